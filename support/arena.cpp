@@ -1,0 +1,104 @@
+#include "support/arena.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace korvex {
+
+static_assert(sizeof(arena_block) == 24, "block header is three words");
+
+comp_status arena_init(comp_status* status, arena* a, u64 block_size) {
+  if (!a) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "arena_init");
+  *a = arena{};
+  a->block_size = block_size ? block_size : 4096;
+  return comp_status_ok(status);
+}
+
+u64 arena_align_up(u64 value, u64 align) {
+  if (align <= 1) return value;
+  return (value + align - 1) & ~(align - 1);
+}
+
+arena_block* arena_block_create(u64 capacity) {
+  if (capacity > UINT64_MAX - sizeof(arena_block)) return nullptr;
+  auto* block = static_cast<arena_block*>(std::malloc(sizeof(arena_block) + capacity));
+  if (!block) return nullptr;
+  block->next = nullptr;
+  block->capacity = capacity;
+  block->used = 0;
+  return block;
+}
+
+static char* block_data(arena_block* block) { return reinterpret_cast<char*>(block + 1); }
+
+void* arena_alloc(arena* a, u64 size, u64 align) {
+  if (!a) return nullptr;
+  if (size == 0) size = 1;
+  if (align == 0) align = 8;
+  if (arena_block* cur = a->current) {
+    u64 offset = arena_align_up(cur->used, align);
+    if (offset >= cur->used && offset <= cur->capacity && size <= cur->capacity - offset) {
+      cur->used = offset + size;
+      return block_data(cur) + offset;
+    }
+  }
+  if (size > UINT64_MAX - align) return nullptr;
+  u64 capacity = a->block_size > size + align ? a->block_size : size + align;
+  arena_block* block = arena_block_create(capacity);
+  if (!block) return nullptr;
+  a->total_capacity += capacity;
+  if (a->current)
+    a->current->next = block;
+  else
+    a->first = block;
+  a->current = block;
+  block->used = size;
+  return block_data(block);
+}
+
+void* arena_calloc(arena* a, u64 count, u64 size, u64 align) {
+  if (count == 0 || size == 0) {
+    count = 1;
+    size = 1;
+  }
+  if (count > UINT64_MAX / size) return nullptr;
+  void* p = arena_alloc(a, count * size, align);
+  if (p) std::memset(p, 0, count * size);
+  return p;
+}
+
+char* arena_strdup(arena* a, const string_view* text) {
+  if (!text || (!text->data && text->length)) return nullptr;
+  auto* copy = static_cast<char*>(arena_alloc(a, text->length + 1, 1));
+  if (!copy) return nullptr;
+  if (text->length) std::memcpy(copy, text->data, text->length);
+  copy[text->length] = '\0';
+  return copy;
+}
+
+void arena_reset(arena* a) {
+  if (!a || !a->first) return;
+  arena_block* block = a->first->next;
+  while (block) {
+    arena_block* next = block->next;
+    std::free(block);
+    block = next;
+  }
+  a->first->next = nullptr;
+  a->first->used = 0;
+  a->current = a->first;
+  a->total_capacity = a->first->capacity;
+}
+
+void arena_dispose(arena* a) {
+  if (!a) return;
+  arena_block* block = a->first;
+  while (block) {
+    arena_block* next = block->next;
+    std::free(block);
+    block = next;
+  }
+  *a = arena{};
+}
+
+}  // namespace korvex

@@ -1,0 +1,39 @@
+// Chained block allocator: compile-long data is carved from it and released
+// all at once.
+#pragma once
+
+#include "support/status.h"
+
+namespace korvex {
+
+struct arena_block {
+  arena_block* next;
+  u64 capacity;  // bytes in the data area that follows this header
+  u64 used;      // bytes handed out so far, alignment gaps included
+};
+
+struct arena {
+  arena_block* first;
+  arena_block* current;
+  u64 block_size;
+  u64 total_capacity;
+};
+
+comp_status arena_init(comp_status* status, arena* a, u64 block_size);
+void* arena_alloc(arena* a, u64 size, u64 align);
+void* arena_calloc(arena* a, u64 count, u64 size, u64 align);
+char* arena_strdup(arena* a, const string_view* text);
+void arena_reset(arena* a);
+void arena_dispose(arena* a);
+
+// Round `value` up to a multiple of `align` (a power of two); align_up(5, 8) is 8.
+u64 arena_align_up(u64 value, u64 align);
+arena_block* arena_block_create(u64 capacity);
+
+// Typed helper: zero-filled storage for `count` records of type T.
+template <typename T>
+T* arena_new(arena* a, u64 count = 1) {
+  return static_cast<T*>(arena_calloc(a, count, sizeof(T), alignof(T) > 8 ? alignof(T) : 8));
+}
+
+}  // namespace korvex

@@ -1,0 +1,46 @@
+// Diagnostic records and the sink that keeps them in emission order.
+#pragma once
+
+#include "support/text.h"
+
+namespace korvex {
+
+enum diagnostic_severity : u32 {
+  DIAG_NOTE = 0,
+  DIAG_WARNING = 1,
+  DIAG_ERROR = 2,
+  DIAG_FATAL = 3,
+};
+
+struct diagnostic {
+  u32 severity;
+  u32 code;  // producer's number: 1 assembler, 10001 BASIC front end, else 0
+  text_span span;
+  string_view message;   // must outlive the sink (literal or arena copy)
+  string_view category;  // producing component, e.g. "driver/options"
+  string_view note;
+};
+
+struct diagnostic_sink {
+  vector records;  // diagnostic by value
+  u64 error_count;
+  u64 warning_count;
+  korvex::arena* arena;
+};
+
+comp_status diagnostic_sink_init(comp_status* status, diagnostic_sink* sink, arena* a);
+comp_status diagnostic_emit(comp_status* status, diagnostic_sink* sink, const diagnostic* d);
+bool diagnostic_has_errors(const diagnostic_sink* sink);
+void diagnostic_clear(diagnostic_sink* sink);
+void diagnostic_dispose(diagnostic_sink* sink);
+
+// Printed name of a severity: "note", "warning", "error", "fatal", else "diagnostic".
+const char* diagnostic_severity_name(u32 severity);
+
+// Convenience for producers: emit an error (severity 2) whose message is copied
+// into the sink's arena, formatted printf-style.
+comp_status diagnostic_emit_error(comp_status* status, diagnostic_sink* sink, u32 code, text_span span,
+                                  const char* category, const char* format, ...)
+    __attribute__((format(printf, 6, 7)));
+
+}  // namespace korvex

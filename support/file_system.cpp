@@ -1,0 +1,151 @@
+#include "support/file_system.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "support/platform.h"
+
+namespace korvex {
+
+static char read_open_message[512];
+static char write_open_message[512];
+
+static comp_status open_failure(comp_status* status, char* buffer, const string_view* path, int error) {
+  int n = std::snprintf(buffer, 512, "error: cannot open '%.*s': %s", static_cast<int>(path->length),
+                        path->data ? path->data : "", std::strerror(error));
+  if (n < 0) n = 0;
+  if (n > 511) n = 511;
+  string_view message{buffer, static_cast<u64>(n)};
+  return comp_status_make(status, STATUS_IO, static_cast<u32>(error), &message);
+}
+
+comp_status file_system_read_all(comp_status* status, const string_view* path, arena* a, file_data* out) {
+  if (!out || !path) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "file_system_read_all");
+  *out = file_data{};
+  // fopen succeeds on a directory here, so it is refused up front with EISDIR.
+  int not_regular = platform_check_regular_file(path->data);
+  if (not_regular == EISDIR) return open_failure(status, read_open_message, path, EISDIR);
+  std::FILE* f = path->data ? std::fopen(path->data, "rb") : nullptr;
+  if (!f) return open_failure(status, read_open_message, path, path->data ? errno : ENOENT);
+  long size = -1;
+  if (std::fseek(f, 0, SEEK_END) == 0) size = std::ftell(f);
+  if (size < 0 || std::fseek(f, 0, SEEK_SET) != 0) {
+    std::fclose(f);
+    return comp_status_fail(status, STATUS_IO, "file_system_read_all");
+  }
+  u64 n = static_cast<u64>(size);
+  u8* bytes = a ? static_cast<u8*>(arena_alloc(a, n ? n : 1, 1)) : static_cast<u8*>(std::malloc(n ? n : 1));
+  if (!bytes) {
+    std::fclose(f);
+    return comp_status_fail(status, STATUS_NO_MEMORY, "file_system_read_all");
+  }
+  if (n > 0 && std::fread(bytes, 1, n, f) != n) {
+    if (!a) std::free(bytes);
+    std::fclose(f);
+    return comp_status_fail(status, STATUS_IO, "file_system_read_all");
+  }
+  std::fclose(f);
+  if (n >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF) {
+    std::memmove(bytes, bytes + 3, n - 3);
+    n -= 3;
+  }
+  out->data = bytes;
+  out->size = n;
+  out->owned = a ? 0 : 1;
+  return comp_status_ok(status);
+}
+
+comp_status file_system_write_all(comp_status* status, const string_view* path, const void* data, u64 size) {
+  if (!path || !path->data || (!data && size))
+    return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "file_system_write_all");
+  // Create the parent directory (one level) when the path has one.
+  const char* last = nullptr;
+  for (const char* p = path->data; *p; ++p)
+    if (*p == '/' || *p == '\\') last = p;
+  if (last && last != path->data && static_cast<u64>(last - path->data) <= 1023) {
+    char parent[1024];
+    std::memcpy(parent, path->data, static_cast<size_t>(last - path->data));
+    parent[last - path->data] = '\0';
+    platform_make_directory(parent);  // an existing directory is the common case
+  }
+  std::FILE* f = std::fopen(path->data, "wb");
+  if (!f) return open_failure(status, write_open_message, path, errno);
+  if (size > 0 && std::fwrite(data, 1, size, f) != size) {
+    std::fclose(f);
+    return comp_status_fail(status, STATUS_IO, "file_system_write_all");
+  }
+  if (std::fclose(f) != 0) return comp_status_fail(status, STATUS_IO, "file_system_write_all");
+  return comp_status_ok(status);
+}
+
+void file_data_dispose(file_data* data) {
+  if (!data) return;
+  if (data->owned) std::free(data->data);
+  *data = file_data{};
+}
+
+comp_status path_buffer_ensure(comp_status* status, path_buffer* buffer, u64 capacity) {
+  if (!buffer) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "path_buffer_ensure");
+  if (capacity <= buffer->capacity) return comp_status_ok(status);
+  char* data;
+  if (buffer->arena) {
+    data = static_cast<char*>(arena_alloc(buffer->arena, capacity, 1));
+    if (data && buffer->data) std::memcpy(data, buffer->data, buffer->length + 1);
+  } else {
+    data = static_cast<char*>(std::realloc(buffer->data, capacity));
+  }
+  if (!data) return comp_status_fail(status, STATUS_NO_MEMORY, "path_buffer_ensure");
+  if (!buffer->data) data[0] = '\0';
+  buffer->data = data;
+  buffer->capacity = capacity;
+  return comp_status_ok(status);
+}
+
+comp_status path_buffer_init(comp_status* status, path_buffer* buffer, arena* a, u64 initial_capacity) {
+  if (!buffer) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "path_buffer_init");
+  *buffer = path_buffer{};
+  buffer->arena = a;
+  if (initial_capacity) return path_buffer_ensure(status, buffer, initial_capacity);
+  return comp_status_ok(status);
+}
+
+comp_status path_buffer_set(comp_status* status, path_buffer* buffer, const string_view* text) {
+  if (!buffer) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "path_buffer_set");
+  u64 length = text && text->data ? text->length : 0;
+  comp_status s = path_buffer_ensure(status, buffer, length + 1);
+  if (!comp_status_is_ok(&s)) return s;
+  if (length) std::memmove(buffer->data, text->data, length);
+  buffer->data[length] = '\0';
+  buffer->length = length;
+  return comp_status_ok(status);
+}
+
+comp_status path_buffer_join(comp_status* status, path_buffer* buffer, const string_view* base,
+                             const string_view* leaf) {
+  if (!buffer) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "path_buffer_join");
+  u64 base_length = base && base->data ? base->length : 0;
+  u64 leaf_length = leaf && leaf->data ? leaf->length : 0;
+  comp_status s = path_buffer_ensure(status, buffer, base_length + leaf_length + 2);
+  if (!comp_status_is_ok(&s)) return s;
+  u64 length = 0;
+  if (base_length) std::memmove(buffer->data, base->data, base_length);
+  length = base_length;
+  if (leaf_length) {
+    if (length && buffer->data[length - 1] != '/' && buffer->data[length - 1] != '\\') buffer->data[length++] = '/';
+    std::memmove(buffer->data + length, leaf->data, leaf_length);
+    length += leaf_length;
+  }
+  buffer->data[length] = '\0';
+  buffer->length = length;
+  return comp_status_ok(status);
+}
+
+void path_buffer_dispose(path_buffer* buffer) {
+  if (!buffer) return;
+  if (!buffer->arena) std::free(buffer->data);
+  *buffer = path_buffer{};
+}
+
+}  // namespace korvex

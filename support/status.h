@@ -1,0 +1,36 @@
+// The status record that every fallible operation writes through its first
+// argument and also returns.
+#pragma once
+
+#include "support/string_view.h"
+
+namespace korvex {
+
+enum comp_status_code : u32 {
+  STATUS_OK = 0,
+  STATUS_NO_MEMORY = 1,
+  STATUS_INVALID_ARGUMENT = 2,
+  STATUS_NOT_FOUND = 3,
+  STATUS_IO = 4,
+  STATUS_REPORTED = 5,
+  STATUS_DUPLICATE = 6,
+  STATUS_FRONTEND = 7,
+  STATUS_CODEGEN = 8,
+  STATUS_ENCODING = 9,
+  STATUS_LINK = 10,
+};
+
+struct comp_status {
+  u32 code;
+  u32 detail;       // errno when a file cannot be opened, else 0
+  string_view message;  // never owned: a literal or a static buffer
+};
+
+comp_status comp_status_ok(comp_status* out);
+comp_status comp_status_make(comp_status* out, u32 code, u32 detail, const string_view* message);
+bool comp_status_is_ok(const comp_status* status);
+
+// Shorthand for the common "code + literal message, detail 0" failure.
+comp_status comp_status_fail(comp_status* out, u32 code, const char* message);
+
+}  // namespace korvex

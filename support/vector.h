@@ -1,0 +1,38 @@
+// Growable array of fixed-size elements copied bytewise.
+#pragma once
+
+#include "support/arena.h"
+
+namespace korvex {
+
+struct vector {
+  void* data;
+  u64 elem_size;
+  u64 count;
+  u64 capacity;
+  korvex::arena* arena;  // null: heap-owned storage freed by vector_dispose
+};
+
+comp_status vector_init(comp_status* status, vector* v, arena* a, u64 elem_size, u64 initial_capacity);
+comp_status vector_reserve(comp_status* status, vector* v, u64 capacity);
+void* vector_push_uninitialized(vector* v);
+comp_status vector_push(comp_status* status, vector* v, const void* element);
+void* vector_at(vector* v, u64 index);
+const void* vector_at_const(const vector* v, u64 index);
+void vector_clear(vector* v);
+void vector_dispose(vector* v);
+
+// Capacity growth: double from `current` (4 when 0) until `needed` fits.
+u64 vector_next_capacity(u64 current, u64 needed);
+
+// Typed element access; null when out of range.
+template <typename T>
+T* vector_get(vector* v, u64 index) {
+  return static_cast<T*>(vector_at(v, index));
+}
+template <typename T>
+const T* vector_get(const vector* v, u64 index) {
+  return static_cast<const T*>(vector_at_const(v, index));
+}
+
+}  // namespace korvex

@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# Builds one end-to-end program, runs it under wine64 and compares its
+# standard output and exit code with the expected ones beside it.
+set -u
+korvex=$1 program=$2 work_root=$3 prefix=$4
+export WINEPREFIX=$prefix WINEDEBUG=-all
+wine=$(command -v wine64 || true)
+[ -n "$wine" ] || { [ -x /usr/lib/wine/wine64 ] && wine=/usr/lib/wine/wine64; } || wine=$(command -v wine)
+
+dir=$(dirname "$program")
+language=$(basename "$dir")
+file=$(basename "$program")
+name=${file%.*}
+work=$work_root/$language/$name
+rm -rf "$work" && mkdir -p "$work"
+exe=$work/$name.exe
+
+flags=()
+[ -f "$dir/$name.flags" ] && read -r -a flags < "$dir/$name.flags"
+
+if [ "$language" = harness ]; then
+  llvm-mc -filetype=obj -triple=x86_64-pc-windows-msvc "$program" -o "$work/$name.obj" || exit 1
+  lld-link /nologo /entry:main /subsystem:console "/out:$exe" "$work/$name.obj" \
+    /usr/x86_64-w64-mingw32/lib/libkernel32.a || exit 1
+else
+  cp "$program" "$work/$file"
+  (cd "$work" && "$korvex" "${flags[@]}" "$file" -o "$name.exe") || { echo "compile failed: $program" >&2; exit 1; }
+fi
+
+expected_exit=0
+[ -f "$dir/$name.exitcode" ] && expected_exit=$(tr -d ' \r\n' < "$dir/$name.exitcode")
+input=/dev/null
+[ -f "$dir/$name.input" ] && input=$dir/$name.input
+(cd "$work" && timeout 60 "$wine" "$exe" < "$input" > "$work/stdout" 2> "$work/stderr")
+actual_exit=$?
+
+status=0
+if [ "$actual_exit" != "$expected_exit" ]; then
+  echo "exit code: expected $expected_exit, got $actual_exit" >&2
+  status=1
+fi
+if [ -f "$dir/$name.expected" ] && ! cmp -s "$dir/$name.expected" "$work/stdout"; then
+  echo "standard output differs from $dir/$name.expected:" >&2
+  diff <(od -c "$dir/$name.expected") <(od -c "$work/stdout") | head -40 >&2
+  status=1
+fi
+[ $status = 0 ] && echo "ok: $program"
+exit $status

@@ -1,0 +1,43 @@
+// Shared helpers for unit tests: running commands, scratch files and the
+// outside tools (wine64, llvm-mc, lld-link, llvm-objdump, mingw gcc).
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace korvex::test {
+
+struct command_result {
+  int exit_code;  // -1 when the command could not be run or was killed
+  std::string out;
+  std::string err;
+};
+
+// Runs argv (no shell) with optional standard input text; captures both streams.
+command_result run_command(const std::vector<std::string>& argv, const std::string& stdin_text = "",
+                           const std::string& working_directory = "");
+
+// Runs build/korvex with the given arguments.
+command_result run_korvex(const std::vector<std::string>& args, const std::string& working_directory = "");
+
+// Runs a Windows executable under wine64 in the build tree's private prefix.
+command_result run_wine(const std::string& exe_path, const std::vector<std::string>& args = {});
+
+// A fresh empty directory under the build tree's scratch area, named after
+// the running test.
+std::string scratch_dir();
+
+std::string read_file(const std::string& path);
+void write_file(const std::string& path, const std::string& bytes);
+bool file_exists(const std::string& path);
+
+// Absolute path of a tool on PATH (or a known location), empty when absent.
+std::string find_tool(const std::string& name);
+std::string wine_binary();
+// MinGW import library for a DLL ("kernel32" -> .../libkernel32.a).
+std::string mingw_import_library(const std::string& dll_stem);
+
+// Assembles Intel-syntax assembly text with llvm-mc into a COFF object.
+bool llvm_mc_assemble(const std::string& source_text, const std::string& object_path, std::string* error);
+
+}  // namespace korvex::test
