@@ -5,9 +5,13 @@ prefix=$1
 export WINEPREFIX=$prefix WINEDEBUG=-all
 wine=$(command -v wine64 || true)
 [ -n "$wine" ] || { [ -x /usr/lib/wine/wine64 ] && wine=/usr/lib/wine/wine64; } || wine=$(command -v wine)
-if [ ! -f "$prefix/system.reg" ]; then
+server=$(command -v wineserver || true)
+[ -n "$server" ] || server=/usr/lib/wine/wineserver64
+if [ ! -f "$prefix/.korvex-ready" ]; then
   rm -rf "$prefix"
   "$wine" wineboot -i >/dev/null 2>&1 || true
+  "$server" -w || true   # wait until the registry is flushed
+  [ -d "$prefix/drive_c/windows" ] || { echo "wine prefix was not created at $prefix" >&2; exit 1; }
+  touch "$prefix/.korvex-ready"
 fi
-[ -f "$prefix/system.reg" ] || { echo "wine prefix was not created at $prefix" >&2; exit 1; }
 echo "wine prefix ready: $prefix"

@@ -1,0 +1,150 @@
+// Arena, byte buffer, vector and string-view behaviour.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "support/byte_buffer.h"
+#include "support/status.h"
+#include "support/vector.h"
+
+namespace korvex {
+namespace {
+
+TEST(StringView, CompareOrdersBytesThenLength) {
+  struct row {
+    const char* a;
+    const char* b;
+    int sign;
+  };
+  const row rows[] = {
+      {"ab", "abc", -1}, {"abc", "ab", 1}, {"", "", 0},       {"abc", "abd", -1},
+      {"\xE9", "z", 1},  {"Z", "a", -1},   {"same", "same", 0},
+  };
+  for (const row& r : rows) {
+    int c = sv_compare(sv(r.a), sv(r.b));
+    EXPECT_EQ((c > 0) - (c < 0), r.sign) << r.a << " vs " << r.b;
+  }
+}
+
+TEST(StringView, EqualityAndAffixes) {
+  string_view null_empty = sv(nullptr);
+  EXPECT_EQ(null_empty.data, nullptr);
+  EXPECT_EQ(null_empty.length, 0u);
+  EXPECT_TRUE(sv_equal(null_empty, sv("")));
+  EXPECT_FALSE(sv_equal(string_view{nullptr, 1}, sv("x")));
+  EXPECT_TRUE(sv_starts_with(sv(""), sv("")));
+  EXPECT_TRUE(sv_ends_with(sv("main.c"), sv("")));
+  EXPECT_TRUE(sv_ends_with(sv("main.c"), sv(".c")));
+  EXPECT_FALSE(sv_ends_with(sv("MAIN.C"), sv(".c")));
+  EXPECT_FALSE(sv_ends_with(sv("c"), sv(".c")));
+  EXPECT_TRUE(sv_starts_with(sv("--crt=msvcrt"), sv("--crt=")));
+}
+
+TEST(Status, OkIgnoresMessageAndMakeKeepsFields) {
+  comp_status s;
+  string_view m = sv("kept");
+  comp_status_make(&s, 0, 0, &m);
+  EXPECT_TRUE(comp_status_is_ok(&s));
+  comp_status r = comp_status_make(&s, 4, 2, &m);
+  EXPECT_EQ(r.code, 4u);
+  EXPECT_EQ(s.detail, 2u);
+  EXPECT_TRUE(sv_equal(s.message, sv("kept")));
+  comp_status_ok(&s);
+  EXPECT_EQ(s.message.length, 0u);
+}
+
+TEST(Arena, AllocationRulesAndLargeBlocks) {
+  comp_status s;
+  arena a;
+  ASSERT_TRUE(comp_status_is_ok(&(s = arena_init(&s, &a, 0))));
+  EXPECT_EQ(a.block_size, 4096u);
+  void* p = arena_alloc(&a, 0, 0);
+  void* q = arena_alloc(&a, 0, 0);
+  ASSERT_NE(p, nullptr);
+  EXPECT_NE(p, q);
+  // A request above the block size gets its own block of size + alignment.
+  void* big = arena_alloc(&a, 10000, 8);
+  ASSERT_NE(big, nullptr);
+  EXPECT_EQ(a.current->capacity, 10008u);
+  EXPECT_EQ(a.total_capacity, 4096u + 10008u);
+  // The remaining 8 bytes of that block serve the next small request.
+  char* small = static_cast<char*>(arena_alloc(&a, 8, 8));
+  EXPECT_EQ(small, static_cast<char*>(big) + 10000);
+  EXPECT_EQ(arena_calloc(&a, 1ULL << 32, 1ULL << 32, 8), nullptr);
+  auto* zero = static_cast<unsigned char*>(arena_calloc(&a, 0, 4, 1));
+  ASSERT_NE(zero, nullptr);
+  EXPECT_EQ(*zero, 0);
+  string_view empty = sv("");
+  char* dup = arena_strdup(&a, &empty);
+  ASSERT_NE(dup, nullptr);
+  EXPECT_EQ(dup[0], '\0');
+  string_view bad{nullptr, 3};
+  EXPECT_EQ(arena_strdup(&a, &bad), nullptr);
+  arena_reset(&a);
+  EXPECT_EQ(a.total_capacity, 4096u);
+  EXPECT_EQ(a.first->next, nullptr);
+  arena_dispose(&a);
+  EXPECT_EQ(a.first, nullptr);
+  EXPECT_EQ(arena_alloc(nullptr, 4, 8), nullptr);
+  EXPECT_EQ(arena_init(&s, nullptr, 0).code, 2u);
+}
+
+TEST(ByteBuffer, LittleEndianAppendsAndGrowth) {
+  comp_status s;
+  byte_buffer b;
+  byte_buffer_init(&s, &b, nullptr, 100);
+  EXPECT_EQ(b.capacity, 100u);
+  byte_buffer_append_u32(&s, &b, 258);
+  byte_buffer_append_u16(&s, &b, 1);
+  byte_buffer_append_u64(&s, &b, 0x0102030405060708ULL);
+  byte_buffer_append_u8(&s, &b, 0xFF);
+  const unsigned char expected[] = {2, 1, 0, 0, 1, 0, 8, 7, 6, 5, 4, 3, 2, 1, 0xFF};
+  ASSERT_EQ(b.size, sizeof expected);
+  EXPECT_EQ(std::memcmp(b.data, expected, sizeof expected), 0);
+  unsigned char filler[86] = {};
+  byte_buffer_append(&s, &b, filler, sizeof filler);  // 101 bytes in total
+  EXPECT_EQ(b.size, 101u);
+  EXPECT_EQ(b.capacity, 200u);
+  EXPECT_TRUE(comp_status_is_ok(&(s = byte_buffer_append(&s, &b, nullptr, 0))));
+  EXPECT_EQ(byte_buffer_append(&s, &b, nullptr, 1).code, 2u);
+  byte_buffer_dispose(&b);
+  EXPECT_EQ(b.data, nullptr);
+
+  byte_buffer fresh;
+  byte_buffer_init(&s, &fresh, nullptr, 0);
+  byte_buffer_append_u8(&s, &fresh, 1);
+  EXPECT_EQ(fresh.capacity, 64u);
+  byte_buffer_dispose(&fresh);
+  EXPECT_EQ(buffer_next_capacity(0, 129), 256u);
+  EXPECT_EQ(buffer_next_capacity(1ULL << 63, (1ULL << 63) + 1), (1ULL << 63) + 1);
+}
+
+TEST(Vector, GrowthAccessAndArenaBacking) {
+  comp_status s;
+  vector v;
+  vector_init(&s, &v, nullptr, sizeof(int), 0);
+  for (int i = 0; i < 5; ++i) vector_push(&s, &v, &i);
+  EXPECT_EQ(v.capacity, 8u);
+  EXPECT_EQ(*vector_get<int>(&v, 4), 4);
+  EXPECT_EQ(vector_at(&v, 5), nullptr);
+  vector_clear(&v);
+  EXPECT_EQ(vector_at(&v, 0), nullptr);
+  EXPECT_EQ(v.capacity, 8u);
+  vector_dispose(&v);
+  EXPECT_EQ(v.elem_size, sizeof(int));
+  EXPECT_EQ(vector_push(&s, nullptr, nullptr).code, 1u);
+  EXPECT_EQ(vector_init(&s, &v, nullptr, 0, 0).code, 2u);
+
+  arena a;
+  arena_init(&s, &a, 0);
+  vector av;
+  vector_init(&s, &av, &a, sizeof(long), 16);
+  for (long i = 0; i < 17; ++i) vector_push(&s, &av, &i);
+  EXPECT_EQ(av.capacity, 32u);
+  EXPECT_EQ(*vector_get<long>(&av, 16), 16);
+  vector_dispose(&av);  // frees nothing; the arena owns the storage
+  arena_dispose(&a);
+}
+
+}  // namespace
+}  // namespace korvex
