@@ -1,0 +1,287 @@
+#include "codegen/x64/machine_ir.h"
+
+#include <cstdlib>
+
+namespace korvex {
+
+comp_status machine_module_init(comp_status* status, machine_module* module, arena* allocator,
+                                const target_info* target) {
+  if (!module) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "machine_module_init");
+  *module = machine_module{};
+  module->allocator = allocator;
+  if (target) module->target = *target;
+  return vector_init(status, &module->functions, allocator, sizeof(machine_function*), 8);
+}
+
+static void machine_block_free(machine_block* block) {
+  if (!block) return;
+  for (u64 i = 0; i < block->instructions.count; ++i)
+    machine_instruction_dispose(vector_get<machine_instruction>(&block->instructions, i));
+  vector_dispose(&block->instructions);
+  std::free(block);
+}
+
+static void machine_function_free(machine_function* function) {
+  if (!function) return;
+  for (u64 i = 0; i < function->blocks.count; ++i)
+    machine_block_free(*vector_get<machine_block*>(&function->blocks, i));
+  vector_dispose(&function->blocks);
+  vector_dispose(&function->stack_slots);
+  std::free(function);
+}
+
+void machine_module_dispose(machine_module* module) {
+  if (!module) return;
+  for (u64 i = 0; i < module->functions.count; ++i)
+    machine_function_free(*vector_get<machine_function*>(&module->functions, i));
+  vector_dispose(&module->functions);
+  module->allocator = nullptr;
+}
+
+machine_function* machine_create_function(machine_module* module, const string_view* name) {
+  if (!module) return nullptr;
+  auto* function = static_cast<machine_function*>(std::calloc(1, sizeof(machine_function)));
+  if (!function) return nullptr;
+  if (name) function->name = *name;
+  function->next_vreg = 1;
+  comp_status s;
+  vector_init(&s, &function->blocks, module->allocator, sizeof(machine_block*), 8);
+  bool ok = comp_status_is_ok(&s);
+  if (ok) {
+    vector_init(&s, &function->stack_slots, module->allocator, sizeof(machine_stack_slot), 8);
+    ok = comp_status_is_ok(&s);
+  }
+  if (ok) {
+    vector_push(&s, &module->functions, &function);
+    ok = comp_status_is_ok(&s);
+  }
+  if (!ok) {
+    vector_dispose(&function->blocks);
+    vector_dispose(&function->stack_slots);
+    std::free(function);
+    return nullptr;
+  }
+  return function;
+}
+
+machine_block* machine_create_block(machine_function* function, const string_view* label) {
+  if (!function) return nullptr;
+  auto* block = static_cast<machine_block*>(std::calloc(1, sizeof(machine_block)));
+  if (!block) return nullptr;
+  if (label) block->label = *label;
+  block->index = static_cast<u32>(function->blocks.count);
+  comp_status s;
+  vector_init(&s, &block->instructions, nullptr, sizeof(machine_instruction), 8);
+  bool ok = comp_status_is_ok(&s);
+  if (ok) {
+    vector_push(&s, &function->blocks, &block);
+    ok = comp_status_is_ok(&s);
+  }
+  if (!ok) {
+    vector_dispose(&block->instructions);
+    std::free(block);
+    return nullptr;
+  }
+  return block;
+}
+
+machine_instruction machine_instruction_clone(const machine_instruction* instr) {
+  machine_instruction copy{};
+  if (!instr) return copy;
+  copy.opcode = instr->opcode;
+  copy.span = instr->span;
+  copy.cond = instr->cond;
+  comp_status s;
+  u64 count = instr->operands.count;
+  vector_init(&s, &copy.operands, nullptr, sizeof(machine_operand), count);
+  if (!comp_status_is_ok(&s)) {
+    copy.operands = vector{nullptr, sizeof(machine_operand), 0, 0, nullptr};
+    return copy;
+  }
+  for (u64 i = 0; i < count; ++i) vector_push(&s, &copy.operands, vector_at_const(&instr->operands, i));
+  return copy;
+}
+
+comp_status machine_append_instr(comp_status* status, machine_block* block, const machine_instruction* instr) {
+  if (!block || !instr) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "machine_append_instr");
+  machine_instruction copy = machine_instruction_clone(instr);
+  if (copy.operands.count != instr->operands.count) {
+    machine_instruction_dispose(&copy);
+    return comp_status_fail(status, STATUS_NO_MEMORY, "machine_append_instr");
+  }
+  vector_push(status, &block->instructions, &copy);
+  if (!comp_status_is_ok(status)) {
+    machine_instruction_dispose(&copy);
+    return *status;
+  }
+  return comp_status_ok(status);
+}
+
+comp_status machine_instruction_init(comp_status* status, machine_instruction* instr, u32 opcode) {
+  if (!instr) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "machine_instruction_init");
+  *instr = machine_instruction{};
+  instr->opcode = opcode;
+  return vector_init(status, &instr->operands, nullptr, sizeof(machine_operand), 3);
+}
+
+comp_status machine_instruction_add_operand(comp_status* status, machine_instruction* instr,
+                                            const machine_operand* operand) {
+  if (!instr || !operand)
+    return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "machine_instruction_add_operand");
+  if (instr->operands.elem_size == 0) {
+    vector_init(status, &instr->operands, nullptr, sizeof(machine_operand), 3);
+    if (!comp_status_is_ok(status)) return *status;
+  }
+  return vector_push(status, &instr->operands, operand);
+}
+
+void machine_instruction_dispose(machine_instruction* instr) {
+  if (!instr) return;
+  vector_dispose(&instr->operands);
+}
+
+u64 machine_instruction_operand_count(const machine_instruction* instr) {
+  return instr ? instr->operands.count : 0;
+}
+
+machine_operand* machine_instruction_operand(machine_instruction* instr, u64 index) {
+  return instr ? vector_get<machine_operand>(&instr->operands, index) : nullptr;
+}
+
+const machine_operand* machine_instruction_operand(const machine_instruction* instr, u64 index) {
+  return instr ? vector_get<machine_operand>(&instr->operands, index) : nullptr;
+}
+
+u64 machine_function_block_count(const machine_function* function) {
+  return function ? function->blocks.count : 0;
+}
+
+machine_block* machine_function_block(const machine_function* function, u64 index) {
+  if (!function) return nullptr;
+  machine_block* const* entry = vector_get<machine_block*>(&function->blocks, index);
+  return entry ? *entry : nullptr;
+}
+
+u32 machine_function_new_vreg(machine_function* function) {
+  if (!function) return 0;
+  if (function->next_vreg == 0) function->next_vreg = 1;
+  return function->next_vreg++;
+}
+
+comp_status machine_function_add_stack_slot(comp_status* status, machine_function* function, u32 size,
+                                            u32 align, u8 is_spill, u32* out_id) {
+  if (!function) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "machine_function_add_stack_slot");
+  machine_stack_slot slot{};
+  slot.id = static_cast<u32>(function->stack_slots.count) + 1;
+  slot.size = size;
+  slot.align = align;
+  slot.is_spill = is_spill;
+  vector_push(status, &function->stack_slots, &slot);
+  if (!comp_status_is_ok(status)) return *status;
+  if (out_id) *out_id = slot.id;
+  return comp_status_ok(status);
+}
+
+machine_stack_slot* machine_function_find_stack_slot(const machine_function* function, u32 id) {
+  if (!function) return nullptr;
+  // Ids are dense (the n-th slot has id n), so try the direct position first.
+  auto* slots = const_cast<vector*>(&function->stack_slots);
+  if (id >= 1) {
+    auto* direct = vector_get<machine_stack_slot>(slots, id - 1);
+    if (direct && direct->id == id) return direct;
+  }
+  for (u64 i = 0; i < slots->count; ++i) {
+    auto* slot = vector_get<machine_stack_slot>(slots, i);
+    if (slot->id == id) return slot;
+  }
+  return nullptr;
+}
+
+machine_operand machine_operand_make_imm(i64 value, u32 width) {
+  machine_operand op{};
+  op.kind = MACHINE_OPERAND_IMM;
+  op.width = width;
+  op.value = value;
+  return op;
+}
+
+machine_operand machine_operand_make_reg(u32 register_id, u32 width) {
+  machine_operand op{};
+  op.kind = MACHINE_OPERAND_REG;
+  op.width = width;
+  op.value = register_id;
+  return op;
+}
+
+machine_operand machine_operand_make_xmm(u32 register_id, u32 width) {
+  machine_operand op = machine_operand_make_reg(register_id, width);
+  op.is_xmm = 1;
+  return op;
+}
+
+machine_operand machine_operand_make_vreg(u32 vreg, u32 width) {
+  machine_operand op{};
+  op.kind = MACHINE_OPERAND_VREG;
+  op.width = width;
+  op.value = vreg;
+  return op;
+}
+
+machine_operand machine_operand_make_label(string_view name, u32 width) {
+  machine_operand op{};
+  op.kind = MACHINE_OPERAND_LABEL;
+  op.width = width;
+  op.name = name;
+  return op;
+}
+
+machine_operand machine_operand_make_symbol(string_view name, u32 width) {
+  machine_operand op{};
+  op.kind = MACHINE_OPERAND_SYMBOL;
+  op.width = width;
+  op.name = name;
+  return op;
+}
+
+machine_operand machine_operand_make_stack_slot(u32 slot_id, u32 width) {
+  machine_operand op{};
+  op.kind = MACHINE_OPERAND_STACK_SLOT;
+  op.width = width;
+  op.value = slot_id;
+  return op;
+}
+
+machine_operand machine_operand_make_mem_indirect(u32 base_register, i32 displacement, u32 width) {
+  machine_operand op{};
+  op.kind = MACHINE_OPERAND_MEM_INDIRECT;
+  op.width = width;
+  op.base = base_register;
+  op.displacement = displacement;
+  return op;
+}
+
+machine_operand machine_operand_make_mem_vreg(u32 base_vreg, i32 displacement, u32 width) {
+  machine_operand op = machine_operand_make_mem_indirect(base_vreg, displacement, width);
+  op.base_is_vreg = 1;
+  return op;
+}
+
+bool machine_operand_is_memory_like(const machine_operand* operand) {
+  if (!operand) return false;
+  return operand->kind == MACHINE_OPERAND_SYMBOL || operand->kind == MACHINE_OPERAND_STACK_SLOT ||
+         operand->kind == MACHINE_OPERAND_MEM_INDIRECT;
+}
+
+bool machine_operand_is_register_like(const machine_operand* operand) {
+  if (!operand) return false;
+  return operand->kind == MACHINE_OPERAND_REG || operand->kind == MACHINE_OPERAND_VREG;
+}
+
+bool machine_opcode_writes_binary_dst(u32 opcode) {
+  return (opcode >= MACHINE_OP_MOV && opcode <= MACHINE_OP_IMUL) ||
+         (opcode >= MACHINE_OP_AND && opcode <= MACHINE_OP_SAR) ||
+         (opcode >= MACHINE_OP_FMOV && opcode <= MACHINE_OP_FDIV) || opcode == MACHINE_OP_FCVT ||
+         opcode == MACHINE_OP_MOVQ;
+}
+
+}  // namespace korvex
