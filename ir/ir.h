@@ -1,0 +1,276 @@
+// The IR data model: modules, functions, globals, blocks, instructions,
+// operands, values and scalar types.
+//
+// The IR is scalar and typed. Aggregates exist only as memory reached through
+// addresses: a 24-byte structure slot has the memory-block type {ptr, 192, 0}.
+// Front ends build it in non-SSA form (variables in alloca slots); mem2reg
+// later turns promotable slots into temps and phis.
+#pragma once
+
+#include "support/arena.h"
+#include "support/status.h"
+#include "support/string_view.h"
+#include "support/text.h"
+#include "support/types.h"
+#include "support/vector.h"
+
+namespace korvex {
+
+enum ir_type_kind : u32 {
+  IR_TYPE_VOID = 0,
+  IR_TYPE_BOOL = 1,
+  IR_TYPE_I8 = 2,
+  IR_TYPE_I16 = 3,
+  IR_TYPE_I32 = 4,
+  IR_TYPE_I64 = 5,
+  IR_TYPE_F32 = 6,
+  IR_TYPE_F64 = 7,
+  IR_TYPE_PTR = 8,
+};
+
+struct ir_type {
+  u32 kind;  // ir_type_kind
+  u32 bits;
+  u8 is_signed;
+};
+
+enum ir_value_kind : u32 {
+  IR_VALUE_TEMP = 0,
+  IR_VALUE_PARAM = 1,
+  IR_VALUE_CONST_INT = 2,
+  IR_VALUE_CONST_FLOAT = 3,
+  IR_VALUE_GLOBAL = 4,
+  IR_VALUE_BLOCK = 5,
+};
+
+// Passed and stored by value. The all-zero value (temp, id 0, void) means
+// "no value".
+//   const_int:   payload[0] holds the i64 (all 64 bits, whatever the type)
+//   const_float: payload[0] holds the bits of an IEEE double (f32 too)
+//   global:      payload[0] is the name pointer, payload[1] its length
+struct ir_value {
+  u32 kind;  // ir_value_kind
+  ir_type type;
+  u32 id;  // temp: result id; param: position; block: block index
+  u64 payload[2];
+};
+
+enum ir_operand_kind : u32 {
+  IR_OPERAND_NONE = 0,
+  IR_OPERAND_VALUE = 1,
+  IR_OPERAND_BLOCK = 2,
+  IR_OPERAND_SYMBOL = 3,
+};
+
+struct ir_basic_block;
+
+struct ir_operand {
+  u32 kind;  // ir_operand_kind
+  ir_value value;         // kind value
+  ir_basic_block* block;  // kind block
+  string_view symbol;     // kind symbol: NUL-terminated callee name
+};
+
+enum ir_opcode : u32 {
+  IR_OP_NOP = 0,
+  IR_OP_ARG = 1,
+  IR_OP_CONST = 2,
+  IR_OP_ADD = 3,
+  IR_OP_SUB = 4,
+  IR_OP_MUL = 5,
+  IR_OP_DIV = 6,
+  IR_OP_REM = 7,
+  IR_OP_AND = 8,
+  IR_OP_OR = 9,
+  IR_OP_XOR = 10,
+  IR_OP_SHL = 11,
+  IR_OP_SHR = 12,
+  IR_OP_LOAD = 13,
+  IR_OP_STORE = 14,
+  IR_OP_ALLOCA = 15,
+  IR_OP_ALLOCA_DYNAMIC = 16,
+  IR_OP_STACK_FREE = 17,
+  IR_OP_GEP = 18,
+  IR_OP_CAST = 19,
+  IR_OP_CMP_EQ = 20,
+  IR_OP_CMP_NE = 21,
+  IR_OP_CMP_LT = 22,
+  IR_OP_CMP_LE = 23,
+  IR_OP_CMP_GT = 24,
+  IR_OP_CMP_GE = 25,
+  IR_OP_CALL = 26,
+  IR_OP_BR = 27,
+  IR_OP_BRCOND = 28,
+  IR_OP_RET = 29,
+  IR_OP_PHI = 30,
+  IR_OP_COUNT = 31,
+};
+
+// Bits of ir_instruction::aux.
+//
+// IR_AUX_BITCAST on a cast: reinterpret the operand's bits as the result
+// type instead of converting the value (an f64 travelling as its IEEE bit
+// pattern in an i64, and back). Source and result must have the same width.
+// The IR text prints such a cast as "bitcast".
+inline constexpr u32 IR_AUX_BITCAST = 1u;
+
+struct ir_instruction {
+  u32 opcode;  // ir_opcode
+  text_span span;
+  ir_type result_type;
+  u32 result_id;    // 0 = no result
+  vector operands;  // ir_operand, heap-backed
+  u32 aux;          // flag word; 0 from every constructor
+};
+
+struct ir_basic_block {
+  string_view name;     // not copied
+  vector instructions;  // ir_instruction by value, heap-backed
+  vector predecessors;  // ir_basic_block*, heap-backed
+  vector successors;    // ir_basic_block*, heap-backed
+  u32 index;            // position in the function's block list
+};
+
+struct ir_param {
+  string_view name;  // not copied
+  ir_type type;
+  u32 index;
+};
+
+struct ir_function {
+  string_view name;  // not copied; the symbol name
+  ir_type return_type;
+  vector params;  // ir_param, module arena
+  vector blocks;  // ir_basic_block*, module arena; [0] is the entry
+  u32 is_internal;
+};
+
+struct ir_global_relocation {
+  u32 offset;          // byte offset of an 8-byte slot in the image
+  string_view symbol;  // arena copy
+  i64 addend;          // also written into the image bytes
+  u16 kind;            // 1 (or 0) = 64-bit absolute address
+};
+
+struct ir_global {
+  string_view name;  // not copied
+  ir_type value_type;
+  vector initializer;  // u8, module arena, little-endian image
+  vector relocations;  // ir_global_relocation, module arena
+  u8 is_constant;
+  u8 is_string_literal;
+  u8 is_external;
+  string_view string_bytes;  // used when is_string_literal
+  u32 is_internal;
+  void* frontend_data;
+};
+
+struct ir_module {
+  korvex::arena* arena;  // first field: front ends allocate from it
+  vector functions;      // ir_function*, module arena
+  vector globals;        // ir_global*, module arena
+  string_view name;
+};
+
+// ---- types ----------------------------------------------------------------
+
+ir_type ir_type_make(u32 kind, u32 bits, u8 is_signed);
+ir_type ir_type_void();
+ir_type ir_type_bool();
+ir_type ir_type_i8();
+ir_type ir_type_i16();
+ir_type ir_type_i32();
+ir_type ir_type_i64();
+ir_type ir_type_u64();
+ir_type ir_type_f32();
+ir_type ir_type_f64();
+ir_type ir_type_ptr();
+bool ir_type_equal(const ir_type* a, const ir_type* b);
+bool ir_type_is_void(const ir_type* type);
+bool ir_type_is_integer_like(const ir_type* type);
+bool ir_type_is_float(const ir_type* type);
+bool ir_type_is_numeric(const ir_type* type);
+
+// ---- values ---------------------------------------------------------------
+
+ir_value ir_value_make_temp(ir_value* out, u32 id, const ir_type* type);
+ir_value ir_value_make_param(ir_value* out, u32 index, const ir_type* type);
+ir_value ir_value_make_const_int(ir_value* out, const ir_type* type, i64 value);
+ir_value ir_value_make_const_float(ir_value* out, const ir_type* type, double value);
+ir_value ir_value_make_global(ir_value* out, const string_view* name, const ir_type* type);
+ir_value ir_value_make_block(ir_value* out, const ir_basic_block* block);
+
+i64 ir_value_const_int(const ir_value* value);
+double ir_value_const_float(const ir_value* value);
+string_view ir_value_global_name(const ir_value* value);
+// Same kind, type, id and payload (global names compared by bytes).
+bool ir_value_equal(const ir_value* a, const ir_value* b);
+// ptr or i64 type, a global, or a temp defined by alloca, alloca.dynamic or
+// gep in `function` (the function may be null: then only type and kind count).
+bool ir_value_is_pointer_like(const ir_function* function, const ir_value* value);
+
+// ---- opcodes --------------------------------------------------------------
+
+// "nop" .. "phi"; "?" for any other code.
+const char* ir_opcode_name(u32 opcode);
+bool ir_opcode_is_terminator(u32 opcode);
+bool ir_opcode_is_binary(u32 opcode);   // add .. shr
+bool ir_opcode_is_compare(u32 opcode);  // cmp_eq .. cmp_ge
+bool ir_instruction_is_bitcast(const ir_instruction* instruction);
+
+// ---- construction ---------------------------------------------------------
+
+void* ir_alloc_zero(u64 size);
+
+comp_status ir_module_init(comp_status* status, ir_module* module, arena* a, const string_view* name);
+ir_function* ir_module_create_function(ir_module* module, const string_view* name, const ir_type* return_type);
+ir_global* ir_module_create_global(ir_module* module, const string_view* name, const ir_type* value_type);
+ir_basic_block* ir_function_create_block(ir_function* function, const string_view* name);
+comp_status ir_function_add_parameter(comp_status* status, ir_function* function, const string_view* name,
+                                      const ir_type* type);
+
+void ir_instruction_make(ir_instruction* out, u32 opcode, const ir_type* result_type, const text_span* span);
+comp_status ir_instruction_add_operand(comp_status* status, ir_instruction* instruction, const ir_operand* operand);
+comp_status ir_instruction_add_value_operand(comp_status* status, ir_instruction* instruction,
+                                             const ir_value* value);
+comp_status ir_instruction_add_block_operand(comp_status* status, ir_instruction* instruction,
+                                             ir_basic_block* block);
+comp_status ir_instruction_add_symbol_operand(comp_status* status, ir_instruction* instruction,
+                                              const string_view* name);
+// Releases the instruction's own operand list (not symbol texts).
+void ir_instruction_dispose(ir_instruction* instruction);
+// Appends a deep copy (new operand list); the caller keeps its own list.
+comp_status ir_block_append(comp_status* status, ir_basic_block* block, const ir_instruction* instruction);
+
+// ---- queries --------------------------------------------------------------
+
+ir_function* ir_module_find_function(const ir_module* module, const string_view* name);
+ir_global* ir_module_find_global(const ir_module* module, const string_view* name);
+ir_basic_block* ir_function_find_block_by_name(const ir_function* function, const string_view* name);
+ir_param* ir_function_get_parameter(ir_function* function, u32 index);
+ir_instruction* ir_basic_block_get_terminator(ir_basic_block* block);
+
+// Typed accessors (null when out of range).
+u64 ir_module_function_count(const ir_module* module);
+ir_function* ir_module_function_at(const ir_module* module, u64 index);
+u64 ir_module_global_count(const ir_module* module);
+ir_global* ir_module_global_at(const ir_module* module, u64 index);
+u64 ir_function_block_count(const ir_function* function);
+ir_basic_block* ir_function_block_at(const ir_function* function, u64 index);
+u64 ir_function_param_count(const ir_function* function);
+u64 ir_block_instruction_count(const ir_basic_block* block);
+ir_instruction* ir_block_instruction_at(ir_basic_block* block, u64 index);
+u64 ir_block_predecessor_count(const ir_basic_block* block);
+ir_basic_block* ir_block_predecessor_at(const ir_basic_block* block, u64 index);
+u64 ir_block_successor_count(const ir_basic_block* block);
+ir_basic_block* ir_block_successor_at(const ir_basic_block* block, u64 index);
+u64 ir_instruction_operand_count(const ir_instruction* instruction);
+ir_operand* ir_instruction_operand_at(ir_instruction* instruction, u64 index);
+const ir_operand* ir_instruction_operand_at(const ir_instruction* instruction, u64 index);
+
+// ---- mutation and disposal ------------------------------------------------
+
+void ir_basic_block_remove_instruction_at(ir_basic_block* block, u64 index);
+void ir_module_dispose(ir_module* module);
+
+}  // namespace korvex

@@ -1,0 +1,114 @@
+// The optimizer: the pass lists of the optimisation levels, and the
+// function passes with the helpers they share.
+//
+// Passes rewrite in place: an instruction that goes away becomes `nop` (or
+// `const`), its result id is mapped to the replacing value, and uses are
+// rewritten at the end of the pass. Only dead-code elimination deletes
+// instructions. New temps are numbered from the largest result id plus 1.
+#pragma once
+
+#include "ir/ir.h"
+#include "ir/pass_manager.h"
+
+namespace korvex {
+
+struct optimizer {
+  korvex::pass_manager* pass_manager;
+  u32 level;
+};
+
+comp_status optimizer_init(comp_status* status, optimizer* opt, pass_manager* manager, u32 level);
+// Registers the built-in passes of the level (level 0: none; above 3: -O3).
+comp_status optimizer_build_default(comp_status* status, optimizer* opt);
+comp_status optimizer_run(comp_status* status, optimizer* opt, ir_module* module);
+void optimizer_dispose(optimizer* opt);
+
+// Prints "KORVEX optimization pipeline (-O<level>):" and the pass list of
+// the level to `stream` (standard output when null), as "--print-pipeline"
+// shows it.
+comp_status optimizer_print_pipeline_for_level(comp_status* status, u32 level, FILE* stream);
+
+// ---- function passes (context is ignored; null function is a no-op) -------
+
+comp_status optimizer_constant_fold_function(comp_status* status, void* context, ir_function* function);
+comp_status optimizer_cfg_simplify_function(comp_status* status, void* context, ir_function* function);
+comp_status optimizer_sccp_light_function(comp_status* status, void* context, ir_function* function);
+comp_status optimizer_sroa_light_function(comp_status* status, void* context, ir_function* function);
+comp_status optimizer_mem2reg_function(comp_status* status, void* context, ir_function* function);
+comp_status optimizer_split_critical_edges_function(comp_status* status, void* context, ir_function* function);
+comp_status optimizer_gvn_function(comp_status* status, void* context, ir_function* function);
+comp_status optimizer_licm_function(comp_status* status, void* context, ir_function* function);
+comp_status optimizer_instcombine_function(comp_status* status, void* context, ir_function* function);
+comp_status optimizer_local_cse_function(comp_status* status, void* context, ir_function* function);
+comp_status optimizer_strength_reduction_function(comp_status* status, void* context, ir_function* function);
+comp_status optimizer_dse_light_function(comp_status* status, void* context, ir_function* function);
+comp_status optimizer_dce_function(comp_status* status, void* context, ir_function* function);
+
+// ---- replacement maps -----------------------------------------------------
+
+struct optimizer_value_replacement {
+  u32 id;  // result id of the temp being replaced
+  ir_value value;
+};
+
+// One step, no chains: every temp operand with an entry takes the entry's value.
+void optimizer_replace_uses_in_function(ir_function* function, const vector* map);
+// Follows chains (at most 256 steps, so a cyclic map cannot hang).
+ir_value optimizer_resolve_replacement_value(const vector* map, ir_value value);
+void optimizer_apply_replacements_to_instruction(ir_instruction* instruction, const vector* map);
+comp_status optimizer_map_add(comp_status* status, vector* map, u32 id, const ir_value* value);
+
+// ---- classes, constants, types --------------------------------------------
+
+bool optimizer_instr_is_terminator(const ir_instruction* instruction);
+bool optimizer_instr_has_side_effects(const ir_instruction* instruction);
+bool optimizer_operand_is_const_int(const ir_operand* operand, i64* out);
+u32 optimizer_find_max_result_id(const ir_function* function);
+bool optimizer_ir_type_equal(const ir_type* a, const ir_type* b);
+bool optimizer_ir_type_is_promotable_scalar(const ir_type* type);
+bool optimizer_ir_type_is_integer_or_ptr(const ir_type* type);
+bool optimizer_value_can_coerce_to_type(const ir_value* value, const ir_type* type);
+ir_value optimizer_coerce_value_to_type(const ir_value* value, const ir_type* type);
+ir_value optimizer_zero_value_for_type(const ir_type* type);
+// The i64 payload reduced to the width of `type`: sign-extended from that
+// width when signed, zero-extended otherwise (bool and ptr are unsigned).
+i64 optimizer_normalize_int(const ir_type* type, i64 value);
+
+bool optimizer_value_equal(const ir_value* a, const ir_value* b);
+bool optimizer_operand_equal(const ir_operand* a, const ir_operand* b);
+bool optimizer_opcode_is_commutative(u32 opcode);
+bool optimizer_cse_is_candidate(const ir_instruction* instruction);
+bool optimizer_instr_same_expression(const ir_instruction* a, const ir_instruction* b);
+bool optimizer_opcode_may_write_memory(u32 opcode);
+
+// Folds a two-constant-operand instruction to the constant of its result
+// type (truncated to the result width). False when it does not fold.
+bool optimizer_try_fold_instruction(const ir_instruction* instruction, i64* out);
+// Evaluates a cast (or bitcast) of a constant; false when it cannot.
+bool optimizer_cast_const_value(const ir_instruction* cast, const ir_value* value, ir_value* out);
+
+// ---- instruction and block editing ----------------------------------------
+
+void optimizer_make_nop(ir_instruction* instruction);
+comp_status optimizer_rewrite_instr_to_const(comp_status* status, ir_instruction* instruction,
+                                             const ir_value* value);
+// Inserts a by-value copy that takes over the instruction's operand storage.
+comp_status optimizer_block_insert_instruction_at(comp_status* status, ir_basic_block* block, u64 index,
+                                                  const ir_instruction* instruction);
+// Inserts a deep copy (new operand list).
+comp_status optimizer_block_insert_instruction_clone_at(comp_status* status, ir_basic_block* block, u64 index,
+                                                        const ir_instruction* instruction);
+u64 optimizer_phi_insert_index(const ir_basic_block* block);
+bool optimizer_vector_contains_block(const vector* blocks, const ir_basic_block* block);
+comp_status optimizer_vector_push_block_unique(comp_status* status, vector* blocks, ir_basic_block* block);
+
+// ---- edges kept in the IR -------------------------------------------------
+
+void optimizer_cfg_clear_edges(ir_function* function);
+comp_status optimizer_cfg_add_edge(comp_status* status, ir_basic_block* from, ir_basic_block* to);
+// Recomputes every block's predecessor and successor lists from the
+// terminators (no duplicate entries).
+comp_status optimizer_cfg_rebuild(comp_status* status, ir_function* function);
+u64 optimizer_block_index(const ir_function* function, const ir_basic_block* block);
+
+}  // namespace korvex

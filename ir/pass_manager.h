@@ -1,0 +1,51 @@
+// The pass manager: an ordered list of passes run over a module with
+// optional tracing, verification after each pass and per-pass IR dumps.
+#pragma once
+
+#include <cstdio>
+
+#include "ir/ir.h"
+
+namespace korvex {
+
+enum ir_pass_kind : u32 {
+  IR_PASS_MODULE = 0,    // entry receives the ir_module
+  IR_PASS_FUNCTION = 1,  // entry receives each ir_function in turn
+};
+
+// unit is an ir_module* for module passes, an ir_function* for function passes.
+using ir_pass_entry = comp_status (*)(comp_status* status, void* context, void* unit);
+
+struct ir_pass {
+  string_view name;  // not copied
+  u32 kind;          // ir_pass_kind
+  ir_pass_entry entry;
+  void* context;
+};
+
+struct pass_manager {
+  vector passes;  // ir_pass, on the arena
+  korvex::arena* arena;
+  u8 verify_after_each_pass;
+  u8 trace;
+  string_view dump_before_filter;
+  string_view dump_after_filter;
+};
+
+comp_status pass_manager_init(comp_status* status, pass_manager* manager, arena* a);
+void pass_manager_set_verify_ir_after_each_pass(pass_manager* manager, u8 flag);
+void pass_manager_set_trace(pass_manager* manager, u8 flag);
+void pass_manager_set_ir_dump_filters(pass_manager* manager, const string_view* before, const string_view* after);
+comp_status pass_manager_register(comp_status* status, pass_manager* manager, const ir_pass* pass);
+comp_status pass_manager_run_module(comp_status* status, pass_manager* manager, ir_module* module);
+comp_status pass_manager_run_function(comp_status* status, pass_manager* manager, ir_function* function);
+// Writes the pass list ("  [%02zu] %-8s %.*s"); standard output when null.
+void pass_manager_print_pipeline(const pass_manager* manager, FILE* stream);
+void pass_manager_dispose(pass_manager* manager);
+
+// Writes the module as IR text: the header "; KORVEX IR dump <stage> <pass>",
+// then "function", "  block" and "    <opcode> -> <id> <operands>" lines.
+comp_status pass_manager_dump_ir_module(comp_status* status, FILE* stream, const ir_module* module,
+                                        const string_view* stage, const string_view* pass_name);
+
+}  // namespace korvex
