@@ -1,0 +1,222 @@
+// COFF writer: exact layout, and acceptance by llvm-readobj, llvm-objdump,
+// lld-link and wine.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "object/coff_writer.h"
+#include "test_util.h"
+
+namespace korvex {
+namespace {
+
+u16 rd16(const u8* p) { return static_cast<u16>(p[0] | (p[1] << 8)); }
+u32 rd32(const u8* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<u32>(p[3]) << 24); }
+
+void add_bytes(coff_object* obj, u64 section, const std::string& bytes) {
+  comp_status st;
+  byte_buffer_append(&st, &coff_object_section(obj, section)->data, bytes.data(), bytes.size());
+}
+
+i32 add_symbol(coff_object* obj, const char* name, u32 value, i16 section, u16 type, u8 storage) {
+  coff_symbol s{};
+  if (std::strlen(name) > 8) s.long_name = sv(name);
+  else std::memcpy(s.short_name, name, std::strlen(name));
+  s.value = value;
+  s.section_number = section;
+  s.type = type;
+  s.storage_class = storage;
+  return coff_object_add_symbol(obj, &s);
+}
+
+std::string to_string(const byte_buffer& b) { return std::string(reinterpret_cast<const char*>(b.data), b.size); }
+
+TEST(CoffWriter, LayoutOfOneSectionObject) {
+  comp_status st;
+  coff_object obj;
+  coff_object_init(&st, &obj, nullptr, COFF_MACHINE_AMD64);
+  coff_object_add_section(&obj, ".text", COFF_SECTION_TEXT);
+  add_bytes(&obj, 0, std::string("\xE8\0\0\0\0", 5));
+  add_symbol(&obj, "main", 0, 1, COFF_SYM_TYPE_FUNCTION, COFF_SYM_CLASS_EXTERNAL);
+  add_symbol(&obj, "a_long_callee", 0, 0, COFF_SYM_TYPE_FUNCTION, COFF_SYM_CLASS_EXTERNAL);
+  coff_relocation r{1, 1, COFF_REL_AMD64_REL32};
+  coff_object_add_relocation(&st, &obj, 0, &r);
+
+  coff_writer w;
+  coff_writer_init(&st, &w, nullptr);
+  byte_buffer out{};
+  ASSERT_TRUE(comp_status_is_ok(&(st = coff_writer_write_object_to_buffer(&st, &w, &obj, &out))));
+  const u8* f = out.data;
+  EXPECT_EQ(rd16(f + 0), 0x8664);
+  EXPECT_EQ(rd16(f + 2), 1);
+  EXPECT_EQ(rd32(f + 4), 0u);
+  EXPECT_EQ(rd32(f + 8), 80u);   // symbol table
+  EXPECT_EQ(rd32(f + 12), 2u);
+  EXPECT_EQ(rd16(f + 16), 0);
+  const u8* h = f + 20;
+  EXPECT_EQ(std::memcmp(h, ".text\0\0\0", 8), 0);
+  EXPECT_EQ(rd32(h + 16), 5u);   // SizeOfRawData
+  EXPECT_EQ(rd32(h + 20), 60u);  // PointerToRawData
+  EXPECT_EQ(rd32(h + 24), 68u);  // PointerToRelocations
+  EXPECT_EQ(rd16(h + 32), 1);
+  EXPECT_EQ(rd32(h + 36), 0x60000020u);
+  EXPECT_EQ(std::memcmp(f + 65, "\0\0\0", 3), 0);
+  EXPECT_EQ(rd32(f + 68), 1u);
+  EXPECT_EQ(rd32(f + 72), 1u);
+  EXPECT_EQ(rd16(f + 76), 4);
+  EXPECT_EQ(rd16(f + 78), 0);  // padding after an odd relocation count
+  EXPECT_EQ(std::memcmp(f + 80, "main\0\0\0\0", 8), 0);
+  EXPECT_EQ(rd32(f + 98), 0u);  // long name: zeros then the offset
+  EXPECT_EQ(rd32(f + 102), 4u);
+  EXPECT_EQ(rd32(f + 116), 18u);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(f + 120)), "a_long_callee");
+  EXPECT_EQ(out.size, 134u);
+
+  // Writing again gives the same bytes: the object is only read.
+  byte_buffer again{};
+  coff_writer_write_object_to_buffer(&st, &w, &obj, &again);
+  EXPECT_EQ(to_string(out), to_string(again));
+  byte_buffer_dispose(&again);
+  byte_buffer_dispose(&out);
+  coff_writer_dispose(&w);
+  coff_object_dispose(&obj);
+}
+
+TEST(CoffWriter, EmptyObjectAndEmptySections) {
+  comp_status st;
+  coff_object obj;
+  coff_object_init(&st, &obj, nullptr, COFF_MACHINE_AMD64);
+  byte_buffer out{};
+  ASSERT_TRUE(comp_status_is_ok(&(st = coff_writer_build_object_bytes(&st, nullptr, &obj, &out))));
+  ASSERT_EQ(out.size, 24u);
+  EXPECT_EQ(rd32(out.data + 8), 0u);
+  EXPECT_EQ(rd32(out.data + 20), 4u);
+  byte_buffer_dispose(&out);
+
+  coff_object_add_section(&obj, ".bss", COFF_SECTION_BSS);
+  ASSERT_TRUE(comp_status_is_ok(&(st = coff_writer_build_object_bytes(&st, nullptr, &obj, &out))));
+  EXPECT_EQ(rd32(out.data + 20 + 20), 0u);  // no data: no pointer
+  EXPECT_EQ(rd32(out.data + 20 + 24), 0u);  // no relocations: no pointer
+  EXPECT_EQ(out.size, 20u + 40u + 4u);
+  byte_buffer_dispose(&out);
+
+  EXPECT_EQ(coff_writer_build_object_bytes(&st, nullptr, nullptr, &out).code, 2u);
+  EXPECT_EQ(coff_writer_init(&st, nullptr, nullptr).code, 2u);
+  string_view no_path{nullptr, 0};
+  EXPECT_EQ(coff_writer_write_object(&st, nullptr, &obj, &no_path).code, 2u);
+  coff_object_dispose(&obj);
+}
+
+TEST(CoffWriter, UnwritablePathIsAFileError) {
+  comp_status st;
+  coff_object obj;
+  coff_object_init(&st, &obj, nullptr, COFF_MACHINE_AMD64);
+  std::string dir = test::scratch_dir();
+  std::string path = dir + "/missing/deeper/x.obj";
+  string_view p = sv(path.c_str());
+  st = coff_writer_write_object(&st, nullptr, &obj, &p);
+  EXPECT_EQ(st.code, 4u);
+  coff_object_dispose(&obj);
+}
+
+// An object with three sections, a long section name, local and external
+// symbols and every relocation type the builders use.
+void build_sample(coff_object* obj) {
+  comp_status st;
+  coff_object_init(&st, obj, nullptr, COFF_MACHINE_AMD64);
+  coff_object_add_section(obj, ".text", COFF_SECTION_TEXT);
+  coff_object_add_section(obj, ".rdata", COFF_SECTION_RDATA);
+  coff_object_add_section(obj, ".data", COFF_SECTION_DATA);
+  coff_object_add_section(obj, ".debug_abbrev", COFF_SCN_CNT_INITIALIZED_DATA | COFF_SCN_MEM_DISCARDABLE | COFF_SCN_MEM_READ);
+  // main: lea rcx, [rip+msg]; call external_function; mov eax, 42; ret
+  add_bytes(obj, 0, std::string("\x48\x8D\x0D\0\0\0\0\xE8\0\0\0\0\xB8\x2A\0\0\0\xC3", 18));
+  add_bytes(obj, 1, std::string("hello\0", 6));
+  add_bytes(obj, 2, std::string(16, '\0'));
+  add_bytes(obj, 3, std::string("\x01\x11\x00", 3));
+  add_symbol(obj, ".text", 0, 1, 0, COFF_SYM_CLASS_STATIC);
+  add_symbol(obj, "main", 0, 1, COFF_SYM_TYPE_FUNCTION, COFF_SYM_CLASS_EXTERNAL);
+  add_symbol(obj, "message_text", 0, 2, 0, COFF_SYM_CLASS_STATIC);
+  add_symbol(obj, "external_function", 0, 0, COFF_SYM_TYPE_FUNCTION, COFF_SYM_CLASS_EXTERNAL);
+  add_symbol(obj, "table", 8, 3, 0, COFF_SYM_CLASS_EXTERNAL);
+  const coff_relocation text_relocs[] = {{3, 2, COFF_REL_AMD64_REL32}, {8, 3, COFF_REL_AMD64_REL32}};
+  for (const auto& r : text_relocs) coff_object_add_relocation(&st, obj, 0, &r);
+  const coff_relocation data_relocs[] = {
+      {0, 1, COFF_REL_AMD64_ADDR64}, {8, 2, COFF_REL_AMD64_ADDR32}, {12, 1, COFF_REL_AMD64_ADDR32NB}};
+  for (const auto& r : data_relocs) coff_object_add_relocation(&st, obj, 2, &r);
+  const coff_relocation debug_relocs[] = {{0, 0, COFF_REL_AMD64_SECREL}, {0, 0, COFF_REL_AMD64_SECTION}};
+  for (const auto& r : debug_relocs) coff_object_add_relocation(&st, obj, 3, &r);
+}
+
+TEST(CoffWriter, LlvmToolsReadTheObject) {
+  if (test::find_tool("llvm-readobj").empty()) GTEST_SKIP() << "llvm-readobj missing";
+  coff_object obj;
+  build_sample(&obj);
+  std::string path = test::scratch_dir() + "/sample.obj";
+  comp_status st;
+  string_view p = sv(path.c_str());
+  ASSERT_TRUE(comp_status_is_ok(&(st = coff_writer_write_object(&st, nullptr, &obj, &p))));
+  coff_object_dispose(&obj);
+
+  auto r = test::run_command({"llvm-readobj", "--file-headers", "--sections", "--symbols", "--relocations", path});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  const char* expected[] = {
+      "Machine: IMAGE_FILE_MACHINE_AMD64",
+      "SectionCount: 4",
+      "SymbolCount: 5",
+      "Name: .text (2E 74 65 78 74 00 00 00)",
+      "Name: .debug_abbrev (2F 34 00 00 00 00 00 00)",
+      "IMAGE_SCN_CNT_CODE (0x20)",
+      "IMAGE_SCN_MEM_EXECUTE (0x20000000)",
+      "IMAGE_SCN_MEM_WRITE (0x80000000)",
+      "IMAGE_SCN_MEM_DISCARDABLE (0x2000000)",
+      "0x3 IMAGE_REL_AMD64_REL32 message_text",
+      "0x8 IMAGE_REL_AMD64_REL32 external_function",
+      "0x0 IMAGE_REL_AMD64_ADDR64 main",
+      "0x8 IMAGE_REL_AMD64_ADDR32 message_text",
+      "0xC IMAGE_REL_AMD64_ADDR32NB main",
+      "0x0 IMAGE_REL_AMD64_SECREL .text",
+      "0x0 IMAGE_REL_AMD64_SECTION .text",
+      "Name: external_function",
+      "Section: IMAGE_SYM_UNDEFINED (0)",
+      "StorageClass: Static (0x3)",
+      "ComplexType: Function (0x2)",
+  };
+  for (const char* line : expected) EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
+
+  auto d = test::run_command({"llvm-objdump", "-d", "-r", path});
+  ASSERT_EQ(d.exit_code, 0) << d.err;
+  for (const char* text : {"<main>:", "leaq", "IMAGE_REL_AMD64_REL32\tmessage_text", "callq", "movl\t$42, %eax", "retq"}) {
+    EXPECT_NE(d.out.find(text), std::string::npos) << text << "\n" << d.out;
+  }
+}
+
+TEST(CoffWriter, LldLinksAnObjectThatRunsUnderWine) {
+  if (test::find_tool("lld-link").empty() || test::wine_binary().empty()) GTEST_SKIP() << "lld-link or wine missing";
+  comp_status st;
+  coff_object obj;
+  coff_object_init(&st, &obj, nullptr, COFF_MACHINE_AMD64);
+  coff_object_add_section(&obj, ".text", COFF_SECTION_TEXT);
+  coff_object_add_section(&obj, ".data", COFF_SECTION_DATA);
+  // main: mov eax, [rip+answer]; ret   with answer = 42 in .data
+  add_bytes(&obj, 0, std::string("\x8B\x05\0\0\0\0\xC3", 7));
+  add_bytes(&obj, 1, std::string("\x2A\0\0\0", 4));
+  add_symbol(&obj, "main", 0, 1, COFF_SYM_TYPE_FUNCTION, COFF_SYM_CLASS_EXTERNAL);
+  i32 answer = add_symbol(&obj, "the_answer_value", 0, 2, 0, COFF_SYM_CLASS_STATIC);
+  coff_relocation r{2, static_cast<u32>(answer), COFF_REL_AMD64_REL32};
+  coff_object_add_relocation(&st, &obj, 0, &r);
+  std::string dir = test::scratch_dir();
+  std::string path = dir + "/answer.obj";
+  string_view p = sv(path.c_str());
+  ASSERT_TRUE(comp_status_is_ok(&(st = coff_writer_write_object(&st, nullptr, &obj, &p))));
+  coff_object_dispose(&obj);
+
+  std::string exe = dir + "/answer.exe";
+  auto link = test::run_command({"lld-link", "/nologo", "/entry:main", "/subsystem:console", "/out:" + exe, path});
+  ASSERT_EQ(link.exit_code, 0) << link.out << link.err;
+  auto run = test::run_wine(exe);
+  EXPECT_EQ(run.exit_code, 42) << run.err;
+}
+
+}  // namespace
+}  // namespace korvex
