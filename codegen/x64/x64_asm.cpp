@@ -1,0 +1,203 @@
+#include "codegen/x64/x64_asm.h"
+
+#include <string>
+
+namespace korvex {
+
+const char* x64_condition_name(u32 code) {
+  static const char* const names[16] = {"o", "no", "b",  "ae", "e", "ne", "be", "a",
+                                        "s", "ns", "p", "np", "l", "ge", "le", "g"};
+  return code < 16 ? names[code] : "?";
+}
+
+const char* x64_opcode_mnemonic(u32 opcode) {
+  switch (opcode) {
+    case MACHINE_OP_MOV:
+    case MACHINE_OP_LOAD:
+    case MACHINE_OP_STORE: return "mov";
+    case MACHINE_OP_LEA: return "lea";
+    case MACHINE_OP_ADD: return "add";
+    case MACHINE_OP_SUB: return "sub";
+    case MACHINE_OP_IMUL: return "imul";
+    case MACHINE_OP_CQO: return "cqo";
+    case MACHINE_OP_DIV: return "div";
+    case MACHINE_OP_IDIV: return "idiv";
+    case MACHINE_OP_AND: return "and";
+    case MACHINE_OP_OR: return "or";
+    case MACHINE_OP_XOR: return "xor";
+    case MACHINE_OP_SHL: return "shl";
+    case MACHINE_OP_SHR: return "shr";
+    case MACHINE_OP_SAR: return "sar";
+    case MACHINE_OP_CMP: return "cmp";
+    case MACHINE_OP_TEST: return "test";
+    case MACHINE_OP_JMP: return "jmp";
+    case MACHINE_OP_CALL: return "call";
+    case MACHINE_OP_RET: return "ret";
+    case MACHINE_OP_PUSH: return "push";
+    case MACHINE_OP_POP: return "pop";
+    case MACHINE_OP_NOP: return "nop";
+    default: return "???";
+  }
+}
+
+bool x64_asm_operand_is_f32(const machine_operand* operand) { return operand && operand->width == 32; }
+
+static bool x64_asm_operand_is_xmm(const machine_operand* operand) {
+  return operand && operand->kind == MACHINE_OPERAND_REG && operand->is_xmm;
+}
+
+const char* x64_asm_float_mnemonic(const machine_instruction* instr) {
+  if (!instr) return "???";
+  const machine_operand* a = machine_instruction_operand(instr, 0);
+  const machine_operand* b = machine_instruction_operand(instr, 1);
+  bool single = x64_asm_operand_is_f32(a) || x64_asm_operand_is_f32(b);
+  switch (instr->opcode) {
+    case MACHINE_OP_FMOV: return single ? "movss" : "movsd";
+    case MACHINE_OP_FADD: return single ? "addss" : "addsd";
+    case MACHINE_OP_FSUB: return single ? "subss" : "subsd";
+    case MACHINE_OP_FMUL: return single ? "mulss" : "mulsd";
+    case MACHINE_OP_FDIV: return single ? "divss" : "divsd";
+    case MACHINE_OP_FCVT:
+      if (x64_asm_operand_is_xmm(a)) return single ? "cvtsi2ss" : "cvtsi2sd";
+      if (x64_asm_operand_is_xmm(b)) return single ? "cvttss2si" : "cvttsd2si";
+      return single ? "cvtss2sd" : "cvtsd2ss";
+    case MACHINE_OP_FCMP: return single ? "ucomiss" : "ucomisd";
+    case MACHINE_OP_MOVQ: return "movq";
+    default: return "???";
+  }
+}
+
+bool x64_asm_stack_slot_offset(const machine_function* function, u32 slot_id, i32* out) {
+  if (!function || !out) return false;
+  for (u64 i = 0; i < function->stack_slots.count; ++i) {
+    const auto* slot = vector_get<machine_stack_slot>(&function->stack_slots, i);
+    if (slot->id == slot_id) {
+      *out = slot->offset;
+      return true;
+    }
+  }
+  return false;
+}
+
+void x64_asm_print_rbp_disp(FILE* out, i32 displacement) {
+  if (displacement == 0)
+    std::fputs("[rbp]", out);
+  else
+    std::fprintf(out, "[rbp%+d]", displacement);
+}
+
+void x64_asm_print_operand(FILE* out, const machine_function* function, const machine_operand* operand) {
+  if (!out) return;
+  if (!operand) {
+    std::fputs("_", out);
+    return;
+  }
+  switch (operand->kind) {
+    case MACHINE_OPERAND_IMM: std::fprintf(out, "%lld", static_cast<long long>(operand->value)); break;
+    case MACHINE_OPERAND_REG: std::fputs(x64_register_name(static_cast<u32>(operand->value)), out); break;
+    case MACHINE_OPERAND_VREG: std::fprintf(out, "%%v%u", static_cast<u32>(operand->value)); break;
+    case MACHINE_OPERAND_LABEL:
+    case MACHINE_OPERAND_SYMBOL:
+      std::fprintf(out, "%.*s", static_cast<int>(operand->name.length), operand->name.data ? operand->name.data : "");
+      break;
+    case MACHINE_OPERAND_STACK_SLOT: {
+      i32 offset = 0;
+      if (x64_asm_stack_slot_offset(function, static_cast<u32>(operand->value), &offset))
+        x64_asm_print_rbp_disp(out, offset);
+      else
+        std::fprintf(out, "[stackslot#%d]", static_cast<int>(operand->value));
+      break;
+    }
+    case MACHINE_OPERAND_MEM_INDIRECT:
+      std::fputs("[", out);
+      if (operand->base_is_vreg)
+        std::fprintf(out, "%%v%u", operand->base);
+      else
+        std::fputs(x64_register_name(operand->base), out);
+      if (operand->displacement != 0) std::fprintf(out, "%+d", operand->displacement);
+      std::fputs("]", out);
+      break;
+    default: std::fputs("_", out); break;
+  }
+}
+
+static void x64_asm_print_operands(FILE* out, const machine_function* function, const machine_instruction* instr) {
+  for (u64 i = 0; i < instr->operands.count; ++i) {
+    std::fputs(i == 0 ? " " : ", ", out);
+    x64_asm_print_operand(out, function, machine_instruction_operand(instr, i));
+  }
+  std::fputs("\n", out);
+}
+
+void x64_asm_print_jcc(FILE* out, const machine_function* function, const machine_instruction* instr) {
+  if (!out || !instr) return;
+  std::fprintf(out, "    j%s", x64_condition_name(instr->cond & 15));
+  x64_asm_print_operands(out, function, instr);
+}
+
+void x64_asm_print_setcc(FILE* out, const machine_function* function, const machine_instruction* instr) {
+  if (!out || !instr) return;
+  std::fprintf(out, "    set%s", x64_condition_name(instr->cond & 15));
+  x64_asm_print_operands(out, function, instr);
+}
+
+void x64_asm_print_instruction(FILE* out, const machine_function* function, const machine_instruction* instr) {
+  if (!out || !instr) return;
+  switch (instr->opcode) {
+    case MACHINE_OP_JCC: x64_asm_print_jcc(out, function, instr); return;
+    case MACHINE_OP_SETCC: x64_asm_print_setcc(out, function, instr); return;
+    case MACHINE_OP_CQO: std::fputs("    cqo\n", out); return;
+    case MACHINE_OP_NOP: std::fputs("    nop\n", out); return;
+    case MACHINE_OP_RET:
+      if (instr->operands.count == 0) {
+        std::fputs("    ret\n", out);
+        return;
+      }
+      break;
+    default: break;
+  }
+  bool is_float = (instr->opcode >= MACHINE_OP_FMOV && instr->opcode <= MACHINE_OP_FDIV) ||
+                  (instr->opcode >= MACHINE_OP_FCVT && instr->opcode <= MACHINE_OP_MOVQ);
+  std::fprintf(out, "    %s", is_float ? x64_asm_float_mnemonic(instr) : x64_opcode_mnemonic(instr->opcode));
+  x64_asm_print_operands(out, function, instr);
+}
+
+void x64_asm_print_function(FILE* out, const machine_function* function) {
+  if (!out || !function) return;
+  int name_length = static_cast<int>(function->name.length);
+  const char* name = function->name.data ? function->name.data : "";
+  std::fprintf(out, ".globl %.*s\n", name_length, name);
+  std::fprintf(out, "%.*s:\n", name_length, name);
+  for (u64 b = 0; b < function->blocks.count; ++b) {
+    const machine_block* block = machine_function_block(function, b);
+    if (!block) continue;
+    if (b != 0 || block->label.length != 0)
+      std::fprintf(out, "%.*s:\n", static_cast<int>(block->label.length), block->label.data ? block->label.data : "");
+    for (u64 i = 0; i < block->instructions.count; ++i)
+      x64_asm_print_instruction(out, function, vector_get<machine_instruction>(&block->instructions, i));
+  }
+  std::fputs("\n", out);
+}
+
+comp_status x64_asm_print_module_to_fp(comp_status* status, FILE* out, const machine_module* module) {
+  if (!out || !module) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "x64_asm_print_module_to_fp");
+  std::fputs("section .text\n\n", out);
+  for (u64 i = 0; i < module->functions.count; ++i) {
+    machine_function* const* function = vector_get<machine_function*>(&module->functions, i);
+    if (function && *function) x64_asm_print_function(out, *function);
+  }
+  return comp_status_ok(status);
+}
+
+comp_status x64_asm_print_module(comp_status* status, string_view path, const machine_module* module) {
+  if (path.length == 0 || !path.data)
+    return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "x64_asm_print_module: empty path");
+  std::string name(path.data, path.length);
+  FILE* out = std::fopen(name.c_str(), "w");
+  if (!out) return comp_status_fail(status, STATUS_IO, "x64_asm_print_module: fopen failed");
+  x64_asm_print_module_to_fp(status, out, module);
+  std::fclose(out);
+  return *status;
+}
+
+}  // namespace korvex

@@ -1,0 +1,160 @@
+#include <cstdio>
+#include <string>
+
+#include "codegen/x64/machine_verify.h"
+#include "codegen/x64/x64_asm.h"
+#include "mir_test_util.h"
+#include "test_util.h"
+
+namespace korvex {
+namespace {
+
+using namespace mir_test;
+
+TEST(AsmPrinter, InstructionLines) {
+  module_fixture m;
+  machine_function* f = m.function("f");
+  comp_status s;
+  u32 slot = 0;
+  machine_function_add_stack_slot(&s, f, 8, 8, 0, &slot);
+  machine_function_find_stack_slot(f, slot)->offset = -16;
+  machine_block* b = block(f, "");
+  emit(b, MACHINE_OP_ADD, {R(X64_REG_RAX), I(-1)});
+  emit(b, MACHINE_OP_LOAD, {R(X64_REG_RCX), S(slot)});
+  emit(b, MACHINE_OP_JCC, {L("L1")}, X64_CC_L);
+  emit(b, MACHINE_OP_SETCC, {R(X64_REG_RAX)}, X64_CC_E);
+  emit(b, MACHINE_OP_FADD, {X(X64_REG_XMM0, 32), X(X64_REG_XMM1, 32)});
+  emit(b, MACHINE_OP_FCVT, {X(X64_REG_XMM0), R(X64_REG_RAX)});
+  emit(b, MACHINE_OP_FCVT, {R(X64_REG_RAX), X(X64_REG_XMM0, 32)});
+  emit(b, MACHINE_OP_FCVT, {X(X64_REG_XMM0, 64), X(X64_REG_XMM0, 32)});
+  emit(b, MACHINE_OP_FCVT, {R(X64_REG_RAX), machine_operand_make_reg(X64_REG_RCX, 32)});
+  emit(b, MACHINE_OP_MOV, {R(X64_REG_RBX), M(X64_REG_RBX, 0)});
+  emit(b, MACHINE_OP_MOV, {M(X64_REG_RBX, 8), V(7)});
+  emit(b, MACHINE_OP_MOV, {MV(3, -4), S(9)});
+  emit(b, MACHINE_OP_STORE, {S(slot), I(0)});
+  emit(b, MACHINE_OP_CQO, {});
+  emit(b, MACHINE_OP_RESERVED, {R(X64_REG_RAX)});
+  emit(b, MACHINE_OP_CALL, {Sym("puts")});
+  emit(b, MACHINE_OP_FNEG, {X(X64_REG_XMM0)});
+  emit(b, MACHINE_OP_RET, {});
+  EXPECT_EQ(block_text(f, b),
+            "    add rax, -1\n"
+            "    mov rcx, [rbp-16]\n"
+            "    jl L1\n"
+            "    sete rax\n"
+            "    addss xmm0, xmm1\n"
+            "    cvtsi2sd xmm0, rax\n"
+            "    cvttss2si rax, xmm0\n"
+            "    cvtsi2ss xmm0, xmm0\n"
+            "    cvtss2sd rax, rcx\n"
+            "    mov rbx, [rbx]\n"
+            "    mov [rbx+8], %v7\n"
+            "    mov [%v3-4], [stackslot#9]\n"
+            "    mov [rbp-16], 0\n"
+            "    cqo\n"
+            "    ??? rax\n"
+            "    call puts\n"
+            "    ??? xmm0\n"
+            "    ret\n");
+}
+
+TEST(AsmPrinter, FunctionsAndModuleFile) {
+  module_fixture m;
+  std::string path = test::scratch_dir() + "/empty.asm";
+  comp_status s;
+  x64_asm_print_module(&s, sv(path.c_str()), &m.module);
+  ASSERT_EQ(s.code, 0u);
+  EXPECT_EQ(test::read_file(path), "section .text\n\n");
+
+  machine_function* f = m.function("f");
+  emit(block(f, ""), MACHINE_OP_NOP, {});
+  machine_block* second = block(f, "");
+  emit(second, MACHINE_OP_RET, {});
+  machine_function* g = m.function("g");
+  emit(block(g, "entry"), MACHINE_OP_RET, {I(0)});
+  x64_asm_print_module(&s, sv(path.c_str()), &m.module);
+  EXPECT_EQ(test::read_file(path),
+            "section .text\n\n"
+            ".globl f\nf:\n    nop\n:\n    ret\n\n"
+            ".globl g\ng:\nentry:\n    ret 0\n\n");
+
+  EXPECT_EQ(x64_asm_print_module(&s, sv(""), &m.module).code, 2u);
+  EXPECT_TRUE(sv_equal(s.message, sv("x64_asm_print_module: empty path")));
+  x64_asm_print_module(&s, sv("/nonexistent-dir/x/y.asm"), &m.module);
+  EXPECT_EQ(s.code, 4u);
+  EXPECT_TRUE(sv_equal(s.message, sv("x64_asm_print_module: fopen failed")));
+  EXPECT_EQ(x64_asm_print_module_to_fp(&s, nullptr, &m.module).code, 2u);
+}
+
+TEST(AsmPrinter, NamesAndMnemonics) {
+  const char* conds[] = {"o", "no", "b", "ae", "e", "ne", "be", "a", "s", "ns", "p", "np", "l", "ge", "le", "g"};
+  for (u32 c = 0; c < 16; ++c) EXPECT_STREQ(x64_condition_name(c), conds[c]);
+  EXPECT_STREQ(x64_condition_name(16), "?");
+  EXPECT_STREQ(x64_opcode_mnemonic(MACHINE_OP_STORE), "mov");
+  EXPECT_STREQ(x64_opcode_mnemonic(MACHINE_OP_JCC), "???");
+  EXPECT_STREQ(x64_opcode_mnemonic(MACHINE_OP_FMOV), "???");
+  EXPECT_STREQ(x64_opcode_mnemonic(37), "???");
+}
+
+// Each row is one malformed function body (or a valid one, message null).
+TEST(MirVerifier, EveryMessage) {
+  struct row {
+    const char* name;
+    u32 opcode;
+    std::initializer_list<machine_operand> ops;
+    const char* message;
+  };
+  const row rows[] = {
+      {"unknown 0", 0, {}, "MIR verifier: unknown opcode"},
+      {"unknown 37", 37, {}, "MIR verifier: unknown opcode"},
+      {"count", MACHINE_OP_ADD, {R(1)}, "MIR verifier: invalid operand count"},
+      {"reserved any", MACHINE_OP_RESERVED, {R(1), R(2), R(3)}, nullptr},
+      {"vreg", MACHINE_OP_MOV, {R(1), V(3)}, "MIR verifier: virtual register survived register allocation"},
+      {"vreg base", MACHINE_OP_LOAD, {R(1), MV(3, 0)},
+       "MIR verifier: memory operand still references virtual base register"},
+      {"reg 25", MACHINE_OP_PUSH, {R(25)}, "MIR verifier: invalid physical register id"},
+      {"reg 0", MACHINE_OP_PUSH, {R(0)}, "MIR verifier: invalid physical register id"},
+      {"imm dst", MACHINE_OP_ADD, {I(1), R(1)}, "MIR verifier: immediate destination operand"},
+      {"imm dst movq", MACHINE_OP_MOVQ, {I(1), X(17)}, "MIR verifier: immediate destination operand"},
+      {"mem to mem", MACHINE_OP_MOV, {S(1), S(2)}, "MIR verifier: illegal memory-to-memory instruction"},
+      {"mem to mem sym", MACHINE_OP_CMP, {Sym("g"), M(4, 0)}, "MIR verifier: illegal memory-to-memory instruction"},
+      {"lea slot", MACHINE_OP_LEA, {R(1), S(1)}, nullptr},
+      {"shift rcx", MACHINE_OP_SHL, {R(1), R(X64_REG_RCX)}, nullptr},
+      {"shift rdx", MACHINE_OP_SHL, {R(1), R(X64_REG_RDX)}, "MIR verifier: shift count must be immediate or RCX/CL"},
+      {"push imm", MACHINE_OP_PUSH, {I(1)}, "MIR verifier: push/pop requires register operand"},
+      {"pop slot", MACHINE_OP_POP, {S(1)}, "MIR verifier: push/pop requires register operand"},
+      {"lea to slot", MACHINE_OP_LEA, {S(1), Sym("g")}, "MIR verifier: lea destination must be a register"},
+  };
+  for (const row& r : rows) {
+    module_fixture m;
+    machine_function* f = m.function("f");
+    machine_block* b = block(f, "");
+    emit(b, MACHINE_OP_MOV, {R(1), I(0)});
+    emit(b, r.opcode, r.ops);
+    emit(b, MACHINE_OP_RET, {});
+    comp_status s;
+    machine_verify_module(&s, &m.module);
+    if (!r.message) {
+      EXPECT_EQ(s.code, 0u) << r.name;
+      continue;
+    }
+    EXPECT_EQ(s.code, 8u) << r.name;
+    EXPECT_EQ(std::string(s.message.data, s.message.length), r.message) << r.name;
+  }
+  comp_status s;
+  EXPECT_EQ(machine_verify_module(&s, nullptr).code, 2u);
+  EXPECT_EQ(machine_verify_function(&s, nullptr).code, 2u);
+  EXPECT_EQ(machine_verify_instruction_operands(&s, nullptr).code, 8u);
+  EXPECT_EQ(std::string(s.message.data, s.message.length), "MIR verifier: null instruction");
+  // A null block pointer in the function's list.
+  module_fixture m;
+  machine_function* f = m.function("f");
+  machine_block* none = nullptr;
+  vector_push(&s, &f->blocks, &none);
+  machine_verify_function(&s, f);
+  EXPECT_EQ(std::string(s.message.data, s.message.length), "MIR verifier: null basic block");
+  f->blocks.count = 0;
+}
+
+}  // namespace
+}  // namespace korvex

@@ -1,0 +1,89 @@
+#include "mir_test_util.h"
+
+namespace korvex {
+namespace {
+
+using namespace mir_test;
+
+TEST(MachineIr, CreationNumbersBlocksSlotsAndVregs) {
+  module_fixture m;
+  machine_function* f = m.function("f");
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(f->next_vreg, 1u);
+  for (u32 i = 0; i < 3; ++i) {
+    machine_block* b = block(f, "L");
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->index, i);
+  }
+  EXPECT_EQ(machine_function_new_vreg(f), 1u);
+  EXPECT_EQ(machine_function_new_vreg(f), 2u);
+  comp_status s;
+  u32 id = 0;
+  for (u32 n = 1; n <= 3; ++n) {
+    machine_function_add_stack_slot(&s, f, 8, 8, n == 3, &id);
+    EXPECT_EQ(id, n);
+  }
+  EXPECT_EQ(machine_function_find_stack_slot(f, 3)->is_spill, 1);
+  EXPECT_EQ(machine_function_find_stack_slot(f, 4), nullptr);
+  EXPECT_EQ(m.module.functions.count, 1u);
+}
+
+TEST(MachineIr, AppendCopiesAndCloneKeepsFields) {
+  module_fixture m;
+  machine_function* f = m.function("f");
+  machine_block* b = block(f, "entry");
+  machine_instruction instr;
+  comp_status s;
+  machine_instruction_init(&s, &instr, MACHINE_OP_JCC);
+  instr.cond = X64_CC_L;
+  instr.span = text_span{2, 10, 20};
+  machine_operand label = L("L1");
+  machine_instruction_add_operand(&s, &instr, &label);
+  machine_append_instr(&s, b, &instr);
+  // The block owns an independent copy.
+  machine_instruction_operand(&instr, 0)->width = 7;
+  machine_instruction_dispose(&instr);
+  machine_instruction* stored = instr_at(b, 0);
+  EXPECT_EQ(stored->opcode, MACHINE_OP_JCC);
+  EXPECT_EQ(stored->cond, X64_CC_L);
+  EXPECT_EQ(stored->span.end, 20u);
+  EXPECT_EQ(machine_instruction_operand(stored, 0)->width, 64u);
+  machine_instruction copy = machine_instruction_clone(stored);
+  EXPECT_EQ(copy.operands.capacity, 1u);
+  EXPECT_TRUE(sv_equal(machine_instruction_operand(&copy, 0)->name, sv("L1")));
+  machine_instruction_dispose(&copy);
+
+  machine_instruction empty;
+  machine_instruction_init(&s, &empty, MACHINE_OP_RET);
+  machine_instruction empty_copy = machine_instruction_clone(&empty);
+  EXPECT_EQ(empty_copy.operands.count, 0u);
+  machine_instruction_dispose(&empty_copy);
+  machine_instruction_dispose(&empty);
+
+  EXPECT_EQ(machine_append_instr(&s, nullptr, stored).code, 2u);
+  EXPECT_TRUE(sv_equal(s.message, sv("machine_append_instr")));
+}
+
+TEST(MachineIr, PredicatesAndDoubleDispose) {
+  machine_operand slot = S(1), reg = R(X64_REG_RAX), vreg = V(3), sym = Sym("g"), imm = I(1);
+  EXPECT_TRUE(machine_operand_is_memory_like(&slot));
+  EXPECT_TRUE(machine_operand_is_memory_like(&sym));
+  EXPECT_FALSE(machine_operand_is_memory_like(&reg));
+  EXPECT_TRUE(machine_operand_is_register_like(&vreg));
+  EXPECT_FALSE(machine_operand_is_register_like(&imm));
+  EXPECT_FALSE(machine_operand_is_register_like(nullptr));
+  for (u32 op = 0; op <= 40; ++op) {
+    bool expected = (op >= 1 && op <= 7) || (op >= 11 && op <= 16) || (op >= 28 && op <= 32) || op == 34 || op == 36;
+    EXPECT_EQ(machine_opcode_writes_binary_dst(op), expected) << op;
+  }
+  module_fixture m;
+  block(m.function("f"), "");
+  machine_module_dispose(&m.module);
+  machine_module_dispose(&m.module);
+  EXPECT_EQ(m.module.functions.count, 0u);
+  comp_status s;
+  EXPECT_EQ(machine_module_init(&s, nullptr, nullptr, nullptr).code, 2u);
+}
+
+}  // namespace
+}  // namespace korvex
