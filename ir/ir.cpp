@@ -1,0 +1,425 @@
+#include "ir/ir.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace korvex {
+
+static bool ir_ok(const comp_status& s) { return s.code == STATUS_OK; }
+
+// ---- types ----------------------------------------------------------------
+
+ir_type ir_type_make(u32 kind, u32 bits, u8 is_signed) { return ir_type{kind, bits, is_signed}; }
+ir_type ir_type_void() { return ir_type{IR_TYPE_VOID, 0, 0}; }
+ir_type ir_type_bool() { return ir_type{IR_TYPE_BOOL, 1, 0}; }
+ir_type ir_type_i8() { return ir_type{IR_TYPE_I8, 8, 1}; }
+ir_type ir_type_i16() { return ir_type{IR_TYPE_I16, 16, 1}; }
+ir_type ir_type_i32() { return ir_type{IR_TYPE_I32, 32, 1}; }
+ir_type ir_type_i64() { return ir_type{IR_TYPE_I64, 64, 1}; }
+ir_type ir_type_u64() { return ir_type{IR_TYPE_I64, 64, 0}; }
+ir_type ir_type_f32() { return ir_type{IR_TYPE_F32, 32, 1}; }
+ir_type ir_type_f64() { return ir_type{IR_TYPE_F64, 64, 1}; }
+ir_type ir_type_ptr() { return ir_type{IR_TYPE_PTR, 64, 0}; }
+
+bool ir_type_equal(const ir_type* a, const ir_type* b) {
+  return a && b && a->kind == b->kind && a->bits == b->bits && a->is_signed == b->is_signed;
+}
+bool ir_type_is_void(const ir_type* type) { return !type || type->kind == IR_TYPE_VOID; }
+bool ir_type_is_integer_like(const ir_type* type) {
+  return type && ((type->kind >= IR_TYPE_BOOL && type->kind <= IR_TYPE_I64) || type->kind == IR_TYPE_PTR);
+}
+bool ir_type_is_float(const ir_type* type) {
+  return type && (type->kind == IR_TYPE_F32 || type->kind == IR_TYPE_F64);
+}
+bool ir_type_is_numeric(const ir_type* type) { return ir_type_is_integer_like(type) || ir_type_is_float(type); }
+
+// ---- values ---------------------------------------------------------------
+
+static ir_value ir_value_store(ir_value* out, const ir_value& v) {
+  if (out) *out = v;
+  return v;
+}
+
+ir_value ir_value_make_temp(ir_value* out, u32 id, const ir_type* type) {
+  ir_value v{};
+  v.kind = IR_VALUE_TEMP;
+  v.id = id;
+  if (type) v.type = *type;
+  return ir_value_store(out, v);
+}
+
+ir_value ir_value_make_param(ir_value* out, u32 index, const ir_type* type) {
+  ir_value v{};
+  v.kind = IR_VALUE_PARAM;
+  v.id = index;
+  if (type) v.type = *type;
+  return ir_value_store(out, v);
+}
+
+ir_value ir_value_make_const_int(ir_value* out, const ir_type* type, i64 value) {
+  ir_value v{};
+  v.kind = IR_VALUE_CONST_INT;
+  if (type) v.type = *type;
+  v.payload[0] = static_cast<u64>(value);
+  return ir_value_store(out, v);
+}
+
+ir_value ir_value_make_const_float(ir_value* out, const ir_type* type, double value) {
+  ir_value v{};
+  v.kind = IR_VALUE_CONST_FLOAT;
+  if (type) v.type = *type;
+  std::memcpy(&v.payload[0], &value, sizeof value);
+  return ir_value_store(out, v);
+}
+
+ir_value ir_value_make_global(ir_value* out, const string_view* name, const ir_type* type) {
+  ir_value v{};
+  v.kind = IR_VALUE_GLOBAL;
+  if (type) v.type = *type;
+  if (name) {
+    v.payload[0] = reinterpret_cast<u64>(name->data);
+    v.payload[1] = name->length;
+  }
+  return ir_value_store(out, v);
+}
+
+ir_value ir_value_make_block(ir_value* out, const ir_basic_block* block) {
+  ir_value v{};
+  v.kind = IR_VALUE_BLOCK;
+  v.id = block ? block->index : 0;
+  return ir_value_store(out, v);
+}
+
+i64 ir_value_const_int(const ir_value* value) { return value ? static_cast<i64>(value->payload[0]) : 0; }
+
+double ir_value_const_float(const ir_value* value) {
+  double d = 0.0;
+  if (value) std::memcpy(&d, &value->payload[0], sizeof d);
+  return d;
+}
+
+string_view ir_value_global_name(const ir_value* value) {
+  if (!value) return string_view{nullptr, 0};
+  return string_view{reinterpret_cast<const char*>(value->payload[0]), value->payload[1]};
+}
+
+bool ir_value_equal(const ir_value* a, const ir_value* b) {
+  if (!a || !b || a->kind != b->kind || !ir_type_equal(&a->type, &b->type) || a->id != b->id) return false;
+  if (a->kind == IR_VALUE_GLOBAL) return sv_equal(ir_value_global_name(a), ir_value_global_name(b));
+  return a->payload[0] == b->payload[0] && a->payload[1] == b->payload[1];
+}
+
+static const ir_instruction* ir_function_find_definition(const ir_function* function, u32 id) {
+  if (!function || id == 0) return nullptr;
+  for (u64 b = 0; b < function->blocks.count; ++b) {
+    const ir_basic_block* block = *vector_get<ir_basic_block*>(&function->blocks, b);
+    if (!block) continue;
+    for (u64 i = 0; i < block->instructions.count; ++i) {
+      const ir_instruction* ins = vector_get<ir_instruction>(&block->instructions, i);
+      if (ins->result_id == id) return ins;
+    }
+  }
+  return nullptr;
+}
+
+bool ir_value_is_pointer_like(const ir_function* function, const ir_value* value) {
+  if (!value) return false;
+  if (value->type.kind == IR_TYPE_PTR || value->type.kind == IR_TYPE_I64) return true;
+  if (value->kind == IR_VALUE_GLOBAL) return true;
+  if (value->kind != IR_VALUE_TEMP) return false;
+  const ir_instruction* def = ir_function_find_definition(function, value->id);
+  return def && (def->opcode == IR_OP_ALLOCA || def->opcode == IR_OP_ALLOCA_DYNAMIC || def->opcode == IR_OP_GEP);
+}
+
+// ---- opcodes --------------------------------------------------------------
+
+static constexpr const char* ir_opcode_names[IR_OP_COUNT] = {
+    "nop",    "arg",    "const",  "add",    "sub",    "mul",    "div",    "rem",
+    "and",    "or",     "xor",    "shl",    "shr",    "load",   "store",  "alloca",
+    "alloca.dynamic", "stack.free", "gep", "cast", "cmp_eq", "cmp_ne", "cmp_lt", "cmp_le",
+    "cmp_gt", "cmp_ge", "call",   "br",     "brcond", "ret",    "phi",
+};
+
+const char* ir_opcode_name(u32 opcode) { return opcode < IR_OP_COUNT ? ir_opcode_names[opcode] : "?"; }
+
+bool ir_opcode_is_terminator(u32 opcode) {
+  return opcode == IR_OP_BR || opcode == IR_OP_BRCOND || opcode == IR_OP_RET;
+}
+bool ir_opcode_is_binary(u32 opcode) { return opcode >= IR_OP_ADD && opcode <= IR_OP_SHR; }
+bool ir_opcode_is_compare(u32 opcode) { return opcode >= IR_OP_CMP_EQ && opcode <= IR_OP_CMP_GE; }
+
+bool ir_instruction_is_bitcast(const ir_instruction* instruction) {
+  return instruction && instruction->opcode == IR_OP_CAST && (instruction->aux & IR_AUX_BITCAST) != 0;
+}
+
+// ---- construction ---------------------------------------------------------
+
+void* ir_alloc_zero(u64 size) { return std::calloc(1, size ? size : 1); }
+
+comp_status ir_module_init(comp_status* status, ir_module* module, arena* a, const string_view* name) {
+  if (!module) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "ir_module_init");
+  *module = ir_module{};
+  module->arena = a;
+  if (name) module->name = *name;
+  if (!ir_ok(vector_init(status, &module->functions, a, sizeof(ir_function*), 8)))
+    return comp_status_fail(status, STATUS_NO_MEMORY, "ir_module_init");
+  return vector_init(status, &module->globals, a, sizeof(ir_global*), 8);
+}
+
+ir_function* ir_module_create_function(ir_module* module, const string_view* name, const ir_type* return_type) {
+  if (!module) return nullptr;
+  auto* function = static_cast<ir_function*>(ir_alloc_zero(sizeof(ir_function)));
+  if (!function) return nullptr;
+  if (name) function->name = *name;
+  if (return_type) function->return_type = *return_type;
+  comp_status s;
+  if (!ir_ok(vector_init(&s, &function->params, module->arena, sizeof(ir_param), 8)) ||
+      !ir_ok(vector_init(&s, &function->blocks, module->arena, sizeof(ir_basic_block*), 8)) ||
+      !ir_ok(vector_push(&s, &module->functions, &function))) {
+    vector_dispose(&function->params);
+    vector_dispose(&function->blocks);
+    std::free(function);
+    return nullptr;
+  }
+  return function;
+}
+
+ir_global* ir_module_create_global(ir_module* module, const string_view* name, const ir_type* value_type) {
+  if (!module) return nullptr;
+  auto* global = static_cast<ir_global*>(ir_alloc_zero(sizeof(ir_global)));
+  if (!global) return nullptr;
+  if (name) global->name = *name;
+  if (value_type) global->value_type = *value_type;
+  comp_status s;
+  if (!ir_ok(vector_init(&s, &global->initializer, module->arena, 1, 0)) ||
+      !ir_ok(vector_init(&s, &global->relocations, module->arena, sizeof(ir_global_relocation), 0)) ||
+      !ir_ok(vector_push(&s, &module->globals, &global))) {
+    vector_dispose(&global->initializer);
+    vector_dispose(&global->relocations);
+    std::free(global);
+    return nullptr;
+  }
+  return global;
+}
+
+static void ir_block_release(ir_basic_block* block) {
+  for (u64 i = 0; i < block->instructions.count; ++i)
+    vector_dispose(&vector_get<ir_instruction>(&block->instructions, i)->operands);
+  vector_dispose(&block->instructions);
+  vector_dispose(&block->predecessors);
+  vector_dispose(&block->successors);
+  std::free(block);
+}
+
+ir_basic_block* ir_function_create_block(ir_function* function, const string_view* name) {
+  if (!function) return nullptr;
+  auto* block = static_cast<ir_basic_block*>(ir_alloc_zero(sizeof(ir_basic_block)));
+  if (!block) return nullptr;
+  if (name) block->name = *name;
+  block->index = static_cast<u32>(function->blocks.count);
+  comp_status s;
+  if (!ir_ok(vector_init(&s, &block->instructions, nullptr, sizeof(ir_instruction), 8)) ||
+      !ir_ok(vector_init(&s, &block->predecessors, nullptr, sizeof(ir_basic_block*), 4)) ||
+      !ir_ok(vector_init(&s, &block->successors, nullptr, sizeof(ir_basic_block*), 4)) ||
+      !ir_ok(vector_push(&s, &function->blocks, &block))) {
+    ir_block_release(block);
+    return nullptr;
+  }
+  return block;
+}
+
+comp_status ir_function_add_parameter(comp_status* status, ir_function* function, const string_view* name,
+                                      const ir_type* type) {
+  if (!function) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "ir_function_add_parameter");
+  ir_param param{};
+  if (name) param.name = *name;
+  if (type) param.type = *type;
+  param.index = static_cast<u32>(function->params.count);
+  return vector_push(status, &function->params, &param);
+}
+
+void ir_instruction_make(ir_instruction* out, u32 opcode, const ir_type* result_type, const text_span* span) {
+  if (!out) return;
+  *out = ir_instruction{};
+  out->opcode = opcode;
+  if (result_type) out->result_type = *result_type;
+  if (span) out->span = *span;
+  comp_status s;
+  vector_init(&s, &out->operands, nullptr, sizeof(ir_operand), 4);
+}
+
+comp_status ir_instruction_add_operand(comp_status* status, ir_instruction* instruction, const ir_operand* operand) {
+  if (!instruction) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "ir_instruction_add_operand");
+  if (instruction->operands.elem_size == 0) {
+    // A zeroed record: give it its list now.
+    if (!ir_ok(vector_init(status, &instruction->operands, nullptr, sizeof(ir_operand), 4)))
+      return *status;
+  }
+  return vector_push(status, &instruction->operands, operand);
+}
+
+comp_status ir_instruction_add_value_operand(comp_status* status, ir_instruction* instruction,
+                                             const ir_value* value) {
+  ir_operand operand{};
+  operand.kind = IR_OPERAND_VALUE;
+  if (value) operand.value = *value;
+  return ir_instruction_add_operand(status, instruction, &operand);
+}
+
+comp_status ir_instruction_add_block_operand(comp_status* status, ir_instruction* instruction,
+                                             ir_basic_block* block) {
+  ir_operand operand{};
+  operand.kind = IR_OPERAND_BLOCK;
+  operand.block = block;
+  return ir_instruction_add_operand(status, instruction, &operand);
+}
+
+comp_status ir_instruction_add_symbol_operand(comp_status* status, ir_instruction* instruction,
+                                              const string_view* name) {
+  ir_operand operand{};
+  operand.kind = IR_OPERAND_SYMBOL;
+  if (name) operand.symbol = *name;
+  return ir_instruction_add_operand(status, instruction, &operand);
+}
+
+void ir_instruction_dispose(ir_instruction* instruction) {
+  if (!instruction) return;
+  vector_dispose(&instruction->operands);
+}
+
+comp_status ir_block_append(comp_status* status, ir_basic_block* block, const ir_instruction* instruction) {
+  if (!block || !instruction) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "ir_block_append");
+  ir_instruction copy = *instruction;
+  u64 count = instruction->operands.count;
+  comp_status s;
+  if (!ir_ok(vector_init(&s, &copy.operands, nullptr, sizeof(ir_operand), count ? count : 1)))
+    return comp_status_fail(status, STATUS_NO_MEMORY, "ir_block_append");
+  if (count) std::memcpy(copy.operands.data, instruction->operands.data, count * sizeof(ir_operand));
+  copy.operands.count = count;
+  if (!ir_ok(vector_push(status, &block->instructions, &copy))) {
+    vector_dispose(&copy.operands);
+    return *status;
+  }
+  return comp_status_ok(status);
+}
+
+// ---- queries --------------------------------------------------------------
+
+ir_function* ir_module_find_function(const ir_module* module, const string_view* name) {
+  if (!module || !name) return nullptr;
+  for (u64 i = 0; i < module->functions.count; ++i) {
+    ir_function* f = *vector_get<ir_function*>(&module->functions, i);
+    if (f && sv_equal(f->name, *name)) return f;
+  }
+  return nullptr;
+}
+
+ir_global* ir_module_find_global(const ir_module* module, const string_view* name) {
+  if (!module || !name) return nullptr;
+  for (u64 i = 0; i < module->globals.count; ++i) {
+    ir_global* g = *vector_get<ir_global*>(&module->globals, i);
+    if (g && sv_equal(g->name, *name)) return g;
+  }
+  return nullptr;
+}
+
+ir_basic_block* ir_function_find_block_by_name(const ir_function* function, const string_view* name) {
+  if (!function || !name) return nullptr;
+  for (u64 i = 0; i < function->blocks.count; ++i) {
+    ir_basic_block* b = *vector_get<ir_basic_block*>(&function->blocks, i);
+    if (b && sv_equal(b->name, *name)) return b;
+  }
+  return nullptr;
+}
+
+ir_param* ir_function_get_parameter(ir_function* function, u32 index) {
+  return function ? vector_get<ir_param>(&function->params, index) : nullptr;
+}
+
+ir_instruction* ir_basic_block_get_terminator(ir_basic_block* block) {
+  if (!block || block->instructions.count == 0) return nullptr;
+  ir_instruction* last = vector_get<ir_instruction>(&block->instructions, block->instructions.count - 1);
+  return ir_opcode_is_terminator(last->opcode) ? last : nullptr;
+}
+
+u64 ir_module_function_count(const ir_module* module) { return module ? module->functions.count : 0; }
+ir_function* ir_module_function_at(const ir_module* module, u64 index) {
+  if (!module) return nullptr;
+  auto* p = vector_get<ir_function*>(&module->functions, index);
+  return p ? *p : nullptr;
+}
+u64 ir_module_global_count(const ir_module* module) { return module ? module->globals.count : 0; }
+ir_global* ir_module_global_at(const ir_module* module, u64 index) {
+  if (!module) return nullptr;
+  auto* p = vector_get<ir_global*>(&module->globals, index);
+  return p ? *p : nullptr;
+}
+u64 ir_function_block_count(const ir_function* function) { return function ? function->blocks.count : 0; }
+ir_basic_block* ir_function_block_at(const ir_function* function, u64 index) {
+  if (!function) return nullptr;
+  auto* p = vector_get<ir_basic_block*>(&function->blocks, index);
+  return p ? *p : nullptr;
+}
+u64 ir_function_param_count(const ir_function* function) { return function ? function->params.count : 0; }
+u64 ir_block_instruction_count(const ir_basic_block* block) { return block ? block->instructions.count : 0; }
+ir_instruction* ir_block_instruction_at(ir_basic_block* block, u64 index) {
+  return block ? vector_get<ir_instruction>(&block->instructions, index) : nullptr;
+}
+u64 ir_block_predecessor_count(const ir_basic_block* block) { return block ? block->predecessors.count : 0; }
+ir_basic_block* ir_block_predecessor_at(const ir_basic_block* block, u64 index) {
+  if (!block) return nullptr;
+  auto* p = vector_get<ir_basic_block*>(&block->predecessors, index);
+  return p ? *p : nullptr;
+}
+u64 ir_block_successor_count(const ir_basic_block* block) { return block ? block->successors.count : 0; }
+ir_basic_block* ir_block_successor_at(const ir_basic_block* block, u64 index) {
+  if (!block) return nullptr;
+  auto* p = vector_get<ir_basic_block*>(&block->successors, index);
+  return p ? *p : nullptr;
+}
+u64 ir_instruction_operand_count(const ir_instruction* instruction) {
+  return instruction ? instruction->operands.count : 0;
+}
+ir_operand* ir_instruction_operand_at(ir_instruction* instruction, u64 index) {
+  return instruction ? vector_get<ir_operand>(&instruction->operands, index) : nullptr;
+}
+const ir_operand* ir_instruction_operand_at(const ir_instruction* instruction, u64 index) {
+  return instruction ? vector_get<ir_operand>(&instruction->operands, index) : nullptr;
+}
+
+// ---- mutation and disposal ------------------------------------------------
+
+void ir_basic_block_remove_instruction_at(ir_basic_block* block, u64 index) {
+  if (!block || index >= block->instructions.count) return;
+  auto* base = static_cast<ir_instruction*>(block->instructions.data);
+  vector_dispose(&base[index].operands);
+  std::memmove(base + index, base + index + 1, (block->instructions.count - index - 1) * sizeof(ir_instruction));
+  --block->instructions.count;
+}
+
+void ir_module_dispose(ir_module* module) {
+  if (!module) return;
+  for (u64 f = 0; f < module->functions.count; ++f) {
+    ir_function* function = *vector_get<ir_function*>(&module->functions, f);
+    if (!function) continue;
+    for (u64 b = 0; b < function->blocks.count; ++b) {
+      ir_basic_block* block = *vector_get<ir_basic_block*>(&function->blocks, b);
+      if (block) ir_block_release(block);
+    }
+    vector_dispose(&function->params);
+    vector_dispose(&function->blocks);
+    std::free(function);
+  }
+  for (u64 g = 0; g < module->globals.count; ++g) {
+    ir_global* global = *vector_get<ir_global*>(&module->globals, g);
+    if (!global) continue;
+    vector_dispose(&global->initializer);
+    vector_dispose(&global->relocations);
+    std::free(global);
+  }
+  vector_dispose(&module->functions);
+  vector_dispose(&module->globals);
+  module->arena = nullptr;
+}
+
+}  // namespace korvex

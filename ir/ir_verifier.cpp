@@ -1,0 +1,373 @@
+#include "ir/ir_verifier.h"
+
+#include <vector>
+
+namespace korvex {
+
+namespace {
+
+// Facts about one function gathered before the checks: which ids are
+// defined, by which opcode, and a fast block-membership test.
+struct ir_verify_context {
+  const ir_function* function;
+  u64 id_limit;  // N: 1 + largest result id
+  std::vector<u8> defined;
+  std::vector<u32> defining_opcode;
+};
+
+comp_status ir_verify_error(comp_status* status, const char* text) {
+  return comp_status_fail(status, STATUS_FRONTEND, text);
+}
+
+bool ir_ok(const comp_status& s) { return s.code == STATUS_OK; }
+
+u32 ir_verify_max_result_id(const ir_function* function) {
+  u32 max = 0;
+  for (u64 b = 0; b < function->blocks.count; ++b) {
+    const ir_basic_block* block = *vector_get<ir_basic_block*>(&function->blocks, b);
+    if (!block) continue;
+    for (u64 i = 0; i < block->instructions.count; ++i) {
+      u32 id = vector_get<ir_instruction>(&block->instructions, i)->result_id;
+      if (id > max) max = id;
+    }
+  }
+  return max;
+}
+
+bool ir_function_contains_block(const ir_function* function, const ir_basic_block* block) {
+  if (!block) return false;
+  // The index field equals the position for every block of the function;
+  // a foreign block can still carry a matching index, so compare pointers.
+  const auto* slot = vector_get<ir_basic_block*>(&function->blocks, block->index);
+  if (slot && *slot == block) return true;
+  for (u64 b = 0; b < function->blocks.count; ++b)
+    if (*vector_get<ir_basic_block*>(&function->blocks, b) == block) return true;
+  return false;
+}
+
+bool ir_block_list_contains(const vector* list, const ir_basic_block* block) {
+  for (u64 i = 0; i < list->count; ++i)
+    if (*vector_get<ir_basic_block*>(list, i) == block) return true;
+  return false;
+}
+
+bool ir_block_has_predecessor(const ir_basic_block* block, const ir_basic_block* predecessor) {
+  return ir_block_list_contains(&block->predecessors, predecessor);
+}
+
+bool ir_block_has_successor(const ir_basic_block* block, const ir_basic_block* successor) {
+  return ir_block_list_contains(&block->successors, successor);
+}
+
+bool ir_terminator_targets_block(const ir_instruction* terminator, const ir_basic_block* block) {
+  for (u64 i = 0; i < terminator->operands.count; ++i) {
+    const ir_operand* op = vector_get<ir_operand>(&terminator->operands, i);
+    if (op->kind == IR_OPERAND_BLOCK && op->block == block) return true;
+  }
+  return false;
+}
+
+const ir_operand* ir_operand_at(const ir_instruction* instruction, u64 index) {
+  return vector_get<ir_operand>(&instruction->operands, index);
+}
+
+bool ir_expect_operand_count(const ir_instruction* instruction, u64 low, u64 high) {
+  return instruction->operands.count >= low && instruction->operands.count <= high;
+}
+
+bool ir_is_value(const ir_operand* op) { return op && op->kind == IR_OPERAND_VALUE; }
+
+// Pointer-like through the definition table rather than a search.
+bool ir_verify_pointer_like(const ir_verify_context& ctx, const ir_value* value) {
+  if (value->type.kind == IR_TYPE_PTR || value->type.kind == IR_TYPE_I64) return true;
+  if (value->kind == IR_VALUE_GLOBAL) return true;
+  if (value->kind != IR_VALUE_TEMP || value->id == 0 || value->id >= ctx.id_limit || !ctx.defined[value->id])
+    return false;
+  u32 op = ctx.defining_opcode[value->id];
+  return op == IR_OP_ALLOCA || op == IR_OP_ALLOCA_DYNAMIC || op == IR_OP_GEP;
+}
+
+comp_status ir_verify_value_use(comp_status* status, const ir_verify_context& ctx, const ir_value* value) {
+  switch (value->kind) {
+    case IR_VALUE_TEMP:
+      if (value->id == 0 || value->id >= ctx.id_limit || !ctx.defined[value->id])
+        return ir_verify_error(status, "IR verifier: use of undefined temporary");
+      break;
+    case IR_VALUE_PARAM:
+      if (value->id >= ctx.function->params.count)
+        return ir_verify_error(status, "IR verifier: parameter reference out of range");
+      break;
+    case IR_VALUE_CONST_INT:
+      if (!ir_type_is_integer_like(&value->type))
+        return ir_verify_error(status, "IR verifier: integer constant has non-integer type");
+      break;
+    case IR_VALUE_CONST_FLOAT:
+      if (!ir_type_is_float(&value->type))
+        return ir_verify_error(status, "IR verifier: float constant has non-float type");
+      break;
+    case IR_VALUE_GLOBAL:
+      if (value->payload[1] == 0) return ir_verify_error(status, "IR verifier: global value has empty symbol name");
+      break;
+    case IR_VALUE_BLOCK:
+      break;
+    default:
+      return ir_verify_error(status, "IR verifier: unknown value kind");
+  }
+  return comp_status_ok(status);
+}
+
+comp_status ir_verify_instruction_shape(comp_status* status, const ir_verify_context& ctx,
+                                        const ir_basic_block* block, const ir_instruction* ins) {
+  const char* bad_count = "IR verifier: invalid operand count";
+  const u64 n = ins->operands.count;
+  const ir_operand* op0 = ir_operand_at(ins, 0);
+  const ir_operand* op1 = ir_operand_at(ins, 1);
+  switch (ins->opcode) {
+    case IR_OP_NOP:
+    case IR_OP_ALLOCA:
+      if (!ir_expect_operand_count(ins, 0, 0)) return ir_verify_error(status, bad_count);
+      break;
+    case IR_OP_ARG:
+      if (!ir_expect_operand_count(ins, 1, 1)) return ir_verify_error(status, bad_count);
+      if (!ir_is_value(op0) || op0->value.kind != IR_VALUE_CONST_INT)
+        return ir_verify_error(status, "IR verifier: ARG index must be an integer constant");
+      if (op0->value.payload[0] >= ctx.function->params.count)
+        return ir_verify_error(status, "IR verifier: ARG index out of range");
+      break;
+    case IR_OP_CONST:
+      if (!ir_expect_operand_count(ins, 1, 1)) return ir_verify_error(status, bad_count);
+      if (!ir_is_value(op0)) return ir_verify_error(status, "IR verifier: CONST operand must be a value");
+      if (!ir_type_equal(&ins->result_type, &op0->value.type))
+        return ir_verify_error(status, "IR verifier: CONST result type does not match operand type");
+      break;
+    case IR_OP_ADD:
+    case IR_OP_SUB:
+    case IR_OP_MUL:
+    case IR_OP_DIV:
+    case IR_OP_REM:
+    case IR_OP_AND:
+    case IR_OP_OR:
+    case IR_OP_XOR:
+    case IR_OP_SHL:
+    case IR_OP_SHR:
+      if (!ir_expect_operand_count(ins, 2, 2)) return ir_verify_error(status, bad_count);
+      if (!ir_is_value(op0) || !ir_is_value(op1))
+        return ir_verify_error(status, "IR verifier: binary operands must be values");
+      if (!ir_type_is_numeric(&ins->result_type))
+        return ir_verify_error(status, "IR verifier: binary result type is not numeric");
+      break;
+    case IR_OP_LOAD:
+      if (!ir_expect_operand_count(ins, 1, 1)) return ir_verify_error(status, bad_count);
+      if (!ir_is_value(op0)) return ir_verify_error(status, "IR verifier: LOAD address is not a value");
+      if (!ir_verify_pointer_like(ctx, &op0->value))
+        return ir_verify_error(status, "IR verifier: LOAD address is not pointer-like");
+      break;
+    case IR_OP_STORE:
+      if (!ir_expect_operand_count(ins, 2, 2)) return ir_verify_error(status, bad_count);
+      if (!ir_is_value(op0) || !ir_is_value(op1))
+        return ir_verify_error(status, "IR verifier: STORE operands must be values");
+      if (!ir_verify_pointer_like(ctx, &op0->value))
+        return ir_verify_error(status, "IR verifier: STORE address is not pointer-like");
+      break;
+    case IR_OP_ALLOCA_DYNAMIC:
+      if (!ir_expect_operand_count(ins, 1, 1)) return ir_verify_error(status, bad_count);
+      if (ins->result_type.kind != IR_TYPE_PTR)
+        return ir_verify_error(status, "IR verifier: dynamic ALLOCA result must be pointer");
+      if (!ir_is_value(op0)) return ir_verify_error(status, "IR verifier: dynamic ALLOCA size must be a value");
+      if (!ir_type_is_integer_like(&op0->value.type))
+        return ir_verify_error(status, "IR verifier: dynamic ALLOCA size must be integer-like");
+      break;
+    case IR_OP_STACK_FREE:
+      if (!ir_expect_operand_count(ins, 1, 1)) return ir_verify_error(status, bad_count);
+      if (ins->result_type.kind != IR_TYPE_VOID)
+        return ir_verify_error(status, "IR verifier: STACK_FREE must be void");
+      if (!ir_is_value(op0)) return ir_verify_error(status, "IR verifier: STACK_FREE size must be a value");
+      if (!ir_type_is_integer_like(&op0->value.type))
+        return ir_verify_error(status, "IR verifier: STACK_FREE size must be integer-like");
+      break;
+    case IR_OP_GEP:
+      if (!ir_expect_operand_count(ins, 2, 2)) return ir_verify_error(status, bad_count);
+      if (ins->result_type.kind != IR_TYPE_PTR) return ir_verify_error(status, "IR verifier: GEP result must be pointer");
+      if (!ir_is_value(op0) || !ir_is_value(op1))
+        return ir_verify_error(status, "IR verifier: GEP operands must be values");
+      if (!ir_verify_pointer_like(ctx, &op0->value))
+        return ir_verify_error(status, "IR verifier: GEP base is not pointer-like");
+      break;
+    case IR_OP_CAST:
+      if (!ir_expect_operand_count(ins, 1, 1)) return ir_verify_error(status, bad_count);
+      if (!ir_is_value(op0)) return ir_verify_error(status, "IR verifier: CAST operand must be value");
+      // A bit-cast reinterprets bits, so both sides must have one width.
+      if ((ins->aux & IR_AUX_BITCAST) && ins->result_type.bits != op0->value.type.bits)
+        return ir_verify_error(status, "IR verifier: BITCAST changes the width");
+      break;
+    case IR_OP_CMP_EQ:
+    case IR_OP_CMP_NE:
+    case IR_OP_CMP_LT:
+    case IR_OP_CMP_LE:
+    case IR_OP_CMP_GT:
+    case IR_OP_CMP_GE:
+      if (!ir_expect_operand_count(ins, 2, 2)) return ir_verify_error(status, bad_count);
+      if (ins->result_type.kind != IR_TYPE_BOOL) return ir_verify_error(status, "IR verifier: CMP result must be i1");
+      if (!ir_is_value(op0) || !ir_is_value(op1))
+        return ir_verify_error(status, "IR verifier: CMP operands must be values");
+      break;
+    case IR_OP_CALL:
+      if (n < 1) return ir_verify_error(status, bad_count);
+      if (op0->kind != IR_OPERAND_SYMBOL && op0->kind != IR_OPERAND_VALUE)
+        return ir_verify_error(status, "IR verifier: CALL callee must be symbol or value");
+      break;
+    case IR_OP_BR:
+      if (!ir_expect_operand_count(ins, 1, 1)) return ir_verify_error(status, bad_count);
+      if (op0->kind != IR_OPERAND_BLOCK) return ir_verify_error(status, "IR verifier: BR target must be block");
+      break;
+    case IR_OP_BRCOND: {
+      if (!ir_expect_operand_count(ins, 3, 3)) return ir_verify_error(status, bad_count);
+      const ir_operand* op2 = ir_operand_at(ins, 2);
+      if (!ir_is_value(op0) || op1->kind != IR_OPERAND_BLOCK || op2->kind != IR_OPERAND_BLOCK)
+        return ir_verify_error(status, "IR verifier: BRCOND operands malformed");
+      if (!ir_type_is_integer_like(&op0->value.type))
+        return ir_verify_error(status, "IR verifier: BRCOND condition must be integer-like");
+      break;
+    }
+    case IR_OP_RET:
+      if (!ir_expect_operand_count(ins, 0, 1)) return ir_verify_error(status, bad_count);
+      if (n == 1) {
+        if (ctx.function->return_type.kind == IR_TYPE_VOID)
+          return ir_verify_error(status, "IR verifier: void function returns a value");
+        if (!ir_is_value(op0)) return ir_verify_error(status, "IR verifier: RET operand must be value");
+      } else if (ctx.function->return_type.kind != IR_TYPE_VOID) {
+        return ir_verify_error(status, "IR verifier: non-void function returns without value");
+      }
+      break;
+    case IR_OP_PHI: {
+      if (n % 2 != 0) return ir_verify_error(status, "IR verifier: PHI operands must be value/block pairs");
+      if (n / 2 != block->predecessors.count)
+        return ir_verify_error(status, "IR verifier: PHI incoming count does not match predecessor count");
+      for (u64 k = 0; k < n; k += 2) {
+        const ir_operand* value = ir_operand_at(ins, k);
+        const ir_operand* from = ir_operand_at(ins, k + 1);
+        if (!ir_is_value(value) || from->kind != IR_OPERAND_BLOCK)
+          return ir_verify_error(status, "IR verifier: malformed PHI incoming pair");
+        if (!ir_block_has_predecessor(block, from->block))
+          return ir_verify_error(status, "IR verifier: PHI incoming block is not a predecessor");
+        u64 naming = 0;
+        for (u64 j = 1; j < n; j += 2) {
+          const ir_operand* other = ir_operand_at(ins, j);
+          if (other->kind == IR_OPERAND_BLOCK && other->block == from->block) ++naming;
+        }
+        if (naming != 1) return ir_verify_error(status, "IR verifier: PHI has duplicate predecessor incoming");
+      }
+      break;
+    }
+    default:
+      return ir_verify_error(status, "IR verifier: unknown opcode");
+  }
+  return comp_status_ok(status);
+}
+
+comp_status ir_verify_instruction(comp_status* status, const ir_verify_context& ctx, const ir_basic_block* block,
+                                  const ir_instruction* ins) {
+  bool is_void = ins->result_type.kind == IR_TYPE_VOID;
+  if (is_void && ins->result_id != 0) return ir_verify_error(status, "IR verifier: void instruction has result id");
+  if (!is_void && ins->result_id == 0)
+    return ir_verify_error(status, "IR verifier: non-void instruction has no result id");
+  for (u64 i = 0; i < ins->operands.count; ++i) {
+    const ir_operand* op = ir_operand_at(ins, i);
+    switch (op->kind) {
+      case IR_OPERAND_VALUE:
+        if (!ir_ok(ir_verify_value_use(status, ctx, &op->value))) return *status;
+        break;
+      case IR_OPERAND_BLOCK:
+        if (!ir_function_contains_block(ctx.function, op->block))
+          return ir_verify_error(status, "IR verifier: branch target not in function");
+        break;
+      case IR_OPERAND_SYMBOL:
+        if (op->symbol.length == 0) return ir_verify_error(status, "IR verifier: empty symbol operand");
+        break;
+      case IR_OPERAND_NONE:
+        break;
+      default:
+        return ir_verify_error(status, "IR verifier: unknown operand kind");
+    }
+  }
+  return ir_verify_instruction_shape(status, ctx, block, ins);
+}
+
+comp_status ir_verify_block(comp_status* status, const ir_verify_context& ctx, const ir_basic_block* block) {
+  const ir_function* function = ctx.function;
+  bool seen_terminator = false;
+  for (u64 i = 0; i < block->instructions.count; ++i) {
+    const ir_instruction* ins = vector_get<ir_instruction>(&block->instructions, i);
+    if (seen_terminator) return ir_verify_error(status, "IR verifier: instruction after terminator");
+    if (!ir_ok(ir_verify_instruction(status, ctx, block, ins))) return *status;
+    if (ir_opcode_is_terminator(ins->opcode)) seen_terminator = true;
+  }
+  if (block->instructions.count && !seen_terminator)
+    return ir_verify_error(status, "IR verifier: non-empty basic block has no terminator");
+  const ir_instruction* terminator = nullptr;
+  if (block->instructions.count) {
+    const ir_instruction* last = vector_get<ir_instruction>(&block->instructions, block->instructions.count - 1);
+    if (ir_opcode_is_terminator(last->opcode)) terminator = last;
+  }
+  for (u64 i = 0; i < block->successors.count; ++i) {
+    const ir_basic_block* s = *vector_get<ir_basic_block*>(&block->successors, i);
+    if (!ir_function_contains_block(function, s))
+      return ir_verify_error(status, "IR verifier: successor is not in function");
+    if (!ir_block_has_predecessor(s, block))
+      return ir_verify_error(status, "IR verifier: successor/predecessor edge mismatch");
+    if (terminator && !ir_terminator_targets_block(terminator, s))
+      return ir_verify_error(status, "IR verifier: successor not named by terminator");
+  }
+  for (u64 i = 0; i < block->predecessors.count; ++i) {
+    const ir_basic_block* p = *vector_get<ir_basic_block*>(&block->predecessors, i);
+    if (!ir_function_contains_block(function, p))
+      return ir_verify_error(status, "IR verifier: predecessor is not in function");
+    if (!ir_block_has_successor(p, block))
+      return ir_verify_error(status, "IR verifier: predecessor/successor edge mismatch");
+  }
+  return comp_status_ok(status);
+}
+
+}  // namespace
+
+comp_status ir_verify_function(comp_status* status, const ir_function* function) {
+  if (!function) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "ir_verify_function");
+  ir_verify_context ctx;
+  ctx.function = function;
+  ctx.id_limit = static_cast<u64>(ir_verify_max_result_id(function)) + 1;
+  try {
+    ctx.defined.assign(ctx.id_limit, 0);
+    ctx.defining_opcode.assign(ctx.id_limit, 0);
+  } catch (...) {
+    return comp_status_fail(status, STATUS_NO_MEMORY, "ir_verify_function");
+  }
+  for (u64 b = 0; b < function->blocks.count; ++b) {
+    const ir_basic_block* block = *vector_get<ir_basic_block*>(&function->blocks, b);
+    if (!block) return ir_verify_error(status, "IR verifier: null basic block");
+    for (u64 i = 0; i < block->instructions.count; ++i) {
+      const ir_instruction* ins = vector_get<ir_instruction>(&block->instructions, i);
+      u32 id = ins->result_id;
+      if (id == 0) continue;
+      if (ctx.defined[id]) return ir_verify_error(status, "IR verifier: duplicate result id");
+      ctx.defined[id] = 1;
+      ctx.defining_opcode[id] = ins->opcode;
+    }
+  }
+  for (u64 b = 0; b < function->blocks.count; ++b) {
+    const ir_basic_block* block = *vector_get<ir_basic_block*>(&function->blocks, b);
+    if (!ir_ok(ir_verify_block(status, ctx, block))) return *status;
+  }
+  return comp_status_ok(status);
+}
+
+comp_status ir_verify_module(comp_status* status, const ir_module* module) {
+  if (!module) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "ir_verify_module");
+  for (u64 f = 0; f < module->functions.count; ++f) {
+    const ir_function* function = *vector_get<ir_function*>(&module->functions, f);
+    if (!function) return ir_verify_error(status, "IR verifier: null function");
+    if (!ir_ok(ir_verify_function(status, function))) return *status;
+  }
+  return comp_status_ok(status);
+}
+
+}  // namespace korvex

@@ -1,0 +1,92 @@
+#include "ir/optimizer.h"
+
+namespace korvex {
+
+namespace {
+
+// The built-in passes take an ir_function*; the pass table stores entries
+// taking the unit as void*. One thunk per pass operation bridges the two.
+template <comp_status (*Pass)(comp_status*, void*, ir_function*)>
+comp_status optimizer_function_thunk(comp_status* status, void* context, void* unit) {
+  return Pass(status, context, static_cast<ir_function*>(unit));
+}
+
+struct optimizer_pass_entry {
+  const char* name;
+  ir_pass_entry entry;
+  u32 min_level;
+};
+
+// In run order; a pass is registered when the level reaches its minimum.
+constexpr optimizer_pass_entry optimizer_default_passes[] = {
+    {"constant-fold", optimizer_function_thunk<optimizer_constant_fold_function>, 1},
+    {"cfg-simplify", optimizer_function_thunk<optimizer_cfg_simplify_function>, 1},
+    {"sccp-light", optimizer_function_thunk<optimizer_sccp_light_function>, 1},
+    {"sroa-light", optimizer_function_thunk<optimizer_sroa_light_function>, 2},
+    {"mem2reg", optimizer_function_thunk<optimizer_mem2reg_function>, 2},
+    {"critical-edge-split", optimizer_function_thunk<optimizer_split_critical_edges_function>, 2},
+    {"gvn-conservative", optimizer_function_thunk<optimizer_gvn_function>, 2},
+    {"licm-conservative", optimizer_function_thunk<optimizer_licm_function>, 3},
+    {"gvn-conservative", optimizer_function_thunk<optimizer_gvn_function>, 3},
+    {"instcombine-light", optimizer_function_thunk<optimizer_instcombine_function>, 1},
+    {"sccp-light", optimizer_function_thunk<optimizer_sccp_light_function>, 1},
+    {"local-cse", optimizer_function_thunk<optimizer_local_cse_function>, 2},
+    {"strength-reduction", optimizer_function_thunk<optimizer_strength_reduction_function>, 1},
+    {"dead-store-elimination-light", optimizer_function_thunk<optimizer_dse_light_function>, 2},
+    {"dead-code-elimination", optimizer_function_thunk<optimizer_dce_function>, 1},
+    {"cfg-simplify-final", optimizer_function_thunk<optimizer_cfg_simplify_function>, 2},
+    {"critical-edge-split-final", optimizer_function_thunk<optimizer_split_critical_edges_function>, 2},
+};
+
+}  // namespace
+
+comp_status optimizer_init(comp_status* status, optimizer* opt, pass_manager* manager, u32 level) {
+  if (!opt || !manager) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "optimizer_init");
+  *opt = optimizer{};
+  opt->pass_manager = manager;
+  opt->level = level;
+  return comp_status_ok(status);
+}
+
+comp_status optimizer_build_default(comp_status* status, optimizer* opt) {
+  if (!opt || !opt->pass_manager) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "optimizer_build_default");
+  for (const optimizer_pass_entry& candidate : optimizer_default_passes) {
+    if (opt->level < candidate.min_level) continue;
+    ir_pass pass{};
+    pass.name = sv(candidate.name);
+    pass.kind = IR_PASS_FUNCTION;
+    pass.entry = candidate.entry;
+    if (pass_manager_register(status, opt->pass_manager, &pass).code != STATUS_OK) return *status;
+  }
+  return comp_status_ok(status);
+}
+
+comp_status optimizer_run(comp_status* status, optimizer* opt, ir_module* module) {
+  if (!opt || !opt->pass_manager || !module) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "optimizer_run");
+  return pass_manager_run_module(status, opt->pass_manager, module);
+}
+
+void optimizer_dispose(optimizer* opt) {
+  if (!opt) return;
+  opt->pass_manager = nullptr;
+  opt->level = 0;
+}
+
+comp_status optimizer_print_pipeline_for_level(comp_status* status, u32 level, FILE* stream) {
+  if (!stream) stream = stdout;
+  arena a;
+  if (arena_init(status, &a, 0).code != STATUS_OK) return *status;
+  pass_manager manager;
+  optimizer opt;
+  if (pass_manager_init(status, &manager, &a).code == STATUS_OK && optimizer_init(status, &opt, &manager, level).code == STATUS_OK &&
+      optimizer_build_default(status, &opt).code == STATUS_OK) {
+    std::fprintf(stream, "KORVEX optimization pipeline (-O%u):\n", level);
+    pass_manager_print_pipeline(&manager, stream);
+    optimizer_dispose(&opt);
+  }
+  pass_manager_dispose(&manager);
+  arena_dispose(&a);
+  return *status;
+}
+
+}  // namespace korvex

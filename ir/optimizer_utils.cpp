@@ -1,0 +1,336 @@
+// Helpers shared by the optimizer passes: replacement maps, opcode and value
+// classes, instruction editing and the edge lists kept in the IR.
+#include <cstring>
+
+#include "ir/optimizer.h"
+
+namespace korvex {
+
+// ---- replacement maps -----------------------------------------------------
+
+comp_status optimizer_map_add(comp_status* status, vector* map, u32 id, const ir_value* value) {
+  optimizer_value_replacement entry{id, value ? *value : ir_value{}};
+  return vector_push(status, map, &entry);
+}
+
+static const optimizer_value_replacement* optimizer_map_find(const vector* map, u32 id) {
+  for (u64 i = 0; i < map->count; ++i) {
+    const auto* entry = vector_get<optimizer_value_replacement>(map, i);
+    if (entry->id == id) return entry;
+  }
+  return nullptr;
+}
+
+// Only temps are replaced: a parameter or block value shares the id space of
+// its own kind, not that of the temps.
+void optimizer_replace_uses_in_function(ir_function* function, const vector* map) {
+  if (!function || !map || map->count == 0) return;
+  for (u64 b = 0; b < function->blocks.count; ++b) {
+    ir_basic_block* block = *vector_get<ir_basic_block*>(&function->blocks, b);
+    if (!block) continue;
+    for (u64 i = 0; i < block->instructions.count; ++i) {
+      ir_instruction* ins = vector_get<ir_instruction>(&block->instructions, i);
+      for (u64 k = 0; k < ins->operands.count; ++k) {
+        ir_operand* op = vector_get<ir_operand>(&ins->operands, k);
+        if (op->kind != IR_OPERAND_VALUE || op->value.kind != IR_VALUE_TEMP || op->value.id == 0) continue;
+        const optimizer_value_replacement* entry = optimizer_map_find(map, op->value.id);
+        if (entry) op->value = entry->value;
+      }
+    }
+  }
+}
+
+ir_value optimizer_resolve_replacement_value(const vector* map, ir_value value) {
+  if (!map) return value;
+  for (u32 steps = 0; steps < 256 && value.kind == IR_VALUE_TEMP && value.id != 0; ++steps) {
+    const optimizer_value_replacement* entry = optimizer_map_find(map, value.id);
+    if (!entry) break;
+    value = entry->value;
+  }
+  return value;
+}
+
+void optimizer_apply_replacements_to_instruction(ir_instruction* instruction, const vector* map) {
+  if (!instruction || !map || map->count == 0) return;
+  for (u64 k = 0; k < instruction->operands.count; ++k) {
+    ir_operand* op = vector_get<ir_operand>(&instruction->operands, k);
+    if (op->kind == IR_OPERAND_VALUE) op->value = optimizer_resolve_replacement_value(map, op->value);
+  }
+}
+
+// ---- classes, constants, types --------------------------------------------
+
+bool optimizer_instr_is_terminator(const ir_instruction* instruction) {
+  return instruction && ir_opcode_is_terminator(instruction->opcode);
+}
+
+bool optimizer_instr_has_side_effects(const ir_instruction* instruction) {
+  if (!instruction) return false;
+  switch (instruction->opcode) {
+    case IR_OP_BR:
+    case IR_OP_BRCOND:
+    case IR_OP_RET:
+    case IR_OP_STORE:
+    case IR_OP_ALLOCA_DYNAMIC:
+    case IR_OP_STACK_FREE:
+    case IR_OP_CALL:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool optimizer_operand_is_const_int(const ir_operand* operand, i64* out) {
+  if (!operand || operand->kind != IR_OPERAND_VALUE || operand->value.kind != IR_VALUE_CONST_INT) return false;
+  if (out) *out = ir_value_const_int(&operand->value);
+  return true;
+}
+
+u32 optimizer_find_max_result_id(const ir_function* function) {
+  u32 max = 0;
+  if (!function) return 0;
+  for (u64 b = 0; b < function->blocks.count; ++b) {
+    const ir_basic_block* block = *vector_get<ir_basic_block*>(&function->blocks, b);
+    if (!block) continue;
+    for (u64 i = 0; i < block->instructions.count; ++i) {
+      u32 id = vector_get<ir_instruction>(&block->instructions, i)->result_id;
+      if (id > max) max = id;
+    }
+  }
+  return max;
+}
+
+bool optimizer_ir_type_equal(const ir_type* a, const ir_type* b) { return ir_type_equal(a, b); }
+
+bool optimizer_ir_type_is_promotable_scalar(const ir_type* type) {
+  return type && type->kind >= IR_TYPE_BOOL && type->kind <= IR_TYPE_PTR;
+}
+
+bool optimizer_ir_type_is_integer_or_ptr(const ir_type* type) { return ir_type_is_integer_like(type); }
+
+bool optimizer_value_can_coerce_to_type(const ir_value* value, const ir_type* type) {
+  if (!value || !type) return false;
+  if (ir_type_equal(&value->type, type)) return true;
+  if (value->kind == IR_VALUE_CONST_INT) return ir_type_is_integer_like(type);
+  if (value->kind == IR_VALUE_CONST_FLOAT) return ir_type_is_float(type);
+  return false;
+}
+
+i64 optimizer_normalize_int(const ir_type* type, i64 value) {
+  if (!type) return value;
+  u32 bits = type->bits;
+  if (type->kind == IR_TYPE_BOOL) bits = 1;
+  if (type->kind == IR_TYPE_PTR || bits == 0 || bits >= 64) return value;
+  u64 mask = (u64{1} << bits) - 1;
+  u64 v = static_cast<u64>(value) & mask;
+  bool is_signed = type->is_signed == 1 && type->kind != IR_TYPE_BOOL;
+  if (is_signed && (v >> (bits - 1)) & 1) v |= ~mask;
+  return static_cast<i64>(v);
+}
+
+// A constant stored into a narrower slot keeps only the slot's bits, as a
+// store of that width would (an i8 slot holding 300 reads back 44).
+ir_value optimizer_coerce_value_to_type(const ir_value* value, const ir_type* type) {
+  if (!value) return ir_value{};
+  if (!type || ir_type_equal(&value->type, type)) return *value;
+  ir_value out = *value;
+  if (value->kind == IR_VALUE_CONST_INT && ir_type_is_integer_like(type)) {
+    ir_value_make_const_int(&out, type, optimizer_normalize_int(type, ir_value_const_int(value)));
+  } else if (value->kind == IR_VALUE_CONST_FLOAT && ir_type_is_float(type)) {
+    double d = ir_value_const_float(value);
+    if (type->kind == IR_TYPE_F32) d = static_cast<double>(static_cast<float>(d));
+    ir_value_make_const_float(&out, type, d);
+  }
+  return out;
+}
+
+ir_value optimizer_zero_value_for_type(const ir_type* type) {
+  ir_value out{};
+  if (!type) return out;
+  if (ir_type_is_float(type)) return ir_value_make_const_float(&out, type, 0.0);
+  if (type->kind == IR_TYPE_PTR) {
+    ir_type p = *type;
+    if (p.bits == 0) p.bits = 64;
+    return ir_value_make_const_int(&out, &p, 0);
+  }
+  return ir_value_make_const_int(&out, type, 0);
+}
+
+bool optimizer_value_equal(const ir_value* a, const ir_value* b) {
+  if (!a || !b || a->kind != b->kind || !ir_type_equal(&a->type, &b->type)) return false;
+  switch (a->kind) {
+    case IR_VALUE_TEMP:
+    case IR_VALUE_PARAM:
+    case IR_VALUE_BLOCK:
+      return a->id == b->id;
+    case IR_VALUE_CONST_INT:
+      return a->payload[0] == b->payload[0];
+    case IR_VALUE_CONST_FLOAT:
+      return ir_value_const_float(a) == ir_value_const_float(b);
+    case IR_VALUE_GLOBAL:
+      return sv_equal(ir_value_global_name(a), ir_value_global_name(b));
+    default:
+      return false;
+  }
+}
+
+bool optimizer_operand_equal(const ir_operand* a, const ir_operand* b) {
+  if (!a || !b || a->kind != b->kind) return false;
+  switch (a->kind) {
+    case IR_OPERAND_NONE: return true;
+    case IR_OPERAND_VALUE: return optimizer_value_equal(&a->value, &b->value);
+    case IR_OPERAND_BLOCK: return a->block == b->block;
+    case IR_OPERAND_SYMBOL: return sv_equal(a->symbol, b->symbol);
+    default: return false;
+  }
+}
+
+bool optimizer_opcode_is_commutative(u32 opcode) {
+  return opcode == IR_OP_ADD || opcode == IR_OP_MUL || opcode == IR_OP_AND || opcode == IR_OP_OR ||
+         opcode == IR_OP_XOR || opcode == IR_OP_CMP_EQ || opcode == IR_OP_CMP_NE;
+}
+
+bool optimizer_cse_is_candidate(const ir_instruction* instruction) {
+  if (!instruction || instruction->result_id == 0) return false;
+  u32 op = instruction->opcode;
+  return (op >= IR_OP_ARG && op <= IR_OP_SHR) || (op >= IR_OP_GEP && op <= IR_OP_CMP_GE);
+}
+
+bool optimizer_instr_same_expression(const ir_instruction* a, const ir_instruction* b) {
+  if (!a || !b || a->opcode != b->opcode || a->aux != b->aux || !ir_type_equal(&a->result_type, &b->result_type) ||
+      a->operands.count != b->operands.count)
+    return false;
+  u64 n = a->operands.count;
+  auto at = [](const ir_instruction* i, u64 k) { return vector_get<ir_operand>(&i->operands, k); };
+  if (optimizer_opcode_is_commutative(a->opcode) && n == 2) {
+    return (optimizer_operand_equal(at(a, 0), at(b, 0)) && optimizer_operand_equal(at(a, 1), at(b, 1))) ||
+           (optimizer_operand_equal(at(a, 0), at(b, 1)) && optimizer_operand_equal(at(a, 1), at(b, 0)));
+  }
+  for (u64 k = 0; k < n; ++k)
+    if (!optimizer_operand_equal(at(a, k), at(b, k))) return false;
+  return true;
+}
+
+bool optimizer_opcode_may_write_memory(u32 opcode) {
+  return opcode == IR_OP_STORE || opcode == IR_OP_CALL || opcode == IR_OP_ALLOCA_DYNAMIC ||
+         opcode == IR_OP_STACK_FREE;
+}
+
+// ---- instruction and block editing ----------------------------------------
+
+void optimizer_make_nop(ir_instruction* instruction) {
+  if (!instruction) return;
+  vector_clear(&instruction->operands);
+  instruction->opcode = IR_OP_NOP;
+  instruction->result_type = ir_type{};
+  instruction->result_id = 0;
+  instruction->aux = 0;
+}
+
+comp_status optimizer_rewrite_instr_to_const(comp_status* status, ir_instruction* instruction,
+                                             const ir_value* value) {
+  if (!instruction || !value) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "optimizer_rewrite_instr_to_const");
+  vector_clear(&instruction->operands);
+  instruction->opcode = IR_OP_CONST;
+  instruction->aux = 0;
+  return ir_instruction_add_value_operand(status, instruction, value);
+}
+
+comp_status optimizer_block_insert_instruction_at(comp_status* status, ir_basic_block* block, u64 index,
+                                                  const ir_instruction* instruction) {
+  if (!block || !instruction || index > block->instructions.count)
+    return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "optimizer_block_insert_instruction_at");
+  if (!vector_push_uninitialized(&block->instructions))
+    return comp_status_fail(status, STATUS_NO_MEMORY, "optimizer_block_insert_instruction_at");
+  auto* base = static_cast<ir_instruction*>(block->instructions.data);
+  u64 count = block->instructions.count;
+  std::memmove(base + index + 1, base + index, (count - 1 - index) * sizeof(ir_instruction));
+  base[index] = *instruction;
+  return comp_status_ok(status);
+}
+
+comp_status optimizer_block_insert_instruction_clone_at(comp_status* status, ir_basic_block* block, u64 index,
+                                                        const ir_instruction* instruction) {
+  if (!block || !instruction || index > block->instructions.count)
+    return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "optimizer_block_insert_instruction_clone_at");
+  ir_instruction copy = *instruction;
+  u64 n = instruction->operands.count;
+  comp_status s;
+  if (vector_init(&s, &copy.operands, nullptr, sizeof(ir_operand), n ? n : 1).code != STATUS_OK)
+    return comp_status_fail(status, STATUS_NO_MEMORY, "optimizer_block_insert_instruction_clone_at");
+  if (n) std::memcpy(copy.operands.data, instruction->operands.data, n * sizeof(ir_operand));
+  copy.operands.count = n;
+  if (optimizer_block_insert_instruction_at(&s, block, index, &copy).code != STATUS_OK) {
+    vector_dispose(&copy.operands);
+    return comp_status_fail(status, STATUS_NO_MEMORY, "optimizer_block_insert_instruction_clone_at");
+  }
+  return comp_status_ok(status);
+}
+
+u64 optimizer_phi_insert_index(const ir_basic_block* block) {
+  if (!block) return 0;
+  u64 i = 0;
+  while (i < block->instructions.count && vector_get<ir_instruction>(&block->instructions, i)->opcode == IR_OP_PHI) ++i;
+  return i;
+}
+
+bool optimizer_vector_contains_block(const vector* blocks, const ir_basic_block* block) {
+  if (!blocks || !block) return false;
+  for (u64 i = 0; i < blocks->count; ++i)
+    if (*vector_get<ir_basic_block*>(blocks, i) == block) return true;
+  return false;
+}
+
+comp_status optimizer_vector_push_block_unique(comp_status* status, vector* blocks, ir_basic_block* block) {
+  if (optimizer_vector_contains_block(blocks, block)) return comp_status_ok(status);
+  return vector_push(status, blocks, &block);
+}
+
+// ---- edges kept in the IR -------------------------------------------------
+
+void optimizer_cfg_clear_edges(ir_function* function) {
+  if (!function) return;
+  for (u64 b = 0; b < function->blocks.count; ++b) {
+    ir_basic_block* block = *vector_get<ir_basic_block*>(&function->blocks, b);
+    if (!block) continue;
+    vector_clear(&block->predecessors);
+    vector_clear(&block->successors);
+  }
+}
+
+comp_status optimizer_cfg_add_edge(comp_status* status, ir_basic_block* from, ir_basic_block* to) {
+  if (!from || !to) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "optimizer_cfg_add_edge");
+  if (optimizer_vector_push_block_unique(status, &from->successors, to).code != STATUS_OK) return *status;
+  return optimizer_vector_push_block_unique(status, &to->predecessors, from);
+}
+
+comp_status optimizer_cfg_rebuild(comp_status* status, ir_function* function) {
+  comp_status_ok(status);
+  if (!function) return *status;
+  optimizer_cfg_clear_edges(function);
+  for (u64 b = 0; b < function->blocks.count; ++b) {
+    ir_basic_block* block = *vector_get<ir_basic_block*>(&function->blocks, b);
+    ir_instruction* term = ir_basic_block_get_terminator(block);
+    if (!term) continue;
+    auto edge_to = [&](u64 k) -> bool {
+      ir_operand* op = vector_get<ir_operand>(&term->operands, k);
+      if (!op || op->kind != IR_OPERAND_BLOCK || !op->block) return true;
+      return optimizer_cfg_add_edge(status, block, op->block).code == STATUS_OK;
+    };
+    if (term->opcode == IR_OP_BR && term->operands.count >= 1) {
+      if (!edge_to(0)) return *status;
+    } else if (term->opcode == IR_OP_BRCOND && term->operands.count > 2) {
+      if (!edge_to(1) || !edge_to(2)) return *status;
+    }
+  }
+  return comp_status_ok(status);
+}
+
+u64 optimizer_block_index(const ir_function* function, const ir_basic_block* block) {
+  if (!function || !block) return UINT64_MAX;
+  for (u64 b = 0; b < function->blocks.count; ++b)
+    if (*vector_get<ir_basic_block*>(&function->blocks, b) == block) return b;
+  return UINT64_MAX;
+}
+
+}  // namespace korvex

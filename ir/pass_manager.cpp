@@ -1,0 +1,217 @@
+#include "ir/pass_manager.h"
+
+#include <cstring>
+
+#include "ir/ir_verifier.h"
+
+namespace korvex {
+
+static bool pass_manager_ok(const comp_status& s) { return s.code == STATUS_OK; }
+
+static bool pass_manager_sv_empty(const string_view* text) { return !text || !text->data || text->length == 0; }
+
+static bool pass_manager_sv_equals_cstr(const string_view* text, const char* cstr) {
+  u64 length = std::strlen(cstr);
+  return text && text->data && text->length == length && std::memcmp(text->data, cstr, length) == 0;
+}
+
+static bool pass_manager_dump_filter_matches(const string_view* filter, const string_view* pass_name) {
+  if (pass_manager_sv_empty(filter)) return false;
+  if (pass_manager_sv_equals_cstr(filter, "*") || pass_manager_sv_equals_cstr(filter, "all")) return true;
+  if (!pass_name || pass_name->length != filter->length) return false;
+  return pass_name->length == 0 || (pass_name->data && std::memcmp(pass_name->data, filter->data, filter->length) == 0);
+}
+
+// Keeps ASCII letters, digits, '_' and '-' of at most 95 bytes; everything
+// else becomes '_'. "a/b" gives "a_b"; an empty name gives "pass".
+static void pass_manager_sanitize_name(const string_view* name, char* out, u64 out_size) {
+  u64 n = 0;
+  u64 length = (name && name->data) ? name->length : 0;
+  if (length > 95) length = 95;
+  for (u64 i = 0; i < length && n + 1 < out_size; ++i) {
+    char c = name->data[i];
+    bool keep = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
+    out[n++] = keep ? c : '_';
+  }
+  out[n] = '\0';
+  if (n == 0) std::snprintf(out, out_size, "pass");
+}
+
+static const char* pass_manager_ir_opcode_name(u32 opcode) { return ir_opcode_name(opcode); }
+
+static void pass_manager_print_ir_value(FILE* stream, const ir_value* value) {
+  switch (value->kind) {
+    case IR_VALUE_TEMP: std::fprintf(stream, "v%u", value->id); break;
+    case IR_VALUE_PARAM: std::fprintf(stream, "p%u", value->id); break;
+    case IR_VALUE_CONST_INT: std::fprintf(stream, "%lld", static_cast<long long>(ir_value_const_int(value))); break;
+    case IR_VALUE_CONST_FLOAT: std::fprintf(stream, "%.17g", ir_value_const_float(value)); break;
+    case IR_VALUE_GLOBAL: {
+      string_view name = ir_value_global_name(value);
+      std::fprintf(stream, "@%.*s", name.data ? static_cast<int>(name.length) : 0, name.data ? name.data : "");
+      break;
+    }
+    case IR_VALUE_BLOCK: std::fprintf(stream, "block%u", value->id); break;
+    default: std::fputs("_", stream); break;
+  }
+}
+
+static void pass_manager_print_text(FILE* stream, const string_view* text) {
+  if (text && text->data) std::fwrite(text->data, 1, text->length, stream);
+}
+
+comp_status pass_manager_dump_ir_module(comp_status* status, FILE* stream, const ir_module* module,
+                                        const string_view* stage, const string_view* pass_name) {
+  if (!stream || !module) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pass_manager_dump_ir_module");
+  std::fputs("; KORVEX IR dump ", stream);
+  pass_manager_print_text(stream, stage);
+  std::fputc(' ', stream);
+  pass_manager_print_text(stream, pass_name);
+  std::fputc('\n', stream);
+  for (u64 f = 0; f < module->functions.count; ++f) {
+    const ir_function* function = *vector_get<ir_function*>(&module->functions, f);
+    if (!function) continue;
+    std::fputs("function ", stream);
+    pass_manager_print_text(stream, &function->name);
+    std::fputc('\n', stream);
+    for (u64 b = 0; b < function->blocks.count; ++b) {
+      const ir_basic_block* block = *vector_get<ir_basic_block*>(&function->blocks, b);
+      if (!block) continue;
+      std::fputs("  block ", stream);
+      pass_manager_print_text(stream, &block->name);
+      std::fputc('\n', stream);
+      for (u64 i = 0; i < block->instructions.count; ++i) {
+        const ir_instruction* ins = vector_get<ir_instruction>(&block->instructions, i);
+        // A bit-cast is printed under its own name so that it never reads
+        // like a value conversion.
+        const char* name = ir_instruction_is_bitcast(ins) ? "bitcast" : pass_manager_ir_opcode_name(ins->opcode);
+        std::fprintf(stream, "    %s", name);
+        if (ins->result_id != 0) std::fprintf(stream, " -> %u", ins->result_id);
+        for (u64 k = 0; k < ins->operands.count; ++k) {
+          const ir_operand* op = vector_get<ir_operand>(&ins->operands, k);
+          std::fputc(k == 0 ? ' ' : ',', stream);
+          switch (op->kind) {
+            case IR_OPERAND_VALUE: pass_manager_print_ir_value(stream, &op->value); break;
+            case IR_OPERAND_BLOCK:
+              if (op->block) pass_manager_print_text(stream, &op->block->name);
+              break;
+            case IR_OPERAND_SYMBOL: pass_manager_print_text(stream, &op->symbol); break;
+            default: std::fputs("_", stream); break;
+          }
+        }
+        std::fputc('\n', stream);
+      }
+    }
+  }
+  return comp_status_ok(status);
+}
+
+static comp_status pass_manager_maybe_dump_ir(comp_status* status, const pass_manager* manager,
+                                              const ir_module* module, const char* stage, const ir_pass* pass,
+                                              u64 run_number) {
+  bool before = std::strcmp(stage, "before") == 0;
+  const string_view* filter = before ? &manager->dump_before_filter : &manager->dump_after_filter;
+  if (!pass_manager_dump_filter_matches(filter, &pass->name)) return comp_status_ok(status);
+  char safe[96];
+  pass_manager_sanitize_name(&pass->name, safe, sizeof safe);
+  char file_name[192];
+  std::snprintf(file_name, sizeof file_name, "korvex-ir-%s-%02zu-%s.ir.txt", stage, static_cast<size_t>(run_number),
+                safe);
+  FILE* stream = std::fopen(file_name, "w");
+  if (!stream) return comp_status_fail(status, STATUS_IO, "pass_manager: failed to open IR dump");
+  string_view stage_text = sv(stage);
+  pass_manager_dump_ir_module(status, stream, module, &stage_text, &pass->name);
+  std::fclose(stream);
+  return comp_status_ok(status);
+}
+
+comp_status pass_manager_init(comp_status* status, pass_manager* manager, arena* a) {
+  if (!manager) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pass_manager_init");
+  *manager = pass_manager{};
+  manager->arena = a;
+  return vector_init(status, &manager->passes, a, sizeof(ir_pass), 8);
+}
+
+void pass_manager_set_verify_ir_after_each_pass(pass_manager* manager, u8 flag) {
+  if (manager) manager->verify_after_each_pass = flag;
+}
+
+void pass_manager_set_trace(pass_manager* manager, u8 flag) {
+  if (manager) manager->trace = flag;
+}
+
+void pass_manager_set_ir_dump_filters(pass_manager* manager, const string_view* before, const string_view* after) {
+  if (!manager) return;
+  manager->dump_before_filter = before ? *before : string_view{nullptr, 0};
+  manager->dump_after_filter = after ? *after : string_view{nullptr, 0};
+}
+
+comp_status pass_manager_register(comp_status* status, pass_manager* manager, const ir_pass* pass) {
+  if (!manager || !pass || !pass->entry)
+    return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pass_manager_register");
+  return vector_push(status, &manager->passes, pass);
+}
+
+comp_status pass_manager_run_module(comp_status* status, pass_manager* manager, ir_module* module) {
+  if (!manager || !module) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pass_manager_run_module");
+  for (u64 i = 0; i < manager->passes.count; ++i) {
+    const ir_pass* pass = vector_get<ir_pass>(&manager->passes, i);
+    u64 run_number = i + 1;
+    if (manager->trace)
+      std::fprintf(stderr, "[pass] %02zu %.*s\n", static_cast<size_t>(run_number),
+                   pass->name.data ? static_cast<int>(pass->name.length) : 0, pass->name.data ? pass->name.data : "");
+    if (!pass_manager_ok(pass_manager_maybe_dump_ir(status, manager, module, "before", pass, run_number)))
+      return *status;
+    if (pass->kind != IR_PASS_MODULE) {
+      for (u64 f = 0; f < module->functions.count; ++f) {
+        ir_function* function = *vector_get<ir_function*>(&module->functions, f);
+        if (!pass_manager_ok(pass->entry(status, pass->context, function))) return *status;
+      }
+      if (manager->verify_after_each_pass && !pass_manager_ok(ir_verify_module(status, module))) return *status;
+      if (!pass_manager_ok(pass_manager_maybe_dump_ir(status, manager, module, "after", pass, run_number)))
+        return *status;
+    } else {
+      if (!pass_manager_ok(pass->entry(status, pass->context, module))) return *status;
+      if (!pass_manager_ok(pass_manager_maybe_dump_ir(status, manager, module, "after", pass, run_number)))
+        return *status;
+      if (manager->verify_after_each_pass && !pass_manager_ok(ir_verify_module(status, module))) return *status;
+    }
+  }
+  return comp_status_ok(status);
+}
+
+comp_status pass_manager_run_function(comp_status* status, pass_manager* manager, ir_function* function) {
+  if (!manager || !function) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pass_manager_run_function");
+  for (u64 i = 0; i < manager->passes.count; ++i) {
+    const ir_pass* pass = vector_get<ir_pass>(&manager->passes, i);
+    if (pass->kind == IR_PASS_MODULE) continue;
+    if (!pass_manager_ok(pass->entry(status, pass->context, function))) return *status;
+    if (manager->verify_after_each_pass && !pass_manager_ok(ir_verify_function(status, function))) return *status;
+  }
+  return comp_status_ok(status);
+}
+
+void pass_manager_print_pipeline(const pass_manager* manager, FILE* stream) {
+  if (!stream) stream = stdout;
+  if (!manager) {
+    std::fputs("  <no pass manager>\n", stream);
+    return;
+  }
+  if (manager->passes.count == 0) {
+    std::fputs("  <empty>\n", stream);
+    return;
+  }
+  for (u64 i = 0; i < manager->passes.count; ++i) {
+    const ir_pass* pass = vector_get<ir_pass>(&manager->passes, i);
+    std::fprintf(stream, "  [%02zu] %-8s %.*s\n", static_cast<size_t>(i + 1),
+                 pass->kind == IR_PASS_MODULE ? "module" : "function",
+                 pass->name.data ? static_cast<int>(pass->name.length) : 0, pass->name.data ? pass->name.data : "");
+  }
+}
+
+void pass_manager_dispose(pass_manager* manager) {
+  if (!manager) return;
+  vector_dispose(&manager->passes);
+  manager->arena = nullptr;
+}
+
+}  // namespace korvex

@@ -1,0 +1,287 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "ir_test_helpers.h"
+
+namespace korvex::test {
+namespace {
+
+TEST(IrBuilder, NumbersTempsPerFunctionAndSkipsVoidInstructions) {
+  ir_fixture fx;
+  ir_type i64 = ir_type_i64();
+  ir_function* f = fx.function("f", i64);
+  ir_basic_block* entry = fx.block(f, "entry");
+  fx.at(entry);
+  ir_value slot, a, b;
+  ir_builder_emit_alloca(&slot, &fx.builder, &i64, nullptr);
+  ir_value seven = ci(7);
+  ir_builder_emit_store(&fx.status, &fx.builder, &slot, &seven, nullptr);
+  string_view callee = sv("puts");
+  ir_type v = ir_type_void();
+  ir_value none;
+  ir_builder_emit_call(&none, &fx.builder, &callee, &v, &seven, 1, nullptr);
+  ir_builder_emit_load(&a, &fx.builder, &slot, &i64, nullptr);
+  ir_builder_emit_load(&b, &fx.builder, &slot, &i64, nullptr);
+  EXPECT_EQ(slot.id, 1u);
+  EXPECT_EQ(none.id, 0u);
+  EXPECT_EQ(a.id, 2u);
+  EXPECT_EQ(b.id, 3u);
+  ir_builder_emit_return(&fx.status, &fx.builder, 1, &b, nullptr);
+
+  ir_function* g = fx.function("g", v);
+  fx.at(fx.block(g, "entry"));
+  ir_value c;
+  ir_builder_emit_alloca(&c, &fx.builder, &i64, nullptr);
+  EXPECT_EQ(c.id, 1u);
+  ir_builder_emit_return(&fx.status, &fx.builder, 0, nullptr, nullptr);
+
+  EXPECT_EQ(ir_text(&fx.module),
+            "function f\n"
+            "  block entry\n"
+            "    alloca -> 1\n"
+            "    store v1,7\n"
+            "    call puts,7\n"
+            "    load -> 2 v1\n"
+            "    load -> 3 v1\n"
+            "    ret v3\n"
+            "function g\n"
+            "  block entry\n"
+            "    alloca -> 1\n"
+            "    ret\n");
+  EXPECT_EQ(verify_message(&fx.module), "ok");
+}
+
+TEST(IrBuilder, BranchesRecordEdgesAndPhisTakeIncomingPairs) {
+  ir_fixture fx;
+  ir_type i64 = ir_type_i64();
+  ir_function* f = fx.function("choose", i64, 1);
+  ir_basic_block* entry = fx.block(f, "entry");
+  ir_basic_block* then_b = fx.block(f, "then");
+  ir_basic_block* else_b = fx.block(f, "else");
+  ir_basic_block* join = fx.block(f, "join");
+  EXPECT_EQ(join->index, 3u);
+  fx.at(entry);
+  ir_value p, cond;
+  ir_builder_emit_arg(&p, &fx.builder, 0, &i64, nullptr);
+  ir_value zero = ci(0);
+  ir_builder_emit_cmp(&cond, &fx.builder, IR_OP_CMP_LT, &p, &zero, nullptr);
+  EXPECT_EQ(cond.type.kind, IR_TYPE_BOOL);
+  ASSERT_EQ(ir_builder_emit_cond_branch(&fx.status, &fx.builder, &cond, then_b, else_b, nullptr).code, 0u);
+  fx.at(then_b);
+  ir_builder_emit_branch(&fx.status, &fx.builder, join, nullptr);
+  fx.at(else_b);
+  ir_builder_emit_branch(&fx.status, &fx.builder, join, nullptr);
+  fx.at(join);
+  ir_value phi;
+  ir_builder_emit_phi(&phi, &fx.builder, &i64, nullptr);
+  ir_value one = ci(1), minus = ci(-1);
+  ASSERT_EQ(ir_builder_phi_add_incoming(&fx.status, &fx.builder, &phi, &minus, then_b).code, 0u);
+  ASSERT_EQ(ir_builder_phi_add_incoming(&fx.status, &fx.builder, &phi, &one, else_b).code, 0u);
+  ir_builder_emit_return(&fx.status, &fx.builder, 1, &phi, nullptr);
+
+  ASSERT_EQ(ir_block_successor_count(entry), 2u);
+  EXPECT_EQ(ir_block_successor_at(entry, 0), then_b);
+  EXPECT_EQ(ir_block_successor_at(entry, 1), else_b);
+  ASSERT_EQ(ir_block_predecessor_count(join), 2u);
+  EXPECT_EQ(ir_block_predecessor_at(join, 0), then_b);
+  EXPECT_EQ(ir_block_predecessor_at(join, 1), else_b);
+  EXPECT_EQ(ir_text(&fx.module),
+            "function choose\n"
+            "  block entry\n"
+            "    arg -> 1 0\n"
+            "    cmp_lt -> 2 v1,0\n"
+            "    brcond v2,then,else\n"
+            "  block then\n"
+            "    br join\n"
+            "  block else\n"
+            "    br join\n"
+            "  block join\n"
+            "    phi -> 3 -1,then,1,else\n"
+            "    ret v3\n");
+  EXPECT_EQ(verify_message(&fx.module), "ok");
+
+  ir_value ghost = ir_value{};
+  ghost.id = 99;
+  EXPECT_EQ(ir_builder_phi_add_incoming(&fx.status, &fx.builder, &ghost, &one, then_b).code, 3u);
+  EXPECT_EQ(std::string(fx.status.message.data), "phi instruction not found in current block");
+}
+
+TEST(IrBuilder, CondBranchToOneBlockRecordsTwoEdges) {
+  ir_fixture fx;
+  ir_type v = ir_type_void();
+  ir_function* f = fx.function("f", v);
+  ir_basic_block* entry = fx.block(f, "entry");
+  ir_basic_block* next = fx.block(f, "next");
+  fx.at(entry);
+  ir_value t = ci(1, ir_type_bool());
+  ir_builder_emit_cond_branch(&fx.status, &fx.builder, &t, next, next, nullptr);
+  EXPECT_EQ(ir_block_successor_count(entry), 2u);
+  EXPECT_EQ(ir_block_predecessor_count(next), 2u);
+}
+
+TEST(IrBuilder, WithoutBlockNothingIsEmitted) {
+  ir_fixture fx;
+  ir_type i64 = ir_type_i64();
+  ir_function* f = fx.function("f", i64);
+  ir_basic_block* entry = fx.block(f, "entry");
+  fx.at(nullptr);
+  ir_value addr = gv("g"), loaded;
+  ir_builder_emit_load(&loaded, &fx.builder, &addr, &i64, nullptr);
+  EXPECT_EQ(loaded.id, 0u);
+  EXPECT_EQ(ir_builder_emit_store(&fx.status, &fx.builder, &addr, &addr, nullptr).code, 2u);
+  EXPECT_EQ(std::string(fx.status.message.data), "ir_builder_emit_store");
+  string_view callee = sv("f");
+  ir_value r;
+  ir_builder_emit_call(&r, &fx.builder, &callee, &i64, nullptr, 0, nullptr);
+  EXPECT_EQ(r.id, 0u);
+  EXPECT_EQ(ir_block_instruction_count(entry), 0u);
+  EXPECT_EQ(ir_builder_emit_branch(&fx.status, &fx.builder, entry, nullptr).code, 2u);
+  fx.at(entry);
+  EXPECT_EQ(ir_builder_emit_branch(&fx.status, &fx.builder, nullptr, nullptr).code, 2u);
+  ir_builder_emit_load(&loaded, &fx.builder, &addr, &i64, nullptr);
+  EXPECT_EQ(loaded.id, 1u);  // the failed emits consumed no number
+}
+
+TEST(IrBuilder, CallCopiesCalleeNameWithTerminatingNul) {
+  ir_fixture fx;
+  ir_type i64 = ir_type_i64();
+  ir_function* f = fx.function("f", i64);
+  ir_basic_block* entry = fx.block(f, "entry");
+  fx.at(entry);
+  char name[] = "printfXYZ";
+  string_view callee{name, 6};
+  ir_value r;
+  ir_builder_emit_call(&r, &fx.builder, &callee, &i64, nullptr, 0, nullptr);
+  std::memcpy(name, "zzzzzz", 6);  // the instruction holds its own copy
+  ir_instruction* call = ir_block_instruction_at(entry, 0);
+  ASSERT_EQ(ir_instruction_operand_count(call), 1u);
+  const ir_operand* op = ir_instruction_operand_at(call, 0);
+  EXPECT_EQ(op->kind, IR_OPERAND_SYMBOL);
+  EXPECT_EQ(op->symbol.length, 6u);
+  EXPECT_STREQ(op->symbol.data, "printf");
+}
+
+TEST(IrBuilder, ArgCastAndBitcast) {
+  ir_fixture fx;
+  ir_type i64 = ir_type_i64(), f64 = ir_type_f64(), i32 = ir_type_i32();
+  ir_function* f = fx.function("f", i64, 3);
+  fx.at(fx.block(f, "entry"));
+  ir_value p, c, bits, back;
+  ir_builder_emit_arg(&p, &fx.builder, 2, &i64, nullptr);
+  ir_builder_emit_cast(&c, &fx.builder, &p, &i32, nullptr);
+  ir_value d = cf(2.5);
+  ir_builder_emit_bitcast(&bits, &fx.builder, &d, &i64, nullptr);
+  ir_builder_emit_bitcast(&back, &fx.builder, &bits, &f64, nullptr);
+  ir_builder_emit_return(&fx.status, &fx.builder, 1, &bits, nullptr);
+  ir_instruction* arg = ir_block_instruction_at(ir_function_block_at(f, 0), 0);
+  const ir_operand* pos = ir_instruction_operand_at(arg, 0);
+  EXPECT_EQ(pos->value.kind, IR_VALUE_CONST_INT);
+  EXPECT_TRUE(ir_type_equal(&pos->value.type, &i64));
+  EXPECT_EQ(ir_value_const_int(&pos->value), 2);
+  EXPECT_FALSE(ir_instruction_is_bitcast(ir_block_instruction_at(ir_function_block_at(f, 0), 1)));
+  EXPECT_TRUE(ir_instruction_is_bitcast(ir_block_instruction_at(ir_function_block_at(f, 0), 2)));
+  EXPECT_EQ(ir_text(&fx.module),
+            "function f\n"
+            "  block entry\n"
+            "    arg -> 1 2\n"
+            "    cast -> 2 v1\n"
+            "    bitcast -> 3 2.5\n"
+            "    bitcast -> 4 v3\n"
+            "    ret v3\n");
+  EXPECT_EQ(verify_message(&fx.module), "ok");
+}
+
+TEST(IrModel, ModuleQueriesAndGlobals) {
+  ir_fixture fx;
+  ir_type v = ir_type_void();
+  ir_function* first = fx.function("dup", v);
+  fx.function("dup", v);
+  string_view dup = sv("dup"), missing = sv("missing");
+  EXPECT_EQ(ir_module_find_function(&fx.module, &dup), first);
+  EXPECT_EQ(ir_module_find_function(&fx.module, &missing), nullptr);
+  EXPECT_EQ(ir_function_block_count(first), 0u);  // a declaration
+
+  string_view gname = sv("table");
+  ir_type block_type = ir_type_make(IR_TYPE_PTR, 128, 0);
+  ir_global* g = ir_module_create_global(&fx.module, &gname, &block_type);
+  ASSERT_NE(g, nullptr);
+  EXPECT_EQ(g->initializer.count, 0u);
+  EXPECT_EQ(g->relocations.count, 0u);
+  EXPECT_EQ(g->is_constant + g->is_external + g->is_string_literal + g->is_internal, 0u);
+  for (int i = 0; i < 16; ++i) {
+    u8 zero = 0;
+    vector_push(&fx.status, &g->initializer, &zero);
+  }
+  ir_global_relocation rel{8, sv("dup"), 4, 1};
+  ASSERT_EQ(vector_push(&fx.status, &g->relocations, &rel).code, 0u);
+  EXPECT_EQ(ir_module_find_global(&fx.module, &gname), g);
+  EXPECT_EQ(vector_get<ir_global_relocation>(&g->relocations, 0)->addend, 4);
+}
+
+TEST(IrModel, TerminatorQueryAndInstructionRemoval) {
+  ir_fixture fx;
+  ir_type i64 = ir_type_i64();
+  ir_function* f = fx.function("f", i64);
+  ir_basic_block* b = fx.block(f, "entry");
+  EXPECT_EQ(ir_basic_block_get_terminator(b), nullptr);
+  fx.at(b);
+  ir_value slot;
+  ir_builder_emit_alloca(&slot, &fx.builder, &i64, nullptr);
+  ir_value one = ci(1);
+  ir_builder_emit_store(&fx.status, &fx.builder, &slot, &one, nullptr);
+  EXPECT_EQ(ir_basic_block_get_terminator(b), nullptr);
+  ir_builder_emit_return(&fx.status, &fx.builder, 1, &one, nullptr);
+  ASSERT_NE(ir_basic_block_get_terminator(b), nullptr);
+  EXPECT_EQ(ir_basic_block_get_terminator(b)->opcode, IR_OP_RET);
+  ir_basic_block_remove_instruction_at(b, 1);
+  ir_basic_block_remove_instruction_at(b, 9);
+  EXPECT_EQ(ir_text(&fx.module), "function f\n  block entry\n    alloca -> 1\n    ret 1\n");
+}
+
+TEST(IrModel, BlockAppendMakesADeepCopy) {
+  ir_fixture fx;
+  ir_type i64 = ir_type_i64();
+  ir_function* f = fx.function("f", i64);
+  ir_basic_block* b = fx.block(f, "entry");
+  ir_instruction ins;
+  ir_instruction_make(&ins, IR_OP_ADD, &i64, nullptr);
+  ins.result_id = 4;
+  ir_value a = ci(1), c = ci(2);
+  ir_instruction_add_value_operand(&fx.status, &ins, &a);
+  ir_instruction_add_value_operand(&fx.status, &ins, &c);
+  ASSERT_EQ(ir_block_append(&fx.status, b, &ins).code, 0u);
+  ir_instruction_dispose(&ins);
+  ir_instruction empty;
+  ir_instruction_make(&empty, IR_OP_RET, nullptr, nullptr);
+  ir_block_append(&fx.status, b, &empty);
+  ir_instruction_dispose(&empty);
+  EXPECT_EQ(ir_text(&fx.module), "function f\n  block entry\n    add -> 4 1,2\n    ret\n");
+}
+
+TEST(IrModel, ValueClassesAndConstants) {
+  ir_type f32 = ir_type_f32();
+  ir_value x = cf(0.1, f32);
+  double d = 0.1;
+  u64 bits;
+  std::memcpy(&bits, &d, 8);
+  EXPECT_EQ(x.payload[0], bits);  // f32 constants hold the double's bits
+  ir_fixture fx;
+  ir_type i32 = ir_type_i32();
+  ir_function* f = fx.function("f", i32);
+  fx.at(fx.block(f, "entry"));
+  ir_value slot;
+  ir_builder_emit_alloca(&slot, &fx.builder, &i32, nullptr);
+  EXPECT_TRUE(ir_value_is_pointer_like(f, &slot));
+  ir_value small = ci(3, i32);
+  EXPECT_FALSE(ir_value_is_pointer_like(f, &small));
+  ir_value wide = ci(3);
+  EXPECT_TRUE(ir_value_is_pointer_like(f, &wide));
+  ir_value g = gv("x", i32);
+  EXPECT_TRUE(ir_value_is_pointer_like(f, &g));
+  EXPECT_STREQ(ir_opcode_name(IR_OP_ALLOCA_DYNAMIC), "alloca.dynamic");
+  EXPECT_STREQ(ir_opcode_name(31), "?");
+}
+
+}  // namespace
+}  // namespace korvex::test
