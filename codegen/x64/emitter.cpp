@@ -1,0 +1,579 @@
+#include "codegen/x64/emitter.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+#include <unordered_map>
+
+namespace korvex {
+
+namespace {
+
+// ---- One encoded instruction ----
+
+enum field_kind : u8 { FIELD_NONE, FIELD_LABEL, FIELD_SYMBOL };
+
+// The bytes of one instruction and, when it has one, its rel32 field: a
+// label displacement resolved at pass 2 or a symbol left to the linker.
+struct encoding {
+  u8 bytes[16];
+  u32 size;
+  i32 field_at;  // offset of the rel32 field in `bytes`, -1 without one
+  u8 field;      // field_kind
+  string_view target;
+  const char* error;  // null while the encoding succeeds
+};
+
+bool fail(encoding* e, const char* message) {
+  if (!e->error) e->error = message;
+  return false;
+}
+
+void put8(encoding* e, u32 value) {
+  if (e->size < sizeof e->bytes) e->bytes[e->size] = static_cast<u8>(value);
+  ++e->size;
+}
+
+void put32(encoding* e, u64 value) {
+  for (int i = 0; i < 4; ++i) put8(e, static_cast<u32>(value >> (8 * i)) & 0xFF);
+}
+
+void put64(encoding* e, u64 value) {
+  put32(e, value);
+  put32(e, value >> 32);
+}
+
+// ---- Operands ----
+
+const char* const UNSUPPORTED = "unsupported x64 machine instruction";
+
+bool present(const machine_operand* op) { return op && op->kind != MACHINE_OPERAND_NONE; }
+
+bool is_gpr(const machine_operand* op) {
+  return op && op->kind == MACHINE_OPERAND_REG && !op->is_xmm && op->value >= X64_REG_RAX && op->value <= X64_REG_R15;
+}
+
+bool is_xmm(const machine_operand* op) {
+  return op && op->kind == MACHINE_OPERAND_REG && op->is_xmm && op->value >= X64_REG_XMM0 && op->value <= X64_REG_XMM7;
+}
+
+bool is_imm(const machine_operand* op) { return op && op->kind == MACHINE_OPERAND_IMM; }
+
+bool fits_i32(i64 value) { return value >= INT32_MIN && value <= INT32_MAX; }
+
+// Hardware number of a general-purpose (rax 0 .. r15 15) or XMM register.
+u32 reg_code(const machine_operand* op) {
+  return static_cast<u32>(op->is_xmm ? op->value - X64_REG_XMM0 : op->value - X64_REG_RAX);
+}
+
+bool is_mem(const machine_operand* op) {
+  if (!op) return false;
+  if (op->kind == MACHINE_OPERAND_STACK_SLOT || op->kind == MACHINE_OPERAND_SYMBOL) return true;
+  return op->kind == MACHINE_OPERAND_MEM_INDIRECT && !op->base_is_vreg && op->base >= X64_REG_RAX &&
+         op->base <= X64_REG_R15;
+}
+
+bool is_slot_or_base(const machine_operand* op) { return is_mem(op) && op->kind != MACHINE_OPERAND_SYMBOL; }
+
+bool is_unallocated(const machine_operand* op) {
+  return op && (op->kind == MACHINE_OPERAND_VREG || (op->kind == MACHINE_OPERAND_MEM_INDIRECT && op->base_is_vreg));
+}
+
+// Memory access width from a memory operand's width in bits.
+u32 access_width(u32 width) {
+  if (width >= 1 && width <= 8) return 8;
+  if (width >= 9 && width <= 16) return 16;
+  if (width >= 17 && width <= 32) return 32;
+  return 64;
+}
+
+bool single_precision(const machine_operand* a, const machine_operand* b) {
+  return (a && a->width == 32) || (b && b->width == 32);
+}
+
+// ---- ModRM forms ----
+
+// The r/m part: a register (mod 3), a stack slot [rbp + disp32], a symbol
+// [rip + rel32] with a fixup, or [base + disp32] (SIB 24 for rsp and r12).
+bool put_modrm(encoding* e, const machine_function* fn, u32 reg, const machine_operand* rm) {
+  u32 r = (reg & 7) << 3;
+  if (rm->kind == MACHINE_OPERAND_REG) {
+    put8(e, 0xC0 | r | (reg_code(rm) & 7));
+    return true;
+  }
+  switch (rm->kind) {
+    case MACHINE_OPERAND_STACK_SLOT: {
+      const machine_stack_slot* slot =
+          rm->value > 0 && rm->value <= UINT32_MAX ? machine_function_find_stack_slot(fn, static_cast<u32>(rm->value))
+                                                   : nullptr;
+      // A slot the frame does not know has no address; refuse rather than guess.
+      if (!slot) return fail(e, "unknown stack slot");
+      put8(e, 0x80 | r | 5);
+      put32(e, static_cast<u32>(slot->offset));
+      return true;
+    }
+    case MACHINE_OPERAND_SYMBOL:
+      if (!rm->name.data || rm->name.length == 0) return fail(e, "symbol operand without a name");
+      put8(e, 0x00 | r | 5);
+      e->field_at = static_cast<i32>(e->size);
+      e->field = FIELD_SYMBOL;
+      e->target = rm->name;
+      put32(e, 0);
+      return true;
+    case MACHINE_OPERAND_MEM_INDIRECT: {
+      u32 base = (rm->base - X64_REG_RAX) & 7;
+      put8(e, 0x80 | r | base);
+      if (base == 4) put8(e, 0x24);
+      put32(e, static_cast<u32>(rm->displacement));
+      return true;
+    }
+    default: return fail(e, UNSUPPORTED);
+  }
+}
+
+u32 rm_high_bit(const machine_operand* rm) {
+  if (rm->kind == MACHINE_OPERAND_REG) return (reg_code(rm) >> 3) & 1;
+  if (rm->kind == MACHINE_OPERAND_MEM_INDIRECT) return ((rm->base - X64_REG_RAX) >> 3) & 1;
+  return 0;
+}
+
+struct op_bytes {
+  u8 prefix;  // 0x66, 0xF2, 0xF3 or 0 for none
+  bool w;     // REX.W
+  bool force_rex;  // a byte register spl/bpl/sil/dil needs the plain 40
+  u8 opcode[3];
+  u8 opcode_length;
+};
+
+// [prefix] [REX] opcode ModRM... with `reg` in ModRM.reg and `rm` as r/m.
+bool put_instruction(encoding* e, const machine_function* fn, const op_bytes& ob, u32 reg,
+                     const machine_operand* rm) {
+  if (ob.prefix) put8(e, ob.prefix);
+  u32 rex = 0x40 | (ob.w ? 8 : 0) | (((reg >> 3) & 1) << 2) | rm_high_bit(rm);
+  if (rex != 0x40 || ob.force_rex) put8(e, rex);
+  for (u8 i = 0; i < ob.opcode_length; ++i) put8(e, ob.opcode[i]);
+  return put_modrm(e, fn, reg, rm);
+}
+
+op_bytes ops(bool w, u8 op) { return op_bytes{0, w, false, {op, 0, 0}, 1}; }
+op_bytes ops2(u8 prefix, bool w, u8 op1, u8 op2) { return op_bytes{prefix, w, false, {op1, op2, 0}, 2}; }
+
+// ---- Families ----
+
+bool encode_mov(encoding* e, const machine_function* fn, const machine_operand* d, const machine_operand* s) {
+  if (!present(d) || !present(s)) return fail(e, "mov requires two operands");
+  if (is_gpr(d) && is_imm(s)) {
+    u32 r = reg_code(d);
+    put8(e, 0x48 | ((r >> 3) & 1));
+    put8(e, 0xB8 + (r & 7));
+    put64(e, static_cast<u64>(s->value));
+    return true;
+  }
+  if (is_gpr(d) && is_gpr(s)) return put_instruction(e, fn, ops(true, 0x89), reg_code(s), d);
+  if (is_gpr(d) && is_mem(s)) return put_instruction(e, fn, ops(true, 0x8B), reg_code(d), s);
+  if (is_mem(d) && is_gpr(s)) return put_instruction(e, fn, ops(true, 0x89), reg_code(s), d);
+  if (is_slot_or_base(d) && is_imm(s)) {
+    if (!fits_i32(s->value)) return fail(e, "immediate does not fit a 32-bit field");
+    if (!put_instruction(e, fn, ops(true, 0xC7), 0, d)) return false;
+    put32(e, static_cast<u64>(s->value));
+    return true;
+  }
+  return fail(e, "unsupported mov form");
+}
+
+// load: zero- or sign-extending reads of 8, 16, 32 and 64 bits.
+bool encode_load(encoding* e, const machine_function* fn, const machine_instruction* in, const machine_operand* d,
+                 const machine_operand* s) {
+  if (!present(d) || !present(s)) return fail(e, "memory transfer requires two operands");
+  if (!is_gpr(d) || !is_mem(s)) return fail(e, "unsupported memory transfer");
+  bool sign = (in->cond & EMITTER_LOAD_SIGN_EXTEND) != 0;
+  u32 r = reg_code(d);
+  switch (access_width(s->width)) {
+    case 8: return put_instruction(e, fn, ops2(0, true, 0x0F, sign ? 0xBE : 0xB6), r, s);   // movzx/movsx r64, m8
+    case 16: return put_instruction(e, fn, ops2(0, true, 0x0F, sign ? 0xBF : 0xB7), r, s);  // movzx/movsx r64, m16
+    case 32: return sign ? put_instruction(e, fn, ops(true, 0x63), r, s)                    // movsxd r64, m32
+                         : put_instruction(e, fn, ops(false, 0x8B), r, s);                  // mov r32, m32
+    default: return put_instruction(e, fn, ops(true, 0x8B), r, s);
+  }
+}
+
+// store: writes exactly the width of the memory operand.
+bool encode_store(encoding* e, const machine_function* fn, const machine_operand* d, const machine_operand* s) {
+  if (!present(d) || !present(s)) return fail(e, "memory transfer requires two operands");
+  if (!is_mem(d)) return fail(e, "unsupported memory transfer");
+  u32 width = access_width(d->width);
+  if (is_gpr(s)) {
+    u32 r = reg_code(s);
+    op_bytes ob = ops(width == 64, width == 8 ? 0x88 : 0x89);
+    if (width == 16) ob.prefix = 0x66;
+    ob.force_rex = width == 8 && r >= 4;  // spl, bpl, sil, dil rather than ah..bh
+    return put_instruction(e, fn, ob, r, d);
+  }
+  // An immediate would follow a symbol's rel32 field, which must be last.
+  if (is_imm(s) && is_slot_or_base(d)) {
+    if (width == 64 && !fits_i32(s->value)) return fail(e, "immediate does not fit a 32-bit field");
+    op_bytes ob = ops(width == 64, width == 8 ? 0xC6 : 0xC7);
+    if (width == 16) ob.prefix = 0x66;
+    if (!put_instruction(e, fn, ob, 0, d)) return false;
+    u64 v = static_cast<u64>(s->value);
+    if (width == 8) put8(e, v & 0xFF);
+    else if (width == 16) put8(e, v & 0xFF), put8(e, (v >> 8) & 0xFF);
+    else put32(e, v);
+    return true;
+  }
+  return fail(e, "unsupported memory transfer");
+}
+
+bool encode_lea(encoding* e, const machine_function* fn, const machine_operand* d, const machine_operand* s) {
+  if (!present(d) || !present(s)) return fail(e, "memory transfer requires two operands");
+  if (!is_gpr(d) || !is_mem(s)) return fail(e, "unsupported memory transfer");
+  return put_instruction(e, fn, ops(true, 0x8D), reg_code(d), s);
+}
+
+struct arith_codes {
+  u8 ext;    // /digit of the 81 immediate form
+  u8 rr;     // op r/m, r
+  u8 rm;     // op r, r/m
+};
+
+bool arith_codes_of(u32 opcode, arith_codes* out) {
+  switch (opcode) {
+    case MACHINE_OP_ADD: *out = {0, 0x01, 0x03}; return true;
+    case MACHINE_OP_OR: *out = {1, 0x09, 0x0B}; return true;
+    case MACHINE_OP_AND: *out = {4, 0x21, 0x23}; return true;
+    case MACHINE_OP_SUB: *out = {5, 0x29, 0x2B}; return true;
+    case MACHINE_OP_XOR: *out = {6, 0x31, 0x33}; return true;
+    case MACHINE_OP_CMP: *out = {7, 0x39, 0x3B}; return true;
+    default: return false;
+  }
+}
+
+bool encode_arith(encoding* e, const machine_function* fn, u32 opcode, const machine_operand* d,
+                  const machine_operand* s) {
+  arith_codes c{};
+  arith_codes_of(opcode, &c);
+  if (!is_gpr(d)) return fail(e, UNSUPPORTED);
+  if (is_imm(s)) {
+    if (!fits_i32(s->value)) return fail(e, "immediate does not fit a 32-bit field");
+    if (!put_instruction(e, fn, ops(true, 0x81), c.ext, d)) return false;
+    put32(e, static_cast<u64>(s->value));
+    return true;
+  }
+  if (is_gpr(s)) return put_instruction(e, fn, ops(true, c.rr), reg_code(s), d);
+  if (is_mem(s)) return put_instruction(e, fn, ops(true, c.rm), reg_code(d), s);
+  return fail(e, UNSUPPORTED);
+}
+
+bool encode_test(encoding* e, const machine_function* fn, const machine_operand* d, const machine_operand* s) {
+  if (!is_gpr(d)) return fail(e, "unsupported x64 opcode");
+  if (is_gpr(s)) return put_instruction(e, fn, ops(true, 0x85), reg_code(s), d);
+  if (is_mem(s)) return put_instruction(e, fn, ops(true, 0x85), reg_code(d), s);
+  if (is_imm(s) && fits_i32(s->value)) {
+    if (!put_instruction(e, fn, ops(true, 0xF7), 0, d)) return false;
+    put32(e, static_cast<u64>(s->value));
+    return true;
+  }
+  return fail(e, "unsupported x64 opcode");
+}
+
+bool encode_imul(encoding* e, const machine_function* fn, const machine_operand* d, const machine_operand* s) {
+  if (!is_gpr(d)) return fail(e, "unsupported imul form");
+  if (is_gpr(s) || is_mem(s)) return put_instruction(e, fn, ops2(0, true, 0x0F, 0xAF), reg_code(d), s);
+  if (is_imm(s)) {
+    if (!fits_i32(s->value)) return fail(e, "immediate does not fit a 32-bit field");
+    if (!put_instruction(e, fn, ops(true, 0x69), reg_code(d), d)) return false;
+    put32(e, static_cast<u64>(s->value));
+    return true;
+  }
+  return fail(e, "unsupported imul form");
+}
+
+bool encode_div_like(encoding* e, const machine_function* fn, u32 opcode, const machine_operand* d) {
+  if (!is_gpr(d) && !is_mem(d)) return fail(e, "unsupported div/idiv operand");
+  return put_instruction(e, fn, ops(true, 0xF7), opcode == MACHINE_OP_DIV ? 6 : 7, d);
+}
+
+bool encode_shift(encoding* e, const machine_function* fn, u32 opcode, const machine_operand* d,
+                  const machine_operand* s) {
+  u32 ext = opcode == MACHINE_OP_SHL ? 4 : opcode == MACHINE_OP_SHR ? 5 : 7;
+  if (!is_gpr(d)) return fail(e, UNSUPPORTED);
+  if (is_imm(s)) {
+    if (!put_instruction(e, fn, ops(true, 0xC1), ext, d)) return false;
+    put8(e, static_cast<u64>(s->value) & 0xFF);
+    return true;
+  }
+  if (is_gpr(s)) {
+    if (s->value != X64_REG_RCX) return fail(e, "unsupported shift operand");
+    return put_instruction(e, fn, ops(true, 0xD3), ext, d);
+  }
+  return fail(e, UNSUPPORTED);
+}
+
+bool encode_setcc(encoding* e, const machine_function* fn, const machine_instruction* in, const machine_operand* d) {
+  if (!present(d)) return fail(e, "setcc requires target");
+  if (!is_gpr(d)) return fail(e, "setcc requires register destination");
+  op_bytes ob = ops2(0, false, 0x0F, static_cast<u8>(0x90 + (in->cond & 15)));
+  ob.force_rex = reg_code(d) >= 4;
+  return put_instruction(e, fn, ob, 0, d);
+}
+
+// jmp/jcc/call to a block label or a symbol: opcode bytes, then rel32.
+bool encode_branch_or_call(encoding* e, const machine_instruction* in, const machine_operand* t) {
+  u32 op = in->opcode;
+  if (!present(t)) {
+    return fail(e, op == MACHINE_OP_JMP ? "jmp requires target" : op == MACHINE_OP_JCC ? "jcc requires target"
+                                                                                       : "call requires target");
+  }
+  if (t->kind != MACHINE_OPERAND_LABEL && t->kind != MACHINE_OPERAND_SYMBOL) return fail(e, "unsupported branch target");
+  if (!t->name.data || t->name.length == 0) return fail(e, "unsupported branch target");
+  if (op == MACHINE_OP_JMP) {
+    put8(e, 0xE9);
+  } else if (op == MACHINE_OP_JCC) {
+    put8(e, 0x0F);
+    put8(e, 0x80 + (in->cond & 15));
+  } else if (t->kind == MACHINE_OPERAND_SYMBOL && (in->cond & MACHINE_CALL_IMPORT)) {
+    put8(e, 0xFF);  // call qword [rip + slot]
+    put8(e, 0x15);
+  } else {
+    put8(e, 0xE8);
+  }
+  e->field_at = static_cast<i32>(e->size);
+  e->field = t->kind == MACHINE_OPERAND_LABEL ? FIELD_LABEL : FIELD_SYMBOL;
+  e->target = t->name;
+  put32(e, 0);
+  return true;
+}
+
+bool encode_call(encoding* e, const machine_function* fn, const machine_instruction* in, const machine_operand* t) {
+  if (is_gpr(t) || is_slot_or_base(t)) return put_instruction(e, fn, ops(false, 0xFF), 2, t);
+  return encode_branch_or_call(e, in, t);
+}
+
+bool encode_push_pop(encoding* e, u32 opcode, const machine_operand* r) {
+  if (!is_gpr(r)) return fail(e, opcode == MACHINE_OP_PUSH ? "push requires register operand" : "pop requires register operand");
+  u32 code = reg_code(r);
+  if (code >= 8) put8(e, 0x41);
+  put8(e, (opcode == MACHINE_OP_PUSH ? 0x50 : 0x58) + (code & 7));
+  return true;
+}
+
+// Scalar SSE: xmm destination with an xmm or memory source.
+bool encode_sse(encoding* e, const machine_function* fn, u32 opcode, const machine_operand* d,
+                const machine_operand* s) {
+  bool single = single_precision(d, s);
+  u8 scalar = single ? 0xF3 : 0xF2;
+  if (opcode == MACHINE_OP_FMOV) {
+    if (is_xmm(d) && is_xmm(s)) return put_instruction(e, fn, ops2(single ? 0 : 0x66, false, 0x0F, 0x28), reg_code(d), s);
+    if (is_xmm(d) && is_mem(s)) return put_instruction(e, fn, ops2(scalar, false, 0x0F, 0x10), reg_code(d), s);
+    if (is_mem(d) && is_xmm(s)) return put_instruction(e, fn, ops2(scalar, false, 0x0F, 0x11), reg_code(s), d);
+    return fail(e, "unsupported sse form");
+  }
+  if (!is_xmm(d) || !(is_xmm(s) || is_mem(s))) return fail(e, "unsupported sse form");
+  if (opcode == MACHINE_OP_FCMP) return put_instruction(e, fn, ops2(single ? 0 : 0x66, false, 0x0F, 0x2E), reg_code(d), s);
+  u8 op = opcode == MACHINE_OP_FADD ? 0x58 : opcode == MACHINE_OP_FSUB ? 0x5C : opcode == MACHINE_OP_FMUL ? 0x59 : 0x5E;
+  return put_instruction(e, fn, ops2(scalar, false, 0x0F, op), reg_code(d), s);
+}
+
+// fcvt: the destination decides the direction.
+bool encode_convert(encoding* e, const machine_function* fn, const machine_operand* d, const machine_operand* s) {
+  u8 scalar = single_precision(d, s) ? 0xF3 : 0xF2;
+  if (is_xmm(d) && is_xmm(s)) {
+    // cvtss2sd from a single-precision source, cvtsd2ss otherwise.
+    return put_instruction(e, fn, ops2(s->width == 32 ? 0xF3 : 0xF2, false, 0x0F, 0x5A), reg_code(d), s);
+  }
+  // cvtsi2sd/ss from a 64-bit integer in a register or in memory.
+  if (is_xmm(d) && (is_gpr(s) || is_mem(s))) return put_instruction(e, fn, ops2(scalar, true, 0x0F, 0x2A), reg_code(d), s);
+  // cvttsd2si/cvttss2si to a 64-bit integer, truncating.
+  if (is_gpr(d) && (is_xmm(s) || is_mem(s))) return put_instruction(e, fn, ops2(scalar, true, 0x0F, 0x2C), reg_code(d), s);
+  return fail(e, "unsupported fcvt form");
+}
+
+bool encode_movq(encoding* e, const machine_function* fn, const machine_operand* d, const machine_operand* s) {
+  if (is_xmm(d) && is_gpr(s)) return put_instruction(e, fn, ops2(0x66, true, 0x0F, 0x6E), reg_code(d), s);
+  if (is_gpr(d) && is_xmm(s)) return put_instruction(e, fn, ops2(0x66, true, 0x0F, 0x7E), reg_code(s), d);
+  if (is_xmm(d) && (is_xmm(s) || is_mem(s))) return put_instruction(e, fn, ops2(0xF3, false, 0x0F, 0x7E), reg_code(d), s);
+  if (is_mem(d) && is_xmm(s)) return put_instruction(e, fn, ops2(0x66, false, 0x0F, 0xD6), reg_code(s), d);
+  return fail(e, UNSUPPORTED);
+}
+
+// Encodes one instruction into `e`. Label fields are left zero; the caller
+// resolves them once the instruction's position is known.
+bool emitter_encode_instruction(encoding* e, const machine_function* fn, const machine_instruction* in) {
+  *e = encoding{};
+  e->field_at = -1;
+  const machine_operand* d = machine_instruction_operand(in, 0);
+  const machine_operand* s = machine_instruction_operand(in, 1);
+  if (is_unallocated(d) || is_unallocated(s)) return fail(e, "virtual register reached the emitter");
+  bool ok;
+  switch (in->opcode) {
+    case MACHINE_OP_MOV: ok = encode_mov(e, fn, d, s); break;
+    case MACHINE_OP_LOAD: ok = encode_load(e, fn, in, d, s); break;
+    case MACHINE_OP_STORE: ok = encode_store(e, fn, d, s); break;
+    case MACHINE_OP_LEA: ok = encode_lea(e, fn, d, s); break;
+    case MACHINE_OP_ADD:
+    case MACHINE_OP_SUB:
+    case MACHINE_OP_AND:
+    case MACHINE_OP_OR:
+    case MACHINE_OP_XOR:
+    case MACHINE_OP_CMP: ok = encode_arith(e, fn, in->opcode, d, s); break;
+    case MACHINE_OP_TEST: ok = encode_test(e, fn, d, s); break;
+    case MACHINE_OP_IMUL: ok = encode_imul(e, fn, d, s); break;
+    case MACHINE_OP_CQO:
+      put8(e, 0x48);
+      put8(e, 0x99);
+      ok = true;
+      break;
+    case MACHINE_OP_DIV:
+    case MACHINE_OP_IDIV: ok = encode_div_like(e, fn, in->opcode, d); break;
+    case MACHINE_OP_SHL:
+    case MACHINE_OP_SHR:
+    case MACHINE_OP_SAR: ok = encode_shift(e, fn, in->opcode, d, s); break;
+    case MACHINE_OP_SETCC: ok = encode_setcc(e, fn, in, d); break;
+    case MACHINE_OP_JMP:
+    case MACHINE_OP_JCC: ok = encode_branch_or_call(e, in, d); break;
+    case MACHINE_OP_CALL: ok = encode_call(e, fn, in, d); break;
+    case MACHINE_OP_RET:
+      put8(e, 0xC3);
+      ok = true;
+      break;
+    case MACHINE_OP_PUSH:
+    case MACHINE_OP_POP: ok = encode_push_pop(e, in->opcode, d); break;
+    case MACHINE_OP_NOP:
+      put8(e, 0x90);
+      ok = true;
+      break;
+    case MACHINE_OP_FMOV:
+    case MACHINE_OP_FADD:
+    case MACHINE_OP_FSUB:
+    case MACHINE_OP_FMUL:
+    case MACHINE_OP_FDIV:
+    case MACHINE_OP_FCMP: ok = encode_sse(e, fn, in->opcode, d, s); break;
+    case MACHINE_OP_FCVT: ok = encode_convert(e, fn, d, s); break;
+    case MACHINE_OP_MOVQ: ok = encode_movq(e, fn, d, s); break;
+    // Negation needs a sign-mask constant that no single instruction has.
+    case MACHINE_OP_FNEG: ok = fail(e, is_xmm(d) ? "unsupported x64 opcode" : "fneg requires xmm operand"); break;
+    default: ok = fail(e, UNSUPPORTED); break;
+  }
+  if (ok && e->size > sizeof e->bytes) ok = fail(e, UNSUPPORTED);
+  return ok;
+}
+
+comp_status emitter_push_fixup(comp_status* status, x64_emitter* emitter, u64 offset, string_view symbol) {
+  char* copy = static_cast<char*>(std::malloc(symbol.length + 1));
+  if (!copy) return comp_status_fail(status, STATUS_NO_MEMORY, "emitter_push_fixup");
+  std::memcpy(copy, symbol.data, symbol.length);
+  copy[symbol.length] = '\0';
+  emitter_fixup fixup{EMITTER_FIXUP_REL32, offset, string_view{copy, symbol.length}, 0};
+  comp_status st = vector_push(status, &emitter->fixups, &fixup);
+  if (!comp_status_is_ok(&st)) {
+    std::free(copy);
+    return comp_status_fail(status, STATUS_NO_MEMORY, "emitter_push_fixup");
+  }
+  return st;
+}
+
+using label_table = std::unordered_map<std::string_view, u64>;
+
+// Pass 1: the offset of every block from the start of the function, and the
+// function's size. The first block with a given label wins.
+comp_status emitter_measure_labels(comp_status* status, const machine_function* fn, label_table* labels, u64* size) {
+  u64 offset = 0;
+  u64 block_count = machine_function_block_count(fn);
+  try {
+    labels->reserve(block_count ? block_count : 1);
+  } catch (...) {
+    return comp_status_fail(status, STATUS_NO_MEMORY, "emitter_measure_labels");
+  }
+  for (u64 b = 0; b < block_count; ++b) {
+    const machine_block* block = machine_function_block(fn, b);
+    if (!block) continue;
+    try {
+      labels->emplace(std::string_view(block->label.data ? block->label.data : "", block->label.length), offset);
+    } catch (...) {
+      return comp_status_fail(status, STATUS_NO_MEMORY, "emitter_measure_labels");
+    }
+    for (u64 i = 0; i < block->instructions.count; ++i) {
+      encoding e;
+      if (!emitter_encode_instruction(&e, fn, vector_get<machine_instruction>(&block->instructions, i))) {
+        return comp_status_fail(status, STATUS_ENCODING, e.error);
+      }
+      offset += e.size;
+    }
+  }
+  *size = offset;
+  return comp_status_ok(status);
+}
+
+}  // namespace
+
+u32 emitter_instruction_size(const machine_function* function, const machine_instruction* instr) {
+  if (!function || !instr) return 0;
+  encoding e;
+  return emitter_encode_instruction(&e, function, instr) ? e.size : 0;
+}
+
+comp_status x64_emitter_init(comp_status* status, x64_emitter* emitter, arena* allocator) {
+  if (!emitter) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "x64_emitter_init");
+  *emitter = x64_emitter{};
+  emitter->allocator = allocator;
+  comp_status st = byte_buffer_init(status, &emitter->code, allocator, 256);
+  if (!comp_status_is_ok(&st)) return st;
+  st = vector_init(status, &emitter->fixups, allocator, sizeof(emitter_fixup), 16);
+  if (!comp_status_is_ok(&st)) byte_buffer_dispose(&emitter->code);
+  return st;
+}
+
+comp_status x64_emitter_emit_function(comp_status* status, x64_emitter* emitter, const machine_function* function) {
+  if (!emitter || !function) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "x64_emitter_emit_function");
+  const u64 base = emitter->code.size;
+  label_table labels;
+  u64 measured = 0;
+  comp_status st = emitter_measure_labels(status, function, &labels, &measured);
+  if (!comp_status_is_ok(&st)) return st;
+
+  u64 block_count = machine_function_block_count(function);
+  for (u64 b = 0; b < block_count; ++b) {
+    const machine_block* block = machine_function_block(function, b);
+    if (!block) continue;
+    for (u64 i = 0; i < block->instructions.count; ++i) {
+      encoding e;
+      if (!emitter_encode_instruction(&e, function, vector_get<machine_instruction>(&block->instructions, i))) {
+        return comp_status_fail(status, STATUS_ENCODING, e.error);
+      }
+      const u64 position = emitter->code.size;
+      if (e.field == FIELD_LABEL) {
+        auto found = labels.find(std::string_view(e.target.data, e.target.length));
+        if (found == labels.end()) return comp_status_fail(status, STATUS_ENCODING, "unknown local label");
+        i64 displacement = static_cast<i64>(base + found->second) - static_cast<i64>(position + e.size);
+        if (!fits_i32(displacement)) return comp_status_fail(status, STATUS_ENCODING, "branch displacement out of range");
+        for (int k = 0; k < 4; ++k) e.bytes[e.field_at + k] = static_cast<u8>(static_cast<u64>(displacement) >> (8 * k));
+      }
+      st = byte_buffer_append(status, &emitter->code, e.bytes, e.size);
+      if (!comp_status_is_ok(&st)) return st;
+      if (e.field == FIELD_SYMBOL) {
+        st = emitter_push_fixup(status, emitter, position + static_cast<u64>(e.field_at), e.target);
+        if (!comp_status_is_ok(&st)) return st;
+      }
+    }
+  }
+  if (emitter->code.size != base + measured) return comp_status_fail(status, STATUS_ENCODING, "x64 emission size mismatch");
+  return comp_status_ok(status);
+}
+
+comp_status x64_emitter_finalize_section(comp_status* status, x64_emitter* emitter) {
+  if (!emitter) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "x64_emitter_finalize_section");
+  return comp_status_ok(status);
+}
+
+void x64_emitter_dispose(x64_emitter* emitter) {
+  if (!emitter) return;
+  for (u64 i = 0; i < emitter->fixups.count; ++i) {
+    emitter_fixup* fixup = vector_get<emitter_fixup>(&emitter->fixups, i);
+    std::free(const_cast<char*>(fixup->symbol.data));
+  }
+  vector_dispose(&emitter->fixups);
+  byte_buffer_dispose(&emitter->code);
+  *emitter = x64_emitter{};
+}
+
+}  // namespace korvex

@@ -1,0 +1,74 @@
+// Machine-code emitter: encodes the machine IR of each function, after
+// register allocation and frame layout, into one code buffer (the future
+// ".text" section), recording a rel32 fixup for every symbol reference that
+// only the linker can resolve.
+//
+// Every form has a size known in advance (32-bit immediates of arithmetic,
+// 32-bit displacements for memory, jumps and calls), so a function is encoded
+// in two linear passes: the first measures every instruction to place the
+// block labels, the second writes the bytes.
+//
+// Operand widths the emitter reads:
+// - `load` and `store` access memory with the width of their memory operand:
+//   1..8 bits a byte, 9..16 a word, 17..32 a doubleword, 0 or more than 32 a
+//   quadword. A narrower `load` zero-extends into the 64-bit register, or
+//   sign-extends when bit 0 of the instruction's cond is set
+//   (EMITTER_LOAD_SIGN_EXTEND). A `store` writes exactly that width, from a
+//   register or from an immediate (slot and base-plus-displacement memory).
+// - `mov` with a memory operand is always a 64-bit access.
+// - Integer arithmetic is 64-bit; an immediate must fit in a sign-extended
+//   32-bit field (a wider one is refused, not truncated).
+// - A float instruction is single precision when either operand has width 32;
+//   a precision change between two XMM registers follows its source.
+#pragma once
+
+#include "codegen/x64/machine_ir.h"
+#include "support/byte_buffer.h"
+
+namespace korvex {
+
+enum emitter_fixup_kind : u32 {
+  EMITTER_FIXUP_REL32 = 0,     // symbol address minus the address just after the field
+  EMITTER_FIXUP_ADDR32NB = 1,  // defined for the object builder's mapping; not made here
+  EMITTER_FIXUP_SECTION = 2,
+  EMITTER_FIXUP_SECREL = 3,
+};
+
+// Bit 0 of a `load`'s cond: sign-extend a narrower value instead of
+// zero-extending it.
+constexpr u32 EMITTER_LOAD_SIGN_EXTEND = 1;
+
+// One 4-byte field that the linker must fill. The field is always the last
+// field of its instruction, so a rel32 with addend 0 gives the RIP-relative
+// displacement.
+struct emitter_fixup {
+  u32 kind;            // emitter_fixup_kind; the emitter makes only rel32
+  u64 offset;          // of the field from the start of the code buffer
+  string_view symbol;  // NUL-terminated heap copy owned by the fixup
+  i64 addend;          // always 0
+};
+
+struct x64_emitter {
+  byte_buffer code;  // every function emitted so far, back to back
+  vector fixups;     // emitter_fixup, in increasing offset order
+  korvex::arena* allocator;
+};
+
+comp_status x64_emitter_init(comp_status* status, x64_emitter* emitter, arena* allocator);
+
+// Appends the function's code. On failure the status is 9 with a message
+// naming the unsupported form (or 1 on allocation failure); the bytes of the
+// instructions before the failing one may stay in the buffer, and the caller
+// stops the compile.
+comp_status x64_emitter_emit_function(comp_status* status, x64_emitter* emitter, const machine_function* function);
+
+// Checks its argument; adds nothing.
+comp_status x64_emitter_finalize_section(comp_status* status, x64_emitter* emitter);
+
+void x64_emitter_dispose(x64_emitter* emitter);
+
+// Encoded size of one instruction of `function`, or 0 for a form that cannot
+// be encoded. Exposed for the peephole passes and tests.
+u32 emitter_instruction_size(const machine_function* function, const machine_instruction* instr);
+
+}  // namespace korvex
