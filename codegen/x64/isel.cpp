@@ -1,0 +1,645 @@
+#include "codegen/x64/isel.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "codegen/x64/isel_internal.h"
+
+namespace korvex {
+
+// ---- value map -------------------------------------------------------------
+
+const value_binding* isel_find_value(const isel_value_map* map, u32 id) {
+  auto it = map->index.find(id);
+  return it == map->index.end() ? nullptr : &map->bindings[it->second];
+}
+
+void isel_bind_value_ex(isel_value_map* map, u32 id, const machine_operand* operand, u8 is_address) {
+  auto it = map->index.find(id);
+  if (it != map->index.end()) {
+    map->bindings[it->second].operand = *operand;
+    map->bindings[it->second].is_address = is_address;
+    return;
+  }
+  map->index.emplace(id, map->bindings.size());
+  map->bindings.push_back(value_binding{id, *operand, is_address});
+}
+
+void isel_bind_value(isel_value_map* map, u32 id, const machine_operand* operand) {
+  isel_bind_value_ex(map, id, operand, 0);
+}
+
+// ---- operand makers ----------------------------------------------------------
+
+machine_operand isel_make_reg(u32 id) { return machine_operand_make_reg(id, 64); }
+machine_operand isel_make_xmm_reg(u32 id, u32 width) { return machine_operand_make_xmm(id, width); }
+
+machine_operand isel_new_vreg(isel_context* c) {
+  return machine_operand_make_vreg(machine_function_new_vreg(c->function), 64);
+}
+
+bool isel_is_float_type(const ir_type* type) {
+  return type && (type->kind == IR_TYPE_F32 || type->kind == IR_TYPE_F64);
+}
+
+bool isel_ir_type_is_unsigned(const ir_type* type) {
+  if (!type) return false;
+  if (type->kind == IR_TYPE_PTR) return true;
+  if (type->kind == IR_TYPE_BOOL) return true;
+  if (type->kind < IR_TYPE_I8 || type->kind > IR_TYPE_I64) return false;
+  return !type->is_signed;
+}
+
+bool isel_ir_operand_is_unsigned(const ir_operand* operand) {
+  return operand && operand->kind == IR_OPERAND_VALUE && isel_ir_type_is_unsigned(&operand->value.type);
+}
+
+u32 isel_type_width(const ir_type* type) {
+  if (!type || type->bits == 0) return 64;
+  return type->bits;
+}
+
+u32 isel_condition_code_ex(u32 ir_opcode, u8 is_unsigned) {
+  switch (ir_opcode) {
+    case IR_OP_CMP_EQ: return X64_CC_E;
+    case IR_OP_CMP_NE: return X64_CC_NE;
+    case IR_OP_CMP_LT: return is_unsigned ? X64_CC_B : X64_CC_L;
+    case IR_OP_CMP_LE: return is_unsigned ? X64_CC_BE : X64_CC_LE;
+    case IR_OP_CMP_GT: return is_unsigned ? X64_CC_A : X64_CC_G;
+    case IR_OP_CMP_GE: return is_unsigned ? X64_CC_AE : X64_CC_GE;
+    default: return X64_CC_E;
+  }
+}
+
+u32 isel_condition_code(u32 ir_opcode) { return isel_condition_code_ex(ir_opcode, 0); }
+
+comp_status isel_fail(comp_status* status, const comp_status* cause, const char* message) {
+  if (cause && cause->code == STATUS_NO_MEMORY) return comp_status_make(status, cause->code, 0, &cause->message);
+  return comp_status_fail(status, STATUS_CODEGEN, message);
+}
+
+comp_status isel_emit(comp_status* status, isel_context* c, u32 opcode, const machine_operand* a,
+                      const machine_operand* b, u32 cond) {
+  machine_instruction instr;
+  comp_status s = machine_instruction_init(status, &instr, opcode);
+  if (!comp_status_is_ok(&s)) return s;
+  instr.span = c->span;
+  instr.cond = cond;
+  if (a) s = machine_instruction_add_operand(status, &instr, a);
+  if (comp_status_is_ok(&s) && b) s = machine_instruction_add_operand(status, &instr, b);
+  if (comp_status_is_ok(&s)) s = machine_append_instr(status, c->block, &instr);
+  machine_instruction_dispose(&instr);
+  return s;
+}
+
+comp_status isel_emit_mov(comp_status* status, isel_context* c, const machine_operand* dst,
+                          const machine_operand* src) {
+  return isel_emit(status, c, MACHINE_OP_MOV, dst, src);
+}
+
+comp_status isel_normalize(comp_status* status, isel_context* c, const machine_operand* reg, const ir_type* type) {
+  if (!type || type->kind < IR_TYPE_I8 || type->kind > IR_TYPE_I64) return comp_status_ok(status);
+  u32 width = isel_type_width(type);
+  if (width >= 64) return comp_status_ok(status);
+  // shl then sar (signed) or shr (unsigned): extends the low `width` bits.
+  machine_operand shift = machine_operand_make_imm(64 - width, 8);
+  comp_status s = isel_emit(status, c, MACHINE_OP_SHL, reg, &shift);
+  if (!comp_status_is_ok(&s)) return s;
+  return isel_emit(status, c, type->is_signed ? MACHINE_OP_SAR : MACHINE_OP_SHR, reg, &shift);
+}
+
+// ---- mapping IR values -------------------------------------------------------
+
+static u64 float_bits(const ir_value* value) {
+  double d = ir_value_const_float(value);
+  if (value->type.kind == IR_TYPE_F32) {
+    float f = static_cast<float>(d);
+    u32 bits;
+    std::memcpy(&bits, &f, 4);
+    return bits;
+  }
+  u64 bits;
+  std::memcpy(&bits, &d, 8);
+  return bits;
+}
+
+// An integer constant extended from its type's width by the type's signedness.
+static i64 normalized_int(const ir_value* value) {
+  i64 v = ir_value_const_int(value);
+  u32 width = isel_type_width(&value->type);
+  if (value->type.kind == IR_TYPE_BOOL) return v != 0;
+  if (width >= 64 || value->type.kind == IR_TYPE_PTR) return v;
+  u64 mask = (1ULL << width) - 1;
+  u64 low = static_cast<u64>(v) & mask;
+  if (value->type.is_signed && (low >> (width - 1)) & 1) low |= ~mask;
+  return static_cast<i64>(low);
+}
+
+machine_operand isel_map_ir_value(isel_context* c, const ir_value* value) {
+  switch (value->kind) {
+    case IR_VALUE_TEMP: {
+      if (const value_binding* b = isel_find_value(c->map, value->id)) return b->operand;
+      machine_operand r = isel_new_vreg(c);
+      isel_bind_value(c->map, value->id, &r);
+      return r;
+    }
+    case IR_VALUE_PARAM:
+      if (value->id < c->map->parameters.size()) return c->map->parameters[value->id];
+      return machine_operand_make_imm(0, 64);
+    case IR_VALUE_CONST_INT: return machine_operand_make_imm(normalized_int(value), 64);
+    case IR_VALUE_CONST_FLOAT:
+      return machine_operand_make_imm(static_cast<i64>(float_bits(value)), value->type.kind == IR_TYPE_F32 ? 32 : 64);
+    case IR_VALUE_GLOBAL: return machine_operand_make_symbol(ir_value_global_name(value), 64);
+    default: return machine_operand_make_imm(0, 64);
+  }
+}
+
+bool isel_ir_value_is_address(const isel_value_map* map, const ir_value* value) {
+  if (value->kind == IR_VALUE_GLOBAL) return true;
+  if (value->kind != IR_VALUE_TEMP) return false;
+  const value_binding* b = isel_find_value(map, value->id);
+  return b && b->is_address;
+}
+
+static bool fits_i32(i64 v) { return v >= INT32_MIN && v <= INT32_MAX; }
+
+comp_status isel_value_in_reg_or_imm(comp_status* status, isel_context* c, const ir_value* value,
+                                     machine_operand* out) {
+  machine_operand op = isel_map_ir_value(c, value);
+  if (op.kind == MACHINE_OPERAND_IMM) {
+    if (fits_i32(op.value)) {
+      op.width = 64;
+      *out = op;
+      return comp_status_ok(status);
+    }
+  } else if (op.kind == MACHINE_OPERAND_VREG || (op.kind == MACHINE_OPERAND_REG && !op.is_xmm)) {
+    *out = op;
+    return comp_status_ok(status);
+  }
+  machine_operand r = isel_new_vreg(c);
+  bool address = op.kind == MACHINE_OPERAND_STACK_SLOT || op.kind == MACHINE_OPERAND_SYMBOL;
+  op.width = address ? 64 : op.width;
+  u32 opcode = address ? MACHINE_OP_LEA : (op.kind == MACHINE_OPERAND_REG ? MACHINE_OP_MOVQ : MACHINE_OP_MOV);
+  if (op.kind == MACHINE_OPERAND_MEM_INDIRECT) opcode = MACHINE_OP_LOAD;
+  comp_status s = isel_emit(status, c, opcode, &r, &op);
+  if (!comp_status_is_ok(&s)) return s;
+  *out = r;
+  return comp_status_ok(status);
+}
+
+comp_status isel_value_in_reg(comp_status* status, isel_context* c, const ir_value* value, machine_operand* out) {
+  comp_status s = isel_value_in_reg_or_imm(status, c, value, out);
+  if (!comp_status_is_ok(&s) || out->kind != MACHINE_OPERAND_IMM) return s;
+  machine_operand r = isel_new_vreg(c);
+  s = isel_emit_mov(status, c, &r, out);
+  if (!comp_status_is_ok(&s)) return s;
+  *out = r;
+  return comp_status_ok(status);
+}
+
+comp_status isel_load_float_operand(comp_status* status, isel_context* c, const machine_operand* xmm,
+                                    const ir_value* value) {
+  machine_operand bits;
+  comp_status s = isel_value_in_reg(status, c, value, &bits);
+  if (!comp_status_is_ok(&s)) return s;
+  return isel_emit(status, c, MACHINE_OP_MOVQ, xmm, &bits);
+}
+
+// ---- machine-block editing ------------------------------------------------------
+
+bool x64_machine_opcode_is_terminator(u32 opcode) {
+  return opcode == MACHINE_OP_JMP || opcode == MACHINE_OP_JCC || opcode == MACHINE_OP_RET;
+}
+
+u64 x64_phi_copy_insert_index(const machine_block* block) {
+  if (!block) return 0;
+  u64 n = block->instructions.count;
+  while (n > 0) {
+    const auto* instr = vector_get<machine_instruction>(&block->instructions, n - 1);
+    if (!x64_machine_opcode_is_terminator(instr->opcode)) break;
+    --n;
+  }
+  return n;
+}
+
+comp_status x64_insert_machine_instr_at(comp_status* status, machine_block* block, u64 index,
+                                        machine_instruction* instr) {
+  if (!block || !instr || index > block->instructions.count)
+    return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "x64_insert_machine_instr_at");
+  comp_status s = machine_append_instr(status, block, instr);
+  machine_instruction_dispose(instr);
+  if (!comp_status_is_ok(&s)) return comp_status_fail(status, STATUS_NO_MEMORY, "x64_insert_machine_instr_at");
+  auto* base = static_cast<machine_instruction*>(block->instructions.data);
+  u64 last = block->instructions.count - 1;
+  if (index < last) {
+    machine_instruction moved = base[last];
+    std::memmove(&base[index + 1], &base[index], (last - index) * sizeof(machine_instruction));
+    base[index] = moved;
+  }
+  return comp_status_ok(status);
+}
+
+bool x64_machine_operand_same_location(const machine_operand* a, const machine_operand* b) {
+  if (a->kind != b->kind) return false;
+  switch (a->kind) {
+    case MACHINE_OPERAND_IMM: return a->value == b->value;
+    case MACHINE_OPERAND_REG: return a->value == b->value && a->is_xmm == b->is_xmm;
+    case MACHINE_OPERAND_VREG: return a->value == b->value;
+    case MACHINE_OPERAND_LABEL:
+    case MACHINE_OPERAND_SYMBOL: return sv_equal(a->name, b->name);
+    case MACHINE_OPERAND_STACK_SLOT: return a->value == b->value;
+    case MACHINE_OPERAND_MEM_INDIRECT:
+      return a->base == b->base && a->displacement == b->displacement && a->base_is_vreg == b->base_is_vreg;
+    default: return false;
+  }
+}
+
+// ---- phi elimination ----------------------------------------------------------------
+
+static comp_status emit_phi_copy(comp_status* status, machine_block* pred, const machine_operand* dst,
+                                 const machine_operand* src, u8 is_address) {
+  machine_instruction instr;
+  bool address = is_address && (src->kind == MACHINE_OPERAND_STACK_SLOT || src->kind == MACHINE_OPERAND_SYMBOL);
+  comp_status s = machine_instruction_init(status, &instr, address ? MACHINE_OP_LEA : MACHINE_OP_MOV);
+  if (!comp_status_is_ok(&s)) return s;
+  machine_operand source = *src;
+  if (address) source.width = 64;
+  s = machine_instruction_add_operand(status, &instr, dst);
+  if (comp_status_is_ok(&s)) s = machine_instruction_add_operand(status, &instr, &source);
+  if (!comp_status_is_ok(&s)) {
+    machine_instruction_dispose(&instr);
+    return s;
+  }
+  return x64_insert_machine_instr_at(status, pred, x64_phi_copy_insert_index(pred), &instr);
+}
+
+// Emits the copies of one predecessor as a parallel move: a copy whose
+// destination another pending copy still reads waits; a cycle is broken by
+// saving one destination in r10.
+static comp_status emit_parallel_group(comp_status* status, std::vector<resolved_phi_copy*>& group) {
+  size_t pending = 0;
+  for (auto* copy : group) {
+    if (x64_machine_operand_same_location(&copy->destination, &copy->source))
+      copy->emitted = 1;
+    else
+      ++pending;
+  }
+  while (pending > 0) {
+    bool progress = false;
+    for (auto* copy : group) {
+      if (copy->emitted) continue;
+      bool blocked = false;
+      for (auto* other : group)
+        if (other != copy && !other->emitted && x64_machine_operand_same_location(&other->source, &copy->destination))
+          blocked = true;
+      if (blocked) continue;
+      comp_status s = emit_phi_copy(status, copy->predecessor, &copy->destination, &copy->source, copy->is_address);
+      if (!comp_status_is_ok(&s)) return s;
+      copy->emitted = 1;
+      --pending;
+      progress = true;
+    }
+    if (progress) continue;
+    // Every pending copy waits on another: save the first one's destination.
+    resolved_phi_copy* first = nullptr;
+    for (auto* copy : group)
+      if (!copy->emitted) {
+        first = copy;
+        break;
+      }
+    if (!first) break;
+    machine_operand r10 = machine_operand_make_reg(X64_REG_R10, 64);
+    machine_operand saved = first->destination;
+    comp_status s = emit_phi_copy(status, first->predecessor, &r10, &saved, 0);
+    if (!comp_status_is_ok(&s)) return s;
+    for (auto* copy : group)
+      if (!copy->emitted && x64_machine_operand_same_location(&copy->source, &saved)) {
+        copy->source = r10;
+        copy->is_address = 0;
+      }
+  }
+  return comp_status_ok(status);
+}
+
+// Number of distinct labels that the block's trailing jumps name.
+static size_t branch_target_count(const machine_block* block) {
+  std::vector<string_view> labels;
+  for (u64 i = x64_phi_copy_insert_index(block); i < block->instructions.count; ++i) {
+    const auto* instr = vector_get<machine_instruction>(&block->instructions, i);
+    const machine_operand* op = machine_instruction_operand(instr, 0);
+    if (!op || op->kind != MACHINE_OPERAND_LABEL) continue;
+    bool known = false;
+    for (const auto& l : labels) known = known || sv_equal(l, op->name);
+    if (!known) labels.push_back(op->name);
+  }
+  return labels.size();
+}
+
+// Makes a block on the edge pred -> succ: it ends in a jump to succ, and the
+// jumps of pred that named succ now name the new block.
+static comp_status split_edge(comp_status* status, isel_context* c, machine_block* pred, machine_block* succ,
+                              machine_block** out) {
+  char text[64];
+  int n = std::snprintf(text, sizeof text, ".edge.%u.%u", pred->index, succ->index);
+  string_view label{nullptr, 0};
+  if (c->allocator) {
+    string_view t{text, static_cast<u64>(n)};
+    label = sv(arena_strdup(c->allocator, &t));
+  }
+  if (!label.data) return comp_status_fail(status, STATUS_NO_MEMORY, "x64_emit_phi_copies_parallel");
+  machine_block* edge = machine_create_block(c->function, &label);
+  if (!edge) return comp_status_fail(status, STATUS_NO_MEMORY, "x64_emit_phi_copies_parallel");
+  for (u64 i = x64_phi_copy_insert_index(pred); i < pred->instructions.count; ++i) {
+    auto* instr = vector_get<machine_instruction>(&pred->instructions, i);
+    machine_operand* op = machine_instruction_operand(instr, 0);
+    if (op && op->kind == MACHINE_OPERAND_LABEL && sv_equal(op->name, succ->label)) op->name = label;
+  }
+  machine_block* saved = c->block;
+  c->block = edge;
+  machine_operand target = machine_operand_make_label(succ->label, 64);
+  comp_status s = isel_emit(status, c, MACHINE_OP_JMP, &target, nullptr);
+  c->block = saved;
+  *out = edge;
+  return s;
+}
+
+static comp_status emit_phi_copies(comp_status* status, isel_context* c) {
+  std::vector<resolved_phi_copy> resolved;
+  resolved.reserve(c->map->phi_copies.size());
+  for (const phi_copy& copy : c->map->phi_copies) {
+    resolved_phi_copy r{};
+    r.predecessor = copy.predecessor;
+    r.successor = copy.successor;
+    r.destination = copy.destination;
+    r.source_value = copy.source;
+    r.is_address = isel_ir_value_is_address(c->map, &copy.source);
+    // Sources are mapped now, after every block was selected, so values
+    // defined in later blocks find their bindings. Immediates that do not
+    // fit a 32-bit field are still fine: mov reg, imm64 exists.
+    r.source = isel_map_ir_value(c, &copy.source);
+    if (r.source.kind == MACHINE_OPERAND_IMM) r.source.width = 64;
+    resolved.push_back(r);
+  }
+  for (size_t i = 0; i < resolved.size(); ++i) {
+    if (resolved[i].emitted) continue;
+    machine_block* pred = resolved[i].predecessor;
+    std::vector<resolved_phi_copy*> group;
+    for (size_t j = i; j < resolved.size(); ++j)
+      if (!resolved[j].emitted && resolved[j].predecessor == pred) group.push_back(&resolved[j]);
+    if (branch_target_count(pred) > 1) {
+      // A critical edge: the copies for one successor must not run on the
+      // way to another, so each successor gets an edge block of its own.
+      for (size_t k = 0; k < group.size(); ++k) {
+        if (group[k]->emitted) continue;
+        machine_block* succ = group[k]->successor;
+        std::vector<resolved_phi_copy*> edge;
+        for (auto* copy : group)
+          if (!copy->emitted && copy->successor == succ) edge.push_back(copy);
+        machine_block* edge_block = nullptr;
+        comp_status s = split_edge(status, c, pred, succ, &edge_block);
+        if (!comp_status_is_ok(&s)) return s;
+        for (auto* copy : edge) copy->predecessor = edge_block;
+        s = emit_parallel_group(status, edge);
+        if (!comp_status_is_ok(&s)) return s;
+        for (auto* copy : edge) copy->emitted = 1;
+      }
+      continue;
+    }
+    comp_status s = emit_parallel_group(status, group);
+    if (!comp_status_is_ok(&s)) return s;
+    for (auto* copy : group) copy->emitted = 1;
+  }
+  return comp_status_ok(status);
+}
+
+static comp_status record_phi(comp_status* status, isel_context* c, const machine_operand* dst,
+                              const ir_instruction* phi, const std::unordered_map<const ir_basic_block*, u64>& block_index) {
+  u64 count = ir_instruction_operand_count(phi);
+  for (u64 i = 0; i + 1 < count; i += 2) {
+    const ir_operand* value = ir_instruction_operand_at(phi, i);
+    const ir_operand* block = ir_instruction_operand_at(phi, i + 1);
+    if (value->kind != IR_OPERAND_VALUE || block->kind != IR_OPERAND_BLOCK)
+      return comp_status_fail(status, STATUS_CODEGEN, "malformed phi incoming pair");
+    auto it = block_index.find(block->block);
+    if (it == block_index.end() || it->second >= machine_function_block_count(c->function))
+      return comp_status_fail(status, STATUS_CODEGEN, "phi predecessor block was not materialized");
+    c->map->phi_copies.push_back(
+        phi_copy{machine_function_block(c->function, it->second), c->block, *dst, value->value, 0});
+  }
+  return comp_status_ok(status);
+}
+
+// ---- function walk -----------------------------------------------------------------
+
+static comp_status select_instruction(comp_status* status, isel_context* c, const ir_instruction* instr) {
+  switch (instr->opcode) {
+    case IR_OP_NOP: return comp_status_ok(status);
+    case IR_OP_ARG:
+    case IR_OP_CALL:
+    case IR_OP_BR:
+    case IR_OP_BRCOND:
+    case IR_OP_RET:
+    case IR_OP_PHI: return isel_select_control_op(status, c, instr);
+    case IR_OP_CONST:
+    case IR_OP_ADD:
+    case IR_OP_SUB:
+    case IR_OP_MUL:
+    case IR_OP_DIV:
+    case IR_OP_REM:
+    case IR_OP_AND:
+    case IR_OP_OR:
+    case IR_OP_XOR:
+    case IR_OP_SHL:
+    case IR_OP_SHR:
+    case IR_OP_CMP_EQ:
+    case IR_OP_CMP_NE:
+    case IR_OP_CMP_LT:
+    case IR_OP_CMP_LE:
+    case IR_OP_CMP_GT:
+    case IR_OP_CMP_GE: return isel_select_arith_op(status, c, instr);
+    case IR_OP_LOAD:
+    case IR_OP_STORE:
+    case IR_OP_ALLOCA:
+    case IR_OP_ALLOCA_DYNAMIC:
+    case IR_OP_STACK_FREE:
+    case IR_OP_GEP: return isel_select_mem_op(status, c, instr);
+    case IR_OP_CAST: return isel_select_float_op(status, c, instr);
+    default: return comp_status_fail(status, STATUS_CODEGEN, "unsupported IR opcode in x64 selector");
+  }
+}
+
+// Copies each incoming parameter out of its register or stack cell into a
+// fresh virtual register at entry, so no value lives in an argument register
+// that a later call sequence overwrites. r8 and r9 go through r10 and r11
+// (never allocated) first, so a fresh register allocated to r8 or r9 cannot
+// overwrite a parameter that is still to be copied.
+static comp_status copy_parameters(comp_status* status, isel_context* c, ir_function* function) {
+  static const u32 gpr[4] = {X64_REG_RCX, X64_REG_RDX, X64_REG_R8, X64_REG_R9};
+  static const u32 staging[4] = {X64_REG_RCX, X64_REG_RDX, X64_REG_R10, X64_REG_R11};
+  u64 count = ir_function_param_count(function);
+  // Parameters that are only named by `arg` with an index beyond the list
+  // still get their register: map at least four.
+  u64 mapped = count < 4 ? 4 : count;
+  c->map->parameters.assign(mapped, machine_operand{});
+  comp_status s = comp_status_ok(status);
+  for (int i = 2; i < 4; ++i) {
+    machine_operand from = isel_make_reg(gpr[i]);
+    machine_operand to = isel_make_reg(staging[i]);
+    s = isel_emit_mov(status, c, &to, &from);
+    if (!comp_status_is_ok(&s)) return s;
+  }
+  for (u64 i = 0; i < mapped; ++i) {
+    const ir_param* param = i < count ? ir_function_get_parameter(function, static_cast<u32>(i)) : nullptr;
+    machine_operand r = isel_new_vreg(c);
+    if (i < 4) {
+      if (param && isel_is_float_type(&param->type)) {
+        machine_operand xmm = isel_make_xmm_reg(X64_REG_XMM0 + static_cast<u32>(i), 64);
+        s = isel_emit(status, c, MACHINE_OP_MOVQ, &r, &xmm);
+      } else {
+        machine_operand from = isel_make_reg(staging[i]);
+        s = isel_emit_mov(status, c, &r, &from);
+      }
+    } else {
+      // Above the saved rbp and return address lie the caller's 32-byte
+      // shadow area and then the fifth argument: rbp + 16 + 8 * i.
+      machine_operand cell = machine_operand_make_mem_indirect(X64_REG_RBP, static_cast<i32>(16 + 8 * i), 64);
+      s = isel_emit(status, c, MACHINE_OP_LOAD, &r, &cell);
+    }
+    if (!comp_status_is_ok(&s)) return s;
+    if (param && !isel_is_float_type(&param->type)) {
+      s = isel_normalize(status, c, &r, &param->type);
+      if (!comp_status_is_ok(&s)) return s;
+    }
+    c->map->parameters[i] = r;
+  }
+  return comp_status_ok(status);
+}
+
+// Reverse postorder from the entry, then the unreachable blocks in order, so
+// every definition is selected before its uses.
+static std::vector<u64> selection_order(ir_function* function,
+                                        const std::unordered_map<const ir_basic_block*, u64>& block_index) {
+  u64 n = ir_function_block_count(function);
+  std::vector<u64> postorder;
+  std::vector<u8> seen(n, 0);
+  std::vector<std::pair<u64, u64>> stack;  // block, next successor
+  if (n) {
+    stack.push_back({0, 0});
+    seen[0] = 1;
+  }
+  while (!stack.empty()) {
+    auto& [b, next] = stack.back();
+    ir_basic_block* block = ir_function_block_at(function, b);
+    // Successors come from the terminator's block operands, so stale edge
+    // lists cannot mislead the order.
+    std::vector<u64> succ;
+    if (ir_instruction* t = ir_basic_block_get_terminator(block)) {
+      for (u64 i = 0; i < ir_instruction_operand_count(t); ++i) {
+        const ir_operand* op = ir_instruction_operand_at(t, i);
+        if (op->kind != IR_OPERAND_BLOCK) continue;
+        auto it = block_index.find(op->block);
+        if (it != block_index.end()) succ.push_back(it->second);
+      }
+    }
+    if (next < succ.size()) {
+      u64 s = succ[next++];
+      if (!seen[s]) {
+        seen[s] = 1;
+        stack.push_back({s, 0});
+      }
+      continue;
+    }
+    postorder.push_back(b);
+    stack.pop_back();
+  }
+  std::vector<u64> order(postorder.rbegin(), postorder.rend());
+  for (u64 i = 0; i < n; ++i)
+    if (!seen[i]) order.push_back(i);
+  return order;
+}
+
+comp_status x64_isel_select_function(comp_status* status, x64_isel* isel, ir_function* function,
+                                     machine_function* out) {
+  if (!function || !out) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "x64_isel_select_function");
+  isel_value_map map;
+  map.function = function;
+  isel_context c{isel ? isel->allocator : nullptr, out, nullptr, &map, text_span{}};
+  out->name = function->name;
+  u64 n = ir_function_block_count(function);
+  std::unordered_map<const ir_basic_block*, u64> block_index;
+  for (u64 i = 0; i < n; ++i) {
+    ir_basic_block* block = ir_function_block_at(function, i);
+    block_index.emplace(block, i);
+    if (!machine_create_block(out, &block->name))
+      return comp_status_fail(status, STATUS_NO_MEMORY, "x64_isel_select_function");
+  }
+  if (n == 0) return comp_status_ok(status);
+  c.block = machine_function_block(out, 0);
+  comp_status s = copy_parameters(status, &c, function);
+  if (!comp_status_is_ok(&s)) return s;
+  // Phi results get their registers before anything is selected.
+  for (u64 i = 0; i < n; ++i) {
+    ir_basic_block* block = ir_function_block_at(function, i);
+    for (u64 j = 0; j < ir_block_instruction_count(block); ++j) {
+      ir_instruction* instr = ir_block_instruction_at(block, j);
+      if (instr->opcode != IR_OP_PHI) break;
+      if (instr->result_id && !isel_find_value(&map, instr->result_id)) {
+        machine_operand r = isel_new_vreg(&c);
+        isel_bind_value(&map, instr->result_id, &r);
+      }
+    }
+  }
+  for (u64 i : selection_order(function, block_index)) {
+    ir_basic_block* block = ir_function_block_at(function, i);
+    c.block = machine_function_block(out, i);
+    for (u64 j = 0; j < ir_block_instruction_count(block); ++j) {
+      ir_instruction* instr = ir_block_instruction_at(block, j);
+      c.span = instr->span;
+      if (instr->opcode == IR_OP_PHI) {
+        machine_operand dst;
+        if (const value_binding* b = isel_find_value(&map, instr->result_id)) {
+          dst = b->operand;
+        } else {
+          dst = isel_new_vreg(&c);
+          isel_bind_value(&map, instr->result_id, &dst);
+        }
+        s = record_phi(status, &c, &dst, instr, block_index);
+      } else {
+        s = select_instruction(status, &c, instr);
+      }
+      if (!comp_status_is_ok(&s)) return s;
+    }
+  }
+  c.span = text_span{};
+  return emit_phi_copies(status, &c);
+}
+
+// ---- module walk -------------------------------------------------------------------
+
+comp_status x64_isel_init(comp_status* status, x64_isel* isel, arena* allocator, const target_info* target) {
+  if (!isel) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "x64_isel_init");
+  *isel = x64_isel{};
+  isel->allocator = allocator;
+  if (target) isel->target = *target;
+  return comp_status_ok(status);
+}
+
+void x64_isel_dispose(x64_isel* isel) {
+  if (isel) *isel = x64_isel{};
+}
+
+comp_status x64_isel_run(comp_status* status, x64_isel* isel, ir_module* module, machine_module* out) {
+  if (!isel || !module || !out) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "x64_isel_run");
+  for (u64 i = 0; i < ir_module_function_count(module); ++i) {
+    ir_function* function = ir_module_function_at(module, i);
+    if (ir_function_block_count(function) == 0) continue;  // a declaration
+    machine_function* mf = machine_create_function(out, &function->name);
+    if (!mf) return comp_status_fail(status, STATUS_NO_MEMORY, "x64_isel_run");
+    mf->is_local = function->is_internal == 1;
+    comp_status s = x64_isel_select_function(status, isel, function, mf);
+    if (!comp_status_is_ok(&s)) return s;
+  }
+  return comp_status_ok(status);
+}
+
+}  // namespace korvex

@@ -1,0 +1,234 @@
+// Selection of constants, integer and float arithmetic, division and compares.
+#include "codegen/x64/isel_internal.h"
+
+namespace korvex {
+
+static const ir_value* value_operand(const ir_instruction* instr, u64 index) {
+  const ir_operand* op = ir_instruction_operand_at(instr, index);
+  return op && op->kind == IR_OPERAND_VALUE ? &op->value : nullptr;
+}
+
+static bool operand_is_float(const ir_instruction* instr, u64 index) {
+  const ir_value* v = value_operand(instr, index);
+  return v && isel_is_float_type(&v->type);
+}
+
+static comp_status select_const(comp_status* status, isel_context* c, const ir_instruction* instr) {
+  machine_operand source = machine_operand_make_imm(0, 64);
+  if (const ir_value* v = value_operand(instr, 0)) {
+    comp_status s = isel_value_in_reg_or_imm(status, c, v, &source);
+    if (!comp_status_is_ok(&s)) return isel_fail(status, &s, "failed to emit const mov");
+    // A wide constant arrives in a register already: mov from it is a copy.
+  }
+  machine_operand r = isel_new_vreg(c);
+  comp_status s = isel_emit_mov(status, c, &r, &source);
+  if (!comp_status_is_ok(&s)) return isel_fail(status, &s, "failed to emit const mov");
+  if (!isel_is_float_type(&instr->result_type)) {
+    s = isel_normalize(status, c, &r, &instr->result_type);
+    if (!comp_status_is_ok(&s)) return isel_fail(status, &s, "failed to emit const mov");
+  }
+  isel_bind_value(c->map, instr->result_id, &r);
+  return comp_status_ok(status);
+}
+
+static u32 integer_opcode(const ir_instruction* instr) {
+  switch (instr->opcode) {
+    case IR_OP_ADD: return MACHINE_OP_ADD;
+    case IR_OP_SUB: return MACHINE_OP_SUB;
+    case IR_OP_MUL: return MACHINE_OP_IMUL;
+    case IR_OP_AND: return MACHINE_OP_AND;
+    case IR_OP_OR: return MACHINE_OP_OR;
+    case IR_OP_XOR: return MACHINE_OP_XOR;
+    case IR_OP_SHL: return MACHINE_OP_SHL;
+    default:
+      return isel_ir_operand_is_unsigned(ir_instruction_operand_at(instr, 0)) ? MACHINE_OP_SHR : MACHINE_OP_SAR;
+  }
+}
+
+static comp_status select_integer_binary(comp_status* status, isel_context* c, const ir_instruction* instr) {
+  const ir_value* lhs = value_operand(instr, 0);
+  const ir_value* rhs = value_operand(instr, 1);
+  machine_operand left = machine_operand_make_imm(0, 64), right = machine_operand_make_imm(0, 64);
+  comp_status s = comp_status_ok(status);
+  if (lhs) s = isel_value_in_reg_or_imm(status, c, lhs, &left);
+  if (comp_status_is_ok(&s) && rhs) s = isel_value_in_reg_or_imm(status, c, rhs, &right);
+  if (!comp_status_is_ok(&s)) return isel_fail(status, &s, "failed to emit binary copy");
+  if (instr->opcode == IR_OP_SHL || instr->opcode == IR_OP_SHR) {
+    // Counts are taken modulo the register width; an immediate count keeps
+    // its low six bits so it always encodes.
+    if (right.kind == MACHINE_OPERAND_IMM) right = machine_operand_make_imm(right.value & 63, 8);
+  }
+  machine_operand r = isel_new_vreg(c);
+  s = isel_emit_mov(status, c, &r, &left);
+  if (!comp_status_is_ok(&s)) return isel_fail(status, &s, "failed to emit binary copy");
+  s = isel_emit(status, c, integer_opcode(instr), &r, &right);
+  if (!comp_status_is_ok(&s)) return isel_fail(status, &s, "failed to emit binary op");
+  // add, sub, mul and shl can carry out of a narrow width: re-extend.
+  if (instr->opcode == IR_OP_ADD || instr->opcode == IR_OP_SUB || instr->opcode == IR_OP_MUL ||
+      instr->opcode == IR_OP_SHL) {
+    s = isel_normalize(status, c, &r, &instr->result_type);
+    if (!comp_status_is_ok(&s)) return isel_fail(status, &s, "failed to emit binary op");
+  }
+  isel_bind_value(c->map, instr->result_id, &r);
+  return comp_status_ok(status);
+}
+
+static comp_status select_integer_divide(comp_status* status, isel_context* c, const ir_instruction* instr) {
+  const ir_value* lhs = value_operand(instr, 0);
+  const ir_value* rhs = value_operand(instr, 1);
+  bool is_unsigned = isel_ir_operand_is_unsigned(ir_instruction_operand_at(instr, 0));
+  const char* failure = is_unsigned ? "failed to emit unsigned divide sequence" : "failed to emit signed divide sequence";
+  machine_operand left = machine_operand_make_imm(0, 64), right = machine_operand_make_imm(1, 64);
+  comp_status s = comp_status_ok(status);
+  if (lhs) s = isel_value_in_reg_or_imm(status, c, lhs, &left);
+  if (comp_status_is_ok(&s) && rhs) s = isel_value_in_reg_or_imm(status, c, rhs, &right);
+  if (!comp_status_is_ok(&s)) return isel_fail(status, &s, failure);
+  machine_operand rax = isel_make_reg(X64_REG_RAX), rdx = isel_make_reg(X64_REG_RDX), r11 = isel_make_reg(X64_REG_R11);
+  s = isel_emit_mov(status, c, &rax, &left);
+  if (comp_status_is_ok(&s)) s = isel_emit_mov(status, c, &r11, &right);
+  if (comp_status_is_ok(&s))
+    s = is_unsigned ? isel_emit(status, c, MACHINE_OP_XOR, &rdx, &rdx) : isel_emit(status, c, MACHINE_OP_CQO, nullptr, nullptr);
+  if (comp_status_is_ok(&s)) s = isel_emit(status, c, is_unsigned ? MACHINE_OP_DIV : MACHINE_OP_IDIV, &r11, nullptr);
+  if (!comp_status_is_ok(&s)) return isel_fail(status, &s, failure);
+  machine_operand r = isel_new_vreg(c);
+  s = isel_emit_mov(status, c, &r, instr->opcode == IR_OP_DIV ? &rax : &rdx);
+  if (comp_status_is_ok(&s)) s = isel_normalize(status, c, &r, &instr->result_type);
+  if (!comp_status_is_ok(&s)) return isel_fail(status, &s, "failed to move divide result");
+  isel_bind_value(c->map, instr->result_id, &r);
+  return comp_status_ok(status);
+}
+
+static comp_status emit_setcc(comp_status* status, isel_context* c, const machine_operand* r, u32 cond) {
+  machine_operand zero = machine_operand_make_imm(0, 64);
+  // mov keeps the flags (unlike xor), so it can stand between cmp and setcc.
+  comp_status s = isel_emit_mov(status, c, r, &zero);
+  if (!comp_status_is_ok(&s)) return s;
+  return isel_emit(status, c, MACHINE_OP_SETCC, r, nullptr, cond);
+}
+
+static comp_status select_integer_compare(comp_status* status, isel_context* c, const ir_instruction* instr) {
+  const ir_value* lhs = value_operand(instr, 0);
+  const ir_value* rhs = value_operand(instr, 1);
+  machine_operand left = machine_operand_make_imm(0, 64), right = machine_operand_make_imm(0, 64);
+  comp_status s = comp_status_ok(status);
+  // The left side of cmp must be a register.
+  if (lhs) {
+    s = isel_value_in_reg(status, c, lhs, &left);
+  } else {
+    left = isel_new_vreg(c);
+    machine_operand zero = machine_operand_make_imm(0, 64);
+    s = isel_emit_mov(status, c, &left, &zero);
+  }
+  if (comp_status_is_ok(&s) && rhs) s = isel_value_in_reg_or_imm(status, c, rhs, &right);
+  if (!comp_status_is_ok(&s)) return isel_fail(status, &s, "failed to emit compare prep");
+  u8 is_unsigned = isel_ir_operand_is_unsigned(ir_instruction_operand_at(instr, 0)) ||
+                   isel_ir_operand_is_unsigned(ir_instruction_operand_at(instr, 1));
+  machine_operand r = isel_new_vreg(c);
+  s = isel_emit(status, c, MACHINE_OP_CMP, &left, &right);
+  if (comp_status_is_ok(&s)) s = emit_setcc(status, c, &r, isel_condition_code_ex(instr->opcode, is_unsigned));
+  if (!comp_status_is_ok(&s)) return isel_fail(status, &s, "failed to emit compare prep");
+  isel_bind_value(c->map, instr->result_id, &r);
+  return comp_status_ok(status);
+}
+
+// Float compares use ucomis[sd], whose unordered result sets ZF, PF and CF.
+// Every ordered relation must then be false and != true: < and <= compare
+// the operands swapped and test "above"/"above or equal" (false when
+// unordered); == also needs PF clear and != accepts PF set.
+static comp_status select_float_compare(comp_status* status, isel_context* c, const ir_instruction* instr) {
+  const ir_value* lhs = value_operand(instr, 0);
+  const ir_value* rhs = value_operand(instr, 1);
+  u32 width = 32;
+  if ((lhs && lhs->type.kind == IR_TYPE_F64) || (rhs && rhs->type.kind == IR_TYPE_F64)) width = 64;
+  machine_operand xmm0 = isel_make_xmm_reg(X64_REG_XMM0, width), xmm1 = isel_make_xmm_reg(X64_REG_XMM1, width);
+  ir_value zero{};
+  zero.kind = IR_VALUE_CONST_INT;
+  zero.type = ir_type_i64();
+  comp_status s = isel_load_float_operand(status, c, &xmm0, lhs ? lhs : &zero);
+  if (comp_status_is_ok(&s)) s = isel_load_float_operand(status, c, &xmm1, rhs ? rhs : &zero);
+  if (!comp_status_is_ok(&s)) return isel_fail(status, &s, "failed to emit float compare prep");
+  bool swap = instr->opcode == IR_OP_CMP_LT || instr->opcode == IR_OP_CMP_LE;
+  s = swap ? isel_emit(status, c, MACHINE_OP_FCMP, &xmm1, &xmm0) : isel_emit(status, c, MACHINE_OP_FCMP, &xmm0, &xmm1);
+  if (!comp_status_is_ok(&s)) return isel_fail(status, &s, "failed to emit float compare prep");
+  machine_operand r = isel_new_vreg(c);
+  u32 cond = X64_CC_E;
+  switch (instr->opcode) {
+    case IR_OP_CMP_EQ: cond = X64_CC_E; break;
+    case IR_OP_CMP_NE: cond = X64_CC_NE; break;
+    case IR_OP_CMP_LT:
+    case IR_OP_CMP_GT: cond = X64_CC_A; break;
+    default: cond = X64_CC_AE; break;
+  }
+  s = emit_setcc(status, c, &r, cond);
+  if (comp_status_is_ok(&s) && (instr->opcode == IR_OP_CMP_EQ || instr->opcode == IR_OP_CMP_NE)) {
+    machine_operand parity = isel_new_vreg(c);
+    bool eq = instr->opcode == IR_OP_CMP_EQ;
+    s = emit_setcc(status, c, &parity, eq ? X64_CC_NP : X64_CC_P);
+    if (comp_status_is_ok(&s)) s = isel_emit(status, c, eq ? MACHINE_OP_AND : MACHINE_OP_OR, &r, &parity);
+  }
+  if (!comp_status_is_ok(&s)) return isel_fail(status, &s, "failed to emit float compare prep");
+  isel_bind_value(c->map, instr->result_id, &r);
+  return comp_status_ok(status);
+}
+
+// Float add, sub, mul and div run in xmm0/xmm1; the result is copied out of
+// xmm0 into its own register at once, so the next float operation cannot
+// overwrite it.
+static comp_status select_float_binary(comp_status* status, isel_context* c, const ir_instruction* instr) {
+  u32 opcode;
+  switch (instr->opcode) {
+    case IR_OP_ADD: opcode = MACHINE_OP_FADD; break;
+    case IR_OP_SUB: opcode = MACHINE_OP_FSUB; break;
+    case IR_OP_MUL: opcode = MACHINE_OP_FMUL; break;
+    case IR_OP_DIV: opcode = MACHINE_OP_FDIV; break;
+    case IR_OP_REM: return comp_status_fail(status, STATUS_CODEGEN, "float remainder is not supported by the x64 selector");
+    default:
+      return comp_status_fail(status, STATUS_CODEGEN, "float bitwise and shift operations are not supported by the x64 selector");
+  }
+  const ir_value* lhs = value_operand(instr, 0);
+  const ir_value* rhs = value_operand(instr, 1);
+  bool is_div = instr->opcode == IR_OP_DIV;
+  if (!lhs || (!rhs && !is_div))
+    return comp_status_fail(status, STATUS_CODEGEN, is_div ? "divide instruction missing operands" : "binary instruction missing operands");
+  u32 width = instr->result_type.kind == IR_TYPE_F64 ? 64 : 32;
+  machine_operand xmm0 = isel_make_xmm_reg(X64_REG_XMM0, width), xmm1 = isel_make_xmm_reg(X64_REG_XMM1, width);
+  ir_value one{};
+  if (!rhs) {
+    one.kind = IR_VALUE_CONST_FLOAT;
+    one.type = instr->result_type;
+    ir_value_make_const_float(&one, &instr->result_type, 1.0);
+    rhs = &one;
+  }
+  comp_status s = isel_load_float_operand(status, c, &xmm0, lhs);
+  if (!comp_status_is_ok(&s)) return isel_fail(status, &s, is_div ? "failed to fmovq float div lhs" : "failed to fmovq float lhs");
+  s = isel_load_float_operand(status, c, &xmm1, rhs);
+  if (!comp_status_is_ok(&s)) return isel_fail(status, &s, is_div ? "failed to fmovq div rhs" : "failed to fmovq rhs");
+  s = isel_emit(status, c, opcode, &xmm0, &xmm1);
+  if (!comp_status_is_ok(&s)) return isel_fail(status, &s, is_div ? "failed to emit float div" : "failed to emit float binary op");
+  machine_operand r = isel_new_vreg(c);
+  s = isel_emit(status, c, MACHINE_OP_MOVQ, &r, &xmm0);
+  if (!comp_status_is_ok(&s)) return isel_fail(status, &s, "failed to emit float binary op");
+  isel_bind_value(c->map, instr->result_id, &r);
+  return comp_status_ok(status);
+}
+
+comp_status isel_select_arith_op(comp_status* status, isel_context* c, const ir_instruction* instr) {
+  u32 op = instr->opcode;
+  if (op == IR_OP_CONST) return select_const(status, c, instr);
+  u64 count = ir_instruction_operand_count(instr);
+  if (ir_opcode_is_compare(op)) {
+    if (count < 2) return comp_status_fail(status, STATUS_CODEGEN, "compare instruction missing operands");
+    if (operand_is_float(instr, 0) || operand_is_float(instr, 1)) return select_float_compare(status, c, instr);
+    return select_integer_compare(status, c, instr);
+  }
+  bool divide = op == IR_OP_DIV || op == IR_OP_REM;
+  if (!divide && !ir_opcode_is_binary(op))
+    return comp_status_fail(status, STATUS_CODEGEN, "unexpected opcode in isel_select_arith_op");
+  if (count < 2)
+    return comp_status_fail(status, STATUS_CODEGEN,
+                            divide ? "divide instruction missing operands" : "binary instruction missing operands");
+  if (isel_is_float_type(&instr->result_type)) return select_float_binary(status, c, instr);
+  return divide ? select_integer_divide(status, c, instr) : select_integer_binary(status, c, instr);
+}
+
+}  // namespace korvex

@@ -1,0 +1,212 @@
+// Selection of parameters, calls, branches and returns (Windows x64).
+#include <vector>
+
+#include "codegen/x64/isel_internal.h"
+
+namespace korvex {
+
+static comp_status select_arg(comp_status* status, isel_context* c, const ir_instruction* instr) {
+  u32 index = 0;
+  const ir_operand* op = ir_instruction_operand_at(instr, 0);
+  if (op && op->kind == IR_OPERAND_VALUE && op->value.kind == IR_VALUE_CONST_INT)
+    index = static_cast<u32>(ir_value_const_int(&op->value));
+  machine_operand r;
+  if (index < c->map->parameters.size()) {
+    r = c->map->parameters[index];
+  } else {
+    // A parameter the function's list does not name: read its stack cell.
+    r = isel_new_vreg(c);
+    machine_operand cell = machine_operand_make_mem_indirect(X64_REG_RBP, static_cast<i32>(16 + 8 * index), 64);
+    comp_status s = isel_emit(status, c, MACHINE_OP_LOAD, &r, &cell);
+    if (!comp_status_is_ok(&s)) return s;
+  }
+  isel_bind_value(c->map, instr->result_id, &r);
+  return comp_status_ok(status);
+}
+
+static u32 round_up16(u32 v) { return (v + 15) & ~15u; }
+
+// A call is one self-contained sequence: rsp moves down just before the call
+// and back right after it. Arguments are a parallel move: every argument is
+// first written to its stack cell (stack arguments pushed, register arguments
+// stored into the shadow area through r10), and only then are the register
+// arguments loaded from the shadow area. No argument register is written
+// while a source may still live in one, whatever registers the allocator
+// chooses. A float register argument is loaded into both its XMM register and
+// the general-purpose register of its position, for variadic callees.
+static comp_status select_call(comp_status* status, isel_context* c, const ir_instruction* instr) {
+  u64 count = ir_instruction_operand_count(instr);
+  const ir_operand* callee = ir_instruction_operand_at(instr, 0);
+  u32 n = count ? static_cast<u32>(count - 1) : 0;
+  std::vector<const ir_value*> args(n);
+  for (u32 i = 0; i < n; ++i) {
+    const ir_operand* op = ir_instruction_operand_at(instr, i + 1);
+    if (op->kind != IR_OPERAND_VALUE) return comp_status_fail(status, STATUS_CODEGEN, "malformed call argument");
+    args[i] = &op->value;
+  }
+  if (!callee || (callee->kind != IR_OPERAND_SYMBOL && callee->kind != IR_OPERAND_VALUE))
+    return comp_status_fail(status, STATUS_CODEGEN, "unsupported call target");
+
+  u32 stack_args = n > 4 ? n - 4 : 0;
+  u32 reserve = round_up16(32 + 8 * stack_args);
+  u32 pushed = 8 * stack_args;
+  u32 pad = reserve - pushed - 32;
+  machine_operand rsp = isel_make_reg(X64_REG_RSP), r10 = isel_make_reg(X64_REG_R10);
+  comp_status s = comp_status_ok(status);
+
+  // Every source value is brought into a register (or an encodable
+  // immediate) before rsp moves.
+  std::vector<machine_operand> sources(n);
+  for (u32 i = 0; i < n; ++i) {
+    s = isel_value_in_reg_or_imm(status, c, args[i], &sources[i]);
+    if (!comp_status_is_ok(&s)) return isel_fail(status, &s, "failed to move register call argument");
+  }
+  machine_operand target;
+  if (callee->kind == IR_OPERAND_VALUE) {
+    s = isel_value_in_reg(status, c, &callee->value, &target);
+    if (!comp_status_is_ok(&s)) return isel_fail(status, &s, "failed to materialize indirect call target");
+  }
+  if (pad) {
+    machine_operand amount = machine_operand_make_imm(pad, 64);
+    s = isel_emit(status, c, MACHINE_OP_SUB, &rsp, &amount);
+    if (!comp_status_is_ok(&s)) return isel_fail(status, &s, "failed to reserve Win64 stack-argument padding");
+  }
+  for (u32 i = n; i > 4; --i) {
+    s = isel_emit_mov(status, c, &r10, &sources[i - 1]);
+    if (comp_status_is_ok(&s)) s = isel_emit(status, c, MACHINE_OP_PUSH, &r10, nullptr);
+    if (!comp_status_is_ok(&s)) return isel_fail(status, &s, "failed to push stack call argument");
+  }
+  machine_operand shadow = machine_operand_make_imm(32, 64);
+  s = isel_emit(status, c, MACHINE_OP_SUB, &rsp, &shadow);
+  if (!comp_status_is_ok(&s)) return isel_fail(status, &s, "failed to reserve Win64 shadow space");
+  u32 in_registers = n < 4 ? n : 4;
+  for (u32 i = 0; i < in_registers; ++i) {
+    machine_operand cell = machine_operand_make_mem_indirect(X64_REG_RSP, static_cast<i32>(8 * i), 64);
+    s = isel_emit_mov(status, c, &r10, &sources[i]);
+    if (comp_status_is_ok(&s)) s = isel_emit(status, c, MACHINE_OP_STORE, &cell, &r10);
+    if (!comp_status_is_ok(&s)) return isel_fail(status, &s, "failed to move register call argument");
+  }
+  static const u32 gpr[4] = {X64_REG_RCX, X64_REG_RDX, X64_REG_R8, X64_REG_R9};
+  for (u32 i = 0; i < in_registers; ++i) {
+    machine_operand cell = machine_operand_make_mem_indirect(X64_REG_RSP, static_cast<i32>(8 * i), 64);
+    machine_operand reg = isel_make_reg(gpr[i]);
+    s = isel_emit(status, c, MACHINE_OP_LOAD, &reg, &cell);
+    if (comp_status_is_ok(&s) && isel_is_float_type(&args[i]->type)) {
+      u32 width = args[i]->type.kind == IR_TYPE_F64 ? 64 : 32;
+      machine_operand xmm = isel_make_xmm_reg(X64_REG_XMM0 + i, width);
+      s = isel_emit(status, c, MACHINE_OP_MOVQ, &xmm, &reg);
+    }
+    if (!comp_status_is_ok(&s)) return isel_fail(status, &s, "failed to move register call argument");
+  }
+  machine_instruction call;
+  s = machine_instruction_init(status, &call, MACHINE_OP_CALL);
+  if (!comp_status_is_ok(&s)) return s;
+  call.span = c->span;
+  machine_operand call_target;
+  if (callee->kind == IR_OPERAND_SYMBOL) {
+    call_target = machine_operand_make_symbol(callee->symbol, 64);
+    if (callee->symbol.length > 6 && sv_starts_with(callee->symbol, sv("__imp_"))) call.cond = MACHINE_CALL_IMPORT;
+  } else {
+    call_target = isel_make_reg(X64_REG_R11);
+    s = isel_emit_mov(status, c, &call_target, &target);
+    if (!comp_status_is_ok(&s)) {
+      machine_instruction_dispose(&call);
+      return isel_fail(status, &s, "failed to materialize indirect call target");
+    }
+  }
+  s = machine_instruction_add_operand(status, &call, &call_target);
+  if (comp_status_is_ok(&s)) s = machine_append_instr(status, c->block, &call);
+  machine_instruction_dispose(&call);
+  if (!comp_status_is_ok(&s)) return isel_fail(status, &s, "failed to emit call");
+  machine_operand release = machine_operand_make_imm(reserve, 64);
+  s = isel_emit(status, c, MACHINE_OP_ADD, &rsp, &release);
+  if (!comp_status_is_ok(&s)) return isel_fail(status, &s, "failed to clean call stack");
+  if (instr->result_type.kind != IR_TYPE_VOID && instr->result_id) {
+    machine_operand r = isel_new_vreg(c);
+    if (isel_is_float_type(&instr->result_type)) {
+      machine_operand xmm0 = isel_make_xmm_reg(X64_REG_XMM0, instr->result_type.kind == IR_TYPE_F64 ? 64 : 32);
+      s = isel_emit(status, c, MACHINE_OP_MOVQ, &r, &xmm0);
+    } else {
+      machine_operand rax = isel_make_reg(X64_REG_RAX);
+      s = isel_emit_mov(status, c, &r, &rax);
+      if (comp_status_is_ok(&s)) s = isel_normalize(status, c, &r, &instr->result_type);
+    }
+    if (!comp_status_is_ok(&s)) return isel_fail(status, &s, "failed to capture call result");
+    isel_bind_value(c->map, instr->result_id, &r);
+  }
+  return comp_status_ok(status);
+}
+
+static comp_status select_branch(comp_status* status, isel_context* c, const ir_instruction* instr) {
+  const ir_operand* target = ir_instruction_operand_at(instr, 0);
+  if (!target || target->kind != IR_OPERAND_BLOCK || !target->block)
+    return comp_status_fail(status, STATUS_CODEGEN, "branch missing block target");
+  machine_operand label = machine_operand_make_label(target->block->name, 64);
+  comp_status s = isel_emit(status, c, MACHINE_OP_JMP, &label, nullptr);
+  if (!comp_status_is_ok(&s)) return isel_fail(status, &s, "failed to emit branch");
+  return s;
+}
+
+static comp_status select_cond_branch(comp_status* status, isel_context* c, const ir_instruction* instr) {
+  const ir_operand* cond = ir_instruction_operand_at(instr, 0);
+  const ir_operand* yes = ir_instruction_operand_at(instr, 1);
+  const ir_operand* no = ir_instruction_operand_at(instr, 2);
+  if (!cond || !yes || !no || cond->kind != IR_OPERAND_VALUE || yes->kind != IR_OPERAND_BLOCK ||
+      no->kind != IR_OPERAND_BLOCK || !yes->block || !no->block)
+    return comp_status_fail(status, STATUS_CODEGEN, "conditional branch malformed");
+  machine_operand value;
+  comp_status s = isel_value_in_reg(status, c, &cond->value, &value);
+  machine_operand zero = machine_operand_make_imm(0, 64);
+  if (comp_status_is_ok(&s)) s = isel_emit(status, c, MACHINE_OP_CMP, &value, &zero);
+  if (!comp_status_is_ok(&s)) return isel_fail(status, &s, "failed to emit branch compare");
+  machine_operand then_label = machine_operand_make_label(yes->block->name, 64);
+  machine_operand else_label = machine_operand_make_label(no->block->name, 64);
+  s = isel_emit(status, c, MACHINE_OP_JCC, &then_label, nullptr, X64_CC_NE);
+  if (comp_status_is_ok(&s)) s = isel_emit(status, c, MACHINE_OP_JMP, &else_label, nullptr);
+  if (!comp_status_is_ok(&s)) return isel_fail(status, &s, "failed to emit conditional branch");
+  return s;
+}
+
+static comp_status select_return(comp_status* status, isel_context* c, const ir_instruction* instr) {
+  const ir_operand* op = ir_instruction_operand_at(instr, 0);
+  comp_status s = comp_status_ok(status);
+  if (op && op->kind == IR_OPERAND_VALUE) {
+    if (isel_is_float_type(&op->value.type)) {
+      machine_operand xmm0 = isel_make_xmm_reg(X64_REG_XMM0, op->value.type.kind == IR_TYPE_F64 ? 64 : 32);
+      s = isel_load_float_operand(status, c, &xmm0, &op->value);
+      if (!comp_status_is_ok(&s)) return isel_fail(status, &s, "failed to move float return");
+    } else {
+      machine_operand value;
+      s = isel_value_in_reg_or_imm(status, c, &op->value, &value);
+      machine_operand rax = isel_make_reg(X64_REG_RAX);
+      if (comp_status_is_ok(&s)) s = isel_emit_mov(status, c, &rax, &value);
+      if (!comp_status_is_ok(&s)) return isel_fail(status, &s, "failed to move return value");
+    }
+  }
+  s = isel_emit(status, c, MACHINE_OP_RET, nullptr, nullptr);
+  if (!comp_status_is_ok(&s)) return isel_fail(status, &s, "failed to emit return");
+  return s;
+}
+
+comp_status isel_select_control_op(comp_status* status, isel_context* c, const ir_instruction* instr) {
+  switch (instr->opcode) {
+    case IR_OP_ARG: return select_arg(status, c, instr);
+    case IR_OP_CALL: return select_call(status, c, instr);
+    case IR_OP_BR: return select_branch(status, c, instr);
+    case IR_OP_BRCOND: return select_cond_branch(status, c, instr);
+    case IR_OP_RET: return select_return(status, c, instr);
+    case IR_OP_PHI: {
+      const ir_operand* op = ir_instruction_operand_at(instr, 0);
+      if (!op || op->kind != IR_OPERAND_VALUE) return comp_status_fail(status, STATUS_CODEGEN, "phi missing operand");
+      machine_operand value, r = isel_new_vreg(c);
+      comp_status s = isel_value_in_reg_or_imm(status, c, &op->value, &value);
+      if (comp_status_is_ok(&s)) s = isel_emit_mov(status, c, &r, &value);
+      if (!comp_status_is_ok(&s)) return isel_fail(status, &s, "failed to emit phi mov");
+      isel_bind_value(c->map, instr->result_id, &r);
+      return s;
+    }
+    default: return comp_status_fail(status, STATUS_CODEGEN, "unexpected opcode in isel_select_control_op");
+  }
+}
+
+}  // namespace korvex

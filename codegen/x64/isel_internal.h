@@ -1,0 +1,74 @@
+// Shared state and helpers of the instruction-selection files.
+#pragma once
+
+#include <unordered_map>
+#include <vector>
+
+#include "codegen/x64/isel.h"
+
+namespace korvex {
+
+struct isel_value_map {
+  std::vector<value_binding> bindings;
+  std::unordered_map<u32, u64> index;  // result id -> position in bindings
+  std::vector<phi_copy> phi_copies;
+  ir_function* function;
+  // Incoming parameters, copied out of their registers or stack cells at
+  // entry; parameter i is parameters[i].
+  std::vector<machine_operand> parameters;
+};
+
+struct isel_context {
+  arena* allocator;  // for names of blocks made by selection
+  machine_function* function;
+  machine_block* block;
+  isel_value_map* map;
+  text_span span;
+};
+
+const value_binding* isel_find_value(const isel_value_map* map, u32 id);
+void isel_bind_value_ex(isel_value_map* map, u32 id, const machine_operand* operand, u8 is_address);
+void isel_bind_value(isel_value_map* map, u32 id, const machine_operand* operand);
+
+// The operand standing for an IR value as selected so far (a temp not yet
+// bound gets a fresh virtual register). May be a stack slot or symbol.
+machine_operand isel_map_ir_value(isel_context* c, const ir_value* value);
+bool isel_ir_value_is_address(const isel_value_map* map, const ir_value* value);
+
+// The IR value as data in a register or an encodable immediate: addresses
+// are materialised with lea, wide immediates moved into a register.
+comp_status isel_value_in_reg_or_imm(comp_status* status, isel_context* c, const ir_value* value,
+                                     machine_operand* out);
+// The IR value as data in a register (immediates too).
+comp_status isel_value_in_reg(comp_status* status, isel_context* c, const ir_value* value, machine_operand* out);
+
+machine_operand isel_new_vreg(isel_context* c);
+machine_operand isel_make_reg(u32 id);
+machine_operand isel_make_xmm_reg(u32 id, u32 width);
+bool isel_is_float_type(const ir_type* type);
+bool isel_ir_type_is_unsigned(const ir_type* type);
+bool isel_ir_operand_is_unsigned(const ir_operand* operand);
+u32 isel_type_width(const ir_type* type);
+
+comp_status isel_emit(comp_status* status, isel_context* c, u32 opcode, const machine_operand* a,
+                      const machine_operand* b, u32 cond = 0);
+comp_status isel_emit_mov(comp_status* status, isel_context* c, const machine_operand* dst,
+                          const machine_operand* src);
+// Re-extends a 64-bit register holding a value of `type` from the type's width
+// by its signedness; nothing for 64-bit, float, void and bool types.
+comp_status isel_normalize(comp_status* status, isel_context* c, const machine_operand* reg, const ir_type* type);
+
+// A failure of code 8 with the given message, keeping allocation failures.
+comp_status isel_fail(comp_status* status, const comp_status* cause, const char* message);
+
+comp_status isel_select_arith_op(comp_status* status, isel_context* c, const ir_instruction* instr);
+comp_status isel_select_control_op(comp_status* status, isel_context* c, const ir_instruction* instr);
+comp_status isel_select_float_op(comp_status* status, isel_context* c, const ir_instruction* instr);
+comp_status isel_select_mem_op(comp_status* status, isel_context* c, const ir_instruction* instr);
+
+// Moves a float value held as bits in a register (or an immediate) into an
+// XMM register.
+comp_status isel_load_float_operand(comp_status* status, isel_context* c, const machine_operand* xmm,
+                                    const ir_value* value);
+
+}  // namespace korvex

@@ -1,0 +1,259 @@
+// Selection of casts, stack slots, dynamic allocation, loads, stores and
+// address arithmetic.
+#include "codegen/x64/isel_internal.h"
+
+namespace korvex {
+
+static const ir_value* value_operand(const ir_instruction* instr, u64 index) {
+  const ir_operand* op = ir_instruction_operand_at(instr, index);
+  return op && op->kind == IR_OPERAND_VALUE ? &op->value : nullptr;
+}
+
+static u32 float_width(const ir_type* type) { return type->kind == IR_TYPE_F64 ? 64 : 32; }
+
+// ---- casts ---------------------------------------------------------------------
+
+// Casts convert by value: integers extend by the source's signedness (the
+// register already holds the extended value) and are re-extended to the
+// target's width and signedness; integer <-> float conversions truncate
+// toward zero; a bit-cast copies the bits unchanged.
+comp_status isel_select_float_op(comp_status* status, isel_context* c, const ir_instruction* instr) {
+  if (instr->opcode != IR_OP_CAST)
+    return comp_status_fail(status, STATUS_CODEGEN, "unexpected opcode in isel_select_float_op");
+  const ir_value* source = value_operand(instr, 0);
+  if (!source) return comp_status_fail(status, STATUS_CODEGEN, "cast missing operand");
+  const ir_type* from = &source->type;
+  const ir_type* to = &instr->result_type;
+  machine_operand r = isel_new_vreg(c);
+  comp_status s;
+  if (ir_instruction_is_bitcast(instr) || (!isel_is_float_type(from) && !isel_is_float_type(to))) {
+    machine_operand value;
+    s = isel_value_in_reg_or_imm(status, c, source, &value);
+    if (comp_status_is_ok(&s)) s = isel_emit_mov(status, c, &r, &value);
+    if (comp_status_is_ok(&s)) {
+      if (to->kind == IR_TYPE_BOOL && !ir_instruction_is_bitcast(instr)) {
+        // A conversion to bool is a test against zero.
+        machine_operand zero = machine_operand_make_imm(0, 64);
+        s = isel_emit(status, c, MACHINE_OP_CMP, &r, &zero);
+        machine_operand b = isel_new_vreg(c);
+        if (comp_status_is_ok(&s)) s = isel_emit_mov(status, c, &b, &zero);
+        if (comp_status_is_ok(&s)) s = isel_emit(status, c, MACHINE_OP_SETCC, &b, nullptr, X64_CC_NE);
+        r = b;
+      } else if (!isel_is_float_type(to)) {
+        s = isel_normalize(status, c, &r, to);
+      }
+    }
+    if (!comp_status_is_ok(&s)) return isel_fail(status, &s, "failed to emit cast mov");
+  } else if (isel_is_float_type(from) && isel_is_float_type(to)) {
+    machine_operand xmm0 = isel_make_xmm_reg(X64_REG_XMM0, float_width(to));
+    machine_operand xmm1 = isel_make_xmm_reg(X64_REG_XMM1, float_width(from));
+    s = isel_load_float_operand(status, c, &xmm1, source);
+    if (comp_status_is_ok(&s)) s = isel_emit(status, c, MACHINE_OP_FCVT, &xmm0, &xmm1);
+    if (comp_status_is_ok(&s)) s = isel_emit(status, c, MACHINE_OP_MOVQ, &r, &xmm0);
+    if (!comp_status_is_ok(&s)) return isel_fail(status, &s, "failed to emit float-to-float cast");
+  } else if (isel_is_float_type(from)) {
+    machine_operand xmm0 = isel_make_xmm_reg(X64_REG_XMM0, float_width(from));
+    s = isel_load_float_operand(status, c, &xmm0, source);
+    if (comp_status_is_ok(&s)) s = isel_emit(status, c, MACHINE_OP_FCVT, &r, &xmm0);
+    if (comp_status_is_ok(&s)) {
+      if (to->kind == IR_TYPE_BOOL) {
+        machine_operand zero = machine_operand_make_imm(0, 64);
+        s = isel_emit(status, c, MACHINE_OP_CMP, &r, &zero);
+        machine_operand b = isel_new_vreg(c);
+        if (comp_status_is_ok(&s)) s = isel_emit_mov(status, c, &b, &zero);
+        if (comp_status_is_ok(&s)) s = isel_emit(status, c, MACHINE_OP_SETCC, &b, nullptr, X64_CC_NE);
+        r = b;
+      } else {
+        s = isel_normalize(status, c, &r, to);
+      }
+    }
+    if (!comp_status_is_ok(&s)) return isel_fail(status, &s, "failed to emit float-to-int cast");
+  } else {
+    machine_operand value;
+    s = isel_value_in_reg(status, c, source, &value);
+    machine_operand xmm0 = isel_make_xmm_reg(X64_REG_XMM0, float_width(to));
+    if (comp_status_is_ok(&s)) s = isel_emit(status, c, MACHINE_OP_FCVT, &xmm0, &value);
+    if (comp_status_is_ok(&s)) s = isel_emit(status, c, MACHINE_OP_MOVQ, &r, &xmm0);
+    if (!comp_status_is_ok(&s)) return isel_fail(status, &s, "failed to emit int-to-float cast");
+  }
+  isel_bind_value(c->map, instr->result_id, &r);
+  return comp_status_ok(status);
+}
+
+// ---- memory --------------------------------------------------------------------
+
+// The memory operand through which a value of `width` bits at `address` is
+// read or written: a stack slot or symbol directly, a pointer through
+// [reg + 0]. Fails (false) for an address of no usable form.
+static bool memory_operand_for(isel_context* c, const ir_value* address, u32 width, machine_operand* out,
+                               comp_status* status) {
+  machine_operand op = isel_map_ir_value(c, address);
+  bool named = (op.kind == MACHINE_OPERAND_STACK_SLOT || op.kind == MACHINE_OPERAND_SYMBOL) &&
+               isel_ir_value_is_address(c->map, address);
+  if (named) {
+    op.width = width;
+    *out = op;
+    return true;
+  }
+  if (op.kind == MACHINE_OPERAND_IMM) return false;
+  machine_operand pointer;
+  comp_status s = isel_value_in_reg(status, c, address, &pointer);
+  if (!comp_status_is_ok(&s)) return false;
+  if (pointer.kind == MACHINE_OPERAND_VREG)
+    *out = machine_operand_make_mem_vreg(static_cast<u32>(pointer.value), 0, width);
+  else
+    *out = machine_operand_make_mem_indirect(static_cast<u32>(pointer.value), 0, width);
+  return true;
+}
+
+static u32 access_width(const ir_type* type) {
+  u32 w = isel_type_width(type);
+  if (type->kind == IR_TYPE_BOOL) return 8;
+  if (w <= 8) return 8;
+  if (w <= 16) return 16;
+  if (w <= 32) return 32;
+  return 64;
+}
+
+static comp_status select_load(comp_status* status, isel_context* c, const ir_instruction* instr) {
+  const ir_value* address = value_operand(instr, 0);
+  if (!address) return comp_status_fail(status, STATUS_CODEGEN, "load missing address operand");
+  machine_operand memory;
+  comp_status s = comp_status_ok(status);
+  if (!memory_operand_for(c, address, access_width(&instr->result_type), &memory, &s)) {
+    if (!comp_status_is_ok(&s)) return isel_fail(status, &s, "failed to emit indirect load");
+    return comp_status_fail(status, STATUS_CODEGEN, "load address must be stack, global, or pointer register");
+  }
+  // A narrow load zero-extends into the 64-bit register; a signed type is
+  // then sign-extended from its width.
+  machine_operand r = isel_new_vreg(c);
+  s = isel_emit(status, c, MACHINE_OP_LOAD, &r, &memory);
+  if (comp_status_is_ok(&s) && !isel_is_float_type(&instr->result_type) && instr->result_type.kind != IR_TYPE_BOOL)
+    s = isel_normalize(status, c, &r, &instr->result_type);
+  if (!comp_status_is_ok(&s)) return isel_fail(status, &s, "failed to emit load");
+  isel_bind_value(c->map, instr->result_id, &r);
+  return comp_status_ok(status);
+}
+
+static comp_status select_store(comp_status* status, isel_context* c, const ir_instruction* instr) {
+  const ir_value* address = value_operand(instr, 0);
+  const ir_value* value = value_operand(instr, 1);
+  if (!address || !value) return comp_status_fail(status, STATUS_CODEGEN, "store missing operands");
+  machine_operand source;
+  comp_status s = isel_value_in_reg_or_imm(status, c, value, &source);
+  if (!comp_status_is_ok(&s)) return isel_fail(status, &s, "failed to materialize store source");
+  machine_operand memory;
+  if (!memory_operand_for(c, address, access_width(&value->type), &memory, &s)) {
+    if (!comp_status_is_ok(&s)) return isel_fail(status, &s, "failed to emit store");
+    return comp_status_fail(status, STATUS_CODEGEN, "store address must be stack, global, or pointer register");
+  }
+  s = isel_emit(status, c, MACHINE_OP_STORE, &memory, &source);
+  if (!comp_status_is_ok(&s)) return isel_fail(status, &s, "failed to emit store");
+  return s;
+}
+
+static comp_status select_alloca(comp_status* status, isel_context* c, const ir_instruction* instr) {
+  u32 bits = isel_type_width(&instr->result_type);
+  u32 size = (bits + 7) / 8;
+  if (size < 8) size = 8;
+  u32 id = 0;
+  comp_status s = machine_function_add_stack_slot(status, c->function, size, size >= 16 ? 16 : 8, 0, &id);
+  if (!comp_status_is_ok(&s)) return comp_status_fail(status, STATUS_NO_MEMORY, "alloca frame object");
+  machine_operand slot = machine_operand_make_stack_slot(id, 64);
+  isel_bind_value_ex(c->map, instr->result_id, &slot, 1);
+  return comp_status_ok(status);
+}
+
+// Dynamic sizes are rounded up to 16 so rsp stays aligned for calls.
+static comp_status dynamic_size(comp_status* status, isel_context* c, const ir_value* size_value,
+                                machine_operand* out) {
+  machine_operand size;
+  comp_status s = isel_value_in_reg_or_imm(status, c, size_value, &size);
+  if (!comp_status_is_ok(&s)) return s;
+  if (size.kind == MACHINE_OPERAND_IMM) {
+    *out = machine_operand_make_imm((size.value + 15) & ~static_cast<i64>(15), 64);
+    return comp_status_ok(status);
+  }
+  machine_operand r = isel_new_vreg(c);
+  machine_operand fifteen = machine_operand_make_imm(15, 64), mask = machine_operand_make_imm(-16, 64);
+  s = isel_emit_mov(status, c, &r, &size);
+  if (comp_status_is_ok(&s)) s = isel_emit(status, c, MACHINE_OP_ADD, &r, &fifteen);
+  if (comp_status_is_ok(&s)) s = isel_emit(status, c, MACHINE_OP_AND, &r, &mask);
+  *out = r;
+  return s;
+}
+
+static comp_status select_dynamic_alloca(comp_status* status, isel_context* c, const ir_instruction* instr) {
+  const ir_value* size_value = value_operand(instr, 0);
+  if (!size_value) return comp_status_fail(status, STATUS_CODEGEN, "dynamic alloca missing size operand");
+  machine_operand size;
+  comp_status s = dynamic_size(status, c, size_value, &size);
+  if (!comp_status_is_ok(&s)) return isel_fail(status, &s, "dynamic alloca size materialization");
+  machine_operand rsp = isel_make_reg(X64_REG_RSP);
+  if (size.kind != MACHINE_OPERAND_IMM || size.value >= 4096) {
+    // A page or more: __chkstk touches every page from rsp down by rax, so
+    // the guard page is never skipped.
+    machine_operand rax = isel_make_reg(X64_REG_RAX);
+    machine_operand probe = machine_operand_make_symbol(sv("__chkstk"), 64);
+    s = isel_emit_mov(status, c, &rax, &size);
+    if (comp_status_is_ok(&s)) s = isel_emit(status, c, MACHINE_OP_CALL, &probe, nullptr);
+    if (!comp_status_is_ok(&s)) return isel_fail(status, &s, "dynamic alloca stack adjust");
+  }
+  s = isel_emit(status, c, MACHINE_OP_SUB, &rsp, &size);
+  if (!comp_status_is_ok(&s)) return isel_fail(status, &s, "dynamic alloca stack adjust");
+  machine_operand r = isel_new_vreg(c);
+  s = isel_emit_mov(status, c, &r, &rsp);
+  if (!comp_status_is_ok(&s)) return isel_fail(status, &s, "dynamic alloca result");
+  c->function->flags |= MACHINE_FUNCTION_DYNAMIC_STACK;
+  isel_bind_value(c->map, instr->result_id, &r);
+  return comp_status_ok(status);
+}
+
+static comp_status select_stack_free(comp_status* status, isel_context* c, const ir_instruction* instr) {
+  const ir_value* size_value = value_operand(instr, 0);
+  if (!size_value) return comp_status_fail(status, STATUS_CODEGEN, "stack free missing size operand");
+  machine_operand size;
+  comp_status s = dynamic_size(status, c, size_value, &size);
+  if (!comp_status_is_ok(&s)) return isel_fail(status, &s, "stack free size materialization");
+  machine_operand rsp = isel_make_reg(X64_REG_RSP);
+  s = isel_emit(status, c, MACHINE_OP_ADD, &rsp, &size);
+  if (!comp_status_is_ok(&s)) return isel_fail(status, &s, "stack free adjust");
+  return s;
+}
+
+static comp_status select_gep(comp_status* status, isel_context* c, const ir_instruction* instr) {
+  const ir_value* base = value_operand(instr, 0);
+  const ir_value* offset = value_operand(instr, 1);
+  if (!base || !offset) return comp_status_fail(status, STATUS_CODEGEN, "GEP missing operands");
+  machine_operand off = isel_map_ir_value(c, offset);
+  if (off.kind == MACHINE_OPERAND_IMM && off.value == 0) {
+    machine_operand b = isel_map_ir_value(c, base);
+    isel_bind_value_ex(c->map, instr->result_id, &b, isel_ir_value_is_address(c->map, base) ? 1 : 0);
+    return comp_status_ok(status);
+  }
+  machine_operand pointer;
+  comp_status s = isel_value_in_reg(status, c, base, &pointer);
+  if (!comp_status_is_ok(&s)) return isel_fail(status, &s, "failed to materialize GEP base");
+  machine_operand r = isel_new_vreg(c);
+  s = isel_emit_mov(status, c, &r, &pointer);
+  if (!comp_status_is_ok(&s)) return isel_fail(status, &s, "failed to materialize GEP base");
+  s = isel_value_in_reg_or_imm(status, c, offset, &off);
+  if (comp_status_is_ok(&s)) s = isel_emit(status, c, MACHINE_OP_ADD, &r, &off);
+  if (!comp_status_is_ok(&s)) return isel_fail(status, &s, "failed to emit dynamic GEP offset");
+  isel_bind_value(c->map, instr->result_id, &r);
+  return comp_status_ok(status);
+}
+
+comp_status isel_select_mem_op(comp_status* status, isel_context* c, const ir_instruction* instr) {
+  switch (instr->opcode) {
+    case IR_OP_LOAD: return select_load(status, c, instr);
+    case IR_OP_STORE: return select_store(status, c, instr);
+    case IR_OP_ALLOCA: return select_alloca(status, c, instr);
+    case IR_OP_ALLOCA_DYNAMIC: return select_dynamic_alloca(status, c, instr);
+    case IR_OP_STACK_FREE: return select_stack_free(status, c, instr);
+    case IR_OP_GEP: return select_gep(status, c, instr);
+    default: return comp_status_fail(status, STATUS_CODEGEN, "unexpected opcode in isel_select_mem_op");
+  }
+}
+
+}  // namespace korvex

@@ -1,0 +1,346 @@
+#include "ir_programs.h"
+
+#include "ir/ir_builder.h"
+
+namespace korvex::test {
+
+owned_module::owned_module(const char* name) {
+  comp_status s;
+  arena_init(&s, &memory, 0);
+  string_view n = sv(name);
+  ir_module_init(&s, &module, &memory, &n);
+}
+
+owned_module::~owned_module() {
+  ir_module_dispose(&module);
+  arena_dispose(&memory);
+}
+
+namespace {
+
+struct fb {
+  ir_builder b;
+  ir_function* f;
+  text_span span{};
+  fb(ir_module* m, const char* name, ir_type ret, std::vector<ir_type> params = {}) {
+    comp_status s;
+    ir_builder_init(&s, &b, m);
+    string_view n = sv(name);
+    f = ir_module_create_function(m, &n, &ret);
+    for (size_t i = 0; i < params.size(); ++i) {
+      static const char* names[] = {"p0", "p1", "p2", "p3", "p4", "p5", "p6", "p7"};
+      string_view pn = sv(names[i]);
+      ir_function_add_parameter(&s, f, &pn, &params[i]);
+    }
+    ir_builder_set_function(&b, f);
+    block("entry");
+  }
+  ~fb() { ir_builder_dispose(&b); }
+  ir_basic_block* new_block(const char* name) {
+    string_view n = sv(name);
+    return ir_function_create_block(f, &n);
+  }
+  ir_basic_block* block(const char* name) {
+    ir_basic_block* bb = new_block(name);
+    ir_builder_set_block(&b, bb);
+    return bb;
+  }
+  void at(ir_basic_block* bb) { ir_builder_set_block(&b, bb); }
+  ir_value arg(u32 i, ir_type t) {
+    ir_value v;
+    return ir_builder_emit_arg(&v, &b, i, &t, &span);
+  }
+  ir_value param(u32 i, ir_type t) {
+    ir_value v;
+    return ir_value_make_param(&v, i, &t);
+  }
+  ir_value ci(i64 x, ir_type t = ir_type_i64()) {
+    ir_value v;
+    return ir_value_make_const_int(&v, &t, x);
+  }
+  ir_value cf(double x) {
+    ir_value v;
+    ir_type t = ir_type_f64();
+    return ir_value_make_const_float(&v, &t, x);
+  }
+  ir_value bin(u32 op, ir_value l, ir_value r) {
+    ir_value v;
+    return ir_builder_emit_binary(&v, &b, op, &l.type, &l, &r, &span);
+  }
+  ir_value cmp(u32 op, ir_value l, ir_value r) {
+    ir_value v;
+    return ir_builder_emit_cmp(&v, &b, op, &l, &r, &span);
+  }
+  ir_value call(const char* name, ir_type ret, std::vector<ir_value> args) {
+    ir_value v;
+    string_view n = sv(name);
+    return ir_builder_emit_call(&v, &b, &n, &ret, args.data(), args.size(), &span);
+  }
+  ir_value alloca_bytes(u32 bytes) {
+    ir_value v;
+    ir_type t = ir_type_make(IR_TYPE_PTR, bytes * 8, 0);
+    return ir_builder_emit_alloca(&v, &b, &t, &span);
+  }
+  ir_value gep(ir_value base, i64 offset) {
+    ir_value v, off = ci(offset);
+    ir_type t = ir_type_ptr();
+    return ir_builder_emit_gep(&v, &b, &base, &off, &t, &span);
+  }
+  ir_value load(ir_value address, ir_type t) {
+    ir_value v;
+    return ir_builder_emit_load(&v, &b, &address, &t, &span);
+  }
+  void store(ir_value address, ir_value value) {
+    comp_status s;
+    ir_builder_emit_store(&s, &b, &address, &value, &span);
+  }
+  ir_value cast(ir_value value, ir_type t) {
+    ir_value v;
+    return ir_builder_emit_cast(&v, &b, &value, &t, &span);
+  }
+  void ret(ir_value v) {
+    comp_status s;
+    ir_builder_emit_return(&s, &b, 1, &v, &span);
+  }
+  void br(ir_basic_block* target) {
+    comp_status s;
+    ir_builder_emit_branch(&s, &b, target, &span);
+  }
+  void brcond(ir_value c, ir_basic_block* t, ir_basic_block* e) {
+    comp_status s;
+    ir_builder_emit_cond_branch(&s, &b, &c, t, e, &span);
+  }
+  ir_value phi(ir_type t) {
+    ir_value v;
+    return ir_builder_emit_phi(&v, &b, &t, &span);
+  }
+  void incoming(ir_value phi, ir_value value, ir_basic_block* from) {
+    comp_status s;
+    ir_builder_phi_add_incoming(&s, &b, &phi, &value, from);
+  }
+};
+
+const ir_type I64 = ir_type_i64();
+const ir_type I32 = ir_type_i32();
+
+// f(a,b,c,d,e,f) = a + 2b + 3c + 4d + 5e + 6f; f(1..6) = 91.
+void build_six_arguments(ir_module* m) {
+  {
+    fb f(m, "weigh", I64, {I64, I64, I64, I64, I64, I64});
+    ir_value sum = f.arg(0, I64);
+    for (u32 i = 1; i < 6; ++i) sum = f.bin(IR_OP_ADD, sum, f.bin(IR_OP_MUL, f.arg(i, I64), f.ci(i + 1)));
+    f.ret(sum);
+  }
+  fb f(m, "main", I32);
+  f.ret(f.cast(f.call("weigh", I64, {f.ci(1), f.ci(2), f.ci(3), f.ci(4), f.ci(5), f.ci(6)}), I32));
+}
+
+// g(x,y) = x*10 + y; h(a,b) = g(b,a); h(1,2) = 21.
+void build_swapped_call(ir_module* m) {
+  {
+    fb g(m, "g", I64, {I64, I64});
+    g.ret(g.bin(IR_OP_ADD, g.bin(IR_OP_MUL, g.param(0, I64), g.ci(10)), g.param(1, I64)));
+  }
+  {
+    fb h(m, "h", I64, {I64, I64});
+    h.ret(h.call("g", I64, {h.param(1, I64), h.param(0, I64)}));
+  }
+  fb f(m, "main", I32);
+  f.ret(f.cast(f.call("h", I64, {f.ci(1), f.ci(2)}), I32));
+}
+
+// (int)(1.5*2.0 + 3.0*4.0) = 15: both products stay alive.
+void build_float_products(ir_module* m) {
+  fb f(m, "main", I32);
+  ir_value a = f.bin(IR_OP_MUL, f.cf(1.5), f.cf(2.0));
+  ir_value b = f.bin(IR_OP_MUL, f.cf(3.0), f.cf(4.0));
+  f.ret(f.cast(f.bin(IR_OP_ADD, a, b), I32));
+}
+
+// Byte array {1,2,3,4}; store 9 into byte 0; byte 1 is still 2.
+void build_byte_store(ir_module* m) {
+  fb f(m, "main", I32);
+  ir_type i8 = ir_type_i8();
+  ir_value array = f.alloca_bytes(4);
+  for (int i = 0; i < 4; ++i) f.store(f.gep(array, i), f.ci(i + 1, i8));
+  f.store(array, f.ci(9, i8));
+  f.ret(f.cast(f.load(f.gep(array, 1), i8), I32));
+}
+
+// The fifth argument is a string global's address; the callee returns its
+// first byte ('K' = 75).
+void build_string_fifth_argument(ir_module* m) {
+  string_view name = sv(".str.k");
+  ir_type t = ir_type_make(IR_TYPE_PTR, 24, 0);
+  ir_global* g = ir_module_create_global(m, &name, &t);
+  g->is_constant = 1;
+  g->is_string_literal = 1;
+  g->is_internal = 1;
+  g->string_bytes = sv("KV");
+  comp_status s;
+  for (char ch : std::string("KV\0", 3)) {
+    u8 byte = static_cast<u8>(ch);
+    vector_push(&s, &g->initializer, &byte);
+  }
+  ir_type ptr = ir_type_ptr();
+  {
+    fb f(m, "first_byte_of_fifth", I64, {I64, I64, I64, I64, ptr});
+    f.ret(f.cast(f.load(f.param(4, ptr), ir_type_make(IR_TYPE_I8, 8, 0)), I64));
+  }
+  fb f(m, "main", I32);
+  ir_value global;
+  ir_value_make_global(&global, &name, &ptr);
+  f.ret(f.cast(f.call("first_byte_of_fifth", I64, {f.ci(0), f.ci(0), f.ci(0), f.ci(0), global}), I32));
+}
+
+// rsp & 15 at the helper's entry must be 8 in every caller: a frameless
+// leaf-like caller, a caller with an odd number of stack arguments and a
+// caller after a 24-byte dynamic allocation.
+void build_stack_alignment(ir_module* m) {
+  {
+    fb f(m, "plain", I64);
+    f.ret(f.call("rsp_mod16", I64, {}));
+  }
+  {
+    fb f(m, "five_args", I64);
+    f.ret(f.call("rsp_mod16_5", I64, {f.ci(1), f.ci(2), f.ci(3), f.ci(4), f.ci(5)}));
+  }
+  {
+    fb f(m, "after_dynamic", I64);
+    ir_value size = f.ci(24), p;
+    ir_builder_emit_dynamic_alloca(&p, &f.b, &size, &f.span);
+    f.store(p, f.ci(1));
+    f.ret(f.call("rsp_mod16", I64, {}));
+  }
+  fb f(m, "main", I32);
+  ir_value sum = f.bin(IR_OP_ADD, f.bin(IR_OP_ADD, f.call("plain", I64, {}), f.call("five_args", I64, {})),
+                       f.call("after_dynamic", I64, {}));
+  f.ret(f.cast(sum, I32));  // 8 + 8 + 8
+}
+
+// A 100,000-byte local array: every page of the frame is touched.
+void build_big_frame(ir_module* m) {
+  fb f(m, "main", I32);
+  ir_value array = f.alloca_bytes(100000);
+  f.store(f.gep(array, 99992), f.ci(40));
+  f.store(array, f.ci(2));
+  f.ret(f.cast(f.bin(IR_OP_ADD, f.load(f.gep(array, 99992), I64), f.load(array, I64)), I32));
+}
+
+// Signed and unsigned 64-bit division: -7 / 2 = -3 (signed), and
+// 0xFFFFFFFFFFFFFFFE / 0x7FFFFFFFFFFFFFFF = 2 (unsigned); result -3 + 2 + 10.
+void build_divisions(ir_module* m) {
+  ir_type u64t = ir_type_u64();
+  {
+    fb f(m, "sdiv", I64, {I64, I64});
+    f.ret(f.bin(IR_OP_DIV, f.param(0, I64), f.param(1, I64)));
+  }
+  {
+    fb f(m, "udiv", u64t, {u64t, u64t});
+    f.ret(f.bin(IR_OP_DIV, f.param(0, u64t), f.param(1, u64t)));
+  }
+  fb f(m, "main", I32);
+  ir_value a = f.call("sdiv", I64, {f.ci(-7), f.ci(2)});
+  ir_value b = f.call("udiv", u64t, {f.ci(-2, u64t), f.ci(0x7FFFFFFFFFFFFFFF, u64t)});
+  f.ret(f.cast(f.bin(IR_OP_ADD, f.bin(IR_OP_ADD, a, f.cast(b, I64)), f.ci(10)), I32));
+}
+
+// A loop whose phis swap two values each iteration, plus a counter:
+// five passes, four swaps on the back edge: (a, b) ends as (1, 2) and the
+// exit edge must not see the swap; returns a*10 + b + n = 17.
+void build_phi_swap(ir_module* m) {
+  fb f(m, "main", I32);
+  ir_basic_block* entry = ir_function_block_at(f.f, 0);
+  ir_basic_block* loop = f.new_block("loop");
+  ir_basic_block* done = f.new_block("done");
+  f.br(loop);
+  f.at(loop);
+  ir_value a = f.phi(I64), b = f.phi(I64), n = f.phi(I64);
+  ir_value n1 = f.bin(IR_OP_ADD, n, f.ci(1));
+  f.brcond(f.cmp(IR_OP_CMP_LT, n1, f.ci(5)), loop, done);
+  f.incoming(a, f.ci(1), entry);
+  f.incoming(b, f.ci(2), entry);
+  f.incoming(n, f.ci(0), entry);
+  f.incoming(a, b, loop);
+  f.incoming(b, a, loop);
+  f.incoming(n, n1, loop);
+  f.at(done);
+  f.ret(f.cast(f.bin(IR_OP_ADD, f.bin(IR_OP_ADD, f.bin(IR_OP_MUL, a, f.ci(10)), b), n1), I32));
+}
+
+// More values live at once than there are registers: 20 running sums.
+void build_many_live_values(ir_module* m) {
+  fb f(m, "main", I32);
+  std::vector<ir_value> values;
+  for (int i = 1; i <= 20; ++i) values.push_back(f.bin(IR_OP_ADD, f.ci(i), f.ci(0)));
+  ir_value sum = f.ci(0);
+  for (int round = 0; round < 2; ++round)
+    for (auto& v : values) sum = f.bin(IR_OP_ADD, sum, v);
+  f.ret(f.cast(sum, I32));  // 2 * 210 = 420 -> exit code 420 & 255 = 164
+}
+
+// i32 wrap-around and sign handling: (i32)0x7FFFFFFF + 1 < 0, and an i8 -1
+// widened to i64 stays -1 while u8 255 widened stays 255.
+void build_narrow_integers(ir_module* m) {
+  fb f(m, "main", I32);
+  ir_value wrapped = f.bin(IR_OP_ADD, f.ci(0x7FFFFFFF, I32), f.ci(1, I32));
+  ir_value negative = f.cmp(IR_OP_CMP_LT, wrapped, f.ci(0, I32));
+  ir_value minus_one = f.cast(f.ci(-1, ir_type_i8()), I64);
+  ir_value u255 = f.cast(f.ci(255, ir_type_make(IR_TYPE_I8, 8, 0)), I64);
+  // 1 + (-1 + 255) = 255 -> minus 200 = 55
+  ir_value r = f.bin(IR_OP_ADD, f.cast(negative, I64), f.bin(IR_OP_ADD, minus_one, u255));
+  f.ret(f.cast(f.bin(IR_OP_SUB, r, f.ci(200)), I32));
+}
+
+// Float compares with a NaN: every ordered relation false, != true.
+void build_nan_compares(ir_module* m) {
+  fb f(m, "main", I32);
+  ir_value zero = f.cf(0.0);
+  ir_value nan = f.bin(IR_OP_DIV, zero, zero);
+  ir_value one = f.cf(1.0);
+  u32 ops[] = {IR_OP_CMP_EQ, IR_OP_CMP_LT, IR_OP_CMP_LE, IR_OP_CMP_GT, IR_OP_CMP_GE, IR_OP_CMP_NE};
+  ir_value bits = f.ci(0);
+  for (int i = 0; i < 6; ++i) {
+    ir_value c = f.cast(f.cmp(ops[i], nan, one), I64);
+    bits = f.bin(IR_OP_OR, bits, f.bin(IR_OP_SHL, c, f.ci(i)));
+  }
+  // Only bit 5 (!=) set: 32. Plus 1.0 < 2.0 (1) and 2.0 >= 2.0 (2): 35.
+  ir_value lt = f.cast(f.cmp(IR_OP_CMP_LT, one, f.cf(2.0)), I64);
+  ir_value ge = f.cast(f.cmp(IR_OP_CMP_GE, f.cf(2.0), f.cf(2.0)), I64);
+  ir_value total = f.bin(IR_OP_ADD, bits, f.bin(IR_OP_ADD, lt, f.bin(IR_OP_MUL, ge, f.ci(2))));
+  f.ret(f.cast(total, I32));
+}
+
+const char* const rsp_helper =
+    ".globl rsp_mod16\n"
+    "rsp_mod16:\n  mov rax, rsp\n  and eax, 15\n  ret\n"
+    ".globl rsp_mod16_5\n"
+    "rsp_mod16_5:\n  mov rax, rsp\n  and eax, 15\n  ret\n";
+
+}  // namespace
+
+const std::vector<ir_program>& ir_programs() {
+  static const std::vector<ir_program> programs = {
+      {"six_arguments", 91, "", build_six_arguments},
+      {"swapped_call", 21, "", build_swapped_call},
+      {"float_products", 15, "", build_float_products},
+      {"byte_store", 2, "", build_byte_store},
+      {"string_fifth_argument", 75, "", build_string_fifth_argument},
+      {"stack_alignment", 24, rsp_helper, build_stack_alignment},
+      {"big_frame", 42, "", build_big_frame},
+      {"divisions", 9, "", build_divisions},
+      {"phi_swap", 17, "", build_phi_swap},
+      {"many_live_values", 164, "", build_many_live_values},
+      {"narrow_integers", 55, "", build_narrow_integers},
+      {"nan_compares", 35, "", build_nan_compares},
+  };
+  return programs;
+}
+
+const ir_program* find_ir_program(const std::string& name) {
+  for (const auto& p : ir_programs())
+    if (name == p.name) return &p;
+  return nullptr;
+}
+
+}  // namespace korvex::test
