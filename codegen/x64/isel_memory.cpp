@@ -1,5 +1,6 @@
 // Selection of casts, stack slots, dynamic allocation, loads, stores and
 // address arithmetic.
+#include "codegen/x64/emitter.h"
 #include "codegen/x64/isel_internal.h"
 
 namespace korvex {
@@ -124,12 +125,16 @@ static comp_status select_load(comp_status* status, isel_context* c, const ir_in
     if (!comp_status_is_ok(&s)) return isel_fail(status, &s, "failed to emit indirect load");
     return comp_status_fail(status, STATUS_CODEGEN, "load address must be stack, global, or pointer register");
   }
-  // A narrow load zero-extends into the 64-bit register; a signed type is
-  // then sign-extended from its width.
+  // A narrow load extends into the 64-bit register by the type's signedness
+  // (floats and bools travel as zero-extended bits).
+  const ir_type* type = &instr->result_type;
+  bool sign = type->kind >= IR_TYPE_I8 && type->kind <= IR_TYPE_I64 && type->is_signed;
   machine_operand r = isel_new_vreg(c);
-  s = isel_emit(status, c, MACHINE_OP_LOAD, &r, &memory);
-  if (comp_status_is_ok(&s) && !isel_is_float_type(&instr->result_type) && instr->result_type.kind != IR_TYPE_BOOL)
-    s = isel_normalize(status, c, &r, &instr->result_type);
+  s = isel_emit(status, c, MACHINE_OP_LOAD, &r, &memory, sign ? EMITTER_LOAD_SIGN_EXTEND : 0);
+  // An odd width (an i24, say) is read as the next byte size: re-extend it.
+  u32 bits = isel_type_width(type);
+  if (comp_status_is_ok(&s) && !isel_is_float_type(type) && type->kind != IR_TYPE_BOOL && bits != memory.width)
+    s = isel_normalize(status, c, &r, type);
   if (!comp_status_is_ok(&s)) return isel_fail(status, &s, "failed to emit load");
   isel_bind_value(c->map, instr->result_id, &r);
   return comp_status_ok(status);
