@@ -1,9 +1,4 @@
 // Process entry of the korvex compiler.
-#include <cstdio>
+#include "driver/compiler.h"
 
-int main(int argc, char** argv) {
-  (void)argc;
-  (void)argv;
-  std::printf("KORVEX version %s\n", "0.50.0-V6");
-  return 0;
-}
+int main(int argc, char** argv) { return korvex::compiler_main(argc, argv); }

@@ -1,0 +1,105 @@
+#include "driver/compiler.h"
+
+namespace korvex {
+
+const char* compiler_diag_severity_name(u32 severity) {
+  switch (severity) {
+    case DIAG_NOTE: return "note";
+    case DIAG_WARNING: return "warning";
+    case DIAG_ERROR: return "error";
+    case DIAG_FATAL: return "fatal";
+    default: return "diagnostic";
+  }
+}
+
+comp_status compiler_init(comp_status* status, compiler* c) {
+  if (!c) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "compiler_init");
+  *c = compiler{};
+  comp_status s = arena_init(status, &c->arena, 65536);
+  if (!comp_status_is_ok(&s)) return s;
+  s = pipeline_init(status, &c->pipeline, &c->arena);
+  if (!comp_status_is_ok(&s)) arena_dispose(&c->arena);
+  return s;
+}
+
+void compiler_dispose(compiler* c) {
+  if (!c) return;
+  pipeline_dispose(&c->pipeline);
+  arena_dispose(&c->arena);
+  *c = compiler{};
+}
+
+static int text_length(string_view text) { return text.data ? static_cast<int>(text.length) : 0; }
+static const char* text_data(string_view text) { return text.data ? text.data : ""; }
+
+void compiler_write_diagnostics(std::FILE* out, const pipeline* p) {
+  if (!out || !p) return;
+  const vector* records = &p->diagnostics.records;
+  for (u64 i = 0; i < records->count; ++i) {
+    const diagnostic* d = vector_get<diagnostic>(records, i);
+    const source_file* source =
+        d->span.file_id != 0 ? source_manager_get_const(&p->sources, d->span.file_id) : nullptr;
+    const char* severity = compiler_diag_severity_name(d->severity);
+    if (source) {
+      line_position position{};
+      line_map_get_position(&position, &source->line_map, d->span.start);
+      std::fprintf(out, "%.*s:%u:%u: %s: %.*s\n", source->path ? static_cast<int>(source->path_length) : 0,
+                   source->path ? source->path : "", position.line, position.column, severity,
+                   text_length(d->message), text_data(d->message));
+    } else {
+      std::fprintf(out, "%s: %.*s\n", severity, text_length(d->message), text_data(d->message));
+    }
+  }
+}
+
+void compiler_print_diagnostics(const pipeline* p) { compiler_write_diagnostics(stderr, p); }
+
+void compiler_write_status(std::FILE* out, const comp_status* status) {
+  if (!out || !status || status->code == STATUS_OK || !status->message.data || status->message.length == 0)
+    return;
+  std::fprintf(out, "status[%d]: %.*s\n", static_cast<int>(status->code), static_cast<int>(status->message.length),
+               status->message.data);
+}
+
+void compiler_print_status(const comp_status* status) { compiler_write_status(stderr, status); }
+
+int compiler_exit_code(const comp_status* status, const diagnostic_sink* sink) {
+  bool ok = comp_status_is_ok(status);
+  if (ok && !diagnostic_has_errors(sink)) return 0;
+  if (sink) {
+    for (u64 i = 0; i < sink->records.count; ++i)
+      if (vector_get<diagnostic>(&sink->records, i)->severity == DIAG_FATAL) return 2;
+  }
+  if (ok) return 1;
+  switch (status->code) {
+    case 1:
+    case 11: return 2;
+    case 2: return 3;
+    default: return 1;
+  }
+}
+
+int compiler_compile(compiler* c, int argc, char** argv) {
+  if (!c) return 2;
+  comp_status status{};
+  pipeline_run(&status, &c->pipeline, argc < 0 ? 0u : static_cast<u32>(argc), argv);
+  const diagnostic_sink* sink = &c->pipeline.diagnostics;
+  bool failed = !comp_status_is_ok(&status) || diagnostic_has_errors(sink);
+  if (failed) {
+    compiler_print_diagnostics(&c->pipeline);
+    if (sink->records.count == 0) compiler_print_status(&status);
+  }
+  return compiler_exit_code(&status, sink);
+}
+
+int compiler_main(int argc, char** argv) {
+  compiler c;
+  comp_status status{};
+  compiler_init(&status, &c);
+  if (!comp_status_is_ok(&status)) return 1;
+  int exit_code = compiler_compile(&c, argc, argv);
+  compiler_dispose(&c);
+  return exit_code;
+}
+
+}  // namespace korvex

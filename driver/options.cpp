@@ -1,0 +1,408 @@
+#include "driver/options.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace korvex {
+
+static const char* const kDefaultTriple = "x86_64-w64-windows-gnu";
+static const char* const kDefaultStandard = "c17";
+static const char* const kDefaultCrt = "auto";
+
+char* options_dup_cstr(const char* text) {
+  if (!text) text = "";
+  u64 length = std::strlen(text);
+  auto* copy = static_cast<char*>(std::malloc(length + 1));
+  if (!copy) return nullptr;
+  std::memcpy(copy, text, length + 1);
+  return copy;
+}
+
+char* options_dup_sv(string_view text) {
+  u64 length = text.data ? text.length : 0;
+  auto* copy = static_cast<char*>(std::malloc(length + 1));
+  if (!copy) return nullptr;
+  if (length) std::memcpy(copy, text.data, length);
+  copy[length] = '\0';
+  return copy;
+}
+
+bool options_sv_eq_cstr(string_view text, const char* cstr) {
+  if (!text.data) return false;
+  if (!cstr) cstr = "";
+  u64 length = std::strlen(cstr);
+  return text.length == length && std::memcmp(text.data, cstr, length) == 0;
+}
+
+static void free_string(string_view* field) {
+  std::free(const_cast<char*>(field->data));
+  *field = string_view{nullptr, 0};
+}
+
+comp_status options_set_string(comp_status* status, string_view* field, const char* value) {
+  if (!field) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "options_set_string");
+  char* copy = options_dup_cstr(value);
+  if (!copy) return comp_status_fail(status, STATUS_NO_MEMORY, "options_set_string");
+  free_string(field);
+  *field = string_view{copy, std::strlen(copy)};
+  return comp_status_ok(status);
+}
+
+comp_status options_push_input(comp_status* status, options* opts, const char* value) {
+  if (!opts) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "options_push_input");
+  char* copy = options_dup_cstr(value);
+  if (!copy) return comp_status_fail(status, STATUS_NO_MEMORY, "options_push_input");
+  string_view entry{copy, std::strlen(copy)};
+  comp_status s = vector_push(status, &opts->inputs, &entry);
+  if (!comp_status_is_ok(&s)) {
+    std::free(copy);
+    return comp_status_fail(status, STATUS_NO_MEMORY, "options_push_input");
+  }
+  return s;
+}
+
+comp_status options_push_string(comp_status* status, vector* list, string_view value, const char* option_name) {
+  const char* name = option_name ? option_name : "options_push_string";
+  if (!list) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, name);
+  char* copy = options_dup_sv(value);
+  if (!copy) return comp_status_fail(status, STATUS_NO_MEMORY, name);
+  string_view entry{copy, std::strlen(copy)};
+  comp_status s = vector_push(status, list, &entry);
+  if (!comp_status_is_ok(&s)) {
+    std::free(copy);
+    return comp_status_fail(status, STATUS_NO_MEMORY, name);
+  }
+  return s;
+}
+
+bool options_c_standard_supported(string_view standard) {
+  static const char* const kModes[] = {"c89", "c90",   "ansi", "gnu89", "gnu90", "c99",   "gnu99",
+                                       "c11", "gnu11", "c17",  "c18",   "gnu17", "gnu18"};
+  for (const char* mode : kModes)
+    if (options_sv_eq_cstr(standard, mode)) return true;
+  return false;
+}
+
+comp_status options_emit_error(comp_status* status, diagnostic_sink* sink, const char* message) {
+  if (!sink) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "options_emit_error");
+  diagnostic d{};
+  d.severity = DIAG_ERROR;
+  d.code = 0;
+  d.span = text_span{0, 0, 0};
+  d.message = sv(message);
+  d.category = sv("driver/options");
+  return diagnostic_emit(status, sink, &d);
+}
+
+static void free_list(vector* list) {
+  for (u64 i = 0; i < list->count; ++i) free_string(vector_get<string_view>(list, i));
+  vector_dispose(list);
+}
+
+void options_dispose(options* opts) {
+  if (!opts) return;
+  free_list(&opts->inputs);
+  free_list(&opts->include_paths);
+  free_list(&opts->system_include_paths);
+  free_list(&opts->defines);
+  free_list(&opts->undefines);
+  free_string(&opts->output_path);
+  free_string(&opts->target_triple);
+  free_string(&opts->c_standard);
+  free_string(&opts->entry_symbol);
+  free_string(&opts->crt_mode);
+  free_string(&opts->dump_ir_before);
+  free_string(&opts->dump_ir_after);
+  *opts = options{};
+}
+
+comp_status options_init(comp_status* status, options* opts, arena* a) {
+  if (!opts) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "options_init");
+  *opts = options{};
+  vector* lists[] = {&opts->inputs, &opts->include_paths, &opts->system_include_paths, &opts->defines,
+                     &opts->undefines};
+  comp_status s = comp_status_ok(status);
+  for (vector* list : lists) {
+    s = vector_init(status, list, a, sizeof(string_view), 8);
+    if (!comp_status_is_ok(&s)) break;
+  }
+  opts->stop_stage = PIPELINE_STAGE_LINK;
+  opts->hosted = 1;
+  opts->default_crt_imports = 1;
+  if (comp_status_is_ok(&s)) s = options_set_string(status, &opts->target_triple, kDefaultTriple);
+  if (comp_status_is_ok(&s)) s = options_set_string(status, &opts->c_standard, kDefaultStandard);
+  if (comp_status_is_ok(&s)) s = options_set_string(status, &opts->crt_mode, kDefaultCrt);
+  if (!comp_status_is_ok(&s)) options_dispose(opts);
+  return s;
+}
+
+namespace {
+
+// One usage error: the diagnostic text and the short status text.
+comp_status usage_error(comp_status* status, diagnostic_sink* sink, const char* diagnostic_text,
+                        const char* status_text) {
+  comp_status s = options_emit_error(status, sink, diagnostic_text);
+  if (!comp_status_is_ok(&s)) return s;
+  return comp_status_fail(status, STATUS_INVALID_ARGUMENT, status_text);
+}
+
+bool starts_with(const char* text, const char* prefix) {
+  return std::strncmp(text, prefix, std::strlen(prefix)) == 0;
+}
+
+bool equals(const char* text, const char* other) { return std::strcmp(text, other) == 0; }
+
+// Boolean switches: each sets one or two fields to fixed values.
+struct flag_rule {
+  const char* name;
+  u8 options::*field;
+  u8 options::*second_field;  // set to 1 as well, or null
+};
+
+constexpr flag_rule kFlagRules[] = {
+    {"--emit-ast", &options::emit_ast, nullptr},
+    {"--dump-ast", &options::emit_ast, nullptr},
+    {"--dump-ir", &options::emit_ir, nullptr},
+    {"--emit-map", &options::emit_map, nullptr},
+    {"--emit-mir", &options::emit_mir, nullptr},
+    {"--dump-tokens", &options::dump_tokens, nullptr},
+    {"--print-pipeline", &options::print_pipeline, nullptr},
+    {"--stats", &options::print_stats, nullptr},
+    {"--verify-ir", &options::verify_ir, nullptr},
+    {"--verify-mir", &options::verify_mir, nullptr},
+    {"--verify-machine", &options::verify_mir, nullptr},
+    {"--verify-after-each-pass", &options::verify_ir, &options::verify_after_each_pass},
+    {"--trace-passes", &options::trace_passes, nullptr},
+    {"-g", &options::debug_info, nullptr},
+    {"--debug", &options::debug_info, nullptr},
+    {"--time-stages", &options::time_stages, nullptr},
+    {"-v", &options::verbose, nullptr},
+    {"--verbose", &options::verbose, nullptr},
+    {"--version", &options::show_version, nullptr},
+    {"-h", &options::show_help, nullptr},
+    {"--help", &options::show_help, nullptr},
+    {"-E", &options::preprocess_only, nullptr},
+    {"-Wall", &options::warn_all, nullptr},
+    {"-Wextra", &options::warn_extra, nullptr},
+    {"-Werror", &options::warnings_as_errors, nullptr},
+    {"-pedantic", &options::pedantic, nullptr},
+    {"-fno-builtin", &options::no_builtin, nullptr},
+};
+
+// Options whose value is the next argument or written directly after the
+// name ("-I dir" and "-Idir" add the same entry).
+struct list_rule {
+  const char* name;
+  vector options::*list;
+  const char* missing_diagnostic;
+  const char* missing_status;
+};
+
+constexpr list_rule kListRules[] = {
+    {"-I", &options::include_paths, "missing path after -I", "missing -I argument"},
+    {"-isystem", &options::system_include_paths, "missing path after -isystem", "missing -isystem argument"},
+    {"-D", &options::defines, "missing macro after -D", "missing -D argument"},
+    {"-U", &options::undefines, "missing macro after -U", "missing -U argument"},
+};
+
+// --stop-after=<stage>: stage number, and which emit flag it also sets.
+bool apply_stop_after(options* opts, const char* stage) {
+  if (equals(stage, "ir") || equals(stage, "frontend")) {
+    opts->stop_stage = PIPELINE_STAGE_FRONTEND;
+  } else if (equals(stage, "opt") || equals(stage, "optimizer")) {
+    opts->stop_stage = PIPELINE_STAGE_OPTIMIZER;
+  } else if (equals(stage, "codegen") || equals(stage, "asm")) {
+    opts->stop_stage = PIPELINE_STAGE_CODEGEN;
+    opts->emit_asm = 1;
+  } else if (equals(stage, "object") || equals(stage, "assemble")) {
+    opts->stop_stage = PIPELINE_STAGE_OBJECT;
+    opts->emit_obj = 1;
+  } else if (equals(stage, "link")) {
+    opts->stop_stage = PIPELINE_STAGE_LINK;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+comp_status options_parse(comp_status* status, options* opts, int argc, char** argv, diagnostic_sink* sink) {
+  if (!opts || argc < 0 || (!argv && argc >= 1))
+    return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "options_parse");
+  comp_status s = comp_status_ok(status);
+  for (int i = 1; i < argc; ++i) {
+    const char* arg = argv[i] ? argv[i] : "";
+    bool has_next = i + 1 < argc;
+    const char* next = has_next && argv[i + 1] ? argv[i + 1] : "";
+
+    if (equals(arg, "-o")) {
+      if (!has_next) return usage_error(status, sink, "missing output path after -o", "missing -o argument");
+      s = options_set_string(status, &opts->output_path, next);
+      ++i;
+    } else if (equals(arg, "-c")) {
+      opts->stop_stage = PIPELINE_STAGE_OBJECT;
+      opts->emit_obj = 1;
+    } else if (equals(arg, "-S")) {
+      opts->stop_stage = PIPELINE_STAGE_CODEGEN;
+      opts->emit_asm = 1;
+    } else if (equals(arg, "-fsyntax-only") || equals(arg, "--syntax-only")) {
+      opts->stop_stage = PIPELINE_STAGE_FRONTEND;
+      opts->emit_ast = 0;
+      opts->emit_asm = 0;
+      opts->emit_obj = 0;
+    } else if (starts_with(arg, "--stop-after=")) {
+      if (!apply_stop_after(opts, arg + std::strlen("--stop-after=")))
+        return usage_error(status, sink, "unknown --stop-after stage", "unknown --stop-after stage");
+    } else if (equals(arg, "--emit-ir")) {
+      opts->emit_ir = 1;
+      opts->stop_stage = PIPELINE_STAGE_FRONTEND;
+    } else if (equals(arg, "--emit-asm")) {
+      opts->emit_asm = 1;
+      opts->stop_stage = PIPELINE_STAGE_CODEGEN;
+    } else if (equals(arg, "--emit-obj")) {
+      opts->emit_obj = 1;
+      opts->stop_stage = PIPELINE_STAGE_OBJECT;
+    } else if (starts_with(arg, "--asm:")) {
+      opts->asm_output = 1;
+    } else if (starts_with(arg, "--dump-ir-before=")) {
+      s = options_set_string(status, &opts->dump_ir_before, arg + std::strlen("--dump-ir-before="));
+    } else if (starts_with(arg, "--dump-ir-after=")) {
+      s = options_set_string(status, &opts->dump_ir_after, arg + std::strlen("--dump-ir-after="));
+    } else if (equals(arg, "--NoOpt")) {
+      opts->no_opt = 1;
+      opts->opt_level = 0;
+    } else if (arg[0] == '-' && arg[1] == 'O' && arg[2] >= '0' && arg[2] <= '3' && arg[3] == '\0') {
+      opts->opt_level = static_cast<u32>(arg[2] - '0');
+    } else if (equals(arg, "--entry")) {
+      if (!has_next)
+        return usage_error(status, sink, "missing entry symbol after --entry", "missing --entry argument");
+      s = options_set_string(status, &opts->entry_symbol, next);
+      ++i;
+    } else if (equals(arg, "--no-default-crt")) {
+      opts->default_crt_imports = 0;
+      s = options_set_string(status, &opts->crt_mode, "none");
+    } else if (starts_with(arg, "--crt=")) {
+      const char* mode = arg + std::strlen("--crt=");
+      opts->default_crt_imports = equals(mode, "none") ? 0 : 1;
+      s = options_set_string(status, &opts->crt_mode, mode);
+    } else if (equals(arg, "--target")) {
+      if (!has_next)
+        return usage_error(status, sink, "missing target triple after --target", "missing --target argument");
+      s = options_set_string(status, &opts->target_triple, next);
+      ++i;
+    } else if (starts_with(arg, "-std=")) {
+      s = options_set_string(status, &opts->c_standard, arg + std::strlen("-std="));
+    } else if (equals(arg, "-ffreestanding")) {
+      opts->freestanding = 1;
+      opts->hosted = 0;
+    } else if (equals(arg, "-fhosted")) {
+      opts->hosted = 1;
+      opts->freestanding = 0;
+    } else {
+      bool matched = false;
+      for (const flag_rule& rule : kFlagRules) {
+        if (!equals(arg, rule.name)) continue;
+        opts->*rule.field = 1;
+        if (rule.second_field) opts->*rule.second_field = 1;
+        matched = true;
+        break;
+      }
+      for (const list_rule& rule : kListRules) {
+        if (matched) break;
+        u64 name_length = std::strlen(rule.name);
+        if (equals(arg, rule.name)) {
+          if (!has_next) return usage_error(status, sink, rule.missing_diagnostic, rule.missing_status);
+          s = options_push_string(status, &(opts->*rule.list), sv(next), rule.name);
+          ++i;
+          matched = true;
+        } else if (starts_with(arg, rule.name) && arg[name_length] != '\0') {
+          s = options_push_string(status, &(opts->*rule.list), sv(arg + name_length), rule.name);
+          matched = true;
+        }
+      }
+      if (!matched) {
+        if (arg[0] == '-' && arg[1] != '\0')
+          return usage_error(status, sink, "unknown command-line option", "unknown option");
+        s = options_push_input(status, opts, arg);
+      }
+    }
+    if (!comp_status_is_ok(&s)) return s;
+  }
+  return comp_status_ok(status);
+}
+
+comp_status options_validate(comp_status* status, const options* opts, diagnostic_sink* sink) {
+  if (!opts) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "options_validate");
+  auto fail = [&](const char* diagnostic_text, const char* status_text) {
+    if (sink) {
+      comp_status s = options_emit_error(status, sink, diagnostic_text);
+      if (!comp_status_is_ok(&s)) return s;
+    }
+    return comp_status_fail(status, STATUS_INVALID_ARGUMENT, status_text);
+  };
+  if (opts->inputs.count == 0) {
+    if (opts->print_pipeline) return comp_status_ok(status);
+    return fail("no input files were provided", "no input files");
+  }
+  if (opts->target_triple.length == 0) return fail("target triple cannot be empty", "empty target triple");
+  if (!options_c_standard_supported(opts->c_standard))
+    return fail(
+        "unsupported -std mode; supported modes are c89/c90, c99, c11, c17/c18 and gnu89/gnu90, gnu99, "
+        "gnu11, gnu17/gnu18",
+        "unsupported C standard mode");
+  return comp_status_ok(status);
+}
+
+void options_print_usage(std::FILE* out) {
+  static const char* const kLines[] = {
+      "Usage: KORVEX [options] <input files>\n",
+      "Options:",
+      "  -o <file>          Set output file path",
+      "  -c                 Compile only (produce object file)",
+      "  -S                 Stop after code generation (produce assembly)",
+      "  -fsyntax-only, --syntax-only  Stop after frontend IR validation",
+      "  --stop-after=<ir|opt|codegen|object|link>  Stop after selected stage",
+      "  --emit-ast, --dump-ast   Emit AST dump",
+      "  --emit-ir          Stop after frontend and emit IR text",
+      "  --dump-ir          Emit sidecar IR dump and continue",
+      "  --emit-asm         Emit assembly dump",
+      "  --emit-obj         Emit object file",
+      "  --emit-map         Emit map file",
+      "  --emit-mir         Emit MIR dump",
+      "  --asm:<path>       Save generated assembly to file",
+      "  --target <triple>  Set target triple",
+      "  --entry <symbol>   Set entry point symbol",
+      "  --crt=<auto|ucrt|msvcrt|none>  Select default CRT import policy",
+      "  --no-default-crt   Disable automatic CRT default imports",
+      "  -O0, -O1, -O2, -O3 Optimization level",
+      "  --NoOpt            Disable all optimizations",
+      "  -v, --verbose      Enable verbose output",
+      "  --version          Print version information",
+      "  -E                 Preprocess C input only",
+      "  -std=<mode>        Select native C standard mode: c89/c90, c99, c11, c17/c18, gnu*",
+      "  -I <path>          Add C include path",
+      "  -isystem <path>    Add C system include path",
+      "  -DNAME[=VALUE]     Define C preprocessor macro",
+      "  -UNAME             Undefine C preprocessor macro",
+      "  -Wall/-Wextra/-Werror/-pedantic  C diagnostics flags",
+      "  -ffreestanding     Freestanding C mode",
+      "  -fhosted           Hosted C mode",
+      "  -fno-builtin       Disable builtin functions",
+      "  -g, --debug        Emit debug information",
+      "  --time-stages      Time compilation stages",
+      "  --dump-tokens      Dump lexer tokens to stdout",
+      "  --verify-ir        Verify IR after frontend and optimization",
+      "  --verify-mir, --verify-machine  Verify machine IR after backend lowering",
+      "  --verify-after-each-pass  Verify IR after each middle-end pass",
+      "  --print-pipeline   Print the enabled middle-end pass pipeline",
+      "  --trace-passes     Trace middle-end pass execution to stderr",
+      "  --dump-ir-before=<pass|all>  Dump IR before selected middle-end pass(es)",
+      "  --dump-ir-after=<pass|all>   Dump IR after selected middle-end pass(es)",
+      "  --stats            Print compact IR/MIR statistics",
+      "  -h, --help         Print this help message",
+  };
+  for (const char* line : kLines) std::fprintf(out, "%s\n", line);
+}
+
+}  // namespace korvex

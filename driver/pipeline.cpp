@@ -1,0 +1,586 @@
+#include "driver/pipeline.h"
+
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <new>
+#include <unordered_map>
+
+#include "driver/pipeline_stages.h"
+
+namespace korvex {
+
+// ---------------------------------------------------------------------------
+// Record lifecycle and diagnostics
+
+comp_status pipeline_init(comp_status* status, pipeline* p, arena* a) {
+  if (!p) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pipeline_init");
+  *p = pipeline{};
+  p->arena = a;
+  comp_status s = diagnostic_sink_init(status, &p->diagnostics, a);
+  if (!comp_status_is_ok(&s)) return s;
+  s = source_manager_init(status, &p->sources, a);
+  if (!comp_status_is_ok(&s)) {
+    diagnostic_dispose(&p->diagnostics);
+    return s;
+  }
+  s = pipeline_stage_ast_init(status, p);
+  if (!comp_status_is_ok(&s)) {
+    source_manager_dispose(&p->sources);
+    diagnostic_dispose(&p->diagnostics);
+    return s;
+  }
+  s = options_init(status, &p->options, a);
+  if (!comp_status_is_ok(&s)) {
+    pipeline_stage_ast_dispose(p);
+    source_manager_dispose(&p->sources);
+    diagnostic_dispose(&p->diagnostics);
+    return s;
+  }
+  return comp_status_ok(status);
+}
+
+void pipeline_dispose(pipeline* p) {
+  if (!p) return;
+  pipeline_stage_dispose_outputs(p);  // object, machine, module
+  pipeline_stage_ast_dispose(p);      // types, unit, ast
+  source_manager_dispose(&p->sources);
+  options_dispose(&p->options);
+  diagnostic_dispose(&p->diagnostics);
+  pipeline_stage_target_dispose(p);
+  p->unit = nullptr;
+  p->types = nullptr;
+  p->module = nullptr;
+  p->machine = nullptr;
+  p->object = nullptr;
+  p->link_succeeded = 0;
+  p->arena = nullptr;
+}
+
+comp_status pipeline_emit_diag(comp_status* status, pipeline* p, const text_span* span, const char* message) {
+  if (!p) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pipeline_emit_diag");
+  text_span where = span ? *span : text_span{0, 0, 0};
+  return diagnostic_emit_error(status, &p->diagnostics, 0, where, "driver/pipeline", "%s", message ? message : "");
+}
+
+// ---------------------------------------------------------------------------
+// Input classification and derived paths
+
+bool pipeline_has_extension(string_view path, const char* suffix) {
+  if (!path.data || !suffix) return false;
+  u64 n = std::strlen(suffix);
+  return path.length >= n && std::memcmp(path.data + path.length - n, suffix, n) == 0;
+}
+
+bool pipeline_is_object_path(string_view path) {
+  return pipeline_has_extension(path, ".obj") || pipeline_has_extension(path, ".o");
+}
+
+bool pipeline_is_library_path(string_view path) {
+  return pipeline_has_extension(path, ".lib") || pipeline_has_extension(path, ".a");
+}
+
+bool pipeline_is_asm_path(string_view path) {
+  return pipeline_has_extension(path, ".asm") || pipeline_has_extension(path, ".s") ||
+         pipeline_has_extension(path, ".S");
+}
+
+bool pipeline_is_source_path(string_view path) {
+  return !pipeline_is_object_path(path) && !pipeline_is_library_path(path) && !pipeline_is_asm_path(path);
+}
+
+pipeline_input_kind pipeline_classify_input(string_view path) {
+  if (pipeline_is_object_path(path)) return PIPELINE_INPUT_OBJECT;
+  if (pipeline_is_library_path(path)) return PIPELINE_INPUT_LIBRARY;
+  if (pipeline_is_asm_path(path)) return PIPELINE_INPUT_ASSEMBLY;
+  if (pipeline_has_extension(path, ".b64")) return PIPELINE_INPUT_B64;
+  for (const char* suffix : {".pb", ".bas", ".pba", ".basic", ".pbas"})
+    if (pipeline_has_extension(path, suffix)) return PIPELINE_INPUT_BASIC;
+  if (pipeline_has_extension(path, ".pil")) return PIPELINE_INPUT_PILOT;
+  if (pipeline_has_extension(path, ".c") || pipeline_has_extension(path, ".h")) return PIPELINE_INPUT_C;
+  return PIPELINE_INPUT_B64;
+}
+
+bool pipeline_is_high_level_input_kind(u32 kind) {
+  return kind == PIPELINE_INPUT_B64 || kind == PIPELINE_INPUT_BASIC || kind == PIPELINE_INPUT_PILOT ||
+         kind == PIPELINE_INPUT_C;
+}
+
+std::string pipeline_replace_extension(string_view path, const char* suffix) {
+  u64 length = path.data ? path.length : 0;
+  u64 stem = length;
+  for (u64 i = length; i > 0; --i) {
+    char c = path.data[i - 1];
+    if (c == '/' || c == '\\') break;
+    if (c == '.') {
+      stem = i - 1;
+      break;
+    }
+  }
+  std::string result(path.data ? path.data : "", stem);
+  result += suffix ? suffix : "";
+  return result;
+}
+
+std::string pipeline_choose_output_path(const options* opts, string_view base_path, const char* suffix,
+                                        bool use_output) {
+  if (use_output && opts && opts->output_path.length != 0)
+    return std::string(opts->output_path.data, opts->output_path.length);
+  if (base_path.length != 0) return pipeline_replace_extension(base_path, suffix);
+  return std::string();
+}
+
+// ---------------------------------------------------------------------------
+// Statistics and entry ranking
+
+void pipeline_print_ir_stats(std::FILE* out, const char* label, const pipeline_ir_counts* counts) {
+  if (!out || !counts) return;
+  std::fprintf(out, "  IR stats %-12s functions=%zu blocks=%zu instructions=%zu\n", label ? label : "",
+               static_cast<size_t>(counts->functions), static_cast<size_t>(counts->blocks),
+               static_cast<size_t>(counts->instructions));
+}
+
+void pipeline_print_machine_stats(std::FILE* out, const char* label, const pipeline_machine_counts* counts) {
+  if (!out || !counts) return;
+  std::fprintf(out, "  MIR stats %-11s functions=%zu blocks=%zu instructions=%zu frame_objects=%zu\n",
+               label ? label : "", static_cast<size_t>(counts->functions), static_cast<size_t>(counts->blocks),
+               static_cast<size_t>(counts->instructions), static_cast<size_t>(counts->frame_objects));
+}
+
+i32 pipeline_entry_symbol_rank(string_view name) {
+  if (options_sv_eq_cstr(name, "main")) return 3;
+  if (options_sv_eq_cstr(name, "PBMAIN")) return 2;
+  if (options_sv_eq_cstr(name, "pilot_main")) return 1;
+  return 0;
+}
+
+// ---------------------------------------------------------------------------
+// Output files
+
+comp_status pipeline_write_preprocessed(comp_status* status, const options* opts, string_view text,
+                                        std::FILE* standard_output) {
+  if (!opts) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pipeline_write_preprocessed");
+  u64 length = text.data ? text.length : 0;
+  if (opts->output_path.length == 0) {
+    if (length == 0) return comp_status_ok(status);
+    std::FILE* out = standard_output ? standard_output : stdout;
+    if (std::fwrite(text.data, 1, length, out) != length || std::fflush(out) != 0)
+      return comp_status_fail(status, STATUS_IO, "failed to write preprocess output");
+    return comp_status_ok(status);
+  }
+  std::string path(opts->output_path.data, opts->output_path.length);
+  std::FILE* out = std::fopen(path.c_str(), "wb");
+  if (!out) return comp_status_fail(status, STATUS_IO, "failed to open preprocess output");
+  bool written = length == 0 || std::fwrite(text.data, 1, length, out) == length;
+  if (std::fclose(out) != 0) written = false;
+  if (!written) return comp_status_fail(status, STATUS_IO, "failed to write preprocess output");
+  return comp_status_ok(status);
+}
+
+std::FILE* pipeline_dump_open(comp_status* status, string_view path, const char* writer) {
+  if (!path.data || path.length == 0) {
+    comp_status_fail(status, STATUS_INVALID_ARGUMENT, writer);
+    return nullptr;
+  }
+  std::string name(path.data, path.length);
+  std::FILE* file = std::fopen(name.c_str(), "w");
+  if (!file) {
+    comp_status_fail(status, STATUS_IO, writer);
+    return nullptr;
+  }
+  comp_status_ok(status);
+  return file;
+}
+
+comp_status pipeline_dump_close(comp_status* status, std::FILE* file, const char* writer) {
+  if (!file) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, writer);
+  bool failed = std::ferror(file) != 0;
+  if (std::fclose(file) != 0) failed = true;
+  if (failed) return comp_status_fail(status, STATUS_IO, writer);
+  return comp_status_ok(status);
+}
+
+// ---------------------------------------------------------------------------
+// Object-output conflicts
+
+namespace {
+
+// Two spellings of one file ("a.obj", "./a.obj", "dir/../a.obj") compare
+// equal after this.
+std::string normalized_path(const std::string& path) {
+  std::error_code error;
+  std::filesystem::path absolute = std::filesystem::absolute(std::filesystem::path(path), error);
+  if (error) return std::filesystem::path(path).lexically_normal().string();
+  return absolute.lexically_normal().string();
+}
+
+std::string sv_string(string_view text) { return std::string(text.data ? text.data : "", text.length); }
+
+}  // namespace
+
+comp_status pipeline_check_object_outputs(comp_status* status, pipeline* p, bool object_to_output) {
+  if (!p) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pipeline_check_object_outputs");
+  const options& opts = p->options;
+  if (opts.stop_stage < PIPELINE_STAGE_OBJECT || opts.preprocess_only) return comp_status_ok(status);
+  const u64 count = opts.inputs.count;
+
+  // Object files named on the command line, by normalized path.
+  std::unordered_map<std::string, u64> object_inputs;
+  for (u64 i = 0; i < count; ++i) {
+    string_view input = *vector_get<string_view>(&opts.inputs, i);
+    if (pipeline_classify_input(input) == PIPELINE_INPUT_OBJECT)
+      object_inputs.emplace(normalized_path(sv_string(input)), i);
+  }
+
+  std::unordered_map<std::string, u64> writers;  // object path -> input index
+  bool primary_seen = false;
+  for (u64 i = 0; i < count; ++i) {
+    string_view input = *vector_get<string_view>(&opts.inputs, i);
+    u32 kind = pipeline_classify_input(input);
+    std::string object_path;
+    if (pipeline_is_high_level_input_kind(kind)) {
+      // Only the primary source may write to -o; further sources write beside themselves.
+      object_path = pipeline_choose_output_path(&opts, input, ".obj", object_to_output && !primary_seen);
+      primary_seen = true;
+    } else if (kind == PIPELINE_INPUT_ASSEMBLY) {
+      object_path = pipeline_choose_output_path(&opts, input, ".obj", object_to_output);
+    } else {
+      continue;
+    }
+    std::string key = normalized_path(object_path);
+    text_span none{0, 0, 0};
+    auto overwritten = object_inputs.find(key);
+    if (overwritten != object_inputs.end()) {
+      string_view object_input = *vector_get<string_view>(&opts.inputs, overwritten->second);
+      comp_status s = diagnostic_emit_error(
+          status, &p->diagnostics, 0, none, "driver/pipeline",
+          "input '%.*s' would overwrite the object file input '%.*s'", static_cast<int>(input.length),
+          input.data, static_cast<int>(object_input.length), object_input.data);
+      if (!comp_status_is_ok(&s)) return s;
+      return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "conflicting object outputs");
+    }
+    auto [existing, inserted] = writers.emplace(key, i);
+    if (!inserted) {
+      string_view first = *vector_get<string_view>(&opts.inputs, existing->second);
+      comp_status s = diagnostic_emit_error(
+          status, &p->diagnostics, 0, none, "driver/pipeline",
+          "inputs '%.*s' and '%.*s' would both write the object file '%s'", static_cast<int>(first.length),
+          first.data, static_cast<int>(input.length), input.data, object_path.c_str());
+      if (!comp_status_is_ok(&s)) return s;
+      return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "conflicting object outputs");
+    }
+  }
+  return comp_status_ok(status);
+}
+
+// ---------------------------------------------------------------------------
+// The road
+
+namespace {
+
+struct frontend_entry {
+  u32 kind;
+  comp_status (*run)(comp_status*, pipeline*, const source_file*);
+  u32 failure_code;
+  const char* failure_message;
+  const char* ast_refusal;
+};
+
+constexpr frontend_entry kFrontends[] = {
+    {PIPELINE_INPUT_B64, pipeline_stage_b64_frontend, STATUS_FRONTEND, "native B64 build failed",
+     "AST dump is not available for native B64 inputs"},
+    {PIPELINE_INPUT_PILOT, pipeline_stage_pilot_frontend, STATUS_REPORTED, "native PILOT build failed",
+     "AST dump is not available for native PILOT inputs"},
+    {PIPELINE_INPUT_BASIC, pipeline_stage_basic_frontend, STATUS_FRONTEND, "native DE/ZOROZ build failed",
+     "AST dump is not available for native DE/ZOROZ inputs"},
+    {PIPELINE_INPUT_C, pipeline_stage_c_frontend, STATUS_FRONTEND, "native C build failed",
+     "AST dump is not available for native C inputs"},
+};
+
+const frontend_entry* frontend_for_kind(u32 kind) {
+  for (const frontend_entry& entry : kFrontends)
+    if (entry.kind == kind) return &entry;
+  return nullptr;
+}
+
+// Local state of one run of the road.
+struct road {
+  pipeline* p;
+  string_view first_input;
+  string_view primary_path;
+  u32 primary_kind;
+  u64 primary_index;
+  u64 high_level_count;
+  u64 assembly_count;
+  bool object_to_output;
+  bool compiled_primary;
+  std::string primary_object_path;
+  std::vector<std::string> extra_objects;
+};
+
+bool is_ok(const comp_status* s) { return comp_status_is_ok(s); }
+
+comp_status stop_with_diag(comp_status* status, pipeline* p, const char* message, u32 code,
+                           const char* status_text) {
+  text_span none{0, 0, 0};
+  comp_status s = pipeline_emit_diag(status, p, &none, message);
+  if (!is_ok(&s) || code == STATUS_OK) return s;
+  return comp_status_fail(status, code, status_text);
+}
+
+// Writes the IR text at an IR stop (stage 3 or 4): to -o, else beside the
+// source, and only when asked for.
+comp_status write_ir_stop(comp_status* status, road* r, const char* suffix) {
+  const options& opts = r->p->options;
+  if (!opts.emit_ir && opts.output_path.length == 0) return comp_status_ok(status);
+  std::string path = pipeline_choose_output_path(&opts, r->primary_path, suffix, true);
+  return pipeline_stage_dump_ir(status, r->p, sv(path.c_str()));
+}
+
+comp_status verify_and_count(comp_status* status, road* r, const char* label) {
+  const options& opts = r->p->options;
+  if (opts.verify_ir) {
+    comp_status s = pipeline_stage_verify_ir(status, r->p);
+    if (!is_ok(&s)) return s;
+  }
+  if (opts.print_stats) {
+    pipeline_ir_counts counts = pipeline_stage_ir_counts(r->p);
+    pipeline_print_ir_stats(stderr, label, &counts);
+  }
+  return comp_status_ok(status);
+}
+
+// Steps from the loaded primary source to its object file.
+comp_status compile_primary(comp_status* status, road* r, const source_file* source) {
+  pipeline* p = r->p;
+  const options& opts = p->options;
+  comp_status s = pipeline_stage_unit_init(status, p);
+  if (!is_ok(&s)) return s;
+  s = pipeline_stage_module_init(status, p, source->base_name);
+  if (!is_ok(&s)) return s;
+  if (opts.verbose)
+    std::fprintf(stderr, "compiling %.*s\n", static_cast<int>(r->primary_path.length), r->primary_path.data);
+
+  const frontend_entry* frontend = frontend_for_kind(r->primary_kind);
+  if (!frontend) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pipeline_run");
+  text_span at_start{source->id, 0, 0};
+  if (opts.emit_ast) {
+    s = pipeline_emit_diag(status, p, &at_start, frontend->ast_refusal);
+    return s;
+  }
+  r->compiled_primary = true;
+  s = frontend->run(status, p, source);
+  if (!is_ok(&s)) return s;
+  if (diagnostic_has_errors(&p->diagnostics))
+    return comp_status_fail(status, frontend->failure_code, frontend->failure_message);
+
+  s = verify_and_count(status, r, "frontend");
+  if (!is_ok(&s)) return s;
+  if (opts.stop_stage == PIPELINE_STAGE_FRONTEND) return write_ir_stop(status, r, ".ir.txt");
+
+  if (r->primary_kind == PIPELINE_INPUT_BASIC && opts.stop_stage != PIPELINE_STAGE_OBJECT) {
+    s = pipeline_stage_inline_asm(status, p);
+    if (!is_ok(&s)) return s;
+  }
+  if (!opts.no_opt) {
+    s = pipeline_stage_optimize(status, p);
+    if (!is_ok(&s)) return s;
+  }
+  s = verify_and_count(status, r, "optimized");
+  if (!is_ok(&s)) return s;
+  if (opts.stop_stage == PIPELINE_STAGE_OPTIMIZER) return write_ir_stop(status, r, ".opt.ir.txt");
+
+  if (opts.emit_ir) {  // --dump-ir on a run that goes on: the optimized IR beside the source
+    std::string path = pipeline_replace_extension(r->primary_path, ".ir.txt");
+    s = pipeline_stage_dump_ir(status, p, sv(path.c_str()));
+    if (!is_ok(&s)) return s;
+  }
+  s = pipeline_stage_codegen(status, p);
+  if (!is_ok(&s)) return s;
+  if (opts.print_stats) {
+    pipeline_machine_counts counts = pipeline_stage_machine_counts(p);
+    pipeline_print_machine_stats(stderr, "codegen", &counts);
+  }
+  const bool at_codegen = opts.stop_stage == PIPELINE_STAGE_CODEGEN;
+  if (opts.emit_asm || at_codegen) {
+    std::string path = pipeline_choose_output_path(&opts, r->primary_path, ".asm", at_codegen);
+    s = opts.emit_mir ? pipeline_stage_dump_machine(status, p, sv(path.c_str()))
+                      : pipeline_stage_write_asm(status, p, sv(path.c_str()));
+    if (!is_ok(&s) || at_codegen) return s;
+  }
+  r->primary_object_path = pipeline_choose_output_path(&opts, r->primary_path, ".obj", r->object_to_output);
+  if (r->primary_object_path.empty())
+    return comp_status_fail(status, STATUS_NO_MEMORY, "failed to derive object path");
+  return pipeline_stage_write_object(status, p, sv(r->primary_object_path.c_str()));
+}
+
+// Further high-level sources by nested compiles, then assembly inputs.
+comp_status make_secondary_objects(comp_status* status, road* r) {
+  pipeline* p = r->p;
+  const options& opts = p->options;
+  comp_status s = comp_status_ok(status);
+  if (r->high_level_count > 1) {
+    for (u64 i = 0; i < opts.inputs.count; ++i) {
+      string_view input = *vector_get<string_view>(&opts.inputs, i);
+      if (i == r->primary_index || !pipeline_is_high_level_input_kind(pipeline_classify_input(input))) continue;
+      if (opts.verbose) std::fprintf(stderr, "compiling extra %.*s\n", static_cast<int>(input.length), input.data);
+      std::string object_path = pipeline_replace_extension(input, ".obj");
+      if (object_path.empty()) return comp_status_fail(status, STATUS_NO_MEMORY, "failed to derive secondary object path");
+      s = pipeline_compile_high_level_input_to_object(status, p, input, sv(object_path.c_str()));
+      if (!is_ok(&s)) return s;
+      r->extra_objects.push_back(std::move(object_path));
+    }
+  }
+  for (u64 i = 0; i < opts.inputs.count; ++i) {
+    string_view input = *vector_get<string_view>(&opts.inputs, i);
+    if (!pipeline_is_asm_path(input)) continue;
+    if (opts.verbose) std::fprintf(stderr, "assembling %.*s\n", static_cast<int>(input.length), input.data);
+    std::string object_path = pipeline_choose_output_path(&opts, input, ".obj", r->object_to_output);
+    if (object_path.empty()) return comp_status_fail(status, STATUS_NO_MEMORY, "failed to derive assembly object path");
+    s = pipeline_assemble_file(status, p, input, sv(object_path.c_str()));
+    if (!is_ok(&s)) return s;
+    if (diagnostic_has_errors(&p->diagnostics)) return comp_status_fail(status, STATUS_ENCODING, "assembly failed");
+    r->extra_objects.push_back(std::move(object_path));
+  }
+  return s;
+}
+
+// Steps 8 onwards: classification, refusals, the primary source, further
+// inputs and the link.
+comp_status run_inputs(comp_status* status, road* r) {
+  pipeline* p = r->p;
+  const options& opts = p->options;
+
+  for (u64 i = 0; i < opts.inputs.count; ++i) {
+    string_view input = *vector_get<string_view>(&opts.inputs, i);
+    u32 kind = pipeline_classify_input(input);
+    if (i == 0) r->first_input = input;
+    if (pipeline_is_high_level_input_kind(kind)) {
+      if (r->high_level_count == 0) {
+        r->primary_path = input;
+        r->primary_kind = kind;
+        r->primary_index = i;
+      }
+      ++r->high_level_count;
+    } else if (kind == PIPELINE_INPUT_ASSEMBLY) {
+      ++r->assembly_count;
+    }
+  }
+  const u64 source_or_assembly = r->high_level_count + r->assembly_count;
+  r->object_to_output =
+      opts.stop_stage == PIPELINE_STAGE_OBJECT && opts.output_path.length != 0 && source_or_assembly == 1;
+
+  // Refusals.
+  if (r->high_level_count > 1 &&
+      (opts.emit_ast || opts.emit_ir || opts.emit_asm || opts.stop_stage == PIPELINE_STAGE_CODEGEN))
+    return stop_with_diag(status, p,
+                          "AST/IR/ASM dump and code-generation-only output support one high-level source input "
+                          "at a time",
+                          STATUS_INVALID_ARGUMENT, "multiple high-level dump request");
+  if (opts.stop_stage == PIPELINE_STAGE_OBJECT && opts.output_path.length != 0 && source_or_assembly > 1)
+    return stop_with_diag(status, p,
+                          "cannot use -o with -c when multiple source or assembly inputs produce separate object "
+                          "files",
+                          STATUS_INVALID_ARGUMENT, "invalid multi-input object output");
+  comp_status s = pipeline_check_object_outputs(status, p, r->object_to_output);
+  if (!is_ok(&s)) return s;
+  if (opts.stop_stage == PIPELINE_STAGE_CODEGEN && r->assembly_count > 0)
+    return stop_with_diag(status, p, "assembly inputs are not compatible with code-generation-only output",
+                          STATUS_OK, nullptr);
+  if (source_or_assembly == 0) {
+    if (opts.stop_stage != PIPELINE_STAGE_LINK)
+      return stop_with_diag(status, p, "no source file available for requested compilation stage", STATUS_OK,
+                            nullptr);
+    std::string exe_path = pipeline_choose_output_path(&opts, r->first_input, ".exe", true);
+    if (exe_path.empty()) return comp_status_fail(status, STATUS_NO_MEMORY, "failed to derive exe path");
+    return pipeline_link_outputs(status, p, string_view{"", 0}, nullptr, nullptr, sv(exe_path.c_str()), nullptr);
+  }
+  if (r->high_level_count == 0) {
+    // IR and assembly text come only from a high-level source; stopping
+    // before the object would leave an assembly input nothing to do.
+    if (opts.emit_ast || opts.emit_ir || opts.stop_stage < PIPELINE_STAGE_OBJECT)
+      return stop_with_diag(status, p, "AST, IR, and code-generation-only output require a high-level source file",
+                            STATUS_OK, nullptr);
+  } else {
+    u32 id = 0;
+    s = source_manager_add_file(status, &p->sources, &r->primary_path, &id);
+    if (!is_ok(&s)) return s;
+    const source_file* source = source_manager_get_const(&p->sources, id);
+    if (!source) return comp_status_fail(status, STATUS_NOT_FOUND, "source file missing after load");
+
+    if (opts.preprocess_only) {
+      if (r->primary_kind != PIPELINE_INPUT_C) {
+        text_span at_start{source->id, 0, 0};
+        return pipeline_emit_diag(status, p, &at_start, "-E is currently supported for native C inputs only");
+      }
+      string_view text{nullptr, 0};
+      s = pipeline_stage_c_preprocess(status, p, source, &text);
+      if (!is_ok(&s) || diagnostic_has_errors(&p->diagnostics)) return s;
+      return pipeline_write_preprocessed(status, &opts, text, stdout);
+    }
+
+    s = compile_primary(status, r, source);
+    if (!is_ok(&s) || diagnostic_has_errors(&p->diagnostics)) return s;
+    if (opts.stop_stage < PIPELINE_STAGE_OBJECT) return s;
+  }
+
+  s = make_secondary_objects(status, r);
+  if (!is_ok(&s) || opts.stop_stage == PIPELINE_STAGE_OBJECT) return s;
+
+  string_view exe_base = r->high_level_count ? r->primary_path : r->first_input;
+  std::string exe_path = pipeline_choose_output_path(&opts, exe_base, ".exe", true);
+  if (exe_path.empty()) return comp_status_fail(status, STATUS_NO_MEMORY, "failed to derive exe path");
+  void* unit = r->compiled_primary && r->primary_kind != PIPELINE_INPUT_PILOT ? p->unit : nullptr;
+  void* main_object = r->high_level_count ? p->object : nullptr;
+  return pipeline_link_outputs(status, p, sv(r->primary_object_path.c_str()), unit, &r->extra_objects,
+                               sv(exe_path.c_str()), main_object);
+}
+
+comp_status run_road(comp_status* status, pipeline* p, u32 argc, char** argv) {
+  const std::clock_t start = std::clock();
+  diagnostic_clear(&p->diagnostics);
+
+  comp_status s = options_parse(status, &p->options, static_cast<int>(argc), argv, &p->diagnostics);
+  if (!is_ok(&s)) return s;
+  const options& opts = p->options;
+  if (opts.show_help) {
+    options_print_usage(stdout);
+    return comp_status_ok(status);
+  }
+  if (opts.show_version) {
+    std::printf("KORVEX version %s\n", kKorvexVersion);
+    return comp_status_ok(status);
+  }
+  s = options_validate(status, &opts, &p->diagnostics);
+  if (!is_ok(&s) && !opts.print_pipeline) return s;
+  // A failed validation leaves its diagnostics in the sink, so the listing
+  // below still ends with exit code 1.
+  if (opts.print_pipeline) return pipeline_stage_print_pipeline(status, p, stdout);
+
+  s = pipeline_stage_target_init(status, p);
+  if (!is_ok(&s)) return s;
+
+  road r{};
+  r.p = p;
+  s = run_inputs(status, &r);
+  // A run that failed, through its status or through its diagnostics, has no time to report.
+  if (is_ok(&s) && !diagnostic_has_errors(&p->diagnostics) && opts.time_stages) {
+    double milliseconds = static_cast<double>(std::clock() - start) * 1000.0 / CLOCKS_PER_SEC;
+    std::fprintf(stderr, "\n  KORVEX total compile time: %.1f ms\n", milliseconds);
+  }
+  return s;
+}
+
+}  // namespace
+
+comp_status pipeline_run(comp_status* status, pipeline* p, u32 argc, char** argv) {
+  if (!p) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pipeline_run");
+  try {
+    return run_road(status, p, argc, argv);
+  } catch (const std::bad_alloc&) {
+    return comp_status_fail(status, STATUS_NO_MEMORY, "pipeline_run");
+  }
+}
+
+}  // namespace korvex

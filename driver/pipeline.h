@@ -1,0 +1,146 @@
+// The compile road: one command line from options to a linked image.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "driver/options.h"
+#include "support/source_manager.h"
+
+namespace korvex {
+
+// Everything one compile owns. Records of the other subsystems (AST store,
+// target description, IR, machine IR, COFF object, the BASIC build record)
+// are held as opaque pointers; the stage functions of pipeline_stages.h are
+// the only code that looks inside them.
+struct pipeline {
+  korvex::arena* arena;  // owned by whoever owns the record
+  diagnostic_sink diagnostics;
+  source_manager sources;
+  void* ast;  // ast_context
+  korvex::options options;
+  void* target;   // target_info
+  void* unit;     // ast_translation_unit
+  void* types;    // type_table
+  void* module;   // ir_module of the primary source
+  void* machine;  // machine_module
+  void* object;   // coff_object of the primary source
+  u8 link_succeeded;
+  void* pb_info;  // pb_build_info of a BASIC program
+};
+
+enum pipeline_input_kind : u32 {
+  PIPELINE_INPUT_B64 = 1,
+  PIPELINE_INPUT_ASSEMBLY = 2,
+  PIPELINE_INPUT_OBJECT = 3,
+  PIPELINE_INPUT_LIBRARY = 4,
+  PIPELINE_INPUT_BASIC = 5,
+  PIPELINE_INPUT_PILOT = 6,
+  PIPELINE_INPUT_C = 7,
+};
+
+inline constexpr const char* kKorvexVersion = "0.50.0-V6";
+
+comp_status pipeline_init(comp_status* status, pipeline* p, arena* a);
+comp_status pipeline_run(comp_status* status, pipeline* p, u32 argc, char** argv);
+void pipeline_dispose(pipeline* p);
+
+// Pushes one error (category "driver/pipeline") with the given span.
+comp_status pipeline_emit_diag(comp_status* status, pipeline* p, const text_span* span, const char* message);
+
+// Input classification by file-name suffix (exact, case-sensitive).
+bool pipeline_has_extension(string_view path, const char* suffix);
+bool pipeline_is_object_path(string_view path);
+bool pipeline_is_library_path(string_view path);
+bool pipeline_is_asm_path(string_view path);
+bool pipeline_is_source_path(string_view path);
+pipeline_input_kind pipeline_classify_input(string_view path);
+bool pipeline_is_high_level_input_kind(u32 kind);
+
+// The stem of `path` (up to its last '.' after the last '/' or '\\') followed
+// by `suffix`: "dir/a.c" with ".obj" is "dir/a.obj", "dir.x/a" is "dir.x/a.obj".
+std::string pipeline_replace_extension(string_view path, const char* suffix);
+// `output_path` when `use_output` is set and it is not empty; else the base
+// path with the suffix replaced; else empty.
+std::string pipeline_choose_output_path(const options* opts, string_view base_path, const char* suffix,
+                                        bool use_output);
+
+// Statistics lines of --stats, from the counts a stage function gathers.
+struct pipeline_ir_counts {
+  u64 functions;
+  u64 blocks;
+  u64 instructions;
+};
+struct pipeline_machine_counts {
+  u64 functions;
+  u64 blocks;
+  u64 instructions;
+  u64 frame_objects;
+};
+void pipeline_print_ir_stats(std::FILE* out, const char* label, const pipeline_ir_counts* counts);
+void pipeline_print_machine_stats(std::FILE* out, const char* label, const pipeline_machine_counts* counts);
+
+// Entry-symbol ranking, kept for tools; the link step picks its own entry.
+i32 pipeline_entry_symbol_rank(string_view name);
+
+// Refuses inputs that would write the same object file, or overwrite an
+// object file named on the command line. Only runs that write objects
+// (stop stage 6 or 7) are checked.
+comp_status pipeline_check_object_outputs(comp_status* status, pipeline* p, bool object_to_output);
+
+// Writes the preprocessed text to `output_path`, or to standard output when
+// it is empty. Any failed write is status 4.
+comp_status pipeline_write_preprocessed(comp_status* status, const options* opts, string_view text,
+                                        std::FILE* standard_output);
+
+// --- Secondary inputs -------------------------------------------------------
+
+// Argument list of the nested compile of one further source: "-c", the
+// source, "-o" the object, the target, and the outer language options.
+std::vector<std::string> pipeline_nested_compile_arguments(const options* outer, string_view source_path,
+                                                           string_view object_path);
+// Compiles one further high-level source into one object file by a nested
+// road; the nested diagnostics are carried into the outer sink.
+comp_status pipeline_compile_high_level_input_to_object(comp_status* status, pipeline* outer,
+                                                        string_view source_path, string_view object_path);
+// Copies every diagnostic of `nested` into `outer`, with the sources they
+// point into, so the outer compile prints them with their positions.
+comp_status pipeline_import_diagnostics(comp_status* status, pipeline* outer, const pipeline* nested);
+// Assembles one assembly file into one object file.
+comp_status pipeline_assemble_file(comp_status* status, pipeline* p, string_view asm_path,
+                                   string_view object_path);
+const char* pipeline_opt_level_arg(u32 level);
+
+// --- Link step -------------------------------------------------------------
+
+// Links the main object, the objects this run made and the command line's
+// objects and archives into `output_path`.
+comp_status pipeline_link_outputs(comp_status* status, pipeline* p, string_view primary_object_path,
+                                  void* unit, const std::vector<std::string>* made_objects,
+                                  string_view output_path, void* main_object);
+
+// Default imports: the DLL that a symbol referenced by the objects is bound
+// to, or null when no list holds it. The CRT list depends on --crt.
+const char* pipeline_default_crt_dll_for_mode(const pipeline* p);
+const char* pipeline_default_import_dll_for_symbol(const pipeline* p, string_view symbol);
+string_view pipeline_import_strip_iat_prefix(string_view name, u8* stripped);
+bool pipeline_import_symbol_in_list(string_view name, const char* const* list, u64 count);
+bool pipeline_import_symbol_equals_cstr(string_view name, const char* text);
+// Path of a file of the installation, looked up beside the compiler's own
+// directory: "<compiler directory>/../<relative>"; "../<relative>" when the
+// compiler's directory is unknown. Never relative to the current directory
+// alone, so nothing planted in a work directory enters a program.
+std::string pipeline_installation_path(const char* relative);
+// "<compiler directory>/../source/runtime/c_runtime_user.o".
+std::string pipeline_user_runtime_path();
+
+// --- Dump files ------------------------------------------------------------
+
+// Opens a dump file for writing (text, replacing it). A failed open gives
+// status 4 with the writer's name and a null file.
+std::FILE* pipeline_dump_open(comp_status* status, string_view path, const char* writer);
+// Closes a dump file; any failed write or close gives status 4 with the
+// writer's name, so a full disk never passes for a written dump.
+comp_status pipeline_dump_close(comp_status* status, std::FILE* file, const char* writer);
+
+}  // namespace korvex

@@ -1,0 +1,143 @@
+// Secondary inputs: further high-level sources compiled by nested roads,
+// and assembly inputs.
+#include <cstring>
+#include <unordered_map>
+
+#include "driver/pipeline.h"
+#include "driver/pipeline_stages.h"
+
+namespace korvex {
+
+const char* pipeline_opt_level_arg(u32 level) {
+  switch (level) {
+    case 1: return "-O1";
+    case 2: return "-O2";
+    case 3: return "-O3";
+    default: return "-O0";
+  }
+}
+
+namespace {
+
+std::string to_string(string_view text) { return std::string(text.data ? text.data : "", text.length); }
+
+void append_list(std::vector<std::string>* args, const vector* list, const char* option) {
+  for (u64 i = 0; i < list->count; ++i) {
+    args->push_back(option);
+    args->push_back(to_string(*vector_get<string_view>(list, i)));
+  }
+}
+
+// A copy in the arena of a text that may live in memory about to be freed.
+string_view arena_copy(arena* a, string_view text) {
+  if (!text.data || text.length == 0) return string_view{"", 0};
+  char* copy = arena_strdup(a, &text);
+  return copy ? string_view{copy, text.length} : string_view{"", 0};
+}
+
+}  // namespace
+
+std::vector<std::string> pipeline_nested_compile_arguments(const options* outer, string_view source_path,
+                                                           string_view object_path) {
+  std::vector<std::string> args{"KORVEX", "-c", to_string(source_path), "-o", to_string(object_path)};
+  if (!outer) return args;
+  if (outer->target_triple.length != 0) {
+    args.push_back("--target");
+    args.push_back(to_string(outer->target_triple));
+  }
+  // --NoOpt resets the level, so the level follows it: "--NoOpt -O2" stays both.
+  if (outer->no_opt) args.push_back("--NoOpt");
+  args.push_back(pipeline_opt_level_arg(outer->opt_level));
+  if (outer->verbose) args.push_back("-v");
+  // The language options, so a further source sees the same headers,
+  // macros and C mode as the primary one.
+  if (outer->c_standard.length != 0) args.push_back("-std=" + to_string(outer->c_standard));
+  args.push_back(outer->freestanding ? "-ffreestanding" : "-fhosted");
+  if (outer->crt_mode.data) args.push_back("--crt=" + to_string(outer->crt_mode));
+  append_list(&args, &outer->include_paths, "-I");
+  append_list(&args, &outer->system_include_paths, "-isystem");
+  append_list(&args, &outer->defines, "-D");
+  append_list(&args, &outer->undefines, "-U");
+  return args;
+}
+
+comp_status pipeline_import_diagnostics(comp_status* status, pipeline* outer, const pipeline* nested) {
+  if (!outer || !nested) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pipeline_import_diagnostics");
+  std::unordered_map<u32, u32> file_ids;  // nested source id -> outer source id
+  comp_status s = comp_status_ok(status);
+  for (u64 i = 0; i < nested->diagnostics.records.count; ++i) {
+    diagnostic d = *vector_get<diagnostic>(&nested->diagnostics.records, i);
+    if (d.span.file_id != 0) {
+      auto known = file_ids.find(d.span.file_id);
+      if (known != file_ids.end()) {
+        d.span.file_id = known->second;
+      } else {
+        const source_file* source = source_manager_get_const(&nested->sources, d.span.file_id);
+        u32 outer_id = 0;
+        if (source) {
+          string_view name{source->path, source->path_length};
+          s = source_manager_add_virtual(status, &outer->sources, &name, &source->text, &outer_id);
+          if (!comp_status_is_ok(&s)) return s;
+        }
+        file_ids.emplace(d.span.file_id, outer_id);
+        d.span.file_id = outer_id;
+      }
+    }
+    d.message = arena_copy(outer->arena, d.message);
+    d.category = arena_copy(outer->arena, d.category);
+    d.note = arena_copy(outer->arena, d.note);
+    s = diagnostic_emit(status, &outer->diagnostics, &d);
+    if (!comp_status_is_ok(&s)) return s;
+  }
+  return s;
+}
+
+comp_status pipeline_compile_high_level_input_to_object(comp_status* status, pipeline* outer,
+                                                        string_view source_path, string_view object_path) {
+  if (!outer || source_path.length == 0 || object_path.length == 0)
+    return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pipeline_compile_high_level_input_to_object");
+  std::vector<std::string> args = pipeline_nested_compile_arguments(&outer->options, source_path, object_path);
+  std::vector<char*> argv;
+  for (std::string& arg : args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+
+  arena nested_arena{};
+  comp_status s = arena_init(status, &nested_arena, 1u << 20);
+  if (!comp_status_is_ok(&s)) return s;
+  pipeline nested{};
+  s = pipeline_init(status, &nested, &nested_arena);
+  if (!comp_status_is_ok(&s)) {
+    arena_dispose(&nested_arena);
+    return s;
+  }
+  comp_status nested_status{};
+  pipeline_run(&nested_status, &nested, static_cast<u32>(args.size()), argv.data());
+
+  // The nested diagnostics are printed with the outer ones.
+  s = pipeline_import_diagnostics(status, outer, &nested);
+  if (comp_status_is_ok(&s)) {
+    if (!comp_status_is_ok(&nested_status)) {
+      string_view message = arena_copy(outer->arena, nested_status.message);
+      s = comp_status_make(status, nested_status.code, nested_status.detail, &message);
+    } else if (diagnostic_has_errors(&nested.diagnostics)) {
+      s = comp_status_fail(status, STATUS_INVALID_ARGUMENT, "secondary high-level source failed");
+    }
+  }
+  pipeline_dispose(&nested);
+  arena_dispose(&nested_arena);
+  return s;
+}
+
+comp_status pipeline_assemble_file(comp_status* status, pipeline* p, string_view asm_path,
+                                   string_view object_path) {
+  if (!p || asm_path.length == 0 || object_path.length == 0)
+    return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pipeline_assemble_file");
+  u32 id = 0;
+  comp_status s = source_manager_add_file(status, &p->sources, &asm_path, &id);
+  if (!comp_status_is_ok(&s)) return s;
+  const source_file* source = source_manager_get_const(&p->sources, id);
+  if (!source) return comp_status_fail(status, STATUS_NOT_FOUND, "assembler source file missing after load");
+  return pipeline_stage_assemble(status, p, source, object_path);
+}
+
+}  // namespace korvex

@@ -1,0 +1,77 @@
+// The compile road's calls into the other subsystems (target description,
+// AST store, C preprocessor, front ends, IR verifier and optimizer, code
+// generator, COFF writer, assembler, linker), one function per stage. The
+// road itself never names another subsystem's function: it calls these.
+//
+// A stage whose subsystem is not part of this build pushes one error
+// diagnostic (category "driver/pipeline") naming what is missing and
+// returns the status the road reports when that stage fails.
+#pragma once
+
+#include "driver/pipeline.h"
+
+namespace korvex {
+
+// Target description from options.target_triple. The triple must name
+// x86-64 ("x86_64..." or "amd64...") and Windows (ending in "windows", or
+// containing "windows" or "mingw"); otherwise status 2 "unsupported target
+// architecture" / "unsupported target platform".
+comp_status pipeline_stage_target_init(comp_status* status, pipeline* p);
+void pipeline_stage_target_dispose(pipeline* p);
+
+// --print-pipeline: the header line and the pass list of options.opt_level.
+comp_status pipeline_stage_print_pipeline(comp_status* status, pipeline* p, std::FILE* out);
+
+// AST context (made by pipeline_init), translation unit and type table (made
+// for every high-level compile); nothing in the road fills them.
+comp_status pipeline_stage_ast_init(comp_status* status, pipeline* p);
+comp_status pipeline_stage_unit_init(comp_status* status, pipeline* p);
+void pipeline_stage_ast_dispose(pipeline* p);
+
+// -E: the preprocessed text of a C source; the text lives as long as the
+// compile. Errors may arrive only in the sink.
+comp_status pipeline_stage_c_preprocess(comp_status* status, pipeline* p, const source_file* source,
+                                        string_view* text);
+
+// The IR module of the primary source, named after its base name.
+comp_status pipeline_stage_module_init(comp_status* status, pipeline* p, string_view name);
+
+// Front ends filling p->module. A front end that reports errors only
+// through the sink has failed too; the road turns that into its status.
+comp_status pipeline_stage_b64_frontend(comp_status* status, pipeline* p, const source_file* source);
+comp_status pipeline_stage_pilot_frontend(comp_status* status, pipeline* p, const source_file* source);
+comp_status pipeline_stage_basic_frontend(comp_status* status, pipeline* p, const source_file* source);
+comp_status pipeline_stage_c_frontend(comp_status* status, pipeline* p, const source_file* source);
+
+comp_status pipeline_stage_verify_ir(comp_status* status, pipeline* p);
+pipeline_ir_counts pipeline_stage_ir_counts(const pipeline* p);
+// The driver's IR text dump of p->module (status 4 when it cannot be written).
+comp_status pipeline_stage_dump_ir(comp_status* status, pipeline* p, string_view path);
+
+// Inline-assembly blocks of a BASIC program, each assembled in memory into
+// an object of its own for the link. Nothing to do without blocks.
+comp_status pipeline_stage_inline_asm(comp_status* status, pipeline* p);
+
+// The optimizer at options.opt_level with the pass manager's verification,
+// tracing and per-pass dump settings.
+comp_status pipeline_stage_optimize(comp_status* status, pipeline* p);
+
+// Machine IR and, unless stopping at assembly text, the COFF object.
+comp_status pipeline_stage_codegen(comp_status* status, pipeline* p);
+pipeline_machine_counts pipeline_stage_machine_counts(const pipeline* p);
+comp_status pipeline_stage_write_asm(comp_status* status, pipeline* p, string_view path);
+comp_status pipeline_stage_dump_machine(comp_status* status, pipeline* p, string_view path);
+comp_status pipeline_stage_write_object(comp_status* status, pipeline* p, string_view path);
+
+// Assembles one loaded assembly source into an object file.
+comp_status pipeline_stage_assemble(comp_status* status, pipeline* p, const source_file* source,
+                                    string_view object_path);
+
+// The link of everything the run made and the command line named.
+comp_status pipeline_stage_link(comp_status* status, pipeline* p, const std::vector<std::string>* made_objects,
+                                string_view output_path, void* main_object);
+
+// Releases the COFF object, machine module and IR module, in this order.
+void pipeline_stage_dispose_outputs(pipeline* p);
+
+}  // namespace korvex

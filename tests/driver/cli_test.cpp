@@ -1,0 +1,242 @@
+// The compiler executable seen from outside: usage errors, refusals, input
+// classification, --help/--version and exit codes.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "test_util.h"
+
+namespace korvex::test {
+namespace {
+
+// Sources every case may name; their contents never matter here because
+// every case ends before a front end would read them.
+std::string make_inputs() {
+  std::string dir = scratch_dir();
+  for (const char* name : {"x.c", "a.c", "b.c", "q.xyz", "t.pil", "u.bas", "v.h", "w.b64", "X.C", "p.basic",
+                           "p.pbas", "p.pb", "p.pba", "a.asm", "v.S", "x.asm", "lone"})
+    write_file(dir + "/" + name, "\n");
+  return dir;
+}
+
+struct cli_case {
+  std::vector<std::string> args;
+  std::string err;  // exact standard error
+  int exit_code;
+};
+
+const std::string kStdModes =
+    "error: unsupported -std mode; supported modes are c89/c90, c99, c11, c17/c18 and gnu89/gnu90, gnu99, "
+    "gnu11, gnu17/gnu18\n";
+const std::string kOneHighLevel =
+    "error: AST/IR/ASM dump and code-generation-only output support one high-level source input at a time\n";
+const std::string kMultiObject =
+    "error: cannot use -o with -c when multiple source or assembly inputs produce separate object files\n";
+const std::string kUnknown = "error: unknown command-line option\n";
+const std::string kNeedsHighLevel = "error: AST, IR, and code-generation-only output require a high-level source file\n";
+
+TEST(DriverCli, UsageErrorsAndRefusals) {
+  std::string dir = make_inputs();
+  const cli_case cases[] = {
+      // Validation.
+      {{}, "error: no input files were provided\n", 3},
+      {{"-v", "-O2"}, "error: no input files were provided\n", 3},
+      {{"-std=c2x", "x.c"}, kStdModes, 3},
+      {{"-std=", "x.c"}, kStdModes, 3},
+      {{"-std=C99", "x.c"}, kStdModes, 3},
+      {{"-std=c2x", "u.bas"}, kStdModes, 3},  // checked whatever the language
+      {{"--target", "", "x.c"}, "error: target triple cannot be empty\n", 3},
+      // Parser errors.
+      {{"x.c", "-o"}, "error: missing output path after -o\n", 3},
+      {{"--stop-after=lnk", "x.c"}, "error: unknown --stop-after stage\n", 3},
+      {{"--stop-after=", "x.c"}, "error: unknown --stop-after stage\n", 3},
+      {{"x.c", "--entry"}, "error: missing entry symbol after --entry\n", 3},
+      {{"x.c", "--target"}, "error: missing target triple after --target\n", 3},
+      {{"x.c", "-I"}, "error: missing path after -I\n", 3},
+      {{"x.c", "-isystem"}, "error: missing path after -isystem\n", 3},
+      {{"x.c", "-D"}, "error: missing macro after -D\n", 3},
+      {{"x.c", "-U"}, "error: missing macro after -U\n", 3},
+      {{"-O", "x.c"}, kUnknown, 3},
+      {{"-O4", "x.c"}, kUnknown, 3},
+      {{"-Os", "x.c"}, kUnknown, 3},
+      {{"-x", "x.c"}, kUnknown, 3},
+      {{"--optimize", "x.c"}, kUnknown, 3},
+      {{"-ofile", "x.c"}, kUnknown, 3},
+      {{"--help=all"}, kUnknown, 3},
+      {{"-o", "out", "x.c", "--bogus", "-h"}, kUnknown, 3},  // a parse error wins over help
+      // Target description.
+      {{"--target", "i686-w64-windows-gnu", "x.c"}, "status[2]: unsupported target architecture\n", 3},
+      {{"--target", "X86_64-w64-windows", "x.c"}, "status[2]: unsupported target architecture\n", 3},
+      {{"--target", "x86_64-unknown-linux-gnu", "x.c"}, "status[2]: unsupported target platform\n", 3},
+      // Refusals of the compile road.
+      {{"-S", "a.c", "b.c"}, kOneHighLevel, 3},
+      {{"--emit-ir", "a.c", "w.b64"}, kOneHighLevel, 3},
+      {{"--emit-ast", "a.c", "u.bas"}, kOneHighLevel, 3},
+      {{"--emit-asm", "-c", "a.c", "b.c"}, kOneHighLevel, 3},
+      {{"--stop-after=asm", "a.c", "t.pil"}, kOneHighLevel, 3},
+      {{"-c", "-o", "out.obj", "a.c", "b.c"}, kMultiObject, 3},
+      {{"-c", "-o", "out.obj", "x.c", "a.asm"}, kMultiObject, 3},
+      {{"-c", "-o", "out.obj", "a.asm", "x.asm"}, kMultiObject, 3},
+      {{"-S", "x.c", "a.asm"}, "error: assembly inputs are not compatible with code-generation-only output\n", 1},
+      {{"-c", "a.obj"}, "error: no source file available for requested compilation stage\n", 1},
+      {{"-S", "a.obj", "b.lib"}, "error: no source file available for requested compilation stage\n", 1},
+      {{"--emit-ir", "a.obj"}, "error: no source file available for requested compilation stage\n", 1},
+      {{"--emit-ir", "a.asm"}, kNeedsHighLevel, 1},
+      {{"--emit-ast", "a.asm"}, kNeedsHighLevel, 1},
+      {{"-fsyntax-only", "a.asm"}, kNeedsHighLevel, 1},
+      {{"--stop-after=opt", "a.asm", "b.o"}, kNeedsHighLevel, 1},
+      // Two inputs that would write one object file, or overwrite an input object.
+      {{"-c", "x.c", "x.asm"}, "error: inputs 'x.c' and 'x.asm' would both write the object file 'x.obj'\n", 3},
+      {{"x.c", "./x.c"}, "error: inputs 'x.c' and './x.c' would both write the object file './x.obj'\n", 3},
+      {{"-c", "x.c", "x.obj"}, "error: input 'x.c' would overwrite the object file input 'x.obj'\n", 3},
+      {{"-c", "-o", "p.o", "x.c", "p.o"}, "error: input 'x.c' would overwrite the object file input 'p.o'\n", 3},
+      // Classification, shown by the refusal of each front end to dump an AST.
+      {{"--emit-ast", "q.xyz"}, "q.xyz:1:1: error: AST dump is not available for native B64 inputs\n", 1},
+      {{"--emit-ast", "w.b64"}, "w.b64:1:1: error: AST dump is not available for native B64 inputs\n", 1},
+      {{"--emit-ast", "X.C"}, "X.C:1:1: error: AST dump is not available for native B64 inputs\n", 1},
+      {{"--emit-ast", "lone"}, "lone:1:1: error: AST dump is not available for native B64 inputs\n", 1},
+      {{"--emit-ast", "t.pil"}, "t.pil:1:1: error: AST dump is not available for native PILOT inputs\n", 1},
+      {{"--emit-ast", "u.bas"}, "u.bas:1:1: error: AST dump is not available for native DE/ZOROZ inputs\n", 1},
+      {{"--dump-ast", "p.basic"}, "p.basic:1:1: error: AST dump is not available for native DE/ZOROZ inputs\n", 1},
+      {{"--emit-ast", "p.pbas"}, "p.pbas:1:1: error: AST dump is not available for native DE/ZOROZ inputs\n", 1},
+      {{"--emit-ast", "p.pb"}, "p.pb:1:1: error: AST dump is not available for native DE/ZOROZ inputs\n", 1},
+      {{"--emit-ast", "p.pba"}, "p.pba:1:1: error: AST dump is not available for native DE/ZOROZ inputs\n", 1},
+      {{"--emit-ast", "v.h"}, "v.h:1:1: error: AST dump is not available for native C inputs\n", 1},
+      {{"--emit-ast", "x.c", "a.obj"}, "x.c:1:1: error: AST dump is not available for native C inputs\n", 1},
+      {{"--emit-ast", "v.S"}, kNeedsHighLevel, 1},  // upper-case .S is assembly
+      // The primary source is the first high-level input.
+      {{"--emit-ast", "a.asm", "b.o", "t.pil"}, "t.pil:1:1: error: AST dump is not available for native PILOT inputs\n", 1},
+      // -E works on C only, and only the primary source is looked at.
+      {{"-E", "u.bas", "x.c"}, "u.bas:1:1: error: -E is currently supported for native C inputs only\n", 1},
+      {{"-E", "t.pil", "-o", "out.i"}, "t.pil:1:1: error: -E is currently supported for native C inputs only\n", 1},
+      // Accepted triples reach the road.
+      {{"--target", "x86_64-pc-windows-msvc", "-E", "w.b64"},
+       "w.b64:1:1: error: -E is currently supported for native C inputs only\n", 1},
+      {{"--target", "amd64-w64-mingw32", "-E", "w.b64"},
+       "w.b64:1:1: error: -E is currently supported for native C inputs only\n", 1},
+      {{"--target", "x86_64-windows", "-E", "w.b64"},
+       "w.b64:1:1: error: -E is currently supported for native C inputs only\n", 1},
+      // A missing or unreadable primary source: the open-failure status alone.
+      {{"missing.c"}, "status[4]: error: cannot open 'missing.c': No such file or directory\n", 1},
+      {{"-E", "gone.c"}, "status[4]: error: cannot open 'gone.c': No such file or directory\n", 1},
+      {{"-"}, "status[4]: error: cannot open '-': No such file or directory\n", 1},
+      {{"--emit-ast", "."}, "status[4]: error: cannot open '.': Is a directory\n", 1},
+      // A failed validation does not stop --print-pipeline, but still fails the run.
+      {{"--print-pipeline", "-std=c2x", "x.c"}, kStdModes, 1},
+      // --time-stages prints nothing for a failed run.
+      {{"--time-stages", "-c", "a.obj"}, "error: no source file available for requested compilation stage\n", 1},
+  };
+  for (const cli_case& c : cases) {
+    std::string joined;
+    for (const std::string& a : c.args) joined += "[" + a + "]";
+    command_result r = run_korvex(c.args, dir);
+    EXPECT_EQ(r.err, c.err) << joined;
+    EXPECT_EQ(r.exit_code, c.exit_code) << joined;
+  }
+}
+
+// Refused runs write no object, executable or dump.
+TEST(DriverCli, RefusalsWriteNothing) {
+  std::string dir = make_inputs();
+  run_korvex({"-c", "x.c", "x.asm"}, dir);
+  run_korvex({"-S", "a.c", "b.c"}, dir);
+  run_korvex({"--emit-ast", "x.c"}, dir);
+  for (const char* name : {"x.obj", "a.obj", "a.asm.obj", "a.exe", "x.exe", "a.s", "x.ir.txt"})
+    EXPECT_FALSE(file_exists(dir + "/" + name)) << name;
+}
+
+TEST(DriverCli, VersionAndHelpNeedNoInput) {
+  const std::string version = "KORVEX version 0.50.0-V6\n";
+  const std::string help =
+      "Usage: KORVEX [options] <input files>\n"
+      "\n"
+      "Options:\n"
+      "  -o <file>          Set output file path\n"
+      "  -c                 Compile only (produce object file)\n"
+      "  -S                 Stop after code generation (produce assembly)\n"
+      "  -fsyntax-only, --syntax-only  Stop after frontend IR validation\n"
+      "  --stop-after=<ir|opt|codegen|object|link>  Stop after selected stage\n"
+      "  --emit-ast, --dump-ast   Emit AST dump\n"
+      "  --emit-ir          Stop after frontend and emit IR text\n"
+      "  --dump-ir          Emit sidecar IR dump and continue\n"
+      "  --emit-asm         Emit assembly dump\n"
+      "  --emit-obj         Emit object file\n"
+      "  --emit-map         Emit map file\n"
+      "  --emit-mir         Emit MIR dump\n"
+      "  --asm:<path>       Save generated assembly to file\n"
+      "  --target <triple>  Set target triple\n"
+      "  --entry <symbol>   Set entry point symbol\n"
+      "  --crt=<auto|ucrt|msvcrt|none>  Select default CRT import policy\n"
+      "  --no-default-crt   Disable automatic CRT default imports\n"
+      "  -O0, -O1, -O2, -O3 Optimization level\n"
+      "  --NoOpt            Disable all optimizations\n"
+      "  -v, --verbose      Enable verbose output\n"
+      "  --version          Print version information\n"
+      "  -E                 Preprocess C input only\n"
+      "  -std=<mode>        Select native C standard mode: c89/c90, c99, c11, c17/c18, gnu*\n"
+      "  -I <path>          Add C include path\n"
+      "  -isystem <path>    Add C system include path\n"
+      "  -DNAME[=VALUE]     Define C preprocessor macro\n"
+      "  -UNAME             Undefine C preprocessor macro\n"
+      "  -Wall/-Wextra/-Werror/-pedantic  C diagnostics flags\n"
+      "  -ffreestanding     Freestanding C mode\n"
+      "  -fhosted           Hosted C mode\n"
+      "  -fno-builtin       Disable builtin functions\n"
+      "  -g, --debug        Emit debug information\n"
+      "  --time-stages      Time compilation stages\n"
+      "  --dump-tokens      Dump lexer tokens to stdout\n"
+      "  --verify-ir        Verify IR after frontend and optimization\n"
+      "  --verify-mir, --verify-machine  Verify machine IR after backend lowering\n"
+      "  --verify-after-each-pass  Verify IR after each middle-end pass\n"
+      "  --print-pipeline   Print the enabled middle-end pass pipeline\n"
+      "  --trace-passes     Trace middle-end pass execution to stderr\n"
+      "  --dump-ir-before=<pass|all>  Dump IR before selected middle-end pass(es)\n"
+      "  --dump-ir-after=<pass|all>   Dump IR after selected middle-end pass(es)\n"
+      "  --stats            Print compact IR/MIR statistics\n"
+      "  -h, --help         Print this help message\n";
+  struct {
+    std::vector<std::string> args;
+    const std::string& out;
+  } cases[] = {
+      {{"--version"}, version},
+      {{"--version", "-std=nonsense", "--target", "sparc"}, version},  // before validation
+      {{"missing.c", "--version"}, version},
+      {{"--help"}, help},
+      {{"-h"}, help},
+      {{"--version", "-h"}, help},  // help wins over version
+      {{"-std=c2x", "--help", "x.c"}, help},
+  };
+  for (const auto& c : cases) {
+    command_result r = run_korvex(c.args);
+    EXPECT_EQ(r.out, c.out) << c.args[0];
+    EXPECT_EQ(r.err, "") << c.args[0];
+    EXPECT_EQ(r.exit_code, 0) << c.args[0];
+  }
+}
+
+TEST(DriverCli, PrintPipelineNeedsNoInput) {
+  struct {
+    std::vector<std::string> args;
+    std::string header;
+  } cases[] = {
+      {{"--print-pipeline"}, "KORVEX optimization pipeline (-O0):\n"},
+      {{"--print-pipeline", "-O2"}, "KORVEX optimization pipeline (-O2):\n"},
+      {{"-O3", "--NoOpt", "--print-pipeline"}, "KORVEX optimization pipeline (-O0):\n"},
+      {{"--NoOpt", "-O1", "--print-pipeline"}, "KORVEX optimization pipeline (-O1):\n"},
+  };
+  for (const auto& c : cases) {
+    command_result r = run_korvex(c.args);
+    EXPECT_EQ(r.out.substr(0, c.header.size()), c.header);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.exit_code, 0);
+  }
+  // The listing is printed even when validation failed, and the run fails.
+  command_result r = run_korvex({"--print-pipeline", "--target", "", "x.c"});
+  EXPECT_EQ(r.out.substr(0, 35), "KORVEX optimization pipeline (-O0):");
+  EXPECT_EQ(r.err, "error: target triple cannot be empty\n");
+  EXPECT_EQ(r.exit_code, 1);
+}
+
+}  // namespace
+}  // namespace korvex::test

@@ -1,0 +1,157 @@
+#include "driver/compiler.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+namespace korvex {
+namespace {
+
+// Text written to a temporary stream.
+template <typename F>
+std::string capture(F write) {
+  std::FILE* f = std::tmpfile();
+  write(f);
+  std::string text;
+  std::rewind(f);
+  char buffer[512];
+  size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
+  std::fclose(f);
+  return text;
+}
+
+struct sink_fixture {
+  arena a{};
+  diagnostic_sink sink{};
+  sink_fixture() {
+    comp_status s{};
+    arena_init(&s, &a, 4096);
+    diagnostic_sink_init(&s, &sink, &a);
+  }
+  ~sink_fixture() {
+    diagnostic_dispose(&sink);
+    arena_dispose(&a);
+  }
+  void add(u32 severity) {
+    diagnostic d{};
+    d.severity = severity;
+    d.message = sv("m");
+    comp_status s{};
+    diagnostic_emit(&s, &sink, &d);
+  }
+};
+
+TEST(DriverCompiler, ExitCodeForEveryStatus) {
+  // Status code -> exit code with an empty sink.
+  const int expected[] = {0, 2, 3, 1, 1, 1, 1, 1, 1, 1, 1, 2, 1};
+  for (u32 code = 0; code <= 12; ++code) {
+    sink_fixture f;
+    comp_status s{code, 0, sv("x")};
+    EXPECT_EQ(compiler_exit_code(&s, &f.sink), expected[code]) << code;
+  }
+}
+
+TEST(DriverCompiler, ExitCodeWithDiagnostics) {
+  struct {
+    u32 code;
+    std::vector<u32> severities;
+    int exit_code;
+  } cases[] = {
+      {0, {1, 1, 0}, 0},     // warnings and notes never fail a run
+      {0, {2}, 1},           // ok status with an error: 1
+      {0, {1, 2}, 1},
+      {2, {2}, 3},           // usage error
+      {2, {2, 3}, 2},        // a fatal beats the status code
+      {0, {3}, 2},
+      {7, {0, 3, 1}, 2},
+      {1, {1}, 2},
+      {10, {2}, 1},
+  };
+  for (const auto& c : cases) {
+    sink_fixture f;
+    for (u32 severity : c.severities) f.add(severity);
+    comp_status s{c.code, 0, sv("x")};
+    EXPECT_EQ(compiler_exit_code(&s, &f.sink), c.exit_code) << c.code;
+  }
+}
+
+TEST(DriverCompiler, SeverityNames) {
+  EXPECT_STREQ(compiler_diag_severity_name(0), "note");
+  EXPECT_STREQ(compiler_diag_severity_name(1), "warning");
+  EXPECT_STREQ(compiler_diag_severity_name(2), "error");
+  EXPECT_STREQ(compiler_diag_severity_name(3), "fatal");
+  EXPECT_STREQ(compiler_diag_severity_name(4), "diagnostic");
+  EXPECT_STREQ(compiler_diag_severity_name(0xFFFFFFFFu), "diagnostic");
+}
+
+TEST(DriverCompiler, DiagnosticLinesWithAndWithoutPosition) {
+  compiler c;
+  comp_status s{};
+  compiler_init(&s, &c);
+  ASSERT_TRUE(comp_status_is_ok(&s));
+  pipeline* p = &c.pipeline;
+  string_view name = sv("dir/prog.c");
+  string_view text = sv("int x;\n  bad here\n");
+  u32 id = 0;
+  source_manager_add_virtual(&s, &p->sources, &name, &text, &id);
+  text_span at{id, 9, 12};
+  pipeline_emit_diag(&s, p, &at, "first");
+  text_span none{0, 0, 0};
+  pipeline_emit_diag(&s, p, &none, "second");
+  text_span unknown{42, 0, 0};
+  pipeline_emit_diag(&s, p, &unknown, "third");
+  diagnostic warning{};
+  warning.severity = 1;
+  warning.span = text_span{id, 0, 0};
+  warning.message = sv("careful");
+  diagnostic_emit(&s, &p->diagnostics, &warning);
+  diagnostic nameless{};
+  nameless.severity = 3;
+  diagnostic_emit(&s, &p->diagnostics, &nameless);
+
+  std::string out = capture([&](std::FILE* f) { compiler_write_diagnostics(f, p); });
+  EXPECT_EQ(out,
+            "dir/prog.c:2:3: error: first\n"
+            "error: second\n"
+            "error: third\n"
+            "dir/prog.c:1:1: warning: careful\n"
+            "fatal: \n");
+  compiler_dispose(&c);
+  EXPECT_EQ(capture([&](std::FILE* f) { compiler_write_diagnostics(f, nullptr); }), "");
+}
+
+TEST(DriverCompiler, StatusLine) {
+  comp_status failed{10, 0, sv("linker failed")};
+  EXPECT_EQ(capture([&](std::FILE* f) { compiler_write_status(f, &failed); }), "status[10]: linker failed\n");
+  comp_status empty_message{4, 0, string_view{nullptr, 0}};
+  EXPECT_EQ(capture([&](std::FILE* f) { compiler_write_status(f, &empty_message); }), "");
+  comp_status ok{0, 0, sv("fine")};
+  EXPECT_EQ(capture([&](std::FILE* f) { compiler_write_status(f, &ok); }), "");
+  EXPECT_EQ(capture([&](std::FILE* f) { compiler_write_status(f, nullptr); }), "");
+}
+
+TEST(DriverCompiler, NullRecords) {
+  comp_status s{};
+  EXPECT_EQ(compiler_init(&s, nullptr).code, 2u);
+  EXPECT_EQ(compiler_compile(nullptr, 0, nullptr), 2);
+  compiler_dispose(nullptr);
+}
+
+// One whole compile in process: the record's lifecycle and the exit code.
+TEST(DriverCompiler, CompileReturnsExitCode) {
+  compiler c;
+  comp_status s{};
+  compiler_init(&s, &c);
+  ASSERT_TRUE(comp_status_is_ok(&s));
+  char program[] = "korvex";
+  char option[] = "-Q";
+  char* argv[] = {program, option, nullptr};
+  EXPECT_EQ(compiler_compile(&c, 2, argv), 3);
+  compiler_dispose(&c);
+  EXPECT_EQ(c.arena.first, nullptr);
+}
+
+}  // namespace
+}  // namespace korvex
