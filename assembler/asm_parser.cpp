@@ -1,0 +1,423 @@
+#include "assembler/asm_parser.h"
+
+#include <cctype>
+#include <cstring>
+
+namespace korvex {
+
+namespace {
+
+bool word_is(string_view text, const char* word) {
+  u64 n = std::strlen(word);
+  if (text.length != n) return false;
+  for (u64 i = 0; i < n; ++i) {
+    if (std::tolower(static_cast<unsigned char>(text.data[i])) != word[i]) return false;
+  }
+  return true;
+}
+
+asm_token parser_peek(asm_parser* parser) {
+  if (!parser->has_lookahead) {
+    parser->lookahead = asm_lexer_next(parser->lexer);
+    parser->has_lookahead = 1;
+  }
+  return parser->lookahead;
+}
+
+asm_token parser_take(asm_parser* parser) {
+  asm_token t = parser_peek(parser);
+  parser->has_lookahead = 0;
+  return t;
+}
+
+u32 parser_line_of(const asm_parser* parser, const asm_token& token) {
+  if (!parser || !parser->lexer || !parser->lexer->source) return 1;
+  line_position p;
+  line_map_get_position(&p, &parser->lexer->source->line_map, token.span.start);
+  return p.line;
+}
+
+// The next token lies on `line` and is not the end of the text.
+bool parser_next_on_line(asm_parser* parser, u32 line) {
+  asm_token t = parser_peek(parser);
+  return t.kind != ASM_TOKEN_EOF && parser_line_of(parser, t) == line;
+}
+
+comp_status parser_error(comp_status* status, asm_parser* parser, const asm_token& at, const char* message) {
+  if (parser->sink) {
+    diagnostic d{};
+    d.severity = DIAG_ERROR;
+    d.code = 1;
+    d.span = at.span;
+    d.message = sv(message);
+    d.category = sv("assembler.parser");
+    comp_status ignored;
+    diagnostic_emit(&ignored, parser->sink, &d);
+  }
+  return comp_status_fail(status, STATUS_REPORTED, message);
+}
+
+// Size words that may prefix an operand: byte/word/dword/qword and their aliases.
+u32 size_word_bits(const asm_token& t) {
+  if (t.kind != ASM_TOKEN_IDENTIFIER && t.kind != ASM_TOKEN_DIRECTIVE) return 0;
+  string_view w = t.text;
+  if (w.length > 0 && w.data[0] == '.') w = string_view{w.data + 1, w.length - 1};
+  if (word_is(w, "byte")) return 8;
+  if (word_is(w, "word") || word_is(w, "short")) return 16;
+  if (word_is(w, "dword") || word_is(w, "long")) return 32;
+  if (word_is(w, "qword")) return 64;
+  return 0;
+}
+
+u32 register_name_size(string_view name) {
+  char lower[8] = {};
+  u64 n = name.length < 7 ? name.length : 7;
+  for (u64 i = 0; i < n; ++i) lower[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(name.data[i])));
+  string_view l{lower, n};
+  if (sv_starts_with(l, sv("ymm"))) return 256;
+  if (sv_starts_with(l, sv("xmm"))) return 128;
+  if (sv_starts_with(l, sv("mm"))) return 64;
+  if (sv_starts_with(l, sv("st"))) return 80;
+  char last = n ? lower[n - 1] : 0;
+  if (last == 'h' || last == 'b') return 8;
+  if (last == 'w') return 16;
+  if (last == 'd') return 32;
+  if (n == 2) {
+    if (lower[1] == 'l') return 8;
+    if (lower[1] == 'x' || lower[1] == 'i' || lower[1] == 'p') return 16;
+  }
+  if (n == 3 && lower[0] == 'e') return 32;
+  if (n == 3 && lower[2] == 'l') return 8;  // spl, bpl, sil, dil
+  return 64;
+}
+
+// A signed integer: optional sign, then an integer token.
+comp_status parse_signed_integer(comp_status* status, asm_parser* parser, const asm_token& first, i64* value) {
+  asm_token t = parser_peek(parser);
+  bool negative = false;
+  if (t.kind == ASM_TOKEN_PLUS || t.kind == ASM_TOKEN_MINUS) {
+    negative = t.kind == ASM_TOKEN_MINUS;
+    parser_take(parser);
+    t = parser_peek(parser);
+  }
+  if (t.kind != ASM_TOKEN_INTEGER) return parser_error(status, parser, first, "expected integer literal");
+  parser_take(parser);
+  u64 v = negative ? 0 - t.value : t.value;
+  *value = static_cast<i64>(v);
+  return comp_status_ok(status);
+}
+
+comp_status parse_memory(comp_status* status, asm_parser* parser, asm_operand* op) {
+  asm_token open = parser_take(parser);  // "["
+  op->kind = ASM_OPERAND_MEMORY;
+  op->scale = 1;
+  int sign = 1;
+  bool any_term = false;
+  u32 displacement = 0;  // 32-bit wrapping sum
+  for (;;) {
+    asm_token t = parser_peek(parser);
+    switch (t.kind) {
+      case ASM_TOKEN_PLUS:
+        parser_take(parser);
+        sign = 1;
+        break;
+      case ASM_TOKEN_MINUS:
+        parser_take(parser);
+        sign = -1;
+        break;
+      case ASM_TOKEN_INTEGER: {
+        parser_take(parser);
+        u32 v = static_cast<u32>(t.value);
+        displacement = sign < 0 ? displacement - v : displacement + v;
+        sign = 1;
+        any_term = true;
+        break;
+      }
+      case ASM_TOKEN_REGISTER: {
+        parser_take(parser);
+        if (sign < 0) return parser_error(status, parser, t, "negative register terms are not supported in memory operands");
+        if (t.register_id == ASM_REG_RIP) {
+          if (op->base != 0 || op->index != 0)
+            return parser_error(status, parser, t,
+                                "rip-relative addressing cannot be combined with other base/index registers");
+          op->base = ASM_REG_RIP;
+          op->rip_relative = 1;
+          any_term = true;
+          break;
+        }
+        if (op->rip_relative)
+          return parser_error(status, parser, t,
+                              "rip-relative addressing cannot be combined with other base/index registers");
+        // Addresses are 64-bit: "[eax]" would otherwise silently address with rax.
+        if (t.register_id >= ASM_REG_RAX && t.register_id <= ASM_REG_R15 && register_name_size(t.text) != 64)
+          return parser_error(status, parser, t, "memory operand registers must be 64-bit");
+        if (parser_peek(parser).kind == ASM_TOKEN_STAR) {
+          asm_token star = parser_take(parser);
+          i64 scale = 0;
+          comp_status s = parse_signed_integer(status, parser, star, &scale);
+          if (!comp_status_is_ok(&s)) return s;
+          if (scale != 1 && scale != 2 && scale != 4 && scale != 8)
+            return parser_error(status, parser, star, "memory index scale must be 1, 2, 4, or 8");
+          if (op->index != 0) return parser_error(status, parser, t, "memory operand already has an index register");
+          op->index = t.register_id;
+          op->scale = static_cast<u8>(scale);
+        } else if (op->base == 0) {
+          op->base = t.register_id;
+        } else if (op->index == 0) {
+          op->index = t.register_id;
+          op->scale = 1;
+        } else {
+          return parser_error(status, parser, t, "memory operand has too many registers");
+        }
+        any_term = true;
+        break;
+      }
+      case ASM_TOKEN_IDENTIFIER:
+      case ASM_TOKEN_DIRECTIVE:
+        parser_take(parser);
+        if (sign < 0) return parser_error(status, parser, t, "negative symbol terms are not supported in memory operands");
+        if (op->symbol.length != 0)
+          return parser_error(status, parser, t, "memory operand already has a symbolic displacement");
+        op->symbol = t.text;
+        any_term = true;
+        break;
+      case ASM_TOKEN_RBRACKET:
+        parser_take(parser);
+        if (!any_term) return parser_error(status, parser, t, "memory operand has no base, index or displacement");
+        op->displacement = static_cast<i32>(displacement);
+        return comp_status_ok(status);
+      case ASM_TOKEN_EOF:
+        return parser_error(status, parser, open, "unterminated memory operand");
+      default:
+        return parser_error(status, parser, t, "invalid token inside memory operand");
+    }
+  }
+}
+
+comp_status parse_operand(comp_status* status, asm_parser* parser, asm_operand* op) {
+  *op = asm_operand{};
+  asm_token first = parser_peek(parser);
+  u32 size = size_word_bits(first);
+  if (size != 0) {
+    parser_take(parser);
+    asm_token p = parser_peek(parser);
+    if ((p.kind == ASM_TOKEN_IDENTIFIER || p.kind == ASM_TOKEN_DIRECTIVE) && word_is(p.text, "ptr")) parser_take(parser);
+  }
+  asm_token t = parser_peek(parser);
+  op->size = size;
+  switch (t.kind) {
+    case ASM_TOKEN_LBRACKET:
+      return parse_memory(status, parser, op);
+    case ASM_TOKEN_REGISTER:
+      parser_take(parser);
+      op->kind = ASM_OPERAND_REGISTER;
+      op->register_id = t.register_id;
+      op->high_byte = t.high_byte;
+      if (size == 0) op->size = register_name_size(t.text);
+      return comp_status_ok(status);
+    case ASM_TOKEN_INTEGER:
+    case ASM_TOKEN_PLUS:
+    case ASM_TOKEN_MINUS:
+      op->kind = ASM_OPERAND_IMMEDIATE;
+      return parse_signed_integer(status, parser, t, &op->value);
+    case ASM_TOKEN_IDENTIFIER:
+    case ASM_TOKEN_DIRECTIVE:
+      parser_take(parser);
+      op->kind = ASM_OPERAND_SYMBOL;
+      op->name = t.text;
+      return comp_status_ok(status);
+    default:
+      return parser_error(status, parser, t, "expected assembly operand");
+  }
+}
+
+int hex_digit_value(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// One size-8 immediate per byte of a string argument, escapes processed.
+comp_status append_string_bytes(comp_status* status, asm_statement* st, string_view text) {
+  for (u64 i = 0; i < text.length; ++i) {
+    u8 byte = static_cast<u8>(text.data[i]);
+    if (text.data[i] == '\\' && i + 1 < text.length) {
+      char e = text.data[++i];
+      switch (e) {
+        case '0': byte = 0; break;
+        case 'n': byte = 10; break;
+        case 'r': byte = 13; break;
+        case 't': byte = 9; break;
+        case 'x': {
+          int v = 0;
+          for (int k = 0; k < 2 && i + 1 < text.length && hex_digit_value(text.data[i + 1]) >= 0; ++k)
+            v = v * 16 + hex_digit_value(text.data[++i]);
+          byte = static_cast<u8>(v);
+          break;
+        }
+        default: byte = static_cast<u8>(e); break;  // '"', '\\' and any other character stand for themselves
+      }
+    }
+    asm_operand op{};
+    op.kind = ASM_OPERAND_IMMEDIATE;
+    op.size = 8;
+    op.value = byte;
+    comp_status s = vector_push(status, &st->directive_args, &op);
+    if (!comp_status_is_ok(&s)) return comp_status_fail(status, STATUS_NO_MEMORY, "asm_parser_append_string_bytes");
+  }
+  return comp_status_ok(status);
+}
+
+comp_status parse_directive_args(comp_status* status, asm_parser* parser, asm_statement* st, u32 line) {
+  while (parser_next_on_line(parser, line)) {
+    asm_token t = parser_peek(parser);
+    comp_status s;
+    if (t.kind == ASM_TOKEN_STRING && st->directive_kind == ASM_DIRECTIVE_BYTE) {
+      parser_take(parser);
+      s = append_string_bytes(status, st, t.name);
+    } else if (t.kind == ASM_TOKEN_STRING &&
+               (st->directive_kind == ASM_DIRECTIVE_SECTION || st->directive_kind == ASM_DIRECTIVE_GLOBAL ||
+                st->directive_kind == ASM_DIRECTIVE_EXTERN)) {
+      parser_take(parser);
+      asm_operand op{};
+      op.kind = ASM_OPERAND_SYMBOL;
+      op.name = t.name;
+      s = vector_push(status, &st->directive_args, &op);
+    } else {
+      asm_operand op;
+      s = parse_operand(status, parser, &op);
+      if (comp_status_is_ok(&s)) s = vector_push(status, &st->directive_args, &op);
+    }
+    if (!comp_status_is_ok(&s)) return s;
+    asm_token c = parser_peek(parser);
+    if (c.kind != ASM_TOKEN_COMMA || parser_line_of(parser, c) != line) break;
+    parser_take(parser);
+  }
+  return comp_status_ok(status);
+}
+
+comp_status parse_tail(comp_status* status, asm_parser* parser, asm_statement* st, const asm_token& first, u32 line) {
+  if (first.kind == ASM_TOKEN_DIRECTIVE) {
+    st->directive_kind = asm_directive_kind_of(first.text);
+    if (st->directive_kind == ASM_DIRECTIVE_NONE) return parser_error(status, parser, first, "unknown assembler directive");
+    return parse_directive_args(status, parser, st, line);
+  }
+  if (first.kind != ASM_TOKEN_IDENTIFIER)
+    return parser_error(status, parser, first, "expected label, directive, or instruction mnemonic");
+  st->mnemonic = first.text;
+  while (parser_next_on_line(parser, line)) {
+    asm_operand op;
+    comp_status s = parse_operand(status, parser, &op);
+    if (!comp_status_is_ok(&s)) return s;
+    s = vector_push(status, &st->operands, &op);
+    if (!comp_status_is_ok(&s)) return s;
+    asm_token c = parser_peek(parser);
+    if (c.kind != ASM_TOKEN_COMMA || parser_line_of(parser, c) != line) break;
+    parser_take(parser);
+  }
+  return comp_status_ok(status);
+}
+
+void statement_dispose(asm_statement* st) {
+  vector_dispose(&st->operands);
+  vector_dispose(&st->directive_args);
+}
+
+}  // namespace
+
+u32 asm_directive_kind_of(string_view word) {
+  if (word.length > 0 && word.data[0] == '.') word = string_view{word.data + 1, word.length - 1};
+  struct entry {
+    const char* word;
+    u32 kind;
+  };
+  static constexpr entry table[] = {
+      {"text", 1},  {"data", 2},  {"section", 3}, {"global", 4}, {"globl", 4}, {"extern", 5},
+      {"align", 6}, {"byte", 7},  {"db", 7},      {"word", 8},   {"dw", 8},    {"short", 8},
+      {"dword", 9}, {"dd", 9},    {"long", 9},    {"qword", 10}, {"dq", 10},
+  };
+  for (const entry& e : table) {
+    if (word_is(word, e.word)) return e.kind;
+  }
+  return ASM_DIRECTIVE_NONE;
+}
+
+comp_status asm_program_init(comp_status* status, asm_program* program, arena* a) {
+  if (!program) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "asm_program_init");
+  *program = asm_program{};
+  program->arena = a;
+  return vector_init(status, &program->statements, a, sizeof(asm_statement), 16);
+}
+
+void asm_program_dispose(asm_program* program) {
+  if (!program) return;
+  for (u64 i = 0; i < program->statements.count; ++i) statement_dispose(vector_get<asm_statement>(&program->statements, i));
+  vector_dispose(&program->statements);
+  program->arena = nullptr;
+}
+
+comp_status asm_parser_init(comp_status* status, asm_parser* parser, asm_lexer* lexer, diagnostic_sink* sink,
+                            arena* a) {
+  if (!parser || !lexer) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "asm_parser_init");
+  *parser = asm_parser{};
+  parser->lexer = lexer;
+  parser->sink = sink;
+  parser->arena = a;
+  return comp_status_ok(status);
+}
+
+void asm_parser_dispose(asm_parser* parser) {
+  if (!parser) return;
+  parser->lexer = nullptr;
+  parser->sink = nullptr;
+  parser->arena = nullptr;
+  parser->has_lookahead = 0;
+}
+
+comp_status asm_parser_parse(comp_status* status, asm_parser* parser, asm_program* program) {
+  if (!parser || !program) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "asm_parser_parse");
+  comp_status s = asm_program_init(status, program, parser->arena);
+  if (!comp_status_is_ok(&s)) return s;
+  for (;;) {
+    asm_token first = parser_peek(parser);
+    if (first.kind == ASM_TOKEN_EOF || (first.kind == ASM_TOKEN_INVALID && first.span.file_id == 0)) {
+      // An all-zero token means the lexer has no source: nothing more to read.
+      if (diagnostic_has_errors(parser->sink)) {
+        asm_program_dispose(program);
+        return comp_status_fail(status, STATUS_REPORTED, "asm_parser_parse");
+      }
+      return comp_status_ok(status);
+    }
+    u32 line = parser_line_of(parser, first);
+    asm_statement st{};
+    st.span = first.span;
+    s = vector_init(status, &st.operands, parser->arena, sizeof(asm_operand), 4);
+    if (comp_status_is_ok(&s)) s = vector_init(status, &st.directive_args, parser->arena, sizeof(asm_operand), 4);
+    parser_take(parser);
+    if (comp_status_is_ok(&s)) {
+      asm_token next = parser_peek(parser);
+      if (first.kind == ASM_TOKEN_IDENTIFIER && next.kind == ASM_TOKEN_COLON && parser_line_of(parser, next) == line) {
+        st.has_label = 1;
+        st.label = first.text;
+        parser_take(parser);
+        if (parser_next_on_line(parser, line)) s = parse_tail(status, parser, &st, parser_take(parser), line);
+      } else {
+        s = parse_tail(status, parser, &st, first, line);
+      }
+    }
+    if (!comp_status_is_ok(&s)) {
+      statement_dispose(&st);
+      while (parser_next_on_line(parser, line)) parser_take(parser);
+      continue;
+    }
+    s = vector_push(status, &program->statements, &st);
+    if (!comp_status_is_ok(&s)) {
+      statement_dispose(&st);
+      asm_program_dispose(program);
+      return s;
+    }
+  }
+}
+
+}  // namespace korvex

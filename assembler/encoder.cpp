@@ -1,0 +1,200 @@
+#include "assembler/encoder.h"
+
+#include "assembler/encoder_encode.h"
+
+namespace korvex {
+
+namespace {
+
+constexpr u8 nop_byte = 0x90;
+
+// Appends fill bytes until the size is a multiple of `alignment`.
+comp_status pad_to_alignment(comp_status* status, byte_buffer* code, u64 alignment, u8 fill) {
+  while (code->size % alignment != 0) {
+    comp_status s = byte_buffer_append_u8(status, code, fill);
+    if (!comp_status_is_ok(&s)) return s;
+  }
+  return comp_status_ok(status);
+}
+
+bool data_value_fits(i64 value, u32 width) {
+  if (width >= 64) return true;
+  i64 low = -(static_cast<i64>(1) << (width - 1));
+  i64 high = (static_cast<i64>(1) << width) - 1;
+  return value >= low && value <= high;
+}
+
+// Checks the directives that the object builder will act on, so that their
+// errors are reported with the statement's position.
+comp_status check_directive(comp_status* status, const assembler_encoder* encoder, const asm_statement* st) {
+  const asm_operand* first = vector_get<asm_operand>(&st->directive_args, 0);
+  switch (st->directive_kind) {
+    case ASM_DIRECTIVE_ALIGN:
+      if (first && (first->kind != ASM_OPERAND_IMMEDIATE || first->value < 1))
+        return enc_error(status, encoder, st->span, ".align requires a positive integer");
+      break;
+    case ASM_DIRECTIVE_GLOBAL:
+    case ASM_DIRECTIVE_EXTERN:
+      for (u64 i = 0; i < st->directive_args.count; ++i) {
+        if (vector_get<asm_operand>(&st->directive_args, i)->kind != ASM_OPERAND_SYMBOL)
+          return enc_error(status, encoder, st->span, ".global/.extern arguments must be symbol names");
+      }
+      break;
+    case ASM_DIRECTIVE_SECTION:
+      if (!first) return enc_error(status, encoder, st->span, ".section requires a section name");
+      if (first->kind != ASM_OPERAND_SYMBOL)
+        return enc_error(status, encoder, st->span, ".section requires an identifier or string name");
+      if (first->name.length == 0) return enc_error(status, encoder, st->span, ".section requires a section name");
+      break;
+    default:
+      break;
+  }
+  return comp_status_ok(status);
+}
+
+comp_status encode_data(comp_status* status, const assembler_encoder* encoder, const asm_statement* st,
+                        asm_encoded_program* out) {
+  u32 width = st->directive_kind == ASM_DIRECTIVE_BYTE    ? 8
+              : st->directive_kind == ASM_DIRECTIVE_WORD  ? 16
+              : st->directive_kind == ASM_DIRECTIVE_DWORD ? 32
+                                                          : 64;
+  for (u64 i = 0; i < st->directive_args.count; ++i) {
+    const asm_operand* arg = vector_get<asm_operand>(&st->directive_args, i);
+    comp_status s;
+    if (arg->kind == ASM_OPERAND_IMMEDIATE) {
+      if (!data_value_fits(arg->value, width))
+        return enc_error(status, encoder, st->span, "data value does not fit the directive's size");
+      s = enc_emit_imm(status, &out->code, arg->value, width / 8);
+    } else if (arg->kind == ASM_OPERAND_SYMBOL) {
+      if (width < 32) return enc_error(status, encoder, st->span, "label data references require dword or qword size");
+      u64 offset = out->code.size;
+      s = enc_emit_imm(status, &out->code, 0, width / 8);
+      if (comp_status_is_ok(&s))
+        s = enc_add_fixup(status, &out->fixups, width == 32 ? ASM_FIXUP_ABS32 : ASM_FIXUP_ABS64, offset, arg->name, 0,
+                          st->span);
+    } else {
+      return enc_error(status, encoder, st->span, "unsupported operand in data directive");
+    }
+    if (!comp_status_is_ok(&s)) return s;
+  }
+  return comp_status_ok(status);
+}
+
+comp_status encode_statements(comp_status* status, const assembler_encoder* encoder, const asm_program* program,
+                              asm_encoded_program* out, hash_map* labels) {
+  bool in_code = true;  // statements before any section directive go to ".text"
+  for (u64 i = 0; i < program->statements.count; ++i) {
+    const asm_statement* st = vector_get<asm_statement>(&program->statements, i);
+    comp_status s;
+    if (st->has_label) {
+      if (hash_map_get(labels, &st->label) != 0)
+        return enc_error(status, encoder, st->span, "duplicate symbol definition");
+      s = hash_map_put(status, labels, &st->label, out->code.size + 1);
+      if (!comp_status_is_ok(&s)) return s;
+    }
+    s = check_directive(status, encoder, st);
+    if (!comp_status_is_ok(&s)) return s;
+    switch (st->directive_kind) {
+      case ASM_DIRECTIVE_TEXT: in_code = true; continue;
+      case ASM_DIRECTIVE_DATA: in_code = false; continue;
+      case ASM_DIRECTIVE_SECTION:
+        in_code = assembler_section_is_code(vector_get<asm_operand>(&st->directive_args, 0)->name);
+        continue;
+      case ASM_DIRECTIVE_ALIGN: {
+        const asm_operand* first = vector_get<asm_operand>(&st->directive_args, 0);
+        if (first) {
+          s = pad_to_alignment(status, &out->code, static_cast<u64>(first->value), in_code ? nop_byte : 0);
+          if (!comp_status_is_ok(&s)) return s;
+        }
+        continue;
+      }
+      case ASM_DIRECTIVE_BYTE:
+      case ASM_DIRECTIVE_WORD:
+      case ASM_DIRECTIVE_DWORD:
+      case ASM_DIRECTIVE_QWORD:
+        s = encode_data(status, encoder, st, out);
+        if (!comp_status_is_ok(&s)) return s;
+        continue;
+      default:
+        break;
+    }
+    if (st->mnemonic.length == 0) continue;
+    byte_buffer temp_code{};
+    fixup_table temp_fixups{};
+    s = byte_buffer_init(status, &temp_code, encoder->arena, 16);
+    if (comp_status_is_ok(&s)) s = fixup_table_init(status, &temp_fixups, encoder->arena);
+    if (comp_status_is_ok(&s)) s = assembler_encode_instruction(status, encoder, st, &temp_code, &temp_fixups);
+    u64 start = out->code.size;
+    if (comp_status_is_ok(&s)) s = byte_buffer_append(status, &out->code, temp_code.data, temp_code.size);
+    for (u64 k = 0; comp_status_is_ok(&s) && k < temp_fixups.fixups.count; ++k) {
+      asm_fixup f = *vector_get<asm_fixup>(&temp_fixups.fixups, k);
+      f.offset += start;
+      s = fixup_table_add(status, &out->fixups, &f);
+    }
+    byte_buffer_dispose(&temp_code);
+    fixup_table_dispose(&temp_fixups);
+    if (!comp_status_is_ok(&s)) return s;
+  }
+  return comp_status_ok(status);
+}
+
+// Patches the fixups of the program's own labels and keeps the others.
+comp_status resolve_labels(comp_status* status, asm_encoded_program* out, const hash_map* labels, arena* a) {
+  vector kept{};
+  u64 count = out->fixups.fixups.count;
+  comp_status s = vector_init(status, &kept, a, sizeof(asm_fixup), count ? count : 1);
+  if (!comp_status_is_ok(&s)) return s;
+  for (u64 i = 0; i < count; ++i) {
+    asm_fixup* f = vector_get<asm_fixup>(&out->fixups.fixups, i);
+    if (hash_map_get(labels, &f->symbol) != 0) {
+      fixup_table one{};
+      one.fixups = vector{f, sizeof(asm_fixup), 1, 1, nullptr};
+      s = fixup_table_apply(status, &one, &out->code, labels);
+    } else {
+      s = vector_push(status, &kept, f);
+    }
+    if (!comp_status_is_ok(&s)) {
+      vector_dispose(&kept);
+      return s;
+    }
+  }
+  vector_dispose(&out->fixups.fixups);
+  out->fixups.fixups = kept;
+  return comp_status_ok(status);
+}
+
+}  // namespace
+
+bool assembler_section_is_code(string_view name) {
+  return enc_sv_equal_ci(name, ".text") || enc_sv_equal_ci(name, "text");
+}
+
+comp_status assembler_encoder_init(comp_status* status, assembler_encoder* encoder, arena* a, diagnostic_sink* sink) {
+  if (!encoder) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "assembler_encoder_init");
+  *encoder = assembler_encoder{};
+  encoder->arena = a;
+  encoder->sink = sink;
+  return comp_status_ok(status);
+}
+
+void assembler_encoder_dispose(assembler_encoder* encoder) {
+  if (encoder) *encoder = assembler_encoder{};
+}
+
+comp_status assembler_encode_program(comp_status* status, assembler_encoder* encoder, const asm_program* program,
+                                     asm_encoded_program* out) {
+  if (!encoder || !program || !out) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "assembler_encode_program");
+  *out = asm_encoded_program{};
+  comp_status s = byte_buffer_init(status, &out->code, encoder->arena, 128);
+  if (comp_status_is_ok(&s)) s = fixup_table_init(status, &out->fixups, encoder->arena);
+  if (!comp_status_is_ok(&s)) return s;
+  hash_map labels{};
+  s = hash_map_init(status, &labels, encoder->arena, 32);
+  if (!comp_status_is_ok(&s)) return s;
+  s = encode_statements(status, encoder, program, out, &labels);
+  if (comp_status_is_ok(&s)) s = resolve_labels(status, out, &labels, encoder->arena);
+  hash_map_dispose(&labels);
+  return s;
+}
+
+}  // namespace korvex

@@ -1,0 +1,31 @@
+// Whole-program encoding pass: encodes every statement of a program into one
+// flat buffer, resolves references to the program's own labels in place and
+// keeps the fixups of every other symbol.
+#pragma once
+
+#include "assembler/asm_parser.h"
+#include "assembler/fixup.h"
+
+namespace korvex {
+
+// The context that the instruction encoder receives.
+struct assembler_encoder {
+  korvex::arena* arena;
+  diagnostic_sink* sink;  // may be null: errors are then only returned as status
+};
+
+struct asm_encoded_program {
+  byte_buffer code;
+  fixup_table fixups;  // after a successful pass: only fixups of non-label symbols
+};
+
+comp_status assembler_encoder_init(comp_status* status, assembler_encoder* encoder, arena* a, diagnostic_sink* sink);
+comp_status assembler_encode_program(comp_status* status, assembler_encoder* encoder, const asm_program* program,
+                                     asm_encoded_program* out);
+void assembler_encoder_dispose(assembler_encoder* encoder);
+
+// True when a section of this name holds code (".text" or "text", case ignored);
+// alignment padding there is NOP bytes instead of zeros.
+bool assembler_section_is_code(string_view name);
+
+}  // namespace korvex
