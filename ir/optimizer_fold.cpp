@@ -1,0 +1,372 @@
+// constant-fold, sccp-light and instcombine-light: passes that replace a
+// computation by a constant or by one of its operands.
+#include <cmath>
+#include <cstring>
+
+#include "ir/optimizer.h"
+
+namespace korvex {
+
+namespace {
+
+bool fold_ok(const comp_status& s) { return s.code == STATUS_OK; }
+
+bool fold_type_is_unsigned(const ir_type* type) {
+  return type->kind == IR_TYPE_PTR || type->kind == IR_TYPE_BOOL || type->is_signed != 1;
+}
+
+const ir_operand* fold_operand(const ir_instruction* ins, u64 k) { return vector_get<ir_operand>(&ins->operands, k); }
+
+}  // namespace
+
+// Operands are read at their own width and signedness; the operation is done
+// in 64 bits and the result truncated to the result type's width. div, rem
+// and shr are unsigned when operand 0 is (the code generator decides the
+// same way); ordered compares are unsigned when either operand is.
+bool optimizer_try_fold_instruction(const ir_instruction* instruction, i64* out) {
+  if (!instruction || instruction->operands.count < 2) return false;
+  const ir_operand* oa = fold_operand(instruction, 0);
+  const ir_operand* ob = fold_operand(instruction, 1);
+  i64 ra, rb;
+  if (!optimizer_operand_is_const_int(oa, &ra) || !optimizer_operand_is_const_int(ob, &rb)) return false;
+  const ir_type* ta = &oa->value.type;
+  const ir_type* tb = &ob->value.type;
+  if (!ir_type_is_integer_like(ta) || !ir_type_is_integer_like(tb)) return false;
+  i64 a = optimizer_normalize_int(ta, ra);
+  i64 b = optimizer_normalize_int(tb, rb);
+  u64 ua = static_cast<u64>(a), ub = static_cast<u64>(b);
+  bool unsigned_a = fold_type_is_unsigned(ta);
+  bool unsigned_cmp = unsigned_a || fold_type_is_unsigned(tb);
+  u64 r = 0;
+  switch (instruction->opcode) {
+    case IR_OP_ADD: r = ua + ub; break;
+    case IR_OP_SUB: r = ua - ub; break;
+    case IR_OP_MUL: r = ua * ub; break;
+    case IR_OP_DIV:
+    case IR_OP_REM:
+      if (b == 0) return false;
+      if (unsigned_a) {
+        r = instruction->opcode == IR_OP_DIV ? ua / ub : ua % ub;
+      } else {
+        if (a == INT64_MIN && b == -1) return false;  // would trap
+        r = static_cast<u64>(instruction->opcode == IR_OP_DIV ? a / b : a % b);
+      }
+      break;
+    case IR_OP_AND: r = ua & ub; break;
+    case IR_OP_OR: r = ua | ub; break;
+    case IR_OP_XOR: r = ua ^ ub; break;
+    case IR_OP_SHL: r = ua << (ub & 63); break;
+    case IR_OP_SHR: r = unsigned_a ? ua >> (ub & 63) : static_cast<u64>(a >> (ub & 63)); break;
+    case IR_OP_CMP_EQ: r = ua == ub; break;
+    case IR_OP_CMP_NE: r = ua != ub; break;
+    case IR_OP_CMP_LT: r = unsigned_cmp ? ua < ub : a < b; break;
+    case IR_OP_CMP_LE: r = unsigned_cmp ? ua <= ub : a <= b; break;
+    case IR_OP_CMP_GT: r = unsigned_cmp ? ua > ub : a > b; break;
+    case IR_OP_CMP_GE: r = unsigned_cmp ? ua >= ub : a >= b; break;
+    default: return false;
+  }
+  if (!ir_type_is_integer_like(&instruction->result_type)) return false;
+  if (out) *out = optimizer_normalize_int(&instruction->result_type, static_cast<i64>(r));
+  return true;
+}
+
+// Casts convert by value (a wider integer extends by the source's
+// signedness, a narrower one truncates, integer <-> float convert
+// numerically with truncation toward zero). A bit-cast reinterprets the
+// bits. A conversion whose result is not defined (a NaN or an out-of-range
+// float to an integer) is left to run time.
+bool optimizer_cast_const_value(const ir_instruction* cast, const ir_value* value, ir_value* out) {
+  if (!cast || !value || !out) return false;
+  const ir_type* target = &cast->result_type;
+  const ir_type* source = &value->type;
+  if (ir_instruction_is_bitcast(cast)) {
+    if (target->bits != source->bits) return false;
+    if (value->kind == IR_VALUE_CONST_INT && ir_type_is_float(target)) {
+      u64 bits = static_cast<u64>(ir_value_const_int(value));
+      double d;
+      if (target->kind == IR_TYPE_F32) {
+        u32 b32 = static_cast<u32>(bits);
+        float f;
+        std::memcpy(&f, &b32, 4);
+        d = f;
+      } else {
+        std::memcpy(&d, &bits, 8);
+      }
+      ir_value_make_const_float(out, target, d);
+      return true;
+    }
+    if (value->kind == IR_VALUE_CONST_FLOAT && ir_type_is_integer_like(target)) {
+      double d = ir_value_const_float(value);
+      u64 bits;
+      if (source->kind == IR_TYPE_F32) {
+        float f = static_cast<float>(d);
+        u32 b32;
+        std::memcpy(&b32, &f, 4);
+        bits = b32;
+      } else {
+        std::memcpy(&bits, &d, 8);
+      }
+      ir_value_make_const_int(out, target, optimizer_normalize_int(target, static_cast<i64>(bits)));
+      return true;
+    }
+    if (value->kind == IR_VALUE_CONST_INT && ir_type_is_integer_like(target)) {
+      ir_value_make_const_int(out, target, optimizer_normalize_int(target, ir_value_const_int(value)));
+      return true;
+    }
+    return false;
+  }
+  if (value->kind == IR_VALUE_CONST_INT && ir_type_is_integer_like(source)) {
+    i64 v = optimizer_normalize_int(source, ir_value_const_int(value));
+    if (ir_type_is_integer_like(target)) {
+      ir_value_make_const_int(out, target, optimizer_normalize_int(target, v));
+      return true;
+    }
+    if (ir_type_is_float(target)) {
+      double d = fold_type_is_unsigned(source) ? static_cast<double>(static_cast<u64>(v)) : static_cast<double>(v);
+      if (target->kind == IR_TYPE_F32) d = static_cast<float>(d);
+      ir_value_make_const_float(out, target, d);
+      return true;
+    }
+    return false;
+  }
+  if (value->kind == IR_VALUE_CONST_FLOAT && ir_type_is_float(source)) {
+    double d = ir_value_const_float(value);
+    if (ir_type_is_float(target)) {
+      if (target->kind == IR_TYPE_F32) d = static_cast<float>(d);
+      ir_value_make_const_float(out, target, d);
+      return true;
+    }
+    if (ir_type_is_integer_like(target)) {
+      if (std::isnan(d)) return false;
+      double t = std::trunc(d);
+      i64 v;
+      if (fold_type_is_unsigned(target) && target->kind != IR_TYPE_BOOL) {
+        if (!(t >= 0.0 && t < 18446744073709551616.0)) return false;
+        v = static_cast<i64>(static_cast<u64>(t));
+      } else {
+        if (!(t >= -9223372036854775808.0 && t < 9223372036854775808.0)) return false;
+        v = static_cast<i64>(t);
+      }
+      ir_value_make_const_int(out, target, optimizer_normalize_int(target, v));
+      return true;
+    }
+  }
+  return false;
+}
+
+comp_status optimizer_constant_fold_function(comp_status* status, void*, ir_function* function) {
+  if (!function) return comp_status_ok(status);
+  vector map{};
+  if (!fold_ok(vector_init(status, &map, nullptr, sizeof(optimizer_value_replacement), 8)))
+    return comp_status_fail(status, STATUS_NO_MEMORY, "optimizer_constant_fold_function");
+  comp_status_ok(status);
+  for (u64 b = 0; b < function->blocks.count && fold_ok(*status); ++b) {
+    ir_basic_block* block = *vector_get<ir_basic_block*>(&function->blocks, b);
+    if (!block) continue;
+    for (u64 i = 0; i < block->instructions.count; ++i) {
+      ir_instruction* ins = vector_get<ir_instruction>(&block->instructions, i);
+      if (ins->result_id == 0) continue;
+      if (ins->opcode == IR_OP_CONST && ins->operands.count == 1) {
+        const ir_operand* op = fold_operand(ins, 0);
+        if (optimizer_operand_is_const_int(op, nullptr) && !fold_ok(optimizer_map_add(status, &map, ins->result_id, &op->value)))
+          break;
+        continue;
+      }
+      i64 folded;
+      if (!optimizer_try_fold_instruction(ins, &folded)) continue;
+      ir_value c;
+      ir_value_make_const_int(&c, &ins->result_type, folded);
+      if (!fold_ok(optimizer_rewrite_instr_to_const(status, ins, &c)) ||
+          !fold_ok(optimizer_map_add(status, &map, ins->result_id, &c)))
+        break;
+    }
+  }
+  if (fold_ok(*status)) optimizer_replace_uses_in_function(function, &map);
+  vector_dispose(&map);
+  return *status;
+}
+
+bool optimizer_value_is_const_scalar(const ir_value* value) {
+  return value && (value->kind == IR_VALUE_CONST_INT || value->kind == IR_VALUE_CONST_FLOAT);
+}
+
+bool optimizer_const_values_same(const ir_value* a, const ir_value* b) {
+  if (!a || !b || a->kind != b->kind || !ir_type_equal(&a->type, &b->type)) return false;
+  if (a->kind == IR_VALUE_CONST_INT) return a->payload[0] == b->payload[0];
+  if (a->kind == IR_VALUE_CONST_FLOAT) return ir_value_const_float(a) == ir_value_const_float(b);
+  return false;
+}
+
+bool optimizer_phi_all_same_const(const ir_instruction* phi, ir_value* out) {
+  if (!phi || phi->opcode != IR_OP_PHI || phi->operands.count == 0 || phi->operands.count % 2 != 0) return false;
+  const ir_operand* first = fold_operand(phi, 0);
+  for (u64 k = 0; k < phi->operands.count; k += 2) {
+    const ir_operand* op = fold_operand(phi, k);
+    if (op->kind != IR_OPERAND_VALUE || !optimizer_value_is_const_scalar(&op->value)) return false;
+    if (!optimizer_const_values_same(&op->value, &first->value)) return false;
+  }
+  if (out) *out = optimizer_coerce_value_to_type(&first->value, &phi->result_type);
+  return true;
+}
+
+comp_status optimizer_sccp_light_function(comp_status* status, void*, ir_function* function) {
+  if (!function) return comp_status_ok(status);
+  vector map{};
+  if (!fold_ok(vector_init(status, &map, nullptr, sizeof(optimizer_value_replacement), 8)))
+    return comp_status_fail(status, STATUS_NO_MEMORY, "optimizer_sccp_light_function");
+  comp_status_ok(status);
+  bool changed = true;
+  while (changed && fold_ok(*status)) {
+    changed = false;
+    for (u64 b = 0; b < function->blocks.count && fold_ok(*status); ++b) {
+      ir_basic_block* block = *vector_get<ir_basic_block*>(&function->blocks, b);
+      if (!block) continue;
+      for (u64 i = 0; i < block->instructions.count; ++i) {
+        ir_instruction* ins = vector_get<ir_instruction>(&block->instructions, i);
+        if (ins->result_id == 0) continue;
+        optimizer_apply_replacements_to_instruction(ins, &map);
+        ir_value c;
+        bool known = false;
+        if (ins->opcode == IR_OP_PHI) {
+          known = optimizer_phi_all_same_const(ins, &c);
+        } else if (ins->opcode == IR_OP_CAST && ins->operands.count == 1) {
+          const ir_operand* op = fold_operand(ins, 0);
+          known = op->kind == IR_OPERAND_VALUE && optimizer_value_is_const_scalar(&op->value) &&
+                  optimizer_cast_const_value(ins, &op->value, &c);
+        }
+        if (!known) continue;
+        if (!fold_ok(optimizer_rewrite_instr_to_const(status, ins, &c)) ||
+            !fold_ok(optimizer_map_add(status, &map, ins->result_id, &c)))
+          break;
+        changed = true;
+      }
+    }
+    if (changed && fold_ok(*status)) optimizer_replace_uses_in_function(function, &map);
+  }
+  vector_dispose(&map);
+  return *status;
+}
+
+bool optimizer_values_same(const ir_value* a, const ir_value* b) { return optimizer_value_equal(a, b); }
+
+bool optimizer_operands_same_value(const ir_operand* a, const ir_operand* b) {
+  return a && b && a->kind == IR_OPERAND_VALUE && b->kind == IR_OPERAND_VALUE && optimizer_values_same(&a->value, &b->value);
+}
+
+bool optimizer_operand_is_integer_like_value(const ir_operand* operand) {
+  return operand && operand->kind == IR_OPERAND_VALUE && ir_type_is_integer_like(&operand->value.type);
+}
+
+namespace {
+
+enum combine_action { COMBINE_NONE, COMBINE_FORWARD_A, COMBINE_FORWARD_B, COMBINE_CONST };
+
+bool fold_is_const(const ir_operand* op, i64 k) {
+  i64 v;
+  return optimizer_operand_is_const_int(op, &v) && v == k;
+}
+
+combine_action instcombine_rule(const ir_instruction* ins, i64* k) {
+  const ir_operand* a = fold_operand(ins, 0);
+  const ir_operand* b = fold_operand(ins, 1);
+  bool same = optimizer_operands_same_value(a, b);
+  bool same_int = same && optimizer_operand_is_integer_like_value(a);
+  // Integer identities only: x + 0.0 is not x for x = -0.0.
+  bool integer = ir_type_is_integer_like(&ins->result_type);
+  *k = 0;
+  switch (ins->opcode) {
+    case IR_OP_ADD:
+      if (!integer) return COMBINE_NONE;
+      if (fold_is_const(b, 0)) return COMBINE_FORWARD_A;
+      if (fold_is_const(a, 0)) return COMBINE_FORWARD_B;
+      return COMBINE_NONE;
+    case IR_OP_SUB:
+      if (!integer) return COMBINE_NONE;
+      if (fold_is_const(b, 0)) return COMBINE_FORWARD_A;
+      if (same_int) return COMBINE_CONST;
+      return COMBINE_NONE;
+    case IR_OP_MUL:
+      if (!integer) return COMBINE_NONE;
+      if (fold_is_const(b, 1)) return COMBINE_FORWARD_A;
+      if (fold_is_const(a, 1)) return COMBINE_FORWARD_B;
+      if (fold_is_const(b, 0) || fold_is_const(a, 0)) return COMBINE_CONST;
+      return COMBINE_NONE;
+    case IR_OP_AND:
+      if (fold_is_const(b, 0) || fold_is_const(a, 0)) return integer ? COMBINE_CONST : COMBINE_NONE;
+      if (same) return COMBINE_FORWARD_A;
+      return COMBINE_NONE;
+    case IR_OP_OR:
+      if (fold_is_const(b, 0)) return COMBINE_FORWARD_A;
+      if (fold_is_const(a, 0)) return COMBINE_FORWARD_B;
+      if (same) return COMBINE_FORWARD_A;
+      return COMBINE_NONE;
+    case IR_OP_XOR:
+      if (fold_is_const(b, 0)) return COMBINE_FORWARD_A;
+      if (fold_is_const(a, 0)) return COMBINE_FORWARD_B;
+      if (same_int && integer) return COMBINE_CONST;
+      return COMBINE_NONE;
+    case IR_OP_SHL:
+    case IR_OP_SHR:
+      if (fold_is_const(b, 0)) return COMBINE_FORWARD_A;
+      return COMBINE_NONE;
+    case IR_OP_CMP_EQ:
+    case IR_OP_CMP_LE:
+    case IR_OP_CMP_GE:
+      if (same_int) {
+        *k = 1;
+        return COMBINE_CONST;
+      }
+      return COMBINE_NONE;
+    case IR_OP_CMP_NE:
+    case IR_OP_CMP_LT:
+    case IR_OP_CMP_GT:
+      if (same_int) return COMBINE_CONST;
+      return COMBINE_NONE;
+    default:
+      return COMBINE_NONE;
+  }
+}
+
+}  // namespace
+
+// A forwarded operand keeps its own type. That is only the instruction's
+// value when the types agree, so a forward to a value of another type (an
+// i32 operand of an i64 add) is not done.
+comp_status optimizer_instcombine_function(comp_status* status, void*, ir_function* function) {
+  if (!function) return comp_status_ok(status);
+  vector map{};
+  if (!fold_ok(vector_init(status, &map, nullptr, sizeof(optimizer_value_replacement), 8)))
+    return comp_status_fail(status, STATUS_NO_MEMORY, "optimizer_instcombine_function");
+  comp_status_ok(status);
+  for (u64 b = 0; b < function->blocks.count && fold_ok(*status); ++b) {
+    ir_basic_block* block = *vector_get<ir_basic_block*>(&function->blocks, b);
+    if (!block) continue;
+    for (u64 i = 0; i < block->instructions.count; ++i) {
+      ir_instruction* ins = vector_get<ir_instruction>(&block->instructions, i);
+      if (ins->result_id == 0 || ins->operands.count < 2) continue;
+      i64 k;
+      combine_action action = instcombine_rule(ins, &k);
+      if (action == COMBINE_NONE) continue;
+      if (action == COMBINE_CONST) {
+        if (!ir_type_is_integer_like(&ins->result_type)) continue;
+        ir_value c;
+        ir_value_make_const_int(&c, &ins->result_type, k);
+        if (!fold_ok(optimizer_rewrite_instr_to_const(status, ins, &c)) ||
+            !fold_ok(optimizer_map_add(status, &map, ins->result_id, &c)))
+          break;
+        continue;
+      }
+      const ir_operand* kept = fold_operand(ins, action == COMBINE_FORWARD_A ? 0 : 1);
+      if (kept->kind != IR_OPERAND_VALUE || !ir_type_equal(&kept->value.type, &ins->result_type)) continue;
+      ir_value v = optimizer_resolve_replacement_value(&map, kept->value);
+      u32 id = ins->result_id;
+      optimizer_make_nop(ins);
+      if (!fold_ok(optimizer_map_add(status, &map, id, &v))) break;
+    }
+  }
+  if (fold_ok(*status)) optimizer_replace_uses_in_function(function, &map);
+  vector_dispose(&map);
+  return *status;
+}
+
+}  // namespace korvex

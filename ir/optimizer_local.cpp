@@ -1,0 +1,342 @@
+// local-cse, strength-reduction, dead-store-elimination-light and
+// dead-code-elimination.
+#include <cstring>
+#include <unordered_map>
+#include <vector>
+
+#include "ir/optimizer.h"
+#include "ir/optimizer_expr.h"
+
+namespace korvex {
+
+namespace {
+
+bool local_ok(const comp_status& s) { return s.code == STATUS_OK; }
+
+u64 local_mix(u64 h, u64 v) {
+  h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
+  return h;
+}
+
+u64 local_operand_hash(const ir_operand* op) {
+  u64 h = op->kind;
+  switch (op->kind) {
+    case IR_OPERAND_VALUE: {
+      const ir_value& v = op->value;
+      h = local_mix(h, v.kind);
+      h = local_mix(h, (u64{v.type.kind} << 40) ^ (u64{v.type.bits} << 8) ^ v.type.is_signed);
+      if (v.kind == IR_VALUE_CONST_INT) {
+        h = local_mix(h, v.payload[0]);
+      } else if (v.kind == IR_VALUE_CONST_FLOAT) {
+        double d = ir_value_const_float(&v);
+        h = local_mix(h, d == 0.0 ? 0 : v.payload[0]);  // 0.0 and -0.0 are equal
+      } else if (v.kind == IR_VALUE_GLOBAL) {
+        string_view name = ir_value_global_name(&v);
+        for (u64 i = 0; i < name.length; ++i) h = local_mix(h, static_cast<u8>(name.data[i]));
+      } else {
+        h = local_mix(h, v.id);
+      }
+      break;
+    }
+    case IR_OPERAND_BLOCK:
+      h = local_mix(h, reinterpret_cast<u64>(op->block));
+      break;
+    case IR_OPERAND_SYMBOL:
+      for (u64 i = 0; i < op->symbol.length; ++i) h = local_mix(h, static_cast<u8>(op->symbol.data[i]));
+      break;
+    default:
+      break;
+  }
+  return h;
+}
+
+}  // namespace
+
+u64 optimizer_expression_hash(const ir_instruction* ins) {
+  u64 h = local_mix(ins->opcode, ins->aux);
+  h = local_mix(h, (u64{ins->result_type.kind} << 40) ^ (u64{ins->result_type.bits} << 8) ^ ins->result_type.is_signed);
+  h = local_mix(h, ins->operands.count);
+  bool commutative = optimizer_opcode_is_commutative(ins->opcode) && ins->operands.count == 2;
+  if (commutative) {
+    u64 a = local_operand_hash(vector_get<ir_operand>(&ins->operands, 0));
+    u64 b = local_operand_hash(vector_get<ir_operand>(&ins->operands, 1));
+    return local_mix(h, a + b);
+  }
+  for (u64 k = 0; k < ins->operands.count; ++k) h = local_mix(h, local_operand_hash(vector_get<ir_operand>(&ins->operands, k)));
+  return h;
+}
+
+comp_status optimizer_local_cse_function(comp_status* status, void*, ir_function* function) {
+  if (!function) return comp_status_ok(status);
+  vector map{};
+  if (!local_ok(vector_init(status, &map, nullptr, sizeof(optimizer_value_replacement), 16)))
+    return comp_status_fail(status, STATUS_NO_MEMORY, "optimizer_local_cse_function");
+  comp_status_ok(status);
+  std::unordered_multimap<u64, u64> seen;  // expression hash -> position in the block
+  for (u64 b = 0; b < function->blocks.count && local_ok(*status); ++b) {
+    ir_basic_block* block = *vector_get<ir_basic_block*>(&function->blocks, b);
+    if (!block) continue;
+    seen.clear();
+    for (u64 i = 0; i < block->instructions.count; ++i) {
+      ir_instruction* ins = vector_get<ir_instruction>(&block->instructions, i);
+      optimizer_apply_replacements_to_instruction(ins, &map);
+      if (!optimizer_cse_is_candidate(ins)) continue;
+      u64 h = optimizer_expression_hash(ins);
+      const ir_instruction* earlier = nullptr;
+      auto range = seen.equal_range(h);
+      for (auto it = range.first; it != range.second; ++it) {
+        const ir_instruction* j = vector_get<ir_instruction>(&block->instructions, it->second);
+        if (optimizer_cse_is_candidate(j) && optimizer_instr_same_expression(j, ins) &&
+            (!earlier || j < earlier))
+          earlier = j;
+      }
+      if (!earlier) {
+        seen.emplace(h, i);
+        continue;
+      }
+      ir_value replacement;
+      ir_value_make_temp(&replacement, earlier->result_id, &earlier->result_type);
+      if (!local_ok(optimizer_map_add(status, &map, ins->result_id, &replacement))) {
+        comp_status_fail(status, STATUS_NO_MEMORY, "optimizer_local_cse_function");
+        break;
+      }
+      optimizer_make_nop(ins);
+    }
+  }
+  if (local_ok(*status)) optimizer_replace_uses_in_function(function, &map);
+  vector_dispose(&map);
+  return *status;
+}
+
+bool optimizer_is_power_of_two_int64(i64 v) { return v >= 1 && (v & (v - 1)) == 0; }
+
+u32 optimizer_log2_int64(i64 v) {
+  u32 n = 0;
+  while (v > 1) {
+    v >>= 1;
+    ++n;
+  }
+  return n;
+}
+
+static bool local_type_is_unsigned(const ir_type* type) {
+  return type->kind == IR_TYPE_PTR || type->kind == IR_TYPE_BOOL || type->is_signed != 1;
+}
+
+comp_status optimizer_strength_reduction_function(comp_status* status, void*, ir_function* function) {
+  if (!function) return comp_status_ok(status);
+  vector map{};
+  if (!local_ok(vector_init(status, &map, nullptr, sizeof(optimizer_value_replacement), 16)))
+    return comp_status_fail(status, STATUS_NO_MEMORY, "optimizer_strength_reduction_function");
+  comp_status_ok(status);
+  for (u64 b = 0; b < function->blocks.count && local_ok(*status); ++b) {
+    ir_basic_block* block = *vector_get<ir_basic_block*>(&function->blocks, b);
+    if (!block) continue;
+    for (u64 i = 0; i < block->instructions.count; ++i) {
+      ir_instruction* ins = vector_get<ir_instruction>(&block->instructions, i);
+      if (ins->result_id == 0 || ins->operands.count < 2) continue;
+      // Integer arithmetic only: these identities do not hold for floats.
+      if (!ir_type_is_integer_like(&ins->result_type)) continue;
+      ir_operand* a = vector_get<ir_operand>(&ins->operands, 0);
+      ir_operand* bop = vector_get<ir_operand>(&ins->operands, 1);
+      i64 c;
+      if (!optimizer_operand_is_const_int(bop, &c) || a->kind != IR_OPERAND_VALUE) continue;
+      c = optimizer_normalize_int(&bop->value.type, c);
+      enum { NONE, FORWARD, ZERO } action = NONE;
+      switch (ins->opcode) {
+        case IR_OP_ADD:
+        case IR_OP_SUB:
+        case IR_OP_OR:
+        case IR_OP_XOR:
+        case IR_OP_SHL:
+        case IR_OP_SHR:
+          if (c == 0) action = FORWARD;
+          break;
+        case IR_OP_AND:
+          if (c == 0) action = ZERO;
+          else if (optimizer_normalize_int(&ins->result_type, c) == optimizer_normalize_int(&ins->result_type, -1) &&
+                   ir_type_equal(&bop->value.type, &ins->result_type))
+            action = FORWARD;
+          break;
+        case IR_OP_MUL:
+          if (c == 0) {
+            action = ZERO;
+          } else if (c == 1) {
+            action = FORWARD;
+          } else if (optimizer_is_power_of_two_int64(c)) {
+            ins->opcode = IR_OP_SHL;
+            ir_value_make_const_int(&bop->value, &ins->result_type, optimizer_log2_int64(c));
+          }
+          break;
+        case IR_OP_DIV:
+          // Only unsigned division is a shift; the code generator divides
+          // by operand 0's signedness, so that must be unsigned too.
+          if (optimizer_is_power_of_two_int64(c) && local_type_is_unsigned(&ins->result_type) &&
+              local_type_is_unsigned(&a->value.type)) {
+            ins->opcode = IR_OP_SHR;
+            ir_value_make_const_int(&bop->value, &ins->result_type, optimizer_log2_int64(c));
+          }
+          break;
+        default:
+          break;
+      }
+      if (action == ZERO) {
+        ir_value zero;
+        ir_value_make_const_int(&zero, &ins->result_type, 0);
+        if (!local_ok(optimizer_rewrite_instr_to_const(status, ins, &zero)) ||
+            !local_ok(optimizer_map_add(status, &map, ins->result_id, &zero)))
+          break;
+      } else if (action == FORWARD && ir_type_equal(&a->value.type, &ins->result_type)) {
+        ir_value v = optimizer_resolve_replacement_value(&map, a->value);
+        u32 id = ins->result_id;
+        optimizer_make_nop(ins);
+        if (!local_ok(optimizer_map_add(status, &map, id, &v))) break;
+      }
+    }
+  }
+  if (local_ok(*status)) optimizer_replace_uses_in_function(function, &map);
+  vector_dispose(&map);
+  return *status;
+}
+
+bool optimizer_address_values_same(const ir_value* a, const ir_value* b) {
+  if (!a || !b || a->kind != b->kind) return false;
+  if (a->kind == IR_VALUE_TEMP || a->kind == IR_VALUE_PARAM) return a->id == b->id;
+  if (a->kind == IR_VALUE_GLOBAL) return sv_equal(ir_value_global_name(a), ir_value_global_name(b));
+  return false;
+}
+
+bool optimizer_store_address(const ir_instruction* instruction, ir_value* out) {
+  if (!instruction || instruction->opcode != IR_OP_STORE || instruction->operands.count < 1) return false;
+  const ir_operand* op = vector_get<ir_operand>(&instruction->operands, 0);
+  if (op->kind != IR_OPERAND_VALUE) return false;
+  u32 kind = op->value.kind;
+  if (kind != IR_VALUE_TEMP && kind != IR_VALUE_PARAM && kind != IR_VALUE_GLOBAL) return false;
+  if (out) *out = op->value;
+  return true;
+}
+
+bool optimizer_load_reads_address(const ir_instruction* instruction, const ir_value* address) {
+  if (!instruction || instruction->opcode != IR_OP_LOAD || instruction->operands.count < 1) return false;
+  const ir_operand* op = vector_get<ir_operand>(&instruction->operands, 0);
+  return op->kind == IR_OPERAND_VALUE && optimizer_address_values_same(&op->value, address);
+}
+
+namespace {
+
+// Distinct stack slots and distinct globals never overlap; any other pair
+// of addresses may (a gep, a loaded pointer, a parameter).
+bool local_addresses_may_alias(const std::vector<u8>& is_slot, const ir_value& a, const ir_value& b) {
+  auto object = [&](const ir_value& v) {
+    return v.kind == IR_VALUE_GLOBAL || (v.kind == IR_VALUE_TEMP && v.id < is_slot.size() && is_slot[v.id]);
+  };
+  if (optimizer_address_values_same(&a, &b)) return true;
+  return !(object(a) && object(b));
+}
+
+u32 local_stored_bits(const ir_instruction* store) {
+  const ir_operand* value = vector_get<ir_operand>(&store->operands, 1);
+  if (!value || value->kind != IR_OPERAND_VALUE) return 0;
+  u32 bits = value->value.type.bits;
+  return bits < 8 ? 8 : bits;
+}
+
+}  // namespace
+
+// A store is dead when a later store of the same block writes the same
+// address with at least as many bytes before anything could read it: the
+// scan stops at a terminator, a call, and every load that may read the
+// stored bytes (any load whose address is not provably another object).
+comp_status optimizer_dse_light_function(comp_status* status, void*, ir_function* function) {
+  comp_status_ok(status);
+  if (!function) return *status;
+  u32 max = optimizer_find_max_result_id(function);
+  std::vector<u8> is_slot(static_cast<u64>(max) + 1, 0);
+  for (u64 b = 0; b < function->blocks.count; ++b) {
+    ir_basic_block* block = *vector_get<ir_basic_block*>(&function->blocks, b);
+    if (!block) continue;
+    for (u64 i = 0; i < block->instructions.count; ++i) {
+      const ir_instruction* ins = vector_get<ir_instruction>(&block->instructions, i);
+      if (ins->opcode == IR_OP_ALLOCA && ins->result_id) is_slot[ins->result_id] = 1;
+    }
+  }
+  for (u64 b = 0; b < function->blocks.count; ++b) {
+    ir_basic_block* block = *vector_get<ir_basic_block*>(&function->blocks, b);
+    if (!block) continue;
+    for (u64 i = 0; i < block->instructions.count; ++i) {
+      ir_instruction* store = vector_get<ir_instruction>(&block->instructions, i);
+      ir_value address;
+      if (!optimizer_store_address(store, &address) || store->operands.count < 2) continue;
+      for (u64 j = i + 1; j < block->instructions.count; ++j) {
+        const ir_instruction* next = vector_get<ir_instruction>(&block->instructions, j);
+        if (optimizer_instr_is_terminator(next) || next->opcode == IR_OP_CALL) break;
+        if (next->opcode == IR_OP_LOAD) {
+          const ir_operand* from = vector_get<ir_operand>(&next->operands, 0);
+          if (!from || from->kind != IR_OPERAND_VALUE || local_addresses_may_alias(is_slot, from->value, address))
+            break;
+          continue;
+        }
+        if (next->opcode != IR_OP_STORE) continue;
+        ir_value later;
+        if (!optimizer_store_address(next, &later)) continue;
+        if (optimizer_address_values_same(&later, &address) && next->operands.count >= 2 &&
+            local_stored_bits(next) >= local_stored_bits(store))
+          optimizer_make_nop(store);
+        break;
+      }
+    }
+  }
+  return *status;
+}
+
+comp_status optimizer_dce_function(comp_status* status, void*, ir_function* function) {
+  comp_status_ok(status);
+  if (!function) return *status;
+  bool removed = true;
+  std::vector<u8> used;
+  while (removed) {
+    removed = false;
+    u32 max = optimizer_find_max_result_id(function);
+    try {
+      used.assign(static_cast<u64>(max) + 1, 0);
+    } catch (...) {
+      return comp_status_fail(status, STATUS_NO_MEMORY, "optimizer_dce_function");
+    }
+    for (u64 b = 0; b < function->blocks.count; ++b) {
+      ir_basic_block* block = *vector_get<ir_basic_block*>(&function->blocks, b);
+      if (!block) continue;
+      for (u64 i = 0; i < block->instructions.count; ++i) {
+        const ir_instruction* ins = vector_get<ir_instruction>(&block->instructions, i);
+        if (optimizer_instr_has_side_effects(ins) && ins->result_id) used[ins->result_id] = 1;
+        for (u64 k = 0; k < ins->operands.count; ++k) {
+          const ir_operand* op = vector_get<ir_operand>(&ins->operands, k);
+          if (op->kind == IR_OPERAND_VALUE && op->value.kind == IR_VALUE_TEMP && op->value.id >= 1 &&
+              op->value.id <= max)
+            used[op->value.id] = 1;
+        }
+      }
+    }
+    for (u64 b = 0; b < function->blocks.count; ++b) {
+      ir_basic_block* block = *vector_get<ir_basic_block*>(&function->blocks, b);
+      if (!block) continue;
+      auto* base = static_cast<ir_instruction*>(block->instructions.data);
+      u64 kept = 0;
+      for (u64 i = 0; i < block->instructions.count; ++i) {
+        ir_instruction& ins = base[i];
+        bool dead = !optimizer_instr_has_side_effects(&ins) &&
+                    (ins.opcode == IR_OP_NOP || (max > 0 && ins.result_id >= 1 && ins.result_id <= max && !used[ins.result_id]));
+        if (dead) {
+          vector_dispose(&ins.operands);
+          removed = true;
+          continue;
+        }
+        if (kept != i) base[kept] = ins;
+        ++kept;
+      }
+      block->instructions.count = kept;
+    }
+  }
+  return *status;
+}
+
+}  // namespace korvex
