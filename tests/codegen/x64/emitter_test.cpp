@@ -1,0 +1,568 @@
+// Machine-code emitter: every opcode and operand form against llvm-mc's own
+// encoding, label displacements, fixups, refused forms, and a program that
+// runs under wine.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "codegen/x64/emitter.h"
+#include "mir_test_util.h"
+#include "object/coff_writer.h"
+#include "test_util.h"
+
+namespace korvex {
+namespace {
+
+using namespace mir_test;
+
+constexpr u32 RAX = X64_REG_RAX, RCX = X64_REG_RCX, RDX = X64_REG_RDX, RBX = X64_REG_RBX, RSP = X64_REG_RSP,
+              RBP = X64_REG_RBP, RSI = X64_REG_RSI, RDI = X64_REG_RDI, R8 = X64_REG_R8, R9 = X64_REG_R9,
+              R10 = X64_REG_R10, R11 = X64_REG_R11, R12 = X64_REG_R12, R13 = X64_REG_R13, R14 = X64_REG_R14,
+              R15 = X64_REG_R15, XMM0 = X64_REG_XMM0, XMM1 = X64_REG_XMM1, XMM2 = X64_REG_XMM2,
+              XMM3 = X64_REG_XMM3, XMM7 = X64_REG_XMM7;
+
+machine_operand SW(u32 slot, u32 width) { return machine_operand_make_stack_slot(slot, width); }
+machine_operand MW(u32 base, i32 disp, u32 width) { return machine_operand_make_mem_indirect(base, disp, width); }
+machine_operand SymW(const char* name, u32 width) { return machine_operand_make_symbol(sv(name), width); }
+
+std::string hex(const u8* data, u64 size) {
+  std::string out;
+  char buf[4];
+  for (u64 i = 0; i < size; ++i) {
+    std::snprintf(buf, sizeof buf, "%s%02X", i ? " " : "", data[i]);
+    out += buf;
+  }
+  return out;
+}
+
+// A function "f" whose stack slots 1, 2 and 3 lie at rbp-8, rbp-288 and rbp+48.
+struct function_fixture {
+  module_fixture m;
+  machine_function* f;
+  machine_block* b;
+  explicit function_fixture(const char* name = "f") {
+    f = m.function(name);
+    comp_status s;
+    u32 id;
+    const i32 offsets[] = {-8, -288, 48};
+    for (i32 offset : offsets) {
+      machine_function_add_stack_slot(&s, f, 8, 8, 0, &id);
+      machine_function_find_stack_slot(f, id)->offset = offset;
+    }
+    b = block(f, "entry");
+  }
+};
+
+struct encoding_case {
+  u32 opcode;
+  std::vector<machine_operand> ops;
+  u32 cond;
+  const char* llvm;  // Intel-syntax text whose llvm-mc encoding must equal ours
+};
+
+// Emits one instruction on its own and returns its bytes ("" on failure).
+std::string encode_one(const encoding_case& c, std::string* error = nullptr, std::vector<emitter_fixup>* fixups = nullptr) {
+  function_fixture fx;
+  machine_instruction instr;
+  comp_status s;
+  machine_instruction_init(&s, &instr, c.opcode);
+  instr.cond = c.cond;
+  for (const machine_operand& op : c.ops) machine_instruction_add_operand(&s, &instr, &op);
+  machine_append_instr(&s, fx.b, &instr);
+  machine_instruction_dispose(&instr);
+  x64_emitter e;
+  x64_emitter_init(&s, &e, nullptr);
+  s = x64_emitter_emit_function(&s, &e, fx.f);
+  std::string bytes;
+  if (comp_status_is_ok(&s)) {
+    bytes = hex(e.code.data, e.code.size);
+    EXPECT_EQ(emitter_instruction_size(fx.f, instr_at(fx.b, 0)), e.code.size);
+  } else if (error) {
+    *error = std::string(s.message.data, s.message.length);
+    EXPECT_EQ(s.code, 9u);
+  }
+  if (fixups) {
+    for (u64 i = 0; i < e.fixups.count; ++i) fixups->push_back(*vector_get<emitter_fixup>(&e.fixups, i));
+    for (auto& f : *fixups) f.symbol = string_view{nullptr, f.symbol.length};  // names die with the emitter
+  }
+  x64_emitter_dispose(&e);
+  return bytes;
+}
+
+// llvm-mc's encodings of the given lines, fixup bytes read as zero.
+std::vector<std::string> llvm_encodings(const std::vector<std::string>& lines) {
+  std::string dir = test::scratch_dir();
+  std::string source;
+  for (const auto& l : lines) source += l + "\n";
+  test::write_file(dir + "/cases.s", source);
+  auto r = test::run_command({"llvm-mc", "--triple=x86_64-pc-windows-msvc", "-x86-asm-syntax=intel", "-show-encoding",
+                              dir + "/cases.s"});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  std::vector<std::string> out;
+  std::istringstream in(r.out);
+  std::string line;
+  while (std::getline(in, line)) {
+    auto at = line.find("encoding: [");
+    if (at == std::string::npos) continue;
+    std::string list = line.substr(at + 11, line.find(']', at) - at - 11);
+    std::string bytes;
+    std::istringstream items(list);
+    std::string item;
+    while (std::getline(items, item, ',')) {
+      unsigned value = 0;
+      if (item != "A") std::sscanf(item.c_str(), "0x%x", &value);
+      char buf[4];
+      std::snprintf(buf, sizeof buf, "%02X", value);
+      bytes += (bytes.empty() ? "" : " ") + std::string(buf);
+    }
+    out.push_back(bytes);
+  }
+  return out;
+}
+
+std::vector<encoding_case> all_cases() {
+  return {
+      // mov: always the 64-bit immediate form; memory forms are 64-bit accesses.
+      {MACHINE_OP_MOV, {R(RAX), I(1)}, 0, "movabs rax, 1"},
+      {MACHINE_OP_MOV, {R(R11), I(-2)}, 0, "movabs r11, -2"},
+      {MACHINE_OP_MOV, {R(RBX), R(R12)}, 0, "mov rbx, r12"},
+      {MACHINE_OP_MOV, {R(R9), S(1)}, 0, "{disp32} mov r9, qword ptr [rbp - 8]"},
+      {MACHINE_OP_MOV, {S(2), R(RSI)}, 0, "{disp32} mov qword ptr [rbp - 288], rsi"},
+      {MACHINE_OP_MOV, {S(3), I(7)}, 0, "{disp32} mov qword ptr [rbp + 48], 7"},
+      {MACHINE_OP_MOV, {R(RAX), M(RSP, 0)}, 0, "{disp32} mov rax, qword ptr [rsp]"},
+      {MACHINE_OP_MOV, {M(R13, 16), R(R8)}, 0, "{disp32} mov qword ptr [r13 + 16], r8"},
+      {MACHINE_OP_MOV, {R(RCX), Sym("g")}, 0, "mov rcx, qword ptr [rip + g]"},
+      {MACHINE_OP_MOV, {Sym("g"), R(R14)}, 0, "mov qword ptr [rip + g], r14"},
+      // load: the memory operand's width, zero- or sign-extended.
+      {MACHINE_OP_LOAD, {R(RAX), S(1)}, 0, "{disp32} mov rax, qword ptr [rbp - 8]"},
+      {MACHINE_OP_LOAD, {R(R10), SW(1, 32)}, 0, "{disp32} mov r10d, dword ptr [rbp - 8]"},
+      {MACHINE_OP_LOAD, {R(R10), SW(1, 32)}, EMITTER_LOAD_SIGN_EXTEND, "{disp32} movsxd r10, dword ptr [rbp - 8]"},
+      {MACHINE_OP_LOAD, {R(RDX), SW(2, 16)}, 0, "{disp32} movzx rdx, word ptr [rbp - 288]"},
+      {MACHINE_OP_LOAD, {R(RDX), SW(2, 16)}, EMITTER_LOAD_SIGN_EXTEND, "{disp32} movsx rdx, word ptr [rbp - 288]"},
+      {MACHINE_OP_LOAD, {R(R15), MW(R12, 4, 8)}, 0, "{disp32} movzx r15, byte ptr [r12 + 4]"},
+      {MACHINE_OP_LOAD, {R(RAX), SymW("g", 8)}, EMITTER_LOAD_SIGN_EXTEND, "movsx rax, byte ptr [rip + g]"},
+      {MACHINE_OP_LOAD, {R(RSI), SW(3, 1)}, 0, "{disp32} movzx rsi, byte ptr [rbp + 48]"},
+      {MACHINE_OP_LOAD, {R(RAX), M(R12, 0)}, 0, "{disp32} mov rax, qword ptr [r12]"},
+      {MACHINE_OP_LOAD, {R(R9), M(RBP, 0)}, 0, "{disp32} mov r9, qword ptr [rbp]"},
+      {MACHINE_OP_LOAD, {R(RBX), Sym("g")}, 0, "mov rbx, qword ptr [rip + g]"},
+      // store: exactly the memory operand's width.
+      {MACHINE_OP_STORE, {S(1), R(RBX)}, 0, "{disp32} mov qword ptr [rbp - 8], rbx"},
+      {MACHINE_OP_STORE, {SW(1, 32), R(R9)}, 0, "{disp32} mov dword ptr [rbp - 8], r9d"},
+      {MACHINE_OP_STORE, {MW(RDI, 2, 16), R(RSI)}, 0, "{disp32} mov word ptr [rdi + 2], si"},
+      {MACHINE_OP_STORE, {SW(1, 8), R(RSI)}, 0, "{disp32} mov byte ptr [rbp - 8], sil"},
+      {MACHINE_OP_STORE, {SW(1, 8), R(RAX)}, 0, "{disp32} mov byte ptr [rbp - 8], al"},
+      {MACHINE_OP_STORE, {MW(RSP, 8, 8), R(R11)}, 0, "{disp32} mov byte ptr [rsp + 8], r11b"},
+      {MACHINE_OP_STORE, {S(1), I(-1)}, 0, "{disp32} mov qword ptr [rbp - 8], -1"},
+      {MACHINE_OP_STORE, {SW(2, 32), I(0x12345678)}, 0, "{disp32} mov dword ptr [rbp - 288], 0x12345678"},
+      {MACHINE_OP_STORE, {MW(RBX, 4, 16), I(0x1234)}, 0, "{disp32} mov word ptr [rbx + 4], 0x1234"},
+      {MACHINE_OP_STORE, {SW(1, 8), I(0x1FF)}, 0, "{disp32} mov byte ptr [rbp - 8], -1"},
+      {MACHINE_OP_STORE, {MW(R12, 0, 64), I(100000)}, 0, "{disp32} mov qword ptr [r12], 100000"},
+      {MACHINE_OP_STORE, {Sym("g"), R(RAX)}, 0, "mov qword ptr [rip + g], rax"},
+      {MACHINE_OP_STORE, {SymW("g", 32), R(RCX)}, 0, "mov dword ptr [rip + g], ecx"},
+      {MACHINE_OP_STORE, {SymW("g", 8), R(RDI)}, 0, "mov byte ptr [rip + g], dil"},
+      // lea
+      {MACHINE_OP_LEA, {R(RCX), S(2)}, 0, "{disp32} lea rcx, [rbp - 288]"},
+      {MACHINE_OP_LEA, {R(R8), Sym("g")}, 0, "lea r8, [rip + g]"},
+      {MACHINE_OP_LEA, {R(RAX), M(RSP, 32)}, 0, "{disp32} lea rax, [rsp + 32]"},
+      // arithmetic: 32-bit immediates, register and memory sources.
+      {MACHINE_OP_ADD, {R(R12), I(4096)}, 0, "add r12, 4096"},
+      {MACHINE_OP_SUB, {R(RSP), I(-200)}, 0, "sub rsp, -200"},
+      {MACHINE_OP_AND, {R(RBX), I(0x7FFFFFFF)}, 0, "and rbx, 0x7fffffff"},
+      {MACHINE_OP_OR, {R(R10), I(INT32_MIN)}, 0, "or r10, -2147483648"},
+      {MACHINE_OP_XOR, {R(RDI), I(1000)}, 0, "xor rdi, 1000"},
+      {MACHINE_OP_CMP, {R(R15), I(-1000)}, 0, "cmp r15, -1000"},
+      {MACHINE_OP_ADD, {R(RAX), R(RBX)}, 0, "add rax, rbx"},
+      {MACHINE_OP_SUB, {R(R8), R(RAX)}, 0, "sub r8, rax"},
+      {MACHINE_OP_AND, {R(RCX), R(R15)}, 0, "and rcx, r15"},
+      {MACHINE_OP_OR, {R(R11), R(R12)}, 0, "or r11, r12"},
+      {MACHINE_OP_XOR, {R(RDX), R(RDX)}, 0, "xor rdx, rdx"},
+      {MACHINE_OP_CMP, {R(RSI), R(RDI)}, 0, "cmp rsi, rdi"},
+      {MACHINE_OP_ADD, {R(RAX), S(1)}, 0, "{disp32} add rax, qword ptr [rbp - 8]"},
+      {MACHINE_OP_SUB, {R(R9), S(3)}, 0, "{disp32} sub r9, qword ptr [rbp + 48]"},
+      {MACHINE_OP_AND, {R(RBX), M(R12, -4)}, 0, "{disp32} and rbx, qword ptr [r12 - 4]"},
+      {MACHINE_OP_OR, {R(RCX), Sym("g")}, 0, "or rcx, qword ptr [rip + g]"},
+      {MACHINE_OP_XOR, {R(R8), S(2)}, 0, "{disp32} xor r8, qword ptr [rbp - 288]"},
+      {MACHINE_OP_CMP, {R(RAX), S(1)}, 0, "{disp32} cmp rax, qword ptr [rbp - 8]"},
+      {MACHINE_OP_TEST, {R(RAX), R(RBX)}, 0, "test rax, rbx"},
+      {MACHINE_OP_TEST, {R(R9), S(1)}, 0, "{disp32} test qword ptr [rbp - 8], r9"},
+      {MACHINE_OP_TEST, {R(RDI), I(0x100)}, 0, "test rdi, 0x100"},
+      {MACHINE_OP_IMUL, {R(RAX), R(RCX)}, 0, "imul rax, rcx"},
+      {MACHINE_OP_IMUL, {R(R13), I(1000)}, 0, "imul r13, r13, 1000"},
+      {MACHINE_OP_IMUL, {R(RDX), S(1)}, 0, "{disp32} imul rdx, qword ptr [rbp - 8]"},
+      {MACHINE_OP_CQO, {}, 0, "cqo"},
+      {MACHINE_OP_DIV, {R(R11)}, 0, "div r11"},
+      {MACHINE_OP_IDIV, {R(RCX)}, 0, "idiv rcx"},
+      {MACHINE_OP_IDIV, {S(1)}, 0, "{disp32} idiv qword ptr [rbp - 8]"},
+      {MACHINE_OP_SHL, {R(RAX), I(3)}, 0, "shl rax, 3"},
+      {MACHINE_OP_SHR, {R(R14), R(RCX)}, 0, "shr r14, cl"},
+      {MACHINE_OP_SAR, {R(RBX), I(63)}, 0, "sar rbx, 63"},
+      {MACHINE_OP_SAR, {R(R10), R(RCX)}, 0, "sar r10, cl"},
+      // setcc: REX 40 for spl..dil, 41 for r8b..r15b.
+      {MACHINE_OP_SETCC, {R(RAX)}, X64_CC_E, "sete al"},
+      {MACHINE_OP_SETCC, {R(RSI)}, X64_CC_L, "setl sil"},
+      {MACHINE_OP_SETCC, {R(R9)}, X64_CC_G, "setg r9b"},
+      {MACHINE_OP_SETCC, {R(RDI)}, X64_CC_B, "setb dil"},
+      {MACHINE_OP_SETCC, {R(RBX)}, X64_CC_NP, "setnp bl"},
+      // calls, stack and the rest
+      {MACHINE_OP_CALL, {R(R11)}, 0, "call r11"},
+      {MACHINE_OP_CALL, {R(RAX)}, 0, "call rax"},
+      {MACHINE_OP_CALL, {S(1)}, 0, "{disp32} call qword ptr [rbp - 8]"},
+      {MACHINE_OP_CALL, {Sym("g")}, 0, "call g"},
+      {MACHINE_OP_CALL, {Sym("__imp_g")}, MACHINE_CALL_IMPORT, "call qword ptr [rip + __imp_g]"},
+      {MACHINE_OP_RET, {}, 0, "ret"},
+      {MACHINE_OP_PUSH, {R(RBP)}, 0, "push rbp"},
+      {MACHINE_OP_PUSH, {R(R12)}, 0, "push r12"},
+      {MACHINE_OP_POP, {R(R15)}, 0, "pop r15"},
+      {MACHINE_OP_POP, {R(RBX)}, 0, "pop rbx"},
+      {MACHINE_OP_NOP, {}, 0, "nop"},
+      // SSE moves and arithmetic, double and single precision.
+      {MACHINE_OP_FMOV, {X(XMM0), X(XMM1)}, 0, "movapd xmm0, xmm1"},
+      {MACHINE_OP_FMOV, {X(XMM2, 32), X(XMM3, 32)}, 0, "movaps xmm2, xmm3"},
+      {MACHINE_OP_FMOV, {X(XMM0), S(1)}, 0, "{disp32} movsd xmm0, qword ptr [rbp - 8]"},
+      {MACHINE_OP_FMOV, {X(XMM1, 32), SW(1, 32)}, 0, "{disp32} movss xmm1, dword ptr [rbp - 8]"},
+      {MACHINE_OP_FMOV, {S(2), X(XMM0)}, 0, "{disp32} movsd qword ptr [rbp - 288], xmm0"},
+      {MACHINE_OP_FMOV, {MW(R9, 8, 64), X(XMM7)}, 0, "{disp32} movsd qword ptr [r9 + 8], xmm7"},
+      {MACHINE_OP_FMOV, {MW(RSP, 0, 32), X(XMM2, 32)}, 0, "{disp32} movss dword ptr [rsp], xmm2"},
+      {MACHINE_OP_FMOV, {X(XMM0), Sym("g")}, 0, "movsd xmm0, qword ptr [rip + g]"},
+      {MACHINE_OP_FMOV, {X(XMM3), M(R13, 0)}, 0, "{disp32} movsd xmm3, qword ptr [r13]"},
+      {MACHINE_OP_FADD, {X(XMM0), X(XMM1)}, 0, "addsd xmm0, xmm1"},
+      {MACHINE_OP_FSUB, {X(XMM0, 32), X(XMM1, 32)}, 0, "subss xmm0, xmm1"},
+      {MACHINE_OP_FMUL, {X(XMM7), X(XMM2)}, 0, "mulsd xmm7, xmm2"},
+      {MACHINE_OP_FDIV, {X(XMM1, 32), X(XMM0, 32)}, 0, "divss xmm1, xmm0"},
+      {MACHINE_OP_FADD, {X(XMM0), S(1)}, 0, "{disp32} addsd xmm0, qword ptr [rbp - 8]"},
+      {MACHINE_OP_FDIV, {X(XMM0), Sym("g")}, 0, "divsd xmm0, qword ptr [rip + g]"},
+      {MACHINE_OP_FMUL, {X(XMM1), MW(R12, 8, 64)}, 0, "{disp32} mulsd xmm1, qword ptr [r12 + 8]"},
+      {MACHINE_OP_FCMP, {X(XMM0), X(XMM1)}, 0, "ucomisd xmm0, xmm1"},
+      {MACHINE_OP_FCMP, {X(XMM0, 32), X(XMM1, 32)}, 0, "ucomiss xmm0, xmm1"},
+      {MACHINE_OP_FCMP, {X(XMM1), S(1)}, 0, "{disp32} ucomisd xmm1, qword ptr [rbp - 8]"},
+      // Conversions: integer to float from a register or from memory.
+      {MACHINE_OP_FCVT, {X(XMM0), R(RAX)}, 0, "cvtsi2sd xmm0, rax"},
+      {MACHINE_OP_FCVT, {X(XMM1, 32), R(R10)}, 0, "cvtsi2ss xmm1, r10"},
+      {MACHINE_OP_FCVT, {X(XMM0), S(1)}, 0, "{disp32} cvtsi2sd xmm0, qword ptr [rbp - 8]"},
+      {MACHINE_OP_FCVT, {X(XMM2, 32), S(2)}, 0, "{disp32} cvtsi2ss xmm2, qword ptr [rbp - 288]"},
+      {MACHINE_OP_FCVT, {X(XMM0), Sym("g")}, 0, "cvtsi2sd xmm0, qword ptr [rip + g]"},
+      {MACHINE_OP_FCVT, {X(XMM1), M(R9, 16)}, 0, "{disp32} cvtsi2sd xmm1, qword ptr [r9 + 16]"},
+      {MACHINE_OP_FCVT, {R(R10), X(XMM0)}, 0, "cvttsd2si r10, xmm0"},
+      {MACHINE_OP_FCVT, {R(RAX), X(XMM0, 32)}, 0, "cvttss2si rax, xmm0"},
+      {MACHINE_OP_FCVT, {R(RCX), S(1)}, 0, "{disp32} cvttsd2si rcx, qword ptr [rbp - 8]"},
+      {MACHINE_OP_FCVT, {X(XMM0), X(XMM1, 32)}, 0, "cvtss2sd xmm0, xmm1"},
+      {MACHINE_OP_FCVT, {X(XMM0, 32), X(XMM1)}, 0, "cvtsd2ss xmm0, xmm1"},
+      {MACHINE_OP_MOVQ, {X(XMM0), R(RAX)}, 0, "movq xmm0, rax"},
+      {MACHINE_OP_MOVQ, {X(XMM1), R(R12)}, 0, "movq xmm1, r12"},
+      {MACHINE_OP_MOVQ, {R(RCX), X(XMM1)}, 0, "movq rcx, xmm1"},
+      {MACHINE_OP_MOVQ, {R(R11), X(XMM0)}, 0, "movq r11, xmm0"},
+      {MACHINE_OP_MOVQ, {X(XMM2), X(XMM3)}, 0, "movq xmm2, xmm3"},
+      {MACHINE_OP_MOVQ, {X(XMM0), S(1)}, 0, "{disp32} movq xmm0, qword ptr [rbp - 8]"},
+      {MACHINE_OP_MOVQ, {S(1), X(XMM1)}, 0, "{disp32} movq qword ptr [rbp - 8], xmm1"},
+  };
+}
+
+TEST(Emitter, EveryFormMatchesLlvmMc) {
+  if (test::find_tool("llvm-mc").empty()) GTEST_SKIP() << "llvm-mc missing";
+  std::vector<encoding_case> cases = all_cases();
+  std::vector<std::string> lines;
+  for (const auto& c : cases) lines.push_back(c.llvm);
+  std::vector<std::string> expected = llvm_encodings(lines);
+  ASSERT_EQ(expected.size(), cases.size());
+  for (u64 i = 0; i < cases.size(); ++i) {
+    std::string error;
+    EXPECT_EQ(encode_one(cases[i], &error), expected[i]) << cases[i].llvm << " " << error;
+  }
+}
+
+TEST(Emitter, ForcedLongFormsStillDecodeRight) {
+  // Forms where llvm-mc would pick a shorter encoding: our bytes, and what
+  // the disassembler reads from them.
+  struct row {
+    encoding_case c;
+    const char* bytes;
+    const char* text;
+  };
+  const row rows[] = {
+      {{MACHINE_OP_ADD, {R(R12), I(5)}, 0, ""}, "49 81 C4 05 00 00 00", "add r12, 5"},
+      {{MACHINE_OP_SUB, {R(RSP), I(32)}, 0, ""}, "48 81 EC 20 00 00 00", "sub rsp, 32"},
+      {{MACHINE_OP_LOAD, {R(RAX), S(1)}, 0, ""}, "48 8B 85 F8 FF FF FF", "mov rax, qword ptr [rbp - 8]"},
+      {{MACHINE_OP_LOAD, {R(R9), S(1)}, 0, ""}, "4C 8B 8D F8 FF FF FF", "mov r9, qword ptr [rbp - 8]"},
+      {{MACHINE_OP_LOAD, {R(RAX), M(RSP, 0)}, 0, ""}, "48 8B 84 24 00 00 00 00", "mov rax, qword ptr [rsp]"},
+      {{MACHINE_OP_SETCC, {R(RAX)}, X64_CC_E, ""}, "0F 94 C0", "sete al"},
+      {{MACHINE_OP_SETCC, {R(RSI)}, X64_CC_E, ""}, "40 0F 94 C6", "sete sil"},
+      {{MACHINE_OP_SETCC, {R(R9)}, X64_CC_E, ""}, "41 0F 94 C1", "sete r9b"},
+      {{MACHINE_OP_SHL, {R(RAX), I(1)}, 0, ""}, "48 C1 E0 01", "shl rax, 1"},
+      {{MACHINE_OP_CALL, {Sym("g")}, 0, ""}, "E8 00 00 00 00", "call 0"},
+      {{MACHINE_OP_CALL, {Sym("__imp_g")}, MACHINE_CALL_IMPORT, ""}, "FF 15 00 00 00 00", "call qword ptr [rip]"},
+      {{MACHINE_OP_FCVT, {R(R10), X(XMM0)}, 0, ""}, "F2 4C 0F 2C D0", "cvttsd2si r10, xmm0"},
+      {{MACHINE_OP_FCVT, {R(RAX), X(XMM0, 32)}, 0, ""}, "F3 48 0F 2C C0", "cvttss2si rax, xmm0"},
+      {{MACHINE_OP_FCVT, {X(XMM0), X(XMM1, 32)}, 0, ""}, "F3 0F 5A C1", "cvtss2sd xmm0, xmm1"},
+      {{MACHINE_OP_FCVT, {X(XMM0, 32), X(XMM1)}, 0, ""}, "F2 0F 5A C1", "cvtsd2ss xmm0, xmm1"},
+  };
+  std::string stream;
+  for (const row& r : rows) {
+    std::string bytes = encode_one(r.c);
+    EXPECT_EQ(bytes, r.bytes) << r.text;
+    for (u64 i = 0; i < bytes.size(); i += 3) stream += "0x" + bytes.substr(i, 2) + " ";
+    stream += "\n";
+  }
+  if (test::find_tool("llvm-mc").empty()) GTEST_SKIP() << "llvm-mc missing";
+  auto r = test::run_command({"llvm-mc", "--disassemble", "-triple=x86_64-pc-windows-msvc", "-output-asm-variant=1"},
+                             stream);
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  std::istringstream in(r.out);
+  std::string line;
+  std::vector<std::string> texts;
+  while (std::getline(in, line)) {
+    if (line.find(".text") != std::string::npos || line.empty()) continue;
+    std::string t = line.substr(line.find_first_not_of(" \t"));
+    for (char& ch : t)
+      if (ch == '\t') ch = ' ';
+    texts.push_back(t);
+  }
+  ASSERT_EQ(texts.size(), std::size(rows)) << r.out;
+  for (u64 i = 0; i < texts.size(); ++i) EXPECT_EQ(texts[i], rows[i].text);
+}
+
+TEST(Emitter, SymbolReferencesBecomeFixupsOnTheLastField) {
+  struct row {
+    encoding_case c;
+    u64 field;
+  };
+  const row rows[] = {
+      {{MACHINE_OP_CALL, {Sym("target_fn")}, 0, ""}, 1},
+      {{MACHINE_OP_CALL, {Sym("__imp_target_fn")}, MACHINE_CALL_IMPORT, ""}, 2},
+      {{MACHINE_OP_LOAD, {R(R9), Sym("target_fn")}, 0, ""}, 3},
+      {{MACHINE_OP_FCVT, {X(XMM0), Sym("target_fn")}, 0, ""}, 5},
+      {{MACHINE_OP_JMP, {Sym("target_fn")}, 0, ""}, 1},
+      {{MACHINE_OP_JCC, {Sym("target_fn")}, X64_CC_NE, ""}, 2},
+  };
+  for (const row& r : rows) {
+    std::vector<emitter_fixup> fixups;
+    std::string bytes = encode_one(r.c, nullptr, &fixups);
+    ASSERT_EQ(fixups.size(), 1u);
+    EXPECT_EQ(fixups[0].kind, EMITTER_FIXUP_REL32);
+    EXPECT_EQ(fixups[0].offset, r.field);
+    EXPECT_EQ(fixups[0].addend, 0);
+    EXPECT_EQ(fixups[0].symbol.length, r.c.ops[r.c.ops.size() - 1].name.length);
+    EXPECT_EQ(r.field + 4, bytes.size() / 3 + 1) << bytes;  // the field ends the instruction
+  }
+}
+
+TEST(Emitter, LabelsAcrossBlocksAndFunctions) {
+  module_fixture m;
+  comp_status s;
+  x64_emitter e;
+  ASSERT_EQ(x64_emitter_init(&s, &e, nullptr).code, 0u);
+
+  // first: a call (fixup) and a return, so the second function starts at 6.
+  machine_function* first = m.function("first");
+  machine_block* fb = block(first, "entry");
+  emit(fb, MACHINE_OP_CALL, {Sym("callee")});
+  emit(fb, MACHINE_OP_RET, {});
+  ASSERT_EQ(x64_emitter_emit_function(&s, &e, first).code, 0u);
+  ASSERT_EQ(e.code.size, 6u);
+
+  // second:  entry: jne next        (6 bytes, displacement 0)
+  //          next:  jmp next        (displacement -5)
+  //          back:  je entry; call helper
+  machine_function* second = m.function("second");
+  machine_block* entry = block(second, "entry");
+  machine_block* next = block(second, "next");
+  machine_block* back = block(second, "back");
+  emit(entry, MACHINE_OP_JCC, {L("next")}, X64_CC_NE);
+  emit(next, MACHINE_OP_JMP, {L("next")});
+  emit(back, MACHINE_OP_JCC, {L("entry")}, X64_CC_E);
+  emit(back, MACHINE_OP_CALL, {Sym("helper")});
+  ASSERT_EQ(x64_emitter_emit_function(&s, &e, second).code, 0u) << s.message.data;
+  EXPECT_EQ(hex(e.code.data + 6, e.code.size - 6),
+            "0F 85 00 00 00 00 E9 FB FF FF FF 0F 84 EF FF FF FF E8 00 00 00 00");
+  ASSERT_EQ(e.fixups.count, 2u);
+  EXPECT_EQ(vector_get<emitter_fixup>(&e.fixups, 0)->offset, 1u);
+  EXPECT_EQ(vector_get<emitter_fixup>(&e.fixups, 1)->offset, 6u + 18u);
+  EXPECT_TRUE(sv_equal(vector_get<emitter_fixup>(&e.fixups, 1)->symbol, sv("helper")));
+  EXPECT_EQ(x64_emitter_finalize_section(&s, &e).code, 0u);
+  EXPECT_EQ(x64_emitter_finalize_section(&s, nullptr).code, 2u);
+  x64_emitter_dispose(&e);
+  x64_emitter_dispose(&e);
+}
+
+TEST(Emitter, RefusedFormsFailWithStatus9) {
+  struct row {
+    encoding_case c;
+    const char* message;
+  };
+  const row rows[] = {
+      {{MACHINE_OP_RESERVED, {}, 0, ""}, "unsupported x64 machine instruction"},
+      {{MACHINE_OP_INVALID, {}, 0, ""}, "unsupported x64 machine instruction"},
+      {{99, {}, 0, ""}, "unsupported x64 machine instruction"},
+      {{MACHINE_OP_MOVQ, {R(RAX), R(RBX)}, 0, ""}, "unsupported x64 machine instruction"},
+      {{MACHINE_OP_TEST, {R(RAX), I(1LL << 40)}, 0, ""}, "unsupported x64 opcode"},
+      {{MACHINE_OP_FCVT, {X(XMM0), I(1)}, 0, ""}, "unsupported fcvt form"},
+      {{MACHINE_OP_SHL, {R(RAX), R(RDX)}, 0, ""}, "unsupported shift operand"},
+      {{MACHINE_OP_STORE, {Sym("g"), I(1)}, 0, ""}, "unsupported memory transfer"},
+      {{MACHINE_OP_STORE, {R(RAX), R(RBX)}, 0, ""}, "unsupported memory transfer"},
+      {{MACHINE_OP_LOAD, {R(RAX)}, 0, ""}, "memory transfer requires two operands"},
+      {{MACHINE_OP_MOV, {R(RAX)}, 0, ""}, "mov requires two operands"},
+      {{MACHINE_OP_MOV, {X(XMM0), R(RAX)}, 0, ""}, "unsupported mov form"},
+      {{MACHINE_OP_MOV, {S(1), I(1LL << 33)}, 0, ""}, "immediate does not fit a 32-bit field"},
+      {{MACHINE_OP_ADD, {R(RAX), I(1LL << 40)}, 0, ""}, "immediate does not fit a 32-bit field"},
+      {{MACHINE_OP_PUSH, {I(1)}, 0, ""}, "push requires register operand"},
+      {{MACHINE_OP_POP, {X(XMM0)}, 0, ""}, "pop requires register operand"},
+      {{MACHINE_OP_SETCC, {S(1)}, X64_CC_E, ""}, "setcc requires register destination"},
+      {{MACHINE_OP_SETCC, {}, X64_CC_E, ""}, "setcc requires target"},
+      {{MACHINE_OP_JMP, {}, 0, ""}, "jmp requires target"},
+      {{MACHINE_OP_JCC, {}, 0, ""}, "jcc requires target"},
+      {{MACHINE_OP_CALL, {}, 0, ""}, "call requires target"},
+      {{MACHINE_OP_CALL, {I(5)}, 0, ""}, "unsupported branch target"},
+      {{MACHINE_OP_JMP, {L("nowhere")}, 0, ""}, "unknown local label"},
+      {{MACHINE_OP_IMUL, {S(1), R(RAX)}, 0, ""}, "unsupported imul form"},
+      {{MACHINE_OP_DIV, {I(3)}, 0, ""}, "unsupported div/idiv operand"},
+      {{MACHINE_OP_FMOV, {X(XMM0), R(RAX)}, 0, ""}, "unsupported sse form"},
+      {{MACHINE_OP_FADD, {S(1), X(XMM0)}, 0, ""}, "unsupported sse form"},
+      {{MACHINE_OP_FNEG, {X(XMM0)}, 0, ""}, "unsupported x64 opcode"},
+      {{MACHINE_OP_FNEG, {R(RAX)}, 0, ""}, "fneg requires xmm operand"},
+      {{MACHINE_OP_LOAD, {R(RAX), S(42)}, 0, ""}, "unknown stack slot"},
+      {{MACHINE_OP_ADD, {V(3), I(1)}, 0, ""}, "virtual register reached the emitter"},
+      {{MACHINE_OP_LOAD, {R(RAX), MV(3, 0)}, 0, ""}, "virtual register reached the emitter"},
+      {{MACHINE_OP_ADD, {R(0), I(1)}, 0, ""}, "unsupported x64 machine instruction"},
+  };
+  for (const row& r : rows) {
+    std::string error;
+    EXPECT_EQ(encode_one(r.c, &error), "") << r.message;
+    EXPECT_EQ(error, r.message);
+  }
+}
+
+TEST(Emitter, FailureInMeasurementWritesNothing) {
+  module_fixture m;
+  machine_function* f = m.function("f");
+  machine_block* b = block(f, "entry");
+  emit(b, MACHINE_OP_NOP, {});
+  emit(b, MACHINE_OP_RESERVED, {});
+  comp_status s;
+  x64_emitter e;
+  x64_emitter_init(&s, &e, nullptr);
+  s = x64_emitter_emit_function(&s, &e, f);
+  EXPECT_EQ(s.code, 9u);
+  EXPECT_EQ(e.code.size, 0u);
+  EXPECT_EQ(emitter_instruction_size(f, instr_at(b, 1)), 0u);
+  EXPECT_EQ(emitter_instruction_size(f, instr_at(b, 0)), 1u);
+  EXPECT_EQ(x64_emitter_emit_function(&s, &e, nullptr).code, 2u);
+  EXPECT_EQ(x64_emitter_init(&s, nullptr, nullptr).code, 2u);
+  x64_emitter_dispose(&e);
+}
+
+// Narrow stores must not touch their neighbours, narrow loads extend by the
+// requested signedness, and the whole thing runs: main computes 42 through
+// byte, word and doubleword slots, a loop, a float conversion from memory
+// and a call, and returns it as the exit code.
+TEST(Emitter, ProgramRunsUnderWine) {
+  if (test::find_tool("lld-link").empty() || test::wine_binary().empty()) GTEST_SKIP() << "lld-link or wine missing";
+  module_fixture m;
+  comp_status s;
+  machine_function* helper = m.function("helper");
+  machine_block* hb = block(helper, "helper_entry");
+  emit(hb, MACHINE_OP_LEA, {R(RAX), M(RCX, 3)});  // rax = rcx + 3
+  emit(hb, MACHINE_OP_RET, {});
+
+  machine_function* f = m.function("main");
+  u32 id;
+  machine_function_add_stack_slot(&s, f, 8, 8, 0, &id);  // slot 1 at rbp-8
+  machine_function_find_stack_slot(f, id)->offset = -8;
+  machine_function_add_stack_slot(&s, f, 8, 8, 0, &id);  // slot 2 at rbp-16
+  machine_function_find_stack_slot(f, id)->offset = -16;
+  machine_block* entry = block(f, "entry");
+  machine_block* loop = block(f, "loop");
+  machine_block* done = block(f, "done");
+  machine_block* bad = block(f, "bad");
+  emit(entry, MACHINE_OP_PUSH, {R(RBP)});
+  emit(entry, MACHINE_OP_MOV, {R(RBP), R(RSP)});
+  emit(entry, MACHINE_OP_SUB, {R(RSP), I(48)});
+  emit(entry, MACHINE_OP_STORE, {S(1), I(-1)});              // all eight bytes 0xFF
+  emit(entry, MACHINE_OP_STORE, {SW(1, 8), I(0x80)});       // low byte only
+  emit(entry, MACHINE_OP_LOAD, {R(RAX), S(1)});             // 0xFFFFFFFFFFFFFF80
+  emit(entry, MACHINE_OP_MOV, {R(RCX), I(-128)});
+  emit(entry, MACHINE_OP_CMP, {R(RAX), R(RCX)});
+  emit(entry, MACHINE_OP_JCC, {L("bad")}, X64_CC_NE);
+  emit(entry, MACHINE_OP_LOAD, {R(RAX), SW(1, 8)}, EMITTER_LOAD_SIGN_EXTEND);  // -128
+  emit(entry, MACHINE_OP_CMP, {R(RAX), R(RCX)});
+  emit(entry, MACHINE_OP_JCC, {L("bad")}, X64_CC_NE);
+  emit(entry, MACHINE_OP_LOAD, {R(RAX), SW(1, 16)});         // zero-extended 0xFF80
+  emit(entry, MACHINE_OP_CMP, {R(RAX), I(0xFF80)});
+  emit(entry, MACHINE_OP_JCC, {L("bad")}, X64_CC_NE);
+  emit(entry, MACHINE_OP_STORE, {SW(1, 32), I(7)});          // low dword 7, high dword stays 0xFFFFFFFF
+  emit(entry, MACHINE_OP_LOAD, {R(RAX), SW(1, 32)});
+  emit(entry, MACHINE_OP_CMP, {R(RAX), I(7)});
+  emit(entry, MACHINE_OP_JCC, {L("bad")}, X64_CC_NE);
+  emit(entry, MACHINE_OP_LOAD, {R(RAX), MW(RBP, -4, 32)}, EMITTER_LOAD_SIGN_EXTEND);  // high dword: -1
+  emit(entry, MACHINE_OP_CMP, {R(RAX), I(-1)});
+  emit(entry, MACHINE_OP_JCC, {L("bad")}, X64_CC_NE);
+  // Loop: rbx counts 1..6 and slot 2 sums them (21).
+  emit(entry, MACHINE_OP_PUSH, {R(RBX)});
+  emit(entry, MACHINE_OP_MOV, {R(RBX), I(0)});
+  emit(entry, MACHINE_OP_STORE, {S(2), I(0)});
+  emit(loop, MACHINE_OP_ADD, {R(RBX), I(1)});
+  emit(loop, MACHINE_OP_LOAD, {R(RAX), S(2)});
+  emit(loop, MACHINE_OP_ADD, {R(RAX), R(RBX)});
+  emit(loop, MACHINE_OP_STORE, {S(2), R(RAX)});
+  emit(loop, MACHINE_OP_CMP, {R(RBX), I(6)});
+  emit(loop, MACHINE_OP_JCC, {L("loop")}, X64_CC_L);
+  // 21 through a double from memory: cvtsi2sd, then *2 and back: 42.
+  emit(done, MACHINE_OP_FCVT, {X(XMM0), S(2)});
+  emit(done, MACHINE_OP_FADD, {X(XMM0), X(XMM0)});
+  emit(done, MACHINE_OP_FCVT, {R(RCX), X(XMM0)});
+  emit(done, MACHINE_OP_SUB, {R(RCX), I(3)});
+  emit(done, MACHINE_OP_SUB, {R(RSP), I(40)});
+  emit(done, MACHINE_OP_CALL, {Sym("helper")});  // adds 3 back
+  emit(done, MACHINE_OP_ADD, {R(RSP), I(40)});
+  emit(done, MACHINE_OP_POP, {R(RBX)});
+  emit(done, MACHINE_OP_MOV, {R(RSP), R(RBP)});
+  emit(done, MACHINE_OP_POP, {R(RBP)});
+  emit(done, MACHINE_OP_RET, {});
+  emit(bad, MACHINE_OP_MOV, {R(RAX), I(1)});
+  emit(bad, MACHINE_OP_MOV, {R(RSP), R(RBP)});
+  emit(bad, MACHINE_OP_POP, {R(RBP)});
+  emit(bad, MACHINE_OP_RET, {});
+
+  x64_emitter e;
+  x64_emitter_init(&s, &e, nullptr);
+  ASSERT_EQ(x64_emitter_emit_function(&s, &e, helper).code, 0u);
+  u64 main_offset = e.code.size;
+  ASSERT_EQ(x64_emitter_emit_function(&s, &e, f).code, 0u) << s.message.data;
+
+  coff_object obj;
+  coff_object_init(&s, &obj, nullptr, COFF_MACHINE_AMD64);
+  coff_section* text = coff_object_add_section(&obj, ".text", COFF_SECTION_TEXT);
+  byte_buffer_append(&s, &text->data, e.code.data, e.code.size);
+  coff_symbol sym{};
+  std::memcpy(sym.short_name, "helper", 6);
+  sym.section_number = 1;
+  sym.type = COFF_SYM_TYPE_FUNCTION;
+  sym.storage_class = COFF_SYM_CLASS_EXTERNAL;
+  i32 helper_index = coff_object_add_symbol(&obj, &sym);
+  std::memset(sym.short_name, 0, 8);
+  std::memcpy(sym.short_name, "main", 4);
+  sym.value = static_cast<u32>(main_offset);
+  coff_object_add_symbol(&obj, &sym);
+  for (u64 i = 0; i < e.fixups.count; ++i) {
+    const emitter_fixup* fx = vector_get<emitter_fixup>(&e.fixups, i);
+    ASSERT_TRUE(sv_equal(fx->symbol, sv("helper")));
+    coff_relocation r{static_cast<u32>(fx->offset), static_cast<u32>(helper_index), COFF_REL_AMD64_REL32};
+    coff_object_add_relocation(&s, &obj, 0, &r);
+  }
+  x64_emitter_dispose(&e);
+  std::string dir = test::scratch_dir();
+  std::string path = dir + "/emitted.obj";
+  string_view p = sv(path.c_str());
+  ASSERT_EQ(coff_writer_write_object(&s, nullptr, &obj, &p).code, 0u);
+  coff_object_dispose(&obj);
+  std::string exe = dir + "/emitted.exe";
+  auto link = test::run_command({"lld-link", "/nologo", "/entry:main", "/subsystem:console", "/out:" + exe, path});
+  ASSERT_EQ(link.exit_code, 0) << link.out << link.err;
+  auto run = test::run_wine(exe);
+  EXPECT_EQ(run.exit_code, 42) << run.err;
+}
+
+}  // namespace
+}  // namespace korvex
