@@ -1,0 +1,542 @@
+#include "linker/linker64.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <utility>
+#include <vector>
+
+namespace korvex {
+
+namespace {
+
+string_view view_of(const char* text) { return zoz_linker_internal_sv_from_cstr(text); }
+
+bool options_image_is_dll(const zoz_linker* linker) { return linker->options.image_kind == 1; }
+
+}  // namespace
+
+// ---- Lifecycle ----
+
+static zoz_result zoz_linker_copy_output_path(zoz_linker* linker) {
+  std::free(linker->image.output_path);
+  linker->image.output_path = nullptr;
+  string_view path = linker->options.output_path;
+  char* copy = path.data && path.length ? zoz_linker_internal_strdup_sv(path) : zoz_linker_internal_strdup_cstr("MELDAN.exe");
+  if (!copy) {
+    linker->image.output_path = zoz_linker_internal_strdup_cstr("");
+    return ZOZ_NO_MEMORY;
+  }
+  linker->image.output_path = copy;
+  return ZOZ_OK;
+}
+
+zoz_result zoz_linker_init(zoz_linker* linker, const void* target_description, const zoz_linker_options* options,
+                           arena* allocator, diagnostic_sink* diagnostics) {
+  if (!linker || !options) return ZOZ_INVALID_ARGUMENT;
+  std::memset(linker, 0, sizeof *linker);
+  linker->target = target_description;
+  linker->options = *options;
+  linker->allocator = allocator;
+  linker->diagnostics = diagnostics;
+  zoz_result r = zoz_linker_internal_vector_init(&linker->objects, sizeof(zoz_object_file*), allocator, 0);
+  if (r == ZOZ_OK) r = zoz_linker_internal_vector_init(&linker->archives, sizeof(zoz_archive*), allocator, 0);
+  if (r == ZOZ_OK) r = zoz_link_symbols_init(&linker->symbols, allocator);
+  if (r == ZOZ_OK) r = zoz_relocation_context_init(&linker->relocations, allocator, diagnostics);
+  if (r == ZOZ_OK) r = zoz_import_table_init(&linker->imports, allocator);
+  if (r == ZOZ_OK) r = zoz_linker_internal_vector_init(&linker->exports, sizeof(zoz_export), allocator, 0);
+  if (r == ZOZ_OK) r = zoz_pe_image_init(&linker->image, target_description, allocator);
+  if (r != ZOZ_OK) {
+    zoz_linker_destroy(linker);
+    return r;
+  }
+  return zoz_linker_copy_output_path(linker);
+}
+
+void zoz_linker_destroy(zoz_linker* linker) {
+  if (!linker) return;
+  zoz_pe_image_destroy(&linker->image);
+  zoz_linker_clear_exports(linker);
+  zoz_linker_internal_vector_destroy(&linker->exports);
+  zoz_import_table_destroy(&linker->imports);
+  zoz_relocation_context_destroy(&linker->relocations);
+  zoz_link_symbols_destroy(&linker->symbols);
+  zoz_linker_internal_vector_destroy(&linker->objects);
+  zoz_linker_internal_vector_destroy(&linker->archives);
+  zoz_linker_internal_pointer_set_destroy(&linker->object_set);
+  if (linker->thunk_object) {
+    zoz_object_file_destroy(linker->thunk_object);
+    std::free(linker->thunk_object);
+  }
+  std::memset(linker, 0, sizeof *linker);
+}
+
+bool zoz_linker_has_object(const zoz_linker* linker, const zoz_object_file* object) {
+  return linker && zoz_linker_internal_pointer_set_contains(&linker->object_set, object);
+}
+
+zoz_result zoz_linker_add_object(zoz_linker* linker, zoz_object_file* object) {
+  if (!linker || !object) return ZOZ_INVALID_ARGUMENT;
+  if (zoz_linker_has_object(linker, object)) return ZOZ_OK;
+  zoz_result r = zoz_linker_internal_vector_reserve(&linker->objects, linker->objects.count + 1);
+  if (r == ZOZ_OK) r = zoz_linker_internal_pointer_set_add(&linker->object_set, object, 0, nullptr);
+  if (r == ZOZ_OK) r = zoz_linker_internal_vector_push(&linker->objects, &object);
+  return r;
+}
+
+zoz_result zoz_linker_add_library(zoz_linker* linker, zoz_archive* archive) {
+  if (!linker || !archive) return ZOZ_INVALID_ARGUMENT;
+  for (u64 i = 0; i < linker->archives.count; ++i)
+    if (*zoz_vector_at<zoz_archive*>(&linker->archives, i) == archive) return ZOZ_OK;
+  return zoz_linker_internal_vector_push(&linker->archives, &archive);
+}
+
+// ---- Exports ----
+
+zoz_result zoz_linker_add_export(zoz_linker* linker, const string_view* symbol, const string_view* export_name,
+                                 u32 ordinal, u8 has_ordinal) {
+  if (!linker || !symbol || !export_name || symbol->length == 0 || export_name->length == 0 || !symbol->data ||
+      !export_name->data)
+    return ZOZ_INVALID_ARGUMENT;
+  zoz_export record;
+  record.symbol = zoz_linker_internal_strdup_sv(*symbol);
+  record.export_name = record.symbol ? zoz_linker_internal_strdup_sv(*export_name) : nullptr;
+  record.ordinal = ordinal;
+  record.has_ordinal = has_ordinal;
+  zoz_result r = record.export_name ? zoz_linker_internal_vector_push(&linker->exports, &record) : ZOZ_NO_MEMORY;
+  if (r != ZOZ_OK) {
+    std::free(record.symbol);
+    std::free(record.export_name);
+  }
+  return r;
+}
+
+zoz_result zoz_linker_clear_exports(zoz_linker* linker) {
+  if (!linker) return ZOZ_INVALID_ARGUMENT;
+  for (u64 i = 0; i < linker->exports.count; ++i) {
+    auto* record = zoz_vector_at<zoz_export>(&linker->exports, i);
+    std::free(record->symbol);
+    std::free(record->export_name);
+  }
+  linker->exports.count = 0;
+  return ZOZ_OK;
+}
+
+string_view zoz_linker_output_basename(const char* image_path) {
+  if (!image_path || !*image_path) return view_of("MELDAN.dll");
+  const char* start = image_path;
+  for (const char* p = image_path; *p; ++p)
+    if (*p == '/' || *p == '\\') start = p + 1;
+  return view_of(start);
+}
+
+zoz_result zoz_linker_append_export_table(zoz_linker* linker) {
+  if (!linker) return ZOZ_INVALID_ARGUMENT;
+  zoz_pe_image* image = &linker->image;
+  u64 n = linker->exports.count;
+  if (!options_image_is_dll(linker) || n == 0) return zoz_linker_image_set_directory(image, 0, 0, 0);
+
+  std::vector<u32> ordinals(n);
+  u32 lowest = ~0u, highest = 0;
+  for (u64 i = 0; i < n; ++i) {
+    const auto* record = zoz_vector_at<zoz_export>(&linker->exports, i);
+    u64 ordinal = record->has_ordinal ? record->ordinal : i + 1;
+    if (ordinal == 0) ordinal = 1;
+    if (ordinal > 0xFFFF) {
+      zoz_linker_report("export '%s' has ordinal %llu, above 65535", record->export_name,
+                        static_cast<unsigned long long>(ordinal));
+      return ZOZ_LINK_ERROR;
+    }
+    ordinals[i] = static_cast<u32>(ordinal);
+    lowest = std::min(lowest, ordinals[i]);
+    highest = std::max(highest, ordinals[i]);
+  }
+  u64 count = highest - lowest + 1;
+
+  u32 next_rva = zoz_linker_image_next_section_rva(image);
+  zoz_pe_section* section = nullptr;
+  zoz_result r = zoz_linker_image_ensure_section(image, ZOZ_ROLE_EDATA, ".edata",
+                                                 zoz_linker_internal_section_characteristics_for_role(ZOZ_ROLE_EDATA),
+                                                 &section);
+  if (r != ZOZ_OK) return r;
+  if (!section) return ZOZ_LINK_ERROR;
+  section->characteristics = zoz_linker_internal_section_characteristics_for_role(ZOZ_ROLE_EDATA);
+  section->data.count = 0;
+  if (section->virtual_address == 0) {
+    section->virtual_address = next_rva;
+    section->file_alignment = 512;
+    section->section_alignment = 4096;
+  }
+  u64 va = section->virtual_address;
+  zoz_vector* data = &section->data;
+  u64 eat = 40, names = eat + count * 4, ordinal_table = names + n * 4, dll_name = ordinal_table + n * 2;
+  string_view base_name = zoz_linker_output_basename(image->output_path);
+  r = zoz_linker_internal_vector_append_zeroes(data, dll_name);
+  if (r == ZOZ_OK) r = zoz_linker_internal_vector_append_bytes(data, base_name.data, base_name.length);
+  if (r == ZOZ_OK) r = zoz_linker_internal_vector_append_zeroes(data, 1);
+  if (r != ZOZ_OK) return r;
+
+  // (name offset, ordinal index) per export, sorted by name afterwards.
+  std::vector<std::pair<u64, u16>> name_rows(n);
+  for (u64 i = 0; i < n; ++i) {
+    const auto* record = zoz_vector_at<zoz_export>(&linker->exports, i);
+    const zoz_link_symbol* symbol = zoz_link_symbols_lookup(&linker->symbols, view_of(record->symbol));
+    if (!symbol || symbol->state != ZOZ_SYMBOL_DEFINED || symbol->address == 0) {
+      zoz_linker_report("exported symbol %s is not defined", record->symbol);
+      return ZOZ_LINK_ERROR;
+    }
+    zoz_linker_internal_write_u32(zoz_vector_bytes(data) + eat + 4 * (ordinals[i] - lowest),
+                                  static_cast<u32>(symbol->address));
+    u64 offset = data->count;
+    r = zoz_linker_internal_vector_append_bytes(data, record->export_name, std::strlen(record->export_name) + 1);
+    if (r != ZOZ_OK) return r;
+    name_rows[i] = {offset, static_cast<u16>(ordinals[i] - lowest)};
+  }
+  const u8* bytes = zoz_vector_bytes(data);
+  std::stable_sort(name_rows.begin(), name_rows.end(), [bytes](const auto& a, const auto& b) {
+    return std::strcmp(reinterpret_cast<const char*>(bytes + a.first), reinterpret_cast<const char*>(bytes + b.first)) < 0;
+  });
+  u8* out = zoz_vector_bytes(data);
+  for (u64 i = 0; i < n; ++i) {
+    zoz_linker_internal_write_u32(out + names + 4 * i, static_cast<u32>(va + name_rows[i].first));
+    zoz_linker_internal_write_u16(out + ordinal_table + 2 * i, name_rows[i].second);
+  }
+  zoz_linker_internal_write_u32(out + 12, static_cast<u32>(va + dll_name));
+  zoz_linker_internal_write_u32(out + 16, lowest);
+  zoz_linker_internal_write_u32(out + 20, static_cast<u32>(count));
+  zoz_linker_internal_write_u32(out + 24, static_cast<u32>(n));
+  zoz_linker_internal_write_u32(out + 28, static_cast<u32>(va + eat));
+  zoz_linker_internal_write_u32(out + 32, static_cast<u32>(va + names));
+  zoz_linker_internal_write_u32(out + 36, static_cast<u32>(va + ordinal_table));
+  r = zoz_linker_image_set_directory(image, 0, static_cast<u32>(va), static_cast<u32>(data->count));
+  if (r != ZOZ_OK) return r;
+  return zoz_pe_build_headers(image);
+}
+
+// ---- Map ----
+
+void zoz_linker_build_map_path(const char* image_path, char* buffer, u64 buffer_size) {
+  if (!buffer || buffer_size == 0) return;
+  if (!image_path) image_path = "";
+  const char* dot = std::strrchr(image_path, '.');
+  if (dot)
+    std::snprintf(buffer, buffer_size, "%.*s.map", static_cast<int>(dot - image_path), image_path);
+  else
+    std::snprintf(buffer, buffer_size, "%s.map", image_path);
+}
+
+zoz_result zoz_linker_write_map_file(const zoz_linker* linker, const char* map_path) {
+  if (!linker || !map_path) return ZOZ_INVALID_ARGUMENT;
+  FILE* file = std::fopen(map_path, "w");
+  if (!file) {
+    zoz_linker_report("cannot write map file '%s'", map_path);
+    return ZOZ_FILE_IO;
+  }
+  std::fprintf(file, "MELDAN Linker Map\n");
+  std::fprintf(file, "Output: %s\n\n", linker->image.output_path ? linker->image.output_path : "");
+  std::fprintf(file, "Address      State      Symbol\n");
+  std::fprintf(file, "-----------  ---------  ------------------------------\n");
+  for (u64 i = 0; i < linker->symbols.records.count; ++i) {
+    const zoz_link_symbol* record = zoz_link_symbols_record_at(&linker->symbols, i);
+    const char* state = record->state == ZOZ_SYMBOL_UNRESOLVED ? "unresolved"
+                        : record->state == ZOZ_SYMBOL_DEFINED  ? "defined"
+                        : record->state == ZOZ_SYMBOL_IMPORTED ? "imported"
+                                                               : "multiple";
+    std::fprintf(file, "%08llX  %-9s  %.*s\n", static_cast<unsigned long long>(record->address), state,
+                 static_cast<int>(record->name.length), record->name.data ? record->name.data : "");
+  }
+  std::fclose(file);
+  return ZOZ_OK;
+}
+
+// ---- Link steps ----
+
+static zoz_result zoz_linker_reset_transient_state(zoz_linker* linker) {
+  zoz_link_symbols_destroy(&linker->symbols);
+  zoz_relocation_context_destroy(&linker->relocations);
+  zoz_pe_image_destroy(&linker->image);
+  zoz_linker_import_addresses_reset(&linker->imports);
+  zoz_result r = zoz_link_symbols_init(&linker->symbols, linker->allocator);
+  if (r == ZOZ_OK) r = zoz_relocation_context_init(&linker->relocations, linker->allocator, linker->diagnostics);
+  if (r == ZOZ_OK) r = zoz_pe_image_init(&linker->image, linker->target, linker->allocator);
+  return r;
+}
+
+// "__imp_X" names that the import table will bind: X is registered.
+static bool zoz_linker_name_is_registered_import(const zoz_linker* linker, string_view name) {
+  if (!zoz_linker_internal_sv_starts_with(name, "__imp_") || name.length <= 6) return false;
+  return zoz_import_table_has_symbol(&linker->imports, zoz_linker_internal_sv_make(name.data + 6, name.length - 6));
+}
+
+// Text of a NUL-terminated string inside a section's bytes, bounds-checked.
+static bool zoz_linker_section_string(const zoz_object_section* section, u64 offset, string_view* out) {
+  if (!section || offset >= section->data.count) return false;
+  const char* text = reinterpret_cast<const char*>(zoz_vector_bytes(&section->data)) + offset;
+  const void* nul = std::memchr(text, 0, section->data.count - offset);
+  if (!nul) return false;
+  *out = zoz_linker_internal_sv_make(text, static_cast<u64>(static_cast<const char*>(nul) - text));
+  return out->length != 0;
+}
+
+// The relocation of a section at exactly that offset, or null.
+static const zoz_object_relocation* zoz_linker_relocation_at(const zoz_object_section* section, u64 offset) {
+  for (u64 i = 0; section && i < section->relocations.count; ++i) {
+    const auto* reloc = zoz_vector_at<zoz_object_relocation>(&section->relocations, i);
+    if (reloc->offset == offset) return reloc;
+  }
+  return nullptr;
+}
+
+// A long-form import member names its DLL through the head member it
+// refers to ("_head_<lib>"), whose import descriptor points at the
+// "<lib>_iname" string in the tail member.
+static bool zoz_linker_long_import_dll(const zoz_archive* archive, const zoz_object_file* object, string_view* dll) {
+  for (u64 i = 0; i < object->symbols.count; ++i) {
+    const zoz_object_symbol* symbol = zoz_object_symbol_at(object, i);
+    if (symbol->section_number != 0 || !zoz_linker_internal_sv_starts_with(symbol->name, "_head_")) continue;
+    const zoz_archive_member* head = zoz_archive_member_find_symbol(archive, symbol->name);
+    if (!head) continue;
+    const zoz_object_symbol* head_symbol = zoz_object_symbol_find(&head->object, &symbol->name);
+    if (!head_symbol || head_symbol->section_number <= 0) continue;
+    const zoz_object_section* descriptor = zoz_object_section_at(&head->object, head_symbol->section_number - 1);
+    const zoz_object_relocation* name_reloc = zoz_linker_relocation_at(descriptor, head_symbol->value + 12);
+    if (!name_reloc) continue;
+    const zoz_object_symbol* iname = zoz_object_symbol_at(&head->object, name_reloc->symbol_index);
+    if (!iname || iname->name.length == 0) continue;
+    const zoz_archive_member* tail = zoz_archive_member_find_symbol(archive, iname->name);
+    if (!tail) continue;
+    const zoz_object_symbol* tail_symbol = zoz_object_symbol_find(&tail->object, &iname->name);
+    if (!tail_symbol || tail_symbol->section_number <= 0) continue;
+    if (zoz_linker_section_string(zoz_object_section_at(&tail->object, tail_symbol->section_number - 1),
+                                  tail_symbol->value, dll))
+      return true;
+  }
+  return false;
+}
+
+// A pulled-in archive member that defines "__imp_X" inside an ".idata"
+// section is a long-form import member: its import slot would be replaced
+// with the rest of the input import data, so the import is registered in
+// the import table instead, which then owns "__imp_X".
+static zoz_result zoz_linker_register_long_import_member(zoz_linker* linker, const zoz_archive* archive,
+                                                         const zoz_object_file* object) {
+  for (u64 i = 0; i < object->symbols.count; ++i) {
+    const zoz_object_symbol* symbol = zoz_object_symbol_at(object, i);
+    if (symbol->binding == ZOZ_BIND_LOCAL || symbol->section_number <= 0 ||
+        !zoz_linker_internal_sv_starts_with(symbol->name, "__imp_") || symbol->name.length <= 6)
+      continue;
+    const zoz_object_section* slot_section = zoz_object_section_at(object, symbol->section_number - 1);
+    if (slot_section->kind != ZOZ_KIND_IMPORT) continue;
+
+    string_view dll;
+    if (!zoz_linker_long_import_dll(archive, object, &dll)) {
+      zoz_linker_report("%s: import member defines %s but its DLL name cannot be found", object->name.data,
+                        symbol->name.data);
+      return ZOZ_LINK_ERROR;
+    }
+    string_view name = zoz_linker_internal_sv_make(symbol->name.data + 6, symbol->name.length - 6);
+    const zoz_object_relocation* slot_reloc = zoz_linker_relocation_at(slot_section, symbol->value);
+    zoz_result r;
+    if (slot_reloc) {
+      // The slot points at a hint/name record: u16 hint, then the name.
+      const zoz_object_symbol* target = zoz_object_symbol_at(object, slot_reloc->symbol_index);
+      string_view import_name;
+      u64 prior = symbol->value + 4 <= slot_section->data.count
+                      ? zoz_linker_internal_read_u32(zoz_vector_bytes(&slot_section->data) + symbol->value)
+                      : 0;
+      if (!target || target->section_number <= 0 ||
+          !zoz_linker_section_string(zoz_object_section_at(object, target->section_number - 1),
+                                     target->value + prior + 2, &import_name)) {
+        zoz_linker_report("%s: import member for %s has no readable import name", object->name.data,
+                          symbol->name.data);
+        return ZOZ_MALFORMED;
+      }
+      if (!zoz_linker_internal_sv_equals(import_name, name)) {
+        zoz_linker_report("%s: import member binds %s to the differently named DLL function %.*s, which is not supported",
+                          object->name.data, symbol->name.data, static_cast<int>(import_name.length), import_name.data);
+        return ZOZ_LINK_ERROR;
+      }
+      r = zoz_import_table_add_symbol(&linker->imports, &dll, &name, 0, 0);
+    } else {
+      // No hint/name record: an import by ordinal (top bit of the slot set).
+      u64 value = symbol->value + 8 <= slot_section->data.count
+                      ? zoz_linker_internal_read_u64(zoz_vector_bytes(&slot_section->data) + symbol->value)
+                      : 0;
+      if (!(value >> 63)) {
+        zoz_linker_report("%s: import member for %s has neither an import name nor an ordinal", object->name.data,
+                          symbol->name.data);
+        return ZOZ_MALFORMED;
+      }
+      r = zoz_import_table_add_symbol(&linker->imports, &dll, &name, static_cast<u16>(value), 1);
+    }
+    if (r != ZOZ_OK) return r;
+  }
+  return ZOZ_OK;
+}
+
+// Binds a name through a short import record of some archive: the import is
+// registered, and a plain code name also gets a jump thunk.
+static zoz_result zoz_linker_bind_short_import(zoz_linker* linker, string_view name, bool* bound) {
+  *bound = false;
+  for (u64 a = 0; a < linker->archives.count; ++a) {
+    const zoz_archive* archive = *zoz_vector_at<zoz_archive*>(&linker->archives, a);
+    const zoz_archive_import* import = zoz_archive_import_find(archive, name);
+    if (!import) continue;
+    if (!import->by_ordinal && !zoz_linker_internal_sv_equals(import->import_name, import->symbol)) {
+      zoz_linker_report("%s: import %s is exported by %s as %s; decorated import names are not supported",
+                        archive->path.data, import->symbol.data, import->dll.data, import->import_name.data);
+      return ZOZ_LINK_ERROR;
+    }
+    zoz_result r = zoz_import_table_add_symbol(&linker->imports, &import->dll, &import->symbol,
+                                               import->hint_or_ordinal, import->by_ordinal);
+    if (r == ZOZ_OK && zoz_linker_internal_sv_equals(name, import->symbol)) r = zoz_linker_import_thunk_add(linker, name);
+    if (r != ZOZ_OK) return r;
+    *bound = true;
+    return ZOZ_OK;
+  }
+  return ZOZ_OK;
+}
+
+// Pulls archive members in until no unresolved name finds a new one.
+static zoz_result zoz_linker_resolve_archives(zoz_linker* linker) {
+  for (;;) {
+    zoz_result r = zoz_link_symbols_resolve(&linker->symbols, &linker->objects);
+    if (r != ZOZ_OK && r != ZOZ_LINK_ERROR) return r;
+    bool changed = false;
+    // Records created while members join are looked at in the next pass.
+    u64 record_count = linker->symbols.records.count;
+    for (u64 i = 0; i < record_count; ++i) {
+      zoz_link_symbol* record = zoz_link_symbols_record_at(&linker->symbols, i);
+      if (record->state != ZOZ_SYMBOL_UNRESOLVED) continue;
+      // Registered imports are bound by the import table, not by members.
+      if (zoz_linker_name_is_registered_import(linker, record->name)) continue;
+      bool handled = false;
+      for (u64 a = 0; a < linker->archives.count && !handled; ++a) {
+        const zoz_archive* archive = *zoz_vector_at<zoz_archive*>(&linker->archives, a);
+        zoz_archive_member* member = zoz_archive_member_find_symbol(archive, record->name);
+        if (!member || zoz_linker_has_object(linker, &member->object)) continue;
+        r = zoz_linker_add_object(linker, &member->object);
+        if (r == ZOZ_OK) r = zoz_linker_register_long_import_member(linker, archive, &member->object);
+        if (r != ZOZ_OK) return r;
+        changed = handled = true;
+      }
+      if (handled) continue;
+      r = zoz_linker_bind_short_import(linker, record->name, &handled);
+      if (r != ZOZ_OK) return r;
+      if (handled) {
+        changed = true;
+        continue;
+      }
+      // A registered by-name import that only a pulled-in member calls.
+      if (zoz_import_table_has_symbol(&linker->imports, record->name)) {
+        r = zoz_linker_import_thunk_add(linker, record->name);
+        if (r != ZOZ_OK) return r;
+        changed = true;
+      }
+    }
+    if (!changed) return ZOZ_OK;
+  }
+}
+
+static void zoz_linker_assign_symbol_addresses(zoz_linker* linker) {
+  for (u64 i = 0; i < linker->symbols.records.count; ++i) {
+    zoz_link_symbol* record = zoz_link_symbols_record_at(&linker->symbols, i);
+    record->address = 0;
+    if (record->state != ZOZ_SYMBOL_DEFINED || !record->object) continue;
+    const zoz_object_symbol* symbol = zoz_object_symbol_at(record->object, record->symbol_index);
+    if (!symbol || symbol->section_number <= 0) continue;
+    const zoz_section_placement* placement =
+        zoz_linker_section_placement_find(&linker->image, record->object, static_cast<u32>(symbol->section_number));
+    if (placement) record->address = placement->rva + symbol->value;
+  }
+}
+
+static void zoz_linker_update_imported_symbols(zoz_linker* linker) {
+  for (u64 i = 0; i < linker->symbols.records.count; ++i) {
+    zoz_link_symbol* record = zoz_link_symbols_record_at(&linker->symbols, i);
+    u32 slot = 0;
+    if (zoz_linker_import_address_lookup(&linker->imports, record->name, &slot)) {
+      record->state = ZOZ_SYMBOL_IMPORTED;
+      record->address = slot;
+    }
+  }
+}
+
+static zoz_result zoz_linker_select_entry(zoz_linker* linker) {
+  string_view candidates[4] = {linker->options.entry_symbol, view_of("main"), view_of("_start"), view_of("start")};
+  for (const string_view& name : candidates) {
+    if (!name.data || name.length == 0) continue;
+    const zoz_link_symbol* record = zoz_link_symbols_lookup(&linker->symbols, name);
+    if (record && record->state == ZOZ_SYMBOL_DEFINED && record->address != 0) {
+      linker->image.entry_point = static_cast<u32>(record->address);
+      return ZOZ_OK;
+    }
+  }
+  // A DLL without an entry routine gets entry point 0: the loader then calls
+  // nothing, where the start of the code would run arbitrary code.
+  if (options_image_is_dll(linker)) {
+    linker->image.entry_point = 0;
+    return ZOZ_OK;
+  }
+  const zoz_pe_section* code = zoz_linker_image_find_section_const(&linker->image, ZOZ_ROLE_TEXT);
+  if (!code) {
+    zoz_linker_report("no entry point and no code section");
+    return ZOZ_LINK_ERROR;
+  }
+  linker->image.entry_point = code->virtual_address;
+  return ZOZ_OK;
+}
+
+static zoz_result zoz_linker_validate_final_symbols(const zoz_linker* linker) {
+  size_t errors = 0;
+  for (u64 i = 0; i < linker->symbols.records.count; ++i) {
+    const zoz_link_symbol* record = zoz_link_symbols_record_at(&linker->symbols, i);
+    if (record->state != ZOZ_SYMBOL_UNRESOLVED && record->state != ZOZ_SYMBOL_MULTIPLE) continue;
+    std::fprintf(stderr, "linker: %s symbol %.*s\n",
+                 record->state == ZOZ_SYMBOL_UNRESOLVED ? "unresolved" : "multiple-defined",
+                 static_cast<int>(record->name.length), record->name.data ? record->name.data : "");
+    ++errors;
+  }
+  if (errors == 0) return ZOZ_OK;
+  std::fprintf(stderr, "linker: %zu final symbol error(s)\n", errors);
+  return ZOZ_LINK_ERROR;
+}
+
+zoz_result zoz_linker_link_executable(zoz_linker* linker) {
+  if (!linker) return ZOZ_INVALID_ARGUMENT;
+  zoz_result r = zoz_linker_reset_transient_state(linker);
+  if (r == ZOZ_OK) r = zoz_linker_copy_output_path(linker);
+  if (r != ZOZ_OK) return r;
+  zoz_pe_image* image = &linker->image;
+  image->image_base = linker->options.image_base ? linker->options.image_base : 0x140000000ull;
+  image->subsystem = linker->options.subsystem ? linker->options.subsystem : 3;
+  image->image_kind = linker->options.image_kind;
+  if (linker->options.stack_reserve) image->stack_reserve = linker->options.stack_reserve;
+
+  r = zoz_linker_add_import_thunk_object(linker);
+  if (r == ZOZ_OK) r = zoz_linker_resolve_archives(linker);
+  if (r != ZOZ_OK) return r;
+  u32 replace = 0;
+  if (linker->imports.dlls.count) replace |= ZOZ_LAYOUT_REPLACE_IDATA;
+  if (options_image_is_dll(linker) && linker->exports.count) replace |= ZOZ_LAYOUT_REPLACE_EDATA;
+  r = zoz_pe_layout_sections(image, &linker->objects, replace);
+  if (r != ZOZ_OK) return r;
+  zoz_linker_assign_symbol_addresses(linker);
+  r = zoz_linker_collect_relocations(linker);
+  if (r == ZOZ_OK) r = zoz_import_table_build(&linker->imports, image);
+  if (r != ZOZ_OK) return r;
+  zoz_linker_update_imported_symbols(linker);
+  r = zoz_linker_validate_final_symbols(linker);
+  if (r == ZOZ_OK) r = zoz_linker_append_export_table(linker);
+  if (r == ZOZ_OK) r = zoz_linker_select_entry(linker);
+  if (r == ZOZ_OK) r = zoz_relocation_apply_all(&linker->relocations, image, &linker->symbols, &linker->imports);
+  if (r == ZOZ_OK) r = zoz_pe_build_headers(image);
+  if (r == ZOZ_OK) r = zoz_pe_write_file(image, nullptr);
+  if (r != ZOZ_OK || !linker->options.emit_map) return r;
+  char map_path[1024];
+  zoz_linker_build_map_path(image->output_path, map_path, sizeof map_path);
+  return zoz_linker_write_map_file(linker, map_path);
+}
+
+}  // namespace korvex

@@ -1,0 +1,75 @@
+// The link driver: the linker record that owns one link's symbol table,
+// relocations, imports, exports and image, and the operation that turns the
+// added objects and archives into a PE32+ executable or DLL on disk. Also the
+// export directory and the linker map.
+#pragma once
+
+#include "linker/archive64.h"
+#include "linker/import_table64.h"
+#include "linker/relocation64.h"
+#include "linker/symbol_resolution64.h"
+
+namespace korvex {
+
+struct diagnostic_sink;
+
+struct zoz_linker_options {
+  string_view output_path;   // empty: "MELDAN.exe"
+  string_view entry_symbol;  // may be empty
+  u64 image_base;            // 0: 0x140000000
+  u32 subsystem;             // 0: 3 (console)
+  u64 stack_reserve;         // 0: 0x100000
+  u32 image_kind;            // 1 = DLL, else executable
+  u8 emit_map;               // 1 = also write a map file
+};
+
+struct zoz_export {
+  char* symbol;       // the defined symbol whose address is exported
+  char* export_name;  // the name it is exported under
+  u32 ordinal;
+  u8 has_ordinal;
+};
+
+struct zoz_linker {
+  zoz_vector objects;   // zoz_object_file*, in the order added (not owned)
+  zoz_vector archives;  // zoz_archive*, in the order added (not owned)
+  zoz_link_symbols symbols;
+  zoz_relocation_context relocations;
+  zoz_import_table imports;
+  zoz_vector exports;  // zoz_export
+  zoz_pe_image image;
+  zoz_linker_options options;
+  arena* allocator;
+  diagnostic_sink* diagnostics;
+  const void* target;
+  zoz_object_file* thunk_object;  // ":import-thunks:", owned
+  zoz_pointer_set object_set;     // membership index of `objects`
+};
+
+zoz_result zoz_linker_init(zoz_linker* linker, const void* target_description, const zoz_linker_options* options,
+                           arena* allocator, diagnostic_sink* diagnostics);
+zoz_result zoz_linker_add_object(zoz_linker* linker, zoz_object_file* object);
+zoz_result zoz_linker_add_library(zoz_linker* linker, zoz_archive* archive);
+bool zoz_linker_has_object(const zoz_linker* linker, const zoz_object_file* object);
+// Exports `symbol` under `export_name` (DLL links only).
+zoz_result zoz_linker_add_export(zoz_linker* linker, const string_view* symbol, const string_view* export_name,
+                                 u32 ordinal, u8 has_ordinal);
+zoz_result zoz_linker_clear_exports(zoz_linker* linker);
+// Links everything added into the image file of the options.
+zoz_result zoz_linker_link_executable(zoz_linker* linker);
+void zoz_linker_destroy(zoz_linker* linker);
+
+inline zoz_object_file* zoz_linker_object_at(const zoz_linker* linker, u64 index) {
+  return *zoz_vector_at<zoz_object_file*>(&linker->objects, index);
+}
+
+// Export directory (".edata", directory 0) for DLL links.
+zoz_result zoz_linker_append_export_table(zoz_linker* linker);
+// The DLL's own name: the output path after its last separator.
+string_view zoz_linker_output_basename(const char* image_path);
+
+// Linker map.
+void zoz_linker_build_map_path(const char* image_path, char* buffer, u64 buffer_size);
+zoz_result zoz_linker_write_map_file(const zoz_linker* linker, const char* map_path);
+
+}  // namespace korvex

@@ -1,0 +1,207 @@
+// Whole links checked with llvm-readobj and run under wine.
+#include "linker_test_support.h"
+
+namespace korvex::test {
+namespace {
+
+command_result readobj(const std::vector<std::string>& args) {
+  std::vector<std::string> argv{"llvm-readobj"};
+  argv.insert(argv.end(), args.begin(), args.end());
+  return run_command(argv);
+}
+
+TEST(LinkImage, MainReturning42IsAConsoleImageThatExits42) {
+  std::string dir = scratch_dir();
+  std::string obj = assemble(dir, "main", R"(
+.text
+.globl main
+main:
+  mov eax, 42
+  ret
+)");
+  std::string exe = dir + "/main.exe";
+  link_session session(exe);
+  session.add_object(obj);
+  ASSERT_EQ(session.link(), 0) << session.error_text;
+
+  command_result info = readobj({"--file-headers", "--sections", "--coff-basereloc", exe});
+  ASSERT_EQ(info.exit_code, 0) << info.err;
+  EXPECT_NE(info.out.find("Magic: 0x20B"), std::string::npos) << info.out;
+  EXPECT_NE(info.out.find("ImageBase: 0x140000000"), std::string::npos);
+  EXPECT_NE(info.out.find("IMAGE_SUBSYSTEM_WINDOWS_CUI"), std::string::npos);
+  EXPECT_NE(info.out.find("AddressOfEntryPoint: 0x1000"), std::string::npos);
+  EXPECT_EQ(info.out.find(".reloc"), std::string::npos) << "no ADDR64 sites, no .reloc";
+
+  command_result run = run_wine(exe);
+  EXPECT_EQ(run.exit_code, 42) << run.err;
+}
+
+TEST(LinkImage, PointerInDataGetsDir64BaseRelocationAndRuns) {
+  std::string dir = scratch_dir();
+  std::string obj = assemble(dir, "ptr", R"(
+.text
+.globl main
+main:
+  mov rax, qword ptr [rip + pointer]
+  mov eax, dword ptr [rax]
+  ret
+.data
+value:
+  .long 7
+  .p2align 3
+pointer:
+  .quad value
+)");
+  std::string exe = dir + "/ptr.exe";
+  link_session session(exe);
+  session.add_object(obj);
+  ASSERT_EQ(session.link(), 0) << session.error_text;
+
+  command_result info = readobj({"--coff-basereloc", "--sections", exe});
+  ASSERT_EQ(info.exit_code, 0) << info.err;
+  EXPECT_NE(info.out.find("Type: DIR64"), std::string::npos) << info.out;
+  // value sits at the start of .data (0x2000); the pointer 8 bytes later.
+  EXPECT_NE(info.out.find("Address: 0x2008"), std::string::npos) << info.out;
+  EXPECT_EQ(run_wine(exe).exit_code, 7);
+}
+
+const char* const kHelloProgram = R"(
+.text
+.globl main
+main:
+  sub rsp, 56
+  mov ecx, -11
+  call GetStdHandle
+  mov rcx, rax
+  lea rdx, [rip + message]
+  mov r8d, 4
+  lea r9, [rsp + 40]
+  mov qword ptr [rsp + 32], 0
+  call qword ptr [rip + __imp_WriteFile]
+  mov ecx, 3
+  call ExitProcess
+.data
+message:
+  .ascii "hi\r\n"
+)";
+
+TEST(LinkImage, RegisteredKernel32ImportsByNameAndThroughImp) {
+  std::string dir = scratch_dir();
+  std::string obj = assemble(dir, "hello", kHelloProgram);
+  std::string exe = dir + "/hello.exe";
+  link_session session(exe);
+  session.add_object(obj);
+  session.add_import("kernel32.dll", "GetStdHandle");
+  session.add_import("KERNEL32.dll", "WriteFile");
+  session.add_import("kernel32.dll", "ExitProcess");
+  ASSERT_EQ(session.link(), 0) << session.error_text;
+  EXPECT_EQ(session.linker.imports.dlls.count, 1u);
+
+  command_result info = readobj({"--coff-imports", exe});
+  ASSERT_EQ(info.exit_code, 0) << info.err;
+  EXPECT_NE(info.out.find("Name: kernel32.dll"), std::string::npos) << info.out;
+  for (const char* name : {"GetStdHandle", "WriteFile", "ExitProcess"})
+    EXPECT_NE(info.out.find(std::string("Symbol: ") + name), std::string::npos) << name;
+
+  command_result run = run_wine(exe);
+  EXPECT_EQ(run.exit_code, 3) << run.err;
+  EXPECT_EQ(run.out, "hi\r\n");
+}
+
+TEST(LinkImage, MingwImportLibraryProvidesTheImports) {
+  std::string library = mingw_import_library("kernel32");
+  if (!file_exists(library)) GTEST_SKIP() << "no " << library;
+  std::string dir = scratch_dir();
+  std::string obj = assemble(dir, "hello", kHelloProgram);
+  std::string exe = dir + "/hello.exe";
+  link_session session(exe);
+  session.add_object(obj);
+  session.add_archive(library);
+  int result = session.link();
+  ASSERT_EQ(result, 0) << session.error_text;
+  command_result info = readobj({"--coff-imports", exe});
+  EXPECT_NE(info.out.find("Symbol: WriteFile"), std::string::npos) << info.out;
+  command_result run = run_wine(exe);
+  EXPECT_EQ(run.exit_code, 3) << run.err;
+  EXPECT_EQ(run.out, "hi\r\n");
+}
+
+const char* const kLibrarySource = R"(
+.text
+.globl add_two
+add_two:
+  lea eax, [rcx + 2]
+  ret
+.globl get_value
+get_value:
+  mov rax, qword ptr [rip + pointer]
+  mov eax, dword ptr [rax]
+  ret
+.data
+value:
+  .long 40
+  .p2align 3
+pointer:
+  .quad value
+)";
+
+const char* const kLibraryUser = R"(
+.text
+.globl main
+main:
+  sub rsp, 40
+  call get_value
+  mov ecx, eax
+  call add_two
+  add rsp, 40
+  ret
+)";
+
+TEST(LinkImage, DllExportsAreSortedAndCallableFromAnotherLinker) {
+  for (const char* tool : {"lld-link", "llvm-dlltool"})
+    if (!tool_available(tool)) GTEST_SKIP() << "no " << tool;
+  std::string dir = scratch_dir();
+  std::string lib_obj = assemble(dir, "mylib", kLibrarySource);
+  std::string dll = dir + "/mylib.dll";
+  {
+    link_session session(dll, 1);
+    session.add_object(lib_obj);
+    session.add_export("get_value", "get_value");
+    session.add_export("add_two", "add_two");
+    ASSERT_EQ(session.link(), 0) << session.error_text;
+    EXPECT_EQ(session.linker.image.entry_point, 0u) << "a DLL without an entry routine";
+  }
+  command_result info = readobj({"--coff-exports", "--file-headers", dll});
+  ASSERT_EQ(info.exit_code, 0) << info.err;
+  size_t first = info.out.find("Name: add_two");
+  size_t second = info.out.find("Name: get_value");
+  ASSERT_NE(first, std::string::npos) << info.out;
+  ASSERT_NE(second, std::string::npos) << info.out;
+  EXPECT_LT(first, second) << "name table sorted by name";
+  EXPECT_NE(info.out.find("IMAGE_FILE_DLL"), std::string::npos);
+
+  // An import library for the DLL, then an executable linked by lld-link.
+  write_file(dir + "/mylib.def", "LIBRARY mylib.dll\nEXPORTS\n  add_two\n  get_value\n");
+  command_result lib = run_command({"llvm-dlltool", "-m", "i386:x86-64", "-d", dir + "/mylib.def", "-l",
+                                    dir + "/mylib.lib"});
+  ASSERT_EQ(lib.exit_code, 0) << lib.err;
+  std::string user_obj = assemble(dir, "user", kLibraryUser);
+  command_result lld = run_command({"lld-link", "/entry:main", "/subsystem:console", "/out:" + dir + "/lld_user.exe",
+                                    user_obj, dir + "/mylib.lib"});
+  ASSERT_EQ(lld.exit_code, 0) << lld.out << lld.err;
+  // Both images prefer 0x140000000, so the DLL is loaded elsewhere and its
+  // pointer must be fixed by the base relocation.
+  EXPECT_EQ(run_wine(dir + "/lld_user.exe").exit_code, 42);
+
+  // The same executable linked by this linker through the short-form import
+  // library.
+  std::string exe = dir + "/user.exe";
+  link_session session(exe);
+  session.add_object(user_obj);
+  session.add_archive(dir + "/mylib.lib");
+  ASSERT_EQ(session.link(), 0) << session.error_text;
+  EXPECT_EQ(run_wine(exe).exit_code, 42);
+}
+
+}  // namespace
+}  // namespace korvex::test
