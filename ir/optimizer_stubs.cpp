@@ -1,10 +1,8 @@
 #include "ir/optimizer.h"
 namespace korvex {
 #define STUB(name) comp_status name(comp_status* status, void*, ir_function*) { return comp_status_ok(status); }
-STUB(optimizer_cfg_simplify_function)
 STUB(optimizer_sroa_light_function)
 STUB(optimizer_mem2reg_function)
-STUB(optimizer_split_critical_edges_function)
 STUB(optimizer_gvn_function)
 STUB(optimizer_licm_function)
 }

@@ -1,0 +1,362 @@
+// cfg-simplify and critical-edge-split: the passes that reshape control flow.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "ir/optimizer.h"
+
+namespace korvex {
+
+namespace {
+
+bool cfg_pass_ok(const comp_status& s) { return s.code == STATUS_OK; }
+
+ir_basic_block* cfg_block_at(ir_function* function, u64 index) {
+  return *vector_get<ir_basic_block*>(&function->blocks, index);
+}
+
+}  // namespace
+
+bool optimizer_operand_const_truth(const ir_operand* operand, u8* out) {
+  i64 v;
+  if (!optimizer_operand_is_const_int(operand, &v)) return false;
+  if (out) *out = optimizer_normalize_int(&operand->value.type, v) != 0 ? 1 : 0;
+  return true;
+}
+
+comp_status optimizer_make_unconditional_branch(comp_status* status, ir_instruction* instruction,
+                                                ir_basic_block* target) {
+  if (!instruction || !target)
+    return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "optimizer_make_unconditional_branch");
+  vector_clear(&instruction->operands);
+  instruction->opcode = IR_OP_BR;
+  instruction->result_type = ir_type{};
+  instruction->result_id = 0;
+  instruction->aux = 0;
+  return ir_instruction_add_block_operand(status, instruction, target);
+}
+
+bool optimizer_block_starts_with_phi(const ir_basic_block* block) {
+  return block && block->instructions.count > 0 &&
+         vector_get<ir_instruction>(&block->instructions, 0)->opcode == IR_OP_PHI;
+}
+
+bool optimizer_block_has_phi(const ir_basic_block* block) { return optimizer_block_starts_with_phi(block); }
+
+// Removes from `block`'s leading phis every pair whose incoming block
+// satisfies `drop`.
+template <typename Drop>
+static void cfg_drop_phi_pairs(ir_basic_block* block, Drop drop) {
+  for (u64 i = 0; i < block->instructions.count; ++i) {
+    ir_instruction* phi = vector_get<ir_instruction>(&block->instructions, i);
+    if (phi->opcode != IR_OP_PHI) break;
+    auto* ops = static_cast<ir_operand*>(phi->operands.data);
+    u64 kept = 0;
+    for (u64 k = 0; k + 1 < phi->operands.count; k += 2) {
+      if (ops[k + 1].kind == IR_OPERAND_BLOCK && drop(ops[k + 1].block)) continue;
+      ops[kept++] = ops[k];
+      ops[kept++] = ops[k + 1];
+    }
+    phi->operands.count = kept;
+  }
+}
+
+void optimizer_remove_phi_incomings_from_block(ir_function* function, ir_basic_block* block) {
+  if (!function || !block) return;
+  for (u64 b = 0; b < function->blocks.count; ++b) {
+    ir_basic_block* target = cfg_block_at(function, b);
+    if (target) cfg_drop_phi_pairs(target, [&](const ir_basic_block* from) { return from == block; });
+  }
+}
+
+void optimizer_dispose_block(ir_basic_block* block) {
+  if (!block) return;
+  for (u64 i = 0; i < block->instructions.count; ++i)
+    vector_dispose(&vector_get<ir_instruction>(&block->instructions, i)->operands);
+  vector_dispose(&block->instructions);
+  vector_dispose(&block->predecessors);
+  vector_dispose(&block->successors);
+  std::free(block);
+}
+
+void optimizer_replace_block_uses(ir_function* function, ir_basic_block* old_block, ir_basic_block* new_block) {
+  if (!function || !old_block || !new_block || old_block == new_block) return;
+  for (u64 b = 0; b < function->blocks.count; ++b) {
+    ir_basic_block* block = cfg_block_at(function, b);
+    if (!block) continue;
+    for (u64 i = 0; i < block->instructions.count; ++i) {
+      ir_instruction* ins = vector_get<ir_instruction>(&block->instructions, i);
+      for (u64 k = 0; k < ins->operands.count; ++k) {
+        ir_operand* op = vector_get<ir_operand>(&ins->operands, k);
+        if (op->kind == IR_OPERAND_BLOCK && op->block == old_block) op->block = new_block;
+      }
+    }
+  }
+}
+
+// Removes every block whose flag is set, in one pass: phi pairs naming them
+// go first, then the list closes up and later blocks are renumbered. Temps
+// they defined can no longer be computed; a use left elsewhere could never
+// have observed the definition, so it reads the type's zero instead.
+static comp_status cfg_remove_blocks(comp_status* status, ir_function* function, const std::vector<u8>& remove) {
+  std::vector<ir_type> dead_type;
+  std::vector<u8> dead;
+  u32 max = optimizer_find_max_result_id(function);
+  dead.assign(static_cast<u64>(max) + 1, 0);
+  dead_type.assign(static_cast<u64>(max) + 1, ir_type{});
+  bool any_dead_temp = false;
+  for (u64 b = 0; b < function->blocks.count; ++b) {
+    ir_basic_block* block = cfg_block_at(function, b);
+    if (!remove[b] || !block) continue;
+    for (u64 i = 0; i < block->instructions.count; ++i) {
+      const ir_instruction* ins = vector_get<ir_instruction>(&block->instructions, i);
+      if (ins->result_id) {
+        dead[ins->result_id] = 1;
+        dead_type[ins->result_id] = ins->result_type;
+        any_dead_temp = true;
+      }
+    }
+  }
+  for (u64 b = 0; b < function->blocks.count; ++b) {
+    ir_basic_block* block = cfg_block_at(function, b);
+    if (remove[b] || !block) continue;
+    cfg_drop_phi_pairs(block, [&](const ir_basic_block* from) {
+      return from && from->index < remove.size() && cfg_block_at(function, from->index) == from && remove[from->index];
+    });
+  }
+  auto** blocks = static_cast<ir_basic_block**>(function->blocks.data);
+  u64 kept = 0;
+  for (u64 b = 0; b < function->blocks.count; ++b) {
+    if (remove[b]) {
+      optimizer_dispose_block(blocks[b]);
+      continue;
+    }
+    blocks[kept] = blocks[b];
+    if (blocks[kept]) blocks[kept]->index = static_cast<u32>(kept);
+    ++kept;
+  }
+  function->blocks.count = kept;
+  if (any_dead_temp) {
+    vector map{};
+    if (!cfg_pass_ok(vector_init(status, &map, nullptr, sizeof(optimizer_value_replacement), 8))) return *status;
+    for (u32 id = 1; id <= max; ++id) {
+      if (!dead[id]) continue;
+      ir_value zero = optimizer_zero_value_for_type(&dead_type[id]);
+      if (!cfg_pass_ok(optimizer_map_add(status, &map, id, &zero))) {
+        vector_dispose(&map);
+        return *status;
+      }
+    }
+    optimizer_replace_uses_in_function(function, &map);
+    vector_dispose(&map);
+  }
+  return comp_status_ok(status);
+}
+
+void optimizer_remove_block_at(ir_function* function, u64 index) {
+  if (!function || index >= function->blocks.count) return;
+  std::vector<u8> remove(function->blocks.count, 0);
+  remove[index] = 1;
+  comp_status s;
+  cfg_remove_blocks(&s, function, remove);
+}
+
+// Depth-first marking by an explicit stack.
+void optimizer_mark_reachable(ir_function* function, ir_basic_block* start, u8* marks) {
+  if (!function || !start || !marks) return;
+  std::vector<ir_basic_block*> stack{start};
+  while (!stack.empty()) {
+    ir_basic_block* block = stack.back();
+    stack.pop_back();
+    u64 index = block->index;
+    if (index >= function->blocks.count || cfg_block_at(function, index) != block || marks[index]) continue;
+    marks[index] = 1;
+    for (u64 k = block->successors.count; k-- > 0;) stack.push_back(*vector_get<ir_basic_block*>(&block->successors, k));
+  }
+}
+
+comp_status optimizer_cfg_simplify_function(comp_status* status, void*, ir_function* function) {
+  comp_status_ok(status);
+  if (!function || function->blocks.count == 0) return *status;
+  bool changed = true;
+  while (changed) {
+    changed = false;
+    if (!cfg_pass_ok(optimizer_cfg_rebuild(status, function))) return *status;
+
+    // Constant branches: the dead arm's phis lose this block's pair.
+    bool folded = false;
+    for (u64 b = 0; b < function->blocks.count; ++b) {
+      ir_basic_block* block = cfg_block_at(function, b);
+      ir_instruction* term = ir_basic_block_get_terminator(block);
+      if (!term || term->opcode != IR_OP_BRCOND || term->operands.count <= 2) continue;
+      u8 truth;
+      if (!optimizer_operand_const_truth(vector_get<ir_operand>(&term->operands, 0), &truth)) continue;
+      const ir_operand* chosen = vector_get<ir_operand>(&term->operands, truth ? 1 : 2);
+      const ir_operand* other = vector_get<ir_operand>(&term->operands, truth ? 2 : 1);
+      if (chosen->kind != IR_OPERAND_BLOCK || !chosen->block) continue;
+      ir_basic_block* target = chosen->block;
+      if (other->kind == IR_OPERAND_BLOCK && other->block && other->block != target)
+        cfg_drop_phi_pairs(other->block, [&](const ir_basic_block* from) { return from == block; });
+      if (!cfg_pass_ok(optimizer_make_unconditional_branch(status, term, target))) return *status;
+      folded = changed = true;
+    }
+    if (folded && !cfg_pass_ok(optimizer_cfg_rebuild(status, function))) return *status;
+
+    // Unreachable blocks.
+    std::vector<u8> marks(function->blocks.count, 0);
+    optimizer_mark_reachable(function, cfg_block_at(function, 0), marks.data());
+    std::vector<u8> remove(function->blocks.count, 0);
+    bool any = false;
+    for (u64 b = 0; b < marks.size(); ++b) {
+      if (!marks[b]) remove[b] = 1, any = true;
+    }
+    if (any) {
+      if (!cfg_pass_ok(cfg_remove_blocks(status, function, remove))) return *status;
+      if (!cfg_pass_ok(optimizer_cfg_rebuild(status, function))) return *status;
+      changed = true;
+    }
+
+    // Blocks that only jump on: every reference goes straight to the final
+    // target (chains resolved at once); a block whose target begins with a
+    // phi stays, since the phi names it.
+    const u64 n = function->blocks.count;
+    std::vector<ir_basic_block*> forward(n, nullptr);
+    bool any_forward = false;
+    for (u64 b = 1; b < n; ++b) {
+      ir_basic_block* block = cfg_block_at(function, b);
+      if (!block || block->instructions.count != 1) continue;
+      const ir_instruction* only = vector_get<ir_instruction>(&block->instructions, 0);
+      if (only->opcode != IR_OP_BR || only->operands.count != 1) continue;
+      const ir_operand* op = vector_get<ir_operand>(&only->operands, 0);
+      if (op->kind != IR_OPERAND_BLOCK || !op->block || op->block == block || optimizer_block_starts_with_phi(op->block))
+        continue;
+      forward[b] = op->block;
+      any_forward = true;
+    }
+    if (!any_forward) continue;
+    auto resolve = [&](ir_basic_block* block) -> ir_basic_block* {
+      ir_basic_block* current = block;
+      for (u64 steps = 0; steps <= n; ++steps) {
+        u64 i = current->index;
+        if (i >= n || cfg_block_at(function, i) != current || !forward[i]) return current;
+        current = forward[i];
+      }
+      return nullptr;  // a cycle of forwarding blocks
+    };
+    std::vector<u8> removed(n, 0);
+    for (u64 b = 1; b < n; ++b)
+      if (forward[b] && resolve(cfg_block_at(function, b))) removed[b] = 1;
+    for (u64 b = 0; b < n; ++b) {
+      ir_basic_block* block = cfg_block_at(function, b);
+      if (!block || removed[b]) continue;
+      for (u64 i = 0; i < block->instructions.count; ++i) {
+        ir_instruction* ins = vector_get<ir_instruction>(&block->instructions, i);
+        for (u64 k = 0; k < ins->operands.count; ++k) {
+          ir_operand* op = vector_get<ir_operand>(&ins->operands, k);
+          if (op->kind != IR_OPERAND_BLOCK || !op->block) continue;
+          u64 t = op->block->index;
+          if (t < n && cfg_block_at(function, t) == op->block && removed[t]) op->block = resolve(op->block);
+        }
+      }
+    }
+    bool any_removed = false;
+    for (u8 r : removed) any_removed |= r != 0;
+    if (any_removed) {
+      if (!cfg_pass_ok(cfg_remove_blocks(status, function, removed))) return *status;
+      changed = true;
+    }
+  }
+  return optimizer_cfg_rebuild(status, function);
+}
+
+string_view optimizer_make_split_block_name(string_view* out, arena* a, const ir_basic_block* source,
+                                            const ir_basic_block* target, u64 counter) {
+  string_view fallback = sv("crit_edge");
+  char buffer[256];
+  auto part = [](const ir_basic_block* b) {
+    return (b && b->name.data) ? b->name : string_view{"", 0};
+  };
+  string_view s = part(source), t = part(target);
+  int written = std::snprintf(buffer, sizeof buffer, "crit_%.*s_to_%.*s_%zu", static_cast<int>(s.length), s.data,
+                              static_cast<int>(t.length), t.data, static_cast<size_t>(counter));
+  string_view result = fallback;
+  if (written > 0 && a) {
+    u64 length = static_cast<u64>(written) < sizeof buffer ? static_cast<u64>(written) : sizeof buffer - 1;
+    char* copy = static_cast<char*>(arena_alloc(a, length + 1, 1));
+    if (copy) {
+      std::memcpy(copy, buffer, length);
+      copy[length] = '\0';
+      result = string_view{copy, length};
+    }
+  }
+  if (out) *out = result;
+  return result;
+}
+
+comp_status optimizer_append_branch_only_block(comp_status* status, ir_basic_block* block, ir_basic_block* target) {
+  ir_instruction br;
+  ir_type v = ir_type_void();
+  ir_instruction_make(&br, IR_OP_BR, &v, nullptr);
+  if (cfg_pass_ok(ir_instruction_add_block_operand(status, &br, target))) ir_block_append(status, block, &br);
+  ir_instruction_dispose(&br);
+  return *status;
+}
+
+comp_status optimizer_rewrite_terminator_target(comp_status* status, ir_basic_block* block, ir_basic_block* old_target,
+                                                ir_basic_block* new_target) {
+  ir_instruction* term = ir_basic_block_get_terminator(block);
+  if (!term || !old_target || !new_target)
+    return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "optimizer_rewrite_terminator_target");
+  for (u64 k = 0; k < term->operands.count; ++k) {
+    ir_operand* op = vector_get<ir_operand>(&term->operands, k);
+    if (op->kind == IR_OPERAND_BLOCK && op->block == old_target) op->block = new_target;
+  }
+  return comp_status_ok(status);
+}
+
+void optimizer_rewrite_phi_incoming_block(ir_basic_block* block, ir_basic_block* old_incoming,
+                                          ir_basic_block* new_incoming) {
+  if (!block) return;
+  for (u64 i = 0; i < block->instructions.count; ++i) {
+    ir_instruction* phi = vector_get<ir_instruction>(&block->instructions, i);
+    if (phi->opcode != IR_OP_PHI) break;
+    for (u64 k = 1; k < phi->operands.count; k += 2) {
+      ir_operand* op = vector_get<ir_operand>(&phi->operands, k);
+      if (op->kind == IR_OPERAND_BLOCK && op->block == old_incoming) op->block = new_incoming;
+    }
+  }
+}
+
+// Splits every edge P->S where P has several successors, S several
+// predecessors and S begins with a phi, through a new block that only
+// branches to S. Splitting never makes a new critical edge, so one walk over
+// the edges in block and successor order does them all.
+comp_status optimizer_split_critical_edges_function(comp_status* status, void*, ir_function* function) {
+  comp_status_ok(status);
+  if (!function || function->blocks.count == 0) return *status;
+  if (!cfg_pass_ok(optimizer_cfg_rebuild(status, function))) return *status;
+  u64 counter = 0;
+  const u64 original = function->blocks.count;
+  std::vector<ir_basic_block*> successors;
+  for (u64 b = 0; b < original; ++b) {
+    ir_basic_block* p = cfg_block_at(function, b);
+    if (!p || p->successors.count <= 1) continue;
+    successors.assign(static_cast<ir_basic_block**>(p->successors.data),
+                      static_cast<ir_basic_block**>(p->successors.data) + p->successors.count);
+    for (ir_basic_block* s : successors) {
+      if (!s || s->predecessors.count <= 1 || !optimizer_block_has_phi(s)) continue;
+      string_view name;
+      optimizer_make_split_block_name(&name, function->blocks.arena, p, s, counter++);
+      ir_basic_block* n = ir_function_create_block(function, &name);
+      if (!n) return comp_status_fail(status, STATUS_NO_MEMORY, "optimizer_split_critical_edges_function");
+      if (!cfg_pass_ok(optimizer_append_branch_only_block(status, n, s)) ||
+          !cfg_pass_ok(optimizer_rewrite_terminator_target(status, p, s, n)))
+        return *status;
+      optimizer_rewrite_phi_incoming_block(s, p, n);
+    }
+  }
+  return optimizer_cfg_rebuild(status, function);
+}
+
+}  // namespace korvex
