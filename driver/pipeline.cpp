@@ -219,24 +219,59 @@ std::string sv_string(string_view text) { return std::string(text.data ? text.da
 
 }  // namespace
 
-comp_status pipeline_check_object_outputs(comp_status* status, pipeline* p, bool object_to_output) {
-  if (!p) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pipeline_check_object_outputs");
+comp_status pipeline_check_output_conflicts(comp_status* status, pipeline* p, bool object_to_output) {
+  if (!p) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pipeline_check_output_conflicts");
   const options& opts = p->options;
-  if (opts.stop_stage < PIPELINE_STAGE_OBJECT || opts.preprocess_only) return comp_status_ok(status);
   const u64 count = opts.inputs.count;
+  text_span none{0, 0, 0};
 
-  // Object files named on the command line, by normalized path.
-  std::unordered_map<std::string, u64> object_inputs;
+  // Every input by normalized path.
+  std::unordered_map<std::string, u64> inputs;
+  string_view primary{nullptr, 0};
   for (u64 i = 0; i < count; ++i) {
     string_view input = *vector_get<string_view>(&opts.inputs, i);
-    if (pipeline_classify_input(input) == PIPELINE_INPUT_OBJECT)
-      object_inputs.emplace(normalized_path(sv_string(input)), i);
+    inputs.emplace(normalized_path(sv_string(input)), i);
+    if (!primary.data && pipeline_is_high_level_input_kind(pipeline_classify_input(input))) primary = input;
   }
+  auto overwrites_input = [&](const std::string& output, comp_status* result) {
+    auto hit = inputs.find(normalized_path(output));
+    if (hit == inputs.end()) return false;
+    string_view input = *vector_get<string_view>(&opts.inputs, hit->second);
+    *result = diagnostic_emit_error(status, &p->diagnostics, 0, none, "driver/pipeline",
+                                    "output file '%s' would overwrite the input file '%.*s'", output.c_str(),
+                                    static_cast<int>(input.length), input.data);
+    if (comp_status_is_ok(result))
+      *result = comp_status_fail(status, STATUS_INVALID_ARGUMENT, "output overwrites input");
+    return true;
+  };
+  comp_status result = comp_status_ok(status);
 
+  // The -o file, whatever this run writes there.
+  if (opts.output_path.length != 0 && overwrites_input(sv_string(opts.output_path), &result)) return result;
+  if (opts.preprocess_only) return comp_status_ok(status);
+
+  // Side files written beside the primary source.
+  if (primary.data) {
+    const bool has_output = opts.output_path.length != 0;
+    std::vector<std::string> side_files;
+    if (opts.emit_ir && !(has_output && opts.stop_stage <= PIPELINE_STAGE_OPTIMIZER))
+      side_files.push_back(
+          pipeline_replace_extension(primary, opts.stop_stage == PIPELINE_STAGE_OPTIMIZER ? ".opt.ir.txt" : ".ir.txt"));
+    if ((opts.emit_asm || opts.stop_stage == PIPELINE_STAGE_CODEGEN) &&
+        !(has_output && opts.stop_stage == PIPELINE_STAGE_CODEGEN))
+      side_files.push_back(pipeline_replace_extension(primary, ".asm"));
+    for (const std::string& file : side_files)
+      if (overwrites_input(file, &result)) return result;
+  }
+  if (opts.stop_stage < PIPELINE_STAGE_OBJECT) return comp_status_ok(status);
+
+  // Object files: one per high-level or assembly input, each its own.
   std::unordered_map<std::string, u64> writers;  // object path -> input index
   bool primary_seen = false;
+  string_view first_input{nullptr, 0};
   for (u64 i = 0; i < count; ++i) {
     string_view input = *vector_get<string_view>(&opts.inputs, i);
+    if (i == 0) first_input = input;
     u32 kind = pipeline_classify_input(input);
     std::string object_path;
     if (pipeline_is_high_level_input_kind(kind)) {
@@ -248,28 +283,22 @@ comp_status pipeline_check_object_outputs(comp_status* status, pipeline* p, bool
     } else {
       continue;
     }
-    std::string key = normalized_path(object_path);
-    text_span none{0, 0, 0};
-    auto overwritten = object_inputs.find(key);
-    if (overwritten != object_inputs.end()) {
-      string_view object_input = *vector_get<string_view>(&opts.inputs, overwritten->second);
-      comp_status s = diagnostic_emit_error(
-          status, &p->diagnostics, 0, none, "driver/pipeline",
-          "input '%.*s' would overwrite the object file input '%.*s'", static_cast<int>(input.length),
-          input.data, static_cast<int>(object_input.length), object_input.data);
-      if (!comp_status_is_ok(&s)) return s;
-      return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "conflicting object outputs");
-    }
-    auto [existing, inserted] = writers.emplace(key, i);
+    if (overwrites_input(object_path, &result)) return result;
+    auto [existing, inserted] = writers.emplace(normalized_path(object_path), i);
     if (!inserted) {
       string_view first = *vector_get<string_view>(&opts.inputs, existing->second);
-      comp_status s = diagnostic_emit_error(
-          status, &p->diagnostics, 0, none, "driver/pipeline",
-          "inputs '%.*s' and '%.*s' would both write the object file '%s'", static_cast<int>(first.length),
-          first.data, static_cast<int>(input.length), input.data, object_path.c_str());
-      if (!comp_status_is_ok(&s)) return s;
+      result = diagnostic_emit_error(status, &p->diagnostics, 0, none, "driver/pipeline",
+                                     "inputs '%.*s' and '%.*s' would both write the object file '%s'",
+                                     static_cast<int>(first.length), first.data, static_cast<int>(input.length),
+                                     input.data, object_path.c_str());
+      if (!comp_status_is_ok(&result)) return result;
       return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "conflicting object outputs");
     }
+  }
+  // The executable.
+  if (opts.stop_stage == PIPELINE_STAGE_LINK && opts.output_path.length == 0) {
+    string_view base = primary.data ? primary : first_input;
+    if (base.data && overwrites_input(pipeline_replace_extension(base, ".exe"), &result)) return result;
   }
   return comp_status_ok(status);
 }
@@ -483,7 +512,7 @@ comp_status run_inputs(comp_status* status, road* r) {
                           "cannot use -o with -c when multiple source or assembly inputs produce separate object "
                           "files",
                           STATUS_INVALID_ARGUMENT, "invalid multi-input object output");
-  comp_status s = pipeline_check_object_outputs(status, p, r->object_to_output);
+  comp_status s = pipeline_check_output_conflicts(status, p, r->object_to_output);
   if (!is_ok(&s)) return s;
   if (opts.stop_stage == PIPELINE_STAGE_CODEGEN && r->assembly_count > 0)
     return stop_with_diag(status, p, "assembly inputs are not compatible with code-generation-only output",

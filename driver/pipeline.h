@@ -83,10 +83,10 @@ void pipeline_print_machine_stats(std::FILE* out, const char* label, const pipel
 // Entry-symbol ranking, kept for tools; the link step picks its own entry.
 i32 pipeline_entry_symbol_rank(string_view name);
 
-// Refuses inputs that would write the same object file, or overwrite an
-// object file named on the command line. Only runs that write objects
-// (stop stage 6 or 7) are checked.
-comp_status pipeline_check_object_outputs(comp_status* status, pipeline* p, bool object_to_output);
+// Refuses, as a usage error, a run that would write one of its own inputs
+// (the -o file, a dump or listing beside the source, an object file, the
+// executable) or two inputs that would write the same object file.
+comp_status pipeline_check_output_conflicts(comp_status* status, pipeline* p, bool object_to_output);
 
 // Writes the preprocessed text to `output_path`, or to standard output when
 // it is empty. Any failed write is status 4.

@@ -89,8 +89,14 @@ TEST(DriverCli, UsageErrorsAndRefusals) {
       // Two inputs that would write one object file, or overwrite an input object.
       {{"-c", "x.c", "x.asm"}, "error: inputs 'x.c' and 'x.asm' would both write the object file 'x.obj'\n", 3},
       {{"x.c", "./x.c"}, "error: inputs 'x.c' and './x.c' would both write the object file './x.obj'\n", 3},
-      {{"-c", "x.c", "x.obj"}, "error: input 'x.c' would overwrite the object file input 'x.obj'\n", 3},
-      {{"-c", "-o", "p.o", "x.c", "p.o"}, "error: input 'x.c' would overwrite the object file input 'p.o'\n", 3},
+      {{"-c", "x.c", "x.obj"}, "error: output file 'x.obj' would overwrite the input file 'x.obj'\n", 3},
+      {{"-c", "-o", "p.o", "x.c", "p.o"}, "error: output file 'p.o' would overwrite the input file 'p.o'\n", 3},
+      {{"-c", "x.c", "-o", "./x.c"}, "error: output file './x.c' would overwrite the input file 'x.c'\n", 3},
+      {{"-E", "x.c", "-o", "x.c"}, "error: output file 'x.c' would overwrite the input file 'x.c'\n", 3},
+      {{"a.obj", "-o", "a.obj"}, "error: output file 'a.obj' would overwrite the input file 'a.obj'\n", 3},
+      {{"--emit-asm", "-c", "a.c", "a.asm"}, "error: output file 'a.asm' would overwrite the input file 'a.asm'\n", 3},
+      {{"w.exe"}, "error: output file 'w.exe' would overwrite the input file 'w.exe'\n", 3},
+      {{"w.b64", "w.exe"}, "error: inputs 'w.b64' and 'w.exe' would both write the object file 'w.obj'\n", 3},
       // Classification, shown by the refusal of each front end to dump an AST.
       {{"--emit-ast", "q.xyz"}, "q.xyz:1:1: error: AST dump is not available for native B64 inputs\n", 1},
       {{"--emit-ast", "w.b64"}, "w.b64:1:1: error: AST dump is not available for native B64 inputs\n", 1},

@@ -286,7 +286,7 @@ TEST(DriverPipeline, PreprocessedOutput) {
   }
 }
 
-TEST(DriverPipeline, ObjectOutputConflicts) {
+TEST(DriverPipeline, OutputConflicts) {
   struct {
     std::vector<std::string> args;
     bool refused;
@@ -300,9 +300,19 @@ TEST(DriverPipeline, ObjectOutputConflicts) {
       {{"-c", "a.c", "a.obj"}, true},
       {{"-c", "-o", "x.obj", "a.c", "x.obj"}, true},
       {{"-c", "-o", "x.obj", "a.c", "b.obj"}, false},
-      {{"-S", "a.c", "a.asm"}, false},      // nothing written at stage 5
+      {{"-S", "a.c", "a.asm"}, true},  // the listing a.asm would replace the input
+      {{"-S", "a.c", "b.asm"}, false},  // no object at stage 5
       {{"-fsyntax-only", "a.c", "a.c"}, false},
       {{"-E", "a.c", "a.c"}, false},
+      {{"-o", "a.c", "-fsyntax-only", "a.c"}, true},
+      {{"--emit-ir", "a.c", "a.ir.txt"}, true},
+      {{"--dump-ir", "--stop-after=opt", "a.c", "a.opt.ir.txt"}, true},
+      {{"--stop-after=opt", "a.c", "a.opt.ir.txt"}, false},  // nothing written without --dump-ir or -o
+      {{"--emit-ir", "-o", "x.txt", "a.c", "a.ir.txt"}, false},
+      {{"--dump-ir", "-c", "-o", "x.obj", "a.c", "a.ir.txt"}, true},  // the sidecar dump never goes to -o
+      {{"-S", "-o", "out.s", "a.c", "a.asm"}, false},  // the listing goes to -o
+      {{"b.obj", "b.exe.obj", "b.exe"}, true},
+      {{"b.obj", "-o", "b.exe", "c.exe"}, false},
   };
   for (const auto& c : cases) {
     fixture f(c.args);
@@ -314,7 +324,7 @@ TEST(DriverPipeline, ObjectOutputConflicts) {
     }
     bool object_to_output = o.stop_stage == 6 && o.output_path.length && writers == 1;
     comp_status s{};
-    pipeline_check_object_outputs(&s, f.p(), object_to_output);
+    pipeline_check_output_conflicts(&s, f.p(), object_to_output);
     EXPECT_EQ(s.code, c.refused ? 2u : 0u) << c.args.back();
     EXPECT_EQ(f.p()->diagnostics.records.count, c.refused ? 1u : 0u) << c.args.back();
   }

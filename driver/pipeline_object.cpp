@@ -1,0 +1,261 @@
+#include "driver/pipeline_object.h"
+
+#include <cstring>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "codegen/x64/emitter.h"
+
+namespace korvex {
+
+string_view pipeline_coff_symbol_name(const coff_symbol* symbol) {
+  if (symbol->long_name.length) return symbol->long_name;
+  u64 n = 0;
+  while (n < 8 && symbol->short_name[n]) ++n;
+  return string_view{reinterpret_cast<const char*>(symbol->short_name), n};
+}
+
+i32 pipeline_find_symbol_index(const coff_object* object, string_view name) {
+  if (!object) return -1;
+  for (u64 i = 0; i < object->symbols.count; ++i)
+    if (sv_equal(pipeline_coff_symbol_name(vector_get<coff_symbol>(&object->symbols, i)), name))
+      return static_cast<i32>(i);
+  return -1;
+}
+
+bool pipeline_is_translation_unit_local_symbol(string_view name) {
+  return sv_starts_with(name, sv(".c.str.")) || sv_starts_with(name, sv(".pb.str.")) ||
+         sv_starts_with(name, sv(".b64.str.")) || sv_starts_with(name, sv(".pilot.str."));
+}
+
+// Fills the name fields of a record: short names inline, longer ones as a
+// long name that coff_object_add_symbol copies.
+static void set_name(coff_symbol* symbol, string_view name) {
+  std::memset(symbol->short_name, 0, 8);
+  symbol->long_name = string_view{nullptr, 0};
+  if (name.length <= 8)
+    std::memcpy(symbol->short_name, name.data, name.length);
+  else
+    symbol->long_name = name;
+}
+
+comp_status pipeline_add_defined_symbol_ex(comp_status* status, coff_object* object, string_view name, u32 value,
+                                           i16 section_number, u8 is_static, i32* out_index) {
+  if (pipeline_is_translation_unit_local_symbol(name)) is_static = 1;
+  u16 type = pipeline_is_translation_unit_local_symbol(name) ? 0 : COFF_SYM_TYPE_FUNCTION;
+  u8 storage = is_static ? COFF_SYM_CLASS_STATIC : COFF_SYM_CLASS_EXTERNAL;
+  i32 existing = pipeline_find_symbol_index(object, name);
+  if (existing >= 0) {
+    coff_symbol* symbol = vector_get<coff_symbol>(&object->symbols, static_cast<u64>(existing));
+    if (symbol->section_number == COFF_SYM_UNDEFINED) {
+      // The name stays as stored (an owned long name keeps its copy).
+      symbol->value = value;
+      symbol->section_number = section_number;
+      symbol->type = type;
+      symbol->storage_class = storage;
+      symbol->aux_count = 0;
+      if (out_index) *out_index = existing;
+      return comp_status_ok(status);
+    }
+  }
+  coff_symbol symbol{};
+  set_name(&symbol, name);
+  symbol.value = value;
+  symbol.section_number = section_number;
+  symbol.type = type;
+  symbol.storage_class = storage;
+  i32 index = coff_object_add_symbol(object, &symbol);
+  if (index < 0) return comp_status_fail(status, STATUS_NO_MEMORY, "pipeline_add_defined_symbol");
+  if (out_index) *out_index = index;
+  return comp_status_ok(status);
+}
+
+comp_status pipeline_add_defined_symbol(comp_status* status, coff_object* object, string_view name, u32 value,
+                                        i16 section_number, i32* out_index) {
+  return pipeline_add_defined_symbol_ex(status, object, name, value, section_number, 0, out_index);
+}
+
+comp_status pipeline_add_undefined_symbol(comp_status* status, coff_object* object, string_view name,
+                                          i32* out_index) {
+  i32 index = pipeline_find_symbol_index(object, name);
+  if (index < 0) {
+    coff_symbol symbol{};
+    set_name(&symbol, name);
+    symbol.type = COFF_SYM_TYPE_FUNCTION;
+    symbol.storage_class = COFF_SYM_CLASS_EXTERNAL;
+    index = coff_object_add_symbol(object, &symbol);
+    if (index < 0) return comp_status_fail(status, STATUS_NO_MEMORY, "pipeline_add_undefined_symbol");
+  }
+  if (out_index) *out_index = index;
+  return comp_status_ok(status);
+}
+
+comp_status pipeline_emit_string_literal(comp_status* status, coff_object* object, coff_section* section,
+                                         u16 section_number, const ir_global* global, u32* out_offset) {
+  if (!object || !section || !global || !global->is_string_literal)
+    return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pipeline_emit_string_literal");
+  u32 offset = static_cast<u32>(section->data.size);
+  comp_status s = byte_buffer_append(status, &section->data, global->string_bytes.data, global->string_bytes.length);
+  if (comp_status_is_ok(&s)) s = byte_buffer_append_u8(status, &section->data, 0);
+  if (comp_status_is_ok(&s))
+    s = pipeline_add_defined_symbol_ex(status, object, global->name, offset, static_cast<i16>(section_number),
+                                       global->is_internal == 1, nullptr);
+  if (!comp_status_is_ok(&s)) return s;
+  if (out_offset) *out_offset = offset;
+  return comp_status_ok(status);
+}
+
+comp_status pipeline_emit_global_initializer_relocations(comp_status* status, coff_object* object,
+                                                         u64 section_index, const ir_global* global,
+                                                         u32 base_offset) {
+  if (!object || !global || section_index >= object->sections.count)
+    return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pipeline_emit_global_initializer_relocations");
+  for (u64 i = 0; i < global->relocations.count; ++i) {
+    const auto* entry = vector_get<ir_global_relocation>(&global->relocations, i);
+    i32 index = -1;
+    comp_status s = pipeline_add_undefined_symbol(status, object, entry->symbol, &index);
+    if (!comp_status_is_ok(&s)) return s;
+    coff_relocation relocation{base_offset + entry->offset, static_cast<u32>(index),
+                               static_cast<u16>(entry->kind == 0 ? COFF_REL_AMD64_ADDR64 : entry->kind)};
+    s = coff_object_add_relocation(status, object, section_index, &relocation);
+    if (!comp_status_is_ok(&s)) return s;
+  }
+  return comp_status_ok(status);
+}
+
+comp_status pipeline_add_import_symbols(comp_status* status, const ast_translation_unit* unit,
+                                        coff_object* object) {
+  if (!unit || !object) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pipeline_add_import_symbols");
+  for (u64 i = 0; i < unit->declarations.count; ++i) {
+    const ast_decl* decl = *vector_get<ast_decl*>(&unit->declarations, i);
+    if (!decl || decl->kind != 6 || !decl->is_function) continue;
+    comp_status s = pipeline_add_undefined_symbol(status, object, decl->name, nullptr);
+    if (!comp_status_is_ok(&s)) return s;
+  }
+  return comp_status_ok(status);
+}
+
+static comp_status fixup_relocation_type(comp_status* status, u32 kind, u16* out) {
+  switch (kind) {
+    case EMITTER_FIXUP_REL32: *out = COFF_REL_AMD64_REL32; break;
+    case EMITTER_FIXUP_ADDR32NB: *out = COFF_REL_AMD64_ADDR32NB; break;
+    case EMITTER_FIXUP_SECTION: *out = COFF_REL_AMD64_SECTION; break;
+    case EMITTER_FIXUP_SECREL: *out = COFF_REL_AMD64_SECREL; break;
+    default: return comp_status_fail(status, STATUS_ENCODING, "unknown x64 fixup kind");
+  }
+  return comp_status_ok(status);
+}
+
+namespace {
+
+struct function_record {
+  string_view name;
+  u32 code_offset;
+  u8 is_local;
+};
+
+// Releases the emitter on every path; the object too unless built.
+struct build_guard {
+  x64_emitter* emitter;
+  coff_object* object;
+  bool done = false;
+  ~build_guard() {
+    x64_emitter_dispose(emitter);
+    if (!done && object) coff_object_dispose(object);
+  }
+};
+
+}  // namespace
+
+comp_status pipeline_build_object(comp_status* status, arena* a, machine_module* machine, ir_module* module,
+                                  const ast_translation_unit* unit, coff_object* out) {
+  if (!machine || !module || !out) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pipeline_build_object");
+  x64_emitter emitter;
+  comp_status s = x64_emitter_init(status, &emitter, a);
+  if (!comp_status_is_ok(&s)) return s;
+  build_guard guard{&emitter, nullptr};
+  std::vector<function_record> functions;
+  for (u64 i = 0; i < machine->functions.count; ++i) {
+    const machine_function* f = *vector_get<machine_function*>(&machine->functions, i);
+    functions.push_back(function_record{f->name, static_cast<u32>(emitter.code.size), f->is_local});
+    s = x64_emitter_emit_function(status, &emitter, f);
+    if (!comp_status_is_ok(&s)) return s;
+  }
+  s = x64_emitter_finalize_section(status, &emitter);
+  if (!comp_status_is_ok(&s)) return s;
+  s = coff_object_init(status, out, a, COFF_MACHINE_AMD64);
+  if (!comp_status_is_ok(&s)) return s;
+  guard.object = out;
+  coff_section* text = coff_object_add_section(out, ".text", COFF_SECTION_TEXT);
+  if (!text) return comp_status_fail(status, STATUS_NO_MEMORY, "pipeline_build_object");
+  s = byte_buffer_append(status, &text->data, emitter.code.data, emitter.code.size);
+  if (!comp_status_is_ok(&s)) return s;
+
+  // ".rdata" and ".data" are made on first use, in the order first needed.
+  i64 rdata = -1, data = -1;
+  for (u64 i = 0; i < ir_module_global_count(module); ++i) {
+    const ir_global* global = ir_module_global_at(module, i);
+    if (!global || global->is_external) continue;
+    i64& index = global->is_constant ? rdata : data;
+    if (index < 0) {
+      if (!coff_object_add_section(out, global->is_constant ? ".rdata" : ".data",
+                                   global->is_constant ? COFF_SECTION_RDATA : COFF_SECTION_DATA))
+        return comp_status_fail(status, STATUS_NO_MEMORY, "pipeline_build_object");
+      index = static_cast<i64>(out->sections.count - 1);
+    }
+    coff_section* section = vector_get<coff_section>(&out->sections, static_cast<u64>(index));
+    i16 number = static_cast<i16>(index + 1);
+    if (global->is_string_literal) {
+      s = pipeline_emit_string_literal(status, out, section, static_cast<u16>(number), global, nullptr);
+      if (!comp_status_is_ok(&s)) return s;
+      continue;
+    }
+    u32 offset = static_cast<u32>(section->data.size);
+    s = byte_buffer_append(status, &section->data, global->initializer.data, global->initializer.count);
+    if (comp_status_is_ok(&s))
+      s = pipeline_add_defined_symbol_ex(status, out, global->name, offset, number, global->is_internal == 1, nullptr);
+    if (comp_status_is_ok(&s))
+      s = pipeline_emit_global_initializer_relocations(status, out, static_cast<u64>(index), global, offset);
+    if (!comp_status_is_ok(&s)) return s;
+  }
+  for (const function_record& f : functions) {
+    s = pipeline_add_defined_symbol_ex(status, out, f.name, f.code_offset, 1, f.is_local, nullptr);
+    if (!comp_status_is_ok(&s)) return s;
+  }
+  if (unit) {
+    s = pipeline_add_import_symbols(status, unit, out);
+    if (!comp_status_is_ok(&s)) return s;
+  }
+  // Symbol lookups by name for the fixups go through a map: a large
+  // function has thousands of calls.
+  std::unordered_map<std::string_view, i32> known;
+  for (u64 i = 0; i < out->symbols.count; ++i) {
+    string_view n = pipeline_coff_symbol_name(vector_get<coff_symbol>(&out->symbols, i));
+    known.emplace(std::string_view(n.data, n.length), static_cast<i32>(i));
+  }
+  for (u64 i = 0; i < emitter.fixups.count; ++i) {
+    const auto* fixup = vector_get<emitter_fixup>(&emitter.fixups, i);
+    u16 type = 0;
+    s = fixup_relocation_type(status, fixup->kind, &type);
+    if (!comp_status_is_ok(&s)) return s;
+    auto it = known.find(std::string_view(fixup->symbol.data, fixup->symbol.length));
+    i32 index;
+    if (it != known.end()) {
+      index = it->second;
+    } else {
+      s = pipeline_add_undefined_symbol(status, out, fixup->symbol, &index);
+      if (!comp_status_is_ok(&s)) return s;
+      // The map keys point at the object's own copy of the name.
+      string_view stored = pipeline_coff_symbol_name(vector_get<coff_symbol>(&out->symbols, static_cast<u64>(index)));
+      known.emplace(std::string_view(stored.data, stored.length), index);
+    }
+    coff_relocation relocation{static_cast<u32>(fixup->offset), static_cast<u32>(index), type};
+    s = coff_object_add_relocation(status, out, 0, &relocation);
+    if (!comp_status_is_ok(&s)) return s;
+  }
+  guard.done = true;
+  return comp_status_ok(status);
+}
+
+}  // namespace korvex

@@ -1,0 +1,130 @@
+// Object building from the IR module's globals and the emitted code.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "driver/pipeline_object.h"
+#include "object/coff_writer.h"
+#include "test_util.h"
+
+namespace korvex {
+namespace {
+
+struct ObjectBuild : ::testing::Test {
+  comp_status s{};
+  arena a{};
+  ir_module module{};
+  machine_module machine{};
+  coff_object object{};
+
+  void SetUp() override {
+    arena_init(&s, &a, 0);
+    string_view name = sv("m");
+    ir_module_init(&s, &module, &a, &name);
+    target_info target = target_get_default_x64_windows();
+    machine_module_init(&s, &machine, &a, &target);
+  }
+  void TearDown() override {
+    coff_object_dispose(&object);
+    machine_module_dispose(&machine);
+    ir_module_dispose(&module);
+    arena_dispose(&a);
+  }
+
+  ir_global* global(const char* name, bool constant, std::string bytes) {
+    string_view n = sv(name);
+    ir_type t = ir_type_make(IR_TYPE_PTR, static_cast<u32>(bytes.size() * 8), 0);
+    ir_global* g = ir_module_create_global(&module, &n, &t);
+    g->is_constant = constant;
+    for (char c : bytes) {
+      u8 b = static_cast<u8>(c);
+      vector_push(&s, &g->initializer, &b);
+    }
+    return g;
+  }
+
+  std::string section_name(u64 i) {
+    auto* section = vector_get<coff_section>(&object.sections, i);
+    return std::string(reinterpret_cast<const char*>(section->header.name),
+                       strnlen(reinterpret_cast<const char*>(section->header.name), 8));
+  }
+  const coff_symbol* symbol(const char* name) {
+    i32 i = pipeline_find_symbol_index(&object, sv(name));
+    return i < 0 ? nullptr : vector_get<coff_symbol>(&object.symbols, static_cast<u64>(i));
+  }
+};
+
+TEST_F(ObjectBuild, SectionsInOrderOfFirstUse) {
+  global("counter", false, std::string(8, '\0'));
+  global("table", true, "abcd");
+  ASSERT_TRUE(comp_status_is_ok(&(s = pipeline_build_object(&s, &a, &machine, &module, nullptr, &object))));
+  ASSERT_EQ(object.sections.count, 3u);
+  EXPECT_EQ(section_name(0), ".text");
+  EXPECT_EQ(section_name(1), ".data");
+  EXPECT_EQ(section_name(2), ".rdata");
+  EXPECT_EQ(vector_get<coff_section>(&object.sections, 1)->header.characteristics, 0xC0000040u);
+  EXPECT_EQ(symbol("counter")->storage_class, COFF_SYM_CLASS_EXTERNAL);
+  EXPECT_EQ(symbol("counter")->type, 0x20u);
+  EXPECT_EQ(symbol("table")->section_number, 3);
+}
+
+TEST_F(ObjectBuild, StringLiteralsAreStaticWithTheirNul) {
+  for (const char* name : {".c.str.0", ".b64.str.1", ".pilot.str.2", ".pb.str.3"}) {
+    ir_global* g = global(name, true, "");
+    g->is_string_literal = 1;
+    g->string_bytes = sv("hi");
+  }
+  ASSERT_TRUE(comp_status_is_ok(&(s = pipeline_build_object(&s, &a, &machine, &module, nullptr, &object))));
+  for (const char* name : {".c.str.0", ".b64.str.1", ".pilot.str.2", ".pb.str.3"}) {
+    ASSERT_NE(symbol(name), nullptr) << name;
+    EXPECT_EQ(symbol(name)->storage_class, COFF_SYM_CLASS_STATIC) << name;
+    EXPECT_EQ(symbol(name)->type, 0u) << name;
+  }
+  auto* rdata = vector_get<coff_section>(&object.sections, 1);
+  EXPECT_EQ(rdata->data.size, 12u);
+  EXPECT_EQ(rdata->data.data[2], 0);
+}
+
+TEST_F(ObjectBuild, RelocationTargetBecomesItsDefinitionInPlace) {
+  ir_global* pointer = global("pointer", false, std::string(8, '\0'));
+  ir_global_relocation r{0, sv("later"), 0, 0};
+  vector_push(&s, &pointer->relocations, &r);
+  ir_global* later = global("later", false, "12345678");
+  later->is_internal = 1;
+  global("exactly8", false, "x");
+  global("ninechars", false, "y");
+  ASSERT_TRUE(comp_status_is_ok(&(s = pipeline_build_object(&s, &a, &machine, &module, nullptr, &object))));
+  i32 index = pipeline_find_symbol_index(&object, sv("later"));
+  EXPECT_EQ(index, 1);  // entered undefined right after "pointer", then defined in place
+  EXPECT_EQ(symbol("later")->section_number, 2);
+  EXPECT_EQ(symbol("later")->value, 8u);
+  EXPECT_EQ(symbol("later")->storage_class, COFF_SYM_CLASS_STATIC);
+  auto* data = vector_get<coff_section>(&object.sections, 1);
+  ASSERT_EQ(data->relocations.count, 1u);
+  EXPECT_EQ(vector_get<coff_relocation>(&data->relocations, 0)->type, COFF_REL_AMD64_ADDR64);
+  EXPECT_EQ(symbol("exactly8")->long_name.length, 0u);
+  EXPECT_GT(symbol("ninechars")->long_name.length, 0u);
+
+  // llvm-readobj reads the written object with the same symbols.
+  std::string dir = test::scratch_dir();
+  std::string path = dir + "/globals.obj";
+  coff_writer writer{};
+  coff_writer_init(&s, &writer, &a);
+  string_view p = sv(path.c_str());
+  ASSERT_TRUE(comp_status_is_ok(&(s = coff_writer_write_object(&s, &writer, &object, &p))));
+  coff_writer_dispose(&writer);
+  auto out = test::run_command({"llvm-readobj", "--symbols", "--relocations", path});
+  EXPECT_EQ(out.exit_code, 0) << out.err;
+  EXPECT_NE(out.out.find("IMAGE_REL_AMD64_ADDR64 later"), std::string::npos) << out.out;
+  EXPECT_NE(out.out.find("Name: ninechars"), std::string::npos) << out.out;
+}
+
+TEST_F(ObjectBuild, EmptyModuleStillHasText) {
+  ASSERT_TRUE(comp_status_is_ok(&(s = pipeline_build_object(&s, &a, &machine, &module, nullptr, &object))));
+  ASSERT_EQ(object.sections.count, 1u);
+  EXPECT_EQ(section_name(0), ".text");
+  EXPECT_EQ(pipeline_build_object(&s, &a, nullptr, &module, nullptr, &object).code, 2u);
+}
+
+}  // namespace
+}  // namespace korvex
