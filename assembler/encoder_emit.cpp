@@ -307,8 +307,11 @@ u32 enc_infer_size(const asm_operand* first, const asm_operand* second, u32 fall
 
 comp_status enc_check_same_size(comp_status* status, const assembler_encoder* encoder, const asm_operand* a,
                                 const asm_operand* b, text_span span) {
+  // Only general registers and memory are compared; a register of another
+  // class gets its own refusal from the form encoder.
   auto sized = [](const asm_operand* op) {
-    return op && (op->kind == ASM_OPERAND_REGISTER || op->kind == ASM_OPERAND_MEMORY) && op->size != 0;
+    return op && op->size != 0 &&
+           ((op->kind == ASM_OPERAND_REGISTER && enc_is_gpr(op->register_id)) || op->kind == ASM_OPERAND_MEMORY);
   };
   if (sized(a) && sized(b) && a->size != b->size) return enc_error(status, encoder, span, "operand size mismatch");
   return comp_status_ok(status);

@@ -1,0 +1,256 @@
+// Every error message of the lexer, parser and encoder, produced by a small
+// source, with its category, code 1, line and column.
+#include <gtest/gtest.h>
+
+#include "assembler/asm_fixture.h"
+
+namespace korvex::test {
+namespace {
+
+// Parses, then (when the parse succeeded) runs the whole-program encoding pass.
+std::vector<asm_message> diagnose(const std::string& text, comp_status* final_status) {
+  asm_fixture f(text);
+  comp_status s = f.parse();
+  if (comp_status_is_ok(&s)) {
+    assembler_encoder encoder;
+    assembler_encoder_init(&s, &encoder, &f.a, &f.sink);
+    asm_encoded_program encoded{};
+    assembler_encode_program(&s, &encoder, &f.program, &encoded);
+    fixup_table_dispose(&encoded.fixups);
+  }
+  if (final_status) *final_status = s;
+  return f.messages();
+}
+
+struct message_case {
+  const char* source;
+  const char* category;
+  unsigned line;
+  unsigned column;
+  const char* message;
+};
+
+const message_case cases[] = {
+    // lexer
+    {"nop\n  .byte \"abc", "assembler.lexer", 2, 9, "unterminated string literal"},
+    {"nop\n.byte 'a", "assembler.lexer", 2, 7, "unterminated character literal"},
+    {"mov rax, 12abc", "assembler.lexer", 1, 10, "invalid integer literal"},
+    {"mov rax, 0x", "assembler.lexer", 1, 10, "invalid integer literal"},
+    {"mov rax, 0b102", "assembler.lexer", 1, 10, "invalid integer literal"},
+    {"foo / bar", "assembler.lexer", 1, 5, "unexpected character in assembly input"},
+    {"\n\n  mov rax, ?x", "assembler.lexer", 3, 12, "unexpected character in assembly input"},
+    {"fld st(0)", "assembler.lexer", 1, 7, "unexpected character in assembly input"},
+    // parser
+    {"rax:", "assembler.parser", 1, 1, "expected label, directive, or instruction mnemonic"},
+    {"mov rax rbx", "assembler.parser", 1, 9, "expected label, directive, or instruction mnemonic"},
+    {"data:", "assembler.parser", 1, 5, "expected assembly operand"},
+    {"a: b: nop", "assembler.parser", 1, 5, "expected assembly operand"},
+    {"push -foo", "assembler.parser", 1, 6, "expected integer literal"},
+    {"mov rax, [rbx*+]", "assembler.parser", 1, 14, "expected integer literal"},
+    {"mov rax, [rbx - rcx]", "assembler.parser", 1, 17, "negative register terms are not supported in memory operands"},
+    {"mov rax, [rax + rip]", "assembler.parser", 1, 17,
+     "rip-relative addressing cannot be combined with other base/index registers"},
+    {"mov rax, [rip + rax]", "assembler.parser", 1, 17,
+     "rip-relative addressing cannot be combined with other base/index registers"},
+    {"mov rax, [rax*3]", "assembler.parser", 1, 14, "memory index scale must be 1, 2, 4, or 8"},
+    {"mov rax, [rax*2 + rbx*4]", "assembler.parser", 1, 19, "memory operand already has an index register"},
+    {"mov rax, [rax + rbx + rcx]", "assembler.parser", 1, 23, "memory operand has too many registers"},
+    {"mov rax, [-msg]", "assembler.parser", 1, 12, "negative symbol terms are not supported in memory operands"},
+    {"mov rax, [a + b]", "assembler.parser", 1, 15, "memory operand already has a symbolic displacement"},
+    {"mov rax, [rax", "assembler.parser", 1, 10, "unterminated memory operand"},
+    {"mov rax, [rax, 8]", "assembler.parser", 1, 14, "invalid token inside memory operand"},
+    {"mov rax, []", "assembler.parser", 1, 11, "memory operand has no base, index or displacement"},
+    {"mov rax, [+ -]", "assembler.parser", 1, 14, "memory operand has no base, index or displacement"},
+    {"mov rax, [eax]", "assembler.parser", 1, 11, "memory operand registers must be 64-bit"},
+    {".word \"ab\"", "assembler.parser", 1, 7, "expected assembly operand"},
+    // encoder: operand forms
+    {"nop\n  syscall", "assembler.encoder", 2, 3, "unsupported instruction mnemonic"},
+    {"lbl: sal rax, 1", "assembler.encoder", 1, 1, "unsupported instruction mnemonic"},
+    {"inc 5", "assembler.encoder", 1, 1, "expected register or memory operand"},
+    {"mov rax, [xmm0]", "assembler.encoder", 1, 1, "invalid base register in memory operand"},
+    {"mov rax, [rax + xmm1]", "assembler.encoder", 1, 1, "invalid index register in memory operand"},
+    {"mov rax, [rax + r12]", "assembler.encoder", 1, 1, "rsp/r12 cannot be used as an index register"},
+    {"mov rax, [rbx + rsp*2]", "assembler.encoder", 1, 1, "rsp/r12 cannot be used as an index register"},
+    {"mov rax, [rax + msg]", "assembler.encoder", 1, 1, "symbolic memory operands currently require rip-relative form"},
+    {"mov [rax], xmm0", "assembler.encoder", 1, 1, "expected general-purpose register source"},
+    {"mov xmm0, [rax]", "assembler.encoder", 1, 1, "expected general-purpose register destination"},
+    {"mov qword [rax], 2147483648", "assembler.encoder", 1, 1, "mov r/m64, imm requires a sign-extendable imm32"},
+    {"mov xmm0, 1", "assembler.encoder", 1, 1, "mov immediate requires general-purpose register destination"},
+    {"mov xmm0, msg", "assembler.encoder", 1, 1, "mov label requires general-purpose register destination"},
+    {"mov ax, msg", "assembler.encoder", 1, 1, "mov label only supports 32-bit or 64-bit destinations"},
+    {"mov [rax], [rbx]", "assembler.encoder", 1, 1, "unsupported mov operand combination"},
+    {"mov 5, rax", "assembler.encoder", 1, 1, "unsupported mov operand combination"},
+    {"lea eax, [rbx]", "assembler.encoder", 1, 1, "lea requires a 64-bit general-purpose destination register"},
+    {"lea rax, rbx", "assembler.encoder", 1, 1, "lea requires a memory source operand"},
+    {"cqo rax", "assembler.encoder", 1, 1, "cqo takes no operands"},
+    {"cdq eax", "assembler.encoder", 1, 1, "cdq takes no operands"},
+    {"push msg", "assembler.encoder", 1, 1, "unsupported push operand"},
+    {"pop 5", "assembler.encoder", 1, 1, "unsupported pop operand"},
+    {"push eax", "assembler.encoder", 1, 1, "push/pop requires a 64-bit or 16-bit operand"},
+    {"pop dword ptr [rax]", "assembler.encoder", 1, 1, "push/pop requires a 64-bit or 16-bit operand"},
+    {"push xmm0", "assembler.encoder", 1, 1, "expected general-purpose register or memory operand"},
+    {"bswap ax", "assembler.encoder", 1, 1, "bswap requires 32-bit or 64-bit register"},
+    {"bswap [rax]", "assembler.encoder", 1, 1, "bswap requires register"},
+    {"bswap", "assembler.encoder", 1, 1, "bswap requires register"},
+    {"xchg rax, [rbx]", "assembler.encoder", 1, 1, "xchg currently supports reg,reg only"},
+    {"xchg xmm0, xmm1", "assembler.encoder", 1, 1, "expected general-purpose register operand"},
+    {"add [rax], [rbx]", "assembler.encoder", 1, 1, "unsupported arithmetic operand combination"},
+    {"cmpxchg rax, 5", "assembler.encoder", 1, 1, "unsupported arithmetic operand combination"},
+    {"movzx rax, 5", "assembler.encoder", 1, 1, "unsupported arithmetic operand combination"},
+    {"movzx xmm0, al", "assembler.encoder", 1, 1, "expected general-purpose register destination"},
+    {"test [rax], [rbx]", "assembler.encoder", 1, 1, "unsupported test operand combination"},
+    {"shl rax, rcx", "assembler.encoder", 1, 1, "shift count must be an immediate or cl"},
+    {"shl rax, ch", "assembler.encoder", 1, 1, "shift count must be an immediate or cl"},
+    {"shl rax, [rcx]", "assembler.encoder", 1, 1, "shift requires destination and immediate or cl count"},
+    {"imul [rax], rbx", "assembler.encoder", 1, 1, "imul requires a general-purpose register destination"},
+    {"imul rax, 5, 6", "assembler.encoder", 1, 1, "imul third operand requires register or memory second operand"},
+    {"imul rax, msg", "assembler.encoder", 1, 1, "imul requires a register, memory, or immediate source operand"},
+    {"imul al, bl", "assembler.encoder", 1, 1, "imul requires a 16-, 32- or 64-bit destination"},
+    {"call 5", "assembler.encoder", 1, 1, "call requires label or r/m64 target"},
+    {"call eax", "assembler.encoder", 1, 1, "call requires label or r/m64 target"},
+    {"jmp 5", "assembler.encoder", 1, 1, "jmp requires label or r/m64 target"},
+    {"jmp xmm1", "assembler.encoder", 1, 1, "jmp requires label or r/m64 target"},
+    {"jne rax", "assembler.encoder", 1, 1, "conditional jumps require a label operand"},
+    {"addsd rax, xmm0", "assembler.encoder", 1, 1, "expected xmm destination register"},
+    {"movss mm0, xmm1", "assembler.encoder", 1, 1, "expected xmm destination register"},
+    {"movd mm1, eax", "assembler.encoder", 1, 1, "expected xmm destination register"},
+    {"movsd [rax], rax", "assembler.encoder", 1, 1, "expected xmm source register"},
+    {"addsd xmm0, rax", "assembler.encoder", 1, 1, "expected xmm register or memory operand"},
+    {"cvttsd2si rax, rbx", "assembler.encoder", 1, 1, "expected xmm register or memory operand"},
+    {"cvtsi2sd rax, rbx", "assembler.encoder", 1, 1, "cvtsi2sd requires an xmm destination register"},
+    {"cvtsi2sd xmm0, xmm1", "assembler.encoder", 1, 1, "cvtsi2sd requires a register or memory integer source"},
+    {"cvtsi2sd xmm0, ax", "assembler.encoder", 1, 1, "cvtsi2sd requires a register or memory integer source"},
+    {"ret rax", "assembler.encoder", 1, 1, "ret takes at most one immediate operand"},
+    {"ret 65536", "assembler.encoder", 1, 1, "immediate value does not fit the operand size"},
+    {"add al, 256", "assembler.encoder", 1, 1, "immediate value does not fit the operand size"},
+    {"add ax, -32769", "assembler.encoder", 1, 1, "immediate value does not fit the operand size"},
+    {"add rax, 2147483648", "assembler.encoder", 1, 1, "immediate value does not fit the operand size"},
+    {"mov eax, 4294967296", "assembler.encoder", 1, 1, "immediate value does not fit the operand size"},
+    {"mov byte ptr [rax], 300", "assembler.encoder", 1, 1, "immediate value does not fit the operand size"},
+    {"test rax, 0x80000000", "assembler.encoder", 1, 1, "immediate value does not fit the operand size"},
+    {"push 0x80000000", "assembler.encoder", 1, 1, "immediate value does not fit the operand size"},
+    {"shl rax, 256", "assembler.encoder", 1, 1, "immediate value does not fit the operand size"},
+    {"imul eax, ebx, 4294967296", "assembler.encoder", 1, 1, "immediate value does not fit the operand size"},
+    {"inc xmm0", "assembler.encoder", 1, 1, "expected general-purpose register or memory operand"},
+    {"add rax, xmm0", "assembler.encoder", 1, 1, "expected general-purpose register source"},
+    {"add xmm0, rax", "assembler.encoder", 1, 1, "expected general-purpose register or memory operand"},
+    {"add rax, ebx", "assembler.encoder", 1, 1, "operand size mismatch"},
+    {"mov eax, qword ptr [rbx]", "assembler.encoder", 1, 1, "operand size mismatch"},
+    {"mov ah, sil", "assembler.encoder", 1, 1, "high-byte register cannot be encoded with a REX prefix"},
+    {"add ah, r8b", "assembler.encoder", 1, 1, "high-byte register cannot be encoded with a REX prefix"},
+    {"movzx rax, ah", "assembler.encoder", 1, 1, "high-byte register cannot be encoded with a REX prefix"},
+    {"mov bh, byte ptr [r9]", "assembler.encoder", 1, 1, "high-byte register cannot be encoded with a REX prefix"},
+    {"movaps ymm0, [rax]", "assembler.encoder", 1, 1, "ymm registers are not supported"},
+    {"pxor xmm0, ymm1", "assembler.encoder", 1, 1, "ymm registers are not supported"},
+    {"sete eax", "assembler.encoder", 1, 1, "setcc requires an 8-bit register or memory operand"},
+    {"cvttsd2si ax, xmm0", "assembler.encoder", 1, 1, "conversion requires a 32-bit or 64-bit destination register"},
+    {"movzx rax, ebx", "assembler.encoder", 1, 1, "movsx/movzx requires an 8-bit or 16-bit source"},
+    {"movzx ax, bx", "assembler.encoder", 1, 1, "movsx/movzx destination must be wider than the source"},
+    {"movsxd rax, bx", "assembler.encoder", 1, 1, "movsxd requires a 64-bit destination and a 32-bit source"},
+    {"bsf al, bl", "assembler.encoder", 1, 1, "bsf/bsr requires a 16-, 32- or 64-bit destination"},
+    {"movd xmm0, ax", "assembler.encoder", 1, 1, "movd requires a 32-bit or 64-bit general-purpose register"},
+    {"movq xmm0, eax", "assembler.encoder", 1, 1, "movq requires a 64-bit general-purpose register"},
+    // encoder: directives of the whole-program pass
+    {"nop\n.byte msg", "assembler.encoder", 2, 1, "label data references require dword or qword size"},
+    {".word msg", "assembler.encoder", 1, 1, "label data references require dword or qword size"},
+    {".dq rax", "assembler.encoder", 1, 1, "unsupported operand in data directive"},
+    {".dd [rax]", "assembler.encoder", 1, 1, "unsupported operand in data directive"},
+    {".byte 256", "assembler.encoder", 1, 1, "data value does not fit the directive's size"},
+    {".word -32769", "assembler.encoder", 1, 1, "data value does not fit the directive's size"},
+    {".align 0", "assembler.encoder", 1, 1, ".align requires a positive integer"},
+    {".align sym", "assembler.encoder", 1, 1, ".align requires a positive integer"},
+    {".global 5", "assembler.encoder", 1, 1, ".global/.extern arguments must be symbol names"},
+    {".section", "assembler.encoder", 1, 1, ".section requires a section name"},
+    {".section \"\"", "assembler.encoder", 1, 1, ".section requires a section name"},
+    {".section 5", "assembler.encoder", 1, 1, ".section requires an identifier or string name"},
+    {"a: nop\n\n  a: ret", "assembler.encoder", 3, 3, "duplicate symbol definition"},
+};
+
+TEST(Diagnostics, EveryMessageWithPosition) {
+  for (const message_case& c : cases) {
+    comp_status s;
+    std::vector<asm_message> m = diagnose(c.source, &s);
+    ASSERT_FALSE(m.empty()) << c.source;
+    EXPECT_EQ(m[0].text, c.message) << c.source;
+    EXPECT_EQ(m[0].category, c.category) << c.source;
+    EXPECT_EQ(m[0].code, 1u) << c.source;
+    EXPECT_EQ(m[0].line, c.line) << c.source;
+    EXPECT_EQ(m[0].column, c.column) << c.source;
+    EXPECT_FALSE(comp_status_is_ok(&s)) << c.source;
+    u32 expected_code = std::string(c.category) == "assembler.encoder" ? STATUS_ENCODING : STATUS_REPORTED;
+    EXPECT_EQ(s.code, expected_code) << c.source;
+  }
+}
+
+// The operand-count refusals, one per mnemonic, each with its own text.
+TEST(Diagnostics, OperandCountMessages) {
+  const std::pair<const char*, const char*> counts[] = {
+      {"push", "push requires an operand"}, {"pop", "pop requires an operand"},
+      {"mov rax", "mov requires two operands"}, {"lea rax", "lea requires two operands"},
+      {"add rax", "add requires two operands"}, {"sub", "sub requires two operands"},
+      {"cmp rax", "cmp requires two operands"}, {"and rax", "and requires two operands"},
+      {"or rax", "or requires two operands"}, {"xor rax", "xor requires two operands"},
+      {"adc rax", "adc requires two operands"}, {"sbb rax", "sbb requires two operands"},
+      {"test rax", "test requires two operands"}, {"imul rax", "imul requires at least two operands"},
+      {"idiv rax, rbx", "idiv requires exactly one operand"}, {"idiv", "idiv requires exactly one operand"},
+      {"call", "call requires a target operand"}, {"jmp", "jmp requires a target operand"},
+      {"jae", "conditional jump requires a target operand"}, {"inc", "inc requires an operand"},
+      {"dec", "dec requires an operand"}, {"not", "not requires an operand"}, {"neg", "neg requires an operand"},
+      {"mul", "mul requires operand"}, {"div", "div requires operand"},
+      {"shl rax", "shl requires exactly two operands"}, {"shr rax, 1, 2", "shr requires exactly two operands"},
+      {"sar rax", "sar requires exactly two operands"}, {"rol rax", "rotate requires exactly two operands"},
+      {"rcr rax, 1, 1", "rotate requires exactly two operands"}, {"movsd xmm0", "movsd requires two operands"},
+      {"addsd xmm0", "addsd requires two operands"}, {"subsd xmm0", "subsd requires two operands"},
+      {"mulsd xmm0", "mulsd requires two operands"}, {"divsd xmm0", "divsd requires two operands"},
+      {"cvtsi2sd xmm0", "cvtsi2sd requires two operands"}, {"sete", "setcc requires exactly one operand"},
+      {"setnz al, bl", "setcc requires exactly one operand"}, {"xchg rax", "xchg requires two operands"},
+      {"cmpxchg rax", "cmpxchg requires two operands"}, {"bsf rax", "bsf/bsr requires exactly two operands"},
+      {"movzx eax", "movsx/movzx requires exactly two operands"},
+      {"movsxd rax, eax, 1", "movsx/movzx requires exactly two operands"},
+      {"movss xmm0", "movss requires two operands"}, {"sqrtss xmm0", "sqrtss requires two operands"},
+      {"maxsd xmm0", "maxsd requires two operands"}, {"cvtss2sd xmm0", "cvtss2sd requires two operands"},
+      {"cvttsd2si rax", "cvttsd2si/cvtsd2si requires two operands"},
+      {"movups xmm0", "movaps/movups requires two operands"}, {"divps xmm0", "divps requires two operands"},
+      {"pandn xmm0", "pandn requires two operands"}, {"movq xmm0", "movd/movq requires two operands"},
+  };
+  for (const auto& [source, message] : counts) {
+    comp_status s;
+    std::vector<asm_message> m = diagnose(std::string("  ") + source, &s);
+    ASSERT_EQ(m.size(), 1u) << source;
+    EXPECT_EQ(m[0].text, message) << source;
+    EXPECT_EQ(m[0].column, 3u) << source;
+    EXPECT_EQ(s.code, STATUS_ENCODING) << source;
+  }
+}
+
+TEST(Diagnostics, ParserReportsEveryBadLineAndKeepsGoodOnes) {
+  asm_fixture f("mov rax, [rax*3]\nnop\nrbx:\n\"text\"\nret\n");
+  comp_status s = f.parse();
+  EXPECT_EQ(s.code, STATUS_REPORTED);
+  std::vector<asm_message> m = f.messages();
+  ASSERT_EQ(m.size(), 3u);
+  EXPECT_EQ(m[0].line, 1u);
+  EXPECT_EQ(m[1].line, 3u);
+  EXPECT_EQ(m[2].line, 4u);
+  EXPECT_EQ(m[2].text, "expected label, directive, or instruction mnemonic");
+}
+
+TEST(Diagnostics, EncodingPassStopsAtFirstRefusal) {
+  comp_status s;
+  std::vector<asm_message> m = diagnose("nop\nsyscall\njo x\n", &s);
+  ASSERT_EQ(m.size(), 1u);
+  EXPECT_EQ(m[0].line, 2u);
+  EXPECT_EQ(s.code, STATUS_ENCODING);
+}
+
+TEST(Diagnostics, ALexerErrorAlsoFailsItsStatement) {
+  comp_status s;
+  std::vector<asm_message> m = diagnose("mov rax, 0x\n", &s);
+  ASSERT_EQ(m.size(), 2u);
+  EXPECT_EQ(m[0].category, "assembler.lexer");
+  EXPECT_EQ(m[1].category, "assembler.parser");
+  EXPECT_EQ(m[1].text, "expected assembly operand");
+}
+
+}  // namespace
+}  // namespace korvex::test
