@@ -1,0 +1,174 @@
+// The ":xthread:" object, written as instruction sequences like the
+// routines of ":intrinsics:".
+#include "runtime_library/runtime_xthread.h"
+
+#include "object/coff_writer.h"
+#include "runtime_library/rt_routines.h"
+#include "runtime_library/runtime.h"
+
+namespace korvex {
+
+namespace {
+
+bool ok(const comp_status& status) { return status.code == STATUS_OK; }
+
+// Argument block, 64 bytes of GlobalAlloc memory owned by the new thread:
+// the function at 0, six 8-byte argument slots at 8..55, the count (i32) at 56.
+constexpr i32 BLOCK_FUNCTION = 0;
+constexpr i32 BLOCK_ARGS = 8;
+constexpr i32 BLOCK_COUNT = 56;
+constexpr i32 BLOCK_SIZE = 64;
+constexpr i32 MAX_ARGS = 6;
+constexpr i64 GMEM_ZEROINIT = 0x40;
+
+// bestof_xthread_launcher(block), the thread procedure: calls the stored
+// function with the stored count of arguments (0 to 6; the first four in
+// rcx, rdx, r8, r9, the fifth and sixth on the stack). Slots beyond the count
+// hold zeros and are passed too, which a callee of fewer parameters ignores.
+// Any other count calls nothing and gives 0. Frees the block and returns the
+// function's result as the thread's exit code.
+void emit_launcher(rt_code* c) {
+  rt_label no_call = rt_code_new_label(c);
+  rt_label called = rt_code_new_label(c);
+  const rt_reg saved[] = {RT_RBX, RT_RSI};
+  rt_frame frame = rt_routines_frame_enter(c, saved, 2, 16);   // 5th and 6th arguments at [rsp+32], [rsp+40]
+  rt_emit_mov_rr(c, RT_RBX, RT_RCX);
+  rt_emit_load(c, RT_W32, RT_RAX, rt_m(RT_RBX, BLOCK_COUNT));
+  rt_emit_alu_ri(c, RT_CMP, RT_W32, RT_RAX, MAX_ARGS);
+  rt_emit_jcc(c, RT_CC_A, no_call);                     // unsigned: a negative count is refused too
+  rt_emit_load(c, RT_W64, RT_R10, rt_m(RT_RBX, BLOCK_ARGS + 32));
+  rt_emit_store(c, RT_W64, rt_m(RT_RSP, 32), RT_R10);
+  rt_emit_load(c, RT_W64, RT_R10, rt_m(RT_RBX, BLOCK_ARGS + 40));
+  rt_emit_store(c, RT_W64, rt_m(RT_RSP, 40), RT_R10);
+  rt_emit_load(c, RT_W64, RT_RCX, rt_m(RT_RBX, BLOCK_ARGS + 0));
+  rt_emit_load(c, RT_W64, RT_RDX, rt_m(RT_RBX, BLOCK_ARGS + 8));
+  rt_emit_load(c, RT_W64, RT_R8, rt_m(RT_RBX, BLOCK_ARGS + 16));
+  rt_emit_load(c, RT_W64, RT_R9, rt_m(RT_RBX, BLOCK_ARGS + 24));
+  rt_emit_load(c, RT_W64, RT_RAX, rt_m(RT_RBX, BLOCK_FUNCTION));
+  rt_emit_call_reg(c, RT_RAX);
+  rt_emit_jmp(c, called);
+  rt_code_bind(c, no_call);
+  rt_emit_zero(c, RT_RAX);
+  rt_code_bind(c, called);
+  rt_emit_mov_rr(c, RT_RSI, RT_RAX);                    // keep the result
+  rt_emit_mov_rr(c, RT_RCX, RT_RBX);
+  rt_emit_call_import(c, "GlobalFree");
+  rt_emit_mov_rr(c, RT_RAX, RT_RSI);
+  rt_routines_frame_leave(c, &frame);
+  rt_emit_ret(c);
+}
+
+// bestof_xthread_create(function, count, ignored, args): copies the function,
+// the first min(count, 6) arguments of `args` (none when it is null) and the
+// count into a zero-filled block and starts the launcher on it. Returns the
+// thread handle, or 0 (the block is freed when the thread cannot start).
+void emit_create(rt_code* c) {
+  rt_label failed = rt_code_new_label(c);
+  rt_label count_ok = rt_code_new_label(c);
+  rt_label copy = rt_code_new_label(c);
+  rt_label copied = rt_code_new_label(c);
+  rt_label done = rt_code_new_label(c);
+  const rt_reg saved[] = {RT_RBX, RT_RSI, RT_RDI, RT_R12};
+  rt_frame frame = rt_routines_frame_enter(c, saved, 4, 24);   // 5th, 6th arguments, thread id at [rsp+48]
+  rt_emit_mov_rr(c, RT_RSI, RT_RCX);                    // function
+  rt_emit_mov_rr32(c, RT_RDI, RT_RDX);                  // count (32 bits)
+  rt_emit_mov_rr(c, RT_R12, RT_R9);                     // argument array
+  rt_emit_mov_ri(c, RT_RCX, GMEM_ZEROINIT);
+  rt_emit_mov_ri(c, RT_RDX, BLOCK_SIZE);
+  rt_emit_call_import(c, "GlobalAlloc");
+  rt_emit_test(c, RT_RAX);
+  rt_emit_jcc(c, RT_CC_E, done);                        // no block: 0
+  rt_emit_mov_rr(c, RT_RBX, RT_RAX);
+  rt_emit_store(c, RT_W64, rt_m(RT_RBX, BLOCK_FUNCTION), RT_RSI);
+  rt_emit_store(c, RT_W32, rt_m(RT_RBX, BLOCK_COUNT), RT_RDI);
+  rt_emit_test(c, RT_R12);
+  rt_emit_jcc(c, RT_CC_E, copied);
+  rt_emit_mov_rr32(c, RT_RAX, RT_RDI);                  // n = min(count, 6), nothing when count <= 0
+  rt_emit_alu_ri(c, RT_CMP, RT_W32, RT_RAX, MAX_ARGS);
+  rt_emit_jcc(c, RT_CC_LE, count_ok);
+  rt_emit_mov_ri(c, RT_RAX, MAX_ARGS);
+  rt_code_bind(c, count_ok);
+  rt_emit_zero(c, RT_RCX);
+  rt_code_bind(c, copy);
+  rt_emit_alu_rr(c, RT_CMP, RT_W32, RT_RCX, RT_RAX);
+  rt_emit_jcc(c, RT_CC_GE, copied);                     // signed: a negative count copies nothing
+  rt_emit_load(c, RT_W64, RT_RDX, rt_mi(RT_R12, RT_RCX, 8));
+  rt_emit_store(c, RT_W64, rt_mi(RT_RBX, RT_RCX, 8, BLOCK_ARGS), RT_RDX);
+  rt_emit_inc(c, RT_RCX);
+  rt_emit_jmp(c, copy);
+  rt_code_bind(c, copied);
+  rt_emit_zero(c, RT_RCX);                              // no security attributes
+  rt_emit_zero(c, RT_RDX);                              // default stack size
+  rt_emit_lea_sym(c, RT_R8, "bestof_xthread_launcher");
+  rt_emit_mov_rr(c, RT_R9, RT_RBX);
+  rt_emit_store_imm(c, RT_W64, rt_m(RT_RSP, 32), 0);    // run at once
+  rt_emit_lea(c, RT_RAX, rt_m(RT_RSP, 48));
+  rt_emit_store(c, RT_W64, rt_m(RT_RSP, 40), RT_RAX);   // &thread id
+  rt_emit_call_import(c, "CreateThread");
+  rt_emit_test(c, RT_RAX);
+  rt_emit_jcc(c, RT_CC_E, failed);
+  rt_emit_jmp(c, done);
+  rt_code_bind(c, failed);
+  rt_emit_mov_rr(c, RT_RCX, RT_RBX);
+  rt_emit_call_import(c, "GlobalFree");
+  rt_emit_zero(c, RT_RAX);
+  rt_code_bind(c, done);
+  rt_routines_frame_leave(c, &frame);
+  rt_emit_ret(c);
+}
+
+}  // namespace
+
+comp_status runtime_xthread_build(comp_status* status, arena* a, coff_object* out) {
+  const char* fn = "runtime_xthread_build";
+  if (!out) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, fn);
+  *out = coff_object{};
+  if (!ok(coff_object_init(status, out, a, COFF_MACHINE_AMD64))) return *status;
+  auto fail = [&](comp_status s) {
+    coff_object_dispose(out);
+    *status = s;
+    return s;
+  };
+  if (!coff_object_add_section(out, ".text", COFF_SECTION_TEXT)) {
+    comp_status s;
+    return fail(comp_status_fail(&s, STATUS_NO_MEMORY, fn));
+  }
+  const char* imports[] = {"__imp_GlobalFree", "__imp_GlobalAlloc", "__imp_CreateThread",
+                           "__imp_WaitForSingleObject", "__imp_GetExitCodeThread", "__imp_CloseHandle"};
+  for (const char* name : imports) {
+    if (runtime_add_external_symbol(out, sv(name)) < 0) {
+      comp_status s;
+      return fail(comp_status_fail(&s, STATUS_NO_MEMORY, fn));
+    }
+  }
+  const struct {
+    const char* name;
+    void (*emit)(rt_code*);
+    u8 storage_class;
+  } routines[] = {
+      {"bestof_xthread_launcher", emit_launcher, COFF_SYM_CLASS_STATIC},
+      {"bestof_xthread_create", emit_create, COFF_SYM_CLASS_EXTERNAL},
+      {"bestof_thread_close_result", rt_routines_emit_thread_close_result, COFF_SYM_CLASS_EXTERNAL},
+  };
+  for (const auto& routine : routines) {
+    rt_code code{};
+    routine.emit(&code);
+    if (!ok(rt_code_finish(status, &code))) return fail(*status);
+    if (!ok(runtime_append_routine(status, out, routine.name, &code, routine.storage_class))) return fail(*status);
+  }
+  return comp_status_ok(status);
+}
+
+comp_status runtime_xthread_build_bytes(comp_status* status, arena* a, byte_buffer* out) {
+  if (!out) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "runtime_xthread_build_bytes");
+  coff_object object{};
+  if (!ok(runtime_xthread_build(status, a, &object))) return *status;
+  coff_writer writer{};
+  coff_writer_init(status, &writer, a);
+  coff_writer_write_object_to_buffer(status, &writer, &object, out);
+  coff_writer_dispose(&writer);
+  coff_object_dispose(&object);
+  return *status;
+}
+
+}  // namespace korvex
