@@ -78,6 +78,12 @@ bool enc_operand_is_xmm(const asm_operand* operand) {
 bool enc_int8(i64 value) { return value >= -128 && value <= 127; }
 bool enc_int32(i64 value) { return value >= INT32_MIN && value <= INT32_MAX; }
 
+i64 enc_sign_extend_imm(i64 value, u32 size) {
+  if (size == 16) return static_cast<i16>(static_cast<u16>(value));
+  if (size == 32) return static_cast<i32>(static_cast<u32>(value));
+  return value;
+}
+
 bool enc_imm_fits(i64 value, u32 size) {
   switch (size) {
     case 8: return value >= -128 && value <= 255;
@@ -387,7 +393,7 @@ comp_status enc_encode_group_imm(comp_status* status, const assembler_encoder* e
   if (size == 8) {
     form.opcode[0] = 0x80;
     imm_length = 1;
-  } else if (enc_int8(immediate)) {
+  } else if (enc_int8(enc_sign_extend_imm(immediate, size))) {
     form.opcode[0] = 0x83;
     imm_length = 1;
   } else {

@@ -54,6 +54,10 @@ bool enc_int32(i64 value);
 // unsigned reading; 64 bits: a sign-extended 32-bit immediate).
 bool enc_imm_fits(i64 value, u32 size);
 
+// The value the processor sees for an immediate written in `size` bits
+// (16 or 32): 0xFFFFFFFF in a 32-bit operation is -1, so it fits imm8.
+i64 enc_sign_extend_imm(i64 value, u32 size);
+
 comp_status enc_init_temp(comp_status* status, byte_buffer* code, fixup_table* fixups, arena* a);
 comp_status enc_emit_rex(comp_status* status, byte_buffer* buffer, bool w, bool r, bool x, bool b, bool force);
 // As enc_emit_rex, refusing a REX prefix when a high-byte register takes part.

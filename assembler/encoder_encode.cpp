@@ -373,7 +373,7 @@ comp_status encode_imul(const insn_context& x) {
     return enc_emit_rm_form(x.status, x.encoder, &form, &rm, x.code, x.fixups, x.span);
   }
   if (!enc_imm_fits(immediate->value, size)) return fail(x, "immediate value does not fit the operand size");
-  bool short_form = enc_int8(immediate->value);
+  bool short_form = enc_int8(enc_sign_extend_imm(immediate->value, size));
   form.opcode[0] = short_form ? 0x6B : 0x69;
   form.imm_length = short_form ? 1 : imm_length_for(size);
   s = enc_emit_rm_form(x.status, x.encoder, &form, &rm, x.code, x.fixups, x.span);

@@ -72,7 +72,11 @@ encoded_instruction encode_line(const std::string& line) {
   result.ok = comp_status_is_ok(&s);
   if (!result.ok) result.error = std::string(s.message.data, s.message.length);
   result.bytes.assign(code.data, code.data + code.size);
-  for (u64 i = 0; i < fixups.fixups.count; ++i) result.fixups.push_back(*vector_get<asm_fixup>(&fixups.fixups, i));
+  for (u64 i = 0; i < fixups.fixups.count; ++i) {
+    const asm_fixup* fx = vector_get<asm_fixup>(&fixups.fixups, i);
+    result.fixups.push_back(*fx);
+    result.symbols.emplace_back(fx->symbol.data, fx->symbol.length);
+  }
   byte_buffer_dispose(&code);
   fixup_table_dispose(&fixups);
   assembler_encoder_dispose(&encoder);

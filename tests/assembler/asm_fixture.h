@@ -45,7 +45,8 @@ struct asm_fixture {
 struct encoded_instruction {
   bool ok = false;
   std::vector<u8> bytes;
-  std::vector<asm_fixup> fixups;
+  std::vector<asm_fixup> fixups;  // symbol views are dangling: use symbols
+  std::vector<std::string> symbols;
   std::string error;
 };
 encoded_instruction encode_line(const std::string& line);
