@@ -120,12 +120,10 @@ static zoz_result zoz_linker_archive_add_object_member(zoz_archive* archive, con
                                                 : ZOZ_NO_MEMORY;
   if (r == ZOZ_OK) {
     std::snprintf(full_name, full_length, "%s(%s)", archive->path.data, member_name);
-    r = zoz_linker_object_load_from_memory(&member->object, full_name, data, size, archive->allocator);
-    if (r == ZOZ_INVALID_ARGUMENT) {
-      zoz_linker_report("malformed object '%s': member of %llu bytes is too short for a COFF header", full_name,
-                        static_cast<unsigned long long>(size));
-      r = ZOZ_MALFORMED;
-    }
+    // Members too short for a COFF header cannot be objects of any machine
+    // and are passed over like members for other machines.
+    r = size < 20 ? ZOZ_LINK_ERROR
+                  : zoz_linker_object_load_from_memory(&member->object, full_name, data, size, archive->allocator);
   }
   std::free(full_name);
   if (r == ZOZ_OK) r = zoz_linker_internal_vector_push(&archive->members, &member);

@@ -1,0 +1,154 @@
+// The archive reader on archives made by llvm-ar and on damaged ones.
+#include "linker_test_support.h"
+
+namespace korvex::test {
+namespace {
+
+std::string make_archive(const std::string& dir, const std::string& name, const std::vector<std::string>& members) {
+  std::string path = dir + "/" + name;
+  std::vector<std::string> argv{"llvm-ar", "rcs", path};
+  argv.insert(argv.end(), members.begin(), members.end());
+  command_result r = run_command(argv);
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  return path;
+}
+
+int load_archive_bytes(owned_archive& loaded, const std::string& bytes, std::string* error = nullptr) {
+  testing::internal::CaptureStderr();
+  int result = zoz_archive_load_from_memory(&loaded.archive, "crafted.a", reinterpret_cast<const u8*>(bytes.data()),
+                                            bytes.size(), nullptr);
+  std::string text = testing::internal::GetCapturedStderr();
+  if (error) *error = text;
+  return result;
+}
+
+// A 60-byte member header for a short name and a size.
+std::string member_header(const std::string& name, u64 size) {
+  char header[61];
+  std::snprintf(header, sizeof header, "%-16s%-12s%-6s%-6s%-8s%-10llu`\n", name.c_str(), "0", "0", "0", "644",
+                static_cast<unsigned long long>(size));
+  return std::string(header, 60);
+}
+
+TEST(Archive, MembersAreIndexedByTheNamesTheyDefineFirstMemberWins) {
+  std::string dir = scratch_dir();
+  std::string a = assemble(dir, "first_member_with_long_name", R"(
+.text
+.globl alpha
+alpha: ret
+.globl shared
+shared: ret
+static_only: ret
+  call undefined_reference
+)");
+  std::string b = assemble(dir, "b", R"(
+.text
+.globl beta
+beta: ret
+.globl shared
+shared: ret
+)");
+  std::string path = make_archive(dir, "lib.a", {a, b});
+  owned_archive loaded;
+  ASSERT_EQ(zoz_archive_load(&loaded.archive, path.c_str(), nullptr), 0);
+  ASSERT_EQ(loaded.archive.members.count, 2u);
+  zoz_archive_member* first = *zoz_vector_at<zoz_archive_member*>(&loaded.archive.members, 0);
+  zoz_archive_member* second = *zoz_vector_at<zoz_archive_member*>(&loaded.archive.members, 1);
+  // The long member name comes through the "//" table.
+  EXPECT_EQ(std::string(first->name.data), "first_member_with_long_name.obj");
+  EXPECT_EQ(std::string(first->object.name.data), path + "(first_member_with_long_name.obj)");
+
+  EXPECT_EQ(zoz_archive_member_find_symbol(&loaded.archive, sv("alpha")), first);
+  EXPECT_EQ(zoz_archive_member_find_symbol(&loaded.archive, sv("beta")), second);
+  EXPECT_EQ(zoz_archive_member_find_symbol(&loaded.archive, sv("shared")), first);
+  EXPECT_EQ(zoz_archive_member_find_symbol(&loaded.archive, sv("static_only")), nullptr);
+  EXPECT_EQ(zoz_archive_member_find_symbol(&loaded.archive, sv("undefined_reference")), nullptr);
+}
+
+TEST(Archive, OddMembersArePaddedAndForeignMembersSkipped) {
+  std::string dir = scratch_dir();
+  std::string object = read_file(assemble(dir, "o", ".text\n.globl gamma\ngamma: ret\n"));
+  std::string bytes = "!<arch>\n";
+  bytes += member_header("notes.txt/", 5) + "hello" + "\n";  // 5 bytes, one pad byte
+  bytes += member_header("o.obj/", object.size()) + object;
+  if (object.size() & 1) bytes += "\n";
+  owned_archive loaded;
+  ASSERT_EQ(load_archive_bytes(loaded, bytes), 0);
+  ASSERT_EQ(loaded.archive.members.count, 1u);
+  zoz_archive_member* member = zoz_archive_member_find_symbol(&loaded.archive, sv("gamma"));
+  ASSERT_NE(member, nullptr);
+  EXPECT_EQ(std::string(member->name.data), "o.obj");
+
+  owned_archive empty;
+  ASSERT_EQ(load_archive_bytes(empty, "!<arch>\n"), 0);
+  EXPECT_EQ(empty.archive.members.count, 0u);
+  EXPECT_EQ(zoz_linker_archive_parse_decimal("12 3", 4), 123u);
+}
+
+TEST(Archive, DamagedArchivesFailWithMessage) {
+  std::string dir = scratch_dir();
+  std::string object = read_file(assemble(dir, "o", ".text\n.globl gamma\ngamma: ret\n.data\n.quad gamma\n"));
+  std::string good = "!<arch>\n" + member_header("o.obj/", object.size()) + object;
+  std::string bad_terminator = good;
+  bad_terminator[8 + 58] = 'X';
+  std::string past_end = "!<arch>\n" + member_header("o.obj/", object.size() + 100) + object;
+  std::string broken_member = "!<arch>\n" + member_header("o.obj/", 30) + object.substr(0, 30);
+  struct row {
+    const char* what;
+    std::string bytes;
+    const char* message;
+  };
+  std::vector<row> rows = {
+      {"wrong signature", "!<arhc>\n", "signature"},
+      {"short file", "!<a", "signature"},
+      {"bad header terminator", bad_terminator, "terminator"},
+      {"member past the end", past_end, "past the end"},
+      {"truncated trailing header", good + "garbage", "truncated member header"},
+      {"malformed object member", broken_member, "crafted.a(o.obj)"},
+  };
+  for (const row& r : rows) {
+    owned_archive loaded;
+    std::string error;
+    EXPECT_EQ(load_archive_bytes(loaded, r.bytes, &error), 4) << r.what;
+    EXPECT_NE(error.find("crafted.a"), std::string::npos) << r.what << ": " << error;
+    EXPECT_NE(error.find(r.message), std::string::npos) << r.what << ": " << error;
+  }
+  owned_archive loaded;
+  EXPECT_EQ(load_archive_bytes(loaded, good), 0);
+  EXPECT_EQ(zoz_archive_load(&loaded.archive, (dir + "/missing.a").c_str(), nullptr), 3);
+}
+
+TEST(Archive, MingwImportLibraryLoads) {
+  std::string library = mingw_import_library("kernel32");
+  if (!file_exists(library)) GTEST_SKIP() << "no " << library;
+  owned_archive loaded;
+  ASSERT_EQ(zoz_archive_load(&loaded.archive, library.c_str(), nullptr), 0);
+  EXPECT_GT(loaded.archive.members.count, 1000u);
+  zoz_archive_member* member = zoz_archive_member_find_symbol(&loaded.archive, sv("__imp_ExitProcess"));
+  ASSERT_NE(member, nullptr);
+  EXPECT_EQ(member, zoz_archive_member_find_symbol(&loaded.archive, sv("ExitProcess")));
+}
+
+TEST(Archive, ShortImportRecordsFromLlvmDlltool) {
+  if (!tool_available("llvm-dlltool")) GTEST_SKIP() << "no llvm-dlltool";
+  std::string dir = scratch_dir();
+  write_file(dir + "/k.def", "LIBRARY demo.dll\nEXPORTS\n  Function\n  Variable DATA\n  ByNumber @7 NONAME\n");
+  command_result r = run_command({"llvm-dlltool", "-m", "i386:x86-64", "-d", dir + "/k.def", "-l", dir + "/k.lib"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  owned_archive loaded;
+  ASSERT_EQ(zoz_archive_load(&loaded.archive, (dir + "/k.lib").c_str(), nullptr), 0);
+  const zoz_archive_import* function = zoz_archive_import_find(&loaded.archive, sv("Function"));
+  ASSERT_NE(function, nullptr);
+  EXPECT_EQ(std::string(function->dll.data), "demo.dll");
+  EXPECT_EQ(function, zoz_archive_import_find(&loaded.archive, sv("__imp_Function")));
+  EXPECT_TRUE(function->is_code);
+  EXPECT_EQ(zoz_archive_import_find(&loaded.archive, sv("Variable")), nullptr) << "data imports define only __imp_";
+  ASSERT_NE(zoz_archive_import_find(&loaded.archive, sv("__imp_Variable")), nullptr);
+  const zoz_archive_import* by_number = zoz_archive_import_find(&loaded.archive, sv("ByNumber"));
+  ASSERT_NE(by_number, nullptr);
+  EXPECT_TRUE(by_number->by_ordinal);
+  EXPECT_EQ(by_number->hint_or_ordinal, 7);
+}
+
+}  // namespace
+}  // namespace korvex::test
