@@ -1,0 +1,303 @@
+// mem2reg: promotes scalar stack slots reached only by loads and stores to
+// temps, with phis on iterated dominance frontiers and renaming over the
+// dominator tree.
+#include <vector>
+
+#include "ir/cfg.h"
+#include "ir/optimizer.h"
+
+namespace korvex {
+
+namespace {
+
+bool m2r_ok(const comp_status& s) { return s.code == STATUS_OK; }
+
+struct m2r_phi {
+  ir_basic_block* block;
+  u32 id;
+};
+
+struct m2r_var {
+  u32 slot_id;
+  ir_type type;
+  bool promotable;
+  std::vector<ir_basic_block*> def_blocks;
+  std::vector<m2r_phi> phis;
+  std::vector<ir_value> stack;
+};
+
+ir_basic_block* m2r_block(ir_function* f, u64 i) { return *vector_get<ir_basic_block*>(&f->blocks, i); }
+
+// Slot types that fit one register: every scalar kind, but not a memory
+// block (a ptr type wider than 64 bits stands for an aggregate).
+bool m2r_type_promotable(const ir_type* type) {
+  return optimizer_ir_type_is_promotable_scalar(type) && type->bits <= 64;
+}
+
+ir_instruction* m2r_find_instruction_by_result(ir_basic_block* block, u32 id) {
+  if (!block || id == 0) return nullptr;
+  for (u64 i = 0; i < block->instructions.count; ++i) {
+    ir_instruction* ins = vector_get<ir_instruction>(&block->instructions, i);
+    if (ins->result_id == id) return ins;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+comp_status optimizer_mem2reg_function(comp_status* status, void*, ir_function* function) {
+  comp_status_ok(status);
+  if (!function || function->blocks.count == 0) return *status;
+  if (!m2r_ok(optimizer_cfg_rebuild(status, function))) return *status;
+  // A phi in the entry block would have no value for the function's own
+  // start; leave functions that branch back to their entry alone.
+  if (m2r_block(function, 0)->predecessors.count != 0) return *status;
+
+  const u32 max = optimizer_find_max_result_id(function);
+  std::vector<i32> var_of(static_cast<u64>(max) + 1, -1);
+  std::vector<m2r_var> vars;
+
+  // 1. Candidates and their uses.
+  for (u64 b = 0; b < function->blocks.count; ++b) {
+    ir_basic_block* block = m2r_block(function, b);
+    for (u64 i = 0; block && i < block->instructions.count; ++i) {
+      const ir_instruction* ins = vector_get<ir_instruction>(&block->instructions, i);
+      if (ins->opcode == IR_OP_ALLOCA && ins->result_id && m2r_type_promotable(&ins->result_type)) {
+        var_of[ins->result_id] = static_cast<i32>(vars.size());
+        vars.push_back(m2r_var{ins->result_id, ins->result_type, true, {}, {}, {}});
+      }
+    }
+  }
+  if (vars.empty()) return *status;
+  for (u64 b = 0; b < function->blocks.count; ++b) {
+    ir_basic_block* block = m2r_block(function, b);
+    for (u64 i = 0; block && i < block->instructions.count; ++i) {
+      const ir_instruction* ins = vector_get<ir_instruction>(&block->instructions, i);
+      for (u64 k = 0; k < ins->operands.count; ++k) {
+        const ir_operand* op = vector_get<ir_operand>(&ins->operands, k);
+        if (op->kind != IR_OPERAND_VALUE || op->value.kind != IR_VALUE_TEMP || op->value.id > max) continue;
+        i32 v = var_of[op->value.id];
+        if (v < 0 || !vars[v].promotable) continue;
+        m2r_var& var = vars[v];
+        if (ins->opcode == IR_OP_LOAD && k == 0) {
+          if (!ir_type_equal(&ins->result_type, &var.type)) var.promotable = false;
+        } else if (ins->opcode == IR_OP_STORE && k == 0 && ins->operands.count >= 2) {
+          const ir_operand* stored = vector_get<ir_operand>(&ins->operands, 1);
+          if (stored->kind != IR_OPERAND_VALUE || !optimizer_value_can_coerce_to_type(&stored->value, &var.type)) {
+            var.promotable = false;
+          } else if (var.def_blocks.empty() || var.def_blocks.back() != block) {
+            bool listed = false;
+            for (ir_basic_block* d : var.def_blocks) listed |= d == block;
+            if (!listed) var.def_blocks.push_back(block);
+          }
+        } else {
+          var.promotable = false;
+        }
+      }
+    }
+  }
+
+  // 2. Phi placement on iterated dominance frontiers.
+  u32 next_id = max + 1;
+  std::vector<std::vector<std::pair<u32, u32>>> block_phis(function->blocks.count);  // (var, phi id)
+  {
+    cfg graph;
+    dominance_info dom;
+    if (!m2r_ok(optimizer_build_cfg_and_dom(status, function, &graph, &dom))) return *status;
+    std::vector<u8> on_list(function->blocks.count, 0);
+    for (u64 v = 0; v < vars.size() && m2r_ok(*status); ++v) {
+      m2r_var& var = vars[v];
+      if (!var.promotable || var.def_blocks.empty()) continue;
+      std::vector<ir_basic_block*> work(var.def_blocks.begin(), var.def_blocks.end());
+      std::fill(on_list.begin(), on_list.end(), 0);
+      for (ir_basic_block* d : work) on_list[d->index] = 1;
+      std::vector<u8> has_phi(function->blocks.count, 0);
+      while (!work.empty() && m2r_ok(*status)) {
+        ir_basic_block* x = work.back();
+        work.pop_back();
+        vector* frontier = dominance_frontier_of(&dom, x);
+        for (u64 k = 0; frontier && k < frontier->count; ++k) {
+          ir_basic_block* f = *vector_get<ir_basic_block*>(frontier, k);
+          if (has_phi[f->index]) continue;
+          has_phi[f->index] = 1;
+          ir_instruction phi;
+          ir_instruction_make(&phi, IR_OP_PHI, &var.type, nullptr);
+          phi.result_id = next_id++;
+          if (!m2r_ok(optimizer_block_insert_instruction_at(status, f, optimizer_phi_insert_index(f), &phi))) {
+            ir_instruction_dispose(&phi);
+            comp_status_fail(status, STATUS_NO_MEMORY, "optimizer_mem2reg_insert_phi");
+            break;
+          }
+          var.phis.push_back(m2r_phi{f, phi.result_id});
+          block_phis[f->index].push_back({static_cast<u32>(v), phi.result_id});
+          if (!on_list[f->index]) {
+            on_list[f->index] = 1;
+            work.push_back(f);
+          }
+        }
+      }
+    }
+    dominance_dispose(&dom);
+    cfg_dispose(&graph);
+    if (!m2r_ok(*status)) return *status;
+  }
+
+  // 3. Dominator children.
+  const u64 n = function->blocks.count;
+  std::vector<std::vector<ir_basic_block*>> children(n);
+  {
+    cfg graph;
+    dominance_info dom;
+    if (!m2r_ok(optimizer_build_cfg_and_dom(status, function, &graph, &dom))) return *status;
+    for (u64 b = 1; b < n; ++b) {
+      ir_basic_block* block = m2r_block(function, b);
+      ir_basic_block* idom = dominance_idom(&dom, block);
+      if (idom && idom != block) children[idom->index].push_back(block);
+    }
+    dominance_dispose(&dom);
+    cfg_dispose(&graph);
+  }
+
+  for (m2r_var& var : vars)
+    if (var.promotable) var.stack.push_back(optimizer_zero_value_for_type(&var.type));
+
+  // 4. Renaming, depth first over the dominator tree with an explicit stack.
+  vector map{};
+  if (!m2r_ok(vector_init(status, &map, nullptr, sizeof(optimizer_value_replacement), 16)))
+    return comp_status_fail(status, STATUS_NO_MEMORY, "optimizer_mem2reg_function");
+  struct frame {
+    ir_basic_block* block;
+    bool entered;
+    std::vector<u32> pushed;  // variables pushed in this block, one entry per push
+  };
+  std::vector<frame> walk;
+  std::vector<u8> visited(n, 0);
+  walk.push_back(frame{m2r_block(function, 0), false, {}});
+  while (!walk.empty() && m2r_ok(*status)) {
+    frame& top = walk.back();
+    if (top.entered) {
+      for (u32 v : top.pushed) vars[v].stack.pop_back();
+      walk.pop_back();
+      continue;
+    }
+    top.entered = true;
+    ir_basic_block* block = top.block;
+    visited[block->index] = 1;
+    std::vector<u32> pushed;
+    for (const auto& [v, id] : block_phis[block->index]) {
+      ir_value t;
+      ir_value_make_temp(&t, id, &vars[v].type);
+      vars[v].stack.push_back(t);
+      pushed.push_back(v);
+    }
+    for (u64 i = 0; i < block->instructions.count; ++i) {
+      ir_instruction* ins = vector_get<ir_instruction>(&block->instructions, i);
+      optimizer_apply_replacements_to_instruction(ins, &map);
+      if (ins->opcode == IR_OP_ALLOCA && ins->result_id <= max && var_of[ins->result_id] >= 0 &&
+          vars[var_of[ins->result_id]].promotable) {
+        optimizer_make_nop(ins);
+        continue;
+      }
+      if ((ins->opcode != IR_OP_LOAD && ins->opcode != IR_OP_STORE) || ins->operands.count == 0) continue;
+      const ir_operand* address = vector_get<ir_operand>(&ins->operands, 0);
+      if (address->kind != IR_OPERAND_VALUE || address->value.kind != IR_VALUE_TEMP || address->value.id > max) continue;
+      i32 v = var_of[address->value.id];
+      if (v < 0 || !vars[v].promotable) continue;
+      m2r_var& var = vars[v];
+      if (ins->opcode == IR_OP_LOAD) {
+        ir_value top_value = var.stack.back();
+        u32 id = ins->result_id;
+        optimizer_make_nop(ins);
+        if (!m2r_ok(optimizer_map_add(status, &map, id, &top_value))) break;
+      } else if (ins->operands.count >= 2) {
+        const ir_operand* stored = vector_get<ir_operand>(&ins->operands, 1);
+        if (stored->kind != IR_OPERAND_VALUE) continue;
+        ir_value value = optimizer_resolve_replacement_value(&map, stored->value);
+        var.stack.push_back(optimizer_coerce_value_to_type(&value, &var.type));
+        pushed.push_back(static_cast<u32>(v));
+        optimizer_make_nop(ins);
+      }
+    }
+    if (!m2r_ok(*status)) break;
+    for (u64 k = 0; k < block->successors.count && m2r_ok(*status); ++k) {
+      ir_basic_block* s = *vector_get<ir_basic_block*>(&block->successors, k);
+      for (const auto& [v, id] : block_phis[s->index]) {
+        ir_instruction* phi = m2r_find_instruction_by_result(s, id);
+        if (!phi) {
+          comp_status_fail(status, STATUS_FRONTEND, "mem2reg missing inserted phi");
+          break;
+        }
+        ir_value incoming = vars[v].stack.back();
+        if (!m2r_ok(ir_instruction_add_value_operand(status, phi, &incoming)) ||
+            !m2r_ok(ir_instruction_add_block_operand(status, phi, block))) {
+          comp_status_fail(status, STATUS_NO_MEMORY, "mem2reg phi incoming value");
+          break;
+        }
+      }
+    }
+    walk.back().pushed = std::move(pushed);
+    const std::vector<ir_basic_block*>& kids = children[block->index];
+    for (u64 k = kids.size(); k-- > 0;) walk.push_back(frame{kids[k], false, {}});
+  }
+
+  if (m2r_ok(*status)) {
+    // Blocks no path reaches were not renamed: their accesses of promoted
+    // slots read the type's zero and write nothing, so no use is left
+    // naming a slot that no longer exists. Phis get a zero pair for each
+    // such predecessor, one pair per predecessor as the verifier expects.
+    for (u64 b = 0; b < n && m2r_ok(*status); ++b) {
+      ir_basic_block* block = m2r_block(function, b);
+      if (visited[b]) continue;
+      for (u64 i = 0; i < block->instructions.count; ++i) {
+        ir_instruction* ins = vector_get<ir_instruction>(&block->instructions, i);
+        optimizer_apply_replacements_to_instruction(ins, &map);
+        if (ins->opcode == IR_OP_ALLOCA && ins->result_id <= max && var_of[ins->result_id] >= 0 &&
+            vars[var_of[ins->result_id]].promotable) {
+          optimizer_make_nop(ins);
+          continue;
+        }
+        if ((ins->opcode != IR_OP_LOAD && ins->opcode != IR_OP_STORE) || ins->operands.count == 0) continue;
+        const ir_operand* address = vector_get<ir_operand>(&ins->operands, 0);
+        if (address->kind != IR_OPERAND_VALUE || address->value.kind != IR_VALUE_TEMP || address->value.id > max)
+          continue;
+        i32 v = var_of[address->value.id];
+        if (v < 0 || !vars[v].promotable) continue;
+        if (ins->opcode == IR_OP_LOAD) {
+          ir_value zero = optimizer_zero_value_for_type(&vars[v].type);
+          u32 id = ins->result_id;
+          optimizer_make_nop(ins);
+          if (!m2r_ok(optimizer_map_add(status, &map, id, &zero))) break;
+        } else {
+          optimizer_make_nop(ins);
+        }
+      }
+      for (u64 k = 0; k < block->successors.count && m2r_ok(*status); ++k) {
+        ir_basic_block* s = *vector_get<ir_basic_block*>(&block->successors, k);
+        for (const auto& [v, id] : block_phis[s->index]) {
+          ir_instruction* phi = m2r_find_instruction_by_result(s, id);
+          ir_value zero = optimizer_zero_value_for_type(&vars[v].type);
+          if (!phi || !m2r_ok(ir_instruction_add_value_operand(status, phi, &zero)) ||
+              !m2r_ok(ir_instruction_add_block_operand(status, phi, block))) {
+            comp_status_fail(status, STATUS_NO_MEMORY, "mem2reg phi incoming value");
+            break;
+          }
+        }
+      }
+    }
+  }
+  if (m2r_ok(*status)) {
+    optimizer_replace_uses_in_function(function, &map);
+    // Values that reached a phi before their own load was renamed (a loop
+    // back edge) are resolved here too.
+    for (u64 b = 0; b < n; ++b) {
+      ir_basic_block* block = m2r_block(function, b);
+      for (u64 i = 0; i < block->instructions.count; ++i)
+        optimizer_apply_replacements_to_instruction(vector_get<ir_instruction>(&block->instructions, i), &map);
+    }
+    optimizer_cfg_rebuild(status, function);
+  }
+  vector_dispose(&map);
+  return *status;
+}
+
+}  // namespace korvex

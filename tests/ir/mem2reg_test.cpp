@@ -1,0 +1,167 @@
+#include <gtest/gtest.h>
+
+#include "ir_parse.h"
+
+namespace korvex::test {
+namespace {
+
+TEST(Mem2Reg, IfElseJoinGetsOnePhi) {
+  ir_fixture fx;
+  parse_ir(fx, R"(func f i64 bool
+entry:
+v1 = alloca i64
+brcond p0, %a, %b
+a:
+store v1, 10
+br %join
+b:
+store v1, 20
+br %join
+join:
+v2 = load i64 v1
+ret v2
+)");
+  EXPECT_EQ(run_pass(fx, optimizer_mem2reg_function),
+            "function f\n  block entry\n    nop\n    brcond p0,a,b\n  block a\n    nop\n    br join\n"
+            "  block b\n    nop\n    br join\n  block join\n    phi -> 3 10,a,20,b\n    nop\n    ret v3\n");
+}
+
+TEST(Mem2Reg, LoopCounterPhiTakesPreheaderValueFirst) {
+  ir_fixture fx;
+  parse_ir(fx, R"(func f i64 i64
+entry:
+v1 = alloca i64
+store v1, 0
+br %head
+head:
+v2 = load i64 v1
+v3 = cmp_lt bool v2, p0
+brcond v3, %body, %exit
+body:
+v4 = load i64 v1
+v5 = add i64 v4, 1
+store v1, v5
+br %head
+exit:
+v6 = load i64 v1
+ret v6
+)");
+  EXPECT_EQ(run_pass(fx, optimizer_mem2reg_function),
+            "function f\n  block entry\n    nop\n    nop\n    br head\n"
+            "  block head\n    phi -> 7 0,entry,v5,body\n    nop\n    cmp_lt -> 3 v7,p0\n    brcond v3,body,exit\n"
+            "  block body\n    nop\n    add -> 5 v7,1\n    nop\n    br head\n"
+            "  block exit\n    nop\n    ret v7\n");
+}
+
+TEST(Mem2Reg, ReadBeforeWriteGivesZeroOfTheSlotType) {
+  ir_fixture fx;
+  parse_ir(fx, R"(func f i32
+entry:
+v1 = alloca i32
+v2 = alloca f64
+v3 = load i32 v1
+v4 = load f64 v2
+v5 = alloca i8
+store v5, 300
+v6 = load i8 v5
+ret v3
+)");
+  EXPECT_EQ(run_pass(fx, optimizer_mem2reg_function),
+            "function f\n  block entry\n    nop\n    nop\n    nop\n    nop\n    nop\n    nop\n    nop\n    ret 0\n");
+}
+
+TEST(Mem2Reg, StoredConstantIsNarrowedToTheSlot) {
+  ir_fixture fx;
+  parse_ir(fx, R"(func f i8
+entry:
+v1 = alloca i8
+store v1, 300
+v2 = load i8 v1
+ret v2
+)");
+  EXPECT_NE(run_pass(fx, optimizer_mem2reg_function).find("ret 44\n"), std::string::npos);
+}
+
+TEST(Mem2Reg, EscapingOrMistypedSlotsStayInMemory) {
+  ir_fixture fx;
+  parse_ir(fx, R"(func f i64 i32
+entry:
+v1 = alloca i64
+call $use, v1
+store v1, 1
+v2 = alloca i64
+store @p, v2
+v3 = alloca i64
+v4 = gep ptr v3, 0
+v5 = alloca i64
+store v5, p0
+v6 = alloca i64
+v7 = load i32 v6
+v8 = alloca ptr192
+store v8, 0
+ret 0
+)");
+  std::string before = ir_text(&fx.module);
+  EXPECT_EQ(run_pass(fx, optimizer_mem2reg_function), before);
+}
+
+TEST(Mem2Reg, UnreachableBlocksNeverLeaveDanglingUses) {
+  ir_fixture fx;
+  parse_ir(fx, R"(func f i64 bool
+entry:
+v1 = alloca i64
+store v1, 1
+br %join
+dead:
+store v1, 5
+v2 = load i64 v1
+br %join
+join:
+v3 = load i64 v1
+ret v3
+)");
+  std::string text = run_pass(fx, optimizer_mem2reg_function);
+  EXPECT_EQ(text,
+            "function f\n  block entry\n    nop\n    nop\n    br join\n  block dead\n    nop\n    nop\n    br join\n"
+            "  block join\n    nop\n    ret 1\n");
+}
+
+TEST(Mem2Reg, PhiGetsZeroPairFromUnreachablePredecessor) {
+  ir_fixture fx;
+  parse_ir(fx, R"(func f i64 bool
+entry:
+v1 = alloca i64
+brcond p0, %a, %b
+a:
+store v1, 2
+br %join
+b:
+store v1, 3
+br %join
+dead:
+store v1, 5
+br %join
+join:
+v3 = load i64 v1
+ret v3
+)");
+  EXPECT_NE(run_pass(fx, optimizer_mem2reg_function).find("phi -> 4 2,a,3,b,0,dead\n"), std::string::npos);
+}
+
+TEST(Mem2Reg, FunctionBranchingBackToEntryIsLeftAlone) {
+  ir_fixture fx;
+  parse_ir(fx, R"(func f i64 bool
+entry:
+v1 = alloca i64
+store v1, 1
+brcond p0, %entry, %out
+out:
+v2 = load i64 v1
+ret v2
+)");
+  std::string before = ir_text(&fx.module);
+  EXPECT_EQ(run_pass(fx, optimizer_mem2reg_function), before);
+}
+
+}  // namespace
+}  // namespace korvex::test
