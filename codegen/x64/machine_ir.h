@@ -116,6 +116,10 @@ enum x64_condition_code : u32 {
 
 // Bit 0 of cond on a call: the target is an "__imp_" import slot.
 constexpr u32 MACHINE_CALL_IMPORT = 1;
+// Marks the prolog and epilog instructions that frame layout inserts, so the
+// peephole passes leave them alone. Only push/pop/mov/sub/add/load carry it;
+// jcc, setcc and call never do, so it cannot clash with their use of cond.
+constexpr u32 MACHINE_COND_FRAME = 0x100;
 // Bit 0 of a function's flags: it allocates stack dynamically (the epilog
 // restores rsp from rbp).
 constexpr u32 MACHINE_FUNCTION_DYNAMIC_STACK = 1;

@@ -1,0 +1,200 @@
+#include "codegen/x64/x64_frame.h"
+
+#include <initializer_list>
+
+namespace korvex {
+
+u32 frame_align_up(u32 value, u32 alignment) {
+  if (alignment == 0) return value;
+  return (value + alignment - 1) & ~(alignment - 1);
+}
+
+bool frame_is_nonvolatile_reg(u32 id) {
+  return id == X64_REG_RBX || id == X64_REG_RSI || id == X64_REG_RDI || (id >= X64_REG_R12 && id <= X64_REG_R15);
+}
+
+bool frame_saved_reg_present(const x64_frame* frame, u32 id) {
+  if (!frame) return false;
+  for (u64 i = 0; i < frame->saved_regs.count; ++i)
+    if (*vector_get<u32>(&frame->saved_regs, i) == id) return true;
+  return false;
+}
+
+comp_status frame_note_saved_reg(comp_status* status, x64_frame* frame, u32 id) {
+  if (!frame) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "frame_note_saved_reg");
+  if (!frame_is_nonvolatile_reg(id) || frame_saved_reg_present(frame, id)) return comp_status_ok(status);
+  return vector_push(status, &frame->saved_regs, &id);
+}
+
+comp_status x64_frame_init(comp_status* status, x64_frame* frame, arena* allocator) {
+  if (!frame) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "x64_frame_init");
+  *frame = x64_frame{};
+  frame->alignment = 16;
+  return vector_init(status, &frame->saved_regs, allocator, sizeof(u32), 4);
+}
+
+void x64_frame_dispose(x64_frame* frame) {
+  if (!frame) return;
+  vector_dispose(&frame->saved_regs);
+  *frame = x64_frame{};
+}
+
+comp_status x64_frame_compute(comp_status* status, x64_frame* frame, machine_function* function) {
+  if (!frame || !function) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "x64_frame_compute");
+  frame->frame_size = 0;
+  vector_clear(&frame->saved_regs);
+  u32 total = 0;
+  for (u64 i = 0; i < function->stack_slots.count; ++i) {
+    auto* slot = vector_get<machine_stack_slot>(&function->stack_slots, i);
+    u32 size = slot->size ? slot->size : 8;
+    u32 align = slot->align ? slot->align : 8;
+    total = frame_align_up(total, align) + size;
+    slot->offset = -static_cast<i32>(total);
+  }
+  for (u64 b = 0; b < function->blocks.count; ++b) {
+    machine_block* block = machine_function_block(function, b);
+    if (!block) continue;
+    for (u64 i = 0; i < block->instructions.count; ++i) {
+      auto* instr = vector_get<machine_instruction>(&block->instructions, i);
+      for (u64 k = 0; k < instr->operands.count; ++k) {
+        const machine_operand* op = machine_instruction_operand(instr, k);
+        if (op->kind != MACHINE_OPERAND_REG || op->is_xmm) continue;
+        frame_note_saved_reg(status, frame, static_cast<u32>(op->value));
+        if (!comp_status_is_ok(status)) return *status;
+      }
+    }
+  }
+  u32 saved = static_cast<u32>(frame->saved_regs.count);
+  for (u64 i = 0; i < function->stack_slots.count; ++i)
+    vector_get<machine_stack_slot>(&function->stack_slots, i)->offset -= static_cast<i32>(8 * saved);
+  // Return address + saved rbp (16) + 8 * saved + frame_size is a multiple of 16.
+  u32 pad = (saved % 2 == 1) ? 8 : 0;
+  frame->frame_size = frame_align_up(total + pad, 16) - pad;
+  return comp_status_ok(status);
+}
+
+bool frame_function_needs_frame(const x64_frame* frame, const machine_function* function) {
+  if (!function) return false;
+  if ((function->flags & MACHINE_FUNCTION_DYNAMIC_STACK) || function->stack_slots.count != 0) return true;
+  if (frame && (frame_align_up(frame->frame_size, 8) != 0 || frame->saved_regs.count != 0)) return true;
+  for (u64 b = 0; b < function->blocks.count; ++b) {
+    machine_block* block = machine_function_block(function, b);
+    if (!block) continue;
+    for (u64 i = 0; i < block->instructions.count; ++i) {
+      auto* instr = vector_get<machine_instruction>(&block->instructions, i);
+      if (instr->opcode == MACHINE_OP_CALL) return true;
+      for (u64 k = 0; k < instr->operands.count; ++k) {
+        const machine_operand* op = machine_instruction_operand(instr, k);
+        if (op->kind == MACHINE_OPERAND_REG && !op->is_xmm && op->value == X64_REG_RBP) return true;
+        if (op->kind == MACHINE_OPERAND_MEM_INDIRECT && !op->base_is_vreg && op->base == X64_REG_RBP) return true;
+      }
+    }
+  }
+  return false;
+}
+
+namespace {
+
+machine_operand frame_reg(u32 id) { return machine_operand_make_reg(id, 64); }
+
+struct frame_emitter {
+  comp_status* status;
+  vector* out;
+};
+
+bool frame_emit(frame_emitter& fe, u32 opcode, std::initializer_list<machine_operand> ops) {
+  machine_instruction instr{};
+  instr.opcode = opcode;
+  instr.cond = MACHINE_COND_FRAME;
+  vector_init(fe.status, &instr.operands, nullptr, sizeof(machine_operand), 2);
+  if (!comp_status_is_ok(fe.status)) return false;
+  for (const machine_operand& op : ops) vector_push(fe.status, &instr.operands, &op);
+  if (comp_status_is_ok(fe.status)) vector_push(fe.status, fe.out, &instr);
+  if (!comp_status_is_ok(fe.status)) {
+    machine_instruction_dispose(&instr);
+    return false;
+  }
+  return true;
+}
+
+// sub rsp, size; with page probing for large frames: the stack grows one
+// page at a time and each new page is touched before the next, so the guard
+// page is always hit in order.
+bool frame_emit_allocation(frame_emitter& fe, u32 size) {
+  u32 remaining = size;
+  if (size >= X64_FRAME_PAGE_SIZE) {
+    while (remaining >= X64_FRAME_PAGE_SIZE) {
+      if (!frame_emit(fe, MACHINE_OP_SUB, {frame_reg(X64_REG_RSP), machine_operand_make_imm(X64_FRAME_PAGE_SIZE, 64)}))
+        return false;
+      if (!frame_emit(fe, MACHINE_OP_LOAD,
+                      {frame_reg(X64_REG_RAX), machine_operand_make_mem_indirect(X64_REG_RSP, 0, 64)}))
+        return false;
+      remaining -= X64_FRAME_PAGE_SIZE;
+    }
+  }
+  if (remaining == 0) return true;
+  return frame_emit(fe, MACHINE_OP_SUB, {frame_reg(X64_REG_RSP), machine_operand_make_imm(remaining, 64)});
+}
+
+}  // namespace
+
+comp_status x64_frame_lower_prolog_epilog(comp_status* status, x64_frame* frame, machine_function* function) {
+  if (!frame || !function) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "x64_frame_lower_prolog_epilog");
+  u32 size = frame_align_up(frame->frame_size, 8);
+  if (!frame_function_needs_frame(frame, function)) return comp_status_ok(status);
+  u32 saved = static_cast<u32>(frame->saved_regs.count);
+  bool dynamic = (function->flags & MACHINE_FUNCTION_DYNAMIC_STACK) != 0;
+  for (u64 b = 0; b < function->blocks.count; ++b) {
+    machine_block* block = machine_function_block(function, b);
+    if (!block) continue;
+    vector fresh;
+    u64 extra = saved + 8 + (size / X64_FRAME_PAGE_SIZE) * 2;
+    vector_init(status, &fresh, nullptr, sizeof(machine_instruction), block->instructions.count + extra);
+    if (!comp_status_is_ok(status))
+      return comp_status_fail(status, STATUS_NO_MEMORY, "x64_frame_lower_prolog_epilog");
+    frame_emitter fe{status, &fresh};
+    bool ok = true;
+    if (b == 0) {
+      ok = frame_emit(fe, MACHINE_OP_PUSH, {frame_reg(X64_REG_RBP)}) &&
+           frame_emit(fe, MACHINE_OP_MOV, {frame_reg(X64_REG_RBP), frame_reg(X64_REG_RSP)});
+      for (u32 i = 0; ok && i < saved; ++i)
+        ok = frame_emit(fe, MACHINE_OP_PUSH, {frame_reg(*vector_get<u32>(&frame->saved_regs, i))});
+      if (ok && size != 0) ok = frame_emit_allocation(fe, size);
+    }
+    for (u64 i = 0; ok && i < block->instructions.count; ++i) {
+      auto* instr = vector_get<machine_instruction>(&block->instructions, i);
+      if (instr->opcode == MACHINE_OP_RET) {
+        if (dynamic) {
+          // rsp may be anywhere below the slots: rebuild it from rbp.
+          ok = frame_emit(fe, MACHINE_OP_MOV, {frame_reg(X64_REG_RSP), frame_reg(X64_REG_RBP)});
+          if (ok && saved)
+            ok = frame_emit(fe, MACHINE_OP_SUB, {frame_reg(X64_REG_RSP), machine_operand_make_imm(8 * saved, 64)});
+        } else if (size != 0) {
+          ok = frame_emit(fe, MACHINE_OP_ADD, {frame_reg(X64_REG_RSP), machine_operand_make_imm(size, 64)});
+        }
+        for (u32 k = saved; ok && k-- > 0;)
+          ok = frame_emit(fe, MACHINE_OP_POP, {frame_reg(*vector_get<u32>(&frame->saved_regs, k))});
+        if (ok) ok = frame_emit(fe, MACHINE_OP_POP, {frame_reg(X64_REG_RBP)});
+      }
+      if (!ok) break;
+      // The body's instruction moves over as is, its operand vector with it.
+      vector_push(status, &fresh, instr);
+      if (!comp_status_is_ok(status)) ok = false;
+    }
+    if (!ok) {
+      // Only the instructions made here are released; the body's stay owned
+      // by the block, which keeps its old vector.
+      for (u64 k = 0; k < fresh.count; ++k) {
+        auto* made = vector_get<machine_instruction>(&fresh, k);
+        if (made->cond & MACHINE_COND_FRAME) machine_instruction_dispose(made);
+      }
+      vector_dispose(&fresh);
+      return *status;
+    }
+    vector_dispose(&block->instructions);
+    block->instructions = fresh;
+  }
+  return comp_status_ok(status);
+}
+
+}  // namespace korvex

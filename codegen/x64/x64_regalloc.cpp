@@ -1,0 +1,747 @@
+#include "codegen/x64/x64_regalloc.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <new>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace korvex {
+
+namespace {
+
+// Tried in this order. Only rbx and r12..r15 survive a call.
+constexpr u32 kAllocatable[9] = {X64_REG_RBX, X64_REG_RSI, X64_REG_RDI, X64_REG_R8, X64_REG_R9,
+                                 X64_REG_R12, X64_REG_R13, X64_REG_R14, X64_REG_R15};
+
+bool regalloc_is_call_crossing_reg(u32 reg) {
+  return reg == X64_REG_RBX || (reg >= X64_REG_R12 && reg <= X64_REG_R15);
+}
+
+bool regalloc_is_allocatable(u32 reg) {
+  for (u32 r : kAllocatable)
+    if (r == reg) return true;
+  return false;
+}
+
+// The virtual register an operand names: a vreg operand, or the vreg base of
+// a memory operand. 0 for anything else.
+u32 regalloc_operand_vreg(const machine_operand* op) {
+  if (!op) return 0;
+  if (op->kind == MACHINE_OPERAND_VREG) return static_cast<u32>(op->value);
+  if (op->kind == MACHINE_OPERAND_MEM_INDIRECT && op->base_is_vreg) return op->base;
+  return 0;
+}
+
+void regalloc_interval_touch(live_interval* intervals, u32 vreg, u32 position) {
+  live_interval* it = &intervals[vreg];
+  if (it->vreg == 0) {
+    it->vreg = vreg;
+    it->start = position;
+    it->end = position;
+    return;
+  }
+  if (position < it->start) it->start = position;
+  if (position > it->end) it->end = position;
+}
+
+template <typename Fn>
+void regalloc_for_each_instruction(const machine_function* function, Fn&& fn) {
+  u32 position = 0;
+  for (u64 b = 0; b < function->blocks.count; ++b) {
+    machine_block* block = machine_function_block(function, b);
+    if (!block) continue;
+    for (u64 i = 0; i < block->instructions.count; ++i)
+      fn(static_cast<u32>(b), vector_get<machine_instruction>(&block->instructions, i), position++);
+  }
+}
+
+// Bit matrices of liveness facts, one row of W words per block.
+struct regalloc_liveness {
+  u32 blocks = 0;
+  u32 vregs = 0;
+  u32 words = 0;
+  std::vector<std::vector<u32>> successors;
+  std::vector<u32> block_start, block_end;
+  std::vector<u64> use, def, live_in, live_out;
+  std::vector<u32> calls;
+  std::vector<std::pair<u32, u32>> back_edges;  // (target block start, jump position)
+
+  u64* row(std::vector<u64>& m, u32 b) { return m.data() + static_cast<u64>(b) * words; }
+  bool test(const std::vector<u64>& m, u32 b, u32 v) const {
+    return (m[static_cast<u64>(b) * words + v / 64] >> (v % 64)) & 1;
+  }
+  void set(std::vector<u64>& m, u32 b, u32 v) { m[static_cast<u64>(b) * words + v / 64] |= u64{1} << (v % 64); }
+};
+
+void regalloc_collect_successors(const machine_function* function, regalloc_liveness* live) {
+  u32 count = live->blocks;
+  std::unordered_map<std::string_view, u32> by_label;
+  for (u32 b = 0; b < count; ++b) {
+    machine_block* block = machine_function_block(function, b);
+    if (block && block->label.data) by_label.emplace(std::string_view(block->label.data, block->label.length), b);
+  }
+  live->successors.assign(count, {});
+  for (u32 b = 0; b < count; ++b) {
+    machine_block* block = machine_function_block(function, b);
+    if (!block) continue;
+    bool ends = false;
+    for (u64 i = 0; i < block->instructions.count; ++i) {
+      auto* instr = vector_get<machine_instruction>(&block->instructions, i);
+      bool is_jump = instr->opcode == MACHINE_OP_JMP || instr->opcode == MACHINE_OP_JCC;
+      const machine_operand* target = machine_instruction_operand(instr, 0);
+      if (is_jump && target && target->kind == MACHINE_OPERAND_LABEL && target->name.data) {
+        auto found = by_label.find(std::string_view(target->name.data, target->name.length));
+        if (found != by_label.end()) live->successors[b].push_back(found->second);
+      }
+      if ((instr->opcode == MACHINE_OP_JMP && target) || instr->opcode == MACHINE_OP_RET) ends = true;
+    }
+    if (!ends && b + 1 < count) live->successors[b].push_back(b + 1);
+  }
+}
+
+// Walks the function once: block bounds, calls, back edges, use/def sets and
+// (when given) the position extent of every virtual register.
+void regalloc_scan_function(const machine_function* function, regalloc_liveness* live, live_interval* intervals) {
+  live->blocks = static_cast<u32>(function->blocks.count);
+  live->vregs = function->next_vreg ? function->next_vreg : 1;
+  live->words = (live->vregs + 63) / 64;
+  u64 cells = static_cast<u64>(live->blocks) * live->words;
+  live->use.assign(cells, 0);
+  live->def.assign(cells, 0);
+  live->block_start.assign(live->blocks, 0);
+  live->block_end.assign(live->blocks, 0);
+  regalloc_collect_successors(function, live);
+  u32 position = 0;
+  for (u32 b = 0; b < live->blocks; ++b) {
+    live->block_start[b] = position;
+    live->block_end[b] = position;
+    machine_block* block = machine_function_block(function, b);
+    u64 n = block ? block->instructions.count : 0;
+    for (u64 i = 0; i < n; ++i, ++position) {
+      auto* instr = vector_get<machine_instruction>(&block->instructions, i);
+      live->block_end[b] = position;
+      if (instr->opcode == MACHINE_OP_CALL) live->calls.push_back(position);
+      // Reads of an instruction happen before its write.
+      for (u64 k = 0; k < instr->operands.count; ++k) {
+        const machine_operand* op = machine_instruction_operand(instr, k);
+        u32 v = regalloc_operand_vreg(op);
+        if (v == 0 || v >= live->vregs) continue;
+        if (intervals) regalloc_interval_touch(intervals, v, position);
+        bool reads = op->kind == MACHINE_OPERAND_MEM_INDIRECT || regalloc_opcode_reads_operand(instr->opcode, k);
+        if (reads && !live->test(live->def, b, v)) live->set(live->use, b, v);
+      }
+      for (u64 k = 0; k < instr->operands.count; ++k) {
+        const machine_operand* op = machine_instruction_operand(instr, k);
+        if (op->kind != MACHINE_OPERAND_VREG) continue;
+        u32 v = static_cast<u32>(op->value);
+        if (v == 0 || v >= live->vregs) continue;
+        if (regalloc_opcode_defines(instr->opcode, k)) live->set(live->def, b, v);
+      }
+    }
+  }
+  for (u32 b = 0; b < live->blocks; ++b) {
+    machine_block* block = machine_function_block(function, b);
+    if (!block) continue;
+    for (u32 s : live->successors[b])
+      if (s <= b) live->back_edges.push_back({live->block_start[s], live->block_end[b]});
+  }
+}
+
+void regalloc_solve_liveness(regalloc_liveness* live) {
+  u64 cells = static_cast<u64>(live->blocks) * live->words;
+  live->live_in.assign(cells, 0);
+  live->live_out.assign(cells, 0);
+  bool changed = true;
+  while (changed) {
+    changed = false;
+    for (u32 b = live->blocks; b-- > 0;) {
+      u64* out = live->row(live->live_out, b);
+      u64* in = live->row(live->live_in, b);
+      const u64* use = live->row(live->use, b);
+      const u64* def = live->row(live->def, b);
+      for (u32 w = 0; w < live->words; ++w) {
+        u64 o = out[w];
+        for (u32 s : live->successors[b]) o |= live->live_in[static_cast<u64>(s) * live->words + w];
+        u64 i = use[w] | (o & ~def[w]);
+        if (o != out[w] || i != in[w]) {
+          out[w] = o;
+          in[w] = i;
+          changed = true;
+        }
+      }
+    }
+  }
+}
+
+}  // namespace
+
+bool regalloc_opcode_defines(u32 opcode, u64 operand_index) {
+  if (operand_index != 0) return false;
+  switch (opcode) {
+    case MACHINE_OP_MOV:
+    case MACHINE_OP_LEA:
+    case MACHINE_OP_LOAD:
+    case MACHINE_OP_ADD:
+    case MACHINE_OP_SUB:
+    case MACHINE_OP_IMUL:
+    case MACHINE_OP_AND:
+    case MACHINE_OP_OR:
+    case MACHINE_OP_XOR:
+    case MACHINE_OP_SHL:
+    case MACHINE_OP_SHR:
+    case MACHINE_OP_SAR:
+    case MACHINE_OP_SETCC:
+    case MACHINE_OP_POP:
+    case MACHINE_OP_FMOV:
+    case MACHINE_OP_FADD:
+    case MACHINE_OP_FSUB:
+    case MACHINE_OP_FMUL:
+    case MACHINE_OP_FDIV:
+    case MACHINE_OP_FNEG:
+    case MACHINE_OP_FCVT:
+    case MACHINE_OP_FCMP:
+    case MACHINE_OP_MOVQ: return true;
+    default: return false;
+  }
+}
+
+bool regalloc_opcode_reads_operand(u32 opcode, u64 operand_index) {
+  switch (opcode) {
+    case MACHINE_OP_MOV:
+    case MACHINE_OP_LEA:
+    case MACHINE_OP_LOAD:
+    case MACHINE_OP_SETCC:
+    case MACHINE_OP_POP:
+    case MACHINE_OP_FMOV:
+    case MACHINE_OP_FCVT:
+    case MACHINE_OP_MOVQ: return operand_index >= 1;
+    case MACHINE_OP_ADD:
+    case MACHINE_OP_SUB:
+    case MACHINE_OP_IMUL:
+    case MACHINE_OP_AND:
+    case MACHINE_OP_OR:
+    case MACHINE_OP_XOR:
+    case MACHINE_OP_SHL:
+    case MACHINE_OP_SHR:
+    case MACHINE_OP_SAR:
+    case MACHINE_OP_FADD:
+    case MACHINE_OP_FSUB:
+    case MACHINE_OP_FMUL:
+    case MACHINE_OP_FDIV: return operand_index <= 1;
+    case MACHINE_OP_STORE:
+    case MACHINE_OP_DIV:
+    case MACHINE_OP_IDIV:
+    case MACHINE_OP_CMP:
+    case MACHINE_OP_TEST:
+    case MACHINE_OP_JMP:
+    case MACHINE_OP_JCC:
+    case MACHINE_OP_CALL:
+    case MACHINE_OP_PUSH:
+    case MACHINE_OP_FCMP: return true;
+    default: return false;
+  }
+}
+
+i64 regalloc_find_block_by_label(const machine_function* function, string_view label) {
+  if (!function) return -1;
+  for (u64 b = 0; b < function->blocks.count; ++b) {
+    machine_block* block = machine_function_block(function, b);
+    if (block && sv_equal(block->label, label)) return static_cast<i64>(b);
+  }
+  return -1;
+}
+
+u64 regalloc_count_instructions(const machine_function* function) {
+  if (!function) return 0;
+  u64 total = 0;
+  for (u64 b = 0; b < function->blocks.count; ++b) {
+    machine_block* block = machine_function_block(function, b);
+    if (block) total += block->instructions.count;
+  }
+  return total;
+}
+
+bool regalloc_should_use_fast_linear_intervals(const machine_function* function) {
+  if (!function) return false;
+  u64 blocks = function->blocks.count;
+  u64 vregs = function->next_vreg ? function->next_vreg : 1;
+  u64 instructions = regalloc_count_instructions(function);
+  if (blocks > 384 || vregs > 4096 || instructions > 12000) return true;
+  if (blocks > 0 && 1200000 / vregs < blocks) return true;
+  if (blocks > 0 && 350000 / blocks < blocks) return true;
+  return false;
+}
+
+void regalloc_replace_vreg_in_operand(machine_operand* operand, u32 from, u32 to) {
+  if (!operand || from == 0 || to == 0 || from == to) return;
+  if (operand->kind == MACHINE_OPERAND_VREG && operand->value == from) operand->value = to;
+  if (operand->kind == MACHINE_OPERAND_MEM_INDIRECT && operand->base_is_vreg && operand->base == from)
+    operand->base = to;
+}
+
+void regalloc_replace_vreg_in_function(machine_function* function, u32 from, u32 to) {
+  if (!function || from == 0 || to == 0 || from == to) return;
+  regalloc_for_each_instruction(function, [&](u32, machine_instruction* instr, u32) {
+    for (u64 k = 0; k < instr->operands.count; ++k)
+      regalloc_replace_vreg_in_operand(machine_instruction_operand(instr, k), from, to);
+  });
+}
+
+comp_status regalloc_build_linear_live_intervals(comp_status* status, machine_function* function,
+                                                 live_interval* intervals, u32** calls, u64* calls_capacity,
+                                                 u64* calls_count) {
+  if (!function || !intervals || !calls || !calls_capacity || !calls_count)
+    return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "regalloc_build_linear_live_intervals");
+  regalloc_liveness live;
+  regalloc_scan_function(function, &live, intervals);
+  // Positions alone miss values carried around a loop: a value read at the
+  // top of a loop and last written further down is still needed when the back
+  // edge is taken. Widen every interval that meets a loop's position range to
+  // cover the whole range, until nothing changes (nested loops).
+  u32 count = function->next_vreg;
+  bool changed = !live.back_edges.empty();
+  while (changed) {
+    changed = false;
+    for (const auto& edge : live.back_edges) {
+      for (u32 v = 1; v < count; ++v) {
+        live_interval* it = &intervals[v];
+        if (it->vreg == 0 || it->start > edge.second || it->end < edge.first) continue;
+        if (it->start > edge.first) it->start = edge.first, changed = true;
+        if (it->end < edge.second) it->end = edge.second, changed = true;
+      }
+    }
+  }
+  u64 capacity = 4;
+  while (capacity < live.calls.size()) capacity *= 2;
+  u32* out = static_cast<u32*>(std::calloc(capacity, sizeof(u32)));
+  if (!out) return comp_status_fail(status, STATUS_NO_MEMORY, "regalloc_build_linear_live_intervals");
+  std::copy(live.calls.begin(), live.calls.end(), out);
+  *calls = out;
+  *calls_capacity = capacity;
+  *calls_count = live.calls.size();
+  return comp_status_ok(status);
+}
+
+comp_status regalloc_build_cfg_live_intervals(comp_status* status, machine_function* function,
+                                              live_interval* intervals, u32** calls, u64* calls_capacity,
+                                              u64* calls_count) {
+  if (!function || !intervals || !calls || !calls_capacity || !calls_count)
+    return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "regalloc_build_cfg_live_intervals");
+  regalloc_liveness live;
+  regalloc_scan_function(function, &live, intervals);
+  regalloc_solve_liveness(&live);
+  // A value live at either edge of a block covers the whole block.
+  for (u32 b = 0; b < live.blocks; ++b) {
+    const u64* in = live.row(live.live_in, b);
+    const u64* out = live.row(live.live_out, b);
+    for (u32 w = 0; w < live.words; ++w) {
+      u64 bits = in[w] | out[w];
+      while (bits) {
+        u32 v = w * 64 + static_cast<u32>(__builtin_ctzll(bits));
+        bits &= bits - 1;
+        if (v == 0 || v >= function->next_vreg) continue;
+        regalloc_interval_touch(intervals, v, live.block_start[b]);
+        regalloc_interval_touch(intervals, v, live.block_end[b]);
+      }
+    }
+  }
+  u64 capacity = 4;
+  while (capacity < live.calls.size()) capacity *= 2;
+  u32* out = static_cast<u32*>(std::calloc(capacity, sizeof(u32)));
+  if (!out) return comp_status_fail(status, STATUS_NO_MEMORY, "regalloc_build_cfg_live_intervals");
+  std::copy(live.calls.begin(), live.calls.end(), out);
+  *calls = out;
+  *calls_capacity = capacity;
+  *calls_count = live.calls.size();
+  return comp_status_ok(status);
+}
+
+bool regalloc_try_copy_coalesce(machine_function* function) {
+  if (!function || function->next_vreg == 0) return false;
+  u32 count = function->next_vreg;
+  std::vector<live_interval> extent(count);
+  regalloc_liveness live;
+  regalloc_scan_function(function, &live, extent.data());
+  regalloc_solve_liveness(&live);
+  auto present = [&](u32 b, u32 v) {
+    return live.test(live.live_in, b, v) || live.test(live.live_out, b, v) || live.test(live.use, b, v) ||
+           live.test(live.def, b, v);
+  };
+  // The copy d <- s in block b may merge d into s only when the two values
+  // never live at the same time on any path: s is dead after the copy (also
+  // around loops), d is dead before it, and no other block holds both.
+  auto safe = [&](u32 b, u32 d, u32 s) {
+    if (live.test(live.live_out, b, s) || live.test(live.live_in, b, d)) return false;
+    for (u32 c = 0; c < live.blocks; ++c)
+      if (c != b && present(c, s) && present(c, d)) return false;
+    return true;
+  };
+  // Liveness facts hold only for values that no earlier merge of this pass
+  // touched; the caller runs further passes for the rest.
+  std::vector<u8> touched(count, 0);
+  bool changed = false;
+  regalloc_for_each_instruction(function, [&](u32 b, machine_instruction* instr, u32 p) {
+    if (instr->opcode != MACHINE_OP_MOV || instr->operands.count < 2) return;
+    const machine_operand* dst = machine_instruction_operand(instr, 0);
+    const machine_operand* src = machine_instruction_operand(instr, 1);
+    if (dst->kind != MACHINE_OPERAND_VREG || src->kind != MACHINE_OPERAND_VREG) return;
+    u32 d = static_cast<u32>(dst->value), s = static_cast<u32>(src->value);
+    if (d == 0 || s == 0 || d == s || d >= count || s >= count) return;
+    if (extent[d].vreg == 0 || extent[s].vreg == 0 || touched[d] || touched[s]) return;
+    if (!(p >= extent[s].end && extent[d].start >= p)) return;
+    if (!safe(b, d, s)) return;
+    instr->opcode = MACHINE_OP_NOP;
+    instr->operands.count = 0;
+    regalloc_replace_vreg_in_function(function, d, s);
+    touched[d] = touched[s] = 1;
+    changed = true;
+  });
+  return changed;
+}
+
+comp_status x64_regalloc_init(comp_status* status, x64_regalloc* ra, arena* allocator) {
+  if (!ra) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "x64_regalloc_init");
+  *ra = x64_regalloc{};
+  ra->allocator = allocator;
+  vector_init(status, &ra->spill_bindings, allocator, sizeof(regalloc_pair), 16);
+  if (!comp_status_is_ok(status)) return *status;
+  return vector_init(status, &ra->assignments, allocator, sizeof(regalloc_pair), 16);
+}
+
+void x64_regalloc_dispose(x64_regalloc* ra) {
+  if (!ra) return;
+  std::free(ra->slot_map);
+  std::free(ra->reg_map);
+  std::free(ra->assignment_index);
+  vector_dispose(&ra->spill_bindings);
+  vector_dispose(&ra->assignments);
+  *ra = x64_regalloc{};
+}
+
+regalloc_pair* regalloc_find_assignment(x64_regalloc* ra, u32 vreg) {
+  if (!ra) return nullptr;
+  for (u64 i = 0; i < ra->assignments.count; ++i) {
+    auto* pair = vector_get<regalloc_pair>(&ra->assignments, i);
+    if (pair->vreg == vreg) return pair;
+  }
+  return nullptr;
+}
+
+regalloc_pair* regalloc_find_binding(vector* bindings, u32 vreg) {
+  if (!bindings) return nullptr;
+  for (u64 i = 0; i < bindings->count; ++i) {
+    auto* pair = vector_get<regalloc_pair>(bindings, i);
+    if (pair->vreg == vreg) return pair;
+  }
+  return nullptr;
+}
+
+comp_status x64_regalloc_assign(comp_status* status, x64_regalloc* ra, u32 vreg, u32 reg) {
+  if (!ra) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "x64_regalloc_assign");
+  if (ra->reg_map && ra->assignment_index && vreg < ra->slot_map_length) {
+    // The maps mirror the pairs, so allocation never searches them.
+    ra->reg_map[vreg] = reg;
+    u32 index = ra->assignment_index[vreg];
+    if (index) {
+      vector_get<regalloc_pair>(&ra->assignments, index - 1)->value = reg;
+      return comp_status_ok(status);
+    }
+    regalloc_pair pair{vreg, reg};
+    vector_push(status, &ra->assignments, &pair);
+    if (comp_status_is_ok(status)) ra->assignment_index[vreg] = static_cast<u32>(ra->assignments.count);
+    return *status;
+  }
+  regalloc_pair* existing = regalloc_find_assignment(ra, vreg);
+  if (existing) {
+    existing->value = reg;
+    return comp_status_ok(status);
+  }
+  regalloc_pair pair{vreg, reg};
+  return vector_push(status, &ra->assignments, &pair);
+}
+
+comp_status regalloc_bind_spill_slot(comp_status* status, x64_regalloc* ra, u32 vreg, u32 slot) {
+  if (!ra) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "regalloc_bind_spill_slot");
+  if (ra->slot_map && vreg < ra->slot_map_length) ra->slot_map[vreg] = slot;
+  regalloc_pair* existing = regalloc_find_binding(&ra->spill_bindings, vreg);
+  if (existing) {
+    existing->value = slot;
+    return comp_status_ok(status);
+  }
+  regalloc_pair pair{vreg, slot};
+  return vector_push(status, &ra->spill_bindings, &pair);
+}
+
+comp_status regalloc_ensure_spill_slot(comp_status* status, x64_regalloc* ra, machine_function* function, u32 vreg,
+                                       u32* out_slot) {
+  if (!ra || !function) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "regalloc_ensure_spill_slot");
+  u32 slot = 0;
+  if (ra->slot_map && vreg < ra->slot_map_length) slot = ra->slot_map[vreg];
+  if (slot == 0) {
+    // Outside the map (or before the run) the bindings are searched.
+    bool mapped = ra->slot_map && vreg < ra->slot_map_length;
+    regalloc_pair* binding = mapped ? nullptr : regalloc_find_binding(&ra->spill_bindings, vreg);
+    if (binding) {
+      slot = binding->value;
+    } else {
+      machine_function_add_stack_slot(status, function, 8, 8, 1, &slot);
+      if (!comp_status_is_ok(status)) return *status;
+      regalloc_bind_spill_slot(status, ra, vreg, slot);
+      if (!comp_status_is_ok(status)) return *status;
+    }
+  }
+  if (out_slot) *out_slot = slot;
+  return comp_status_ok(status);
+}
+
+comp_status regalloc_allocate_spill_slot_colored(comp_status* status, x64_regalloc* ra, machine_function* function,
+                                                 regalloc_free_slot** list, u64* count, u64* capacity,
+                                                 live_interval* interval) {
+  if (!ra || !function || !list || !count || !capacity || !interval)
+    return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "regalloc_allocate_spill_slot_colored");
+  for (u64 i = 0; i < *count; ++i) {
+    regalloc_free_slot* entry = &(*list)[i];
+    if (entry->end < interval->start) {
+      entry->end = interval->end;
+      interval->spill_slot = entry->slot;
+      return regalloc_bind_spill_slot(status, ra, interval->vreg, entry->slot);
+    }
+  }
+  u32 slot = 0;
+  regalloc_ensure_spill_slot(status, ra, function, interval->vreg, &slot);
+  if (!comp_status_is_ok(status)) return *status;
+  if (*count == *capacity) {
+    u64 grown = *capacity ? *capacity * 2 : 8;
+    auto* bigger = static_cast<regalloc_free_slot*>(std::realloc(*list, grown * sizeof(regalloc_free_slot)));
+    if (!bigger) return comp_status_fail(status, STATUS_NO_MEMORY, "regalloc_allocate_spill_slot_colored");
+    *list = bigger;
+    *capacity = grown;
+  }
+  (*list)[(*count)++] = regalloc_free_slot{slot, interval->end};
+  interval->spill_slot = slot;
+  return comp_status_ok(status);
+}
+
+namespace {
+
+// Positions where selection itself uses an allocatable register (argument
+// registers set up for a call, parameters read from r8/r9 at entry): an
+// interval overlapping such a range must not receive that register.
+struct regalloc_fixed_ranges {
+  std::vector<std::pair<u32, u32>> ranges[X64_REG_LAST + 1];
+  std::vector<u32> prefix_max_end[X64_REG_LAST + 1];
+};
+
+void regalloc_collect_fixed_ranges(const machine_function* function, regalloc_fixed_ranges* fixed) {
+  constexpr u64 none = ~u64{0};
+  u64 open[X64_REG_LAST + 1];
+  bool written_anywhere[X64_REG_LAST + 1] = {};
+  u32 block_start = 0;
+  u32 current_block = ~0u;
+  auto read = [&](u32 reg, u32 position) {
+    if (open[reg] != none) {
+      fixed->ranges[reg][open[reg]].second = position;
+      return;
+    }
+    // Read with no write before it in this block: held since the block
+    // began, or since function entry for a parameter register.
+    u32 low = (current_block == 0 && !written_anywhere[reg]) ? 0 : block_start;
+    fixed->ranges[reg].push_back({low, position});
+    open[reg] = fixed->ranges[reg].size() - 1;
+  };
+  auto write = [&](u32 reg, u32 position) {
+    fixed->ranges[reg].push_back({position, position});
+    open[reg] = fixed->ranges[reg].size() - 1;
+    written_anywhere[reg] = true;
+  };
+  regalloc_for_each_instruction(function, [&](u32 b, machine_instruction* instr, u32 p) {
+    if (b != current_block) {
+      current_block = b;
+      block_start = p;
+      for (u64& o : open) o = none;
+    }
+    for (u64 k = 0; k < instr->operands.count; ++k) {
+      const machine_operand* op = machine_instruction_operand(instr, k);
+      if (op->kind == MACHINE_OPERAND_MEM_INDIRECT && !op->base_is_vreg && regalloc_is_allocatable(op->base))
+        read(op->base, p);
+      if (op->kind != MACHINE_OPERAND_REG || op->is_xmm) continue;
+      u32 reg = static_cast<u32>(op->value);
+      if (!regalloc_is_allocatable(reg)) continue;
+      if (regalloc_opcode_reads_operand(instr->opcode, k) || instr->opcode == MACHINE_OP_SETCC) read(reg, p);
+    }
+    if (instr->opcode == MACHINE_OP_CALL) {
+      // The call reads the argument registers set up before it, then
+      // clobbers every volatile register.
+      for (u32 reg : {u32{X64_REG_R8}, u32{X64_REG_R9}})
+        if (open[reg] != none) fixed->ranges[reg][open[reg]].second = p;
+      for (u64& o : open) o = none;
+    }
+    const machine_operand* op0 = machine_instruction_operand(instr, 0);
+    if (op0 && op0->kind == MACHINE_OPERAND_REG && !op0->is_xmm && regalloc_is_allocatable(static_cast<u32>(op0->value)) &&
+        regalloc_opcode_defines(instr->opcode, 0))
+      write(static_cast<u32>(op0->value), p);
+  });
+  for (u32 reg = 0; reg <= X64_REG_LAST; ++reg) {
+    auto& list = fixed->ranges[reg];
+    std::sort(list.begin(), list.end());
+    fixed->prefix_max_end[reg].resize(list.size());
+    u32 best = 0;
+    for (u64 i = 0; i < list.size(); ++i) {
+      best = std::max(best, list[i].second);
+      fixed->prefix_max_end[reg][i] = best;
+    }
+  }
+}
+
+bool regalloc_fixed_overlaps(const regalloc_fixed_ranges* fixed, u32 reg, u32 start, u32 end) {
+  const auto& list = fixed->ranges[reg];
+  if (list.empty()) return false;
+  // Last range beginning at or before `end`; any range up to it that reaches
+  // `start` overlaps.
+  auto it = std::upper_bound(list.begin(), list.end(), std::pair<u32, u32>{end, ~0u});
+  if (it == list.begin()) return false;
+  u64 index = static_cast<u64>(it - list.begin()) - 1;
+  return fixed->prefix_max_end[reg][index] >= start;
+}
+
+bool regalloc_reg_fits(const live_interval* it, u32 reg) {
+  if (it->crosses_call && !regalloc_is_call_crossing_reg(reg)) return false;
+  return (it->blocked_mask & (1u << reg)) == 0;
+}
+
+comp_status regalloc_linear_scan(comp_status* status, x64_regalloc* ra, machine_function* function,
+                                 std::vector<live_interval>& intervals) {
+  std::vector<u32> order;
+  for (u32 v = 1; v < intervals.size(); ++v)
+    if (intervals[v].vreg != 0) order.push_back(v);
+  std::stable_sort(order.begin(), order.end(),
+                   [&](u32 a, u32 b) { return intervals[a].start < intervals[b].start; });
+  bool free_reg[9];
+  std::fill(std::begin(free_reg), std::end(free_reg), true);
+  auto reg_index = [](u32 reg) {
+    for (u32 i = 0; i < 9; ++i)
+      if (kAllocatable[i] == reg) return i;
+    return 0u;
+  };
+  std::vector<u32> active;
+  regalloc_free_slot* slots = nullptr;
+  u64 slot_count = 0, slot_capacity = 0;
+  comp_status_ok(status);
+  for (u32 v : order) {
+    live_interval* cur = &intervals[v];
+    for (u64 i = 0; i < active.size();) {
+      live_interval* a = &intervals[active[i]];
+      if (a->end < cur->start) {
+        free_reg[reg_index(a->reg)] = true;
+        active[i] = active.back();
+        active.pop_back();
+      } else {
+        ++i;
+      }
+    }
+    bool placed = false;
+    for (u32 i = 0; i < 9 && !placed; ++i) {
+      if (!free_reg[i] || !regalloc_reg_fits(cur, kAllocatable[i])) continue;
+      free_reg[i] = false;
+      cur->reg = kAllocatable[i];
+      active.push_back(v);
+      x64_regalloc_assign(status, ra, v, cur->reg);
+      placed = true;
+    }
+    if (!comp_status_is_ok(status)) break;
+    if (placed) continue;
+    // Victim: the active interval ending last (after the current one) whose
+    // register the current interval may hold, so a value that crosses a call
+    // never takes a register the call clobbers.
+    u64 victim = active.size();
+    for (u64 i = 0; i < active.size(); ++i) {
+      live_interval* a = &intervals[active[i]];
+      if (a->end <= cur->end || !regalloc_reg_fits(cur, a->reg)) continue;
+      if (victim == active.size() || a->end > intervals[active[victim]].end) victim = i;
+    }
+    if (victim < active.size()) {
+      live_interval* a = &intervals[active[victim]];
+      regalloc_allocate_spill_slot_colored(status, ra, function, &slots, &slot_count, &slot_capacity, a);
+      if (!comp_status_is_ok(status)) break;
+      cur->reg = a->reg;
+      a->reg = 0;
+      x64_regalloc_assign(status, ra, a->vreg, 0);
+      if (!comp_status_is_ok(status)) break;
+      active[victim] = v;
+      x64_regalloc_assign(status, ra, v, cur->reg);
+      if (!comp_status_is_ok(status)) break;
+    } else {
+      cur->reg = 0;
+      regalloc_allocate_spill_slot_colored(status, ra, function, &slots, &slot_count, &slot_capacity, cur);
+      if (!comp_status_is_ok(status)) break;
+    }
+  }
+  std::free(slots);
+  return *status;
+}
+
+comp_status regalloc_run_body(comp_status* status, x64_regalloc* ra, machine_function* function) {
+  vector_clear(&ra->assignments);
+  vector_clear(&ra->spill_bindings);
+  std::free(ra->slot_map);
+  std::free(ra->reg_map);
+  std::free(ra->assignment_index);
+  ra->slot_map = nullptr;
+  ra->reg_map = nullptr;
+  ra->assignment_index = nullptr;
+  ra->slot_map_length = 0;
+  u32 length = function->next_vreg ? function->next_vreg : 1;
+  ra->slot_map = static_cast<u32*>(std::calloc(length, sizeof(u32)));
+  ra->reg_map = static_cast<u32*>(std::calloc(length, sizeof(u32)));
+  ra->assignment_index = static_cast<u32*>(std::calloc(length, sizeof(u32)));
+  if (!ra->slot_map || !ra->reg_map || !ra->assignment_index) return comp_status_fail(status, STATUS_NO_MEMORY, "x64_regalloc_run");
+  ra->slot_map_length = length;
+
+  bool fast = regalloc_should_use_fast_linear_intervals(function);
+  if (!fast)
+    while (regalloc_try_copy_coalesce(function)) {
+    }
+  std::vector<live_interval> intervals(length);
+  u32* calls = nullptr;
+  u64 calls_capacity = 0, calls_count = 0;
+  if (fast)
+    regalloc_build_linear_live_intervals(status, function, intervals.data(), &calls, &calls_capacity, &calls_count);
+  else
+    regalloc_build_cfg_live_intervals(status, function, intervals.data(), &calls, &calls_capacity, &calls_count);
+  if (!comp_status_is_ok(status)) return *status;
+  // A call at the first position counts when the interval goes on past it; a
+  // call at the last position does not.
+  for (live_interval& it : intervals) {
+    if (it.vreg == 0) continue;
+    const u32* first = std::lower_bound(calls, calls + calls_count, it.start);
+    it.crosses_call = first != calls + calls_count && *first < it.end;
+  }
+  std::free(calls);
+
+  regalloc_fixed_ranges fixed;
+  regalloc_collect_fixed_ranges(function, &fixed);
+  for (live_interval& it : intervals) {
+    if (it.vreg == 0) continue;
+    for (u32 reg : kAllocatable)
+      if (regalloc_fixed_overlaps(&fixed, reg, it.start, it.end)) it.blocked_mask |= 1u << reg;
+  }
+
+  regalloc_linear_scan(status, ra, function, intervals);
+  if (!comp_status_is_ok(status)) return *status;
+  return regalloc_rewrite_function(status, ra, function);
+}
+
+}  // namespace
+
+comp_status x64_regalloc_run(comp_status* status, x64_regalloc* ra, machine_function* function) {
+  if (!ra || !function) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "x64_regalloc_run");
+  try {
+    return regalloc_run_body(status, ra, function);
+  } catch (const std::bad_alloc&) {
+    return comp_status_fail(status, STATUS_NO_MEMORY, "x64_regalloc_run");
+  }
+}
+
+}  // namespace korvex

@@ -1,0 +1,82 @@
+// Register allocation: live intervals, linear scan over nine general-purpose
+// registers, copy coalescing, coloured spill slots, and the rewriting that
+// leaves no virtual register behind.
+#pragma once
+
+#include "codegen/x64/machine_ir.h"
+
+namespace korvex {
+
+struct live_interval {
+  u32 vreg;          // 0 while the virtual register has not been seen
+  u32 start;         // first position covered
+  u32 end;           // last position covered (inclusive)
+  u8 crosses_call;   // a call lies inside [start, end)
+  u32 reg;           // assigned register, 0 when spilled
+  u32 spill_slot;    // slot id when spilled
+  u32 blocked_mask;  // bit r: register r is written as a fixed register while this value lives
+};
+
+// {vreg, register id} in the assignments, {vreg, slot id} in the bindings.
+struct regalloc_pair {
+  u32 vreg;
+  u32 value;
+};
+
+struct x64_regalloc {
+  korvex::arena* allocator;
+  vector spill_bindings;  // regalloc_pair {vreg, slot}
+  vector assignments;     // regalloc_pair {vreg, reg}; reg 0: lost its register to spilling
+  u32* slot_map;          // slot id by vreg number (0: none yet); fast path in front of the bindings
+  u32 slot_map_length;
+  u32* reg_map;           // register by vreg number (0: none), same length; mirrors the assignments
+  u32* assignment_index;  // 1 + index of the vreg's pair in the assignments (0: none), same length
+  // Rewriting state for the instruction being rewritten: scratch registers
+  // that hold a value selection keeps across it, and those this rewriting has
+  // already taken for it.
+  u32 held_scratch_mask;
+  u32 used_scratch_mask;
+};
+
+comp_status x64_regalloc_init(comp_status* status, x64_regalloc* ra, arena* allocator);
+comp_status x64_regalloc_run(comp_status* status, x64_regalloc* ra, machine_function* function);
+void x64_regalloc_dispose(x64_regalloc* ra);
+comp_status x64_regalloc_assign(comp_status* status, x64_regalloc* ra, u32 vreg, u32 reg);
+
+regalloc_pair* regalloc_find_assignment(x64_regalloc* ra, u32 vreg);
+regalloc_pair* regalloc_find_binding(vector* bindings, u32 vreg);
+comp_status regalloc_bind_spill_slot(comp_status* status, x64_regalloc* ra, u32 vreg, u32 slot);
+comp_status regalloc_ensure_spill_slot(comp_status* status, x64_regalloc* ra, machine_function* function, u32 vreg,
+                                       u32* out_slot);
+
+// Free-slot list entries for spill-slot colouring.
+struct regalloc_free_slot {
+  u32 slot;
+  u32 end;
+};
+comp_status regalloc_allocate_spill_slot_colored(comp_status* status, x64_regalloc* ra, machine_function* function,
+                                                 regalloc_free_slot** list, u64* count, u64* capacity,
+                                                 live_interval* interval);
+
+// Interval builders: `intervals` has function->next_vreg records; the call
+// positions come back in a heap array (std::free) in increasing order.
+comp_status regalloc_build_cfg_live_intervals(comp_status* status, machine_function* function,
+                                              live_interval* intervals, u32** calls, u64* calls_capacity,
+                                              u64* calls_count);
+comp_status regalloc_build_linear_live_intervals(comp_status* status, machine_function* function,
+                                                 live_interval* intervals, u32** calls, u64* calls_capacity,
+                                                 u64* calls_count);
+bool regalloc_should_use_fast_linear_intervals(const machine_function* function);
+u64 regalloc_count_instructions(const machine_function* function);
+bool regalloc_try_copy_coalesce(machine_function* function);
+void regalloc_replace_vreg_in_function(machine_function* function, u32 from, u32 to);
+void regalloc_replace_vreg_in_operand(machine_operand* operand, u32 from, u32 to);
+bool regalloc_opcode_defines(u32 opcode, u64 operand_index);
+bool regalloc_opcode_reads_operand(u32 opcode, u64 operand_index);
+i64 regalloc_find_block_by_label(const machine_function* function, string_view label);
+
+// Rewriting of every block after allocation (spill code through r10, r11, rax).
+comp_status regalloc_rewrite_function(comp_status* status, x64_regalloc* ra, machine_function* function);
+u32 regalloc_choose_scratch(u32 a, u32 b);
+
+}  // namespace korvex

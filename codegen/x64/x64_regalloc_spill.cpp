@@ -1,0 +1,581 @@
+// Rewriting after allocation: every virtual register becomes its register, or
+// is loaded from / stored to its spill slot through a scratch register, and
+// forms x86-64 cannot express (memory to memory, immediate destinations,
+// shift counts outside cl) go through scratch registers too.
+#include <initializer_list>
+#include <vector>
+
+#include "codegen/x64/x64_regalloc.h"
+
+namespace korvex {
+
+namespace {
+
+constexpr u32 kScratchOrder[3] = {X64_REG_R10, X64_REG_R11, X64_REG_RAX};
+
+bool regalloc_is_reg(const machine_operand* op) { return op && op->kind == MACHINE_OPERAND_REG; }
+bool regalloc_is_vreg(const machine_operand* op) { return op && op->kind == MACHINE_OPERAND_VREG; }
+bool regalloc_is_imm(const machine_operand* op) { return op && op->kind == MACHINE_OPERAND_IMM; }
+bool regalloc_is_stack_slot(const machine_operand* op) { return op && op->kind == MACHINE_OPERAND_STACK_SLOT; }
+bool regalloc_is_mem_indirect(const machine_operand* op) {
+  return op && op->kind == MACHINE_OPERAND_MEM_INDIRECT;
+}
+
+machine_operand regalloc_make_reg(u32 reg) { return machine_operand_make_reg(reg, 64); }
+machine_operand regalloc_make_stack_slot(u32 slot) { return machine_operand_make_stack_slot(slot, 64); }
+
+// A register standing where `original` stood, keeping its width (a 32-bit
+// load stays a 32-bit load).
+machine_operand regalloc_reg_like(const machine_operand* original, u32 reg) {
+  machine_operand op = machine_operand_make_reg(reg, original && original->width ? original->width : 64);
+  return op;
+}
+
+u32 regalloc_reg_id(const machine_operand* op) { return regalloc_is_reg(op) ? static_cast<u32>(op->value) : 0; }
+
+struct regalloc_rewriter {
+  comp_status* status;
+  x64_regalloc* ra;
+  machine_function* function;
+  vector* out;
+  const machine_instruction* tmpl;
+};
+
+bool regalloc_failed(const regalloc_rewriter& rw) { return !comp_status_is_ok(rw.status); }
+
+comp_status regalloc_fail(const regalloc_rewriter& rw, const char* message) {
+  return comp_status_fail(rw.status, STATUS_CODEGEN, message);
+}
+
+u32 regalloc_register_of(x64_regalloc* ra, u32 vreg) {
+  if (vreg < ra->slot_map_length && ra->reg_map) return ra->reg_map[vreg];
+  regalloc_pair* pair = regalloc_find_assignment(ra, vreg);
+  return pair ? pair->value : 0;
+}
+
+// First of the preferred register, then r10, r11, rax, that is not excluded,
+// not holding a value selection keeps across this instruction, and not
+// already taken by this instruction's rewriting. 0 when none is left.
+u32 regalloc_pick_scratch(x64_regalloc* ra, u32 preferred, u32 exclude_a, u32 exclude_b) {
+  auto usable = [&](u32 reg) {
+    return reg != 0 && reg != exclude_a && reg != exclude_b && !(ra->held_scratch_mask & (1u << reg)) &&
+           !(ra->used_scratch_mask & (1u << reg));
+  };
+  u32 chosen = 0;
+  if (usable(preferred)) {
+    chosen = preferred;
+  } else {
+    for (u32 reg : kScratchOrder)
+      if (usable(reg)) {
+        chosen = reg;
+        break;
+      }
+  }
+  if (chosen) ra->used_scratch_mask |= 1u << chosen;
+  return chosen;
+}
+
+comp_status regalloc_append_instruction(comp_status* status, vector* out, machine_instruction* instr) {
+  if (!out || !instr) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "regalloc_append_instruction");
+  vector_push(status, out, instr);
+  if (!comp_status_is_ok(status)) machine_instruction_dispose(instr);
+  return *status;
+}
+
+comp_status regalloc_emit(const regalloc_rewriter& rw, u32 opcode, std::initializer_list<machine_operand> ops,
+                          u32 cond = 0) {
+  machine_instruction instr{};
+  instr.opcode = opcode;
+  instr.span = rw.tmpl->span;
+  instr.cond = cond;
+  vector_init(rw.status, &instr.operands, nullptr, sizeof(machine_operand), 3);
+  if (!comp_status_is_ok(rw.status)) return *rw.status;
+  for (const machine_operand& op : ops) {
+    vector_push(rw.status, &instr.operands, &op);
+    if (!comp_status_is_ok(rw.status)) {
+      machine_instruction_dispose(&instr);
+      return *rw.status;
+    }
+  }
+  return regalloc_append_instruction(rw.status, rw.out, &instr);
+}
+
+comp_status regalloc_emit_clone(const regalloc_rewriter& rw, const machine_instruction* instr) {
+  machine_instruction copy = machine_instruction_clone(instr);
+  if (copy.operands.count != instr->operands.count) {
+    machine_instruction_dispose(&copy);
+    return comp_status_fail(rw.status, STATUS_NO_MEMORY, "x64_regalloc_run");
+  }
+  return regalloc_append_instruction(rw.status, rw.out, &copy);
+}
+
+// True (with status 8) when no scratch register was left.
+bool regalloc_no_scratch(const regalloc_rewriter& rw, u32 reg) {
+  if (reg != 0) return false;
+  regalloc_fail(rw, "no free scratch register for spill code");
+  return true;
+}
+
+// The operand standing for `op` (a vreg) when the instruction reads it: its
+// register, or `scratch` loaded from its slot.
+comp_status regalloc_load_vreg(const regalloc_rewriter& rw, const machine_operand* op, u32 preferred, u32 exclude,
+                               machine_operand* out) {
+  u32 vreg = static_cast<u32>(op->value);
+  u32 reg = regalloc_register_of(rw.ra, vreg);
+  if (reg) {
+    *out = regalloc_reg_like(op, reg);
+    return comp_status_ok(rw.status);
+  }
+  u32 slot = 0;
+  regalloc_ensure_spill_slot(rw.status, rw.ra, rw.function, vreg, &slot);
+  if (regalloc_failed(rw)) return *rw.status;
+  u32 scratch = regalloc_pick_scratch(rw.ra, preferred, exclude, 0);
+  if (regalloc_no_scratch(rw, scratch)) return *rw.status;
+  regalloc_emit(rw, MACHINE_OP_MOV, {regalloc_make_reg(scratch), regalloc_make_stack_slot(slot)});
+  *out = regalloc_reg_like(op, scratch);
+  return *rw.status;
+}
+
+// Writes `value` into the home of vreg: its register or its slot.
+comp_status regalloc_store_vreg(const regalloc_rewriter& rw, const machine_operand* dst, machine_operand value) {
+  u32 vreg = static_cast<u32>(dst->value);
+  u32 reg = regalloc_register_of(rw.ra, vreg);
+  if (reg) {
+    if (regalloc_is_reg(&value) && value.value == reg) return comp_status_ok(rw.status);
+    return regalloc_emit(rw, MACHINE_OP_MOV, {regalloc_make_reg(reg), value});
+  }
+  u32 slot = 0;
+  regalloc_ensure_spill_slot(rw.status, rw.ra, rw.function, vreg, &slot);
+  if (regalloc_failed(rw)) return *rw.status;
+  value.width = 64;
+  return regalloc_emit(rw, MACHINE_OP_MOV, {regalloc_make_stack_slot(slot), value});
+}
+
+// A memory operand with a physical base: a spilled base is loaded first.
+comp_status regalloc_rewrite_mem_indirect(const regalloc_rewriter& rw, const machine_operand* op, u32 preferred,
+                                          machine_operand* out) {
+  *out = *op;
+  if (!regalloc_is_mem_indirect(op) || !op->base_is_vreg) return comp_status_ok(rw.status);
+  machine_operand base_vreg = machine_operand_make_vreg(op->base, 64);
+  machine_operand base{};
+  regalloc_load_vreg(rw, &base_vreg, preferred, 0, &base);
+  if (regalloc_failed(rw)) return *rw.status;
+  out->base = static_cast<u32>(base.value);
+  out->base_is_vreg = 0;
+  return comp_status_ok(rw.status);
+}
+
+// `op` in a register: a register stays, a vreg is its register or loaded, and
+// an immediate or memory operand is moved into a scratch register.
+comp_status regalloc_materialize_to_reg(const regalloc_rewriter& rw, const machine_operand* op, u32 preferred,
+                                        u32 exclude, machine_operand* out) {
+  if (!op || !out) return comp_status_fail(rw.status, STATUS_INVALID_ARGUMENT, "regalloc_materialize_to_reg");
+  if (regalloc_is_reg(op)) {
+    *out = *op;
+    return comp_status_ok(rw.status);
+  }
+  if (regalloc_is_vreg(op)) return regalloc_load_vreg(rw, op, preferred, exclude, out);
+  if (!regalloc_is_imm(op) && !regalloc_is_stack_slot(op) && !regalloc_is_mem_indirect(op) &&
+      op->kind != MACHINE_OPERAND_SYMBOL)
+    return regalloc_fail(rw, "unsupported spill materialization operand");
+  u32 scratch = regalloc_pick_scratch(rw.ra, preferred, exclude, 0);
+  if (regalloc_no_scratch(rw, scratch)) return *rw.status;
+  machine_operand source = *op;
+  if (regalloc_is_mem_indirect(op) && op->base_is_vreg) {
+    // The scratch register first carries the base, then the loaded value.
+    rw.ra->used_scratch_mask &= ~(1u << scratch);
+    regalloc_rewrite_mem_indirect(rw, op, scratch, &source);
+    if (regalloc_failed(rw)) return *rw.status;
+    rw.ra->used_scratch_mask |= 1u << scratch;
+  }
+  regalloc_emit(rw, MACHINE_OP_MOV, {regalloc_make_reg(scratch), source});
+  *out = regalloc_reg_like(op, scratch);
+  return *rw.status;
+}
+
+// Operand as the instruction may read it in place: a vreg becomes its
+// register or its slot, a memory operand gets a physical base.
+comp_status regalloc_resolve_in_place(const regalloc_rewriter& rw, const machine_operand* op, u32 preferred,
+                                      machine_operand* out) {
+  if (regalloc_is_vreg(op)) {
+    u32 vreg = static_cast<u32>(op->value);
+    u32 reg = regalloc_register_of(rw.ra, vreg);
+    if (reg) {
+      *out = regalloc_reg_like(op, reg);
+      return comp_status_ok(rw.status);
+    }
+    u32 slot = 0;
+    regalloc_ensure_spill_slot(rw.status, rw.ra, rw.function, vreg, &slot);
+    *out = regalloc_make_stack_slot(slot);
+    return *rw.status;
+  }
+  return regalloc_rewrite_mem_indirect(rw, op, preferred, out);
+}
+
+comp_status regalloc_lower_mov(const regalloc_rewriter& rw, const machine_instruction* instr) {
+  const machine_operand* dst = machine_instruction_operand(instr, 0);
+  const machine_operand* src = machine_instruction_operand(instr, 1);
+  if (!dst || !src) return regalloc_emit_clone(rw, instr);
+  machine_operand d{}, s{};
+  regalloc_resolve_in_place(rw, dst, X64_REG_R11, &d);
+  if (regalloc_failed(rw)) return *rw.status;
+  if (d.kind == MACHINE_OPERAND_REG) {
+    regalloc_resolve_in_place(rw, src, X64_REG_R11, &s);
+    if (regalloc_failed(rw)) return *rw.status;
+    if (regalloc_is_reg(&s) && s.value == d.value && dst->kind == MACHINE_OPERAND_VREG && src->kind == MACHINE_OPERAND_VREG)
+      return comp_status_ok(rw.status);  // both values share one register
+    return regalloc_emit(rw, MACHINE_OP_MOV, {d, s}, instr->cond);
+  }
+  if (!machine_operand_is_memory_like(&d)) return regalloc_fail(rw, "unsupported mov destination after spill lowering");
+  // Memory destination: the source must be a register (no memory-to-memory
+  // or immediate-to-memory moves).
+  regalloc_materialize_to_reg(rw, src, X64_REG_R10, d.kind == MACHINE_OPERAND_MEM_INDIRECT ? d.base : 0, &s);
+  if (regalloc_failed(rw)) return *rw.status;
+  return regalloc_emit(rw, MACHINE_OP_MOV, {d, s}, instr->cond);
+}
+
+comp_status regalloc_lower_mem_transfer(const regalloc_rewriter& rw, const machine_instruction* instr) {
+  const machine_operand* a = machine_instruction_operand(instr, 0);
+  const machine_operand* b = machine_instruction_operand(instr, 1);
+  if (!a || !b) return regalloc_emit_clone(rw, instr);
+  if (instr->opcode == MACHINE_OP_STORE) {
+    machine_operand mem{}, value{};
+    regalloc_resolve_in_place(rw, a, X64_REG_R11, &mem);
+    if (regalloc_failed(rw)) return *rw.status;
+    u32 base = mem.kind == MACHINE_OPERAND_MEM_INDIRECT ? mem.base : 0;
+    regalloc_materialize_to_reg(rw, b, X64_REG_R10, base, &value);
+    if (regalloc_failed(rw)) return *rw.status;
+    return regalloc_emit(rw, MACHINE_OP_STORE, {mem, value}, instr->cond);
+  }
+  if (instr->opcode != MACHINE_OP_LEA && instr->opcode != MACHINE_OP_LOAD)
+    return regalloc_fail(rw, "unsupported memory transfer opcode");
+  machine_operand source{};
+  regalloc_resolve_in_place(rw, b, X64_REG_R11, &source);
+  if (regalloc_failed(rw)) return *rw.status;
+  if (regalloc_is_vreg(a)) {
+    u32 reg = regalloc_register_of(rw.ra, static_cast<u32>(a->value));
+    if (reg) return regalloc_emit(rw, instr->opcode, {regalloc_reg_like(a, reg), source}, instr->cond);
+    u32 scratch = regalloc_pick_scratch(rw.ra, X64_REG_R10, 0, 0);
+    if (regalloc_no_scratch(rw, scratch)) return *rw.status;
+    regalloc_emit(rw, instr->opcode, {regalloc_reg_like(a, scratch), source}, instr->cond);
+    if (regalloc_failed(rw)) return *rw.status;
+    return regalloc_store_vreg(rw, a, regalloc_make_reg(scratch));
+  }
+  return regalloc_emit(rw, instr->opcode, {*a, source}, instr->cond);
+}
+
+bool regalloc_is_shift(u32 opcode) {
+  return opcode == MACHINE_OP_SHL || opcode == MACHINE_OP_SHR || opcode == MACHINE_OP_SAR;
+}
+
+comp_status regalloc_lower_rw_binary(const regalloc_rewriter& rw, const machine_instruction* instr) {
+  const machine_operand* dst = machine_instruction_operand(instr, 0);
+  const machine_operand* src = machine_instruction_operand(instr, 1);
+  if (!dst || !src) return regalloc_emit_clone(rw, instr);
+  bool shift = regalloc_is_shift(instr->opcode);
+  machine_operand d{};
+  bool store_back = false;
+  if (regalloc_is_vreg(dst)) {
+    u32 reg = regalloc_register_of(rw.ra, static_cast<u32>(dst->value));
+    if (reg) {
+      d = regalloc_reg_like(dst, reg);
+    } else {
+      u32 avoid = shift ? u32{X64_REG_RCX} : regalloc_reg_id(src);
+      regalloc_load_vreg(rw, dst, X64_REG_R10, avoid, &d);
+      if (regalloc_failed(rw)) return *rw.status;
+      store_back = true;
+    }
+  } else if (regalloc_is_reg(dst)) {
+    d = *dst;
+  } else {
+    return regalloc_fail(rw, "binary op destination must be register or vreg");
+  }
+  machine_operand s{};
+  if (shift) {
+    if (regalloc_is_imm(src) || (regalloc_is_reg(src) && src->value == X64_REG_RCX)) {
+      s = *src;
+    } else {
+      machine_operand count{};
+      if (regalloc_is_vreg(src)) {
+        regalloc_resolve_in_place(rw, src, X64_REG_R11, &count);
+      } else {
+        regalloc_rewrite_mem_indirect(rw, src, X64_REG_R11, &count);
+      }
+      if (regalloc_failed(rw)) return *rw.status;
+      count.width = 64;
+      regalloc_emit(rw, MACHINE_OP_MOV, {regalloc_make_reg(X64_REG_RCX), count});
+      if (regalloc_failed(rw)) return *rw.status;
+      s = regalloc_make_reg(X64_REG_RCX);
+    }
+  } else if (regalloc_is_vreg(src)) {
+    regalloc_load_vreg(rw, src, X64_REG_R10, regalloc_reg_id(&d), &s);
+  } else if (regalloc_is_mem_indirect(src)) {
+    regalloc_materialize_to_reg(rw, src, X64_REG_R10, regalloc_reg_id(&d), &s);
+  } else {
+    s = *src;
+  }
+  if (regalloc_failed(rw)) return *rw.status;
+  regalloc_emit(rw, instr->opcode, {d, s}, instr->cond);
+  if (regalloc_failed(rw) || !store_back) return *rw.status;
+  return regalloc_store_vreg(rw, dst, d);
+}
+
+comp_status regalloc_lower_compare_like(const regalloc_rewriter& rw, const machine_instruction* instr) {
+  const machine_operand* a = machine_instruction_operand(instr, 0);
+  const machine_operand* b = machine_instruction_operand(instr, 1);
+  if (!a || !b) return regalloc_emit_clone(rw, instr);
+  machine_operand left{}, right{};
+  regalloc_materialize_to_reg(rw, a, X64_REG_R10, 0, &left);
+  if (regalloc_failed(rw)) return *rw.status;
+  u32 left_reg = regalloc_reg_id(&left);
+  if (instr->opcode == MACHINE_OP_TEST) {
+    regalloc_materialize_to_reg(rw, b, X64_REG_R10, left_reg, &right);
+  } else if (regalloc_is_vreg(b)) {
+    regalloc_load_vreg(rw, b, X64_REG_R10, left_reg, &right);
+  } else if (regalloc_is_mem_indirect(b)) {
+    regalloc_materialize_to_reg(rw, b, X64_REG_R10, left_reg, &right);
+  } else {
+    right = *b;
+  }
+  if (regalloc_failed(rw)) return *rw.status;
+  return regalloc_emit(rw, instr->opcode, {left, right}, instr->cond);
+}
+
+comp_status regalloc_lower_idiv(const regalloc_rewriter& rw, const machine_instruction* instr) {
+  const machine_operand* d = machine_instruction_operand(instr, 0);
+  if (!d || regalloc_is_reg(d) || regalloc_is_stack_slot(d)) return regalloc_emit_clone(rw, instr);
+  machine_operand divisor{};
+  regalloc_materialize_to_reg(rw, d, X64_REG_R11, 0, &divisor);
+  if (regalloc_failed(rw)) return *rw.status;
+  return regalloc_emit(rw, instr->opcode, {divisor}, instr->cond);
+}
+
+comp_status regalloc_lower_setcc(const regalloc_rewriter& rw, const machine_instruction* instr) {
+  const machine_operand* d = machine_instruction_operand(instr, 0);
+  if (!d || regalloc_is_reg(d)) return regalloc_emit_clone(rw, instr);
+  // setcc writes only the low byte: clear the whole scratch register first.
+  u32 scratch = regalloc_pick_scratch(rw.ra, X64_REG_R10, 0, 0);
+  if (regalloc_no_scratch(rw, scratch)) return *rw.status;
+  regalloc_emit(rw, MACHINE_OP_MOV, {regalloc_make_reg(scratch), machine_operand_make_imm(0, 64)});
+  if (regalloc_failed(rw)) return *rw.status;
+  regalloc_emit(rw, MACHINE_OP_SETCC, {regalloc_make_reg(scratch)}, instr->cond);
+  if (regalloc_failed(rw)) return *rw.status;
+  if (regalloc_is_vreg(d)) return regalloc_store_vreg(rw, d, regalloc_make_reg(scratch));
+  machine_operand target{};
+  regalloc_rewrite_mem_indirect(rw, d, X64_REG_R11, &target);
+  if (regalloc_failed(rw)) return *rw.status;
+  return regalloc_emit(rw, MACHINE_OP_MOV, {target, regalloc_make_reg(scratch)});
+}
+
+comp_status regalloc_lower_push_pop(const regalloc_rewriter& rw, const machine_instruction* instr) {
+  const machine_operand* op = machine_instruction_operand(instr, 0);
+  if (!op || regalloc_is_reg(op)) return regalloc_emit_clone(rw, instr);
+  if (instr->opcode == MACHINE_OP_PUSH) {
+    machine_operand value{};
+    regalloc_materialize_to_reg(rw, op, X64_REG_R10, 0, &value);
+    if (regalloc_failed(rw)) return *rw.status;
+    value.width = 64;
+    return regalloc_emit(rw, MACHINE_OP_PUSH, {value}, instr->cond);
+  }
+  if (!regalloc_is_vreg(op)) return regalloc_fail(rw, "unsupported push/pop operand");
+  u32 scratch = regalloc_pick_scratch(rw.ra, X64_REG_R10, 0, 0);
+  if (regalloc_no_scratch(rw, scratch)) return *rw.status;
+  regalloc_emit(rw, MACHINE_OP_POP, {regalloc_make_reg(scratch)}, instr->cond);
+  if (regalloc_failed(rw)) return *rw.status;
+  return regalloc_store_vreg(rw, op, regalloc_make_reg(scratch));
+}
+
+comp_status regalloc_lower_sse_binary(const regalloc_rewriter& rw, const machine_instruction* instr) {
+  const machine_operand* a = machine_instruction_operand(instr, 0);
+  const machine_operand* b = machine_instruction_operand(instr, 1);
+  if (!a) return regalloc_fail(rw, "SSE opcode missing destination");
+  machine_operand first = *a, second{};
+  bool store_back = false;
+  // A vreg as first operand is written, never read (movq and fcvt into a
+  // general-purpose register).
+  if (regalloc_is_vreg(a)) {
+    u32 reg = regalloc_register_of(rw.ra, static_cast<u32>(a->value));
+    if (!reg) {
+      reg = regalloc_pick_scratch(rw.ra, X64_REG_R10, 0, 0);
+      if (regalloc_no_scratch(rw, reg)) return *rw.status;
+      store_back = true;
+    }
+    first = regalloc_reg_like(a, reg);
+  } else if (regalloc_is_mem_indirect(a)) {
+    regalloc_rewrite_mem_indirect(rw, a, X64_REG_R11, &first);
+    if (regalloc_failed(rw)) return *rw.status;
+  }
+  if (b) {
+    second = *b;
+    if (regalloc_is_vreg(b)) {
+      regalloc_load_vreg(rw, b, X64_REG_R11, regalloc_reg_id(&first), &second);
+    } else if (regalloc_is_mem_indirect(b)) {
+      regalloc_rewrite_mem_indirect(rw, b, X64_REG_R11, &second);
+    }
+    if (regalloc_failed(rw)) return *rw.status;
+  }
+  if (b)
+    regalloc_emit(rw, instr->opcode, {first, second}, instr->cond);
+  else
+    regalloc_emit(rw, instr->opcode, {first}, instr->cond);
+  if (regalloc_failed(rw) || !store_back) return *rw.status;
+  return regalloc_store_vreg(rw, a, regalloc_make_reg(static_cast<u32>(first.value)));
+}
+
+comp_status regalloc_lower_call(const regalloc_rewriter& rw, const machine_instruction* instr) {
+  const machine_operand* target = machine_instruction_operand(instr, 0);
+  if (!target || (!regalloc_is_vreg(target) && !regalloc_is_mem_indirect(target)))
+    return regalloc_emit_clone(rw, instr);
+  machine_operand t{};
+  if (regalloc_is_vreg(target))
+    regalloc_load_vreg(rw, target, X64_REG_R11, 0, &t);
+  else
+    regalloc_rewrite_mem_indirect(rw, target, X64_REG_R11, &t);
+  if (regalloc_failed(rw)) return *rw.status;
+  return regalloc_emit(rw, MACHINE_OP_CALL, {t}, instr->cond);
+}
+
+comp_status regalloc_lower_instruction(const regalloc_rewriter& rw, const machine_instruction* instr) {
+  switch (instr->opcode) {
+    case MACHINE_OP_MOV: return regalloc_lower_mov(rw, instr);
+    case MACHINE_OP_LEA:
+    case MACHINE_OP_LOAD:
+    case MACHINE_OP_STORE: return regalloc_lower_mem_transfer(rw, instr);
+    case MACHINE_OP_ADD:
+    case MACHINE_OP_SUB:
+    case MACHINE_OP_IMUL:
+    case MACHINE_OP_AND:
+    case MACHINE_OP_OR:
+    case MACHINE_OP_XOR:
+    case MACHINE_OP_SHL:
+    case MACHINE_OP_SHR:
+    case MACHINE_OP_SAR: return regalloc_lower_rw_binary(rw, instr);
+    case MACHINE_OP_CMP:
+    case MACHINE_OP_TEST: return regalloc_lower_compare_like(rw, instr);
+    case MACHINE_OP_DIV:
+    case MACHINE_OP_IDIV: return regalloc_lower_idiv(rw, instr);
+    case MACHINE_OP_SETCC: return regalloc_lower_setcc(rw, instr);
+    case MACHINE_OP_PUSH:
+    case MACHINE_OP_POP: return regalloc_lower_push_pop(rw, instr);
+    case MACHINE_OP_FMOV:
+    case MACHINE_OP_FADD:
+    case MACHINE_OP_FSUB:
+    case MACHINE_OP_FMUL:
+    case MACHINE_OP_FDIV:
+    case MACHINE_OP_FNEG:
+    case MACHINE_OP_FCVT:
+    case MACHINE_OP_FCMP:
+    case MACHINE_OP_MOVQ: return regalloc_lower_sse_binary(rw, instr);
+    case MACHINE_OP_CALL: return regalloc_lower_call(rw, instr);
+    case MACHINE_OP_CQO:
+    case MACHINE_OP_JMP:
+    case MACHINE_OP_JCC:
+    case MACHINE_OP_RET:
+    case MACHINE_OP_NOP: return regalloc_emit_clone(rw, instr);
+    default: return regalloc_fail(rw, "unsupported x64 opcode in spill regalloc");
+  }
+}
+
+// For each instruction of the block, the scratch registers (rax, r10, r11)
+// that carry a value selection placed there before the instruction and reads
+// at or after it (a saved phi-cycle value, an indirect call target, a
+// dividend). The rewriting must not use those as scratch.
+std::vector<u32> regalloc_held_scratch(const machine_block* block) {
+  u64 n = block->instructions.count;
+  std::vector<i32> diff[3];
+  for (auto& d : diff) d.assign(n + 1, 0);
+  const u32 regs[3] = {X64_REG_RAX, X64_REG_R10, X64_REG_R11};
+  i64 last_write[3] = {-1, -1, -1};
+  auto index_of = [&](u32 reg) -> i32 {
+    for (i32 k = 0; k < 3; ++k)
+      if (regs[k] == reg) return k;
+    return -1;
+  };
+  auto read = [&](u32 reg, u64 position) {
+    i32 k = index_of(reg);
+    if (k < 0) return;
+    diff[k][static_cast<u64>(last_write[k] + 1)] += 1;
+    diff[k][position + 1] -= 1;
+  };
+  auto write = [&](u32 reg, u64 position) {
+    i32 k = index_of(reg);
+    if (k >= 0) last_write[k] = static_cast<i64>(position);
+  };
+  for (u64 i = 0; i < n; ++i) {
+    const auto* instr = vector_get<machine_instruction>(&block->instructions, i);
+    for (u64 k = 0; k < instr->operands.count; ++k) {
+      const machine_operand* op = machine_instruction_operand(instr, k);
+      if (op->kind == MACHINE_OPERAND_MEM_INDIRECT && !op->base_is_vreg) read(op->base, i);
+      if (op->kind == MACHINE_OPERAND_REG && !op->is_xmm &&
+          (regalloc_opcode_reads_operand(instr->opcode, k) || instr->opcode == MACHINE_OP_SETCC))
+        read(static_cast<u32>(op->value), i);
+    }
+    switch (instr->opcode) {
+      case MACHINE_OP_DIV:
+      case MACHINE_OP_IDIV:
+      case MACHINE_OP_CQO:
+      case MACHINE_OP_RET: read(X64_REG_RAX, i); break;
+      default: break;
+    }
+    if (instr->opcode == MACHINE_OP_CALL || instr->opcode == MACHINE_OP_DIV || instr->opcode == MACHINE_OP_IDIV)
+      write(X64_REG_RAX, i);
+    if (instr->opcode == MACHINE_OP_CALL) {
+      write(X64_REG_R10, i);
+      write(X64_REG_R11, i);
+    }
+    const machine_operand* op0 = machine_instruction_operand(instr, 0);
+    if (op0 && op0->kind == MACHINE_OPERAND_REG && !op0->is_xmm &&
+        (regalloc_opcode_defines(instr->opcode, 0)))
+      write(static_cast<u32>(op0->value), i);
+  }
+  std::vector<u32> held(n, 0);
+  i32 running[3] = {0, 0, 0};
+  for (u64 i = 0; i < n; ++i)
+    for (i32 k = 0; k < 3; ++k) {
+      running[k] += diff[k][i];
+      if (running[k] > 0) held[i] |= 1u << regs[k];
+    }
+  return held;
+}
+
+}  // namespace
+
+u32 regalloc_choose_scratch(u32 a, u32 b) {
+  for (u32 reg : kScratchOrder)
+    if (reg != a && reg != b) return reg;
+  return X64_REG_R10;
+}
+
+comp_status regalloc_rewrite_function(comp_status* status, x64_regalloc* ra, machine_function* function) {
+  if (!ra || !function) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "x64_regalloc_run");
+  for (u64 b = 0; b < function->blocks.count; ++b) {
+    machine_block* block = machine_function_block(function, b);
+    if (!block) continue;
+    std::vector<u32> held = regalloc_held_scratch(block);
+    vector fresh;
+    vector_init(status, &fresh, nullptr, sizeof(machine_instruction), block->instructions.count + 16);
+    if (!comp_status_is_ok(status)) return comp_status_fail(status, STATUS_NO_MEMORY, "x64_regalloc_run");
+    for (u64 i = 0; i < block->instructions.count; ++i) {
+      const auto* instr = vector_get<machine_instruction>(&block->instructions, i);
+      ra->held_scratch_mask = held[i];
+      ra->used_scratch_mask = 0;
+      regalloc_rewriter rw{status, ra, function, &fresh, instr};
+      regalloc_lower_instruction(rw, instr);
+      if (!comp_status_is_ok(status)) {
+        for (u64 k = 0; k < fresh.count; ++k)
+          machine_instruction_dispose(vector_get<machine_instruction>(&fresh, k));
+        vector_dispose(&fresh);
+        return *status;
+      }
+    }
+    for (u64 i = 0; i < block->instructions.count; ++i)
+      machine_instruction_dispose(vector_get<machine_instruction>(&block->instructions, i));
+    vector_dispose(&block->instructions);
+    block->instructions = fresh;
+  }
+  ra->held_scratch_mask = 0;
+  ra->used_scratch_mask = 0;
+  return comp_status_ok(status);
+}
+
+}  // namespace korvex
