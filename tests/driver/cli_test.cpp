@@ -111,6 +111,8 @@ TEST(DriverCli, UsageErrorsAndRefusals) {
       {{"--emit-ast", "v.h"}, "v.h:1:1: error: AST dump is not available for native C inputs\n", 1},
       {{"--emit-ast", "x.c", "a.obj"}, "x.c:1:1: error: AST dump is not available for native C inputs\n", 1},
       {{"--emit-ast", "v.S"}, kNeedsHighLevel, 1},  // upper-case .S is assembly
+      // Verbose progress comes before the diagnostics of a failed run.
+      {{"-v", "--emit-ast", "x.c"}, "compiling x.c\nx.c:1:1: error: AST dump is not available for native C inputs\n", 1},
       // The primary source is the first high-level input.
       {{"--emit-ast", "a.asm", "b.o", "t.pil"}, "t.pil:1:1: error: AST dump is not available for native PILOT inputs\n", 1},
       // -E works on C only, and only the primary source is looked at.
