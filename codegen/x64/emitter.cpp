@@ -374,9 +374,13 @@ bool encode_sse(encoding* e, const machine_function* fn, u32 opcode, const machi
   return put_instruction(e, fn, ops2(scalar, false, 0x0F, op), reg_code(d), s);
 }
 
-// fcvt: the destination decides the direction.
+// fcvt: the destination decides the direction. Between an integer and a
+// float, the float side alone decides the precision, so an integer operand
+// that carries its own width 32 does not turn a double conversion single.
 bool encode_convert(encoding* e, const machine_function* fn, const machine_operand* d, const machine_operand* s) {
-  u8 scalar = single_precision(d, s) ? 0xF3 : 0xF2;
+  if (!present(d) || !present(s)) return fail(e, "unsupported fcvt form");
+  const machine_operand* float_side = is_xmm(d) ? d : s;
+  u8 scalar = float_side->width == 32 ? 0xF3 : 0xF2;
   if (is_xmm(d) && is_xmm(s)) {
     // cvtss2sd from a single-precision source, cvtsd2ss otherwise.
     return put_instruction(e, fn, ops2(s->width == 32 ? 0xF3 : 0xF2, false, 0x0F, 0x5A), reg_code(d), s);
