@@ -1,0 +1,401 @@
+// Link-driver behaviour checked on the image in memory (no wine): layout,
+// relocation values, range errors, entry choice, symbol errors, imports,
+// exports and the map.
+#include <unistd.h>
+
+#include <cstring>
+
+#include "linker_test_support.h"
+
+namespace korvex::test {
+namespace {
+
+u32 read32(zoz_pe_image& image, u64 rva) {
+  u8* p = zoz_linker_image_rva_to_ptr(&image, static_cast<u32>(rva), 4);
+  EXPECT_NE(p, nullptr) << rva;
+  return p ? zoz_linker_internal_read_u32(p) : 0;
+}
+u64 read64(zoz_pe_image& image, u64 rva) {
+  u8* p = zoz_linker_image_rva_to_ptr(&image, static_cast<u32>(rva), 8);
+  EXPECT_NE(p, nullptr) << rva;
+  return p ? zoz_linker_internal_read_u64(p) : 0;
+}
+u64 address(link_session& session, const char* name) {
+  const zoz_link_symbol* symbol = session.symbol(name);
+  EXPECT_NE(symbol, nullptr) << name;
+  return symbol ? symbol->address : 0;
+}
+std::vector<std::string> section_names(const zoz_pe_image& image) {
+  std::vector<std::string> names;
+  for (u64 i = 0; i < image.sections.count; ++i) names.push_back(zoz_pe_section_at(&image, i)->name);
+  return names;
+}
+
+TEST(LinkDriver, RelocationValuesOfEveryKind) {
+  std::string dir = scratch_dir();
+  std::string first = assemble(dir, "first", R"(
+.text
+.globl main
+main:
+  call callee
+  lea rax, [rip + item + 8]
+  ret
+.globl callee
+callee:
+  ret
+.data
+.globl item
+item:
+  .quad 0
+  .quad absval
+  .quad item + 16
+  .secrel32 later
+  .rva main
+.globl absval
+.set absval, 0x1234
+)");
+  std::string second = assemble(dir, "second", R"(
+.data
+  .long 1
+.globl later
+later:
+  .long 2
+)");
+  link_session session(dir + "/out.exe");
+  session.add_object(first);
+  session.add_object(second);
+  ASSERT_EQ(session.link(), 0) << session.error_text;
+  zoz_pe_image& image = session.linker.image;
+  u64 main_rva = address(session, "main"), callee = address(session, "callee"), item = address(session, "item");
+  EXPECT_EQ(image.entry_point, main_rva);
+  // call callee: E8 at main, displacement from the end of the field.
+  EXPECT_EQ(read32(image, main_rva + 1), static_cast<u32>(callee - (main_rva + 5)));
+  // lea rax, [rip + item + 8]: 48 8D 05 disp32; the addend 8 sits in the field.
+  EXPECT_EQ(read32(image, main_rva + 8), static_cast<u32>(item + 8 - (main_rva + 12)));
+  EXPECT_EQ(read64(image, item + 8), 0x1234u) << "absolute symbols use their value";
+  EXPECT_EQ(read64(image, item + 16), 0x140000000ull + item + 16);
+  const zoz_pe_section* data = zoz_linker_image_find_section_const(&image, ZOZ_ROLE_DATA);
+  ASSERT_NE(data, nullptr);
+  EXPECT_EQ(read32(image, item + 24), address(session, "later") - data->virtual_address)
+      << "SECREL is relative to the output section";
+  EXPECT_EQ(read32(image, item + 28), main_rva);
+  // One base relocation: the ADDR64 against item (not the absolute one).
+  const zoz_pe_section* reloc = zoz_linker_image_find_section_const(&image, ZOZ_ROLE_RELOC);
+  ASSERT_NE(reloc, nullptr);
+  ASSERT_EQ(reloc->data.count, 12u);
+  const u8* block = zoz_vector_bytes(&reloc->data);
+  EXPECT_EQ(zoz_linker_internal_read_u32(block), (item + 16) & ~0xFFFull);
+  EXPECT_EQ(zoz_linker_internal_read_u32(block + 4), 12u);
+  EXPECT_EQ(zoz_linker_internal_read_u16(block + 8), 0xA000 | ((item + 16) & 0xFFF));
+  EXPECT_EQ(zoz_linker_internal_read_u16(block + 10), 0);
+  EXPECT_EQ(zoz_pe_directory_at(&image, 5)->size, 12u);
+}
+
+TEST(LinkDriver, StaticSymbolBindsWithinItsOwnObject) {
+  std::string dir = scratch_dir();
+  std::string first = assemble(dir, "first", R"(
+.text
+.globl main
+main:
+  call helper
+  ret
+.section .text$z,"xr"
+helper:
+  ret
+)");
+  std::string second = assemble(dir, "second", ".text\n.globl helper\nhelper:\n  mov eax, 2\n  ret\n");
+  link_session session(dir + "/out.exe");
+  zoz_object_file* a = session.add_object(first);
+  session.add_object(second);
+  ASSERT_EQ(session.link(), 0) << session.error_text;
+  string_view own_section = sv(".text$z");
+  const zoz_object_section* section = zoz_object_section_find(a, &own_section);
+  ASSERT_NE(section, nullptr);
+  const zoz_section_placement* placement =
+      zoz_linker_section_placement_find(&session.linker.image, a, section->number);
+  ASSERT_NE(placement, nullptr);
+  u64 main_rva = address(session, "main");
+  EXPECT_EQ(read32(session.linker.image, main_rva + 1), placement->rva - (main_rva + 5));
+  EXPECT_NE(address(session, "helper"), placement->rva) << "the global helper is the other object's";
+}
+
+TEST(LinkDriver, ValuesThatDoNotFitFailNamingObjectSectionOffsetAndSymbol) {
+  std::string dir = scratch_dir();
+  // COFF absolute values are 32 bits wide: 0x10 lies about 5 GiB below the image.
+  std::string far_symbol = assemble(dir, "far", ".globl far_away\n.set far_away, 0x10\n");
+  struct row {
+    const char* what;
+    const char* name;
+    const char* source;
+    std::vector<const char*> words;
+  };
+  std::vector<row> rows = {
+      {"ADDR32 against an image address above 4 GiB", "addr32",
+       ".text\n.globl main\nmain:\n  ret\n.data\n  .quad 0\n  .long main\n",
+       {"IMAGE_REL_AMD64_ADDR32", "'.data'", "0x8", "'main'", "does not fit"}},
+      {"REL32 to a far absolute symbol", "rel32", ".text\n.globl main\nmain:\n  call far_away\n  ret\n",
+       {"IMAGE_REL_AMD64_REL32", "'.text'", "0x1", "'far_away'", "out of range"}},
+  };
+  for (const row& r : rows) {
+    std::string obj = assemble(dir, r.name, r.source);
+    std::string exe = dir + "/" + r.name + ".exe";
+    link_session session(exe);
+    session.add_object(obj);
+    session.add_object(far_symbol);
+    EXPECT_EQ(session.link(), ZOZ_LINK_ERROR) << r.what;
+    EXPECT_NE(session.error_text.find(obj), std::string::npos) << r.what << ": " << session.error_text;
+    for (const char* word : r.words)
+      EXPECT_NE(session.error_text.find(word), std::string::npos) << r.what << " lacks " << word << ": "
+                                                                   << session.error_text;
+    EXPECT_FALSE(file_exists(exe)) << r.what;
+  }
+}
+
+TEST(LinkDriver, UnresolvedAndMultiplyDefinedSymbolsAreListed) {
+  std::string dir = scratch_dir();
+  std::string a = assemble(dir, "a", ".text\n.globl main\nmain:\n  call missing_routine\n  ret\n.globl twice\ntwice: ret\n");
+  std::string b = assemble(dir, "b", ".text\n.globl twice\ntwice: ret\n");
+  std::string exe = dir + "/out.exe";
+  link_session session(exe);
+  zoz_object_file* first = session.add_object(a);
+  session.add_object(b);
+  EXPECT_EQ(zoz_linker_add_object(&session.linker, first), 0) << "the same record twice is linked once";
+  EXPECT_EQ(session.linker.objects.count, 2u);
+  EXPECT_EQ(session.link(), ZOZ_LINK_ERROR);
+  EXPECT_EQ(session.error_text,
+            "linker: unresolved symbol missing_routine\n"
+            "linker: multiple-defined symbol twice\n"
+            "linker: 2 final symbol error(s)\n");
+  EXPECT_FALSE(file_exists(exe));
+}
+
+TEST(LinkDriver, EntryChoice) {
+  std::string dir = scratch_dir();
+  std::string obj = assemble(dir, "entry", R"(
+.text
+.globl helper_first
+helper_first:
+  ret
+.globl main
+main:
+  ret
+.globl start_here
+start_here:
+  call qword ptr [rip + __imp_ExitProcess]
+)");
+  struct row {
+    const char* entry;
+    const char* expected;
+  };
+  for (const row& r : std::vector<row>{{"start_here", "start_here"}, {"__imp_ExitProcess", "main"},
+                                       {"", "main"}, {"not_defined", "main"}}) {
+    link_session session(dir + "/entry.exe");
+    session.add_object(obj);
+    session.add_import("kernel32.dll", "ExitProcess");
+    session.set_entry(r.entry);
+    ASSERT_EQ(session.link(), 0) << session.error_text;
+    EXPECT_EQ(session.linker.image.entry_point, address(session, r.expected)) << r.entry;
+  }
+  // Without any candidate an executable starts at its code section.
+  std::string bare = assemble(dir, "bare", ".text\n  nop\n.globl other\nother:\n  ret\n");
+  link_session session(dir + "/bare.exe");
+  session.add_object(bare);
+  ASSERT_EQ(session.link(), 0);
+  EXPECT_EQ(session.linker.image.entry_point, 0x1000u);
+}
+
+TEST(LinkDriver, ArchiveMembersJoinOnlyWhenReferenced) {
+  std::string dir = scratch_dir();
+  std::string main_obj = assemble(dir, "main", ".text\n.globl main\nmain:\n  jmp helper\n");
+  std::string helper = assemble(dir, "helper", ".text\n.globl helper\nhelper:\n  jmp deeper\n");
+  std::string deeper = assemble(dir, "deeper", ".text\n.globl deeper\ndeeper:\n  ret\n");
+  std::string unused = assemble(dir, "unused", ".text\n.globl unused\nunused:\n  ret\n.globl start\nstart: ret\n");
+  std::string lib = dir + "/lib.a";
+  ASSERT_EQ(run_command({"llvm-ar", "rcs", lib, helper, deeper, unused}).exit_code, 0);
+  link_session session(dir + "/out.exe");
+  session.add_object(main_obj);
+  session.add_archive(lib);
+  ASSERT_EQ(session.link(), 0) << session.error_text;
+  EXPECT_EQ(session.linker.objects.count, 3u) << "main, helper and deeper (pulled in by helper)";
+  EXPECT_EQ(session.symbol("unused"), nullptr);
+  // Linking again rebuilds everything from the same lists.
+  ASSERT_EQ(session.link(), 0);
+  EXPECT_EQ(session.linker.objects.count, 3u);
+}
+
+TEST(LinkDriver, LayoutOrderAndDroppedSections) {
+  std::string dir = scratch_dir();
+  std::string obj = assemble(dir, "layout", R"(
+.data
+  .long 1
+.section .debug_info,"dr"
+  .long 2
+.text
+.globl main
+main:
+  ret
+.bss
+  .zero 100
+.section .pdata,"dr"
+  .long 3
+)");
+  link_session session(dir + "/out.exe");
+  session.add_object(obj);
+  ASSERT_EQ(session.link(), 0) << session.error_text;
+  const zoz_pe_image& image = session.linker.image;
+  EXPECT_EQ(section_names(image), (std::vector<std::string>{".text", ".rdata", ".data", ".bss"}));
+  const zoz_pe_section* bss = zoz_linker_image_find_section_const(&image, ZOZ_ROLE_BSS);
+  EXPECT_EQ(bss->data.count, 100u);
+  EXPECT_EQ(zoz_linker_pe_section_raw_size(bss), 0u);
+  EXPECT_EQ(bss->pointer_to_raw_data, 0u);
+  EXPECT_EQ(zoz_pe_directory_at(&image, 3)->rva, 0u) << "no exception directory";
+  std::string file = read_file(dir + "/out.exe");
+  ASSERT_GT(file.size(), 0xA8u);
+  EXPECT_EQ(zoz_linker_internal_read_u32(reinterpret_cast<const u8*>(file.data()) + 0xA4), 100u)
+      << "SizeOfUninitializedData";
+  EXPECT_EQ(zoz_linker_internal_read_u16(reinterpret_cast<const u8*>(file.data()) + 0x96), 0x002E);
+}
+
+TEST(LinkDriver, ImportDirectoryLayoutAndThunks) {
+  std::string dir = scratch_dir();
+  std::string obj = assemble(dir, "imports", ".text\n.globl main\nmain:\n  call GetTickCount\n  ret\n");
+  link_session session(dir + "/out.exe");
+  session.add_object(obj);
+  session.add_import("kernel32.dll", "GetTickCount");
+  session.add_import("KERNEL32.DLL", "Sleep");  // referenced by nothing: a slot, no thunk
+  session.add_import("kernel32.dll", "Sleep");
+  session.add_import("user32.dll", "", 7, true);
+  ASSERT_EQ(session.link(), 0) << session.error_text;
+  zoz_import_table& table = session.linker.imports;
+  ASSERT_EQ(table.dlls.count, 2u);
+  EXPECT_STREQ(zoz_vector_at<zoz_import_dll>(&table.dlls, 0)->name, "kernel32.dll");
+  EXPECT_EQ(zoz_vector_at<zoz_import_dll>(&table.dlls, 0)->entries.count, 2u);
+  zoz_pe_image& image = session.linker.image;
+  const zoz_pe_section* idata = zoz_linker_image_find_section_const(&image, ZOZ_ROLE_IDATA);
+  ASSERT_NE(idata, nullptr);
+  EXPECT_EQ(zoz_pe_directory_at(&image, 1)->rva, idata->virtual_address);
+  EXPECT_EQ(zoz_pe_directory_at(&image, 1)->size, 60u) << "three descriptors, the last all zero";
+  EXPECT_EQ(zoz_pe_directory_at(&image, 12)->size, 24u + 16u);
+  // The by-ordinal slot: second DLL's first IAT entry.
+  u32 iat = zoz_pe_directory_at(&image, 12)->rva;
+  EXPECT_EQ(read64(image, iat + 24), 0x8000000000000007ull);
+  // The thunk jumps through the slot of GetTickCount.
+  u32 slot = 0;
+  ASSERT_EQ(zoz_linker_import_address_lookup(&table, sv("__imp_GetTickCount"), &slot), 1);
+  EXPECT_EQ(slot, iat);
+  u64 thunk = address(session, "GetTickCount");
+  EXPECT_EQ(read32(image, thunk + 2), static_cast<u32>(slot - (thunk + 6)));
+  EXPECT_EQ(session.symbol("Sleep"), nullptr);
+  ASSERT_NE(session.linker.thunk_object, nullptr);
+  EXPECT_EQ(session.linker.thunk_object->symbols.count, 2u);
+  u64 objects = session.linker.objects.count;
+  ASSERT_EQ(session.link(), 0);
+  EXPECT_EQ(session.linker.objects.count, objects) << "the thunk object is added once";
+}
+
+TEST(LinkDriver, ExportTableOrdinalsAndExecutablesWithoutExports) {
+  std::string dir = scratch_dir();
+  std::string obj = assemble(dir, "lib", ".text\n.globl zeta\nzeta:\n  ret\n.globl alpha\nalpha:\n  ret\n");
+  {
+    link_session session(dir + "/sub/lib.dll", 1);
+    session.add_object(obj);
+    session.add_export("zeta", "zeta", 5, true);
+    session.add_export("alpha", "alpha", 7, true);
+    ASSERT_EQ(session.link(), 0) << session.error_text;
+    zoz_pe_image& image = session.linker.image;
+    const zoz_data_directory* directory = zoz_pe_directory_at(&image, 0);
+    ASSERT_NE(directory->rva, 0u);
+    u32 va = directory->rva;
+    EXPECT_EQ(read32(image, va + 16), 5u) << "base";
+    EXPECT_EQ(read32(image, va + 20), 3u) << "functions";
+    EXPECT_EQ(read32(image, va + 24), 2u) << "names";
+    u32 eat = read32(image, va + 28), names = read32(image, va + 32), ordinals = read32(image, va + 36);
+    EXPECT_EQ(read32(image, eat), address(session, "zeta"));
+    EXPECT_EQ(read32(image, eat + 4), 0u);
+    EXPECT_EQ(read32(image, eat + 8), address(session, "alpha"));
+    auto text_at = [&](u32 rva) { return std::string(reinterpret_cast<char*>(zoz_linker_image_rva_to_ptr(&image, rva, 1))); };
+    EXPECT_EQ(text_at(read32(image, names)), "alpha");
+    EXPECT_EQ(text_at(read32(image, names + 4)), "zeta");
+    u8* ordinal_table = zoz_linker_image_rva_to_ptr(&image, ordinals, 4);
+    EXPECT_EQ(zoz_linker_internal_read_u16(ordinal_table), 2);
+    EXPECT_EQ(zoz_linker_internal_read_u16(ordinal_table + 2), 0);
+    EXPECT_EQ(text_at(read32(image, va + 12)), "lib.dll");
+    EXPECT_EQ(image.entry_point, 0u);
+  }
+  link_session session(dir + "/exe.exe");
+  session.add_object(obj);
+  session.add_export("zeta", "zeta");
+  session.set_entry("zeta");
+  ASSERT_EQ(session.link(), 0);
+  EXPECT_EQ(zoz_linker_image_find_section_const(&session.linker.image, ZOZ_ROLE_EDATA), nullptr);
+  EXPECT_EQ(zoz_pe_directory_at(&session.linker.image, 0)->rva, 0u);
+  // A DLL exporting an undefined name fails.
+  link_session broken(dir + "/broken.dll", 1);
+  broken.add_object(obj);
+  broken.add_export("nowhere", "nowhere");
+  EXPECT_EQ(broken.link(), ZOZ_LINK_ERROR);
+  EXPECT_NE(broken.error_text.find("nowhere"), std::string::npos);
+}
+
+TEST(LinkDriver, MapFileAndDefaultOutputName) {
+  std::string dir = scratch_dir();
+  std::string obj = assemble(dir, "m", ".text\n.globl main\nmain:\n  call ExitProcess\n");
+  {
+    link_session session(dir + "/prog.exe");
+    session.add_object(obj);
+    session.add_import("kernel32.dll", "ExitProcess");
+    session.linker.options.emit_map = 1;
+    ASSERT_EQ(session.link(), 0) << session.error_text;
+    std::string map = read_file(dir + "/prog.map");
+    EXPECT_EQ(map.rfind("MELDAN Linker Map\nOutput: " + dir + "/prog.exe\n\nAddress      State      Symbol\n"
+                        "-----------  ---------  ------------------------------\n", 0),
+              0u)
+        << map;
+    EXPECT_NE(map.find("00001000  defined    main\n"), std::string::npos) << map;
+    char line[64];
+    std::snprintf(line, sizeof line, "%08llX  defined    ExitProcess\n",
+                  static_cast<unsigned long long>(address(session, "ExitProcess")));
+    EXPECT_NE(map.find(line), std::string::npos) << map;
+    EXPECT_NE(map.find("  imported   __imp_ExitProcess\n"), std::string::npos) << map;
+  }
+  char buffer[1024];
+  zoz_linker_build_map_path("out.d/prog", buffer, sizeof buffer);
+  EXPECT_STREQ(buffer, "out.map");
+  zoz_linker_build_map_path("prog", buffer, sizeof buffer);
+  EXPECT_STREQ(buffer, "prog.map");
+
+  char saved[4096];
+  ASSERT_NE(getcwd(saved, sizeof saved), nullptr);
+  ASSERT_EQ(chdir(dir.c_str()), 0);
+  {
+    link_session session("");
+    session.add_object(obj);
+    session.add_import("kernel32.dll", "ExitProcess");
+    EXPECT_EQ(session.link(), 0) << session.error_text;
+  }
+  ASSERT_EQ(chdir(saved), 0);
+  EXPECT_TRUE(file_exists(dir + "/MELDAN.exe"));
+}
+
+TEST(LinkDriver, InputImportDataStaysWhenNothingIsRegistered) {
+  std::string dir = scratch_dir();
+  std::string obj = assemble(dir, "idata", R"(
+.text
+.globl main
+main:
+  ret
+.section .idata$2,"dw"
+  .long 0, 0, 0, 0, 0
+)");
+  link_session session(dir + "/out.exe");
+  session.add_object(obj);
+  ASSERT_EQ(session.link(), 0) << session.error_text;
+  const zoz_pe_section* idata = zoz_linker_image_find_section_const(&session.linker.image, ZOZ_ROLE_IDATA);
+  ASSERT_NE(idata, nullptr);
+  EXPECT_EQ(zoz_pe_directory_at(&session.linker.image, 1)->rva, idata->virtual_address);
+  EXPECT_EQ(zoz_pe_directory_at(&session.linker.image, 1)->size, idata->data.count);
+  EXPECT_EQ(zoz_pe_directory_at(&session.linker.image, 12)->size, 0u);
+}
+
+}  // namespace
+}  // namespace korvex::test
