@@ -1,0 +1,180 @@
+// gvn-conservative: replaces a pure instruction by an earlier dominating one
+// that computes the same expression, and a load by an earlier dominating
+// load of the same address when no memory write can come between them.
+#include <map>
+#include <unordered_map>
+#include <vector>
+
+#include "ir/cfg.h"
+#include "ir/optimizer.h"
+#include "ir/optimizer_expr.h"
+
+namespace korvex {
+
+namespace {
+
+bool gvn_ok(const comp_status& s) { return s.code == STATUS_OK; }
+
+ir_basic_block* gvn_block(ir_function* f, u64 i) { return *vector_get<ir_basic_block*>(&f->blocks, i); }
+
+struct gvn_site {
+  ir_basic_block* block;
+  u64 position;
+  u32 id;
+  ir_type type;
+};
+
+struct gvn_load {
+  ir_basic_block* block;
+  u64 position;
+  u32 id;
+  ir_type type;
+  ir_operand address;
+};
+
+// Answers "can a memory write lie on some path from the end of block A to
+// the start of block B without passing A again?". Passing A re-executes
+// the earlier load, but B may be passed several times (a loop around B that
+// avoids A), and then all of B counts. Results are kept per block pair.
+struct gvn_write_paths {
+  ir_function* function;
+  std::vector<u8> block_writes;
+  std::map<std::pair<u64, u64>, bool> cache;
+
+  bool between(ir_basic_block* a, ir_basic_block* b) {
+    auto key = std::make_pair<u64, u64>(a->index, b->index);
+    auto found = cache.find(key);
+    if (found != cache.end()) return found->second;
+    const u64 n = function->blocks.count;
+    std::vector<u8> forward(n, 0), backward(n, 0);
+    std::vector<ir_basic_block*> work;
+    for (u64 k = 0; k < a->successors.count; ++k) work.push_back(*vector_get<ir_basic_block*>(&a->successors, k));
+    while (!work.empty()) {
+      ir_basic_block* x = work.back();
+      work.pop_back();
+      if (x == a || forward[x->index]) continue;
+      forward[x->index] = 1;
+      for (u64 k = 0; k < x->successors.count; ++k) work.push_back(*vector_get<ir_basic_block*>(&x->successors, k));
+    }
+    for (u64 k = 0; k < b->predecessors.count; ++k) work.push_back(*vector_get<ir_basic_block*>(&b->predecessors, k));
+    while (!work.empty()) {
+      ir_basic_block* x = work.back();
+      work.pop_back();
+      if (x == a || backward[x->index]) continue;
+      backward[x->index] = 1;
+      for (u64 k = 0; k < x->predecessors.count; ++k) work.push_back(*vector_get<ir_basic_block*>(&x->predecessors, k));
+    }
+    bool result = false;
+    for (u64 i = 0; i < n && !result; ++i) result = forward[i] && backward[i] && block_writes[i];
+    cache.emplace(key, result);
+    return result;
+  }
+};
+
+bool gvn_block_range_writes(ir_basic_block* block, u64 from, u64 to) {
+  for (u64 i = from; i < to && i < block->instructions.count; ++i)
+    if (optimizer_opcode_may_write_memory(vector_get<ir_instruction>(&block->instructions, i)->opcode)) return true;
+  return false;
+}
+
+}  // namespace
+
+bool optimizer_instruction_dominates_position(const dominance_info* dom, const ir_basic_block* a, u64 i,
+                                              const ir_basic_block* b, u64 j) {
+  if (!a || !b) return false;
+  if (a == b) return i < j;
+  return dominance_dominates(dom, a, b);
+}
+
+comp_status optimizer_gvn_function(comp_status* status, void*, ir_function* function) {
+  comp_status_ok(status);
+  if (!function || function->blocks.count == 0) return *status;
+  cfg graph;
+  dominance_info dom;
+  if (!gvn_ok(optimizer_build_cfg_and_dom(status, function, &graph, &dom))) return *status;
+  vector map{};
+  if (!gvn_ok(vector_init(status, &map, nullptr, sizeof(optimizer_value_replacement), 16))) {
+    dominance_dispose(&dom);
+    cfg_dispose(&graph);
+    return comp_status_fail(status, STATUS_NO_MEMORY, "optimizer_gvn_function");
+  }
+  comp_status_ok(status);
+  gvn_write_paths paths{function, std::vector<u8>(function->blocks.count, 0), {}};
+  for (u64 b = 0; b < function->blocks.count; ++b)
+    paths.block_writes[b] = gvn_block_range_writes(gvn_block(function, b), 0, UINT64_MAX);
+
+  std::unordered_multimap<u64, gvn_site> expressions;
+  std::vector<gvn_load> loads;
+  for (u64 b = 0; b < function->blocks.count && gvn_ok(*status); ++b) {
+    ir_basic_block* block = gvn_block(function, b);
+    for (u64 p = 0; p < block->instructions.count; ++p) {
+      ir_instruction* ins = vector_get<ir_instruction>(&block->instructions, p);
+      optimizer_apply_replacements_to_instruction(ins, &map);
+      if (ins->opcode == IR_OP_LOAD) {
+        if (ins->result_id == 0 || ins->operands.count < 1) continue;
+        const ir_operand* address = vector_get<ir_operand>(&ins->operands, 0);
+        if (address->kind != IR_OPERAND_VALUE) continue;
+        bool replaced = false;
+        for (u64 k = loads.size(); k-- > 0;) {
+          const gvn_load& e = loads[k];
+          if (!ir_type_equal(&e.type, &ins->result_type) || !optimizer_operand_equal(&e.address, address)) continue;
+          if (!optimizer_instruction_dominates_position(&dom, e.block, e.position, block, p)) continue;
+          // No write between the two on any path: after E in its block, in
+          // the blocks between, and before I in its block.
+          bool write = e.block == block ? gvn_block_range_writes(block, e.position + 1, p)
+                                        : gvn_block_range_writes(e.block, e.position + 1, UINT64_MAX) ||
+                                              gvn_block_range_writes(block, 0, p) || paths.between(e.block, block);
+          if (write) continue;
+          ir_value earlier;
+          ir_value_make_temp(&earlier, e.id, &e.type);
+          u32 id = ins->result_id;
+          if (!gvn_ok(optimizer_map_add(status, &map, id, &earlier))) {
+            comp_status_ok(status);
+            break;
+          }
+          optimizer_make_nop(ins);
+          replaced = true;
+          break;
+        }
+        if (!replaced) loads.push_back(gvn_load{block, p, ins->result_id, ins->result_type, *address});
+        continue;
+      }
+      if (optimizer_opcode_may_write_memory(ins->opcode)) loads.clear();
+      if (!optimizer_cse_is_candidate(ins)) continue;
+      u64 h = optimizer_expression_hash(ins);
+      const gvn_site* found = nullptr;
+      auto range = expressions.equal_range(h);
+      for (auto it = range.first; it != range.second && !found; ++it) {
+        const gvn_site& j = it->second;
+        const ir_instruction* other = vector_get<ir_instruction>(&j.block->instructions, j.position);
+        if (!other || other->result_id != j.id || !optimizer_instr_same_expression(other, ins)) continue;
+        if (optimizer_instruction_dominates_position(&dom, j.block, j.position, block, p)) found = &j;
+      }
+      if (!found) {
+        expressions.emplace(h, gvn_site{block, p, ins->result_id, ins->result_type});
+        continue;
+      }
+      ir_value earlier;
+      ir_value_make_temp(&earlier, found->id, &found->type);
+      if (!gvn_ok(optimizer_map_add(status, &map, ins->result_id, &earlier))) {
+        comp_status_fail(status, STATUS_NO_MEMORY, "optimizer_gvn_function");
+        break;
+      }
+      optimizer_make_nop(ins);
+    }
+  }
+  if (gvn_ok(*status) && map.count) {
+    // Chains (a replaced value that itself was replaced) resolve fully.
+    for (u64 b = 0; b < function->blocks.count; ++b) {
+      ir_basic_block* block = gvn_block(function, b);
+      for (u64 i = 0; i < block->instructions.count; ++i)
+        optimizer_apply_replacements_to_instruction(vector_get<ir_instruction>(&block->instructions, i), &map);
+    }
+  }
+  vector_dispose(&map);
+  dominance_dispose(&dom);
+  cfg_dispose(&graph);
+  return *status;
+}
+
+}  // namespace korvex
