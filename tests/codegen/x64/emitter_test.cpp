@@ -278,6 +278,63 @@ TEST(Emitter, EveryFormMatchesLlvmMc) {
   }
 }
 
+// Every general-purpose register in every position of the register and
+// base-plus-displacement forms, so REX bits, SIB bytes and the byte-register
+// rule are exercised for all sixteen.
+TEST(Emitter, RegisterSweepMatchesLlvmMc) {
+  if (test::find_tool("llvm-mc").empty()) GTEST_SKIP() << "llvm-mc missing";
+  const char* q[] = {"rax", "rcx", "rdx", "rbx", "rsp", "rbp", "rsi", "rdi",
+                     "r8",  "r9",  "r10", "r11", "r12", "r13", "r14", "r15"};
+  const char* d[] = {"eax", "ecx", "edx", "ebx", "esp", "ebp", "esi", "edi",
+                     "r8d", "r9d", "r10d", "r11d", "r12d", "r13d", "r14d", "r15d"};
+  const char* w[] = {"ax", "cx", "dx", "bx", "sp", "bp", "si", "di",
+                     "r8w", "r9w", "r10w", "r11w", "r12w", "r13w", "r14w", "r15w"};
+  const char* b[] = {"al", "cl", "dl", "bl", "spl", "bpl", "sil", "dil",
+                     "r8b", "r9b", "r10b", "r11b", "r12b", "r13b", "r14b", "r15b"};
+  std::vector<encoding_case> cases;
+  std::vector<std::string> texts;
+  auto add = [&](encoding_case c, std::string text) {
+    cases.push_back(std::move(c));
+    texts.push_back(std::move(text));
+  };
+  for (u32 i = 0; i < 16; ++i) {
+    u32 r = RAX + i, o = RAX + (15 - i);
+    std::string mem = std::string("[") + q[15 - i] + " + 256]";
+    add({MACHINE_OP_MOV, {R(r), R(o)}, 0, ""}, std::string("mov ") + q[i] + ", " + q[15 - i]);
+    add({MACHINE_OP_ADD, {R(r), R(o)}, 0, ""}, std::string("add ") + q[i] + ", " + q[15 - i]);
+    add({MACHINE_OP_IMUL, {R(r), R(o)}, 0, ""}, std::string("imul ") + q[i] + ", " + q[15 - i]);
+    // (llvm-mc has a shorter form for rax with an immediate; the long one is checked elsewhere.)
+    if (r != RAX) add({MACHINE_OP_CMP, {R(r), I(1000)}, 0, ""}, std::string("cmp ") + q[i] + ", 1000");
+    add({MACHINE_OP_LOAD, {R(r), MW(o, 256, 64)}, 0, ""}, std::string("mov ") + q[i] + ", qword ptr " + mem);
+    add({MACHINE_OP_LOAD, {R(r), MW(o, 256, 32)}, 0, ""}, std::string("mov ") + d[i] + ", dword ptr " + mem);
+    add({MACHINE_OP_LOAD, {R(r), MW(o, 256, 16)}, EMITTER_LOAD_SIGN_EXTEND, ""},
+        std::string("movsx ") + q[i] + ", word ptr " + mem);
+    add({MACHINE_OP_LOAD, {R(r), MW(o, 256, 8)}, 0, ""}, std::string("movzx ") + q[i] + ", byte ptr " + mem);
+    add({MACHINE_OP_STORE, {MW(o, 256, 64), R(r)}, 0, ""}, std::string("mov qword ptr ") + mem + ", " + q[i]);
+    add({MACHINE_OP_STORE, {MW(o, 256, 32), R(r)}, 0, ""}, std::string("mov dword ptr ") + mem + ", " + d[i]);
+    add({MACHINE_OP_STORE, {MW(o, 256, 16), R(r)}, 0, ""}, std::string("mov word ptr ") + mem + ", " + w[i]);
+    add({MACHINE_OP_STORE, {MW(o, 256, 8), R(r)}, 0, ""}, std::string("mov byte ptr ") + mem + ", " + b[i]);
+    add({MACHINE_OP_STORE, {MW(o, 256, 8), I(5)}, 0, ""}, std::string("mov byte ptr ") + mem + ", 5");
+    add({MACHINE_OP_LEA, {R(r), MW(o, 256, 64)}, 0, ""}, std::string("lea ") + q[i] + ", " + mem);
+    add({MACHINE_OP_SETCC, {R(r)}, X64_CC_A, ""}, std::string("seta ") + b[i]);
+    add({MACHINE_OP_SAR, {R(r), R(RCX)}, 0, ""}, std::string("sar ") + q[i] + ", cl");
+    add({MACHINE_OP_IDIV, {R(r)}, 0, ""}, std::string("idiv ") + q[i]);
+    add({MACHINE_OP_CALL, {R(r)}, 0, ""}, std::string("call ") + q[i]);
+    add({MACHINE_OP_PUSH, {R(r)}, 0, ""}, std::string("push ") + q[i]);
+    add({MACHINE_OP_POP, {R(r)}, 0, ""}, std::string("pop ") + q[i]);
+    add({MACHINE_OP_MOVQ, {X(XMM0 + i % 8), R(r)}, 0, ""}, "movq xmm" + std::to_string(i % 8) + ", " + q[i]);
+    add({MACHINE_OP_FCVT, {R(r), X(XMM0 + i % 8)}, 0, ""}, std::string("cvttsd2si ") + q[i] + ", xmm" + std::to_string(i % 8));
+    add({MACHINE_OP_FMOV, {X(XMM0 + i % 8), MW(o, 256, 64)}, 0, ""}, "movsd xmm" + std::to_string(i % 8) + ", qword ptr " + mem);
+  }
+  for (auto& t : texts) t = "{disp32} " + t;
+  std::vector<std::string> expected = llvm_encodings(texts);
+  ASSERT_EQ(expected.size(), cases.size());
+  for (u64 i = 0; i < cases.size(); ++i) {
+    std::string error;
+    EXPECT_EQ(encode_one(cases[i], &error), expected[i]) << texts[i] << " " << error;
+  }
+}
+
 TEST(Emitter, ForcedLongFormsStillDecodeRight) {
   // Forms where llvm-mc would pick a shorter encoding: our bytes, and what
   // the disassembler reads from them.
