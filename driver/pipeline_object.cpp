@@ -6,6 +6,10 @@
 #include <vector>
 
 #include "codegen/x64/emitter.h"
+#include "codegen/x64/isel.h"
+#include "codegen/x64/machine_verify.h"
+#include "codegen/x64/x64_frame.h"
+#include "codegen/x64/x64_regalloc.h"
 
 namespace korvex {
 
@@ -133,6 +137,34 @@ comp_status pipeline_add_import_symbols(comp_status* status, const ast_translati
     comp_status s = pipeline_add_undefined_symbol(status, object, decl->name, nullptr);
     if (!comp_status_is_ok(&s)) return s;
   }
+  return comp_status_ok(status);
+}
+
+comp_status pipeline_codegen_module(comp_status* status, arena* a, const target_info* target, ir_module* module,
+                                    machine_module* machine, u8 no_opt, u8 verify) {
+  (void)no_opt;
+  comp_status s = machine_module_init(status, machine, a, target);
+  if (!comp_status_is_ok(&s)) return s;
+  x64_isel isel;
+  s = x64_isel_init(status, &isel, a, target);
+  if (comp_status_is_ok(&s)) s = x64_isel_run(status, &isel, module, machine);
+  x64_isel_dispose(&isel);
+  if (!comp_status_is_ok(&s)) return s;
+  for (u64 i = 0; i < machine->functions.count; ++i) {
+    machine_function* f = *vector_get<machine_function*>(&machine->functions, i);
+    x64_regalloc ra;
+    s = x64_regalloc_init(status, &ra, a);
+    if (comp_status_is_ok(&s)) s = x64_regalloc_run(status, &ra, f);
+    x64_regalloc_dispose(&ra);
+    if (!comp_status_is_ok(&s)) return s;
+    x64_frame frame;
+    s = x64_frame_init(status, &frame, a);
+    if (comp_status_is_ok(&s)) s = x64_frame_compute(status, &frame, f);
+    if (comp_status_is_ok(&s)) s = x64_frame_lower_prolog_epilog(status, &frame, f);
+    x64_frame_dispose(&frame);
+    if (!comp_status_is_ok(&s)) return s;
+  }
+  if (verify) return machine_verify_module(status, machine);
   return comp_status_ok(status);
 }
 

@@ -9,6 +9,12 @@
 
 namespace korvex {
 
+// The code generator over a whole IR module into `machine`: selection, then
+// per function register allocation and frame layout, then (unless no_opt)
+// the peephole passes, then machine-IR verification when asked.
+comp_status pipeline_codegen_module(comp_status* status, arena* a, const target_info* target, ir_module* module,
+                                    machine_module* machine, u8 no_opt, u8 verify);
+
 // Encodes every machine function and builds `out` with ".text" (always
 // section 1), and ".rdata"/".data" when a global needs them.
 comp_status pipeline_build_object(comp_status* status, arena* a, machine_module* machine, ir_module* module,
