@@ -14,4 +14,8 @@ if [ ! -f "$prefix/.korvex-ready" ]; then
   [ -d "$prefix/drive_c/windows" ] || { echo "wine prefix was not created at $prefix" >&2; exit 1; }
   touch "$prefix/.korvex-ready"
 fi
+# Keep one wineserver alive for the whole run and start its services now:
+# every later program then starts in a fraction of a second instead of seconds.
+"$server" -p >/dev/null 2>&1 || true
+"$wine" cmd /c exit 0 >/dev/null 2>&1 || true
 echo "wine prefix ready: $prefix"
