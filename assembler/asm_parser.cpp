@@ -379,11 +379,13 @@ comp_status asm_parser_parse(comp_status* status, asm_parser* parser, asm_progra
   if (!parser || !program) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "asm_parser_parse");
   comp_status s = asm_program_init(status, program, parser->arena);
   if (!comp_status_is_ok(&s)) return s;
+  bool any_statement_failed = false;
   for (;;) {
     asm_token first = parser_peek(parser);
     if (first.kind == ASM_TOKEN_EOF || (first.kind == ASM_TOKEN_INVALID && first.span.file_id == 0)) {
       // An all-zero token means the lexer has no source: nothing more to read.
-      if (diagnostic_has_errors(parser->sink)) {
+      // Without a sink the dropped statements still fail the parse.
+      if (diagnostic_has_errors(parser->sink) || any_statement_failed) {
         asm_program_dispose(program);
         return comp_status_fail(status, STATUS_REPORTED, "asm_parser_parse");
       }
@@ -407,6 +409,7 @@ comp_status asm_parser_parse(comp_status* status, asm_parser* parser, asm_progra
       }
     }
     if (!comp_status_is_ok(&s)) {
+      any_statement_failed = true;
       statement_dispose(&st);
       while (parser_next_on_line(parser, line)) parser_take(parser);
       continue;

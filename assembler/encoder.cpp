@@ -80,8 +80,24 @@ comp_status encode_data(comp_status* status, const assembler_encoder* encoder, c
   return comp_status_ok(status);
 }
 
+// Encodes one instruction into the reusable scratch buffers and appends it.
+comp_status encode_one_instruction(comp_status* status, const assembler_encoder* encoder, const asm_statement* st,
+                                   asm_encoded_program* out, byte_buffer* scratch_code, fixup_table* scratch_fixups) {
+  comp_status s = assembler_encode_instruction(status, encoder, st, scratch_code, scratch_fixups);
+  if (!comp_status_is_ok(&s)) return s;
+  u64 start = out->code.size;
+  s = byte_buffer_append(status, &out->code, scratch_code->data, scratch_code->size);
+  for (u64 k = 0; comp_status_is_ok(&s) && k < scratch_fixups->fixups.count; ++k) {
+    asm_fixup f = *vector_get<asm_fixup>(&scratch_fixups->fixups, k);
+    f.offset += start;
+    s = fixup_table_add(status, &out->fixups, &f);
+  }
+  return s;
+}
+
 comp_status encode_statements(comp_status* status, const assembler_encoder* encoder, const asm_program* program,
-                              asm_encoded_program* out, hash_map* labels) {
+                              asm_encoded_program* out, hash_map* labels, byte_buffer* scratch_code,
+                              fixup_table* scratch_fixups) {
   bool in_code = true;  // statements before any section directive go to ".text"
   for (u64 i = 0; i < program->statements.count; ++i) {
     const asm_statement* st = vector_get<asm_statement>(&program->statements, i);
@@ -119,20 +135,7 @@ comp_status encode_statements(comp_status* status, const assembler_encoder* enco
         break;
     }
     if (st->mnemonic.length == 0) continue;
-    byte_buffer temp_code{};
-    fixup_table temp_fixups{};
-    s = byte_buffer_init(status, &temp_code, encoder->arena, 16);
-    if (comp_status_is_ok(&s)) s = fixup_table_init(status, &temp_fixups, encoder->arena);
-    if (comp_status_is_ok(&s)) s = assembler_encode_instruction(status, encoder, st, &temp_code, &temp_fixups);
-    u64 start = out->code.size;
-    if (comp_status_is_ok(&s)) s = byte_buffer_append(status, &out->code, temp_code.data, temp_code.size);
-    for (u64 k = 0; comp_status_is_ok(&s) && k < temp_fixups.fixups.count; ++k) {
-      asm_fixup f = *vector_get<asm_fixup>(&temp_fixups.fixups, k);
-      f.offset += start;
-      s = fixup_table_add(status, &out->fixups, &f);
-    }
-    byte_buffer_dispose(&temp_code);
-    fixup_table_dispose(&temp_fixups);
+    s = encode_one_instruction(status, encoder, st, out, scratch_code, scratch_fixups);
     if (!comp_status_is_ok(&s)) return s;
   }
   return comp_status_ok(status);
@@ -191,8 +194,16 @@ comp_status assembler_encode_program(comp_status* status, assembler_encoder* enc
   hash_map labels{};
   s = hash_map_init(status, &labels, encoder->arena, 32);
   if (!comp_status_is_ok(&s)) return s;
-  s = encode_statements(status, encoder, program, out, &labels);
+  // One pair of heap scratch buffers serves every instruction, so a long
+  // program does not leave a buffer per instruction in the arena.
+  byte_buffer scratch_code{};
+  fixup_table scratch_fixups{};
+  s = byte_buffer_init(status, &scratch_code, nullptr, 16);
+  if (comp_status_is_ok(&s)) s = fixup_table_init(status, &scratch_fixups, nullptr);
+  if (comp_status_is_ok(&s)) s = encode_statements(status, encoder, program, out, &labels, &scratch_code, &scratch_fixups);
   if (comp_status_is_ok(&s)) s = resolve_labels(status, out, &labels, encoder->arena);
+  byte_buffer_dispose(&scratch_code);
+  fixup_table_dispose(&scratch_fixups);
   hash_map_dispose(&labels);
   return s;
 }

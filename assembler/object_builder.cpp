@@ -41,6 +41,8 @@ struct ob_state {
   vector definitions;  // ob_symbol_def, in order of first mention
   hash_map definition_by_name;  // name -> position in definitions + 1
   vector relocations;  // ob_pending_relocation
+  byte_buffer scratch_code;    // one instruction at a time (heap)
+  fixup_table scratch_fixups;
 };
 
 comp_status fail(const ob_state& st, u32 code, const char* message) { return comp_status_fail(st.status, code, message); }
@@ -227,21 +229,18 @@ comp_status place_instruction(ob_state& st, const asm_statement* stmt) {
   coff_section* section;
   comp_status s = get_current_section(st, &section);
   if (!comp_status_is_ok(&s)) return s;
-  byte_buffer code{};
-  fixup_table fixups{};
-  s = byte_buffer_init(st.status, &code, st.a, 32);
-  if (comp_status_is_ok(&s)) s = fixup_table_init(st.status, &fixups, st.a);
-  if (comp_status_is_ok(&s)) s = assembler_encode_instruction(st.status, &st.encoder, stmt, &code, &fixups);
+  byte_buffer* code = &st.scratch_code;
+  fixup_table* fixups = &st.scratch_fixups;
+  s = assembler_encode_instruction(st.status, &st.encoder, stmt, code, fixups);
+  if (!comp_status_is_ok(&s)) return s;
   u64 base = section->data.size;
-  if (comp_status_is_ok(&s)) s = byte_buffer_append(st.status, &section->data, code.data, code.size);
-  for (u64 i = 0; comp_status_is_ok(&s) && i < fixups.fixups.count; ++i) {
-    asm_fixup f = *vector_get<asm_fixup>(&fixups.fixups, i);
+  s = byte_buffer_append(st.status, &section->data, code->data, code->size);
+  for (u64 i = 0; comp_status_is_ok(&s) && i < fixups->fixups.count; ++i) {
+    asm_fixup f = *vector_get<asm_fixup>(&fixups->fixups, i);
     f.offset += base;
     s = ob_write_fixup_addend(st, coff_object_section(st.object, st.current_index), f);
     if (comp_status_is_ok(&s)) s = add_pending(st, f);
   }
-  byte_buffer_dispose(&code);
-  fixup_table_dispose(&fixups);
   return s;
 }
 
@@ -372,6 +371,8 @@ comp_status object_builder_build_coff(comp_status* status, object_builder* build
   if (comp_status_is_ok(&s)) s = vector_init(status, &st.definitions, st.a, sizeof(ob_symbol_def), 16);
   if (comp_status_is_ok(&s)) s = hash_map_init(status, &st.definition_by_name, st.a, 16);
   if (comp_status_is_ok(&s)) s = vector_init(status, &st.relocations, st.a, sizeof(ob_pending_relocation), 16);
+  if (comp_status_is_ok(&s)) s = byte_buffer_init(status, &st.scratch_code, nullptr, 32);
+  if (comp_status_is_ok(&s)) s = fixup_table_init(status, &st.scratch_fixups, nullptr);
   bool object_made = false;
   if (comp_status_is_ok(&s)) {
     s = coff_object_init(status, out, st.a, COFF_MACHINE_AMD64);
@@ -384,6 +385,8 @@ comp_status object_builder_build_coff(comp_status* status, object_builder* build
   vector_dispose(&st.definitions);
   hash_map_dispose(&st.definition_by_name);
   vector_dispose(&st.relocations);
+  byte_buffer_dispose(&st.scratch_code);
+  fixup_table_dispose(&st.scratch_fixups);
   if (!comp_status_is_ok(&s)) {
     if (object_made) coff_object_dispose(out);
     if (status) *status = s;

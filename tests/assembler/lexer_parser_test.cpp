@@ -188,3 +188,18 @@ TEST(Parser, ByteStringEscapes) {
 
 }  // namespace
 }  // namespace korvex::test
+
+namespace korvex::test {
+namespace {
+
+TEST(Parser, BadLineFailsTheParseEvenWithoutASink) {
+  asm_fixture f("nop\nmov rax, [rax*3]\n");
+  f.parser.sink = nullptr;
+  f.lexer.sink = nullptr;
+  comp_status s = f.parse();
+  EXPECT_EQ(s.code, STATUS_REPORTED);
+  EXPECT_TRUE(f.messages().empty());
+}
+
+}  // namespace
+}  // namespace korvex::test
