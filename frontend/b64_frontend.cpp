@@ -15,8 +15,7 @@ comp_status b64_frontend_build_ir(comp_status* status, const source_file* source
   parser.sink = sink;
   parser.block_counter = 1;
   comp_status s = b64_parse_translation_unit(status, &parser);
-  hash_map_dispose(&parser.global_index);
-  hash_map_dispose(&parser.function_index);
+  b64_parser_dispose_tables(&parser);
   b64_lexer_dispose(&lexer);
   return s;
 }

@@ -101,27 +101,65 @@ bool b64_terminated(ir_basic_block* block) { return block && ir_basic_block_get_
 // ---- names ----------------------------------------------------------------
 
 b64_var* b64_find_var(b64_parser* p, string_view name) {
-  for (u64 i = 0; i < p->variables.count; ++i) {
-    b64_var* v = vector_get<b64_var>(&p->variables, i);
-    if (sv_equal(v->name, name)) return v;
-  }
-  return nullptr;
+  u64 index = hash_map_get(&p->variable_index, &name);
+  return index ? vector_get<b64_var>(&p->variables, index - 1) : nullptr;
 }
 
 b64_struct* b64_find_struct(b64_parser* p, string_view name) {
-  for (u64 i = 0; i < p->structs.count; ++i) {
-    b64_struct* s = vector_get<b64_struct>(&p->structs, i);
-    if (sv_equal(s->name, name)) return s;
-  }
-  return nullptr;
+  u64 index = hash_map_get(&p->struct_index, &name);
+  return index ? vector_get<b64_struct>(&p->structs, index - 1) : nullptr;
 }
 
 static b64_typedef* b64_find_typedef(b64_parser* p, string_view name) {
-  for (u64 i = 0; i < p->typedefs.count; ++i) {
-    b64_typedef* t = vector_get<b64_typedef>(&p->typedefs, i);
-    if (sv_equal(t->name, name)) return t;
+  u64 index = hash_map_get(&p->typedef_index, &name);
+  return index ? vector_get<b64_typedef>(&p->typedefs, index - 1) : nullptr;
+}
+
+void b64_scope_cut(b64_parser* p, u64 count) {
+  for (u64 i = count; i < p->variables.count; ++i) {
+    b64_var* v = vector_get<b64_var>(&p->variables, i);
+    hash_map_remove(&p->variable_index, &v->name);
   }
-  return nullptr;
+  if (count < p->variables.count) p->variables.count = count;
+}
+
+// Appends a row and indexes it when it is the first of its name, so that
+// lookups find the first declaration.
+static comp_status add_named(comp_status* status, vector* list, hash_map* index, const void* row,
+                             string_view name) {
+  comp_status s = vector_push(status, list, row);
+  if (!comp_status_is_ok(&s)) return s;
+  if (hash_map_get(index, &name)) return comp_status_ok(status);
+  return hash_map_put(status, index, &name, list->count);
+}
+
+comp_status b64_add_struct(comp_status* status, b64_parser* p, const b64_struct* record) {
+  return add_named(status, &p->structs, &p->struct_index, record, record->name);
+}
+
+comp_status b64_add_typedef(comp_status* status, b64_parser* p, const b64_typedef* record) {
+  return add_named(status, &p->typedefs, &p->typedef_index, record, record->name);
+}
+
+comp_status b64_parser_init_tables(comp_status* status, b64_parser* p) {
+  arena* a = p->module->arena;
+  comp_status s;
+  if (!comp_status_is_ok(&(s = vector_init(status, &p->variables, a, sizeof(b64_var), 16)))) return s;
+  if (!comp_status_is_ok(&(s = vector_init(status, &p->structs, a, sizeof(b64_struct), 8)))) return s;
+  if (!comp_status_is_ok(&(s = vector_init(status, &p->loops, a, sizeof(b64_loop), 8)))) return s;
+  if (!comp_status_is_ok(&(s = vector_init(status, &p->typedefs, a, sizeof(b64_typedef), 4)))) return s;
+  if (!comp_status_is_ok(&(s = vector_init(status, &p->globals, a, sizeof(b64_global), 8)))) return s;
+  hash_map* tables[] = {&p->global_index, &p->function_index, &p->variable_index, &p->struct_index,
+                        &p->typedef_index};
+  for (hash_map* table : tables)
+    if (!comp_status_is_ok(&(s = hash_map_init(status, table, nullptr, 16)))) return s;
+  return comp_status_ok(status);
+}
+
+void b64_parser_dispose_tables(b64_parser* p) {
+  hash_map* tables[] = {&p->global_index, &p->function_index, &p->variable_index, &p->struct_index,
+                        &p->typedef_index};
+  for (hash_map* table : tables) hash_map_dispose(table);
 }
 
 b64_global* b64_find_global(b64_parser* p, string_view name) {
@@ -188,6 +226,10 @@ b64_var* b64_get_var_ex(b64_parser* p, string_view name, ir_type type, u8 is_mut
   var.struct_type = s;
   comp_status st;
   if (!comp_status_is_ok(&(st = vector_push(&st, &p->variables, &var)))) return nullptr;
+  if (!comp_status_is_ok(&(st = hash_map_put(&st, &p->variable_index, &var.name, p->variables.count)))) {
+    --p->variables.count;
+    return nullptr;
+  }
   return vector_get<b64_var>(&p->variables, p->variables.count - 1);
 }
 
@@ -302,5 +344,16 @@ ir_type b64_parse_type_ex(ir_type* out, b64_parser* p, b64_struct** reported) {
 }
 
 ir_type b64_parse_type(ir_type* out, b64_parser* p) { return b64_parse_type_ex(out, p, nullptr); }
+
+ir_type b64_parse_value_type(ir_type* out, b64_parser* p, b64_struct** reported) {
+  b64_token t;
+  b64_cur(&t, p);
+  b64_parse_type_ex(out, p, reported);
+  if (out->kind == IR_TYPE_VOID) {
+    b64_error(p, t.span, "void is not a value type");
+    b64_t_i64(out);
+  }
+  return *out;
+}
 
 }  // namespace korvex

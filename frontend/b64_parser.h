@@ -72,10 +72,14 @@ struct b64_parser {
   vector typedefs;           // b64_typedef
   u32 block_counter;         // numbers every block made, from 1
   u8 had_error;
-  // Lookup tables and nesting guards.
-  vector globals;         // b64_global in creation order
-  hash_map global_index;  // name -> index + 1 of the first global of that name
-  hash_map function_index;  // name -> ir_function* of the first function of that name
+  // Lookup tables (name -> index + 1 of the first entry of that name, or
+  // the ir_function*) and nesting guards.
+  vector globals;  // b64_global in creation order
+  hash_map global_index;
+  hash_map function_index;
+  hash_map variable_index;  // only the variables in scope
+  hash_map struct_index;
+  hash_map typedef_index;
   u32 expression_depth;
   u32 statement_depth;
 };
@@ -125,6 +129,14 @@ comp_status b64_register_function(comp_status* status, b64_parser* p, ir_functio
 b64_var* b64_get_var_ex(b64_parser* p, string_view name, ir_type type, u8 is_mutable, u8 is_parameter,
                         b64_struct* s);
 b64_var* b64_get_var(b64_parser* p, string_view name, ir_type type, u8 is_mutable, u8 is_parameter);
+// Ends a scope: forgets the variables declared after the first `count`.
+void b64_scope_cut(b64_parser* p, u64 count);
+comp_status b64_add_struct(comp_status* status, b64_parser* p, const b64_struct* record);
+comp_status b64_add_typedef(comp_status* status, b64_parser* p, const b64_typedef* record);
+// Creates the parser's lists and lookup tables on the module's arena (the
+// tables on the heap) and releases the tables.
+comp_status b64_parser_init_tables(comp_status* status, b64_parser* p);
+void b64_parser_dispose_tables(b64_parser* p);
 ir_basic_block* b64_new_block(b64_parser* p, const char* prefix);
 // When the current block already ends in a terminator (after return, break
 // or continue), continues in a fresh block that nothing branches to.
@@ -139,6 +151,8 @@ comp_status b64_store(comp_status* status, b64_parser* p, ir_value address, ir_t
                       text_span span);
 ir_type b64_parse_type_ex(ir_type* out, b64_parser* p, b64_struct** reported);
 ir_type b64_parse_type(ir_type* out, b64_parser* p);
+// A type that values are stored as: void is reported and taken as i64.
+ir_type b64_parse_value_type(ir_type* out, b64_parser* p, b64_struct** reported);
 
 // Process-wide counter behind ".b64.str.%u" names.
 u32 b64_next_string_uid();

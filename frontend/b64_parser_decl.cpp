@@ -25,18 +25,6 @@ bool copy_name(b64_parser* p, string_view name, string_view* out) {
   return true;
 }
 
-// A type that a value is stored as; void has no storage and is reported.
-ir_type parse_value_type(b64_parser* p, b64_struct** reported) {
-  text_span span = cur_span(p);
-  ir_type t;
-  b64_parse_type_ex(&t, p, reported);
-  if (t.kind == IR_TYPE_VOID) {
-    b64_error(p, span, "void is not a value type");
-    b64_t_i64(&t);
-  }
-  return t;
-}
-
 // Bytes of a global's image: the struct's whole size for a struct value.
 u32 image_size(const ir_type* type) {
   if (type->kind == IR_TYPE_PTR && type->bits > 64) return type->bits / 8;
@@ -273,7 +261,8 @@ comp_status b64_parse_extern_decl(comp_status* status, b64_parser* p) {
       }
       b64_adv(p);
       if (!b64_expect(p, B64_TOK_COLON)) break;
-      ir_type t = parse_value_type(p, nullptr);
+      ir_type t;
+      b64_parse_value_type(&t, p, nullptr);
       if (fresh) {
         string_view stored;
         if (!copy_name(p, param.text, &stored)) return comp_status_fail(status, STATUS_NO_MEMORY, "extern fn");
@@ -332,7 +321,7 @@ comp_status b64_parse_function_def(comp_status* status, b64_parser* p) {
   p->entry = entry;
 
   auto leave = [&]() {
-    p->variables.count = scope;
+    b64_scope_cut(p, scope);
     p->entry = nullptr;
     p->builder = saved;
     p->function = nullptr;
@@ -351,7 +340,8 @@ comp_status b64_parse_function_def(comp_status* status, b64_parser* p) {
       b64_adv(p);
       if (!b64_expect(p, B64_TOK_COLON)) break;
       b64_struct* s = nullptr;
-      ir_type t = parse_value_type(p, &s);
+      ir_type t;
+      b64_parse_value_type(&t, p, &s);
       string_view stored;
       if (!copy_name(p, param.text, &stored)) {
         leave();
@@ -455,7 +445,7 @@ comp_status b64_parse_struct_decl(comp_status* status, b64_parser* p) {
   }
   b64_expect(p, B64_TOK_RBRACE);
   record.size = size;
-  return vector_push(status, &p->structs, &record);
+  return b64_add_struct(status, p, &record);
 }
 
 comp_status b64_parse_global_decl(comp_status* status, b64_parser* p, u32 keyword) {
@@ -473,7 +463,8 @@ comp_status b64_parse_global_decl(comp_status* status, b64_parser* p, u32 keywor
     return comp_status_fail(status, STATUS_REPORTED, "");
   }
   b64_struct* s = nullptr;
-  ir_type type = parse_value_type(p, &s);
+  ir_type type;
+  b64_parse_value_type(&type, p, &s);
   // A struct value owns storage for all its fields.
   ir_type storage = type;
   if (s && type.kind == IR_TYPE_I64 && s->size > 8) storage = ir_type{IR_TYPE_PTR, s->size * 8, 0};
@@ -522,7 +513,7 @@ comp_status b64_parse_typedef_decl(comp_status* status, b64_parser* p) {
   }
   b64_adv(p);
   b64_typedef row{name.text, t};
-  comp_status s = vector_push(status, &p->typedefs, &row);
+  comp_status s = b64_add_typedef(status, p, &row);
   if (!comp_status_is_ok(&s)) return comp_status_fail(status, STATUS_NO_MEMORY, "typedef push");
   b64_expect(p, B64_TOK_SEMICOLON);
   return comp_status_ok(status);
@@ -534,14 +525,7 @@ comp_status b64_parse_translation_unit(comp_status* status, b64_parser* p) {
   b64_adv(p);
   comp_status s = ir_builder_init(status, &p->builder, p->module);
   if (!comp_status_is_ok(&s)) return s;
-  arena* a = p->module->arena;
-  if (!comp_status_is_ok(&(s = vector_init(status, &p->variables, a, sizeof(b64_var), 16)))) return s;
-  if (!comp_status_is_ok(&(s = vector_init(status, &p->structs, a, sizeof(b64_struct), 8)))) return s;
-  if (!comp_status_is_ok(&(s = vector_init(status, &p->loops, a, sizeof(b64_loop), 8)))) return s;
-  if (!comp_status_is_ok(&(s = vector_init(status, &p->typedefs, a, sizeof(b64_typedef), 4)))) return s;
-  if (!comp_status_is_ok(&(s = vector_init(status, &p->globals, a, sizeof(b64_global), 8)))) return s;
-  if (!comp_status_is_ok(&(s = hash_map_init(status, &p->global_index, nullptr, 16)))) return s;
-  if (!comp_status_is_ok(&(s = hash_map_init(status, &p->function_index, nullptr, 16)))) return s;
+  if (!comp_status_is_ok(&(s = b64_parser_init_tables(status, p)))) return s;
 
   while (b64_cur_kind(p) != B64_TOK_EOF) {
     u64 position = p->lexer->position;

@@ -279,10 +279,17 @@ b64_expr parse_postfix(b64_expr* out, b64_parser* p) {
 // ---- unary ----------------------------------------------------------------
 
 b64_expr parse_cast(b64_expr* out, b64_parser* p) {
+  b64_token keyword;
+  b64_cur(&keyword, p);
   b64_adv(p);  // cast
   if (!b64_expect(p, B64_TOK_LT)) return parse_postfix(out, p);
   ir_type target;
   b64_parse_type(&target, p);
+  // A conversion to void would leave nothing to use as the value.
+  if (target.kind == IR_TYPE_VOID) {
+    b64_error(p, keyword.span, "cannot cast to void");
+    b64_t_i64(&target);
+  }
   if (!b64_expect(p, B64_TOK_GT)) return parse_postfix(out, p);
   b64_token open;
   b64_cur(&open, p);

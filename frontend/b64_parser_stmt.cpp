@@ -107,7 +107,7 @@ comp_status b64_parse_block(comp_status* status, b64_parser* p) {
     }
   }
   b64_expect(p, B64_TOK_RBRACE);
-  p->variables.count = scope;
+  b64_scope_cut(p, scope);
   return comp_status_ok(status);
 }
 
@@ -126,7 +126,7 @@ comp_status b64_parse_variable_decl(comp_status* status, b64_parser* p, u32 keyw
   }
   b64_struct* s = nullptr;
   ir_type type;
-  b64_parse_type_ex(&type, p, &s);
+  b64_parse_value_type(&type, p, &s);
   b64_var* var = b64_get_var_ex(p, name.text, type, keyword != B64_TOK_CONST, 0, s);
   if (!var) return comp_status_fail(status, STATUS_NO_MEMORY, "var alloc");
   if (b64_match(p, B64_TOK_EQ)) {

@@ -459,6 +459,20 @@ TEST_F(B64Parser, ScopesReuseSlotsInsteadOfShadowing) {
             "    ret v5\n");
 }
 
+TEST_F(B64Parser, ANameDeclaredAgainAfterItsBlockGetsANewSlot) {
+  test::frontend_result r = build_ok("fn f(): i64 { { let t: i64 = 1; } { let t: bool = 2; } return 0; }");
+  EXPECT_EQ(r.ir,
+            "function f\n"
+            "  block entry\n"
+            "    alloca -> 1\n"
+            "    store v1,1\n"
+            "    alloca -> 2\n"
+            "    store v2,1\n"
+            "    ret 0\n");
+  ir_instruction* second = ir_block_instruction_at(ir_function_block_at(function("f"), 0), 2);
+  EXPECT_EQ(second->result_type.kind, static_cast<u32>(IR_TYPE_BOOL));
+}
+
 TEST_F(B64Parser, TypedefsAliasTypes) {
   test::frontend_result r = build_ok("typedef bool flag; fn f(): i64 { let a: flag = 7; return sizeof(flag); }");
   EXPECT_NE(r.ir.find("store v1,1\n"), std::string::npos) << r.ir;
@@ -537,6 +551,10 @@ TEST_F(B64Parser, ErrorsAreReportedWithPositionsAndParsingGoesOn) {
       {"var x: i64 = 0 && (1 / 0);", {"1:22: division by zero in global initializer"}},
       {"var x: i64 = 5 % 0;", {"1:16: division by zero in global initializer"}},
       {"var v: void;", {"1:8: void is not a value type"}},
+      {"fn f(): i64 { let v: void; return 0; }", {"1:22: void is not a value type"}},
+      {"typedef void nothing; fn f(a: nothing): i64 { return 0; }", {"1:31: void is not a value type"}},
+      {"fn f(): i64 { return cast<void>(1); }", {"1:22: cannot cast to void"}},
+      {"fn f(): i64 { { let t: i64 = 1; } return t; }", {"1:42: undefined identifier"}},
       {"fn f(): i64 { x = 1 }",
        {"1:15: undefined identifier", "1:17: left side of assignment is not assignable",
         "1:21: expected SEMICOLON, got RBRACE"}},
