@@ -309,7 +309,8 @@ comp_status regalloc_lower_rw_binary(const regalloc_rewriter& rw, const machine_
     }
   } else if (regalloc_is_vreg(src)) {
     regalloc_load_vreg(rw, src, X64_REG_R10, regalloc_reg_id(&d), &s);
-  } else if (regalloc_is_mem_indirect(src)) {
+  } else if (regalloc_is_mem_indirect(src) || src->kind == MACHINE_OPERAND_SYMBOL) {
+    // Arithmetic takes a register, an immediate or a slot as its source.
     regalloc_materialize_to_reg(rw, src, X64_REG_R10, regalloc_reg_id(&d), &s);
   } else {
     s = *src;
@@ -332,7 +333,7 @@ comp_status regalloc_lower_compare_like(const regalloc_rewriter& rw, const machi
     regalloc_materialize_to_reg(rw, b, X64_REG_R10, left_reg, &right);
   } else if (regalloc_is_vreg(b)) {
     regalloc_load_vreg(rw, b, X64_REG_R10, left_reg, &right);
-  } else if (regalloc_is_mem_indirect(b)) {
+  } else if (regalloc_is_mem_indirect(b) || b->kind == MACHINE_OPERAND_SYMBOL) {
     regalloc_materialize_to_reg(rw, b, X64_REG_R10, left_reg, &right);
   } else {
     right = *b;

@@ -1,0 +1,534 @@
+#include "codegen/x64/x64_peephole.h"
+
+namespace korvex {
+
+namespace {
+
+using instr_t = machine_instruction;
+
+instr_t* at(machine_block* block, u64 i) { return vector_get<machine_instruction>(&block->instructions, i); }
+u64 size(const machine_block* block) { return block->instructions.count; }
+machine_operand* op(instr_t* instr, u64 i) { return machine_instruction_operand(instr, i); }
+const machine_operand* op(const instr_t* instr, u64 i) { return machine_instruction_operand(instr, i); }
+u64 nops(const instr_t* instr) { return instr->operands.count; }
+
+// Prolog and epilog instructions are never removed or rewritten.
+bool is_frame(const instr_t* instr) { return (instr->cond & MACHINE_COND_FRAME) != 0; }
+
+bool is_mov_op(u32 opcode) {
+  return opcode == MACHINE_OP_MOV || opcode == MACHINE_OP_LOAD || opcode == MACHINE_OP_STORE;
+}
+
+bool is_reg_kind(const machine_operand* o) {
+  return o && (o->kind == MACHINE_OPERAND_REG || o->kind == MACHINE_OPERAND_VREG);
+}
+
+bool is_same_reg_op(const machine_operand* a, const machine_operand* b) {
+  return is_reg_kind(a) && is_reg_kind(b) && a->kind == b->kind && a->value == b->value;
+}
+
+bool is_phys(const machine_operand* o, u32 id) {
+  return o && o->kind == MACHINE_OPERAND_REG && o->value == static_cast<i64>(id);
+}
+
+bool is_gpr(const machine_operand* o) { return o && o->kind == MACHINE_OPERAND_REG && !o->is_xmm; }
+bool is_zero_imm(const machine_operand* o) { return o && o->kind == MACHINE_OPERAND_IMM && o->value == 0; }
+bool is_imm(const machine_operand* o) { return o && o->kind == MACHINE_OPERAND_IMM; }
+bool is_slot(const machine_operand* o) { return o && o->kind == MACHINE_OPERAND_STACK_SLOT; }
+bool full_width(const machine_operand* o) { return o && (o->width == 64 || o->width == 0); }
+
+bool is_call_arg_reg(const machine_operand* r) {
+  return is_phys(r, X64_REG_RCX) || is_phys(r, X64_REG_RDX) || is_phys(r, X64_REG_R8) || is_phys(r, X64_REG_R9);
+}
+
+bool touches_stack_pointer(u32 opcode) {
+  return opcode == MACHINE_OP_PUSH || opcode == MACHINE_OP_POP || opcode == MACHINE_OP_CALL ||
+         opcode == MACHINE_OP_RET;
+}
+
+// Does the instruction mention register R: as an operand, as a memory base,
+// a slot operand for rbp, push/pop/call/ret for rsp.
+bool mentions(const instr_t* instr, const machine_operand* r) {
+  if (!is_reg_kind(r)) return false;
+  bool physical = r->kind == MACHINE_OPERAND_REG;
+  for (u64 i = 0; i < nops(instr); ++i) {
+    const machine_operand* o = op(instr, i);
+    if (is_same_reg_op(o, r)) return true;
+    if (o->kind == MACHINE_OPERAND_MEM_INDIRECT && (o->base_is_vreg != 0) == !physical &&
+        o->base == static_cast<u32>(r->value))
+      return true;
+    if (physical && r->value == X64_REG_RBP && o->kind == MACHINE_OPERAND_STACK_SLOT) return true;
+  }
+  return physical && r->value == X64_REG_RSP && touches_stack_pointer(instr->opcode);
+}
+
+bool writes_op0(u32 opcode) {
+  switch (opcode) {
+    case MACHINE_OP_MOV:
+    case MACHINE_OP_LEA:
+    case MACHINE_OP_LOAD:
+    case MACHINE_OP_ADD:
+    case MACHINE_OP_SUB:
+    case MACHINE_OP_IMUL:
+    case MACHINE_OP_AND:
+    case MACHINE_OP_OR:
+    case MACHINE_OP_XOR:
+    case MACHINE_OP_SHL:
+    case MACHINE_OP_SHR:
+    case MACHINE_OP_SAR:
+    case MACHINE_OP_SETCC:
+    case MACHINE_OP_FMOV:
+    case MACHINE_OP_FADD:
+    case MACHINE_OP_FSUB:
+    case MACHINE_OP_FMUL:
+    case MACHINE_OP_FDIV:
+    case MACHINE_OP_FNEG:
+    case MACHINE_OP_FCVT:
+    case MACHINE_OP_MOVQ: return true;
+    default: return false;
+  }
+}
+
+// Every way an instruction can change register R, implicit ones included:
+// the volatile registers across a call, rax/rdx of division, rdx of cqo, the
+// destination of pop, rsp of push/pop/call/ret.
+bool may_write_reg(const instr_t* instr, const machine_operand* r) {
+  const machine_operand* o0 = op(instr, 0);
+  if (o0 && is_same_reg_op(o0, r) && (writes_op0(instr->opcode) || instr->opcode == MACHINE_OP_POP)) return true;
+  if (r->kind != MACHINE_OPERAND_REG) return false;
+  u32 id = static_cast<u32>(r->value);
+  switch (instr->opcode) {
+    case MACHINE_OP_CALL:
+      return id == X64_REG_RAX || id == X64_REG_RCX || id == X64_REG_RDX || (id >= X64_REG_R8 && id <= X64_REG_R11) ||
+             id == X64_REG_RSP || id >= X64_REG_XMM0;
+    case MACHINE_OP_DIV:
+    case MACHINE_OP_IDIV: return id == X64_REG_RAX || id == X64_REG_RDX;
+    case MACHINE_OP_CQO: return id == X64_REG_RDX;
+    case MACHINE_OP_PUSH:
+    case MACHINE_OP_POP:
+    case MACHINE_OP_RET: return id == X64_REG_RSP;
+    default: return false;
+  }
+}
+
+// Can the instruction write memory at all (any slot, global or pointer target)?
+bool may_write_memory(const instr_t* instr) {
+  if (instr->opcode == MACHINE_OP_CALL || instr->opcode == MACHINE_OP_PUSH) return true;
+  const machine_operand* o0 = op(instr, 0);
+  if (!machine_operand_is_memory_like(o0)) return false;
+  return instr->opcode == MACHINE_OP_STORE || writes_op0(instr->opcode) || instr->opcode == MACHINE_OP_POP;
+}
+
+// Does `value` (an immediate, register or memory operand) read the same at
+// the end of the instructions strictly between `from` and `to`?
+bool value_stable(machine_block* block, u64 from, u64 to, const machine_operand* value) {
+  for (u64 k = from + 1; k < to; ++k) {
+    const instr_t* instr = at(block, k);
+    if (is_reg_kind(value) && may_write_reg(instr, value)) return false;
+    if (machine_operand_is_memory_like(value)) {
+      if (may_write_memory(instr)) return false;
+      if (value->kind == MACHINE_OPERAND_MEM_INDIRECT) {
+        machine_operand base = value->base_is_vreg ? machine_operand_make_vreg(value->base, 64)
+                                                   : machine_operand_make_reg(value->base, 64);
+        if (may_write_reg(instr, &base)) return false;
+      }
+      if (value->kind == MACHINE_OPERAND_STACK_SLOT) {
+        machine_operand rbp = machine_operand_make_reg(X64_REG_RBP, 64);
+        if (may_write_reg(instr, &rbp)) return false;
+      }
+    }
+  }
+  return true;
+}
+
+bool fits_imm32(const machine_operand* imm) {
+  if (imm->width != 64 && imm->width != 32) return false;
+  return imm->value == static_cast<i64>(static_cast<i32>(imm->value));
+}
+
+}  // namespace
+
+bool op_matches_reg(const machine_operand* operand, u32 kind, u32 id) {
+  return operand && operand->kind == kind && operand->value == static_cast<i64>(id);
+}
+
+bool peephole_opcode_writes_flags(u32 opcode) {
+  switch (opcode) {
+    case MACHINE_OP_ADD:
+    case MACHINE_OP_SUB:
+    case MACHINE_OP_IMUL:
+    case MACHINE_OP_DIV:
+    case MACHINE_OP_IDIV:
+    case MACHINE_OP_AND:
+    case MACHINE_OP_OR:
+    case MACHINE_OP_XOR:
+    case MACHINE_OP_SHL:
+    case MACHINE_OP_SHR:
+    case MACHINE_OP_SAR:
+    case MACHINE_OP_CMP:
+    case MACHINE_OP_TEST:
+    case MACHINE_OP_FCMP: return true;
+    default: return false;
+  }
+}
+
+bool peephole_opcode_reads_flags(u32 opcode) { return opcode == MACHINE_OP_JCC || opcode == MACHINE_OP_SETCC; }
+
+bool peephole_reg_written_by(const machine_instruction* instr, const machine_operand* reg) {
+  if (!instr || !reg) return false;
+  const machine_operand* o0 = op(instr, 0);
+  if (o0 && is_same_reg_op(o0, reg) && writes_op0(instr->opcode)) return true;
+  return is_phys(reg, X64_REG_RSP) && touches_stack_pointer(instr->opcode);
+}
+
+bool peephole_reg_read_by(const machine_instruction* instr, const machine_operand* reg) {
+  if (!instr || !is_reg_kind(reg)) return false;
+  u32 opcode = instr->opcode;
+  bool pure_dst = opcode == MACHINE_OP_MOV || opcode == MACHINE_OP_LEA || opcode == MACHINE_OP_LOAD ||
+                  opcode == MACHINE_OP_FMOV || opcode == MACHINE_OP_FCVT || opcode == MACHINE_OP_MOVQ;
+  for (u64 i = 0; i < nops(instr); ++i) {
+    const machine_operand* o = op(instr, i);
+    if (o->kind == MACHINE_OPERAND_MEM_INDIRECT) {
+      bool physical = reg->kind == MACHINE_OPERAND_REG;
+      if ((o->base_is_vreg != 0) == !physical && o->base == static_cast<u32>(reg->value)) return true;
+      continue;
+    }
+    if (is_phys(reg, X64_REG_RBP) && o->kind == MACHINE_OPERAND_STACK_SLOT) return true;
+    if (!is_same_reg_op(o, reg)) continue;
+    if (i == 0 && pure_dst) continue;
+    if (i == 0 && opcode == MACHINE_OP_SETCC) continue;
+    return true;
+  }
+  if (reg->kind != MACHINE_OPERAND_REG) return false;
+  u32 id = static_cast<u32>(reg->value);
+  switch (opcode) {
+    case MACHINE_OP_CALL:
+      return id == X64_REG_RCX || id == X64_REG_RDX || id == X64_REG_R8 || id == X64_REG_R9 || id == X64_REG_RSP ||
+             (id >= X64_REG_XMM0 && id <= X64_REG_XMM3);
+    case MACHINE_OP_RET: return id == X64_REG_RAX || id == X64_REG_RSP || id == X64_REG_XMM0;
+    case MACHINE_OP_CQO: return id == X64_REG_RAX;
+    case MACHINE_OP_DIV:
+    case MACHINE_OP_IDIV: return id == X64_REG_RAX || id == X64_REG_RDX;
+    case MACHINE_OP_PUSH:
+    case MACHINE_OP_POP: return id == X64_REG_RSP;
+    case MACHINE_OP_SETCC: {
+      // setcc changes only the low byte: the rest of the register is read.
+      const machine_operand* o0 = op(instr, 0);
+      return o0 && is_same_reg_op(o0, reg);
+    }
+    default: return false;
+  }
+}
+
+bool peephole_flags_dead_after(const machine_block* block, u64 index) {
+  if (!block) return false;
+  for (u64 k = index + 1; k < block->instructions.count; ++k) {
+    const instr_t* instr = vector_get<machine_instruction>(&block->instructions, k);
+    if (peephole_opcode_reads_flags(instr->opcode)) return false;
+    if (peephole_opcode_writes_flags(instr->opcode) || instr->opcode == MACHINE_OP_CALL ||
+        instr->opcode == MACHINE_OP_RET || instr->opcode == MACHINE_OP_JMP)
+      return true;
+  }
+  // Falling through into the next block: its first instructions might read
+  // the flags, so they count as live.
+  return false;
+}
+
+void peephole_remove_at(machine_block* block, u64 index) {
+  if (!block || index >= block->instructions.count) return;
+  machine_instruction_dispose(at(block, index));
+  auto* data = static_cast<machine_instruction*>(block->instructions.data);
+  for (u64 k = index + 1; k < block->instructions.count; ++k) data[k - 1] = data[k];
+  --block->instructions.count;
+}
+
+u32 peephole_pass1_noop_movs(machine_block* block) {
+  u32 count = 0;
+  for (u64 i = 0; i < size(block);) {
+    instr_t* instr = at(block, i);
+    // A 32-bit move of a register onto itself clears the upper half: only
+    // full-width moves are no-ops.
+    if (!is_frame(instr) && is_mov_op(instr->opcode) && nops(instr) >= 2 && is_same_reg_op(op(instr, 0), op(instr, 1)) &&
+        full_width(op(instr, 0)) && full_width(op(instr, 1))) {
+      peephole_remove_at(block, i);
+      ++count;
+      continue;
+    }
+    ++i;
+  }
+  return count;
+}
+
+u32 peephole_pass2_fold_chains(machine_block* block) {
+  u32 count = 0;
+  i64 last = -1;
+  for (u64 i = 0; i < size(block); ++i) {
+    instr_t* c = at(block, i);
+    if (is_mov_op(c->opcode) && nops(c) >= 2) {
+      if (last >= 0) {
+        instr_t* l = at(block, static_cast<u64>(last));
+        machine_operand* c0 = op(c, 0);
+        machine_operand* c1 = op(c, 1);
+        const machine_operand* l0 = op(l, 0);
+        const machine_operand* l1 = op(l, 1);
+        bool shape = !is_frame(c) && c->opcode == MACHINE_OP_MOV && l->opcode == MACHINE_OP_MOV && is_reg_kind(c0) &&
+                     is_reg_kind(c1) && is_same_reg_op(c1, l0) && !c0->is_xmm && !l0->is_xmm &&
+                     !(l1->kind == MACHINE_OPERAND_REG && l1->is_xmm) && full_width(c0) && full_width(c1) &&
+                     full_width(l0) && full_width(l1) && l1->kind != MACHINE_OPERAND_LABEL &&
+                     l1->kind != MACHINE_OPERAND_NONE;
+        if (shape) {
+          bool between_clear = true;
+          for (u64 k = static_cast<u64>(last) + 1; k < i && between_clear; ++k)
+            if (mentions(at(block, k), l0)) between_clear = false;
+          if (between_clear && value_stable(block, static_cast<u64>(last), i, l1)) {
+            *c1 = *l1;
+            ++count;
+          }
+        }
+      }
+      last = static_cast<i64>(i);
+      continue;
+    }
+    if (nops(c) >= 1 && last >= 0) {
+      const machine_operand* l0 = op(at(block, static_cast<u64>(last)), 0);
+      if (is_reg_kind(op(c, 0)) && is_same_reg_op(op(c, 0), l0)) last = -1;
+    }
+  }
+  return count;
+}
+
+u32 peephole_pass3_dead_regs(machine_block* block) {
+  u32 count = 0;
+  for (u64 i = 0; i < size(block);) {
+    instr_t* m = at(block, i);
+    const machine_operand* r = nops(m) >= 2 ? op(m, 0) : nullptr;
+    if (is_frame(m) || !is_mov_op(m->opcode) || !is_reg_kind(r) || !is_imm(op(m, 1))) {
+      ++i;
+      continue;
+    }
+    // Dead only when the block provably ends in a return before anything
+    // could read R; a value that falls through to the next block may be live.
+    bool dead = false;
+    for (u64 k = i + 1; k < size(block); ++k) {
+      const instr_t* n = at(block, k);
+      if (mentions(n, r) || n->opcode == MACHINE_OP_JMP || n->opcode == MACHINE_OP_JCC) break;
+      if (n->opcode == MACHINE_OP_CALL && is_call_arg_reg(r)) break;
+      if ((n->opcode == MACHINE_OP_RET || n->opcode == MACHINE_OP_CQO) && is_phys(r, X64_REG_RAX)) break;
+      if ((n->opcode == MACHINE_OP_DIV || n->opcode == MACHINE_OP_IDIV) &&
+          (is_phys(r, X64_REG_RAX) || is_phys(r, X64_REG_RDX)))
+        break;
+      if (n->opcode == MACHINE_OP_RET) {
+        dead = true;
+        break;
+      }
+    }
+    if (dead) {
+      peephole_remove_at(block, i);
+      ++count;
+      continue;
+    }
+    ++i;
+  }
+  return count;
+}
+
+u32 peephole_pass4_direct_store(machine_block* block) {
+  u32 count = 0;
+  for (u64 i = 0; i + 1 < size(block); ++i) {
+    instr_t* a = at(block, i);
+    instr_t* b = at(block, i + 1);
+    if (is_frame(b) || !is_mov_op(a->opcode) || !is_mov_op(b->opcode) || nops(a) < 2 || nops(b) < 2) continue;
+    const machine_operand* r = op(a, 0);
+    if (!is_reg_kind(r) || !is_imm(op(a, 1)) || !is_slot(op(b, 0)) || !is_same_reg_op(op(b, 1), r)) continue;
+    if (!fits_imm32(op(a, 1))) continue;
+    bool later = false;
+    for (u64 k = i + 2; k < size(block) && !later; ++k) later = mentions(at(block, k), r);
+    if (later) continue;
+    // The emitter stores an immediate to a slot only as `store`.
+    *op(b, 1) = *op(a, 1);
+    b->opcode = MACHINE_OP_STORE;
+    ++count;
+  }
+  return count;
+}
+
+u32 peephole_pass5_merge_stores(machine_block* block) {
+  u32 count = 0;
+  for (u64 i = 0; i + 1 < size(block);) {
+    instr_t* a = at(block, i);
+    instr_t* b = at(block, i + 1);
+    bool same = !is_frame(b) && is_mov_op(a->opcode) && a->opcode == b->opcode && nops(a) >= 2 && nops(b) >= 2;
+    if (same) {
+      const machine_operand *a0 = op(a, 0), *b0 = op(b, 0), *a1 = op(a, 1), *b1 = op(b, 1);
+      bool dst = (is_slot(a0) && is_slot(b0) && a0->value == b0->value) ||
+                 (a0->kind == MACHINE_OPERAND_REG && b0->kind == MACHINE_OPERAND_REG && a0->value == b0->value);
+      bool src = (is_imm(a1) && is_imm(b1) && a1->value == b1->value) || is_same_reg_op(a1, b1);
+      // Writing the destination must not change the source (mov rax, rax pairs
+      // are pass 1's; mov [slot], rbp and a slot is fine).
+      same = dst && src && a0->width == b0->width && a1->width == b1->width && !is_same_reg_op(a0, a1);
+    }
+    if (same) {
+      peephole_remove_at(block, i + 1);
+      ++count;
+      continue;
+    }
+    ++i;
+  }
+  return count;
+}
+
+u32 peephole_pass7_dup_loads(machine_block* block) {
+  u32 count = 0;
+  i64 last = -1;
+  for (u64 i = 0; i < size(block); ++i) {
+    instr_t* c = at(block, i);
+    if (!is_mov_op(c->opcode) || nops(c) < 2) {
+      if (last >= 0 && nops(c) >= 1 && is_same_reg_op(op(c, 0), op(at(block, static_cast<u64>(last)), 0))) last = -1;
+      continue;
+    }
+    machine_operand* c0 = op(c, 0);
+    machine_operand* c1 = op(c, 1);
+    if (is_slot(c1) && is_reg_kind(c0) && last >= 0 && !is_frame(c)) {
+      instr_t* l = at(block, static_cast<u64>(last));
+      const machine_operand* l0 = op(l, 0);
+      const machine_operand* l1 = op(l, 1);
+      bool shape = is_slot(l1) && l1->value == c1->value && is_reg_kind(l0) && !l0->is_xmm && !c0->is_xmm &&
+                   full_width(c0) && full_width(l0) && full_width(c1) && full_width(l1);
+      bool clear = shape;
+      for (u64 k = static_cast<u64>(last) + 1; clear && k < i; ++k) {
+        const instr_t* n = at(block, k);
+        if (n->opcode == MACHINE_OP_CALL) clear = false;
+        // Any memory write may reach the slot (its address may have been taken).
+        if (may_write_memory(n)) clear = false;
+        if (may_write_reg(n, l0)) clear = false;
+      }
+      if (clear) {
+        machine_operand reg = *l0;
+        reg.width = c1->width ? c1->width : 64;
+        *c1 = reg;
+        c->opcode = MACHINE_OP_MOV;
+        ++count;
+      }
+    }
+    if (is_slot(c1) && is_reg_kind(c0)) {
+      last = static_cast<i64>(i);
+    } else if (last >= 0 && is_same_reg_op(c0, op(at(block, static_cast<u64>(last)), 0))) {
+      last = -1;
+    }
+  }
+  return count;
+}
+
+u32 peephole_pass8_canonicalize_zero_and_flags(machine_block* block) {
+  u32 count = 0;
+  for (u64 i = 0; i < size(block);) {
+    instr_t* a = at(block, i);
+    if (is_frame(a) || nops(a) < 2) {
+      ++i;
+      continue;
+    }
+    machine_operand* a0 = op(a, 0);
+    machine_operand* a1 = op(a, 1);
+    if (a->opcode == MACHINE_OP_CMP && is_gpr(a0) && is_zero_imm(a1)) {
+      a->opcode = MACHINE_OP_TEST;
+      *a1 = *a0;
+      ++count;
+      ++i;
+      continue;
+    }
+    if (a->opcode == MACHINE_OP_MOV && is_gpr(a0) && is_zero_imm(a1) && peephole_flags_dead_after(block, i)) {
+      a->opcode = MACHINE_OP_XOR;
+      *a1 = *a0;
+      ++count;
+      ++i;
+      continue;
+    }
+    if ((a->opcode == MACHINE_OP_ADD || a->opcode == MACHINE_OP_SUB || a->opcode == MACHINE_OP_OR) &&
+        is_zero_imm(a1) && peephole_flags_dead_after(block, i)) {
+      peephole_remove_at(block, i);
+      ++count;
+      continue;
+    }
+    if ((a->opcode == MACHINE_OP_SUB || a->opcode == MACHINE_OP_XOR) && is_gpr(a0) && is_same_reg_op(a0, a1) &&
+        i + 1 < size(block)) {
+      instr_t* b = at(block, i + 1);
+      const machine_operand* b1 = nops(b) >= 2 ? op(b, 1) : nullptr;
+      if (!is_frame(b) && b->opcode == MACHINE_OP_ADD && nops(b) >= 2 && is_same_reg_op(op(b, 0), a0) && b1 &&
+          !is_same_reg_op(b1, a0) && b1->kind != MACHINE_OPERAND_SYMBOL && peephole_flags_dead_after(block, i + 1)) {
+        b->opcode = MACHINE_OP_MOV;
+        peephole_remove_at(block, i);
+        ++count;
+        continue;
+      }
+    }
+    ++i;
+  }
+  return count;
+}
+
+u32 peephole_pass9_dead_copies(machine_block* block) {
+  u32 count = 0;
+  for (u64 i = 0; i < size(block);) {
+    instr_t* m = at(block, i);
+    const machine_operand* r = nops(m) >= 1 ? op(m, 0) : nullptr;
+    if (is_frame(m) || m->opcode != MACHINE_OP_MOV || !is_reg_kind(r)) {
+      ++i;
+      continue;
+    }
+    // Dead when overwritten or returned past before any read; the end of a
+    // block that falls through keeps it (the next block may read R).
+    bool dead = false;
+    for (u64 k = i + 1; k < size(block); ++k) {
+      const instr_t* n = at(block, k);
+      if (peephole_reg_read_by(n, r) || n->opcode == MACHINE_OP_JMP || n->opcode == MACHINE_OP_JCC) break;
+      if (peephole_reg_written_by(n, r) || n->opcode == MACHINE_OP_RET) {
+        dead = true;
+        break;
+      }
+    }
+    if (dead) {
+      peephole_remove_at(block, i);
+      ++count;
+      continue;
+    }
+    ++i;
+  }
+  return count;
+}
+
+u32 peephole_fix_mem_to_mem(machine_block* block) {
+  u32 fixes = 0;
+  for (u64 i = 0; block && i < size(block); ++i) {
+    instr_t* instr = at(block, i);
+    if (!is_mov_op(instr->opcode) || nops(instr) < 2 || !is_slot(op(instr, 0)) || !is_slot(op(instr, 1))) continue;
+    *op(instr, 1) = machine_operand_make_vreg(9999 + fixes, 64);
+    ++fixes;
+  }
+  return fixes;
+}
+
+comp_status x64_peephole_optimize_block(comp_status* status, machine_block* block) {
+  if (!block) return comp_status_ok(status);
+  for (int iteration = 0; iteration < 5; ++iteration) {
+    u32 changes = peephole_pass1_noop_movs(block);
+    changes += peephole_pass2_fold_chains(block);
+    changes += peephole_pass3_dead_regs(block);
+    changes += peephole_pass4_direct_store(block);
+    changes += peephole_pass5_merge_stores(block);
+    changes += peephole_pass7_dup_loads(block);
+    changes += peephole_pass8_canonicalize_zero_and_flags(block);
+    changes += peephole_pass9_dead_copies(block);
+    if (changes == 0) break;
+  }
+  return comp_status_ok(status);
+}
+
+comp_status x64_peephole_optimize_function(comp_status* status, machine_function* function) {
+  comp_status_ok(status);
+  if (!function) return *status;
+  for (u64 b = 0; b < function->blocks.count; ++b)
+    x64_peephole_optimize_block(status, machine_function_block(function, b));
+  return comp_status_ok(status);
+}
+
+}  // namespace korvex

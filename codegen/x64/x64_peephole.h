@@ -1,0 +1,31 @@
+// Block-local peephole passes run after frame layout. They never touch the
+// prolog and epilog (instructions marked MACHINE_COND_FRAME).
+#pragma once
+
+#include "codegen/x64/machine_ir.h"
+
+namespace korvex {
+
+comp_status x64_peephole_optimize_function(comp_status* status, machine_function* function);
+comp_status x64_peephole_optimize_block(comp_status* status, machine_block* block);
+
+u32 peephole_pass1_noop_movs(machine_block* block);
+u32 peephole_pass2_fold_chains(machine_block* block);
+u32 peephole_pass3_dead_regs(machine_block* block);
+u32 peephole_pass4_direct_store(machine_block* block);
+u32 peephole_pass5_merge_stores(machine_block* block);
+u32 peephole_pass7_dup_loads(machine_block* block);
+u32 peephole_pass8_canonicalize_zero_and_flags(machine_block* block);
+u32 peephole_pass9_dead_copies(machine_block* block);
+
+void peephole_remove_at(machine_block* block, u64 index);
+u32 peephole_fix_mem_to_mem(machine_block* block);
+bool op_matches_reg(const machine_operand* operand, u32 kind, u32 id);
+
+bool peephole_opcode_writes_flags(u32 opcode);
+bool peephole_opcode_reads_flags(u32 opcode);
+bool peephole_reg_written_by(const machine_instruction* instr, const machine_operand* reg);
+bool peephole_reg_read_by(const machine_instruction* instr, const machine_operand* reg);
+bool peephole_flags_dead_after(const machine_block* block, u64 index);
+
+}  // namespace korvex

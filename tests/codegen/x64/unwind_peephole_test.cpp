@@ -1,0 +1,307 @@
+#include <vector>
+
+#include "codegen/x64/machine_verify.h"
+#include "codegen/x64/x64_frame.h"
+#include "codegen/x64/x64_peephole.h"
+#include "codegen/x64/x64_regalloc.h"
+#include "codegen/x64/x64_scheduler.h"
+#include "codegen/x64/x64_unwind.h"
+#include "mir_interpreter.h"
+#include "mir_test_util.h"
+
+namespace korvex {
+namespace {
+
+using namespace mir_test;
+
+std::vector<unwind_code> codes_of(machine_function* f, unwind_info* info) {
+  x64_unwind_builder builder;
+  comp_status s;
+  x64_unwind_builder_init(&s, &builder, nullptr);
+  x64_unwind_build_function(&s, &builder, f, info);
+  EXPECT_EQ(s.code, 0u);
+  EXPECT_EQ(builder.functions.count, 1u);
+  x64_unwind_builder_dispose(&builder);
+  std::vector<unwind_code> codes;
+  for (u64 i = 0; i < info->codes.count; ++i) codes.push_back(*vector_get<unwind_code>(&info->codes, i));
+  vector_dispose(&info->codes);
+  return codes;
+}
+
+void expect_codes(const std::vector<unwind_code>& got, const std::vector<unwind_code>& want) {
+  ASSERT_EQ(got.size(), want.size());
+  for (u64 i = 0; i < got.size(); ++i) {
+    EXPECT_EQ(got[i].code_offset, want[i].code_offset) << i;
+    EXPECT_EQ(got[i].operation, want[i].operation) << i;
+    EXPECT_EQ(got[i].info, want[i].info) << i;
+  }
+}
+
+TEST(Unwind, PrologWithSavedRegistersAndAllocation) {
+  module_fixture m;
+  machine_function* f = m.function("f");
+  machine_block* b = block(f, "");
+  emit(b, MACHINE_OP_PUSH, {R(X64_REG_RBP)});
+  emit(b, MACHINE_OP_MOV, {R(X64_REG_RBP), R(X64_REG_RSP)});
+  emit(b, MACHINE_OP_PUSH, {R(X64_REG_RBX)});
+  emit(b, MACHINE_OP_PUSH, {R(X64_REG_R12)});
+  emit(b, MACHINE_OP_SUB, {R(X64_REG_RSP), I(40)});
+  emit(b, MACHINE_OP_MOV, {R(X64_REG_RAX), I(0)});
+  emit(b, MACHINE_OP_RET, {});
+  unwind_info info;
+  auto codes = codes_of(f, &info);
+  EXPECT_EQ(info.version, 1);
+  EXPECT_EQ(info.prolog_size, 14);
+  EXPECT_EQ(info.frame_register, 5);
+  expect_codes(codes, {{14, UWOP_ALLOC_SMALL, 4},
+                       {7, UWOP_PUSH_NONVOL, 12},
+                       {5, UWOP_PUSH_NONVOL, 3},
+                       {4, UWOP_SET_FPREG, 5},
+                       {1, UWOP_PUSH_NONVOL, 5}});
+}
+
+TEST(Unwind, AllocationSizes) {
+  struct row {
+    i64 size;
+    std::vector<unwind_code> codes;
+  } rows[] = {
+      {24, {{7, UWOP_ALLOC_SMALL, 2}}},
+      {128, {{7, UWOP_ALLOC_SMALL, 15}}},
+      {136, {{7, UWOP_ALLOC_LARGE, 0}, {17, 0, 0}}},
+      {32760, {{7, UWOP_ALLOC_LARGE, 0}, {0xff, 0x0f, 0}}},
+      {32768, {{7, UWOP_ALLOC_LARGE, 1}, {0x00, 0x80, 0}, {0, 0, 0}}},
+      {0x123458, {{7, UWOP_ALLOC_LARGE, 1}, {0x58, 0x34, 0}, {0x12, 0, 0}}},
+  };
+  for (const row& r : rows) {
+    module_fixture m;
+    machine_function* f = m.function("f");
+    machine_block* b = block(f, "");
+    emit(b, MACHINE_OP_SUB, {R(X64_REG_RSP), I(r.size)});
+    emit(b, MACHINE_OP_RET, {});
+    unwind_info info;
+    auto codes = codes_of(f, &info);
+    EXPECT_EQ(info.prolog_size, 7);
+    EXPECT_EQ(info.frame_register, 0);
+    expect_codes(codes, r.codes);
+  }
+}
+
+TEST(Unwind, FramesFromFrameLayout) {
+  // No frame: no codes.
+  {
+    module_fixture m;
+    machine_function* f = m.function("leaf");
+    emit(block(f, ""), MACHINE_OP_RET, {});
+    unwind_info info;
+    EXPECT_TRUE(codes_of(f, &info).empty());
+    EXPECT_EQ(info.prolog_size, 0);
+  }
+  // A large frame: the page probes are part of the prolog; each piece of
+  // the allocation gets its code.
+  {
+    module_fixture m;
+    machine_function* f = m.function("big");
+    comp_status s;
+    u32 id = 0;
+    machine_function_add_stack_slot(&s, f, 5000, 8, 0, &id);
+    machine_block* b = block(f, "");
+    emit(b, MACHINE_OP_MOV, {R(X64_REG_RDI), I(1)});
+    emit(b, MACHINE_OP_RET, {});
+    x64_frame frame;
+    x64_frame_init(&s, &frame, nullptr);
+    x64_frame_compute(&s, &frame, f);
+    x64_frame_lower_prolog_epilog(&s, &frame, f);
+    x64_frame_dispose(&frame);
+    unwind_info info;
+    auto codes = codes_of(f, &info);
+    // push rbp 1, mov 3, push rdi 1, sub 7, probe 8, sub 7 (5000 - 4096 = 904)
+    EXPECT_EQ(info.prolog_size, 27);
+    expect_codes(codes, {{27, UWOP_ALLOC_LARGE, 0},
+                         {113, 0, 0},
+                         {12, UWOP_ALLOC_LARGE, 0},
+                         {0, 2, 0},
+                         {5, UWOP_PUSH_NONVOL, 7},
+                         {4, UWOP_SET_FPREG, 5},
+                         {1, UWOP_PUSH_NONVOL, 5}});
+  }
+  EXPECT_EQ(unwind_reg_code(X64_REG_R13), 13);
+  EXPECT_EQ(unwind_reg_code(X64_REG_XMM0), 0);
+  machine_instruction push_r13;
+  comp_status s;
+  machine_instruction_init(&s, &push_r13, MACHINE_OP_PUSH);
+  machine_operand r13 = R(X64_REG_R13);
+  machine_instruction_add_operand(&s, &push_r13, &r13);
+  EXPECT_EQ(unwind_prologue_instruction_size(&push_r13), 2u);
+  machine_instruction_dispose(&push_r13);
+}
+
+// Each row: a block before and its listing after the peephole passes.
+struct peephole_row {
+  const char* name;
+  std::vector<std::tuple<u32, std::vector<machine_operand>, u32>> code;
+  const char* after;
+};
+
+std::string optimize(const peephole_row& row) {
+  module_fixture m;
+  machine_function* f = m.function("f");
+  comp_status s;
+  u32 slot = 0;
+  machine_function_add_stack_slot(&s, f, 8, 8, 0, &slot);
+  machine_function_find_stack_slot(f, slot)->offset = -8;
+  machine_block* b = block(f, "");
+  for (const auto& [opcode, ops, cond] : row.code) {
+    machine_instruction instr;
+    machine_instruction_init(&s, &instr, opcode);
+    instr.cond = cond;
+    for (const machine_operand& o : ops) machine_instruction_add_operand(&s, &instr, &o);
+    machine_append_instr(&s, b, &instr);
+    machine_instruction_dispose(&instr);
+  }
+  x64_peephole_optimize_function(&s, f);
+  EXPECT_EQ(s.code, 0u);
+  return block_text(f, b);
+}
+
+TEST(Peephole, Rewrites) {
+  const u32 rax = X64_REG_RAX, rbx = X64_REG_RBX, rcx = X64_REG_RCX, rdx = X64_REG_RDX, r10 = X64_REG_R10;
+  const peephole_row rows[] = {
+      {"no-op move", {{MACHINE_OP_MOV, {R(rax), R(rax)}, 0}, {MACHINE_OP_RET, {}, 0}}, "    ret\n"},
+      {"cmp zero", {{MACHINE_OP_CMP, {R(rbx), I(0)}, 0}, {MACHINE_OP_RET, {}, 0}}, "    test rbx, rbx\n    ret\n"},
+      {"cmp xmm zero", {{MACHINE_OP_CMP, {X(X64_REG_XMM0), I(0)}, 0}, {MACHINE_OP_RET, {}, 0}},
+       "    cmp xmm0, 0\n    ret\n"},
+      {"zero before jcc", {{MACHINE_OP_MOV, {R(rax), I(0)}, 0}, {MACHINE_OP_JCC, {L("x")}, X64_CC_E}},
+       "    mov rax, 0\n    je x\n"},
+      {"zero idiom",
+       {{MACHINE_OP_MOV, {R(rax), I(0)}, 0}, {MACHINE_OP_ADD, {R(rcx), R(rdx)}, 0}, {MACHINE_OP_RET, {}, 0}},
+       "    xor rax, rax\n    add rcx, rdx\n    ret\n"},
+      {"dead immediate before ret",
+       {{MACHINE_OP_MOV, {R(rbx), I(0)}, 0}, {MACHINE_OP_ADD, {R(rcx), R(rdx)}, 0}, {MACHINE_OP_RET, {}, 0}},
+       "    add rcx, rdx\n    ret\n"},
+      {"immediate falling through is kept",
+       {{MACHINE_OP_MOV, {R(rbx), I(5)}, 0}, {MACHINE_OP_ADD, {R(rcx), R(rdx)}, 0}},
+       "    mov rbx, 5\n    add rcx, rdx\n"},
+      {"add zero before jmp", {{MACHINE_OP_ADD, {R(X64_REG_RSP), I(0)}, 0}, {MACHINE_OP_JMP, {L("x")}, 0}},
+       "    jmp x\n"},
+      {"sub zero before setcc", {{MACHINE_OP_SUB, {R(rax), I(0)}, 0}, {MACHINE_OP_SETCC, {R(rcx)}, X64_CC_E}},
+       "    sub rax, 0\n    sete rcx\n"},
+      {"xor add", {{MACHINE_OP_XOR, {R(rax), R(rax)}, 0}, {MACHINE_OP_ADD, {R(rax), R(rcx)}, 0}, {MACHINE_OP_RET, {}, 0}},
+       "    mov rax, rcx\n    ret\n"},
+      {"immediate store", {{MACHINE_OP_MOV, {R(r10), I(5)}, 0}, {MACHINE_OP_MOV, {S(1), R(r10)}, 0}, {MACHINE_OP_RET, {}, 0}},
+       "    mov [rbp-8], 5\n    ret\n"},
+      {"wide immediate store",
+       {{MACHINE_OP_MOV, {R(r10), I(i64{1} << 32)}, 0}, {MACHINE_OP_MOV, {S(1), R(r10)}, 0}, {MACHINE_OP_RET, {}, 0}},
+       "    mov r10, 4294967296\n    mov [rbp-8], r10\n    ret\n"},
+      {"duplicate store", {{MACHINE_OP_MOV, {S(1), R(rax)}, 0}, {MACHINE_OP_MOV, {S(1), R(rax)}, 0}, {MACHINE_OP_JMP, {L("x")}, 0}},
+       "    mov [rbp-8], rax\n    jmp x\n"},
+      {"reload",
+       {{MACHINE_OP_LOAD, {R(rax), S(1)}, 0},
+        {MACHINE_OP_ADD, {R(rdx), I(1)}, 0},
+        {MACHINE_OP_LOAD, {R(rcx), S(1)}, 0},
+        {MACHINE_OP_ADD, {R(rax), R(rcx)}, 0},
+        {MACHINE_OP_RET, {}, 0}},
+       "    mov rax, [rbp-8]\n    add rdx, 1\n    mov rcx, rax\n    add rax, rcx\n    ret\n"},
+      {"reload across a call",
+       {{MACHINE_OP_LOAD, {R(rbx), S(1)}, 0},
+        {MACHINE_OP_CALL, {Sym("g")}, 0},
+        {MACHINE_OP_LOAD, {R(rcx), S(1)}, 0},
+        {MACHINE_OP_ADD, {R(rbx), R(rcx)}, 0},
+        {MACHINE_OP_MOV, {R(rax), R(rbx)}, 0},
+        {MACHINE_OP_RET, {}, 0}},
+       "    mov rbx, [rbp-8]\n    call g\n    mov rcx, [rbp-8]\n    add rbx, rcx\n    mov rax, rbx\n    ret\n"},
+      {"reload across a store through a pointer",
+       {{MACHINE_OP_LOAD, {R(rbx), S(1)}, 0},
+        {MACHINE_OP_STORE, {M(rdx, 0), R(rcx)}, 0},
+        {MACHINE_OP_LOAD, {R(rcx), S(1)}, 0},
+        {MACHINE_OP_ADD, {R(rbx), R(rcx)}, 0},
+        {MACHINE_OP_MOV, {R(rax), R(rbx)}, 0},
+        {MACHINE_OP_RET, {}, 0}},
+       "    mov rbx, [rbp-8]\n    mov [rdx], rcx\n    mov rcx, [rbp-8]\n    add rbx, rcx\n    mov rax, rbx\n    ret\n"},
+      {"copy forwarding stops when the source changes",
+       {{MACHINE_OP_MOV, {R(r10), R(rbx)}, 0},
+        {MACHINE_OP_ADD, {R(rbx), I(7)}, 0},
+        {MACHINE_OP_MOV, {R(rcx), R(r10)}, 0},
+        {MACHINE_OP_CALL, {Sym("g")}, 0},
+        {MACHINE_OP_RET, {}, 0}},
+       "    mov r10, rbx\n    add rbx, 7\n    mov rcx, r10\n    call g\n    ret\n"},
+      {"copy forwarding",
+       {{MACHINE_OP_MOV, {R(r10), R(rbx)}, 0},
+        {MACHINE_OP_MOV, {R(rcx), R(r10)}, 0},
+        {MACHINE_OP_CALL, {Sym("g")}, 0},
+        {MACHINE_OP_RET, {}, 0}},
+       "    mov rcx, rbx\n    call g\n    ret\n"},
+      {"dead copy kept at fall-through", {{MACHINE_OP_MOV, {R(rbx), R(rcx)}, 0}}, "    mov rbx, rcx\n"},
+      {"frame instructions untouched",
+       {{MACHINE_OP_MOV, {R(rax), R(rax)}, MACHINE_COND_FRAME},
+        {MACHINE_OP_ADD, {R(X64_REG_RSP), I(0)}, MACHINE_COND_FRAME},
+        {MACHINE_OP_RET, {}, 0}},
+       "    mov rax, rax\n    add rsp, 0\n    ret\n"},
+  };
+  for (const auto& row : rows) EXPECT_EQ(optimize(row), row.after) << row.name;
+}
+
+// Allocation, frame layout and the peephole passes together keep what the
+// function computes.
+TEST(Peephole, KeepsResultsOfAllocatedCode) {
+  module_fixture m;
+  machine_function* f = m.function("mix");
+  f->next_vreg = 30;
+  comp_status s;
+  u32 slot = 0;
+  machine_function_add_stack_slot(&s, f, 8, 8, 0, &slot);
+  machine_block* b = block(f, "entry");
+  for (u32 v = 1; v <= 11; ++v) emit(b, MACHINE_OP_MOV, {V(v), I(v)});
+  emit(b, MACHINE_OP_STORE, {S(slot), V(3)});
+  emit(b, MACHINE_OP_MOV, {R(X64_REG_RCX), V(1)});
+  emit(b, MACHINE_OP_MOV, {R(X64_REG_RDX), I(0)});
+  emit(b, MACHINE_OP_CALL, {Sym("twice")});
+  emit(b, MACHINE_OP_MOV, {V(12), R(X64_REG_RAX)});
+  emit(b, MACHINE_OP_LOAD, {V(13), S(slot)});
+  machine_block* loop = block(f, "loop");
+  for (u32 v = 1; v <= 11; ++v) emit(loop, MACHINE_OP_ADD, {V(12), V(v)});
+  emit(loop, MACHINE_OP_SUB, {V(13), I(1)});
+  emit(loop, MACHINE_OP_CMP, {V(13), I(0)});
+  emit(loop, MACHINE_OP_JCC, {L("loop")}, X64_CC_G);
+  machine_block* exit = block(f, "exit");
+  emit(exit, MACHINE_OP_MOV, {R(X64_REG_RAX), V(12)});
+  emit(exit, MACHINE_OP_RET, {});
+  u64 expected = 2 + 3 * 66;
+  ASSERT_EQ(interpret(f, {}).rax, expected);
+  x64_regalloc ra;
+  x64_regalloc_init(&s, &ra, nullptr);
+  x64_regalloc_run(&s, &ra, f);
+  x64_regalloc_dispose(&ra);
+  x64_scheduler sched;
+  x64_scheduler_init(&s, &sched, nullptr, 2);
+  x64_scheduler_run(&s, &sched, f);
+  x64_scheduler_dispose(&sched);
+  x64_frame frame;
+  x64_frame_init(&s, &frame, nullptr);
+  x64_frame_compute(&s, &frame, f);
+  x64_frame_lower_prolog_epilog(&s, &frame, f);
+  x64_frame_dispose(&frame);
+  x64_peephole_optimize_function(&s, f);
+  machine_verify_function(&s, f);
+  ASSERT_EQ(s.code, 0u);
+  interp_result r = interpret(f, {});
+  EXPECT_TRUE(r.ok) << r.error;
+  EXPECT_EQ(r.rax, expected) << function_text(f);
+  // The prolog still opens the frame.
+  EXPECT_EQ(instr_at(machine_function_block(f, 0), 0)->opcode, (u32)MACHINE_OP_PUSH);
+}
+
+TEST(Scheduler, ChecksItsArgument) {
+  x64_scheduler sched;
+  comp_status s;
+  EXPECT_EQ(x64_scheduler_init(&s, nullptr, nullptr, 2).code, 2u);
+  x64_scheduler_init(&s, &sched, nullptr, 2);
+  EXPECT_EQ(sched.mode, 2u);
+  EXPECT_EQ(x64_scheduler_run(&s, &sched, nullptr).code, 2u);
+  EXPECT_TRUE(scheduler_is_barrier(MACHINE_OP_CALL));
+  EXPECT_FALSE(scheduler_is_barrier(MACHINE_OP_ADD));
+  EXPECT_TRUE(scheduler_opcode_defines(MACHINE_OP_POP, 0));
+  EXPECT_FALSE(scheduler_opcode_defines(MACHINE_OP_STORE, 0));
+}
+
+}  // namespace
+}  // namespace korvex
