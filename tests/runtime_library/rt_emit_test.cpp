@@ -109,6 +109,8 @@ TEST(RtEmit, EncodingsMatchLlvmMc) {
       {[](rt_code* c) { rt_emit_sub_ri(c, RT_RSP, 200); }, "sub rsp, 200"},
       {[](rt_code* c) { rt_emit_sub_ri(c, RT_RAX, 4096); }, "sub rax, 4096"},
       {[](rt_code* c) { rt_emit_cmp_ri(c, RT_R8, -1); }, "cmp r8, -1"},
+      {[](rt_code* c) { rt_emit_alu_ri(c, RT_CMP, RT_W32, RT_RAX, 1000); }, "cmp eax, 1000"},
+      {[](rt_code* c) { rt_emit_alu_ri(c, RT_AND, RT_W64, RT_RCX, 0x12345); }, "and rcx, 74565"},
       {[](rt_code* c) { rt_emit_alu_ri(c, RT_SUB, RT_W32, RT_R8, 'a'); }, "sub r8d, 97"},
       {[](rt_code* c) { rt_emit_alu_ri(c, RT_ADD, RT_W32, RT_RDX, -32); }, "add edx, -32"},
       {[](rt_code* c) { rt_emit_test(c, RT_R12); }, "test r12, r12"},
