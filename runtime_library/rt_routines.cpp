@@ -253,16 +253,13 @@ void emit_free(rt_code* c) {
 // ---- PILOT state ----
 
 // bestof_pilot_text(text): remembers the text and writes it to standard
-// output followed by CR LF; a null text is remembered and prints nothing.
+// output followed by CR LF (a T: line always ends its line; a null text
+// reads as empty).
 void emit_pilot_text(rt_code* c) {
-  rt_label done = rt_code_new_label(c);
   rt_frame frame = enter(c, 0);
   rt_emit_store_sym(c, RT_W64, "bestof__pilot_text_sink", RT_RCX);
-  rt_emit_test(c, RT_RCX);
-  rt_emit_jcc(c, RT_CC_E, done);
   rt_emit_call_sym(c, "bestof_console_write_cstr");
   rt_emit_call_sym(c, "bestof_console_writeln");
-  rt_code_bind(c, done);
   leave(c, frame);
   rt_emit_ret(c);
 }

@@ -548,7 +548,7 @@ TEST_F(RoutinesExec, PilotState) {
   EXPECT_EQ(sys.console_out, "Hello pilot\r\n");
   fn<void(MSABI*)(const char*)>("bestof_pilot_text")(nullptr);
   EXPECT_EQ(last_text(), empty);
-  EXPECT_EQ(sys.console_out, "Hello pilot\r\n");
+  EXPECT_EQ(sys.console_out, "Hello pilot\r\n\r\n");
 
   auto set_match = fn<void(MSABI*)(i64)>("bestof_pilot_set_match");
   auto last_match = fn<fn0>("bestof_pilot_last_match");

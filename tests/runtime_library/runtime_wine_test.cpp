@@ -82,6 +82,7 @@ TEST_F(RuntimeWine, ConsoleOutputAndStackProbe) {
   std::string exe = link(R"(
 .data
 hello: .asciz "Hello, world!\r\n"
+pilot: .asciz "T: line"
 .text
 .globl main
 main:
@@ -104,13 +105,15 @@ main:
   call bestof_str_i64
   mov rcx, rax
   call bestof_console_write_cstr
+  lea rcx, [rip + pilot]
+  call bestof_pilot_text
   mov ecx, 3
   call ExitProcess
 )",
                          {dir + "/intrinsics.obj"});
   test::command_result r = test::run_wine(exe);
   EXPECT_EQ(r.exit_code, 3) << r.err;
-  EXPECT_EQ(r.out, "Hello, world!\r\n-9223372036854775808\r\n7");
+  EXPECT_EQ(r.out, "Hello, world!\r\n-9223372036854775808\r\n7T: line\r\n");
 
   test::command_result imports = test::run_command({test::find_tool("llvm-readobj"), "--coff-imports", exe});
   ASSERT_EQ(imports.exit_code, 0);
