@@ -182,6 +182,14 @@ comp_status coff_writer_build_object_bytes(comp_status* status, coff_writer* wri
       st = comp_status_fail(status, STATUS_ENCODING, "coff_writer: more than 65535 relocations in a section");
       break;
     }
+    // A relocation must name a symbol of this object; otherwise the file
+    // would point the linker at a record that is not there.
+    for (u64 r = 0; r < count && comp_status_is_ok(&st); ++r) {
+      if (vector_get<coff_relocation>(&section->relocations, r)->symbol_index >= symbol_count) {
+        st = comp_status_fail(status, STATUS_ENCODING, "coff_writer: relocation names a missing symbol");
+      }
+    }
+    if (!comp_status_is_ok(&st)) break;
     h->number_of_relocations = static_cast<u16>(count);
     h->pointer_to_relocations = count ? static_cast<u32>(offset) : 0;
     offset += cw_align_u32(count * COFF_RELOCATION_SIZE, 4);

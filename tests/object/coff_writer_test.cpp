@@ -88,6 +88,22 @@ TEST(CoffWriter, EmptyObjectAndEmptySections) {
   coff_object_dispose(&obj);
 }
 
+TEST(CoffWriter, RefusesRelocationToMissingSymbol) {
+  comp_status st;
+  coff_object obj;
+  coff_object_init(&st, &obj, nullptr, COFF_MACHINE_AMD64);
+  coff_object_add_section(&obj, ".text", COFF_SECTION_TEXT);
+  add_bytes(&obj, 0, std::string(8, '\0'));
+  add_symbol(&obj, "only", 0, 1, 0, COFF_SYM_CLASS_EXTERNAL);
+  coff_relocation r{0, 1, COFF_REL_AMD64_ADDR64};
+  coff_object_add_relocation(&st, &obj, 0, &r);
+  byte_buffer out{};
+  st = coff_writer_build_object_bytes(&st, nullptr, &obj, &out);
+  EXPECT_EQ(st.code, 9u);
+  EXPECT_EQ(out.data, nullptr);  // nothing half-written is handed back
+  coff_object_dispose(&obj);
+}
+
 TEST(CoffWriter, UnwritablePathIsAFileError) {
   comp_status st;
   coff_object obj;
