@@ -1,0 +1,526 @@
+// Random programs built the way front ends build them (variables in stack
+// slots, structured control flow), run by a small IR interpreter before and
+// after each optimisation level: the optimizer must keep the verifier clean
+// after every pass and must not change what the program computes.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <random>
+#include <vector>
+
+#include "ir/optimizer.h"
+#include "ir_parse.h"
+
+namespace korvex::test {
+namespace {
+
+// ---- interpreter ------------------------------------------------------------
+
+struct interp_result {
+  bool ok = true;
+  std::string error;
+  u64 ret = 0;
+  u64 global_g = 0;
+  std::vector<u64> calls;
+  bool operator==(const interp_result& o) const {
+    return ok == o.ok && ret == o.ret && global_g == o.global_g && calls == o.calls;
+  }
+};
+
+struct interpreter {
+  std::vector<u8> memory = std::vector<u8>(1 << 16, 0);
+  u64 top = 64;  // 0 stays invalid; @g lives at 16
+  interp_result result;
+
+  u64 alloc(u64 bytes) {
+    u64 at = top;
+    top += (bytes + 15) & ~u64{15};
+    if (top > memory.size()) memory.resize(top * 2);
+    return at;
+  }
+  bool check(u64 addr, u64 bytes) {
+    if (addr == 0 || addr + bytes > top) {
+      result.ok = false;
+      result.error = "bad address";
+      return false;
+    }
+    return true;
+  }
+  u64 read(u64 addr, const ir_type& t) {
+    u64 bytes = t.kind == IR_TYPE_BOOL ? 1 : (t.bits + 7) / 8;
+    if (!check(addr, bytes)) return 0;
+    u64 v = 0;
+    std::memcpy(&v, &memory[addr], bytes);
+    if (ir_type_is_float(&t)) {
+      if (t.kind == IR_TYPE_F32) {
+        float f;
+        std::memcpy(&f, &v, 4);
+        double d = f;
+        std::memcpy(&v, &d, 8);
+      }
+      return v;
+    }
+    return static_cast<u64>(optimizer_normalize_int(&t, static_cast<i64>(v)));
+  }
+  void write(u64 addr, const ir_type& t, u64 v) {
+    u64 bytes = t.kind == IR_TYPE_BOOL ? 1 : (t.bits + 7) / 8;
+    if (!check(addr, bytes)) return;
+    if (t.kind == IR_TYPE_F32) {
+      double d;
+      std::memcpy(&d, &v, 8);
+      float f = static_cast<float>(d);
+      std::memcpy(&v, &f, 4);
+    }
+    std::memcpy(&memory[addr], &v, bytes);
+  }
+
+  static double as_double(u64 v) {
+    double d;
+    std::memcpy(&d, &v, 8);
+    return d;
+  }
+  static u64 from_double(double d) {
+    u64 v;
+    std::memcpy(&v, &d, 8);
+    return v;
+  }
+
+  u64 value(const ir_value& v, const std::map<u32, u64>& temps, const std::vector<u64>& args) {
+    switch (v.kind) {
+      case IR_VALUE_TEMP: {
+        auto it = temps.find(v.id);
+        if (it == temps.end()) {
+          result.ok = false;
+          result.error = "undefined temp v" + std::to_string(v.id);
+          return 0;
+        }
+        return it->second;
+      }
+      case IR_VALUE_PARAM: return v.id < args.size() ? args[v.id] : 0;
+      case IR_VALUE_CONST_INT: return static_cast<u64>(optimizer_normalize_int(&v.type, ir_value_const_int(&v)));
+      case IR_VALUE_CONST_FLOAT: return v.payload[0];
+      case IR_VALUE_GLOBAL: return 16;
+      default: return 0;
+    }
+  }
+
+  u64 run(ir_function* f, std::vector<u64> args) {
+    std::map<u32, u64> temps;
+    std::map<u32, u64> slots;
+    ir_basic_block* block = ir_function_block_at(f, 0);
+    ir_basic_block* from = nullptr;
+    for (int steps = 0; steps < 100000 && result.ok; ++steps) {
+      // Phis read their inputs together on entry.
+      std::vector<std::pair<u32, u64>> phi_values;
+      u64 i = 0;
+      for (; i < block->instructions.count; ++i) {
+        ir_instruction* ins = ir_block_instruction_at(block, i);
+        if (ins->opcode != IR_OP_PHI) break;
+        bool found = false;
+        for (u64 k = 0; k + 1 < ins->operands.count; k += 2) {
+          if (ir_instruction_operand_at(ins, k + 1)->block == from) {
+            phi_values.push_back({ins->result_id, value(ir_instruction_operand_at(ins, k)->value, temps, args)});
+            found = true;
+            break;
+          }
+        }
+        if (!found) {
+          result.ok = false;
+          result.error = "phi without incoming";
+          return 0;
+        }
+      }
+      for (auto& [id, v] : phi_values) temps[id] = v;
+      ir_basic_block* next = nullptr;
+      for (; i < block->instructions.count && result.ok; ++i) {
+        ir_instruction* ins = ir_block_instruction_at(block, i);
+        auto op = [&](u64 k) { return value(ir_instruction_operand_at(ins, k)->value, temps, args); };
+        auto optype = [&](u64 k) { return ir_instruction_operand_at(ins, k)->value.type; };
+        const ir_type& rt = ins->result_type;
+        u64 r = 0;
+        switch (ins->opcode) {
+          case IR_OP_NOP: continue;
+          case IR_OP_ARG: r = args[op(0)]; break;
+          case IR_OP_CONST: r = op(0); break;
+          case IR_OP_ALLOCA:
+            if (!slots.count(ins->result_id)) slots[ins->result_id] = alloc(rt.bits <= 64 ? 8 : rt.bits / 8);
+            r = slots[ins->result_id];
+            break;
+          case IR_OP_LOAD: r = read(op(0), rt); break;
+          case IR_OP_STORE: write(op(0), optype(1), op(1)); continue;
+          case IR_OP_GEP: r = op(0) + op(1); break;
+          case IR_OP_CALL: {
+            string_view name = ir_instruction_operand_at(ins, 0)->symbol;
+            u64 a = ins->operands.count > 1 ? op(1) : 0;
+            bool is_ext = name.length == 3 && std::memcmp(name.data, "ext", 3) == 0;
+            result.calls.push_back(is_ext ? a : 0xdead);  // an address differs with the frame layout
+            if (name.length == 3 && std::memcmp(name.data, "ext", 3) == 0) {
+              write(16, ir_type_i64(), read(16, ir_type_i64()) + a);
+              r = a * 31 + 7;
+            } else {
+              write(a, ir_type_i64(), 42);  // "use": writes through the pointer
+            }
+            if (ins->result_id == 0) continue;
+            break;
+          }
+          case IR_OP_BR: next = ir_instruction_operand_at(ins, 0)->block; continue;
+          case IR_OP_BRCOND:
+            next = ir_instruction_operand_at(ins, op(0) ? 1 : 2)->block;
+            continue;
+          case IR_OP_RET:
+            result.ret = ins->operands.count ? op(0) : 0;
+            result.global_g = read(16, ir_type_i64());
+            return result.ret;
+          case IR_OP_CAST: {
+            ir_type st = optype(0);
+            u64 v = op(0);
+            if (ir_instruction_is_bitcast(ins)) {
+              r = v;
+            } else if (ir_type_is_float(&st) && ir_type_is_float(&rt)) {
+              double d = as_double(v);
+              if (rt.kind == IR_TYPE_F32) d = static_cast<float>(d);
+              r = from_double(d);
+            } else if (ir_type_is_float(&st)) {
+              r = static_cast<u64>(optimizer_normalize_int(&rt, static_cast<i64>(std::trunc(as_double(v)))));
+            } else if (ir_type_is_float(&rt)) {
+              r = from_double(st.is_signed ? static_cast<double>(static_cast<i64>(v)) : static_cast<double>(v));
+            } else {
+              r = static_cast<u64>(optimizer_normalize_int(&rt, static_cast<i64>(v)));
+            }
+            break;
+          }
+          default: {
+            ir_type ta = optype(0);
+            u64 a = op(0), b = op(1);
+            if (ir_type_is_float(&ta)) {
+              double x = as_double(a), y = as_double(b);
+              switch (ins->opcode) {
+                case IR_OP_ADD: r = from_double(x + y); break;
+                case IR_OP_SUB: r = from_double(x - y); break;
+                case IR_OP_MUL: r = from_double(x * y); break;
+                case IR_OP_CMP_LT: r = x < y; break;
+                case IR_OP_CMP_EQ: r = x == y; break;
+                default: result.ok = false; result.error = "float op"; break;
+              }
+              break;
+            }
+            bool uns = ta.kind == IR_TYPE_PTR || ta.is_signed != 1;
+            i64 sa = static_cast<i64>(a), sb = static_cast<i64>(b);
+            switch (ins->opcode) {
+              case IR_OP_ADD: r = a + b; break;
+              case IR_OP_SUB: r = a - b; break;
+              case IR_OP_MUL: r = a * b; break;
+              case IR_OP_DIV: r = uns ? a / b : static_cast<u64>(sa / sb); break;
+              case IR_OP_REM: r = uns ? a % b : static_cast<u64>(sa % sb); break;
+              case IR_OP_AND: r = a & b; break;
+              case IR_OP_OR: r = a | b; break;
+              case IR_OP_XOR: r = a ^ b; break;
+              case IR_OP_SHL: r = a << (b & 63); break;
+              case IR_OP_SHR: r = uns ? a >> (b & 63) : static_cast<u64>(sa >> (b & 63)); break;
+              case IR_OP_CMP_EQ: r = a == b; break;
+              case IR_OP_CMP_NE: r = a != b; break;
+              case IR_OP_CMP_LT: r = uns ? a < b : sa < sb; break;
+              case IR_OP_CMP_LE: r = uns ? a <= b : sa <= sb; break;
+              case IR_OP_CMP_GT: r = uns ? a > b : sa > sb; break;
+              case IR_OP_CMP_GE: r = uns ? a >= b : sa >= sb; break;
+              default: result.ok = false; result.error = "opcode"; break;
+            }
+            if (!ir_type_is_float(&rt)) r = static_cast<u64>(optimizer_normalize_int(&rt, static_cast<i64>(r)));
+          }
+        }
+        if (ins->result_id) temps[ins->result_id] = r;
+      }
+      if (!next) {
+        result.ok = false;
+        result.error = "fell off block";
+        return 0;
+      }
+      from = block;
+      block = next;
+    }
+    if (result.ok) {
+      result.ok = false;
+      result.error = "step limit";
+    }
+    return 0;
+  }
+};
+
+// ---- generator --------------------------------------------------------------
+
+struct generator {
+  ir_fixture& fx;
+  std::mt19937 rng;
+  ir_function* f = nullptr;
+  struct var {
+    ir_value slot;
+    ir_type type;
+  };
+  std::vector<var> vars;
+  ir_value record{};  // a 16-byte structure slot
+  int blocks = 0;
+  text_span span{};
+
+  generator(ir_fixture& fixture, u32 seed) : fx(fixture), rng(seed) {}
+
+  int pick(int n) { return static_cast<int>(rng() % static_cast<u32>(n)); }
+  ir_basic_block* new_block() {
+    std::string name = "b" + std::to_string(blocks++);
+    char* p = static_cast<char*>(arena_alloc(&fx.a, name.size() + 1, 1));
+    std::memcpy(p, name.c_str(), name.size() + 1);
+    string_view n{p, name.size()};
+    return ir_function_create_block(f, &n);
+  }
+  bool open() { return ir_basic_block_get_terminator(fx.builder.block) == nullptr; }
+  void jump(ir_basic_block* to) {
+    if (open()) ir_builder_emit_branch(&fx.status, &fx.builder, to, &span);
+  }
+
+  ir_value int_expr(int depth) {
+    ir_type i64 = ir_type_i64();
+    ir_value out;
+    int choice = depth <= 0 ? pick(4) : pick(12);
+    switch (choice) {
+      case 0: {
+        var& v = vars[pick(2)];  // the two i64 variables
+        return ir_builder_emit_load(&out, &fx.builder, &v.slot, &i64, &span);
+      }
+      case 1: return ci(pick(19) - 9);
+      case 2: {
+        ir_value g = gv("g", ir_type_ptr());
+        ir_builder_emit_load(&out, &fx.builder, &g, &i64, &span);
+        return out;
+      }
+      case 3: {
+        ir_value field = ci(pick(2) * 8);
+        ir_type p = ir_type_ptr();
+        ir_value addr;
+        ir_builder_emit_gep(&addr, &fx.builder, &record, &field, &p, &span);
+        ir_builder_emit_load(&out, &fx.builder, &addr, &i64, &span);
+        return out;
+      }
+      case 4: {
+        ir_value narrow;
+        ir_type i32 = ir_type_i32();
+        ir_builder_emit_load(&narrow, &fx.builder, &vars[2].slot, &i32, &span);
+        ir_builder_emit_cast(&out, &fx.builder, &narrow, &i64, &span);
+        return out;
+      }
+      case 5: {
+        ir_value d;
+        ir_type f64 = ir_type_f64();
+        ir_builder_emit_load(&d, &fx.builder, &vars[3].slot, &f64, &span);
+        if (pick(2)) {
+          ir_builder_emit_bitcast(&out, &fx.builder, &d, &i64, &span);
+          ir_value mask = ci(0xffff);
+          ir_builder_emit_binary(&out, &fx.builder, IR_OP_AND, &i64, &out, &mask, &span);
+        } else {
+          ir_builder_emit_cast(&out, &fx.builder, &d, &i64, &span);
+        }
+        return out;
+      }
+      case 6: {
+        ir_value a = int_expr(depth - 1);
+        string_view ext = sv("ext");
+        ir_builder_emit_call(&out, &fx.builder, &ext, &i64, &a, 1, &span);
+        return out;
+      }
+      default: {
+        static const u32 ops[] = {IR_OP_ADD, IR_OP_SUB, IR_OP_MUL, IR_OP_AND, IR_OP_OR, IR_OP_XOR,
+                                  IR_OP_SHL, IR_OP_SHR, IR_OP_DIV, IR_OP_REM};
+        u32 opcode = ops[pick(10)];
+        ir_value a = int_expr(depth - 1);
+        ir_value b = (opcode == IR_OP_SHL || opcode == IR_OP_SHR) ? ci(pick(8))
+                     : (opcode == IR_OP_DIV || opcode == IR_OP_REM) ? ci(pick(9) + 1)
+                                                                   : int_expr(depth - 1);
+        if (pick(3) == 0) b = ci(pick(2) ? 0 : (pick(2) ? 1 : 8));
+        if ((opcode == IR_OP_DIV || opcode == IR_OP_REM) && ir_value_const_int(&b) == 0) b = ci(4);
+        ir_builder_emit_binary(&out, &fx.builder, opcode, &i64, &a, &b, &span);
+        return out;
+      }
+    }
+  }
+
+  void assign(int depth) {
+    int target = pick(6);
+    ir_value v = int_expr(depth);
+    if (target < 2) {
+      ir_builder_emit_store(&fx.status, &fx.builder, &vars[target].slot, &v, &span);
+    } else if (target == 2) {
+      ir_value narrow;
+      ir_type i32 = ir_type_i32();
+      ir_builder_emit_cast(&narrow, &fx.builder, &v, &i32, &span);
+      ir_builder_emit_store(&fx.status, &fx.builder, &vars[2].slot, &narrow, &span);
+    } else if (target == 3) {
+      ir_value d;
+      ir_type f64 = ir_type_f64();
+      ir_builder_emit_cast(&d, &fx.builder, &v, &f64, &span);
+      ir_builder_emit_store(&fx.status, &fx.builder, &vars[3].slot, &d, &span);
+    } else if (target == 4) {
+      ir_value g = gv("g");
+      ir_builder_emit_store(&fx.status, &fx.builder, &g, &v, &span);
+    } else {
+      ir_value field = ci(pick(2) * 8), addr;
+      ir_type p = ir_type_ptr();
+      ir_builder_emit_gep(&addr, &fx.builder, &record, &field, &p, &span);
+      ir_builder_emit_store(&fx.status, &fx.builder, &addr, &v, &span);
+    }
+  }
+
+  ir_value condition() {
+    ir_value a = int_expr(1), b = int_expr(1), c;
+    static const u32 cmps[] = {IR_OP_CMP_EQ, IR_OP_CMP_NE, IR_OP_CMP_LT, IR_OP_CMP_LE, IR_OP_CMP_GT, IR_OP_CMP_GE};
+    ir_builder_emit_cmp(&c, &fx.builder, cmps[pick(6)], &a, &b, &span);
+    return c;
+  }
+
+  void statements(int depth, int count) {
+    for (int i = 0; i < count; ++i) {
+      int kind = depth <= 0 ? 0 : pick(7);
+      if (kind <= 2) {
+        assign(2);
+      } else if (kind == 3) {
+        ir_value c = condition();
+        ir_basic_block* t = new_block();
+        ir_basic_block* e = new_block();
+        ir_basic_block* j = new_block();
+        ir_builder_emit_cond_branch(&fx.status, &fx.builder, &c, t, pick(4) ? e : j, &span);
+        ir_builder_set_block(&fx.builder, t);
+        statements(depth - 1, 1 + pick(2));
+        jump(j);
+        ir_builder_set_block(&fx.builder, e);
+        statements(depth - 1, 1 + pick(2));
+        jump(j);
+        ir_builder_set_block(&fx.builder, j);
+      } else if (kind == 4) {
+        // while (i < n) { ...; i = i + 1 }
+        ir_type i64 = ir_type_i64();
+        ir_value counter;
+        ir_builder_emit_alloca(&counter, &fx.builder, &i64, &span);
+        ir_value zero = ci(0);
+        ir_builder_emit_store(&fx.status, &fx.builder, &counter, &zero, &span);
+        ir_basic_block* head = new_block();
+        ir_basic_block* body = new_block();
+        ir_basic_block* exit = new_block();
+        jump(head);
+        ir_builder_set_block(&fx.builder, head);
+        ir_value i, c, limit = ci(1 + pick(3));
+        ir_builder_emit_load(&i, &fx.builder, &counter, &i64, &span);
+        ir_builder_emit_cmp(&c, &fx.builder, IR_OP_CMP_LT, &i, &limit, &span);
+        ir_builder_emit_cond_branch(&fx.status, &fx.builder, &c, body, exit, &span);
+        ir_builder_set_block(&fx.builder, body);
+        statements(depth - 1, 1 + pick(2));
+        ir_value again, one = ci(1), next;
+        ir_builder_emit_load(&again, &fx.builder, &counter, &i64, &span);
+        ir_builder_emit_binary(&next, &fx.builder, IR_OP_ADD, &i64, &again, &one, &span);
+        ir_builder_emit_store(&fx.status, &fx.builder, &counter, &next, &span);
+        jump(head);
+        ir_builder_set_block(&fx.builder, exit);
+      } else if (kind == 5) {
+        // The address of variable 1 escapes to a routine that writes it.
+        string_view use = sv("use");
+        ir_type v = ir_type_void();
+        ir_value none;
+        ir_builder_emit_call(&none, &fx.builder, &use, &v, &vars[1].slot, 1, &span);
+      } else {
+        // An early return on a condition.
+        ir_value c = condition();
+        ir_basic_block* out = new_block();
+        ir_basic_block* rest = new_block();
+        ir_builder_emit_cond_branch(&fx.status, &fx.builder, &c, out, rest, &span);
+        ir_builder_set_block(&fx.builder, out);
+        ir_value r = int_expr(1);
+        ir_builder_emit_return(&fx.status, &fx.builder, 1, &r, &span);
+        ir_builder_set_block(&fx.builder, rest);
+      }
+    }
+  }
+
+  void build() {
+    ir_type i64 = ir_type_i64();
+    string_view name = sv("prog");
+    f = ir_module_create_function(&fx.module, &name, &i64);
+    string_view pn = sv("x");
+    ir_function_add_parameter(&fx.status, f, &pn, &i64);
+    ir_builder_set_function(&fx.builder, f);
+    ir_builder_set_block(&fx.builder, new_block());
+    const ir_type types[] = {ir_type_i64(), ir_type_i64(), ir_type_i32(), ir_type_f64()};
+    for (const ir_type& t : types) {
+      ir_value slot;
+      ir_builder_emit_alloca(&slot, &fx.builder, &t, &span);
+      vars.push_back(var{slot, t});
+    }
+    ir_type rec = ir_type_make(IR_TYPE_PTR, 128, 0);
+    ir_builder_emit_alloca(&record, &fx.builder, &rec, &span);
+    ir_value x;
+    ir_builder_emit_arg(&x, &fx.builder, 0, &i64, &span);
+    ir_builder_emit_store(&fx.status, &fx.builder, &vars[0].slot, &x, &span);
+    if (pick(2)) {
+      ir_value zero = ci(0);
+      ir_builder_emit_store(&fx.status, &fx.builder, &vars[1].slot, &zero, &span);
+    }
+    statements(3, 3 + pick(4));
+    ir_value r = int_expr(2);
+    ir_builder_emit_return(&fx.status, &fx.builder, 1, &r, &span);
+  }
+};
+
+interp_result interpret(ir_fixture& fx, u64 arg) {
+  interpreter in;
+  in.run(ir_module_function_at(&fx.module, 0), {arg});
+  return in.result;
+}
+
+TEST(OptimizerPipeline, RandomProgramsKeepVerifierCleanAndMeaning) {
+  for (u32 seed = 1; seed <= 400; ++seed) {
+    for (u32 level = 1; level <= 3; ++level) {
+      ir_fixture fx;
+      generator gen(fx, seed);
+      gen.build();
+      ASSERT_EQ(verify_message(&fx.module), "ok") << "seed " << seed;
+      std::vector<interp_result> before;
+      for (u64 arg : {u64{0}, u64{5}, static_cast<u64>(-3)}) before.push_back(interpret(fx, arg));
+      // Programs whose reference run reads an uninitialised slot through an
+      // escaped pointer are still fine: memory starts zeroed in both runs.
+      arena pa;
+      arena_init(&fx.status, &pa, 0);
+      pass_manager pm;
+      pass_manager_init(&fx.status, &pm, &pa);
+      pass_manager_set_verify_ir_after_each_pass(&pm, 1);
+      optimizer opt;
+      optimizer_init(&fx.status, &opt, &pm, level);
+      optimizer_build_default(&fx.status, &opt);
+      std::string original = ir_text(&fx.module);
+      comp_status s;
+      optimizer_run(&s, &opt, &fx.module);
+      ASSERT_EQ(s.code, 0u) << "seed " << seed << " level " << level << ": "
+                            << std::string(s.message.data, s.message.length) << "\n"
+                            << original;
+      int k = 0;
+      for (u64 arg : {u64{0}, u64{5}, static_cast<u64>(-3)}) {
+        interp_result after = interpret(fx, arg);
+        EXPECT_TRUE(before[k].ok) << before[k].error;
+        EXPECT_TRUE(after.ok) << after.error << " seed " << seed << " level " << level;
+        auto show = [](const interp_result& r) {
+          std::string t = "ret=" + std::to_string(r.ret) + " g=" + std::to_string(r.global_g) + " calls=";
+          for (u64 c : r.calls) t += std::to_string(c) + ",";
+          return t;
+        };
+        EXPECT_TRUE(before[k] == after) << "seed " << seed << " level " << level << " arg " << arg << "\n"
+                                        << show(before[k]) << "\n" << show(after) << "\n"
+                                        << original << "\n--- after\n"
+                                        << ir_text(&fx.module);
+        if (!(before[k] == after)) return;
+        ++k;
+      }
+      optimizer_dispose(&opt);
+      pass_manager_dispose(&pm);
+      arena_dispose(&pa);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace korvex::test
