@@ -15,7 +15,7 @@ constexpr u32 kScnCntCode = 0x20;
 constexpr u32 kScnCntUninitialized = 0x80;
 constexpr u32 kScnRelocOverflow = 0x01000000;
 // Uninitialised sections are held as zero bytes; refuse sizes no image can hold.
-constexpr u64 kMaxSectionSize = 0x40000000;
+constexpr u64 kMaxSectionSize = 0x10000000;
 
 // The parse of one input: its bytes and where its string table lies.
 struct coff_input {
@@ -190,23 +190,27 @@ static zoz_result zoz_linker_object_load_section(zoz_object_file* object, const 
   section.kind = zoz_linker_internal_section_kind_from_name(section.name, characteristics);
   section.alignment = zoz_linker_internal_characteristics_alignment(characteristics);
   section.number = number;
-  if (r == ZOZ_OK) r = zoz_linker_internal_vector_init(&section.data, 1, object->allocator, 0);
   if (r == ZOZ_OK) r = zoz_linker_internal_vector_init(&section.relocations, sizeof(zoz_object_relocation),
                                                        object->allocator, 0);
 
-  // Section bytes: raw data, or zeros for an uninitialised section.
+  // Section bytes: raw data, or zeros for an uninitialised section (taken
+  // zero-filled from the heap, so untouched pages cost nothing).
   if (r == ZOZ_OK) {
     if (raw_size != 0 && raw_pointer != 0) {
-      if (!range_inside(raw_pointer, raw_size, in.size))
+      if (!range_inside(raw_pointer, raw_size, in.size)) {
         r = malformed(in, "section data lies outside the file");
-      else
-        r = zoz_linker_internal_vector_append_bytes(&section.data, in.bytes + raw_pointer, raw_size);
+      } else {
+        r = zoz_linker_internal_vector_init(&section.data, 1, object->allocator, raw_size);
+        if (r == ZOZ_OK) r = zoz_linker_internal_vector_append_bytes(&section.data, in.bytes + raw_pointer, raw_size);
+      }
     } else {
       u64 zeros = raw_size != 0 ? raw_size : (section.kind == ZOZ_KIND_BSS ? virtual_size : 0);
-      if (zeros > kMaxSectionSize)
-        r = malformed(in, "uninitialised section is too large");
-      else
-        r = zoz_linker_internal_vector_append_zeroes(&section.data, zeros);
+      if (zeros > kMaxSectionSize) {
+        r = malformed(in, "uninitialised section is larger than 256 MiB");
+      } else {
+        r = zoz_linker_internal_vector_init(&section.data, 1, object->allocator, zeros);
+        if (r == ZOZ_OK) section.data.count = zeros;
+      }
     }
   }
 
