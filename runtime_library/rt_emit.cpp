@@ -131,12 +131,12 @@ void put_sym_rel32(rt_code* code, const char* symbol) {
 
 // ---- Labels and finishing ----
 
-rt_label rt_code_new_label(rt_code* code) {
+rt_label rt_emit_new_label(rt_code* code) {
   code->labels.push_back(-1);
   return rt_label{static_cast<u32>(code->labels.size() - 1)};
 }
 
-void rt_code_bind(rt_code* code, rt_label label) {
+void rt_emit_bind(rt_code* code, rt_label label) {
   if (label.id >= code->labels.size() || code->labels[label.id] >= 0) {
     code->misuse = true;
     return;
@@ -144,11 +144,11 @@ void rt_code_bind(rt_code* code, rt_label label) {
   code->labels[label.id] = static_cast<i64>(code->bytes.size());
 }
 
-comp_status rt_code_finish(comp_status* status, rt_code* code) {
-  if (code->misuse) return comp_status_fail(status, STATUS_ENCODING, "rt_code_finish");
+comp_status rt_emit_finish(comp_status* status, rt_code* code) {
+  if (code->misuse) return comp_status_fail(status, STATUS_ENCODING, "rt_emit_finish");
   for (const rt_fixup& fixup : code->fixups) {
     if (fixup.label >= code->labels.size() || code->labels[fixup.label] < 0) {
-      return comp_status_fail(status, STATUS_ENCODING, "rt_code_finish");
+      return comp_status_fail(status, STATUS_ENCODING, "rt_emit_finish");
     }
     i64 delta = code->labels[fixup.label] - (static_cast<i64>(fixup.site) + 4);
     u32 field = static_cast<u32>(static_cast<i32>(delta));
@@ -158,7 +158,7 @@ comp_status rt_code_finish(comp_status* status, rt_code* code) {
   return comp_status_ok(status);
 }
 
-u32 rt_code_size(const rt_code* code) { return static_cast<u32>(code->bytes.size()); }
+u32 rt_emit_size(const rt_code* code) { return static_cast<u32>(code->bytes.size()); }
 
 // ---- Moves and addresses ----
 

@@ -3,7 +3,7 @@
 //
 // Every instruction is one call, e.g. `rt_emit_mov_rr(code, RT_RAX, RT_RCX)`
 // for "mov rax, rcx". Local jumps go to labels that are bound later and patched
-// by `rt_code_finish`. References to other symbols (routines, data, import
+// by `rt_emit_finish`. References to other symbols (routines, data, import
 // slots) are recorded as REL32 relocations against the symbol's name, with the
 // bytes at the site left zero; the object builder turns them into COFF
 // relocations.
@@ -74,12 +74,12 @@ struct rt_code {
 
 // ---- Labels and finishing ----
 
-rt_label rt_code_new_label(rt_code* code);
-void rt_code_bind(rt_code* code, rt_label label);
+rt_label rt_emit_new_label(rt_code* code);
+void rt_emit_bind(rt_code* code, rt_label label);
 // Patches every local jump; status 9 when a label was never bound or the
 // emitter was misused.
-comp_status rt_code_finish(comp_status* status, rt_code* code);
-u32 rt_code_size(const rt_code* code);
+comp_status rt_emit_finish(comp_status* status, rt_code* code);
+u32 rt_emit_size(const rt_code* code);
 
 // ---- Moves and addresses ----
 

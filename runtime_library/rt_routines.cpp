@@ -50,16 +50,16 @@ void leave(rt_code* c, const rt_frame& frame) { rt_routines_frame_leave(c, &fram
 // r9 at its first character. The magnitude is taken as an unsigned value, so
 // the most negative number needs no special case. Clobbers rax, rcx, rdx, r10.
 void emit_decimal_text(rt_code* c) {
-  rt_label positive = rt_code_new_label(c);
-  rt_label digit = rt_code_new_label(c);
-  rt_label done = rt_code_new_label(c);
+  rt_label positive = rt_emit_new_label(c);
+  rt_label digit = rt_emit_new_label(c);
+  rt_label done = rt_emit_new_label(c);
   rt_emit_mov_rr(c, RT_R10, RT_RAX);               // remember the sign
   rt_emit_test(c, RT_RAX);
   rt_emit_jcc(c, RT_CC_NS, positive);
   rt_emit_neg(c, RT_RAX);                          // magnitude (2^63 stays 2^63 unsigned)
-  rt_code_bind(c, positive);
+  rt_emit_bind(c, positive);
   rt_emit_mov_ri(c, RT_RCX, 10);
-  rt_code_bind(c, digit);                          // do { digit = v % 10; v /= 10 } while (v)
+  rt_emit_bind(c, digit);                          // do { digit = v % 10; v /= 10 } while (v)
   rt_emit_zero(c, RT_RDX);
   rt_emit_div(c, RT_RCX);
   rt_emit_alu_ri(c, RT_ADD, RT_W32, RT_RDX, '0');
@@ -71,7 +71,7 @@ void emit_decimal_text(rt_code* c) {
   rt_emit_jcc(c, RT_CC_NS, done);
   rt_emit_dec(c, RT_R9);                           // prefix the minus sign
   rt_emit_store_u8_imm(c, rt_m(RT_R9), '-');
-  rt_code_bind(c, done);
+  rt_emit_bind(c, done);
 }
 
 // rax = HeapAlloc(GetProcessHeap(), 0, size_reg). size_reg must be nonvolatile.
@@ -87,25 +87,25 @@ void emit_heap_alloc(rt_code* c, rt_reg size_reg) {
 
 // memset(dst, value, n): stores the low byte of value n times; returns dst.
 void emit_memset(rt_code* c) {
-  rt_label loop = rt_code_new_label(c);
-  rt_label done = rt_code_new_label(c);
+  rt_label loop = rt_emit_new_label(c);
+  rt_label done = rt_emit_new_label(c);
   rt_emit_mov_rr(c, RT_RAX, RT_RCX);
-  rt_code_bind(c, loop);
+  rt_emit_bind(c, loop);
   rt_emit_test(c, RT_R8);
   rt_emit_jcc(c, RT_CC_E, done);
   rt_emit_store_u8(c, rt_m(RT_RCX), RT_RDX);
   rt_emit_inc(c, RT_RCX);
   rt_emit_dec(c, RT_R8);
   rt_emit_jmp(c, loop);
-  rt_code_bind(c, done);
+  rt_emit_bind(c, done);
   rt_emit_ret(c);
 }
 
 // Copies r8 bytes forward from [rdx] to [rcx], one at a time (r9 counts up).
 void emit_copy_forward(rt_code* c, rt_label done) {
-  rt_label loop = rt_code_new_label(c);
+  rt_label loop = rt_emit_new_label(c);
   rt_emit_zero(c, RT_R9);
-  rt_code_bind(c, loop);
+  rt_emit_bind(c, loop);
   rt_emit_cmp_rr(c, RT_R9, RT_R8);
   rt_emit_jcc(c, RT_CC_AE, done);
   rt_emit_load_u8(c, RT_R10, rt_mi(RT_RDX, RT_R9, 1));
@@ -116,30 +116,30 @@ void emit_copy_forward(rt_code* c, rt_label done) {
 
 // memcpy(dst, src, n): forward byte copy; returns dst.
 void emit_memcpy(rt_code* c) {
-  rt_label done = rt_code_new_label(c);
+  rt_label done = rt_emit_new_label(c);
   rt_emit_mov_rr(c, RT_RAX, RT_RCX);
   emit_copy_forward(c, done);
-  rt_code_bind(c, done);
+  rt_emit_bind(c, done);
   rt_emit_ret(c);
 }
 
 // memmove(dst, src, n): forward when dst is below src, else backward from the
 // last byte, so overlapping ranges keep the source bytes; returns dst.
 void emit_memmove(rt_code* c) {
-  rt_label backward = rt_code_new_label(c);
-  rt_label done = rt_code_new_label(c);
+  rt_label backward = rt_emit_new_label(c);
+  rt_label done = rt_emit_new_label(c);
   rt_emit_mov_rr(c, RT_RAX, RT_RCX);
   rt_emit_cmp_rr(c, RT_RCX, RT_RDX);
   rt_emit_jcc(c, RT_CC_AE, backward);
   emit_copy_forward(c, done);
-  rt_code_bind(c, backward);                    // while (n) { --n; dst[n] = src[n]; }
+  rt_emit_bind(c, backward);                    // while (n) { --n; dst[n] = src[n]; }
   rt_emit_test(c, RT_R8);
   rt_emit_jcc(c, RT_CC_E, done);
   rt_emit_dec(c, RT_R8);
   rt_emit_load_u8(c, RT_R10, rt_mi(RT_RDX, RT_R8, 1));
   rt_emit_store_u8(c, rt_mi(RT_RCX, RT_R8, 1), RT_R10);
   rt_emit_jmp(c, backward);
-  rt_code_bind(c, done);
+  rt_emit_bind(c, done);
   rt_emit_ret(c);
 }
 
@@ -148,20 +148,20 @@ void emit_memmove(rt_code* c) {
 // down to that pointer minus the size, so each guard page is hit in turn.
 // Every register and rsp come back unchanged.
 void emit_chkstk(rt_code* c) {
-  rt_label probe = rt_code_new_label(c);
-  rt_label done = rt_code_new_label(c);
+  rt_label probe = rt_emit_new_label(c);
+  rt_label done = rt_emit_new_label(c);
   rt_emit_push(c, RT_RCX);
   rt_emit_push(c, RT_RAX);
   rt_emit_lea(c, RT_RCX, rt_m(RT_RSP, 24));      // caller's rsp: 2 pushes + return address
   rt_emit_sub_rr(c, RT_RCX, RT_RAX);             // lowest address the caller will use
   rt_emit_lea(c, RT_RAX, rt_m(RT_RSP, 24));
-  rt_code_bind(c, probe);
+  rt_emit_bind(c, probe);
   rt_emit_sub_ri(c, RT_RAX, STACK_PAGE);
   rt_emit_cmp_rr(c, RT_RAX, RT_RCX);
   rt_emit_jcc(c, RT_CC_B, done);                 // below the limit: finished
   rt_emit_test_mr(c, rt_m(RT_RAX), RT_RAX);      // touch the page
   rt_emit_jmp(c, probe);
-  rt_code_bind(c, done);
+  rt_emit_bind(c, done);
   rt_emit_pop(c, RT_RAX);
   rt_emit_pop(c, RT_RCX);
   rt_emit_ret(c);
@@ -171,7 +171,7 @@ void emit_chkstk(rt_code* c) {
 // a negation, so the most negative value divided by -1 wraps instead of
 // faulting.
 void emit_divdi3(rt_code* c) {
-  rt_label by_minus_one = rt_code_new_label(c);
+  rt_label by_minus_one = rt_emit_new_label(c);
   rt_emit_mov_rr(c, RT_R8, RT_RDX);
   rt_emit_mov_rr(c, RT_RAX, RT_RCX);
   rt_emit_cmp_ri(c, RT_R8, -1);
@@ -179,7 +179,7 @@ void emit_divdi3(rt_code* c) {
   rt_emit_cqo(c);
   rt_emit_idiv(c, RT_R8);
   rt_emit_ret(c);
-  rt_code_bind(c, by_minus_one);
+  rt_emit_bind(c, by_minus_one);
   rt_emit_neg(c, RT_RAX);
   rt_emit_ret(c);
 }
@@ -196,7 +196,7 @@ void emit_udivdi3(rt_code* c) {
 // __moddi3(a, b): signed remainder with the sign of a; any value modulo -1
 // is 0 (no fault for the most negative value).
 void emit_moddi3(rt_code* c) {
-  rt_label by_minus_one = rt_code_new_label(c);
+  rt_label by_minus_one = rt_emit_new_label(c);
   rt_emit_mov_rr(c, RT_R8, RT_RDX);
   rt_emit_mov_rr(c, RT_RAX, RT_RCX);
   rt_emit_cmp_ri(c, RT_R8, -1);
@@ -205,7 +205,7 @@ void emit_moddi3(rt_code* c) {
   rt_emit_idiv(c, RT_R8);
   rt_emit_mov_rr(c, RT_RAX, RT_RDX);
   rt_emit_ret(c);
-  rt_code_bind(c, by_minus_one);
+  rt_emit_bind(c, by_minus_one);
   rt_emit_zero(c, RT_RAX);
   rt_emit_ret(c);
 }
@@ -235,7 +235,7 @@ void emit_malloc(rt_code* c) {
 
 // free(p) and bestof_str_free(p): null ignored, else HeapFree(GetProcessHeap(), 0, p).
 void emit_free(rt_code* c) {
-  rt_label done = rt_code_new_label(c);
+  rt_label done = rt_emit_new_label(c);
   rt_emit_test(c, RT_RCX);
   rt_emit_jcc(c, RT_CC_E, done);
   rt_emit_store(c, RT_W64, rt_m(RT_RSP, 8), RT_RCX);
@@ -246,7 +246,7 @@ void emit_free(rt_code* c) {
   rt_emit_load(c, RT_W64, RT_R8, rt_m(RT_RSP, 48));
   rt_emit_call_import(c, "HeapFree");
   rt_emit_add_ri(c, RT_RSP, 40);
-  rt_code_bind(c, done);
+  rt_emit_bind(c, done);
   rt_emit_ret(c);
 }
 
@@ -266,12 +266,12 @@ void emit_pilot_text(rt_code* c) {
 
 // bestof_pilot_last_text(): the stored text, or the empty text while none is stored.
 void emit_pilot_last_text(rt_code* c) {
-  rt_label done = rt_code_new_label(c);
+  rt_label done = rt_emit_new_label(c);
   rt_emit_load_sym(c, RT_W64, RT_RAX, "bestof__pilot_text_sink");
   rt_emit_test(c, RT_RAX);
   rt_emit_jcc(c, RT_CC_NE, done);
   rt_emit_lea_sym(c, RT_RAX, "bestof__pilot_empty");
-  rt_code_bind(c, done);
+  rt_emit_bind(c, done);
   rt_emit_ret(c);
 }
 
@@ -294,28 +294,28 @@ void emit_pilot_set_match(rt_code* c) {
 
 // bestof_strlen(s), strlen(s): bytes before the NUL; null gives 0.
 void emit_strlen(rt_code* c) {
-  rt_label loop = rt_code_new_label(c);
-  rt_label done = rt_code_new_label(c);
+  rt_label loop = rt_emit_new_label(c);
+  rt_label done = rt_emit_new_label(c);
   rt_emit_zero(c, RT_RAX);
   rt_emit_test(c, RT_RCX);
   rt_emit_jcc(c, RT_CC_E, done);
-  rt_code_bind(c, loop);
+  rt_emit_bind(c, loop);
   rt_emit_cmp_m8_imm(c, rt_mi(RT_RCX, RT_RAX, 1), 0);
   rt_emit_jcc(c, RT_CC_E, done);
   rt_emit_inc(c, RT_RAX);
   rt_emit_jmp(c, loop);
-  rt_code_bind(c, done);
+  rt_emit_bind(c, done);
   rt_emit_ret(c);
 }
 
 // bestof_str_cmp(a, b): both null 0; a null -1; b null 1; otherwise the
 // difference of the first differing bytes (unsigned), 0 when equal.
 void emit_str_cmp(rt_code* c) {
-  rt_label a_present = rt_code_new_label(c);
-  rt_label both = rt_code_new_label(c);
-  rt_label loop = rt_code_new_label(c);
-  rt_label differ = rt_code_new_label(c);
-  rt_label done = rt_code_new_label(c);
+  rt_label a_present = rt_emit_new_label(c);
+  rt_label both = rt_emit_new_label(c);
+  rt_label loop = rt_emit_new_label(c);
+  rt_label differ = rt_emit_new_label(c);
+  rt_label done = rt_emit_new_label(c);
   rt_emit_zero(c, RT_RAX);
   rt_emit_test(c, RT_RCX);
   rt_emit_jcc(c, RT_CC_NE, a_present);
@@ -323,13 +323,13 @@ void emit_str_cmp(rt_code* c) {
   rt_emit_jcc(c, RT_CC_E, done);              // both null: 0
   rt_emit_mov_ri(c, RT_RAX, -1);              // a null only
   rt_emit_ret(c);
-  rt_code_bind(c, a_present);
+  rt_emit_bind(c, a_present);
   rt_emit_test(c, RT_RDX);
   rt_emit_jcc(c, RT_CC_NE, both);
   rt_emit_mov_ri(c, RT_RAX, 1);               // b null only
   rt_emit_ret(c);
-  rt_code_bind(c, both);
-  rt_code_bind(c, loop);
+  rt_emit_bind(c, both);
+  rt_emit_bind(c, loop);
   rt_emit_load_u8(c, RT_RAX, rt_m(RT_RCX));
   rt_emit_load_u8(c, RT_R8, rt_m(RT_RDX));
   rt_emit_alu_rr(c, RT_CMP, RT_W32, RT_RAX, RT_R8);
@@ -339,18 +339,18 @@ void emit_str_cmp(rt_code* c) {
   rt_emit_inc(c, RT_RCX);
   rt_emit_inc(c, RT_RDX);
   rt_emit_jmp(c, loop);
-  rt_code_bind(c, differ);
+  rt_emit_bind(c, differ);
   rt_emit_sub_rr(c, RT_RAX, RT_R8);           // both zero-extended: a signed 64-bit difference
-  rt_code_bind(c, done);
+  rt_emit_bind(c, done);
   rt_emit_ret(c);
 }
 
 // bestof_str_copy_n(s, n): a fresh string of exactly n bytes of s and a NUL.
 // A null s or a negative n count as 0 bytes.
 void emit_str_copy_n(rt_code* c) {
-  rt_label have_source = rt_code_new_label(c);
-  rt_label count_ok = rt_code_new_label(c);
-  rt_label done = rt_code_new_label(c);
+  rt_label have_source = rt_emit_new_label(c);
+  rt_label count_ok = rt_emit_new_label(c);
+  rt_label done = rt_emit_new_label(c);
   const rt_reg saved[] = {RT_RBX, RT_RSI, RT_RDI};
   rt_frame frame = enter(c, saved, 0);
   rt_emit_mov_rr(c, RT_RSI, RT_RCX);          // source
@@ -358,11 +358,11 @@ void emit_str_copy_n(rt_code* c) {
   rt_emit_test(c, RT_RSI);
   rt_emit_jcc(c, RT_CC_NE, have_source);
   rt_emit_zero(c, RT_RDI);
-  rt_code_bind(c, have_source);
+  rt_emit_bind(c, have_source);
   rt_emit_test(c, RT_RDI);
   rt_emit_jcc(c, RT_CC_NS, count_ok);
   rt_emit_zero(c, RT_RDI);
-  rt_code_bind(c, count_ok);
+  rt_emit_bind(c, count_ok);
   rt_emit_lea(c, RT_RBX, rt_m(RT_RDI, 1));
   emit_heap_alloc(c, RT_RBX);                 // n + 1 bytes
   rt_emit_test(c, RT_RAX);
@@ -374,7 +374,7 @@ void emit_str_copy_n(rt_code* c) {
   rt_emit_call_sym(c, "memcpy");
   rt_emit_store_u8_imm(c, rt_mi(RT_RBX, RT_RDI, 1), 0);
   rt_emit_mov_rr(c, RT_RAX, RT_RBX);
-  rt_code_bind(c, done);
+  rt_emit_bind(c, done);
   leave(c, frame);
   rt_emit_ret(c);
 }
@@ -394,7 +394,7 @@ void emit_strdup(rt_code* c) {
 
 // bestof_str_concat(a, b): a fresh string holding a then b.
 void emit_str_concat(rt_code* c) {
-  rt_label done = rt_code_new_label(c);
+  rt_label done = rt_emit_new_label(c);
   const rt_reg saved[] = {RT_RBX, RT_RSI, RT_RDI, RT_R12, RT_R13};
   rt_frame frame = enter(c, saved, 0);
   rt_emit_mov_rr(c, RT_RSI, RT_RCX);                   // a
@@ -420,7 +420,7 @@ void emit_str_concat(rt_code* c) {
   rt_emit_lea(c, RT_RAX, rt_mi(RT_R12, RT_R13, 1));
   rt_emit_store_u8_imm(c, rt_mi(RT_RBX, RT_RAX, 1), 0);
   rt_emit_mov_rr(c, RT_RAX, RT_RBX);
-  rt_code_bind(c, done);
+  rt_emit_bind(c, done);
   leave(c, frame);
   rt_emit_ret(c);
 }
@@ -428,16 +428,16 @@ void emit_str_concat(rt_code* c) {
 // Clamps rsi into 0..rax (signed): a negative count takes nothing, a count
 // above the length takes everything.
 void emit_clamp_count(rt_code* c) {
-  rt_label not_negative = rt_code_new_label(c);
-  rt_label fits = rt_code_new_label(c);
+  rt_label not_negative = rt_emit_new_label(c);
+  rt_label fits = rt_emit_new_label(c);
   rt_emit_test(c, RT_RSI);
   rt_emit_jcc(c, RT_CC_NS, not_negative);
   rt_emit_zero(c, RT_RSI);
-  rt_code_bind(c, not_negative);
+  rt_emit_bind(c, not_negative);
   rt_emit_cmp_rr(c, RT_RSI, RT_RAX);
   rt_emit_jcc(c, RT_CC_LE, fits);
   rt_emit_mov_rr(c, RT_RSI, RT_RAX);
-  rt_code_bind(c, fits);
+  rt_emit_bind(c, fits);
 }
 
 // bestof_str_left(s, n): the first n bytes, n clamped to 0..length.
@@ -475,10 +475,10 @@ void emit_str_right(rt_code* c) {
 // a start beyond the end gives the empty string; a negative count or one
 // longer than the rest takes the rest.
 void emit_str_mid(rt_code* c) {
-  rt_label start_ok = rt_code_new_label(c);
-  rt_label inside = rt_code_new_label(c);
-  rt_label count_ok = rt_code_new_label(c);
-  rt_label copy = rt_code_new_label(c);
+  rt_label start_ok = rt_emit_new_label(c);
+  rt_label inside = rt_emit_new_label(c);
+  rt_label count_ok = rt_emit_new_label(c);
+  rt_label copy = rt_emit_new_label(c);
   const rt_reg saved[] = {RT_RBX, RT_RSI, RT_RDI};
   rt_frame frame = enter(c, saved, 0);
   rt_emit_mov_rr(c, RT_RBX, RT_RCX);            // s
@@ -488,22 +488,22 @@ void emit_str_mid(rt_code* c) {
   rt_emit_cmp_ri(c, RT_RSI, 1);
   rt_emit_jcc(c, RT_CC_GE, start_ok);
   rt_emit_mov_ri(c, RT_RSI, 1);
-  rt_code_bind(c, start_ok);
+  rt_emit_bind(c, start_ok);
   rt_emit_dec(c, RT_RSI);                       // 0-based offset
   rt_emit_cmp_rr(c, RT_RSI, RT_RAX);
   rt_emit_jcc(c, RT_CC_L, inside);
   rt_emit_zero(c, RT_RDI);                      // beyond the end: empty
   rt_emit_mov_rr(c, RT_RSI, RT_RAX);
   rt_emit_jmp(c, copy);
-  rt_code_bind(c, inside);
+  rt_emit_bind(c, inside);
   rt_emit_sub_rr(c, RT_RAX, RT_RSI);            // bytes left from the start
   rt_emit_test(c, RT_RDI);
   rt_emit_jcc(c, RT_CC_S, count_ok);            // negative: take the rest
   rt_emit_cmp_rr(c, RT_RDI, RT_RAX);
   rt_emit_jcc(c, RT_CC_LE, copy);
-  rt_code_bind(c, count_ok);
+  rt_emit_bind(c, count_ok);
   rt_emit_mov_rr(c, RT_RDI, RT_RAX);
-  rt_code_bind(c, copy);
+  rt_emit_bind(c, copy);
   rt_emit_lea(c, RT_RCX, rt_mi(RT_RBX, RT_RSI, 1));
   rt_emit_mov_rr(c, RT_RDX, RT_RDI);
   rt_emit_call_sym(c, "bestof_str_copy_n");
@@ -513,15 +513,15 @@ void emit_str_mid(rt_code* c) {
 
 // A copy of s with the letters first..first+25 moved by `delta` (case change).
 void emit_case_change(rt_code* c, u8 first, i32 delta) {
-  rt_label loop = rt_code_new_label(c);
-  rt_label next = rt_code_new_label(c);
-  rt_label done = rt_code_new_label(c);
+  rt_label loop = rt_emit_new_label(c);
+  rt_label next = rt_emit_new_label(c);
+  rt_label done = rt_emit_new_label(c);
   rt_frame frame = enter(c, 0);
   rt_emit_call_sym(c, "bestof_strdup");
   rt_emit_test(c, RT_RAX);
   rt_emit_jcc(c, RT_CC_E, done);
   rt_emit_mov_rr(c, RT_RCX, RT_RAX);
-  rt_code_bind(c, loop);
+  rt_emit_bind(c, loop);
   rt_emit_load_u8(c, RT_RDX, rt_m(RT_RCX));
   rt_emit_test_rr(c, RT_W32, RT_RDX, RT_RDX);
   rt_emit_jcc(c, RT_CC_E, done);
@@ -531,10 +531,10 @@ void emit_case_change(rt_code* c, u8 first, i32 delta) {
   rt_emit_jcc(c, RT_CC_A, next);                // not a letter of the range
   rt_emit_alu_ri(c, RT_ADD, RT_W32, RT_RDX, delta);
   rt_emit_store_u8(c, rt_m(RT_RCX), RT_RDX);
-  rt_code_bind(c, next);
+  rt_emit_bind(c, next);
   rt_emit_inc(c, RT_RCX);
   rt_emit_jmp(c, loop);
-  rt_code_bind(c, done);
+  rt_emit_bind(c, done);
   leave(c, frame);
   rt_emit_ret(c);
 }
@@ -544,7 +544,7 @@ void emit_str_lcase(rt_code* c) { emit_case_change(c, 'A', 'a' - 'A'); }
 
 // bestof_str_chr(c): a fresh two-byte string, the low byte of c and a NUL.
 void emit_str_chr(rt_code* c) {
-  rt_label done = rt_code_new_label(c);
+  rt_label done = rt_emit_new_label(c);
   const rt_reg saved[] = {RT_RBX, RT_RSI};
   rt_frame frame = enter(c, saved, 0);
   rt_emit_mov_rr(c, RT_RSI, RT_RCX);
@@ -554,17 +554,17 @@ void emit_str_chr(rt_code* c) {
   rt_emit_jcc(c, RT_CC_E, done);
   rt_emit_store_u8(c, rt_m(RT_RAX), RT_RSI);
   rt_emit_store_u8_imm(c, rt_m(RT_RAX, 1), 0);
-  rt_code_bind(c, done);
+  rt_emit_bind(c, done);
   leave(c, frame);
   rt_emit_ret(c);
 }
 
 // bestof_str_repeat(n, c): n copies of the low byte of c; negative n gives "".
 void emit_str_repeat(rt_code* c) {
-  rt_label count_ok = rt_code_new_label(c);
-  rt_label loop = rt_code_new_label(c);
-  rt_label fill_done = rt_code_new_label(c);
-  rt_label done = rt_code_new_label(c);
+  rt_label count_ok = rt_emit_new_label(c);
+  rt_label loop = rt_emit_new_label(c);
+  rt_label fill_done = rt_emit_new_label(c);
+  rt_label done = rt_emit_new_label(c);
   const rt_reg saved[] = {RT_RBX, RT_RSI, RT_RDI};
   rt_frame frame = enter(c, saved, 0);
   rt_emit_mov_rr(c, RT_RDI, RT_RCX);             // count
@@ -572,21 +572,21 @@ void emit_str_repeat(rt_code* c) {
   rt_emit_test(c, RT_RDI);
   rt_emit_jcc(c, RT_CC_NS, count_ok);
   rt_emit_zero(c, RT_RDI);
-  rt_code_bind(c, count_ok);
+  rt_emit_bind(c, count_ok);
   rt_emit_lea(c, RT_RBX, rt_m(RT_RDI, 1));
   emit_heap_alloc(c, RT_RBX);
   rt_emit_test(c, RT_RAX);
   rt_emit_jcc(c, RT_CC_E, done);
   rt_emit_zero(c, RT_RCX);
-  rt_code_bind(c, loop);
+  rt_emit_bind(c, loop);
   rt_emit_cmp_rr(c, RT_RCX, RT_RDI);
   rt_emit_jcc(c, RT_CC_AE, fill_done);
   rt_emit_store_u8(c, rt_mi(RT_RAX, RT_RCX, 1), RT_RSI);
   rt_emit_inc(c, RT_RCX);
   rt_emit_jmp(c, loop);
-  rt_code_bind(c, fill_done);
+  rt_emit_bind(c, fill_done);
   rt_emit_store_u8_imm(c, rt_mi(RT_RAX, RT_RDI, 1), 0);
-  rt_code_bind(c, done);
+  rt_emit_bind(c, done);
   leave(c, frame);
   rt_emit_ret(c);
 }
@@ -596,7 +596,7 @@ void emit_str_trim(rt_code* c) { rt_emit_jmp_sym(c, "bestof_strdup"); }
 
 // bestof_str_i64(v): a fresh string with the decimal text of v.
 void emit_str_i64(rt_code* c) {
-  rt_label done = rt_code_new_label(c);
+  rt_label done = rt_emit_new_label(c);
   const rt_reg saved[] = {RT_RBX, RT_RSI, RT_RDI};
   rt_frame frame = enter(c, saved, 32);          // text buffer at [rsp+32, rsp+64)
   rt_emit_mov_rr(c, RT_RAX, RT_RCX);
@@ -614,7 +614,7 @@ void emit_str_i64(rt_code* c) {
   rt_emit_mov_rr(c, RT_R8, RT_RDI);
   rt_emit_call_sym(c, "memcpy");                 // returns the block
   rt_emit_store_u8_imm(c, rt_mi(RT_RAX, RT_RDI, 1), 0);
-  rt_code_bind(c, done);
+  rt_emit_bind(c, done);
   leave(c, frame);
   rt_emit_ret(c);
 }
@@ -628,26 +628,26 @@ void emit_return_first(rt_code* c) {
 
 // bestof_asc(s): the first byte, 0 for null or "".
 void emit_asc(rt_code* c) {
-  rt_label done = rt_code_new_label(c);
+  rt_label done = rt_emit_new_label(c);
   rt_emit_zero(c, RT_RAX);
   rt_emit_test(c, RT_RCX);
   rt_emit_jcc(c, RT_CC_E, done);
   rt_emit_load_u8(c, RT_RAX, rt_m(RT_RCX));
-  rt_code_bind(c, done);
+  rt_emit_bind(c, done);
   rt_emit_ret(c);
 }
 
 // bestof_asc_pos(s, pos): the byte at 1-based pos; 0 for null s, pos below 1
 // or a pos beyond the end (the walk stops at the NUL, never reading past it).
 void emit_asc_pos(rt_code* c) {
-  rt_label loop = rt_code_new_label(c);
-  rt_label done = rt_code_new_label(c);
+  rt_label loop = rt_emit_new_label(c);
+  rt_label done = rt_emit_new_label(c);
   rt_emit_zero(c, RT_RAX);
   rt_emit_test(c, RT_RCX);
   rt_emit_jcc(c, RT_CC_E, done);
   rt_emit_cmp_ri(c, RT_RDX, 1);
   rt_emit_jcc(c, RT_CC_L, done);
-  rt_code_bind(c, loop);
+  rt_emit_bind(c, loop);
   rt_emit_load_u8(c, RT_RAX, rt_m(RT_RCX));
   rt_emit_test_rr(c, RT_W32, RT_RAX, RT_RAX);
   rt_emit_jcc(c, RT_CC_E, done);                 // reached the NUL: 0
@@ -655,7 +655,7 @@ void emit_asc_pos(rt_code* c) {
   rt_emit_jcc(c, RT_CC_E, done);                 // at the position
   rt_emit_inc(c, RT_RCX);
   rt_emit_jmp(c, loop);
-  rt_code_bind(c, done);
+  rt_emit_bind(c, done);
   rt_emit_ret(c);
 }
 
@@ -663,16 +663,16 @@ void emit_asc_pos(rt_code* c) {
 // always leaving a NUL within the first n bytes; n <= 0 or a null src
 // writes nothing. Returns dst.
 void emit_strcpy_n(rt_code* c) {
-  rt_label loop = rt_code_new_label(c);
-  rt_label terminate = rt_code_new_label(c);
-  rt_label done = rt_code_new_label(c);
+  rt_label loop = rt_emit_new_label(c);
+  rt_label terminate = rt_emit_new_label(c);
+  rt_label done = rt_emit_new_label(c);
   rt_emit_mov_rr(c, RT_RAX, RT_RCX);
   rt_emit_test(c, RT_R8);
   rt_emit_jcc(c, RT_CC_LE, done);
   rt_emit_test(c, RT_RDX);
   rt_emit_jcc(c, RT_CC_E, done);
   rt_emit_dec(c, RT_R8);                         // room for n - 1 bytes before the NUL
-  rt_code_bind(c, loop);
+  rt_emit_bind(c, loop);
   rt_emit_test(c, RT_R8);
   rt_emit_jcc(c, RT_CC_E, terminate);
   rt_emit_load_u8(c, RT_R9, rt_m(RT_RDX));
@@ -683,9 +683,9 @@ void emit_strcpy_n(rt_code* c) {
   rt_emit_inc(c, RT_RDX);
   rt_emit_dec(c, RT_R8);
   rt_emit_jmp(c, loop);
-  rt_code_bind(c, terminate);
+  rt_emit_bind(c, terminate);
   rt_emit_store_u8_imm(c, rt_m(RT_RCX), 0);
-  rt_code_bind(c, done);
+  rt_emit_bind(c, done);
   rt_emit_ret(c);
 }
 
@@ -695,8 +695,8 @@ void emit_strcpy_n(rt_code* c) {
 // of len, &written, null); returns WriteFile's result. A null p writes
 // nothing and gives 1.
 void emit_console_write(rt_code* c) {
-  rt_label write = rt_code_new_label(c);
-  rt_label done = rt_code_new_label(c);
+  rt_label write = rt_emit_new_label(c);
+  rt_label done = rt_emit_new_label(c);
   const rt_reg saved[] = {RT_RBX, RT_RSI};
   rt_frame frame = enter(c, saved, 16);          // [rsp+32] 5th argument, [rsp+40] written
   rt_emit_mov_rr(c, RT_RBX, RT_RCX);
@@ -705,7 +705,7 @@ void emit_console_write(rt_code* c) {
   rt_emit_test(c, RT_RBX);
   rt_emit_jcc(c, RT_CC_NE, write);
   rt_emit_jmp(c, done);
-  rt_code_bind(c, write);
+  rt_emit_bind(c, write);
   rt_emit_mov_ri(c, RT_RCX, STD_OUTPUT_HANDLE);
   rt_emit_call_import(c, "GetStdHandle");
   rt_emit_mov_rr(c, RT_RCX, RT_RAX);
@@ -715,7 +715,7 @@ void emit_console_write(rt_code* c) {
   rt_emit_store_imm(c, RT_W64, rt_m(RT_RSP, 32), 0);   // no OVERLAPPED
   rt_emit_call_import(c, "WriteFile");
   rt_emit_mov_rr32(c, RT_RAX, RT_RAX);           // the BOOL, zero-extended
-  rt_code_bind(c, done);
+  rt_emit_bind(c, done);
   leave(c, frame);
   rt_emit_ret(c);
 }
@@ -765,7 +765,7 @@ void emit_sleep_ms(rt_code* c) {
 // bestof_waitkey(): reads one byte from standard input; the byte (0-255),
 // or -1 when no byte came (end of input or a failed read).
 void emit_waitkey(rt_code* c) {
-  rt_label done = rt_code_new_label(c);
+  rt_label done = rt_emit_new_label(c);
   rt_frame frame = enter(c, 16);                 // [rsp+32] 5th argument, [rsp+40] byte, [rsp+44] read
   rt_emit_mov_ri(c, RT_RCX, STD_INPUT_HANDLE);
   rt_emit_call_import(c, "GetStdHandle");
@@ -784,7 +784,7 @@ void emit_waitkey(rt_code* c) {
   rt_emit_test_rr(c, RT_W32, RT_RAX, RT_RAX);    // no byte delivered?
   rt_emit_cmov(c, RT_CC_E, RT_RDX, RT_RCX);
   rt_emit_mov_rr(c, RT_RAX, RT_RDX);
-  rt_code_bind(c, done);
+  rt_emit_bind(c, done);
   leave(c, frame);
   rt_emit_ret(c);
 }
@@ -798,11 +798,11 @@ void emit_waitkey(rt_code* c) {
 // create or truncate it for writing. Returns CreateFileA's handle (-1 on
 // failure).
 void emit_fopen(rt_code* c) {
-  rt_label not_input = rt_code_new_label(c);
-  rt_label not_append = rt_code_new_label(c);
-  rt_label output = rt_code_new_label(c);
-  rt_label open = rt_code_new_label(c);
-  rt_label done = rt_code_new_label(c);
+  rt_label not_input = rt_emit_new_label(c);
+  rt_label not_append = rt_emit_new_label(c);
+  rt_label output = rt_emit_new_label(c);
+  rt_label open = rt_emit_new_label(c);
+  rt_label done = rt_emit_new_label(c);
   rt_frame frame = enter(c, 24);                 // 5th, 6th and 7th arguments at [rsp+32..56)
   rt_emit_zero(c, RT_RAX);
   rt_emit_test(c, RT_RCX);
@@ -813,13 +813,13 @@ void emit_fopen(rt_code* c) {
   rt_emit_mov_ri(c, RT_RDX, GENERIC_READ);
   rt_emit_mov_ri(c, RT_R10, OPEN_EXISTING);
   rt_emit_jmp(c, open);
-  rt_code_bind(c, not_input);
+  rt_emit_bind(c, not_input);
   rt_emit_cmp_ri(c, RT_RDX, MODE_APPEND);
   rt_emit_jcc(c, RT_CC_NE, not_append);
   rt_emit_mov_ri(c, RT_RDX, FILE_APPEND_DATA);
   rt_emit_mov_ri(c, RT_R10, OPEN_ALWAYS);
   rt_emit_jmp(c, open);
-  rt_code_bind(c, not_append);
+  rt_emit_bind(c, not_append);
   rt_emit_cmp_ri(c, RT_RDX, MODE_BINARY);
   rt_emit_jcc(c, RT_CC_L, output);
   rt_emit_cmp_ri(c, RT_RDX, MODE_RANDOM);
@@ -827,31 +827,31 @@ void emit_fopen(rt_code* c) {
   rt_emit_mov_ri(c, RT_RDX, GENERIC_READ | GENERIC_WRITE);
   rt_emit_mov_ri(c, RT_R10, OPEN_ALWAYS);
   rt_emit_jmp(c, open);
-  rt_code_bind(c, output);
+  rt_emit_bind(c, output);
   rt_emit_mov_ri(c, RT_RDX, GENERIC_WRITE);
   rt_emit_mov_ri(c, RT_R10, CREATE_ALWAYS);
-  rt_code_bind(c, open);
+  rt_emit_bind(c, open);
   rt_emit_mov_ri(c, RT_R8, FILE_SHARE_READ_WRITE);
   rt_emit_zero(c, RT_R9);                        // no security attributes
   rt_emit_store(c, RT_W64, rt_m(RT_RSP, 32), RT_R10);
   rt_emit_store_imm(c, RT_W64, rt_m(RT_RSP, 40), FILE_ATTRIBUTE_NORMAL);
   rt_emit_store_imm(c, RT_W64, rt_m(RT_RSP, 48), 0);   // no template file
   rt_emit_call_import(c, "CreateFileA");
-  rt_code_bind(c, done);
+  rt_emit_bind(c, done);
   leave(c, frame);
   rt_emit_ret(c);
 }
 
 // bestof_fclose(handle): handle 0 returns 0 at once; else CloseHandle's result.
 void emit_fclose(rt_code* c) {
-  rt_label done = rt_code_new_label(c);
+  rt_label done = rt_emit_new_label(c);
   rt_frame frame = enter(c, 0);
   rt_emit_zero(c, RT_RAX);
   rt_emit_test(c, RT_RCX);
   rt_emit_jcc(c, RT_CC_E, done);
   rt_emit_call_import(c, "CloseHandle");
   rt_emit_mov_rr32(c, RT_RAX, RT_RAX);
-  rt_code_bind(c, done);
+  rt_emit_bind(c, done);
   leave(c, frame);
   rt_emit_ret(c);
 }
@@ -976,20 +976,20 @@ void emit_atn(rt_code* c) {
 // exactly by 2^n. Arguments beyond +-100000 are clamped first (the result is
 // already infinity or 0 there), so infinite inputs give +inf and 0, not NaN.
 void emit_exp(rt_code* c) {
-  rt_label below_max = rt_code_new_label(c);
-  rt_label above_min = rt_code_new_label(c);
+  rt_label below_max = rt_emit_new_label(c);
+  rt_label above_min = rt_emit_new_label(c);
   rt_emit_mov_ri(c, RT_RAX, double_bits(100000.0));
   rt_emit_movq_xr(c, RT_XMM1, RT_RAX);
   rt_emit_ucomisd(c, RT_XMM0, RT_XMM1);
   rt_emit_jcc(c, RT_CC_BE, below_max);           // x <= max, or NaN
   rt_emit_movq_xr(c, RT_XMM0, RT_RAX);
-  rt_code_bind(c, below_max);
+  rt_emit_bind(c, below_max);
   rt_emit_mov_ri(c, RT_RAX, double_bits(-100000.0));
   rt_emit_movq_xr(c, RT_XMM1, RT_RAX);
   rt_emit_ucomisd(c, RT_XMM1, RT_XMM0);
   rt_emit_jcc(c, RT_CC_BE, above_min);           // min <= x, or NaN
   rt_emit_movq_xr(c, RT_XMM0, RT_RAX);
-  rt_code_bind(c, above_min);
+  rt_emit_bind(c, above_min);
   emit_x87_load_arg(c);                          // st0 = x
   rt_emit_x87(c, RT_FLDL2E);
   rt_emit_x87(c, RT_FMULP);                      // st0 = t
@@ -1008,14 +1008,14 @@ void emit_exp(rt_code* c) {
 // bestof_log(x): ln 2 * log2(x); 0 gives -inf, a negative x gives 0.0, a NaN
 // stays NaN. The result's bit pattern is also returned in rax.
 void emit_log(rt_code* c) {
-  rt_label not_negative = rt_code_new_label(c);
+  rt_label not_negative = rt_emit_new_label(c);
   rt_emit_zero(c, RT_RAX);
   rt_emit_movq_xr(c, RT_XMM1, RT_RAX);
   rt_emit_ucomisd(c, RT_XMM1, RT_XMM0);
   rt_emit_jcc(c, RT_CC_BE, not_negative);        // 0 <= x, or NaN
   rt_emit_movq_xr(c, RT_XMM0, RT_RAX);           // negative: 0.0
   rt_emit_ret(c);
-  rt_code_bind(c, not_negative);
+  rt_emit_bind(c, not_negative);
   rt_emit_x87(c, RT_FLDLN2);
   emit_x87_load_arg(c);
   rt_emit_x87(c, RT_FYL2X);                      // ln2 * log2(x)
@@ -1153,19 +1153,19 @@ void emit_return_normal_priority(rt_code* c) {
 // bestof_array_sort_i64(data, count): stable insertion sort, ascending by
 // signed value.
 void emit_array_sort_i64(rt_code* c) {
-  rt_label outer = rt_code_new_label(c);
-  rt_label inner = rt_code_new_label(c);
-  rt_label place = rt_code_new_label(c);
-  rt_label done = rt_code_new_label(c);
+  rt_label outer = rt_emit_new_label(c);
+  rt_label inner = rt_emit_new_label(c);
+  rt_label place = rt_emit_new_label(c);
+  rt_label done = rt_emit_new_label(c);
   rt_emit_cmp_ri(c, RT_RDX, 1);
   rt_emit_jcc(c, RT_CC_LE, done);
   rt_emit_mov_ri(c, RT_R8, 1);                          // i
-  rt_code_bind(c, outer);
+  rt_emit_bind(c, outer);
   rt_emit_cmp_rr(c, RT_R8, RT_RDX);
   rt_emit_jcc(c, RT_CC_GE, done);
   rt_emit_load(c, RT_W64, RT_R9, rt_mi(RT_RCX, RT_R8, 8));     // key = data[i]
   rt_emit_mov_rr(c, RT_R10, RT_R8);                     // hole
-  rt_code_bind(c, inner);
+  rt_emit_bind(c, inner);
   rt_emit_test(c, RT_R10);
   rt_emit_jcc(c, RT_CC_E, place);
   rt_emit_load(c, RT_W64, RT_R11, rt_mi(RT_RCX, RT_R10, 8, -8));   // data[hole - 1]
@@ -1174,11 +1174,11 @@ void emit_array_sort_i64(rt_code* c) {
   rt_emit_store(c, RT_W64, rt_mi(RT_RCX, RT_R10, 8), RT_R11);
   rt_emit_dec(c, RT_R10);
   rt_emit_jmp(c, inner);
-  rt_code_bind(c, place);
+  rt_emit_bind(c, place);
   rt_emit_store(c, RT_W64, rt_mi(RT_RCX, RT_R10, 8), RT_R9);
   rt_emit_inc(c, RT_R8);
   rt_emit_jmp(c, outer);
-  rt_code_bind(c, done);
+  rt_emit_bind(c, done);
   rt_emit_ret(c);
 }
 
@@ -1186,7 +1186,7 @@ void emit_array_sort_i64(rt_code* c) {
 
 // bestof_variant_init(): a zero-filled 16-byte block (type 0, empty), or null.
 void emit_variant_init(rt_code* c) {
-  rt_label done = rt_code_new_label(c);
+  rt_label done = rt_emit_new_label(c);
   rt_frame frame = enter(c, 0);
   rt_emit_mov_ri(c, RT_RCX, 16);
   rt_emit_call_sym(c, "malloc");
@@ -1194,7 +1194,7 @@ void emit_variant_init(rt_code* c) {
   rt_emit_jcc(c, RT_CC_E, done);
   rt_emit_store_imm(c, RT_W64, rt_m(RT_RAX), 0);
   rt_emit_store_imm(c, RT_W64, rt_m(RT_RAX, VARIANT_VALUE), 0);
-  rt_code_bind(c, done);
+  rt_emit_bind(c, done);
   leave(c, frame);
   rt_emit_ret(c);
 }
@@ -1204,37 +1204,37 @@ void emit_variant_clear(rt_code* c) { rt_emit_jmp_sym(c, "free"); }
 
 // bestof_variant_to_double(v): the value field read as a double; 0.0 for null.
 void emit_variant_to_double(rt_code* c) {
-  rt_label done = rt_code_new_label(c);
+  rt_label done = rt_emit_new_label(c);
   rt_emit_zero(c, RT_RAX);
   rt_emit_test(c, RT_RCX);
   rt_emit_jcc(c, RT_CC_E, done);
   rt_emit_load(c, RT_W64, RT_RAX, rt_m(RT_RCX, VARIANT_VALUE));
-  rt_code_bind(c, done);
+  rt_emit_bind(c, done);
   rt_emit_movq_xr(c, RT_XMM0, RT_RAX);
   rt_emit_ret(c);
 }
 
 // bestof_variant_vt(v): the type code; 0 for null.
 void emit_variant_vt(rt_code* c) {
-  rt_label done = rt_code_new_label(c);
+  rt_label done = rt_emit_new_label(c);
   rt_emit_zero(c, RT_RAX);
   rt_emit_test(c, RT_RCX);
   rt_emit_jcc(c, RT_CC_E, done);
   rt_emit_load_u16(c, RT_RAX, rt_m(RT_RCX));
-  rt_code_bind(c, done);
+  rt_emit_bind(c, done);
   rt_emit_ret(c);
 }
 
 // bestof_variant_set_double(v, bits): value = bits, type = double; returns v.
 // A null v is left alone.
 void emit_variant_set_double(rt_code* c) {
-  rt_label done = rt_code_new_label(c);
+  rt_label done = rt_emit_new_label(c);
   rt_emit_mov_rr(c, RT_RAX, RT_RCX);
   rt_emit_test(c, RT_RCX);
   rt_emit_jcc(c, RT_CC_E, done);
   rt_emit_store(c, RT_W64, rt_m(RT_RCX, VARIANT_VALUE), RT_RDX);
   rt_emit_store_u16_imm(c, rt_m(RT_RCX), VARIANT_DOUBLE);
-  rt_code_bind(c, done);
+  rt_emit_bind(c, done);
   rt_emit_ret(c);
 }
 
@@ -1379,15 +1379,15 @@ const rt_routine* rt_routines_intrinsics(u64* count) {
 }
 
 void rt_routines_emit_thread_close_result(rt_code* c) {
-  rt_label have_handle = rt_code_new_label(c);
-  rt_label done = rt_code_new_label(c);
+  rt_label have_handle = rt_emit_new_label(c);
+  rt_label done = rt_emit_new_label(c);
   const rt_reg saved[] = {RT_RBX};
   rt_frame frame = enter(c, saved, 8);           // exit code at [rsp+32]
   rt_emit_mov_ri(c, RT_RAX, -1);
   rt_emit_test(c, RT_RCX);
   rt_emit_jcc(c, RT_CC_NE, have_handle);
   rt_emit_jmp(c, done);                          // null handle: -1
-  rt_code_bind(c, have_handle);
+  rt_emit_bind(c, have_handle);
   rt_emit_mov_rr(c, RT_RBX, RT_RCX);
   rt_emit_mov_ri(c, RT_RDX, INFINITE_WAIT);
   rt_emit_call_import(c, "WaitForSingleObject");
@@ -1398,7 +1398,7 @@ void rt_routines_emit_thread_close_result(rt_code* c) {
   rt_emit_mov_rr(c, RT_RCX, RT_RBX);
   rt_emit_call_import(c, "CloseHandle");
   rt_emit_load(c, RT_W32, RT_RAX, rt_m(RT_RSP, 32));   // the 32-bit code, zero-extended
-  rt_code_bind(c, done);
+  rt_emit_bind(c, done);
   leave(c, frame);
   rt_emit_ret(c);
 }

@@ -397,7 +397,7 @@ comp_status build_intrinsics_code(comp_status* status, coff_object* object,
     }
     pending p{static_cast<u32>(coff_object_section(object, 0)->data.size), rt_code{}};
     routine.emit(&p.code);
-    if (!ok(rt_code_finish(status, &p.code))) return *status;
+    if (!ok(rt_emit_finish(status, &p.code))) return *status;
     if (!ok(runtime_append_text_symbol(status, object, routine.name, p.code.bytes.data(),
                                                        p.code.bytes.size()))) {
       return *status;
@@ -460,7 +460,7 @@ namespace {
 // routine of a fresh object under `name`, with its one reference to `target`.
 comp_status build_single_routine(comp_status* status, runtime_library* library, const char* fn, const char* name,
                                  const char* target, rt_code* code, coff_object* out) {
-  if (!ok(rt_code_finish(status, code))) return *status;
+  if (!ok(rt_emit_finish(status, code))) return *status;
   *out = coff_object{};
   out->arena = library->arena;
   if (!ok(runtime_emit_simple_text(status, out, name, code->bytes.data(), code->bytes.size()))) {

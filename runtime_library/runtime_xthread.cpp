@@ -28,8 +28,8 @@ constexpr i64 GMEM_ZEROINIT = 0x40;
 // Any other count calls nothing and gives 0. Frees the block and returns the
 // function's result as the thread's exit code.
 void emit_launcher(rt_code* c) {
-  rt_label no_call = rt_code_new_label(c);
-  rt_label called = rt_code_new_label(c);
+  rt_label no_call = rt_emit_new_label(c);
+  rt_label called = rt_emit_new_label(c);
   const rt_reg saved[] = {RT_RBX, RT_RSI};
   rt_frame frame = rt_routines_frame_enter(c, saved, 2, 16);   // 5th and 6th arguments at [rsp+32], [rsp+40]
   rt_emit_mov_rr(c, RT_RBX, RT_RCX);
@@ -47,9 +47,9 @@ void emit_launcher(rt_code* c) {
   rt_emit_load(c, RT_W64, RT_RAX, rt_m(RT_RBX, BLOCK_FUNCTION));
   rt_emit_call_reg(c, RT_RAX);
   rt_emit_jmp(c, called);
-  rt_code_bind(c, no_call);
+  rt_emit_bind(c, no_call);
   rt_emit_zero(c, RT_RAX);
-  rt_code_bind(c, called);
+  rt_emit_bind(c, called);
   rt_emit_mov_rr(c, RT_RSI, RT_RAX);                    // keep the result
   rt_emit_mov_rr(c, RT_RCX, RT_RBX);
   rt_emit_call_import(c, "GlobalFree");
@@ -63,11 +63,11 @@ void emit_launcher(rt_code* c) {
 // count into a zero-filled block and starts the launcher on it. Returns the
 // thread handle, or 0 (the block is freed when the thread cannot start).
 void emit_create(rt_code* c) {
-  rt_label failed = rt_code_new_label(c);
-  rt_label count_ok = rt_code_new_label(c);
-  rt_label copy = rt_code_new_label(c);
-  rt_label copied = rt_code_new_label(c);
-  rt_label done = rt_code_new_label(c);
+  rt_label failed = rt_emit_new_label(c);
+  rt_label count_ok = rt_emit_new_label(c);
+  rt_label copy = rt_emit_new_label(c);
+  rt_label copied = rt_emit_new_label(c);
+  rt_label done = rt_emit_new_label(c);
   const rt_reg saved[] = {RT_RBX, RT_RSI, RT_RDI, RT_R12};
   rt_frame frame = rt_routines_frame_enter(c, saved, 4, 24);   // 5th, 6th arguments, thread id at [rsp+48]
   rt_emit_mov_rr(c, RT_RSI, RT_RCX);                    // function
@@ -87,16 +87,16 @@ void emit_create(rt_code* c) {
   rt_emit_alu_ri(c, RT_CMP, RT_W32, RT_RAX, MAX_ARGS);
   rt_emit_jcc(c, RT_CC_LE, count_ok);
   rt_emit_mov_ri(c, RT_RAX, MAX_ARGS);
-  rt_code_bind(c, count_ok);
+  rt_emit_bind(c, count_ok);
   rt_emit_zero(c, RT_RCX);
-  rt_code_bind(c, copy);
+  rt_emit_bind(c, copy);
   rt_emit_alu_rr(c, RT_CMP, RT_W32, RT_RCX, RT_RAX);
   rt_emit_jcc(c, RT_CC_GE, copied);                     // signed: a negative count copies nothing
   rt_emit_load(c, RT_W64, RT_RDX, rt_mi(RT_R12, RT_RCX, 8));
   rt_emit_store(c, RT_W64, rt_mi(RT_RBX, RT_RCX, 8, BLOCK_ARGS), RT_RDX);
   rt_emit_inc(c, RT_RCX);
   rt_emit_jmp(c, copy);
-  rt_code_bind(c, copied);
+  rt_emit_bind(c, copied);
   rt_emit_zero(c, RT_RCX);                              // no security attributes
   rt_emit_zero(c, RT_RDX);                              // default stack size
   rt_emit_lea_sym(c, RT_R8, "bestof_xthread_launcher");
@@ -108,11 +108,11 @@ void emit_create(rt_code* c) {
   rt_emit_test(c, RT_RAX);
   rt_emit_jcc(c, RT_CC_E, failed);
   rt_emit_jmp(c, done);
-  rt_code_bind(c, failed);
+  rt_emit_bind(c, failed);
   rt_emit_mov_rr(c, RT_RCX, RT_RBX);
   rt_emit_call_import(c, "GlobalFree");
   rt_emit_zero(c, RT_RAX);
-  rt_code_bind(c, done);
+  rt_emit_bind(c, done);
   rt_routines_frame_leave(c, &frame);
   rt_emit_ret(c);
 }
@@ -153,7 +153,7 @@ comp_status runtime_xthread_build(comp_status* status, arena* a, coff_object* ou
   for (const auto& routine : routines) {
     rt_code code{};
     routine.emit(&code);
-    if (!ok(rt_code_finish(status, &code))) return fail(*status);
+    if (!ok(rt_emit_finish(status, &code))) return fail(*status);
     if (!ok(runtime_append_routine(status, out, routine.name, &code, routine.storage_class))) return fail(*status);
   }
   return comp_status_ok(status);

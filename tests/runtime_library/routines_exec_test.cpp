@@ -285,7 +285,7 @@ TEST_F(RoutinesExec, ChkstkKeepsEveryRegisterAndTouchesThePages) {
   rt_emit_pop(&code, RT_RBX);
   rt_emit_ret(&code);
   comp_status status;
-  ASSERT_EQ(rt_code_finish(&status, &code).code, 0u);
+  ASSERT_EQ(rt_emit_finish(&status, &code).code, 0u);
   void* mem = mmap(nullptr, 4096, PROT_READ | PROT_WRITE | PROT_EXEC, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   ASSERT_NE(mem, MAP_FAILED);
   u8* at = static_cast<u8*>(mem);

@@ -205,15 +205,15 @@ TEST(RtEmit, SymbolReferencesRecordRelocationAtTheDisplacement) {
 
 TEST(RtEmit, LabelsPatchForwardAndBackwardJumps) {
   rt_code code{};
-  rt_label back = rt_code_new_label(&code);
-  rt_label forward = rt_code_new_label(&code);
-  rt_code_bind(&code, back);                  // offset 0
+  rt_label back = rt_emit_new_label(&code);
+  rt_label forward = rt_emit_new_label(&code);
+  rt_emit_bind(&code, back);                  // offset 0
   rt_emit_jcc(&code, RT_CC_E, forward);       // 0F 84 rel32, ends at 6
   rt_emit_jmp(&code, back);                   // E9 rel32, ends at 11
-  rt_code_bind(&code, forward);               // offset 11
+  rt_emit_bind(&code, forward);               // offset 11
   rt_emit_ret(&code);
   comp_status status;
-  ASSERT_EQ(rt_code_finish(&status, &code).code, 0u);
+  ASSERT_EQ(rt_emit_finish(&status, &code).code, 0u);
   std::vector<u8> expected = {0x0F, 0x84, 5, 0, 0, 0, 0xE9, 0xF5, 0xFF, 0xFF, 0xFF, 0xC3};
   EXPECT_EQ(code.bytes, expected);
 }
@@ -221,18 +221,18 @@ TEST(RtEmit, LabelsPatchForwardAndBackwardJumps) {
 TEST(RtEmit, MisuseIsReportedByFinish) {
   comp_status status;
   rt_code unbound{};
-  rt_emit_jmp(&unbound, rt_code_new_label(&unbound));
-  EXPECT_EQ(rt_code_finish(&status, &unbound).code, 9u);
+  rt_emit_jmp(&unbound, rt_emit_new_label(&unbound));
+  EXPECT_EQ(rt_emit_finish(&status, &unbound).code, 9u);
 
   rt_code twice{};
-  rt_label l = rt_code_new_label(&twice);
-  rt_code_bind(&twice, l);
-  rt_code_bind(&twice, l);
-  EXPECT_EQ(rt_code_finish(&status, &twice).code, 9u);
+  rt_label l = rt_emit_new_label(&twice);
+  rt_emit_bind(&twice, l);
+  rt_emit_bind(&twice, l);
+  EXPECT_EQ(rt_emit_finish(&status, &twice).code, 9u);
 
   rt_code bad_index{};
   rt_emit_load(&bad_index, RT_W64, RT_RAX, rt_mi(RT_RCX, RT_RSP, 1));  // rsp cannot be an index
-  EXPECT_EQ(rt_code_finish(&status, &bad_index).code, 9u);
+  EXPECT_EQ(rt_emit_finish(&status, &bad_index).code, 9u);
 }
 
 }  // namespace
