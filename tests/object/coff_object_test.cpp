@@ -54,6 +54,27 @@ TEST(CoffObject, SectionNamesShortAndLong) {
   coff_object_dispose(&obj);
 }
 
+TEST(CoffObject, LongSectionNameOffsetsUpToSevenDigits) {
+  comp_status st;
+  coff_object obj;
+  coff_object_init(&st, &obj, nullptr, COFF_MACHINE_AMD64);
+  std::string filler(999'999, 'n');
+  ASSERT_NE(coff_object_add_section(&obj, filler.c_str(), 0), nullptr);  // offset 4, table now 1,000,004 bytes
+  coff_section* seven = coff_object_add_section(&obj, ".seven_digits", 0);
+  ASSERT_NE(seven, nullptr);
+  EXPECT_EQ(std::memcmp(seven->header.name, "/1000004", 8), 0);  // fills the field, no NUL needed
+  std::string big(9'000'000, 'x');
+  ASSERT_NE(coff_object_add_section(&obj, big.c_str(), 0), nullptr);
+  u64 size = obj.strings.bytes.size;
+  EXPECT_GT(size, 10'000'000u);
+  // An eight-digit offset does not fit the name field: refused, nothing added.
+  EXPECT_EQ(coff_object_add_section(&obj, ".eight_digits", 0), nullptr);
+  EXPECT_EQ(obj.strings.bytes.size, size);
+  EXPECT_EQ(read_u32(obj.strings.bytes.data), size);
+  EXPECT_EQ(obj.sections.count, 3u);
+  coff_object_dispose(&obj);
+}
+
 TEST(CoffObject, SymbolNamesIndicesAndOwnership) {
   comp_status st;
   coff_object obj;
