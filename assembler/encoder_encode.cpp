@@ -177,6 +177,7 @@ struct insn_context {
   const asm_operand* a;
   const asm_operand* b;
   const asm_operand* c;
+  u64 operand_count;
   byte_buffer* code;
   fixup_table* fixups;
   text_span span;
@@ -192,6 +193,13 @@ comp_status append_bytes(const insn_context& x, const u8* bytes, u64 length) {
 }
 
 u32 imm_length_for(u32 size) { return size == 8 ? 1 : size == 16 ? 2 : 4; }
+
+// A memory operand whose stated size differs from the access size is refused.
+comp_status check_memory_size(const insn_context& x, const asm_operand* op, u32 access_size) {
+  if (is_kind(op, ASM_OPERAND_MEMORY) && op->size != 0 && op->size != access_size)
+    return fail(x, "operand size mismatch");
+  return comp_status_ok(x.status);
+}
 
 comp_status encode_fixed(const insn_context& x) { return append_bytes(x, x.row->bytes, x.row->length); }
 
@@ -349,6 +357,7 @@ comp_status encode_imul(const insn_context& x) {
   form.opcode_length = 1;
   const asm_operand* source = nullptr;
   const asm_operand* immediate = nullptr;
+  if (x.c && !is_kind(x.c, ASM_OPERAND_IMMEDIATE)) return fail(x, "imul third operand must be an immediate");
   if (is_kind(x.c, ASM_OPERAND_IMMEDIATE)) {
     if (!is_reg_or_mem(x.b)) return fail(x, "imul third operand requires register or memory second operand");
     source = x.b;
@@ -515,6 +524,8 @@ comp_status encode_reg_from_rm(const insn_context& x) {
   switch (x.row->form) {
     case FORM_CVT_TO_INT:
       if (size != 32 && size != 64) return fail(x, "conversion requires a 32-bit or 64-bit destination register");
+      s = check_memory_size(x, x.b, 64);
+      if (!comp_status_is_ok(&s)) return s;
       s = enc_build_rm_xmm(x.status, x.encoder, x.b, &rm, x.span);
       form.mandatory_prefix = x.row->bytes[0];
       form.opcode[0] = 0x0F;
@@ -559,9 +570,15 @@ comp_status encode_reg_from_rm(const insn_context& x) {
 
 // SSE forms: `xmm_operand` goes into the reg field, `rm_operand` (an xmm
 // register or memory) into the r/m. Never REX.W, never a forced REX.
+// Memory access size of an SSE form by its mandatory prefix: F3 scalar
+// single (32), F2 scalar double (64), none or 66 a whole register (128).
+u32 sse_access_size(u8 prefix) { return prefix == 0xF3 ? 32 : prefix == 0xF2 ? 64 : 128; }
+
 comp_status encode_sse(const insn_context& x, const asm_operand* xmm_operand, const asm_operand* rm_operand,
-                       u8 prefix, u8 opcode, const char* xmm_message) {
+                       u8 prefix, u8 opcode, const char* xmm_message, u32 access_size = 0) {
   if (!enc_operand_is_xmm(xmm_operand)) return fail(x, xmm_message);
+  comp_status checked = check_memory_size(x, rm_operand, access_size ? access_size : sse_access_size(prefix));
+  if (!comp_status_is_ok(&checked)) return checked;
   enc_rm rm;
   comp_status s = enc_build_rm_xmm(x.status, x.encoder, rm_operand, &rm, x.span);
   if (!comp_status_is_ok(&s)) return s;
@@ -605,8 +622,10 @@ comp_status encode_cvtsi2sd(const insn_context& x) {
 comp_status encode_xmm_gpr_move(const insn_context& x, const asm_operand* xmm_operand, const asm_operand* other,
                                 u8 opcode, u32 size, const char* xmm_message) {
   if (!enc_operand_is_xmm(xmm_operand)) return fail(x, xmm_message);
+  comp_status s = check_memory_size(x, other, size);
+  if (!comp_status_is_ok(&s)) return s;
   enc_rm rm;
-  comp_status s = enc_build_rm_gpr(x.status, x.encoder, other, &rm, x.span);
+  s = enc_build_rm_gpr(x.status, x.encoder, other, &rm, x.span);
   if (!comp_status_is_ok(&s)) return s;
   enc_rm_form form{};
   form.mandatory_prefix = 0x66;
@@ -641,8 +660,26 @@ comp_status encode_movq(const insn_context& x) {
     if (gpr == x.b) return encode_xmm_gpr_move(x, x.a, x.b, 0x6E, 64, "expected xmm destination register");
     return encode_xmm_gpr_move(x, x.b, x.a, 0x7E, 64, "expected xmm source register");
   }
-  if (is_kind(x.a, ASM_OPERAND_MEMORY)) return encode_sse(x, x.b, x.a, 0x66, 0xD6, "expected xmm source register");
-  return encode_sse(x, x.a, x.b, 0xF3, 0x7E, "expected xmm destination register");
+  if (is_kind(x.a, ASM_OPERAND_MEMORY)) return encode_sse(x, x.b, x.a, 0x66, 0xD6, "expected xmm source register", 64);
+  return encode_sse(x, x.a, x.b, 0xF3, 0x7E, "expected xmm destination register", 64);
+}
+
+u64 max_operands(insn_form form) {
+  switch (form) {
+    case FORM_FIXED: return ~static_cast<u64>(0);  // operands are not read at all
+    case FORM_NO_OPERANDS: return 0;
+    case FORM_RET:
+    case FORM_PUSH:
+    case FORM_POP:
+    case FORM_CALL:
+    case FORM_JMP:
+    case FORM_JCC:
+    case FORM_UNARY:
+    case FORM_SETCC:
+    case FORM_BSWAP: return 1;
+    case FORM_IMUL: return 3;
+    default: return 2;
+  }
 }
 
 comp_status check_operand_count(const insn_context& x) {
@@ -656,6 +693,9 @@ comp_status check_operand_count(const insn_context& x) {
     case NEED_NO_AB: ok = !x.a && !x.b; break;
   }
   if (!ok) return fail(x, x.row->count_message);
+  // Operands beyond those a form reads are refused rather than ignored:
+  // "mul rax, rbx" must not quietly assemble as "mul rax".
+  if (x.operand_count > max_operands(x.row->form)) return fail(x, "too many operands for instruction");
   return comp_status_ok(x.status);
 }
 
@@ -715,6 +755,7 @@ comp_status assembler_encode_instruction(comp_status* status, const assembler_en
   x.a = vector_get<asm_operand>(&statement->operands, 0);
   x.b = vector_get<asm_operand>(&statement->operands, 1);
   x.c = vector_get<asm_operand>(&statement->operands, 2);
+  x.operand_count = statement->operands.count;
   x.code = code;
   x.fixups = fixups;
   x.span = statement->span;
