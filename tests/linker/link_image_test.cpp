@@ -177,7 +177,10 @@ TEST(LinkImage, DllExportsAreSortedAndCallableFromAnotherLinker) {
   size_t second = info.out.find("Name: get_value");
   ASSERT_NE(first, std::string::npos) << info.out;
   ASSERT_NE(second, std::string::npos) << info.out;
-  EXPECT_LT(first, second) << "name table sorted by name";
+  // Listed by ordinal: the order of adding. The name pointer table itself is
+  // sorted, which the loader's binary search over it depends on: looking up
+  // add_two in the unsorted order (get_value, add_two) would fail below.
+  EXPECT_GT(first, second);
   EXPECT_NE(info.out.find("IMAGE_FILE_DLL"), std::string::npos);
 
   // An import library for the DLL, then an executable linked by lld-link.
