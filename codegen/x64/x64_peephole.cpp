@@ -6,6 +6,11 @@ namespace {
 
 using instr_t = machine_instruction;
 
+// Forward scans and look-backs stop after this many instructions and then
+// decide the conservative way (keep the instruction, skip the rewrite), so
+// long blocks stay linear.
+constexpr u64 kScanLimit = 256;
+
 instr_t* at(machine_block* block, u64 i) { return vector_get<machine_instruction>(&block->instructions, i); }
 u64 size(const machine_block* block) { return block->instructions.count; }
 machine_operand* op(instr_t* instr, u64 i) { return machine_instruction_operand(instr, i); }
@@ -222,7 +227,7 @@ bool peephole_reg_read_by(const machine_instruction* instr, const machine_operan
 
 bool peephole_flags_dead_after(const machine_block* block, u64 index) {
   if (!block) return false;
-  for (u64 k = index + 1; k < block->instructions.count; ++k) {
+  for (u64 k = index + 1; k < block->instructions.count && k - index <= kScanLimit; ++k) {
     const instr_t* instr = vector_get<machine_instruction>(&block->instructions, k);
     if (peephole_opcode_reads_flags(instr->opcode)) return false;
     if (peephole_opcode_writes_flags(instr->opcode) || instr->opcode == MACHINE_OP_CALL ||
@@ -276,7 +281,7 @@ u32 peephole_pass2_fold_chains(machine_block* block) {
                      !(l1->kind == MACHINE_OPERAND_REG && l1->is_xmm) && full_width(c0) && full_width(c1) &&
                      full_width(l0) && full_width(l1) && l1->kind != MACHINE_OPERAND_LABEL &&
                      l1->kind != MACHINE_OPERAND_NONE;
-        if (shape) {
+        if (shape && i - static_cast<u64>(last) <= kScanLimit) {
           bool between_clear = true;
           for (u64 k = static_cast<u64>(last) + 1; k < i && between_clear; ++k)
             if (mentions(at(block, k), l0)) between_clear = false;
@@ -309,7 +314,7 @@ u32 peephole_pass3_dead_regs(machine_block* block) {
     // Dead only when the block provably ends in a return before anything
     // could read R; a value that falls through to the next block may be live.
     bool dead = false;
-    for (u64 k = i + 1; k < size(block); ++k) {
+    for (u64 k = i + 1; k < size(block) && k - i <= kScanLimit; ++k) {
       const instr_t* n = at(block, k);
       if (mentions(n, r) || n->opcode == MACHINE_OP_JMP || n->opcode == MACHINE_OP_JCC) break;
       if (n->opcode == MACHINE_OP_CALL && is_call_arg_reg(r)) break;
@@ -341,7 +346,7 @@ u32 peephole_pass4_direct_store(machine_block* block) {
     const machine_operand* r = op(a, 0);
     if (!is_reg_kind(r) || !is_imm(op(a, 1)) || !is_slot(op(b, 0)) || !is_same_reg_op(op(b, 1), r)) continue;
     if (!fits_imm32(op(a, 1))) continue;
-    bool later = false;
+    bool later = size(block) - i > kScanLimit;
     for (u64 k = i + 2; k < size(block) && !later; ++k) later = mentions(at(block, k), r);
     if (later) continue;
     // The emitter stores an immediate to a slot only as `store`.
@@ -394,7 +399,7 @@ u32 peephole_pass7_dup_loads(machine_block* block) {
       const machine_operand* l1 = op(l, 1);
       bool shape = is_slot(l1) && l1->value == c1->value && is_reg_kind(l0) && !l0->is_xmm && !c0->is_xmm &&
                    full_width(c0) && full_width(l0) && full_width(c1) && full_width(l1);
-      bool clear = shape;
+      bool clear = shape && i - static_cast<u64>(last) <= kScanLimit;
       for (u64 k = static_cast<u64>(last) + 1; clear && k < i; ++k) {
         const instr_t* n = at(block, k);
         if (n->opcode == MACHINE_OP_CALL) clear = false;
@@ -407,6 +412,7 @@ u32 peephole_pass7_dup_loads(machine_block* block) {
         reg.width = c1->width ? c1->width : 64;
         *c1 = reg;
         c->opcode = MACHINE_OP_MOV;
+        c->cond = 0;
         ++count;
       }
     }
@@ -478,7 +484,7 @@ u32 peephole_pass9_dead_copies(machine_block* block) {
     // Dead when overwritten or returned past before any read; the end of a
     // block that falls through keeps it (the next block may read R).
     bool dead = false;
-    for (u64 k = i + 1; k < size(block); ++k) {
+    for (u64 k = i + 1; k < size(block) && k - i <= kScanLimit; ++k) {
       const instr_t* n = at(block, k);
       if (peephole_reg_read_by(n, r) || n->opcode == MACHINE_OP_JMP || n->opcode == MACHINE_OP_JCC) break;
       if (peephole_reg_written_by(n, r) || n->opcode == MACHINE_OP_RET) {

@@ -298,18 +298,30 @@ comp_status regalloc_build_linear_live_intervals(comp_status* status, machine_fu
   regalloc_scan_function(function, &live, intervals);
   // Positions alone miss values carried around a loop: a value read at the
   // top of a loop and last written further down is still needed when the back
-  // edge is taken. Widen every interval that meets a loop's position range to
-  // cover the whole range, until nothing changes (nested loops).
-  u32 count = function->next_vreg;
-  bool changed = !live.back_edges.empty();
-  while (changed) {
-    changed = false;
-    for (const auto& edge : live.back_edges) {
-      for (u32 v = 1; v < count; ++v) {
-        live_interval* it = &intervals[v];
-        if (it->vreg == 0 || it->start > edge.second || it->end < edge.first) continue;
-        if (it->start > edge.first) it->start = edge.first, changed = true;
-        if (it->end < edge.second) it->end = edge.second, changed = true;
+  // edge is taken. Every interval that meets a loop's position range is
+  // widened over the whole range. Overlapping loop ranges are merged first;
+  // widening an interval inside one merged region never makes it meet another
+  // region it did not already meet, so one pass suffices.
+  std::vector<std::pair<u32, u32>> regions = live.back_edges;
+  std::sort(regions.begin(), regions.end());
+  std::vector<std::pair<u32, u32>> merged;
+  for (const auto& r : regions) {
+    if (!merged.empty() && r.first <= merged.back().second)
+      merged.back().second = std::max(merged.back().second, r.second);
+    else
+      merged.push_back(r);
+  }
+  if (!merged.empty()) {
+    for (u32 v = 1; v < function->next_vreg; ++v) {
+      live_interval* it = &intervals[v];
+      if (it->vreg == 0) continue;
+      u32 start = it->start, end = it->end;
+      // First region that ends at or after the interval's start.
+      auto region = std::lower_bound(merged.begin(), merged.end(), start,
+                                     [](const std::pair<u32, u32>& r, u32 value) { return r.second < value; });
+      for (; region != merged.end() && region->first <= end; ++region) {
+        it->start = std::min(it->start, region->first);
+        it->end = std::max(it->end, region->second);
       }
     }
   }

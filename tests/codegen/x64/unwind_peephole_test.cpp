@@ -1,3 +1,6 @@
+#include <memory>
+#include <random>
+#include <string>
 #include <vector>
 
 #include "codegen/x64/machine_verify.h"
@@ -301,6 +304,116 @@ TEST(Scheduler, ChecksItsArgument) {
   EXPECT_FALSE(scheduler_is_barrier(MACHINE_OP_ADD));
   EXPECT_TRUE(scheduler_opcode_defines(MACHINE_OP_POP, 0));
   EXPECT_FALSE(scheduler_opcode_defines(MACHINE_OP_STORE, 0));
+}
+
+}  // namespace
+}  // namespace korvex
+
+namespace korvex {
+namespace {
+
+using namespace mir_test;
+
+// A generated program: 30 variables, straight blocks of arithmetic, copies,
+// counted loops and calls. Allocation, frames and the peephole passes must
+// keep its result, with few blocks (liveness and coalescing) and with many
+// (position-only intervals).
+void build_program(machine_function* f, u32 blocks, u32 seed) {
+  std::mt19937 rng(seed);
+  const u32 vars = 30;
+  u32 next = vars + 1;
+  machine_block* entry = block(f, "entry");
+  for (u32 v = 1; v <= vars; ++v) emit(entry, MACHINE_OP_MOV, {V(v), I(static_cast<i64>(rng() % 1000))});
+  std::vector<std::string>* labels = new std::vector<std::string>();
+  labels->reserve(blocks * 2 + 2);
+  auto pick = [&] { return 1 + rng() % vars; };
+  u32 b = 0;
+  while (b < blocks) {
+    bool loop = rng() % 4 == 0;
+    u32 counter = next++;
+    machine_block* pre = block(f, (labels->emplace_back("pre" + std::to_string(b)), labels->back().c_str()));
+    if (loop) emit(pre, MACHINE_OP_MOV, {V(counter), I(3)});
+    labels->emplace_back("body" + std::to_string(b));
+    const char* head = labels->back().c_str();
+    machine_block* body = block(f, head);
+    for (int k = 0; k < 6; ++k) {
+      u32 a = pick(), c = pick();
+      switch (rng() % 6) {
+        case 0: emit(body, MACHINE_OP_ADD, {V(a), V(c)}); break;
+        case 1: emit(body, MACHINE_OP_IMUL, {V(a), I(static_cast<i64>(rng() % 7) + 1)}); break;
+        case 2: {
+          u32 t = next++;
+          emit(body, MACHINE_OP_MOV, {V(t), V(a)});
+          emit(body, MACHINE_OP_SUB, {V(t), V(c)});
+          emit(body, MACHINE_OP_MOV, {V(a), V(t)});
+          break;
+        }
+        case 3: emit(body, MACHINE_OP_XOR, {V(a), V(c)}); break;
+        case 4:
+          emit(body, MACHINE_OP_MOV, {R(X64_REG_RCX), V(a)});
+          emit(body, MACHINE_OP_MOV, {R(X64_REG_RDX), V(c)});
+          emit(body, MACHINE_OP_CALL, {Sym("twice")});
+          emit(body, MACHINE_OP_MOV, {V(a), R(X64_REG_RAX)});
+          break;
+        default: {
+          u32 t = next++;
+          emit(body, MACHINE_OP_MOV, {V(t), V(c)});
+          emit(body, MACHINE_OP_SHR, {V(t), I(3)});
+          emit(body, MACHINE_OP_ADD, {V(a), V(t)});
+          break;
+        }
+      }
+    }
+    if (loop) {
+      emit(body, MACHINE_OP_SUB, {V(counter), I(1)});
+      emit(body, MACHINE_OP_CMP, {V(counter), I(0)});
+      emit(body, MACHINE_OP_JCC, {L(head)}, X64_CC_G);
+    }
+    b += 2;
+  }
+  machine_block* exit = block(f, "exit");
+  u32 sum = next++;
+  emit(exit, MACHINE_OP_MOV, {V(sum), I(0)});
+  for (u32 v = 1; v <= vars; ++v) {
+    emit(exit, MACHINE_OP_IMUL, {V(sum), I(31)});
+    emit(exit, MACHINE_OP_ADD, {V(sum), V(v)});
+  }
+  emit(exit, MACHINE_OP_MOV, {R(X64_REG_RAX), V(sum)});
+  emit(exit, MACHINE_OP_RET, {});
+  f->next_vreg = next;
+  // Labels must outlive the function: they are kept for the test's lifetime.
+  static std::vector<std::unique_ptr<std::vector<std::string>>> keep;
+  keep.emplace_back(labels);
+}
+
+TEST(BackEnd, GeneratedProgramsKeepTheirResults) {
+  for (u32 blocks : {40u, 420u}) {
+    for (u32 seed = 1; seed <= 4; ++seed) {
+      module_fixture m;
+      machine_function* f = m.function("gen");
+      build_program(f, blocks, seed);
+      EXPECT_EQ(regalloc_should_use_fast_linear_intervals(f), blocks > 384);
+      interp_result before = interpret(f, {}, 1000000);
+      ASSERT_TRUE(before.ok) << before.error;
+      comp_status s;
+      x64_regalloc ra;
+      x64_regalloc_init(&s, &ra, nullptr);
+      x64_regalloc_run(&s, &ra, f);
+      x64_regalloc_dispose(&ra);
+      ASSERT_EQ(s.code, 0u);
+      x64_frame frame;
+      x64_frame_init(&s, &frame, nullptr);
+      x64_frame_compute(&s, &frame, f);
+      x64_frame_lower_prolog_epilog(&s, &frame, f);
+      x64_frame_dispose(&frame);
+      x64_peephole_optimize_function(&s, f);
+      machine_verify_function(&s, f);
+      ASSERT_EQ(s.code, 0u) << std::string(s.message.data, s.message.length);
+      interp_result after = interpret(f, {}, 1000000);
+      ASSERT_TRUE(after.ok) << after.error;
+      EXPECT_EQ(after.rax, before.rax) << "blocks " << blocks << " seed " << seed;
+    }
+  }
 }
 
 }  // namespace
