@@ -63,12 +63,24 @@ struct rt_reloc {
   std::string target;
 };
 
+// One prolog instruction, recorded for Windows x64 unwind data: a push of a
+// nonvolatile register or a stack allocation, with the code offset where
+// the instruction ends.
+enum rt_prolog_kind : u8 { RT_PROLOG_PUSH = 0, RT_PROLOG_ALLOC = 1 };
+struct rt_prolog_op {
+  rt_prolog_kind kind;
+  u32 end_offset;
+  rt_reg reg;  // RT_PROLOG_PUSH
+  u32 size;    // RT_PROLOG_ALLOC
+};
+
 // One routine being assembled.
 struct rt_code {
   std::vector<u8> bytes;
   std::vector<i64> labels;  // bound position of each label, -1 while unbound
   std::vector<rt_fixup> fixups;
   std::vector<rt_reloc> relocs;
+  std::vector<rt_prolog_op> prolog;  // filled by frame set-up at the routine's start
   bool misuse;  // a label bound twice or an unencodable operand was asked for
 };
 

@@ -1404,13 +1404,55 @@ void rt_routines_emit_thread_close_result(rt_code* c) {
 }
 
 rt_frame rt_routines_frame_enter(rt_code* code, const rt_reg* saved, u32 saved_count, i32 locals) {
-  for (u32 i = 0; i < saved_count; ++i) rt_emit_push(code, saved[i]);
+  // Only a frame set up at the routine's first byte is its prolog.
+  bool is_prolog = code->bytes.empty();
+  for (u32 i = 0; i < saved_count; ++i) {
+    rt_emit_push(code, saved[i]);
+    if (is_prolog) code->prolog.push_back(rt_prolog_op{RT_PROLOG_PUSH, rt_emit_size(code), saved[i], 0});
+  }
   // On entry rsp = 16k + 8; after the pushes it is 16k + 8 - 8n. The frame
   // size makes the total a multiple of 16 again.
   i32 size = 32 + ((locals + 15) & ~15);
   if ((8 + 8 * saved_count + size) % 16 != 0) size += 8;
   rt_emit_sub_ri(code, RT_RSP, size);
+  if (is_prolog) {
+    code->prolog.push_back(rt_prolog_op{RT_PROLOG_ALLOC, rt_emit_size(code), RT_NO_REG, static_cast<u32>(size)});
+  }
   return rt_frame{saved, saved_count, size};
+}
+
+comp_status rt_routines_unwind_info(comp_status* status, const rt_code* code, std::vector<u8>* out) {
+  const char* fn = "rt_routines_unwind_info";
+  out->clear();
+  if (code->prolog.empty()) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, fn);
+  u32 prolog_size = code->prolog.back().end_offset;
+  if (prolog_size > 255) return comp_status_fail(status, STATUS_ENCODING, fn);
+  // Unwind codes list the prolog's operations last one first; each is one
+  // 16-bit slot {offset of the instruction's end, operation | info << 4},
+  // a large allocation takes a second slot with the size / 8.
+  constexpr u8 UWOP_PUSH_NONVOL = 0, UWOP_ALLOC_LARGE = 1, UWOP_ALLOC_SMALL = 2;
+  std::vector<u8> codes;
+  for (auto op = code->prolog.rbegin(); op != code->prolog.rend(); ++op) {
+    u8 at = static_cast<u8>(op->end_offset);
+    if (op->kind == RT_PROLOG_PUSH) {
+      codes.insert(codes.end(), {at, static_cast<u8>(UWOP_PUSH_NONVOL | (op->reg << 4))});
+    } else if (op->size >= 8 && op->size <= 128 && op->size % 8 == 0) {
+      codes.insert(codes.end(), {at, static_cast<u8>(UWOP_ALLOC_SMALL | (((op->size - 8) / 8) << 4))});
+    } else if (op->size % 8 == 0 && op->size / 8 <= 0xFFFF) {
+      u16 slots = static_cast<u16>(op->size / 8);
+      codes.insert(codes.end(), {at, UWOP_ALLOC_LARGE, static_cast<u8>(slots), static_cast<u8>(slots >> 8)});
+    } else {
+      return comp_status_fail(status, STATUS_ENCODING, fn);
+    }
+  }
+  u8 slot_count = static_cast<u8>(codes.size() / 2);
+  out->push_back(1);                 // version 1, no flags
+  out->push_back(static_cast<u8>(prolog_size));
+  out->push_back(slot_count);
+  out->push_back(0);                 // no frame register
+  out->insert(out->end(), codes.begin(), codes.end());
+  if (slot_count % 2) out->insert(out->end(), {0, 0});   // the slot array has an even length
+  return comp_status_ok(status);
 }
 
 void rt_routines_frame_leave(rt_code* code, const rt_frame* frame) {

@@ -35,4 +35,9 @@ rt_frame rt_routines_frame_enter(rt_code* code, const rt_reg* saved, u32 saved_c
 // Undoes `rt_routines_frame_enter` (without the ret).
 void rt_routines_frame_leave(rt_code* code, const rt_frame* frame);
 
+// The Windows x64 UNWIND_INFO bytes of a routine whose frame was set up at
+// its first byte (from its recorded prolog); status 2 for a routine without
+// a prolog.
+comp_status rt_routines_unwind_info(comp_status* status, const rt_code* code, std::vector<u8>* out);
+
 }  // namespace korvex

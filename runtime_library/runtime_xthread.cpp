@@ -2,6 +2,8 @@
 // routines of ":intrinsics:".
 #include "runtime_library/runtime_xthread.h"
 
+#include <vector>
+
 #include "object/coff_writer.h"
 #include "runtime_library/rt_routines.h"
 #include "runtime_library/runtime.h"
@@ -129,7 +131,16 @@ comp_status runtime_xthread_build(comp_status* status, arena* a, coff_object* ou
     *status = s;
     return s;
   };
-  if (!coff_object_add_section(out, ".text", COFF_SECTION_TEXT)) {
+  // .text, then the unwind data: .xdata holds one UNWIND_INFO per routine,
+  // .pdata one RUNTIME_FUNCTION {begin, end, unwind info} per routine.
+  for (const char* name : {".text", ".xdata", ".pdata"}) {
+    if (!coff_object_add_section(out, name, name[1] == 't' ? COFF_SECTION_TEXT : COFF_SECTION_RDATA)) {
+      comp_status s;
+      return fail(comp_status_fail(&s, STATUS_NO_MEMORY, fn));
+    }
+  }
+  i32 xdata_symbol = runtime_add_defined_symbol(out, sv(".xdata"), 2, 0, COFF_SYM_CLASS_STATIC);
+  if (xdata_symbol < 0) {
     comp_status s;
     return fail(comp_status_fail(&s, STATUS_NO_MEMORY, fn));
   }
@@ -155,6 +166,25 @@ comp_status runtime_xthread_build(comp_status* status, arena* a, coff_object* ou
     routine.emit(&code);
     if (!ok(rt_emit_finish(status, &code))) return fail(*status);
     if (!ok(runtime_append_routine(status, out, routine.name, &code, routine.storage_class))) return fail(*status);
+    u32 routine_symbol = runtime_find_symbol_index(out, routine.name);
+    std::vector<u8> unwind;
+    if (!ok(rt_routines_unwind_info(status, &code, &unwind))) return fail(*status);
+    coff_section* xdata = coff_object_section(out, 1);
+    if (!ok(runtime_align_section(status, xdata, 4))) return fail(*status);
+    u32 unwind_offset = static_cast<u32>(xdata->data.size);
+    if (!ok(byte_buffer_append(status, &xdata->data, unwind.data(), unwind.size()))) return fail(*status);
+    // RUNTIME_FUNCTION: image-relative begin, end and unwind-info addresses;
+    // the fields hold the addends (0, the routine's size, the info's offset).
+    coff_section* pdata = coff_object_section(out, 2);
+    u32 entry = static_cast<u32>(pdata->data.size);
+    const u32 fields[] = {0, rt_emit_size(&code), unwind_offset};
+    const u32 targets[] = {routine_symbol, routine_symbol, static_cast<u32>(xdata_symbol)};
+    for (u32 k = 0; k < 3; ++k) {
+      if (!ok(byte_buffer_append_u32(status, &coff_object_section(out, 2)->data, fields[k]))) return fail(*status);
+      if (!ok(runtime_add_section_relocation(status, out, 2, entry + 4 * k, targets[k], COFF_REL_AMD64_ADDR32NB))) {
+        return fail(*status);
+      }
+    }
   }
   return comp_status_ok(status);
 }

@@ -7,6 +7,7 @@
 #include <set>
 
 #include "object/coff_writer.h"
+#include "runtime_library/rt_routines.h"
 #include "runtime_library/runtime.h"
 #include "runtime_library/runtime_xthread.h"
 #include "test_util.h"
@@ -423,6 +424,56 @@ TEST(RuntimeXthread, ObjectShape) {
     EXPECT_EQ(by_name[import]->section_number, 0) << import;
   }
   coff_object_dispose(&object);
+}
+
+// llvm-readobj reads the unwind data: one RUNTIME_FUNCTION per routine
+// whose codes undo the prolog (pushes, then the allocation), last first.
+TEST(RuntimeXthread, UnwindDataDescribesEachPrologue) {
+  std::string readobj = test::find_tool("llvm-readobj");
+  if (readobj.empty()) GTEST_SKIP() << "llvm-readobj not found";
+  comp_status status;
+  byte_buffer bytes{};
+  ASSERT_EQ(runtime_xthread_build_bytes(&status, nullptr, &bytes).code, 0u);
+  std::string path = test::scratch_dir() + "/xthread.obj";
+  test::write_file(path, std::string(reinterpret_cast<const char*>(bytes.data), bytes.size));
+  byte_buffer_dispose(&bytes);
+  test::command_result r = test::run_command({readobj, "--unwind", path});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  std::string expected_launcher =
+      "StartAddress: bestof_xthread_launcher (0x0)";
+  EXPECT_NE(r.out.find(expected_launcher), std::string::npos) << r.out;
+  size_t create = r.out.find("StartAddress: bestof_xthread_create");
+  ASSERT_NE(create, std::string::npos) << r.out;
+  size_t close = r.out.find("StartAddress: bestof_thread_close_result");
+  ASSERT_NE(close, std::string::npos) << r.out;
+  std::string create_info = r.out.substr(create, close - create);
+  const char* create_codes[] = {"PrologSize: 9", "0x09: ALLOC_SMALL size=72", "0x05: PUSH_NONVOL reg=R12",
+                                "0x03: PUSH_NONVOL reg=RDI", "0x02: PUSH_NONVOL reg=RSI",
+                                "0x01: PUSH_NONVOL reg=RBX"};
+  size_t at = 0;
+  for (const char* code : create_codes) {
+    size_t found = create_info.find(code, at);
+    EXPECT_NE(found, std::string::npos) << code << "\n" << create_info;
+    if (found != std::string::npos) at = found;
+  }
+  std::string close_info = r.out.substr(close);
+  EXPECT_NE(close_info.find("0x05: ALLOC_SMALL size=48"), std::string::npos) << close_info;
+  EXPECT_NE(close_info.find("0x01: PUSH_NONVOL reg=RBX"), std::string::npos) << close_info;
+}
+
+TEST(RuntimeUnwind, LargeAllocationTakesTwoSlots) {
+  rt_code code{};
+  const rt_reg saved[] = {RT_R15};
+  rt_routines_frame_enter(&code, saved, 1, 4096);
+  comp_status status;
+  std::vector<u8> info;
+  ASSERT_EQ(rt_routines_unwind_info(&status, &code, &info).code, 0u);
+  // push r15 (2 bytes), sub rsp, 4128 (7 bytes): prolog 9 bytes, 3 slots padded to 4.
+  const std::vector<u8> expected = {1, 9, 3, 0, 9, 1, 4128 / 8 & 0xFF, 4128 / 8 >> 8, 2, 0 | (15 << 4), 0, 0};
+  EXPECT_EQ(info, expected);
+  rt_code leaf{};
+  rt_emit_ret(&leaf);
+  EXPECT_EQ(rt_routines_unwind_info(&status, &leaf, &info).code, 2u);
 }
 
 }  // namespace
