@@ -235,18 +235,45 @@ comp_status optimizer_cfg_simplify_function(comp_status* status, void*, ir_funct
       any_forward = true;
     }
     if (!any_forward) continue;
-    auto resolve = [&](ir_basic_block* block) -> ir_basic_block* {
-      ir_basic_block* current = block;
-      for (u64 steps = 0; steps <= n; ++steps) {
-        u64 i = current->index;
-        if (i >= n || cfg_block_at(function, i) != current || !forward[i]) return current;
-        current = forward[i];
-      }
-      return nullptr;  // a cycle of forwarding blocks
+    // Final targets with memoised chains: 0 unknown, 1 on the current
+    // chain, 2 resolved (final[] holds the target, null for a cycle).
+    std::vector<u8> state(n, 0);
+    std::vector<ir_basic_block*> final_target(n, nullptr);
+    auto index_of = [&](ir_basic_block* block) -> u64 {
+      u64 i = block->index;
+      return (i < n && cfg_block_at(function, i) == block) ? i : UINT64_MAX;
     };
+    for (u64 b = 1; b < n; ++b) {
+      if (!forward[b] || state[b] == 2) continue;
+      std::vector<u64> chain;
+      u64 at = b;
+      ir_basic_block* result = nullptr;
+      for (;;) {
+        if (state[at] == 2) {
+          result = final_target[at];
+          break;
+        }
+        if (state[at] == 1) {
+          result = nullptr;  // a cycle of forwarding blocks
+          break;
+        }
+        state[at] = 1;
+        chain.push_back(at);
+        u64 next = index_of(forward[at]);
+        if (next == UINT64_MAX || !forward[next]) {
+          result = forward[at];
+          break;
+        }
+        at = next;
+      }
+      for (u64 c : chain) {
+        state[c] = 2;
+        final_target[c] = result;
+      }
+    }
     std::vector<u8> removed(n, 0);
     for (u64 b = 1; b < n; ++b)
-      if (forward[b] && resolve(cfg_block_at(function, b))) removed[b] = 1;
+      if (forward[b] && final_target[b]) removed[b] = 1;
     for (u64 b = 0; b < n; ++b) {
       ir_basic_block* block = cfg_block_at(function, b);
       if (!block || removed[b]) continue;
@@ -255,8 +282,8 @@ comp_status optimizer_cfg_simplify_function(comp_status* status, void*, ir_funct
         for (u64 k = 0; k < ins->operands.count; ++k) {
           ir_operand* op = vector_get<ir_operand>(&ins->operands, k);
           if (op->kind != IR_OPERAND_BLOCK || !op->block) continue;
-          u64 t = op->block->index;
-          if (t < n && cfg_block_at(function, t) == op->block && removed[t]) op->block = resolve(op->block);
+          u64 t = index_of(op->block);
+          if (t != UINT64_MAX && removed[t]) op->block = final_target[t];
         }
       }
     }

@@ -1,0 +1,195 @@
+#include <gtest/gtest.h>
+
+#include "ir/cfg.h"
+#include "ir_parse.h"
+
+namespace korvex::test {
+namespace {
+
+struct dom_fixture {
+  ir_fixture fx;
+  ir_function* f = nullptr;
+  cfg graph{};
+  dominance_info dom{};
+  explicit dom_fixture(const std::string& text) {
+    parse_ir(fx, text);
+    f = ir_module_function_at(&fx.module, 0);
+    comp_status s;
+    EXPECT_EQ(optimizer_build_cfg_and_dom(&s, f, &graph, &dom).code, 0u);
+  }
+  ~dom_fixture() {
+    dominance_dispose(&dom);
+    cfg_dispose(&graph);
+  }
+  ir_basic_block* b(const char* name) {
+    string_view n = sv(name);
+    return ir_function_find_block_by_name(f, &n);
+  }
+  std::string frontier(const char* name) {
+    vector* fr = dominance_frontier_of(&dom, b(name));
+    std::string out;
+    for (u64 i = 0; fr && i < fr->count; ++i) {
+      const ir_basic_block* x = *vector_get<ir_basic_block*>(fr, i);
+      out += std::string(x->name.data, x->name.length) + " ";
+    }
+    return out;
+  }
+};
+
+TEST(Dominance, SingleBlockAndNoBlocks) {
+  dom_fixture d("func f void\nentry:\nret\n");
+  EXPECT_EQ(cfg_node_count(&d.graph), 1u);
+  EXPECT_EQ(dominance_idom(&d.dom, d.b("entry")), d.b("entry"));
+  EXPECT_EQ(d.frontier("entry"), "");
+  ir_fixture fx;
+  ir_function* decl = fx.function("decl", ir_type_void());
+  cfg graph;
+  dominance_info dom;
+  comp_status s;
+  EXPECT_EQ(cfg_build(&s, &graph, decl, nullptr).code, 0u);
+  EXPECT_EQ(cfg_node_count(&graph), 0u);
+  EXPECT_EQ(dominance_compute(&s, &dom, &graph, nullptr).code, 2u);
+  EXPECT_EQ(std::string(s.message.data), "dominance_compute");
+  cfg_dispose(&graph);
+}
+
+TEST(Dominance, DiamondAndSameTargetBranch) {
+  dom_fixture d(R"(func f void bool
+entry:
+brcond p0, %b1, %b2
+b1:
+br %m
+b2:
+brcond p0, %m, %m
+m:
+ret
+)");
+  EXPECT_EQ(dominance_idom(&d.dom, d.b("m")), d.b("entry"));
+  EXPECT_EQ(d.frontier("b1"), "m ");
+  EXPECT_EQ(d.frontier("b2"), "m ");
+  EXPECT_EQ(d.frontier("entry"), "");
+  EXPECT_EQ(ir_block_successor_count(d.b("b2")), 1u);  // rebuilt edges are not duplicated
+  EXPECT_TRUE(dominance_dominates(&d.dom, d.b("entry"), d.b("m")));
+  EXPECT_FALSE(dominance_dominates(&d.dom, d.b("b1"), d.b("m")));
+  EXPECT_TRUE(dominance_dominates(&d.dom, d.b("m"), d.b("m")));
+}
+
+TEST(Dominance, LoopEnteredFromALaterBlockIsExact) {
+  dom_fixture d(R"(func f void bool
+entry:
+br %E
+H:
+brcond p0, %L, %X
+L:
+br %H
+E:
+br %H
+X:
+ret
+)");
+  EXPECT_EQ(dominance_idom(&d.dom, d.b("H")), d.b("E"));
+  EXPECT_EQ(dominance_idom(&d.dom, d.b("L")), d.b("H"));
+  EXPECT_EQ(d.frontier("L"), "H ");
+  EXPECT_EQ(d.frontier("E"), "");
+  EXPECT_TRUE(dominance_dominates(&d.dom, d.b("E"), d.b("X")));
+}
+
+TEST(Dominance, UnreachableBlockAndBranchesBackToEntry) {
+  dom_fixture d(R"(func f void bool
+entry:
+brcond p0, %a, %b
+a:
+br %entry
+b:
+brcond p0, %entry, %out
+out:
+ret
+dead:
+br %out
+)");
+  EXPECT_EQ(dominance_idom(&d.dom, d.b("dead")), nullptr);
+  EXPECT_FALSE(dominance_dominates(&d.dom, d.b("entry"), d.b("dead")));
+  EXPECT_TRUE(dominance_dominates(&d.dom, d.b("dead"), d.b("dead")));
+  EXPECT_EQ(d.frontier("a"), "entry ");
+  EXPECT_EQ(d.frontier("b"), "entry ");
+  EXPECT_EQ(d.frontier("entry"), "");  // the walk stops at the entry itself
+  EXPECT_EQ(dom_block_index(&d.graph, d.b("out")), 3u);
+  EXPECT_EQ(dom_block_index(&d.graph, nullptr), UINT64_MAX);
+}
+
+TEST(Dominance, DeepChainsNeedNoDeepRecursion) {
+  std::string text = "func f void\nentry:\nbr %b1\n";
+  for (int i = 1; i < 20000; ++i) text += "b" + std::to_string(i) + ":\nbr %b" + std::to_string(i + 1) + "\n";
+  text += "b20000:\nret\n";
+  dom_fixture d(text);
+  EXPECT_TRUE(dominance_dominates(&d.dom, d.b("b7"), d.b("b20000")));
+  EXPECT_EQ(dominance_idom(&d.dom, d.b("b20000")), d.b("b19999"));
+}
+
+TEST(OptimizerUtilities, ReplacementChainsAndInsertion) {
+  vector map{};
+  comp_status s;
+  vector_init(&s, &map, nullptr, sizeof(optimizer_value_replacement), 4);
+  ir_type i64 = ir_type_i64();
+  ir_value t3, t4, t5, seven = ci(7);
+  ir_value_make_temp(&t3, 3, &i64);
+  ir_value_make_temp(&t4, 4, &i64);
+  ir_value_make_temp(&t5, 5, &i64);
+  optimizer_map_add(&s, &map, 3, &t5);
+  optimizer_map_add(&s, &map, 5, &seven);
+  ir_value resolved = optimizer_resolve_replacement_value(&map, t3);
+  EXPECT_EQ(resolved.kind, IR_VALUE_CONST_INT);
+  EXPECT_EQ(ir_value_const_int(&resolved), 7);
+  vector cycle{};
+  vector_init(&s, &cycle, nullptr, sizeof(optimizer_value_replacement), 4);
+  optimizer_map_add(&s, &cycle, 3, &t4);
+  optimizer_map_add(&s, &cycle, 4, &t3);
+  EXPECT_EQ(optimizer_resolve_replacement_value(&cycle, t3).id, 3u);
+
+  ir_fixture fx;
+  parse_ir(fx, "func f i64 i64\nentry:\nv3 = add i64 p0, 1\nv9 = add i64 v3, p3:i64\nret v9\n");
+  ir_function* f = ir_module_function_at(&fx.module, 0);
+  optimizer_replace_uses_in_function(f, &map);
+  // One step, and parameters are never taken for temps of the same number.
+  EXPECT_EQ(ir_text(&fx.module), "function f\n  block entry\n    add -> 3 p0,1\n    add -> 9 v5,p3\n    ret v9\n");
+
+  ir_basic_block* b = ir_function_block_at(f, 0);
+  ir_instruction phi;
+  ir_instruction_make(&phi, IR_OP_PHI, &i64, nullptr);
+  phi.result_id = 20;
+  EXPECT_EQ(optimizer_block_insert_instruction_at(&s, b, 0, &phi).code, 0u);
+  EXPECT_EQ(optimizer_phi_insert_index(b), 1u);
+  ir_instruction extra;
+  ir_instruction_make(&extra, IR_OP_NOP, nullptr, nullptr);
+  EXPECT_EQ(optimizer_block_insert_instruction_at(&s, b, 99, &extra).code, 2u);
+  ir_instruction_dispose(&extra);
+  EXPECT_EQ(optimizer_find_max_result_id(f), 20u);
+  vector_dispose(&map);
+  vector_dispose(&cycle);
+}
+
+TEST(OptimizerUtilities, ZeroValuesAndCoercion) {
+  ir_type p0 = ir_type_make(IR_TYPE_PTR, 0, 0);
+  ir_value z = optimizer_zero_value_for_type(&p0);
+  EXPECT_EQ(z.type.bits, 64u);
+  ir_type f32 = ir_type_f32();
+  EXPECT_EQ(optimizer_zero_value_for_type(&f32).kind, IR_VALUE_CONST_FLOAT);
+  ir_type i8 = ir_type_i8();
+  ir_value big = ci(300);
+  ir_value narrowed = optimizer_coerce_value_to_type(&big, &i8);
+  EXPECT_EQ(ir_value_const_int(&narrowed), 44);
+  EXPECT_TRUE(ir_type_equal(&narrowed.type, &i8));
+  ir_type u8 = ir_type_make(IR_TYPE_I8, 8, 0);
+  EXPECT_EQ(optimizer_normalize_int(&u8, -1), 255);
+  EXPECT_EQ(optimizer_normalize_int(&i8, 255), -1);
+  ir_type b = ir_type_bool();
+  EXPECT_EQ(optimizer_normalize_int(&b, 3), 1);
+  ir_value temp;
+  ir_type i64 = ir_type_i64();
+  ir_value_make_temp(&temp, 1, &i64);
+  EXPECT_FALSE(optimizer_value_can_coerce_to_type(&temp, &i8));
+  EXPECT_TRUE(optimizer_value_can_coerce_to_type(&big, &i8));
+}
+
+}  // namespace
+}  // namespace korvex::test
