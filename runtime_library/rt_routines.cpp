@@ -765,7 +765,6 @@ void emit_sleep_ms(rt_code* c) {
 // bestof_waitkey(): reads one byte from standard input; the byte (0-255),
 // or -1 when no byte came (end of input or a failed read).
 void emit_waitkey(rt_code* c) {
-  rt_label done = rt_emit_new_label(c);
   rt_frame frame = enter(c, 16);                 // [rsp+32] 5th argument, [rsp+40] byte, [rsp+44] read
   rt_emit_mov_ri(c, RT_RCX, STD_INPUT_HANDLE);
   rt_emit_call_import(c, "GetStdHandle");
@@ -784,7 +783,6 @@ void emit_waitkey(rt_code* c) {
   rt_emit_test_rr(c, RT_W32, RT_RAX, RT_RAX);    // no byte delivered?
   rt_emit_cmov(c, RT_CC_E, RT_RDX, RT_RCX);
   rt_emit_mov_rr(c, RT_RAX, RT_RDX);
-  rt_emit_bind(c, done);
   leave(c, frame);
   rt_emit_ret(c);
 }
