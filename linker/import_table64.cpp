@@ -48,6 +48,7 @@ void zoz_import_table_destroy(zoz_import_table* table) {
   zoz_linker_internal_vector_destroy(&table->dlls);
   zoz_linker_import_addresses_reset(table);
   zoz_linker_internal_vector_destroy(&table->address_keys);
+  zoz_linker_internal_hashmap_destroy(&table->symbol_map);
   std::memset(table, 0, sizeof *table);
 }
 
@@ -62,13 +63,7 @@ zoz_import_dll* zoz_import_table_find_dll(zoz_import_table* table, string_view n
 
 bool zoz_import_table_has_symbol(const zoz_import_table* table, string_view name) {
   if (!table || name.length == 0) return false;
-  for (u64 d = 0; d < table->dlls.count; ++d) {
-    const auto* dll = zoz_vector_at<zoz_import_dll>(&table->dlls, d);
-    for (u64 e = 0; e < dll->entries.count; ++e)
-      if (zoz_linker_internal_sv_equals(owned_view(zoz_vector_at<zoz_import_entry>(&dll->entries, e)->symbol_name), name))
-        return true;
-  }
-  return false;
+  return zoz_linker_internal_hashmap_find(&table->symbol_map, name) != 0;
 }
 
 zoz_result zoz_import_table_add_symbol(zoz_import_table* table, const string_view* dll_name, const string_view* symbol,
@@ -105,8 +100,13 @@ zoz_result zoz_import_table_add_symbol(zoz_import_table* table, const string_vie
   entry.symbol_name = zoz_linker_internal_strdup_sv(name);
   entry.hint_or_ordinal = hint_or_ordinal;
   entry.by_ordinal = ordinal_flag;
-  zoz_result r = entry.dll_name && entry.symbol_name ? zoz_linker_internal_vector_push(&dll->entries, &entry)
+  zoz_result r = entry.dll_name && entry.symbol_name ? zoz_linker_internal_vector_reserve(&dll->entries,
+                                                                                        dll->entries.count + 1)
                                                      : ZOZ_NO_MEMORY;
+  if (r == ZOZ_OK && name.length && !zoz_linker_internal_hashmap_find(&table->symbol_map, name))
+    r = zoz_linker_internal_hashmap_insert(&table->symbol_map, zoz_linker_internal_sv_make(entry.symbol_name, name.length),
+                                           1);
+  if (r == ZOZ_OK) r = zoz_linker_internal_vector_push(&dll->entries, &entry);
   if (r != ZOZ_OK) {
     std::free(entry.dll_name);
     std::free(entry.symbol_name);

@@ -28,6 +28,7 @@ struct zoz_import_table {
   // "__imp_<name>" -> IAT slot RVA + 1, filled by the ".idata" build.
   zoz_hash_map address_map;
   zoz_vector address_keys;  // char*, the owned keys of address_map
+  zoz_hash_map symbol_map;  // every imported name (keys are the entries' own copies)
 };
 
 zoz_result zoz_import_table_init(zoz_import_table* table, arena* allocator);

@@ -439,6 +439,31 @@ static zoz_result zoz_linker_resolve_archives(zoz_linker* linker) {
   }
 }
 
+// A weak external that nothing defines takes its default definition, the
+// symbol its auxiliary record names (as "__attribute__((weak))" definitions
+// from gcc and clang are written).
+static zoz_result zoz_linker_resolve_weak_defaults(zoz_linker* linker) {
+  for (u64 o = 0; o < linker->objects.count; ++o) {
+    zoz_object_file* object = zoz_linker_object_at(linker, o);
+    for (u64 i = 0; i + 1 < object->symbols.count; ++i) {
+      const zoz_object_symbol* symbol = zoz_object_symbol_at(object, i);
+      if (symbol->storage_class != 105 || symbol->section_number != 0 || symbol->name.length == 0) continue;
+      zoz_link_symbol* record = zoz_link_symbols_lookup(&linker->symbols, symbol->name);
+      if (!record || record->state != ZOZ_SYMBOL_UNRESOLVED) continue;
+      const zoz_object_symbol* aux = zoz_object_symbol_at(object, i + 1);
+      if (aux->name.data || aux->section_number != -2) continue;  // no auxiliary record
+      u64 default_index = aux->value;
+      const zoz_object_symbol* fallback = zoz_object_symbol_at(object, default_index);
+      if (!fallback || fallback->section_number == 0 || fallback->name.data == nullptr) continue;
+      record->state = ZOZ_SYMBOL_DEFINED;
+      record->object = object;
+      record->symbol_index = static_cast<u32>(default_index);
+      record->address = 0;
+    }
+  }
+  return ZOZ_OK;
+}
+
 static void zoz_linker_assign_symbol_addresses(zoz_linker* linker) {
   for (u64 i = 0; i < linker->symbols.records.count; ++i) {
     zoz_link_symbol* record = zoz_link_symbols_record_at(&linker->symbols, i);
@@ -516,6 +541,7 @@ zoz_result zoz_linker_link_executable(zoz_linker* linker) {
 
   r = zoz_linker_add_import_thunk_object(linker);
   if (r == ZOZ_OK) r = zoz_linker_resolve_archives(linker);
+  if (r == ZOZ_OK) r = zoz_linker_resolve_weak_defaults(linker);
   if (r != ZOZ_OK) return r;
   u32 replace = 0;
   if (linker->imports.dlls.count) replace |= ZOZ_LAYOUT_REPLACE_IDATA;

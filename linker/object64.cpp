@@ -285,6 +285,13 @@ static zoz_result zoz_linker_object_load_symbols(zoz_object_file* object, const 
     std::memset(&placeholder, 0, sizeof placeholder);
     placeholder.section_number = -2;
     for (u64 a = 0; a < aux_count; ++a) {
+      // A weak external's first auxiliary record names its default
+      // definition; the placeholder keeps that symbol index as its value.
+      placeholder.value = 0;
+      if (a == 0 && symbol.storage_class == 105) {
+        placeholder.value = zoz_linker_internal_read_u32(rec + kSymbolSize);
+        if (placeholder.value >= symbol_count) return malformed(in, "weak external names a missing default symbol");
+      }
       r = zoz_linker_internal_vector_push(&object->symbols, &placeholder);
       if (r != ZOZ_OK) return r;
     }

@@ -151,6 +151,34 @@ TEST(LinkDriver, ValuesThatDoNotFitFailNamingObjectSectionOffsetAndSymbol) {
   }
 }
 
+TEST(LinkDriver, WeakExternalTakesItsDefaultUnlessDefinedElsewhere) {
+  std::string dir = scratch_dir();
+  std::string weak = assemble(dir, "weak", R"(
+.text
+.globl main
+main:
+  call hook
+  ret
+.weak hook
+hook:
+  mov eax, 1
+  ret
+)");
+  std::string strong = assemble(dir, "strong", ".text\n.globl hook\nhook:\n  mov eax, 2\n  ret\n");
+  for (bool with_strong : {false, true}) {
+    link_session session(dir + "/weak.exe");
+    zoz_object_file* weak_object = session.add_object(weak);
+    zoz_object_file* strong_object = with_strong ? session.add_object(strong) : nullptr;
+    ASSERT_EQ(session.link(), 0) << session.error_text;
+    const zoz_link_symbol* hook = session.symbol("hook");
+    ASSERT_NE(hook, nullptr);
+    EXPECT_EQ(hook->state, ZOZ_SYMBOL_DEFINED);
+    EXPECT_EQ(hook->object, with_strong ? strong_object : weak_object);
+    // The default sits right after main's call and ret.
+    if (!with_strong) EXPECT_EQ(hook->address, address(session, "main") + 6);
+  }
+}
+
 TEST(LinkDriver, UnresolvedAndMultiplyDefinedSymbolsAreListed) {
   std::string dir = scratch_dir();
   std::string a = assemble(dir, "a", ".text\n.globl main\nmain:\n  call missing_routine\n  ret\n.globl twice\ntwice: ret\n");
