@@ -487,6 +487,10 @@ std::vector<u32> regalloc_held_scratch(const machine_block* block) {
   for (auto& d : diff) d.assign(n + 1, 0);
   const u32 regs[3] = {X64_REG_RAX, X64_REG_R10, X64_REG_R11};
   i64 last_write[3] = {-1, -1, -1};
+  // An explicit write that nothing in the block reads may still be read in a
+  // later block (rax set for a return in another block): it stays held to
+  // the end of the block.
+  bool pending[3] = {false, false, false};
   auto index_of = [&](u32 reg) -> i32 {
     for (i32 k = 0; k < 3; ++k)
       if (regs[k] == reg) return k;
@@ -497,10 +501,13 @@ std::vector<u32> regalloc_held_scratch(const machine_block* block) {
     if (k < 0) return;
     diff[k][static_cast<u64>(last_write[k] + 1)] += 1;
     diff[k][position + 1] -= 1;
+    pending[k] = false;
   };
-  auto write = [&](u32 reg, u64 position) {
+  auto write = [&](u32 reg, u64 position, bool explicit_write) {
     i32 k = index_of(reg);
-    if (k >= 0) last_write[k] = static_cast<i64>(position);
+    if (k < 0) return;
+    last_write[k] = static_cast<i64>(position);
+    pending[k] = explicit_write;
   };
   for (u64 i = 0; i < n; ++i) {
     const auto* instr = vector_get<machine_instruction>(&block->instructions, i);
@@ -519,16 +526,21 @@ std::vector<u32> regalloc_held_scratch(const machine_block* block) {
       default: break;
     }
     if (instr->opcode == MACHINE_OP_CALL || instr->opcode == MACHINE_OP_DIV || instr->opcode == MACHINE_OP_IDIV)
-      write(X64_REG_RAX, i);
+      write(X64_REG_RAX, i, false);
     if (instr->opcode == MACHINE_OP_CALL) {
-      write(X64_REG_R10, i);
-      write(X64_REG_R11, i);
+      write(X64_REG_R10, i, false);
+      write(X64_REG_R11, i, false);
     }
     const machine_operand* op0 = machine_instruction_operand(instr, 0);
     if (op0 && op0->kind == MACHINE_OPERAND_REG && !op0->is_xmm &&
         (regalloc_opcode_defines(instr->opcode, 0)))
-      write(static_cast<u32>(op0->value), i);
+      write(static_cast<u32>(op0->value), i, true);
   }
+  for (i32 k = 0; k < 3; ++k)
+    if (pending[k]) {
+      diff[k][static_cast<u64>(last_write[k] + 1)] += 1;
+      diff[k][n] -= 1;
+    }
   std::vector<u32> held(n, 0);
   i32 running[3] = {0, 0, 0};
   for (u64 i = 0; i < n; ++i)

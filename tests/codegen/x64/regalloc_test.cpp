@@ -321,6 +321,33 @@ TEST(SpillRewrite, ScratchAvoidsValuesSelectionKeepsInR10) {
             "    mov [rbp-16], r10\n");
 }
 
+// With r10 and r11 carrying values, rax is the last scratch register; a
+// value written to rax for a later block (a return value before a jump)
+// keeps it too, and then the rewriting refuses rather than clobbers.
+TEST(SpillRewrite, RaxIsScratchOnlyWhenFree) {
+  for (bool rax_live_out : {false, true}) {
+    rewrite_fixture fx;
+    fx.spilled(1);
+    fx.spilled(2);
+    emit(fx.b, MACHINE_OP_MOV, {R(X64_REG_R10), I(1)});
+    emit(fx.b, MACHINE_OP_MOV, {R(X64_REG_R11), I(2)});
+    if (rax_live_out) emit(fx.b, MACHINE_OP_MOV, {R(X64_REG_RAX), I(3)});
+    emit(fx.b, MACHINE_OP_MOV, {V(1), V(2)});
+    emit(fx.b, MACHINE_OP_PUSH, {R(X64_REG_R10)});
+    emit(fx.b, MACHINE_OP_PUSH, {R(X64_REG_R11)});
+    emit(fx.b, MACHINE_OP_JMP, {L("exit")});
+    comp_status s;
+    std::string text = fx.rewrite(&s);
+    if (rax_live_out) {
+      EXPECT_EQ(s.code, 8u);
+      EXPECT_EQ(std::string(s.message.data, s.message.length), "no free scratch register for spill code");
+    } else {
+      EXPECT_EQ(s.code, 0u);
+      EXPECT_NE(text.find("    mov rax, [rbp-16]\n    mov [rbp-8], rax\n"), std::string::npos) << text;
+    }
+  }
+}
+
 TEST(Regalloc, SpillSlotsAreColouredAndNumberedAfterSelectionSlots) {
   module_fixture m;
   machine_function* f = m.function("slots");
