@@ -175,7 +175,9 @@ hook:
     EXPECT_EQ(hook->state, ZOZ_SYMBOL_DEFINED);
     EXPECT_EQ(hook->object, with_strong ? strong_object : weak_object);
     // The default sits right after main's call and ret.
-    if (!with_strong) EXPECT_EQ(hook->address, address(session, "main") + 6);
+    if (!with_strong) {
+      EXPECT_EQ(hook->address, address(session, "main") + 6);
+    }
   }
 }
 
