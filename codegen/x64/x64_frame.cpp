@@ -6,8 +6,13 @@ namespace korvex {
 
 u32 frame_align_up(u32 value, u32 alignment) {
   if (alignment == 0) return value;
+  if ((alignment & (alignment - 1)) != 0) return (value + alignment - 1) / alignment * alignment;
   return (value + alignment - 1) & ~(alignment - 1);
 }
+
+// Larger frames cannot be addressed with the 32-bit displacements of the
+// rbp-relative slot forms.
+static constexpr u64 kMaxFrameBytes = 0x40000000;
 
 bool frame_is_nonvolatile_reg(u32 id) {
   return id == X64_REG_RBX || id == X64_REG_RSI || id == X64_REG_RDI || (id >= X64_REG_R12 && id <= X64_REG_R15);
@@ -43,12 +48,13 @@ comp_status x64_frame_compute(comp_status* status, x64_frame* frame, machine_fun
   if (!frame || !function) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "x64_frame_compute");
   frame->frame_size = 0;
   vector_clear(&frame->saved_regs);
-  u32 total = 0;
+  u64 total = 0;
   for (u64 i = 0; i < function->stack_slots.count; ++i) {
     auto* slot = vector_get<machine_stack_slot>(&function->stack_slots, i);
-    u32 size = slot->size ? slot->size : 8;
-    u32 align = slot->align ? slot->align : 8;
-    total = frame_align_up(total, align) + size;
+    u64 size = slot->size ? slot->size : 8;
+    u64 align = slot->align ? slot->align : 8;
+    total = (total + align - 1) / align * align + size;
+    if (total > kMaxFrameBytes) return comp_status_fail(status, STATUS_CODEGEN, "stack frame too large");
     slot->offset = -static_cast<i32>(total);
   }
   for (u64 b = 0; b < function->blocks.count; ++b) {
@@ -69,7 +75,7 @@ comp_status x64_frame_compute(comp_status* status, x64_frame* frame, machine_fun
     vector_get<machine_stack_slot>(&function->stack_slots, i)->offset -= static_cast<i32>(8 * saved);
   // Return address + saved rbp (16) + 8 * saved + frame_size is a multiple of 16.
   u32 pad = (saved % 2 == 1) ? 8 : 0;
-  frame->frame_size = frame_align_up(total + pad, 16) - pad;
+  frame->frame_size = frame_align_up(static_cast<u32>(total) + pad, 16) - pad;
   return comp_status_ok(status);
 }
 

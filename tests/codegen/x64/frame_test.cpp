@@ -181,8 +181,23 @@ TEST(Frame, LargeFramesTouchEveryPage) {
   }
 }
 
+TEST(Frame, OversizedFramesAreRefused) {
+  module_fixture m;
+  machine_function* f = m.function("huge");
+  for (int i = 0; i < 3; ++i) add_slot(f, 0x20000000);
+  block(f, "");
+  x64_frame frame;
+  comp_status s;
+  x64_frame_init(&s, &frame, nullptr);
+  x64_frame_compute(&s, &frame, f);
+  EXPECT_EQ(s.code, 8u);
+  EXPECT_EQ(std::string(s.message.data, s.message.length), "stack frame too large");
+  x64_frame_dispose(&frame);
+}
+
 TEST(Frame, Helpers) {
   EXPECT_EQ(frame_align_up(5, 8), 8u);
+  EXPECT_EQ(frame_align_up(5, 12), 12u);
   EXPECT_EQ(frame_align_up(16, 16), 16u);
   EXPECT_EQ(frame_align_up(5, 0), 5u);
   EXPECT_TRUE(frame_is_nonvolatile_reg(X64_REG_RDI));

@@ -373,6 +373,22 @@ TEST(Regalloc, SpillSlotsAreColouredAndNumberedAfterSelectionSlots) {
   x64_regalloc_dispose(&ra);
 }
 
+// Virtual registers numbered past next_vreg (or a next_vreg of 0) get no
+// interval; they live in spill slots and the function still computes.
+TEST(Regalloc, VirtualRegistersOutsideTheCountLiveInSlots) {
+  module_fixture m;
+  machine_function* f = m.function("odd");
+  f->next_vreg = 0;
+  machine_block* b = block(f, "entry");
+  emit(b, MACHINE_OP_MOV, {V(40), I(6)});
+  emit(b, MACHINE_OP_MOV, {V(41), V(40)});
+  emit(b, MACHINE_OP_IMUL, {V(41), I(7)});
+  emit(b, MACHINE_OP_MOV, {R(X64_REG_RAX), V(41)});
+  emit(b, MACHINE_OP_RET, {});
+  allocate(f);
+  EXPECT_EQ(run(f), 42u);
+}
+
 TEST(Regalloc, SizeTest) {
   module_fixture m;
   machine_function* f = m.function("size");
