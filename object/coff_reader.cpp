@@ -86,6 +86,17 @@ comp_status coff_reader_read_relocations(comp_status* status, coff_object* objec
   u64 count = section->header.number_of_relocations;
   if (count == 0) return comp_status_ok(status);
   u64 start = section->header.pointer_to_relocations;
+  // More than 65535 relocations: the count field reads 0xFFFF and the first
+  // record's VirtualAddress holds the real count, that record included.
+  if ((section->header.characteristics & COFF_SCN_LNK_NRELOC_OVFL) && count == 0xFFFF) {
+    if (!coff_reader_in_bounds(in, start, COFF_RELOCATION_SIZE)) {
+      return comp_status_fail(status, STATUS_REPORTED, "truncated coff relocations");
+    }
+    u64 total = coff_reader_u32(in->data + start);
+    if (total == 0) return comp_status_fail(status, STATUS_REPORTED, "truncated coff relocations");
+    count = total - 1;
+    start += COFF_RELOCATION_SIZE;
+  }
   if (!coff_reader_in_bounds(in, start, count * COFF_RELOCATION_SIZE)) {
     return comp_status_fail(status, STATUS_REPORTED, "truncated coff relocations");
   }

@@ -167,6 +167,32 @@ message:
   coff_object_dispose(&obj);
 }
 
+TEST(CoffReader, ReadsExtendedRelocationCount) {
+  if (test::find_tool("llvm-mc").empty()) GTEST_SKIP() << "llvm-mc missing";
+  std::string path = test::scratch_dir() + "/many.obj";
+  std::string source = ".data\n";
+  for (int i = 0; i < 70000; ++i) source += ".quad target\n";
+  std::string error;
+  ASSERT_TRUE(test::llvm_mc_assemble(source, path, &error)) << error;
+  comp_status st;
+  coff_reader reader{nullptr};
+  coff_object obj;
+  string_view p = sv(path.c_str());
+  ASSERT_TRUE(comp_status_is_ok(&(st = coff_reader_read_object(&st, &reader, &p, &obj)))) << st.message.data;
+  const coff_section* data = nullptr;
+  for (u64 i = 0; i < obj.sections.count; ++i) {
+    if (std::strncmp(reinterpret_cast<const char*>(coff_object_section(&obj, i)->header.name), ".data", 8) == 0) {
+      data = coff_object_section(&obj, i);
+    }
+  }
+  ASSERT_NE(data, nullptr);
+  ASSERT_EQ(data->relocations.count, 70000u);
+  EXPECT_EQ(vector_get<coff_relocation>(&data->relocations, 0)->virtual_address, 0u);
+  EXPECT_EQ(vector_get<coff_relocation>(&data->relocations, 69999)->virtual_address, 69999u * 8);
+  EXPECT_EQ(vector_get<coff_relocation>(&data->relocations, 69999)->type, COFF_REL_AMD64_ADDR64);
+  coff_object_dispose(&obj);
+}
+
 void put32(std::string* s, u64 at, u32 v) {
   for (int i = 0; i < 4; ++i) (*s)[at + i] = static_cast<char>(v >> (8 * i));
 }
