@@ -1,5 +1,6 @@
 #include "ir/ir_verifier.h"
 
+#include <unordered_map>
 #include <vector>
 
 namespace korvex {
@@ -11,8 +12,20 @@ namespace {
 struct ir_verify_context {
   const ir_function* function;
   u64 id_limit;  // N: 1 + largest result id
+  // Dense tables by id, or a map when the ids are far sparser than the
+  // instructions (a stray huge id must not ask for gigabytes).
+  bool sparse;
   std::vector<u8> defined;
   std::vector<u32> defining_opcode;
+  std::unordered_map<u32, u32> sparse_opcode;
+
+  bool is_defined(u64 id) const {
+    if (id == 0 || id >= id_limit) return false;
+    return sparse ? sparse_opcode.count(static_cast<u32>(id)) != 0 : defined[id] != 0;
+  }
+  u32 opcode_of(u64 id) const {
+    return sparse ? sparse_opcode.at(static_cast<u32>(id)) : defining_opcode[id];
+  }
 };
 
 comp_status ir_verify_error(comp_status* status, const char* text) {
@@ -81,16 +94,15 @@ bool ir_is_value(const ir_operand* op) { return op && op->kind == IR_OPERAND_VAL
 bool ir_verify_pointer_like(const ir_verify_context& ctx, const ir_value* value) {
   if (value->type.kind == IR_TYPE_PTR || value->type.kind == IR_TYPE_I64) return true;
   if (value->kind == IR_VALUE_GLOBAL) return true;
-  if (value->kind != IR_VALUE_TEMP || value->id == 0 || value->id >= ctx.id_limit || !ctx.defined[value->id])
-    return false;
-  u32 op = ctx.defining_opcode[value->id];
+  if (value->kind != IR_VALUE_TEMP || !ctx.is_defined(value->id)) return false;
+  u32 op = ctx.opcode_of(value->id);
   return op == IR_OP_ALLOCA || op == IR_OP_ALLOCA_DYNAMIC || op == IR_OP_GEP;
 }
 
 comp_status ir_verify_value_use(comp_status* status, const ir_verify_context& ctx, const ir_value* value) {
   switch (value->kind) {
     case IR_VALUE_TEMP:
-      if (value->id == 0 || value->id >= ctx.id_limit || !ctx.defined[value->id])
+      if (!ctx.is_defined(value->id))
         return ir_verify_error(status, "IR verifier: use of undefined temporary");
       break;
     case IR_VALUE_PARAM:
@@ -335,9 +347,17 @@ comp_status ir_verify_function(comp_status* status, const ir_function* function)
   ir_verify_context ctx;
   ctx.function = function;
   ctx.id_limit = static_cast<u64>(ir_verify_max_result_id(function)) + 1;
+  u64 instructions = 0;
+  for (u64 b = 0; b < function->blocks.count; ++b) {
+    const ir_basic_block* block = *vector_get<ir_basic_block*>(&function->blocks, b);
+    if (block) instructions += block->instructions.count;
+  }
+  ctx.sparse = ctx.id_limit > 16 * instructions + 65536;
   try {
-    ctx.defined.assign(ctx.id_limit, 0);
-    ctx.defining_opcode.assign(ctx.id_limit, 0);
+    if (!ctx.sparse) {
+      ctx.defined.assign(ctx.id_limit, 0);
+      ctx.defining_opcode.assign(ctx.id_limit, 0);
+    }
   } catch (...) {
     return comp_status_fail(status, STATUS_NO_MEMORY, "ir_verify_function");
   }
@@ -348,9 +368,13 @@ comp_status ir_verify_function(comp_status* status, const ir_function* function)
       const ir_instruction* ins = vector_get<ir_instruction>(&block->instructions, i);
       u32 id = ins->result_id;
       if (id == 0) continue;
-      if (ctx.defined[id]) return ir_verify_error(status, "IR verifier: duplicate result id");
-      ctx.defined[id] = 1;
-      ctx.defining_opcode[id] = ins->opcode;
+      if (ctx.is_defined(id)) return ir_verify_error(status, "IR verifier: duplicate result id");
+      if (ctx.sparse) {
+        ctx.sparse_opcode[id] = ins->opcode;
+      } else {
+        ctx.defined[id] = 1;
+        ctx.defining_opcode[id] = ins->opcode;
+      }
     }
   }
   for (u64 b = 0; b < function->blocks.count; ++b) {

@@ -64,6 +64,11 @@ bool optimizer_instr_is_terminator(const ir_instruction* instruction);
 bool optimizer_instr_has_side_effects(const ir_instruction* instruction);
 bool optimizer_operand_is_const_int(const ir_operand* operand, i64* out);
 u32 optimizer_find_max_result_id(const ir_function* function);
+// Passes keep tables indexed by result id; ids beyond this bound (never made
+// by the builder, which numbers from 1) fail the pass with status 7 instead
+// of asking for gigabytes.
+inline constexpr u32 OPTIMIZER_MAX_TABLE_ID = 1u << 26;
+comp_status optimizer_check_id_range(comp_status* status, u32 max_id);
 bool optimizer_ir_type_equal(const ir_type* a, const ir_type* b);
 bool optimizer_ir_type_is_promotable_scalar(const ir_type* type);
 bool optimizer_ir_type_is_integer_or_ptr(const ir_type* type);

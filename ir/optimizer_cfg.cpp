@@ -103,6 +103,7 @@ static comp_status cfg_remove_blocks(comp_status* status, ir_function* function,
   std::vector<ir_type> dead_type;
   std::vector<u8> dead;
   u32 max = optimizer_find_max_result_id(function);
+  if (optimizer_check_id_range(status, max).code != STATUS_OK) return *status;
   dead.assign(static_cast<u64>(max) + 1, 0);
   dead_type.assign(static_cast<u64>(max) + 1, ir_type{});
   bool any_dead_temp = false;

@@ -128,6 +128,7 @@ comp_status optimizer_licm_function(comp_status* status, void*, ir_function* fun
     if (!preheader || !unique || preheader->successors.count != 1) continue;
 
     const u32 max = optimizer_find_max_result_id(function);
+    if (optimizer_check_id_range(status, max).code != STATUS_OK) return *status;
     std::vector<ir_basic_block*> def_block(static_cast<u64>(max) + 1, nullptr);
     for (u64 b = 0; b < n; ++b) {
       ir_basic_block* block = *vector_get<ir_basic_block*>(&function->blocks, b);

@@ -251,6 +251,7 @@ comp_status optimizer_dse_light_function(comp_status* status, void*, ir_function
   comp_status_ok(status);
   if (!function) return *status;
   u32 max = optimizer_find_max_result_id(function);
+  if (optimizer_check_id_range(status, max).code != STATUS_OK) return *status;
   std::vector<u8> is_slot(static_cast<u64>(max) + 1, 0);
   for (u64 b = 0; b < function->blocks.count; ++b) {
     ir_basic_block* block = *vector_get<ir_basic_block*>(&function->blocks, b);
@@ -297,6 +298,7 @@ comp_status optimizer_dce_function(comp_status* status, void*, ir_function* func
   while (removed) {
     removed = false;
     u32 max = optimizer_find_max_result_id(function);
+    if (optimizer_check_id_range(status, max).code != STATUS_OK) return *status;
     try {
       used.assign(static_cast<u64>(max) + 1, 0);
     } catch (...) {

@@ -43,6 +43,7 @@ comp_status optimizer_sroa_light_function(comp_status* status, void*, ir_functio
   comp_status_ok(status);
   if (!function || function->blocks.count == 0) return *status;
   const u32 max = optimizer_find_max_result_id(function);
+  if (optimizer_check_id_range(status, max).code != STATUS_OK) return *status;
   std::vector<sroa_owner> owner(static_cast<u64>(max) + 1, sroa_owner{-1, 0});
   std::vector<sroa_candidate> candidates;
   const u64 nblocks = function->blocks.count;

@@ -100,6 +100,12 @@ u32 optimizer_find_max_result_id(const ir_function* function) {
   return max;
 }
 
+comp_status optimizer_check_id_range(comp_status* status, u32 max_id) {
+  if (max_id > OPTIMIZER_MAX_TABLE_ID)
+    return comp_status_fail(status, STATUS_FRONTEND, "optimizer: result ids too large for the optimizer's tables");
+  return comp_status_ok(status);
+}
+
 bool optimizer_ir_type_equal(const ir_type* a, const ir_type* b) { return ir_type_equal(a, b); }
 
 bool optimizer_ir_type_is_promotable_scalar(const ir_type* type) {

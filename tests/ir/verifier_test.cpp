@@ -3,6 +3,7 @@
 #include <functional>
 #include <vector>
 
+#include "ir/optimizer.h"
 #include "ir_test_helpers.h"
 
 namespace korvex::test {
@@ -326,6 +327,26 @@ TEST(IrVerifier, ModuleChecksEveryFunctionAndNullArguments) {
   vector_push(&st, &copy.functions, &null_entry);
   EXPECT_EQ(verify_message(&copy), "IR verifier: null function");
   vector_dispose(&copy.functions);
+}
+
+}  // namespace
+}  // namespace korvex::test
+
+namespace korvex::test {
+namespace {
+
+TEST(IrVerifier, HugeResultIdsNeedNoHugeTables) {
+  shape s;
+  raw(s.entry, IR_OP_ALLOCA, I64, 0xFFFFFFF0u, {});
+  raw(s.entry, IR_OP_LOAD, I64, 7, {val(temp(0xFFFFFFF0u, ir_type_i32()))});
+  raw(s.entry, IR_OP_RET, V, 0, {val(temp(7))});
+  comp_status st;
+  EXPECT_EQ(ir_verify_function(&st, s.f).code, 0u);
+  raw(s.entry, IR_OP_ALLOCA, I64, 0xFFFFFFF0u, {});
+  ir_verify_function(&st, s.f);
+  EXPECT_EQ(std::string(st.message.data), "IR verifier: duplicate result id");
+  // The optimizer refuses such ids with a status instead of a huge table.
+  EXPECT_EQ(optimizer_dce_function(&st, nullptr, s.f).code, 7u);
 }
 
 }  // namespace
