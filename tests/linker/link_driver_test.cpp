@@ -429,3 +429,51 @@ main:
 
 }  // namespace
 }  // namespace korvex::test
+
+namespace korvex::test {
+namespace {
+
+TEST(LinkDriver, ImportMemberWithoutItsDllNameIsRefused) {
+  std::string library = mingw_import_library("kernel32");
+  if (!file_exists(library)) GTEST_SKIP() << "no " << library;
+  std::string dir = scratch_dir();
+  // Find the member that defines ExitProcess and put it alone in an archive:
+  // without the head and tail members its DLL cannot be named.
+  owned_archive mingw;
+  ASSERT_EQ(zoz_archive_load(&mingw.archive, library.c_str(), nullptr), 0);
+  zoz_archive_member* member = zoz_archive_member_find_symbol(&mingw.archive, sv("ExitProcess"));
+  ASSERT_NE(member, nullptr);
+  command_result extract = run_command({"llvm-ar", "x", library, member->name.data}, "", dir);
+  ASSERT_EQ(extract.exit_code, 0) << extract.err;
+  std::string lonely = dir + "/lonely.a";
+  ASSERT_EQ(run_command({"llvm-ar", "rcs", lonely, dir + "/" + member->name.data}).exit_code, 0);
+
+  std::string obj = assemble(dir, "main", ".text\n.globl main\nmain:\n  sub rsp, 40\n  xor ecx, ecx\n  call ExitProcess\n");
+  link_session session(dir + "/out.exe");
+  session.add_object(obj);
+  session.add_archive(lonely);
+  EXPECT_EQ(session.link(), ZOZ_LINK_ERROR);
+  EXPECT_NE(session.error_text.find("__imp_ExitProcess but its DLL name cannot be found"), std::string::npos)
+      << session.error_text;
+  EXPECT_FALSE(file_exists(dir + "/out.exe"));
+}
+
+TEST(LinkDriver, SameImportUnderTwoDllsTakesTheFirstSlot) {
+  std::string dir = scratch_dir();
+  std::string obj = assemble(dir, "m", ".text\n.globl main\nmain:\n  call GetTickCount\n  ret\n");
+  link_session session(dir + "/out.exe");
+  session.add_object(obj);
+  session.add_import("kernel32.dll", "GetTickCount");
+  session.add_import("kernel32.dll", "GetTickCount");
+  session.add_import("other.dll", "GetTickCount");
+  ASSERT_EQ(session.link(), 0) << session.error_text;
+  ASSERT_EQ(session.linker.imports.dlls.count, 2u);
+  EXPECT_EQ(zoz_vector_at<zoz_import_dll>(&session.linker.imports.dlls, 0)->entries.count, 1u);
+  u32 slot = 0;
+  ASSERT_EQ(zoz_linker_import_address_lookup(&session.linker.imports, sv("__imp_GetTickCount"), &slot), 1);
+  EXPECT_EQ(slot, zoz_pe_directory_at(&session.linker.image, 12)->rva) << "the first DLL's first slot";
+  EXPECT_EQ(session.symbol("__imp_GetTickCount")->address, slot);
+}
+
+}  // namespace
+}  // namespace korvex::test
