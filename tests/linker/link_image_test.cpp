@@ -206,5 +206,36 @@ TEST(LinkImage, DllExportsAreSortedAndCallableFromAnotherLinker) {
   EXPECT_EQ(run_wine(exe).exit_code, 42);
 }
 
+TEST(LinkImage, ObjectsFromClangAndMingwGccLinkAndRun) {
+  std::string dir = scratch_dir();
+  write_file(dir + "/p.c", R"(
+static int values[] = {10, 20, 12};
+int *table[] = {&values[0], &values[1], &values[2]};
+static int sum(int **t, int n) { int s = 0; for (int i = 0; i < n; ++i) s += *t[i]; return s; }
+int main(void) { return sum(table, 3); }
+)");
+  struct compiler {
+    const char* tool;
+    std::vector<std::string> argv;
+  };
+  std::vector<compiler> compilers = {
+      {"clang", {"clang", "--target=x86_64-pc-windows-msvc", "-O1", "-c", dir + "/p.c", "-o", dir + "/clang.obj"}},
+      {"x86_64-w64-mingw32-gcc", {"x86_64-w64-mingw32-gcc", "-O1", "-c", dir + "/p.c", "-o", dir + "/gcc.obj"}},
+  };
+  // gcc's main calls the constructor runner __main; a stub stands in for it.
+  std::string stub = assemble(dir, "stub", ".text\n.globl __main\n__main:\n  ret\n");
+  for (const compiler& c : compilers) {
+    if (!tool_available(c.tool)) continue;
+    command_result cc = run_command(c.argv);
+    ASSERT_EQ(cc.exit_code, 0) << cc.err;
+    std::string exe = dir + "/" + c.tool + ".exe";
+    link_session session(exe);
+    session.add_object(c.argv.back());
+    session.add_object(stub);
+    ASSERT_EQ(session.link(), 0) << c.tool << ": " << session.error_text;
+    EXPECT_EQ(run_wine(exe).exit_code, 42) << c.tool;
+  }
+}
+
 }  // namespace
 }  // namespace korvex::test
