@@ -94,6 +94,15 @@ TEST(AsmPrinter, NamesAndMnemonics) {
   EXPECT_STREQ(x64_opcode_mnemonic(MACHINE_OP_JCC), "???");
   EXPECT_STREQ(x64_opcode_mnemonic(MACHINE_OP_FMOV), "???");
   EXPECT_STREQ(x64_opcode_mnemonic(37), "???");
+  char* text = nullptr;
+  size_t size = 0;
+  FILE* out = open_memstream(&text, &size);
+  x64_asm_print_rbp_disp(out, 0);
+  x64_asm_print_rbp_disp(out, 24);
+  x64_asm_print_rbp_disp(out, -8);
+  std::fclose(out);
+  EXPECT_EQ(std::string(text, size), "[rbp][rbp+24][rbp-8]");
+  std::free(text);
 }
 
 // Each row is one malformed function body (or a valid one, message null).
