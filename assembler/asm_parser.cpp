@@ -394,8 +394,10 @@ comp_status asm_parser_parse(comp_status* status, asm_parser* parser, asm_progra
     u32 line = parser_line_of(parser, first);
     asm_statement st{};
     st.span = first.span;
-    s = vector_init(status, &st.operands, parser->arena, sizeof(asm_operand), 4);
-    if (comp_status_is_ok(&s)) s = vector_init(status, &st.directive_args, parser->arena, sizeof(asm_operand), 4);
+    // Storage comes with the first operand (room for 4): a statement uses at
+    // most one of the two lists, and a label alone neither.
+    s = vector_init(status, &st.operands, parser->arena, sizeof(asm_operand), 0);
+    if (comp_status_is_ok(&s)) s = vector_init(status, &st.directive_args, parser->arena, sizeof(asm_operand), 0);
     parser_take(parser);
     if (comp_status_is_ok(&s)) {
       asm_token next = parser_peek(parser);

@@ -218,15 +218,17 @@ comp_status encode_push_pop(const insn_context& x, bool push) {
   const asm_operand* a = x.a;
   const char* unsupported = push ? "unsupported push operand" : "unsupported pop operand";
   if (is_kind(a, ASM_OPERAND_IMMEDIATE) && push) {
-    if (!enc_int32(a->value)) return fail(x, "immediate value does not fit the operand size");
-    if (enc_int8(a->value)) {
-      comp_status s = byte_buffer_append_u8(x.status, x.code, 0x6A);
-      if (!comp_status_is_ok(&s)) return s;
-      return enc_emit_imm(x.status, x.code, a->value, 1);
-    }
-    comp_status s = byte_buffer_append_u8(x.status, x.code, 0x68);
+    // "push word 5" pushes two bytes (66 prefix); any other push of an
+    // immediate pushes eight.
+    u32 size = a->size == 16 ? 16 : 64;
+    if (a->size != 0 && a->size != 16 && a->size != 64) return fail(x, "push/pop requires a 64-bit or 16-bit operand");
+    if (!enc_imm_fits(a->value, size)) return fail(x, "immediate value does not fit the operand size");
+    comp_status s = enc_emit_prefix_for_size(x.status, x.code, size);
     if (!comp_status_is_ok(&s)) return s;
-    return enc_emit_imm(x.status, x.code, a->value, 4);
+    bool short_form = enc_int8(enc_sign_extend_imm(a->value, size));
+    s = byte_buffer_append_u8(x.status, x.code, short_form ? 0x6A : 0x68);
+    if (!comp_status_is_ok(&s)) return s;
+    return enc_emit_imm(x.status, x.code, a->value, short_form ? 1 : size == 16 ? 2 : 4);
   }
   if (!is_reg_or_mem(a)) return fail(x, unsupported);
   if (is_kind(a, ASM_OPERAND_REGISTER) && !enc_is_gpr(a->register_id))

@@ -38,6 +38,7 @@ struct ob_state {
   string_view current_name;
   u64 current_index;
   vector sections;     // ob_section_ref
+  hash_map section_by_name;  // name -> position in sections + 1
   vector definitions;  // ob_symbol_def, in order of first mention
   hash_map definition_by_name;  // name -> position in definitions + 1
   vector relocations;  // ob_pending_relocation
@@ -56,11 +57,8 @@ u32 section_characteristics(string_view name) {
 }
 
 ob_section_ref* find_section_ref(ob_state& st, string_view name) {
-  for (u64 i = 0; i < st.sections.count; ++i) {
-    ob_section_ref* ref = vector_get<ob_section_ref>(&st.sections, i);
-    if (sv_equal(ref->name, name)) return ref;
-  }
-  return nullptr;
+  u64 found = hash_map_get(&st.section_by_name, &name);
+  return found ? vector_get<ob_section_ref>(&st.sections, found - 1) : nullptr;
 }
 
 comp_status get_current_section(ob_state& st, coff_section** out) {
@@ -70,6 +68,8 @@ comp_status get_current_section(ob_state& st, coff_section** out) {
       st.current_index = ref->section_index;
     } else {
       if (st.current_name.length == 0) return fail(st, STATUS_INVALID_ARGUMENT, "ob_get_or_create_section");
+      // Symbols number their section in 16 signed bits.
+      if (st.object->sections.count >= static_cast<u64>(INT16_MAX)) return fail(st, STATUS_ENCODING, "too many sections");
       char* name = arena_strdup(st.a, &st.current_name);
       if (!name) return fail(st, STATUS_NO_MEMORY, "ob_get_or_create_section");
       if (!coff_object_add_section(st.object, name, section_characteristics(st.current_name)))
@@ -78,6 +78,7 @@ comp_status get_current_section(ob_state& st, coff_section** out) {
       fresh.name = string_view{name, st.current_name.length};
       fresh.section_index = st.object->sections.count - 1;
       comp_status s = vector_push(st.status, &st.sections, &fresh);
+      if (comp_status_is_ok(&s)) s = hash_map_put(st.status, &st.section_by_name, &fresh.name, st.sections.count);
       if (!comp_status_is_ok(&s)) return fail(st, STATUS_NO_MEMORY, "ob_get_or_create_section");
       st.current_index = fresh.section_index;
     }
@@ -368,6 +369,7 @@ comp_status object_builder_build_coff(comp_status* status, object_builder* build
   st.current_name = sv(".text");
   st.current_index = no_section;
   comp_status s = vector_init(status, &st.sections, st.a, sizeof(ob_section_ref), 4);
+  if (comp_status_is_ok(&s)) s = hash_map_init(status, &st.section_by_name, st.a, 16);
   if (comp_status_is_ok(&s)) s = vector_init(status, &st.definitions, st.a, sizeof(ob_symbol_def), 16);
   if (comp_status_is_ok(&s)) s = hash_map_init(status, &st.definition_by_name, st.a, 16);
   if (comp_status_is_ok(&s)) s = vector_init(status, &st.relocations, st.a, sizeof(ob_pending_relocation), 16);
@@ -382,6 +384,7 @@ comp_status object_builder_build_coff(comp_status* status, object_builder* build
   if (comp_status_is_ok(&s)) s = build(st, program);
   assembler_encoder_dispose(&st.encoder);
   vector_dispose(&st.sections);
+  hash_map_dispose(&st.section_by_name);
   vector_dispose(&st.definitions);
   hash_map_dispose(&st.definition_by_name);
   vector_dispose(&st.relocations);

@@ -6,7 +6,7 @@ namespace korvex::test {
 
 asm_fixture::asm_fixture(const std::string& text) {
   comp_status s;
-  arena_init(&s, &a, 0);
+  arena_init(&s, &a, 64 * 1024);  // the block size of the driver's compile arena
   diagnostic_sink_init(&s, &sink, &a);
   source_manager_init(&s, &sources, &a);
   string_view name = sv("test.asm");

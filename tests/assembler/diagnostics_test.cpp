@@ -88,6 +88,8 @@ const message_case cases[] = {
     {"pop 5", "assembler.encoder", 1, 1, "unsupported pop operand"},
     {"push eax", "assembler.encoder", 1, 1, "push/pop requires a 64-bit or 16-bit operand"},
     {"pop dword ptr [rax]", "assembler.encoder", 1, 1, "push/pop requires a 64-bit or 16-bit operand"},
+    {"push dword 5", "assembler.encoder", 1, 1, "push/pop requires a 64-bit or 16-bit operand"},
+    {"push word 70000", "assembler.encoder", 1, 1, "immediate value does not fit the operand size"},
     {"push xmm0", "assembler.encoder", 1, 1, "expected general-purpose register or memory operand"},
     {"bswap ax", "assembler.encoder", 1, 1, "bswap requires 32-bit or 64-bit register"},
     {"bswap [rax]", "assembler.encoder", 1, 1, "bswap requires register"},

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <random>
-#include <regex>
 #include <set>
 #include <sstream>
 
@@ -78,17 +77,27 @@ TEST(Differential, AcceptedRandomLinesAgreeWithLlvmMc) {
   std::string source = ".intel_syntax noprefix\n";
   for (const std::string& l : lines) source += l + "\n";
   command_result r = run_command({"llvm-mc", "-triple=x86_64-pc-windows-msvc", "-show-encoding"}, source);
+  // "<stdin>:LINE:COL: error: TEXT" lines, and "encoding: [0x48,A,...]".
   std::map<size_t, std::string> errors;  // by index into lines
-  std::regex error_line(R"(<stdin>:(\d+):\d+: error: (.*))");
-  for (std::sregex_iterator it(r.err.begin(), r.err.end(), error_line), end; it != end; ++it)
-    errors[std::stoul((*it)[1]) - 2] = (*it)[2];
+  std::istringstream error_lines(r.err);
+  std::string line;
+  while (std::getline(error_lines, line)) {
+    const std::string prefix = "<stdin>:";
+    size_t marker = line.find(": error: ");
+    if (line.rfind(prefix, 0) != 0 || marker == std::string::npos) continue;
+    errors[std::stoul(line.substr(prefix.size())) - 2] = line.substr(marker + 9);
+  }
   std::vector<std::string> theirs;
-  std::regex encoding(R"(encoding: \[([^\]]*)\])");
-  for (std::sregex_iterator it(r.out.begin(), r.out.end(), encoding), end; it != end; ++it) {
+  std::istringstream output_lines(r.out);
+  while (std::getline(output_lines, line)) {
+    size_t open = line.find("encoding: [");
+    if (open == std::string::npos) continue;
+    std::string list = line.substr(open + 11, line.find(']', open) - open - 11);
     std::vector<u8> bytes;
-    std::istringstream parts((*it)[1].str());
+    std::istringstream parts(list);
     std::string piece;
-    while (std::getline(parts, piece, ',')) bytes.push_back(piece.rfind("0x", 0) == 0 ? std::stoul(piece, nullptr, 16) : 0);
+    while (std::getline(parts, piece, ','))
+      bytes.push_back(piece.rfind("0x", 0) == 0 ? static_cast<u8>(std::stoul(piece, nullptr, 16)) : 0);
     theirs.push_back(hex_bytes(bytes));
   }
 

@@ -11,7 +11,8 @@ TEST(Encoder, ExactBytes) {
   const std::pair<const char*, const char*> cases[] = {
       {"NOP", "90"}, {"Ret", "C3"}, {"CDQE", "48 98"}, {"ret 8", "C2 08 00"}, {"cbtw", "66 98"},
       {"push 5", "6A 05"}, {"push 1000", "68 E8 03 00 00"}, {"push r12", "41 54"}, {"push ax", "66 50"},
-      {"push [rax]", "FF 30"}, {"pop word ptr [rax]", "66 8F 00"},
+      {"push [rax]", "FF 30"}, {"push word 5", "66 6A 05"}, {"push word 1000", "66 68 E8 03"},
+      {"push qword 0x7fffffff", "68 FF FF FF 7F"}, {"pop word ptr [rax]", "66 8F 00"},
       {"mov rax, 1", "48 B8 01 00 00 00 00 00 00 00"}, {"mov eax, 1", "B8 01 00 00 00"},
       {"mov byte [rax], 1", "C6 00 01"}, {"mov [rax], 1", "48 C7 00 01 00 00 00"},
       {"mov ah, 1", "B4 01"}, {"mov sil, 1", "40 B6 01"}, {"mov al, sil", "40 88 F0"},

@@ -262,3 +262,30 @@ TEST(ObjectBuilder, LinksAndRunsUnderWine) {
 
 }  // namespace
 }  // namespace korvex::test
+
+namespace korvex::test {
+namespace {
+
+TEST(ObjectBuilder, SectionCountIsBounded) {
+  std::string text;
+  for (int i = 0; i < 32800; ++i) text += ".section s" + std::to_string(i) + "\n.byte 1\n";
+  built_object b(text);
+  EXPECT_FALSE(b.made);
+  EXPECT_EQ(b.message(), "too many sections");
+}
+
+TEST(ObjectBuilder, LargeProgramAssemblesQuickly) {
+  std::string text = ".global main\nmain:\n";
+  for (int i = 0; i < 20000; ++i) {
+    std::string n = std::to_string(i);
+    text += "l" + n + ": add rax, [rip + v" + n + "]\n  jne l" + n + "\n";
+  }
+  text += ".data\n";
+  for (int i = 0; i < 20000; ++i) text += "v" + std::to_string(i) + ": .dq l" + std::to_string(i) + "\n";
+  assembled_object o = assemble_to_object(text);
+  ASSERT_TRUE(o.ok) << o.error;
+  EXPECT_GT(o.bytes.size(), 20000u * 13);
+}
+
+}  // namespace
+}  // namespace korvex::test
