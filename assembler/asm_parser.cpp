@@ -92,15 +92,20 @@ u32 register_name_size(string_view name) {
 }
 
 // A signed integer: optional sign, then an integer token.
-comp_status parse_signed_integer(comp_status* status, asm_parser* parser, const asm_token& first, i64* value) {
+// A signed integer: optional sign, then an integer token on the same line
+// as the sign (inside a memory operand, which may span lines, any line).
+comp_status parse_signed_integer(comp_status* status, asm_parser* parser, const asm_token& first, i64* value,
+                                 bool same_line = true) {
   asm_token t = parser_peek(parser);
   bool negative = false;
+  u32 line = parser_line_of(parser, first);
   if (t.kind == ASM_TOKEN_PLUS || t.kind == ASM_TOKEN_MINUS) {
     negative = t.kind == ASM_TOKEN_MINUS;
     parser_take(parser);
     t = parser_peek(parser);
   }
-  if (t.kind != ASM_TOKEN_INTEGER) return parser_error(status, parser, first, "expected integer literal");
+  if (t.kind != ASM_TOKEN_INTEGER || (same_line && parser_line_of(parser, t) != line))
+    return parser_error(status, parser, first, "expected integer literal");
   parser_take(parser);
   u64 v = negative ? 0 - t.value : t.value;
   *value = static_cast<i64>(v);
@@ -154,7 +159,7 @@ comp_status parse_memory(comp_status* status, asm_parser* parser, asm_operand* o
         if (parser_peek(parser).kind == ASM_TOKEN_STAR) {
           asm_token star = parser_take(parser);
           i64 scale = 0;
-          comp_status s = parse_signed_integer(status, parser, star, &scale);
+          comp_status s = parse_signed_integer(status, parser, star, &scale, false);
           if (!comp_status_is_ok(&s)) return s;
           if (scale != 1 && scale != 2 && scale != 4 && scale != 8)
             return parser_error(status, parser, star, "memory index scale must be 1, 2, 4, or 8");
@@ -197,11 +202,16 @@ comp_status parse_memory(comp_status* status, asm_parser* parser, asm_operand* o
 comp_status parse_operand(comp_status* status, asm_parser* parser, asm_operand* op) {
   *op = asm_operand{};
   asm_token first = parser_peek(parser);
+  u32 line = parser_line_of(parser, first);
   u32 size = size_word_bits(first);
   if (size != 0) {
     parser_take(parser);
     asm_token p = parser_peek(parser);
-    if ((p.kind == ASM_TOKEN_IDENTIFIER || p.kind == ASM_TOKEN_DIRECTIVE) && word_is(p.text, "ptr")) parser_take(parser);
+    if ((p.kind == ASM_TOKEN_IDENTIFIER || p.kind == ASM_TOKEN_DIRECTIVE) && word_is(p.text, "ptr") &&
+        parser_line_of(parser, p) == line)
+      parser_take(parser);
+    // The operand itself must follow on the same line, not be taken from the next statement.
+    if (!parser_next_on_line(parser, line)) return parser_error(status, parser, first, "expected assembly operand");
   }
   asm_token t = parser_peek(parser);
   op->size = size;

@@ -46,6 +46,8 @@ const message_case cases[] = {
     {"data:", "assembler.parser", 1, 5, "expected assembly operand"},
     {"a: b: nop", "assembler.parser", 1, 5, "expected assembly operand"},
     {"push -foo", "assembler.parser", 1, 6, "expected integer literal"},
+    {"push -\n5", "assembler.parser", 1, 6, "expected integer literal"},
+    {"mov rax, qword ptr\nnop", "assembler.parser", 1, 10, "expected assembly operand"},
     {"mov rax, [rbx*+]", "assembler.parser", 1, 14, "expected integer literal"},
     {"mov rax, [rbx - rcx]", "assembler.parser", 1, 17, "negative register terms are not supported in memory operands"},
     {"mov rax, [rax + rip]", "assembler.parser", 1, 17,

@@ -129,6 +129,7 @@ TEST(Parser, MemoryOperands) {
       {"[rax + -8]", 1, 0, 1, -8, "", 0},
       {"[r12 + r13*8 + 0x10]", 13, 14, 8, 16, "", 0},
       {"[rax +\n 8]", 1, 0, 1, 8, "", 0},
+      {"[rbx +\n rcx*\n 4]", 4, 2, 4, 0, "", 0},
   };
   for (const memory_case& c : cases) {
     asm_fixture f(std::string("mov rax, ") + c.text + "\n");
