@@ -2,6 +2,18 @@
 
 #include <cstring>
 
+#include "assembler/encoder.h"
+#include "assembler/object_builder.h"
+#include "codegen/x64/x64_asm.h"
+#include "driver/pipeline_dump.h"
+#include "driver/pipeline_object.h"
+#include "frontend/b64_frontend.h"
+#include "frontend/pilot_frontend.h"
+#include "ir/ir_verifier.h"
+#include "ir/optimizer.h"
+#include "object/coff_writer.h"
+#include "support/type_system.h"
+
 namespace korvex {
 
 namespace {
@@ -16,62 +28,56 @@ comp_status stage_unavailable(comp_status* status, pipeline* p, const char* what
   return comp_status_fail(status, code, status_text);
 }
 
-bool sv_starts(string_view text, const char* prefix) {
-  u64 n = std::strlen(prefix);
-  return text.length >= n && std::memcmp(text.data, prefix, n) == 0;
-}
-
-bool sv_ends(string_view text, const char* suffix) {
-  u64 n = std::strlen(suffix);
-  return text.length >= n && std::memcmp(text.data + text.length - n, suffix, n) == 0;
-}
-
-bool sv_contains(string_view text, const char* needle) {
-  u64 n = std::strlen(needle);
-  for (u64 i = 0; i + n <= text.length; ++i)
-    if (std::memcmp(text.data + i, needle, n) == 0) return true;
-  return false;
-}
-
 }  // namespace
 
 comp_status pipeline_stage_target_init(comp_status* status, pipeline* p) {
   if (!p) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "target_init");
-  string_view triple = p->options.target_triple;
-  if (triple.length == 0) return comp_status_ok(status);  // the default description
-  if (!sv_starts(triple, "x86_64") && !sv_starts(triple, "amd64"))
-    return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "unsupported target architecture");
-  if (!sv_ends(triple, "windows") && !sv_contains(triple, "windows") && !sv_contains(triple, "mingw"))
-    return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "unsupported target platform");
+  auto* target = arena_new<target_info>(p->arena);
+  if (!target) return comp_status_fail(status, STATUS_NO_MEMORY, "target_init");
+  comp_status s = target_init(status, target, p->options.target_triple);
+  if (!comp_status_is_ok(&s)) return s;
+  p->target = target;
   return comp_status_ok(status);
 }
 
 void pipeline_stage_target_dispose(pipeline* p) {
-  if (p) p->target = nullptr;
+  if (!p) return;
+  target_dispose(static_cast<target_info*>(p->target));
+  p->target = nullptr;
 }
 
 comp_status pipeline_stage_print_pipeline(comp_status* status, pipeline* p, std::FILE* out) {
   if (!p || !out) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pipeline_stage_print_pipeline");
-  std::fprintf(out, "KORVEX optimization pipeline (-O%d):\n", static_cast<int>(p->options.opt_level));
-  std::fprintf(out, "  <empty>\n");
-  return comp_status_ok(status);
+  return optimizer_print_pipeline_for_level(status, p->options.opt_level, out);
 }
 
 comp_status pipeline_stage_ast_init(comp_status* status, pipeline* p) {
   if (!p) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "ast_context_init");
-  p->ast = nullptr;
+  auto* context = arena_new<ast_context>(p->arena);
+  if (!context) return comp_status_fail(status, STATUS_NO_MEMORY, "ast_context_init");
+  comp_status s = ast_context_init(status, context, p->arena);
+  if (!comp_status_is_ok(&s)) return s;
+  p->ast = context;
   return comp_status_ok(status);
 }
 
 comp_status pipeline_stage_unit_init(comp_status* status, pipeline* p) {
   if (!p) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "ast_translation_unit_init");
-  p->unit = nullptr;
-  p->types = nullptr;
+  auto* unit = arena_new<ast_translation_unit>(p->arena);
+  auto* types = arena_new<type_table>(p->arena);
+  if (!unit || !types) return comp_status_fail(status, STATUS_NO_MEMORY, "ast_translation_unit_init");
+  ast_translation_unit_init(unit, p->arena);
+  comp_status s = type_table_init(status, types, p->arena);
+  if (!comp_status_is_ok(&s)) return s;
+  p->unit = unit;
+  p->types = types;
   return comp_status_ok(status);
 }
 
 void pipeline_stage_ast_dispose(pipeline* p) {
   if (!p) return;
+  type_table_dispose(static_cast<type_table*>(p->types));
+  ast_context_dispose(static_cast<ast_context*>(p->ast));
   p->types = nullptr;
   p->unit = nullptr;
   p->ast = nullptr;
@@ -87,22 +93,24 @@ comp_status pipeline_stage_c_preprocess(comp_status* status, pipeline* p, const 
 }
 
 comp_status pipeline_stage_module_init(comp_status* status, pipeline* p, string_view name) {
-  (void)name;
   if (!p) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "ir_module_init");
-  p->module = nullptr;
+  auto* module = arena_new<ir_module>(p->arena);
+  if (!module) return comp_status_fail(status, STATUS_NO_MEMORY, "ir_module_init");
+  comp_status s = ir_module_init(status, module, p->arena, &name);
+  if (!comp_status_is_ok(&s)) return s;
+  p->module = module;
   return comp_status_ok(status);
 }
 
+static ir_module* module_of(const pipeline* p) { return p ? static_cast<ir_module*>(p->module) : nullptr; }
+static machine_module* machine_of(const pipeline* p) { return p ? static_cast<machine_module*>(p->machine) : nullptr; }
+
 comp_status pipeline_stage_b64_frontend(comp_status* status, pipeline* p, const source_file* source) {
-  (void)source;
-  return stage_unavailable(status, p, "B64 front end is not available in this build", STATUS_FRONTEND,
-                           "native B64 build failed");
+  return b64_frontend_build_ir(status, source, &p->diagnostics, module_of(p));
 }
 
 comp_status pipeline_stage_pilot_frontend(comp_status* status, pipeline* p, const source_file* source) {
-  (void)source;
-  return stage_unavailable(status, p, "PILOT front end is not available in this build", STATUS_REPORTED,
-                           "native PILOT build failed");
+  return pilot_frontend_build_ir(status, source, &p->diagnostics, module_of(p));
 }
 
 comp_status pipeline_stage_basic_frontend(comp_status* status, pipeline* p, const source_file* source) {
@@ -118,67 +126,150 @@ comp_status pipeline_stage_c_frontend(comp_status* status, pipeline* p, const so
 }
 
 comp_status pipeline_stage_verify_ir(comp_status* status, pipeline* p) {
-  return stage_unavailable(status, p, "IR verifier is not available in this build", STATUS_FRONTEND,
-                           "IR verifier: not available");
+  return ir_verify_module(status, module_of(p));
 }
 
 pipeline_ir_counts pipeline_stage_ir_counts(const pipeline* p) {
-  (void)p;
-  return pipeline_ir_counts{0, 0, 0};
+  pipeline_ir_counts counts{0, 0, 0};
+  const ir_module* module = module_of(p);
+  if (!module) return counts;
+  counts.functions = ir_module_function_count(module);
+  for (u64 f = 0; f < counts.functions; ++f) {
+    const ir_function* function = ir_module_function_at(module, f);
+    counts.blocks += ir_function_block_count(function);
+    for (u64 b = 0; b < ir_function_block_count(function); ++b)
+      counts.instructions += ir_block_instruction_count(ir_function_block_at(function, b));
+  }
+  return counts;
 }
 
 comp_status pipeline_stage_dump_ir(comp_status* status, pipeline* p, string_view path) {
-  (void)path;
-  return stage_unavailable(status, p, "IR dump is not available in this build", STATUS_IO,
-                           "pipeline_dump_ir_file");
+  return pipeline_dump_ir_file(status, &path, module_of(p));
 }
 
 comp_status pipeline_stage_inline_asm(comp_status* status, pipeline* p) {
   if (!p) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pipeline_stage_inline_asm");
   if (!p->pb_info) return comp_status_ok(status);  // no BASIC build record, no blocks
-  return stage_unavailable(status, p, "assembler is not available in this build", STATUS_ENCODING,
+  return stage_unavailable(status, p, "DE/ZOROZ inline assembly is not available in this build", STATUS_ENCODING,
                            "inline ASM assembly failed");
 }
 
 comp_status pipeline_stage_optimize(comp_status* status, pipeline* p) {
-  return stage_unavailable(status, p, "optimizer is not available in this build", STATUS_FRONTEND,
-                           "optimizer not available");
+  if (!p) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pipeline_stage_optimize");
+  const options& opts = p->options;
+  pass_manager manager;
+  comp_status s = pass_manager_init(status, &manager, p->arena);
+  if (!comp_status_is_ok(&s)) return s;
+  pass_manager_set_verify_ir_after_each_pass(&manager, opts.verify_after_each_pass);
+  pass_manager_set_trace(&manager, opts.trace_passes || opts.verbose);
+  pass_manager_set_ir_dump_filters(&manager, &opts.dump_ir_before, &opts.dump_ir_after);
+  optimizer opt;
+  s = optimizer_init(status, &opt, &manager, opts.opt_level);
+  if (comp_status_is_ok(&s)) s = optimizer_build_default(status, &opt);
+  if (comp_status_is_ok(&s)) s = optimizer_run(status, &opt, module_of(p));
+  optimizer_dispose(&opt);
+  pass_manager_dispose(&manager);
+  return s;
 }
 
 comp_status pipeline_stage_codegen(comp_status* status, pipeline* p) {
-  return stage_unavailable(status, p, "x64 code generator is not available in this build", STATUS_CODEGEN,
-                           "code generation not available");
+  if (!p || !p->module || !p->target) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pipeline_codegen");
+  const options& opts = p->options;
+  auto* machine = arena_new<machine_module>(p->arena);
+  if (!machine) return comp_status_fail(status, STATUS_NO_MEMORY, "pipeline_codegen");
+  p->machine = machine;
+  comp_status s = pipeline_codegen_module(status, p->arena, static_cast<target_info*>(p->target), module_of(p),
+                                          machine, opts.no_opt, opts.verify_mir);
+  if (!comp_status_is_ok(&s) || opts.stop_stage == PIPELINE_STAGE_CODEGEN) return s;
+  auto* object = arena_new<coff_object>(p->arena);
+  if (!object) return comp_status_fail(status, STATUS_NO_MEMORY, "pipeline_build_object");
+  s = pipeline_build_object(status, p->arena, machine, module_of(p), static_cast<ast_translation_unit*>(p->unit),
+                            object);
+  if (comp_status_is_ok(&s)) p->object = object;
+  return s;
 }
 
 pipeline_machine_counts pipeline_stage_machine_counts(const pipeline* p) {
-  (void)p;
-  return pipeline_machine_counts{0, 0, 0, 0};
+  pipeline_machine_counts counts{0, 0, 0, 0};
+  const machine_module* machine = machine_of(p);
+  if (!machine) return counts;
+  counts.functions = machine->functions.count;
+  for (u64 f = 0; f < machine->functions.count; ++f) {
+    const machine_function* function = *vector_get<machine_function*>(&machine->functions, f);
+    counts.frame_objects += function->stack_slots.count;
+    counts.blocks += machine_function_block_count(function);
+    for (u64 b = 0; b < machine_function_block_count(function); ++b)
+      counts.instructions += machine_function_block(function, b)->instructions.count;
+  }
+  return counts;
 }
 
 comp_status pipeline_stage_write_asm(comp_status* status, pipeline* p, string_view path) {
-  (void)path;
-  return stage_unavailable(status, p, "assembly printer is not available in this build", STATUS_IO,
-                           "x64_asm_print_module");
+  return x64_asm_print_module(status, path, machine_of(p));
 }
 
 comp_status pipeline_stage_dump_machine(comp_status* status, pipeline* p, string_view path) {
-  (void)path;
-  return stage_unavailable(status, p, "machine-IR dump is not available in this build", STATUS_IO,
-                           "pipeline_dump_machine_file");
+  return pipeline_dump_machine_file(status, &path, machine_of(p));
 }
 
 comp_status pipeline_stage_write_object(comp_status* status, pipeline* p, string_view path) {
-  (void)path;
-  return stage_unavailable(status, p, "COFF writer is not available in this build", STATUS_IO,
-                           "coff_writer_write_object");
+  if (!p || !p->object) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "coff_writer_write_object");
+  coff_writer writer{};
+  comp_status s = coff_writer_init(status, &writer, p->arena);
+  if (comp_status_is_ok(&s)) s = coff_writer_write_object(status, &writer, static_cast<coff_object*>(p->object), &path);
+  coff_writer_dispose(&writer);
+  return s;
+}
+
+// Lexes, parses, encodes and builds the object of one assembly source.
+static comp_status assemble_to_object(comp_status* status, pipeline* p, const source_file* source,
+                                      coff_object* object) {
+  asm_lexer lexer{};
+  asm_parser parser{};
+  asm_program program{};
+  comp_status s = asm_lexer_init(status, &lexer, source, &p->diagnostics);
+  if (comp_status_is_ok(&s)) s = asm_parser_init(status, &parser, &lexer, &p->diagnostics, p->arena);
+  if (comp_status_is_ok(&s)) s = asm_parser_parse(status, &parser, &program);
+  asm_parser_dispose(&parser);
+  asm_lexer_dispose(&lexer);
+  if (comp_status_is_ok(&s) && diagnostic_has_errors(&p->diagnostics))
+    s = comp_status_fail(status, STATUS_REPORTED, "assembly parse failed");
+  if (!comp_status_is_ok(&s)) {
+    asm_program_dispose(&program);
+    return s;
+  }
+  assembler_encoder encoder{};
+  asm_encoded_program encoded{};
+  s = assembler_encoder_init(status, &encoder, p->arena, &p->diagnostics);
+  if (comp_status_is_ok(&s)) s = assembler_encode_program(status, &encoder, &program, &encoded);
+  assembler_encoder_dispose(&encoder);
+  if (comp_status_is_ok(&s) && diagnostic_has_errors(&p->diagnostics))
+    s = comp_status_fail(status, STATUS_ENCODING, "assembly encode failed");
+  if (comp_status_is_ok(&s)) {
+    object_builder builder{};
+    s = object_builder_init(status, &builder, p->arena);
+    if (comp_status_is_ok(&s)) s = object_builder_build_coff(status, &builder, &program, &encoded, object);
+    object_builder_dispose(&builder);
+  }
+  byte_buffer_dispose(&encoded.code);
+  fixup_table_dispose(&encoded.fixups);
+  asm_program_dispose(&program);
+  return s;
 }
 
 comp_status pipeline_stage_assemble(comp_status* status, pipeline* p, const source_file* source,
                                     string_view object_path) {
-  (void)source;
-  (void)object_path;
-  return stage_unavailable(status, p, "assembler is not available in this build", STATUS_REPORTED,
-                           "assembly parse failed");
+  if (!p || !source) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pipeline_assemble_file");
+  coff_object object{};
+  comp_status s = assemble_to_object(status, p, source, &object);
+  if (comp_status_is_ok(&s)) {
+    coff_writer writer{};
+    s = coff_writer_init(status, &writer, p->arena);
+    if (comp_status_is_ok(&s)) s = coff_writer_write_object(status, &writer, &object, &object_path);
+    coff_writer_dispose(&writer);
+  }
+  coff_object_dispose(&object);
+  return s;
 }
 
 comp_status pipeline_stage_link(comp_status* status, pipeline* p, const std::vector<std::string>* made_objects,
@@ -192,6 +283,9 @@ comp_status pipeline_stage_link(comp_status* status, pipeline* p, const std::vec
 
 void pipeline_stage_dispose_outputs(pipeline* p) {
   if (!p) return;
+  coff_object_dispose(static_cast<coff_object*>(p->object));
+  machine_module_dispose(machine_of(p));
+  ir_module_dispose(module_of(p));
   p->object = nullptr;
   p->machine = nullptr;
   p->module = nullptr;

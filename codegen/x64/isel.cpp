@@ -477,12 +477,23 @@ static comp_status copy_parameters(comp_status* status, isel_context* c, ir_func
   static const u32 gpr[4] = {X64_REG_RCX, X64_REG_RDX, X64_REG_R8, X64_REG_R9};
   static const u32 staging[4] = {X64_REG_RCX, X64_REG_RDX, X64_REG_R10, X64_REG_R11};
   u64 count = ir_function_param_count(function);
-  // Parameters that are only named by `arg` with an index beyond the list
-  // still get their register: map at least four.
-  u64 mapped = count < 4 ? 4 : count;
+  // Parameters that only an `arg` names, with an index beyond the list,
+  // are copied too.
+  u64 mapped = count;
+  for (u64 b = 0; b < ir_function_block_count(function); ++b) {
+    ir_basic_block* block = ir_function_block_at(function, b);
+    for (u64 i = 0; i < ir_block_instruction_count(block); ++i) {
+      const ir_instruction* instr = ir_block_instruction_at(block, i);
+      const ir_operand* op = instr->opcode == IR_OP_ARG ? ir_instruction_operand_at(instr, 0) : nullptr;
+      if (op && op->kind == IR_OPERAND_VALUE && op->value.kind == IR_VALUE_CONST_INT) {
+        i64 index = ir_value_const_int(&op->value);
+        if (index >= 0 && static_cast<u64>(index) + 1 > mapped) mapped = static_cast<u64>(index) + 1;
+      }
+    }
+  }
   c->map->parameters.assign(mapped, machine_operand{});
   comp_status s = comp_status_ok(status);
-  for (int i = 2; i < 4; ++i) {
+  for (u64 i = 2; i < 4 && i < mapped; ++i) {
     machine_operand from = isel_make_reg(gpr[i]);
     machine_operand to = isel_make_reg(staging[i]);
     s = isel_emit_mov(status, c, &to, &from);
