@@ -122,6 +122,8 @@ void dominance_dispose(dominance_info* info) {
   vector_dispose(&info->frontiers);
   vector_dispose(&info->idoms);
   vector_dispose(&info->order);
+  vector_dispose(&info->tree_in);
+  vector_dispose(&info->tree_out);
   info->graph = nullptr;
 }
 
@@ -137,7 +139,9 @@ comp_status dominance_compute(comp_status* status, dominance_info* info, cfg* gr
   };
   if (!cfg_ok(vector_init(status, &info->idoms, a, sizeof(ir_basic_block*), n)) ||
       !cfg_ok(vector_init(status, &info->frontiers, a, sizeof(vector), n)) ||
-      !cfg_ok(vector_init(status, &info->order, a, sizeof(u32), n)))
+      !cfg_ok(vector_init(status, &info->order, a, sizeof(u32), n)) ||
+      !cfg_ok(vector_init(status, &info->tree_in, a, sizeof(u32), n)) ||
+      !cfg_ok(vector_init(status, &info->tree_out, a, sizeof(u32), n)))
     return fail();
   for (u64 i = 0; i < n; ++i) {
     ir_basic_block* none = nullptr;
@@ -149,7 +153,10 @@ comp_status dominance_compute(comp_status* status, dominance_info* info, cfg* gr
       return fail();
     }
     u32 unreached = UINT32_MAX;
-    if (!cfg_ok(vector_push(status, &info->order, &unreached))) return fail();
+    if (!cfg_ok(vector_push(status, &info->order, &unreached)) ||
+        !cfg_ok(vector_push(status, &info->tree_in, &unreached)) ||
+        !cfg_ok(vector_push(status, &info->tree_out, &unreached)))
+      return fail();
   }
 
   // Reverse postorder from the entry, by an explicit stack (deep graphs must
@@ -200,6 +207,33 @@ comp_status dominance_compute(comp_status* status, dominance_info* info, cfg* gr
     }
   }
 
+  // Entry and exit numbers on the dominator tree make a dominance test
+  // constant time: a dominates b when b's interval lies inside a's.
+  {
+    std::vector<std::vector<u64>> children(n);
+    for (u64 i = 1; i < n; ++i) {
+      ir_basic_block* idom = dom_get_idom(info, i);
+      u64 p = dom_block_index(graph, idom);
+      if (idom && p != UINT64_MAX && p != i) children[p].push_back(i);
+    }
+    u32* in = static_cast<u32*>(info->tree_in.data);
+    u32* out = static_cast<u32*>(info->tree_out.data);
+    u32 clock = 0;
+    std::vector<std::pair<u64, u64>> walk{{0, 0}};
+    in[0] = clock++;
+    while (!walk.empty()) {
+      auto& [node_index, next] = walk.back();
+      if (next < children[node_index].size()) {
+        u64 child = children[node_index][next++];
+        in[child] = clock++;
+        walk.push_back({child, 0});
+      } else {
+        out[node_index] = clock++;
+        walk.pop_back();
+      }
+    }
+  }
+
   // Frontiers: for each join, walk from each predecessor up to the join's
   // immediate dominator.
   for (u64 j = 0; j < n; ++j) {
@@ -227,16 +261,13 @@ comp_status dominance_compute(comp_status* status, dominance_info* info, cfg* gr
 bool dominance_dominates(const dominance_info* info, const ir_basic_block* a, const ir_basic_block* b) {
   if (!info || !info->graph || !a || !b) return false;
   if (a == b) return true;
-  const ir_basic_block* current = b;
-  for (u64 guard = 0; guard <= info->graph->nodes.count; ++guard) {
-    u64 index = dom_block_index(info->graph, current);
-    if (index == UINT64_MAX) return false;
-    const ir_basic_block* d = dom_get_idom(info, index);
-    if (!d || d == current) return false;
-    if (d == a) return true;
-    current = d;
-  }
-  return false;
+  u64 ia = dom_block_index(info->graph, a);
+  u64 ib = dom_block_index(info->graph, b);
+  if (ia == UINT64_MAX || ib == UINT64_MAX) return false;
+  const u32* in = static_cast<const u32*>(info->tree_in.data);
+  const u32* out = static_cast<const u32*>(info->tree_out.data);
+  if (in[ia] == UINT32_MAX || in[ib] == UINT32_MAX) return false;
+  return in[ia] < in[ib] && out[ib] < out[ia];
 }
 
 ir_basic_block* dominance_idom(const dominance_info* info, const ir_basic_block* block) {

@@ -7,6 +7,8 @@
 // instructions. New temps are numbered from the largest result id plus 1.
 #pragma once
 
+#include <unordered_map>
+
 #include "ir/ir.h"
 #include "ir/pass_manager.h"
 
@@ -51,12 +53,23 @@ struct optimizer_value_replacement {
   ir_value value;
 };
 
+// A replacement map: entries in insertion order (lookups take the first
+// entry of an id), with an index so that a lookup is not a scan.
+struct optimizer_replacement_map {
+  vector entries;  // optimizer_value_replacement
+  std::unordered_map<u32, u64> first;  // id -> position of its first entry
+};
+
+comp_status optimizer_map_init(comp_status* status, optimizer_replacement_map* map, u64 capacity);
+comp_status optimizer_map_add(comp_status* status, optimizer_replacement_map* map, u32 id, const ir_value* value);
+const optimizer_value_replacement* optimizer_map_find(const optimizer_replacement_map* map, u32 id);
+void optimizer_map_dispose(optimizer_replacement_map* map);
+
 // One step, no chains: every temp operand with an entry takes the entry's value.
-void optimizer_replace_uses_in_function(ir_function* function, const vector* map);
+void optimizer_replace_uses_in_function(ir_function* function, const optimizer_replacement_map* map);
 // Follows chains (at most 256 steps, so a cyclic map cannot hang).
-ir_value optimizer_resolve_replacement_value(const vector* map, ir_value value);
-void optimizer_apply_replacements_to_instruction(ir_instruction* instruction, const vector* map);
-comp_status optimizer_map_add(comp_status* status, vector* map, u32 id, const ir_value* value);
+ir_value optimizer_resolve_replacement_value(const optimizer_replacement_map* map, ir_value value);
+void optimizer_apply_replacements_to_instruction(ir_instruction* instruction, const optimizer_replacement_map* map);
 
 // ---- classes, constants, types --------------------------------------------
 

@@ -139,18 +139,18 @@ static comp_status cfg_remove_blocks(comp_status* status, ir_function* function,
   }
   function->blocks.count = kept;
   if (any_dead_temp) {
-    vector map{};
-    if (!cfg_pass_ok(vector_init(status, &map, nullptr, sizeof(optimizer_value_replacement), 8))) return *status;
+    optimizer_replacement_map map;
+    if (!cfg_pass_ok(optimizer_map_init(status, &map, 8))) return *status;
     for (u32 id = 1; id <= max; ++id) {
       if (!dead[id]) continue;
       ir_value zero = optimizer_zero_value_for_type(&dead_type[id]);
       if (!cfg_pass_ok(optimizer_map_add(status, &map, id, &zero))) {
-        vector_dispose(&map);
+        optimizer_map_dispose(&map);
         return *status;
       }
     }
     optimizer_replace_uses_in_function(function, &map);
-    vector_dispose(&map);
+    optimizer_map_dispose(&map);
   }
   return comp_status_ok(status);
 }

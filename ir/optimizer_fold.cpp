@@ -156,8 +156,8 @@ bool optimizer_cast_const_value(const ir_instruction* cast, const ir_value* valu
 
 comp_status optimizer_constant_fold_function(comp_status* status, void*, ir_function* function) {
   if (!function) return comp_status_ok(status);
-  vector map{};
-  if (!fold_ok(vector_init(status, &map, nullptr, sizeof(optimizer_value_replacement), 8)))
+  optimizer_replacement_map map;
+  if (!fold_ok(optimizer_map_init(status, &map, 8)))
     return comp_status_fail(status, STATUS_NO_MEMORY, "optimizer_constant_fold_function");
   comp_status_ok(status);
   for (u64 b = 0; b < function->blocks.count && fold_ok(*status); ++b) {
@@ -182,7 +182,7 @@ comp_status optimizer_constant_fold_function(comp_status* status, void*, ir_func
     }
   }
   if (fold_ok(*status)) optimizer_replace_uses_in_function(function, &map);
-  vector_dispose(&map);
+  optimizer_map_dispose(&map);
   return *status;
 }
 
@@ -211,8 +211,8 @@ bool optimizer_phi_all_same_const(const ir_instruction* phi, ir_value* out) {
 
 comp_status optimizer_sccp_light_function(comp_status* status, void*, ir_function* function) {
   if (!function) return comp_status_ok(status);
-  vector map{};
-  if (!fold_ok(vector_init(status, &map, nullptr, sizeof(optimizer_value_replacement), 8)))
+  optimizer_replacement_map map;
+  if (!fold_ok(optimizer_map_init(status, &map, 8)))
     return comp_status_fail(status, STATUS_NO_MEMORY, "optimizer_sccp_light_function");
   comp_status_ok(status);
   bool changed = true;
@@ -243,7 +243,7 @@ comp_status optimizer_sccp_light_function(comp_status* status, void*, ir_functio
     }
     if (changed && fold_ok(*status)) optimizer_replace_uses_in_function(function, &map);
   }
-  vector_dispose(&map);
+  optimizer_map_dispose(&map);
   return *status;
 }
 
@@ -334,8 +334,8 @@ combine_action instcombine_rule(const ir_instruction* ins, i64* k) {
 // i32 operand of an i64 add) is not done.
 comp_status optimizer_instcombine_function(comp_status* status, void*, ir_function* function) {
   if (!function) return comp_status_ok(status);
-  vector map{};
-  if (!fold_ok(vector_init(status, &map, nullptr, sizeof(optimizer_value_replacement), 8)))
+  optimizer_replacement_map map;
+  if (!fold_ok(optimizer_map_init(status, &map, 8)))
     return comp_status_fail(status, STATUS_NO_MEMORY, "optimizer_instcombine_function");
   comp_status_ok(status);
   for (u64 b = 0; b < function->blocks.count && fold_ok(*status); ++b) {
@@ -365,7 +365,7 @@ comp_status optimizer_instcombine_function(comp_status* status, void*, ir_functi
     }
   }
   if (fold_ok(*status)) optimizer_replace_uses_in_function(function, &map);
-  vector_dispose(&map);
+  optimizer_map_dispose(&map);
   return *status;
 }
 

@@ -35,37 +35,33 @@ struct gvn_load {
 // Answers "can a memory write lie on some path from the end of block A to
 // the start of block B without passing A again?". Passing A re-executes
 // the earlier load, but B may be passed several times (a loop around B that
-// avoids A), and then all of B counts. Results are kept per block pair.
+// avoids A), and then all of B counts. A dominates B here, so every block
+// that reaches B without passing A is reached from A: the blocks found by
+// walking back from B and stopping at A are exactly the ones in between.
+// Results are kept per block pair.
 struct gvn_write_paths {
   ir_function* function;
   std::vector<u8> block_writes;
+  bool any_write;
   std::map<std::pair<u64, u64>, bool> cache;
 
   bool between(ir_basic_block* a, ir_basic_block* b) {
+    if (!any_write) return false;
     auto key = std::make_pair<u64, u64>(a->index, b->index);
     auto found = cache.find(key);
     if (found != cache.end()) return found->second;
-    const u64 n = function->blocks.count;
-    std::vector<u8> forward(n, 0), backward(n, 0);
+    std::vector<u8> seen(function->blocks.count, 0);
     std::vector<ir_basic_block*> work;
-    for (u64 k = 0; k < a->successors.count; ++k) work.push_back(*vector_get<ir_basic_block*>(&a->successors, k));
-    while (!work.empty()) {
-      ir_basic_block* x = work.back();
-      work.pop_back();
-      if (x == a || forward[x->index]) continue;
-      forward[x->index] = 1;
-      for (u64 k = 0; k < x->successors.count; ++k) work.push_back(*vector_get<ir_basic_block*>(&x->successors, k));
-    }
+    bool result = false;
     for (u64 k = 0; k < b->predecessors.count; ++k) work.push_back(*vector_get<ir_basic_block*>(&b->predecessors, k));
-    while (!work.empty()) {
+    while (!work.empty() && !result) {
       ir_basic_block* x = work.back();
       work.pop_back();
-      if (x == a || backward[x->index]) continue;
-      backward[x->index] = 1;
+      if (x == a || seen[x->index]) continue;
+      seen[x->index] = 1;
+      result = block_writes[x->index] != 0;
       for (u64 k = 0; k < x->predecessors.count; ++k) work.push_back(*vector_get<ir_basic_block*>(&x->predecessors, k));
     }
-    bool result = false;
-    for (u64 i = 0; i < n && !result; ++i) result = forward[i] && backward[i] && block_writes[i];
     cache.emplace(key, result);
     return result;
   }
@@ -92,16 +88,18 @@ comp_status optimizer_gvn_function(comp_status* status, void*, ir_function* func
   cfg graph;
   dominance_info dom;
   if (!gvn_ok(optimizer_build_cfg_and_dom(status, function, &graph, &dom))) return *status;
-  vector map{};
-  if (!gvn_ok(vector_init(status, &map, nullptr, sizeof(optimizer_value_replacement), 16))) {
+  optimizer_replacement_map map;
+  if (!gvn_ok(optimizer_map_init(status, &map, 16))) {
     dominance_dispose(&dom);
     cfg_dispose(&graph);
     return comp_status_fail(status, STATUS_NO_MEMORY, "optimizer_gvn_function");
   }
   comp_status_ok(status);
-  gvn_write_paths paths{function, std::vector<u8>(function->blocks.count, 0), {}};
-  for (u64 b = 0; b < function->blocks.count; ++b)
+  gvn_write_paths paths{function, std::vector<u8>(function->blocks.count, 0), false, {}};
+  for (u64 b = 0; b < function->blocks.count; ++b) {
     paths.block_writes[b] = gvn_block_range_writes(gvn_block(function, b), 0, UINT64_MAX);
+    paths.any_write |= paths.block_writes[b] != 0;
+  }
 
   std::unordered_multimap<u64, gvn_site> expressions;
   std::vector<gvn_load> loads;
@@ -163,7 +161,7 @@ comp_status optimizer_gvn_function(comp_status* status, void*, ir_function* func
       optimizer_make_nop(ins);
     }
   }
-  if (gvn_ok(*status) && map.count) {
+  if (gvn_ok(*status) && map.entries.count) {
     // Chains (a replaced value that itself was replaced) resolve fully.
     for (u64 b = 0; b < function->blocks.count; ++b) {
       ir_basic_block* block = gvn_block(function, b);
@@ -171,7 +169,7 @@ comp_status optimizer_gvn_function(comp_status* status, void*, ir_function* func
         optimizer_apply_replacements_to_instruction(vector_get<ir_instruction>(&block->instructions, i), &map);
     }
   }
-  vector_dispose(&map);
+  optimizer_map_dispose(&map);
   dominance_dispose(&dom);
   cfg_dispose(&graph);
   return *status;

@@ -68,8 +68,8 @@ u64 optimizer_expression_hash(const ir_instruction* ins) {
 
 comp_status optimizer_local_cse_function(comp_status* status, void*, ir_function* function) {
   if (!function) return comp_status_ok(status);
-  vector map{};
-  if (!local_ok(vector_init(status, &map, nullptr, sizeof(optimizer_value_replacement), 16)))
+  optimizer_replacement_map map;
+  if (!local_ok(optimizer_map_init(status, &map, 16)))
     return comp_status_fail(status, STATUS_NO_MEMORY, "optimizer_local_cse_function");
   comp_status_ok(status);
   std::unordered_multimap<u64, u64> seen;  // expression hash -> position in the block
@@ -104,7 +104,7 @@ comp_status optimizer_local_cse_function(comp_status* status, void*, ir_function
     }
   }
   if (local_ok(*status)) optimizer_replace_uses_in_function(function, &map);
-  vector_dispose(&map);
+  optimizer_map_dispose(&map);
   return *status;
 }
 
@@ -125,8 +125,8 @@ static bool local_type_is_unsigned(const ir_type* type) {
 
 comp_status optimizer_strength_reduction_function(comp_status* status, void*, ir_function* function) {
   if (!function) return comp_status_ok(status);
-  vector map{};
-  if (!local_ok(vector_init(status, &map, nullptr, sizeof(optimizer_value_replacement), 16)))
+  optimizer_replacement_map map;
+  if (!local_ok(optimizer_map_init(status, &map, 16)))
     return comp_status_fail(status, STATUS_NO_MEMORY, "optimizer_strength_reduction_function");
   comp_status_ok(status);
   for (u64 b = 0; b < function->blocks.count && local_ok(*status); ++b) {
@@ -195,7 +195,7 @@ comp_status optimizer_strength_reduction_function(comp_status* status, void*, ir
     }
   }
   if (local_ok(*status)) optimizer_replace_uses_in_function(function, &map);
-  vector_dispose(&map);
+  optimizer_map_dispose(&map);
   return *status;
 }
 

@@ -163,8 +163,8 @@ comp_status optimizer_mem2reg_function(comp_status* status, void*, ir_function* 
     if (var.promotable) var.stack.push_back(optimizer_zero_value_for_type(&var.type));
 
   // 4. Renaming, depth first over the dominator tree with an explicit stack.
-  vector map{};
-  if (!m2r_ok(vector_init(status, &map, nullptr, sizeof(optimizer_value_replacement), 16)))
+  optimizer_replacement_map map;
+  if (!m2r_ok(optimizer_map_init(status, &map, 16)))
     return comp_status_fail(status, STATUS_NO_MEMORY, "optimizer_mem2reg_function");
   struct frame {
     ir_basic_block* block;
@@ -297,7 +297,7 @@ comp_status optimizer_mem2reg_function(comp_status* status, void*, ir_function* 
     }
     optimizer_cfg_rebuild(status, function);
   }
-  vector_dispose(&map);
+  optimizer_map_dispose(&map);
   return *status;
 }
 

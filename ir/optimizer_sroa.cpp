@@ -142,8 +142,8 @@ comp_status optimizer_sroa_light_function(comp_status* status, void*, ir_functio
   ir_basic_block* entry = sroa_block(function, 0);
   u64 insert_at = 0;
   u32 next_id = max + 1;
-  vector map{};
-  if (!sroa_ok(vector_init(status, &map, nullptr, sizeof(optimizer_value_replacement), 16)))
+  optimizer_replacement_map map;
+  if (!sroa_ok(optimizer_map_init(status, &map, 16)))
     return comp_status_fail(status, STATUS_NO_MEMORY, "optimizer_sroa_light_function");
   comp_status_ok(status);
   for (sroa_candidate& c : candidates) {
@@ -164,7 +164,7 @@ comp_status optimizer_sroa_light_function(comp_status* status, void*, ir_functio
       slot.result_id = next_id++;
       if (!sroa_ok(optimizer_block_insert_instruction_at(status, entry, insert_at, &slot))) {
         ir_instruction_dispose(&slot);
-        vector_dispose(&map);
+        optimizer_map_dispose(&map);
         return comp_status_fail(status, STATUS_NO_MEMORY, "optimizer_sroa_light_function");
       }
       ++insert_at;
@@ -181,10 +181,10 @@ comp_status optimizer_sroa_light_function(comp_status* status, void*, ir_functio
     optimizer_map_add(status, &map, id, &slot);
   }
   if (!sroa_ok(*status)) {
-    vector_dispose(&map);
+    optimizer_map_dispose(&map);
     return comp_status_fail(status, STATUS_NO_MEMORY, "optimizer_sroa_light_function");
   }
-  if (map.count) {
+  if (map.entries.count) {
     optimizer_replace_uses_in_function(function, &map);
     // The split slots and all their geps go (a gep used only as the base of
     // other geps has no slice but must not outlive its slot).
@@ -198,7 +198,7 @@ comp_status optimizer_sroa_light_function(comp_status* status, void*, ir_functio
       }
     }
   }
-  vector_dispose(&map);
+  optimizer_map_dispose(&map);
   return *status;
 }
 

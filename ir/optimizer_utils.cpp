@@ -8,23 +8,41 @@ namespace korvex {
 
 // ---- replacement maps -----------------------------------------------------
 
-comp_status optimizer_map_add(comp_status* status, vector* map, u32 id, const ir_value* value) {
-  optimizer_value_replacement entry{id, value ? *value : ir_value{}};
-  return vector_push(status, map, &entry);
+comp_status optimizer_map_init(comp_status* status, optimizer_replacement_map* map, u64 capacity) {
+  if (!map) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "optimizer_map_init");
+  map->first.clear();
+  return vector_init(status, &map->entries, nullptr, sizeof(optimizer_value_replacement), capacity);
 }
 
-static const optimizer_value_replacement* optimizer_map_find(const vector* map, u32 id) {
-  for (u64 i = 0; i < map->count; ++i) {
-    const auto* entry = vector_get<optimizer_value_replacement>(map, i);
-    if (entry->id == id) return entry;
+comp_status optimizer_map_add(comp_status* status, optimizer_replacement_map* map, u32 id, const ir_value* value) {
+  optimizer_value_replacement entry{id, value ? *value : ir_value{}};
+  if (vector_push(status, &map->entries, &entry).code != STATUS_OK) return *status;
+  try {
+    map->first.emplace(id, map->entries.count - 1);  // keeps an earlier entry of the id
+  } catch (...) {
+    --map->entries.count;
+    return comp_status_fail(status, STATUS_NO_MEMORY, "optimizer_map_add");
   }
-  return nullptr;
+  return comp_status_ok(status);
+}
+
+const optimizer_value_replacement* optimizer_map_find(const optimizer_replacement_map* map, u32 id) {
+  if (!map) return nullptr;
+  auto found = map->first.find(id);
+  if (found == map->first.end()) return nullptr;
+  return vector_get<optimizer_value_replacement>(&map->entries, found->second);
+}
+
+void optimizer_map_dispose(optimizer_replacement_map* map) {
+  if (!map) return;
+  vector_dispose(&map->entries);
+  map->first.clear();
 }
 
 // Only temps are replaced: a parameter or block value shares the id space of
 // its own kind, not that of the temps.
-void optimizer_replace_uses_in_function(ir_function* function, const vector* map) {
-  if (!function || !map || map->count == 0) return;
+void optimizer_replace_uses_in_function(ir_function* function, const optimizer_replacement_map* map) {
+  if (!function || !map || map->entries.count == 0) return;
   for (u64 b = 0; b < function->blocks.count; ++b) {
     ir_basic_block* block = *vector_get<ir_basic_block*>(&function->blocks, b);
     if (!block) continue;
@@ -40,7 +58,7 @@ void optimizer_replace_uses_in_function(ir_function* function, const vector* map
   }
 }
 
-ir_value optimizer_resolve_replacement_value(const vector* map, ir_value value) {
+ir_value optimizer_resolve_replacement_value(const optimizer_replacement_map* map, ir_value value) {
   if (!map) return value;
   for (u32 steps = 0; steps < 256 && value.kind == IR_VALUE_TEMP && value.id != 0; ++steps) {
     const optimizer_value_replacement* entry = optimizer_map_find(map, value.id);
@@ -50,8 +68,8 @@ ir_value optimizer_resolve_replacement_value(const vector* map, ir_value value) 
   return value;
 }
 
-void optimizer_apply_replacements_to_instruction(ir_instruction* instruction, const vector* map) {
-  if (!instruction || !map || map->count == 0) return;
+void optimizer_apply_replacements_to_instruction(ir_instruction* instruction, const optimizer_replacement_map* map) {
+  if (!instruction || !map || map->entries.count == 0) return;
   for (u64 k = 0; k < instruction->operands.count; ++k) {
     ir_operand* op = vector_get<ir_operand>(&instruction->operands, k);
     if (op->kind == IR_OPERAND_VALUE) op->value = optimizer_resolve_replacement_value(map, op->value);

@@ -127,9 +127,9 @@ TEST(Dominance, DeepChainsNeedNoDeepRecursion) {
 }
 
 TEST(OptimizerUtilities, ReplacementChainsAndInsertion) {
-  vector map{};
+  optimizer_replacement_map map;
   comp_status s;
-  vector_init(&s, &map, nullptr, sizeof(optimizer_value_replacement), 4);
+  optimizer_map_init(&s, &map, 4);
   ir_type i64 = ir_type_i64();
   ir_value t3, t4, t5, seven = ci(7);
   ir_value_make_temp(&t3, 3, &i64);
@@ -140,8 +140,8 @@ TEST(OptimizerUtilities, ReplacementChainsAndInsertion) {
   ir_value resolved = optimizer_resolve_replacement_value(&map, t3);
   EXPECT_EQ(resolved.kind, IR_VALUE_CONST_INT);
   EXPECT_EQ(ir_value_const_int(&resolved), 7);
-  vector cycle{};
-  vector_init(&s, &cycle, nullptr, sizeof(optimizer_value_replacement), 4);
+  optimizer_replacement_map cycle;
+  optimizer_map_init(&s, &cycle, 4);
   optimizer_map_add(&s, &cycle, 3, &t4);
   optimizer_map_add(&s, &cycle, 4, &t3);
   EXPECT_EQ(optimizer_resolve_replacement_value(&cycle, t3).id, 3u);
@@ -164,8 +164,8 @@ TEST(OptimizerUtilities, ReplacementChainsAndInsertion) {
   EXPECT_EQ(optimizer_block_insert_instruction_at(&s, b, 99, &extra).code, 2u);
   ir_instruction_dispose(&extra);
   EXPECT_EQ(optimizer_find_max_result_id(f), 20u);
-  vector_dispose(&map);
-  vector_dispose(&cycle);
+  optimizer_map_dispose(&map);
+  optimizer_map_dispose(&cycle);
 }
 
 TEST(OptimizerUtilities, ZeroValuesAndCoercion) {

@@ -149,3 +149,26 @@ ret 0
 
 }  // namespace
 }  // namespace korvex::test
+
+namespace korvex::test {
+namespace {
+
+TEST(CfgSimplify, FoldedBranchDropsThePhiPairOfTheDeadEdge) {
+  ir_fixture fx;
+  parse_ir(fx, R"(func f i64 bool
+entry:
+brcond 0:bool, %join, %a
+a:
+v1 = add i64 1, 1
+br %join
+join:
+v2 = phi i64 7, %entry, v1, %a
+ret v2
+)");
+  EXPECT_EQ(run_pass(fx, optimizer_cfg_simplify_function),
+            "function f\n  block entry\n    br a\n  block a\n    add -> 1 1,1\n    br join\n"
+            "  block join\n    phi -> 2 v1,a\n    ret v2\n");
+}
+
+}  // namespace
+}  // namespace korvex::test

@@ -4,6 +4,7 @@
 // after every pass and must not change what the program computes.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -520,6 +521,50 @@ TEST(OptimizerPipeline, RandomProgramsKeepVerifierCleanAndMeaning) {
       arena_dispose(&pa);
     }
   }
+}
+
+}  // namespace
+}  // namespace korvex::test
+
+namespace korvex::test {
+namespace {
+
+// A long function of diamonds and loops with loads and stores of a global
+// and of locals: the whole -O3 list must stay well clear of quadratic walks.
+TEST(OptimizerPipeline, LargeFunctionAtO3IsFast) {
+  std::string text = "func big i64 i64\nentry:\nv1 = alloca i64\nv2 = alloca i64\nstore v1, p0\nbr %d0\n";
+  u32 id = 10;
+  const int diamonds = 3000;
+  for (int i = 0; i < diamonds; ++i) {
+    std::string d = "d" + std::to_string(i), t = "t" + std::to_string(i), e = "e" + std::to_string(i),
+                j = "j" + std::to_string(i), next = i + 1 < diamonds ? "d" + std::to_string(i + 1) : "out";
+    u32 a = id++, c = id++, x = id++, y = id++, z = id++;
+    text += d + ":\nv" + std::to_string(a) + " = load i64 v1\nv" + std::to_string(c) + " = cmp_lt bool v" +
+            std::to_string(a) + ", " + std::to_string(i) + "\nbrcond v" + std::to_string(c) + ", %" + t + ", %" + e +
+            "\n";
+    text += t + ":\nv" + std::to_string(x) + " = load i64 @g\nstore v2, v" + std::to_string(x) + "\nbr %" + j + "\n";
+    text += e + ":\nv" + std::to_string(y) + " = add i64 v" + std::to_string(a) + ", 3\nstore v1, v" +
+            std::to_string(y) + "\nbr %" + j + "\n";
+    text += j + ":\nv" + std::to_string(z) + " = load i64 v2\nstore @g, v" + std::to_string(z) + "\nbr %" + next + "\n";
+  }
+  text += "out:\nv" + std::to_string(id) + " = load i64 v1\nret v" + std::to_string(id) + "\n";
+  ir_fixture fx;
+  parse_ir(fx, text);
+  arena pa;
+  comp_status s;
+  arena_init(&s, &pa, 0);
+  pass_manager pm;
+  pass_manager_init(&s, &pm, &pa);
+  optimizer opt;
+  optimizer_init(&s, &opt, &pm, 3);
+  optimizer_build_default(&s, &opt);
+  auto start = std::chrono::steady_clock::now();
+  ASSERT_EQ(optimizer_run(&s, &opt, &fx.module).code, 0u);
+  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_LT(seconds, 20.0);  // generous for sanitizer builds; a quadratic walk takes minutes
+  EXPECT_EQ(verify_message(&fx.module), "ok");
+  pass_manager_dispose(&pm);
+  arena_dispose(&pa);
 }
 
 }  // namespace
