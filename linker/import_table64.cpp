@@ -41,6 +41,7 @@ void zoz_import_table_destroy(zoz_import_table* table) {
       auto* entry = zoz_vector_at<zoz_import_entry>(&dll->entries, e);
       std::free(entry->dll_name);
       std::free(entry->symbol_name);
+      std::free(entry->local_name);
     }
     zoz_linker_internal_vector_destroy(&dll->entries);
     std::free(dll->name);
@@ -68,9 +69,21 @@ bool zoz_import_table_has_symbol(const zoz_import_table* table, string_view name
 
 zoz_result zoz_import_table_add_symbol(zoz_import_table* table, const string_view* dll_name, const string_view* symbol,
                                        u16 hint_or_ordinal, i32 by_ordinal) {
+  return zoz_import_table_add_symbol_as(table, dll_name, symbol, nullptr, hint_or_ordinal, by_ordinal);
+}
+
+// The name a program uses for an entry.
+static string_view zoz_import_entry_local_name(const zoz_import_entry* entry) {
+  return owned_view(entry->local_name ? entry->local_name : entry->symbol_name);
+}
+
+zoz_result zoz_import_table_add_symbol_as(zoz_import_table* table, const string_view* dll_name, const string_view* symbol,
+                                          const string_view* local_name, u16 hint_or_ordinal, i32 by_ordinal) {
   if (!table || !dll_name || !dll_name->data || dll_name->length == 0) return ZOZ_INVALID_ARGUMENT;
   string_view name = symbol && symbol->data ? *symbol : zoz_linker_internal_sv_make(nullptr, 0);
   if (name.length == 0 && !by_ordinal) return ZOZ_INVALID_ARGUMENT;
+  string_view local = local_name && local_name->data && local_name->length ? *local_name : name;
+  bool renamed = !zoz_linker_internal_sv_equals(local, name);
   i32 ordinal_flag = by_ordinal ? 1 : 0;
 
   zoz_import_dll* dll = zoz_import_table_find_dll(table, *dll_name);
@@ -92,24 +105,27 @@ zoz_result zoz_import_table_add_symbol(zoz_import_table* table, const string_vie
   for (u64 e = 0; e < dll->entries.count; ++e) {
     const auto* entry = zoz_vector_at<zoz_import_entry>(&dll->entries, e);
     if (entry->by_ordinal == ordinal_flag && entry->hint_or_ordinal == hint_or_ordinal &&
-        zoz_linker_internal_sv_equals(owned_view(entry->symbol_name), name))
+        zoz_linker_internal_sv_equals(owned_view(entry->symbol_name), name) &&
+        zoz_linker_internal_sv_equals(zoz_import_entry_local_name(entry), local))
       return ZOZ_OK;
   }
   zoz_import_entry entry;
   entry.dll_name = zoz_linker_internal_strdup_cstr(dll->name);
   entry.symbol_name = zoz_linker_internal_strdup_sv(name);
+  entry.local_name = renamed ? zoz_linker_internal_strdup_sv(local) : nullptr;
   entry.hint_or_ordinal = hint_or_ordinal;
   entry.by_ordinal = ordinal_flag;
-  zoz_result r = entry.dll_name && entry.symbol_name ? zoz_linker_internal_vector_reserve(&dll->entries,
-                                                                                        dll->entries.count + 1)
-                                                     : ZOZ_NO_MEMORY;
-  if (r == ZOZ_OK && name.length && !zoz_linker_internal_hashmap_find(&table->symbol_map, name))
-    r = zoz_linker_internal_hashmap_insert(&table->symbol_map, zoz_linker_internal_sv_make(entry.symbol_name, name.length),
-                                           1);
+  zoz_result r = entry.dll_name && entry.symbol_name && (entry.local_name || !renamed)
+                     ? zoz_linker_internal_vector_reserve(&dll->entries, dll->entries.count + 1)
+                     : ZOZ_NO_MEMORY;
+  string_view key = zoz_import_entry_local_name(&entry);
+  if (r == ZOZ_OK && key.length && !zoz_linker_internal_hashmap_find(&table->symbol_map, key))
+    r = zoz_linker_internal_hashmap_insert(&table->symbol_map, key, 1);
   if (r == ZOZ_OK) r = zoz_linker_internal_vector_push(&dll->entries, &entry);
   if (r != ZOZ_OK) {
     std::free(entry.dll_name);
     std::free(entry.symbol_name);
+    std::free(entry.local_name);
   }
   return r;
 }
@@ -231,14 +247,15 @@ zoz_result zoz_import_table_build(zoz_import_table* table, zoz_pe_image* image) 
       u64 value = entry->by_ordinal ? (0x8000000000000000ull | entry->hint_or_ordinal) : va + hint;
       zoz_linker_internal_write_u64(bytes + ilt + 8 * e, value);
       zoz_linker_internal_write_u64(bytes + iat + 8 * e, value);
-      u64 length = std::strlen(entry->symbol_name);
+      string_view local = zoz_import_entry_local_name(entry);
+      u64 length = local.length;
       if (length == 0) continue;
       // "__imp_<name>" now names the slot; a name that cannot be registered
       // is left to the final unresolved-symbol check.
       char* imp = static_cast<char*>(std::malloc(length + 7));
       if (!imp) continue;
       std::memcpy(imp, "__imp_", 6);
-      std::memcpy(imp + 6, entry->symbol_name, length + 1);
+      std::memcpy(imp + 6, local.data, length + 1);
       (void)zoz_linker_import_address_register(table, zoz_linker_internal_sv_make(imp, length + 6),
                                                static_cast<u32>(va + iat + 8 * e));
       std::free(imp);
@@ -369,7 +386,7 @@ zoz_result zoz_linker_add_import_thunk_object(zoz_linker* linker) {
     const auto* dll = zoz_vector_at<zoz_import_dll>(&linker->imports.dlls, d);
     for (u64 e = 0; r == ZOZ_OK && e < dll->entries.count; ++e) {
       const auto* entry = zoz_vector_at<zoz_import_entry>(&dll->entries, e);
-      string_view name = owned_view(entry->symbol_name);
+      string_view name = zoz_import_entry_local_name(entry);
       if (entry->by_ordinal || name.length == 0) continue;
       if (zoz_linker_internal_hashmap_find(&defined, name) || !zoz_linker_internal_hashmap_find(&referenced, name))
         continue;

@@ -12,7 +12,8 @@ struct zoz_linker;
 
 struct zoz_import_entry {
   char* dll_name;
-  char* symbol_name;  // may be empty for an import by ordinal
+  char* symbol_name;  // the DLL's name for it; may be empty for an import by ordinal
+  char* local_name;   // the name the program uses, when it differs (else null)
   u16 hint_or_ordinal;
   i32 by_ordinal;
 };
@@ -35,8 +36,12 @@ zoz_result zoz_import_table_init(zoz_import_table* table, arena* allocator);
 void zoz_import_table_destroy(zoz_import_table* table);
 zoz_result zoz_import_table_add_symbol(zoz_import_table* table, const string_view* dll, const string_view* symbol,
                                        u16 hint_or_ordinal, i32 by_ordinal);
+// The same, for a function the program knows as `local_name` while the DLL
+// exports it as `symbol` ("__imp_<local_name>" names the slot).
+zoz_result zoz_import_table_add_symbol_as(zoz_import_table* table, const string_view* dll, const string_view* symbol,
+                                          const string_view* local_name, u16 hint_or_ordinal, i32 by_ordinal);
 zoz_import_dll* zoz_import_table_find_dll(zoz_import_table* table, string_view name);
-// True when some DLL imports the name (by name or by ordinal).
+// True when some DLL imports the name (the program's name for it).
 bool zoz_import_table_has_symbol(const zoz_import_table* table, string_view name);
 // Writes ".idata" and data directories 1 and 12, and fills the address map.
 zoz_result zoz_import_table_build(zoz_import_table* table, zoz_pe_image* image);

@@ -352,12 +352,9 @@ static zoz_result zoz_linker_register_long_import_member(zoz_linker* linker, con
                           symbol->name.data);
         return ZOZ_MALFORMED;
       }
-      if (!zoz_linker_internal_sv_equals(import_name, name)) {
-        zoz_linker_report("%s: import member binds %s to the differently named DLL function %.*s, which is not supported",
-                          object->name.data, symbol->name.data, static_cast<int>(import_name.length), import_name.data);
-        return ZOZ_LINK_ERROR;
-      }
-      r = zoz_import_table_add_symbol(&linker->imports, &dll, &name, 0, 0);
+      // The DLL may export the function under another name than the
+      // program uses ("__imp_vsnprintf" bound to "_vsnprintf").
+      r = zoz_import_table_add_symbol_as(&linker->imports, &dll, &import_name, &name, 0, 0);
     } else {
       // No hint/name record: an import by ordinal (top bit of the slot set).
       u64 value = symbol->value + 8 <= slot_section->data.count
@@ -383,13 +380,11 @@ static zoz_result zoz_linker_bind_short_import(zoz_linker* linker, string_view n
     const zoz_archive* archive = *zoz_vector_at<zoz_archive*>(&linker->archives, a);
     const zoz_archive_import* import = zoz_archive_import_find(archive, name);
     if (!import) continue;
-    if (!import->by_ordinal && !zoz_linker_internal_sv_equals(import->import_name, import->symbol)) {
-      zoz_linker_report("%s: import %s is exported by %s as %s; decorated import names are not supported",
-                        archive->path.data, import->symbol.data, import->dll.data, import->import_name.data);
-      return ZOZ_LINK_ERROR;
-    }
-    zoz_result r = zoz_import_table_add_symbol(&linker->imports, &import->dll, &import->symbol,
-                                               import->hint_or_ordinal, import->by_ordinal);
+    zoz_result r = import->by_ordinal
+                       ? zoz_import_table_add_symbol(&linker->imports, &import->dll, &import->symbol,
+                                                     import->hint_or_ordinal, 1)
+                       : zoz_import_table_add_symbol_as(&linker->imports, &import->dll, &import->import_name,
+                                                        &import->symbol, import->hint_or_ordinal, 0);
     if (r == ZOZ_OK && zoz_linker_internal_sv_equals(name, import->symbol)) r = zoz_linker_import_thunk_add(linker, name);
     if (r != ZOZ_OK) return r;
     *bound = true;
