@@ -1,11 +1,17 @@
 // The link step's driver side: argument checks, the default-import lists
 // that bind undefined names to system DLLs, and the installation paths of
 // the run-time objects.
+#include <cstdio>
 #include <cstring>
 #include <iterator>
 
 #include "driver/pipeline.h"
 #include "driver/pipeline_stages.h"
+#include "frontend/pb_containers.h"
+#include "linker/linker64.h"
+#include "object/coff_writer.h"
+#include "runtime_library/runtime.h"
+#include "runtime_library/runtime_xthread.h"
 #include "support/platform.h"
 
 namespace korvex {
@@ -161,13 +167,251 @@ std::string pipeline_installation_path(const char* relative) {
 
 std::string pipeline_user_runtime_path() { return pipeline_installation_path("source/runtime/c_runtime_user.o"); }
 
+namespace {
+
+// One link: the linker, the records of every object and archive it was
+// given (released after the link: the linker does not own them), and the
+// count of objects that went in.
+struct link_session {
+  pipeline* p;
+  zoz_linker linker{};
+  std::vector<zoz_object_file*> objects;
+  std::vector<zoz_archive*> archives;
+  u64 counted = 0;
+  zoz_object_file* user_object = nullptr;
+
+  ~link_session() {
+    zoz_linker_destroy(&linker);
+    for (zoz_object_file* o : objects) zoz_object_file_destroy(o);
+    for (zoz_archive* a : archives) zoz_archive_destroy(a);
+  }
+
+  // Parses COFF bytes under `name` and adds them; the result of the parse
+  // or the add.
+  zoz_result add_bytes(const char* name, const u8* bytes, u64 size, zoz_object_file** out) {
+    auto* object = arena_new<zoz_object_file>(p->arena);
+    if (!object) return ZOZ_NO_MEMORY;
+    zoz_object_file_init(object, p->arena);
+    objects.push_back(object);
+    zoz_result r = zoz_linker_object_load_from_memory(object, name, bytes, size, p->arena);
+    if (r == ZOZ_OK) r = zoz_linker_add_object(&linker, object);
+    if (r == ZOZ_OK) {
+      ++counted;
+      if (out) *out = object;
+    }
+    return r;
+  }
+};
+
+}  // namespace
+
+zoz_result pipeline_linker_load_input_path(pipeline* p, link_session* session, string_view path, u8* loaded);
+
+zoz_result pipeline_linker_load_input_path(pipeline* p, link_session* session, string_view path, u8* loaded) {
+  if (loaded) *loaded = 0;
+  if (!p || !session || path.length == 0) return ZOZ_INVALID_ARGUMENT;
+  bool object = pipeline_is_object_path(path), library = pipeline_is_library_path(path);
+  if (!object && !library) return ZOZ_OK;
+  std::string copy(path.data, path.length);
+  zoz_result r;
+  if (object) {
+    auto* record = arena_new<zoz_object_file>(p->arena);
+    if (!record) return ZOZ_NO_MEMORY;
+    zoz_object_file_init(record, p->arena);
+    session->objects.push_back(record);
+    r = zoz_object_file_load(record, copy.c_str(), p->arena);
+    if (r == ZOZ_OK) r = zoz_linker_add_object(&session->linker, record);
+  } else {
+    auto* record = arena_new<zoz_archive>(p->arena);
+    if (!record) return ZOZ_NO_MEMORY;
+    zoz_archive_init(record, p->arena);
+    session->archives.push_back(record);
+    r = zoz_archive_load(record, copy.c_str(), p->arena);
+    if (r == ZOZ_OK) r = zoz_linker_add_library(&session->linker, record);
+  }
+  if (r == ZOZ_OK && loaded) *loaded = 1;
+  if (r != ZOZ_OK && p->options.verbose)
+    std::fprintf(stderr, "  linker: failed to load '%s' (status=%d)\n", copy.c_str(), r);
+  return r;
+}
+
+bool pipeline_linker_has_defined_symbol(const zoz_linker* linker, string_view name) {
+  if (!linker || name.length == 0) return false;
+  for (u64 i = 0; i < linker->objects.count; ++i) {
+    const zoz_object_file* object = zoz_linker_object_at(linker, i);
+    for (u64 j = 0; j < object->symbols.count; ++j) {
+      const auto* symbol = zoz_vector_at<zoz_object_symbol>(&object->symbols, j);
+      if (symbol->section_number != 0 && sv_equal(symbol->name, name)) return true;
+    }
+  }
+  return false;
+}
+
+zoz_result pipeline_register_import_symbol(zoz_linker* linker, const char* dll, string_view symbol) {
+  string_view name = pipeline_import_strip_iat_prefix(symbol, nullptr);
+  if (!linker || !dll || name.length == 0) return ZOZ_OK;
+  string_view dll_name = sv(dll);
+  return zoz_import_table_add_symbol(&linker->imports, &dll_name, &name, 0, 0);
+}
+
+zoz_result pipeline_register_default_imports(pipeline* p, zoz_linker* linker) {
+  if (!p || !linker) return ZOZ_INVALID_ARGUMENT;
+  u64 registered = 0;
+  for (u64 i = 0; i < linker->objects.count; ++i) {
+    const zoz_object_file* object = zoz_linker_object_at(linker, i);
+    for (u64 j = 0; j < object->symbols.count; ++j) {
+      const auto* symbol = zoz_vector_at<zoz_object_symbol>(&object->symbols, j);
+      if (!symbol->name.data || symbol->name.length == 0) continue;
+      u8 stripped = 0;
+      string_view name = pipeline_import_strip_iat_prefix(symbol->name, &stripped);
+      if (!stripped && (symbol->section_number != 0 || pipeline_linker_has_defined_symbol(linker, name))) continue;
+      const char* dll = pipeline_default_import_dll_for_symbol(p, name);
+      if (!dll) continue;
+      zoz_result r = pipeline_register_import_symbol(linker, dll, name);
+      if (r != ZOZ_OK) return r;
+      ++registered;
+    }
+  }
+  if (p->options.verbose)
+    std::fprintf(stderr, "  linker: Z40 default imports registered=%zu dlls=%zu\n", static_cast<size_t>(registered),
+                 static_cast<size_t>(linker->imports.dlls.count));
+  return ZOZ_OK;
+}
+
 comp_status pipeline_link_outputs(comp_status* status, pipeline* p, string_view primary_object_path,
                                   void* unit, const std::vector<std::string>* made_objects,
                                   string_view output_path, void* main_object) {
   (void)primary_object_path;  // the main object comes in memory
   (void)unit;
   if (!p || output_path.length == 0) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pipeline_link_outputs");
-  return pipeline_stage_link(status, p, made_objects, output_path, main_object);
+  p->link_succeeded = 0;
+  const options& opts = p->options;
+  std::string output(output_path.data, output_path.length);
+
+  struct target_description {
+    string_view triple;
+    u64 pointer_size;
+    u64 stack_alignment;
+  } target{sv("x86_64-w64-windows"), 8, 16};
+  zoz_linker_options link_options{};
+  link_options.output_path = sv(output.c_str());
+  link_options.image_base = 0x140000000ULL;
+  link_options.subsystem = 3;
+  link_session session;
+  session.p = p;
+  if (zoz_linker_init(&session.linker, &target, &link_options, p->arena, &p->diagnostics) != ZOZ_OK)
+    return comp_status_fail(status, STATUS_NO_MEMORY, "pipeline_link_outputs: linker init");
+  if (opts.verbose) std::fprintf(stderr, "linking %s\n", output.c_str());
+
+  zoz_result last = ZOZ_OK;
+  // The compiled main object, serialised to memory.
+  auto* main = static_cast<coff_object*>(main_object);
+  if (main && main->sections.count > 0) {
+    byte_buffer bytes{};
+    coff_writer writer{};
+    comp_status s = byte_buffer_init(status, &bytes, nullptr, 0);
+    if (comp_status_is_ok(&s)) s = coff_writer_init(status, &writer, p->arena);
+    if (comp_status_is_ok(&s)) s = coff_writer_write_object_to_buffer(status, &writer, main, &bytes);
+    coff_writer_dispose(&writer);
+    // A main object that cannot be serialised or loaded fails the link:
+    // linking without it would write a program without the user's code.
+    if (!comp_status_is_ok(&s) || bytes.size == 0) {
+      byte_buffer_dispose(&bytes);
+      return comp_status_fail(status, STATUS_LINK, "linker failed");
+    }
+    last = session.add_bytes(":user_object:", bytes.data, bytes.size, &session.user_object);
+    byte_buffer_dispose(&bytes);
+    if (last != ZOZ_OK) return comp_status_fail(status, STATUS_LINK, "linker failed");
+  }
+  if (made_objects) {
+    for (const std::string& path : *made_objects) {
+      if (path.empty()) continue;
+      u8 loaded = 0;
+      if (pipeline_linker_load_input_path(p, &session, sv(path.c_str()), &loaded) != ZOZ_OK)
+        return comp_status_fail(status, STATUS_LINK, "pipeline_link_outputs: extra link input load failed");
+      session.counted += loaded;
+    }
+  }
+  for (u64 i = 0; i < opts.inputs.count; ++i) {
+    string_view path = *vector_get<string_view>(&opts.inputs, i);
+    u8 loaded = 0;
+    if (pipeline_linker_load_input_path(p, &session, path, &loaded) != ZOZ_OK)
+      return comp_status_fail(status, STATUS_LINK, "pipeline_link_outputs: link input load failed");
+    session.counted += loaded;
+  }
+  {
+    // The generated run-time object; a failure only leaves it out.
+    runtime_library library{};
+    coff_object intrinsics{};
+    byte_buffer bytes{};
+    comp_status s = runtime_library_init(status, &library, p->arena);
+    if (comp_status_is_ok(&s)) s = runtime_build_intrinsics(status, &library, &intrinsics);
+    if (comp_status_is_ok(&s)) s = byte_buffer_init(status, &bytes, nullptr, 0);
+    if (comp_status_is_ok(&s)) {
+      coff_writer writer{};
+      s = coff_writer_init(status, &writer, p->arena);
+      if (comp_status_is_ok(&s)) s = coff_writer_write_object_to_buffer(status, &writer, &intrinsics, &bytes);
+      coff_writer_dispose(&writer);
+    }
+    if (comp_status_is_ok(&s) && bytes.size > 0) last = session.add_bytes(":intrinsics:", bytes.data, bytes.size, nullptr);
+    byte_buffer_dispose(&bytes);
+    coff_object_dispose(&intrinsics);
+    runtime_library_dispose(&library);
+  }
+  {
+    // The thread-support object.
+    byte_buffer bytes{};
+    comp_status s = byte_buffer_init(status, &bytes, nullptr, 0);
+    if (comp_status_is_ok(&s)) s = runtime_xthread_build_bytes(status, p->arena, &bytes);
+    if (comp_status_is_ok(&s) && bytes.size > 0) last = session.add_bytes(":xthread:", bytes.data, bytes.size, nullptr);
+    byte_buffer_dispose(&bytes);
+  }
+  // Run-time objects of the installation, when present.
+  for (i32 i = 0; i < pb_container_object_count(); ++i) {
+    const char* relative = pb_container_object_path(i);
+    if (!relative) continue;
+    std::string path = pipeline_installation_path(relative);
+    u8 loaded = 0;
+    pipeline_linker_load_input_path(p, &session, sv(path.c_str()), &loaded);
+    session.counted += loaded;
+  }
+  {
+    std::string path = pipeline_user_runtime_path();
+    u8 loaded = 0;
+    pipeline_linker_load_input_path(p, &session, sv(path.c_str()), &loaded);
+    session.counted += loaded;
+  }
+
+  // Entry: --entry, else the first of PBMAIN, main, _main that the main
+  // object names, else PBMAIN.
+  string_view entry = sv("PBMAIN");
+  if (session.user_object) {
+    for (const char* candidate : {"PBMAIN", "main", "_main"}) {
+      string_view name = sv(candidate);
+      if (zoz_object_symbol_find(session.user_object, &name)) {
+        entry = name;
+        break;
+      }
+    }
+  }
+  if (opts.entry_symbol.length) entry = opts.entry_symbol;
+  comp_status_ok(status);
+
+  zoz_result result = last;
+  if (session.counted == 0) {
+    std::fprintf(stderr, "  linker: ZERO objects loaded!\n");
+    result = ZOZ_LINK_ERROR;
+  } else if (last == ZOZ_OK || last == ZOZ_LINK_ERROR) {
+    session.linker.options.entry_symbol = entry;
+    result = pipeline_register_default_imports(p, &session.linker);
+    if (result == ZOZ_OK) result = zoz_linker_link_executable(&session.linker);
+    if (opts.verbose)
+      std::fprintf(stderr, "  linker result: %d, entry='%.*s', objs=%zu\n", result, static_cast<int>(entry.length),
+                   entry.data, static_cast<size_t>(session.counted));
+  }
+  if (result != ZOZ_OK) return comp_status_fail(status, STATUS_LINK, "linker failed");
+  p->link_succeeded = 1;
+  return comp_status_ok(status);
 }
 
 }  // namespace korvex

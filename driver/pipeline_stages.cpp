@@ -272,14 +272,6 @@ comp_status pipeline_stage_assemble(comp_status* status, pipeline* p, const sour
   return s;
 }
 
-comp_status pipeline_stage_link(comp_status* status, pipeline* p, const std::vector<std::string>* made_objects,
-                                string_view output_path, void* main_object) {
-  (void)made_objects;
-  (void)output_path;
-  (void)main_object;
-  if (p) p->link_succeeded = 0;
-  return stage_unavailable(status, p, "linker is not available in this build", STATUS_LINK, "linker failed");
-}
 
 void pipeline_stage_dispose_outputs(pipeline* p) {
   if (!p) return;

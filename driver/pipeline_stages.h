@@ -67,9 +67,6 @@ comp_status pipeline_stage_write_object(comp_status* status, pipeline* p, string
 comp_status pipeline_stage_assemble(comp_status* status, pipeline* p, const source_file* source,
                                     string_view object_path);
 
-// The link of everything the run made and the command line named.
-comp_status pipeline_stage_link(comp_status* status, pipeline* p, const std::vector<std::string>* made_objects,
-                                string_view output_path, void* main_object);
 
 // Releases the COFF object, machine module and IR module, in this order.
 void pipeline_stage_dispose_outputs(pipeline* p);
