@@ -169,67 +169,13 @@ TEST(ObjectBuilder, Failures) {
   EXPECT_EQ(s.code, STATUS_INVALID_ARGUMENT);
 }
 
-const char* const program_text = R"(; Sums through a table of routines, reads data RIP-relative (also with a
-; trailing immediate), converts through SSE, prints "ok" and exits with 36.
-.global main
-.extern GetStdHandle, WriteFile, ExitProcess
-.text
-main:
-    push rbx
-    sub rsp, 48
-    xor eax, eax
-    lea rbx, [rip + table]
-    mov ecx, 3
-next:
-    mov rdx, qword ptr [rbx + rcx*8 - 8]
-    push rcx
-    sub rsp, 8
-    call rdx
-    add rsp, 8
-    pop rcx
-    dec ecx
-    jne next
-    add eax, dword ptr [rip + bonus]
-    cmp byte ptr [rip + flag], 1
-    jne fail
-    cvtsi2sd xmm0, eax
-    addsd xmm0, qword ptr [rip + half]
-    cvttsd2si eax, xmm0
-    mov dword ptr [rip + result], eax
-    mov ecx, -11
-    call GetStdHandle
-    mov rcx, rax
-    lea rdx, [rip + message]
-    mov r8d, 4
-    lea r9, [rsp + 40]
-    mov qword ptr [rsp + 32], 0
-    call WriteFile
-    mov ecx, dword ptr [rip + result]
-    call ExitProcess
-fail:
-    mov ecx, 99
-    call ExitProcess
-add1: add eax, 1
-    ret
-add2: add eax, 2
-    ret
-.align 16
-add3: add eax, 3
-    ret
-.data
-message: .byte "ok\r\n"
-.align 8
-table: .dq add1, add2, add3
-bonus: .dd 30
-flag: .byte 1
-.align 8
-half: .dq 0x3FE0000000000000
-result: .dd 0
-)";
-
+// A program of every section and relocation kind the linker sees from us.
+std::string mixed_program() {
+  return read_file(std::string(KORVEX_SOURCE_DIR) + "/tests/assembler/programs/mixed.asm");
+}
 TEST(ObjectBuilder, ReadByLlvmReadobj) {
   if (find_tool("llvm-readobj").empty()) GTEST_SKIP() << "llvm-readobj missing";
-  assembled_object o = assemble_to_object(program_text);
+  assembled_object o = assemble_to_object(mixed_program());
   ASSERT_TRUE(o.ok) << o.error;
   std::string path = scratch_dir() + "/program.obj";
   write_file(path, std::string(o.bytes.begin(), o.bytes.end()));
@@ -243,21 +189,6 @@ TEST(ObjectBuilder, ReadByLlvmReadobj) {
         "Section: IMAGE_SYM_UNDEFINED (0)"}) {
     EXPECT_NE(r.out.find(expected), std::string::npos) << expected;
   }
-}
-
-TEST(ObjectBuilder, LinksAndRunsUnderWine) {
-  if (find_tool("lld-link").empty() || wine_binary().empty()) GTEST_SKIP() << "lld-link or wine missing";
-  assembled_object o = assemble_to_object(program_text);
-  ASSERT_TRUE(o.ok) << o.error;
-  std::string dir = scratch_dir();
-  write_file(dir + "/program.obj", std::string(o.bytes.begin(), o.bytes.end()));
-  command_result link = run_command({"lld-link", "/nologo", "/entry:main", "/subsystem:console",
-                                     "/out:" + dir + "/program.exe", dir + "/program.obj",
-                                     mingw_import_library("kernel32")});
-  ASSERT_EQ(link.exit_code, 0) << link.out << link.err;
-  command_result run = run_wine(dir + "/program.exe");
-  EXPECT_EQ(run.exit_code, 36) << run.err;
-  EXPECT_EQ(run.out, "ok\r\n");
 }
 
 }  // namespace
