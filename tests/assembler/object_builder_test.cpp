@@ -171,7 +171,7 @@ TEST(ObjectBuilder, Failures) {
 
 // A program of every section and relocation kind the linker sees from us.
 std::string mixed_program() {
-  return read_file(std::string(KORVEX_SOURCE_DIR) + "/tests/assembler/programs/mixed.asm");
+  return read_file(std::string(KORVEX_SOURCE_DIR) + "/tests/e2e/asm/mixed.asm");
 }
 TEST(ObjectBuilder, ReadByLlvmReadobj) {
   if (find_tool("llvm-readobj").empty()) GTEST_SKIP() << "llvm-readobj missing";

@@ -1,4 +1,4 @@
-// Whole programs in programs/: assembled by this assembler, linked by
+// The whole programs of tests/e2e/asm/, assembled by this assembler, linked by
 // lld-link against kernel32, run under wine; standard output and exit code
 // are compared with <name>.expected and <name>.exitcode (0 when absent).
 #include <gtest/gtest.h>
@@ -13,7 +13,7 @@ namespace {
 
 TEST(Programs, RunUnderWine) {
   if (find_tool("lld-link").empty() || wine_binary().empty()) GTEST_SKIP() << "lld-link or wine missing";
-  std::filesystem::path dir = std::filesystem::path(KORVEX_SOURCE_DIR) / "tests/assembler/programs";
+  std::filesystem::path dir = std::filesystem::path(KORVEX_SOURCE_DIR) / "tests/e2e/asm";
   std::string work = scratch_dir();
   int count = 0;
   for (const auto& entry : std::filesystem::directory_iterator(dir)) {
