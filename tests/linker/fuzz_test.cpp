@@ -119,5 +119,66 @@ TEST(Fuzz, MutatedObjectsAndArchivesNeverCrash) {
   RecordProperty("iterations", iterations);
 }
 
+// Import libraries in both forms, mutated and then linked against: the
+// import-member readers must refuse what they cannot read.
+TEST(Fuzz, MutatedImportLibrariesLinkOrFailCleanly) {
+  std::string mingw = mingw_import_library("kernel32");
+  if (!file_exists(mingw) || !tool_available("llvm-dlltool")) GTEST_SKIP() << "no import-library tools";
+  std::string dir = scratch_dir();
+  // Long form: the head, the tail and the ExitProcess and GetTickCount members of the mingw library.
+  owned_archive full;
+  ASSERT_EQ(zoz_archive_load(&full.archive, mingw.c_str(), nullptr), 0);
+  std::vector<std::string> members;
+  for (const char* name : {"_head_lib64_libkernel32_a", "__lib64_libkernel32_a_iname", "ExitProcess",
+                           "GetTickCount"}) {
+    zoz_archive_member* member = zoz_archive_member_find_symbol(&full.archive, sv(name));
+    ASSERT_NE(member, nullptr) << name;
+    members.push_back(member->name.data);
+  }
+  std::vector<std::string> extract{"llvm-ar", "x", mingw};
+  extract.insert(extract.end(), members.begin(), members.end());
+  ASSERT_EQ(run_command(extract, "", dir).exit_code, 0);
+  std::vector<std::string> pack{"llvm-ar", "rcs", dir + "/long.a"};
+  for (const std::string& m : members) pack.push_back(dir + "/" + m);
+  ASSERT_EQ(run_command(pack).exit_code, 0);
+  // Short form from llvm-dlltool.
+  write_file(dir + "/k.def", "LIBRARY KERNEL32.dll\nEXPORTS\n  ExitProcess\n  GetTickCount\n");
+  ASSERT_EQ(run_command({"llvm-dlltool", "-m", "i386:x86-64", "-d", dir + "/k.def", "-l", dir + "/short.lib"}).exit_code, 0);
+  std::string main_obj = assemble(dir, "main", R"(
+.text
+.globl main
+main:
+  call qword ptr [rip + __imp_GetTickCount]
+  xor ecx, ecx
+  call ExitProcess
+)");
+  std::string seeds[2] = {read_file(dir + "/long.a"), read_file(dir + "/short.lib")};
+
+  std::mt19937 random(4242);
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+  int iterations = 0, linked = 0;
+  testing::internal::CaptureStderr();
+  while (iterations < 600 && std::chrono::steady_clock::now() < deadline) {
+    const std::string& seed = seeds[iterations % 2];
+    ++iterations;
+    std::string bytes = iterations <= 2 ? seed : mutate(seed, random);
+    owned_archive archive;
+    int result = zoz_archive_load_from_memory(&archive.archive, "fuzz.lib", reinterpret_cast<const u8*>(bytes.data()),
+                                              bytes.size(), nullptr);
+    if (result != 0) continue;
+    link_session session(dir + "/fuzz.exe");
+    session.add_object(main_obj);
+    zoz_linker_add_library(&session.linker, &archive.archive);
+    int link_result = zoz_linker_link_executable(&session.linker);
+    EXPECT_TRUE(link_result == 0 || link_result == 4 || link_result == 5) << link_result;
+    if (iterations <= 2) {
+      EXPECT_EQ(link_result, 0) << "unmutated seed " << iterations;
+    }
+    ++linked;
+  }
+  testing::internal::GetCapturedStderr();
+  EXPECT_GT(linked, 2);
+}
+
 }  // namespace
 }  // namespace korvex::test
