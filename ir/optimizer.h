@@ -70,6 +70,10 @@ void optimizer_replace_uses_in_function(ir_function* function, const optimizer_r
 // Follows chains (at most 256 steps, so a cyclic map cannot hang).
 ir_value optimizer_resolve_replacement_value(const optimizer_replacement_map* map, ir_value value);
 void optimizer_apply_replacements_to_instruction(ir_instruction* instruction, const optimizer_replacement_map* map);
+// Every use in the function, following chains: what the passes apply at
+// their end, so that no use is left naming a temp whose own replacement was
+// recorded later (definitions need not come before uses in block order).
+void optimizer_replace_uses_resolved(ir_function* function, const optimizer_replacement_map* map);
 
 // ---- classes, constants, types --------------------------------------------
 

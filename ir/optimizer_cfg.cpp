@@ -149,7 +149,7 @@ static comp_status cfg_remove_blocks(comp_status* status, ir_function* function,
         return *status;
       }
     }
-    optimizer_replace_uses_in_function(function, &map);
+    optimizer_replace_uses_resolved(function, &map);
     optimizer_map_dispose(&map);
   }
   return comp_status_ok(status);

@@ -181,7 +181,7 @@ comp_status optimizer_constant_fold_function(comp_status* status, void*, ir_func
         break;
     }
   }
-  if (fold_ok(*status)) optimizer_replace_uses_in_function(function, &map);
+  if (fold_ok(*status)) optimizer_replace_uses_resolved(function, &map);
   optimizer_map_dispose(&map);
   return *status;
 }
@@ -241,7 +241,7 @@ comp_status optimizer_sccp_light_function(comp_status* status, void*, ir_functio
         changed = true;
       }
     }
-    if (changed && fold_ok(*status)) optimizer_replace_uses_in_function(function, &map);
+    if (changed && fold_ok(*status)) optimizer_replace_uses_resolved(function, &map);
   }
   optimizer_map_dispose(&map);
   return *status;
@@ -364,7 +364,7 @@ comp_status optimizer_instcombine_function(comp_status* status, void*, ir_functi
       if (!fold_ok(optimizer_map_add(status, &map, id, &v))) break;
     }
   }
-  if (fold_ok(*status)) optimizer_replace_uses_in_function(function, &map);
+  if (fold_ok(*status)) optimizer_replace_uses_resolved(function, &map);
   optimizer_map_dispose(&map);
   return *status;
 }

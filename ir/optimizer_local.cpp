@@ -103,7 +103,7 @@ comp_status optimizer_local_cse_function(comp_status* status, void*, ir_function
       optimizer_make_nop(ins);
     }
   }
-  if (local_ok(*status)) optimizer_replace_uses_in_function(function, &map);
+  if (local_ok(*status)) optimizer_replace_uses_resolved(function, &map);
   optimizer_map_dispose(&map);
   return *status;
 }
@@ -194,7 +194,7 @@ comp_status optimizer_strength_reduction_function(comp_status* status, void*, ir
       }
     }
   }
-  if (local_ok(*status)) optimizer_replace_uses_in_function(function, &map);
+  if (local_ok(*status)) optimizer_replace_uses_resolved(function, &map);
   optimizer_map_dispose(&map);
   return *status;
 }

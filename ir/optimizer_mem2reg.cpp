@@ -287,7 +287,7 @@ comp_status optimizer_mem2reg_function(comp_status* status, void*, ir_function* 
     }
   }
   if (m2r_ok(*status)) {
-    optimizer_replace_uses_in_function(function, &map);
+    optimizer_replace_uses_resolved(function, &map);
     // Values that reached a phi before their own load was renamed (a loop
     // back edge) are resolved here too.
     for (u64 b = 0; b < n; ++b) {

@@ -185,7 +185,7 @@ comp_status optimizer_sroa_light_function(comp_status* status, void*, ir_functio
     return comp_status_fail(status, STATUS_NO_MEMORY, "optimizer_sroa_light_function");
   }
   if (map.entries.count) {
-    optimizer_replace_uses_in_function(function, &map);
+    optimizer_replace_uses_resolved(function, &map);
     // The split slots and all their geps go (a gep used only as the base of
     // other geps has no slice but must not outlive its slot).
     for (u64 b = 0; b < nblocks; ++b) {

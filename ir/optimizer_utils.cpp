@@ -76,6 +76,16 @@ void optimizer_apply_replacements_to_instruction(ir_instruction* instruction, co
   }
 }
 
+void optimizer_replace_uses_resolved(ir_function* function, const optimizer_replacement_map* map) {
+  if (!function || !map || map->entries.count == 0) return;
+  for (u64 b = 0; b < function->blocks.count; ++b) {
+    ir_basic_block* block = *vector_get<ir_basic_block*>(&function->blocks, b);
+    if (!block) continue;
+    for (u64 i = 0; i < block->instructions.count; ++i)
+      optimizer_apply_replacements_to_instruction(vector_get<ir_instruction>(&block->instructions, i), map);
+  }
+}
+
 // ---- classes, constants, types --------------------------------------------
 
 bool optimizer_instr_is_terminator(const ir_instruction* instruction) {

@@ -569,3 +569,169 @@ TEST(OptimizerPipeline, LargeFunctionAtO3IsFast) {
 
 }  // namespace
 }  // namespace korvex::test
+
+namespace korvex::test {
+namespace {
+
+// Unstructured programs: blocks that jump to random blocks (irreducible
+// loops included), with a fuel counter that ends every run, and narrow
+// variables and structure fields of several widths.
+struct goto_generator {
+  ir_fixture& fx;
+  std::mt19937 rng;
+  ir_function* f = nullptr;
+  std::vector<ir_basic_block*> blocks;
+  std::vector<std::pair<ir_value, ir_type>> vars;
+  ir_value fuel{}, record{};
+  text_span span{};
+
+  goto_generator(ir_fixture& fixture, u32 seed) : fx(fixture), rng(seed) {}
+  int pick(int n) { return static_cast<int>(rng() % static_cast<u32>(n)); }
+
+  ir_value load_var(int i) {
+    ir_value out;
+    ir_builder_emit_load(&out, &fx.builder, &vars[i].first, &vars[i].second, &span);
+    return out;
+  }
+  // An i64 value built from the variables.
+  ir_value expr() {
+    ir_type i64 = ir_type_i64();
+    ir_value a = load_var(pick(static_cast<int>(vars.size())));
+    ir_value wide;
+    if (!ir_type_equal(&vars.back().second, &a.type) && a.type.kind != IR_TYPE_I64) {
+      ir_builder_emit_cast(&wide, &fx.builder, &a, &i64, &span);
+    } else if (a.type.kind == IR_TYPE_I64) {
+      wide = a;
+    } else {
+      ir_builder_emit_cast(&wide, &fx.builder, &a, &i64, &span);
+    }
+    static const u32 ops[] = {IR_OP_ADD, IR_OP_SUB, IR_OP_MUL, IR_OP_XOR, IR_OP_AND, IR_OP_SHR};
+    ir_value k = ci(pick(7) - 2), out;
+    ir_builder_emit_binary(&out, &fx.builder, ops[pick(6)], &i64, &wide, &k, &span);
+    if (pick(3) == 0) {
+      ir_value field = ci(pick(4) * 4), addr, loaded, w;
+      ir_type p = ir_type_ptr(), i32 = ir_type_i32();
+      ir_builder_emit_gep(&addr, &fx.builder, &record, &field, &p, &span);
+      ir_builder_emit_load(&loaded, &fx.builder, &addr, &i32, &span);
+      ir_builder_emit_cast(&w, &fx.builder, &loaded, &i64, &span);
+      ir_builder_emit_binary(&out, &fx.builder, IR_OP_ADD, &i64, &out, &w, &span);
+    }
+    return out;
+  }
+  void assign() {
+    ir_value v = expr();
+    if (pick(4) == 0) {
+      ir_value field = ci(pick(4) * 4), addr, narrow;
+      ir_type p = ir_type_ptr(), i32 = ir_type_i32();
+      ir_builder_emit_gep(&addr, &fx.builder, &record, &field, &p, &span);
+      ir_builder_emit_cast(&narrow, &fx.builder, &v, &i32, &span);
+      ir_builder_emit_store(&fx.status, &fx.builder, &addr, &narrow, &span);
+      return;
+    }
+    int target = pick(static_cast<int>(vars.size()));
+    ir_value stored = v;
+    if (vars[target].second.kind != IR_TYPE_I64)
+      ir_builder_emit_cast(&stored, &fx.builder, &v, &vars[target].second, &span);
+    ir_builder_emit_store(&fx.status, &fx.builder, &vars[target].first, &stored, &span);
+  }
+
+  void build() {
+    ir_type i64 = ir_type_i64();
+    string_view name = sv("jumps");
+    f = ir_module_create_function(&fx.module, &name, &i64);
+    string_view pn = sv("x");
+    ir_function_add_parameter(&fx.status, f, &pn, &i64);
+    ir_builder_set_function(&fx.builder, f);
+    int count = 3 + pick(8);
+    for (int i = 0; i <= count; ++i) {
+      std::string n = "g" + std::to_string(i);
+      char* p = static_cast<char*>(arena_alloc(&fx.a, n.size() + 1, 1));
+      std::memcpy(p, n.c_str(), n.size() + 1);
+      string_view bn{p, n.size()};
+      blocks.push_back(ir_function_create_block(f, &bn));
+    }
+    ir_builder_set_block(&fx.builder, blocks[0]);
+    const ir_type types[] = {ir_type_i64(), ir_type_i8(), ir_type_make(IR_TYPE_I16, 16, 0), ir_type_i32(),
+                             ir_type_u64()};
+    for (const ir_type& t : types) {
+      ir_value slot;
+      ir_builder_emit_alloca(&slot, &fx.builder, &t, &span);
+      vars.push_back({slot, t});
+    }
+    ir_type rec = ir_type_make(IR_TYPE_PTR, 128, 0);
+    ir_builder_emit_alloca(&record, &fx.builder, &rec, &span);
+    ir_builder_emit_alloca(&fuel, &fx.builder, &i64, &span);
+    ir_value start = ci(20), x;
+    ir_builder_emit_store(&fx.status, &fx.builder, &fuel, &start, &span);
+    ir_builder_emit_arg(&x, &fx.builder, 0, &i64, &span);
+    ir_builder_emit_store(&fx.status, &fx.builder, &vars[0].first, &x, &span);
+    ir_builder_emit_branch(&fx.status, &fx.builder, blocks[1], &span);
+    ir_basic_block* out = blocks[count];
+    for (int i = 1; i < count; ++i) {
+      ir_builder_set_block(&fx.builder, blocks[i]);
+      // fuel -= 1; if fuel < 0 goto out
+      ir_value left, one = ci(1), next, done, zero = ci(0);
+      ir_builder_emit_load(&left, &fx.builder, &fuel, &i64, &span);
+      ir_builder_emit_binary(&next, &fx.builder, IR_OP_SUB, &i64, &left, &one, &span);
+      ir_builder_emit_store(&fx.status, &fx.builder, &fuel, &next, &span);
+      ir_builder_emit_cmp(&done, &fx.builder, IR_OP_CMP_LT, &next, &zero, &span);
+      ir_basic_block* body = ir_function_create_block(f, &blocks[i]->name);
+      ir_builder_emit_cond_branch(&fx.status, &fx.builder, &done, out, body, &span);
+      ir_builder_set_block(&fx.builder, body);
+      for (int k = pick(3); k >= 0; --k) assign();
+      ir_basic_block* a = blocks[1 + pick(count)];
+      ir_basic_block* b = blocks[1 + pick(count)];
+      if (pick(3) == 0) {
+        ir_builder_emit_branch(&fx.status, &fx.builder, a, &span);
+      } else {
+        ir_value l = expr(), c;
+        ir_value r = ci(pick(5));
+        ir_builder_emit_cmp(&c, &fx.builder, IR_OP_CMP_GT, &l, &r, &span);
+        ir_builder_emit_cond_branch(&fx.status, &fx.builder, &c, a, b, &span);
+      }
+    }
+    ir_builder_set_block(&fx.builder, out);
+    ir_value r = expr();
+    ir_builder_emit_return(&fx.status, &fx.builder, 1, &r, &span);
+  }
+};
+
+TEST(OptimizerPipeline, RandomUnstructuredProgramsKeepMeaning) {
+  for (u32 seed = 1; seed <= 300; ++seed) {
+    for (u32 level = 1; level <= 3; ++level) {
+      ir_fixture fx;
+      goto_generator gen(fx, seed);
+      gen.build();
+      ASSERT_EQ(verify_message(&fx.module), "ok") << "seed " << seed;
+      std::vector<interp_result> before;
+      for (u64 arg : {u64{0}, u64{7}, static_cast<u64>(-5)}) before.push_back(interpret(fx, arg));
+      std::string original = ir_text(&fx.module);
+      arena pa;
+      arena_init(&fx.status, &pa, 0);
+      pass_manager pm;
+      pass_manager_init(&fx.status, &pm, &pa);
+      pass_manager_set_verify_ir_after_each_pass(&pm, 1);
+      optimizer opt;
+      optimizer_init(&fx.status, &opt, &pm, level);
+      optimizer_build_default(&fx.status, &opt);
+      comp_status s;
+      optimizer_run(&s, &opt, &fx.module);
+      ASSERT_EQ(s.code, 0u) << "seed " << seed << " level " << level << ": "
+                            << std::string(s.message.data, s.message.length) << "\n" << original;
+      int k = 0;
+      for (u64 arg : {u64{0}, u64{7}, static_cast<u64>(-5)}) {
+        interp_result after = interpret(fx, arg);
+        ASSERT_TRUE(before[k].ok) << before[k].error << "\n" << original;
+        ASSERT_TRUE(after.ok && before[k] == after)
+            << after.error << " seed " << seed << " level " << level << " arg " << arg << " ret " << before[k].ret
+            << " vs " << after.ret << "\n" << original << "\n--- after\n" << ir_text(&fx.module);
+        ++k;
+      }
+      pass_manager_dispose(&pm);
+      arena_dispose(&pa);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace korvex::test
