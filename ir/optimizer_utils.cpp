@@ -145,7 +145,15 @@ bool optimizer_ir_type_is_integer_or_ptr(const ir_type* type) { return ir_type_i
 bool optimizer_value_can_coerce_to_type(const ir_value* value, const ir_type* type) {
   if (!value || !type) return false;
   if (ir_type_equal(&value->type, type)) return true;
-  if (value->kind == IR_VALUE_CONST_INT) return ir_type_is_integer_like(type);
+  if (value->kind == IR_VALUE_CONST_INT) {
+    // A bool slot holds 0 or 1; another constant stored there would read
+    // back as its low byte, which a one-bit bool cannot express.
+    if (type->kind == IR_TYPE_BOOL) {
+      i64 v = optimizer_normalize_int(&value->type, ir_value_const_int(value));
+      return v == 0 || v == 1;
+    }
+    return ir_type_is_integer_like(type);
+  }
   if (value->kind == IR_VALUE_CONST_FLOAT) return ir_type_is_float(type);
   return false;
 }
@@ -349,6 +357,10 @@ comp_status optimizer_cfg_rebuild(comp_status* status, ir_function* function) {
     auto edge_to = [&](u64 k) -> bool {
       ir_operand* op = vector_get<ir_operand>(&term->operands, k);
       if (!op || op->kind != IR_OPERAND_BLOCK || !op->block) return true;
+      // A target outside the function (ill-formed input) gets no edge, so
+      // no pass follows it into another function's blocks.
+      ir_basic_block* const* slot = vector_get<ir_basic_block*>(&function->blocks, op->block->index);
+      if (!slot || *slot != op->block) return true;
       return optimizer_cfg_add_edge(status, block, op->block).code == STATUS_OK;
     };
     if (term->opcode == IR_OP_BR && term->operands.count >= 1) {
