@@ -17,13 +17,6 @@ comp_status pad_to_alignment(comp_status* status, byte_buffer* code, u64 alignme
   return comp_status_ok(status);
 }
 
-bool data_value_fits(i64 value, u32 width) {
-  if (width >= 64) return true;
-  i64 low = -(static_cast<i64>(1) << (width - 1));
-  i64 high = (static_cast<i64>(1) << width) - 1;
-  return value >= low && value <= high;
-}
-
 // Checks the directives that the object builder will act on, so that their
 // errors are reported with the statement's position.
 comp_status check_directive(comp_status* status, const assembler_encoder* encoder, const asm_statement* st) {
@@ -54,15 +47,12 @@ comp_status check_directive(comp_status* status, const assembler_encoder* encode
 
 comp_status encode_data(comp_status* status, const assembler_encoder* encoder, const asm_statement* st,
                         asm_encoded_program* out) {
-  u32 width = st->directive_kind == ASM_DIRECTIVE_BYTE    ? 8
-              : st->directive_kind == ASM_DIRECTIVE_WORD  ? 16
-              : st->directive_kind == ASM_DIRECTIVE_DWORD ? 32
-                                                          : 64;
+  u32 width = assembler_data_width(st->directive_kind);
   for (u64 i = 0; i < st->directive_args.count; ++i) {
     const asm_operand* arg = vector_get<asm_operand>(&st->directive_args, i);
     comp_status s;
     if (arg->kind == ASM_OPERAND_IMMEDIATE) {
-      if (!data_value_fits(arg->value, width))
+      if (!assembler_data_value_fits(arg->value, width))
         return enc_error(status, encoder, st->span, "data value does not fit the directive's size");
       s = enc_emit_imm(status, &out->code, arg->value, width / 8);
     } else if (arg->kind == ASM_OPERAND_SYMBOL) {
@@ -167,6 +157,22 @@ comp_status resolve_labels(comp_status* status, asm_encoded_program* out, const 
 }
 
 }  // namespace
+
+u32 assembler_data_width(u32 directive_kind) {
+  switch (directive_kind) {
+    case ASM_DIRECTIVE_BYTE: return 8;
+    case ASM_DIRECTIVE_WORD: return 16;
+    case ASM_DIRECTIVE_DWORD: return 32;
+    default: return 64;
+  }
+}
+
+bool assembler_data_value_fits(i64 value, u32 width) {
+  if (width >= 64) return true;
+  i64 low = -(static_cast<i64>(1) << (width - 1));
+  i64 high = (static_cast<i64>(1) << width) - 1;
+  return value >= low && value <= high;
+}
 
 bool assembler_section_is_code(string_view name) {
   return enc_sv_equal_ci(name, ".text") || enc_sv_equal_ci(name, "text");

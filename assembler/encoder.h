@@ -24,6 +24,11 @@ comp_status assembler_encode_program(comp_status* status, assembler_encoder* enc
                                      asm_encoded_program* out);
 void assembler_encoder_dispose(assembler_encoder* encoder);
 
+// Width in bits of a data directive kind (byte 8, word 16, dword 32, qword 64).
+u32 assembler_data_width(u32 directive_kind);
+// The value can be stored in `width` bits (signed or unsigned reading).
+bool assembler_data_value_fits(i64 value, u32 width);
+
 // True when a section of this name holds code (".text" or "text", case ignored);
 // alignment padding there is NOP bytes instead of zeros.
 bool assembler_section_is_code(string_view name);

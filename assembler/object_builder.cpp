@@ -124,13 +124,6 @@ comp_status ob_write_fixup_addend(ob_state& st, coff_section* section, const asm
   return comp_status_ok(st.status);
 }
 
-bool data_value_fits(i64 value, u32 width) {
-  if (width >= 64) return true;
-  i64 low = -(static_cast<i64>(1) << (width - 1));
-  i64 high = (static_cast<i64>(1) << width) - 1;
-  return value >= low && value <= high;
-}
-
 comp_status place_label(ob_state& st, const asm_statement* stmt) {
   coff_section* section;
   comp_status s = get_current_section(st, &section);
@@ -149,15 +142,12 @@ comp_status place_data(ob_state& st, const asm_statement* stmt) {
   coff_section* section;
   comp_status s = get_current_section(st, &section);
   if (!comp_status_is_ok(&s)) return s;
-  u32 width = stmt->directive_kind == ASM_DIRECTIVE_BYTE    ? 8
-              : stmt->directive_kind == ASM_DIRECTIVE_WORD  ? 16
-              : stmt->directive_kind == ASM_DIRECTIVE_DWORD ? 32
-                                                            : 64;
+  u32 width = assembler_data_width(stmt->directive_kind);
   for (u64 i = 0; i < stmt->directive_args.count; ++i) {
     const asm_operand* arg = vector_get<asm_operand>(&stmt->directive_args, i);
     section = coff_object_section(st.object, st.current_index);
     if (arg->kind == ASM_OPERAND_IMMEDIATE) {
-      if (!data_value_fits(arg->value, width)) return fail(st, STATUS_ENCODING, "data value does not fit the directive's size");
+      if (!assembler_data_value_fits(arg->value, width)) return fail(st, STATUS_ENCODING, "data value does not fit the directive's size");
       s = enc_emit_imm(st.status, &section->data, arg->value, width / 8);
     } else if (arg->kind == ASM_OPERAND_SYMBOL) {
       if (width < 32) return fail(st, STATUS_ENCODING, "label data references require dword or qword size");
