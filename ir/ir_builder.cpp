@@ -1,5 +1,6 @@
 #include "ir/ir_builder.h"
 
+#include <cstdlib>
 #include <cstring>
 
 namespace korvex {
@@ -63,6 +64,8 @@ static comp_status ir_builder_push_symbol_operand(comp_status* status, ir_builde
   char* copy = nullptr;
   if (builder->module && builder->module->arena)
     copy = static_cast<char*>(arena_alloc(builder->module->arena, length + 1, 1));
+  else
+    copy = static_cast<char*>(std::malloc(length + 1));  // a module without arena: the copy outlives it
   if (!copy) return comp_status_fail(status, STATUS_NO_MEMORY, "symbol_operand");
   if (length) std::memcpy(copy, name->data, length);
   copy[length] = '\0';
