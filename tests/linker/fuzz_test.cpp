@@ -154,11 +154,14 @@ main:
 )");
   std::string seeds[2] = {read_file(dir + "/long.a"), read_file(dir + "/short.lib")};
 
-  std::mt19937 random(4242);
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+  const char* seed_text = std::getenv("KORVEX_FUZZ_SEED");
+  const char* seconds_text = std::getenv("KORVEX_FUZZ_SECONDS");
+  std::mt19937 random(seed_text ? static_cast<u32>(std::atoi(seed_text)) : 4242u);
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds_text ? std::atoi(seconds_text) : 3);
+  int limit = seconds_text ? 1 << 30 : 600;
   int iterations = 0, linked = 0;
   testing::internal::CaptureStderr();
-  while (iterations < 600 && std::chrono::steady_clock::now() < deadline) {
+  while (iterations < limit && std::chrono::steady_clock::now() < deadline) {
     const std::string& seed = seeds[iterations % 2];
     ++iterations;
     std::string bytes = iterations <= 2 ? seed : mutate(seed, random);
