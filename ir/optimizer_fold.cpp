@@ -193,7 +193,7 @@ bool optimizer_value_is_const_scalar(const ir_value* value) {
 bool optimizer_const_values_same(const ir_value* a, const ir_value* b) {
   if (!a || !b || a->kind != b->kind || !ir_type_equal(&a->type, &b->type)) return false;
   if (a->kind == IR_VALUE_CONST_INT) return a->payload[0] == b->payload[0];
-  if (a->kind == IR_VALUE_CONST_FLOAT) return ir_value_const_float(a) == ir_value_const_float(b);
+  if (a->kind == IR_VALUE_CONST_FLOAT) return a->payload[0] == b->payload[0];  // 0.0 is not -0.0
   return false;
 }
 

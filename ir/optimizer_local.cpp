@@ -28,8 +28,7 @@ u64 local_operand_hash(const ir_operand* op) {
       if (v.kind == IR_VALUE_CONST_INT) {
         h = local_mix(h, v.payload[0]);
       } else if (v.kind == IR_VALUE_CONST_FLOAT) {
-        double d = ir_value_const_float(&v);
-        h = local_mix(h, d == 0.0 ? 0 : v.payload[0]);  // 0.0 and -0.0 are equal
+        h = local_mix(h, v.payload[0]);
       } else if (v.kind == IR_VALUE_GLOBAL) {
         string_view name = ir_value_global_name(&v);
         for (u64 i = 0; i < name.length; ++i) h = local_mix(h, static_cast<u8>(name.data[i]));

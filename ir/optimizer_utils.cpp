@@ -208,7 +208,9 @@ bool optimizer_value_equal(const ir_value* a, const ir_value* b) {
     case IR_VALUE_CONST_INT:
       return a->payload[0] == b->payload[0];
     case IR_VALUE_CONST_FLOAT:
-      return ir_value_const_float(a) == ir_value_const_float(b);
+      // By bit pattern: 0.0 and -0.0 compare equal but are different values
+      // (1/x tells them apart), and a NaN is the same as itself.
+      return a->payload[0] == b->payload[0];
     case IR_VALUE_GLOBAL:
       return sv_equal(ir_value_global_name(a), ir_value_global_name(b));
     default:

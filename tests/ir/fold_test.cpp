@@ -88,7 +88,7 @@ v12 = cast i64 1e300
 ret v2
 )");
   std::string text = run_pass(fx, optimizer_sccp_light_function);
-  EXPECT_NE(text.find("const -> 1 5\n    const -> 2 5\n    const -> 3 0\n    phi -> 4 5,a,5,b\n"), std::string::npos)
+  EXPECT_NE(text.find("const -> 1 5\n    const -> 2 5\n    phi -> 3 0,a,-0,b\n    phi -> 4 5,a,5,b\n"), std::string::npos)
       << text;
   EXPECT_NE(text.find("const -> 5 3\n    const -> 6 -3\n    const -> 7 -1\n    const -> 8 44\n"
                       "    const -> 9 255\n    const -> 10 -1\n    const -> 11 4612811918334230528\n"
@@ -215,6 +215,26 @@ ret v7
 )");
   EXPECT_EQ(run_pass(fx, optimizer_dce_function),
             "function f\n  block entry\n    call -> 6 side\n    store @g,p0\n    add -> 7 p0,9\n    ret v7\n");
+}
+
+}  // namespace
+}  // namespace korvex::test
+
+namespace korvex::test {
+namespace {
+
+TEST(LocalCse, ZeroAndNegativeZeroAreDifferentConstants) {
+  ir_fixture fx;
+  parse_ir(fx, R"(func f f64
+entry:
+v1 = const f64 0.0
+v2 = const f64 -0.0
+v3 = const f64 0.0
+v4 = add f64 v2, v3
+ret v4
+)");
+  EXPECT_EQ(run_pass(fx, optimizer_local_cse_function),
+            "function f\n  block entry\n    const -> 1 0\n    const -> 2 -0\n    nop\n    add -> 4 v2,v1\n    ret v4\n");
 }
 
 }  // namespace
