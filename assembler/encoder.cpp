@@ -46,11 +46,13 @@ comp_status check_directive(comp_status* status, const assembler_encoder* encode
 }
 
 comp_status encode_data(comp_status* status, const assembler_encoder* encoder, const asm_statement* st,
-                        asm_encoded_program* out) {
+                        asm_encoded_program* out, bool zeros_only) {
   u32 width = assembler_data_width(st->directive_kind);
   for (u64 i = 0; i < st->directive_args.count; ++i) {
     const asm_operand* arg = vector_get<asm_operand>(&st->directive_args, i);
     comp_status s;
+    if (zeros_only && !(arg->kind == ASM_OPERAND_IMMEDIATE && arg->value == 0))
+      return enc_error(status, encoder, st->span, "uninitialized section can only hold zeros");
     if (arg->kind == ASM_OPERAND_IMMEDIATE) {
       if (!assembler_data_value_fits(arg->value, width))
         return enc_error(status, encoder, st->span, "data value does not fit the directive's size");
@@ -89,6 +91,7 @@ comp_status encode_statements(comp_status* status, const assembler_encoder* enco
                               asm_encoded_program* out, hash_map* labels, byte_buffer* scratch_code,
                               fixup_table* scratch_fixups) {
   bool in_code = true;  // statements before any section directive go to ".text"
+  bool in_bss = false;
   for (u64 i = 0; i < program->statements.count; ++i) {
     const asm_statement* st = vector_get<asm_statement>(&program->statements, i);
     comp_status s;
@@ -101,11 +104,14 @@ comp_status encode_statements(comp_status* status, const assembler_encoder* enco
     s = check_directive(status, encoder, st);
     if (!comp_status_is_ok(&s)) return s;
     switch (st->directive_kind) {
-      case ASM_DIRECTIVE_TEXT: in_code = true; continue;
-      case ASM_DIRECTIVE_DATA: in_code = false; continue;
-      case ASM_DIRECTIVE_SECTION:
-        in_code = assembler_section_is_code(vector_get<asm_operand>(&st->directive_args, 0)->name);
+      case ASM_DIRECTIVE_TEXT: in_code = true; in_bss = false; continue;
+      case ASM_DIRECTIVE_DATA: in_code = false; in_bss = false; continue;
+      case ASM_DIRECTIVE_SECTION: {
+        string_view name = vector_get<asm_operand>(&st->directive_args, 0)->name;
+        in_code = assembler_section_is_code(name);
+        in_bss = assembler_section_is_uninitialized(name);
         continue;
+      }
       case ASM_DIRECTIVE_ALIGN: {
         const asm_operand* first = vector_get<asm_operand>(&st->directive_args, 0);
         if (first) {
@@ -118,13 +124,14 @@ comp_status encode_statements(comp_status* status, const assembler_encoder* enco
       case ASM_DIRECTIVE_WORD:
       case ASM_DIRECTIVE_DWORD:
       case ASM_DIRECTIVE_QWORD:
-        s = encode_data(status, encoder, st, out);
+        s = encode_data(status, encoder, st, out, in_bss);
         if (!comp_status_is_ok(&s)) return s;
         continue;
       default:
         break;
     }
     if (st->mnemonic.length == 0) continue;
+    if (in_bss) return enc_error(status, encoder, st->span, "uninitialized section can only hold zeros");
     s = encode_one_instruction(status, encoder, st, out, scratch_code, scratch_fixups);
     if (!comp_status_is_ok(&s)) return s;
   }
@@ -176,6 +183,10 @@ bool assembler_data_value_fits(i64 value, u32 width) {
 
 bool assembler_section_is_code(string_view name) {
   return enc_sv_equal_ci(name, ".text") || enc_sv_equal_ci(name, "text");
+}
+
+bool assembler_section_is_uninitialized(string_view name) {
+  return enc_sv_equal_ci(name, ".bss") || enc_sv_equal_ci(name, "bss");
 }
 
 comp_status assembler_encoder_init(comp_status* status, assembler_encoder* encoder, arena* a, diagnostic_sink* sink) {

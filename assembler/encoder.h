@@ -32,5 +32,8 @@ bool assembler_data_value_fits(i64 value, u32 width);
 // True when a section of this name holds code (".text" or "text", case ignored);
 // alignment padding there is NOP bytes instead of zeros.
 bool assembler_section_is_code(string_view name);
+// True for ".bss" or "bss" (case ignored): an uninitialised section, which
+// can hold only zeros (the linker keeps its size, not its bytes).
+bool assembler_section_is_uninitialized(string_view name);
 
 }  // namespace korvex

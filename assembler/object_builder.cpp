@@ -143,9 +143,12 @@ comp_status place_data(ob_state& st, const asm_statement* stmt) {
   comp_status s = get_current_section(st, &section);
   if (!comp_status_is_ok(&s)) return s;
   u32 width = assembler_data_width(stmt->directive_kind);
+  bool zeros_only = (section->header.characteristics & COFF_SCN_CNT_UNINITIALIZED_DATA) != 0;
   for (u64 i = 0; i < stmt->directive_args.count; ++i) {
     const asm_operand* arg = vector_get<asm_operand>(&stmt->directive_args, i);
     section = coff_object_section(st.object, st.current_index);
+    if (zeros_only && !(arg->kind == ASM_OPERAND_IMMEDIATE && arg->value == 0))
+      return fail(st, STATUS_ENCODING, "uninitialized section can only hold zeros");
     if (arg->kind == ASM_OPERAND_IMMEDIATE) {
       if (!assembler_data_value_fits(arg->value, width)) return fail(st, STATUS_ENCODING, "data value does not fit the directive's size");
       s = enc_emit_imm(st.status, &section->data, arg->value, width / 8);
@@ -220,6 +223,8 @@ comp_status place_instruction(ob_state& st, const asm_statement* stmt) {
   coff_section* section;
   comp_status s = get_current_section(st, &section);
   if (!comp_status_is_ok(&s)) return s;
+  if (section->header.characteristics & COFF_SCN_CNT_UNINITIALIZED_DATA)
+    return fail(st, STATUS_ENCODING, "uninitialized section can only hold zeros");
   byte_buffer* code = &st.scratch_code;
   fixup_table* fixups = &st.scratch_fixups;
   s = assembler_encode_instruction(st.status, &st.encoder, stmt, code, fixups);

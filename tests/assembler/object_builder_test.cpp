@@ -154,6 +154,8 @@ TEST(ObjectBuilder, Failures) {
       {".byte 300\n", STATUS_ENCODING, "data value does not fit the directive's size"},
       {".section \"\"\nnop\n", STATUS_INVALID_ARGUMENT, "ob_get_or_create_section"},
       {"syscall\n", STATUS_ENCODING, "unsupported instruction mnemonic"},
+      {".section .bss\n.byte 0, 2\n", STATUS_ENCODING, "uninitialized section can only hold zeros"},
+      {".section .bss\nret\n", STATUS_ENCODING, "uninitialized section can only hold zeros"},
   };
   for (const auto& [source, code, message] : cases) {
     built_object b(source);
