@@ -1,0 +1,109 @@
+// The C type model of the C front end: one by-value record per type, its IR
+// mapping, integer ranks and conversions, sizes and alignments, and the
+// Windows x64 rules for aggregates passed and returned in registers.
+#pragma once
+
+#include "ir/ir.h"
+
+namespace korvex {
+
+struct c_record_info;
+
+enum c_type_kind : u32 {
+  C_TYPE_INVALID = 0,
+  C_TYPE_VOID = 1,
+  C_TYPE_INTEGER = 2,
+  C_TYPE_FLOATING = 3,
+  C_TYPE_COMPLEX = 4,
+  C_TYPE_POINTER = 5,
+  C_TYPE_ARRAY = 6,
+  C_TYPE_RECORD = 7,
+};
+
+enum c_qualifier_flags : u32 {
+  C_QUAL_CONST = 1,
+  C_QUAL_VOLATILE = 2,
+  C_QUAL_RESTRICT = 4,
+  C_QUAL_ATOMIC = 8,
+};
+
+// By value; the zeroed record is the invalid type. Pointees and elements are
+// arena copies reached through `elem`.
+struct c_type {
+  u32 kind;  // c_type_kind
+  ir_type ir;
+  u32 size;
+  u8 is_unsigned;
+  u8 is_bool;
+  u8 is_float32;
+  u8 is_static;
+  u8 is_extern;
+  u8 is_complex;
+  u8 complex_float32;
+  u32 qualifiers;  // c_qualifier_flags
+  c_record_info* record;
+  c_type* elem;
+  i64 array_len;         // below 1: no constant length
+  string_view vla_bound;  // non-empty: a bound evaluated at run time
+};
+
+// IR types used by the front end.
+ir_type c_ir_void();
+ir_type c_ir_i8();
+ir_type c_ir_i16();
+ir_type c_ir_i32();
+ir_type c_ir_i64();
+ir_type c_ir_u64();
+ir_type c_ir_ptr();
+ir_type c_ir_f32();
+ir_type c_ir_f64();
+ir_type c_ir_bool();
+ir_type c_ir_int_sized(u8 is_unsigned, u32 size);
+ir_type c_ir_array_bytes(u64 bytes);
+bool c_ir_is_float(const ir_type* ir);
+bool c_ir_same(const ir_type* a, const ir_type* b);
+
+// Constructors.
+c_type c_type_invalid();
+c_type c_type_void();
+c_type c_type_int_sized(u8 is_unsigned, u32 size);
+c_type c_type_int(u8 is_unsigned);
+c_type c_type_bool();
+c_type c_type_ptr(c_type* pointee);
+c_type c_type_float(u8 is_float32);
+c_type c_type_complex(u8 is_float32);
+c_type* c_arena_copy_type(arena* a, const c_type* type);
+
+// Predicates.
+bool c_type_is_float(const c_type* t);
+bool c_type_is_complex(const c_type* t);
+bool c_type_is_const_qualified(const c_type* t);
+bool c_type_is_integer(const c_type* t);
+bool c_type_is_scalar(const c_type* t);
+bool c_type_is_volatile_qualified(const c_type* t);
+bool c_type_is_restrict_qualified(const c_type* t);
+
+// Arithmetic.
+i32 c_integer_rank(const c_type* t);
+c_type c_integer_promote(const c_type* t);
+c_type c_usual_integer_conversion(const c_type* a, const c_type* b);
+c_type c_common_arithmetic_type(const c_type* a, const c_type* b);
+
+// Layout.
+u32 c_type_size(const c_type* t);
+u32 c_type_align(const c_type* t);
+u32 c_type_element_size(const c_type* t);
+u32 c_align_up_u32(u32 value, u32 align);
+u64 c_mask_bits_u64(u32 n);
+bool c_type_has_variably_modified_size(const c_type* t);
+bool c_type_contains_variably_modified(const c_type* t);
+
+// IR and Win64 ABI.
+ir_type c_type_ir_value(const c_type* t);
+bool c_type_is_register_aggregate(const c_type* t);
+bool c_type_requires_sret(const c_type* t);
+bool c_type_is_large_byref_param(const c_type* t);
+ir_type c_type_abi_param_ir(const c_type* t);
+ir_type c_type_abi_return_ir(const c_type* t);
+
+}  // namespace korvex
