@@ -14,6 +14,7 @@ constexpr u64 kSymbolSize = 18;
 constexpr u32 kScnCntCode = 0x20;
 constexpr u32 kScnCntUninitialized = 0x80;
 constexpr u32 kScnRelocOverflow = 0x01000000;
+constexpr u32 kScnComdat = 0x1000;
 // Uninitialised sections are held as zero bytes; refuse sizes no image can hold.
 constexpr u64 kMaxSectionSize = 0x10000000;
 
@@ -280,6 +281,12 @@ static zoz_result zoz_linker_object_load_symbols(zoz_object_file* object, const 
     if (r != ZOZ_OK) {
       std::free(name);
       return r;
+    }
+    // A COMDAT section's symbol carries the section's selection rule.
+    if (symbol.storage_class == 3 && symbol.section_number > 0 && aux_count > 0) {
+      zoz_object_section* section = zoz_object_section_at(object, symbol.section_number - 1);
+      if ((section->characteristics & kScnComdat) && section->comdat_selection == 0)
+        section->comdat_selection = rec[kSymbolSize + 14];
     }
     zoz_object_symbol placeholder;
     std::memset(&placeholder, 0, sizeof placeholder);

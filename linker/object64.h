@@ -57,6 +57,7 @@ struct zoz_object_section {
   u32 characteristics;
   u64 alignment;
   u32 number;  // 1-based position in the file
+  u8 comdat_selection;  // COMDAT sections: the selection of their section symbol, else 0
 };
 
 struct zoz_object_symbol {

@@ -77,6 +77,12 @@ static bool zoz_linker_object_is_intrinsics(const zoz_object_file* object) {
   return object && zoz_linker_internal_sv_equals_cstr(object->name, ":intrinsics:");
 }
 
+static u8 zoz_linker_symbol_comdat_selection(const zoz_object_file* object, const zoz_object_symbol* symbol) {
+  if (!object || !symbol || symbol->section_number <= 0) return 0;
+  const zoz_object_section* section = zoz_object_section_at(object, symbol->section_number - 1);
+  return section ? section->comdat_selection : 0;
+}
+
 static void zoz_linker_symbol_take(zoz_link_symbol* record, zoz_object_file* object, u32 index,
                                    const zoz_object_symbol* symbol) {
   record->object = object;
@@ -127,6 +133,11 @@ zoz_result zoz_link_symbols_define(zoz_link_symbols* table, string_view name, zo
     return ZOZ_OK;
   }
   if (!current_intrinsic && incoming_intrinsic) return ZOZ_OK;
+  // Two COMDAT copies of the same thing (inline functions, gcc's ".refptr"
+  // address cells): the first is kept, unless a section asks for no duplicates.
+  u8 current_comdat = zoz_linker_symbol_comdat_selection(record->object, current);
+  u8 incoming_comdat = zoz_linker_symbol_comdat_selection(object, incoming);
+  if (current_comdat && incoming_comdat && current_comdat != 1 && incoming_comdat != 1) return ZOZ_OK;
   record->state = ZOZ_SYMBOL_MULTIPLE;
   return ZOZ_LINK_ERROR;
 }

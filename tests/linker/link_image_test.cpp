@@ -237,5 +237,27 @@ int main(void) { return sum(table, 3); }
   }
 }
 
+TEST(LinkImage, ComdatCopiesFromSeveralGccObjectsKeepTheFirst) {
+  if (!tool_available("x86_64-w64-mingw32-gcc")) GTEST_SKIP() << "no mingw gcc";
+  std::string dir = scratch_dir();
+  // Each object that reads shared_value gets its own COMDAT ".refptr" cell.
+  write_file(dir + "/a.c", "extern int shared_value;\nint first(void) { return shared_value; }\n");
+  write_file(dir + "/b.c", "extern int shared_value;\nint second(void) { return shared_value + 1; }\n");
+  write_file(dir + "/c.c",
+             "int shared_value = 20;\nint first(void);\nint second(void);\n"
+             "int main(void) { return first() + second() + 1; }\n");
+  link_session session(dir + "/comdat.exe");
+  for (const char* name : {"a", "b", "c"}) {
+    std::string object = dir + "/" + name + ".o";
+    command_result cc = run_command({"x86_64-w64-mingw32-gcc", "-O1", "-c", dir + "/" + name + ".c", "-o", object});
+    ASSERT_EQ(cc.exit_code, 0) << cc.err;
+    session.add_object(object);
+  }
+  session.add_object(assemble(dir, "stub", ".text\n.globl __main\n__main:\n  ret\n"));
+  ASSERT_EQ(session.link(), 0) << session.error_text;
+  EXPECT_EQ(session.symbol(".refptr.shared_value")->object, &session.objects[0].object);
+  EXPECT_EQ(run_wine(dir + "/comdat.exe").exit_code, 42);
+}
+
 }  // namespace
 }  // namespace korvex::test
