@@ -1,0 +1,35 @@
+// Small text routines of the C preprocessor, shared with the C front end: a
+// prefix test and a trim over string views, the growable heap text buffer in
+// which a text is built, and the one arena copy of a finished text.
+#pragma once
+
+#include "support/arena.h"
+
+namespace korvex {
+
+// White space of the preprocessor: space, tab, CR, LF, form feed, vertical tab.
+bool c_pp_is_space(char c);
+bool c_pp_is_ident_start(char c);  // A-Z, a-z, '_'
+bool c_pp_is_ident_part(char c);   // identifier start or a digit
+
+// False when the view is shorter than the prefix; an empty prefix is true.
+bool c_sv_starts_with_cstr(const string_view* text, const char* prefix);
+// The view without leading and trailing white space; written to `out` when
+// it is not null and also returned.
+string_view c_trim_sv(string_view* out, const string_view* text);
+
+// Heap text buffer: three variables of the caller, all zero at the start; the
+// caller frees `*data` with free() whether the appends succeeded or not.
+// Capacity starts at 256 and doubles. Null pointers give status 2
+// "c_append_heap"; overflow or a failed reallocation status 1
+// "C include expand" (the buffer is left as it was).
+comp_status c_append_heap(comp_status* status, char** data, u64* length, u64* capacity, const void* bytes,
+                          u64 count);
+comp_status c_append_sv_heap(comp_status* status, char** data, u64* length, u64* capacity,
+                             const string_view* text);
+// Copies `length` bytes and a NUL into the arena; `out` views the copy
+// without the NUL. Null out: status 2 "c_arena_copy_heap"; allocation
+// failure: status 1 "C preprocess arena copy".
+comp_status c_arena_copy_heap(comp_status* status, arena* a, const char* data, u64 length, string_view* out);
+
+}  // namespace korvex
