@@ -9,6 +9,9 @@
 #include "codegen/x64/isel.h"
 #include "codegen/x64/machine_verify.h"
 #include "codegen/x64/x64_frame.h"
+#include "codegen/x64/x64_peephole.h"
+#include "codegen/x64/x64_scheduler.h"
+#include "codegen/x64/x64_unwind.h"
 #include "codegen/x64/x64_regalloc.h"
 
 namespace korvex {
@@ -142,7 +145,6 @@ comp_status pipeline_add_import_symbols(comp_status* status, const ast_translati
 
 comp_status pipeline_codegen_module(comp_status* status, arena* a, const target_info* target, ir_module* module,
                                     machine_module* machine, u8 no_opt, u8 verify) {
-  (void)no_opt;
   comp_status s = machine_module_init(status, machine, a, target);
   if (!comp_status_is_ok(&s)) return s;
   x64_isel isel;
@@ -150,20 +152,41 @@ comp_status pipeline_codegen_module(comp_status* status, arena* a, const target_
   if (comp_status_is_ok(&s)) s = x64_isel_run(status, &isel, module, machine);
   x64_isel_dispose(&isel);
   if (!comp_status_is_ok(&s)) return s;
-  for (u64 i = 0; i < machine->functions.count; ++i) {
+
+  x64_scheduler scheduler;
+  s = x64_scheduler_init(status, &scheduler, a, 2);
+  if (!comp_status_is_ok(&s)) return s;
+  // Per function: allocation, the scheduler, then frame layout.
+  for (u64 i = 0; i < machine->functions.count && comp_status_is_ok(&s); ++i) {
     machine_function* f = *vector_get<machine_function*>(&machine->functions, i);
     x64_regalloc ra;
     s = x64_regalloc_init(status, &ra, a);
     if (comp_status_is_ok(&s)) s = x64_regalloc_run(status, &ra, f);
     x64_regalloc_dispose(&ra);
-    if (!comp_status_is_ok(&s)) return s;
+    if (comp_status_is_ok(&s)) s = x64_scheduler_run(status, &scheduler, f);
+    if (!comp_status_is_ok(&s)) break;
     x64_frame frame;
     s = x64_frame_init(status, &frame, a);
     if (comp_status_is_ok(&s)) s = x64_frame_compute(status, &frame, f);
     if (comp_status_is_ok(&s)) s = x64_frame_lower_prolog_epilog(status, &frame, f);
     x64_frame_dispose(&frame);
-    if (!comp_status_is_ok(&s)) return s;
   }
+  for (u64 i = 0; !no_opt && i < machine->functions.count && comp_status_is_ok(&s); ++i)
+    s = x64_peephole_optimize_function(status, *vector_get<machine_function*>(&machine->functions, i));
+  if (comp_status_is_ok(&s)) {
+    // Unwind records are built (which checks every prolog can be described)
+    // and released: the object carries no unwind data.
+    x64_unwind_builder unwind;
+    s = x64_unwind_builder_init(status, &unwind, a);
+    for (u64 i = 0; i < machine->functions.count && comp_status_is_ok(&s); ++i) {
+      unwind_info info{};
+      s = x64_unwind_build_function(status, &unwind, *vector_get<machine_function*>(&machine->functions, i), &info);
+      vector_dispose(&info.codes);
+    }
+    x64_unwind_builder_dispose(&unwind);
+  }
+  x64_scheduler_dispose(&scheduler);
+  if (!comp_status_is_ok(&s)) return s;
   if (verify) return machine_verify_module(status, machine);
   return comp_status_ok(status);
 }
