@@ -383,10 +383,10 @@ comp_status pipeline_link_outputs(comp_status* status, pipeline* p, string_view 
   }
 
   // Entry: --entry, else the first of PBMAIN, main, _main that the main
-  // object names, else PBMAIN.
+  // object names (a PILOT program's pilot_main last), else PBMAIN.
   string_view entry = sv("PBMAIN");
   if (session.user_object) {
-    for (const char* candidate : {"PBMAIN", "main", "_main"}) {
+    for (const char* candidate : {"PBMAIN", "main", "_main", "pilot_main"}) {
       string_view name = sv(candidate);
       if (zoz_object_symbol_find(session.user_object, &name)) {
         entry = name;
