@@ -219,6 +219,9 @@ comp_status parse_operand(comp_status* status, asm_parser* parser, asm_operand* 
     case ASM_TOKEN_LBRACKET:
       return parse_memory(status, parser, op);
     case ASM_TOKEN_REGISTER:
+      // ah..bh exist only as bytes: "word ptr ah" would otherwise name sp.
+      if (t.high_byte && size != 0 && size != 8)
+        return parser_error(status, parser, t, "high-byte register must be byte-sized");
       parser_take(parser);
       op->kind = ASM_OPERAND_REGISTER;
       op->register_id = t.register_id;

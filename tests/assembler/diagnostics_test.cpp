@@ -65,6 +65,7 @@ const message_case cases[] = {
     {"mov rax, [+ -]", "assembler.parser", 1, 14, "memory operand has no base, index or displacement"},
     {"mov rax, [eax]", "assembler.parser", 1, 11, "memory operand registers must be 64-bit"},
     {".word \"ab\"", "assembler.parser", 1, 7, "expected assembly operand"},
+    {"add word ptr ah, 1", "assembler.parser", 1, 14, "high-byte register must be byte-sized"},
     // encoder: operand forms
     {"nop\n  syscall", "assembler.encoder", 2, 3, "unsupported instruction mnemonic"},
     {"lbl: sal rax, 1", "assembler.encoder", 1, 1, "unsupported instruction mnemonic"},
