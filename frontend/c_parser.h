@@ -154,7 +154,7 @@ struct c_parser {
   vector records;          // c_record_info*
   vector object_macros;    // c_object_macro (preprocessor)
   vector function_macros;  // c_function_macro (preprocessor)
-  const options* opts;
+  const korvex::options* options;  // the driver's record, or null
   u32 string_counter;
   u32 line;
   u32 depth;  // nesting of expressions and statements being parsed
@@ -251,6 +251,7 @@ c_record_info* c_find_record(c_parser* parser, const string_view* tag, u8 is_uni
 c_var* c_create_var(c_function_ctx* ctx, const string_view* name, const c_type* type, const text_span* span);
 ir_value c_emit_entry_alloca(c_function_ctx* ctx, const ir_type* slot_type, const text_span* span);
 bool c_ir_valid(const ir_value* v);
+inline bool c_ok(const comp_status& s) { return s.code == STATUS_OK; }
 comp_status c_fail(comp_status* status, u32 code, const char* message);
 
 // ---- declarations ---------------------------------------------------------
