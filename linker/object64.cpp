@@ -396,8 +396,6 @@ zoz_result zoz_object_file_load(zoz_object_file* object, const char* path, arena
     zoz_linker_report("malformed object '%s': file of %llu bytes is too short for a COFF header", path,
                       static_cast<unsigned long long>(size));
     r = ZOZ_MALFORMED;
-  } else if (r == ZOZ_LINK_ERROR) {
-    zoz_linker_report("object '%s' is not an x86-64 COFF object", path);
   }
   return r;
 }
