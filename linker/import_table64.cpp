@@ -398,12 +398,4 @@ zoz_result zoz_linker_add_import_thunk_object(zoz_linker* linker) {
   return r;
 }
 
-const char* zoz_import_thunk_kind_name(u32 kind) {
-  switch (kind) {
-    case 0: return "import-by-name";
-    case 1: return "import-by-ordinal";
-    default: return "import-unknown";
-  }
-}
-
 }  // namespace korvex

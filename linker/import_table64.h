@@ -59,6 +59,4 @@ bool zoz_linker_has_import_thunk_object(const zoz_linker* linker);
 // thunk object when there is none yet. No-op when it already has one.
 zoz_result zoz_linker_import_thunk_add(zoz_linker* linker, string_view name);
 
-const char* zoz_import_thunk_kind_name(u32 kind);
-
 }  // namespace korvex

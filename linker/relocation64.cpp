@@ -23,14 +23,6 @@ void zoz_relocation_context_destroy(zoz_relocation_context* context) {
   std::memset(context, 0, sizeof *context);
 }
 
-const char* zoz_relocation_kind_name(u32 type) { return zoz_coff_reloc_type_name(type); }
-
-int zoz_linker_compare_u32(const void* a, const void* b) {
-  u32 x = *static_cast<const u32*>(a);
-  u32 y = *static_cast<const u32*>(b);
-  return x < y ? -1 : (x > y ? 1 : 0);
-}
-
 zoz_result zoz_linker_collect_relocations(zoz_linker* linker) {
   if (!linker) return ZOZ_INVALID_ARGUMENT;
   zoz_relocation_context* context = &linker->relocations;

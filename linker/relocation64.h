@@ -47,7 +47,5 @@ zoz_relocation_target zoz_linker_relocation_find_target(const zoz_link_relocatio
 u32 zoz_linker_relocation_find_section_ordinal(const zoz_pe_image* image, u64 rva, u32* section_address);
 // Builds ".reloc" and directory 5 from ascending, distinct site RVAs.
 zoz_result zoz_linker_build_base_reloc_section(zoz_pe_image* image, const u32* sites, u64 count);
-int zoz_linker_compare_u32(const void* a, const void* b);
-const char* zoz_relocation_kind_name(u32 type);
 
 }  // namespace korvex
