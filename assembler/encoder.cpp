@@ -25,6 +25,8 @@ comp_status check_directive(comp_status* status, const assembler_encoder* encode
     case ASM_DIRECTIVE_ALIGN:
       if (first && (first->kind != ASM_OPERAND_IMMEDIATE || first->value < 1))
         return enc_error(status, encoder, st->span, ".align requires a positive integer");
+      if (first && first->value > assembler_max_alignment)
+        return enc_error(status, encoder, st->span, ".align value must not exceed 8192");
       break;
     case ASM_DIRECTIVE_GLOBAL:
     case ASM_DIRECTIVE_EXTERN:

@@ -24,6 +24,9 @@ comp_status assembler_encode_program(comp_status* status, assembler_encoder* enc
                                      asm_encoded_program* out);
 void assembler_encoder_dispose(assembler_encoder* encoder);
 
+// The largest alignment a section can ask of the linker.
+inline constexpr i64 assembler_max_alignment = 8192;
+
 // Width in bits of a data directive kind (byte 8, word 16, dword 32, qword 64).
 u32 assembler_data_width(u32 directive_kind);
 // The value can be stored in `width` bits (signed or unsigned reading).

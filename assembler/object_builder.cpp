@@ -178,6 +178,7 @@ comp_status place_align(ob_state& st, const asm_statement* stmt) {
   if (!first) return comp_status_ok(st.status);
   if (first->kind != ASM_OPERAND_IMMEDIATE || first->value < 1)
     return fail(st, STATUS_REPORTED, ".align requires a positive integer");
+  if (first->value > assembler_max_alignment) return fail(st, STATUS_REPORTED, ".align value must not exceed 8192");
   u64 alignment = static_cast<u64>(first->value);
   ob_section_ref* ref = find_section_ref(st, st.current_name);
   if (ref && alignment > ref->max_alignment) ref->max_alignment = alignment;

@@ -177,6 +177,7 @@ const message_case cases[] = {
     {".section .bss\n  nop", "assembler.encoder", 2, 3, "uninitialized section can only hold zeros"},
     {".align 0", "assembler.encoder", 1, 1, ".align requires a positive integer"},
     {".align sym", "assembler.encoder", 1, 1, ".align requires a positive integer"},
+    {"nop\n.align 0x10000000000", "assembler.encoder", 2, 1, ".align value must not exceed 8192"},
     {".global 5", "assembler.encoder", 1, 1, ".global/.extern arguments must be symbol names"},
     {".section", "assembler.encoder", 1, 1, ".section requires a section name"},
     {".section \"\"", "assembler.encoder", 1, 1, ".section requires a section name"},

@@ -113,10 +113,11 @@ TEST(ObjectBuilder, DataRelocationsAndAlignment) {
 }
 
 TEST(ObjectBuilder, LargeAlignmentIsRecordedOnTheSection) {
-  built_object b(".data\n.byte 1\n.align 64\nv: .byte 2\n");
+  built_object b(".data\n.byte 1\n.align 64\nv: .byte 2\n.section .rdata\n.align 8192\n.byte 3\n");
   ASSERT_TRUE(b.made) << b.message();
   EXPECT_EQ(b.section(0)->header.characteristics, 0xC0000040u | 0x00700000u);
   EXPECT_EQ(b.data(0).size(), 65u);
+  EXPECT_EQ(b.section(1)->header.characteristics, 0x40000040u | 0x00E00000u);
 }
 
 TEST(ObjectBuilder, LabelNamedLikeASectionIsItsOwnSymbol) {
@@ -145,6 +146,7 @@ TEST(ObjectBuilder, Failures) {
       {".align 0\n", STATUS_REPORTED, ".align requires a positive integer"},
       {".align -4\n", STATUS_REPORTED, ".align requires a positive integer"},
       {".align x\n", STATUS_REPORTED, ".align requires a positive integer"},
+      {"nop\n.align 16384\n", STATUS_REPORTED, ".align value must not exceed 8192"},
       {".global 5\n", STATUS_REPORTED, ".global/.extern arguments must be symbol names"},
       {".section\n", STATUS_REPORTED, ".section requires a section name"},
       {".section 5\n", STATUS_REPORTED, ".section requires an identifier or string name"},
