@@ -1,0 +1,126 @@
+// The compile road through the real binary: separate compiles linked
+// together, mixed assembly and B64 inputs, default imports and the CRT
+// policy, and the verbose lines of the link step.
+#include <gtest/gtest.h>
+
+#include "test_util.h"
+
+namespace korvex {
+namespace {
+
+using test::run_command;
+using test::run_korvex;
+using test::run_wine;
+using test::scratch_dir;
+using test::write_file;
+
+const char* const kConsole =
+    "extern fn bestof_console_write_cstr(s: *i64): i64;\n"
+    "extern fn bestof_console_write_i64(v: i64): i64;\n"
+    "extern fn bestof_console_writeln(): i64;\n";
+
+TEST(Road, SeparatelyCompiledB64ObjectsLinkTogether) {
+  std::string dir = scratch_dir();
+  write_file(dir + "/a.b64", std::string(kConsole) +
+                                 "extern fn twice(x: i64): i64;\n"
+                                 "fn main(): i64 { bestof_console_write_i64(twice(21)); bestof_console_writeln(); "
+                                 "bestof_console_write_cstr(\"a\"); return 5; }\n");
+  write_file(dir + "/b.b64", std::string(kConsole) +
+                                 "fn twice(x: i64): i64 { bestof_console_write_cstr(\"b\"); return x * 2; }\n");
+  for (const char* name : {"a", "b"}) {
+    auto r = run_korvex({"-c", std::string(name) + ".b64"}, dir);
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    ASSERT_TRUE(test::file_exists(dir + "/" + name + ".obj"));
+  }
+  auto link = run_korvex({"a.obj", "b.obj"}, dir);
+  ASSERT_EQ(link.exit_code, 0) << link.err;
+  // Both objects define a string literal; static names never clash.
+  auto run = run_wine(dir + "/a.exe");
+  EXPECT_EQ(run.exit_code, 5);
+  EXPECT_EQ(run.out, "b42\r\na");
+}
+
+TEST(Road, AssemblyAndB64InputsLinkIntoOneProgram) {
+  std::string dir = scratch_dir();
+  write_file(dir + "/main.b64", "extern fn triple(x: i64): i64;\nfn main(): i64 { return triple(14); }\n");
+  write_file(dir + "/triple.asm", ".global triple\n.text\ntriple:\n    lea rax, [rcx + rcx*2]\n    ret\n");
+  auto r = run_korvex({"main.b64", "triple.asm", "-o", "prog.exe"}, dir);
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_TRUE(test::file_exists(dir + "/triple.obj"));
+  EXPECT_EQ(run_wine(dir + "/prog.exe").exit_code, 42);
+}
+
+// An object that calls puts and ExitProcess: puts binds to the CRT DLL of
+// the --crt policy, ExitProcess to kernel32.dll.
+class DefaultImports : public ::testing::Test {
+ protected:
+  std::string dir;
+  void SetUp() override {
+    dir = scratch_dir();
+    std::string error;
+    ASSERT_TRUE(test::llvm_mc_assemble(".globl main\nmain:\n  sub rsp, 40\n  lea rcx, [rip + text]\n  call puts\n"
+                                       "  mov ecx, 3\n  call ExitProcess\n.data\ntext: .asciz \"via puts\"\n",
+                                       dir + "/t.obj", &error))
+        << error;
+  }
+  std::string imports(const std::string& exe) {
+    return run_command({"llvm-readobj", "--coff-imports", dir + "/" + exe}).out;
+  }
+};
+
+TEST_F(DefaultImports, PutsComesFromTheCrtOfThePolicy) {
+  auto r = run_korvex({"t.obj"}, dir);
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_NE(imports("t.exe").find("Name: ucrtbase.dll"), std::string::npos) << imports("t.exe");
+  EXPECT_NE(imports("t.exe").find("Name: kernel32.dll"), std::string::npos);
+  auto run = run_wine(dir + "/t.exe");
+  EXPECT_EQ(run.exit_code, 3);
+  EXPECT_NE(run.out.find("via puts"), std::string::npos);
+
+  r = run_korvex({"t.obj", "--crt=msvcrt", "-o", "m.exe"}, dir);
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_NE(imports("m.exe").find("Name: msvcrt.dll"), std::string::npos) << imports("m.exe");
+  EXPECT_EQ(run_wine(dir + "/m.exe").exit_code, 3);
+}
+
+TEST_F(DefaultImports, WithoutCrtImportsTheLinkFailsAndWritesNothing) {
+  auto r = run_korvex({"t.obj", "--no-default-crt", "-o", "n.exe"}, dir);
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_NE(r.err.find("puts"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("linker failed"), std::string::npos) << r.err;
+  EXPECT_FALSE(test::file_exists(dir + "/n.exe"));
+}
+
+TEST_F(DefaultImports, VerboseNamesEveryAbsentRunTimeObject) {
+  auto r = run_korvex({"-v", "t.obj"}, dir);
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_NE(r.err.find("c_hlib_common.o' (status=3)"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("c_runtime_user.o' (status=3)"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("  linker: Z40 default imports registered="), std::string::npos) << r.err;
+  // Without a compiled main object the entry asked for is PBMAIN; the
+  // linker falls back to the main that the object defines.
+  EXPECT_NE(r.err.find("  linker result: 0, entry='PBMAIN'"), std::string::npos) << r.err;
+}
+
+TEST(Road, StopsAndListings) {
+  std::string dir = scratch_dir();
+  write_file(dir + "/p.b64", "fn main(): i64 { let x: i64 = 6; return x * 7; }\n");
+  auto ir = run_korvex({"--emit-ir", "--stop-after=ir", "p.b64"}, dir);
+  ASSERT_EQ(ir.exit_code, 0) << ir.err;
+  std::string text = test::read_file(dir + "/p.ir.txt");
+  EXPECT_EQ(text.rfind("function main\n  block entry\n", 0), 0u) << text;
+  auto asm_listing = run_korvex({"-S", "p.b64"}, dir);
+  ASSERT_EQ(asm_listing.exit_code, 0) << asm_listing.err;
+  EXPECT_NE(test::read_file(dir + "/p.asm").find("main:"), std::string::npos);
+  auto mir = run_korvex({"-S", "--emit-mir", "p.b64", "-o", "p.mir"}, dir);
+  ASSERT_EQ(mir.exit_code, 0) << mir.err;
+  EXPECT_EQ(test::read_file(dir + "/p.mir").rfind("function main\n", 0), 0u);
+  for (const char* level : {"-O1", "-O2", "-O3"}) {
+    auto r = run_korvex({level, "--verify-after-each-pass", "--verify-mir", "p.b64", "-o", "o.exe"}, dir);
+    ASSERT_EQ(r.exit_code, 0) << level << r.err;
+    EXPECT_EQ(run_wine(dir + "/o.exe").exit_code, 42) << level;
+  }
+}
+
+}  // namespace
+}  // namespace korvex
