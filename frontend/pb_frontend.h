@@ -20,6 +20,8 @@
 // out-parameter. Both do the same thing.
 #pragma once
 
+#include <initializer_list>
+
 #include "frontend/pb_containers.h"
 #include "ir/ir.h"
 #include "ir/ir_builder.h"
@@ -225,7 +227,7 @@ struct pb_value {
   string_view udt_name;
 };
 
-struct pb_array_cell {
+struct pb_const_cell {
   u8 known;
   i64 value;
 };
@@ -262,7 +264,7 @@ struct pb_var {
   u8 is_pointer;
   string_view pointer_target;
   i64 pointer_index;
-  vector array_cells;   // pb_array_cell
+  vector array_cells;   // pb_const_cell
   vector field_values;  // pb_field_value
   u8 is_dynamic_array;
   union {
@@ -427,6 +429,10 @@ comp_status pb_parse_type_text(comp_status* status, pb_frontend* fe, const strin
 
 inline constexpr u64 PB_NPOS = ~0ull;
 
+// Status tests on a returned status or through a pointer.
+inline bool pb_ok(const comp_status& status) { return status.code == STATUS_OK; }
+inline bool pb_ok(const comp_status* status) { return status && status->code == STATUS_OK; }
+
 bool pb_is_space(u8 c);
 bool pb_is_ident_start(u8 c);
 bool pb_is_ident_part(u8 c);
@@ -494,6 +500,14 @@ comp_status pb_diag(comp_status* status, pb_frontend* fe, const text_span* span,
 comp_status pb_diag_fn(comp_status* status, pb_lower_ctx* ctx, text_span span, const char* message);
 comp_status pb_diag_fn(comp_status* status, pb_lower_ctx* ctx, const text_span* span, const char* message);
 comp_status pb_diag_fn_ex(comp_status* status, pb_lower_ctx* ctx, text_span span, u32 code, const char* message);
+// Reports a user error like pb_diag_fn and then returns status 5
+// (STATUS_REPORTED) with the message, so that the operation that found the
+// error stops and its callers stop with it instead of going on with a value
+// that does not exist. The expression evaluator, the conversions, the stores
+// and the declaration statements report this way; a statement handler that
+// gets status 5 back knows the diagnostic is already recorded and may go on
+// with the next statement.
+comp_status pb_report(comp_status* status, pb_lower_ctx* ctx, text_span span, const char* message);
 comp_status pb_stmt_stub(comp_status* status, pb_lower_ctx* ctx, text_span span, const char* statement);
 comp_status pb_diag_note(comp_status* status, pb_frontend* fe, text_span span, u32 code, const char* message,
                          const char* note);
@@ -549,9 +563,9 @@ pb_equate* pb_find_equate(pb_frontend* fe, string_view name);
 pb_macro* pb_find_macro(pb_frontend* fe, string_view name);
 pb_macro* pb_find_macro(pb_frontend* fe, const string_view* name);
 pb_field_value* pb_find_struct_field_value(pb_var* var, string_view field);
-pb_array_cell* pb_array_cell_at(pb_var* var, i64 index);
+pb_const_cell* pb_array_cell_at(pb_var* var, i64 index);
 // Same as pb_array_cell_at; the name the other layers use.
-pb_array_cell* pb_array_cell(pb_var* var, i64 index);
+pb_const_cell* pb_array_cell(pb_var* var, i64 index);
 
 // ---------------------------------------------------------------------------
 // Variables and storage
