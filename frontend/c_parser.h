@@ -289,6 +289,11 @@ comp_status c_emit_convert_ir_to_type(comp_status* status, c_function_ctx* ctx, 
                                       const c_type* target, const text_span* span, ir_value* out);
 comp_status c_value_to_converted_ir(comp_status* status, c_function_ctx* ctx, const c_value* value,
                                     const c_type* target, const text_span* span, ir_value* out);
+// One value conversion; integer and floating constants are folded into a
+// constant of the target type instead of a cast instruction.
+ir_value c_emit_cast_value(c_function_ctx* ctx, const ir_value* value, const ir_type* target, const text_span* span);
+// The integer `v` cut to the width of `t` and extended by its signedness.
+i64 c_wrap_to(const ir_type& t, i64 v);
 comp_status c_truthy_ir(comp_status* status, c_function_ctx* ctx, const c_value* value, const text_span* span,
                         ir_value* out);
 

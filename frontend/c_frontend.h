@@ -1,0 +1,25 @@
+// Entry of the C front end: preprocesses one C source and compiles it
+// straight into IR functions and globals of the given module.
+#pragma once
+
+#include "ir/ir.h"
+#include "support/diagnostics.h"
+#include "support/source_manager.h"
+
+namespace korvex {
+
+struct options;
+
+// The driver's entry for a C input. `opts` may be null (defaults). Errors are
+// pushed into the sink (category "frontend/c_frontend") and the status is the
+// first failure: 5 after a diagnostic, 3/4 for include files, 1 for memory,
+// 7 for an IR emission that failed. A null source or module gives status 2
+// "c_frontend_build_ir".
+comp_status c_frontend_build_ir_with_options(comp_status* status, const source_file* source, diagnostic_sink* sink,
+                                             ir_module* module, const options* opts);
+comp_status c_frontend_build_ir(comp_status* status, const source_file* source, diagnostic_sink* sink,
+                                ir_module* module);
+comp_status c_frontend_build_ir_internal(comp_status* status, const source_file* source, diagnostic_sink* sink,
+                                         ir_module* module, const options* opts);
+
+}  // namespace korvex
