@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "support/file_system.h"
 
@@ -127,11 +128,13 @@ comp_status coff_reader_read_string_table(comp_status* status, coff_object* obje
 }
 
 comp_status coff_reader_read_symbols(comp_status* status, coff_object* object, const coff_input* in,
-                                     u32 symbol_table, u32 symbol_count) {
+                                     u32 symbol_table, u32 symbol_count, std::vector<i64>* positions) {
+  positions->clear();
   if (!symbol_table || !symbol_count) return comp_status_ok(status);
   if (!coff_reader_in_bounds(in, symbol_table, static_cast<u64>(symbol_count) * COFF_SYMBOL_SIZE)) {
     return comp_status_fail(status, STATUS_REPORTED, "truncated coff symbols");
   }
+  positions->assign(symbol_count, -1);
   for (u64 i = 0; i < symbol_count;) {
     const u8* p = in->data + symbol_table + i * COFF_SYMBOL_SIZE;
     coff_symbol symbol{};
@@ -149,9 +152,11 @@ comp_status coff_reader_read_symbols(comp_status* status, coff_object* object, c
     if (i + symbol.aux_count >= symbol_count) {
       return comp_status_fail(status, STATUS_REPORTED, "coff symbol aux count exceeds table");
     }
-    if (coff_object_add_symbol(object, &symbol) < 0) {
+    i32 position = coff_object_add_symbol(object, &symbol);
+    if (position < 0) {
       return comp_status_fail(status, STATUS_NO_MEMORY, "coff symbol push failed");
     }
+    (*positions)[i] = position;
     i += static_cast<u64>(symbol.aux_count) + 1;
   }
   return comp_status_ok(status);
@@ -178,7 +183,23 @@ comp_status coff_reader_fill(comp_status* status, coff_reader* reader, const cof
     st = coff_reader_push_section(status, out, in, f + COFF_FILE_HEADER_SIZE + i * COFF_SECTION_HEADER_SIZE);
     if (comp_status_is_ok(&st)) st = coff_reader_read_relocations(status, out, i, in);
   }
-  if (comp_status_is_ok(&st)) st = coff_reader_read_symbols(status, out, in, symbol_table, symbol_count);
+  std::vector<i64> positions;
+  if (comp_status_is_ok(&st)) st = coff_reader_read_symbols(status, out, in, symbol_table, symbol_count, &positions);
+  // Relocations name symbols by their index in the file, which counts
+  // auxiliary records; the object keeps only primary records, so each index
+  // is moved to its symbol's position in the object. An index that names an
+  // auxiliary record or lies past the table is malformed.
+  for (u64 i = 0; i < out->sections.count && comp_status_is_ok(&st); ++i) {
+    coff_section* section = vector_get<coff_section>(&out->sections, i);
+    for (u64 r = 0; r < section->relocations.count; ++r) {
+      coff_relocation* rel = vector_get<coff_relocation>(&section->relocations, r);
+      if (rel->symbol_index >= positions.size() || positions[rel->symbol_index] < 0) {
+        st = comp_status_fail(status, STATUS_REPORTED, "coff relocation symbol index out of range");
+        break;
+      }
+      rel->symbol_index = static_cast<u32>(positions[rel->symbol_index]);
+    }
+  }
   if (!comp_status_is_ok(&st)) coff_object_dispose(out);
   return st;
 }
