@@ -8,6 +8,8 @@
 #include "driver/pipeline_dump.h"
 #include "driver/pipeline_object.h"
 #include "frontend/b64_frontend.h"
+#include "frontend/c_frontend.h"
+#include "frontend/c_preprocessor.h"
 #include "frontend/pilot_frontend.h"
 #include "ir/ir_verifier.h"
 #include "ir/optimizer.h"
@@ -85,11 +87,7 @@ void pipeline_stage_ast_dispose(pipeline* p) {
 
 comp_status pipeline_stage_c_preprocess(comp_status* status, pipeline* p, const source_file* source,
                                         string_view* text) {
-  (void)source;
-  if (text) *text = string_view{nullptr, 0};
-  // The preprocessor reports through the sink; the road stops on its errors.
-  text_span span{0, 0, 0};
-  return pipeline_emit_diag(status, p, &span, "C preprocessor is not available in this build");
+  return c_frontend_preprocess_to_buffer(status, source, &p->diagnostics, p->arena, &p->options, text);
 }
 
 comp_status pipeline_stage_module_init(comp_status* status, pipeline* p, string_view name) {
@@ -120,9 +118,7 @@ comp_status pipeline_stage_basic_frontend(comp_status* status, pipeline* p, cons
 }
 
 comp_status pipeline_stage_c_frontend(comp_status* status, pipeline* p, const source_file* source) {
-  (void)source;
-  return stage_unavailable(status, p, "C front end is not available in this build", STATUS_FRONTEND,
-                           "native C build failed");
+  return c_frontend_build_ir_with_options(status, source, &p->diagnostics, module_of(p), &p->options);
 }
 
 comp_status pipeline_stage_verify_ir(comp_status* status, pipeline* p) {
