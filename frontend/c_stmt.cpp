@@ -526,13 +526,12 @@ comp_status c_parse_switch(comp_status* status, c_function_ctx* ctx, c_parser* p
     c_type promoted = c_integer_promote(&sel.type);
     ir_value pv{};
     if (promoted.kind == C_TYPE_INTEGER && !c_ir_same(&selector.type, &promoted.ir)) {
-      ir_builder_emit_cast(&pv, &ctx->builder, &selector, &promoted.ir, c_span(p));
-      if (pv.id) selector = pv;
+      pv = c_emit_cast_value(ctx, &selector, &promoted.ir, c_span(p));
+      if (c_ir_valid(&pv)) selector = pv;
     }
     ir_type i64t = selector.type.is_signed ? c_ir_i64() : c_ir_u64();
-    pv = ir_value{};
-    ir_builder_emit_cast(&pv, &ctx->builder, &selector, &i64t, c_span(p));
-    if (pv.id == 0) return c_fail(status, STATUS_FRONTEND, "C switch compare");
+    pv = c_emit_cast_value(ctx, &selector, &i64t, c_span(p));
+    if (!c_ir_valid(&pv)) return c_fail(status, STATUS_FRONTEND, "C switch compare");
     selector = pv;
   }
   if (!c_ok(c_expect(status, p, C_TOK_LBRACE, "expected '{' after switch selector"))) return *status;

@@ -123,7 +123,7 @@ comp_status c_emit_convert_ir_to_type(comp_status* status, c_function_ctx* ctx, 
     if (value->type.kind == IR_TYPE_BOOL) {
       // Already 0 or 1.
       ir_value r = c_emit_cast(ctx, *value, b, span);
-      if (r.id == 0) return c_fail(status, STATUS_FRONTEND, "C _Bool cast");
+      if (!c_ir_valid(&r)) return c_fail(status, STATUS_FRONTEND, "C _Bool cast");
       *out = r;
       return comp_status_ok(status);
     }
@@ -132,7 +132,7 @@ comp_status c_emit_convert_ir_to_type(comp_status* status, c_function_ctx* ctx, 
     if (cmp.id == 0) return c_fail(status, STATUS_FRONTEND, "C _Bool compare");
     if (b.kind != IR_TYPE_BOOL) {
       ir_value r = c_emit_cast(ctx, cmp, b, span);
-      if (r.id == 0) return c_fail(status, STATUS_FRONTEND, "C _Bool cast");
+      if (!c_ir_valid(&r)) return c_fail(status, STATUS_FRONTEND, "C _Bool cast");
       *out = r;
     } else {
       *out = cmp;
@@ -142,7 +142,7 @@ comp_status c_emit_convert_ir_to_type(comp_status* status, c_function_ctx* ctx, 
   ir_type t = c_type_ir_value(target);
   if (t.kind != IR_TYPE_VOID && !c_ir_same(&value->type, &t)) {
     ir_value r = c_emit_cast(ctx, *value, t, span);
-    if (r.id == 0) return c_fail(status, STATUS_FRONTEND, "C scalar cast");
+    if (!c_ir_valid(&r)) return c_fail(status, STATUS_FRONTEND, "C scalar cast");
     *out = r;
   }
   return comp_status_ok(status);
@@ -230,7 +230,7 @@ comp_status c_complex_parts_from_value(comp_status* status, c_function_ctx* ctx,
     if (!c_ir_same(&s, &e)) {
       re = c_emit_cast(ctx, re, e, span);
       im = c_emit_cast(ctx, im, e, span);
-      if (re.id == 0 || im.id == 0) return c_fail(status, STATUS_FRONTEND, "C complex scalar real cast");
+      if (!c_ir_valid(&re) || !c_ir_valid(&im)) return c_fail(status, STATUS_FRONTEND, "C complex scalar real cast");
     }
     *real_out = re;
     *imag_out = im;
@@ -245,7 +245,7 @@ comp_status c_complex_parts_from_value(comp_status* status, c_function_ctx* ctx,
       re = c_const_f(e, ir_value_const_float(&re));
     } else {
       re = c_emit_cast(ctx, re, e, span);
-      if (re.id == 0) return c_fail(status, STATUS_FRONTEND, "C complex scalar real cast");
+      if (!c_ir_valid(&re)) return c_fail(status, STATUS_FRONTEND, "C complex scalar real cast");
     }
   }
   *real_out = re;
@@ -260,11 +260,11 @@ comp_status c_emit_complex_temp(comp_status* status, c_function_ctx* ctx, const 
   ir_value re = *real, im = *imag;
   if (re.type.kind != e.kind || re.type.bits != e.bits) {
     re = c_emit_cast(ctx, re, e, span);
-    if (re.id == 0) return c_fail(status, STATUS_FRONTEND, "C complex real temp cast");
+    if (!c_ir_valid(&re)) return c_fail(status, STATUS_FRONTEND, "C complex real temp cast");
   }
   if (im.type.kind != e.kind || im.type.bits != e.bits) {
     im = c_emit_cast(ctx, im, e, span);
-    if (im.id == 0) return c_fail(status, STATUS_FRONTEND, "C complex imag temp cast");
+    if (!c_ir_valid(&im)) return c_fail(status, STATUS_FRONTEND, "C complex imag temp cast");
   }
   u32 part = c_complex_elem_size(complex_type);
   u32 size = complex_type->size ? complex_type->size : part * 2;
@@ -400,7 +400,7 @@ static comp_status c_bitfield_extend(comp_status* status, c_function_ctx* ctx, c
     ir_type t = c_ir_int_sized(0, f->unit_size ? f->unit_size : 4);
     if (!c_ir_same(&u.type, &t)) {
       u = c_emit_cast(ctx, u, t, span);
-      if (u.id == 0) return c_fail(status, STATUS_FRONTEND, "C signed bitfield cast");
+      if (!c_ir_valid(&u)) return c_fail(status, STATUS_FRONTEND, "C signed bitfield cast");
     }
     ir_value kk = c_const_i(t, k), r{};
     ir_builder_emit_binary(&r, &ctx->builder, IR_OP_SHL, &t, &u, &kk, span);
@@ -434,7 +434,7 @@ comp_status c_emit_bitfield_load(comp_status* status, c_function_ctx* ctx, const
   if (!c_ok(c_bitfield_extend(status, ctx, f, u, span, &u))) return *status;
   if (f->type.kind == C_TYPE_INTEGER && f->type.ir.kind != 0 && !c_ir_same(&u.type, &f->type.ir)) {
     u = c_emit_cast(ctx, u, f->type.ir, span);
-    if (u.id == 0) return c_fail(status, STATUS_FRONTEND, "C bitfield result cast");
+    if (!c_ir_valid(&u)) return c_fail(status, STATUS_FRONTEND, "C bitfield result cast");
   }
   *out = u;
   return comp_status_ok(status);
@@ -501,7 +501,7 @@ comp_status c_cast_index_to_i64(comp_status* status, c_function_ctx* ctx, ir_val
   }
   if (index->type.kind == IR_TYPE_I64 || index->type.kind == IR_TYPE_PTR) return comp_status_ok(status);
   ir_value r = c_emit_cast(ctx, *index, c_ir_i64(), span);
-  if (r.id == 0) return c_fail(status, STATUS_FRONTEND, "C index cast");
+  if (!c_ir_valid(&r)) return c_fail(status, STATUS_FRONTEND, "C index cast");
   *index = r;
   return comp_status_ok(status);
 }
