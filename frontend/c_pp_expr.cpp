@@ -12,6 +12,7 @@
 #include "frontend/c_parser.h"
 #include "frontend/c_pp_expr_internal.h"
 #include "frontend/c_pp_macros.h"
+#include "frontend/c_pp_macros_internal.h"
 #include "frontend/c_pp_text.h"
 
 namespace korvex {
@@ -88,6 +89,26 @@ i64 eval_rem(i64 a, i64 b) {
 }
 
 i64 parse_conditional(expr_scanner* s);
+
+// sizeof of any other operand through the C front end's type model, on a
+// copy of the parser pointed at "( operand )". While the file is being
+// preprocessed the copy reports nothing (the #if reports a bad operand);
+// later, for a static assertion, its errors go to the sink.
+bool front_end_sizeof(c_parser* parser, string_view operand, i64* size) {
+  std::string text(operand.data, operand.length);
+  c_parser copy = *parser;
+  copy.text = string_view{text.data(), text.size()};
+  copy.pos = 0;
+  copy.token = c_token{};
+  if (c_pp_macro_index_active(parser)) copy.diags = nullptr;
+  c_next(&copy);
+  c_value value{};
+  comp_status status{};
+  c_parse_sizeof_operand(&status, nullptr, &copy, &value);
+  if (!comp_status_is_ok(&status) || !value.is_int_const) return false;
+  *size = value.int_const;
+  return true;
+}
 
 // sizeof of a parenthesised builtin type name: a sequence of type keywords,
 // qualifiers and '*'. False when the operand is something else.
@@ -314,7 +335,7 @@ i64 parse_primary(expr_scanner* s) {
       i64 size = 0;
       if (builtin_sizeof(operand, &size)) return size;
       string_view whole{open, static_cast<u64>(s->p - open)};
-      if (c_pp_sizeof_hook && s->parser && c_pp_sizeof_hook(s->parser, &whole, &size)) return size;
+      if (s->parser && front_end_sizeof(s->parser, whole, &size)) return size;
       s->ok = false;
       return 0;
     }
@@ -437,8 +458,6 @@ i64 parse_conditional(expr_scanner* s) {
 }
 
 }  // namespace
-
-bool (*c_pp_sizeof_hook)(c_parser* parser, const string_view* operand, i64* size) = nullptr;
 
 i64 c_pp_eval_expr_checked(c_parser* parser, const string_view* text, bool* ok) {
   expr_scanner s{parser, text && text->data ? text->data : "", nullptr, true, 0};

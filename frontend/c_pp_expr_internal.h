@@ -9,9 +9,4 @@ namespace korvex {
 // expression (#if reports the ones that are not).
 i64 c_pp_eval_expr_checked(c_parser* parser, const string_view* text, bool* ok);
 
-// sizeof of an operand that is not a builtin type name ("(struct S)", a
-// typedef name): set by the C front end when its type model can answer;
-// returns false when it cannot.
-extern bool (*c_pp_sizeof_hook)(c_parser* parser, const string_view* operand, i64* size);
-
 }  // namespace korvex

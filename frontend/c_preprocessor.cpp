@@ -18,6 +18,7 @@
 #include "frontend/c_parser.h"
 #include "frontend/c_pp_expand_internal.h"
 #include "frontend/c_pp_expr_internal.h"
+#include "frontend/c_pp_macros_internal.h"
 #include "support/platform.h"
 
 namespace korvex {
@@ -599,6 +600,7 @@ comp_status c_splice_backslash_newlines(comp_status* status, c_parser* parser, c
 comp_status c_preprocess_c17(comp_status* status, c_parser* parser, const string_view* source_text,
                              string_view* out) {
   if (!parser || !source_text || !out) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "c_preprocess_c17");
+  c_pp_macro_index_scope index(parser);
   pp_context ctx{};
   ctx.parser = parser;
   ctx.main_id = file_id_of(parser);

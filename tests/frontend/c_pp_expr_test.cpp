@@ -86,13 +86,24 @@ TEST_F(CPpExpr, Table) {
 }
 
 TEST_F(CPpExpr, MalformedTextGivesZero) {
-  for (const char* text : {"", "1 +", "(1", "1 2", "defined", "defined(1)", "sizeof int", "sizeof(struct S)", "1 ? 2",
+  for (const char* text : {"", "1 +", "(1", "1 2", "defined", "defined(1)", "sizeof int", "1 ? 2",
                            "@", "'", "1.2.3x", "0x"}) {
     string_view v = sv(text);
     bool ok = true;
     EXPECT_EQ(c_pp_eval_expr_checked(&parser_, &v, &ok), 0) << text;
     EXPECT_FALSE(ok) << text;
   }
+}
+
+TEST_F(CPpExpr, SizeofOfTypedefNamesThroughTheTypeModel) {
+  comp_status s;
+  c_typedef_entry entry{};
+  string_view name = sv("wide_t");
+  entry.name = string_view{arena_strdup(&arena_, &name), name.length};
+  entry.type = c_type_int_sized(1, 8);
+  vector_push(&s, &parser_.typedefs, &entry);
+  EXPECT_EQ(eval("sizeof(wide_t) * 2"), 16);
+  EXPECT_EQ(eval("sizeof(wide_t *)"), 8);
 }
 
 TEST_F(CPpExpr, DeepNestingIsBounded) {

@@ -1,6 +1,7 @@
 // Macro table and text routines of the C preprocessor.
 #include <cstdlib>
 
+#include "frontend/c_pp_macros_internal.h"
 #include "frontend/c_pp_test_support.h"
 
 namespace korvex::test {
@@ -139,6 +140,40 @@ TEST_F(CPpMacroTable, BadDefinitionsAreRefused) {
     EXPECT_EQ(s.code, 5u) << line;
   }
   EXPECT_EQ(parser_.object_macros.count + parser_.function_macros.count, 0u);
+}
+
+// The name index that preprocessing keeps must answer exactly like the scans:
+// the same script of definitions and removals, with and without it.
+TEST_F(CPpMacroTable, IndexedLookupsMatchScans) {
+  auto run = [&](bool indexed) {
+    reset_parser(false);
+    std::string trace;
+    c_pp_macro_index_scope* scope = indexed ? new c_pp_macro_index_scope(&parser_) : nullptr;
+    unsigned seed = 7;
+    for (int step = 0; step < 3000; ++step) {
+      seed = seed * 1103515245u + 12345u;
+      std::string name = "M" + std::to_string((seed >> 8) % 40);
+      string_view n{arena_strdup_text(name), name.size()};
+      switch ((seed >> 16) % 5) {
+        case 0: define("#define " + name + " " + std::to_string(step)); break;
+        case 1: define("#define " + name + "(a) a"); break;
+        case 2: c_undef_macro_value(&parser_, &n); break;
+        case 3: c_undef_func_macro(&parser_, &n); break;
+        default: {
+          comp_status s;
+          c_add_macro_value(&s, &parser_, &n, step);
+        }
+      }
+      const c_object_macro* o = c_find_macro(&parser_, &n);
+      const c_function_macro* f = c_find_func_macro(&parser_, &n);
+      trace += std::to_string(o ? o - static_cast<c_object_macro*>(parser_.object_macros.data) : -1) + "/" +
+               std::to_string(o ? o->value : 0) + "/" +
+               std::to_string(f ? f - static_cast<c_function_macro*>(parser_.function_macros.data) : -1) + ";";
+    }
+    delete scope;
+    return trace;
+  };
+  EXPECT_EQ(run(true), run(false));
 }
 
 using CPpText = CPpFixture;

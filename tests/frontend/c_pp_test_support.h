@@ -61,6 +61,9 @@ class CPpFixture : public ::testing::Test {
     parser_.module = module_;
     parser_.options = &opts_;
     parser_.line = 1;
+    vector_init(&s, &parser_.functions, &arena_, sizeof(c_function_decl), 8);
+    vector_init(&s, &parser_.typedefs, &arena_, sizeof(c_typedef_entry), 8);
+    vector_init(&s, &parser_.records, &arena_, sizeof(c_record_info*), 512);
     vector_init(&s, &parser_.object_macros, &arena_, sizeof(c_object_macro), 16);
     vector_init(&s, &parser_.function_macros, &arena_, sizeof(c_function_macro), 8);
     if (predefine) c_predefine_c17_macros(&s, &parser_);

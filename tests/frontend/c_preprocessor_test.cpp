@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <climits>
+#include <filesystem>
 
 #include "frontend/c_pp_test_support.h"
 #include "test_util.h"
@@ -180,7 +181,7 @@ class CPpInclude : public CPpFixture {
   void file(const std::string& relative, const std::string& text) {
     std::string path = dir_ + "/" + relative;
     std::string parent = path.substr(0, path.find_last_of('/'));
-    run_command({"mkdir", "-p", parent});
+    std::filesystem::create_directories(parent);
     write_file(path, text);
   }
   std::string dir_;
