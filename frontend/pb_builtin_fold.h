@@ -1,0 +1,105 @@
+// BASIC builtins, compile-time folding: what a builtin yields when its
+// arguments are constants. Pure functions on byte strings and 64-bit
+// integers, with no IR and no arena; the lowering copies the results into
+// the IR module's arena.
+//
+// Positions are 1-based, lengths are byte counts; nothing here knows a
+// character set. Each fold gives the same result that the builtin's
+// run-time routine gives for the same arguments.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "support/types.h"
+
+namespace korvex {
+
+// Texts ------------------------------------------------------------------
+
+// Blank bytes of TRIM$, LTRIM$ and RTRIM$: space, tab, CR, LF, form feed,
+// vertical tab.
+bool pb_builtin_fold_is_trim_space(u8 c);
+std::string pb_builtin_fold_trim(std::string_view text, bool left, bool right);
+std::string pb_builtin_fold_upper(std::string_view text);
+std::string pb_builtin_fold_lower(std::string_view text);
+std::string pb_builtin_fold_reverse(std::string_view text);
+// LEFT$ / RIGHT$: min(max(n, 0), length) bytes from the start or the end.
+std::string pb_builtin_fold_left(std::string_view text, i64 count);
+std::string pb_builtin_fold_right(std::string_view text, i64 count);
+// MID$: start p (below 1 counts as 1); without a count, to the end.
+std::string pb_builtin_fold_mid(std::string_view text, i64 start, bool has_count, i64 count);
+// INSTR: 1-based position of needle in haystack at or after start, 0 when
+// none; an empty needle gives the start offset plus 1.
+i64 pb_builtin_fold_instr(std::string_view haystack, std::string_view needle, i64 start);
+std::string pb_builtin_fold_strdelete(std::string_view text, i64 start, i64 count);
+std::string pb_builtin_fold_strinsert(std::string_view text, i64 position, std::string_view insert);
+std::string pb_builtin_fold_replace(std::string_view text, std::string_view pattern, std::string_view replacement);
+// Non-overlapping occurrences; an empty pattern occurs 0 times.
+i64 pb_builtin_fold_tally(std::string_view text, std::string_view pattern);
+i64 pb_builtin_fold_verify(std::string_view text, std::string_view set);
+// REPEAT$: count copies of text, count capped at 10000.
+inline constexpr i64 PB_BUILTIN_REPEAT_CAP = 10000;
+std::string pb_builtin_fold_repeat(std::string_view text, i64 count);
+// SCAN$: the 1-based position of the first byte of text found in set, 0
+// when none.
+i64 pb_builtin_fold_scan(std::string_view text, std::string_view set);
+
+// Field parsing and ranges --------------------------------------------------
+
+std::string pb_builtin_fold_parse_field(std::string_view text, std::string_view delimiter, i64 field);
+std::string pb_builtin_fold_extract(std::string_view text, i64 start, i64 count);
+std::string pb_builtin_fold_remain(std::string_view text, i64 start);
+// REMOVE$: a negative count removes nothing.
+std::string pb_builtin_fold_remove(std::string_view text, i64 start, i64 count);
+
+// Reshaping -------------------------------------------------------------------
+
+std::string pb_builtin_fold_clip(std::string_view text);
+std::string pb_builtin_fold_mcase(std::string_view text, i64 mode);
+inline constexpr i64 PB_BUILTIN_SHRINK_MAX = 8192;
+std::string pb_builtin_fold_shrink(std::string_view text, i64 width);
+std::string pb_builtin_fold_unwrap(std::string_view text);
+
+// Numbers as text -------------------------------------------------------------
+
+std::string pb_builtin_fold_decimal(i64 value);
+// BIN$, OCT$, HEX$, DEC$: unsigned digits in base 2, 8, 16 or 10, upper-case,
+// no prefix; bases other than 10 clear the sign bit first.
+std::string pb_builtin_fold_digits(i64 value, u32 base);
+// FORMAT$ with a mask: the value right-aligned in the mask's trailing run of
+// "0" bytes, zero-filled. A negative value, a value with more digits than
+// the run, or a mask without a trailing "0" gives the plain decimal text.
+std::string pb_builtin_fold_format_mask(i64 value, std::string_view mask);
+// FORMAT$ of a float constant: the "%g" text.
+std::string pb_builtin_fold_format_float(double value);
+// MK$ family: the n low bytes of value, little-endian.
+std::string pb_builtin_fold_pack(i64 value, u32 bytes);
+// Day (0 = Sunday .. 6) and month (1 = January .. 12) names; empty outside.
+std::string_view pb_builtin_fold_day_name(i64 index);
+std::string_view pb_builtin_fold_month_name(i64 index);
+
+// Integer arithmetic ----------------------------------------------------------
+
+// A double converted to i64 by truncation toward zero, the way the run
+// time's conversion instruction does it: NaN and values outside the i64
+// range give the lowest i64.
+i64 pb_builtin_fold_f64_to_i64(double value);
+// ABS: the most negative i64 stays as it is.
+i64 pb_builtin_fold_abs(i64 value);
+double pb_builtin_fold_abs_float(double value);
+i64 pb_builtin_fold_sgn_float(double value);
+// DIV: 0 for a divisor 0; the lowest i64 divided by -1 wraps to itself.
+i64 pb_builtin_fold_div(i64 dividend, i64 divisor);
+i64 pb_builtin_fold_popcount(i64 value);
+bool pb_builtin_fold_is_power_of_two(i64 value);
+i64 pb_builtin_fold_bit(i64 value, i64 bit);
+i64 pb_builtin_fold_rgb(i64 red, i64 green, i64 blue);
+i64 pb_builtin_fold_makint(i64 low, i64 high);
+i64 pb_builtin_fold_makwrd(i64 low, i64 high);
+i64 pb_builtin_fold_maklng(i64 low, i64 high);
+i64 pb_builtin_fold_makdwd(i64 low, i64 high);
+// CSNG of a constant: rounded to single precision and widened back.
+double pb_builtin_fold_single(double value);
+
+}  // namespace korvex
