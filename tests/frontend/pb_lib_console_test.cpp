@@ -1,0 +1,142 @@
+// Console statements lowered to run-time calls.
+#include "pb_lib_test_support.h"
+
+namespace korvex::test {
+namespace {
+
+using PbLibConsole = PbLibFixture;
+using calls = std::vector<std::string>;
+
+struct call_case {
+  const char* source;
+  calls expected;
+};
+
+TEST_F(PbLibConsole, ItemListsSeparatorsAndForms) {
+  const call_case cases[] = {
+      {"PRINT", {"bestof_console_writeln"}},
+      {"STDOUT", {}},
+      {"PRINT a;", {"bestof_console_write_i64"}},
+      {"PRINT a,", {"bestof_console_write_i64", "bestof_console_write_cstr"}},
+      {"PRINT ,a", {"bestof_console_write_cstr", "bestof_console_write_i64", "bestof_console_writeln"}},
+      {"PRINT a,,b",
+       {"bestof_console_write_i64", "bestof_console_write_cstr", "bestof_console_write_cstr",
+        "bestof_console_write_i64", "bestof_console_writeln"}},
+      {"PRINT \"x,y;z\"; a", {"bestof_console_write_cstr", "bestof_console_write_i64", "bestof_console_writeln"}},
+      {"STDOUT a; b", {"bestof_console_write_i64", "bestof_console_write_i64"}},
+      {"PRINT TAB(5); a",
+       {"bestof_str_repeat", "bestof_console_write_cstr", "bestof_str_free", "bestof_console_write_i64",
+        "bestof_console_writeln"}},
+      {"PRINT USING \"##\"; a", {"bestof_format_using", "bestof_console_write_cstr", "bestof_console_writeln"}},
+      {"PRINT USING \"##\"", {}},
+      {"WRITE a", {"bestof_console_write_i64", "bestof_console_writeln"}},
+      {"SLEEP 10", {"bestof_sleep_ms"}},
+      {"WAITKEY$", {"bestof_waitkey"}},
+      {"waitkey", {"bestof_waitkey"}},
+  };
+  for (const call_case& c : cases) {
+    SCOPED_TRACE(c.source);
+    TearDown();
+    SetUp();
+    pb_lib_result r = run(std::string("DIM a AS LONG\nDIM b AS LONG\n") + c.source);
+    EXPECT_TRUE(pb_ok(r.status));
+    EXPECT_TRUE(pb_ok(r.verify)) << std::string(r.verify.message.data, r.verify.message.length) << r.ir;
+    EXPECT_TRUE(r.messages.empty());
+    EXPECT_EQ(r.calls, c.expected) << r.ir;
+  }
+}
+
+TEST(PbLibConsoleText, SeparatorSearchSkipsStringsAndParentheses) {
+  struct sep_case {
+    const char* text;
+    u64 index;
+    char separator;
+  };
+  const sep_case cases[] = {
+      {"a; b", 1, ';'},           {"\"x,\"\";y\", 2", 8, ','}, {"F(a, b); c", 7, ';'},
+      {"(a;b", PB_NPOS, 0},       {"a) , b", 3, ','},           {"[a, b]", 2, ','},
+      {"\"open, string", PB_NPOS, 0},
+  };
+  for (const sep_case& c : cases) {
+    SCOPED_TRACE(c.text);
+    char separator = 'z';
+    EXPECT_EQ(pb_find_console_separator(sv(c.text), &separator), c.index);
+    EXPECT_EQ(separator, c.separator);
+  }
+}
+
+TEST(PbLibConsoleText, TabFormNeedsNameParenthesisAndArgument) {
+  string_view argument{};
+  EXPECT_TRUE(pb_extract_call_argument(sv(" tab(5) "), "TAB", &argument));
+  EXPECT_EQ(std::string(argument.data, argument.length), "5");
+  EXPECT_TRUE(pb_extract_call_argument(sv("TAB(f(1)) "), "TAB", &argument));
+  EXPECT_EQ(std::string(argument.data, argument.length), "f(1)");
+  EXPECT_FALSE(pb_extract_call_argument(sv("TAB()"), "TAB", &argument));
+  EXPECT_FALSE(pb_extract_call_argument(sv("TAB (5)"), "TAB", &argument));
+  EXPECT_FALSE(pb_extract_call_argument(sv("TABLE(5)"), "TAB", &argument));
+}
+
+TEST_F(PbLibConsole, ConstantsAreWrittenAsIntegers) {
+  pb_lib_result r = run("PRINT 3.7\nPRINT 2 > 1\nSLEEP 0.5");
+  EXPECT_TRUE(r.messages.empty());
+  EXPECT_EQ(pb_lib_count(r.ir, "call bestof_console_write_i64,3"), 1u) << r.ir;
+  EXPECT_EQ(pb_lib_count(r.ir, "call bestof_console_write_i64,1"), 1u) << r.ir;
+  EXPECT_EQ(pb_lib_count(r.ir, "call bestof_sleep_ms,0"), 1u) << r.ir;
+}
+
+TEST_F(PbLibConsole, CommaWritesEightBlanksFromItsOwnLiteral) {
+  pb_lib_result r = run("PRINT 1, 2, 3");
+  int blanks = 0;
+  for (u64 i = 0; i < ir_module_global_count(&module_); ++i) {
+    ir_global* g = ir_module_global_at(&module_, i);
+    if (g->is_string_literal && std::string(g->string_bytes.data) == "        ") ++blanks;
+  }
+  EXPECT_EQ(blanks, 2);
+}
+
+TEST_F(PbLibConsole, SleepWithoutOperandIsReportedAtItsLine) {
+  pb_lib_result r = run("PRINT 1\n  SLEEP\nPRINT 2");
+  ASSERT_EQ(r.messages.size(), 1u);
+  EXPECT_EQ(r.messages[0], "2:3: SLEEP requires a millisecond expression");
+  EXPECT_EQ(r.codes[0], 10001u);
+  EXPECT_EQ(r.categories[0], "frontend/pb_frontend");
+  // Lowering goes on with the next line.
+  EXPECT_EQ(pb_lib_count(r.ir, "call bestof_console_write_i64,2"), 1u);
+}
+
+TEST_F(PbLibConsole, EveryFaultyItemOfAPrintIsReported) {
+  pb_lib_result r = run("PRINT 1 +, 2, 3 *");
+  EXPECT_EQ(r.messages.size(), 2u);
+  EXPECT_EQ(pb_lib_count(r.ir, "call bestof_console_write_i64,2"), 1u) << r.ir;
+  EXPECT_TRUE(pb_ok(r.verify));
+}
+
+TEST_F(PbLibConsole, LineInputStoresTheLineIntoAStringVariable) {
+  pb_lib_result r = run("LINE INPUT name$");
+  EXPECT_TRUE(r.messages.empty());
+  EXPECT_EQ(r.calls, (calls{"bestof_console_read_line"}));
+  pb_var* v = var("name");
+  ASSERT_NE(v, nullptr);
+  EXPECT_EQ(v->type.kind, static_cast<u32>(PB_TYPE_STRING));
+  EXPECT_EQ(v->has_const_text, 0);
+  EXPECT_TRUE(pb_ok(r.verify));
+  EXPECT_EQ(pb_lib_count(r.ir, "store v"), 2u) << r.ir;  // the zero at entry and the line
+}
+
+TEST_F(PbLibConsole, LineInputCutsAFixedLengthString) {
+  pb_lib_result r = run("DIM s AS STRING * 10\nLINE INPUT s");
+  EXPECT_TRUE(r.messages.empty());
+  EXPECT_EQ(r.calls, (calls{"bestof_console_read_line", "bestof_str_left", "bestof_str_free"})) << r.ir;
+  EXPECT_EQ(pb_lib_count(r.ir, "bestof_str_left,v"), 1u);
+  EXPECT_NE(r.ir.find(",10"), std::string::npos);
+}
+
+TEST_F(PbLibConsole, LineInputAloneDoesNothingAndAnIntegerTargetIsRefused) {
+  pb_lib_result r = run("LINE INPUT\nDIM n AS LONG\nLINE INPUT n");
+  EXPECT_TRUE(r.calls.empty());
+  ASSERT_EQ(r.messages.size(), 1u);
+  EXPECT_EQ(r.messages[0], "3:1: LINE INPUT: target must be a STRING variable");
+}
+
+}  // namespace
+}  // namespace korvex::test

@@ -1,0 +1,303 @@
+// The library-statement fixture: routine set-up, the test router and the
+// IR text helpers.
+#include "pb_lib_test_support.h"
+
+#include <sstream>
+
+namespace korvex {
+
+// Stand-in for the builtin-function layer while it is not linked into the
+// library: weak, so the real definition wins whenever it is present. The
+// library-statement tests use no builtin functions.
+__attribute__((weak)) comp_status pb_builtin_call(comp_status* status, pb_expr_lexer*, string_view, vector*,
+                                                  pb_value*) {
+  return comp_status_fail(status, STATUS_NOT_FOUND, "not a constant PB builtin");
+}
+
+}  // namespace korvex
+
+namespace korvex::test {
+
+namespace {
+
+using handler = comp_status (*)(comp_status*, pb_lower_ctx*, const string_view*, const text_span*);
+
+// Statements handed the whole line, by their first keyword(s), in the
+// dispatcher's order.
+struct whole_line_row {
+  const char* keyword;
+  handler lower;
+};
+
+const whole_line_row kWholeLine[] = {
+    {"OPENW", nullptr},  // wide OPEN, handled before this table
+    {"NAME", pb_lower_name_statement},
+    {"FILESCAN", pb_lower_filescan_statement},
+    {"FIELD", pb_lower_field_statement},
+    {"LOCK", pb_lower_lock_unlock_statement},
+    {"UNLOCK", pb_lower_lock_unlock_statement},
+    {"COMM", pb_lower_comm_statement},
+    {"ARRAY SORT", pb_lower_array_sort_statement},
+    {"ARRAY SCAN", pb_lower_array_scan_statement},
+    {"ARRAY INSERT", pb_lower_array_insert_statement},
+    {"ARRAY DELETE", pb_lower_array_delete_statement},
+    {"ARRAY ASSIGN", pb_lower_array_assign_statement},
+    {"ARRAY COPY", pb_lower_array_assign_statement},
+    {"ARRAY REVERSE", pb_lower_array_reverse_statement},
+    {"ARRAY SHIFT", pb_lower_array_shift_statement},
+    {"ARRAY SWAP", pb_lower_array_swap_statement},
+    {"ARRAY UNIQUE", pb_lower_array_unique_statement},
+    {"MEMORY FILL", pb_lower_memory_fill},
+    {"MEMORY COPY", pb_lower_memory_copy},
+    {"MEMORY SWAP", pb_lower_memory_swap},
+    {"GLOBAL ALLOC", pb_lower_global_stmt},
+    {"GLOBAL FREE", pb_lower_global_stmt},
+    {"GLOBAL LOCK", pb_lower_global_stmt},
+    {"GLOBAL UNLOCK", pb_lower_global_stmt},
+    {"GLOBAL SIZE", pb_lower_global_stmt},
+    {"GLOBAL HANDLE", pb_lower_global_stmt},
+    {"GLOBAL FLAGS", pb_lower_global_stmt},
+    {"POKE$", pb_lower_poke_str_statement},
+    {"POKE", pb_lower_poke_statement},
+    {"SPLIT", pb_lower_split_statement},
+    {"REPLACE", pb_lower_replace_statement},
+    {"PARSE", pb_lower_parse_statement},
+    {"CLIPBOARD GET", pb_lower_clipboard_get_statement},
+    {"CLIPBOARD SET", pb_lower_clipboard_set_statement},
+    {"DIALOG", pb_lower_dialog_statement},
+    {"CONTROL", pb_lower_control_statement},
+    {"GRAPHIC", pb_lower_graphic_statement},
+    {"REGISTER KEY", pb_lower_register_statement},
+    {"REGISTER SET", pb_lower_register_statement},
+    {"REGISTER GET", pb_lower_register_statement},
+    {"REGISTER CLOSE", pb_lower_register_statement},
+    {"REGISTER DELETE", pb_lower_register_statement},
+    {"XTHREAD", pb_lower_xthread_statement},
+    {"THREAD", pb_lower_thread_statement},
+    {"TCP", pb_lower_tcp_statement},
+    {"UDP", pb_lower_udp_statement},
+    {"HOST", pb_lower_host_statement},
+};
+
+struct single_arg_row {
+  const char* keyword;
+  const char* routine;
+};
+
+const single_arg_row kSingleArg[] = {
+    {"MKDIR", "bestof_mkdir"},   {"CHDIR", "bestof_chdir"},         {"RMDIR", "bestof_rmdir"},
+    {"KILL", "bestof_kill"},     {"PLAY WAVE", "bestof_play_wave"}, {"CHDRIVE", "bestof_chdrive"},
+};
+
+}  // namespace
+
+comp_status PbLibFixture::route(const string_view& line, const text_span& span) {
+  comp_status s;
+  comp_status_ok(&s);
+  const text_span* where = &span;
+  if (ctx_.in_asmdata || pb_starts_with_keyword(line, "ASMDATA"))
+    return pb_lower_asmdata_statement(&s, &ctx_, &line, where);
+  auto after = [&](const char* keyword) {
+    texts_.emplace_back();
+    string_view rest = pb_after_keyword(line, keyword);
+    return rest;
+  };
+  if (pb_starts_with_i(line, "LINE INPUT #")) {
+    string_view rest = after("LINE INPUT");
+    return pb_lower_input_file_line_statement(&s, &ctx_, &rest, where);
+  }
+  if (pb_starts_with_i(line, "INPUT #")) {
+    string_view rest = after("INPUT");
+    return pb_lower_input_file_statement(&s, &ctx_, &rest, where);
+  }
+  if (pb_starts_with_i(line, "PRINT #")) {
+    string_view rest = after("PRINT");
+    return pb_lower_print_file_statement(&s, &ctx_, &rest, where);
+  }
+  if (pb_starts_with_keyword(line, "PRINT")) {
+    string_view rest = after("PRINT");
+    return pb_lower_console_statement(&s, &ctx_, &rest, where, 1);
+  }
+  if (pb_starts_with_keyword(line, "STDOUT")) {
+    string_view rest = after("STDOUT");
+    return pb_lower_console_statement(&s, &ctx_, &rest, where, 0);
+  }
+  if (pb_starts_with_keyword(line, "SLEEP")) {
+    string_view rest = after("SLEEP");
+    return pb_lower_sleep_statement(&s, &ctx_, &rest, where);
+  }
+  if (pb_is_keyword_line(line, "WAITKEY$") || pb_is_keyword_line(line, "WAITKEY"))
+    return pb_lower_waitkey_statement(&s, &ctx_, where);
+  if (pb_starts_with_keyword(line, "WRITE$")) {
+    string_view rest = after("WRITE$");
+    return pb_lower_write_str_statement(&s, &ctx_, &rest, where);
+  }
+  if (pb_starts_with_keyword(line, "READ$")) {
+    string_view rest = after("READ$");
+    return pb_lower_read_str_statement(&s, &ctx_, &rest, where);
+  }
+  if (pb_starts_with_keyword(line, "WRITE")) {
+    string_view rest = after("WRITE");
+    return pb_lower_write_statement(&s, &ctx_, &rest, where);
+  }
+  if (pb_starts_with_i(line, "LINE INPUT")) return pb_lower_line_input_statement(&s, &ctx_, &line, where);
+  if (pb_starts_with_keyword(line, "OPENW")) return pb_lower_open_statement(&s, &ctx_, &line, where, 1);
+  if (pb_starts_with_keyword(line, "OPEN")) return pb_lower_open_statement(&s, &ctx_, &line, where, 0);
+  if (pb_is_keyword_line(line, "CLOSE") || pb_starts_with_i(line, "CLOSE "))
+    return pb_lower_close_statement(&s, &ctx_, &line, where);
+  if (pb_starts_with_keyword(line, "FLUSH")) return pb_lower_flush_statement(&s, &ctx_, &line, where);
+  if (pb_starts_with_keyword(line, "SETEOF")) return pb_lower_seteof_statement(&s, &ctx_, &line, where);
+  if (pb_starts_with_i(line, "SEEK #")) {
+    string_view rest = after("SEEK");
+    return pb_lower_seek_statement(&s, &ctx_, &rest, where);
+  }
+  if (pb_starts_with_i(line, "GET #")) {
+    string_view rest = after("GET");
+    return pb_lower_get_statement(&s, &ctx_, &rest, where);
+  }
+  if (pb_starts_with_i(line, "PUT #")) {
+    string_view rest = after("PUT");
+    return pb_lower_put_statement(&s, &ctx_, &rest, where);
+  }
+  for (const single_arg_row& row : kSingleArg) {
+    if (pb_starts_with_keyword(line, row.keyword)) {
+      string_view rest = after(row.keyword);
+      return pb_lower_single_arg_statement(&s, &ctx_, &rest, row.routine, where);
+    }
+  }
+  if (pb_starts_with_keyword(line, "FILECOPY")) {
+    string_view rest = after("FILECOPY");
+    return pb_lower_dual_arg_statement(&s, &ctx_, &rest, "bestof_filecopy", where);
+  }
+  for (const whole_line_row& row : kWholeLine) {
+    if (row.lower && pb_starts_with_keyword(line, row.keyword)) return row.lower(&s, &ctx_, &line, where);
+  }
+  ADD_FAILURE() << "no handler for: " << std::string(line.data, line.length);
+  return s;
+}
+
+pb_lib_result PbLibFixture::run(const std::string& source, bool keep_open) {
+  texts_.push_back(source);
+  const std::string& kept = texts_.back();
+  comp_status s;
+  string_view name = sv("input.bas");
+  string_view body{kept.data(), kept.size()};
+  u32 id = 0;
+  source_manager_add_virtual(&s, &sources_, &name, &body, &id);
+  const source_file* file = source_manager_get(&sources_, id);
+
+  fe_ = pb_frontend{};
+  fe_.source = file;
+  fe_.diagnostics = &sink_;
+  fe_.module = &module_;
+  arena* a = module_.arena;
+  vector_init(&s, &fe_.lines, a, sizeof(pb_line), 8);
+  vector_init(&s, &fe_.routines, a, sizeof(pb_routine), 1);
+  vector_init(&s, &fe_.typedefs, a, sizeof(pb_typedef), 1);
+  vector_init(&s, &fe_.udts, a, sizeof(pb_udt), 1);
+  vector_init(&s, &fe_.equates, a, sizeof(pb_equate), 1);
+  vector_init(&s, &fe_.macros, a, sizeof(pb_macro), 1);
+  vector_init(&s, &fe_.globals, a, sizeof(pb_global_row), 1);
+  vector_init(&s, &fe_.exports, a, sizeof(pb_routine*), 1);
+  vector_init(&s, &fe_.asm_texts, a, sizeof(pb_asm_text), 1);
+  vector_init(&s, &fe_.imports, a, sizeof(pb_import_row), 1);
+  vector_init(&s, &fe_.hooks, a, sizeof(pb_hook), 1);
+
+  routine_ = pb_routine{};
+  routine_.name = sv("Main");
+  routine_.return_type = pb_type_int();
+  vector_init(&s, &routine_.params, a, sizeof(pb_param), 1);
+
+  ctx_ = pb_lower_ctx{};
+  ctx_.fe = &fe_;
+  ctx_.routine = &routine_;
+  ir_type i64t = pb_ir_i64();
+  ctx_.function = ir_module_create_function(&module_, &routine_.name, &i64t);
+  ir_builder_init(&s, &ctx_.builder, &module_);
+  ir_builder_set_function(&ctx_.builder, ctx_.function);
+  string_view entry = sv("entry");
+  string_view first = sv("body");
+  ctx_.entry_block = ir_function_create_block(ctx_.function, &entry);
+  ir_basic_block* body_block = ir_function_create_block(ctx_.function, &first);
+  ir_builder_set_block(&ctx_.builder, body_block);
+  vector_init(&s, &ctx_.vars, a, sizeof(pb_var), 16);
+  hash_map_init(&s, &ctx_.var_map, a, 16);
+
+  pb_lib_result r{};
+  comp_status_ok(&r.status);
+  u64 start = 0;
+  while (start <= kept.size()) {
+    u64 end = kept.find('\n', start);
+    if (end == std::string::npos) end = kept.size();
+    string_view raw{kept.data() + start, end - start};
+    u64 lead = 0;
+    while (lead < raw.length && (raw.data[lead] == ' ' || raw.data[lead] == '\t')) ++lead;
+    string_view line = pb_trim(raw);
+    text_span span{id, static_cast<u32>(start + lead), static_cast<u32>(start + lead + line.length)};
+    if (line.length > 0) {
+      comp_status st;
+      if (!ctx_.in_asmdata &&
+          (pb_starts_with_keyword(line, "DIM") || pb_starts_with_keyword(line, "LOCAL") ||
+           (pb_starts_with_keyword(line, "GLOBAL") && !pb_starts_with_keyword(line, "GLOBAL ALLOC") &&
+            !pb_starts_with_keyword(line, "GLOBAL FREE") && !pb_starts_with_keyword(line, "GLOBAL SIZE"))))
+        pb_parse_declaration_common(&st, &ctx_, &line, &span, 0);
+      else
+        st = route(line, span);
+      if (pb_ok(r.status) && !pb_ok(st)) r.status = st;
+    }
+    if (end == kept.size()) break;
+    start = end + 1;
+  }
+
+  if (!keep_open) {
+    text_span none{};
+    pb_ensure_open_block(&s, &ctx_, &none);
+    pb_close_all_file_slots(&s, &ctx_, &none);
+    ir_value zero{};
+    ir_value_make_const_int(&zero, &i64t, 0);
+    ir_builder_emit_return(&s, &ctx_.builder, 1, &zero, &none);
+    ir_builder_set_block(&ctx_.builder, ctx_.entry_block);
+    ir_builder_emit_branch(&s, &ctx_.builder, body_block, &none);
+  }
+  r.ir = ir_text(&module_);
+  r.calls = pb_lib_calls(r.ir);
+  ir_verify_module(&r.verify, &module_);
+  for (u64 i = 0; i < sink_.records.count; ++i) {
+    const diagnostic* d = vector_get<diagnostic>(&sink_.records, i);
+    line_position pos{};
+    line_map_get_position(&pos, &file->line_map, d->span.start);
+    r.messages.push_back(std::to_string(pos.line) + ":" + std::to_string(pos.column) + ": " +
+                         std::string(d->message.data, d->message.length));
+    r.categories.emplace_back(d->category.data, d->category.length);
+    r.codes.push_back(d->code);
+  }
+  return r;
+}
+
+std::vector<std::string> pb_lib_calls(const std::string& ir) {
+  // "    call bestof_x,a,b" or "    call -> 3 bestof_x,a,b".
+  std::vector<std::string> calls;
+  std::istringstream lines(ir);
+  std::string line;
+  while (std::getline(lines, line)) {
+    u64 at = line.find_first_not_of(' ');
+    if (at == std::string::npos || line.compare(at, 5, "call ") != 0) continue;
+    at += 5;
+    if (line.compare(at, 3, "-> ") == 0) at = line.find(' ', at + 3) + 1;
+    u64 end = line.find(',', at);
+    calls.push_back(line.substr(at, end == std::string::npos ? std::string::npos : end - at));
+  }
+  return calls;
+}
+
+size_t pb_lib_count(const std::string& ir, const std::string& needle) {
+  size_t count = 0;
+  std::istringstream lines(ir);
+  std::string line;
+  while (std::getline(lines, line)) {
+    if (line.find(needle) != std::string::npos) ++count;
+  }
+  return count;
+}
+
+}  // namespace korvex::test
