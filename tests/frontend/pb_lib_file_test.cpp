@@ -1,0 +1,225 @@
+// Numbered-file statements: file numbers, handle cells, OPEN, CLOSE, PRINT #,
+// INPUT #, LINE INPUT #, SEEK, GET, PUT, FIELD, LOCK, READ$ and WRITE$.
+#include "pb_lib_test_support.h"
+
+namespace korvex::test {
+namespace {
+
+using PbLibFile = PbLibFixture;
+using calls = std::vector<std::string>;
+
+TEST(PbLibFileNumber, AcceptsOneToSixteenWrittenWithHash) {
+  struct number_case {
+    const char* text;
+    bool ok;
+    u64 number;
+    const char* rest;
+  };
+  const number_case cases[] = {
+      {"#1", true, 1, ""},         {"#16", true, 16, ""},       {"#01, x", true, 1, " x"},
+      {"  #3 , y", true, 3, " y"}, {"#2 #4", true, 2, "#4"},    {"#17", false, 0, ""},
+      {"#0", false, 0, ""},        {"# 1", false, 0, ""},       {"1", false, 0, ""},
+      {"#", false, 0, ""},         {"#18446744073709551617", false, 0, ""},
+  };
+  for (const number_case& c : cases) {
+    SCOPED_TRACE(c.text);
+    u64 number = 0;
+    string_view rest{};
+    EXPECT_EQ(pb_parse_file_number(sv(c.text), &number, &rest), c.ok);
+    if (!c.ok) continue;
+    EXPECT_EQ(number, c.number);
+    EXPECT_EQ(std::string(rest.data, rest.length), c.rest);
+  }
+}
+
+TEST_F(PbLibFile, OpenStoresTheHandleAndBareCloseClosesEverySlotInOrder) {
+  pb_lib_result r = run(
+      "OPEN \"a.txt\" FOR INPUT AS #3\n"
+      "OPENW \"w.txt\" FOR OUTPUT AS #1\n"
+      "CLOSE\n"
+      "CLOSE #5");
+  EXPECT_TRUE(r.messages.empty());
+  EXPECT_TRUE(pb_ok(r.verify)) << r.ir;
+  EXPECT_EQ(r.calls, (calls{"bestof_fopen", "bestof_fopenW", "bestof_fclose", "bestof_fclose"}));
+  EXPECT_NE(r.ir.find("bestof_fopen,@.pb.str.0,0"), std::string::npos) << r.ir;
+  EXPECT_NE(r.ir.find("bestof_fopenW,@.pb.str.1,1"), std::string::npos) << r.ir;
+  // Slot 1 is closed before slot 3: the second fclose loads the cell that
+  // the first OPEN stored into.
+  u64 first_close = r.ir.find("call bestof_fclose");
+  u64 second_close = r.ir.find("call bestof_fclose", first_close + 1);
+  ASSERT_NE(second_close, std::string::npos);
+  EXPECT_EQ(pb_lib_count(r.ir, "alloca"), 2u);
+}
+
+TEST_F(PbLibFile, OpenModesNamesAndEncoding) {
+  pb_lib_result r = run(
+      "DIM f AS STRING\n"
+      "OPEN f FOR BINARY AS #2\n"
+      "OPEN \"log.txt\" FOR APPEND ENCODING UTF8 AS #4\n"
+      "open \"r.dat\" for random as #5 len = 64");
+  EXPECT_TRUE(r.messages.empty());
+  EXPECT_TRUE(pb_ok(r.verify)) << r.ir;
+  EXPECT_NE(r.ir.find("bestof_fopen,v"), std::string::npos) << r.ir;
+  EXPECT_NE(r.ir.find(",3\n"), std::string::npos);
+  EXPECT_NE(r.ir.find("bestof_fopen,@.pb.str.0,2"), std::string::npos) << r.ir;
+  EXPECT_NE(r.ir.find("bestof_fopen,@.pb.str.1,4"), std::string::npos) << r.ir;
+  // The end of the routine closes the three files it opened.
+  EXPECT_EQ(pb_lib_count(r.ir, "call bestof_fclose"), 3u);
+}
+
+TEST_F(PbLibFile, MalformedStatementsAreReportedWithLineAndColumn) {
+  pb_lib_result r = run(
+      "DIM d AS DOUBLE\n"
+      "OPEN \"a\" + e$ FOR INPUT AS #1\n"
+      "OPEN \"a.txt FOR INPUT AS #1\n"
+      "OPEN \"a.txt\" FOR INPUT #1\n"
+      "OPEN \"a.txt\" FOR OUTPUT AS 1\n"
+      "OPEN \"a.txt\" AS #1\n"
+      "  CLOSE #1, x\n"
+      "PRINT #0, 1\n"
+      "INPUT #17, a\n"
+      "INPUT #1\n"
+      "LINE INPUT #x, a$\n"
+      "LINE INPUT #1,\n"
+      "SEEK #3\n"
+      "SEEK #1, 5\n"
+      "GET #1, 10,\n"
+      "PUT #1\n"
+      "FIELD #1, 10 a\n"
+      "FIELD #1, d AS a\n"
+      "LOCK #0\n"
+      "UNLOCK #20\n"
+      "READ$ #1, 10\n"
+      "WRITE$ #99, x");
+  const std::vector<std::string> expected = {
+      "2:1: OPEN: FOR INPUT|OUTPUT|APPEND|BINARY|RANDOM required",
+      "3:1: OPEN: unterminated filename string",
+      "4:1: OPEN: AS #n clause required",
+      "5:1: OPEN: invalid file number (expecting #1..#16)",
+      "6:1: OPEN: FOR INPUT|OUTPUT|APPEND|BINARY|RANDOM required",
+      "7:3: CLOSE: invalid file number (expecting #1..#16)",
+      "8:1: PRINT #: invalid file number",
+      "9:1: INPUT #: invalid file number",
+      "10:1: INPUT #: expected variable list",
+      "11:1: LINE INPUT #: invalid file number",
+      "12:1: LINE INPUT #: expected variable name",
+      "13:1: SEEK #: expected position expression",
+      "15:1: GET #: expected variable",
+      "16:1: PUT #: expected expression",
+      "17:1: FIELD: expected AS in field definition",
+      "18:1: FIELD: width must be constant",
+      "19:1: LOCK #: invalid file number",
+      "20:1: UNLOCK #: invalid file number",
+      "21:1: READ$ #: expected bytes, variable",
+      "22:1: WRITE$ #: invalid file number",
+  };
+  EXPECT_EQ(r.messages, expected);
+  for (u64 i = 0; i < r.codes.size(); ++i) {
+    EXPECT_EQ(r.codes[i], 10001u);
+    EXPECT_EQ(r.categories[i], "frontend/pb_frontend");
+  }
+  EXPECT_TRUE(pb_ok(r.verify)) << r.ir;
+}
+
+TEST_F(PbLibFile, PrintHashWritesNumbersAndTexts) {
+  pb_lib_result r = run(
+      "DIM a AS LONG\n"
+      "OPEN \"o.txt\" FOR OUTPUT AS #1\n"
+      "PRINT #1, a; \"s\", 7\n"
+      "PRINT #1, 2.5\n"
+      "PRINT #1");
+  EXPECT_TRUE(r.messages.empty());
+  EXPECT_TRUE(pb_ok(r.verify)) << r.ir;
+  EXPECT_EQ(r.calls, (calls{"bestof_fopen", "bestof_fprint_i64", "bestof_fprint_str", "bestof_fprint_i64",
+                            "bestof_fclose"}));
+}
+
+TEST_F(PbLibFile, InputHashSkipsItsReadsOnAClosedFile) {
+  pb_lib_result r = run(
+      "OPEN \"i.txt\" FOR INPUT AS #1\n"
+      "INPUT #1, a, b\n"
+      "LINE INPUT #1, t$\n"
+      "PRINT a");
+  EXPECT_TRUE(r.messages.empty());
+  EXPECT_TRUE(pb_ok(r.verify)) << r.ir;
+  EXPECT_EQ(r.calls, (calls{"bestof_fopen", "bestof_fread_i64", "bestof_fread_i64", "bestof_fread_line",
+                            "bestof_console_write_i64", "bestof_console_writeln", "bestof_fclose"}));
+  EXPECT_EQ(pb_lib_count(r.ir, "cmp_eq"), 2u) << r.ir;
+  EXPECT_EQ(pb_lib_count(r.ir, "brcond"), 2u) << r.ir;
+  ASSERT_NE(var("a"), nullptr);
+  EXPECT_EQ(var("a")->type.kind, static_cast<u32>(PB_TYPE_QUAD));
+  ASSERT_NE(var("t$"), nullptr);
+  EXPECT_EQ(var("t$")->type.kind, static_cast<u32>(PB_TYPE_STRING));
+  // The read value is loaded afterwards, not folded to the zero it had.
+  EXPECT_NE(r.ir.find("bestof_console_write_i64,v"), std::string::npos) << r.ir;
+}
+
+TEST_F(PbLibFile, ReadsIntoTheWrongKindOfVariableAreRefused) {
+  pb_lib_result r = run(
+      "DIM s AS STRING\nDIM d AS DOUBLE\nDIM n AS LONG\n"
+      "INPUT #1, s\nLINE INPUT #1, n\nGET #1, d");
+  const std::vector<std::string> expected = {
+      "4:1: INPUT #: variable must be an integer variable",
+      "5:1: LINE INPUT #: variable must be a STRING variable",
+      "6:1: GET #: variable must be an integer variable",
+  };
+  EXPECT_EQ(r.messages, expected);
+  EXPECT_TRUE(pb_ok(r.verify)) << r.ir;
+}
+
+TEST_F(PbLibFile, SeekGetAndPut) {
+  pb_lib_result r = run(
+      "DIM s AS STRING\n"
+      "SEEK #1 100\n"
+      "GET #1, 10, x\n"
+      "GET #1, y\n"
+      "PUT #1, 4, 2.5\n"
+      "PUT #1, s\n"
+      "PUT #1,, 9");
+  EXPECT_TRUE(r.messages.empty());
+  EXPECT_TRUE(pb_ok(r.verify)) << r.ir;
+  EXPECT_EQ(r.calls, (calls{"bestof_seek64", "bestof_seek64", "bestof_fread_i64", "bestof_fread_i64",
+                            "bestof_seek64", "bestof_fprint_str", "bestof_fprint_i64", "bestof_fclose"}));
+  EXPECT_NE(r.ir.find(",100\n"), std::string::npos);
+  ASSERT_NE(var("x"), nullptr);
+  EXPECT_EQ(var("x")->type.kind, static_cast<u32>(PB_TYPE_QUAD));
+}
+
+TEST_F(PbLibFile, FieldLockReadAndWrite) {
+  pb_lib_result r = run(
+      "DIM n AS LONG\nDIM a AS STRING\n"
+      "FIELD #1, 10 AS fa, 20 AS fb\n"
+      "FIELD #2,, 8 AS fc\n"
+      "FIELD #3\n"
+      "LOCK #1\n"
+      "LOCK #1, 5\n"
+      "LOCK #1, 5, 9\n"
+      "UNLOCK #1, , 9\n"
+      "READ$ #1, 10, s\n"
+      "WRITE$ #1, a\n"
+      "READ$ #1\n"
+      "WRITE$ #1");
+  EXPECT_TRUE(r.messages.empty()) << r.messages[0];
+  EXPECT_TRUE(pb_ok(r.verify)) << r.ir;
+  for (const char* needle : {"bestof_field_init,1,30", "bestof_field_init,2,8", "bestof_field_init,3,0",
+                             "bestof_lock_file,v", "bestof_unlock_file,v"})
+    EXPECT_NE(r.ir.find(needle), std::string::npos) << needle << "\n" << r.ir;
+  EXPECT_NE(r.ir.find(",0,2147483647\n"), std::string::npos);
+  EXPECT_NE(r.ir.find(",5,2147483647\n"), std::string::npos);
+  EXPECT_NE(r.ir.find(",5,5\n"), std::string::npos);
+  EXPECT_NE(r.ir.find(",0,10\n"), std::string::npos);
+  EXPECT_NE(r.ir.find("bestof_read_str,v"), std::string::npos);
+  EXPECT_NE(r.ir.find("bestof_write_str,v"), std::string::npos);
+  ASSERT_NE(var("fa"), nullptr);
+  ASSERT_NE(var("s"), nullptr);
+  EXPECT_EQ(var("s")->type.kind, static_cast<u32>(PB_TYPE_STRING));
+}
+
+TEST_F(PbLibFile, FlushAndSeteofEmitNothing) {
+  pb_lib_result r = run("FLUSH #1\nSETEOF #1");
+  EXPECT_TRUE(r.calls.empty());
+  EXPECT_TRUE(r.messages.empty());
+}
+
+}  // namespace
+}  // namespace korvex::test
