@@ -119,9 +119,9 @@ comp_status pb_parse_routine_signature_text(comp_status* status, pb_frontend* fe
   out->is_sub = std::strcmp(keyword, "SUB") == 0 ? 1 : 0;
   out->declare_only = declare_only;
   string_view rest = pb_after_keyword(text, keyword);
-  string_view name;
-  string_view tail;
-  string_view params;
+  string_view name{};
+  string_view tail{};
+  string_view params{};
   u64 open = pb_find_char_top(rest, '(');
   if (open == PB_NPOS) {
     u64 cut = rest.length;

@@ -411,6 +411,12 @@ comp_status container_method(comp_status* status, pb_expr_lexer* lx, pb_var* var
   pb_expr_next(lx);
   bool is_new = pb_sv_ieq_cstr(method, "NEW");
   if (udt && is_new) {
+    // An empty argument list may follow: u.New and u.New() are the same.
+    if (lx->token.kind == PB_TOK_LPAREN) {
+      pb_expr_next(lx);
+      if (lx->token.kind != PB_TOK_RPAREN) return report(status, lx, "expected ')' after container method arguments");
+      pb_expr_next(lx);
+    }
     const char* kind = pb_container_variant_suffix(var->type.name);
     char name[64];
     std::snprintf(name, sizeof name, "c_hlib_udt%s_new", kind ? kind : "arr");

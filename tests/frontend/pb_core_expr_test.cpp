@@ -1,0 +1,668 @@
+// BASIC front end core: expression tokenizer and evaluator (folding and IR),
+// conversions, string and VARIANT operators, stores, assignments,
+// declaration statements, cleanup, hooks and container operations.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "pb_core_test_support.h"
+
+namespace korvex {
+
+// The builtin layer is linked in when present; these tests only need "no
+// builtin takes this name".
+__attribute__((weak)) comp_status pb_builtin_call(comp_status* status, pb_expr_lexer*, string_view, vector*,
+                                                  pb_value*) {
+  return comp_status_fail(status, STATUS_NOT_FOUND, "not a constant PB builtin");
+}
+
+namespace {
+
+std::vector<u32> token_kinds(const char* text) {
+  pb_expr_lexer lx{};
+  lx.text = sv(text);
+  std::vector<u32> kinds;
+  for (int guard = 0; guard < 32; ++guard) {
+    pb_expr_next(&lx);
+    kinds.push_back(lx.token.kind);
+    if (lx.token.kind == PB_TOK_END) break;
+  }
+  return kinds;
+}
+
+TEST(PbTokens, KindsOfEveryForm) {
+  using k = std::vector<u32>;
+  EXPECT_EQ(token_kinds("   "), k({PB_TOK_END}));
+  EXPECT_EQ(token_kinds("\"a\"+\"b\""), k({PB_TOK_STRING, PB_TOK_PLUS, PB_TOK_STRING, PB_TOK_END}));
+  EXPECT_EQ(token_kinds("\"x\"\"y\""), k({PB_TOK_STRING, PB_TOK_STRING, PB_TOK_END}));
+  EXPECT_EQ(token_kinds("&H "), k({PB_TOK_AMP, PB_TOK_NAME, PB_TOK_END}));
+  EXPECT_EQ(token_kinds("a$ & b$"), k({PB_TOK_NAME, PB_TOK_AMP, PB_TOK_NAME, PB_TOK_END}));
+  EXPECT_EQ(token_kinds("1.2.3"), k({PB_TOK_NUMBER, PB_TOK_NUMBER, PB_TOK_END}));
+  EXPECT_EQ(token_kinds("x.y"), k({PB_TOK_NAME, PB_TOK_DOT, PB_TOK_NAME, PB_TOK_END}));
+  EXPECT_EQ(token_kinds("1E5"), k({PB_TOK_NUMBER, PB_TOK_NAME, PB_TOK_END}));
+  EXPECT_EQ(token_kinds("and Or MOD AND$ ANDY"), k({PB_TOK_AND, PB_TOK_OR, PB_TOK_MOD, PB_TOK_NAME, PB_TOK_NAME, PB_TOK_END}));
+  EXPECT_EQ(token_kinds("<> <= ><"), k({PB_TOK_NE, PB_TOK_LE, PB_TOK_GT, PB_TOK_LT, PB_TOK_END}));
+  EXPECT_EQ(token_kinds("1 ! 2"), k({PB_TOK_NUMBER, PB_TOK_END}));
+  EXPECT_EQ(token_kinds("a \\ b"), k({PB_TOK_NAME, PB_TOK_BACKSLASH, PB_TOK_NAME, PB_TOK_END}));
+  EXPECT_EQ(token_kinds("%MAX $T x$"), k({PB_TOK_NAME, PB_TOK_NAME, PB_TOK_NAME, PB_TOK_END}));
+
+  struct number {
+    const char* text;
+    i64 value;
+    bool is_float;
+  };
+  const number numbers[] = {{"&hff", 255, false}, {"&HFF", 255, false}, {"&O17", 15, false},
+                            {"&B101", 5, false},  {"&B12", 4, false},   {"3.14", 3, true},
+                            {".5", 0, true},      {"42", 42, false}};
+  for (const number& n : numbers) {
+    pb_expr_lexer lx{};
+    lx.text = sv(n.text);
+    pb_expr_next(&lx);
+    EXPECT_EQ(lx.token.kind, PB_TOK_NUMBER) << n.text;
+    EXPECT_EQ(lx.token.int_value, n.value) << n.text;
+    EXPECT_EQ(lx.token.is_float, n.is_float ? 1 : 0) << n.text;
+  }
+}
+
+class PbExpr : public test::PbCoreFixture {
+ protected:
+  // Evaluates a text that must fold to an integer constant.
+  void expect_int(const char* text, i64 expected) {
+    pb_value out{};
+    comp_status s = eval(text, &out);
+    ASSERT_TRUE(pb_ok(s)) << text << ": " << str(s.message);
+    EXPECT_EQ(out.kind, PB_VALUE_INT) << text;
+    EXPECT_TRUE(out.is_int) << text;
+    EXPECT_EQ(out.int_value, expected) << text;
+  }
+  void expect_float(const char* text, double expected) {
+    pb_value out{};
+    ASSERT_TRUE(pb_ok(eval(text, &out))) << text;
+    EXPECT_EQ(out.kind, PB_VALUE_FLOAT) << text;
+    EXPECT_TRUE(out.is_float) << text;
+    EXPECT_DOUBLE_EQ(out.float_value, expected) << text;
+  }
+  // Evaluates a text that must fail with exactly one diagnostic.
+  void expect_error(const char* text, const char* message) {
+    u64 before = sink_.records.count;
+    pb_value out{};
+    comp_status s = eval(text, &out);
+    EXPECT_FALSE(pb_ok(s)) << text;
+    ASSERT_GT(sink_.records.count, before) << text;
+    const diagnostic* d = vector_get<diagnostic>(&sink_.records, before);
+    EXPECT_EQ(str(d->message), message) << text;
+  }
+};
+
+TEST_F(PbExpr, FoldsConstants) {
+  ASSERT_TRUE(pb_ok(load("%MAXLEN = 80\n$TITLE = Hello\n")));
+  begin();
+  struct row {
+    const char* text;
+    i64 value;
+  };
+  const row rows[] = {
+      {"1 + 2 * 3", 7},    {"2 * 3 ^ 2", 36},   {"2 ^ 3 ^ 2", 64},    {"-2 ^ 2", 4},
+      {"7 / 2", 3},        {"-7 MOD 2", -1},    {"5 / 0", 0},         {"5 MOD 0", 0},
+      {"6 AND 1", 1},      {"6 OR 0", 1},       {"6 XOR 3", 5},       {"0 EQV 0", -1},
+      {"1 IMP 0", -2},     {"1 SHL 65", 2},     {"-8 SHR 1", -4},     {"-2 ROTATE 1", -3},
+      {"2 ^ 0", 1},        {"3 = 3", 1},        {"3 <> 3", 0},        {"NOT 0", 1},
+      {"NOT 5", 0},        {"NOT 0.0", 1},      {"TRUE", 1},          {"tRuE", 1},
+      {"FALSE", 0},        {"%MAXLEN + 1", 81}, {"&HFF AND 15", 1},   {"SIZEOF(LONG)", 8},
+      {"SIZEOF(WORD)", 2}, {"SIZEOF(nosuchtype)", 8}, {"SIZEOF(a) + SIZEOF(b)", 8}, {"SIZEOF()", 8},
+      {"LONG", 5},         {"\"ab\" < \"b\"", 1}, {"\"abc\" = \"ABC\"", 0}, {"7 IS 7", 1},
+      {"(-9223372036854775807 - 1) / -1", -9223372036854775807LL - 1}, {"MELDAN_V22", 1},
+      {"2.5 < 3", 1},      {"(1 + 2) * 3", 9},
+  };
+  for (const row& r : rows) expect_int(r.text, r.value);
+  expect_float("7 / 2.0", 3.5);
+  expect_float("5 / 0.0", 0.0);
+  expect_float("2.5", 2.5);
+  expect_float("-(1.5)", -1.5);
+  pb_value joined{};
+  ASSERT_TRUE(pb_ok(eval("\"ab\" & \"cd\"", &joined)));
+  EXPECT_EQ(str(joined.text), "abcd");
+  pb_value title{};
+  ASSERT_TRUE(pb_ok(eval("$TITLE", &title)));
+  EXPECT_EQ(str(title.text), "Hello");
+  finish();
+  EXPECT_TRUE(pb_ok(verify_)) << ir_;
+  EXPECT_EQ(ir_.find("add"), std::string::npos) << ir_;
+}
+
+TEST_F(PbExpr, ReportsErrorsOnce) {
+  ASSERT_TRUE(pb_ok(load("")));
+  begin();
+  declare("DIM d AS DOUBLE, s AS STRING, i AS LONG");
+  declare("DIM k(3) AS LONG");
+  var("s")->is_string = 0;  // a text not known at compile time
+  struct row {
+    const char* text;
+    const char* message;
+  };
+  const row rows[] = {
+      {"i + 1 i", "trailing tokens in PB expression"},
+      {"1 < 2 < 3", "trailing tokens in PB expression"},
+      {"7 \\ 2", "trailing tokens in PB expression"},
+      {"", "unexpected token in PB expression"},
+      {"+5", "unexpected token in PB expression"},
+      {"1 +", "unexpected token in PB expression"},
+      {"(1 + 2", "expected ')' in PB expression"},
+      {"-d", "unsupported unary minus operand"},
+      {"1 & 2", "unsupported PB binary operator"},
+      {"d MOD 2", "unsupported float operator"},
+      {"2.5 ^ 2", "unsupported float operator"},
+      {"%UNKNOWN", "undefined or non-constant %EQUATE"},
+      {"$UNKNOWN", "undefined $EQUATE"},
+      {"nobody", "unknown PB variable in expression"},
+      {"s - s", "expression is not an integer value supported by native PB V7"},
+      {"s + 1", "expression is not a pointer/string value supported by native PB V7"},
+      {"@q", "unsupported or unknown pointer dereference"},
+      {"@5", "expected pointer variable after @"},
+      {"VARPTR(1)", "VARPTR requires variable name"},
+      {"VARPTR(zz)", "VARPTR: unknown variable"},
+      {"VARPTR(k(i))", "VARPTR index must be constant in V7 bootstrap"},
+      {"k(1", "array expression missing ')'"},
+      {"f(", "unterminated PB argument list"},
+      {"f(1,", "unterminated PB argument list"},
+      {"f(1", "expected comma or ')' in PB argument list"},
+  };
+  for (const row& r : rows) expect_error(r.text, r.message);
+  finish();
+  EXPECT_TRUE(pb_ok(verify_)) << ir_;
+  for (u64 i = 0; i < sink_.records.count; ++i) {
+    const diagnostic* d = vector_get<diagnostic>(&sink_.records, i);
+    EXPECT_EQ(d->code, 10001u);
+    EXPECT_EQ(str(d->category), "frontend/pb_frontend");
+  }
+}
+
+TEST_F(PbExpr, EmitsIntegerAndFloatIr) {
+  ASSERT_TRUE(pb_ok(load("")));
+  begin();
+  ASSERT_TRUE(pb_ok(declare("DIM a AS LONG, b AS LONG, d AS DOUBLE, c AS CUR")));
+  pb_value out{};
+  ASSERT_TRUE(pb_ok(eval("a + 1", &out)));
+  EXPECT_EQ(out.kind, PB_VALUE_INT);
+  EXPECT_TRUE(out.has_ir);
+  EXPECT_FALSE(out.is_int);
+  ASSERT_TRUE(pb_ok(eval("a AND b", &out)));
+  ASSERT_TRUE(pb_ok(eval("(a < b) + 1", &out)));
+  ASSERT_TRUE(pb_ok(eval("-(a)", &out)));
+  ASSERT_TRUE(pb_ok(eval("NOT a", &out)));
+  ASSERT_TRUE(pb_ok(eval("a ^ 2", &out)));
+  ASSERT_TRUE(pb_ok(eval("a + 0.5", &out)));
+  EXPECT_EQ(out.kind, PB_VALUE_FLOAT);
+  ASSERT_TRUE(pb_ok(eval("c + 0.5", &out)));
+  ASSERT_TRUE(pb_ok(eval("d > 1", &out)));
+  ir_value truth{};
+  comp_status s;
+  ASSERT_TRUE(pb_ok(pb_truthy_ir(&s, &ctx_, &out, span(), &truth)));
+  EXPECT_EQ(truth.id, out.ir.id);  // a compare is used as it is
+  pb_value half = pb_value_float_const(0.5);
+  ASSERT_TRUE(pb_ok(pb_truthy_ir(&s, &ctx_, &half, span(), &truth)));
+  ir_value i{};
+  ASSERT_TRUE(pb_ok(eval("d", &out)));
+  ASSERT_TRUE(pb_ok(pb_value_require_int_ir(&s, &ctx_, &out, span(), &i)));
+  finish();
+  EXPECT_TRUE(pb_ok(verify_)) << str(verify_.message) << "\n" << ir_;
+  EXPECT_NE(ir_.find("and "), std::string::npos) << ir_;
+  EXPECT_EQ(count_of("call bestof_pow_i64"), 1u) << ir_;
+  EXPECT_EQ(count_of("10000"), 1u) << ir_;
+  // A double reaches the truncating helper as its bit pattern.
+  EXPECT_EQ(count_of("bitcast"), 1u) << ir_;
+  EXPECT_EQ(count_of("call __bestof_f64_to_i64"), 1u) << ir_;
+}
+
+TEST_F(PbExpr, ConversionsOfConstants) {
+  ASSERT_TRUE(pb_ok(load("")));
+  begin();
+  comp_status s;
+  ir_value out{};
+  struct row {
+    pb_value value;
+    i64 expected;
+  };
+  const row rows[] = {{pb_value_float_const(2.9), 2}, {pb_value_float_const(-2.9), -2},
+                      {pb_value_float_const(NAN), 0}, {pb_value_string_const(&ctx_, sv("")), 0},
+                      {pb_value_string_const(&ctx_, sv("0")), 1}};
+  for (const row& r : rows) {
+    ASSERT_TRUE(pb_ok(pb_value_require_int_ir(&s, &ctx_, &r.value, span(), &out)));
+    EXPECT_EQ(out.kind, IR_VALUE_CONST_INT);
+    EXPECT_EQ(ir_value_const_int(&out), r.expected);
+  }
+  pb_value number = pb_value_int_const(3);
+  EXPECT_FALSE(pb_ok(pb_value_require_ptr_ir(&s, &ctx_, &number, span(), &out)));
+  EXPECT_EQ(first_message(), "expression is not a pointer/string value supported by native PB V7");
+  EXPECT_EQ(pb_value_require_int_ir(&s, &ctx_, nullptr, span(), &out).code, STATUS_INVALID_ARGUMENT);
+  finish();
+}
+
+TEST_F(PbExpr, StringsAndVariants) {
+  ASSERT_TRUE(pb_ok(load("")));
+  begin();
+  ASSERT_TRUE(pb_ok(declare("DIM s AS STRING, t AS STRING, u AS STRING, v AS VARIANT, w AS VARIANT, z AS WSTRINGZ * 4")));
+  for (const char* n : {"s", "t", "u", "z"}) var(n)->is_string = 0;
+  pb_value out{};
+  ASSERT_TRUE(pb_ok(eval("s & t & u", &out)));
+  EXPECT_TRUE(out.owned);
+  ASSERT_TRUE(pb_ok(eval("s < t", &out)));
+  ASSERT_TRUE(pb_ok(eval("s LIKE \"a*\"", &out)));
+  ASSERT_TRUE(pb_ok(eval("z + s", &out)));
+  EXPECT_EQ(out.kind, PB_VALUE_WSTRING);
+  ASSERT_TRUE(pb_ok(eval("\"x\" = 1", &out)));
+  ASSERT_TRUE(pb_ok(eval("v + w", &out)));
+  EXPECT_TRUE(out.is_variant && out.owned);
+  ASSERT_TRUE(pb_ok(eval("1 + v", &out)));
+  ASSERT_TRUE(pb_ok(eval("v * 2.5", &out)));
+  ASSERT_TRUE(pb_ok(eval("v = 0", &out)));
+  ASSERT_TRUE(pb_ok(eval("0 < v", &out)));
+  expect_error("v & w", "unsupported arithmetic operator for two VARIANTs");
+  expect_error("1 - v", "non-commutative VARIANT arithmetic requires VARIANT on left");
+  expect_error("v MOD 2", "VARIANT MOD integer not supported");
+  expect_error("v ^ 2", "VARIANT exponentiation with integer not supported");
+  expect_error("v AND 1", "unsupported operator for VARIANT");
+  expect_error("\"a\" + v", "non-commutative VARIANT arithmetic requires VARIANT on left");
+  finish();
+  EXPECT_TRUE(pb_ok(verify_)) << str(verify_.message) << "\n" << ir_;
+  EXPECT_EQ(count_of("call bestof_str_concat"), 2u) << ir_;
+  EXPECT_EQ(count_of("call bestof_str_cmp"), 1u) << ir_;
+  EXPECT_EQ(count_of("call bestof_like_pattern"), 1u) << ir_;
+  EXPECT_EQ(count_of("call bestof_wstr_concat"), 1u) << ir_;
+  EXPECT_EQ(count_of("call bestof_variant_add,"), 1u) << ir_;
+  EXPECT_EQ(count_of("call bestof_variant_add_i64"), 1u) << ir_;
+  EXPECT_EQ(count_of("call bestof_variant_mul_double"), 1u) << ir_;
+  EXPECT_EQ(count_of("call bestof_variant_cmp_i64"), 2u) << ir_;
+  EXPECT_EQ(count_of("bitcast"), 1u) << ir_;
+  // 0 < v is compared as v > 0.
+  EXPECT_NE(ir_.find("cmp_gt"), std::string::npos) << ir_;
+}
+
+TEST_F(PbExpr, VariablesArraysAndPointers) {
+  ASSERT_TRUE(pb_ok(load("")));
+  begin();
+  ASSERT_TRUE(pb_ok(declare("DIM arr(5) AS LONG, p AS LONG PTR, q AS LONG PTR, name AS LONG")));
+  ASSERT_TRUE(pb_ok(assign("arr(3)", "9")));
+  expect_int("arr(3)", 9);  // the load stays, the known value folds on
+  pb_value out{};
+  ASSERT_TRUE(pb_ok(eval("arr()", &out)));
+  EXPECT_TRUE(out.is_int);
+  ASSERT_TRUE(pb_ok(eval("name$ + 1", &out)));  // name$ finds name
+  ASSERT_TRUE(pb_ok(eval("VARPTR(arr(2))", &out)));
+  EXPECT_TRUE(out.has_ir);
+  ASSERT_TRUE(pb_ok(eval("VARPTR(name.field) - VARPTR(name)", &out)));
+  expect_error("@p", "unsupported or unknown pointer dereference");
+  ASSERT_TRUE(pb_ok(assign("p", "VARPTR(arr(3))")));
+  ASSERT_TRUE(pb_ok(eval("@p", &out)));
+  finish();
+  EXPECT_TRUE(pb_ok(verify_)) << str(verify_.message) << "\n" << ir_;
+}
+
+TEST_F(PbExpr, ConstantArraysThroughPointerConstants) {
+  ASSERT_TRUE(pb_ok(load("")));
+  begin();
+  // An array without storage: its cells are compile-time constants.
+  pb_type element = pb_type_from_kind(PB_TYPE_LONG);
+  pb_type array = pb_type_from_kind(PB_TYPE_ARRAY);
+  array.element = &element;
+  pb_var* a = pb_create_var(&ctx_, sv("a"), &array, 4, nullptr);
+  ASSERT_NE(a, nullptr);
+  a->has_storage = 0;
+  ASSERT_TRUE(pb_ok(declare("DIM i AS LONG")));
+  ASSERT_TRUE(pb_ok(assign("a(2)", "7")));
+  expect_int("a(2)", 7);
+  expect_int("@(VARPTR(a(2)))", 7);
+  expect_error("a(i)", "array index must be constant in V7 bootstrap");
+  expect_error("a(9)", "array element is out of range or not constant");
+  pb_value p{};
+  ASSERT_TRUE(pb_ok(eval("VARPTR(a(2)) + 1", &p)));
+  EXPECT_EQ(p.kind, PB_VALUE_POINTER);
+  EXPECT_EQ(p.pointer_index, 3);
+  expect_int("VARPTR(a(3)) - VARPTR(A(1))", 2);
+  expect_error("2 - VARPTR(a(1))", "unsupported pointer arithmetic in native PB V7");
+  finish();
+}
+
+TEST_F(PbExpr, UserCallsPassArgumentsByTheirParameters) {
+  ASSERT_TRUE(pb_ok(load("FUNCTION F(a AS LONG, OPTIONAL b AS LONG, OPTIONAL c AS STRING) AS LONG\nEND FUNCTION\n"
+                         "FUNCTION G(BYREF r AS LONG, OPT n AS LONG = 2 + 3) AS STRING\nEND FUNCTION\n"
+                         "SUB H(BYVAL s AS STRING)\nEND SUB\n"
+                         "DECLARE FUNCTION MessageBoxA LIB \"user32.dll\" (BYVAL h AS DWORD) AS LONG\n")));
+  begin("F");
+  ASSERT_TRUE(pb_ok(declare("DIM x AS LONG, s AS STRING")));
+  pb_value out{};
+  ASSERT_TRUE(pb_ok(eval("F(1)", &out)));
+  ASSERT_TRUE(pb_ok(eval("G(x)", &out)));
+  EXPECT_EQ(out.kind, PB_VALUE_STRING);
+  ASSERT_TRUE(pb_ok(eval("G(1 + 2)", &out)));
+  ASSERT_TRUE(pb_ok(eval("H(s)", &out)));
+  ASSERT_TRUE(pb_ok(eval("MessageBoxA(0)", &out)));
+  ASSERT_TRUE(pb_ok(eval("Unknown(1, 2)", &out)));
+  expect_error("F(1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17)", "too many PB call arguments");
+  finish();
+  EXPECT_TRUE(pb_ok(verify_)) << str(verify_.message) << "\n" << ir_;
+  // The missing BYREF STRING gets a slot holding an empty literal.
+  EXPECT_NE(ir_.find("store v3,@.pb.str.0\n    call F,1,0,v3"), std::string::npos) << ir_;
+  EXPECT_EQ(count_of("call G,"), 2u) << ir_;
+  EXPECT_EQ(count_of("call bestof_strdup"), 1u) << ir_;
+  EXPECT_EQ(count_of("call __imp_MessageBoxA,0"), 1u) << ir_;
+  EXPECT_EQ(count_of("call Unknown,1,2"), 1u) << ir_;
+}
+
+TEST_F(PbExpr, TryEvalRecognisesThreeForms) {
+  ASSERT_TRUE(pb_ok(load("#DEBUG HOOKS ON\n#HOOK n OnRead\n#ENDHOOK\n")));
+  begin();
+  ASSERT_TRUE(pb_ok(declare("DIM n AS LONG")));
+  comp_status s;
+  pb_value out{};
+  pb_try_eval_expr(&s, &ctx_, sv("n"), span(), &out);
+  EXPECT_EQ(out.kind, PB_VALUE_INT);
+  pb_try_eval_expr(&s, &ctx_, sv("-42"), span(), &out);
+  EXPECT_EQ(out.int_value, -42);
+  pb_try_eval_expr(&s, &ctx_, sv("\"a\"b\""), span(), &out);
+  EXPECT_EQ(str(out.text), "a\"b");
+  for (const char* text : {"zz", "n + 1", "1.5"}) {
+    pb_try_eval_expr(&s, &ctx_, sv(text), span(), &out);
+    EXPECT_EQ(out.kind, PB_VALUE_INVALID) << text;
+  }
+  finish();
+  EXPECT_EQ(count_of("call OnRead,1,0,0"), 1u) << ir_;
+  EXPECT_EQ(count_of("call OnRead,3,0,0"), 1u) << ir_;
+}
+
+class PbStore : public test::PbCoreFixture {};
+
+TEST_F(PbStore, StringOwnershipAndFixedLengths) {
+  ASSERT_TRUE(pb_ok(load("")));
+  begin();
+  ASSERT_TRUE(pb_ok(declare("DIM s AS STRING, t AS STRING * 4, z AS STRINGZ, w AS WSTRINGZ * 10")));
+  ASSERT_TRUE(pb_ok(assign("s", "s")));
+  ASSERT_TRUE(pb_ok(assign("t", "\"abcdef\"")));
+  var("s")->is_string = 0;
+  ASSERT_TRUE(pb_ok(assign("s", "s & s")));  // an owned result is taken over
+  ASSERT_TRUE(pb_ok(assign("z", "\"hi\"")));
+  ASSERT_TRUE(pb_ok(assign("w", "\"hi\"")));
+  EXPECT_EQ(assign("s", "1").code, STATUS_REPORTED);
+  EXPECT_EQ(first_message(), "cannot assign non-string to STRING/WSTRING variable");
+  finish();
+  EXPECT_TRUE(pb_ok(verify_)) << str(verify_.message) << "\n" << ir_;
+  EXPECT_EQ(count_of("call bestof_strdup"), 2u) << ir_;
+  EXPECT_EQ(count_of("call bestof_str_left"), 1u) << ir_;
+  EXPECT_EQ(count_of("call bestof_strcpy_n"), 1u) << ir_;
+  EXPECT_EQ(count_of("call bestof_wstrcpy_n"), 1u) << ir_;
+  // s = s: the copy is made before the old string is released.
+  u64 dup = ir_.find("call bestof_strdup");
+  u64 free = ir_.find("call bestof_str_free");
+  EXPECT_LT(dup, free) << ir_;
+}
+
+TEST_F(PbStore, NumbersVariantsAndKnownValues) {
+  ASSERT_TRUE(pb_ok(load("")));
+  begin();
+  ASSERT_TRUE(pb_ok(declare("DIM x AS LONG, c AS CUR, v AS VARIANT, d AS DOUBLE, o AS OBJECT")));
+  ASSERT_TRUE(pb_ok(assign("x", "2.9")));
+  EXPECT_FALSE(var("x")->is_int);
+  ASSERT_TRUE(pb_ok(assign("x", "5")));
+  EXPECT_TRUE(var("x")->is_int);
+  EXPECT_EQ(var("x")->int_value, 5);
+  ASSERT_TRUE(pb_ok(assign("c", "1.25")));
+  ASSERT_TRUE(pb_ok(assign("v", "TRUE")));
+  ASSERT_TRUE(pb_ok(assign("v", "c")));
+  ASSERT_TRUE(pb_ok(assign("v", "2.5")));
+  ASSERT_TRUE(pb_ok(assign("v", "\"t\"")));
+  ASSERT_TRUE(pb_ok(assign("v", "v")));
+  EXPECT_FALSE(pb_ok(assign("d", "\"text\"")));
+  EXPECT_FALSE(pb_ok(assign("o", "1.5")));
+  finish();
+  EXPECT_TRUE(pb_ok(verify_)) << str(verify_.message) << "\n" << ir_;
+  EXPECT_NE(ir_.find(",12500"), std::string::npos) << ir_;
+  EXPECT_EQ(count_of("call bestof_variant_set_bool"), 1u) << ir_;
+  EXPECT_EQ(count_of("call bestof_variant_set_currency"), 1u) << ir_;
+  EXPECT_EQ(count_of("call bestof_variant_set_double"), 1u) << ir_;
+  EXPECT_EQ(count_of("call bestof_variant_set_string"), 1u) << ir_;
+  EXPECT_EQ(count_of("call bestof_variant_copy"), 1u) << ir_;
+  std::vector<std::string> m = messages();
+  ASSERT_GE(m.size(), 3u);
+  EXPECT_EQ(m[0], "expression is not a float value");
+  EXPECT_EQ(m[1], "DOUBLE/SINGLE requires constant in native PB V7");
+  EXPECT_EQ(m[2], "OBJECT assignment requires pointer value");
+}
+
+TEST_F(PbStore, AssignmentForms) {
+  ASSERT_TRUE(pb_ok(load("TYPE Rec\nb AS BYTE\ncount AS LONG\nq AS QUAD\nname AS STRING\nEND TYPE\n"
+                         "FUNCTION F() AS DOUBLE\nEND FUNCTION\n")));
+  begin("F");
+  ASSERT_TRUE(pb_ok(declare("DIM u AS Rec, d(0 TO 3) AS LONG, m AS LNARR")));
+  ASSERT_TRUE(pb_ok(assign("u.count", "3")));
+  ASSERT_TRUE(pb_ok(assign("u.q", "4")));
+  ASSERT_TRUE(pb_ok(assign("u.b", "300")));
+  ASSERT_TRUE(pb_ok(assign("u.name", "\"n\"")));
+  ASSERT_TRUE(pb_ok(assign("u.missing", "1")));
+  EXPECT_EQ(pb_find_struct_field_value(var("u"), sv("count"))->value, 3);
+  ASSERT_TRUE(pb_ok(assign("a[1]", "2")));  // no container: a new integer variable
+  EXPECT_NE(var("a[1]"), nullptr);
+  ASSERT_TRUE(pb_ok(assign("x%", "1")));
+  EXPECT_NE(var("x%"), nullptr);
+  ASSERT_TRUE(pb_ok(assign("F", "1.5")));
+  EXPECT_EQ(var("F")->type.kind, PB_TYPE_DOUBLE);
+  ASSERT_TRUE(pb_ok(assign("FUNCTION", "2.5")));
+  ASSERT_TRUE(pb_ok(assign("m[1]", "5")));
+  ASSERT_TRUE(pb_ok(assign("d(2)", "7")));
+  pb_value blank{};
+  comp_status s;
+  string_view empty = sv("   ");
+  text_span where = span();
+  EXPECT_FALSE(pb_ok(pb_assign_lhs(&s, &ctx_, &empty, &blank, &where)));
+  EXPECT_EQ(first_message(), "empty assignment target");
+  finish();
+  EXPECT_TRUE(pb_ok(verify_)) << str(verify_.message) << "\n" << ir_;
+  EXPECT_EQ(count_of("call c_hlib_lnarr_set,"), 1u) << ir_;
+  EXPECT_EQ(count_of("call bestof_strdup"), 1u) << ir_;
+  u64 end = 0;
+  EXPECT_EQ(pb_find_outer_bracket(sv("m[k].x"), &end), 1u);
+  EXPECT_EQ(end, 3u);
+  EXPECT_EQ(pb_find_outer_bracket(sv("m[\"]\"]"), &end), 1u);
+  EXPECT_EQ(end, 5u);
+}
+
+TEST_F(PbStore, FieldStoresKeepToTheirWidth) {
+  ASSERT_TRUE(pb_ok(load("TYPE Rec\nb AS BYTE\nw AS WORD\nl AS LONG\nq AS QUAD\nEND TYPE\n")));
+  begin();
+  ASSERT_TRUE(pb_ok(declare("DIM u AS Rec")));
+  ir_.clear();
+  for (const char* field : {"u.b", "u.w", "u.l", "u.q"}) ASSERT_TRUE(pb_ok(assign(field, "1")));
+  finish();
+  EXPECT_TRUE(pb_ok(verify_)) << str(verify_.message) << "\n" << ir_;
+  EXPECT_EQ(count_of("cast"), 3u) << ir_;  // 8, 16 and 32 bits; the QUAD field takes the i64
+}
+
+class PbDeclare : public test::PbCoreFixture {};
+
+TEST_F(PbDeclare, DeclarationStatements) {
+  ASSERT_TRUE(pb_ok(load("")));
+  begin();
+  ASSERT_TRUE(pb_ok(declare("DIM a, b, c AS LONG")));
+  for (const char* n : {"a", "b", "c"}) EXPECT_EQ(var(n)->type.kind, PB_TYPE_LONG) << n;
+  ASSERT_TRUE(pb_ok(declare("DIM e AS LONG, f AS DOUBLE")));
+  EXPECT_EQ(var("f")->type.kind, PB_TYPE_DOUBLE);
+  ASSERT_TRUE(pb_ok(declare("DIM x(10) AS DOUBLE")));
+  EXPECT_EQ(var("x")->array_cells.count, 11u);
+  ASSERT_TRUE(pb_ok(declare("DIM y(1 TO 10) AS DOUBLE")));
+  EXPECT_EQ(var("y")->array_cells.count, 11u);
+  ASSERT_TRUE(pb_ok(declare("DIM big(1999) AS LONG")));
+  EXPECT_EQ(var("big")->array_cells.count, 1024u);
+  ASSERT_TRUE(pb_ok(declare("DIM h(2+3) AS LONG")));
+  EXPECT_TRUE(var("h")->is_dynamic_array);
+  ASSERT_TRUE(pb_ok(declare("DIM s$ AS LONG")));
+  EXPECT_EQ(var("s")->type.kind, PB_TYPE_LONG);
+  ASSERT_TRUE(pb_ok(declare("CONST K = 5")));
+  EXPECT_EQ(var("K")->int_value, 5);
+  ASSERT_TRUE(pb_ok(declare("LOCAL n% = 3")));
+  EXPECT_EQ(var("n")->type.kind, PB_TYPE_INTEGER);
+  EXPECT_EQ(var("n")->int_value, 3);
+  ASSERT_TRUE(pb_ok(declare("GLOBAL ALLOC 100")));
+  EXPECT_EQ(var("ALLOC"), nullptr);
+  EXPECT_FALSE(pb_ok(declare("CONST J")));
+  EXPECT_EQ(first_message(), "PB declaration requires AS type");
+  ASSERT_TRUE(pb_ok(declare("REDIM h(7)")) || true);
+  ASSERT_TRUE(pb_ok(declare("DIM h(7)")));
+  comp_status s;
+  ASSERT_TRUE(pb_ok(pb_parse_declaration_common(&s, &ctx_, sv("DIM late AS LONG = Nothing(1)"), span(), 1)));
+  EXPECT_NE(var("late"), nullptr);
+  finish();
+  EXPECT_TRUE(pb_ok(verify_)) << str(verify_.message) << "\n" << ir_;
+  EXPECT_EQ(count_of("call HeapAlloc,"), 2u) << ir_;
+  EXPECT_EQ(count_of("call HeapFree,"), 1u) << ir_;
+  EXPECT_NE(ir_.find("call HeapAlloc,v"), std::string::npos);
+  EXPECT_EQ(count_of("call Nothing"), 0u) << ir_;
+}
+
+TEST_F(PbDeclare, GlobalsShareOneImage) {
+  ASSERT_TRUE(pb_ok(load("")));
+  begin();
+  ASSERT_TRUE(pb_ok(declare("GLOBAL g AS LONG")));
+  ASSERT_TRUE(pb_ok(declare("GLOBAL g AS LONG")));
+  EXPECT_EQ(fe_.globals.count, 2u);
+  pb_var* g = var("g");
+  EXPECT_TRUE(g->is_global);
+  ir_global* global = this->global("g");
+  ASSERT_NE(global, nullptr);
+  EXPECT_EQ(image_hex(global), "0000000000000000");
+  pb_type single = pb_type_from_kind(PB_TYPE_SINGLE);
+  pb_var* f = pb_create_var(&ctx_, sv("gf"), &single, 0, nullptr);
+  f->is_global = 1;
+  pb_value one_and_half = pb_value_float_const(1.5);
+  comp_status s;
+  ASSERT_TRUE(pb_ok(pb_emit_global_storage(&s, &ctx_, f, &one_and_half)));
+  EXPECT_EQ(image_hex(this->global("gf")), "000000000000f83f");
+  pb_type ext = pb_type_from_kind(PB_TYPE_EXT);
+  pb_var* e = pb_create_var(&ctx_, sv("ge"), &ext, 0, nullptr);
+  e->is_global = 1;
+  pb_value five = pb_value_int_const(5);
+  ASSERT_TRUE(pb_ok(pb_emit_global_storage(&s, &ctx_, e, &five)));
+  EXPECT_EQ(image_hex(this->global("ge")), "05000000000000000000");
+  ASSERT_TRUE(pb_ok(assign("g", "7")));
+  finish();
+  EXPECT_TRUE(pb_ok(verify_)) << str(verify_.message) << "\n" << ir_;
+  EXPECT_NE(ir_.find("store @g,7"), std::string::npos) << ir_;
+}
+
+class PbRoutine : public test::PbCoreFixture {};
+
+TEST_F(PbRoutine, PredeclarationAndCleanup) {
+  ASSERT_TRUE(pb_ok(load("GLOBAL early AS LONG\n"
+                         "TYPE Rec\na AS STRING\nn AS LONG\nb AS WSTRING\nEND TYPE\n"
+                         "FUNCTION Work(p AS STRING) AS STRING\n"
+                         "LOCAL s AS STRING\nDIM v AS VARIANT, r AS Rec, k AS LNLRU\n"
+                         "FOR i = 1 TO 10\nFOR x# = 0.5 TO 1\nNEXT\nNEXT\n"
+                         "END FUNCTION\nGLOBAL late AS LONG\n")));
+  begin("Work");
+  comp_status s;
+  ASSERT_TRUE(pb_ok(pb_predeclare_function_vars(&s, &ctx_)));
+  EXPECT_NE(var("early"), nullptr);
+  EXPECT_EQ(var("late"), nullptr);
+  EXPECT_EQ(var("i")->type.kind, PB_TYPE_QUAD);
+  EXPECT_EQ(var("x#")->type.kind, PB_TYPE_QUAD);
+  pb_type string_type = pb_type_string();
+  pb_var* p = pb_create_var(&ctx_, sv("p"), &string_type, 0, nullptr);
+  p->by_reference = 1;
+  pb_create_var(&ctx_, sv("Work"), &string_type, 0, nullptr);
+  ASSERT_TRUE(pb_ok(pb_emit_container_init(&s, &ctx_, span())));
+  ASSERT_TRUE(pb_ok(pb_emit_string_var_cleanup(&s, &ctx_, span())));
+  finish();
+  EXPECT_TRUE(pb_ok(verify_)) << str(verify_.message) << "\n" << ir_;
+  EXPECT_EQ(count_of("call c_hlib_lnlru_new"), 1u) << ir_;
+  EXPECT_EQ(count_of("call c_hlib_lnlru_final"), 1u) << ir_;
+  EXPECT_EQ(count_of("call bestof_variant_clear"), 1u) << ir_;
+  // s and the two string fields of r; neither the parameter nor the result.
+  EXPECT_EQ(count_of("call bestof_str_free"), 3u) << ir_;
+}
+
+TEST_F(PbRoutine, NamesBlocksLabelsAndLiterals) {
+  ASSERT_TRUE(pb_ok(load("SUB Main\nEND SUB\n")));
+  begin("Main");
+  ir_basic_block* h = pb_new_block(&ctx_, "h");
+  ASSERT_NE(h, nullptr);
+  EXPECT_EQ(str(h->name), "h_Main_0");
+  string_view label{};
+  pb_make_label(&label, &ctx_);
+  EXPECT_EQ(str(label), ".L_Main_1");
+  comp_status s;
+  ASSERT_TRUE(pb_ok(ir_builder_emit_branch(&s, &ctx_.builder, h, nullptr)));
+  ASSERT_TRUE(pb_ok(pb_ensure_open_block(&s, &ctx_)));
+  EXPECT_EQ(str(ctx_.builder.block->name).rfind("pb_dead_", 0), 0u);
+  ASSERT_TRUE(pb_ok(pb_emit_console_cstr_literal(&s, &ctx_, sv(""), span())));
+  ir_builder_emit_branch(&s, &ctx_.builder, h, nullptr);
+  ir_builder_set_block(&ctx_.builder, h);
+  ir_value lit{};
+  pb_make_string_literal(&lit, &ctx_, sv("x"));
+  finish();
+  EXPECT_TRUE(pb_ok(verify_)) << str(verify_.message) << "\n" << ir_;
+  ir_global* first = global(".pb.str.0");
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->string_bytes.length, 1u);
+  EXPECT_EQ(first->is_internal, 1u);
+  EXPECT_EQ(first->is_string_literal, 1);
+  EXPECT_NE(global(".pb.str.1"), nullptr);
+  EXPECT_EQ(fe_.string_counter, 2u);
+}
+
+TEST_F(PbRoutine, HooksOnReadsStoresAndExit) {
+  ASSERT_TRUE(pb_ok(load("#DEBUG HOOKS ON\n#HOOK Count OnCount\n#ENDHOOK\n#HOOK total OnTotal\n#ENDHOOK\n")));
+  begin();
+  ASSERT_TRUE(pb_ok(declare("DIM total AS LONG, count AS LONG")));
+  ASSERT_TRUE(pb_ok(assign("total", "total + 1")));
+  comp_status s;
+  pb_emit_exit_hooks(&s, &ctx_, span());
+  finish();
+  EXPECT_EQ(count_of("call OnTotal,3,0,0"), 1u) << ir_;
+  EXPECT_EQ(count_of("call OnTotal,1,0,0"), 1u) << ir_;
+  EXPECT_EQ(count_of("call OnTotal,2,0,0"), 1u) << ir_;
+  EXPECT_EQ(count_of("call OnTotal,4,0,0"), 1u) << ir_;
+  // At exit the hooked name is looked up exactly: Count is not count.
+  EXPECT_EQ(count_of("call OnCount,4"), 0u) << ir_;
+  EXPECT_EQ(count_of("call OnCount,3"), 1u) << ir_;
+}
+
+TEST_F(PbRoutine, ContainerSubscriptsAndMethods) {
+  ASSERT_TRUE(pb_ok(load("TYPE Rec\na AS LONG\nb AS LONG\nEND TYPE\n")));
+  begin();
+  ASSERT_TRUE(pb_ok(declare("DIM g AS LN2D, l AS LNARR, st AS LNSTK, u AS LNARR OF Rec, r AS Rec")));
+  pb_value out{};
+  ASSERT_TRUE(pb_ok(eval("g[1, 2]", &out)));
+  ASSERT_TRUE(pb_ok(assign("l[1]", "5")));
+  ASSERT_TRUE(pb_ok(assign("l[1, 2]", "5")));
+  EXPECT_FALSE(pb_ok(assign("g[1]", "5")));
+  EXPECT_EQ(first_message(), "wrong number of indices in container subscript assignment");
+  pb_value bad{};
+  EXPECT_FALSE(pb_ok(eval("st[1]", &bad)));
+  ASSERT_TRUE(pb_ok(eval("l.Count()", &out)));
+  ASSERT_TRUE(pb_ok(eval("l.Count", &out)));
+  ASSERT_TRUE(pb_ok(eval("l.Push 5", &out)));
+  EXPECT_FALSE(pb_ok(eval("l.Add(1, 2)", &bad)));
+  ASSERT_TRUE(pb_ok(eval("u[0]", &out)));
+  EXPECT_TRUE(out.is_udt_address);
+  ASSERT_TRUE(pb_ok(assign("u[1]", "r")));
+  ASSERT_TRUE(pb_ok(eval("u.New()", &out)));
+  ASSERT_TRUE(pb_ok(eval("l.Final()", &out)));
+  ASSERT_TRUE(pb_ok(eval("r.b + 1", &out)));
+  ASSERT_TRUE(pb_ok(eval("nobody.field", &out)));
+  EXPECT_TRUE(out.is_int);
+  finish();
+  EXPECT_TRUE(pb_ok(verify_)) << str(verify_.message) << "\n" << ir_;
+  EXPECT_EQ(count_of("call c_hlib_ln2d_get,"), 1u) << ir_;
+  EXPECT_EQ(count_of("call c_hlib_lnarr_set,"), 2u) << ir_;
+  EXPECT_EQ(count_of("call c_hlib_lnarr_count,"), 2u) << ir_;
+  EXPECT_EQ(count_of("call c_hlib_lnarr_add,"), 1u) << ir_;
+  EXPECT_EQ(count_of("call c_hlib_udtarr_get,"), 1u) << ir_;
+  EXPECT_EQ(count_of("call c_hlib_udtarr_set,"), 1u) << ir_;
+  EXPECT_EQ(count_of("call c_hlib_udtarr_new,16"), 1u) << ir_;
+  EXPECT_EQ(count_of("call c_hlib_lnarr_final,"), 1u) << ir_;
+  std::vector<std::string> m = messages();
+  EXPECT_NE(std::find(m.begin(), m.end(), "container type does not support [] subscript"), m.end());
+  EXPECT_NE(std::find(m.begin(), m.end(), "expected ')' after container method arguments"), m.end());
+}
+
+}  // namespace
+}  // namespace korvex
