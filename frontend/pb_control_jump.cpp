@@ -75,13 +75,96 @@ comp_status pb_lower_goto(comp_status* status, pb_lower_ctx* ctx, const string_v
   return branch_to(status, ctx, label->block, span);
 }
 
+namespace {
+
+// The routine's GOSUB stack (PB_GOSUB_STACK_DEPTH numbers) and its depth,
+// made in the entry block on first use.
+comp_status ensure_gosub_stack(comp_status* status, pb_lower_ctx* ctx, const text_span* span) {
+  pb_routine_state* state = pb_routine_state_of(ctx);
+  if (state->gosub_depth.id != 0) return comp_status_ok(status);
+  ir_type stack_type{IR_TYPE_PTR, PB_GOSUB_STACK_DEPTH * 64, 0};
+  ir_type i64 = pb_ir_i64();
+  state->gosub_stack = pb_emit_entry_alloca(ctx, &stack_type, span);
+  state->gosub_depth = pb_emit_entry_alloca(ctx, &i64, span);
+  if (state->gosub_stack.id == 0 || state->gosub_depth.id == 0)
+    return comp_status_fail(status, STATUS_NO_MEMORY, "PB GOSUB stack");
+  ir_basic_block* saved = ctx->builder.block;
+  ir_builder_set_block(&ctx->builder, ctx->entry_block);
+  ir_value zero{};
+  ir_value_make_const_int(&zero, &i64, 0);
+  comp_status s = ir_builder_emit_store(status, &ctx->builder, &state->gosub_depth, &zero, span);
+  ir_builder_set_block(&ctx->builder, saved);
+  return s;
+}
+
+// Address of the stack cell for a depth value: stack + (depth mod size) * 8.
+ir_value gosub_cell(pb_lower_ctx* ctx, const ir_value* depth, const text_span* span) {
+  pb_routine_state* state = pb_routine_state_of(ctx);
+  ir_type i64 = pb_ir_i64();
+  ir_type ptr = pb_ir_ptr();
+  ir_value mask{}, eight{}, index{}, offset{}, cell{};
+  ir_value_make_const_int(&mask, &i64, PB_GOSUB_STACK_DEPTH - 1);
+  ir_value_make_const_int(&eight, &i64, 8);
+  ir_builder_emit_binary(&index, &ctx->builder, IR_OP_AND, &i64, depth, &mask, span);
+  ir_builder_emit_binary(&offset, &ctx->builder, IR_OP_MUL, &i64, &index, &eight, span);
+  ir_builder_emit_gep(&cell, &ctx->builder, &state->gosub_stack, &offset, &ptr, span);
+  return cell;
+}
+
+}  // namespace
+
 comp_status pb_lower_gosub(comp_status* status, pb_lower_ctx* ctx, const string_view* label_text,
                            const text_span* span) {
+  pb_routine_state* state = pb_routine_state_of(ctx);
+  state->uses_gosub = 1;
   ir_basic_block* return_block = new_label_block(ctx);
   if (!return_block) return comp_status_fail(status, STATUS_NO_MEMORY, "PB GOSUB block");
-  if (!pb_ok(vector_push(status, &pb_routine_state_of(ctx)->gosub_returns, &return_block))) return *status;
+  if (!pb_ok(ensure_gosub_stack(status, ctx, span)) || !pb_ok(pb_ensure_open_block(status, ctx))) return *status;
+  // Push this GOSUB's number, then jump.
+  ir_type i64 = pb_ir_i64();
+  ir_value depth{}, number{}, one{}, next_depth{};
+  ir_builder_emit_load(&depth, &ctx->builder, &state->gosub_depth, &i64, span);
+  ir_value cell = gosub_cell(ctx, &depth, span);
+  ir_value_make_const_int(&number, &i64, static_cast<long long>(state->gosub_returns.count));
+  if (!pb_ok(ir_builder_emit_store(status, &ctx->builder, &cell, &number, span))) return *status;
+  ir_value_make_const_int(&one, &i64, 1);
+  ir_builder_emit_binary(&next_depth, &ctx->builder, IR_OP_ADD, &i64, &depth, &one, span);
+  if (!pb_ok(ir_builder_emit_store(status, &ctx->builder, &state->gosub_depth, &next_depth, span))) return *status;
+  if (!pb_ok(vector_push(status, &state->gosub_returns, &return_block))) return *status;
   if (!pb_ok(pb_lower_goto(status, ctx, label_text, span))) return *status;
   ir_builder_set_block(&ctx->builder, return_block);
+  return comp_status_ok(status);
+}
+
+comp_status pb_finish_gosub_dispatch(comp_status* status, pb_lower_ctx* ctx, const text_span* span) {
+  pb_routine_state* state = pb_routine_state_of(ctx);
+  ir_basic_block* dispatch = state->gosub_dispatch;
+  if (!dispatch || pb_block_terminated(dispatch) || state->gosub_returns.count == 0) return comp_status_ok(status);
+  ir_basic_block* saved = ctx->builder.block;
+  ir_builder* b = &ctx->builder;
+  ir_builder_set_block(b, dispatch);
+  ir_type i64 = pb_ir_i64();
+  ir_value depth{}, one{}, popped{}, number{};
+  ir_builder_emit_load(&depth, b, &state->gosub_depth, &i64, span);
+  ir_value_make_const_int(&one, &i64, 1);
+  ir_builder_emit_binary(&popped, b, IR_OP_SUB, &i64, &depth, &one, span);
+  if (!pb_ok(ir_builder_emit_store(status, b, &state->gosub_depth, &popped, span))) return *status;
+  ir_value cell = gosub_cell(ctx, &popped, span);
+  ir_builder_emit_load(&number, b, &cell, &i64, span);
+  u64 count = state->gosub_returns.count;
+  for (u64 i = 0; i + 1 < count; ++i) {
+    ir_basic_block* target = *vector_get<ir_basic_block*>(&state->gosub_returns, i);
+    ir_value constant{}, equal{};
+    ir_value_make_const_int(&constant, &i64, static_cast<long long>(i));
+    ir_builder_emit_cmp(&equal, b, IR_OP_CMP_EQ, &number, &constant, span);
+    ir_basic_block* next = new_label_block(ctx);
+    if (!next) return comp_status_fail(status, STATUS_NO_MEMORY, "PB GOSUB dispatch");
+    if (!pb_ok(ir_builder_emit_cond_branch(status, b, &equal, target, next, span))) return *status;
+    ir_builder_set_block(b, next);
+  }
+  ir_basic_block* last = *vector_get<ir_basic_block*>(&state->gosub_returns, count - 1);
+  if (!pb_ok(ir_builder_emit_branch(status, b, last, span))) return *status;
+  ir_builder_set_block(b, saved);
   return comp_status_ok(status);
 }
 
@@ -101,11 +184,22 @@ comp_status pb_lower_label(comp_status* status, pb_lower_ctx* ctx, const string_
 
 comp_status pb_lower_return(comp_status* status, pb_lower_ctx* ctx, const string_view* line, const text_span* span) {
   string_view rest = pb_after_keyword(*line, "RETURN");
-  vector* returns = &pb_routine_state_of(ctx)->gosub_returns;
-  if (rest.length == 0 && returns->count > 0) {
-    ir_basic_block* target = *vector_get<ir_basic_block*>(returns, returns->count - 1);
-    --returns->count;
-    return branch_to(status, ctx, target, span);
+  pb_routine_state* state = pb_routine_state_of(ctx);
+  if (rest.length == 0 && state->uses_gosub) {
+    // Back to the GOSUB on top of the run-time stack; with none pending
+    // the routine returns.
+    if (!pb_ok(ensure_gosub_stack(status, ctx, span)) || !pb_ok(pb_ensure_open_block(status, ctx))) return *status;
+    if (!state->gosub_dispatch) state->gosub_dispatch = new_label_block(ctx);
+    ir_basic_block* leave = new_label_block(ctx);
+    if (!state->gosub_dispatch || !leave) return comp_status_fail(status, STATUS_NO_MEMORY, "PB RETURN blocks");
+    ir_type i64 = pb_ir_i64();
+    ir_value depth{}, zero{}, none{};
+    ir_builder_emit_load(&depth, &ctx->builder, &state->gosub_depth, &i64, span);
+    ir_value_make_const_int(&zero, &i64, 0);
+    ir_builder_emit_cmp(&none, &ctx->builder, IR_OP_CMP_EQ, &depth, &zero, span);
+    if (!pb_ok(ir_builder_emit_cond_branch(status, &ctx->builder, &none, leave, state->gosub_dispatch, span)))
+      return *status;
+    ir_builder_set_block(&ctx->builder, leave);
   }
   pb_value value{};
   if (rest.length > 0) {

@@ -267,6 +267,11 @@ comp_status lower_body(comp_status* status, pb_lower_ctx* ctx) {
   const pb_frontend* fe = ctx->fe;
   u64 end = ctx->routine->end_line;
   if (end > fe->lines.count) end = fe->lines.count;
+  // A routine with a GOSUB anywhere in its body returns from GOSUBs at run
+  // time, also at a RETURN written above the first GOSUB.
+  for (u64 i = ctx->routine->first_body_line; i < end; ++i)
+    if (pb_find_keyword_top(vector_get<pb_line>(&fe->lines, i)->text, "GOSUB") != PB_NPOS)
+      pb_routine_state_of(ctx)->uses_gosub = 1;
   for (u64 i = ctx->routine->first_body_line; i < end; ++i) {
     const pb_line* line = vector_get<pb_line>(&fe->lines, i);
     string_view text = pb_trim(line->text);
@@ -320,6 +325,7 @@ comp_status finish_routine(comp_status* status, pb_lower_ctx* ctx) {
   if (state->loop_frames.count > 0)
     return pb_diag(status, ctx->fe, span, "PB function ended with open DO/WHILE block");
   if (!pb_ok(check_labels(status, ctx))) return *status;
+  if (!pb_ok(pb_finish_gosub_dispatch(status, ctx, span))) return *status;
 
   ir_builder* b = &ctx->builder;
   if (b->block && !pb_block_terminated(b->block)) {

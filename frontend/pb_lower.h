@@ -64,6 +64,8 @@ comp_status pb_frontend_build_ir_ex(comp_status* status, const source_file* sour
 // instead of recursing without end.
 inline constexpr u32 PB_MAX_MACRO_DEPTH = 64;
 inline constexpr u32 PB_MAX_INCLUDE_DEPTH = 16;
+// GOSUB nesting kept at run time; deeper nesting wraps around.
+inline constexpr u32 PB_GOSUB_STACK_DEPTH = 64;
 
 // Per compile, in `pb_frontend::extension`.
 struct pb_stmt_state {
@@ -122,10 +124,18 @@ struct pb_routine_state {
   vector pp_skip;        // u32, one flag per open #IF level
   vector labels;         // pb_label
   vector select_frames;  // pb_select_frame
-  vector gosub_returns;  // ir_basic_block*
+  vector gosub_returns;  // ir_basic_block*, the return block of each GOSUB; its index is the GOSUB's number
   vector try_frames;     // pb_try_frame
   ir_basic_block* error_handler_block;
   ir_basic_block* body_block;  // first block of the statements; the entry block branches to it
+  // GOSUB keeps its return point at run time: a small stack of GOSUB
+  // numbers in the routine's frame. RETURN pops a number and goes to the
+  // dispatch block, which is filled at the routine's end with a test for
+  // every GOSUB's return block.
+  u8 uses_gosub;  // the body holds a GOSUB: a RETURN without value returns from it
+  ir_value gosub_stack;
+  ir_value gosub_depth;
+  ir_basic_block* gosub_dispatch;
   u32 macro_depth;
   u32 include_depth;
 };
@@ -180,6 +190,8 @@ comp_status pb_lower_return(comp_status* status, pb_lower_ctx* ctx, const string
 comp_status pb_lower_exit_function(comp_status* status, pb_lower_ctx* ctx, const text_span* span);
 comp_status pb_lower_call_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* line,
                                     const text_span* span);
+// Fills the GOSUB dispatch block at the routine's end (nothing without one).
+comp_status pb_finish_gosub_dispatch(comp_status* status, pb_lower_ctx* ctx, const text_span* span);
 // The label row of a name, made (with a new block) on first mention.
 pb_label* pb_find_or_add_label(pb_lower_ctx* ctx, const string_view* name);
 
