@@ -150,8 +150,32 @@ comp_status c_parse_printf_intrinsic(comp_status* status, c_function_ctx* ctx, c
       j++;
     if (j >= n) break;
     char conv = format[j];
-    if (conv == 'd' || conv == 'i' || conv == 'u' || conv == 'x' || conv == 'X' || conv == 'o' || conv == 'c') {
+    if (conv == 'c') {
+      // The character itself: one byte and a NUL in a stack slot.
       if (!emit_text(start, i)) return *status;
+      if (next_arg < count) {
+        ir_value arg = args[next_arg++];
+        ir_type u8t = c_ir_int_sized(1, 1), u16t = c_ir_int_sized(1, 2);
+        arg = c_cast_to(ctx, c_cast_to(ctx, arg, u8t, &call_span), u16t, &call_span);
+        ir_type slot_t = c_ir_i64();
+        ir_value slot = c_emit_entry_alloca(ctx, &slot_t, &call_span);
+        if (slot.id == 0 || !c_ir_valid(&arg)) return c_fail(status, STATUS_FRONTEND, "C printf character");
+        if (!c_ok(ir_builder_emit_store(status, &ctx->builder, &slot, &arg, &call_span))) return *status;
+        ir_value r{};
+        string_view callee = sv("bestof_console_write_cstr");
+        ir_type v = c_ir_void();
+        ir_builder_emit_call(&r, &ctx->builder, &callee, &v, &slot, 1, &call_span);
+      }
+      i = j + 1;
+      start = i;
+    } else if (conv == 'd' || conv == 'i' || conv == 'u' || conv == 'x' || conv == 'X' || conv == 'o') {
+      if (!emit_text(start, i)) return *status;
+      if (next_arg < count && conv == 'u' && args[next_arg].type.kind != IR_TYPE_I64 &&
+          args[next_arg].type.kind != IR_TYPE_PTR && !c_ir_is_float(&args[next_arg].type)) {
+        // An unsigned conversion reads the value zero-extended.
+        ir_type ut = c_ir_int_sized(1, args[next_arg].type.bits / 8);
+        args[next_arg] = c_cast_to(ctx, args[next_arg], ut, &call_span);
+      }
       if (next_arg < count && !c_ok(c_emit_console_i64(status, ctx, &args[next_arg++], &call_span))) return *status;
       i = j + 1;
       start = i;
