@@ -236,10 +236,13 @@ pb_lib_result PbLibFixture::run(const std::string& source, bool keep_open) {
     text_span span{id, static_cast<u32>(start + lead), static_cast<u32>(start + lead + line.length)};
     if (line.length > 0) {
       comp_status st;
-      if (!ctx_.in_asmdata &&
+      bool memory_block = false;
+      for (const char* form : {"GLOBAL ALLOC", "GLOBAL FREE", "GLOBAL LOCK", "GLOBAL UNLOCK", "GLOBAL SIZE",
+                               "GLOBAL HANDLE", "GLOBAL FLAGS"})
+        memory_block = memory_block || pb_starts_with_keyword(line, form);
+      if (!ctx_.in_asmdata && !memory_block &&
           (pb_starts_with_keyword(line, "DIM") || pb_starts_with_keyword(line, "LOCAL") ||
-           (pb_starts_with_keyword(line, "GLOBAL") && !pb_starts_with_keyword(line, "GLOBAL ALLOC") &&
-            !pb_starts_with_keyword(line, "GLOBAL FREE") && !pb_starts_with_keyword(line, "GLOBAL SIZE"))))
+           pb_starts_with_keyword(line, "GLOBAL")))
         pb_parse_declaration_common(&st, &ctx_, &line, &span, 0);
       else
         st = route(line, span);
