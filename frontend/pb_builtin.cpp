@@ -151,7 +151,10 @@ std::string_view pb_builtin_text(const pb_value* v) {
 }
 
 bool pb_builtin_to_int(comp_status* status, pb_builtin_args* call, const pb_value* v, ir_value* out) {
-  if (!v) return false;
+  if (!v) {
+    comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pb_builtin_to_int");
+    return false;
+  }
   pb_value_require_int_ir(status, call->ctx, v, &call->span, out);
   return comp_status_is_ok(status);
 }
@@ -163,13 +166,19 @@ bool pb_builtin_to_i64(comp_status* status, pb_builtin_args* call, const pb_valu
 }
 
 bool pb_builtin_to_float(comp_status* status, pb_builtin_args* call, const pb_value* v, ir_value* out) {
-  if (!v) return false;
+  if (!v) {
+    comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pb_builtin_to_float");
+    return false;
+  }
   pb_value_require_float_ir(status, call->ctx, v, &call->span, out);
   return comp_status_is_ok(status);
 }
 
 bool pb_builtin_to_ptr(comp_status* status, pb_builtin_args* call, const pb_value* v, ir_value* out) {
-  if (!v) return false;
+  if (!v) {
+    comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pb_builtin_to_ptr");
+    return false;
+  }
   pb_value_require_ptr_ir(status, call->ctx, v, &call->span, out);
   return comp_status_is_ok(status);
 }

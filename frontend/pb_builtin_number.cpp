@@ -165,11 +165,10 @@ comp_status number_switch(comp_status* status, pb_builtin_args* call, pb_value* 
   if (call->argc < 2) return zero(status, out);
   for (u64 k = 0; 2 * k + 2 <= call->argc; ++k) {
     const pb_value* condition = pb_builtin_arg(call, 2 * k);
-    double f = 0.0;
     bool known = condition->is_int_const || condition->is_float_const || pb_builtin_is_string_const(condition);
     if (!known) return zero(status, out);
     bool truth = condition->is_int_const     ? condition->int_value != 0
-                 : condition->is_float_const ? (f = condition->float_value, f != 0.0)
+                 : condition->is_float_const ? condition->float_value != 0.0
                                              : condition->string_value.length > 0;
     if (truth) {
       *out = *pb_builtin_arg(call, 2 * k + 1);
