@@ -97,6 +97,102 @@ comp_status c_emit_console_i64(comp_status* status, c_function_ctx* ctx, const i
   return comp_status_ok(status);
 }
 
+// The internal routine that prints an unsigned 64-bit value in base 8 or 16:
+// digits are written backwards into a 32-byte stack buffer, then printed with
+// the console routine. Made once per module, on the first %x, %X or %o.
+static const char* const c_radix_helper_name = "__korv_c_print_radix";
+
+static comp_status c_ensure_radix_helper(comp_status* status, c_parser* p) {
+  string_view name = sv(c_radix_helper_name);
+  if (ir_module_find_function(p->module, &name)) return comp_status_ok(status);
+  ir_type vt = c_ir_void(), u64t = c_ir_u64(), i64t = c_ir_i64(), u8t = c_ir_int_sized(1, 1), pt = c_ir_ptr();
+  ir_function* fn = ir_module_create_function(p->module, &name, &vt);
+  if (!fn) return c_fail(status, STATUS_NO_MEMORY, "C printf radix helper");
+  fn->is_internal = 1;
+  string_view pv = sv("value"), pr = sv("radix"), pa = sv("letter_offset");
+  if (!c_ok(ir_function_add_parameter(status, fn, &pv, &u64t))) return *status;
+  if (!c_ok(ir_function_add_parameter(status, fn, &pr, &u64t))) return *status;
+  if (!c_ok(ir_function_add_parameter(status, fn, &pa, &u64t))) return *status;
+  string_view n_entry = sv("entry"), n_loop = sv("radix_loop"), n_done = sv("radix_done");
+  ir_basic_block* entry = ir_function_create_block(fn, &n_entry);
+  ir_basic_block* loop = ir_function_create_block(fn, &n_loop);
+  ir_basic_block* done = ir_function_create_block(fn, &n_done);
+  if (!entry || !loop || !done) return c_fail(status, STATUS_NO_MEMORY, "C printf radix helper");
+  ir_builder b{};
+  if (!c_ok(ir_builder_init(status, &b, p->module))) return *status;
+  ir_builder_set_function(&b, fn);
+  ir_builder_set_block(&b, entry);
+  text_span span{};
+  auto k = [](const ir_type& t, i64 v) {
+    ir_value out{};
+    ir_value_make_const_int(&out, &t, v);
+    return out;
+  };
+  ir_value value{}, radix{}, letter{}, buf{}, pos_slot{}, v_slot{};
+  ir_builder_emit_arg(&value, &b, 0, &u64t, &span);
+  ir_builder_emit_arg(&radix, &b, 1, &u64t, &span);
+  ir_builder_emit_arg(&letter, &b, 2, &u64t, &span);
+  ir_type buf_t = c_ir_array_bytes(32);
+  ir_builder_emit_alloca(&buf, &b, &buf_t, &span);
+  ir_builder_emit_alloca(&pos_slot, &b, &i64t, &span);
+  ir_builder_emit_alloca(&v_slot, &b, &u64t, &span);
+  ir_value c31 = k(i64t, 31), zero8 = k(u8t, 0), end{};
+  ir_builder_emit_store(status, &b, &pos_slot, &c31, &span);
+  ir_builder_emit_gep(&end, &b, &buf, &c31, &pt, &span);
+  ir_builder_emit_store(status, &b, &end, &zero8, &span);
+  ir_builder_emit_store(status, &b, &v_slot, &value, &span);
+  ir_builder_emit_branch(status, &b, loop, &span);
+  ir_builder_set_block(&b, loop);
+  ir_value v{}, r{}, ge{}, wide{}, adj{}, d0{}, digit{}, pos{}, pos1{}, at{}, byte{}, q{}, more{};
+  ir_builder_emit_load(&v, &b, &v_slot, &u64t, &span);
+  ir_builder_emit_binary(&r, &b, IR_OP_REM, &u64t, &v, &radix, &span);
+  ir_value ten = k(u64t, 10), forty8 = k(u64t, 48), one = k(i64t, 1), zero64 = k(u64t, 0);
+  ir_builder_emit_cmp(&ge, &b, IR_OP_CMP_GE, &r, &ten, &span);
+  ir_builder_emit_cast(&wide, &b, &ge, &u64t, &span);
+  ir_builder_emit_binary(&adj, &b, IR_OP_MUL, &u64t, &wide, &letter, &span);
+  ir_builder_emit_binary(&d0, &b, IR_OP_ADD, &u64t, &r, &forty8, &span);
+  ir_builder_emit_binary(&digit, &b, IR_OP_ADD, &u64t, &d0, &adj, &span);
+  ir_builder_emit_load(&pos, &b, &pos_slot, &i64t, &span);
+  ir_builder_emit_binary(&pos1, &b, IR_OP_SUB, &i64t, &pos, &one, &span);
+  ir_builder_emit_store(status, &b, &pos_slot, &pos1, &span);
+  ir_builder_emit_gep(&at, &b, &buf, &pos1, &pt, &span);
+  ir_builder_emit_cast(&byte, &b, &digit, &u8t, &span);
+  ir_builder_emit_store(status, &b, &at, &byte, &span);
+  ir_builder_emit_binary(&q, &b, IR_OP_DIV, &u64t, &v, &radix, &span);
+  ir_builder_emit_store(status, &b, &v_slot, &q, &span);
+  ir_builder_emit_cmp(&more, &b, IR_OP_CMP_NE, &q, &zero64, &span);
+  ir_builder_emit_cond_branch(status, &b, &more, loop, done, &span);
+  ir_builder_set_block(&b, done);
+  ir_value last{}, start{}, none{};
+  ir_builder_emit_load(&last, &b, &pos_slot, &i64t, &span);
+  ir_builder_emit_gep(&start, &b, &buf, &last, &pt, &span);
+  string_view callee = sv("bestof_console_write_cstr");
+  ir_builder_emit_call(&none, &b, &callee, &vt, &start, 1, &span);
+  ir_builder_emit_return(status, &b, 0, &none, &span);
+  bool ok = c_ok(*status) && start.id != 0 && more.id != 0;
+  ir_builder_dispose(&b);
+  if (!ok) return c_fail(status, STATUS_FRONTEND, "C printf radix helper");
+  return comp_status_ok(status);
+}
+
+static comp_status c_emit_console_radix(comp_status* status, c_function_ctx* ctx, c_parser* p, ir_value arg, char conv,
+                                        const text_span* span) {
+  if (!c_ok(c_ensure_radix_helper(status, p))) return *status;
+  ir_type u64t = c_ir_u64();
+  if (arg.type.kind != IR_TYPE_I64 && arg.type.kind != IR_TYPE_PTR && !c_ir_is_float(&arg.type) && arg.type.bits) {
+    ir_type ut = c_ir_int_sized(1, arg.type.bits < 8 ? 1 : arg.type.bits / 8);
+    arg = c_cast_to(ctx, arg, ut, span);
+  }
+  arg = c_cast_to(ctx, arg, u64t, span);
+  if (!c_ir_valid(&arg)) return c_fail(status, STATUS_FRONTEND, "C printf radix argument");
+  ir_value args[3] = {arg, c_const_i(u64t, conv == 'o' ? 8 : 16), c_const_i(u64t, conv == 'X' ? 7 : 39)};
+  ir_value r{};
+  string_view callee = sv(c_radix_helper_name);
+  ir_type vt = c_ir_void();
+  ir_builder_emit_call(&r, &ctx->builder, &callee, &vt, args, 3, span);
+  return comp_status_ok(status);
+}
+
 comp_status c_parse_printf_intrinsic(comp_status* status, c_function_ctx* ctx, c_parser* p, c_value* out) {
   if (!c_tok_is(p, C_TOK_LPAREN)) return c_diag(status, p, c_span(p), "expected '(' after printf");
   text_span call_span = p->token.span;
@@ -176,7 +272,11 @@ comp_status c_parse_printf_intrinsic(comp_status* status, c_function_ctx* ctx, c
         ir_type ut = c_ir_int_sized(1, args[next_arg].type.bits / 8);
         args[next_arg] = c_cast_to(ctx, args[next_arg], ut, &call_span);
       }
-      if (next_arg < count && !c_ok(c_emit_console_i64(status, ctx, &args[next_arg++], &call_span))) return *status;
+      if (next_arg < count && (conv == 'x' || conv == 'X' || conv == 'o')) {
+        if (!c_ok(c_emit_console_radix(status, ctx, p, args[next_arg++], conv, &call_span))) return *status;
+      } else if (next_arg < count && !c_ok(c_emit_console_i64(status, ctx, &args[next_arg++], &call_span))) {
+        return *status;
+      }
       i = j + 1;
       start = i;
     } else if (conv == 's') {
