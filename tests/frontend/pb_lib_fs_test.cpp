@@ -1,0 +1,91 @@
+// File-system and serial-port statements.
+#include "pb_lib_test_support.h"
+
+namespace korvex::test {
+namespace {
+
+using PbLibFs = PbLibFixture;
+using calls = std::vector<std::string>;
+
+struct fs_case {
+  const char* statement;
+  calls expected;
+  const char* needle;
+};
+
+TEST_F(PbLibFs, StatementsAndTheirCalls) {
+  const fs_case cases[] = {
+      {"MKDIR", {}, nullptr},
+      {"MKDIR \"d\"", {"bestof_mkdir"}, "bestof_mkdir,@.pb.str.0"},
+      {"KILL f", {"bestof_kill"}, "bestof_kill,v"},
+      {"CHDIR \"c\"", {"bestof_chdir"}, nullptr},
+      {"RMDIR \"c\"", {"bestof_rmdir"}, nullptr},
+      {"PLAY WAVE \"a.wav\"", {"bestof_play_wave"}, nullptr},
+      {"CHDRIVE \"c\"", {"bestof_chdrive"}, nullptr},
+      {"FILECOPY f", {}, nullptr},
+      {"FILECOPY f,", {}, nullptr},
+      {"FILECOPY \"a\", g", {"bestof_filecopy"}, "bestof_filecopy,@.pb.str.0,v"},
+      {"NAME f AS g", {"bestof_name"}, nullptr},
+      {"name f as g", {"bestof_name"}, nullptr},
+      {"NAME f AS", {}, nullptr},
+      {"NAME AS g", {}, nullptr},
+      {"NAME f\tAS\tg", {}, nullptr},
+      {"NAME = 5", {}, nullptr},
+      {"FILESCAN \"*.txt\"", {"bestof_filescan"}, "bestof_filescan,@.pb.str.0,0"},
+      {"FILESCAN \"*.txt\", 3", {"bestof_filescan"}, "bestof_filescan,@.pb.str.0,3"},
+      {"FILESCAN f, 2", {"bestof_filescan"}, "bestof_filescan,v"},
+  };
+  for (const fs_case& c : cases) {
+    SCOPED_TRACE(c.statement);
+    TearDown();
+    SetUp();
+    pb_lib_result r = run(std::string("DIM f AS STRING\nDIM g AS STRING\n") + c.statement);
+    EXPECT_TRUE(r.messages.empty());
+    EXPECT_TRUE(pb_ok(r.verify)) << r.ir;
+    EXPECT_EQ(r.calls, c.expected) << r.ir;
+    if (c.needle) {
+      EXPECT_NE(r.ir.find(c.needle), std::string::npos) << r.ir;
+    }
+  }
+}
+
+TEST_F(PbLibFs, FilescanOfANumberIsReported) {
+  pb_lib_result r = run("PRINT\n FILESCAN 5");
+  ASSERT_EQ(r.messages.size(), 1u);
+  EXPECT_EQ(r.messages[0], "2:2: FILESCAN: path must be a string constant");
+  EXPECT_EQ(r.calls, (calls{"bestof_console_writeln"}));
+}
+
+TEST_F(PbLibFs, CommStatementsUseSimpleOperands) {
+  const fs_case cases[] = {
+      {"COMM OPEN \"COM1\"", {"bestof_comm_open"}, "bestof_comm_open,@.pb.str.0"},
+      {"COMM OPEN \"COM1\" AS #1", {"bestof_comm_open"}, nullptr},
+      {"COMM CLOSE #1", {"bestof_comm_close"}, "bestof_comm_close,0"},
+      {"COMM CLOSE 7", {"bestof_comm_close"}, "bestof_comm_close,7"},
+      {"COMM SET 3, 9600, 8, 0, 1", {"bestof_comm_set"}, "bestof_comm_set,3,9600,8,0,1"},
+      {"COMM SET 3, 9600, 8, 0", {}, nullptr},
+      {"COMM SET 3, 1, 2, 3, 4, 5", {"bestof_comm_set"}, "bestof_comm_set,3,1,2,3,0"},
+      {"comm send 3, \"AT\"", {"bestof_strlen", "bestof_comm_send"}, "bestof_comm_send,3,@.pb.str.0,v"},
+      {"COMM SEND 3", {}, nullptr},
+      {"COMM SEND 3, 65", {"bestof_strlen", "bestof_comm_send"}, "bestof_strlen,@.pb.str.0"},
+      {"COMM RECV 3, 10", {"bestof_comm_recv"}, "bestof_comm_recv,3,10"},
+      {"COMM RECV 3, 10, buf", {"bestof_comm_recv"}, "bestof_comm_recv,3,0"},
+      {"COMM RESET", {}, nullptr},
+      {"COMM", {}, nullptr},
+  };
+  for (const fs_case& c : cases) {
+    SCOPED_TRACE(c.statement);
+    TearDown();
+    SetUp();
+    pb_lib_result r = run(c.statement);
+    EXPECT_TRUE(r.messages.empty());
+    EXPECT_TRUE(pb_ok(r.verify)) << r.ir;
+    EXPECT_EQ(r.calls, c.expected) << r.ir;
+    if (c.needle) {
+      EXPECT_NE(r.ir.find(c.needle), std::string::npos) << r.ir;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace korvex::test

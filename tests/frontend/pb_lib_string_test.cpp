@@ -1,0 +1,89 @@
+// SPLIT, REPLACE and PARSE.
+#include "pb_lib_test_support.h"
+
+namespace korvex::test {
+namespace {
+
+using PbLibString = PbLibFixture;
+using calls = std::vector<std::string>;
+
+TEST_F(PbLibString, SplitFormsFillADynamicArray) {
+  const char* const forms[] = {
+      "SPLIT s, \",\" INTO parts()",
+      "SPLIT s, USING d INTO parts",
+      "SPLIT s, parts",
+      "split \"a,b\", parts",
+  };
+  for (const char* form : forms) {
+    SCOPED_TRACE(form);
+    TearDown();
+    SetUp();
+    pb_lib_result r = run(std::string("DIM s AS STRING\nDIM d AS STRING\n") + form);
+    EXPECT_TRUE(r.messages.empty());
+    EXPECT_TRUE(pb_ok(r.verify)) << r.ir;
+    EXPECT_EQ(r.calls, (calls{"bestof_split_stmt"}));
+    pb_var* parts = var("parts");
+    ASSERT_NE(parts, nullptr);
+    EXPECT_TRUE(parts->is_dynamic_array);
+    // The element storage and the count both reach the array's slots.
+    EXPECT_NE(r.ir.find("store v" + std::to_string(parts->data_slot.id) + ",v"), std::string::npos) << r.ir;
+    EXPECT_NE(r.ir.find("store v" + std::to_string(parts->bound_slot.id) + ",v"), std::string::npos) << r.ir;
+  }
+}
+
+TEST_F(PbLibString, SplitIntoAScalarMakesItAnArray) {
+  pb_lib_result r = run("DIM k AS LONG\nSPLIT \"1,2\", k");
+  EXPECT_TRUE(pb_ok(r.verify)) << r.ir;
+  pb_var* k = var("k");
+  ASSERT_NE(k, nullptr);
+  EXPECT_TRUE(k->is_dynamic_array);
+  EXPECT_EQ(k->lower_bound, 0);
+  EXPECT_EQ(k->element_size, 8);
+}
+
+TEST_F(PbLibString, SplitWithoutDelimiterOrArrayIsReported) {
+  pb_lib_result r = run("DIM s AS STRING\nSPLIT s INTO parts()\nSPLIT s, USING \";\"");
+  const std::vector<std::string> expected = {
+      "2:1: SPLIT: expected source, delimiter INTO array",
+      "3:1: SPLIT: expected source, delimiter INTO array",
+  };
+  EXPECT_EQ(r.messages, expected);
+  EXPECT_TRUE(r.calls.empty());
+}
+
+TEST_F(PbLibString, ReplaceLiteralsInAStringVariable) {
+  pb_lib_result r = run(
+      "DIM s AS STRING\nDIM t AS STRING * 4\n"
+      "REPLACE \"a\" WITH \"bb\" IN s\n"
+      "REPLACE \"a\" IN t\n"
+      "REPLACE x WITH \"b\" IN s\n"
+      "REPLACE \"a\" WITH \"b\" IN nosuch");
+  EXPECT_TRUE(r.messages.empty());
+  EXPECT_TRUE(pb_ok(r.verify)) << r.ir;
+  EXPECT_EQ(r.calls, (calls{"bestof_str_replace", "bestof_str_replace", "bestof_str_left", "bestof_str_free"}));
+  EXPECT_EQ(var("s")->has_const_text, 0);
+  EXPECT_NE(r.ir.find("bestof_str_left,v"), std::string::npos);
+  EXPECT_NE(r.ir.find(",4\n"), std::string::npos);
+}
+
+TEST_F(PbLibString, ParseNumbersFieldsAndSkipsEmptyItems) {
+  pb_lib_result r = run(
+      "DIM s AS STRING\nDIM a AS LONG\nDIM b AS LONG\n"
+      "PARSE s, \",\", a, , b\n"
+      "PARSE s, \";\", a, bBINARY\n"
+      "PARSE s, \",\", a%, nosuch, b\n"
+      "PARSE s, \",\"");
+  EXPECT_TRUE(r.messages.empty());
+  EXPECT_TRUE(pb_ok(r.verify)) << r.ir;
+  EXPECT_EQ(r.calls, (calls{"bestof_parse_field", "bestof_parse_field", "bestof_str_len", "bestof_parse_binary",
+                            "bestof_parse_binary", "bestof_parse_field", "bestof_parse_field"}));
+  EXPECT_EQ(pb_lib_count(r.ir, "bestof_parse_field,v"), 4u);
+  // Field numbers: 1 and 2 for the first statement; the third statement's b
+  // is field 3 (nosuch counts, names no variable).
+  EXPECT_NE(r.ir.find("@.pb.str.0,1\n"), std::string::npos) << r.ir;
+  EXPECT_NE(r.ir.find("@.pb.str.0,2\n"), std::string::npos) << r.ir;
+  EXPECT_NE(r.ir.find(",3\n"), std::string::npos) << r.ir;
+}
+
+}  // namespace
+}  // namespace korvex::test
