@@ -107,6 +107,14 @@ comp_status lower_binary(comp_status* status, lower_context* ctx, const ast_expr
   if (compare != IR_OP_NOP) {
     if (!is_ok(lower_expr(status, ctx, left_expr, &left))) return *status;
     if (!is_ok(lower_expr(status, ctx, right_expr, &right))) return *status;
+    // Integers of different widths are compared at the wider one (an i32
+    // variable against an i64 literal widens the variable).
+    if (pipeline_ir_type_is_integer_scalar(&left.type) && pipeline_ir_type_is_integer_scalar(&right.type) &&
+        left.type.bits != right.type.bits) {
+      ir_value* narrow = left.type.bits < right.type.bits ? &left : &right;
+      const ir_type wide = left.type.bits < right.type.bits ? right.type : left.type;
+      if (!is_ok(lower_convert(status, ctx, narrow, &wide, span, narrow))) return *status;
+    }
     return lower_emit_compare(status, ctx, compare, &left, &right, span, out);
   }
   if (expr->op == 16 || expr->op == 17) {
@@ -333,11 +341,13 @@ comp_status lower_emit_compare(comp_status* status, lower_context* ctx, u32 opco
 
 comp_status lower_convert(comp_status* status, lower_context* ctx, const ir_value* value, const ir_type* target,
                           const text_span* span, ir_value* out) {
-  *out = *value;
-  if (pipeline_ir_type_is_void(target) || pipeline_ir_type_is_void(&value->type)) return comp_status_ok(status);
-  if (same_type(value->type, *target)) return comp_status_ok(status);
-  if (pipeline_ir_type_is_bool(target)) return lower_coerce_to_bool(status, ctx, value, span, out);
-  ir_builder_emit_cast(out, &ctx->builder, value, target, span);
+  const ir_value source = *value;  // `out` may be `value`
+  const ir_type type = *target;
+  *out = source;
+  if (pipeline_ir_type_is_void(&type) || pipeline_ir_type_is_void(&source.type)) return comp_status_ok(status);
+  if (same_type(source.type, type)) return comp_status_ok(status);
+  if (pipeline_ir_type_is_bool(&type)) return lower_coerce_to_bool(status, ctx, &source, span, out);
+  ir_builder_emit_cast(out, &ctx->builder, &source, &type, span);
   return comp_status_ok(status);
 }
 
@@ -413,17 +423,18 @@ comp_status lower_address_expr(comp_status* status, lower_context* ctx, const as
 
 comp_status lower_coerce_to_bool(comp_status* status, lower_context* ctx, const ir_value* value,
                                  const text_span* span, ir_value* out) {
-  if (value->type.kind == IR_TYPE_BOOL) {
-    *out = *value;
+  const ir_value source = *value;  // `out` may be `value`
+  if (source.type.kind == IR_TYPE_BOOL) {
+    *out = source;
     return comp_status_ok(status);
   }
   *out = ir_value{};
-  if (value->type.kind == IR_TYPE_VOID) return report(status, ctx, span, "void expression cannot be used as a boolean");
+  if (source.type.kind == IR_TYPE_VOID) return report(status, ctx, span, "void expression cannot be used as a boolean");
   ir_value zero{};
-  if (!is_ok(lower_emit_const(status, ctx, &value->type, 0, span, &zero))) {
+  if (!is_ok(lower_emit_const(status, ctx, &source.type, 0, span, &zero))) {
     return comp_status_fail(status, STATUS_NO_MEMORY, "lower_coerce_to_bool");
   }
-  return lower_emit_compare(status, ctx, IR_OP_CMP_NE, value, &zero, span, out);
+  return lower_emit_compare(status, ctx, IR_OP_CMP_NE, &source, &zero, span, out);
 }
 
 u32 lower_binary_opcode(u32 op) {

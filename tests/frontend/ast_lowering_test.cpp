@@ -434,5 +434,27 @@ TEST(AstLoweringExpr, ExternDataIsBoundAndPointerGlobalsAreNot) {
   EXPECT_NE(f.ir_text().find("load -> 1 @ext"), std::string::npos);
 }
 
+TEST(AstLoweringExpr, ComparesWidenTheNarrowerSideAndVoidPointersAreRefused) {
+  ast_fixture f;
+  f.function("f", f.builtin(BOOL), {{"n", f.builtin(I32)}, {"v", f.pointer(f.builtin(VOID))}},
+             f.block({f.expr_stmt(f.un(5, f.name("v"))), f.ret(f.bin(12, f.name("n"), f.lit(5)))}));
+  ASSERT_TRUE(ok(f.lower()));
+  EXPECT_EQ(f.diagnostics(), "cannot dereference a pointer to void\n");
+  std::string text = f.ir_text(), why;
+  EXPECT_TRUE(f.verifies(&why)) << why << text;
+  ir_basic_block* entry = ir_function_block_at(f.fn("f"), 0);
+  const ir_instruction* compare = nullptr;
+  const ir_instruction* widened = nullptr;
+  for (u64 i = 0; i < ir_block_instruction_count(entry); ++i) {
+    const ir_instruction* ins = ir_block_instruction_at(entry, i);
+    if (ins->opcode == IR_OP_CMP_LT) compare = ins;
+    if (ins->opcode == IR_OP_CAST) widened = ins;
+  }
+  ASSERT_NE(compare, nullptr) << text;
+  ASSERT_NE(widened, nullptr) << text;
+  EXPECT_EQ(widened->result_type.kind, IR_TYPE_I64);
+  EXPECT_EQ(ir_instruction_operand_at(compare, 0)->value.type.kind, IR_TYPE_I64);
+}
+
 }  // namespace
 }  // namespace korvex
