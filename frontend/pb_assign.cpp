@@ -218,11 +218,6 @@ comp_status assign_element(comp_status* status, pb_lower_ctx* ctx, string_view t
       if (!pb_ok(pb_value_require_int_ir(status, ctx, value, span, &v))) return *status;
       v = as_i64(ctx, v, span);
     }
-    if (is_int_const(index))
-      if (pb_const_cell* cell = pb_array_cell(var, index.int_value)) {
-        cell->known = is_int_const(*value) ? 1 : 0;
-        cell->value = value->is_int ? value->int_value : 0;
-      }
     return ir_builder_emit_store(status, &ctx->builder, &element, &v, &span);
   }
   if (!is_int_const(index)) return pb_report(status, ctx, span, "array assignment requires constant index in V7 bootstrap");

@@ -48,6 +48,9 @@ bool is_global_address(const ir_value& v) { return v.kind == IR_VALUE_GLOBAL; }
 
 }  // namespace
 
+// A variable with storage is read from memory, never from its known
+// constants: a statement lowered once runs many times (loops, GOSUB), so a
+// value remembered from the text before it may be stale when it runs.
 pb_value pb_var_value(pb_lower_ctx* ctx, pb_var* var, text_span span) {
   pb_value v{};
   if (!ctx || !var) return v;
@@ -86,10 +89,10 @@ pb_value pb_var_value(pb_lower_ctx* ctx, pb_var* var, text_span span) {
     case PB_TYPE_VARIANT:
       v.kind = var->type.kind == PB_TYPE_WSTRINGZ ? PB_VALUE_WSTRING : PB_VALUE_STRING;
       v.is_variant = var->type.kind == PB_TYPE_VARIANT;
-      v.is_string = var->is_string;
-      v.text = var->text;
       v.has_ir = 1;
       if (!var->has_storage) {
+        v.is_string = var->is_string;
+        v.text = var->text;
         pb_make_string_literal(&v.ir, ctx, var->text);
       } else {
         v.address = var->storage;

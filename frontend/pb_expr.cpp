@@ -209,14 +209,9 @@ comp_status parse_array_element(comp_status* status, pb_expr_lexer* lx, pb_var* 
     *out = v;
     return comp_status_ok(status);
   }
+  // The element is what the load reads: the cells of an array with storage
+  // are not kept up to date by the stores into it.
   *out = int_ir_value(emit_load(lx, element, pb_ir_i64()));
-  if (!var->is_dynamic_array && is_int_const(index)) {
-    pb_const_cell* cell = pb_array_cell(var, index.int_value);
-    if (cell && cell->known) {
-      out->is_int = 1;
-      out->int_value = cell->value;
-    }
-  }
   return comp_status_ok(status);
 }
 

@@ -284,8 +284,10 @@ TEST_F(PbExpr, VariablesArraysAndPointers) {
   begin();
   ASSERT_TRUE(pb_ok(declare("DIM arr(5) AS LONG, p AS LONG PTR, q AS LONG PTR, name AS LONG")));
   ASSERT_TRUE(pb_ok(assign("arr(3)", "9")));
-  expect_int("arr(3)", 9);  // the load stays, the known value folds on
   pb_value out{};
+  ASSERT_TRUE(pb_ok(eval("arr(3) + 1", &out)));  // read from memory, never folded
+  EXPECT_FALSE(out.is_int);
+  EXPECT_TRUE(out.has_ir);
   ASSERT_TRUE(pb_ok(eval("arr()", &out)));
   EXPECT_TRUE(out.is_int);
   ASSERT_TRUE(pb_ok(eval("name$ + 1", &out)));  // name$ finds name
@@ -383,11 +385,16 @@ TEST_F(PbStore, StringOwnershipAndFixedLengths) {
   ASSERT_TRUE(pb_ok(assign("s", "s & s")));  // an owned result is taken over
   ASSERT_TRUE(pb_ok(assign("z", "\"hi\"")));
   ASSERT_TRUE(pb_ok(assign("w", "\"hi\"")));
+  // A variable with storage is never folded from a remembered text: inside
+  // a loop the same statement runs with whatever the last pass stored.
+  ASSERT_TRUE(pb_ok(assign("s", "\"a\"")));
+  ASSERT_TRUE(pb_ok(assign("s", "s & \"x\"")));
   EXPECT_EQ(assign("s", "1").code, STATUS_REPORTED);
   EXPECT_EQ(first_message(), "cannot assign non-string to STRING/WSTRING variable");
   finish();
   EXPECT_TRUE(pb_ok(verify_)) << str(verify_.message) << "\n" << ir_;
-  EXPECT_EQ(count_of("call bestof_strdup"), 2u) << ir_;
+  EXPECT_EQ(count_of("call bestof_strdup"), 3u) << ir_;
+  EXPECT_EQ(count_of("call bestof_str_concat"), 2u) << ir_;
   EXPECT_EQ(count_of("call bestof_str_left"), 1u) << ir_;
   EXPECT_EQ(count_of("call bestof_strcpy_n"), 1u) << ir_;
   EXPECT_EQ(count_of("call bestof_wstrcpy_n"), 1u) << ir_;
