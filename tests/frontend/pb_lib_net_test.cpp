@@ -1,0 +1,163 @@
+// TCP, UDP, HOST, REGISTER, THREAD and XTHREAD statements.
+#include "pb_lib_test_support.h"
+
+namespace korvex::test {
+namespace {
+
+using calls = std::vector<std::string>;
+
+struct net_case {
+  const char* statement;
+  calls expected;
+  const char* needle;
+};
+
+class PbLibNet : public PbLibFixture {
+ protected:
+  void check(const char* declarations, std::initializer_list<net_case> cases) {
+    for (const net_case& c : cases) {
+      SCOPED_TRACE(c.statement);
+      TearDown();
+      SetUp();
+      pb_lib_result r = run(std::string(declarations) + c.statement);
+      EXPECT_TRUE(r.messages.empty()) << r.messages[0];
+      EXPECT_TRUE(pb_ok(r.status));
+      EXPECT_TRUE(pb_ok(r.verify)) << r.ir;
+      EXPECT_EQ(r.calls, c.expected) << r.ir;
+      if (c.needle) {
+        EXPECT_NE(r.ir.find(c.needle), std::string::npos) << r.ir;
+      }
+    }
+  }
+};
+
+TEST_F(PbLibNet, TcpUdpAndHostForms) {
+  check("DIM d AS DOUBLE\n",
+        {
+            {"TCP OPEN PORT 80 AS #1", {"bestof_tcp_open"}, " bestof_tcp_open\n"},
+            {"tcp close", {"bestof_tcp_close"}, "bestof_tcp_close,0"},
+            {"TCP CONNECT 3, \"host\"", {}, nullptr},
+            {"TCP CONNECT 3, \"host\", 80", {"bestof_tcp_connect"}, "bestof_tcp_connect,3,@.pb.str.0,80"},
+            {"TCP SEND 3, a$ + b$", {"bestof_strlen", "bestof_tcp_send"}, "bestof_strlen,@.pb.str.0"},
+            {"TCP SEND 3, \"a,b\"", {"bestof_strlen", "bestof_tcp_send"}, "bestof_tcp_send,3,@.pb.str.0,v"},
+            {"TCP RECV 3, 10", {"bestof_tcp_recv"}, "bestof_tcp_recv,3,10"},
+            {"TCP LISTEN 3, 5", {"bestof_tcp_listen"}, nullptr},
+            {"TCP ACCEPT d", {"bestof_tcp_accept"}, "bestof_tcp_accept,0"},
+            {"TCP NOTIFY 3", {}, nullptr},
+            {"TCP", {}, nullptr},
+            {"UDP OPEN", {"bestof_udp_open"}, nullptr},
+            {"UDP CLOSE 4", {"bestof_udp_close"}, "bestof_udp_close,4"},
+            {"UDP SEND 1, \"ip\", \"data\", junk +, 99", {"bestof_strlen", "bestof_udp_send"},
+             "bestof_udp_send,1,@.pb.str.0,99,@.pb.str.1,v"},
+            {"UDP SEND 1, \"ip\", \"data\", 99", {}, nullptr},
+            {"UDP RECV 1, 512", {"bestof_udp_recv"}, "bestof_udp_recv,1,512"},
+            {"HOST NAME", {"bestof_host_name"}, nullptr},
+            {"HOST NAME TO n", {}, nullptr},
+            {"HOST ADDR", {"bestof_host_addr"}, "bestof_host_addr,@.pb.str.0"},
+        });
+}
+
+TEST_F(PbLibNet, RegisterForms) {
+  check("DIM h AS QUAD\n",
+        {
+            {"REGISTER KEY h, \"Software\\X\"", {"bestof_reg_open_key"}, "bestof_reg_open_key,@.pb.str.0"},
+            {"REGISTER KEY nosuch, \"p\"", {"bestof_reg_open_key"}, nullptr},
+            {"REGISTER KEY h", {}, nullptr},
+            {"REGISTER KEY h, p$ + q$", {"bestof_reg_open_key"}, "bestof_reg_open_key,@.pb.str.0"},
+            {"REGISTER SET 1, \"a\"", {}, nullptr},
+            {"REGISTER SET 1, \"a\", \"b\"", {"bestof_reg_set_value"}, "bestof_reg_set_value,1,@.pb.str.0,@.pb.str.1"},
+            {"REGISTER GET 1, \"a\"", {"bestof_reg_get_value"}, "call -> "},
+            {"REGISTER CLOSE", {"bestof_reg_close_key"}, "bestof_reg_close_key,0"},
+            {"REGISTER DELETE", {}, nullptr},
+            {"REGISTER DELETE FOO x", {}, nullptr},
+            {"REGISTER DELETE KEY \"k\"", {"bestof_reg_delete_key"}, nullptr},
+            {"REGISTER DELETE VALUE 1, \"v\"", {"bestof_reg_delete_value"}, nullptr},
+        });
+}
+
+TEST_F(PbLibNet, RegisterKeyStoresTheHandleAndForgetsTheConstant) {
+  pb_lib_result r = run("DIM h AS QUAD\nREGISTER KEY h, \"k\"\nPRINT h");
+  EXPECT_TRUE(pb_ok(r.verify)) << r.ir;
+  pb_var* h = var("h");
+  ASSERT_NE(h, nullptr);
+  EXPECT_EQ(h->has_const_int, 0);
+  EXPECT_NE(r.ir.find("store v" + std::to_string(h->storage.id) + ",v"), std::string::npos) << r.ir;
+  EXPECT_NE(r.ir.find("bestof_console_write_i64,v"), std::string::npos) << r.ir;
+}
+
+TEST_F(PbLibNet, HandlesGoOnlyIntoIntegerVariables) {
+  pb_lib_result r = run("DIM s AS STRING\nREGISTER KEY s, \"k\"\nTHREAD CREATE worker TO s");
+  const std::vector<std::string> expected = {
+      "2:1: result variable must be an integer variable",
+      "3:1: result variable must be an integer variable",
+  };
+  EXPECT_EQ(r.messages, expected);
+  EXPECT_EQ(pb_lib_count(r.ir, "store v"), 1u) << r.ir;  // the string's zero at entry
+}
+
+TEST_F(PbLibNet, ThreadForms) {
+  check("DIM h AS QUAD\nDIM r AS QUAD\nDIM x AS QUAD\n",
+        {
+            {"THREAD CREATE worker(5) TO h", {"bestof_thread_create"}, "bestof_thread_create,@worker,5"},
+            {"THREAD CREATE Worker TO h", {"bestof_thread_create"}, "bestof_thread_create,@Worker,0"},
+            {"THREAD CREATE worker, 7 TO h", {"bestof_thread_create"}, "bestof_thread_create,@worker,7"},
+            {"THREAD CREATE worker(x + 1) TO h", {"bestof_thread_create"}, "bestof_thread_create,@worker,0"},
+            {"THREAD CREATE worker(5)", {}, nullptr},
+            {"THREAD CREATE TO h", {}, nullptr},
+            {"THREAD STATUS 3", {}, nullptr},
+            {"THREAD STATUS 3 TO r", {"bestof_thread_status"}, "bestof_thread_status,3"},
+            {"THREAD CLOSE 3", {"bestof_thread_close"}, nullptr},
+            {"THREAD CLOSE 3 TO r", {"bestof_thread_close_result"}, nullptr},
+            {"THREAD CLOSE 3 TO", {"bestof_thread_close"}, nullptr},
+            {"THREAD CLOSE 3 TO nosuch", {"bestof_thread_close_result"}, nullptr},
+            {"THREAD SUSPEND 3", {"bestof_thread_suspend"}, "bestof_thread_suspend,3"},
+            {"THREAD RESUME 3", {"bestof_thread_resume"}, nullptr},
+            {"THREAD SET PRIORITY 3, 2", {"bestof_thread_priority"}, "bestof_thread_priority,3,2"},
+            {"THREAD SET PRIORITY 3", {}, nullptr},
+            {"THREAD ID", {"bestof_thread_id"}, nullptr},
+            {"THREAD ID x", {}, nullptr},
+            {"THREAD NOTHING", {}, nullptr},
+        });
+}
+
+TEST_F(PbLibNet, ThreadCreateStoresTheHandle) {
+  pb_lib_result r = run("DIM h AS QUAD\nTHREAD CREATE worker(5) TO h");
+  pb_var* h = var("h");
+  ASSERT_NE(h, nullptr);
+  EXPECT_NE(r.ir.find("store v" + std::to_string(h->storage.id) + ",v"), std::string::npos) << r.ir;
+  EXPECT_EQ(h->has_const_int, 0);
+}
+
+TEST_F(PbLibNet, XthreadCreatePassesTaggedArgumentBlocks) {
+  check("DIM h AS QUAD\nDIM s AS STRING\nDIM d AS DOUBLE\n",
+        {
+            {"XTHREAD CREATE f(1, \"t\", s) TO h", {"bestof_xthread_create"}, "bestof_xthread_create,@f,3,v"},
+            {"XTHREAD CREATE f() TO h", {"bestof_xthread_create"}, "bestof_xthread_create,@f,0,v"},
+            {"XTHREAD CREATE f(1, 2, 3, 4, 5, 6, 7, 8) TO h", {"bestof_xthread_create"}, "@f,6,v"},
+            {"XTHREAD CREATE f(1,, 2) TO h", {"bestof_xthread_create"}, "@f,2,v"},
+            {"XTHREAD CREATE f(\")\", d) TO h", {"bestof_xthread_create"}, "@f,2,v"},
+            {"XTHREAD CREATE f(1)", {}, nullptr},
+            {"XTHREAD CREATE (1) TO h", {}, nullptr},
+            {"XTHREAD CREATE f(1 TO h", {}, nullptr},
+        });
+}
+
+TEST_F(PbLibNet, XthreadBlocksHoldTagsAndValues) {
+  pb_lib_result r = run("DIM h AS QUAD\nXTHREAD CREATE f(1, \"t\", 9) TO h");
+  EXPECT_TRUE(pb_ok(r.verify)) << r.ir;
+  EXPECT_EQ(pb_lib_count(r.ir, "alloca.dynamic"), 2u) << r.ir;
+  EXPECT_EQ(pb_lib_count(r.ir, "gep"), 6u) << r.ir;
+  // Tag and value of each argument in turn: 0 / 1, 1 / the literal, 0 / 9.
+  std::vector<std::string> stored;
+  u64 body = r.ir.find("block body");
+  for (u64 at = r.ir.find("    store ", body); at != std::string::npos; at = r.ir.find("    store ", at + 1)) {
+    u64 comma = r.ir.find(',', at);
+    stored.push_back(r.ir.substr(comma + 1, r.ir.find('\n', at) - comma - 1));
+  }
+  ASSERT_GE(stored.size(), 6u);
+  stored.resize(6);
+  EXPECT_EQ(stored, (std::vector<std::string>{"0", "1", "1", "@.pb.str.0", "0", "9"})) << r.ir;
+}
+
+}  // namespace
+}  // namespace korvex::test
