@@ -459,12 +459,13 @@ comp_status pb_parse_declaration_common(comp_status* status, pb_lower_ctx* ctx, 
         }
         pb_var* var = close == PB_NPOS ? nullptr : pb_find_var(ctx, pb_trim(sub_sv(name, 0, open)));
         if (var && var->is_dynamic_array) {
-          // Re-dimensioning: a new zeroed block replaces the old one.
+          // Re-dimensioning: a new zeroed block replaces the old one, where
+          // the statement stands (in the entry block it would run before
+          // the declaration that first allocates the array, and only once).
+          if (predeclare) return comp_status_ok(status);
           i64 n = 1;
           if (!pb_ok(d.bound_count(status, pb_trim(sub_sv(name, open + 1, close)), &n))) return *status;
           i64 size = var->element_size < 1 ? 8 : var->element_size;
-          ir_basic_block* saved = ctx->builder.block;
-          if (ctx->entry_block) ir_builder_set_block(&ctx->builder, ctx->entry_block);
           ir_value heap = call(ctx, sv("GetProcessHeap"), pb_ir_ptr(), nullptr, 0, span);
           ir_value args[3] = {heap, i64c(8), i64c(static_cast<i64>(static_cast<u64>(n) * static_cast<u64>(size)))};
           ir_value p = call(ctx, sv("HeapAlloc"), pb_ir_ptr(), args, 3, span);
@@ -479,7 +480,6 @@ comp_status pb_parse_declaration_common(comp_status* status, pb_lower_ctx* ctx, 
             ir_value count = i64c(n);
             ir_builder_emit_store(&s, &ctx->builder, &var->array_count, &count, &span);
           }
-          ir_builder_set_block(&ctx->builder, saved);
           return comp_status_ok(status);
         }
       }

@@ -28,6 +28,9 @@ comp_status pb_parse_type_text(comp_status* status, pb_frontend* fe, const strin
 }
 
 void pb_trim(string_view* out, const string_view* text) { *out = pb_trim(view_of(text)); }
+void pb_trimmed_string_sv(string_view* out, const string_view* text, u8 left, u8 right) {
+  *out = pb_trimmed_string_sv(view_of(text), left != 0, right != 0);
+}
 bool pb_sv_ieq(const string_view* a, const string_view* b) { return pb_sv_ieq(view_of(a), view_of(b)); }
 bool pb_sv_ieq_cstr(const string_view* text, const char* keyword) { return pb_sv_ieq_cstr(view_of(text), keyword); }
 bool pb_starts_with_i(const string_view* text, const char* keyword) {
@@ -121,6 +124,12 @@ comp_status pb_truthy_ir(comp_status* status, pb_lower_ctx* ctx, const pb_value*
 
 pb_value pb_var_value(pb_lower_ctx* ctx, pb_var* var, const text_span* span) {
   return pb_var_value(ctx, var, span_of(span));
+}
+comp_status pb_var_value(comp_status* status, pb_value* out, pb_lower_ctx* ctx, pb_var* var,
+                         const text_span* span) {
+  if (!out) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pb_var_value");
+  *out = pb_var_value(ctx, var, span_of(span));
+  return comp_status_ok(status);
 }
 comp_status pb_value_require_int_ir(comp_status* status, pb_lower_ctx* ctx, const pb_value* value,
                                     const text_span* span, ir_value* out) {

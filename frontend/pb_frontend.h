@@ -443,6 +443,7 @@ string_view pb_trim(string_view text);
 void pb_trim(string_view* out, const string_view* text);
 void pb_trim_ref(string_view* text);
 string_view pb_trimmed_string_sv(string_view text, bool left, bool right);
+void pb_trimmed_string_sv(string_view* out, const string_view* text, u8 left, u8 right);
 string_view pb_scan_ident(string_view* cursor);
 
 bool pb_sv_ieq(string_view a, string_view b);
@@ -620,6 +621,7 @@ comp_status pb_builtin_call(comp_status* status, pb_expr_lexer* lexer, string_vi
 
 pb_value pb_var_value(pb_lower_ctx* ctx, pb_var* var, text_span span);
 pb_value pb_var_value(pb_lower_ctx* ctx, pb_var* var, const text_span* span);
+comp_status pb_var_value(comp_status* status, pb_value* out, pb_lower_ctx* ctx, pb_var* var, const text_span* span);
 comp_status pb_value_require_int_ir(comp_status* status, pb_lower_ctx* ctx, const pb_value* value, text_span span,
                                     ir_value* out);
 comp_status pb_value_require_int_ir(comp_status* status, pb_lower_ctx* ctx, const pb_value* value,

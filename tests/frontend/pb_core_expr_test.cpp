@@ -512,8 +512,7 @@ TEST_F(PbDeclare, DeclarationStatements) {
   EXPECT_EQ(var("ALLOC"), nullptr);
   EXPECT_FALSE(pb_ok(declare("CONST J")));
   EXPECT_EQ(first_message(), "PB declaration requires AS type");
-  ASSERT_TRUE(pb_ok(declare("REDIM h(7)")) || true);
-  ASSERT_TRUE(pb_ok(declare("DIM h(7)")));
+  ASSERT_TRUE(pb_ok(declare("DIM h(7)")));  // re-dimensioned where it stands, after the first block
   comp_status s;
   ASSERT_TRUE(pb_ok(pb_parse_declaration_common(&s, &ctx_, sv("DIM late AS LONG = Nothing(1)"), span(), 1)));
   EXPECT_NE(var("late"), nullptr);
@@ -521,7 +520,7 @@ TEST_F(PbDeclare, DeclarationStatements) {
   EXPECT_TRUE(pb_ok(verify_)) << str(verify_.message) << "\n" << ir_;
   EXPECT_EQ(count_of("call HeapAlloc,"), 2u) << ir_;
   EXPECT_EQ(count_of("call HeapFree,"), 1u) << ir_;
-  EXPECT_NE(ir_.find("call HeapAlloc,v"), std::string::npos);
+  EXPECT_LT(ir_.find("call HeapAlloc,"), ir_.find("call HeapFree,")) << ir_;
   EXPECT_EQ(count_of("call Nothing"), 0u) << ir_;
 }
 
