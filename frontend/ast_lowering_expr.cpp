@@ -367,6 +367,8 @@ ir_global* lower_create_string_literal(lower_context* ctx, string_view bytes) {
   global->is_constant = 1;
   global->is_string_literal = 1;
   global->string_bytes = bytes;
+  // Local to its object, so separately compiled units never clash on ".str.N".
+  global->is_internal = 1;
   comp_status s{};
   if (!is_ok(vector_push(&s, &ctx->literals, &global))) return nullptr;
   return global;

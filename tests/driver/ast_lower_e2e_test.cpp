@@ -17,7 +17,8 @@ namespace {
 constexpr u32 I8 = 30, I32 = 32, I64 = 33;
 
 // Builds and runs `f.module` with `entry` as the image's entry point.
-void run_module(test::ast_fixture& f, const char* entry, const std::string& helper_asm, int expected_exit) {
+void run_module(test::ast_fixture& f, const char* entry, const std::string& helper_asm, int expected_exit,
+                std::string* object_path = nullptr) {
   std::string why;
   ASSERT_TRUE(f.verifies(&why)) << why << f.ir_text();
   comp_status s{};
@@ -30,6 +31,7 @@ void run_module(test::ast_fixture& f, const char* entry, const std::string& help
   ASSERT_TRUE(comp_status_is_ok(&s)) << std::string(s.message.data, s.message.length);
   std::string dir = test::scratch_dir();
   std::string obj = dir + "/prog.obj", exe = dir + "/prog.exe";
+  if (object_path) *object_path = obj;
   coff_writer writer{};
   coff_writer_init(&s, &writer, &f.memory);
   string_view path = sv(obj.c_str());
@@ -112,7 +114,14 @@ TEST(AstLowerE2e, PilotSourceThroughTheSyntaxTree) {
                                                                             &f.unit))));
   ASSERT_TRUE(comp_status_is_ok(&(s = f.lower())));
   ASSERT_EQ(f.diagnostics(), "");
-  run_module(f, "start_shim", helper, 2);
+  std::string obj;
+  run_module(f, "start_shim", helper, 2, &obj);
+  // String literals are local to their object.
+  auto symbols = test::run_command({"llvm-readobj", "--symbols", obj});
+  EXPECT_NE(symbols.out.find("Name: .str.0\n    Value: 0\n    Section: .rdata"), std::string::npos) << symbols.out;
+  size_t at = symbols.out.find("Name: .str.1");
+  ASSERT_NE(at, std::string::npos) << symbols.out;
+  EXPECT_NE(symbols.out.find("StorageClass: Static (0x3)", at), std::string::npos) << symbols.out;
 }
 
 }  // namespace

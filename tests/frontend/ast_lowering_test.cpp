@@ -323,6 +323,7 @@ TEST(AstLoweringStmt, FunctionsNumberOwnBlocksButShareLiteralNumbers) {
   ASSERT_NE(g, nullptr);
   EXPECT_EQ(g->is_constant, 1);
   EXPECT_EQ(g->is_string_literal, 1);
+  EXPECT_EQ(g->is_internal, 1u);
   EXPECT_EQ(std::string(g->string_bytes.data, g->string_bytes.length), "y");
 }
 
