@@ -143,10 +143,11 @@ comp_status lower_params(comp_status* status, pb_lower_ctx* ctx) {
       }
     } else if (var->storage_made) {
       ir_value stored = arg;
-      // A floating-point value arrives as the bit pattern of its double.
+      // Callers pass every non-string argument through its integer form,
+      // so a by-value floating-point parameter is converted back by value.
       if (!param->by_reference && is_float_kind(kind)) {
         ir_type f64 = pb_ir_f64();
-        ir_builder_emit_bitcast(&stored, b, &arg, &f64, &routine->span);
+        ir_builder_emit_cast(&stored, b, &arg, &f64, &routine->span);
       }
       if (!pb_ok(ir_builder_emit_store(status, b, &var->storage, &stored, &routine->span))) return *status;
     }
