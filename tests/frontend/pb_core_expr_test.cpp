@@ -672,3 +672,44 @@ TEST_F(PbRoutine, ContainerSubscriptsAndMethods) {
 
 }  // namespace
 }  // namespace korvex
+
+namespace korvex {
+namespace {
+
+class PbLookup : public test::PbCoreFixture {};
+
+TEST_F(PbLookup, DiagnosticsLookupsAndNamePrefix) {
+  ASSERT_TRUE(pb_ok(load("SUB Foo\nEND SUB\n")));
+  begin();
+  comp_status s;
+  EXPECT_EQ(pb_diag_fn(&s, nullptr, span(), "x").code, STATUS_INVALID_ARGUMENT);
+  EXPECT_EQ(str(s.message), "pb_diag_ex");
+  EXPECT_EQ(sink_.error_count, 0u);
+  EXPECT_TRUE(pb_ok(pb_diag_fn(&s, &ctx_, span(), "one")));
+  EXPECT_EQ(sink_.error_count, 1u);
+  pb_stmt_stub(&s, &ctx_, span(), "GRAPHIC");
+  const diagnostic* stub = vector_get<diagnostic>(&sink_.records, 1);
+  EXPECT_EQ(stub->code, 10004u);
+  EXPECT_EQ(str(stub->message), "GRAPHIC not yet implemented");
+
+  EXPECT_NE(pb_find_function(&fe_, sv("FOO")), nullptr);
+  ASSERT_TRUE(pb_ok(declare("DIM count AS LONG")));
+  EXPECT_EQ(var("COUNT"), nullptr);
+  EXPECT_EQ(pb_array_cell(var("count"), -1), nullptr);
+  pb_type quad = pb_type_int();
+  EXPECT_EQ(pb_create_var(&ctx_, sv("count"), &quad, 0, nullptr), var("count"));  // the first record
+  EXPECT_EQ(pb_create_var(&ctx_, sv(""), &quad, 0, nullptr), nullptr);
+
+  ctx_.name_prefix = sv("m_");
+  pb_var* local = pb_create_var(&ctx_, sv("k"), &quad, 0, nullptr);
+  ASSERT_NE(local, nullptr);
+  EXPECT_EQ(str(local->name), "m_k");
+  EXPECT_EQ(var("k"), local);      // the prefixed name is tried first
+  EXPECT_NE(var("count"), nullptr);  // then the plain one
+  ctx_.name_prefix = string_view{nullptr, 0};
+  finish();
+  EXPECT_TRUE(pb_ok(verify_)) << ir_;
+}
+
+}  // namespace
+}  // namespace korvex
