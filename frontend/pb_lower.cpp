@@ -1,8 +1,6 @@
 // Lowering of one SUB or FUNCTION into one IR function: the context, the
 // parameters, the walk over the body lines (split at their ":" separators)
 // and the routine's end.
-#include <cstring>
-
 #include "frontend/pb_lower.h"
 
 namespace korvex {
@@ -207,25 +205,6 @@ u64 skip_block(const pb_frontend* fe, u64 from, u64 end, std::initializer_list<c
   return end;
 }
 
-// A body line that starts with an upper-case "MID$(" whose parenthesis is
-// closed and followed by "=".
-bool is_mid_assignment_line(string_view text) {
-  if (text.length < 5 || std::memcmp(text.data, "MID$(", 5) != 0) return false;
-  u64 depth = 0;
-  for (u64 i = 4; i < text.length; ++i) {
-    if (text.data[i] == '(') {
-      ++depth;
-    } else if (text.data[i] == ')') {
-      if (--depth == 0) {
-        u64 k = i + 1;
-        while (k < text.length && text.data[k] == ' ') ++k;
-        return k < text.length && text.data[k] == '=';
-      }
-    }
-  }
-  return false;
-}
-
 // Position of the first top-level ":" that separates two statements: not
 // inside quotes or parentheses, not followed by another ":", and followed by
 // some non-blank text. PB_NPOS when there is none.
@@ -286,15 +265,9 @@ comp_status lower_body(comp_status* status, pb_lower_ctx* ctx) {
       i = skip_block(fe, i + 1, end, {"#CEND", "#ENDASM", "#AEND"});
       continue;
     }
-    if (is_mid_assignment_line(text)) {
-      // Kept as in the original bootstrap: such a line lowers to a call of
-      // the array-sort stub and is otherwise dropped.
-      ir_type i64 = pb_ir_i64();
-      string_view stub = sv("bestof_array_sort_stub");
-      ir_value ignored{};
-      ir_builder_emit_call(&ignored, &ctx->builder, &stub, &i64, nullptr, 0, &line->span);
-      continue;
-    }
+    // A line that begins with "MID$(...) =" is lowered like every other
+    // line: the dispatcher's MID$ assignment form replaces the part of the
+    // string (the line is not dropped for a stub call).
     if (!pb_ok(lower_line(status, ctx, text, &line->span))) return *status;
   }
   return comp_status_ok(status);

@@ -103,7 +103,7 @@ TEST_F(PbStmt, ValidStatementsLowerToVerifiedIr) {
       {"DEFINT A-Z\nGRAPHIC WINDOW\nOPTION EXPLICIT\nSHELL \"x\"\nBIT\n", "ret"},
       {"REDIM a(9)\nREDIM PRESERVE a(20)\nERASE a()\n", "HeapReAlloc"},
       {"LOCAL x AS LONG\nINPUT x\n", "bestof_console_read_i64\n"},
-      {"LOCAL s AS STRING\nMID$(s, 1, 1) = \"x\"\n", "bestof_array_sort_stub\n"},
+      {"LOCAL s AS STRING\nMID$(s, 1, 1) = \"x\"\n", "bestof_str_mid_assign"},
       {"LOCAL s AS STRING\nLOCAL t AS LONG : MID$(s, 2, 3) = \"x\"\n", "bestof_str_mid_assign"},
       {"LOCAL x AS LONG\nIF x THEN x = 1 ELSE x = 2\n", "brcond"},
       {"LOCAL x AS LONG\nSELECT CASE AS LONG x\nCASE IS < 0\nCASE 1 TO 5\nEXIT SELECT\nEND SELECT\n", "and"},
@@ -172,6 +172,32 @@ TEST_F(PbStmt, IncludeOnceReadsAFileOnceWhateverItsCase) {
   ASSERT_NE(first, std::string::npos) << r.ir;
   EXPECT_EQ(r.ir.find("write_i64,42", first + 1), std::string::npos);
   EXPECT_TRUE(has(r.ir, "write_i64,41")) << r.ir;
+}
+
+TEST_F(PbStmt, MalformedMidAssignmentFailsTheBuildWithStatusSix) {
+  struct row {
+    const char* lines;
+    const char* message;
+  } rows[] = {
+      {"LOCAL a$\nMID$(a$, 2) = \"x\"\n", "MID$ assignment requires MID$(var, start, count) = value"},
+      {"MID$(nope$, 1, 1) = \"x\"\n", "MID$ assignment: target variable not found"},
+  };
+  for (const row& r : rows) {
+    TearDown();
+    SetUp();
+    auto result = body(r.lines);
+    EXPECT_EQ(result.status.code, 6u) << r.lines;
+    EXPECT_EQ(text_of(result.status), r.message);
+  }
+}
+
+TEST_F(PbStmt, BodyLinesSplitAtTopLevelColonsOnly) {
+  auto r = body("LOCAL a AS LONG, s AS STRING\na = 1: a = 2\ns = \"x:y\" : PRINT LEN(\"a:b\")\nfinish:\n");
+  EXPECT_TRUE(r.messages.empty()) << r.messages[0];
+  EXPECT_TRUE(comp_status_is_ok(&r.verify)) << text_of(r.verify);
+  EXPECT_TRUE(has(r.ir, "store v2,1\n    store v2,2\n")) << r.ir;
+  EXPECT_TRUE(has(r.ir, "write_i64,3\n")) << r.ir;  // LEN of a text holding a colon
+  EXPECT_TRUE(has(r.ir, "block .L_PBMAIN_")) << r.ir;  // the label line made its block
 }
 
 }  // namespace
