@@ -172,6 +172,9 @@ comp_status pb_lower_array_scan_statement(comp_status* status, pb_lower_ctx* ctx
   if (!pb_ok(pb_lib_to_i64(status, ctx, &xv, span, &x))) return *status;
   pb_var* target = pb_find_var(ctx, target_name);
   if (!target || !target->storage_made) return comp_status_ok(status);
+  // The i64 result would corrupt a float or string slot.
+  if (!pb_lib_is_integer_kind(target->type.kind))
+    return pb_diag_fn(status, ctx, span, "ARRAY SCAN: result variable must be an integer variable");
   if (!pb_ok(pb_ensure_open_block(status, ctx, span))) return *status;
   ir_value data{};
   ir_value count{};

@@ -58,7 +58,9 @@ comp_status write_file_value(comp_status* status, pb_lower_ctx* ctx, const ir_va
 }
 
 // The read and done blocks of INPUT # and LINE INPUT #: a handle of 0 (no
-// file) skips every read. Continues in the read block.
+// file) skips every read. Continues in the read block. The read block is
+// always closed again, also when a read is refused, so no block is left
+// without its branch.
 bool open_read_block(pb_lower_ctx* ctx, const ir_value* handle, const text_span* span, ir_basic_block** done) {
   string_view read_name = pb_make_label(nullptr, ctx);
   ir_basic_block* read = ir_function_create_block(ctx->function, &read_name);
@@ -309,15 +311,19 @@ comp_status pb_lower_input_file_statement(comp_status* status, pb_lower_ctx* ctx
     if (name.length > 0) {
       pb_var* var = pb_find_var(ctx, name);
       if (!var) {
-        if (!pb_ok(pb_ensure_open_block(status, ctx, span))) return *status;
         pb_type int_type = pb_type_int();
         var = pb_create_var(ctx, name, &int_type, 0, span);
-        if (!var) return pb_diag_fn(status, ctx, span, "INPUT #: cannot create variable");
+        if (!var) {
+          close_read_block(ctx, done, span);
+          return pb_diag_fn(status, ctx, span, "INPUT #: cannot create variable");
+        }
       }
       // The run-time routine stores an i64 through the address: only an
       // integer variable's slot may receive it.
-      if (!pb_lib_is_integer_kind(var->type.kind) || !var->storage_made)
+      if (!pb_lib_is_integer_kind(var->type.kind) || !var->storage_made) {
+        close_read_block(ctx, done, span);
         return pb_diag_fn(status, ctx, span, "INPUT #: variable must be an integer variable");
+      }
       ir_value address = pb_lib_data_address(ctx, var, span);
       pb_lib_call(ctx, "bestof_fread_i64", pb_ir_void(), {handle, address}, span);
       var->has_const_int = 0;
@@ -343,14 +349,18 @@ comp_status pb_lower_input_file_line_statement(comp_status* status, pb_lower_ctx
   if (!open_read_block(ctx, &handle, span, &done)) return comp_status_fail(status, STATUS_NO_MEMORY, "pb dead block");
   pb_var* var = pb_find_var(ctx, rest);
   if (!var) {
-    if (!pb_ok(pb_ensure_open_block(status, ctx, span))) return *status;
     pb_type string_type = pb_type_string();
     var = pb_create_var(ctx, rest, &string_type, 0, span);
-    if (!var) return pb_diag_fn(status, ctx, span, "LINE INPUT #: cannot create variable");
+    if (!var) {
+      close_read_block(ctx, done, span);
+      return pb_diag_fn(status, ctx, span, "LINE INPUT #: cannot create variable");
+    }
   }
   // The run-time routine stores a new text pointer through the address.
-  if (var->type.kind != PB_TYPE_STRING || !var->storage_made)
+  if (var->type.kind != PB_TYPE_STRING || !var->storage_made) {
+    close_read_block(ctx, done, span);
     return pb_diag_fn(status, ctx, span, "LINE INPUT #: variable must be a STRING variable");
+  }
   ir_value address = pb_lib_data_address(ctx, var, span);
   pb_lib_call(ctx, "bestof_fread_line", pb_ir_void(), {handle, address}, span);
   var->has_const_text = 0;

@@ -90,6 +90,13 @@ TEST_F(PbLibArray, OperandsAndResultsGoWhereTheyBelong) {
   EXPECT_NE(r.ir.find(a_data), std::string::npos);
 }
 
+TEST_F(PbLibArray, ScanResultGoesOnlyIntoAnIntegerVariable) {
+  pb_lib_result r = run("DIM a() AS LONG\nDIM s AS STRING\nARRAY SCAN a() 5, s");
+  ASSERT_EQ(r.messages.size(), 1u);
+  EXPECT_EQ(r.messages[0], "3:1: ARRAY SCAN: result variable must be an integer variable");
+  EXPECT_TRUE(r.calls.empty());
+}
+
 TEST_F(PbLibArray, SortOfAFixedArrayUsesItsStorageAndCellCount) {
   pb_lib_result r = run("DIM f(10) AS LONG\nDIM q AS LONG\nARRAY SORT f()\nARRAY SORT q()");
   EXPECT_TRUE(r.messages.empty());

@@ -165,6 +165,10 @@ TEST_F(PbLibFile, ReadsIntoTheWrongKindOfVariableAreRefused) {
   };
   EXPECT_EQ(r.messages, expected);
   EXPECT_TRUE(pb_ok(r.verify)) << r.ir;
+  // Each refused read still closes its read block: both skip branches and
+  // both joins are there.
+  EXPECT_EQ(pb_lib_count(r.ir, "brcond"), 2u) << r.ir;
+  EXPECT_EQ(pb_lib_count(r.ir, "    br .L"), 2u) << r.ir;
 }
 
 TEST_F(PbLibFile, SeekGetAndPut) {
