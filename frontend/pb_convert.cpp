@@ -46,6 +46,11 @@ ir_value null_ptr() {
 
 bool is_global_address(const ir_value& v) { return v.kind == IR_VALUE_GLOBAL; }
 
+// A value whose IR slot really holds something: UDT objects (reached
+// through their address) and failed steps leave an empty IR value behind,
+// which must never reach an instruction.
+bool usable_ir(const pb_value* v) { return v->has_ir && !(v->ir.kind == IR_VALUE_TEMP && v->ir.id == 0); }
+
 }  // namespace
 
 // A variable with storage is read from memory, never from its known
@@ -146,7 +151,7 @@ pb_value pb_var_value(pb_lower_ctx* ctx, pb_var* var, text_span span) {
 comp_status pb_value_require_int_ir(comp_status* status, pb_lower_ctx* ctx, const pb_value* value, text_span span,
                                     ir_value* out) {
   if (!ctx || !value || !out) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pb_value_require_int_ir");
-  if (value->kind == PB_VALUE_INT && value->has_ir) {
+  if (value->kind == PB_VALUE_INT && usable_ir(value)) {
     *out = value->ir;
     return comp_status_ok(status);
   }
@@ -154,7 +159,7 @@ comp_status pb_value_require_int_ir(comp_status* status, pb_lower_ctx* ctx, cons
     *out = const_i64(value->int_value);
     return comp_status_ok(status);
   }
-  if (value->kind == PB_VALUE_FLOAT && value->has_ir) {
+  if (value->kind == PB_VALUE_FLOAT && usable_ir(value)) {
     // The run-time helper takes the double's bit pattern and truncates it
     // toward zero.
     ir_value bits{};
@@ -177,7 +182,7 @@ comp_status pb_value_require_int_ir(comp_status* status, pb_lower_ctx* ctx, cons
     *out = const_i64(value->text.length > 0 ? 1 : 0);
     return comp_status_ok(status);
   }
-  if (value->is_variant && value->has_ir) {
+  if (value->is_variant && usable_ir(value)) {
     ir_value result = call(ctx, "bestof_variant_to_i64", pb_ir_i64(), &value->ir, 1, span);
     if (result.id == 0) return comp_status_fail(status, STATUS_FRONTEND, "PB variant to i64");
     *out = result;
@@ -190,7 +195,7 @@ comp_status pb_value_require_float_ir(comp_status* status, pb_lower_ctx* ctx, co
                                       text_span span, ir_value* out) {
   if (!ctx || !value || !out) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pb_value_require_float_ir");
   ir_type f64 = pb_ir_f64();
-  if (value->kind == PB_VALUE_FLOAT && value->has_ir) {
+  if (value->kind == PB_VALUE_FLOAT && usable_ir(value)) {
     *out = value->ir;
     return comp_status_ok(status);
   }
@@ -202,7 +207,7 @@ comp_status pb_value_require_float_ir(comp_status* status, pb_lower_ctx* ctx, co
     ir_value_make_const_float(out, &f64, static_cast<double>(value->int_value));
     return comp_status_ok(status);
   }
-  if (value->kind == PB_VALUE_INT && value->has_ir && !value->is_variant) {
+  if (value->kind == PB_VALUE_INT && usable_ir(value) && !value->is_variant) {
     ir_value cast{};
     ir_value source = value->ir;
     if (source.type.kind == IR_TYPE_BOOL) {
@@ -213,7 +218,7 @@ comp_status pb_value_require_float_ir(comp_status* status, pb_lower_ctx* ctx, co
     *out = cast;
     return comp_status_ok(status);
   }
-  if (value->is_variant && value->has_ir) {
+  if (value->is_variant && usable_ir(value)) {
     ir_value result = call(ctx, "bestof_variant_to_double", f64, &value->ir, 1, span);
     if (result.id == 0) return comp_status_fail(status, STATUS_FRONTEND, "PB variant to double");
     *out = result;
@@ -228,7 +233,7 @@ comp_status pb_value_require_ptr_ir(comp_status* status, pb_lower_ctx* ctx, cons
   bool stringish = value->kind == PB_VALUE_STRING || value->kind == PB_VALUE_WSTRING;
   // A string constant whose literal could not be made carries an empty IR
   // value; it gets a second chance below.
-  if (stringish && value->has_ir && !(value->ir.kind == IR_VALUE_TEMP && value->ir.id == 0)) {
+  if (stringish && usable_ir(value)) {
     *out = value->ir;
     return comp_status_ok(status);
   }
@@ -239,11 +244,11 @@ comp_status pb_value_require_ptr_ir(comp_status* status, pb_lower_ctx* ctx, cons
     *out = lit;
     return comp_status_ok(status);
   }
-  if (value->is_variant && value->has_ir) {
+  if (value->is_variant && usable_ir(value)) {
     *out = value->ir;
     return comp_status_ok(status);
   }
-  if (value->kind == PB_VALUE_POINTER && value->has_ir) {
+  if (value->kind == PB_VALUE_POINTER && usable_ir(value)) {
     *out = value->ir;
     return comp_status_ok(status);
   }

@@ -65,6 +65,9 @@ struct emitter {
   ir_value to_i64(const ir_value& v) { return v.type.kind == IR_TYPE_I64 ? v : cast(v, pb_ir_i64()); }
 };
 
+// UDT objects and failed steps carry an empty IR value that no store may use.
+bool usable_ir(const pb_value* v) { return v->has_ir && !(v->ir.kind == IR_VALUE_TEMP && v->ir.id == 0); }
+
 comp_status fail7(comp_status* status, const char* text) { return comp_status_fail(status, STATUS_FRONTEND, text); }
 
 // Stores through a by-reference slot or straight into the storage.
@@ -89,7 +92,7 @@ comp_status variant_from(comp_status* status, emitter& e, const ir_value& curren
   const char* routine = nullptr;
   const char* failure = nullptr;
   if (value->is_variant) {
-    if (!value->has_ir) return pb_report(status, ctx, e.span, "variant source has no IR value");
+    if (!usable_ir(value)) return pb_report(status, ctx, e.span, "variant source has no IR value");
     args[1] = value->ir;
     routine = "bestof_variant_copy";
     failure = copy_text;
@@ -241,14 +244,14 @@ comp_status pb_store_scalar(comp_status* status, pb_lower_ctx* ctx, pb_var* targ
       return comp_status_ok(status);
     }
     case PB_TYPE_OBJECT: {
-      if (!value->has_ir) return pb_report(status, ctx, where, "OBJECT assignment requires pointer value");
+      if (!usable_ir(value)) return pb_report(status, ctx, where, "OBJECT assignment requires pointer value");
       ir_value v = e.to_i64(value->ir);
       if (stored && !pb_ok(store_value(status, e, target, v, "PB store object byref", "PB store object")))
         return *status;
       return comp_status_ok(status);
     }
     case PB_TYPE_CONTAINER: {
-      if (value->has_ir) {
+      if (usable_ir(value)) {
         ir_value v = e.to_i64(value->ir);
         if (stored && !pb_ok(store_value(status, e, target, v, "PB store container byref", "PB store container")))
           return *status;
@@ -327,7 +330,7 @@ comp_status pb_store_scalar(comp_status* status, pb_lower_ctx* ctx, pb_var* targ
       return comp_status_ok(status);
     }
     case PB_TYPE_POINTER: {
-      if (value->has_ir) {
+      if (usable_ir(value)) {
         ir_value v = e.to_i64(value->ir);
         if (!target->has_storage) {
           ir_basic_block* saved = ctx->builder.block;

@@ -655,6 +655,11 @@ TEST_F(PbRoutine, ContainerSubscriptsAndMethods) {
   ASSERT_TRUE(pb_ok(eval("r.b + 1", &out)));
   ASSERT_TRUE(pb_ok(eval("nobody.field", &out)));
   EXPECT_TRUE(out.is_int);
+  // A record is no number: refused, and no empty IR value reaches an instruction.
+  pb_value refused{};
+  EXPECT_EQ(eval("r + 1", &refused).code, STATUS_REPORTED);
+  ASSERT_TRUE(pb_ok(declare("DIM o AS OBJECT")));
+  EXPECT_EQ(assign("o", "r").code, STATUS_REPORTED);
   finish();
   EXPECT_TRUE(pb_ok(verify_)) << str(verify_.message) << "\n" << ir_;
   EXPECT_EQ(count_of("call c_hlib_ln2d_get,"), 1u) << ir_;
@@ -668,6 +673,8 @@ TEST_F(PbRoutine, ContainerSubscriptsAndMethods) {
   std::vector<std::string> m = messages();
   EXPECT_NE(std::find(m.begin(), m.end(), "container type does not support [] subscript"), m.end());
   EXPECT_NE(std::find(m.begin(), m.end(), "expected ')' after container method arguments"), m.end());
+  EXPECT_NE(std::find(m.begin(), m.end(), "expression is not an integer value supported by native PB V7"), m.end());
+  EXPECT_NE(std::find(m.begin(), m.end(), "OBJECT assignment requires pointer value"), m.end());
 }
 
 }  // namespace
