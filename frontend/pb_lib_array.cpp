@@ -83,6 +83,7 @@ comp_status lower_pair_member(comp_status* status, pb_lower_ctx* ctx, const stri
   static const char* const kRoutines[] = {"bestof_array_insert_i64", "bestof_array_shift", "bestof_array_swap_i64"};
   const char* keyword = kKeywords[member];
   const char* routine = kRoutines[member];
+  if (!pb_ok(pb_ensure_open_block(status, ctx, span))) return *status;
   array_operand array{};
   if (!dynamic_array(ctx, line, keyword, true, &array)) return comp_status_ok(status);
   bool ok = false;
@@ -159,6 +160,7 @@ comp_status pb_lower_array_sort_statement(comp_status* status, pb_lower_ctx* ctx
 
 comp_status pb_lower_array_scan_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* text,
                                           const text_span* span) {
+  if (!pb_ok(pb_ensure_open_block(status, ctx, span))) return *status;
   array_operand array{};
   if (!dynamic_array(ctx, text, "ARRAY SCAN", true, &array)) return comp_status_ok(status);
   u64 comma = pb_find_char_top(array.tail, ',');
@@ -192,6 +194,7 @@ comp_status pb_lower_array_insert_statement(comp_status* status, pb_lower_ctx* c
 
 comp_status pb_lower_array_delete_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* text,
                                             const text_span* span) {
+  if (!pb_ok(pb_ensure_open_block(status, ctx, span))) return *status;
   array_operand array{};
   if (!dynamic_array(ctx, text, "ARRAY DELETE", true, &array)) return comp_status_ok(status);
   if (array.tail.length == 0) return comp_status_ok(status);

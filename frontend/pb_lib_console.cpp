@@ -103,6 +103,7 @@ comp_status pb_emit_console_tab(comp_status* status, pb_lower_ctx* ctx, const st
 
 comp_status pb_lower_console_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* text,
                                        const text_span* span, u8 newline) {
+  if (!pb_ok(pb_ensure_open_block(status, ctx, span))) return *status;
   string_view rest = pb_trim(*text);
   if (rest.length == 0) {
     if (newline) pb_lib_call(ctx, "bestof_console_writeln", pb_ir_void(), {}, span);
@@ -152,6 +153,7 @@ comp_status pb_lower_write_statement(comp_status* status, pb_lower_ctx* ctx, con
 
 comp_status pb_lower_sleep_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* text,
                                      const text_span* span) {
+  if (!pb_ok(pb_ensure_open_block(status, ctx, span))) return *status;
   string_view rest = pb_trim(*text);
   if (rest.length == 0) return pb_diag_fn(status, ctx, span, "SLEEP requires a millisecond expression");
   ir_value milliseconds{};
@@ -161,6 +163,7 @@ comp_status pb_lower_sleep_statement(comp_status* status, pb_lower_ctx* ctx, con
 }
 
 comp_status pb_lower_waitkey_statement(comp_status* status, pb_lower_ctx* ctx, const text_span* span) {
+  if (!pb_ok(pb_ensure_open_block(status, ctx, span))) return *status;
   pb_lib_call(ctx, "bestof_waitkey", pb_ir_i64(), {}, span);
   return comp_status_ok(status);
 }

@@ -18,6 +18,7 @@ bool is_digit(char c) { return c >= '0' && c <= '9'; }
 // text holds no valid number.
 bool open_file_operand(comp_status* status, pb_lower_ctx* ctx, string_view text, const text_span* span,
                        const char* message, ir_value* handle, string_view* rest) {
+  if (!pb_ok(pb_ensure_open_block(status, ctx, span))) return false;
   u64 number = 0;
   if (!pb_parse_file_number(text, &number, rest)) {
     pb_diag_fn(status, ctx, span, message);
@@ -169,6 +170,7 @@ comp_status pb_close_all_file_slots(comp_status* status, pb_lower_ctx* ctx, cons
 
 comp_status pb_lower_open_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* line,
                                     const text_span* span, u8 wide) {
+  if (!pb_ok(pb_ensure_open_block(status, ctx, span))) return *status;
   static const char* const kModeRequired = "OPEN: FOR INPUT|OUTPUT|APPEND|BINARY|RANDOM required";
   string_view t = pb_after_keyword(*line, wide ? "OPENW" : "OPEN");
   u64 p = 0;
@@ -249,6 +251,7 @@ comp_status pb_lower_open_statement(comp_status* status, pb_lower_ctx* ctx, cons
 
 comp_status pb_lower_close_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* text,
                                      const text_span* span) {
+  if (!pb_ok(pb_ensure_open_block(status, ctx, span))) return *status;
   string_view rest = pb_after_keyword(*text, "CLOSE");
   if (rest.length == 0) return pb_close_all_file_slots(status, ctx, span);
   while (true) {
@@ -433,6 +436,7 @@ comp_status pb_lower_put_statement(comp_status* status, pb_lower_ctx* ctx, const
 
 comp_status pb_lower_field_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* text,
                                      const text_span* span) {
+  if (!pb_ok(pb_ensure_open_block(status, ctx, span))) return *status;
   string_view after = pb_after_keyword(*text, "FIELD");
   u64 number = 0;
   string_view rest{};

@@ -30,6 +30,7 @@ bool is_as_letter(char c, char upper) { return c == upper || c == upper + ('a' -
 
 comp_status pb_lower_single_arg_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* text,
                                           const char* routine, const text_span* span) {
+  if (!pb_ok(pb_ensure_open_block(status, ctx, span))) return *status;
   string_view operand = pb_trim(*text);
   if (operand.length == 0) return comp_status_ok(status);
   ir_value pointer{};
@@ -41,6 +42,7 @@ comp_status pb_lower_single_arg_statement(comp_status* status, pb_lower_ctx* ctx
 
 comp_status pb_lower_dual_arg_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* text,
                                         const char* routine, const text_span* span) {
+  if (!pb_ok(pb_ensure_open_block(status, ctx, span))) return *status;
   string_view operands = pb_trim(*text);
   if (operands.length == 0) return comp_status_ok(status);
   u64 comma = pb_find_char_top(operands, ',');
@@ -53,6 +55,7 @@ comp_status pb_lower_dual_arg_statement(comp_status* status, pb_lower_ctx* ctx, 
 
 comp_status pb_lower_name_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* text,
                                     const text_span* span) {
+  if (!pb_ok(pb_ensure_open_block(status, ctx, span))) return *status;
   string_view t = pb_after_keyword(*text, "NAME");
   if (t.length == 0) return comp_status_ok(status);
   // " AS " separated by single blanks; quotes and parentheses are not
@@ -74,6 +77,7 @@ comp_status pb_lower_name_statement(comp_status* status, pb_lower_ctx* ctx, cons
 
 comp_status pb_lower_filescan_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* text,
                                         const text_span* span) {
+  if (!pb_ok(pb_ensure_open_block(status, ctx, span))) return *status;
   string_view t = pb_after_keyword(*text, "FILESCAN");
   u64 comma = pb_find_char_top(t, ',');
   string_view path_text = comma == PB_NPOS ? t : pb_trim(string_view{t.data, comma});

@@ -63,6 +63,7 @@ void append_value(byte_buffer* buffer, u32 width, i64 value) {
 
 comp_status pb_lower_memory_fill(comp_status* status, pb_lower_ctx* ctx, const string_view* text,
                                  const text_span* span) {
+  if (!pb_ok(pb_ensure_open_block(status, ctx, span))) return *status;
   string_view operands = pb_after_keyword(*text, "MEMORY FILL");
   bool ok = false;
   ir_value v[3] = {};
@@ -75,6 +76,7 @@ comp_status pb_lower_memory_fill(comp_status* status, pb_lower_ctx* ctx, const s
 
 comp_status pb_lower_memory_swap(comp_status* status, pb_lower_ctx* ctx, const string_view* text,
                                  const text_span* span) {
+  if (!pb_ok(pb_ensure_open_block(status, ctx, span))) return *status;
   string_view operands = pb_after_keyword(*text, "MEMORY SWAP");
   bool ok = false;
   ir_value v[3] = {};
@@ -90,6 +92,7 @@ comp_status pb_lower_memory_swap(comp_status* status, pb_lower_ctx* ctx, const s
 
 comp_status pb_lower_memory_copy(comp_status* status, pb_lower_ctx* ctx, const string_view* text,
                                  const text_span* span) {
+  if (!pb_ok(pb_ensure_open_block(status, ctx, span))) return *status;
   string_view t = pb_after_keyword(*text, "MEMORY COPY");
   if (t.length == 0) return comp_status_ok(status);
   // " TO " with a blank before and a blank or the end after; a plain scan.

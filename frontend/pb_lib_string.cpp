@@ -176,6 +176,7 @@ comp_status pb_lower_replace_statement(comp_status* status, pb_lower_ctx* ctx, c
 
 comp_status pb_lower_parse_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* text,
                                      const text_span* span) {
+  if (!pb_ok(pb_ensure_open_block(status, ctx, span))) return *status;
   string_view r = pb_after_keyword(*text, "PARSE");
   if (r.length == 0) return comp_status_ok(status);
   u64 comma = pb_find_char_top(r, ',');

@@ -111,6 +111,15 @@ TEST_F(PbLibConsole, EveryFaultyItemOfAPrintIsReported) {
   EXPECT_TRUE(pb_ok(r.verify));
 }
 
+TEST_F(PbLibConsole, StatementsAfterAJumpGetAFreshBlock) {
+  pb_lib_result r = run(
+      "DIM a AS LONG\n@ret\nPRINT a\n@ret\nSLEEP a\n@ret\nWAITKEY\n@ret\nPRINT #1, a\n@ret\n"
+      "MEMORY FILL a, 8, 0\n@ret\nARRAY DELETE b(), a\n@ret\nKILL \"x\"\n@ret\nOPEN \"f\" FOR INPUT AS #2");
+  EXPECT_TRUE(r.messages.empty());
+  EXPECT_TRUE(pb_ok(r.verify)) << std::string(r.verify.message.data, r.verify.message.length) << "\n" << r.ir;
+  EXPECT_GE(pb_lib_count(r.ir, "block pb_dead"), 8u) << r.ir;
+}
+
 TEST_F(PbLibConsole, LineInputStoresTheLineIntoAStringVariable) {
   pb_lib_result r = run("LINE INPUT name$");
   EXPECT_TRUE(r.messages.empty());

@@ -95,6 +95,13 @@ comp_status PbLibFixture::route(const string_view& line, const text_span& span) 
   comp_status s;
   comp_status_ok(&s);
   const text_span* where = &span;
+  // "@ret" stands for a statement that ends its block (END, GOTO, ...).
+  if (!ctx_.in_asmdata && sv_equal(line, sv("@ret"))) {
+    ir_value zero{};
+    ir_type i64t = pb_ir_i64();
+    ir_value_make_const_int(&zero, &i64t, 0);
+    return ir_builder_emit_return(&s, &ctx_.builder, 1, &zero, where);
+  }
   if (ctx_.in_asmdata || pb_starts_with_keyword(line, "ASMDATA"))
     return pb_lower_asmdata_statement(&s, &ctx_, &line, where);
   auto after = [&](const char* keyword) {
