@@ -598,6 +598,10 @@ comp_status pb_binary_numeric(comp_status* status, pb_expr_lexer* lexer, u32 op,
                               pb_value* out);
 comp_status pb_parse_argument_list(comp_status* status, pb_expr_lexer* lexer, vector* out);
 
+// Evaluates the whole text as one expression: constants fold, everything
+// else is emitted into the builder's current block. A user error is a
+// diagnostic and status 5 (see pb_report); the out value is then not to be
+// used. Internal failures of an IR step are status 7.
 comp_status pb_eval_expr(comp_status* status, pb_lower_ctx* ctx, string_view text, text_span span, pb_value* out);
 comp_status pb_eval_expr(comp_status* status, pb_lower_ctx* ctx, const string_view* text, const text_span* span,
                          pb_value* out);
@@ -619,9 +623,14 @@ comp_status pb_builtin_call(comp_status* status, pb_expr_lexer* lexer, string_vi
 // Variable loads and conversions
 // ---------------------------------------------------------------------------
 
+// A variable with storage is always read from memory; only a variable
+// without storage yields its known constants.
 pb_value pb_var_value(pb_lower_ctx* ctx, pb_var* var, text_span span);
 pb_value pb_var_value(pb_lower_ctx* ctx, pb_var* var, const text_span* span);
 comp_status pb_var_value(comp_status* status, pb_value* out, pb_lower_ctx* ctx, pb_var* var, const text_span* span);
+// The value as IR i64 (a compare result keeps its bool type), f64 or ptr.
+// A value of the wrong sort is a diagnostic and status 5; *out is then left
+// unchanged.
 comp_status pb_value_require_int_ir(comp_status* status, pb_lower_ctx* ctx, const pb_value* value, text_span span,
                                     ir_value* out);
 comp_status pb_value_require_int_ir(comp_status* status, pb_lower_ctx* ctx, const pb_value* value,
