@@ -19,12 +19,81 @@ bool c_ir_valid(const ir_value* v) {
   return true;
 }
 
+// Spans count bytes of the text being parsed: the preprocessed unit, or a
+// slice of it while a piece is re-parsed. The driver prints positions through
+// the original file's line map, and preprocessing drops comment, blank and
+// directive lines, so a diagnostic's span is moved onto the source line that
+// holds the same text: the first line at or after the preprocessed line
+// number that starts with the bytes of the reported line up to the end of the
+// reported token. When no such line exists the unit offset is kept.
+static text_span c_diag_source_span(const c_parser* parser, const text_span* span) {
+  text_span out = *span;
+  const string_view unit = parser->unit_text;
+  if (!unit.data || !parser->source || !parser->text.data) return out;
+  if (parser->text.data < unit.data || parser->text.data > unit.data + unit.length) return out;
+  u64 base = static_cast<u64>(parser->text.data - unit.data);
+  u64 at = base + span->start, end = base + span->end;
+  if (at > unit.length) at = unit.length;
+  if (end > unit.length || end < at) end = at;
+  out.start = static_cast<u32>(at);
+  out.end = static_cast<u32>(end);
+  const string_view src = parser->source->text;
+  if (src.data == unit.data) return out;
+  u64 line_start = at, line_number = 0;
+  while (line_start > 0 && unit.data[line_start - 1] != '\n') line_start--;
+  for (u64 i = 0; i < line_start; ++i)
+    if (unit.data[i] == '\n') line_number++;
+  u64 key_end = end;
+  if (key_end == at)
+    while (key_end < unit.length && unit.data[key_end] != '\n') key_end++;
+  const char* key = unit.data + line_start;
+  const u64 key_length = key_end - line_start;
+  u64 src_line = 0, pos = 0;
+  while (pos < src.length) {
+    u64 next = pos;
+    while (next < src.length && src.data[next] != '\n') next++;
+    if (src_line >= line_number && next - pos >= key_length && key_length > 0 &&
+        std::memcmp(src.data + pos, key, key_length) == 0) {
+      out.start = static_cast<u32>(pos + (at - line_start));
+      out.end = static_cast<u32>(pos + (end - line_start));
+      return out;
+    }
+    pos = next + 1;
+    src_line++;
+  }
+  // Macros may have changed the text before the token: match the rest of the
+  // line from the token on instead.
+  u64 line_end = at;
+  while (line_end < unit.length && unit.data[line_end] != '\n') line_end++;
+  while (line_end > at && (unit.data[line_end - 1] == ' ' || unit.data[line_end - 1] == '\r')) line_end--;
+  const u64 tail_length = line_end - at;
+  if (tail_length == 0) return out;
+  src_line = 0;
+  pos = 0;
+  while (pos < src.length) {
+    u64 next = pos;
+    while (next < src.length && src.data[next] != '\n') next++;
+    u64 trimmed = next;
+    while (trimmed > pos && (src.data[trimmed - 1] == ' ' || src.data[trimmed - 1] == '\r' || src.data[trimmed - 1] == '\t'))
+      trimmed--;
+    if (src_line >= line_number && trimmed - pos >= tail_length &&
+        std::memcmp(src.data + trimmed - tail_length, unit.data + at, tail_length) == 0) {
+      out.start = static_cast<u32>(trimmed - tail_length);
+      out.end = static_cast<u32>(out.start + (end - at));
+      return out;
+    }
+    pos = next + 1;
+    src_line++;
+  }
+  return out;
+}
+
 comp_status c_diag(comp_status* status, c_parser* parser, const text_span* span, const char* message) {
   if (!parser || !parser->diags) return c_fail(status, STATUS_INVALID_ARGUMENT, "c_diag");
   diagnostic d{};
   d.severity = DIAG_ERROR;
   d.code = 0;
-  if (span) d.span = *span;
+  if (span) d.span = c_diag_source_span(parser, span);
   sv_from_cstr(&d.message, message);
   sv_from_cstr(&d.category, "frontend/c_frontend");
   comp_status push{};

@@ -398,6 +398,7 @@ comp_status c_frontend_build_ir_internal(comp_status* status, const source_file*
   string_view source_text = source->text;
   if (!c_ok(c_preprocess_c17(status, p, &source_text, &text))) return *status;
   p->text = text;
+  p->unit_text = text;
   p->pos = 0;
   p->line = 1;
   if (!c_ok(c_collect_object_macros(status, p))) return *status;

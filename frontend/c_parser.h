@@ -158,6 +158,9 @@ struct c_parser {
   u32 string_counter;
   u32 line;
   u32 depth;  // nesting of expressions and statements being parsed
+  // The whole preprocessed translation unit (slices point into it); used to
+  // place diagnostics on the line of the original source.
+  string_view unit_text;
 };
 
 struct c_function_ctx {

@@ -131,6 +131,7 @@ void c_parser_make_slice(c_parser* out, const c_parser* p, string_view text) {
   out->options = p->options;
   out->string_counter = p->string_counter;
   out->depth = p->depth;
+  out->unit_text = p->unit_text;
   out->text = text;
   out->pos = 0;
   out->line = 0;
