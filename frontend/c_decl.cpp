@@ -323,7 +323,12 @@ comp_status c_parse_array_suffixes(comp_status* status, c_parser* p, c_type* typ
     a.elem = c_arena_copy_type(c_arena(p), type);
     if (!a.elem) return c_fail(status, STATUS_NO_MEMORY, "C array type");
     u32 es = type->size;
-    if (a.array_len > 0 && es != 0) a.size = static_cast<u32>(es * static_cast<u64>(a.array_len));
+    if (a.array_len > 0 && es != 0) {
+      // Sizes are 32-bit: a larger object would wrap its slot and image.
+      if (static_cast<u64>(a.array_len) > 0x7FFFFFFFull / es)
+        return c_diag(status, p, &p->token.span, "C array is too large");
+      a.size = static_cast<u32>(es * static_cast<u64>(a.array_len));
+    }
     *type = a;
   }
   return comp_status_ok(status);
@@ -474,6 +479,8 @@ comp_status c_parse_record_body(comp_status* status, c_parser* p, c_record_info*
         } else {
           l.offset = c_align_up_u32(l.offset, align);
           m.offset = l.offset;
+          if (static_cast<u64>(l.offset) + size > 0x7FFFFFFFull)
+            return c_diag(status, p, &p->token.span, "C record is too large");
           l.offset += size;
           r->size = l.offset;
         }

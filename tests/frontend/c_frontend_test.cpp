@@ -194,6 +194,8 @@ TEST_F(CFrontend, ErrorsCarryLineAndColumn) {
       {"struct S { int a; }; int main(void) { struct S s; return s.b; }", "1:61: struct has no member with that name"},
       {"int main(void) { return 1 ? 2 3; }", "1:31: expected ':' in C ternary expression"},
       {"typedef int T;", "1:1: native C input contains no function definition"},
+      {"int big[1000000000];", "1:20: C array is too large"},
+      {"struct S { char a[2000000000]; char b[2000000000]; };", "1:50: C record is too large"},
       {"/* a comment\n   over lines */\n\n#define ONE 1\nint main(void) {\n  // note\n  return ONE + y;\n}",
        "7:17: unknown C identifier"},
   };
