@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <deque>
+#include <unordered_map>
 #include <vector>
 
 #include "frontend/c_parser.h"
@@ -61,8 +62,17 @@ struct expander {
   bool conditional;
   std::deque<std::string> texts;
   std::deque<hide_node> nodes;
-  u32 depth;
+  u32 depth;          // nesting of argument pre-expansions
+  u64 produced;       // tokens made by replacements so far on this line
+  bool too_large;     // a bound below was reached: expansion stopped
+  std::unordered_map<const char*, std::vector<pp_token>> bodies;  // tokenized replacement texts
 };
+
+// Bounds of one line's expansion: macros whose replacements multiply (or
+// arguments nested without end) stop with an error instead of exhausting
+// memory or the stack.
+constexpr u64 kMaxProducedTokens = 500000;
+constexpr u32 kMaxArgumentNesting = 100;
 
 string_view keep_text(expander* x, std::string text) {
   x->texts.push_back(std::move(text));
@@ -82,6 +92,7 @@ const hide_node* hide_add(expander* x, const hide_node* set, string_view name) {
 }
 
 const hide_node* hide_union(expander* x, const hide_node* a, const hide_node* b) {
+  if (!a || a == b) return b;
   for (; b; b = b->next) a = hide_add(x, a, b->name);
   return a;
 }
@@ -161,6 +172,15 @@ void tokenize(string_view text, std::vector<pp_token>* out) {
   }
 }
 
+// The tokens of a macro's replacement text, tokenized once per line.
+const std::vector<pp_token>& body_tokens(expander* x, string_view text) {
+  auto found = x->bodies.find(text.data);
+  if (found != x->bodies.end()) return found->second;
+  std::vector<pp_token>& tokens = x->bodies[text.data];
+  tokenize(text, &tokens);
+  return tokens;
+}
+
 // The spelling of an argument as a string literal: tokens joined by one
 // space where white space stood, '"' and '\' escaped.
 std::string stringize(const std::vector<pp_token>& tokens) {
@@ -186,7 +206,7 @@ struct expand_outcome {
   u64 error_offset;
 };
 
-void expand_tokens(expander* x, std::vector<pp_token> input, bool partial_ok, std::vector<pp_token>* out,
+void expand_tokens(expander* x, const std::vector<pp_token>& input, bool partial_ok, std::vector<pp_token>* out,
                    expand_outcome* outcome);
 
 // Function-like macro parameters by name; the variadic one is the last.
@@ -216,8 +236,8 @@ void paste(expander* x, const pp_token& left, const pp_token& right, std::vector
 // arguments, # by the spelling, ## joins its neighbours.
 void substitute(expander* x, const c_function_macro* macro, const std::vector<std::vector<pp_token>>& args,
                 const hide_node* hide, std::vector<pp_token>* result) {
-  std::vector<pp_token> body;
-  tokenize(macro->body, &body);
+  if (x->too_large) return;
+  const std::vector<pp_token>& body = body_tokens(x, macro->body);
   std::vector<std::vector<pp_token>> expanded(args.size());
   std::vector<bool> expanded_done(args.size(), false);
   auto arg_of = [&](const pp_token& t) -> u64 {
@@ -274,6 +294,7 @@ void substitute(expander* x, const c_function_macro* macro, const std::vector<st
           expand_outcome ignored{};
           expand_tokens(x, args[index], true, &expanded[index], &ignored);
           expanded_done[index] = true;
+          if (x->too_large) return;
         }
         insert = &expanded[index];
       }
@@ -304,29 +325,34 @@ void substitute(expander* x, const c_function_macro* macro, const std::vector<st
   result->swap(kept);
 }
 
-// Collects the arguments of a call; the "(" is at the back of `stack`.
-// False when the text ends before the call's ")".
+// Collects the arguments of a call; the "(" is at the back of `stack` (the
+// stack holds the rest of the line in reverse). False, with the stack
+// unchanged, when the text ends before the call's ")".
 bool collect_args(std::vector<pp_token>* stack, const c_function_macro* macro,
                   std::vector<std::vector<pp_token>>* args, pp_token* rparen) {
-  pp_token open = stack->back();
-  std::vector<pp_token> saved;
-  stack->pop_back();
-  u64 variadic_at = macro->variadic ? macro->parameters.count - 1 : UINT64_MAX;
-  args->assign(1, {});
+  u64 close = UINT64_MAX;
   int depth = 0;
-  while (!stack->empty()) {
-    pp_token t = stack->back();
-    stack->pop_back();
-    saved.push_back(t);
+  for (u64 i = stack->size() - 1; i-- > 0;) {
+    const pp_token& t = (*stack)[i];
     if (tok_is_punct(t, "(")) {
       ++depth;
     } else if (tok_is_punct(t, ")")) {
       if (depth == 0) {
-        *rparen = t;
-        for (auto& a : *args)
-          if (!a.empty()) a[0].space = string_view{"", 0};
-        return true;
+        close = i;
+        break;
       }
+      --depth;
+    }
+  }
+  if (close == UINT64_MAX) return false;
+  u64 variadic_at = macro->variadic ? macro->parameters.count - 1 : UINT64_MAX;
+  args->assign(1, {});
+  depth = 0;
+  for (u64 i = stack->size() - 1; i-- > close + 1;) {
+    const pp_token& t = (*stack)[i];
+    if (tok_is_punct(t, "(")) {
+      ++depth;
+    } else if (tok_is_punct(t, ")")) {
       --depth;
     } else if (tok_is_punct(t, ",") && depth == 0 && args->size() - 1 != variadic_at) {
       args->push_back({});
@@ -334,10 +360,11 @@ bool collect_args(std::vector<pp_token>* stack, const c_function_macro* macro,
     }
     args->back().push_back(t);
   }
-  // Put everything back so that the caller can emit it unchanged.
-  for (u64 i = saved.size(); i-- > 0;) stack->push_back(saved[i]);
-  stack->push_back(open);
-  return false;
+  *rparen = (*stack)[close];
+  stack->resize(close);
+  for (auto& a : *args)
+    if (!a.empty()) a[0].space = string_view{"", 0};
+  return true;
 }
 
 bool arity_ok(const c_function_macro* macro, std::vector<std::vector<pp_token>>* args) {
@@ -351,14 +378,18 @@ bool arity_ok(const c_function_macro* macro, std::vector<std::vector<pp_token>>*
   return false;
 }
 
-void expand_tokens(expander* x, std::vector<pp_token> input, bool partial_ok, std::vector<pp_token>* out,
+void expand_tokens(expander* x, const std::vector<pp_token>& input, bool partial_ok, std::vector<pp_token>* out,
                    expand_outcome* outcome) {
+  if (++x->depth > kMaxArgumentNesting) x->too_large = true;
+  if (x->too_large) {  // the line fails anyway: no more work on it
+    --x->depth;
+    return;
+  }
   std::vector<pp_token> stack(input.rbegin(), input.rend());
-  u64 steps = 0;
-  while (!stack.empty()) {
+  while (!stack.empty() && !x->too_large) {
     pp_token t = stack.back();
     stack.pop_back();
-    if (t.kind != PP_IDENT || hide_contains(t.hide, t.text) || ++steps > 1000000) {
+    if (t.kind != PP_IDENT || hide_contains(t.hide, t.text)) {
       out->push_back(t);
       continue;
     }
@@ -399,6 +430,8 @@ void expand_tokens(expander* x, std::vector<pp_token> input, bool partial_ok, st
       substitute(x, fm, args, hide, &replacement);
       if (!replacement.empty()) replacement[0].space = t.space;
       for (pp_token& r : replacement) r.offset = t.offset;
+      x->produced += replacement.size() + 1;
+      if (x->produced > kMaxProducedTokens) x->too_large = true;
       for (u64 i = replacement.size(); i-- > 0;) stack.push_back(replacement[i]);
       continue;
     }
@@ -413,7 +446,7 @@ void expand_tokens(expander* x, std::vector<pp_token> input, bool partial_ok, st
         n.text = keep_text(x, digits);
         replacement.push_back(n);
       } else {
-        tokenize(om->text, &replacement);
+        replacement = body_tokens(x, om->text);
       }
       const hide_node* hide = hide_add(x, t.hide, om->name);
       for (pp_token& r : replacement) {
@@ -422,12 +455,15 @@ void expand_tokens(expander* x, std::vector<pp_token> input, bool partial_ok, st
         r.offset = t.offset;
       }
       if (!replacement.empty()) replacement[0].space = t.space;
+      x->produced += replacement.size() + 1;
+      if (x->produced > kMaxProducedTokens) x->too_large = true;
       for (u64 i = replacement.size(); i-- > 0;) stack.push_back(replacement[i]);
       continue;
     }
     if (fm && stack.empty()) outcome->ends_with_func_name = true;
     out->push_back(t);
   }
+  --x->depth;
 }
 
 // True when two tokens written without space would read as one token.
@@ -495,14 +531,18 @@ std::string spell(const std::vector<pp_token>& tokens) {
 comp_status c_pp_expand_text(comp_status* status, c_parser* parser, string_view line, bool conditional,
                              c_pp_expand_result* out) {
   if (!parser || !out) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "c_pp_expand_text");
-  expander x{parser, conditional, {}, {}, 0};
+  expander x{parser, conditional, {}, {}, 0, 0, false, {}};
   std::vector<pp_token> input;
   tokenize(line, &input);
   std::vector<pp_token> output;
   expand_outcome outcome{};
-  expand_tokens(&x, std::move(input), false, &output, &outcome);
+  expand_tokens(&x, input, false, &output, &outcome);
   out->ends_with_func_name = outcome.ends_with_func_name;
   out->error_offset = outcome.error_offset;
+  if (x.too_large) {
+    out->error_offset = 0;
+    return comp_status_fail(status, STATUS_REPORTED, "C macro expansion too large");
+  }
   if (outcome.incomplete) return comp_status_fail(status, STATUS_REPORTED, "unterminated C macro call");
   if (outcome.bad_arity)
     return comp_status_fail(status, STATUS_REPORTED, "wrong number of arguments in C macro call");

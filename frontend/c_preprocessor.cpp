@@ -544,6 +544,8 @@ comp_status process_file(comp_status* status, pp_context* ctx, pp_file* file) {
       return report(status, ctx, file, directive_offset, "C preprocessor #error reached");
     } else if (word_is(word, "pragma")) {
       if (word_is(leading_ident(rest), "once")) ctx->once_files.push_back(canonical_path(file->path));
+    } else if (word.length > 0 && word.data[0] >= '0' && word.data[0] <= '9') {
+      s = do_line(status, ctx, file, line, word_index, directive_offset);  // "# 12 "file"" line marker
     } else if (word.length == 0 && word_index >= t.size()) {
       // the null directive
     } else if (word_is(word, "warning") || word_is(word, "ident") || word_is(word, "sccs")) {

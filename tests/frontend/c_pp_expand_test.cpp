@@ -105,6 +105,23 @@ TEST_F(CPpExpand, CallErrors) {
   EXPECT_EQ(s.code, 0u);
 }
 
+TEST_F(CPpExpand, DeepArgumentNestingIsBounded) {
+  define("#define F(x) x");
+  std::string line;
+  for (int i = 0; i < 150; ++i) line += "F(";
+  line += "1";
+  for (int i = 0; i < 150; ++i) line += ")";
+  comp_status s;
+  expand(line, &s);
+  EXPECT_EQ(s.code, 5u);
+  EXPECT_EQ(std::string(s.message.data, s.message.length), "C macro expansion too large");
+  std::string fine;
+  for (int i = 0; i < 50; ++i) fine += "F(";
+  fine += "1";
+  for (int i = 0; i < 50; ++i) fine += ")";
+  EXPECT_EQ(expand(fine), "1");
+}
+
 TEST_F(CPpExpand, ConditionModeKeepsDefinedOperand) {
   define("#define X 1");
   comp_status s;

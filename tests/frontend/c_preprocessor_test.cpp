@@ -78,6 +78,7 @@ TEST_F(CPpOutput, LineAndFile) {
                            "#line 7 \"x.c\"\ne __LINE__ __FILE__\n#if __LINE__ == 8\nf\n#endif\n",
                            "dir/main.c");
   EXPECT_EQ(r.text, "a 1\nb 4\nc 100\nd 101 \"dir/main.c\"\ne 7 \"x.c\"\nf\n");
+  EXPECT_EQ(preprocess("# 40 \"gen.c\"\n__LINE__ __FILE__\n").text, "40 \"gen.c\"\n");
   pp_result spliced = preprocess("x \\\n__LINE__\ny __LINE__\n");
   EXPECT_EQ(spliced.text, "x 1\ny 3\n");
 }
@@ -162,6 +163,11 @@ TEST_F(CPpOutput, ErrorsCarryLineAndColumn) {
       {"#undef 3\n", 5, "1:1: C #undef without a macro name"},
       {"#line 0\n", 5, "1:1: invalid C #line number"},
       {"x /* open\n\n", 5, "1:3: unterminated C comment"},
+      {"#define a b b\n#define b c c\n#define c d d\n#define d e e\n#define e f f\n#define f g g\n"
+       "#define g h h\n#define h i i\n#define i j j\n#define j k k\n#define k l l\n#define l m m\n"
+       "#define m n n\n#define n o o\n#define o p p\n#define p q q\n#define q r r\n#define r s s\n"
+       "#define s t t\n#define t u u\n#define u v v\n#define v w w\n#define w y y\n\nx a\n",
+       5, "25:1: C macro expansion too large"},
   };
   for (const row& r : rows) {
     pp_result result = preprocess(r.in);
