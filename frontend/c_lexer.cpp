@@ -310,7 +310,8 @@ static void c_lex_char(c_parser* p) {
 static void c_lex_string(c_parser* p, u32 width) {
   p->pos++;  // opening quote
   const u64 remaining = p->text.length - p->pos;
-  u64 cap = width == 1 ? remaining + 1 : (remaining + 2) * width;
+  // A raw byte of 0x80 or above becomes two UTF-8 bytes; escapes never grow more.
+  u64 cap = width == 1 ? remaining * 2 + 4 : (remaining + 2) * width;
   char* buffer = static_cast<char*>(arena_alloc(p->module ? p->module->arena : nullptr, cap + 4, 1));
   if (!buffer) {
     p->token.kind = C_TOK_END;
