@@ -44,6 +44,7 @@ comp_status pipeline_init(comp_status* status, pipeline* p, arena* a) {
 void pipeline_dispose(pipeline* p) {
   if (!p) return;
   pipeline_stage_dispose_outputs(p);  // object, machine, module
+  p->inline_objects.clear();
   pipeline_stage_ast_dispose(p);      // types, unit, ast
   source_manager_dispose(&p->sources);
   options_dispose(&p->options);

@@ -27,6 +27,9 @@ struct pipeline {
   void* object;   // coff_object of the primary source
   u8 link_succeeded;
   void* pb_info;  // pb_build_info of a BASIC program
+  // COFF bytes of each inline-assembly block of a BASIC program, assembled
+  // in memory; the link step adds them after the objects this run made.
+  std::vector<std::string> inline_objects;
 };
 
 enum pipeline_input_kind : u32 {

@@ -8,6 +8,7 @@
 #include "driver/pipeline.h"
 #include "driver/pipeline_stages.h"
 #include "frontend/pb_containers.h"
+#include "frontend/pb_lower.h"
 #include "linker/linker64.h"
 #include "object/coff_writer.h"
 #include "runtime_library/runtime.h"
@@ -254,8 +255,24 @@ zoz_result pipeline_register_import_symbol(zoz_linker* linker, const char* dll, 
   return zoz_import_table_add_symbol(&linker->imports, &dll_name, &name, 0, 0);
 }
 
+// The imports that a BASIC program declares, under the DLL it names.
+zoz_result pipeline_register_pb_declared_imports(pipeline* p, zoz_linker* linker) {
+  if (!p || !linker) return ZOZ_INVALID_ARGUMENT;
+  const auto* info = static_cast<const pb_build_info*>(p->pb_info);
+  if (!info) return ZOZ_OK;
+  for (u64 i = 0; i < info->imports.count; ++i) {
+    const auto* row = vector_get<pb_build_import>(&info->imports, i);
+    if (row->dll.length == 0 || row->symbol.length == 0) continue;
+    zoz_result r = zoz_import_table_add_symbol(&linker->imports, &row->dll, &row->symbol, row->ordinal, row->by_ordinal);
+    if (r != ZOZ_OK) return r;
+  }
+  return ZOZ_OK;
+}
+
 zoz_result pipeline_register_default_imports(pipeline* p, zoz_linker* linker) {
   if (!p || !linker) return ZOZ_INVALID_ARGUMENT;
+  zoz_result declared = pipeline_register_pb_declared_imports(p, linker);
+  if (declared != ZOZ_OK) return declared;
   u64 registered = 0;
   for (u64 i = 0; i < linker->objects.count; ++i) {
     const zoz_object_file* object = zoz_linker_object_at(linker, i);
@@ -297,10 +314,22 @@ comp_status pipeline_link_outputs(comp_status* status, pipeline* p, string_view 
   link_options.output_path = sv(output.c_str());
   link_options.image_base = 0x140000000ULL;
   link_options.subsystem = 3;
+  const auto* info = static_cast<const pb_build_info*>(p->pb_info);
+  link_options.image_kind = info && info->is_dll ? 1 : 0;
   link_session session;
   session.p = p;
   if (zoz_linker_init(&session.linker, &target, &link_options, p->arena, &p->diagnostics) != ZOZ_OK)
     return comp_status_fail(status, STATUS_NO_MEMORY, "pipeline_link_outputs: linker init");
+  if (info && info->is_dll) {
+    // Exports of a DLL the program asked for; an export without its own
+    // name is exported under the routine's name.
+    for (u64 i = 0; i < info->exports.count; ++i) {
+      const auto* row = vector_get<pb_build_export>(&info->exports, i);
+      if (row->name.length == 0) continue;
+      string_view exported = row->symbol.length ? row->symbol : row->name;
+      zoz_linker_add_export(&session.linker, &row->name, &exported, row->ordinal, row->has_ordinal);
+    }
+  }
   if (opts.verbose) std::fprintf(stderr, "linking %s\n", output.c_str());
 
   zoz_result last = ZOZ_OK;
@@ -331,6 +360,11 @@ comp_status pipeline_link_outputs(comp_status* status, pipeline* p, string_view 
         return comp_status_fail(status, STATUS_LINK, "pipeline_link_outputs: extra link input load failed");
       session.counted += loaded;
     }
+  }
+  for (u64 i = 0; i < p->inline_objects.size(); ++i) {
+    const std::string& bytes = p->inline_objects[i];
+    if (session.add_bytes(":inline_asm:", reinterpret_cast<const u8*>(bytes.data()), bytes.size(), nullptr) != ZOZ_OK)
+      return comp_status_fail(status, STATUS_LINK, "pipeline_link_outputs: extra link input load failed");
   }
   for (u64 i = 0; i < opts.inputs.count; ++i) {
     string_view path = *vector_get<string_view>(&opts.inputs, i);

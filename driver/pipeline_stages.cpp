@@ -10,6 +10,7 @@
 #include "frontend/b64_frontend.h"
 #include "frontend/c_frontend.h"
 #include "frontend/c_preprocessor.h"
+#include "frontend/pb_lower.h"
 #include "frontend/pilot_frontend.h"
 #include "ir/ir_verifier.h"
 #include "ir/optimizer.h"
@@ -18,19 +19,6 @@
 
 namespace korvex {
 
-namespace {
-
-// A stage whose subsystem is missing from this build: one error naming it,
-// then the status the road reports for that stage's failure.
-comp_status stage_unavailable(comp_status* status, pipeline* p, const char* what, u32 code,
-                              const char* status_text) {
-  text_span span{0, 0, 0};
-  comp_status s = pipeline_emit_diag(status, p, &span, what);
-  if (!comp_status_is_ok(&s)) return s;
-  return comp_status_fail(status, code, status_text);
-}
-
-}  // namespace
 
 comp_status pipeline_stage_target_init(comp_status* status, pipeline* p) {
   if (!p) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "target_init");
@@ -112,9 +100,10 @@ comp_status pipeline_stage_pilot_frontend(comp_status* status, pipeline* p, cons
 }
 
 comp_status pipeline_stage_basic_frontend(comp_status* status, pipeline* p, const source_file* source) {
-  (void)source;
-  return stage_unavailable(status, p, "DE/ZOROZ front end is not available in this build", STATUS_FRONTEND,
-                           "native DE/ZOROZ build failed");
+  auto* info = arena_new<pb_build_info>(p->arena);
+  if (!info) return comp_status_fail(status, STATUS_NO_MEMORY, "pb_frontend_build_ir");
+  p->pb_info = info;
+  return pb_frontend_build_ir_ex(status, source, &p->diagnostics, module_of(p), info);
 }
 
 comp_status pipeline_stage_c_frontend(comp_status* status, pipeline* p, const source_file* source) {
@@ -143,11 +132,39 @@ comp_status pipeline_stage_dump_ir(comp_status* status, pipeline* p, string_view
   return pipeline_dump_ir_file(status, &path, module_of(p));
 }
 
+
+// Each inline-assembly block is assembled in memory into an object of its
+// own; nothing is written to the current directory.
 comp_status pipeline_stage_inline_asm(comp_status* status, pipeline* p) {
   if (!p) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pipeline_stage_inline_asm");
-  if (!p->pb_info) return comp_status_ok(status);  // no BASIC build record, no blocks
-  return stage_unavailable(status, p, "DE/ZOROZ inline assembly is not available in this build", STATUS_ENCODING,
-                           "inline ASM assembly failed");
+  const auto* info = static_cast<const pb_build_info*>(p->pb_info);
+  if (!info) return comp_status_ok(status);
+  for (u64 i = 0; i < info->asm_blocks.count; ++i) {
+    const auto* block = vector_get<pb_build_asm>(&info->asm_blocks, i);
+    std::string name = "inline assembly block " + std::to_string(i + 1);
+    string_view view = sv(name.c_str());
+    u32 id = 0;
+    comp_status s = source_manager_add_virtual(status, &p->sources, &view, &block->text, &id);
+    if (!comp_status_is_ok(&s)) return s;
+    coff_object object{};
+    s = pipeline_assemble_to_object(status, p, source_manager_get_const(&p->sources, id), &object);
+    byte_buffer bytes{};
+    if (comp_status_is_ok(&s)) s = byte_buffer_init(status, &bytes, nullptr, 0);
+    if (comp_status_is_ok(&s)) {
+      coff_writer writer{};
+      s = coff_writer_init(status, &writer, p->arena);
+      if (comp_status_is_ok(&s)) s = coff_writer_write_object_to_buffer(status, &writer, &object, &bytes);
+      coff_writer_dispose(&writer);
+    }
+    if (comp_status_is_ok(&s)) p->inline_objects.emplace_back(reinterpret_cast<const char*>(bytes.data), bytes.size);
+    byte_buffer_dispose(&bytes);
+    coff_object_dispose(&object);
+    if (!comp_status_is_ok(&s)) {
+      if (s.code == STATUS_NO_MEMORY) return s;
+      return comp_status_fail(status, STATUS_ENCODING, "inline ASM assembly failed");
+    }
+  }
+  return comp_status_ok(status);
 }
 
 comp_status pipeline_stage_optimize(comp_status* status, pipeline* p) {
@@ -218,7 +235,7 @@ comp_status pipeline_stage_write_object(comp_status* status, pipeline* p, string
 }
 
 // Lexes, parses, encodes and builds the object of one assembly source.
-static comp_status assemble_to_object(comp_status* status, pipeline* p, const source_file* source,
+comp_status pipeline_assemble_to_object(comp_status* status, pipeline* p, const source_file* source,
                                       coff_object* object) {
   asm_lexer lexer{};
   asm_parser parser{};
@@ -257,7 +274,7 @@ comp_status pipeline_stage_assemble(comp_status* status, pipeline* p, const sour
                                     string_view object_path) {
   if (!p || !source) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pipeline_assemble_file");
   coff_object object{};
-  comp_status s = assemble_to_object(status, p, source, &object);
+  comp_status s = pipeline_assemble_to_object(status, p, source, &object);
   if (comp_status_is_ok(&s)) {
     coff_writer writer{};
     s = coff_writer_init(status, &writer, p->arena);

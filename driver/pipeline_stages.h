@@ -63,6 +63,11 @@ comp_status pipeline_stage_write_asm(comp_status* status, pipeline* p, string_vi
 comp_status pipeline_stage_dump_machine(comp_status* status, pipeline* p, string_view path);
 comp_status pipeline_stage_write_object(comp_status* status, pipeline* p, string_view path);
 
+// Lexes, parses, encodes and builds the in-memory object of one assembly
+// source (`object` is a coff_object).
+comp_status pipeline_assemble_to_object(comp_status* status, pipeline* p, const source_file* source,
+                                        struct coff_object* object);
+
 // Assembles one loaded assembly source into an object file.
 comp_status pipeline_stage_assemble(comp_status* status, pipeline* p, const source_file* source,
                                     string_view object_path);
