@@ -26,12 +26,14 @@ bool split_required(string_view text, u64 count, string_view* pieces, string_vie
   return true;
 }
 
-// An i64 load of a variable's slot, the constant 0 when it has none.
+// An i64 load of a variable's value (through the reference of a BYREF
+// parameter), the constant 0 when it has no storage.
 ir_value load_var_i64(pb_lower_ctx* ctx, pb_var* var, const text_span* span) {
   if (!var || !var->storage_made) return pb_lib_i64_const(0);
   ir_value value{};
   ir_type i64t = pb_ir_i64();
-  ir_builder_emit_load(&value, &ctx->builder, &var->storage, &i64t, span);
+  ir_value address = pb_lib_data_address(ctx, var, span);
+  ir_builder_emit_load(&value, &ctx->builder, &address, &i64t, span);
   return value;
 }
 

@@ -127,7 +127,11 @@ ir_value simple_int(pb_lower_ctx* ctx, string_view text, const text_span* span) 
   return pb_lib_operand_int(ctx, &v);
 }
 
-ir_value routine_address(string_view name) {
+// The routine's symbol: BASIC names are case-insensitive, so a routine of
+// the program is named as its SUB or FUNCTION line spells it (that is its
+// IR function's name); any other name is taken as written.
+ir_value routine_address(pb_lower_ctx* ctx, string_view name) {
+  if (pb_routine* routine = pb_find_function(ctx->fe, name)) name = routine->name;
   ir_value address{};
   ir_type ptr = pb_ir_ptr();
   ir_value_make_global(&address, &name, &ptr);
@@ -190,7 +194,7 @@ comp_status pb_lower_thread_statement(comp_status* status, pb_lower_ctx* ctx, co
     // as a nameless symbol.
     if (routine.length == 0) return comp_status_ok(status);
     ir_value argument = simple_int(ctx, parameter, span);
-    ir_value handle = pb_lib_call(ctx, "bestof_thread_create", pb_ir_i64(), {routine_address(routine), argument}, span);
+    ir_value handle = pb_lib_call(ctx, "bestof_thread_create", pb_ir_i64(), {routine_address(ctx, routine), argument}, span);
     store_result(status, ctx, target, &handle, span);
   } else if (pb_starts_with_keyword(line, "THREAD STATUS")) {
     if (!split_to(pb_after_keyword(line, "THREAD STATUS"), &head, &target)) return comp_status_ok(status);
@@ -283,7 +287,7 @@ comp_status pb_lower_xthread_statement(comp_status* status, pb_lower_ctx* ctx, c
   }
   ir_value handle =
       pb_lib_call(ctx, "bestof_xthread_create", pb_ir_i64(),
-                  {routine_address(routine), pb_lib_i64_const(static_cast<i64>(n)), tag_block, value_block}, span);
+                  {routine_address(ctx, routine), pb_lib_i64_const(static_cast<i64>(n)), tag_block, value_block}, span);
   store_result(status, ctx, target, &handle, span);
   return comp_status_ok(status);
 }

@@ -120,6 +120,22 @@ TEST_F(PbLibNet, ThreadForms) {
         });
 }
 
+TEST_F(PbLibNet, ThreadRoutineOfTheProgramIsNamedAsDeclared) {
+  pb_routine worker{};
+  worker.name = sv("Worker");
+  comp_status s;
+  // run() resets the front end, so the routine is added by a first run.
+  pb_lib_result first = run("");
+  (void)first;
+  vector_push(&s, &fe_.routines, &worker);
+  ctx_.builder.block = ir_function_block_at(ctx_.function, 1);
+  string_view line = sv("THREAD CREATE WORKER(1) TO h");
+  text_span where{};
+  pb_lower_thread_statement(&s, &ctx_, &line, &where);
+  std::string ir = ir_text(&module_);
+  EXPECT_NE(ir.find("bestof_thread_create,@Worker,1"), std::string::npos) << ir;
+}
+
 TEST_F(PbLibNet, ThreadCreateStoresTheHandle) {
   pb_lib_result r = run("DIM h AS QUAD\nTHREAD CREATE worker(5) TO h");
   pb_var* h = var("h");
