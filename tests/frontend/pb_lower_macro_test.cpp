@@ -62,14 +62,11 @@ TEST_F(PbText, ConditionLanguage) {
       {"%MISSING", false},   {"NOT %ON", false},   {"NOT 0", true},
       {"%ON AND %OFF", false}, {"%ON OR %OFF", true}, {"(%OFF OR %ON) AND 1", true},
       {"%DEF(ON)", true},    {"%DEF(%ON)", false}, {"%DEF(MISSING)", false},
-      {"%NEG < 0", false},   {"%NEG = 0", false},  {"%ON = 1", true},
+      {"%NEG < 0", true},   {"%NEG = 0", false},  {"%ON = 1", true},
       {"%ON <> 1", false},   {"%ON >= 1", true},   {"2 > 1", true},
       {"%NAMED = 0", true},  {"XYZ", true},        {"XYZ AND 0", false},
   };
-  // "%NEG < 0": the number rule reads no sign, so -5 compares as its value
-  // against 0 read from "0": -5 < 0 is true... only the equate's own value
-  // is signed.
-  rows[15].expected = true;
+  // Comparisons are signed: an equate's value -5 is below 0.
   for (const row& r : rows) EXPECT_EQ(pb_pp_eval(&fe, sv(r.text)), r.expected) << r.text;
 }
 
