@@ -454,7 +454,7 @@ comp_status pb_lower_field_statement(comp_status* status, pb_lower_ctx* ctx, con
     pb_value width{};
     if (!pb_ok(pb_eval_expr(status, ctx, &width_text, span, &width))) return *status;
     if (!pb_lib_is_int_constant(&width)) return pb_diag_fn(status, ctx, span, "FIELD: width must be constant");
-    total += width.int_value;
+    total = static_cast<i64>(static_cast<u64>(total) + static_cast<u64>(width.int_value));  // wraps, never UB
     if (!pb_find_var(ctx, name)) {
       pb_type int_type = pb_type_int();
       pb_create_var(ctx, name, &int_type, 0, span);

@@ -219,6 +219,12 @@ TEST_F(PbLibFile, FieldLockReadAndWrite) {
   EXPECT_EQ(var("s")->type.kind, static_cast<u32>(PB_TYPE_STRING));
 }
 
+TEST_F(PbLibFile, HugeFieldWidthsWrapInsteadOfOverflowing) {
+  pb_lib_result r = run("FIELD #1, 9223372036854775807 AS a, 2 AS b");
+  EXPECT_TRUE(r.messages.empty());
+  EXPECT_NE(r.ir.find("bestof_field_init,1,-9223372036854775807"), std::string::npos) << r.ir;
+}
+
 TEST_F(PbLibFile, FlushAndSeteofEmitNothing) {
   pb_lib_result r = run("FLUSH #1\nSETEOF #1");
   EXPECT_TRUE(r.calls.empty());

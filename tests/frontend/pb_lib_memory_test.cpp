@@ -87,6 +87,8 @@ TEST_F(PbLibMemory, AsmdataBlocksCollectBytesAndEmitNothing) {
       "db 5 ' five\n"
       "db7\n"
       "db    7\n"
+      "db 300\n"
+      "dq 18446744073709551615\n"
       "PRINT x\n"
       "#ENDIF\n",
       true);
@@ -95,7 +97,8 @@ TEST_F(PbLibMemory, AsmdataBlocksCollectBytesAndEmitNothing) {
   EXPECT_EQ(ctx_.in_asmdata, 1);
   EXPECT_EQ(std::string(ctx_.asmdata_block.data, ctx_.asmdata_block.length), "table");
   const u8 expected[] = {0x01, 0xff, 0x00, 0x02, 0x01, 0x01, 0x00, 0x00, 0x00, 0xfe, 0xff, 0xff, 0xff,
-                         0xff, 0xff, 0xff, 0xff, 0x01, 0x02, 0x01, 0x02, 0x05, 0x07};
+                         0xff, 0xff, 0xff, 0xff, 0x01, 0x02, 0x01, 0x02, 0x05, 0x07,
+                         0x2c, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff};
   ASSERT_EQ(ctx_.asmdata.size, sizeof expected);
   EXPECT_EQ(std::memcmp(ctx_.asmdata.data, expected, sizeof expected), 0);
 }
