@@ -685,7 +685,7 @@ static comp_status c_parse_call_by_name(comp_status* status, c_function_ctx* ctx
     c_type vt = c_type_void();
     *result = c_value{};
     result->type = vt;
-    result->has_value = 1;
+    // A void result has no value to use.
     return comp_status_ok(status);
   }
   if (res.id == 0) return c_fail(status, STATUS_FRONTEND, indirect ? "C indirect function-pointer call" : "C call");
@@ -1014,7 +1014,7 @@ comp_status c_parse_postfix(comp_status* status, c_function_ctx* ctx, c_parser* 
         ir_builder_emit_call_value(&res, &ctx->builder, &callee, &vt, args, count, c_span(p));
         *result = c_value{};
         result->type = c_type_void();
-        result->has_value = 1;
+        // A void result has no value to use.
       } else {
         ir_type rt = c_type_abi_return_ir(&r);
         ir_builder_emit_call_value(&res, &ctx->builder, &callee, &rt, args, count, c_span(p));
@@ -1707,7 +1707,7 @@ comp_status c_parse_conditional(comp_status* status, c_function_ctx* ctx, c_pars
   if (rt.kind == C_TYPE_VOID) {
     *result = c_value{};
     result->type = rt;
-    result->has_value = 1;
+    // A void result has no value to use.
     return comp_status_ok(status);
   }
   ir_type st = c_type_ir_value(&rt);

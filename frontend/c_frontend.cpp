@@ -185,6 +185,12 @@ comp_status c_lower_function(comp_status* status, c_parser* p, c_function_decl* 
     if (!c_ok(ir_builder_emit_return(status, &ctx.builder, !ctx.has_sret && rt.kind != C_TYPE_VOID, &zero, &span)))
       return *status;
   }
+  for (u64 i = 0; i < ctx.labels.count; ++i) {
+    c_label_entry* label = vector_get<c_label_entry>(&ctx.labels, i);
+    // A jump to a label that is never placed would fall into whatever block
+    // follows its empty target.
+    if (!label->defined) return c_diag(status, p, &label->first_use, "undefined C label");
+  }
   if (!c_ok(c_seal_open_blocks(status, &ctx, &span))) return *status;
   ir_builder_dispose(&ctx.builder);
   return comp_status_ok(status);

@@ -118,6 +118,8 @@ struct c_typedef_entry {
 struct c_label_entry {
   string_view name;
   ir_basic_block* block;
+  u8 defined;  // the label has been placed in the body
+  text_span first_use;
 };
 
 struct c_loop_target {

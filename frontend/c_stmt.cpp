@@ -389,6 +389,8 @@ comp_status c_parse_statement(comp_status* status, c_function_ctx* ctx, c_parser
     if (c_tok_is(&look, C_TOK_COLON) && !c_tok_ident(p, "default")) {
       c_label_entry* label = c_get_label(ctx, &p->token.text);
       if (!label) return c_fail(status, STATUS_NO_MEMORY, "C label");
+      if (label->defined) return c_diag(status, p, c_span(p), "duplicate C label");
+      label->defined = 1;
       ir_basic_block* block = label->block;
       if (!c_ok(c_branch_if_open(status, ctx, block, c_span(p)))) return *status;
       c_next(p);
@@ -405,6 +407,7 @@ comp_status c_parse_statement(comp_status* status, c_function_ctx* ctx, c_parser
     if (!c_tok_is(p, C_TOK_IDENT)) return c_diag(status, p, c_span(p), "expected label name after goto");
     c_label_entry* label = c_get_label(ctx, &p->token.text);
     if (!label) return c_fail(status, STATUS_NO_MEMORY, "C goto label");
+    if (!label->defined && label->first_use.end == 0) label->first_use = p->token.span;
     ir_basic_block* block = label->block;
     c_next(p);
     if (!c_ok(c_emit_vla_cleanup_all(status, ctx, c_span(p)))) return *status;
