@@ -53,10 +53,16 @@ comp_status pb_lower_on_error_statement(comp_status* status, pb_lower_ctx* ctx, 
   if (!pb_starts_with_i(rest, "GOTO ")) return comp_status_ok(status);
   if (!pb_ok(pb_ensure_open_block(status, ctx))) return *status;
   string_view label_name = pb_after_keyword(rest, "GOTO");
+  pb_routine_state* state = pb_routine_state_of(ctx);
+  // ON ERROR GOTO 0 switches error handling off: no handler, no jump to a
+  // label that no line defines.
+  if (pb_sv_ieq_cstr(label_name, "0")) {
+    state->error_handler_block = nullptr;
+    return comp_status_ok(status);
+  }
   pb_label* label = pb_find_or_add_label(ctx, &label_name);
   if (!label) return comp_status_fail(status, STATUS_NO_MEMORY, "PB label");
   if (label->first_use.file_id == 0 && !label->defined) label->first_use = *span;
-  pb_routine_state* state = pb_routine_state_of(ctx);
   state->error_handler_block = label->block;
   ir_basic_block* next = new_label_block(ctx);
   if (!next) return comp_status_fail(status, STATUS_NO_MEMORY, "PB ON ERROR blocks");

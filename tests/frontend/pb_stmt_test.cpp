@@ -89,6 +89,7 @@ TEST_F(PbStmt, ValidStatementsLowerToVerifiedIr) {
       {"LOCAL a AS LONG\na = 1 : a = a + 1\n", "store"},
       {"TRY\nERROR 5\nCATCH\nFINALLY\nEND TRY\n", "call bestof_throw"},
       {"ON ERROR GOTO handler\nERROR 7\nhandler:\nRESUME NEXT\n", "bestof_try_enter\n"},
+      {"ON ERROR GOTO 0\nON ERROR RESUME NEXT\n", "ret"},
       {"RANDOMIZE 5\n", "bestof_randomize\n"},
       {"ASSERT\n", "call bestof_assert"},
       {"END\n", "call ExitProcess,0"},
