@@ -172,7 +172,7 @@ c_var* c_find_var(c_function_ctx* ctx, const string_view* name) {
     if (sv_equal(v->name, *name)) return v;
   }
   ir_module* module = ctx->parser->module;
-  ir_global* g = ir_module_find_global(module, name);
+  ir_global* g = c_lookup_global(ctx->parser, name);
   if (!g) return nullptr;
   c_var var{};
   var.name = c_arena_sv(module->arena, name);
@@ -214,8 +214,52 @@ c_label_entry* c_get_label(c_function_ctx* ctx, const string_view* name) {
   return vector_get<c_label_entry>(&ctx->labels, ctx->labels.count - 1);
 }
 
+ir_global* c_create_global(c_parser* parser, const string_view* name, const ir_type* type) {
+  ir_global* g = ir_module_create_global(parser->module, name, type);
+  if (g && parser->global_index && hash_map_get(parser->global_index, name) == 0) {
+    comp_status s{};
+    hash_map_put(&s, parser->global_index, name, reinterpret_cast<u64>(g));
+  }
+  return g;
+}
+
+ir_global* c_lookup_global(c_parser* parser, const string_view* name) {
+  if (!parser || !name) return nullptr;
+  if (parser->global_index) {
+    u64 found = hash_map_get(parser->global_index, name);
+    return found ? reinterpret_cast<ir_global*>(found) : nullptr;
+  }
+  return ir_module_find_global(parser->module, name);
+}
+
+static void c_index_entry(hash_map* index, const string_view* name, u64 position) {
+  if (!index || !name || name->length == 0) return;
+  u64 old = hash_map_get(index, name);
+  if (old && old - 1 < position) return;  // an earlier entry of the name wins
+  comp_status s{};
+  hash_map_put(&s, index, name, position + 1);
+}
+
+void c_index_function(c_parser* parser, u64 position) {
+  c_function_decl* f = vector_get<c_function_decl>(&parser->functions, position);
+  if (f) c_index_entry(parser->function_index, &f->name, position);
+}
+
+void c_index_typedef(c_parser* parser, u64 position) {
+  c_typedef_entry* t = vector_get<c_typedef_entry>(&parser->typedefs, position);
+  if (t) c_index_entry(parser->typedef_index, &t->name, position);
+}
+
 c_function_decl* c_find_function(c_parser* parser, const string_view* name) {
   if (!parser || !name) return nullptr;
+  if (parser->function_index) {
+    // The index is shared with re-parsing copies, whose own additions this
+    // parser cannot see: an entry is used only when it names this position.
+    u64 found = hash_map_get(parser->function_index, name);
+    if (found == 0) return nullptr;
+    c_function_decl* f = vector_get<c_function_decl>(&parser->functions, found - 1);
+    if (f && sv_equal(f->name, *name)) return f;
+  }
   for (u64 i = 0; i < parser->functions.count; ++i) {
     c_function_decl* f = vector_get<c_function_decl>(&parser->functions, i);
     if (sv_equal(f->name, *name)) return f;
@@ -225,6 +269,12 @@ c_function_decl* c_find_function(c_parser* parser, const string_view* name) {
 
 c_typedef_entry* c_find_typedef(c_parser* parser, const string_view* name) {
   if (!parser || !name) return nullptr;
+  if (parser->typedef_index) {
+    u64 found = hash_map_get(parser->typedef_index, name);
+    if (found == 0) return nullptr;
+    c_typedef_entry* t = vector_get<c_typedef_entry>(&parser->typedefs, found - 1);
+    if (t && sv_equal(t->name, *name)) return t;
+  }
   for (u64 i = 0; i < parser->typedefs.count; ++i) {
     c_typedef_entry* t = vector_get<c_typedef_entry>(&parser->typedefs, i);
     if (sv_equal(t->name, *name)) return t;

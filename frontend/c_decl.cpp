@@ -343,7 +343,7 @@ ir_value c_make_string_literal(c_parser* p, string_view bytes) {
   string_view copy = c_arena_sv(c_arena(p), &view);
   if (!copy.data) return out;
   ir_type ptr = c_ir_ptr();
-  ir_global* g = ir_module_create_global(p->module, &copy, &ptr);
+  ir_global* g = c_create_global(p, &copy, &ptr);
   if (!g) return out;
   g->is_constant = 1;
   g->is_string_literal = 1;

@@ -225,7 +225,10 @@ comp_status c_parse_typedef(comp_status* status, c_parser* p) {
   c_typedef_entry entry{};
   entry.type = t;
   if (!c_ok(c_parse_declarator_name(status, p, &entry.type, &entry.name))) return *status;
-  if (entry.name.length && !c_ok(vector_push(status, &p->typedefs, &entry))) return *status;
+  if (entry.name.length) {
+    if (!c_ok(vector_push(status, &p->typedefs, &entry))) return *status;
+    c_index_typedef(p, p->typedefs.count - 1);
+  }
   return c_skip_initializer_or_global_tail(status, p);
 }
 
@@ -239,6 +242,7 @@ static comp_status c_register_function(comp_status* status, c_parser* p, c_funct
     return comp_status_ok(status);
   }
   if (!c_ok(vector_push(status, &p->functions, fresh))) return *status;
+  c_index_function(p, p->functions.count - 1);
   *out = vector_get<c_function_decl>(&p->functions, p->functions.count - 1);
   return comp_status_ok(status);
 }
@@ -332,7 +336,7 @@ comp_status c_parse_external(comp_status* status, c_parser* p) {
   ir_type gt = t.ir;
   if (t.kind == C_TYPE_ARRAY) gt = c_ir_array_bytes(t.size ? t.size : 8);
   if (t.kind == C_TYPE_VOID) gt = c_ir_i32();
-  ir_global* g = ir_module_create_global(p->module, &name, &gt);
+  ir_global* g = c_create_global(p, &name, &gt);
   if (!g) return c_fail(status, STATUS_NO_MEMORY, "C global variable IR");
   g->is_internal = t.is_static;
   g->is_external = t.is_extern;
@@ -398,6 +402,13 @@ comp_status c_frontend_build_ir_internal(comp_status* status, const source_file*
   if (!c_ok(vector_init(status, &p->records, a, sizeof(c_record_info*), 512))) return *status;
   if (!c_ok(vector_init(status, &p->object_macros, a, sizeof(c_object_macro), 16))) return *status;
   if (!c_ok(vector_init(status, &p->function_macros, a, sizeof(c_function_macro), 8))) return *status;
+  hash_map global_index{}, function_index{}, typedef_index{};
+  if (!c_ok(hash_map_init(status, &global_index, a, 64))) return *status;
+  if (!c_ok(hash_map_init(status, &function_index, a, 64))) return *status;
+  if (!c_ok(hash_map_init(status, &typedef_index, a, 16))) return *status;
+  p->global_index = &global_index;
+  p->function_index = &function_index;
+  p->typedef_index = &typedef_index;
   if (!c_ok(c_predefine_c17_macros(status, p))) return *status;
   if (!c_ok(c_apply_command_line_macros(status, p))) return *status;
   string_view text{};

@@ -76,7 +76,7 @@ comp_status c_global_add_relocation(comp_status* status, c_parser* parser, ir_gl
 }
 
 i32 c_global_symbol_element_size(c_parser* parser, string_view name) {
-  ir_global* g = ir_module_find_global(parser->module, &name);
+  ir_global* g = c_lookup_global(parser, &name);
   if (!g || !g->frontend_data) return 1;
   const c_type* t = static_cast<const c_type*>(g->frontend_data);
   if ((t->kind == C_TYPE_ARRAY || t->kind == C_TYPE_POINTER) && t->elem) {
@@ -191,7 +191,7 @@ comp_status c_parse_global_init_scalar(comp_status* status, c_parser* p, vector*
     return c_bytes_write_value(status, image, local, static_cast<u64>(addend), 8);
   }
   if (type->kind == C_TYPE_POINTER && c_tok_is(p, C_TOK_IDENT) &&
-      (ir_module_find_global(p->module, &p->token.text) || c_find_function(p, &p->token.text))) {
+      (c_lookup_global(p, &p->token.text) || c_find_function(p, &p->token.text))) {
     string_view name = c_arena_sv(p->module->arena, &p->token.text);
     if (!name.data) return c_fail(status, STATUS_NO_MEMORY, "C pointer initializer symbol");
     if (global && !c_ok(c_global_add_relocation(status, p, global, static_cast<u32>(position), name, 0, 1)))

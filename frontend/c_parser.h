@@ -7,6 +7,7 @@
 #include "frontend/c_types.h"
 #include "ir/ir_builder.h"
 #include "support/diagnostics.h"
+#include "support/hash_map.h"
 #include "support/source_manager.h"
 
 namespace korvex {
@@ -163,6 +164,11 @@ struct c_parser {
   // The whole preprocessed translation unit (slices point into it); used to
   // place diagnostics on the line of the original source.
   string_view unit_text;
+  // Name indexes shared by every copy of the parser (null: linear search):
+  // global name -> ir_global*, function and typedef name -> position + 1.
+  hash_map* global_index;
+  hash_map* function_index;
+  hash_map* typedef_index;
 };
 
 struct c_function_ctx {
@@ -258,6 +264,13 @@ ir_value c_emit_entry_alloca(c_function_ctx* ctx, const ir_type* slot_type, cons
 bool c_ir_valid(const ir_value* v);
 inline bool c_ok(const comp_status& s) { return s.code == STATUS_OK; }
 comp_status c_fail(comp_status* status, u32 code, const char* message);
+// Every global the front end creates goes through here so lookups by name
+// stay constant-time.
+ir_global* c_create_global(c_parser* parser, const string_view* name, const ir_type* type);
+ir_global* c_lookup_global(c_parser* parser, const string_view* name);
+// Records the position of a newly appended function or typedef entry.
+void c_index_function(c_parser* parser, u64 position);
+void c_index_typedef(c_parser* parser, u64 position);
 
 // ---- declarations ---------------------------------------------------------
 

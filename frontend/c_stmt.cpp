@@ -132,6 +132,9 @@ void c_parser_make_slice(c_parser* out, const c_parser* p, string_view text) {
   out->string_counter = p->string_counter;
   out->depth = p->depth;
   out->unit_text = p->unit_text;
+  out->global_index = p->global_index;
+  out->function_index = p->function_index;
+  out->typedef_index = p->typedef_index;
   out->text = text;
   out->pos = 0;
   out->line = 0;
@@ -682,11 +685,11 @@ comp_status c_parse_local_decl(comp_status* status, c_function_ctx* ctx, c_parse
       if (!gname.data) return c_fail(status, STATUS_NO_MEMORY, "C static local name");
       u32 size = t.size ? t.size : c_type_size(&t);
       if (size == 0) size = 8;
-      ir_global* g = ir_module_find_global(p->module, &gname);
+      ir_global* g = c_lookup_global(p, &gname);
       if (!g) {
         ir_type gt = t.kind == C_TYPE_VOID ? c_ir_i32() : t.ir;
         if (t.kind == C_TYPE_ARRAY || t.kind == C_TYPE_RECORD || c_type_is_complex(&t)) gt = c_ir_array_bytes(size);
-        g = ir_module_create_global(p->module, &gname, &gt);
+        g = c_create_global(p, &gname, &gt);
         if (!g) return c_fail(status, STATUS_NO_MEMORY, "C static local global");
       }
       g->is_internal = 1;
