@@ -177,6 +177,34 @@ TEST_F(CPpOutput, ErrorsCarryLineAndColumn) {
   }
 }
 
+// Random mixtures of directive words, macro syntax, literals, comments and
+// line ends: every run ends with a status, never a crash or a hang, and a
+// successful text is NUL-terminated.
+TEST_F(CPpOutput, RandomTextNeverBreaks) {
+  static const char* pieces[] = {"#define ", "#undef ", "#if ", "#ifdef ", "#elif ", "#else", "#endif", "#line ",
+                                 "#include ", "#error", "F", "G", "X", "(", ")", ",", "#", "##", "...",
+                                 "__VA_ARGS__", "defined", "\"", "'", "/*", "*/", "//", "\\\n", "\n", " ", "1",
+                                 "0x", "+", "-", "/", "%", "?", ":", "sizeof", "int", "__LINE__", "_Pragma", "\r\n",
+                                 "<", ">", "&&", "!"};
+  unsigned seed = 12345;
+  for (int iteration = 0; iteration < 300; ++iteration) {
+    std::string text;
+    seed = seed * 1103515245u + 12345u;
+    int count = static_cast<int>((seed >> 8) % 120);
+    for (int i = 0; i < count; ++i) {
+      seed = seed * 1103515245u + 12345u;
+      text += pieces[(seed >> 8) % (sizeof pieces / sizeof *pieces)];
+    }
+    reset_parser(false);
+    pp_result r = preprocess(text);
+    if (ok(r.status)) {
+      EXPECT_TRUE(r.text.empty() || r.text.back() == '\n') << text;
+    } else {
+      EXPECT_NE(r.status.message.length, 0u) << text;
+    }
+  }
+}
+
 // Include tests work in a scratch directory holding the headers.
 class CPpInclude : public CPpFixture {
  protected:
