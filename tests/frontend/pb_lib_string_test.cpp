@@ -66,6 +66,32 @@ TEST_F(PbLibString, ReplaceLiteralsInAStringVariable) {
   EXPECT_NE(r.ir.find(",4\n"), std::string::npos);
 }
 
+TEST_F(PbLibString, ByReferenceTargetsAreReadAndWrittenThroughTheReference) {
+  const char* const statements[] = {
+      "REPLACE \"a\" WITH \"b\" IN s",
+      "CLIPBOARD GET s",
+      "LINE INPUT s",
+      "READ$ #1, 4, s",
+  };
+  for (const char* statement : statements) {
+    SCOPED_TRACE(statement);
+    TearDown();
+    SetUp();
+    pb_lib_result r = run(std::string("DIM s AS STRING\n@byref s\n") + statement);
+    EXPECT_TRUE(r.messages.empty());
+    EXPECT_TRUE(pb_ok(r.verify)) << r.ir;
+    pb_var* v = var("s");
+    ASSERT_NE(v, nullptr);
+    const std::string slot = "v" + std::to_string(v->storage.id);
+    // The slot is only read (the reference) in the body; the new text is
+    // stored through the loaded address, never into the slot itself.
+    u64 body = r.ir.find("block body");
+    EXPECT_NE(r.ir.find("load -> ", body), std::string::npos);
+    EXPECT_EQ(r.ir.find("store " + slot + ",", body), std::string::npos) << r.ir;
+    EXPECT_NE(r.ir.find(" " + slot + "\n", body), std::string::npos) << r.ir;
+  }
+}
+
 TEST_F(PbLibString, ParseNumbersFieldsAndSkipsEmptyItems) {
   pb_lib_result r = run(
       "DIM s AS STRING\nDIM a AS LONG\nDIM b AS LONG\n"

@@ -102,6 +102,13 @@ comp_status PbLibFixture::route(const string_view& line, const text_span& span) 
     ir_value_make_const_int(&zero, &i64t, 0);
     return ir_builder_emit_return(&s, &ctx_.builder, 1, &zero, where);
   }
+  // "@byref name" marks a variable as a BYREF parameter: its slot holds the
+  // address of the caller's variable.
+  if (!ctx_.in_asmdata && pb_starts_with_i(line, "@byref ")) {
+    string_view name = pb_trim(string_view{line.data + 7, line.length - 7});
+    if (pb_var* v = pb_find_var(&ctx_, name)) v->by_reference = 1;
+    return s;
+  }
   if (ctx_.in_asmdata || pb_starts_with_keyword(line, "ASMDATA"))
     return pb_lower_asmdata_statement(&s, &ctx_, &line, where);
   auto after = [&](const char* keyword) {

@@ -34,7 +34,8 @@ class PbLibFixture : public FrontendFixture {
   pb_lib_result run(const std::string& source, bool keep_open = false);
 
   // The handler call of one statement line, as the dispatcher makes it. The
-  // line "@ret" emits a return, ending the current block.
+  // line "@ret" emits a return, ending the current block; "@byref name"
+  // makes a declared variable a BYREF parameter.
   comp_status route(const string_view& line, const text_span& span);
 
   pb_var* var(const char* name) { return pb_find_var(&ctx_, sv(name)); }
