@@ -158,6 +158,32 @@ TEST_F(CFrontend, StructsLargerThanEightBytesTravelThroughAHiddenPointer) {
   EXPECT_EQ(std::string(ir_function_get_parameter(mk, 0)->name.data, 5), ".sret");
 }
 
+TEST_F(CFrontend, LocalAggregatesAreZeroFilledThenStored) {
+  test::frontend_result r = build_ok("int f(void) { int a[5] = {1, 2}; return a[1]; }");
+  EXPECT_NE(r.ir.find("    store v1,0\n    gep -> 2 v1,8\n    store v2,0\n    gep -> 3 v1,16\n    store v3,0\n"),
+            std::string::npos)
+      << r.ir;
+  EXPECT_EQ(count_of(r.ir, "store"), 8) << r.ir;
+  TearDown();
+  SetUp();
+  r = build_ok("double g(void) { double _Complex z = {1.0, 2.0}; return __imag__ z; }");
+  EXPECT_NE(r.ir.find("gep -> 4 v1,8\n    store v4,2"), std::string::npos) << r.ir;
+}
+
+TEST_F(CFrontend, UnsizedArraysTakeTheirLengthFromTheInitializer) {
+  build_ok("int f(void) { char s[] = \"abc\"; int v[] = {1, 2, 3}; int w[] = {[4] = 1}; return sizeof s + 10 * sizeof v"
+           " + 100 * sizeof w; }");
+}
+
+TEST_F(CFrontend, ForIncrementIsEmittedAfterTheBodyFromItsSlice) {
+  test::frontend_result r = build_ok("int g(int); int f(int n) { int s = 0; for (int i = 0; i < n; i = g(i)) s += i; return s; }");
+  size_t body = r.ir.find("block c_for_body_");
+  size_t inc = r.ir.find("block c_for_inc_");
+  ASSERT_NE(inc, std::string::npos);
+  EXPECT_LT(body, inc);
+  EXPECT_NE(r.ir.find(" g,v", inc), std::string::npos) << r.ir;
+}
+
 TEST_F(CFrontend, DeepNestingIsRefusedWithADiagnostic) {
   std::string deep = "int f(void) { return " + std::string(5000, '(') + "1" + std::string(5000, ')') + "; }";
   EXPECT_NE(first_error(deep).find("C expression nesting too deep"), std::string::npos);
