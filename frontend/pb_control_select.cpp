@@ -36,10 +36,30 @@ comp_status as_i64(comp_status* status, pb_lower_ctx* ctx, const pb_value* value
 }
 
 ir_value load_selector(pb_lower_ctx* ctx, const pb_select_frame* frame, const text_span* span) {
-  ir_type i64 = pb_ir_i64();
+  ir_type type = frame->is_string ? pb_ir_ptr() : pb_ir_i64();
   ir_value selector{};
-  ir_builder_emit_load(&selector, &ctx->builder, &frame->selector_slot, &i64, span);
+  ir_builder_emit_load(&selector, &ctx->builder, &frame->selector_slot, &type, span);
   return selector;
+}
+
+// The operand of one comparison with the selector: for a text selector the
+// result of comparing the two texts (negative, 0, positive) against which
+// the caller compares 0; for an integer selector the selector itself, and
+// the value converted to i64.
+comp_status compare_operands(comp_status* status, pb_lower_ctx* ctx, const pb_select_frame* frame,
+                             const pb_value* value, const text_span* span, ir_value* left, ir_value* right) {
+  ir_value selector = load_selector(ctx, frame, span);
+  if (!frame->is_string) {
+    *left = selector;
+    return as_i64(status, ctx, value, span, right);
+  }
+  ir_value args[2] = {selector, {}};
+  if (!pb_ok(pb_value_require_ptr_ir(status, ctx, value, span, &args[1]))) return *status;
+  ir_type i64 = pb_ir_i64();
+  string_view compare = sv("bestof_str_cmp");
+  ir_builder_emit_call(left, &ctx->builder, &compare, &i64, args, 2, span);
+  ir_value_make_const_int(right, &i64, 0);
+  return comp_status_ok(status);
 }
 
 // One CASE item as an IR bool: "IS" and a comparison operator, a range
@@ -72,12 +92,11 @@ comp_status case_test(comp_status* status, pb_lower_ctx* ctx, const pb_select_fr
       pb_value low{}, high{};
       if (!pb_ok(pb_eval_expr(status, ctx, &low_text, span, &low))) return *status;
       if (!pb_ok(pb_eval_expr(status, ctx, &high_text, span, &high))) return *status;
-      ir_value selector = load_selector(ctx, frame, span);
-      ir_value lo{}, hi{}, ge{}, le{};
-      if (!pb_ok(as_i64(status, ctx, &low, span, &lo))) return *status;
-      if (!pb_ok(as_i64(status, ctx, &high, span, &hi))) return *status;
-      ir_builder_emit_cmp(&ge, &ctx->builder, IR_OP_CMP_GE, &selector, &lo, span);
-      ir_builder_emit_cmp(&le, &ctx->builder, IR_OP_CMP_LE, &selector, &hi, span);
+      ir_value l1{}, r1{}, l2{}, r2{}, ge{}, le{};
+      if (!pb_ok(compare_operands(status, ctx, frame, &low, span, &l1, &r1))) return *status;
+      if (!pb_ok(compare_operands(status, ctx, frame, &high, span, &l2, &r2))) return *status;
+      ir_builder_emit_cmp(&ge, &ctx->builder, IR_OP_CMP_GE, &l1, &r1, span);
+      ir_builder_emit_cmp(&le, &ctx->builder, IR_OP_CMP_LE, &l2, &r2, span);
       ir_type boolean = ir_type_bool();
       ir_builder_emit_binary(out, &ctx->builder, IR_OP_AND, &boolean, &ge, &le, span);
       return comp_status_ok(status);
@@ -85,10 +104,9 @@ comp_status case_test(comp_status* status, pb_lower_ctx* ctx, const pb_select_fr
   }
   pb_value value{};
   if (!pb_ok(pb_eval_expr(status, ctx, &item, span, &value))) return *status;
-  ir_value selector = load_selector(ctx, frame, span);
-  ir_value converted{};
-  if (!pb_ok(as_i64(status, ctx, &value, span, &converted))) return *status;
-  ir_builder_emit_cmp(out, &ctx->builder, op, &selector, &converted, span);
+  ir_value left{}, right{};
+  if (!pb_ok(compare_operands(status, ctx, frame, &value, span, &left, &right))) return *status;
+  ir_builder_emit_cmp(out, &ctx->builder, op, &left, &right, span);
   return comp_status_ok(status);
 }
 
@@ -102,10 +120,17 @@ comp_status pb_lower_select_case(comp_status* status, pb_lower_ctx* ctx, const s
   frame.end_block = new_label_block(ctx);
   frame.next_test_block = new_label_block(ctx);
   if (!frame.end_block || !frame.next_test_block) return comp_status_fail(status, STATUS_NO_MEMORY, "PB SELECT blocks");
-  ir_type i64 = pb_ir_i64();
-  frame.selector_slot = pb_emit_entry_alloca(ctx, &i64, span);
+  // A text selector is compared as text (an extension: the integer form of
+  // a text is no meaningful selector).
+  frame.is_string = selector.kind == PB_VALUE_STRING ? 1 : 0;
+  ir_type slot_type = frame.is_string ? pb_ir_ptr() : pb_ir_i64();
+  frame.selector_slot = pb_emit_entry_alloca(ctx, &slot_type, span);
   ir_value value{};
-  if (!pb_ok(as_i64(status, ctx, &selector, span, &value))) return *status;
+  if (frame.is_string) {
+    if (!pb_ok(pb_value_require_ptr_ir(status, ctx, &selector, span, &value))) return *status;
+  } else if (!pb_ok(as_i64(status, ctx, &selector, span, &value))) {
+    return *status;
+  }
   if (!pb_ok(ir_builder_emit_store(status, &ctx->builder, &frame.selector_slot, &value, span))) return *status;
   if (!pb_ok(vector_push(status, &pb_routine_state_of(ctx)->select_frames, &frame))) return *status;
   if (!pb_ok(branch_if_open(status, ctx, frame.next_test_block, span))) return *status;

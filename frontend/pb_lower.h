@@ -107,6 +107,7 @@ struct pb_select_frame {
   ir_basic_block* end_block;
   ir_basic_block* next_test_block;
   u8 seen_case;
+  u8 is_string;  // the selector is a text: the slot holds its pointer and CASE compares texts
 };
 
 struct pb_try_frame {
