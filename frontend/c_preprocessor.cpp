@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -347,9 +348,11 @@ comp_status do_include(comp_status* status, pp_context* ctx, pp_file* file, cons
   std::string path;
   if (!find_include(ctx->parser, file->path, string_view{name.data(), name.size()}, close == '>', &path))
     return report(status, ctx, file, directive_offset, "C include path not found", STATUS_NOT_FOUND);
-  std::string identity = canonical_path(path);
-  for (const std::string& once : ctx->once_files)
-    if (once == identity) return comp_status_ok(status);
+  if (!ctx->once_files.empty()) {
+    std::string identity = canonical_path(path);
+    for (const std::string& once : ctx->once_files)
+      if (once == identity) return comp_status_ok(status);
+  }
   if (ctx->depth >= kMaxIncludeDepth)
     return report(status, ctx, file, directive_offset, "C include nesting too deep");
   std::string text;
@@ -602,19 +605,23 @@ comp_status c_splice_backslash_newlines(comp_status* status, c_parser* parser, c
 comp_status c_preprocess_c17(comp_status* status, c_parser* parser, const string_view* source_text,
                              string_view* out) {
   if (!parser || !source_text || !out) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "c_preprocess_c17");
-  c_pp_macro_index_scope index(parser);
   pp_context ctx{};
-  ctx.parser = parser;
-  ctx.main_id = file_id_of(parser);
-  pp_file main{};
-  main.text = *source_text;
-  if (parser->source && parser->source->path)
-    main.path.assign(parser->source->path, parser->source->path_length);
-  main.is_main = true;
-  main.line = 1;
-  comp_status s = process_file(status, &ctx, &main);
-  if (comp_status_is_ok(&s)) s = c_arena_copy_heap(status, parser->module ? parser->module->arena : nullptr,
-                                                   ctx.out, ctx.out_length, out);
+  comp_status s{};
+  try {
+    c_pp_macro_index_scope index(parser);
+    ctx.parser = parser;
+    ctx.main_id = file_id_of(parser);
+    pp_file main{};
+    main.text = *source_text;
+    if (parser->source && parser->source->path) main.path.assign(parser->source->path, parser->source->path_length);
+    main.is_main = true;
+    main.line = 1;
+    s = process_file(status, &ctx, &main);
+    if (comp_status_is_ok(&s))
+      s = c_arena_copy_heap(status, parser->module ? parser->module->arena : nullptr, ctx.out, ctx.out_length, out);
+  } catch (const std::bad_alloc&) {
+    s = comp_status_fail(status, STATUS_NO_MEMORY, "C preprocessor out of memory");
+  }
   std::free(ctx.out);
   parser->line = 1;
   return s;
