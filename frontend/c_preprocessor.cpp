@@ -438,6 +438,7 @@ comp_status do_text_line(comp_status* status, pp_context* ctx, pp_file* file, pp
       bool unterminated = false;
       u32 comment_offset = 0;
       bool more = read_line(file, &next, &unterminated, &comment_offset);
+      if (unterminated) return report(status, ctx, file, comment_offset, "unterminated C comment");
       string_view next_text{next.text.data(), next.text.size()};
       string_view trimmed = c_trim_sv(nullptr, &next_text);
       bool joinable = more && !(trimmed.length && trimmed.data[0] == '#');

@@ -163,6 +163,7 @@ TEST_F(CPpOutput, ErrorsCarryLineAndColumn) {
       {"#undef 3\n", 5, "1:1: C #undef without a macro name"},
       {"#line 0\n", 5, "1:1: invalid C #line number"},
       {"x /* open\n\n", 5, "1:3: unterminated C comment"},
+      {"#define F(x) x\nF(1,\n /* open\n", 5, "3:2: unterminated C comment"},
       {"#define a b b\n#define b c c\n#define c d d\n#define d e e\n#define e f f\n#define f g g\n"
        "#define g h h\n#define h i i\n#define i j j\n#define j k k\n#define k l l\n#define l m m\n"
        "#define m n n\n#define n o o\n#define o p p\n#define p q q\n#define q r r\n#define r s s\n"
