@@ -323,6 +323,28 @@ comp_status c_emit_local_initializer_brace(comp_status* status, c_function_ctx* 
   return c_expect(status, p, C_TOK_RBRACE, "expected '}' after C local initializer");
 }
 
+comp_status c_skip_balanced_initializer(comp_status* status, c_parser* p) {
+  if (!p) return c_fail(status, STATUS_INVALID_ARGUMENT, "c_skip_balanced_initializer");
+  if (c_tok_is(p, C_TOK_LBRACE)) {
+    int depth = 0;
+    do {
+      if (c_tok_is(p, C_TOK_LBRACE)) depth++;
+      if (c_tok_is(p, C_TOK_RBRACE)) depth--;
+      c_next(p);
+    } while (depth > 0 && !c_tok_is(p, C_TOK_END));
+    return comp_status_ok(status);
+  }
+  int depth = 0;
+  while (!c_tok_is(p, C_TOK_END)) {
+    u32 k = p->token.kind;
+    if (depth == 0 && (k == C_TOK_COMMA || k == C_TOK_SEMI)) break;
+    if (k == C_TOK_LPAREN || k == C_TOK_LBRACKET || k == C_TOK_LBRACE) depth++;
+    if ((k == C_TOK_RPAREN || k == C_TOK_RBRACKET || k == C_TOK_RBRACE) && depth > 0) depth--;
+    c_next(p);
+  }
+  return comp_status_ok(status);
+}
+
 int c_count_brace_initializer_elements(const c_parser* parser, u64* count) {
   if (!parser || !c_tok_is(parser, C_TOK_LBRACE)) return 0;
   c_parser copy = *parser;

@@ -429,6 +429,7 @@ comp_status c_emit_aggregate_value_to_target(comp_status* status, c_function_ctx
 comp_status c_emit_aggregate_conditional_to_target(comp_status* status, c_function_ctx* ctx, c_parser* parser,
                                                    const ir_value* target, const c_type* type,
                                                    const text_span* span);
+comp_status c_skip_balanced_initializer(comp_status* status, c_parser* parser);
 int c_count_brace_initializer_elements(const c_parser* parser, u64* count);
 int c_infer_unsized_array_from_brace(c_type* type, const c_parser* parser);
 bool c_type_is_string_array_compatible(const c_type* type, u32 width);
