@@ -970,6 +970,11 @@ comp_status c_parse_postfix(comp_status* status, c_function_ctx* ctx, c_parser* 
       c_next(p);
     } else if (c_tok_is(p, C_TOK_LPAREN)) {
       c_type r = (result->type.kind == C_TYPE_POINTER && result->type.elem) ? *result->type.elem : c_int_type();
+      // (*fp)(x): the dereferenced function pointer designates the function
+      // itself, an object of the return type at the function's address.
+      const bool designator = result->is_lvalue && result->type.kind != C_TYPE_POINTER &&
+                              result->type.kind != C_TYPE_ARRAY && result->type.kind != C_TYPE_RECORD;
+      if (designator) r = result->type;
       if (r.kind == C_TYPE_INVALID) r = c_int_type();
       c_value callee_value = *result;
       c_function_decl* fn = result->function_name.length ? c_find_function(p, &result->function_name) : nullptr;
@@ -996,7 +1001,11 @@ comp_status c_parse_postfix(comp_status* status, c_function_ctx* ctx, c_parser* 
       if (!c_tok_is(p, C_TOK_RPAREN)) return c_diag(status, p, c_span(p), "expected ')' after C indirect call arguments");
       c_next(p);
       ir_value callee{};
-      if (!c_ok(c_value_to_ir(status, ctx, &callee_value, c_span(p), &callee))) return *status;
+      if (designator) {
+        callee = callee_value.address;
+      } else if (!c_ok(c_value_to_ir(status, ctx, &callee_value, c_span(p), &callee))) {
+        return *status;
+      }
       if (callee.type.kind != IR_TYPE_PTR) callee = c_cast_to(ctx, callee, c_ir_ptr(), c_span(p));
       ir_value res{};
       if (c_type_requires_sret(&r)) {
