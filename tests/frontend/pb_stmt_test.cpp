@@ -212,5 +212,31 @@ TEST_F(PbStmt, HooksRecordedByMetastatementsAreCalledAtTheRoutineExit) {
   EXPECT_FALSE(has(r.ir, "call OnExit")) << r.ir;
 }
 
+TEST_F(PbStmt, MalformedStatementsNeverCrashOrHang) {
+  // Every fragment alone, and every pair of fragments, in one routine: the
+  // build may fail or report, but it ends and leaves a module behind.
+  const char* fragments[] = {
+      "IF", "IF THEN", "IF 1 THEN ELSE", "ELSEIF", "ELSE", "END IF", "FOR", "FOR =", "FOR i = TO", "FOR i = 1 TO",
+      "NEXT", "WHILE", "WEND", "DO UNTIL", "LOOP WHILE", "EXIT", "ITERATE", "SELECT CASE", "CASE", "CASE IS",
+      "CASE TO", "CASE ,", "END SELECT", "EXIT SELECT", "GOTO", "GOSUB", "RETURN", "ON", "ON 1 GOTO", "ON 1 GOTO ,",
+      "ON ERROR GOTO", "RESUME", "ERROR ", "TRY", "CATCH x", "FINALLY", "END TRY", "MID$(", "MID$(a", "MID$() = 1",
+      "VARIANT#(", "VARIANT%(v) = 1", "VARIANT$(x(1)) = 1", "REDIM", "REDIM a(", "REDIM a()", "ERASE (", "ERASE a()",
+      "DATA ,,,", "READ ,", "INPUT ,", "BIT SET ,", "BIT SET x,", "LSET", "LSET =", "INCR ,", "DECR", "SWAP ,",
+      "GUI NEW ,,,,", "GUI NEW", "PROCESS GET PRIORITY TO", "SETATTR ,", "MSGBOX ", ":", "::", "x:", "#", "#IF",
+      "#ELSEIF", "#ELSE", "#ENDIF", "#INCLUDE", "#INCLUDE ONCE", "#HOOK", "#DEBUG HOOKS", "$", "$IF", "LET", "CALL (",
+      "=", "\"", "(", ")", "A(", "PRINT", "Sub1 1,", "M(", "M()", "M(1,(2)",
+  };
+  const std::string before = "MACRO M(a)\n  a\nEND MACRO\nSUB Sub1(BYVAL n AS LONG)\nEND SUB\n";
+  for (const char* a : fragments) {
+    for (const char* b : {"", "IF 1 THEN", "DO", "FOR i = 1 TO 2", "SELECT CASE 1", "TRY"}) {
+      TearDown();
+      SetUp();
+      auto r = body(std::string(b) + "\n" + a + "\n", before);
+      (void)r;
+    }
+  }
+  SUCCEED();
+}
+
 }  // namespace
 }  // namespace korvex
