@@ -101,13 +101,17 @@ void regalloc_collect_successors(const machine_function* function, regalloc_live
   }
 }
 
-// Walks the function once: block bounds, calls, back edges, use/def sets and
-// (when given) the position extent of every virtual register.
-void regalloc_scan_function(const machine_function* function, regalloc_liveness* live, live_interval* intervals) {
+// Walks the function once: block bounds, calls, back edges, use/def sets
+// (unless `with_sets` is false) and (when given) the position extent of every
+// virtual register. The sets are a blocks-by-vregs bit matrix; the linear
+// interval builder never reads them, and on a huge function that matrix alone
+// would cost memory and time growing with the square of the function's size.
+void regalloc_scan_function(const machine_function* function, regalloc_liveness* live, live_interval* intervals,
+                            bool with_sets = true) {
   live->blocks = static_cast<u32>(function->blocks.count);
   live->vregs = function->next_vreg ? function->next_vreg : 1;
   live->words = (live->vregs + 63) / 64;
-  u64 cells = static_cast<u64>(live->blocks) * live->words;
+  u64 cells = with_sets ? static_cast<u64>(live->blocks) * live->words : 0;
   live->use.assign(cells, 0);
   live->def.assign(cells, 0);
   live->block_start.assign(live->blocks, 0);
@@ -129,10 +133,11 @@ void regalloc_scan_function(const machine_function* function, regalloc_liveness*
         u32 v = regalloc_operand_vreg(op);
         if (v == 0 || v >= live->vregs) continue;
         if (intervals) regalloc_interval_touch(intervals, v, position);
+        if (!with_sets) continue;
         bool reads = op->kind == MACHINE_OPERAND_MEM_INDIRECT || regalloc_opcode_reads_operand(instr->opcode, k);
         if (reads && !live->test(live->def, b, v)) live->set(live->use, b, v);
       }
-      for (u64 k = 0; k < instr->operands.count; ++k) {
+      for (u64 k = 0; with_sets && k < instr->operands.count; ++k) {
         const machine_operand* op = machine_instruction_operand(instr, k);
         if (op->kind != MACHINE_OPERAND_VREG) continue;
         u32 v = static_cast<u32>(op->value);
@@ -295,7 +300,7 @@ comp_status regalloc_build_linear_live_intervals(comp_status* status, machine_fu
   if (!function || !intervals || !calls || !calls_capacity || !calls_count)
     return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "regalloc_build_linear_live_intervals");
   regalloc_liveness live;
-  regalloc_scan_function(function, &live, intervals);
+  regalloc_scan_function(function, &live, intervals, false);
   // Positions alone miss values carried around a loop: a value read at the
   // top of a loop and last written further down is still needed when the back
   // edge is taken. Every interval that meets a loop's position range is

@@ -172,6 +172,30 @@ TEST(Regalloc, PositionOnlyIntervalsCoverLoops) {
   EXPECT_EQ(run(f), 30u);
 }
 
+// A huge function takes the position-only path, which must cost memory and
+// time in proportion to its size: twenty thousand blocks with a hundred
+// thousand values would need half a gigabyte as a blocks-by-values bit matrix.
+TEST(Regalloc, HugeFunctionNeedsNoBlockByValueMatrix) {
+  module_fixture m;
+  machine_function* f = m.function("huge");
+  constexpr u32 kBlocks = 20000;
+  reserve_vregs(f, kBlocks * 5 + 1);
+  emit(block(f, "entry"), MACHINE_OP_MOV, {V(1), I(0)});
+  u32 next = 2;
+  for (u32 b = 0; b < kBlocks; ++b) {
+    machine_block* blk = block(f, "b");
+    for (u32 k = 0; k < 5; ++k, ++next) {
+      emit(blk, MACHINE_OP_MOV, {V(next), I(k + 1)});
+      emit(blk, MACHINE_OP_ADD, {V(1), V(next)});
+    }
+  }
+  machine_block* exit = block(f, "exit");
+  emit(exit, MACHINE_OP_MOV, {R(X64_REG_RAX), V(1)});
+  emit(exit, MACHINE_OP_RET, {});
+  ASSERT_TRUE(regalloc_should_use_fast_linear_intervals(f));
+  allocate(f);
+}
+
 // Parameters still waiting in r8/r9, and call arguments already placed in
 // them, must not be overwritten by values the allocator put there.
 TEST(Regalloc, ArgumentRegistersAreNotHandedOutWhileInUse) {
