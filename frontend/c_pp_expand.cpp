@@ -232,6 +232,22 @@ void paste(expander* x, const pp_token& left, const pp_token& right, std::vector
   }
 }
 
+// Joins the operands of every ## of an object-like macro's replacement.
+void paste_object_body(expander* x, std::vector<pp_token>* tokens) {
+  std::vector<pp_token> result;
+  for (u64 i = 0; i < tokens->size(); ++i) {
+    const pp_token& t = (*tokens)[i];
+    if ((tok_is_punct(t, "##") || tok_is_punct(t, "%:%:")) && !result.empty() && i + 1 < tokens->size()) {
+      pp_token left = result.back();
+      result.pop_back();
+      paste(x, left, (*tokens)[++i], &result);
+      continue;
+    }
+    result.push_back(t);
+  }
+  tokens->swap(result);
+}
+
 // Replaces a function-like macro's body: parameters by their (expanded)
 // arguments, # by the spelling, ## joins its neighbours.
 void substitute(expander* x, const c_function_macro* macro, const std::vector<std::vector<pp_token>>& args,
@@ -447,6 +463,7 @@ void expand_tokens(expander* x, const std::vector<pp_token>& input, bool partial
         replacement.push_back(n);
       } else {
         replacement = body_tokens(x, om->text);
+        paste_object_body(x, &replacement);
       }
       const hide_node* hide = hide_add(x, t.hide, om->name);
       for (pp_token& r : replacement) {

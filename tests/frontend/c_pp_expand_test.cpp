@@ -34,6 +34,11 @@ TEST_F(CPpExpand, Table) {
            "#define MINUS -",
            "#define XSTR(x) S(x)",
            "#define DECL(t, n) t n = CAT(n, _init)",
+           "#define hash_hash # ## #",
+           "#define mkstr(a) # a",
+           "#define in_between(a) mkstr(a)",
+           "#define join(c, d) in_between(c hash_hash d)",
+           "#define OBJ_CAT x ## 1",
        })
     ASSERT_TRUE(ok(define(d))) << d;
   struct row {
@@ -75,6 +80,8 @@ TEST_F(CPpExpand, Table) {
       {"XSTR(X)", "\"5\""},
       {"S(X)", "\"X\""},
       {"DECL(int, n)", "int n = n_init"},
+      {"join(p, q)", "\"p ## q\""},  // ## of an object-like macro joins too
+      {"OBJ_CAT", "x1"},
       {"_Pragma(\"pack(1)\") x", "x"},
       {"__declspec(dllimport) int y;", "__declspec(dllimport) int y;"},  // not predefined in this fixture
   };

@@ -47,6 +47,62 @@ TEST_F(CPpOutput, ExactTextOfSmallSources) {
   }
 }
 
+// The macro examples of the C standard, one translation unit.
+TEST_F(CPpOutput, StandardMacroExamples) {
+  const char* source =
+      "#define x 3\n"
+      "#define f(a) f(x * (a))\n"
+      "#undef x\n"
+      "#define x 2\n"
+      "#define g f\n"
+      "#define z z[0]\n"
+      "#define h g(~\n"
+      "#define m(a) a(w)\n"
+      "#define w 0,1\n"
+      "#define t(a) a\n"
+      "#define p() int\n"
+      "#define q(x) x\n"
+      "#define r(x,y) x ## y\n"
+      "#define str(x) # x\n"
+      "f(y+1) + f(f(z)) % t(t(g)(0) + t)(1);\n"
+      "g(x+(3,4)-w) | h 5) & m\n"
+      "(f)^m(m);\n"
+      "p() i[q()] = { q(1), r(2,3), r(4,), r(,5), r(,) };\n"
+      "char c[2][6] = { str(hello), str() };\n"
+      "#define hash_hash # ## #\n"
+      "#define mkstr(a) # a\n"
+      "#define in_between(a) mkstr(a)\n"
+      "#define join(c, d) in_between(c hash_hash d)\n"
+      "char p[] = join(x, y);\n"
+      "#define t2(x,y,z) x ## y ## z\n"
+      "int j[] = { t2(1,2,3), t2(,4,5), t2(6,,7), t2(8,9,),\n"
+      "t2(10,,), t2(,11,), t2(,,12), t2(,,) };\n"
+      "#define OBJ_LIKE (1-1)\n"
+      "#define OBJ_LIKE /* white space */ (1-1) /* other */\n"
+      "#define debug(...) fprintf(stderr, __VA_ARGS__)\n"
+      "#define showlist(...) puts(#__VA_ARGS__)\n"
+      "#define report(test, ...) ((test)?puts(#test): printf(__VA_ARGS__))\n"
+      "debug(\"Flag\");\n"
+      "debug(\"X = %d\\n\", x);\n"
+      "showlist(The first, second, and third items.);\n"
+      "report(x>y, \"x is %d but y is %d\", x, y);\n";
+  const char* expected =
+      "f(2 * (y+1)) + f(2 * (f(2 * (z[0])))) % f(2 * (0)) + t(1);\n"
+      "f(2 * (2+(3,4)-0,1)) | f(2 * (~ 5)) & f(2 * (0,1))^m(0,1);\n"
+      "int i[] = { 1, 23, 4, 5, };\n"
+      "char c[2][6] = { \"hello\", \"\" };\n"
+      "char p[] = \"2 ## y\";\n"
+      "int j[] = { 123, 45, 67, 89,\n"
+      "10, 11, 12, };\n"
+      "fprintf(stderr, \"Flag\");\n"
+      "fprintf(stderr, \"X = %d\\n\", 2);\n"
+      "puts(\"The first, second, and third items.\");\n"
+      "((2>y)?puts(\"x>y\"): printf(\"x is %d but y is %d\", 2, y));\n";
+  pp_result r = preprocess(source);
+  EXPECT_TRUE(ok(r.status));
+  EXPECT_EQ(r.text, expected);
+}
+
 TEST_F(CPpOutput, ConditionalNesting) {
   struct row {
     const char* in;
