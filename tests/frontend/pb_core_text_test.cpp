@@ -12,7 +12,7 @@ namespace {
 
 string_view v(const char* text) { return sv(text); }
 
-TEST(PbText, TopLevelSearchesSkipQuotesAndParentheses) {
+TEST(PbCoreText, TopLevelSearchesSkipQuotesAndParentheses) {
   struct row {
     const char* text;
     char c;
@@ -40,7 +40,7 @@ TEST(PbText, TopLevelSearchesSkipQuotesAndParentheses) {
   EXPECT_EQ(pb_find_assignment_eq(v("s = \"=\"")), 2u);
 }
 
-TEST(PbText, KeywordsAndComments) {
+TEST(PbCoreText, KeywordsAndComments) {
   EXPECT_FALSE(pb_starts_with_keyword(v("DIMENSION x"), "DIM"));
   EXPECT_TRUE(pb_starts_with_keyword(v("  dim x"), "DIM"));
   EXPECT_TRUE(pb_starts_with_keyword(v("DIM(x)"), "DIM"));
@@ -64,7 +64,7 @@ TEST(PbText, KeywordsAndComments) {
   for (const row& r : rows) EXPECT_EQ(test::pb_str(pb_strip_comment(v(r.line))), r.kept) << r.line;
 }
 
-TEST(PbText, NumberReaders) {
+TEST(PbCoreText, NumberReaders) {
   struct row {
     const char* text;
     i64 value;
