@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -12,6 +13,8 @@
 #include "driver/pipeline_object.h"
 #include "frontend/c_frontend.h"
 #include "ir/ir_verifier.h"
+#include "ir/optimizer.h"
+#include "ir/pass_manager.h"
 #include "object/coff_writer.h"
 #include "support/source_manager.h"
 #include "test_util.h"
@@ -75,6 +78,19 @@ TEST_P(CProgram, RunsWithItsExpectedOutputAndExitCode) {
   comp_status v{};
   ASSERT_TRUE(comp_status_is_ok(&(v = ir_verify_module(&v, &module)))) << std::string(v.message.data, v.message.length);
 
+  const char* level_text = std::getenv("KORVEX_C_E2E_LEVEL");
+  const u32 level = level_text ? static_cast<u32>(std::atoi(level_text)) : 0;
+  if (level) {
+    pass_manager manager{};
+    optimizer opt{};
+    ASSERT_TRUE(comp_status_is_ok(&(s = pass_manager_init(&s, &manager, &memory))));
+    ASSERT_TRUE(comp_status_is_ok(&(s = optimizer_init(&s, &opt, &manager, level))));
+    ASSERT_TRUE(comp_status_is_ok(&(s = optimizer_build_default(&s, &opt))));
+    s = optimizer_run(&s, &opt, &module);
+    ASSERT_TRUE(comp_status_is_ok(&s)) << std::string(s.message.data, s.message.length);
+    ASSERT_TRUE(comp_status_is_ok(&(v = ir_verify_module(&v, &module)))) << std::string(v.message.data, v.message.length);
+    optimizer_dispose(&opt);
+  }
   target_info target = target_get_default_x64_windows();
   machine_module machine{};
   s = pipeline_codegen_module(&s, &memory, &target, &module, &machine, 0, 1);
