@@ -9,7 +9,7 @@
 namespace korvex {
 namespace {
 
-class PbText : public ::testing::Test {
+class PbLowerText : public ::testing::Test {
  protected:
   void SetUp() override {
     comp_status s{};
@@ -48,7 +48,7 @@ class PbText : public ::testing::Test {
   pb_frontend fe{};
 };
 
-TEST_F(PbText, ConditionLanguage) {
+TEST_F(PbLowerText, ConditionLanguage) {
   equate("ON", 1, true);
   equate("OFF", 0, true);
   equate("NAMED", 0, false, "x");
@@ -70,7 +70,7 @@ TEST_F(PbText, ConditionLanguage) {
   for (const row& r : rows) EXPECT_EQ(pb_pp_eval(&fe, sv(r.text)), r.expected) << r.text;
 }
 
-TEST_F(PbText, MacroLineRewriting) {
+TEST_F(PbLowerText, MacroLineRewriting) {
   pb_macro m = macro({"a", "b"}, {"t"});
   string_view one[] = {sv("x + 1")};
   string_view two[] = {sv("p"), sv("q(1, 2)")};
@@ -94,7 +94,7 @@ TEST_F(PbText, MacroLineRewriting) {
   }
 }
 
-TEST_F(PbText, WholeWordMatching) {
+TEST_F(PbLowerText, WholeWordMatching) {
   EXPECT_TRUE(pb_match_word_at(sv("a+b"), 2, sv("B")));
   EXPECT_FALSE(pb_match_word_at(sv("ab"), 1, sv("b")));
   EXPECT_FALSE(pb_match_word_at(sv("b$"), 0, sv("b")));
