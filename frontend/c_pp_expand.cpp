@@ -182,7 +182,8 @@ const std::vector<pp_token>& body_tokens(expander* x, string_view text) {
 }
 
 // The spelling of an argument as a string literal: tokens joined by one
-// space where white space stood, '"' and '\' escaped.
+// space where white space stood, '"' and '\' escaped inside string and
+// character literals.
 std::string stringize(const std::vector<pp_token>& tokens) {
   std::string s = "\"";
   for (u64 i = 0; i < tokens.size(); ++i) {
@@ -191,7 +192,7 @@ std::string stringize(const std::vector<pp_token>& tokens) {
     if (i > 0 && t.space.length > 0 && s.size() > 1) s += ' ';
     for (u64 k = 0; k < t.text.length; ++k) {
       char c = t.text.data[k];
-      if (c == '"' || c == '\\') s += '\\';
+      if (t.kind == PP_LITERAL && (c == '"' || c == '\\')) s += '\\';
       s += c;
     }
   }

@@ -101,6 +101,26 @@ TEST_F(CPpOutput, StandardMacroExamples) {
   pp_result r = preprocess(source);
   EXPECT_TRUE(ok(r.status));
   EXPECT_EQ(r.text, expected);
+
+  const char* strings =
+      "#define str(s) # s\n"
+      "#define xstr(s) str(s)\n"
+      "#define debug(s, t) printf(\"x\" # s \"= %d, x\" # t \"= %s\", \\\n"
+      "                       x ## s, x ## t)\n"
+      "#define glue(a, b) a ## b\n"
+      "#define xglue(a, b) glue(a, b)\n"
+      "#define HIGHLOW \"hello\"\n"
+      "#define LOW LOW \", world\"\n"
+      "debug(1, 2);\n"
+      "fputs(str(strncmp(\"abc\\0d\", \"abc\", '\\4') // this goes away\n"
+      "        == 0) str(: @\\n), s);\n"
+      "glue(HIGH, LOW);\n"
+      "xglue(HIGH, LOW)\n";
+  EXPECT_EQ(preprocess(strings).text,
+            "printf(\"x\" \"1\" \"= %d, x\" \"2\" \"= %s\", x1, x2);\n"
+            "fputs(\"strncmp(\\\"abc\\\\0d\\\", \\\"abc\\\", '\\\\4') == 0\" \": @\\n\", s);\n"
+            "\"hello\";\n"
+            "\"hello\" \", world\"\n");
 }
 
 TEST_F(CPpOutput, ConditionalNesting) {
