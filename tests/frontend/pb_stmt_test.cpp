@@ -90,6 +90,8 @@ TEST_F(PbStmt, ValidStatementsLowerToVerifiedIr) {
       {"TRY\nERROR 5\nCATCH\nFINALLY\nEND TRY\n", "call bestof_throw"},
       {"ON ERROR GOTO handler\nERROR 7\nhandler:\nRESUME NEXT\n", "bestof_try_enter\n"},
       {"ON ERROR GOTO 0\nON ERROR RESUME NEXT\n", "ret"},
+      {"OPEN \"x.txt\" FOR OUTPUT AS #3\n", "bestof_fclose"},  // closed at the routine's end
+      {"RETURN 5\nPRINT 1\n", "ret 5"},
       {"RANDOMIZE 5\n", "bestof_randomize\n"},
       {"ASSERT\n", "call bestof_assert"},
       {"END\n", "call ExitProcess,0"},
