@@ -1,6 +1,8 @@
 // Metastatements inside routine bodies: #INCLUDE, #INCLUDE ONCE and the
 // conditional-compilation stack #IF / #ELSEIF / #ELSE / #ENDIF with its
 // small condition language over equates and decimal numbers.
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstring>
 
@@ -193,6 +195,12 @@ comp_status include_file(comp_status* status, pb_lower_ctx* ctx, string_view nam
       string_view joined = pb_join_sv(a, dir, name);
       if (joined.data) file = std::fopen(joined.data, "r");
     }
+  }
+  // A directory opens for reading on the host but is no file to include.
+  struct stat info {};
+  if (file && (fstat(fileno(file), &info) != 0 || !S_ISREG(info.st_mode))) {
+    std::fclose(file);
+    file = nullptr;
   }
   if (!file) return pb_diag_fn(status, ctx, span, missing_message);
   long size = -1;

@@ -65,6 +65,8 @@ TEST_F(PbStmt, UserErrorsAreReportedAtTheirLineAndLoweringGoesOn) {
       {"FROB\n", "3:1: unsupported PB statement"},
       {"GOTO nowhere\n", "3:1: label is not defined in this routine"},
       {"#INCLUDE \"/nonexistent/korvex.inc\"\n", "3:1: INCLUDE file not found"},
+      {"#INCLUDE \"/tmp\"\n", "3:1: INCLUDE file not found"},  // a directory is no file
+      {"#INCLUDE ONCE \"/nonexistent/once.inc\"\n", "3:1: INCLUDE ONCE file not found"},
       {"RESUME\n", "3:1: RESUME without ON ERROR GOTO"},
   };
   for (const row& r : rows) {
