@@ -314,6 +314,11 @@ comp_status c_parse_array_suffixes(comp_status* status, c_parser* p, c_type* typ
     texts[dims] = text;
     dims++;
   }
+  if (dims) {
+    u32 depth = 0;
+    for (const c_type* t = type; t && t->kind == C_TYPE_ARRAY; t = t->elem) depth++;
+    if (depth + dims > 256) return c_diag(status, p, &p->token.span, "C array type nesting too deep");
+  }
   for (u32 i = dims; i-- > 0;) {
     c_type a{};
     a.kind = C_TYPE_ARRAY;
@@ -387,6 +392,8 @@ static void c_close_unit(c_layout* l, c_record_info* r) {
 
 comp_status c_parse_record_body(comp_status* status, c_parser* p, c_record_info* r) {
   if (!p || !r) return c_fail(status, STATUS_INVALID_ARGUMENT, "c_parse_record_body");
+  c_nesting_guard guard(p);
+  if (guard.too_deep()) return c_diag(status, p, &p->token.span, "C declaration nesting too deep");
   if (!c_tok_is(p, C_TOK_LBRACE)) return c_diag(status, p, &p->token.span, "expected record body");
   c_next(p);
   c_layout l;

@@ -460,6 +460,8 @@ comp_status c_sizeof_parse_unary_type(comp_status* status, c_function_ctx* ctx, 
 comp_status c_sizeof_parse_expression_until(comp_status* status, c_function_ctx* ctx, c_parser* p, u32 stop,
                                             c_type* out) {
   if (!p || !out) return c_fail(status, STATUS_INVALID_ARGUMENT, "c_sizeof_parse_expression_until");
+  c_nesting_guard guard(p);
+  if (guard.too_deep()) return c_diag(status, p, c_span(p), "C expression nesting too deep");
   if (c_tok_is(p, stop)) {
     *out = c_type_int(0);
     return comp_status_ok(status);

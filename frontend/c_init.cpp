@@ -466,6 +466,8 @@ static bool c_eval_sizeof_operand(c_function_ctx* ctx, c_parser* p, i64* out) {
 }
 
 static bool c_eval_factor(c_function_ctx* ctx, c_parser* p, i64* out) {
+  c_nesting_guard guard(p);
+  if (guard.too_deep()) return false;
   bool negative = false;
   if (c_tok_is(p, C_TOK_PLUS)) {
     c_next(p);
@@ -571,9 +573,9 @@ comp_status c_emit_vla_bound_expr(comp_status* status, c_function_ctx* ctx, c_pa
 comp_status c_materialize_vla_type_bounds(comp_status* status, c_function_ctx* ctx, c_parser* parser, c_type* type,
                                           string_view name, const text_span* span, u32* index) {
   if (!ctx || !parser || !type || !index) return c_fail(status, STATUS_INVALID_ARGUMENT, "c_materialize_vla_type_bounds");
-  if (type->kind == C_TYPE_POINTER) {
-    if (type->elem) return c_materialize_vla_type_bounds(status, ctx, parser, type->elem, name, span, index);
-    return comp_status_ok(status);
+  while (type->kind == C_TYPE_POINTER) {
+    if (!type->elem) return comp_status_ok(status);
+    type = type->elem;
   }
   if (type->kind != C_TYPE_ARRAY) return comp_status_ok(status);
   if (type->vla_bound.length) {

@@ -263,6 +263,19 @@ c_var* c_create_var(c_function_ctx* ctx, const string_view* name, const c_type* 
 ir_value c_emit_entry_alloca(c_function_ctx* ctx, const ir_type* slot_type, const text_span* span);
 bool c_ir_valid(const ir_value* v);
 inline bool c_ok(const comp_status& s) { return s.code == STATUS_OK; }
+
+// Bounds recursive descent: every recursive reader holds one of these, and
+// nesting beyond the limit is refused with a diagnostic instead of running
+// out of stack.
+inline constexpr u32 c_max_nesting_depth = 200;
+struct c_nesting_guard {
+  c_parser* parser;
+  explicit c_nesting_guard(c_parser* p) : parser(p) { parser->depth++; }
+  ~c_nesting_guard() { parser->depth--; }
+  c_nesting_guard(const c_nesting_guard&) = delete;
+  c_nesting_guard& operator=(const c_nesting_guard&) = delete;
+  bool too_deep() const { return parser->depth > c_max_nesting_depth; }
+};
 comp_status c_fail(comp_status* status, u32 code, const char* message);
 // Every global the front end creates goes through here so lookups by name
 // stay constant-time.

@@ -462,6 +462,8 @@ comp_status c_parse_statement(comp_status* status, c_function_ctx* ctx, c_parser
 
 comp_status c_parse_simple_int_constant(comp_status* status, c_parser* p, i64* value) {
   if (!p || !value) return c_fail(status, STATUS_INVALID_ARGUMENT, "c_parse_simple_int_constant");
+  c_nesting_guard guard(p);
+  if (guard.too_deep()) return c_diag(status, p, c_span(p), "C expression nesting too deep");
   const char* bad = "expected integral switch/case constant supported by native C V9";
   bool negative = false;
   if (c_tok_is(p, C_TOK_PLUS)) {

@@ -191,6 +191,18 @@ TEST_F(CFrontend, DeepNestingIsRefusedWithADiagnostic) {
   SetUp();
   std::string blocks = "int g(void) { " + std::string(5000, '{') + std::string(5000, '}') + " return 0; }";
   EXPECT_NE(first_error(blocks).find("C statement nesting too deep"), std::string::npos);
+  const std::string others[] = {
+      "struct a0 { " + [] { std::string s; for (int i = 1; i < 3000; ++i) s += "struct a" + std::to_string(i) + " { "; return s; }() +
+          "int x; " + [] { std::string s; for (int i = 0; i < 3000; ++i) s += "}; "; return s; }(),
+      "int main(void) { switch (1) { case " + std::string(3000, '(') + "1" + std::string(3000, ')') + ": return 0; } }",
+      "int f(int n) { return sizeof(n " + [] { std::string s; for (int i = 0; i < 3000; ++i) s += "? n "; return s; }() +
+          ": 1); }",
+  };
+  for (const std::string& text : others) {
+    TearDown();
+    SetUp();
+    EXPECT_NE(first_error(text).find("nesting too deep"), std::string::npos);
+  }
 }
 
 TEST_F(CFrontend, ErrorsCarryLineAndColumn) {
