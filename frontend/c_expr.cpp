@@ -14,17 +14,6 @@ namespace korvex {
 
 namespace {
 
-constexpr u32 c_max_nesting = 200;
-
-// Bounds the recursion of nested expressions so deep input gets a diagnostic
-// instead of exhausting the stack.
-struct c_depth_guard {
-  c_parser* parser;
-  explicit c_depth_guard(c_parser* p) : parser(p) { parser->depth++; }
-  ~c_depth_guard() { parser->depth--; }
-  bool too_deep() const { return parser->depth > c_max_nesting; }
-};
-
 ir_value c_const_i(const ir_type& t, i64 v) {
   ir_value out{};
   ir_value_make_const_int(&out, &t, v);
@@ -393,7 +382,7 @@ static comp_status c_sizeof_postfix(comp_status* status, c_function_ctx* ctx, c_
 
 comp_status c_sizeof_parse_unary_type(comp_status* status, c_function_ctx* ctx, c_parser* p, c_type* out) {
   if (!p || !out) return c_fail(status, STATUS_INVALID_ARGUMENT, "c_sizeof_parse_unary_type");
-  c_depth_guard guard(p);
+  c_nesting_guard guard(p);
   if (guard.too_deep()) return c_diag(status, p, c_span(p), "C expression nesting too deep");
   c_type t = c_type_int(0);
   u32 k = p->token.kind;
@@ -1116,7 +1105,7 @@ comp_status c_parse_postfix(comp_status* status, c_function_ctx* ctx, c_parser* 
 // ---- unary -------------------------------------------------------------------
 
 comp_status c_parse_unary(comp_status* status, c_function_ctx* ctx, c_parser* p, c_value* result) {
-  c_depth_guard guard(p);
+  c_nesting_guard guard(p);
   if (guard.too_deep()) return c_diag(status, p, c_span(p), "C expression nesting too deep");
   if (c_tok_ident(p, "__real__") || c_tok_ident(p, "__imag__")) {
     bool imag = c_tok_ident(p, "__imag__");
@@ -1754,7 +1743,7 @@ static u32 c_compound_op(u32 kind) {
 }
 
 comp_status c_parse_assignment(comp_status* status, c_function_ctx* ctx, c_parser* p, c_value* result) {
-  c_depth_guard guard(p);
+  c_nesting_guard guard(p);
   if (guard.too_deep()) return c_diag(status, p, c_span(p), "C expression nesting too deep");
   if (!c_ok(c_parse_conditional(status, ctx, p, result))) return *status;
   u32 kind = p->token.kind;

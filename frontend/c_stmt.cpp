@@ -10,15 +10,6 @@ namespace korvex {
 
 namespace {
 
-constexpr u32 c_max_statement_nesting = 200;
-
-struct c_stmt_depth_guard {
-  c_parser* parser;
-  explicit c_stmt_depth_guard(c_parser* p) : parser(p) { parser->depth++; }
-  ~c_stmt_depth_guard() { parser->depth--; }
-  bool too_deep() const { return parser->depth > c_max_statement_nesting; }
-};
-
 const text_span* c_span(c_parser* p) { return &p->token.span; }
 
 comp_status c_branch_if_open(comp_status* status, c_function_ctx* ctx, ir_basic_block* target, const text_span* span) {
@@ -378,7 +369,7 @@ comp_status c_parse_for(comp_status* status, c_function_ctx* ctx, c_parser* p) {
 }
 
 comp_status c_parse_statement(comp_status* status, c_function_ctx* ctx, c_parser* p) {
-  c_stmt_depth_guard guard(p);
+  c_nesting_guard guard(p);
   if (guard.too_deep()) return c_diag(status, p, c_span(p), "C statement nesting too deep");
   if (c_tok_is(p, C_TOK_SEMI)) {
     c_next(p);
