@@ -45,9 +45,12 @@ std::string diagnostics_text(const diagnostic_sink* sink) {
   return out;
 }
 
-// Front end, verifier, code generation and link of one program; the path of
-// the executable, or an empty string with the failure in `error`.
-std::string build_program(const std::string& name, const std::string& out_dir, std::string* error) {
+// Front end, verifier, optimizer (at `opt_level`, verifying after every
+// pass), code generation and link of one program; the path of the
+// executable, or an empty string with the failure in `error`. An empty
+// `out_dir` stops after code generation.
+std::string build_program(const std::string& name, const std::string& out_dir, std::string* error,
+                          u32 opt_level = 0) {
   arena memory{};
   comp_status s{};
   arena_init(&s, &memory, 1 << 20);
@@ -71,8 +74,13 @@ std::string build_program(const std::string& name, const std::string& out_dir, s
     *error = "front end: " + std::string(s.message.data, s.message.length) + "\n" + diagnostics_text(&p.diagnostics);
   } else if (!comp_status_is_ok(&(s = ir_verify_module(&s, static_cast<ir_module*>(p.module))))) {
     *error = "verifier: " + std::string(s.message.data, s.message.length);
+  } else if (p.options.opt_level = opt_level, p.options.verify_after_each_pass = 1,
+             !comp_status_is_ok(&(s = pipeline_stage_optimize(&s, &p)))) {
+    *error = "optimizer: " + std::string(s.message.data, s.message.length);
   } else if (p.pb_info = &info, !comp_status_is_ok(&(s = pipeline_stage_codegen(&s, &p)))) {
     *error = "codegen: " + std::string(s.message.data, s.message.length);
+  } else if (out_dir.empty()) {
+    exe = "(not linked)";
   } else {
     std::vector<std::string> made;
     std::string out = out_dir + "/" + name + ".exe";
@@ -101,6 +109,13 @@ TEST_P(BasicProgram, PrintsItsExpectedOutputAndExitCode) {
   if (test::file_exists(kDir + name + ".exitcode")) expected_exit = std::stoi(test::read_file(kDir + name + ".exitcode"));
   EXPECT_EQ(run.out, expected) << name;
   EXPECT_EQ(run.exit_code, expected_exit) << name << "\n" << run.err;
+}
+
+TEST_P(BasicProgram, OptimizesWithVerificationAfterEveryPass) {
+  for (u32 level : {1u, 2u, 3u}) {
+    std::string error;
+    EXPECT_FALSE(build_program(GetParam(), "", &error, level).empty()) << "-O" << level << " " << error;
+  }
 }
 
 // Once the driver runs these programs as tests/e2e/basic/NAME.bas there is
