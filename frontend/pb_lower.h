@@ -231,39 +231,68 @@ comp_status pb_lower_mid_assignment(comp_status* status, pb_lower_ctx* ctx, cons
 comp_status pb_lower_hook_meta(comp_status* status, pb_lower_ctx* ctx, const string_view* line,
                                const text_span* span, bool* taken);
 
-#define PB_INLINE_STATEMENTS(X)  \
-  X(pb_lower_gui_statement)      \
-  X(pb_lower_xprint_statement)   \
-  X(pb_lower_lprint_statement)   \
-  X(pb_lower_display_statement)  \
-  X(pb_lower_font_statement)     \
-  X(pb_lower_menu_statement)     \
-  X(pb_lower_accel_statement)    \
-  X(pb_lower_randomize_statement) \
-  X(pb_lower_assert_statement)   \
-  X(pb_lower_setattr_statement)  \
-  X(pb_lower_end_statement)      \
-  X(pb_lower_mouseptr_statement) \
-  X(pb_lower_process_statement)  \
-  X(pb_lower_lset_rset_statement) \
-  X(pb_lower_on_error_statement) \
-  X(pb_lower_resume_statement)   \
-  X(pb_lower_error_statement)    \
-  X(pb_lower_errclear_statement) \
-  X(pb_lower_try_statement)      \
-  X(pb_lower_beep_statement)     \
-  X(pb_lower_msgbox_statement)   \
-  X(pb_lower_clear_statement)    \
-  X(pb_lower_bit_statement)      \
-  X(pb_lower_input_statement)    \
-  X(pb_lower_data_statement)     \
-  X(pb_lower_read_statement)     \
-  X(pb_lower_erase)              \
-  X(pb_lower_redim)
+// GUI, XPRINT, LPRINT, DISPLAY, FONT, MENU and ACCEL.
+comp_status pb_lower_gui_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* line,
+                                   const text_span* span);
+comp_status pb_lower_xprint_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* line,
+                                      const text_span* span);
+comp_status pb_lower_lprint_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* line,
+                                      const text_span* span);
+comp_status pb_lower_display_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* line,
+                                       const text_span* span);
+comp_status pb_lower_font_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* line,
+                                    const text_span* span);
+comp_status pb_lower_menu_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* line,
+                                    const text_span* span);
+comp_status pb_lower_accel_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* line,
+                                     const text_span* span);
 
-#define PB_DECLARE_INLINE_STATEMENT(name) \
-  comp_status name(comp_status* status, pb_lower_ctx* ctx, const string_view* line, const text_span* span);
-PB_INLINE_STATEMENTS(PB_DECLARE_INLINE_STATEMENT)
-#undef PB_DECLARE_INLINE_STATEMENT
+// RANDOMIZE, ASSERT, SETATTR, END, MOUSEPTR and PROCESS.
+comp_status pb_lower_randomize_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* line,
+                                         const text_span* span);
+comp_status pb_lower_assert_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* line,
+                                      const text_span* span);
+comp_status pb_lower_setattr_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* line,
+                                       const text_span* span);
+comp_status pb_lower_end_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* line,
+                                   const text_span* span);
+comp_status pb_lower_mouseptr_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* line,
+                                        const text_span* span);
+comp_status pb_lower_process_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* line,
+                                       const text_span* span);
+
+// ON ERROR GOTO, RESUME, ERROR n, ERRCLEAR and the TRY group (TRY, CATCH, FINALLY, END TRY).
+comp_status pb_lower_on_error_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* line,
+                                        const text_span* span);
+comp_status pb_lower_resume_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* line,
+                                      const text_span* span);
+comp_status pb_lower_error_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* line,
+                                     const text_span* span);
+comp_status pb_lower_errclear_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* line,
+                                        const text_span* span);
+comp_status pb_lower_try_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* line,
+                                   const text_span* span);
+
+// LSET/RSET, BEEP, MSGBOX, CLEAR and BIT SET/RESET/TOGGLE.
+comp_status pb_lower_lset_rset_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* line,
+                                         const text_span* span);
+comp_status pb_lower_beep_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* line,
+                                    const text_span* span);
+comp_status pb_lower_msgbox_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* line,
+                                      const text_span* span);
+comp_status pb_lower_clear_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* line,
+                                     const text_span* span);
+comp_status pb_lower_bit_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* line,
+                                   const text_span* span);
+
+// Console INPUT; DATA, READ (RESTORE is a line of the dispatcher); ERASE and REDIM.
+comp_status pb_lower_input_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* line,
+                                     const text_span* span);
+comp_status pb_lower_data_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* line,
+                                    const text_span* span);
+comp_status pb_lower_read_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* line,
+                                    const text_span* span);
+comp_status pb_lower_erase(comp_status* status, pb_lower_ctx* ctx, const string_view* line, const text_span* span);
+comp_status pb_lower_redim(comp_status* status, pb_lower_ctx* ctx, const string_view* line, const text_span* span);
 
 }  // namespace korvex
