@@ -493,7 +493,12 @@ static comp_status copy_parameters(comp_status* status, isel_context* c, ir_func
   }
   c->map->parameters.assign(mapped, machine_operand{});
   comp_status s = comp_status_ok(status);
+  // Only integer parameters are staged: a float one arrives in xmm2/xmm3, and
+  // a dead copy into r10/r11 would keep that scratch register busy to the end
+  // of the entry block, starving the spill code there.
   for (u64 i = 2; i < 4 && i < mapped; ++i) {
+    const ir_param* param = i < count ? ir_function_get_parameter(function, static_cast<u32>(i)) : nullptr;
+    if (param && isel_is_float_type(&param->type)) continue;
     machine_operand from = isel_make_reg(gpr[i]);
     machine_operand to = isel_make_reg(staging[i]);
     s = isel_emit_mov(status, c, &to, &from);

@@ -311,6 +311,34 @@ void build_nan_compares(ir_module* m) {
   f.ret(f.cast(total, I32));
 }
 
+// A callee whose third and fourth parameters are doubles (xmm2, xmm3) and
+// whose fifth lies on the stack, written the unoptimised way: every
+// parameter stored into its own slot and loaded back. Spill code in the
+// entry block needs a scratch register while r10 and r11 are free.
+// (1.5 * 3 + 2.25 - 0.5 + 4.0) * 4 = 41.
+void build_float_parameters_in_slots(ir_module* m) {
+  ir_type f64 = ir_type_f64();
+  {
+    fb f(m, "mix", f64, {f64, I64, f64, f64, f64});
+    ir_type types[5] = {f64, I64, f64, f64, f64};
+    ir_value slots[5];
+    for (u32 i = 0; i < 5; ++i) {
+      slots[i] = f.alloca_bytes(8);
+      f.store(slots[i], types[i].kind == IR_TYPE_I64 ? f.ci(0) : f.cf(0.0));
+      f.store(slots[i], f.arg(i, types[i]));
+    }
+    ir_value v[5];
+    for (u32 i = 0; i < 5; ++i) v[i] = f.load(slots[i], types[i]);
+    ir_value t = f.bin(IR_OP_MUL, v[0], f.cast(v[1], f64));
+    t = f.bin(IR_OP_ADD, t, v[2]);
+    t = f.bin(IR_OP_SUB, t, v[3]);
+    f.ret(f.bin(IR_OP_ADD, t, v[4]));
+  }
+  fb f(m, "main", I32);
+  ir_value r = f.call("mix", f64, {f.cf(1.5), f.ci(3), f.cf(2.25), f.cf(0.5), f.cf(4.0)});
+  f.ret(f.cast(f.bin(IR_OP_MUL, r, f.cf(4.0)), I32));
+}
+
 const char* const rsp_helper =
     ".globl rsp_mod16\n"
     "rsp_mod16:\n  mov rax, rsp\n  and eax, 15\n  ret\n"
@@ -333,6 +361,7 @@ const std::vector<ir_program>& ir_programs() {
       {"many_live_values", 164, "", build_many_live_values},
       {"narrow_integers", 55, "", build_narrow_integers},
       {"nan_compares", 35, "", build_nan_compares},
+      {"float_parameters_in_slots", 41, "", build_float_parameters_in_slots},
   };
   return programs;
 }

@@ -7,6 +7,7 @@
 
 #include "codegen/x64/isel.h"
 #include "codegen/x64/x64_asm.h"
+#include "codegen/x64/x64_regalloc.h"
 #include "ir/ir_builder.h"
 #include "ir/ir_verifier.h"
 #include "ir_programs.h"
@@ -71,6 +72,24 @@ TEST(Isel, EveryProgramSelectsAndNoFloatResultStaysInXmm0) {
     selected s(program.build);
     ASSERT_TRUE(comp_status_is_ok(&s.status)) << program.name << ": "
                                              << std::string(s.status.message.data, s.status.message.length);
+  }
+}
+
+// Every program also gets through register allocation and the spill
+// rewriting of every function.
+TEST(Isel, EveryProgramAllocates) {
+  for (const auto& program : test::ir_programs()) {
+    selected s(program.build);
+    ASSERT_TRUE(comp_status_is_ok(&s.status)) << program.name;
+    for (u64 i = 0; i < s.mm.functions.count; ++i) {
+      auto* f = *vector_get<machine_function*>(&s.mm.functions, i);
+      x64_regalloc ra;
+      comp_status st{};
+      x64_regalloc_init(&st, &ra, nullptr);
+      x64_regalloc_run(&st, &ra, f);
+      x64_regalloc_dispose(&ra);
+      EXPECT_TRUE(comp_status_is_ok(&st)) << program.name << ": " << std::string(st.message.data, st.message.length);
+    }
   }
 }
 
