@@ -242,5 +242,19 @@ TEST_F(PbStmt, MalformedStatementsNeverCrashOrHang) {
   SUCCEED();
 }
 
+TEST_F(PbStmt, IncrOfAGlobalAndTypedVariantAssignment) {
+  auto r = body("LOCAL v AS VARIANT\nINCR g, 2\nVARIANT%(v) = 5\nVARIANT#(v) = 1.5\nVARIANT%(nope) = 1\n",
+                "GLOBAL g AS LONG\n");
+  ASSERT_EQ(r.messages.size(), 1u);
+  EXPECT_EQ(r.messages[0], "8:1: VARIANT typed target must be a VARIANT variable");
+  EXPECT_TRUE(comp_status_is_ok(&r.verify)) << text_of(r.verify) << r.ir;
+  EXPECT_TRUE(has(r.ir, "add")) << r.ir;
+  EXPECT_TRUE(has(r.ir, "store @g,")) << r.ir;
+  EXPECT_TRUE(has(r.ir, "bestof_variant_init")) << r.ir;
+  EXPECT_TRUE(has(r.ir, "bestof_variant_set_i64,")) << r.ir;
+  EXPECT_TRUE(has(r.ir, "bitcast")) << r.ir;  // the double travels as its bit pattern
+  EXPECT_TRUE(has(r.ir, "bestof_variant_set_double,")) << r.ir;
+}
+
 }  // namespace
 }  // namespace korvex
