@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "driver/options.h"
+#include "support/platform.h"
 #include "frontend/c_parser.h"
 #include "frontend/c_pp_expand_internal.h"
 #include "frontend/c_pp_expr_internal.h"
@@ -291,6 +292,11 @@ bool find_include(const c_parser* parser, const std::string& including, string_v
   if (opts && (try_list(&opts->system_include_paths) || try_list(&opts->include_paths))) return true;
   for (const char* root : kBuiltinRoots)
     if (try_path(std::string(root) + std::string(name.data, name.length))) return true;
+  // Last, the headers installed with the compiler: include/c17 beside the
+  // directory that holds the compiler executable.
+  char directory[4096];
+  if (platform_executable_directory(directory, sizeof directory))
+    return try_path(std::string(directory) + "/../include/c17/" + std::string(name.data, name.length));
   return false;
 }
 

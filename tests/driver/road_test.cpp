@@ -122,5 +122,22 @@ TEST(Road, StopsAndListings) {
   }
 }
 
+// The compiler's own C headers are found beside its installation, whatever
+// the current directory.
+TEST(Road, CProgramWithStandardHeaders) {
+  std::string dir = scratch_dir();
+  write_file(dir + "/h.c",
+             "#include <stdio.h>\n#include <stdlib.h>\n#include <string.h>\n#include <stdint.h>\n"
+             "#include <stdbool.h>\n#include <limits.h>\n#include <ctype.h>\n#include <assert.h>\n"
+             "int main(void) {\n  char *p = malloc(8);\n  strcpy(p, \"abc\");\n  assert(strlen(p) == 3);\n"
+             "  bool upper = isalpha(p[0]) && INT_MAX > 0;\n  uint8_t wrap = 300;\n"
+             "  printf(\"%s %d\\n\", p, (int)upper);\n  free(p);\n  return wrap;\n}\n");
+  auto r = run_korvex({"h.c", "-o", "h.exe"}, dir);
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  auto run = run_wine(dir + "/h.exe");
+  EXPECT_EQ(run.exit_code, 44);
+  EXPECT_EQ(run.out, "abc 1\n");  // printf writes its text as it stands
+}
+
 }  // namespace
 }  // namespace korvex
