@@ -1,7 +1,8 @@
-// Whole C programs from tests/e2e/c compiled by the C front end, taken through
-// the back end to an object, linked by korvex with its run-time object and
-// run under wine; standard output and exit code must match the expectations
-// beside each program.
+// Whole C programs from tests/e2e/c compiled by the C front end, optimized at
+// -O2 (the whole-program tests of tests/e2e cover the default level), taken
+// through the back end to an object, linked by korvex with its run-time
+// object and run under wine; standard output and exit code must match the
+// expectations beside each program. KORVEX_C_E2E_LEVEL selects another level.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -79,7 +80,7 @@ TEST_P(CProgram, RunsWithItsExpectedOutputAndExitCode) {
   ASSERT_TRUE(comp_status_is_ok(&(v = ir_verify_module(&v, &module)))) << std::string(v.message.data, v.message.length);
 
   const char* level_text = std::getenv("KORVEX_C_E2E_LEVEL");
-  const u32 level = level_text ? static_cast<u32>(std::atoi(level_text)) : 0;
+  const u32 level = level_text ? static_cast<u32>(std::atoi(level_text)) : 2;
   if (level) {
     pass_manager manager{};
     optimizer opt{};
