@@ -47,6 +47,28 @@ comp_status for_each_item(comp_status* status, string_view rest, F each) {
   return comp_status_ok(status);
 }
 
+// Stores an integer into a variable by the variable's type: a float
+// variable gets the value converted, a string variable a new text of its
+// digits (its old text is released), any other variable the i64 itself.
+comp_status store_integer(comp_status* status, pb_lower_ctx* ctx, pb_var* var, const ir_value* value,
+                          const text_span* span) {
+  ir_value address{};
+  if (!pb_var_data_address(ctx, var, span, &address)) return comp_status_ok(status);
+  ir_value stored = *value;
+  u32 kind = var->type.kind;
+  if (kind == PB_TYPE_SINGLE || kind == PB_TYPE_DOUBLE || kind == PB_TYPE_EXT) {
+    ir_type f64 = pb_ir_f64();
+    ir_builder_emit_cast(&stored, &ctx->builder, value, &f64, span);
+  } else if (kind == PB_TYPE_STRING || kind == PB_TYPE_WSTRING) {
+    ir_type ptr = pb_ir_ptr();
+    ir_value old{};
+    ir_builder_emit_load(&old, &ctx->builder, &address, &ptr, span);
+    if (!pb_ok(pb_emit_string_free_value(status, ctx, &old, span))) return *status;
+    stored = call(ctx, "bestof_str_i64", ptr, {*value}, span);
+  }
+  return ir_builder_emit_store(status, &ctx->builder, &address, &stored, span);
+}
+
 }  // namespace
 
 comp_status pb_lower_input_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* line,
@@ -64,11 +86,9 @@ comp_status pb_lower_input_statement(comp_status* status, pb_lower_ctx* ctx, con
     }
     if (!pb_ok(pb_ensure_open_block(status, ctx))) return *status;
     ir_value read = call(ctx, "bestof_console_read_i64", pb_ir_i64(), {}, span);
-    ir_value address{};
-    if (read.id != 0 && pb_var_data_address(ctx, var, span, &address) &&
-        !pb_ok(ir_builder_emit_store(status, &ctx->builder, &address, &read, span)))
-      return *status;
+    if (read.id != 0 && !pb_ok(store_integer(status, ctx, var, &read, span))) return *status;
     var->has_const_int = 0;
+    var->has_const_text = 0;
     return comp_status_ok(status);
   });
 }
@@ -93,19 +113,13 @@ comp_status pb_lower_read_statement(comp_status* status, pb_lower_ctx* ctx, cons
     pb_var* var = pb_find_var(ctx, &item);
     if (!var || state->data_cursor >= state->data_values.count) return comp_status_ok(status);
     i64 value = *vector_get<i64>(&state->data_values, state->data_cursor++);
-    ir_value address{};
     // Sound form: never store behind a terminator.
     if (!pb_ok(pb_ensure_open_block(status, ctx))) return *status;
-    if (pb_var_data_address(ctx, var, span, &address)) {
-      ir_value constant = i64_const(value);
-      if (var->type.kind == PB_TYPE_SINGLE || var->type.kind == PB_TYPE_DOUBLE || var->type.kind == PB_TYPE_EXT) {
-        ir_type f64 = pb_ir_f64();
-        ir_value_make_const_float(&constant, &f64, static_cast<double>(value));
-      }
-      if (!pb_ok(ir_builder_emit_store(status, &ctx->builder, &address, &constant, span))) return *status;
-    }
+    ir_value constant = i64_const(value);
+    if (!pb_ok(store_integer(status, ctx, var, &constant, span))) return *status;
     var->has_const_int = 0;
     var->has_const_float = 0;
+    var->has_const_text = 0;
     return comp_status_ok(status);
   });
 }
