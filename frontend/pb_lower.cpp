@@ -32,6 +32,10 @@ ir_value pb_emit_entry_alloca(pb_lower_ctx* ctx, const ir_type* type, const text
   return slot;
 }
 
+bool pb_var_holds_integer(const pb_var* var) {
+  return var && (pb_type_is_intlike(&var->type) || var->type.kind == PB_TYPE_POINTER);
+}
+
 bool pb_var_data_address(pb_lower_ctx* ctx, pb_var* var, const text_span* span, ir_value* out) {
   if (!ctx || !var || !var->storage_made) return false;
   if (!var->by_reference) {

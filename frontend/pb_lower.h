@@ -157,6 +157,10 @@ comp_status pb_lower_statement(comp_status* status, pb_lower_ctx* ctx, const str
 void pb_forget_known_values(pb_lower_ctx* ctx);
 // A stack slot made in the routine's entry block, whatever block is current.
 ir_value pb_emit_entry_alloca(pb_lower_ctx* ctx, const ir_type* type, const text_span* span);
+// True for variables whose slot holds a plain integer (the integer kinds and
+// untyped pointers): the only targets of statements that store an i64
+// result straight into the slot (BIT, PROCESS GET PRIORITY, CATCH).
+bool pb_var_holds_integer(const pb_var* var);
 // Data address of a variable: its storage, or for a BYREF variable the
 // address loaded from it. False when the variable has no storage.
 bool pb_var_data_address(pb_lower_ctx* ctx, pb_var* var, const text_span* span, ir_value* out);

@@ -136,7 +136,7 @@ comp_status pb_lower_try_statement(comp_status* status, pb_lower_ctx* ctx, const
     string_view name = pb_after_keyword(*line, "CATCH");
     pb_var* var = name.length ? pb_find_var(ctx, &name) : nullptr;
     ir_value address{};
-    if (var && pb_var_data_address(ctx, var, span, &address)) {
+    if (pb_var_holds_integer(var) && pb_var_data_address(ctx, var, span, &address)) {
       ir_value code = call(ctx, "bestof_exception_code", pb_ir_i64(), nullptr, 0, span);
       if (!pb_ok(ir_builder_emit_store(status, b, &address, &code, span))) return *status;
       var->has_const_int = 0;

@@ -329,7 +329,7 @@ comp_status pb_lower_process_statement(comp_status* status, pb_lower_ctx* ctx, c
     string_view name = pb_trim(string_view{r.data + to + 2, r.length - to - 2});
     pb_var* var = pb_find_var(ctx, &name);
     ir_value address{};
-    if (!var || !pb_var_data_address(ctx, var, span, &address)) return comp_status_ok(status);
+    if (!pb_var_holds_integer(var) || !pb_var_data_address(ctx, var, span, &address)) return comp_status_ok(status);
     ir_value priority = call(ctx, "bestof_process_get_priority", pb_ir_i64(), {}, span);
     if (!pb_ok(ir_builder_emit_store(status, &ctx->builder, &address, &priority, span))) return *status;
     var->has_const_int = 0;
@@ -434,7 +434,8 @@ comp_status pb_lower_bit_statement(comp_status* status, pb_lower_ctx* ctx, const
   string_view name = pb_trim(string_view{rest.data, comma});
   string_view bit_text = pb_trim(string_view{rest.data + comma + 1, rest.length - comma - 1});
   pb_var* var = pb_find_var(ctx, &name);
-  if (!var || !var->storage_made) return comp_status_ok(status);
+  // A text, VARIANT or record slot holds no bits to flip.
+  if (!pb_var_holds_integer(var) || !var->storage_made) return comp_status_ok(status);
   pb_value bit{};
   ir_value bit_ir{};
   if (!pb_ok(pb_eval_expr(status, ctx, &bit_text, span, &bit)) ||
