@@ -580,6 +580,8 @@ static comp_status c_parse_call_by_name(comp_status* status, c_function_ctx* ctx
   c_type r = fn ? fn->return_type : c_int_type();
   r.is_static = r.is_extern = 0;
   string_view callee = name;
+  // Held by value: parsing the arguments may grow the variable list.
+  c_var indirect_var{};
   c_var* indirect = nullptr;
   if (!fn) {
     c_var* v = c_find_var(ctx, &name);
@@ -590,7 +592,8 @@ static comp_status c_parse_call_by_name(comp_status* status, c_function_ctx* ctx
       else if (v->type.kind == C_TYPE_POINTER && v->type.elem && v->type.elem->kind != C_TYPE_INVALID)
         r = *v->type.elem;
     } else if (v && v->type.kind == C_TYPE_POINTER) {
-      indirect = v;
+      indirect_var = *v;
+      indirect = &indirect_var;
       if (v->type.elem && v->type.elem->kind != C_TYPE_INVALID) r = *v->type.elem;
     }
   }
