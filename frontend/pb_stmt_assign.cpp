@@ -23,6 +23,15 @@ bool is_float_kind(u32 kind) { return kind == PB_TYPE_SINGLE || kind == PB_TYPE_
 // caller's address for a BYREF variable, into the named global for a GLOBAL.
 comp_status store_i64_into(comp_status* status, pb_lower_ctx* ctx, pb_var* var, const ir_value* value,
                            const text_span* span) {
+  if (!pb_var_holds_integer(var) && !is_float_kind(var->type.kind)) {
+    // A VARIANT or other typed slot is written by the variable's own store
+    // rules, never overwritten with a bare integer.
+    pb_value v{};
+    v.kind = PB_VALUE_INT;
+    v.has_ir = 1;
+    v.ir = *value;
+    return pb_store_scalar(status, ctx, var, &v, span);
+  }
   ir_value stored = *value;
   if (is_float_kind(var->type.kind)) {
     ir_type f64 = pb_ir_f64();
