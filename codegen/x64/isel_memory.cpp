@@ -14,6 +14,75 @@ static u32 float_width(const ir_type* type) { return type->kind == IR_TYPE_F64 ?
 
 // ---- casts ---------------------------------------------------------------------
 
+static bool is_unsigned_64(const ir_type* type) {
+  return type && type->kind != IR_TYPE_BOOL && isel_ir_type_is_unsigned(type) && isel_type_width(type) == 64;
+}
+
+// r = (mask ? b : a) for a mask of all ones or all zeros: a ^ ((a ^ b) & mask).
+static comp_status emit_select_by_mask(comp_status* status, isel_context* c, const machine_operand* r,
+                                       const machine_operand* a, const machine_operand* b,
+                                       const machine_operand* mask) {
+  comp_status s = isel_emit_mov(status, c, r, a);
+  if (comp_status_is_ok(&s)) s = isel_emit(status, c, MACHINE_OP_XOR, r, b);
+  if (comp_status_is_ok(&s)) s = isel_emit(status, c, MACHINE_OP_AND, r, mask);
+  if (comp_status_is_ok(&s)) s = isel_emit(status, c, MACHINE_OP_XOR, r, a);
+  return s;
+}
+
+// An unsigned 64-bit integer to float. cvtsi2sd/ss reads a signed value, so
+// with the top bit set the value is halved first, keeping its lowest bit
+// (so the rounding comes out the same), converted and doubled. Both
+// conversions are made and the top bit of the source picks one, without a
+// branch.
+static comp_status emit_unsigned_to_float(comp_status* status, isel_context* c, const machine_operand* value,
+                                          u32 width, const machine_operand* r) {
+  machine_operand xmm0 = isel_make_xmm_reg(X64_REG_XMM0, width);
+  machine_operand one = machine_operand_make_imm(1, 64), top = machine_operand_make_imm(63, 64);
+  machine_operand direct = isel_new_vreg(c), half = isel_new_vreg(c), low = isel_new_vreg(c);
+  machine_operand doubled = isel_new_vreg(c), mask = isel_new_vreg(c);
+  comp_status s = isel_emit(status, c, MACHINE_OP_FCVT, &xmm0, value);
+  if (comp_status_is_ok(&s)) s = isel_emit(status, c, MACHINE_OP_MOVQ, &direct, &xmm0);
+  if (comp_status_is_ok(&s)) s = isel_emit_mov(status, c, &half, value);
+  if (comp_status_is_ok(&s)) s = isel_emit(status, c, MACHINE_OP_SHR, &half, &one);
+  if (comp_status_is_ok(&s)) s = isel_emit_mov(status, c, &low, value);
+  if (comp_status_is_ok(&s)) s = isel_emit(status, c, MACHINE_OP_AND, &low, &one);
+  if (comp_status_is_ok(&s)) s = isel_emit(status, c, MACHINE_OP_OR, &half, &low);
+  if (comp_status_is_ok(&s)) s = isel_emit(status, c, MACHINE_OP_FCVT, &xmm0, &half);
+  if (comp_status_is_ok(&s)) s = isel_emit(status, c, MACHINE_OP_FADD, &xmm0, &xmm0);
+  if (comp_status_is_ok(&s)) s = isel_emit(status, c, MACHINE_OP_MOVQ, &doubled, &xmm0);
+  if (comp_status_is_ok(&s)) s = isel_emit_mov(status, c, &mask, value);
+  if (comp_status_is_ok(&s)) s = isel_emit(status, c, MACHINE_OP_SAR, &mask, &top);
+  if (comp_status_is_ok(&s)) s = emit_select_by_mask(status, c, r, &direct, &doubled, &mask);
+  return s;
+}
+
+// A float (already in xmm0) to an unsigned 64-bit integer. cvttsd2si/ss
+// gives only signed results, so values from 2^63 up are converted after
+// subtracting 2^63 and get the top bit back. The second conversion is
+// non-negative exactly for those values, which picks it without a branch;
+// below 2^63 the signed conversion stands.
+static comp_status emit_float_to_unsigned(comp_status* status, isel_context* c, u32 width, const machine_operand* r) {
+  machine_operand xmm0 = isel_make_xmm_reg(X64_REG_XMM0, width), xmm1 = isel_make_xmm_reg(X64_REG_XMM1, width);
+  machine_operand direct = isel_new_vreg(c), bias = isel_new_vreg(c), high = isel_new_vreg(c);
+  machine_operand mask = isel_new_vreg(c), top_bit = isel_new_vreg(c);
+  // 2^63 as a double or a float.
+  machine_operand bias_bits = machine_operand_make_imm(width == 64 ? 0x43E0000000000000ll : 0x5F000000ll, 64);
+  machine_operand top = machine_operand_make_imm(63, 64), all = machine_operand_make_imm(-1, 64);
+  machine_operand sign = machine_operand_make_imm(static_cast<i64>(u64{1} << 63), 64);
+  comp_status s = isel_emit(status, c, MACHINE_OP_FCVT, &direct, &xmm0);
+  if (comp_status_is_ok(&s)) s = isel_emit_mov(status, c, &bias, &bias_bits);
+  if (comp_status_is_ok(&s)) s = isel_emit(status, c, MACHINE_OP_MOVQ, &xmm1, &bias);
+  if (comp_status_is_ok(&s)) s = isel_emit(status, c, MACHINE_OP_FSUB, &xmm0, &xmm1);
+  if (comp_status_is_ok(&s)) s = isel_emit(status, c, MACHINE_OP_FCVT, &high, &xmm0);
+  if (comp_status_is_ok(&s)) s = isel_emit_mov(status, c, &mask, &high);
+  if (comp_status_is_ok(&s)) s = isel_emit(status, c, MACHINE_OP_SAR, &mask, &top);
+  if (comp_status_is_ok(&s)) s = isel_emit(status, c, MACHINE_OP_XOR, &mask, &all);
+  if (comp_status_is_ok(&s)) s = isel_emit_mov(status, c, &top_bit, &sign);
+  if (comp_status_is_ok(&s)) s = isel_emit(status, c, MACHINE_OP_XOR, &high, &top_bit);
+  if (comp_status_is_ok(&s)) s = emit_select_by_mask(status, c, r, &direct, &high, &mask);
+  return s;
+}
+
 // Casts convert by value: integers extend by the source's signedness (the
 // register already holds the extended value) and are re-extended to the
 // target's width and signedness; integer <-> float conversions truncate
@@ -55,6 +124,12 @@ comp_status isel_select_float_op(comp_status* status, isel_context* c, const ir_
   } else if (isel_is_float_type(from)) {
     machine_operand xmm0 = isel_make_xmm_reg(X64_REG_XMM0, float_width(from));
     s = isel_load_float_operand(status, c, &xmm0, source);
+    if (comp_status_is_ok(&s) && is_unsigned_64(to)) {
+      s = emit_float_to_unsigned(status, c, float_width(from), &r);
+      if (!comp_status_is_ok(&s)) return isel_fail(status, &s, "failed to emit float-to-int cast");
+      isel_bind_value(c->map, instr->result_id, &r);
+      return comp_status_ok(status);
+    }
     if (comp_status_is_ok(&s)) s = isel_emit(status, c, MACHINE_OP_FCVT, &r, &xmm0);
     if (comp_status_is_ok(&s)) {
       if (to->kind == IR_TYPE_BOOL) {
@@ -73,8 +148,12 @@ comp_status isel_select_float_op(comp_status* status, isel_context* c, const ir_
     machine_operand value;
     s = isel_value_in_reg(status, c, source, &value);
     machine_operand xmm0 = isel_make_xmm_reg(X64_REG_XMM0, float_width(to));
-    if (comp_status_is_ok(&s)) s = isel_emit(status, c, MACHINE_OP_FCVT, &xmm0, &value);
-    if (comp_status_is_ok(&s)) s = isel_emit(status, c, MACHINE_OP_MOVQ, &r, &xmm0);
+    if (comp_status_is_ok(&s) && is_unsigned_64(from)) {
+      s = emit_unsigned_to_float(status, c, &value, float_width(to), &r);
+    } else {
+      if (comp_status_is_ok(&s)) s = isel_emit(status, c, MACHINE_OP_FCVT, &xmm0, &value);
+      if (comp_status_is_ok(&s)) s = isel_emit(status, c, MACHINE_OP_MOVQ, &r, &xmm0);
+    }
     if (!comp_status_is_ok(&s)) return isel_fail(status, &s, "failed to emit int-to-float cast");
   }
   isel_bind_value(c->map, instr->result_id, &r);

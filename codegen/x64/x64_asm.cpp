@@ -58,9 +58,10 @@ const char* x64_asm_float_mnemonic(const machine_instruction* instr) {
     case MACHINE_OP_FMUL: return single ? "mulss" : "mulsd";
     case MACHINE_OP_FDIV: return single ? "divss" : "divsd";
     case MACHINE_OP_FCVT:
-      if (x64_asm_operand_is_xmm(a)) return single ? "cvtsi2ss" : "cvtsi2sd";
-      if (x64_asm_operand_is_xmm(b)) return single ? "cvttss2si" : "cvttsd2si";
-      return single ? "cvtss2sd" : "cvtsd2ss";
+      if (x64_asm_operand_is_xmm(a) && !x64_asm_operand_is_xmm(b)) return single ? "cvtsi2ss" : "cvtsi2sd";
+      if (x64_asm_operand_is_xmm(b) && !x64_asm_operand_is_xmm(a)) return single ? "cvttss2si" : "cvttsd2si";
+      // Between two xmm registers the source's width names the direction.
+      return x64_asm_operand_is_f32(b) ? "cvtss2sd" : "cvtsd2ss";
     case MACHINE_OP_FCMP: return single ? "ucomiss" : "ucomisd";
     case MACHINE_OP_MOVQ: return "movq";
     default: return "???";

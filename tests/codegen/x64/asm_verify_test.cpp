@@ -45,7 +45,7 @@ TEST(AsmPrinter, InstructionLines) {
             "    addss xmm0, xmm1\n"
             "    cvtsi2sd xmm0, rax\n"
             "    cvttss2si rax, xmm0\n"
-            "    cvtsi2ss xmm0, xmm0\n"
+            "    cvtss2sd xmm0, xmm0\n"
             "    cvtss2sd rax, rcx\n"
             "    mov rbx, [rbx]\n"
             "    mov [rbx+8], %v7\n"

@@ -94,6 +94,10 @@ struct fb {
     comp_status s;
     ir_builder_emit_store(&s, &b, &address, &value, &span);
   }
+  ir_value bitcast(ir_value value, ir_type t) {
+    ir_value v;
+    return ir_builder_emit_bitcast(&v, &b, &value, &t, &span);
+  }
   ir_value cast(ir_value value, ir_type t) {
     ir_value v;
     return ir_builder_emit_cast(&v, &b, &value, &t, &span);
@@ -339,6 +343,54 @@ void build_float_parameters_in_slots(ir_module* m) {
   f.ret(f.cast(f.bin(IR_OP_MUL, r, f.cf(4.0)), I32));
 }
 
+// Unsigned 64-bit integers to and from floats, where the signed conversion
+// instructions alone go wrong from 2^63 up. Each correct result sets one bit
+// of the exit code: 127 when all are right.
+void build_unsigned_float_conversions(ir_module* m) {
+  ir_type u64t = ir_type_u64(), f64 = ir_type_f64(), f32 = ir_type_f32();
+  {
+    fb f(m, "u2d", I64, {u64t});
+    f.ret(f.bitcast(f.cast(f.arg(0, u64t), f64), I64));
+  }
+  {
+    fb f(m, "u2f", I64, {u64t});
+    f.ret(f.cast(f.bitcast(f.cast(f.arg(0, u64t), f32), ir_type_i32()), I64));
+  }
+  {
+    fb f(m, "d2u", u64t, {f64});
+    f.ret(f.cast(f.arg(0, f64), u64t));
+  }
+  {
+    fb f(m, "f2u", u64t, {f32});
+    f.ret(f.cast(f.arg(0, f32), u64t));
+  }
+  fb f(m, "main", I32);
+  auto u = [&](u64 x) { return f.ci(static_cast<i64>(x), u64t); };
+  auto d = [&](u64 bits) { return f.bitcast(f.ci(static_cast<i64>(bits)), f64); };
+  struct check {
+    const char* callee;
+    ir_type ret;
+    ir_value argument;
+    u64 expected;
+  };
+  check checks[] = {
+      {"u2d", I64, u(0x8000000000000800ull), 0x43E0000000000001ull},  // 2^63 + 2048, exact
+      {"u2d", I64, u(0xFFFFFFFFFFFFFFFFull), 0x43F0000000000000ull},  // rounds up to 2^64
+      {"u2d", I64, u(0x8000000000000C01ull), 0x43E0000000000002ull},  // 2^63 + 3073 rounds up
+      {"u2d", I64, u(12345), 0x40C81C8000000000ull},
+      {"u2f", I64, u(0xFFFFFFFFFFFFFFFFull), 0x5F800000ull},
+      {"d2u", u64t, d(0x43E0000000000001ull), 0x8000000000000800ull},
+      {"d2u", u64t, d(0x40C81CF333333333ull), 12345},  // 12345.9 truncates
+  };
+  ir_value bits = f.ci(0);
+  for (u32 i = 0; i < sizeof checks / sizeof checks[0]; ++i) {
+    ir_value got = f.call(checks[i].callee, checks[i].ret, {checks[i].argument});
+    ir_value ok = f.cast(f.cmp(IR_OP_CMP_EQ, f.bitcast(got, I64), f.ci(static_cast<i64>(checks[i].expected))), I64);
+    bits = f.bin(IR_OP_OR, bits, f.bin(IR_OP_SHL, ok, f.ci(i)));
+  }
+  f.ret(f.cast(bits, I32));
+}
+
 const char* const rsp_helper =
     ".globl rsp_mod16\n"
     "rsp_mod16:\n  mov rax, rsp\n  and eax, 15\n  ret\n"
@@ -362,6 +414,7 @@ const std::vector<ir_program>& ir_programs() {
       {"narrow_integers", 55, "", build_narrow_integers},
       {"nan_compares", 35, "", build_nan_compares},
       {"float_parameters_in_slots", 41, "", build_float_parameters_in_slots},
+      {"unsigned_float_conversions", 127, "", build_unsigned_float_conversions},
   };
   return programs;
 }
