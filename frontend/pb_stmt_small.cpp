@@ -112,7 +112,9 @@ comp_status pb_lower_mid_assignment(comp_status* status, pb_lower_ctx* ctx, cons
   string_view start_text = pb_trim(string_view{remainder.data, c2});
   string_view count_text = pb_trim(string_view{remainder.data + c2 + 1, remainder.length - c2 - 1});
   pb_var* var = pb_find_var(ctx, &name);
-  if (!var || !var->storage_made)
+  // Only a string variable has a text to replace a part of.
+  bool is_text = var && (var->type.kind == PB_TYPE_STRING || var->type.kind == PB_TYPE_WSTRING);
+  if (!var || !var->storage_made || !is_text)
     return comp_status_fail(status, STATUS_DUPLICATE, "MID$ assignment: target variable not found");
   if (!pb_ok(pb_ensure_open_block(status, ctx))) return *status;
   pb_value start{}, count{}, value{};
@@ -356,6 +358,9 @@ comp_status pb_lower_lset_rset_statement(comp_status* status, pb_lower_ctx* ctx,
   string_view value_text = pb_trim(string_view{rest.data + eq + 1, rest.length - eq - 1});
   pb_var* var = pb_find_var(ctx, &name);
   if (!var) return pb_diag_fn(status, ctx, span, left ? "LSET: unknown variable" : "RSET: unknown variable");
+  if (var->type.kind != PB_TYPE_STRING && var->type.kind != PB_TYPE_WSTRING)
+    return pb_diag_fn(status, ctx, span,
+                      left ? "LSET: target is not a string variable" : "RSET: target is not a string variable");
   pb_value value{};
   ir_value text{};
   if (!pb_ok(pb_eval_expr(status, ctx, &value_text, span, &value)) ||
@@ -410,7 +415,10 @@ comp_status pb_lower_clear_statement(comp_status* status, pb_lower_ctx* ctx, con
     const hash_map_entry* entry = &map->entries[i];
     if (!entry->occupied || entry->tombstone) continue;
     auto* var = reinterpret_cast<pb_var*>(entry->value);
-    if (!var || !var->storage_made || var->storage.id == 0 || var->is_global) continue;
+    // Container handles are left alone: the routine's end finalises them.
+    if (!var || !var->storage_made || var->storage.id == 0 || var->is_global ||
+        var->type.kind == PB_TYPE_CONTAINER)
+      continue;
     ir_value address{};
     if (!pb_var_data_address(ctx, var, span, &address)) continue;
     ir_value zero = i64_const(0);

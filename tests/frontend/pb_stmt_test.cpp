@@ -62,6 +62,7 @@ TEST_F(PbStmt, UserErrorsAreReportedAtTheirLineAndLoweringGoesOn) {
       {"INCR nothere\n", "3:1: INCR/DECR: variable not found"},
       {"LOCAL a AS LONG\nSWAP a\n", "4:1: SWAP: expected a, b"},
       {"LSET nothere = \"x\"\n", "3:1: LSET: unknown variable"},
+      {"LOCAL n AS LONG\nRSET n = \"x\"\n", "4:1: RSET: target is not a string variable"},
       {"FROB\n", "3:1: unsupported PB statement"},
       {"GOTO nowhere\n", "3:1: label is not defined in this routine"},
       {"#INCLUDE \"/nonexistent/korvex.inc\"\n", "3:1: INCLUDE file not found"},
