@@ -127,7 +127,7 @@ static bool c_global_try_float(c_parser* p, const c_type* type, vector* image, u
   *p = look;
   u64 bits = 0;
   if (type->is_float32) {
-    float f = static_cast<float>(d);
+    float f = c_double_to_float(d);
     u32 b32 = 0;
     std::memcpy(&b32, &f, 4);
     bits = b32;
@@ -231,7 +231,7 @@ comp_status c_parse_global_init_scalar(comp_status* status, c_parser* p, vector*
     double d = static_cast<double>(value);
     u64 bits = 0;
     if (type->is_float32) {
-      float f = static_cast<float>(d);
+      float f = c_double_to_float(d);
       u32 b32 = 0;
       std::memcpy(&b32, &f, 4);
       bits = b32;

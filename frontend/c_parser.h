@@ -263,6 +263,9 @@ c_var* c_create_var(c_function_ctx* ctx, const string_view* name, const c_type* 
 ir_value c_emit_entry_alloca(c_function_ctx* ctx, const ir_type* slot_type, const text_span* span);
 bool c_ir_valid(const ir_value* v);
 inline bool c_ok(const comp_status& s) { return s.code == STATUS_OK; }
+// The double rounded to float; values beyond float's range become infinite
+// (a plain conversion would be undefined there).
+float c_double_to_float(double d);
 
 // Bounds recursive descent: every recursive reader holds one of these, and
 // nesting beyond the limit is refused with a diagnostic instead of running

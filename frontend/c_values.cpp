@@ -17,6 +17,13 @@ static ir_value c_const_f(const ir_type& t, double v) {
   return out;
 }
 
+float c_double_to_float(double d) {
+  const double max = 3.4028234663852886e38;
+  if (d > max) return d < 3.4028235677973366e38 ? 3.4028234663852886e38f : __builtin_huge_valf();
+  if (d < -max) return d > -3.4028235677973366e38 ? -3.4028234663852886e38f : -__builtin_huge_valf();
+  return static_cast<float>(d);
+}
+
 // A constant integer with the value cut to the target's width and extended
 // by its signedness.
 i64 c_wrap_to(const ir_type& t, i64 v) {
@@ -40,14 +47,14 @@ ir_value c_emit_cast_value(c_function_ctx* ctx, const ir_value* value, const ir_
     if (!v.type.is_signed && v.type.bits && v.type.bits < 64) x = static_cast<i64>(static_cast<u64>(x) & ((1ull << v.type.bits) - 1));
     if (c_ir_is_float(&t)) {
       double d = (!v.type.is_signed && v.type.bits >= 64) ? static_cast<double>(static_cast<u64>(x)) : static_cast<double>(x);
-      if (t.kind == IR_TYPE_F32) d = static_cast<double>(static_cast<float>(d));
+      if (t.kind == IR_TYPE_F32) d = static_cast<double>(c_double_to_float(d));
       return c_const_f(t, d);
     }
     return c_const_i(t, c_wrap_to(t, x));
   }
   if (v.kind == IR_VALUE_CONST_FLOAT && t.kind != IR_TYPE_VOID && t.kind != IR_TYPE_PTR) {
     double d = ir_value_const_float(&v);
-    if (c_ir_is_float(&t)) return c_const_f(t, t.kind == IR_TYPE_F32 ? static_cast<double>(static_cast<float>(d)) : d);
+    if (c_ir_is_float(&t)) return c_const_f(t, t.kind == IR_TYPE_F32 ? static_cast<double>(c_double_to_float(d)) : d);
     if (d == d && d > -9.2e18 && d < 9.2e18) return c_const_i(t, c_wrap_to(t, static_cast<i64>(d)));
   }
   ir_value out{};
