@@ -184,6 +184,19 @@ TEST_F(CFrontend, ForIncrementIsEmittedAfterTheBodyFromItsSlice) {
   EXPECT_NE(r.ir.find(" g,v", inc), std::string::npos) << r.ir;
 }
 
+TEST_F(CFrontend, ConditionalArmsMeetInTheirCommonType) {
+  test::frontend_result r = build_ok("double f(int c) { return c ? 1 : 2.5; }");
+  // Both arms are stored as doubles: the integer arm is folded to 1.0.
+  EXPECT_NE(r.ir.find("store v5,1\n"), std::string::npos) << r.ir;
+  EXPECT_NE(r.ir.find("store v5,2.5"), std::string::npos) << r.ir;
+  TearDown();
+  SetUp();
+  // With a constant condition the other arm is emitted where nothing reaches.
+  r = build_ok("int calls; int g(void) { int x = 1 ? 5 : (calls = 7); return x; }");
+  EXPECT_NE(r.ir.find("block c_dead_0"), std::string::npos) << r.ir;
+  EXPECT_NE(r.ir.find("store v1,5"), std::string::npos) << r.ir;
+}
+
 TEST_F(CFrontend, DeepNestingIsRefusedWithADiagnostic) {
   std::string deep = "int f(void) { return " + std::string(5000, '(') + "1" + std::string(5000, ')') + "; }";
   EXPECT_NE(first_error(deep).find("C expression nesting too deep"), std::string::npos);
