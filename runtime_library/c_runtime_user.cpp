@@ -292,9 +292,15 @@ char* bestof_format_using(const char* mask, i64 value) {
   u64 f = static_cast<u64>(fraction_digits);
   if (f > 0) {
     if (f + text.size() + 1 > kUsingLimit) f = text.size() < kUsingLimit - 1 ? kUsingLimit - 1 - text.size() : 0;
-    if (f > 0) text += "." + std::string(f, '0');
+    if (f > 0) {
+      text.push_back('.');
+      text.append(f, '0');
+    }
   }
-  return heap_string(dollar ? "$" + text : text);
+  // Prefixed in place: building "$" + text as a temporary trips a false
+  // overlap warning of g++ 12 at -O3, which breaks optimised builds.
+  if (dollar) text.insert(text.begin(), '$');
+  return heap_string(text);
 }
 
 // ---- GUIDs ----
