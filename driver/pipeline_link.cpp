@@ -295,6 +295,19 @@ zoz_result pipeline_register_default_imports(pipeline* p, zoz_linker* linker) {
   return ZOZ_OK;
 }
 
+// A link input that the command line or this run named and that cannot be
+// linked ends the link; the diagnostic says which file and why.
+static void report_unloadable_input(pipeline* p, string_view path, zoz_result result) {
+  const char* why = result == ZOZ_FILE_IO          ? "cannot be read"
+                    : result == ZOZ_MALFORMED      ? "is malformed"
+                    : result == ZOZ_LINK_ERROR     ? "is not an x86-64 COFF object"
+                    : result == ZOZ_NO_MEMORY      ? "could not be loaded: out of memory"
+                                                   : "could not be loaded";
+  comp_status ignored;
+  diagnostic_emit_error(&ignored, &p->diagnostics, 0, text_span{0, 0, 0}, "driver/pipeline", "link input '%.*s' %s",
+                        static_cast<int>(path.length), path.data, why);
+}
+
 comp_status pipeline_link_outputs(comp_status* status, pipeline* p, string_view primary_object_path,
                                   void* unit, const std::vector<std::string>* made_objects,
                                   string_view output_path, void* main_object) {
@@ -356,8 +369,11 @@ comp_status pipeline_link_outputs(comp_status* status, pipeline* p, string_view 
     for (const std::string& path : *made_objects) {
       if (path.empty()) continue;
       u8 loaded = 0;
-      if (pipeline_linker_load_input_path(p, &session, sv(path.c_str()), &loaded) != ZOZ_OK)
+      zoz_result r = pipeline_linker_load_input_path(p, &session, sv(path.c_str()), &loaded);
+      if (r != ZOZ_OK) {
+        report_unloadable_input(p, sv(path.c_str()), r);
         return comp_status_fail(status, STATUS_LINK, "pipeline_link_outputs: extra link input load failed");
+      }
       session.counted += loaded;
     }
   }
@@ -369,8 +385,11 @@ comp_status pipeline_link_outputs(comp_status* status, pipeline* p, string_view 
   for (u64 i = 0; i < opts.inputs.count; ++i) {
     string_view path = *vector_get<string_view>(&opts.inputs, i);
     u8 loaded = 0;
-    if (pipeline_linker_load_input_path(p, &session, path, &loaded) != ZOZ_OK)
+    zoz_result r = pipeline_linker_load_input_path(p, &session, path, &loaded);
+    if (r != ZOZ_OK) {
+      report_unloadable_input(p, path, r);
       return comp_status_fail(status, STATUS_LINK, "pipeline_link_outputs: link input load failed");
+    }
     session.counted += loaded;
   }
   {
