@@ -305,10 +305,89 @@ comp_status ir_block_append(comp_status* status, ir_basic_block* block, const ir
 
 // ---- queries --------------------------------------------------------------
 
+// Open-addressing table of function positions (plus one; 0 marks an empty
+// slot), holding the first function of each name. Functions are only ever
+// appended to a module, so the table catches up with the ones added since
+// the last lookup. Front ends look a name up for every definition and every
+// call; a linear search made that quadratic in the number of functions.
+struct ir_function_index {
+  u64* slots;
+  u64 capacity;  // a power of two, or 0
+  u64 used;
+  u64 indexed;  // functions[0, indexed) are in the table
+};
+
+namespace {
+
+u64 ir_name_hash(string_view name) {
+  u64 h = 1469598103934665603ull;
+  for (u64 i = 0; i < name.length; ++i) h = (h ^ static_cast<u8>(name.data[i])) * 1099511628211ull;
+  return h;
+}
+
+ir_function* ir_function_at(const ir_module* module, u64 i) { return *vector_get<ir_function*>(&module->functions, i); }
+
+// The slot holding `name`, or the empty slot where it would go.
+u64* ir_index_probe(const ir_module* module, const ir_function_index* index, string_view name) {
+  u64 mask = index->capacity - 1;
+  for (u64 at = ir_name_hash(name) & mask;; at = (at + 1) & mask) {
+    u64* slot = &index->slots[at];
+    if (*slot == 0) return slot;
+    ir_function* f = ir_function_at(module, *slot - 1);
+    if (f && sv_equal(f->name, name)) return slot;
+  }
+}
+
+// Brings the table up to date with the module's functions; false when the
+// arena could not provide it (the caller then searches linearly).
+bool ir_index_update(ir_module* module) {
+  if (!module->arena) return false;
+  ir_function_index* index = module->function_index;
+  if (!index) {
+    index = static_cast<ir_function_index*>(arena_alloc(module->arena, sizeof(ir_function_index), 8));
+    if (!index) return false;
+    *index = ir_function_index{};
+    module->function_index = index;
+  }
+  u64 count = module->functions.count;
+  if (index->indexed > count) index->indexed = index->used = 0;  // cannot happen while functions are only appended
+  if (index->indexed == count && index->capacity) return true;
+  if (count * 2 + 2 > index->capacity) {
+    u64 capacity = index->capacity ? index->capacity : 64;
+    while (count * 2 + 2 > capacity) capacity *= 2;
+    auto* slots = static_cast<u64*>(arena_alloc(module->arena, capacity * sizeof(u64), 8));
+    if (!slots) return false;
+    std::memset(slots, 0, capacity * sizeof(u64));
+    index->slots = slots;
+    index->capacity = capacity;
+    index->used = 0;
+    index->indexed = 0;
+  } else if (index->indexed == 0) {
+    std::memset(index->slots, 0, index->capacity * sizeof(u64));
+    index->used = 0;
+  }
+  for (; index->indexed < count; ++index->indexed) {
+    ir_function* f = ir_function_at(module, index->indexed);
+    if (!f) continue;
+    u64* slot = ir_index_probe(module, index, f->name);
+    if (*slot) continue;  // an earlier function of that name stays the answer
+    *slot = index->indexed + 1;
+    ++index->used;
+  }
+  return true;
+}
+
+}  // namespace
+
 ir_function* ir_module_find_function(const ir_module* module, const string_view* name) {
   if (!module || !name) return nullptr;
+  // The table is a cache: building it does not change what the module holds.
+  if (ir_index_update(const_cast<ir_module*>(module))) {
+    u64 slot = *ir_index_probe(module, module->function_index, *name);
+    return slot ? ir_function_at(module, slot - 1) : nullptr;
+  }
   for (u64 i = 0; i < module->functions.count; ++i) {
-    ir_function* f = *vector_get<ir_function*>(&module->functions, i);
+    ir_function* f = ir_function_at(module, i);
     if (f && sv_equal(f->name, *name)) return f;
   }
   return nullptr;
@@ -420,6 +499,7 @@ void ir_module_dispose(ir_module* module) {
   vector_dispose(&module->functions);
   vector_dispose(&module->globals);
   module->arena = nullptr;
+  module->function_index = nullptr;
 }
 
 }  // namespace korvex

@@ -165,11 +165,16 @@ struct ir_global {
   void* frontend_data;
 };
 
+struct ir_function_index;
+
 struct ir_module {
   korvex::arena* arena;  // first field: front ends allocate from it
   vector functions;      // ir_function*, module arena
   vector globals;        // ir_global*, module arena
   string_view name;
+  // Name lookup table for `ir_module_find_function`, built on demand in the
+  // module arena and extended as functions are added; null until first use.
+  ir_function_index* function_index;
 };
 
 // ---- types ----------------------------------------------------------------

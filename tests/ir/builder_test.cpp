@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
+#include <string>
 
 #include "ir_test_helpers.h"
 
@@ -217,6 +219,37 @@ TEST(IrModel, ModuleQueriesAndGlobals) {
   ASSERT_EQ(vector_push(&fx.status, &g->relocations, &rel).code, 0u);
   EXPECT_EQ(ir_module_find_global(&fx.module, &gname), g);
   EXPECT_EQ(vector_get<ir_global_relocation>(&g->relocations, 0)->addend, 4);
+}
+
+// A front end looks up a name for every definition and call while it keeps
+// adding functions: lookups interleave with additions, the first function
+// of a name wins, and a module of many thousands of functions is searched
+// without walking the whole list each time.
+TEST(IrModel, FunctionLookupKeepsUpWithAdditionsAtScale) {
+  ir_fixture fx;
+  ir_type v = ir_type_void();
+  constexpr int kFunctions = 60000;
+  std::vector<std::string> names(kFunctions);
+  std::vector<ir_function*> made(kFunctions);
+  for (int i = 0; i < kFunctions; ++i) {
+    names[i] = "fn" + std::to_string(i);
+    string_view n{names[i].c_str(), names[i].size()};
+    // Every definition is preceded by a (missing) lookup of its own name and
+    // followed by one of the previous name, as a parser does.
+    ASSERT_EQ(ir_module_find_function(&fx.module, &n), nullptr) << i;
+    made[i] = ir_module_create_function(&fx.module, &n, &v);
+    ASSERT_EQ(ir_module_find_function(&fx.module, &n), made[i]) << i;
+    if (i > 0) {
+      string_view previous{names[i - 1].c_str(), names[i - 1].size()};
+      ASSERT_EQ(ir_module_find_function(&fx.module, &previous), made[i - 1]) << i;
+    }
+  }
+  string_view again{names[7].c_str(), names[7].size()};
+  ir_function* duplicate = ir_module_create_function(&fx.module, &again, &v);
+  EXPECT_NE(duplicate, made[7]);
+  EXPECT_EQ(ir_module_find_function(&fx.module, &again), made[7]);
+  string_view missing = sv("fn60000");
+  EXPECT_EQ(ir_module_find_function(&fx.module, &missing), nullptr);
 }
 
 TEST(IrModel, TerminatorQueryAndInstructionRemoval) {
