@@ -23,6 +23,37 @@ struct top_scanner {
   u64 depth = 0;
 };
 
+// Moves the scanner over the byte at *i: strings, their doubled quotes and
+// parentheses only change the state. True when the byte stands outside
+// strings and is not a parenthesis, so the caller may test it; a doubled quote
+// inside a string also moves *i past its second quote.
+bool top_scanner_step(top_scanner* s, string_view text, u64* i) {
+  u8 b = static_cast<u8>(text.data[*i]);
+  if (s->in_quotes) {
+    if (b == '"') {
+      if (*i + 1 < text.length && text.data[*i + 1] == '"') {
+        ++*i;
+        return false;
+      }
+      s->in_quotes = false;
+    }
+    return false;
+  }
+  if (b == '"') {
+    s->in_quotes = true;
+    return false;
+  }
+  if (b == '(') {
+    ++s->depth;
+    return false;
+  }
+  if (b == ')') {
+    if (s->depth > 0) --s->depth;
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool pb_is_space(u8 c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
@@ -136,29 +167,7 @@ u64 pb_find_keyword_top(string_view text, const char* keyword) {
   if (n == 0) return PB_NPOS;
   top_scanner s;
   for (u64 i = 0; i < text.length; ++i) {
-    u8 b = static_cast<u8>(text.data[i]);
-    if (s.in_quotes) {
-      if (b == '"') {
-        if (i + 1 < text.length && text.data[i + 1] == '"') {
-          ++i;
-          continue;
-        }
-        s.in_quotes = false;
-      }
-      continue;
-    }
-    if (b == '"') {
-      s.in_quotes = true;
-      continue;
-    }
-    if (b == '(') {
-      ++s.depth;
-      continue;
-    }
-    if (b == ')') {
-      if (s.depth > 0) --s.depth;
-      continue;
-    }
+    if (!top_scanner_step(&s, text, &i)) continue;
     if (s.depth > 0) continue;
     if (i + n > text.length) break;
     if (i > 0 && pb_is_ident_part(static_cast<u8>(text.data[i - 1]))) continue;
@@ -171,29 +180,8 @@ u64 pb_find_keyword_top(string_view text, const char* keyword) {
 u64 pb_find_assignment_eq(string_view text) {
   top_scanner s;
   for (u64 i = 0; i < text.length; ++i) {
+    if (!top_scanner_step(&s, text, &i)) continue;
     u8 b = static_cast<u8>(text.data[i]);
-    if (s.in_quotes) {
-      if (b == '"') {
-        if (i + 1 < text.length && text.data[i + 1] == '"') {
-          ++i;
-          continue;
-        }
-        s.in_quotes = false;
-      }
-      continue;
-    }
-    if (b == '"') {
-      s.in_quotes = true;
-      continue;
-    }
-    if (b == '(') {
-      ++s.depth;
-      continue;
-    }
-    if (b == ')') {
-      if (s.depth > 0) --s.depth;
-      continue;
-    }
     if (b != '=' || s.depth > 0) continue;
     if (i > 0 && (text.data[i - 1] == '<' || text.data[i - 1] == '>')) continue;
     if (i + 1 < text.length && text.data[i + 1] == '=') continue;
