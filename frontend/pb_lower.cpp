@@ -32,6 +32,21 @@ ir_value pb_emit_entry_alloca(pb_lower_ctx* ctx, const ir_type* type, const text
   return slot;
 }
 
+ir_value pb_call_routine(pb_lower_ctx* ctx, const char* routine, ir_type result,
+                         std::initializer_list<ir_value> args, const text_span* span) {
+  string_view name = sv(routine);
+  ir_value out{};
+  ir_builder_emit_call(&out, &ctx->builder, &name, &result, args.begin(), args.size(), span);
+  return out;
+}
+
+ir_value pb_i64_const(i64 value) {
+  ir_type i64 = pb_ir_i64();
+  ir_value v{};
+  ir_value_make_const_int(&v, &i64, value);
+  return v;
+}
+
 bool pb_var_holds_integer(const pb_var* var) {
   return var && (pb_type_is_intlike(&var->type) || var->type.kind == PB_TYPE_POINTER);
 }

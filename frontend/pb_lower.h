@@ -157,6 +157,12 @@ comp_status pb_lower_statement(comp_status* status, pb_lower_ctx* ctx, const str
 void pb_forget_known_values(pb_lower_ctx* ctx);
 // A stack slot made in the routine's entry block, whatever block is current.
 ir_value pb_emit_entry_alloca(pb_lower_ctx* ctx, const ir_type* type, const text_span* span);
+// Emits a call of the named run-time routine in the current block and
+// returns the call's result value.
+ir_value pb_call_routine(pb_lower_ctx* ctx, const char* routine, ir_type result,
+                         std::initializer_list<ir_value> args, const text_span* span);
+// An i64 constant operand.
+ir_value pb_i64_const(i64 value);
 // True for variables whose slot holds a plain integer (the integer kinds and
 // untyped pointers): the only targets of statements that store an i64
 // result straight into the slot (BIT, PROCESS GET PRIORITY, CATCH).

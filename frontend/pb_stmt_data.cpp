@@ -7,21 +7,6 @@ namespace korvex {
 
 namespace {
 
-ir_value call(pb_lower_ctx* ctx, const char* routine, ir_type result, std::initializer_list<ir_value> args,
-              const text_span* span) {
-  string_view name = sv(routine);
-  ir_value out{};
-  ir_builder_emit_call(&out, &ctx->builder, &name, &result, args.begin(), args.size(), span);
-  return out;
-}
-
-ir_value i64_const(i64 value) {
-  ir_type i64 = pb_ir_i64();
-  ir_value v{};
-  ir_value_make_const_int(&v, &i64, value);
-  return v;
-}
-
 ir_value ptr_null() {
   ir_type ptr = pb_ir_ptr();
   ir_value v{};
@@ -64,7 +49,7 @@ comp_status store_integer(comp_status* status, pb_lower_ctx* ctx, pb_var* var, c
     ir_value old{};
     ir_builder_emit_load(&old, &ctx->builder, &address, &ptr, span);
     if (!pb_ok(pb_emit_string_free_value(status, ctx, &old, span))) return *status;
-    stored = call(ctx, "bestof_str_i64", ptr, {*value}, span);
+    stored = pb_call_routine(ctx, "bestof_str_i64", ptr, {*value}, span);
   }
   return ir_builder_emit_store(status, &ctx->builder, &address, &stored, span);
 }
@@ -85,7 +70,7 @@ comp_status pb_lower_input_statement(comp_status* status, pb_lower_ctx* ctx, con
       }
     }
     if (!pb_ok(pb_ensure_open_block(status, ctx))) return *status;
-    ir_value read = call(ctx, "bestof_console_read_i64", pb_ir_i64(), {}, span);
+    ir_value read = pb_call_routine(ctx, "bestof_console_read_i64", pb_ir_i64(), {}, span);
     if (read.id != 0 && !pb_ok(store_integer(status, ctx, var, &read, span))) return *status;
     var->has_const_int = 0;
     var->has_const_text = 0;
@@ -115,7 +100,7 @@ comp_status pb_lower_read_statement(comp_status* status, pb_lower_ctx* ctx, cons
     i64 value = *vector_get<i64>(&state->data_values, state->data_cursor++);
     // Sound form: never store behind a terminator.
     if (!pb_ok(pb_ensure_open_block(status, ctx))) return *status;
-    ir_value constant = i64_const(value);
+    ir_value constant = pb_i64_const(value);
     if (!pb_ok(store_integer(status, ctx, var, &constant, span))) return *status;
     var->has_const_int = 0;
     var->has_const_float = 0;
@@ -132,13 +117,13 @@ comp_status pb_lower_erase(comp_status* status, pb_lower_ctx* ctx, const string_
   pb_var* var = pb_find_var(ctx, &name);
   if (!var || !var->is_dynamic_array) return comp_status_ok(status);
   if (!pb_ok(pb_ensure_open_block(status, ctx))) return *status;
-  ir_value heap = call(ctx, "GetProcessHeap", pb_ir_ptr(), {}, span);
+  ir_value heap = pb_call_routine(ctx, "GetProcessHeap", pb_ir_ptr(), {}, span);
   if (heap.id == 0) return comp_status_fail(status, STATUS_FRONTEND, "ERASE GetProcessHeap");
   ir_type ptr = pb_ir_ptr();
   ir_value old{};
   ir_builder_emit_load(&old, &ctx->builder, &var->data_slot, &ptr, span);
-  call(ctx, "HeapFree", pb_ir_i64(), {heap, i64_const(0), old}, span);
-  ir_value null_ptr = ptr_null(), zero = i64_const(0);
+  pb_call_routine(ctx, "HeapFree", pb_ir_i64(), {heap, pb_i64_const(0), old}, span);
+  ir_value null_ptr = ptr_null(), zero = pb_i64_const(0);
   if (!pb_ok(ir_builder_emit_store(status, &ctx->builder, &var->data_slot, &null_ptr, span))) return *status;
   return ir_builder_emit_store(status, &ctx->builder, &var->bound_slot, &zero, span);
 }
@@ -211,7 +196,7 @@ comp_status pb_lower_redim(comp_status* status, pb_lower_ctx* ctx, const string_
     var->lower_bound = 0;
     ir_builder_emit_alloca(&var->data_slot, &ctx->builder, &ptr, span);
     ir_builder_emit_alloca(&var->bound_slot, &ctx->builder, &int64, span);
-    ir_value null_ptr = ptr_null(), zero = i64_const(0);
+    ir_value null_ptr = ptr_null(), zero = pb_i64_const(0);
     ir_builder_emit_store(&ignored, &ctx->builder, &var->data_slot, &null_ptr, span);
     ir_builder_emit_store(&ignored, &ctx->builder, &var->bound_slot, &zero, span);
     var->storage_made = 1;
@@ -220,7 +205,7 @@ comp_status pb_lower_redim(comp_status* status, pb_lower_ctx* ctx, const string_
   if (!pb_ok(pb_ensure_open_block(status, ctx))) return *status;
   i64 bytes = static_cast<i64>(var->element_size) * count;
   if (bytes == 0) bytes = count * 8;
-  ir_value count_ir = i64_const(count), bytes_ir = i64_const(bytes);
+  ir_value count_ir = pb_i64_const(count), bytes_ir = pb_i64_const(bytes);
   ir_builder* b = &ctx->builder;
 
   bool variant = var->type.kind == PB_TYPE_ARRAY && var->type.element && var->type.element->kind == PB_TYPE_VARIANT;
@@ -231,32 +216,32 @@ comp_status pb_lower_redim(comp_status* status, pb_lower_ctx* ctx, const string_
       ir_builder_emit_load(&old, b, &var->data_slot, &ptr, span);
       ir_builder_emit_load(&old_count, b, &var->bound_slot, &int64, span);
       if (preserve) {
-        block = call(ctx, "bestof_variant_array_redim_preserve", ptr, {old, old_count, count_ir}, span);
+        block = pb_call_routine(ctx, "bestof_variant_array_redim_preserve", ptr, {old, old_count, count_ir}, span);
         if (block.id == 0) return comp_status_fail(status, STATUS_FRONTEND, "REDIM variant preserve");
         if (!pb_ok(ir_builder_emit_store(status, b, &var->data_slot, &block, span))) return *status;
         return ir_builder_emit_store(status, b, &var->bound_slot, &count_ir, span);
       }
-      call(ctx, "bestof_variant_array_free", pb_ir_void(), {old, old_count}, span);
+      pb_call_routine(ctx, "bestof_variant_array_free", pb_ir_void(), {old, old_count}, span);
     }
-    ir_value heap = call(ctx, "GetProcessHeap", ptr, {}, span);
+    ir_value heap = pb_call_routine(ctx, "GetProcessHeap", ptr, {}, span);
     if (heap.id == 0) return comp_status_fail(status, STATUS_FRONTEND, "REDIM variant GetProcessHeap");
-    block = call(ctx, "HeapAlloc", ptr, {heap, i64_const(8), bytes_ir}, span);
+    block = pb_call_routine(ctx, "HeapAlloc", ptr, {heap, pb_i64_const(8), bytes_ir}, span);
     if (block.id == 0) return comp_status_fail(status, STATUS_FRONTEND, "REDIM variant HeapAlloc");
   } else {
-    ir_value heap = call(ctx, "GetProcessHeap", ptr, {}, span);
+    ir_value heap = pb_call_routine(ctx, "GetProcessHeap", ptr, {}, span);
     if (heap.id == 0) return comp_status_fail(status, STATUS_FRONTEND, "REDIM GetProcessHeap");
     if (preserve && !is_new) {
       ir_value old{};
       ir_builder_emit_load(&old, b, &var->data_slot, &ptr, span);
-      block = call(ctx, "HeapReAlloc", ptr, {heap, i64_const(8), old, bytes_ir}, span);
+      block = pb_call_routine(ctx, "HeapReAlloc", ptr, {heap, pb_i64_const(8), old, bytes_ir}, span);
       if (block.id == 0) return comp_status_fail(status, STATUS_FRONTEND, "REDIM HeapReAlloc");
     } else {
-      block = call(ctx, "HeapAlloc", ptr, {heap, i64_const(8), bytes_ir}, span);
+      block = pb_call_routine(ctx, "HeapAlloc", ptr, {heap, pb_i64_const(8), bytes_ir}, span);
       if (block.id == 0) return comp_status_fail(status, STATUS_FRONTEND, "REDIM HeapAlloc");
       if (!is_new) {
         ir_value old{};
         ir_builder_emit_load(&old, b, &var->data_slot, &ptr, span);
-        call(ctx, "HeapFree", pb_ir_i64(), {heap, i64_const(0), old}, span);
+        pb_call_routine(ctx, "HeapFree", pb_ir_i64(), {heap, pb_i64_const(0), old}, span);
       }
     }
   }

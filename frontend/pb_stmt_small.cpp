@@ -10,21 +10,6 @@ namespace korvex {
 
 namespace {
 
-ir_value call(pb_lower_ctx* ctx, const char* routine, ir_type result, std::initializer_list<ir_value> args,
-              const text_span* span) {
-  string_view name = sv(routine);
-  ir_value out{};
-  ir_builder_emit_call(&out, &ctx->builder, &name, &result, args.begin(), args.size(), span);
-  return out;
-}
-
-ir_value i64_const(i64 value) {
-  ir_type i64 = pb_ir_i64();
-  ir_value v{};
-  ir_value_make_const_int(&v, &i64, value);
-  return v;
-}
-
 ir_value as_i64(pb_lower_ctx* ctx, const ir_value* value, const text_span* span) {
   if (value->type.kind == IR_TYPE_I64) return *value;
   ir_type i64 = pb_ir_i64();
@@ -40,7 +25,7 @@ ir_value fast_int_operand(pb_lower_ctx* ctx, string_view text, const text_span* 
   comp_status ignored{};
   pb_try_eval_expr(&ignored, ctx, &text, span, &value);
   if (value.kind == PB_VALUE_INT && value.has_ir) return as_i64(ctx, &value.ir, span);
-  return i64_const(0);
+  return pb_i64_const(0);
 }
 
 }  // namespace
@@ -131,7 +116,7 @@ comp_status pb_lower_mid_assignment(comp_status* status, pb_lower_ctx* ctx, cons
   pb_var_data_address(ctx, var, span, &address);
   ir_type ptr = pb_ir_ptr();
   ir_builder_emit_load(&current, &ctx->builder, &address, &ptr, span);
-  ir_value result = call(ctx, "bestof_str_mid_assign", ptr,
+  ir_value result = pb_call_routine(ctx, "bestof_str_mid_assign", ptr,
                          {current, as_i64(ctx, &start_ir, span), as_i64(ctx, &count_ir, span), value_ir}, span);
   if (!pb_ok(ir_builder_emit_store(status, &ctx->builder, &address, &result, span))) return *status;
   var->has_const_text = 0;
@@ -168,7 +153,7 @@ comp_status pb_lower_gui_statement(comp_status* status, pb_lower_ctx* ctx, const
     string_view empty{"", 0};
     pb_make_string_literal(&title, ctx, &empty);
   }
-  call(ctx, "bestof_graphics_create_window", pb_ir_i64(),
+  pb_call_routine(ctx, "bestof_graphics_create_window", pb_ir_i64(),
        {fast_int_operand(ctx, pieces[1], span), fast_int_operand(ctx, pieces[2], span),
         fast_int_operand(ctx, pieces[3], span), fast_int_operand(ctx, pieces[4], span), title},
        span);
@@ -213,7 +198,7 @@ comp_status lower_by_sub_keyword(comp_status* status, pb_lower_ctx* ctx, const s
     routine = row.routine;
     break;
   }
-  call(ctx, routine, pb_ir_i64(), {}, span);
+  pb_call_routine(ctx, routine, pb_ir_i64(), {}, span);
   return comp_status_ok(status);
 }
 
@@ -260,7 +245,7 @@ comp_status pb_lower_randomize_statement(comp_status* status, pb_lower_ctx* ctx,
                                          const text_span* span) {
   // Never behind a terminator (the builder would append after it).
   if (!pb_ok(pb_ensure_open_block(status, ctx))) return *status;
-  call(ctx, "bestof_randomize", pb_ir_i64(), {}, span);
+  pb_call_routine(ctx, "bestof_randomize", pb_ir_i64(), {}, span);
   return comp_status_ok(status);
 }
 
@@ -279,7 +264,7 @@ comp_status pb_lower_assert_statement(comp_status* status, pb_lower_ctx* ctx, co
     condition = as_i64(ctx, &condition, span);
   }
   if (!pb_ok(pb_ensure_open_block(status, ctx))) return *status;
-  call(ctx, "bestof_assert", pb_ir_void(), {condition}, span);
+  pb_call_routine(ctx, "bestof_assert", pb_ir_void(), {condition}, span);
   return comp_status_ok(status);
 }
 
@@ -301,14 +286,14 @@ comp_status pb_lower_setattr_statement(comp_status* status, pb_lower_ctx* ctx, c
     return *status;
   attr_ir = as_i64(ctx, &attr_ir, span);
   if (!pb_ok(pb_ensure_open_block(status, ctx))) return *status;
-  call(ctx, "bestof_setattr", pb_ir_i64(), {path_ir, attr_ir}, span);
+  pb_call_routine(ctx, "bestof_setattr", pb_ir_i64(), {path_ir, attr_ir}, span);
   return comp_status_ok(status);
 }
 
 comp_status pb_lower_end_statement(comp_status* status, pb_lower_ctx* ctx, const string_view*,
                                    const text_span* span) {
   if (!pb_ok(pb_ensure_open_block(status, ctx))) return *status;
-  call(ctx, "ExitProcess", pb_ir_void(), {i64_const(0)}, span);
+  pb_call_routine(ctx, "ExitProcess", pb_ir_void(), {pb_i64_const(0)}, span);
   return comp_status_ok(status);
 }
 
@@ -316,7 +301,7 @@ comp_status pb_lower_mouseptr_statement(comp_status* status, pb_lower_ctx* ctx, 
                                         const text_span* span) {
   if (!pb_ok(pb_ensure_open_block(status, ctx))) return *status;
   ir_value shape = fast_int_operand(ctx, pb_after_keyword(*line, "MOUSEPTR"), span);
-  call(ctx, "bestof_mouseptr", pb_ir_void(), {shape}, span);
+  pb_call_routine(ctx, "bestof_mouseptr", pb_ir_void(), {shape}, span);
   return comp_status_ok(status);
 }
 
@@ -332,14 +317,14 @@ comp_status pb_lower_process_statement(comp_status* status, pb_lower_ctx* ctx, c
     pb_var* var = pb_find_var(ctx, &name);
     ir_value address{};
     if (!pb_var_holds_integer(var) || !pb_var_data_address(ctx, var, span, &address)) return comp_status_ok(status);
-    ir_value priority = call(ctx, "bestof_process_get_priority", pb_ir_i64(), {}, span);
+    ir_value priority = pb_call_routine(ctx, "bestof_process_get_priority", pb_ir_i64(), {}, span);
     if (!pb_ok(ir_builder_emit_store(status, &ctx->builder, &address, &priority, span))) return *status;
     var->has_const_int = 0;
     return comp_status_ok(status);
   }
   if (pb_starts_with_keyword(rest, "SET PRIORITY")) {
     ir_value priority = fast_int_operand(ctx, pb_after_keyword(rest, "SET PRIORITY"), span);
-    call(ctx, "bestof_process_set_priority", pb_ir_i64(), {priority}, span);
+    pb_call_routine(ctx, "bestof_process_set_priority", pb_ir_i64(), {priority}, span);
   }
   return comp_status_ok(status);
 }
@@ -369,14 +354,14 @@ comp_status pb_lower_lset_rset_statement(comp_status* status, pb_lower_ctx* ctx,
   // The width is the target's current length: the field keeps its size.
   ir_value address{};
   bool has_address = pb_var_data_address(ctx, var, span, &address);
-  ir_value width = i64_const(0);
+  ir_value width = pb_i64_const(0);
   if (has_address) {
     ir_type ptr = pb_ir_ptr();
     ir_value current{};
     ir_builder_emit_load(&current, &ctx->builder, &address, &ptr, span);
-    width = call(ctx, "bestof_strlen", pb_ir_i64(), {current}, span);
+    width = pb_call_routine(ctx, "bestof_strlen", pb_ir_i64(), {current}, span);
   }
-  ir_value result = call(ctx, left ? "bestof_lset" : "bestof_rset", pb_ir_ptr(), {text, width}, span);
+  ir_value result = pb_call_routine(ctx, left ? "bestof_lset" : "bestof_rset", pb_ir_ptr(), {text, width}, span);
   if (has_address && !pb_ok(ir_builder_emit_store(status, &ctx->builder, &address, &result, span))) return *status;
   var->has_const_text = 0;
   return comp_status_ok(status);
@@ -385,7 +370,7 @@ comp_status pb_lower_lset_rset_statement(comp_status* status, pb_lower_ctx* ctx,
 comp_status pb_lower_beep_statement(comp_status* status, pb_lower_ctx* ctx, const string_view*,
                                     const text_span* span) {
   if (!pb_ok(pb_ensure_open_block(status, ctx))) return *status;
-  call(ctx, "bestof_message_beep", pb_ir_i64(), {i64_const(0)}, span);
+  pb_call_routine(ctx, "bestof_message_beep", pb_ir_i64(), {pb_i64_const(0)}, span);
   return comp_status_ok(status);
 }
 
@@ -403,7 +388,7 @@ comp_status pb_lower_msgbox_statement(comp_status* status, pb_lower_ctx* ctx, co
   ir_type ptr = pb_ir_ptr();
   ir_value null_ptr{};
   ir_value_make_const_int(&null_ptr, &ptr, 0);
-  call(ctx, "bestof_message_box", pb_ir_i64(), {null_ptr, message, title, i64_const(0)}, span);
+  pb_call_routine(ctx, "bestof_message_box", pb_ir_i64(), {null_ptr, message, title, pb_i64_const(0)}, span);
   return comp_status_ok(status);
 }
 
@@ -421,7 +406,7 @@ comp_status pb_lower_clear_statement(comp_status* status, pb_lower_ctx* ctx, con
       continue;
     ir_value address{};
     if (!pb_var_data_address(ctx, var, span, &address)) continue;
-    ir_value zero = i64_const(0);
+    ir_value zero = pb_i64_const(0);
     if (!pb_ok(ir_builder_emit_store(status, &ctx->builder, &address, &zero, span))) return *status;
     var->has_const_int = 0;
     var->has_const_float = 0;
@@ -451,7 +436,7 @@ comp_status pb_lower_bit_statement(comp_status* status, pb_lower_ctx* ctx, const
     return *status;
   bit_ir = as_i64(ctx, &bit_ir, span);
   ir_type i64 = pb_ir_i64();
-  ir_value one = i64_const(1), mask{}, address{}, old{}, result{};
+  ir_value one = pb_i64_const(1), mask{}, address{}, old{}, result{};
   ir_builder* b = &ctx->builder;
   ir_builder_emit_binary(&mask, b, IR_OP_SHL, &i64, &one, &bit_ir, span);
   pb_var_data_address(ctx, var, span, &address);
@@ -459,7 +444,7 @@ comp_status pb_lower_bit_statement(comp_status* status, pb_lower_ctx* ctx, const
   if (keyword[4] == 'S') {
     ir_builder_emit_binary(&result, b, IR_OP_OR, &i64, &old, &mask, span);
   } else if (keyword[4] == 'R') {
-    ir_value all = i64_const(-1), inverted{};
+    ir_value all = pb_i64_const(-1), inverted{};
     ir_builder_emit_binary(&inverted, b, IR_OP_XOR, &i64, &mask, &all, span);
     ir_builder_emit_binary(&result, b, IR_OP_AND, &i64, &old, &inverted, span);
   } else {
