@@ -36,26 +36,14 @@ string_view literal_after(string_view rest, const char* keyword, bool* found) {
 // trimmed, non-empty piece.
 template <typename F>
 comp_status for_each_top_piece(comp_status* status, string_view text, F each) {
-  bool in_quotes = false;
-  u64 depth = 0;
   u64 start = 0;
-  for (u64 i = 0; i <= text.length; ++i) {
-    bool at_end = i == text.length;
-    char c = at_end ? ',' : text.data[i];
-    if (!at_end && c == '"') {
-      in_quotes = !in_quotes;
-      continue;
-    }
-    if (in_quotes && !at_end) continue;
-    if (!at_end && c == '(') ++depth;
-    else if (!at_end && c == ')') {
-      if (depth > 0) --depth;
-    } else if (c == ',' && (depth == 0 || at_end)) {
-      string_view piece = pb_trim(sub_sv(text, start, i));
-      start = i + 1;
-      if (piece.length == 0) continue;
-      if (!pb_ok(each(piece))) return *status;
-    }
+  for (;;) {
+    u64 comma = pb_find_char_top(tail_from(text, start), ',');
+    u64 end = comma == PB_NPOS ? text.length : start + comma;
+    string_view piece = pb_trim(sub_sv(text, start, end));
+    if (piece.length > 0 && !pb_ok(each(piece))) return *status;
+    if (comma == PB_NPOS) break;
+    start = end + 1;
   }
   return comp_status_ok(status);
 }

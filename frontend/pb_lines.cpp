@@ -21,27 +21,17 @@ u64 skip_breaks(string_view text, u64 pos) {
 // and kept when not empty.
 void split_params(arena* a, string_view text, vector* out) {
   comp_status s;
-  bool in_quotes = false;
-  u64 depth = 0;
   u64 start = 0;
-  for (u64 i = 0; i <= text.length; ++i) {
-    bool at_end = i == text.length;
-    char c = at_end ? ',' : text.data[i];
-    if (!at_end && c == '"') {
-      in_quotes = !in_quotes;
-      continue;
+  for (;;) {
+    u64 comma = pb_find_char_top(string_view{text.data + start, text.length - start}, ',');
+    u64 end = comma == PB_NPOS ? text.length : start + comma;
+    string_view piece = pb_trim(string_view{text.data + start, end - start});
+    if (piece.length > 0) {
+      string_view copy = pb_arena_sv(a, piece);
+      if (copy.length > 0) vector_push(&s, out, &copy);
     }
-    if (in_quotes && !at_end) continue;
-    if (c == '(') ++depth;
-    else if (c == ')' && depth > 0) --depth;
-    else if (c == ',' && (depth == 0 || at_end)) {
-      string_view piece = pb_trim(string_view{text.data + start, i - start});
-      if (piece.length > 0) {
-        string_view copy = pb_arena_sv(a, piece);
-        if (copy.length > 0) vector_push(&s, out, &copy);
-      }
-      start = i + 1;
-    }
+    if (comma == PB_NPOS) break;
+    start = end + 1;
   }
 }
 
