@@ -52,6 +52,28 @@ void emit_memset(pb_lower_ctx* ctx, const ir_value* block, u64 bytes, const text
   ir_builder_emit_call(&result, &ctx->builder, &callee, &ptr, args, 3, span);
 }
 
+// Gives the variable a slot of the scalar `type` holding zero as its storage.
+// False when the slot could not be made.
+bool make_zeroed_storage(pb_lower_ctx* ctx, pb_var* var, ir_type type, const text_span* span) {
+  ir_value slot{};
+  if (!emit_slot(ctx, type, span, &slot)) return false;
+  store_zero(ctx, &slot, type, span);
+  var->storage = slot;
+  var->has_storage = 1;
+  return true;
+}
+
+// Gives the variable a block of `bytes` bytes, cleared, as its storage.
+// False when the block could not be made.
+bool make_cleared_block(pb_lower_ctx* ctx, pb_var* var, u64 bytes, const text_span* span) {
+  ir_value slot{};
+  if (!emit_slot(ctx, block_type(bytes), span, &slot)) return false;
+  emit_memset(ctx, &slot, bytes, span);
+  var->storage = slot;
+  var->has_storage = 1;
+  return true;
+}
+
 // Storage width that a variable of this type has in a routine.
 u64 local_storage_bytes(pb_frontend* fe, const pb_type* type) {
   switch (type->kind) {
@@ -90,7 +112,6 @@ pb_var* pb_create_var(pb_lower_ctx* ctx, string_view name, const pb_type* type, 
 
   {
     entry_block_scope scope(ctx);
-    ir_value slot{};
     switch (type->kind) {
       case PB_TYPE_BYTE:
       case PB_TYPE_WORD:
@@ -100,65 +121,42 @@ pb_var* pb_create_var(pb_lower_ctx* ctx, string_view name, const pb_type* type, 
       case PB_TYPE_QUAD:
       case PB_TYPE_BOOL:
       case PB_TYPE_CUR:
-        if (!emit_slot(ctx, pb_ir_i64(), &where, &slot)) return nullptr;
-        store_zero(ctx, &slot, pb_ir_i64(), &where);
-        var->storage = slot;
-        var->has_storage = 1;
+        if (!make_zeroed_storage(ctx, var, pb_ir_i64(), &where)) return nullptr;
         var->is_int = 1;
         break;
       case PB_TYPE_SINGLE:
       case PB_TYPE_DOUBLE:
       case PB_TYPE_EXT:
-        if (!emit_slot(ctx, pb_ir_f64(), &where, &slot)) return nullptr;
-        store_zero(ctx, &slot, pb_ir_f64(), &where);
-        var->storage = slot;
-        var->has_storage = 1;
+        if (!make_zeroed_storage(ctx, var, pb_ir_f64(), &where)) return nullptr;
         var->is_float = 1;
         break;
       case PB_TYPE_STRING:
       case PB_TYPE_WSTRING:
       case PB_TYPE_CONTAINER:
-        if (!emit_slot(ctx, pb_ir_ptr(), &where, &slot)) return nullptr;
-        store_zero(ctx, &slot, pb_ir_ptr(), &where);
-        var->storage = slot;
-        var->has_storage = 1;
+        if (!make_zeroed_storage(ctx, var, pb_ir_ptr(), &where)) return nullptr;
         var->is_string = 1;
         var->text = string_view{"", 0};
         break;
       case PB_TYPE_CUX:
       case PB_TYPE_VARIANT:
       case PB_TYPE_OBJECT:
-        if (!emit_slot(ctx, pb_ir_ptr(), &where, &slot)) return nullptr;
-        store_zero(ctx, &slot, pb_ir_ptr(), &where);
-        var->storage = slot;
-        var->has_storage = 1;
+        if (!make_zeroed_storage(ctx, var, pb_ir_ptr(), &where)) return nullptr;
         break;
       case PB_TYPE_GUID:
-        if (!emit_slot(ctx, block_type(16), &where, &slot)) return nullptr;
-        emit_memset(ctx, &slot, 16, &where);
-        var->storage = slot;
-        var->has_storage = 1;
+        if (!make_cleared_block(ctx, var, 16, &where)) return nullptr;
         break;
       case PB_TYPE_STRINGZ:
       case PB_TYPE_WSTRINGZ:
         if (type->fixed_length > 0) {
-          u64 bytes = pb_type_byte_size(type);
-          if (!emit_slot(ctx, block_type(bytes), &where, &slot)) return nullptr;
-          emit_memset(ctx, &slot, bytes, &where);
+          if (!make_cleared_block(ctx, var, pb_type_byte_size(type), &where)) return nullptr;
         } else {
-          if (!emit_slot(ctx, pb_ir_ptr(), &where, &slot)) return nullptr;
-          store_zero(ctx, &slot, pb_ir_ptr(), &where);
+          if (!make_zeroed_storage(ctx, var, pb_ir_ptr(), &where)) return nullptr;
         }
-        var->storage = slot;
-        var->has_storage = 1;
         var->is_string = 1;
         var->text = string_view{"", 0};
         break;
       case PB_TYPE_POINTER:
-        if (!emit_slot(ctx, pb_ir_i64(), &where, &slot)) return nullptr;
-        store_zero(ctx, &slot, pb_ir_i64(), &where);
-        var->storage = slot;
-        var->has_storage = 1;
+        if (!make_zeroed_storage(ctx, var, pb_ir_i64(), &where)) return nullptr;
         break;
       case PB_TYPE_ARRAY:
         if (element_count == 0) {
@@ -176,11 +174,7 @@ pb_var* pb_create_var(pb_lower_ctx* ctx, string_view name, const pb_type* type, 
           var->has_storage = 1;
         } else {
           u64 m = element_count < 1024 ? element_count : 1024;
-          if (emit_slot(ctx, block_type(8 * m), &where, &slot)) {
-            emit_memset(ctx, &slot, 8 * m, &where);
-            var->storage = slot;
-            var->has_storage = 1;
-          }
+          make_cleared_block(ctx, var, 8 * m, &where);
           pb_const_cell cell{1, 0};
           for (u64 i = 0; i < m; ++i) vector_push(&s, &var->array_cells, &cell);
         }
@@ -188,10 +182,7 @@ pb_var* pb_create_var(pb_lower_ctx* ctx, string_view name, const pb_type* type, 
       case PB_TYPE_UDT:
         if (pb_udt* udt = pb_find_struct(ctx->fe, type->name)) {
           if (udt->size > 0) {
-            if (!emit_slot(ctx, block_type(udt->size), &where, &slot)) return nullptr;
-            emit_memset(ctx, &slot, udt->size, &where);
-            var->storage = slot;
-            var->has_storage = 1;
+            if (!make_cleared_block(ctx, var, udt->size, &where)) return nullptr;
           }
           for (u64 i = 0; i < udt->fields.count; ++i) {
             const pb_udt_field* f = vector_get<pb_udt_field>(&udt->fields, i);
