@@ -356,4 +356,22 @@ ir_type b64_parse_value_type(ir_type* out, b64_parser* p, b64_struct** reported)
   return *out;
 }
 
+comp_status b64_parse_var_head(comp_status* status, b64_parser* p, const char* name_failure, b64_token* name,
+                               ir_type* type, b64_struct** reported) {
+  b64_cur(name, p);
+  if (name->kind != B64_TOK_IDENTIFIER) {
+    b64_error(p, name->span, "expected variable name");
+    b64_sync(p);
+    return comp_status_fail(status, STATUS_REPORTED, name_failure);
+  }
+  b64_adv(p);
+  if (!b64_expect(p, B64_TOK_COLON)) {
+    b64_sync(p);
+    return comp_status_fail(status, STATUS_REPORTED, "");
+  }
+  *reported = nullptr;
+  b64_parse_value_type(type, p, reported);
+  return comp_status_ok(status);
+}
+
 }  // namespace korvex

@@ -153,6 +153,12 @@ ir_type b64_parse_type_ex(ir_type* out, b64_parser* p, b64_struct** reported);
 ir_type b64_parse_type(ir_type* out, b64_parser* p);
 // A type that values are stored as: void is reported and taken as i64.
 ir_type b64_parse_value_type(ir_type* out, b64_parser* p, b64_struct** reported);
+// Reads the "name : type" head of a variable declaration into `name`, `type`
+// and `reported` (the struct of a struct type, else null). A missing name or
+// colon is reported, the parser skips to the next statement and the call
+// fails with STATUS_REPORTED; `name_failure` is the message of a missing name.
+comp_status b64_parse_var_head(comp_status* status, b64_parser* p, const char* name_failure, b64_token* name,
+                               ir_type* type, b64_struct** reported);
 
 // Process-wide counter behind ".b64.str.%u" names.
 u32 b64_next_string_uid();

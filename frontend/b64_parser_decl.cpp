@@ -451,20 +451,10 @@ comp_status b64_parse_struct_decl(comp_status* status, b64_parser* p) {
 comp_status b64_parse_global_decl(comp_status* status, b64_parser* p, u32 keyword) {
   b64_adv(p);  // var or const
   b64_token name;
-  b64_cur(&name, p);
-  if (name.kind != B64_TOK_IDENTIFIER) {
-    b64_error(p, name.span, "expected variable name");
-    b64_sync(p);
-    return comp_status_fail(status, STATUS_REPORTED, "");
-  }
-  b64_adv(p);
-  if (!b64_expect(p, B64_TOK_COLON)) {
-    b64_sync(p);
-    return comp_status_fail(status, STATUS_REPORTED, "");
-  }
   b64_struct* s = nullptr;
   ir_type type;
-  b64_parse_value_type(&type, p, &s);
+  comp_status head = b64_parse_var_head(status, p, "", &name, &type, &s);
+  if (!comp_status_is_ok(&head)) return head;
   // A struct value owns storage for all its fields.
   ir_type storage = type;
   if (s && type.kind == IR_TYPE_I64 && s->size > 8) storage = ir_type{IR_TYPE_PTR, s->size * 8, 0};

@@ -113,20 +113,10 @@ comp_status b64_parse_block(comp_status* status, b64_parser* p) {
 
 comp_status b64_parse_variable_decl(comp_status* status, b64_parser* p, u32 keyword) {
   b64_token name;
-  b64_cur(&name, p);
-  if (name.kind != B64_TOK_IDENTIFIER) {
-    b64_error(p, name.span, "expected variable name");
-    b64_sync(p);
-    return comp_status_fail(status, STATUS_REPORTED, "var name");
-  }
-  b64_adv(p);
-  if (!b64_expect(p, B64_TOK_COLON)) {
-    b64_sync(p);
-    return comp_status_fail(status, STATUS_REPORTED, "");
-  }
   b64_struct* s = nullptr;
   ir_type type;
-  b64_parse_value_type(&type, p, &s);
+  comp_status head = b64_parse_var_head(status, p, "var name", &name, &type, &s);
+  if (!comp_status_is_ok(&head)) return head;
   b64_var* var = b64_get_var_ex(p, name.text, type, keyword != B64_TOK_CONST, 0, s);
   if (!var) return comp_status_fail(status, STATUS_NO_MEMORY, "var alloc");
   if (b64_match(p, B64_TOK_EQ)) {
