@@ -64,6 +64,16 @@ ir_value emit_gep(pb_expr_lexer* lx, const ir_value& base, const ir_value& offse
   return r;
 }
 
+// An argument as it is passed: the value itself, or for a BYREF parameter the
+// address of a new slot of `type` that holds the value.
+ir_value emit_passed_value(comp_status* status, pb_expr_lexer* lx, bool by_ref, ir_type type, const ir_value& value) {
+  if (!by_ref) return value;
+  ir_value slot{};
+  ir_builder_emit_alloca(&slot, builder(lx), &type, &lx->span);
+  ir_builder_emit_store(status, builder(lx), &slot, &value, &lx->span);
+  return slot;
+}
+
 ir_value emit_call(pb_expr_lexer* lx, string_view name, ir_type ret, const ir_value* args, u64 count) {
   ir_value r{};
   ir_builder_emit_call(&r, builder(lx), &name, &ret, args, count, &lx->span);
@@ -272,30 +282,14 @@ comp_status pass_argument(comp_status* status, pb_expr_lexer* lx, const pb_param
     ir_value v{};
     if (!pb_ok(pb_value_require_int_ir(status, ctx, &a, lx->span, &v))) return *status;
     v = as_i64(lx, v);
-    if (by_ref) {
-      ir_value slot{};
-      ir_type i64t = pb_ir_i64();
-      ir_builder_emit_alloca(&slot, builder(lx), &i64t, &lx->span);
-      ir_builder_emit_store(status, builder(lx), &slot, &v, &lx->span);
-      *out = slot;
-    } else {
-      *out = v;
-    }
+    *out = emit_passed_value(status, lx, by_ref, pb_ir_i64(), v);
     return comp_status_ok(status);
   }
   ir_value text{};
   if (!pb_ok(pb_value_require_ptr_ir(status, ctx, &a, lx->span, &text))) return *status;
   if (p && is_string_kind(p->type.kind)) {
     ir_value copy = emit_call(lx, sv("bestof_strdup"), pb_ir_ptr(), &text, 1);
-    if (by_ref) {
-      ir_value slot{};
-      ir_type ptr = pb_ir_ptr();
-      ir_builder_emit_alloca(&slot, builder(lx), &ptr, &lx->span);
-      ir_builder_emit_store(status, builder(lx), &slot, &copy, &lx->span);
-      *out = slot;
-    } else {
-      *out = copy;
-    }
+    *out = emit_passed_value(status, lx, by_ref, pb_ir_ptr(), copy);
     return comp_status_ok(status);
   }
   *out = text;
@@ -328,15 +322,7 @@ comp_status user_call(comp_status* status, pb_expr_lexer* lx, string_view name, 
     } else if (is_string_kind(p->type.kind)) {
       ir_value empty{};
       pb_make_string_literal(&empty, ctx, string_view{"", 0});
-      if (p->by_reference) {
-        ir_value slot{};
-        ir_type ptr = pb_ir_ptr();
-        ir_builder_emit_alloca(&slot, builder(lx), &ptr, &lx->span);
-        ir_builder_emit_store(status, builder(lx), &slot, &empty, &lx->span);
-        irs[i] = slot;
-      } else {
-        irs[i] = empty;
-      }
+      irs[i] = emit_passed_value(status, lx, p->by_reference, pb_ir_ptr(), empty);
     } else {
       irs[i] = const_i64(0);
     }
