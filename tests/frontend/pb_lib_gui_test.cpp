@@ -7,30 +7,7 @@ namespace {
 using PbLibGui = PbLibFixture;
 using calls = std::vector<std::string>;
 
-struct gui_case {
-  const char* statement;
-  calls expected;
-  const char* needle;
-};
-
-class PbLibGuiCases : public PbLibFixture {
- protected:
-  void check(const char* declarations, std::initializer_list<gui_case> cases) {
-    for (const gui_case& c : cases) {
-      SCOPED_TRACE(c.statement);
-      TearDown();
-      SetUp();
-      pb_lib_result r = run(std::string(declarations) + c.statement);
-      EXPECT_TRUE(r.messages.empty()) << r.messages[0];
-      EXPECT_TRUE(pb_ok(r.status));
-      EXPECT_TRUE(pb_ok(r.verify)) << r.ir;
-      EXPECT_EQ(r.calls, c.expected) << r.ir;
-      if (c.needle) {
-        EXPECT_NE(r.ir.find(c.needle), std::string::npos) << r.ir;
-      }
-    }
-  }
-};
+using PbLibGuiCases = PbLibCaseFixture;
 
 TEST_F(PbLibGuiCases, DialogAndControlForms) {
   check("DIM h AS LONG\nDIM t AS STRING\n",

@@ -4,32 +4,7 @@
 namespace korvex::test {
 namespace {
 
-using calls = std::vector<std::string>;
-
-struct net_case {
-  const char* statement;
-  calls expected;
-  const char* needle;
-};
-
-class PbLibNet : public PbLibFixture {
- protected:
-  void check(const char* declarations, std::initializer_list<net_case> cases) {
-    for (const net_case& c : cases) {
-      SCOPED_TRACE(c.statement);
-      TearDown();
-      SetUp();
-      pb_lib_result r = run(std::string(declarations) + c.statement);
-      EXPECT_TRUE(r.messages.empty()) << r.messages[0];
-      EXPECT_TRUE(pb_ok(r.status));
-      EXPECT_TRUE(pb_ok(r.verify)) << r.ir;
-      EXPECT_EQ(r.calls, c.expected) << r.ir;
-      if (c.needle) {
-        EXPECT_NE(r.ir.find(c.needle), std::string::npos) << r.ir;
-      }
-    }
-  }
-};
+using PbLibNet = PbLibCaseFixture;
 
 TEST_F(PbLibNet, TcpUdpAndHostForms) {
   check("DIM d AS DOUBLE\n",

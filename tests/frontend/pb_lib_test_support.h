@@ -46,6 +46,22 @@ class PbLibFixture : public FrontendFixture {
   std::deque<std::string> texts_;
 };
 
+// One row of a statement table: the statement, the callees it must make in
+// order, and a text its IR must hold (or null).
+struct pb_lib_case {
+  const char* statement;
+  std::vector<std::string> expected;
+  const char* needle;
+};
+
+// Table-driven statement checks: each case is lowered on a fresh routine
+// after `declarations` and must give no message, an ok status, IR the
+// verifier accepts and exactly the expected calls.
+class PbLibCaseFixture : public PbLibFixture {
+ protected:
+  void check(const char* declarations, std::initializer_list<pb_lib_case> cases);
+};
+
 // Callees of the "call" instructions of an IR text, in order.
 std::vector<std::string> pb_lib_calls(const std::string& ir);
 // Number of lines of the IR text holding `needle`.
