@@ -19,14 +19,7 @@ class B64Parser : public test::FrontendFixture {
   test::frontend_result build(const std::string& text) { return compile(b64_frontend_build_ir, text); }
 
   // A source that must compile cleanly into verified IR.
-  test::frontend_result build_ok(const std::string& text) {
-    test::frontend_result r = build(text);
-    EXPECT_TRUE(comp_status_is_ok(&r.status)) << std::string(r.status.message.data, r.status.message.length);
-    EXPECT_TRUE(r.messages.empty()) << r.messages.front();
-    EXPECT_TRUE(comp_status_is_ok(&r.verify)) << std::string(r.verify.message.data, r.verify.message.length)
-                                              << "\n" << r.ir;
-    return r;
-  }
+  test::frontend_result build_ok(const std::string& text) { return compile_ok(b64_frontend_build_ir, text); }
 };
 
 TEST_F(B64Parser, ArithmeticFollowsPrecedenceAndIfMakesThreeBlocks) {

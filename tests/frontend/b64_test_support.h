@@ -68,6 +68,17 @@ class FrontendFixture : public ::testing::Test {
     return r;
   }
 
+  // A source that must compile cleanly: ok status, no diagnostics and IR
+  // the verifier accepts.
+  frontend_result compile_ok(frontend_entry entry, const std::string& text) {
+    frontend_result r = compile(entry, text);
+    EXPECT_TRUE(comp_status_is_ok(&r.status)) << std::string(r.status.message.data, r.status.message.length);
+    EXPECT_TRUE(r.messages.empty()) << r.messages.front();
+    EXPECT_TRUE(comp_status_is_ok(&r.verify)) << std::string(r.verify.message.data, r.verify.message.length)
+                                              << "\n" << r.ir;
+    return r;
+  }
+
   static std::string ir_text(const ir_module* module) {
     char* buffer = nullptr;
     size_t size = 0;

@@ -17,14 +17,7 @@ class Pilot : public test::FrontendFixture {
  protected:
   test::frontend_result build(const std::string& text) { return compile(pilot_frontend_build_ir, text); }
 
-  test::frontend_result build_ok(const std::string& text) {
-    test::frontend_result r = build(text);
-    EXPECT_TRUE(comp_status_is_ok(&r.status)) << std::string(r.status.message.data, r.status.message.length);
-    EXPECT_TRUE(r.messages.empty()) << r.messages.front();
-    EXPECT_TRUE(comp_status_is_ok(&r.verify)) << std::string(r.verify.message.data, r.verify.message.length)
-                                              << "\n" << r.ir;
-    return r;
-  }
+  test::frontend_result build_ok(const std::string& text) { return compile_ok(pilot_frontend_build_ir, text); }
 
   std::string literal(u64 index) {
     ir_global* g = ir_module_global_at(&module_, index);
