@@ -9,12 +9,6 @@ namespace korvex {
 
 namespace {
 
-ir_basic_block* new_label_block(pb_lower_ctx* ctx) {
-  string_view name{};
-  pb_make_label(&name, ctx);
-  return ir_function_create_block(ctx->function, &name);
-}
-
 // A jump into a block that already ended goes into a fresh unreachable
 // block, so no instruction ever follows a terminator.
 comp_status branch_to(comp_status* status, pb_lower_ctx* ctx, ir_basic_block* target, const text_span* span) {
@@ -60,7 +54,7 @@ pb_label* pb_find_or_add_label(pb_lower_ctx* ctx, const string_view* name) {
   }
   pb_label label{};
   pb_arena_sv(&label.name, ctx->fe->module->arena, name);
-  label.block = new_label_block(ctx);
+  label.block = pb_new_label_block(ctx);
   if (!label.block) return nullptr;
   comp_status s{};
   if (!pb_ok(vector_push(&s, labels, &label))) return nullptr;
@@ -117,7 +111,7 @@ comp_status pb_lower_gosub(comp_status* status, pb_lower_ctx* ctx, const string_
                            const text_span* span) {
   pb_routine_state* state = pb_routine_state_of(ctx);
   state->uses_gosub = 1;
-  ir_basic_block* return_block = new_label_block(ctx);
+  ir_basic_block* return_block = pb_new_label_block(ctx);
   if (!return_block) return comp_status_fail(status, STATUS_NO_MEMORY, "PB GOSUB block");
   if (!pb_ok(ensure_gosub_stack(status, ctx, span)) || !pb_ok(pb_ensure_open_block(status, ctx))) return *status;
   // Push this GOSUB's number, then jump.
@@ -157,7 +151,7 @@ comp_status pb_finish_gosub_dispatch(comp_status* status, pb_lower_ctx* ctx, con
     ir_value constant{}, equal{};
     ir_value_make_const_int(&constant, &i64, static_cast<long long>(i));
     ir_builder_emit_cmp(&equal, b, IR_OP_CMP_EQ, &number, &constant, span);
-    ir_basic_block* next = new_label_block(ctx);
+    ir_basic_block* next = pb_new_label_block(ctx);
     if (!next) return comp_status_fail(status, STATUS_NO_MEMORY, "PB GOSUB dispatch");
     if (!pb_ok(ir_builder_emit_cond_branch(status, b, &equal, target, next, span))) return *status;
     ir_builder_set_block(b, next);
@@ -189,8 +183,8 @@ comp_status pb_lower_return(comp_status* status, pb_lower_ctx* ctx, const string
     // Back to the GOSUB on top of the run-time stack; with none pending
     // the routine returns.
     if (!pb_ok(ensure_gosub_stack(status, ctx, span)) || !pb_ok(pb_ensure_open_block(status, ctx))) return *status;
-    if (!state->gosub_dispatch) state->gosub_dispatch = new_label_block(ctx);
-    ir_basic_block* leave = new_label_block(ctx);
+    if (!state->gosub_dispatch) state->gosub_dispatch = pb_new_label_block(ctx);
+    ir_basic_block* leave = pb_new_label_block(ctx);
     if (!state->gosub_dispatch || !leave) return comp_status_fail(status, STATUS_NO_MEMORY, "PB RETURN blocks");
     ir_type i64 = pb_ir_i64();
     ir_value depth{}, zero{}, none{};
@@ -289,7 +283,7 @@ comp_status pb_lower_on_goto_or_gosub(comp_status* status, pb_lower_ctx* ctx, co
     ir_builder_emit_cast(&wide, &ctx->builder, &chosen, &int64, span);
     chosen = wide;
   }
-  ir_basic_block* end = new_label_block(ctx);
+  ir_basic_block* end = pb_new_label_block(ctx);
   if (!end) return comp_status_fail(status, STATUS_NO_MEMORY, "PB ON blocks");
   string_view rest = list, item{};
   i64 number = 0;
@@ -301,8 +295,8 @@ comp_status pb_lower_on_goto_or_gosub(comp_status* status, pb_lower_ctx* ctx, co
     ir_value_make_const_int(&constant, &int64, number++);
     if (!pb_ok(pb_ensure_open_block(status, ctx))) return *status;
     ir_builder_emit_cmp(&equal, &ctx->builder, IR_OP_CMP_EQ, &chosen, &constant, span);
-    ir_basic_block* item_block = new_label_block(ctx);
-    ir_basic_block* next_test = new_label_block(ctx);
+    ir_basic_block* item_block = pb_new_label_block(ctx);
+    ir_basic_block* next_test = pb_new_label_block(ctx);
     if (!item_block || !next_test) return comp_status_fail(status, STATUS_NO_MEMORY, "PB ON blocks");
     if (!pb_ok(ir_builder_emit_cond_branch(status, &ctx->builder, &equal, item_block, next_test, span)))
       return *status;

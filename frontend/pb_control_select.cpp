@@ -7,12 +7,6 @@ namespace korvex {
 
 namespace {
 
-ir_basic_block* new_label_block(pb_lower_ctx* ctx) {
-  string_view name{};
-  pb_make_label(&name, ctx);
-  return ir_function_create_block(ctx->function, &name);
-}
-
 pb_select_frame* top_frame(pb_lower_ctx* ctx) {
   vector* frames = &pb_routine_state_of(ctx)->select_frames;
   return frames->count ? vector_get<pb_select_frame>(frames, frames->count - 1) : nullptr;
@@ -117,8 +111,8 @@ comp_status pb_lower_select_case(comp_status* status, pb_lower_ctx* ctx, const s
   pb_value selector{};
   if (!pb_ok(pb_eval_expr(status, ctx, selector_text, span, &selector))) return *status;
   pb_select_frame frame{};
-  frame.end_block = new_label_block(ctx);
-  frame.next_test_block = new_label_block(ctx);
+  frame.end_block = pb_new_label_block(ctx);
+  frame.next_test_block = pb_new_label_block(ctx);
   if (!frame.end_block || !frame.next_test_block) return comp_status_fail(status, STATUS_NO_MEMORY, "PB SELECT blocks");
   // A text selector is compared as text (an extension: the integer form of
   // a text is no meaningful selector).
@@ -141,13 +135,13 @@ comp_status pb_lower_select_case(comp_status* status, pb_lower_ctx* ctx, const s
 comp_status pb_lower_case(comp_status* status, pb_lower_ctx* ctx, const string_view* text, const text_span* span) {
   pb_select_frame* frame = top_frame(ctx);
   if (!frame) return pb_diag_fn(status, ctx, span, "CASE without SELECT");
-  ir_basic_block* body = new_label_block(ctx);
+  ir_basic_block* body = pb_new_label_block(ctx);
   if (!body) return comp_status_fail(status, STATUS_NO_MEMORY, "PB CASE blocks");
   if (ctx->builder.block != frame->next_test_block &&
       !pb_ok(branch_if_open(status, ctx, frame->end_block, span)))
     return *status;
   ir_builder_set_block(&ctx->builder, frame->next_test_block);
-  ir_basic_block* failed = new_label_block(ctx);
+  ir_basic_block* failed = pb_new_label_block(ctx);
   if (!failed) return comp_status_fail(status, STATUS_NO_MEMORY, "PB CASE blocks");
   frame->next_test_block = failed;
   pb_select_frame f = *frame;
@@ -159,7 +153,7 @@ comp_status pb_lower_case(comp_status* status, pb_lower_ctx* ctx, const string_v
     string_view item(string_view{rest.data, comma});
     ir_value test{};
     if (!pb_ok(case_test(status, ctx, &f, item, true, span, &test))) return *status;
-    ir_basic_block* next_item = new_label_block(ctx);
+    ir_basic_block* next_item = pb_new_label_block(ctx);
     if (!next_item) return comp_status_fail(status, STATUS_NO_MEMORY, "PB CASE blocks");
     if (!pb_ok(ir_builder_emit_cond_branch(status, &ctx->builder, &test, body, next_item, span))) return *status;
     ir_builder_set_block(&ctx->builder, next_item);
@@ -179,7 +173,7 @@ comp_status pb_lower_case_else(comp_status* status, pb_lower_ctx* ctx, const tex
   if (!frame) return pb_diag_fn(status, ctx, span, "CASE ELSE without SELECT");
   if (!pb_ok(branch_if_open(status, ctx, frame->end_block, span))) return *status;
   ir_builder_set_block(&ctx->builder, frame->next_test_block);
-  ir_basic_block* body = new_label_block(ctx);
+  ir_basic_block* body = pb_new_label_block(ctx);
   if (!body) return comp_status_fail(status, STATUS_NO_MEMORY, "PB CASE blocks");
   if (!pb_ok(branch_if_open(status, ctx, body, span))) return *status;
   ir_builder_set_block(&ctx->builder, body);

@@ -549,6 +549,8 @@ ir_value pb_make_string_literal(ir_value* out, pb_lower_ctx* ctx, const string_v
 bool pb_block_terminated(ir_basic_block* block);
 ir_basic_block* pb_new_block(pb_lower_ctx* ctx, const char* hint);
 string_view pb_make_label(string_view* out, pb_lower_ctx* ctx);
+// A new block of the routine, named with a fresh label from pb_make_label.
+ir_basic_block* pb_new_label_block(pb_lower_ctx* ctx);
 comp_status pb_ensure_open_block(comp_status* status, pb_lower_ctx* ctx);
 comp_status pb_ensure_open_block(comp_status* status, pb_lower_ctx* ctx, const text_span* span);
 

@@ -54,12 +54,6 @@ u64 closing_paren(string_view text, u64 open) {
   return PB_NPOS;
 }
 
-ir_basic_block* new_label_block(pb_lower_ctx* ctx) {
-  string_view name{};
-  pb_make_label(&name, ctx);
-  return ir_function_create_block(ctx->function, &name);
-}
-
 // VARIANT#(v) = x, VARIANT%(v) = x, VARIANT$(v) = x: sets a VARIANT of the
 // given type, making its block on first use.
 comp_status lower_typed_variant(comp_status* status, pb_lower_ctx* ctx, string_view target, const pb_value* value,
@@ -113,8 +107,8 @@ comp_status lower_typed_variant(comp_status* status, pb_lower_ctx* ctx, string_v
   ir_builder_emit_load(&block, b, &slot_address, &ptr, span);
   ir_value_make_const_int(&null_ptr, &ptr, 0);
   ir_builder_emit_cmp(&is_null, b, IR_OP_CMP_EQ, &block, &null_ptr, span);
-  ir_basic_block* make = new_label_block(ctx);
-  ir_basic_block* join = new_label_block(ctx);
+  ir_basic_block* make = pb_new_label_block(ctx);
+  ir_basic_block* join = pb_new_label_block(ctx);
   if (!make || !join) return comp_status_fail(status, STATUS_NO_MEMORY, "PB VARIANT blocks");
   if (!pb_ok(ir_builder_emit_cond_branch(status, b, &is_null, make, join, span))) return *status;
   ir_builder_set_block(b, make);

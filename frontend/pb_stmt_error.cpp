@@ -8,12 +8,6 @@ namespace korvex {
 
 namespace {
 
-ir_basic_block* new_label_block(pb_lower_ctx* ctx) {
-  string_view name{};
-  pb_make_label(&name, ctx);
-  return ir_function_create_block(ctx->function, &name);
-}
-
 ir_value call(pb_lower_ctx* ctx, const char* routine, ir_type result, const ir_value* args, u64 count,
               const text_span* span) {
   string_view name = sv(routine);
@@ -64,7 +58,7 @@ comp_status pb_lower_on_error_statement(comp_status* status, pb_lower_ctx* ctx, 
   if (!label) return comp_status_fail(status, STATUS_NO_MEMORY, "PB label");
   if (label->first_use.file_id == 0 && !label->defined) label->first_use = *span;
   state->error_handler_block = label->block;
-  ir_basic_block* next = new_label_block(ctx);
+  ir_basic_block* next = pb_new_label_block(ctx);
   if (!next) return comp_status_fail(status, STATUS_NO_MEMORY, "PB ON ERROR blocks");
   return armed_test(status, ctx, next, state->error_handler_block, span);
 }
@@ -78,7 +72,7 @@ comp_status pb_lower_resume_statement(comp_status* status, pb_lower_ctx* ctx, co
     ir_basic_block* handler = pb_routine_state_of(ctx)->error_handler_block;
     // Without an ON ERROR GOTO there is no handler to arm again.
     if (!handler) return pb_diag_fn(status, ctx, span, "RESUME without ON ERROR GOTO");
-    ir_basic_block* next = new_label_block(ctx);
+    ir_basic_block* next = pb_new_label_block(ctx);
     if (!next) return comp_status_fail(status, STATUS_NO_MEMORY, "PB RESUME blocks");
     return armed_test(status, ctx, next, handler, span);
   }
@@ -121,7 +115,7 @@ comp_status pb_lower_try_statement(comp_status* status, pb_lower_ctx* ctx, const
   if (!pb_ok(pb_ensure_open_block(status, ctx))) return *status;
   vector* frames = &pb_routine_state_of(ctx)->try_frames;
   if (pb_is_keyword_line(*line, "TRY")) {
-    pb_try_frame frame{new_label_block(ctx), new_label_block(ctx), new_label_block(ctx), new_label_block(ctx)};
+    pb_try_frame frame{pb_new_label_block(ctx), pb_new_label_block(ctx), pb_new_label_block(ctx), pb_new_label_block(ctx)};
     if (!frame.try_block || !frame.catch_block || !frame.finally_block || !frame.end_block)
       return comp_status_fail(status, STATUS_NO_MEMORY, "PB TRY blocks");
     if (!pb_ok(armed_test(status, ctx, frame.try_block, frame.catch_block, span))) return *status;

@@ -132,6 +132,12 @@ string_view pb_make_label(string_view* out, pb_lower_ctx* ctx) {
   return label;
 }
 
+ir_basic_block* pb_new_label_block(pb_lower_ctx* ctx) {
+  string_view name{};
+  pb_make_label(&name, ctx);
+  return ir_function_create_block(ctx->function, &name);
+}
+
 comp_status pb_ensure_open_block(comp_status* status, pb_lower_ctx* ctx) {
   if (!ctx) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pb_ensure_open_block");
   if (ctx->builder.block && !pb_block_terminated(ctx->builder.block)) return comp_status_ok(status);
