@@ -47,6 +47,14 @@ ir_value pb_i64_const(i64 value) {
   return v;
 }
 
+ir_value pb_as_i64(pb_lower_ctx* ctx, const ir_value* value, const text_span* span) {
+  if (value->type.kind == IR_TYPE_I64) return *value;
+  ir_type i64 = pb_ir_i64();
+  ir_value wide{};
+  ir_builder_emit_cast(&wide, &ctx->builder, value, &i64, span);
+  return wide;
+}
+
 bool pb_var_holds_integer(const pb_var* var) {
   return var && (pb_type_is_intlike(&var->type) || var->type.kind == PB_TYPE_POINTER);
 }

@@ -8,14 +8,6 @@ namespace korvex {
 
 namespace {
 
-ir_value as_i64(pb_lower_ctx* ctx, const ir_value* value, const text_span* span) {
-  if (value->type.kind == IR_TYPE_I64) return *value;
-  ir_type i64 = pb_ir_i64();
-  ir_value wide{};
-  ir_builder_emit_cast(&wide, &ctx->builder, value, &i64, span);
-  return wide;
-}
-
 bool is_float_kind(u32 kind) { return kind == PB_TYPE_SINGLE || kind == PB_TYPE_DOUBLE || kind == PB_TYPE_EXT; }
 
 // Stores an i64 result into a variable by the variable's own type: float
@@ -83,7 +75,7 @@ comp_status lower_typed_variant(comp_status* status, pb_lower_ctx* ctx, string_v
       } else {
         ir_value eight{};
         ir_value_make_const_int(&eight, &i64, 8);
-        ir_value wide = as_i64(ctx, &index_ir, span);
+        ir_value wide = pb_as_i64(ctx, &index_ir, span);
         ir_builder_emit_binary(&offset, b, IR_OP_MUL, &i64, &wide, &eight, span);
       }
       if (array->is_dynamic_array && array->data_slot.id != 0) {
@@ -132,7 +124,7 @@ comp_status lower_typed_variant(comp_status* status, pb_lower_ctx* ctx, string_v
   } else if (mark == '%') {
     ir_value n{};
     if (!pb_ok(pb_value_require_int_ir(status, ctx, value, span, &n))) return *status;
-    args[1] = as_i64(ctx, &n, span);
+    args[1] = pb_as_i64(ctx, &n, span);
     routine = "bestof_variant_set_i64";
   } else {
     if (!pb_ok(pb_value_require_ptr_ir(status, ctx, value, span, &args[1]))) return *status;
@@ -192,11 +184,11 @@ comp_status pb_lower_incr_decr(comp_status* status, pb_lower_ctx* ctx, const str
     pb_value value{};
     if (!pb_ok(pb_eval_expr(status, ctx, &amount_text, span, &value))) return *status;
     if (!pb_ok(pb_value_require_int_ir(status, ctx, &value, span, &amount))) return *status;
-    amount = as_i64(ctx, &amount, span);
+    amount = pb_as_i64(ctx, &amount, span);
   } else {
     ir_value_make_const_int(&amount, &i64, 1);
   }
-  now = as_i64(ctx, &now, span);
+  now = pb_as_i64(ctx, &now, span);
   ir_builder_emit_binary(&result, &ctx->builder, incr ? IR_OP_ADD : IR_OP_SUB, &i64, &now, &amount, span);
   return store_i64_into(status, ctx, var, &result, span);
 }
@@ -213,8 +205,8 @@ comp_status pb_lower_swap(comp_status* status, pb_lower_ctx* ctx, const string_v
   ir_value av{}, bv{};
   if (!pb_ok(pb_value_require_int_ir(status, ctx, &a, span, &av))) return *status;
   if (!pb_ok(pb_value_require_int_ir(status, ctx, &b, span, &bv))) return *status;
-  av = as_i64(ctx, &av, span);
-  bv = as_i64(ctx, &bv, span);
+  av = pb_as_i64(ctx, &av, span);
+  bv = pb_as_i64(ctx, &bv, span);
   // Both values are read before either store, so no temporary slot is needed.
   if (!pb_ok(store_i64_into(status, ctx, first, &bv, span))) return *status;
   return store_i64_into(status, ctx, second, &av, span);

@@ -10,21 +10,13 @@ namespace korvex {
 
 namespace {
 
-ir_value as_i64(pb_lower_ctx* ctx, const ir_value* value, const text_span* span) {
-  if (value->type.kind == IR_TYPE_I64) return *value;
-  ir_type i64 = pb_ir_i64();
-  ir_value wide{};
-  ir_builder_emit_cast(&wide, &ctx->builder, value, &i64, span);
-  return wide;
-}
-
 // The fast operand rule: a lone variable, a decimal integer or a quoted
 // text; an integer with an IR value is taken, anything else is 0.
 ir_value fast_int_operand(pb_lower_ctx* ctx, string_view text, const text_span* span) {
   pb_value value{};
   comp_status ignored{};
   pb_try_eval_expr(&ignored, ctx, &text, span, &value);
-  if (value.kind == PB_VALUE_INT && value.has_ir) return as_i64(ctx, &value.ir, span);
+  if (value.kind == PB_VALUE_INT && value.has_ir) return pb_as_i64(ctx, &value.ir, span);
   return pb_i64_const(0);
 }
 
@@ -117,7 +109,7 @@ comp_status pb_lower_mid_assignment(comp_status* status, pb_lower_ctx* ctx, cons
   ir_type ptr = pb_ir_ptr();
   ir_builder_emit_load(&current, &ctx->builder, &address, &ptr, span);
   ir_value result = pb_call_routine(ctx, "bestof_str_mid_assign", ptr,
-                         {current, as_i64(ctx, &start_ir, span), as_i64(ctx, &count_ir, span), value_ir}, span);
+                         {current, pb_as_i64(ctx, &start_ir, span), pb_as_i64(ctx, &count_ir, span), value_ir}, span);
   if (!pb_ok(ir_builder_emit_store(status, &ctx->builder, &address, &result, span))) return *status;
   var->has_const_text = 0;
   return comp_status_ok(status);
@@ -261,7 +253,7 @@ comp_status pb_lower_assert_statement(comp_status* status, pb_lower_ctx* ctx, co
     pb_value value{};
     if (!pb_ok(pb_eval_expr(status, ctx, &rest, span, &value))) return *status;
     if (!pb_ok(pb_value_require_int_ir(status, ctx, &value, span, &condition))) return *status;
-    condition = as_i64(ctx, &condition, span);
+    condition = pb_as_i64(ctx, &condition, span);
   }
   if (!pb_ok(pb_ensure_open_block(status, ctx))) return *status;
   pb_call_routine(ctx, "bestof_assert", pb_ir_void(), {condition}, span);
@@ -284,7 +276,7 @@ comp_status pb_lower_setattr_statement(comp_status* status, pb_lower_ctx* ctx, c
   if (!pb_ok(pb_value_require_ptr_ir(status, ctx, &path, span, &path_ir)) ||
       !pb_ok(pb_value_require_int_ir(status, ctx, &attr, span, &attr_ir)))
     return *status;
-  attr_ir = as_i64(ctx, &attr_ir, span);
+  attr_ir = pb_as_i64(ctx, &attr_ir, span);
   if (!pb_ok(pb_ensure_open_block(status, ctx))) return *status;
   pb_call_routine(ctx, "bestof_setattr", pb_ir_i64(), {path_ir, attr_ir}, span);
   return comp_status_ok(status);
@@ -434,7 +426,7 @@ comp_status pb_lower_bit_statement(comp_status* status, pb_lower_ctx* ctx, const
   if (!pb_ok(pb_eval_expr(status, ctx, &bit_text, span, &bit)) ||
       !pb_ok(pb_value_require_int_ir(status, ctx, &bit, span, &bit_ir)))
     return *status;
-  bit_ir = as_i64(ctx, &bit_ir, span);
+  bit_ir = pb_as_i64(ctx, &bit_ir, span);
   ir_type i64 = pb_ir_i64();
   ir_value one = pb_i64_const(1), mask{}, address{}, old{}, result{};
   ir_builder* b = &ctx->builder;
