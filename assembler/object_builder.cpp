@@ -288,7 +288,7 @@ comp_status emit_symbols_and_relocations(ob_state& st) {
     if (!def->defined && names_section && !def->global && !def->is_extern) continue;
     u8 storage = (!def->defined || def->global || def->is_extern) ? COFF_SYM_CLASS_EXTERNAL : COFF_SYM_CLASS_STATIC;
     i16 number = def->defined ? static_cast<i16>(def->section_index + 1) : COFF_SYM_UNDEFINED;
-    u32 index;
+    u32 index = 0;
     s = add_symbol(st, def->name, def->defined ? def->value : 0, number, storage, &index);
     if (comp_status_is_ok(&s) && (def->defined || !names_section))
       s = hash_map_put(st.status, &index_by_name, &def->name, index + 1);
