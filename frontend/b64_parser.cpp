@@ -37,6 +37,11 @@ u32 b64_type_storage_size(const ir_type* type) {
 // ---- cursor and errors ----------------------------------------------------
 
 b64_token b64_cur(b64_token* out, const b64_parser* p) { return b64_lexer_current(out, p->lexer); }
+text_span b64_cur_span(const b64_parser* p) {
+  b64_token t;
+  b64_cur(&t, p);
+  return t.span;
+}
 void b64_adv(b64_parser* p) { b64_lexer_next(p->lexer); }
 u32 b64_cur_kind(const b64_parser* p) { return p->lexer ? p->lexer->current.kind : static_cast<u32>(B64_TOK_EOF); }
 

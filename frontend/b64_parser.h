@@ -110,6 +110,8 @@ u32 b64_type_storage_size(const ir_type* type);
 // ---- cursor and errors ----------------------------------------------------
 
 b64_token b64_cur(b64_token* out, const b64_parser* p);
+// Source span of the current token.
+text_span b64_cur_span(const b64_parser* p);
 void b64_adv(b64_parser* p);
 u32 b64_cur_kind(const b64_parser* p);
 bool b64_match(b64_parser* p, u32 kind);

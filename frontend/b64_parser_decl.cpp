@@ -10,12 +10,6 @@ namespace korvex {
 
 namespace {
 
-text_span cur_span(const b64_parser* p) {
-  b64_token t;
-  b64_cur(&t, p);
-  return t.span;
-}
-
 // Copies a name into the module's arena, so the IR never points into the
 // source text.
 bool copy_name(b64_parser* p, string_view name, string_view* out) {
@@ -392,7 +386,7 @@ comp_status b64_parse_function_def(comp_status* status, b64_parser* p) {
       b64_sync(p);
     }
   }
-  text_span end_span = cur_span(p);
+  text_span end_span = b64_cur_span(p);
   b64_match(p, B64_TOK_RBRACE);
   if (!b64_terminated(p->builder.block)) {
     comp_status s;

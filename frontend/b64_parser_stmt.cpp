@@ -7,12 +7,6 @@ namespace korvex {
 
 namespace {
 
-text_span cur_span(const b64_parser* p) {
-  b64_token t;
-  b64_cur(&t, p);
-  return t.span;
-}
-
 // Branches to `on_true` when c is not zero, else to `on_false`.
 comp_status condition_test(comp_status* status, b64_parser* p, ir_value c, ir_basic_block* on_true,
                            ir_basic_block* on_false, text_span span) {
@@ -86,7 +80,7 @@ comp_status dispatch_statement(comp_status* status, b64_parser* p) {
 
 comp_status b64_parse_statement(comp_status* status, b64_parser* p) {
   if (p->statement_depth >= B64_MAX_STATEMENT_DEPTH) {
-    b64_error(p, cur_span(p), "statements nested too deeply");
+    b64_error(p, b64_cur_span(p), "statements nested too deeply");
     skip_statement(p);
     return comp_status_ok(status);
   }
@@ -137,7 +131,7 @@ comp_status b64_parse_if_stmt(comp_status* status, b64_parser* p) {
   std::vector<ir_basic_block*> ends;
   std::vector<text_span> spans;
   for (;;) {
-    text_span span = cur_span(p);
+    text_span span = b64_cur_span(p);
     b64_adv(p);  // if
     b64_expr c;
     b64_parse_expression(&c, p);
@@ -168,7 +162,7 @@ comp_status b64_parse_if_stmt(comp_status* status, b64_parser* p) {
 }
 
 comp_status b64_parse_while_stmt(comp_status* status, b64_parser* p) {
-  text_span span = cur_span(p);
+  text_span span = b64_cur_span(p);
   b64_adv(p);  // while
   ir_basic_block* cond_block = b64_new_block(p, "while_cond");
   ir_basic_block* body_block = b64_new_block(p, "while_body");
@@ -193,7 +187,7 @@ comp_status b64_parse_while_stmt(comp_status* status, b64_parser* p) {
 }
 
 comp_status b64_parse_for_stmt(comp_status* status, b64_parser* p) {
-  text_span span = cur_span(p);
+  text_span span = b64_cur_span(p);
   b64_adv(p);  // for
   b64_expect(p, B64_TOK_LPAREN);
   u32 init = b64_cur_kind(p);
@@ -247,7 +241,7 @@ comp_status b64_parse_for_stmt(comp_status* status, b64_parser* p) {
 }
 
 comp_status b64_parse_break_continue(comp_status* status, b64_parser* p, u8 is_break) {
-  text_span span = cur_span(p);
+  text_span span = b64_cur_span(p);
   b64_adv(p);
   b64_expect(p, B64_TOK_SEMICOLON);
   if (p->loops.count == 0) {
@@ -264,7 +258,7 @@ comp_status b64_parse_break_continue(comp_status* status, b64_parser* p, u8 is_b
 // function with a value returns 0, and a value given to a void function is
 // evaluated and dropped, so every ret matches its function.
 comp_status b64_parse_return_stmt(comp_status* status, b64_parser* p) {
-  text_span span = cur_span(p);
+  text_span span = b64_cur_span(p);
   b64_adv(p);  // return
   ir_type ret_type = p->function ? p->function->return_type : ir_type{IR_TYPE_I64, 64, 1};
   bool returns_value = ret_type.kind != IR_TYPE_VOID;
