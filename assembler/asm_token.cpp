@@ -34,16 +34,6 @@ const char* const ymm_names[16] = {"ymm0", "ymm1", "ymm2",  "ymm3",  "ymm4",  "y
 const char* const st_names[8] = {"st(0)", "st(1)", "st(2)", "st(3)", "st(4)", "st(5)", "st(6)", "st(7)"};
 const char* const mm_names[8] = {"mm0", "mm1", "mm2", "mm3", "mm4", "mm5", "mm6", "mm7"};
 
-bool equal_ci(string_view text, const char* word) {
-  u64 n = std::strlen(word);
-  if (text.length != n) return false;
-  for (u64 i = 0; i < n; ++i) {
-    if (std::tolower(static_cast<unsigned char>(text.data[i])) != std::tolower(static_cast<unsigned char>(word[i])))
-      return false;
-  }
-  return true;
-}
-
 // Parses a decimal number made only of digits, within [low, high]; -1 otherwise.
 int small_number(string_view text, int low, int high) {
   if (text.length == 0 || text.length > 2) return -1;
@@ -57,6 +47,16 @@ int small_number(string_view text, int low, int high) {
 }
 
 }  // namespace
+
+bool asm_sv_equal_ci(string_view text, const char* word) {
+  u64 n = std::strlen(word);
+  if (text.length != n) return false;
+  for (u64 i = 0; i < n; ++i) {
+    if (std::tolower(static_cast<unsigned char>(text.data[i])) != std::tolower(static_cast<unsigned char>(word[i])))
+      return false;
+  }
+  return true;
+}
 
 const char* asm_token_kind_name(u32 kind) {
   static const char* const names[] = {"invalid", "eof",      "identifier", "integer",  "string",
@@ -80,7 +80,7 @@ u32 asm_lookup_register(string_view name, u8* high_byte) {
   if (high_byte) *high_byte = 0;
   if (name.length == 0 || !name.data) return 0;
   for (const register_name_entry& e : register_names) {
-    if (equal_ci(name, e.name)) {
+    if (asm_sv_equal_ci(name, e.name)) {
       if (high_byte) *high_byte = e.high_byte;
       return e.id;
     }
@@ -117,7 +117,7 @@ bool asm_is_known_directive(string_view name) {
   if (name.length == 0 || !name.data) return false;
   if (name.data[0] == '.') name = string_view{name.data + 1, name.length - 1};
   for (const char* w : words) {
-    if (equal_ci(name, w)) return true;
+    if (asm_sv_equal_ci(name, w)) return true;
   }
   return false;
 }

@@ -55,6 +55,8 @@ struct asm_token {
   u8 high_byte;      // register token "ah", "ch", "dh" or "bh"
 };
 
+// True when `text` and `word` are the same letters, case ignored.
+bool asm_sv_equal_ci(string_view text, const char* word);
 const char* asm_token_kind_name(u32 kind);
 const char* asm_register_name(u32 id);
 // 0 when the name is not a register; case is ignored. `high_byte` (may be null)

@@ -5,15 +5,7 @@
 
 namespace korvex {
 
-bool enc_sv_equal_ci(string_view text, const char* word) {
-  u64 n = std::strlen(word);
-  if (text.length != n) return false;
-  for (u64 i = 0; i < n; ++i) {
-    if (std::tolower(static_cast<unsigned char>(text.data[i])) != std::tolower(static_cast<unsigned char>(word[i])))
-      return false;
-  }
-  return true;
-}
+bool enc_sv_equal_ci(string_view text, const char* word) { return asm_sv_equal_ci(text, word); }
 
 comp_status enc_error(comp_status* status, const assembler_encoder* encoder, text_span span, const char* message) {
   if (encoder && encoder->sink) {
