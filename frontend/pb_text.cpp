@@ -318,13 +318,7 @@ comp_status pb_diag_note(comp_status* status, pb_frontend* fe, text_span span, u
 
 comp_status pb_diag_ex(comp_status* status, pb_frontend* fe, text_span span, u32 code, const char* message) {
   if (!fe || !fe->diagnostics) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pb_diag_ex");
-  diagnostic d{};
-  d.severity = DIAG_ERROR;
-  d.code = code;
-  d.span = span;
-  d.message = sv(message);
-  d.category = sv(kCategory);
-  return diagnostic_emit(status, fe->diagnostics, &d);
+  return pb_diag_note(status, fe, span, code, message, nullptr);
 }
 
 comp_status pb_diag(comp_status* status, pb_frontend* fe, text_span span, const char* message) {
