@@ -1,7 +1,7 @@
 #include "driver/pipeline_object.h"
 
 #include <cstring>
-#include <string_view>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -36,6 +36,20 @@ bool pipeline_is_translation_unit_local_symbol(string_view name) {
          sv_starts_with(name, sv(".b64.str.")) || sv_starts_with(name, sv(".pilot.str."));
 }
 
+struct pipeline_symbol_index {
+  std::unordered_map<std::string, i32> first;  // keys are copies: short names move with the vector
+};
+
+static i32 find_symbol(const coff_object* object, string_view name, const pipeline_symbol_index* index) {
+  if (!index) return pipeline_find_symbol_index(object, name);
+  auto it = index->first.find(std::string(name.data, name.length));
+  return it == index->first.end() ? -1 : it->second;
+}
+
+static void remember_symbol(pipeline_symbol_index* index, string_view name, i32 position) {
+  if (index) index->first.emplace(std::string(name.data, name.length), position);
+}
+
 // Fills the name fields of a record: short names inline, longer ones as a
 // long name that coff_object_add_symbol copies.
 static void set_name(coff_symbol* symbol, string_view name) {
@@ -48,11 +62,12 @@ static void set_name(coff_symbol* symbol, string_view name) {
 }
 
 comp_status pipeline_add_defined_symbol_ex(comp_status* status, coff_object* object, string_view name, u32 value,
-                                           i16 section_number, u8 is_static, i32* out_index) {
+                                           i16 section_number, u8 is_static, i32* out_index,
+                                           pipeline_symbol_index* names) {
   if (pipeline_is_translation_unit_local_symbol(name)) is_static = 1;
   u16 type = pipeline_is_translation_unit_local_symbol(name) ? 0 : COFF_SYM_TYPE_FUNCTION;
   u8 storage = is_static ? COFF_SYM_CLASS_STATIC : COFF_SYM_CLASS_EXTERNAL;
-  i32 existing = pipeline_find_symbol_index(object, name);
+  i32 existing = find_symbol(object, name, names);
   if (existing >= 0) {
     coff_symbol* symbol = vector_get<coff_symbol>(&object->symbols, static_cast<u64>(existing));
     if (symbol->section_number == COFF_SYM_UNDEFINED) {
@@ -74,6 +89,7 @@ comp_status pipeline_add_defined_symbol_ex(comp_status* status, coff_object* obj
   symbol.storage_class = storage;
   i32 index = coff_object_add_symbol(object, &symbol);
   if (index < 0) return comp_status_fail(status, STATUS_NO_MEMORY, "pipeline_add_defined_symbol");
+  remember_symbol(names, name, index);
   if (out_index) *out_index = index;
   return comp_status_ok(status);
 }
@@ -84,8 +100,8 @@ comp_status pipeline_add_defined_symbol(comp_status* status, coff_object* object
 }
 
 comp_status pipeline_add_undefined_symbol(comp_status* status, coff_object* object, string_view name,
-                                          i32* out_index) {
-  i32 index = pipeline_find_symbol_index(object, name);
+                                          i32* out_index, pipeline_symbol_index* names) {
+  i32 index = find_symbol(object, name, names);
   if (index < 0) {
     coff_symbol symbol{};
     set_name(&symbol, name);
@@ -93,13 +109,15 @@ comp_status pipeline_add_undefined_symbol(comp_status* status, coff_object* obje
     symbol.storage_class = COFF_SYM_CLASS_EXTERNAL;
     index = coff_object_add_symbol(object, &symbol);
     if (index < 0) return comp_status_fail(status, STATUS_NO_MEMORY, "pipeline_add_undefined_symbol");
+    remember_symbol(names, name, index);
   }
   if (out_index) *out_index = index;
   return comp_status_ok(status);
 }
 
 comp_status pipeline_emit_string_literal(comp_status* status, coff_object* object, coff_section* section,
-                                         u16 section_number, const ir_global* global, u32* out_offset) {
+                                         u16 section_number, const ir_global* global, u32* out_offset,
+                                         pipeline_symbol_index* names) {
   if (!object || !section || !global || !global->is_string_literal)
     return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pipeline_emit_string_literal");
   u32 offset = static_cast<u32>(section->data.size);
@@ -107,7 +125,7 @@ comp_status pipeline_emit_string_literal(comp_status* status, coff_object* objec
   if (comp_status_is_ok(&s)) s = byte_buffer_append_u8(status, &section->data, 0);
   if (comp_status_is_ok(&s))
     s = pipeline_add_defined_symbol_ex(status, object, global->name, offset, static_cast<i16>(section_number),
-                                       global->is_internal == 1, nullptr);
+                                       global->is_internal == 1, nullptr, names);
   if (!comp_status_is_ok(&s)) return s;
   if (out_offset) *out_offset = offset;
   return comp_status_ok(status);
@@ -115,13 +133,13 @@ comp_status pipeline_emit_string_literal(comp_status* status, coff_object* objec
 
 comp_status pipeline_emit_global_initializer_relocations(comp_status* status, coff_object* object,
                                                          u64 section_index, const ir_global* global,
-                                                         u32 base_offset) {
+                                                         u32 base_offset, pipeline_symbol_index* names) {
   if (!object || !global || section_index >= object->sections.count)
     return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pipeline_emit_global_initializer_relocations");
   for (u64 i = 0; i < global->relocations.count; ++i) {
     const auto* entry = vector_get<ir_global_relocation>(&global->relocations, i);
     i32 index = -1;
-    comp_status s = pipeline_add_undefined_symbol(status, object, entry->symbol, &index);
+    comp_status s = pipeline_add_undefined_symbol(status, object, entry->symbol, &index, names);
     if (!comp_status_is_ok(&s)) return s;
     coff_relocation relocation{base_offset + entry->offset, static_cast<u32>(index),
                                static_cast<u16>(entry->kind == 0 ? COFF_REL_AMD64_ADDR64 : entry->kind)};
@@ -132,12 +150,12 @@ comp_status pipeline_emit_global_initializer_relocations(comp_status* status, co
 }
 
 comp_status pipeline_add_import_symbols(comp_status* status, const ast_translation_unit* unit,
-                                        coff_object* object) {
+                                        coff_object* object, pipeline_symbol_index* names) {
   if (!unit || !object) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pipeline_add_import_symbols");
   for (u64 i = 0; i < unit->declarations.count; ++i) {
     const ast_decl* decl = *vector_get<ast_decl*>(&unit->declarations, i);
     if (!decl || decl->kind != 6 || !decl->is_function) continue;
-    comp_status s = pipeline_add_undefined_symbol(status, object, decl->name, nullptr);
+    comp_status s = pipeline_add_undefined_symbol(status, object, decl->name, nullptr, names);
     if (!comp_status_is_ok(&s)) return s;
   }
   return comp_status_ok(status);
@@ -247,6 +265,7 @@ comp_status pipeline_build_object(comp_status* status, arena* a, machine_module*
   s = byte_buffer_append(status, &text->data, emitter.code.data, emitter.code.size);
   if (!comp_status_is_ok(&s)) return s;
 
+  pipeline_symbol_index names;
   // ".rdata" and ".data" are made on first use, in the order first needed.
   i64 rdata = -1, data = -1;
   for (u64 i = 0; i < ir_module_global_count(module); ++i) {
@@ -262,49 +281,35 @@ comp_status pipeline_build_object(comp_status* status, arena* a, machine_module*
     coff_section* section = vector_get<coff_section>(&out->sections, static_cast<u64>(index));
     i16 number = static_cast<i16>(index + 1);
     if (global->is_string_literal) {
-      s = pipeline_emit_string_literal(status, out, section, static_cast<u16>(number), global, nullptr);
+      s = pipeline_emit_string_literal(status, out, section, static_cast<u16>(number), global, nullptr, &names);
       if (!comp_status_is_ok(&s)) return s;
       continue;
     }
     u32 offset = static_cast<u32>(section->data.size);
     s = byte_buffer_append(status, &section->data, global->initializer.data, global->initializer.count);
     if (comp_status_is_ok(&s))
-      s = pipeline_add_defined_symbol_ex(status, out, global->name, offset, number, global->is_internal == 1, nullptr);
+      s = pipeline_add_defined_symbol_ex(status, out, global->name, offset, number, global->is_internal == 1, nullptr,
+                                         &names);
     if (comp_status_is_ok(&s))
-      s = pipeline_emit_global_initializer_relocations(status, out, static_cast<u64>(index), global, offset);
+      s = pipeline_emit_global_initializer_relocations(status, out, static_cast<u64>(index), global, offset, &names);
     if (!comp_status_is_ok(&s)) return s;
   }
   for (const function_record& f : functions) {
-    s = pipeline_add_defined_symbol_ex(status, out, f.name, f.code_offset, 1, f.is_local, nullptr);
+    s = pipeline_add_defined_symbol_ex(status, out, f.name, f.code_offset, 1, f.is_local, nullptr, &names);
     if (!comp_status_is_ok(&s)) return s;
   }
   if (unit) {
-    s = pipeline_add_import_symbols(status, unit, out);
+    s = pipeline_add_import_symbols(status, unit, out, &names);
     if (!comp_status_is_ok(&s)) return s;
-  }
-  // Symbol lookups by name for the fixups go through a map: a large
-  // function has thousands of calls.
-  std::unordered_map<std::string_view, i32> known;
-  for (u64 i = 0; i < out->symbols.count; ++i) {
-    string_view n = pipeline_coff_symbol_name(vector_get<coff_symbol>(&out->symbols, i));
-    known.emplace(std::string_view(n.data, n.length), static_cast<i32>(i));
   }
   for (u64 i = 0; i < emitter.fixups.count; ++i) {
     const auto* fixup = vector_get<emitter_fixup>(&emitter.fixups, i);
     u16 type = 0;
     s = fixup_relocation_type(status, fixup->kind, &type);
     if (!comp_status_is_ok(&s)) return s;
-    auto it = known.find(std::string_view(fixup->symbol.data, fixup->symbol.length));
-    i32 index;
-    if (it != known.end()) {
-      index = it->second;
-    } else {
-      s = pipeline_add_undefined_symbol(status, out, fixup->symbol, &index);
-      if (!comp_status_is_ok(&s)) return s;
-      // The map keys point at the object's own copy of the name.
-      string_view stored = pipeline_coff_symbol_name(vector_get<coff_symbol>(&out->symbols, static_cast<u64>(index)));
-      known.emplace(std::string_view(stored.data, stored.length), index);
-    }
+    i32 index = -1;
+    s = pipeline_add_undefined_symbol(status, out, fixup->symbol, &index, &names);
+    if (!comp_status_is_ok(&s)) return s;
     coff_relocation relocation{static_cast<u32>(fixup->offset), static_cast<u32>(index), type};
     s = coff_object_add_relocation(status, out, 0, &relocation);
     if (!comp_status_is_ok(&s)) return s;

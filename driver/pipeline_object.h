@@ -20,15 +20,21 @@ comp_status pipeline_codegen_module(comp_status* status, arena* a, const target_
 comp_status pipeline_build_object(comp_status* status, arena* a, machine_module* machine, ir_module* module,
                                   const ast_translation_unit* unit, coff_object* out);
 
+// Name -> first symbol index of an object under construction, so building
+// an object with thousands of symbols stays linear. Optional everywhere: the
+// operations below search the symbol list when none is given.
+struct pipeline_symbol_index;
+
 // Defines a symbol; an undefined symbol of the same name becomes this
 // definition in place. String-literal names are always static.
 comp_status pipeline_add_defined_symbol_ex(comp_status* status, coff_object* object, string_view name, u32 value,
-                                           i16 section_number, u8 is_static, i32* out_index);
+                                           i16 section_number, u8 is_static, i32* out_index,
+                                           pipeline_symbol_index* index = nullptr);
 comp_status pipeline_add_defined_symbol(comp_status* status, coff_object* object, string_view name, u32 value,
                                         i16 section_number, i32* out_index);
 // The index of the symbol of that name, or a new undefined one.
 comp_status pipeline_add_undefined_symbol(comp_status* status, coff_object* object, string_view name,
-                                          i32* out_index);
+                                          i32* out_index, pipeline_symbol_index* index = nullptr);
 i32 pipeline_find_symbol_index(const coff_object* object, string_view name);
 string_view pipeline_coff_symbol_name(const coff_symbol* symbol);
 // Names of front-end string literals (".c.str.", ".pb.str.", ".b64.str.",
@@ -36,11 +42,12 @@ string_view pipeline_coff_symbol_name(const coff_symbol* symbol);
 bool pipeline_is_translation_unit_local_symbol(string_view name);
 
 comp_status pipeline_emit_string_literal(comp_status* status, coff_object* object, coff_section* section,
-                                         u16 section_number, const ir_global* global, u32* out_offset);
+                                         u16 section_number, const ir_global* global, u32* out_offset,
+                                         pipeline_symbol_index* index = nullptr);
 comp_status pipeline_emit_global_initializer_relocations(comp_status* status, coff_object* object,
                                                          u64 section_index, const ir_global* global,
-                                                         u32 base_offset);
+                                                         u32 base_offset, pipeline_symbol_index* index = nullptr);
 comp_status pipeline_add_import_symbols(comp_status* status, const ast_translation_unit* unit,
-                                        coff_object* object);
+                                        coff_object* object, pipeline_symbol_index* index = nullptr);
 
 }  // namespace korvex
