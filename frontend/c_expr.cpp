@@ -1365,7 +1365,8 @@ comp_status c_binary(comp_status* status, c_function_ctx* ctx, c_parser* p, u32 
         case C_TOK_PLUS: *out = c_value_const_float(a + b, ct.is_float32); return comp_status_ok(status);
         case C_TOK_MINUS: *out = c_value_const_float(a - b, ct.is_float32); return comp_status_ok(status);
         case C_TOK_STAR: *out = c_value_const_float(a * b, ct.is_float32); return comp_status_ok(status);
-        case C_TOK_SLASH: *out = c_value_const_float(b == 0.0 ? 0.0 : a / b, ct.is_float32); return comp_status_ok(status);
+        // IEEE division, as at run time: 1.0 / 0.0 is infinity, 0.0 / 0.0 a NaN.
+        case C_TOK_SLASH: *out = c_value_const_float(a / b, ct.is_float32); return comp_status_ok(status);
         case C_TOK_EQ: *out = c_value_const_int(a == b); return comp_status_ok(status);
         case C_TOK_NE: *out = c_value_const_int(a != b); return comp_status_ok(status);
         case C_TOK_LT: *out = c_value_const_int(a < b); return comp_status_ok(status);

@@ -139,5 +139,20 @@ TEST(Road, CProgramWithStandardHeaders) {
   EXPECT_EQ(run.out, "abc 1\n");  // printf writes its text as it stands
 }
 
+// Constant float division follows IEEE arithmetic like the division at run
+// time: 0.0 / 0.0 is a NaN (unequal to itself), 1.0 / 0.0 is infinity.
+TEST(Road, CFloatDivisionByZeroFoldsLikeRunTime) {
+  std::string dir = scratch_dir();
+  write_file(dir + "/nan.c",
+             "double f(void) { return 0.0 / 0.0; }\n"
+             "double g(void) { return 1.0 / 0.0; }\n"
+             "int main(void) { double x = f(); double y = g(); return (x != x) + 2 * (y > 1e308); }\n");
+  for (const char* level : {"--NoOpt", "-O2"}) {
+    auto r = run_korvex({level, "nan.c", "-o", "nan.exe"}, dir);
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(run_wine(dir + "/nan.exe").exit_code, 3) << level;
+  }
+}
+
 }  // namespace
 }  // namespace korvex
