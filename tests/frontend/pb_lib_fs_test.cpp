@@ -4,17 +4,11 @@
 namespace korvex::test {
 namespace {
 
-using PbLibFs = PbLibFixture;
+using PbLibFs = PbLibCaseFixture;
 using calls = std::vector<std::string>;
 
-struct fs_case {
-  const char* statement;
-  calls expected;
-  const char* needle;
-};
-
 TEST_F(PbLibFs, StatementsAndTheirCalls) {
-  const fs_case cases[] = {
+  const pb_lib_case cases[] = {
       {"MKDIR", {}, nullptr},
       {"MKDIR \"d\"", {"bestof_mkdir"}, "bestof_mkdir,@.pb.str.0"},
       {"KILL f", {"bestof_kill"}, "bestof_kill,v"},
@@ -35,18 +29,7 @@ TEST_F(PbLibFs, StatementsAndTheirCalls) {
       {"FILESCAN \"*.txt\", 3", {"bestof_filescan"}, "bestof_filescan,@.pb.str.0,3"},
       {"FILESCAN f, 2", {"bestof_filescan"}, "bestof_filescan,v"},
   };
-  for (const fs_case& c : cases) {
-    SCOPED_TRACE(c.statement);
-    TearDown();
-    SetUp();
-    pb_lib_result r = run(std::string("DIM f AS STRING\nDIM g AS STRING\n") + c.statement);
-    EXPECT_TRUE(r.messages.empty());
-    EXPECT_TRUE(pb_ok(r.verify)) << r.ir;
-    EXPECT_EQ(r.calls, c.expected) << r.ir;
-    if (c.needle) {
-      EXPECT_NE(r.ir.find(c.needle), std::string::npos) << r.ir;
-    }
-  }
+  check_lowered("DIM f AS STRING\nDIM g AS STRING\n", cases);
 }
 
 TEST_F(PbLibFs, FilescanOfANumberIsReported) {
@@ -57,7 +40,7 @@ TEST_F(PbLibFs, FilescanOfANumberIsReported) {
 }
 
 TEST_F(PbLibFs, CommStatementsUseSimpleOperands) {
-  const fs_case cases[] = {
+  const pb_lib_case cases[] = {
       {"COMM OPEN \"COM1\"", {"bestof_comm_open"}, "bestof_comm_open,@.pb.str.0"},
       {"COMM OPEN \"COM1\" AS #1", {"bestof_comm_open"}, nullptr},
       {"COMM CLOSE #1", {"bestof_comm_close"}, "bestof_comm_close,0"},
@@ -73,18 +56,7 @@ TEST_F(PbLibFs, CommStatementsUseSimpleOperands) {
       {"COMM RESET", {}, nullptr},
       {"COMM", {}, nullptr},
   };
-  for (const fs_case& c : cases) {
-    SCOPED_TRACE(c.statement);
-    TearDown();
-    SetUp();
-    pb_lib_result r = run(c.statement);
-    EXPECT_TRUE(r.messages.empty());
-    EXPECT_TRUE(pb_ok(r.verify)) << r.ir;
-    EXPECT_EQ(r.calls, c.expected) << r.ir;
-    if (c.needle) {
-      EXPECT_NE(r.ir.find(c.needle), std::string::npos) << r.ir;
-    }
-  }
+  check_lowered("", cases);
 }
 
 }  // namespace

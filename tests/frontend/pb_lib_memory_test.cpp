@@ -6,17 +6,11 @@
 namespace korvex::test {
 namespace {
 
-using PbLibMemory = PbLibFixture;
+using PbLibMemory = PbLibCaseFixture;
 using calls = std::vector<std::string>;
 
-struct memory_case {
-  const char* statement;
-  calls expected;
-  const char* needle;  // a text the IR must hold, or null
-};
-
 TEST_F(PbLibMemory, StatementsAndTheirCalls) {
-  const memory_case cases[] = {
+  const pb_lib_case cases[] = {
       {"MEMORY FILL 4096, 16, 0", {"memset"}, "memset,4096,0,16"},
       {"MEMORY FILL 4096, 16, 0, nonsense +", {"memset"}, "memset,4096,0,16"},
       {"MEMORY FILL 4096, 16", {}, nullptr},
@@ -35,18 +29,7 @@ TEST_F(PbLibMemory, StatementsAndTheirCalls) {
       {"POKE DOUBLE, 4096, 2.75", {}, ",2\n"},
       {"POKE BYTE 4096, 5", {}, nullptr},
   };
-  for (const memory_case& c : cases) {
-    SCOPED_TRACE(c.statement);
-    TearDown();
-    SetUp();
-    pb_lib_result r = run(c.statement);
-    EXPECT_TRUE(r.messages.empty());
-    EXPECT_TRUE(pb_ok(r.verify)) << r.ir;
-    EXPECT_EQ(r.calls, c.expected) << r.ir;
-    if (c.needle) {
-      EXPECT_NE(r.ir.find(c.needle), std::string::npos) << r.ir;
-    }
-  }
+  check_lowered("", cases);
 }
 
 TEST_F(PbLibMemory, SwapGoesThroughOneTemporaryBlock) {

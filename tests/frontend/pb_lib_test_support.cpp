@@ -323,6 +323,21 @@ void PbLibCaseFixture::check(const char* declarations, std::initializer_list<pb_
   }
 }
 
+void PbLibCaseFixture::check_lowered(const char* declarations, std::span<const pb_lib_case> cases) {
+  for (const pb_lib_case& c : cases) {
+    SCOPED_TRACE(c.statement);
+    TearDown();
+    SetUp();
+    pb_lib_result r = run(std::string(declarations) + c.statement);
+    EXPECT_TRUE(r.messages.empty());
+    EXPECT_TRUE(pb_ok(r.verify)) << r.ir;
+    EXPECT_EQ(r.calls, c.expected) << r.ir;
+    if (c.needle) {
+      EXPECT_NE(r.ir.find(c.needle), std::string::npos) << r.ir;
+    }
+  }
+}
+
 size_t pb_lib_count(const std::string& ir, const std::string& needle) {
   size_t count = 0;
   std::istringstream lines(ir);

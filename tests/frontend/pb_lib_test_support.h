@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -60,6 +61,9 @@ struct pb_lib_case {
 class PbLibCaseFixture : public PbLibFixture {
  protected:
   void check(const char* declarations, std::initializer_list<pb_lib_case> cases);
+  // The same without the status check: no message, IR the verifier accepts
+  // and exactly the expected calls.
+  void check_lowered(const char* declarations, std::span<const pb_lib_case> cases);
 };
 
 // Callees of the "call" instructions of an IR text, in order.
