@@ -29,9 +29,10 @@ static void dump_ir_operand(std::FILE* out, const ir_instruction* instr, const i
       // A trace of every direct-call name, for following a dump back to the
       // bytes a front end produced.
       const string_view& name = op->symbol;
-      std::fprintf(stderr, "[DUMP] result=%u sym len=%zu data='%s' ptr=%p", instr->result_id,
-                   static_cast<size_t>(name.length), name.data ? name.data : "(null)",
-                   static_cast<const void*>(name.data));
+      // The name is printed within its length: it need not end in a NUL.
+      std::fprintf(stderr, "[DUMP] result=%u sym len=%zu data='%.*s' ptr=%p", instr->result_id,
+                   static_cast<size_t>(name.length), name.data ? static_cast<int>(name.length) : 6,
+                   name.data ? name.data : "(null)", static_cast<const void*>(name.data));
       if (name.data) {
         std::fprintf(stderr, " hex=");
         for (u64 i = 0; i < name.length; ++i) std::fprintf(stderr, "%02x", static_cast<unsigned char>(name.data[i]));

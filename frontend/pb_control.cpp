@@ -2,6 +2,7 @@
 // EXIT and ITERATE, FOR/NEXT. Each open construct is a frame on a stack in
 // the routine state; a statement that closes or continues a block adds its
 // branch only when the current block has no terminator yet.
+#include <cctype>
 #include <cstdio>
 
 #include "frontend/pb_lower.h"
@@ -52,7 +53,10 @@ u64 find_single_line_else(string_view tail) {
       if (depth > 0) --depth;
     } else if (depth == 0 && tail.length - i >= 5 &&
                pb_starts_with_i(string_view{tail.data + i, tail.length - i}, "ELSE ")) {
-      return i;
+      // ELSE must start a word: "myelse = 5" holds no ELSE.
+      char before = i > 0 ? tail.data[i - 1] : ' ';
+      bool inside_name = std::isalnum(static_cast<unsigned char>(before)) || before == '_';
+      if (!inside_name) return i;
     }
   }
   return PB_NPOS;
