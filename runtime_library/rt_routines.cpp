@@ -379,18 +379,21 @@ void emit_str_copy_n(rt_code* c) {
   rt_emit_ret(c);
 }
 
-// bestof_strdup(s): bestof_str_copy_n(s, bestof_strlen(s)).
-void emit_strdup(rt_code* c) {
+// A routine of one text argument s that calls `target`(s, bestof_strlen(s)).
+void emit_call_with_length(rt_code* c, const char* target) {
   const rt_reg saved[] = {RT_RBX};
   rt_frame frame = enter(c, saved, 0);
   rt_emit_mov_rr(c, RT_RBX, RT_RCX);
   rt_emit_call_sym(c, "bestof_strlen");
   rt_emit_mov_rr(c, RT_RCX, RT_RBX);
   rt_emit_mov_rr(c, RT_RDX, RT_RAX);
-  rt_emit_call_sym(c, "bestof_str_copy_n");
+  rt_emit_call_sym(c, target);
   leave(c, frame);
   rt_emit_ret(c);
 }
+
+// bestof_strdup(s): bestof_str_copy_n(s, bestof_strlen(s)).
+void emit_strdup(rt_code* c) { emit_call_with_length(c, "bestof_str_copy_n"); }
 
 // bestof_str_concat(a, b): a fresh string holding a then b.
 void emit_str_concat(rt_code* c) {
@@ -721,17 +724,7 @@ void emit_console_write(rt_code* c) {
 }
 
 // bestof_console_write_cstr(s): writes s up to its NUL; null writes nothing.
-void emit_console_write_cstr(rt_code* c) {
-  const rt_reg saved[] = {RT_RBX};
-  rt_frame frame = enter(c, saved, 0);
-  rt_emit_mov_rr(c, RT_RBX, RT_RCX);
-  rt_emit_call_sym(c, "bestof_strlen");
-  rt_emit_mov_rr(c, RT_RCX, RT_RBX);
-  rt_emit_mov_rr(c, RT_RDX, RT_RAX);
-  rt_emit_call_sym(c, "bestof_console_write");
-  leave(c, frame);
-  rt_emit_ret(c);
-}
+void emit_console_write_cstr(rt_code* c) { emit_call_with_length(c, "bestof_console_write"); }
 
 // bestof_console_write_i64(v): the decimal text of v, from a stack buffer.
 void emit_console_write_i64(rt_code* c) {
