@@ -449,6 +449,9 @@ comp_status b64_parse_global_decl(comp_status* status, b64_parser* p, u32 keywor
   ir_type type;
   comp_status head = b64_parse_var_head(status, p, "", &name, &type, &s);
   if (!comp_status_is_ok(&head)) return head;
+  // Two globals of one name would clash only at the link; say so here.
+  if (hash_map_get(&p->global_index, &name.text))
+    b64_errorf(p, name.span, "redefinition of global '%.*s'", static_cast<int>(name.text.length), name.text.data);
   // A struct value owns storage for all its fields.
   ir_type storage = type;
   if (s && type.kind == IR_TYPE_I64 && s->size > 8) storage = ir_type{IR_TYPE_PTR, s->size * 8, 0};

@@ -353,6 +353,12 @@ TEST_F(B64Parser, ExternThenDefinitionSharesOneFunction) {
   EXPECT_EQ(ir_module_function_count(&module_), 2u);
 }
 
+TEST_F(B64Parser, SecondGlobalOfOneNameIsReported) {
+  test::frontend_result r = build("var g: i64 = 1;\nvar g: i64 = 2;\nfn main(): i64 { return g; }");
+  EXPECT_EQ(r.messages, strings{"2:5: redefinition of global 'g'"});
+  EXPECT_EQ(r.status.code, static_cast<u32>(STATUS_REPORTED));
+}
+
 TEST_F(B64Parser, SecondDefinitionIsReportedAndSkipped) {
   test::frontend_result r = build("fn f(): i64 { return 1; }\nfn f(): i64 { return 2; }\nfn g(): i64 { return 3; }");
   EXPECT_EQ(r.messages, strings{"2:4: redefinition of function 'f'"});
