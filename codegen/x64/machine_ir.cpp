@@ -197,18 +197,23 @@ machine_stack_slot* machine_function_find_stack_slot(const machine_function* fun
   return nullptr;
 }
 
-machine_operand machine_operand_make_imm(i64 value, u32 width) {
+// A zero-filled operand of the given kind and width; the makers below fill
+// in what distinguishes them.
+static machine_operand operand_of(u32 kind, u32 width) {
   machine_operand op{};
-  op.kind = MACHINE_OPERAND_IMM;
+  op.kind = kind;
   op.width = width;
+  return op;
+}
+
+machine_operand machine_operand_make_imm(i64 value, u32 width) {
+  machine_operand op = operand_of(MACHINE_OPERAND_IMM, width);
   op.value = value;
   return op;
 }
 
 machine_operand machine_operand_make_reg(u32 register_id, u32 width) {
-  machine_operand op{};
-  op.kind = MACHINE_OPERAND_REG;
-  op.width = width;
+  machine_operand op = operand_of(MACHINE_OPERAND_REG, width);
   op.value = register_id;
   return op;
 }
@@ -220,41 +225,31 @@ machine_operand machine_operand_make_xmm(u32 register_id, u32 width) {
 }
 
 machine_operand machine_operand_make_vreg(u32 vreg, u32 width) {
-  machine_operand op{};
-  op.kind = MACHINE_OPERAND_VREG;
-  op.width = width;
+  machine_operand op = operand_of(MACHINE_OPERAND_VREG, width);
   op.value = vreg;
   return op;
 }
 
 machine_operand machine_operand_make_label(string_view name, u32 width) {
-  machine_operand op{};
-  op.kind = MACHINE_OPERAND_LABEL;
-  op.width = width;
+  machine_operand op = operand_of(MACHINE_OPERAND_LABEL, width);
   op.name = name;
   return op;
 }
 
 machine_operand machine_operand_make_symbol(string_view name, u32 width) {
-  machine_operand op{};
-  op.kind = MACHINE_OPERAND_SYMBOL;
-  op.width = width;
+  machine_operand op = operand_of(MACHINE_OPERAND_SYMBOL, width);
   op.name = name;
   return op;
 }
 
 machine_operand machine_operand_make_stack_slot(u32 slot_id, u32 width) {
-  machine_operand op{};
-  op.kind = MACHINE_OPERAND_STACK_SLOT;
-  op.width = width;
+  machine_operand op = operand_of(MACHINE_OPERAND_STACK_SLOT, width);
   op.value = slot_id;
   return op;
 }
 
 machine_operand machine_operand_make_mem_indirect(u32 base_register, i32 displacement, u32 width) {
-  machine_operand op{};
-  op.kind = MACHINE_OPERAND_MEM_INDIRECT;
-  op.width = width;
+  machine_operand op = operand_of(MACHINE_OPERAND_MEM_INDIRECT, width);
   op.base = base_register;
   op.displacement = displacement;
   return op;
