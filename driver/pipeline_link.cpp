@@ -7,8 +7,8 @@
 
 #include "driver/pipeline.h"
 #include "driver/pipeline_stages.h"
-#include "frontend/pb_containers.h"
-#include "frontend/pb_lower.h"
+#include "frontend/basic/pb_containers.h"
+#include "frontend/basic/pb_lower.h"
 #include "linker/linker64.h"
 #include "object/coff_writer.h"
 #include "runtime_library/runtime.h"

@@ -4,10 +4,10 @@
 // with lld-link and run under wine for its exit code.
 #include <gtest/gtest.h>
 
-#include "../frontend/ast_lowering_test_support.h"
+#include "../frontend/ast/ast_lowering_test_support.h"
 #include "codegen/x64/target.h"
 #include "driver/pipeline_object.h"
-#include "frontend/pilot_ast.h"
+#include "frontend/ast/pilot_ast.h"
 #include "object/coff_writer.h"
 #include "test_util.h"
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "driver/pipeline_object.h"
-#include "frontend/c_frontend.h"
+#include "frontend/c/c_frontend.h"
 #include "ir/ir_verifier.h"
 #include "ir/optimizer.h"
 #include "ir/pass_manager.h"

@@ -12,7 +12,7 @@
 
 #include "driver/pipeline.h"
 #include "driver/pipeline_stages.h"
-#include "frontend/pb_lower.h"
+#include "frontend/basic/pb_lower.h"
 #include "ir/ir_verifier.h"
 #include "test_util.h"
 

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Builds one end-to-end program, runs it under wine64 and compares its
-# standard output and exit code with the expected ones beside it.
+# standard output and exit code with the expected ones beside it. The fifth
+# argument is the optimisation level (default -O0); every program runs at
+# -O0 and -O2.
 set -u
-korvex=$1 program=$2 work_root=$3 prefix=$4
+korvex=$1 program=$2 work_root=$3 prefix=$4 level=${5:--O0}
 export WINEPREFIX=$prefix WINEDEBUG=-all
 wine=$(command -v wine64 || true)
 [ -n "$wine" ] || { [ -x /usr/lib/wine/wine64 ] && wine=/usr/lib/wine/wine64; } || wine=$(command -v wine)
@@ -11,7 +13,7 @@ dir=$(dirname "$program")
 language=$(basename "$dir")
 file=$(basename "$program")
 name=${file%.*}
-work=$work_root/$language/$name
+work=$work_root/$language/$name$level
 rm -rf "$work" && mkdir -p "$work"
 exe=$work/$name.exe
 
@@ -24,7 +26,7 @@ if [ "$language" = harness ]; then
     /usr/x86_64-w64-mingw32/lib/libkernel32.a || exit 1
 else
   cp "$program" "$work/$file"
-  (cd "$work" && "$korvex" "${flags[@]}" "$file" -o "$name.exe") || { echo "compile failed: $program" >&2; exit 1; }
+  (cd "$work" && "$korvex" "$level" "${flags[@]}" "$file" -o "$name.exe") || { echo "compile failed: $program ($level)" >&2; exit 1; }
 fi
 
 expected_exit=0
@@ -44,5 +46,5 @@ if [ -f "$dir/$name.expected" ] && ! cmp -s "$dir/$name.expected" "$work/stdout"
   diff <(od -c "$dir/$name.expected") <(od -c "$work/stdout") | head -40 >&2
   status=1
 fi
-[ $status = 0 ] && echo "ok: $program"
+[ $status = 0 ] && echo "ok: $program ($level)"
 exit $status

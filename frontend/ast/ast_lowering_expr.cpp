@@ -1,0 +1,531 @@
+// AST lowering, expressions: the name bindings of one function, single-
+// instruction helpers, string-literal globals, addresses, conversion to bool,
+// calls, and every expression kind.
+#include <cstdio>
+#include <cstring>
+
+#include "frontend/ast/ast_lowering.h"
+
+namespace korvex {
+
+namespace {
+
+bool is_ok(const comp_status& s) { return s.code == STATUS_OK; }
+
+ir_type i64_type() { return ir_type{IR_TYPE_I64, 64, 1}; }
+ir_type bool_type() { return ir_type{IR_TYPE_BOOL, 1, 0}; }
+
+bool same_type(const ir_type& a, const ir_type& b) {
+  return a.kind == b.kind && a.bits == b.bits && a.is_signed == b.is_signed;
+}
+
+comp_status report(comp_status* status, lower_context* ctx, const text_span* span, const char* message) {
+  return lower_report(status, ctx->pipeline, span, message);
+}
+
+// Appends a made instruction; the result temp (or the zero value) goes to out.
+void emit(lower_context* ctx, ir_instruction* ins, ir_value* out) {
+  ir_value v{};
+  ir_builder_emit(&v, &ctx->builder, ins);
+  ir_instruction_dispose(ins);
+  if (out) *out = v;
+}
+
+u32 compound_opcode(u32 op) {
+  switch (op) {
+    case 1: return IR_OP_ADD;
+    case 2: return IR_OP_SUB;
+    case 3: return IR_OP_MUL;
+    case 4: return IR_OP_DIV;
+    case 5: return IR_OP_REM;
+    case 6: return IR_OP_AND;
+    case 7: return IR_OP_OR;
+    case 8: return IR_OP_XOR;
+    case 9: return IR_OP_SHL;
+    case 10: return IR_OP_SHR;
+    default: return IR_OP_NOP;
+  }
+}
+
+comp_status lower_unary(comp_status* status, lower_context* ctx, const ast_expr* expr, ir_value* out) {
+  const text_span* span = &expr->span;
+  ir_value operand{};
+  switch (expr->op) {
+    case 0:
+      return lower_expr(status, ctx, expr->operands[0], out);
+    case 1: {
+      // 0 - x computed in i64; a narrower operand is widened first.
+      ir_type i64 = i64_type();
+      ir_value zero{}, wide{};
+      if (!is_ok(lower_emit_const(status, ctx, &i64, 0, span, &zero))) return *status;
+      if (!is_ok(lower_expr(status, ctx, expr->operands[0], &operand))) return *status;
+      if (!is_ok(lower_convert(status, ctx, &operand, &i64, span, &wide))) return *status;
+      ir_builder_emit_binary(out, &ctx->builder, IR_OP_SUB, &i64, &zero, &wide, span);
+      return comp_status_ok(status);
+    }
+    case 2: {
+      ir_value b{}, zero{};
+      if (!is_ok(lower_expr(status, ctx, expr->operands[0], &operand))) return *status;
+      if (!is_ok(lower_coerce_to_bool(status, ctx, &operand, span, &b))) return *status;
+      ir_type boolean = bool_type();
+      if (!is_ok(lower_emit_const(status, ctx, &boolean, 0, span, &zero))) return *status;
+      return lower_emit_compare(status, ctx, IR_OP_CMP_EQ, &b, &zero, span, out);
+    }
+    case 3: {
+      ir_value ones{};
+      if (!is_ok(lower_expr(status, ctx, expr->operands[0], &operand))) return *status;
+      if (!is_ok(lower_emit_const(status, ctx, &operand.type, -1, span, &ones))) return *status;
+      ir_builder_emit_binary(out, &ctx->builder, IR_OP_XOR, &operand.type, &operand, &ones, span);
+      return comp_status_ok(status);
+    }
+    case 4: {
+      lower_address address{};
+      if (!is_ok(lower_address_expr(status, ctx, expr->operands[0], &address))) return *status;
+      *out = address.address;
+      return comp_status_ok(status);
+    }
+    case 5: {
+      lower_address address{};
+      if (!is_ok(lower_address_expr(status, ctx, expr, &address))) return *status;
+      if (address.address.kind == IR_VALUE_TEMP && address.address.id == 0) return comp_status_ok(status);
+      if (pipeline_ir_type_is_void(&address.type)) {
+        return report(status, ctx, span, "cannot dereference a pointer to void");
+      }
+      return lower_emit_load(status, ctx, &address.address, &address.type, span, out);
+    }
+    default:
+      return report(status, ctx, span, "unsupported unary operator in code generation");
+  }
+}
+
+comp_status lower_binary(comp_status* status, lower_context* ctx, const ast_expr* expr, ir_value* out) {
+  const text_span* span = &expr->span;
+  const ast_expr* left_expr = expr->operands[0];
+  const ast_expr* right_expr = expr->operands[1];
+  ir_value left{}, right{};
+  u32 compare = lower_compare_opcode(expr->op);
+  if (compare != IR_OP_NOP) {
+    if (!is_ok(lower_expr(status, ctx, left_expr, &left))) return *status;
+    if (!is_ok(lower_expr(status, ctx, right_expr, &right))) return *status;
+    // Integers of different widths are compared at the wider one (an i32
+    // variable against an i64 literal widens the variable).
+    if (pipeline_ir_type_is_integer_scalar(&left.type) && pipeline_ir_type_is_integer_scalar(&right.type) &&
+        left.type.bits != right.type.bits) {
+      ir_value* narrow = left.type.bits < right.type.bits ? &left : &right;
+      const ir_type wide = left.type.bits < right.type.bits ? right.type : left.type;
+      if (!is_ok(lower_convert(status, ctx, narrow, &wide, span, narrow))) return *status;
+    }
+    return lower_emit_compare(status, ctx, compare, &left, &right, span, out);
+  }
+  if (expr->op == 16 || expr->op == 17) {
+    // Value position: both sides are evaluated; short-circuit exists only in
+    // conditions.
+    ir_value lb{}, rb{};
+    if (!is_ok(lower_expr(status, ctx, left_expr, &left))) return *status;
+    if (!is_ok(lower_expr(status, ctx, right_expr, &right))) return *status;
+    if (!is_ok(lower_coerce_to_bool(status, ctx, &left, left_expr ? &left_expr->span : span, &lb))) return *status;
+    if (!is_ok(lower_coerce_to_bool(status, ctx, &right, right_expr ? &right_expr->span : span, &rb))) return *status;
+    ir_type boolean = bool_type();
+    ir_builder_emit_binary(out, &ctx->builder, expr->op == 16 ? IR_OP_AND : IR_OP_OR, &boolean, &lb, &rb, span);
+    return comp_status_ok(status);
+  }
+  u32 opcode = lower_binary_opcode(expr->op);
+  if (opcode == IR_OP_NOP) return report(status, ctx, span, "unsupported binary operator in code generation");
+  if (!is_ok(lower_expr(status, ctx, left_expr, &left))) return *status;
+  if (!is_ok(lower_expr(status, ctx, right_expr, &right))) return *status;
+  // The result has the left operand's type; an integer right operand of
+  // another width is converted to it so both sides agree.
+  ir_value r = right;
+  if (pipeline_ir_type_is_integer_scalar(&left.type) && pipeline_ir_type_is_integer_scalar(&right.type)) {
+    if (!is_ok(lower_convert(status, ctx, &right, &left.type, span, &r))) return *status;
+  }
+  ir_builder_emit_binary(out, &ctx->builder, opcode, &left.type, &left, &r, span);
+  return comp_status_ok(status);
+}
+
+comp_status lower_assignment(comp_status* status, lower_context* ctx, const ast_expr* expr, ir_value* out) {
+  const text_span* span = &expr->span;
+  const ast_expr* target = expr->operands[0];
+  lower_address address{};
+  if (!is_ok(lower_address_expr(status, ctx, target, &address))) return *status;
+  if (target && target->kind == 1) {
+    const lower_binding* binding = lower_find_binding(ctx, target->name);
+    if (!binding) return report(status, ctx, span, "assignment to unknown variable");
+    if (!binding->is_mutable) return report(status, ctx, span, "assignment to immutable binding");
+  }
+  if (address.address.kind == IR_VALUE_TEMP && address.address.id == 0) return comp_status_ok(status);
+  ir_value value{}, stored{};
+  if (expr->op == 0) {
+    if (!is_ok(lower_expr(status, ctx, expr->operands[1], &value))) return *status;
+    // The store writes exactly the object's width.
+    if (!is_ok(lower_convert(status, ctx, &value, &address.type, span, &stored))) return *status;
+    if (!is_ok(lower_emit_store(status, ctx, &address.address, &stored, span))) return *status;
+    *out = stored;
+    return comp_status_ok(status);
+  }
+  u32 opcode = compound_opcode(expr->op);
+  if (opcode == IR_OP_NOP) return report(status, ctx, span, "unsupported compound assignment in code generation");
+  ir_value current{}, result{}, right{};
+  const text_span* target_span = target ? &target->span : span;
+  if (!is_ok(lower_emit_load(status, ctx, &address.address, &address.type, target_span, &current))) return *status;
+  if (!is_ok(lower_expr(status, ctx, expr->operands[1], &value))) return *status;
+  right = value;
+  if (pipeline_ir_type_is_integer_scalar(&current.type) && pipeline_ir_type_is_integer_scalar(&value.type)) {
+    if (!is_ok(lower_convert(status, ctx, &value, &current.type, span, &right))) return *status;
+  }
+  ir_builder_emit_binary(&result, &ctx->builder, opcode, &current.type, &current, &right, span);
+  if (!is_ok(lower_emit_store(status, ctx, &address.address, &result, span))) return *status;
+  *out = result;
+  return comp_status_ok(status);
+}
+
+comp_status lower_sizeof(comp_status* status, lower_context* ctx, const ast_expr* expr, ir_value* out) {
+  u64 size = 0;
+  const ast_expr* operand = expr->operands[0];
+  if (expr->flag || (expr->type && !operand)) {
+    size = pipeline_type_spec_storage_size(ctx->unit, expr->type);
+  } else if (operand) {
+    const lower_binding* binding = operand->kind == 1 ? lower_find_binding(ctx, operand->name) : nullptr;
+    if (binding) {
+      size = pipeline_ir_type_storage_size(&binding->type);
+    } else {
+      ir_type type;
+      pipeline_infer_expr_type(&type, ctx->unit, operand);
+      size = pipeline_ir_type_storage_size(&type);
+    }
+  }
+  ir_type u64_type{IR_TYPE_I64, 64, 0};
+  return lower_emit_const(status, ctx, &u64_type, static_cast<i64>(static_cast<u32>(size)), &expr->span, out);
+}
+
+}  // namespace
+
+lower_binding* lower_find_binding(lower_context* ctx, string_view name) {
+  if (!ctx) return nullptr;
+  for (u64 i = ctx->bindings.count; i > 0; --i) {
+    lower_binding* binding = vector_get<lower_binding>(&ctx->bindings, i - 1);
+    if (binding && sv_equal(binding->name, name)) return binding;
+  }
+  return nullptr;
+}
+
+ast_type* lower_binding_type_spec(const lower_binding* binding) { return binding ? binding->type_spec : nullptr; }
+
+ast_type* lower_expr_type_spec(lower_context* ctx, const ast_expr* expr) {
+  if (!ctx || !expr) return nullptr;
+  switch (expr->kind) {
+    case 1: {
+      ast_type* spec = lower_binding_type_spec(lower_find_binding(ctx, expr->name));
+      if (spec) return spec;
+      return pipeline_decl_type_spec(pipeline_find_named_decl(ctx->unit, expr->name));
+    }
+    case 8:
+      if (expr->op == 5) {
+        ast_type* spec = lower_expr_type_spec(ctx, expr->operands[0]);
+        return spec && spec->kind == 1 ? spec->target : nullptr;
+      }
+      return nullptr;
+    case 12:
+      return expr->type;
+    default:
+      return nullptr;
+  }
+}
+
+comp_status lower_bind_value(comp_status* status, lower_context* ctx, string_view name, const ir_value* value) {
+  lower_binding binding{name, value->type, nullptr, *value, 0, 0};
+  return vector_push(status, &ctx->bindings, &binding);
+}
+
+comp_status lower_bind_storage_ex(comp_status* status, lower_context* ctx, string_view name, const ir_type* type,
+                                  ast_type* type_spec, const ir_value* address, u8 is_mutable) {
+  lower_binding binding{name, *type, type_spec, *address, 1, is_mutable};
+  return vector_push(status, &ctx->bindings, &binding);
+}
+
+comp_status lower_bind_storage(comp_status* status, lower_context* ctx, string_view name, const ir_type* type,
+                               ast_type* type_spec, const ir_value* address) {
+  return lower_bind_storage_ex(status, ctx, name, type, type_spec, address, 1);
+}
+
+comp_status lower_seed_global_bindings(comp_status* status, lower_context* ctx) {
+  if (!ctx || !ctx->unit) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "lower_seed_global_bindings");
+  const vector* decls = &ctx->unit->declarations;
+  for (u64 i = 0; i < decls->count; ++i) {
+    ast_decl* const* slot = vector_get<ast_decl*>(decls, i);
+    if (!slot || !*slot) continue;
+    ast_decl* decl = *slot;
+    ir_type type;
+    ir_value address{};
+    if (decl->kind == 1 || decl->kind == 2) {
+      if (decl->type) {
+        pipeline_ir_type_from_spec(&type, decl->type);
+      } else {
+        pipeline_infer_expr_type(&type, ctx->unit, decl->init);
+      }
+      if (!pipeline_ir_type_is_integer_scalar(&type)) continue;
+      ir_value_make_global(&address, &decl->name, &type);
+      if (!is_ok(lower_bind_storage_ex(status, ctx, decl->name, &type, decl->type, &address,
+                                        decl->kind == 1 ? 1 : 0))) {
+        return *status;
+      }
+    } else if (decl->kind == 7 && decl->type && decl->type->kind != 3) {
+      pipeline_ir_type_from_spec(&type, decl->type);
+      if (!pipeline_ir_type_is_integer_scalar(&type) && type.kind != IR_TYPE_PTR) continue;
+      ir_value_make_global(&address, &decl->name, &type);
+      if (!is_ok(lower_bind_storage_ex(status, ctx, decl->name, &type, decl->type, &address, 1))) return *status;
+    }
+  }
+  return comp_status_ok(status);
+}
+
+comp_status lower_emit_const(comp_status* status, lower_context* ctx, const ir_type* type, i64 value,
+                             const text_span* span, ir_value* out) {
+  ir_instruction ins;
+  ir_instruction_make(&ins, IR_OP_CONST, type, span);
+  ir_value constant{};
+  ir_value_make_const_int(&constant, type, value);
+  if (!is_ok(ir_instruction_add_value_operand(status, &ins, &constant))) {
+    ir_instruction_dispose(&ins);
+    return comp_status_fail(status, STATUS_NO_MEMORY, "lower_emit_const");
+  }
+  emit(ctx, &ins, out);
+  return comp_status_ok(status);
+}
+
+comp_status lower_emit_alloca(comp_status* status, lower_context* ctx, const ir_type* slot_type,
+                              const text_span* span, ir_value* out) {
+  ir_builder_emit_alloca(out, &ctx->builder, slot_type, span);
+  return comp_status_ok(status);
+}
+
+comp_status lower_emit_load(comp_status* status, lower_context* ctx, const ir_value* address, const ir_type* type,
+                            const text_span* span, ir_value* out) {
+  ir_instruction ins;
+  ir_instruction_make(&ins, IR_OP_LOAD, type, span);
+  if (!is_ok(ir_instruction_add_value_operand(status, &ins, address))) {
+    ir_instruction_dispose(&ins);
+    return comp_status_fail(status, STATUS_NO_MEMORY, "lower_emit_load");
+  }
+  emit(ctx, &ins, out);
+  return comp_status_ok(status);
+}
+
+comp_status lower_emit_store(comp_status* status, lower_context* ctx, const ir_value* address,
+                             const ir_value* value, const text_span* span) {
+  ir_type none{IR_TYPE_VOID, 0, 0};
+  ir_instruction ins;
+  ir_instruction_make(&ins, IR_OP_STORE, &none, span);
+  if (!is_ok(ir_instruction_add_value_operand(status, &ins, address)) ||
+      !is_ok(ir_instruction_add_value_operand(status, &ins, value))) {
+    ir_instruction_dispose(&ins);
+    return comp_status_fail(status, STATUS_NO_MEMORY, "lower_emit_store");
+  }
+  emit(ctx, &ins, nullptr);
+  return comp_status_ok(status);
+}
+
+comp_status lower_emit_compare(comp_status* status, lower_context* ctx, u32 opcode, const ir_value* left,
+                               const ir_value* right, const text_span* span, ir_value* out) {
+  ir_type boolean = bool_type();
+  ir_instruction ins;
+  ir_instruction_make(&ins, opcode, &boolean, span);
+  if (!is_ok(ir_instruction_add_value_operand(status, &ins, left)) ||
+      !is_ok(ir_instruction_add_value_operand(status, &ins, right))) {
+    ir_instruction_dispose(&ins);
+    return comp_status_fail(status, STATUS_NO_MEMORY, "lower_emit_compare");
+  }
+  emit(ctx, &ins, out);
+  return comp_status_ok(status);
+}
+
+comp_status lower_convert(comp_status* status, lower_context* ctx, const ir_value* value, const ir_type* target,
+                          const text_span* span, ir_value* out) {
+  const ir_value source = *value;  // `out` may be `value`
+  const ir_type type = *target;
+  *out = source;
+  if (pipeline_ir_type_is_void(&type) || pipeline_ir_type_is_void(&source.type)) return comp_status_ok(status);
+  if (same_type(source.type, type)) return comp_status_ok(status);
+  if (pipeline_ir_type_is_bool(&type)) return lower_coerce_to_bool(status, ctx, &source, span, out);
+  ir_builder_emit_cast(out, &ctx->builder, &source, &type, span);
+  return comp_status_ok(status);
+}
+
+ir_global* lower_create_string_literal(lower_context* ctx, string_view bytes) {
+  if (!ctx || !ctx->pipeline || !ctx->pipeline->arena) return nullptr;
+  u32 n = ctx->literal_counter++;
+  char buffer[64];
+  int written = std::snprintf(buffer, sizeof buffer, ".str.%u", n);
+  if (written < 0 || written > 63) return nullptr;
+  string_view name{buffer, static_cast<u64>(written)};
+  char* copy = arena_strdup(ctx->pipeline->arena, &name);
+  if (!copy) return nullptr;
+  name.data = copy;
+  ir_type ptr{IR_TYPE_PTR, 64, 0};
+  ir_global* global = ir_module_create_global(ctx->module, &name, &ptr);
+  if (!global) return nullptr;
+  global->is_constant = 1;
+  global->is_string_literal = 1;
+  global->string_bytes = bytes;
+  // Local to its object, so separately compiled units never clash on ".str.N".
+  global->is_internal = 1;
+  comp_status s{};
+  if (!is_ok(vector_push(&s, &ctx->literals, &global))) return nullptr;
+  return global;
+}
+
+comp_status lower_load_binding(comp_status* status, lower_context* ctx, const lower_binding* binding,
+                               const text_span* span, ir_value* out) {
+  *out = ir_value{};
+  if (!binding) return report(status, ctx, span, "unknown identifier in code generation");
+  if (!binding->is_storage) {
+    *out = binding->value;
+    return comp_status_ok(status);
+  }
+  return lower_emit_load(status, ctx, &binding->value, &binding->type, span, out);
+}
+
+comp_status lower_store_binding(comp_status* status, lower_context* ctx, const lower_binding* binding,
+                                const ir_value* value, const text_span* span) {
+  if (!binding) return report(status, ctx, span, "assignment to unknown variable");
+  if (!binding->is_storage || !binding->is_mutable) return report(status, ctx, span, "assignment to immutable binding");
+  ir_value stored{};
+  if (!is_ok(lower_convert(status, ctx, value, &binding->type, span, &stored))) return *status;
+  return lower_emit_store(status, ctx, &binding->value, &stored, span);
+}
+
+comp_status lower_address_expr(comp_status* status, lower_context* ctx, const ast_expr* expr, lower_address* out) {
+  if (!ctx || !expr || !out) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "lower_address_expr");
+  *out = lower_address{};
+  if (expr->kind == 1) {
+    const lower_binding* binding = lower_find_binding(ctx, expr->name);
+    if (!binding) return report(status, ctx, &expr->span, "unknown identifier in address expression");
+    if (!binding->is_storage) return report(status, ctx, &expr->span, "expression is not addressable");
+    out->address = binding->value;
+    out->type = binding->type;
+    out->type_spec = binding->type_spec;
+    return comp_status_ok(status);
+  }
+  if (expr->kind == 8 && expr->op == 5) {
+    ir_value pointer{};
+    if (!is_ok(lower_expr(status, ctx, expr->operands[0], &pointer))) return *status;
+    out->address = pointer;
+    ast_type* spec = lower_expr_type_spec(ctx, expr->operands[0]);
+    if (spec && spec->kind == 1) spec = spec->target;
+    out->type_spec = spec;
+    if (spec) {
+      pipeline_ir_type_from_spec(&out->type, spec);
+    } else {
+      out->type = i64_type();
+    }
+    return comp_status_ok(status);
+  }
+  return report(status, ctx, &expr->span, "expression is not addressable");
+}
+
+comp_status lower_coerce_to_bool(comp_status* status, lower_context* ctx, const ir_value* value,
+                                 const text_span* span, ir_value* out) {
+  const ir_value source = *value;  // `out` may be `value`
+  if (source.type.kind == IR_TYPE_BOOL) {
+    *out = source;
+    return comp_status_ok(status);
+  }
+  *out = ir_value{};
+  if (source.type.kind == IR_TYPE_VOID) return report(status, ctx, span, "void expression cannot be used as a boolean");
+  ir_value zero{};
+  if (!is_ok(lower_emit_const(status, ctx, &source.type, 0, span, &zero))) {
+    return comp_status_fail(status, STATUS_NO_MEMORY, "lower_coerce_to_bool");
+  }
+  return lower_emit_compare(status, ctx, IR_OP_CMP_NE, &source, &zero, span, out);
+}
+
+u32 lower_binary_opcode(u32 op) {
+  static constexpr u32 map[] = {IR_OP_ADD, IR_OP_SUB, IR_OP_MUL, IR_OP_DIV, IR_OP_REM,
+                                IR_OP_AND, IR_OP_OR,  IR_OP_XOR, IR_OP_SHL, IR_OP_SHR};
+  return op < 10 ? map[op] : IR_OP_NOP;
+}
+
+u32 lower_compare_opcode(u32 op) {
+  if (op >= 10 && op <= 15) return IR_OP_CMP_EQ + (op - 10);
+  return IR_OP_NOP;
+}
+
+comp_status lower_call_expr(comp_status* status, lower_context* ctx, const ast_expr* call, ir_value* out) {
+  *out = ir_value{};
+  const ast_expr* callee = call->operands[0];
+  if (!callee || callee->kind != 1) {
+    return report(status, ctx, &call->span, "only direct function calls are supported in code generation");
+  }
+  if (!pipeline_declares_function(ctx->unit, callee->name)) {
+    return report(status, ctx, &call->span, "call target is not a declared function");
+  }
+  ir_type result;
+  pipeline_declared_function_return_type(&result, ctx->unit, callee->name);
+  ir_instruction ins;
+  ir_instruction_make(&ins, IR_OP_CALL, &result, &call->span);
+  if (!is_ok(ir_instruction_add_symbol_operand(status, &ins, &callee->name))) {
+    ir_instruction_dispose(&ins);
+    return comp_status_fail(status, STATUS_NO_MEMORY, "lower_call_expr");
+  }
+  for (u64 i = 0; i < call->arguments.count; ++i) {
+    ast_expr* const* argument = vector_get<ast_expr*>(&call->arguments, i);
+    ir_value value{};
+    if (!is_ok(lower_expr(status, ctx, argument ? *argument : nullptr, &value))) {
+      ir_instruction_dispose(&ins);
+      return *status;
+    }
+    if (!is_ok(ir_instruction_add_value_operand(status, &ins, &value))) {
+      ir_instruction_dispose(&ins);
+      return comp_status_fail(status, STATUS_NO_MEMORY, "lower_call_expr");
+    }
+  }
+  emit(ctx, &ins, out);
+  return comp_status_ok(status);
+}
+
+comp_status lower_expr(comp_status* status, lower_context* ctx, const ast_expr* expr, ir_value* out) {
+  if (!ctx || !expr || !out) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "lower_expr");
+  *out = ir_value{};
+  switch (expr->kind) {
+    case 1:
+      return lower_load_binding(status, ctx, lower_find_binding(ctx, expr->name), &expr->span, out);
+    case 2: {
+      ir_type i64 = i64_type();
+      return lower_emit_const(status, ctx, &i64, expr->int_value, &expr->span, out);
+    }
+    case 4: {
+      ir_type boolean = bool_type();
+      return lower_emit_const(status, ctx, &boolean, expr->bool_value ? 1 : 0, &expr->span, out);
+    }
+    case 5: {
+      ir_global* global = lower_create_string_literal(ctx, expr->name);
+      if (!global) return report(status, ctx, &expr->span, "failed to create string literal");
+      ir_type ptr{IR_TYPE_PTR, 64, 0};
+      ir_value_make_global(out, &global->name, &ptr);
+      return comp_status_ok(status);
+    }
+    case 8:
+      return lower_unary(status, ctx, expr, out);
+    case 9:
+      return lower_binary(status, ctx, expr, out);
+    case 10:
+      return lower_assignment(status, ctx, expr, out);
+    case 11:
+      return lower_call_expr(status, ctx, expr, out);
+    case 12: {
+      ir_type target;
+      pipeline_ir_type_from_spec(&target, expr->type);
+      ir_value operand{};
+      if (!is_ok(lower_expr(status, ctx, expr->operands[0], &operand))) return *status;
+      if (pipeline_ir_type_is_bool(&target)) return lower_coerce_to_bool(status, ctx, &operand, &expr->span, out);
+      // A cast converts by value: an 8-bit cast of 300 yields 44.
+      return lower_convert(status, ctx, &operand, &target, &expr->span, out);
+    }
+    case 13:
+      return lower_sizeof(status, ctx, expr, out);
+    default:
+      return report(status, ctx, &expr->span, "unsupported expression in code generation");
+  }
+}
+
+}  // namespace korvex

@@ -1,0 +1,414 @@
+// AST lowering, top half: translation units, functions with their parameter
+// slots, scopes, loops, generated block names, statements, short-circuit
+// conditions and local declarations.
+#include <cstdio>
+
+#include "frontend/ast/ast_lowering.h"
+
+namespace korvex {
+
+namespace {
+
+bool is_ok(const comp_status& s) { return s.code == STATUS_OK; }
+
+comp_status report(comp_status* status, lower_context* ctx, const text_span* span, const char* message) {
+  return lower_report(status, ctx->pipeline, span, message);
+}
+
+bool is_zero_value(const ir_value& v) { return v.kind == IR_VALUE_TEMP && v.id == 0; }
+
+comp_status lower_if(comp_status* status, lower_context* ctx, const ast_stmt* stmt) {
+  ir_basic_block* then_block = lower_create_block(ctx, "if_then");
+  ir_basic_block* end_block = then_block ? lower_create_block(ctx, "if_end") : nullptr;
+  ir_basic_block* else_block = nullptr;
+  if (end_block && stmt->else_body) else_block = lower_create_block(ctx, "if_else");
+  if (!then_block || !end_block || (stmt->else_body && !else_block)) {
+    return comp_status_fail(status, STATUS_NO_MEMORY, "lower_stmt");
+  }
+  if (!is_ok(lower_condition(status, ctx, stmt->expr, then_block, else_block ? else_block : end_block))) {
+    return *status;
+  }
+  ir_builder_set_block(&ctx->builder, then_block);
+  if (!is_ok(lower_stmt_scoped_if_needed(status, ctx, stmt->body))) return *status;
+  if (!is_ok(ir_builder_emit_branch(status, &ctx->builder, end_block, &stmt->span))) return *status;
+  if (else_block) {
+    ir_builder_set_block(&ctx->builder, else_block);
+    if (!is_ok(lower_stmt_scoped_if_needed(status, ctx, stmt->else_body))) return *status;
+    if (!is_ok(ir_builder_emit_branch(status, &ctx->builder, end_block, &stmt->span))) return *status;
+  }
+  ir_builder_set_block(&ctx->builder, end_block);
+  return comp_status_ok(status);
+}
+
+comp_status lower_while(comp_status* status, lower_context* ctx, const ast_stmt* stmt) {
+  ir_basic_block* cond = lower_create_block(ctx, "while_cond");
+  ir_basic_block* body = cond ? lower_create_block(ctx, "while_body") : nullptr;
+  ir_basic_block* end = body ? lower_create_block(ctx, "while_end") : nullptr;
+  if (!end) return comp_status_fail(status, STATUS_NO_MEMORY, "lower_stmt");
+  if (!is_ok(ir_builder_emit_branch(status, &ctx->builder, cond, &stmt->span))) return *status;
+  ir_builder_set_block(&ctx->builder, cond);
+  if (!is_ok(lower_condition(status, ctx, stmt->expr, body, end))) return *status;
+  if (!is_ok(lower_push_loop(status, ctx, end, cond))) return *status;
+  ir_builder_set_block(&ctx->builder, body);
+  if (!is_ok(lower_stmt_scoped_if_needed(status, ctx, stmt->body))) {
+    lower_pop_loop(ctx);
+    return *status;
+  }
+  comp_status branched{};
+  ir_builder_emit_branch(&branched, &ctx->builder, cond, &stmt->span);
+  lower_pop_loop(ctx);
+  if (!is_ok(branched)) return *status = branched;
+  ir_builder_set_block(&ctx->builder, end);
+  return comp_status_ok(status);
+}
+
+comp_status lower_for(comp_status* status, lower_context* ctx, const ast_stmt* stmt) {
+  if (!is_ok(lower_push_scope(status, ctx))) return *status;
+  auto fail = [&](comp_status s, bool loop_pushed) {
+    if (loop_pushed) lower_pop_loop(ctx);
+    lower_pop_scope(ctx);
+    return *status = s;
+  };
+  if (stmt->init && !is_ok(lower_stmt(status, ctx, stmt->init))) return fail(*status, false);
+  ir_basic_block* cond = lower_create_block(ctx, "for_cond");
+  ir_basic_block* body = cond ? lower_create_block(ctx, "for_body") : nullptr;
+  ir_basic_block* inc = body ? lower_create_block(ctx, "for_inc") : nullptr;
+  ir_basic_block* end = inc ? lower_create_block(ctx, "for_end") : nullptr;
+  if (!end) return fail(comp_status_fail(status, STATUS_NO_MEMORY, "lower_stmt"), false);
+  if (!is_ok(ir_builder_emit_branch(status, &ctx->builder, cond, &stmt->span))) return fail(*status, false);
+  ir_builder_set_block(&ctx->builder, cond);
+  if (!stmt->expr) {
+    if (!is_ok(ir_builder_emit_branch(status, &ctx->builder, body, &stmt->span))) return fail(*status, false);
+  } else if (!is_ok(lower_condition(status, ctx, stmt->expr, body, end))) {
+    return fail(*status, false);
+  }
+  if (!is_ok(lower_push_loop(status, ctx, end, inc))) return fail(*status, false);
+  ir_builder_set_block(&ctx->builder, body);
+  if (!is_ok(lower_stmt_scoped_if_needed(status, ctx, stmt->body))) return fail(*status, true);
+  if (!is_ok(ir_builder_emit_branch(status, &ctx->builder, inc, &stmt->span))) return fail(*status, true);
+  ir_builder_set_block(&ctx->builder, inc);
+  if (stmt->step) {
+    ir_value dropped{};
+    if (!is_ok(lower_expr(status, ctx, stmt->step, &dropped))) return fail(*status, true);
+  }
+  if (!is_ok(ir_builder_emit_branch(status, &ctx->builder, cond, &stmt->span))) return fail(*status, true);
+  lower_pop_loop(ctx);
+  lower_pop_scope(ctx);
+  ir_builder_set_block(&ctx->builder, end);
+  return comp_status_ok(status);
+}
+
+comp_status lower_jump(comp_status* status, lower_context* ctx, const ast_stmt* stmt) {
+  lower_loop* loop = lower_current_loop(ctx);
+  bool is_break = stmt->kind == 6;
+  if (!loop) {
+    return report(status, ctx, &stmt->span,
+                  is_break ? "break used outside of a loop" : "continue used outside of a loop");
+  }
+  ir_basic_block* target = is_break ? loop->break_target : loop->continue_target;
+  if (!is_ok(ir_builder_emit_branch(status, &ctx->builder, target, &stmt->span))) return *status;
+  return lower_switch_to_fresh_block(status, ctx, is_break ? "after_break" : "after_continue");
+}
+
+comp_status lower_return(comp_status* status, lower_context* ctx, const ast_stmt* stmt) {
+  ir_value value{};
+  u8 has_value = 0;
+  if (stmt->expr) {
+    if (!is_ok(lower_expr(status, ctx, stmt->expr, &value))) return *status;
+    // The value leaves in the function's return type.
+    const ir_type* return_type = &ctx->builder.function->return_type;
+    if (!pipeline_ir_type_is_void(return_type)) {
+      if (!is_ok(lower_convert(status, ctx, &value, return_type, &stmt->span, &value))) return *status;
+    }
+    has_value = pipeline_ir_type_is_void(return_type) ? 0 : 1;
+  }
+  ctx->saw_return = 1;
+  if (has_value && is_zero_value(value)) {
+    // An error was already reported for the value: return a zero constant so
+    // the block still ends properly.
+    ir_type type = ctx->builder.function->return_type;
+    if (!is_ok(lower_emit_const(status, ctx, &type, 0, &stmt->span, &value))) return *status;
+  }
+  if (!is_ok(ir_builder_emit_return(status, &ctx->builder, has_value, &value, &stmt->span))) return *status;
+  return lower_switch_to_fresh_block(status, ctx, "after_return");
+}
+
+// The end of a function body: a block that can still be reached and has no
+// terminator gets one (void) or a diagnostic (non-void). An empty block that
+// nothing branches to (after a final return) is left as it is.
+comp_status lower_finish_body(comp_status* status, lower_context* ctx, const ast_decl* decl) {
+  ir_basic_block* block = ctx->builder.block;
+  if (!block || ir_basic_block_get_terminator(block)) return comp_status_ok(status);
+  bool unreachable = block->index != 0 && ir_block_instruction_count(block) == 0 &&
+                     ir_block_predecessor_count(block) == 0;
+  if (unreachable) return comp_status_ok(status);
+  if (pipeline_ir_type_is_void(&ctx->builder.function->return_type)) {
+    ir_value none{};
+    return ir_builder_emit_return(status, &ctx->builder, 0, &none, &decl->span);
+  }
+  return report(status, ctx, &decl->span, "non-void function requires an explicit return");
+}
+
+}  // namespace
+
+comp_status lower_push_scope(comp_status* status, lower_context* ctx) {
+  u64 mark = ctx->bindings.count;
+  return vector_push(status, &ctx->scope_marks, &mark);
+}
+
+void lower_pop_scope(lower_context* ctx) {
+  if (ctx->scope_marks.count == 0) return;
+  const u64* mark = vector_get<u64>(&ctx->scope_marks, ctx->scope_marks.count - 1);
+  if (mark && *mark <= ctx->bindings.count) ctx->bindings.count = *mark;
+  ctx->scope_marks.count -= 1;
+}
+
+comp_status lower_push_loop(comp_status* status, lower_context* ctx, ir_basic_block* break_target,
+                            ir_basic_block* continue_target) {
+  lower_loop loop{break_target, continue_target};
+  return vector_push(status, &ctx->loops, &loop);
+}
+
+void lower_pop_loop(lower_context* ctx) {
+  if (ctx->loops.count > 0) ctx->loops.count -= 1;
+}
+
+lower_loop* lower_current_loop(lower_context* ctx) {
+  if (!ctx || ctx->loops.count == 0) return nullptr;
+  return vector_get<lower_loop>(&ctx->loops, ctx->loops.count - 1);
+}
+
+string_view lower_make_block_name(string_view* out, lower_context* ctx, const char* prefix) {
+  *out = string_view{nullptr, 0};
+  if (!ctx || !ctx->pipeline || !ctx->pipeline->arena) return *out;
+  u32 n = ctx->block_counter++;
+  char buffer[64];
+  int written = std::snprintf(buffer, sizeof buffer, "%s_%u", prefix ? prefix : "bb", n);
+  if (written < 0) return *out;
+  string_view name{buffer, static_cast<u64>(written > 63 ? 63 : written)};
+  char* copy = arena_strdup(ctx->pipeline->arena, &name);
+  if (!copy) return *out;
+  return *out = string_view{copy, name.length};
+}
+
+ir_basic_block* lower_create_block(lower_context* ctx, const char* prefix) {
+  string_view name;
+  lower_make_block_name(&name, ctx, prefix);
+  if (name.length == 0) return nullptr;
+  return ir_function_create_block(ctx->builder.function, &name);
+}
+
+comp_status lower_switch_to_fresh_block(comp_status* status, lower_context* ctx, const char* prefix) {
+  ir_basic_block* block = lower_create_block(ctx, prefix);
+  if (!block) return comp_status_fail(status, STATUS_NO_MEMORY, "lower_switch_to_fresh_block");
+  ir_builder_set_block(&ctx->builder, block);
+  return comp_status_ok(status);
+}
+
+comp_status lower_stmt_scoped_if_needed(comp_status* status, lower_context* ctx, const ast_stmt* stmt) {
+  if (!stmt) return comp_status_ok(status);
+  if (stmt->kind == 0) return lower_stmt(status, ctx, stmt);
+  if (!is_ok(lower_push_scope(status, ctx))) return *status;
+  lower_stmt(status, ctx, stmt);
+  lower_pop_scope(ctx);
+  return *status;
+}
+
+comp_status lower_stmt(comp_status* status, lower_context* ctx, const ast_stmt* stmt) {
+  if (!stmt) return comp_status_ok(status);
+  switch (stmt->kind) {
+    case 0: {
+      if (!is_ok(lower_push_scope(status, ctx))) return comp_status_fail(status, STATUS_NO_MEMORY, "lower_stmt");
+      comp_status_ok(status);
+      for (u64 i = 0; i < stmt->statements.count; ++i) {
+        ast_stmt* const* child = vector_get<ast_stmt*>(&stmt->statements, i);
+        if (!is_ok(lower_stmt(status, ctx, child ? *child : nullptr))) break;
+      }
+      lower_pop_scope(ctx);
+      return *status;
+    }
+    case 1:
+      if (!stmt->declaration) return comp_status_ok(status);
+      return lower_local_decl(status, ctx, stmt->declaration);
+    case 2: {
+      ir_value dropped{};
+      if (!stmt->expr) return comp_status_ok(status);
+      return lower_expr(status, ctx, stmt->expr, &dropped);
+    }
+    case 3:
+      return lower_if(status, ctx, stmt);
+    case 4:
+      return lower_while(status, ctx, stmt);
+    case 5:
+      return lower_for(status, ctx, stmt);
+    case 6:
+    case 7:
+      return lower_jump(status, ctx, stmt);
+    case 8:
+      return lower_return(status, ctx, stmt);
+    case 9:
+      return comp_status_ok(status);
+    default:
+      return report(status, ctx, &stmt->span, "unsupported statement in code generation");
+  }
+}
+
+comp_status lower_condition(comp_status* status, lower_context* ctx, const ast_expr* expr,
+                            ir_basic_block* true_block, ir_basic_block* false_block) {
+  if (!expr) {
+    text_span none{0, 0, 0};
+    return ir_builder_emit_branch(status, &ctx->builder, true_block, &none);
+  }
+  if (expr->kind == 9 && (expr->op == 16 || expr->op == 17)) {
+    bool is_and = expr->op == 16;
+    ir_basic_block* rhs = lower_create_block(ctx, is_and ? "land_rhs" : "lor_rhs");
+    if (!rhs) return comp_status_fail(status, STATUS_NO_MEMORY, "lower_condition");
+    comp_status s = is_and ? lower_condition(status, ctx, expr->operands[0], rhs, false_block)
+                           : lower_condition(status, ctx, expr->operands[0], true_block, rhs);
+    if (!is_ok(s)) return *status;
+    ir_builder_set_block(&ctx->builder, rhs);
+    return lower_condition(status, ctx, expr->operands[1], true_block, false_block);
+  }
+  if (expr->kind == 8 && expr->op == 2) return lower_condition(status, ctx, expr->operands[0], false_block, true_block);
+  ir_value value{}, flag{};
+  if (!is_ok(lower_expr(status, ctx, expr, &value))) return *status;
+  if (!is_ok(lower_coerce_to_bool(status, ctx, &value, &expr->span, &flag))) return *status;
+  if (is_zero_value(flag)) {
+    // Already reported: keep the block closed with a plain branch.
+    return ir_builder_emit_branch(status, &ctx->builder, false_block, &expr->span);
+  }
+  return ir_builder_emit_cond_branch(status, &ctx->builder, &flag, true_block, false_block, &expr->span);
+}
+
+comp_status lower_local_decl(comp_status* status, lower_context* ctx, const ast_decl* decl) {
+  const text_span* span = &decl->span;
+  ir_type type;
+  ir_value value{};
+  if (decl->kind == 1) {
+    if (!decl->init) {
+      pipeline_ir_type_from_spec(&type, decl->type);
+      if (pipeline_ir_type_is_void(&type)) {
+        return report(status, ctx, span, "local variable needs a type or an initializer");
+      }
+      if (!is_ok(lower_emit_const(status, ctx, &type, 0, span, &value))) return *status;
+    } else {
+      if (!is_ok(lower_expr(status, ctx, decl->init, &value))) return *status;
+      if (decl->type) {
+        pipeline_ir_type_from_spec(&type, decl->type);
+      } else {
+        type = value.type;
+      }
+      if (pipeline_ir_type_is_void(&type)) {
+        return report(status, ctx, span, "local variable needs a type or an initializer");
+      }
+      // The slot is written at its own width.
+      if (!is_ok(lower_convert(status, ctx, &value, &type, span, &value))) return *status;
+    }
+    ir_value slot{};
+    if (!is_ok(lower_emit_alloca(status, ctx, &type, span, &slot))) return *status;
+    if (!is_zero_value(value) && !is_ok(lower_emit_store(status, ctx, &slot, &value, span))) return *status;
+    return lower_bind_storage(status, ctx, decl->name, &type, decl->type, &slot);
+  }
+  if (decl->kind == 2) {
+    if (!decl->init) {
+      pipeline_ir_type_from_spec(&type, decl->type);
+      if (!is_ok(lower_emit_const(status, ctx, &type, 0, span, &value))) return *status;
+    } else {
+      if (!is_ok(lower_expr(status, ctx, decl->init, &value))) return *status;
+      if (decl->type) {
+        pipeline_ir_type_from_spec(&type, decl->type);
+        if (!is_ok(lower_convert(status, ctx, &value, &type, span, &value))) return *status;
+      }
+    }
+    return lower_bind_value(status, ctx, decl->name, &value);
+  }
+  return report(status, ctx, span, "only local var/const declarations are supported in code generation");
+}
+
+comp_status lower_function(comp_status* status, korvex::pipeline* p, ast_translation_unit* unit, ast_decl* decl,
+                           ir_module* module) {
+  return lower_function_counted(status, p, unit, decl, module, nullptr);
+}
+
+comp_status lower_function_counted(comp_status* status, korvex::pipeline* p, ast_translation_unit* unit,
+                                   ast_decl* decl, ir_module* module, u32* literal_counter) {
+  if (!p || !unit || !decl || !module) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "lower_function");
+  lower_context ctx{};
+  ctx.pipeline = p;
+  ctx.unit = unit;
+  ctx.module = module;
+  ir_type return_type;
+  pipeline_ir_type_from_spec(&return_type, decl->type);
+  ir_function* function = ir_module_create_function(module, &decl->name, &return_type);
+  string_view entry_name = sv("entry");
+  ir_basic_block* entry = function ? ir_function_create_block(function, &entry_name) : nullptr;
+  if (!entry) return comp_status_fail(status, STATUS_NO_MEMORY, "lower_function");
+  if (!is_ok(ir_builder_init(status, &ctx.builder, module))) return *status;
+  ir_builder_set_function(&ctx.builder, function);
+  ir_builder_set_block(&ctx.builder, entry);
+  if (!is_ok(vector_init(status, &ctx.bindings, p->arena, sizeof(lower_binding), 16)) ||
+      !is_ok(vector_init(status, &ctx.scope_marks, p->arena, sizeof(u64), 8)) ||
+      !is_ok(vector_init(status, &ctx.loops, p->arena, sizeof(lower_loop), 8)) ||
+      !is_ok(vector_init(status, &ctx.literals, p->arena, sizeof(ir_global*), 8))) {
+    ir_builder_dispose(&ctx.builder);
+    return *status;
+  }
+  ctx.block_counter = 1;
+  ctx.literal_counter = literal_counter ? *literal_counter : 0;
+
+  auto finish = [&](comp_status s) {
+    if (literal_counter) *literal_counter = ctx.literal_counter;
+    ir_builder_dispose(&ctx.builder);
+    return *status = s;
+  };
+  if (!is_ok(lower_seed_global_bindings(status, &ctx))) return finish(*status);
+  if (!is_ok(lower_push_scope(status, &ctx))) return finish(*status);
+  for (u64 i = 0; i < decl->parameters.count; ++i) {
+    const ast_entry* parameter = vector_get<ast_entry>(&decl->parameters, i);
+    if (!parameter) continue;
+    ir_type type;
+    pipeline_ir_type_from_spec(&type, parameter->type);
+    if (!is_ok(ir_function_add_parameter(status, function, &parameter->name, &type))) {
+      return finish(comp_status_fail(status, STATUS_NO_MEMORY, "lower_function"));
+    }
+    ir_value slot{}, incoming{};
+    if (!is_ok(lower_emit_alloca(status, &ctx, &type, &parameter->span, &slot))) return finish(*status);
+    ir_value_make_param(&incoming, static_cast<u32>(i), &type);
+    if (!is_ok(lower_emit_store(status, &ctx, &slot, &incoming, &parameter->span))) return finish(*status);
+    if (!is_ok(lower_bind_storage(status, &ctx, parameter->name, &type, parameter->type, &slot))) {
+      return finish(*status);
+    }
+  }
+  if (!is_ok(lower_stmt(status, &ctx, decl->body))) return finish(*status);
+  if (!is_ok(lower_finish_body(status, &ctx, decl))) return finish(*status);
+  lower_pop_scope(&ctx);
+  return finish(comp_status_ok(status));
+}
+
+comp_status pipeline_lower_translation_unit(comp_status* status, korvex::pipeline* p, ast_translation_unit* unit,
+                                            ir_module* module) {
+  if (!p || !unit || !module) {
+    return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pipeline_lower_translation_unit");
+  }
+  const vector* decls = &unit->declarations;
+  for (u64 i = 0; i < decls->count; ++i) {
+    ast_decl* const* slot = vector_get<ast_decl*>(decls, i);
+    if (!slot || !*slot || ((*slot)->kind != 1 && (*slot)->kind != 2)) continue;
+    if (!is_ok(pipeline_lower_global_decl(status, p, unit, *slot, module))) return *status;
+  }
+  u32 literal_counter = 0;
+  for (u64 i = 0; i < decls->count; ++i) {
+    ast_decl* const* slot = vector_get<ast_decl*>(decls, i);
+    if (!slot || !*slot) continue;
+    ast_decl* decl = *slot;
+    if (decl->kind == 0) {
+      if (decl->flags[0]) continue;
+      if (!is_ok(lower_function_counted(status, p, unit, decl, module, &literal_counter))) return *status;
+    } else if (decl->kind >= 8) {
+      return lower_report(status, p, &decl->span, "unsupported declaration kind in translation unit lowering");
+    }
+  }
+  return comp_status_ok(status);
+}
+
+}  // namespace korvex

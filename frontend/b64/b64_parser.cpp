@@ -1,0 +1,382 @@
+#include "frontend/b64/b64_parser.h"
+
+#include <atomic>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+namespace korvex {
+
+namespace {
+
+std::atomic<u32> g_string_uid{0};
+
+constexpr const char* kParserCategory = "frontend/b64_parser";
+
+text_span empty_span() { return text_span{0, 0, 0}; }
+
+}  // namespace
+
+// ---- types ----------------------------------------------------------------
+
+ir_type b64_t_i64(ir_type* out) { return *out = ir_type{IR_TYPE_I64, 64, 1}; }
+ir_type b64_t_bool(ir_type* out) { return *out = ir_type{IR_TYPE_BOOL, 1, 0}; }
+ir_type b64_t_ptr(ir_type* out) { return *out = ir_type{IR_TYPE_PTR, 64, 0}; }
+ir_type b64_t_void(ir_type* out) { return *out = ir_type{IR_TYPE_VOID, 0, 0}; }
+
+u32 b64_type_storage_size(const ir_type* type) {
+  switch (type->kind) {
+    case IR_TYPE_BOOL:
+    case IR_TYPE_I8: return 1;
+    case IR_TYPE_I16: return 2;
+    case IR_TYPE_I32: return 4;
+    default: return 8;
+  }
+}
+
+// ---- cursor and errors ----------------------------------------------------
+
+b64_token b64_cur(b64_token* out, const b64_parser* p) { return b64_lexer_current(out, p->lexer); }
+text_span b64_cur_span(const b64_parser* p) {
+  b64_token t;
+  b64_cur(&t, p);
+  return t.span;
+}
+void b64_adv(b64_parser* p) { b64_lexer_next(p->lexer); }
+u32 b64_cur_kind(const b64_parser* p) { return p->lexer ? p->lexer->current.kind : static_cast<u32>(B64_TOK_EOF); }
+
+bool b64_match(b64_parser* p, u32 kind) {
+  if (b64_cur_kind(p) != kind) return false;
+  b64_adv(p);
+  return true;
+}
+
+bool b64_error(b64_parser* p, text_span span, const char* message) {
+  p->had_error = 1;
+  if (!p->sink) return false;
+  comp_status s;
+  diagnostic d{};
+  d.severity = DIAG_ERROR;
+  d.span = span;
+  d.message = sv(message);
+  d.category = sv(kParserCategory);
+  diagnostic_emit(&s, p->sink, &d);
+  return false;
+}
+
+bool b64_errorf(b64_parser* p, text_span span, const char* format, ...) {
+  p->had_error = 1;
+  if (!p->sink) return false;
+  char text[256];
+  va_list args;
+  va_start(args, format);
+  int n = std::vsnprintf(text, sizeof text, format, args);
+  va_end(args);
+  if (n <= 0) return false;
+  comp_status s;
+  // The sink's helper copies the text into the compile's arena.
+  diagnostic_emit_error(&s, p->sink, 0, span, kParserCategory, "%s", text);
+  return false;
+}
+
+bool b64_expect(b64_parser* p, u32 kind) {
+  if (b64_match(p, kind)) return true;
+  b64_token t;
+  b64_cur(&t, p);
+  return b64_errorf(p, t.span, "expected %s, got %s", b64_token_kind_name(kind), b64_token_kind_name(t.kind));
+}
+
+void b64_sync(b64_parser* p) {
+  u32 depth = 0;
+  for (;;) {
+    u32 kind = b64_cur_kind(p);
+    if (kind == B64_TOK_EOF) return;
+    if (kind == B64_TOK_SEMICOLON && depth == 0) {
+      b64_adv(p);
+      return;
+    }
+    if (kind == B64_TOK_RBRACE) return;
+    if (kind == B64_TOK_LBRACE) ++depth;
+    b64_adv(p);
+  }
+}
+
+bool b64_terminated(ir_basic_block* block) { return block && ir_basic_block_get_terminator(block) != nullptr; }
+
+// ---- names ----------------------------------------------------------------
+
+b64_var* b64_find_var(b64_parser* p, string_view name) {
+  u64 index = hash_map_get(&p->variable_index, &name);
+  return index ? vector_get<b64_var>(&p->variables, index - 1) : nullptr;
+}
+
+b64_struct* b64_find_struct(b64_parser* p, string_view name) {
+  u64 index = hash_map_get(&p->struct_index, &name);
+  return index ? vector_get<b64_struct>(&p->structs, index - 1) : nullptr;
+}
+
+static b64_typedef* b64_find_typedef(b64_parser* p, string_view name) {
+  u64 index = hash_map_get(&p->typedef_index, &name);
+  return index ? vector_get<b64_typedef>(&p->typedefs, index - 1) : nullptr;
+}
+
+void b64_scope_cut(b64_parser* p, u64 count) {
+  for (u64 i = count; i < p->variables.count; ++i) {
+    b64_var* v = vector_get<b64_var>(&p->variables, i);
+    hash_map_remove(&p->variable_index, &v->name);
+  }
+  if (count < p->variables.count) p->variables.count = count;
+}
+
+// Appends a row and indexes it when it is the first of its name, so that
+// lookups find the first declaration.
+static comp_status add_named(comp_status* status, vector* list, hash_map* index, const void* row,
+                             string_view name) {
+  comp_status s = vector_push(status, list, row);
+  if (!comp_status_is_ok(&s)) return s;
+  if (hash_map_get(index, &name)) return comp_status_ok(status);
+  return hash_map_put(status, index, &name, list->count);
+}
+
+comp_status b64_add_struct(comp_status* status, b64_parser* p, const b64_struct* record) {
+  return add_named(status, &p->structs, &p->struct_index, record, record->name);
+}
+
+comp_status b64_add_typedef(comp_status* status, b64_parser* p, const b64_typedef* record) {
+  return add_named(status, &p->typedefs, &p->typedef_index, record, record->name);
+}
+
+comp_status b64_parser_init_tables(comp_status* status, b64_parser* p) {
+  arena* a = p->module->arena;
+  comp_status s;
+  if (!comp_status_is_ok(&(s = vector_init(status, &p->variables, a, sizeof(b64_var), 16)))) return s;
+  if (!comp_status_is_ok(&(s = vector_init(status, &p->structs, a, sizeof(b64_struct), 8)))) return s;
+  if (!comp_status_is_ok(&(s = vector_init(status, &p->loops, a, sizeof(b64_loop), 8)))) return s;
+  if (!comp_status_is_ok(&(s = vector_init(status, &p->typedefs, a, sizeof(b64_typedef), 4)))) return s;
+  if (!comp_status_is_ok(&(s = vector_init(status, &p->globals, a, sizeof(b64_global), 8)))) return s;
+  hash_map* tables[] = {&p->global_index, &p->function_index, &p->variable_index, &p->struct_index,
+                        &p->typedef_index};
+  for (hash_map* table : tables)
+    if (!comp_status_is_ok(&(s = hash_map_init(status, table, nullptr, 16)))) return s;
+  return comp_status_ok(status);
+}
+
+void b64_parser_dispose_tables(b64_parser* p) {
+  hash_map* tables[] = {&p->global_index, &p->function_index, &p->variable_index, &p->struct_index,
+                        &p->typedef_index};
+  for (hash_map* table : tables) hash_map_dispose(table);
+}
+
+b64_global* b64_find_global(b64_parser* p, string_view name) {
+  u64 index = hash_map_get(&p->global_index, &name);
+  return index ? vector_get<b64_global>(&p->globals, index - 1) : nullptr;
+}
+
+ir_function* b64_find_function(b64_parser* p, string_view name) {
+  u64 found = hash_map_get(&p->function_index, &name);
+  if (found) return reinterpret_cast<ir_function*>(found);
+  // Functions that were in the module before this source was parsed.
+  return ir_module_find_function(p->module, &name);
+}
+
+comp_status b64_register_function(comp_status* status, b64_parser* p, ir_function* function) {
+  if (hash_map_get(&p->function_index, &function->name)) return comp_status_ok(status);
+  return hash_map_put(status, &p->function_index, &function->name, reinterpret_cast<u64>(function));
+}
+
+// ---- blocks ---------------------------------------------------------------
+
+ir_basic_block* b64_new_block(b64_parser* p, const char* prefix) {
+  char name[64];
+  int n = std::snprintf(name, sizeof name, "%s_%u", prefix, p->block_counter);
+  ++p->block_counter;
+  if (n < 0 || n > 63 || !p->builder.function) return nullptr;
+  string_view text{name, static_cast<u64>(n)};
+  char* copy = arena_strdup(p->module->arena, &text);
+  if (!copy) return nullptr;
+  string_view stored{copy, static_cast<u64>(n)};
+  return ir_function_create_block(p->builder.function, &stored);
+}
+
+bool b64_ensure_open_block(b64_parser* p) {
+  if (p->builder.block && !b64_terminated(p->builder.block)) return true;
+  if (!p->builder.function) return false;
+  ir_basic_block* dead = b64_new_block(p, "dead");
+  if (!dead) return false;
+  ir_builder_set_block(&p->builder, dead);
+  return true;
+}
+
+// ---- variable slots -------------------------------------------------------
+
+b64_var* b64_get_var_ex(b64_parser* p, string_view name, ir_type type, u8 is_mutable, u8 is_parameter,
+                        b64_struct* s) {
+  if (b64_var* existing = b64_find_var(p, name)) return existing;
+  char* copy = arena_strdup(p->module->arena, &name);
+  if (!copy) return nullptr;
+  // A struct value is one word when read as a whole, but its storage holds
+  // every field, so member access stays inside the slot.
+  ir_type slot_type = type;
+  if (s && type.kind == IR_TYPE_I64 && s->size > 8) slot_type = ir_type{IR_TYPE_PTR, s->size * 8, 0};
+  ir_value slot;
+  text_span span = empty_span();
+  ir_builder_emit_alloca(&slot, &p->builder, &slot_type, &span);
+  if (slot.id == 0) return nullptr;
+  b64_var var{};
+  var.name = string_view{copy, name.length};
+  var.type = type;
+  var.slot = slot;
+  var.is_mutable = is_mutable;
+  var.is_parameter = is_parameter;
+  var.struct_type = s;
+  comp_status st;
+  if (!comp_status_is_ok(&(st = vector_push(&st, &p->variables, &var)))) return nullptr;
+  if (!comp_status_is_ok(&(st = hash_map_put(&st, &p->variable_index, &var.name, p->variables.count)))) {
+    --p->variables.count;
+    return nullptr;
+  }
+  return vector_get<b64_var>(&p->variables, p->variables.count - 1);
+}
+
+b64_var* b64_get_var(b64_parser* p, string_view name, ir_type type, u8 is_mutable, u8 is_parameter) {
+  return b64_get_var_ex(p, name, type, is_mutable, is_parameter, nullptr);
+}
+
+// ---- string literals ------------------------------------------------------
+
+u32 b64_next_string_uid() { return g_string_uid.fetch_add(1); }
+
+ir_value b64_make_string_literal(ir_value* out, b64_parser* p, string_view bytes) {
+  *out = ir_value{};
+  u32 uid = b64_next_string_uid();
+  char name[64];
+  int n = std::snprintf(name, sizeof name, ".b64.str.%u", uid);
+  if (n < 0 || n >= 64) return *out;
+  string_view text{name, static_cast<u64>(n)};
+  char* name_copy = arena_strdup(p->module->arena, &text);
+  char* bytes_copy = arena_strdup(p->module->arena, &bytes);
+  if (!name_copy || !bytes_copy) return *out;
+  string_view stored{name_copy, static_cast<u64>(n)};
+  ir_type ptr;
+  b64_t_ptr(&ptr);
+  ir_global* g = ir_module_create_global(p->module, &stored, &ptr);
+  if (!g) return *out;
+  g->is_constant = 1;
+  g->is_string_literal = 1;
+  g->string_bytes = string_view{bytes_copy, bytes.length};
+  // Literal names are unique per process, but objects of one program are
+  // made by separate compiles, so the symbol stays local to its object.
+  g->is_internal = 1;
+  return ir_value_make_global(out, &stored, &ptr);
+}
+
+// ---- values ---------------------------------------------------------------
+
+ir_value b64_scale_index_8(ir_value* out, b64_parser* p, ir_value index, text_span span) {
+  ir_type i64t;
+  b64_t_i64(&i64t);
+  if (index.kind == IR_VALUE_CONST_INT) {
+    u64 scaled = static_cast<u64>(ir_value_const_int(&index)) * 8u;
+    return ir_value_make_const_int(out, &i64t, static_cast<i64>(scaled));
+  }
+  ir_value eight;
+  ir_value_make_const_int(&eight, &i64t, 8);
+  ir_value converted;
+  b64_convert(&converted, p, index, i64t, span);
+  return ir_builder_emit_binary(out, &p->builder, IR_OP_MUL, &i64t, &converted, &eight, &span);
+}
+
+ir_value b64_convert(ir_value* out, b64_parser* p, ir_value value, ir_type target, text_span span) {
+  *out = value;
+  if (target.kind == IR_TYPE_VOID || value.type.kind == IR_TYPE_VOID) return *out;
+  if (!ir_type_is_integer_like(&target) || !ir_type_is_integer_like(&value.type)) return *out;
+  if (value.type.kind == target.kind && value.type.bits == target.bits) return *out;
+  if (target.kind == IR_TYPE_BOOL) {
+    ir_value zero;
+    ir_value_make_const_int(&zero, &value.type, 0);
+    if (value.kind == IR_VALUE_CONST_INT) {
+      return ir_value_make_const_int(out, &target, ir_value_const_int(&value) != 0 ? 1 : 0);
+    }
+    return ir_builder_emit_cmp(out, &p->builder, IR_OP_CMP_NE, &value, &zero, &span);
+  }
+  if (value.type.bits == target.bits) return *out;  // i64 and ptr: same 8 bytes
+  if (value.kind == IR_VALUE_CONST_INT) {
+    return ir_value_make_const_int(out, &target, ir_value_const_int(&value));
+  }
+  return ir_builder_emit_cast(out, &p->builder, &value, &target, &span);
+}
+
+comp_status b64_store(comp_status* status, b64_parser* p, ir_value address, ir_type slot_type, ir_value value,
+                      text_span span) {
+  ir_value converted;
+  b64_convert(&converted, p, value, slot_type, span);
+  return ir_builder_emit_store(status, &p->builder, &address, &converted, &span);
+}
+
+// ---- types ----------------------------------------------------------------
+
+ir_type b64_parse_type_ex(ir_type* out, b64_parser* p, b64_struct** reported) {
+  if (reported) *reported = nullptr;
+  b64_token t;
+  b64_cur(&t, p);
+  switch (t.kind) {
+    case B64_TOK_I64: b64_adv(p); return b64_t_i64(out);
+    case B64_TOK_BOOL: b64_adv(p); return b64_t_bool(out);
+    case B64_TOK_VOID: b64_adv(p); return b64_t_void(out);
+    case B64_TOK_STAR: {
+      b64_adv(p);
+      // Pointer chains are parsed in a loop so that a long run of '*'
+      // cannot exhaust the stack.
+      while (b64_cur_kind(p) == B64_TOK_STAR) b64_adv(p);
+      ir_type inner;
+      b64_parse_type_ex(&inner, p, reported);
+      return b64_t_ptr(out);
+    }
+    case B64_TOK_IDENTIFIER: {
+      b64_adv(p);
+      if (b64_struct* s = b64_find_struct(p, t.text)) {
+        if (reported) *reported = s;
+        return b64_t_i64(out);
+      }
+      if (b64_typedef* td = b64_find_typedef(p, t.text)) return *out = td->type;
+      b64_error(p, t.span, "unknown type name");
+      return b64_t_i64(out);
+    }
+    default:
+      b64_error(p, t.span, "expected type (i64, bool, void, *type, or struct name)");
+      return b64_t_i64(out);
+  }
+}
+
+ir_type b64_parse_type(ir_type* out, b64_parser* p) { return b64_parse_type_ex(out, p, nullptr); }
+
+ir_type b64_parse_value_type(ir_type* out, b64_parser* p, b64_struct** reported) {
+  b64_token t;
+  b64_cur(&t, p);
+  b64_parse_type_ex(out, p, reported);
+  if (out->kind == IR_TYPE_VOID) {
+    b64_error(p, t.span, "void is not a value type");
+    b64_t_i64(out);
+  }
+  return *out;
+}
+
+comp_status b64_parse_var_head(comp_status* status, b64_parser* p, const char* name_failure, b64_token* name,
+                               ir_type* type, b64_struct** reported) {
+  b64_cur(name, p);
+  if (name->kind != B64_TOK_IDENTIFIER) {
+    b64_error(p, name->span, "expected variable name");
+    b64_sync(p);
+    return comp_status_fail(status, STATUS_REPORTED, name_failure);
+  }
+  b64_adv(p);
+  if (!b64_expect(p, B64_TOK_COLON)) {
+    b64_sync(p);
+    return comp_status_fail(status, STATUS_REPORTED, "");
+  }
+  *reported = nullptr;
+  b64_parse_value_type(type, p, reported);
+  return comp_status_ok(status);
+}
+
+}  // namespace korvex

@@ -1,0 +1,194 @@
+// B64 parser: one pass from tokens straight to IR, no syntax tree. Every
+// parsing routine receives the one parser record of the compile and emits
+// IR through its builder as it recognises a construct.
+//
+// The routines are spread over four files by grammar level:
+//   b64_parser.cpp       state, cursor, errors, types, names, slots, literals
+//   b64_parser_expr.cpp  expressions by precedence climbing
+//   b64_parser_stmt.cpp  statements and blocks
+//   b64_parser_decl.cpp  top-level declarations, constant expressions,
+//                        the translation unit
+#pragma once
+
+#include "frontend/b64/b64_lexer.h"
+#include "ir/ir.h"
+#include "ir/ir_builder.h"
+#include "support/hash_map.h"
+#include "support/vector.h"
+
+namespace korvex {
+
+struct b64_field {
+  string_view name;  // identifier text (view into the source)
+  ir_type type;
+  u32 offset;  // 8 x position
+  u32 size;    // always 8
+};
+
+struct b64_struct {
+  string_view name;
+  vector fields;  // b64_field, module arena
+  u32 size;       // 8 x number of fields
+};
+
+struct b64_typedef {
+  string_view name;
+  ir_type type;
+};
+
+struct b64_var {
+  string_view name;  // NUL-terminated arena copy
+  ir_type type;      // type of the value read and written as a whole
+  ir_value slot;     // alloca result: the variable's storage
+  u32 reserved;
+  u8 is_mutable;  // recorded only
+  u8 is_parameter;
+  b64_struct* struct_type;  // struct named by the declared type, directly or as pointee
+};
+
+struct b64_loop {
+  ir_basic_block* continue_target;
+  ir_basic_block* break_target;
+};
+
+// A global variable or constant made by the source. A struct-typed global
+// owns the struct's full size; its value (the first word) is read as i64.
+struct b64_global {
+  ir_global* global;
+  ir_type type;  // type of the value read and written as a whole
+  b64_struct* struct_type;
+};
+
+struct b64_parser {
+  b64_lexer* lexer;
+  ir_module* module;
+  diagnostic_sink* sink;
+  ir_builder builder;
+  ir_function* function;     // function whose body is parsed; null outside
+  ir_basic_block* entry;     // its "entry" block while the body is parsed
+  vector variables;          // b64_var, scoped by count
+  vector structs;            // b64_struct
+  vector loops;              // b64_loop, innermost last
+  vector typedefs;           // b64_typedef
+  u32 block_counter;         // numbers every block made, from 1
+  u8 had_error;
+  // Lookup tables (name -> index + 1 of the first entry of that name, or
+  // the ir_function*) and nesting guards.
+  vector globals;  // b64_global in creation order
+  hash_map global_index;
+  hash_map function_index;
+  hash_map variable_index;  // only the variables in scope
+  hash_map struct_index;
+  hash_map typedef_index;
+  u32 expression_depth;
+  u32 statement_depth;
+};
+
+// Deepest nesting of expressions (parentheses, prefix operators, chained
+// assignments) and of statements before the parser reports instead of
+// recursing further.
+inline constexpr u32 B64_MAX_EXPRESSION_DEPTH = 128;
+inline constexpr u32 B64_MAX_STATEMENT_DEPTH = 256;
+
+struct b64_expr {
+  ir_value value;
+  u8 is_lvalue;
+  ir_value address;  // when is_lvalue: the storage's address
+  u8 no_value;
+  b64_struct* struct_type;
+  ir_type storage_type;  // when is_lvalue: the type stored at the address
+};
+
+// ---- types ----------------------------------------------------------------
+
+ir_type b64_t_i64(ir_type* out);
+ir_type b64_t_bool(ir_type* out);
+ir_type b64_t_ptr(ir_type* out);
+ir_type b64_t_void(ir_type* out);
+u32 b64_type_storage_size(const ir_type* type);
+
+// ---- cursor and errors ----------------------------------------------------
+
+b64_token b64_cur(b64_token* out, const b64_parser* p);
+// Source span of the current token.
+text_span b64_cur_span(const b64_parser* p);
+void b64_adv(b64_parser* p);
+u32 b64_cur_kind(const b64_parser* p);
+bool b64_match(b64_parser* p, u32 kind);
+bool b64_expect(b64_parser* p, u32 kind);
+bool b64_error(b64_parser* p, text_span span, const char* message);
+bool b64_errorf(b64_parser* p, text_span span, const char* format, ...) __attribute__((format(printf, 3, 4)));
+void b64_sync(b64_parser* p);
+bool b64_terminated(ir_basic_block* block);
+
+// ---- names, blocks, slots, literals ---------------------------------------
+
+b64_var* b64_find_var(b64_parser* p, string_view name);
+b64_struct* b64_find_struct(b64_parser* p, string_view name);
+b64_global* b64_find_global(b64_parser* p, string_view name);
+ir_function* b64_find_function(b64_parser* p, string_view name);
+comp_status b64_register_function(comp_status* status, b64_parser* p, ir_function* function);
+b64_var* b64_get_var_ex(b64_parser* p, string_view name, ir_type type, u8 is_mutable, u8 is_parameter,
+                        b64_struct* s);
+b64_var* b64_get_var(b64_parser* p, string_view name, ir_type type, u8 is_mutable, u8 is_parameter);
+// Ends a scope: forgets the variables declared after the first `count`.
+void b64_scope_cut(b64_parser* p, u64 count);
+comp_status b64_add_struct(comp_status* status, b64_parser* p, const b64_struct* record);
+comp_status b64_add_typedef(comp_status* status, b64_parser* p, const b64_typedef* record);
+// Creates the parser's lists and lookup tables on the module's arena (the
+// tables on the heap) and releases the tables.
+comp_status b64_parser_init_tables(comp_status* status, b64_parser* p);
+void b64_parser_dispose_tables(b64_parser* p);
+ir_basic_block* b64_new_block(b64_parser* p, const char* prefix);
+// When the current block already ends in a terminator (after return, break
+// or continue), continues in a fresh block that nothing branches to.
+bool b64_ensure_open_block(b64_parser* p);
+ir_value b64_make_string_literal(ir_value* out, b64_parser* p, string_view bytes);
+ir_value b64_scale_index_8(ir_value* out, b64_parser* p, ir_value index, text_span span);
+// Converts a value to the type of the storage or use it goes to: a bool
+// target takes "value != 0", a wider or narrower integer target a cast.
+ir_value b64_convert(ir_value* out, b64_parser* p, ir_value value, ir_type target, text_span span);
+// Stores `value` at `address` after converting it to `slot_type`.
+comp_status b64_store(comp_status* status, b64_parser* p, ir_value address, ir_type slot_type, ir_value value,
+                      text_span span);
+ir_type b64_parse_type_ex(ir_type* out, b64_parser* p, b64_struct** reported);
+ir_type b64_parse_type(ir_type* out, b64_parser* p);
+// A type that values are stored as: void is reported and taken as i64.
+ir_type b64_parse_value_type(ir_type* out, b64_parser* p, b64_struct** reported);
+// Reads the "name : type" head of a variable declaration into `name`, `type`
+// and `reported` (the struct of a struct type, else null). A missing name or
+// colon is reported, the parser skips to the next statement and the call
+// fails with STATUS_REPORTED; `name_failure` is the message of a missing name.
+comp_status b64_parse_var_head(comp_status* status, b64_parser* p, const char* name_failure, b64_token* name,
+                               ir_type* type, b64_struct** reported);
+
+// Process-wide counter behind ".b64.str.%u" names.
+u32 b64_next_string_uid();
+
+// ---- expressions ----------------------------------------------------------
+
+b64_expr b64_parse_expression(b64_expr* out, b64_parser* p);
+
+// ---- statements -----------------------------------------------------------
+
+comp_status b64_parse_statement(comp_status* status, b64_parser* p);
+comp_status b64_parse_block(comp_status* status, b64_parser* p);
+comp_status b64_parse_variable_decl(comp_status* status, b64_parser* p, u32 keyword);
+comp_status b64_parse_if_stmt(comp_status* status, b64_parser* p);
+comp_status b64_parse_while_stmt(comp_status* status, b64_parser* p);
+comp_status b64_parse_for_stmt(comp_status* status, b64_parser* p);
+comp_status b64_parse_return_stmt(comp_status* status, b64_parser* p);
+comp_status b64_parse_break_continue(comp_status* status, b64_parser* p, u8 is_break);
+
+// ---- declarations and the translation unit --------------------------------
+
+comp_status b64_parse_translation_unit(comp_status* status, b64_parser* p);
+comp_status b64_parse_extern_decl(comp_status* status, b64_parser* p);
+comp_status b64_parse_function_def(comp_status* status, b64_parser* p);
+comp_status b64_parse_struct_decl(comp_status* status, b64_parser* p);
+comp_status b64_parse_global_decl(comp_status* status, b64_parser* p, u32 keyword);
+comp_status b64_parse_typedef_decl(comp_status* status, b64_parser* p);
+comp_status b64_set_global_i64_initializer(comp_status* status, ir_global* global, i64 value);
+bool b64_get_global_i64_initializer(b64_parser* p, string_view name, i64* out);
+
+}  // namespace korvex

@@ -1,0 +1,546 @@
+// B64 top level: external functions, function definitions, structs, global
+// variables and constants, type aliases, the constant-expression evaluator
+// for global initialisers, and the translation-unit loop.
+#include <cstring>
+#include <vector>
+
+#include "frontend/b64/b64_parser.h"
+
+namespace korvex {
+
+namespace {
+
+// Copies a name into the module's arena, so the IR never points into the
+// source text.
+bool copy_name(b64_parser* p, string_view name, string_view* out) {
+  char* copy = arena_strdup(p->module->arena, &name);
+  if (!copy) return false;
+  *out = string_view{copy, name.length};
+  return true;
+}
+
+// Bytes of a global's image: the struct's whole size for a struct value.
+u32 image_size(const ir_type* type) {
+  if (type->kind == IR_TYPE_PTR && type->bits > 64) return type->bits / 8;
+  return b64_type_storage_size(type);
+}
+
+// Skips a function whose body must not be lowered: up to and including the
+// brace group of its body.
+void skip_function(b64_parser* p) {
+  for (;;) {
+    u32 kind = b64_cur_kind(p);
+    if (kind == B64_TOK_EOF) return;
+    if (kind == B64_TOK_SEMICOLON) {
+      b64_adv(p);
+      return;
+    }
+    if (kind == B64_TOK_LBRACE) break;
+    b64_adv(p);
+  }
+  u32 depth = 0;
+  for (;;) {
+    u32 kind = b64_cur_kind(p);
+    if (kind == B64_TOK_EOF) return;
+    b64_adv(p);
+    if (kind == B64_TOK_LBRACE) ++depth;
+    if (kind == B64_TOK_RBRACE && --depth == 0) return;
+  }
+}
+
+// ---- constant expressions -------------------------------------------------
+
+bool const_expr(b64_parser* p, i64* out);
+
+bool const_primary(b64_parser* p, i64* out) {
+  b64_token t;
+  b64_cur(&t, p);
+  switch (t.kind) {
+    case B64_TOK_INT_LITERAL:
+    case B64_TOK_CHAR_LITERAL: *out = t.value; b64_adv(p); return true;
+    case B64_TOK_TRUE: *out = 1; b64_adv(p); return true;
+    case B64_TOK_FALSE: *out = 0; b64_adv(p); return true;
+    case B64_TOK_IDENTIFIER:
+      if (!b64_get_global_i64_initializer(p, t.text, out))
+        return b64_error(p, t.span, "global initializer requires a compile-time integer expression");
+      b64_adv(p);
+      return true;
+    case B64_TOK_LPAREN: {
+      if (p->expression_depth >= B64_MAX_EXPRESSION_DEPTH)
+        return b64_error(p, t.span, "expression nested too deeply");
+      b64_adv(p);
+      ++p->expression_depth;
+      bool ok = const_expr(p, out);
+      --p->expression_depth;
+      if (!ok) return false;
+      return b64_expect(p, B64_TOK_RPAREN);
+    }
+    default: return b64_error(p, t.span, "expected constant integer expression");
+  }
+}
+
+// Prefix operators repeat; they are collected first and applied innermost
+// first, so a long run of them needs no recursion.
+bool const_unary(b64_parser* p, i64* out) {
+  std::vector<u32> ops;
+  for (;;) {
+    u32 kind = b64_cur_kind(p);
+    if (kind != B64_TOK_PLUS && kind != B64_TOK_MINUS && kind != B64_TOK_TILDE && kind != B64_TOK_BANG) break;
+    ops.push_back(kind);
+    b64_adv(p);
+  }
+  if (!const_primary(p, out)) return false;
+  for (u64 i = ops.size(); i-- > 0;) {
+    u64 v = static_cast<u64>(*out);
+    switch (ops[i]) {
+      case B64_TOK_MINUS: *out = static_cast<i64>(0 - v); break;
+      case B64_TOK_TILDE: *out = static_cast<i64>(~v); break;
+      case B64_TOK_BANG: *out = v == 0 ? 1 : 0; break;
+      default: break;
+    }
+  }
+  return true;
+}
+
+enum const_op : u32 {
+  C_MUL, C_DIV, C_REM, C_ADD, C_SUB, C_SHL, C_SHR, C_LT, C_GT, C_LE, C_GE, C_EQ, C_NE,
+  C_AND, C_XOR, C_OR, C_LAND, C_LOR, C_NONE
+};
+
+struct const_level {
+  u32 tokens[4];
+  u32 ops[4];
+  u32 count;
+};
+
+// Loosest first. Shifts bind more loosely than + and - here.
+constexpr const_level kConstLevels[] = {
+    {{B64_TOK_PIPE_PIPE}, {C_LOR}, 1},
+    {{B64_TOK_AMP_AMP}, {C_LAND}, 1},
+    {{B64_TOK_PIPE}, {C_OR}, 1},
+    {{B64_TOK_CARET}, {C_XOR}, 1},
+    {{B64_TOK_AMPERSAND}, {C_AND}, 1},
+    {{B64_TOK_EQ_EQ, B64_TOK_BANG_EQ}, {C_EQ, C_NE}, 2},
+    {{B64_TOK_LT, B64_TOK_GT, B64_TOK_LT_EQ, B64_TOK_GT_EQ}, {C_LT, C_GT, C_LE, C_GE}, 4},
+    {{B64_TOK_LT_LT, B64_TOK_GT_GT}, {C_SHL, C_SHR}, 2},
+    {{B64_TOK_PLUS, B64_TOK_MINUS}, {C_ADD, C_SUB}, 2},
+    {{B64_TOK_STAR, B64_TOK_SLASH, B64_TOK_PERCENT}, {C_MUL, C_DIV, C_REM}, 3},
+};
+constexpr u32 kConstLevelCount = sizeof(kConstLevels) / sizeof(kConstLevels[0]);
+
+bool const_combine(b64_parser* p, u32 op, text_span span, i64 a, i64 b, i64* out) {
+  u64 ua = static_cast<u64>(a);
+  u64 ub = static_cast<u64>(b);
+  switch (op) {
+    case C_MUL: *out = static_cast<i64>(ua * ub); return true;
+    case C_ADD: *out = static_cast<i64>(ua + ub); return true;
+    case C_SUB: *out = static_cast<i64>(ua - ub); return true;
+    case C_DIV:
+    case C_REM:
+      if (b == 0) return b64_error(p, span, "division by zero in global initializer");
+      // The most negative value divided by -1 wraps to itself, remainder 0.
+      if (b == -1) {
+        *out = op == C_DIV ? static_cast<i64>(0 - ua) : 0;
+        return true;
+      }
+      *out = op == C_DIV ? a / b : a % b;
+      return true;
+    case C_SHL: *out = static_cast<i64>(ua << (ub & 63)); return true;
+    case C_SHR: *out = a >> (ub & 63); return true;
+    case C_LT: *out = a < b; return true;
+    case C_GT: *out = a > b; return true;
+    case C_LE: *out = a <= b; return true;
+    case C_GE: *out = a >= b; return true;
+    case C_EQ: *out = a == b; return true;
+    case C_NE: *out = a != b; return true;
+    case C_AND: *out = a & b; return true;
+    case C_XOR: *out = a ^ b; return true;
+    case C_OR: *out = a | b; return true;
+    case C_LAND: *out = (a != 0 && b != 0) ? 1 : 0; return true;
+    case C_LOR: *out = (a != 0 || b != 0) ? 1 : 0; return true;
+    default: return false;
+  }
+}
+
+bool const_level_parse(b64_parser* p, u32 level, i64* out) {
+  if (level >= kConstLevelCount) return const_unary(p, out);
+  const const_level& L = kConstLevels[level];
+  if (!const_level_parse(p, level + 1, out)) return false;
+  for (;;) {
+    b64_token op;
+    b64_cur(&op, p);
+    u32 found = C_NONE;
+    for (u32 i = 0; i < L.count; ++i)
+      if (L.tokens[i] == op.kind) found = L.ops[i];
+    if (found == C_NONE) return true;
+    b64_adv(p);
+    i64 right;
+    // Both sides are always evaluated: 0 && (1 / 0) is still an error.
+    if (!const_level_parse(p, level + 1, &right)) return false;
+    if (!const_combine(p, found, op.span, *out, right, out)) return false;
+  }
+}
+
+bool const_expr(b64_parser* p, i64* out) { return const_level_parse(p, 0, out); }
+
+}  // namespace
+
+// ---- initializer images ---------------------------------------------------
+
+comp_status b64_set_global_i64_initializer(comp_status* status, ir_global* global, i64 value) {
+  if (!global) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "b64 global initializer");
+  vector_clear(&global->initializer);
+  u32 size = image_size(&global->value_type);
+  u64 bits = static_cast<u64>(value);
+  for (u32 i = 0; i < size; ++i) {
+    u8 byte = i < 8 ? static_cast<u8>(bits >> (8 * i)) : 0;
+    comp_status s = vector_push(status, &global->initializer, &byte);
+    if (!comp_status_is_ok(&s)) return s;
+  }
+  return comp_status_ok(status);
+}
+
+bool b64_get_global_i64_initializer(b64_parser* p, string_view name, i64* out) {
+  ir_global* g = nullptr;
+  if (b64_global* bg = b64_find_global(p, name)) g = bg->global;
+  if (!g) g = ir_module_find_global(p->module, &name);
+  if (!g || g->initializer.count == 0) return false;
+  u64 value = 0;
+  u64 n = g->initializer.count < 8 ? g->initializer.count : 8;
+  for (u64 i = 0; i < n; ++i) value |= static_cast<u64>(*vector_get<u8>(&g->initializer, i)) << (8 * i);
+  *out = static_cast<i64>(value);
+  return true;
+}
+
+// ---- declarations ---------------------------------------------------------
+
+comp_status b64_parse_extern_decl(comp_status* status, b64_parser* p) {
+  b64_adv(p);  // extern
+  if (!b64_expect(p, B64_TOK_FN)) {
+    b64_sync(p);
+    return comp_status_fail(status, STATUS_REPORTED, "");
+  }
+  b64_token name;
+  b64_cur(&name, p);
+  if (name.kind != B64_TOK_IDENTIFIER) {
+    b64_error(p, name.span, "expected function name");
+    b64_sync(p);
+    return comp_status_fail(status, STATUS_REPORTED, "");
+  }
+  b64_adv(p);
+  if (!b64_expect(p, B64_TOK_LPAREN)) {
+    b64_sync(p);
+    return comp_status_fail(status, STATUS_REPORTED, "");
+  }
+  // A name declared or defined before keeps its one IR function; the
+  // repeated declaration only checks its syntax.
+  ir_function* f = b64_find_function(p, name.text);
+  bool fresh = f == nullptr;
+  if (fresh) {
+    string_view stored;
+    ir_type ret;
+    b64_t_i64(&ret);
+    if (!copy_name(p, name.text, &stored) || !(f = ir_module_create_function(p->module, &stored, &ret)))
+      return comp_status_fail(status, STATUS_NO_MEMORY, "extern fn");
+    comp_status s = b64_register_function(status, p, f);
+    if (!comp_status_is_ok(&s)) return s;
+  }
+  if (b64_cur_kind(p) != B64_TOK_RPAREN) {
+    do {
+      b64_token param;
+      b64_cur(&param, p);
+      if (param.kind != B64_TOK_IDENTIFIER) {
+        b64_error(p, param.span, "expected param name");
+        break;
+      }
+      b64_adv(p);
+      if (!b64_expect(p, B64_TOK_COLON)) break;
+      ir_type t;
+      b64_parse_value_type(&t, p, nullptr);
+      if (fresh) {
+        string_view stored;
+        if (!copy_name(p, param.text, &stored)) return comp_status_fail(status, STATUS_NO_MEMORY, "extern fn");
+        comp_status s = ir_function_add_parameter(status, f, &stored, &t);
+        if (!comp_status_is_ok(&s)) return s;
+      }
+    } while (b64_match(p, B64_TOK_COMMA));
+  }
+  b64_expect(p, B64_TOK_RPAREN);
+  b64_expect(p, B64_TOK_COLON);
+  ir_type ignored;
+  b64_parse_type(&ignored, p);  // every call yields i64; the declared type is not kept
+  b64_expect(p, B64_TOK_SEMICOLON);
+  return comp_status_ok(status);
+}
+
+comp_status b64_parse_function_def(comp_status* status, b64_parser* p) {
+  u64 scope = p->variables.count;
+  b64_adv(p);  // fn
+  b64_token name;
+  b64_cur(&name, p);
+  if (name.kind != B64_TOK_IDENTIFIER) {
+    b64_error(p, name.span, "expected function name");
+    return comp_status_fail(status, STATUS_REPORTED, "fn name");
+  }
+  b64_adv(p);
+  ir_function* f = b64_find_function(p, name.text);
+  if (f && f->blocks.count != 0) {
+    b64_errorf(p, name.span, "redefinition of function '%.*s'", static_cast<int>(name.text.length),
+               name.text.data);
+    skip_function(p);
+    return comp_status_ok(status);
+  }
+  // A definition after `extern fn` takes over the declared parameter list.
+  u64 declared = f ? f->params.count : 0;
+  if (!f) {
+    string_view stored;
+    ir_type ret;
+    b64_t_i64(&ret);
+    if (!copy_name(p, name.text, &stored) || !(f = ir_module_create_function(p->module, &stored, &ret)))
+      return comp_status_fail(status, STATUS_NO_MEMORY, "fn create");
+    comp_status s = b64_register_function(status, p, f);
+    if (!comp_status_is_ok(&s)) return s;
+  }
+  ir_builder saved = p->builder;
+  p->function = f;
+  ir_builder_set_function(&p->builder, f);
+  string_view entry_name = sv("entry");
+  ir_basic_block* entry = ir_function_create_block(f, &entry_name);
+  if (!entry) {
+    p->builder = saved;
+    p->function = nullptr;
+    return comp_status_fail(status, STATUS_NO_MEMORY, "fn entry");
+  }
+  ir_builder_set_block(&p->builder, entry);
+  p->entry = entry;
+
+  auto leave = [&]() {
+    b64_scope_cut(p, scope);
+    p->entry = nullptr;
+    p->builder = saved;
+    p->function = nullptr;
+  };
+
+  b64_expect(p, B64_TOK_LPAREN);
+  u32 index = 0;
+  if (b64_cur_kind(p) != B64_TOK_RPAREN) {
+    do {
+      b64_token param;
+      b64_cur(&param, p);
+      if (param.kind != B64_TOK_IDENTIFIER) {
+        b64_error(p, param.span, "expected param");
+        break;
+      }
+      b64_adv(p);
+      if (!b64_expect(p, B64_TOK_COLON)) break;
+      b64_struct* s = nullptr;
+      ir_type t;
+      b64_parse_value_type(&t, p, &s);
+      string_view stored;
+      if (!copy_name(p, param.text, &stored)) {
+        leave();
+        return comp_status_fail(status, STATUS_NO_MEMORY, "fn param");
+      }
+      if (index < declared) {
+        ir_param* declared_param = ir_function_get_parameter(f, index);
+        declared_param->name = stored;
+        declared_param->type = t;
+      } else {
+        comp_status st = ir_function_add_parameter(status, f, &stored, &t);
+        if (!comp_status_is_ok(&st)) {
+          leave();
+          return st;
+        }
+      }
+      b64_var* var = b64_get_var_ex(p, param.text, t, 1, 1, s);
+      if (var) {
+        text_span span = param.span;
+        ir_value incoming;
+        ir_builder_emit_arg(&incoming, &p->builder, index, &t, &span);
+        comp_status st;
+        b64_store(&st, p, var->slot, var->type, incoming, span);
+      }
+      ++index;
+    } while (b64_match(p, B64_TOK_COMMA));
+  }
+  if (declared != 0 && index != declared) {
+    b64_errorf(p, name.span, "definition of '%.*s' does not match its extern declaration",
+               static_cast<int>(name.text.length), name.text.data);
+  }
+  b64_expect(p, B64_TOK_RPAREN);
+  b64_expect(p, B64_TOK_COLON);
+  ir_type ret;
+  b64_parse_type(&ret, p);
+  f->return_type = ret;
+  if (!b64_expect(p, B64_TOK_LBRACE)) {
+    leave();
+    return comp_status_fail(status, STATUS_REPORTED, "fn body {");
+  }
+  while (b64_cur_kind(p) != B64_TOK_RBRACE && b64_cur_kind(p) != B64_TOK_EOF) {
+    comp_status s = b64_parse_statement(status, p);
+    if (!comp_status_is_ok(&s)) {
+      if (!p->had_error) {
+        leave();
+        return s;
+      }
+      b64_sync(p);
+    }
+  }
+  text_span end_span = b64_cur_span(p);
+  b64_match(p, B64_TOK_RBRACE);
+  if (!b64_terminated(p->builder.block)) {
+    comp_status s;
+    if (ret.kind == IR_TYPE_VOID) {
+      ir_value none{};
+      ir_builder_emit_return(&s, &p->builder, 0, &none, &end_span);
+    } else {
+      ir_type zero_type = ir_type_is_integer_like(&ret) ? ret : ir_type{IR_TYPE_I64, 64, 1};
+      ir_value zero;
+      ir_value_make_const_int(&zero, &zero_type, 0);
+      ir_builder_emit_return(&s, &p->builder, 1, &zero, &end_span);
+    }
+  }
+  leave();
+  return comp_status_ok(status);
+}
+
+comp_status b64_parse_struct_decl(comp_status* status, b64_parser* p) {
+  b64_adv(p);  // struct
+  b64_token name;
+  b64_cur(&name, p);
+  if (name.kind != B64_TOK_IDENTIFIER) {
+    b64_error(p, name.span, "expected struct name");
+    b64_sync(p);
+    return comp_status_fail(status, STATUS_REPORTED, "struct name");
+  }
+  b64_adv(p);
+  b64_struct record{};
+  record.name = name.text;
+  comp_status s = vector_init(status, &record.fields, p->module->arena, sizeof(b64_field), 4);
+  if (!comp_status_is_ok(&s)) return comp_status_fail(status, STATUS_NO_MEMORY, "struct fields");
+  if (!b64_expect(p, B64_TOK_LBRACE)) {
+    b64_sync(p);
+    return comp_status_fail(status, STATUS_REPORTED, "");
+  }
+  u32 size = 0;
+  for (;;) {
+    b64_token field;
+    b64_cur(&field, p);
+    if (field.kind != B64_TOK_IDENTIFIER) break;
+    b64_adv(p);
+    if (!b64_expect(p, B64_TOK_COLON)) break;
+    ir_type t;
+    b64_parse_type(&t, p);
+    b64_field row{field.text, t, size, 8};
+    s = vector_push(status, &record.fields, &row);
+    if (!comp_status_is_ok(&s)) return s;
+    size += 8;
+    if (!b64_expect(p, B64_TOK_SEMICOLON)) break;
+  }
+  b64_expect(p, B64_TOK_RBRACE);
+  record.size = size;
+  return b64_add_struct(status, p, &record);
+}
+
+comp_status b64_parse_global_decl(comp_status* status, b64_parser* p, u32 keyword) {
+  b64_adv(p);  // var or const
+  b64_token name;
+  b64_struct* s = nullptr;
+  ir_type type;
+  comp_status head = b64_parse_var_head(status, p, "", &name, &type, &s);
+  if (!comp_status_is_ok(&head)) return head;
+  // Two globals of one name would clash only at the link; say so here.
+  if (hash_map_get(&p->global_index, &name.text))
+    b64_errorf(p, name.span, "redefinition of global '%.*s'", static_cast<int>(name.text.length), name.text.data);
+  // A struct value owns storage for all its fields.
+  ir_type storage = type;
+  if (s && type.kind == IR_TYPE_I64 && s->size > 8) storage = ir_type{IR_TYPE_PTR, s->size * 8, 0};
+  string_view stored;
+  ir_global* g = nullptr;
+  if (!copy_name(p, name.text, &stored) || !(g = ir_module_create_global(p->module, &stored, &storage)))
+    return comp_status_fail(status, STATUS_NO_MEMORY, "global");
+  g->is_constant = keyword == B64_TOK_CONST ? 1 : 0;
+  g->is_internal = 0;
+  b64_global row{g, type, s};
+  comp_status st = vector_push(status, &p->globals, &row);
+  if (!comp_status_is_ok(&st)) return st;
+  if (!hash_map_get(&p->global_index, &stored)) {
+    st = hash_map_put(status, &p->global_index, &stored, p->globals.count);
+    if (!comp_status_is_ok(&st)) return st;
+  }
+  // Every global gets its full storage, also when its initialiser is
+  // missing or bad (the compile then fails on the reported error).
+  st = b64_set_global_i64_initializer(status, g, 0);
+  if (!comp_status_is_ok(&st)) return st;
+  if (b64_match(p, B64_TOK_EQ)) {
+    i64 value = 0;
+    if (!const_expr(p, &value)) {
+      b64_sync(p);
+      return comp_status_ok(status);
+    }
+    st = b64_set_global_i64_initializer(status, g, value);
+    if (!comp_status_is_ok(&st)) return st;
+  } else if (keyword == B64_TOK_CONST) {
+    b64_error(p, name.span, "const global requires initializer");
+  }
+  b64_expect(p, B64_TOK_SEMICOLON);
+  return comp_status_ok(status);
+}
+
+comp_status b64_parse_typedef_decl(comp_status* status, b64_parser* p) {
+  b64_adv(p);  // typedef
+  ir_type t;
+  b64_parse_type(&t, p);
+  b64_token name;
+  b64_cur(&name, p);
+  if (name.kind != B64_TOK_IDENTIFIER) {
+    b64_error(p, name.span, "expected typedef name");
+    b64_sync(p);
+    return comp_status_fail(status, STATUS_REPORTED, "typedef name");
+  }
+  b64_adv(p);
+  b64_typedef row{name.text, t};
+  comp_status s = b64_add_typedef(status, p, &row);
+  if (!comp_status_is_ok(&s)) return comp_status_fail(status, STATUS_NO_MEMORY, "typedef push");
+  b64_expect(p, B64_TOK_SEMICOLON);
+  return comp_status_ok(status);
+}
+
+// ---- translation unit -----------------------------------------------------
+
+comp_status b64_parse_translation_unit(comp_status* status, b64_parser* p) {
+  b64_adv(p);
+  comp_status s = ir_builder_init(status, &p->builder, p->module);
+  if (!comp_status_is_ok(&s)) return s;
+  if (!comp_status_is_ok(&(s = b64_parser_init_tables(status, p)))) return s;
+
+  while (b64_cur_kind(p) != B64_TOK_EOF) {
+    u64 position = p->lexer->position;
+    b64_token t;
+    b64_cur(&t, p);
+    switch (t.kind) {
+      case B64_TOK_EXTERN: s = b64_parse_extern_decl(status, p); break;
+      case B64_TOK_FN: s = b64_parse_function_def(status, p); break;
+      case B64_TOK_STRUCT: s = b64_parse_struct_decl(status, p); break;
+      case B64_TOK_VAR:
+      case B64_TOK_CONST: s = b64_parse_global_decl(status, p, t.kind); break;
+      case B64_TOK_TYPEDEF: s = b64_parse_typedef_decl(status, p); break;
+      case B64_TOK_SEMICOLON:
+        b64_adv(p);
+        s = comp_status_ok(status);
+        break;
+      default:
+        b64_errorf(p, t.span, "unexpected token: %s", b64_token_kind_name(t.kind));
+        b64_adv(p);
+        s = comp_status_fail(status, STATUS_REPORTED, "skip");
+        break;
+    }
+    if (!comp_status_is_ok(&s) && !p->had_error) return s;
+    if (p->lexer->position == position && b64_cur_kind(p) != B64_TOK_EOF) b64_adv(p);
+  }
+  ir_builder_dispose(&p->builder);
+  if (p->had_error) return comp_status_fail(status, STATUS_REPORTED, "b64 parse had errors");
+  return comp_status_ok(status);
+}
+
+}  // namespace korvex

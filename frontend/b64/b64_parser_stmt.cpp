@@ -1,0 +1,283 @@
+// B64 statements, each lowered to IR the moment it is recognised.
+#include <vector>
+
+#include "frontend/b64/b64_parser.h"
+
+namespace korvex {
+
+namespace {
+
+// Branches to `on_true` when c is not zero, else to `on_false`.
+comp_status condition_test(comp_status* status, b64_parser* p, ir_value c, ir_basic_block* on_true,
+                           ir_basic_block* on_false, text_span span) {
+  ir_value zero;
+  ir_type zero_type = ir_type_is_integer_like(&c.type) ? c.type : ir_type{IR_TYPE_I64, 64, 1};
+  ir_value_make_const_int(&zero, &zero_type, 0);
+  ir_value cond;
+  ir_builder_emit_cmp(&cond, &p->builder, IR_OP_CMP_NE, &c, &zero, &span);
+  return ir_builder_emit_cond_branch(status, &p->builder, &cond, on_true, on_false, &span);
+}
+
+// Closes the current block with a branch to `target` unless it is closed.
+void close_to(b64_parser* p, ir_basic_block* target, text_span span) {
+  if (b64_terminated(p->builder.block)) return;
+  comp_status s;
+  ir_builder_emit_branch(&s, &p->builder, target, &span);
+}
+
+// After the nesting limit: skips one statement, a braced group included.
+void skip_statement(b64_parser* p) {
+  u32 balance = 0;
+  for (;;) {
+    u32 kind = b64_cur_kind(p);
+    if (kind == B64_TOK_EOF) return;
+    if (kind == B64_TOK_LBRACE) {
+      ++balance;
+    } else if (kind == B64_TOK_RBRACE) {
+      if (balance == 0) return;
+      if (--balance == 0) {
+        b64_adv(p);
+        return;
+      }
+    } else if (kind == B64_TOK_SEMICOLON && balance == 0) {
+      b64_adv(p);
+      return;
+    }
+    b64_adv(p);
+  }
+}
+
+comp_status dispatch_statement(comp_status* status, b64_parser* p) {
+  u32 kind = b64_cur_kind(p);
+  if (kind == B64_TOK_SEMICOLON) {
+    b64_adv(p);
+    return comp_status_ok(status);
+  }
+  if (kind == B64_TOK_LBRACE) return b64_parse_block(status, p);
+  // Code after return, break or continue goes into a block of its own that
+  // nothing branches to, never behind the block's terminator.
+  b64_ensure_open_block(p);
+  switch (kind) {
+    case B64_TOK_LET:
+    case B64_TOK_VAR:
+    case B64_TOK_CONST: b64_adv(p); return b64_parse_variable_decl(status, p, kind);
+    case B64_TOK_IF: return b64_parse_if_stmt(status, p);
+    case B64_TOK_WHILE: return b64_parse_while_stmt(status, p);
+    case B64_TOK_FOR: return b64_parse_for_stmt(status, p);
+    case B64_TOK_BREAK: return b64_parse_break_continue(status, p, 1);
+    case B64_TOK_CONTINUE: return b64_parse_break_continue(status, p, 0);
+    case B64_TOK_RETURN: return b64_parse_return_stmt(status, p);
+    default: {
+      b64_expr e;
+      b64_parse_expression(&e, p);
+      b64_expect(p, B64_TOK_SEMICOLON);
+      return comp_status_ok(status);
+    }
+  }
+}
+
+}  // namespace
+
+comp_status b64_parse_statement(comp_status* status, b64_parser* p) {
+  if (p->statement_depth >= B64_MAX_STATEMENT_DEPTH) {
+    b64_error(p, b64_cur_span(p), "statements nested too deeply");
+    skip_statement(p);
+    return comp_status_ok(status);
+  }
+  ++p->statement_depth;
+  comp_status s = dispatch_statement(status, p);
+  --p->statement_depth;
+  return s;
+}
+
+comp_status b64_parse_block(comp_status* status, b64_parser* p) {
+  u64 scope = p->variables.count;
+  if (!b64_expect(p, B64_TOK_LBRACE)) return comp_status_fail(status, STATUS_REPORTED, "block {");
+  while (b64_cur_kind(p) != B64_TOK_RBRACE && b64_cur_kind(p) != B64_TOK_EOF) {
+    comp_status s = b64_parse_statement(status, p);
+    if (!comp_status_is_ok(&s)) {
+      if (!p->had_error) return s;
+      b64_sync(p);
+    }
+  }
+  b64_expect(p, B64_TOK_RBRACE);
+  b64_scope_cut(p, scope);
+  return comp_status_ok(status);
+}
+
+comp_status b64_parse_variable_decl(comp_status* status, b64_parser* p, u32 keyword) {
+  b64_token name;
+  b64_struct* s = nullptr;
+  ir_type type;
+  comp_status head = b64_parse_var_head(status, p, "var name", &name, &type, &s);
+  if (!comp_status_is_ok(&head)) return head;
+  b64_var* var = b64_get_var_ex(p, name.text, type, keyword != B64_TOK_CONST, 0, s);
+  if (!var) return comp_status_fail(status, STATUS_NO_MEMORY, "var alloc");
+  if (b64_match(p, B64_TOK_EQ)) {
+    b64_expr init;
+    b64_parse_expression(&init, p);
+    comp_status st;
+    b64_store(&st, p, var->slot, var->type, init.value, name.span);
+  } else if (keyword == B64_TOK_CONST) {
+    b64_error(p, name.span, "const requires initializer");
+  }
+  if (!b64_expect(p, B64_TOK_SEMICOLON)) b64_sync(p);
+  return comp_status_ok(status);
+}
+
+// An else-if chain is parsed in a loop, so a long chain needs no recursion;
+// the if_end blocks are closed innermost first, as nesting would.
+comp_status b64_parse_if_stmt(comp_status* status, b64_parser* p) {
+  std::vector<ir_basic_block*> ends;
+  std::vector<text_span> spans;
+  for (;;) {
+    text_span span = b64_cur_span(p);
+    b64_adv(p);  // if
+    b64_expr c;
+    b64_parse_expression(&c, p);
+    ir_basic_block* then_block = b64_new_block(p, "if_then");
+    ir_basic_block* else_block = b64_new_block(p, "if_else");
+    ir_basic_block* end_block = b64_new_block(p, "if_end");
+    if (!then_block || !else_block || !end_block) return comp_status_fail(status, STATUS_NO_MEMORY, "if blocks");
+    comp_status s;
+    condition_test(&s, p, c.value, then_block, else_block, span);
+    ir_builder_set_block(&p->builder, then_block);
+    s = b64_parse_statement(status, p);
+    if (!comp_status_is_ok(&s)) return s;
+    close_to(p, end_block, span);
+    ir_builder_set_block(&p->builder, else_block);
+    ends.push_back(end_block);
+    spans.push_back(span);
+    if (!b64_match(p, B64_TOK_ELSE)) break;
+    if (b64_cur_kind(p) == B64_TOK_IF) continue;
+    s = b64_parse_statement(status, p);
+    if (!comp_status_is_ok(&s)) return s;
+    break;
+  }
+  for (u64 i = ends.size(); i-- > 0;) {
+    close_to(p, ends[i], spans[i]);
+    ir_builder_set_block(&p->builder, ends[i]);
+  }
+  return comp_status_ok(status);
+}
+
+comp_status b64_parse_while_stmt(comp_status* status, b64_parser* p) {
+  text_span span = b64_cur_span(p);
+  b64_adv(p);  // while
+  ir_basic_block* cond_block = b64_new_block(p, "while_cond");
+  ir_basic_block* body_block = b64_new_block(p, "while_body");
+  ir_basic_block* end_block = b64_new_block(p, "while_end");
+  if (!cond_block || !body_block || !end_block) return comp_status_fail(status, STATUS_NO_MEMORY, "while blocks");
+  b64_loop loop{cond_block, end_block};
+  comp_status s;
+  if (!comp_status_is_ok(&(s = vector_push(&s, &p->loops, &loop))))
+    return comp_status_fail(status, STATUS_NO_MEMORY, "while push");
+  close_to(p, cond_block, span);
+  ir_builder_set_block(&p->builder, cond_block);
+  b64_expr c;
+  b64_parse_expression(&c, p);
+  condition_test(&s, p, c.value, body_block, end_block, span);
+  ir_builder_set_block(&p->builder, body_block);
+  s = b64_parse_statement(status, p);
+  if (!comp_status_is_ok(&s)) return s;
+  close_to(p, cond_block, span);
+  if (p->loops.count) --p->loops.count;
+  ir_builder_set_block(&p->builder, end_block);
+  return comp_status_ok(status);
+}
+
+comp_status b64_parse_for_stmt(comp_status* status, b64_parser* p) {
+  text_span span = b64_cur_span(p);
+  b64_adv(p);  // for
+  b64_expect(p, B64_TOK_LPAREN);
+  u32 init = b64_cur_kind(p);
+  if (init == B64_TOK_LET || init == B64_TOK_VAR) {
+    b64_adv(p);
+    comp_status s = b64_parse_variable_decl(status, p, init);
+    if (!comp_status_is_ok(&s)) return s;
+  } else if (init == B64_TOK_SEMICOLON) {
+    b64_adv(p);
+  } else {
+    b64_expr e;
+    b64_parse_expression(&e, p);
+    b64_expect(p, B64_TOK_SEMICOLON);
+  }
+  ir_basic_block* cond_block = b64_new_block(p, "for_cond");
+  ir_basic_block* body_block = b64_new_block(p, "for_body");
+  ir_basic_block* inc_block = b64_new_block(p, "for_inc");
+  ir_basic_block* end_block = b64_new_block(p, "for_end");
+  if (!cond_block || !body_block || !inc_block || !end_block)
+    return comp_status_fail(status, STATUS_NO_MEMORY, "for blocks");
+  comp_status s;
+  close_to(p, cond_block, span);
+  ir_builder_set_block(&p->builder, cond_block);
+  if (b64_cur_kind(p) == B64_TOK_SEMICOLON) {
+    ir_builder_emit_branch(&s, &p->builder, body_block, &span);
+  } else {
+    b64_expr c;
+    b64_parse_expression(&c, p);
+    condition_test(&s, p, c.value, body_block, end_block, span);
+  }
+  b64_expect(p, B64_TOK_SEMICOLON);
+  ir_basic_block* resume = p->builder.block;
+  ir_builder_set_block(&p->builder, inc_block);
+  if (b64_cur_kind(p) != B64_TOK_RPAREN) {
+    b64_expr step;
+    b64_parse_expression(&step, p);
+  }
+  close_to(p, cond_block, span);
+  ir_builder_set_block(&p->builder, resume);
+  b64_expect(p, B64_TOK_RPAREN);
+  b64_loop loop{inc_block, end_block};
+  if (!comp_status_is_ok(&(s = vector_push(&s, &p->loops, &loop))))
+    return comp_status_fail(status, STATUS_NO_MEMORY, "for push");
+  ir_builder_set_block(&p->builder, body_block);
+  s = b64_parse_statement(status, p);
+  if (!comp_status_is_ok(&s)) return s;
+  close_to(p, inc_block, span);
+  if (p->loops.count) --p->loops.count;
+  ir_builder_set_block(&p->builder, end_block);
+  return comp_status_ok(status);
+}
+
+comp_status b64_parse_break_continue(comp_status* status, b64_parser* p, u8 is_break) {
+  text_span span = b64_cur_span(p);
+  b64_adv(p);
+  b64_expect(p, B64_TOK_SEMICOLON);
+  if (p->loops.count == 0) {
+    b64_error(p, span, is_break ? "break outside loop" : "continue outside loop");
+    return comp_status_fail(status, STATUS_REPORTED, "");
+  }
+  const b64_loop* top = vector_get<b64_loop>(&p->loops, p->loops.count - 1);
+  comp_status s;
+  ir_builder_emit_branch(&s, &p->builder, is_break ? top->break_target : top->continue_target, &span);
+  return comp_status_ok(status);
+}
+
+// The returned value takes the function's return type; `return;` in a
+// function with a value returns 0, and a value given to a void function is
+// evaluated and dropped, so every ret matches its function.
+comp_status b64_parse_return_stmt(comp_status* status, b64_parser* p) {
+  text_span span = b64_cur_span(p);
+  b64_adv(p);  // return
+  ir_type ret_type = p->function ? p->function->return_type : ir_type{IR_TYPE_I64, 64, 1};
+  bool returns_value = ret_type.kind != IR_TYPE_VOID;
+  ir_value v{};
+  if (b64_cur_kind(p) == B64_TOK_SEMICOLON) {
+    b64_adv(p);
+    if (returns_value) {
+      ir_type zero_type = ir_type_is_integer_like(&ret_type) ? ret_type : ir_type{IR_TYPE_I64, 64, 1};
+      ir_value_make_const_int(&v, &zero_type, 0);
+    }
+  } else {
+    b64_expr e;
+    b64_parse_expression(&e, p);
+    if (returns_value) b64_convert(&v, p, e.value, ret_type, span);
+    b64_expect(p, B64_TOK_SEMICOLON);
+  }
+  comp_status s;
+  ir_builder_emit_return(&s, &p->builder, returns_value ? 1 : 0, &v, &span);
+  return comp_status_ok(status);
+}
+
+}  // namespace korvex

@@ -1,0 +1,746 @@
+// Assignment left sides, declaration statements (DIM, LOCAL, STATIC,
+// GLOBAL, CONST) and the container operations: creation at routine entry,
+// subscript reads and subscript assignments.
+#include <cstdio>
+#include <cstring>
+
+#include "frontend/basic/pb_frontend.h"
+
+namespace korvex {
+
+namespace {
+
+string_view sub_sv(string_view text, u64 from, u64 to) { return string_view{text.data + from, to - from}; }
+string_view tail_from(string_view text, u64 from) {
+  return from >= text.length ? string_view{text.data + text.length, 0} : sub_sv(text, from, text.length);
+}
+
+ir_value i64c(i64 v) {
+  ir_value r{};
+  ir_type t = pb_ir_i64();
+  ir_value_make_const_int(&r, &t, v);
+  return r;
+}
+
+ir_value load(pb_lower_ctx* ctx, const ir_value& address, ir_type type, text_span span) {
+  ir_value v{};
+  ir_builder_emit_load(&v, &ctx->builder, &address, &type, &span);
+  return v;
+}
+
+ir_value gep(pb_lower_ctx* ctx, const ir_value& base, const ir_value& offset, text_span span) {
+  ir_value v{};
+  ir_type ptr = pb_ir_ptr();
+  ir_builder_emit_gep(&v, &ctx->builder, &base, &offset, &ptr, &span);
+  return v;
+}
+
+ir_value call(pb_lower_ctx* ctx, string_view name, ir_type ret, const ir_value* args, u64 count, text_span span) {
+  ir_value v{};
+  ir_builder_emit_call(&v, &ctx->builder, &name, &ret, args, count, &span);
+  return v;
+}
+
+ir_value as_i64(pb_lower_ctx* ctx, const ir_value& v, text_span span) {
+  if (v.type.kind == IR_TYPE_I64) return v;
+  ir_value r{};
+  ir_type t = pb_ir_i64();
+  ir_builder_emit_cast(&r, &ctx->builder, &v, &t, &span);
+  return r;
+}
+
+bool is_int_const(const pb_value& v) { return v.kind == PB_VALUE_INT && v.is_int; }
+
+// The handle of a container variable, through a by-reference slot.
+ir_value container_handle(pb_lower_ctx* ctx, const pb_var* var, text_span span) {
+  ir_value handle = load(ctx, var->storage, pb_ir_ptr(), span);
+  if (var->by_reference) handle = load(ctx, handle, pb_ir_ptr(), span);
+  return handle;
+}
+
+// A container argument: a string with IR is passed as its pointer, anything
+// else as an integer.
+comp_status container_argument(comp_status* status, pb_lower_ctx* ctx, const pb_value& v, text_span span,
+                               ir_value* out) {
+  if (v.kind == PB_VALUE_STRING && v.has_ir) {
+    *out = v.ir;
+    return comp_status_ok(status);
+  }
+  if (!pb_ok(pb_value_require_int_ir(status, ctx, &v, span, out))) return *status;
+  *out = as_i64(ctx, *out, span);
+  return comp_status_ok(status);
+}
+
+// Field stores write the field's own width.
+comp_status store_field(comp_status* status, pb_lower_ctx* ctx, const ir_value& address, const pb_udt_field* f,
+                        const pb_value* value, text_span span) {
+  comp_status s;
+  if (f->type.kind == PB_TYPE_SINGLE || f->type.kind == PB_TYPE_DOUBLE || f->type.kind == PB_TYPE_EXT) {
+    ir_value v{};
+    if (!pb_ok(pb_value_require_float_ir(status, ctx, value, span, &v))) return *status;
+    if (f->type.kind == PB_TYPE_SINGLE) {
+      ir_type f32 = ir_type_f32();
+      ir_value narrow{};
+      ir_builder_emit_cast(&narrow, &ctx->builder, &v, &f32, &span);
+      v = narrow;
+    }
+    if (!pb_ok(ir_builder_emit_store(&s, &ctx->builder, &address, &v, &span)))
+      return comp_status_fail(status, STATUS_FRONTEND, "PB struct field store int");
+    return comp_status_ok(status);
+  }
+  ir_value v{};
+  if (!pb_ok(pb_value_require_int_ir(status, ctx, value, span, &v))) return *status;
+  v = as_i64(ctx, v, span);
+  u32 bits = 64;
+  switch (f->type.kind) {
+    case PB_TYPE_BYTE:
+    case PB_TYPE_BOOL: bits = 8; break;
+    case PB_TYPE_WORD: bits = 16; break;
+    case PB_TYPE_DWORD:
+    case PB_TYPE_INTEGER:
+    case PB_TYPE_LONG: bits = 32; break;
+    default: break;
+  }
+  if (bits < 64) {
+    ir_type narrow_type = ir_type_make(bits == 8 ? IR_TYPE_I8 : bits == 16 ? IR_TYPE_I16 : IR_TYPE_I32, bits, 1);
+    ir_value narrow{};
+    ir_builder_emit_cast(&narrow, &ctx->builder, &v, &narrow_type, &span);
+    v = narrow;
+  }
+  if (!pb_ok(ir_builder_emit_store(&s, &ctx->builder, &address, &v, &span)))
+    return comp_status_fail(status, STATUS_FRONTEND, "PB struct field store int");
+  return comp_status_ok(status);
+}
+
+comp_status assign_field(comp_status* status, pb_lower_ctx* ctx, string_view t, u64 dot, const pb_value* value,
+                         text_span span) {
+  string_view base = pb_trim(sub_sv(t, 0, dot));
+  string_view field = pb_trim(tail_from(t, dot + 1));
+  u64 open = pb_find_char_top(base, '(');
+  if (open != PB_NPOS && base.length > 0 && base.data[base.length - 1] == ')') base = pb_trim(sub_sv(base, 0, open));
+  pb_var* var = pb_find_var(ctx, base);
+  pb_field_value* row = var ? pb_find_struct_field_value(var, field) : nullptr;
+  if (!var || !row) return comp_status_ok(status);
+  if (var->has_storage && var->type.kind == PB_TYPE_UDT) {
+    pb_udt* udt = pb_find_struct(ctx->fe, var->type.name);
+    const pb_udt_field* f = nullptr;
+    for (u64 i = 0; udt && i < udt->fields.count && !f; ++i) {
+      const pb_udt_field* candidate = vector_get<pb_udt_field>(&udt->fields, i);
+      if (pb_sv_ieq(candidate->name, field)) f = candidate;
+    }
+    if (!f) return comp_status_ok(status);
+    ir_value base_address = var->by_reference ? load(ctx, var->storage, pb_ir_ptr(), span) : var->storage;
+    ir_value address = gep(ctx, base_address, i64c(f->offset), span);
+    bool string_field = f->type.kind == PB_TYPE_STRING || f->type.kind == PB_TYPE_WSTRING;
+    bool string_value = value->kind == PB_VALUE_STRING;
+    // A string never lands in a numeric field and a number never in a
+    // string field: the field would be read back as the other kind.
+    if (string_field != string_value)
+      return pb_report(status, ctx, span,
+                       string_field ? "cannot assign non-string to STRING/WSTRING variable"
+                                    : "expression is not an integer value supported by native PB V7");
+    if (string_field) {
+      ir_value source{};
+      if (!pb_ok(pb_value_require_ptr_ir(status, ctx, value, span, &source))) return *status;
+      ir_value fresh = value->owned ? source : call(ctx, sv("bestof_strdup"), pb_ir_ptr(), &source, 1, span);
+      ir_value old = load(ctx, address, pb_ir_ptr(), span);
+      pb_emit_string_free_value(status, ctx, &old, span);
+      if (f->type.fixed_length > 0) {
+        ir_value args[2] = {fresh, i64c(f->type.fixed_length)};
+        ir_value cut = call(ctx, sv("bestof_str_left"), pb_ir_ptr(), args, 2, span);
+        call(ctx, sv("bestof_str_free"), pb_ir_void(), &fresh, 1, span);
+        fresh = cut;
+      }
+      comp_status s;
+      if (!pb_ok(ir_builder_emit_store(&s, &ctx->builder, &address, &fresh, &span)))
+        return comp_status_fail(status, STATUS_FRONTEND, "PB struct field store string");
+    } else if (!pb_ok(store_field(status, ctx, address, f, value, span))) {
+      return *status;
+    }
+    row->known = 1;
+    row->value = value->is_int ? value->int_value : 0;
+    return comp_status_ok(status);
+  }
+  if (is_int_const(*value)) {
+    row->known = 1;
+    row->value = value->int_value;
+  } else if (value->kind == PB_VALUE_STRING && value->is_string) {
+    row->known = 1;
+  } else if (value->kind == PB_VALUE_FLOAT) {
+    row->known = 1;
+  } else if (value->kind == PB_VALUE_INT) {
+    row->known = 1;
+    row->value = value->int_value;
+  } else {
+    return pb_report(status, ctx, span, "struct field assignment requires constant integer in V7 bootstrap");
+  }
+  return comp_status_ok(status);
+}
+
+comp_status assign_element(comp_status* status, pb_lower_ctx* ctx, string_view t, u64 open, const pb_value* value,
+                           text_span span) {
+  string_view name = pb_trim(sub_sv(t, 0, open));
+  string_view index_text = pb_trim(sub_sv(t, open + 1, t.length - 1));
+  pb_var* var = pb_find_var(ctx, name);
+  pb_value index{};
+  if (!pb_ok(pb_eval_expr(status, ctx, index_text, span, &index))) return *status;
+  if (!var || var->type.kind != PB_TYPE_ARRAY) return pb_report(status, ctx, span, "unknown array assignment target");
+  ir_value element{};
+  bool have_address = false;
+  if (var->is_dynamic_array || var->has_storage) {
+    ir_value i{};
+    comp_status conversion;
+    if (pb_ok(pb_value_require_int_ir(&conversion, ctx, &index, span, &i))) {
+      ir_value base = var->is_dynamic_array ? load(ctx, var->array_data, pb_ir_ptr(), span) : var->storage;
+      ir_value offset{};
+      if (is_int_const(index)) {
+        offset = i64c(static_cast<i64>(static_cast<u64>(index.int_value) * 8u));
+      } else {
+        ir_type i64t = pb_ir_i64();
+        ir_value eight = i64c(8);
+        ir_value wide = as_i64(ctx, i, span);
+        ir_builder_emit_binary(&offset, &ctx->builder, IR_OP_MUL, &i64t, &wide, &eight, &span);
+      }
+      element = gep(ctx, base, offset, span);
+      have_address = true;
+    } else if (var->is_dynamic_array) {
+      *status = conversion;
+      return *status;
+    }
+  }
+  if (have_address) {
+    if (pb_is_variant_element_type(&var->type)) return pb_store_variant_at_address(status, ctx, &element, value, &span);
+    ir_value v{};
+    if (value->kind == PB_VALUE_STRING) {
+      if (!pb_ok(pb_value_require_ptr_ir(status, ctx, value, span, &v))) return *status;
+      if (!value->owned) v = call(ctx, sv("bestof_strdup"), pb_ir_ptr(), &v, 1, span);
+    } else {
+      if (!pb_ok(pb_value_require_int_ir(status, ctx, value, span, &v))) return *status;
+      v = as_i64(ctx, v, span);
+    }
+    return ir_builder_emit_store(status, &ctx->builder, &element, &v, &span);
+  }
+  if (!is_int_const(index)) return pb_report(status, ctx, span, "array assignment requires constant index in V7 bootstrap");
+  if (!is_int_const(*value) && value->kind != PB_VALUE_STRING)
+    return pb_report(status, ctx, span, "array assignment requires constant value in V7 bootstrap");
+  pb_const_cell* cell = pb_array_cell(var, index.int_value);
+  if (!cell) return pb_report(status, ctx, span, "array assignment index out of range");
+  cell->known = 1;
+  cell->value = value->is_int ? value->int_value : 0;
+  return comp_status_ok(status);
+}
+
+comp_status assign_pointer_target(comp_status* status, pb_lower_ctx* ctx, string_view t, const pb_value* value,
+                                  text_span span) {
+  pb_var* p = pb_find_var(ctx, pb_trim(tail_from(t, 1)));
+  if (!p || p->type.kind != PB_TYPE_POINTER) return pb_report(status, ctx, span, "unknown pointer assignment target");
+  if (p->has_storage && p->is_pointer) {
+    ir_value address = load(ctx, p->storage, pb_ir_i64(), span);
+    ir_value v{};
+    if (!pb_ok(pb_value_require_int_ir(status, ctx, value, span, &v))) return *status;
+    v = as_i64(ctx, v, span);
+    return ir_builder_emit_store(status, &ctx->builder, &address, &v, &span);
+  }
+  if (!p->is_pointer) return pb_report(status, ctx, span, "unknown pointer assignment target");
+  if (!is_int_const(*value))
+    return pb_report(status, ctx, span, "pointer target assignment requires constant integer in V7 bootstrap");
+  pb_const_cell* cell = pb_array_cell(pb_find_var(ctx, p->pointer_target), p->pointer_index);
+  if (!cell) return pb_report(status, ctx, span, "pointer assignment target out of range");
+  cell->known = 1;
+  cell->value = value->int_value;
+  return comp_status_ok(status);
+}
+
+}  // namespace
+
+u64 pb_find_outer_bracket(string_view text, u64* close) {
+  if (close) *close = PB_NPOS;
+  bool in_string = false;
+  u64 depth = 0;
+  u64 open = PB_NPOS;
+  for (u64 i = 0; i < text.length; ++i) {
+    char c = text.data[i];
+    if (in_string) {
+      if (c == '"') {
+        if (i + 1 < text.length && text.data[i + 1] == '"') ++i;
+        else in_string = false;
+      }
+      continue;
+    }
+    if (c == '"') {
+      in_string = true;
+    } else if (c == '[') {
+      if (depth == 0) {
+        open = i;
+        if (close) *close = PB_NPOS;
+      }
+      ++depth;
+    } else if (c == ']' && depth > 0) {
+      if (--depth == 0) {
+        if (close) *close = i;
+        return open;
+      }
+    }
+  }
+  if (close) *close = PB_NPOS;
+  return PB_NPOS;
+}
+
+comp_status pb_assign_lhs(comp_status* status, pb_lower_ctx* ctx, const string_view* target, const pb_value* value,
+                          const text_span* span) {
+  if (!ctx || !target || !value) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pb_assign_lhs");
+  text_span where = span ? *span : text_span{};
+  string_view t = pb_trim(*target);
+  if (t.length == 0) return pb_report(status, ctx, where, "empty assignment target");
+  if (t.data[0] == '@') return assign_pointer_target(status, ctx, t, value, where);
+
+  u64 close = PB_NPOS;
+  u64 open = pb_find_outer_bracket(t, &close);
+  if (open != PB_NPOS && close == t.length - 1) {
+    pb_var* var = pb_find_var(ctx, pb_trim(sub_sv(t, 0, open)));
+    if (var && var->type.kind == PB_TYPE_CONTAINER && var->has_storage)
+      return pb_assign_container_subscript(status, ctx, var, pb_trim(sub_sv(t, open + 1, close)), value, where);
+  }
+  u64 dot = pb_find_char_top(t, '.');
+  if (dot != PB_NPOS) return assign_field(status, ctx, t, dot, value, where);
+  u64 paren = pb_find_char_top(t, '(');
+  if (paren != PB_NPOS && t.data[t.length - 1] == ')') return assign_element(status, ctx, t, paren, value, where);
+
+  pb_var* var = pb_find_var(ctx, t);
+  if (!var && t.length > 1) {
+    char last = t.data[t.length - 1];
+    if (t.length >= 3 && t.data[t.length - 2] == '?' && last == '#')
+      var = pb_find_var(ctx, sub_sv(t, 0, t.length - 2));
+    else if (last == '$' || last == '%' || last == '!' || last == '#' || last == '&')
+      var = pb_find_var(ctx, sub_sv(t, 0, t.length - 1));
+  }
+  if (!var) {
+    pb_routine* r = ctx->routine;
+    if (r && sv_equal(t, r->name)) {
+      pb_type type = pb_type_from_kind(r->return_type.kind);
+      var = pb_create_var(ctx, t, &type, 0, &where);
+    } else if (r && !r->is_sub && pb_sv_ieq_cstr(t, "FUNCTION")) {
+      pb_type type = pb_type_from_kind(r->return_type.kind);
+      var = pb_create_var(ctx, r->name, &type, 0, &where);
+    } else {
+      pb_type type = pb_type_int();
+      var = pb_create_var(ctx, t, &type, 0, &where);
+    }
+  }
+  pb_value copy = *value;
+  if (!pb_ok(pb_store_scalar(status, ctx, var, &copy, &where))) return *status;
+  return pb_emit_hook_call(status, ctx, var->name, PB_HOOK_ASSIGN, where);
+}
+
+// ---------------------------------------------------------------------------
+// Declaration statements
+// ---------------------------------------------------------------------------
+
+namespace {
+
+struct declaration {
+  pb_lower_ctx* ctx;
+  text_span span;
+  bool global_line;
+  bool const_line;
+  u8 predeclare;
+  arena* a() { return ctx->fe->module->arena; }
+
+  comp_status add_global(comp_status* status, pb_var* var, bool storage) {
+    pb_global_row row{var->name, pb_ir_from_pb_kind(var->type.kind)};
+    if (ctx->fe->globals.elem_size == sizeof(pb_global_row)) vector_push(status, &ctx->fe->globals, &row);
+    var->is_global = 1;
+    if (storage) return pb_emit_global_storage(status, ctx, var, nullptr);
+    return comp_status_ok(status);
+  }
+
+  pb_type array_of(const pb_type& declared) {
+    pb_type t = declared;
+    t.kind = PB_TYPE_ARRAY;
+    t.ir = pb_ir_ptr();
+    t.element = nullptr;
+    if (declared.kind != 0) {
+      pb_type* element = arena_new<pb_type>(a());
+      if (element) {
+        *element = declared;
+        t.element = element;
+      }
+    }
+    return t;
+  }
+
+  // n elements of element_size bytes on the process heap, zeroed.
+  ir_value heap_alloc(i64 n, i64 size) {
+    ir_value heap = call(ctx, sv("GetProcessHeap"), pb_ir_ptr(), nullptr, 0, span);
+    ir_value args[3] = {heap, i64c(8), i64c(static_cast<i64>(static_cast<u64>(n) * static_cast<u64>(size)))};
+    return call(ctx, sv("HeapAlloc"), pb_ir_ptr(), args, 3, span);
+  }
+
+  // Element count from an upper-bound text: the constant + 1, else 1. A
+  // bound below -1 gives no elements rather than a negative size.
+  comp_status bound_count(comp_status* status, string_view bounds, i64* n) {
+    *n = 1;
+    if (bounds.length == 0) return comp_status_ok(status);
+    u64 to = pb_find_keyword_top(bounds, "TO");
+    string_view upper = to == PB_NPOS ? bounds : pb_trim(tail_from(bounds, to + 2));
+    pb_value v{};
+    if (!pb_ok(pb_eval_expr(status, ctx, upper, span, &v))) return *status;
+    if (is_int_const(v)) *n = v.int_value + 1;
+    if (*n < 0) *n = 0;
+    return comp_status_ok(status);
+  }
+};
+
+}  // namespace
+
+comp_status pb_parse_declaration_common(comp_status* status, pb_lower_ctx* ctx, string_view line, text_span span,
+                                        u8 predeclare) {
+  if (!ctx || !ctx->fe || !ctx->fe->module)
+    return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pb_parse_declaration_common");
+  line = pb_trim(line);
+  declaration d{ctx, span, pb_starts_with_keyword(line, "GLOBAL"), pb_starts_with_keyword(line, "CONST"), predeclare};
+  string_view rest = line;
+  for (bool first = true;; first = false) {
+    if (!first) {
+      rest = pb_trim(rest);
+      if (rest.length > 0 && rest.data[0] == ',') rest = pb_trim(tail_from(rest, 1));
+      if (rest.length == 0) return comp_status_ok(status);
+    }
+    if (pb_starts_with_keyword(rest, "DIM")) rest = pb_after_keyword(rest, "DIM");
+    else if (pb_starts_with_keyword(rest, "LOCAL")) rest = pb_after_keyword(rest, "LOCAL");
+    else if (pb_starts_with_keyword(rest, "STATIC")) rest = pb_after_keyword(rest, "STATIC");
+    else {
+      for (const char* memory : {"GLOBAL ALLOC", "GLOBAL FREE", "GLOBAL LOCK", "GLOBAL UNLOCK", "GLOBAL SIZE",
+                                 "GLOBAL HANDLE", "GLOBAL FLAGS"})
+        if (pb_starts_with_keyword(rest, memory)) return pb_ensure_open_block(status, ctx);
+      if (pb_starts_with_keyword(rest, "GLOBAL")) rest = pb_after_keyword(rest, "GLOBAL");
+      if (pb_starts_with_keyword(rest, "CONST")) rest = pb_after_keyword(rest, "CONST");
+    }
+
+    u64 as = pb_find_keyword_top(rest, "AS");
+    if (as == PB_NPOS) {
+      // Declaration without AS.
+      u64 eq = pb_find_assignment_eq(rest);
+      string_view name = pb_trim(eq == PB_NPOS ? rest : sub_sv(rest, 0, eq));
+      string_view init = eq == PB_NPOS ? string_view{} : pb_trim(tail_from(rest, eq + 1));
+      pb_type suffix{};
+      string_view stripped = pb_strip_suffix(name, &suffix);
+      if (suffix.kind != 0) {
+        pb_var* var = pb_create_var(ctx, stripped, &suffix, 0, &span);
+        if (!var) return comp_status_fail(status, STATUS_NO_MEMORY, "PB suffix var");
+        if (d.global_line && !pb_ok(d.add_global(status, var, false))) return *status;
+        if (!predeclare && eq != PB_NPOS) {
+          pb_value v{};
+          if (!pb_ok(pb_eval_expr(status, ctx, init, span, &v))) return *status;
+          if (d.global_line && !pb_ok(pb_emit_global_storage(status, ctx, var, &v))) return *status;
+          return pb_store_scalar(status, ctx, var, &v, &span);
+        }
+        if (d.global_line) return pb_emit_global_storage(status, ctx, var, nullptr);
+        return comp_status_ok(status);
+      }
+      if (d.const_line && eq != PB_NPOS) {
+        pb_type type = pb_type_int();
+        pb_var* var = pb_create_var(ctx, name, &type, 0, &span);
+        if (!var) return comp_status_fail(status, STATUS_NO_MEMORY, "PB CONST var");
+        if (!predeclare && init.length > 0) {
+          pb_value v{};
+          if (!pb_ok(pb_eval_expr(status, ctx, init, span, &v))) return *status;
+          return pb_store_scalar(status, ctx, var, &v, &span);
+        }
+        return comp_status_ok(status);
+      }
+      u64 open = pb_find_char_top(name, '(');
+      if (open != PB_NPOS) {
+        u64 depth = 0;
+        u64 close = PB_NPOS;
+        for (u64 i = open; i < name.length && close == PB_NPOS; ++i) {
+          if (name.data[i] == '(') ++depth;
+          else if (name.data[i] == ')' && --depth == 0) close = i;
+        }
+        pb_var* var = close == PB_NPOS ? nullptr : pb_find_var(ctx, pb_trim(sub_sv(name, 0, open)));
+        if (var && var->is_dynamic_array) {
+          // Re-dimensioning: a new zeroed block replaces the old one, where
+          // the statement stands (in the entry block it would run before
+          // the declaration that first allocates the array, and only once).
+          if (predeclare) return comp_status_ok(status);
+          i64 n = 1;
+          if (!pb_ok(d.bound_count(status, pb_trim(sub_sv(name, open + 1, close)), &n))) return *status;
+          i64 size = var->element_size < 1 ? 8 : var->element_size;
+          ir_value heap = call(ctx, sv("GetProcessHeap"), pb_ir_ptr(), nullptr, 0, span);
+          ir_value args[3] = {heap, i64c(8), i64c(static_cast<i64>(static_cast<u64>(n) * static_cast<u64>(size)))};
+          ir_value p = call(ctx, sv("HeapAlloc"), pb_ir_ptr(), args, 3, span);
+          comp_status s;
+          if (var->array_data.id != 0) {
+            ir_value old = load(ctx, var->array_data, pb_ir_ptr(), span);
+            ir_value free_args[3] = {heap, i64c(0), old};
+            call(ctx, sv("HeapFree"), pb_ir_i64(), free_args, 3, span);
+            ir_builder_emit_store(&s, &ctx->builder, &var->array_data, &p, &span);
+          }
+          if (var->array_count.id != 0) {
+            ir_value count = i64c(n);
+            ir_builder_emit_store(&s, &ctx->builder, &var->array_count, &count, &span);
+          }
+          return comp_status_ok(status);
+        }
+      }
+      return pb_report(status, ctx, span, "PB declaration requires AS type");
+    }
+
+    string_view name_part = pb_trim(sub_sv(rest, 0, as));
+    string_view type_part = pb_trim(tail_from(rest, as + 2));
+    string_view type_text = type_part;
+    string_view init{};
+    bool has_init = false;
+    u64 eq = pb_find_assignment_eq(type_part);
+    if (eq != PB_NPOS) {
+      type_text = pb_trim(sub_sv(type_part, 0, eq));
+      init = pb_trim(tail_from(type_part, eq + 1));
+      has_init = true;
+    }
+    u64 name_comma = pb_find_char_top(name_part, ',');
+    string_view declarator = pb_trim(name_comma == PB_NPOS ? name_part : sub_sv(name_part, 0, name_comma));
+    string_view name = declarator;
+    string_view bounds{};
+    bool has_bounds = false;
+    u64 open = pb_find_char_top(declarator, '(');
+    if (open != PB_NPOS) {
+      name = pb_trim(sub_sv(declarator, 0, open));
+      bounds = pb_trim(sub_sv(declarator, open + 1, declarator.length > open + 1 ? declarator.length - 1 : open + 1));
+      has_bounds = true;
+    }
+    // A further declarator in the type part ("a AS LONG, b AS DOUBLE").
+    u64 type_comma = pb_find_char_top(type_part, ',');
+    pb_type type{};
+    if (!pb_ok(pb_parse_type_text(status, ctx->fe, type_text, span, &type))) return *status;
+    u64 count = 0;
+    if (has_bounds) {
+      if (bounds.length == 0) {
+        pb_type array = d.array_of(type);
+        pb_var* var = pb_create_var(ctx, name, &array, 0, &span);
+        if (!var) return comp_status_fail(status, STATUS_NO_MEMORY, "PB dynamic array var");
+        if (d.global_line) d.add_global(status, var, false);
+        return comp_status_ok(status);
+      }
+      u64 to = pb_find_keyword_top(bounds, "TO");
+      string_view upper = to == PB_NPOS ? bounds : pb_trim(tail_from(bounds, to + 2));
+      bool ok = false;
+      i64 hi = pb_parse_i64_sv(upper, &ok);
+      if (ok && hi >= 0) {
+        type = d.array_of(type);
+        count = static_cast<u64>(hi) + 1;
+      } else {
+        pb_type array = d.array_of(type);
+        pb_var* var = pb_create_var(ctx, name, &array, 0, &span);
+        if (!var) return comp_status_fail(status, STATUS_NO_MEMORY, "PB dynamic array var");
+        if (d.global_line && !pb_ok(d.add_global(status, var, true))) return *status;
+        // Predeclaration only creates the variable: the statement itself
+        // allocates, so the block is made once, where the line stands.
+        if (predeclare) return comp_status_ok(status);
+        i64 n = 1;
+        if (!pb_ok(d.bound_count(status, bounds, &n))) return *status;
+        i64 size = var->element_size < 1 ? 8 : var->element_size;
+        ir_value p = d.heap_alloc(n, size);
+        comp_status s;
+        if (var->array_data.id != 0) ir_builder_emit_store(&s, &ctx->builder, &var->array_data, &p, &span);
+        ir_value n_value = i64c(n);
+        if (var->array_count.id != 0) ir_builder_emit_store(&s, &ctx->builder, &var->array_count, &n_value, &span);
+        return comp_status_ok(status);
+      }
+    }
+    pb_type ignored{};
+    name = pb_strip_suffix(name, &ignored);
+    pb_var* var = pb_create_var(ctx, name, &type, count, &span);
+    if (!var) return comp_status_fail(status, STATUS_NO_MEMORY, "PB declaration var");
+    if (ctx->fe->hooks_on && var->has_storage) {
+      comp_status hook;
+      pb_emit_hook_call(&hook, ctx, var->name, PB_HOOK_DECLARE, span);
+    }
+    if (d.global_line && !pb_ok(d.add_global(status, var, true))) return *status;
+    if (!predeclare && has_init) {
+      pb_value v{};
+      comp_status evaluation;
+      if (pb_ok(pb_eval_expr(&evaluation, ctx, init, span, &v))) {
+        if (!pb_ok(pb_store_scalar(status, ctx, var, &v, &span))) return *status;
+        if (d.global_line && (is_int_const(v) || (v.kind == PB_VALUE_FLOAT && v.is_float)) &&
+            !pb_ok(pb_emit_global_storage(status, ctx, var, &v)))
+          return *status;
+      } else if (evaluation.code != STATUS_REPORTED) {
+        *status = evaluation;
+        return *status;
+      }
+    }
+    if (type_comma != PB_NPOS) {
+      rest = pb_trim(tail_from(type_part, type_comma + 1));
+      continue;
+    }
+    if (name_comma != PB_NPOS) {
+      string_view names = pb_trim(tail_from(name_part, name_comma + 1));
+      rest = pb_join_sv(d.a(), pb_join_sv(d.a(), names, sv(" AS ")), type_text);
+      continue;
+    }
+    return comp_status_ok(status);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Container operations
+// ---------------------------------------------------------------------------
+
+comp_status pb_emit_container_init(comp_status* status, pb_lower_ctx* ctx, text_span span) {
+  if (!ctx || !ctx->fe) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pb_emit_container_init");
+  for (u64 i = 0; i < ctx->vars.count; ++i) {
+    const pb_var* var = vector_get<pb_var>(&ctx->vars, i);
+    if (var->type.kind != PB_TYPE_CONTAINER || !var->has_storage || var->by_reference || pb_var_is_param(ctx, var))
+      continue;
+    if (ctx->routine && !ctx->routine->is_sub && sv_equal(var->name, ctx->routine->name)) continue;
+    string_view stem = var->type.name;
+    if (stem.length == 0 || stem.length > 56) continue;
+    char name[80];
+    ir_value handle{};
+    if (!var->type.element) {
+      if (stem.length > 52) continue;
+      std::snprintf(name, sizeof name, "c_hlib_%.*s_new", static_cast<int>(stem.length), stem.data);
+      handle = call(ctx, sv(name), pb_ir_ptr(), nullptr, 0, span);
+    } else {
+      pb_udt* udt = pb_find_struct(ctx->fe, var->type.element->name);
+      i64 size = (udt && udt->size > 0) ? static_cast<i64>(udt->size) : 8;
+      const char* kind = pb_container_variant_suffix(stem);
+      std::snprintf(name, sizeof name, "c_hlib_udt%s_new", kind ? kind : "arr");
+      ir_value arg = i64c(size);
+      handle = call(ctx, sv(name), pb_ir_ptr(), &arg, 1, span);
+    }
+    if (handle.id == 0) return comp_status_fail(status, STATUS_FRONTEND, "PB container init call");
+    comp_status s;
+    if (!pb_ok(ir_builder_emit_store(&s, &ctx->builder, &var->storage, &handle, &span)))
+      return comp_status_fail(status, STATUS_FRONTEND, "PB container init store");
+  }
+  return comp_status_ok(status);
+}
+
+comp_status pb_parse_container_subscript(comp_status* status, pb_expr_lexer* lx, pb_var* var, pb_value* result) {
+  if (!lx || !lx->ctx || !var || !result)
+    return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pb_parse_container_subscript");
+  pb_lower_ctx* ctx = lx->ctx;
+  text_span span = lx->span;
+  const pb_container_subscript* sub = pb_lookup_container_subscript(var->type.name);
+  if (!sub) return pb_report(status, ctx, span, "container type does not support [] subscript");
+  if (lx->token.kind != PB_TOK_LBRACKET) return pb_report(status, ctx, span, "expected '[' for container subscript");
+  pb_expr_next(lx);
+  bool udt = var->type.element != nullptr;
+  pb_container_call* getter = pb_lookup_container_method(ctx->fe->module->arena, var->type.name, sv(sub->getter), udt);
+  if (!getter) return pb_report(status, ctx, span, "container subscript method not found");
+  ir_value args[8];
+  u64 n = 0;
+  args[n++] = container_handle(ctx, var, span);
+  ir_value buffer{};
+  bool buffer_form = udt && getter->returns_element;
+  if (buffer_form) {
+    pb_udt* u = pb_find_struct(ctx->fe, var->type.element->name);
+    if (u && u->size > 0) {
+      ir_basic_block* saved = ctx->builder.block;
+      if (ctx->entry_block) ir_builder_set_block(&ctx->builder, ctx->entry_block);
+      u64 bits = u->size * 8 < 64 ? 64 : u->size * 8;
+      ir_type t{IR_TYPE_PTR, static_cast<u32>(bits > 0xffffffffull ? 0xffffffffull : bits), 0};
+      ir_builder_emit_alloca(&buffer, &ctx->builder, &t, &span);
+      ir_builder_set_block(&ctx->builder, saved);
+    }
+    if (buffer.id == 0) return pb_report(status, ctx, span, "UDT container result alloca failed");
+  }
+  for (u32 i = 0; i < sub->index_count; ++i) {
+    pb_value v{};
+    if (!pb_ok(pb_parse_expression(status, lx, &v))) return *status;
+    if (i + 1 < sub->index_count && lx->token.kind == PB_TOK_COMMA) pb_expr_next(lx);
+    if (n >= 8) return pb_report(status, ctx, span, "too many arguments to container subscript");
+    if (!pb_ok(container_argument(status, ctx, v, span, &args[n]))) return *status;
+    ++n;
+  }
+  if (lx->token.kind != PB_TOK_RBRACKET)
+    return pb_report(status, ctx, span, "expected ']' after container subscript indices");
+  pb_expr_next(lx);
+  if (buffer_form) {
+    if (n >= 8) return pb_report(status, ctx, span, "too many arguments to container subscript");
+    args[n++] = buffer;
+  }
+  ir_type ret = pb_ir_i64();
+  if (buffer_form) ret = pb_ir_void();
+  else if (getter->result == 9 || getter->result == 10) ret = pb_ir_ptr();
+  string_view fname{getter->function, std::strlen(getter->function)};
+  if (fname.length > 79) fname.length = 79;
+  ir_value r = call(ctx, fname, ret, args, n, span);
+  pb_value v{};
+  v.has_ir = 1;
+  if (buffer_form) {
+    v.is_udt_address = 1;
+    v.udt_name = var->type.element->name;
+    v.address = buffer;
+  } else if (getter->result != 0) {
+    v.ir = r;
+    v.kind = (getter->result == 9 || getter->result == 10) ? PB_VALUE_STRING : PB_VALUE_INT;
+  }
+  *result = v;
+  return comp_status_ok(status);
+}
+
+comp_status pb_assign_container_subscript(comp_status* status, pb_lower_ctx* ctx, pb_var* var, string_view index_text,
+                                          const pb_value* value, text_span span) {
+  if (!ctx || !var || !value) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pb_assign_container_subscript");
+  const pb_container_subscript* sub = pb_lookup_container_subscript(var->type.name);
+  if (!sub) return pb_report(status, ctx, span, "container type does not support [] subscript assignment");
+  bool udt = var->type.element != nullptr;
+  pb_container_call* setter = pb_lookup_container_method(ctx->fe->module->arena, var->type.name, sv(sub->setter), udt);
+  if (!setter) return pb_report(status, ctx, span, "container subscript assignment method not found");
+  ir_value args[8];
+  u64 n = 0;
+  args[n++] = container_handle(ctx, var, span);
+  // Split at commas outside strings, parentheses and nested brackets.
+  u32 taken = 0;
+  bool in_string = false;
+  u64 paren = 0;
+  u64 bracket = 0;
+  u64 start = 0;
+  for (u64 i = 0; i <= index_text.length && taken < sub->index_count; ++i) {
+    bool at_end = i == index_text.length;
+    char c = at_end ? ',' : index_text.data[i];
+    if (!at_end && in_string) {
+      if (c == '"') {
+        if (i + 1 < index_text.length && index_text.data[i + 1] == '"') ++i;
+        else in_string = false;
+      }
+      continue;
+    }
+    if (!at_end && c == '"') in_string = true;
+    else if (!at_end && c == '(') ++paren;
+    else if (!at_end && c == ')' && paren > 0) --paren;
+    else if (!at_end && c == '[') ++bracket;
+    else if (!at_end && c == ']' && bracket > 0) --bracket;
+    else if (c == ',' && (at_end || (paren == 0 && bracket == 0))) {
+      string_view piece = pb_trim(sub_sv(index_text, start, i));
+      start = i + 1;
+      pb_value v{};
+      if (!pb_ok(pb_eval_expr(status, ctx, piece, span, &v))) return *status;
+      if (n >= 8) return pb_report(status, ctx, span, "too many arguments to container subscript assignment");
+      if (!pb_ok(container_argument(status, ctx, v, span, &args[n]))) return *status;
+      ++n;
+      ++taken;
+    }
+  }
+  if (taken < sub->index_count)
+    return pb_report(status, ctx, span, "wrong number of indices in container subscript assignment");
+  ir_value v{};
+  u32 last = setter->arg_count > 0 ? setter->arg_count - 1u : 0u;
+  if (udt && setter->element_args[last]) {
+    if (!value->is_udt_address || value->address.id == 0 || value->address.kind != IR_VALUE_TEMP)
+      return pb_report(status, ctx, span, "container subscript assignment requires a UDT variable value");
+    v = gep(ctx, value->address, i64c(0), span);
+  } else if (!pb_ok(container_argument(status, ctx, *value, span, &v))) {
+    return *status;
+  }
+  if (n >= 8) return pb_report(status, ctx, span, "too many arguments to container subscript assignment");
+  args[n++] = v;
+  string_view fname{setter->function, std::strlen(setter->function)};
+  if (fname.length > 79) fname.length = 79;
+  call(ctx, fname, pb_ir_void(), args, n, span);
+  return comp_status_ok(status);
+}
+
+}  // namespace korvex

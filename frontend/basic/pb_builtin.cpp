@@ -1,0 +1,257 @@
+// The builtin dispatcher: one lookup of the name, then the string fast path,
+// the math fast path and the chain entry of that name, in this order.
+#include "frontend/basic/pb_builtin.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace korvex {
+
+namespace {
+
+// Longest builtin name is well below this; longer names are no builtin.
+constexpr u64 kMaxName = 31;
+
+bool upper_name(string_view name, char (&buffer)[kMaxName + 1]) {
+  if (!name.data || name.length == 0 || name.length > kMaxName) return false;
+  for (u64 i = 0; i < name.length; ++i) buffer[i] = static_cast<char>(pb_ascii_upper(static_cast<u8>(name.data[i])));
+  buffer[name.length] = 0;
+  return true;
+}
+
+// The rows of the three families joined by name: one entry per name with
+// every stage's handler. Of two chain rows of one name the first in chain
+// order wins (families in the order string, text, number, system).
+const std::vector<pb_builtin_entry>& joined_table() {
+  static const std::vector<pb_builtin_entry> table = [] {
+    std::vector<pb_builtin_entry> rows;
+    for (auto family : {pb_builtin_string_table, pb_builtin_text_table, pb_builtin_number_table,
+                        pb_builtin_system_table}) {
+      u64 count = 0;
+      const pb_builtin_entry* entries = family(&count);
+      for (u64 i = 0; i < count; ++i) {
+        const pb_builtin_entry& row = entries[i];
+        auto same = std::find_if(rows.begin(), rows.end(),
+                                 [&](const pb_builtin_entry& e) { return std::strcmp(e.name, row.name) == 0; });
+        if (same == rows.end()) {
+          rows.push_back(row);
+          continue;
+        }
+        if (!same->chain) same->chain = row.chain;
+        if (!same->string_fast) same->string_fast = row.string_fast;
+        if (!same->math_fast) same->math_fast = row.math_fast;
+      }
+    }
+    std::sort(rows.begin(), rows.end(),
+              [](const pb_builtin_entry& a, const pb_builtin_entry& b) { return std::strcmp(a.name, b.name) < 0; });
+    return rows;
+  }();
+  return table;
+}
+
+comp_status run_fast(comp_status* status, pb_builtin_fast_handler fast, pb_expr_lexer* lexer,
+                     const string_view* name, vector* args, pb_value* out, u8* handled) {
+  if (handled) *handled = 0;
+  if (!name) return comp_status_ok(status);
+  pb_builtin_args call{};
+  if (!fast || !pb_builtin_args_init(&call, lexer, *name, args) || !handled) return comp_status_ok(status);
+  return fast(status, &call, out, handled);
+}
+
+}  // namespace
+
+const pb_builtin_entry* pb_builtin_lookup(string_view name) {
+  char key[kMaxName + 1];
+  if (!upper_name(name, key)) return nullptr;
+  const std::vector<pb_builtin_entry>& table = joined_table();
+  auto it = std::lower_bound(table.begin(), table.end(), key,
+                             [](const pb_builtin_entry& e, const char* k) { return std::strcmp(e.name, k) < 0; });
+  if (it == table.end() || std::strcmp(it->name, key) != 0) return nullptr;
+  return &*it;
+}
+
+bool pb_builtin_is_known(string_view name) { return pb_builtin_lookup(name) != nullptr; }
+
+comp_status pb_builtin_call_string(comp_status* status, pb_expr_lexer* lexer, const string_view* name,
+                                   vector* args, pb_value* out, u8* handled) {
+  const pb_builtin_entry* entry = name ? pb_builtin_lookup(*name) : nullptr;
+  return run_fast(status, entry ? entry->string_fast : nullptr, lexer, name, args, out, handled);
+}
+
+comp_status pb_builtin_call_math(comp_status* status, pb_expr_lexer* lexer, const string_view* name, vector* args,
+                                 pb_value* out, u8* handled) {
+  const pb_builtin_entry* entry = name ? pb_builtin_lookup(*name) : nullptr;
+  return run_fast(status, entry ? entry->math_fast : nullptr, lexer, name, args, out, handled);
+}
+
+comp_status pb_builtin_call(comp_status* status, pb_expr_lexer* lexer, string_view name, vector* args,
+                            pb_value* out) {
+  pb_builtin_args call{};
+  if (!out || !pb_builtin_args_init(&call, lexer, name, args))
+    return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pb_builtin_call");
+  const pb_builtin_entry* entry = pb_builtin_lookup(name);
+  if (!entry) return comp_status_fail(status, STATUS_NOT_FOUND, "not a constant PB builtin");
+
+  // A fast path that does not take the call leaves no trace but the
+  // diagnostics that its conversions pushed.
+  for (pb_builtin_fast_handler fast : {entry->string_fast, entry->math_fast}) {
+    if (!fast) continue;
+    u8 handled = 0;
+    pb_value result{};
+    comp_status fast_status{};
+    fast(&fast_status, &call, &result, &handled);
+    if (handled) {
+      if (comp_status_is_ok(&fast_status)) *out = result;
+      if (status) *status = fast_status;
+      return fast_status;
+    }
+  }
+  if (!entry->chain) return comp_status_fail(status, STATUS_NOT_FOUND, "not a constant PB builtin");
+  pb_value result{};
+  comp_status chain_status{};
+  entry->chain(&chain_status, &call, &result);
+  if (comp_status_is_ok(&chain_status)) *out = result;
+  if (status) *status = chain_status;
+  return chain_status;
+}
+
+// ---------------------------------------------------------------------------
+// Shared helpers
+// ---------------------------------------------------------------------------
+
+bool pb_builtin_args_init(pb_builtin_args* call, pb_expr_lexer* lexer, string_view name, vector* args) {
+  if (!call || !lexer || !lexer->ctx || !lexer->ctx->fe) return false;
+  *call = pb_builtin_args{};
+  call->lexer = lexer;
+  call->ctx = lexer->ctx;
+  call->name = name;
+  call->args = args;
+  call->argc = args ? args->count : 0;
+  call->arg1 = pb_builtin_arg(call, 0);
+  call->arg2 = pb_builtin_arg(call, 1);
+  call->arg3 = pb_builtin_arg(call, 2);
+  call->span = lexer->span;
+  return true;
+}
+
+pb_value* pb_builtin_arg(const pb_builtin_args* call, u64 index) {
+  if (!call || !call->args || index >= call->argc) return nullptr;
+  return static_cast<pb_value*>(vector_at(call->args, index));
+}
+
+bool pb_builtin_is_string(const pb_value* v) { return v && v->kind == PB_VALUE_STRING; }
+bool pb_builtin_is_string_const(const pb_value* v) { return pb_builtin_is_string(v) && v->is_string_const; }
+bool pb_builtin_is_int_const(const pb_value* v) { return v && v->is_int_const; }
+bool pb_builtin_is_float_const(const pb_value* v) { return v && v->is_float_const; }
+
+std::string_view pb_builtin_text(const pb_value* v) {
+  if (!v || !v->string_value.data) return std::string_view();
+  return std::string_view(v->string_value.data, v->string_value.length);
+}
+
+bool pb_builtin_to_int(comp_status* status, pb_builtin_args* call, const pb_value* v, ir_value* out) {
+  if (!v) {
+    comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pb_builtin_to_int");
+    return false;
+  }
+  pb_value_require_int_ir(status, call->ctx, v, &call->span, out);
+  return comp_status_is_ok(status);
+}
+
+bool pb_builtin_to_i64(comp_status* status, pb_builtin_args* call, const pb_value* v, ir_value* out) {
+  if (!pb_builtin_to_int(status, call, v, out)) return false;
+  if (out->type.kind == IR_TYPE_BOOL) *out = pb_builtin_cast(call, out, pb_ir_i64());
+  return true;
+}
+
+bool pb_builtin_to_float(comp_status* status, pb_builtin_args* call, const pb_value* v, ir_value* out) {
+  if (!v) {
+    comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pb_builtin_to_float");
+    return false;
+  }
+  pb_value_require_float_ir(status, call->ctx, v, &call->span, out);
+  return comp_status_is_ok(status);
+}
+
+bool pb_builtin_to_ptr(comp_status* status, pb_builtin_args* call, const pb_value* v, ir_value* out) {
+  if (!v) {
+    comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pb_builtin_to_ptr");
+    return false;
+  }
+  pb_value_require_ptr_ir(status, call->ctx, v, &call->span, out);
+  return comp_status_is_ok(status);
+}
+
+ir_value pb_builtin_i64_const(i64 value) {
+  ir_value v{};
+  ir_type t = pb_ir_i64();
+  ir_value_make_const_int(&v, &t, value);
+  return v;
+}
+
+ir_value pb_builtin_cast(pb_builtin_args* call, const ir_value* value, const ir_type& target) {
+  ir_value out{};
+  ir_builder_emit_cast(&out, &call->ctx->builder, value, &target, &call->span);
+  return out;
+}
+
+comp_status pb_builtin_int(comp_status* status, pb_value* out, i64 value) {
+  *out = pb_value_int_const(value);
+  return comp_status_ok(status);
+}
+
+comp_status pb_builtin_float(comp_status* status, pb_value* out, double value) {
+  *out = pb_value_float_const(value);
+  return comp_status_ok(status);
+}
+
+comp_status pb_builtin_text_result(comp_status* status, pb_builtin_args* call, std::string_view text,
+                                   const char* fail_message, pb_value* out) {
+  arena* a = call->ctx->fe->module ? call->ctx->fe->module->arena : nullptr;
+  char* bytes = a ? static_cast<char*>(arena_alloc(a, text.size() + 1, 1)) : nullptr;
+  if (!bytes) return comp_status_fail(status, STATUS_NO_MEMORY, fail_message ? fail_message : "string alloc");
+  if (!text.empty()) std::memcpy(bytes, text.data(), text.size());
+  bytes[text.size()] = 0;
+  *out = pb_value_string_const(call->ctx, string_view{bytes, text.size()});
+  return comp_status_ok(status);
+}
+
+comp_status pb_builtin_empty_string(comp_status* status, pb_builtin_args* call, pb_value* out) {
+  return pb_builtin_text_result(status, call, std::string_view(), "string alloc", out);
+}
+
+comp_status pb_builtin_ir_result(comp_status* status, pb_value* out, u32 kind, const ir_value* value) {
+  *out = pb_value{};
+  out->kind = kind;
+  out->has_ir = 1;
+  out->ir = *value;
+  return comp_status_ok(status);
+}
+
+ir_value pb_builtin_emit_call(pb_builtin_args* call, const char* routine, const ir_type& return_type,
+                              const ir_value* args, u64 count) {
+  ir_value out{};
+  string_view callee = sv(routine);
+  ir_builder_emit_call(&out, &call->ctx->builder, &callee, &return_type, args, count, &call->span);
+  return out;
+}
+
+comp_status pb_builtin_int_call(comp_status* status, pb_builtin_args* call, const char* routine,
+                                const ir_value* args, u64 count, pb_value* out) {
+  ir_value result = pb_builtin_emit_call(call, routine, pb_ir_i64(), args, count);
+  return pb_builtin_ir_result(status, out, PB_VALUE_INT, &result);
+}
+
+comp_status pb_builtin_float_call(comp_status* status, pb_builtin_args* call, const char* routine,
+                                  const ir_value* args, u64 count, pb_value* out) {
+  ir_value result = pb_builtin_emit_call(call, routine, pb_ir_f64(), args, count);
+  return pb_builtin_ir_result(status, out, PB_VALUE_FLOAT, &result);
+}
+
+comp_status pb_builtin_string_call(comp_status* status, pb_builtin_args* call, const char* routine,
+                                   const ir_value* args, u64 count, pb_value* out) {
+  return pb_emit_runtime_string_call(status, call->ctx, routine, args, count, &call->span, out);
+}
+
+}  // namespace korvex

@@ -1,0 +1,447 @@
+// The core string builtins: the string fast path (LEN, LEFT$, MID$, ...) and
+// the chain entries of the same names, which answer every shape that the
+// fast path refuses, plus WCHR$, SCAN$, JOIN$ and NUL$.
+//
+// Each builtin is one function serving both stages. With `handled` set it is
+// the fast path: it sets *handled when it takes the call and clears it to
+// refuse. With `handled` null it is the chain entry, which always answers:
+// a shape the fast path would refuse gives the neutral value (the empty
+// string or the integer 0).
+#include <algorithm>
+
+#include "frontend/basic/pb_builtin.h"
+#include "frontend/basic/pb_builtin_fold.h"
+
+namespace korvex {
+
+namespace {
+
+enum neutral_value { kEmpty, kZero };
+
+// Larger SPACE$ / STRING$ counts are not folded into a literal; the run-time
+// routine builds the string instead.
+constexpr i64 kMaxFoldedFill = i64{1} << 24;
+
+comp_status neutral(comp_status* status, pb_builtin_args* call, pb_value* out, neutral_value n) {
+  return n == kEmpty ? pb_builtin_empty_string(status, call, out) : pb_builtin_int(status, out, 0);
+}
+
+// Refused by the fast path, the neutral value in the chain.
+comp_status decline(comp_status* status, pb_builtin_args* call, pb_value* out, u8* handled, neutral_value n) {
+  if (handled) {
+    *handled = 0;
+    return comp_status_ok(status);
+  }
+  return neutral(status, call, out, n);
+}
+
+// A conversion failed: the fast path refuses and tells the chain, which
+// answers with the neutral value.
+comp_status conversion_failed(comp_status* status, pb_builtin_args* call, pb_value* out, u8* handled,
+                              neutral_value n) {
+  if (handled) call->fast_conversion_failed = 1;
+  return decline(status, call, out, handled, n);
+}
+
+// A folded text. In the fast path an arena failure refuses the call; in the
+// chain it is status 1 with the builtin's message.
+comp_status folded(comp_status* status, pb_builtin_args* call, const std::string& text, const char* message,
+                   pb_value* out, u8* handled) {
+  comp_status s{};
+  pb_builtin_text_result(&s, call, text, message, out);
+  if (!comp_status_is_ok(&s) && handled) return decline(status, call, out, handled, kEmpty);
+  if (status) *status = s;
+  return s;
+}
+
+// Start of each builtin: taken unless it declines later.
+void take(u8* handled) {
+  if (handled) *handled = 1;
+}
+
+bool chain_after_failed_fast(pb_builtin_args* call, u8* handled) {
+  return !handled && call->fast_conversion_failed;
+}
+
+// ---------------------------------------------------------------------------
+
+comp_status string_len(comp_status* status, pb_builtin_args* call, pb_value* out, u8* handled) {
+  take(handled);
+  if (call->argc != 1) return decline(status, call, out, handled, kZero);
+  if (pb_builtin_is_string_const(call->arg1))
+    return pb_builtin_int(status, out, static_cast<i64>(call->arg1->string_value.length));
+  ir_value text{};
+  if (pb_builtin_is_string(call->arg1)) {
+    if (!pb_builtin_to_ptr(status, call, call->arg1, &text)) return conversion_failed(status, call, out, handled, kZero);
+  } else if (call->arg1->has_ir) {
+    text = call->arg1->ir;
+    if (text.type.kind != IR_TYPE_PTR) text = pb_builtin_cast(call, &text, pb_ir_ptr());
+  } else {
+    return decline(status, call, out, handled, kZero);
+  }
+  ir_value length = pb_builtin_emit_call(call, "bestof_strlen", pb_ir_i64(), &text, 1);
+  if (length.id == 0) return comp_status_fail(status, STATUS_FRONTEND, "PB LEN runtime");
+  return pb_builtin_ir_result(status, out, PB_VALUE_INT, &length);
+}
+
+comp_status string_case(comp_status* status, pb_builtin_args* call, pb_value* out, u8* handled) {
+  take(handled);
+  bool upper = pb_sv_ieq_cstr(call->name, "UCASE$");
+  if (call->argc != 1 || chain_after_failed_fast(call, handled)) return decline(status, call, out, handled, kEmpty);
+  if (pb_builtin_is_string_const(call->arg1)) {
+    std::string_view text = pb_builtin_text(call->arg1);
+    return folded(status, call, upper ? pb_builtin_fold_upper(text) : pb_builtin_fold_lower(text), "string alloc",
+                  out, handled);
+  }
+  if (!pb_builtin_is_string(call->arg1)) return decline(status, call, out, handled, kEmpty);
+  ir_value text{};
+  if (!pb_builtin_to_ptr(status, call, call->arg1, &text)) return conversion_failed(status, call, out, handled, kEmpty);
+  return pb_builtin_string_call(status, call, upper ? "bestof_str_ucase" : "bestof_str_lcase", &text, 1, out);
+}
+
+// TRIM$, LTRIM$, RTRIM$: always taken.
+comp_status string_trim(comp_status* status, pb_builtin_args* call, pb_value* out, u8* handled) {
+  take(handled);
+  bool left = !pb_sv_ieq_cstr(call->name, "RTRIM$");
+  bool right = !pb_sv_ieq_cstr(call->name, "LTRIM$");
+  if (call->argc != 1) return pb_builtin_empty_string(status, call, out);
+  if (pb_builtin_is_string_const(call->arg1))
+    return pb_builtin_text_result(status, call, pb_builtin_fold_trim(pb_builtin_text(call->arg1), left, right),
+                                  "string alloc", out);
+  if (!pb_builtin_is_string(call->arg1)) return pb_builtin_empty_string(status, call, out);
+  ir_value text{};
+  if (!pb_builtin_to_ptr(status, call, call->arg1, &text)) return *status;
+  const char* routine = left && right ? "bestof_str_trim" : left ? "bestof_str_ltrim" : "bestof_str_rtrim";
+  return pb_builtin_string_call(status, call, routine, &text, 1, out);
+}
+
+// LEFT$, RIGHT$: always taken.
+comp_status string_left_right(comp_status* status, pb_builtin_args* call, pb_value* out, u8* handled) {
+  take(handled);
+  bool left = pb_sv_ieq_cstr(call->name, "LEFT$");
+  if (call->argc != 2) return pb_builtin_empty_string(status, call, out);
+  if (pb_builtin_is_string_const(call->arg1) && pb_builtin_is_int_const(call->arg2)) {
+    std::string_view text = pb_builtin_text(call->arg1);
+    i64 n = call->arg2->int_value;
+    return pb_builtin_text_result(status, call, left ? pb_builtin_fold_left(text, n) : pb_builtin_fold_right(text, n),
+                                  "string alloc", out);
+  }
+  if (!pb_builtin_is_string(call->arg1)) return pb_builtin_empty_string(status, call, out);
+  ir_value args[2];
+  if (!pb_builtin_to_ptr(status, call, call->arg1, &args[0])) return *status;
+  if (!pb_builtin_to_i64(status, call, call->arg2, &args[1])) return *status;
+  return pb_builtin_string_call(status, call, left ? "bestof_str_left" : "bestof_str_right", args, 2, out);
+}
+
+comp_status string_mid(comp_status* status, pb_builtin_args* call, pb_value* out, u8* handled) {
+  take(handled);
+  if ((call->argc != 2 && call->argc != 3) || chain_after_failed_fast(call, handled))
+    return decline(status, call, out, handled, kEmpty);
+  bool has_count = call->argc == 3;
+  if (pb_builtin_is_string_const(call->arg1) && pb_builtin_is_int_const(call->arg2) &&
+      (!has_count || pb_builtin_is_int_const(call->arg3))) {
+    std::string text = pb_builtin_fold_mid(pb_builtin_text(call->arg1), call->arg2->int_value, has_count,
+                                           has_count ? call->arg3->int_value : 0);
+    return folded(status, call, text, "string alloc", out, handled);
+  }
+  if (!pb_builtin_is_string(call->arg1)) return decline(status, call, out, handled, kEmpty);
+  ir_value args[3];
+  args[2] = pb_builtin_i64_const(-1);
+  if (!pb_builtin_to_ptr(status, call, call->arg1, &args[0]) || !pb_builtin_to_i64(status, call, call->arg2, &args[1]) ||
+      (has_count && !pb_builtin_to_i64(status, call, call->arg3, &args[2])))
+    return conversion_failed(status, call, out, handled, kEmpty);
+  return pb_builtin_string_call(status, call, "bestof_str_mid", args, 3, out);
+}
+
+comp_status string_chr(comp_status* status, pb_builtin_args* call, pb_value* out, u8* handled) {
+  take(handled);
+  if (call->argc == 0 || chain_after_failed_fast(call, handled)) return decline(status, call, out, handled, kEmpty);
+  bool all_const = true;
+  for (u64 i = 0; i < call->argc; ++i) all_const = all_const && pb_builtin_is_int_const(pb_builtin_arg(call, i));
+  if (all_const) {
+    std::string bytes;
+    for (u64 i = 0; i < call->argc; ++i)
+      bytes.push_back(static_cast<char>(pb_builtin_arg(call, i)->int_value & 0xFF));
+    return folded(status, call, bytes, "CHR$", out, handled);
+  }
+  if (call->argc != 1) return decline(status, call, out, handled, kEmpty);
+  ir_value code{};
+  if (!pb_builtin_to_i64(status, call, call->arg1, &code)) return conversion_failed(status, call, out, handled, kEmpty);
+  return pb_builtin_string_call(status, call, "bestof_str_chr", &code, 1, out);
+}
+
+// SPACE$(n) and STRING$(n [, fill]).
+comp_status string_fill(comp_status* status, pb_builtin_args* call, pb_value* out, u8* handled) {
+  take(handled);
+  bool is_string = pb_sv_ieq_cstr(call->name, "STRING$");
+  if (call->argc == 0 || chain_after_failed_fast(call, handled)) return decline(status, call, out, handled, kEmpty);
+  const pb_value* fill_arg = is_string && call->argc >= 2 ? call->arg2 : nullptr;
+  bool fill_const = !fill_arg || pb_builtin_is_int_const(fill_arg) || pb_builtin_is_string_const(fill_arg);
+  if (pb_builtin_is_int_const(call->arg1) && fill_const && call->arg1->int_value <= kMaxFoldedFill) {
+    u8 fill = 32;
+    if (fill_arg && pb_builtin_is_int_const(fill_arg)) fill = static_cast<u8>(fill_arg->int_value & 0xFF);
+    else if (fill_arg && fill_arg->string_value.length > 0) fill = static_cast<u8>(fill_arg->string_value.data[0]);
+    u64 n = call->arg1->int_value > 0 ? static_cast<u64>(call->arg1->int_value) : 0;
+    return folded(status, call, std::string(n, static_cast<char>(fill)), "string alloc", out, handled);
+  }
+  ir_value args[2];
+  args[1] = pb_builtin_i64_const(32);
+  if (!pb_builtin_to_i64(status, call, call->arg1, &args[0])) return conversion_failed(status, call, out, handled, kEmpty);
+  if (fill_arg && pb_builtin_is_string_const(fill_arg)) {
+    args[1] = pb_builtin_i64_const(fill_arg->string_value.length > 0 ? static_cast<u8>(fill_arg->string_value.data[0])
+                                                                      : 32);
+  } else if (fill_arg && !pb_builtin_to_i64(status, call, fill_arg, &args[1])) {
+    return conversion_failed(status, call, out, handled, kEmpty);
+  }
+  return pb_builtin_string_call(status, call, "bestof_str_repeat", args, 2, out);
+}
+
+// ASC (fast path and chain) and ASCW (fast path only).
+comp_status string_asc(comp_status* status, pb_builtin_args* call, pb_value* out, u8* handled) {
+  take(handled);
+  if (call->argc == 1 && pb_builtin_is_string_const(call->arg1)) {
+    std::string_view text = pb_builtin_text(call->arg1);
+    return pb_builtin_int(status, out, text.empty() ? 0 : static_cast<u8>(text[0]));
+  }
+  if (handled || (call->argc != 1 && call->argc != 2) || !pb_builtin_is_string(call->arg1))
+    return decline(status, call, out, handled, kZero);
+  ir_value args[2];
+  if (!pb_builtin_to_ptr(status, call, call->arg1, &args[0])) return neutral(status, call, out, kZero);
+  if (call->argc == 1) return pb_builtin_int_call(status, call, "bestof_asc", args, 1, out);
+  if (!pb_builtin_to_i64(status, call, call->arg2, &args[1])) return neutral(status, call, out, kZero);
+  return pb_builtin_int_call(status, call, "bestof_asc_pos", args, 2, out);
+}
+
+comp_status string_val(comp_status* status, pb_builtin_args* call, pb_value* out, u8* handled) {
+  take(handled);
+  if (call->argc != 1 || chain_after_failed_fast(call, handled)) return decline(status, call, out, handled, kZero);
+  if (pb_builtin_is_string_const(call->arg1)) {
+    i64 value = 0;
+    if (!pb_string_to_int(call->arg1->string_value, &value)) value = 0;
+    return pb_builtin_int(status, out, value);
+  }
+  if (!pb_builtin_is_string(call->arg1)) return decline(status, call, out, handled, kZero);
+  ir_value text{};
+  if (!pb_builtin_to_ptr(status, call, call->arg1, &text)) return conversion_failed(status, call, out, handled, kZero);
+  return pb_builtin_int_call(status, call, "bestof_val", &text, 1, out);
+}
+
+comp_status string_str(comp_status* status, pb_builtin_args* call, pb_value* out, u8* handled) {
+  take(handled);
+  if (call->argc != 1) return decline(status, call, out, handled, kEmpty);
+  if (pb_builtin_is_int_const(call->arg1))
+    return pb_builtin_text_result(status, call, pb_builtin_fold_decimal(call->arg1->int_value), "string alloc", out);
+  if (pb_builtin_is_float_const(call->arg1))
+    return pb_builtin_text_result(
+        status, call, pb_builtin_fold_decimal(pb_builtin_fold_f64_to_i64(call->arg1->float_value)), "string alloc",
+        out);
+  // A bool-typed compare result is widened: the routine reads all 64 bits.
+  ir_value value{};
+  if (!pb_builtin_to_i64(status, call, call->arg1, &value)) return pb_builtin_empty_string(status, call, out);
+  return pb_builtin_string_call(status, call, "bestof_str_i64", &value, 1, out);
+}
+
+comp_status string_instr(comp_status* status, pb_builtin_args* call, pb_value* out, u8* handled) {
+  take(handled);
+  if (call->argc == 2 && pb_builtin_is_string_const(call->arg1) && pb_builtin_is_string_const(call->arg2))
+    return pb_builtin_int(status, out, pb_builtin_fold_instr(pb_builtin_text(call->arg1), pb_builtin_text(call->arg2), 1));
+  if (call->argc == 3 && pb_builtin_is_int_const(call->arg1) && pb_builtin_is_string_const(call->arg2) &&
+      pb_builtin_is_string_const(call->arg3))
+    return pb_builtin_int(status, out,
+                          pb_builtin_fold_instr(pb_builtin_text(call->arg2), pb_builtin_text(call->arg3),
+                                                call->arg1->int_value));
+  return decline(status, call, out, handled, kZero);
+}
+
+// REPEAT$(count, text): always taken.
+comp_status string_repeat(comp_status* status, pb_builtin_args* call, pb_value* out, u8* handled) {
+  take(handled);
+  if (call->argc != 2) return pb_builtin_empty_string(status, call, out);
+  if (pb_builtin_is_int_const(call->arg1) && pb_builtin_is_string_const(call->arg2))
+    return pb_builtin_text_result(status, call,
+                                  pb_builtin_fold_repeat(pb_builtin_text(call->arg2), call->arg1->int_value),
+                                  "REPEAT$", out);
+  if (pb_builtin_is_string(call->arg1) && pb_builtin_is_int_const(call->arg2)) {
+    ir_value args[2];
+    if (!pb_builtin_to_ptr(status, call, call->arg1, &args[0]) || !pb_builtin_to_i64(status, call, call->arg2, &args[1]))
+      return pb_builtin_empty_string(status, call, out);
+    return pb_builtin_string_call(status, call, "bestof_str_repeat", args, 2, out);
+  }
+  return pb_builtin_empty_string(status, call, out);
+}
+
+comp_status string_reverse(comp_status* status, pb_builtin_args* call, pb_value* out, u8* handled) {
+  take(handled);
+  if (call->argc != 1 || chain_after_failed_fast(call, handled)) return decline(status, call, out, handled, kEmpty);
+  if (pb_builtin_is_string_const(call->arg1))
+    return folded(status, call, pb_builtin_fold_reverse(pb_builtin_text(call->arg1)), "STRREVERSE$", out, handled);
+  if (!pb_builtin_is_string(call->arg1)) return decline(status, call, out, handled, kEmpty);
+  ir_value text{};
+  if (!pb_builtin_to_ptr(status, call, call->arg1, &text)) return conversion_failed(status, call, out, handled, kEmpty);
+  return pb_builtin_string_call(status, call, "bestof_str_reverse", &text, 1, out);
+}
+
+comp_status string_delete(comp_status* status, pb_builtin_args* call, pb_value* out, u8* handled) {
+  take(handled);
+  if (call->argc == 3 && pb_builtin_is_string_const(call->arg1) && pb_builtin_is_int_const(call->arg2) &&
+      pb_builtin_is_int_const(call->arg3))
+    return folded(status, call,
+                  pb_builtin_fold_strdelete(pb_builtin_text(call->arg1), call->arg2->int_value, call->arg3->int_value),
+                  "STRDELETE$", out, handled);
+  return decline(status, call, out, handled, kEmpty);
+}
+
+comp_status string_insert(comp_status* status, pb_builtin_args* call, pb_value* out, u8* handled) {
+  take(handled);
+  if (call->argc == 3 && pb_builtin_is_string_const(call->arg1) && pb_builtin_is_int_const(call->arg2) &&
+      pb_builtin_is_string_const(call->arg3))
+    return folded(status, call,
+                  pb_builtin_fold_strinsert(pb_builtin_text(call->arg1), call->arg2->int_value,
+                                            pb_builtin_text(call->arg3)),
+                  "STRINSERT$", out, handled);
+  return decline(status, call, out, handled, kEmpty);
+}
+
+comp_status string_replace(comp_status* status, pb_builtin_args* call, pb_value* out, u8* handled) {
+  take(handled);
+  if (call->argc >= 2 && pb_builtin_is_string_const(call->arg1) && pb_builtin_is_string_const(call->arg2)) {
+    std::string_view replacement = pb_builtin_is_string_const(call->arg3) ? pb_builtin_text(call->arg3) : "";
+    return folded(status, call,
+                  pb_builtin_fold_replace(pb_builtin_text(call->arg1), pb_builtin_text(call->arg2), replacement),
+                  "REPLACE$", out, handled);
+  }
+  return decline(status, call, out, handled, kEmpty);
+}
+
+comp_status string_tally_verify(comp_status* status, pb_builtin_args* call, pb_value* out, u8* handled) {
+  take(handled);
+  if (call->argc >= 2 && pb_builtin_is_string_const(call->arg1) && pb_builtin_is_string_const(call->arg2)) {
+    std::string_view text = pb_builtin_text(call->arg1), pattern = pb_builtin_text(call->arg2);
+    bool tally = pb_sv_ieq_cstr(call->name, "TALLY");
+    return pb_builtin_int(status, out,
+                          tally ? pb_builtin_fold_tally(text, pattern) : pb_builtin_fold_verify(text, pattern));
+  }
+  return decline(status, call, out, handled, kZero);
+}
+
+// Stage wrappers: the fast path passes `handled`, the chain null.
+template <comp_status (*F)(comp_status*, pb_builtin_args*, pb_value*, u8*)>
+comp_status fast(comp_status* status, pb_builtin_args* call, pb_value* out, u8* handled) {
+  return F(status, call, out, handled);
+}
+template <comp_status (*F)(comp_status*, pb_builtin_args*, pb_value*, u8*)>
+comp_status chain(comp_status* status, pb_builtin_args* call, pb_value* out) {
+  return F(status, call, out, nullptr);
+}
+
+// ---------------------------------------------------------------------------
+// Chain-only string builtins
+// ---------------------------------------------------------------------------
+
+// WCHR$(code): the low byte of a constant code, else the run-time CHR$.
+comp_status string_wchr(comp_status* status, pb_builtin_args* call, pb_value* out) {
+  if (call->argc != 1) return pb_builtin_empty_string(status, call, out);
+  if (pb_builtin_is_int_const(call->arg1))
+    return pb_builtin_text_result(status, call, std::string(1, static_cast<char>(call->arg1->int_value & 0xFF)),
+                                  "string alloc", out);
+  ir_value code{};
+  if (!pb_builtin_to_i64(status, call, call->arg1, &code)) return pb_builtin_empty_string(status, call, out);
+  return pb_builtin_string_call(status, call, "bestof_str_chr", &code, 1, out);
+}
+
+comp_status string_scan(comp_status* status, pb_builtin_args* call, pb_value* out) {
+  if (call->argc < 2) return pb_builtin_empty_string(status, call, out);
+  if (pb_builtin_is_string_const(call->arg1) && pb_builtin_is_string_const(call->arg2)) {
+    i64 position = pb_builtin_fold_scan(pb_builtin_text(call->arg1), pb_builtin_text(call->arg2));
+    std::string text = position > 0 ? std::string(1, static_cast<char>(position & 0xFF)) : std::string();
+    return pb_builtin_text_result(status, call, text, "string alloc", out);
+  }
+  if (!pb_builtin_is_string(call->arg1) || !pb_builtin_is_string(call->arg2))
+    return pb_builtin_empty_string(status, call, out);
+  ir_value args[2];
+  if (!pb_builtin_to_ptr(status, call, call->arg1, &args[0]) || !pb_builtin_to_ptr(status, call, call->arg2, &args[1]))
+    return pb_builtin_empty_string(status, call, out);
+  return pb_builtin_string_call(status, call, "bestof_scan", args, 2, out);
+}
+
+// JOIN$(array(), separator): the dynamic array's data and element count.
+comp_status string_join(comp_status* status, pb_builtin_args* call, pb_value* out) {
+  if (call->argc < 1 || call->argc > 2 || call->arg1->kind != PB_VALUE_POINTER || !call->arg1->is_pointer_const)
+    return pb_builtin_empty_string(status, call, out);
+  pb_var* array = pb_find_var(call->ctx, call->arg1->pointer_name);
+  if (!array || !array->is_dynamic_array) return pb_builtin_empty_string(status, call, out);
+  ir_value args[3];
+  ir_type ptr = pb_ir_ptr(), i64_type = pb_ir_i64();
+  ir_builder_emit_load(&args[0], &call->ctx->builder, &array->data_slot, &ptr, &call->span);
+  ir_builder_emit_load(&args[1], &call->ctx->builder, &array->bound_slot, &i64_type, &call->span);
+  string_view separator{"", 0};
+  if (pb_builtin_is_string_const(call->arg2)) separator = call->arg2->string_value;
+  pb_make_string_literal(&args[2], call->ctx, separator);
+  return pb_builtin_string_call(status, call, "bestof_str_join", args, 3, out);
+}
+
+// NUL$(n): n NUL bytes, n clamped to 0 .. 65536.
+comp_status string_nul(comp_status* status, pb_builtin_args* call, pb_value* out) {
+  if (call->argc != 1 || !pb_builtin_is_int_const(call->arg1)) return pb_builtin_empty_string(status, call, out);
+  i64 n = std::clamp<i64>(call->arg1->int_value, 0, 65536);
+  return pb_builtin_text_result(status, call, std::string(static_cast<u64>(n), '\0'), "NUL$", out);
+}
+
+constexpr pb_builtin_entry kEntries[] = {
+    // String fast path, in its order.
+    {"LEN", nullptr, fast<string_len>, nullptr},
+    {"UCASE$", nullptr, fast<string_case>, nullptr},
+    {"LCASE$", nullptr, fast<string_case>, nullptr},
+    {"TRIM$", nullptr, fast<string_trim>, nullptr},
+    {"LTRIM$", nullptr, fast<string_trim>, nullptr},
+    {"RTRIM$", nullptr, fast<string_trim>, nullptr},
+    {"LEFT$", nullptr, fast<string_left_right>, nullptr},
+    {"RIGHT$", nullptr, fast<string_left_right>, nullptr},
+    {"MID$", nullptr, fast<string_mid>, nullptr},
+    {"CHR$", nullptr, fast<string_chr>, nullptr},
+    {"SPACE$", nullptr, fast<string_fill>, nullptr},
+    {"STRING$", nullptr, fast<string_fill>, nullptr},
+    {"ASC", nullptr, fast<string_asc>, nullptr},
+    {"ASCW", nullptr, fast<string_asc>, nullptr},
+    {"VAL", nullptr, fast<string_val>, nullptr},
+    {"STR$", nullptr, fast<string_str>, nullptr},
+    {"INSTR", nullptr, fast<string_instr>, nullptr},
+    {"REPEAT$", nullptr, fast<string_repeat>, nullptr},
+    {"STRREVERSE$", nullptr, fast<string_reverse>, nullptr},
+    {"STRDELETE$", nullptr, fast<string_delete>, nullptr},
+    {"STRINSERT$", nullptr, fast<string_insert>, nullptr},
+    {"REPLACE$", nullptr, fast<string_replace>, nullptr},
+    {"TALLY", nullptr, fast<string_tally_verify>, nullptr},
+    {"VERIFY", nullptr, fast<string_tally_verify>, nullptr},
+    // Chain: WCHR$ first, then the second handling of the fast-path names
+    // and the chain-only string builtins.
+    {"WCHR$", string_wchr, nullptr, nullptr},
+    {"UCASE$", chain<string_case>, nullptr, nullptr},
+    {"LCASE$", chain<string_case>, nullptr, nullptr},
+    {"SCAN$", string_scan, nullptr, nullptr},
+    {"JOIN$", string_join, nullptr, nullptr},
+    {"NUL$", string_nul, nullptr, nullptr},
+    {"MID$", chain<string_mid>, nullptr, nullptr},
+    {"CHR$", chain<string_chr>, nullptr, nullptr},
+    {"SPACE$", chain<string_fill>, nullptr, nullptr},
+    {"STRING$", chain<string_fill>, nullptr, nullptr},
+    {"STR$", chain<string_str>, nullptr, nullptr},
+    {"ASC", chain<string_asc>, nullptr, nullptr},
+    {"VAL", chain<string_val>, nullptr, nullptr},
+    {"INSTR", chain<string_instr>, nullptr, nullptr},
+    {"STRREVERSE$", chain<string_reverse>, nullptr, nullptr},
+    {"STRDELETE$", chain<string_delete>, nullptr, nullptr},
+    {"STRINSERT$", chain<string_insert>, nullptr, nullptr},
+    {"REPLACE$", chain<string_replace>, nullptr, nullptr},
+    {"TALLY", chain<string_tally_verify>, nullptr, nullptr},
+    {"VERIFY", chain<string_tally_verify>, nullptr, nullptr},
+};
+
+}  // namespace
+
+const pb_builtin_entry* pb_builtin_string_table(u64* count) {
+  *count = sizeof kEntries / sizeof kEntries[0];
+  return kEntries;
+}
+
+}  // namespace korvex

@@ -1,0 +1,638 @@
+// Builtins that reach the program's surroundings: date and time, files and
+// directories, memory and pointers, system, console and errors, VARIANTs,
+// objects and GUIDs, and the names that only yield a fixed constant.
+//
+// Each entry takes the call whenever its name matches. Arguments that do
+// not fit give the entry's default with status ok. A failed conversion
+// either passes its status on or gives the default, as each entry says; its
+// diagnostic is in the sink in both cases.
+#include "frontend/basic/pb_builtin.h"
+#include "frontend/basic/pb_builtin_fold.h"
+
+namespace korvex {
+
+namespace {
+
+bool str(const pb_value* v) { return pb_builtin_is_string(v); }
+bool int_const(const pb_value* v) { return pb_builtin_is_int_const(v); }
+
+comp_status zero(comp_status* status, pb_value* out) { return pb_builtin_int(status, out, 0); }
+comp_status empty(comp_status* status, pb_builtin_args* call, pb_value* out) {
+  return pb_builtin_empty_string(status, call, out);
+}
+
+const char* pick(string_view name, std::initializer_list<std::pair<const char*, const char*>> rows) {
+  for (const auto& row : rows)
+    if (pb_sv_ieq_cstr(name, row.first)) return row.second;
+  return rows.begin()->second;
+}
+
+// ---------------------------------------------------------------------------
+// Date and time
+// ---------------------------------------------------------------------------
+
+comp_status date_clock_text(comp_status* status, pb_builtin_args* call, pb_value* out) {
+  const char* routine = pb_sv_ieq_cstr(call->name, "DATE$") ? "bestof_get_date" : "bestof_get_time";
+  return pb_builtin_string_call(status, call, routine, nullptr, 0, out);
+}
+
+comp_status date_timer(comp_status* status, pb_builtin_args* call, pb_value* out) {
+  return pb_builtin_int_call(status, call, "bestof_timer", nullptr, 0, out);
+}
+
+// NOW: a run-time text that the program does not own.
+comp_status date_now(comp_status* status, pb_builtin_args* call, pb_value* out) {
+  ir_value result = pb_builtin_emit_call(call, "bestof_now", pb_ir_ptr(), nullptr, 0);
+  return pb_builtin_ir_result(status, out, PB_VALUE_STRING, &result);
+}
+
+comp_status date_names(comp_status* status, pb_builtin_args* call, pb_value* out) {
+  bool day = pb_sv_ieq_cstr(call->name, "DAYNAME$");
+  if (call->argc < 1 || !int_const(call->arg1)) return empty(status, call, out);
+  i64 index = call->arg1->int_value;
+  std::string_view name = day ? pb_builtin_fold_day_name(index) : pb_builtin_fold_month_name(index);
+  return pb_builtin_text_result(status, call, name, "string alloc", out);
+}
+
+// Date arithmetic: `kinds` gives each routine argument ('p' text, 'i'
+// integer); a text first argument must be a string.
+comp_status date_arithmetic(comp_status* status, pb_builtin_args* call, pb_value* out) {
+  static constexpr struct {
+    const char* name;
+    const char* routine;
+    const char* kinds;
+    bool is_float;
+  } kRows[] = {{"DATEADD", "bestof_dateadd", "pii", false},     {"DATEDIFF", "bestof_datediff", "pii", false},
+               {"DATEPART", "bestof_datepart", "pi", false},    {"DATESERIAL", "bestof_dateserial", "iii", false},
+               {"DATEVALUE", "bestof_datevalue", "p", false},   {"TIMESERIAL", "bestof_timeserial", "iii", true},
+               {"TIMEVALUE", "bestof_timevalue", "p", true}};
+  auto row = kRows[0];
+  for (const auto& r : kRows)
+    if (pb_sv_ieq_cstr(call->name, r.name)) {
+      row = r;
+      break;
+    }
+  auto fallback = [&]() { return row.is_float ? pb_builtin_float(status, out, 0.0) : zero(status, out); };
+  u64 count = std::char_traits<char>::length(row.kinds);
+  if (call->argc < count) return fallback();
+  if (row.kinds[0] == 'p' && !str(call->arg1)) return fallback();
+  ir_value args[3];
+  for (u64 i = 0; i < count; ++i) {
+    const pb_value* v = pb_builtin_arg(call, i);
+    bool ok = row.kinds[i] == 'p' ? pb_builtin_to_ptr(status, call, v, &args[i]) : pb_builtin_to_i64(status, call, v, &args[i]);
+    if (!ok) return fallback();
+  }
+  if (row.is_float) return pb_builtin_float_call(status, call, row.routine, args, count, out);
+  return pb_builtin_int_call(status, call, row.routine, args, count, out);
+}
+
+comp_status date_timebase(comp_status* status, pb_builtin_args*, pb_value* out) {
+  return pb_builtin_int(status, out, 1);
+}
+
+// ---------------------------------------------------------------------------
+// Files and directories
+// ---------------------------------------------------------------------------
+
+// LOF and EOF: the file number only as an integer constant.
+comp_status file_number_state(comp_status* status, pb_builtin_args* call, pb_value* out) {
+  if (call->argc != 1 || !int_const(call->arg1)) return zero(status, out);
+  ir_value number{};
+  if (!pb_builtin_to_i64(status, call, call->arg1, &number)) return *status;
+  const char* routine = pb_sv_ieq_cstr(call->name, "LOF") ? "bestof_fsize" : "bestof_feof";
+  return pb_builtin_int_call(status, call, routine, &number, 1, out);
+}
+
+// KILL, MKDIR, CHDIR, RMDIR: one path; a failed conversion passes on.
+comp_status file_path_action(comp_status* status, pb_builtin_args* call, pb_value* out) {
+  const char* routine = pick(call->name, {{"KILL", "bestof_kill"},
+                                          {"MKDIR", "bestof_mkdir"},
+                                          {"CHDIR", "bestof_chdir"},
+                                          {"RMDIR", "bestof_rmdir"}});
+  if (call->argc < 1 || !str(call->arg1)) return zero(status, out);
+  ir_value path{};
+  if (!pb_builtin_to_ptr(status, call, call->arg1, &path)) return *status;
+  return pb_builtin_int_call(status, call, routine, &path, 1, out);
+}
+
+// NAME and FILECOPY: two paths; a failed conversion passes on.
+comp_status file_two_paths(comp_status* status, pb_builtin_args* call, pb_value* out) {
+  const char* routine = pb_sv_ieq_cstr(call->name, "NAME") ? "bestof_name" : "bestof_filecopy";
+  if (call->argc < 2 || !str(call->arg1) || !str(call->arg2)) return zero(status, out);
+  ir_value args[2];
+  if (!pb_builtin_to_ptr(status, call, call->arg1, &args[0]) || !pb_builtin_to_ptr(status, call, call->arg2, &args[1]))
+    return *status;
+  return pb_builtin_int_call(status, call, routine, args, 2, out);
+}
+
+// DIR$: a run-time text that the program does not own.
+comp_status file_dir(comp_status* status, pb_builtin_args* call, pb_value* out) {
+  if (call->argc < 1 || !str(call->arg1)) return empty(status, call, out);
+  ir_value pattern{};
+  if (!pb_builtin_to_ptr(status, call, call->arg1, &pattern)) return *status;
+  ir_value result = pb_builtin_emit_call(call, "bestof_dir", pb_ir_ptr(), &pattern, 1);
+  return pb_builtin_ir_result(status, out, PB_VALUE_STRING, &result);
+}
+
+// ISFILE, ISFOLDER, FILEATTR, GETATTR, DISKFREE, DISKSIZE: one path; a
+// failed conversion gives 0.
+comp_status file_path_query(comp_status* status, pb_builtin_args* call, pb_value* out) {
+  const char* routine = pick(call->name, {{"ISFILE", "bestof_isfile"},
+                                          {"ISFOLDER", "bestof_isfolder"},
+                                          {"FILEATTR", "bestof_fileattr"},
+                                          {"GETATTR", "bestof_getattr"},
+                                          {"DISKFREE", "bestof_diskfree"},
+                                          {"DISKSIZE", "bestof_disksize"}});
+  if (call->argc < 1 || !str(call->arg1)) return zero(status, out);
+  ir_value path{};
+  if (!pb_builtin_to_ptr(status, call, call->arg1, &path)) return zero(status, out);
+  return pb_builtin_int_call(status, call, routine, &path, 1, out);
+}
+
+comp_status file_setattr(comp_status* status, pb_builtin_args* call, pb_value* out) {
+  if (call->argc < 2 || !str(call->arg1)) return zero(status, out);
+  ir_value args[2];
+  if (!pb_builtin_to_ptr(status, call, call->arg1, &args[0]) || !pb_builtin_to_i64(status, call, call->arg2, &args[1]))
+    return zero(status, out);
+  return pb_builtin_int_call(status, call, "bestof_setattr", args, 2, out);
+}
+
+// One integer argument to an integer routine, 0 when it does not convert:
+// SETEOF, FLUSH, WIDTH, HEAPALLOC .., GLOBALLOCK .., METRICS.
+comp_status one_integer_call(comp_status* status, pb_builtin_args* call, pb_value* out) {
+  const char* routine = pick(call->name, {{"SETEOF", "bestof_seteof"},
+                                          {"FLUSH", "bestof_flush"},
+                                          {"WIDTH", "bestof_width"},
+                                          {"HEAPALLOC", "bestof_heapalloc"},
+                                          {"HEAPFREE", "bestof_heapfree"},
+                                          {"HEAPSIZE", "bestof_heapsize"},
+                                          {"GLOBALLOCK", "bestof_global_lock"},
+                                          {"GLOBALUNLOCK", "bestof_global_unlock"},
+                                          {"GLOBALSIZE", "bestof_global_size"},
+                                          {"GLOBALHANDLE", "bestof_global_handle"},
+                                          {"GLOBALFLAGS", "bestof_global_flags"},
+                                          {"METRICS", "bestof_metrics"}});
+  if (call->argc < 1) return zero(status, out);
+  ir_value value{};
+  if (!pb_builtin_to_i64(status, call, call->arg1, &value)) return zero(status, out);
+  return pb_builtin_int_call(status, call, routine, &value, 1, out);
+}
+
+// No argument to an integer routine; any arguments are ignored: RESET,
+// HEAPNEW, HEAPAVAIL, ISWIN, ERL, ERR, ERROR.
+comp_status no_argument_call(comp_status* status, pb_builtin_args* call, pb_value* out) {
+  const char* routine = pick(call->name, {{"RESET", "bestof_reset"},
+                                          {"HEAPNEW", "bestof_heapnew"},
+                                          {"HEAPAVAIL", "bestof_heapavail"},
+                                          {"ISWIN", "bestof_iswin"},
+                                          {"ERL", "bestof_erl"},
+                                          {"ERR", "bestof_err"},
+                                          {"ERROR", "bestof_err"}});
+  return pb_builtin_int_call(status, call, routine, nullptr, 0, out);
+}
+
+// No argument to a string routine; any arguments are ignored: CURDIR$,
+// COMMAND$, INKEY$, WAITKEY$.
+comp_status no_argument_text(comp_status* status, pb_builtin_args* call, pb_value* out) {
+  const char* routine = pick(call->name, {{"CURDIR$", "bestof_curdir"},
+                                          {"COMMAND$", "bestof_command_line"},
+                                          {"INKEY$", "bestof_console_read_key"},
+                                          {"WAITKEY$", "bestof_console_wait_key"}});
+  return pb_builtin_string_call(status, call, routine, nullptr, 0, out);
+}
+
+comp_status file_filename(comp_status* status, pb_builtin_args* call, pb_value* out) {
+  if (call->argc >= 2 && call->arg2 && str(call->arg1)) {
+    ir_value args[2];
+    if (!pb_builtin_to_ptr(status, call, call->arg1, &args[0]) || !pb_builtin_to_i64(status, call, call->arg2, &args[1]))
+      return empty(status, call, out);
+    return pb_builtin_string_call(status, call, "bestof_filename_opt", args, 2, out);
+  }
+  if (call->argc >= 1 && str(call->arg1)) {
+    ir_value path{};
+    if (!pb_builtin_to_ptr(status, call, call->arg1, &path)) return empty(status, call, out);
+    return pb_builtin_string_call(status, call, "bestof_filename", &path, 1, out);
+  }
+  return empty(status, call, out);
+}
+
+// ---------------------------------------------------------------------------
+// Memory and pointers
+// ---------------------------------------------------------------------------
+
+comp_status memory_strptr(comp_status* status, pb_builtin_args* call, pb_value* out) {
+  if (call->argc < 1 || !str(call->arg1)) return zero(status, out);
+  ir_value text{};
+  if (!pb_builtin_to_ptr(status, call, call->arg1, &text)) return *status;
+  return pb_builtin_ir_result(status, out, PB_VALUE_INT, &text);
+}
+
+// CODEPTR and FUNCPTR: the address of a user routine, under the name it was
+// declared with.
+comp_status memory_codeptr(comp_status* status, pb_builtin_args* call, pb_value* out) {
+  string_view name{};
+  const pb_value* v = call->arg1;
+  if (v && pb_builtin_is_string_const(v)) name = v->string_value;
+  else if (v && (v->kind == PB_VALUE_POINTER || (v->kind == PB_VALUE_INT && v->is_pointer_const)))
+    name = v->pointer_name;
+  pb_routine* routine = name.length > 0 ? pb_find_function(call->ctx->fe, name) : nullptr;
+  if (!routine || routine->name.length == 0) return zero(status, out);
+  ir_value address{};
+  ir_type ptr = pb_ir_ptr();
+  ir_value_make_global(&address, &routine->name, &ptr);
+  return pb_builtin_ir_result(status, out, PB_VALUE_INT, &address);
+}
+
+comp_status memory_sizeof(comp_status* status, pb_builtin_args* call, pb_value* out) {
+  u64 size = 8;
+  if (call->argc >= 1 && pb_builtin_is_string_const(call->arg1)) {
+    pb_type type{};
+    comp_status parse{};
+    pb_parse_type_text(&parse, call->ctx->fe, &call->arg1->string_value, &call->span, &type);
+    if (comp_status_is_ok(&parse) && type.kind != PB_TYPE_INVALID) size = pb_type_byte_size(&type);
+  }
+  return pb_builtin_int(status, out, static_cast<i64>(size));
+}
+
+// UBOUND and LBOUND of a dynamic array. The bound slot holds the element
+// count, so the upper bound is lower_bound + count - 1 (REDIM a(9) keeps 10
+// elements from 0: upper bound 9).
+comp_status memory_bounds(comp_status* status, pb_builtin_args* call, pb_value* out) {
+  bool upper = pb_sv_ieq_cstr(call->name, "UBOUND");
+  pb_var* array = nullptr;
+  if (call->argc >= 1 && call->arg1->kind == PB_VALUE_POINTER && call->arg1->is_pointer_const)
+    array = pb_find_var(call->ctx, call->arg1->pointer_name);
+  if (!array || !array->is_dynamic_array) return pb_builtin_int(status, out, upper ? 10 : 0);
+  if (!upper) return pb_builtin_int(status, out, array->lower_bound);
+  ir_value count{};
+  ir_type i64_type = pb_ir_i64();
+  ir_builder_emit_load(&count, &call->ctx->builder, &array->bound_slot, &i64_type, &call->span);
+  ir_value offset = pb_builtin_i64_const(array->lower_bound - 1), result{};
+  ir_builder_emit_binary(&result, &call->ctx->builder, IR_OP_ADD, &i64_type, &count, &offset, &call->span);
+  return pb_builtin_ir_result(status, out, PB_VALUE_INT, &result);
+}
+
+comp_status memory_peek_text(comp_status* status, pb_builtin_args* call, pb_value* out) {
+  if (call->argc < 2) return empty(status, call, out);
+  ir_value args[2];
+  if (!pb_builtin_to_i64(status, call, call->arg1, &args[0]) || !pb_builtin_to_i64(status, call, call->arg2, &args[1]))
+    return empty(status, call, out);
+  return pb_builtin_string_call(status, call, "bestof_peek_str", args, 2, out);
+}
+
+bool type_code(const pb_value* v) { return int_const(v) && v->int_value >= 1 && v->int_value <= 11; }
+
+comp_status memory_peek(comp_status* status, pb_builtin_args* call, pb_value* out) {
+  if (call->argc >= 2 && type_code(call->arg1)) {
+    i64 code = call->arg1->int_value;
+    ir_value args[2];
+    if (!pb_builtin_to_i64(status, call, call->arg2, &args[0])) return zero(status, out);
+    args[1] = pb_builtin_i64_const(code);
+    if (code == PB_TYPE_SINGLE || code == PB_TYPE_DOUBLE)
+      return pb_builtin_float_call(status, call, "bestof_peek_float", args, 2, out);
+    return pb_builtin_int_call(status, call, "bestof_peek_typed", args, 2, out);
+  }
+  if (call->argc == 1 && int_const(call->arg1)) {
+    ir_value address{};
+    if (!pb_builtin_to_i64(status, call, call->arg1, &address)) return *status;
+    ir_value pointer = pb_builtin_cast(call, &address, pb_ir_ptr()), value{};
+    ir_type i64_type = pb_ir_i64();
+    ir_builder_emit_load(&value, &call->ctx->builder, &pointer, &i64_type, &call->span);
+    return pb_builtin_ir_result(status, out, PB_VALUE_INT, &value);
+  }
+  return zero(status, out);
+}
+
+comp_status memory_poke(comp_status* status, pb_builtin_args* call, pb_value* out) {
+  if (call->argc >= 3 && type_code(call->arg1)) {
+    ir_value args[3];
+    if (!pb_builtin_to_i64(status, call, call->arg2, &args[0]) || !pb_builtin_to_i64(status, call, call->arg3, &args[1]))
+      return zero(status, out);
+    args[2] = pb_builtin_i64_const(call->arg1->int_value);
+    pb_builtin_emit_call(call, "bestof_poke_typed", pb_ir_void(), args, 3);
+    return zero(status, out);
+  }
+  if (call->argc == 2 && int_const(call->arg1) && int_const(call->arg2)) {
+    ir_value address{}, value{};
+    if (!pb_builtin_to_i64(status, call, call->arg1, &address)) return *status;
+    ir_value pointer = pb_builtin_cast(call, &address, pb_ir_ptr());
+    if (!pb_builtin_to_i64(status, call, call->arg2, &value)) return *status;
+    ir_builder_emit_store(status, &call->ctx->builder, &pointer, &value, &call->span);
+    if (!comp_status_is_ok(status)) return *status;
+    return zero(status, out);
+  }
+  return zero(status, out);
+}
+
+// ALLOCATE(size) and FREE(address) through the process heap, for integer
+// constants only; REALLOCATE is 0.
+comp_status memory_heap(comp_status* status, pb_builtin_args* call, pb_value* out) {
+  bool allocate = pb_sv_ieq_cstr(call->name, "ALLOCATE");
+  bool free_block = pb_sv_ieq_cstr(call->name, "FREE");
+  if ((!allocate && !free_block) || call->argc != 1 || !int_const(call->arg1)) return zero(status, out);
+  ir_value heap = pb_builtin_emit_call(call, "GetProcessHeap", pb_ir_ptr(), nullptr, 0);
+  if (allocate) {
+    ir_value args[3] = {heap, pb_builtin_i64_const(8), pb_builtin_i64_const(call->arg1->int_value)};
+    ir_value block = pb_builtin_emit_call(call, "HeapAlloc", pb_ir_ptr(), args, 3);
+    ir_value address = pb_builtin_cast(call, &block, pb_ir_i64());
+    return pb_builtin_ir_result(status, out, PB_VALUE_INT, &address);
+  }
+  ir_value address{};
+  if (!pb_builtin_to_i64(status, call, call->arg1, &address)) return *status;
+  ir_value args[3] = {heap, pb_builtin_i64_const(0), pb_builtin_cast(call, &address, pb_ir_ptr())};
+  pb_builtin_emit_call(call, "HeapFree", pb_ir_i64(), args, 3);
+  return zero(status, out);
+}
+
+// ---------------------------------------------------------------------------
+// System, console and errors
+// ---------------------------------------------------------------------------
+
+comp_status system_environ(comp_status* status, pb_builtin_args* call, pb_value* out) {
+  if (call->argc != 1) return empty(status, call, out);
+  ir_value value{};
+  if (str(call->arg1)) {
+    if (!pb_builtin_to_ptr(status, call, call->arg1, &value)) return empty(status, call, out);
+    return pb_builtin_string_call(status, call, "bestof_environ_str", &value, 1, out);
+  }
+  if (!pb_builtin_to_i64(status, call, call->arg1, &value)) return empty(status, call, out);
+  return pb_builtin_string_call(status, call, "bestof_environ_idx", &value, 1, out);
+}
+
+comp_status system_shell(comp_status* status, pb_builtin_args* call, pb_value* out) {
+  if (call->argc != 1 || !pb_builtin_is_string_const(call->arg1)) return zero(status, out);
+  ir_value command{};
+  if (!pb_builtin_to_ptr(status, call, call->arg1, &command)) return *status;
+  return pb_builtin_int_call(status, call, "system", &command, 1, out);
+}
+
+comp_status system_errclear(comp_status* status, pb_builtin_args* call, pb_value* out) {
+  pb_builtin_emit_call(call, "bestof_err_clear", pb_ir_void(), nullptr, 0);
+  return zero(status, out);
+}
+
+comp_status system_error_text(comp_status* status, pb_builtin_args* call, pb_value* out) {
+  if (call->argc < 1) return empty(status, call, out);
+  ir_value number{};
+  if (!pb_builtin_to_i64(status, call, call->arg1, &number)) return empty(status, call, out);
+  return pb_builtin_string_call(status, call, "bestof_error_str", &number, 1, out);
+}
+
+comp_status system_tab_text(comp_status* status, pb_builtin_args* call, pb_value* out) {
+  return pb_builtin_text_result(status, call, "\t", "string alloc", out);
+}
+
+// INPUTBOX$: a fixed prompt and title; the call's own arguments are not
+// read, and the value is the empty string.
+comp_status system_inputbox(comp_status* status, pb_builtin_args* call, pb_value* out) {
+  ir_value args[3];
+  pb_make_string_literal(&args[0], call->ctx, sv("Enter value:"));
+  pb_make_string_literal(&args[1], call->ctx, sv("KORVEX Input"));
+  pb_make_string_literal(&args[2], call->ctx, sv(""));
+  pb_builtin_emit_call(call, "bestof_inputbox", pb_ir_i64(), args, 3);
+  return empty(status, call, out);
+}
+
+// ---------------------------------------------------------------------------
+// VARIANTs, objects and GUIDs
+// ---------------------------------------------------------------------------
+
+bool variant_operand(const pb_value* v) {
+  return v && (v->kind == PB_VALUE_STRING || v->is_variant || (v->kind == PB_VALUE_POINTER && v->has_ir));
+}
+
+comp_status variant_convert(comp_status* status, pb_builtin_args* call, pb_value* out) {
+  enum { kInt, kFloat, kText } result = kInt;
+  const char* routine = "bestof_variant_vt";
+  if (pb_sv_ieq_cstr(call->name, "VARIANT#")) result = kFloat, routine = "bestof_variant_to_double";
+  else if (pb_sv_ieq_cstr(call->name, "VARIANT%")) routine = "bestof_variant_to_i64";
+  else if (pb_sv_ieq_cstr(call->name, "VARIANT$")) result = kText, routine = "bestof_variant_to_string";
+  auto fallback = [&]() {
+    if (result == kFloat) return pb_builtin_float(status, out, 0.0);
+    if (result == kText) return empty(status, call, out);
+    return zero(status, out);
+  };
+  if (call->argc < 1 || !variant_operand(call->arg1)) return fallback();
+  ir_value block{};
+  if (!pb_builtin_to_ptr(status, call, call->arg1, &block)) return fallback();
+  if (result == kFloat) return pb_builtin_float_call(status, call, routine, &block, 1, out);
+  if (result == kText) return pb_builtin_string_call(status, call, routine, &block, 1, out);
+  return pb_builtin_int_call(status, call, routine, &block, 1, out);
+}
+
+// ISNULL, ISMISSING, ISEMPTY and ISNOTNULL.
+comp_status variant_test(comp_status* status, pb_builtin_args* call, pb_value* out) {
+  bool not_null = pb_sv_ieq_cstr(call->name, "ISNOTNULL");
+  bool is_empty = pb_sv_ieq_cstr(call->name, "ISEMPTY");
+  if (call->argc < 1 || !variant_operand(call->arg1)) return pb_builtin_int(status, out, not_null ? 1 : 0);
+  ir_value block{};
+  if (!pb_builtin_to_ptr(status, call, call->arg1, &block)) return zero(status, out);
+  ir_value result =
+      pb_builtin_emit_call(call, is_empty ? "bestof_variant_is_empty" : "bestof_variant_is_null", pb_ir_i64(), &block, 1);
+  if (not_null) {
+    ir_value one = pb_builtin_i64_const(1), negated{};
+    ir_type i64_type = pb_ir_i64();
+    ir_builder_emit_binary(&negated, &call->ctx->builder, IR_OP_XOR, &i64_type, &result, &one, &call->span);
+    result = negated;
+  }
+  return pb_builtin_ir_result(status, out, PB_VALUE_INT, &result);
+}
+
+// ISOBJECT, ISNOTHING and OBJPTR on a handle converted to i64.
+comp_status object_handle(comp_status* status, pb_builtin_args* call, pb_value* out) {
+  bool nothing = pb_sv_ieq_cstr(call->name, "ISNOTHING");
+  bool objptr = pb_sv_ieq_cstr(call->name, "OBJPTR");
+  i64 fallback = nothing ? 1 : 0;
+  if (call->argc < 1) return pb_builtin_int(status, out, fallback);
+  ir_value handle{};
+  if (!pb_builtin_to_i64(status, call, call->arg1, &handle)) return pb_builtin_int(status, out, fallback);
+  if (objptr) return pb_builtin_ir_result(status, out, PB_VALUE_INT, &handle);
+  ir_value zero_value = pb_builtin_i64_const(0), result{};
+  ir_builder_emit_cmp(&result, &call->ctx->builder, nothing ? IR_OP_CMP_EQ : IR_OP_CMP_NE, &handle, &zero_value,
+                      &call->span);
+  return pb_builtin_ir_result(status, out, PB_VALUE_INT, &result);
+}
+
+comp_status guid_text(comp_status* status, pb_builtin_args* call, pb_value* out, const ir_value* storage) {
+  ir_value text = pb_builtin_emit_call(call, "bestof_guid_to_string", pb_ir_ptr(), storage, 1);
+  return pb_builtin_ir_result(status, out, PB_VALUE_STRING, &text);
+}
+
+comp_status object_guid(comp_status* status, pb_builtin_args* call, pb_value* out) {
+  const pb_value* v = call->arg1;
+  if (call->argc < 1) return empty(status, call, out);
+  if (str(v)) {
+    if (v->is_string_const && v->string_value.length == 0) return empty(status, call, out);
+    ir_value text{};
+    if (!pb_builtin_to_ptr(status, call, v, &text)) {
+      ir_value null_pointer{};
+      ir_type ptr = pb_ir_ptr();
+      ir_value_make_const_int(&null_pointer, &ptr, 0);
+      return pb_builtin_ir_result(status, out, PB_VALUE_POINTER, &null_pointer);
+    }
+    ir_value storage = pb_builtin_emit_call(call, "bestof_guid_from_string", pb_ir_ptr(), &text, 1);
+    return pb_builtin_ir_result(status, out, PB_VALUE_POINTER, &storage);
+  }
+  if (v->kind == PB_VALUE_POINTER && v->has_ir) return guid_text(status, call, out, &v->ir);
+  if (v->kind == PB_VALUE_INT && v->has_address && v->address.id != 0) {
+    ir_value zero_offset = pb_builtin_i64_const(0), address{};
+    ir_type ptr = pb_ir_ptr();
+    ir_builder_emit_gep(&address, &call->ctx->builder, &v->address, &zero_offset, &ptr, &call->span);
+    return guid_text(status, call, out, &address);
+  }
+  return empty(status, call, out);
+}
+
+// ---------------------------------------------------------------------------
+// Constant builtins
+// ---------------------------------------------------------------------------
+
+comp_status constant_zero(comp_status* status, pb_builtin_args*, pb_value* out) { return zero(status, out); }
+comp_status constant_one(comp_status* status, pb_builtin_args*, pb_value* out) { return pb_builtin_int(status, out, 1); }
+comp_status constant_empty(comp_status* status, pb_builtin_args* call, pb_value* out) {
+  return empty(status, call, out);
+}
+
+constexpr pb_builtin_entry kEntries[] = {
+    // Date and time.
+    {"DATE$", date_clock_text, nullptr, nullptr},
+    {"TIME$", date_clock_text, nullptr, nullptr},
+    {"TIMER", date_timer, nullptr, nullptr},
+    {"NOW", date_now, nullptr, nullptr},
+    {"DAYNAME$", date_names, nullptr, nullptr},
+    {"MONTHNAME$", date_names, nullptr, nullptr},
+    {"DATEADD", date_arithmetic, nullptr, nullptr},
+    {"DATEDIFF", date_arithmetic, nullptr, nullptr},
+    {"DATEPART", date_arithmetic, nullptr, nullptr},
+    {"DATESERIAL", date_arithmetic, nullptr, nullptr},
+    {"DATEVALUE", date_arithmetic, nullptr, nullptr},
+    {"TIMESERIAL", date_arithmetic, nullptr, nullptr},
+    {"TIMEVALUE", date_arithmetic, nullptr, nullptr},
+    {"TIMEBASE", date_timebase, nullptr, nullptr},
+    // Constant entries come before every other entry of their names.
+    {"FREEFILE", constant_one, nullptr, nullptr},
+    {"LOC", constant_zero, nullptr, nullptr},
+    {"SEEK", constant_zero, nullptr, nullptr},
+    {"TIX", constant_zero, nullptr, nullptr},
+    {"DELAY", constant_zero, nullptr, nullptr},
+    {"RUN", constant_zero, nullptr, nullptr},
+    {"SYSINFO", constant_zero, nullptr, nullptr},
+    {"PLAY", constant_zero, nullptr, nullptr},
+    {"FILESCAN", constant_zero, nullptr, nullptr},
+    {"PUT$", constant_zero, nullptr, nullptr},
+    {"GET$", constant_empty, nullptr, nullptr},
+    {"GLOBALALLOC", constant_zero, nullptr, nullptr},
+    {"GLOBALFREE", constant_zero, nullptr, nullptr},
+    {"INPUT$", constant_empty, nullptr, nullptr},
+    {"MAT", constant_zero, nullptr, nullptr},
+    {"ARRAYSCAN", constant_zero, nullptr, nullptr},
+    {"ARRAYASSIGN", constant_zero, nullptr, nullptr},
+    {"ARRAYSHIFT", constant_zero, nullptr, nullptr},
+    {"ARRAYSHUFFLE", constant_zero, nullptr, nullptr},
+    {"ARRAYSWAP", constant_zero, nullptr, nullptr},
+    {"ARRAYUNIQUE", constant_zero, nullptr, nullptr},
+    {"TAGARRAY", constant_zero, nullptr, nullptr},
+    {"ISINTERFACE", constant_zero, nullptr, nullptr},
+    {"OBJRESULT", constant_zero, nullptr, nullptr},
+    {"OBJEQUAL", constant_zero, nullptr, nullptr},
+    {"CALLSTK", constant_zero, nullptr, nullptr},
+    {"CALLSTKCOUNT", constant_zero, nullptr, nullptr},
+    {"CLSID$", constant_empty, nullptr, nullptr},
+    {"PROGID$", constant_empty, nullptr, nullptr},
+    {"CALLSTK$", constant_empty, nullptr, nullptr},
+    {"FUNCNAME$", constant_empty, nullptr, nullptr},
+    {"ARRAYATTR", constant_zero, nullptr, nullptr},
+    {"TAB$", system_tab_text, nullptr, nullptr},
+    {"OBJACTIVE", constant_zero, nullptr, nullptr},
+    {"OBJRESULT$", constant_zero, nullptr, nullptr},
+    {"CHAIN", constant_zero, nullptr, nullptr},
+    {"CHDRIVE", constant_zero, nullptr, nullptr},
+    {"DATACOUNT", constant_zero, nullptr, nullptr},
+    {"PRINTERCOUNT", constant_zero, nullptr, nullptr},
+    {"PRINTER$", constant_empty, nullptr, nullptr},
+    {"SCREEN", constant_zero, nullptr, nullptr},
+    {"TAB", constant_zero, nullptr, nullptr},
+    {"PAGE", constant_zero, nullptr, nullptr},
+    // Files and directories.
+    {"LOF", file_number_state, nullptr, nullptr},
+    {"EOF", file_number_state, nullptr, nullptr},
+    {"KILL", file_path_action, nullptr, nullptr},
+    {"NAME", file_two_paths, nullptr, nullptr},
+    {"MKDIR", file_path_action, nullptr, nullptr},
+    {"CHDIR", file_path_action, nullptr, nullptr},
+    {"RMDIR", file_path_action, nullptr, nullptr},
+    {"DIR$", file_dir, nullptr, nullptr},
+    {"FILECOPY", file_two_paths, nullptr, nullptr},
+    {"ISFILE", file_path_query, nullptr, nullptr},
+    {"ISFOLDER", file_path_query, nullptr, nullptr},
+    {"FILEATTR", file_path_query, nullptr, nullptr},
+    {"GETATTR", file_path_query, nullptr, nullptr},
+    {"SETATTR", file_setattr, nullptr, nullptr},
+    {"SETEOF", one_integer_call, nullptr, nullptr},
+    {"FLUSH", one_integer_call, nullptr, nullptr},
+    {"RESET", no_argument_call, nullptr, nullptr},
+    {"WIDTH", one_integer_call, nullptr, nullptr},
+    {"CURDIR$", no_argument_text, nullptr, nullptr},
+    {"FILENAME$", file_filename, nullptr, nullptr},
+    {"DISKFREE", file_path_query, nullptr, nullptr},
+    {"DISKSIZE", file_path_query, nullptr, nullptr},
+    // Memory and pointers.
+    {"STRPTR", memory_strptr, nullptr, nullptr},
+    {"CODEPTR", memory_codeptr, nullptr, nullptr},
+    {"FUNCPTR", memory_codeptr, nullptr, nullptr},
+    {"SIZEOF", memory_sizeof, nullptr, nullptr},
+    {"UBOUND", memory_bounds, nullptr, nullptr},
+    {"LBOUND", memory_bounds, nullptr, nullptr},
+    {"PEEK$", memory_peek_text, nullptr, nullptr},
+    {"PEEK", memory_peek, nullptr, nullptr},
+    {"POKE", memory_poke, nullptr, nullptr},
+    {"ALLOCATE", memory_heap, nullptr, nullptr},
+    {"REALLOCATE", memory_heap, nullptr, nullptr},
+    {"FREE", memory_heap, nullptr, nullptr},
+    {"HEAPALLOC", one_integer_call, nullptr, nullptr},
+    {"HEAPFREE", one_integer_call, nullptr, nullptr},
+    {"HEAPSIZE", one_integer_call, nullptr, nullptr},
+    {"HEAPNEW", no_argument_call, nullptr, nullptr},
+    {"HEAPAVAIL", no_argument_call, nullptr, nullptr},
+    {"GLOBALLOCK", one_integer_call, nullptr, nullptr},
+    {"GLOBALUNLOCK", one_integer_call, nullptr, nullptr},
+    {"GLOBALSIZE", one_integer_call, nullptr, nullptr},
+    {"GLOBALHANDLE", one_integer_call, nullptr, nullptr},
+    {"GLOBALFLAGS", one_integer_call, nullptr, nullptr},
+    // System, console and errors.
+    {"COMMAND$", no_argument_text, nullptr, nullptr},
+    {"INKEY$", no_argument_text, nullptr, nullptr},
+    {"WAITKEY$", no_argument_text, nullptr, nullptr},
+    {"ENVIRON$", system_environ, nullptr, nullptr},
+    {"SHELL", system_shell, nullptr, nullptr},
+    {"METRICS", one_integer_call, nullptr, nullptr},
+    {"ISWIN", no_argument_call, nullptr, nullptr},
+    {"INPUTBOX$", system_inputbox, nullptr, nullptr},
+    {"ERL", no_argument_call, nullptr, nullptr},
+    {"ERR", no_argument_call, nullptr, nullptr},
+    {"ERROR", no_argument_call, nullptr, nullptr},
+    {"ERRCLEAR", system_errclear, nullptr, nullptr},
+    {"ERROR$", system_error_text, nullptr, nullptr},
+    // VARIANTs, objects and GUIDs.
+    {"VARIANTVT", variant_convert, nullptr, nullptr},
+    {"VARIANT#", variant_convert, nullptr, nullptr},
+    {"VARIANT%", variant_convert, nullptr, nullptr},
+    {"VARIANT$", variant_convert, nullptr, nullptr},
+    {"ISNULL", variant_test, nullptr, nullptr},
+    {"ISEMPTY", variant_test, nullptr, nullptr},
+    {"ISNOTNULL", variant_test, nullptr, nullptr},
+    {"ISMISSING", variant_test, nullptr, nullptr},
+    {"ISOBJECT", object_handle, nullptr, nullptr},
+    {"ISNOTHING", object_handle, nullptr, nullptr},
+    {"OBJPTR", object_handle, nullptr, nullptr},
+    {"GUID$", object_guid, nullptr, nullptr},
+};
+
+}  // namespace
+
+const pb_builtin_entry* pb_builtin_system_table(u64* count) {
+  *count = sizeof kEntries / sizeof kEntries[0];
+  return kEntries;
+}
+
+}  // namespace korvex

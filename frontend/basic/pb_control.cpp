@@ -1,0 +1,432 @@
+// Block statements and loops: IF/ELSEIF/ELSE/END IF, WHILE/WEND, DO/LOOP,
+// EXIT and ITERATE, FOR/NEXT. Each open construct is a frame on a stack in
+// the routine state; a statement that closes or continues a block adds its
+// branch only when the current block has no terminator yet.
+#include <cctype>
+#include <cstdio>
+
+#include "frontend/basic/pb_lower.h"
+
+namespace korvex {
+
+namespace {
+
+template <typename T>
+T* top(vector* frames) {
+  return frames->count ? vector_get<T>(frames, frames->count - 1) : nullptr;
+}
+
+void pop(vector* frames) {
+  if (frames->count) --frames->count;
+}
+
+ir_builder* builder_of(pb_lower_ctx* ctx) { return &ctx->builder; }
+
+// Branches from the current block to `target` unless it already ends in a
+// terminator.
+comp_status branch_if_open(comp_status* status, pb_lower_ctx* ctx, ir_basic_block* target, const text_span* span) {
+  if (pb_block_terminated(ctx->builder.block)) return comp_status_ok(status);
+  return ir_builder_emit_branch(status, &ctx->builder, target, span);
+}
+
+comp_status eval_condition(comp_status* status, pb_lower_ctx* ctx, string_view text, const text_span* span,
+                           ir_value* out) {
+  pb_value value{};
+  if (!pb_ok(pb_eval_expr(status, ctx, &text, span, &value))) return *status;
+  return pb_truthy_ir(status, ctx, &value, span, out);
+}
+
+// Position of a top-level "ELSE " in the tail of a single-line IF.
+u64 find_single_line_else(string_view tail) {
+  bool quoted = false;
+  u64 depth = 0;
+  for (u64 i = 0; i < tail.length; ++i) {
+    char c = tail.data[i];
+    if (c == '"') {
+      quoted = !quoted;
+      continue;
+    }
+    if (quoted) continue;
+    if (c == '(') {
+      ++depth;
+    } else if (c == ')') {
+      if (depth > 0) --depth;
+    } else if (depth == 0 && tail.length - i >= 5 &&
+               pb_starts_with_i(string_view{tail.data + i, tail.length - i}, "ELSE ")) {
+      // ELSE must start a word: "myelse = 5" holds no ELSE.
+      char before = i > 0 ? tail.data[i - 1] : ' ';
+      bool inside_name = std::isalnum(static_cast<unsigned char>(before)) || before == '_';
+      if (!inside_name) return i;
+    }
+  }
+  return PB_NPOS;
+}
+
+string_view slice(string_view text, u64 from, u64 to) { return string_view{text.data + from, to - from}; }
+string_view tail_after(string_view text, u64 from) {
+  return from >= text.length ? string_view{text.data + text.length, 0}
+                             : string_view{text.data + from, text.length - from};
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// IF
+// ---------------------------------------------------------------------------
+
+comp_status pb_lower_if(comp_status* status, pb_lower_ctx* ctx, const string_view* line, const text_span* span) {
+  pb_routine_state* state = pb_routine_state_of(ctx);
+  string_view text = pb_after_keyword(*line, "IF");
+  u64 then = pb_find_keyword_top(text, "THEN");
+  if (then == PB_NPOS) return pb_diag_fn(status, ctx, span, "PB IF requires THEN");
+  string_view condition = pb_trim(slice(text, 0, then));
+  string_view tail = pb_trim(tail_after(text, then + 4));
+  u64 else_at = find_single_line_else(tail);
+  string_view then_part = tail;
+  string_view else_part{};
+  bool has_else = else_at != PB_NPOS;
+  if (has_else) {
+    then_part = pb_trim(slice(tail, 0, else_at));
+    else_part = pb_trim(tail_after(tail, else_at + 4));
+  }
+  ir_value cond{};
+  if (!pb_ok(eval_condition(status, ctx, condition, span, &cond))) return *status;
+  ir_basic_block* then_block = pb_new_block(ctx, "pb_if_then");
+  ir_basic_block* else_block = pb_new_block(ctx, "pb_if_else");
+  ir_basic_block* end_block = pb_new_block(ctx, "pb_if_end");
+  if (!then_block || !else_block || !end_block) return comp_status_fail(status, STATUS_NO_MEMORY, "PB IF blocks");
+  if (!pb_ok(ir_builder_emit_cond_branch(status, builder_of(ctx), &cond, then_block, else_block, span)))
+    return *status;
+  ir_builder_set_block(builder_of(ctx), then_block);
+  if (!has_else && then_part.length == 0) {
+    pb_if_frame frame{else_block, end_block};
+    return vector_push(status, &state->if_frames, &frame);
+  }
+  if (then_part.length > 0 && !pb_ok(pb_lower_statement(status, ctx, &then_part, span))) return *status;
+  if (!pb_ok(branch_if_open(status, ctx, end_block, span))) return *status;
+  ir_builder_set_block(builder_of(ctx), else_block);
+  if (has_else && else_part.length > 0 && !pb_ok(pb_lower_statement(status, ctx, &else_part, span)))
+    return *status;
+  if (!pb_ok(branch_if_open(status, ctx, end_block, span))) return *status;
+  ir_builder_set_block(builder_of(ctx), end_block);
+  return comp_status_ok(status);
+}
+
+comp_status pb_lower_else(comp_status* status, pb_lower_ctx* ctx, const string_view*, const text_span* span) {
+  pb_if_frame* frame = top<pb_if_frame>(&pb_routine_state_of(ctx)->if_frames);
+  if (!frame) return pb_diag_fn(status, ctx, span, "ELSE without IF");
+  if (!pb_ok(branch_if_open(status, ctx, frame->end_block, span))) return *status;
+  ir_builder_set_block(builder_of(ctx), frame->else_block);
+  return comp_status_ok(status);
+}
+
+comp_status pb_lower_elseif(comp_status* status, pb_lower_ctx* ctx, const string_view* line, const text_span* span) {
+  string_view text = pb_after_keyword(*line, "ELSEIF");
+  u64 then = pb_find_keyword_top(text, "THEN");
+  pb_if_frame* frame = top<pb_if_frame>(&pb_routine_state_of(ctx)->if_frames);
+  if (!frame) return pb_diag_fn(status, ctx, span, "ELSEIF without IF");
+  if (then == PB_NPOS) return pb_diag_fn(status, ctx, span, "ELSEIF requires THEN");
+  if (!pb_ok(branch_if_open(status, ctx, frame->end_block, span))) return *status;
+  ir_builder_set_block(builder_of(ctx), frame->else_block);
+  string_view condition = pb_trim(slice(text, 0, then));
+  string_view tail = pb_trim(tail_after(text, then + 4));
+  ir_value cond{};
+  if (!pb_ok(eval_condition(status, ctx, condition, span, &cond))) return *status;
+  ir_basic_block* then_block = pb_new_block(ctx, "pb_elseif_then");
+  ir_basic_block* else_block = pb_new_block(ctx, "pb_elseif_else");
+  if (!then_block || !else_block) return comp_status_fail(status, STATUS_NO_MEMORY, "PB ELSEIF blocks");
+  if (!pb_ok(ir_builder_emit_cond_branch(status, builder_of(ctx), &cond, then_block, else_block, span)))
+    return *status;
+  // The evaluation may have grown the frame vector's storage: find it again.
+  frame = top<pb_if_frame>(&pb_routine_state_of(ctx)->if_frames);
+  frame->else_block = else_block;
+  ir_builder_set_block(builder_of(ctx), then_block);
+  if (tail.length > 0) {
+    ir_basic_block* end_block = frame->end_block;
+    if (!pb_ok(pb_lower_statement(status, ctx, &tail, span))) return *status;
+    if (!pb_ok(branch_if_open(status, ctx, end_block, span))) return *status;
+    ir_builder_set_block(builder_of(ctx), else_block);
+  }
+  return comp_status_ok(status);
+}
+
+comp_status pb_lower_end_if(comp_status* status, pb_lower_ctx* ctx, const text_span* span) {
+  vector* frames = &pb_routine_state_of(ctx)->if_frames;
+  pb_if_frame* frame = top<pb_if_frame>(frames);
+  if (!frame) return pb_diag_fn(status, ctx, span, "END IF without IF");
+  pb_if_frame f = *frame;
+  if (!pb_ok(branch_if_open(status, ctx, f.end_block, span))) return *status;
+  if (!pb_block_terminated(f.else_block)) {
+    ir_builder_set_block(builder_of(ctx), f.else_block);
+    if (!pb_ok(ir_builder_emit_branch(status, builder_of(ctx), f.end_block, span))) return *status;
+  }
+  ir_builder_set_block(builder_of(ctx), f.end_block);
+  pop(frames);
+  return comp_status_ok(status);
+}
+
+// ---------------------------------------------------------------------------
+// WHILE/WEND, DO/LOOP, EXIT, ITERATE
+// ---------------------------------------------------------------------------
+
+comp_status pb_lower_while(comp_status* status, pb_lower_ctx* ctx, const string_view* line, const text_span* span) {
+  string_view condition = pb_after_keyword(*line, "WHILE");
+  ir_basic_block* cond_block = pb_new_block(ctx, "pb_while_cond");
+  ir_basic_block* body = pb_new_block(ctx, "pb_while_body");
+  ir_basic_block* end = pb_new_block(ctx, "pb_while_end");
+  if (!cond_block || !body || !end) return comp_status_fail(status, STATUS_NO_MEMORY, "PB WHILE blocks");
+  if (!pb_ok(ir_builder_emit_branch(status, builder_of(ctx), cond_block, span))) return *status;
+  ir_builder_set_block(builder_of(ctx), cond_block);
+  ir_value cond{};
+  if (!pb_ok(eval_condition(status, ctx, condition, span, &cond))) return *status;
+  if (!pb_ok(ir_builder_emit_cond_branch(status, builder_of(ctx), &cond, body, end, span))) return *status;
+  pb_loop_frame frame{body, cond_block, end};
+  if (!pb_ok(vector_push(status, &pb_routine_state_of(ctx)->loop_frames, &frame))) return *status;
+  ir_builder_set_block(builder_of(ctx), body);
+  return comp_status_ok(status);
+}
+
+comp_status pb_lower_wend(comp_status* status, pb_lower_ctx* ctx, const text_span* span) {
+  vector* frames = &pb_routine_state_of(ctx)->loop_frames;
+  pb_loop_frame* frame = top<pb_loop_frame>(frames);
+  if (!frame) return pb_diag_fn(status, ctx, span, "WEND without WHILE");
+  pb_loop_frame f = *frame;
+  if (!pb_ok(branch_if_open(status, ctx, f.continue_block, span))) return *status;
+  ir_builder_set_block(builder_of(ctx), f.end_block);
+  pop(frames);
+  return comp_status_ok(status);
+}
+
+comp_status pb_lower_do(comp_status* status, pb_lower_ctx* ctx, const string_view* line, const text_span* span) {
+  string_view rest = pb_trim(pb_after_keyword(*line, "DO"));
+  ir_basic_block* end = pb_new_block(ctx, "pb_do_end");
+  pb_loop_frame frame{};
+  bool is_while = pb_starts_with_keyword(rest, "WHILE");
+  bool is_until = !is_while && pb_starts_with_keyword(rest, "UNTIL");
+  if (is_while || is_until) {
+    string_view condition = pb_after_keyword(rest, is_until ? "UNTIL" : "WHILE");
+    ir_basic_block* cond_block = pb_new_block(ctx, "pb_do_cond");
+    ir_basic_block* body = pb_new_block(ctx, "pb_do_body");
+    if (!end || !cond_block || !body) return comp_status_fail(status, STATUS_NO_MEMORY, "PB DO blocks");
+    if (!pb_ok(ir_builder_emit_branch(status, builder_of(ctx), cond_block, span))) return *status;
+    ir_builder_set_block(builder_of(ctx), cond_block);
+    ir_value cond{};
+    if (!pb_ok(eval_condition(status, ctx, condition, span, &cond))) return *status;
+    ir_basic_block* on_true = is_until ? end : body;
+    ir_basic_block* on_false = is_until ? body : end;
+    if (!pb_ok(ir_builder_emit_cond_branch(status, builder_of(ctx), &cond, on_true, on_false, span))) return *status;
+    frame = pb_loop_frame{body, cond_block, end};
+  } else {
+    ir_basic_block* body = pb_new_block(ctx, "pb_do_body");
+    ir_basic_block* next = pb_new_block(ctx, "pb_do_continue");
+    if (!end || !body || !next) return comp_status_fail(status, STATUS_NO_MEMORY, "PB DO blocks");
+    if (!pb_ok(ir_builder_emit_branch(status, builder_of(ctx), body, span))) return *status;
+    frame = pb_loop_frame{body, next, end};
+  }
+  if (!pb_ok(vector_push(status, &pb_routine_state_of(ctx)->loop_frames, &frame))) return *status;
+  ir_builder_set_block(builder_of(ctx), frame.body_block);
+  return comp_status_ok(status);
+}
+
+comp_status pb_lower_loop(comp_status* status, pb_lower_ctx* ctx, const string_view* line, const text_span* span) {
+  string_view rest = pb_after_keyword(*line, "LOOP");
+  vector* frames = &pb_routine_state_of(ctx)->loop_frames;
+  pb_loop_frame* frame = top<pb_loop_frame>(frames);
+  if (!frame) return pb_diag_fn(status, ctx, span, "LOOP without DO");
+  pb_loop_frame f = *frame;
+  if (!pb_ok(branch_if_open(status, ctx, f.continue_block, span))) return *status;
+  ir_builder_set_block(builder_of(ctx), f.continue_block);
+  rest = pb_trim(rest);
+  if (!pb_block_terminated(f.continue_block)) {
+    bool is_while = pb_starts_with_keyword(rest, "WHILE");
+    bool is_until = !is_while && pb_starts_with_keyword(rest, "UNTIL");
+    if (is_while || is_until) {
+      ir_value cond{};
+      string_view condition = pb_after_keyword(rest, is_until ? "UNTIL" : "WHILE");
+      if (!pb_ok(eval_condition(status, ctx, condition, span, &cond))) return *status;
+      ir_basic_block* on_true = is_until ? f.end_block : f.body_block;
+      ir_basic_block* on_false = is_until ? f.body_block : f.end_block;
+      if (!pb_ok(ir_builder_emit_cond_branch(status, builder_of(ctx), &cond, on_true, on_false, span)))
+        return *status;
+    } else if (!pb_ok(ir_builder_emit_branch(status, builder_of(ctx), f.body_block, span))) {
+      return *status;
+    }
+  }
+  ir_builder_set_block(builder_of(ctx), f.end_block);
+  pop(frames);
+  return comp_status_ok(status);
+}
+
+namespace {
+
+// EXIT and ITERATE share one shape: find the target of the named loop kind,
+// jump there, and open a fresh block for whatever follows on later lines.
+comp_status jump_out_of_loop(comp_status* status, pb_lower_ctx* ctx, const string_view* line, const text_span* span,
+                             bool iterate) {
+  pb_routine_state* state = pb_routine_state_of(ctx);
+  const char* word = iterate ? "ITERATE" : "EXIT";
+  char for_kw[16], do_kw[16], loop_kw[16];
+  std::snprintf(for_kw, sizeof for_kw, "%s FOR", word);
+  std::snprintf(do_kw, sizeof do_kw, "%s DO", word);
+  std::snprintf(loop_kw, sizeof loop_kw, "%s LOOP", word);
+  ir_basic_block* target = nullptr;
+  if (pb_is_keyword_line(*line, for_kw)) {
+    pb_for_frame* frame = top<pb_for_frame>(&state->for_frames);
+    if (!frame) return pb_diag_fn(status, ctx, span, iterate ? "ITERATE FOR without FOR" : "EXIT FOR without FOR");
+    target = iterate ? frame->step_block : frame->end_block;
+  } else if (pb_is_keyword_line(*line, do_kw) || pb_is_keyword_line(*line, loop_kw)) {
+    pb_loop_frame* frame = top<pb_loop_frame>(&state->loop_frames);
+    if (!frame)
+      return pb_diag_fn(status, ctx, span, iterate ? "ITERATE DO without DO/WHILE" : "EXIT DO without DO/WHILE");
+    target = iterate ? frame->continue_block : frame->end_block;
+  } else {
+    return pb_diag_fn(status, ctx, span, iterate ? "unsupported ITERATE target" : "unsupported EXIT target");
+  }
+  if (!pb_ok(branch_if_open(status, ctx, target, span))) return *status;
+  return pb_ensure_open_block(status, ctx);
+}
+
+}  // namespace
+
+comp_status pb_lower_exit_loop(comp_status* status, pb_lower_ctx* ctx, const string_view* line,
+                               const text_span* span) {
+  return jump_out_of_loop(status, ctx, line, span, false);
+}
+
+comp_status pb_lower_iterate_loop(comp_status* status, pb_lower_ctx* ctx, const string_view* line,
+                                  const text_span* span) {
+  return jump_out_of_loop(status, ctx, line, span, true);
+}
+
+// ---------------------------------------------------------------------------
+// FOR / NEXT
+// ---------------------------------------------------------------------------
+
+namespace {
+
+bool is_float_kind(u32 kind) { return kind == PB_TYPE_SINGLE || kind == PB_TYPE_DOUBLE || kind == PB_TYPE_EXT; }
+
+void forget(pb_var* var) {
+  var->has_const_int = 0;
+  var->has_const_float = 0;
+  var->has_const_text = 0;
+}
+
+}  // namespace
+
+comp_status pb_lower_for(comp_status* status, pb_lower_ctx* ctx, const string_view* line, const text_span* span) {
+  string_view text = pb_after_keyword(*line, "FOR");
+  pb_for_frame frame{};
+  frame.step_int = 1;
+  frame.step_float = 1.0;
+  u64 eq = pb_find_assignment_eq(text);
+  if (eq == PB_NPOS) return pb_diag_fn(status, ctx, span, "FOR requires '='");
+  string_view name = pb_trim(slice(text, 0, eq));
+  u64 to = pb_find_keyword_top(text, "TO");
+  if (to == PB_NPOS || to < eq) return pb_diag_fn(status, ctx, span, "FOR requires TO");
+  u64 step = pb_find_keyword_top(text, "STEP");
+  // A STEP written before TO leaves no end text; it is refused like a
+  // missing TO rather than lowered into a loop with no bound.
+  if (step != PB_NPOS && step < to) return pb_diag_fn(status, ctx, span, "FOR requires TO");
+  string_view start_text = pb_trim(slice(text, eq + 1, to));
+  string_view end_text = pb_trim(step == PB_NPOS ? tail_after(text, to + 2) : slice(text, to + 2, step));
+  string_view step_text = step == PB_NPOS ? string_view{} : pb_trim(tail_after(text, step + 4));
+
+  bool step_is_float = false;
+  if (step_text.length > 0) {
+    pb_value step_value{};
+    if (!pb_ok(pb_eval_expr(status, ctx, &step_text, span, &step_value))) return *status;
+    if (step_value.kind == PB_VALUE_FLOAT && step_value.is_float_const) {
+      step_is_float = true;
+      frame.step_float = step_value.float_value == 0.0 ? 1.0 : step_value.float_value;
+    } else if (step_value.is_int_const) {
+      frame.step_int = step_value.int_value == 0 ? 1 : step_value.int_value;
+      frame.step_float = static_cast<double>(frame.step_int);
+    } else {
+      return pb_diag_fn(status, ctx, span, "FOR STEP must be constant in V7 bootstrap");
+    }
+  }
+  pb_var* var = pb_find_var(ctx, &name);
+  if (!var) {
+    pb_type quad = pb_type_int();
+    var = pb_create_var(ctx, &name, &quad, 0, span);
+    if (!var) return pb_diag_fn(status, ctx, span, "FOR variable type unknown");
+  }
+  pb_value start{};
+  if (!pb_ok(pb_eval_expr(status, ctx, &start_text, span, &start))) return *status;
+  frame.is_float = step_is_float || start.kind == PB_VALUE_FLOAT || start.is_float_const ||
+                   is_float_kind(var->type.kind);
+  if (frame.is_float && !is_float_kind(var->type.kind))
+    return pb_diag_fn(status, ctx, span, "FOR float start requires FLOAT/SINGLE/DOUBLE/EXTENDED variable");
+  if (!frame.is_float && !pb_type_is_intlike(&var->type))
+    return pb_diag_fn(status, ctx, span, "FOR variable must be integer");
+  if (!pb_ok(pb_store_scalar(status, ctx, var, &start, span))) return *status;
+  forget(var);
+  frame.var_name = var->name;
+
+  ir_basic_block* cond_block = pb_new_block(ctx, "pb_for_cond");
+  ir_basic_block* body = pb_new_block(ctx, "pb_for_body");
+  frame.step_block = pb_new_block(ctx, "pb_for_step");
+  frame.end_block = pb_new_block(ctx, "pb_for_end");
+  frame.cond_block = cond_block;
+  if (!cond_block || !body || !frame.step_block || !frame.end_block)
+    return comp_status_fail(status, STATUS_NO_MEMORY, "PB FOR blocks");
+  if (!pb_ok(branch_if_open(status, ctx, cond_block, span))) return *status;
+  ir_builder_set_block(builder_of(ctx), cond_block);
+  pb_value end_value{};
+  if (!pb_ok(pb_eval_expr(status, ctx, &end_text, span, &end_value))) return *status;
+  ir_value limit{}, current{}, test{};
+  ir_value address{};
+  if (!pb_var_data_address(ctx, var, span, &address)) return pb_diag_fn(status, ctx, span, "FOR variable type unknown");
+  if (frame.is_float) {
+    if (!pb_ok(pb_value_require_float_ir(status, ctx, &end_value, span, &limit))) return *status;
+    ir_type f64 = pb_ir_f64();
+    ir_builder_emit_load(&current, builder_of(ctx), &address, &f64, span);
+    ir_builder_emit_cmp(&test, builder_of(ctx), frame.step_float < 0 ? IR_OP_CMP_GE : IR_OP_CMP_LE, &current, &limit,
+                        span);
+  } else {
+    if (!pb_ok(pb_value_require_int_ir(status, ctx, &end_value, span, &limit))) return *status;
+    ir_type i64 = pb_ir_i64();
+    if (limit.type.kind != IR_TYPE_I64) {
+      ir_value wide{};
+      ir_builder_emit_cast(&wide, builder_of(ctx), &limit, &i64, span);
+      limit = wide;
+    }
+    ir_builder_emit_load(&current, builder_of(ctx), &address, &i64, span);
+    ir_builder_emit_cmp(&test, builder_of(ctx), frame.step_int < 0 ? IR_OP_CMP_GE : IR_OP_CMP_LE, &current, &limit,
+                        span);
+  }
+  if (!pb_ok(ir_builder_emit_cond_branch(status, builder_of(ctx), &test, body, frame.end_block, span)))
+    return *status;
+  ir_builder_set_block(builder_of(ctx), body);
+  return vector_push(status, &pb_routine_state_of(ctx)->for_frames, &frame);
+}
+
+comp_status pb_lower_next(comp_status* status, pb_lower_ctx* ctx, const string_view*, const text_span* span) {
+  vector* frames = &pb_routine_state_of(ctx)->for_frames;
+  pb_for_frame* top_frame = top<pb_for_frame>(frames);
+  if (!top_frame) return pb_diag_fn(status, ctx, span, "NEXT without FOR");
+  pb_for_frame frame = *top_frame;
+  pb_var* var = pb_find_var(ctx, &frame.var_name);
+  if (!var) return pb_diag_fn(status, ctx, span, "FOR variable disappeared");
+  if (!pb_ok(branch_if_open(status, ctx, frame.step_block, span))) return *status;
+  ir_builder_set_block(builder_of(ctx), frame.step_block);
+  ir_value address{};
+  if (!pb_var_data_address(ctx, var, span, &address)) return pb_diag_fn(status, ctx, span, "FOR variable disappeared");
+  ir_type type = frame.is_float ? pb_ir_f64() : pb_ir_i64();
+  ir_value current{}, amount{}, sum{};
+  ir_builder_emit_load(&current, builder_of(ctx), &address, &type, span);
+  if (frame.is_float)
+    ir_value_make_const_float(&amount, &type, frame.step_float);
+  else
+    ir_value_make_const_int(&amount, &type, frame.step_int);
+  ir_builder_emit_binary(&sum, builder_of(ctx), IR_OP_ADD, &type, &current, &amount, span);
+  if (!pb_ok(ir_builder_emit_store(status, builder_of(ctx), &address, &sum, span))) return *status;
+  forget(var);
+  if (!pb_ok(ir_builder_emit_branch(status, builder_of(ctx), frame.cond_block, span))) return *status;
+  ir_builder_set_block(builder_of(ctx), frame.end_block);
+  pop(frames);
+  return comp_status_ok(status);
+}
+
+}  // namespace korvex

@@ -1,0 +1,334 @@
+// Jumps inside a routine and the ways of leaving it: labels, GOTO, GOSUB,
+// RETURN, ON ... GOTO/GOSUB, EXIT FUNCTION/SUB and CALL. Every label is one
+// IR block, made by whichever comes first, its definition or a jump to it.
+// GOSUB is resolved while compiling: a RETURN without a value goes back to
+// the return block of the most recent GOSUB before it in the source.
+#include "frontend/basic/pb_lower.h"
+
+namespace korvex {
+
+namespace {
+
+// A jump into a block that already ended goes into a fresh unreachable
+// block, so no instruction ever follows a terminator.
+comp_status branch_to(comp_status* status, pb_lower_ctx* ctx, ir_basic_block* target, const text_span* span) {
+  if (!pb_ok(pb_ensure_open_block(status, ctx))) return *status;
+  return ir_builder_emit_branch(status, &ctx->builder, target, span);
+}
+
+bool is_string_like(u32 kind) { return kind == PB_TYPE_STRING || kind == PB_TYPE_WSTRING; }
+
+// The routine's result as the i64 that its IR function returns: a string
+// result travels as its pointer, everything else through the integer form.
+comp_status result_as_i64(comp_status* status, pb_lower_ctx* ctx, const pb_value* value, const text_span* span,
+                          ir_value* out) {
+  ir_value raw{};
+  if (is_string_like(ctx->routine->return_type.kind) && (value->kind == PB_VALUE_STRING || value->has_ir) &&
+      value->kind != PB_VALUE_INT && value->kind != PB_VALUE_FLOAT) {
+    if (!pb_ok(pb_value_require_ptr_ir(status, ctx, value, span, &raw))) return *status;
+  } else if (!pb_ok(pb_value_require_int_ir(status, ctx, value, span, &raw))) {
+    return *status;
+  }
+  if (raw.type.kind != IR_TYPE_I64) {
+    ir_type i64 = pb_ir_i64();
+    ir_builder_emit_cast(out, &ctx->builder, &raw, &i64, span);
+  } else {
+    *out = raw;
+  }
+  return comp_status_ok(status);
+}
+
+comp_status emit_exit(comp_status* status, pb_lower_ctx* ctx, const ir_value* result, const text_span* span) {
+  if (!pb_ok(pb_emit_string_var_cleanup(status, ctx, span))) return *status;
+  if (!pb_ok(pb_emit_exit_hooks(status, ctx, span))) return *status;
+  return ir_builder_emit_return(status, &ctx->builder, 1, result, span);
+}
+
+}  // namespace
+
+pb_label* pb_find_or_add_label(pb_lower_ctx* ctx, const string_view* name) {
+  vector* labels = &pb_routine_state_of(ctx)->labels;
+  for (u64 i = 0; i < labels->count; ++i) {
+    pb_label* label = vector_get<pb_label>(labels, i);
+    if (pb_sv_ieq(&label->name, name)) return label;
+  }
+  pb_label label{};
+  pb_arena_sv(&label.name, ctx->fe->module->arena, name);
+  label.block = pb_new_label_block(ctx);
+  if (!label.block) return nullptr;
+  comp_status s{};
+  if (!pb_ok(vector_push(&s, labels, &label))) return nullptr;
+  return vector_get<pb_label>(labels, labels->count - 1);
+}
+
+comp_status pb_lower_goto(comp_status* status, pb_lower_ctx* ctx, const string_view* label_text,
+                          const text_span* span) {
+  pb_label* label = pb_find_or_add_label(ctx, label_text);
+  if (!label) return comp_status_fail(status, STATUS_NO_MEMORY, "PB label");
+  if (label->first_use.file_id == 0 && !label->defined) label->first_use = *span;
+  return branch_to(status, ctx, label->block, span);
+}
+
+namespace {
+
+// The routine's GOSUB stack (PB_GOSUB_STACK_DEPTH numbers) and its depth,
+// made in the entry block on first use.
+comp_status ensure_gosub_stack(comp_status* status, pb_lower_ctx* ctx, const text_span* span) {
+  pb_routine_state* state = pb_routine_state_of(ctx);
+  if (state->gosub_depth.id != 0) return comp_status_ok(status);
+  ir_type stack_type{IR_TYPE_PTR, PB_GOSUB_STACK_DEPTH * 64, 0};
+  ir_type i64 = pb_ir_i64();
+  state->gosub_stack = pb_emit_entry_alloca(ctx, &stack_type, span);
+  state->gosub_depth = pb_emit_entry_alloca(ctx, &i64, span);
+  if (state->gosub_stack.id == 0 || state->gosub_depth.id == 0)
+    return comp_status_fail(status, STATUS_NO_MEMORY, "PB GOSUB stack");
+  ir_basic_block* saved = ctx->builder.block;
+  ir_builder_set_block(&ctx->builder, ctx->entry_block);
+  ir_value zero{};
+  ir_value_make_const_int(&zero, &i64, 0);
+  comp_status s = ir_builder_emit_store(status, &ctx->builder, &state->gosub_depth, &zero, span);
+  ir_builder_set_block(&ctx->builder, saved);
+  return s;
+}
+
+// Address of the stack cell for a depth value: stack + (depth mod size) * 8.
+ir_value gosub_cell(pb_lower_ctx* ctx, const ir_value* depth, const text_span* span) {
+  pb_routine_state* state = pb_routine_state_of(ctx);
+  ir_type i64 = pb_ir_i64();
+  ir_type ptr = pb_ir_ptr();
+  ir_value mask{}, eight{}, index{}, offset{}, cell{};
+  ir_value_make_const_int(&mask, &i64, PB_GOSUB_STACK_DEPTH - 1);
+  ir_value_make_const_int(&eight, &i64, 8);
+  ir_builder_emit_binary(&index, &ctx->builder, IR_OP_AND, &i64, depth, &mask, span);
+  ir_builder_emit_binary(&offset, &ctx->builder, IR_OP_MUL, &i64, &index, &eight, span);
+  ir_builder_emit_gep(&cell, &ctx->builder, &state->gosub_stack, &offset, &ptr, span);
+  return cell;
+}
+
+}  // namespace
+
+comp_status pb_lower_gosub(comp_status* status, pb_lower_ctx* ctx, const string_view* label_text,
+                           const text_span* span) {
+  pb_routine_state* state = pb_routine_state_of(ctx);
+  state->uses_gosub = 1;
+  ir_basic_block* return_block = pb_new_label_block(ctx);
+  if (!return_block) return comp_status_fail(status, STATUS_NO_MEMORY, "PB GOSUB block");
+  if (!pb_ok(ensure_gosub_stack(status, ctx, span)) || !pb_ok(pb_ensure_open_block(status, ctx))) return *status;
+  // Push this GOSUB's number, then jump.
+  ir_type i64 = pb_ir_i64();
+  ir_value depth{}, number{}, one{}, next_depth{};
+  ir_builder_emit_load(&depth, &ctx->builder, &state->gosub_depth, &i64, span);
+  ir_value cell = gosub_cell(ctx, &depth, span);
+  ir_value_make_const_int(&number, &i64, static_cast<long long>(state->gosub_returns.count));
+  if (!pb_ok(ir_builder_emit_store(status, &ctx->builder, &cell, &number, span))) return *status;
+  ir_value_make_const_int(&one, &i64, 1);
+  ir_builder_emit_binary(&next_depth, &ctx->builder, IR_OP_ADD, &i64, &depth, &one, span);
+  if (!pb_ok(ir_builder_emit_store(status, &ctx->builder, &state->gosub_depth, &next_depth, span))) return *status;
+  if (!pb_ok(vector_push(status, &state->gosub_returns, &return_block))) return *status;
+  if (!pb_ok(pb_lower_goto(status, ctx, label_text, span))) return *status;
+  ir_builder_set_block(&ctx->builder, return_block);
+  return comp_status_ok(status);
+}
+
+comp_status pb_finish_gosub_dispatch(comp_status* status, pb_lower_ctx* ctx, const text_span* span) {
+  pb_routine_state* state = pb_routine_state_of(ctx);
+  ir_basic_block* dispatch = state->gosub_dispatch;
+  if (!dispatch || pb_block_terminated(dispatch) || state->gosub_returns.count == 0) return comp_status_ok(status);
+  ir_basic_block* saved = ctx->builder.block;
+  ir_builder* b = &ctx->builder;
+  ir_builder_set_block(b, dispatch);
+  ir_type i64 = pb_ir_i64();
+  ir_value depth{}, one{}, popped{}, number{};
+  ir_builder_emit_load(&depth, b, &state->gosub_depth, &i64, span);
+  ir_value_make_const_int(&one, &i64, 1);
+  ir_builder_emit_binary(&popped, b, IR_OP_SUB, &i64, &depth, &one, span);
+  if (!pb_ok(ir_builder_emit_store(status, b, &state->gosub_depth, &popped, span))) return *status;
+  ir_value cell = gosub_cell(ctx, &popped, span);
+  ir_builder_emit_load(&number, b, &cell, &i64, span);
+  u64 count = state->gosub_returns.count;
+  for (u64 i = 0; i + 1 < count; ++i) {
+    ir_basic_block* target = *vector_get<ir_basic_block*>(&state->gosub_returns, i);
+    ir_value constant{}, equal{};
+    ir_value_make_const_int(&constant, &i64, static_cast<long long>(i));
+    ir_builder_emit_cmp(&equal, b, IR_OP_CMP_EQ, &number, &constant, span);
+    ir_basic_block* next = pb_new_label_block(ctx);
+    if (!next) return comp_status_fail(status, STATUS_NO_MEMORY, "PB GOSUB dispatch");
+    if (!pb_ok(ir_builder_emit_cond_branch(status, b, &equal, target, next, span))) return *status;
+    ir_builder_set_block(b, next);
+  }
+  ir_basic_block* last = *vector_get<ir_basic_block*>(&state->gosub_returns, count - 1);
+  if (!pb_ok(ir_builder_emit_branch(status, b, last, span))) return *status;
+  ir_builder_set_block(b, saved);
+  return comp_status_ok(status);
+}
+
+comp_status pb_lower_label(comp_status* status, pb_lower_ctx* ctx, const string_view* name, const text_span* span) {
+  pb_label* label = pb_find_or_add_label(ctx, name);
+  if (!label) return comp_status_fail(status, STATUS_NO_MEMORY, "PB label");
+  label->defined = 1;
+  ir_basic_block* block = label->block;
+  if (ctx->builder.block && !pb_block_terminated(ctx->builder.block) &&
+      !pb_ok(ir_builder_emit_branch(status, &ctx->builder, block, span)))
+    return *status;
+  ir_builder_set_block(&ctx->builder, block);
+  // Control can reach a label from any jump: nothing known before holds.
+  pb_forget_known_values(ctx);
+  return comp_status_ok(status);
+}
+
+comp_status pb_lower_return(comp_status* status, pb_lower_ctx* ctx, const string_view* line, const text_span* span) {
+  string_view rest = pb_after_keyword(*line, "RETURN");
+  pb_routine_state* state = pb_routine_state_of(ctx);
+  if (rest.length == 0 && state->uses_gosub) {
+    // Back to the GOSUB on top of the run-time stack; with none pending
+    // the routine returns.
+    if (!pb_ok(ensure_gosub_stack(status, ctx, span)) || !pb_ok(pb_ensure_open_block(status, ctx))) return *status;
+    if (!state->gosub_dispatch) state->gosub_dispatch = pb_new_label_block(ctx);
+    ir_basic_block* leave = pb_new_label_block(ctx);
+    if (!state->gosub_dispatch || !leave) return comp_status_fail(status, STATUS_NO_MEMORY, "PB RETURN blocks");
+    ir_type i64 = pb_ir_i64();
+    ir_value depth{}, zero{}, none{};
+    ir_builder_emit_load(&depth, &ctx->builder, &state->gosub_depth, &i64, span);
+    ir_value_make_const_int(&zero, &i64, 0);
+    ir_builder_emit_cmp(&none, &ctx->builder, IR_OP_CMP_EQ, &depth, &zero, span);
+    if (!pb_ok(ir_builder_emit_cond_branch(status, &ctx->builder, &none, leave, state->gosub_dispatch, span)))
+      return *status;
+    ir_builder_set_block(&ctx->builder, leave);
+  }
+  pb_value value{};
+  if (rest.length > 0) {
+    if (!pb_ok(pb_eval_expr(status, ctx, &rest, span, &value))) return *status;
+  } else {
+    pb_var* slot = pb_find_var(ctx, &ctx->routine->name);
+    if (!slot) return pb_diag_fn(status, ctx, span, "missing return slot");
+    value = pb_var_value(ctx, slot, span);
+  }
+  ir_value result{};
+  if (ctx->routine->is_sub && rest.length == 0) {
+    ir_type i64 = pb_ir_i64();
+    ir_value_make_const_int(&result, &i64, 0);
+  } else if (!pb_ok(result_as_i64(status, ctx, &value, span, &result))) {
+    return *status;
+  }
+  return emit_exit(status, ctx, &result, span);
+}
+
+comp_status pb_lower_exit_function(comp_status* status, pb_lower_ctx* ctx, const text_span* span) {
+  pb_var* slot = pb_find_var(ctx, &ctx->routine->name);
+  if (!slot) return pb_diag_fn(status, ctx, span, "missing return slot");
+  ir_value result{};
+  ir_type i64 = pb_ir_i64();
+  if (ctx->routine->is_sub) {
+    ir_value_make_const_int(&result, &i64, 0);
+  } else if (slot->type.kind == PB_TYPE_VARIANT) {
+    ir_type ptr = pb_ir_ptr();
+    ir_value pointer{};
+    ir_builder_emit_load(&pointer, &ctx->builder, &slot->storage, &ptr, span);
+    if (pointer.id == 0) return comp_status_fail(status, STATUS_FRONTEND, "PB variant return load");
+    ir_builder_emit_cast(&result, &ctx->builder, &pointer, &i64, span);
+  } else {
+    pb_value value = pb_var_value(ctx, slot, span);
+    if (!pb_ok(result_as_i64(status, ctx, &value, span, &result))) return *status;
+  }
+  return emit_exit(status, ctx, &result, span);
+}
+
+comp_status pb_lower_on_goto_or_gosub(comp_status* status, pb_lower_ctx* ctx, const string_view* text,
+                                      const text_span* span, u8 is_gosub) {
+  const char* keyword = is_gosub ? "GOSUB" : "GOTO";
+  u64 at = pb_find_keyword_top(*text, keyword);
+  if (at == PB_NPOS)
+    return pb_diag_fn(status, ctx, span, is_gosub ? "ON expr GOSUB requires GOSUB" : "ON expr GOTO requires GOTO");
+  string_view selector_text = pb_trim(string_view{text->data, at});
+  u64 after = at + (is_gosub ? 5 : 4);
+  string_view list = pb_trim(string_view{text->data + after, text->length - after});
+  pb_value selector{};
+  if (!pb_ok(pb_eval_expr(status, ctx, &selector_text, span, &selector))) return *status;
+
+  // The items of the list, numbered from 0.
+  auto next_item = [](string_view* rest, string_view* item) {
+    u64 comma = pb_find_char_top(*rest, ',');
+    *item = pb_trim(comma == PB_NPOS ? *rest : string_view{rest->data, comma});
+    if (comma == PB_NPOS) {
+      *rest = string_view{rest->data + rest->length, 0};
+      return false;
+    }
+    *rest = string_view{rest->data + comma + 1, rest->length - comma - 1};
+    return true;
+  };
+  auto jump = [&](string_view item) {
+    return is_gosub ? pb_lower_gosub(status, ctx, &item, span) : pb_lower_goto(status, ctx, &item, span);
+  };
+
+  if (selector.is_int_const) {
+    string_view rest = list, item{};
+    i64 number = 0;
+    bool more = list.length > 0;
+    while (more) {
+      more = next_item(&rest, &item);
+      if (number == selector.int_value) {
+        if (item.length == 0) break;  // an empty item names no label
+        return jump(item);
+      }
+      ++number;
+    }
+    return comp_status_ok(status);
+  }
+
+  ir_value chosen{};
+  if (!pb_ok(pb_value_require_int_ir(status, ctx, &selector, span, &chosen))) return *status;
+  ir_type int64 = pb_ir_i64();
+  if (chosen.type.kind != IR_TYPE_I64) {
+    ir_value wide{};
+    ir_builder_emit_cast(&wide, &ctx->builder, &chosen, &int64, span);
+    chosen = wide;
+  }
+  ir_basic_block* end = pb_new_label_block(ctx);
+  if (!end) return comp_status_fail(status, STATUS_NO_MEMORY, "PB ON blocks");
+  string_view rest = list, item{};
+  i64 number = 0;
+  bool more = list.length > 0;
+  while (more) {
+    more = next_item(&rest, &item);
+    if (item.length == 0) continue;
+    ir_value constant{}, equal{};
+    ir_value_make_const_int(&constant, &int64, number++);
+    if (!pb_ok(pb_ensure_open_block(status, ctx))) return *status;
+    ir_builder_emit_cmp(&equal, &ctx->builder, IR_OP_CMP_EQ, &chosen, &constant, span);
+    ir_basic_block* item_block = pb_new_label_block(ctx);
+    ir_basic_block* next_test = pb_new_label_block(ctx);
+    if (!item_block || !next_test) return comp_status_fail(status, STATUS_NO_MEMORY, "PB ON blocks");
+    if (!pb_ok(ir_builder_emit_cond_branch(status, &ctx->builder, &equal, item_block, next_test, span)))
+      return *status;
+    ir_builder_set_block(&ctx->builder, item_block);
+    if (!pb_ok(jump(item))) return *status;
+    if (is_gosub && !pb_ok(branch_to(status, ctx, end, span))) return *status;
+    ir_builder_set_block(&ctx->builder, next_test);
+  }
+  if (!pb_ok(branch_to(status, ctx, end, span))) return *status;
+  ir_builder_set_block(&ctx->builder, end);
+  return comp_status_ok(status);
+}
+
+comp_status pb_lower_call_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* line,
+                                    const text_span* span) {
+  string_view rest = pb_after_keyword(*line, "CALL");
+  if (rest.length == 0) return pb_diag_fn(status, ctx, span, "CALL requires routine name");
+  if (!pb_ok(pb_ensure_open_block(status, ctx))) return *status;
+  // CALL Name without parentheses calls a SUB with no arguments.
+  if (pb_find_char_top(rest, '(') == PB_NPOS) {
+    if (pb_routine* routine = pb_find_function(ctx->fe, &rest)) {
+      string_view callee = routine->name;
+      if (routine->is_declared) callee = pb_join_sv(ctx->fe->module->arena, sv("__imp_"), routine->name);
+      ir_type i64 = pb_ir_i64();
+      ir_value ignored{};
+      ir_builder_emit_call(&ignored, &ctx->builder, &callee, &i64, nullptr, 0, span);
+      pb_forget_known_values(ctx);
+      return comp_status_ok(status);
+    }
+  }
+  pb_value ignored{};
+  return pb_eval_expr(status, ctx, &rest, span, &ignored);
+}
+
+}  // namespace korvex

@@ -1,0 +1,205 @@
+// SELECT CASE as a chain of tests on an i64 selector kept in a stack slot:
+// each CASE tests in the block where the previous CASE's tests failed and
+// opens its body; END SELECT joins everything in the end block.
+#include "frontend/basic/pb_lower.h"
+
+namespace korvex {
+
+namespace {
+
+pb_select_frame* top_frame(pb_lower_ctx* ctx) {
+  vector* frames = &pb_routine_state_of(ctx)->select_frames;
+  return frames->count ? vector_get<pb_select_frame>(frames, frames->count - 1) : nullptr;
+}
+
+comp_status branch_if_open(comp_status* status, pb_lower_ctx* ctx, ir_basic_block* target, const text_span* span) {
+  if (pb_block_terminated(ctx->builder.block)) return comp_status_ok(status);
+  return ir_builder_emit_branch(status, &ctx->builder, target, span);
+}
+
+comp_status as_i64(comp_status* status, pb_lower_ctx* ctx, const pb_value* value, const text_span* span,
+                   ir_value* out) {
+  if (!pb_ok(pb_value_require_int_ir(status, ctx, value, span, out))) return *status;
+  if (out->type.kind != IR_TYPE_I64) {
+    ir_type i64 = pb_ir_i64();
+    ir_value wide{};
+    ir_builder_emit_cast(&wide, &ctx->builder, out, &i64, span);
+    *out = wide;
+  }
+  return comp_status_ok(status);
+}
+
+ir_value load_selector(pb_lower_ctx* ctx, const pb_select_frame* frame, const text_span* span) {
+  ir_type type = frame->is_string ? pb_ir_ptr() : pb_ir_i64();
+  ir_value selector{};
+  ir_builder_emit_load(&selector, &ctx->builder, &frame->selector_slot, &type, span);
+  return selector;
+}
+
+// The operand of one comparison with the selector: for a text selector the
+// result of comparing the two texts (negative, 0, positive) against which
+// the caller compares 0; for an integer selector the selector itself, and
+// the value converted to i64.
+comp_status compare_operands(comp_status* status, pb_lower_ctx* ctx, const pb_select_frame* frame,
+                             const pb_value* value, const text_span* span, ir_value* left, ir_value* right) {
+  ir_value selector = load_selector(ctx, frame, span);
+  if (!frame->is_string) {
+    *left = selector;
+    return as_i64(status, ctx, value, span, right);
+  }
+  ir_value args[2] = {selector, {}};
+  if (!pb_ok(pb_value_require_ptr_ir(status, ctx, value, span, &args[1]))) return *status;
+  ir_type i64 = pb_ir_i64();
+  string_view compare = sv("bestof_str_cmp");
+  ir_builder_emit_call(left, &ctx->builder, &compare, &i64, args, 2, span);
+  ir_value_make_const_int(right, &i64, 0);
+  return comp_status_ok(status);
+}
+
+// One CASE item as an IR bool: "IS" and a comparison operator, a range
+// "low TO high", or a plain value compared for equality. Earlier items of a
+// comma list pass `plain_only`: they are always plain values.
+comp_status case_test(comp_status* status, pb_lower_ctx* ctx, const pb_select_frame* frame, string_view item,
+                      bool plain_only, const text_span* span, ir_value* out) {
+  item = pb_trim(item);
+  u32 op = IR_OP_CMP_EQ;
+  bool has_op = false;
+  if (!plain_only) {
+    if (pb_starts_with_i(item, "IS ")) item = pb_trim(string_view{item.data + 3, item.length - 3});
+    static constexpr struct {
+      const char* text;
+      u32 op;
+    } ops[] = {{">=", IR_OP_CMP_GE}, {"=>", IR_OP_CMP_GE}, {"<=", IR_OP_CMP_LE}, {"=<", IR_OP_CMP_LE},
+               {"<>", IR_OP_CMP_NE}, {">", IR_OP_CMP_GT},  {"<", IR_OP_CMP_LT},  {"=", IR_OP_CMP_EQ}};
+    for (const auto& row : ops) {
+      if (!pb_starts_with_i(item, row.text)) continue;
+      u64 n = row.text[1] ? 2 : 1;
+      item = pb_trim(string_view{item.data + n, item.length - n});
+      op = row.op;
+      has_op = true;
+      break;
+    }
+    u64 to = has_op ? PB_NPOS : pb_find_keyword_top(item, "TO");
+    if (to != PB_NPOS) {
+      string_view low_text = pb_trim(string_view{item.data, to});
+      string_view high_text = pb_trim(string_view{item.data + to + 2, item.length - to - 2});
+      pb_value low{}, high{};
+      if (!pb_ok(pb_eval_expr(status, ctx, &low_text, span, &low))) return *status;
+      if (!pb_ok(pb_eval_expr(status, ctx, &high_text, span, &high))) return *status;
+      ir_value l1{}, r1{}, l2{}, r2{}, ge{}, le{};
+      if (!pb_ok(compare_operands(status, ctx, frame, &low, span, &l1, &r1))) return *status;
+      if (!pb_ok(compare_operands(status, ctx, frame, &high, span, &l2, &r2))) return *status;
+      ir_builder_emit_cmp(&ge, &ctx->builder, IR_OP_CMP_GE, &l1, &r1, span);
+      ir_builder_emit_cmp(&le, &ctx->builder, IR_OP_CMP_LE, &l2, &r2, span);
+      ir_type boolean = ir_type_bool();
+      ir_builder_emit_binary(out, &ctx->builder, IR_OP_AND, &boolean, &ge, &le, span);
+      return comp_status_ok(status);
+    }
+  }
+  pb_value value{};
+  if (!pb_ok(pb_eval_expr(status, ctx, &item, span, &value))) return *status;
+  ir_value left{}, right{};
+  if (!pb_ok(compare_operands(status, ctx, frame, &value, span, &left, &right))) return *status;
+  ir_builder_emit_cmp(out, &ctx->builder, op, &left, &right, span);
+  return comp_status_ok(status);
+}
+
+}  // namespace
+
+comp_status pb_lower_select_case(comp_status* status, pb_lower_ctx* ctx, const string_view* selector_text,
+                                 const text_span* span) {
+  pb_value selector{};
+  if (!pb_ok(pb_eval_expr(status, ctx, selector_text, span, &selector))) return *status;
+  pb_select_frame frame{};
+  frame.end_block = pb_new_label_block(ctx);
+  frame.next_test_block = pb_new_label_block(ctx);
+  if (!frame.end_block || !frame.next_test_block) return comp_status_fail(status, STATUS_NO_MEMORY, "PB SELECT blocks");
+  // A text selector is compared as text (an extension: the integer form of
+  // a text is no meaningful selector).
+  frame.is_string = selector.kind == PB_VALUE_STRING ? 1 : 0;
+  ir_type slot_type = frame.is_string ? pb_ir_ptr() : pb_ir_i64();
+  frame.selector_slot = pb_emit_entry_alloca(ctx, &slot_type, span);
+  ir_value value{};
+  if (frame.is_string) {
+    if (!pb_ok(pb_value_require_ptr_ir(status, ctx, &selector, span, &value))) return *status;
+  } else if (!pb_ok(as_i64(status, ctx, &selector, span, &value))) {
+    return *status;
+  }
+  if (!pb_ok(ir_builder_emit_store(status, &ctx->builder, &frame.selector_slot, &value, span))) return *status;
+  if (!pb_ok(vector_push(status, &pb_routine_state_of(ctx)->select_frames, &frame))) return *status;
+  if (!pb_ok(branch_if_open(status, ctx, frame.next_test_block, span))) return *status;
+  ir_builder_set_block(&ctx->builder, frame.next_test_block);
+  return comp_status_ok(status);
+}
+
+comp_status pb_lower_case(comp_status* status, pb_lower_ctx* ctx, const string_view* text, const text_span* span) {
+  pb_select_frame* frame = top_frame(ctx);
+  if (!frame) return pb_diag_fn(status, ctx, span, "CASE without SELECT");
+  ir_basic_block* body = pb_new_label_block(ctx);
+  if (!body) return comp_status_fail(status, STATUS_NO_MEMORY, "PB CASE blocks");
+  if (ctx->builder.block != frame->next_test_block &&
+      !pb_ok(branch_if_open(status, ctx, frame->end_block, span)))
+    return *status;
+  ir_builder_set_block(&ctx->builder, frame->next_test_block);
+  ir_basic_block* failed = pb_new_label_block(ctx);
+  if (!failed) return comp_status_fail(status, STATUS_NO_MEMORY, "PB CASE blocks");
+  frame->next_test_block = failed;
+  pb_select_frame f = *frame;
+
+  string_view rest = pb_trim(*text);
+  while (true) {
+    u64 comma = pb_find_char_top(rest, ',');
+    if (comma == PB_NPOS) break;
+    string_view item(string_view{rest.data, comma});
+    ir_value test{};
+    if (!pb_ok(case_test(status, ctx, &f, item, true, span, &test))) return *status;
+    ir_basic_block* next_item = pb_new_label_block(ctx);
+    if (!next_item) return comp_status_fail(status, STATUS_NO_MEMORY, "PB CASE blocks");
+    if (!pb_ok(ir_builder_emit_cond_branch(status, &ctx->builder, &test, body, next_item, span))) return *status;
+    ir_builder_set_block(&ctx->builder, next_item);
+    rest = pb_trim(string_view{rest.data + comma + 1, rest.length - comma - 1});
+  }
+  ir_value test{};
+  if (!pb_ok(case_test(status, ctx, &f, rest, false, span, &test))) return *status;
+  if (!pb_ok(ir_builder_emit_cond_branch(status, &ctx->builder, &test, body, failed, span))) return *status;
+  ir_builder_set_block(&ctx->builder, body);
+  frame = top_frame(ctx);
+  if (frame) frame->seen_case = 1;
+  return comp_status_ok(status);
+}
+
+comp_status pb_lower_case_else(comp_status* status, pb_lower_ctx* ctx, const text_span* span) {
+  pb_select_frame* frame = top_frame(ctx);
+  if (!frame) return pb_diag_fn(status, ctx, span, "CASE ELSE without SELECT");
+  if (!pb_ok(branch_if_open(status, ctx, frame->end_block, span))) return *status;
+  ir_builder_set_block(&ctx->builder, frame->next_test_block);
+  ir_basic_block* body = pb_new_label_block(ctx);
+  if (!body) return comp_status_fail(status, STATUS_NO_MEMORY, "PB CASE blocks");
+  if (!pb_ok(branch_if_open(status, ctx, body, span))) return *status;
+  ir_builder_set_block(&ctx->builder, body);
+  frame->seen_case = 1;
+  return comp_status_ok(status);
+}
+
+comp_status pb_lower_end_select(comp_status* status, pb_lower_ctx* ctx, const text_span* span) {
+  pb_select_frame* frame = top_frame(ctx);
+  if (!frame) return pb_diag_fn(status, ctx, span, "END SELECT without SELECT");
+  pb_select_frame f = *frame;
+  if (!pb_ok(branch_if_open(status, ctx, f.end_block, span))) return *status;
+  if (!pb_block_terminated(f.next_test_block)) {
+    ir_builder_set_block(&ctx->builder, f.next_test_block);
+    if (!pb_ok(ir_builder_emit_branch(status, &ctx->builder, f.end_block, span))) return *status;
+  }
+  ir_builder_set_block(&ctx->builder, f.end_block);
+  --pb_routine_state_of(ctx)->select_frames.count;
+  return comp_status_ok(status);
+}
+
+comp_status pb_lower_exit_select(comp_status* status, pb_lower_ctx* ctx, const text_span* span) {
+  pb_select_frame* frame = top_frame(ctx);
+  if (!frame) return pb_diag_fn(status, ctx, span, "EXIT SELECT without SELECT");
+  if (!pb_ok(branch_if_open(status, ctx, frame->end_block, span))) return *status;
+  return pb_ensure_open_block(status, ctx);
+}
+
+}  // namespace korvex

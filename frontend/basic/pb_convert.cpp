@@ -1,0 +1,450 @@
+// Variable reads, value conversions to the IR an operation needs, run-time
+// string calls, the release of a routine's variables at its end, and the
+// #HOOK calls.
+#include <cstdio>
+#include <cstring>
+
+#include "frontend/basic/pb_frontend.h"
+
+namespace korvex {
+
+namespace {
+
+ir_value load(pb_lower_ctx* ctx, const ir_value& address, ir_type type, text_span span) {
+  ir_value v{};
+  ir_builder_emit_load(&v, &ctx->builder, &address, &type, &span);
+  return v;
+}
+
+// The address a variable's value lives at: its storage, or for a by-reference
+// variable the pointer held in its storage.
+ir_value value_address(pb_lower_ctx* ctx, const pb_var* var, text_span span) {
+  if (var->by_reference) return load(ctx, var->storage, pb_ir_ptr(), span);
+  return var->storage;
+}
+
+ir_value call(pb_lower_ctx* ctx, const char* name, ir_type ret, const ir_value* args, u64 count, text_span span) {
+  ir_value v{};
+  string_view callee = sv(name);
+  ir_builder_emit_call(&v, &ctx->builder, &callee, &ret, args, count, &span);
+  return v;
+}
+
+ir_value const_i64(i64 value) {
+  ir_value v{};
+  ir_type t = pb_ir_i64();
+  ir_value_make_const_int(&v, &t, value);
+  return v;
+}
+
+ir_value null_ptr() {
+  ir_value v{};
+  ir_type t = pb_ir_ptr();
+  ir_value_make_const_int(&v, &t, 0);
+  return v;
+}
+
+bool is_global_address(const ir_value& v) { return v.kind == IR_VALUE_GLOBAL; }
+
+// A value whose IR slot really holds something: UDT objects (reached
+// through their address) and failed steps leave an empty IR value behind,
+// which must never reach an instruction.
+bool usable_ir(const pb_value* v) { return v->has_ir && !(v->ir.kind == IR_VALUE_TEMP && v->ir.id == 0); }
+
+}  // namespace
+
+// A variable with storage is read from memory, never from its known
+// constants: a statement lowered once runs many times (loops, GOSUB), so a
+// value remembered from the text before it may be stale when it runs.
+pb_value pb_var_value(pb_lower_ctx* ctx, pb_var* var, text_span span) {
+  pb_value v{};
+  if (!ctx || !var) return v;
+  switch (var->type.kind) {
+    case PB_TYPE_BYTE:
+    case PB_TYPE_WORD:
+    case PB_TYPE_DWORD:
+    case PB_TYPE_INTEGER:
+    case PB_TYPE_LONG:
+    case PB_TYPE_QUAD:
+    case PB_TYPE_BOOL:
+    case PB_TYPE_CUR:
+      v.kind = PB_VALUE_INT;
+      v.has_ir = 1;
+      v.is_cur = var->type.kind == PB_TYPE_CUR;
+      if (var->has_storage) {
+        v.address = var->storage;
+        v.ir = load(ctx, value_address(ctx, var, span), pb_ir_i64(), span);
+      } else {
+        v.is_int = var->is_int;
+        v.int_value = var->is_int ? var->int_value : 0;
+        v.ir = const_i64(v.int_value);
+      }
+      return v;
+    case PB_TYPE_CONTAINER:
+      if (!var->has_storage) return v;
+      v.kind = PB_VALUE_INT;
+      v.has_ir = 1;
+      v.address = var->storage;
+      v.ir = load(ctx, value_address(ctx, var, span), pb_ir_ptr(), span);
+      return v;
+    case PB_TYPE_STRING:
+    case PB_TYPE_WSTRING:
+    case PB_TYPE_STRINGZ:
+    case PB_TYPE_WSTRINGZ:
+    case PB_TYPE_VARIANT:
+      v.kind = var->type.kind == PB_TYPE_WSTRINGZ ? PB_VALUE_WSTRING : PB_VALUE_STRING;
+      v.is_variant = var->type.kind == PB_TYPE_VARIANT;
+      v.has_ir = 1;
+      if (!var->has_storage) {
+        v.is_string = var->is_string;
+        v.text = var->text;
+        pb_make_string_literal(&v.ir, ctx, var->text);
+      } else {
+        v.address = var->storage;
+        if (var->type.kind == PB_TYPE_STRINGZ || var->type.kind == PB_TYPE_WSTRINGZ)
+          v.ir = var->by_reference ? load(ctx, var->storage, pb_ir_ptr(), span) : var->storage;
+        else
+          v.ir = load(ctx, value_address(ctx, var, span), pb_ir_ptr(), span);
+      }
+      return v;
+    case PB_TYPE_SINGLE:
+    case PB_TYPE_DOUBLE:
+    case PB_TYPE_EXT:
+      if (!var->has_storage) return var->is_float ? pb_value_float_const(var->float_value) : v;
+      v.kind = PB_VALUE_FLOAT;
+      v.has_ir = 1;
+      v.ir = load(ctx, value_address(ctx, var, span), pb_ir_f64(), span);
+      return v;
+    case PB_TYPE_UDT:
+    case PB_TYPE_GUID:
+      v.kind = PB_VALUE_INT;
+      v.has_ir = 1;
+      v.is_udt_address = 1;
+      v.udt_name = var->type.name;
+      if (var->has_storage) v.address = value_address(ctx, var, span);
+      return v;
+    case PB_TYPE_POINTER:
+    case PB_TYPE_OBJECT:
+      if (!var->has_storage)
+        return var->is_pointer ? pb_value_pointer_const(var->pointer_target, var->pointer_index) : v;
+      v.kind = PB_VALUE_INT;
+      v.has_ir = 1;
+      v.ir = load(ctx, var->storage, pb_ir_i64(), span);
+      return v;
+    case PB_TYPE_ARRAY:
+      return pb_value_int_const(0);
+    case PB_TYPE_CUX:
+      v.kind = PB_VALUE_INT;
+      v.has_ir = 1;
+      if (var->has_storage) {
+        v.address = var->storage;
+        v.ir = load(ctx, value_address(ctx, var, span), pb_ir_ptr(), span);
+      } else {
+        v.ir = const_i64(0);
+      }
+      return v;
+    default:
+      return v;
+  }
+}
+
+comp_status pb_value_require_int_ir(comp_status* status, pb_lower_ctx* ctx, const pb_value* value, text_span span,
+                                    ir_value* out) {
+  if (!ctx || !value || !out) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pb_value_require_int_ir");
+  if (value->kind == PB_VALUE_INT && usable_ir(value)) {
+    *out = value->ir;
+    return comp_status_ok(status);
+  }
+  if (value->kind == PB_VALUE_INT && value->is_int) {
+    *out = const_i64(value->int_value);
+    return comp_status_ok(status);
+  }
+  if (value->kind == PB_VALUE_FLOAT && usable_ir(value)) {
+    // The run-time helper takes the double's bit pattern and truncates it
+    // toward zero.
+    ir_value bits{};
+    ir_type i64t = pb_ir_i64();
+    ir_builder_emit_bitcast(&bits, &ctx->builder, &value->ir, &i64t, &span);
+    ir_value result = call(ctx, "__bestof_f64_to_i64", i64t, &bits, 1, span);
+    if (result.id == 0) return comp_status_fail(status, STATUS_FRONTEND, "PB variant to i64");
+    *out = result;
+    return comp_status_ok(status);
+  }
+  if (value->kind == PB_VALUE_FLOAT && value->is_float) {
+    double d = value->float_value;
+    // Out-of-range and NaN doubles have no i64 value; they become 0 rather
+    // than undefined behaviour in the compiler itself.
+    i64 n = (d == d && d > -9223372036854775808.0 && d < 9223372036854775808.0) ? static_cast<i64>(d) : 0;
+    *out = const_i64(n);
+    return comp_status_ok(status);
+  }
+  if (value->kind == PB_VALUE_STRING && value->is_string && !value->is_variant) {
+    *out = const_i64(value->text.length > 0 ? 1 : 0);
+    return comp_status_ok(status);
+  }
+  if (value->is_variant && usable_ir(value)) {
+    ir_value result = call(ctx, "bestof_variant_to_i64", pb_ir_i64(), &value->ir, 1, span);
+    if (result.id == 0) return comp_status_fail(status, STATUS_FRONTEND, "PB variant to i64");
+    *out = result;
+    return comp_status_ok(status);
+  }
+  return pb_report(status, ctx, span, "expression is not an integer value supported by native PB V7");
+}
+
+comp_status pb_value_require_float_ir(comp_status* status, pb_lower_ctx* ctx, const pb_value* value,
+                                      text_span span, ir_value* out) {
+  if (!ctx || !value || !out) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pb_value_require_float_ir");
+  ir_type f64 = pb_ir_f64();
+  if (value->kind == PB_VALUE_FLOAT && usable_ir(value)) {
+    *out = value->ir;
+    return comp_status_ok(status);
+  }
+  if (value->kind == PB_VALUE_FLOAT && value->is_float) {
+    ir_value_make_const_float(out, &f64, value->float_value);
+    return comp_status_ok(status);
+  }
+  if (value->kind == PB_VALUE_INT && value->is_int && !value->is_variant) {
+    ir_value_make_const_float(out, &f64, static_cast<double>(value->int_value));
+    return comp_status_ok(status);
+  }
+  if (value->kind == PB_VALUE_INT && usable_ir(value) && !value->is_variant) {
+    ir_value cast{};
+    ir_value source = value->ir;
+    if (source.type.kind == IR_TYPE_BOOL) {
+      ir_type i64t = pb_ir_i64();
+      ir_builder_emit_cast(&source, &ctx->builder, &value->ir, &i64t, &span);
+    }
+    ir_builder_emit_cast(&cast, &ctx->builder, &source, &f64, &span);
+    *out = cast;
+    return comp_status_ok(status);
+  }
+  if (value->is_variant && usable_ir(value)) {
+    ir_value result = call(ctx, "bestof_variant_to_double", f64, &value->ir, 1, span);
+    if (result.id == 0) return comp_status_fail(status, STATUS_FRONTEND, "PB variant to double");
+    *out = result;
+    return comp_status_ok(status);
+  }
+  return pb_report(status, ctx, span, "expression is not a float value");
+}
+
+comp_status pb_value_require_ptr_ir(comp_status* status, pb_lower_ctx* ctx, const pb_value* value, text_span span,
+                                    ir_value* out) {
+  if (!ctx || !value || !out) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pb_value_require_ptr_ir");
+  bool stringish = value->kind == PB_VALUE_STRING || value->kind == PB_VALUE_WSTRING;
+  // A string constant whose literal could not be made carries an empty IR
+  // value; it gets a second chance below.
+  if (stringish && usable_ir(value)) {
+    *out = value->ir;
+    return comp_status_ok(status);
+  }
+  if (stringish && value->is_string) {
+    ir_value lit{};
+    pb_make_string_literal(&lit, ctx, value->text);
+    if (!is_global_address(lit)) return comp_status_fail(status, STATUS_FRONTEND, "PB string literal");
+    *out = lit;
+    return comp_status_ok(status);
+  }
+  if (value->is_variant && usable_ir(value)) {
+    *out = value->ir;
+    return comp_status_ok(status);
+  }
+  if (value->kind == PB_VALUE_POINTER && usable_ir(value)) {
+    *out = value->ir;
+    return comp_status_ok(status);
+  }
+  return pb_report(status, ctx, span, "expression is not a pointer/string value supported by native PB V7");
+}
+
+bool pb_string_to_int(string_view text, i64* out) {
+  bool ok = false;
+  i64 v = pb_parse_i64_sv(text, &ok);
+  if (!ok) {
+    double d = pb_parse_double_sv(text, &ok);
+    if (!ok) return false;
+    v = (d == d && d > -9223372036854775808.0 && d < 9223372036854775808.0) ? static_cast<i64>(d) : 0;
+  }
+  if (out) *out = v;
+  return true;
+}
+
+// ---------------------------------------------------------------------------
+// Run-time strings and cleanup
+// ---------------------------------------------------------------------------
+
+comp_status pb_emit_runtime_string_call(comp_status* status, pb_lower_ctx* ctx, const char* routine,
+                                        const ir_value* args, u64 count, text_span span, pb_value* result) {
+  if (!ctx || !routine || !result)
+    return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pb_emit_runtime_string_call");
+  *result = pb_value{};
+  result->kind = PB_VALUE_STRING;
+  result->has_ir = 1;
+  result->owned = 1;
+  result->ir = call(ctx, routine, pb_ir_ptr(), args, count, span);
+  if (result->ir.id == 0) return comp_status_fail(status, STATUS_FRONTEND, "PB runtime string call");
+  return comp_status_ok(status);
+}
+
+comp_status pb_emit_string_free_value(comp_status* status, pb_lower_ctx* ctx, const ir_value* value,
+                                      text_span span) {
+  if (!ctx || !value) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pb_emit_string_free_value");
+  call(ctx, "bestof_str_free", pb_ir_void(), value, 1, span);
+  return comp_status_ok(status);
+}
+
+bool pb_var_is_param(pb_lower_ctx* ctx, const pb_var* var) {
+  if (!ctx || !ctx->routine || !var) return false;
+  for (u64 i = 0; i < ctx->routine->params.count; ++i) {
+    const pb_param* p = vector_get<pb_param>(&ctx->routine->params, i);
+    if (sv_equal(p->name, var->name)) return true;
+  }
+  return false;
+}
+
+namespace {
+
+comp_status store(comp_status* status, pb_lower_ctx* ctx, const ir_value& address, const ir_value& value,
+                  text_span span, const char* failure) {
+  comp_status s;
+  if (!pb_ok(ir_builder_emit_store(&s, &ctx->builder, &address, &value, &span)))
+    return comp_status_fail(status, STATUS_FRONTEND, failure);
+  return comp_status_ok(status);
+}
+
+comp_status release_one(comp_status* status, pb_lower_ctx* ctx, const pb_var* var, text_span span) {
+  ir_type ptr = pb_ir_ptr();
+  switch (var->type.kind) {
+    case PB_TYPE_UDT: {
+      pb_udt* udt = pb_find_struct(ctx->fe, var->type.name);
+      if (!udt) return comp_status_ok(status);
+      for (u64 i = 0; i < udt->fields.count; ++i) {
+        const pb_udt_field* f = vector_get<pb_udt_field>(&udt->fields, i);
+        if (f->type.kind != PB_TYPE_STRING && f->type.kind != PB_TYPE_WSTRING) continue;
+        ir_value offset = const_i64(f->offset);
+        ir_value field{};
+        ir_builder_emit_gep(&field, &ctx->builder, &var->storage, &offset, &ptr, &span);
+        ir_value old = load(ctx, field, ptr, span);
+        if (old.id == 0) return comp_status_fail(status, STATUS_FRONTEND, "PB struct string cleanup load");
+        call(ctx, "bestof_str_free", pb_ir_void(), &old, 1, span);
+        comp_status ignored;
+        store(&ignored, ctx, field, null_ptr(), span, "");
+      }
+      return comp_status_ok(status);
+    }
+    case PB_TYPE_VARIANT: {
+      ir_value handle = load(ctx, var->storage, ptr, span);
+      if (handle.id == 0) return comp_status_fail(status, STATUS_FRONTEND, "PB variant cleanup load");
+      call(ctx, "bestof_variant_clear", pb_ir_void(), &handle, 1, span);
+      return store(status, ctx, var->storage, null_ptr(), span, "PB variant cleanup store");
+    }
+    case PB_TYPE_CONTAINER: {
+      ir_value handle = load(ctx, var->storage, ptr, span);
+      if (handle.id == 0) return comp_status_fail(status, STATUS_FRONTEND, "PB container cleanup load");
+      char stem[64];
+      int stem_length = 0;
+      if (var->type.element) {
+        const char* kind = pb_container_variant_suffix(var->type.name);
+        stem_length = std::snprintf(stem, sizeof stem, "udt%s", kind ? kind : "arr");
+      } else if (var->type.name.length <= 50) {
+        stem_length = std::snprintf(stem, sizeof stem, "%.*s", static_cast<int>(var->type.name.length),
+                                    var->type.name.data ? var->type.name.data : "");
+      }
+      if (stem_length >= 1 && stem_length <= 50) {
+        char name[80];
+        std::snprintf(name, sizeof name, "c_hlib_%s_final", stem);
+        call(ctx, name, pb_ir_void(), &handle, 1, span);
+      }
+      return store(status, ctx, var->storage, null_ptr(), span, "PB container cleanup store");
+    }
+    case PB_TYPE_ARRAY: {
+      if (!var->type.element || var->type.element->kind != PB_TYPE_VARIANT) return comp_status_ok(status);
+      if (!var->is_dynamic_array) {
+        ir_value zero = const_i64(0);
+        ir_value first{};
+        ir_builder_emit_gep(&first, &ctx->builder, &var->storage, &zero, &ptr, &span);
+        if (first.id == 0) return comp_status_fail(status, STATUS_FRONTEND, "PB variant fixed array cleanup gep");
+        ir_value args[2] = {first, const_i64(static_cast<i64>(var->array_cells.count))};
+        call(ctx, "bestof_variant_array_clear", pb_ir_void(), args, 2, span);
+        return comp_status_ok(status);
+      }
+      ir_value data = load(ctx, var->array_data, ptr, span);
+      ir_value count = load(ctx, var->array_count, pb_ir_i64(), span);
+      if (data.id == 0 || count.id == 0)
+        return comp_status_fail(status, STATUS_FRONTEND, "PB variant dyn array cleanup load");
+      ir_value args[2] = {data, count};
+      call(ctx, "bestof_variant_array_free", pb_ir_void(), args, 2, span);
+      comp_status ignored;
+      store(&ignored, ctx, var->array_data, null_ptr(), span, "");
+      store(&ignored, ctx, var->array_count, const_i64(0), span, "");
+      return comp_status_ok(status);
+    }
+    case PB_TYPE_STRING:
+    case PB_TYPE_WSTRING: {
+      ir_value old = load(ctx, var->storage, ptr, span);
+      if (old.id == 0) return comp_status_fail(status, STATUS_FRONTEND, "PB string cleanup load");
+      call(ctx, "bestof_str_free", pb_ir_void(), &old, 1, span);
+      return store(status, ctx, var->storage, null_ptr(), span, "PB string cleanup store");
+    }
+    default:
+      return comp_status_ok(status);
+  }
+}
+
+}  // namespace
+
+comp_status pb_emit_string_var_cleanup(comp_status* status, pb_lower_ctx* ctx, text_span span) {
+  if (!ctx) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pb_emit_string_var_cleanup");
+  for (u64 i = 0; i < ctx->vars.count; ++i) {
+    const pb_var* var = vector_get<pb_var>(&ctx->vars, i);
+    if (!var->has_storage || var->by_reference || pb_var_is_param(ctx, var)) continue;
+    if (ctx->routine && !ctx->routine->is_sub && sv_equal(var->name, ctx->routine->name)) continue;
+    if (!pb_ok(release_one(status, ctx, var, span))) return *status;
+  }
+  return comp_status_ok(status);
+}
+
+comp_status pb_emit_console_cstr_literal(comp_status* status, pb_lower_ctx* ctx, string_view text, text_span span) {
+  if (!ctx) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pb_emit_console_cstr_literal");
+  ir_value lit{};
+  pb_make_string_literal(&lit, ctx, text);
+  if (!is_global_address(lit)) return comp_status_fail(status, STATUS_FRONTEND, "PB console literal");
+  call(ctx, "bestof_console_write_cstr", pb_ir_void(), &lit, 1, span);
+  return comp_status_ok(status);
+}
+
+// ---------------------------------------------------------------------------
+// Hooks
+// ---------------------------------------------------------------------------
+
+pb_hook* pb_find_hook(pb_frontend* fe, string_view name) {
+  if (!fe || !fe->hooks_on) return nullptr;
+  for (u64 i = 0; i < fe->hooks.count; ++i) {
+    pb_hook* h = vector_get<pb_hook>(&fe->hooks, i);
+    if (pb_sv_ieq(h->hooked_name, name)) return h;
+  }
+  return nullptr;
+}
+
+comp_status pb_emit_hook_call(comp_status* status, pb_lower_ctx* ctx, string_view name, u32 event, text_span span) {
+  if (!ctx || !ctx->fe) return comp_status_ok(status);
+  pb_hook* hook = pb_find_hook(ctx->fe, name);
+  if (!hook) return comp_status_ok(status);
+  ir_value args[3] = {const_i64(event), const_i64(0), const_i64(0)};
+  ir_value ignored{};
+  ir_type void_type = pb_ir_void();
+  ir_builder_emit_call(&ignored, &ctx->builder, &hook->handler, &void_type, args, 3, &span);
+  return comp_status_ok(status);
+}
+
+comp_status pb_emit_exit_hooks(comp_status* status, pb_lower_ctx* ctx, text_span span) {
+  if (!ctx || !ctx->fe || !ctx->fe->hooks_on) return comp_status_ok(status);
+  for (u64 i = 0; i < ctx->fe->hooks.count; ++i) {
+    pb_hook* h = vector_get<pb_hook>(&ctx->fe->hooks, i);
+    pb_var* var = pb_find_var(ctx, h->hooked_name);
+    if (!var || var->is_global) continue;
+    comp_status ignored;
+    pb_emit_hook_call(&ignored, ctx, h->hooked_name, PB_HOOK_EXIT, span);
+  }
+  return comp_status_ok(status);
+}
+
+}  // namespace korvex

@@ -1,0 +1,507 @@
+// Routine headers (SUB, FUNCTION, DECLARE) and the declaration scan that
+// records equates, TYPE/UNION records, TYPEDEFs, ENUMs, imports, inline
+// assembly, hooks and the routines' line ranges before any code is lowered.
+#include <cstring>
+
+#include "frontend/basic/pb_frontend.h"
+
+namespace korvex {
+
+namespace {
+
+constexpr u64 kNone = ~0ull;
+
+string_view sub_sv(string_view text, u64 from, u64 to) { return string_view{text.data + from, to - from}; }
+
+string_view tail_from(string_view text, u64 from) {
+  return from >= text.length ? string_view{text.data + text.length, 0} : sub_sv(text, from, text.length);
+}
+
+// The text of a string literal after a LIB or ALIAS keyword: from the byte
+// after the opening quote up to the next quote or the end. Empty when the
+// text is shorter than 3 bytes or does not start with a quote.
+string_view literal_after(string_view rest, const char* keyword, bool* found) {
+  *found = false;
+  u64 at = pb_find_keyword_top(rest, keyword);
+  if (at == PB_NPOS) return string_view{};
+  string_view after = pb_trim(tail_from(rest, at + std::strlen(keyword)));
+  if (after.length < 3 || after.data[0] != '"') return string_view{};
+  u64 end = 1;
+  while (end < after.length && after.data[end] != '"') ++end;
+  *found = true;
+  return sub_sv(after, 1, end);
+}
+
+// Splits at commas outside quotes and parentheses, calling `each` on every
+// trimmed, non-empty piece.
+template <typename F>
+comp_status for_each_top_piece(comp_status* status, string_view text, F each) {
+  u64 start = 0;
+  for (;;) {
+    u64 comma = pb_find_char_top(tail_from(text, start), ',');
+    u64 end = comma == PB_NPOS ? text.length : start + comma;
+    string_view piece = pb_trim(sub_sv(text, start, end));
+    if (piece.length > 0 && !pb_ok(each(piece))) return *status;
+    if (comma == PB_NPOS) break;
+    start = end + 1;
+  }
+  return comp_status_ok(status);
+}
+
+}  // namespace
+
+comp_status pb_parse_params(comp_status* status, pb_frontend* fe, string_view text, vector* out,
+                            const text_span* span) {
+  if (!fe || !fe->module || !out) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pb_parse_params");
+  if (!pb_ok(vector_init(status, out, fe->module->arena, sizeof(pb_param), 4))) return *status;
+  text_span where = span ? *span : text_span{};
+  return for_each_top_piece(status, text, [&](string_view piece) -> comp_status {
+    pb_param p{};
+    bool explicit_byval = false;
+    if (pb_starts_with_keyword(piece, "OPT")) {
+      p.optional = 1;
+      piece = pb_after_keyword(piece, "OPT");
+    }
+    if (pb_starts_with_keyword(piece, "OPTIONAL")) {
+      p.optional = 1;
+      piece = pb_after_keyword(piece, "OPTIONAL");
+    }
+    if (pb_starts_with_keyword(piece, "BYVAL")) {
+      p.by_reference = 0;
+      explicit_byval = true;
+      piece = pb_after_keyword(piece, "BYVAL");
+    }
+    for (const char* k : {"BYREF", "INOUT", "OUT"}) {
+      if (pb_starts_with_keyword(piece, k)) {
+        p.by_reference = 1;
+        piece = pb_after_keyword(piece, k);
+      }
+    }
+    for (const char* k : {"BYVAL", "BYREF", "INOUT", "OUT"})
+      if (pb_starts_with_keyword(piece, k)) piece = pb_after_keyword(piece, k);
+    if (pb_sv_ieq_cstr(piece, "VARARG")) return comp_status_ok(status);
+    u64 as = pb_find_keyword_top(piece, "AS");
+    if (as == PB_NPOS) return pb_diag(status, fe, where, "PB parameter requires AS type");
+    string_view name = pb_trim(sub_sv(piece, 0, as));
+    string_view type_text = pb_trim(tail_from(piece, as + 2));
+    u64 eq = pb_find_char_top(type_text, '=');
+    if (eq != PB_NPOS) {
+      p.default_text = pb_trim(tail_from(type_text, eq + 1));
+      p.has_default = 1;
+      type_text = pb_trim(sub_sv(type_text, 0, eq));
+    }
+    p.name = pb_arena_sv(fe->module->arena, name);
+    if (!pb_ok(pb_parse_type_text(status, fe, type_text, where, &p.type))) return *status;
+    if ((p.type.kind == PB_TYPE_STRING || p.type.kind == PB_TYPE_WSTRING) && !explicit_byval) p.by_reference = 1;
+    return vector_push(status, out, &p);
+  });
+}
+
+comp_status pb_parse_routine_signature_text(comp_status* status, pb_frontend* fe, string_view text,
+                                            const text_span* span, const char* keyword, u8 declare_only,
+                                            pb_routine* out) {
+  if (!fe || !fe->module || !out || !keyword)
+    return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pb_parse_routine_signature_text");
+  text_span where = span ? *span : text_span{};
+  *out = pb_routine{};
+  out->is_sub = std::strcmp(keyword, "SUB") == 0 ? 1 : 0;
+  out->declare_only = declare_only;
+  string_view rest = pb_after_keyword(text, keyword);
+  string_view name{};
+  string_view tail{};
+  string_view params{};
+  u64 open = pb_find_char_top(rest, '(');
+  if (open == PB_NPOS) {
+    u64 cut = rest.length;
+    for (const char* k : {"LIB", "ALIAS", "AS"}) {
+      u64 at = pb_find_keyword_top(rest, k);
+      if (at != PB_NPOS && at < cut) cut = at;
+    }
+    name = pb_trim(sub_sv(rest, 0, cut));
+    tail = pb_trim(tail_from(rest, cut));
+  } else {
+    bool in_quotes = false;
+    u64 depth = 0;
+    u64 close = kNone;
+    for (u64 i = open; i < rest.length && close == kNone; ++i) {
+      char c = rest.data[i];
+      if (c == '"') in_quotes = !in_quotes;
+      else if (!in_quotes && c == '(') ++depth;
+      else if (!in_quotes && c == ')' && --depth == 0) close = i;
+    }
+    if (close == kNone) return pb_diag(status, fe, where, "invalid PB routine declaration");
+    params = sub_sv(rest, open + 1, close);
+    tail = pb_trim(tail_from(rest, close + 1));
+    u64 cut = open;
+    for (const char* k : {"LIB", "ALIAS"}) {
+      u64 at = pb_find_keyword_top(rest, k);
+      if (at != PB_NPOS && at < cut) cut = at;
+    }
+    name = pb_trim(sub_sv(rest, 0, cut));
+  }
+  if (name.length == 0) return pb_diag(status, fe, where, "PB routine name is missing");
+  out->name = pb_arena_sv(fe->module->arena, name);
+
+  string_view return_text = sv("LONG");
+  if (!out->is_sub) {
+    u64 as = pb_find_keyword_top(tail, "AS");
+    if (as != PB_NPOS) return_text = pb_trim(tail_from(tail, as + 2));
+  }
+  bool found = false;
+  string_view lib = literal_after(rest, "LIB", &found);
+  if (found) out->library = pb_arena_sv(fe->module->arena, lib);
+  string_view alias = literal_after(rest, "ALIAS", &found);
+  if (found) {
+    bool ok = false;
+    i64 ordinal = 0;
+    if (alias.length > 1 && alias.data[0] == '#') ordinal = pb_parse_i64_sv(tail_from(alias, 1), &ok);
+    if (ok) {
+      out->by_ordinal = 1;
+      out->ordinal = ordinal;
+    } else {
+      out->alias = pb_arena_sv(fe->module->arena, alias);
+    }
+  }
+  if (!pb_ok(pb_parse_type_text(status, fe, return_text, where, &out->return_type))) return *status;
+  return pb_parse_params(status, fe, params, &out->params, &where);
+}
+
+comp_status pb_parse_function_signature(comp_status* status, pb_frontend* fe, const pb_line* line,
+                                        pb_routine* out) {
+  if (!fe || !line || !out) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pb_parse_function_signature");
+  string_view text = pb_trim(line->text);
+  u8 declare_only = 0;
+  if (pb_starts_with_keyword(text, "DECLARE")) {
+    text = pb_after_keyword(text, "DECLARE");
+    declare_only = 1;
+  }
+  const char* keyword = nullptr;
+  if (pb_starts_with_keyword(text, "FUNCTION")) keyword = "FUNCTION";
+  else if (pb_starts_with_keyword(text, "SUB")) keyword = "SUB";
+  if (!keyword) return pb_diag(status, fe, line->span, "expected PB FUNCTION or SUB declaration");
+  if (!pb_ok(
+          pb_parse_routine_signature_text(status, fe, text, &line->span, keyword, declare_only, out)))
+    return *status;
+  out->span = line->span;
+  return comp_status_ok(status);
+}
+
+// ---------------------------------------------------------------------------
+// Declaration scan
+// ---------------------------------------------------------------------------
+
+namespace {
+
+struct scan {
+  pb_frontend* fe;
+  arena* a;
+  comp_status* status;
+
+  pb_line* line(u64 i) { return vector_get<pb_line>(&fe->lines, i); }
+  u64 count() const { return fe->lines.count; }
+
+  comp_status add_equate(string_view name, string_view value, bool text_only) {
+    pb_equate e{};
+    e.name = pb_arena_sv(a, name);
+    bool ok = false;
+    i64 v = text_only ? 0 : pb_parse_i64_sv(value, &ok);
+    if (ok) {
+      e.int_value = v;
+      e.has_int = 1;
+    } else {
+      e.text_value = value;
+      e.has_text = 1;
+    }
+    return vector_push(status, &fe->equates, &e);
+  }
+
+  // Field layout of a TYPE or UNION block starting after line `header`.
+  comp_status record(u64 header, bool is_union, u64* resume) {
+    pb_udt udt{};
+    udt.name = pb_arena_sv(a, pb_after_keyword(line(header)->text, is_union ? "UNION" : "TYPE"));
+    if (!pb_ok(vector_init(status, &udt.fields, a, sizeof(pb_udt_field), 4))) return *status;
+    u64 offset = 0;
+    u64 width = 0;
+    const char* end_word = is_union ? "END UNION" : "END TYPE";
+    u64 i = header + 1;
+    for (; i < count(); ++i) {
+      string_view text = line(i)->text;
+      if (pb_is_keyword_line(text, end_word)) break;
+      if (!is_union && pb_starts_with_keyword(text, "UNION")) {
+        u64 union_start = offset;
+        u64 union_width = 0;
+        u64 k = i + 1;
+        for (; k < count(); ++k) {
+          string_view inner = line(k)->text;
+          if (pb_is_keyword_line(inner, "END UNION")) break;
+          pb_udt_field f{};
+          if (!field_of(inner, k, &f)) continue;
+          if (!pb_ok(*status)) return *status;
+          f.offset = static_cast<i64>(union_start);
+          if (static_cast<u64>(f.size) > union_width) union_width = static_cast<u64>(f.size);
+          if (!pb_ok(vector_push(status, &udt.fields, &f))) return *status;
+        }
+        offset = union_start + union_width;
+        i = k;  // the END UNION line is passed over
+        continue;
+      }
+      pb_udt_field f{};
+      if (!field_of(text, i, &f)) continue;
+      if (!pb_ok(*status)) return *status;
+      if (is_union) {
+        f.offset = 0;
+        if (static_cast<u64>(f.size) > width) width = static_cast<u64>(f.size);
+      } else {
+        offset = arena_align_up(offset, pb_type_align(&f.type));
+        f.offset = static_cast<i64>(offset);
+        offset += static_cast<u64>(f.size);
+      }
+      if (!pb_ok(vector_push(status, &udt.fields, &f))) return *status;
+    }
+    udt.size = arena_align_up(is_union ? width : offset, 8);
+    *resume = i;
+    return vector_push(status, &fe->udts, &udt);
+  }
+
+  // A field line "name AS type"; false when the line has no top-level AS.
+  // A type that fails to parse leaves its status in *status.
+  bool field_of(string_view text, u64 index, pb_udt_field* f) {
+    u64 as = pb_find_keyword_top(text, "AS");
+    if (as == PB_NPOS) return false;
+    f->name = pb_arena_sv(a, pb_trim(sub_sv(text, 0, as)));
+    pb_parse_type_text(status, fe, pb_trim(tail_from(text, as + 2)), line(index)->span, &f->type);
+    f->size = static_cast<i64>(pb_type_byte_size(&f->type));
+    return true;
+  }
+};
+
+bool first_char_is(string_view text, char c) { return text.length > 0 && text.data[0] == c; }
+
+}  // namespace
+
+comp_status pb_scan_declarations(comp_status* status, pb_frontend* fe) {
+  if (!fe || !fe->module) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pb_scan_declarations");
+  arena* a = fe->module->arena;
+  if (!pb_ok(vector_init(status, &fe->routines, a, sizeof(pb_routine), 8)) ||
+      !pb_ok(vector_init(status, &fe->typedefs, a, sizeof(pb_typedef), 8)) ||
+      !pb_ok(vector_init(status, &fe->udts, a, sizeof(pb_udt), 4)) ||
+      !pb_ok(vector_init(status, &fe->equates, a, sizeof(pb_equate), 16)) ||
+      !pb_ok(vector_init(status, &fe->hooks, a, sizeof(pb_hook), 4)))
+    return *status;
+  scan sc{fe, a, status};
+  for (const char* name : {"MELDAN_V21", "MELDAN_V22", "MELDAN_V29"}) {
+    pb_equate e{};
+    e.name = sv(name);
+    e.int_value = 1;
+    e.has_int = 1;
+    if (!pb_ok(vector_push(status, &fe->equates, &e))) return *status;
+  }
+
+  for (u64 i = 0; i < sc.count(); ++i) {
+    pb_line* line = sc.line(i);
+    string_view text = line->text;
+    if (pb_starts_with_keyword(text, "MACRO") || pb_is_keyword_line(text, "END MACRO")) continue;
+
+    if (pb_starts_with_i(text, "THREAD FUNCTION") && pb_keyword_boundary_after(text, 15)) {
+      text = line->text = pb_trim(tail_from(text, 6));
+    } else if (pb_starts_with_i(text, "THREAD SUB") && pb_keyword_boundary_after(text, 10)) {
+      text = line->text = pb_trim(tail_from(text, 6));
+    }
+    bool skip = false;
+    for (const char* modifier : {"THREADED", "FASTPROC", "CALLBACK", "INSTANCE"}) {
+      if (!pb_starts_with_keyword(text, modifier)) continue;
+      string_view rest = pb_after_keyword(text, modifier);
+      if (pb_starts_with_keyword(rest, "FUNCTION") || pb_starts_with_keyword(rest, "SUB")) {
+        text = line->text = rest;
+      } else {
+        skip = true;
+        break;
+      }
+    }
+    if (skip) continue;
+
+    if (first_char_is(text, '#')) {
+      if (pb_starts_with_keyword(text, "#COMPILE")) {
+        if (pb_sv_ieq_cstr(pb_after_keyword(text, "#COMPILE"), "DLL")) fe->is_dll = 1;
+        continue;
+      }
+      if (pb_starts_with_keyword(text, "#DEFINE")) {
+        string_view rest = pb_after_keyword(text, "#DEFINE");
+        u64 blank = 0;
+        while (blank < rest.length && !pb_is_space(static_cast<u8>(rest.data[blank]))) ++blank;
+        if (blank >= rest.length) continue;
+        if (!pb_ok(sc.add_equate(sub_sv(rest, 0, blank), pb_trim(tail_from(rest, blank)), false)))
+          return *status;
+        continue;
+      }
+      if (pb_starts_with_keyword(text, "#UNDEF")) {
+        if (pb_equate* e = pb_find_equate(fe, pb_after_keyword(text, "#UNDEF"))) e->has_int = e->has_text = 0;
+        continue;
+      }
+    }
+    if (text.length >= 2 && text.data[0] == '#') {
+      bool passed_over = false;
+      for (const char* k : {"#ALIGN", "#BLOAT", "#COM", "#PBFORMS", "#REGISTER", "#STACK", "#RESOURCE", "#OPTION",
+                            "#ERROR", "#TOOLS", "#DIM"})
+        if (pb_starts_with_keyword(text, k)) passed_over = true;
+      if (passed_over) continue;
+      if (pb_starts_with_keyword(text, "#ASM")) {
+        u64 k = i + 1;
+        while (k < sc.count() && !pb_starts_with_keyword(sc.line(k)->text, "#ENDASM")) ++k;
+        if (k < sc.count() && k > i + 1) {
+          u64 size = 1;
+          for (u64 m = i + 1; m < k; ++m) size += sc.line(m)->text.length + 2;
+          char* buffer = static_cast<char*>(arena_alloc(a, size, 1));
+          if (buffer) {
+            u64 at = 0;
+            for (u64 m = i + 1; m < k; ++m) {
+              string_view t = sc.line(m)->text;
+              std::memcpy(buffer + at, t.data, t.length);
+              at += t.length;
+              buffer[at++] = '\r';
+              buffer[at++] = '\n';
+            }
+            buffer[at] = 0;
+            pb_asm_text row{string_view{buffer, at}, i + 1};
+            if (!pb_ok(vector_push(status, &fe->asm_texts, &row))) return *status;
+          }
+        }
+        i = k;
+        continue;
+      }
+      if (pb_starts_with_keyword(text, "#ENDASM")) continue;
+      if (pb_starts_with_keyword(text, "#DEBUG")) {
+        string_view rest = pb_after_keyword(text, "#DEBUG");
+        if (pb_starts_with_keyword(rest, "HOOKS"))
+          fe->hooks_on = pb_sv_ieq_cstr(pb_after_keyword(rest, "HOOKS"), "ON") ? 1 : 0;
+        continue;
+      }
+      if (pb_starts_with_keyword(text, "#HOOK")) {
+        string_view rest = pb_after_keyword(text, "#HOOK");
+        u64 space = pb_find_char_top(rest, ' ');
+        pb_hook hook{};
+        hook.hooked_name = pb_trim(space == PB_NPOS ? rest : sub_sv(rest, 0, space));
+        hook.handler = space == PB_NPOS ? string_view{} : pb_trim(tail_from(rest, space + 1));
+        u64 k = i + 1;
+        while (k < sc.count() && !pb_starts_with_keyword(sc.line(k)->text, "#ENDHOOK")) ++k;
+        i = k;
+        if (hook.hooked_name.length > 0 && hook.handler.length > 0) {
+          hook.hooked_name = pb_arena_sv(a, hook.hooked_name);
+          hook.handler = pb_arena_sv(a, hook.handler);
+          if (!pb_ok(vector_push(status, &fe->hooks, &hook))) return *status;
+        }
+        continue;
+      }
+      if (pb_starts_with_keyword(text, "#ENDHOOK")) continue;
+    }
+    if (text.length >= 2 && (text.data[0] == '%' || text.data[0] == '$')) {
+      u64 eq = pb_find_char_top(text, '=');
+      if (eq == PB_NPOS) continue;
+      string_view name = pb_trim(sub_sv(text, 1, eq));
+      if (pb_starts_with_i(name, "EQUATE ")) name = pb_trim(tail_from(name, 7));
+      if (!pb_ok(sc.add_equate(name, pb_trim(tail_from(text, eq + 1)), text.data[0] == '$')))
+        return *status;
+      continue;
+    }
+    if (pb_starts_with_keyword(text, "TYPEDEF")) {
+      string_view rest = pb_after_keyword(text, "TYPEDEF");
+      u64 as = pb_find_keyword_top(rest, "AS");
+      if (as == PB_NPOS) continue;
+      pb_typedef td{};
+      td.name = pb_arena_sv(a, pb_trim(sub_sv(rest, 0, as)));
+      if (!pb_ok(pb_parse_type_text(status, fe, pb_trim(tail_from(rest, as + 2)), line->span, &td.type)))
+        return *status;
+      if (!pb_ok(vector_push(status, &fe->typedefs, &td))) return *status;
+      continue;
+    }
+    if (pb_starts_with_keyword(text, "TYPE")) {
+      u64 resume = i;
+      if (!pb_ok(sc.record(i, false, &resume))) return *status;
+      i = resume;
+      continue;
+    }
+    if (pb_starts_with_keyword(text, "DECLARE")) {
+      pb_routine r{};
+      u64 errors_before = fe->diagnostics ? fe->diagnostics->error_count : 0;
+      if (!pb_ok(pb_parse_function_signature(status, fe, line, &r))) return *status;
+      if (fe->diagnostics && fe->diagnostics->error_count > errors_before) return *status;
+      r.header_line = i;
+      r.first_body_line = kNone;
+      r.end_line = kNone;
+      r.declare_only = 1;
+      if (!pb_ok(vector_push(status, &fe->routines, &r))) return *status;
+      if (r.library.length > 0) {
+        pb_import_row row{};
+        row.library = r.library;
+        row.symbol = r.alias.length > 0 ? r.alias : r.name;
+        row.routine_name = r.name;
+        row.ordinal = static_cast<u16>(r.ordinal);
+        row.by_ordinal = r.by_ordinal;
+        if (!pb_ok(vector_push(status, &fe->imports, &row))) return *status;
+      }
+      continue;
+    }
+    if (pb_starts_with_keyword(text, "ENUM")) {
+      i64 value = 0;
+      u64 k = i + 1;
+      for (; k < sc.count(); ++k) {
+        string_view member = pb_trim(sc.line(k)->text);
+        if (pb_is_keyword_line(member, "END ENUM")) break;
+        u64 eq = pb_find_char_top(member, '=');
+        string_view name = member;
+        if (eq != PB_NPOS) {
+          name = pb_trim(sub_sv(member, 0, eq));
+          bool ok = false;
+          i64 v = pb_parse_i64_sv(tail_from(member, eq + 1), &ok);
+          if (ok) value = v;
+        }
+        if (name.length > 0) {
+          pb_equate e{};
+          e.name = pb_arena_sv(a, name);
+          e.int_value = value;
+          e.has_int = 1;
+          if (!pb_ok(vector_push(status, &fe->equates, &e))) return *status;
+        }
+        value = static_cast<i64>(static_cast<u64>(value) + 1u);
+      }
+      i = k;
+      continue;
+    }
+    if (pb_starts_with_keyword(text, "CONST")) {
+      string_view rest = pb_after_keyword(text, "CONST");
+      u64 eq = pb_find_assignment_eq(rest);
+      if (eq == PB_NPOS) continue;
+      if (!pb_ok(sc.add_equate(pb_trim(sub_sv(rest, 0, eq)), pb_trim(tail_from(rest, eq + 1)), false)))
+        return *status;
+      continue;
+    }
+    if (pb_starts_with_keyword(text, "UNION")) {
+      u64 resume = i;
+      if (!pb_ok(sc.record(i, true, &resume))) return *status;
+      i = resume;
+      continue;
+    }
+    bool is_function = pb_starts_with_keyword(text, "FUNCTION");
+    if (is_function || pb_starts_with_keyword(text, "SUB")) {
+      pb_routine r{};
+      u64 errors_before = fe->diagnostics ? fe->diagnostics->error_count : 0;
+      if (!pb_ok(pb_parse_function_signature(status, fe, line, &r))) return *status;
+      // A reported header error ends the scan (its status is ok).
+      if (fe->diagnostics && fe->diagnostics->error_count > errors_before) return *status;
+      const char* end_word = r.is_sub ? "END SUB" : "END FUNCTION";
+      u64 k = i + 1;
+      while (k < sc.count() && !pb_is_keyword_line(sc.line(k)->text, end_word)) ++k;
+      if (k >= sc.count())
+        return pb_diag(status, fe, line->span, r.is_sub ? "PB SUB missing END SUB" : "PB FUNCTION missing END FUNCTION");
+      r.header_line = i;
+      r.first_body_line = i + 1;
+      r.end_line = k;
+      if (!pb_ok(vector_push(status, &fe->routines, &r))) return *status;
+      i = k;
+      continue;
+    }
+  }
+  return comp_status_ok(status);
+}
+
+}  // namespace korvex

@@ -1,0 +1,1249 @@
+// Expression evaluation by recursive descent over the on-demand tokenizer:
+// primaries, calls, member access, the binary operator levels with constant
+// folding, string and VARIANT operators, and the expression entry points.
+// There is no syntax tree: every operator is applied as soon as both of its
+// operands are known.
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "frontend/basic/pb_frontend.h"
+
+namespace korvex {
+
+namespace {
+
+arena* lexer_arena(pb_expr_lexer* lx) { return lx->ctx->fe->module->arena; }
+
+comp_status report(comp_status* status, pb_expr_lexer* lx, const char* message) {
+  return pb_report(status, lx->ctx, lx->span, message);
+}
+
+ir_value const_i64(i64 v) {
+  ir_value r{};
+  ir_type t = pb_ir_i64();
+  ir_value_make_const_int(&r, &t, v);
+  return r;
+}
+
+ir_value const_f64(double v) {
+  ir_value r{};
+  ir_type t = pb_ir_f64();
+  ir_value_make_const_float(&r, &t, v);
+  return r;
+}
+
+ir_value null_ptr() {
+  ir_value r{};
+  ir_type t = pb_ir_ptr();
+  ir_value_make_const_int(&r, &t, 0);
+  return r;
+}
+
+ir_builder* builder(pb_expr_lexer* lx) { return &lx->ctx->builder; }
+
+// Compare results are bool; integer arithmetic needs i64.
+ir_value as_i64(pb_expr_lexer* lx, const ir_value& v) {
+  if (v.type.kind == IR_TYPE_I64) return v;
+  ir_value r{};
+  ir_type t = pb_ir_i64();
+  ir_builder_emit_cast(&r, builder(lx), &v, &t, &lx->span);
+  return r;
+}
+
+ir_value emit_load(pb_expr_lexer* lx, const ir_value& address, ir_type type) {
+  ir_value r{};
+  ir_builder_emit_load(&r, builder(lx), &address, &type, &lx->span);
+  return r;
+}
+
+ir_value emit_gep(pb_expr_lexer* lx, const ir_value& base, const ir_value& offset) {
+  ir_value r{};
+  ir_type ptr = pb_ir_ptr();
+  ir_builder_emit_gep(&r, builder(lx), &base, &offset, &ptr, &lx->span);
+  return r;
+}
+
+// An argument as it is passed: the value itself, or for a BYREF parameter the
+// address of a new slot of `type` that holds the value.
+ir_value emit_passed_value(comp_status* status, pb_expr_lexer* lx, bool by_ref, ir_type type, const ir_value& value) {
+  if (!by_ref) return value;
+  ir_value slot{};
+  ir_builder_emit_alloca(&slot, builder(lx), &type, &lx->span);
+  ir_builder_emit_store(status, builder(lx), &slot, &value, &lx->span);
+  return slot;
+}
+
+ir_value emit_call(pb_expr_lexer* lx, string_view name, ir_type ret, const ir_value* args, u64 count) {
+  ir_value r{};
+  ir_builder_emit_call(&r, builder(lx), &name, &ret, args, count, &lx->span);
+  return r;
+}
+
+ir_value emit_binary(pb_expr_lexer* lx, u32 opcode, ir_type type, const ir_value& l, const ir_value& r) {
+  ir_value out{};
+  ir_builder_emit_binary(&out, builder(lx), opcode, &type, &l, &r, &lx->span);
+  return out;
+}
+
+ir_value emit_cmp(pb_expr_lexer* lx, u32 opcode, const ir_value& l, const ir_value& r) {
+  ir_value out{};
+  ir_builder_emit_cmp(&out, builder(lx), opcode, &l, &r, &lx->span);
+  return out;
+}
+
+pb_value int_ir_value(const ir_value& ir) {
+  pb_value v{};
+  v.kind = PB_VALUE_INT;
+  v.has_ir = 1;
+  v.ir = ir;
+  return v;
+}
+
+pb_value float_ir_value(const ir_value& ir) {
+  pb_value v{};
+  v.kind = PB_VALUE_FLOAT;
+  v.has_ir = 1;
+  v.ir = ir;
+  return v;
+}
+
+bool is_int_const(const pb_value& v) { return v.kind == PB_VALUE_INT && v.is_int; }
+bool is_float_const(const pb_value& v) { return v.kind == PB_VALUE_FLOAT && v.is_float; }
+
+// Moves the builder to the routine's entry block for the lifetime of the
+// scope, so result buffers are made once per call of the routine.
+struct entry_scope {
+  pb_lower_ctx* ctx;
+  ir_basic_block* saved;
+  explicit entry_scope(pb_lower_ctx* c) : ctx(c), saved(c->builder.block) {
+    if (ctx->entry_block) ir_builder_set_block(&ctx->builder, ctx->entry_block);
+  }
+  ~entry_scope() { ir_builder_set_block(&ctx->builder, saved); }
+  entry_scope(const entry_scope&) = delete;
+  entry_scope& operator=(const entry_scope&) = delete;
+};
+
+ir_value entry_buffer(pb_lower_ctx* ctx, u64 bytes, text_span span) {
+  entry_scope scope(ctx);
+  u64 bits = bytes * 8 < 64 ? 64 : bytes * 8;
+  ir_type t{IR_TYPE_PTR, static_cast<u32>(bits > 0xffffffffull ? 0xffffffffull : bits), 0};
+  ir_value r{};
+  ir_builder_emit_alloca(&r, &ctx->builder, &t, &span);
+  return r;
+}
+
+// ---------------------------------------------------------------------------
+// Primary helpers
+// ---------------------------------------------------------------------------
+
+struct type_word {
+  const char* word;
+  i64 value;
+};
+
+constexpr type_word kTypeWordCodes[] = {{"BYTE", 1},   {"WORD", 2},   {"DWORD", 3}, {"INTEGER", 4},
+                                        {"LONG", 5},   {"QUAD", 6},   {"SINGLE", 7}, {"DOUBLE", 8},
+                                        {"EXT", 9},    {"CUR", 10},   {"STRING", 11}};
+
+comp_status parse_varptr(comp_status* status, pb_expr_lexer* lx, pb_value* out) {
+  pb_lower_ctx* ctx = lx->ctx;
+  pb_expr_next(lx);  // '('
+  if (lx->token.kind != PB_TOK_NAME) return report(status, lx, "VARPTR requires variable name");
+  string_view name = lx->token.text;
+  pb_expr_next(lx);
+  pb_var* var = pb_find_var(ctx, name);
+  if (lx->token.kind == PB_TOK_LPAREN) {
+    pb_expr_next(lx);
+    pb_value index{};
+    if (!pb_ok(pb_parse_expression(status, lx, &index))) return *status;
+    if (!is_int_const(index)) return report(status, lx, "VARPTR index must be constant in V7 bootstrap");
+    if (lx->token.kind != PB_TOK_RPAREN) return report(status, lx, "VARPTR missing ')' after index");
+    pb_expr_next(lx);
+    if (lx->token.kind != PB_TOK_RPAREN) return report(status, lx, "VARPTR missing closing ')' ");
+    pb_expr_next(lx);
+    ir_value offset = const_i64(static_cast<i64>(static_cast<u64>(index.int_value) * 8u));
+    if (var && var->has_storage && var->is_dynamic_array) {
+      // Elements of a dynamic array lie behind its data pointer.
+      ir_value data = emit_load(lx, var->array_data, pb_ir_ptr());
+      *out = int_ir_value(emit_gep(lx, data, offset));
+    } else if (var && var->has_storage) {
+      *out = int_ir_value(emit_gep(lx, var->storage, offset));
+    } else {
+      *out = pb_value_pointer_const(pb_arena_sv(lexer_arena(lx), name), index.int_value);
+    }
+    return comp_status_ok(status);
+  }
+  if (lx->token.kind == PB_TOK_DOT) {
+    pb_expr_next(lx);
+    if (lx->token.kind != PB_TOK_NAME) return report(status, lx, "VARPTR: expected field name after '.'");
+    pb_expr_next(lx);
+  }
+  if (!var) return report(status, lx, "VARPTR: unknown variable");
+  if (lx->token.kind != PB_TOK_RPAREN) return report(status, lx, "VARPTR missing ')' ");
+  pb_expr_next(lx);
+  if (var->has_storage && var->is_dynamic_array) *out = int_ir_value(emit_load(lx, var->array_data, pb_ir_ptr()));
+  else if (var->has_storage) *out = int_ir_value(var->storage);
+  else *out = pb_value_int_const(0);
+  return comp_status_ok(status);
+}
+
+comp_status parse_array_element(comp_status* status, pb_expr_lexer* lx, pb_var* var, pb_value* out) {
+  pb_lower_ctx* ctx = lx->ctx;
+  pb_expr_next(lx);  // '('
+  if (lx->token.kind == PB_TOK_RPAREN) {
+    pb_expr_next(lx);
+    *out = pb_value_int_const(0);
+    return comp_status_ok(status);
+  }
+  pb_value index{};
+  if (!pb_ok(pb_parse_expression(status, lx, &index))) return *status;
+  if (lx->token.kind != PB_TOK_RPAREN) return report(status, lx, "array expression missing ')'");
+  pb_expr_next(lx);
+  if (!var->is_dynamic_array && !var->has_storage) {
+    if (!is_int_const(index)) return report(status, lx, "array index must be constant in V7 bootstrap");
+    pb_const_cell* cell = pb_array_cell(var, index.int_value);
+    if (!cell || !cell->known) return report(status, lx, "array element is out of range or not constant");
+    *out = pb_value_int_const(cell->value);
+    return comp_status_ok(status);
+  }
+  ir_value base = var->is_dynamic_array ? emit_load(lx, var->array_data, pb_ir_ptr()) : var->storage;
+  ir_value i{};
+  if (!pb_ok(pb_value_require_int_ir(status, ctx, &index, lx->span, &i))) return *status;
+  ir_value offset = is_int_const(index) ? const_i64(static_cast<i64>(static_cast<u64>(index.int_value) * 8u))
+                                        : emit_binary(lx, IR_OP_MUL, pb_ir_i64(), as_i64(lx, i), const_i64(8));
+  ir_value element = emit_gep(lx, base, offset);
+  if (var->type.element && var->type.element->kind == PB_TYPE_VARIANT) {
+    pb_value v = int_ir_value(emit_load(lx, element, pb_ir_ptr()));
+    v.is_variant = 1;
+    *out = v;
+    return comp_status_ok(status);
+  }
+  // The element is what the load reads: the cells of an array with storage
+  // are not kept up to date by the stores into it.
+  *out = int_ir_value(emit_load(lx, element, pb_ir_i64()));
+  return comp_status_ok(status);
+}
+
+comp_status parse_deref(comp_status* status, pb_expr_lexer* lx, pb_value* out) {
+  pb_lower_ctx* ctx = lx->ctx;
+  pb_expr_next(lx);  // '@'
+  if (lx->token.kind == PB_TOK_LPAREN) {
+    pb_expr_next(lx);
+    pb_value p{};
+    if (!pb_ok(pb_parse_expression(status, lx, &p))) return *status;
+    if (lx->token.kind != PB_TOK_RPAREN) return report(status, lx, "@(...) missing ')'");
+    pb_expr_next(lx);
+    if (p.kind == PB_VALUE_POINTER && p.is_pointer) {
+      pb_const_cell* cell = pb_array_cell(pb_find_var(ctx, p.pointer_target), p.pointer_index);
+      if (!cell || !cell->known) return report(status, lx, "pointer expression target out of range");
+      *out = pb_value_int_const(cell->value);
+      return comp_status_ok(status);
+    }
+    if (p.has_ir) {
+      *out = int_ir_value(emit_load(lx, p.ir, pb_ir_i64()));
+      return comp_status_ok(status);
+    }
+    return report(status, lx, "pointer expression cannot be dereferenced");
+  }
+  if (lx->token.kind != PB_TOK_NAME) return report(status, lx, "expected pointer variable after @");
+  pb_var* var = pb_find_var(ctx, lx->token.text);
+  pb_expr_next(lx);
+  if (!var || var->type.kind != PB_TYPE_POINTER) return report(status, lx, "unsupported or unknown pointer dereference");
+  if (var->has_storage && var->is_pointer) {
+    ir_value address = emit_load(lx, var->storage, pb_ir_i64());
+    *out = int_ir_value(emit_load(lx, address, pb_ir_i64()));
+    return comp_status_ok(status);
+  }
+  if (var->is_pointer) {
+    pb_const_cell* cell = pb_array_cell(pb_find_var(ctx, var->pointer_target), var->pointer_index);
+    if (!cell || !cell->known) return report(status, lx, "pointer target is not a known constant array element");
+    *out = pb_value_int_const(cell->value);
+    return comp_status_ok(status);
+  }
+  return report(status, lx, "unsupported or unknown pointer dereference");
+}
+
+// ---------------------------------------------------------------------------
+// Calls
+// ---------------------------------------------------------------------------
+
+bool is_string_kind(u32 kind) { return kind == PB_TYPE_STRING || kind == PB_TYPE_WSTRING; }
+
+comp_status pass_argument(comp_status* status, pb_expr_lexer* lx, const pb_param* p, const pb_value& a,
+                          ir_value* out) {
+  pb_lower_ctx* ctx = lx->ctx;
+  bool by_ref = p && p->by_reference;
+  if (by_ref && a.address.id != 0 && a.address.kind == IR_VALUE_TEMP) {
+    *out = emit_gep(lx, a.address, const_i64(0));
+    return comp_status_ok(status);
+  }
+  if (a.kind != PB_VALUE_STRING) {
+    ir_value v{};
+    if (!pb_ok(pb_value_require_int_ir(status, ctx, &a, lx->span, &v))) return *status;
+    v = as_i64(lx, v);
+    *out = emit_passed_value(status, lx, by_ref, pb_ir_i64(), v);
+    return comp_status_ok(status);
+  }
+  ir_value text{};
+  if (!pb_ok(pb_value_require_ptr_ir(status, ctx, &a, lx->span, &text))) return *status;
+  if (p && is_string_kind(p->type.kind)) {
+    ir_value copy = emit_call(lx, sv("bestof_strdup"), pb_ir_ptr(), &text, 1);
+    *out = emit_passed_value(status, lx, by_ref, pb_ir_ptr(), copy);
+    return comp_status_ok(status);
+  }
+  *out = text;
+  return comp_status_ok(status);
+}
+
+comp_status user_call(comp_status* status, pb_expr_lexer* lx, string_view name, vector* args, pb_value* out) {
+  pb_lower_ctx* ctx = lx->ctx;
+  pb_routine* r = pb_find_function(ctx->fe, name);
+  u64 written = args->count;
+  u64 count = written;
+  if (r) {
+    for (u64 i = written; i < r->params.count; ++i) {
+      if (!vector_get<pb_param>(&r->params, i)->optional) break;
+      ++count;
+    }
+  }
+  if (count > 16) return report(status, lx, "too many PB call arguments");
+  ir_value irs[16];
+  for (u64 i = 0; i < count; ++i) {
+    const pb_param* p = (r && i < r->params.count) ? vector_get<pb_param>(&r->params, i) : nullptr;
+    if (i < written) {
+      if (!pb_ok(pass_argument(status, lx, p, *vector_get<pb_value>(args, i), &irs[i]))) return *status;
+      continue;
+    }
+    if (p->has_default) {
+      pb_value d{};
+      if (!pb_ok(pb_eval_expr(status, ctx, p->default_text, lx->span, &d))) return *status;
+      if (!pb_ok(pass_argument(status, lx, p, d, &irs[i]))) return *status;
+    } else if (is_string_kind(p->type.kind)) {
+      ir_value empty{};
+      pb_make_string_literal(&empty, ctx, string_view{"", 0});
+      irs[i] = emit_passed_value(status, lx, p->by_reference, pb_ir_ptr(), empty);
+    } else {
+      irs[i] = const_i64(0);
+    }
+  }
+  bool returns_string = r && is_string_kind(r->return_type.kind);
+  string_view callee = r ? r->name : pb_arena_sv(lexer_arena(lx), name);
+  if (r && r->declare_only) callee = pb_join_sv(lexer_arena(lx), sv("__imp_"), r->name);
+  ir_value result = emit_call(lx, callee, returns_string ? pb_ir_ptr() : pb_ir_i64(), irs, count);
+  pb_value v{};
+  v.kind = returns_string ? PB_VALUE_STRING : PB_VALUE_INT;
+  v.has_ir = 1;
+  v.ir = result;
+  *out = v;
+  return comp_status_ok(status);
+}
+
+comp_status parse_call(comp_status* status, pb_expr_lexer* lx, string_view name, pb_value* out) {
+  pb_lower_ctx* ctx = lx->ctx;
+  pb_expr_next(lx);  // '('
+  if ((pb_sv_ieq_cstr(name, "CODEPTR") || pb_sv_ieq_cstr(name, "FUNCPTR")) && lx->token.kind == PB_TOK_NAME) {
+    string_view target = pb_arena_sv(lexer_arena(lx), lx->token.text);
+    pb_value arg{};
+    arg.kind = PB_VALUE_STRING;
+    arg.is_string = 1;
+    arg.text = target;
+    arg.has_ir = 1;
+    pb_make_string_literal(&arg.ir, ctx, target);
+    pb_expr_next(lx);
+    if (lx->token.kind != PB_TOK_RPAREN) return report(status, lx, "expected ')' in PB expression after CODEPTR");
+    pb_expr_next(lx);
+    vector args{};
+    comp_status s;
+    vector_init(&s, &args, lexer_arena(lx), sizeof(pb_value), 1);
+    vector_push(&s, &args, &arg);
+    comp_status builtin;
+    if (!pb_ok(pb_builtin_call(&builtin, lx, name, &args, out))) *out = pb_value_int_const(0);
+    return comp_status_ok(status);
+  }
+  vector args{};
+  if (!pb_ok(pb_parse_argument_list(status, lx, &args))) return *status;
+  comp_status builtin;
+  pb_builtin_call(&builtin, lx, name, &args, out);
+  if (pb_ok(builtin)) return comp_status_ok(status);
+  if (builtin.code != STATUS_NOT_FOUND) {
+    *status = builtin;
+    return *status;
+  }
+  return user_call(status, lx, name, &args, out);
+}
+
+// ---------------------------------------------------------------------------
+// Member access
+// ---------------------------------------------------------------------------
+
+u64 element_udt_size(pb_frontend* fe, const pb_type& type) {
+  if (!type.element) return 8;
+  pb_udt* udt = pb_find_struct(fe, type.element->name);
+  return (udt && udt->size > 0) ? udt->size : 8;
+}
+
+comp_status container_method(comp_status* status, pb_expr_lexer* lx, pb_var* var, pb_value* out) {
+  pb_lower_ctx* ctx = lx->ctx;
+  bool udt = var->type.element != nullptr;
+  pb_expr_next(lx);  // '.'
+  if (lx->token.kind != PB_TOK_NAME) return report(status, lx, "expected method name after '.'");
+  string_view method = pb_arena_sv(lexer_arena(lx), lx->token.text);
+  pb_expr_next(lx);
+  bool is_new = pb_sv_ieq_cstr(method, "NEW");
+  if (udt && is_new) {
+    // An empty argument list may follow: u.New and u.New() are the same.
+    if (lx->token.kind == PB_TOK_LPAREN) {
+      pb_expr_next(lx);
+      if (lx->token.kind != PB_TOK_RPAREN) return report(status, lx, "expected ')' after container method arguments");
+      pb_expr_next(lx);
+    }
+    const char* kind = pb_container_variant_suffix(var->type.name);
+    char name[64];
+    std::snprintf(name, sizeof name, "c_hlib_udt%s_new", kind ? kind : "arr");
+    ir_value size = const_i64(static_cast<i64>(element_udt_size(ctx->fe, var->type)));
+    ir_value handle = emit_call(lx, sv(name), pb_ir_ptr(), &size, 1);
+    if (handle.id == 0) return report(status, lx, "UDT container New failed");
+    *out = int_ir_value(handle);
+    return comp_status_ok(status);
+  }
+  pb_container_call* call = pb_lookup_container_method(lexer_arena(lx), var->type.name, method, udt ? 1 : 0);
+  if (!call) return report(status, lx, "unknown container method");
+  ir_value irs[8];
+  u64 n = 0;
+  if (!is_new && !call->iterator) {
+    ir_value handle = emit_load(lx, var->storage, pb_ir_ptr());
+    if (var->by_reference) handle = emit_load(lx, handle, pb_ir_ptr());
+    irs[n++] = handle;
+  }
+  ir_value buffer{};
+  bool buffer_form = udt && call->returns_element;
+  if (buffer_form) {
+    pb_udt* u = var->type.element ? pb_find_struct(ctx->fe, var->type.element->name) : nullptr;
+    if (u && u->size > 0) buffer = entry_buffer(ctx, u->size, lx->span);
+    if (!u || u->size == 0 || buffer.id == 0) return report(status, lx, "UDT container result alloca failed");
+  }
+  bool parenthesised = lx->token.kind == PB_TOK_LPAREN;
+  if (parenthesised) pb_expr_next(lx);
+  for (u32 i = 0; i < call->arg_count; ++i) {
+    pb_value a{};
+    if (!pb_ok(pb_parse_expression(status, lx, &a))) return *status;
+    if (i + 1 < call->arg_count && lx->token.kind == PB_TOK_COMMA) pb_expr_next(lx);
+    ir_value arg{};
+    if (udt && call->element_args[i]) {
+      if (!a.is_udt_address || a.address.id == 0)
+        return report(status, lx, "container method requires a UDT variable argument");
+      arg = emit_gep(lx, a.address, const_i64(0));
+    } else if (a.kind == PB_VALUE_STRING && a.has_ir) {
+      arg = a.ir;
+    } else if (call->double_args[i]) {
+      if (!pb_ok(pb_value_require_float_ir(status, ctx, &a, lx->span, &arg))) return *status;
+    } else {
+      if (!pb_ok(pb_value_require_int_ir(status, ctx, &a, lx->span, &arg))) return *status;
+      arg = as_i64(lx, arg);
+    }
+    if (n >= 8) return report(status, lx, "too many arguments to container method");
+    irs[n++] = arg;
+  }
+  if (parenthesised) {
+    if (lx->token.kind != PB_TOK_RPAREN) return report(status, lx, "expected ')' after container method arguments");
+    pb_expr_next(lx);
+  }
+  if (buffer_form) {
+    if (n >= 8) return report(status, lx, "too many arguments to container method");
+    irs[n++] = buffer;
+  }
+  ir_type ret = pb_ir_i64();
+  if (buffer_form || call->result == 0) ret = pb_ir_void();
+  else if (call->result == 9 || call->result == 10) ret = pb_ir_ptr();
+  else if (call->result == 8) ret = pb_ir_f64();
+  string_view fname{call->function, std::strlen(call->function)};
+  if (fname.length > 79) fname.length = 79;
+  ir_value result = emit_call(lx, fname, ret, irs, n);
+  if (pb_sv_ieq_cstr(method, "FINAL")) {
+    ir_value zero = null_ptr();
+    ir_builder_emit_store(status, builder(lx), &var->storage, &zero, &lx->span);
+  }
+  pb_value v{};
+  v.has_ir = 1;
+  if (buffer_form) {
+    v.is_udt_address = 1;
+    v.udt_name = var->type.element->name;
+    v.address = buffer;
+  } else {
+    v.ir = result;
+    if (call->result == 9 || call->result == 10) v.kind = PB_VALUE_STRING;
+    else if (call->result == 8) v.kind = PB_VALUE_FLOAT;
+    else if (call->result != 0) v.kind = PB_VALUE_INT;
+  }
+  *out = v;
+  return comp_status_ok(status);
+}
+
+// A field is read with the width and kind it is stored with: narrow
+// integers zero- or sign-extended to i64, SINGLE widened to f64.
+pb_value read_field(pb_expr_lexer* lx, const ir_value& address, const pb_type& type) {
+  switch (type.kind) {
+    case PB_TYPE_STRING:
+    case PB_TYPE_WSTRING: {
+      pb_value v{};
+      v.kind = PB_VALUE_STRING;
+      v.has_ir = 1;
+      v.ir = emit_load(lx, address, pb_ir_ptr());
+      return v;
+    }
+    case PB_TYPE_SINGLE: {
+      ir_value narrow = emit_load(lx, address, ir_type_f32());
+      ir_value wide{};
+      ir_type f64 = pb_ir_f64();
+      ir_builder_emit_cast(&wide, builder(lx), &narrow, &f64, &lx->span);
+      return float_ir_value(wide);
+    }
+    case PB_TYPE_DOUBLE:
+    case PB_TYPE_EXT:
+      return float_ir_value(emit_load(lx, address, pb_ir_f64()));
+    case PB_TYPE_BYTE:
+    case PB_TYPE_BOOL:
+      return int_ir_value(as_i64(lx, emit_load(lx, address, ir_type_make(IR_TYPE_I8, 8, 0))));
+    case PB_TYPE_WORD:
+      return int_ir_value(as_i64(lx, emit_load(lx, address, ir_type_make(IR_TYPE_I16, 16, 0))));
+    case PB_TYPE_DWORD:
+      return int_ir_value(as_i64(lx, emit_load(lx, address, ir_type_make(IR_TYPE_I32, 32, 0))));
+    case PB_TYPE_INTEGER:
+    case PB_TYPE_LONG:
+      return int_ir_value(as_i64(lx, emit_load(lx, address, ir_type_i32())));
+    default:
+      return int_ir_value(emit_load(lx, address, pb_ir_i64()));
+  }
+}
+
+comp_status member_access(comp_status* status, pb_expr_lexer* lx, pb_var* var, pb_value* out) {
+  pb_lower_ctx* ctx = lx->ctx;
+  if (var && var->type.kind == PB_TYPE_CONTAINER && var->has_storage) return container_method(status, lx, var, out);
+  while (lx->token.kind == PB_TOK_DOT) {
+    pb_expr_next(lx);
+    if (lx->token.kind != PB_TOK_NAME) return report(status, lx, "expected field name after '.'");
+    string_view field = lx->token.text;
+    pb_expr_next(lx);
+    pb_field_value* fv = var ? pb_find_struct_field_value(var, field) : nullptr;
+    const pb_udt_field* f = nullptr;
+    if (var && var->has_storage && var->type.kind == PB_TYPE_UDT) {
+      if (pb_udt* udt = pb_find_struct(ctx->fe, var->type.name))
+        for (u64 i = 0; i < udt->fields.count && !f; ++i) {
+          const pb_udt_field* candidate = vector_get<pb_udt_field>(&udt->fields, i);
+          if (pb_sv_ieq(candidate->name, field)) f = candidate;
+        }
+    }
+    if (f) {
+      ir_value base = var->by_reference ? emit_load(lx, var->storage, pb_ir_ptr()) : var->storage;
+      ir_value address = emit_gep(lx, base, const_i64(f->offset));
+      *out = read_field(lx, address, f->type);
+    } else {
+      *out = pb_value_int_const(fv && fv->known ? fv->value : 0);
+    }
+    var = nullptr;
+  }
+  return comp_status_ok(status);
+}
+
+comp_status parse_name(comp_status* status, pb_expr_lexer* lx, pb_value* out) {
+  pb_lower_ctx* ctx = lx->ctx;
+  string_view name = lx->token.text;
+  pb_expr_next(lx);
+  if (pb_sv_ieq_cstr(name, "TRUE") || pb_sv_ieq_cstr(name, "FALSE")) {
+    *out = pb_value_int_const(pb_sv_ieq_cstr(name, "TRUE") ? 1 : 0);
+    out->is_bool = 1;
+    return comp_status_ok(status);
+  }
+  if (pb_sv_ieq_cstr(name, "NOTHING")) {
+    *out = pb_value_int_const(0);
+    return comp_status_ok(status);
+  }
+  if (pb_sv_ieq_cstr(name, "EMPTY")) {
+    pb_value v{};
+    v.kind = PB_VALUE_STRING;
+    v.is_variant = 1;
+    v.has_ir = 1;
+    v.ir = null_ptr();
+    *out = v;
+    return comp_status_ok(status);
+  }
+  if (lx->token.kind == PB_TOK_LPAREN) {
+    if (pb_sv_ieq_cstr(name, "VARPTR")) return parse_varptr(status, lx, out);
+    pb_var* var = pb_find_var(ctx, name);
+    if (var && var->type.kind == PB_TYPE_ARRAY) return parse_array_element(status, lx, var, out);
+    return parse_call(status, lx, name, out);
+  }
+  if (lx->token.kind == PB_TOK_DOT) return member_access(status, lx, pb_find_var(ctx, name), out);
+  if (lx->token.kind == PB_TOK_LBRACKET) {
+    pb_var* var = pb_find_var(ctx, name);
+    if (var && var->type.kind == PB_TYPE_CONTAINER && var->has_storage)
+      return pb_parse_container_subscript(status, lx, var, out);
+  }
+  if (name.length > 0 && (name.data[0] == '%' || name.data[0] == '$')) {
+    bool text_first = name.data[0] == '$';
+    pb_equate* e = pb_find_equate(ctx->fe, string_view{name.data + 1, name.length - 1});
+    if (e && text_first && e->has_text) *out = pb_value_string_const(ctx, e->text_value);
+    else if (e && e->has_int) *out = pb_value_int_const(e->int_value);
+    else if (e && e->has_text) *out = pb_value_string_const(ctx, e->text_value);
+    else return report(status, lx, text_first ? "undefined $EQUATE" : "undefined or non-constant %EQUATE");
+    return comp_status_ok(status);
+  }
+  if (pb_equate* e = pb_find_equate(ctx->fe, name)) {
+    if (e->has_int) {
+      *out = pb_value_int_const(e->int_value);
+      return comp_status_ok(status);
+    }
+    if (e->has_text) {
+      *out = pb_value_string_const(ctx, e->text_value);
+      return comp_status_ok(status);
+    }
+  }
+  pb_var* var = pb_find_var(ctx, name);
+  if (!var && name.length > 1) {
+    char last = name.data[name.length - 1];
+    if (last == '$' || last == '%' || last == '!' || last == '#' || last == '&')
+      var = pb_find_var(ctx, string_view{name.data, name.length - 1});
+  }
+  if (var) {
+    pb_value v = pb_var_value(ctx, var, lx->span);
+    if (v.kind == PB_VALUE_INVALID) return report(status, lx, "unsupported PB variable value");
+    comp_status ignored;
+    pb_emit_hook_call(&ignored, ctx, var->name, PB_HOOK_READ, lx->span);
+    *out = v;
+    return comp_status_ok(status);
+  }
+  for (const type_word& w : kTypeWordCodes)
+    if (pb_sv_ieq_cstr(name, w.word)) {
+      *out = pb_value_int_const(w.value);
+      return comp_status_ok(status);
+    }
+  vector args{};
+  comp_status s;
+  if (pb_ok(vector_init(&s, &args, lexer_arena(lx), sizeof(pb_value), 2)) &&
+      pb_ok(pb_builtin_call(&s, lx, name, &args, out)))
+    return comp_status_ok(status);
+  return report(status, lx, "unknown PB variable in expression");
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Primaries
+// ---------------------------------------------------------------------------
+
+bool pb_as_const_float(const pb_value* value, double* out) {
+  if (!value) return false;
+  if (value->kind == PB_VALUE_FLOAT && value->is_float) {
+    if (out) *out = value->float_value;
+    return true;
+  }
+  if (value->kind == PB_VALUE_INT && value->is_int) {
+    if (out) *out = static_cast<double>(value->int_value);
+    return true;
+  }
+  return false;
+}
+
+comp_status pb_parse_primary(comp_status* status, pb_expr_lexer* lx, pb_value* out) {
+  if (!lx || !lx->ctx || !lx->ctx->fe || !lx->ctx->fe->module || !out)
+    return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pb_parse_primary");
+  pb_lower_ctx* ctx = lx->ctx;
+  switch (lx->token.kind) {
+    case PB_TOK_NUMBER:
+      *out = lx->token.is_float ? pb_value_float_const(lx->token.float_value) : pb_value_int_const(lx->token.int_value);
+      pb_expr_next(lx);
+      return comp_status_ok(status);
+    case PB_TOK_STRING: {
+      string_view copy = pb_arena_sv(lexer_arena(lx), lx->token.string_value);
+      *out = pb_value_string_const(ctx, copy);
+      pb_expr_next(lx);
+      return comp_status_ok(status);
+    }
+    case PB_TOK_MINUS: {
+      pb_expr_next(lx);
+      pb_value v{};
+      if (!pb_ok(pb_parse_primary(status, lx, &v))) return *status;
+      if (is_int_const(v)) *out = pb_value_int_const(static_cast<i64>(0u - static_cast<u64>(v.int_value)));
+      else if (is_float_const(v)) *out = pb_value_float_const(-v.float_value);
+      else if (v.kind == PB_VALUE_INT && v.has_ir && !v.is_variant && !v.is_udt_address)
+        *out = int_ir_value(emit_binary(lx, IR_OP_SUB, pb_ir_i64(), const_i64(0), as_i64(lx, v.ir)));
+      else return report(status, lx, "unsupported unary minus operand");
+      return comp_status_ok(status);
+    }
+    case PB_TOK_NOT: {
+      pb_expr_next(lx);
+      pb_value v{};
+      if (!pb_ok(pb_parse_primary(status, lx, &v))) return *status;
+      if (is_int_const(v)) {
+        *out = pb_value_int_const(v.int_value == 0 ? 1 : 0);
+      } else if (is_float_const(v)) {
+        *out = pb_value_int_const(v.float_value == 0.0 ? 1 : 0);
+      } else {
+        ir_value i{};
+        if (!pb_ok(pb_value_require_int_ir(status, ctx, &v, lx->span, &i))) return *status;
+        *out = int_ir_value(emit_cmp(lx, IR_OP_CMP_EQ, as_i64(lx, i), const_i64(0)));
+      }
+      return comp_status_ok(status);
+    }
+    case PB_TOK_LPAREN:
+      pb_expr_next(lx);
+      if (!pb_ok(pb_parse_expression(status, lx, out))) return *status;
+      if (lx->token.kind != PB_TOK_RPAREN) return report(status, lx, "expected ')' in PB expression");
+      pb_expr_next(lx);
+      return comp_status_ok(status);
+    case PB_TOK_AT:
+      return parse_deref(status, lx, out);
+    case PB_TOK_NAME:
+    case PB_TOK_IS:
+    case PB_TOK_LIKE:
+    case PB_TOK_ALIKE:
+    case PB_TOK_ROTATE:
+      return parse_name(status, lx, out);
+    default:
+      return report(status, lx, "unexpected token in PB expression");
+  }
+}
+
+comp_status pb_parse_argument_list(comp_status* status, pb_expr_lexer* lx, vector* out) {
+  if (!lx || !out) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pb_parse_argument_list");
+  if (!pb_ok(vector_init(status, out, lexer_arena(lx), sizeof(pb_value), 4))) return *status;
+  if (lx->token.kind == PB_TOK_RPAREN) {
+    pb_expr_next(lx);
+    return comp_status_ok(status);
+  }
+  while (true) {
+    if (lx->token.kind == PB_TOK_END) return report(status, lx, "unterminated PB argument list");
+    pb_value v{};
+    if (!pb_ok(pb_parse_expression(status, lx, &v))) return *status;
+    if (!pb_ok(vector_push(status, out, &v))) return *status;
+    if (lx->token.kind == PB_TOK_COMMA) {
+      pb_expr_next(lx);
+      continue;
+    }
+    if (lx->token.kind == PB_TOK_RPAREN) {
+      pb_expr_next(lx);
+      return comp_status_ok(status);
+    }
+    return report(status, lx, "expected comma or ')' in PB argument list");
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Binary operators
+// ---------------------------------------------------------------------------
+
+namespace {
+
+bool is_compare(u32 op) { return op >= PB_TOK_EQ && op <= PB_TOK_GE; }
+
+u32 compare_opcode(u32 op) {
+  switch (op) {
+    case PB_TOK_EQ: return IR_OP_CMP_EQ;
+    case PB_TOK_NE: return IR_OP_CMP_NE;
+    case PB_TOK_LT: return IR_OP_CMP_LT;
+    case PB_TOK_LE: return IR_OP_CMP_LE;
+    case PB_TOK_GT: return IR_OP_CMP_GT;
+    default: return IR_OP_CMP_GE;
+  }
+}
+
+// The same comparison with its operands swapped: a < b is b > a.
+u32 swapped_compare(u32 opcode) {
+  switch (opcode) {
+    case IR_OP_CMP_LT: return IR_OP_CMP_GT;
+    case IR_OP_CMP_LE: return IR_OP_CMP_GE;
+    case IR_OP_CMP_GT: return IR_OP_CMP_LT;
+    case IR_OP_CMP_GE: return IR_OP_CMP_LE;
+    default: return opcode;
+  }
+}
+
+bool fold_float(u32 op, double l, double r, pb_value* out) {
+  switch (op) {
+    case PB_TOK_PLUS: *out = pb_value_float_const(l + r); return true;
+    case PB_TOK_MINUS: *out = pb_value_float_const(l - r); return true;
+    case PB_TOK_STAR: *out = pb_value_float_const(l * r); return true;
+    case PB_TOK_SLASH: *out = pb_value_float_const(r == 0.0 ? 0.0 : l / r); return true;
+    case PB_TOK_EQ: *out = pb_value_int_const(l == r ? 1 : 0); return true;
+    case PB_TOK_NE: *out = pb_value_int_const((l < r || l > r || l != l || r != r) ? 1 : 0); return true;
+    case PB_TOK_LT: *out = pb_value_int_const(l < r ? 1 : 0); return true;
+    case PB_TOK_LE: *out = pb_value_int_const(l <= r ? 1 : 0); return true;
+    case PB_TOK_GT: *out = pb_value_int_const(l > r ? 1 : 0); return true;
+    case PB_TOK_GE: *out = pb_value_int_const(l >= r ? 1 : 0); return true;
+    default: return false;
+  }
+}
+
+bool fold_int(u32 op, i64 li, i64 ri, pb_value* out) {
+  u64 l = static_cast<u64>(li);
+  u64 r = static_cast<u64>(ri);
+  auto result = [&](u64 v) {
+    *out = pb_value_int_const(static_cast<i64>(v));
+    return true;
+  };
+  switch (op) {
+    case PB_TOK_PLUS: return result(l + r);
+    case PB_TOK_MINUS: return result(l - r);
+    case PB_TOK_STAR: return result(l * r);
+    case PB_TOK_SLASH:
+      if (ri == 0) return result(0);
+      // The most negative value divided by -1 wraps to itself.
+      if (ri == -1) return result(0u - l);
+      return result(static_cast<u64>(li / ri));
+    case PB_TOK_MOD:
+      if (ri == 0 || ri == -1) return result(0);
+      return result(static_cast<u64>(li % ri));
+    case PB_TOK_EQ: return result(li == ri);
+    case PB_TOK_NE: return result(li != ri);
+    case PB_TOK_LT: return result(li < ri);
+    case PB_TOK_LE: return result(li <= ri);
+    case PB_TOK_GT: return result(li > ri);
+    case PB_TOK_GE: return result(li >= ri);
+    case PB_TOK_IS: return result(li == ri);
+    case PB_TOK_AND: return result(li != 0 && ri != 0);
+    case PB_TOK_OR: return result(li != 0 || ri != 0);
+    case PB_TOK_XOR: return result(l ^ r);
+    case PB_TOK_EQV: return result(~(l ^ r));
+    case PB_TOK_IMP: return result(~l | r);
+    case PB_TOK_SHL: return result(l << (r & 63));
+    case PB_TOK_SHR: return result(static_cast<u64>(li >> (r & 63)));
+    case PB_TOK_ROTATE: {
+      u64 n = r & 63;
+      return result(n == 0 ? l : ((l << n) | (l >> (64 - n))));
+    }
+    case PB_TOK_CARET: {
+      if (ri == 0) return result(1);
+      // A negative exponent has no integer power; it folds to 0.
+      if (ri < 0) return result(0);
+      u64 v = 1;
+      u64 base = l;
+      u64 e = r;
+      while (e) {  // square and multiply: the same wrapped product, in log time
+        if (e & 1) v *= base;
+        base *= base;
+        e >>= 1;
+      }
+      return result(v);
+    }
+    case PB_TOK_LIKE:
+    case PB_TOK_ALIKE: return result(0);
+    default: return false;
+  }
+}
+
+comp_status variant_case(comp_status* status, pb_expr_lexer* lx, u32 op, const pb_value& l, const pb_value& r,
+                         pb_value* out) {
+  pb_lower_ctx* ctx = lx->ctx;
+  bool left_variant = l.is_variant;
+  const pb_value& var = left_variant ? l : r;
+  const pb_value& other = left_variant ? r : l;
+  bool both = l.is_variant && r.is_variant;
+  if (is_compare(op)) {
+    const char* routine = "bestof_variant_cmp";
+    ir_value arg{};
+    if (both) {
+      arg = r.ir;
+    } else if (other.kind == PB_VALUE_INT) {
+      if (!pb_ok(pb_value_require_int_ir(status, ctx, &other, lx->span, &arg))) return *status;
+      arg = as_i64(lx, arg);
+      routine = "bestof_variant_cmp_i64";
+    } else if (other.kind == PB_VALUE_FLOAT) {
+      ir_value f{};
+      if (!pb_ok(pb_value_require_float_ir(status, ctx, &other, lx->span, &f))) return *status;
+      ir_type i64t = pb_ir_i64();
+      ir_builder_emit_bitcast(&arg, builder(lx), &f, &i64t, &lx->span);
+      routine = "bestof_variant_cmp_double";
+    } else if (other.kind == PB_VALUE_STRING) {
+      if (!pb_ok(pb_value_require_ptr_ir(status, ctx, &other, lx->span, &arg))) return *status;
+      routine = "bestof_variant_cmp_string";
+    } else {
+      return report(status, lx, "unsupported comparison between VARIANT and this type");
+    }
+    ir_value args[2] = {both ? l.ir : var.ir, arg};
+    ir_value result = emit_call(lx, sv(routine), pb_ir_i64(), args, 2);
+    if (result.id == 0) return comp_status_fail(status, STATUS_FRONTEND, "PB variant mixed compare");
+    // The routine compares the VARIANT against the other operand; with the
+    // VARIANT on the right the predicate is mirrored so that the result
+    // still means left against right.
+    u32 opcode = compare_opcode(op);
+    if (!both && !left_variant) opcode = swapped_compare(opcode);
+    *out = int_ir_value(emit_cmp(lx, opcode, result, const_i64(0)));
+    return comp_status_ok(status);
+  }
+  bool arithmetic = op == PB_TOK_PLUS || op == PB_TOK_MINUS || op == PB_TOK_STAR || op == PB_TOK_SLASH ||
+                    op == PB_TOK_AMP || op == PB_TOK_CARET || op == PB_TOK_MOD;
+  if (!arithmetic) return report(status, lx, "unsupported operator for VARIANT");
+  const char* routine = nullptr;
+  ir_value arg{};
+  if (both) {
+    arg = r.ir;
+    if (op == PB_TOK_PLUS) routine = "bestof_variant_add";
+    else if (op == PB_TOK_MINUS) routine = "bestof_variant_sub";
+    else if (op == PB_TOK_STAR) routine = "bestof_variant_mul";
+    else if (op == PB_TOK_SLASH) routine = "bestof_variant_div";
+    else return report(status, lx, "unsupported arithmetic operator for two VARIANTs");
+  } else if (other.kind == PB_VALUE_INT) {
+    if (!pb_ok(pb_value_require_int_ir(status, ctx, &other, lx->span, &arg))) return *status;
+    arg = as_i64(lx, arg);
+    if (op == PB_TOK_PLUS) routine = "bestof_variant_add_i64";
+    else if (op == PB_TOK_STAR) routine = "bestof_variant_mul_i64";
+    else if (!left_variant) return report(status, lx, "non-commutative VARIANT arithmetic requires VARIANT on left");
+    else if (op == PB_TOK_MINUS) routine = "bestof_variant_sub_i64";
+    else if (op == PB_TOK_SLASH) routine = "bestof_variant_div_i64";
+    else if (op == PB_TOK_CARET) return report(status, lx, "VARIANT exponentiation with integer not supported");
+    else if (op == PB_TOK_MOD) return report(status, lx, "VARIANT MOD integer not supported");
+    else return report(status, lx, "unsupported VARIANT integer arithmetic operator");
+  } else if (other.kind == PB_VALUE_FLOAT) {
+    ir_value f{};
+    if (!pb_ok(pb_value_require_float_ir(status, ctx, &other, lx->span, &f))) return *status;
+    ir_type i64t = pb_ir_i64();
+    ir_builder_emit_bitcast(&arg, builder(lx), &f, &i64t, &lx->span);
+    if (op == PB_TOK_PLUS) routine = "bestof_variant_add_double";
+    else if (op == PB_TOK_STAR) routine = "bestof_variant_mul_double";
+    else if (!left_variant) return report(status, lx, "non-commutative VARIANT arithmetic requires VARIANT on left");
+    else if (op == PB_TOK_MINUS) routine = "bestof_variant_sub_double";
+    else if (op == PB_TOK_SLASH) routine = "bestof_variant_div_double";
+    else return report(status, lx, "unsupported VARIANT double arithmetic operator");
+  } else if (other.kind == PB_VALUE_STRING && (op == PB_TOK_PLUS || op == PB_TOK_AMP)) {
+    // A text on the left of a VARIANT would have to come first in the
+    // result, which the run-time routine cannot do: refused rather than
+    // joined in the wrong order.
+    if (!left_variant) return report(status, lx, "non-commutative VARIANT arithmetic requires VARIANT on left");
+    if (!pb_ok(pb_value_require_ptr_ir(status, ctx, &other, lx->span, &arg))) return *status;
+    routine = "bestof_variant_add_string";
+  } else {
+    return report(status, lx, left_variant ? "unsupported arithmetic between VARIANT and this type"
+                                           : "unsupported arithmetic between this type and VARIANT");
+  }
+  ir_value args[2] = {var.ir, arg};
+  if (both) args[0] = l.ir;
+  ir_value result = emit_call(lx, sv(routine), pb_ir_ptr(), args, 2);
+  if (result.id == 0) return comp_status_fail(status, STATUS_FRONTEND, "PB variant arithmetic");
+  pb_value v{};
+  v.kind = PB_VALUE_STRING;
+  v.has_ir = 1;
+  v.owned = 1;
+  v.is_variant = 1;
+  v.ir = result;
+  *out = v;
+  return comp_status_ok(status);
+}
+
+// Returns true when the string case decided the operation.
+bool string_case(comp_status* status, pb_expr_lexer* lx, u32 op, const pb_value& l, const pb_value& r,
+                 pb_value* out) {
+  pb_lower_ctx* ctx = lx->ctx;
+  bool wide = l.kind == PB_VALUE_WSTRING || r.kind == PB_VALUE_WSTRING;
+  bool join = op == PB_TOK_PLUS || op == PB_TOK_AMP;
+  if (is_compare(op) && l.is_string && r.is_string && l.address.id == 0 && r.address.id == 0 &&
+      l.address.kind == 0 && r.address.kind == 0) {
+    i32 c = sv_compare(l.text, r.text);
+    bool truth = false;
+    switch (op) {
+      case PB_TOK_EQ: truth = c == 0; break;
+      case PB_TOK_NE: truth = c != 0; break;
+      case PB_TOK_LT: truth = c < 0; break;
+      case PB_TOK_LE: truth = c <= 0; break;
+      case PB_TOK_GT: truth = c > 0; break;
+      default: truth = c >= 0; break;
+    }
+    *out = pb_value_int_const(truth ? 1 : 0);
+    comp_status_ok(status);
+    return true;
+  }
+  if (join && l.is_string && r.is_string) {
+    *out = pb_value_string_const(ctx, pb_join_sv(lexer_arena(lx), l.text, r.text));
+    comp_status_ok(status);
+    return true;
+  }
+  bool like = op == PB_TOK_LIKE || op == PB_TOK_ALIKE;
+  bool both_strings = (l.kind == PB_VALUE_STRING || l.kind == PB_VALUE_WSTRING) &&
+                      (r.kind == PB_VALUE_STRING || r.kind == PB_VALUE_WSTRING);
+  if (!join && !like && !(is_compare(op) && both_strings)) return false;
+  ir_value a{};
+  ir_value b{};
+  if (!pb_ok(pb_value_require_ptr_ir(status, ctx, &l, lx->span, &a))) return true;
+  if (!pb_ok(pb_value_require_ptr_ir(status, ctx, &r, lx->span, &b))) return true;
+  ir_value args[2] = {a, b};
+  if (join) {
+    if (wide) {
+      pb_value v{};
+      v.kind = PB_VALUE_WSTRING;
+      v.has_ir = 1;
+      v.ir = emit_call(lx, sv("bestof_wstr_concat"), pb_ir_ptr(), args, 2);
+      *out = v;
+      comp_status_ok(status);
+      return true;
+    }
+    pb_emit_runtime_string_call(status, ctx, "bestof_str_concat", args, 2, lx->span, out);
+    return true;
+  }
+  if (like) {
+    const char* routine = op == PB_TOK_LIKE ? (wide ? "bestof_wlike_pattern" : "bestof_like_pattern")
+                                            : (wide ? "bestof_walike_pattern" : "bestof_alike_pattern");
+    *out = int_ir_value(emit_call(lx, sv(routine), pb_ir_i64(), args, 2));
+    comp_status_ok(status);
+    return true;
+  }
+  ir_value c = emit_call(lx, sv(wide ? "bestof_wstr_cmp" : "bestof_str_cmp"), pb_ir_i64(), args, 2);
+  *out = int_ir_value(emit_cmp(lx, compare_opcode(op), c, const_i64(0)));
+  comp_status_ok(status);
+  return true;
+}
+
+comp_status float_ir_case(comp_status* status, pb_expr_lexer* lx, u32 op, const pb_value& l, const pb_value& r,
+                          pb_value* out) {
+  pb_lower_ctx* ctx = lx->ctx;
+  ir_value a{};
+  ir_value b{};
+  if (!pb_ok(pb_value_require_float_ir(status, ctx, &l, lx->span, &a))) return *status;
+  if (!pb_ok(pb_value_require_float_ir(status, ctx, &r, lx->span, &b))) return *status;
+  if (l.is_cur || r.is_cur) {
+    ir_value scale = const_f64(10000.0);
+    if (l.is_cur) a = emit_binary(lx, IR_OP_DIV, pb_ir_f64(), a, scale);
+    if (r.is_cur) b = emit_binary(lx, IR_OP_DIV, pb_ir_f64(), b, scale);
+  }
+  u32 opcode = 0;
+  switch (op) {
+    case PB_TOK_PLUS: opcode = IR_OP_ADD; break;
+    case PB_TOK_MINUS: opcode = IR_OP_SUB; break;
+    case PB_TOK_STAR: opcode = IR_OP_MUL; break;
+    case PB_TOK_SLASH: opcode = IR_OP_DIV; break;
+    default: break;
+  }
+  if (opcode) {
+    *out = float_ir_value(emit_binary(lx, opcode, pb_ir_f64(), a, b));
+    return comp_status_ok(status);
+  }
+  if (is_compare(op)) {
+    *out = int_ir_value(emit_cmp(lx, compare_opcode(op), a, b));
+    return comp_status_ok(status);
+  }
+  return report(status, lx, "unsupported float operator");
+}
+
+comp_status int_ir_case(comp_status* status, pb_expr_lexer* lx, u32 op, const pb_value& l, const pb_value& r,
+                        pb_value* out) {
+  pb_lower_ctx* ctx = lx->ctx;
+  ir_value a{};
+  ir_value b{};
+  if (!pb_ok(pb_value_require_int_ir(status, ctx, &l, lx->span, &a))) return *status;
+  if (!pb_ok(pb_value_require_int_ir(status, ctx, &r, lx->span, &b))) return *status;
+  a = as_i64(lx, a);
+  b = as_i64(lx, b);
+  u32 opcode = 0;
+  const char* routine = nullptr;
+  switch (op) {
+    case PB_TOK_PLUS: opcode = IR_OP_ADD; break;
+    case PB_TOK_MINUS: opcode = IR_OP_SUB; break;
+    case PB_TOK_STAR: opcode = IR_OP_MUL; break;
+    case PB_TOK_SLASH: opcode = IR_OP_DIV; break;
+    case PB_TOK_MOD: opcode = IR_OP_REM; break;
+    case PB_TOK_AND: opcode = IR_OP_AND; break;
+    case PB_TOK_OR: opcode = IR_OP_OR; break;
+    case PB_TOK_XOR: opcode = IR_OP_XOR; break;
+    case PB_TOK_SHL: opcode = IR_OP_SHL; break;
+    case PB_TOK_SHR: opcode = IR_OP_SHR; break;
+    case PB_TOK_CARET: routine = "bestof_pow_i64"; break;
+    case PB_TOK_EQV: routine = "bestof_eqv"; break;
+    case PB_TOK_IMP: routine = "bestof_imp"; break;
+    case PB_TOK_IS: routine = "bestof_eq_i64"; break;
+    case PB_TOK_LIKE: routine = "bestof_like_op"; break;
+    case PB_TOK_ALIKE: routine = "bestof_alike_op"; break;
+    case PB_TOK_ROTATE: routine = "bestof_rotate"; break;
+    default: break;
+  }
+  if (opcode) {
+    *out = int_ir_value(emit_binary(lx, opcode, pb_ir_i64(), a, b));
+    return comp_status_ok(status);
+  }
+  if (is_compare(op)) {
+    *out = int_ir_value(emit_cmp(lx, compare_opcode(op), a, b));
+    return comp_status_ok(status);
+  }
+  if (routine) {
+    ir_value args[2] = {a, b};
+    *out = int_ir_value(emit_call(lx, sv(routine), pb_ir_i64(), args, 2));
+    return comp_status_ok(status);
+  }
+  return report(status, lx, "unsupported PB binary operator");
+}
+
+}  // namespace
+
+comp_status pb_binary_numeric(comp_status* status, pb_expr_lexer* lx, u32 op, pb_value l, pb_value r,
+                              pb_value* out) {
+  if (!lx || !lx->ctx || !out) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pb_binary_numeric");
+  // Pointer constants move by whole elements.
+  if ((op == PB_TOK_PLUS || op == PB_TOK_MINUS) && l.kind == PB_VALUE_POINTER && l.is_pointer && is_int_const(r)) {
+    i64 delta = op == PB_TOK_PLUS ? r.int_value : -r.int_value;
+    *out = pb_value_pointer_const(l.pointer_target, l.pointer_index + delta);
+    return comp_status_ok(status);
+  }
+  if (op == PB_TOK_PLUS && is_int_const(l) && r.kind == PB_VALUE_POINTER && r.is_pointer) {
+    *out = pb_value_pointer_const(r.pointer_target, r.pointer_index + l.int_value);
+    return comp_status_ok(status);
+  }
+  double lf = 0.0;
+  double rf = 0.0;
+  bool l_num = is_float_const(l) || is_int_const(l);
+  bool r_num = is_float_const(r) || is_int_const(r);
+  if (l_num && r_num && (l.kind == PB_VALUE_FLOAT || r.kind == PB_VALUE_FLOAT)) {
+    lf = l.kind == PB_VALUE_FLOAT ? l.float_value : static_cast<double>(l.int_value);
+    rf = r.kind == PB_VALUE_FLOAT ? r.float_value : static_cast<double>(r.int_value);
+    if (l.is_cur && l.kind == PB_VALUE_INT) lf = static_cast<double>(l.int_value) / 10000.0;
+    if (r.is_cur && r.kind == PB_VALUE_INT) rf = static_cast<double>(r.int_value) / 10000.0;
+    if (fold_float(op, lf, rf, out)) return comp_status_ok(status);
+  }
+  if (l.is_int && r.is_int && l.kind != PB_VALUE_POINTER && r.kind != PB_VALUE_POINTER &&
+      fold_int(op, l.int_value, r.int_value, out))
+    return comp_status_ok(status);
+  if (l.kind == PB_VALUE_POINTER || r.kind == PB_VALUE_POINTER) {
+    if (l.kind == PB_VALUE_POINTER && r.kind == PB_VALUE_POINTER && l.is_pointer && r.is_pointer &&
+        op == PB_TOK_MINUS && pb_sv_ieq(l.pointer_target, r.pointer_target)) {
+      *out = pb_value_int_const(l.pointer_index - r.pointer_index);
+      return comp_status_ok(status);
+    }
+    return report(status, lx, "unsupported pointer arithmetic in native PB V7");
+  }
+  if (l.is_variant || r.is_variant) return variant_case(status, lx, op, l, r, out);
+  if ((l.kind == PB_VALUE_FLOAT || r.kind == PB_VALUE_FLOAT) && (l.has_ir || r.has_ir))
+    return float_ir_case(status, lx, op, l, r, out);
+  if (l.kind == PB_VALUE_STRING || l.kind == PB_VALUE_WSTRING || r.kind == PB_VALUE_STRING ||
+      r.kind == PB_VALUE_WSTRING) {
+    if (string_case(status, lx, op, l, r, out)) return *status;
+  }
+  return int_ir_case(status, lx, op, l, r, out);
+}
+
+namespace {
+
+using level_fn = comp_status (*)(comp_status*, pb_expr_lexer*, pb_value*);
+
+template <size_t N>
+bool is_one_of(u32 kind, const u32 (&ops)[N]) {
+  for (u32 op : ops)
+    if (op == kind) return true;
+  return false;
+}
+
+template <size_t N>
+comp_status parse_level(comp_status* status, pb_expr_lexer* lx, pb_value* out, level_fn next, const u32 (&ops)[N],
+                        bool single) {
+  if (!pb_ok(next(status, lx, out))) return *status;
+  while (is_one_of(lx->token.kind, ops)) {
+    u32 op = lx->token.kind;
+    pb_expr_next(lx);
+    pb_value right{};
+    if (!pb_ok(next(status, lx, &right))) return *status;
+    pb_value result{};
+    if (!pb_ok(pb_binary_numeric(status, lx, op, *out, right, &result))) return *status;
+    *out = result;
+    if (single) break;
+  }
+  return comp_status_ok(status);
+}
+
+constexpr u32 kLogicOps[] = {PB_TOK_AND, PB_TOK_OR, PB_TOK_EQV, PB_TOK_IMP};
+constexpr u32 kCompareOps[] = {PB_TOK_EQ, PB_TOK_NE, PB_TOK_LT,   PB_TOK_LE,   PB_TOK_GT,
+                               PB_TOK_GE, PB_TOK_IS, PB_TOK_LIKE, PB_TOK_ALIKE};
+constexpr u32 kAddOps[] = {PB_TOK_PLUS, PB_TOK_MINUS, PB_TOK_AMP, PB_TOK_XOR};
+constexpr u32 kMulOps[] = {PB_TOK_STAR, PB_TOK_SLASH, PB_TOK_MOD, PB_TOK_SHL, PB_TOK_SHR, PB_TOK_ROTATE, PB_TOK_CARET};
+
+}  // namespace
+
+comp_status pb_parse_mul(comp_status* status, pb_expr_lexer* lx, pb_value* out) {
+  return parse_level(status, lx, out, pb_parse_primary, kMulOps, false);
+}
+comp_status pb_parse_add(comp_status* status, pb_expr_lexer* lx, pb_value* out) {
+  return parse_level(status, lx, out, pb_parse_mul, kAddOps, false);
+}
+comp_status pb_parse_cmp(comp_status* status, pb_expr_lexer* lx, pb_value* out) {
+  return parse_level(status, lx, out, pb_parse_add, kCompareOps, true);
+}
+comp_status pb_parse_logic(comp_status* status, pb_expr_lexer* lx, pb_value* out) {
+  return parse_level(status, lx, out, pb_parse_cmp, kLogicOps, false);
+}
+comp_status pb_parse_expression(comp_status* status, pb_expr_lexer* lx, pb_value* out) {
+  return pb_parse_logic(status, lx, out);
+}
+
+// ---------------------------------------------------------------------------
+// Entry points
+// ---------------------------------------------------------------------------
+
+comp_status pb_eval_expr(comp_status* status, pb_lower_ctx* ctx, string_view text, text_span span, pb_value* out) {
+  if (!ctx || !ctx->fe || !ctx->fe->module || !out)
+    return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pb_eval_expr");
+  *out = pb_value{};
+  string_view t = pb_trim(text);
+  if (t.length > 7 && pb_starts_with_i(t, "SIZEOF(") && t.data[t.length - 1] == ')') {
+    string_view inner = pb_trim(string_view{t.data + 7, t.length - 8});
+    pb_type type{};
+    comp_status s;
+    if (pb_ok(pb_parse_type_text(&s, ctx->fe, inner, span, &type)) && type.kind != 0)
+      *out = pb_value_int_const(static_cast<i64>(pb_type_byte_size(&type)));
+    else
+      *out = pb_value_int_const(8);
+    return comp_status_ok(status);
+  }
+  pb_expr_lexer lx{};
+  lx.ctx = ctx;
+  lx.text = text;
+  lx.span = span;
+  pb_expr_next(&lx);
+  if (!pb_ok(pb_parse_expression(status, &lx, out))) return *status;
+  if (lx.token.kind != PB_TOK_END) return pb_report(status, ctx, span, "trailing tokens in PB expression");
+  return comp_status_ok(status);
+}
+
+comp_status pb_try_eval_expr(comp_status* status, pb_lower_ctx* ctx, string_view text, text_span span,
+                             pb_value* out) {
+  if (out) *out = pb_value{};
+  if (!ctx || !out) return comp_status_ok(status);
+  string_view t = pb_trim(text);
+  bool name_form = t.length > 0 && pb_is_ident_start(static_cast<u8>(t.data[0]));
+  for (u64 i = 0; name_form && i < t.length; ++i) name_form = pb_is_ident_part(static_cast<u8>(t.data[i]));
+  if (name_form) {
+    pb_var* var = pb_find_var(ctx, t);
+    if (var) {
+      *out = pb_var_value(ctx, var, span);
+      comp_status ignored;
+      pb_emit_hook_call(&ignored, ctx, var->name, PB_HOOK_READ, span);
+    }
+    return comp_status_ok(status);
+  }
+  bool ok = false;
+  i64 n = pb_parse_i64_sv(t, &ok);
+  if (ok) {
+    *out = pb_value_int_const(n);
+    return comp_status_ok(status);
+  }
+  if (t.length >= 2 && t.data[0] == '"' && t.data[t.length - 1] == '"')
+    *out = pb_value_string_const(ctx, string_view{t.data + 1, t.length - 2});
+  return comp_status_ok(status);
+}
+
+comp_status pb_truthy_ir(comp_status* status, pb_lower_ctx* ctx, const pb_value* value, text_span span,
+                         ir_value* out) {
+  if (!ctx || !value || !out) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pb_truthy_ir");
+  ir_value i{};
+  comp_status int_status;
+  if (pb_ok(pb_value_require_int_ir(&int_status, ctx, value, span, &i))) {
+    if (i.type.kind == IR_TYPE_BOOL) {
+      *out = i;
+    } else {
+      ir_value zero = const_i64(0);
+      ir_builder_emit_cmp(out, &ctx->builder, IR_OP_CMP_NE, &i, &zero, &span);
+    }
+    return comp_status_ok(status);
+  }
+  ir_value f{};
+  if (!pb_ok(pb_value_require_float_ir(status, ctx, value, span, &f))) return *status;
+  ir_value zero = const_f64(0.0);
+  ir_builder_emit_cmp(out, &ctx->builder, IR_OP_CMP_NE, &f, &zero, &span);
+  return comp_status_ok(status);
+}
+
+}  // namespace korvex

@@ -1,0 +1,98 @@
+// The BASIC front end's entry: the three passes over the whole source, the
+// build record for the driver, then one IR function per routine.
+#include "frontend/basic/pb_lower.h"
+
+namespace korvex {
+
+pb_stmt_state* pb_stmt_state_of(pb_frontend* fe) {
+  return fe ? static_cast<pb_stmt_state*>(fe->extension) : nullptr;
+}
+
+namespace {
+
+comp_status init_frontend(comp_status* status, pb_frontend* fe, const source_file* source, diagnostic_sink* sink,
+                          ir_module* module) {
+  *fe = pb_frontend{};
+  fe->source = source;
+  fe->diagnostics = sink;
+  fe->module = module;
+  fe->is_dll = 0;
+  arena* a = module->arena;
+  auto* state = arena_new<pb_stmt_state>(a);
+  if (!state) return comp_status_fail(status, STATUS_NO_MEMORY, "pb_frontend_build_ir");
+  fe->extension = state;
+  if (!pb_ok(vector_init(status, &fe->exports, a, sizeof(pb_routine*), 4)) ||
+      !pb_ok(vector_init(status, &fe->asm_texts, a, sizeof(pb_asm_text), 2)) ||
+      !pb_ok(vector_init(status, &fe->imports, a, sizeof(pb_import_row), 4)) ||
+      !pb_ok(vector_init(status, &fe->globals, a, sizeof(pb_global_row), 8)) ||
+      !pb_ok(vector_init(status, &state->data_values, a, sizeof(i64), 8)))
+    return *status;
+  return comp_status_ok(status);
+}
+
+// Copies what the driver needs beyond the IR into the build record.
+comp_status fill_build_info(comp_status* status, pb_frontend* fe, pb_build_info* info) {
+  arena* a = fe->module->arena;
+  info->is_dll = fe->is_dll;
+  if (!pb_ok(vector_init(status, &info->exports, a, sizeof(pb_build_export), fe->exports.count))) return *status;
+  for (u64 i = 0; i < fe->exports.count; ++i) {
+    pb_routine* routine = *vector_get<pb_routine*>(&fe->exports, i);
+    if (!routine) continue;
+    pb_build_export row{};
+    row.name = routine->name;
+    row.symbol = routine->name;
+    if (!pb_ok(vector_push(status, &info->exports, &row))) return *status;
+  }
+  if (fe->asm_texts.count > 0) {
+    if (!pb_ok(vector_init(status, &info->asm_blocks, a, sizeof(pb_build_asm), fe->asm_texts.count))) return *status;
+    for (u64 i = 0; i < fe->asm_texts.count; ++i) {
+      const pb_asm_text* text = vector_get<pb_asm_text>(&fe->asm_texts, i);
+      pb_build_asm row{text->text, text->first_line};
+      if (!pb_ok(vector_push(status, &info->asm_blocks, &row))) return *status;
+    }
+  }
+  if (fe->imports.count > 0) {
+    if (!pb_ok(vector_init(status, &info->imports, a, sizeof(pb_build_import), fe->imports.count))) return *status;
+    for (u64 i = 0; i < fe->imports.count; ++i) {
+      const pb_import_row* import = vector_get<pb_import_row>(&fe->imports, i);
+      pb_build_import row{import->library, import->symbol, import->routine_name, import->ordinal,
+                          import->by_ordinal};
+      if (!pb_ok(vector_push(status, &info->imports, &row))) return *status;
+    }
+  }
+  return comp_status_ok(status);
+}
+
+}  // namespace
+
+comp_status pb_frontend_build_ir_ex(comp_status* status, const source_file* source, diagnostic_sink* sink,
+                                    ir_module* module, pb_build_info* info) {
+  if (!source || !module || !module->arena)
+    return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pb_frontend_build_ir");
+  pb_frontend fe;
+  if (!pb_ok(init_frontend(status, &fe, source, sink, module))) return *status;
+  auto* state = pb_stmt_state_of(&fe);
+  arena* a = module->arena;
+  if (!pb_ok(pb_collect_lines(status, &fe))) return *status;
+  if (!pb_ok(vector_init(status, &fe.macros, a, sizeof(pb_macro), 8)) ||
+      !pb_ok(vector_init(status, &state->macro_counter, a, sizeof(u64), 16)))
+    return *status;
+  if (!pb_ok(pb_pre_scan_macros(status, &fe))) return *status;
+  if (!pb_ok(pb_scan_declarations(status, &fe))) return *status;
+
+  if (fe.routines.count == 0) {
+    text_span span{};
+    text_span_make(&span, source->id, 0, 0);
+    return pb_diag(status, &fe, &span, "native PB input contains no FUNCTION/SUB");
+  }
+  if (info && !pb_ok(fill_build_info(status, &fe, info))) return *status;
+
+  for (u64 i = 0; i < fe.routines.count; ++i) {
+    pb_routine* routine = vector_get<pb_routine>(&fe.routines, i);
+    if (routine->declare_only) continue;
+    if (!pb_ok(pb_lower_function(status, &fe, routine))) return *status;
+  }
+  return comp_status_ok(status);
+}
+
+}  // namespace korvex

@@ -1,0 +1,710 @@
+// BASIC (DE/ZOROZ) front end, core: the records that every layer of the
+// BASIC front end shares, and the operations of the core that the statement,
+// builtin and library-statement layers call.
+//
+// Everything here works straight on statement text: there is no token stream
+// for lines and no syntax tree. A routine is lowered line by line; each
+// expression is tokenized on demand and evaluated at once into a `pb_value`
+// (a folded constant, an IR value, or both).
+//
+// Every record, name copy and vector lives in the IR module's arena and is
+// released with it. User errors are diagnostics of code 10001 in category
+// "frontend/pb_frontend"; reporting returns ok and the compile fails later
+// because the sink holds an error.
+//
+// Several records carry a second name for some fields (an anonymous union):
+// the statement, builtin and library layers use the longer names
+// (`owned_temp`, `is_int_const`, `storage_made`, ...), the core the short
+// ones. Both name the same byte. Likewise many operations exist in two
+// spellings: views and spans by value, or by pointer with the result as an
+// out-parameter. Both do the same thing.
+#pragma once
+
+#include <initializer_list>
+
+#include "frontend/basic/pb_containers.h"
+#include "ir/ir.h"
+#include "ir/ir_builder.h"
+#include "support/byte_buffer.h"
+#include "support/diagnostics.h"
+#include "support/hash_map.h"
+#include "support/source_manager.h"
+#include "support/status.h"
+#include "support/string_view.h"
+#include "support/vector.h"
+
+namespace korvex {
+
+// ---------------------------------------------------------------------------
+// Types
+// ---------------------------------------------------------------------------
+
+enum pb_type_kind : u32 {
+  PB_TYPE_INVALID = 0,
+  PB_TYPE_BYTE = 1,
+  PB_TYPE_WORD = 2,
+  PB_TYPE_DWORD = 3,
+  PB_TYPE_INTEGER = 4,
+  PB_TYPE_LONG = 5,
+  PB_TYPE_QUAD = 6,
+  PB_TYPE_SINGLE = 7,
+  PB_TYPE_DOUBLE = 8,
+  PB_TYPE_STRING = 9,
+  PB_TYPE_WSTRING = 10,
+  PB_TYPE_POINTER = 11,
+  PB_TYPE_ARRAY = 12,
+  PB_TYPE_UDT = 13,
+  PB_TYPE_BOOL = 14,
+  PB_TYPE_CUR = 15,
+  PB_TYPE_CUX = 16,
+  PB_TYPE_EXT = 17,
+  PB_TYPE_VARIANT = 18,
+  PB_TYPE_OBJECT = 19,
+  PB_TYPE_GUID = 20,
+  PB_TYPE_STRINGZ = 21,
+  PB_TYPE_WSTRINGZ = 22,
+  PB_TYPE_CONTAINER = 23,
+};
+
+struct pb_type {
+  u32 kind;             // pb_type_kind
+  ir_type ir;           // i64, f64 or ptr
+  string_view name;     // UDT name (13) or container run-time stem (23)
+  pb_type* element;     // array element type (12), UDT element of a container (23)
+  i64 fixed_length;     // n of STRING * n, STRINGZ * n, ...; 0 when none
+};
+
+// ---------------------------------------------------------------------------
+// Source lines, macros, routines and module-level declarations
+// ---------------------------------------------------------------------------
+
+struct pb_line {
+  string_view text;  // comment-free, continuations joined, trimmed, never empty
+  text_span span;
+};
+
+struct pb_macro {
+  string_view name;
+  vector params;      // string_view
+  vector temps;       // string_view, the MACROTEMP names
+  vector body_lines;  // string_view
+};
+
+struct pb_param {
+  string_view name;
+  pb_type type;
+  u8 by_reference;
+  u8 optional;
+  u8 has_default;
+  string_view default_text;
+};
+
+struct pb_routine {
+  string_view name;
+  pb_type return_type;
+  vector params;          // pb_param
+  u64 header_line;
+  u64 first_body_line;    // all bits set for a DECLARE
+  u64 end_line;           // index of the END line; all bits set for a DECLARE
+  text_span span;
+  u8 is_sub;
+  union {
+    u8 declare_only;
+    u8 is_declared;
+  };
+  string_view library;
+  string_view alias;
+  u8 by_ordinal;
+  i64 ordinal;
+};
+
+struct pb_equate {
+  string_view name;
+  i64 int_value;
+  string_view text_value;
+  u8 has_int;
+  u8 has_text;
+};
+
+struct pb_typedef {
+  string_view name;
+  pb_type type;
+};
+
+struct pb_udt_field {
+  string_view name;
+  pb_type type;
+  i64 offset;
+  i64 size;
+};
+
+struct pb_udt {
+  string_view name;
+  vector fields;  // pb_udt_field
+  u64 size;       // multiple of 8
+};
+
+struct pb_hook {
+  string_view hooked_name;
+  string_view handler;
+};
+
+struct pb_asm_text {
+  string_view text;  // every line followed by CR LF, NUL-terminated
+  u64 first_line;
+};
+
+struct pb_import_row {
+  string_view library;
+  string_view symbol;
+  string_view routine_name;
+  u16 ordinal;
+  u8 by_ordinal;
+};
+
+struct pb_global_row {
+  string_view name;
+  ir_type type;
+};
+
+// ---------------------------------------------------------------------------
+// Values and variables
+// ---------------------------------------------------------------------------
+
+enum pb_value_kind : u32 {
+  PB_VALUE_INVALID = 0,
+  PB_VALUE_INT = 1,
+  PB_VALUE_FLOAT = 2,
+  PB_VALUE_STRING = 3,
+  PB_VALUE_WSTRING = 4,
+  PB_VALUE_POINTER = 5,
+};
+
+struct pb_value {
+  u32 kind;  // pb_value_kind
+  ir_value ir;
+  u8 has_ir;
+  union {
+    u8 owned;  // fresh run-time string or VARIANT: the consumer takes it over or frees it
+    u8 owned_temp;
+  };
+  union {
+    u8 is_int;
+    u8 is_int_const;
+  };
+  i64 int_value;
+  u8 is_bool;
+  union {
+    u8 is_float;
+    u8 is_float_const;
+  };
+  double float_value;
+  union {
+    u8 is_string;
+    u8 is_string_const;
+  };
+  union {
+    string_view text;
+    string_view string_value;
+  };
+  union {
+    u8 is_pointer;
+    u8 is_pointer_const;
+  };
+  union {
+    string_view pointer_target;
+    string_view pointer_name;
+  };
+  i64 pointer_index;
+  ir_value address;  // storage the value was read from; all zero otherwise
+  u8 has_address;    // set with `address` by the statement layers that need it
+  u8 is_udt_address;
+  union {
+    u8 is_cur;
+    u8 is_currency;
+  };
+  u8 is_variant;
+  string_view udt_name;
+};
+
+struct pb_const_cell {
+  u8 known;
+  i64 value;
+};
+
+struct pb_field_value {
+  string_view name;
+  u8 known;
+  i64 value;
+};
+
+struct pb_var {
+  string_view name;
+  pb_type type;
+  ir_value storage;
+  union {
+    u8 has_storage;
+    u8 storage_made;
+  };
+  union {
+    u8 is_int;
+    u8 has_const_int;
+  };
+  i64 int_value;
+  union {
+    u8 is_float;
+    u8 has_const_float;
+  };
+  double float_value;
+  union {
+    u8 is_string;
+    u8 has_const_text;
+  };
+  string_view text;
+  u8 is_pointer;
+  string_view pointer_target;
+  i64 pointer_index;
+  vector array_cells;   // pb_const_cell
+  vector field_values;  // pb_field_value
+  u8 is_dynamic_array;
+  union {
+    ir_value array_data;
+    ir_value data_slot;
+  };
+  union {
+    ir_value array_count;
+    ir_value bound_slot;
+  };
+  i64 lower_bound;
+  i64 element_size;
+  u8 by_reference;
+  u8 is_global;
+};
+
+// ---------------------------------------------------------------------------
+// Contexts
+// ---------------------------------------------------------------------------
+
+// One BASIC source. Made zeroed and set up by the front end's entry, which
+// also initialises the vectors that the passes below do not initialise
+// themselves (lines, macros, globals, exports, asm texts, imports).
+struct pb_frontend {
+  const source_file* source;
+  diagnostic_sink* diagnostics;
+  ir_module* module;
+  vector lines;      // pb_line, filled by pb_collect_lines
+  vector routines;   // pb_routine
+  vector typedefs;   // pb_typedef
+  vector udts;       // pb_udt
+  vector equates;    // pb_equate
+  vector macros;     // pb_macro
+  vector globals;    // pb_global_row
+  vector exports;    // pb_routine*
+  vector asm_texts;  // pb_asm_text
+  vector imports;    // pb_import_row
+  u8 is_dll;
+  u32 string_counter;  // ".pb.str.%u" numbers, carried across routines
+  u8 hooks_on;         // "#DEBUG HOOKS ON"
+  vector hooks;        // pb_hook
+  void* extension;     // state of the statement and builtin layers
+};
+
+// One routine being lowered. Made zeroed by the routine lowering.
+struct pb_lower_ctx {
+  pb_frontend* fe;
+  pb_routine* routine;  // null outside a routine
+  ir_builder builder;
+  ir_function* function;
+  ir_basic_block* entry_block;
+  vector vars;       // pb_var copies in creation order
+  hash_map var_map;  // name -> live pb_var*
+  u32 block_counter;
+  u32 string_counter;
+  string_view name_prefix;
+  // Used by the library-statement layer only.
+  vector file_slots;  // ir_value per file number
+  u8 in_asmdata;
+  byte_buffer asmdata;
+  string_view asmdata_block;
+  void* extension;  // state of the statement and builtin layers
+};
+
+// ---------------------------------------------------------------------------
+// Expression tokenizer
+// ---------------------------------------------------------------------------
+
+enum pb_token_kind : u32 {
+  PB_TOK_END = 0,
+  PB_TOK_NAME = 1,
+  PB_TOK_NUMBER = 2,
+  PB_TOK_STRING = 3,
+  PB_TOK_LPAREN = 4,
+  PB_TOK_RPAREN = 5,
+  PB_TOK_LBRACKET = 6,
+  PB_TOK_RBRACKET = 7,
+  PB_TOK_COMMA = 8,
+  PB_TOK_DOT = 9,
+  PB_TOK_AT = 10,
+  PB_TOK_PLUS = 11,
+  PB_TOK_MINUS = 12,
+  PB_TOK_STAR = 13,
+  PB_TOK_SLASH = 14,
+  PB_TOK_BACKSLASH = 15,
+  PB_TOK_AMP = 16,
+  PB_TOK_EQ = 17,
+  PB_TOK_NE = 18,
+  PB_TOK_LT = 19,
+  PB_TOK_LE = 20,
+  PB_TOK_GT = 21,
+  PB_TOK_GE = 22,
+  PB_TOK_AND = 23,
+  PB_TOK_OR = 24,
+  PB_TOK_MOD = 25,
+  PB_TOK_NOT = 26,
+  PB_TOK_XOR = 27,
+  PB_TOK_SHL = 28,
+  PB_TOK_SHR = 29,
+  PB_TOK_CARET = 30,
+  PB_TOK_EQV = 31,
+  PB_TOK_IMP = 32,
+  PB_TOK_IS = 33,
+  PB_TOK_LIKE = 34,
+  PB_TOK_ALIKE = 35,
+  PB_TOK_ROTATE = 36,
+};
+
+struct pb_expr_token {
+  u32 kind;  // pb_token_kind
+  string_view text;
+  i64 int_value;
+  double float_value;
+  u8 is_float;
+  string_view string_value;
+};
+
+struct pb_expr_lexer {
+  pb_lower_ctx* ctx;
+  string_view text;
+  u64 pos;
+  pb_expr_token token;
+  text_span span;
+};
+
+// ---------------------------------------------------------------------------
+// Types and type text
+// ---------------------------------------------------------------------------
+
+ir_type pb_ir_void();
+ir_type pb_ir_i64();
+ir_type pb_ir_f64();
+ir_type pb_ir_ptr();
+void pb_ir_void(ir_type* out);
+void pb_ir_i64(ir_type* out);
+void pb_ir_f64(ir_type* out);
+void pb_ir_ptr(ir_type* out);
+pb_type pb_type_int();
+pb_type pb_type_string();
+pb_type pb_type_pointer();
+pb_type pb_type_invalid();
+void pb_type_int(pb_type* out);
+void pb_type_string(pb_type* out);
+pb_type pb_type_from_kind(u32 kind);
+ir_type pb_ir_from_pb_kind(u32 kind);
+u64 pb_type_byte_size(const pb_type* type);
+u64 pb_type_align(const pb_type* type);
+u32 pb_global_type_byte_size(const pb_type* type);
+bool pb_type_is_intlike(const pb_type* type);
+// The name without its type suffix (a view into `name`) and the suffix's type
+// (kind 0 when there is none). The arena is not used.
+string_view pb_strip_suffix(string_view name, pb_type* out_type, arena* unused = nullptr);
+void pb_strip_suffix(string_view* out_name, arena* unused, const string_view* name, pb_type* out_type);
+comp_status pb_parse_type_text(comp_status* status, pb_frontend* fe, string_view text, text_span span,
+                               pb_type* out);
+comp_status pb_parse_type_text(comp_status* status, pb_frontend* fe, const string_view* text,
+                               const text_span* span, pb_type* out);
+
+// ---------------------------------------------------------------------------
+// Text scanning and keyword matching
+// ---------------------------------------------------------------------------
+
+inline constexpr u64 PB_NPOS = ~0ull;
+
+// Status tests on a returned status or through a pointer.
+inline bool pb_ok(const comp_status& status) { return status.code == STATUS_OK; }
+inline bool pb_ok(const comp_status* status) { return status && status->code == STATUS_OK; }
+
+bool pb_is_space(u8 c);
+bool pb_is_ident_start(u8 c);
+bool pb_is_ident_part(u8 c);
+u8 pb_ascii_lower(u8 c);
+u8 pb_ascii_upper(u8 c);
+
+string_view pb_trim(string_view text);
+void pb_trim(string_view* out, const string_view* text);
+void pb_trim_ref(string_view* text);
+string_view pb_trimmed_string_sv(string_view text, bool left, bool right);
+void pb_trimmed_string_sv(string_view* out, const string_view* text, u8 left, u8 right);
+string_view pb_scan_ident(string_view* cursor);
+
+bool pb_sv_ieq(string_view a, string_view b);
+bool pb_sv_ieq(const string_view* a, const string_view* b);
+bool pb_sv_ieq_cstr(string_view text, const char* keyword);
+bool pb_sv_ieq_cstr(const string_view* text, const char* keyword);
+bool pb_starts_with_i(string_view text, const char* keyword);
+bool pb_starts_with_i(const string_view* text, const char* keyword);
+bool pb_keyword_boundary_after(string_view text, u64 position);
+bool pb_starts_with_keyword(string_view text, const char* keyword);
+bool pb_starts_with_keyword(const string_view* text, const char* keyword);
+string_view pb_after_keyword(string_view text, const char* keyword);
+void pb_after_keyword(string_view* out, const string_view* text, const char* keyword);
+bool pb_is_keyword_line(string_view text, const char* keyword);
+bool pb_is_keyword_line(const string_view* text, const char* keyword);
+
+// Searches outside string quotes and parentheses. The value forms return
+// PB_NPOS when there is no match, the pointer forms -1.
+u64 pb_find_char_top(string_view text, u8 c);
+i64 pb_find_char_top(const string_view* text, u8 c);
+u64 pb_find_keyword_top(string_view text, const char* keyword);
+i64 pb_find_keyword_top(const string_view* text, const char* keyword);
+u64 pb_find_assignment_eq(string_view text);
+i64 pb_find_assignment_eq(const string_view* text);
+
+string_view pb_strip_comment(string_view physical_line);
+
+string_view pb_arena_sv(arena* a, string_view text);
+void pb_arena_sv(string_view* out, arena* a, const string_view* text);
+string_view pb_arena_cstr(pb_frontend* fe, const char* text);
+string_view pb_join_sv(arena* a, string_view left, string_view right);
+void pb_join_sv(string_view* out, arena* a, const string_view* left, const string_view* right);
+string_view pb_upper_sv(arena* a, string_view text);
+string_view pb_lower_sv(arena* a, string_view text);
+void pb_upper_sv(string_view* out, arena* a, const string_view* text);
+void pb_lower_sv(string_view* out, arena* a, const string_view* text);
+string_view pb_i64_to_sv(arena* a, i64 value);
+void pb_i64_to_sv(string_view* out, arena* a, i64 value);
+
+i64 pb_parse_i64_sv(string_view text, bool* ok);
+i64 pb_parse_i64_sv(const string_view* text, u8* ok);
+double pb_parse_double_sv(string_view text, bool* ok);
+double pb_parse_double_sv(const string_view* text, u8* ok);
+
+// ---------------------------------------------------------------------------
+// Diagnostics
+// ---------------------------------------------------------------------------
+
+inline constexpr u32 PB_DIAG_CODE = 10001;
+inline constexpr u32 PB_DIAG_STUB_CODE = 10004;
+
+comp_status pb_diag_ex(comp_status* status, pb_frontend* fe, text_span span, u32 code, const char* message);
+comp_status pb_diag(comp_status* status, pb_frontend* fe, text_span span, const char* message);
+comp_status pb_diag(comp_status* status, pb_frontend* fe, const text_span* span, const char* message);
+comp_status pb_diag_fn(comp_status* status, pb_lower_ctx* ctx, text_span span, const char* message);
+comp_status pb_diag_fn(comp_status* status, pb_lower_ctx* ctx, const text_span* span, const char* message);
+comp_status pb_diag_fn_ex(comp_status* status, pb_lower_ctx* ctx, text_span span, u32 code, const char* message);
+// Reports a user error like pb_diag_fn and then returns status 5
+// (STATUS_REPORTED) with the message, so that the operation that found the
+// error stops and its callers stop with it instead of going on with a value
+// that does not exist. The expression evaluator, the conversions, the stores
+// and the declaration statements report this way; a statement handler that
+// gets status 5 back knows the diagnostic is already recorded and may go on
+// with the next statement.
+comp_status pb_report(comp_status* status, pb_lower_ctx* ctx, text_span span, const char* message);
+comp_status pb_stmt_stub(comp_status* status, pb_lower_ctx* ctx, text_span span, const char* statement);
+comp_status pb_diag_note(comp_status* status, pb_frontend* fe, text_span span, u32 code, const char* message,
+                         const char* note);
+
+// ---------------------------------------------------------------------------
+// Passes run once per source by the entry
+// ---------------------------------------------------------------------------
+
+comp_status pb_collect_lines(comp_status* status, pb_frontend* fe);
+comp_status pb_pre_scan_macros(comp_status* status, pb_frontend* fe);
+comp_status pb_scan_declarations(comp_status* status, pb_frontend* fe);
+
+comp_status pb_parse_function_signature(comp_status* status, pb_frontend* fe, const pb_line* line,
+                                        pb_routine* out);
+comp_status pb_parse_routine_signature_text(comp_status* status, pb_frontend* fe, string_view text,
+                                            const text_span* span, const char* keyword, u8 declare_only,
+                                            pb_routine* out);
+comp_status pb_parse_params(comp_status* status, pb_frontend* fe, string_view text, vector* out,
+                            const text_span* span);
+
+// ---------------------------------------------------------------------------
+// Values, literals, blocks and lookups
+// ---------------------------------------------------------------------------
+
+pb_value pb_value_invalid();
+pb_value pb_value_int_const(i64 value);
+pb_value pb_value_float_const(double value);
+pb_value pb_value_string_const(pb_lower_ctx* ctx, string_view text);
+pb_value pb_value_pointer_const(string_view target, i64 index);
+void pb_value_int_const(pb_value* out, i64 value);
+void pb_value_float_const(pb_value* out, double value);
+void pb_value_string_const(pb_value* out, pb_lower_ctx* ctx, const string_view* text);
+void pb_value_pointer_const(pb_value* out, const string_view* target, u64 index);
+
+ir_value pb_make_string_literal(ir_value* out, pb_lower_ctx* ctx, string_view text);
+ir_value pb_make_string_literal(ir_value* out, pb_lower_ctx* ctx, const string_view* text);
+
+bool pb_block_terminated(ir_basic_block* block);
+ir_basic_block* pb_new_block(pb_lower_ctx* ctx, const char* hint);
+string_view pb_make_label(string_view* out, pb_lower_ctx* ctx);
+// A new block of the routine, named with a fresh label from pb_make_label.
+ir_basic_block* pb_new_label_block(pb_lower_ctx* ctx);
+comp_status pb_ensure_open_block(comp_status* status, pb_lower_ctx* ctx);
+comp_status pb_ensure_open_block(comp_status* status, pb_lower_ctx* ctx, const text_span* span);
+
+string_view pb_prefixed_name(string_view* out, pb_lower_ctx* ctx, string_view name);
+pb_var* pb_find_var(pb_lower_ctx* ctx, string_view name);
+pb_var* pb_find_var(pb_lower_ctx* ctx, const string_view* name);
+pb_routine* pb_find_function(pb_frontend* fe, string_view name);
+pb_routine* pb_find_function(pb_frontend* fe, const string_view* name);
+pb_typedef* pb_find_typedef(pb_frontend* fe, string_view name);
+pb_udt* pb_find_struct(pb_frontend* fe, string_view name);
+pb_udt* pb_find_struct(pb_frontend* fe, const string_view* name);
+pb_equate* pb_find_equate(pb_frontend* fe, string_view name);
+pb_macro* pb_find_macro(pb_frontend* fe, string_view name);
+pb_macro* pb_find_macro(pb_frontend* fe, const string_view* name);
+pb_field_value* pb_find_struct_field_value(pb_var* var, string_view field);
+pb_const_cell* pb_array_cell_at(pb_var* var, i64 index);
+// Same as pb_array_cell_at; the name the other layers use.
+pb_const_cell* pb_array_cell(pb_var* var, i64 index);
+
+// ---------------------------------------------------------------------------
+// Variables and storage
+// ---------------------------------------------------------------------------
+
+pb_var* pb_create_var(pb_lower_ctx* ctx, string_view name, const pb_type* type, u64 element_count,
+                      const text_span* span);
+pb_var* pb_create_var(pb_lower_ctx* ctx, const string_view* name, const pb_type* type, u64 element_count,
+                      const text_span* span);
+comp_status pb_predeclare_function_vars(comp_status* status, pb_lower_ctx* ctx);
+comp_status pb_emit_global_storage(comp_status* status, pb_lower_ctx* ctx, pb_var* var, const pb_value* initial);
+
+// ---------------------------------------------------------------------------
+// Expressions
+// ---------------------------------------------------------------------------
+
+void pb_expr_next(pb_expr_lexer* lexer);
+void pb_expr_skip_space(pb_expr_lexer* lexer);
+bool pb_token_is_ident(const pb_expr_token* token, const char* word);
+
+comp_status pb_parse_primary(comp_status* status, pb_expr_lexer* lexer, pb_value* out);
+bool pb_as_const_float(const pb_value* value, double* out);
+comp_status pb_parse_expression(comp_status* status, pb_expr_lexer* lexer, pb_value* out);
+comp_status pb_parse_logic(comp_status* status, pb_expr_lexer* lexer, pb_value* out);
+comp_status pb_parse_cmp(comp_status* status, pb_expr_lexer* lexer, pb_value* out);
+comp_status pb_parse_add(comp_status* status, pb_expr_lexer* lexer, pb_value* out);
+comp_status pb_parse_mul(comp_status* status, pb_expr_lexer* lexer, pb_value* out);
+comp_status pb_binary_numeric(comp_status* status, pb_expr_lexer* lexer, u32 op, pb_value left, pb_value right,
+                              pb_value* out);
+comp_status pb_parse_argument_list(comp_status* status, pb_expr_lexer* lexer, vector* out);
+
+// Evaluates the whole text as one expression: constants fold, everything
+// else is emitted into the builder's current block. A user error is a
+// diagnostic and status 5 (see pb_report); the out value is then not to be
+// used. Internal failures of an IR step are status 7.
+comp_status pb_eval_expr(comp_status* status, pb_lower_ctx* ctx, string_view text, text_span span, pb_value* out);
+comp_status pb_eval_expr(comp_status* status, pb_lower_ctx* ctx, const string_view* text, const text_span* span,
+                         pb_value* out);
+comp_status pb_try_eval_expr(comp_status* status, pb_lower_ctx* ctx, string_view text, text_span span,
+                             pb_value* out);
+comp_status pb_try_eval_expr(comp_status* status, pb_lower_ctx* ctx, const string_view* text,
+                             const text_span* span, pb_value* out);
+comp_status pb_truthy_ir(comp_status* status, pb_lower_ctx* ctx, const pb_value* value, text_span span,
+                         ir_value* out);
+comp_status pb_truthy_ir(comp_status* status, pb_lower_ctx* ctx, const pb_value* value, const text_span* span,
+                         ir_value* out);
+
+// The builtin functions of the dialect (written by the builtin layer). Status
+// 3 "not a constant PB builtin" when no builtin takes the name.
+comp_status pb_builtin_call(comp_status* status, pb_expr_lexer* lexer, string_view name, vector* args,
+                            pb_value* out);
+
+// ---------------------------------------------------------------------------
+// Variable loads and conversions
+// ---------------------------------------------------------------------------
+
+// A variable with storage is always read from memory; only a variable
+// without storage yields its known constants.
+pb_value pb_var_value(pb_lower_ctx* ctx, pb_var* var, text_span span);
+pb_value pb_var_value(pb_lower_ctx* ctx, pb_var* var, const text_span* span);
+comp_status pb_var_value(comp_status* status, pb_value* out, pb_lower_ctx* ctx, pb_var* var, const text_span* span);
+// The value as IR i64 (a compare result keeps its bool type), f64 or ptr.
+// A value of the wrong sort is a diagnostic and status 5; *out is then left
+// unchanged.
+comp_status pb_value_require_int_ir(comp_status* status, pb_lower_ctx* ctx, const pb_value* value, text_span span,
+                                    ir_value* out);
+comp_status pb_value_require_int_ir(comp_status* status, pb_lower_ctx* ctx, const pb_value* value,
+                                    const text_span* span, ir_value* out);
+comp_status pb_value_require_float_ir(comp_status* status, pb_lower_ctx* ctx, const pb_value* value,
+                                      text_span span, ir_value* out);
+comp_status pb_value_require_float_ir(comp_status* status, pb_lower_ctx* ctx, const pb_value* value,
+                                      const text_span* span, ir_value* out);
+comp_status pb_value_require_ptr_ir(comp_status* status, pb_lower_ctx* ctx, const pb_value* value, text_span span,
+                                    ir_value* out);
+comp_status pb_value_require_ptr_ir(comp_status* status, pb_lower_ctx* ctx, const pb_value* value,
+                                    const text_span* span, ir_value* out);
+bool pb_string_to_int(string_view text, i64* out);
+bool pb_string_to_int(const string_view* text, i64* out);
+
+// ---------------------------------------------------------------------------
+// Run-time strings, cleanup and hooks
+// ---------------------------------------------------------------------------
+
+comp_status pb_emit_runtime_string_call(comp_status* status, pb_lower_ctx* ctx, const char* routine,
+                                        const ir_value* args, u64 count, text_span span, pb_value* result);
+comp_status pb_emit_runtime_string_call(comp_status* status, pb_lower_ctx* ctx, const char* routine,
+                                        const ir_value* args, u64 count, const text_span* span, pb_value* result);
+comp_status pb_emit_string_free_value(comp_status* status, pb_lower_ctx* ctx, const ir_value* value,
+                                      text_span span);
+comp_status pb_emit_string_free_value(comp_status* status, pb_lower_ctx* ctx, const ir_value* value,
+                                      const text_span* span);
+bool pb_var_is_param(pb_lower_ctx* ctx, const pb_var* var);
+comp_status pb_emit_string_var_cleanup(comp_status* status, pb_lower_ctx* ctx, text_span span);
+comp_status pb_emit_string_var_cleanup(comp_status* status, pb_lower_ctx* ctx, const text_span* span);
+comp_status pb_emit_console_cstr_literal(comp_status* status, pb_lower_ctx* ctx, string_view text, text_span span);
+comp_status pb_emit_console_cstr_literal(comp_status* status, pb_lower_ctx* ctx, const string_view* text,
+                                         const text_span* span);
+
+pb_hook* pb_find_hook(pb_frontend* fe, string_view name);
+pb_hook* pb_find_hook(pb_frontend* fe, const string_view* name);
+comp_status pb_emit_hook_call(comp_status* status, pb_lower_ctx* ctx, string_view name, u32 event, text_span span);
+comp_status pb_emit_hook_call(comp_status* status, pb_lower_ctx* ctx, const string_view* name, u32 event,
+                              const text_span* span);
+comp_status pb_emit_exit_hooks(comp_status* status, pb_lower_ctx* ctx, text_span span);
+comp_status pb_emit_exit_hooks(comp_status* status, pb_lower_ctx* ctx, const text_span* span);
+
+inline constexpr u32 PB_HOOK_READ = 1;
+inline constexpr u32 PB_HOOK_ASSIGN = 2;
+inline constexpr u32 PB_HOOK_DECLARE = 3;
+inline constexpr u32 PB_HOOK_EXIT = 4;
+
+// ---------------------------------------------------------------------------
+// Stores, assignments and declaration statements
+// ---------------------------------------------------------------------------
+
+comp_status pb_store_scalar(comp_status* status, pb_lower_ctx* ctx, pb_var* target, pb_value* value,
+                            const text_span* span);
+comp_status pb_store_variant_at_address(comp_status* status, pb_lower_ctx* ctx, const ir_value* address,
+                                        const pb_value* value, const text_span* span);
+bool pb_is_variant_element_type(const pb_type* type);
+comp_status pb_assign_lhs(comp_status* status, pb_lower_ctx* ctx, const string_view* target,
+                          const pb_value* value, const text_span* span);
+u64 pb_find_outer_bracket(string_view text, u64* close);
+comp_status pb_parse_declaration_common(comp_status* status, pb_lower_ctx* ctx, string_view line, text_span span,
+                                        u8 predeclare);
+comp_status pb_parse_declaration_common(comp_status* status, pb_lower_ctx* ctx, const string_view* line,
+                                        const text_span* span, u8 predeclare);
+
+// ---------------------------------------------------------------------------
+// Container operations
+// ---------------------------------------------------------------------------
+
+comp_status pb_emit_container_init(comp_status* status, pb_lower_ctx* ctx, text_span span);
+comp_status pb_emit_container_init(comp_status* status, pb_lower_ctx* ctx, const text_span* span);
+comp_status pb_parse_container_subscript(comp_status* status, pb_expr_lexer* lexer, pb_var* var, pb_value* result);
+comp_status pb_assign_container_subscript(comp_status* status, pb_lower_ctx* ctx, pb_var* var,
+                                          string_view index_text, const pb_value* value, text_span span);
+
+}  // namespace korvex

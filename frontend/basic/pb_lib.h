@@ -1,0 +1,254 @@
+// BASIC (DE/ZOROZ) front end, library statements: console, file, file-system,
+// serial-port, array, memory, ASMDATA, string, dialog/control/clipboard,
+// graphic, network, registry and thread statements. Each handler lowers one
+// statement line straight into the routine's current IR block as calls of
+// run-time routines named by their `bestof_` symbols (plus `memset`,
+// `memcpy`, `malloc` and `free` for the MEMORY statements, and one inline
+// store for POKE).
+//
+// Handlers report user errors through `pb_diag_fn` (code 10001, category
+// "frontend/pb_frontend") and then return the report's status; a failing
+// status of an evaluation, conversion or block opening is returned unchanged.
+// Unless a line below says otherwise a handler takes the common statement
+// form (status out, context, text, span). "whole line" means the trimmed
+// statement line with its keyword; "after K" means `pb_after_keyword(line, K)`.
+#pragma once
+
+#include <initializer_list>
+
+#include "frontend/basic/pb_frontend.h"
+
+namespace korvex {
+
+// ---------------------------------------------------------------------------
+// Console statements
+// ---------------------------------------------------------------------------
+
+// PRINT (newline 1), STDOUT (0), XPRINT and LPRINT (1); text after the keyword.
+comp_status pb_lower_console_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* text,
+                                       const text_span* span, u8 newline);
+// WRITE: text after "WRITE"; lowered exactly like PRINT.
+comp_status pb_lower_write_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* text,
+                                     const text_span* span);
+// SLEEP: text after "SLEEP".
+comp_status pb_lower_sleep_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* text,
+                                     const text_span* span);
+// The whole lines "WAITKEY$" and "WAITKEY".
+comp_status pb_lower_waitkey_statement(comp_status* status, pb_lower_ctx* ctx, const text_span* span);
+// Console LINE INPUT into a string variable; whole line.
+comp_status pb_lower_line_input_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* text,
+                                          const text_span* span);
+
+// Writes one evaluated value: a string through bestof_console_write_cstr,
+// anything else as an integer through bestof_console_write_i64.
+comp_status pb_emit_console_value(comp_status* status, pb_lower_ctx* ctx, const pb_value* value,
+                                  const text_span* span);
+// Index of the first ',' or ';' outside quotes and parentheses, PB_NPOS when
+// there is none; the separator (or 0) goes to `separator_out` when not null.
+u64 pb_find_console_separator(string_view text, char* separator_out);
+// Recognises "NAME(argument)" (no blank before the parenthesis, something
+// between the parentheses); the argument is everything up to the last ')'.
+bool pb_extract_call_argument(string_view text, const char* name, string_view* argument_out);
+// TAB(n): writes n blanks made at run time, then frees them.
+comp_status pb_emit_console_tab(comp_status* status, pb_lower_ctx* ctx, const string_view* argument,
+                                const text_span* span);
+
+// ---------------------------------------------------------------------------
+// File numbers and file statements
+// ---------------------------------------------------------------------------
+
+inline constexpr u64 PB_MAX_FILE_NUMBER = 16;
+
+// OPEN modes as passed to bestof_fopen / bestof_fopenW.
+enum pb_open_mode : i64 {
+  PB_OPEN_INPUT = 0,
+  PB_OPEN_OUTPUT = 1,
+  PB_OPEN_APPEND = 2,
+  PB_OPEN_BINARY = 3,
+  PB_OPEN_RANDOM = 4,
+};
+
+// Reads "#n" (1..16) at the start of the text (blanks before it, then blanks
+// and one optional ',' after it); the rest, untrimmed, goes to `rest_out`.
+bool pb_parse_file_number(string_view text, u64* number_out, string_view* rest_out);
+// The i64 cell that holds the handle of file number n in this routine, made
+// when missing (in the routine's entry block, zero-initialised, so a file
+// that was never opened reads as handle 0).
+ir_value pb_get_file_handle_slot(ir_value* out, pb_lower_ctx* ctx, u64 number, const text_span* span);
+// Closes every slot that has a cell (ascending numbers) and forgets the
+// cells: a bare CLOSE, and the routine lowering at the end of each routine.
+comp_status pb_close_all_file_slots(comp_status* status, pb_lower_ctx* ctx, const text_span* span);
+
+// OPENW (wide 1) and OPEN (wide 0); whole line.
+comp_status pb_lower_open_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* line,
+                                    const text_span* span, u8 wide);
+// CLOSE alone or "CLOSE #n[, #m ...]"; whole line.
+comp_status pb_lower_close_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* text,
+                                     const text_span* span);
+// PRINT # and INPUT #: text after "PRINT" / "INPUT", beginning with '#'.
+comp_status pb_lower_print_file_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* text,
+                                          const text_span* span);
+comp_status pb_lower_input_file_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* text,
+                                          const text_span* span);
+// LINE INPUT #: text after "LINE INPUT", beginning with '#'.
+comp_status pb_lower_input_file_line_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* text,
+                                               const text_span* span);
+// FLUSH, SETEOF: accepted, nothing emitted.
+comp_status pb_lower_flush_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* text,
+                                     const text_span* span);
+comp_status pb_lower_seteof_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* text,
+                                      const text_span* span);
+// SEEK #, GET #, PUT #: text after the first word, beginning with '#'.
+comp_status pb_lower_seek_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* text,
+                                    const text_span* span);
+comp_status pb_lower_get_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* text,
+                                   const text_span* span);
+comp_status pb_lower_put_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* text,
+                                   const text_span* span);
+// FIELD, LOCK / UNLOCK: whole line. READ$, WRITE$: text after the keyword.
+comp_status pb_lower_field_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* text,
+                                     const text_span* span);
+comp_status pb_lower_lock_unlock_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* text,
+                                           const text_span* span);
+comp_status pb_lower_read_str_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* text,
+                                        const text_span* span);
+comp_status pb_lower_write_str_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* text,
+                                         const text_span* span);
+
+// ---------------------------------------------------------------------------
+// File-system and serial-port statements
+// ---------------------------------------------------------------------------
+
+// One string operand passed to `routine` (MKDIR "bestof_mkdir", CHDIR,
+// RMDIR, KILL, PLAY WAVE, CHDRIVE); text after the keyword.
+comp_status pb_lower_single_arg_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* text,
+                                          const char* routine, const text_span* span);
+// Two string operands (FILECOPY "bestof_filecopy"); text after the keyword.
+comp_status pb_lower_dual_arg_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* text,
+                                        const char* routine, const text_span* span);
+// NAME old AS new; FILESCAN path [, n]; COMM ...: whole line.
+comp_status pb_lower_name_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* text,
+                                    const text_span* span);
+comp_status pb_lower_filescan_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* text,
+                                        const text_span* span);
+comp_status pb_lower_comm_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* text,
+                                    const text_span* span);
+
+// ---------------------------------------------------------------------------
+// Array, memory and ASMDATA statements (whole line)
+// ---------------------------------------------------------------------------
+
+comp_status pb_lower_array_sort_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* text,
+                                          const text_span* span);
+comp_status pb_lower_array_scan_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* text,
+                                          const text_span* span);
+comp_status pb_lower_array_insert_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* text,
+                                            const text_span* span);
+comp_status pb_lower_array_delete_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* text,
+                                            const text_span* span);
+// ARRAY ASSIGN and ARRAY COPY.
+comp_status pb_lower_array_assign_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* text,
+                                            const text_span* span);
+comp_status pb_lower_array_reverse_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* text,
+                                             const text_span* span);
+comp_status pb_lower_array_shift_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* text,
+                                           const text_span* span);
+comp_status pb_lower_array_swap_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* text,
+                                          const text_span* span);
+comp_status pb_lower_array_unique_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* text,
+                                            const text_span* span);
+
+comp_status pb_lower_memory_fill(comp_status* status, pb_lower_ctx* ctx, const string_view* text,
+                                 const text_span* span);
+comp_status pb_lower_memory_copy(comp_status* status, pb_lower_ctx* ctx, const string_view* text,
+                                 const text_span* span);
+comp_status pb_lower_memory_swap(comp_status* status, pb_lower_ctx* ctx, const string_view* text,
+                                 const text_span* span);
+// GLOBAL ALLOC / FREE / LOCK / UNLOCK / SIZE / HANDLE / FLAGS.
+comp_status pb_lower_global_stmt(comp_status* status, pb_lower_ctx* ctx, const string_view* text,
+                                 const text_span* span);
+comp_status pb_lower_poke_str_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* text,
+                                        const text_span* span);
+comp_status pb_lower_poke_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* text,
+                                    const text_span* span);
+
+// The "ASMDATA name" line, every line while the block is open, and the
+// closing "END ASMDATA" line. Emits no IR.
+comp_status pb_lower_asmdata_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* text,
+                                       const text_span* span);
+
+// ---------------------------------------------------------------------------
+// String statements (whole line)
+// ---------------------------------------------------------------------------
+
+comp_status pb_lower_split_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* text,
+                                     const text_span* span);
+comp_status pb_lower_replace_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* text,
+                                       const text_span* span);
+comp_status pb_lower_parse_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* text,
+                                     const text_span* span);
+
+// ---------------------------------------------------------------------------
+// Dialog, control, clipboard and graphic statements (whole line)
+// ---------------------------------------------------------------------------
+
+comp_status pb_lower_dialog_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* text,
+                                      const text_span* span);
+comp_status pb_lower_control_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* text,
+                                       const text_span* span);
+comp_status pb_lower_clipboard_get_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* text,
+                                             const text_span* span);
+comp_status pb_lower_clipboard_set_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* text,
+                                             const text_span* span);
+comp_status pb_lower_graphic_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* text,
+                                       const text_span* span);
+
+// ---------------------------------------------------------------------------
+// Network, registry, thread statements (whole line)
+// ---------------------------------------------------------------------------
+
+comp_status pb_lower_tcp_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* text,
+                                   const text_span* span);
+comp_status pb_lower_udp_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* text,
+                                   const text_span* span);
+comp_status pb_lower_host_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* text,
+                                    const text_span* span);
+comp_status pb_lower_register_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* text,
+                                        const text_span* span);
+comp_status pb_lower_thread_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* text,
+                                      const text_span* span);
+comp_status pb_lower_xthread_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* text,
+                                       const text_span* span);
+
+// ---------------------------------------------------------------------------
+// Helpers shared by the library-statement modules
+// ---------------------------------------------------------------------------
+
+// Emits a call of a run-time routine by name with the statement's span.
+ir_value pb_lib_call(pb_lower_ctx* ctx, const char* routine, const ir_type& return_type,
+                     std::initializer_list<ir_value> arguments, const text_span* span);
+ir_value pb_lib_i64_const(i64 value);
+
+// The simple-operand rule of the dialog, control, graphic, network,
+// registry, thread and serial-port statements: the text goes through
+// `pb_try_eval_expr` (a variable, a decimal integer or a quoted text);
+// anything else becomes 0 or the address of a new empty string literal.
+pb_value pb_lib_try_operand(pb_lower_ctx* ctx, string_view text, const text_span* span);
+ir_value pb_lib_operand_int(pb_lower_ctx* ctx, const pb_value* value);
+ir_value pb_lib_operand_str(pb_lower_ctx* ctx, const pb_value* value);
+
+// Cuts `count - 1` top-level commas one after another: piece i lies between
+// comma i-1 and comma i, the last piece is everything after the last comma
+// sought (further commas included). Every piece is trimmed. False when a
+// comma is missing.
+bool pb_lib_split_operands(string_view text, u64 count, string_view* pieces);
+
+// The ')' that closes the '(' at `open`, counting nested parentheses and
+// skipping double-quoted strings; PB_NPOS when there is none.
+u64 pb_lib_find_closing_paren(string_view text, u64 open, bool respect_quotes);
+
+// Stores `value` into a variable's storage, or through the address held in
+// the storage for a BYREF variable. Nothing when the storage is not made.
+void pb_lib_store_into_var(pb_lower_ctx* ctx, pb_var* var, const ir_value* value, const text_span* span);
+
+}  // namespace korvex

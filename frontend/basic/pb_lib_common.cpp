@@ -1,0 +1,129 @@
+// Helpers that several library-statement modules share: run-time calls by
+// name, the simple-operand rule, comma splitting and stores into variables.
+#include "frontend/basic/pb_lib.h"
+#include "frontend/basic/pb_lib_internal.h"
+
+namespace korvex {
+
+ir_value pb_lib_call(pb_lower_ctx* ctx, const char* routine, const ir_type& return_type,
+                     std::initializer_list<ir_value> arguments, const text_span* span) {
+  ir_value result{};
+  string_view callee = sv(routine);
+  ir_builder_emit_call(&result, &ctx->builder, &callee, &return_type, arguments.size() ? arguments.begin() : nullptr,
+                       arguments.size(), span);
+  return result;
+}
+
+ir_value pb_lib_i64_const(i64 value) {
+  ir_value v{};
+  ir_type t = pb_ir_i64();
+  ir_value_make_const_int(&v, &t, value);
+  return v;
+}
+
+pb_value pb_lib_try_operand(pb_lower_ctx* ctx, string_view text, const text_span* span) {
+  pb_value v{};
+  comp_status s;
+  string_view trimmed = pb_trim(text);
+  pb_try_eval_expr(&s, ctx, &trimmed, span, &v);
+  return v;
+}
+
+ir_value pb_lib_operand_int(pb_lower_ctx* ctx, const pb_value* value) {
+  (void)ctx;
+  if (value->kind == PB_VALUE_INT && value->has_ir && value->ir.type.kind == IR_TYPE_I64) return value->ir;
+  return pb_lib_i64_const(0);
+}
+
+ir_value pb_lib_operand_str(pb_lower_ctx* ctx, const pb_value* value) {
+  if (value->kind == PB_VALUE_STRING && value->has_ir && value->ir.type.kind == IR_TYPE_PTR) return value->ir;
+  ir_value literal{};
+  pb_make_string_literal(&literal, ctx, string_view{"", 0});
+  return literal;
+}
+
+bool pb_lib_split_operands(string_view text, u64 count, string_view* pieces) {
+  string_view rest = text;
+  for (u64 i = 0; i + 1 < count; ++i) {
+    u64 comma = pb_find_char_top(rest, ',');
+    if (comma == PB_NPOS) return false;
+    pieces[i] = pb_trim(string_view{rest.data, comma});
+    rest = string_view{rest.data + comma + 1, rest.length - comma - 1};
+  }
+  if (count > 0) pieces[count - 1] = pb_trim(rest);
+  return true;
+}
+
+u64 pb_lib_find_closing_paren(string_view text, u64 open, bool respect_quotes) {
+  u64 depth = 0;
+  bool in_string = false;
+  for (u64 i = open; i < text.length; ++i) {
+    char c = text.data[i];
+    if (respect_quotes && c == '"') {
+      in_string = !in_string;
+      continue;
+    }
+    if (in_string) continue;
+    if (c == '(') {
+      ++depth;
+    } else if (c == ')') {
+      if (depth == 0) return PB_NPOS;
+      if (--depth == 0) return i;
+    }
+  }
+  return PB_NPOS;
+}
+
+void pb_lib_store_into_var(pb_lower_ctx* ctx, pb_var* var, const ir_value* value, const text_span* span) {
+  if (!var || !var->storage_made || !value) return;
+  comp_status s;
+  ir_value address = pb_lib_data_address(ctx, var, span);
+  ir_builder_emit_store(&s, &ctx->builder, &address, value, span);
+}
+
+ir_value pb_lib_data_address(pb_lower_ctx* ctx, pb_var* var, const text_span* span) {
+  if (!var->by_reference) return var->storage;
+  ir_value address{};
+  ir_type ptr = pb_ir_ptr();
+  ir_builder_emit_load(&address, &ctx->builder, &var->storage, &ptr, span);
+  return address;
+}
+
+comp_status pb_lib_to_i64(comp_status* status, pb_lower_ctx* ctx, const pb_value* value, const text_span* span,
+                          ir_value* out) {
+  ir_value v{};
+  if (!pb_ok(pb_value_require_int_ir(status, ctx, value, span, &v))) return *status;
+  if (v.type.kind != IR_TYPE_I64) {
+    ir_type i64t = pb_ir_i64();
+    ir_value cast{};
+    ir_builder_emit_cast(&cast, &ctx->builder, &v, &i64t, span);
+    v = cast;
+  }
+  *out = v;
+  return comp_status_ok(status);
+}
+
+comp_status pb_lib_eval_i64(comp_status* status, pb_lower_ctx* ctx, string_view text, const text_span* span,
+                            ir_value* out) {
+  pb_value v{};
+  if (!pb_ok(pb_eval_expr(status, ctx, &text, span, &v))) return *status;
+  return pb_lib_to_i64(status, ctx, &v, span, out);
+}
+
+comp_status pb_lib_eval_ptr(comp_status* status, pb_lower_ctx* ctx, string_view text, const text_span* span,
+                            ir_value* out) {
+  pb_value v{};
+  if (!pb_ok(pb_eval_expr(status, ctx, &text, span, &v))) return *status;
+  return pb_value_require_ptr_ir(status, ctx, &v, span, out);
+}
+
+string_view pb_lib_slice(string_view text, u64 from, u64 to) {
+  if (from > text.length) from = text.length;
+  if (to > text.length) to = text.length;
+  if (to < from) to = from;
+  return string_view{text.data + from, to - from};
+}
+
+string_view pb_lib_after(string_view text, u64 position) { return pb_lib_slice(text, position, text.length); }
+
+}  // namespace korvex

@@ -1,0 +1,202 @@
+// Console statements: PRINT, STDOUT, XPRINT, LPRINT and WRITE (one item-list
+// lowering), SLEEP, WAITKEY / WAITKEY$ and the console LINE INPUT.
+#include "frontend/basic/pb_lib.h"
+#include "frontend/basic/pb_lib_internal.h"
+
+namespace korvex {
+
+namespace {
+
+// A user error that the evaluator or a conversion already reported: the
+// statement goes on with its next item so every faulty item is reported.
+bool already_reported(const comp_status* status) { return status->code == STATUS_REPORTED; }
+
+comp_status lower_using(comp_status* status, pb_lower_ctx* ctx, string_view text, const text_span* span) {
+  string_view rest = pb_after_keyword(text, "USING");
+  u64 separator = pb_find_console_separator(rest, nullptr);
+  if (separator == PB_NPOS) return comp_status_ok(status);
+  string_view format_text = pb_trim(string_view{rest.data, separator});
+  string_view value_text = pb_trim(pb_lib_after(rest, separator + 1));
+
+  pb_value format{};
+  if (!pb_ok(pb_eval_expr(status, ctx, &format_text, span, &format))) return *status;
+  ir_value format_ptr{};
+  if (!pb_ok(pb_value_require_ptr_ir(status, ctx, &format, span, &format_ptr))) return *status;
+  ir_value value{};
+  if (!pb_ok(pb_lib_eval_i64(status, ctx, value_text, span, &value))) return *status;
+
+  ir_value text_value = pb_lib_call(ctx, "bestof_format_using", pb_ir_i64(), {format_ptr, value}, span);
+  // The run-time routine returns the address of the formatted text as an
+  // integer; the console routine takes a pointer.
+  ir_value text_ptr{};
+  ir_type ptr = pb_ir_ptr();
+  ir_builder_emit_cast(&text_ptr, &ctx->builder, &text_value, &ptr, span);
+  pb_lib_call(ctx, "bestof_console_write_cstr", pb_ir_void(), {text_ptr}, span);
+  pb_lib_call(ctx, "bestof_console_writeln", pb_ir_void(), {}, span);
+  return comp_status_ok(status);
+}
+
+}  // namespace
+
+u64 pb_find_console_separator(string_view text, char* separator_out) {
+  bool in_string = false;
+  u64 depth = 0;
+  for (u64 i = 0; i < text.length; ++i) {
+    char c = text.data[i];
+    if (c == '"') {
+      if (in_string && i + 1 < text.length && text.data[i + 1] == '"') {
+        ++i;  // an escaped quote inside a string
+        continue;
+      }
+      in_string = !in_string;
+      continue;
+    }
+    if (in_string) continue;
+    if (depth == 0 && (c == ',' || c == ';')) {
+      if (separator_out) *separator_out = c;
+      return i;
+    }
+    if (c == '(') ++depth;
+    else if (c == ')' && depth > 0) --depth;
+  }
+  if (separator_out) *separator_out = 0;
+  return PB_NPOS;
+}
+
+bool pb_extract_call_argument(string_view text, const char* name, string_view* argument_out) {
+  string_view item = pb_trim(text);
+  string_view name_view = sv(name);
+  u64 k = name_view.length;
+  if (item.length <= k + 2) return false;
+  if (!pb_sv_ieq(string_view{item.data, k}, name_view)) return false;
+  if (item.data[k] != '(' || item.data[item.length - 1] != ')') return false;
+  if (argument_out) *argument_out = pb_trim(pb_lib_slice(item, k + 1, item.length - 1));
+  return true;
+}
+
+comp_status pb_emit_console_value(comp_status* status, pb_lower_ctx* ctx, const pb_value* value,
+                                  const text_span* span) {
+  if (!value) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pb_emit_console_value");
+  if (value->kind == PB_VALUE_STRING) {
+    ir_value text{};
+    if (!pb_ok(pb_value_require_ptr_ir(status, ctx, value, span, &text))) return *status;
+    pb_lib_call(ctx, "bestof_console_write_cstr", pb_ir_void(), {text}, span);
+    return comp_status_ok(status);
+  }
+  ir_value number{};
+  if (!pb_ok(pb_lib_to_i64(status, ctx, value, span, &number))) return *status;
+  pb_lib_call(ctx, "bestof_console_write_i64", pb_ir_void(), {number}, span);
+  return comp_status_ok(status);
+}
+
+comp_status pb_emit_console_tab(comp_status* status, pb_lower_ctx* ctx, const string_view* argument,
+                                const text_span* span) {
+  ir_value count{};
+  if (!pb_ok(pb_lib_eval_i64(status, ctx, *argument, span, &count))) return *status;
+  ir_value args[2] = {count, pb_lib_i64_const(32)};
+  pb_value blanks{};
+  if (!pb_ok(pb_emit_runtime_string_call(status, ctx, "bestof_str_repeat", args, 2, span, &blanks))) return *status;
+  if (!pb_ok(pb_emit_console_value(status, ctx, &blanks, span))) return *status;
+  if (blanks.has_ir) return pb_emit_string_free_value(status, ctx, &blanks.ir, span);
+  return comp_status_ok(status);
+}
+
+comp_status pb_lower_console_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* text,
+                                       const text_span* span, u8 newline) {
+  if (!pb_ok(pb_ensure_open_block(status, ctx, span))) return *status;
+  string_view rest = pb_trim(*text);
+  if (rest.length == 0) {
+    if (newline) pb_lib_call(ctx, "bestof_console_writeln", pb_ir_void(), {}, span);
+    return comp_status_ok(status);
+  }
+  if (newline && pb_starts_with_keyword(rest, "USING")) return lower_using(status, ctx, rest, span);
+
+  comp_status reported;
+  comp_status_ok(&reported);
+  bool ended_with_separator = false;
+  while (rest.length > 0) {
+    char separator = 0;
+    u64 at = pb_find_console_separator(rest, &separator);
+    string_view item = pb_trim(at == PB_NPOS ? rest : string_view{rest.data, at});
+    ended_with_separator = false;
+    if (item.length > 0) {
+      string_view argument{};
+      if (pb_extract_call_argument(item, "TAB", &argument)) {
+        pb_emit_console_tab(status, ctx, &argument, span);
+      } else {
+        pb_value value{};
+        if (pb_ok(pb_eval_expr(status, ctx, &item, span, &value))) pb_emit_console_value(status, ctx, &value, span);
+      }
+      if (already_reported(status)) {
+        if (pb_ok(&reported)) reported = *status;
+      } else if (!pb_ok(status)) {
+        return *status;
+      }
+    }
+    if (at == PB_NPOS) break;
+    if (separator == ',') {
+      string_view blanks = sv("        ");
+      if (!pb_ok(pb_emit_console_cstr_literal(status, ctx, &blanks, span))) return *status;
+    }
+    ended_with_separator = true;
+    rest = pb_trim(pb_lib_after(rest, at + 1));
+  }
+  if (newline && !ended_with_separator) pb_lib_call(ctx, "bestof_console_writeln", pb_ir_void(), {}, span);
+  if (!pb_ok(&reported)) return *status = reported;
+  return comp_status_ok(status);
+}
+
+comp_status pb_lower_write_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* text,
+                                     const text_span* span) {
+  return pb_lower_console_statement(status, ctx, text, span, 1);
+}
+
+comp_status pb_lower_sleep_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* text,
+                                     const text_span* span) {
+  if (!pb_ok(pb_ensure_open_block(status, ctx, span))) return *status;
+  string_view rest = pb_trim(*text);
+  if (rest.length == 0) return pb_diag_fn(status, ctx, span, "SLEEP requires a millisecond expression");
+  ir_value milliseconds{};
+  if (!pb_ok(pb_lib_eval_i64(status, ctx, rest, span, &milliseconds))) return *status;
+  pb_lib_call(ctx, "bestof_sleep_ms", pb_ir_void(), {milliseconds}, span);
+  return comp_status_ok(status);
+}
+
+comp_status pb_lower_waitkey_statement(comp_status* status, pb_lower_ctx* ctx, const text_span* span) {
+  if (!pb_ok(pb_ensure_open_block(status, ctx, span))) return *status;
+  pb_lib_call(ctx, "bestof_waitkey", pb_ir_i64(), {}, span);
+  return comp_status_ok(status);
+}
+
+comp_status pb_lower_line_input_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* text,
+                                          const text_span* span) {
+  string_view name = pb_after_keyword(*text, "LINE INPUT");
+  if (name.length > 0 && name.data[name.length - 1] == '$') name = pb_strip_suffix(name, nullptr);
+  pb_var* var = pb_find_var(ctx, name);
+  if (!var && name.length > 0) {
+    pb_type string_type = pb_type_string();
+    var = pb_create_var(ctx, name, &string_type, 0, span);
+  }
+  if (!var) return comp_status_ok(status);
+  // The run-time routine hands back a pointer to new text: only a dynamic
+  // string's slot can hold it. An integer slot or a fixed STRINGZ buffer
+  // would be overwritten with an address.
+  if (var->type.kind != PB_TYPE_STRING)
+    return pb_diag_fn(status, ctx, span, "LINE INPUT: target must be a STRING variable");
+  if (!pb_ok(pb_ensure_open_block(status, ctx, span))) return *status;
+
+  ir_value line = pb_lib_call(ctx, "bestof_console_read_line", pb_ir_ptr(), {}, span);
+  if (line.id != 0 && var->storage_made) {
+    if (var->type.fixed_length > 0) {
+      ir_value cut = pb_lib_call(ctx, "bestof_str_left", pb_ir_ptr(), {line, pb_lib_i64_const(var->type.fixed_length)},
+                                 span);
+      pb_lib_call(ctx, "bestof_str_free", pb_ir_void(), {line}, span);
+      line = cut;
+    }
+    pb_lib_store_into_var(ctx, var, &line, span);
+  }
+  var->has_const_text = 0;
+  return comp_status_ok(status);
+}
+
+}  // namespace korvex

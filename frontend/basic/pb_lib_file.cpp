@@ -1,0 +1,556 @@
+// Numbered files: file numbers and their handle cells, OPEN / OPENW, CLOSE,
+// PRINT #, INPUT #, LINE INPUT #, FLUSH, SETEOF, SEEK, GET, PUT, FIELD,
+// LOCK / UNLOCK, READ$ and WRITE$.
+//
+// A file number (#1 to #16) is a literal of the statement. Inside one
+// routine each number maps to an i64 cell holding the run-time handle that
+// bestof_fopen returned; CLOSE and the end of the routine close the cells.
+#include "frontend/basic/pb_lib.h"
+#include "frontend/basic/pb_lib_internal.h"
+
+namespace korvex {
+
+namespace {
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// Reads the file number and loads its handle; reports `message` when the
+// text holds no valid number.
+bool open_file_operand(comp_status* status, pb_lower_ctx* ctx, string_view text, const text_span* span,
+                       const char* message, ir_value* handle, string_view* rest) {
+  if (!pb_ok(pb_ensure_open_block(status, ctx, span))) return false;
+  u64 number = 0;
+  if (!pb_parse_file_number(text, &number, rest)) {
+    pb_diag_fn(status, ctx, span, message);
+    return false;
+  }
+  ir_value cell{};
+  pb_get_file_handle_slot(&cell, ctx, number, span);
+  ir_type i64t = pb_ir_i64();
+  ir_builder_emit_load(handle, &ctx->builder, &cell, &i64t, span);
+  comp_status_ok(status);
+  return true;
+}
+
+void close_slot(pb_lower_ctx* ctx, u64 number, const text_span* span) {
+  ir_value* cell = vector_get<ir_value>(&ctx->file_slots, number);
+  if (!cell || cell->id == 0) return;
+  ir_value handle{};
+  ir_type i64t = pb_ir_i64();
+  ir_builder_emit_load(&handle, &ctx->builder, cell, &i64t, span);
+  pb_lib_call(ctx, "bestof_fclose", pb_ir_void(), {handle}, span);
+  *cell = ir_value{};
+}
+
+// A numeric item written to a file. Strings go to the text writer: the
+// integer writer would print the string's address as a number.
+comp_status write_file_value(comp_status* status, pb_lower_ctx* ctx, const ir_value* handle, const pb_value* value,
+                             const text_span* span) {
+  if (value->kind == PB_VALUE_INT) {
+    ir_value number{};
+    if (!pb_ok(pb_lib_to_i64(status, ctx, value, span, &number))) return *status;
+    pb_lib_call(ctx, "bestof_fprint_i64", pb_ir_void(), {*handle, number}, span);
+  } else if (value->kind == PB_VALUE_STRING) {
+    ir_value text{};
+    if (!pb_ok(pb_value_require_ptr_ir(status, ctx, value, span, &text))) return *status;
+    pb_lib_call(ctx, "bestof_fprint_str", pb_ir_void(), {*handle, text}, span);
+  }
+  return comp_status_ok(status);
+}
+
+// The read and done blocks of INPUT # and LINE INPUT #: a handle of 0 (no
+// file) skips every read. Continues in the read block. The read block is
+// always closed again, also when a read is refused, so no block is left
+// without its branch.
+bool open_read_block(pb_lower_ctx* ctx, const ir_value* handle, const text_span* span, ir_basic_block** done) {
+  string_view read_name = pb_make_label(nullptr, ctx);
+  ir_basic_block* read = ir_function_create_block(ctx->function, &read_name);
+  string_view done_name = pb_make_label(nullptr, ctx);
+  *done = ir_function_create_block(ctx->function, &done_name);
+  if (!read || !*done) return false;
+  ir_value zero = pb_lib_i64_const(0);
+  ir_value is_closed{};
+  ir_builder_emit_cmp(&is_closed, &ctx->builder, IR_OP_CMP_EQ, handle, &zero, span);
+  comp_status s;
+  ir_builder_emit_cond_branch(&s, &ctx->builder, &is_closed, *done, read, span);
+  ir_builder_set_block(&ctx->builder, read);
+  return true;
+}
+
+void close_read_block(pb_lower_ctx* ctx, ir_basic_block* done, const text_span* span) {
+  comp_status s;
+  if (!pb_block_terminated(ctx->builder.block)) ir_builder_emit_branch(&s, &ctx->builder, done, span);
+  ir_builder_set_block(&ctx->builder, done);
+}
+
+// The position of GET / PUT / SEEK: evaluated, converted, then the seek.
+comp_status emit_seek(comp_status* status, pb_lower_ctx* ctx, const ir_value* handle, string_view text,
+                      const text_span* span) {
+  ir_value position{};
+  if (!pb_ok(pb_lib_eval_i64(status, ctx, text, span, &position))) return *status;
+  if (!pb_ok(pb_ensure_open_block(status, ctx, span))) return *status;
+  pb_lib_call(ctx, "bestof_seek64", pb_ir_i64(), {*handle, position}, span);
+  return comp_status_ok(status);
+}
+
+// GET / PUT operand text after the file number: the optional position, then
+// the target or value. Emits the seek when a position is written.
+comp_status split_position(comp_status* status, pb_lower_ctx* ctx, const ir_value* handle, string_view text,
+                           const text_span* span, string_view* operand) {
+  string_view rest = text;
+  if (rest.length > 0 && rest.data[0] == ',') rest = pb_trim(pb_lib_after(rest, 1));
+  u64 comma = pb_find_char_top(rest, ',');
+  if (comma == PB_NPOS) {
+    *operand = rest;
+    return comp_status_ok(status);
+  }
+  string_view position = pb_trim(string_view{rest.data, comma});
+  *operand = pb_trim(pb_lib_after(rest, comma + 1));
+  if (position.length > 0) return emit_seek(status, ctx, handle, position, span);
+  return comp_status_ok(status);
+}
+
+}  // namespace
+
+bool pb_parse_file_number(string_view text, u64* number_out, string_view* rest_out) {
+  u64 i = 0;
+  while (i < text.length && text.data[i] == ' ') ++i;
+  if (i >= text.length || text.data[i] != '#') return false;
+  ++i;
+  u64 number = 0;
+  u64 digits = 0;
+  while (i < text.length && is_digit(text.data[i])) {
+    // Stop growing once out of range so a long digit run cannot wrap back
+    // into 1..16.
+    if (number <= PB_MAX_FILE_NUMBER) number = number * 10 + static_cast<u64>(text.data[i] - '0');
+    ++digits;
+    ++i;
+  }
+  if (digits == 0 || number == 0 || number > PB_MAX_FILE_NUMBER) return false;
+  while (i < text.length && text.data[i] == ' ') ++i;
+  if (i < text.length && text.data[i] == ',') ++i;
+  if (number_out) *number_out = number;
+  if (rest_out) *rest_out = pb_lib_after(text, i);
+  return true;
+}
+
+ir_value pb_get_file_handle_slot(ir_value* out, pb_lower_ctx* ctx, u64 number, const text_span* span) {
+  comp_status s;
+  if (ctx->file_slots.elem_size == 0) vector_init(&s, &ctx->file_slots, ctx->fe->module->arena, sizeof(ir_value), 4);
+  ir_value empty{};
+  while (ctx->file_slots.count <= number) {
+    if (!pb_ok(vector_push(&s, &ctx->file_slots, &empty))) break;
+  }
+  ir_value* cell = vector_get<ir_value>(&ctx->file_slots, number);
+  if (!cell) {
+    if (out) *out = ir_value{};
+    return ir_value{};
+  }
+  if (cell->id == 0) {
+    // The cell lives in the entry block and starts at 0 (no file), so it
+    // dominates every use and a read before any OPEN sees "no file".
+    ir_basic_block* current = ctx->builder.block;
+    if (ctx->entry_block) ir_builder_set_block(&ctx->builder, ctx->entry_block);
+    ir_type i64t = pb_ir_i64();
+    ir_builder_emit_alloca(cell, &ctx->builder, &i64t, span);
+    if (cell->id != 0) {
+      ir_value zero = pb_lib_i64_const(0);
+      ir_builder_emit_store(&s, &ctx->builder, cell, &zero, span);
+    }
+    ir_builder_set_block(&ctx->builder, current);
+  }
+  if (out) *out = *cell;
+  return *cell;
+}
+
+comp_status pb_close_all_file_slots(comp_status* status, pb_lower_ctx* ctx, const text_span* span) {
+  for (u64 n = 1; n < ctx->file_slots.count; ++n) close_slot(ctx, n, span);
+  return comp_status_ok(status);
+}
+
+comp_status pb_lower_open_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* line,
+                                    const text_span* span, u8 wide) {
+  if (!pb_ok(pb_ensure_open_block(status, ctx, span))) return *status;
+  static const char* const kModeRequired = "OPEN: FOR INPUT|OUTPUT|APPEND|BINARY|RANDOM required";
+  string_view t = pb_after_keyword(*line, wide ? "OPENW" : "OPEN");
+  u64 p = 0;
+  while (p < t.length && t.data[p] == ' ') ++p;
+
+  u64 for_at = PB_NPOS;
+  for (u64 i = 0; i < t.length; ++i) {
+    if ((i == 0 || t.data[i - 1] == ' ') && pb_starts_with_i(pb_lib_after(t, i), "FOR")) {
+      for_at = i;
+      break;
+    }
+  }
+  if (for_at == PB_NPOS) return pb_diag_fn(status, ctx, span, kModeRequired);
+
+  ir_value name{};
+  if (p < t.length && t.data[p] == '"') {
+    u64 close = p + 1;
+    while (close < t.length && t.data[close] != '"') ++close;
+    if (close >= t.length) return pb_diag_fn(status, ctx, span, "OPEN: unterminated filename string");
+    pb_value literal{};
+    literal.kind = PB_VALUE_STRING;
+    literal.is_string_const = 1;
+    literal.text = pb_lib_slice(t, p + 1, close);
+    if (!pb_ok(pb_value_require_ptr_ir(status, ctx, &literal, span, &name))) return *status;
+    p = close + 1;
+  } else {
+    string_view name_text = pb_trim(pb_lib_slice(t, p, for_at));
+    if (name_text.length == 0) return pb_diag_fn(status, ctx, span, "OPEN: file name required");
+    if (!pb_ok(pb_lib_eval_ptr(status, ctx, name_text, span, &name))) return *status;
+    p = for_at;
+  }
+
+  while (p < t.length && t.data[p] == ' ') ++p;
+  i64 mode = -1;
+  if (pb_starts_with_i(pb_lib_after(t, p), "FOR")) {
+    p += 3;
+    while (p < t.length && t.data[p] == ' ') ++p;
+    static const char* const kModes[] = {"INPUT", "OUTPUT", "APPEND", "BINARY", "RANDOM"};
+    for (i64 m = 0; m < 5; ++m) {
+      if (pb_starts_with_i(pb_lib_after(t, p), kModes[m])) {
+        mode = m;
+        p += sv(kModes[m]).length;
+        break;
+      }
+    }
+    if (mode >= 0 && p < t.length) {
+      u64 q = p;
+      while (q < t.length && pb_is_space(static_cast<u8>(t.data[q]))) ++q;
+      if (t.length - q >= 8 && pb_starts_with_i(pb_lib_after(t, q), "ENCODING")) {
+        p = q + 8;
+        while (p < t.length && !pb_is_space(static_cast<u8>(t.data[p]))) ++p;
+      }
+    }
+  }
+  if (mode < 0) return pb_diag_fn(status, ctx, span, kModeRequired);
+
+  u64 as_at = PB_NPOS;
+  for (u64 i = p; i + 1 < t.length; ++i) {
+    if (pb_starts_with_i(pb_lib_after(t, i), "AS")) {
+      as_at = i;
+      break;
+    }
+  }
+  if (as_at == PB_NPOS) return pb_diag_fn(status, ctx, span, "OPEN: AS #n clause required");
+  u64 number = 0;
+  if (!pb_parse_file_number(pb_lib_after(t, as_at + 2), &number, nullptr))
+    return pb_diag_fn(status, ctx, span, "OPEN: invalid file number (expecting #1..#16)");
+
+  ir_value handle = pb_lib_call(ctx, wide ? "bestof_fopenW" : "bestof_fopen", pb_ir_i64(), {name, pb_lib_i64_const(mode)},
+                                span);
+  ir_value cell{};
+  pb_get_file_handle_slot(&cell, ctx, number, span);
+  comp_status stored;
+  if (cell.id == 0 || !pb_ok(ir_builder_emit_store(&stored, &ctx->builder, &cell, &handle, span)))
+    return comp_status_fail(status, STATUS_FRONTEND, "OPEN store handle");
+  return comp_status_ok(status);
+}
+
+comp_status pb_lower_close_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* text,
+                                     const text_span* span) {
+  if (!pb_ok(pb_ensure_open_block(status, ctx, span))) return *status;
+  string_view rest = pb_after_keyword(*text, "CLOSE");
+  if (rest.length == 0) return pb_close_all_file_slots(status, ctx, span);
+  while (true) {
+    u64 number = 0;
+    string_view after{};
+    if (!pb_parse_file_number(rest, &number, &after))
+      return pb_diag_fn(status, ctx, span, "CLOSE: invalid file number (expecting #1..#16)");
+    if (number < ctx->file_slots.count) close_slot(ctx, number, span);
+    rest = pb_trim(after);
+    if (rest.length == 0) return comp_status_ok(status);
+  }
+}
+
+comp_status pb_lower_print_file_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* text,
+                                          const text_span* span) {
+  ir_value handle{};
+  string_view rest{};
+  if (!open_file_operand(status, ctx, *text, span, "PRINT #: invalid file number", &handle, &rest)) return *status;
+  rest = pb_trim(rest);
+  while (rest.length > 0) {
+    u64 at = PB_NPOS;
+    for (u64 i = 0; i < rest.length; ++i) {
+      if (rest.data[i] == ',' || rest.data[i] == ';') {
+        at = i;
+        break;
+      }
+    }
+    string_view item = pb_trim(at == PB_NPOS ? rest : string_view{rest.data, at});
+    if (item.length > 0) {
+      pb_value value{};
+      if (!pb_ok(pb_eval_expr(status, ctx, &item, span, &value))) return *status;
+      if (!pb_ok(write_file_value(status, ctx, &handle, &value, span))) return *status;
+    }
+    if (at == PB_NPOS) break;
+    rest = pb_trim(pb_lib_after(rest, at + 1));
+  }
+  return comp_status_ok(status);
+}
+
+comp_status pb_lower_input_file_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* text,
+                                          const text_span* span) {
+  ir_value handle{};
+  string_view rest{};
+  if (!open_file_operand(status, ctx, *text, span, "INPUT #: invalid file number", &handle, &rest)) return *status;
+  rest = pb_trim(rest);
+  if (rest.length > 0 && (rest.data[0] == ',' || rest.data[0] == ';')) rest = pb_trim(pb_lib_after(rest, 1));
+  if (rest.length == 0) return pb_diag_fn(status, ctx, span, "INPUT #: expected variable list");
+
+  ir_basic_block* done = nullptr;
+  if (!open_read_block(ctx, &handle, span, &done)) return comp_status_fail(status, STATUS_NO_MEMORY, "pb dead block");
+  while (true) {
+    u64 comma = PB_NPOS;
+    for (u64 i = 0; i < rest.length; ++i) {
+      if (rest.data[i] == ',') {
+        comma = i;
+        break;
+      }
+    }
+    string_view name = pb_trim(comma == PB_NPOS ? rest : string_view{rest.data, comma});
+    if (name.length > 0) {
+      pb_var* var = pb_find_var(ctx, name);
+      if (!var) {
+        pb_type int_type = pb_type_int();
+        var = pb_create_var(ctx, name, &int_type, 0, span);
+        if (!var) {
+          close_read_block(ctx, done, span);
+          return pb_diag_fn(status, ctx, span, "INPUT #: cannot create variable");
+        }
+      }
+      // The run-time routine stores an i64 through the address: only an
+      // integer variable's slot may receive it.
+      if (!pb_lib_is_integer_kind(var->type.kind) || !var->storage_made) {
+        close_read_block(ctx, done, span);
+        return pb_diag_fn(status, ctx, span, "INPUT #: variable must be an integer variable");
+      }
+      ir_value address = pb_lib_data_address(ctx, var, span);
+      pb_lib_call(ctx, "bestof_fread_i64", pb_ir_void(), {handle, address}, span);
+      var->has_const_int = 0;
+    }
+    if (comma == PB_NPOS) break;
+    rest = pb_lib_after(rest, comma + 1);
+  }
+  close_read_block(ctx, done, span);
+  return comp_status_ok(status);
+}
+
+comp_status pb_lower_input_file_line_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* text,
+                                               const text_span* span) {
+  ir_value handle{};
+  string_view rest{};
+  if (!open_file_operand(status, ctx, *text, span, "LINE INPUT #: invalid file number", &handle, &rest))
+    return *status;
+  rest = pb_trim(rest);
+  if (rest.length > 0 && (rest.data[0] == ',' || rest.data[0] == ';')) rest = pb_trim(pb_lib_after(rest, 1));
+  if (rest.length == 0) return pb_diag_fn(status, ctx, span, "LINE INPUT #: expected variable name");
+
+  ir_basic_block* done = nullptr;
+  if (!open_read_block(ctx, &handle, span, &done)) return comp_status_fail(status, STATUS_NO_MEMORY, "pb dead block");
+  pb_var* var = pb_find_var(ctx, rest);
+  if (!var) {
+    pb_type string_type = pb_type_string();
+    var = pb_create_var(ctx, rest, &string_type, 0, span);
+    if (!var) {
+      close_read_block(ctx, done, span);
+      return pb_diag_fn(status, ctx, span, "LINE INPUT #: cannot create variable");
+    }
+  }
+  // The run-time routine stores a new text pointer through the address.
+  if (var->type.kind != PB_TYPE_STRING || !var->storage_made) {
+    close_read_block(ctx, done, span);
+    return pb_diag_fn(status, ctx, span, "LINE INPUT #: variable must be a STRING variable");
+  }
+  ir_value address = pb_lib_data_address(ctx, var, span);
+  pb_lib_call(ctx, "bestof_fread_line", pb_ir_void(), {handle, address}, span);
+  var->has_const_text = 0;
+  close_read_block(ctx, done, span);
+  return comp_status_ok(status);
+}
+
+comp_status pb_lower_flush_statement(comp_status* status, pb_lower_ctx*, const string_view*, const text_span*) {
+  return comp_status_ok(status);
+}
+
+comp_status pb_lower_seteof_statement(comp_status* status, pb_lower_ctx*, const string_view*, const text_span*) {
+  return comp_status_ok(status);
+}
+
+comp_status pb_lower_seek_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* text,
+                                    const text_span* span) {
+  ir_value handle{};
+  string_view rest{};
+  if (!open_file_operand(status, ctx, *text, span, "SEEK #: invalid file number", &handle, &rest)) return *status;
+  rest = pb_trim(rest);
+  if (rest.length == 0) return pb_diag_fn(status, ctx, span, "SEEK #: expected position expression");
+  return emit_seek(status, ctx, &handle, rest, span);
+}
+
+comp_status pb_lower_get_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* text,
+                                   const text_span* span) {
+  static const char* const kExpected = "GET #: expected variable";
+  ir_value handle{};
+  string_view rest{};
+  if (!open_file_operand(status, ctx, *text, span, "GET #: invalid file number", &handle, &rest)) return *status;
+  rest = pb_trim(rest);
+  if (rest.length == 0) return pb_diag_fn(status, ctx, span, kExpected);
+  string_view target{};
+  if (!pb_ok(split_position(status, ctx, &handle, rest, span, &target))) return *status;
+  if (target.length == 0) return pb_diag_fn(status, ctx, span, kExpected);
+
+  pb_var* var = pb_find_var(ctx, target);
+  if (!var) {
+    if (!pb_ok(pb_ensure_open_block(status, ctx, span))) return *status;
+    pb_type int_type = pb_type_int();
+    var = pb_create_var(ctx, target, &int_type, 0, span);
+    if (!var) return pb_diag_fn(status, ctx, span, "GET #: cannot create variable");
+  }
+  if (!pb_lib_is_integer_kind(var->type.kind) || !var->storage_made)
+    return pb_diag_fn(status, ctx, span, "GET #: variable must be an integer variable");
+  if (!pb_ok(pb_ensure_open_block(status, ctx, span))) return *status;
+  ir_value address = pb_lib_data_address(ctx, var, span);
+  pb_lib_call(ctx, "bestof_fread_i64", pb_ir_void(), {handle, address}, span);
+  var->has_const_int = 0;
+  return comp_status_ok(status);
+}
+
+comp_status pb_lower_put_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* text,
+                                   const text_span* span) {
+  static const char* const kExpected = "PUT #: expected expression";
+  ir_value handle{};
+  string_view rest{};
+  if (!open_file_operand(status, ctx, *text, span, "PUT #: invalid file number", &handle, &rest)) return *status;
+  rest = pb_trim(rest);
+  if (rest.length == 0) return pb_diag_fn(status, ctx, span, kExpected);
+  string_view operand{};
+  if (!pb_ok(split_position(status, ctx, &handle, rest, span, &operand))) return *status;
+  if (operand.length == 0) return pb_diag_fn(status, ctx, span, kExpected);
+  pb_value value{};
+  if (!pb_ok(pb_eval_expr(status, ctx, &operand, span, &value))) return *status;
+  if (!pb_ok(pb_ensure_open_block(status, ctx, span))) return *status;
+  return write_file_value(status, ctx, &handle, &value, span);
+}
+
+comp_status pb_lower_field_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* text,
+                                     const text_span* span) {
+  if (!pb_ok(pb_ensure_open_block(status, ctx, span))) return *status;
+  string_view after = pb_after_keyword(*text, "FIELD");
+  u64 number = 0;
+  string_view rest{};
+  if (!pb_parse_file_number(after, &number, &rest)) return pb_diag_fn(status, ctx, span, "FIELD: invalid file number");
+  rest = pb_trim(rest);
+  if (rest.length > 0 && rest.data[0] == ',') rest = pb_trim(pb_lib_after(rest, 1));
+  i64 total = 0;
+  while (rest.length > 0) {
+    u64 comma = pb_find_char_top(rest, ',');
+    string_view item = pb_trim(comma == PB_NPOS ? rest : string_view{rest.data, comma});
+    u64 as_at = pb_find_keyword_top(item, "AS");
+    if (as_at == PB_NPOS) return pb_diag_fn(status, ctx, span, "FIELD: expected AS in field definition");
+    string_view width_text = pb_trim(string_view{item.data, as_at});
+    string_view name = pb_trim(pb_lib_after(item, as_at + 2));
+    pb_value width{};
+    if (!pb_ok(pb_eval_expr(status, ctx, &width_text, span, &width))) return *status;
+    if (!pb_lib_is_int_constant(&width)) return pb_diag_fn(status, ctx, span, "FIELD: width must be constant");
+    total = static_cast<i64>(static_cast<u64>(total) + static_cast<u64>(width.int_value));  // wraps, never UB
+    if (!pb_find_var(ctx, name)) {
+      pb_type int_type = pb_type_int();
+      pb_create_var(ctx, name, &int_type, 0, span);
+    }
+    if (comma == PB_NPOS) break;
+    rest = pb_trim(pb_lib_after(rest, comma + 1));
+  }
+  if (!pb_ok(pb_ensure_open_block(status, ctx, span))) return *status;
+  pb_lib_call(ctx, "bestof_field_init", pb_ir_i64(), {pb_lib_i64_const(static_cast<i64>(number)), pb_lib_i64_const(total)},
+              span);
+  return comp_status_ok(status);
+}
+
+comp_status pb_lower_lock_unlock_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* text,
+                                           const text_span* span) {
+  bool lock = pb_starts_with_keyword(*text, "LOCK");
+  string_view after = pb_after_keyword(*text, lock ? "LOCK" : "UNLOCK");
+  ir_value handle{};
+  string_view rest{};
+  if (!open_file_operand(status, ctx, after, span, lock ? "LOCK #: invalid file number" : "UNLOCK #: invalid file number",
+                         &handle, &rest))
+    return *status;
+  rest = pb_trim(rest);
+  i64 first = 0;
+  i64 count = 2147483647;
+  if (rest.length > 0) {
+    u64 comma = pb_find_char_top(rest, ',');
+    string_view first_text = pb_trim(comma == PB_NPOS ? rest : string_view{rest.data, comma});
+    comp_status s;
+    if (first_text.length > 0) {
+      pb_value v{};
+      if (pb_ok(pb_eval_expr(&s, ctx, &first_text, span, &v)) && pb_lib_is_int_constant(&v))
+        first = v.int_value;
+    }
+    if (comma != PB_NPOS) {
+      string_view last_text = pb_trim(pb_lib_after(rest, comma + 1));
+      pb_value v{};
+      if (last_text.length > 0 && pb_ok(pb_eval_expr(&s, ctx, &last_text, span, &v)) && pb_lib_is_int_constant(&v))
+        count = static_cast<i64>(static_cast<u64>(v.int_value) - static_cast<u64>(first) + 1u);
+    }
+  }
+  if (!pb_ok(pb_ensure_open_block(status, ctx, span))) return *status;
+  pb_lib_call(ctx, lock ? "bestof_lock_file" : "bestof_unlock_file", pb_ir_i64(),
+              {handle, pb_lib_i64_const(first), pb_lib_i64_const(count)}, span);
+  return comp_status_ok(status);
+}
+
+comp_status pb_lower_read_str_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* text,
+                                        const text_span* span) {
+  ir_value handle{};
+  string_view rest{};
+  if (!open_file_operand(status, ctx, *text, span, "READ$ #: invalid file number", &handle, &rest)) return *status;
+  rest = pb_trim(rest);
+  if (rest.length == 0) return comp_status_ok(status);
+  u64 comma = pb_find_char_top(rest, ',');
+  if (comma == PB_NPOS) return pb_diag_fn(status, ctx, span, "READ$ #: expected bytes, variable");
+  string_view count_text = pb_trim(string_view{rest.data, comma});
+  string_view name = pb_trim(pb_lib_after(rest, comma + 1));
+  pb_value count_value{};
+  if (!pb_ok(pb_eval_expr(status, ctx, &count_text, span, &count_value))) return *status;
+  ir_value count{};
+  if (!pb_ok(pb_value_require_int_ir(status, ctx, &count_value, span, &count))) return *status;
+  pb_var* var = pb_find_var(ctx, name);
+  if (!var) {
+    if (!pb_ok(pb_ensure_open_block(status, ctx, span))) return *status;
+    pb_type string_type = pb_type_string();
+    var = pb_create_var(ctx, name, &string_type, 0, span);
+    if (!var) return pb_diag_fn(status, ctx, span, "READ$ #: cannot create variable");
+  }
+  // The result is a new text pointer: only a dynamic string's slot holds it.
+  if (var->type.kind != PB_TYPE_STRING) return pb_diag_fn(status, ctx, span, "READ$ #: variable must be a STRING variable");
+  if (!pb_ok(pb_ensure_open_block(status, ctx, span))) return *status;
+  if (count.type.kind != IR_TYPE_I64) {
+    ir_type i64t = pb_ir_i64();
+    ir_value cast{};
+    ir_builder_emit_cast(&cast, &ctx->builder, &count, &i64t, span);
+    count = cast;
+  }
+  ir_value result = pb_lib_call(ctx, "bestof_read_str", pb_ir_ptr(), {handle, count}, span);
+  if (result.id != 0) pb_lib_store_into_var(ctx, var, &result, span);
+  var->has_const_text = 0;
+  return comp_status_ok(status);
+}
+
+comp_status pb_lower_write_str_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* text,
+                                         const text_span* span) {
+  ir_value handle{};
+  string_view rest{};
+  if (!open_file_operand(status, ctx, *text, span, "WRITE$ #: invalid file number", &handle, &rest)) return *status;
+  rest = pb_trim(rest);
+  if (rest.length == 0) return comp_status_ok(status);
+  ir_value text_ptr{};
+  if (!pb_ok(pb_lib_eval_ptr(status, ctx, rest, span, &text_ptr))) return *status;
+  if (!pb_ok(pb_ensure_open_block(status, ctx, span))) return *status;
+  pb_lib_call(ctx, "bestof_write_str", pb_ir_i64(), {handle, text_ptr}, span);
+  return comp_status_ok(status);
+}
+
+}  // namespace korvex

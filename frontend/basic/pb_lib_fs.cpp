@@ -1,0 +1,143 @@
+// File-system statements (MKDIR, CHDIR, RMDIR, KILL, CHDRIVE, PLAY WAVE,
+// FILECOPY, NAME .. AS, FILESCAN) and the serial-port COMM statements.
+#include "frontend/basic/pb_lib.h"
+#include "frontend/basic/pb_lib_internal.h"
+
+namespace korvex {
+
+namespace {
+
+// Evaluates both operands, then converts both to text pointers, then calls
+// the routine with them.
+comp_status lower_two_texts(comp_status* status, pb_lower_ctx* ctx, string_view first, string_view second,
+                            const char* routine, const text_span* span) {
+  pb_value a{};
+  pb_value b{};
+  if (!pb_ok(pb_eval_expr(status, ctx, &first, span, &a))) return *status;
+  if (!pb_ok(pb_eval_expr(status, ctx, &second, span, &b))) return *status;
+  ir_value pa{};
+  ir_value pb{};
+  if (!pb_ok(pb_value_require_ptr_ir(status, ctx, &a, span, &pa))) return *status;
+  if (!pb_ok(pb_value_require_ptr_ir(status, ctx, &b, span, &pb))) return *status;
+  if (!pb_ok(pb_ensure_open_block(status, ctx, span))) return *status;
+  pb_lib_call(ctx, routine, pb_ir_i64(), {pa, pb}, span);
+  return comp_status_ok(status);
+}
+
+bool is_as_letter(char c, char upper) { return c == upper || c == upper + ('a' - 'A'); }
+
+}  // namespace
+
+comp_status pb_lower_single_arg_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* text,
+                                          const char* routine, const text_span* span) {
+  if (!pb_ok(pb_ensure_open_block(status, ctx, span))) return *status;
+  string_view operand = pb_trim(*text);
+  if (operand.length == 0) return comp_status_ok(status);
+  ir_value pointer{};
+  if (!pb_ok(pb_lib_eval_ptr(status, ctx, operand, span, &pointer))) return *status;
+  if (!pb_ok(pb_ensure_open_block(status, ctx, span))) return *status;
+  pb_lib_call(ctx, routine, pb_ir_i64(), {pointer}, span);
+  return comp_status_ok(status);
+}
+
+comp_status pb_lower_dual_arg_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* text,
+                                        const char* routine, const text_span* span) {
+  if (!pb_ok(pb_ensure_open_block(status, ctx, span))) return *status;
+  string_view operands = pb_trim(*text);
+  if (operands.length == 0) return comp_status_ok(status);
+  u64 comma = pb_find_char_top(operands, ',');
+  if (comma == PB_NPOS) return comp_status_ok(status);
+  string_view first = pb_trim(string_view{operands.data, comma});
+  string_view second = pb_trim(pb_lib_after(operands, comma + 1));
+  if (first.length == 0 || second.length == 0) return comp_status_ok(status);
+  return lower_two_texts(status, ctx, first, second, routine, span);
+}
+
+comp_status pb_lower_name_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* text,
+                                    const text_span* span) {
+  if (!pb_ok(pb_ensure_open_block(status, ctx, span))) return *status;
+  string_view t = pb_after_keyword(*text, "NAME");
+  if (t.length == 0) return comp_status_ok(status);
+  // " AS " separated by single blanks; quotes and parentheses are not
+  // looked at.
+  u64 found = 0;
+  for (u64 i = 1; i < t.length; ++i) {
+    if (!is_as_letter(t.data[i - 1], 'A') || !is_as_letter(t.data[i], 'S')) continue;
+    if (i >= 2 && t.data[i - 2] != ' ') continue;
+    if (i + 1 < t.length && t.data[i + 1] != ' ') continue;
+    found = i;
+    break;
+  }
+  if (found < 2) return comp_status_ok(status);
+  string_view old_name = pb_trim(string_view{t.data, found - 2});
+  string_view new_name = pb_trim(pb_lib_after(t, found + 1));
+  if (old_name.length == 0 || new_name.length == 0) return comp_status_ok(status);
+  return lower_two_texts(status, ctx, old_name, new_name, "bestof_name", span);
+}
+
+comp_status pb_lower_filescan_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* text,
+                                        const text_span* span) {
+  if (!pb_ok(pb_ensure_open_block(status, ctx, span))) return *status;
+  string_view t = pb_after_keyword(*text, "FILESCAN");
+  u64 comma = pb_find_char_top(t, ',');
+  string_view path_text = comma == PB_NPOS ? t : pb_trim(string_view{t.data, comma});
+  string_view number_text = comma == PB_NPOS ? sv("0") : pb_trim(pb_lib_after(t, comma + 1));
+
+  pb_value path{};
+  if (!pb_ok(pb_eval_expr(status, ctx, &path_text, span, &path))) return *status;
+  if (path.kind != PB_VALUE_STRING && !path.is_string_const)
+    return pb_diag_fn(status, ctx, span, "FILESCAN: path must be a string constant");
+  pb_value number{};
+  comp_status number_status;
+  if (!pb_ok(pb_eval_expr(&number_status, ctx, &number_text, span, &number))) number = pb_value_int_const(0);
+
+  ir_value path_ptr{};
+  ir_value count{};
+  if (!pb_ok(pb_value_require_ptr_ir(status, ctx, &path, span, &path_ptr))) return *status;
+  if (!pb_ok(pb_lib_to_i64(status, ctx, &number, span, &count))) return *status;
+  if (!pb_ok(pb_ensure_open_block(status, ctx, span))) return *status;
+  pb_lib_call(ctx, "bestof_filescan", pb_ir_ptr(), {path_ptr, count}, span);
+  return comp_status_ok(status);
+}
+
+comp_status pb_lower_comm_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* text,
+                                    const text_span* span) {
+  if (!pb_ok(pb_ensure_open_block(status, ctx, span))) return *status;
+  const string_view line = *text;
+  if (pb_starts_with_keyword(line, "COMM OPEN")) {
+    pb_value port = pb_lib_try_operand(ctx, pb_after_keyword(line, "COMM OPEN"), span);
+    pb_lib_call(ctx, "bestof_comm_open", pb_ir_i64(), {pb_lib_operand_str(ctx, &port)}, span);
+  } else if (pb_starts_with_keyword(line, "COMM CLOSE")) {
+    pb_value handle = pb_lib_try_operand(ctx, pb_after_keyword(line, "COMM CLOSE"), span);
+    pb_lib_call(ctx, "bestof_comm_close", pb_ir_i64(), {pb_lib_operand_int(ctx, &handle)}, span);
+  } else if (pb_starts_with_keyword(line, "COMM SET")) {
+    string_view pieces[5];
+    if (!pb_lib_split_operands(pb_after_keyword(line, "COMM SET"), 5, pieces)) return comp_status_ok(status);
+    pb_value values[5];
+    for (u64 i = 0; i < 5; ++i) values[i] = pb_lib_try_operand(ctx, pieces[i], span);
+    pb_lib_call(ctx, "bestof_comm_set", pb_ir_i64(),
+                {pb_lib_operand_int(ctx, &values[0]), pb_lib_operand_int(ctx, &values[1]),
+                 pb_lib_operand_int(ctx, &values[2]), pb_lib_operand_int(ctx, &values[3]),
+                 pb_lib_operand_int(ctx, &values[4])},
+                span);
+  } else if (pb_starts_with_keyword(line, "COMM SEND")) {
+    string_view pieces[2];
+    if (!pb_lib_split_operands(pb_after_keyword(line, "COMM SEND"), 2, pieces)) return comp_status_ok(status);
+    pb_value handle = pb_lib_try_operand(ctx, pieces[0], span);
+    pb_value data = pb_lib_try_operand(ctx, pieces[1], span);
+    ir_value h = pb_lib_operand_int(ctx, &handle);
+    ir_value d = pb_lib_operand_str(ctx, &data);
+    ir_value length = pb_lib_call(ctx, "bestof_strlen", pb_ir_i64(), {d}, span);
+    pb_lib_call(ctx, "bestof_comm_send", pb_ir_i64(), {h, d, length}, span);
+  } else if (pb_starts_with_keyword(line, "COMM RECV")) {
+    string_view pieces[2];
+    if (!pb_lib_split_operands(pb_after_keyword(line, "COMM RECV"), 2, pieces)) return comp_status_ok(status);
+    pb_value handle = pb_lib_try_operand(ctx, pieces[0], span);
+    pb_value count = pb_lib_try_operand(ctx, pieces[1], span);
+    pb_lib_call(ctx, "bestof_comm_recv", pb_ir_ptr(), {pb_lib_operand_int(ctx, &handle), pb_lib_operand_int(ctx, &count)},
+                span);
+  }
+  return comp_status_ok(status);
+}
+
+}  // namespace korvex

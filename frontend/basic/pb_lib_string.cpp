@@ -1,0 +1,236 @@
+// String statements: SPLIT (a text into the elements of a dynamic array),
+// REPLACE (a literal by a literal in a string variable) and PARSE (numbered
+// fields of a delimited text into a list of variables).
+#include "frontend/basic/pb_lib.h"
+#include "frontend/basic/pb_lib_internal.h"
+
+namespace korvex {
+
+namespace {
+
+// First comma outside double quotes; parentheses do not count.
+u64 find_comma_outside_quotes(string_view text) {
+  bool in_quotes = false;
+  for (u64 i = 0; i < text.length; ++i) {
+    char c = text.data[i];
+    if (c == '"') in_quotes = !in_quotes;
+    else if (c == ',' && !in_quotes) return i;
+  }
+  return PB_NPOS;
+}
+
+// Gives an existing variable that is not an array the two array slots, in
+// the routine's entry block.
+void make_array(pb_lower_ctx* ctx, pb_var* var, const text_span* span) {
+  ir_basic_block* current = ctx->builder.block;
+  if (ctx->entry_block) ir_builder_set_block(&ctx->builder, ctx->entry_block);
+  ir_type ptr = pb_ir_ptr();
+  ir_type i64t = pb_ir_i64();
+  ir_value data{};
+  ir_value count{};
+  ir_builder_emit_alloca(&data, &ctx->builder, &ptr, span);
+  ir_builder_emit_alloca(&count, &ctx->builder, &i64t, span);
+  comp_status s;
+  ir_value null_pointer{};
+  ir_value_make_const_int(&null_pointer, &ptr, 0);
+  ir_value zero = pb_lib_i64_const(0);
+  ir_builder_emit_store(&s, &ctx->builder, &data, &null_pointer, span);
+  ir_builder_emit_store(&s, &ctx->builder, &count, &zero, span);
+  ir_builder_set_block(&ctx->builder, current);
+  var->is_dynamic_array = 1;
+  var->element_size = 8;
+  var->lower_bound = 0;
+  var->data_slot = data;
+  var->bound_slot = count;
+  var->storage_made = 1;
+}
+
+// Takes a double-quoted literal from the front of `text`; the text moves
+// past it. False (text unchanged) when it does not start with one.
+bool take_literal(string_view* text, string_view* literal) {
+  if (text->length == 0 || text->data[0] != '"') return false;
+  for (u64 i = 1; i < text->length; ++i) {
+    if (text->data[i] == '"') {
+      *literal = string_view{text->data + 1, i - 1};
+      *text = pb_trim(pb_lib_after(*text, i + 1));
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+comp_status pb_lower_split_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* text,
+                                     const text_span* span) {
+  string_view t = pb_after_keyword(*text, "SPLIT");
+  u64 comma = find_comma_outside_quotes(t);
+  // Without a comma there is no delimiter and no array to split into.
+  if (comma == PB_NPOS) return pb_diag_fn(status, ctx, span, "SPLIT: expected source, delimiter INTO array");
+  string_view source_text = pb_trim(string_view{t.data, comma});
+  string_view r = pb_trim(pb_lib_after(t, comma + 1));
+
+  u64 second_comma = find_comma_outside_quotes(r);
+  u64 into = pb_find_keyword_top(r, "INTO");
+  string_view delimiter_text{};
+  bool default_delimiter = true;
+  string_view array_name{};
+  if (into != PB_NPOS) {
+    string_view before = pb_trim(string_view{r.data, into});
+    u64 using_at = pb_find_keyword_top(before, "USING");
+    delimiter_text = using_at != PB_NPOS ? pb_trim(pb_lib_after(before, using_at + 5)) : before;
+    default_delimiter = false;
+    array_name = pb_trim(pb_lib_after(r, into + 4));
+    u64 open = pb_find_char_top(array_name, '(');
+    if (open != PB_NPOS) array_name = pb_trim(string_view{array_name.data, open});
+  } else if (pb_find_keyword_top(r, "USING") == PB_NPOS) {
+    array_name = second_comma != PB_NPOS ? pb_trim(pb_lib_after(r, second_comma + 1)) : r;
+  }
+  if (array_name.length == 0) return pb_diag_fn(status, ctx, span, "SPLIT: expected source, delimiter INTO array");
+
+  pb_var* var = pb_find_var(ctx, array_name);
+  if (!var) {
+    pb_type array_type{};
+    array_type.kind = PB_TYPE_ARRAY;
+    array_type.ir = pb_ir_ptr();
+    var = pb_create_var(ctx, array_name, &array_type, 0, span);
+    if (!var) return pb_diag_fn(status, ctx, span, "SPLIT: cannot create array");
+  }
+  if (!pb_ok(pb_ensure_open_block(status, ctx, span))) return *status;
+  if (!var->is_dynamic_array) {
+    // A fixed array's elements live in its own storage block: the split's
+    // new element storage cannot go there.
+    if (var->array_cells.count > 0) return pb_diag_fn(status, ctx, span, "SPLIT: target must be a dynamic array");
+    make_array(ctx, var, span);
+  }
+
+  ir_value source{};
+  if (!pb_ok(pb_lib_eval_ptr(status, ctx, source_text, span, &source))) return *status;
+  ir_value delimiter{};
+  if (default_delimiter) {
+    pb_value comma_value{};
+    comma_value.kind = PB_VALUE_STRING;
+    comma_value.is_string_const = 1;
+    comma_value.text = sv(",");
+    if (!pb_ok(pb_value_require_ptr_ir(status, ctx, &comma_value, span, &delimiter))) return *status;
+  } else if (!pb_ok(pb_lib_eval_ptr(status, ctx, delimiter_text, span, &delimiter))) {
+    return *status;
+  }
+
+  ir_type ptr = pb_ir_ptr();
+  ir_value result_slot{};
+  ir_builder_emit_alloca(&result_slot, &ctx->builder, &ptr, span);
+  ir_value count = pb_lib_call(ctx, "bestof_split_stmt", pb_ir_i64(), {source, delimiter, result_slot}, span);
+  ir_value data{};
+  ir_builder_emit_load(&data, &ctx->builder, &result_slot, &ptr, span);
+  comp_status s;
+  ir_builder_emit_store(&s, &ctx->builder, &var->data_slot, &data, span);
+  if (count.id != 0) ir_builder_emit_store(&s, &ctx->builder, &var->bound_slot, &count, span);
+  return comp_status_ok(status);
+}
+
+comp_status pb_lower_replace_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* text,
+                                       const text_span* span) {
+  string_view r = pb_after_keyword(*text, "REPLACE");
+  string_view search{};
+  string_view replacement{};
+  string_view name{};
+  if (r.length == 0) return comp_status_ok(status);
+  take_literal(&r, &search);
+  if (pb_starts_with_i(r, "WITH ")) {
+    r = pb_after_keyword(r, "WITH");
+    take_literal(&r, &replacement);
+  }
+  if (pb_starts_with_i(r, "IN ")) name = pb_after_keyword(r, "IN");
+  if (name.length == 0 || search.length == 0) return comp_status_ok(status);
+  pb_var* var = pb_find_var(ctx, name);
+  if (!var) return comp_status_ok(status);
+  if (var->storage_made) {
+    // The run-time routine takes and returns a text pointer: only a dynamic
+    // string's slot holds one.
+    if (var->type.kind != PB_TYPE_STRING)
+      return pb_diag_fn(status, ctx, span, "REPLACE: target must be a STRING variable");
+    if (!pb_ok(pb_ensure_open_block(status, ctx, span))) return *status;
+    ir_value address = pb_lib_data_address(ctx, var, span);
+    ir_value current{};
+    ir_type ptr = pb_ir_ptr();
+    ir_builder_emit_load(&current, &ctx->builder, &address, &ptr, span);
+    ir_value search_literal{};
+    ir_value replacement_literal{};
+    pb_make_string_literal(&search_literal, ctx, search);
+    pb_make_string_literal(&replacement_literal, ctx, replacement);
+    ir_value result =
+        pb_lib_call(ctx, "bestof_str_replace", pb_ir_ptr(), {current, search_literal, replacement_literal}, span);
+    if (var->type.fixed_length > 0) {
+      ir_value cut =
+          pb_lib_call(ctx, "bestof_str_left", pb_ir_ptr(), {result, pb_lib_i64_const(var->type.fixed_length)}, span);
+      pb_lib_call(ctx, "bestof_str_free", pb_ir_void(), {result}, span);
+      result = cut;
+    }
+    comp_status s;
+    ir_builder_emit_store(&s, &ctx->builder, &address, &result, span);
+  }
+  var->has_const_text = 0;
+  return comp_status_ok(status);
+}
+
+comp_status pb_lower_parse_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* text,
+                                     const text_span* span) {
+  if (!pb_ok(pb_ensure_open_block(status, ctx, span))) return *status;
+  string_view r = pb_after_keyword(*text, "PARSE");
+  if (r.length == 0) return comp_status_ok(status);
+  u64 comma = pb_find_char_top(r, ',');
+  if (comma == PB_NPOS) return comp_status_ok(status);
+  string_view source_text = pb_trim(string_view{r.data, comma});
+  string_view r2 = pb_trim(pb_lib_after(r, comma + 1));
+  u64 comma2 = pb_find_char_top(r2, ',');
+  if (comma2 == PB_NPOS) return comp_status_ok(status);
+  string_view delimiter_text = pb_trim(string_view{r2.data, comma2});
+  string_view list = pb_trim(pb_lib_after(r2, comma2 + 1));
+  if (list.length == 0) return comp_status_ok(status);
+  bool binary = false;
+  if (list.length >= 6 && pb_sv_ieq_cstr(pb_lib_after(list, list.length - 6), "BINARY")) {
+    binary = true;
+    list = pb_trim(string_view{list.data, list.length - 6});
+  }
+
+  pb_value source_value{};
+  pb_value delimiter_value{};
+  if (!pb_ok(pb_eval_expr(status, ctx, &source_text, span, &source_value))) return *status;
+  if (!pb_ok(pb_eval_expr(status, ctx, &delimiter_text, span, &delimiter_value))) return *status;
+  ir_value source{};
+  ir_value delimiter{};
+  if (!pb_ok(pb_value_require_ptr_ir(status, ctx, &source_value, span, &source))) return *status;
+  if (!pb_ok(pb_value_require_ptr_ir(status, ctx, &delimiter_value, span, &delimiter))) return *status;
+  ir_value length = pb_lib_i64_const(0);
+  if (binary) length = pb_lib_call(ctx, "bestof_str_len", pb_ir_i64(), {source}, span);
+  if (!pb_ok(pb_ensure_open_block(status, ctx, span))) return *status;
+
+  i64 field = 1;
+  string_view rest = list;
+  while (true) {
+    u64 next = pb_find_char_top(rest, ',');
+    string_view item = pb_trim(next == PB_NPOS ? rest : string_view{rest.data, next});
+    if (item.length > 0) {
+      pb_var* var = pb_find_var(ctx, item);
+      char last = item.data[item.length - 1];
+      if (!var && item.length > 1 && (last == '$' || last == '%' || last == '!' || last == '#' || last == '&'))
+        var = pb_find_var(ctx, string_view{item.data, item.length - 1});
+      if (var) {
+        ir_value value = binary ? pb_lib_call(ctx, "bestof_parse_binary", pb_ir_i64(),
+                                              {source, length, delimiter, pb_lib_i64_const(field)}, span)
+                                : pb_lib_call(ctx, "bestof_parse_field", pb_ir_i64(),
+                                              {source, delimiter, pb_lib_i64_const(field)}, span);
+        if (var->storage_made && value.id != 0) pb_lib_store_into_var(ctx, var, &value, span);
+        var->has_const_int = 0;
+        var->has_const_text = 0;
+      }
+      ++field;
+    }
+    if (next == PB_NPOS) break;
+    rest = pb_lib_after(rest, next + 1);
+  }
+  return comp_status_ok(status);
+}
+
+}  // namespace korvex

@@ -1,0 +1,130 @@
+// Logical lines of a BASIC source and the MACRO pre-scan.
+#include "frontend/basic/pb_frontend.h"
+
+namespace korvex {
+
+namespace {
+
+bool is_break(char c) { return c == '\r' || c == '\n'; }
+
+u64 physical_end(string_view text, u64 pos) {
+  while (pos < text.length && !is_break(text.data[pos])) ++pos;
+  return pos;
+}
+
+u64 skip_breaks(string_view text, u64 pos) {
+  while (pos < text.length && is_break(text.data[pos])) ++pos;
+  return pos;
+}
+
+// Splits at commas outside quotes and parentheses; pieces are trimmed, copied
+// and kept when not empty.
+void split_params(arena* a, string_view text, vector* out) {
+  comp_status s;
+  u64 start = 0;
+  for (;;) {
+    u64 comma = pb_find_char_top(string_view{text.data + start, text.length - start}, ',');
+    u64 end = comma == PB_NPOS ? text.length : start + comma;
+    string_view piece = pb_trim(string_view{text.data + start, end - start});
+    if (piece.length > 0) {
+      string_view copy = pb_arena_sv(a, piece);
+      if (copy.length > 0) vector_push(&s, out, &copy);
+    }
+    if (comma == PB_NPOS) break;
+    start = end + 1;
+  }
+}
+
+}  // namespace
+
+comp_status pb_collect_lines(comp_status* status, pb_frontend* fe) {
+  if (!fe || !fe->source || !fe->module) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pb_collect_lines");
+  if (!pb_ok(vector_init(status, &fe->lines, fe->module->arena, sizeof(pb_line), 64))) return *status;
+  string_view text = fe->source->text;
+  arena* a = fe->module->arena;
+  u64 pos = 0;
+  while (pos < text.length) {
+    u64 end = physical_end(text, pos);
+    string_view current = pb_strip_comment(string_view{text.data + pos, end - pos});
+    u64 start_offset = current.data ? static_cast<u64>(current.data - text.data) : pos;
+    while (current.length > 0 && current.data[current.length - 1] == '_') {
+      u64 next = skip_breaks(text, end);
+      if (next >= text.length) break;
+      u64 next_end = physical_end(text, next);
+      string_view part = pb_strip_comment(string_view{text.data + next, next_end - next});
+      current = pb_join_sv(a, string_view{current.data, current.length - 1}, part);
+      end = next_end;
+      if (!current.data) return comp_status_fail(status, STATUS_NO_MEMORY, "pb_collect_lines");
+    }
+    if (current.length > 0) {
+      pb_line line{};
+      line.text = current;
+      u64 span_end = start_offset + current.length;
+      text_span_make(&line.span, fe->source->id, static_cast<u32>(start_offset), static_cast<u32>(span_end));
+      if (!pb_ok(vector_push(status, &fe->lines, &line))) return *status;
+    }
+    pos = skip_breaks(text, end);
+  }
+  return comp_status_ok(status);
+}
+
+comp_status pb_pre_scan_macros(comp_status* status, pb_frontend* fe) {
+  if (!fe || !fe->module) return comp_status_ok(status);
+  arena* a = fe->module->arena;
+  comp_status s;
+  u64 count = fe->lines.count;
+  for (u64 i = 0; i < count; ++i) {
+    const pb_line* line = vector_get<pb_line>(&fe->lines, i);
+    if (!pb_starts_with_keyword(line->text, "MACRO")) continue;
+    string_view header = pb_after_keyword(line->text, "MACRO");
+    string_view name = header;
+    string_view params{};
+    u64 open = pb_find_char_top(header, '(');
+    if (open == PB_NPOS) {
+      name = pb_trim(header);
+    } else {
+      name = pb_trim(string_view{header.data, open});
+      u64 depth = 0;
+      for (u64 k = open; k < header.length; ++k) {
+        if (header.data[k] == '(') ++depth;
+        else if (header.data[k] == ')' && --depth == 0) {
+          params = pb_trim(string_view{header.data + open + 1, k - open - 1});
+          break;
+        }
+      }
+    }
+    if (name.length == 0) continue;
+    pb_macro macro{};
+    macro.name = pb_arena_sv(a, name);
+    vector_init(&s, &macro.params, a, sizeof(string_view), 4);
+    vector_init(&s, &macro.temps, a, sizeof(string_view), 4);
+    vector_init(&s, &macro.body_lines, a, sizeof(string_view), 8);
+    split_params(a, params, &macro.params);
+    u64 j = i + 1;
+    for (; j < count; ++j) {
+      const pb_line* body = vector_get<pb_line>(&fe->lines, j);
+      if (pb_is_keyword_line(body->text, "END MACRO")) break;
+      if (pb_starts_with_keyword(body->text, "MACROTEMP")) {
+        string_view rest = pb_after_keyword(body->text, "MACROTEMP");
+        while (true) {
+          u64 comma = pb_find_char_top(rest, ',');
+          string_view piece = pb_trim(comma == PB_NPOS ? rest : string_view{rest.data, comma});
+          if (piece.length > 0) {
+            string_view copy = pb_arena_sv(a, piece);
+            if (copy.length > 0) vector_push(&s, &macro.temps, &copy);
+          }
+          if (comma == PB_NPOS) break;
+          rest = string_view{rest.data + comma + 1, rest.length - comma - 1};
+        }
+        continue;
+      }
+      string_view copy = pb_arena_sv(a, body->text);
+      vector_push(&s, &macro.body_lines, &copy);
+    }
+    vector_push(&s, &fe->macros, &macro);
+    i = j;  // the scan goes on after END MACRO
+  }
+  return comp_status_ok(status);
+}
+
+}  // namespace korvex

@@ -1,0 +1,373 @@
+// Lowering of one SUB or FUNCTION into one IR function: the context, the
+// parameters, the walk over the body lines (split at their ":" separators)
+// and the routine's end.
+#include "frontend/basic/pb_lower.h"
+
+namespace korvex {
+
+pb_routine_state* pb_routine_state_of(pb_lower_ctx* ctx) {
+  return ctx ? static_cast<pb_routine_state*>(ctx->extension) : nullptr;
+}
+
+void pb_forget_known_values(pb_lower_ctx* ctx) {
+  if (!ctx || !ctx->var_map.entries) return;
+  for (u64 i = 0; i < ctx->var_map.capacity; ++i) {
+    const hash_map_entry* entry = &ctx->var_map.entries[i];
+    if (!entry->occupied || entry->tombstone) continue;
+    auto* var = reinterpret_cast<pb_var*>(entry->value);
+    if (!var) continue;
+    var->has_const_int = 0;
+    var->has_const_float = 0;
+    var->has_const_text = 0;
+  }
+}
+
+ir_value pb_emit_entry_alloca(pb_lower_ctx* ctx, const ir_type* type, const text_span* span) {
+  ir_value slot{};
+  if (!ctx) return slot;
+  ir_basic_block* saved = ctx->builder.block;
+  if (ctx->entry_block) ir_builder_set_block(&ctx->builder, ctx->entry_block);
+  ir_builder_emit_alloca(&slot, &ctx->builder, type, span);
+  ir_builder_set_block(&ctx->builder, saved);
+  return slot;
+}
+
+ir_value pb_call_routine(pb_lower_ctx* ctx, const char* routine, ir_type result,
+                         std::initializer_list<ir_value> args, const text_span* span) {
+  string_view name = sv(routine);
+  ir_value out{};
+  ir_builder_emit_call(&out, &ctx->builder, &name, &result, args.begin(), args.size(), span);
+  return out;
+}
+
+ir_value pb_i64_const(i64 value) {
+  ir_type i64 = pb_ir_i64();
+  ir_value v{};
+  ir_value_make_const_int(&v, &i64, value);
+  return v;
+}
+
+ir_value pb_as_i64(pb_lower_ctx* ctx, const ir_value* value, const text_span* span) {
+  if (value->type.kind == IR_TYPE_I64) return *value;
+  ir_type i64 = pb_ir_i64();
+  ir_value wide{};
+  ir_builder_emit_cast(&wide, &ctx->builder, value, &i64, span);
+  return wide;
+}
+
+bool pb_var_holds_integer(const pb_var* var) {
+  return var && (pb_type_is_intlike(&var->type) || var->type.kind == PB_TYPE_POINTER);
+}
+
+bool pb_var_data_address(pb_lower_ctx* ctx, pb_var* var, const text_span* span, ir_value* out) {
+  if (!ctx || !var || !var->storage_made) return false;
+  if (!var->by_reference) {
+    *out = var->storage;
+    return true;
+  }
+  ir_type ptr = pb_ir_ptr();
+  ir_builder_emit_load(out, &ctx->builder, &var->storage, &ptr, span);
+  return out->id != 0;
+}
+
+namespace {
+
+bool is_string_like(u32 kind) { return kind == PB_TYPE_STRING || kind == PB_TYPE_WSTRING; }
+bool is_float_kind(u32 kind) { return kind == PB_TYPE_SINGLE || kind == PB_TYPE_DOUBLE || kind == PB_TYPE_EXT; }
+
+comp_status init_context(comp_status* status, pb_lower_ctx* ctx, pb_frontend* fe, pb_routine* routine) {
+  *ctx = pb_lower_ctx{};
+  ctx->fe = fe;
+  ctx->routine = routine;
+  ctx->string_counter = fe->string_counter;
+  arena* a = fe->module->arena;
+  auto* state = arena_new<pb_routine_state>(a);
+  if (!state) return comp_status_fail(status, STATUS_NO_MEMORY, "PB function");
+  ctx->extension = state;
+  if (!pb_ok(vector_init(status, &ctx->vars, a, sizeof(pb_var), 16)) ||
+      !pb_ok(hash_map_init(status, &ctx->var_map, a, 64)) ||
+      !pb_ok(vector_init(status, &state->if_frames, a, sizeof(pb_if_frame), 8)) ||
+      !pb_ok(vector_init(status, &state->for_frames, a, sizeof(pb_for_frame), 8)) ||
+      !pb_ok(vector_init(status, &state->loop_frames, a, sizeof(pb_loop_frame), 8)) ||
+      !pb_ok(vector_init(status, &state->pp_skip, a, sizeof(u32), 8)) ||
+      !pb_ok(vector_init(status, &state->labels, a, sizeof(pb_label), 8)) ||
+      !pb_ok(vector_init(status, &state->select_frames, a, sizeof(pb_select_frame), 4)) ||
+      !pb_ok(vector_init(status, &state->gosub_returns, a, sizeof(ir_basic_block*), 8)) ||
+      !pb_ok(vector_init(status, &state->try_frames, a, sizeof(pb_try_frame), 4)) ||
+      !pb_ok(vector_init(status, &ctx->file_slots, a, sizeof(ir_value), 4)) ||
+      !pb_ok(byte_buffer_init(status, &ctx->asmdata, a, 0)))
+    return *status;
+  return ir_builder_init(status, &ctx->builder, fe->module);
+}
+
+// Copies a by-value UDT argument field by field into the parameter's own
+// record, duplicating string fields so the callee owns its copies.
+comp_status copy_udt_param(comp_status* status, pb_lower_ctx* ctx, pb_var* var, const pb_udt* udt,
+                           const ir_value* source, const text_span* span) {
+  ir_builder* b = &ctx->builder;
+  ir_type i64 = pb_ir_i64();
+  ir_type ptr = pb_ir_ptr();
+  for (u64 i = 0; i < udt->fields.count; ++i) {
+    const pb_udt_field* field = vector_get<pb_udt_field>(&udt->fields, i);
+    ir_value offset{}, from{}, to{};
+    ir_value_make_const_int(&offset, &i64, field->offset);
+    ir_builder_emit_gep(&from, b, source, &offset, &ptr, span);
+    ir_builder_emit_gep(&to, b, &var->storage, &offset, &ptr, span);
+    if (!is_string_like(field->type.kind)) {
+      ir_type t = field->type.ir.kind ? field->type.ir : pb_ir_from_pb_kind(field->type.kind);
+      if (t.kind == IR_TYPE_VOID) continue;
+      ir_value value{};
+      ir_builder_emit_load(&value, b, &from, &t, span);
+      if (!pb_ok(ir_builder_emit_store(status, b, &to, &value, span))) return *status;
+      continue;
+    }
+    ir_value old{}, text{}, copy{};
+    ir_builder_emit_load(&old, b, &to, &ptr, span);
+    if (!pb_ok(pb_emit_string_free_value(status, ctx, &old, span))) return *status;
+    ir_builder_emit_load(&text, b, &from, &ptr, span);
+    string_view strdup_name = sv("bestof_strdup");
+    ir_builder_emit_call(&copy, b, &strdup_name, &ptr, &text, 1, span);
+    if (field->type.fixed_length > 0) {
+      ir_value args[2] = {copy, {}};
+      ir_value_make_const_int(&args[1], &i64, field->type.fixed_length);
+      string_view left = sv("bestof_str_left");
+      ir_builder_emit_call(&copy, b, &left, &ptr, args, 2, span);
+    }
+    if (!pb_ok(ir_builder_emit_store(status, b, &to, &copy, span))) return *status;
+  }
+  return comp_status_ok(status);
+}
+
+comp_status lower_params(comp_status* status, pb_lower_ctx* ctx) {
+  pb_routine* routine = ctx->routine;
+  ir_builder* b = &ctx->builder;
+  for (u64 i = 0; i < routine->params.count; ++i) {
+    const pb_param* param = vector_get<pb_param>(&routine->params, i);
+    u32 kind = param->type.kind;
+    bool by_pointer = is_string_like(kind) || kind == PB_TYPE_UDT || kind == PB_TYPE_CONTAINER;
+    ir_type arg_type = by_pointer ? pb_ir_ptr() : pb_ir_i64();
+    pb_type var_type = kind == PB_TYPE_CONTAINER ? param->type : pb_type_from_kind(kind);
+    if (kind == PB_TYPE_UDT) var_type.name = param->type.name;
+    if (!pb_ok(ir_function_add_parameter(status, ctx->function, &param->name, &arg_type))) return *status;
+    pb_var* var = pb_create_var(ctx, &param->name, &var_type, 0, &routine->span);
+    if (!var) return comp_status_fail(status, STATUS_NO_MEMORY, "PB param var");
+    var->by_reference = param->by_reference;
+    ir_value arg{};
+    ir_builder_emit_arg(&arg, b, static_cast<u32>(i), &arg_type, &routine->span);
+
+    if (kind == PB_TYPE_UDT) {
+      const pb_udt* udt = pb_find_struct(ctx->fe, &param->type.name);
+      if (udt && udt->size > 0 && var->storage_made && !param->by_reference) {
+        if (!pb_ok(copy_udt_param(status, ctx, var, udt, &arg, &routine->span))) return *status;
+      } else if (var->storage_made) {
+        if (!pb_ok(ir_builder_emit_store(status, b, &var->storage, &arg, &routine->span))) return *status;
+      } else {
+        // No record of its own: the variable is the caller's record.
+        var->storage = arg;
+        var->storage_made = 1;
+      }
+    } else if (var->storage_made) {
+      ir_value stored = arg;
+      // Callers pass every non-string argument through its integer form,
+      // so a by-value floating-point parameter is converted back by value.
+      if (!param->by_reference && is_float_kind(kind)) {
+        ir_type f64 = pb_ir_f64();
+        ir_builder_emit_cast(&stored, b, &arg, &f64, &routine->span);
+      }
+      if (!pb_ok(ir_builder_emit_store(status, b, &var->storage, &stored, &routine->span))) return *status;
+    }
+    var->has_const_int = 0;
+    var->has_const_float = 0;
+    var->has_const_text = 0;
+  }
+  return comp_status_ok(status);
+}
+
+comp_status set_up_routine(comp_status* status, pb_lower_ctx* ctx) {
+  pb_routine* routine = ctx->routine;
+  ir_type i64 = pb_ir_i64();
+  ctx->function = ir_module_create_function(ctx->fe->module, &routine->name, &i64);
+  string_view entry = sv("entry");
+  ctx->entry_block = ctx->function ? ir_function_create_block(ctx->function, &entry) : nullptr;
+  if (!ctx->function || !ctx->entry_block) return comp_status_fail(status, STATUS_NO_MEMORY, "PB function");
+  ir_builder_set_function(&ctx->builder, ctx->function);
+  ir_builder_set_block(&ctx->builder, ctx->entry_block);
+
+  pb_type return_type = pb_type_from_kind(routine->return_type.kind);
+  if (!pb_create_var(ctx, &routine->name, &return_type, 0, &routine->span))
+    return comp_status_fail(status, STATUS_NO_MEMORY, "PB return slot");
+  if (!pb_ok(lower_params(status, ctx))) return *status;
+  if (!pb_ok(pb_predeclare_function_vars(status, ctx))) return *status;
+  if (!pb_ok(pb_emit_container_init(status, ctx, &routine->span))) return *status;
+  // The statements start in a block of their own. The entry block keeps
+  // only the slots and their set-up, so a slot made later in the routine
+  // (an implicit variable, a REDIM, a SELECT selector) can still be added to
+  // it; its branch to the body is appended when the routine is done.
+  string_view body_name = sv("body");
+  ir_basic_block* body = ir_function_create_block(ctx->function, &body_name);
+  if (!body) return comp_status_fail(status, STATUS_NO_MEMORY, "PB function");
+  pb_routine_state_of(ctx)->body_block = body;
+  ir_builder_set_block(&ctx->builder, body);
+  return comp_status_ok(status);
+}
+
+// Closes the entry block with its branch to the first statement block.
+comp_status close_entry_block(comp_status* status, pb_lower_ctx* ctx) {
+  ir_basic_block* body = pb_routine_state_of(ctx)->body_block;
+  if (!ctx->entry_block || !body || pb_block_terminated(ctx->entry_block)) return comp_status_ok(status);
+  ir_basic_block* saved = ctx->builder.block;
+  ir_builder_set_block(&ctx->builder, ctx->entry_block);
+  comp_status s = ir_builder_emit_branch(status, &ctx->builder, body, &ctx->routine->span);
+  ir_builder_set_block(&ctx->builder, saved);
+  return s;
+}
+
+// Index of the first line from `from` that closes a skipped block, or `end`.
+u64 skip_block(const pb_frontend* fe, u64 from, u64 end, std::initializer_list<const char*> closers) {
+  for (u64 i = from; i < end; ++i) {
+    const pb_line* line = vector_get<pb_line>(&fe->lines, i);
+    for (const char* closer : closers)
+      if (pb_starts_with_i(line->text, closer)) return i;
+  }
+  return end;
+}
+
+// Position of the first top-level ":" that separates two statements: not
+// inside quotes or parentheses, not followed by another ":", and followed by
+// some non-blank text. PB_NPOS when there is none.
+u64 find_statement_separator(string_view text) {
+  bool quoted = false;
+  u64 depth = 0;
+  for (u64 i = 0; i < text.length; ++i) {
+    char c = text.data[i];
+    if (c == '"') {
+      quoted = !quoted;
+      continue;
+    }
+    if (quoted) continue;
+    if (c == '(') {
+      ++depth;
+    } else if (c == ')') {
+      if (depth > 0) --depth;
+    } else if (c == ':' && depth == 0 && i + 1 < text.length && text.data[i + 1] != ':') {
+      u64 k = i + 1;
+      while (k < text.length && text.data[k] == ' ') ++k;
+      if (k < text.length) return i;
+    }
+  }
+  return PB_NPOS;
+}
+
+comp_status lower_line(comp_status* status, pb_lower_ctx* ctx, string_view text, const text_span* span) {
+  while (true) {
+    u64 sep = find_statement_separator(text);
+    string_view part = pb_trim(sep == PB_NPOS ? text : string_view{text.data, sep});
+    if (part.length > 0 && !pb_ok(pb_lower_statement(status, ctx, &part, span))) return *status;
+    if (sep == PB_NPOS) return comp_status_ok(status);
+    u64 next = sep + 1;
+    while (next < text.length && text.data[next] == ' ') ++next;
+    text = string_view{text.data + next, text.length - next};
+  }
+}
+
+comp_status lower_body(comp_status* status, pb_lower_ctx* ctx) {
+  const pb_frontend* fe = ctx->fe;
+  u64 end = ctx->routine->end_line;
+  if (end > fe->lines.count) end = fe->lines.count;
+  // A routine with a GOSUB anywhere in its body returns from GOSUBs at run
+  // time, also at a RETURN written above the first GOSUB.
+  for (u64 i = ctx->routine->first_body_line; i < end; ++i)
+    if (pb_find_keyword_top(vector_get<pb_line>(&fe->lines, i)->text, "GOSUB") != PB_NPOS)
+      pb_routine_state_of(ctx)->uses_gosub = 1;
+  for (u64 i = ctx->routine->first_body_line; i < end; ++i) {
+    const pb_line* line = vector_get<pb_line>(&fe->lines, i);
+    string_view text = pb_trim(line->text);
+    if (pb_starts_with_keyword(text, "DECLARE")) continue;
+    if (pb_starts_with_keyword(text, "#PCODE")) {
+      i = skip_block(fe, i + 1, end, {"#PEND", "#ENDPCODE"});
+      continue;
+    }
+    if (pb_starts_with_keyword(text, "#CCODE") || pb_starts_with_keyword(text, "#ASM") ||
+        pb_starts_with_keyword(text, "#ACODE")) {
+      i = skip_block(fe, i + 1, end, {"#CEND", "#ENDASM", "#AEND"});
+      continue;
+    }
+    // A line that begins with "MID$(...) =" is lowered like every other
+    // line: the dispatcher's MID$ assignment form replaces the part of the
+    // string (the line is not dropped for a stub call).
+    if (!pb_ok(lower_line(status, ctx, text, &line->span))) return *status;
+  }
+  return comp_status_ok(status);
+}
+
+// Reports labels that some jump names but no label line defines: their
+// blocks would stay empty and control would run off their end.
+comp_status check_labels(comp_status* status, pb_lower_ctx* ctx) {
+  pb_routine_state* state = pb_routine_state_of(ctx);
+  for (u64 i = 0; i < state->labels.count; ++i) {
+    const pb_label* label = vector_get<pb_label>(&state->labels, i);
+    if (label->defined || !label->block || label->block->predecessors.count == 0) continue;
+    if (!pb_ok(pb_diag_fn(status, ctx, &label->first_use, "label is not defined in this routine"))) return *status;
+  }
+  return comp_status_ok(status);
+}
+
+comp_status finish_routine(comp_status* status, pb_lower_ctx* ctx) {
+  pb_routine* routine = ctx->routine;
+  const text_span* span = &routine->span;
+  pb_routine_state* state = pb_routine_state_of(ctx);
+  ctx->fe->string_counter = ctx->string_counter;
+  if (ctx->file_slots.count > 0) {
+    if (!pb_ok(pb_ensure_open_block(status, ctx))) return *status;
+    if (!pb_ok(pb_close_all_file_slots(status, ctx, span))) return *status;
+  }
+  if (state->if_frames.count > 0) return pb_diag(status, ctx->fe, span, "PB function ended with open IF block");
+  if (state->for_frames.count > 0) return pb_diag(status, ctx->fe, span, "PB function ended with open FOR block");
+  if (state->loop_frames.count > 0)
+    return pb_diag(status, ctx->fe, span, "PB function ended with open DO/WHILE block");
+  if (!pb_ok(check_labels(status, ctx))) return *status;
+  if (!pb_ok(pb_finish_gosub_dispatch(status, ctx, span))) return *status;
+
+  ir_builder* b = &ctx->builder;
+  if (b->block && !pb_block_terminated(b->block)) {
+    ir_type i64 = pb_ir_i64();
+    ir_value result{};
+    if (routine->is_sub) {
+      ir_value_make_const_int(&result, &i64, 0);
+    } else {
+      pb_var* slot = pb_find_var(ctx, &routine->name);
+      pb_value value = pb_var_value(ctx, slot, span);
+      if (is_string_like(routine->return_type.kind)) {
+        if (!pb_ok(pb_value_require_ptr_ir(status, ctx, &value, span, &result))) return *status;
+      } else if (!pb_ok(pb_value_require_int_ir(status, ctx, &value, span, &result))) {
+        return *status;
+      }
+      if (result.type.kind != IR_TYPE_I64) {
+        ir_value widened{};
+        ir_builder_emit_cast(&widened, b, &result, &i64, span);
+        result = widened;
+      }
+    }
+    if (!pb_ok(pb_emit_string_var_cleanup(status, ctx, span))) return *status;
+    if (!pb_ok(pb_emit_exit_hooks(status, ctx, span))) return *status;
+    if (!pb_ok(ir_builder_emit_return(status, b, 1, &result, span))) return *status;
+  }
+  return comp_status_ok(status);
+}
+
+}  // namespace
+
+comp_status pb_lower_function(comp_status* status, pb_frontend* fe, pb_routine* routine) {
+  if (!fe || !routine || !fe->module) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pb_lower_function");
+  pb_lower_ctx ctx;
+  comp_status s = init_context(status, &ctx, fe, routine);
+  if (pb_ok(s)) s = set_up_routine(status, &ctx);
+  if (pb_ok(s)) s = lower_body(status, &ctx);
+  if (pb_ok(s)) s = finish_routine(status, &ctx);
+  if (pb_ok(s) && ctx.function) s = close_entry_block(status, &ctx);
+  fe->string_counter = ctx.string_counter;
+  ir_builder_dispose(&ctx.builder);
+  return s;
+}
+
+}  // namespace korvex

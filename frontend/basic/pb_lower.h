@@ -1,0 +1,310 @@
+// BASIC (DE/ZOROZ) front end, statements and procedures: the entry that the
+// driver calls, the build record it reads afterwards, the lowering of each
+// SUB and FUNCTION, the statement dispatcher and the statements it lowers
+// itself (block statements, loops, jumps, SELECT CASE, error handling,
+// macros, metastatements, assignments and a set of small statements).
+//
+// The shared records (`pb_frontend`, `pb_lower_ctx`, values, variables) are
+// the core's (frontend/basic/pb_frontend.h). This layer keeps its own per-compile
+// state in `pb_frontend::extension` (a `pb_stmt_state`) and its per-routine
+// state in `pb_lower_ctx::extension` (a `pb_routine_state`).
+#pragma once
+
+#include "frontend/basic/pb_frontend.h"
+#include "frontend/basic/pb_lib.h"
+
+namespace korvex {
+
+// ---------------------------------------------------------------------------
+// Build record read by the driver
+// ---------------------------------------------------------------------------
+
+struct pb_build_import {
+  string_view dll;      // the DECLARE's LIB text
+  string_view symbol;   // ALIAS text, or the routine's own name
+  string_view routine;  // the name under which the program declares it
+  u16 ordinal;
+  u8 by_ordinal;
+};
+
+struct pb_build_export {
+  string_view name;
+  string_view symbol;  // empty: same as name
+  u8 has_ordinal;
+  u32 ordinal;
+};
+
+struct pb_build_asm {
+  string_view text;  // lines between #ASM and #ENDASM, each ended by CR LF, NUL-terminated
+  u64 first_line;    // index of the first line after the #ASM line
+};
+
+// Owned by the driver (zeroed with its run state); the vectors live in the
+// IR module's arena. A vector left untouched keeps a zero record.
+struct pb_build_info {
+  u8 is_dll;
+  vector imports;     // pb_build_import
+  vector exports;     // pb_build_export
+  vector asm_blocks;  // pb_build_asm
+};
+
+// The entry: runs the line, macro and declaration passes over the source,
+// fills `info` (may be null), then lowers every routine that is not
+// declare-only into `module`. User errors go to `sink`; the caller fails the
+// build when the sink holds an error.
+comp_status pb_frontend_build_ir_ex(comp_status* status, const source_file* source, diagnostic_sink* sink,
+                                    ir_module* module, pb_build_info* info);
+
+// ---------------------------------------------------------------------------
+// State of the statement layer
+// ---------------------------------------------------------------------------
+
+// Limits on the dispatcher's re-entry through macro expansion and #INCLUDE:
+// a macro that calls itself or a file that includes itself is reported
+// instead of recursing without end.
+inline constexpr u32 PB_MAX_MACRO_DEPTH = 64;
+inline constexpr u32 PB_MAX_INCLUDE_DEPTH = 16;
+// GOSUB nesting kept at run time; deeper nesting wraps around.
+inline constexpr u32 PB_GOSUB_STACK_DEPTH = 64;
+
+// Per compile, in `pb_frontend::extension`.
+struct pb_stmt_state {
+  vector macro_counter;  // u64, one element: number of the next macro expansion
+  vector data_values;    // i64, the DATA constants in lowering order
+  u64 data_cursor;       // index of the next DATA value that READ takes
+};
+
+struct pb_if_frame {
+  ir_basic_block* else_block;
+  ir_basic_block* end_block;
+};
+
+struct pb_loop_frame {
+  ir_basic_block* body_block;
+  ir_basic_block* continue_block;
+  ir_basic_block* end_block;
+};
+
+struct pb_for_frame {
+  string_view var_name;
+  ir_basic_block* cond_block;
+  ir_basic_block* step_block;
+  ir_basic_block* end_block;
+  i64 step_int;
+  double step_float;
+  u8 is_float;
+};
+
+struct pb_label {
+  string_view name;
+  ir_basic_block* block;
+  u8 defined;           // a label line made it current
+  text_span first_use;  // the statement that first named it
+};
+
+struct pb_select_frame {
+  ir_value selector_slot;
+  ir_basic_block* end_block;
+  ir_basic_block* next_test_block;
+  u8 seen_case;
+  u8 is_string;  // the selector is a text: the slot holds its pointer and CASE compares texts
+};
+
+struct pb_try_frame {
+  ir_basic_block* try_block;
+  ir_basic_block* catch_block;
+  ir_basic_block* finally_block;
+  ir_basic_block* end_block;
+};
+
+// Per routine, in `pb_lower_ctx::extension`.
+struct pb_routine_state {
+  vector if_frames;      // pb_if_frame
+  vector for_frames;     // pb_for_frame
+  vector loop_frames;    // pb_loop_frame
+  vector pp_skip;        // u32, one flag per open #IF level
+  vector labels;         // pb_label
+  vector select_frames;  // pb_select_frame
+  vector gosub_returns;  // ir_basic_block*, the return block of each GOSUB; its index is the GOSUB's number
+  vector try_frames;     // pb_try_frame
+  ir_basic_block* error_handler_block;
+  ir_basic_block* body_block;  // first block of the statements; the entry block branches to it
+  // GOSUB keeps its return point at run time: a small stack of GOSUB
+  // numbers in the routine's frame. RETURN pops a number and goes to the
+  // dispatch block, which is filled at the routine's end with a test for
+  // every GOSUB's return block.
+  u8 uses_gosub;  // the body holds a GOSUB: a RETURN without value returns from it
+  ir_value gosub_stack;
+  ir_value gosub_depth;
+  ir_basic_block* gosub_dispatch;
+  u32 macro_depth;
+  u32 include_depth;
+};
+
+pb_stmt_state* pb_stmt_state_of(pb_frontend* fe);
+pb_routine_state* pb_routine_state_of(pb_lower_ctx* ctx);
+
+// ---------------------------------------------------------------------------
+// Routine lowering and the dispatcher
+// ---------------------------------------------------------------------------
+
+comp_status pb_lower_function(comp_status* status, pb_frontend* fe, pb_routine* routine);
+comp_status pb_lower_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* line,
+                               const text_span* span);
+
+// Forgets every known-constant value of the routine's variables, so that a
+// read after a jump or a call loads the variable.
+void pb_forget_known_values(pb_lower_ctx* ctx);
+// A stack slot made in the routine's entry block, whatever block is current.
+ir_value pb_emit_entry_alloca(pb_lower_ctx* ctx, const ir_type* type, const text_span* span);
+// Emits a call of the named run-time routine in the current block and
+// returns the call's result value.
+ir_value pb_call_routine(pb_lower_ctx* ctx, const char* routine, ir_type result,
+                         std::initializer_list<ir_value> args, const text_span* span);
+// An i64 constant operand.
+ir_value pb_i64_const(i64 value);
+// The value as an i64: itself when it is one, else a cast of it.
+ir_value pb_as_i64(pb_lower_ctx* ctx, const ir_value* value, const text_span* span);
+// True for variables whose slot holds a plain integer (the integer kinds and
+// untyped pointers): the only targets of statements that store an i64
+// result straight into the slot (BIT, PROCESS GET PRIORITY, CATCH).
+bool pb_var_holds_integer(const pb_var* var);
+// Data address of a variable: its storage, or for a BYREF variable the
+// address loaded from it. False when the variable has no storage.
+bool pb_var_data_address(pb_lower_ctx* ctx, pb_var* var, const text_span* span, ir_value* out);
+
+// IF, ELSEIF, ELSE, END IF.
+comp_status pb_lower_if(comp_status* status, pb_lower_ctx* ctx, const string_view* line, const text_span* span);
+comp_status pb_lower_elseif(comp_status* status, pb_lower_ctx* ctx, const string_view* line, const text_span* span);
+comp_status pb_lower_else(comp_status* status, pb_lower_ctx* ctx, const string_view* line, const text_span* span);
+comp_status pb_lower_end_if(comp_status* status, pb_lower_ctx* ctx, const text_span* span);
+
+// WHILE/WEND, DO/LOOP, EXIT and ITERATE.
+comp_status pb_lower_while(comp_status* status, pb_lower_ctx* ctx, const string_view* line, const text_span* span);
+comp_status pb_lower_wend(comp_status* status, pb_lower_ctx* ctx, const text_span* span);
+comp_status pb_lower_do(comp_status* status, pb_lower_ctx* ctx, const string_view* line, const text_span* span);
+comp_status pb_lower_loop(comp_status* status, pb_lower_ctx* ctx, const string_view* line, const text_span* span);
+comp_status pb_lower_exit_loop(comp_status* status, pb_lower_ctx* ctx, const string_view* line,
+                               const text_span* span);
+comp_status pb_lower_iterate_loop(comp_status* status, pb_lower_ctx* ctx, const string_view* line,
+                                  const text_span* span);
+
+// FOR and NEXT.
+comp_status pb_lower_for(comp_status* status, pb_lower_ctx* ctx, const string_view* line, const text_span* span);
+comp_status pb_lower_next(comp_status* status, pb_lower_ctx* ctx, const string_view* line, const text_span* span);
+
+// Labels, GOTO, GOSUB, RETURN, ON GOTO/GOSUB, EXIT FUNCTION/SUB and CALL.
+comp_status pb_lower_goto(comp_status* status, pb_lower_ctx* ctx, const string_view* label, const text_span* span);
+comp_status pb_lower_gosub(comp_status* status, pb_lower_ctx* ctx, const string_view* label, const text_span* span);
+comp_status pb_lower_label(comp_status* status, pb_lower_ctx* ctx, const string_view* name, const text_span* span);
+comp_status pb_lower_on_goto_or_gosub(comp_status* status, pb_lower_ctx* ctx, const string_view* text,
+                                      const text_span* span, u8 is_gosub);
+comp_status pb_lower_return(comp_status* status, pb_lower_ctx* ctx, const string_view* line, const text_span* span);
+comp_status pb_lower_exit_function(comp_status* status, pb_lower_ctx* ctx, const text_span* span);
+comp_status pb_lower_call_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* line,
+                                    const text_span* span);
+// Fills the GOSUB dispatch block at the routine's end (nothing without one).
+comp_status pb_finish_gosub_dispatch(comp_status* status, pb_lower_ctx* ctx, const text_span* span);
+// The label row of a name, made (with a new block) on first mention.
+pb_label* pb_find_or_add_label(pb_lower_ctx* ctx, const string_view* name);
+
+// SELECT CASE.
+comp_status pb_lower_select_case(comp_status* status, pb_lower_ctx* ctx, const string_view* selector,
+                                 const text_span* span);
+comp_status pb_lower_case(comp_status* status, pb_lower_ctx* ctx, const string_view* text, const text_span* span);
+comp_status pb_lower_case_else(comp_status* status, pb_lower_ctx* ctx, const text_span* span);
+comp_status pb_lower_end_select(comp_status* status, pb_lower_ctx* ctx, const text_span* span);
+comp_status pb_lower_exit_select(comp_status* status, pb_lower_ctx* ctx, const text_span* span);
+
+// Macros.
+comp_status pb_expand_macro(comp_status* status, pb_lower_ctx* ctx, pb_macro* macro, const string_view* arguments,
+                            const text_span* span);
+string_view pb_macro_substitute_line(arena* a, const pb_macro* macro, string_view line, u64 argument_count,
+                                     const string_view* arguments, i64 number);
+bool pb_match_word_at(string_view text, u64 position, string_view word);
+
+// Metastatements: #INCLUDE and conditional compilation.
+comp_status pb_pp_handle(comp_status* status, pb_lower_ctx* ctx, const string_view* text, const text_span* span);
+bool pb_pp_eval(pb_frontend* fe, string_view text);
+
+// Assignment, INCR, DECR and SWAP.
+comp_status pb_lower_assignment(comp_status* status, pb_lower_ctx* ctx, const string_view* line,
+                                const text_span* span);
+comp_status pb_lower_incr_decr(comp_status* status, pb_lower_ctx* ctx, const string_view* line,
+                               const text_span* span);
+comp_status pb_lower_swap(comp_status* status, pb_lower_ctx* ctx, const string_view* operands,
+                          const text_span* span);
+
+// Statements the dispatcher lowers inline. Each takes the whole trimmed line.
+// The MID$ assignment form and the hook metastatements set `taken` when the
+// line has their shape; otherwise the dispatcher goes on.
+comp_status pb_lower_mid_assignment(comp_status* status, pb_lower_ctx* ctx, const string_view* line,
+                                    const text_span* span, bool* taken);
+comp_status pb_lower_hook_meta(comp_status* status, pb_lower_ctx* ctx, const string_view* line,
+                               const text_span* span, bool* taken);
+
+// GUI, XPRINT, LPRINT, DISPLAY, FONT, MENU and ACCEL.
+comp_status pb_lower_gui_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* line,
+                                   const text_span* span);
+comp_status pb_lower_xprint_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* line,
+                                      const text_span* span);
+comp_status pb_lower_lprint_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* line,
+                                      const text_span* span);
+comp_status pb_lower_display_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* line,
+                                       const text_span* span);
+comp_status pb_lower_font_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* line,
+                                    const text_span* span);
+comp_status pb_lower_menu_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* line,
+                                    const text_span* span);
+comp_status pb_lower_accel_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* line,
+                                     const text_span* span);
+
+// RANDOMIZE, ASSERT, SETATTR, END, MOUSEPTR and PROCESS.
+comp_status pb_lower_randomize_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* line,
+                                         const text_span* span);
+comp_status pb_lower_assert_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* line,
+                                      const text_span* span);
+comp_status pb_lower_setattr_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* line,
+                                       const text_span* span);
+comp_status pb_lower_end_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* line,
+                                   const text_span* span);
+comp_status pb_lower_mouseptr_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* line,
+                                        const text_span* span);
+comp_status pb_lower_process_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* line,
+                                       const text_span* span);
+
+// ON ERROR GOTO, RESUME, ERROR n, ERRCLEAR and the TRY group (TRY, CATCH, FINALLY, END TRY).
+comp_status pb_lower_on_error_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* line,
+                                        const text_span* span);
+comp_status pb_lower_resume_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* line,
+                                      const text_span* span);
+comp_status pb_lower_error_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* line,
+                                     const text_span* span);
+comp_status pb_lower_errclear_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* line,
+                                        const text_span* span);
+comp_status pb_lower_try_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* line,
+                                   const text_span* span);
+
+// LSET/RSET, BEEP, MSGBOX, CLEAR and BIT SET/RESET/TOGGLE.
+comp_status pb_lower_lset_rset_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* line,
+                                         const text_span* span);
+comp_status pb_lower_beep_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* line,
+                                    const text_span* span);
+comp_status pb_lower_msgbox_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* line,
+                                      const text_span* span);
+comp_status pb_lower_clear_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* line,
+                                     const text_span* span);
+comp_status pb_lower_bit_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* line,
+                                   const text_span* span);
+
+// Console INPUT; DATA, READ (RESTORE is a line of the dispatcher); ERASE and REDIM.
+comp_status pb_lower_input_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* line,
+                                     const text_span* span);
+comp_status pb_lower_data_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* line,
+                                    const text_span* span);
+comp_status pb_lower_read_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* line,
+                                    const text_span* span);
+comp_status pb_lower_erase(comp_status* status, pb_lower_ctx* ctx, const string_view* line, const text_span* span);
+comp_status pb_lower_redim(comp_status* status, pb_lower_ctx* ctx, const string_view* line, const text_span* span);
+
+}  // namespace korvex

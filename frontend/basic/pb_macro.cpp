@@ -1,0 +1,181 @@
+// Macro expansion: the arguments of one call are split off the text between
+// its parentheses, every body line is rewritten by substitution and renaming
+// and then lowered as a statement of the calling routine.
+#include <string>
+
+#include "frontend/basic/pb_lower.h"
+
+namespace korvex {
+
+namespace {
+
+string_view view_at(const vector* v, u64 i) { return *vector_get<string_view>(v, i); }
+
+bool ident_part(const std::string& text, u64 i) {
+  return i < text.size() && pb_is_ident_part(static_cast<u8>(text[i]));
+}
+
+string_view arena_copy(arena* a, const std::string& text) {
+  return pb_arena_sv(a, string_view{text.data(), text.size()});
+}
+
+// Pass 1: "%PARAMCOUNT" and "%param" references.
+std::string substitute_percent(const pb_macro* macro, string_view line, u64 argc, const string_view* argv) {
+  std::string out;
+  out.reserve(line.length + 64);
+  for (u64 i = 0; i < line.length;) {
+    if (line.data[i] != '%' || i + 1 >= line.length) {
+      out += line.data[i++];
+      continue;
+    }
+    u64 end = i + 1;
+    while (end < line.length && pb_is_ident_part(static_cast<u8>(line.data[end]))) ++end;
+    string_view name{line.data + i + 1, end - i - 1};
+    if (name.length > 0 && pb_sv_ieq_cstr(name, "PARAMCOUNT")) {
+      out += std::to_string(argc);
+      i = end;
+      continue;
+    }
+    bool replaced = false;
+    for (u64 p = 0; p < macro->params.count && name.length > 0; ++p) {
+      if (!pb_sv_ieq(view_at(&macro->params, p), name)) continue;
+      if (p < argc) {
+        out.append(argv[p].data, argv[p].length);
+        i = end;
+        replaced = true;
+      }
+      break;
+    }
+    if (!replaced) out += line.data[i++];
+  }
+  return out;
+}
+
+// Pass 2: parameter names standing as whole words.
+std::string substitute_words(const pb_macro* macro, const std::string& text, u64 argc, const string_view* argv) {
+  std::string out;
+  out.reserve(text.size() + 64);
+  string_view whole{text.data(), text.size()};
+  for (u64 i = 0; i < text.size();) {
+    bool replaced = false;
+    for (u64 p = 0; p < macro->params.count && p < argc; ++p) {
+      string_view param = view_at(&macro->params, p);
+      if (!pb_match_word_at(whole, i, param)) continue;
+      out.append(argv[p].data, argv[p].length);
+      i += param.length;
+      replaced = true;
+      break;
+    }
+    if (!replaced) out += text[i++];
+  }
+  return out;
+}
+
+// Pass 3: MACROTEMP names and label definitions get the expansion number.
+std::string rename_locals(const pb_macro* macro, const std::string& text, i64 number) {
+  std::string out;
+  out.reserve(text.size() + 64);
+  std::string suffix = "_" + std::to_string(number);
+  string_view whole{text.data(), text.size()};
+  for (u64 i = 0; i < text.size();) {
+    bool renamed = false;
+    for (u64 t = 0; t < macro->temps.count; ++t) {
+      string_view temp = view_at(&macro->temps, t);
+      if (!pb_match_word_at(whole, i, temp)) continue;
+      out.append(temp.data, temp.length);
+      out += suffix;
+      i += temp.length;
+      renamed = true;
+      break;
+    }
+    if (renamed) continue;
+    bool at_word_start = i == 0 || text[i - 1] == ' ';
+    if (at_word_start && pb_is_ident_start(static_cast<u8>(text[i])) && (i == 0 || !ident_part(text, i - 1))) {
+      u64 end = i;
+      while (ident_part(text, end)) ++end;
+      if (end < text.size() && text[end] == ':') {
+        out.append(text, i, end - i);
+        out += suffix;
+        out += ':';
+        i = end + 1;
+        continue;
+      }
+    }
+    out += text[i++];
+  }
+  return out;
+}
+
+}  // namespace
+
+bool pb_match_word_at(string_view text, u64 position, string_view word) {
+  if (word.length == 0 || position > text.length || text.length - position < word.length) return false;
+  for (u64 k = 0; k < word.length; ++k)
+    if (pb_ascii_lower(static_cast<u8>(text.data[position + k])) != pb_ascii_lower(static_cast<u8>(word.data[k])))
+      return false;
+  if (position > 0 && pb_is_ident_part(static_cast<u8>(text.data[position - 1]))) return false;
+  u64 after = position + word.length;
+  return after >= text.length || !pb_is_ident_part(static_cast<u8>(text.data[after]));
+}
+
+string_view pb_macro_substitute_line(arena* a, const pb_macro* macro, string_view line, u64 argument_count,
+                                     const string_view* arguments, i64 number) {
+  std::string pass1 = substitute_percent(macro, line, argument_count, arguments);
+  std::string pass2 = substitute_words(macro, pass1, argument_count, arguments);
+  std::string pass3 = rename_locals(macro, pass2, number);
+  string_view result = arena_copy(a, pass3);
+  return result.data ? result : line;
+}
+
+comp_status pb_expand_macro(comp_status* status, pb_lower_ctx* ctx, pb_macro* macro, const string_view* arguments,
+                            const text_span* span) {
+  pb_stmt_state* state = pb_stmt_state_of(ctx->fe);
+  pb_routine_state* routine_state = pb_routine_state_of(ctx);
+  if (routine_state->macro_depth >= PB_MAX_MACRO_DEPTH)
+    return pb_diag_fn(status, ctx, span, "macro expansion nested too deeply");
+  i64 number = 1;
+  if (state->macro_counter.count > 0) {
+    u64* next = vector_get<u64>(&state->macro_counter, 0);
+    number = static_cast<i64>((*next)++);
+  } else {
+    u64 two = 2;
+    if (!pb_ok(vector_push(status, &state->macro_counter, &two))) return *status;
+  }
+
+  arena* a = ctx->fe->module->arena;
+  vector argv{};
+  if (!pb_ok(vector_init(status, &argv, a, sizeof(string_view), 4))) return *status;
+  string_view text = *arguments;
+  u64 start = 0;
+  while (start < text.length) {
+    bool quoted = false;
+    u64 depth = 0, i = start;
+    for (; i < text.length; ++i) {
+      char c = text.data[i];
+      if (c == '"') quoted = !quoted;
+      else if (!quoted && c == '(') ++depth;
+      else if (!quoted && c == ')' && depth > 0) --depth;
+      else if (!quoted && c == ',' && depth == 0) break;
+    }
+    string_view piece = pb_arena_sv(a, pb_trim(string_view{text.data + start, i - start}));
+    if (!pb_ok(vector_push(status, &argv, &piece))) return comp_status_fail(status, STATUS_NO_MEMORY, "macro argv");
+    if (i >= text.length) break;
+    start = i + 1;
+  }
+
+  const string_view* args = argv.count ? vector_get<string_view>(&argv, 0) : nullptr;
+  ++routine_state->macro_depth;
+  comp_status result = comp_status_ok(status);
+  for (u64 i = 0; i < macro->body_lines.count; ++i) {
+    string_view body = view_at(&macro->body_lines, i);
+    if (body.length == 0) continue;
+    string_view line = pb_macro_substitute_line(a, macro, body, argv.count, args, number);
+    if (line.length == 0) continue;
+    result = pb_lower_statement(status, ctx, &line, span);
+    if (!pb_ok(result)) break;
+  }
+  --routine_state->macro_depth;
+  return result;
+}
+
+}  // namespace korvex

@@ -1,0 +1,289 @@
+// Metastatements inside routine bodies: #INCLUDE, #INCLUDE ONCE and the
+// conditional-compilation stack #IF / #ELSEIF / #ELSE / #ENDIF with its
+// small condition language over equates and decimal numbers.
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "frontend/basic/pb_lower.h"
+
+namespace korvex {
+
+namespace {
+
+// An equate's integer value counts as its "defined" flag, a text value as
+// its "has a value" flag.
+bool equate_defined(const pb_equate* e) { return e->has_int != 0; }
+bool equate_has_value(const pb_equate* e) { return e->has_text != 0; }
+
+void skip_blanks(string_view* t) {
+  while (t->length > 0 && pb_is_space(static_cast<u8>(t->data[0]))) {
+    ++t->data;
+    --t->length;
+  }
+}
+
+void advance(string_view* t, u64 n) {
+  if (n > t->length) n = t->length;
+  t->data += n;
+  t->length -= n;
+}
+
+bool eval_or(pb_frontend* fe, string_view* t);
+
+// "%NAME" or a run of decimal digits; 0 and nothing consumed otherwise.
+i64 eval_num(pb_frontend* fe, string_view* t, bool* found) {
+  skip_blanks(t);
+  *found = false;
+  if (t->length > 1 && t->data[0] == '%' && pb_is_ident_start(static_cast<u8>(t->data[1]))) {
+    u64 end = 1;
+    while (end < t->length && pb_is_ident_part(static_cast<u8>(t->data[end]))) ++end;
+    string_view name{t->data + 1, end - 1};
+    advance(t, end);
+    *found = true;
+    pb_equate* e = pb_find_equate(fe, name);
+    return e && equate_defined(e) ? e->int_value : 0;
+  }
+  u64 end = 0;
+  i64 value = 0;
+  while (end < t->length && t->data[end] >= '0' && t->data[end] <= '9') {
+    value = static_cast<i64>(static_cast<u64>(value) * 10u + static_cast<u64>(t->data[end] - '0'));
+    ++end;
+  }
+  if (end == 0) return 0;
+  advance(t, end);
+  *found = true;
+  return value;
+}
+
+bool eval_atom(pb_frontend* fe, string_view* t) {
+  skip_blanks(t);
+  if (t->length == 0) return true;
+  if (pb_starts_with_i(*t, "NOT ")) {
+    advance(t, 4);
+    return !eval_atom(fe, t);
+  }
+  if (t->data[0] == '(') {
+    advance(t, 1);
+    bool value = eval_or(fe, t);
+    skip_blanks(t);
+    if (t->length > 0 && t->data[0] == ')') advance(t, 1);
+    return value;
+  }
+  // number OP number
+  {
+    string_view probe = *t;
+    bool found = false;
+    i64 left = eval_num(fe, &probe, &found);
+    if (found) {
+      skip_blanks(&probe);
+      static constexpr const char* ops[] = {"<>", "<=", ">=", "=", "<", ">"};
+      for (const char* op : ops) {
+        u64 n = std::strlen(op);
+        if (!pb_starts_with_i(probe, op)) continue;
+        string_view after = probe;
+        advance(&after, n);
+        bool right_found = false;
+        i64 right = eval_num(fe, &after, &right_found);
+        *t = after;
+        switch (op[0] == '<' ? (op[1] == '>' ? 1 : op[1] == '=' ? 2 : 3) : op[0] == '>' ? (op[1] ? 4 : 5) : 0) {
+          case 0: return left == right;
+          case 1: return left != right;
+          case 2: return left <= right;
+          case 3: return left < right;
+          case 4: return left >= right;
+          default: return left > right;
+        }
+      }
+    }
+  }
+  if (pb_sv_ieq_cstr(*t, "0")) {
+    advance(t, 1);
+    return false;
+  }
+  if (pb_sv_ieq_cstr(*t, "1")) {
+    advance(t, 1);
+    return true;
+  }
+  if (pb_starts_with_i(*t, "%DEF(")) {
+    advance(t, 5);
+    u64 close = 0;
+    while (close < t->length && t->data[close] != ')') ++close;
+    string_view name = pb_trim(string_view{t->data, close});
+    if (pb_find_equate(fe, name)) {
+      advance(t, close < t->length ? close + 1 : close);
+      return true;
+    }
+    advance(t, close);
+    return false;
+  }
+  if (t->length > 1 && t->data[0] == '%' && pb_is_ident_start(static_cast<u8>(t->data[1]))) {
+    u64 end = 1;
+    while (end < t->length && pb_is_ident_part(static_cast<u8>(t->data[end]))) ++end;
+    pb_equate* e = pb_find_equate(fe, string_view{t->data + 1, end - 1});
+    advance(t, end);
+    if (!e) return false;
+    return equate_defined(e) ? e->int_value != 0 : equate_has_value(e);
+  }
+  // Any other word: skipped up to a blank, ")", "AND" or "OR"; true.
+  u64 end = 0;
+  while (end < t->length && t->data[end] != ' ' && t->data[end] != ')') {
+    string_view here{t->data + end, t->length - end};
+    if (end > 0 && (pb_starts_with_i(here, "AND") || pb_starts_with_i(here, "OR"))) break;
+    ++end;
+  }
+  if (end == 0 && t->length > 0 && t->data[0] != ')') end = 1;  // always make progress
+  advance(t, end);
+  return true;
+}
+
+bool eval_and(pb_frontend* fe, string_view* t) {
+  bool value = eval_atom(fe, t);
+  while (true) {
+    skip_blanks(t);
+    if (!pb_starts_with_i(*t, "AND")) return value;
+    advance(t, 3);
+    bool next = eval_atom(fe, t);
+    value = value && next;
+  }
+}
+
+bool eval_or(pb_frontend* fe, string_view* t) {
+  bool value = eval_and(fe, t);
+  while (true) {
+    skip_blanks(t);
+    if (!pb_starts_with_i(*t, "OR")) return value;
+    advance(t, 2);
+    bool next = eval_and(fe, t);
+    value = value || next;
+  }
+}
+
+// Lowers the lines of an included text, split at CR, LF and CR LF.
+comp_status lower_included_text(comp_status* status, pb_lower_ctx* ctx, string_view text, const text_span* span) {
+  u64 start = 0;
+  for (u64 i = 0; i <= text.length; ++i) {
+    bool at_end = i == text.length || text.data[i] == 0;
+    if (!at_end && text.data[i] != '\r' && text.data[i] != '\n') continue;
+    if (i > start) {
+      string_view line{text.data + start, i - start};
+      if (!pb_ok(pb_lower_statement(status, ctx, &line, span))) return *status;
+    }
+    if (at_end) break;
+    start = i + 1;
+  }
+  return comp_status_ok(status);
+}
+
+comp_status include_file(comp_status* status, pb_lower_ctx* ctx, string_view name, const text_span* span,
+                         const char* missing_message) {
+  pb_routine_state* state = pb_routine_state_of(ctx);
+  if (state->include_depth >= PB_MAX_INCLUDE_DEPTH)
+    return pb_diag_fn(status, ctx, span, "#INCLUDE nested too deeply");
+  arena* a = ctx->fe->module->arena;
+  string_view path = pb_arena_sv(a, name);
+  std::FILE* file = path.data ? std::fopen(path.data, "r") : nullptr;
+  const source_file* source = ctx->fe->source;
+  if (!file && source && source->path) {
+    const char* base = source->path;
+    const char* last = nullptr;
+    for (const char* p = base; *p; ++p)
+      if (*p == '/' || *p == '\\') last = p;
+    if (last) {
+      string_view dir{base, static_cast<u64>(last - base + 1)};
+      string_view joined = pb_join_sv(a, dir, name);
+      if (joined.data) file = std::fopen(joined.data, "r");
+    }
+  }
+  // A directory opens for reading on the host but is no file to include.
+  struct stat info {};
+  if (file && (fstat(fileno(file), &info) != 0 || !S_ISREG(info.st_mode))) {
+    std::fclose(file);
+    file = nullptr;
+  }
+  if (!file) return pb_diag_fn(status, ctx, span, missing_message);
+  long size = -1;
+  if (std::fseek(file, 0, SEEK_END) == 0) size = std::ftell(file);
+  if (size < 1 || size > 0xFFFFF) {
+    std::fclose(file);
+    return comp_status_ok(status);
+  }
+  std::rewind(file);
+  char* buffer = static_cast<char*>(arena_alloc(a, static_cast<u64>(size) + 1, 1));
+  if (!buffer) {
+    std::fclose(file);
+    return comp_status_fail(status, STATUS_NO_MEMORY, "PB include");
+  }
+  u64 got = std::fread(buffer, 1, static_cast<size_t>(size), file);
+  std::fclose(file);
+  buffer[got] = 0;
+  ++state->include_depth;
+  comp_status result = lower_included_text(status, ctx, string_view{buffer, got}, span);
+  --state->include_depth;
+  return result;
+}
+
+string_view include_name(string_view text) {
+  text = pb_trim(text);
+  if (text.length > 2 && text.data[0] == '"' && text.data[text.length - 1] == '"')
+    return string_view{text.data + 1, text.length - 2};
+  return text;
+}
+
+}  // namespace
+
+bool pb_pp_eval(pb_frontend* fe, string_view text) { return eval_or(fe, &text); }
+
+comp_status pb_pp_handle(comp_status* status, pb_lower_ctx* ctx, const string_view* text, const text_span* span) {
+  pb_routine_state* state = pb_routine_state_of(ctx);
+  vector* stack = &state->pp_skip;
+  string_view t = *text;
+  // An #INCLUDE inside a skipped region is skipped with it.
+  bool skipping = stack->count > 0 && *vector_get<u32>(stack, stack->count - 1) != 0;
+  bool is_include = pb_starts_with_keyword(t, "INCLUDE ONCE") || pb_starts_with_i(t, "INCLUDE ");
+  if (is_include && skipping) return comp_status_ok(status);
+  if (pb_starts_with_keyword(t, "INCLUDE ONCE")) {
+    string_view name = include_name(pb_after_keyword(t, "INCLUDE ONCE"));
+    pb_frontend* fe = ctx->fe;
+    for (u64 i = 0; i < fe->equates.count; ++i) {
+      const pb_equate* e = vector_get<pb_equate>(&fe->equates, i);
+      if (pb_sv_ieq_cstr(e->name, "__PB_INC_") && pb_sv_ieq(e->text_value, name)) return comp_status_ok(status);
+    }
+    pb_equate guard{};
+    guard.name = sv("__PB_INC_");
+    guard.text_value = pb_arena_sv(fe->module->arena, name);
+    guard.has_text = 1;
+    if (!pb_ok(vector_push(status, &fe->equates, &guard))) return *status;
+    return include_file(status, ctx, name, span, "INCLUDE ONCE file not found");
+  }
+  if (pb_starts_with_i(t, "INCLUDE ")) return include_file(status, ctx, include_name(pb_after_keyword(t, "INCLUDE")), span, "INCLUDE file not found");
+  if (pb_starts_with_i(t, "IF ")) {
+    u32 flag = pb_pp_eval(ctx->fe, pb_after_keyword(t, "IF")) ? 0 : 1;
+    // A level opened inside a skipped region stays skipped whatever its
+    // condition says.
+    if (skipping) flag = 2;
+    return vector_push(status, stack, &flag);
+  }
+  u32* top = stack->count ? vector_get<u32>(stack, stack->count - 1) : nullptr;
+  if (pb_starts_with_i(t, "ELSEIF ")) {
+    if (!top || *top == 2) return comp_status_ok(status);
+    if (*top != 0) {
+      if (pb_pp_eval(ctx->fe, pb_after_keyword(t, "ELSEIF"))) *top = 0;
+    } else {
+      *top = 3;  // a branch of this level was compiled: every later one is skipped
+    }
+    return comp_status_ok(status);
+  }
+  if (pb_sv_ieq_cstr(t, "ELSE")) {
+    if (top && *top != 2) *top = *top == 1 ? 0 : 3;
+    return comp_status_ok(status);
+  }
+  if (pb_sv_ieq_cstr(t, "ENDIF")) {
+    if (top) --stack->count;
+    return comp_status_ok(status);
+  }
+  return comp_status_ok(status);
+}
+
+}  // namespace korvex

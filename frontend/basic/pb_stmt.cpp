@@ -1,0 +1,434 @@
+// The statement dispatcher: decides by keyword tests on the trimmed text
+// what one statement is and hands it to its lowering. The tests run in a
+// fixed order and the first that matches decides; a keyword that begins a
+// longer keyword is tested after the longer one ("ELSEIF" before "IF",
+// "PRINT #" before "PRINT").
+#include "frontend/basic/pb_lower.h"
+
+namespace korvex {
+
+namespace {
+
+struct stmt_line {
+  pb_lower_ctx* ctx;
+  string_view text;
+  const text_span* span;
+
+  bool k(const char* keyword) const { return pb_starts_with_keyword(text, keyword); }
+  bool l(const char* keyword) const { return pb_is_keyword_line(text, keyword); }
+  bool p(const char* prefix) const { return pb_starts_with_i(text, prefix); }
+  string_view rest(const char* keyword) const { return pb_after_keyword(text, keyword); }
+};
+
+// "INPUT #1, A" fails the keyword test (the digit after "#" is an identifier
+// byte), so these rows also take the plain prefix.
+bool k_or_p(const stmt_line& s, const char* keyword) { return s.k(keyword) || s.p(keyword); }
+
+comp_status open_block(comp_status* status, pb_lower_ctx* ctx) { return pb_ensure_open_block(status, ctx); }
+
+comp_status lower_declaration(comp_status* status, pb_lower_ctx* ctx, string_view text, const text_span* span) {
+  if (!pb_ok(open_block(status, ctx))) return *status;
+  return pb_parse_declaration_common(status, ctx, &text, span, 0);
+}
+
+// Statements from the first keyword rows up to "PROCESS": library statements,
+// block statements, loops and the statements lowered inline. Sets `taken`.
+comp_status dispatch_keywords(comp_status* status, const stmt_line& s, bool* taken) {
+  pb_lower_ctx* ctx = s.ctx;
+  const string_view* line = &s.text;
+  const text_span* span = s.span;
+  *taken = true;
+  string_view rest{};
+
+  if (s.k("ELSEIF")) return pb_lower_elseif(status, ctx, line, span);
+  if (s.k("IF")) return pb_lower_if(status, ctx, line, span);
+  if (s.l("ELSE")) return pb_lower_else(status, ctx, line, span);
+  if (s.l("END IF") || s.l("ENDIF")) return pb_lower_end_if(status, ctx, span);
+  if (s.k("FOR")) return pb_lower_for(status, ctx, line, span);
+  if (s.k("NEXT")) return pb_lower_next(status, ctx, line, span);
+  if (s.k("WHILE")) return pb_lower_while(status, ctx, line, span);
+  if (s.l("WEND")) return pb_lower_wend(status, ctx, span);
+  if (s.k("DO")) return pb_lower_do(status, ctx, line, span);
+  if (s.k("LOOP")) return pb_lower_loop(status, ctx, line, span);
+  if (s.k("EXIT FOR") || s.k("EXIT DO") || s.k("EXIT LOOP")) return pb_lower_exit_loop(status, ctx, line, span);
+  if (s.k("ITERATE FOR") || s.k("ITERATE DO") || s.k("ITERATE LOOP"))
+    return pb_lower_iterate_loop(status, ctx, line, span);
+  if (s.k("CALL")) return pb_lower_call_statement(status, ctx, line, span);
+  if (s.p("LINE INPUT #")) {
+    rest = s.rest("LINE INPUT");
+    return pb_lower_input_file_line_statement(status, ctx, &rest, span);
+  }
+  if (k_or_p(s, "INPUT #")) {
+    rest = s.rest("INPUT");
+    return pb_lower_input_file_statement(status, ctx, &rest, span);
+  }
+  if (k_or_p(s, "PRINT #")) {
+    rest = s.rest("PRINT");
+    return pb_lower_print_file_statement(status, ctx, &rest, span);
+  }
+  if (s.k("PRINT")) {
+    rest = s.rest("PRINT");
+    return pb_lower_console_statement(status, ctx, &rest, span, 1);
+  }
+  if (s.k("STDOUT")) {
+    rest = s.rest("STDOUT");
+    return pb_lower_console_statement(status, ctx, &rest, span, 0);
+  }
+  if (s.k("SLEEP")) {
+    rest = s.rest("SLEEP");
+    return pb_lower_sleep_statement(status, ctx, &rest, span);
+  }
+  if (s.k("RANDOMIZE")) return pb_lower_randomize_statement(status, ctx, line, span);
+  static constexpr struct {
+    const char* keyword;
+    const char* routine;
+  } single_arg[] = {{"MKDIR", "bestof_mkdir"}, {"CHDIR", "bestof_chdir"}, {"RMDIR", "bestof_rmdir"},
+                    {"KILL", "bestof_kill"}};
+  for (const auto& row : single_arg) {
+    if (!s.k(row.keyword)) continue;
+    rest = s.rest(row.keyword);
+    return pb_lower_single_arg_statement(status, ctx, &rest, row.routine, span);
+  }
+  if (s.k("FILECOPY")) {
+    rest = s.rest("FILECOPY");
+    return pb_lower_dual_arg_statement(status, ctx, &rest, "bestof_filecopy", span);
+  }
+  if (s.k("NAME")) return pb_lower_name_statement(status, ctx, line, span);
+  if (s.l("WAITKEY$") || s.l("WAITKEY")) return pb_lower_waitkey_statement(status, ctx, span);
+  if (s.k("OPENW")) return pb_lower_open_statement(status, ctx, line, span, 1);
+  if (s.k("OPEN")) return pb_lower_open_statement(status, ctx, line, span, 0);
+  if (s.l("CLOSE") || s.p("CLOSE ")) return pb_lower_close_statement(status, ctx, line, span);
+
+  using handler = comp_status (*)(comp_status*, pb_lower_ctx*, const string_view*, const text_span*);
+  static constexpr struct {
+    const char* keyword;
+    handler lower;
+  } line_rows[] = {
+      {"ARRAY SORT", pb_lower_array_sort_statement},
+      {"ARRAY SCAN", pb_lower_array_scan_statement},
+      {"ARRAY INSERT", pb_lower_array_insert_statement},
+      {"ARRAY DELETE", pb_lower_array_delete_statement},
+      {"ARRAY ASSIGN", pb_lower_array_assign_statement},
+      {"ARRAY COPY", pb_lower_array_assign_statement},
+      {"ARRAY REVERSE", pb_lower_array_reverse_statement},
+      {"ARRAY SHIFT", pb_lower_array_shift_statement},
+      {"ARRAY SWAP", pb_lower_array_swap_statement},
+      {"ARRAY UNIQUE", pb_lower_array_unique_statement},
+      {"MEMORY FILL", pb_lower_memory_fill},
+      {"MEMORY COPY", pb_lower_memory_copy},
+      {"MEMORY SWAP", pb_lower_memory_swap},
+      {"GLOBAL ALLOC", pb_lower_global_stmt},
+      {"GLOBAL FREE", pb_lower_global_stmt},
+      {"GLOBAL LOCK", pb_lower_global_stmt},
+      {"GLOBAL UNLOCK", pb_lower_global_stmt},
+      {"GLOBAL SIZE", pb_lower_global_stmt},
+      {"GLOBAL HANDLE", pb_lower_global_stmt},
+      {"GLOBAL FLAGS", pb_lower_global_stmt},
+      {"CLIPBOARD GET", pb_lower_clipboard_get_statement},
+      {"CLIPBOARD SET", pb_lower_clipboard_set_statement},
+  };
+  for (const auto& row : line_rows)
+    if (s.k(row.keyword)) return row.lower(status, ctx, line, span);
+  if (s.k("PLAY WAVE")) {
+    rest = s.rest("PLAY WAVE");
+    return pb_lower_single_arg_statement(status, ctx, &rest, "bestof_play_wave", span);
+  }
+  static constexpr struct {
+    const char* keyword;
+    handler lower;
+  } hash_rows[] = {{"GET #", pb_lower_get_statement}, {"PUT #", pb_lower_put_statement},
+                   {"SEEK #", pb_lower_seek_statement}};
+  for (const auto& row : hash_rows) {
+    if (!k_or_p(s, row.keyword)) continue;
+    // The rest after the first word alone, so the handler's text begins with "#".
+    char word[8] = {};
+    for (u32 i = 0; row.keyword[i] && row.keyword[i] != ' '; ++i) word[i] = row.keyword[i];
+    rest = s.rest(word);
+    return row.lower(status, ctx, &rest, span);
+  }
+  if (s.k("FILESCAN")) return pb_lower_filescan_statement(status, ctx, line, span);
+  static constexpr struct {
+    const char* keyword;
+    handler lower;
+  } rest_rows[] = {{"READ$", pb_lower_read_str_statement},
+                   {"WRITE$", pb_lower_write_str_statement},
+                   {"FLUSH", pb_lower_flush_statement},
+                   {"SETEOF", pb_lower_seteof_statement},
+                   {"WRITE", pb_lower_write_statement}};
+  for (const auto& row : rest_rows) {
+    if (!s.k(row.keyword)) continue;
+    rest = s.rest(row.keyword);
+    return row.lower(status, ctx, &rest, span);
+  }
+  static constexpr struct {
+    const char* keyword;
+    handler lower;
+  } line_rows_2[] = {{"POKE$", pb_lower_poke_str_statement}, {"POKE", pb_lower_poke_statement},
+                     {"FIELD", pb_lower_field_statement},    {"LOCK", pb_lower_lock_unlock_statement},
+                     {"UNLOCK", pb_lower_lock_unlock_statement}};
+  for (const auto& row : line_rows_2)
+    if (s.k(row.keyword)) return row.lower(status, ctx, line, span);
+  if (s.k("GUI")) return pb_lower_gui_statement(status, ctx, line, span);
+  if (s.k("GRAPHIC")) return comp_status_ok(status);
+  if (s.k("DIALOG")) return pb_lower_dialog_statement(status, ctx, line, span);
+  if (s.k("CONTROL")) return pb_lower_control_statement(status, ctx, line, span);
+  if (s.k("XPRINT")) return pb_lower_xprint_statement(status, ctx, line, span);
+  static constexpr struct {
+    const char* keyword;
+    handler lower;
+  } line_rows_3[] = {{"XTHREAD", pb_lower_xthread_statement}, {"THREAD", pb_lower_thread_statement},
+                     {"TCP", pb_lower_tcp_statement},         {"UDP", pb_lower_udp_statement},
+                     {"HOST", pb_lower_host_statement},       {"COMM", pb_lower_comm_statement}};
+  for (const auto& row : line_rows_3)
+    if (s.k(row.keyword)) return row.lower(status, ctx, line, span);
+  if (s.k("LPRINT")) return pb_lower_lprint_statement(status, ctx, line, span);
+  if (s.k("DISPLAY")) return pb_lower_display_statement(status, ctx, line, span);
+  if (s.k("FONT")) return pb_lower_font_statement(status, ctx, line, span);
+  if (s.k("MENU")) return pb_lower_menu_statement(status, ctx, line, span);
+  if (s.k("ACCEL")) return pb_lower_accel_statement(status, ctx, line, span);
+  if (s.k("ASSERT")) return pb_lower_assert_statement(status, ctx, line, span);
+  for (const char* keyword : {"REGISTER KEY", "REGISTER SET", "REGISTER GET", "REGISTER CLOSE", "REGISTER DELETE"})
+    if (s.k(keyword)) return pb_lower_register_statement(status, ctx, line, span);
+  // Accepted without code: object-model, type-default and graphics words.
+  for (const char* keyword :
+       {"OBJECT",     "MODULE",       "END MODULE",    "INTERFACE",  "IMPLEMENTATION", "IMPORT",     "CLASS",
+        "METHOD",     "PROPERTY",     "EVENT",         "SHIFT",      "ROTATE",         "PREFIX",     "END PREFIX",
+        "WITH",       "END WITH",     "END CLASS",     "END INTERFACE", "END METHOD", "END PROPERTY", "END EVENT",
+        "DEFBYT",     "DEFINT",       "DEFLNG",        "DEFSNG",     "DEFDBL",         "DEFSTR",     "DEFCUR",
+        "DEFEXT",     "DEFDWD",       "DEFWRD",        "DEFQUD",     "RAISEEVENT",     "INHERIT",    "OVERRIDE"})
+    if (s.k(keyword)) return comp_status_ok(status);
+  if (s.k("LINE") && !s.p("LINE INPUT")) return comp_status_ok(status);
+  for (const char* keyword : {"CIRCLE", "PAINT", "POINT", "SCREEN"})
+    if (s.k(keyword)) return comp_status_ok(status);
+  if (s.k("PARSE") && !s.p("PARSE$")) return pb_lower_parse_statement(status, ctx, line, span);
+  if (s.k("SETATTR")) return pb_lower_setattr_statement(status, ctx, line, span);
+  for (const char* keyword : {"PAGE", "TYPE SET", "CHAIN"})
+    if (s.k(keyword)) return comp_status_ok(status);
+  if (s.k("CHDRIVE")) {
+    rest = s.rest("CHDRIVE");
+    return pb_lower_single_arg_statement(status, ctx, &rest, "bestof_chdrive", span);
+  }
+  if (s.l("END")) return pb_lower_end_statement(status, ctx, line, span);
+  if (s.k("DIR$ CLOSE")) return comp_status_ok(status);
+  if (s.k("SPLIT")) return pb_lower_split_statement(status, ctx, line, span);
+  if (s.k("SAY")) return comp_status_ok(status);
+  if (s.k("THREADED")) return lower_declaration(status, ctx, s.rest("THREADED"), span);
+  if (s.k("REGISTER")) return lower_declaration(status, ctx, s.rest("REGISTER"), span);
+  for (const char* keyword : {"DIM", "LOCAL", "STATIC", "GLOBAL", "CONST"})
+    if (s.k(keyword)) return lower_declaration(status, ctx, s.text, span);
+  if (s.k("ASM")) return comp_status_ok(status);
+  if (s.k("MOUSEPTR")) return pb_lower_mouseptr_statement(status, ctx, line, span);
+  if (s.k("PROCESS")) return pb_lower_process_statement(status, ctx, line, span);
+  if (s.text.length > 1 && s.text.data[0] == '$') {
+    for (const char* prefix : {"$IF", "$ENDIF", "$ELSE", "$DIM"})
+      if (s.p(prefix)) return pb_diag_fn(status, ctx, span, "PB_UNIMPLEMENTED_CONDITIONAL_COMPILATION");
+  }
+  *taken = false;
+  return comp_status_ok(status);
+}
+
+// A user routine or macro named at the start of the line. Sets `taken` when
+// the line was lowered; a call that fails to evaluate lets the line go on.
+comp_status dispatch_call_form(comp_status* status, const stmt_line& s, bool* taken) {
+  pb_lower_ctx* ctx = s.ctx;
+  string_view line = s.text;
+  *taken = false;
+  u8 first = static_cast<u8>(line.data[0]);
+  if (!pb_is_ident_start(first) || first == '%' || first == '$') return comp_status_ok(status);
+  u64 paren = pb_find_char_top(line, '(');
+  string_view name = pb_trim(paren == PB_NPOS ? line : string_view{line.data, paren});
+  bool call_form = paren != PB_NPOS && line.data[line.length - 1] == ')';
+  if (!call_form && pb_find_char_top(line, '=') != PB_NPOS) return comp_status_ok(status);
+  pb_routine* routine = pb_find_function(ctx->fe, &name);
+  if (routine && (call_form || routine->is_sub)) {
+    if (call_form) {
+      pb_value ignored{};
+      comp_status local{};
+      if (pb_ok(pb_eval_expr(&local, ctx, &line, s.span, &ignored))) {
+        *taken = true;
+        return comp_status_ok(status);
+      }
+      return comp_status_ok(status);
+    }
+    // A call never lands behind a terminator (sound form: the block check
+    // keeps the verifier's "instruction after terminator" away).
+    if (!pb_ok(open_block(status, ctx))) return *status;
+    string_view callee = routine->name;
+    if (routine->is_declared) callee = pb_join_sv(ctx->fe->module->arena, sv("__imp_"), routine->name);
+    ir_type i64 = pb_ir_i64();
+    ir_value ignored{};
+    ir_builder_emit_call(&ignored, &ctx->builder, &callee, &i64, nullptr, 0, s.span);
+    pb_forget_known_values(ctx);
+    *taken = true;
+    return comp_status_ok(status);
+  }
+  // "Name arg1, arg2": a SUB called with its arguments but without
+  // parentheses is lowered as "Name(arg1, arg2)".
+  if (!routine && !call_form) {
+    u64 blank = 0;
+    while (blank < line.length && !pb_is_space(static_cast<u8>(line.data[blank]))) ++blank;
+    string_view word{line.data, blank};
+    pb_routine* sub = blank < line.length ? pb_find_function(ctx->fe, &word) : nullptr;
+    if (sub && sub->is_sub) {
+      string_view args = pb_trim(string_view{line.data + blank, line.length - blank});
+      arena* a = ctx->fe->module->arena;
+      string_view open = pb_join_sv(a, word, sv("("));
+      string_view call = pb_join_sv(a, pb_join_sv(a, open, args), sv(")"));
+      pb_value ignored{};
+      comp_status local{};
+      if (call.data && pb_ok(pb_eval_expr(&local, ctx, &call, s.span, &ignored))) {
+        *taken = true;
+        return comp_status_ok(status);
+      }
+    }
+  }
+  if (call_form && !routine) {
+    pb_macro* macro = pb_find_macro(ctx->fe, &name);
+    if (macro && macro->body_lines.count > 0) {
+      string_view arguments = pb_trim(string_view{line.data + paren + 1, line.length - paren - 2});
+      *taken = true;
+      return pb_expand_macro(status, ctx, macro, &arguments, s.span);
+    }
+  }
+  return comp_status_ok(status);
+}
+
+// A method call on a container variable: "obj.Add(5)".
+bool dispatch_method_form(const stmt_line& s) {
+  u64 dot = pb_find_char_top(s.text, '.');
+  if (dot == PB_NPOS || dot == 0) return false;
+  string_view name = pb_trim(string_view{s.text.data, dot});
+  pb_var* var = pb_find_var(s.ctx, &name);
+  if (!var || var->type.kind != PB_TYPE_CONTAINER || !var->storage_made) return false;
+  pb_value ignored{};
+  comp_status local{};
+  return pb_ok(pb_eval_expr(&local, s.ctx, &s.text, s.span, &ignored));
+}
+
+// The rows from "RETURN" on; "LET" rejoins here with its keyword removed.
+comp_status dispatch_tail(comp_status* status, const stmt_line& s) {
+  pb_lower_ctx* ctx = s.ctx;
+  const string_view* line = &s.text;
+  const text_span* span = s.span;
+  string_view rest{};
+  if (s.k("RETURN")) {
+    if (!pb_ok(open_block(status, ctx))) return *status;
+    return pb_lower_return(status, ctx, line, span);
+  }
+  if (s.l("EXIT FUNCTION") || s.l("EXIT SUB")) {
+    if (!pb_ok(open_block(status, ctx))) return *status;
+    return pb_lower_exit_function(status, ctx, span);
+  }
+  if (s.k("ON") && !s.k("ON ERROR")) {
+    rest = s.rest("ON");
+    if (pb_find_keyword_top(rest, "GOTO") != PB_NPOS) return pb_lower_on_goto_or_gosub(status, ctx, &rest, span, 0);
+    if (pb_find_keyword_top(rest, "GOSUB") != PB_NPOS) return pb_lower_on_goto_or_gosub(status, ctx, &rest, span, 1);
+    return pb_diag_fn(status, ctx, span, "ON requires GOTO or GOSUB");
+  }
+  if (s.k("GOTO")) {
+    rest = s.rest("GOTO");
+    return pb_lower_goto(status, ctx, &rest, span);
+  }
+  if (s.k("GOSUB")) {
+    if (!pb_ok(open_block(status, ctx))) return *status;
+    rest = s.rest("GOSUB");
+    if (!pb_ok(pb_lower_gosub(status, ctx, &rest, span))) return *status;
+    pb_forget_known_values(ctx);
+    return comp_status_ok(status);
+  }
+  if (s.text.length > 1 && s.text.data[s.text.length - 1] == ':') {
+    string_view name = pb_trim(string_view{s.text.data, s.text.length - 1});
+    return pb_lower_label(status, ctx, &name, span);
+  }
+  if (s.k("SELECT CASE")) {
+    if (!pb_ok(open_block(status, ctx))) return *status;
+    rest = s.rest("SELECT CASE");
+    for (const char* prefix : {"AS LONG ", "AS CONST$$ ", "AS CONST$ ", "AS CONST ", "AS "}) {
+      if (!pb_starts_with_i(rest, prefix)) continue;
+      u64 cut = 0;
+      while (prefix[cut]) ++cut;
+      rest = pb_trim(string_view{rest.data + cut, rest.length - cut});
+      break;
+    }
+    return pb_lower_select_case(status, ctx, &rest, span);
+  }
+  if (s.k("CASE ELSE")) return pb_lower_case_else(status, ctx, span);
+  if (s.k("CASE")) {
+    rest = s.rest("CASE");
+    return pb_lower_case(status, ctx, &rest, span);
+  }
+  if (s.l("END SELECT")) return pb_lower_end_select(status, ctx, span);
+  if (s.l("EXIT SELECT")) return pb_lower_exit_select(status, ctx, span);
+  if (s.k("INCR") || s.k("DECR")) {
+    if (!pb_ok(open_block(status, ctx))) return *status;
+    return pb_lower_incr_decr(status, ctx, line, span);
+  }
+  if (s.k("SWAP")) {
+    if (!pb_ok(open_block(status, ctx))) return *status;
+    rest = s.rest("SWAP");
+    return pb_lower_swap(status, ctx, &rest, span);
+  }
+  if (s.k("LSET") || s.k("RSET")) return pb_lower_lset_rset_statement(status, ctx, line, span);
+  if (s.p("ON ERROR")) return pb_lower_on_error_statement(status, ctx, line, span);
+  if (s.p("RESUME")) return pb_lower_resume_statement(status, ctx, line, span);
+  if (s.p("ERROR ")) return pb_lower_error_statement(status, ctx, line, span);
+  if (s.l("BEEP")) return pb_lower_beep_statement(status, ctx, line, span);
+  if (s.p("SHELL ")) return comp_status_ok(status);
+  if (s.l("ERRCLEAR")) return pb_lower_errclear_statement(status, ctx, line, span);
+  if (s.p("MSGBOX ")) return pb_lower_msgbox_statement(status, ctx, line, span);
+  if (s.k("OPTION BASE") || s.l("OPTION EXPLICIT")) return comp_status_ok(status);
+  if (s.l("CLEAR")) return pb_lower_clear_statement(status, ctx, line, span);
+  if (s.k("REPLACE")) return pb_lower_replace_statement(status, ctx, line, span);
+  if (s.p("LINE INPUT")) return pb_lower_line_input_statement(status, ctx, line, span);
+  if (s.p("INPUT ")) return pb_lower_input_statement(status, ctx, line, span);
+  if (s.l("TRY") || s.l("CATCH") || s.p("CATCH ") || s.l("FINALLY") || s.l("END TRY"))
+    return pb_lower_try_statement(status, ctx, line, span);
+  if (s.p("DATA ")) return pb_lower_data_statement(status, ctx, line, span);
+  if (s.p("READ ")) return pb_lower_read_statement(status, ctx, line, span);
+  if (s.l("RESTORE")) {
+    pb_stmt_state_of(ctx->fe)->data_cursor = 0;
+    return comp_status_ok(status);
+  }
+  if (s.p("ERASE ")) return pb_lower_erase(status, ctx, line, span);
+  if (s.p("REDIM ")) return pb_lower_redim(status, ctx, line, span);
+  for (const char* keyword : {"BIT SET", "BIT RESET", "BIT TOGGLE"})
+    if (s.k(keyword)) return pb_lower_bit_statement(status, ctx, line, span);
+  if (s.k("BIT")) return comp_status_ok(status);
+  if (!pb_ok(open_block(status, ctx))) return *status;
+  return pb_lower_assignment(status, ctx, line, span);
+}
+
+}  // namespace
+
+comp_status pb_lower_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* line,
+                               const text_span* span) {
+  if (!ctx || !line || !span) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pb_lower_statement");
+  stmt_line s{ctx, pb_trim(*line), span};
+  if (s.text.length == 0) return comp_status_ok(status);
+  if (ctx->in_asmdata || s.k("ASMDATA")) return pb_lower_asmdata_statement(status, ctx, &s.text, span);
+
+  bool taken = false;
+  if (s.text.length > 1 && s.text.data[0] == '#') {
+    comp_status r = pb_lower_hook_meta(status, ctx, &s.text, span, &taken);
+    if (taken || !pb_ok(r)) return r;
+  }
+  comp_status r = pb_lower_mid_assignment(status, ctx, &s.text, span, &taken);
+  if (taken || !pb_ok(r)) return r;
+  if (s.text.data[0] == '#') {
+    string_view text = pb_trim(string_view{s.text.data + 1, s.text.length - 1});
+    return pb_pp_handle(status, ctx, &text, span);
+  }
+  pb_routine_state* state = pb_routine_state_of(ctx);
+  if (state && state->pp_skip.count > 0 && *vector_get<u32>(&state->pp_skip, state->pp_skip.count - 1) != 0)
+    return comp_status_ok(status);
+
+  r = dispatch_keywords(status, s, &taken);
+  if (taken || !pb_ok(r)) return r;
+  r = dispatch_call_form(status, s, &taken);
+  if (taken || !pb_ok(r)) return r;
+  if (dispatch_method_form(s)) return comp_status_ok(status);
+  if (s.k("LET")) s.text = s.rest("LET");
+  return dispatch_tail(status, s);
+}
+
+}  // namespace korvex

@@ -1,0 +1,252 @@
+// Console INPUT, the compile-time DATA/READ/RESTORE list, and the dynamic
+// array statements ERASE and REDIM (heap blocks reached through a data slot
+// and a count slot of the array variable).
+#include "frontend/basic/pb_lower.h"
+
+namespace korvex {
+
+namespace {
+
+ir_value ptr_null() {
+  ir_type ptr = pb_ir_ptr();
+  ir_value v{};
+  ir_value_make_const_int(&v, &ptr, 0);
+  return v;
+}
+
+// Calls `each` with every non-empty item of a top-level comma list.
+template <typename F>
+comp_status for_each_item(comp_status* status, string_view rest, F each) {
+  rest = pb_trim(rest);
+  while (rest.length > 0) {
+    u64 comma = pb_find_char_top(rest, ',');
+    string_view item = pb_trim(comma == PB_NPOS ? rest : string_view{rest.data, comma});
+    if (item.length > 0) {
+      bool stop = false;
+      if (!pb_ok(each(item, &stop))) return *status;
+      if (stop) break;
+    }
+    if (comma == PB_NPOS) break;
+    rest = pb_trim(string_view{rest.data + comma + 1, rest.length - comma - 1});
+  }
+  return comp_status_ok(status);
+}
+
+// Stores an integer into a variable by the variable's type: a float
+// variable gets the value converted, a string variable a new text of its
+// digits (its old text is released), any other variable the i64 itself.
+comp_status store_integer(comp_status* status, pb_lower_ctx* ctx, pb_var* var, const ir_value* value,
+                          const text_span* span) {
+  ir_value address{};
+  if (!pb_var_data_address(ctx, var, span, &address)) return comp_status_ok(status);
+  ir_value stored = *value;
+  u32 kind = var->type.kind;
+  if (kind == PB_TYPE_SINGLE || kind == PB_TYPE_DOUBLE || kind == PB_TYPE_EXT) {
+    ir_type f64 = pb_ir_f64();
+    ir_builder_emit_cast(&stored, &ctx->builder, value, &f64, span);
+  } else if (kind == PB_TYPE_STRING || kind == PB_TYPE_WSTRING) {
+    ir_type ptr = pb_ir_ptr();
+    ir_value old{};
+    ir_builder_emit_load(&old, &ctx->builder, &address, &ptr, span);
+    if (!pb_ok(pb_emit_string_free_value(status, ctx, &old, span))) return *status;
+    stored = pb_call_routine(ctx, "bestof_str_i64", ptr, {*value}, span);
+  }
+  return ir_builder_emit_store(status, &ctx->builder, &address, &stored, span);
+}
+
+}  // namespace
+
+comp_status pb_lower_input_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* line,
+                                     const text_span* span) {
+  string_view rest = pb_after_keyword(*line, "INPUT");
+  return for_each_item(status, rest, [&](string_view item, bool* stop) {
+    pb_var* var = pb_find_var(ctx, &item);
+    if (!var) {
+      pb_type quad = pb_type_int();
+      var = pb_create_var(ctx, &item, &quad, 0, span);
+      if (!var) {
+        *stop = true;
+        return comp_status_ok(status);
+      }
+    }
+    if (!pb_ok(pb_ensure_open_block(status, ctx))) return *status;
+    ir_value read = pb_call_routine(ctx, "bestof_console_read_i64", pb_ir_i64(), {}, span);
+    if (read.id != 0 && !pb_ok(store_integer(status, ctx, var, &read, span))) return *status;
+    var->has_const_int = 0;
+    var->has_const_text = 0;
+    return comp_status_ok(status);
+  });
+}
+
+comp_status pb_lower_data_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* line,
+                                    const text_span*) {
+  pb_stmt_state* state = pb_stmt_state_of(ctx->fe);
+  string_view rest = pb_after_keyword(*line, "DATA");
+  return for_each_item(status, rest, [&](string_view item, bool*) {
+    bool ok = false;
+    i64 value = pb_parse_i64_sv(item, &ok);
+    if (!ok) return comp_status_ok(status);
+    return vector_push(status, &state->data_values, &value);
+  });
+}
+
+comp_status pb_lower_read_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* line,
+                                    const text_span* span) {
+  pb_stmt_state* state = pb_stmt_state_of(ctx->fe);
+  string_view rest = pb_after_keyword(*line, "READ");
+  return for_each_item(status, rest, [&](string_view item, bool*) {
+    pb_var* var = pb_find_var(ctx, &item);
+    if (!var || state->data_cursor >= state->data_values.count) return comp_status_ok(status);
+    i64 value = *vector_get<i64>(&state->data_values, state->data_cursor++);
+    // Sound form: never store behind a terminator.
+    if (!pb_ok(pb_ensure_open_block(status, ctx))) return *status;
+    ir_value constant = pb_i64_const(value);
+    if (!pb_ok(store_integer(status, ctx, var, &constant, span))) return *status;
+    var->has_const_int = 0;
+    var->has_const_float = 0;
+    var->has_const_text = 0;
+    return comp_status_ok(status);
+  });
+}
+
+comp_status pb_lower_erase(comp_status* status, pb_lower_ctx* ctx, const string_view* line, const text_span* span) {
+  string_view rest = pb_after_keyword(*line, "ERASE");
+  u64 open = pb_find_char_top(rest, '(');
+  if (open == PB_NPOS || rest.data[rest.length - 1] != ')') return comp_status_ok(status);
+  string_view name = pb_trim(string_view{rest.data, open});
+  pb_var* var = pb_find_var(ctx, &name);
+  if (!var || !var->is_dynamic_array) return comp_status_ok(status);
+  if (!pb_ok(pb_ensure_open_block(status, ctx))) return *status;
+  ir_value heap = pb_call_routine(ctx, "GetProcessHeap", pb_ir_ptr(), {}, span);
+  if (heap.id == 0) return comp_status_fail(status, STATUS_FRONTEND, "ERASE GetProcessHeap");
+  ir_type ptr = pb_ir_ptr();
+  ir_value old{};
+  ir_builder_emit_load(&old, &ctx->builder, &var->data_slot, &ptr, span);
+  pb_call_routine(ctx, "HeapFree", pb_ir_i64(), {heap, pb_i64_const(0), old}, span);
+  ir_value null_ptr = ptr_null(), zero = pb_i64_const(0);
+  if (!pb_ok(ir_builder_emit_store(status, &ctx->builder, &var->data_slot, &null_ptr, span))) return *status;
+  return ir_builder_emit_store(status, &ctx->builder, &var->bound_slot, &zero, span);
+}
+
+comp_status pb_lower_redim(comp_status* status, pb_lower_ctx* ctx, const string_view* line, const text_span* span) {
+  string_view rest = pb_after_keyword(*line, "REDIM");
+  bool preserve = pb_starts_with_i(rest, "PRESERVE ");
+  if (preserve) rest = pb_after_keyword(rest, "PRESERVE");
+  u64 open = pb_find_char_top(rest, '(');
+  if (open == PB_NPOS) return comp_status_ok(status);
+  u64 close = PB_NPOS, depth = 1;
+  for (u64 i = open + 1; i < rest.length; ++i) {
+    if (rest.data[i] == '(') ++depth;
+    else if (rest.data[i] == ')' && --depth == 0) {
+      close = i;
+      break;
+    }
+  }
+  if (close == PB_NPOS) return comp_status_ok(status);
+  string_view name = pb_trim(string_view{rest.data, open});
+  string_view bounds = pb_trim(string_view{rest.data + open + 1, close - open - 1});
+  string_view tail = pb_trim(string_view{rest.data + close + 1, rest.length - close - 1});
+  arena* a = ctx->fe->module->arena;
+
+  pb_var* var = pb_find_var(ctx, &name);
+  bool created = false;
+  if (!var) {
+    created = true;
+    pb_type type = pb_type_from_kind(PB_TYPE_ARRAY);
+    type.ir = pb_ir_ptr();
+    u64 as = pb_find_keyword_top(tail, "AS");
+    if (as != PB_NPOS) {
+      string_view type_text = pb_trim(string_view{tail.data + as + 2, tail.length - as - 2});
+      pb_type element{};
+      comp_status parsed{};
+      if (pb_ok(pb_parse_type_text(&parsed, ctx->fe, &type_text, span, &element)) && element.kind != 0) {
+        auto* copy = arena_new<pb_type>(a);
+        if (copy) {
+          *copy = element;
+          type.element = copy;
+        }
+      }
+    }
+    var = pb_create_var(ctx, &name, &type, 0, span);
+    if (!var) return comp_status_ok(status);
+  }
+
+  // Element count: the upper bound plus one, or the whole bounds text, or 10.
+  i64 count = 10;
+  u64 to = pb_find_keyword_top(bounds, "TO");
+  string_view upper = to == PB_NPOS ? bounds : pb_trim(string_view{bounds.data + to + 2, bounds.length - to - 2});
+  pb_value value{};
+  comp_status ignored{};
+  if (pb_ok(pb_eval_expr(&ignored, ctx, &upper, span, &value)) && value.is_int_const) {
+    count = value.int_value + 1;
+  } else if (pb_ok(pb_eval_expr(&ignored, ctx, &bounds, span, &value)) && value.is_int_const) {
+    count = value.int_value;
+  }
+  if (count < 0) count = 0;
+  if (count > 0x100000) count = 0x100000;
+
+  ir_type ptr = pb_ir_ptr();
+  ir_type int64 = pb_ir_i64();
+  bool is_new = created || !var->is_dynamic_array || var->data_slot.id == 0;
+  if (created) var->lower_bound = 0;
+  if (!var->is_dynamic_array || var->data_slot.id == 0) {
+    ir_basic_block* saved = ctx->builder.block;
+    ir_builder_set_block(&ctx->builder, ctx->entry_block);
+    var->is_dynamic_array = 1;
+    var->lower_bound = 0;
+    ir_builder_emit_alloca(&var->data_slot, &ctx->builder, &ptr, span);
+    ir_builder_emit_alloca(&var->bound_slot, &ctx->builder, &int64, span);
+    ir_value null_ptr = ptr_null(), zero = pb_i64_const(0);
+    ir_builder_emit_store(&ignored, &ctx->builder, &var->data_slot, &null_ptr, span);
+    ir_builder_emit_store(&ignored, &ctx->builder, &var->bound_slot, &zero, span);
+    var->storage_made = 1;
+    ir_builder_set_block(&ctx->builder, saved);
+  }
+  if (!pb_ok(pb_ensure_open_block(status, ctx))) return *status;
+  i64 bytes = static_cast<i64>(var->element_size) * count;
+  if (bytes == 0) bytes = count * 8;
+  ir_value count_ir = pb_i64_const(count), bytes_ir = pb_i64_const(bytes);
+  ir_builder* b = &ctx->builder;
+
+  bool variant = var->type.kind == PB_TYPE_ARRAY && var->type.element && var->type.element->kind == PB_TYPE_VARIANT;
+  ir_value block{};
+  if (variant) {
+    if (!is_new) {
+      ir_value old{}, old_count{};
+      ir_builder_emit_load(&old, b, &var->data_slot, &ptr, span);
+      ir_builder_emit_load(&old_count, b, &var->bound_slot, &int64, span);
+      if (preserve) {
+        block = pb_call_routine(ctx, "bestof_variant_array_redim_preserve", ptr, {old, old_count, count_ir}, span);
+        if (block.id == 0) return comp_status_fail(status, STATUS_FRONTEND, "REDIM variant preserve");
+        if (!pb_ok(ir_builder_emit_store(status, b, &var->data_slot, &block, span))) return *status;
+        return ir_builder_emit_store(status, b, &var->bound_slot, &count_ir, span);
+      }
+      pb_call_routine(ctx, "bestof_variant_array_free", pb_ir_void(), {old, old_count}, span);
+    }
+    ir_value heap = pb_call_routine(ctx, "GetProcessHeap", ptr, {}, span);
+    if (heap.id == 0) return comp_status_fail(status, STATUS_FRONTEND, "REDIM variant GetProcessHeap");
+    block = pb_call_routine(ctx, "HeapAlloc", ptr, {heap, pb_i64_const(8), bytes_ir}, span);
+    if (block.id == 0) return comp_status_fail(status, STATUS_FRONTEND, "REDIM variant HeapAlloc");
+  } else {
+    ir_value heap = pb_call_routine(ctx, "GetProcessHeap", ptr, {}, span);
+    if (heap.id == 0) return comp_status_fail(status, STATUS_FRONTEND, "REDIM GetProcessHeap");
+    if (preserve && !is_new) {
+      ir_value old{};
+      ir_builder_emit_load(&old, b, &var->data_slot, &ptr, span);
+      block = pb_call_routine(ctx, "HeapReAlloc", ptr, {heap, pb_i64_const(8), old, bytes_ir}, span);
+      if (block.id == 0) return comp_status_fail(status, STATUS_FRONTEND, "REDIM HeapReAlloc");
+    } else {
+      block = pb_call_routine(ctx, "HeapAlloc", ptr, {heap, pb_i64_const(8), bytes_ir}, span);
+      if (block.id == 0) return comp_status_fail(status, STATUS_FRONTEND, "REDIM HeapAlloc");
+      if (!is_new) {
+        ir_value old{};
+        ir_builder_emit_load(&old, b, &var->data_slot, &ptr, span);
+        pb_call_routine(ctx, "HeapFree", pb_ir_i64(), {heap, pb_i64_const(0), old}, span);
+      }
+    }
+  }
+  if (!pb_ok(ir_builder_emit_store(status, b, &var->data_slot, &block, span))) return *status;
+  return ir_builder_emit_store(status, b, &var->bound_slot, &count_ir, span);
+}
+
+}  // namespace korvex

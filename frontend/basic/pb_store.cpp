@@ -1,0 +1,416 @@
+// Stores into variables and VARIANT slots, with the ownership rules of
+// run-time strings and the known-constant tracking of variables.
+#include <cstring>
+
+#include "frontend/basic/pb_frontend.h"
+
+namespace korvex {
+
+namespace {
+
+struct emitter {
+  pb_lower_ctx* ctx;
+  text_span span;
+
+  ir_value load(const ir_value& address, ir_type type) {
+    ir_value v{};
+    ir_builder_emit_load(&v, &ctx->builder, &address, &type, &span);
+    return v;
+  }
+  ir_value call(const char* name, ir_type ret, const ir_value* args, u64 count) {
+    ir_value v{};
+    string_view callee = sv(name);
+    ir_builder_emit_call(&v, &ctx->builder, &callee, &ret, args, count, &span);
+    return v;
+  }
+  ir_value gep(const ir_value& base, i64 offset) {
+    ir_value off = i64c(offset);
+    ir_value v{};
+    ir_type ptr = pb_ir_ptr();
+    ir_builder_emit_gep(&v, &ctx->builder, &base, &off, &ptr, &span);
+    return v;
+  }
+  ir_value cast(const ir_value& value, ir_type type) {
+    ir_value v{};
+    ir_builder_emit_cast(&v, &ctx->builder, &value, &type, &span);
+    return v;
+  }
+  ir_value bitcast(const ir_value& value, ir_type type) {
+    ir_value v{};
+    ir_builder_emit_bitcast(&v, &ctx->builder, &value, &type, &span);
+    return v;
+  }
+  bool store(const ir_value& address, const ir_value& value) {
+    comp_status s;
+    return pb_ok(ir_builder_emit_store(&s, &ctx->builder, &address, &value, &span));
+  }
+  static ir_value i64c(i64 v) {
+    ir_value r{};
+    ir_type t = pb_ir_i64();
+    ir_value_make_const_int(&r, &t, v);
+    return r;
+  }
+  static ir_value f64c(double v) {
+    ir_value r{};
+    ir_type t = pb_ir_f64();
+    ir_value_make_const_float(&r, &t, v);
+    return r;
+  }
+  static ir_value null_ptr() {
+    ir_value r{};
+    ir_type t = pb_ir_ptr();
+    ir_value_make_const_int(&r, &t, 0);
+    return r;
+  }
+  ir_value to_i64(const ir_value& v) { return v.type.kind == IR_TYPE_I64 ? v : cast(v, pb_ir_i64()); }
+};
+
+// UDT objects and failed steps carry an empty IR value that no store may use.
+bool usable_ir(const pb_value* v) { return v->has_ir && !(v->ir.kind == IR_VALUE_TEMP && v->ir.id == 0); }
+
+comp_status fail7(comp_status* status, const char* text) { return comp_status_fail(status, STATUS_FRONTEND, text); }
+
+// Stores through a by-reference slot or straight into the storage.
+comp_status store_value(comp_status* status, emitter& e, pb_var* var, const ir_value& value, const char* byref_text,
+                        const char* plain_text) {
+  if (var->by_reference) {
+    ir_value target = e.load(var->storage, pb_ir_ptr());
+    if (target.id == 0 || !e.store(target, value)) return fail7(status, byref_text);
+    return comp_status_ok(status);
+  }
+  if (!e.store(var->storage, value)) return fail7(status, plain_text);
+  return comp_status_ok(status);
+}
+
+// The handle a VARIANT setter returns for a source value; *set_text names
+// the failure of the call.
+comp_status variant_from(comp_status* status, emitter& e, const ir_value& current, const pb_value* value,
+                         const char* copy_text, const char* string_text, const char* int_text,
+                         const char* double_text, const char* other_text, ir_value* handle) {
+  pb_lower_ctx* ctx = e.ctx;
+  ir_value args[2] = {current, {}};
+  const char* routine = nullptr;
+  const char* failure = nullptr;
+  if (value->is_variant) {
+    if (!usable_ir(value)) return pb_report(status, ctx, e.span, "variant source has no IR value");
+    args[1] = value->ir;
+    routine = "bestof_variant_copy";
+    failure = copy_text;
+  } else if (value->kind == PB_VALUE_STRING) {
+    if (!pb_ok(pb_value_require_ptr_ir(status, ctx, value, e.span, &args[1]))) return *status;
+    routine = "bestof_variant_set_string";
+    failure = string_text;
+  } else if (value->kind == PB_VALUE_INT) {
+    if (!pb_ok(pb_value_require_int_ir(status, ctx, value, e.span, &args[1]))) return *status;
+    args[1] = e.to_i64(args[1]);
+    routine = value->is_bool ? "bestof_variant_set_bool"
+                             : (value->is_cur ? "bestof_variant_set_currency" : "bestof_variant_set_i64");
+    failure = int_text;
+  } else if (value->kind == PB_VALUE_FLOAT) {
+    ir_value f{};
+    if (!pb_ok(pb_value_require_float_ir(status, ctx, value, e.span, &f))) return *status;
+    args[1] = e.bitcast(f, pb_ir_i64());  // the setter takes the double's bit pattern
+    routine = "bestof_variant_set_double";
+    failure = double_text;
+  } else {
+    return pb_report(status, ctx, e.span, other_text);
+  }
+  *handle = e.call(routine, pb_ir_ptr(), args, 2);
+  if (handle->id == 0) return fail7(status, failure);
+  return comp_status_ok(status);
+}
+
+void set_known_int(pb_var* var, const pb_value* value) {
+  var->is_int = value->is_int;
+  var->int_value = value->is_int ? value->int_value : 0;
+}
+
+void set_known_text(pb_var* var, const pb_value* value) {
+  var->is_string = value->is_string;
+  var->text = value->is_string ? value->text : string_view{"", 0};
+}
+
+bool is_string_kind(u32 kind) { return kind == PB_TYPE_STRING || kind == PB_TYPE_WSTRING; }
+
+// Frees the untruncated string after cutting it to a fixed length.
+ir_value apply_fixed_length(emitter& e, const ir_value& text, i64 length) {
+  if (length <= 0) return text;
+  ir_value args[2] = {text, emitter::i64c(length)};
+  ir_value cut = e.call("bestof_str_left", pb_ir_ptr(), args, 2);
+  e.call("bestof_str_free", pb_ir_void(), &text, 1);
+  return cut;
+}
+
+}  // namespace
+
+bool pb_is_variant_element_type(const pb_type* type) {
+  return type && type->element && type->element->kind == PB_TYPE_VARIANT;
+}
+
+comp_status pb_store_scalar(comp_status* status, pb_lower_ctx* ctx, pb_var* target, pb_value* value,
+                            const text_span* span) {
+  text_span where = span ? *span : text_span{};
+  if (!ctx || !value) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pb_store_scalar");
+  if (!target) return pb_report(status, ctx, where, "unknown assignment target");
+  emitter e{ctx, where};
+  pb_type& type = target->type;
+  bool stored = target->has_storage;
+
+  if (pb_type_is_intlike(&type)) {
+    if (type.kind == PB_TYPE_CUR && value->kind == PB_VALUE_FLOAT) {
+      if (value->is_float) value->float_value *= 10000.0;
+      else if (value->has_ir) {
+        ir_value scaled{};
+        ir_type f64 = pb_ir_f64();
+        ir_value k = emitter::f64c(10000.0);
+        ir_builder_emit_binary(&scaled, &ctx->builder, IR_OP_MUL, &f64, &value->ir, &k, &where);
+        value->ir = scaled;
+      }
+    }
+    ir_value v{};
+    if (!pb_ok(pb_value_require_int_ir(status, ctx, value, where, &v))) return *status;
+    v = e.to_i64(v);
+    if (target->is_global) {
+      ir_value global{};
+      ir_type i64t = pb_ir_i64();
+      ir_value_make_global(&global, &target->name, &i64t);
+      if (!e.store(global, v)) return fail7(status, "PB store global int");
+    } else if (stored) {
+      if (!pb_ok(store_value(status, e, target, v, "PB store int byref", "PB store int"))) return *status;
+    }
+    set_known_int(target, value);
+    return comp_status_ok(status);
+  }
+
+  switch (type.kind) {
+    case PB_TYPE_STRING:
+    case PB_TYPE_WSTRING: {
+      if (value->kind != PB_VALUE_STRING)
+        return pb_report(status, ctx, where, "cannot assign non-string to STRING/WSTRING variable");
+      ir_value source{};
+      if (!pb_ok(pb_value_require_ptr_ir(status, ctx, value, where, &source))) return *status;
+      bool copy = !value->owned;
+      if (value->is_variant) {
+        source = e.call("bestof_variant_to_string", pb_ir_ptr(), &source, 1);
+        if (source.id == 0) return fail7(status, "PB variant to string extract");
+        copy = true;
+      }
+      ir_value fresh = source;
+      if (copy) {
+        fresh = e.call("bestof_strdup", pb_ir_ptr(), &source, 1);
+        if (fresh.id == 0) return fail7(status, "PB string duplicate");
+      }
+      if (type.fixed_length > 0) {
+        fresh = apply_fixed_length(e, fresh, type.fixed_length);
+        if (fresh.id == 0) return fail7(status, "PB string truncation");
+      }
+      // The new string exists before the old one goes: s$ = s$ reads no
+      // freed memory.
+      if (stored && !target->by_reference) {
+        ir_value old = e.load(target->storage, pb_ir_ptr());
+        if (old.id == 0) return fail7(status, "PB string old load");
+        pb_emit_string_free_value(status, ctx, &old, where);
+      }
+      if (stored && !pb_ok(store_value(status, e, target, fresh, "PB store string byref", "PB store string")))
+        return *status;
+      set_known_text(target, value);
+      return comp_status_ok(status);
+    }
+    case PB_TYPE_STRINGZ:
+    case PB_TYPE_WSTRINGZ: {
+      if (value->kind != PB_VALUE_STRING && value->kind != PB_VALUE_WSTRING)
+        return pb_report(status, ctx, where, "cannot assign non-string to STRINGZ/WSTRINGZ variable");
+      ir_value source{};
+      if (!pb_ok(pb_value_require_ptr_ir(status, ctx, value, where, &source))) return *status;
+      if (stored) {
+        ir_value destination = target->by_reference ? e.load(target->storage, pb_ir_ptr()) : target->storage;
+        ir_value args[3] = {destination, source, emitter::i64c(type.fixed_length > 0 ? type.fixed_length : 8)};
+        e.call(type.kind == PB_TYPE_WSTRINGZ ? "bestof_wstrcpy_n" : "bestof_strcpy_n", pb_ir_ptr(), args, 3);
+      }
+      set_known_text(target, value);
+      return comp_status_ok(status);
+    }
+    case PB_TYPE_VARIANT: {
+      ir_value slot = target->by_reference ? e.load(target->storage, pb_ir_ptr()) : target->storage;
+      ir_value current = stored ? e.load(slot, pb_ir_ptr()) : emitter::null_ptr();
+      if (stored && current.id == 0) return fail7(status, "PB variant old load");
+      ir_value handle{};
+      if (!pb_ok(variant_from(status, e, current, value, "PB variant copy", "PB variant set", "PB variant set",
+                              "PB variant set", "cannot assign this type to VARIANT variable", &handle)))
+        return *status;
+      if (stored && !pb_ok(store_value(status, e, target, handle, "PB store variant byref", "PB store variant")))
+        return *status;
+      if (value->kind == PB_VALUE_STRING && !value->is_variant) set_known_text(target, value);
+      return comp_status_ok(status);
+    }
+    case PB_TYPE_OBJECT: {
+      if (!usable_ir(value)) return pb_report(status, ctx, where, "OBJECT assignment requires pointer value");
+      ir_value v = e.to_i64(value->ir);
+      if (stored && !pb_ok(store_value(status, e, target, v, "PB store object byref", "PB store object")))
+        return *status;
+      return comp_status_ok(status);
+    }
+    case PB_TYPE_CONTAINER: {
+      if (usable_ir(value)) {
+        ir_value v = e.to_i64(value->ir);
+        if (stored && !pb_ok(store_value(status, e, target, v, "PB store container byref", "PB store container")))
+          return *status;
+        // A local container returned as the function's result passes its
+        // handle to the caller: the local no longer owns it.
+        pb_routine* r = ctx->routine;
+        if (r && !r->is_sub && sv_equal(target->name, r->name) && value->address.id != 0) {
+          for (u64 i = 0; i < ctx->vars.count; ++i) {
+            pb_var* local = vector_get<pb_var>(&ctx->vars, i);
+            pb_var* live = pb_find_var(ctx, local->name);
+            if (!live) live = local;
+            if (!live->has_storage || live->storage.id != value->address.id ||
+                live->storage.kind != value->address.kind || live->type.kind != PB_TYPE_CONTAINER ||
+                live->is_global || live->by_reference || pb_var_is_param(ctx, live))
+              continue;
+            e.store(live->storage, emitter::null_ptr());
+            break;
+          }
+        }
+      } else if (value->is_int) {
+        if (stored && !pb_ok(store_value(status, e, target, emitter::i64c(value->int_value),
+                                         "PB store container int byref", "PB store container int")))
+          return *status;
+      }
+      set_known_int(target, value);
+      return comp_status_ok(status);
+    }
+    case PB_TYPE_GUID: {
+      ir_value source{};
+      if (!pb_ok(pb_value_require_ptr_ir(status, ctx, value, where, &source))) return *status;
+      if (stored) {
+        ir_value destination = target->by_reference ? e.load(target->storage, pb_ir_ptr()) : target->storage;
+        ir_value args[3] = {destination, source, emitter::i64c(16)};
+        e.call("memcpy", pb_ir_ptr(), args, 3);
+      }
+      return comp_status_ok(status);
+    }
+    case PB_TYPE_SINGLE:
+    case PB_TYPE_DOUBLE:
+    case PB_TYPE_EXT: {
+      ir_value f{};
+      comp_status conversion;
+      if (pb_ok(pb_value_require_float_ir(&conversion, ctx, value, where, &f))) {
+        if (stored && !pb_ok(store_value(status, e, target, f, "PB store float byref", "PB store float")))
+          return *status;
+        target->is_float = value->is_float;
+        target->float_value = value->is_float ? value->float_value : 0.0;
+        return comp_status_ok(status);
+      }
+      double constant = 0.0;
+      if (pb_as_const_float(value, &constant)) {
+        target->is_float = 1;
+        target->float_value = constant;
+        return comp_status_ok(status);
+      }
+      return pb_report(status, ctx, where, "DOUBLE/SINGLE requires constant in native PB V7");
+    }
+    case PB_TYPE_CUX: {
+      ir_value v{};
+      comp_status conversion;
+      if (!pb_ok(pb_value_require_int_ir(&conversion, ctx, value, where, &v))) {
+        ir_value f{};
+        if (!pb_ok(pb_value_require_float_ir(status, ctx, value, where, &f))) return *status;
+        v = e.cast(f, pb_ir_i64());
+      }
+      v = e.to_i64(v);
+      if (target->is_global) {
+        ir_value global{};
+        ir_type i64t = pb_ir_i64();
+        ir_value_make_global(&global, &target->name, &i64t);
+        if (!e.store(global, v)) return fail7(status, "PB store CURRENCYX global");
+      } else if (stored &&
+                 !pb_ok(store_value(status, e, target, v, "PB store CURRENCYX byref", "PB store CURRENCYX"))) {
+        return *status;
+      }
+      return comp_status_ok(status);
+    }
+    case PB_TYPE_POINTER: {
+      if (usable_ir(value)) {
+        ir_value v = e.to_i64(value->ir);
+        if (!target->has_storage) {
+          ir_basic_block* saved = ctx->builder.block;
+          if (ctx->entry_block) ir_builder_set_block(&ctx->builder, ctx->entry_block);
+          ir_type i64t = pb_ir_i64();
+          ir_builder_emit_alloca(&target->storage, &ctx->builder, &i64t, &where);
+          ir_builder_set_block(&ctx->builder, saved);
+          target->has_storage = 1;
+        }
+        if (!e.store(target->storage, v)) return fail7(status, "PB store pointer");
+        target->is_pointer = 1;
+        target->is_int = 0;
+        return comp_status_ok(status);
+      }
+      if (value->kind == PB_VALUE_POINTER && value->is_pointer) {
+        target->is_pointer = 1;
+        target->pointer_target = value->pointer_target;
+        target->pointer_index = value->pointer_index;
+        pb_var* pointee = pb_find_var(ctx, value->pointer_target);
+        if (target->has_storage && pointee && pointee->has_storage && !pointee->is_dynamic_array) {
+          ir_value address = e.gep(pointee->storage, static_cast<i64>(static_cast<u64>(value->pointer_index) * 8u));
+          e.store(target->storage, e.cast(address, pb_ir_i64()));
+        }
+        return comp_status_ok(status);
+      }
+      return pb_report(status, ctx, where, "pointer assignment requires VARPTR result in V7 bootstrap");
+    }
+    case PB_TYPE_UDT:
+    case PB_TYPE_ARRAY: {
+      pb_udt* udt = type.kind == PB_TYPE_UDT ? pb_find_struct(ctx->fe, type.name) : nullptr;
+      if (udt && target->has_storage && value->is_udt_address && value->address.id != 0) {
+        ir_value base = target->by_reference ? e.load(target->storage, pb_ir_ptr()) : target->storage;
+        for (u64 i = 0; i < udt->fields.count; ++i) {
+          const pb_udt_field* f = vector_get<pb_udt_field>(&udt->fields, i);
+          if (!f) continue;
+          ir_value destination = e.gep(base, f->offset);
+          ir_value source = e.gep(value->address, f->offset);
+          if (is_string_kind(f->type.kind)) {
+            ir_value text = e.load(source, pb_ir_ptr());
+            ir_value copy = e.call("bestof_strdup", pb_ir_ptr(), &text, 1);
+            copy = apply_fixed_length(e, copy, f->type.fixed_length);
+            ir_value old = e.load(destination, pb_ir_ptr());
+            pb_emit_string_free_value(status, ctx, &old, where);
+            e.store(destination, copy);
+          } else {
+            // Every other field is copied byte for byte, in pieces of its
+            // own width, so nothing past the record is touched.
+            u64 size = static_cast<u64>(f->size);
+            u64 done = 0;
+            while (done < size) {
+              u64 piece = size - done >= 8 ? 8 : (size - done >= 4 ? 4 : (size - done >= 2 ? 2 : 1));
+              ir_type t = ir_type_make(piece == 8 ? IR_TYPE_I64 : piece == 4 ? IR_TYPE_I32 : piece == 2 ? IR_TYPE_I16 : IR_TYPE_I8,
+                                       static_cast<u32>(piece * 8), 0);
+              ir_value from = done ? e.gep(source, static_cast<i64>(done)) : source;
+              ir_value to = done ? e.gep(destination, static_cast<i64>(done)) : destination;
+              e.store(to, e.load(from, t));
+              done += piece;
+            }
+          }
+        }
+      }
+      set_known_int(target, value);
+      return comp_status_ok(status);
+    }
+    default:
+      return pb_report(status, ctx, where, "unsupported assignment target type");
+  }
+}
+
+comp_status pb_store_variant_at_address(comp_status* status, pb_lower_ctx* ctx, const ir_value* address,
+                                        const pb_value* value, const text_span* span) {
+  if (!ctx || !address || !value) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pb_store_variant_at_address");
+  emitter e{ctx, span ? *span : text_span{}};
+  ir_value current = e.load(*address, pb_ir_ptr());
+  ir_value handle{};
+  if (!pb_ok(variant_from(status, e, current, value, "PB variant array copy", "PB variant array set string",
+                          "PB variant array set int", "PB variant array set double",
+                          "cannot assign this type to VARIANT array element", &handle)))
+    return *status;
+  return ir_builder_emit_store(status, &ctx->builder, address, &handle, &e.span);
+}
+
+}  // namespace korvex

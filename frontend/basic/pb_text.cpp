@@ -1,0 +1,353 @@
+// Text scanning, keyword matching, number reading and diagnostics of the
+// BASIC front end. Statements are recognised on their text, so these small
+// operations are what every layer of the front end is built from.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "frontend/basic/pb_frontend.h"
+
+namespace korvex {
+
+namespace {
+
+constexpr const char* kCategory = "frontend/pb_frontend";
+
+string_view make_sv(const char* data, u64 length) { return string_view{data, length}; }
+
+// Quote and parenthesis state shared by the top-level searches. A double
+// quote toggles the string state; inside a string two quotes in a row are one
+// escaped quote. Outside strings '(' nests and ')' unnests while nested.
+struct top_scanner {
+  bool in_quotes = false;
+  u64 depth = 0;
+};
+
+// Moves the scanner over the byte at *i: strings, their doubled quotes and
+// parentheses only change the state. True when the byte stands outside
+// strings and is not a parenthesis, so the caller may test it; a doubled quote
+// inside a string also moves *i past its second quote.
+bool top_scanner_step(top_scanner* s, string_view text, u64* i) {
+  u8 b = static_cast<u8>(text.data[*i]);
+  if (s->in_quotes) {
+    if (b == '"') {
+      if (*i + 1 < text.length && text.data[*i + 1] == '"') {
+        ++*i;
+        return false;
+      }
+      s->in_quotes = false;
+    }
+    return false;
+  }
+  if (b == '"') {
+    s->in_quotes = true;
+    return false;
+  }
+  if (b == '(') {
+    ++s->depth;
+    return false;
+  }
+  if (b == ')') {
+    if (s->depth > 0) --s->depth;
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool pb_is_space(u8 c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+
+bool pb_is_ident_start(u8 c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c == '%' || c == '$';
+}
+
+bool pb_is_ident_part(u8 c) {
+  return pb_is_ident_start(c) || (c >= '0' && c <= '9') || c == '!' || c == '#' || c == '&' || c == '@' ||
+         c == '?';
+}
+
+u8 pb_ascii_lower(u8 c) { return (c >= 'A' && c <= 'Z') ? static_cast<u8>(c + 32) : c; }
+u8 pb_ascii_upper(u8 c) { return (c >= 'a' && c <= 'z') ? static_cast<u8>(c - 32) : c; }
+
+string_view pb_trimmed_string_sv(string_view text, bool left, bool right) {
+  if (!text.data) return make_sv(nullptr, 0);
+  u64 start = 0;
+  u64 end = text.length;
+  if (left)
+    while (start < end && pb_is_space(static_cast<u8>(text.data[start]))) ++start;
+  if (right)
+    while (end > start && pb_is_space(static_cast<u8>(text.data[end - 1]))) --end;
+  return make_sv(text.data + start, end - start);
+}
+
+string_view pb_trim(string_view text) { return pb_trimmed_string_sv(text, true, true); }
+void pb_trim_ref(string_view* text) {
+  if (text) *text = pb_trim(*text);
+}
+
+string_view pb_scan_ident(string_view* cursor) {
+  if (!cursor || !cursor->data) return make_sv(nullptr, 0);
+  u64 n = 0;
+  while (n < cursor->length && pb_is_ident_part(static_cast<u8>(cursor->data[n]))) ++n;
+  string_view ident = make_sv(cursor->data, n);
+  cursor->data += n;
+  cursor->length -= n;
+  return ident;
+}
+
+bool pb_sv_ieq(string_view a, string_view b) {
+  if (a.length != b.length) return false;
+  for (u64 i = 0; i < a.length; ++i)
+    if (pb_ascii_lower(static_cast<u8>(a.data[i])) != pb_ascii_lower(static_cast<u8>(b.data[i]))) return false;
+  return true;
+}
+
+bool pb_sv_ieq_cstr(string_view text, const char* keyword) {
+  if (!keyword) return false;
+  return pb_sv_ieq(text, make_sv(keyword, std::strlen(keyword)));
+}
+
+bool pb_starts_with_i(string_view text, const char* keyword) {
+  if (!keyword) return false;
+  u64 n = std::strlen(keyword);
+  if (text.length < n) return false;
+  for (u64 i = 0; i < n; ++i)
+    if (pb_ascii_lower(static_cast<u8>(text.data[i])) != pb_ascii_lower(static_cast<u8>(keyword[i]))) return false;
+  return true;
+}
+
+bool pb_keyword_boundary_after(string_view text, u64 position) {
+  return position >= text.length || !pb_is_ident_part(static_cast<u8>(text.data[position]));
+}
+
+bool pb_starts_with_keyword(string_view text, const char* keyword) {
+  string_view t = pb_trim(text);
+  if (!pb_starts_with_i(t, keyword)) return false;
+  return pb_keyword_boundary_after(t, std::strlen(keyword));
+}
+
+string_view pb_after_keyword(string_view text, const char* keyword) {
+  string_view t = pb_trim(text);
+  u64 n = keyword ? std::strlen(keyword) : 0;
+  if (t.length < n) return make_sv(t.data, 0);
+  return pb_trim(make_sv(t.data + n, t.length - n));
+}
+
+bool pb_is_keyword_line(string_view text, const char* keyword) { return pb_sv_ieq_cstr(pb_trim(text), keyword); }
+
+u64 pb_find_char_top(string_view text, u8 c) {
+  top_scanner s;
+  for (u64 i = 0; i < text.length; ++i) {
+    u8 b = static_cast<u8>(text.data[i]);
+    if (s.in_quotes) {
+      if (b == '"') {
+        if (i + 1 < text.length && text.data[i + 1] == '"') {
+          ++i;
+          continue;
+        }
+        s.in_quotes = false;
+      }
+      continue;
+    }
+    if (b == '"') {
+      s.in_quotes = true;
+      continue;
+    }
+    if (s.depth == 0 && b == c) return i;
+    if (b == '(') ++s.depth;
+    else if (b == ')' && s.depth > 0) --s.depth;
+  }
+  return PB_NPOS;
+}
+
+u64 pb_find_keyword_top(string_view text, const char* keyword) {
+  if (!keyword) return PB_NPOS;
+  u64 n = std::strlen(keyword);
+  if (n == 0) return PB_NPOS;
+  top_scanner s;
+  for (u64 i = 0; i < text.length; ++i) {
+    if (!top_scanner_step(&s, text, &i)) continue;
+    if (s.depth > 0) continue;
+    if (i + n > text.length) break;
+    if (i > 0 && pb_is_ident_part(static_cast<u8>(text.data[i - 1]))) continue;
+    if (!pb_starts_with_i(make_sv(text.data + i, text.length - i), keyword)) continue;
+    if (pb_keyword_boundary_after(text, i + n)) return i;
+  }
+  return PB_NPOS;
+}
+
+u64 pb_find_assignment_eq(string_view text) {
+  top_scanner s;
+  for (u64 i = 0; i < text.length; ++i) {
+    if (!top_scanner_step(&s, text, &i)) continue;
+    u8 b = static_cast<u8>(text.data[i]);
+    if (b != '=' || s.depth > 0) continue;
+    if (i > 0 && (text.data[i - 1] == '<' || text.data[i - 1] == '>')) continue;
+    if (i + 1 < text.length && text.data[i + 1] == '=') continue;
+    // "a == b": the first '=' was refused for its follower, the second for
+    // standing after an '='.
+    if (i > 0 && text.data[i - 1] == '=') continue;
+    return i;
+  }
+  return PB_NPOS;
+}
+
+string_view pb_strip_comment(string_view line) {
+  u64 end = line.length;
+  bool in_quotes = false;
+  for (u64 i = 0; i < line.length; ++i) {
+    char b = line.data[i];
+    if (in_quotes) {
+      if (b == '"') {
+        if (i + 1 < line.length && line.data[i + 1] == '"') {
+          ++i;
+          continue;
+        }
+        in_quotes = false;
+      }
+      continue;
+    }
+    if (b == '"') in_quotes = true;
+    else if (b == '\'') {
+      end = i;
+      break;
+    }
+  }
+  string_view kept = pb_trim(make_sv(line.data, end));
+  if (kept.length > 2 && pb_starts_with_i(kept, "REM") && pb_keyword_boundary_after(kept, 3))
+    return make_sv(kept.data, 0);
+  return kept;
+}
+
+string_view pb_arena_sv(arena* a, string_view text) {
+  if (!a) return make_sv(nullptr, 0);
+  char* copy = arena_strdup(a, &text);
+  if (!copy) return make_sv(nullptr, 0);
+  return make_sv(copy, std::strlen(copy));
+}
+
+string_view pb_arena_cstr(pb_frontend* fe, const char* text) {
+  if (!fe || !fe->module || !text) return make_sv(nullptr, 0);
+  return pb_arena_sv(fe->module->arena, make_sv(text, std::strlen(text)));
+}
+
+string_view pb_join_sv(arena* a, string_view left, string_view right) {
+  if (!a) return make_sv(nullptr, 0);
+  u64 n = left.length + right.length;
+  char* p = static_cast<char*>(arena_alloc(a, n + 1, 1));
+  if (!p) return make_sv(nullptr, 0);
+  if (left.length) std::memcpy(p, left.data, left.length);
+  if (right.length) std::memcpy(p + left.length, right.data, right.length);
+  p[n] = 0;
+  return make_sv(p, n);
+}
+
+namespace {
+string_view map_case(arena* a, string_view text, u8 (*map)(u8)) {
+  if (!a) return make_sv(nullptr, 0);
+  char* p = static_cast<char*>(arena_alloc(a, text.length + 1, 1));
+  if (!p) return make_sv(nullptr, 0);
+  for (u64 i = 0; i < text.length; ++i) p[i] = static_cast<char>(map(static_cast<u8>(text.data[i])));
+  p[text.length] = 0;
+  return make_sv(p, text.length);
+}
+}  // namespace
+
+string_view pb_upper_sv(arena* a, string_view text) { return map_case(a, text, pb_ascii_upper); }
+string_view pb_lower_sv(arena* a, string_view text) { return map_case(a, text, pb_ascii_lower); }
+
+string_view pb_i64_to_sv(arena* a, i64 value) {
+  char buffer[32];
+  int n = std::snprintf(buffer, sizeof buffer, "%lld", static_cast<long long>(value));
+  if (n <= 0 || n >= static_cast<int>(sizeof buffer)) return make_sv(nullptr, 0);
+  return pb_arena_sv(a, make_sv(buffer, static_cast<u64>(n)));
+}
+
+i64 pb_parse_i64_sv(string_view text, bool* ok) {
+  if (ok) *ok = false;
+  string_view t = pb_trim(text);
+  if (t.length == 0) return 0;
+  u64 i = 0;
+  bool negative = false;
+  if (t.data[0] == '-' || t.data[0] == '+') {
+    negative = t.data[0] == '-';
+    i = 1;
+  }
+  if (i >= t.length) return 0;
+  u64 value = 0;
+  for (; i < t.length; ++i) {
+    char c = t.data[i];
+    if (c < '0' || c > '9') return 0;
+    value = value * 10u + static_cast<u64>(c - '0');  // wraps on overflow
+  }
+  if (negative) value = 0u - value;
+  if (ok) *ok = true;
+  return static_cast<i64>(value);
+}
+
+double pb_parse_double_sv(string_view text, bool* ok) {
+  if (ok) *ok = false;
+  string_view t = pb_trim(text);
+  if (t.length == 0 || t.length >= 128) return 0.0;
+  char buffer[128];
+  std::memcpy(buffer, t.data, t.length);
+  buffer[t.length] = 0;
+  char* end = nullptr;
+  double value = std::strtod(buffer, &end);
+  if (ok && end == buffer + t.length) *ok = true;
+  return value;
+}
+
+// ---------------------------------------------------------------------------
+// Diagnostics
+// ---------------------------------------------------------------------------
+
+comp_status pb_diag_note(comp_status* status, pb_frontend* fe, text_span span, u32 code, const char* message,
+                         const char* note) {
+  if (!fe || !fe->diagnostics) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pb_diag_note");
+  diagnostic d{};
+  d.severity = DIAG_ERROR;
+  d.code = code;
+  d.span = span;
+  d.message = sv(message);
+  d.category = sv(kCategory);
+  if (note) d.note = sv(note);
+  return diagnostic_emit(status, fe->diagnostics, &d);
+}
+
+comp_status pb_diag_ex(comp_status* status, pb_frontend* fe, text_span span, u32 code, const char* message) {
+  if (!fe || !fe->diagnostics) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pb_diag_ex");
+  return pb_diag_note(status, fe, span, code, message, nullptr);
+}
+
+comp_status pb_diag(comp_status* status, pb_frontend* fe, text_span span, const char* message) {
+  return pb_diag_ex(status, fe, span, PB_DIAG_CODE, message);
+}
+
+comp_status pb_diag_fn(comp_status* status, pb_lower_ctx* ctx, text_span span, const char* message) {
+  return pb_diag(status, ctx ? ctx->fe : nullptr, span, message);
+}
+
+comp_status pb_diag_fn_ex(comp_status* status, pb_lower_ctx* ctx, text_span span, u32 code, const char* message) {
+  return pb_diag_ex(status, ctx ? ctx->fe : nullptr, span, code, message);
+}
+
+comp_status pb_report(comp_status* status, pb_lower_ctx* ctx, text_span span, const char* message) {
+  if (!pb_ok(pb_diag_fn(status, ctx, span, message))) return *status;
+  return comp_status_fail(status, STATUS_REPORTED, message);
+}
+
+comp_status pb_stmt_stub(comp_status* status, pb_lower_ctx* ctx, text_span span, const char* statement) {
+  char buffer[128];
+  int n = std::snprintf(buffer, sizeof buffer, "%s not yet implemented", statement ? statement : "");
+  pb_frontend* fe = ctx ? ctx->fe : nullptr;
+  if (n < 1 || n > 127 || !fe || !fe->module)
+    return pb_diag_ex(status, fe, span, PB_DIAG_STUB_CODE, "statement not yet implemented");
+  // The sink keeps the text by reference: it must live in the module arena.
+  string_view copy = pb_arena_sv(fe->module->arena, make_sv(buffer, static_cast<u64>(n)));
+  if (!copy.data) return pb_diag_ex(status, fe, span, PB_DIAG_STUB_CODE, "statement not yet implemented");
+  return pb_diag_ex(status, fe, span, PB_DIAG_STUB_CODE, copy.data);
+}
+
+}  // namespace korvex

@@ -1,0 +1,268 @@
+// BASIC types: IR carriers, storage sizes, type suffixes of names and the
+// AS-type text of declarations.
+#include "frontend/basic/pb_frontend.h"
+
+namespace korvex {
+
+ir_type pb_ir_void() { return ir_type{IR_TYPE_VOID, 0, 0}; }
+ir_type pb_ir_i64() { return ir_type{IR_TYPE_I64, 64, 1}; }
+ir_type pb_ir_f64() { return ir_type{IR_TYPE_F64, 64, 1}; }
+ir_type pb_ir_ptr() { return ir_type{IR_TYPE_PTR, 64, 0}; }
+
+ir_type pb_ir_from_pb_kind(u32 kind) {
+  switch (kind) {
+    case PB_TYPE_SINGLE:
+    case PB_TYPE_DOUBLE:
+    case PB_TYPE_EXT:
+      return pb_ir_f64();
+    case PB_TYPE_STRING:
+    case PB_TYPE_WSTRING:
+    case PB_TYPE_POINTER:
+    case PB_TYPE_ARRAY:
+    case PB_TYPE_UDT:
+    case PB_TYPE_CUX:
+    case PB_TYPE_VARIANT:
+    case PB_TYPE_OBJECT:
+    case PB_TYPE_GUID:
+    case PB_TYPE_STRINGZ:
+    case PB_TYPE_WSTRINGZ:
+    case PB_TYPE_CONTAINER:
+      return pb_ir_ptr();
+    default:
+      return pb_ir_i64();
+  }
+}
+
+pb_type pb_type_from_kind(u32 kind) {
+  pb_type t{};
+  t.kind = kind;
+  t.ir = pb_ir_from_pb_kind(kind);
+  return t;
+}
+
+pb_type pb_type_int() { return pb_type_from_kind(PB_TYPE_QUAD); }
+pb_type pb_type_string() { return pb_type_from_kind(PB_TYPE_STRING); }
+pb_type pb_type_pointer() { return pb_type_from_kind(PB_TYPE_POINTER); }
+pb_type pb_type_invalid() { return pb_type{}; }
+
+u64 pb_type_byte_size(const pb_type* type) {
+  if (!type) return 8;
+  switch (type->kind) {
+    case PB_TYPE_BYTE:
+    case PB_TYPE_BOOL:
+      return 1;
+    case PB_TYPE_WORD:
+      return 2;
+    case PB_TYPE_DWORD:
+    case PB_TYPE_SINGLE:
+      return 4;
+    case PB_TYPE_CUX:
+    case PB_TYPE_GUID:
+      return 16;
+    case PB_TYPE_EXT:
+      return 10;
+    case PB_TYPE_STRINGZ:
+      return type->fixed_length > 0 ? static_cast<u64>(type->fixed_length) : 8;
+    case PB_TYPE_WSTRINGZ:
+      return type->fixed_length > 0 ? 2 * static_cast<u64>(type->fixed_length) : 16;
+    default:
+      return 8;
+  }
+}
+
+// From the storage size: 1 below 2, 2 below 4, 4 below 8, else 8.
+u64 pb_type_align(const pb_type* type) {
+  u64 s = pb_type_byte_size(type);
+  if (s < 2) return 1;
+  if (s < 4) return 2;
+  if (s < 8) return 4;
+  return 8;
+}
+
+u32 pb_global_type_byte_size(const pb_type* type) {
+  if (!type) return 8;
+  switch (type->kind) {
+    case PB_TYPE_BYTE:
+    case PB_TYPE_BOOL:
+      return 1;
+    case PB_TYPE_WORD:
+      return 2;
+    case PB_TYPE_DWORD:
+    case PB_TYPE_INTEGER:
+    case PB_TYPE_SINGLE:
+      return 4;
+    case PB_TYPE_CUX:
+      return 16;
+    case PB_TYPE_EXT:
+      return 10;
+    default:
+      return 8;
+  }
+}
+
+bool pb_type_is_intlike(const pb_type* type) {
+  if (!type) return false;
+  switch (type->kind) {
+    case PB_TYPE_BYTE:
+    case PB_TYPE_WORD:
+    case PB_TYPE_DWORD:
+    case PB_TYPE_INTEGER:
+    case PB_TYPE_LONG:
+    case PB_TYPE_QUAD:
+    case PB_TYPE_BOOL:
+    case PB_TYPE_CUR:
+      return true;
+    default:
+      return false;
+  }
+}
+
+namespace {
+
+struct suffix_rule {
+  char prev;  // 0: one-byte suffix
+  char last;
+  u32 kind;
+};
+
+// Tried in order; two-byte forms before the one-byte form they end with.
+constexpr suffix_rule kSuffixRules[] = {
+    {'$', '$', PB_TYPE_STRING}, {0, '$', PB_TYPE_STRING},   {'?', '?', PB_TYPE_EXT},
+    {'#', '#', PB_TYPE_CUR},    {'@', '#', PB_TYPE_DOUBLE}, {'!', '#', PB_TYPE_SINGLE},
+    {'&', '&', PB_TYPE_LONG},   {'@', '@', PB_TYPE_DOUBLE}, {0, '@', PB_TYPE_DOUBLE},
+    {'%', '%', PB_TYPE_INTEGER}, {0, '%', PB_TYPE_INTEGER}, {'!', '!', PB_TYPE_SINGLE},
+    {0, '!', PB_TYPE_SINGLE},   {'?', '#', PB_TYPE_CUX},    {0, '#', PB_TYPE_DOUBLE},
+    {0, '&', PB_TYPE_LONG},
+};
+
+struct keyword_kind {
+  const char* word;
+  u32 kind;
+};
+
+constexpr keyword_kind kTypeWords[] = {
+    {"STRING", PB_TYPE_STRING},     {"ASCIIZ", PB_TYPE_STRINGZ},   {"WSTRING", PB_TYPE_WSTRING},
+    {"STRINGZ", PB_TYPE_STRINGZ},   {"WSTRINGZ", PB_TYPE_WSTRINGZ}, {"VARIANT", PB_TYPE_VARIANT},
+    {"OBJECT", PB_TYPE_OBJECT},     {"GUID", PB_TYPE_GUID},        {"SINGLE", PB_TYPE_SINGLE},
+    {"DOUBLE", PB_TYPE_DOUBLE},     {"EXT", PB_TYPE_EXT},          {"EXTENDED", PB_TYPE_EXT},
+    {"CUX", PB_TYPE_CUX},           {"CURRENCYX", PB_TYPE_CUX},    {"CUR", PB_TYPE_CUR},
+    {"CURRENCY", PB_TYPE_CUR},      {"BYTE", PB_TYPE_BYTE},        {"WORD", PB_TYPE_WORD},
+    {"DWORD", PB_TYPE_DWORD},       {"INTEGER", PB_TYPE_INTEGER},  {"INT", PB_TYPE_INTEGER},
+    {"LONG", PB_TYPE_LONG},         {"QUAD", PB_TYPE_QUAD},        {"INT64", PB_TYPE_QUAD},
+    {"I64", PB_TYPE_QUAD},          {"QWORD", PB_TYPE_QUAD},       {"LONGINT", PB_TYPE_QUAD},
+    {"BOOL", PB_TYPE_BOOL},         {"BOOLEAN", PB_TYPE_BOOL},
+};
+
+constexpr keyword_kind kFixedStringWords[] = {
+    {"STRINGZ", PB_TYPE_STRINGZ}, {"WSTRINGZ", PB_TYPE_WSTRINGZ}, {"ASCIIZ", PB_TYPE_STRINGZ},
+    {"STRING", PB_TYPE_STRING},   {"WSTRING", PB_TYPE_WSTRING},
+};
+
+u64 cstr_len(const char* s) {
+  u64 n = 0;
+  while (s[n]) ++n;
+  return n;
+}
+
+}  // namespace
+
+string_view pb_strip_suffix(string_view name, pb_type* out_type, arena*) {
+  pb_type t{};
+  string_view stripped = name;
+  char last = name.length >= 1 ? name.data[name.length - 1] : 0;
+  char prev = name.length >= 2 ? name.data[name.length - 2] : 0;
+  for (const suffix_rule& r : kSuffixRules) {
+    if (r.last != last) continue;
+    if (r.prev != 0 && r.prev != prev) continue;
+    t = pb_type_from_kind(r.kind);
+    stripped.length -= r.prev ? 2 : 1;
+    break;
+  }
+  if (out_type) *out_type = t;
+  return stripped;
+}
+
+comp_status pb_parse_type_text(comp_status* status, pb_frontend* fe, string_view text, text_span,
+                               pb_type* out) {
+  if (!out) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pb_parse_type_text");
+  *out = pb_type{};
+  string_view t = pb_trim(text);
+  u64 comma = pb_find_char_top(t, ',');
+  if (comma != PB_NPOS) t = pb_trim(string_view{t.data, comma});
+  if (t.length == 0) {
+    *out = pb_type_int();
+    return comp_status_ok(status);
+  }
+  if (t.length >= 3 && pb_sv_ieq_cstr(string_view{t.data + t.length - 3, 3}, "PTR")) {
+    *out = pb_type_pointer();
+    return comp_status_ok(status);
+  }
+  // Fixed-length strings: a string word followed by '*' anywhere in the text.
+  for (u64 p = 0; p + 6 <= t.length; ++p) {
+    string_view from{t.data + p, t.length - p};
+    for (const keyword_kind& w : kFixedStringWords) {
+      if (!pb_starts_with_i(from, w.word)) continue;
+      u64 i = p + cstr_len(w.word);
+      while (i < t.length && pb_is_space(static_cast<u8>(t.data[i]))) ++i;
+      if (i >= t.length || t.data[i] != '*') continue;
+      ++i;
+      while (i < t.length && pb_is_space(static_cast<u8>(t.data[i]))) ++i;
+      *out = pb_type_from_kind(w.kind);
+      out->ir = pb_ir_ptr();
+      if (i < t.length && t.data[i] >= '0' && t.data[i] <= '9') {
+        bool ok = false;
+        i64 n = pb_parse_i64_sv(string_view{t.data + i, t.length - i}, &ok);
+        out->fixed_length = ok ? n : 0;
+      }
+      return comp_status_ok(status);
+    }
+  }
+  for (const keyword_kind& w : kTypeWords) {
+    if (pb_sv_ieq_cstr(t, w.word)) {
+      *out = pb_type_from_kind(w.kind);
+      return comp_status_ok(status);
+    }
+  }
+  string_view stem{};
+  if (pb_recognise_container_type(t, &stem) == PB_TYPE_CONTAINER) {
+    *out = pb_type_from_kind(PB_TYPE_CONTAINER);
+    out->name = stem;
+    // The word ends at the first byte that is no letter, digit or '_'.
+    u64 i = 0;
+    while (i < t.length) {
+      u8 b = static_cast<u8>(t.data[i]);
+      bool word = (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || (b >= '0' && b <= '9') || b == '_';
+      if (!word) break;
+      ++i;
+    }
+    string_view after = pb_trim(string_view{t.data + i, t.length - i});
+    if (fe && fe->module && pb_starts_with_keyword(after, "OF")) {
+      string_view udt_name = pb_after_keyword(after, "OF");
+      pb_udt* udt = pb_find_struct(fe, udt_name);
+      if (udt) {
+        pb_type* element = arena_new<pb_type>(fe->module->arena);
+        if (element) {
+          *element = pb_type_from_kind(PB_TYPE_UDT);
+          element->name = udt->name;
+          out->element = element;
+        }
+      }
+    }
+    return comp_status_ok(status);
+  }
+  if (fe) {
+    if (pb_typedef* td = pb_find_typedef(fe, t)) {
+      *out = td->type;
+      return comp_status_ok(status);
+    }
+    if (pb_udt* udt = pb_find_struct(fe, t)) {
+      *out = pb_type_from_kind(PB_TYPE_UDT);
+      out->name = udt->name;
+      return comp_status_ok(status);
+    }
+  }
+  *out = pb_type_int();
+  return comp_status_ok(status);
+}
+
+}  // namespace korvex

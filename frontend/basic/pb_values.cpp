@@ -1,0 +1,196 @@
+// Values and their constructors, string-literal globals, block and label
+// names, the dead-block rule, and the lookups by name.
+#include <cstdio>
+#include <cstring>
+
+#include "frontend/basic/pb_frontend.h"
+
+namespace korvex {
+
+namespace {
+
+arena* module_arena(pb_lower_ctx* ctx) {
+  return (ctx && ctx->fe && ctx->fe->module) ? ctx->fe->module->arena : nullptr;
+}
+
+const char* routine_name(pb_lower_ctx* ctx, char* buffer, u64 size) {
+  if (!ctx || !ctx->routine || ctx->routine->name.length == 0) return "anon";
+  std::snprintf(buffer, size, "%.*s", static_cast<int>(ctx->routine->name.length), ctx->routine->name.data);
+  return buffer;
+}
+
+// First record of the vector whose leading name equals `name` (ASCII case
+// ignored). Every record searched here starts with its name.
+template <typename T>
+T* find_by_name(vector* v, string_view name) {
+  for (u64 i = 0; i < v->count; ++i) {
+    T* row = vector_get<T>(v, i);
+    if (row && pb_sv_ieq(row->name, name)) return row;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+pb_value pb_value_invalid() { return pb_value{}; }
+
+pb_value pb_value_int_const(i64 value) {
+  pb_value v{};
+  v.kind = PB_VALUE_INT;
+  ir_type t = pb_ir_i64();
+  ir_value_make_const_int(&v.ir, &t, value);
+  v.has_ir = 1;
+  v.is_int = 1;
+  v.int_value = value;
+  return v;
+}
+
+pb_value pb_value_float_const(double value) {
+  pb_value v{};
+  v.kind = PB_VALUE_FLOAT;
+  v.is_float = 1;
+  v.float_value = value;
+  return v;
+}
+
+pb_value pb_value_string_const(pb_lower_ctx* ctx, string_view text) {
+  pb_value v{};
+  v.kind = PB_VALUE_STRING;
+  v.is_string = 1;
+  v.text = text;
+  v.has_ir = 1;
+  pb_make_string_literal(&v.ir, ctx, text);
+  return v;
+}
+
+pb_value pb_value_pointer_const(string_view target, i64 index) {
+  pb_value v{};
+  v.kind = PB_VALUE_POINTER;
+  v.is_pointer = 1;
+  v.pointer_target = target;
+  v.pointer_index = index;
+  return v;
+}
+
+ir_value pb_make_string_literal(ir_value* out, pb_lower_ctx* ctx, string_view text) {
+  ir_value result{};
+  arena* a = module_arena(ctx);
+  if (!a) {
+    if (out) *out = result;
+    return result;
+  }
+  u32 n = ctx->string_counter++;
+  char name_buffer[96];
+  int written = std::snprintf(name_buffer, sizeof name_buffer, ".pb.str.%u", n);
+  if (written >= 0 && written < 96) {
+    string_view name = pb_arena_sv(a, string_view{name_buffer, static_cast<u64>(written)});
+    ir_type ptr = pb_ir_ptr();
+    ir_global* g = name.data ? ir_module_create_global(ctx->fe->module, &name, &ptr) : nullptr;
+    char* bytes = g ? static_cast<char*>(arena_alloc(a, text.length + 1, 1)) : nullptr;
+    if (bytes) {
+      if (text.length) std::memcpy(bytes, text.data, text.length);
+      bytes[text.length] = 0;
+      g->is_constant = 1;
+      g->is_string_literal = 1;
+      // Literal globals are local to their object, so separately compiled
+      // objects never clash over ".pb.str.N".
+      g->is_internal = 1;
+      g->string_bytes = string_view{bytes, text.length + 1};
+      ir_value_make_global(&result, &name, &ptr);
+    }
+  }
+  if (out) *out = result;
+  return result;
+}
+
+bool pb_block_terminated(ir_basic_block* block) {
+  return block != nullptr && ir_basic_block_get_terminator(block) != nullptr;
+}
+
+ir_basic_block* pb_new_block(pb_lower_ctx* ctx, const char* hint) {
+  if (!ctx || !ctx->function) return nullptr;
+  char routine[80];
+  const char* r = routine_name(ctx, routine, sizeof routine);
+  u32 counter = ctx->block_counter++;
+  char buffer[128];
+  int written = std::snprintf(buffer, sizeof buffer, "%s_%s_%u", hint ? hint : "", r, counter);
+  if (written < 0 || written > 127) return nullptr;
+  string_view name = pb_arena_sv(module_arena(ctx), string_view{buffer, static_cast<u64>(written)});
+  if (!name.data) return nullptr;
+  return ir_function_create_block(ctx->function, &name);
+}
+
+string_view pb_make_label(string_view* out, pb_lower_ctx* ctx) {
+  char routine[80];
+  const char* r = routine_name(ctx, routine, sizeof routine);
+  u32 counter = ctx ? ctx->block_counter++ : 0;
+  char buffer[96];
+  int written = std::snprintf(buffer, sizeof buffer, ".L_%s_%u", r, counter);
+  string_view label = sv(".L");
+  if (written >= 0 && written <= 95) label = pb_arena_sv(module_arena(ctx), string_view{buffer, static_cast<u64>(written)});
+  if (out) *out = label;
+  return label;
+}
+
+ir_basic_block* pb_new_label_block(pb_lower_ctx* ctx) {
+  string_view name{};
+  pb_make_label(&name, ctx);
+  return ir_function_create_block(ctx->function, &name);
+}
+
+comp_status pb_ensure_open_block(comp_status* status, pb_lower_ctx* ctx) {
+  if (!ctx) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pb_ensure_open_block");
+  if (ctx->builder.block && !pb_block_terminated(ctx->builder.block)) return comp_status_ok(status);
+  ir_basic_block* dead = pb_new_block(ctx, "pb_dead");
+  ctx->builder.block = dead;
+  if (!dead) return comp_status_fail(status, STATUS_NO_MEMORY, "pb dead block");
+  return comp_status_ok(status);
+}
+
+string_view pb_prefixed_name(string_view* out, pb_lower_ctx* ctx, string_view name) {
+  string_view result = name;
+  arena* a = module_arena(ctx);
+  if (ctx && a && ctx->name_prefix.length > 0) {
+    string_view joined = pb_join_sv(a, ctx->name_prefix, name);
+    if (joined.data) result = joined;
+  }
+  if (out) *out = result;
+  return result;
+}
+
+pb_var* pb_find_var(pb_lower_ctx* ctx, string_view name) {
+  if (!ctx) return nullptr;
+  if (ctx->name_prefix.length > 0) {
+    string_view prefixed = pb_prefixed_name(nullptr, ctx, name);
+    if (u64 hit = hash_map_get(&ctx->var_map, &prefixed)) return reinterpret_cast<pb_var*>(hit);
+  }
+  return reinterpret_cast<pb_var*>(hash_map_get(&ctx->var_map, &name));
+}
+
+pb_routine* pb_find_function(pb_frontend* fe, string_view name) {
+  return fe ? find_by_name<pb_routine>(&fe->routines, name) : nullptr;
+}
+pb_typedef* pb_find_typedef(pb_frontend* fe, string_view name) {
+  return fe ? find_by_name<pb_typedef>(&fe->typedefs, name) : nullptr;
+}
+pb_udt* pb_find_struct(pb_frontend* fe, string_view name) {
+  return fe ? find_by_name<pb_udt>(&fe->udts, name) : nullptr;
+}
+pb_equate* pb_find_equate(pb_frontend* fe, string_view name) {
+  return fe ? find_by_name<pb_equate>(&fe->equates, name) : nullptr;
+}
+pb_macro* pb_find_macro(pb_frontend* fe, string_view name) {
+  return fe ? find_by_name<pb_macro>(&fe->macros, name) : nullptr;
+}
+pb_field_value* pb_find_struct_field_value(pb_var* var, string_view field) {
+  return var ? find_by_name<pb_field_value>(&var->field_values, field) : nullptr;
+}
+
+pb_const_cell* pb_array_cell_at(pb_var* var, i64 index) {
+  if (!var || index < 0 || static_cast<u64>(index) >= var->array_cells.count) return nullptr;
+  return vector_get<pb_const_cell>(&var->array_cells, static_cast<u64>(index));
+}
+
+pb_const_cell* pb_array_cell(pb_var* var, i64 index) { return pb_array_cell_at(var, index); }
+
+}  // namespace korvex

@@ -1,0 +1,277 @@
+// Variables: creation with storage and initial value in the routine's entry
+// block, the predeclaration of a routine's variables, and GLOBAL storage.
+#include <cstring>
+
+#include "frontend/basic/pb_frontend.h"
+
+namespace korvex {
+
+namespace {
+
+// Emits into the routine's entry block and returns to the current block
+// afterwards, so a variable is zeroed once per call wherever it is declared.
+struct entry_block_scope {
+  pb_lower_ctx* ctx;
+  ir_basic_block* saved;
+  explicit entry_block_scope(pb_lower_ctx* c) : ctx(c), saved(c->builder.block) {
+    if (ctx->entry_block) ir_builder_set_block(&ctx->builder, ctx->entry_block);
+  }
+  ~entry_block_scope() { ir_builder_set_block(&ctx->builder, saved); }
+  entry_block_scope(const entry_block_scope&) = delete;
+  entry_block_scope& operator=(const entry_block_scope&) = delete;
+};
+
+ir_type block_type(u64 bytes) {
+  u64 bits = bytes * 8;
+  if (bits < 64) bits = 64;
+  return ir_type{IR_TYPE_PTR, static_cast<u32>(bits > 0xffffffffull ? 0xffffffffull : bits), 0};
+}
+
+bool emit_slot(pb_lower_ctx* ctx, ir_type type, const text_span* span, ir_value* out) {
+  ir_builder_emit_alloca(out, &ctx->builder, &type, span);
+  return out->id != 0;
+}
+
+void store_zero(pb_lower_ctx* ctx, const ir_value* slot, ir_type type, const text_span* span) {
+  comp_status s;
+  ir_value zero{};
+  if (type.kind == IR_TYPE_F64) ir_value_make_const_float(&zero, &type, 0.0);
+  else ir_value_make_const_int(&zero, &type, 0);
+  ir_builder_emit_store(&s, &ctx->builder, slot, &zero, span);
+}
+
+void emit_memset(pb_lower_ctx* ctx, const ir_value* block, u64 bytes, const text_span* span) {
+  ir_type i64t = pb_ir_i64();
+  ir_type ptr = pb_ir_ptr();
+  ir_value args[3];
+  args[0] = *block;
+  ir_value_make_const_int(&args[1], &i64t, 0);
+  ir_value_make_const_int(&args[2], &i64t, static_cast<i64>(bytes));
+  ir_value result{};
+  string_view callee = sv("memset");
+  ir_builder_emit_call(&result, &ctx->builder, &callee, &ptr, args, 3, span);
+}
+
+// Gives the variable a slot of the scalar `type` holding zero as its storage.
+// False when the slot could not be made.
+bool make_zeroed_storage(pb_lower_ctx* ctx, pb_var* var, ir_type type, const text_span* span) {
+  ir_value slot{};
+  if (!emit_slot(ctx, type, span, &slot)) return false;
+  store_zero(ctx, &slot, type, span);
+  var->storage = slot;
+  var->has_storage = 1;
+  return true;
+}
+
+// Gives the variable a block of `bytes` bytes, cleared, as its storage.
+// False when the block could not be made.
+bool make_cleared_block(pb_lower_ctx* ctx, pb_var* var, u64 bytes, const text_span* span) {
+  ir_value slot{};
+  if (!emit_slot(ctx, block_type(bytes), span, &slot)) return false;
+  emit_memset(ctx, &slot, bytes, span);
+  var->storage = slot;
+  var->has_storage = 1;
+  return true;
+}
+
+// Storage width that a variable of this type has in a routine.
+u64 local_storage_bytes(pb_frontend* fe, const pb_type* type) {
+  switch (type->kind) {
+    case PB_TYPE_GUID:
+      return 16;
+    case PB_TYPE_STRINGZ:
+    case PB_TYPE_WSTRINGZ:
+      return type->fixed_length > 0 ? pb_type_byte_size(type) : 8;
+    case PB_TYPE_UDT: {
+      pb_udt* udt = pb_find_struct(fe, type->name);
+      return (udt && udt->size > 8) ? udt->size : 8;
+    }
+    default:
+      return 8;
+  }
+}
+
+}  // namespace
+
+pb_var* pb_create_var(pb_lower_ctx* ctx, string_view name, const pb_type* type, u64 element_count,
+                      const text_span* span) {
+  if (!ctx || name.length == 0 || !type || !ctx->fe || !ctx->fe->module) return nullptr;
+  arena* a = ctx->fe->module->arena;
+  string_view full = pb_prefixed_name(nullptr, ctx, name);
+  if (pb_var* existing = pb_find_var(ctx, full)) return existing;
+
+  pb_var* var = arena_new<pb_var>(a);
+  if (!var) return nullptr;
+  var->name = pb_arena_sv(a, full);
+  if (!var->name.data) return nullptr;
+  var->type = *type;
+  comp_status s;
+  vector_init(&s, &var->array_cells, a, sizeof(pb_const_cell), 0);
+  vector_init(&s, &var->field_values, a, sizeof(pb_field_value), 0);
+  text_span where = span ? *span : text_span{};
+
+  {
+    entry_block_scope scope(ctx);
+    switch (type->kind) {
+      case PB_TYPE_BYTE:
+      case PB_TYPE_WORD:
+      case PB_TYPE_DWORD:
+      case PB_TYPE_INTEGER:
+      case PB_TYPE_LONG:
+      case PB_TYPE_QUAD:
+      case PB_TYPE_BOOL:
+      case PB_TYPE_CUR:
+        if (!make_zeroed_storage(ctx, var, pb_ir_i64(), &where)) return nullptr;
+        var->is_int = 1;
+        break;
+      case PB_TYPE_SINGLE:
+      case PB_TYPE_DOUBLE:
+      case PB_TYPE_EXT:
+        if (!make_zeroed_storage(ctx, var, pb_ir_f64(), &where)) return nullptr;
+        var->is_float = 1;
+        break;
+      case PB_TYPE_STRING:
+      case PB_TYPE_WSTRING:
+      case PB_TYPE_CONTAINER:
+        if (!make_zeroed_storage(ctx, var, pb_ir_ptr(), &where)) return nullptr;
+        var->is_string = 1;
+        var->text = string_view{"", 0};
+        break;
+      case PB_TYPE_CUX:
+      case PB_TYPE_VARIANT:
+      case PB_TYPE_OBJECT:
+        if (!make_zeroed_storage(ctx, var, pb_ir_ptr(), &where)) return nullptr;
+        break;
+      case PB_TYPE_GUID:
+        if (!make_cleared_block(ctx, var, 16, &where)) return nullptr;
+        break;
+      case PB_TYPE_STRINGZ:
+      case PB_TYPE_WSTRINGZ:
+        if (type->fixed_length > 0) {
+          if (!make_cleared_block(ctx, var, pb_type_byte_size(type), &where)) return nullptr;
+        } else {
+          if (!make_zeroed_storage(ctx, var, pb_ir_ptr(), &where)) return nullptr;
+        }
+        var->is_string = 1;
+        var->text = string_view{"", 0};
+        break;
+      case PB_TYPE_POINTER:
+        if (!make_zeroed_storage(ctx, var, pb_ir_i64(), &where)) return nullptr;
+        break;
+      case PB_TYPE_ARRAY:
+        if (element_count == 0) {
+          ir_value data{};
+          ir_value count{};
+          emit_slot(ctx, pb_ir_ptr(), &where, &data);
+          emit_slot(ctx, pb_ir_i64(), &where, &count);
+          if (data.id) store_zero(ctx, &data, pb_ir_ptr(), &where);
+          if (count.id) store_zero(ctx, &count, pb_ir_i64(), &where);
+          var->array_data = data;
+          var->array_count = count;
+          var->is_dynamic_array = 1;
+          var->lower_bound = 1;
+          var->element_size = 8;
+          var->has_storage = 1;
+        } else {
+          u64 m = element_count < 1024 ? element_count : 1024;
+          make_cleared_block(ctx, var, 8 * m, &where);
+          pb_const_cell cell{1, 0};
+          for (u64 i = 0; i < m; ++i) vector_push(&s, &var->array_cells, &cell);
+        }
+        break;
+      case PB_TYPE_UDT:
+        if (pb_udt* udt = pb_find_struct(ctx->fe, type->name)) {
+          if (udt->size > 0) {
+            if (!make_cleared_block(ctx, var, udt->size, &where)) return nullptr;
+          }
+          for (u64 i = 0; i < udt->fields.count; ++i) {
+            const pb_udt_field* f = vector_get<pb_udt_field>(&udt->fields, i);
+            pb_field_value row{f->name, 1, 0};
+            vector_push(&s, &var->field_values, &row);
+          }
+        }
+        break;
+      default:
+        break;
+    }
+  }
+
+  if (!pb_ok(vector_push(&s, &ctx->vars, var))) return nullptr;
+  if (!pb_ok(hash_map_put(&s, &ctx->var_map, &var->name, reinterpret_cast<u64>(var)))) return nullptr;
+  return var;
+}
+
+comp_status pb_predeclare_function_vars(comp_status* status, pb_lower_ctx* ctx) {
+  if (!ctx || !ctx->fe || !ctx->routine)
+    return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pb_predeclare_function_vars");
+  pb_frontend* fe = ctx->fe;
+  u64 first = ctx->routine->first_body_line;
+  u64 end = ctx->routine->end_line;
+  if (first > fe->lines.count) first = fe->lines.count;
+  if (end > fe->lines.count) end = fe->lines.count;
+  for (u64 i = 0; i < first; ++i) {
+    const pb_line* line = vector_get<pb_line>(&fe->lines, i);
+    if (!pb_starts_with_keyword(line->text, "GLOBAL")) continue;
+    if (!pb_ok(pb_parse_declaration_common(status, ctx, pb_trim(line->text), line->span, 1))) return *status;
+  }
+  for (u64 i = first; i < end; ++i) {
+    const pb_line* line = vector_get<pb_line>(&fe->lines, i);
+    string_view text = pb_trim(line->text);
+    bool declaration = false;
+    for (const char* k : {"DIM", "LOCAL", "STATIC", "GLOBAL", "CONST"})
+      if (pb_starts_with_keyword(text, k)) declaration = true;
+    if (declaration) {
+      if (!pb_ok(pb_parse_declaration_common(status, ctx, text, line->span, 1))) return *status;
+      continue;
+    }
+    if (!pb_starts_with_keyword(text, "FOR")) continue;
+    string_view rest = pb_after_keyword(text, "FOR");
+    u64 eq = pb_find_assignment_eq(rest);
+    if (eq == PB_NPOS) continue;
+    string_view counter = pb_trim(string_view{rest.data, eq});
+    if (counter.length == 0 || pb_find_var(ctx, counter)) continue;
+    pb_type quad = pb_type_int();
+    if (!pb_create_var(ctx, counter, &quad, 0, &line->span))
+      return comp_status_fail(status, STATUS_NO_MEMORY, "FOR var");
+  }
+  return comp_status_ok(status);
+}
+
+comp_status pb_emit_global_storage(comp_status* status, pb_lower_ctx* ctx, pb_var* var, const pb_value* initial) {
+  if (!ctx || !var || !var->is_global || var->name.length == 0 || !ctx->fe || !ctx->fe->module)
+    return comp_status_ok(status);
+  ir_module* module = ctx->fe->module;
+  ir_type ir = pb_ir_from_pb_kind(var->type.kind);
+  if (ir_global* existing = ir_module_find_global(module, &var->name)) {
+    existing->is_external = 0;
+    ir_value_make_global(&var->storage, &var->name, &ir);
+    var->has_storage = 1;
+    return comp_status_ok(status);
+  }
+  ir_global* g = ir_module_create_global(module, &var->name, &ir);
+  if (!g) return comp_status_fail(status, STATUS_NO_MEMORY, "PB global create");
+  ir_value_make_global(&var->storage, &var->name, &ir);
+  var->has_storage = 1;
+  u64 width = pb_global_type_byte_size(&var->type);
+  if (width == 0) width = 8;
+  u64 local = local_storage_bytes(ctx->fe, &var->type);
+  if (local > width) width = local;
+  if (width < 8) width = 8;
+  u8 first[8] = {0, 0, 0, 0, 0, 0, 0, 0};
+  if (initial && initial->is_int) {
+    u64 bits = static_cast<u64>(initial->int_value);
+    for (int i = 0; i < 8; ++i) first[i] = static_cast<u8>(bits >> (8 * i));
+  } else if (initial && initial->is_float) {
+    u64 bits = 0;
+    std::memcpy(&bits, &initial->float_value, 8);
+    for (int i = 0; i < 8; ++i) first[i] = static_cast<u8>(bits >> (8 * i));
+  }
+  if (!pb_ok(vector_init(status, &g->initializer, module->arena, 1, width))) return *status;
+  for (u64 i = 0; i < width; ++i) {
+    u8 byte = i < 8 ? first[i] : 0;
+    if (!pb_ok(vector_push(status, &g->initializer, &byte))) return *status;
+  }
+  return comp_status_ok(status);
+}
+
+}  // namespace korvex

@@ -1,0 +1,369 @@
+// Parser and function contexts: error reports, block naming, value
+// constructors, lookups of variables, labels, functions, typedefs and tags,
+// and local variables with their entry-block slots.
+#include <cstdio>
+#include <cstring>
+
+#include "frontend/c/c_parser.h"
+
+namespace korvex {
+
+comp_status c_fail(comp_status* status, u32 code, const char* message) {
+  return comp_status_fail(status, code, message);
+}
+
+bool c_ir_valid(const ir_value* v) {
+  if (!v) return false;
+  if (v->kind == IR_VALUE_TEMP) return v->id != 0;
+  if (v->kind == IR_VALUE_GLOBAL) return ir_value_global_name(v).length != 0;
+  return true;
+}
+
+// Spans count bytes of the text being parsed: the preprocessed unit, or a
+// slice of it while a piece is re-parsed. The driver prints positions through
+// the original file's line map, and preprocessing drops comment, blank and
+// directive lines, so a diagnostic's span is moved onto the source line that
+// holds the same text: the first line at or after the preprocessed line
+// number that starts with the bytes of the reported line up to the end of the
+// reported token. When no such line exists the unit offset is kept.
+static text_span c_diag_source_span(const c_parser* parser, const text_span* span) {
+  text_span out = *span;
+  const string_view unit = parser->unit_text;
+  if (!unit.data || !parser->source || !parser->text.data) return out;
+  if (parser->text.data < unit.data || parser->text.data > unit.data + unit.length) return out;
+  u64 base = static_cast<u64>(parser->text.data - unit.data);
+  u64 at = base + span->start, end = base + span->end;
+  if (at > unit.length) at = unit.length;
+  if (end > unit.length || end < at) end = at;
+  out.start = static_cast<u32>(at);
+  out.end = static_cast<u32>(end);
+  const string_view src = parser->source->text;
+  if (src.data == unit.data) return out;
+  u64 line_start = at, line_number = 0;
+  while (line_start > 0 && unit.data[line_start - 1] != '\n') line_start--;
+  for (u64 i = 0; i < line_start; ++i)
+    if (unit.data[i] == '\n') line_number++;
+  u64 key_end = end;
+  if (key_end == at)
+    while (key_end < unit.length && unit.data[key_end] != '\n') key_end++;
+  const char* key = unit.data + line_start;
+  const u64 key_length = key_end - line_start;
+  u64 src_line = 0, pos = 0;
+  while (pos < src.length) {
+    u64 next = pos;
+    while (next < src.length && src.data[next] != '\n') next++;
+    if (src_line >= line_number && next - pos >= key_length && key_length > 0 &&
+        std::memcmp(src.data + pos, key, key_length) == 0) {
+      out.start = static_cast<u32>(pos + (at - line_start));
+      out.end = static_cast<u32>(pos + (end - line_start));
+      return out;
+    }
+    pos = next + 1;
+    src_line++;
+  }
+  // Macros may have changed the text before the token: match the rest of the
+  // line from the token on instead.
+  u64 line_end = at;
+  while (line_end < unit.length && unit.data[line_end] != '\n') line_end++;
+  while (line_end > at && (unit.data[line_end - 1] == ' ' || unit.data[line_end - 1] == '\r')) line_end--;
+  const u64 tail_length = line_end - at;
+  if (tail_length == 0) return out;
+  src_line = 0;
+  pos = 0;
+  while (pos < src.length) {
+    u64 next = pos;
+    while (next < src.length && src.data[next] != '\n') next++;
+    u64 trimmed = next;
+    while (trimmed > pos && (src.data[trimmed - 1] == ' ' || src.data[trimmed - 1] == '\r' || src.data[trimmed - 1] == '\t'))
+      trimmed--;
+    if (src_line >= line_number && trimmed - pos >= tail_length &&
+        std::memcmp(src.data + trimmed - tail_length, unit.data + at, tail_length) == 0) {
+      out.start = static_cast<u32>(trimmed - tail_length);
+      out.end = static_cast<u32>(out.start + (end - at));
+      return out;
+    }
+    pos = next + 1;
+    src_line++;
+  }
+  return out;
+}
+
+comp_status c_diag(comp_status* status, c_parser* parser, const text_span* span, const char* message) {
+  if (!parser || !parser->diags) return c_fail(status, STATUS_INVALID_ARGUMENT, "c_diag");
+  diagnostic d{};
+  d.severity = DIAG_ERROR;
+  d.code = 0;
+  if (span) d.span = c_diag_source_span(parser, span);
+  sv_from_cstr(&d.message, message);
+  sv_from_cstr(&d.category, "frontend/c_frontend");
+  comp_status push{};
+  if (!c_ok(diagnostic_emit(&push, parser->diags, &d))) {
+    *status = push;
+    return *status;
+  }
+  return comp_status_make(status, STATUS_REPORTED, 0, &d.message);
+}
+
+comp_status c_diag_fn(comp_status* status, c_function_ctx* ctx, const text_span* span, const char* message) {
+  return c_diag(status, ctx ? ctx->parser : nullptr, span, message);
+}
+
+bool c_block_terminated(ir_basic_block* block) {
+  return block && ir_basic_block_get_terminator(block) != nullptr;
+}
+
+ir_basic_block* c_new_block(c_function_ctx* ctx, const char* prefix) {
+  if (!ctx || !ctx->function) return nullptr;
+  u32 n = ctx->block_counter++;
+  char name[96];
+  int written = std::snprintf(name, sizeof name, "%s_%u", prefix ? prefix : "c_bb", n);
+  if (written < 0 || written > 95) return nullptr;
+  string_view view{name, static_cast<u64>(written)};
+  char* copy = arena_strdup(ctx->parser->module->arena, &view);
+  if (!copy) return nullptr;
+  string_view block_name{copy, static_cast<u64>(written)};
+  return ir_function_create_block(ctx->function, &block_name);
+}
+
+comp_status c_ensure_open_block(comp_status* status, c_function_ctx* ctx, const text_span*) {
+  if (ctx && ctx->builder.block && !c_block_terminated(ctx->builder.block)) return comp_status_ok(status);
+  ir_basic_block* dead = c_new_block(ctx, "c_dead");
+  if (!dead) return c_fail(status, STATUS_NO_MEMORY, "c dead block");
+  ir_builder_set_block(&ctx->builder, dead);
+  return comp_status_ok(status);
+}
+
+c_value c_value_invalid() { return c_value{}; }
+
+c_value c_value_const_int(i64 v) {
+  c_value out{};
+  out.type = c_type_int(0);
+  ir_type t = c_ir_i32();
+  ir_value_make_const_int(&out.value, &t, v);
+  out.has_value = 1;
+  out.is_int_const = 1;
+  out.int_const = v;
+  return out;
+}
+
+c_value c_value_const_float(double v, u8 is_float32) {
+  c_value out{};
+  out.type = c_type_float(is_float32);
+  ir_type t = is_float32 ? c_ir_f32() : c_ir_f64();
+  ir_value_make_const_float(&out.value, &t, v);
+  out.has_value = 1;
+  out.is_float_const = 1;
+  out.float_const = v;
+  return out;
+}
+
+c_value c_value_ir(const c_type* type, const ir_value* ir) {
+  c_value out{};
+  if (type) out.type = *type;
+  if (ir) out.value = *ir;
+  out.has_value = 1;
+  return out;
+}
+
+c_var* c_find_var(c_function_ctx* ctx, const string_view* name) {
+  if (!ctx || !name) return nullptr;
+  for (u64 i = ctx->vars.count; i-- > 0;) {
+    c_var* v = vector_get<c_var>(&ctx->vars, i);
+    if (sv_equal(v->name, *name)) return v;
+  }
+  ir_module* module = ctx->parser->module;
+  ir_global* g = c_lookup_global(ctx->parser, name);
+  if (!g) return nullptr;
+  c_var var{};
+  var.name = c_arena_sv(module->arena, name);
+  if (!var.name.data) return nullptr;
+  const c_type* attached = static_cast<const c_type*>(g->frontend_data);
+  if (attached && attached->kind != C_TYPE_INVALID) {
+    var.type = *attached;
+  } else {
+    var.type = c_type_int(g->value_type.is_signed ? 0 : 1);
+  }
+  ir_type p = c_ir_ptr();
+  ir_value_make_global(&var.address, &var.name, &p);
+  var.has_storage = 1;
+  var.is_global = 1;
+  comp_status s{};
+  if (!c_ok(vector_push(&s, &ctx->vars, &var))) return nullptr;
+  return vector_get<c_var>(&ctx->vars, ctx->vars.count - 1);
+}
+
+c_label_entry* c_find_label(c_function_ctx* ctx, const string_view* name) {
+  if (!ctx || !name) return nullptr;
+  for (u64 i = 0; i < ctx->labels.count; ++i) {
+    c_label_entry* l = vector_get<c_label_entry>(&ctx->labels, i);
+    if (sv_equal(l->name, *name)) return l;
+  }
+  return nullptr;
+}
+
+c_label_entry* c_get_label(c_function_ctx* ctx, const string_view* name) {
+  if (!ctx || !name || name->length == 0) return nullptr;
+  if (c_label_entry* found = c_find_label(ctx, name)) return found;
+  c_label_entry entry{};
+  entry.block = c_new_block(ctx, "c_label");
+  if (!entry.block) return nullptr;
+  entry.name = c_arena_sv(ctx->parser->module->arena, name);
+  if (!entry.name.data) return nullptr;
+  comp_status s{};
+  if (!c_ok(vector_push(&s, &ctx->labels, &entry))) return nullptr;
+  return vector_get<c_label_entry>(&ctx->labels, ctx->labels.count - 1);
+}
+
+ir_global* c_create_global(c_parser* parser, const string_view* name, const ir_type* type) {
+  ir_global* g = ir_module_create_global(parser->module, name, type);
+  if (g && parser->global_index && hash_map_get(parser->global_index, name) == 0) {
+    comp_status s{};
+    hash_map_put(&s, parser->global_index, name, reinterpret_cast<u64>(g));
+  }
+  return g;
+}
+
+ir_global* c_lookup_global(c_parser* parser, const string_view* name) {
+  if (!parser || !name) return nullptr;
+  if (parser->global_index) {
+    u64 found = hash_map_get(parser->global_index, name);
+    return found ? reinterpret_cast<ir_global*>(found) : nullptr;
+  }
+  return ir_module_find_global(parser->module, name);
+}
+
+static void c_index_entry(hash_map* index, const string_view* name, u64 position) {
+  if (!index || !name || name->length == 0) return;
+  u64 old = hash_map_get(index, name);
+  if (old && old - 1 < position) return;  // an earlier entry of the name wins
+  comp_status s{};
+  hash_map_put(&s, index, name, position + 1);
+}
+
+void c_index_function(c_parser* parser, u64 position) {
+  c_function_decl* f = vector_get<c_function_decl>(&parser->functions, position);
+  if (f) c_index_entry(parser->function_index, &f->name, position);
+}
+
+void c_index_typedef(c_parser* parser, u64 position) {
+  c_typedef_entry* t = vector_get<c_typedef_entry>(&parser->typedefs, position);
+  if (t) c_index_entry(parser->typedef_index, &t->name, position);
+}
+
+c_function_decl* c_find_function(c_parser* parser, const string_view* name) {
+  if (!parser || !name) return nullptr;
+  if (parser->function_index) {
+    // The index is shared with re-parsing copies, whose own additions this
+    // parser cannot see: an entry is used only when it names this position.
+    u64 found = hash_map_get(parser->function_index, name);
+    if (found == 0) return nullptr;
+    c_function_decl* f = vector_get<c_function_decl>(&parser->functions, found - 1);
+    if (f && sv_equal(f->name, *name)) return f;
+  }
+  for (u64 i = 0; i < parser->functions.count; ++i) {
+    c_function_decl* f = vector_get<c_function_decl>(&parser->functions, i);
+    if (sv_equal(f->name, *name)) return f;
+  }
+  return nullptr;
+}
+
+c_typedef_entry* c_find_typedef(c_parser* parser, const string_view* name) {
+  if (!parser || !name) return nullptr;
+  if (parser->typedef_index) {
+    u64 found = hash_map_get(parser->typedef_index, name);
+    if (found == 0) return nullptr;
+    c_typedef_entry* t = vector_get<c_typedef_entry>(&parser->typedefs, found - 1);
+    if (t && sv_equal(t->name, *name)) return t;
+  }
+  for (u64 i = 0; i < parser->typedefs.count; ++i) {
+    c_typedef_entry* t = vector_get<c_typedef_entry>(&parser->typedefs, i);
+    if (sv_equal(t->name, *name)) return t;
+  }
+  return nullptr;
+}
+
+c_record_info* c_find_record(c_parser* parser, const string_view* tag, u8 is_union) {
+  if (!parser || !tag || tag->length == 0) return nullptr;
+  for (u64 i = 0; i < parser->records.count; ++i) {
+    c_record_info* r = *vector_get<c_record_info*>(&parser->records, i);
+    if (r->is_union == is_union && sv_equal(r->tag, *tag)) return r;
+  }
+  return nullptr;
+}
+
+ir_value c_emit_entry_alloca(c_function_ctx* ctx, const ir_type* slot_type, const text_span* span) {
+  ir_value out{};
+  if (!ctx || !ctx->entry) return out;
+  if (c_block_terminated(ctx->entry)) {
+    ir_builder_emit_alloca(&out, &ctx->builder, slot_type, span);
+    return out;
+  }
+  ir_basic_block* current = ctx->builder.block;
+  ir_builder_set_block(&ctx->builder, ctx->entry);
+  ir_builder_emit_alloca(&out, &ctx->builder, slot_type, span);
+  ir_builder_set_block(&ctx->builder, current);
+  return out;
+}
+
+c_var* c_create_var(c_function_ctx* ctx, const string_view* name, const c_type* type, const text_span* span) {
+  if (!ctx || !name || name->length == 0) return nullptr;
+  c_var var{};
+  var.name = c_arena_sv(ctx->parser->module->arena, name);
+  if (!var.name.data) return nullptr;
+  var.type = (type && type->kind != C_TYPE_INVALID) ? *type : c_type_int(0);
+  ir_basic_block* current = ctx->builder.block;
+  if (ctx->entry && !c_block_terminated(ctx->entry)) ir_builder_set_block(&ctx->builder, ctx->entry);
+  ir_builder* b = &ctx->builder;
+  const c_type& t = var.type;
+  ir_value addr{};
+  if (t.kind == C_TYPE_ARRAY && t.array_len >= 1 && t.elem) {
+    u64 n = static_cast<u64>(t.elem->size) * static_cast<u64>(t.array_len);
+    if (n == 0) n = 8;
+    ir_type slot = c_ir_array_bytes(n);
+    ir_builder_emit_alloca(&addr, b, &slot, span);
+  } else if (t.kind == C_TYPE_RECORD && t.record && t.record->size) {
+    ir_type slot = c_ir_array_bytes(t.record->size);
+    ir_builder_emit_alloca(&addr, b, &slot, span);
+  } else if (c_type_is_complex(&t)) {
+    u32 size = t.size ? t.size : (t.complex_float32 ? 8 : 16);
+    ir_type slot = c_ir_array_bytes(size);
+    ir_builder_emit_alloca(&addr, b, &slot, span);
+    if (c_ir_valid(&addr)) {
+      ir_type part = t.complex_float32 ? c_ir_f32() : c_ir_f64();
+      ir_value zero{};
+      ir_value_make_const_float(&zero, &part, 0.0);
+      comp_status s{};
+      ir_builder_emit_store(&s, b, &addr, &zero, span);
+      ir_value off{}, imag{};
+      ir_type i64t = c_ir_i64();
+      ir_value_make_const_int(&off, &i64t, t.complex_float32 ? 4 : 8);
+      ir_type p = c_ir_ptr();
+      ir_builder_emit_gep(&imag, b, &addr, &off, &p, span);
+      if (c_ir_valid(&imag)) ir_builder_emit_store(&s, b, &imag, &zero, span);
+    }
+  } else {
+    ir_type slot = t.ir.kind == IR_TYPE_VOID ? c_ir_i64() : t.ir;
+    if (t.kind == C_TYPE_RECORD) slot = c_ir_array_bytes(c_type_size(&t) ? c_type_size(&t) : 8);
+    ir_builder_emit_alloca(&addr, b, &slot, span);
+    if (c_ir_valid(&addr) && t.kind != C_TYPE_RECORD && t.kind != C_TYPE_ARRAY) {
+      ir_type vt = c_type_ir_value(&t);
+      if (vt.kind == IR_TYPE_VOID) vt = c_ir_i64();
+      ir_value zero{};
+      if (c_ir_is_float(&vt))
+        ir_value_make_const_float(&zero, &vt, 0.0);
+      else
+        ir_value_make_const_int(&zero, &vt, 0);
+      comp_status s{};
+      ir_builder_emit_store(&s, b, &addr, &zero, span);
+    }
+  }
+  ir_builder_set_block(&ctx->builder, current);
+  if (!c_ir_valid(&addr)) return nullptr;
+  var.address = addr;
+  var.has_storage = 1;
+  comp_status s{};
+  if (!c_ok(vector_push(&s, &ctx->vars, &var))) return nullptr;
+  return vector_get<c_var>(&ctx->vars, ctx->vars.count - 1);
+}
+
+}  // namespace korvex

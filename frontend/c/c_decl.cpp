@@ -1,0 +1,566 @@
+// Declaration specifiers, declarators, array suffixes, struct/union and enum
+// bodies, and the constant globals that hold string literals.
+#include <cstdio>
+#include <cstring>
+
+#include "frontend/c/c_parser.h"
+#include "frontend/c/c_preprocessor.h"
+
+namespace korvex {
+
+static const char* const c_builtin_type_words[] = {
+    "void",     "char",     "short",    "int",      "float",         "double",   "_Complex",
+    "complex",  "long",     "signed",   "unsigned", "_Bool",         "bool",     "size_t",
+    "intptr_t", "uintptr_t", "struct",  "union",    "enum",          "const",    "volatile",
+    "restrict", "_Atomic",  "_Thread_local", "_Alignas", "static",  "extern",
+};
+
+bool c_is_builtin_type_keyword_token(const c_token* token) {
+  if (!token || token->kind != C_TOK_IDENT) return false;
+  for (const char* w : c_builtin_type_words)
+    if (c_sv_eq_cstr(&token->text, w)) return true;
+  return false;
+}
+
+bool c_is_type_token(c_parser* parser, const c_token* token) {
+  if (!token || token->kind != C_TOK_IDENT) return false;
+  if (c_is_builtin_type_keyword_token(token)) return true;
+  return c_find_typedef(parser, &token->text) != nullptr;
+}
+
+u32 c_type_qualifier_flag_token(const c_parser* parser) {
+  if (!parser) return 0;
+  if (c_tok_ident(parser, "const")) return C_QUAL_CONST;
+  if (c_tok_ident(parser, "volatile")) return C_QUAL_VOLATILE;
+  if (c_tok_ident(parser, "restrict")) return C_QUAL_RESTRICT;
+  if (c_tok_ident(parser, "_Atomic")) return C_QUAL_ATOMIC;
+  return 0;
+}
+
+u32 c_consume_type_qualifiers(c_parser* parser) {
+  u32 bits = 0;
+  for (u32 q; (q = c_type_qualifier_flag_token(parser)) != 0;) {
+    bits |= q;
+    c_next(parser);
+  }
+  return bits;
+}
+
+static arena* c_arena(c_parser* p) { return p->module->arena; }
+
+static c_type c_wrap_pointer(c_parser* p, const c_type* t) {
+  c_type* copy = c_arena_copy_type(c_arena(p), t);
+  return c_type_ptr(copy);
+}
+
+static comp_status c_parse_record_specifier(comp_status* status, c_parser* p, c_type* out) {
+  u8 is_union = c_tok_ident(p, "union") ? 1 : 0;
+  c_next(p);
+  string_view tag{nullptr, 0};
+  c_record_info* entry = nullptr;
+  if (c_tok_is(p, C_TOK_IDENT)) {
+    tag = c_arena_sv(c_arena(p), &p->token.text);
+    entry = c_find_record(p, &tag, is_union);
+    c_next(p);
+    if (!entry) {
+      entry = arena_new<c_record_info>(c_arena(p));
+      if (!entry) return c_fail(status, STATUS_NO_MEMORY, "C record");
+      entry->tag = tag;
+      entry->is_union = is_union;
+      entry->align = 1;
+      if (!c_ok(vector_init(status, &entry->members, c_arena(p), sizeof(c_record_member), 0))) return *status;
+      if (!c_ok(vector_push(status, &p->records, &entry))) return *status;
+    }
+  }
+  if (c_tok_is(p, C_TOK_LBRACE)) {
+    c_record_info fresh{};
+    fresh.tag = tag;
+    fresh.is_union = is_union;
+    fresh.align = 1;
+    if (!c_ok(vector_init(status, &fresh.members, c_arena(p), sizeof(c_record_member), 8))) return *status;
+    if (!c_ok(c_parse_record_body(status, p, &fresh))) return *status;
+    if (!entry) {
+      entry = arena_new<c_record_info>(c_arena(p));
+      if (!entry) return c_fail(status, STATUS_NO_MEMORY, "anonymous struct");
+    }
+    *entry = fresh;
+  }
+  c_type t{};
+  t.kind = C_TYPE_RECORD;
+  if (entry) {
+    t.record = entry;
+    t.size = entry->size ? entry->size : 1;
+  } else {
+    t.size = 8;
+  }
+  t.ir = c_ir_array_bytes(t.size);
+  *out = t;
+  return comp_status_ok(status);
+}
+
+comp_status c_parse_type(comp_status* status, c_parser* p, c_type* out) {
+  if (!out || !p) return c_fail(status, STATUS_INVALID_ARGUMENT, "c_parse_type");
+  c_type t{};
+  u32 longs = 0, quals = 0;
+  bool is_static = false, is_extern = false, v_void = false, v_char = false, v_short = false, v_spec = false,
+       v_float = false, v_double = false, v_complex = false, v_bool = false, v_size = false, v_intptr = false,
+       v_uintptr = false, v_enum = false, v_unsigned = false, complete = false;
+  while (c_tok_is(p, C_TOK_IDENT)) {
+    const string_view* w = &p->token.text;
+    u32 q = c_type_qualifier_flag_token(p);
+    if (c_sv_eq_cstr(w, "static")) {
+      is_static = true;
+    } else if (c_sv_eq_cstr(w, "extern")) {
+      is_extern = true;
+    } else if (q) {
+      quals |= q;
+    } else if (c_sv_eq_cstr(w, "register") || c_sv_eq_cstr(w, "auto") || c_sv_eq_cstr(w, "inline") ||
+               c_sv_eq_cstr(w, "_Noreturn") || c_sv_eq_cstr(w, "_Thread_local") || c_sv_eq_cstr(w, "__inline") ||
+               c_sv_eq_cstr(w, "__inline__")) {
+    } else if (c_sv_eq_cstr(w, "_Alignas")) {
+      c_next(p);
+      if (c_tok_is(p, C_TOK_LPAREN)) {
+        int depth = 0;
+        do {
+          if (c_tok_is(p, C_TOK_LPAREN)) depth++;
+          if (c_tok_is(p, C_TOK_RPAREN)) depth--;
+          c_next(p);
+        } while (depth > 0 && !c_tok_is(p, C_TOK_END));
+      }
+      continue;
+    } else if (!v_spec && !complete && c_find_typedef(p, w)) {
+      t = c_find_typedef(p, w)->type;
+      t.is_static = 0;
+      t.is_extern = 0;
+      v_spec = true;
+      complete = true;
+      c_next(p);
+      break;
+    } else if (c_sv_eq_cstr(w, "unsigned")) {
+      v_unsigned = v_spec = true;
+    } else if (c_sv_eq_cstr(w, "signed")) {
+      v_spec = true;
+    } else if (c_sv_eq_cstr(w, "void")) {
+      v_void = v_spec = true;
+    } else if (c_sv_eq_cstr(w, "char")) {
+      v_char = v_spec = true;
+    } else if (c_sv_eq_cstr(w, "short")) {
+      v_short = v_spec = true;
+    } else if (c_sv_eq_cstr(w, "int")) {
+      v_spec = true;
+    } else if (c_sv_eq_cstr(w, "float")) {
+      v_float = v_spec = true;
+    } else if (c_sv_eq_cstr(w, "double")) {
+      v_double = v_spec = true;
+    } else if (c_sv_eq_cstr(w, "_Complex") || c_sv_eq_cstr(w, "complex")) {
+      v_complex = v_spec = true;
+    } else if (c_sv_eq_cstr(w, "_Bool") || c_sv_eq_cstr(w, "bool")) {
+      v_bool = v_spec = true;
+    } else if (c_sv_eq_cstr(w, "long")) {
+      longs++;
+      v_spec = true;
+    } else if (c_sv_eq_cstr(w, "size_t")) {
+      v_size = v_unsigned = v_spec = true;
+    } else if (c_sv_eq_cstr(w, "uintptr_t")) {
+      v_uintptr = v_unsigned = v_spec = true;
+    } else if (c_sv_eq_cstr(w, "intptr_t")) {
+      v_intptr = v_spec = true;
+    } else if (c_sv_eq_cstr(w, "struct") || c_sv_eq_cstr(w, "union")) {
+      if (!c_ok(c_parse_record_specifier(status, p, &t))) return *status;
+      v_spec = complete = true;
+      continue;
+    } else if (c_sv_eq_cstr(w, "enum")) {
+      v_enum = v_spec = true;
+      c_next(p);
+      if (c_tok_is(p, C_TOK_IDENT)) c_next(p);
+      if (c_tok_is(p, C_TOK_LBRACE) && !c_ok(c_parse_enum_body_constants(status, p))) return *status;
+      continue;
+    } else {
+      break;
+    }
+    c_next(p);
+  }
+  if (!v_spec) return c_diag(status, p, &p->token.span, "expected C type specifier");
+  quals |= c_consume_type_qualifiers(p);
+  if (!complete) {
+    if (v_void && !v_char && !v_short && !v_bool && !v_float && !v_double && !v_complex && !v_size && !v_intptr &&
+        !v_uintptr && !v_enum && longs == 0) {
+      t = c_type_void();
+    } else if (v_float || v_double) {
+      t = c_type_float(v_float && !v_double ? 1 : 0);
+    } else if (v_size || v_intptr || v_uintptr) {
+      t = c_type_int_sized(v_unsigned ? 1 : 0, 8);
+    } else if (v_bool) {
+      t = c_type_bool();
+    } else {
+      u32 size = v_char ? 1 : v_short ? 2 : longs >= 2 ? 8 : 4;
+      t = c_type_int_sized(v_unsigned ? 1 : 0, size);
+    }
+  }
+  if (v_complex) {
+    t = c_type_complex(v_float && !v_double ? 1 : 0);
+  }
+  t.qualifiers |= quals;
+  while (c_tok_is(p, C_TOK_STAR)) {
+    c_next(p);
+    t = c_wrap_pointer(p, &t);
+    t.qualifiers |= c_consume_type_qualifiers(p);
+  }
+  t.is_static = is_static ? 1 : 0;
+  t.is_extern = is_extern ? 1 : 0;
+  *out = t;
+  return comp_status_ok(status);
+}
+
+static comp_status c_skip_paren_group(c_parser* p) {
+  int depth = 0;
+  comp_status ok{};
+  do {
+    if (c_tok_is(p, C_TOK_LPAREN)) depth++;
+    if (c_tok_is(p, C_TOK_RPAREN)) depth--;
+    c_next(p);
+  } while (depth > 0 && !c_tok_is(p, C_TOK_END));
+  return ok;
+}
+
+comp_status c_parse_declarator_name(comp_status* status, c_parser* p, c_type* type, string_view* name) {
+  c_type t = type ? *type : c_type_invalid();
+  string_view n{nullptr, 0};
+  while (c_tok_is(p, C_TOK_STAR)) {
+    c_next(p);
+    t = c_wrap_pointer(p, &t);
+    t.qualifiers |= c_consume_type_qualifiers(p);
+  }
+  if (!c_tok_is(p, C_TOK_LPAREN)) {
+    if (c_tok_is(p, C_TOK_IDENT)) {
+      n = c_arena_sv(c_arena(p), &p->token.text);
+      c_next(p);
+    }
+    if (!c_ok(c_parse_array_suffixes(status, p, &t))) return *status;
+  } else {
+    c_next(p);
+    while (c_tok_is(p, C_TOK_STAR)) {
+      c_next(p);
+      t = c_wrap_pointer(p, &t);
+      t.qualifiers |= c_consume_type_qualifiers(p);
+    }
+    if (c_tok_is(p, C_TOK_IDENT)) {
+      n = c_arena_sv(c_arena(p), &p->token.text);
+      c_next(p);
+    }
+    if (!c_ok(c_parse_array_suffixes(status, p, &t))) return *status;
+    if (!c_tok_is(p, C_TOK_RPAREN))
+      return c_diag(status, p, &p->token.span, "expected ')' after C function-pointer declarator");
+    c_next(p);
+    if (c_tok_is(p, C_TOK_LPAREN)) {
+      c_skip_paren_group(p);
+    } else if (c_tok_is(p, C_TOK_LBRACKET) && t.kind == C_TYPE_POINTER && t.elem) {
+      c_type pointee = *t.elem;
+      if (!c_ok(c_parse_array_suffixes(status, p, &pointee))) return *status;
+      c_type rebuilt = c_wrap_pointer(p, &pointee);
+      rebuilt.qualifiers = t.qualifiers;
+      t = rebuilt;
+    } else {
+      if (!c_ok(c_parse_array_suffixes(status, p, &t))) return *status;
+    }
+  }
+  if (type) *type = t;
+  if (name) *name = n;
+  return comp_status_ok(status);
+}
+
+comp_status c_parse_array_suffixes(comp_status* status, c_parser* p, c_type* type) {
+  if (!p || !type) return c_fail(status, STATUS_INVALID_ARGUMENT, "c_parse_array_suffixes");
+  i64 lengths[32];
+  string_view texts[32];
+  u32 dims = 0;
+  while (c_tok_is(p, C_TOK_LBRACKET)) {
+    if (dims == 32) return c_diag(status, p, &p->token.span, "too many C array declarator dimensions");
+    c_next(p);
+    while (c_tok_ident(p, "static") || c_tok_ident(p, "const") || c_tok_ident(p, "volatile") ||
+           c_tok_ident(p, "restrict") || c_tok_ident(p, "_Atomic"))
+      c_next(p);
+    i64 len = -1;
+    string_view text{nullptr, 0};
+    if (c_tok_is(p, C_TOK_NUMBER)) {
+      c_parser look = *p;
+      c_next(&look);
+      if (c_tok_is(&look, C_TOK_RBRACKET)) len = p->token.int_value;
+    }
+    if (!c_tok_is(p, C_TOK_RBRACKET)) {
+      u64 start = p->token.span.start, end = start;
+      int paren = 0, bracket = 0, brace = 0;
+      while (!(c_tok_is(p, C_TOK_RBRACKET) && bracket == 0)) {
+        if (c_tok_is(p, C_TOK_END)) return c_diag(status, p, &p->token.span, "expected ']' after C array declarator");
+        switch (p->token.kind) {
+          case C_TOK_LPAREN: paren++; break;
+          case C_TOK_RPAREN: if (paren > 0) paren--; break;
+          case C_TOK_LBRACKET: bracket++; break;
+          case C_TOK_RBRACKET: if (bracket > 0) bracket--; break;
+          case C_TOK_LBRACE: brace++; break;
+          case C_TOK_RBRACE: if (brace > 0) brace--; break;
+          default: break;
+        }
+        end = p->token.span.end;
+        c_next(p);
+      }
+      if (len == -1) {
+        string_view slice{p->text.data + start, end - start};
+        text = c_arena_sv(c_arena(p), &slice);
+      }
+    }
+    c_next(p);  // ']'
+    lengths[dims] = len;
+    texts[dims] = text;
+    dims++;
+  }
+  if (dims) {
+    u32 depth = 0;
+    for (const c_type* t = type; t && t->kind == C_TYPE_ARRAY; t = t->elem) depth++;
+    if (depth + dims > 256) return c_diag(status, p, &p->token.span, "C array type nesting too deep");
+  }
+  for (u32 i = dims; i-- > 0;) {
+    c_type a{};
+    a.kind = C_TYPE_ARRAY;
+    a.ir = c_ir_ptr();
+    a.array_len = lengths[i];
+    a.vla_bound = texts[i];
+    a.elem = c_arena_copy_type(c_arena(p), type);
+    if (!a.elem) return c_fail(status, STATUS_NO_MEMORY, "C array type");
+    u32 es = type->size;
+    if (a.array_len > 0 && es != 0) {
+      // Sizes are 32-bit: a larger object would wrap its slot and image.
+      if (static_cast<u64>(a.array_len) > 0x7FFFFFFFull / es)
+        return c_diag(status, p, &p->token.span, "C array is too large");
+      a.size = static_cast<u32>(es * static_cast<u64>(a.array_len));
+    }
+    *type = a;
+  }
+  return comp_status_ok(status);
+}
+
+ir_value c_make_string_literal(c_parser* p, string_view bytes) {
+  ir_value out{};
+  if (!p || !p->module) return out;
+  char name[32];
+  int n = std::snprintf(name, sizeof name, ".c.str.%u", p->string_counter++);
+  string_view view{name, static_cast<u64>(n)};
+  string_view copy = c_arena_sv(c_arena(p), &view);
+  if (!copy.data) return out;
+  ir_type ptr = c_ir_ptr();
+  ir_global* g = c_create_global(p, &copy, &ptr);
+  if (!g) return out;
+  g->is_constant = 1;
+  g->is_string_literal = 1;
+  g->string_bytes = bytes;
+  ir_value_make_global(&out, &copy, &ptr);
+  return out;
+}
+
+comp_status c_skip_brace_body(comp_status* status, c_parser* p) {
+  if (c_tok_is(p, C_TOK_LBRACE)) {
+    int depth = 0;
+    do {
+      if (c_tok_is(p, C_TOK_LBRACE)) depth++;
+      if (c_tok_is(p, C_TOK_RBRACE)) depth--;
+      c_next(p);
+    } while (depth > 0 && !c_tok_is(p, C_TOK_END));
+  }
+  return comp_status_ok(status);
+}
+
+// ---- records ---------------------------------------------------------------
+
+namespace {
+struct c_layout {
+  u32 offset = 0;
+  bool unit_open = false;
+  u32 unit_offset = 0, unit_size = 0, bits_used = 0;
+  bool flexible_seen = false;
+};
+}  // namespace
+
+static void c_close_unit(c_layout* l, c_record_info* r) {
+  if (!l->unit_open) return;
+  u32 end = l->unit_offset + l->unit_size;
+  if (end > l->offset) l->offset = end;
+  if (end > r->size) r->size = end;
+  l->unit_open = false;
+  l->bits_used = 0;
+  l->unit_size = 0;
+}
+
+comp_status c_parse_record_body(comp_status* status, c_parser* p, c_record_info* r) {
+  if (!p || !r) return c_fail(status, STATUS_INVALID_ARGUMENT, "c_parse_record_body");
+  c_nesting_guard guard(p);
+  if (guard.too_deep()) return c_diag(status, p, &p->token.span, "C declaration nesting too deep");
+  if (!c_tok_is(p, C_TOK_LBRACE)) return c_diag(status, p, &p->token.span, "expected record body");
+  c_next(p);
+  c_layout l;
+  while (!c_tok_is(p, C_TOK_END) && !c_tok_is(p, C_TOK_RBRACE)) {
+    if (c_tok_is(p, C_TOK_SEMI)) {
+      c_next(p);
+      continue;
+    }
+    if (l.flexible_seen)
+      return c_diag(status, p, &p->token.span, "flexible array member must be the last record member");
+    c_type spec{};
+    if (!c_ok(c_parse_type(status, p, &spec))) return *status;
+    for (;;) {
+      c_type mt = spec;
+      mt.is_static = mt.is_extern = 0;
+      string_view name{nullptr, 0};
+      bool is_bitfield = false;
+      u32 width = 0;
+      if (c_tok_is(p, C_TOK_COLON)) {
+        is_bitfield = true;
+      } else {
+        if (!c_ok(c_parse_declarator_name(status, p, &mt, &name))) return *status;
+        if (c_tok_is(p, C_TOK_COLON)) is_bitfield = true;
+      }
+      if (is_bitfield) {
+        c_next(p);
+        if (!c_tok_is(p, C_TOK_NUMBER)) return c_diag(status, p, &p->token.span, "expected bit-field width");
+        width = static_cast<u32>(p->token.int_value);
+        c_next(p);
+        if (mt.kind != C_TYPE_INTEGER)
+          return c_diag(status, p, &p->token.span, "bit-field base type must be integral");
+        u32 unit = mt.size;
+        if (unit != 1 && unit != 2 && unit != 4 && unit != 8) unit = 4;
+        u32 align = c_type_align(&mt);
+        if (align == 0) align = unit;
+        if (width > unit * 8) return c_diag(status, p, &p->token.span, "bit-field width exceeds storage unit");
+        if (width > 0) {
+          c_record_member m{};
+          m.name = name;
+          m.type = mt;
+          m.bit_width = width;
+          m.unit_size = unit;
+          if (r->is_union) {
+            m.offset = 0;
+            m.bit_offset = 0;
+            if (unit > r->size) r->size = unit;
+          } else {
+            if (!(l.unit_open && l.unit_size == unit && l.bits_used + width <= unit * 8)) {
+              c_close_unit(&l, r);
+              l.offset = c_align_up_u32(l.offset, align);
+              l.unit_open = true;
+              l.unit_offset = l.offset;
+              l.unit_size = unit;
+              l.bits_used = 0;
+            }
+            m.offset = l.unit_offset;
+            m.bit_offset = l.bits_used;
+            l.bits_used += width;
+            if (l.unit_offset + l.unit_size > r->size) r->size = l.unit_offset + l.unit_size;
+          }
+          if (align > r->align) r->align = align;
+          if (name.length && !c_ok(vector_push(status, &r->members, &m))) return *status;
+        } else {
+          if (name.length) return c_diag(status, p, &p->token.span, "zero-width bit-field must be unnamed");
+          c_close_unit(&l, r);
+          if (!r->is_union) l.offset = c_align_up_u32(l.offset, align);
+          if (align > r->align) r->align = align;
+        }
+      } else {
+        c_close_unit(&l, r);
+        u32 align = c_type_align(&mt), size = c_type_size(&mt);
+        bool flexible = mt.kind == C_TYPE_ARRAY && mt.elem && mt.array_len < 1 && mt.size == 0 &&
+                        mt.vla_bound.length == 0;
+        if (flexible) {
+          if (r->is_union) return c_diag(status, p, &p->token.span, "flexible array member is not valid in a union");
+          if (r->members.count == 0)
+            return c_diag(status, p, &p->token.span, "flexible array member requires a preceding named member");
+          if (!c_tok_is(p, C_TOK_SEMI))
+            return c_diag(status, p, &p->token.span, "flexible array member must be the final member");
+          align = c_type_align(mt.elem);
+          size = 0;
+        }
+        c_record_member m{};
+        m.name = name;
+        m.type = mt;
+        m.is_flexible = flexible ? 1 : 0;
+        if (r->is_union) {
+          m.offset = 0;
+          if (size > r->size) r->size = size;
+        } else {
+          l.offset = c_align_up_u32(l.offset, align);
+          m.offset = l.offset;
+          if (static_cast<u64>(l.offset) + size > 0x7FFFFFFFull)
+            return c_diag(status, p, &p->token.span, "C record is too large");
+          l.offset += size;
+          r->size = l.offset;
+        }
+        if (align > r->align) r->align = align;
+        if (flexible) l.flexible_seen = true;
+        if (name.length == 0 && mt.kind == C_TYPE_RECORD && mt.record) {
+          for (u64 i = 0; i < mt.record->members.count; ++i) {
+            c_record_member inner = *vector_get<c_record_member>(&mt.record->members, i);
+            inner.offset += m.offset;
+            if (!c_ok(vector_push(status, &r->members, &inner))) return *status;
+          }
+        } else if (!c_ok(vector_push(status, &r->members, &m))) {
+          return *status;
+        }
+      }
+      if (c_tok_is(p, C_TOK_SEMI)) {
+        c_next(p);
+        break;
+      }
+      if (c_tok_is(p, C_TOK_COMMA)) {
+        c_next(p);
+        continue;
+      }
+      break;
+    }
+  }
+  c_close_unit(&l, r);
+  if (!c_tok_is(p, C_TOK_RBRACE)) return c_diag(status, p, &p->token.span, "expected '}' after record body");
+  c_next(p);
+  u32 a = r->align ? r->align : 1;
+  r->size = r->size ? c_align_up_u32(r->size, a) : c_align_up_u32(1, a);
+  return comp_status_ok(status);
+}
+
+comp_status c_parse_enum_body_constants(comp_status* status, c_parser* p) {
+  if (!c_tok_is(p, C_TOK_LBRACE)) return c_diag(status, p, &p->token.span, "expected '{' after enum tag");
+  c_next(p);
+  i64 next = 0;
+  while (!c_tok_is(p, C_TOK_END) && !c_tok_is(p, C_TOK_RBRACE)) {
+    if (!c_tok_is(p, C_TOK_IDENT)) return c_diag(status, p, &p->token.span, "expected enum constant name");
+    string_view name = c_arena_sv(c_arena(p), &p->token.text);
+    c_next(p);
+    i64 value = next;
+    if (c_tok_is(p, C_TOK_ASSIGN)) {
+      c_next(p);
+      bool negative = false;
+      if (c_tok_is(p, C_TOK_MINUS)) {
+        negative = true;
+        c_next(p);
+      }
+      c_object_macro* m = nullptr;
+      if (c_tok_is(p, C_TOK_NUMBER)) {
+        value = negative ? static_cast<i64>(0ull - static_cast<u64>(p->token.int_value)) : p->token.int_value;
+        c_next(p);
+      } else if (!negative && c_tok_is(p, C_TOK_IDENT) && (m = c_find_macro(p, &p->token.text)) != nullptr) {
+        value = m->value;
+        c_next(p);
+      } else {
+        return c_diag(status, p, &p->token.span,
+                      "enum initializer must be an integral constant supported by native C V9");
+      }
+    }
+    if (!c_ok(c_add_macro_value(status, p, &name, value))) return *status;
+    next = static_cast<i64>(static_cast<u64>(value) + 1);
+    if (c_tok_is(p, C_TOK_COMMA)) {
+      c_next(p);
+      continue;
+    }
+    break;
+  }
+  if (!c_tok_is(p, C_TOK_RBRACE)) return c_diag(status, p, &p->token.span, "expected '}' after enum constants");
+  c_next(p);
+  return comp_status_ok(status);
+}
+
+}  // namespace korvex

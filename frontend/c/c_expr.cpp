@@ -1,0 +1,1822 @@
+// The C expression parser: primary, postfix, unary, binary, logical,
+// conditional and assignment levels, each emitting IR as it reads, plus the
+// printf intrinsic.
+#include <cstdlib>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <utility>
+
+#include "frontend/c/c_parser.h"
+#include "frontend/c/c_preprocessor.h"
+
+namespace korvex {
+
+namespace {
+
+ir_value c_const_i(const ir_type& t, i64 v) {
+  ir_value out{};
+  ir_value_make_const_int(&out, &t, v);
+  return out;
+}
+
+ir_value c_const_f(const ir_type& t, double v) {
+  ir_value out{};
+  ir_value_make_const_float(&out, &t, v);
+  return out;
+}
+
+arena* c_arena(c_parser* p) { return p->module->arena; }
+const text_span* c_span(c_parser* p) { return &p->token.span; }
+
+ir_value c_cast_to(c_function_ctx* ctx, const ir_value& v, const ir_type& t, const text_span* span) {
+  return c_emit_cast_value(ctx, &v, &t, span);
+}
+
+c_type c_int_type() { return c_type_int(0); }
+
+// Integer constants are typed int but keep their whole value; one that does
+// not fit in 32 bits takes part in conversions as long long so it is not cut.
+c_type c_operand_type(const c_value& v) {
+  if (v.is_int_const && !v.is_lvalue && (v.int_const < INT32_MIN || v.int_const > INT32_MAX))
+    return c_type_int_sized(0, 8);
+  return v.type;
+}
+
+c_value c_lvalue(const c_type& t, const ir_value& address) {
+  c_value v{};
+  v.type = t;
+  v.address = address;
+  v.is_lvalue = 1;
+  return v;
+}
+
+bool c_is_ptr_like(const c_type& t) { return t.kind == C_TYPE_POINTER || t.kind == C_TYPE_ARRAY; }
+
+}  // namespace
+
+// ---- printf intrinsic -----------------------------------------------------
+
+comp_status c_emit_console_cstr(comp_status* status, c_function_ctx* ctx, c_parser* parser, string_view text,
+                                const text_span* span) {
+  if (!ctx || !parser) return c_fail(status, STATUS_INVALID_ARGUMENT, "c_emit_console_cstr");
+  if (text.length == 0) return comp_status_ok(status);
+  string_view copy = c_arena_sv(c_arena(parser), &text);
+  if (!copy.data) return comp_status_ok(status);
+  ir_value g = c_make_string_literal(parser, copy);
+  if (!c_ir_valid(&g)) return c_fail(status, STATUS_FRONTEND, "C printf literal");
+  ir_value r{};
+  string_view callee = sv("bestof_console_write_cstr");
+  ir_type v = c_ir_void();
+  ir_builder_emit_call(&r, &ctx->builder, &callee, &v, &g, 1, span);
+  return comp_status_ok(status);
+}
+
+comp_status c_emit_console_i64(comp_status* status, c_function_ctx* ctx, const ir_value* value,
+                               const text_span* span) {
+  if (!ctx) return c_fail(status, STATUS_INVALID_ARGUMENT, "c_emit_console_i64");
+  // The routine reads all 64 bits of its argument: widen narrower integers
+  // by their own signedness first.
+  ir_value arg = *value;
+  if (arg.type.kind != IR_TYPE_I64) arg = c_cast_to(ctx, arg, c_ir_i64(), span);
+  ir_value r{};
+  string_view callee = sv("bestof_console_write_i64");
+  ir_type v = c_ir_void();
+  ir_builder_emit_call(&r, &ctx->builder, &callee, &v, &arg, 1, span);
+  return comp_status_ok(status);
+}
+
+// The internal routine that prints an unsigned 64-bit value in base 8 or 16:
+// digits are written backwards into a 32-byte stack buffer, then printed with
+// the console routine. Made once per module, on the first %x, %X or %o.
+static const char* const c_radix_helper_name = "__korv_c_print_radix";
+
+static comp_status c_ensure_radix_helper(comp_status* status, c_parser* p) {
+  string_view name = sv(c_radix_helper_name);
+  if (ir_module_find_function(p->module, &name)) return comp_status_ok(status);
+  ir_type vt = c_ir_void(), u64t = c_ir_u64(), i64t = c_ir_i64(), u8t = c_ir_int_sized(1, 1), pt = c_ir_ptr();
+  ir_function* fn = ir_module_create_function(p->module, &name, &vt);
+  if (!fn) return c_fail(status, STATUS_NO_MEMORY, "C printf radix helper");
+  fn->is_internal = 1;
+  string_view pv = sv("value"), pr = sv("radix"), pa = sv("letter_offset");
+  if (!c_ok(ir_function_add_parameter(status, fn, &pv, &u64t))) return *status;
+  if (!c_ok(ir_function_add_parameter(status, fn, &pr, &u64t))) return *status;
+  if (!c_ok(ir_function_add_parameter(status, fn, &pa, &u64t))) return *status;
+  string_view n_entry = sv("entry"), n_loop = sv("radix_loop"), n_done = sv("radix_done");
+  ir_basic_block* entry = ir_function_create_block(fn, &n_entry);
+  ir_basic_block* loop = ir_function_create_block(fn, &n_loop);
+  ir_basic_block* done = ir_function_create_block(fn, &n_done);
+  if (!entry || !loop || !done) return c_fail(status, STATUS_NO_MEMORY, "C printf radix helper");
+  ir_builder b{};
+  if (!c_ok(ir_builder_init(status, &b, p->module))) return *status;
+  ir_builder_set_function(&b, fn);
+  ir_builder_set_block(&b, entry);
+  text_span span{};
+  auto k = [](const ir_type& t, i64 v) {
+    ir_value out{};
+    ir_value_make_const_int(&out, &t, v);
+    return out;
+  };
+  ir_value value{}, radix{}, letter{}, buf{}, pos_slot{}, v_slot{};
+  ir_builder_emit_arg(&value, &b, 0, &u64t, &span);
+  ir_builder_emit_arg(&radix, &b, 1, &u64t, &span);
+  ir_builder_emit_arg(&letter, &b, 2, &u64t, &span);
+  ir_type buf_t = c_ir_array_bytes(32);
+  ir_builder_emit_alloca(&buf, &b, &buf_t, &span);
+  ir_builder_emit_alloca(&pos_slot, &b, &i64t, &span);
+  ir_builder_emit_alloca(&v_slot, &b, &u64t, &span);
+  ir_value c31 = k(i64t, 31), zero8 = k(u8t, 0), end{};
+  ir_builder_emit_store(status, &b, &pos_slot, &c31, &span);
+  ir_builder_emit_gep(&end, &b, &buf, &c31, &pt, &span);
+  ir_builder_emit_store(status, &b, &end, &zero8, &span);
+  ir_builder_emit_store(status, &b, &v_slot, &value, &span);
+  ir_builder_emit_branch(status, &b, loop, &span);
+  ir_builder_set_block(&b, loop);
+  ir_value v{}, r{}, ge{}, wide{}, adj{}, d0{}, digit{}, pos{}, pos1{}, at{}, byte{}, q{}, more{};
+  ir_builder_emit_load(&v, &b, &v_slot, &u64t, &span);
+  ir_builder_emit_binary(&r, &b, IR_OP_REM, &u64t, &v, &radix, &span);
+  ir_value ten = k(u64t, 10), forty8 = k(u64t, 48), one = k(i64t, 1), zero64 = k(u64t, 0);
+  ir_builder_emit_cmp(&ge, &b, IR_OP_CMP_GE, &r, &ten, &span);
+  ir_builder_emit_cast(&wide, &b, &ge, &u64t, &span);
+  ir_builder_emit_binary(&adj, &b, IR_OP_MUL, &u64t, &wide, &letter, &span);
+  ir_builder_emit_binary(&d0, &b, IR_OP_ADD, &u64t, &r, &forty8, &span);
+  ir_builder_emit_binary(&digit, &b, IR_OP_ADD, &u64t, &d0, &adj, &span);
+  ir_builder_emit_load(&pos, &b, &pos_slot, &i64t, &span);
+  ir_builder_emit_binary(&pos1, &b, IR_OP_SUB, &i64t, &pos, &one, &span);
+  ir_builder_emit_store(status, &b, &pos_slot, &pos1, &span);
+  ir_builder_emit_gep(&at, &b, &buf, &pos1, &pt, &span);
+  ir_builder_emit_cast(&byte, &b, &digit, &u8t, &span);
+  ir_builder_emit_store(status, &b, &at, &byte, &span);
+  ir_builder_emit_binary(&q, &b, IR_OP_DIV, &u64t, &v, &radix, &span);
+  ir_builder_emit_store(status, &b, &v_slot, &q, &span);
+  ir_builder_emit_cmp(&more, &b, IR_OP_CMP_NE, &q, &zero64, &span);
+  ir_builder_emit_cond_branch(status, &b, &more, loop, done, &span);
+  ir_builder_set_block(&b, done);
+  ir_value last{}, start{}, none{};
+  ir_builder_emit_load(&last, &b, &pos_slot, &i64t, &span);
+  ir_builder_emit_gep(&start, &b, &buf, &last, &pt, &span);
+  string_view callee = sv("bestof_console_write_cstr");
+  ir_builder_emit_call(&none, &b, &callee, &vt, &start, 1, &span);
+  ir_builder_emit_return(status, &b, 0, &none, &span);
+  bool ok = c_ok(*status) && start.id != 0 && more.id != 0;
+  ir_builder_dispose(&b);
+  if (!ok) return c_fail(status, STATUS_FRONTEND, "C printf radix helper");
+  return comp_status_ok(status);
+}
+
+static comp_status c_emit_console_radix(comp_status* status, c_function_ctx* ctx, c_parser* p, ir_value arg, char conv,
+                                        const text_span* span) {
+  if (!c_ok(c_ensure_radix_helper(status, p))) return *status;
+  ir_type u64t = c_ir_u64();
+  if (arg.type.kind != IR_TYPE_I64 && arg.type.kind != IR_TYPE_PTR && !c_ir_is_float(&arg.type) && arg.type.bits) {
+    ir_type ut = c_ir_int_sized(1, arg.type.bits < 8 ? 1 : arg.type.bits / 8);
+    arg = c_cast_to(ctx, arg, ut, span);
+  }
+  arg = c_cast_to(ctx, arg, u64t, span);
+  if (!c_ir_valid(&arg)) return c_fail(status, STATUS_FRONTEND, "C printf radix argument");
+  ir_value args[3] = {arg, c_const_i(u64t, conv == 'o' ? 8 : 16), c_const_i(u64t, conv == 'X' ? 7 : 39)};
+  ir_value r{};
+  string_view callee = sv(c_radix_helper_name);
+  ir_type vt = c_ir_void();
+  ir_builder_emit_call(&r, &ctx->builder, &callee, &vt, args, 3, span);
+  return comp_status_ok(status);
+}
+
+comp_status c_parse_printf_intrinsic(comp_status* status, c_function_ctx* ctx, c_parser* p, c_value* out) {
+  if (!c_tok_is(p, C_TOK_LPAREN)) return c_diag(status, p, c_span(p), "expected '(' after printf");
+  text_span call_span = p->token.span;
+  c_next(p);
+  if (!c_tok_is(p, C_TOK_STRING))
+    return c_diag(status, p, c_span(p), "V10 printf lowering requires a string-literal format");
+  std::string format;
+  while (c_tok_is(p, C_TOK_STRING)) {
+    format.append(p->token.string_bytes.data, p->token.string_bytes.length);
+    c_next(p);
+  }
+  ir_value args[32];
+  u32 count = 0;
+  while (c_tok_is(p, C_TOK_COMMA)) {
+    c_next(p);
+    if (count == 32) return c_diag(status, p, c_span(p), "too many printf arguments");
+    c_value a{};
+    if (!c_ok(c_parse_assignment(status, ctx, p, &a))) return *status;
+    if (!c_ok(c_value_to_ir(status, ctx, &a, c_span(p), &args[count]))) return *status;
+    count++;
+  }
+  if (!c_tok_is(p, C_TOK_RPAREN)) return c_diag(status, p, c_span(p), "expected ')' after printf arguments");
+  c_next(p);
+  u32 next_arg = 0;
+  u64 start = 0, i = 0;
+  const u64 n = format.size();
+  auto emit_text = [&](u64 from, u64 to) -> bool {
+    if (to <= from) return true;
+    string_view piece{format.data() + from, to - from};
+    return c_ok(c_emit_console_cstr(status, ctx, p, piece, &call_span));
+  };
+  while (i < n) {
+    if (format[i] != '%' || i + 1 >= n) {
+      i++;
+      continue;
+    }
+    if (format[i + 1] == '%') {
+      if (!emit_text(start, i)) return *status;
+      if (!c_ok(c_emit_console_cstr(status, ctx, p, sv("%"), &call_span))) return *status;
+      i += 2;
+      start = i;
+      continue;
+    }
+    u64 j = i + 1;
+    while (j < n && (format[j] == '-' || format[j] == '+' || format[j] == ' ' || format[j] == '#' ||
+                     format[j] == '.' || (format[j] >= '0' && format[j] <= '9')))
+      j++;
+    if (j + 1 < n && format[j] == 'l' && format[j + 1] == 'l')
+      j += 2;
+    else if (j < n && (format[j] == 'l' || format[j] == 'z' || format[j] == 't'))
+      j++;
+    if (j >= n) break;
+    char conv = format[j];
+    if (conv == 'c') {
+      // The character itself: one byte and a NUL in a stack slot.
+      if (!emit_text(start, i)) return *status;
+      if (next_arg < count) {
+        ir_value arg = args[next_arg++];
+        ir_type u8t = c_ir_int_sized(1, 1), u16t = c_ir_int_sized(1, 2);
+        arg = c_cast_to(ctx, c_cast_to(ctx, arg, u8t, &call_span), u16t, &call_span);
+        ir_type slot_t = c_ir_i64();
+        ir_value slot = c_emit_entry_alloca(ctx, &slot_t, &call_span);
+        if (slot.id == 0 || !c_ir_valid(&arg)) return c_fail(status, STATUS_FRONTEND, "C printf character");
+        if (!c_ok(ir_builder_emit_store(status, &ctx->builder, &slot, &arg, &call_span))) return *status;
+        ir_value r{};
+        string_view callee = sv("bestof_console_write_cstr");
+        ir_type v = c_ir_void();
+        ir_builder_emit_call(&r, &ctx->builder, &callee, &v, &slot, 1, &call_span);
+      }
+      i = j + 1;
+      start = i;
+    } else if (conv == 'd' || conv == 'i' || conv == 'u' || conv == 'x' || conv == 'X' || conv == 'o') {
+      if (!emit_text(start, i)) return *status;
+      if (next_arg < count && conv == 'u' && args[next_arg].type.kind != IR_TYPE_I64 &&
+          args[next_arg].type.kind != IR_TYPE_PTR && !c_ir_is_float(&args[next_arg].type)) {
+        // An unsigned conversion reads the value zero-extended.
+        ir_type ut = c_ir_int_sized(1, args[next_arg].type.bits / 8);
+        args[next_arg] = c_cast_to(ctx, args[next_arg], ut, &call_span);
+      }
+      if (next_arg < count && (conv == 'x' || conv == 'X' || conv == 'o')) {
+        if (!c_ok(c_emit_console_radix(status, ctx, p, args[next_arg++], conv, &call_span))) return *status;
+      } else if (next_arg < count && !c_ok(c_emit_console_i64(status, ctx, &args[next_arg++], &call_span))) {
+        return *status;
+      }
+      i = j + 1;
+      start = i;
+    } else if (conv == 's') {
+      if (!emit_text(start, i)) return *status;
+      if (next_arg < count) {
+        ir_value r{};
+        string_view callee = sv("bestof_console_write_cstr");
+        ir_type v = c_ir_void();
+        ir_builder_emit_call(&r, &ctx->builder, &callee, &v, &args[next_arg++], 1, &call_span);
+      }
+      i = j + 1;
+      start = i;
+    } else {
+      i++;
+    }
+  }
+  if (!emit_text(start, n)) return *status;
+  *out = c_value_const_int(0);
+  return comp_status_ok(status);
+}
+
+// ---- sizeof ----------------------------------------------------------------
+
+u32 c_sizeof_value(const c_type* type) {
+  u32 s = c_type_size(type);
+  if (s) return s;
+  return type && type->kind == C_TYPE_VOID ? 1 : 8;
+}
+
+comp_status c_sizeof_skip_balanced(comp_status* status, c_parser* p, u32 open, u32 close) {
+  if (!c_tok_is(p, open)) return c_fail(status, STATUS_INVALID_ARGUMENT, "c_sizeof_skip_balanced");
+  int depth = 0;
+  do {
+    if (c_tok_is(p, open)) depth++;
+    if (c_tok_is(p, close)) depth--;
+    c_next(p);
+  } while (depth > 0 && !c_tok_is(p, C_TOK_END));
+  return comp_status_ok(status);
+}
+
+c_record_member* c_sizeof_find_member(c_type* type, const string_view* name, u8 through_pointer) {
+  if (through_pointer && type->kind == C_TYPE_POINTER && type->elem) *type = *type->elem;
+  if (type->kind != C_TYPE_RECORD || !type->record) return nullptr;
+  for (u64 i = 0; i < type->record->members.count; ++i) {
+    c_record_member* m = vector_get<c_record_member>(&type->record->members, i);
+    if (sv_equal(m->name, *name)) return m;
+  }
+  return nullptr;
+}
+
+c_type c_sizeof_ident_type(c_function_ctx* ctx, c_parser* parser, const string_view* name) {
+  if (c_sv_eq_cstr(name, "__func__")) {
+    u32 len = (ctx && ctx->decl) ? static_cast<u32>(ctx->decl->name.length) + 1 : 1;
+    c_type ch = c_type_int_sized(0, 1);
+    c_type a{};
+    a.kind = C_TYPE_ARRAY;
+    a.elem = c_arena_copy_type(c_arena(parser), &ch);
+    a.array_len = len;
+    a.size = len;
+    a.ir = c_ir_array_bytes(len);
+    return a;
+  }
+  if (ctx) {
+    if (c_var* v = c_find_var(ctx, name)) return v->type;
+    if (c_find_function(parser, name)) return c_type_ptr(nullptr);
+  }
+  return c_type_int(0);
+}
+
+static comp_status c_sizeof_try_type_name(comp_status* status, c_parser* copy, c_type* out, bool* ok) {
+  *ok = false;
+  comp_status s{};
+  if (!c_is_type_token(copy, &copy->token)) return comp_status_ok(status);
+  c_type t{};
+  if (!c_ok(c_parse_type(&s, copy, &t))) return comp_status_ok(status);
+  if (!c_tok_is(copy, C_TOK_RPAREN)) {
+    if (!c_ok(c_parse_declarator_name(&s, copy, &t, nullptr))) {
+      *status = s;
+      return *status;
+    }
+  }
+  if (!c_tok_is(copy, C_TOK_RPAREN)) return comp_status_ok(status);
+  *out = t;
+  *ok = true;
+  return comp_status_ok(status);
+}
+
+static comp_status c_sizeof_postfix(comp_status* status, c_function_ctx* ctx, c_parser* p, c_type* t) {
+  (void)ctx;
+  for (;;) {
+    if (c_tok_is(p, C_TOK_INC) || c_tok_is(p, C_TOK_DEC)) {
+      c_next(p);
+    } else if (c_tok_is(p, C_TOK_LBRACKET)) {
+      if (!c_ok(c_sizeof_skip_balanced(status, p, C_TOK_LBRACKET, C_TOK_RBRACKET)))
+        return c_diag(status, p, c_span(p), "invalid sizeof array subscript");
+      *t = (c_is_ptr_like(*t) && t->elem) ? *t->elem : c_type_int(0);
+    } else if (c_tok_is(p, C_TOK_LPAREN)) {
+      if (!c_ok(c_sizeof_skip_balanced(status, p, C_TOK_LPAREN, C_TOK_RPAREN)))
+        return c_diag(status, p, c_span(p), "invalid sizeof call operand");
+      // A call through a pointer to a function yields its return type.
+      *t = (t->kind == C_TYPE_POINTER && t->elem) ? *t->elem : c_type_int(0);
+    } else if (c_tok_is(p, C_TOK_DOT) || c_tok_is(p, C_TOK_ARROW)) {
+      u8 through = c_tok_is(p, C_TOK_ARROW) ? 1 : 0;
+      c_next(p);
+      if (!c_tok_is(p, C_TOK_IDENT)) return c_diag(status, p, c_span(p), "expected member name in sizeof operand");
+      c_record_member* m = c_sizeof_find_member(t, &p->token.text, through);
+      *t = m ? m->type : c_type_int(0);
+      c_next(p);
+    } else {
+      return comp_status_ok(status);
+    }
+  }
+}
+
+comp_status c_sizeof_parse_unary_type(comp_status* status, c_function_ctx* ctx, c_parser* p, c_type* out) {
+  if (!p || !out) return c_fail(status, STATUS_INVALID_ARGUMENT, "c_sizeof_parse_unary_type");
+  c_nesting_guard guard(p);
+  if (guard.too_deep()) return c_diag(status, p, c_span(p), "C expression nesting too deep");
+  c_type t = c_type_int(0);
+  u32 k = p->token.kind;
+  if (k == C_TOK_INC || k == C_TOK_DEC || k == C_TOK_PLUS || k == C_TOK_MINUS || k == C_TOK_BANG ||
+      k == C_TOK_TILDE) {
+    c_next(p);
+    return c_sizeof_parse_unary_type(status, ctx, p, out);
+  }
+  if (k == C_TOK_AMP) {
+    c_next(p);
+    c_type inner{};
+    if (!c_ok(c_sizeof_parse_unary_type(status, ctx, p, &inner)))
+      return c_diag(status, p, c_span(p), "invalid sizeof address operand");
+    *out = c_type_ptr(c_arena_copy_type(c_arena(p), &inner));
+    return comp_status_ok(status);
+  }
+  if (k == C_TOK_STAR) {
+    c_next(p);
+    c_type inner{};
+    if (!c_ok(c_sizeof_parse_unary_type(status, ctx, p, &inner)))
+      return c_diag(status, p, c_span(p), "invalid sizeof dereference operand");
+    t = (c_is_ptr_like(inner) && inner.elem) ? *inner.elem : c_type_int(0);
+  } else if (k == C_TOK_LPAREN) {
+    c_parser copy = *p;
+    c_next(&copy);
+    bool ok = false;
+    c_type named{};
+    if (!c_ok(c_sizeof_try_type_name(status, &copy, &named, &ok))) return *status;
+    if (ok) {
+      *p = copy;
+      c_next(p);
+      t = named;
+      if (c_tok_is(p, C_TOK_LBRACE)) c_sizeof_skip_balanced(status, p, C_TOK_LBRACE, C_TOK_RBRACE);
+    } else {
+      c_next(p);
+      if (!c_ok(c_sizeof_parse_expression_until(status, ctx, p, C_TOK_RPAREN, &t)))
+        return c_diag(status, p, c_span(p), "invalid sizeof parenthesized operand");
+      if (!c_tok_is(p, C_TOK_RPAREN)) return c_diag(status, p, c_span(p), "expected ')' after sizeof operand");
+      c_next(p);
+    }
+  } else if (k == C_TOK_IDENT) {
+    t = c_sizeof_ident_type(ctx, p, &p->token.text);
+    c_next(p);
+  } else if (k == C_TOK_STRING) {
+    u32 w = p->token.string_width ? p->token.string_width : 1;
+    c_type el = w == 1 ? c_type_int_sized(0, 1) : c_type_int_sized(1, w);
+    u32 size = static_cast<u32>(p->token.string_bytes.length + 1);
+    t = c_type{};
+    t.kind = C_TYPE_ARRAY;
+    t.elem = c_arena_copy_type(c_arena(p), &el);
+    t.size = size;
+    t.array_len = size / w;
+    t.ir = c_ir_array_bytes(size);
+    c_next(p);
+  } else {
+    if (k == C_TOK_NUMBER && c_number_literal_is_float(p->token.text)) t = c_type_float(0);
+    if (k != C_TOK_END) c_next(p);
+  }
+  if (!c_ok(c_sizeof_postfix(status, ctx, p, &t))) return *status;
+  *out = t;
+  return comp_status_ok(status);
+}
+
+comp_status c_sizeof_parse_expression_until(comp_status* status, c_function_ctx* ctx, c_parser* p, u32 stop,
+                                            c_type* out) {
+  if (!p || !out) return c_fail(status, STATUS_INVALID_ARGUMENT, "c_sizeof_parse_expression_until");
+  c_nesting_guard guard(p);
+  if (guard.too_deep()) return c_diag(status, p, c_span(p), "C expression nesting too deep");
+  if (c_tok_is(p, stop)) {
+    *out = c_type_int(0);
+    return comp_status_ok(status);
+  }
+  c_type t{};
+  if (!c_ok(c_sizeof_parse_unary_type(status, ctx, p, &t))) return *status;
+  while (!c_tok_is(p, C_TOK_END) && !c_tok_is(p, stop)) {
+    if (c_tok_is(p, C_TOK_COMMA)) {
+      c_next(p);
+      if (!c_tok_is(p, stop) && !c_ok(c_sizeof_parse_unary_type(status, ctx, p, &t))) return *status;
+    } else if (c_tok_is(p, C_TOK_QUESTION)) {
+      c_next(p);
+      if (!c_ok(c_sizeof_parse_expression_until(status, ctx, p, C_TOK_COLON, &t))) return *status;
+      if (c_tok_is(p, C_TOK_COLON)) c_next(p);
+      if (!c_ok(c_sizeof_parse_unary_type(status, ctx, p, &t))) return *status;
+    } else {
+      c_next(p);
+      if (!c_tok_is(p, stop) && !c_tok_is(p, C_TOK_END) && !c_ok(c_sizeof_parse_unary_type(status, ctx, p, &t)))
+        return *status;
+    }
+  }
+  *out = t;
+  return comp_status_ok(status);
+}
+
+comp_status c_emit_sizeof_type_value(comp_status* status, c_function_ctx* ctx, c_parser* parser,
+                                     const c_type* type, const text_span* span, c_value* out) {
+  if (!out) return c_fail(status, STATUS_INVALID_ARGUMENT, "c_emit_sizeof_type_value");
+  if (c_type_has_variably_modified_size(type)) {
+    if (!ctx || !parser) return c_fail(status, STATUS_INVALID_ARGUMENT, "C sizeof VLA type requires function context");
+    ir_value size{};
+    if (!c_ok(c_emit_vm_type_size(status, ctx, parser, type, span, &size))) return *status;
+    c_type u = c_type_int_sized(1, 8);
+    *out = c_value_ir(&u, &size);
+    return comp_status_ok(status);
+  }
+  *out = c_value_const_int(c_sizeof_value(type));
+  return comp_status_ok(status);
+}
+
+static bool c_sizeof_vla_var(comp_status* status, c_function_ctx* ctx, c_parser* p, c_var* v, c_value* out) {
+  ir_value size = v->vla_size;
+  if (c_ir_valid(&v->vla_size_slot)) {
+    ir_type i64t = c_ir_i64();
+    size = ir_value{};
+    ir_builder_emit_load(&size, &ctx->builder, &v->vla_size_slot, &i64t, c_span(p));
+    if (size.id == 0) {
+      c_fail(status, STATUS_FRONTEND, "C sizeof VLA load");
+      return false;
+    }
+  }
+  c_type u = c_type_int_sized(1, 8);
+  *out = c_value_ir(&u, &size);
+  return true;
+}
+
+comp_status c_parse_sizeof_operand(comp_status* status, c_function_ctx* ctx, c_parser* p, c_value* out) {
+  if (!p || !out) return c_fail(status, STATUS_INVALID_ARGUMENT, "c_parse_sizeof_operand");
+  if (ctx && c_tok_is(p, C_TOK_IDENT)) {
+    c_var* v = c_find_var(ctx, &p->token.text);
+    if (v && v->is_vla) {
+      if (!c_sizeof_vla_var(status, ctx, p, v, out)) return *status;
+      c_next(p);
+      return comp_status_ok(status);
+    }
+  }
+  if (c_tok_is(p, C_TOK_LPAREN)) {
+    if (ctx) {
+      c_parser copy = *p;
+      c_next(&copy);
+      if (c_tok_is(&copy, C_TOK_IDENT)) {
+        c_var* v = c_find_var(ctx, &copy.token.text);
+        c_next(&copy);
+        if (v && v->is_vla && c_tok_is(&copy, C_TOK_RPAREN)) {
+          if (!c_sizeof_vla_var(status, ctx, p, v, out)) return *status;
+          *p = copy;
+          c_next(p);
+          return comp_status_ok(status);
+        }
+      }
+    }
+    c_parser copy = *p;
+    c_next(&copy);
+    if (c_is_type_token(&copy, &copy.token)) {
+      comp_status s{};
+      c_type t{};
+      if (c_ok(c_parse_type(&s, &copy, &t)) &&
+          (c_tok_is(&copy, C_TOK_RPAREN) || c_ok(c_parse_declarator_name(&s, &copy, &t, nullptr))) &&
+          c_tok_is(&copy, C_TOK_RPAREN)) {
+        *p = copy;
+        c_next(p);
+        return c_emit_sizeof_type_value(status, ctx, p, &t, c_span(p), out);
+      }
+    }
+  }
+  c_type t{};
+  if (!c_ok(c_sizeof_parse_unary_type(status, ctx, p, &t))) return *status;
+  return c_emit_sizeof_type_value(status, ctx, p, &t, c_span(p), out);
+}
+
+// ---- primary ---------------------------------------------------------------
+
+bool c_number_literal_is_float(string_view text) {
+  bool hex = text.length > 1 && text.data[0] == '0' && (text.data[1] == 'x' || text.data[1] == 'X');
+  for (u64 i = 0; i < text.length; ++i) {
+    char c = text.data[i];
+    if (c == '.') return true;
+    if (!hex && (c == 'e' || c == 'E')) return true;
+    if (hex && (c == 'p' || c == 'P')) return true;
+  }
+  return false;
+}
+
+static comp_status c_string_literal_value(comp_status* status, c_parser* p, string_view bytes, u32 width,
+                                          c_value* out) {
+  ir_value g = c_make_string_literal(p, bytes);
+  if (!c_ir_valid(&g)) return c_fail(status, STATUS_NO_MEMORY, "C string literal");
+  c_type el = width > 1 ? c_type_int_sized(1, width) : c_type_int_sized(0, 1);
+  c_type pt = c_type_ptr(c_arena_copy_type(c_arena(p), &el));
+  *out = c_value_ir(&pt, &g);
+  return comp_status_ok(status);
+}
+
+static comp_status c_parse_call_by_name(comp_status* status, c_function_ctx* ctx, c_parser* p, string_view name,
+                                        c_value* result) {
+  c_function_decl* fn = c_find_function(p, &name);
+  c_type r = fn ? fn->return_type : c_int_type();
+  r.is_static = r.is_extern = 0;
+  string_view callee = name;
+  // Held by value: parsing the arguments may grow the variable list.
+  c_var indirect_var{};
+  c_var* indirect = nullptr;
+  if (!fn) {
+    c_var* v = c_find_var(ctx, &name);
+    if (v && v->function_target.length) {
+      callee = v->function_target;
+      if (c_function_decl* target = c_find_function(p, &callee))
+        r = target->return_type;
+      else if (v->type.kind == C_TYPE_POINTER && v->type.elem && v->type.elem->kind != C_TYPE_INVALID)
+        r = *v->type.elem;
+    } else if (v && v->type.kind == C_TYPE_POINTER) {
+      indirect_var = *v;
+      indirect = &indirect_var;
+      if (v->type.elem && v->type.elem->kind != C_TYPE_INVALID) r = *v->type.elem;
+    }
+  }
+  if (r.kind == C_TYPE_INVALID) r = c_int_type();
+  bool sret = c_type_requires_sret(&r);
+  c_next(p);  // '('
+  ir_value args[33];
+  u32 count = 0;
+  if (!c_tok_is(p, C_TOK_RPAREN)) {
+    for (;;) {
+      if (c_tok_is(p, C_TOK_END)) break;
+      if (count == 32) return c_diag(status, p, c_span(p), "too many C call arguments");
+      const c_type* param = nullptr;
+      if (fn && fn->params.count > count) param = &vector_get<c_param_decl>(&fn->params, count)->type;
+      if (param && c_type_is_large_byref_param(param) &&
+          c_has_top_level_token_before(p, C_TOK_QUESTION, C_TOK_RPAREN, true)) {
+        ir_type slot_t = c_ir_array_bytes(c_type_size(param));
+        ir_value slot{};
+        ir_builder_emit_alloca(&slot, &ctx->builder, &slot_t, c_span(p));
+        if (slot.id == 0) return c_fail(status, STATUS_FRONTEND, "C aggregate argument temporary");
+        if (!c_ok(c_emit_aggregate_conditional_to_target(status, ctx, p, &slot, param, c_span(p)))) return *status;
+        args[count++] = slot;
+      } else {
+        c_value a{};
+        if (!c_ok(c_parse_assignment(status, ctx, p, &a))) return *status;
+        if (param && c_type_is_large_byref_param(param)) {
+          if (a.is_lvalue && a.type.kind == C_TYPE_RECORD) {
+            args[count++] = a.address;
+          } else if (!a.is_lvalue && a.type.kind == C_TYPE_RECORD && a.has_value && a.value.type.kind == IR_TYPE_PTR) {
+            args[count++] = a.value;
+          } else {
+            return c_diag(status, p, c_span(p),
+                          "C aggregate argument must be addressable for Win64 by-reference passing");
+          }
+        } else {
+          ir_value v{};
+          if (!c_ok(c_value_to_ir(status, ctx, &a, c_span(p), &v))) return *status;
+          if (param && !c_ok(c_emit_convert_ir_to_type(status, ctx, &v, param, c_span(p), &v))) return *status;
+          if (!param && v.kind == IR_VALUE_CONST_INT && v.type.kind == IR_TYPE_I32 &&
+              c_wrap_to(v.type, ir_value_const_int(&v)) != ir_value_const_int(&v)) {
+            // An integer constant that does not fit 32 bits travels whole.
+            v.type = c_ir_i64();
+          }
+          args[count++] = v;
+        }
+      }
+      if (!c_tok_is(p, C_TOK_COMMA)) break;
+      c_next(p);
+    }
+  }
+  if (!c_tok_is(p, C_TOK_RPAREN)) return c_diag(status, p, c_span(p), "expected ')' after C call arguments");
+  const text_span call_span = p->token.span;
+  c_next(p);
+  ir_value callee_value{};
+  if (indirect) {
+    ir_type pt = c_ir_ptr();
+    ir_builder_emit_load(&callee_value, &ctx->builder, &indirect->address, &pt, &call_span);
+    if (callee_value.id == 0) return c_fail(status, STATUS_FRONTEND, "C indirect call callee load");
+  }
+  string_view callee_name = c_arena_sv(c_arena(p), &callee);
+  ir_value res{};
+  if (sret) {
+    if (count > 31) return c_diag(status, p, &call_span, "too many C call arguments after hidden sret pointer");
+    ir_type slot_t = c_ir_array_bytes(c_type_size(&r));
+    ir_value slot = c_emit_entry_alloca(ctx, &slot_t, &call_span);
+    if (slot.id == 0) return c_fail(status, STATUS_FRONTEND, "C sret temp");
+    for (u32 i = count; i > 0; --i) args[i] = args[i - 1];
+    args[0] = slot;
+    ir_type vt = c_ir_void();
+    if (indirect)
+      ir_builder_emit_call_value(&res, &ctx->builder, &callee_value, &vt, args, count + 1, &call_span);
+    else
+      ir_builder_emit_call(&res, &ctx->builder, &callee_name, &vt, args, count + 1, &call_span);
+    *result = c_lvalue(r, slot);
+    return comp_status_ok(status);
+  }
+  ir_type rt = c_type_abi_return_ir(&r);
+  if (indirect)
+    ir_builder_emit_call_value(&res, &ctx->builder, &callee_value, &rt, args, count, &call_span);
+  else
+    ir_builder_emit_call(&res, &ctx->builder, &callee_name, &rt, args, count, &call_span);
+  if (r.kind == C_TYPE_VOID) {
+    c_type vt = c_type_void();
+    *result = c_value{};
+    result->type = vt;
+    // A void result has no value to use.
+    return comp_status_ok(status);
+  }
+  if (res.id == 0) return c_fail(status, STATUS_FRONTEND, indirect ? "C indirect function-pointer call" : "C call");
+  *result = c_value_ir(&r, &res);
+  return comp_status_ok(status);
+}
+
+static comp_status c_parse_builtin(comp_status* status, c_function_ctx* ctx, c_parser* p, string_view name,
+                                   c_value* result) {
+  if (c_sv_eq_cstr(&name, "__builtin_complex")) {
+    if (!c_ok(c_expect(status, p, C_TOK_LPAREN, "expected '(' after __builtin_complex"))) return *status;
+    c_value re{}, im{};
+    if (!c_ok(c_parse_assignment(status, ctx, p, &re))) return *status;
+    if (!c_ok(c_expect(status, p, C_TOK_COMMA, "expected ',' in __builtin_complex"))) return *status;
+    if (!c_ok(c_parse_assignment(status, ctx, p, &im))) return *status;
+    if (!c_ok(c_expect(status, p, C_TOK_RPAREN, "expected ')' after __builtin_complex"))) return *status;
+    c_type t = c_complex_common_type(&re.type, &im.type);
+    return c_emit_complex_from_parts(status, ctx, &t, &re, &im, c_span(p), result);
+  }
+  if (c_sv_eq_cstr(&name, "__builtin_offsetof")) {
+    if (!c_ok(c_expect(status, p, C_TOK_LPAREN, "expected '(' after __builtin_offsetof"))) return *status;
+    c_type t{};
+    if (!c_ok(c_parse_type(status, p, &t))) return *status;
+    if (!c_ok(c_expect(status, p, C_TOK_COMMA, "expected ',' after type in __builtin_offsetof"))) return *status;
+    if (!c_tok_is(p, C_TOK_IDENT)) return c_diag(status, p, c_span(p), "expected member name in __builtin_offsetof");
+    string_view member = c_arena_sv(c_arena(p), &p->token.text);
+    c_next(p);
+    if (!c_ok(c_expect(status, p, C_TOK_RPAREN, "expected ')' in __builtin_offsetof"))) return *status;
+    i64 offset = 0;
+    if (t.kind == C_TYPE_RECORD && t.record) {
+      for (u64 i = 0; i < t.record->members.count; ++i) {
+        c_record_member* m = vector_get<c_record_member>(&t.record->members, i);
+        if (sv_equal(m->name, member)) {
+          offset = m->offset;
+          break;
+        }
+      }
+    }
+    *result = c_value_const_int(offset);
+    return comp_status_ok(status);
+  }
+  if (!c_tok_is(p, C_TOK_LPAREN)) return c_diag(status, p, c_span(p), "unsupported C builtin in this frontend");
+  c_next(p);
+  ir_value args[32];
+  u32 count = 0;
+  if (!c_tok_is(p, C_TOK_RPAREN)) {
+    for (;;) {
+      if (c_tok_is(p, C_TOK_END)) break;
+      if (count == 32) return c_diag(status, p, c_span(p), "too many C builtin arguments");
+      c_value a{};
+      if (!c_ok(c_parse_assignment(status, ctx, p, &a))) return *status;
+      if (!c_ok(c_value_to_ir(status, ctx, &a, c_span(p), &args[count]))) return *status;
+      count++;
+      if (!c_tok_is(p, C_TOK_COMMA)) break;
+      c_next(p);
+    }
+  }
+  if (!c_ok(c_expect(status, p, C_TOK_RPAREN, "expected ')' after C builtin arguments"))) return *status;
+  string_view callee = c_arena_sv(c_arena(p), &name);
+  ir_type i64t = c_ir_i64();
+  ir_value r{};
+  ir_builder_emit_call(&r, &ctx->builder, &callee, &i64t, args, count, c_span(p));
+  if (r.id == 0) return c_fail(status, STATUS_FRONTEND, "C builtin call");
+  c_type t = c_type_int_sized(0, 8);
+  *result = c_value_ir(&t, &r);
+  return comp_status_ok(status);
+}
+
+comp_status c_parse_compound_literal(comp_status* status, c_function_ctx* ctx, c_parser* p, c_type* type,
+                                     c_value* result) {
+  if (!ctx || !p || !result || !type) return c_fail(status, STATUS_INVALID_ARGUMENT, "c_parse_compound_literal");
+  if (!c_tok_is(p, C_TOK_LBRACE)) return c_diag(status, p, c_span(p), "expected compound-literal initializer");
+  if (type->kind == C_TYPE_ARRAY && type->array_len < 1 && type->elem) c_infer_unsized_array_from_brace(type, p);
+  if (type->kind == C_TYPE_VOID) *type = c_int_type();
+  u32 size = c_type_size(type);
+  ir_type slot_t;
+  if ((type->kind == C_TYPE_ARRAY || type->kind == C_TYPE_RECORD || c_type_is_complex(type)) && size)
+    slot_t = c_ir_array_bytes(size);
+  else
+    slot_t = c_type_ir_value(type).kind == IR_TYPE_VOID ? c_ir_i64() : c_type_ir_value(type);
+  ir_value slot = c_emit_entry_alloca(ctx, &slot_t, c_span(p));
+  if (slot.id == 0) return c_fail(status, STATUS_FRONTEND, "C compound literal slot");
+  c_var tmp{};
+  tmp.type = *type;
+  tmp.address = slot;
+  tmp.has_storage = 1;
+  if (type->kind == C_TYPE_ARRAY || type->kind == C_TYPE_RECORD) {
+    if (!c_ok(c_emit_zero_local_aggregate(status, ctx, &tmp, type, c_span(p)))) return *status;
+  }
+  if (!c_ok(c_emit_local_initializer_brace(status, ctx, p, &slot, type, 0, c_span(p)))) return *status;
+  *result = c_lvalue(*type, slot);
+  return comp_status_ok(status);
+}
+
+comp_status c_parse_primary(comp_status* status, c_function_ctx* ctx, c_parser* p, c_value* result) {
+  *result = c_value{};
+  switch (p->token.kind) {
+    case C_TOK_NUMBER: {
+      if (c_number_literal_is_float(p->token.text)) {
+        char buffer[128];
+        u64 len = p->token.text.length < 127 ? p->token.text.length : 127;
+        std::memcpy(buffer, p->token.text.data, len);
+        buffer[len] = 0;
+        *result = c_value_const_float(std::strtod(buffer, nullptr), 0);
+      } else {
+        *result = c_value_const_int(p->token.int_value);
+      }
+      c_next(p);
+      return comp_status_ok(status);
+    }
+    case C_TOK_CHAR:
+      *result = c_value_const_int(p->token.int_value);
+      c_next(p);
+      return comp_status_ok(status);
+    case C_TOK_STRING: {
+      u32 w = p->token.string_width ? p->token.string_width : 1;
+      std::string bytes;
+      while (c_tok_is(p, C_TOK_STRING)) {
+        u32 tw = p->token.string_width ? p->token.string_width : 1;
+        if (tw > w) w = tw;
+        bytes.append(p->token.string_bytes.data, p->token.string_bytes.length);
+        c_next(p);
+      }
+      string_view view{bytes.data(), bytes.size()};
+      string_view copy = c_arena_sv(c_arena(p), &view);
+      if (!copy.data && bytes.size()) return c_fail(status, STATUS_NO_MEMORY, "C preprocess arena copy");
+      if (!copy.data) copy = c_arena_sv(c_arena(p), &view);
+      if (!copy.data) copy = sv("");
+      return c_string_literal_value(status, p, copy, w, result);
+    }
+    case C_TOK_IDENT:
+      break;
+    case C_TOK_LPAREN: {
+      c_parser copy = *p;
+      c_next(&copy);
+      if (c_is_type_token(&copy, &copy.token)) {
+        c_type t{};
+        if (!c_ok(c_parse_type(status, &copy, &t))) return *status;
+        if (!c_tok_is(&copy, C_TOK_RPAREN) && !c_ok(c_parse_declarator_name(status, &copy, &t, nullptr)))
+          return *status;
+        if (!c_tok_is(&copy, C_TOK_RPAREN)) return c_diag(status, &copy, c_span(&copy), "expected ')' after C cast type");
+        *p = copy;
+        c_next(p);
+        t.is_static = t.is_extern = 0;
+        if (c_tok_is(p, C_TOK_LBRACE)) return c_parse_compound_literal(status, ctx, p, &t, result);
+        c_value operand{};
+        if (!c_ok(c_parse_unary(status, ctx, p, &operand))) return *status;
+        if (t.kind == C_TYPE_VOID) {
+          // The operand is evaluated for its effects only.
+          if (operand.is_lvalue && operand.type.kind != C_TYPE_ARRAY && operand.type.kind != C_TYPE_RECORD &&
+              !c_type_is_complex(&operand.type) && operand.type.kind != C_TYPE_VOID &&
+              operand.type.kind != C_TYPE_INVALID) {
+            ir_value ignored{};
+            if (!c_ok(c_value_to_ir(status, ctx, &operand, c_span(p), &ignored))) return *status;
+          }
+          c_type it = c_int_type();
+          ir_value zero = c_const_i(c_ir_i32(), 0);
+          *result = c_value_ir(&it, &zero);
+          return comp_status_ok(status);
+        }
+        ir_value v{};
+        if (operand.type.kind == C_TYPE_VOID && !operand.is_lvalue) {
+          return c_diag(status, p, c_span(p), "C expression has no value");
+        }
+        if (!c_ok(c_value_to_ir(status, ctx, &operand, c_span(p), &v))) return *status;
+        if (c_type_is_complex(&t)) {
+          c_value tmp{};
+          ir_value re{}, im{};
+          if (!c_ok(c_complex_parts_from_value(status, ctx, &operand, &t, c_span(p), &re, &im))) return *status;
+          if (!c_ok(c_emit_complex_temp(status, ctx, &t, &re, &im, c_span(p), &tmp))) return *status;
+          *result = tmp;
+          return comp_status_ok(status);
+        }
+        if (c_type_ir_value(&t).kind != IR_TYPE_VOID) {
+          if (t.is_bool || !(v.kind == IR_VALUE_CONST_INT || v.kind == IR_VALUE_CONST_FLOAT)) {
+            if (!c_ok(c_emit_convert_ir_to_type(status, ctx, &v, &t, c_span(p), &v))) return *status;
+          } else {
+            v = c_cast_to(ctx, v, c_type_ir_value(&t), c_span(p));
+          }
+        }
+        *result = c_value_ir(&t, &v);
+        return comp_status_ok(status);
+      }
+      c_next(p);
+      if (!c_ok(c_parse_expression(status, ctx, p, result))) return *status;
+      return c_expect(status, p, C_TOK_RPAREN, "expected ')' in C expression");
+    }
+    default:
+      return c_diag(status, p, c_span(p), "unexpected token in C expression");
+  }
+  string_view name = c_arena_sv(c_arena(p), &p->token.text);
+  if (!name.data) return c_fail(status, STATUS_NO_MEMORY, "C identifier");
+  c_next(p);
+  const bool call = c_tok_is(p, C_TOK_LPAREN);
+  if (c_sv_eq_cstr(&name, "__func__")) {
+    string_view fname = (ctx && ctx->decl) ? ctx->decl->name : sv("");
+    return c_string_literal_value(status, p, fname, 1, result);
+  }
+  if (!call) {
+    if (c_object_macro* m = c_find_macro(p, &name)) {
+      *result = c_value_const_int(c_sv_eq_cstr(&name, "__LINE__") ? static_cast<i64>(p->line) : m->value);
+      return comp_status_ok(status);
+    }
+  }
+  if (call && c_sv_eq_cstr(&name, "printf")) return c_parse_printf_intrinsic(status, ctx, p, result);
+  if (call && (c_sv_eq_cstr(&name, "creal") || c_sv_eq_cstr(&name, "crealf") || c_sv_eq_cstr(&name, "creall") ||
+               c_sv_eq_cstr(&name, "cimag") || c_sv_eq_cstr(&name, "cimagf") || c_sv_eq_cstr(&name, "cimagl"))) {
+    u8 imag = name.data[1] == 'i' ? 1 : 0;
+    c_next(p);
+    c_value v{};
+    if (!c_ok(c_parse_expression(status, ctx, p, &v))) return *status;
+    if (!c_ok(c_expect(status, p, C_TOK_RPAREN, "expected ')' after complex extraction argument"))) return *status;
+    return c_emit_complex_extract_part(status, ctx, &v, imag, c_span(p), result);
+  }
+  if (name.length > 10 && std::memcmp(name.data, "__builtin_", 10) == 0)
+    return c_parse_builtin(status, ctx, p, name, result);
+  if (!call) {
+    if (c_var* v = c_find_var(ctx, &name)) {
+      *result = c_lvalue(v->type, v->address);
+      return comp_status_ok(status);
+    }
+    if (c_find_function(p, &name)) {
+      c_type pt = c_type_ptr(nullptr);
+      ir_type ptr = c_ir_ptr();
+      ir_value g{};
+      ir_value_make_global(&g, &name, &ptr);
+      *result = c_value_ir(&pt, &g);
+      result->function_name = name;
+      return comp_status_ok(status);
+    }
+    return c_diag(status, p, c_span(p), "unknown C identifier");
+  }
+  return c_parse_call_by_name(status, ctx, p, name, result);
+}
+
+// ---- postfix -----------------------------------------------------------------
+
+static comp_status c_store_converted(comp_status* status, c_function_ctx* ctx, const c_value& target,
+                                     const ir_value& value, const text_span* span) {
+  if (target.is_bitfield) return c_emit_store_bitfield(status, ctx, &target, &value, span, nullptr);
+  ir_value v{};
+  if (!c_ok(c_emit_convert_ir_to_type(status, ctx, &value, &target.type, span, &v))) return *status;
+  return ir_builder_emit_store(status, &ctx->builder, &target.address, &v, span);
+}
+
+// The new value of ++/-- on an operand: pointers step by their element size,
+// floating values by 1.0 in their own type, integers by 1 in i64.
+static comp_status c_emit_incdec(comp_status* status, c_function_ctx* ctx, c_parser* p, const c_value& operand,
+                                 const ir_value& old, bool inc, const char* fail, ir_value* out) {
+  ir_value step{};
+  ir_type t;
+  ir_value base = old;
+  if (c_ir_is_float(&old.type)) {
+    t = old.type;
+    step = c_const_f(t, 1.0);
+  } else {
+    if (!c_ok(c_emit_pointer_step_value(status, ctx, p, &operand.type, c_span(p), &step))) return *status;
+    t = old.type.kind == IR_TYPE_PTR ? c_ir_ptr() : c_ir_i64();
+    if (old.type.kind != IR_TYPE_PTR && !c_ir_same(&old.type, &t)) base = c_cast_to(ctx, old, t, c_span(p));
+  }
+  ir_value r{};
+  ir_builder_emit_binary(&r, &ctx->builder, inc ? IR_OP_ADD : IR_OP_SUB, &t, &base, &step, c_span(p));
+  if (r.id == 0) return c_fail(status, STATUS_FRONTEND, fail);
+  *out = r;
+  return comp_status_ok(status);
+}
+
+comp_status c_parse_postfix(comp_status* status, c_function_ctx* ctx, c_parser* p, c_value* result) {
+  if (!c_ok(c_parse_primary(status, ctx, p, result))) return *status;
+  for (;;) {
+    if (c_tok_is(p, C_TOK_INC) || c_tok_is(p, C_TOK_DEC)) {
+      bool inc = c_tok_is(p, C_TOK_INC);
+      if (!result->is_lvalue) return c_diag(status, p, c_span(p), "C postfix ++/-- requires an lvalue");
+      if (c_type_is_const_qualified(&result->type))
+        return c_diag(status, p, c_span(p), "cannot modify const-qualified C object");
+      ir_value old{}, nv{};
+      if (!c_ok(c_value_to_ir(status, ctx, result, c_span(p), &old))) return *status;
+      if (!c_ok(c_emit_incdec(status, ctx, p, *result, old, inc, "C postfix incdec", &nv))) return *status;
+      if (!c_ok(c_store_converted(status, ctx, *result, nv, c_span(p)))) return *status;
+      c_type t = result->type;
+      *result = c_value_ir(&t, &old);
+      c_next(p);
+    } else if (c_tok_is(p, C_TOK_LPAREN)) {
+      c_type r = (result->type.kind == C_TYPE_POINTER && result->type.elem) ? *result->type.elem : c_int_type();
+      // (*fp)(x): the dereferenced function pointer designates the function
+      // itself, an object of the return type at the function's address.
+      const bool designator = result->is_lvalue && result->type.kind != C_TYPE_POINTER &&
+                              result->type.kind != C_TYPE_ARRAY && result->type.kind != C_TYPE_RECORD;
+      if (designator) r = result->type;
+      if (r.kind == C_TYPE_INVALID) r = c_int_type();
+      c_value callee_value = *result;
+      c_function_decl* fn = result->function_name.length ? c_find_function(p, &result->function_name) : nullptr;
+      if (fn) r = fn->return_type;
+      r.is_static = r.is_extern = 0;
+      c_next(p);
+      ir_value args[33];
+      u32 count = 0;
+      while (!c_tok_is(p, C_TOK_END) && !c_tok_is(p, C_TOK_RPAREN)) {
+        if (count == 32) return c_diag(status, p, c_span(p), "too many C indirect call arguments");
+        c_value a{};
+        if (!c_ok(c_parse_assignment(status, ctx, p, &a))) return *status;
+        if (!c_ok(c_value_to_ir(status, ctx, &a, c_span(p), &args[count]))) return *status;
+        if (fn && fn->params.count > count) {
+          const c_type* param = &vector_get<c_param_decl>(&fn->params, count)->type;
+          if (!c_type_is_large_byref_param(param) &&
+              !c_ok(c_emit_convert_ir_to_type(status, ctx, &args[count], param, c_span(p), &args[count])))
+            return *status;
+        }
+        count++;
+        if (!c_tok_is(p, C_TOK_COMMA)) break;
+        c_next(p);
+      }
+      if (!c_tok_is(p, C_TOK_RPAREN)) return c_diag(status, p, c_span(p), "expected ')' after C indirect call arguments");
+      c_next(p);
+      ir_value callee{};
+      if (designator) {
+        callee = callee_value.address;
+      } else if (!c_ok(c_value_to_ir(status, ctx, &callee_value, c_span(p), &callee))) {
+        return *status;
+      }
+      if (callee.type.kind != IR_TYPE_PTR) callee = c_cast_to(ctx, callee, c_ir_ptr(), c_span(p));
+      ir_value res{};
+      if (c_type_requires_sret(&r)) {
+        if (count > 31) return c_diag(status, p, c_span(p), "too many C indirect call arguments after hidden sret pointer");
+        ir_type slot_t = c_ir_array_bytes(c_type_size(&r));
+        ir_value slot = c_emit_entry_alloca(ctx, &slot_t, c_span(p));
+        if (slot.id == 0) return c_fail(status, STATUS_FRONTEND, "C indirect sret temp");
+        for (u32 i = count; i > 0; --i) args[i] = args[i - 1];
+        args[0] = slot;
+        ir_type vt = c_ir_void();
+        ir_builder_emit_call_value(&res, &ctx->builder, &callee, &vt, args, count + 1, c_span(p));
+        *result = c_lvalue(r, slot);
+      } else if (r.kind == C_TYPE_VOID) {
+        ir_type vt = c_ir_void();
+        ir_builder_emit_call_value(&res, &ctx->builder, &callee, &vt, args, count, c_span(p));
+        *result = c_value{};
+        result->type = c_type_void();
+        // A void result has no value to use.
+      } else {
+        ir_type rt = c_type_abi_return_ir(&r);
+        ir_builder_emit_call_value(&res, &ctx->builder, &callee, &rt, args, count, c_span(p));
+        if (res.id == 0) return c_fail(status, STATUS_FRONTEND, "C indirect call");
+        *result = c_value_ir(&r, &res);
+      }
+    } else if (c_tok_is(p, C_TOK_DOT) || c_tok_is(p, C_TOK_ARROW)) {
+      bool arrow = c_tok_is(p, C_TOK_ARROW);
+      c_next(p);
+      if (!c_tok_is(p, C_TOK_IDENT)) return c_diag(status, p, c_span(p), "expected member name after . or ->");
+      string_view member = p->token.text;
+      c_next(p);
+      ir_value base{};
+      c_type rt{};
+      if (arrow) {
+        if (result->type.kind != C_TYPE_POINTER) return c_diag(status, p, c_span(p), "-> requires pointer to struct");
+        rt = result->type.elem ? *result->type.elem : c_type_invalid();
+        if (rt.kind != C_TYPE_RECORD) return c_diag(status, p, c_span(p), "-> requires pointer to struct type");
+        if (!c_ok(c_value_to_ir(status, ctx, result, c_span(p), &base))) return *status;
+        base = c_cast_to(ctx, base, c_ir_ptr(), c_span(p));
+      } else {
+        if (!result->is_lvalue || result->type.kind != C_TYPE_RECORD)
+          return c_diag(status, p, c_span(p), ". requires lvalue of struct type");
+        rt = result->type;
+        base = result->address;
+      }
+      if (!rt.record) return c_diag(status, p, c_span(p), "struct type has no record info");
+      c_record_member* m = nullptr;
+      for (u64 i = 0; i < rt.record->members.count; ++i) {
+        c_record_member* cand = vector_get<c_record_member>(&rt.record->members, i);
+        if (sv_equal(cand->name, member)) {
+          m = cand;
+          break;
+        }
+      }
+      if (!m) return c_diag(status, p, c_span(p), "struct has no member with that name");
+      ir_value addr = base;
+      if (m->offset) {
+        ir_value off = c_const_i(c_ir_i64(), m->offset);
+        ir_type pt = c_ir_ptr();
+        addr = ir_value{};
+        ir_builder_emit_gep(&addr, &ctx->builder, &base, &off, &pt, c_span(p));
+        if (addr.id == 0) return c_fail(status, STATUS_FRONTEND, "struct member access");
+      }
+      c_type mt = m->type;
+      // The record's qualifiers reach its members.
+      mt.qualifiers |= rt.qualifiers & C_QUAL_CONST;
+      *result = c_lvalue(mt, addr);
+      if (m->bit_width) {
+        result->is_bitfield = 1;
+        result->bit_offset = m->bit_offset;
+        result->bit_width = m->bit_width;
+        result->unit_size = m->unit_size ? m->unit_size : m->type.size;
+        result->bit_unsigned = m->type.is_unsigned;
+      }
+    } else if (c_tok_is(p, C_TOK_LBRACKET)) {
+      c_next(p);
+      c_value index{};
+      if (!c_ok(c_parse_expression(status, ctx, p, &index))) return *status;
+      if (!c_ok(c_expect(status, p, C_TOK_RBRACKET, "expected ']' after C index expression"))) return *status;
+      c_value base_v = *result;
+      c_type et;
+      // i[a] is a[i].
+      if (!c_is_ptr_like(base_v.type) && c_is_ptr_like(index.type)) std::swap(base_v, index);
+      ir_value base{};
+      if (base_v.type.kind == C_TYPE_ARRAY) {
+        if (!base_v.is_lvalue) return c_diag(status, p, c_span(p), "C array expression is not addressable");
+        base = base_v.address;
+      } else if (!c_ok(c_value_to_ir(status, ctx, &base_v, c_span(p), &base))) {
+        return *status;
+      }
+      et = (c_is_ptr_like(base_v.type) && base_v.type.elem) ? *base_v.type.elem : c_int_type();
+      ir_value iv{}, step{}, off{};
+      if (!c_ok(c_value_to_ir(status, ctx, &index, c_span(p), &iv))) return *status;
+      if (!c_ok(c_emit_pointer_step_value(status, ctx, p, &base_v.type, c_span(p), &step))) return *status;
+      if (!c_ok(c_emit_scaled_offset(status, ctx, &iv, &step, 0, c_span(p), &off))) return *status;
+      ir_value addr{};
+      ir_type pt = c_ir_ptr();
+      ir_builder_emit_gep(&addr, &ctx->builder, &base, &off, &pt, c_span(p));
+      if (addr.id == 0) return c_fail(status, STATUS_FRONTEND, "C array index");
+      *result = c_lvalue(et, addr);
+    } else {
+      return comp_status_ok(status);
+    }
+  }
+}
+
+// ---- unary -------------------------------------------------------------------
+
+comp_status c_parse_unary(comp_status* status, c_function_ctx* ctx, c_parser* p, c_value* result) {
+  c_nesting_guard guard(p);
+  if (guard.too_deep()) return c_diag(status, p, c_span(p), "C expression nesting too deep");
+  if (c_tok_ident(p, "__real__") || c_tok_ident(p, "__imag__")) {
+    bool imag = c_tok_ident(p, "__imag__");
+    c_next(p);
+    c_value v{};
+    if (!c_ok(c_parse_unary(status, ctx, p, &v))) return *status;
+    if (c_type_is_complex(&v.type)) {
+      if (!v.is_lvalue) return c_diag(status, p, c_span(p), "C complex component requires addressable object");
+      ir_value addr = v.address;
+      if (imag) {
+        ir_value off = c_const_i(c_ir_i64(), v.type.complex_float32 ? 4 : 8);
+        ir_type pt = c_ir_ptr();
+        addr = ir_value{};
+        ir_builder_emit_gep(&addr, &ctx->builder, &v.address, &off, &pt, c_span(p));
+        if (addr.id == 0) return c_fail(status, STATUS_FRONTEND, "C complex component address");
+      }
+      *result = c_lvalue(c_type_float(v.type.complex_float32), addr);
+      return comp_status_ok(status);
+    }
+    *result = imag ? c_value_const_int(0) : v;
+    return comp_status_ok(status);
+  }
+  if (c_tok_is(p, C_TOK_INC) || c_tok_is(p, C_TOK_DEC)) {
+    bool inc = c_tok_is(p, C_TOK_INC);
+    c_next(p);
+    if (!c_ok(c_parse_unary(status, ctx, p, result))) return *status;
+    if (!result->is_lvalue) return c_diag(status, p, c_span(p), "C prefix ++/-- requires an lvalue");
+    if (c_type_is_const_qualified(&result->type))
+      return c_diag(status, p, c_span(p), "cannot modify const-qualified C object");
+    ir_value old{}, nv{};
+    if (!c_ok(c_value_to_ir(status, ctx, result, c_span(p), &old))) return *status;
+    if (!c_ok(c_emit_incdec(status, ctx, p, *result, old, inc, "C prefix incdec", &nv))) return *status;
+    if (result->is_bitfield) {
+      ir_value stored{};
+      if (!c_ok(c_emit_store_bitfield(status, ctx, result, &nv, c_span(p), &stored))) return *status;
+      c_type t = result->type;
+      *result = c_value_ir(&t, &stored);
+      return comp_status_ok(status);
+    }
+    ir_value conv{};
+    if (!c_ok(c_emit_convert_ir_to_type(status, ctx, &nv, &result->type, c_span(p), &conv))) return *status;
+    if (!c_ok(ir_builder_emit_store(status, &ctx->builder, &result->address, &conv, c_span(p)))) return *status;
+    // The value of the expression is what the object now holds.
+    c_type t = result->type;
+    *result = c_value_ir(&t, &conv);
+    return comp_status_ok(status);
+  }
+  if (c_tok_is(p, C_TOK_PLUS)) {
+    c_next(p);
+    return c_parse_unary(status, ctx, p, result);
+  }
+  if (c_tok_is(p, C_TOK_MINUS)) {
+    c_next(p);
+    c_value v{};
+    if (!c_ok(c_parse_unary(status, ctx, p, &v))) return *status;
+    if (v.is_int_const && !v.is_lvalue) {
+      *result = c_value_const_int(static_cast<i64>(0ull - static_cast<u64>(v.int_const)));
+      return comp_status_ok(status);
+    }
+    if (v.is_float_const && !v.is_lvalue) {
+      *result = c_value_const_float(-v.float_const, v.type.is_float32);
+      return comp_status_ok(status);
+    }
+    if (c_type_is_complex(&v.type)) {
+      c_value zero = c_value_const_int(0);
+      return c_emit_complex_binary(status, ctx, p, C_TOK_MINUS, &zero, &v, result);
+    }
+    ir_value x{};
+    if (!c_ok(c_value_to_ir(status, ctx, &v, c_span(p), &x))) return *status;
+    ir_value r{};
+    if (v.type.kind == C_TYPE_FLOATING || c_ir_is_float(&x.type)) {
+      c_type rt = v.type.kind == C_TYPE_FLOATING ? v.type : c_type_float(x.type.kind == IR_TYPE_F32);
+      rt.qualifiers = 0;
+      ir_value zero = c_const_f(rt.ir, 0.0);
+      if (!c_ir_same(&x.type, &rt.ir)) x = c_cast_to(ctx, x, rt.ir, c_span(p));
+      ir_builder_emit_binary(&r, &ctx->builder, IR_OP_SUB, &rt.ir, &zero, &x, c_span(p));
+      if (r.id == 0) return c_fail(status, STATUS_FRONTEND, "C unary minus");
+      *result = c_value_ir(&rt, &r);
+      return comp_status_ok(status);
+    }
+    // Integers: the operation is done in the promoted type of the operand.
+    c_type rt = c_integer_promote(&v.type);
+    if (rt.kind != C_TYPE_INTEGER) rt = c_int_type();
+    rt.qualifiers = 0;
+    ir_type t = rt.ir;
+    x = c_cast_to(ctx, x, t, c_span(p));
+    ir_value zero = c_const_i(t, 0);
+    ir_builder_emit_binary(&r, &ctx->builder, IR_OP_SUB, &t, &zero, &x, c_span(p));
+    if (r.id == 0) return c_fail(status, STATUS_FRONTEND, "C unary minus");
+    *result = c_value_ir(&rt, &r);
+    return comp_status_ok(status);
+  }
+  if (c_tok_is(p, C_TOK_BANG)) {
+    c_next(p);
+    c_value v{};
+    if (!c_ok(c_parse_unary(status, ctx, p, &v))) return *status;
+    if (v.is_int_const && !v.is_lvalue) {
+      *result = c_value_const_int(v.int_const == 0 ? 1 : 0);
+      return comp_status_ok(status);
+    }
+    ir_value truth{}, r{};
+    if (!c_ok(c_truthy_ir(status, ctx, &v, c_span(p), &truth))) return *status;
+    ir_value zero = c_const_i(c_ir_bool(), 0);
+    ir_builder_emit_cmp(&r, &ctx->builder, IR_OP_CMP_EQ, &truth, &zero, c_span(p));
+    if (r.id == 0) return c_fail(status, STATUS_FRONTEND, "C unary !");
+    c_type it = c_int_type();
+    *result = c_value_ir(&it, &r);
+    return comp_status_ok(status);
+  }
+  if (c_tok_is(p, C_TOK_TILDE)) {
+    c_next(p);
+    c_value v{};
+    if (!c_ok(c_parse_unary(status, ctx, p, &v))) return *status;
+    if (v.is_int_const && !v.is_lvalue) {
+      *result = c_value_const_int(~v.int_const);
+      return comp_status_ok(status);
+    }
+    ir_value x{}, r{};
+    if (!c_ok(c_value_to_ir(status, ctx, &v, c_span(p), &x))) return *status;
+    c_type rt = c_integer_promote(&v.type);
+    if (rt.kind != C_TYPE_INTEGER) rt = c_int_type();
+    rt.qualifiers = 0;
+    x = c_cast_to(ctx, x, rt.ir, c_span(p));
+    ir_value ones = c_const_i(rt.ir, -1);
+    ir_builder_emit_binary(&r, &ctx->builder, IR_OP_XOR, &rt.ir, &x, &ones, c_span(p));
+    if (r.id == 0) return c_fail(status, STATUS_FRONTEND, "C unary ~");
+    *result = c_value_ir(&rt, &r);
+    return comp_status_ok(status);
+  }
+  if (c_tok_is(p, C_TOK_AMP)) {
+    c_next(p);
+    if (c_tok_is(p, C_TOK_IDENT) && c_find_function(p, &p->token.text)) {
+      c_parser look = *p;
+      c_next(&look);
+      string_view name = c_arena_sv(c_arena(p), &p->token.text);
+      c_next(p);
+      c_type pt = c_type_ptr(nullptr);
+      ir_type ptr = c_ir_ptr();
+      ir_value g{};
+      ir_value_make_global(&g, &name, &ptr);
+      *result = c_value_ir(&pt, &g);
+      result->function_name = name;
+      return comp_status_ok(status);
+    }
+    c_value v{};
+    if (!c_ok(c_parse_unary(status, ctx, p, &v))) return *status;
+    if (!v.is_lvalue) return c_diag(status, p, c_span(p), "C address-of operand is not addressable");
+    if (v.is_bitfield) return c_diag(status, p, c_span(p), "C address-of operand cannot be a bit-field");
+    c_type pointee = v.type;
+    c_type pt = c_type_ptr(c_arena_copy_type(c_arena(p), &pointee));
+    *result = c_value_ir(&pt, &v.address);
+    return comp_status_ok(status);
+  }
+  if (c_tok_is(p, C_TOK_STAR)) {
+    c_next(p);
+    c_value v{};
+    if (!c_ok(c_parse_unary(status, ctx, p, &v))) return *status;
+    if (v.function_name.length && !v.is_lvalue) {
+      // *f for a function designator is the designator itself.
+      *result = v;
+      return comp_status_ok(status);
+    }
+    ir_value x{};
+    if (!c_ok(c_value_to_ir(status, ctx, &v, c_span(p), &x))) return *status;
+    if (x.type.kind != IR_TYPE_PTR) x = c_cast_to(ctx, x, c_ir_ptr(), c_span(p));
+    c_type t = (c_is_ptr_like(v.type) && v.type.elem) ? *v.type.elem : c_int_type();
+    *result = c_lvalue(t, x);
+    return comp_status_ok(status);
+  }
+  if (c_tok_ident(p, "sizeof")) {
+    c_next(p);
+    return c_parse_sizeof_operand(status, ctx, p, result);
+  }
+  if (c_tok_ident(p, "_Alignof") || c_tok_ident(p, "alignof")) {
+    c_next(p);
+    if (!c_ok(c_expect(status, p, C_TOK_LPAREN, "expected '(' after _Alignof"))) return *status;
+    if (!c_is_type_token(p, &p->token)) return c_diag(status, p, c_span(p), "expected C type in _Alignof");
+    c_type t{};
+    if (!c_ok(c_parse_type(status, p, &t))) return *status;
+    if (!c_ok(c_expect(status, p, C_TOK_RPAREN, "expected ')' after _Alignof type"))) return *status;
+    u32 s = t.size;
+    *result = c_value_const_int(s > 7 ? 8 : s > 3 ? 4 : s > 1 ? 2 : 1);
+    return comp_status_ok(status);
+  }
+  return c_parse_postfix(status, ctx, p, result);
+}
+
+// ---- binary ------------------------------------------------------------------
+
+static bool c_is_compare_op(u32 op) { return op >= C_TOK_EQ && op <= C_TOK_GE; }
+
+static u32 c_cmp_opcode(u32 op) {
+  switch (op) {
+    case C_TOK_EQ: return IR_OP_CMP_EQ;
+    case C_TOK_NE: return IR_OP_CMP_NE;
+    case C_TOK_LT: return IR_OP_CMP_LT;
+    case C_TOK_LE: return IR_OP_CMP_LE;
+    case C_TOK_GT: return IR_OP_CMP_GT;
+    default: return IR_OP_CMP_GE;
+  }
+}
+
+static i64 c_fold_int(u32 op, i64 a, i64 b, bool* ok) {
+  u64 ua = static_cast<u64>(a), ub = static_cast<u64>(b);
+  *ok = true;
+  switch (op) {
+    case C_TOK_PLUS: return static_cast<i64>(ua + ub);
+    case C_TOK_MINUS: return static_cast<i64>(ua - ub);
+    case C_TOK_STAR: return static_cast<i64>(ua * ub);
+    case C_TOK_SLASH:
+      if (b == 0) return 0;
+      if (b == -1) return static_cast<i64>(0 - ua);
+      return a / b;
+    case C_TOK_PERCENT:
+      if (b == 0 || b == -1) return 0;
+      return a % b;
+    case C_TOK_AMP: return a & b;
+    case C_TOK_PIPE: return a | b;
+    case C_TOK_CARET: return a ^ b;
+    case C_TOK_SHL: return static_cast<i64>(ua << (ub & 63));
+    case C_TOK_SHR: return a >> (ub & 63);
+    case C_TOK_EQ: return a == b;
+    case C_TOK_NE: return a != b;
+    case C_TOK_LT: return a < b;
+    case C_TOK_LE: return a <= b;
+    case C_TOK_GT: return a > b;
+    case C_TOK_GE: return a >= b;
+    case C_TOK_ANDAND: return a != 0 && b != 0;
+    case C_TOK_OROR: return a != 0 || b != 0;
+    default: *ok = false; return 0;
+  }
+}
+
+comp_status c_binary(comp_status* status, c_function_ctx* ctx, c_parser* p, u32 op, c_value lhs, c_value rhs,
+                     c_value* out) {
+  const text_span* span = c_span(p);
+  if (c_type_is_complex(&lhs.type) || c_type_is_complex(&rhs.type))
+    return c_emit_complex_binary(status, ctx, p, op, &lhs, &rhs, out);
+  if (lhs.is_int_const && rhs.is_int_const && !lhs.is_lvalue && !rhs.is_lvalue) {
+    bool ok = false;
+    i64 r = c_fold_int(op, lhs.int_const, rhs.int_const, &ok);
+    if (ok) {
+      *out = c_value_const_int(r);
+      return comp_status_ok(status);
+    }
+  }
+  if (lhs.type.kind == C_TYPE_FLOATING || rhs.type.kind == C_TYPE_FLOATING) {
+    bool f32 = !((lhs.type.kind == C_TYPE_FLOATING && !lhs.type.is_float32) ||
+                 (rhs.type.kind == C_TYPE_FLOATING && !rhs.type.is_float32));
+    c_type ct = c_type_float(f32 ? 1 : 0);
+    if (lhs.is_float_const && rhs.is_float_const && !lhs.is_lvalue && !rhs.is_lvalue) {
+      double a = lhs.float_const, b = rhs.float_const;
+      switch (op) {
+        case C_TOK_PLUS: *out = c_value_const_float(a + b, ct.is_float32); return comp_status_ok(status);
+        case C_TOK_MINUS: *out = c_value_const_float(a - b, ct.is_float32); return comp_status_ok(status);
+        case C_TOK_STAR: *out = c_value_const_float(a * b, ct.is_float32); return comp_status_ok(status);
+        // IEEE division, as at run time: 1.0 / 0.0 is infinity, 0.0 / 0.0 a NaN.
+        case C_TOK_SLASH: *out = c_value_const_float(a / b, ct.is_float32); return comp_status_ok(status);
+        case C_TOK_EQ: *out = c_value_const_int(a == b); return comp_status_ok(status);
+        case C_TOK_NE: *out = c_value_const_int(a != b); return comp_status_ok(status);
+        case C_TOK_LT: *out = c_value_const_int(a < b); return comp_status_ok(status);
+        case C_TOK_LE: *out = c_value_const_int(a <= b); return comp_status_ok(status);
+        case C_TOK_GT: *out = c_value_const_int(a > b); return comp_status_ok(status);
+        case C_TOK_GE: *out = c_value_const_int(a >= b); return comp_status_ok(status);
+        default: break;
+      }
+    }
+    ir_value a{}, b{};
+    if (!c_ok(c_value_to_ir(status, ctx, &lhs, span, &a))) return *status;
+    if (!c_ok(c_value_to_ir(status, ctx, &rhs, span, &b))) return *status;
+    if (a.type.kind != ct.ir.kind) {
+      a = c_cast_to(ctx, a, ct.ir, span);
+      if (!c_ir_valid(&a)) return c_fail(status, STATUS_FRONTEND, "C float lhs cast");
+    }
+    if (b.type.kind != ct.ir.kind) {
+      b = c_cast_to(ctx, b, ct.ir, span);
+      if (!c_ir_valid(&b)) return c_fail(status, STATUS_FRONTEND, "C float rhs cast");
+    }
+    ir_value r{};
+    if (op == C_TOK_PLUS || op == C_TOK_MINUS || op == C_TOK_STAR || op == C_TOK_SLASH) {
+      u32 opc = op == C_TOK_PLUS ? IR_OP_ADD : op == C_TOK_MINUS ? IR_OP_SUB : op == C_TOK_STAR ? IR_OP_MUL : IR_OP_DIV;
+      ir_builder_emit_binary(&r, &ctx->builder, opc, &ct.ir, &a, &b, span);
+      if (r.id == 0) return c_fail(status, STATUS_FRONTEND, "C floating binary");
+      *out = c_value_ir(&ct, &r);
+      return comp_status_ok(status);
+    }
+    if (c_is_compare_op(op)) {
+      ir_builder_emit_cmp(&r, &ctx->builder, c_cmp_opcode(op), &a, &b, span);
+      if (r.id == 0) return c_fail(status, STATUS_FRONTEND, "C floating binary");
+      c_type it = c_int_type();
+      *out = c_value_ir(&it, &r);
+      return comp_status_ok(status);
+    }
+    return c_diag(status, p, span, "unsupported C floating operator");
+  }
+  bool lp = c_is_ptr_like(lhs.type), rp = c_is_ptr_like(rhs.type);
+  if ((op == C_TOK_PLUS || op == C_TOK_MINUS) && (lp || rp)) {
+    if (op == C_TOK_MINUS && lp && rp) {
+      ir_value a{}, b{}, step{};
+      if (!c_ok(c_value_to_ir(status, ctx, &lhs, span, &a))) return *status;
+      if (!c_ok(c_value_to_ir(status, ctx, &rhs, span, &b))) return *status;
+      if (!c_ok(c_emit_pointer_step_value(status, ctx, p, &lhs.type, span, &step))) return *status;
+      ir_type i64t = c_ir_i64();
+      ir_value d{};
+      ir_builder_emit_binary(&d, &ctx->builder, IR_OP_SUB, &i64t, &a, &b, span);
+      if (d.id == 0) return c_fail(status, STATUS_FRONTEND, "C pointer difference");
+      if (!(step.kind == IR_VALUE_CONST_INT && ir_value_const_int(&step) == 1)) {
+        if (step.type.kind != IR_TYPE_I64 || !step.type.is_signed) step = c_cast_to(ctx, step, i64t, span);
+        ir_value q{};
+        ir_builder_emit_binary(&q, &ctx->builder, IR_OP_DIV, &i64t, &d, &step, span);
+        if (q.id == 0) return c_fail(status, STATUS_FRONTEND, "C scaled pointer difference");
+        d = q;
+      }
+      // The difference is a 64-bit signed count.
+      c_type rt = c_type_int_sized(0, 8);
+      *out = c_value_ir(&rt, &d);
+      return comp_status_ok(status);
+    }
+    if ((lp && rp) || (op == C_TOK_MINUS && !lp)) return c_diag(status, p, span, "invalid C pointer arithmetic");
+    const c_value& ptr = lp ? lhs : rhs;
+    const c_value& idx = lp ? rhs : lhs;
+    ir_value base{}, iv{}, step{}, off{};
+    if (ptr.type.kind == C_TYPE_ARRAY) {
+      if (!ptr.is_lvalue) return c_diag(status, p, span, "C array expression is not addressable");
+      base = ptr.address;
+    } else if (!c_ok(c_value_to_ir(status, ctx, &ptr, span, &base))) {
+      return *status;
+    }
+    if (!c_ok(c_value_to_ir(status, ctx, &idx, span, &iv))) return *status;
+    if (!c_ok(c_emit_pointer_step_value(status, ctx, p, &ptr.type, span, &step))) return *status;
+    if (!c_ok(c_emit_scaled_offset(status, ctx, &iv, &step, op == C_TOK_MINUS ? 1 : 0, span, &off))) return *status;
+    ir_value r{};
+    ir_type pt = c_ir_ptr();
+    ir_builder_emit_gep(&r, &ctx->builder, &base, &off, &pt, span);
+    if (r.id == 0) return c_fail(status, STATUS_FRONTEND, "C pointer arithmetic");
+    c_type rt = c_type_ptr(ptr.type.elem);
+    *out = c_value_ir(&rt, &r);
+    return comp_status_ok(status);
+  }
+  if (c_is_compare_op(op) && (lp || rp)) {
+    ir_value a{}, b{};
+    if (!c_ok(c_value_to_ir(status, ctx, &lhs, span, &a))) return *status;
+    if (!c_ok(c_value_to_ir(status, ctx, &rhs, span, &b))) return *status;
+    if (a.type.kind != IR_TYPE_PTR) {
+      a = c_cast_to(ctx, a, c_ir_ptr(), span);
+      if (!c_ir_valid(&a)) return c_fail(status, STATUS_FRONTEND, "C pointer compare lhs cast");
+    }
+    if (b.type.kind != IR_TYPE_PTR) {
+      b = c_cast_to(ctx, b, c_ir_ptr(), span);
+      if (!c_ir_valid(&b)) return c_fail(status, STATUS_FRONTEND, "C pointer compare rhs cast");
+    }
+    ir_value r{};
+    ir_builder_emit_cmp(&r, &ctx->builder, c_cmp_opcode(op), &a, &b, span);
+    if (r.id == 0) return c_fail(status, STATUS_FRONTEND, "C pointer comparison");
+    c_type it = c_int_type();
+    *out = c_value_ir(&it, &r);
+    return comp_status_ok(status);
+  }
+  ir_value a{}, b{};
+  if (!c_ok(c_value_to_ir(status, ctx, &lhs, span, &a))) return *status;
+  if (!c_ok(c_value_to_ir(status, ctx, &rhs, span, &b))) return *status;
+  c_type lt = c_operand_type(lhs), rt_ = c_operand_type(rhs);
+  c_type ct = (op == C_TOK_SHL || op == C_TOK_SHR) ? c_integer_promote(&lt) : c_usual_integer_conversion(&lt, &rt_);
+  if (ct.kind == C_TYPE_INVALID || ct.kind == C_TYPE_VOID) ct = c_int_type();
+  if (ct.kind != C_TYPE_INTEGER) ct = c_type_int_sized(ct.is_unsigned, 8);
+  ct.qualifiers = 0;
+  ct.is_static = ct.is_extern = 0;
+  ir_type t = c_type_ir_value(&ct);
+  if (t.kind == IR_TYPE_VOID) t = ct.is_unsigned ? c_ir_u64() : c_ir_i64();
+  if (!c_ir_same(&a.type, &t)) {
+    a = c_cast_to(ctx, a, t, span);
+    if (!c_ir_valid(&a)) return c_fail(status, STATUS_FRONTEND, "C integer lhs cast");
+  }
+  if (!c_ir_same(&b.type, &t)) {
+    b = c_cast_to(ctx, b, t, span);
+    if (!c_ir_valid(&b)) return c_fail(status, STATUS_FRONTEND, "C integer rhs cast");
+  }
+  ir_value r{};
+  u32 opc = 0;
+  switch (op) {
+    case C_TOK_PLUS: opc = IR_OP_ADD; break;
+    case C_TOK_MINUS: opc = IR_OP_SUB; break;
+    case C_TOK_STAR: opc = IR_OP_MUL; break;
+    case C_TOK_SLASH: opc = IR_OP_DIV; break;
+    case C_TOK_PERCENT: opc = IR_OP_REM; break;
+    case C_TOK_AMP: opc = IR_OP_AND; break;
+    case C_TOK_PIPE: opc = IR_OP_OR; break;
+    case C_TOK_CARET: opc = IR_OP_XOR; break;
+    case C_TOK_SHL: opc = IR_OP_SHL; break;
+    case C_TOK_SHR: opc = IR_OP_SHR; break;
+    default: break;
+  }
+  if (opc) {
+    ir_builder_emit_binary(&r, &ctx->builder, opc, &t, &a, &b, span);
+    if (r.id == 0) return c_fail(status, STATUS_FRONTEND, "C binary");
+    *out = c_value_ir(&ct, &r);
+    return comp_status_ok(status);
+  }
+  if (c_is_compare_op(op)) {
+    ir_builder_emit_cmp(&r, &ctx->builder, c_cmp_opcode(op), &a, &b, span);
+    if (r.id == 0) return c_fail(status, STATUS_FRONTEND, "C binary");
+    c_type it = c_int_type();
+    *out = c_value_ir(&it, &r);
+    return comp_status_ok(status);
+  }
+  if (op == C_TOK_ANDAND || op == C_TOK_OROR)
+    return c_diag(status, p, span, "internal error: logical operator reached non-short-circuit lowering");
+  return c_diag(status, p, span, "unsupported C binary operator");
+}
+
+using c_level_fn = comp_status (*)(comp_status*, c_function_ctx*, c_parser*, c_value*);
+
+static comp_status c_parse_level(comp_status* status, c_function_ctx* ctx, c_parser* p, c_value* out,
+                                 c_level_fn next, const u32* ops, u32 op_count) {
+  if (!c_ok(next(status, ctx, p, out))) return *status;
+  for (;;) {
+    u32 op = 0;
+    for (u32 i = 0; i < op_count; ++i)
+      if (c_tok_is(p, ops[i])) op = ops[i];
+    if (!op) return comp_status_ok(status);
+    c_next(p);
+    c_value rhs{};
+    if (!c_ok(next(status, ctx, p, &rhs))) return *status;
+    c_value lhs = *out;
+    if (!c_ok(c_binary(status, ctx, p, op, lhs, rhs, out))) return *status;
+  }
+}
+
+comp_status c_parse_mul(comp_status* status, c_function_ctx* ctx, c_parser* p, c_value* out) {
+  static const u32 ops[] = {C_TOK_STAR, C_TOK_SLASH, C_TOK_PERCENT};
+  return c_parse_level(status, ctx, p, out, c_parse_unary, ops, 3);
+}
+comp_status c_parse_add(comp_status* status, c_function_ctx* ctx, c_parser* p, c_value* out) {
+  static const u32 ops[] = {C_TOK_PLUS, C_TOK_MINUS};
+  return c_parse_level(status, ctx, p, out, c_parse_mul, ops, 2);
+}
+comp_status c_parse_shift(comp_status* status, c_function_ctx* ctx, c_parser* p, c_value* out) {
+  static const u32 ops[] = {C_TOK_SHL, C_TOK_SHR};
+  return c_parse_level(status, ctx, p, out, c_parse_add, ops, 2);
+}
+comp_status c_parse_rel(comp_status* status, c_function_ctx* ctx, c_parser* p, c_value* out) {
+  static const u32 ops[] = {C_TOK_LT, C_TOK_LE, C_TOK_GT, C_TOK_GE};
+  return c_parse_level(status, ctx, p, out, c_parse_shift, ops, 4);
+}
+comp_status c_parse_eq(comp_status* status, c_function_ctx* ctx, c_parser* p, c_value* out) {
+  static const u32 ops[] = {C_TOK_EQ, C_TOK_NE};
+  return c_parse_level(status, ctx, p, out, c_parse_rel, ops, 2);
+}
+comp_status c_parse_bit_and(comp_status* status, c_function_ctx* ctx, c_parser* p, c_value* out) {
+  static const u32 ops[] = {C_TOK_AMP};
+  return c_parse_level(status, ctx, p, out, c_parse_eq, ops, 1);
+}
+comp_status c_parse_bit_xor(comp_status* status, c_function_ctx* ctx, c_parser* p, c_value* out) {
+  static const u32 ops[] = {C_TOK_CARET};
+  return c_parse_level(status, ctx, p, out, c_parse_bit_and, ops, 1);
+}
+comp_status c_parse_bit_or(comp_status* status, c_function_ctx* ctx, c_parser* p, c_value* out) {
+  static const u32 ops[] = {C_TOK_PIPE};
+  return c_parse_level(status, ctx, p, out, c_parse_bit_xor, ops, 1);
+}
+
+// ---- logical and conditional ----------------------------------------------------
+
+static comp_status c_parse_short_circuit(comp_status* status, c_function_ctx* ctx, c_parser* p, c_value* result,
+                                         bool is_and) {
+  c_level_fn operand = is_and ? c_parse_bit_or : c_parse_logical_and;
+  if (!c_ok(operand(status, ctx, p, result))) return *status;
+  const u32 op = is_and ? C_TOK_ANDAND : C_TOK_OROR;
+  while (c_tok_is(p, op)) {
+    const text_span span = p->token.span;
+    ir_value truth{};
+    if (!c_ok(c_truthy_ir(status, ctx, result, &span, &truth))) return *status;
+    ir_basic_block* rhs_b = c_new_block(ctx, is_and ? "c_land_rhs" : "c_lor_rhs");
+    ir_basic_block* end_b = c_new_block(ctx, is_and ? "c_land_end" : "c_lor_end");
+    if (!rhs_b || !end_b) return c_fail(status, STATUS_NO_MEMORY, is_and ? "C && blocks" : "C || blocks");
+    ir_type i64t = c_ir_i64();
+    ir_value slot{};
+    ir_builder_emit_alloca(&slot, &ctx->builder, &i64t, &span);
+    if (slot.id == 0) return c_fail(status, STATUS_FRONTEND, is_and ? "C && slot" : "C || slot");
+    ir_value init = c_const_i(i64t, is_and ? 0 : 1);
+    if (!c_ok(ir_builder_emit_store(status, &ctx->builder, &slot, &init, &span))) return *status;
+    if (!c_ok(ir_builder_emit_cond_branch(status, &ctx->builder, &truth, is_and ? rhs_b : end_b,
+                                          is_and ? end_b : rhs_b, &span)))
+      return *status;
+    c_next(p);
+    ir_builder_set_block(&ctx->builder, rhs_b);
+    c_value rhs{};
+    if (!c_ok(operand(status, ctx, p, &rhs))) return *status;
+    ir_value rt{};
+    if (!c_ok(c_truthy_ir(status, ctx, &rhs, &span, &rt))) return *status;
+    ir_value wide = c_cast_to(ctx, rt, i64t, &span);
+    if (!c_ir_valid(&wide)) wide = rt;
+    if (!c_ok(ir_builder_emit_store(status, &ctx->builder, &slot, &wide, &span))) return *status;
+    if (!c_block_terminated(ctx->builder.block) &&
+        !c_ok(ir_builder_emit_branch(status, &ctx->builder, end_b, &span)))
+      return *status;
+    ir_builder_set_block(&ctx->builder, end_b);
+    ir_value loaded{};
+    ir_builder_emit_load(&loaded, &ctx->builder, &slot, &i64t, &span);
+    if (loaded.id == 0) return c_fail(status, STATUS_FRONTEND, is_and ? "C && load" : "C || load");
+    // The result is an int holding 0 or 1.
+    ir_value narrow = c_cast_to(ctx, loaded, c_ir_i32(), &span);
+    c_type it = c_int_type();
+    *result = c_value_ir(&it, &narrow);
+  }
+  return comp_status_ok(status);
+}
+
+comp_status c_parse_logical_and(comp_status* status, c_function_ctx* ctx, c_parser* p, c_value* out) {
+  return c_parse_short_circuit(status, ctx, p, out, true);
+}
+
+comp_status c_parse_logical_or(comp_status* status, c_function_ctx* ctx, c_parser* p, c_value* out) {
+  return c_parse_short_circuit(status, ctx, p, out, false);
+}
+
+// The type a conditional yields from its two arms.
+static c_type c_conditional_type(const c_value& a, const c_value& b) {
+  if (c_is_ptr_like(a.type) || c_is_ptr_like(b.type)) {
+    const c_value& pv = c_is_ptr_like(a.type) ? a : b;
+    return c_type_ptr(pv.type.elem);
+  }
+  if (a.type.kind == C_TYPE_RECORD) return a.type;
+  if (a.type.kind == C_TYPE_VOID || b.type.kind == C_TYPE_VOID) return c_type_void();
+  if (a.type.kind == C_TYPE_FLOATING || b.type.kind == C_TYPE_FLOATING) {
+    bool f32 = (a.type.kind != C_TYPE_FLOATING || a.type.is_float32) && (b.type.kind != C_TYPE_FLOATING || b.type.is_float32);
+    return c_type_float(f32 ? 1 : 0);
+  }
+  c_type at = c_operand_type(a), bt = c_operand_type(b);
+  c_type t = c_usual_integer_conversion(&at, &bt);
+  t.qualifiers = 0;
+  return t;
+}
+
+static comp_status c_store_arm(comp_status* status, c_function_ctx* ctx, c_parser* p, const c_value& arm,
+                               const c_type& rt, const ir_value& slot, ir_basic_block* end_b) {
+  if (rt.kind != C_TYPE_VOID) {
+    ir_value v{};
+    if (!c_ok(c_value_to_ir(status, ctx, &arm, c_span(p), &v))) return *status;
+    ir_type st = c_type_ir_value(&rt);
+    if (rt.kind == C_TYPE_RECORD && !c_type_is_register_aggregate(&rt)) st = c_ir_ptr();
+    v = c_cast_to(ctx, v, st, c_span(p));
+    if (!c_ok(ir_builder_emit_store(status, &ctx->builder, &slot, &v, c_span(p)))) return *status;
+  }
+  if (!c_block_terminated(ctx->builder.block)) return ir_builder_emit_branch(status, &ctx->builder, end_b, c_span(p));
+  return comp_status_ok(status);
+}
+
+comp_status c_parse_conditional(comp_status* status, c_function_ctx* ctx, c_parser* p, c_value* result) {
+  if (!c_ok(c_parse_logical_or(status, ctx, p, result))) return *status;
+  if (!c_tok_is(p, C_TOK_QUESTION)) return comp_status_ok(status);
+  if (result->is_int_const && !result->is_lvalue) {
+    bool take_true = result->int_const != 0;
+    c_next(p);
+    // The arm that is not chosen is emitted into a block that nothing
+    // reaches, so its side effects never run.
+    ir_basic_block* live = ctx->builder.block;
+    ir_basic_block* dead = c_new_block(ctx, "c_dead");
+    if (!dead) return c_fail(status, STATUS_NO_MEMORY, "C ternary blocks");
+    c_value a{}, b{};
+    ir_builder_set_block(&ctx->builder, take_true ? live : dead);
+    if (!c_ok(c_parse_expression(status, ctx, p, &a))) return *status;
+    ir_basic_block* after_a = ctx->builder.block;
+    if (!c_ok(c_expect(status, p, C_TOK_COLON, "expected ':' in C ternary expression"))) return *status;
+    ir_builder_set_block(&ctx->builder, take_true ? dead : live);
+    if (!c_ok(c_parse_conditional(status, ctx, p, &b))) return *status;
+    ir_basic_block* after_b = ctx->builder.block;
+    ir_builder_set_block(&ctx->builder, take_true ? after_a : after_b);
+    *result = take_true ? a : b;
+    return comp_status_ok(status);
+  }
+  const text_span qspan = p->token.span;
+  ir_value truth{};
+  if (!c_ok(c_truthy_ir(status, ctx, result, &qspan, &truth))) return *status;
+  ir_basic_block* tb = c_new_block(ctx, "c_ternary_true");
+  ir_basic_block* fb = c_new_block(ctx, "c_ternary_false");
+  ir_basic_block* eb = c_new_block(ctx, "c_ternary_end");
+  if (!tb || !fb || !eb) return c_fail(status, STATUS_NO_MEMORY, "C ternary blocks");
+  ir_type i64t = c_ir_i64();
+  ir_value slot{};
+  ir_builder_emit_alloca(&slot, &ctx->builder, &i64t, &qspan);
+  if (slot.id == 0) return c_fail(status, STATUS_FRONTEND, "C ternary slot");
+  if (!c_ok(ir_builder_emit_cond_branch(status, &ctx->builder, &truth, tb, fb, &qspan))) return *status;
+  c_next(p);
+  ir_builder_set_block(&ctx->builder, tb);
+  c_value a{};
+  if (!c_ok(c_parse_expression(status, ctx, p, &a))) return *status;
+  ir_basic_block* a_end = ctx->builder.block;
+  if (!c_ok(c_expect(status, p, C_TOK_COLON, "expected ':' in C ternary expression"))) return *status;
+  ir_builder_set_block(&ctx->builder, fb);
+  c_value b{};
+  if (!c_ok(c_parse_conditional(status, ctx, p, &b))) return *status;
+  // Both arms are known now: each stores its value converted to the common
+  // type, so the join loads exactly what either arm produced.
+  c_type rt = c_conditional_type(a, b);
+  if (!c_ok(c_store_arm(status, ctx, p, b, rt, slot, eb))) return *status;
+  ir_builder_set_block(&ctx->builder, a_end);
+  if (!c_ok(c_store_arm(status, ctx, p, a, rt, slot, eb))) return *status;
+  ir_builder_set_block(&ctx->builder, eb);
+  if (rt.kind == C_TYPE_VOID) {
+    *result = c_value{};
+    result->type = rt;
+    // A void result has no value to use.
+    return comp_status_ok(status);
+  }
+  ir_type st = c_type_ir_value(&rt);
+  bool by_address = rt.kind == C_TYPE_RECORD && !c_type_is_register_aggregate(&rt);
+  if (by_address) st = c_ir_ptr();
+  ir_value loaded{};
+  ir_builder_emit_load(&loaded, &ctx->builder, &slot, &st, c_span(p));
+  if (loaded.id == 0) return c_fail(status, STATUS_FRONTEND, "C ternary load");
+  if (by_address) {
+    *result = c_lvalue(rt, loaded);
+    return comp_status_ok(status);
+  }
+  *result = c_value_ir(&rt, &loaded);
+  return comp_status_ok(status);
+}
+
+// ---- assignment --------------------------------------------------------------
+
+static u32 c_compound_op(u32 kind) {
+  switch (kind) {
+    case C_TOK_PLUS_ASSIGN: return C_TOK_PLUS;
+    case C_TOK_MINUS_ASSIGN: return C_TOK_MINUS;
+    case C_TOK_STAR_ASSIGN: return C_TOK_STAR;
+    case C_TOK_SLASH_ASSIGN: return C_TOK_SLASH;
+    case C_TOK_PERCENT_ASSIGN: return C_TOK_PERCENT;
+    case C_TOK_AMP_ASSIGN: return C_TOK_AMP;
+    case C_TOK_PIPE_ASSIGN: return C_TOK_PIPE;
+    case C_TOK_CARET_ASSIGN: return C_TOK_CARET;
+    case C_TOK_SHL_ASSIGN: return C_TOK_SHL;
+    case C_TOK_SHR_ASSIGN: return C_TOK_SHR;
+    default: return 0;
+  }
+}
+
+comp_status c_parse_assignment(comp_status* status, c_function_ctx* ctx, c_parser* p, c_value* result) {
+  c_nesting_guard guard(p);
+  if (guard.too_deep()) return c_diag(status, p, c_span(p), "C expression nesting too deep");
+  if (!c_ok(c_parse_conditional(status, ctx, p, result))) return *status;
+  u32 kind = p->token.kind;
+  if (kind != C_TOK_ASSIGN && c_compound_op(kind) == 0) return comp_status_ok(status);
+  if (!result->is_lvalue) return c_diag(status, p, c_span(p), "left side of C assignment is not assignable");
+  if (c_type_is_const_qualified(&result->type))
+    return c_diag(status, p, c_span(p), "cannot assign to const-qualified C object");
+  c_next(p);
+  c_value lhs = *result;
+  c_value rhs{};
+  if (!c_ok(c_parse_assignment(status, ctx, p, &rhs))) return *status;
+  if (kind != C_TOK_ASSIGN) {
+    ir_value cur{};
+    if (!c_ok(c_value_to_ir(status, ctx, &lhs, c_span(p), &cur))) return *status;
+    c_value left = c_value_ir(&lhs.type, &cur);
+    c_value combined{};
+    if (!c_ok(c_binary(status, ctx, p, c_compound_op(kind), left, rhs, &combined))) return *status;
+    rhs = combined;
+  }
+  const text_span* span = c_span(p);
+  if (c_type_is_complex(&lhs.type)) {
+    ir_value r{};
+    if (!c_ok(c_emit_store_complex_from_value(status, ctx, &lhs.address, &lhs.type, &rhs, span, &r))) return *status;
+    *result = c_value_ir(&lhs.type, &r);
+    return comp_status_ok(status);
+  }
+  if (lhs.type.kind == C_TYPE_RECORD && !c_type_is_register_aggregate(&lhs.type)) {
+    if (!c_ok(c_emit_aggregate_value_to_target(status, ctx, p, &lhs.address, &lhs.type, &rhs, span))) return *status;
+    // The assignment's value designates the object that was written.
+    *result = c_lvalue(lhs.type, lhs.address);
+    result->is_lvalue = 0;
+    result->has_value = 1;
+    result->value = lhs.address;
+    return comp_status_ok(status);
+  }
+  ir_value v{};
+  if (!c_ok(c_value_to_ir(status, ctx, &rhs, span, &v))) return *status;
+  if (lhs.is_bitfield) {
+    ir_value r{};
+    if (!c_ok(c_emit_store_bitfield(status, ctx, &lhs, &v, span, &r))) return *status;
+    *result = c_value_ir(&lhs.type, &r);
+    return comp_status_ok(status);
+  }
+  ir_value conv{};
+  if (v.kind == IR_VALUE_CONST_INT || v.kind == IR_VALUE_CONST_FLOAT) {
+    if (lhs.type.is_bool) {
+      conv = c_const_i(lhs.type.ir, v.kind == IR_VALUE_CONST_INT ? ir_value_const_int(&v) != 0
+                                                                 : ir_value_const_float(&v) != 0.0);
+    } else {
+      ir_type target = c_type_ir_value(&lhs.type);
+      conv = target.kind == IR_TYPE_VOID ? v : c_cast_to(ctx, v, target, span);
+    }
+  } else if (!c_ok(c_emit_convert_ir_to_type(status, ctx, &v, &lhs.type, span, &conv))) {
+    return *status;
+  }
+  if (!c_ok(ir_builder_emit_store(status, &ctx->builder, &lhs.address, &conv, span))) return *status;
+  c_type t = lhs.type;
+  t.qualifiers = 0;
+  *result = c_value_ir(&t, &conv);
+  return comp_status_ok(status);
+}
+
+comp_status c_parse_expression(comp_status* status, c_function_ctx* ctx, c_parser* p, c_value* out) {
+  if (!c_ok(c_parse_assignment(status, ctx, p, out))) return *status;
+  while (c_tok_is(p, C_TOK_COMMA)) {
+    c_next(p);
+    if (!c_ok(c_parse_assignment(status, ctx, p, out))) return *status;
+  }
+  return comp_status_ok(status);
+}
+
+}  // namespace korvex

@@ -1,0 +1,341 @@
+// Initializer images of file-scope and static variables: scalars, string
+// literals, addresses with relocations, sizeof quotients, brace lists with
+// designators and bit-field members packed into their storage units.
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "frontend/c/c_parser.h"
+#include "frontend/c/c_preprocessor.h"
+
+namespace korvex {
+
+namespace {
+
+const text_span* c_span(c_parser* p) { return &p->token.span; }
+
+u8* c_image_bytes(vector* image) { return static_cast<u8*>(image->data); }
+
+}  // namespace
+
+comp_status c_bytes_ensure_size(comp_status* status, vector* image, u64 size) {
+  if (!image) return c_fail(status, STATUS_INVALID_ARGUMENT, "c_bytes_ensure_size");
+  if (image->elem_size == 0 && !c_ok(vector_init(status, image, nullptr, 1, 8))) return *status;
+  if (size > 0x7FFFFFFFull) return c_fail(status, STATUS_NO_MEMORY, "C global image size");
+  if (image->count >= size) return comp_status_ok(status);
+  if (!c_ok(vector_reserve(status, image, size))) return *status;
+  std::memset(c_image_bytes(image) + image->count, 0, size - image->count);
+  image->count = size;
+  return comp_status_ok(status);
+}
+
+comp_status c_bytes_write_at(comp_status* status, vector* image, u64 position, const vector* source) {
+  if (!image || !source) return c_fail(status, STATUS_INVALID_ARGUMENT, "c_bytes_write_at");
+  if (!c_ok(c_bytes_ensure_size(status, image, position + source->count))) return *status;
+  if (source->count) std::memcpy(c_image_bytes(image) + position, source->data, source->count);
+  return comp_status_ok(status);
+}
+
+static comp_status c_bytes_write_value(comp_status* status, vector* image, u64 position, u64 value, u32 size) {
+  if (!c_ok(c_bytes_ensure_size(status, image, position + size))) return *status;
+  for (u32 i = 0; i < size; ++i) c_image_bytes(image)[position + i] = static_cast<u8>(i < 8 ? value >> (8 * i) : 0);
+  return comp_status_ok(status);
+}
+
+comp_status c_bytes_write_bitfield_at(comp_status* status, c_parser*, vector* image, u64 position,
+                                      const c_record_member* member, i64 value) {
+  if (!image || !member || member->bit_width == 0)
+    return c_fail(status, STATUS_INVALID_ARGUMENT, "c_bytes_write_bitfield_at");
+  u32 unit = member->unit_size ? member->unit_size : member->type.size;
+  if (unit != 1 && unit != 2 && unit != 4 && unit != 8) unit = 4;
+  if (!c_ok(c_bytes_ensure_size(status, image, position + unit))) return *status;
+  u8* b = c_image_bytes(image) + position;
+  u64 cur = 0;
+  for (u32 i = 0; i < unit; ++i) cur |= static_cast<u64>(b[i]) << (8 * i);
+  u64 m = c_mask_bits_u64(member->bit_width);
+  u32 shift = member->bit_offset & 63;
+  cur &= ~(m << shift);
+  cur |= (static_cast<u64>(value) & m) << shift;
+  for (u32 i = 0; i < unit; ++i) b[i] = static_cast<u8>(cur >> (8 * i));
+  return comp_status_ok(status);
+}
+
+comp_status c_global_add_relocation(comp_status* status, c_parser* parser, ir_global* global, u32 offset,
+                                    string_view symbol, i64 addend, u16 kind) {
+  if (!parser || !global) return c_fail(status, STATUS_INVALID_ARGUMENT, "c_global_add_relocation");
+  ir_global_relocation rel{};
+  rel.offset = offset;
+  rel.symbol = c_arena_sv(parser->module->arena, &symbol);
+  if (!rel.symbol.data) return c_fail(status, STATUS_NO_MEMORY, "C global relocation symbol");
+  rel.addend = addend;
+  rel.kind = kind ? kind : 1;
+  if (global->relocations.elem_size == 0 &&
+      !c_ok(vector_init(status, &global->relocations, parser->module->arena, sizeof(ir_global_relocation), 4)))
+    return *status;
+  return vector_push(status, &global->relocations, &rel);
+}
+
+i32 c_global_symbol_element_size(c_parser* parser, string_view name) {
+  ir_global* g = c_lookup_global(parser, &name);
+  if (!g || !g->frontend_data) return 1;
+  const c_type* t = static_cast<const c_type*>(g->frontend_data);
+  if ((t->kind == C_TYPE_ARRAY || t->kind == C_TYPE_POINTER) && t->elem) {
+    u32 s = c_type_size(t->elem);
+    return s ? static_cast<i32>(s) : 1;
+  }
+  return 1;
+}
+
+static bool c_global_has_cast_prefix(c_parser* p, c_type* out) {
+  if (!c_tok_is(p, C_TOK_LPAREN)) return false;
+  c_parser look = *p;
+  c_next(&look);
+  if (!c_is_type_token(&look, &look.token)) return false;
+  comp_status s{};
+  c_type t{};
+  if (!c_ok(c_parse_type(&s, &look, &t))) return false;
+  if (!c_tok_is(&look, C_TOK_RPAREN)) return false;
+  c_next(&look);
+  *p = look;
+  *out = t;
+  return true;
+}
+
+// A floating constant for a floating variable: an optional sign and a number.
+static bool c_global_try_float(c_parser* p, const c_type* type, vector* image, u64 position, comp_status* status) {
+  if (type->kind != C_TYPE_FLOATING) return false;
+  c_parser look = *p;
+  bool negative = false;
+  if (c_tok_is(&look, C_TOK_MINUS) || c_tok_is(&look, C_TOK_PLUS)) {
+    negative = c_tok_is(&look, C_TOK_MINUS);
+    c_next(&look);
+  }
+  if (!c_tok_is(&look, C_TOK_NUMBER)) return false;
+  double d = 0;
+  if (c_number_literal_is_float(look.token.text)) {
+    char buffer[128];
+    u64 len = look.token.text.length < 127 ? look.token.text.length : 127;
+    std::memcpy(buffer, look.token.text.data, len);
+    buffer[len] = 0;
+    d = std::strtod(buffer, nullptr);
+  } else {
+    d = static_cast<double>(look.token.int_value);
+  }
+  if (negative) d = -d;
+  c_next(&look);
+  if (!c_tok_is(&look, C_TOK_SEMI) && !c_tok_is(&look, C_TOK_COMMA) && !c_tok_is(&look, C_TOK_RBRACE)) return false;
+  *p = look;
+  u64 bits = 0;
+  if (type->is_float32) {
+    float f = c_double_to_float(d);
+    u32 b32 = 0;
+    std::memcpy(&b32, &f, 4);
+    bits = b32;
+    c_bytes_write_value(status, image, position, bits, 4);
+  } else {
+    std::memcpy(&bits, &d, 8);
+    c_bytes_write_value(status, image, position, bits, 8);
+  }
+  return true;
+}
+
+comp_status c_parse_global_init_scalar(comp_status* status, c_parser* p, vector* image, ir_global* global,
+                                       u32 offset, c_type* type) {
+  if (!image) return c_fail(status, STATUS_INVALID_ARGUMENT, "c_parse_global_init_scalar");
+  if (image->elem_size == 0 && !c_ok(vector_init(status, image, p->module->arena, 1, 8))) return *status;
+  const u64 local = image->count;
+  const u64 position = local + offset;
+  if (c_tok_is(p, C_TOK_STRING) && type->kind == C_TYPE_ARRAY && type->elem && type->elem->kind == C_TYPE_INTEGER &&
+      type->elem->size == (p->token.string_width ? p->token.string_width : 1)) {
+    string_view bytes = p->token.string_bytes;
+    u64 limit = type->size ? type->size : bytes.length + 1;
+    u64 n = bytes.length < limit ? bytes.length : limit;
+    if (!c_ok(c_bytes_ensure_size(status, image, local + limit))) return *status;
+    if (n) std::memcpy(c_image_bytes(image) + local, bytes.data, n);
+    c_next(p);
+    return comp_status_ok(status);
+  }
+  if (type->kind == C_TYPE_POINTER && c_tok_is(p, C_TOK_STRING)) {
+    std::string bytes;
+    while (c_tok_is(p, C_TOK_STRING)) {
+      bytes.append(p->token.string_bytes.data, p->token.string_bytes.length);
+      c_next(p);
+    }
+    string_view view{bytes.data(), bytes.size()};
+    string_view copy = c_arena_sv(p->module->arena, &view);
+    ir_value g = c_make_string_literal(p, copy.data ? copy : sv(""));
+    string_view gname = ir_value_global_name(&g);
+    if (gname.length == 0) return c_fail(status, STATUS_NO_MEMORY, "C string pointer initializer");
+    if (global && !c_ok(c_global_add_relocation(status, p, global, static_cast<u32>(position), gname, 0, 1)))
+      return *status;
+    return c_bytes_write_value(status, image, local, 0, 8);
+  }
+  if (type->kind == C_TYPE_POINTER && c_tok_is(p, C_TOK_AMP)) {
+    c_next(p);
+    if (!c_tok_is(p, C_TOK_IDENT)) return c_diag(status, p, c_span(p), "unsupported C global address initializer");
+    string_view name = c_arena_sv(p->module->arena, &p->token.text);
+    if (!name.data) return c_fail(status, STATUS_NO_MEMORY, "C address initializer symbol");
+    c_next(p);
+    i64 addend = 0;
+    if (c_tok_is(p, C_TOK_LBRACKET)) {
+      i64 esize = c_global_symbol_element_size(p, name);
+      c_next(p);
+      i64 index = 0;
+      if (!c_ok(c_parse_simple_int_constant(status, p, &index)))
+        return c_diag(status, p, c_span(p), "unsupported C global address subscript initializer");
+      if (!c_ok(c_expect(status, p, C_TOK_RBRACKET, "expected ']' after C global address subscript"))) return *status;
+      addend = static_cast<i64>(static_cast<u64>(index) * static_cast<u64>(esize));
+    }
+    if (global && !c_ok(c_global_add_relocation(status, p, global, static_cast<u32>(position), name, addend, 1)))
+      return *status;
+    return c_bytes_write_value(status, image, local, static_cast<u64>(addend), 8);
+  }
+  if (type->kind == C_TYPE_POINTER && c_tok_is(p, C_TOK_IDENT) &&
+      (c_lookup_global(p, &p->token.text) || c_find_function(p, &p->token.text))) {
+    string_view name = c_arena_sv(p->module->arena, &p->token.text);
+    if (!name.data) return c_fail(status, STATUS_NO_MEMORY, "C pointer initializer symbol");
+    if (global && !c_ok(c_global_add_relocation(status, p, global, static_cast<u32>(position), name, 0, 1)))
+      return *status;
+    c_next(p);
+    return c_bytes_write_value(status, image, local, 0, 8);
+  }
+  if (c_global_try_float(p, type, image, local, status)) return *status;
+  i64 value = 0;
+  c_type cast{};
+  // A cast prefix converts the value; the variable keeps its own width.
+  if (!c_global_has_cast_prefix(p, &cast) || cast.kind == C_TYPE_VOID) cast = c_type{};
+  if (c_tok_ident(p, "sizeof")) {
+    c_next(p);
+    c_value a{};
+    if (!c_ok(c_parse_sizeof_operand(status, nullptr, p, &a))) return *status;
+    if (!a.is_int_const) return c_diag(status, p, c_span(p), "sizeof must be constant in global initializer");
+    value = a.int_const;
+    if (c_tok_is(p, C_TOK_SLASH)) {
+      c_next(p);
+      if (!c_tok_ident(p, "sizeof")) return c_diag(status, p, c_span(p), "expected sizeof after '/' in global initializer");
+      c_next(p);
+      c_value b{};
+      if (!c_ok(c_parse_sizeof_operand(status, nullptr, p, &b))) return *status;
+      if (!b.is_int_const || b.int_const == 0)
+        return c_diag(status, p, c_span(p), "sizeof divisor must be non-zero constant in global initializer");
+      value = value / b.int_const;
+    }
+  } else if (!c_ok(c_parse_simple_int_constant(status, p, &value))) {
+    return *status;
+  }
+  if (cast.kind == C_TYPE_INTEGER) value = c_wrap_to(cast.ir, value);
+  if (type->is_bool) value = value != 0;
+  u32 size = type->size ? type->size : c_type_size(type);
+  if (size == 0) size = 8;
+  if (type->kind == C_TYPE_FLOATING) {
+    double d = static_cast<double>(value);
+    u64 bits = 0;
+    if (type->is_float32) {
+      float f = c_double_to_float(d);
+      u32 b32 = 0;
+      std::memcpy(&b32, &f, 4);
+      bits = b32;
+    } else {
+      std::memcpy(&bits, &d, 8);
+    }
+    return c_bytes_write_value(status, image, local, bits, size);
+  }
+  return c_bytes_write_value(status, image, local, static_cast<u64>(value), size);
+}
+
+comp_status c_parse_global_init_element(comp_status* status, c_parser* p, vector* image, ir_global* global,
+                                        u32 offset, c_type* type) {
+  if (c_tok_is(p, C_TOK_LBRACE)) return c_parse_global_init_brace(status, p, image, global, offset, type);
+  return c_parse_global_init_scalar(status, p, image, global, offset, type);
+}
+
+comp_status c_parse_global_init_brace(comp_status* status, c_parser* p, vector* image, ir_global* global, u32 offset,
+                                      c_type* type) {
+  if (!c_tok_is(p, C_TOK_LBRACE)) return c_parse_global_init_element(status, p, image, global, offset, type);
+  if (image->elem_size == 0 && !c_ok(vector_init(status, image, p->module->arena, 1, 8))) return *status;
+  const u64 base = image->count;
+  c_next(p);
+  if (type->kind == C_TYPE_ARRAY && type->elem) {
+    u32 esize = c_type_element_size(type);
+    if (c_type_is_char_array(type) && c_tok_is(p, C_TOK_STRING)) {
+      if (!c_ok(c_parse_global_init_scalar(status, p, image, global, offset, type))) return *status;
+    } else {
+      u64 next = 0;
+      while (!c_tok_is(p, C_TOK_RBRACE) && !c_tok_is(p, C_TOK_END)) {
+        u64 index = next;
+        if (c_tok_is(p, C_TOK_LBRACKET)) {
+          c_next(p);
+          i64 v = 0;
+          if (!c_ok(c_parse_simple_int_constant(status, p, &v))) return *status;
+          if (v < 0) return c_diag(status, p, c_span(p), "negative C global array designator");
+          if (!c_ok(c_expect(status, p, C_TOK_RBRACKET, "expected ']' after C global array designator"))) return *status;
+          if (!c_ok(c_expect(status, p, C_TOK_ASSIGN, "expected '=' after C global array designator"))) return *status;
+          index = static_cast<u64>(v);
+        }
+        if (type->array_len > 0 && index >= static_cast<u64>(type->array_len))
+          return c_diag(status, p, c_span(p), "too many elements in C global array initializer");
+        u64 at = base + index * esize;
+        if (at + esize > 0x7FFFFFFFull) return c_diag(status, p, c_span(p), "too many elements in C global array initializer");
+        vector element{};
+        if (!c_ok(vector_init(status, &element, p->module->arena, 1, esize ? esize : 1))) return *status;
+        c_type et = *type->elem;
+        if (!c_ok(c_parse_global_init_element(status, p, &element, global, static_cast<u32>(offset + at), &et)))
+          return *status;
+        if (!c_ok(c_bytes_write_at(status, image, at, &element))) return *status;
+        if (index + 1 > next) next = index + 1;
+        if (!c_tok_is(p, C_TOK_COMMA)) break;
+        c_next(p);
+      }
+    }
+    if (type->size && !c_ok(c_bytes_ensure_size(status, image, base + type->size))) return *status;
+  } else if (type->kind == C_TYPE_RECORD && type->record) {
+    const vector* members = &type->record->members;
+    u64 cursor = 0;
+    while (!c_tok_is(p, C_TOK_RBRACE) && !c_tok_is(p, C_TOK_END)) {
+      const c_record_member* m = nullptr;
+      if (c_tok_is(p, C_TOK_DOT)) {
+        c_next(p);
+        if (!c_tok_is(p, C_TOK_IDENT)) return c_diag(status, p, c_span(p), "expected field name in C global struct designator");
+        string_view name = p->token.text;
+        c_next(p);
+        if (!c_ok(c_expect(status, p, C_TOK_ASSIGN, "expected '=' after C global struct designator"))) return *status;
+        for (u64 i = 0; i < members->count; ++i) {
+          const c_record_member* cand = vector_get<c_record_member>(members, i);
+          if (sv_equal(cand->name, name)) {
+            m = cand;
+            cursor = i + 1;
+            break;
+          }
+        }
+        if (!m) return c_diag(status, p, c_span(p), "unknown field in C global struct designator");
+      } else {
+        if (cursor >= members->count) return c_diag(status, p, c_span(p), "too many elements in C global struct initializer");
+        m = vector_get<c_record_member>(members, cursor++);
+        if (!m) return c_fail(status, STATUS_FRONTEND, "C global struct member");
+      }
+      if (m->bit_width) {
+        i64 v = 0;
+        if (!c_ok(c_parse_simple_int_constant(status, p, &v))) return *status;
+        if (!c_ok(c_bytes_write_bitfield_at(status, p, image, base + m->offset, m, v))) return *status;
+      } else {
+        vector element{};
+        u32 msize = c_type_size(&m->type);
+        if (!c_ok(vector_init(status, &element, p->module->arena, 1, msize ? msize : 1))) return *status;
+        c_type mt = m->type;
+        if (!c_ok(c_parse_global_init_element(status, p, &element, global, static_cast<u32>(offset + base + m->offset), &mt)))
+          return *status;
+        if (!c_ok(c_bytes_write_at(status, image, base + m->offset, &element))) return *status;
+      }
+      if (!c_tok_is(p, C_TOK_COMMA)) break;
+      c_next(p);
+    }
+    if (!c_ok(c_bytes_ensure_size(status, image, base + c_type_size(type)))) return *status;
+  } else if (!c_tok_is(p, C_TOK_RBRACE)) {
+    if (!c_ok(c_parse_global_init_scalar(status, p, image, global, offset, type))) return *status;
+  }
+  if (c_tok_is(p, C_TOK_COMMA)) c_next(p);
+  if (c_tok_is(p, C_TOK_RBRACE)) c_next(p);
+  return comp_status_ok(status);
+}
+
+}  // namespace korvex

@@ -1,0 +1,765 @@
+// Local initializers (stores into stack slots), aggregate copies, constant
+// array bounds and variable-length arrays.
+#include <cstdio>
+#include <cstring>
+
+#include "frontend/c/c_parser.h"
+#include "frontend/c/c_preprocessor.h"
+
+namespace korvex {
+
+namespace {
+
+const text_span* c_span(c_parser* p) { return &p->token.span; }
+
+ir_value c_const_i(const ir_type& t, i64 v) {
+  ir_value out{};
+  ir_value_make_const_int(&out, &t, v);
+  return out;
+}
+
+ir_value c_address_at(c_function_ctx* ctx, const ir_value* base, u32 offset, const text_span* span) {
+  if (offset == 0) return *base;
+  ir_value out{};
+  ir_value off = c_const_i(c_ir_i64(), offset);
+  ir_type pt = c_ir_ptr();
+  ir_builder_emit_gep(&out, &ctx->builder, base, &off, &pt, span);
+  return out;
+}
+
+}  // namespace
+
+comp_status c_emit_store_at_offset(comp_status* status, c_function_ctx* ctx, const ir_value* base, u32 offset,
+                                   const ir_value* value, const text_span* span) {
+  if (!ctx) return c_fail(status, STATUS_INVALID_ARGUMENT, "c_emit_store_at_offset");
+  ir_value a = c_address_at(ctx, base, offset, span);
+  if (!c_ir_valid(&a)) return c_fail(status, STATUS_FRONTEND, "C aggregate offset");
+  return ir_builder_emit_store(status, &ctx->builder, &a, value, span);
+}
+
+ir_value c_emit_load_at_offset(ir_value* out, c_function_ctx* ctx, const ir_value* base, u32 offset,
+                               const ir_type* type, const text_span* span) {
+  *out = ir_value{};
+  if (!ctx) return *out;
+  ir_value a = c_address_at(ctx, base, offset, span);
+  if (!c_ir_valid(&a)) return *out;
+  ir_builder_emit_load(out, &ctx->builder, &a, type, span);
+  return *out;
+}
+
+comp_status c_emit_zero_local_aggregate(comp_status* status, c_function_ctx* ctx, const c_var* var,
+                                        const c_type* type, const text_span* span) {
+  if (!ctx || !var || !var->has_storage) return c_fail(status, STATUS_INVALID_ARGUMENT, "c_emit_zero_local_aggregate");
+  u32 size = c_type_size(type);
+  u32 off = 0;
+  ir_value z64 = c_const_i(c_ir_i64(), 0), z8 = c_const_i(c_ir_i8(), 0);
+  while (size - off > 7) {
+    if (!c_ok(c_emit_store_at_offset(status, ctx, &var->address, off, &z64, span))) return *status;
+    off += 8;
+  }
+  while (off < size) {
+    if (!c_ok(c_emit_store_at_offset(status, ctx, &var->address, off, &z8, span))) return *status;
+    off++;
+  }
+  return comp_status_ok(status);
+}
+
+comp_status c_emit_copy_aggregate(comp_status* status, c_function_ctx* ctx, const ir_value* dest,
+                                  const ir_value* source, u32 size, const text_span* span) {
+  if (!ctx || !dest || !source || !c_ir_valid(dest) || !c_ir_valid(source))
+    return c_fail(status, STATUS_INVALID_ARGUMENT, "c_emit_copy_aggregate");
+  u32 off = 0;
+  while (off < size) {
+    u32 left = size - off;
+    ir_type t = left > 7 ? c_ir_i64() : left > 3 ? c_ir_i32() : left > 1 ? c_ir_i16() : c_ir_i8();
+    ir_value v{};
+    c_emit_load_at_offset(&v, ctx, source, off, &t, span);
+    if (v.id == 0) return c_fail(status, STATUS_FRONTEND, "C aggregate copy load");
+    if (!c_ok(c_emit_store_at_offset(status, ctx, dest, off, &v, span))) return *status;
+    off += t.bits / 8;
+  }
+  return comp_status_ok(status);
+}
+
+bool c_type_is_string_array_compatible(const c_type* type, u32 width) {
+  if (width == 0) width = 1;
+  return type && type->kind == C_TYPE_ARRAY && type->elem && type->elem->kind == C_TYPE_INTEGER &&
+         type->elem->size == width;
+}
+
+bool c_type_is_char_array(const c_type* type) { return c_type_is_string_array_compatible(type, 1); }
+
+comp_status c_emit_local_string_initializer(comp_status* status, c_function_ctx* ctx, c_parser* p,
+                                            const ir_value* base, const c_type* type, const text_span* span) {
+  if (!c_tok_is(p, C_TOK_STRING)) return c_diag(status, p, c_span(p), "expected string initializer");
+  if (!c_type_is_string_array_compatible(type, p->token.string_width))
+    return c_diag(status, p, c_span(p), "string initializer requires a compatible character array");
+  string_view bytes = p->token.string_bytes;
+  u64 limit = type->size ? type->size : bytes.length + 1;
+  u64 i = 0;
+  for (; i < bytes.length && i < limit; ++i) {
+    ir_value b = c_const_i(c_ir_i8(), static_cast<i8>(bytes.data[i]));
+    if (!c_ok(c_emit_store_at_offset(status, ctx, base, static_cast<u32>(i), &b, span))) return *status;
+  }
+  if (i < limit) {
+    ir_value z = c_const_i(c_ir_i8(), 0);
+    if (!c_ok(c_emit_store_at_offset(status, ctx, base, static_cast<u32>(i), &z, span))) return *status;
+  }
+  c_next(p);
+  return comp_status_ok(status);
+}
+
+comp_status c_emit_aggregate_value_to_target(comp_status* status, c_function_ctx* ctx, c_parser* p,
+                                             const ir_value* target, const c_type* type, const c_value* source,
+                                             const text_span* span) {
+  if (!ctx || !source || !target || !c_ir_valid(target))
+    return c_fail(status, STATUS_INVALID_ARGUMENT, "c_emit_aggregate_value_to_target");
+  if (c_type_is_complex(type)) return c_emit_store_complex_from_value(status, ctx, target, type, source, span, nullptr);
+  if (source->is_lvalue && (source->type.kind == C_TYPE_RECORD || source->type.kind == C_TYPE_ARRAY ||
+                            c_type_is_complex(&source->type))) {
+    u32 size = c_type_size(type) ? c_type_size(type) : c_type_size(&source->type);
+    return c_emit_copy_aggregate(status, ctx, target, &source->address, size, span);
+  }
+  if (source->has_value && c_type_is_register_aggregate(type)) {
+    ir_value v = source->value;
+    ir_type t = c_type_ir_value(type);
+    if (!c_ir_same(&v.type, &t)) v = c_emit_cast_value(ctx, &v, &t, span);
+    return ir_builder_emit_store(status, &ctx->builder, target, &v, span);
+  }
+  if (source->has_value && source->type.kind == C_TYPE_RECORD && source->value.type.kind == IR_TYPE_PTR)
+    return c_emit_copy_aggregate(status, ctx, target, &source->value, c_type_size(type), span);
+  return c_diag(status, p, span, "C aggregate expression must produce an addressable aggregate");
+}
+
+comp_status c_emit_aggregate_conditional_to_target(comp_status* status, c_function_ctx* ctx, c_parser* p,
+                                                   const ir_value* target, const c_type* type,
+                                                   const text_span* span) {
+  c_value cond{};
+  if (!c_ok(c_parse_logical_or(status, ctx, p, &cond))) return *status;
+  if (!c_tok_is(p, C_TOK_QUESTION)) return c_diag(status, p, c_span(p), "expected '?' in C aggregate conditional expression");
+  ir_value truth{};
+  if (!c_ok(c_truthy_ir(status, ctx, &cond, c_span(p), &truth))) return *status;
+  ir_basic_block* tb = c_new_block(ctx, "c_agg_true");
+  ir_basic_block* fb = c_new_block(ctx, "c_agg_false");
+  ir_basic_block* eb = c_new_block(ctx, "c_agg_end");
+  if (!tb || !fb || !eb) return c_fail(status, STATUS_NO_MEMORY, "C aggregate conditional blocks");
+  if (!c_ok(ir_builder_emit_cond_branch(status, &ctx->builder, &truth, tb, fb, c_span(p)))) return *status;
+  c_next(p);
+  ir_builder_set_block(&ctx->builder, tb);
+  c_value a{};
+  if (!c_ok(c_parse_expression(status, ctx, p, &a))) return *status;
+  if (!c_ok(c_emit_aggregate_value_to_target(status, ctx, p, target, type, &a, span))) return *status;
+  if (!c_block_terminated(ctx->builder.block) && !c_ok(ir_builder_emit_branch(status, &ctx->builder, eb, span)))
+    return *status;
+  if (!c_ok(c_expect(status, p, C_TOK_COLON, "expected ':' in C aggregate conditional expression"))) return *status;
+  ir_builder_set_block(&ctx->builder, fb);
+  c_value b{};
+  if (!c_ok(c_parse_conditional(status, ctx, p, &b))) return *status;
+  if (!c_ok(c_emit_aggregate_value_to_target(status, ctx, p, target, type, &b, span))) return *status;
+  if (!c_block_terminated(ctx->builder.block) && !c_ok(ir_builder_emit_branch(status, &ctx->builder, eb, span)))
+    return *status;
+  ir_builder_set_block(&ctx->builder, eb);
+  return comp_status_ok(status);
+}
+
+comp_status c_emit_local_aggregate_initializer(comp_status* status, c_function_ctx* ctx, c_parser* p, c_var* var,
+                                               const c_type* type, const text_span* span) {
+  if (!c_ok(c_emit_zero_local_aggregate(status, ctx, var, type, span))) return *status;
+  if (c_tok_is(p, C_TOK_STRING) && c_type_is_string_array_compatible(type, p->token.string_width))
+    return c_emit_local_string_initializer(status, ctx, p, &var->address, type, span);
+  if (c_tok_is(p, C_TOK_LBRACE)) return c_emit_local_initializer_brace(status, ctx, p, &var->address, type, 0, span);
+  if (type->kind != C_TYPE_RECORD && !c_type_is_complex(type))
+    return c_diag(status, p, c_span(p), "unsupported C local aggregate initializer");
+  if (type->kind == C_TYPE_RECORD && c_has_top_level_token_before(p, C_TOK_QUESTION, C_TOK_SEMI, true))
+    return c_emit_aggregate_conditional_to_target(status, ctx, p, &var->address, type, span);
+  c_value v{};
+  if (!c_ok(c_parse_assignment(status, ctx, p, &v))) return *status;
+  return c_emit_aggregate_value_to_target(status, ctx, p, &var->address, type, &v, span);
+}
+
+comp_status c_emit_local_initializer_element(comp_status* status, c_function_ctx* ctx, c_parser* p,
+                                             const ir_value* base, const c_type* type, u32 offset,
+                                             const text_span* span) {
+  if (c_tok_is(p, C_TOK_LBRACE)) return c_emit_local_initializer_brace(status, ctx, p, base, type, offset, span);
+  if (c_type_is_complex(type)) {
+    c_value v{};
+    if (!c_ok(c_parse_assignment(status, ctx, p, &v))) return *status;
+    ir_value a = c_address_at(ctx, base, offset, span);
+    if (!c_ir_valid(&a)) return c_fail(status, STATUS_FRONTEND, "C complex initializer target");
+    return c_emit_store_complex_from_value(status, ctx, &a, type, &v, span, nullptr);
+  }
+  if (type->kind == C_TYPE_ARRAY) return c_diag(status, p, c_span(p), "aggregate element initializer requires braces");
+  if (type->kind == C_TYPE_RECORD) {
+    ir_value a = c_address_at(ctx, base, offset, span);
+    if (!c_ir_valid(&a)) return c_fail(status, STATUS_FRONTEND, "C aggregate element target");
+    if (c_has_top_level_token_before(p, C_TOK_QUESTION, C_TOK_RBRACE, true))
+      return c_emit_aggregate_conditional_to_target(status, ctx, p, &a, type, span);
+    c_value v{};
+    if (!c_ok(c_parse_assignment(status, ctx, p, &v))) return *status;
+    return c_emit_aggregate_value_to_target(status, ctx, p, &a, type, &v, span);
+  }
+  c_value v{};
+  if (!c_ok(c_parse_assignment(status, ctx, p, &v))) return *status;
+  ir_value iv{}, conv{};
+  if (!c_ok(c_value_to_ir(status, ctx, &v, span, &iv))) return *status;
+  if (!c_ok(c_emit_convert_ir_to_type(status, ctx, &iv, type, span, &conv))) return *status;
+  return c_emit_store_at_offset(status, ctx, base, offset, &conv, span);
+}
+
+comp_status c_emit_local_initializer_brace(comp_status* status, c_function_ctx* ctx, c_parser* p,
+                                           const ir_value* base, const c_type* type, u32 offset,
+                                           const text_span* span) {
+  if (!c_tok_is(p, C_TOK_LBRACE)) return c_emit_local_initializer_element(status, ctx, p, base, type, offset, span);
+  c_next(p);
+  if (type->kind == C_TYPE_ARRAY) {
+    if (c_type_is_char_array(type) && c_tok_is(p, C_TOK_STRING)) {
+      ir_value a = c_address_at(ctx, base, offset, span);
+      if (!c_ir_valid(&a)) return c_fail(status, STATUS_FRONTEND, "C local string initializer");
+      if (!c_ok(c_emit_local_string_initializer(status, ctx, p, &a, type, span))) return *status;
+      if (c_tok_is(p, C_TOK_COMMA)) c_next(p);
+      return c_expect(status, p, C_TOK_RBRACE, "expected '}' after C local string initializer");
+    }
+    u32 esize = c_type_element_size(type);
+    u64 index = 0;
+    for (;;) {
+      if (c_tok_is(p, C_TOK_END) || c_tok_is(p, C_TOK_RBRACE))
+        return c_expect(status, p, C_TOK_RBRACE, "expected '}' after C local initializer");
+      if (c_tok_is(p, C_TOK_LBRACKET)) {
+        c_next(p);
+        i64 v = 0;
+        if (!c_ok(c_parse_simple_int_constant(status, p, &v))) return *status;
+        if (v < 0) return c_diag(status, p, c_span(p), "negative C array designator");
+        if (!c_ok(c_expect(status, p, C_TOK_RBRACKET, "expected ']' after C array designator"))) return *status;
+        if (!c_ok(c_expect(status, p, C_TOK_ASSIGN, "expected '=' after C array designator"))) return *status;
+        index = static_cast<u64>(v);
+      }
+      if (type->array_len > 0 && index >= static_cast<u64>(type->array_len))
+        return c_diag(status, p, c_span(p), "too many elements in C local array initializer");
+      u64 at = offset + index * esize;
+      if (at > 0xFFFFFFFFull) return c_diag(status, p, c_span(p), "too many elements in C local array initializer");
+      if (!c_ok(c_emit_local_initializer_element(status, ctx, p, base, type->elem, static_cast<u32>(at), span)))
+        return *status;
+      index++;
+      if (c_tok_is(p, C_TOK_COMMA)) {
+        c_next(p);
+      } else if (!c_tok_is(p, C_TOK_RBRACE)) {
+        return c_diag(status, p, c_span(p), "expected ',' or '}' in C local array initializer");
+      }
+    }
+  }
+  if (c_type_is_complex(type)) {
+    c_type part = c_type_float(type->complex_float32);
+    u32 psize = type->complex_float32 ? 4 : 8;
+    if (c_tok_is(p, C_TOK_RBRACE)) return c_diag(status, p, c_span(p), "empty complex initializer");
+    if (!c_ok(c_emit_local_initializer_element(status, ctx, p, base, &part, offset, span))) return *status;
+    if (c_tok_is(p, C_TOK_COMMA)) {
+      c_next(p);
+      if (!c_tok_is(p, C_TOK_RBRACE)) {
+        if (!c_ok(c_emit_local_initializer_element(status, ctx, p, base, &part, offset + psize, span))) return *status;
+        if (c_tok_is(p, C_TOK_COMMA)) c_next(p);
+      }
+    }
+    return c_expect(status, p, C_TOK_RBRACE, "expected '}' after C local initializer");
+  }
+  if (type->kind == C_TYPE_RECORD && type->record) {
+    const vector* members = &type->record->members;
+    u64 next = 0;
+    for (;;) {
+      if (c_tok_is(p, C_TOK_END) || c_tok_is(p, C_TOK_RBRACE))
+        return c_expect(status, p, C_TOK_RBRACE, "expected '}' after C local initializer");
+      const c_record_member* m = nullptr;
+      if (c_tok_is(p, C_TOK_DOT)) {
+        c_next(p);
+        if (!c_tok_is(p, C_TOK_IDENT)) return c_diag(status, p, c_span(p), "expected member name after C struct designator");
+        string_view name = p->token.text;
+        c_next(p);
+        if (!c_ok(c_expect(status, p, C_TOK_ASSIGN, "expected '=' after C struct designator"))) return *status;
+        for (u64 i = 0; i < members->count; ++i) {
+          const c_record_member* cand = vector_get<c_record_member>(members, i);
+          if (sv_equal(cand->name, name)) {
+            m = cand;
+            next = i + 1;
+            break;
+          }
+        }
+        if (!m) return c_diag(status, p, c_span(p), "unknown member in C local struct designator");
+      } else {
+        if (next >= members->count) return c_diag(status, p, c_span(p), "too many elements in C local struct initializer");
+        m = vector_get<c_record_member>(members, next++);
+        if (!m) return c_fail(status, STATUS_FRONTEND, "C local struct member");
+      }
+      if (m->bit_width) {
+        ir_value a = c_address_at(ctx, base, offset + m->offset, span);
+        if (!c_ir_valid(&a)) return c_fail(status, STATUS_FRONTEND, "C local bitfield target");
+        c_value v{};
+        if (!c_ok(c_parse_assignment(status, ctx, p, &v))) return *status;
+        ir_value iv{};
+        if (!c_ok(c_value_to_ir(status, ctx, &v, span, &iv))) return *status;
+        c_value field{};
+        field.type = m->type;
+        field.address = a;
+        field.is_lvalue = 1;
+        field.is_bitfield = 1;
+        field.bit_offset = m->bit_offset;
+        field.bit_width = m->bit_width;
+        field.unit_size = m->unit_size ? m->unit_size : m->type.size;
+        field.bit_unsigned = m->type.is_unsigned;
+        if (!c_ok(c_emit_store_bitfield(status, ctx, &field, &iv, span, nullptr))) return *status;
+      } else {
+        c_type mt = m->type;
+        if (!c_ok(c_emit_local_initializer_element(status, ctx, p, base, &mt, offset + m->offset, span)))
+          return *status;
+      }
+      if (c_tok_is(p, C_TOK_COMMA)) {
+        c_next(p);
+      } else if (!c_tok_is(p, C_TOK_RBRACE)) {
+        return c_diag(status, p, c_span(p), "expected ',' or '}' in C local struct initializer");
+      }
+    }
+  }
+  if (c_tok_is(p, C_TOK_RBRACE)) return c_diag(status, p, c_span(p), "empty scalar initializer");
+  if (!c_ok(c_emit_local_initializer_element(status, ctx, p, base, type, offset, span))) return *status;
+  if (c_tok_is(p, C_TOK_COMMA)) c_next(p);
+  return c_expect(status, p, C_TOK_RBRACE, "expected '}' after C local initializer");
+}
+
+comp_status c_skip_balanced_initializer(comp_status* status, c_parser* p) {
+  if (!p) return c_fail(status, STATUS_INVALID_ARGUMENT, "c_skip_balanced_initializer");
+  if (c_tok_is(p, C_TOK_LBRACE)) {
+    int depth = 0;
+    do {
+      if (c_tok_is(p, C_TOK_LBRACE)) depth++;
+      if (c_tok_is(p, C_TOK_RBRACE)) depth--;
+      c_next(p);
+    } while (depth > 0 && !c_tok_is(p, C_TOK_END));
+    return comp_status_ok(status);
+  }
+  int depth = 0;
+  while (!c_tok_is(p, C_TOK_END)) {
+    u32 k = p->token.kind;
+    if (depth == 0 && (k == C_TOK_COMMA || k == C_TOK_SEMI)) break;
+    if (k == C_TOK_LPAREN || k == C_TOK_LBRACKET || k == C_TOK_LBRACE) depth++;
+    if ((k == C_TOK_RPAREN || k == C_TOK_RBRACKET || k == C_TOK_RBRACE) && depth > 0) depth--;
+    c_next(p);
+  }
+  return comp_status_ok(status);
+}
+
+int c_count_brace_initializer_elements(const c_parser* parser, u64* count) {
+  if (!parser || !c_tok_is(parser, C_TOK_LBRACE)) return 0;
+  c_parser copy = *parser;
+  c_next(&copy);
+  int depth = 1;
+  u64 n = 0;
+  bool has_token = false;
+  for (;;) {
+    if (c_tok_is(&copy, C_TOK_END)) return 0;
+    u32 k = copy.token.kind;
+    if (k == C_TOK_LBRACE) {
+      depth++;
+      if (depth == 2) has_token = true;
+    } else if (k == C_TOK_RBRACE) {
+      depth--;
+      if (depth == 0) {
+        if (has_token) n++;
+        break;
+      }
+    } else if (k == C_TOK_COMMA && depth == 1) {
+      if (has_token) n++;
+      has_token = false;
+    } else if (depth == 1) {
+      has_token = true;
+    }
+    c_next(&copy);
+  }
+  if (count) *count = n;
+  return 1;
+}
+
+int c_infer_unsized_array_from_brace(c_type* type, const c_parser* parser) {
+  if (!type || type->kind != C_TYPE_ARRAY || type->array_len > 0 || !type->elem) return 0;
+  u64 n = 0;
+  if (!c_count_brace_initializer_elements(parser, &n) || n < 1) return 0;
+  // Designators may name a later index: the length is the largest index + 1.
+  c_parser copy = *parser;
+  c_next(&copy);
+  u64 index = 0, max_len = 0;
+  int depth = 1;
+  bool element_open = false;
+  while (!c_tok_is(&copy, C_TOK_END) && depth > 0) {
+    if (depth == 1 && c_tok_is(&copy, C_TOK_LBRACKET) && !element_open) {
+      c_next(&copy);
+      if (c_tok_is(&copy, C_TOK_NUMBER)) index = static_cast<u64>(copy.token.int_value);
+      continue;
+    }
+    u32 k = copy.token.kind;
+    if (k == C_TOK_LBRACE) depth++;
+    if (k == C_TOK_RBRACE) {
+      depth--;
+      if (depth == 0) break;
+    }
+    if (depth == 1 && k == C_TOK_COMMA) {
+      if (element_open) index++;
+      element_open = false;
+    } else if (depth >= 1 && k != C_TOK_RBRACKET && k != C_TOK_ASSIGN) {
+      element_open = true;
+      if (index + 1 > max_len) max_len = index + 1;
+    }
+    c_next(&copy);
+  }
+  if (max_len < n) max_len = n;
+  if (max_len > 0x7FFFFFFF) return 0;
+  u32 es = c_type_size(type->elem);
+  type->array_len = static_cast<i64>(max_len);
+  type->size = static_cast<u32>(max_len * es);
+  type->ir = c_ir_array_bytes(type->size ? type->size : 1);
+  return 1;
+}
+
+// ---- array bounds and VLAs ------------------------------------------------------
+
+static bool c_eval_add(c_function_ctx* ctx, c_parser* p, i64* out);
+
+static bool c_eval_sizeof_operand(c_function_ctx* ctx, c_parser* p, i64* out) {
+  if (!c_tok_is(p, C_TOK_LPAREN)) return false;
+  c_next(p);
+  if (c_is_type_token(p, &p->token)) {
+    comp_status s{};
+    c_type t{};
+    if (!c_ok(c_parse_type(&s, p, &t)) || !c_tok_is(p, C_TOK_RPAREN)) return false;
+    c_next(p);
+    *out = c_type_size(&t);
+    return true;
+  }
+  bool deref = false;
+  if (c_tok_is(p, C_TOK_STAR)) {
+    deref = true;
+    c_next(p);
+  }
+  if (!c_tok_is(p, C_TOK_IDENT)) return false;
+  c_var* v = c_find_var(ctx, &p->token.text);
+  if (!v) return false;
+  c_next(p);
+  if (deref) {
+    if (!c_tok_is(p, C_TOK_RPAREN)) return false;
+    if ((v->type.kind != C_TYPE_POINTER && v->type.kind != C_TYPE_ARRAY) || !v->type.elem) return false;
+    if (c_type_has_variably_modified_size(v->type.elem)) return false;
+    c_next(p);
+    *out = c_type_size(v->type.elem);
+    return true;
+  }
+  if (v->is_vla || c_type_has_variably_modified_size(&v->type)) return false;
+  i64 size = c_type_size(&v->type);
+  if (c_tok_is(p, C_TOK_LBRACKET)) {
+    int depth = 0;
+    do {
+      if (c_tok_is(p, C_TOK_LBRACKET)) depth++;
+      if (c_tok_is(p, C_TOK_RBRACKET)) depth--;
+      c_next(p);
+    } while (depth > 0 && !c_tok_is(p, C_TOK_END));
+    size = c_type_element_size(&v->type);
+  }
+  if (!c_tok_is(p, C_TOK_RPAREN)) return false;
+  c_next(p);
+  *out = size;
+  return true;
+}
+
+static bool c_eval_factor(c_function_ctx* ctx, c_parser* p, i64* out) {
+  c_nesting_guard guard(p);
+  if (guard.too_deep()) return false;
+  bool negative = false;
+  if (c_tok_is(p, C_TOK_PLUS)) {
+    c_next(p);
+  } else if (c_tok_is(p, C_TOK_MINUS)) {
+    negative = true;
+    c_next(p);
+  }
+  i64 v = 0;
+  if (c_tok_ident(p, "sizeof")) {
+    c_next(p);
+    if (!c_eval_sizeof_operand(ctx, p, &v)) return false;
+  } else if (c_tok_is(p, C_TOK_LPAREN)) {
+    c_next(p);
+    if (!c_eval_add(ctx, p, &v) || !c_tok_is(p, C_TOK_RPAREN)) return false;
+    c_next(p);
+  } else if (c_tok_is(p, C_TOK_NUMBER) || c_tok_is(p, C_TOK_CHAR)) {
+    if (c_tok_is(p, C_TOK_NUMBER) && c_number_literal_is_float(p->token.text)) return false;
+    v = p->token.int_value;
+    c_next(p);
+  } else if (!negative && c_tok_is(p, C_TOK_IDENT)) {
+    c_object_macro* m = c_find_macro(p, &p->token.text);
+    if (!m) return false;
+    v = m->value;
+    c_next(p);
+  } else {
+    return false;
+  }
+  *out = negative ? static_cast<i64>(0ull - static_cast<u64>(v)) : v;
+  return true;
+}
+
+static bool c_eval_mul(c_function_ctx* ctx, c_parser* p, i64* out) {
+  i64 v = 0;
+  if (!c_eval_factor(ctx, p, &v)) return false;
+  while (c_tok_is(p, C_TOK_STAR) || c_tok_is(p, C_TOK_SLASH) || c_tok_is(p, C_TOK_PERCENT)) {
+    u32 op = p->token.kind;
+    c_next(p);
+    i64 r = 0;
+    if (!c_eval_factor(ctx, p, &r)) return false;
+    if (op == C_TOK_STAR) {
+      v = static_cast<i64>(static_cast<u64>(v) * static_cast<u64>(r));
+    } else {
+      if (r == 0 || (r == -1 && v == INT64_MIN)) return false;
+      v = op == C_TOK_SLASH ? v / r : v % r;
+    }
+  }
+  *out = v;
+  return true;
+}
+
+static bool c_eval_add(c_function_ctx* ctx, c_parser* p, i64* out) {
+  i64 v = 0;
+  if (!c_eval_mul(ctx, p, &v)) return false;
+  while (c_tok_is(p, C_TOK_PLUS) || c_tok_is(p, C_TOK_MINUS)) {
+    bool plus = c_tok_is(p, C_TOK_PLUS);
+    c_next(p);
+    i64 r = 0;
+    if (!c_eval_mul(ctx, p, &r)) return false;
+    v = static_cast<i64>(plus ? static_cast<u64>(v) + static_cast<u64>(r) : static_cast<u64>(v) - static_cast<u64>(r));
+  }
+  *out = v;
+  return true;
+}
+
+bool c_eval_local_array_size_expr(c_function_ctx* ctx, c_parser* parser, string_view text, i64* out) {
+  if (!ctx || !parser || !out || text.length == 0) return false;
+  c_parser tmp;
+  c_parser_make_slice(&tmp, parser, text);
+  diagnostic_sink* sink = tmp.diags;
+  tmp.diags = nullptr;  // constant evaluation reports nothing
+  i64 v = 0;
+  bool ok = c_eval_add(ctx, &tmp, &v) && c_tok_is(&tmp, C_TOK_END) && v >= 1;
+  (void)sink;
+  if (ok) *out = v;
+  return ok;
+}
+
+void c_apply_array_bound(c_type* type, u64 length) {
+  if (!type || type->kind != C_TYPE_ARRAY || !type->elem || length < 1) return;
+  u32 es = c_type_element_size(type);
+  type->array_len = static_cast<i64>(length);
+  type->vla_bound = string_view{nullptr, 0};
+  type->size = static_cast<u32>(length * es);
+  type->ir = c_ir_array_bytes(type->size ? type->size : 1);
+}
+
+comp_status c_emit_vla_bound_expr(comp_status* status, c_function_ctx* ctx, c_parser* parser, string_view text,
+                                  const text_span* span, ir_value* out) {
+  if (!ctx || !parser || !out || text.length == 0) return c_fail(status, STATUS_INVALID_ARGUMENT, "c_emit_vla_bound_expr");
+  c_value v{};
+  if (!c_ok(c_parse_expression_text(status, ctx, text, span, &v))) return *status;
+  ir_value iv{};
+  if (!c_ok(c_value_to_ir(status, ctx, &v, span, &iv))) return *status;
+  if (iv.type.kind != IR_TYPE_I64 && iv.type.kind != IR_TYPE_PTR) {
+    ir_type t = c_ir_i64();
+    iv = c_emit_cast_value(ctx, &iv, &t, span);
+    if (!c_ir_valid(&iv)) return c_fail(status, STATUS_FRONTEND, "C VLA bound cast");
+  }
+  *out = iv;
+  return comp_status_ok(status);
+}
+
+comp_status c_materialize_vla_type_bounds(comp_status* status, c_function_ctx* ctx, c_parser* parser, c_type* type,
+                                          string_view name, const text_span* span, u32* index) {
+  if (!ctx || !parser || !type || !index) return c_fail(status, STATUS_INVALID_ARGUMENT, "c_materialize_vla_type_bounds");
+  while (type->kind == C_TYPE_POINTER) {
+    if (!type->elem) return comp_status_ok(status);
+    type = type->elem;
+  }
+  if (type->kind != C_TYPE_ARRAY) return comp_status_ok(status);
+  if (type->vla_bound.length) {
+    i64 v = 0;
+    if (c_eval_local_array_size_expr(ctx, parser, type->vla_bound, &v)) c_apply_array_bound(type, static_cast<u64>(v));
+  }
+  if (type->vla_bound.length) {
+    char buffer[256];
+    u64 n = 0;
+    auto append = [&](string_view s, u64 limit) {
+      for (u64 i = 0; i < s.length && n < limit; ++i) buffer[n++] = s.data[i];
+    };
+    append(sv("__korv_vla_bound_"), 254);
+    append(name.length ? name : sv("anon"), 254);
+    if (n < 254) {
+      char idx[16];
+      int w = std::snprintf(idx, sizeof idx, "_%u", *index);
+      append(string_view{idx, static_cast<u64>(w)}, 255);
+    }
+    string_view hidden{buffer, n};
+    string_view hname = c_arena_sv(parser->module->arena, &hidden);
+    if (!hname.data) return c_fail(status, STATUS_NO_MEMORY, "C VLA bound name arena");
+    ir_value bound{};
+    if (!c_ok(c_emit_vla_bound_expr(status, ctx, parser, type->vla_bound, span, &bound))) return *status;
+    if (bound.type.kind == IR_TYPE_PTR) {
+      ir_type t = c_ir_i64();
+      bound = c_emit_cast_value(ctx, &bound, &t, span);
+    }
+    ir_type i64t = c_ir_i64();
+    ir_value slot = c_emit_entry_alloca(ctx, &i64t, span);
+    if (slot.id == 0) return c_fail(status, STATUS_FRONTEND, "C VLA bound slot");
+    if (!c_ok(ir_builder_emit_store(status, &ctx->builder, &slot, &bound, span))) return *status;
+    c_var var{};
+    var.name = hname;
+    var.type = c_type_int_sized(1, 8);
+    var.address = slot;
+    var.has_storage = 1;
+    if (!c_ok(vector_push(status, &ctx->vars, &var))) return *status;
+    type->vla_bound = hname;
+    type->array_len = -1;
+    type->size = 0;
+    (*index)++;
+  }
+  if (type->elem) {
+    // The element is shared with other types through its arena copy: give
+    // this array its own copy before rewriting it.
+    c_type* own = c_arena_copy_type(parser->module->arena, type->elem);
+    if (!own) return c_fail(status, STATUS_NO_MEMORY, "C VLA element");
+    type->elem = own;
+    if (!c_ok(c_materialize_vla_type_bounds(status, ctx, parser, type->elem, name, span, index))) return *status;
+    if (type->array_len >= 1 && !c_type_has_variably_modified_size(type->elem)) {
+      type->size = static_cast<u32>(static_cast<u64>(type->array_len) * c_type_size(type->elem));
+      type->ir = c_ir_array_bytes(type->size ? type->size : 1);
+    }
+  }
+  return comp_status_ok(status);
+}
+
+comp_status c_emit_vm_type_size(comp_status* status, c_function_ctx* ctx, c_parser* parser, const c_type* type,
+                                const text_span* span, ir_value* out) {
+  if (!out) return c_fail(status, STATUS_INVALID_ARGUMENT, "c_emit_vm_type_size");
+  ir_type i64t = c_ir_i64();
+  if (type && type->kind == C_TYPE_ARRAY && type->elem) {
+    ir_value e{}, b{};
+    if (!c_ok(c_emit_vm_type_size(status, ctx, parser, type->elem, span, &e))) return *status;
+    if (type->array_len >= 1) {
+      ir_value_make_const_int(&b, &i64t, type->array_len);
+    } else if (type->vla_bound.length) {
+      if (!c_ok(c_emit_vla_bound_expr(status, ctx, parser, type->vla_bound, span, &b))) return *status;
+      if (b.type.kind != IR_TYPE_I64 || !b.type.is_signed) b = c_emit_cast_value(ctx, &b, &i64t, span);
+    } else {
+      return c_fail(status, STATUS_FRONTEND, "C variably modified array missing bound");
+    }
+    bool bc = b.kind == IR_VALUE_CONST_INT, ec = e.kind == IR_VALUE_CONST_INT;
+    if (bc && ec) {
+      ir_value_make_const_int(out, &i64t,
+                              static_cast<i64>(static_cast<u64>(ir_value_const_int(&b)) * static_cast<u64>(ir_value_const_int(&e))));
+    } else if (bc && ir_value_const_int(&b) == 1) {
+      *out = e;
+    } else if (ec && ir_value_const_int(&e) == 1) {
+      *out = b;
+    } else {
+      ir_value r{};
+      ir_builder_emit_binary(&r, &ctx->builder, IR_OP_MUL, &i64t, &b, &e, span);
+      if (r.id == 0) return c_fail(status, STATUS_FRONTEND, "C VM type byte-size multiply");
+      *out = r;
+    }
+    return comp_status_ok(status);
+  }
+  u32 s = c_type_size(type);
+  ir_value_make_const_int(out, &i64t, s ? s : 1);
+  return comp_status_ok(status);
+}
+
+comp_status c_emit_local_vla_size(comp_status* status, c_function_ctx* ctx, c_parser* parser, const c_type* type,
+                                  string_view bound, const text_span* span, ir_value* bound_out,
+                                  ir_value* size_out) {
+  if (!ctx || !parser || !type || !bound_out || !size_out || type->kind != C_TYPE_ARRAY || !type->elem)
+    return c_fail(status, STATUS_INVALID_ARGUMENT, "c_emit_local_vla_size");
+  ir_type i64t = c_ir_i64();
+  if (bound.length) {
+    if (!c_ok(c_emit_vla_bound_expr(status, ctx, parser, bound, span, bound_out))) return *status;
+  } else {
+    ir_value_make_const_int(bound_out, &i64t, 0);
+  }
+  return c_emit_vm_type_size(status, ctx, parser, type, span, size_out);
+}
+
+comp_status c_register_vla_cleanup(comp_status* status, c_function_ctx* ctx, string_view name, const ir_value* size) {
+  if (!ctx) return c_fail(status, STATUS_INVALID_ARGUMENT, "c_register_vla_cleanup");
+  c_vla_cleanup rec{*size, name};
+  return vector_push(status, &ctx->vla_cleanups, &rec);
+}
+
+c_var* c_create_vla_var(c_function_ctx* ctx, string_view name, const c_type* type, const ir_value* bound,
+                        const ir_value* size, const text_span* span) {
+  if (!ctx || name.length == 0) return nullptr;
+  ir_type i64t = c_ir_i64();
+  ir_value s = *size;
+  if (s.type.kind != IR_TYPE_I64 || !s.type.is_signed) s = c_emit_cast_value(ctx, &s, &i64t, span);
+  if (!c_ir_valid(&s)) return nullptr;
+  ir_value slot = c_emit_entry_alloca(ctx, &i64t, span);
+  if (slot.id == 0) return nullptr;
+  comp_status st{};
+  if (!c_ok(ir_builder_emit_store(&st, &ctx->builder, &slot, &s, span))) return nullptr;
+  ir_value alloc{};
+  if (s.kind == IR_VALUE_CONST_INT) {
+    i64 v = ir_value_const_int(&s);
+    if (v < 0) v = 0;
+    ir_value_make_const_int(&alloc, &i64t, (v + 15) & ~static_cast<i64>(15));
+  } else {
+    // A negative run-time size is treated as 0 so the allocation cannot wrap.
+    ir_value zero{}, nonneg{}, wide{}, keep{}, clamped{}, fifteen{}, mask{}, sum{};
+    ir_value_make_const_int(&zero, &i64t, 0);
+    ir_builder_emit_cmp(&nonneg, &ctx->builder, IR_OP_CMP_GE, &s, &zero, span);
+    ir_builder_emit_cast(&wide, &ctx->builder, &nonneg, &i64t, span);
+    ir_builder_emit_binary(&keep, &ctx->builder, IR_OP_SUB, &i64t, &zero, &wide, span);
+    ir_builder_emit_binary(&clamped, &ctx->builder, IR_OP_AND, &i64t, &s, &keep, span);
+    ir_value_make_const_int(&fifteen, &i64t, 15);
+    ir_builder_emit_binary(&sum, &ctx->builder, IR_OP_ADD, &i64t, &clamped, &fifteen, span);
+    ir_value_make_const_int(&mask, &i64t, -16);
+    ir_builder_emit_binary(&alloc, &ctx->builder, IR_OP_AND, &i64t, &sum, &mask, span);
+    if (alloc.id == 0) return nullptr;
+  }
+  ir_value addr{};
+  ir_builder_emit_dynamic_alloca(&addr, &ctx->builder, &alloc, span);
+  if (addr.id == 0) return nullptr;
+  c_var var{};
+  var.name = c_arena_sv(ctx->parser->module->arena, &name);
+  if (!var.name.data) return nullptr;
+  var.type = *type;
+  var.type.array_len = -1;
+  var.type.size = 0;
+  var.type.ir = c_ir_ptr();
+  var.address = addr;
+  var.has_storage = 1;
+  var.is_vla = 1;
+  var.vla_count = *bound;
+  var.vla_size = s;
+  var.vla_alloc_size = alloc;
+  var.vla_size_slot = slot;
+  if (!c_ok(vector_push(&st, &ctx->vars, &var))) return nullptr;
+  if (!c_ok(c_register_vla_cleanup(&st, ctx, var.name, &alloc))) {
+    ctx->vars.count--;
+    return nullptr;
+  }
+  return vector_get<c_var>(&ctx->vars, ctx->vars.count - 1);
+}
+
+comp_status c_emit_vla_cleanup_to(comp_status* status, c_function_ctx* ctx, u64 depth, const text_span* span) {
+  if (!ctx) return comp_status_ok(status);
+  u64 n = ctx->vla_cleanups.count;
+  if (depth > n) depth = n;
+  for (u64 i = n; i > depth; --i) {
+    c_vla_cleanup* rec = vector_get<c_vla_cleanup>(&ctx->vla_cleanups, i - 1);
+    if (!rec) return c_fail(status, STATUS_FRONTEND, "C VLA cleanup");
+    if (!c_ok(ir_builder_emit_stack_free(status, &ctx->builder, &rec->size, span))) return *status;
+  }
+  return comp_status_ok(status);
+}
+
+comp_status c_emit_vla_cleanup_all(comp_status* status, c_function_ctx* ctx, const text_span* span) {
+  if (!ctx) return comp_status_ok(status);
+  return c_emit_vla_cleanup_to(status, ctx, 0, span);
+}
+
+}  // namespace korvex

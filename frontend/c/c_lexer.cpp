@@ -1,0 +1,426 @@
+// C tokenizer: one token at a time over the preprocessed text, keywords as
+// identifiers, decoded string literals in the module arena.
+#include <cstdlib>
+#include <cstring>
+
+#include "frontend/c/c_parser.h"
+
+namespace korvex {
+
+bool c_is_space(u8 c) { return c == ' ' || c == '\t' || c == '\n' || c == 11 || c == 12 || c == '\r'; }
+bool c_is_ident_start(u8 c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
+bool c_is_digit(u8 c) { return c >= '0' && c <= '9'; }
+bool c_is_ident_part(u8 c) { return c_is_ident_start(c) || c_is_digit(c); }
+
+int c_hex_value(u8 c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+bool c_sv_eq_cstr(const string_view* text, const char* cstr) {
+  if (!text || !cstr) return false;
+  u64 n = std::strlen(cstr);
+  return text->length == n && (n == 0 || std::memcmp(text->data, cstr, n) == 0);
+}
+
+string_view c_arena_sv(arena* a, const string_view* text) {
+  string_view out{nullptr, 0};
+  if (!a || !text) return out;
+  char* copy = arena_strdup(a, text);
+  if (!copy) return out;
+  out.data = copy;
+  out.length = text->length;
+  return out;
+}
+
+bool c_tok_is(const c_parser* parser, u32 kind) { return parser && parser->token.kind == kind; }
+
+bool c_tok_ident(const c_parser* parser, const char* text) {
+  return parser && parser->token.kind == C_TOK_IDENT && c_sv_eq_cstr(&parser->token.text, text);
+}
+
+comp_status c_expect(comp_status* status, c_parser* parser, u32 kind, const char* message) {
+  if (c_tok_is(parser, kind)) {
+    c_next(parser);
+    return comp_status_ok(status);
+  }
+  return c_diag(status, parser, parser ? &parser->token.span : nullptr, message);
+}
+
+static inline u8 c_at(const c_parser* p, u64 i) { return i < p->text.length ? static_cast<u8>(p->text.data[i]) : 0; }
+
+void c_skip_ws_and_comments(c_parser* p) {
+  const u64 n = p->text.length;
+  for (;;) {
+    if (p->pos >= n) return;
+    u8 c = c_at(p, p->pos);
+    if (c_is_space(c)) {
+      if (c == '\n') p->line++;
+      p->pos++;
+      continue;
+    }
+    if (c == '/' && c_at(p, p->pos + 1) == '/') {
+      while (p->pos < n && c_at(p, p->pos) != '\n' && c_at(p, p->pos) != '\r') p->pos++;
+      continue;
+    }
+    if (c == '/' && c_at(p, p->pos + 1) == '*') {
+      p->pos += 2;
+      while (p->pos < n && !(c_at(p, p->pos) == '*' && c_at(p, p->pos + 1) == '/')) {
+        if (c_at(p, p->pos) == '\n') p->line++;
+        p->pos++;
+      }
+      p->pos = p->pos + 2 <= n ? p->pos + 2 : n;
+      continue;
+    }
+    if (c == '#') {
+      while (p->pos < n && c_at(p, p->pos) != '\n' && c_at(p, p->pos) != '\r') p->pos++;
+      continue;
+    }
+    return;
+  }
+}
+
+u32 c_parse_escape_fixed_hex(c_parser* p, u32 max_digits) {
+  u32 v = 0;
+  for (u32 i = 0; i < max_digits; ++i) {
+    int h = c_hex_value(c_at(p, p->pos));
+    if (p->pos >= p->text.length || h < 0) break;
+    v = v * 16 + static_cast<u32>(h);
+    p->pos++;
+  }
+  return v;
+}
+
+u32 c_parse_escape_u32(c_parser* p) {
+  if (p->pos >= p->text.length) return 0;
+  u8 c = c_at(p, p->pos++);
+  switch (c) {
+    case '"': return 34;
+    case '\'': return 39;
+    case '?': return 63;
+    case '\\': return 92;
+    case 'a': return 7;
+    case 'b': return 8;
+    case 'f': return 12;
+    case 'n': return 10;
+    case 'r': return 13;
+    case 't': return 9;
+    case 'v': return 11;
+    case 'x': {
+      u32 v = 0;
+      while (p->pos < p->text.length && c_hex_value(c_at(p, p->pos)) >= 0) {
+        v = v * 16 + static_cast<u32>(c_hex_value(c_at(p, p->pos)));
+        p->pos++;
+      }
+      return v;
+    }
+    case 'u': return c_parse_escape_fixed_hex(p, 4);
+    case 'U': return c_parse_escape_fixed_hex(p, 8);
+    default:
+      break;
+  }
+  if (c >= '0' && c <= '7') {
+    u32 v = c - '0';
+    for (int i = 0; i < 2 && p->pos < p->text.length; ++i) {
+      u8 d = c_at(p, p->pos);
+      if (d < '0' || d > '7') break;
+      v = v * 8 + (d - '0');
+      p->pos++;
+    }
+    return v;
+  }
+  return c;
+}
+
+bool c_try_parse_ucn_raw(const char* text, u64 length, u64* position, u32* code_point) {
+  u64 i = *position;
+  if (i + 1 >= length || text[i] != '\\') return false;
+  u32 digits = text[i + 1] == 'u' ? 4 : text[i + 1] == 'U' ? 8 : 0;
+  if (!digits || i + 2 + digits > length) return false;
+  u32 v = 0;
+  for (u32 k = 0; k < digits; ++k) {
+    int h = c_hex_value(static_cast<u8>(text[i + 2 + k]));
+    if (h < 0) return false;
+    v = v * 16 + static_cast<u32>(h);
+  }
+  *position = i + 2 + digits;
+  *code_point = v;
+  return true;
+}
+
+bool c_ucn_ident_start_u32(u32 cp) { return cp == '_' || (cp < 128 && c_is_ident_start(static_cast<u8>(cp))) || cp >= 128; }
+bool c_ucn_ident_part_u32(u32 cp) { return c_ucn_ident_start_u32(cp) || (cp >= '0' && cp <= '9'); }
+
+bool c_peek_ucn_ident_start(const char* text, u64 length, u64 position) {
+  u32 cp = 0;
+  return c_try_parse_ucn_raw(text, length, &position, &cp) && c_ucn_ident_start_u32(cp);
+}
+
+bool c_peek_ucn_ident_part(const char* text, u64 length, u64 position) {
+  u32 cp = 0;
+  return c_try_parse_ucn_raw(text, length, &position, &cp) && c_ucn_ident_part_u32(cp);
+}
+
+void c_append_utf8_codepoint(char* b, u64* n, u32 cp) {
+  if (cp < 0x80) {
+    b[(*n)++] = static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    b[(*n)++] = static_cast<char>(0xC0 | (cp >> 6));
+    b[(*n)++] = static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    b[(*n)++] = static_cast<char>(0xE0 | (cp >> 12));
+    b[(*n)++] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    b[(*n)++] = static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    b[(*n)++] = static_cast<char>(static_cast<u8>(0xF0 | (cp >> 18)));
+    b[(*n)++] = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    b[(*n)++] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    b[(*n)++] = static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
+
+u32 c_encode_utf8_codepoint(u32 code_point, char* buffer) {
+  u64 n = 0;
+  c_append_utf8_codepoint(buffer, &n, code_point);
+  return static_cast<u32>(n);
+}
+
+static void c_lex_identifier(c_parser* p, u64 start) {
+  const char* t = p->text.data;
+  const u64 n = p->text.length;
+  u64 i = start;
+  bool has_ucn = false;
+  for (;;) {
+    if (i < n && c_is_ident_part(static_cast<u8>(t[i]))) {
+      i++;
+    } else if (c_peek_ucn_ident_part(t, n, i)) {
+      has_ucn = true;
+      u32 cp = 0;
+      c_try_parse_ucn_raw(t, n, &i, &cp);
+    } else {
+      break;
+    }
+  }
+  p->pos = i;
+  p->token.kind = C_TOK_IDENT;
+  if (!has_ucn) {
+    sv_from_parts(&p->token.text, t + start, i - start);
+    return;
+  }
+  u64 cap = (i - start) * 4 + 4;
+  char* buffer = static_cast<char*>(arena_alloc(p->module ? p->module->arena : nullptr, cap + 1, 1));
+  if (!buffer) {
+    p->token.kind = C_TOK_END;
+    return;
+  }
+  u64 len = 0;
+  u64 j = start;
+  while (j < i) {
+    if (c_is_ident_part(static_cast<u8>(t[j]))) {
+      buffer[len++] = t[j++];
+    } else {
+      u32 cp = 0;
+      if (!c_try_parse_ucn_raw(t, n, &j, &cp)) break;
+      c_append_utf8_codepoint(buffer, &len, cp);
+    }
+  }
+  buffer[len] = 0;
+  sv_from_parts(&p->token.text, buffer, len);
+}
+
+static void c_lex_number(c_parser* p) {
+  const u64 start = p->pos;
+  u64 base = 10;
+  u64 value = static_cast<u64>(c_at(p, p->pos) - '0');
+  bool hex = false;
+  if (c_at(p, p->pos) == '0' && (c_at(p, p->pos + 1) == 'x' || c_at(p, p->pos + 1) == 'X')) {
+    base = 16;
+    value = 0;
+    hex = true;
+    p->pos += 2;
+  } else if (c_at(p, p->pos) == '0') {
+    base = 8;
+    value = 0;
+    p->pos++;
+  } else {
+    p->pos++;
+  }
+  for (;;) {
+    if (p->pos >= p->text.length) break;
+    int d = hex ? c_hex_value(c_at(p, p->pos)) : (c_is_digit(c_at(p, p->pos)) ? c_at(p, p->pos) - '0' : -1);
+    if (d < 0 || static_cast<u64>(d) >= base) break;
+    value = value * base + static_cast<u64>(d);
+    p->pos++;
+  }
+  if (c_at(p, p->pos) == '.' && p->pos < p->text.length) {
+    p->pos++;
+    while (p->pos < p->text.length &&
+           (c_is_digit(c_at(p, p->pos)) || (hex && c_hex_value(c_at(p, p->pos)) >= 0)))
+      p->pos++;
+  }
+  u8 e = c_at(p, p->pos);
+  if (p->pos < p->text.length && (e == 'e' || e == 'E' || e == 'p' || e == 'P')) {
+    p->pos++;
+    if (c_at(p, p->pos) == '+' || c_at(p, p->pos) == '-') p->pos++;
+    while (p->pos < p->text.length && c_is_digit(c_at(p, p->pos))) p->pos++;
+  }
+  while (p->pos < p->text.length) {
+    u8 s = c_at(p, p->pos);
+    if (s != 'u' && s != 'U' && s != 'l' && s != 'L' && s != 'f' && s != 'F') break;
+    p->pos++;
+  }
+  p->token.kind = C_TOK_NUMBER;
+  sv_from_parts(&p->token.text, p->text.data + start, p->pos - start);
+  if (c_number_literal_is_float(p->token.text)) {
+    char buffer[128];
+    u64 len = p->token.text.length < 127 ? p->token.text.length : 127;
+    std::memcpy(buffer, p->token.text.data, len);
+    buffer[len] = 0;
+    double d = std::strtod(buffer, nullptr);
+    // Truncation toward zero, kept inside the i64 range.
+    if (!(d == d)) d = 0;
+    if (d >= 9.2233720368547758e18) d = 9.2233720368547748e18;
+    if (d <= -9.2233720368547758e18) d = -9.2233720368547748e18;
+    p->token.int_value = static_cast<i64>(d);
+  } else {
+    p->token.int_value = static_cast<i64>(value);
+  }
+}
+
+static void c_lex_char(c_parser* p) {
+  p->pos++;  // opening quote
+  u32 v = 0;
+  if (p->pos < p->text.length) {
+    u8 c = c_at(p, p->pos);
+    if (c == '\\') {
+      p->pos++;
+      v = c_parse_escape_u32(p);
+    } else {
+      v = c;
+      p->pos++;
+    }
+  }
+  if (p->pos < p->text.length && c_at(p, p->pos) == '\'') p->pos++;
+  p->token.kind = C_TOK_CHAR;
+  p->token.int_value = static_cast<i64>(static_cast<u64>(v));
+}
+
+static void c_lex_string(c_parser* p, u32 width) {
+  p->pos++;  // opening quote
+  const u64 remaining = p->text.length - p->pos;
+  // A raw byte of 0x80 or above becomes two UTF-8 bytes; escapes never grow more.
+  u64 cap = width == 1 ? remaining * 2 + 4 : (remaining + 2) * width;
+  char* buffer = static_cast<char*>(arena_alloc(p->module ? p->module->arena : nullptr, cap + 4, 1));
+  if (!buffer) {
+    p->token.kind = C_TOK_END;
+    return;
+  }
+  u64 len = 0;
+  while (p->pos < p->text.length && c_at(p, p->pos) != '"') {
+    u32 v;
+    u8 c = c_at(p, p->pos);
+    if (c == '\\') {
+      p->pos++;
+      v = c_parse_escape_u32(p);
+    } else {
+      v = c;
+      p->pos++;
+    }
+    if (width == 1) {
+      if (len + 4 > cap) break;
+      c_append_utf8_codepoint(buffer, &len, v);
+    } else {
+      if (len + width > cap) break;
+      for (u32 k = 0; k < width; ++k) buffer[len++] = static_cast<char>((v >> (8 * k)) & 0xFF);
+    }
+  }
+  if (p->pos < p->text.length) p->pos++;  // closing quote
+  if (width > 1)
+    for (u32 k = 0; k + 1 < width; ++k) buffer[len++] = 0;
+  buffer[len] = 0;
+  p->token.kind = C_TOK_STRING;
+  p->token.string_width = width;
+  sv_from_parts(&p->token.string_bytes, buffer, len);
+}
+
+struct c_punct {
+  const char* text;
+  u32 kind;
+};
+
+// Longest first within each starting character.
+static const c_punct c_puncts[] = {
+    {"...", C_TOK_ELLIPSIS}, {"<<=", C_TOK_SHL_ASSIGN}, {">>=", C_TOK_SHR_ASSIGN}, {"->", C_TOK_ARROW},
+    {"++", C_TOK_INC},       {"--", C_TOK_DEC},         {"+=", C_TOK_PLUS_ASSIGN}, {"-=", C_TOK_MINUS_ASSIGN},
+    {"*=", C_TOK_STAR_ASSIGN}, {"/=", C_TOK_SLASH_ASSIGN}, {"%=", C_TOK_PERCENT_ASSIGN},
+    {"&=", C_TOK_AMP_ASSIGN}, {"|=", C_TOK_PIPE_ASSIGN}, {"^=", C_TOK_CARET_ASSIGN}, {"==", C_TOK_EQ},
+    {"!=", C_TOK_NE},        {"<=", C_TOK_LE},          {">=", C_TOK_GE},          {"&&", C_TOK_ANDAND},
+    {"||", C_TOK_OROR},      {"<<", C_TOK_SHL},         {">>", C_TOK_SHR},         {"(", C_TOK_LPAREN},
+    {")", C_TOK_RPAREN},     {"{", C_TOK_LBRACE},       {"}", C_TOK_RBRACE},       {"[", C_TOK_LBRACKET},
+    {"]", C_TOK_RBRACKET},   {";", C_TOK_SEMI},         {",", C_TOK_COMMA},        {".", C_TOK_DOT},
+    {"+", C_TOK_PLUS},       {"-", C_TOK_MINUS},        {"*", C_TOK_STAR},         {"/", C_TOK_SLASH},
+    {"%", C_TOK_PERCENT},    {"&", C_TOK_AMP},          {"|", C_TOK_PIPE},         {"^", C_TOK_CARET},
+    {"~", C_TOK_TILDE},      {"!", C_TOK_BANG},         {"=", C_TOK_ASSIGN},       {"<", C_TOK_LT},
+    {">", C_TOK_GT},         {"?", C_TOK_QUESTION},     {":", C_TOK_COLON},
+};
+
+void c_next(c_parser* p) {
+  if (!p) return;
+  p->token = c_token{};
+  c_skip_ws_and_comments(p);
+  const u32 file_id = p->source ? p->source->id : 0;
+  const u64 start = p->pos;
+  const char* t = p->text.data;
+  const u64 n = p->text.length;
+  if (p->pos >= n) {
+    p->token.kind = C_TOK_END;
+    sv_from_parts(&p->token.text, t ? t + n : nullptr, 0);
+    text_span_make(&p->token.span, file_id, static_cast<u32>(n), static_cast<u32>(n));
+    return;
+  }
+  u8 c = c_at(p, p->pos);
+  u8 c1 = c_at(p, p->pos + 1);
+  if (c_peek_ucn_ident_start(t, n, p->pos)) {
+    c_lex_identifier(p, start);
+  } else if ((c == 'L' || c == 'u' || c == 'U') && c1 == '\'' && p->pos + 1 < n) {
+    p->pos++;
+    c_lex_char(p);
+  } else if ((c == 'L' || c == 'u' || c == 'U') && c1 == '"' && p->pos + 1 < n) {
+    p->pos++;
+    c_lex_string(p, c == 'U' ? 4 : 2);
+  } else if (c == 'u' && c1 == '8' && c_at(p, p->pos + 2) == '"' && p->pos + 2 < n) {
+    p->pos += 2;
+    c_lex_string(p, 1);
+  } else if (!c_is_ident_start(c)) {
+    if (c_is_digit(c)) {
+      c_lex_number(p);
+    } else if (c == '"') {
+      c_lex_string(p, 1);
+    } else if (c == '\'') {
+      c_lex_char(p);
+    } else {
+      bool found = false;
+      for (const c_punct& pu : c_puncts) {
+        u64 len = std::strlen(pu.text);
+        if (p->pos + len <= n && std::memcmp(t + p->pos, pu.text, len) == 0) {
+          p->token.kind = pu.kind;
+          p->pos += len;
+          found = true;
+          break;
+        }
+      }
+      if (!found) {
+        p->token.kind = C_TOK_END;
+        p->pos++;
+      }
+    }
+  } else {
+    c_lex_identifier(p, start);
+  }
+  if (p->token.kind != C_TOK_IDENT) sv_from_parts(&p->token.text, t + start, p->pos - start);
+  text_span_make(&p->token.span, file_id, static_cast<u32>(start), static_cast<u32>(p->pos));
+}
+
+}  // namespace korvex

@@ -1,0 +1,497 @@
+// The C front end's shared state and operations: the tokenizer, the parser
+// and function contexts, values, variables, declarations, expressions,
+// statements and initializers. There is no syntax tree: the parser emits IR
+// through the function context's builder while it reads.
+#pragma once
+
+#include "frontend/c/c_types.h"
+#include "ir/ir_builder.h"
+#include "support/diagnostics.h"
+#include "support/hash_map.h"
+#include "support/source_manager.h"
+
+namespace korvex {
+
+struct options;
+
+// ---- tokens ----------------------------------------------------------------
+
+enum c_token_kind : u32 {
+  C_TOK_END = 0,
+  C_TOK_IDENT = 1,
+  C_TOK_NUMBER = 2,
+  C_TOK_STRING = 3,
+  C_TOK_CHAR = 4,
+  C_TOK_LPAREN = 5,
+  C_TOK_RPAREN = 6,
+  C_TOK_LBRACE = 7,
+  C_TOK_RBRACE = 8,
+  C_TOK_LBRACKET = 9,
+  C_TOK_RBRACKET = 10,
+  C_TOK_SEMI = 11,
+  C_TOK_COMMA = 12,
+  C_TOK_DOT = 13,
+  C_TOK_ELLIPSIS = 14,
+  C_TOK_ARROW = 15,
+  C_TOK_PLUS = 16,
+  C_TOK_MINUS = 17,
+  C_TOK_STAR = 18,
+  C_TOK_SLASH = 19,
+  C_TOK_PERCENT = 20,
+  C_TOK_AMP = 21,
+  C_TOK_PIPE = 22,
+  C_TOK_CARET = 23,
+  C_TOK_TILDE = 24,
+  C_TOK_BANG = 25,
+  C_TOK_ASSIGN = 26,
+  C_TOK_EQ = 27,
+  C_TOK_NE = 28,
+  C_TOK_LT = 29,
+  C_TOK_LE = 30,
+  C_TOK_GT = 31,
+  C_TOK_GE = 32,
+  C_TOK_ANDAND = 33,
+  C_TOK_OROR = 34,
+  C_TOK_SHL = 35,
+  C_TOK_SHR = 36,
+  C_TOK_INC = 37,
+  C_TOK_DEC = 38,
+  C_TOK_PLUS_ASSIGN = 39,
+  C_TOK_MINUS_ASSIGN = 40,
+  C_TOK_STAR_ASSIGN = 41,
+  C_TOK_SLASH_ASSIGN = 42,
+  C_TOK_PERCENT_ASSIGN = 43,
+  C_TOK_AMP_ASSIGN = 44,
+  C_TOK_PIPE_ASSIGN = 45,
+  C_TOK_CARET_ASSIGN = 46,
+  C_TOK_SHL_ASSIGN = 47,
+  C_TOK_SHR_ASSIGN = 48,
+  C_TOK_QUESTION = 49,
+  C_TOK_COLON = 50,
+};
+
+struct c_token {
+  u32 kind;  // c_token_kind
+  string_view text;
+  text_span span;
+  i64 int_value;
+  string_view string_bytes;
+  u32 string_width;
+};
+
+// ---- records ----------------------------------------------------------------
+
+struct c_record_member {
+  string_view name;
+  c_type type;
+  u32 offset;
+  u32 bit_width;
+  u32 bit_offset;
+  u32 unit_size;
+  u8 is_flexible;
+};
+
+struct c_record_info {
+  string_view tag;
+  u8 is_union;
+  u32 size;
+  u32 align;
+  vector members;  // c_record_member
+};
+
+struct c_param_decl {
+  string_view name;
+  c_type type;
+};
+
+struct c_function_decl {
+  string_view name;
+  c_type return_type;
+  vector params;  // c_param_decl
+  u8 has_body;
+};
+
+struct c_typedef_entry {
+  string_view name;
+  c_type type;
+};
+
+struct c_label_entry {
+  string_view name;
+  ir_basic_block* block;
+  u8 defined;  // the label has been placed in the body
+  text_span first_use;
+};
+
+struct c_loop_target {
+  ir_basic_block* break_block;
+  ir_basic_block* continue_block;  // null for a switch
+  u64 vla_depth;
+};
+
+struct c_vla_cleanup {
+  ir_value size;
+  string_view name;
+};
+
+struct c_switch_item {
+  u8 is_default;
+  i64 value;
+  u64 text_start;
+  u64 text_end;
+  ir_basic_block* block;
+};
+
+// One per translation unit; copied by value for look-ahead and re-parsing.
+// `records` holds c_record_info pointers (arena allocations that never
+// move), so a type's record reference stays valid however many tags exist.
+struct c_parser {
+  const source_file* source;
+  diagnostic_sink* diags;
+  ir_module* module;
+  string_view text;
+  u64 pos;
+  c_token token;
+  vector functions;        // c_function_decl
+  vector typedefs;         // c_typedef_entry
+  vector records;          // c_record_info*
+  vector object_macros;    // c_object_macro (preprocessor)
+  vector function_macros;  // c_function_macro (preprocessor)
+  const korvex::options* options;  // the driver's record, or null
+  u32 string_counter;
+  u32 line;
+  u32 depth;  // nesting of expressions and statements being parsed
+  // The whole preprocessed translation unit (slices point into it); used to
+  // place diagnostics on the line of the original source.
+  string_view unit_text;
+  // Name indexes shared by every copy of the parser (null: linear search):
+  // global name -> ir_global*, function and typedef name -> position + 1.
+  hash_map* global_index;
+  hash_map* function_index;
+  hash_map* typedef_index;
+};
+
+struct c_function_ctx {
+  c_parser* parser;
+  c_function_decl* decl;
+  ir_builder builder;
+  ir_function* function;
+  ir_basic_block* entry;
+  vector vars;          // c_var
+  vector loops;         // c_loop_target
+  vector labels;        // c_label_entry
+  vector vla_cleanups;  // c_vla_cleanup
+  u32 block_counter;
+  u8 has_sret;
+  ir_value sret;
+};
+
+struct c_value {
+  c_type type;
+  ir_value value;
+  ir_value address;
+  u8 has_value;
+  u8 is_lvalue;
+  u8 is_int_const;
+  i64 int_const;
+  u8 is_float_const;
+  double float_const;
+  u8 is_bitfield;
+  u32 bit_offset;
+  u32 bit_width;
+  u32 unit_size;
+  u8 bit_unsigned;
+  string_view function_name;
+};
+
+struct c_var {
+  string_view name;
+  c_type type;
+  ir_value address;
+  u8 has_storage;
+  u8 is_global;
+  u8 is_vla;
+  ir_value vla_count;
+  ir_value vla_size;
+  ir_value vla_alloc_size;
+  ir_value vla_size_slot;
+  string_view function_target;
+};
+
+// ---- tokenizer ------------------------------------------------------------
+
+void c_next(c_parser* parser);
+bool c_tok_is(const c_parser* parser, u32 kind);
+bool c_tok_ident(const c_parser* parser, const char* text);
+comp_status c_expect(comp_status* status, c_parser* parser, u32 kind, const char* message);
+void c_skip_ws_and_comments(c_parser* parser);
+bool c_sv_eq_cstr(const string_view* text, const char* cstr);
+string_view c_arena_sv(arena* a, const string_view* text);
+bool c_is_space(u8 c);
+bool c_is_ident_start(u8 c);
+bool c_is_ident_part(u8 c);
+bool c_is_digit(u8 c);
+int c_hex_value(u8 c);
+u32 c_parse_escape_u32(c_parser* parser);
+u32 c_parse_escape_fixed_hex(c_parser* parser, u32 max_digits);
+bool c_try_parse_ucn_raw(const char* text, u64 length, u64* position, u32* code_point);
+bool c_peek_ucn_ident_start(const char* text, u64 length, u64 position);
+bool c_peek_ucn_ident_part(const char* text, u64 length, u64 position);
+bool c_ucn_ident_start_u32(u32 code_point);
+bool c_ucn_ident_part_u32(u32 code_point);
+void c_append_utf8_codepoint(char* buffer, u64* length, u32 code_point);
+u32 c_encode_utf8_codepoint(u32 code_point, char* buffer);
+
+// ---- contexts, values, lookups --------------------------------------------
+
+comp_status c_diag(comp_status* status, c_parser* parser, const text_span* span, const char* message);
+comp_status c_diag_fn(comp_status* status, c_function_ctx* ctx, const text_span* span, const char* message);
+bool c_block_terminated(ir_basic_block* block);
+ir_basic_block* c_new_block(c_function_ctx* ctx, const char* prefix);
+comp_status c_ensure_open_block(comp_status* status, c_function_ctx* ctx, const text_span* span);
+c_value c_value_invalid();
+c_value c_value_const_int(i64 v);
+c_value c_value_const_float(double v, u8 is_float32);
+c_value c_value_ir(const c_type* type, const ir_value* ir);
+c_var* c_find_var(c_function_ctx* ctx, const string_view* name);
+c_label_entry* c_find_label(c_function_ctx* ctx, const string_view* name);
+c_label_entry* c_get_label(c_function_ctx* ctx, const string_view* name);
+c_function_decl* c_find_function(c_parser* parser, const string_view* name);
+c_typedef_entry* c_find_typedef(c_parser* parser, const string_view* name);
+c_record_info* c_find_record(c_parser* parser, const string_view* tag, u8 is_union);
+c_var* c_create_var(c_function_ctx* ctx, const string_view* name, const c_type* type, const text_span* span);
+ir_value c_emit_entry_alloca(c_function_ctx* ctx, const ir_type* slot_type, const text_span* span);
+bool c_ir_valid(const ir_value* v);
+inline bool c_ok(const comp_status& s) { return s.code == STATUS_OK; }
+// The double rounded to float; values beyond float's range become infinite
+// (a plain conversion would be undefined there).
+float c_double_to_float(double d);
+
+// Bounds recursive descent: every recursive reader holds one of these, and
+// nesting beyond the limit is refused with a diagnostic instead of running
+// out of stack.
+inline constexpr u32 c_max_nesting_depth = 200;
+struct c_nesting_guard {
+  c_parser* parser;
+  explicit c_nesting_guard(c_parser* p) : parser(p) { parser->depth++; }
+  ~c_nesting_guard() { parser->depth--; }
+  c_nesting_guard(const c_nesting_guard&) = delete;
+  c_nesting_guard& operator=(const c_nesting_guard&) = delete;
+  bool too_deep() const { return parser->depth > c_max_nesting_depth; }
+};
+comp_status c_fail(comp_status* status, u32 code, const char* message);
+// Every global the front end creates goes through here so lookups by name
+// stay constant-time.
+ir_global* c_create_global(c_parser* parser, const string_view* name, const ir_type* type);
+ir_global* c_lookup_global(c_parser* parser, const string_view* name);
+// Records the position of a newly appended function or typedef entry.
+void c_index_function(c_parser* parser, u64 position);
+void c_index_typedef(c_parser* parser, u64 position);
+
+// ---- declarations ---------------------------------------------------------
+
+bool c_is_builtin_type_keyword_token(const c_token* token);
+bool c_is_type_token(c_parser* parser, const c_token* token);
+u32 c_type_qualifier_flag_token(const c_parser* parser);
+u32 c_consume_type_qualifiers(c_parser* parser);
+comp_status c_parse_type(comp_status* status, c_parser* parser, c_type* out);
+comp_status c_parse_declarator_name(comp_status* status, c_parser* parser, c_type* type, string_view* name);
+comp_status c_parse_array_suffixes(comp_status* status, c_parser* parser, c_type* type);
+ir_value c_make_string_literal(c_parser* parser, string_view bytes);
+comp_status c_skip_brace_body(comp_status* status, c_parser* parser);
+comp_status c_parse_record_body(comp_status* status, c_parser* parser, c_record_info* record);
+comp_status c_parse_enum_body_constants(comp_status* status, c_parser* parser);
+
+// ---- sizeof ---------------------------------------------------------------
+
+comp_status c_parse_sizeof_operand(comp_status* status, c_function_ctx* ctx, c_parser* parser, c_value* out);
+comp_status c_emit_sizeof_type_value(comp_status* status, c_function_ctx* ctx, c_parser* parser,
+                                     const c_type* type, const text_span* span, c_value* out);
+u32 c_sizeof_value(const c_type* type);
+comp_status c_sizeof_parse_unary_type(comp_status* status, c_function_ctx* ctx, c_parser* parser, c_type* out);
+comp_status c_sizeof_parse_expression_until(comp_status* status, c_function_ctx* ctx, c_parser* parser,
+                                            u32 stop, c_type* out);
+c_type c_sizeof_ident_type(c_function_ctx* ctx, c_parser* parser, const string_view* name);
+c_record_member* c_sizeof_find_member(c_type* type, const string_view* name, u8 through_pointer);
+comp_status c_sizeof_skip_balanced(comp_status* status, c_parser* parser, u32 open, u32 close);
+
+// ---- values to IR, complex, bit-fields, pointers ---------------------------
+
+comp_status c_value_to_ir(comp_status* status, c_function_ctx* ctx, const c_value* value, const text_span* span,
+                          ir_value* out);
+comp_status c_emit_convert_ir_to_type(comp_status* status, c_function_ctx* ctx, const ir_value* value,
+                                      const c_type* target, const text_span* span, ir_value* out);
+comp_status c_value_to_converted_ir(comp_status* status, c_function_ctx* ctx, const c_value* value,
+                                    const c_type* target, const text_span* span, ir_value* out);
+// One value conversion; integer and floating constants are folded into a
+// constant of the target type instead of a cast instruction.
+ir_value c_emit_cast_value(c_function_ctx* ctx, const ir_value* value, const ir_type* target, const text_span* span);
+// The integer `v` cut to the width of `t` and extended by its signedness.
+i64 c_wrap_to(const ir_type& t, i64 v);
+comp_status c_truthy_ir(comp_status* status, c_function_ctx* ctx, const c_value* value, const text_span* span,
+                        ir_value* out);
+
+c_type c_complex_common_type(const c_type* a, const c_type* b);
+ir_type c_complex_elem_ir(const c_type* t);
+u32 c_complex_elem_size(const c_type* t);
+comp_status c_complex_parts_from_value(comp_status* status, c_function_ctx* ctx, const c_value* v,
+                                       const c_type* complex_type, const text_span* span, ir_value* real_out,
+                                       ir_value* imag_out);
+comp_status c_emit_complex_temp(comp_status* status, c_function_ctx* ctx, const c_type* complex_type,
+                                const ir_value* real, const ir_value* imag, const text_span* span, c_value* out);
+comp_status c_emit_store_complex_from_value(comp_status* status, c_function_ctx* ctx, const ir_value* address,
+                                            const c_type* complex_type, const c_value* v, const text_span* span,
+                                            ir_value* out);
+comp_status c_emit_complex_extract_part(comp_status* status, c_function_ctx* ctx, const c_value* v, u8 want_imag,
+                                        const text_span* span, c_value* out);
+comp_status c_emit_complex_from_parts(comp_status* status, c_function_ctx* ctx, const c_type* complex_type,
+                                      const c_value* real_value, const c_value* imag_value, const text_span* span,
+                                      c_value* out);
+comp_status c_emit_complex_binary(comp_status* status, c_function_ctx* ctx, c_parser* parser, u32 op,
+                                  const c_value* lhs, const c_value* rhs, c_value* out);
+
+ir_type c_bitfield_storage_ir(const c_value* v);
+comp_status c_emit_bitfield_load(comp_status* status, c_function_ctx* ctx, const c_value* field,
+                                 const text_span* span, ir_value* out);
+comp_status c_emit_store_bitfield(comp_status* status, c_function_ctx* ctx, const c_value* field,
+                                  const ir_value* new_value, const text_span* span, ir_value* result);
+
+comp_status c_emit_pointer_step_value(comp_status* status, c_function_ctx* ctx, c_parser* parser,
+                                      const c_type* pointer_type, const text_span* span, ir_value* out);
+comp_status c_cast_index_to_i64(comp_status* status, c_function_ctx* ctx, ir_value* index, const text_span* span);
+comp_status c_emit_scaled_offset(comp_status* status, c_function_ctx* ctx, ir_value* index, ir_value* step,
+                                 u8 negate, const text_span* span, ir_value* out);
+u32 c_pointer_step(const c_type* t);
+
+// ---- expressions ----------------------------------------------------------
+
+comp_status c_parse_printf_intrinsic(comp_status* status, c_function_ctx* ctx, c_parser* parser, c_value* out);
+comp_status c_emit_console_cstr(comp_status* status, c_function_ctx* ctx, c_parser* parser, string_view text,
+                                const text_span* span);
+comp_status c_emit_console_i64(comp_status* status, c_function_ctx* ctx, const ir_value* value,
+                               const text_span* span);
+
+comp_status c_parse_primary(comp_status* status, c_function_ctx* ctx, c_parser* parser, c_value* result);
+comp_status c_parse_compound_literal(comp_status* status, c_function_ctx* ctx, c_parser* parser, c_type* type,
+                                     c_value* result);
+bool c_number_literal_is_float(string_view text);
+comp_status c_parse_postfix(comp_status* status, c_function_ctx* ctx, c_parser* parser, c_value* result);
+comp_status c_parse_unary(comp_status* status, c_function_ctx* ctx, c_parser* parser, c_value* result);
+comp_status c_binary(comp_status* status, c_function_ctx* ctx, c_parser* parser, u32 op, c_value lhs, c_value rhs,
+                     c_value* out);
+comp_status c_parse_mul(comp_status* status, c_function_ctx* ctx, c_parser* parser, c_value* out);
+comp_status c_parse_add(comp_status* status, c_function_ctx* ctx, c_parser* parser, c_value* out);
+comp_status c_parse_shift(comp_status* status, c_function_ctx* ctx, c_parser* parser, c_value* out);
+comp_status c_parse_rel(comp_status* status, c_function_ctx* ctx, c_parser* parser, c_value* out);
+comp_status c_parse_eq(comp_status* status, c_function_ctx* ctx, c_parser* parser, c_value* out);
+comp_status c_parse_bit_and(comp_status* status, c_function_ctx* ctx, c_parser* parser, c_value* out);
+comp_status c_parse_bit_xor(comp_status* status, c_function_ctx* ctx, c_parser* parser, c_value* out);
+comp_status c_parse_bit_or(comp_status* status, c_function_ctx* ctx, c_parser* parser, c_value* out);
+comp_status c_parse_logical_and(comp_status* status, c_function_ctx* ctx, c_parser* parser, c_value* out);
+comp_status c_parse_logical_or(comp_status* status, c_function_ctx* ctx, c_parser* parser, c_value* out);
+comp_status c_parse_conditional(comp_status* status, c_function_ctx* ctx, c_parser* parser, c_value* out);
+comp_status c_parse_assignment(comp_status* status, c_function_ctx* ctx, c_parser* parser, c_value* out);
+comp_status c_parse_expression(comp_status* status, c_function_ctx* ctx, c_parser* parser, c_value* out);
+
+// ---- source slices ----------------------------------------------------------
+
+u64 c_find_top_level_char(string_view text, char character);
+string_view c_slice_until_top(c_parser* parser, u32 stop);
+bool c_has_top_level_token_before(const c_parser* parser, u32 wanted, u32 stop, bool stop_at_comma);
+void c_parser_make_slice(c_parser* out, const c_parser* parser, string_view text);
+comp_status c_parse_expression_text(comp_status* status, c_function_ctx* ctx, string_view text,
+                                    const text_span* span, c_value* out);
+comp_status c_parse_expression_list_text(comp_status* status, c_function_ctx* ctx, string_view text,
+                                         const text_span* span, c_value* out);
+comp_status c_parse_switch_segment_text(comp_status* status, c_function_ctx* ctx, string_view text);
+
+// ---- statements -------------------------------------------------------------
+
+comp_status c_parse_statement(comp_status* status, c_function_ctx* ctx, c_parser* parser);
+comp_status c_parse_compound(comp_status* status, c_function_ctx* ctx, c_parser* parser);
+comp_status c_parse_if(comp_status* status, c_function_ctx* ctx, c_parser* parser);
+comp_status c_parse_while(comp_status* status, c_function_ctx* ctx, c_parser* parser);
+comp_status c_parse_do(comp_status* status, c_function_ctx* ctx, c_parser* parser);
+comp_status c_parse_for(comp_status* status, c_function_ctx* ctx, c_parser* parser);
+comp_status c_parse_static_assert(comp_status* status, c_parser* parser);
+comp_status c_parse_switch(comp_status* status, c_function_ctx* ctx, c_parser* parser);
+comp_status c_parse_simple_int_constant(comp_status* status, c_parser* parser, i64* value);
+comp_status c_skip_inactive_switch_item(comp_status* status, c_parser* parser);
+comp_status c_parse_local_decl(comp_status* status, c_function_ctx* ctx, c_parser* parser);
+
+// ---- local initializers -----------------------------------------------------
+
+comp_status c_emit_local_aggregate_initializer(comp_status* status, c_function_ctx* ctx, c_parser* parser,
+                                               c_var* var, const c_type* type, const text_span* span);
+comp_status c_emit_local_initializer_brace(comp_status* status, c_function_ctx* ctx, c_parser* parser,
+                                           const ir_value* base, const c_type* type, u32 offset,
+                                           const text_span* span);
+comp_status c_emit_local_initializer_element(comp_status* status, c_function_ctx* ctx, c_parser* parser,
+                                             const ir_value* base, const c_type* type, u32 offset,
+                                             const text_span* span);
+comp_status c_emit_local_string_initializer(comp_status* status, c_function_ctx* ctx, c_parser* parser,
+                                            const ir_value* base, const c_type* type, const text_span* span);
+comp_status c_emit_zero_local_aggregate(comp_status* status, c_function_ctx* ctx, const c_var* var,
+                                        const c_type* type, const text_span* span);
+comp_status c_emit_copy_aggregate(comp_status* status, c_function_ctx* ctx, const ir_value* dest,
+                                  const ir_value* source, u32 size, const text_span* span);
+comp_status c_emit_store_at_offset(comp_status* status, c_function_ctx* ctx, const ir_value* base, u32 offset,
+                                   const ir_value* value, const text_span* span);
+ir_value c_emit_load_at_offset(ir_value* out, c_function_ctx* ctx, const ir_value* base, u32 offset,
+                               const ir_type* type, const text_span* span);
+comp_status c_emit_aggregate_value_to_target(comp_status* status, c_function_ctx* ctx, c_parser* parser,
+                                             const ir_value* target, const c_type* type, const c_value* source,
+                                             const text_span* span);
+comp_status c_emit_aggregate_conditional_to_target(comp_status* status, c_function_ctx* ctx, c_parser* parser,
+                                                   const ir_value* target, const c_type* type,
+                                                   const text_span* span);
+comp_status c_skip_balanced_initializer(comp_status* status, c_parser* parser);
+int c_count_brace_initializer_elements(const c_parser* parser, u64* count);
+int c_infer_unsized_array_from_brace(c_type* type, const c_parser* parser);
+bool c_type_is_string_array_compatible(const c_type* type, u32 width);
+bool c_type_is_char_array(const c_type* type);
+
+// ---- array bounds and variable-length arrays -------------------------------
+
+bool c_eval_local_array_size_expr(c_function_ctx* ctx, c_parser* parser, string_view text, i64* out);
+void c_apply_array_bound(c_type* type, u64 length);
+comp_status c_materialize_vla_type_bounds(comp_status* status, c_function_ctx* ctx, c_parser* parser, c_type* type,
+                                          string_view name, const text_span* span, u32* index);
+comp_status c_emit_vla_bound_expr(comp_status* status, c_function_ctx* ctx, c_parser* parser, string_view text,
+                                  const text_span* span, ir_value* out);
+comp_status c_emit_vm_type_size(comp_status* status, c_function_ctx* ctx, c_parser* parser, const c_type* type,
+                                const text_span* span, ir_value* out);
+comp_status c_emit_local_vla_size(comp_status* status, c_function_ctx* ctx, c_parser* parser, const c_type* type,
+                                  string_view bound, const text_span* span, ir_value* bound_out,
+                                  ir_value* size_out);
+c_var* c_create_vla_var(c_function_ctx* ctx, string_view name, const c_type* type, const ir_value* bound,
+                        const ir_value* size, const text_span* span);
+comp_status c_register_vla_cleanup(comp_status* status, c_function_ctx* ctx, string_view name,
+                                   const ir_value* size);
+comp_status c_emit_vla_cleanup_to(comp_status* status, c_function_ctx* ctx, u64 depth, const text_span* span);
+comp_status c_emit_vla_cleanup_all(comp_status* status, c_function_ctx* ctx, const text_span* span);
+
+// ---- functions and globals --------------------------------------------------
+
+comp_status c_parse_parameter_list(comp_status* status, c_parser* parser, vector* params);
+comp_status c_lower_function(comp_status* status, c_parser* parser, c_function_decl* decl, c_parser* tokens);
+comp_status c_parse_return(comp_status* status, c_function_ctx* ctx, c_parser* parser);
+comp_status c_parse_external(comp_status* status, c_parser* parser);
+comp_status c_parse_typedef(comp_status* status, c_parser* parser);
+comp_status c_skip_initializer_or_global_tail(comp_status* status, c_parser* parser);
+
+comp_status c_parse_global_init_scalar(comp_status* status, c_parser* parser, vector* image, ir_global* global,
+                                       u32 offset, c_type* type);
+comp_status c_parse_global_init_brace(comp_status* status, c_parser* parser, vector* image, ir_global* global,
+                                      u32 offset, c_type* type);
+comp_status c_parse_global_init_element(comp_status* status, c_parser* parser, vector* image, ir_global* global,
+                                        u32 offset, c_type* type);
+comp_status c_bytes_ensure_size(comp_status* status, vector* image, u64 size);
+comp_status c_bytes_write_at(comp_status* status, vector* image, u64 position, const vector* source);
+comp_status c_bytes_write_bitfield_at(comp_status* status, c_parser* parser, vector* image, u64 position,
+                                      const c_record_member* member, i64 value);
+comp_status c_global_add_relocation(comp_status* status, c_parser* parser, ir_global* global, u32 offset,
+                                    string_view symbol, i64 addend, u16 kind);
+i32 c_global_symbol_element_size(c_parser* parser, string_view name);
+
+}  // namespace korvex

@@ -1,0 +1,680 @@
+// Macro definition and expansion over preprocessing tokens. Every token
+// carries the set of macro names that produced it (its hide set); a name in
+// its own hide set is not expanded again, so "#define foo foo" leaves foo and
+// "#define a a a" gives "a a". A replacement is pushed back in front of the
+// rest of the line and scanned again, so a macro can expand into the name of
+// a function-like macro whose arguments follow in the source.
+#include "frontend/c/c_pp_expand.h"
+
+#include <cinttypes>
+#include <cstdio>
+#include <cstring>
+#include <deque>
+#include <unordered_map>
+#include <vector>
+
+#include "frontend/c/c_parser.h"
+#include "frontend/c/c_pp_expand_internal.h"
+#include "frontend/c/c_pp_expr.h"
+#include "frontend/c/c_pp_text.h"
+
+namespace korvex {
+
+namespace {
+
+enum pp_kind : u8 { PP_IDENT, PP_NUMBER, PP_LITERAL, PP_PUNCT, PP_OTHER, PP_PLACEMARKER };
+
+// One name of a hide set; sets are persistent lists shared between tokens.
+struct hide_node {
+  string_view name;
+  const hide_node* next;
+};
+
+struct pp_token {
+  u8 kind;
+  bool from_macro;  // produced by a replacement (output may need a separating space)
+  string_view text;
+  string_view space;  // white space before the token
+  const hide_node* hide;
+  u64 offset;  // byte offset in the expanded line for tokens of the line itself
+};
+
+bool sv_same(string_view a, string_view b) {
+  return a.length == b.length && (a.length == 0 || std::memcmp(a.data, b.data, a.length) == 0);
+}
+
+bool sv_is(string_view a, const char* word) {
+  u64 n = std::strlen(word);
+  return a.length == n && std::memcmp(a.data, word, n) == 0;
+}
+
+bool tok_is_punct(const pp_token& t, const char* p) { return t.kind == PP_PUNCT && sv_is(t.text, p); }
+
+constexpr const char* kPunctuators[] = {
+    "%:%:", "...", "<<=", ">>=", "->", "++", "--", "<<", ">>", "<=", ">=", "==", "!=", "&&", "||", "*=", "/=",
+    "%=",   "+=",  "-=",  "&=",  "^=", "|=", "##", "<:", ":>", "<%", "%>", "%:",
+};
+
+// State of one expansion: the pools own generated texts and hide-set nodes
+// until the expansion's text has been built.
+struct expander {
+  c_parser* parser;
+  bool conditional;
+  std::deque<std::string> texts;
+  std::deque<hide_node> nodes;
+  u32 depth;          // nesting of argument pre-expansions
+  u64 produced;       // tokens made by replacements so far on this line
+  bool too_large;     // a bound below was reached: expansion stopped
+  std::unordered_map<const char*, std::vector<pp_token>> bodies;  // tokenized replacement texts
+};
+
+// Bounds of one line's expansion: macros whose replacements multiply (or
+// arguments nested without end) stop with an error instead of exhausting
+// memory or the stack.
+constexpr u64 kMaxProducedTokens = 500000;
+constexpr u32 kMaxArgumentNesting = 100;
+
+string_view keep_text(expander* x, std::string text) {
+  x->texts.push_back(std::move(text));
+  return string_view{x->texts.back().data(), x->texts.back().size()};
+}
+
+bool hide_contains(const hide_node* set, string_view name) {
+  for (; set; set = set->next)
+    if (sv_same(set->name, name)) return true;
+  return false;
+}
+
+const hide_node* hide_add(expander* x, const hide_node* set, string_view name) {
+  if (hide_contains(set, name)) return set;
+  x->nodes.push_back(hide_node{name, set});
+  return &x->nodes.back();
+}
+
+const hide_node* hide_union(expander* x, const hide_node* a, const hide_node* b) {
+  if (!a || a == b) return b;
+  for (; b; b = b->next) a = hide_add(x, a, b->name);
+  return a;
+}
+
+const hide_node* hide_intersect(expander* x, const hide_node* a, const hide_node* b) {
+  const hide_node* result = nullptr;
+  for (; a; a = a->next)
+    if (hide_contains(b, a->name)) result = hide_add(x, result, a->name);
+  return result;
+}
+
+// Splits comment-free text into preprocessing tokens.
+void tokenize(string_view text, std::vector<pp_token>* out) {
+  const char* p = text.data ? text.data : "";
+  const char* end = p + (text.data ? text.length : 0);
+  const char* base = p;
+  while (p < end) {
+    const char* space_start = p;
+    while (p < end && c_pp_is_space(*p)) ++p;
+    if (p >= end) break;
+    pp_token t{};
+    t.space = string_view{space_start, static_cast<u64>(p - space_start)};
+    t.offset = static_cast<u64>(p - base);
+    const char* start = p;
+    char c = *p;
+    auto literal_prefix = [&](const char* q) {
+      // L"", u"", U"", u8"" and the same with single quotes.
+      if (*q == 'L' || *q == 'U') return q + 1 < end && (q[1] == '"' || q[1] == '\'') ? 1 : 0;
+      if (*q == 'u') {
+        if (q + 1 < end && (q[1] == '"' || q[1] == '\'')) return 1;
+        if (q + 2 < end && q[1] == '8' && (q[2] == '"' || q[2] == '\'')) return 2;
+      }
+      return 0;
+    };
+    int prefix = literal_prefix(p);
+    if (prefix || c == '"' || c == '\'') {
+      p += prefix;
+      char quote = *p++;
+      while (p < end && *p != quote) {
+        if (*p == '\\' && p + 1 < end) ++p;
+        ++p;
+      }
+      if (p < end) ++p;
+      t.kind = PP_LITERAL;
+    } else if (c_pp_is_ident_start(c)) {
+      while (p < end && c_pp_is_ident_part(*p)) ++p;
+      t.kind = PP_IDENT;
+    } else if ((c >= '0' && c <= '9') || (c == '.' && p + 1 < end && p[1] >= '0' && p[1] <= '9')) {
+      ++p;
+      while (p < end) {
+        if ((*p == '+' || *p == '-') && std::strchr("eEpP", p[-1])) {
+          ++p;
+        } else if (c_pp_is_ident_part(*p) || *p == '.') {
+          ++p;
+        } else {
+          break;
+        }
+      }
+      t.kind = PP_NUMBER;
+    } else {
+      t.kind = PP_OTHER;
+      for (const char* punct : kPunctuators) {
+        u64 n = std::strlen(punct);
+        if (static_cast<u64>(end - p) >= n && std::memcmp(p, punct, n) == 0) {
+          p += n;
+          t.kind = PP_PUNCT;
+          break;
+        }
+      }
+      if (t.kind == PP_OTHER) {
+        if (std::strchr("[](){}.&*+-~!/%<>^|?:;=,#", c) && c) t.kind = PP_PUNCT;
+        ++p;
+      }
+    }
+    t.text = string_view{start, static_cast<u64>(p - start)};
+    out->push_back(t);
+  }
+}
+
+// The tokens of a macro's replacement text, tokenized once per line.
+const std::vector<pp_token>& body_tokens(expander* x, string_view text) {
+  auto found = x->bodies.find(text.data);
+  if (found != x->bodies.end()) return found->second;
+  std::vector<pp_token>& tokens = x->bodies[text.data];
+  tokenize(text, &tokens);
+  return tokens;
+}
+
+// The spelling of an argument as a string literal: tokens joined by one
+// space where white space stood, '"' and '\' escaped inside string and
+// character literals.
+std::string stringize(const std::vector<pp_token>& tokens) {
+  std::string s = "\"";
+  for (u64 i = 0; i < tokens.size(); ++i) {
+    const pp_token& t = tokens[i];
+    if (t.kind == PP_PLACEMARKER) continue;
+    if (i > 0 && t.space.length > 0 && s.size() > 1) s += ' ';
+    for (u64 k = 0; k < t.text.length; ++k) {
+      char c = t.text.data[k];
+      if (t.kind == PP_LITERAL && (c == '"' || c == '\\')) s += '\\';
+      s += c;
+    }
+  }
+  s += '"';
+  return s;
+}
+
+struct expand_outcome {
+  bool incomplete;          // a call's ")" is missing
+  bool bad_arity;           // a call has the wrong number of arguments
+  bool ends_with_func_name;
+  u64 error_offset;
+};
+
+void expand_tokens(expander* x, const std::vector<pp_token>& input, bool partial_ok, std::vector<pp_token>* out,
+                   expand_outcome* outcome);
+
+// Function-like macro parameters by name; the variadic one is the last.
+u64 param_index(const c_function_macro* macro, string_view name) {
+  for (u64 i = 0; i < macro->parameters.count; ++i) {
+    const string_view* p = vector_get<string_view>(&macro->parameters, i);
+    if (p && sv_same(*p, name)) return i;
+  }
+  return UINT64_MAX;
+}
+
+// Pastes two tokens into the tokens that their joined spelling forms.
+void paste(expander* x, const pp_token& left, const pp_token& right, std::vector<pp_token>* result) {
+  std::string joined(left.text.data, left.text.length);
+  joined.append(right.text.data, right.text.length);
+  string_view text = keep_text(x, std::move(joined));
+  std::vector<pp_token> pieces;
+  tokenize(text, &pieces);
+  for (u64 i = 0; i < pieces.size(); ++i) {
+    pieces[i].hide = left.hide;
+    if (i == 0) pieces[i].space = left.space;
+    result->push_back(pieces[i]);
+  }
+}
+
+// Joins the operands of every ## of an object-like macro's replacement.
+void paste_object_body(expander* x, std::vector<pp_token>* tokens) {
+  std::vector<pp_token> result;
+  for (u64 i = 0; i < tokens->size(); ++i) {
+    const pp_token& t = (*tokens)[i];
+    if ((tok_is_punct(t, "##") || tok_is_punct(t, "%:%:")) && !result.empty() && i + 1 < tokens->size()) {
+      pp_token left = result.back();
+      result.pop_back();
+      paste(x, left, (*tokens)[++i], &result);
+      continue;
+    }
+    result.push_back(t);
+  }
+  tokens->swap(result);
+}
+
+// Replaces a function-like macro's body: parameters by their (expanded)
+// arguments, # by the spelling, ## joins its neighbours.
+void substitute(expander* x, const c_function_macro* macro, const std::vector<std::vector<pp_token>>& args,
+                const hide_node* hide, std::vector<pp_token>* result) {
+  if (x->too_large) return;
+  const std::vector<pp_token>& body = body_tokens(x, macro->body);
+  std::vector<std::vector<pp_token>> expanded(args.size());
+  std::vector<bool> expanded_done(args.size(), false);
+  auto arg_of = [&](const pp_token& t) -> u64 {
+    if (t.kind != PP_IDENT) return UINT64_MAX;
+    u64 index = param_index(macro, t.text);
+    return index < args.size() ? index : UINT64_MAX;
+  };
+  u64 variadic_index = macro->variadic && macro->parameters.count ? macro->parameters.count - 1 : UINT64_MAX;
+  for (u64 i = 0; i < body.size(); ++i) {
+    const pp_token& t = body[i];
+    if ((tok_is_punct(t, "#") || tok_is_punct(t, "%:")) && i + 1 < body.size() && arg_of(body[i + 1]) != UINT64_MAX) {
+      pp_token s{};
+      s.kind = PP_LITERAL;
+      s.text = keep_text(x, stringize(args[arg_of(body[i + 1])]));
+      s.space = t.space;
+      result->push_back(s);
+      ++i;
+      continue;
+    }
+    if ((tok_is_punct(t, "##") || tok_is_punct(t, "%:%:")) && !result->empty() && i + 1 < body.size()) {
+      const pp_token& next = body[i + 1];
+      ++i;
+      u64 index = arg_of(next);
+      std::vector<pp_token> rhs;
+      if (index != UINT64_MAX) {
+        rhs = args[index];
+        // GNU comma elision: ", ## __VA_ARGS__" drops the comma when the
+        // variable arguments are empty.
+        if (index == variadic_index && rhs.empty() && tok_is_punct(result->back(), ",")) {
+          result->pop_back();
+          continue;
+        }
+      } else {
+        rhs.push_back(next);
+      }
+      if (rhs.empty()) continue;  // pasting with an empty argument keeps the left side
+      pp_token left = result->back();
+      result->pop_back();
+      if (left.kind == PP_PLACEMARKER) {
+        rhs[0].space = left.space;
+        result->insert(result->end(), rhs.begin(), rhs.end());
+      } else {
+        paste(x, left, rhs[0], result);
+        result->insert(result->end(), rhs.begin() + 1, rhs.end());
+      }
+      continue;
+    }
+    u64 index = arg_of(t);
+    if (index != UINT64_MAX) {
+      bool before_paste = i + 1 < body.size() && (tok_is_punct(body[i + 1], "##") || tok_is_punct(body[i + 1], "%:%:"));
+      const std::vector<pp_token>* insert = &args[index];
+      if (!before_paste) {
+        if (!expanded_done[index]) {
+          expand_outcome ignored{};
+          expand_tokens(x, args[index], true, &expanded[index], &ignored);
+          expanded_done[index] = true;
+          if (x->too_large) return;
+        }
+        insert = &expanded[index];
+      }
+      if (insert->empty()) {
+        if (before_paste) {
+          pp_token mark{};
+          mark.kind = PP_PLACEMARKER;
+          mark.space = t.space;
+          result->push_back(mark);
+        }
+        continue;
+      }
+      u64 first = result->size();
+      result->insert(result->end(), insert->begin(), insert->end());
+      (*result)[first].space = t.space;
+      continue;
+    }
+    result->push_back(t);
+  }
+  std::vector<pp_token> kept;
+  kept.reserve(result->size());
+  for (pp_token& t : *result) {
+    if (t.kind == PP_PLACEMARKER) continue;
+    t.hide = hide_union(x, t.hide, hide);
+    t.from_macro = true;
+    kept.push_back(t);
+  }
+  result->swap(kept);
+}
+
+// Collects the arguments of a call; the "(" is at the back of `stack` (the
+// stack holds the rest of the line in reverse). False, with the stack
+// unchanged, when the text ends before the call's ")".
+bool collect_args(std::vector<pp_token>* stack, const c_function_macro* macro,
+                  std::vector<std::vector<pp_token>>* args, pp_token* rparen) {
+  u64 close = UINT64_MAX;
+  int depth = 0;
+  for (u64 i = stack->size() - 1; i-- > 0;) {
+    const pp_token& t = (*stack)[i];
+    if (tok_is_punct(t, "(")) {
+      ++depth;
+    } else if (tok_is_punct(t, ")")) {
+      if (depth == 0) {
+        close = i;
+        break;
+      }
+      --depth;
+    }
+  }
+  if (close == UINT64_MAX) return false;
+  u64 variadic_at = macro->variadic ? macro->parameters.count - 1 : UINT64_MAX;
+  args->assign(1, {});
+  depth = 0;
+  for (u64 i = stack->size() - 1; i-- > close + 1;) {
+    const pp_token& t = (*stack)[i];
+    if (tok_is_punct(t, "(")) {
+      ++depth;
+    } else if (tok_is_punct(t, ")")) {
+      --depth;
+    } else if (tok_is_punct(t, ",") && depth == 0 && args->size() - 1 != variadic_at) {
+      args->push_back({});
+      continue;
+    }
+    args->back().push_back(t);
+  }
+  *rparen = (*stack)[close];
+  stack->resize(close);
+  for (auto& a : *args)
+    if (!a.empty()) a[0].space = string_view{"", 0};
+  return true;
+}
+
+bool arity_ok(const c_function_macro* macro, std::vector<std::vector<pp_token>>* args) {
+  u64 params = macro->parameters.count;
+  if (params == 0) return args->size() == 1 && (*args)[0].empty() ? (args->clear(), true) : false;
+  if (args->size() == params) return true;
+  if (macro->variadic && args->size() + 1 == params) {
+    args->push_back({});
+    return true;
+  }
+  return false;
+}
+
+void expand_tokens(expander* x, const std::vector<pp_token>& input, bool partial_ok, std::vector<pp_token>* out,
+                   expand_outcome* outcome) {
+  if (++x->depth > kMaxArgumentNesting) x->too_large = true;
+  if (x->too_large) {  // the line fails anyway: no more work on it
+    --x->depth;
+    return;
+  }
+  std::vector<pp_token> stack(input.rbegin(), input.rend());
+  while (!stack.empty() && !x->too_large) {
+    pp_token t = stack.back();
+    stack.pop_back();
+    if (t.kind != PP_IDENT || hide_contains(t.hide, t.text)) {
+      out->push_back(t);
+      continue;
+    }
+    if (x->conditional && sv_is(t.text, "defined")) {
+      out->push_back(t);
+      if (!stack.empty() && tok_is_punct(stack.back(), "(")) {
+        out->push_back(stack.back());
+        stack.pop_back();
+      }
+      if (!stack.empty() && stack.back().kind == PP_IDENT) {
+        out->push_back(stack.back());
+        stack.pop_back();
+      }
+      continue;
+    }
+    c_function_macro* fm = c_find_func_macro(x->parser, &t.text);
+    if (fm && !stack.empty() && tok_is_punct(stack.back(), "(")) {
+      std::vector<std::vector<pp_token>> args;
+      pp_token rparen{};
+      if (!collect_args(&stack, fm, &args, &rparen)) {
+        if (!partial_ok && !outcome->incomplete) {
+          outcome->incomplete = true;
+          outcome->error_offset = t.offset;
+        }
+        out->push_back(t);
+        continue;
+      }
+      if (!arity_ok(fm, &args)) {
+        if (!outcome->bad_arity && !outcome->incomplete) {
+          outcome->bad_arity = true;
+          outcome->error_offset = t.offset;
+        }
+        out->push_back(t);
+        continue;
+      }
+      const hide_node* hide = hide_add(x, hide_intersect(x, t.hide, rparen.hide), fm->name);
+      std::vector<pp_token> replacement;
+      substitute(x, fm, args, hide, &replacement);
+      if (!replacement.empty()) replacement[0].space = t.space;
+      for (pp_token& r : replacement) r.offset = t.offset;
+      x->produced += replacement.size() + 1;
+      if (x->produced > kMaxProducedTokens) x->too_large = true;
+      for (u64 i = replacement.size(); i-- > 0;) stack.push_back(replacement[i]);
+      continue;
+    }
+    c_object_macro* om = c_find_macro(x->parser, &t.text);
+    if (om) {
+      std::vector<pp_token> replacement;
+      if (sv_is(t.text, "__LINE__")) {
+        char digits[16];
+        std::snprintf(digits, sizeof digits, "%u", x->parser->line);
+        pp_token n{};
+        n.kind = PP_NUMBER;
+        n.text = keep_text(x, digits);
+        replacement.push_back(n);
+      } else {
+        replacement = body_tokens(x, om->text);
+        paste_object_body(x, &replacement);
+      }
+      const hide_node* hide = hide_add(x, t.hide, om->name);
+      for (pp_token& r : replacement) {
+        r.hide = hide_union(x, r.hide, hide);
+        r.from_macro = true;
+        r.offset = t.offset;
+      }
+      if (!replacement.empty()) replacement[0].space = t.space;
+      x->produced += replacement.size() + 1;
+      if (x->produced > kMaxProducedTokens) x->too_large = true;
+      for (u64 i = replacement.size(); i-- > 0;) stack.push_back(replacement[i]);
+      continue;
+    }
+    if (fm && stack.empty()) outcome->ends_with_func_name = true;
+    out->push_back(t);
+  }
+  --x->depth;
+}
+
+// True when two tokens written without space would read as one token.
+bool would_merge(const pp_token& a, const pp_token& b) {
+  if (a.text.length == 0 || b.text.length == 0) return false;
+  char l = a.text.data[a.text.length - 1];
+  char r = b.text.data[0];
+  bool l_word = c_pp_is_ident_part(l) || a.kind == PP_NUMBER;
+  bool r_word = c_pp_is_ident_part(r) || (r == '.' && a.kind == PP_NUMBER);
+  if (l_word && r_word) return true;
+  if (a.kind != PP_PUNCT || b.kind != PP_PUNCT) return false;
+  char pair[3] = {l, r, 0};
+  static constexpr const char* kMerging[] = {"++", "--", "<<", ">>", "&&", "||", "==", "!=", "<=", ">=", "->",
+                                             "+=", "-=", "*=", "/=", "%=", "&=", "|=", "^=", "##", "..", "/*",
+                                             "//", "<:", ":>", "<%", "%>", "%:"};
+  for (const char* m : kMerging)
+    if (!std::strcmp(pair, m)) return true;
+  return false;
+}
+
+// Drops every _Pragma operator with its parenthesised operand: no pragma has
+// an effect.
+void strip_pragma_operators(std::vector<pp_token>* tokens) {
+  std::vector<pp_token> kept;
+  kept.reserve(tokens->size());
+  for (u64 i = 0; i < tokens->size(); ++i) {
+    const pp_token& t = (*tokens)[i];
+    if (t.kind == PP_IDENT && sv_is(t.text, "_Pragma") && i + 1 < tokens->size() &&
+        tok_is_punct((*tokens)[i + 1], "(")) {
+      int depth = 0;
+      u64 k = i + 1;
+      for (; k < tokens->size(); ++k) {
+        if (tok_is_punct((*tokens)[k], "(")) ++depth;
+        if (tok_is_punct((*tokens)[k], ")") && --depth == 0) break;
+      }
+      i = k;
+      continue;
+    }
+    kept.push_back(t);
+  }
+  tokens->swap(kept);
+}
+
+std::string spell(const std::vector<pp_token>& tokens) {
+  std::string text;
+  for (u64 i = 0; i < tokens.size(); ++i) {
+    const pp_token& t = tokens[i];
+    if (i > 0) {
+      if (t.space.length > 0) {
+        // White space inside a replacement is one space; the line's own
+        // spacing is kept as written.
+        if (t.from_macro) text += ' ';
+        else text.append(t.space.data, t.space.length);
+      } else if ((t.from_macro || tokens[i - 1].from_macro) && would_merge(tokens[i - 1], t)) {
+        text += ' ';
+      }
+    }
+    text.append(t.text.data, t.text.length);
+  }
+  return text;
+}
+
+}  // namespace
+
+comp_status c_pp_expand_text(comp_status* status, c_parser* parser, string_view line, bool conditional,
+                             c_pp_expand_result* out) {
+  if (!parser || !out) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "c_pp_expand_text");
+  expander x{parser, conditional, {}, {}, 0, 0, false, {}};
+  std::vector<pp_token> input;
+  tokenize(line, &input);
+  std::vector<pp_token> output;
+  expand_outcome outcome{};
+  expand_tokens(&x, input, false, &output, &outcome);
+  out->ends_with_func_name = outcome.ends_with_func_name;
+  out->error_offset = outcome.error_offset;
+  if (x.too_large) {
+    out->error_offset = 0;
+    return comp_status_fail(status, STATUS_REPORTED, "C macro expansion too large");
+  }
+  if (outcome.incomplete) return comp_status_fail(status, STATUS_REPORTED, "unterminated C macro call");
+  if (outcome.bad_arity)
+    return comp_status_fail(status, STATUS_REPORTED, "wrong number of arguments in C macro call");
+  strip_pragma_operators(&output);
+  out->text = spell(output);
+  return comp_status_ok(status);
+}
+
+static comp_status expand_to_arena(comp_status* status, c_parser* parser, const string_view* line, bool conditional,
+                                   string_view* out) {
+  if (!out || !parser || !line)
+    return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "c_expand_function_macros_line");
+  c_pp_expand_result result{};
+  comp_status s = c_pp_expand_text(status, parser, *line, conditional, &result);
+  if (!comp_status_is_ok(&s)) return s;
+  return c_arena_copy_heap(status, parser->module ? parser->module->arena : nullptr, result.text.data(),
+                           result.text.size(), out);
+}
+
+comp_status c_expand_function_macros_line(comp_status* status, c_parser* parser, const string_view* line,
+                                          string_view* out) {
+  return expand_to_arena(status, parser, line, false, out);
+}
+
+comp_status c_expand_condition_line(comp_status* status, c_parser* parser, const string_view* line,
+                                    string_view* out) {
+  return expand_to_arena(status, parser, line, true, out);
+}
+
+comp_status c_pp_define(comp_status* status, c_parser* parser, string_view rest) {
+  if (!parser) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "c_parse_define_directive");
+  const char* p = rest.data ? rest.data : "";
+  const char* end = p + (rest.data ? rest.length : 0);
+  while (p < end && c_pp_is_space(*p)) ++p;
+  const char* name_start = p;
+  if (p >= end || !c_pp_is_ident_start(*p))
+    return comp_status_fail(status, STATUS_REPORTED, "C #define without a macro name");
+  while (p < end && c_pp_is_ident_part(*p)) ++p;
+  string_view name{name_start, static_cast<u64>(p - name_start)};
+  if (sv_is(name, "defined")) return comp_status_fail(status, STATUS_REPORTED, "\"defined\" cannot be a C macro name");
+  if (p < end && !c_pp_is_space(*p) && *p != '(')
+    return comp_status_fail(status, STATUS_REPORTED, "C macro name must be followed by white space");
+  arena* a = parser->module ? parser->module->arena : nullptr;
+  if (p < end && *p == '(') {
+    ++p;
+    vector parameters{};
+    comp_status s = vector_init(status, &parameters, a, sizeof(string_view), 4);
+    if (!comp_status_is_ok(&s)) return s;
+    u8 variadic = 0;
+    bool closed = false;
+    while (p < end && c_pp_is_space(*p)) ++p;
+    if (p < end && *p == ')') {
+      ++p;
+      closed = true;
+    }
+    while (!closed) {
+      while (p < end && c_pp_is_space(*p)) ++p;
+      string_view param{};
+      if (end - p >= 3 && std::memcmp(p, "...", 3) == 0) {
+        param = sv("__VA_ARGS__");
+        variadic = 1;
+        p += 3;
+      } else if (p < end && c_pp_is_ident_start(*p)) {
+        const char* start = p;
+        while (p < end && c_pp_is_ident_part(*p)) ++p;
+        param = string_view{start, static_cast<u64>(p - start)};
+        const char* q = p;
+        while (q < end && c_pp_is_space(*q)) ++q;
+        if (end - q >= 3 && std::memcmp(q, "...", 3) == 0) {  // GNU named variable arguments: args...
+          variadic = 1;
+          p = q + 3;
+        }
+      } else {
+        break;
+      }
+      char* copy = arena_strdup(a, &param);
+      if (!copy) return comp_status_fail(status, STATUS_NO_MEMORY, "C macro param");
+      string_view stored{copy, param.length};
+      s = vector_push(status, &parameters, &stored);
+      if (!comp_status_is_ok(&s)) return s;
+      while (p < end && c_pp_is_space(*p)) ++p;
+      if (p < end && *p == ')') {
+        ++p;
+        closed = true;
+      } else if (p < end && *p == ',' && !variadic) {
+        ++p;
+      } else {
+        break;
+      }
+    }
+    if (!closed) return comp_status_fail(status, STATUS_REPORTED, "invalid C macro parameter list");
+    string_view body{p, static_cast<u64>(end - p)};
+    c_trim_sv(&body, &body);
+    c_undef_macro_value(parser, &name);
+    c_undef_func_macro(parser, &name);
+    return c_add_func_macro(status, parser, &name, &parameters, &body, variadic);
+  }
+  string_view text{p, static_cast<u64>(end - p)};
+  c_trim_sv(&text, &text);
+  // The value is fixed now, before an old definition of the name goes away:
+  // after "#define N 3", "#define N N + 1" gives N the value 4.
+  i64 value = text.length == 0 ? 1 : c_pp_eval_expr(parser, &text);
+  c_undef_macro_value(parser, &name);
+  c_undef_func_macro(parser, &name);
+  return c_add_macro_text(status, parser, &name, value, &text);
+}
+
+comp_status c_parse_define_directive(comp_status* status, c_parser* parser, const string_view* line) {
+  if (!parser || !line || !c_sv_starts_with_cstr(line, "#define"))
+    return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "c_parse_define_directive");
+  string_view rest{line->data + 7, line->length - 7};
+  if (rest.length > 0 && !c_pp_is_space(rest.data[0]))
+    return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "c_parse_define_directive");
+  return c_pp_define(status, parser, rest);
+}
+
+}  // namespace korvex

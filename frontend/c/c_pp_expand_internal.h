@@ -1,0 +1,30 @@
+// Preprocessor-internal interface of macro definition and expansion, used by
+// the passes, which need to know where a line stopped and why.
+#pragma once
+
+#include <string>
+
+#include "frontend/c/c_pp_expand.h"
+
+namespace korvex {
+
+struct c_pp_expand_result {
+  std::string text;           // the expansion (valid when the status is ok)
+  bool ends_with_func_name;   // the last token is a function-like macro name without "("
+  u64 error_offset;           // byte offset in the input of the macro name that failed
+};
+
+// Expands one comment-free logical line. `conditional`: the operand of
+// "defined" stays as written. A call whose ")" is missing gives status 5
+// "unterminated C macro call"; a call with the wrong number of arguments
+// status 5 "wrong number of arguments in C macro call"; both set
+// error_offset and emit nothing.
+comp_status c_pp_expand_text(comp_status* status, c_parser* parser, string_view line, bool conditional,
+                             c_pp_expand_result* out);
+
+// The part of a #define line after the word "define". Errors (a missing or
+// invalid name, a bad parameter list) give status 5 with their message and
+// emit nothing.
+comp_status c_pp_define(comp_status* status, c_parser* parser, string_view rest);
+
+}  // namespace korvex

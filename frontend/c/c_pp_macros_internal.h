@@ -1,0 +1,27 @@
+// Preprocessor-internal: a name index over the macro tables of one parser,
+// active while the scope object lives (lookups of other parsers, and of this
+// one after the scope ends, scan the tables).
+#pragma once
+
+#include "frontend/c/c_pp_macros.h"
+
+namespace korvex {
+
+struct c_pp_macro_index;
+
+// True while `parser` is being preprocessed (its index scope is open).
+bool c_pp_macro_index_active(const c_parser* parser);
+
+class c_pp_macro_index_scope {
+ public:
+  explicit c_pp_macro_index_scope(c_parser* parser);
+  ~c_pp_macro_index_scope();
+  c_pp_macro_index_scope(const c_pp_macro_index_scope&) = delete;
+  c_pp_macro_index_scope& operator=(const c_pp_macro_index_scope&) = delete;
+
+ private:
+  c_pp_macro_index* index_;
+  c_pp_macro_index* previous_;
+};
+
+}  // namespace korvex

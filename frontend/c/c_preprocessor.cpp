@@ -1,0 +1,741 @@
+// The preprocessing pass over one C translation unit. Each file is read as
+// logical lines (backslash-newlines spliced, comments replaced by a space, a
+// comment or a macro call may continue a line over several physical lines);
+// directives are carried out in source order and every other line of an
+// active region is macro-expanded with the macro table as it stands at that
+// line. Included files are processed in place by the same walk.
+#include "frontend/c/c_preprocessor.h"
+
+#include <cinttypes>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "driver/options.h"
+#include "support/platform.h"
+#include "frontend/c/c_parser.h"
+#include "frontend/c/c_pp_expand_internal.h"
+#include "frontend/c/c_pp_expr_internal.h"
+#include "frontend/c/c_pp_macros_internal.h"
+#include "support/platform.h"
+
+namespace korvex {
+
+namespace {
+
+// Deeper nesting is refused: a file that includes itself would otherwise
+// recurse until memory or the stack runs out.
+constexpr u32 kMaxIncludeDepth = 200;
+
+constexpr const char* kCategory = "frontend/c_frontend";
+
+// The built-in header roots, searched after the command line's paths,
+// relative to the current directory.
+constexpr const char* kBuiltinRoots[] = {"include/c17/", "./include/c17/", "core/include/c17/",
+                                         "./core/include/c17/", "../core/include/c17/"};
+
+struct pp_file {
+  string_view text;
+  std::string path;     // how the file was found; quoted includes search its directory first
+  bool is_main;
+  u64 pos;              // next unread byte
+  u32 line;             // physical line of `pos`, from 1
+  i64 line_delta;       // set by #line: the presumed line is the physical line plus this
+};
+
+struct pp_line {
+  std::string text;          // comments replaced by one space, splices removed
+  std::vector<u32> offsets;  // file offset of each byte of `text`
+  u32 first_line;            // physical line where it starts
+  u32 start_offset;
+};
+
+struct pp_frame {
+  u8 parent_active;
+  u8 active;
+  u8 taken;
+  u8 else_seen;
+  u32 offset;  // of the opening directive, for the unterminated-conditional report
+};
+
+struct pp_context {
+  c_parser* parser;
+  char* out;
+  u64 out_length;
+  u64 out_capacity;
+  u32 depth;
+  u32 main_id;
+  u32 include_offset;  // the main file's outermost #include line being processed
+  std::vector<std::string> once_files;
+};
+
+u32 file_id_of(const c_parser* parser) { return parser && parser->source ? parser->source->id : 0; }
+
+// Reports an error at a byte offset of a file. Inside an included file the
+// diagnostic sits on the main file's #include line and its message starts
+// with the included file's path, line and column.
+comp_status report(comp_status* status, pp_context* ctx, const pp_file* file, u32 offset, const char* message,
+                   u32 code = STATUS_REPORTED) {
+  diagnostic_sink* sink = ctx->parser->diags;
+  if (sink) {
+    comp_status ignored{};
+    if (file->is_main) {
+      text_span span{ctx->main_id, offset, offset};
+      diagnostic_emit_error(&ignored, sink, 0, span, kCategory, "%s", message);
+    } else {
+      u32 line = 1, column = 1;
+      for (u64 i = 0; i < offset && i < file->text.length; ++i) {
+        if (file->text.data[i] == '\n') {
+          ++line;
+          column = 1;
+        } else {
+          ++column;
+        }
+      }
+      text_span span{ctx->main_id, ctx->include_offset, ctx->include_offset};
+      diagnostic_emit_error(&ignored, sink, 0, span, kCategory, "%s:%u:%u: %s", file->path.c_str(), line, column,
+                            message);
+    }
+  }
+  return comp_status_fail(status, code, message);
+}
+
+// Reads the next logical line; false at the end of the text. `unterminated`
+// is set when a block comment runs to the end of the file.
+bool read_line(pp_file* f, pp_line* l, bool* unterminated_comment, u32* comment_offset) {
+  const char* t = f->text.data;
+  u64 n = f->text.length;
+  l->text.clear();
+  l->offsets.clear();
+  l->first_line = f->line;
+  l->start_offset = static_cast<u32>(f->pos);
+  if (f->pos >= n) return false;
+  auto splice_at = [&](u64 i) -> u64 {  // length of a backslash-newline at i, else 0
+    if (i < n && t[i] == '\\') {
+      if (i + 1 < n && t[i + 1] == '\n') return 2;
+      if (i + 2 < n && t[i + 1] == '\r' && t[i + 2] == '\n') return 3;
+    }
+    return 0;
+  };
+  auto append = [&](char c, u64 at) {
+    l->text += c;
+    l->offsets.push_back(static_cast<u32>(at));
+  };
+  u64 i = f->pos;
+  while (i < n) {
+    if (u64 k = splice_at(i)) {
+      i += k;
+      ++f->line;
+      continue;
+    }
+    char c = t[i];
+    if (c == '\n' || c == '\r') {
+      i += (c == '\r' && i + 1 < n && t[i + 1] == '\n') ? 2 : 1;
+      ++f->line;
+      break;
+    }
+    if (c == '"' || c == '\'') {
+      append(c, i++);
+      while (i < n) {
+        if (u64 k = splice_at(i)) {
+          i += k;
+          ++f->line;
+          continue;
+        }
+        char d = t[i];
+        if (d == '\n' || d == '\r') break;  // an unclosed literal ends with its line
+        append(d, i++);
+        if (d == c) break;
+        if (d == '\\' && i < n && t[i] != '\n' && t[i] != '\r' && !splice_at(i)) append(t[i], i), ++i;
+      }
+      continue;
+    }
+    if (c == '/' && i + 1 < n && t[i + 1] == '*') {
+      u64 start = i;
+      i += 2;
+      bool closed = false;
+      while (i < n) {
+        if (t[i] == '\n') ++f->line;
+        if (t[i] == '*' && i + 1 < n && t[i + 1] == '/') {
+          i += 2;
+          closed = true;
+          break;
+        }
+        ++i;
+      }
+      if (!closed && unterminated_comment) {
+        *unterminated_comment = true;
+        *comment_offset = static_cast<u32>(start);
+      }
+      append(' ', start);
+      continue;
+    }
+    if (c == '/' && i + 1 < n && t[i + 1] == '/') {
+      append(' ', i);
+      while (i < n && t[i] != '\n' && t[i] != '\r') {
+        if (u64 k = splice_at(i)) {
+          i += k;
+          ++f->line;
+          continue;
+        }
+        ++i;
+      }
+      continue;
+    }
+    append(c, i++);
+  }
+  f->pos = i;
+  l->offsets.push_back(static_cast<u32>(i));  // one past the end
+  return true;
+}
+
+u32 offset_at(const pp_line& l, u64 index) {
+  if (l.offsets.empty()) return l.start_offset;
+  return l.offsets[index < l.offsets.size() ? index : l.offsets.size() - 1];
+}
+
+comp_status emit_text(comp_status* status, pp_context* ctx, const std::string& text) {
+  u64 end = text.size();
+  while (end > 0 && c_pp_is_space(text[end - 1])) --end;
+  u64 begin = 0;
+  while (begin < end && c_pp_is_space(text[begin])) ++begin;
+  if (begin == end) return comp_status_ok(status);  // nothing but white space
+  comp_status s = c_append_heap(status, &ctx->out, &ctx->out_length, &ctx->out_capacity, text.data(), end);
+  if (!comp_status_is_ok(&s)) return s;
+  return c_append_heap(status, &ctx->out, &ctx->out_length, &ctx->out_capacity, "\n", 1);
+}
+
+bool frame_active(const std::vector<pp_frame>& stack) { return stack.empty() || stack.back().active; }
+
+// An identifier at the start of `text` (after white space), else empty.
+string_view leading_ident(string_view text) {
+  string_view trimmed = c_trim_sv(nullptr, &text);
+  u64 n = 0;
+  if (trimmed.length && c_pp_is_ident_start(trimmed.data[0]))
+    while (n < trimmed.length && c_pp_is_ident_part(trimmed.data[n])) ++n;
+  return string_view{trimmed.data, n};
+}
+
+bool word_is(string_view w, const char* text) {
+  u64 n = std::strlen(text);
+  return w.length == n && std::memcmp(w.data, text, n) == 0;
+}
+
+// Evaluates the condition of #if/#elif: macro-expanded with the operands of
+// "defined" kept, then evaluated. Malformed conditions are reported.
+comp_status eval_condition(comp_status* status, pp_context* ctx, const pp_file* file, const pp_line& line,
+                           u64 rest_index, u32 directive_offset, bool* value) {
+  string_view rest{line.text.data() + rest_index, line.text.size() - rest_index};
+  c_pp_expand_result expanded{};
+  comp_status s = c_pp_expand_text(status, ctx->parser, rest, true, &expanded);
+  if (!comp_status_is_ok(&s)) {
+    return report(status, ctx, file, offset_at(line, rest_index + expanded.error_offset), s.message.data);
+  }
+  string_view text{expanded.text.data(), expanded.text.size()};
+  bool ok = true;
+  i64 result = c_pp_eval_expr_checked(ctx->parser, &text, &ok);
+  if (!ok) return report(status, ctx, file, directive_offset, "invalid C #if expression");
+  *value = result != 0;
+  return comp_status_ok(status);
+}
+
+// The quoted form of a path for __FILE__, with '"' and '\' escaped.
+std::string quote_path(string_view path) {
+  std::string q = "\"";
+  for (u64 i = 0; i < path.length; ++i) {
+    if (path.data[i] == '"' || path.data[i] == '\\') q += '\\';
+    q += path.data[i];
+  }
+  q += '"';
+  return q;
+}
+
+bool file_is_readable(const std::string& path) { return platform_check_regular_file(path.c_str()) == 0; }
+
+std::string join_root(string_view root, string_view name) {
+  std::string path(root.data ? root.data : "", root.data ? root.length : 0);
+  if (!path.empty() && path.back() != '/' && path.back() != '\\') path += '/';
+  path.append(name.data, name.length);
+  return path;
+}
+
+// The include search: for a quoted name the including file's directory and
+// the -I paths; then -isystem, -I and the built-in roots. Without options
+// only the built-in roots follow the quoted name's own directory.
+bool find_include(const c_parser* parser, const std::string& including, string_view name, bool system,
+                  std::string* found) {
+  auto try_path = [&](const std::string& candidate) {
+    if (!file_is_readable(candidate)) return false;
+    *found = candidate;
+    return true;
+  };
+  auto try_list = [&](const vector* list) {
+    for (u64 i = 0; list && i < list->count; ++i) {
+      const string_view* root = vector_get<string_view>(list, i);
+      if (root && root->data && try_path(join_root(*root, name))) return true;
+    }
+    return false;
+  };
+  if (name.length && (name.data[0] == '/')) return try_path(std::string(name.data, name.length));
+  const options* opts = parser->options;
+  if (!system) {
+    u64 cut = including.find_last_of("/\\");
+    std::string local = cut == std::string::npos ? std::string() : including.substr(0, cut + 1);
+    local.append(name.data, name.length);
+    if (try_path(local)) return true;
+    if (opts && try_list(&opts->include_paths)) return true;
+  }
+  if (opts && (try_list(&opts->system_include_paths) || try_list(&opts->include_paths))) return true;
+  for (const char* root : kBuiltinRoots)
+    if (try_path(std::string(root) + std::string(name.data, name.length))) return true;
+  // Last, the headers installed with the compiler: include/c17 beside the
+  // directory that holds the compiler executable.
+  char directory[4096];
+  if (platform_executable_directory(directory, sizeof directory))
+    return try_path(std::string(directory) + "/../include/c17/" + std::string(name.data, name.length));
+  return false;
+}
+
+std::string canonical_path(const std::string& path) {
+  std::error_code error;
+  std::filesystem::path canonical = std::filesystem::weakly_canonical(path, error);
+  return error ? path : canonical.string();
+}
+
+comp_status read_include(comp_status* status, const std::string& path, std::string* text) {
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (!file) return comp_status_fail(status, STATUS_IO, "failed to open local C include");
+  if (std::fseek(file, 0, SEEK_END) != 0) {
+    std::fclose(file);
+    return comp_status_fail(status, STATUS_IO, "failed to seek local C include");
+  }
+  long size = std::ftell(file);
+  if (size < 0) {
+    std::fclose(file);
+    return comp_status_fail(status, STATUS_IO, "failed to size local C include");
+  }
+  if (std::fseek(file, 0, SEEK_SET) != 0) {
+    std::fclose(file);
+    return comp_status_fail(status, STATUS_IO, "failed to rewind local C include");
+  }
+  text->resize(static_cast<size_t>(size));
+  size_t got = size ? std::fread(text->data(), 1, static_cast<size_t>(size), file) : 0;
+  std::fclose(file);
+  if (got != static_cast<size_t>(size)) return comp_status_fail(status, STATUS_IO, "failed to read local C include");
+  if (text->size() >= 3 && static_cast<u8>((*text)[0]) == 0xEF && static_cast<u8>((*text)[1]) == 0xBB &&
+      static_cast<u8>((*text)[2]) == 0xBF)
+    text->erase(0, 3);
+  return comp_status_ok(status);
+}
+
+comp_status process_file(comp_status* status, pp_context* ctx, pp_file* file);
+
+comp_status do_include(comp_status* status, pp_context* ctx, pp_file* file, const pp_line& line, u64 rest_index,
+                       u32 directive_offset) {
+  string_view rest{line.text.data() + rest_index, line.text.size() - rest_index};
+  c_trim_sv(&rest, &rest);
+  std::string operand(rest.data, rest.length);
+  if (!rest.length || (rest.data[0] != '"' && rest.data[0] != '<')) {
+    c_pp_expand_result expanded{};
+    comp_status s = c_pp_expand_text(status, ctx->parser, rest, false, &expanded);
+    if (comp_status_is_ok(&s)) operand = expanded.text;
+    u64 a = operand.find_first_not_of(" \t\r\n\f\v");
+    operand = a == std::string::npos ? std::string() : operand.substr(a);
+  }
+  char close = operand.empty() ? 0 : operand[0] == '"' ? '"' : operand[0] == '<' ? '>' : 0;
+  u64 end = close ? operand.find(close, 1) : std::string::npos;
+  if (!close || end == std::string::npos || end == 1)
+    return report(status, ctx, file, directive_offset, "unsupported C #include operand");
+  std::string name = operand.substr(1, end - 1);
+  std::string path;
+  if (!find_include(ctx->parser, file->path, string_view{name.data(), name.size()}, close == '>', &path))
+    return report(status, ctx, file, directive_offset, "C include path not found", STATUS_NOT_FOUND);
+  if (!ctx->once_files.empty()) {
+    std::string identity = canonical_path(path);
+    for (const std::string& once : ctx->once_files)
+      if (once == identity) return comp_status_ok(status);
+  }
+  if (ctx->depth >= kMaxIncludeDepth)
+    return report(status, ctx, file, directive_offset, "C include nesting too deep");
+  std::string text;
+  comp_status s = read_include(status, path, &text);
+  if (!comp_status_is_ok(&s)) return report(status, ctx, file, directive_offset, s.message.data, s.code);
+
+  // The included text must outlive the walk only; macro texts are copied.
+  pp_file inner{};
+  inner.text = string_view{text.data(), text.size()};
+  inner.path = path;
+  inner.line = 1;
+  c_parser* parser = ctx->parser;
+  u32 saved_line = parser->line;
+  string_view file_name = sv("__FILE__");
+  c_object_macro* file_macro = c_find_macro(parser, &file_name);
+  std::string saved_file = file_macro ? std::string(file_macro->text.data, file_macro->text.length) : std::string();
+  if (file_macro) {
+    std::string quoted = quote_path(string_view{path.data(), path.size()});
+    string_view q{quoted.data(), quoted.size()};
+    s = c_add_macro_text(status, parser, &file_name, 0, &q);
+    if (!comp_status_is_ok(&s)) return s;
+  }
+  if (file->is_main) ctx->include_offset = directive_offset;
+  ++ctx->depth;
+  s = process_file(status, ctx, &inner);
+  --ctx->depth;
+  parser->line = saved_line;
+  if (file_macro && c_find_macro(parser, &file_name)) {
+    comp_status restored{};
+    string_view q{saved_file.data(), saved_file.size()};
+    comp_status r = c_add_macro_text(&restored, parser, &file_name, 0, &q);
+    if (comp_status_is_ok(&s) && !comp_status_is_ok(&r)) s = *status = r;
+  }
+  return s;
+}
+
+// #line digit-sequence ["file"]: the next line has that number.
+comp_status do_line(comp_status* status, pp_context* ctx, pp_file* file, const pp_line& line, u64 rest_index,
+                    u32 directive_offset) {
+  string_view rest{line.text.data() + rest_index, line.text.size() - rest_index};
+  c_pp_expand_result expanded{};
+  comp_status s = c_pp_expand_text(status, ctx->parser, rest, false, &expanded);
+  if (!comp_status_is_ok(&s)) return report(status, ctx, file, directive_offset, s.message.data);
+  const std::string& t = expanded.text;
+  u64 i = t.find_first_not_of(" \t\f\v\r\n");
+  u64 value = 0;
+  u64 digits = 0;
+  while (i != std::string::npos && i < t.size() && t[i] >= '0' && t[i] <= '9') {
+    value = value * 10 + static_cast<u64>(t[i] - '0');
+    if (value > 2147483647u) break;
+    ++i;
+    ++digits;
+  }
+  if (digits == 0 || value == 0 || value > 2147483647u)
+    return report(status, ctx, file, directive_offset, "invalid C #line number");
+  file->line_delta = static_cast<i64>(value) - static_cast<i64>(file->line);
+  while (i < t.size() && c_pp_is_space(t[i])) ++i;
+  if (i < t.size() && t[i] == '"') {
+    u64 k = i + 1;
+    while (k < t.size() && t[k] != '"') k += t[k] == '\\' ? 2 : 1;
+    string_view name{t.data() + i, (k < t.size() ? k + 1 : t.size()) - i};
+    string_view file_name = sv("__FILE__");
+    s = c_add_macro_text(status, ctx->parser, &file_name, 0, &name);
+    if (!comp_status_is_ok(&s)) return s;
+  }
+  return comp_status_ok(status);
+}
+
+// Expands one text line and appends it. A function-like macro call whose
+// arguments run on over the next lines takes those lines in.
+comp_status do_text_line(comp_status* status, pp_context* ctx, pp_file* file, pp_line* line) {
+  for (;;) {
+    c_pp_expand_result expanded{};
+    string_view text{line->text.data(), line->text.size()};
+    comp_status s = c_pp_expand_text(status, ctx->parser, text, false, &expanded);
+    bool incomplete = !comp_status_is_ok(&s) && std::strcmp(s.message.data, "unterminated C macro call") == 0;
+    if (!comp_status_is_ok(&s) && !incomplete)
+      return report(status, ctx, file, offset_at(*line, expanded.error_offset), s.message.data);
+    if (incomplete || expanded.ends_with_func_name) {
+      u64 saved_pos = file->pos;
+      u32 saved_line = file->line;
+      pp_line next{};
+      bool unterminated = false;
+      u32 comment_offset = 0;
+      bool more = read_line(file, &next, &unterminated, &comment_offset);
+      if (unterminated) return report(status, ctx, file, comment_offset, "unterminated C comment");
+      string_view next_text{next.text.data(), next.text.size()};
+      string_view trimmed = c_trim_sv(nullptr, &next_text);
+      bool joinable = more && !(trimmed.length && trimmed.data[0] == '#');
+      if (!incomplete && !(trimmed.length && trimmed.data[0] == '(')) joinable = false;
+      if (joinable) {
+        line->text += ' ';
+        line->offsets.pop_back();
+        line->offsets.push_back(next.start_offset);
+        line->text += next.text;
+        line->offsets.insert(line->offsets.end(), next.offsets.begin(), next.offsets.end());
+        continue;
+      }
+      file->pos = saved_pos;
+      file->line = saved_line;
+      if (incomplete) return report(status, ctx, file, offset_at(*line, expanded.error_offset), s.message.data);
+    }
+    return emit_text(status, ctx, expanded.text.empty() ? expanded.text
+                                                          : line->text.substr(0, line->text.find_first_not_of(
+                                                                                     " \t\f\v")) +
+                                                                expanded.text);
+  }
+}
+
+comp_status process_file(comp_status* status, pp_context* ctx, pp_file* file) {
+  c_parser* parser = ctx->parser;
+  std::vector<pp_frame> stack;
+  pp_line line{};
+  bool unterminated = false;
+  u32 comment_offset = 0;
+  while (read_line(file, &line, &unterminated, &comment_offset)) {
+    if (unterminated) return report(status, ctx, file, comment_offset, "unterminated C comment");
+    parser->line = static_cast<u32>(static_cast<i64>(line.first_line) + file->line_delta);
+    const std::string& t = line.text;
+    u64 first = t.find_first_not_of(" \t\f\v\r\n");
+    if (first == std::string::npos) continue;
+    bool active = frame_active(stack);
+    if (t[first] != '#') {
+      if (!active) continue;
+      comp_status s = do_text_line(status, ctx, file, &line);
+      if (!comp_status_is_ok(&s)) return s;
+      continue;
+    }
+    u32 directive_offset = offset_at(line, first);
+    u64 word_index = first + 1;
+    while (word_index < t.size() && c_pp_is_space(t[word_index])) ++word_index;
+    u64 word_end = word_index;
+    while (word_end < t.size() && c_pp_is_ident_part(t[word_end])) ++word_end;
+    string_view word{t.data() + word_index, word_end - word_index};
+    u64 rest_index = word_end;
+    string_view rest{t.data() + rest_index, t.size() - rest_index};
+    comp_status s = comp_status_ok(status);
+
+    if (word_is(word, "ifdef") || word_is(word, "ifndef")) {
+      bool condition = false;
+      if (active) {
+        string_view name = leading_ident(rest);
+        if (!name.length) return report(status, ctx, file, directive_offset, "C #ifdef without a macro name");
+        bool defined = c_find_macro(parser, &name) || c_find_func_macro(parser, &name);
+        condition = word_is(word, "ifdef") ? defined : !defined;
+      }
+      stack.push_back(pp_frame{active, static_cast<u8>(active && condition), static_cast<u8>(condition), 0,
+                               directive_offset});
+    } else if (word_is(word, "if")) {
+      bool condition = false;
+      if (active) {
+        s = eval_condition(status, ctx, file, line, rest_index, directive_offset, &condition);
+        if (!comp_status_is_ok(&s)) return s;
+      }
+      stack.push_back(pp_frame{active, static_cast<u8>(active && condition), static_cast<u8>(condition), 0,
+                               directive_offset});
+    } else if (word_is(word, "elif")) {
+      if (stack.empty()) return report(status, ctx, file, directive_offset, "C #elif without #if");
+      pp_frame& top = stack.back();
+      if (top.else_seen) return report(status, ctx, file, directive_offset, "C #elif after #else");
+      bool condition = false;
+      if (top.parent_active && !top.taken) {
+        s = eval_condition(status, ctx, file, line, rest_index, directive_offset, &condition);
+        if (!comp_status_is_ok(&s)) return s;
+      }
+      top.active = top.parent_active && !top.taken && condition;
+      if (condition) top.taken = 1;
+    } else if (word_is(word, "else")) {
+      if (stack.empty()) return report(status, ctx, file, directive_offset, "C #else without #if");
+      pp_frame& top = stack.back();
+      if (top.else_seen) return report(status, ctx, file, directive_offset, "C #else after #else");
+      top.active = top.parent_active && !top.taken;
+      top.taken = 1;
+      top.else_seen = 1;
+    } else if (word_is(word, "endif")) {
+      if (stack.empty()) return report(status, ctx, file, directive_offset, "C #endif without #if");
+      stack.pop_back();
+    } else if (!active) {
+      continue;  // other directives of a skipped region are not looked at
+    } else if (word_is(word, "define")) {
+      s = c_pp_define(status, parser, rest);
+      if (s.code == STATUS_REPORTED) return report(status, ctx, file, directive_offset, s.message.data);
+    } else if (word_is(word, "undef")) {
+      string_view name = leading_ident(rest);
+      if (!name.length) return report(status, ctx, file, directive_offset, "C #undef without a macro name");
+      c_undef_macro_value(parser, &name);
+      c_undef_func_macro(parser, &name);
+    } else if (word_is(word, "include")) {
+      s = do_include(status, ctx, file, line, rest_index, directive_offset);
+    } else if (word_is(word, "line")) {
+      s = do_line(status, ctx, file, line, rest_index, directive_offset);
+    } else if (word_is(word, "error")) {
+      return report(status, ctx, file, directive_offset, "C preprocessor #error reached");
+    } else if (word_is(word, "pragma")) {
+      if (word_is(leading_ident(rest), "once")) ctx->once_files.push_back(canonical_path(file->path));
+    } else if (word.length > 0 && word.data[0] >= '0' && word.data[0] <= '9') {
+      s = do_line(status, ctx, file, line, word_index, directive_offset);  // "# 12 "file"" line marker
+    } else if (word.length == 0 && word_index >= t.size()) {
+      // the null directive
+    } else if (word_is(word, "warning") || word_is(word, "ident") || word_is(word, "sccs")) {
+      // accepted and without effect
+    } else {
+      return report(status, ctx, file, directive_offset, "unknown C preprocessor directive");
+    }
+    if (!comp_status_is_ok(&s)) return s;
+  }
+  if (unterminated) return report(status, ctx, file, comment_offset, "unterminated C comment");
+  if (!stack.empty()) return report(status, ctx, file, stack.back().offset, "unterminated C conditional directive");
+  return comp_status_ok(status);
+}
+
+}  // namespace
+
+comp_status c_splice_backslash_newlines(comp_status* status, c_parser* parser, const string_view* text,
+                                        string_view* out) {
+  if (!parser || !text || !out)
+    return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "c_splice_backslash_newlines");
+  char* data = nullptr;
+  u64 length = 0, capacity = 0;
+  bool removed = false;
+  u64 n = text->data ? text->length : 0;
+  for (u64 i = 0; i < n;) {
+    const char* t = text->data;
+    if (t[i] == '\\' && i + 1 < n && t[i + 1] == '\n') {
+      i += 2;
+      removed = true;
+    } else if (t[i] == '\\' && i + 2 < n && t[i + 1] == '\r' && t[i + 2] == '\n') {
+      i += 3;
+      removed = true;
+    } else {
+      u64 run = i + 1;
+      while (run < n && t[run] != '\\') ++run;
+      comp_status s = c_append_heap(status, &data, &length, &capacity, t + i, run - i);
+      if (!comp_status_is_ok(&s)) {
+        std::free(data);
+        return s;
+      }
+      i = run;
+    }
+  }
+  if (!removed) {
+    std::free(data);
+    *out = *text;
+    return comp_status_ok(status);
+  }
+  comp_status s = c_arena_copy_heap(status, parser->module ? parser->module->arena : nullptr, data, length, out);
+  std::free(data);
+  return s;
+}
+
+comp_status c_preprocess_c17(comp_status* status, c_parser* parser, const string_view* source_text,
+                             string_view* out) {
+  if (!parser || !source_text || !out) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "c_preprocess_c17");
+  pp_context ctx{};
+  comp_status s{};
+  try {
+    c_pp_macro_index_scope index(parser);
+    ctx.parser = parser;
+    ctx.main_id = file_id_of(parser);
+    pp_file main{};
+    main.text = *source_text;
+    if (parser->source && parser->source->path) main.path.assign(parser->source->path, parser->source->path_length);
+    main.is_main = true;
+    main.line = 1;
+    s = process_file(status, &ctx, &main);
+    if (comp_status_is_ok(&s))
+      s = c_arena_copy_heap(status, parser->module ? parser->module->arena : nullptr, ctx.out, ctx.out_length, out);
+  } catch (const std::bad_alloc&) {
+    s = comp_status_fail(status, STATUS_NO_MEMORY, "C preprocessor out of memory");
+  }
+  std::free(ctx.out);
+  parser->line = 1;
+  return s;
+}
+
+comp_status c_collect_object_macros(comp_status* status, c_parser* parser) {
+  (void)parser;
+  return comp_status_ok(status);
+}
+
+comp_status c_predefine_c17_macros(comp_status* status, c_parser* parser) {
+  if (!parser) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "c_predefine_c17_macros");
+  static constexpr const char* kLines[] = {
+      "#define __declspec(x)",      "#define __cdecl",         "#define __stdcall",
+      "#define __fastcall",         "#define __forceinline inline", "#define __attribute__(x)",
+      "#define __attribute(x)",     "#define __asm__(x)",      "#define __extension__",
+  };
+  for (const char* text : kLines) {
+    string_view line = sv(text);
+    comp_status s = c_parse_define_directive(status, parser, &line);
+    if (!comp_status_is_ok(&s)) return s;
+  }
+  const options* opts = parser->options;
+  i64 version = 201710;
+  if (opts && opts->c_standard.data) {
+    string_view std_name = opts->c_standard;
+    auto is = [&](const char* name) { return word_is(std_name, name); };
+    if (is("c89") || is("c90") || is("ansi") || is("gnu89") || is("gnu90")) version = 0;
+    else if (is("c99") || is("gnu99")) version = 199901;
+    else if (is("c11") || is("gnu11")) version = 201112;
+  }
+  i64 hosted = opts && opts->freestanding && !opts->hosted ? 0 : 1;
+  struct valued {
+    const char* name;
+    i64 value;
+  };
+  const valued values[] = {{"__STDC__", 1},           {"__STDC_VERSION__", version}, {"__STDC_HOSTED__", hosted},
+                           {"__STDC_NO_ATOMICS__", 1}, {"__STDC_NO_THREADS__", 1},    {"__LINE__", 1}};
+  for (const valued& v : values) {
+    if (v.value == 0 && !std::strcmp(v.name, "__STDC_VERSION__")) continue;
+    string_view name = sv(v.name);
+    comp_status s = c_add_macro_value(status, parser, &name, v.value);
+    if (!comp_status_is_ok(&s)) return s;
+  }
+  std::string file = parser->source && parser->source->path
+                         ? quote_path(string_view{parser->source->path, parser->source->path_length})
+                         : std::string("\"<unknown>\"");
+  string_view name = sv("__FILE__");
+  string_view text{file.data(), file.size()};
+  return c_add_macro_text(status, parser, &name, 0, &text);
+}
+
+comp_status c_apply_command_line_macros(comp_status* status, c_parser* parser) {
+  if (!parser || !parser->options) return comp_status_ok(status);
+  const options* opts = parser->options;
+  for (u64 i = 0; i < opts->defines.count; ++i) {
+    const string_view* entry = vector_get<string_view>(&opts->defines, i);
+    if (!entry || !entry->data || entry->length == 0) continue;
+    // -DNAME reads as "#define NAME", -DNAME=text as "#define NAME text".
+    std::string rest(entry->data, entry->length);
+    u64 equals = rest.find('=');
+    if (equals != std::string::npos) rest[equals] = ' ';
+    comp_status s = c_pp_define(status, parser, string_view{rest.data(), rest.size()});
+    if (!comp_status_is_ok(&s)) {
+      if (s.code == STATUS_REPORTED && parser->diags) {
+        comp_status ignored{};
+        diagnostic_emit_error(&ignored, parser->diags, 0, text_span{0, 0, 0}, kCategory, "-D%.*s: %s",
+                              static_cast<int>(entry->length), entry->data, s.message.data);
+      }
+      return s;
+    }
+  }
+  for (u64 i = 0; i < opts->undefines.count; ++i) {
+    const string_view* entry = vector_get<string_view>(&opts->undefines, i);
+    if (!entry || !entry->data) continue;
+    c_undef_macro_value(parser, entry);
+    c_undef_func_macro(parser, entry);
+  }
+  return comp_status_ok(status);
+}
+
+comp_status c_frontend_preprocess_to_buffer(comp_status* status, const source_file* source,
+                                            diagnostic_sink* sink, arena* a, const options* opts,
+                                            string_view* out) {
+  if (!source || !a || !out)
+    return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "c_frontend_preprocess_to_buffer");
+  c_parser parser{};
+  parser.source = source;
+  parser.diags = sink;
+  parser.options = opts;
+  auto* module = static_cast<ir_module*>(arena_alloc(a, sizeof(ir_module), 8));
+  if (!module) return comp_status_fail(status, STATUS_NO_MEMORY, "C preprocessor temp module");
+  std::memset(static_cast<void*>(module), 0, sizeof(ir_module));
+  module->arena = a;
+  parser.module = module;
+  comp_status s = vector_init(status, &parser.functions, a, sizeof(c_function_decl), 8);
+  if (comp_status_is_ok(&s)) s = vector_init(status, &parser.typedefs, a, sizeof(c_typedef_entry), 8);
+  if (comp_status_is_ok(&s)) s = vector_init(status, &parser.records, a, sizeof(c_record_info*), 512);
+  if (comp_status_is_ok(&s)) s = vector_init(status, &parser.object_macros, a, sizeof(c_object_macro), 16);
+  if (comp_status_is_ok(&s)) s = vector_init(status, &parser.function_macros, a, sizeof(c_function_macro), 8);
+  if (!comp_status_is_ok(&s)) return s;
+  parser.line = 1;
+  s = c_predefine_c17_macros(status, &parser);
+  if (!comp_status_is_ok(&s)) return s;
+  s = c_apply_command_line_macros(status, &parser);
+  if (!comp_status_is_ok(&s)) return s;
+  return c_preprocess_c17(status, &parser, &source->text, out);
+}
+
+}  // namespace korvex

@@ -1,0 +1,752 @@
+// Statements and scopes, switch dispatch, re-parsing of source slices and
+// local declarations.
+#include <cstdio>
+#include <cstring>
+
+#include "frontend/c/c_parser.h"
+#include "frontend/c/c_preprocessor.h"
+
+namespace korvex {
+
+namespace {
+
+const text_span* c_span(c_parser* p) { return &p->token.span; }
+
+comp_status c_branch_if_open(comp_status* status, c_function_ctx* ctx, ir_basic_block* target, const text_span* span) {
+  if (ctx->builder.block && !c_block_terminated(ctx->builder.block))
+    return ir_builder_emit_branch(status, &ctx->builder, target, span);
+  return comp_status_ok(status);
+}
+
+}  // namespace
+
+// ---- slices ------------------------------------------------------------------
+
+u64 c_find_top_level_char(string_view text, char wanted) {
+  bool in_str = false, in_chr = false;
+  int paren = 0, bracket = 0, brace = 0;
+  for (u64 i = 0; i < text.length; ++i) {
+    char c = text.data[i];
+    if (in_str || in_chr) {
+      if (c == '\\') {
+        i++;
+        continue;
+      }
+      if (c == '"' && in_str) in_str = false;
+      if (c == '\'' && in_chr) in_chr = false;
+      continue;
+    }
+    if (c == '"') {
+      in_str = true;
+      continue;
+    }
+    if (c == '\'') {
+      in_chr = true;
+      continue;
+    }
+    if (paren == 0 && bracket == 0 && brace == 0 && c == wanted) return i;
+    if (c == '(') paren++;
+    if (c == '[') bracket++;
+    if (c == '{') brace++;
+    if (c == ')' && paren > 0) paren--;
+    if (c == ']' && bracket > 0) bracket--;
+    if (c == '}' && brace > 0) brace--;
+  }
+  return ~0ull;
+}
+
+string_view c_slice_until_top(c_parser* p, u32 stop) {
+  u64 start = p->token.span.start;
+  int paren = 0, bracket = 0, brace = 0;
+  for (;;) {
+    if (c_tok_is(p, C_TOK_END)) break;
+    if (paren == 0 && bracket == 0 && brace == 0 && c_tok_is(p, stop)) break;
+    u32 k = p->token.kind;
+    if (k == C_TOK_LPAREN) paren++;
+    if (k == C_TOK_RPAREN) {
+      if (paren == 0 && stop == C_TOK_RPAREN) break;
+      if (paren > 0) paren--;
+    }
+    if (k == C_TOK_LBRACKET) bracket++;
+    if (k == C_TOK_RBRACKET && bracket > 0) bracket--;
+    if (k == C_TOK_LBRACE) brace++;
+    if (k == C_TOK_RBRACE && brace > 0) brace--;
+    c_next(p);
+  }
+  u64 end = p->token.span.start;
+  string_view out{p->text.data + start, end > start ? end - start : 0};
+  return out;
+}
+
+bool c_has_top_level_token_before(const c_parser* parser, u32 wanted, u32 stop, bool stop_at_comma) {
+  if (!parser) return false;
+  c_parser copy = *parser;
+  int depth[3] = {0, 0, 0};
+  for (;;) {
+    u32 k = copy.token.kind;
+    if (k == C_TOK_END) return false;
+    bool top = depth[0] == 0 && depth[1] == 0 && depth[2] == 0;
+    if (top) {
+      if (k == wanted) return true;
+      if (k == stop) return false;
+      if (stop_at_comma && k == C_TOK_COMMA) return false;
+    }
+    int which = -1;
+    bool open = false;
+    if (k == C_TOK_LPAREN || k == C_TOK_RPAREN) which = 0, open = k == C_TOK_LPAREN;
+    if (k == C_TOK_LBRACKET || k == C_TOK_RBRACKET) which = 1, open = k == C_TOK_LBRACKET;
+    if (k == C_TOK_LBRACE || k == C_TOK_RBRACE) which = 2, open = k == C_TOK_LBRACE;
+    if (which >= 0) {
+      if (open) {
+        depth[which]++;
+      } else if (depth[which] == 0) {
+        if (k == stop) return false;
+      } else {
+        depth[which]--;
+      }
+    }
+    c_next(&copy);
+  }
+}
+
+void c_parser_make_slice(c_parser* out, const c_parser* p, string_view text) {
+  *out = c_parser{};
+  out->source = p->source;
+  out->diags = p->diags;
+  out->module = p->module;
+  out->functions = p->functions;
+  out->typedefs = p->typedefs;
+  out->records = p->records;
+  out->object_macros = p->object_macros;
+  out->function_macros = p->function_macros;
+  out->options = p->options;
+  out->string_counter = p->string_counter;
+  out->depth = p->depth;
+  out->unit_text = p->unit_text;
+  out->global_index = p->global_index;
+  out->function_index = p->function_index;
+  out->typedef_index = p->typedef_index;
+  out->text = text;
+  out->pos = 0;
+  out->line = 0;
+  c_next(out);
+}
+
+comp_status c_parse_expression_text(comp_status* status, c_function_ctx* ctx, string_view text,
+                                    const text_span* span, c_value* out) {
+  c_parser* outer = ctx->parser;
+  c_parser tmp;
+  c_parser_make_slice(&tmp, outer, text);
+  ctx->parser = &tmp;
+  comp_status s = c_parse_expression(status, ctx, &tmp, out);
+  ctx->parser = outer;
+  outer->string_counter = tmp.string_counter;
+  if (!c_ok(s)) return *status;
+  if (!c_tok_is(&tmp, C_TOK_END)) return c_diag(status, outer, span, "trailing tokens in C expression");
+  return comp_status_ok(status);
+}
+
+comp_status c_parse_expression_list_text(comp_status* status, c_function_ctx* ctx, string_view text,
+                                         const text_span* span, c_value* out) {
+  c_value last{};
+  u64 pos = 0;
+  while (pos <= text.length) {
+    string_view rest{text.data + pos, text.length - pos};
+    u64 comma = c_find_top_level_char(rest, ',');
+    u64 len = comma == ~0ull ? rest.length : comma;
+    string_view raw{rest.data, len};
+    string_view piece{};
+    c_trim_sv(&piece, &raw);
+    if (piece.length && !c_ok(c_parse_expression_text(status, ctx, piece, span, &last))) return *status;
+    if (comma == ~0ull) break;
+    pos += comma + 1;
+  }
+  if (out) *out = last;
+  return comp_status_ok(status);
+}
+
+comp_status c_parse_switch_segment_text(comp_status* status, c_function_ctx* ctx, string_view text) {
+  c_parser* outer = ctx->parser;
+  c_parser tmp;
+  c_parser_make_slice(&tmp, outer, text);
+  ctx->parser = &tmp;
+  while (!c_tok_is(&tmp, C_TOK_END)) {
+    if (!c_ok(c_parse_statement(status, ctx, &tmp))) {
+      ctx->parser = outer;
+      outer->string_counter = tmp.string_counter;
+      return *status;
+    }
+  }
+  ctx->parser = outer;
+  outer->string_counter = tmp.string_counter;
+  return comp_status_ok(status);
+}
+
+// ---- statements ----------------------------------------------------------------
+
+comp_status c_parse_static_assert(comp_status* status, c_parser* p) {
+  c_next(p);
+  if (!c_ok(c_expect(status, p, C_TOK_LPAREN, "expected '(' after _Static_assert"))) return *status;
+  string_view cond = c_slice_until_top(p, C_TOK_COMMA);
+  if (c_tok_is(p, C_TOK_END) || cond.length == 0) {
+    // One operand: the condition runs to the closing parenthesis.
+    if (cond.length && cond.data[cond.length - 1] == ')') cond.length--;
+  }
+  if (cond.length == 0) return c_diag(status, p, c_span(p), "expected expression in _Static_assert");
+  string_view copy = c_arena_sv(p->module->arena, &cond);
+  i64 value = c_pp_eval_expr(p, &copy);
+  if (c_tok_is(p, C_TOK_COMMA)) {
+    c_next(p);
+    int depth = 0;
+    while (!c_tok_is(p, C_TOK_END) && !(depth == 0 && c_tok_is(p, C_TOK_RPAREN))) {
+      if (c_tok_is(p, C_TOK_LPAREN)) depth++;
+      if (c_tok_is(p, C_TOK_RPAREN)) depth--;
+      c_next(p);
+    }
+  }
+  if (!c_tok_is(p, C_TOK_RPAREN)) return c_diag(status, p, c_span(p), "expected ')' after _Static_assert");
+  if (value == 0) return c_diag(status, p, c_span(p), "C static assertion failed");
+  c_next(p);
+  if (c_tok_is(p, C_TOK_SEMI)) c_next(p);
+  return comp_status_ok(status);
+}
+
+comp_status c_parse_compound(comp_status* status, c_function_ctx* ctx, c_parser* p) {
+  u64 vars = ctx ? ctx->vars.count : 0;
+  u64 vlas = ctx ? ctx->vla_cleanups.count : 0;
+  if (!c_ok(c_expect(status, p, C_TOK_LBRACE, "expected '{'"))) return *status;
+  auto cut = [&]() {
+    if (!ctx) return;
+    ctx->vars.count = vars;
+    if (ctx->vla_cleanups.count > vlas) ctx->vla_cleanups.count = vlas;
+  };
+  while (!c_tok_is(p, C_TOK_RBRACE) && !c_tok_is(p, C_TOK_END)) {
+    if (!c_ok(c_parse_statement(status, ctx, p))) {
+      cut();
+      return *status;
+    }
+  }
+  if (!c_tok_is(p, C_TOK_RBRACE)) {
+    c_diag(status, p, c_span(p), "expected '}'");
+    cut();
+    return *status;
+  }
+  c_next(p);
+  if (ctx && ctx->builder.block && !c_block_terminated(ctx->builder.block) &&
+      !c_ok(c_emit_vla_cleanup_to(status, ctx, vlas, c_span(p)))) {
+    cut();
+    return *status;
+  }
+  cut();
+  return comp_status_ok(status);
+}
+
+comp_status c_parse_if(comp_status* status, c_function_ctx* ctx, c_parser* p) {
+  c_next(p);
+  if (!c_ok(c_expect(status, p, C_TOK_LPAREN, "expected '(' after if"))) return *status;
+  c_value cond{};
+  if (!c_ok(c_parse_expression(status, ctx, p, &cond))) return *status;
+  if (!c_ok(c_expect(status, p, C_TOK_RPAREN, "expected ')' after if condition"))) return *status;
+  ir_value truth{};
+  if (!c_ok(c_truthy_ir(status, ctx, &cond, c_span(p), &truth))) return *status;
+  ir_basic_block* then_b = c_new_block(ctx, "c_if_then");
+  ir_basic_block* else_b = c_new_block(ctx, "c_if_else");
+  ir_basic_block* end_b = c_new_block(ctx, "c_if_end");
+  if (!then_b || !else_b || !end_b) return c_fail(status, STATUS_NO_MEMORY, "C if blocks");
+  if (!c_ok(ir_builder_emit_cond_branch(status, &ctx->builder, &truth, then_b, else_b, c_span(p)))) return *status;
+  ir_builder_set_block(&ctx->builder, then_b);
+  if (!c_ok(c_parse_statement(status, ctx, p))) return *status;
+  if (!c_ok(c_branch_if_open(status, ctx, end_b, c_span(p)))) return *status;
+  ir_builder_set_block(&ctx->builder, else_b);
+  if (c_tok_ident(p, "else")) {
+    c_next(p);
+    if (!c_ok(c_parse_statement(status, ctx, p))) return *status;
+  }
+  if (!c_ok(c_branch_if_open(status, ctx, end_b, c_span(p)))) return *status;
+  ir_builder_set_block(&ctx->builder, end_b);
+  return comp_status_ok(status);
+}
+
+static comp_status c_parse_loop_body(comp_status* status, c_function_ctx* ctx, c_parser* p, ir_basic_block* brk,
+                                     ir_basic_block* cont) {
+  c_loop_target target{brk, cont, ctx->vla_cleanups.count};
+  if (!c_ok(vector_push(status, &ctx->loops, &target))) return *status;
+  comp_status s = c_parse_statement(status, ctx, p);
+  ctx->loops.count--;
+  return s;
+}
+
+comp_status c_parse_while(comp_status* status, c_function_ctx* ctx, c_parser* p) {
+  c_next(p);
+  ir_basic_block* cond_b = c_new_block(ctx, "c_while_cond");
+  ir_basic_block* body_b = c_new_block(ctx, "c_while_body");
+  ir_basic_block* end_b = c_new_block(ctx, "c_while_end");
+  if (!cond_b || !body_b || !end_b) return c_fail(status, STATUS_NO_MEMORY, "C while blocks");
+  if (!c_ok(c_branch_if_open(status, ctx, cond_b, c_span(p)))) return *status;
+  ir_builder_set_block(&ctx->builder, cond_b);
+  if (!c_ok(c_expect(status, p, C_TOK_LPAREN, "expected '(' after while"))) return *status;
+  c_value cond{};
+  if (!c_ok(c_parse_expression(status, ctx, p, &cond))) return *status;
+  if (!c_ok(c_expect(status, p, C_TOK_RPAREN, "expected ')' after while condition"))) return *status;
+  ir_value truth{};
+  if (!c_ok(c_truthy_ir(status, ctx, &cond, c_span(p), &truth))) return *status;
+  if (!c_ok(ir_builder_emit_cond_branch(status, &ctx->builder, &truth, body_b, end_b, c_span(p)))) return *status;
+  ir_builder_set_block(&ctx->builder, body_b);
+  if (!c_ok(c_parse_loop_body(status, ctx, p, end_b, cond_b))) return *status;
+  if (!c_ok(c_branch_if_open(status, ctx, cond_b, c_span(p)))) return *status;
+  ir_builder_set_block(&ctx->builder, end_b);
+  return comp_status_ok(status);
+}
+
+comp_status c_parse_do(comp_status* status, c_function_ctx* ctx, c_parser* p) {
+  c_next(p);
+  ir_basic_block* body_b = c_new_block(ctx, "c_do_body");
+  ir_basic_block* cond_b = c_new_block(ctx, "c_do_cond");
+  ir_basic_block* end_b = c_new_block(ctx, "c_do_end");
+  if (!cond_b || !body_b || !end_b) return c_fail(status, STATUS_NO_MEMORY, "C do blocks");
+  if (!c_ok(c_branch_if_open(status, ctx, body_b, c_span(p)))) return *status;
+  ir_builder_set_block(&ctx->builder, body_b);
+  if (!c_ok(c_parse_loop_body(status, ctx, p, end_b, cond_b))) return *status;
+  if (!c_ok(c_branch_if_open(status, ctx, cond_b, c_span(p)))) return *status;
+  ir_builder_set_block(&ctx->builder, cond_b);
+  if (!c_tok_ident(p, "while")) return c_diag(status, p, c_span(p), "expected while after do body");
+  c_next(p);
+  if (!c_ok(c_expect(status, p, C_TOK_LPAREN, "expected '(' after do while"))) return *status;
+  c_value cond{};
+  if (!c_ok(c_parse_expression(status, ctx, p, &cond))) return *status;
+  if (!c_ok(c_expect(status, p, C_TOK_RPAREN, "expected ')' after do while condition"))) return *status;
+  if (!c_ok(c_expect(status, p, C_TOK_SEMI, "expected ';' after do while"))) return *status;
+  ir_value truth{};
+  if (!c_ok(c_truthy_ir(status, ctx, &cond, c_span(p), &truth))) return *status;
+  if (!c_ok(ir_builder_emit_cond_branch(status, &ctx->builder, &truth, body_b, end_b, c_span(p)))) return *status;
+  ir_builder_set_block(&ctx->builder, end_b);
+  return comp_status_ok(status);
+}
+
+comp_status c_parse_for(comp_status* status, c_function_ctx* ctx, c_parser* p) {
+  c_next(p);
+  if (!c_ok(c_expect(status, p, C_TOK_LPAREN, "expected '(' after for"))) return *status;
+  if (c_tok_is(p, C_TOK_SEMI)) {
+    c_next(p);
+  } else if (c_is_type_token(p, &p->token)) {
+    if (!c_ok(c_parse_local_decl(status, ctx, p))) return *status;
+  } else {
+    const text_span span = p->token.span;
+    string_view init = c_slice_until_top(p, C_TOK_SEMI);
+    if (!c_ok(c_parse_expression_list_text(status, ctx, init, &span, nullptr))) return *status;
+    if (!c_ok(c_expect(status, p, C_TOK_SEMI, "expected ';' after for initializer"))) return *status;
+  }
+  ir_basic_block* cond_b = c_new_block(ctx, "c_for_cond");
+  ir_basic_block* body_b = c_new_block(ctx, "c_for_body");
+  ir_basic_block* inc_b = c_new_block(ctx, "c_for_inc");
+  ir_basic_block* end_b = c_new_block(ctx, "c_for_end");
+  if (!cond_b || !body_b || !inc_b || !end_b) return c_fail(status, STATUS_NO_MEMORY, "C for blocks");
+  if (!c_ok(c_branch_if_open(status, ctx, cond_b, c_span(p)))) return *status;
+  ir_builder_set_block(&ctx->builder, cond_b);
+  if (c_tok_is(p, C_TOK_SEMI)) {
+    c_next(p);
+    if (!c_ok(ir_builder_emit_branch(status, &ctx->builder, body_b, c_span(p)))) return *status;
+  } else {
+    c_value cond{};
+    if (!c_ok(c_parse_expression(status, ctx, p, &cond))) return *status;
+    ir_value truth{};
+    if (!c_ok(c_truthy_ir(status, ctx, &cond, c_span(p), &truth))) return *status;
+    if (!c_ok(c_expect(status, p, C_TOK_SEMI, "expected ';' after for condition"))) return *status;
+    if (!c_ok(ir_builder_emit_cond_branch(status, &ctx->builder, &truth, body_b, end_b, c_span(p)))) return *status;
+  }
+  string_view inc{nullptr, 0};
+  const text_span inc_span = p->token.span;
+  if (!c_tok_is(p, C_TOK_RPAREN)) inc = c_slice_until_top(p, C_TOK_RPAREN);
+  if (!c_ok(c_expect(status, p, C_TOK_RPAREN, "expected ')' after for clause"))) return *status;
+  ir_builder_set_block(&ctx->builder, body_b);
+  if (!c_ok(c_parse_loop_body(status, ctx, p, end_b, inc_b))) return *status;
+  if (!c_ok(c_branch_if_open(status, ctx, inc_b, c_span(p)))) return *status;
+  ir_builder_set_block(&ctx->builder, inc_b);
+  if (inc.length && !c_ok(c_parse_expression_list_text(status, ctx, inc, &inc_span, nullptr))) return *status;
+  if (!c_ok(c_branch_if_open(status, ctx, cond_b, c_span(p)))) return *status;
+  ir_builder_set_block(&ctx->builder, end_b);
+  return comp_status_ok(status);
+}
+
+comp_status c_parse_statement(comp_status* status, c_function_ctx* ctx, c_parser* p) {
+  c_nesting_guard guard(p);
+  if (guard.too_deep()) return c_diag(status, p, c_span(p), "C statement nesting too deep");
+  if (c_tok_is(p, C_TOK_SEMI)) {
+    c_next(p);
+    return comp_status_ok(status);
+  }
+  if (c_tok_ident(p, "_Static_assert") || c_tok_ident(p, "static_assert")) return c_parse_static_assert(status, p);
+  if (c_tok_ident(p, "typedef")) return c_parse_typedef(status, p);
+  if (c_tok_is(p, C_TOK_IDENT)) {
+    c_parser look = *p;
+    c_next(&look);
+    if (c_tok_is(&look, C_TOK_COLON) && !c_tok_ident(p, "default")) {
+      c_label_entry* label = c_get_label(ctx, &p->token.text);
+      if (!label) return c_fail(status, STATUS_NO_MEMORY, "C label");
+      if (label->defined) return c_diag(status, p, c_span(p), "duplicate C label");
+      label->defined = 1;
+      ir_basic_block* block = label->block;
+      if (!c_ok(c_branch_if_open(status, ctx, block, c_span(p)))) return *status;
+      c_next(p);
+      c_next(p);
+      ir_builder_set_block(&ctx->builder, block);
+      if (c_tok_is(p, C_TOK_RBRACE) || c_tok_is(p, C_TOK_END)) return comp_status_ok(status);
+      return c_parse_statement(status, ctx, p);
+    }
+  }
+  if (!c_ok(c_ensure_open_block(status, ctx, c_span(p)))) return *status;
+  if (c_tok_is(p, C_TOK_LBRACE)) return c_parse_compound(status, ctx, p);
+  if (c_tok_ident(p, "goto")) {
+    c_next(p);
+    if (!c_tok_is(p, C_TOK_IDENT)) return c_diag(status, p, c_span(p), "expected label name after goto");
+    c_label_entry* label = c_get_label(ctx, &p->token.text);
+    if (!label) return c_fail(status, STATUS_NO_MEMORY, "C goto label");
+    if (!label->defined && label->first_use.end == 0) label->first_use = p->token.span;
+    ir_basic_block* block = label->block;
+    c_next(p);
+    if (!c_ok(c_emit_vla_cleanup_all(status, ctx, c_span(p)))) return *status;
+    if (!c_ok(ir_builder_emit_branch(status, &ctx->builder, block, c_span(p)))) return *status;
+    return c_expect(status, p, C_TOK_SEMI, "expected ';' after goto");
+  }
+  if (c_tok_ident(p, "return")) return c_parse_return(status, ctx, p);
+  if (c_tok_ident(p, "if")) return c_parse_if(status, ctx, p);
+  if (c_tok_ident(p, "while")) return c_parse_while(status, ctx, p);
+  if (c_tok_ident(p, "do")) return c_parse_do(status, ctx, p);
+  if (c_tok_ident(p, "for")) return c_parse_for(status, ctx, p);
+  if (c_tok_ident(p, "switch")) return c_parse_switch(status, ctx, p);
+  if (c_tok_ident(p, "break")) {
+    c_next(p);
+    if (ctx->loops.count == 0) return c_diag(status, p, c_span(p), "break outside loop");
+    c_loop_target* t = vector_get<c_loop_target>(&ctx->loops, ctx->loops.count - 1);
+    ir_basic_block* target = t->break_block;
+    if (!c_ok(c_emit_vla_cleanup_to(status, ctx, t->vla_depth, c_span(p)))) return *status;
+    if (!c_ok(ir_builder_emit_branch(status, &ctx->builder, target, c_span(p)))) return *status;
+    return c_expect(status, p, C_TOK_SEMI, "expected ';' after break");
+  }
+  if (c_tok_ident(p, "continue")) {
+    c_next(p);
+    c_loop_target* t = nullptr;
+    for (u64 i = ctx->loops.count; i-- > 0;) {
+      c_loop_target* cand = vector_get<c_loop_target>(&ctx->loops, i);
+      if (cand->continue_block) {
+        t = cand;
+        break;
+      }
+    }
+    if (!t) return c_diag(status, p, c_span(p), "continue outside loop");
+    ir_basic_block* target = t->continue_block;
+    if (!c_ok(c_emit_vla_cleanup_to(status, ctx, t->vla_depth, c_span(p)))) return *status;
+    if (!c_ok(ir_builder_emit_branch(status, &ctx->builder, target, c_span(p)))) return *status;
+    return c_expect(status, p, C_TOK_SEMI, "expected ';' after continue");
+  }
+  if (c_tok_ident(p, "case") || c_tok_ident(p, "default"))
+    return c_diag(status, p, c_span(p), "case label not at the top level of a C switch body");
+  bool hidden_typedef = c_tok_is(p, C_TOK_IDENT) && c_find_typedef(p, &p->token.text) &&
+                        c_find_var(ctx, &p->token.text);
+  if (!hidden_typedef && c_is_type_token(p, &p->token)) return c_parse_local_decl(status, ctx, p);
+  c_value v{};
+  if (!c_ok(c_parse_expression(status, ctx, p, &v))) return *status;
+  return c_expect(status, p, C_TOK_SEMI, "expected ';' after C expression statement");
+}
+
+// ---- switch ------------------------------------------------------------------
+
+comp_status c_parse_simple_int_constant(comp_status* status, c_parser* p, i64* value) {
+  if (!p || !value) return c_fail(status, STATUS_INVALID_ARGUMENT, "c_parse_simple_int_constant");
+  c_nesting_guard guard(p);
+  if (guard.too_deep()) return c_diag(status, p, c_span(p), "C expression nesting too deep");
+  const char* bad = "expected integral switch/case constant supported by native C V9";
+  bool negative = false;
+  if (c_tok_is(p, C_TOK_PLUS)) {
+    c_next(p);
+  } else if (c_tok_is(p, C_TOK_MINUS)) {
+    negative = true;
+    c_next(p);
+  }
+  if (c_tok_is(p, C_TOK_NUMBER) || c_tok_is(p, C_TOK_CHAR)) {
+    i64 v = p->token.int_value;
+    *value = negative ? static_cast<i64>(0ull - static_cast<u64>(v)) : v;
+    c_next(p);
+    return comp_status_ok(status);
+  }
+  if (negative) return c_diag(status, p, c_span(p), bad);
+  if (c_tok_is(p, C_TOK_IDENT)) {
+    if (c_object_macro* m = c_find_macro(p, &p->token.text)) {
+      *value = m->value;
+      c_next(p);
+      return comp_status_ok(status);
+    }
+    return c_diag(status, p, c_span(p), bad);
+  }
+  if (c_tok_is(p, C_TOK_LPAREN)) {
+    c_parser look = *p;
+    c_next(&look);
+    if (c_is_type_token(&look, &look.token)) {
+      comp_status s{};
+      c_type t{};
+      if (c_ok(c_parse_type(&s, &look, &t)) && c_tok_is(&look, C_TOK_RPAREN)) {
+        *p = look;
+        c_next(p);
+        return c_parse_simple_int_constant(status, p, value);
+      }
+    }
+    c_next(p);
+    if (!c_ok(c_parse_simple_int_constant(status, p, value))) return *status;
+    return c_expect(status, p, C_TOK_RPAREN, "expected ')' after parenthesized case constant");
+  }
+  return c_diag(status, p, c_span(p), bad);
+}
+
+comp_status c_skip_inactive_switch_item(comp_status* status, c_parser* p) {
+  if (!p) return c_fail(status, STATUS_INVALID_ARGUMENT, "c_skip_inactive_switch_item");
+  int depth = 0;
+  for (;;) {
+    if (c_tok_is(p, C_TOK_END)) break;
+    if (depth == 0 && (c_tok_ident(p, "case") || c_tok_ident(p, "default") || c_tok_is(p, C_TOK_RBRACE))) break;
+    u32 k = p->token.kind;
+    if (k == C_TOK_LPAREN || k == C_TOK_LBRACKET || k == C_TOK_LBRACE) depth++;
+    if ((k == C_TOK_RPAREN || k == C_TOK_RBRACKET || k == C_TOK_RBRACE) && depth > 0) depth--;
+    c_next(p);
+    if (depth == 0 && k == C_TOK_SEMI) break;
+  }
+  return comp_status_ok(status);
+}
+
+comp_status c_parse_switch(comp_status* status, c_function_ctx* ctx, c_parser* p) {
+  c_next(p);
+  if (!c_ok(c_expect(status, p, C_TOK_LPAREN, "expected '(' after switch"))) return *status;
+  c_value sel{};
+  if (!c_ok(c_parse_expression(status, ctx, p, &sel))) return *status;
+  if (!c_ok(c_expect(status, p, C_TOK_RPAREN, "expected ')' after switch selector"))) return *status;
+  ir_value selector{};
+  if (!c_ok(c_value_to_ir(status, ctx, &sel, c_span(p), &selector))) return *status;
+  // The selector is compared as a 64-bit value: integers are widened by their
+  // own signedness so that narrow selectors compare equal to their cases.
+  if (selector.type.kind != IR_TYPE_PTR && selector.type.kind != IR_TYPE_I64) {
+    c_type promoted = c_integer_promote(&sel.type);
+    ir_value pv{};
+    if (promoted.kind == C_TYPE_INTEGER && !c_ir_same(&selector.type, &promoted.ir)) {
+      pv = c_emit_cast_value(ctx, &selector, &promoted.ir, c_span(p));
+      if (c_ir_valid(&pv)) selector = pv;
+    }
+    ir_type i64t = selector.type.is_signed ? c_ir_i64() : c_ir_u64();
+    pv = c_emit_cast_value(ctx, &selector, &i64t, c_span(p));
+    if (!c_ir_valid(&pv)) return c_fail(status, STATUS_FRONTEND, "C switch compare");
+    selector = pv;
+  }
+  if (!c_ok(c_expect(status, p, C_TOK_LBRACE, "expected '{' after switch selector"))) return *status;
+  vector items{};
+  if (!c_ok(vector_init(status, &items, p->module->arena, sizeof(c_switch_item), 8))) return *status;
+  int depth = 0;
+  bool open = false;
+  c_switch_item cur{};
+  for (;;) {
+    if (c_tok_is(p, C_TOK_END) || (depth == 0 && c_tok_is(p, C_TOK_RBRACE))) break;
+    if (depth == 0 && (c_tok_ident(p, "case") || c_tok_ident(p, "default"))) {
+      if (open) {
+        cur.text_end = p->token.span.start;
+        if (!c_ok(vector_push(status, &items, &cur))) return *status;
+      }
+      cur = c_switch_item{};
+      if (c_tok_ident(p, "case")) {
+        c_next(p);
+        if (!c_ok(c_parse_simple_int_constant(status, p, &cur.value))) return *status;
+        if (!c_ok(c_expect(status, p, C_TOK_COLON, "expected ':' after case label"))) return *status;
+      } else {
+        c_next(p);
+        cur.is_default = 1;
+        if (!c_ok(c_expect(status, p, C_TOK_COLON, "expected ':' after default label"))) return *status;
+      }
+      cur.text_start = p->token.span.start;
+      cur.text_end = cur.text_start;
+      open = true;
+      continue;
+    }
+    if (depth == 0 && !open) return c_diag(status, p, c_span(p), "expected case/default label in C switch body");
+    if (c_tok_is(p, C_TOK_LBRACE)) depth++;
+    if (c_tok_is(p, C_TOK_RBRACE) && depth >= 1) depth--;
+    c_next(p);
+  }
+  if (open) {
+    cur.text_end = p->token.span.start;
+    if (!c_ok(vector_push(status, &items, &cur))) return *status;
+  }
+  if (!c_ok(c_expect(status, p, C_TOK_RBRACE, "expected '}' after switch body"))) return *status;
+  ir_basic_block* end_b = c_new_block(ctx, "c_switch_end");
+  ir_basic_block* dispatch = c_new_block(ctx, "c_switch_dispatch");
+  if (!end_b || !dispatch) return c_fail(status, STATUS_NO_MEMORY, "C switch blocks");
+  ir_basic_block* default_b = nullptr;
+  for (u64 i = 0; i < items.count; ++i) {
+    c_switch_item* it = vector_get<c_switch_item>(&items, i);
+    it->block = c_new_block(ctx, it->is_default ? "c_switch_default" : "c_switch_case");
+    if (!it->block) return c_fail(status, STATUS_NO_MEMORY, "C switch case block");
+    if (it->is_default) default_b = it->block;
+  }
+  if (!c_ok(c_branch_if_open(status, ctx, dispatch, c_span(p)))) return *status;
+  ir_builder_set_block(&ctx->builder, dispatch);
+  for (u64 i = 0; i < items.count; ++i) {
+    c_switch_item* it = vector_get<c_switch_item>(&items, i);
+    if (it->is_default) continue;
+    ir_basic_block* next = c_new_block(ctx, "c_switch_next");
+    if (!next) return c_fail(status, STATUS_NO_MEMORY, "C switch dispatch block");
+    ir_type ct = selector.type.kind == IR_TYPE_PTR ? c_ir_ptr() : selector.type;
+    ir_value k{}, cmp{};
+    ir_value_make_const_int(&k, &ct, it->value);
+    ir_builder_emit_cmp(&cmp, &ctx->builder, IR_OP_CMP_EQ, &selector, &k, c_span(p));
+    if (cmp.id == 0) return c_fail(status, STATUS_FRONTEND, "C switch compare");
+    if (!c_ok(ir_builder_emit_cond_branch(status, &ctx->builder, &cmp, it->block, next, c_span(p)))) return *status;
+    ir_builder_set_block(&ctx->builder, next);
+  }
+  if (!c_ok(ir_builder_emit_branch(status, &ctx->builder, default_b ? default_b : end_b, c_span(p)))) return *status;
+  c_loop_target target{end_b, nullptr, ctx->vla_cleanups.count};
+  if (!c_ok(vector_push(status, &ctx->loops, &target))) return *status;
+  for (u64 i = 0; i < items.count; ++i) {
+    c_switch_item* it = vector_get<c_switch_item>(&items, i);
+    ir_builder_set_block(&ctx->builder, it->block);
+    string_view text{p->text.data + it->text_start, it->text_end > it->text_start ? it->text_end - it->text_start : 0};
+    if (!c_ok(c_parse_switch_segment_text(status, ctx, text))) {
+      ctx->loops.count--;
+      return *status;
+    }
+    ir_basic_block* next = i + 1 < items.count ? vector_get<c_switch_item>(&items, i + 1)->block : end_b;
+    if (!c_ok(c_branch_if_open(status, ctx, next, c_span(p)))) {
+      ctx->loops.count--;
+      return *status;
+    }
+  }
+  ctx->loops.count--;
+  ir_builder_set_block(&ctx->builder, end_b);
+  return comp_status_ok(status);
+}
+
+// ---- local declarations --------------------------------------------------------
+
+comp_status c_parse_local_decl(comp_status* status, c_function_ctx* ctx, c_parser* p) {
+  c_type spec{};
+  if (!c_ok(c_parse_type(status, p, &spec))) return *status;
+  for (;;) {
+    c_type t = spec;
+    t.is_static = t.is_extern = 0;
+    string_view name{nullptr, 0};
+    if (!c_ok(c_parse_declarator_name(status, p, &t, &name))) return *status;
+    bool is_vla = false;
+    ir_value vla_bound{}, vla_size{};
+    if (c_type_contains_variably_modified(&t)) {
+      u32 index = 0;
+      if (!c_ok(c_materialize_vla_type_bounds(status, ctx, p, &t, name, c_span(p), &index))) return *status;
+      if (c_type_has_variably_modified_size(&t)) {
+        is_vla = true;
+        if (!c_ok(c_emit_local_vla_size(status, ctx, p, &t, t.vla_bound, c_span(p), &vla_bound, &vla_size)))
+          return *status;
+      }
+    }
+    if (t.kind == C_TYPE_ARRAY && t.array_len < 1 && !is_vla) {
+      if (c_tok_is(p, C_TOK_ASSIGN)) {
+        c_parser look = *p;
+        c_next(&look);
+        if (c_tok_is(&look, C_TOK_STRING) && t.elem && t.elem->kind == C_TYPE_INTEGER) {
+          u32 w = look.token.string_width ? look.token.string_width : 1;
+          if (w == t.elem->size) {
+            u64 bytes = look.token.string_bytes.length + 1;
+            t.array_len = static_cast<i64>(bytes / w);
+            t.size = static_cast<u32>(bytes);
+            t.ir = c_ir_array_bytes(bytes);
+          }
+        } else if (c_tok_is(&look, C_TOK_LBRACE)) {
+          c_infer_unsized_array_from_brace(&t, &look);
+        }
+      }
+      if (t.array_len < 1)
+        return c_diag(status, p, c_span(p), "C local array declarator requires an explicit size");
+    }
+    if (is_vla && spec.is_static)
+      return c_diag(status, p, c_span(p), "C static local array cannot have a variably modified type");
+    if (name.length == 0) {
+      // A declaration that only introduces a tag.
+    } else if (spec.is_static) {
+      char buffer[256];
+      u64 n = 0;
+      auto append = [&](string_view s) {
+        for (u64 i = 0; i < s.length && n < 255; ++i) buffer[n++] = s.data[i];
+      };
+      append(sv("__korv_static_"));
+      append(ctx->function->name);
+      append(sv("_"));
+      append(name);
+      string_view hidden{buffer, n};
+      string_view gname = c_arena_sv(p->module->arena, &hidden);
+      if (!gname.data) return c_fail(status, STATUS_NO_MEMORY, "C static local name");
+      u32 size = t.size ? t.size : c_type_size(&t);
+      if (size == 0) size = 8;
+      ir_global* g = c_lookup_global(p, &gname);
+      if (!g) {
+        ir_type gt = t.kind == C_TYPE_VOID ? c_ir_i32() : t.ir;
+        if (t.kind == C_TYPE_ARRAY || t.kind == C_TYPE_RECORD || c_type_is_complex(&t)) gt = c_ir_array_bytes(size);
+        g = c_create_global(p, &gname, &gt);
+        if (!g) return c_fail(status, STATUS_NO_MEMORY, "C static local global");
+      }
+      g->is_internal = 1;
+      g->is_external = 0;
+      c_type* attached = c_arena_copy_type(p->module->arena, &t);
+      if (attached) g->frontend_data = attached;
+      if (c_tok_is(p, C_TOK_ASSIGN)) {
+        c_next(p);
+        g->initializer.count = 0;
+        if (c_tok_is(p, C_TOK_LBRACE)) {
+          if (!c_ok(c_parse_global_init_brace(status, p, &g->initializer, g, 0, &t))) return *status;
+        } else {
+          c_type st = t;
+          if (!c_ok(c_parse_global_init_scalar(status, p, &g->initializer, g, 0, &st))) return *status;
+        }
+      }
+      if (!c_ok(c_bytes_ensure_size(status, &g->initializer, size))) return *status;
+      c_var var{};
+      var.name = c_arena_sv(p->module->arena, &name);
+      if (var.name.length != name.length) return c_fail(status, STATUS_NO_MEMORY, "C static local binding");
+      var.type = t.kind == C_TYPE_VOID ? c_type_int(0) : t;
+      ir_type pt = c_ir_ptr();
+      ir_value_make_global(&var.address, &gname, &pt);
+      var.has_storage = 1;
+      var.is_global = 1;
+      if (!c_ok(vector_push(status, &ctx->vars, &var))) return c_fail(status, STATUS_NO_MEMORY, "C static local var");
+    } else if (is_vla) {
+      if (c_tok_is(p, C_TOK_ASSIGN))
+        return c_diag(status, p, c_span(p), "C variably modified array cannot be initialized here");
+      if (!c_create_vla_var(ctx, name, &t, &vla_bound, &vla_size, c_span(p)))
+        return c_fail(status, STATUS_NO_MEMORY, "C VLA local var");
+    } else {
+      c_type vt = t.kind == C_TYPE_VOID ? c_type_int(0) : t;
+      c_var* var = c_create_var(ctx, &name, &vt, c_span(p));
+      if (!var) return c_fail(status, STATUS_NO_MEMORY, "C local var");
+      u64 var_index = ctx->vars.count - 1;
+      if (c_tok_is(p, C_TOK_ASSIGN)) {
+        c_next(p);
+        if (vt.kind == C_TYPE_ARRAY || vt.kind == C_TYPE_RECORD || c_type_is_complex(&vt)) {
+          c_var copy = *var;
+          if (!c_ok(c_emit_local_aggregate_initializer(status, ctx, p, &copy, &vt, c_span(p)))) return *status;
+        } else if (c_tok_is(p, C_TOK_LBRACE)) {
+          ir_value base = var->address;
+          if (!c_ok(c_emit_local_initializer_brace(status, ctx, p, &base, &vt, 0, c_span(p)))) return *status;
+        } else {
+          c_value v{};
+          if (!c_ok(c_parse_assignment(status, ctx, p, &v))) return *status;
+          c_var* target = vector_get<c_var>(&ctx->vars, var_index);
+          if (v.function_name.length) target->function_target = v.function_name;
+          ir_value iv{}, conv{};
+          if (!c_ok(c_value_to_ir(status, ctx, &v, c_span(p), &iv))) return *status;
+          if (!c_ok(c_emit_convert_ir_to_type(status, ctx, &iv, &vt, c_span(p), &conv))) return *status;
+          target = vector_get<c_var>(&ctx->vars, var_index);
+          if (!c_ok(ir_builder_emit_store(status, &ctx->builder, &target->address, &conv, c_span(p))))
+            return *status;
+        }
+      }
+    }
+    if (c_tok_is(p, C_TOK_COMMA)) {
+      c_next(p);
+      continue;
+    }
+    return c_expect(status, p, C_TOK_SEMI, "expected ';' after C local declaration");
+  }
+}
+
+}  // namespace korvex

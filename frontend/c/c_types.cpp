@@ -1,0 +1,248 @@
+// C type model: constructors, ranks, conversions, layout and the IR / Win64
+// mapping of every C type.
+#include "frontend/c/c_types.h"
+
+#include <cstring>
+
+#include "frontend/c/c_parser.h"
+
+namespace korvex {
+
+ir_type c_ir_void() { return ir_type{IR_TYPE_VOID, 0, 0}; }
+ir_type c_ir_i8() { return ir_type{IR_TYPE_I8, 8, 1}; }
+ir_type c_ir_i16() { return ir_type{IR_TYPE_I16, 16, 1}; }
+ir_type c_ir_i32() { return ir_type{IR_TYPE_I32, 32, 1}; }
+ir_type c_ir_i64() { return ir_type{IR_TYPE_I64, 64, 1}; }
+ir_type c_ir_u64() { return ir_type{IR_TYPE_I64, 64, 0}; }
+ir_type c_ir_ptr() { return ir_type{IR_TYPE_PTR, 64, 0}; }
+ir_type c_ir_f32() { return ir_type{IR_TYPE_F32, 32, 1}; }
+ir_type c_ir_f64() { return ir_type{IR_TYPE_F64, 64, 1}; }
+ir_type c_ir_bool() { return ir_type{IR_TYPE_BOOL, 1, 0}; }
+
+ir_type c_ir_int_sized(u8 is_unsigned, u32 size) {
+  u8 s = is_unsigned ? 0 : 1;
+  if (size < 2) return ir_type{IR_TYPE_I8, 8, s};
+  if (size == 2) return ir_type{IR_TYPE_I16, 16, s};
+  if (size <= 4) return ir_type{IR_TYPE_I32, 32, s};
+  return ir_type{IR_TYPE_I64, 64, s};
+}
+
+ir_type c_ir_array_bytes(u64 bytes) { return ir_type{IR_TYPE_PTR, static_cast<u32>(bytes * 8u), 0}; }
+
+bool c_ir_is_float(const ir_type* ir) { return ir && (ir->kind == IR_TYPE_F32 || ir->kind == IR_TYPE_F64); }
+
+bool c_ir_same(const ir_type* a, const ir_type* b) {
+  return a->kind == b->kind && a->bits == b->bits && a->is_signed == b->is_signed;
+}
+
+c_type c_type_invalid() { return c_type{}; }
+
+c_type c_type_void() {
+  c_type t{};
+  t.kind = C_TYPE_VOID;
+  t.ir = c_ir_void();
+  return t;
+}
+
+c_type c_type_int_sized(u8 is_unsigned, u32 size) {
+  c_type t{};
+  if (size == 0) size = 4;
+  t.kind = C_TYPE_INTEGER;
+  t.size = size;
+  t.is_unsigned = is_unsigned ? 1 : 0;
+  t.ir = c_ir_int_sized(t.is_unsigned, size);
+  return t;
+}
+
+c_type c_type_int(u8 is_unsigned) { return c_type_int_sized(is_unsigned, 4); }
+
+c_type c_type_bool() {
+  c_type t = c_type_int_sized(1, 1);
+  t.is_bool = 1;
+  return t;
+}
+
+c_type c_type_ptr(c_type* pointee) {
+  c_type t{};
+  t.kind = C_TYPE_POINTER;
+  t.size = 8;
+  t.is_unsigned = 1;
+  t.ir = c_ir_ptr();
+  t.elem = pointee;
+  return t;
+}
+
+c_type c_type_float(u8 is_float32) {
+  c_type t{};
+  t.kind = C_TYPE_FLOATING;
+  t.is_float32 = is_float32 ? 1 : 0;
+  t.size = is_float32 ? 4 : 8;
+  t.ir = is_float32 ? c_ir_f32() : c_ir_f64();
+  return t;
+}
+
+c_type c_type_complex(u8 is_float32) {
+  c_type t{};
+  t.kind = C_TYPE_COMPLEX;
+  t.is_complex = 1;
+  t.complex_float32 = is_float32 ? 1 : 0;
+  t.size = is_float32 ? 8 : 16;
+  t.ir = c_ir_array_bytes(t.size);
+  return t;
+}
+
+c_type* c_arena_copy_type(arena* a, const c_type* type) {
+  if (!a || !type) return nullptr;
+  c_type* copy = static_cast<c_type*>(arena_alloc(a, sizeof(c_type), 8));
+  if (copy) *copy = *type;
+  return copy;
+}
+
+bool c_type_is_float(const c_type* t) { return t && t->kind == C_TYPE_FLOATING; }
+bool c_type_is_complex(const c_type* t) { return t && (t->kind == C_TYPE_COMPLEX || t->is_complex); }
+bool c_type_is_const_qualified(const c_type* t) { return t && (t->qualifiers & C_QUAL_CONST); }
+bool c_type_is_integer(const c_type* t) { return t && t->kind == C_TYPE_INTEGER; }
+bool c_type_is_scalar(const c_type* t) {
+  return t && (t->kind == C_TYPE_INTEGER || t->kind == C_TYPE_FLOATING || t->kind == C_TYPE_POINTER ||
+               t->kind == C_TYPE_ARRAY || c_type_is_complex(t));
+}
+bool c_type_is_volatile_qualified(const c_type* t) { return t && (t->qualifiers & C_QUAL_VOLATILE); }
+bool c_type_is_restrict_qualified(const c_type* t) { return t && (t->qualifiers & C_QUAL_RESTRICT); }
+
+i32 c_integer_rank(const c_type* t) {
+  if (!t || t->kind != C_TYPE_INTEGER) return 0;
+  if (t->is_bool) return 1;
+  if (t->size < 2) return 2;
+  if (t->size == 2) return 3;
+  if (t->size <= 4) return 4;
+  return 6;
+}
+
+c_type c_integer_promote(const c_type* t) {
+  if (t && t->kind == C_TYPE_INTEGER && (t->is_bool || t->size < 4)) return c_type_int(0);
+  return t ? *t : c_type_invalid();
+}
+
+c_type c_usual_integer_conversion(const c_type* a, const c_type* b) {
+  c_type A = c_integer_promote(a);
+  c_type B = c_integer_promote(b);
+  if (A.kind != C_TYPE_INTEGER) return B.kind == C_TYPE_INTEGER ? B : c_type_int(0);
+  if (B.kind != C_TYPE_INTEGER) return A;
+  i32 ra = c_integer_rank(&A), rb = c_integer_rank(&B);
+  if (A.is_unsigned == B.is_unsigned) return rb > ra ? B : A;
+  const c_type& u = A.is_unsigned ? A : B;
+  const c_type& s = A.is_unsigned ? B : A;
+  if (c_integer_rank(&u) >= c_integer_rank(&s)) return u;
+  if (s.size > u.size) return s;
+  return c_type_int_sized(1, s.size > u.size ? s.size : u.size);
+}
+
+c_type c_common_arithmetic_type(const c_type* a, const c_type* b) {
+  bool ac = c_type_is_complex(a), bc = c_type_is_complex(b);
+  bool af = c_type_is_float(a), bf = c_type_is_float(b);
+  if (!ac && !bc && !af && !bf) return c_usual_integer_conversion(a, b);
+  if (!ac && !bc) {
+    bool f32 = (!af || a->is_float32) && (!bf || b->is_float32);
+    return c_type_float(f32 ? 1 : 0);
+  }
+  bool f32 = (!ac || a->complex_float32) && (!bc || b->complex_float32) && (!af || a->is_float32) &&
+             (!bf || b->is_float32);
+  return c_type_complex(f32 ? 1 : 0);
+}
+
+u32 c_type_size(const c_type* t) {
+  if (!t || t->kind == C_TYPE_VOID) return 0;
+  if (t->kind == C_TYPE_ARRAY && t->array_len < 1 && t->size == 0) return 0;
+  return t->size ? t->size : 8;
+}
+
+u32 c_type_align(const c_type* t) {
+  if (!t) return 1;
+  if (t->kind == C_TYPE_ARRAY && t->elem) return c_type_align(t->elem);
+  if (t->kind == C_TYPE_POINTER) return 8;
+  if (t->size > 7) return 8;
+  if (t->size >= 4) return 4;
+  if (t->size >= 2) return 2;
+  return 1;
+}
+
+u32 c_type_element_size(const c_type* t) {
+  if (t && (t->kind == C_TYPE_POINTER || t->kind == C_TYPE_ARRAY) && t->elem) {
+    u32 s = c_type_size(t->elem);
+    return s ? s : 1;
+  }
+  return 1;
+}
+
+u32 c_align_up_u32(u32 value, u32 align) {
+  if (align == 0) return value;
+  return (value + align - 1) & ~(align - 1);
+}
+
+u64 c_mask_bits_u64(u32 n) {
+  if (n == 0) return 0;
+  if (n >= 64) return ~0ull;
+  return (1ull << n) - 1;
+}
+
+bool c_type_has_variably_modified_size(const c_type* t) {
+  while (t && t->kind == C_TYPE_ARRAY) {
+    if (t->vla_bound.length) return true;
+    t = t->elem;
+  }
+  return false;
+}
+
+bool c_type_contains_variably_modified(const c_type* t) {
+  while (t && (t->kind == C_TYPE_ARRAY || t->kind == C_TYPE_POINTER)) {
+    if (t->kind == C_TYPE_ARRAY && t->vla_bound.length) return true;
+    t = t->elem;
+  }
+  return false;
+}
+
+static u32 c_record_effective_size(const c_type* t) {
+  if (t->record && t->record->size) return t->record->size;
+  return t->size;
+}
+
+ir_type c_type_ir_value(const c_type* t) {
+  if (!t) return c_ir_i64();
+  switch (t->kind) {
+    case C_TYPE_VOID:
+      return c_ir_void();
+    case C_TYPE_POINTER:
+    case C_TYPE_ARRAY:
+    case C_TYPE_COMPLEX:
+      return c_ir_ptr();
+    case C_TYPE_RECORD:
+      if (c_type_is_register_aggregate(t)) return c_ir_int_sized(1, c_record_effective_size(t));
+      return c_ir_ptr();
+    default:
+      if (t->is_complex) return c_ir_ptr();
+      if (t->ir.kind == IR_TYPE_VOID) return c_ir_i64();
+      return t->ir;
+  }
+}
+
+bool c_type_is_register_aggregate(const c_type* t) {
+  if (!t || t->kind != C_TYPE_RECORD) return false;
+  u32 s = c_record_effective_size(t);
+  return s == 1 || s == 2 || s == 4 || s == 8;
+}
+
+bool c_type_requires_sret(const c_type* t) {
+  return t && t->kind == C_TYPE_RECORD && !c_type_is_register_aggregate(t);
+}
+
+bool c_type_is_large_byref_param(const c_type* t) { return c_type_requires_sret(t); }
+
+ir_type c_type_abi_param_ir(const c_type* t) {
+  return c_type_is_large_byref_param(t) ? c_ir_ptr() : c_type_ir_value(t);
+}
+
+ir_type c_type_abi_return_ir(const c_type* t) {
+  return c_type_requires_sret(t) ? c_ir_void() : c_type_ir_value(t);
+}
+
+}  // namespace korvex

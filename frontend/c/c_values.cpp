@@ -1,0 +1,549 @@
+// Values to IR (loads, array decay, conversions, truth values), complex
+// arithmetic on two parts in memory, bit-field loads and stores, and the
+// byte offsets of pointer arithmetic.
+#include "frontend/c/c_parser.h"
+
+namespace korvex {
+
+static ir_value c_const_i(const ir_type& t, i64 v) {
+  ir_value out{};
+  ir_value_make_const_int(&out, &t, v);
+  return out;
+}
+
+static ir_value c_const_f(const ir_type& t, double v) {
+  ir_value out{};
+  ir_value_make_const_float(&out, &t, v);
+  return out;
+}
+
+float c_double_to_float(double d) {
+  const double max = 3.4028234663852886e38;
+  if (d > max) return d < 3.4028235677973366e38 ? 3.4028234663852886e38f : __builtin_huge_valf();
+  if (d < -max) return d > -3.4028235677973366e38 ? -3.4028234663852886e38f : -__builtin_huge_valf();
+  return static_cast<float>(d);
+}
+
+// A constant integer with the value cut to the target's width and extended
+// by its signedness.
+i64 c_wrap_to(const ir_type& t, i64 v) {
+  if (t.kind == IR_TYPE_BOOL) return v != 0;
+  u32 bits = t.bits;
+  if (bits == 0 || bits >= 64) return v;
+  u64 m = (1ull << bits) - 1;
+  u64 x = static_cast<u64>(v) & m;
+  if (t.is_signed && ((x >> (bits - 1)) & 1)) x |= ~m;
+  return static_cast<i64>(x);
+}
+
+ir_value c_emit_cast_value(c_function_ctx* ctx, const ir_value* value, const ir_type* target, const text_span* span) {
+  const ir_value& v = *value;
+  const ir_type& t = *target;
+  if (c_ir_same(&v.type, &t)) return v;
+  if (v.kind == IR_VALUE_CONST_INT && t.kind != IR_TYPE_VOID) {
+    // Integer constants keep their whole 64-bit value as written; an
+    // unsigned narrow source is read zero-extended.
+    i64 x = ir_value_const_int(&v);
+    if (!v.type.is_signed && v.type.bits && v.type.bits < 64) x = static_cast<i64>(static_cast<u64>(x) & ((1ull << v.type.bits) - 1));
+    if (c_ir_is_float(&t)) {
+      double d = (!v.type.is_signed && v.type.bits >= 64) ? static_cast<double>(static_cast<u64>(x)) : static_cast<double>(x);
+      if (t.kind == IR_TYPE_F32) d = static_cast<double>(c_double_to_float(d));
+      return c_const_f(t, d);
+    }
+    return c_const_i(t, c_wrap_to(t, x));
+  }
+  if (v.kind == IR_VALUE_CONST_FLOAT && t.kind != IR_TYPE_VOID && t.kind != IR_TYPE_PTR) {
+    double d = ir_value_const_float(&v);
+    if (c_ir_is_float(&t)) return c_const_f(t, t.kind == IR_TYPE_F32 ? static_cast<double>(c_double_to_float(d)) : d);
+    if (d == d && d > -9.2e18 && d < 9.2e18) return c_const_i(t, c_wrap_to(t, static_cast<i64>(d)));
+  }
+  ir_value out{};
+  ir_builder_emit_cast(&out, &ctx->builder, &v, &t, span);
+  return out;
+}
+
+static ir_value c_emit_cast(c_function_ctx* ctx, const ir_value& v, const ir_type& t, const text_span* span) {
+  return c_emit_cast_value(ctx, &v, &t, span);
+}
+
+static ir_value c_emit_gep_const(c_function_ctx* ctx, const ir_value& base, i64 offset, const text_span* span) {
+  ir_value out{};
+  ir_type p = c_ir_ptr();
+  ir_value off = c_const_i(c_ir_i64(), offset);
+  ir_builder_emit_gep(&out, &ctx->builder, &base, &off, &p, span);
+  return out;
+}
+
+comp_status c_value_to_ir(comp_status* status, c_function_ctx* ctx, const c_value* v, const text_span* span,
+                          ir_value* out) {
+  if (!v || !out || !ctx) return c_fail(status, STATUS_INVALID_ARGUMENT, "c_value_to_ir");
+  if (v->is_lvalue) {
+    if (v->is_bitfield) return c_emit_bitfield_load(status, ctx, v, span, out);
+    if (c_type_is_complex(&v->type)) {
+      if (!c_ir_valid(&v->address)) return c_fail(status, STATUS_FRONTEND, "C complex address");
+      *out = v->address;
+      return comp_status_ok(status);
+    }
+    if (v->type.kind == C_TYPE_ARRAY) {
+      ir_value a = v->address;
+      if (a.type.kind != IR_TYPE_PTR) a = c_emit_cast(ctx, a, c_ir_ptr(), span);
+      if (!c_ir_valid(&a)) return c_fail(status, STATUS_FRONTEND, "C array decay");
+      *out = a;
+      return comp_status_ok(status);
+    }
+    if (v->type.kind != C_TYPE_RECORD) {
+      ir_value r{};
+      ir_builder_emit_load(&r, &ctx->builder, &v->address, &v->type.ir, span);
+      if (r.id == 0) return c_fail(status, STATUS_FRONTEND, "C load");
+      *out = r;
+      return comp_status_ok(status);
+    }
+    if (c_type_requires_sret(&v->type)) {
+      if (!c_ir_valid(&v->address)) return c_fail(status, STATUS_FRONTEND, "C aggregate address");
+      *out = v->address;
+      return comp_status_ok(status);
+    }
+    ir_type t = c_type_ir_value(&v->type);
+    ir_value r{};
+    ir_builder_emit_load(&r, &ctx->builder, &v->address, &t, span);
+    if (r.id == 0) return c_fail(status, STATUS_FRONTEND, "C small aggregate load");
+    *out = r;
+    return comp_status_ok(status);
+  }
+  if (v->has_value) {
+    *out = v->value;
+    return comp_status_ok(status);
+  }
+  return c_diag_fn(status, ctx, span, "C expression has no value");
+}
+
+comp_status c_emit_convert_ir_to_type(comp_status* status, c_function_ctx* ctx, const ir_value* value,
+                                      const c_type* target, const text_span* span, ir_value* out) {
+  if (!out || !value || !target || !ctx) return c_fail(status, STATUS_INVALID_ARGUMENT, "c_emit_convert_ir_to_type");
+  *out = *value;
+  if (target->kind == C_TYPE_VOID) return comp_status_ok(status);
+  if (target->is_bool) {
+    ir_type b = target->ir.kind ? target->ir : c_ir_int_sized(1, 1);
+    ir_value zero = c_ir_is_float(&value->type) ? c_const_f(value->type, 0.0)
+                    : value->type.kind == IR_TYPE_PTR ? c_const_i(c_ir_ptr(), 0)
+                                                      : c_const_i(value->type, 0);
+    if (value->type.kind == IR_TYPE_BOOL) {
+      // Already 0 or 1.
+      ir_value r = c_emit_cast(ctx, *value, b, span);
+      if (!c_ir_valid(&r)) return c_fail(status, STATUS_FRONTEND, "C _Bool cast");
+      *out = r;
+      return comp_status_ok(status);
+    }
+    ir_value cmp{};
+    ir_builder_emit_cmp(&cmp, &ctx->builder, IR_OP_CMP_NE, value, &zero, span);
+    if (cmp.id == 0) return c_fail(status, STATUS_FRONTEND, "C _Bool compare");
+    if (b.kind != IR_TYPE_BOOL) {
+      ir_value r = c_emit_cast(ctx, cmp, b, span);
+      if (!c_ir_valid(&r)) return c_fail(status, STATUS_FRONTEND, "C _Bool cast");
+      *out = r;
+    } else {
+      *out = cmp;
+    }
+    return comp_status_ok(status);
+  }
+  ir_type t = c_type_ir_value(target);
+  if (t.kind != IR_TYPE_VOID && !c_ir_same(&value->type, &t)) {
+    ir_value r = c_emit_cast(ctx, *value, t, span);
+    if (!c_ir_valid(&r)) return c_fail(status, STATUS_FRONTEND, "C scalar cast");
+    *out = r;
+  }
+  return comp_status_ok(status);
+}
+
+comp_status c_value_to_converted_ir(comp_status* status, c_function_ctx* ctx, const c_value* value,
+                                    const c_type* target, const text_span* span, ir_value* out) {
+  ir_value v{};
+  if (!c_ok(c_value_to_ir(status, ctx, value, span, &v))) return *status;
+  return c_emit_convert_ir_to_type(status, ctx, &v, target, span, out);
+}
+
+comp_status c_truthy_ir(comp_status* status, c_function_ctx* ctx, const c_value* value, const text_span* span,
+                        ir_value* out) {
+  if (!out) return c_fail(status, STATUS_INVALID_ARGUMENT, "c_truthy_ir");
+  ir_value v{};
+  if (value && value->is_int_const && !value->is_lvalue) {
+    // A constant condition still becomes a compare so that the branch has a
+    // bool operand.
+  }
+  if (value && c_type_is_complex(&value->type)) {
+    // A complex value is true when either part is non-zero.
+    ir_value re{}, im{};
+    c_type ct = value->type;
+    if (!c_ok(c_complex_parts_from_value(status, ctx, value, &ct, span, &re, &im))) return *status;
+    ir_value z = c_const_f(re.type, 0.0);
+    ir_value a{}, b{}, r{};
+    ir_builder_emit_cmp(&a, &ctx->builder, IR_OP_CMP_NE, &re, &z, span);
+    ir_builder_emit_cmp(&b, &ctx->builder, IR_OP_CMP_NE, &im, &z, span);
+    ir_type bt = c_ir_bool();
+    ir_builder_emit_binary(&r, &ctx->builder, IR_OP_OR, &bt, &a, &b, span);
+    if (r.id == 0) return c_fail(status, STATUS_FRONTEND, "C truthy");
+    *out = r;
+    return comp_status_ok(status);
+  }
+  if (!c_ok(c_value_to_ir(status, ctx, value, span, &v))) return *status;
+  if (v.type.kind == IR_TYPE_BOOL) {
+    *out = v;
+    return comp_status_ok(status);
+  }
+  ir_value zero = c_ir_is_float(&v.type) ? c_const_f(v.type, 0.0) : c_const_i(v.type, 0);
+  ir_value r{};
+  ir_builder_emit_cmp(&r, &ctx->builder, IR_OP_CMP_NE, &v, &zero, span);
+  if (r.id == 0) return c_fail(status, STATUS_FRONTEND, "C truthy");
+  *out = r;
+  return comp_status_ok(status);
+}
+
+// ---- complex -----------------------------------------------------------------
+
+ir_type c_complex_elem_ir(const c_type* t) { return t && t->complex_float32 ? c_ir_f32() : c_ir_f64(); }
+u32 c_complex_elem_size(const c_type* t) { return t && t->complex_float32 ? 4 : 8; }
+
+c_type c_complex_common_type(const c_type* a, const c_type* b) {
+  bool f64 = false;
+  const c_type* ops[2] = {a, b};
+  for (int i = 0; i < 2; ++i) {
+    const c_type* t = ops[i];
+    const c_type* other = ops[1 - i];
+    if (c_type_is_complex(t) && !t->complex_float32) f64 = true;
+    if (t->kind == C_TYPE_FLOATING && !t->is_float32) f64 = true;
+    if (t->kind == C_TYPE_INTEGER && !c_type_is_complex(other) && other->kind != C_TYPE_FLOATING) f64 = true;
+  }
+  return c_type_complex(f64 ? 0 : 1);
+}
+
+comp_status c_complex_parts_from_value(comp_status* status, c_function_ctx* ctx, const c_value* v,
+                                       const c_type* complex_type, const text_span* span, ir_value* real_out,
+                                       ir_value* imag_out) {
+  if (!ctx || !v || !real_out || !imag_out)
+    return c_fail(status, STATUS_INVALID_ARGUMENT, "c_complex_parts_from_value");
+  ir_type e = c_complex_elem_ir(complex_type);
+  if (c_type_is_complex(&v->type)) {
+    ir_value a{};
+    if (!c_ok(c_value_to_ir(status, ctx, v, span, &a))) return *status;
+    ir_type s = c_complex_elem_ir(&v->type);
+    u32 ssize = c_complex_elem_size(&v->type);
+    ir_value re{}, im{};
+    ir_builder_emit_load(&re, &ctx->builder, &a, &s, span);
+    if (re.id == 0) return c_fail(status, STATUS_FRONTEND, "C complex real load");
+    ir_value ia = c_emit_gep_const(ctx, a, ssize, span);
+    if (ia.id == 0) return c_fail(status, STATUS_FRONTEND, "C complex imag address");
+    ir_builder_emit_load(&im, &ctx->builder, &ia, &s, span);
+    if (im.id == 0) return c_fail(status, STATUS_FRONTEND, "C complex imag load");
+    if (!c_ir_same(&s, &e)) {
+      re = c_emit_cast(ctx, re, e, span);
+      im = c_emit_cast(ctx, im, e, span);
+      if (!c_ir_valid(&re) || !c_ir_valid(&im)) return c_fail(status, STATUS_FRONTEND, "C complex scalar real cast");
+    }
+    *real_out = re;
+    *imag_out = im;
+    return comp_status_ok(status);
+  }
+  ir_value re{};
+  if (!c_ok(c_value_to_ir(status, ctx, v, span, &re))) return *status;
+  if (re.type.kind != e.kind || re.type.bits != e.bits) {
+    if (re.kind == IR_VALUE_CONST_INT) {
+      re = c_const_f(e, static_cast<double>(ir_value_const_int(&re)));
+    } else if (re.kind == IR_VALUE_CONST_FLOAT) {
+      re = c_const_f(e, ir_value_const_float(&re));
+    } else {
+      re = c_emit_cast(ctx, re, e, span);
+      if (!c_ir_valid(&re)) return c_fail(status, STATUS_FRONTEND, "C complex scalar real cast");
+    }
+  }
+  *real_out = re;
+  *imag_out = c_const_f(e, 0.0);
+  return comp_status_ok(status);
+}
+
+comp_status c_emit_complex_temp(comp_status* status, c_function_ctx* ctx, const c_type* complex_type,
+                                const ir_value* real, const ir_value* imag, const text_span* span, c_value* out) {
+  if (!ctx || !out) return c_fail(status, STATUS_INVALID_ARGUMENT, "c_emit_complex_temp");
+  ir_type e = c_complex_elem_ir(complex_type);
+  ir_value re = *real, im = *imag;
+  if (re.type.kind != e.kind || re.type.bits != e.bits) {
+    re = c_emit_cast(ctx, re, e, span);
+    if (!c_ir_valid(&re)) return c_fail(status, STATUS_FRONTEND, "C complex real temp cast");
+  }
+  if (im.type.kind != e.kind || im.type.bits != e.bits) {
+    im = c_emit_cast(ctx, im, e, span);
+    if (!c_ir_valid(&im)) return c_fail(status, STATUS_FRONTEND, "C complex imag temp cast");
+  }
+  u32 part = c_complex_elem_size(complex_type);
+  u32 size = complex_type->size ? complex_type->size : part * 2;
+  ir_type slot_t = c_ir_array_bytes(size);
+  ir_value slot = c_emit_entry_alloca(ctx, &slot_t, span);
+  if (slot.id == 0) return c_fail(status, STATUS_FRONTEND, "C complex temporary");
+  if (!c_ok(ir_builder_emit_store(status, &ctx->builder, &slot, &re, span))) return *status;
+  ir_value ia = c_emit_gep_const(ctx, slot, part, span);
+  if (ia.id == 0) return c_fail(status, STATUS_FRONTEND, "C complex temp imag address");
+  if (!c_ok(ir_builder_emit_store(status, &ctx->builder, &ia, &im, span))) return *status;
+  *out = c_value_ir(complex_type, &slot);
+  return comp_status_ok(status);
+}
+
+comp_status c_emit_store_complex_from_value(comp_status* status, c_function_ctx* ctx, const ir_value* address,
+                                            const c_type* complex_type, const c_value* v, const text_span* span,
+                                            ir_value* out) {
+  if (!ctx || !v) return c_fail(status, STATUS_INVALID_ARGUMENT, "c_emit_store_complex_from_value");
+  ir_value re{}, im{};
+  if (!c_ok(c_complex_parts_from_value(status, ctx, v, complex_type, span, &re, &im))) return *status;
+  if (!c_ok(ir_builder_emit_store(status, &ctx->builder, address, &re, span))) return *status;
+  ir_value ia = c_emit_gep_const(ctx, *address, c_complex_elem_size(complex_type), span);
+  if (ia.id == 0) return c_fail(status, STATUS_FRONTEND, "C complex store imag address");
+  if (!c_ok(ir_builder_emit_store(status, &ctx->builder, &ia, &im, span))) return *status;
+  if (out) *out = *address;
+  return comp_status_ok(status);
+}
+
+comp_status c_emit_complex_extract_part(comp_status* status, c_function_ctx* ctx, const c_value* v, u8 want_imag,
+                                        const text_span* span, c_value* out) {
+  if (!ctx || !v || !out) return c_fail(status, STATUS_INVALID_ARGUMENT, "c_emit_complex_extract_part");
+  bool f32 = c_type_is_complex(&v->type) && v->type.complex_float32;
+  c_type part = c_type_float(f32 ? 1 : 0);
+  c_type ct = c_type_complex(f32 ? 1 : 0);
+  ir_value re{}, im{};
+  if (!c_ok(c_complex_parts_from_value(status, ctx, v, &ct, span, &re, &im))) return *status;
+  *out = c_value_ir(&part, want_imag ? &im : &re);
+  return comp_status_ok(status);
+}
+
+comp_status c_emit_complex_from_parts(comp_status* status, c_function_ctx* ctx, const c_type* complex_type,
+                                      const c_value* real_value, const c_value* imag_value, const text_span* span,
+                                      c_value* out) {
+  ir_value r1{}, i1{}, r2{}, i2{};
+  if (!c_ok(c_complex_parts_from_value(status, ctx, real_value, complex_type, span, &r1, &i1))) return *status;
+  if (!c_ok(c_complex_parts_from_value(status, ctx, imag_value, complex_type, span, &r2, &i2))) return *status;
+  ir_value imag = c_type_is_complex(&imag_value->type) ? i2 : r2;
+  return c_emit_complex_temp(status, ctx, complex_type, &r1, &imag, span, out);
+}
+
+comp_status c_emit_complex_binary(comp_status* status, c_function_ctx* ctx, c_parser* parser, u32 op,
+                                  const c_value* lhs, const c_value* rhs, c_value* out) {
+  if (!ctx || !out || !parser) return c_fail(status, STATUS_INVALID_ARGUMENT, "c_emit_complex_binary");
+  const text_span* span = &parser->token.span;
+  c_type t = c_complex_common_type(&lhs->type, &rhs->type);
+  ir_type e = c_complex_elem_ir(&t);
+  ir_value a{}, b{}, c{}, d{};
+  if (!c_ok(c_complex_parts_from_value(status, ctx, lhs, &t, span, &a, &b))) return *status;
+  if (!c_ok(c_complex_parts_from_value(status, ctx, rhs, &t, span, &c, &d))) return *status;
+  ir_builder* bl = &ctx->builder;
+  auto bin = [&](u32 opc, const ir_value& x, const ir_value& y) {
+    ir_value r{};
+    ir_builder_emit_binary(&r, bl, opc, &e, &x, &y, span);
+    return r;
+  };
+  ir_value re{}, im{};
+  switch (op) {
+    case C_TOK_PLUS:
+      re = bin(IR_OP_ADD, a, c);
+      im = bin(IR_OP_ADD, b, d);
+      break;
+    case C_TOK_MINUS:
+      re = bin(IR_OP_SUB, a, c);
+      im = bin(IR_OP_SUB, b, d);
+      break;
+    case C_TOK_STAR: {
+      ir_value t1 = bin(IR_OP_MUL, a, c), t2 = bin(IR_OP_MUL, b, d), t3 = bin(IR_OP_MUL, a, d),
+               t4 = bin(IR_OP_MUL, b, c);
+      re = bin(IR_OP_SUB, t1, t2);
+      im = bin(IR_OP_ADD, t3, t4);
+      break;
+    }
+    case C_TOK_SLASH: {
+      ir_value t1 = bin(IR_OP_MUL, c, c), t2 = bin(IR_OP_MUL, d, d);
+      ir_value den = bin(IR_OP_ADD, t1, t2);
+      ir_value t3 = bin(IR_OP_MUL, a, c), t4 = bin(IR_OP_MUL, b, d), t5 = bin(IR_OP_MUL, b, c),
+               t6 = bin(IR_OP_MUL, a, d);
+      ir_value nr = bin(IR_OP_ADD, t3, t4);
+      re = bin(IR_OP_DIV, nr, den);
+      ir_value ni = bin(IR_OP_SUB, t5, t6);
+      im = bin(IR_OP_DIV, ni, den);
+      break;
+    }
+    case C_TOK_EQ:
+    case C_TOK_NE: {
+      ir_value e1{}, e2{}, r{};
+      ir_builder_emit_cmp(&e1, bl, IR_OP_CMP_EQ, &a, &c, span);
+      ir_builder_emit_cmp(&e2, bl, IR_OP_CMP_EQ, &b, &d, span);
+      ir_type bt = c_ir_bool();
+      ir_builder_emit_binary(&r, bl, IR_OP_AND, &bt, &e1, &e2, span);
+      if (op == C_TOK_NE && r.id) {
+        ir_value zero = c_const_i(bt, 0), n{};
+        ir_builder_emit_cmp(&n, bl, IR_OP_CMP_EQ, &r, &zero, span);
+        r = n;
+      }
+      if (r.id == 0) return c_fail(status, STATUS_FRONTEND, "C complex compare");
+      c_type it = c_type_int(0);
+      *out = c_value_ir(&it, &r);
+      return comp_status_ok(status);
+    }
+    default:
+      return c_diag(status, parser, span, "unsupported C complex operator");
+  }
+  if (re.id == 0 || im.id == 0) return c_fail(status, STATUS_FRONTEND, "C complex binary");
+  return c_emit_complex_temp(status, ctx, &t, &re, &im, span, out);
+}
+
+// ---- bit-fields --------------------------------------------------------------
+
+static u32 c_bitfield_unit(const c_value* v) {
+  u32 u = (v && v->unit_size) ? v->unit_size : 4;
+  if (u != 1 && u != 2 && u != 4 && u != 8) u = 4;
+  return u;
+}
+
+ir_type c_bitfield_storage_ir(const c_value* v) { return c_ir_int_sized(1, c_bitfield_unit(v)); }
+
+static comp_status c_bitfield_extend(comp_status* status, c_function_ctx* ctx, const c_value* f, ir_value u,
+                                     const text_span* span, ir_value* out) {
+  ir_type s = c_bitfield_storage_ir(f);
+  if (!f->bit_unsigned && f->bit_width != 0 && f->bit_width < s.bits) {
+    i64 k = static_cast<i64>(s.bits - f->bit_width);
+    ir_type t = c_ir_int_sized(0, f->unit_size ? f->unit_size : 4);
+    if (!c_ir_same(&u.type, &t)) {
+      u = c_emit_cast(ctx, u, t, span);
+      if (!c_ir_valid(&u)) return c_fail(status, STATUS_FRONTEND, "C signed bitfield cast");
+    }
+    ir_value kk = c_const_i(t, k), r{};
+    ir_builder_emit_binary(&r, &ctx->builder, IR_OP_SHL, &t, &u, &kk, span);
+    if (r.id == 0) return c_fail(status, STATUS_FRONTEND, "C signed bitfield shl");
+    ir_value r2{};
+    ir_builder_emit_binary(&r2, &ctx->builder, IR_OP_SHR, &t, &r, &kk, span);
+    if (r2.id == 0) return c_fail(status, STATUS_FRONTEND, "C signed bitfield sar");
+    u = r2;
+  }
+  *out = u;
+  return comp_status_ok(status);
+}
+
+comp_status c_emit_bitfield_load(comp_status* status, c_function_ctx* ctx, const c_value* f, const text_span* span,
+                                 ir_value* out) {
+  if (!ctx || !f || !out || f->is_bitfield != 1) return c_fail(status, STATUS_INVALID_ARGUMENT, "c_emit_bitfield_load");
+  ir_type s = c_bitfield_storage_ir(f);
+  ir_value u{};
+  ir_builder_emit_load(&u, &ctx->builder, &f->address, &s, span);
+  if (u.id == 0) return c_fail(status, STATUS_FRONTEND, "C bitfield load");
+  if (f->bit_offset) {
+    ir_value sh = c_const_i(s, f->bit_offset), r{};
+    ir_builder_emit_binary(&r, &ctx->builder, IR_OP_SHR, &s, &u, &sh, span);
+    if (r.id == 0) return c_fail(status, STATUS_FRONTEND, "C bitfield shift");
+    u = r;
+  }
+  ir_value m = c_const_i(s, static_cast<i64>(c_mask_bits_u64(f->bit_width ? f->bit_width : 1))), r{};
+  ir_builder_emit_binary(&r, &ctx->builder, IR_OP_AND, &s, &u, &m, span);
+  if (r.id == 0) return c_fail(status, STATUS_FRONTEND, "C bitfield mask");
+  u = r;
+  if (!c_ok(c_bitfield_extend(status, ctx, f, u, span, &u))) return *status;
+  if (f->type.kind == C_TYPE_INTEGER && f->type.ir.kind != 0 && !c_ir_same(&u.type, &f->type.ir)) {
+    u = c_emit_cast(ctx, u, f->type.ir, span);
+    if (!c_ir_valid(&u)) return c_fail(status, STATUS_FRONTEND, "C bitfield result cast");
+  }
+  *out = u;
+  return comp_status_ok(status);
+}
+
+comp_status c_emit_store_bitfield(comp_status* status, c_function_ctx* ctx, const c_value* f,
+                                  const ir_value* new_value, const text_span* span, ir_value* result) {
+  if (!ctx || !f || f->is_bitfield != 1 || !new_value)
+    return c_fail(status, STATUS_INVALID_ARGUMENT, "c_emit_store_bitfield");
+  ir_type s = c_bitfield_storage_ir(f);
+  c_type ut = c_type_int_sized(1, c_bitfield_unit(f));
+  ir_value v{};
+  if (!c_ok(c_emit_convert_ir_to_type(status, ctx, new_value, &ut, span, &v))) return *status;
+  ir_value u{};
+  ir_builder_emit_load(&u, &ctx->builder, &f->address, &s, span);
+  if (u.id == 0) return c_fail(status, STATUS_FRONTEND, "C bitfield store load");
+  u64 m = c_mask_bits_u64(f->bit_width ? f->bit_width : 1);
+  ir_value mv = c_const_i(s, static_cast<i64>(m)), vm{};
+  ir_builder_emit_binary(&vm, &ctx->builder, IR_OP_AND, &s, &v, &mv, span);
+  if (vm.id == 0) return c_fail(status, STATUS_FRONTEND, "C bitfield value mask");
+  ir_value vs = vm;
+  if (f->bit_offset) {
+    ir_value sh = c_const_i(s, f->bit_offset);
+    vs = ir_value{};
+    ir_builder_emit_binary(&vs, &ctx->builder, IR_OP_SHL, &s, &vm, &sh, span);
+    if (vs.id == 0) return c_fail(status, STATUS_FRONTEND, "C bitfield value shift");
+  }
+  u64 shifted = m << (f->bit_offset & 63);
+  ir_value clear_mask = c_const_i(s, static_cast<i64>(~shifted)), c{};
+  ir_builder_emit_binary(&c, &ctx->builder, IR_OP_AND, &s, &u, &clear_mask, span);
+  if (c.id == 0) return c_fail(status, STATUS_FRONTEND, "C bitfield clear");
+  ir_value r{};
+  ir_builder_emit_binary(&r, &ctx->builder, IR_OP_OR, &s, &c, &vs, span);
+  if (r.id == 0) return c_fail(status, STATUS_FRONTEND, "C bitfield combine");
+  if (!c_ok(ir_builder_emit_store(status, &ctx->builder, &f->address, &r, span))) return *status;
+  if (result) {
+    ir_value x{};
+    if (!c_ok(c_bitfield_extend(status, ctx, f, vm, span, &x))) return *status;
+    if (!c_ok(c_emit_convert_ir_to_type(status, ctx, &x, &f->type, span, result))) return *status;
+  }
+  return comp_status_ok(status);
+}
+
+// ---- pointer arithmetic ----------------------------------------------------------
+
+comp_status c_emit_pointer_step_value(comp_status* status, c_function_ctx* ctx, c_parser* parser,
+                                      const c_type* t, const text_span* span, ir_value* out) {
+  if (!out) return c_fail(status, STATUS_INVALID_ARGUMENT, "c_emit_pointer_step_value");
+  if (t && (t->kind == C_TYPE_POINTER || t->kind == C_TYPE_ARRAY) && t->elem) {
+    if (c_type_has_variably_modified_size(t->elem)) return c_emit_vm_type_size(status, ctx, parser, t->elem, span, out);
+    u32 s = c_type_size(t->elem);
+    *out = c_const_i(c_ir_i64(), s ? s : 1);
+    return comp_status_ok(status);
+  }
+  *out = c_const_i(c_ir_i64(), 1);
+  return comp_status_ok(status);
+}
+
+comp_status c_cast_index_to_i64(comp_status* status, c_function_ctx* ctx, ir_value* index, const text_span* span) {
+  if (!ctx || !index) return c_fail(status, STATUS_INVALID_ARGUMENT, "c_cast_index_to_i64");
+  if (index->kind == IR_VALUE_CONST_INT) {
+    index->type = c_ir_i64();
+    return comp_status_ok(status);
+  }
+  if (index->type.kind == IR_TYPE_I64 || index->type.kind == IR_TYPE_PTR) return comp_status_ok(status);
+  ir_value r = c_emit_cast(ctx, *index, c_ir_i64(), span);
+  if (!c_ir_valid(&r)) return c_fail(status, STATUS_FRONTEND, "C index cast");
+  *index = r;
+  return comp_status_ok(status);
+}
+
+comp_status c_emit_scaled_offset(comp_status* status, c_function_ctx* ctx, ir_value* index, ir_value* step,
+                                 u8 negate, const text_span* span, ir_value* out) {
+  if (!ctx || !out) return c_fail(status, STATUS_INVALID_ARGUMENT, "c_emit_scaled_offset");
+  if (!c_ok(c_cast_index_to_i64(status, ctx, index, span))) return *status;
+  if (!c_ok(c_cast_index_to_i64(status, ctx, step, span))) return *status;
+  ir_type i64t = c_ir_i64();
+  if (index->kind == IR_VALUE_CONST_INT && step->kind == IR_VALUE_CONST_INT) {
+    u64 prod = static_cast<u64>(ir_value_const_int(index)) * static_cast<u64>(ir_value_const_int(step));
+    if (negate) prod = 0 - prod;
+    *out = c_const_i(i64t, static_cast<i64>(prod));
+    return comp_status_ok(status);
+  }
+  ir_value off{};
+  if (step->kind == IR_VALUE_CONST_INT && ir_value_const_int(step) == 1) {
+    off = *index;
+  } else if (index->kind == IR_VALUE_CONST_INT && ir_value_const_int(index) == 1) {
+    off = *step;
+  } else {
+    ir_builder_emit_binary(&off, &ctx->builder, IR_OP_MUL, &i64t, index, step, span);
+    if (off.id == 0) return c_fail(status, STATUS_FRONTEND, "C scaled offset");
+  }
+  if (negate) {
+    ir_value zero = c_const_i(i64t, 0), r{};
+    ir_builder_emit_binary(&r, &ctx->builder, IR_OP_SUB, &i64t, &zero, &off, span);
+    if (r.id == 0) return c_fail(status, STATUS_FRONTEND, "C negative scaled offset");
+    off = r;
+  }
+  *out = off;
+  return comp_status_ok(status);
+}
+
+u32 c_pointer_step(const c_type* t) { return c_type_element_size(t); }
+
+}  // namespace korvex

@@ -1,0 +1,301 @@
+// Building syntax trees by hand for the AST lowering tests: a fixture that
+// owns the arena, node store, unit, pipeline record and IR module, and short
+// node constructors.
+#pragma once
+
+#include <cstdio>
+#include <cstdlib>
+#include <initializer_list>
+#include <string>
+
+#include "frontend/ast/ast_lowering.h"
+#include "ir/ir_verifier.h"
+#include "ir/pass_manager.h"
+
+namespace korvex::test {
+
+struct ast_fixture {
+  arena memory{};
+  ast_context ast{};
+  ast_translation_unit unit{};
+  pipeline p{};
+  ir_module module{};
+
+  ast_fixture() {
+    comp_status s{};
+    arena_init(&s, &memory, 0);
+    ast_context_init(&s, &ast, &memory);
+    ast_translation_unit_init(&unit, &memory);
+    p.arena = &memory;
+    diagnostic_sink_init(&s, &p.diagnostics, &memory);
+    string_view name = sv("test");
+    ir_module_init(&s, &module, &memory, &name);
+  }
+  ~ast_fixture() {
+    ir_module_dispose(&module);
+    diagnostic_dispose(&p.diagnostics);
+    ast_context_dispose(&ast);
+    arena_dispose(&memory);
+  }
+  ast_fixture(const ast_fixture&) = delete;
+  ast_fixture& operator=(const ast_fixture&) = delete;
+
+  // ---- types ----
+  ast_type* builtin(u32 code) {
+    ast_type* t = ast_make_type(&ast);
+    t->kind = 5;
+    t->builtin = code;
+    return t;
+  }
+  ast_type* named(const char* name) {
+    ast_type* t = ast_make_type(&ast);
+    t->kind = 0;
+    t->name = sv(name);
+    return t;
+  }
+  ast_type* pointer(ast_type* to) {
+    ast_type* t = ast_make_type(&ast);
+    t->kind = 1;
+    t->target = to;
+    return t;
+  }
+  ast_type* array(ast_type* element, ast_expr* count) {
+    ast_type* t = ast_make_type(&ast);
+    t->kind = 2;
+    t->target = element;
+    t->count = count;
+    return t;
+  }
+  ast_type* record(std::initializer_list<ast_type*> members) {
+    ast_type* t = ast_make_type(&ast);
+    t->kind = 4;
+    comp_status s{};
+    for (ast_type* m : members) {
+      ast_entry e{};
+      e.type = m;
+      vector_push(&s, &t->members, &e);
+    }
+    return t;
+  }
+  ast_type* function_type(ast_type* ret) {
+    ast_type* t = ast_make_type(&ast);
+    t->kind = 3;
+    t->target = ret;
+    return t;
+  }
+
+  // ---- expressions ----
+  ast_expr* expr(u32 kind) {
+    ast_expr* e = ast_make_expr(&ast);
+    e->kind = kind;
+    e->span = text_span{1, 0, 1};
+    return e;
+  }
+  ast_expr* name(const char* n) {
+    ast_expr* e = expr(1);
+    e->name = sv(n);
+    return e;
+  }
+  ast_expr* lit(i64 v) {
+    ast_expr* e = expr(2);
+    e->int_value = v;
+    e->bit_width = 64;
+    return e;
+  }
+  ast_expr* boolean(u8 v) {
+    ast_expr* e = expr(4);
+    e->bool_value = v;
+    return e;
+  }
+  ast_expr* str(const char* text) {
+    ast_expr* e = expr(5);
+    e->name = sv(text);
+    return e;
+  }
+  ast_expr* chr(u32 v) {
+    ast_expr* e = expr(6);
+    e->char_value = v;
+    return e;
+  }
+  ast_expr* un(u32 op, ast_expr* x) {
+    ast_expr* e = expr(8);
+    e->op = op;
+    e->operands[0] = x;
+    return e;
+  }
+  ast_expr* bin(u32 op, ast_expr* l, ast_expr* r) {
+    ast_expr* e = expr(9);
+    e->op = op;
+    e->operands[0] = l;
+    e->operands[1] = r;
+    return e;
+  }
+  ast_expr* assign(u32 op, ast_expr* target, ast_expr* value) {
+    ast_expr* e = expr(10);
+    e->op = op;
+    e->operands[0] = target;
+    e->operands[1] = value;
+    return e;
+  }
+  ast_expr* call(const char* callee, std::initializer_list<ast_expr*> args) {
+    ast_expr* e = expr(11);
+    e->operands[0] = name(callee);
+    comp_status s{};
+    vector_init(&s, &e->arguments, &memory, sizeof(ast_expr*), 4);
+    for (ast_expr* a : args) vector_push(&s, &e->arguments, &a);
+    return e;
+  }
+  ast_expr* cast(ast_type* to, ast_expr* x) {
+    ast_expr* e = expr(12);
+    e->type = to;
+    e->operands[0] = x;
+    return e;
+  }
+  ast_expr* size_of_type(ast_type* t) {
+    ast_expr* e = expr(13);
+    e->flag = 1;
+    e->type = t;
+    return e;
+  }
+  ast_expr* size_of_expr(ast_expr* x) {
+    ast_expr* e = expr(13);
+    e->operands[0] = x;
+    return e;
+  }
+
+  // ---- statements ----
+  ast_stmt* stmt(u32 kind) {
+    ast_stmt* st = ast_make_stmt(&ast);
+    st->kind = kind;
+    st->span = text_span{1, 0, 1};
+    return st;
+  }
+  ast_stmt* block(std::initializer_list<ast_stmt*> items) {
+    ast_stmt* st = stmt(0);
+    comp_status s{};
+    vector_init(&s, &st->statements, &memory, sizeof(ast_stmt*), 8);
+    for (ast_stmt* i : items) vector_push(&s, &st->statements, &i);
+    return st;
+  }
+  ast_stmt* local(ast_decl* d) {
+    ast_stmt* st = stmt(1);
+    st->declaration = d;
+    return st;
+  }
+  ast_stmt* expr_stmt(ast_expr* e) {
+    ast_stmt* st = stmt(2);
+    st->expr = e;
+    return st;
+  }
+  ast_stmt* if_(ast_expr* c, ast_stmt* then_body, ast_stmt* else_body = nullptr) {
+    ast_stmt* st = stmt(3);
+    st->expr = c;
+    st->body = then_body;
+    st->else_body = else_body;
+    return st;
+  }
+  ast_stmt* while_(ast_expr* c, ast_stmt* body) {
+    ast_stmt* st = stmt(4);
+    st->expr = c;
+    st->body = body;
+    return st;
+  }
+  ast_stmt* for_(ast_stmt* init, ast_expr* c, ast_expr* step, ast_stmt* body) {
+    ast_stmt* st = stmt(5);
+    st->init = init;
+    st->expr = c;
+    st->step = step;
+    st->body = body;
+    return st;
+  }
+  ast_stmt* brk() { return stmt(6); }
+  ast_stmt* cont() { return stmt(7); }
+  ast_stmt* ret(ast_expr* value = nullptr) {
+    ast_stmt* st = stmt(8);
+    st->expr = value;
+    return st;
+  }
+
+  // ---- declarations (appended to the unit when `add` is set) ----
+  ast_decl* decl(u32 kind, const char* n, bool add = true) {
+    ast_decl* d = ast_make_decl(&ast);
+    d->kind = kind;
+    d->name = sv(n);
+    d->span = text_span{1, 0, 1};
+    comp_status s{};
+    if (add) vector_push(&s, &unit.declarations, &d);
+    return d;
+  }
+  ast_decl* var(const char* n, ast_type* type, ast_expr* init, bool global = true) {
+    ast_decl* d = decl(1, n, global);
+    d->type = type;
+    d->init = init;
+    return d;
+  }
+  ast_decl* constant(const char* n, ast_type* type, ast_expr* init, bool global = true) {
+    ast_decl* d = decl(2, n, global);
+    d->type = type;
+    d->init = init;
+    return d;
+  }
+  ast_decl* function(const char* n, ast_type* ret_type, std::initializer_list<std::pair<const char*, ast_type*>> params,
+                     ast_stmt* body) {
+    ast_decl* d = decl(0, n);
+    d->type = ret_type;
+    d->body = body;
+    d->flags[0] = body ? 0 : 1;
+    comp_status s{};
+    for (const auto& [pname, ptype] : params) {
+      ast_entry e{};
+      e.name = sv(pname);
+      e.type = ptype;
+      e.span = text_span{1, 0, 1};
+      vector_push(&s, &d->parameters, &e);
+    }
+    return d;
+  }
+  ast_decl* extern_decl(const char* n, ast_type* type) {
+    ast_decl* d = decl(7, n);
+    d->link_name = sv(n);
+    d->type = type;
+    return d;
+  }
+
+  // ---- results ----
+  comp_status lower() {
+    comp_status s{};
+    return pipeline_lower_translation_unit(&s, &p, &unit, &module);
+  }
+  std::string ir_text() {
+    char* buffer = nullptr;
+    size_t size = 0;
+    FILE* stream = open_memstream(&buffer, &size);
+    comp_status s{};
+    string_view stage = sv("test"), pass = sv("none");
+    pass_manager_dump_ir_module(&s, stream, &module, &stage, &pass);
+    std::fclose(stream);
+    std::string text(buffer, size);
+    std::free(buffer);
+    return text;
+  }
+  bool verifies(std::string* message = nullptr) {
+    comp_status s{};
+    ir_verify_module(&s, &module);
+    if (message) *message = std::string(s.message.data ? s.message.data : "", s.message.length);
+    return comp_status_is_ok(&s);
+  }
+  std::string diagnostics() {
+    std::string all;
+    for (u64 i = 0; i < p.diagnostics.records.count; ++i) {
+      const diagnostic* d = vector_get<diagnostic>(&p.diagnostics.records, i);
+      all += std::string(d->message.data, d->message.length) + "\n";
+    }
+    return all;
+  }
+  ir_function* fn(const char* n) {
+    string_view v = sv(n);
+    return ir_module_find_function(&module, &v);
+  }
+};
+
+}  // namespace korvex::test

@@ -1,0 +1,658 @@
+// BASIC builtin calls evaluated as expressions inside one routine: constant
+// calls fold to constants and emit nothing; other calls become inline IR or
+// calls of run-time routines by name, checked as IR text and by the
+// verifier; names no builtin takes give status 3.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "../b64/b64_test_support.h"
+#include "frontend/basic/pb_builtin.h"
+#include "ir/ir_verifier.h"
+
+namespace korvex {
+namespace {
+
+using std::string;
+
+class PbBuiltin : public test::FrontendFixture {
+ protected:
+  void SetUp() override {
+    FrontendFixture::SetUp();
+    fe_ = pb_frontend{};
+    ctx_ = pb_lower_ctx{};
+    comp_status s;
+    fe_.module = &module_;
+    fe_.diagnostics = &sink_;
+    for (vector* v : {&fe_.lines, &fe_.routines, &fe_.typedefs, &fe_.udts, &fe_.equates, &fe_.macros, &fe_.globals,
+                      &fe_.exports, &fe_.asm_texts, &fe_.imports, &fe_.hooks})
+      vector_init(&s, v, &arena_, 8, 0);
+    vector_init(&s, &fe_.routines, &arena_, sizeof(pb_routine), 4);
+    ctx_.fe = &fe_;
+    vector_init(&s, &ctx_.vars, &arena_, sizeof(pb_var), 16);
+    hash_map_init(&s, &ctx_.var_map, &arena_, 64);
+    vector_init(&s, &ctx_.file_slots, &arena_, sizeof(ir_value), 4);
+    ir_builder_init(&s, &ctx_.builder, &module_);
+    string_view name = sv("f");
+    ir_type void_type = pb_ir_void();
+    ctx_.function = ir_module_create_function(&module_, &name, &void_type);
+    string_view entry = sv("entry"), body = sv("body");
+    ctx_.entry_block = ir_function_create_block(ctx_.function, &entry);
+    body_ = ir_function_create_block(ctx_.function, &body);
+    ir_builder_set_function(&ctx_.builder, ctx_.function);
+    ir_builder_set_block(&ctx_.builder, body_);
+  }
+
+  // Declares a variable whose value is not known while compiling.
+  void declare(const char* name, u32 kind) {
+    pb_type type = pb_type_from_kind(kind);
+    pb_var* var = pb_create_var(&ctx_, sv(name), &type, 0, nullptr);
+    ASSERT_NE(var, nullptr) << name;
+    var->has_const_int = 0;
+    var->has_const_float = 0;
+    var->has_const_text = 0;
+  }
+
+  // A dynamic array `name` whose data and count slots are entry allocas.
+  void declare_array(const char* name, i64 lower_bound) {
+    pb_type type = pb_type_from_kind(PB_TYPE_QUAD);
+    pb_var* var = pb_create_var(&ctx_, sv(name), &type, 0, nullptr);
+    ASSERT_NE(var, nullptr);
+    ir_type ptr = pb_ir_ptr(), i64_type = pb_ir_i64();
+    ir_builder_set_block(&ctx_.builder, ctx_.entry_block);
+    ir_builder_emit_alloca(&var->data_slot, &ctx_.builder, &ptr, nullptr);
+    ir_builder_emit_alloca(&var->bound_slot, &ctx_.builder, &i64_type, nullptr);
+    ir_builder_set_block(&ctx_.builder, body_);
+    var->is_dynamic_array = 1;
+    var->lower_bound = lower_bound;
+    var->has_const_int = 0;
+  }
+
+  void declare_routine(const char* name) {
+    pb_routine r{};
+    r.name = sv(name);
+    comp_status s;
+    vector_push(&s, &fe_.routines, &r);
+  }
+
+  // Evaluates an expression; the status is kept in `status_`.
+  pb_value eval(const string& text) {
+    pb_value out{};
+    string_view view = pb_arena_sv(&arena_, string_view{text.data(), text.size()});
+    pb_eval_expr(&status_, &ctx_, view, text_span{1, 0, static_cast<u32>(text.size())}, &out);
+    return out;
+  }
+
+  // Calls the dispatcher straight with already evaluated arguments.
+  comp_status call(const char* name, std::vector<pb_value> values, pb_value* out) {
+    vector args{};
+    comp_status s;
+    vector_init(&s, &args, &arena_, sizeof(pb_value), 4);
+    for (const pb_value& v : values) vector_push(&s, &args, &v);
+    pb_expr_lexer lexer{};
+    lexer.ctx = &ctx_;
+    lexer.span = text_span{1, 2, 3};
+    *out = pb_value{};
+    return pb_builtin_call(&s, &lexer, sv(name), &args, out);
+  }
+
+  // The instructions emitted into the body block (entry allocas left out).
+  // Closes the function on first use: the entry branches to the body and
+  // the body returns.
+  string body_ir() {
+    comp_status s;
+    if (!pb_block_terminated(ctx_.entry_block)) {
+      ir_builder_set_block(&ctx_.builder, ctx_.entry_block);
+      ir_builder_emit_branch(&s, &ctx_.builder, body_, nullptr);
+    }
+    if (!pb_block_terminated(body_)) {
+      ir_builder_set_block(&ctx_.builder, body_);
+      ir_builder_emit_return(&s, &ctx_.builder, 0, nullptr, nullptr);
+    }
+    string text = ir_text(&module_);
+    u64 start = text.find("  block body\n");
+    if (start == string::npos) return text;
+    string body = text.substr(start + std::strlen("  block body\n"));
+    u64 ret = body.rfind("    ret");
+    return ret == string::npos ? body : body.substr(0, ret);
+  }
+
+  bool verifies() {
+    body_ir();
+    comp_status v;
+    ir_verify_module(&v, &module_);
+    if (!comp_status_is_ok(&v)) ADD_FAILURE() << string(v.message.data, v.message.length) << "\n" << ir_text(&module_);
+    return comp_status_is_ok(&v);
+  }
+
+  static string text_of(const pb_value& v) { return string(v.string_value.data, v.string_value.length); }
+
+  std::vector<string> messages() {
+    std::vector<string> out;
+    for (u64 i = 0; i < sink_.records.count; ++i) {
+      const diagnostic* d = vector_get<diagnostic>(&sink_.records, i);
+      out.push_back(std::to_string(d->code) + " " + string(d->category.data, d->category.length) + ": " +
+                    string(d->message.data, d->message.length));
+    }
+    return out;
+  }
+
+  pb_frontend fe_{};
+  pb_lower_ctx ctx_{};
+  ir_basic_block* body_ = nullptr;
+  comp_status status_{};
+};
+
+// ---------------------------------------------------------------------------
+// Constant folding: no instruction is emitted.
+// ---------------------------------------------------------------------------
+
+TEST_F(PbBuiltin, ConstantStringCallsFoldToStrings) {
+  struct row {
+    const char* expression;
+    string want;
+  } rows[] = {
+      {"LEFT$(\"abc\", 2)", "ab"},
+      {"left$(\"abc\", 5)", "abc"},
+      {"RIGHT$(\"abc\", -1)", ""},
+      {"MID$(\"hello\", 2)", "ello"},
+      {"MID$(\"hello\", 0, 2)", "he"},
+      {"UCASE$(\"aBc1\")", "ABC1"},
+      {"LCASE$(\"AbC\")", "abc"},
+      {"TRIM$(\"  a  \")", "a"},
+      {"LTRIM$(\"  a  \")", "a  "},
+      {"RTRIM$(\"  a  \")", "  a"},
+      {"CHR$(72, 105)", "Hi"},
+      {"STRING$(3, 65)", "AAA"},
+      {"STRING$(3, \"ABC\")", "AAA"},
+      {"STRING$(3, \"\")", "   "},
+      {"STRING$(3)", "   "},
+      {"SPACE$(-2)", ""},
+      {"STR$(42)", "42"},
+      {"STR$(2.9)", "2"},
+      {"STR$(-2.9)", "-2"},
+      {"REPEAT$(3, \"ab\")", "ababab"},
+      {"REPEAT$(0, \"ab\")", ""},
+      {"STRREVERSE$(\"abc\")", "cba"},
+      {"STRDELETE$(\"abcdef\", 2, 3)", "aef"},
+      {"STRINSERT$(\"abc\", 2, \"X\")", "aXbc"},
+      {"REPLACE$(\"aXbXc\", \"X\", \"--\")", "a--b--c"},
+      {"REPLACE$(\"abc\", \"b\")", "ac"},
+      {"WCHR$(9786)", ":"},
+      {"SCAN$(\"hello\", \"lo\")", "\x03"},
+      {"SCAN$(\"abc\", \"xyz\")", ""},
+      {"HEX$(255)", "FF"},
+      {"BIN$(5)", "101"},
+      {"OCT$(8)", "10"},
+      {"HEX$(0)", "0"},
+      {"DEC$(-1)", "18446744073709551615"},
+      {"PARSE$(\"a,b,c\", \",\", 2)", "b"},
+      {"EXTRACT$(\"hello\", 2, 3)", "ell"},
+      {"REMAIN$(\"hello\", 3)", "llo"},
+      {"REMOVE$(\"hello\", 2, 2)", "hlo"},
+      {"CLIP$(\"  a   b \")", "a b"},
+      {"MCASE$(\"hello wORLD\", 3)", "Hello World"},
+      {"SHRINK$(\"abcdefgh\", 5)", "ab..."},
+      {"FORMAT$(42)", "42"},
+      {"FORMAT$(42, \"00000\")", "00042"},
+      {"FORMAT$(2.5)", "2.5"},
+      {"BITS$(255)", "255"},
+      {"MKI$(258)", "\x02\x01"},
+      {"DAYNAME$(0)", "Sunday"},
+      {"MONTHNAME$(12)", "December"},
+      {"TAB$(5)", "\t"},
+      {"USING$(\"#\", 5)", ""},
+      {"CLSID$(\"x\")", ""},
+      {"GET$(1, 10)", ""},
+  };
+  for (const row& r : rows) {
+    pb_value v = eval(r.expression);
+    ASSERT_TRUE(comp_status_is_ok(&status_)) << r.expression;
+    EXPECT_EQ(v.kind, PB_VALUE_STRING) << r.expression;
+    EXPECT_TRUE(v.is_string_const) << r.expression;
+    EXPECT_EQ(text_of(v), r.want) << r.expression;
+  }
+  EXPECT_EQ(body_ir(), "");
+  EXPECT_TRUE(messages().empty());
+}
+
+TEST_F(PbBuiltin, ConstantCallsFoldToIntegers) {
+  struct row {
+    const char* expression;
+    i64 want;
+  } rows[] = {
+      {"LEN(\"abc\")", 3},
+      {"len(\"\")", 0},
+      {"ASC(\"AB\")", 65},
+      {"ASC(\"\")", 0},
+      {"VAL(\"12\")", 12},
+      {"VAL(\"3.7\")", 3},
+      {"VAL(\"12abc\")", 0},
+      {"INSTR(\"abcabc\", \"c\")", 3},
+      {"INSTR(4, \"abcabc\", \"c\")", 6},
+      {"INSTR(9, \"abc\", \"\")", 9},
+      {"TALLY(\"aaaa\", \"aa\")", 2},
+      {"TALLY(\"abc\", \"\")", 0},
+      {"VERIFY(\"abx\", \"abc\")", 3},
+      {"ABS(-5)", 5},
+      {"SGN(-7)", -1},
+      {"SGN(0)", 0},
+      {"SGN(-0.0)", 0},
+      {"MIN(3)", 0},
+      {"VALI(\"42\")", 42},
+      {"CHOOSE(2, 10, 20, 30)", 20},
+      {"CHOOSE(4, 10, 20, 30)", 0},
+      {"SWITCH(0, 5, 1, 6)", 6},
+      {"CBYT(300)", 44},
+      {"CINT(-1)", 65535},
+      {"CWRD(-1)", 65535},
+      {"CLNG(-1)", 4294967295LL},
+      {"CQUD(-1)", -1},
+      {"FRAC(2)", 0},
+      {"ISTRUE(5)", 1},
+      {"ISFALSE(5)", 0},
+      {"IS(3, 3)", 1},
+      {"BITS(-1)", 64},
+      {"BITSE(64)", 1},
+      {"BITSE(12)", 0},
+      {"BIT(5, 0)", 1},
+      {"BIT(5, 64)", 0},
+      {"HI(4660)", 18},
+      {"LO(4660)", 52},
+      {"DIV(-7, 2)", -3},
+      {"DIV(7, 0)", 0},
+      {"RGB(1, 2, 3)", 0x010203},
+      {"RGB(256, 0, 0)", 0},
+      {"MAKINT(0, 128)", -32768},
+      {"MAKWRD(0, 128)", 32768},
+      {"MAKLNG(0, 32768)", -2147483648LL},
+      {"MAKDWD(0, 32768)", 2147483648LL},
+      {"ROTATE(7, 3)", 0},
+      {"CVBYT(300)", 44},
+      {"CVI(5)", 0},
+      {"TIMEBASE", 1},
+      {"FREEFILE", 1},
+      {"FREEFILE(3)", 1},
+      {"LOC(1)", 0},
+      {"OBJRESULT$", 0},
+      {"TAB(5)", 0},
+      {"UBOUND(5)", 10},
+      {"LBOUND(5)", 0},
+      {"PARSECOUNT(\"a,b\")", 1},
+      {"ISNOTNULL(5)", 1},
+      {"ISNULL(5)", 0},
+      {"ISNOTHING()", 1},
+      {"ISOBJECT()", 0},
+      {"STRPTR(5)", 0},
+      {"PEEK(12, 5)", 0},
+      {"REALLOCATE(64)", 0},
+  };
+  for (const row& r : rows) {
+    pb_value v = eval(r.expression);
+    ASSERT_TRUE(comp_status_is_ok(&status_)) << r.expression;
+    EXPECT_EQ(v.kind, PB_VALUE_INT) << r.expression;
+    EXPECT_TRUE(v.is_int_const) << r.expression;
+    EXPECT_EQ(v.int_value, r.want) << r.expression;
+  }
+  EXPECT_EQ(body_ir(), "");
+  EXPECT_TRUE(messages().empty());
+}
+
+TEST_F(PbBuiltin, ConstantCallsFoldToFloats) {
+  struct row {
+    const char* expression;
+    double want;
+  } rows[] = {
+      {"ABS(-2.5)", 2.5},         {"CSNG(0.1)", 0.10000000149011612}, {"CDBL(0.1)", 0.1},
+      {"CDBL(3)", 3.0},           {"VALD(\" 2.5 \")", 2.5},          {"VALD(\"2.5x\")", 0.0},
+      {"VARIANT#(5)", 0.0},       {"CVS(5)", 0.0},
+  };
+  for (const row& r : rows) {
+    pb_value v = eval(r.expression);
+    ASSERT_TRUE(comp_status_is_ok(&status_)) << r.expression;
+    EXPECT_EQ(v.kind, PB_VALUE_FLOAT) << r.expression;
+    EXPECT_TRUE(v.is_float_const) << r.expression;
+    EXPECT_EQ(v.float_value, r.want) << r.expression;
+  }
+  EXPECT_EQ(body_ir(), "");
+}
+
+TEST_F(PbBuiltin, FoldedTextsBecomeLiteralGlobalsWithTheirBytes) {
+  pb_value v = eval("NUL$(3)");
+  ASSERT_TRUE(comp_status_is_ok(&status_));
+  EXPECT_EQ(text_of(v), string(3, '\0'));
+  ASSERT_EQ(v.ir.kind, static_cast<u32>(IR_VALUE_GLOBAL));
+  ir_global* g = global(string(ir_value_global_name(&v.ir).data, ir_value_global_name(&v.ir).length).c_str());
+  ASSERT_NE(g, nullptr);
+  EXPECT_EQ(string(g->string_bytes.data, g->string_bytes.length), string(4, '\0'));
+  EXPECT_EQ(text_of(eval("NUL$(100000)")).size(), 65536u);
+  EXPECT_EQ(text_of(eval("NUL$(-1)")), "");
+  EXPECT_EQ(text_of(eval("MKQ$(1)")), string("\x01\0\0\0\0\0\0\0", 8));
+  EXPECT_EQ(text_of(eval("MKS$(1)")), text_of(eval("MKL$(1)")));
+  EXPECT_EQ(text_of(eval("REPEAT$(20000, \"ab\")")).size(), 20000u);
+}
+
+// ---------------------------------------------------------------------------
+// Lowering of non-constant calls
+// ---------------------------------------------------------------------------
+
+struct lowering_case {
+  const char* expression;
+  u32 kind;         // result pb_value_kind
+  u8 owned;         // owned_temp of the result
+  const char* ir;   // the body block's instructions
+};
+
+class PbBuiltinLowering : public PbBuiltin {
+ protected:
+  void SetUp() override {
+    PbBuiltin::SetUp();
+    declare("s$", PB_TYPE_STRING);
+    declare("t$", PB_TYPE_STRING);
+    declare("n", PB_TYPE_QUAD);
+    declare("d", PB_TYPE_DOUBLE);
+  }
+
+  // The loads of s$, t$, n and d become v-numbers after the entry's four
+  // slots; each case runs on a fresh module.
+  void check(const lowering_case& c) {
+    SCOPED_TRACE(c.expression);
+    pb_value v = eval(c.expression);
+    ASSERT_TRUE(comp_status_is_ok(&status_)) << string(status_.message.data, status_.message.length);
+    EXPECT_EQ(v.kind, c.kind);
+    EXPECT_EQ(v.owned_temp, c.owned);
+    EXPECT_TRUE(v.has_ir);
+    EXPECT_FALSE(v.is_int_const || v.is_float_const || v.is_string_const);
+    EXPECT_EQ(body_ir(), c.ir);
+    EXPECT_TRUE(verifies());
+    EXPECT_TRUE(messages().empty()) << messages().front();
+  }
+};
+
+// Runs each case on a fresh fixture.
+#define LOWERING_CASES(name, ...)                                                  \
+  TEST_F(PbBuiltinLowering, name) {                                               \
+    const lowering_case cases[] = {__VA_ARGS__};                                  \
+    for (const lowering_case& c : cases) {                                        \
+      check(c);                                                                   \
+      TearDown();                                                                 \
+      SetUp();                                                                    \
+    }                                                                             \
+  }
+
+LOWERING_CASES(StringRoutines,
+               {"LEN(s$)", PB_VALUE_INT, 0, "    load -> 5 v1\n    call -> 6 bestof_strlen,v5\n"},
+               {"LEFT$(s$, 2)", PB_VALUE_STRING, 1, "    load -> 5 v1\n    call -> 6 bestof_str_left,v5,2\n"},
+               {"MID$(s$, 2)", PB_VALUE_STRING, 1, "    load -> 5 v1\n    call -> 6 bestof_str_mid,v5,2,-1\n"},
+               {"UCASE$(s$)", PB_VALUE_STRING, 1, "    load -> 5 v1\n    call -> 6 bestof_str_ucase,v5\n"},
+               {"ASC(s$)", PB_VALUE_INT, 0, "    load -> 5 v1\n    call -> 6 bestof_asc,v5\n"},
+               {"ASC(\"AB\", 2)", PB_VALUE_INT, 0, "    call -> 5 bestof_asc_pos,@.pb.str.0,2\n"},
+               {"VAL(s$)", PB_VALUE_INT, 0, "    load -> 5 v1\n    call -> 6 bestof_val,v5\n"},
+               {"CHR$(n)", PB_VALUE_STRING, 1, "    load -> 5 v3\n    call -> 6 bestof_str_chr,v5\n"},
+               {"SPACE$(n)", PB_VALUE_STRING, 1, "    load -> 5 v3\n    call -> 6 bestof_str_repeat,v5,32\n"},
+               {"STRING$(n, \"xy\")", PB_VALUE_STRING, 1,
+                "    load -> 5 v3\n    call -> 6 bestof_str_repeat,v5,120\n"},
+               {"STR$(n)", PB_VALUE_STRING, 1, "    load -> 5 v3\n    call -> 6 bestof_str_i64,v5\n"},
+               {"SCAN$(s$, t$)", PB_VALUE_STRING, 1,
+                "    load -> 5 v1\n    load -> 6 v2\n    call -> 7 bestof_scan,v5,v6\n"},
+               {"REMOVE$(s$, 3, 1)", PB_VALUE_STRING, 1,
+                "    load -> 5 v1\n    sub -> 6 3,1\n    call -> 7 bestof_str_remove_range,v5,v6,1\n"},
+               {"PARSE$(s$, \",\", 2, 1)", PB_VALUE_STRING, 1,
+                "    load -> 5 v1\n    call -> 6 bestof_str_len,v5\n"
+                "    call -> 7 bestof_parse_binary,v5,@.pb.str.0,2,v6\n"},
+               {"PARSE$(\"a\", \",\", 1, 0)", PB_VALUE_STRING, 1,
+                "    call -> 5 bestof_parse_field,@.pb.str.0,@.pb.str.1,1\n"},
+               {"PARSECOUNT(\"a,b\", \",\")", PB_VALUE_INT, 0,
+                "    call -> 5 bestof_parsecount,@.pb.str.0,@.pb.str.1\n"},
+               {"LIKE(s$, t$, s$)", PB_VALUE_INT, 0,
+                "    load -> 5 v1\n    load -> 6 v2\n    load -> 7 v1\n    call -> 8 bestof_like,v5,v6\n"},
+               {"UCODE$(s$)", PB_VALUE_STRING, 1, "    load -> 5 v1\n    call -> 6 bestof_ucode,v5,0\n"},
+               {"UCODEPAGE(1, 2)", PB_VALUE_INT, 0, "    call -> 5 bestof_ucodepage\n"},
+               {"CHR$$(65)", PB_VALUE_STRING, 1, "    call -> 5 bestof_str_chr,65\n"},
+               {"WRAP$(\"a\", 3)", PB_VALUE_STRING, 1, "    call -> 5 bestof_str_wrap,@.pb.str.0,3\n"},
+               {"BUILD$(s$, t$)", PB_VALUE_STRING, 0,
+                "    load -> 5 v1\n    load -> 6 v2\n    call -> 7 bestof_build,v5\n"})
+
+LOWERING_CASES(NumberRoutines,
+               {"SQR(2)", PB_VALUE_FLOAT, 0, "    call -> 5 bestof_sqr,2\n"},
+               {"RND", PB_VALUE_INT, 0, "    call -> 5 bestof_rnd,0\n"},
+               {"RND(5)", PB_VALUE_INT, 0, "    call -> 5 bestof_rnd,5\n"},
+               {"MAX(n, 4)", PB_VALUE_INT, 0, "    load -> 5 v3\n    call -> 6 bestof_max,v5,4\n"},
+               {"LOG2(8)", PB_VALUE_FLOAT, 0, "    call -> 5 bestof_log2,8\n"},
+               {"ATN2(d, 1)", PB_VALUE_FLOAT, 0, "    load -> 5 v4\n    call -> 6 bestof_atan2,v5,1\n"},
+               {"ISNAN(1.0)", PB_VALUE_INT, 0, "    call -> 5 bestof_isnan,1\n"},
+               {"CLNG(n)", PB_VALUE_INT, 0, "    load -> 5 v3\n    call -> 6 bestof_clng_trunc,v5\n"},
+               {"CEIL(d)", PB_VALUE_INT, 0, "    load -> 5 v4\n    bitcast -> 6 v5\n    call -> 7 bestof_ceil,v6\n"},
+               {"IIF(n, 2, 3)", PB_VALUE_INT, 0,
+                "    load -> 5 v3\n    cmp_ne -> 6 v5,0\n    call -> 7 bestof_iif,v6,2,3\n"},
+               {"ISTRUE(n)", PB_VALUE_INT, 0, "    load -> 5 v3\n    cmp_ne -> 6 v5,0\n"},
+               {"BITSE(n)", PB_VALUE_INT, 0,
+                "    load -> 5 v3\n    cmp_ne -> 6 v5,0\n    sub -> 7 v5,1\n    and -> 8 v5,v7\n"
+                "    cmp_eq -> 9 v8,0\n    cast -> 10 v6\n    cast -> 11 v9\n    and -> 12 v10,v11\n"},
+               {"RGB(n, 2, 3)", PB_VALUE_INT, 0,
+                "    load -> 5 v3\n    shl -> 6 v5,16\n    shl -> 7 2,8\n    or -> 8 v6,v7\n    or -> 9 v8,3\n"},
+               {"DIV(n, 2)", PB_VALUE_INT, 0, "    load -> 5 v3\n    call -> 6 bestof_div,v5,2\n"},
+               {"MKL$(n)", PB_VALUE_STRING, 1, "    load -> 5 v3\n    call -> 6 bestof_mkl,v5\n"},
+               {"CVE(s$)", PB_VALUE_FLOAT, 0, "    load -> 5 v1\n    call -> 6 bestof_cvd,v5\n"},
+               {"FORMAT$(n)", PB_VALUE_STRING, 1, "    load -> 5 v3\n    call -> 6 bestof_str_i64,v5\n"},
+               {"FORMAT$(d)", PB_VALUE_STRING, 1,
+                "    load -> 5 v4\n    bitcast -> 6 v5\n    call -> 7 __bestof_f64_to_i64,v6\n"
+                "    call -> 8 bestof_str_i64,v7\n"})
+
+LOWERING_CASES(SystemRoutines,
+               {"TIMER", PB_VALUE_INT, 0, "    call -> 5 bestof_timer\n"},
+               {"DATE$", PB_VALUE_STRING, 1, "    call -> 5 bestof_get_date\n"},
+               {"NOW", PB_VALUE_STRING, 0, "    call -> 5 bestof_now\n"},
+               {"TIMESERIAL(1, 2, 3)", PB_VALUE_FLOAT, 0, "    call -> 5 bestof_timeserial,1,2,3\n"},
+               {"LOF(1)", PB_VALUE_INT, 0, "    call -> 5 bestof_fsize,1\n"},
+               {"rmdir(s$)", PB_VALUE_INT, 0, "    load -> 5 v1\n    call -> 6 bestof_rmdir,v5\n"},
+               {"KILL(\"x\", 5)", PB_VALUE_INT, 0, "    call -> 5 bestof_kill,@.pb.str.0\n"},
+               {"DIR$(\"*\")", PB_VALUE_STRING, 0, "    call -> 5 bestof_dir,@.pb.str.0\n"},
+               {"FILENAME$(s$, 2)", PB_VALUE_STRING, 1,
+                "    load -> 5 v1\n    call -> 6 bestof_filename_opt,v5,2\n"},
+               {"RESET(1, 2, 3)", PB_VALUE_INT, 0, "    call -> 5 bestof_reset\n"},
+               {"PEEK(8, n)", PB_VALUE_FLOAT, 0, "    load -> 5 v3\n    call -> 6 bestof_peek_float,v5,8\n"},
+               {"PEEK(4, n)", PB_VALUE_INT, 0, "    load -> 5 v3\n    call -> 6 bestof_peek_typed,v5,4\n"},
+               {"PEEK(4096)", PB_VALUE_INT, 0, "    cast -> 5 4096\n    load -> 6 v5\n"},
+               {"ALLOCATE(64)", PB_VALUE_INT, 0,
+                "    call -> 5 GetProcessHeap\n    call -> 6 HeapAlloc,v5,8,64\n    cast -> 7 v6\n"},
+               {"STRPTR(s$)", PB_VALUE_INT, 0, "    load -> 5 v1\n"},
+               {"COMMAND$(1)", PB_VALUE_STRING, 1, "    call -> 5 bestof_command_line\n"},
+               {"ENVIRON$(2)", PB_VALUE_STRING, 1, "    call -> 5 bestof_environ_idx,2\n"},
+               {"SHELL(\"dir\")", PB_VALUE_INT, 0, "    call -> 5 system,@.pb.str.0\n"},
+               {"ERROR$(n)", PB_VALUE_STRING, 1, "    load -> 5 v3\n    call -> 6 bestof_error_str,v5\n"},
+               {"VARIANTVT(s$)", PB_VALUE_INT, 0, "    load -> 5 v1\n    call -> 6 bestof_variant_vt,v5\n"},
+               {"ISMISSING(s$)", PB_VALUE_INT, 0,
+                "    load -> 5 v1\n    call -> 6 bestof_variant_is_null,v5\n"},
+               {"ISNOTNULL(s$)", PB_VALUE_INT, 0,
+                "    load -> 5 v1\n    call -> 6 bestof_variant_is_null,v5\n    xor -> 7 v6,1\n"},
+               {"ISNOTHING(n)", PB_VALUE_INT, 0, "    load -> 5 v3\n    cmp_eq -> 6 v5,0\n"},
+               {"GUID$(\"{x}\")", PB_VALUE_POINTER, 0, "    call -> 5 bestof_guid_from_string,@.pb.str.0\n"})
+
+TEST_F(PbBuiltinLowering, ErrclearAndInputboxEmitCallsAndYieldConstants) {
+  pb_value v = eval("ERRCLEAR");
+  EXPECT_TRUE(v.is_int_const);
+  pb_value box = eval("INPUTBOX$(\"prompt\", \"title\")");
+  EXPECT_TRUE(box.is_string_const);
+  EXPECT_EQ(text_of(box), "");
+  EXPECT_EQ(body_ir(),
+            "    call bestof_err_clear\n"
+            "    call -> 5 bestof_inputbox,@.pb.str.2,@.pb.str.3,@.pb.str.4\n");
+  ir_global* prompt = global(".pb.str.2");
+  ir_global* title = global(".pb.str.3");
+  ASSERT_TRUE(prompt && title);
+  EXPECT_STREQ(prompt->string_bytes.data, "Enter value:");
+  EXPECT_STREQ(title->string_bytes.data, "KORVEX Input");
+  EXPECT_TRUE(verifies());
+}
+
+TEST_F(PbBuiltinLowering, RandomizeCallsWithoutResultAndYieldsZero) {
+  pb_value v = eval("RANDOMIZE(7)");
+  EXPECT_TRUE(v.is_int_const);
+  EXPECT_EQ(v.int_value, 0);
+  EXPECT_EQ(body_ir(), "    call bestof_randomize,7\n");
+  EXPECT_TRUE(verifies());
+}
+
+// An array reaches JOIN$, UBOUND and LBOUND as a pointer constant naming
+// the variable.
+TEST_F(PbBuiltinLowering, ArraysGiveJoinAndBounds) {
+  declare_array("a", 0);
+  pb_value array = pb_value_pointer_const(sv("a"), 0);
+  pb_value joined{}, lower{}, upper{}, unknown{};
+  ASSERT_TRUE(comp_status_is_ok(&(status_ = call("JOIN$", {array, pb_value_string_const(&ctx_, sv(","))}, &joined))));
+  EXPECT_EQ(joined.kind, PB_VALUE_STRING);
+  EXPECT_TRUE(joined.owned_temp);
+  call("LBOUND", {array}, &lower);
+  EXPECT_TRUE(lower.is_int_const);
+  EXPECT_EQ(lower.int_value, 0);
+  call("UBOUND", {array}, &upper);
+  EXPECT_FALSE(upper.is_int_const);
+  call("UBOUND", {pb_value_pointer_const(sv("b"), 0)}, &unknown);
+  EXPECT_EQ(unknown.int_value, 10);
+  EXPECT_EQ(body_ir(),
+            "    load -> 8 v6\n    load -> 9 v7\n    call -> 10 bestof_str_join,v8,v9,@.pb.str.1\n"
+            "    load -> 11 v7\n    add -> 12 v11,-1\n");
+  ir_global* separator = global(".pb.str.1");
+  ASSERT_NE(separator, nullptr);
+  EXPECT_STREQ(separator->string_bytes.data, ",");
+  EXPECT_TRUE(verifies());
+}
+
+// SIZEOF of a type name given as a string constant.
+TEST_F(PbBuiltinLowering, SizeofOfATypeText) {
+  struct row {
+    pb_value arg;
+    i64 want;
+  } rows[] = {{pb_value_string_const(&ctx_, sv("WORD")), 2},
+              {pb_value_string_const(&ctx_, sv("LONG")), 8},
+              {pb_value_string_const(&ctx_, sv("STRINGZ * 12")), 12},
+              {pb_value_int_const(5), 8}};
+  for (const row& r : rows) {
+    pb_value out{};
+    call("SIZEOF", {r.arg}, &out);
+    EXPECT_TRUE(out.is_int_const);
+    EXPECT_EQ(out.int_value, r.want);
+  }
+}
+
+TEST_F(PbBuiltinLowering, CodeptrNamesTheRoutineAsDeclared) {
+  declare_routine("MyProc");
+  pb_value v = eval("CODEPTR(myproc)");
+  EXPECT_EQ(v.kind, PB_VALUE_INT);
+  ASSERT_EQ(v.ir.kind, static_cast<u32>(IR_VALUE_GLOBAL));
+  string_view name = ir_value_global_name(&v.ir);
+  EXPECT_EQ(string(name.data, name.length), "MyProc");
+  pb_value none = eval("CODEPTR(nothing_here)");
+  EXPECT_TRUE(none.is_int_const);
+  EXPECT_EQ(none.int_value, 0);
+}
+
+// ---------------------------------------------------------------------------
+// Dispatch: names, statuses and neutral values
+// ---------------------------------------------------------------------------
+
+TEST_F(PbBuiltinLowering, ShapesThatNoBuiltinTakesGiveStatusThree) {
+  pb_value out{};
+  pb_value s_value = pb_var_value(&ctx_, pb_find_var(&ctx_, sv("s$")), nullptr);
+  pb_value n_value = pb_var_value(&ctx_, pb_find_var(&ctx_, sv("n")), nullptr);
+  struct row {
+    const char* name;
+    std::vector<pb_value> args;
+  } rows[] = {
+      {"FOO", {pb_value_int_const(1)}},
+      {"LEN", {pb_value_float_const(1.5)}},
+      {"ASCW", {s_value}},
+      {"ABS", {n_value}},
+      {"SQR", {pb_value_int_const(2), pb_value_int_const(3)}},
+      {"LEFT", {pb_value_int_const(1)}},
+  };
+  for (const row& r : rows) {
+    comp_status s = call(r.name, r.args, &out);
+    EXPECT_EQ(s.code, static_cast<u32>(STATUS_NOT_FOUND)) << r.name;
+    EXPECT_EQ(string(s.message.data, s.message.length), "not a constant PB builtin") << r.name;
+    EXPECT_EQ(out.kind, 0u) << r.name;
+  }
+}
+
+TEST_F(PbBuiltinLowering, ChainAnswersRefusedShapesWithNeutralValues) {
+  struct row {
+    const char* expression;
+    bool is_string;
+  } rows[] = {
+      {"UCASE$(5)", true},       {"UCASE$(\"a\", \"b\")", true}, {"INSTR(s$, \"x\")", false},
+      {"STRDELETE$(s$, 1, 1)", true}, {"CHR$()", true},         {"CHR$(65, n)", true},
+      {"HEX$(n)", true},         {"LEFT$(s$)", true},           {"LEFT$(5, 1)", true},
+      {"TRIM$(7)", true},        {"EXTRACT$(\"a\", 1)", true}, {"CLIP$(\"a\", \"b\")", true},
+      {"ALIKE(s$, t$, s$)", false}, {"REGEXPR(s$, 5)", false}, {"REGREPL(s$, t$)", true},
+      {"ACODE$(5)", true},       {"SPLIT(5, 1, s$)", false},   {"CSET(s$, 5)", false},
+      {"CSET$(s$, 5)", true},    {"LOF(n)", false},            {"KILL(5)", false},
+      {"DIR$(3)", true},         {"FILENAME$(2, s$)", true},   {"SETATTR(s$)", false},
+      {"PEEK(n)", false},        {"POKE(n, 5)", false},        {"ALLOCATE(n)", false},
+      {"SHELL(s$)", false},      {"ENVIRON$()", true},         {"DATEADD(1, 2, 3)", false},
+      {"DATEPART(s$)", false},   {"DAYNAME$(n)", true},        {"VARIANTVT(5)", false},
+      {"ISNAN()", false},        {"LOG10()", false},           {"MKI$()", true},
+      {"SWITCH(n, 1)", false},   {"CHOOSE(n, 1, 2)", false},   {"BIT(n, 0)", false},
+  };
+  for (const row& r : rows) {
+    pb_value v = eval(r.expression);
+    ASSERT_TRUE(comp_status_is_ok(&status_)) << r.expression;
+    if (r.is_string) {
+      EXPECT_TRUE(v.is_string_const) << r.expression;
+      EXPECT_EQ(text_of(v), "") << r.expression;
+    } else {
+      EXPECT_TRUE(v.is_int_const) << r.expression;
+      EXPECT_EQ(v.int_value, 0) << r.expression;
+    }
+  }
+  // Only the variable reads of the arguments are emitted: no call.
+  EXPECT_EQ(body_ir().find("call"), string::npos);
+  EXPECT_TRUE(messages().empty());
+}
+
+TEST_F(PbBuiltinLowering, FailedConversionsReportOnceWithTheirCode) {
+  // A string variable is no integer: CHR$ refuses in the fast path, and the
+  // chain answers with the empty string without reporting a second time.
+  pb_value v = eval("CHR$(s$)");
+  EXPECT_TRUE(comp_status_is_ok(&status_));
+  EXPECT_TRUE(v.is_string_const);
+  EXPECT_EQ(text_of(v), "");
+  std::vector<string> got = messages();
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0], "10001 frontend/pb_frontend: expression is not an integer value supported by native PB V7");
+
+  // LEFT$ takes the call and passes the conversion's failure on.
+  eval("LEFT$(s$, t$)");
+  EXPECT_EQ(status_.code, static_cast<u32>(STATUS_REPORTED));
+  EXPECT_EQ(messages().size(), 2u);
+
+  // DIV passes it on too; ISFILE gives its default.
+  eval("DIV(s$, 2)");
+  EXPECT_FALSE(comp_status_is_ok(&status_));
+  pb_value file = eval("ISFILE(STR$(n) + s$)");
+  EXPECT_TRUE(comp_status_is_ok(&status_));
+  EXPECT_EQ(file.kind, PB_VALUE_INT);
+  for (const string& m : messages()) EXPECT_EQ(m.rfind("10001 frontend/pb_frontend: ", 0), 0u) << m;
+}
+
+TEST(PbBuiltinTable, LookupIgnoresCaseAndKnowsEveryFamily) {
+  for (const char* name : {"len", "Left$", "MID$", "abs", "hex$", "PARSE$", "clip$", "alike", "format$", "vali",
+                           "bitse", "log2", "mkcux$", "cve", "dateadd", "lof", "peek$", "inkey$", "guid$",
+                           "freefile", "chr$$", "variant#"})
+    EXPECT_TRUE(pb_builtin_is_known(sv(name))) << name;
+  for (const char* name : {"", "LEFT", "FOO", "LEN$", "TAB$$", "A_VERY_LONG_NAME_THAT_IS_NOT_A_BUILTIN_AT_ALL"})
+    EXPECT_FALSE(pb_builtin_is_known(sv(name))) << name;
+  const pb_builtin_entry* len = pb_builtin_lookup(sv("Len"));
+  ASSERT_NE(len, nullptr);
+  EXPECT_NE(len->string_fast, nullptr);
+  EXPECT_EQ(len->chain, nullptr);
+  const pb_builtin_entry* mid = pb_builtin_lookup(sv("mid$"));
+  ASSERT_NE(mid, nullptr);
+  EXPECT_NE(mid->string_fast, nullptr);
+  EXPECT_NE(mid->chain, nullptr);
+}
+
+}  // namespace
+}  // namespace korvex

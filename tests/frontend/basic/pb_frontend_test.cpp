@@ -1,0 +1,145 @@
+// The BASIC front end's entry and routine lowering on small whole sources:
+// the IR it builds (checked as text and by the verifier), its build record
+// and its diagnostics with their positions.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "../b64/b64_test_support.h"
+#include "frontend/basic/pb_lower.h"
+
+namespace korvex {
+namespace {
+
+comp_status build_without_info(comp_status* status, const source_file* source, diagnostic_sink* sink,
+                               ir_module* module) {
+  return pb_frontend_build_ir_ex(status, source, sink, module, nullptr);
+}
+
+class PbFrontend : public test::FrontendFixture {
+ protected:
+  test::frontend_result run(const std::string& text) {
+    auto r = compile(build_without_info, text);
+    if (std::getenv("PB_DUMP")) std::fprintf(stderr, "%s\n", r.ir.c_str());
+    return r;
+  }
+};
+
+std::string text_of_status(const comp_status& s) { return std::string(s.message.data, s.message.length); }
+std::string verdict(const comp_status& s) { return std::string(s.message.data, s.message.length); }
+
+TEST_F(PbFrontend, MainRoadProgramVerifies) {
+  auto r = run(R"(
+SUB Show(BYVAL n AS LONG)
+  PRINT "n="; n
+END SUB
+FUNCTION Twice(BYVAL x AS LONG) AS LONG
+  FUNCTION = x * 2
+END FUNCTION
+FUNCTION PBMAIN() AS LONG
+  LOCAL i AS LONG, total AS LONG
+  FOR i = 1 TO 3
+    total = total + Twice(i)
+  NEXT
+  WHILE total > 10
+    total = total - 1
+  WEND
+  DO
+    INCR total
+  LOOP UNTIL total >= 12
+  IF total = 12 THEN
+    Show total
+  ELSEIF total = 13 THEN
+    PRINT "13"
+  ELSE
+    PRINT "other"
+  END IF
+  SELECT CASE total
+    CASE 1, 2
+      PRINT "small"
+    CASE 3 TO 11
+      PRINT "mid"
+    CASE ELSE
+      PRINT "big"
+  END SELECT
+  FUNCTION = total
+END FUNCTION
+)");
+  EXPECT_TRUE(comp_status_is_ok(&r.status)) << verdict(r.status);
+  EXPECT_TRUE(r.messages.empty()) << r.messages[0];
+  EXPECT_TRUE(comp_status_is_ok(&r.verify)) << verdict(r.verify) << r.ir;
+}
+
+
+// The entry with a build record: the record is filled before any routine is
+// lowered, exports without "#COMPILE DLL" still get rows.
+class PbBuildRecord : public test::FrontendFixture {
+ protected:
+  pb_build_info info{};
+  std::vector<std::string> build(const std::string& text) {
+    comp_status s{};
+    string_view name = sv("input");
+    string_view body{text.data(), text.size()};
+    u32 id = 0;
+    source_manager_add_virtual(&s, &sources_, &name, &body, &id);
+    status = pb_frontend_build_ir_ex(&s, source_manager_get(&sources_, id), &sink_, &module_, &info);
+    std::vector<std::string> messages;
+    for (u64 i = 0; i < sink_.records.count; ++i) {
+      const diagnostic* d = vector_get<diagnostic>(&sink_.records, i);
+      messages.emplace_back(d->message.data, d->message.length);
+    }
+    return messages;
+  }
+  comp_status status{};
+  static std::string str(string_view v) { return std::string(v.data ? v.data : "", v.length); }
+};
+
+TEST_F(PbBuildRecord, NullSourceOrModuleIsRefused) {
+  comp_status s{};
+  pb_frontend_build_ir_ex(&s, nullptr, &sink_, &module_, nullptr);
+  EXPECT_EQ(s.code, 2u);
+  EXPECT_EQ(text_of_status(s), "pb_frontend_build_ir");
+}
+
+TEST_F(PbBuildRecord, ASourceWithoutRoutinesIsReportedAndLeavesTheRecord) {
+  auto messages = build("x = 1\n");
+  EXPECT_TRUE(comp_status_is_ok(&status));
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0], "native PB input contains no FUNCTION/SUB");
+  EXPECT_EQ(info.exports.elem_size, 0u);
+}
+
+TEST_F(PbBuildRecord, DeclareOnlySourcePassesItsImportsAndLowersNothing) {
+  auto messages = build(
+      "DECLARE FUNCTION Beep LIB \"kernel32.dll\" ALIAS \"Beep\" (BYVAL f AS DWORD, BYVAL d AS DWORD) AS LONG\n"
+      "DECLARE FUNCTION GetTickCount LIB \"kernel32.dll\" () AS DWORD\n");
+  EXPECT_TRUE(messages.empty()) << messages[0];
+  EXPECT_EQ(ir_module_function_count(&module_), 0u);
+  ASSERT_EQ(info.imports.count, 2u);
+  const auto* first = vector_get<pb_build_import>(&info.imports, 0);
+  const auto* second = vector_get<pb_build_import>(&info.imports, 1);
+  EXPECT_EQ(str(first->dll), "kernel32.dll");
+  EXPECT_EQ(str(first->symbol), "Beep");
+  EXPECT_EQ(str(second->symbol), "GetTickCount");
+  EXPECT_EQ(str(second->routine), "GetTickCount");
+  EXPECT_EQ(info.exports.count, 0u);
+  EXPECT_EQ(info.exports.elem_size, sizeof(pb_build_export));
+}
+
+TEST_F(PbBuildRecord, DllFlagAndStringLiteralsAcrossRoutines) {
+  auto messages = build("#COMPILE DLL\nFUNCTION Add1 ALIAS \"Add1\" (BYVAL x AS LONG) EXPORT AS LONG\n"
+                        "  PRINT \"a\"\n  FUNCTION = x + 1\nEND FUNCTION\n"
+                        "SUB Other\n  PRINT \"b\"\nEND SUB\n");
+  EXPECT_TRUE(messages.empty()) << messages[0];
+  EXPECT_EQ(info.is_dll, 1);
+  EXPECT_EQ(info.exports.elem_size, sizeof(pb_build_export));
+  for (u64 i = 0; i < info.exports.count; ++i)
+    EXPECT_EQ(str(vector_get<pb_build_export>(&info.exports, i)->name), "Add1");
+  // Literals are numbered across routines without gaps.
+  EXPECT_NE(global(".pb.str.0"), nullptr);
+  EXPECT_NE(global(".pb.str.1"), nullptr);
+  EXPECT_EQ(global(".pb.str.2"), nullptr);
+}
+
+}  // namespace
+}  // namespace korvex

@@ -1,0 +1,74 @@
+// Fixture for the BASIC library statements: a small source whose lines are
+// lowered one by one into a routine, declarations through the core and
+// library statements through a test router that hands each line to its
+// handler the way the statement dispatcher does. The IR text, the verifier's
+// verdict and the diagnostics (with line and column) are checked afterwards.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "../b64/b64_test_support.h"
+#include "frontend/basic/pb_lib.h"
+
+namespace korvex::test {
+
+struct pb_lib_result {
+  comp_status status;       // first status that was not ok, else ok
+  std::string ir;           // IR text of the module
+  comp_status verify;       // IR verifier's verdict
+  std::vector<std::string> messages;  // "line:column: message"
+  std::vector<std::string> categories;
+  std::vector<u32> codes;
+  std::vector<std::string> calls;  // callees in emission order
+};
+
+class PbLibFixture : public FrontendFixture {
+ protected:
+  // Lowers every line of `source` (one statement a line) into one routine
+  // named Main. Lines that start with DIM, LOCAL or GLOBAL declare through
+  // the core; every other line goes to route().
+  pb_lib_result run(const std::string& source, bool keep_open = false);
+
+  // The handler call of one statement line, as the dispatcher makes it. The
+  // line "@ret" emits a return, ending the current block; "@byref name"
+  // makes a declared variable a BYREF parameter.
+  comp_status route(const string_view& line, const text_span& span);
+
+  pb_var* var(const char* name) { return pb_find_var(&ctx_, sv(name)); }
+
+  pb_frontend fe_{};
+  pb_lower_ctx ctx_{};
+  pb_routine routine_{};
+  std::deque<std::string> texts_;
+};
+
+// One row of a statement table: the statement, the callees it must make in
+// order, and a text its IR must hold (or null).
+struct pb_lib_case {
+  const char* statement;
+  std::vector<std::string> expected;
+  const char* needle;
+};
+
+// Table-driven statement checks: each case is lowered on a fresh routine
+// after `declarations` and must give no message, an ok status, IR the
+// verifier accepts and exactly the expected calls.
+class PbLibCaseFixture : public PbLibFixture {
+ protected:
+  void check(const char* declarations, std::initializer_list<pb_lib_case> cases);
+  // The same without the status check: no message, IR the verifier accepts
+  // and exactly the expected calls.
+  void check_lowered(const char* declarations, std::span<const pb_lib_case> cases);
+};
+
+// Callees of the "call" instructions of an IR text, in order.
+std::vector<std::string> pb_lib_calls(const std::string& ir);
+// Number of lines of the IR text holding `needle`.
+size_t pb_lib_count(const std::string& ir, const std::string& needle);
+
+}  // namespace korvex::test

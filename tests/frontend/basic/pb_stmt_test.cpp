@@ -1,0 +1,264 @@
+// The statement layer on small routines: which statements are reported
+// (message, line and column, code and category), which calls and blocks the
+// IR gets, and that every routine still passes the verifier.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+
+#include "../b64/b64_test_support.h"
+#include "frontend/basic/pb_lower.h"
+
+namespace korvex {
+namespace {
+
+comp_status build_without_info(comp_status* status, const source_file* source, diagnostic_sink* sink,
+                               ir_module* module) {
+  return pb_frontend_build_ir_ex(status, source, sink, module, nullptr);
+}
+
+class PbStmt : public test::FrontendFixture {
+ protected:
+  // The body lines inside FUNCTION PBMAIN (line 1 is the header).
+  test::frontend_result body(const std::string& lines, const std::string& before = "") {
+    std::string text = "\n" + before + "FUNCTION PBMAIN() AS LONG\n" + lines + "END FUNCTION\n";
+    auto r = compile(build_without_info, text);
+    if (std::getenv("PB_DUMP")) std::fprintf(stderr, "%s\n", r.ir.c_str());
+    return r;
+  }
+  static bool has(const std::string& ir, const std::string& piece) { return ir.find(piece) != std::string::npos; }
+};
+
+std::string text_of(const comp_status& s) { return std::string(s.message.data, s.message.length); }
+
+TEST_F(PbStmt, UserErrorsAreReportedAtTheirLineAndLoweringGoesOn) {
+  struct row {
+    const char* lines;
+    const char* message;  // "line:column: text", the header being line 2
+  } rows[] = {
+      {"IF 1 THEN\n", "2:1: PB function ended with open IF block"},
+      {"ELSE\n", "3:1: ELSE without IF"},
+      {"END IF\n", "3:1: END IF without IF"},
+      {"ELSEIF 1 THEN\n", "3:1: ELSEIF without IF"},
+      {"IF 1\n", "3:1: PB IF requires THEN"},
+      {"WEND\n", "3:1: WEND without WHILE"},
+      {"LOOP\n", "3:1: LOOP without DO"},
+      {"EXIT FOR\n", "3:1: EXIT FOR without FOR"},
+      {"EXIT DO\n", "3:1: EXIT DO without DO/WHILE"},
+      {"ITERATE DO\n", "3:1: ITERATE DO without DO/WHILE"},
+      {"DO\nEXIT DO 2\nLOOP\n", "4:1: unsupported EXIT target"},
+      {"NEXT\n", "3:1: NEXT without FOR"},
+      {"FOR i 1 TO 2\n", "3:1: FOR requires '='"},
+      {"FOR i = 1\n", "3:1: FOR requires TO"},
+      {"LOCAL n AS LONG\nFOR i = 1 TO 3 STEP n\nNEXT\n", "4:1: FOR STEP must be constant in V7 bootstrap"},
+      {"LOCAL i AS LONG\nFOR i = 1 TO 3 STEP 0.5\nNEXT\n",
+       "4:1: FOR float start requires FLOAT/SINGLE/DOUBLE/EXTENDED variable"},
+      {"CASE 1\n", "3:1: CASE without SELECT"},
+      {"END SELECT\n", "3:1: END SELECT without SELECT"},
+      {"CALL\n", "3:1: CALL requires routine name"},
+      {"ON 1 X, Y\n", "3:1: ON requires GOTO or GOSUB"},
+      {"$IF 1\n", "3:1: PB_UNIMPLEMENTED_CONDITIONAL_COMPILATION"},
+      {"CATCH\n", "3:1: CATCH/FINALLY/END TRY without TRY"},
+      {"INCR nothere\n", "3:1: INCR/DECR: variable not found"},
+      {"LOCAL a AS LONG\nSWAP a\n", "4:1: SWAP: expected a, b"},
+      {"LSET nothere = \"x\"\n", "3:1: LSET: unknown variable"},
+      {"LOCAL n AS LONG\nRSET n = \"x\"\n", "4:1: RSET: target is not a string variable"},
+      {"FROB\n", "3:1: unsupported PB statement"},
+      {"GOTO nowhere\n", "3:1: label is not defined in this routine"},
+      {"#INCLUDE \"/nonexistent/korvex.inc\"\n", "3:1: INCLUDE file not found"},
+      {"#INCLUDE \"/tmp\"\n", "3:1: INCLUDE file not found"},  // a directory is no file
+      {"#INCLUDE ONCE \"/nonexistent/once.inc\"\n", "3:1: INCLUDE ONCE file not found"},
+      {"RESUME\n", "3:1: RESUME without ON ERROR GOTO"},
+  };
+  for (const row& r : rows) {
+    TearDown();
+    SetUp();
+    auto result = body(r.lines);
+    EXPECT_TRUE(comp_status_is_ok(&result.status)) << r.lines << text_of(result.status);
+    ASSERT_FALSE(result.messages.empty()) << r.lines;
+    EXPECT_EQ(result.messages[0], r.message) << r.lines;
+    EXPECT_EQ(result.categories[0], "frontend/pb_frontend");
+    EXPECT_EQ(vector_get<diagnostic>(&sink_.records, 0)->code, 10001u);
+  }
+}
+
+TEST_F(PbStmt, ValidStatementsLowerToVerifiedIr) {
+  // Statement texts that must lower without any report into IR the verifier
+  // accepts, with the pieces of IR they must produce.
+  struct row {
+    const char* lines;
+    const char* ir_piece;
+  } rows[] = {
+      {"LOCAL a AS LONG\na = 1 : a = a + 1\n", "store"},
+      {"TRY\nERROR 5\nCATCH\nFINALLY\nEND TRY\n", "call bestof_throw"},
+      {"ON ERROR GOTO handler\nERROR 7\nhandler:\nRESUME NEXT\n", "bestof_try_enter\n"},
+      {"ON ERROR GOTO 0\nON ERROR RESUME NEXT\n", "ret"},
+      {"OPEN \"x.txt\" FOR OUTPUT AS #3\n", "bestof_fclose"},  // closed at the routine's end
+      {"RETURN 5\nPRINT 1\n", "ret 5"},
+      {"RANDOMIZE 5\n", "bestof_randomize\n"},
+      {"ASSERT\n", "call bestof_assert"},
+      {"END\n", "call ExitProcess,0"},
+      {"BEEP\n", "bestof_message_beep,0\n"},
+      {"MSGBOX \"hi\"\n", "bestof_message_box,0,@.pb.str.0,@.pb.str.1,0"},
+      {"GUI NEW \"T\", 10, 20, 300, 200\n", "bestof_graphics_create_window,10,20,300,200,@.pb.str."},
+      {"DISPLAY\n", "bestof_display_openfile\n"},
+      {"MENU NEW POPUP\n", "bestof_menu_new_popup\n"},
+      {"FONT\n", "bestof_font_end\n"},
+      {"MOUSEPTR 11\n", "call bestof_mouseptr,11"},
+      {"LOCAL p AS LONG\nPROCESS GET PRIORITY TO p\n", "bestof_process_get_priority"},
+      {"DEFINT A-Z\nGRAPHIC WINDOW\nOPTION EXPLICIT\nSHELL \"x\"\nBIT\n", "ret"},
+      {"REDIM a(9)\nREDIM PRESERVE a(20)\nERASE a()\n", "HeapReAlloc"},
+      {"LOCAL x AS LONG\nINPUT x\n", "bestof_console_read_i64\n"},
+      // A string target gets the digits as a text, never a number as its pointer.
+      {"LOCAL s AS STRING\nINPUT s\n", "bestof_str_i64,v"},
+      {"LOCAL s AS STRING\nDATA 7\nREAD s\n", "bestof_str_i64,7"},
+      {"LOCAL s AS STRING\nMID$(s, 1, 1) = \"x\"\n", "bestof_str_mid_assign"},
+      {"LOCAL s AS STRING\nLOCAL t AS LONG : MID$(s, 2, 3) = \"x\"\n", "bestof_str_mid_assign"},
+      {"LOCAL x AS LONG\nIF x THEN x = 1 ELSE x = 2\n", "brcond"},
+      {"LOCAL x AS LONG\nSELECT CASE AS LONG x\nCASE IS < 0\nCASE 1 TO 5\nEXIT SELECT\nEND SELECT\n", "and"},
+      {"LOCAL k AS LONG\nON k GOSUB a1, b1\nGOTO z\na1:\nRETURN\nb1:\nRETURN\nz:\n", "cmp_eq"},
+  };
+  for (const row& r : rows) {
+    TearDown();
+    SetUp();
+    auto result = body(r.lines);
+    EXPECT_TRUE(comp_status_is_ok(&result.status)) << r.lines << text_of(result.status);
+    EXPECT_TRUE(result.messages.empty()) << r.lines << result.messages[0];
+    EXPECT_TRUE(comp_status_is_ok(&result.verify)) << r.lines << text_of(result.verify) << result.ir;
+    EXPECT_TRUE(has(result.ir, r.ir_piece)) << r.lines << result.ir;
+  }
+}
+
+TEST_F(PbStmt, BareSubCallsCallTheSymbolAndImportsGoThroughTheirSlot) {
+  auto r = body("Foo\nfoo\nBar\n",
+                "DECLARE SUB Bar LIB \"user32.dll\" ALIAS \"MessageBeep\" ()\nSUB Foo\nEND SUB\n");
+  EXPECT_TRUE(r.messages.empty()) << r.messages[0];
+  EXPECT_TRUE(comp_status_is_ok(&r.verify)) << text_of(r.verify);
+  EXPECT_TRUE(has(r.ir, "Foo\n    call -> 3 Foo\n    call -> 4 __imp_Bar")) << r.ir;
+}
+
+TEST_F(PbStmt, AFunctionNamedBareIsNoCall) {
+  auto r = body("Twice\n", "FUNCTION Twice() AS LONG\nEND FUNCTION\n");
+  ASSERT_FALSE(r.messages.empty());
+  EXPECT_EQ(r.messages[0], "5:1: unsupported PB statement");
+}
+
+TEST_F(PbStmt, ConditionalCompilationDropsSkippedLinesButSeesNestedLevels) {
+  auto r = body("#IF 0\nPRINT 1\n#IF 1\nPRINT 2\n#ENDIF\n#ELSE\nPRINT 3\n#ENDIF\n#IF 1\nPRINT 4\n#ELSEIF 1\nPRINT 5\n"
+                "#ELSE\nPRINT 6\n#ENDIF\n");
+  EXPECT_TRUE(r.messages.empty()) << r.messages[0];
+  EXPECT_FALSE(has(r.ir, "write_i64,1\n")) << r.ir;
+  EXPECT_FALSE(has(r.ir, "write_i64,2\n")) << r.ir;
+  EXPECT_TRUE(has(r.ir, "write_i64,3\n")) << r.ir;
+  EXPECT_TRUE(has(r.ir, "write_i64,4\n")) << r.ir;
+  EXPECT_FALSE(has(r.ir, "write_i64,5\n")) << r.ir;
+  EXPECT_FALSE(has(r.ir, "write_i64,6\n")) << r.ir;
+}
+
+TEST_F(PbStmt, SelfCallingMacroIsStoppedWithAReport) {
+  auto r = body("Again(1)\n", "MACRO Again(x)\n  Again(x)\nEND MACRO\n");
+  ASSERT_FALSE(r.messages.empty());
+  EXPECT_EQ(r.messages[0], "6:1: macro expansion nested too deeply");
+  EXPECT_EQ(r.messages.size(), 1u);
+}
+
+TEST_F(PbStmt, SelfIncludingFileIsStoppedWithAReport) {
+  std::string path = std::string(KORVEX_TEST_TMP) + "/pb_self_include.inc";
+  std::ofstream(path) << "#INCLUDE \"" << path << "\"\r\nPRINT 9\r\n";
+  auto r = body("#INCLUDE \"" + path + "\"\n");
+  ASSERT_FALSE(r.messages.empty());
+  EXPECT_EQ(r.messages[0], "3:1: #INCLUDE nested too deeply");
+}
+
+TEST_F(PbStmt, IncludeOnceReadsAFileOnceWhateverItsCase) {
+  std::string path = std::string(KORVEX_TEST_TMP) + "/pb_once.inc";
+  std::ofstream(path) << "PRINT 41\r\n\r\nPRINT 42";
+  std::string upper = path;
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  auto r = body("#INCLUDE ONCE \"" + path + "\"\n#INCLUDE ONCE \"" + upper + "\"\n");
+  EXPECT_TRUE(r.messages.empty()) << r.messages[0];
+  size_t first = r.ir.find("write_i64,42");
+  ASSERT_NE(first, std::string::npos) << r.ir;
+  EXPECT_EQ(r.ir.find("write_i64,42", first + 1), std::string::npos);
+  EXPECT_TRUE(has(r.ir, "write_i64,41")) << r.ir;
+}
+
+TEST_F(PbStmt, MalformedMidAssignmentFailsTheBuildWithStatusSix) {
+  struct row {
+    const char* lines;
+    const char* message;
+  } rows[] = {
+      {"LOCAL a$\nMID$(a$, 2) = \"x\"\n", "MID$ assignment requires MID$(var, start, count) = value"},
+      {"MID$(nope$, 1, 1) = \"x\"\n", "MID$ assignment: target variable not found"},
+  };
+  for (const row& r : rows) {
+    TearDown();
+    SetUp();
+    auto result = body(r.lines);
+    EXPECT_EQ(result.status.code, 6u) << r.lines;
+    EXPECT_EQ(text_of(result.status), r.message);
+  }
+}
+
+TEST_F(PbStmt, BodyLinesSplitAtTopLevelColonsOnly) {
+  auto r = body("LOCAL a AS LONG, s AS STRING\na = 1: a = 2\ns = \"x:y\" : PRINT LEN(\"a:b\")\nfinish:\n");
+  EXPECT_TRUE(r.messages.empty()) << r.messages[0];
+  EXPECT_TRUE(comp_status_is_ok(&r.verify)) << text_of(r.verify);
+  EXPECT_TRUE(has(r.ir, "store v2,1\n    store v2,2\n")) << r.ir;
+  EXPECT_TRUE(has(r.ir, "write_i64,3\n")) << r.ir;  // LEN of a text holding a colon
+  EXPECT_TRUE(has(r.ir, "block .L_PBMAIN_")) << r.ir;  // the label line made its block
+}
+
+TEST_F(PbStmt, HooksRecordedByMetastatementsAreCalledAtTheRoutineExit) {
+  auto r = body("#DEBUG HOOKS ON\n#HOOK PBMAIN\n#HOOK PBMAIN OnExit\n#ENDHOOK\n",
+                "SUB OnExit(BYVAL e AS LONG, BYVAL a AS LONG, BYVAL b AS LONG)\nEND SUB\n");
+  EXPECT_TRUE(r.messages.empty()) << r.messages[0];
+  EXPECT_TRUE(has(r.ir, "call OnExit,4,0,0\n    ret")) << r.ir;
+  TearDown();
+  SetUp();
+  r = body("#DEBUG HOOKS OFF\n#HOOK PBMAIN OnExit\n", "SUB OnExit(BYVAL e AS LONG)\nEND SUB\n");
+  EXPECT_FALSE(has(r.ir, "call OnExit")) << r.ir;
+}
+
+TEST_F(PbStmt, MalformedStatementsNeverCrashOrHang) {
+  // Every fragment alone, and every pair of fragments, in one routine: the
+  // build may fail or report, but it ends and leaves a module behind.
+  const char* fragments[] = {
+      "IF", "IF THEN", "IF 1 THEN ELSE", "ELSEIF", "ELSE", "END IF", "FOR", "FOR =", "FOR i = TO", "FOR i = 1 TO",
+      "NEXT", "WHILE", "WEND", "DO UNTIL", "LOOP WHILE", "EXIT", "ITERATE", "SELECT CASE", "CASE", "CASE IS",
+      "CASE TO", "CASE ,", "END SELECT", "EXIT SELECT", "GOTO", "GOSUB", "RETURN", "ON", "ON 1 GOTO", "ON 1 GOTO ,",
+      "ON ERROR GOTO", "RESUME", "ERROR ", "TRY", "CATCH x", "FINALLY", "END TRY", "MID$(", "MID$(a", "MID$() = 1",
+      "VARIANT#(", "VARIANT%(v) = 1", "VARIANT$(x(1)) = 1", "REDIM", "REDIM a(", "REDIM a()", "ERASE (", "ERASE a()",
+      "DATA ,,,", "READ ,", "INPUT ,", "BIT SET ,", "BIT SET x,", "LSET", "LSET =", "INCR ,", "DECR", "SWAP ,",
+      "GUI NEW ,,,,", "GUI NEW", "PROCESS GET PRIORITY TO", "SETATTR ,", "MSGBOX ", ":", "::", "x:", "#", "#IF",
+      "#ELSEIF", "#ELSE", "#ENDIF", "#INCLUDE", "#INCLUDE ONCE", "#HOOK", "#DEBUG HOOKS", "$", "$IF", "LET", "CALL (",
+      "=", "\"", "(", ")", "A(", "PRINT", "Sub1 1,", "M(", "M()", "M(1,(2)",
+  };
+  const std::string before = "MACRO M(a)\n  a\nEND MACRO\nSUB Sub1(BYVAL n AS LONG)\nEND SUB\n";
+  for (const char* a : fragments) {
+    for (const char* b : {"", "IF 1 THEN", "DO", "FOR i = 1 TO 2", "SELECT CASE 1", "TRY"}) {
+      TearDown();
+      SetUp();
+      auto r = body(std::string(b) + "\n" + a + "\n", before);
+      (void)r;
+    }
+  }
+  SUCCEED();
+}
+
+TEST_F(PbStmt, IncrOfAGlobalAndTypedVariantAssignment) {
+  auto r = body("LOCAL v AS VARIANT\nINCR g, 2\nVARIANT%(v) = 5\nVARIANT#(v) = 1.5\nVARIANT%(nope) = 1\n",
+                "GLOBAL g AS LONG\n");
+  ASSERT_EQ(r.messages.size(), 1u);
+  EXPECT_EQ(r.messages[0], "8:1: VARIANT typed target must be a VARIANT variable");
+  EXPECT_TRUE(comp_status_is_ok(&r.verify)) << text_of(r.verify) << r.ir;
+  EXPECT_TRUE(has(r.ir, "add")) << r.ir;
+  EXPECT_TRUE(has(r.ir, "store @g,")) << r.ir;
+  EXPECT_TRUE(has(r.ir, "bestof_variant_init")) << r.ir;
+  EXPECT_TRUE(has(r.ir, "bestof_variant_set_i64,")) << r.ir;
+  EXPECT_TRUE(has(r.ir, "bitcast")) << r.ir;  // the double travels as its bit pattern
+  EXPECT_TRUE(has(r.ir, "bestof_variant_set_double,")) << r.ir;
+}
+
+}  // namespace
+}  // namespace korvex

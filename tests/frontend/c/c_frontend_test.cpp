@@ -1,0 +1,264 @@
+// C front end: sources compiled to IR, checked by the verifier, as IR text
+// where the exact shape matters, and by the diagnostics they report.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "../b64/b64_test_support.h"
+#include "frontend/c/c_frontend.h"
+
+namespace korvex {
+namespace {
+
+class CFrontend : public test::FrontendFixture {
+ protected:
+  test::frontend_result build(const std::string& text) { return compile(c_frontend_build_ir, text); }
+
+  test::frontend_result build_ok(const std::string& text) {
+    test::frontend_result r = build(text);
+    EXPECT_TRUE(comp_status_is_ok(&r.status)) << std::string(r.status.message.data, r.status.message.length)
+                                              << "\n" << text;
+    EXPECT_TRUE(r.messages.empty()) << r.messages.front();
+    EXPECT_TRUE(comp_status_is_ok(&r.verify)) << std::string(r.verify.message.data, r.verify.message.length)
+                                              << "\n" << r.ir;
+    return r;
+  }
+
+  // The first diagnostic of a source that must fail.
+  std::string first_error(const std::string& text) {
+    test::frontend_result r = build(text);
+    EXPECT_FALSE(comp_status_is_ok(&r.status)) << text;
+    return r.messages.empty() ? std::string("<none>") : r.messages.front();
+  }
+};
+
+TEST_F(CFrontend, MainRoadFoldsConstantsIntoASlotAndReturn) {
+  test::frontend_result r = build_ok("int main(void) { int x = 6 * 7; return x; }");
+  EXPECT_EQ(r.ir,
+            "function main\n"
+            "  block entry\n"
+            "    alloca -> 1\n"
+            "    store v1,0\n"
+            "    store v1,42\n"
+            "    load -> 2 v1\n"
+            "    ret v2\n");
+}
+
+
+// Counts the instructions of one opcode in the IR text.
+static int count_of(const std::string& ir, const std::string& opcode) {
+  int n = 0;
+  for (size_t pos = ir.find("    " + opcode + " "); pos != std::string::npos; pos = ir.find("    " + opcode + " ", pos + 1)) n++;
+  return n;
+}
+
+TEST_F(CFrontend, PrintfSplitsTheFormatIntoLiteralPiecesAndIntegerCalls) {
+  test::frontend_result r = build_ok("int main(void) { int a = 1, b = 2; printf(\"a=%d, b=%5ld\\n\" \"%%\", a, b); return 0; }");
+  EXPECT_EQ(count_of(r.ir, "call"), 6) << r.ir;
+  EXPECT_NE(r.ir.find("call bestof_console_write_cstr,@.c.str.0"), std::string::npos) << r.ir;
+  EXPECT_NE(r.ir.find("call bestof_console_write_i64,v5"), std::string::npos) << r.ir;
+  ASSERT_NE(global(".c.str.0"), nullptr);
+  EXPECT_EQ(std::string(global(".c.str.0")->string_bytes.data, global(".c.str.0")->string_bytes.length), "a=");
+  EXPECT_EQ(std::string(global(".c.str.1")->string_bytes.data, global(".c.str.1")->string_bytes.length), ", b=");
+  EXPECT_EQ(std::string(global(".c.str.2")->string_bytes.data, global(".c.str.2")->string_bytes.length), "\n");
+  EXPECT_EQ(std::string(global(".c.str.3")->string_bytes.data, global(".c.str.3")->string_bytes.length), "%");
+}
+
+TEST_F(CFrontend, UnknownPrintfConversionsStayLiteralAndUseNoArgument) {
+  test::frontend_result r = build_ok("int main(void) { printf(\"%f %d\", 7); return 0; }");
+  ASSERT_NE(global(".c.str.0"), nullptr);
+  EXPECT_EQ(std::string(global(".c.str.0")->string_bytes.data, global(".c.str.0")->string_bytes.length), "%f ");
+  EXPECT_EQ(count_of(r.ir, "call"), 2) << r.ir;
+}
+
+TEST_F(CFrontend, PointerArithmeticScalesByTheElementSize) {
+  test::frontend_result r = build_ok("int *f(int *p, int i) { return p + 3; } int *g(int *p, int i) { return i + p; }"
+                                     " char *h(char *p, int i) { return p - i; } long long d(int *p, int *q) { return q - p; }");
+  EXPECT_NE(r.ir.find("gep -> 6 v5,12"), std::string::npos) << r.ir;
+  EXPECT_NE(r.ir.find("mul -> "), std::string::npos) << r.ir;
+  EXPECT_NE(r.ir.find("div -> "), std::string::npos) << r.ir;
+}
+
+TEST_F(CFrontend, GlobalsGetImagesAndRelocations) {
+  build_ok("int n = 5; long long m = -1; _Bool b = 7; char s[] = \"abc\"; int arr[4] = {1, [2] = 3};"
+           " int *pa = &arr[2]; const char *msg = \"hi\"; int zero; static int hidden = 1; extern int ext;"
+           " struct S { unsigned a : 3, b : 5; } bits = {5, 3}; double pi = 3.5; int main(void) { return 0; }");
+  EXPECT_EQ(image_hex(global("n")), "05000000");
+  EXPECT_EQ(image_hex(global("m")), "ffffffffffffffff");
+  EXPECT_EQ(image_hex(global("b")), "01");
+  EXPECT_EQ(image_hex(global("s")), "61626300");
+  EXPECT_EQ(image_hex(global("arr")), "01000000000000000300000000000000");
+  EXPECT_EQ(image_hex(global("pa")), "0800000000000000");
+  ASSERT_EQ(global("pa")->relocations.count, 1u);
+  const ir_global_relocation* rel = vector_get<ir_global_relocation>(&global("pa")->relocations, 0);
+  EXPECT_EQ(std::string(rel->symbol.data, rel->symbol.length), "arr");
+  EXPECT_EQ(rel->addend, 8);
+  ASSERT_EQ(global("msg")->relocations.count, 1u);
+  EXPECT_EQ(image_hex(global("zero")), "00000000");
+  EXPECT_EQ(global("hidden")->is_internal, 1u);
+  EXPECT_EQ(global("ext")->is_external, 1);
+  EXPECT_EQ(image_hex(global("bits")), "1d000000");
+  EXPECT_EQ(image_hex(global("pi")), "0000000000000c40");
+}
+
+TEST_F(CFrontend, StaticLocalsBecomeInternalGlobalsNamedAfterTheFunction) {
+  build_ok("int f(void) { static int n = 5; { static int n; } return n++; }");
+  ir_global* g = global("__korv_static_f_n");
+  ASSERT_NE(g, nullptr);
+  EXPECT_EQ(g->is_internal, 1u);
+  EXPECT_EQ(image_hex(g), "05000000");
+}
+
+TEST_F(CFrontend, SizeofEmitsNoCodeAndGivesConstants) {
+  test::frontend_result r = build_ok(
+      "struct S { int a; double b; } s; struct S *p; int f(void) { int x = 0; int arr[10];"
+      " return sizeof(x++) + sizeof(long) * 100 + sizeof s.b * 1000 + sizeof p->b * 10000 + sizeof arr * 100000"
+      " + sizeof \"abc\" * 10000000 + sizeof(void); }");
+  EXPECT_NE(r.ir.find("ret 44088405"), std::string::npos) << r.ir;
+  EXPECT_EQ(count_of(r.ir, "add"), 0) << r.ir;
+}
+
+TEST_F(CFrontend, StructLayoutFollowsSizeAlignment) {
+  test::frontend_result r = build_ok(
+      "struct A { char c; int i; }; union U { char c; int i; }; struct B { char a[3]; };"
+      " struct C { char c; struct B b; }; struct D { int a : 3; int : 0; int b : 2; }; struct E { int n; int a[]; };"
+      " int f(void) { return sizeof(struct A) + 10 * sizeof(union U) + 100 * sizeof(struct C)"
+      " + 1000 * sizeof(struct D) + 10000 * sizeof(struct E) + 100000 * __builtin_offsetof(struct A, i); }");
+  EXPECT_NE(r.ir.find("ret 448648"), std::string::npos) << r.ir;
+}
+
+TEST_F(CFrontend, SwitchBuildsACompareChainInSourceOrder) {
+  test::frontend_result r = build_ok("int f(int x) { switch (x) { default: x = 9; case 1: case 2: x++; break; } return x; }");
+  EXPECT_EQ(count_of(r.ir, "cmp_eq"), 2) << r.ir;
+  EXPECT_NE(r.ir.find("block c_switch_default_"), std::string::npos);
+  EXPECT_NE(r.ir.find("block c_switch_end_"), std::string::npos);
+}
+
+TEST_F(CFrontend, ShortCircuitOperatorsUseBlocksAndASlot) {
+  test::frontend_result r = build_ok("int f(int a, int b) { return a && b || !a; }");
+  EXPECT_NE(r.ir.find("block c_land_rhs_0"), std::string::npos) << r.ir;
+  EXPECT_NE(r.ir.find("block c_lor_rhs_2"), std::string::npos) << r.ir;
+}
+
+TEST_F(CFrontend, ConstantFoldingFollowsSixtyFourBitRules) {
+  test::frontend_result r = build_ok(
+      "long long f(void) { return (7 / 0) + (7 % 0) + (1 << 65) * 10 + (-8 >> 1) * 100 + (2147483647 + 1); }");
+  EXPECT_NE(r.ir.find("ret 2147483268"), std::string::npos) << r.ir;
+}
+
+TEST_F(CFrontend, StructsLargerThanEightBytesTravelThroughAHiddenPointer) {
+  test::frontend_result r = build_ok(
+      "struct P { long long a, b; }; struct P mk(struct P in) { return in; } long long g(void) { struct P p = {1, 2};"
+      " return mk(p).b; }");
+  ir_function* mk = function("mk");
+  ASSERT_NE(mk, nullptr);
+  EXPECT_EQ(mk->return_type.kind, static_cast<u32>(IR_TYPE_VOID));
+  ASSERT_EQ(ir_function_param_count(mk), 2u);
+  EXPECT_EQ(std::string(ir_function_get_parameter(mk, 0)->name.data, 5), ".sret");
+}
+
+TEST_F(CFrontend, LocalAggregatesAreZeroFilledThenStored) {
+  test::frontend_result r = build_ok("int f(void) { int a[5] = {1, 2}; return a[1]; }");
+  EXPECT_NE(r.ir.find("    store v1,0\n    gep -> 2 v1,8\n    store v2,0\n    gep -> 3 v1,16\n    store v3,0\n"),
+            std::string::npos)
+      << r.ir;
+  EXPECT_EQ(count_of(r.ir, "store"), 8) << r.ir;
+  TearDown();
+  SetUp();
+  r = build_ok("double g(void) { double _Complex z = {1.0, 2.0}; return __imag__ z; }");
+  EXPECT_NE(r.ir.find("gep -> 4 v1,8\n    store v4,2"), std::string::npos) << r.ir;
+}
+
+TEST_F(CFrontend, UnsizedArraysTakeTheirLengthFromTheInitializer) {
+  build_ok("int f(void) { char s[] = \"abc\"; int v[] = {1, 2, 3}; int w[] = {[4] = 1}; return sizeof s + 10 * sizeof v"
+           " + 100 * sizeof w; }");
+}
+
+TEST_F(CFrontend, ForIncrementIsEmittedAfterTheBodyFromItsSlice) {
+  test::frontend_result r = build_ok("int g(int); int f(int n) { int s = 0; for (int i = 0; i < n; i = g(i)) s += i; return s; }");
+  size_t body = r.ir.find("block c_for_body_");
+  size_t inc = r.ir.find("block c_for_inc_");
+  ASSERT_NE(inc, std::string::npos);
+  EXPECT_LT(body, inc);
+  EXPECT_NE(r.ir.find(" g,v", inc), std::string::npos) << r.ir;
+}
+
+TEST_F(CFrontend, ConditionalArmsMeetInTheirCommonType) {
+  test::frontend_result r = build_ok("double f(int c) { return c ? 1 : 2.5; }");
+  // Both arms are stored as doubles: the integer arm is folded to 1.0.
+  EXPECT_NE(r.ir.find("store v5,1\n"), std::string::npos) << r.ir;
+  EXPECT_NE(r.ir.find("store v5,2.5"), std::string::npos) << r.ir;
+  TearDown();
+  SetUp();
+  // With a constant condition the other arm is emitted where nothing reaches.
+  r = build_ok("int calls; int g(void) { int x = 1 ? 5 : (calls = 7); return x; }");
+  EXPECT_NE(r.ir.find("block c_dead_0"), std::string::npos) << r.ir;
+  EXPECT_NE(r.ir.find("store v1,5"), std::string::npos) << r.ir;
+}
+
+TEST_F(CFrontend, DeepNestingIsRefusedWithADiagnostic) {
+  std::string deep = "int f(void) { return " + std::string(5000, '(') + "1" + std::string(5000, ')') + "; }";
+  EXPECT_NE(first_error(deep).find("C expression nesting too deep"), std::string::npos);
+  TearDown();
+  SetUp();
+  std::string blocks = "int g(void) { " + std::string(5000, '{') + std::string(5000, '}') + " return 0; }";
+  EXPECT_NE(first_error(blocks).find("C statement nesting too deep"), std::string::npos);
+  const std::string others[] = {
+      "struct a0 { " + [] { std::string s; for (int i = 1; i < 3000; ++i) s += "struct a" + std::to_string(i) + " { "; return s; }() +
+          "int x; " + [] { std::string s; for (int i = 0; i < 3000; ++i) s += "}; "; return s; }(),
+      "int main(void) { switch (1) { case " + std::string(3000, '(') + "1" + std::string(3000, ')') + ": return 0; } }",
+      "int f(int n) { return sizeof(n " + [] { std::string s; for (int i = 0; i < 3000; ++i) s += "? n "; return s; }() +
+          ": 1); }",
+  };
+  for (const std::string& text : others) {
+    TearDown();
+    SetUp();
+    EXPECT_NE(first_error(text).find("nesting too deep"), std::string::npos);
+  }
+}
+
+TEST_F(CFrontend, ErrorsCarryLineAndColumn) {
+  struct error_case {
+    const char* source;
+    const char* expected;
+  };
+  const error_case cases[] = {
+      {"int main(void) {\n  return y;\n}", "2:11: unknown C identifier"},
+      {"int main(void) {\n  int x = 1\n  return x;\n}", "3:3: expected ';' after C local declaration"},
+      {"int main(void) { break; }", "1:23: break outside loop"},
+      {"int main(void) { 5 = 3; }", "1:20: left side of C assignment is not assignable"},
+      {"int main(void) { const int k = 1; k = 2; }", "1:37: cannot assign to const-qualified C object"},
+      {"int main(void) { printf(\"%d\", 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22,"
+       " 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33); }",
+       "1:150: too many printf arguments"},
+      {"int main(void) { char *f = \"%d\"; printf(f, 1); }", "1:41: V10 printf lowering requires a string-literal format"},
+      {"int main(void) { int a[2] = {1, 2, 3}; }", "1:36: too many elements in C local array initializer"},
+      {"int main(void) { switch (1) { x: ; } }", "1:31: expected case/default label in C switch body"},
+      {"int main(void) { int w[]; }", "1:25: C local array declarator requires an explicit size"},
+      {"struct S { int a : 33; };", "1:22: bit-field width exceeds storage unit"},
+      {"enum { G = 'a' };", "1:12: enum initializer must be an integral constant supported by native C V9"},
+      {"int x = 1, y = 2;", "1:10: expected ';' after C global declaration"},
+      {"_Static_assert(sizeof(int) == 8, \"no\");", "1:38: C static assertion failed"},
+      {"int main(void) { double x = 1.0; return x % 2.0; }", "1:48: unsupported C floating operator"},
+      {"int main(void) { int *p, *q; p + q; }", "1:35: invalid C pointer arithmetic"},
+      {"struct S { int a; }; int main(void) { struct S s; return s.b; }", "1:61: struct has no member with that name"},
+      {"int main(void) { return 1 ? 2 3; }", "1:31: expected ':' in C ternary expression"},
+      {"typedef int T;", "1:1: native C input contains no function definition"},
+      {"int main(void) {\n  goto nowhere;\n}", "2:8: undefined C label"},
+      {"int main(void) { a: a: return 0; }", "1:21: duplicate C label"},
+      {"void f(void); int main(void) { return f(); }", "1:32: C expression has no value"},
+      {"int big[1000000000];", "1:20: C array is too large"},
+      {"struct S { char a[2000000000]; char b[2000000000]; };", "1:50: C record is too large"},
+      {"/* a comment\n   over lines */\n\n#define ONE 1\nint main(void) {\n  // note\n  return ONE + y;\n}",
+       "7:17: unknown C identifier"},
+  };
+  for (const error_case& c : cases) {
+    TearDown();
+    SetUp();
+    EXPECT_EQ(first_error(c.source), c.expected) << c.source;
+  }
+}
+
+}  // namespace
+}  // namespace korvex

@@ -1,0 +1,150 @@
+// Macro expansion of single lines: object-like and function-like macros,
+// stringizing, pasting, variable arguments and the recursion guard.
+#include "c_pp_test_support.h"
+
+namespace korvex::test {
+namespace {
+
+using CPpExpand = CPpFixture;
+
+TEST_F(CPpExpand, Table) {
+  for (const char* d : {
+           "#define X 5",
+           "#define EMPTY",
+           "#define F(x) x+1",
+           "#define FS (x)",
+           "#define S(x) #x",
+           "#define CAT(a,b) a ## b",
+           "#define CAT3(a,b,c) a ## b ## c",
+           "#define G(a,b) a b",
+           "#define ID(x) x",
+           "#define TWO(a, b) [a|b]",
+           "#define NONE() none",
+           "#define V(...) f(__VA_ARGS__)",
+           "#define VS(...) #__VA_ARGS__",
+           "#define LOG(fmt, ...) printf(fmt, ## __VA_ARGS__)",
+           "#define NAMED(args...) g(args)",
+           "#define L 2",
+           "#define foo foo",
+           "#define a a a",
+           "#define r1 r2 + 1",
+           "#define r2 r1 * 2",
+           "#define f2(x) x * f2(x)",
+           "#define g2 ID",
+           "#define MINUS -",
+           "#define XSTR(x) S(x)",
+           "#define DECL(t, n) t n = CAT(n, _init)",
+           "#define hash_hash # ## #",
+           "#define mkstr(a) # a",
+           "#define in_between(a) mkstr(a)",
+           "#define join(c, d) in_between(c hash_hash d)",
+           "#define OBJ_CAT x ## 1",
+       })
+    ASSERT_TRUE(ok(define(d))) << d;
+  struct row {
+    const char* in;
+    const char* out;
+  } rows[] = {
+      {"int v = X;", "int v = 5;"},
+      {"X EMPTY X", "5 5"},
+      {"F(2)", "2+1"},
+      {"F (2)", "2+1"},
+      {"F", "F"},
+      {"FS", "(x)"},
+      {"S(  a  +  b  )", "\"a + b\""},
+      {"S(\"hi\\n\" 'q')", "\"\\\"hi\\\\n\\\" 'q'\""},
+      {"CAT(x, 1)", "x1"},
+      {"CAT(, y)", "y"},
+      {"CAT(x, )", "x"},
+      {"CAT3(a, b, c)", "abc"},
+      {"CAT(X, X)", "XX"},  // operands of ## are not expanded
+      {"ID(X)", "5"},       // other arguments are
+      {"TWO(a, (b,c))", "[a a|(b,c)]"},
+      {"TWO(\"x,y\", ',')", "[\"x,y\"|',']"},
+      {"NONE()", "none"},
+      {"V()", "f()"},
+      {"V(1, 2, 3)", "f(1, 2, 3)"},
+      {"VS(1,  2)", "\"1, 2\""},
+      {"LOG(\"x\")", "printf(\"x\")"},
+      {"LOG(\"x\", 1, 2)", "printf(\"x\",1, 2)"},
+      {"NAMED(1, 2)", "g(1, 2)"},
+      {"\"X\" 'X' X", "\"X\" 'X' 5"},
+      {"10L L", "10L 2"},  // letters inside a number are part of it
+      {"foo", "foo"},
+      {"a", "a a"},
+      {"r1", "r1 * 2 + 1"},
+      {"f2(3)", "3 * f2(3)"},
+      {"g2(7)", "7"},  // a replacement can name a function-like macro whose arguments follow
+      {"-MINUS 1", "- - 1"},
+      {"MINUS-1", "- -1"},
+      {"XSTR(X)", "\"5\""},
+      {"S(X)", "\"X\""},
+      {"DECL(int, n)", "int n = n_init"},
+      {"join(p, q)", "\"p ## q\""},  // ## of an object-like macro joins too
+      {"OBJ_CAT", "x1"},
+      {"_Pragma(\"pack(1)\") x", "x"},
+      {"__declspec(dllimport) int y;", "__declspec(dllimport) int y;"},  // not predefined in this fixture
+  };
+  for (const row& r : rows) EXPECT_EQ(expand(r.in), r.out) << r.in;
+}
+
+TEST_F(CPpExpand, LineCounterAndPredefinedWords) {
+  reset_parser(true);
+  parser_.line = 12;
+  EXPECT_EQ(expand("__LINE__"), "12");
+  EXPECT_EQ(expand("__declspec(dllimport) __cdecl int __attribute__((unused)) y;"), "int y;");
+  EXPECT_EQ(expand("__forceinline void f(void);"), "inline void f(void);");
+}
+
+TEST_F(CPpExpand, CallErrors) {
+  define("#define F(x) x");
+  define("#define G(a, b) a b");
+  comp_status s;
+  expand("F(1", &s);
+  EXPECT_EQ(s.code, 5u);
+  EXPECT_EQ(std::string(s.message.data, s.message.length), "unterminated C macro call");
+  expand("G(1)", &s);
+  EXPECT_EQ(s.code, 5u);
+  EXPECT_EQ(std::string(s.message.data, s.message.length), "wrong number of arguments in C macro call");
+  expand("G(1, 2, 3)", &s);
+  EXPECT_EQ(s.code, 5u);
+  EXPECT_EQ(expand("F()", &s), "");
+  EXPECT_EQ(s.code, 0u);
+}
+
+TEST_F(CPpExpand, DeepArgumentNestingIsBounded) {
+  define("#define F(x) x");
+  std::string line;
+  for (int i = 0; i < 150; ++i) line += "F(";
+  line += "1";
+  for (int i = 0; i < 150; ++i) line += ")";
+  comp_status s;
+  expand(line, &s);
+  EXPECT_EQ(s.code, 5u);
+  EXPECT_EQ(std::string(s.message.data, s.message.length), "C macro expansion too large");
+  std::string fine;
+  for (int i = 0; i < 50; ++i) fine += "F(";
+  fine += "1";
+  for (int i = 0; i < 50; ++i) fine += ")";
+  EXPECT_EQ(expand(fine), "1");
+}
+
+TEST_F(CPpExpand, ConditionModeKeepsDefinedOperand) {
+  define("#define X 1");
+  comp_status s;
+  string_view line = sv("defined(X) && defined X && X"), out{};
+  c_expand_condition_line(&s, &parser_, &line, &out);
+  ASSERT_TRUE(comp_status_is_ok(&s));
+  EXPECT_EQ(std::string(out.data, out.length), "defined(X) && defined X && 1");
+  EXPECT_EQ(expand("defined(X)"), "defined(1)");
+}
+
+TEST_F(CPpExpand, ExponentialSelfReferenceStaysSmall) {
+  define("#define b b b b b b b b");
+  define("#define c b c b");
+  std::string out = expand("c");
+  EXPECT_EQ(out, "b b b b b b b c b b b b b b b");
+}
+
+}  // namespace
+}  // namespace korvex::test

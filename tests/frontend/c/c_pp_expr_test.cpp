@@ -1,0 +1,122 @@
+// Preprocessor expression evaluation: a table of expressions and values.
+#include "c_pp_test_support.h"
+
+namespace korvex::test {
+namespace {
+
+using CPpExpr = CPpFixture;
+
+TEST_F(CPpExpr, Table) {
+  define("#define N 3");
+  define("#define M N + 1");
+  define("#define F(x) x");
+  define("#define E");
+  define("#define N 10");  // M keeps the value it got while N was 3
+  struct row {
+    const char* text;
+    i64 value;
+  } rows[] = {
+      {"1 + 2 * 3", 7},
+      {"(1 + 2) * 3", 9},
+      {"((5))", 5},
+      {"10 - 2 - 3", 5},  // operators of one level group from the left
+      {"8 / 4 / 2", 1},
+      {"2 * -3", -6},
+      {"-2 * 3 - 1", -7},
+      {"-1 - 2", -3},
+      {"1 ? 2 : 3", 2},
+      {"0 ? 2 : 0 ? 4 : 5", 5},
+      {"1 ? 0 ? 7 : 8 : 9", 8},
+      {"7 / 0", 0},  // division and remainder by zero give 0
+      {"7 % 0", 0},
+      {"-7 / 2", -3},
+      {"-7 % 2", -1},
+      {"(-9223372036854775807 - 1) / -1", INT64_MIN},
+      {"(-9223372036854775807 - 1) % -1", 0},
+      {"1 << 65", 2},  // the count is taken modulo 64
+      {"-8 >> 1", -4},
+      {"-1 < 0u", 1},  // no unsigned arithmetic: suffixes change nothing
+      {"0xFFFFFFFFFFFFFFFF == -1", 1},
+      {"18446744073709551615ULL > 0", 0},
+      {"9223372036854775807 + 1 < 0", 1},  // wraps
+      {"3 <= 3", 1},
+      {"1 << 2", 4},
+      {"2 < 3", 1},
+      {"1 && 2", 1},
+      {"0 || 0", 0},
+      {"6 & 3", 2},
+      {"6 | 3", 7},
+      {"6 ^ 3", 5},
+      {"1 == 1 != 0", 1},
+      {"!0", 1},
+      {"~0", -1},
+      {"+4", 4},
+      {"- -4", 4},
+      {"defined N", 1},
+      {"defined(F)", 1},
+      {"defined ( F )", 1},
+      {"defined Q", 0},
+      {"!defined(Q) && defined E", 1},
+      {"N", 10},
+      {"M", 4},
+      {"Q", 0},
+      {"F", 0},  // a function-like macro's name has no value
+      {"sizeof(int)", 4},
+      {"sizeof(long long)", 8},
+      {"sizeof(long)", 4},
+      {"sizeof(unsigned char)", 1},
+      {"sizeof(char *)", 8},
+      {"sizeof(double)", 8},
+      {"'A'", 65},
+      {"'\\n'", 10},
+      {"'\\x41'", 65},
+      {"'\\377'", -1},  // plain char is signed
+      {"L'\\xff'", 255},
+      {"'ab'", 0x6162},
+      {"0x10", 16},
+      {"010", 8},
+      {"0b101", 5},
+      {"42UL", 42},
+      {"1.9", 1},
+      {"-7", -7},
+      {"(1, 2)", 2},
+      {"1 /* comment */ + 1", 2},
+  };
+  for (const row& r : rows) EXPECT_EQ(eval(r.text), r.value) << r.text;
+}
+
+TEST_F(CPpExpr, MalformedTextGivesZero) {
+  for (const char* text : {"", "1 +", "(1", "1 2", "defined", "defined(1)", "sizeof int", "1 ? 2",
+                           "@", "'", "1.2.3x", "0x"}) {
+    string_view v = sv(text);
+    bool ok = true;
+    EXPECT_EQ(c_pp_eval_expr_checked(&parser_, &v, &ok), 0) << text;
+    EXPECT_FALSE(ok) << text;
+  }
+}
+
+TEST_F(CPpExpr, SizeofOfTypedefNamesThroughTheTypeModel) {
+  comp_status s;
+  c_typedef_entry entry{};
+  string_view name = sv("wide_t");
+  entry.name = string_view{arena_strdup(&arena_, &name), name.length};
+  entry.type = c_type_int_sized(1, 8);
+  vector_push(&s, &parser_.typedefs, &entry);
+  EXPECT_EQ(eval("sizeof(wide_t) * 2"), 16);
+  EXPECT_EQ(eval("sizeof(wide_t *)"), 8);
+}
+
+TEST_F(CPpExpr, DeepNestingIsBounded) {
+  std::string deep(100000, '(');
+  deep += "1";
+  deep += std::string(100000, ')');
+  EXPECT_EQ(eval(deep), 0);
+  std::string minus(100000, '-');
+  minus += "1";
+  EXPECT_EQ(eval(minus), 0);
+  std::string shallow = std::string(100, '(') + "7" + std::string(100, ')');
+  EXPECT_EQ(eval(shallow), 7);
+}
+
+}  // namespace
+}  // namespace korvex::test

@@ -1,0 +1,137 @@
+// C type model and tokenizer: sizes, ranks, conversions, Win64 aggregate
+// rules, and the tokens, numbers, characters and strings the lexer makes.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "frontend/c/c_parser.h"
+
+namespace korvex {
+namespace {
+
+TEST(CTypeModel, IntegerRanksPromotionsAndUsualConversions) {
+  c_type b = c_type_bool(), us = c_type_int_sized(1, 2), ui = c_type_int(1), ll = c_type_int_sized(0, 8),
+         ull = c_type_int_sized(1, 8), i = c_type_int(0);
+  EXPECT_EQ(c_integer_rank(&b), 1);
+  EXPECT_EQ(c_integer_promote(&b).is_unsigned, 0);
+  EXPECT_EQ(c_integer_promote(&us).size, 4u);
+  EXPECT_EQ(c_integer_promote(&us).is_unsigned, 0);
+  EXPECT_EQ(c_integer_promote(&ui).is_unsigned, 1);
+  c_type r = c_usual_integer_conversion(&ui, &ll);
+  EXPECT_EQ(r.size, 8u);
+  EXPECT_EQ(r.is_unsigned, 0);
+  r = c_usual_integer_conversion(&ull, &ll);
+  EXPECT_EQ(r.is_unsigned, 1);
+  r = c_usual_integer_conversion(&i, &ui);
+  EXPECT_EQ(r.is_unsigned, 1);
+  EXPECT_EQ(r.ir.is_signed, 0);
+}
+
+TEST(CTypeModel, SizesAlignmentsAndAggregateRules) {
+  c_record_info three{};
+  three.size = 3;
+  c_type s3{};
+  s3.kind = C_TYPE_RECORD;
+  s3.size = 3;
+  s3.record = &three;
+  EXPECT_EQ(c_type_align(&s3), 2u);
+  EXPECT_FALSE(c_type_is_register_aggregate(&s3));
+  EXPECT_TRUE(c_type_requires_sret(&s3));
+  c_record_info eight{};
+  eight.size = 8;
+  c_type s8 = s3;
+  s8.size = 8;
+  s8.record = &eight;
+  EXPECT_TRUE(c_type_is_register_aggregate(&s8));
+  ir_type v = c_type_ir_value(&s8);
+  EXPECT_EQ(v.kind, static_cast<u32>(IR_TYPE_I64));
+  EXPECT_EQ(v.is_signed, 0);
+  c_type vd = c_type_void();
+  c_type vp = c_type_ptr(&vd);
+  EXPECT_EQ(c_type_element_size(&vp), 1u);
+  EXPECT_EQ(c_mask_bits_u64(0), 0u);
+  EXPECT_EQ(c_mask_bits_u64(64), ~0ull);
+  EXPECT_EQ(c_mask_bits_u64(3), 7u);
+  c_type cf = c_type_complex(1);
+  EXPECT_EQ(c_type_size(&cf), 8u);
+  EXPECT_EQ(c_type_abi_return_ir(&cf).kind, static_cast<u32>(IR_TYPE_PTR));
+}
+
+struct lexed {
+  u32 kind;
+  std::string text;
+  i64 value;
+};
+
+std::vector<lexed> lex(const std::string& text) {
+  comp_status s{};
+  arena a{};
+  arena_init(&s, &a, 0);
+  ir_module module{};
+  string_view name = sv("m");
+  ir_module_init(&s, &module, &a, &name);
+  c_parser p{};
+  p.module = &module;
+  p.text = string_view{text.data(), text.size()};
+  p.line = 1;
+  std::vector<lexed> out;
+  for (c_next(&p); !c_tok_is(&p, C_TOK_END); c_next(&p)) {
+    std::string t = p.token.kind == C_TOK_STRING ? std::string(p.token.string_bytes.data, p.token.string_bytes.length)
+                                                  : std::string(p.token.text.data, p.token.text.length);
+    out.push_back({p.token.kind, t, p.token.int_value});
+  }
+  ir_module_dispose(&module);
+  arena_dispose(&a);
+  return out;
+}
+
+TEST(CTokenizer, PunctuatorsTakeTheLongestMatch) {
+  auto t = lex("a>>=b x->y ... .. <<");
+  ASSERT_EQ(t.size(), 10u);
+  EXPECT_EQ(t[1].kind, static_cast<u32>(C_TOK_SHR_ASSIGN));
+  EXPECT_EQ(t[4].kind, static_cast<u32>(C_TOK_ARROW));
+  EXPECT_EQ(t[6].kind, static_cast<u32>(C_TOK_ELLIPSIS));
+  EXPECT_EQ(t[7].kind, static_cast<u32>(C_TOK_DOT));
+  EXPECT_EQ(t[8].kind, static_cast<u32>(C_TOK_DOT));
+  EXPECT_EQ(t[9].kind, static_cast<u32>(C_TOK_SHL));
+}
+
+TEST(CTokenizer, NumbersAndCharacterConstants) {
+  struct number_case {
+    const char* text;
+    i64 value;
+    bool is_float;
+  };
+  const number_case cases[] = {{"0x1F", 31, false}, {"0x1E", 30, false}, {"1e3", 1000, true}, {"017", 15, false},
+                               {"123ULL", 123, false}, {"2.75", 2, true}, {"0x1p4", 16, true}};
+  for (const number_case& c : cases) {
+    auto t = lex(c.text);
+    ASSERT_EQ(t.size(), 1u) << c.text;
+    EXPECT_EQ(t[0].value, c.value) << c.text;
+    EXPECT_EQ(c_number_literal_is_float(sv(c.text)), c.is_float) << c.text;
+  }
+  auto chars = lex("'\\n' '\\x41' '\\101' '\\e' '\\377' L'a'");
+  ASSERT_EQ(chars.size(), 6u);
+  EXPECT_EQ(chars[0].value, 10);
+  EXPECT_EQ(chars[1].value, 65);
+  EXPECT_EQ(chars[2].value, 65);
+  EXPECT_EQ(chars[3].value, 101);
+  EXPECT_EQ(chars[4].value, 255);
+  EXPECT_EQ(chars[5].value, 97);
+}
+
+TEST(CTokenizer, StringsCommentsDirectivesAndIdentifiers) {
+  auto t = lex("/* c */\n# line\n y \"a\\x41\\n\" L\"ab\" \"\\xe9\" caf\\u00e9 @ z");
+  ASSERT_EQ(t.size(), 5u);
+  EXPECT_EQ(t[0].text, "y");
+  EXPECT_EQ(t[1].text, "aA\n");
+  EXPECT_EQ(t[2].text, std::string("a\0b\0\0", 5));
+  EXPECT_EQ(t[3].text, "\xc3\xa9");
+  EXPECT_EQ(t[4].text, "caf\xc3\xa9");
+  // The at sign ends the stream: z is never reached.
+  auto open = lex("x /* never closed");
+  EXPECT_EQ(open.size(), 1u);
+}
+
+}  // namespace
+}  // namespace korvex
