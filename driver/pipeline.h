@@ -130,11 +130,12 @@ string_view pipeline_import_strip_iat_prefix(string_view name, u8* stripped);
 bool pipeline_import_symbol_in_list(string_view name, const char* const* list, u64 count);
 bool pipeline_import_symbol_equals_cstr(string_view name, const char* text);
 // Path of a file of the installation, looked up beside the compiler's own
-// directory: "<compiler directory>/../<relative>"; "../<relative>" when the
-// compiler's directory is unknown. Never relative to the current directory
+// directory: "<compiler directory>/<relative>" when that file exists (a
+// build tree), else "<compiler directory>/../<relative>" (an installation);
+// "../<relative>" when the compiler's directory is unknown. Never relative to the current directory
 // alone, so nothing planted in a work directory enters a program.
 std::string pipeline_installation_path(const char* relative);
-// "<compiler directory>/../source/runtime/c_runtime_user.o".
+// The BASIC run-time object "source/runtime/c_runtime_user.o" by that rule.
 std::string pipeline_user_runtime_path();
 
 // --- Dump files ------------------------------------------------------------

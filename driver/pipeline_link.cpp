@@ -163,6 +163,10 @@ std::string pipeline_installation_path(const char* relative) {
   if (!platform_executable_directory(directory, sizeof directory)) return "../" + leaf;
   std::string result(directory);
   if (result.empty() || result.back() != '/') result += '/';
+  // A build tree keeps its run-time objects beside the compiler
+  // (build/source/runtime/...); an installation one level up.
+  std::string beside = result + leaf;
+  if (platform_check_regular_file(beside.c_str()) == 0) return beside;
   return result + "../" + leaf;
 }
 

@@ -1,0 +1,4 @@
+/* The BASIC run-time object c_runtime_user.o: one translation unit made of
+ * this folder's parts, compiled by korvex at build time. */
+#include "rt_common.c"
+#include "rt_text.c"

@@ -1,0 +1,63 @@
+/* Shared declarations of the BASIC run-time object.
+ *
+ * The object is built from this folder's C sources by the freshly built
+ * compiler itself (one translation unit, c_runtime_user.c, includes the
+ * others). It uses no C library and no system header: the few Windows
+ * functions it calls are declared here and bound through kernel32.dll by
+ * the link step's default import list.
+ *
+ * Naming: only names of the run-time interface are public (bestof_...,
+ * pb_str64_..., pb_wstr64_..., pb_like_match); every helper is static or
+ * carries the reserved prefix bestof__rt_.
+ *
+ * Strings are NUL-terminated byte strings on the process heap; a null
+ * string argument reads as the empty string everywhere. A string a routine
+ * returns belongs to the caller, who frees it with bestof_str_free (or
+ * HeapFree: both use the process heap).
+ */
+#ifndef KORVEX_RT_COMMON_H
+#define KORVEX_RT_COMMON_H
+
+typedef signed char i8;
+typedef unsigned char u8;
+typedef short i16;
+typedef unsigned short u16;
+typedef int i32;
+typedef unsigned int u32;
+typedef long long i64;
+typedef unsigned long long u64;
+
+#define RT_NULL ((void*)0)
+
+/* ---- kernel32.dll ---- */
+void* GetProcessHeap(void);
+void* HeapAlloc(void* heap, u32 flags, u64 bytes);
+void* HeapReAlloc(void* heap, u32 flags, void* block, u64 bytes);
+int HeapFree(void* heap, u32 flags, void* block);
+u64 HeapSize(void* heap, u32 flags, const void* block);
+void* GetStdHandle(u32 which);
+int WriteFile(void* file, const void* data, u32 count, u32* written, void* overlapped);
+void* LoadLibraryA(const char* name);
+void* GetProcAddress(void* module, const char* name);
+
+#define RT_HEAP_ZERO_MEMORY 0x00000008u
+
+/* ---- memory ---- */
+void* bestof__rt_alloc(u64 bytes);      /* never null for 0 bytes; null when memory runs out */
+void* bestof__rt_alloc_zero(u64 bytes);
+void* bestof__rt_realloc(void* block, u64 bytes);
+void bestof__rt_free(void* block);
+void bestof__rt_copy(void* destination, const void* source, u64 bytes);   /* overlap-safe */
+void bestof__rt_fill(void* destination, int byte, u64 bytes);
+
+/* ---- strings ---- */
+u64 bestof__rt_len(const char* text);                 /* 0 for null */
+char* bestof__rt_new_string(const char* data, u64 length);   /* heap copy of length bytes + NUL */
+char* bestof__rt_dup(const char* text);               /* heap copy; null reads as empty */
+char* bestof__rt_empty(void);                         /* a new empty heap string */
+
+/* ---- errors ---- */
+/* Raises run-time error `number` (the ERR value); see rt_common.c. */
+void bestof__rt_raise(i64 number);
+
+#endif
