@@ -330,8 +330,11 @@ c_type c_sizeof_ident_type(c_function_ctx* ctx, c_parser* parser, const string_v
   }
   if (ctx) {
     if (c_var* v = c_find_var(ctx, name)) return v->type;
-    if (c_find_function(parser, name)) return c_type_ptr(nullptr);
+  } else if (const c_type* t = c_global_type(c_lookup_global(parser, name))) {
+    // Outside a function (a file-scope initializer) sizeof sees file-scope objects.
+    return *t;
   }
+  if (c_find_function(parser, name)) return c_type_ptr(nullptr);
   return c_type_int(0);
 }
 
@@ -879,8 +882,8 @@ comp_status c_parse_primary(comp_status* status, c_function_ctx* ctx, c_parser* 
     return c_string_literal_value(status, p, fname, 1, result);
   }
   if (!call) {
-    if (c_object_macro* m = c_find_macro(p, &name)) {
-      *result = c_value_const_int(c_sv_eq_cstr(&name, "__LINE__") ? static_cast<i64>(p->line) : m->value);
+    if (c_enum_constant* e = c_find_enum_constant(p, &name)) {
+      *result = c_value_const_int(e->value);
       return comp_status_ok(status);
     }
   }

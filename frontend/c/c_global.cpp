@@ -77,8 +77,8 @@ comp_status c_global_add_relocation(comp_status* status, c_parser* parser, ir_gl
 
 i32 c_global_symbol_element_size(c_parser* parser, string_view name) {
   ir_global* g = c_lookup_global(parser, &name);
-  if (!g || !g->frontend_data) return 1;
-  const c_type* t = static_cast<const c_type*>(g->frontend_data);
+  const c_type* t = c_global_type(g);
+  if (!t) return 1;
   if ((t->kind == C_TYPE_ARRAY || t->kind == C_TYPE_POINTER) && t->elem) {
     u32 s = c_type_size(t->elem);
     return s ? static_cast<i32>(s) : 1;
