@@ -2,6 +2,7 @@
 // bodies, and the constant globals that hold string literals.
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "frontend/c/c_parser.h"
 
@@ -373,6 +374,29 @@ ir_value c_make_string_literal(c_parser* p, string_view bytes) {
   g->string_bytes = bytes;
   ir_value_make_global(&out, &copy, &ptr);
   return out;
+}
+
+string_view c_take_string_literal(c_parser* p, u32* width) {
+  string_view bytes = p->token.string_bytes;
+  u32 w = p->token.string_width ? p->token.string_width : 1;
+  c_next(p);
+  if (!c_tok_is(p, C_TOK_STRING)) {
+    if (width) *width = w;
+    return bytes;
+  }
+  // Adjacent literals are one: each piece but the last loses the zero
+  // bytes that complete its terminating element.
+  std::string joined(bytes.data, bytes.length - (w - 1));
+  while (c_tok_is(p, C_TOK_STRING)) {
+    string_view piece = p->token.string_bytes;
+    joined.append(piece.data, piece.length - (w - 1));
+    c_next(p);
+  }
+  joined.append(w - 1, '\0');
+  string_view view{joined.data(), joined.size()};
+  string_view copy = c_arena_sv(c_arena(p), &view);
+  if (width) *width = w;
+  return copy.data ? copy : string_view{"", 0};
 }
 
 comp_status c_skip_brace_body(comp_status* status, c_parser* p) {

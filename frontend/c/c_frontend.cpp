@@ -340,9 +340,11 @@ static comp_status c_parse_global_variable(comp_status* status, c_parser* p, con
     info->defined = 1;
     c_next(p);
     if (t.kind == C_TYPE_ARRAY && t.array_len < 1) {
-      if (t.elem && t.elem->kind == C_TYPE_INTEGER && c_tok_is(p, C_TOK_STRING) &&
-          t.elem->size == (p->token.string_width ? p->token.string_width : 1)) {
-        u64 bytes = p->token.string_bytes.length + 1;
+      c_parser look = *p;
+      u32 w = 1;
+      string_view literal = c_tok_is(p, C_TOK_STRING) ? c_take_string_literal(&look, &w) : string_view{};
+      if (t.elem && t.elem->kind == C_TYPE_INTEGER && c_tok_is(p, C_TOK_STRING) && t.elem->size == w) {
+        u64 bytes = literal.length + 1;
         t.array_len = static_cast<i64>(bytes / t.elem->size);
         t.size = static_cast<u32>(bytes);
         t.ir = c_ir_array_bytes(bytes);
@@ -462,6 +464,27 @@ comp_status c_parse_external(comp_status* status, c_parser* p) {
 
 // ---- entry ----------------------------------------------------------------------
 
+// Reads every token of the translation unit once before parsing, so that a
+// malformed token is reported where it stands instead of ending the text.
+static comp_status c_check_tokens(comp_status* status, c_parser* p) {
+  c_parser scan = *p;
+  scan.pos = 0;
+  c_next(&scan);
+  u32 string_width = 0;  // of the string literal just read, else 0
+  while (!scan.token.error && scan.token.kind != C_TOK_END) {
+    if (scan.token.kind == C_TOK_STRING) {
+      if (string_width && string_width != scan.token.string_width)
+        return c_diag(status, p, &scan.token.span, "mixed-width C string literal concatenation is not supported");
+      string_width = scan.token.string_width;
+    } else {
+      string_width = 0;
+    }
+    c_next(&scan);
+  }
+  if (scan.token.error) return c_diag(status, p, &scan.token.span, scan.token.error);
+  return comp_status_ok(status);
+}
+
 comp_status c_frontend_build_ir_internal(comp_status* status, const source_file* source, diagnostic_sink* sink,
                                          ir_module* module, const options* opts) {
   if (!source || !module) return c_fail(status, STATUS_INVALID_ARGUMENT, "c_frontend_build_ir");
@@ -498,6 +521,7 @@ comp_status c_frontend_build_ir_internal(comp_status* status, const source_file*
   p->pos = 0;
   p->line = 1;
   if (!c_ok(c_collect_object_macros(status, p))) return *status;
+  if (!c_ok(c_check_tokens(status, p))) return *status;
   c_next(p);
   while (!c_tok_is(p, C_TOK_END)) {
     u64 before = p->pos;

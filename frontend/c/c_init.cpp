@@ -94,7 +94,7 @@ comp_status c_emit_local_string_initializer(comp_status* status, c_function_ctx*
   if (!c_tok_is(p, C_TOK_STRING)) return c_diag(status, p, c_span(p), "expected string initializer");
   if (!c_type_is_string_array_compatible(type, p->token.string_width))
     return c_diag(status, p, c_span(p), "string initializer requires a compatible character array");
-  string_view bytes = p->token.string_bytes;
+  string_view bytes = c_take_string_literal(p, nullptr);
   u64 limit = type->size ? type->size : bytes.length + 1;
   u64 i = 0;
   for (; i < bytes.length && i < limit; ++i) {
@@ -105,7 +105,6 @@ comp_status c_emit_local_string_initializer(comp_status* status, c_function_ctx*
     ir_value z = c_const_i(c_ir_i8(), 0);
     if (!c_ok(c_emit_store_at_offset(status, ctx, base, static_cast<u32>(i), &z, span))) return *status;
   }
-  c_next(p);
   return comp_status_ok(status);
 }
 

@@ -77,6 +77,16 @@ struct c_token {
   i64 int_value;
   string_view string_bytes;
   u32 string_width;
+  // A malformed token (a stray character, "0x", an escape without digits,
+  // an unterminated literal, ...): the diagnostic text, else null.
+  const char* error;
+  // Numbers: the suffix and the base, which give a constant its C type.
+  u8 number_is_float;
+  u8 number_unsigned;   // 'u' or 'U'
+  u8 number_longs;      // count of 'l'/'L'
+  u8 number_float32;    // 'f' or 'F'
+  u8 number_decimal;    // written in base 10
+  u8 char_prefixed;     // a character constant with L, u or U
 };
 
 // ---- records ----------------------------------------------------------------
@@ -349,6 +359,9 @@ comp_status c_parse_declarator_name(comp_status* status, c_parser* parser, c_typ
                                     text_span* name_span = nullptr);
 comp_status c_parse_array_suffixes(comp_status* status, c_parser* parser, c_type* type);
 ir_value c_make_string_literal(c_parser* parser, string_view bytes);
+// Consumes a string literal and the literals adjacent to it (one literal
+// in C) and returns its bytes; `width` receives its element size.
+string_view c_take_string_literal(c_parser* parser, u32* width);
 comp_status c_skip_brace_body(comp_status* status, c_parser* parser);
 comp_status c_parse_record_body(comp_status* status, c_parser* parser, c_record_info* record);
 comp_status c_parse_enum_body_constants(comp_status* status, c_parser* parser);

@@ -652,9 +652,10 @@ comp_status c_parse_local_decl(comp_status* status, c_function_ctx* ctx, c_parse
         c_parser look = *p;
         c_next(&look);
         if (c_tok_is(&look, C_TOK_STRING) && t.elem && t.elem->kind == C_TYPE_INTEGER) {
-          u32 w = look.token.string_width ? look.token.string_width : 1;
+          u32 w = 1;
+          string_view literal = c_take_string_literal(&look, &w);
           if (w == t.elem->size) {
-            u64 bytes = look.token.string_bytes.length + 1;
+            u64 bytes = literal.length + 1;
             t.array_len = static_cast<i64>(bytes / w);
             t.size = static_cast<u32>(bytes);
             t.ir = c_ir_array_bytes(bytes);
