@@ -123,9 +123,17 @@ comp_status c_ensure_open_block(comp_status* status, c_function_ctx* ctx, const 
 c_value c_value_invalid() { return c_value{}; }
 
 c_value c_value_const_int(i64 v) {
+  c_type t = c_type_int(0);
+  return c_value_const_typed(&t, v);
+}
+
+c_value c_value_const_typed(const c_type* type, i64 v) {
   c_value out{};
-  out.type = c_type_int(0);
-  ir_type t = c_ir_i32();
+  out.type = *type;
+  out.type.qualifiers = 0;
+  out.type.is_static = out.type.is_extern = 0;
+  ir_type t = c_type_ir_value(&out.type);
+  v = c_wrap_to(out.type.is_bool ? c_ir_int_sized(1, 1) : t, out.type.is_bool ? v != 0 : v);
   ir_value_make_const_int(&out.value, &t, v);
   out.has_value = 1;
   out.is_int_const = 1;
@@ -133,8 +141,27 @@ c_value c_value_const_int(i64 v) {
   return out;
 }
 
+c_type c_integer_constant_type(const c_token* token) {
+  const u64 v = static_cast<u64>(token->int_value);
+  const bool fits_int = v <= 0x7FFFFFFFull, fits_uint = v <= 0xFFFFFFFFull, fits_ll = v <= 0x7FFFFFFFFFFFFFFFull;
+  const bool other_bases = !token->number_decimal;  // octal and hexadecimal may also take unsigned types
+  const c_type ull = c_type_int_sized(1, 8);
+  if (token->kind == C_TOK_CHAR) return c_type_int(0);
+  if (token->number_unsigned) {
+    if (token->number_longs < 2 && fits_uint) return c_type_int(1);
+    return ull;
+  }
+  if (token->number_longs < 2) {
+    if (fits_int) return c_type_int(0);
+    if (other_bases && fits_uint) return c_type_int(1);
+  }
+  if (fits_ll) return c_type_int_sized(0, 8);
+  return ull;  // beyond long long: unsigned long long
+}
+
 c_value c_value_const_float(double v, u8 is_float32) {
   c_value out{};
+  if (is_float32) v = static_cast<double>(c_double_to_float(v));
   out.type = c_type_float(is_float32);
   ir_type t = is_float32 ? c_ir_f32() : c_ir_f64();
   ir_value_make_const_float(&out.value, &t, v);

@@ -220,15 +220,19 @@ comp_status c_parse_decl_specifiers(comp_status* status, c_parser* p, c_type* ou
   return comp_status_ok(status);
 }
 
-static comp_status c_skip_paren_group(c_parser* p) {
-  int depth = 0;
-  comp_status ok{};
-  do {
-    if (c_tok_is(p, C_TOK_LPAREN)) depth++;
-    if (c_tok_is(p, C_TOK_RPAREN)) depth--;
-    c_next(p);
-  } while (depth > 0 && !c_tok_is(p, C_TOK_END));
-  return ok;
+// Gives the function pointer that a declarator made (the pointer itself, or
+// the element pointer of an array of them) its parameter list.
+static comp_status c_attach_function_proto(comp_status* status, c_parser* p, c_type* t,
+                                           const c_function_proto* proto) {
+  if (t->kind == C_TYPE_POINTER) {
+    t->proto = proto;
+    return comp_status_ok(status);
+  }
+  if (t->kind != C_TYPE_ARRAY || !t->elem) return comp_status_ok(status);
+  c_type* own = c_arena_copy_type(c_arena(p), t->elem);
+  if (!own) return c_fail(status, STATUS_NO_MEMORY, "C function pointer");
+  t->elem = own;
+  return c_attach_function_proto(status, p, own, proto);
 }
 
 comp_status c_parse_declarator_name(comp_status* status, c_parser* p, c_type* type, string_view* name,
@@ -265,7 +269,15 @@ comp_status c_parse_declarator_name(comp_status* status, c_parser* p, c_type* ty
       return c_diag(status, p, &p->token.span, "expected ')' after C function-pointer declarator");
     c_next(p);
     if (c_tok_is(p, C_TOK_LPAREN)) {
-      c_skip_paren_group(p);
+      // A pointer to a function: its parameters convert the arguments of
+      // calls through it.
+      c_next(p);
+      auto* proto = arena_new<c_function_proto>(c_arena(p));
+      if (!proto) return c_fail(status, STATUS_NO_MEMORY, "C function pointer");
+      if (!c_ok(c_parse_parameter_list(status, p, &proto->params, &proto->prototyped, &proto->variadic)))
+        return *status;
+      if (!c_ok(c_expect(status, p, C_TOK_RPAREN, "expected ')' after C parameter list"))) return *status;
+      if (!c_ok(c_attach_function_proto(status, p, &t, proto))) return *status;
     } else if (c_tok_is(p, C_TOK_LBRACKET) && t.kind == C_TYPE_POINTER && t.elem) {
       c_type pointee = *t.elem;
       if (!c_ok(c_parse_array_suffixes(status, p, &pointee))) return *status;

@@ -42,8 +42,10 @@ comp_status c_seal_open_blocks(comp_status* status, c_function_ctx* ctx, const t
 
 // ---- parameters, definitions, return ---------------------------------------------
 
-comp_status c_parse_parameter_list(comp_status* status, c_parser* p, vector* params) {
+comp_status c_parse_parameter_list(comp_status* status, c_parser* p, vector* params, u8* prototyped, u8* variadic) {
   if (!c_ok(vector_init(status, params, p->module->arena, sizeof(c_param_decl), 4))) return *status;
+  if (prototyped) *prototyped = !c_tok_is(p, C_TOK_RPAREN);
+  if (variadic) *variadic = 0;
   // Array bounds of parameters may name earlier parameters: int a[n].
   struct parameters_scope {
     c_parser* parser;
@@ -63,6 +65,7 @@ comp_status c_parse_parameter_list(comp_status* status, c_parser* p, vector* par
   while (!c_tok_is(p, C_TOK_END)) {
     if (c_tok_is(p, C_TOK_ELLIPSIS)) {
       c_next(p);
+      if (variadic) *variadic = 1;
       break;
     }
     c_param_decl param{};
@@ -266,6 +269,8 @@ static comp_status c_register_function(comp_status* status, c_parser* p, c_funct
     existing->return_type = fresh->return_type;
     existing->return_type.is_static |= was_static;
     existing->params = fresh->params;
+    existing->prototyped = fresh->prototyped;
+    existing->variadic = fresh->variadic;
     *out = existing;
     return comp_status_ok(status);
   }
@@ -420,7 +425,8 @@ comp_status c_parse_external(comp_status* status, c_parser* p) {
           fresh.return_type = c_type_ptr(c_arena_copy_type(a, &base));
           // A static function returning a function pointer keeps internal linkage.
           fresh.return_type.is_static = was_static ? 1 : 0;
-          if (!c_ok(c_parse_parameter_list(status, &copy, &fresh.params))) return *status;
+          if (!c_ok(c_parse_parameter_list(status, &copy, &fresh.params, &fresh.prototyped, &fresh.variadic)))
+            return *status;
           if (!c_ok(c_expect(status, &copy, C_TOK_RPAREN, "expected ')' after function-pointer-return parameter list")))
             return *status;
           if (!c_ok(c_expect(status, &copy, C_TOK_RPAREN, "expected ')' after function-pointer-return declarator")))
@@ -454,7 +460,8 @@ comp_status c_parse_external(comp_status* status, c_parser* p) {
     fresh.return_type.is_static = spec.is_static;
     fresh.return_type.is_extern = spec.is_extern;
     c_next(p);
-    if (!c_ok(c_parse_parameter_list(status, p, &fresh.params))) return *status;
+    if (!c_ok(c_parse_parameter_list(status, p, &fresh.params, &fresh.prototyped, &fresh.variadic)))
+      return *status;
     if (!c_ok(c_expect(status, p, C_TOK_RPAREN, "expected ')' after C parameter list"))) return *status;
     return c_finish_function(status, p, &fresh, &name_span, "expected ';' or function body after C declaration");
   }

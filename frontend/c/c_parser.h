@@ -120,6 +120,15 @@ struct c_function_decl {
   c_type return_type;
   vector params;  // c_param_decl
   u8 has_body;
+  u8 prototyped;  // declared with a parameter list (f(void) included), not f()
+  u8 variadic;    // the list ends in "..."
+};
+
+// The parameter list of a function-pointer declarator.
+struct c_function_proto {
+  vector params;  // c_param_decl
+  u8 prototyped;
+  u8 variadic;
 };
 
 struct c_typedef_entry {
@@ -296,6 +305,12 @@ ir_basic_block* c_new_block(c_function_ctx* ctx, const char* prefix);
 comp_status c_ensure_open_block(comp_status* status, c_function_ctx* ctx, const text_span* span);
 c_value c_value_invalid();
 c_value c_value_const_int(i64 v);
+// An integer constant of the given type: the value is cut to the type's
+// width and extended by its signedness, and the IR value has its IR type.
+c_value c_value_const_typed(const c_type* type, i64 v);
+// The C type of an integer or character constant token: from its value,
+// base and suffix, with int and long 32-bit and long long 64-bit.
+c_type c_integer_constant_type(const c_token* token);
 c_value c_value_const_float(double v, u8 is_float32);
 c_value c_value_ir(const c_type* type, const ir_value* ir);
 c_var* c_find_var(c_function_ctx* ctx, const string_view* name);
@@ -454,6 +469,10 @@ comp_status c_parse_bit_or(comp_status* status, c_function_ctx* ctx, c_parser* p
 comp_status c_parse_logical_and(comp_status* status, c_function_ctx* ctx, c_parser* parser, c_value* out);
 comp_status c_parse_logical_or(comp_status* status, c_function_ctx* ctx, c_parser* parser, c_value* out);
 comp_status c_parse_conditional(comp_status* status, c_function_ctx* ctx, c_parser* parser, c_value* out);
+// The value converted to an arithmetic type: constants stay constants of
+// that type, anything else becomes an rvalue of it.
+comp_status c_value_convert(comp_status* status, c_function_ctx* ctx, c_parser* parser, const c_value* value,
+                            const c_type* type, c_value* out);
 comp_status c_parse_assignment(comp_status* status, c_function_ctx* ctx, c_parser* parser, c_value* out);
 comp_status c_parse_expression(comp_status* status, c_function_ctx* ctx, c_parser* parser, c_value* out);
 
@@ -479,7 +498,11 @@ comp_status c_parse_do(comp_status* status, c_function_ctx* ctx, c_parser* parse
 comp_status c_parse_for(comp_status* status, c_function_ctx* ctx, c_parser* parser);
 comp_status c_parse_static_assert(comp_status* status, c_parser* parser);
 comp_status c_parse_switch(comp_status* status, c_function_ctx* ctx, c_parser* parser);
-comp_status c_parse_simple_int_constant(comp_status* status, c_parser* parser, i64* value);
+// One integer constant of a case label, a designator or a file-scope
+// initializer: an optionally signed, parenthesised or cast number,
+// character constant or enumeration constant. `type`, when given, receives
+// its C type; the value is cut to that type.
+comp_status c_parse_simple_int_constant(comp_status* status, c_parser* parser, i64* value, c_type* type = nullptr);
 comp_status c_skip_inactive_switch_item(comp_status* status, c_parser* parser);
 comp_status c_parse_local_decl(comp_status* status, c_function_ctx* ctx, c_parser* parser);
 
@@ -546,7 +569,10 @@ comp_status c_emit_vla_cleanup_all(comp_status* status, c_function_ctx* ctx, con
 
 // ---- functions and globals --------------------------------------------------
 
-comp_status c_parse_parameter_list(comp_status* status, c_parser* parser, vector* params);
+// Reads a parameter list up to its ')' (not consumed). `prototyped` is 0
+// for an empty list "()", `variadic` 1 when it ends in "...".
+comp_status c_parse_parameter_list(comp_status* status, c_parser* parser, vector* params, u8* prototyped = nullptr,
+                                   u8* variadic = nullptr);
 comp_status c_lower_function(comp_status* status, c_parser* parser, c_function_decl* decl, c_parser* tokens);
 comp_status c_parse_return(comp_status* status, c_function_ctx* ctx, c_parser* parser);
 comp_status c_parse_external(comp_status* status, c_parser* parser);

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <unordered_set>
 
 #include "frontend/c/c_parser.h"
 #include "frontend/c/c_preprocessor.h"
@@ -189,6 +190,8 @@ comp_status c_parse_switch_segment_text(comp_status* status, c_function_ctx* ctx
 
 // ---- statements ----------------------------------------------------------------
 
+static comp_status c_parse_for_statement(comp_status* status, c_function_ctx* ctx, c_parser* p);
+
 comp_status c_parse_static_assert(comp_status* status, c_parser* p) {
   c_next(p);
   if (!c_ok(c_expect(status, p, C_TOK_LPAREN, "expected '(' after _Static_assert"))) return *status;
@@ -329,6 +332,17 @@ comp_status c_parse_do(comp_status* status, c_function_ctx* ctx, c_parser* p) {
 }
 
 comp_status c_parse_for(comp_status* status, c_function_ctx* ctx, c_parser* p) {
+  // A declaration in the first clause is in scope until the statement ends.
+  const u64 vars = ctx->vars.count, vlas = ctx->vla_cleanups.count;
+  comp_status s = c_parse_for_statement(status, ctx, p);
+  if (c_ok(s) && ctx->builder.block && !c_block_terminated(ctx->builder.block))
+    s = c_emit_vla_cleanup_to(status, ctx, vlas, c_span(p));
+  ctx->vars.count = vars;
+  if (ctx->vla_cleanups.count > vlas) ctx->vla_cleanups.count = vlas;
+  return s;
+}
+
+static comp_status c_parse_for_statement(comp_status* status, c_function_ctx* ctx, c_parser* p) {
   c_next(p);
   if (!c_ok(c_expect(status, p, C_TOK_LPAREN, "expected '(' after for"))) return *status;
   if (c_tok_is(p, C_TOK_SEMI)) {
@@ -456,11 +470,12 @@ comp_status c_parse_statement(comp_status* status, c_function_ctx* ctx, c_parser
 
 // ---- switch ------------------------------------------------------------------
 
-comp_status c_parse_simple_int_constant(comp_status* status, c_parser* p, i64* value) {
+comp_status c_parse_simple_int_constant(comp_status* status, c_parser* p, i64* value, c_type* type) {
   if (!p || !value) return c_fail(status, STATUS_INVALID_ARGUMENT, "c_parse_simple_int_constant");
   c_nesting_guard guard(p);
   if (guard.too_deep()) return c_diag(status, p, c_span(p), "C expression nesting too deep");
   const char* bad = "expected integral switch/case constant supported by native C V9";
+  c_type t = c_type_int(0);
   bool negative = false;
   if (c_tok_is(p, C_TOK_PLUS)) {
     c_next(p);
@@ -468,9 +483,18 @@ comp_status c_parse_simple_int_constant(comp_status* status, c_parser* p, i64* v
     negative = true;
     c_next(p);
   }
+  // The value is kept in its C type (a constant's own type, the promoted
+  // type after a sign, a cast's type), cut to that type's width.
   if (c_tok_is(p, C_TOK_NUMBER) || c_tok_is(p, C_TOK_CHAR)) {
+    if (c_tok_is(p, C_TOK_NUMBER) && p->token.number_is_float) return c_diag(status, p, c_span(p), bad);
+    t = c_integer_constant_type(&p->token);
     i64 v = p->token.int_value;
-    *value = negative ? static_cast<i64>(0ull - static_cast<u64>(v)) : v;
+    if (negative) {
+      t = c_integer_promote(&t);
+      v = static_cast<i64>(0ull - static_cast<u64>(v));
+    }
+    *value = c_wrap_to(c_type_ir_value(&t), v);
+    if (type) *type = t;
     c_next(p);
     return comp_status_ok(status);
   }
@@ -478,6 +502,7 @@ comp_status c_parse_simple_int_constant(comp_status* status, c_parser* p, i64* v
   if (c_tok_is(p, C_TOK_IDENT)) {
     if (c_enum_constant* e = c_find_enum_constant(p, &p->token.text)) {
       *value = e->value;
+      if (type) *type = t;
       c_next(p);
       return comp_status_ok(status);
     }
@@ -488,15 +513,20 @@ comp_status c_parse_simple_int_constant(comp_status* status, c_parser* p, i64* v
     c_next(&look);
     if (c_is_type_token(&look, &look.token)) {
       comp_status s{};
-      c_type t{};
-      if (c_ok(c_parse_type(&s, &look, &t)) && c_tok_is(&look, C_TOK_RPAREN)) {
+      c_type cast{};
+      if (c_ok(c_parse_type(&s, &look, &cast)) && c_tok_is(&look, C_TOK_RPAREN)) {
         *p = look;
         c_next(p);
-        return c_parse_simple_int_constant(status, p, value);
+        if (!c_ok(c_parse_simple_int_constant(status, p, value, nullptr))) return *status;
+        cast.is_static = cast.is_extern = 0;
+        cast.qualifiers = 0;
+        if (cast.kind == C_TYPE_INTEGER) *value = cast.is_bool ? *value != 0 : c_wrap_to(c_type_ir_value(&cast), *value);
+        if (type) *type = cast.kind == C_TYPE_INTEGER ? cast : c_type_int_sized(0, 8);
+        return comp_status_ok(status);
       }
     }
     c_next(p);
-    if (!c_ok(c_parse_simple_int_constant(status, p, value))) return *status;
+    if (!c_ok(c_parse_simple_int_constant(status, p, value, type))) return *status;
     return c_expect(status, p, C_TOK_RPAREN, "expected ')' after parenthesized case constant");
   }
   return c_diag(status, p, c_span(p), bad);
@@ -523,28 +553,21 @@ comp_status c_parse_switch(comp_status* status, c_function_ctx* ctx, c_parser* p
   c_value sel{};
   if (!c_ok(c_parse_expression(status, ctx, p, &sel))) return *status;
   if (!c_ok(c_expect(status, p, C_TOK_RPAREN, "expected ')' after switch selector"))) return *status;
+  // The selector is integer-promoted; every case constant is converted to
+  // that type and compared at its width (case -1 matches 0xFFFFFFFFu).
+  if (sel.type.kind != C_TYPE_INTEGER) return c_diag(status, p, c_span(p), "C switch selector must have integer type");
+  c_type promoted = c_integer_promote(&sel.type);
+  const ir_type selector_type = c_type_ir_value(&promoted);
   ir_value selector{};
-  if (!c_ok(c_value_to_ir(status, ctx, &sel, c_span(p), &selector))) return *status;
-  // The selector is compared as a 64-bit value: integers are widened by their
-  // own signedness so that narrow selectors compare equal to their cases.
-  if (selector.type.kind != IR_TYPE_PTR && selector.type.kind != IR_TYPE_I64) {
-    c_type promoted = c_integer_promote(&sel.type);
-    ir_value pv{};
-    if (promoted.kind == C_TYPE_INTEGER && !c_ir_same(&selector.type, &promoted.ir)) {
-      pv = c_emit_cast_value(ctx, &selector, &promoted.ir, c_span(p));
-      if (c_ir_valid(&pv)) selector = pv;
-    }
-    ir_type i64t = selector.type.is_signed ? c_ir_i64() : c_ir_u64();
-    pv = c_emit_cast_value(ctx, &selector, &i64t, c_span(p));
-    if (!c_ir_valid(&pv)) return c_fail(status, STATUS_FRONTEND, "C switch compare");
-    selector = pv;
-  }
+  if (!c_ok(c_value_to_converted_ir(status, ctx, &sel, &promoted, c_span(p), &selector))) return *status;
   if (!c_ok(c_expect(status, p, C_TOK_LBRACE, "expected '{' after switch selector"))) return *status;
   vector items{};
   if (!c_ok(vector_init(status, &items, p->module->arena, sizeof(c_switch_item), 8))) return *status;
   int depth = 0;
   bool open = false;
   c_switch_item cur{};
+  std::unordered_set<i64> case_values;
+  bool has_default = false;
   for (;;) {
     if (c_tok_is(p, C_TOK_END) || (depth == 0 && c_tok_is(p, C_TOK_RBRACE))) break;
     if (depth == 0 && (c_tok_ident(p, "case") || c_tok_ident(p, "default"))) {
@@ -553,15 +576,20 @@ comp_status c_parse_switch(comp_status* status, c_function_ctx* ctx, c_parser* p
         if (!c_ok(vector_push(status, &items, &cur))) return *status;
       }
       cur = c_switch_item{};
+      const text_span label_span = p->token.span;
       if (c_tok_ident(p, "case")) {
         c_next(p);
         if (!c_ok(c_parse_simple_int_constant(status, p, &cur.value))) return *status;
+        cur.value = c_wrap_to(selector_type, cur.value);
         if (!c_ok(c_expect(status, p, C_TOK_COLON, "expected ':' after case label"))) return *status;
       } else {
         c_next(p);
         cur.is_default = 1;
         if (!c_ok(c_expect(status, p, C_TOK_COLON, "expected ':' after default label"))) return *status;
       }
+      if (cur.is_default ? has_default : !case_values.insert(cur.value).second)
+        return c_diag(status, p, &label_span, cur.is_default ? "duplicate C default label" : "duplicate C case value");
+      if (cur.is_default) has_default = true;
       cur.text_start = p->token.span.start;
       cur.text_end = cur.text_start;
       open = true;
@@ -594,9 +622,8 @@ comp_status c_parse_switch(comp_status* status, c_function_ctx* ctx, c_parser* p
     if (it->is_default) continue;
     ir_basic_block* next = c_new_block(ctx, "c_switch_next");
     if (!next) return c_fail(status, STATUS_NO_MEMORY, "C switch dispatch block");
-    ir_type ct = selector.type.kind == IR_TYPE_PTR ? c_ir_ptr() : selector.type;
     ir_value k{}, cmp{};
-    ir_value_make_const_int(&k, &ct, it->value);
+    ir_value_make_const_int(&k, &selector_type, it->value);
     ir_builder_emit_cmp(&cmp, &ctx->builder, IR_OP_CMP_EQ, &selector, &k, c_span(p));
     if (cmp.id == 0) return c_fail(status, STATUS_FRONTEND, "C switch compare");
     if (!c_ok(ir_builder_emit_cond_branch(status, &ctx->builder, &cmp, it->block, next, c_span(p)))) return *status;

@@ -8,6 +8,7 @@
 namespace korvex {
 
 struct c_record_info;
+struct c_function_proto;
 
 enum c_type_kind : u32 {
   C_TYPE_INVALID = 0,
@@ -45,6 +46,9 @@ struct c_type {
   c_type* elem;
   i64 array_len;         // below 1: no constant length
   string_view vla_bound;  // non-empty: a bound evaluated at run time
+  // A pointer to a function: the parameters of its declarator (null when
+  // unknown). The pointee is the function's return type.
+  const c_function_proto* proto;
 };
 
 // IR types used by the front end.

@@ -116,7 +116,16 @@ TEST_F(CFrontend, SizeofEmitsNoCodeAndGivesConstants) {
       " return sizeof(x++) + sizeof(long) * 100 + sizeof s.b * 1000 + sizeof p->b * 10000 + sizeof arr * 100000"
       " + sizeof \"abc\" * 10000000 + sizeof(void); }");
   EXPECT_NE(r.ir.find("ret 44088405"), std::string::npos) << r.ir;
-  EXPECT_EQ(count_of(r.ir, "add"), 0) << r.ir;
+  // The operand is parsed into a block of its own that no branch reaches.
+  std::string reached = r.ir.substr(0, r.ir.find("block c_sizeof_"));
+  EXPECT_EQ(count_of(reached, "add"), 0) << r.ir;
+  auto occurrences = [&](const std::string& text) {
+    int n = 0;
+    for (size_t at = r.ir.find(text); at != std::string::npos; at = r.ir.find(text, at + 1)) n++;
+    return n;
+  };
+  EXPECT_GT(occurrences("block c_sizeof_"), 0) << r.ir;
+  EXPECT_EQ(occurrences("c_sizeof_"), occurrences("block c_sizeof_")) << r.ir;
 }
 
 TEST_F(CFrontend, StructLayoutFollowsSizeAlignment) {
