@@ -3,6 +3,7 @@
 // and local variables with their entry-block slots.
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "frontend/c/c_parser.h"
 
@@ -361,17 +362,23 @@ comp_status c_define_enum_constant(comp_status* status, c_parser* parser, const 
   return hash_map_put(status, parser->enum_constants, &entry->name, reinterpret_cast<u64>(entry));
 }
 
+// Every stack slot of a function is made in its entry block, before the
+// entry block's terminator when it already has one, so the slot exists on
+// every path: a goto into a block finds its locals' storage.
 ir_value c_emit_entry_alloca(c_function_ctx* ctx, const ir_type* slot_type, const text_span* span) {
   ir_value out{};
   if (!ctx || !ctx->entry) return out;
-  if (c_block_terminated(ctx->entry)) {
-    ir_builder_emit_alloca(&out, &ctx->builder, slot_type, span);
-    return out;
-  }
   ir_basic_block* current = ctx->builder.block;
+  const bool terminated = c_block_terminated(ctx->entry);
   ir_builder_set_block(&ctx->builder, ctx->entry);
   ir_builder_emit_alloca(&out, &ctx->builder, slot_type, span);
   ir_builder_set_block(&ctx->builder, current);
+  vector* code = &ctx->entry->instructions;
+  if (terminated && out.id != 0 && code->count >= 2) {
+    ir_instruction* last = vector_get<ir_instruction>(code, code->count - 1);
+    ir_instruction* terminator = vector_get<ir_instruction>(code, code->count - 2);
+    std::swap(*last, *terminator);
+  }
   return out;
 }
 
@@ -381,6 +388,8 @@ c_var* c_create_var(c_function_ctx* ctx, const string_view* name, const c_type* 
   var.name = c_arena_sv(ctx->parser->module->arena, name);
   if (!var.name.data) return nullptr;
   var.type = (type && type->kind != C_TYPE_INVALID) ? *type : c_type_int(0);
+  // The slot goes into the entry block; a scalar's zero is stored where the
+  // declaration stands, or in the entry block while that is still open.
   ir_basic_block* current = ctx->builder.block;
   if (ctx->entry && !c_block_terminated(ctx->entry)) ir_builder_set_block(&ctx->builder, ctx->entry);
   ir_builder* b = &ctx->builder;
@@ -390,14 +399,14 @@ c_var* c_create_var(c_function_ctx* ctx, const string_view* name, const c_type* 
     u64 n = static_cast<u64>(t.elem->size) * static_cast<u64>(t.array_len);
     if (n == 0) n = 8;
     ir_type slot = c_ir_array_bytes(n);
-    ir_builder_emit_alloca(&addr, b, &slot, span);
+    addr = c_emit_entry_alloca(ctx, &slot, span);
   } else if (t.kind == C_TYPE_RECORD && t.record && t.record->size) {
     ir_type slot = c_ir_array_bytes(t.record->size);
-    ir_builder_emit_alloca(&addr, b, &slot, span);
+    addr = c_emit_entry_alloca(ctx, &slot, span);
   } else if (c_type_is_complex(&t)) {
     u32 size = t.size ? t.size : (t.complex_float32 ? 8 : 16);
     ir_type slot = c_ir_array_bytes(size);
-    ir_builder_emit_alloca(&addr, b, &slot, span);
+    addr = c_emit_entry_alloca(ctx, &slot, span);
     if (c_ir_valid(&addr)) {
       ir_type part = t.complex_float32 ? c_ir_f32() : c_ir_f64();
       ir_value zero{};
@@ -414,7 +423,7 @@ c_var* c_create_var(c_function_ctx* ctx, const string_view* name, const c_type* 
   } else {
     ir_type slot = t.ir.kind == IR_TYPE_VOID ? c_ir_i64() : t.ir;
     if (t.kind == C_TYPE_RECORD) slot = c_ir_array_bytes(c_type_size(&t) ? c_type_size(&t) : 8);
-    ir_builder_emit_alloca(&addr, b, &slot, span);
+    addr = c_emit_entry_alloca(ctx, &slot, span);
     if (c_ir_valid(&addr) && t.kind != C_TYPE_RECORD && t.kind != C_TYPE_ARRAY) {
       ir_type vt = c_type_ir_value(&t);
       if (vt.kind == IR_TYPE_VOID) vt = c_ir_i64();
