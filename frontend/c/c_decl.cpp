@@ -473,6 +473,11 @@ comp_status c_parse_record_body(comp_status* status, c_parser* p, c_record_info*
         if (!c_ok(c_parse_declarator_name(status, p, &mt, &name, &name_span))) return *status;
         if (c_type_has_variably_modified_size(&mt))
           return c_diag(status, p, &name_span, "C array size must be a positive constant expression");
+        // A member cannot be of its own record or another incomplete type;
+        // a flexible array member (int a[];) is checked below.
+        bool flexible_candidate = mt.kind == C_TYPE_ARRAY && mt.array_len < 1 && mt.size == 0;
+        if (c_type_is_incomplete_object(flexible_candidate ? mt.elem : &mt))
+          return c_diag(status, p, &name_span, "C object has incomplete type");
         if (c_tok_is(p, C_TOK_COLON)) is_bitfield = true;
       }
       if (is_bitfield) {

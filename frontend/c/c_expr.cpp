@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "frontend/c/c_parser.h"
 #include "frontend/c/c_preprocessor.h"
@@ -158,22 +159,162 @@ static comp_status c_ensure_radix_helper(comp_status* status, c_parser* p) {
   return comp_status_ok(status);
 }
 
+// The internal routine that writes a NUL-terminated string the way a C
+// text stream does: every LF goes out as CR LF. Made once per module.
+static const char* const c_text_helper_name = "__korv_c_print_text";
+
+static comp_status c_ensure_text_helper(comp_status* status, c_parser* p) {
+  string_view name = sv(c_text_helper_name);
+  if (ir_module_find_function(p->module, &name)) return comp_status_ok(status);
+  ir_type vt = c_ir_void(), i64t = c_ir_i64(), u8t = c_ir_int_sized(1, 1), pt = c_ir_ptr();
+  ir_function* fn = ir_module_create_function(p->module, &name, &vt);
+  if (!fn) return c_fail(status, STATUS_NO_MEMORY, "C printf text helper");
+  fn->is_internal = 1;
+  string_view ps = sv("text");
+  if (!c_ok(ir_function_add_parameter(status, fn, &ps, &pt))) return *status;
+  string_view n_entry = sv("entry"), n_init = sv("text_init"), n_scan = sv("text_scan"), n_next = sv("text_next"),
+              n_flush = sv("text_flush"), n_line = sv("text_line"), n_done = sv("text_done");
+  ir_basic_block* entry = ir_function_create_block(fn, &n_entry);
+  ir_basic_block* init = ir_function_create_block(fn, &n_init);
+  ir_basic_block* scan = ir_function_create_block(fn, &n_scan);
+  ir_basic_block* next = ir_function_create_block(fn, &n_next);
+  ir_basic_block* flush = ir_function_create_block(fn, &n_flush);
+  ir_basic_block* line = ir_function_create_block(fn, &n_line);
+  ir_basic_block* done = ir_function_create_block(fn, &n_done);
+  if (!entry || !init || !scan || !next || !flush || !line || !done)
+    return c_fail(status, STATUS_NO_MEMORY, "C printf text helper");
+  ir_builder b{};
+  if (!c_ok(ir_builder_init(status, &b, p->module))) return *status;
+  ir_builder_set_function(&b, fn);
+  text_span span{};
+  ir_value text{}, start_slot{}, at_slot{}, is_null{}, none{};
+  ir_value null_ptr = c_const_i(pt, 0), zero8 = c_const_i(u8t, 0), lf = c_const_i(u8t, 10), one = c_const_i(i64t, 1);
+  ir_builder_set_block(&b, entry);
+  ir_builder_emit_arg(&text, &b, 0, &pt, &span);
+  ir_builder_emit_alloca(&start_slot, &b, &pt, &span);
+  ir_builder_emit_alloca(&at_slot, &b, &pt, &span);
+  ir_builder_emit_cmp(&is_null, &b, IR_OP_CMP_EQ, &text, &null_ptr, &span);
+  ir_builder_emit_cond_branch(status, &b, &is_null, done, init, &span);
+  ir_builder_set_block(&b, init);
+  ir_builder_emit_store(status, &b, &start_slot, &text, &span);
+  ir_builder_emit_store(status, &b, &at_slot, &text, &span);
+  ir_builder_emit_branch(status, &b, scan, &span);
+  // scan: stop at the NUL or at a LF.
+  ir_builder_set_block(&b, scan);
+  ir_value at{}, byte{}, is_end{}, is_lf{}, stop{};
+  ir_builder_emit_load(&at, &b, &at_slot, &pt, &span);
+  ir_builder_emit_load(&byte, &b, &at, &u8t, &span);
+  ir_builder_emit_cmp(&is_end, &b, IR_OP_CMP_EQ, &byte, &zero8, &span);
+  ir_builder_emit_cmp(&is_lf, &b, IR_OP_CMP_EQ, &byte, &lf, &span);
+  ir_type bt = c_ir_bool();
+  ir_builder_emit_binary(&stop, &b, IR_OP_OR, &bt, &is_end, &is_lf, &span);
+  ir_builder_emit_cond_branch(status, &b, &stop, flush, next, &span);
+  ir_builder_set_block(&b, next);
+  ir_value after{};
+  ir_builder_emit_gep(&after, &b, &at, &one, &pt, &span);
+  ir_builder_emit_store(status, &b, &at_slot, &after, &span);
+  ir_builder_emit_branch(status, &b, scan, &span);
+  // flush: the bytes before the stop, then CR LF for a LF.
+  ir_builder_set_block(&b, flush);
+  ir_value start{}, start_i{}, at_i{}, length{};
+  ir_builder_emit_load(&start, &b, &start_slot, &pt, &span);
+  ir_builder_emit_cast(&start_i, &b, &start, &i64t, &span);
+  ir_builder_emit_cast(&at_i, &b, &at, &i64t, &span);
+  ir_builder_emit_binary(&length, &b, IR_OP_SUB, &i64t, &at_i, &start_i, &span);
+  ir_value write_args[2] = {start, length};
+  string_view write = sv("bestof_console_write"), writeln = sv("bestof_console_writeln");
+  ir_builder_emit_call(&none, &b, &write, &i64t, write_args, 2, &span);
+  ir_builder_emit_cond_branch(status, &b, &is_lf, line, done, &span);
+  ir_builder_set_block(&b, line);
+  ir_builder_emit_call(&none, &b, &writeln, &vt, nullptr, 0, &span);
+  ir_value rest{};
+  ir_builder_emit_gep(&rest, &b, &at, &one, &pt, &span);
+  ir_builder_emit_store(status, &b, &start_slot, &rest, &span);
+  ir_builder_emit_store(status, &b, &at_slot, &rest, &span);
+  ir_builder_emit_branch(status, &b, scan, &span);
+  ir_builder_set_block(&b, done);
+  ir_builder_emit_return(status, &b, 0, &none, &span);
+  bool ok = c_ok(*status) && rest.id != 0 && length.id != 0;
+  ir_builder_dispose(&b);
+  if (!ok) return c_fail(status, STATUS_FRONTEND, "C printf text helper");
+  return comp_status_ok(status);
+}
+
+static comp_status c_emit_console_text(comp_status* status, c_function_ctx* ctx, c_parser* p, const ir_value& text,
+                                       const text_span* span) {
+  if (!c_ok(c_ensure_text_helper(status, p))) return *status;
+  ir_value r{};
+  string_view callee = sv(c_text_helper_name);
+  ir_type vt = c_ir_void();
+  ir_builder_emit_call(&r, &ctx->builder, &callee, &vt, &text, 1, span);
+  return comp_status_ok(status);
+}
+
+// An unsigned 64-bit value in base 8, 10 or 16 through the radix routine.
 static comp_status c_emit_console_radix(comp_status* status, c_function_ctx* ctx, c_parser* p, ir_value arg, char conv,
                                         const text_span* span) {
   if (!c_ok(c_ensure_radix_helper(status, p))) return *status;
   ir_type u64t = c_ir_u64();
-  if (arg.type.kind != IR_TYPE_I64 && arg.type.kind != IR_TYPE_PTR && !c_ir_is_float(&arg.type) && arg.type.bits) {
-    ir_type ut = c_ir_int_sized(1, arg.type.bits < 8 ? 1 : arg.type.bits / 8);
-    arg = c_cast_to(ctx, arg, ut, span);
-  }
   arg = c_cast_to(ctx, arg, u64t, span);
   if (!c_ir_valid(&arg)) return c_fail(status, STATUS_FRONTEND, "C printf radix argument");
-  ir_value args[3] = {arg, c_const_i(u64t, conv == 'o' ? 8 : 16), c_const_i(u64t, conv == 'X' ? 7 : 39)};
+  i64 radix = conv == 'o' ? 8 : conv == 'u' ? 10 : 16;
+  ir_value args[3] = {arg, c_const_i(u64t, radix), c_const_i(u64t, conv == 'X' ? 7 : 39)};
   ir_value r{};
   string_view callee = sv(c_radix_helper_name);
   ir_type vt = c_ir_void();
   ir_builder_emit_call(&r, &ctx->builder, &callee, &vt, args, 3, span);
   return comp_status_ok(status);
+}
+
+namespace {
+
+// One conversion of a printf format: its letter and length.
+struct c_printf_conversion {
+  u64 start, end;  // the bytes from '%' to the letter, in the format
+  char letter;     // d i u x X o c s
+  u8 wide;         // ll, z or t: a 64-bit argument
+};
+
+// The conversions this printf lowering prints: d i u x X o c s, with the
+// lengths l, ll, z and t, without flags, field width or precision; "%%" is
+// a percent sign. False at the first conversion it does not support.
+bool c_printf_scan(const std::string& format, std::vector<c_printf_conversion>* out) {
+  for (u64 i = 0; i < format.size(); ++i) {
+    if (format[i] != '%') continue;
+    if (i + 1 < format.size() && format[i + 1] == '%') {
+      out->push_back({i, i + 2, '%', 0});
+      ++i;
+      continue;
+    }
+    u64 j = i + 1;
+    u8 wide = 0;
+    if (format.compare(j, 2, "ll") == 0) {
+      wide = 1;
+      j += 2;
+    } else if (j < format.size() && (format[j] == 'z' || format[j] == 't')) {
+      wide = 1;
+      j++;
+    } else if (j < format.size() && format[j] == 'l') {
+      j++;
+    }
+    if (j >= format.size() || !std::strchr("diuxXocs", format[j])) return false;
+    out->push_back({i, j + 1, format[j], wide});
+    i = j;
+  }
+  return true;
+}
+
+}  // namespace
+
+// Literal format text, written as a C text stream writes it: LF as CR LF.
+static comp_status c_emit_printf_text(comp_status* status, c_function_ctx* ctx, c_parser* p, const std::string& format,
+                                      u64 from, u64 to, const text_span* span) {
+  std::string text;
+  for (u64 k = from; k < to; ++k) {
+    if (format[k] == '\n') text += '\r';
+    text += format[k];
+  }
+  return c_emit_console_cstr(status, ctx, p, string_view{text.data(), text.size()}, span);
 }
 
 comp_status c_parse_printf_intrinsic(comp_status* status, c_function_ctx* ctx, c_parser* p, c_value* out) {
@@ -182,8 +323,13 @@ comp_status c_parse_printf_intrinsic(comp_status* status, c_function_ctx* ctx, c
   c_next(p);
   if (!c_tok_is(p, C_TOK_STRING) || p->token.string_width > 1)
     return c_diag(status, p, c_span(p), "V10 printf lowering requires a string-literal format");
+  const text_span format_span = p->token.span;
   string_view format_bytes = c_take_string_literal(p, nullptr);
   std::string format(format_bytes.data, format_bytes.length);
+  std::vector<c_printf_conversion> conversions;
+  if (!c_printf_scan(format, &conversions))
+    return c_diag(status, p, &format_span, "unsupported printf conversion in the printf intrinsic");
+  // Every argument is evaluated, in order, before anything is printed.
   ir_value args[32];
   u32 count = 0;
   while (c_tok_is(p, C_TOK_COMMA)) {
@@ -196,84 +342,44 @@ comp_status c_parse_printf_intrinsic(comp_status* status, c_function_ctx* ctx, c
   }
   if (!c_tok_is(p, C_TOK_RPAREN)) return c_diag(status, p, c_span(p), "expected ')' after printf arguments");
   c_next(p);
+  u32 needed = 0;
+  for (const c_printf_conversion& c : conversions) needed += c.letter != '%';
+  if (needed > count) return c_diag(status, p, &format_span, "printf format needs more arguments than are given");
   u32 next_arg = 0;
-  u64 start = 0, i = 0;
-  const u64 n = format.size();
-  auto emit_text = [&](u64 from, u64 to) -> bool {
-    if (to <= from) return true;
-    string_view piece{format.data() + from, to - from};
-    return c_ok(c_emit_console_cstr(status, ctx, p, piece, &call_span));
-  };
-  while (i < n) {
-    if (format[i] != '%' || i + 1 >= n) {
-      i++;
-      continue;
-    }
-    if (format[i + 1] == '%') {
-      if (!emit_text(start, i)) return *status;
+  u64 text_from = 0;
+  for (const c_printf_conversion& c : conversions) {
+    if (!c_ok(c_emit_printf_text(status, ctx, p, format, text_from, c.start, &call_span))) return *status;
+    text_from = c.end;
+    if (c.letter == '%') {
       if (!c_ok(c_emit_console_cstr(status, ctx, p, sv("%"), &call_span))) return *status;
-      i += 2;
-      start = i;
       continue;
     }
-    u64 j = i + 1;
-    while (j < n && (format[j] == '-' || format[j] == '+' || format[j] == ' ' || format[j] == '#' ||
-                     format[j] == '.' || (format[j] >= '0' && format[j] <= '9')))
-      j++;
-    if (j + 1 < n && format[j] == 'l' && format[j + 1] == 'l')
-      j += 2;
-    else if (j < n && (format[j] == 'l' || format[j] == 'z' || format[j] == 't'))
-      j++;
-    if (j >= n) break;
-    char conv = format[j];
-    if (conv == 'c') {
-      // The character itself: one byte and a NUL in a stack slot.
-      if (!emit_text(start, i)) return *status;
-      if (next_arg < count) {
-        ir_value arg = args[next_arg++];
-        ir_type u8t = c_ir_int_sized(1, 1), u16t = c_ir_int_sized(1, 2);
-        arg = c_cast_to(ctx, c_cast_to(ctx, arg, u8t, &call_span), u16t, &call_span);
-        ir_type slot_t = c_ir_i64();
-        ir_value slot = c_emit_entry_alloca(ctx, &slot_t, &call_span);
-        if (slot.id == 0 || !c_ir_valid(&arg)) return c_fail(status, STATUS_FRONTEND, "C printf character");
-        if (!c_ok(ir_builder_emit_store(status, &ctx->builder, &slot, &arg, &call_span))) return *status;
-        ir_value r{};
-        string_view callee = sv("bestof_console_write_cstr");
-        ir_type v = c_ir_void();
-        ir_builder_emit_call(&r, &ctx->builder, &callee, &v, &slot, 1, &call_span);
-      }
-      i = j + 1;
-      start = i;
-    } else if (conv == 'd' || conv == 'i' || conv == 'u' || conv == 'x' || conv == 'X' || conv == 'o') {
-      if (!emit_text(start, i)) return *status;
-      if (next_arg < count && conv == 'u' && args[next_arg].type.kind != IR_TYPE_I64 &&
-          args[next_arg].type.kind != IR_TYPE_PTR && !c_ir_is_float(&args[next_arg].type)) {
-        // An unsigned conversion reads the value zero-extended.
-        ir_type ut = c_ir_int_sized(1, args[next_arg].type.bits / 8);
-        args[next_arg] = c_cast_to(ctx, args[next_arg], ut, &call_span);
-      }
-      if (next_arg < count && (conv == 'x' || conv == 'X' || conv == 'o')) {
-        if (!c_ok(c_emit_console_radix(status, ctx, p, args[next_arg++], conv, &call_span))) return *status;
-      } else if (next_arg < count && !c_ok(c_emit_console_i64(status, ctx, &args[next_arg++], &call_span))) {
-        return *status;
-      }
-      i = j + 1;
-      start = i;
-    } else if (conv == 's') {
-      if (!emit_text(start, i)) return *status;
-      if (next_arg < count) {
-        ir_value r{};
-        string_view callee = sv("bestof_console_write_cstr");
-        ir_type v = c_ir_void();
-        ir_builder_emit_call(&r, &ctx->builder, &callee, &v, &args[next_arg++], 1, &call_span);
-      }
-      i = j + 1;
-      start = i;
-    } else {
-      i++;
+    ir_value arg = args[next_arg++];
+    if (c.letter == 's') {
+      if (arg.type.kind != IR_TYPE_PTR) arg = c_cast_to(ctx, arg, c_ir_ptr(), &call_span);
+      if (!c_ok(c_emit_console_text(status, ctx, p, arg, &call_span))) return *status;
+      continue;
+    }
+    // The argument is first converted to the type the conversion names.
+    const bool is_signed = c.letter == 'd' || c.letter == 'i';
+    c_type as = c.letter == 'c' ? c_type_int_sized(1, 1) : c_type_int_sized(is_signed ? 0 : 1, c.wide ? 8 : 4);
+    ir_value v{};
+    if (!c_ok(c_emit_convert_ir_to_type(status, ctx, &arg, &as, &call_span, &v))) return *status;
+    if (c.letter == 'c') {
+      // The character and a NUL in a stack slot, written as text.
+      ir_type u16t = c_ir_int_sized(1, 2), slot_t = c_ir_i64();
+      v = c_cast_to(ctx, v, u16t, &call_span);
+      ir_value slot = c_emit_entry_alloca(ctx, &slot_t, &call_span);
+      if (slot.id == 0 || !c_ir_valid(&v)) return c_fail(status, STATUS_FRONTEND, "C printf character");
+      if (!c_ok(ir_builder_emit_store(status, &ctx->builder, &slot, &v, &call_span))) return *status;
+      if (!c_ok(c_emit_console_text(status, ctx, p, slot, &call_span))) return *status;
+    } else if (is_signed) {
+      if (!c_ok(c_emit_console_i64(status, ctx, &v, &call_span))) return *status;
+    } else if (!c_ok(c_emit_console_radix(status, ctx, p, v, c.letter, &call_span))) {
+      return *status;
     }
   }
-  if (!emit_text(start, n)) return *status;
+  if (!c_ok(c_emit_printf_text(status, ctx, p, format, text_from, format.size(), &call_span))) return *status;
   *out = c_value_const_int(0);
   return comp_status_ok(status);
 }
@@ -827,7 +933,7 @@ comp_status c_emit_call(comp_status* status, c_function_ctx* ctx, c_parser* p, c
     if (slot.id == 0) return c_fail(status, STATUS_FRONTEND, "C sret temp");
     for (u32 i = count; i > 0; --i) args[i] = args[i - 1];
     args[0] = slot;
-    emit(c_ir_void(), count + 1);
+    emit(c_ir_ptr(), count + 1);
     *result = c_lvalue(r, slot);
     return comp_status_ok(status);
   }
@@ -1260,6 +1366,7 @@ comp_status c_parse_postfix(comp_status* status, c_function_ctx* ctx, c_parser* 
         result->bit_unsigned = m->type.is_unsigned;
       }
     } else if (c_tok_is(p, C_TOK_LBRACKET)) {
+      const text_span bracket = p->token.span;
       c_next(p);
       c_value index{};
       if (!c_ok(c_parse_expression(status, ctx, p, &index))) return *status;
@@ -1268,6 +1375,8 @@ comp_status c_parse_postfix(comp_status* status, c_function_ctx* ctx, c_parser* 
       c_type et;
       // i[a] is a[i].
       if (!c_is_ptr_like(base_v.type) && c_is_ptr_like(index.type)) std::swap(base_v, index);
+      if (!c_is_ptr_like(base_v.type) || index.type.kind != C_TYPE_INTEGER)
+        return c_diag(status, p, &bracket, "C dereference of a non-pointer value");
       ir_value base{};
       if (base_v.type.kind == C_TYPE_ARRAY) {
         if (!base_v.is_lvalue) return c_diag(status, p, c_span(p), "C array expression is not addressable");
@@ -1458,6 +1567,7 @@ comp_status c_parse_unary(comp_status* status, c_function_ctx* ctx, c_parser* p,
     return comp_status_ok(status);
   }
   if (c_tok_is(p, C_TOK_STAR)) {
+    const text_span star = p->token.span;
     c_next(p);
     c_value v{};
     if (!c_ok(c_parse_unary(status, ctx, p, &v))) return *status;
@@ -1466,6 +1576,7 @@ comp_status c_parse_unary(comp_status* status, c_function_ctx* ctx, c_parser* p,
       *result = v;
       return comp_status_ok(status);
     }
+    if (!c_is_ptr_like(v.type)) return c_diag(status, p, &star, "C dereference of a non-pointer value");
     ir_value x{};
     if (!c_ok(c_value_to_ir(status, ctx, &v, c_span(p), &x))) return *status;
     if (x.type.kind != IR_TYPE_PTR) x = c_cast_to(ctx, x, c_ir_ptr(), c_span(p));

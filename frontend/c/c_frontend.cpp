@@ -98,15 +98,14 @@ comp_status c_parse_return(comp_status* status, c_function_ctx* ctx, c_parser* p
   if (c_tok_is(p, C_TOK_SEMI)) {
     c_next(p);
     if (!c_ok(c_emit_vla_cleanup_all(status, ctx, &span))) return *status;
-    ir_value zero = c_zero_of(rir);
-    return ir_builder_emit_return(status, &ctx->builder, !sret && rt.kind != C_TYPE_VOID, &zero, &span);
+    ir_value zero = sret ? ctx->sret : c_zero_of(rir);
+    return ir_builder_emit_return(status, &ctx->builder, rt.kind != C_TYPE_VOID, &zero, &span);
   }
   if (sret && c_has_top_level_token_before(p, C_TOK_QUESTION, C_TOK_SEMI, false)) {
     if (!c_ok(c_emit_aggregate_conditional_to_target(status, ctx, p, &ctx->sret, &rt, &span))) return *status;
     if (!c_ok(c_expect(status, p, C_TOK_SEMI, "expected ';' after return value"))) return *status;
     if (!c_ok(c_emit_vla_cleanup_all(status, ctx, &span))) return *status;
-    ir_value none{};
-    return ir_builder_emit_return(status, &ctx->builder, 0, &none, &span);
+    return ir_builder_emit_return(status, &ctx->builder, 1, &ctx->sret, &span);
   }
   c_value v{};
   if (!c_ok(c_parse_expression(status, ctx, p, &v))) return *status;
@@ -114,8 +113,7 @@ comp_status c_parse_return(comp_status* status, c_function_ctx* ctx, c_parser* p
     if (!c_ok(c_emit_aggregate_value_to_target(status, ctx, p, &ctx->sret, &rt, &v, &span))) return *status;
     if (!c_ok(c_expect(status, p, C_TOK_SEMI, "expected ';' after return value"))) return *status;
     if (!c_ok(c_emit_vla_cleanup_all(status, ctx, &span))) return *status;
-    ir_value none{};
-    return ir_builder_emit_return(status, &ctx->builder, 0, &none, &span);
+    return ir_builder_emit_return(status, &ctx->builder, 1, &ctx->sret, &span);
   }
   ir_value iv{}, conv{};
   if (rt.kind == C_TYPE_VOID) {
@@ -145,6 +143,7 @@ comp_status c_lower_function(comp_status* status, c_parser* p, c_function_decl* 
   if (!c_ok(vector_init(status, &ctx.loops, a, sizeof(c_loop_target), 8))) return *status;
   if (!c_ok(vector_init(status, &ctx.labels, a, sizeof(c_label_entry), 8))) return *status;
   if (!c_ok(vector_init(status, &ctx.vla_cleanups, a, sizeof(c_vla_cleanup), 8))) return *status;
+  if (!c_ok(vector_init(status, &ctx.pending_gotos, a, sizeof(c_pending_goto), 4))) return *status;
   if (!c_ok(ir_builder_init(status, &ctx.builder, p->module))) return *status;
   c_type rt = decl->return_type;
   ctx.has_sret = c_type_requires_sret(&rt) ? 1 : 0;
@@ -199,15 +198,14 @@ comp_status c_lower_function(comp_status* status, c_parser* p, c_function_decl* 
   if (ctx.builder.block && !c_block_terminated(ctx.builder.block)) {
     if (!c_ok(c_emit_vla_cleanup_all(status, &ctx, &span))) return *status;
     ir_type vt = c_type_ir_value(&rt);
-    ir_value zero = c_zero_of(vt);
-    if (!c_ok(ir_builder_emit_return(status, &ctx.builder, !ctx.has_sret && rt.kind != C_TYPE_VOID, &zero, &span)))
-      return *status;
+    ir_value zero = ctx.has_sret ? ctx.sret : c_zero_of(vt);
+    if (!c_ok(ir_builder_emit_return(status, &ctx.builder, rt.kind != C_TYPE_VOID, &zero, &span))) return *status;
   }
   for (u64 i = 0; i < ctx.labels.count; ++i) {
     c_label_entry* label = vector_get<c_label_entry>(&ctx.labels, i);
     // A jump to a label that is never placed would fall into whatever block
     // follows its empty target.
-    if (!label->defined) return c_diag(status, p, &label->first_use, "undefined C label");
+    if (!label->defined) return c_diag(status, p, &label->first_use, "C goto to undefined label");
   }
   if (!c_ok(c_seal_open_blocks(status, &ctx, &span))) return *status;
   ir_builder_dispose(&ctx.builder);
@@ -340,6 +338,7 @@ static comp_status c_parse_global_variable(comp_status* status, c_parser* p, con
   }
   info = c_attach_global_type(p, g, &t);
   if (!info) return c_fail(status, STATUS_NO_MEMORY, "C global variable type");
+  info->span = *name_span;
   if (has_init) {
     g->is_external = 0;
     info->defined = 1;
@@ -372,6 +371,9 @@ static comp_status c_parse_global_variable(comp_status* status, c_parser* p, con
     u32 size = t.size ? t.size : c_type_size(&t);
     if (!c_ok(c_bytes_ensure_size(status, &g->initializer, size))) return *status;
   }
+  if (!t.is_extern && !(t.kind == C_TYPE_ARRAY && t.array_len < 1) && c_type_is_incomplete_object(&t) &&
+      (has_init || t.kind == C_TYPE_VOID))
+    return c_diag(status, p, name_span, "C object has incomplete type");
   return c_expect(status, p, C_TOK_SEMI, "expected ';' after C global declaration");
 }
 
@@ -386,6 +388,7 @@ static comp_status c_complete_tentative_definitions(comp_status* status, c_parse
     if (!info || info->defined || g->is_external || g->initializer.count) continue;
     c_type& t = info->type;
     if (t.kind == C_TYPE_ARRAY && t.array_len < 1 && t.elem) c_apply_array_bound(&t, 1);
+    if (c_type_is_incomplete_object(&t)) return c_diag(status, p, &info->span, "C object has incomplete type");
     g->value_type = c_global_value_type(t);
     u32 size = c_type_size(&t);
     if (size == 0) size = 8;

@@ -706,7 +706,7 @@ comp_status c_emit_local_vla_size(comp_status* status, c_function_ctx* ctx, c_pa
 
 comp_status c_register_vla_cleanup(comp_status* status, c_function_ctx* ctx, string_view name, const ir_value* size) {
   if (!ctx) return c_fail(status, STATUS_INVALID_ARGUMENT, "c_register_vla_cleanup");
-  c_vla_cleanup rec{*size, name};
+  c_vla_cleanup rec{*size, name, ++ctx->vla_serials};
   return vector_push(status, &ctx->vla_cleanups, &rec);
 }
 

@@ -140,7 +140,8 @@ struct c_typedef_entry {
 // object (its `frontend_data`).
 struct c_global_info {
   c_type type;
-  u8 defined;  // an initializer has been given
+  u8 defined;      // an initializer has been given
+  text_span span;  // of the name in the latest declaration
 };
 
 // An enumeration constant: an integer constant of type int. Constants stay
@@ -155,6 +156,11 @@ struct c_label_entry {
   ir_basic_block* block;
   u8 defined;  // the label has been placed in the body
   text_span first_use;
+  // Where the label stands: the number of live variable-length arrays and
+  // the serial of the newest of them (0 when none).
+  u64 vla_depth;
+  u64 vla_serial;
+  u64 pending;  // the newest goto to it while it is not placed: index + 1 into pending_gotos, else 0
 };
 
 struct c_loop_target {
@@ -166,6 +172,18 @@ struct c_loop_target {
 struct c_vla_cleanup {
   ir_value size;
   string_view name;
+  u64 serial;  // tells apart records that take the same place on the stack
+};
+
+// A goto to a label not placed yet: the live variable-length arrays at the
+// goto, and the block that releases those the jump leaves (null when none
+// were live).
+struct c_pending_goto {
+  u64 label;  // index into the function's labels
+  u64 next;   // the previous pending goto to the same label: index + 1, else 0
+  ir_basic_block* block;
+  vector live;  // c_vla_cleanup
+  text_span span;
 };
 
 struct c_switch_item {
@@ -235,6 +253,8 @@ struct c_function_ctx {
   vector loops;         // c_loop_target
   vector labels;        // c_label_entry
   vector vla_cleanups;  // c_vla_cleanup
+  vector pending_gotos;  // c_pending_goto
+  u64 vla_serials;       // serials given to variable-length arrays so far
   u32 block_counter;
   u8 has_sret;
   ir_value sret;

@@ -188,6 +188,84 @@ comp_status c_parse_switch_segment_text(comp_status* status, c_function_ctx* ctx
   return comp_status_ok(status);
 }
 
+// ---- goto and variable-length arrays --------------------------------------------
+
+static const char* const c_goto_into_vla = "C goto into the scope of a variable-length array is not supported";
+
+static u64 c_vla_top_serial(const c_function_ctx* ctx) {
+  u64 n = ctx->vla_cleanups.count;
+  return n ? vector_get<c_vla_cleanup>(&ctx->vla_cleanups, n - 1)->serial : 0;
+}
+
+// Whether every variable-length array live at a label (`depth` of them,
+// the newest with `serial`) is also live in `live`: the arrays form a
+// stack, so the newest one deciding is enough.
+static bool c_vla_scope_contains(const vector* live, u64 depth, u64 serial) {
+  if (depth == 0) return true;
+  return depth <= live->count && vector_get<c_vla_cleanup>(live, depth - 1)->serial == serial;
+}
+
+// Releases, newest first, the arrays of `live` above `depth`.
+static comp_status c_emit_vla_release(comp_status* status, c_function_ctx* ctx, const vector* live, u64 depth,
+                                      const text_span* span) {
+  for (u64 i = live->count; i > depth; --i) {
+    const c_vla_cleanup* rec = vector_get<c_vla_cleanup>(live, i - 1);
+    if (!c_ok(ir_builder_emit_stack_free(status, &ctx->builder, &rec->size, span))) return *status;
+  }
+  return comp_status_ok(status);
+}
+
+// A goto releases the arrays of the scopes it leaves and jumps. A jump into
+// the scope of an array that is not live at the goto is refused. For a
+// label not placed yet the release goes into a block of its own, filled in
+// when the label is placed.
+static comp_status c_emit_goto(comp_status* status, c_function_ctx* ctx, c_parser* p, u64 label_index,
+                               const text_span* span) {
+  c_label_entry* label = vector_get<c_label_entry>(&ctx->labels, label_index);
+  if (label->defined) {
+    if (!c_vla_scope_contains(&ctx->vla_cleanups, label->vla_depth, label->vla_serial))
+      return c_diag(status, p, span, c_goto_into_vla);
+    if (!c_ok(c_emit_vla_release(status, ctx, &ctx->vla_cleanups, label->vla_depth, span))) return *status;
+    return ir_builder_emit_branch(status, &ctx->builder, label->block, span);
+  }
+  c_pending_goto pending{};
+  pending.label = label_index;
+  pending.span = *span;
+  if (!c_ok(vector_init(status, &pending.live, p->module->arena, sizeof(c_vla_cleanup), ctx->vla_cleanups.count + 1)))
+    return *status;
+  for (u64 i = 0; i < ctx->vla_cleanups.count; ++i)
+    if (!c_ok(vector_push(status, &pending.live, vector_get<c_vla_cleanup>(&ctx->vla_cleanups, i)))) return *status;
+  ir_basic_block* target = label->block;
+  if (ctx->vla_cleanups.count) {
+    pending.block = c_new_block(ctx, "c_goto");
+    if (!pending.block) return c_fail(status, STATUS_NO_MEMORY, "C goto block");
+    target = pending.block;
+  }
+  pending.next = label->pending;
+  if (!c_ok(vector_push(status, &ctx->pending_gotos, &pending))) return *status;
+  vector_get<c_label_entry>(&ctx->labels, label_index)->pending = ctx->pending_gotos.count;
+  return ir_builder_emit_branch(status, &ctx->builder, target, span);
+}
+
+// The label of `label_index` has just been placed: the earlier gotos to it
+// are checked and their release blocks completed.
+static comp_status c_resolve_pending_gotos(comp_status* status, c_function_ctx* ctx, c_parser* p, u64 label_index) {
+  const c_label_entry label = *vector_get<c_label_entry>(&ctx->labels, label_index);
+  ir_basic_block* current = ctx->builder.block;
+  for (u64 i = label.pending; i != 0;) {
+    c_pending_goto* g = vector_get<c_pending_goto>(&ctx->pending_gotos, i - 1);
+    i = g->next;
+    if (!c_vla_scope_contains(&g->live, label.vla_depth, label.vla_serial))
+      return c_diag(status, p, &g->span, c_goto_into_vla);
+    if (!g->block) continue;
+    ir_builder_set_block(&ctx->builder, g->block);
+    if (!c_ok(c_emit_vla_release(status, ctx, &g->live, label.vla_depth, &g->span))) return *status;
+    if (!c_ok(ir_builder_emit_branch(status, &ctx->builder, label.block, &g->span))) return *status;
+  }
+  ir_builder_set_block(&ctx->builder, current);
+  return comp_status_ok(status);
+}
+
 // ---- statements ----------------------------------------------------------------
 
 static comp_status c_parse_for_statement(comp_status* status, c_function_ctx* ctx, c_parser* p);
@@ -402,10 +480,14 @@ comp_status c_parse_statement(comp_status* status, c_function_ctx* ctx, c_parser
     if (c_tok_is(&look, C_TOK_COLON) && !c_tok_ident(p, "default")) {
       c_label_entry* label = c_get_label(ctx, &p->token.text);
       if (!label) return c_fail(status, STATUS_NO_MEMORY, "C label");
-      if (label->defined) return c_diag(status, p, c_span(p), "duplicate C label");
+      if (label->defined) return c_diag(status, p, c_span(p), "C label defined twice");
       label->defined = 1;
+      label->vla_depth = ctx->vla_cleanups.count;
+      label->vla_serial = c_vla_top_serial(ctx);
       ir_basic_block* block = label->block;
       if (!c_ok(c_branch_if_open(status, ctx, block, c_span(p)))) return *status;
+      if (!c_ok(c_resolve_pending_gotos(status, ctx, p, static_cast<u64>(label - vector_get<c_label_entry>(&ctx->labels, 0)))))
+        return *status;
       c_next(p);
       c_next(p);
       ir_builder_set_block(&ctx->builder, block);
@@ -421,10 +503,11 @@ comp_status c_parse_statement(comp_status* status, c_function_ctx* ctx, c_parser
     c_label_entry* label = c_get_label(ctx, &p->token.text);
     if (!label) return c_fail(status, STATUS_NO_MEMORY, "C goto label");
     if (!label->defined && label->first_use.end == 0) label->first_use = p->token.span;
-    ir_basic_block* block = label->block;
+    const text_span goto_span = p->token.span;
     c_next(p);
-    if (!c_ok(c_emit_vla_cleanup_all(status, ctx, c_span(p)))) return *status;
-    if (!c_ok(ir_builder_emit_branch(status, &ctx->builder, block, c_span(p)))) return *status;
+    if (!c_ok(c_emit_goto(status, ctx, p, static_cast<u64>(label - vector_get<c_label_entry>(&ctx->labels, 0)),
+                          &goto_span)))
+      return *status;
     return c_expect(status, p, C_TOK_SEMI, "expected ';' after goto");
   }
   if (c_tok_ident(p, "return")) return c_parse_return(status, ctx, p);
@@ -459,7 +542,7 @@ comp_status c_parse_statement(comp_status* status, c_function_ctx* ctx, c_parser
     return c_expect(status, p, C_TOK_SEMI, "expected ';' after continue");
   }
   if (c_tok_ident(p, "case") || c_tok_ident(p, "default"))
-    return c_diag(status, p, c_span(p), "case label not at the top level of a C switch body");
+    return c_diag(status, p, c_span(p), "C case/default label must be at the top level of the switch body");
   bool hidden_typedef = c_tok_is(p, C_TOK_IDENT) && c_find_typedef(p, &p->token.text) &&
                         c_find_var(ctx, &p->token.text);
   if (!hidden_typedef && c_is_type_token(p, &p->token)) return c_parse_local_decl(status, ctx, p);
@@ -696,6 +779,8 @@ comp_status c_parse_local_decl(comp_status* status, c_function_ctx* ctx, c_parse
     }
     if (is_vla && spec.is_static)
       return c_diag(status, p, c_span(p), "C static local array cannot have a variably modified type");
+    if (name.length && !spec.is_extern && c_type_is_incomplete_object(&t))
+      return c_diag(status, p, &name_span, "C object has incomplete type");
     if (name.length == 0) {
       // A declaration that only introduces a tag.
     } else if (spec.is_extern) {

@@ -97,6 +97,9 @@ c_type c_common_arithmetic_type(const c_type* a, const c_type* b);
 u32 c_type_size(const c_type* t);
 u32 c_type_align(const c_type* t);
 u32 c_type_element_size(const c_type* t);
+// An object cannot have this type: void, a struct or union declared but not
+// yet defined, or an array of such elements.
+bool c_type_is_incomplete_object(const c_type* t);
 u32 c_align_up_u32(u32 value, u32 align);
 u64 c_mask_bits_u64(u32 n);
 bool c_type_has_variably_modified_size(const c_type* t);

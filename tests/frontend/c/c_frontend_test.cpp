@@ -54,22 +54,42 @@ static int count_of(const std::string& ir, const std::string& opcode) {
 }
 
 TEST_F(CFrontend, PrintfSplitsTheFormatIntoLiteralPiecesAndIntegerCalls) {
-  test::frontend_result r = build_ok("int main(void) { int a = 1, b = 2; printf(\"a=%d, b=%5ld\\n\" \"%%\", a, b); return 0; }");
+  // Literal text is written as a text stream writes it: LF as CR LF.
+  test::frontend_result r = build_ok("int main(void) { int a = 1, b = 2; printf(\"a=%d, b=%ld\\n\" \"%%\", a, b); return 0; }");
   EXPECT_EQ(count_of(r.ir, "call"), 6) << r.ir;
   EXPECT_NE(r.ir.find("call bestof_console_write_cstr,@.c.str.0"), std::string::npos) << r.ir;
   EXPECT_NE(r.ir.find("call bestof_console_write_i64,v5"), std::string::npos) << r.ir;
   ASSERT_NE(global(".c.str.0"), nullptr);
   EXPECT_EQ(std::string(global(".c.str.0")->string_bytes.data, global(".c.str.0")->string_bytes.length), "a=");
   EXPECT_EQ(std::string(global(".c.str.1")->string_bytes.data, global(".c.str.1")->string_bytes.length), ", b=");
-  EXPECT_EQ(std::string(global(".c.str.2")->string_bytes.data, global(".c.str.2")->string_bytes.length), "\n");
+  EXPECT_EQ(std::string(global(".c.str.2")->string_bytes.data, global(".c.str.2")->string_bytes.length), "\r\n");
   EXPECT_EQ(std::string(global(".c.str.3")->string_bytes.data, global(".c.str.3")->string_bytes.length), "%");
 }
 
-TEST_F(CFrontend, UnknownPrintfConversionsStayLiteralAndUseNoArgument) {
-  test::frontend_result r = build_ok("int main(void) { printf(\"%f %d\", 7); return 0; }");
-  ASSERT_NE(global(".c.str.0"), nullptr);
-  EXPECT_EQ(std::string(global(".c.str.0")->string_bytes.data, global(".c.str.0")->string_bytes.length), "%f ");
-  EXPECT_EQ(count_of(r.ir, "call"), 2) << r.ir;
+TEST_F(CFrontend, PrintfRefusesConversionsItCannotPrint) {
+  // Reported at the format, line 1 column 25.
+  const char* refused = "1:25: unsupported printf conversion in the printf intrinsic";
+  struct format_case {
+    const char* format;
+    const char* error;
+  } cases[] = {
+      {"%f", refused},   {"%5d", refused},  {"%-d", refused},  {"%.2d", refused}, {"%p", refused},
+      {"%hd", refused},  {"%lf", refused},  {"%Lf", refused},  {"%n", refused},   {"%", refused},
+      {"%lq", refused},  {"%*d", refused},  {"%jd", refused},  {"%e", refused},   {"%g", refused},
+      {"%d %d", "1:25: printf format needs more arguments than are given"},
+  };
+  for (const format_case& c : cases) {
+    TearDown();
+    SetUp();
+    std::string text = std::string("int main(void) { printf(\"") + c.format + "\", 1); return 0; }";
+    EXPECT_EQ(first_error(text), c.error) << c.format;
+  }
+  for (const char* format : {"%d%i%u%x%X%o%c%s", "%ld%lu%lld%llu%zu%zd%td%llx%%"}) {
+    TearDown();
+    SetUp();
+    build_ok(std::string("int main(void) { printf(\"") + format +
+             "\", 1, 2, 3, 4, 5, 6, 7, \"s\", 9, 10, 11, 12, 13, 14, 15, 16); return 0; }");
+  }
 }
 
 TEST_F(CFrontend, PointerArithmeticScalesByTheElementSize) {
@@ -128,13 +148,20 @@ TEST_F(CFrontend, SizeofEmitsNoCodeAndGivesConstants) {
   EXPECT_EQ(occurrences("c_sizeof_"), occurrences("block c_sizeof_")) << r.ir;
 }
 
-TEST_F(CFrontend, StructLayoutFollowsSizeAlignment) {
+TEST_F(CFrontend, StructLayoutFollowsMemberAlignment) {
+  // A record is aligned as its most aligned member: struct B (3 chars) sits
+  // at offset 1 of struct C, and struct T { int; char[4]; } is 8 bytes
+  // aligned to 4, so struct W { char; struct T; } is 12.
   test::frontend_result r = build_ok(
       "struct A { char c; int i; }; union U { char c; int i; }; struct B { char a[3]; };"
       " struct C { char c; struct B b; }; struct D { int a : 3; int : 0; int b : 2; }; struct E { int n; int a[]; };"
+      " struct T { int x; char tag[4]; }; struct W { char c; struct T t; double d; short s; };"
       " int f(void) { return sizeof(struct A) + 10 * sizeof(union U) + 100 * sizeof(struct C)"
-      " + 1000 * sizeof(struct D) + 10000 * sizeof(struct E) + 100000 * __builtin_offsetof(struct A, i); }");
-  EXPECT_NE(r.ir.find("ret 448648"), std::string::npos) << r.ir;
+      " + 1000 * sizeof(struct D) + 10000 * sizeof(struct E) + 100000 * __builtin_offsetof(struct A, i)"
+      " + 1000000 * __builtin_offsetof(struct C, b) + 10000000 * __builtin_offsetof(struct W, t); }"
+      " int g(void) { return sizeof(struct T) + 100 * sizeof(struct W) + 10000 * __builtin_offsetof(struct W, d); }");
+  EXPECT_NE(r.ir.find("ret 41448448"), std::string::npos) << r.ir;
+  EXPECT_NE(r.ir.find("ret 163208"), std::string::npos) << r.ir;
 }
 
 TEST_F(CFrontend, SwitchBuildsACompareChainInSourceOrder) {
@@ -162,7 +189,7 @@ TEST_F(CFrontend, StructsLargerThanEightBytesTravelThroughAHiddenPointer) {
       " return mk(p).b; }");
   ir_function* mk = function("mk");
   ASSERT_NE(mk, nullptr);
-  EXPECT_EQ(mk->return_type.kind, static_cast<u32>(IR_TYPE_VOID));
+  EXPECT_EQ(mk->return_type.kind, static_cast<u32>(IR_TYPE_PTR));  // the hidden pointer comes back in RAX
   ASSERT_EQ(ir_function_param_count(mk), 2u);
   EXPECT_EQ(std::string(ir_function_get_parameter(mk, 0)->name.data, 5), ".sret");
 }
@@ -254,13 +281,35 @@ TEST_F(CFrontend, ErrorsCarryLineAndColumn) {
       {"struct S { int a; }; int main(void) { struct S s; return s.b; }", "1:61: struct has no member with that name"},
       {"int main(void) { return 1 ? 2 3; }", "1:31: expected ':' in C ternary expression"},
       {"typedef int T;", "1:1: native C input contains no function definition"},
-      {"int main(void) {\n  goto nowhere;\n}", "2:8: undefined C label"},
-      {"int main(void) { a: a: return 0; }", "1:21: duplicate C label"},
+      {"int main(void) {\n  goto nowhere;\n}", "2:8: C goto to undefined label"},
+      {"int main(void) { a: a: return 0; }", "1:21: C label defined twice"},
       {"void f(void); int main(void) { return f(); }", "1:32: C expression has no value"},
       {"int big[1000000000];", "1:20: C array is too large"},
       {"struct S { char a[2000000000]; char b[2000000000]; };", "1:50: C record is too large"},
       {"/* a comment\n   over lines */\n\n#define ONE 1\nint main(void) {\n  // note\n  return ONE + y;\n}",
        "7:17: unknown C identifier"},
+      // Invalid C that must never compile.
+      {"int a[-1];", "1:7: C array size must be a positive constant expression"},
+      {"int main(void) {\n  int n = 3;\n  static int s[n];\n}", "3:18: C static local array cannot have a variably modified type"},
+      {"struct S { struct S s; };", "1:21: C object has incomplete type"},
+      {"int main(void) { switch (1) { case 1: case 1: ; } }", "1:39: duplicate C case value"},
+      {"int main(void) { switch (1) { default: default: ; } }", "1:40: duplicate C default label"},
+      {"int f(int); int main(void) { return f(1, 2); }", "1:42: too many arguments in C call"},
+      {"int f(int, int); int main(void) { return f(1); }", "1:45: too few arguments in C call"},
+      {"int main(void) { int (*fp)(int) = 0; return fp(); }", "1:48: too few arguments in C call"},
+      {"int main(void) { int x = 0; return *x; }", "1:36: C dereference of a non-pointer value"},
+      {"int main(void) { int x = 0; return x[1]; }", "1:37: C dereference of a non-pointer value"},
+      {"int main(void) { return 1 @ 2; }", "1:27: unexpected character in C source"},
+      {"int main(void) {\n  return 0x;\n}", "2:10: malformed C numeric constant"},
+      {"double d = 1e;", "1:12: malformed C numeric constant"},
+      {"char *s = \"\\x\";", "1:11: malformed C escape sequence"},
+      {"enum { A }; int main(void) { int A = 1; return A; }", "1:34: C declaration conflicts with an enumeration constant"},
+      {"int main(void) { int B = 1; enum { B }; return B; }", "1:36: C declaration conflicts with an enumeration constant"},
+      {"int x = 1;\nint x = 2;", "2:5: C file-scope name defined twice"},
+      {"int f(void) { return 1; }\nint f(void) { return 2; }", "2:5: C file-scope name defined twice"},
+      {"int main(void) { switch (1) { case 1: { case 2: ; } } }", "1:41: C case/default label must be at the top level of the switch body"},
+      {"int main(int n) {\n  goto in;\n  { int v[n];\n  in: v[0] = 1; }\n  return 0;\n}",
+       "2:8: C goto into the scope of a variable-length array is not supported"},
   };
   for (const error_case& c : cases) {
     TearDown();
