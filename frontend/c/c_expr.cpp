@@ -990,6 +990,20 @@ static comp_status c_parse_call_by_name(comp_status* status, c_function_ctx* ctx
   return c_emit_call(status, ctx, p, target.return_type, indirect, callee, callee_name, args, count, &close, result);
 }
 
+comp_status c_parse_offsetof(comp_status* status, c_parser* p, i64* offset) {
+  if (!c_ok(c_expect(status, p, C_TOK_LPAREN, "expected '(' after __builtin_offsetof"))) return *status;
+  c_type t{};
+  if (!c_ok(c_parse_type(status, p, &t))) return *status;
+  if (!c_ok(c_expect(status, p, C_TOK_COMMA, "expected ',' after type in __builtin_offsetof"))) return *status;
+  if (!c_tok_is(p, C_TOK_IDENT)) return c_diag(status, p, c_span(p), "expected member name in __builtin_offsetof");
+  c_record_member* m = c_sizeof_find_member(&t, &p->token.text, 0);
+  if (!m) return c_diag(status, p, c_span(p), "struct has no member with that name");
+  c_next(p);
+  if (!c_ok(c_expect(status, p, C_TOK_RPAREN, "expected ')' in __builtin_offsetof"))) return *status;
+  *offset = m->offset;
+  return comp_status_ok(status);
+}
+
 static comp_status c_parse_builtin(comp_status* status, c_function_ctx* ctx, c_parser* p, string_view name,
                                    c_value* result) {
   if (c_sv_eq_cstr(&name, "__builtin_complex")) {
@@ -1003,24 +1017,8 @@ static comp_status c_parse_builtin(comp_status* status, c_function_ctx* ctx, c_p
     return c_emit_complex_from_parts(status, ctx, &t, &re, &im, c_span(p), result);
   }
   if (c_sv_eq_cstr(&name, "__builtin_offsetof")) {
-    if (!c_ok(c_expect(status, p, C_TOK_LPAREN, "expected '(' after __builtin_offsetof"))) return *status;
-    c_type t{};
-    if (!c_ok(c_parse_type(status, p, &t))) return *status;
-    if (!c_ok(c_expect(status, p, C_TOK_COMMA, "expected ',' after type in __builtin_offsetof"))) return *status;
-    if (!c_tok_is(p, C_TOK_IDENT)) return c_diag(status, p, c_span(p), "expected member name in __builtin_offsetof");
-    string_view member = c_arena_sv(c_arena(p), &p->token.text);
-    c_next(p);
-    if (!c_ok(c_expect(status, p, C_TOK_RPAREN, "expected ')' in __builtin_offsetof"))) return *status;
     i64 offset = 0;
-    if (t.kind == C_TYPE_RECORD && t.record) {
-      for (u64 i = 0; i < t.record->members.count; ++i) {
-        c_record_member* m = vector_get<c_record_member>(&t.record->members, i);
-        if (sv_equal(m->name, member)) {
-          offset = m->offset;
-          break;
-        }
-      }
-    }
+    if (!c_ok(c_parse_offsetof(status, p, &offset))) return *status;
     c_type size_type = c_type_int_sized(1, 8);
     *result = c_value_const_typed(&size_type, offset);
     return comp_status_ok(status);

@@ -498,6 +498,10 @@ static bool c_eval_factor(c_function_ctx* ctx, c_parser* p, i64* out) {
     if (c_tok_is(p, C_TOK_NUMBER) && c_number_literal_is_float(p->token.text)) return false;
     v = p->token.int_value;
     c_next(p);
+  } else if (!negative && c_tok_ident(p, "__builtin_offsetof")) {
+    c_next(p);
+    comp_status s{};
+    if (!c_ok(c_parse_offsetof(&s, p, &v))) return false;
   } else if (!negative && c_tok_is(p, C_TOK_IDENT)) {
     c_enum_constant* e = c_find_enum_constant(p, &p->token.text);
     if (!e) return false;

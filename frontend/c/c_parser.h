@@ -464,6 +464,9 @@ u32 c_pointer_step(const c_type* t);
 
 // ---- expressions ----------------------------------------------------------
 
+// __builtin_offsetof (the name consumed): "(" type "," member ")", the
+// member's byte offset.
+comp_status c_parse_offsetof(comp_status* status, c_parser* parser, i64* offset);
 comp_status c_parse_printf_intrinsic(comp_status* status, c_function_ctx* ctx, c_parser* parser, c_value* out);
 comp_status c_emit_console_cstr(comp_status* status, c_function_ctx* ctx, c_parser* parser, string_view text,
                                 const text_span* span);

@@ -589,6 +589,12 @@ comp_status c_parse_simple_int_constant(comp_status* status, c_parser* p, i64* v
       c_next(p);
       return comp_status_ok(status);
     }
+    if (c_tok_ident(p, "__builtin_offsetof")) {
+      c_next(p);
+      if (!c_ok(c_parse_offsetof(status, p, value))) return *status;
+      if (type) *type = c_type_int_sized(1, 8);
+      return comp_status_ok(status);
+    }
     return c_diag(status, p, c_span(p), bad);
   }
   if (c_tok_is(p, C_TOK_LPAREN)) {
