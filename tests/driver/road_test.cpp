@@ -104,17 +104,24 @@ TEST_F(DefaultImports, VerboseNamesEveryAbsentRunTimeObject) {
 
 TEST(Road, StopsAndListings) {
   std::string dir = scratch_dir();
-  write_file(dir + "/p.b64", "fn main(): i64 { let x: i64 = 6; return x * 7; }\n");
-  auto ir = run_korvex({"--emit-ir", "--stop-after=ir", "p.b64"}, dir);
-  ASSERT_EQ(ir.exit_code, 0) << ir.err;
-  std::string text = test::read_file(dir + "/p.ir.txt");
-  EXPECT_EQ(text.rfind("function main\n  block entry\n", 0), 0u) << text;
+  write_file(dir + "/p.b64",
+             "fn six(): i64 { return 6; }\nfn main(): i64 { let x: i64 = six(); return x * 7; }\n");
+  // Standard error carries diagnostics only: a successful dump prints nothing.
+  for (auto args : {std::vector<std::string>{"--emit-ir", "--stop-after=ir", "p.b64"},
+                    std::vector<std::string>{"--emit-ir", "p.b64", "-o", "d.exe"}}) {
+    auto ir = run_korvex(args, dir);
+    ASSERT_EQ(ir.exit_code, 0) << ir.err;
+    EXPECT_EQ(ir.err, "");
+    std::string text = test::read_file(dir + "/p.ir.txt");
+    EXPECT_EQ(text.rfind("function six\n  block entry\n", 0), 0u) << text;
+    EXPECT_NE(text.find("    call -> 2 six\n"), std::string::npos) << text;
+  }
   auto asm_listing = run_korvex({"-S", "p.b64"}, dir);
   ASSERT_EQ(asm_listing.exit_code, 0) << asm_listing.err;
   EXPECT_NE(test::read_file(dir + "/p.asm").find("main:"), std::string::npos);
   auto mir = run_korvex({"-S", "--emit-mir", "p.b64", "-o", "p.mir"}, dir);
   ASSERT_EQ(mir.exit_code, 0) << mir.err;
-  EXPECT_EQ(test::read_file(dir + "/p.mir").rfind("function main\n", 0), 0u);
+  EXPECT_EQ(test::read_file(dir + "/p.mir").rfind("function six\n", 0), 0u);
   for (const char* level : {"-O1", "-O2", "-O3"}) {
     auto r = run_korvex({level, "--verify-after-each-pass", "--verify-mir", "p.b64", "-o", "o.exe"}, dir);
     ASSERT_EQ(r.exit_code, 0) << level << r.err;
