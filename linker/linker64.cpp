@@ -483,28 +483,42 @@ static void zoz_linker_update_imported_symbols(zoz_linker* linker) {
   }
 }
 
+static bool zoz_linker_entry_defined(const zoz_linker* linker, string_view name, u32* address) {
+  if (!name.data || name.length == 0) return false;
+  const zoz_link_symbol* record = zoz_link_symbols_lookup(&linker->symbols, name);
+  if (!record || record->state != ZOZ_SYMBOL_DEFINED || record->address == 0) return false;
+  *address = static_cast<u32>(record->address);
+  return true;
+}
+
+// An executable starts at the entry symbol asked for, or, when none was
+// asked for, at main, _start or start; a missing one fails the link rather
+// than starting the program at whatever code comes first. A DLL takes the
+// first of all four that is defined, else entry point 0: the loader then
+// calls nothing.
 static zoz_result zoz_linker_select_entry(zoz_linker* linker) {
-  string_view candidates[4] = {linker->options.entry_symbol, view_of("main"), view_of("_start"), view_of("start")};
-  for (const string_view& name : candidates) {
-    if (!name.data || name.length == 0) continue;
-    const zoz_link_symbol* record = zoz_link_symbols_lookup(&linker->symbols, name);
-    if (record && record->state == ZOZ_SYMBOL_DEFINED && record->address != 0) {
-      linker->image.entry_point = static_cast<u32>(record->address);
+  const string_view named = linker->options.entry_symbol;
+  const bool dll = options_image_is_dll(linker);
+  u32 address = 0;
+  if (zoz_linker_entry_defined(linker, named, &address)) {
+    linker->image.entry_point = address;
+    return ZOZ_OK;
+  }
+  if (!dll && named.data && named.length) {
+    zoz_linker_report("entry symbol %.*s is not defined", static_cast<int>(named.length), named.data);
+    return ZOZ_LINK_ERROR;
+  }
+  for (const char* fallback : {"main", "_start", "start"}) {
+    if (zoz_linker_entry_defined(linker, view_of(fallback), &address)) {
+      linker->image.entry_point = address;
       return ZOZ_OK;
     }
   }
-  // A DLL without an entry routine gets entry point 0: the loader then calls
-  // nothing, where the start of the code would run arbitrary code.
-  if (options_image_is_dll(linker)) {
-    linker->image.entry_point = 0;
-    return ZOZ_OK;
-  }
-  const zoz_pe_section* code = zoz_linker_image_find_section_const(&linker->image, ZOZ_ROLE_TEXT);
-  if (!code) {
-    zoz_linker_report("no entry point and no code section");
+  if (!dll) {
+    zoz_linker_report("no entry symbol: none of main, _start and start is defined");
     return ZOZ_LINK_ERROR;
   }
-  linker->image.entry_point = code->virtual_address;
+  linker->image.entry_point = 0;
   return ZOZ_OK;
 }
 

@@ -95,11 +95,37 @@ TEST_F(DefaultImports, VerboseNamesEveryAbsentRunTimeObject) {
   auto r = run_korvex({"-v", "t.obj"}, dir);
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_NE(r.err.find("c_hlib_common.o' (status=3)"), std::string::npos) << r.err;
-  EXPECT_NE(r.err.find("c_runtime_user.o' (status=3)"), std::string::npos) << r.err;
+  // The build tree holds the user run-time object, so it loads.
+  EXPECT_EQ(r.err.find("c_runtime_user.o' (status="), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("  linker: Z40 default imports registered="), std::string::npos) << r.err;
-  // Without a compiled main object the entry asked for is PBMAIN; the
-  // linker falls back to the main that the object defines.
-  EXPECT_NE(r.err.find("  linker result: 0, entry='PBMAIN'"), std::string::npos) << r.err;
+  // Without a compiled main object the entry is the one the objects define.
+  EXPECT_NE(r.err.find("  linker result: 0, entry='main'"), std::string::npos) << r.err;
+}
+
+// A program whose entry routine is missing does not link: the run fails
+// naming the entry, and no executable is written.
+TEST(Road, MissingEntryFailsTheLink) {
+  std::string dir = scratch_dir();
+  write_file(dir + "/typo.b64", "fn mian(): i64 { return 0; }\n");
+  write_file(dir + "/ok.b64", "fn main(): i64 { return 0; }\n");
+  write_file(dir + "/typo.bas", "FUNCTION PBMIAN() AS LONG\nEND FUNCTION\n");
+  struct {
+    std::vector<std::string> args;
+    std::string missing;
+  } cases[] = {
+      {{"typo.b64", "-o", "out.exe"}, "main"},
+      {{"ok.b64", "--entry", "nosuch", "-o", "out.exe"}, "nosuch"},
+      {{"typo.bas", "-o", "out.exe"}, "PBMAIN"},
+  };
+  for (const auto& c : cases) {
+    auto r = run_korvex(c.args, dir);
+    EXPECT_EQ(r.exit_code, 1) << c.args[0];
+    EXPECT_EQ(r.err, "linker: entry symbol " + c.missing + " is not defined\nstatus[10]: linker failed\n");
+    EXPECT_FALSE(test::file_exists(dir + "/out.exe")) << c.args[0];
+  }
+  auto ok = run_korvex({"ok.b64", "-o", "out.exe"}, dir);
+  ASSERT_EQ(ok.exit_code, 0) << ok.err;
+  EXPECT_EQ(run_wine(dir + "/out.exe").exit_code, 0);
 }
 
 TEST(Road, StopsAndListings) {

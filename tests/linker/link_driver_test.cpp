@@ -3,6 +3,7 @@
 // exports and the map.
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
 
 #include "linker_test_support.h"
@@ -213,25 +214,45 @@ main:
 start_here:
   call qword ptr [rip + __imp_ExitProcess]
 )");
+  std::string bare = assemble(dir, "bare", ".text\n  nop\n.globl other\nother:\n  ret\n");
   struct row {
+    const char* object;
+    u32 image_kind;
     const char* entry;
-    const char* expected;
+    const char* expected;  // the entry routine, "" for entry point 0, or null for a failed link
+    const char* error;
   };
-  for (const row& r : std::vector<row>{{"start_here", "start_here"}, {"__imp_ExitProcess", "main"},
-                                       {"", "main"}, {"not_defined", "main"}}) {
-    link_session session(dir + "/entry.exe");
-    session.add_object(obj);
+  const row rows[] = {
+      {"entry", 0, "start_here", "start_here", ""},
+      {"entry", 0, "", "main", ""},
+      // An entry that was asked for and is missing, or only imported, fails
+      // an executable's link instead of starting it elsewhere.
+      {"entry", 0, "not_defined", nullptr, "linker: entry symbol not_defined is not defined\n"},
+      {"entry", 0, "__imp_ExitProcess", nullptr, "linker: entry symbol __imp_ExitProcess is not defined\n"},
+      {"bare", 0, "", nullptr, "linker: no entry symbol: none of main, _start and start is defined\n"},
+      // A DLL falls back to main, then to entry point 0.
+      {"entry", 1, "not_defined", "main", ""},
+      {"bare", 1, "not_defined", "", ""},
+  };
+  for (const row& r : rows) {
+    std::string trace = std::string(r.object) + " kind " + std::to_string(r.image_kind) + " entry '" + r.entry + "'";
+    std::string out = dir + (r.image_kind ? "/entry.dll" : "/entry.exe");
+    std::remove(out.c_str());
+    link_session session(out, r.image_kind);
+    session.add_object(r.object == std::string("entry") ? obj : bare);
     session.add_import("kernel32.dll", "ExitProcess");
     session.set_entry(r.entry);
-    ASSERT_EQ(session.link(), 0) << session.error_text;
-    EXPECT_EQ(session.linker.image.entry_point, address(session, r.expected)) << r.entry;
+    int result = session.link();
+    EXPECT_EQ(session.error_text, r.error) << trace;
+    if (!r.expected) {
+      EXPECT_EQ(result, ZOZ_LINK_ERROR) << trace;
+      EXPECT_FALSE(file_exists(out)) << trace;
+      continue;
+    }
+    ASSERT_EQ(result, 0) << trace;
+    u64 expected = *r.expected ? address(session, r.expected) : 0;
+    EXPECT_EQ(session.linker.image.entry_point, expected) << trace;
   }
-  // Without any candidate an executable starts at its code section.
-  std::string bare = assemble(dir, "bare", ".text\n  nop\n.globl other\nother:\n  ret\n");
-  link_session session(dir + "/bare.exe");
-  session.add_object(bare);
-  ASSERT_EQ(session.link(), 0);
-  EXPECT_EQ(session.linker.image.entry_point, 0x1000u);
 }
 
 TEST(LinkDriver, ArchiveMembersJoinOnlyWhenReferenced) {
