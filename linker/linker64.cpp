@@ -137,21 +137,44 @@ zoz_result zoz_linker_append_export_table(zoz_linker* linker) {
   u64 n = linker->exports.count;
   if (!options_image_is_dll(linker) || n == 0) return zoz_linker_image_set_directory(image, 0, 0, 0);
 
-  std::vector<u32> ordinals(n);
-  u32 lowest = ~0u, highest = 0;
+  // Ordinals: an export's own (0 counts as 1), else its position plus one,
+  // moved up past every ordinal already taken, so that no two names share
+  // one. Two exports that ask for one ordinal are an error.
+  std::vector<u32> ordinals(n, 0);
+  std::vector<u64> owner(0x10000, n);  // ordinal -> export that has it, n when free
   for (u64 i = 0; i < n; ++i) {
     const auto* record = zoz_vector_at<zoz_export>(&linker->exports, i);
-    u64 ordinal = record->has_ordinal ? record->ordinal : i + 1;
-    if (ordinal == 0) ordinal = 1;
+    if (!record->has_ordinal) continue;
+    u64 ordinal = record->ordinal ? record->ordinal : 1;
     if (ordinal > 0xFFFF) {
       zoz_linker_report("export '%s' has ordinal %llu, above 65535", record->export_name,
                         static_cast<unsigned long long>(ordinal));
       return ZOZ_LINK_ERROR;
     }
+    if (owner[ordinal] != n) {
+      zoz_linker_report("exports '%s' and '%s' both have ordinal %llu",
+                        zoz_vector_at<zoz_export>(&linker->exports, owner[ordinal])->export_name, record->export_name,
+                        static_cast<unsigned long long>(ordinal));
+      return ZOZ_LINK_ERROR;
+    }
+    owner[ordinal] = i;
     ordinals[i] = static_cast<u32>(ordinal);
-    lowest = std::min(lowest, ordinals[i]);
-    highest = std::max(highest, ordinals[i]);
   }
+  u64 next = 1;
+  for (u64 i = 0; i < n; ++i) {
+    if (ordinals[i]) continue;
+    u64 ordinal = std::max<u64>(next, i + 1);
+    while (ordinal <= 0xFFFF && owner[ordinal] != n) ++ordinal;
+    if (ordinal > 0xFFFF) {
+      zoz_linker_report("more than 65535 exports");
+      return ZOZ_LINK_ERROR;
+    }
+    owner[ordinal] = i;
+    ordinals[i] = static_cast<u32>(ordinal);
+    next = ordinal + 1;
+  }
+  u32 lowest = *std::min_element(ordinals.begin(), ordinals.end());
+  u32 highest = *std::max_element(ordinals.begin(), ordinals.end());
   u64 count = highest - lowest + 1;
 
   u32 next_rva = zoz_linker_image_next_section_rva(image);

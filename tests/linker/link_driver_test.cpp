@@ -388,6 +388,61 @@ TEST(LinkDriver, ExportTableOrdinalsAndExecutablesWithoutExports) {
   EXPECT_NE(broken.error_text.find("nowhere"), std::string::npos);
 }
 
+// Every exported name reaches its own routine: automatic ordinals step over
+// the ones asked for, and two exports asking for one ordinal fail the link.
+TEST(LinkDriver, ExportOrdinalsNeverCollide) {
+  std::string dir = scratch_dir();
+  std::string obj = assemble(dir, "lib",
+                             ".text\n.globl alpha\nalpha:\n  ret\n.globl beta\nbeta:\n  ret\n"
+                             ".globl gamma\ngamma:\n  ret\n.globl delta\ndelta:\n  ret\n");
+  struct entry {
+    const char* name;
+    u32 ordinal;  // asked for when has_ordinal
+    bool has_ordinal;
+    u32 expected;  // ordinal in the table
+  };
+  struct row {
+    std::vector<entry> exports;
+    const char* error;  // null when the link succeeds
+  };
+  const row rows[] = {
+      {{{"alpha", 3, true, 3}, {"beta", 0, false, 2}, {"gamma", 0, false, 4}, {"delta", 0, false, 5}}, nullptr},
+      {{{"beta", 0, false, 1}, {"gamma", 0, false, 3}, {"alpha", 2, true, 2}}, nullptr},
+      {{{"alpha", 0, true, 1}, {"beta", 0, false, 2}}, nullptr},  // ordinal 0 counts as 1
+      {{{"alpha", 0, false, 2}, {"beta", 1, true, 1}}, nullptr},
+      {{{"alpha", 4, true, 0}, {"beta", 4, true, 0}}, "linker: exports 'alpha' and 'beta' both have ordinal 4\n"},
+      {{{"alpha", 0, true, 0}, {"beta", 1, true, 0}}, "linker: exports 'alpha' and 'beta' both have ordinal 1\n"},
+  };
+  for (const row& r : rows) {
+    std::string trace;
+    for (const entry& e : r.exports) trace += std::string(e.name) + (e.has_ordinal ? "@" + std::to_string(e.ordinal) : "") + " ";
+    link_session session(dir + "/lib.dll", 1);
+    session.add_object(obj);
+    for (const entry& e : r.exports) session.add_export(e.name, e.name, e.ordinal, e.has_ordinal);
+    int result = session.link();
+    if (r.error) {
+      EXPECT_EQ(result, ZOZ_LINK_ERROR) << trace;
+      EXPECT_EQ(session.error_text, r.error) << trace;
+      continue;
+    }
+    ASSERT_EQ(result, 0) << trace << session.error_text;
+    zoz_pe_image& image = session.linker.image;
+    u32 va = zoz_pe_directory_at(&image, 0)->rva;
+    u32 base = read32(image, va + 16), names = read32(image, va + 24);
+    u32 eat = read32(image, va + 28), name_table = read32(image, va + 32), ordinal_table = read32(image, va + 36);
+    ASSERT_EQ(names, r.exports.size()) << trace;
+    for (u32 i = 0; i < names; ++i) {
+      std::string name(reinterpret_cast<char*>(zoz_linker_image_rva_to_ptr(&image, read32(image, name_table + 4 * i), 1)));
+      u16 index = zoz_linker_internal_read_u16(zoz_linker_image_rva_to_ptr(&image, ordinal_table + 2 * i, 2));
+      for (const entry& e : r.exports) {
+        if (name != e.name) continue;
+        EXPECT_EQ(base + index, e.expected) << trace << name;
+        EXPECT_EQ(read32(image, eat + 4 * index), address(session, e.name)) << trace << name;
+      }
+    }
+  }
+}
+
 TEST(LinkDriver, MapFileAndDefaultOutputName) {
   std::string dir = scratch_dir();
   std::string obj = assemble(dir, "m", ".text\n.globl main\nmain:\n  call ExitProcess\n");
