@@ -242,7 +242,12 @@ zoz_result zoz_linker_append_export_table(zoz_linker* linker) {
 void zoz_linker_build_map_path(const char* image_path, char* buffer, u64 buffer_size) {
   if (!buffer || buffer_size == 0) return;
   if (!image_path) image_path = "";
-  const char* dot = std::strrchr(image_path, '.');
+  // The extension is the last '.' of the file name; a '.' in a directory
+  // name ("out.d/prog") is not one.
+  const char* name = image_path;
+  for (const char* p = image_path; *p; ++p)
+    if (*p == '/' || *p == '\\') name = p + 1;
+  const char* dot = std::strrchr(name, '.');
   if (dot)
     std::snprintf(buffer, buffer_size, "%.*s.map", static_cast<int>(dot - image_path), image_path);
   else
@@ -269,7 +274,12 @@ zoz_result zoz_linker_write_map_file(const zoz_linker* linker, const char* map_p
     std::fprintf(file, "%08llX  %-9s  %.*s\n", static_cast<unsigned long long>(record->address), state,
                  static_cast<int>(record->name.length), record->name.data ? record->name.data : "");
   }
-  std::fclose(file);
+  bool written = std::ferror(file) == 0;
+  if (std::fclose(file) != 0) written = false;
+  if (!written) {
+    zoz_linker_report("cannot write map file '%s'", map_path);
+    return ZOZ_FILE_IO;
+  }
   return ZOZ_OK;
 }
 

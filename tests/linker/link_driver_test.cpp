@@ -464,11 +464,26 @@ TEST(LinkDriver, MapFileAndDefaultOutputName) {
     EXPECT_NE(map.find(line), std::string::npos) << map;
     EXPECT_NE(map.find("  imported   __imp_ExitProcess\n"), std::string::npos) << map;
   }
-  char buffer[1024];
-  zoz_linker_build_map_path("out.d/prog", buffer, sizeof buffer);
-  EXPECT_STREQ(buffer, "out.map");
-  zoz_linker_build_map_path("prog", buffer, sizeof buffer);
-  EXPECT_STREQ(buffer, "prog.map");
+  {
+    // A map that cannot be written fails the link.
+    ASSERT_EQ(symlink("/dev/full", (dir + "/full.map").c_str()), 0);
+    link_session session(dir + "/full.exe");
+    session.add_object(obj);
+    session.add_import("kernel32.dll", "ExitProcess");
+    session.linker.options.emit_map = 1;
+    EXPECT_EQ(session.link(), ZOZ_FILE_IO);
+    EXPECT_EQ(session.error_text, "linker: cannot write map file '" + dir + "/full.map'\n");
+  }
+  const std::pair<const char*, const char*> map_paths[] = {
+      {"prog.exe", "prog.map"},         {"prog", "prog.map"},
+      {"out.d/prog", "out.d/prog.map"}, {"out.d\\prog", "out.d\\prog.map"},
+      {"a.b/c.d/p.dll", "a.b/c.d/p.map"}, {"p.tar.exe", "p.tar.map"},
+  };
+  for (const auto& [image, map] : map_paths) {
+    char buffer[1024];
+    zoz_linker_build_map_path(image, buffer, sizeof buffer);
+    EXPECT_STREQ(buffer, map) << image;
+  }
 
   char saved[4096];
   ASSERT_NE(getcwd(saved, sizeof saved), nullptr);
