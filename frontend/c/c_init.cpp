@@ -408,8 +408,8 @@ int c_infer_unsized_array_from_brace(c_type* type, const c_parser* parser) {
     c_next(&copy);
   }
   if (max_len < n) max_len = n;
-  if (max_len > 0x7FFFFFFF) return 0;
   u32 es = c_type_size(type->elem);
+  if (max_len > IR_AGGREGATE_MAX_BYTES / (es ? es : 1)) return 0;
   type->array_len = static_cast<i64>(max_len);
   type->size = static_cast<u32>(max_len * es);
   type->ir = c_ir_array_bytes(type->size ? type->size : 1);
