@@ -232,10 +232,9 @@ u64 skip_block(const pb_frontend* fe, u64 from, u64 end, std::initializer_list<c
   return end;
 }
 
-// Position of the first top-level ":" that separates two statements: not
-// inside quotes or parentheses, not followed by another ":", and followed by
-// some non-blank text. PB_NPOS when there is none.
-u64 find_statement_separator(string_view text) {
+}  // namespace
+
+u64 pb_find_statement_separator(string_view text) {
   bool quoted = false;
   u64 depth = 0;
   for (u64 i = 0; i < text.length; ++i) {
@@ -258,17 +257,7 @@ u64 find_statement_separator(string_view text) {
   return PB_NPOS;
 }
 
-comp_status lower_line(comp_status* status, pb_lower_ctx* ctx, string_view text, const text_span* span) {
-  while (true) {
-    u64 sep = find_statement_separator(text);
-    string_view part = pb_trim(sep == PB_NPOS ? text : string_view{text.data, sep});
-    if (part.length > 0 && !pb_ok(pb_lower_statement(status, ctx, &part, span))) return *status;
-    if (sep == PB_NPOS) return comp_status_ok(status);
-    u64 next = sep + 1;
-    while (next < text.length && text.data[next] == ' ') ++next;
-    text = string_view{text.data + next, text.length - next};
-  }
-}
+namespace {
 
 comp_status lower_body(comp_status* status, pb_lower_ctx* ctx) {
   const pb_frontend* fe = ctx->fe;
@@ -295,7 +284,7 @@ comp_status lower_body(comp_status* status, pb_lower_ctx* ctx) {
     // A line that begins with "MID$(...) =" is lowered like every other
     // line: the dispatcher's MID$ assignment form replaces the part of the
     // string (the line is not dropped for a stub call).
-    if (!pb_ok(lower_line(status, ctx, text, &line->span))) return *status;
+    if (!pb_ok(pb_lower_statements(status, ctx, text, &line->span))) return *status;
   }
   return comp_status_ok(status);
 }
@@ -356,6 +345,20 @@ comp_status finish_routine(comp_status* status, pb_lower_ctx* ctx) {
 }
 
 }  // namespace
+
+comp_status pb_lower_statements(comp_status* status, pb_lower_ctx* ctx, string_view text, const text_span* span) {
+  while (true) {
+    text = pb_trim(text);
+    // A single-line IF (or ELSEIF) owns every statement after its THEN:
+    // "IF x THEN a : b" runs b only when x holds.
+    bool takes_rest = pb_starts_with_keyword(text, "IF") || pb_starts_with_keyword(text, "ELSEIF");
+    u64 sep = takes_rest ? PB_NPOS : pb_find_statement_separator(text);
+    string_view part = pb_trim(sep == PB_NPOS ? text : string_view{text.data, sep});
+    if (part.length > 0 && !pb_ok(pb_lower_statement(status, ctx, &part, span))) return *status;
+    if (sep == PB_NPOS) return comp_status_ok(status);
+    text = string_view{text.data + sep + 1, text.length - sep - 1};
+  }
+}
 
 comp_status pb_lower_function(comp_status* status, pb_frontend* fe, pb_routine* routine) {
   if (!fe || !routine || !fe->module) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pb_lower_function");
