@@ -216,7 +216,11 @@ struct pb_value {
     string_view pointer_name;
   };
   i64 pointer_index;
-  ir_value address;  // storage the value was read from; all zero otherwise
+  // Where the value was read from: the data address of the variable (for
+  // a BYREF variable the caller's variable, for a GLOBAL its global); all
+  // zero when the value was not read from a variable.
+  ir_value address;
+  u32 address_kind;  // pb_type_kind of the variable at `address`
   u8 has_address;    // set with `address` by the statement layers that need it
   u8 is_udt_address;
   union {
@@ -280,6 +284,12 @@ struct pb_var {
   u8 by_reference;
   u8 is_global;
 };
+
+// True when the value carries the address it was read from: a temporary
+// (a slot, a loaded reference) or the address of a GLOBAL's global.
+inline bool pb_value_has_address(const pb_value* value) {
+  return value->address.kind == IR_VALUE_GLOBAL || (value->address.kind == IR_VALUE_TEMP && value->address.id != 0);
+}
 
 // ---------------------------------------------------------------------------
 // Contexts
@@ -599,6 +609,14 @@ comp_status pb_parse_mul(comp_status* status, pb_expr_lexer* lexer, pb_value* ou
 comp_status pb_binary_numeric(comp_status* status, pb_expr_lexer* lexer, u32 op, pb_value left, pb_value right,
                               pb_value* out);
 comp_status pb_parse_argument_list(comp_status* status, pb_expr_lexer* lexer, vector* out);
+// The symbol a call of the routine names: its own name, or for a DECLARE
+// the import slot "__imp_" + alias (or name) when it has a LIB, else the
+// alias (or name) itself.
+string_view pb_routine_symbol(pb_frontend* fe, const pb_routine* routine);
+// A call of the named user routine without arguments, as the statement
+// forms "Name" and "CALL Name" write it; reports a missing argument.
+comp_status pb_emit_user_call(comp_status* status, pb_lower_ctx* ctx, string_view name, text_span span,
+                              pb_value* out);
 
 // Evaluates the whole text as one expression: constants fold, everything
 // else is emitted into the builder's current block. A user error is a
