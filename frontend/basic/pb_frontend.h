@@ -116,6 +116,7 @@ struct pb_routine {
   string_view alias;
   u8 by_ordinal;
   i64 ordinal;
+  u8 exported;  // the header holds the word EXPORT after the name
 };
 
 struct pb_equate {
@@ -519,6 +520,10 @@ comp_status pb_diag_fn_ex(comp_status* status, pb_lower_ctx* ctx, text_span span
 // gets status 5 back knows the diagnostic is already recorded and may go on
 // with the next statement.
 comp_status pb_report(comp_status* status, pb_lower_ctx* ctx, text_span span, const char* message);
+// True when the sink holds more errors than `before`.
+inline bool pb_errors_reported(const pb_frontend* fe, u64 before) {
+  return fe && fe->diagnostics && fe->diagnostics->error_count > before;
+}
 comp_status pb_stmt_stub(comp_status* status, pb_lower_ctx* ctx, text_span span, const char* statement);
 comp_status pb_diag_note(comp_status* status, pb_frontend* fe, text_span span, u32 code, const char* message,
                          const char* note);
