@@ -412,6 +412,24 @@ LOWERING_CASES(StringRoutines,
                {"UCODEPAGE(1, 2)", PB_VALUE_INT, 0, "    call -> 5 bestof_ucodepage\n"},
                {"CHR$$(65)", PB_VALUE_STRING, 1, "    call -> 5 bestof_str_chr,65\n"},
                {"WRAP$(\"a\", 3)", PB_VALUE_STRING, 1, "    call -> 5 bestof_str_wrap,@.pb.str.0,3\n"},
+               {"INSTR(s$, t$)", PB_VALUE_INT, 0,
+                "    load -> 5 v1\n    load -> 6 v2\n    call -> 7 bestof_instr,1,v5,v6\n"},
+               {"INSTR(n, \"abc\", \"c\")", PB_VALUE_INT, 0,
+                "    load -> 5 v3\n    call -> 6 bestof_instr,v5,@.pb.str.0,@.pb.str.1\n"},
+               {"TALLY(s$, \"a\")", PB_VALUE_INT, 0, "    load -> 5 v1\n    call -> 6 bestof_tally,v5,@.pb.str.0\n"},
+               {"VERIFY(s$, t$)", PB_VALUE_INT, 0,
+                "    load -> 5 v1\n    load -> 6 v2\n    call -> 7 bestof_verify,v5,v6\n"},
+               {"STRDELETE$(s$, 2, n)", PB_VALUE_STRING, 1,
+                "    load -> 5 v1\n    load -> 6 v3\n    call -> 7 bestof_strdelete,v5,2,v6\n"},
+               {"STRINSERT$(\"abc\", n, t$)", PB_VALUE_STRING, 1,
+                "    load -> 5 v3\n    load -> 6 v2\n    call -> 7 bestof_strinsert,@.pb.str.0,v5,v6\n"},
+               {"REPLACE$(s$, \"x\")", PB_VALUE_STRING, 1,
+                "    load -> 5 v1\n    call -> 6 bestof_str_replace,v5,@.pb.str.0,@.pb.str.1\n"},
+               {"MID$(s$, 2, n)", PB_VALUE_STRING, 1,
+                "    load -> 5 v1\n    load -> 6 v3\n    call -> 7 bestof_max,v6,0\n"
+                "    call -> 8 bestof_str_mid,v5,2,v7\n"},
+               {"NUL$(n)", PB_VALUE_STRING, 1,
+                "    load -> 5 v3\n    call -> 6 bestof_min,v5,65536\n    call -> 7 bestof_str_repeat,v6,0\n"},
                {"BUILD$(s$, t$)", PB_VALUE_STRING, 0,
                 "    load -> 5 v1\n    load -> 6 v2\n    call -> 7 bestof_build,v5\n"})
 
@@ -582,8 +600,8 @@ TEST_F(PbBuiltinLowering, ChainAnswersRefusedShapesWithNeutralValues) {
     const char* expression;
     bool is_string;
   } rows[] = {
-      {"UCASE$(5)", true},       {"UCASE$(\"a\", \"b\")", true}, {"INSTR(s$, \"x\")", false},
-      {"STRDELETE$(s$, 1, 1)", true}, {"CHR$()", true},         {"CHR$(65, n)", true},
+      {"UCASE$(5)", true},       {"UCASE$(\"a\", \"b\")", true}, {"INSTR(s$, 5)", false},
+      {"STRDELETE$(s$, 1)", true}, {"TALLY(n, s$)", false},   {"REPLACE$(s$)", true}, {"CHR$()", true},         {"CHR$(65, n)", true},
       {"HEX$(n)", true},         {"LEFT$(s$)", true},           {"LEFT$(5, 1)", true},
       {"TRIM$(7)", true},        {"EXTRACT$(\"a\", 1)", true}, {"CLIP$(\"a\", \"b\")", true},
       {"ALIKE(s$, t$, s$)", false}, {"REGEXPR(s$, 5)", false}, {"REGREPL(s$, t$)", true},
