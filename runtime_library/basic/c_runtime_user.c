@@ -9,3 +9,4 @@
 #include "rt_unicode.c"
 #include "rt_like.c"
 #include "rt_using.c"
+#include "rt_regex.c"
