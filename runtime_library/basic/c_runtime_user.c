@@ -10,3 +10,4 @@
 #include "rt_like.c"
 #include "rt_using.c"
 #include "rt_regex.c"
+#include "rt_codepage.c"
