@@ -111,7 +111,7 @@ TEST_F(PbStmt, ValidStatementsLowerToVerifiedIr) {
       {"ON ERROR GOTO 0\nON ERROR RESUME NEXT\n", "ret"},
       {"OPEN \"x.txt\" FOR OUTPUT AS #3\n", "bestof_fclose"},  // closed at the routine's end
       {"RETURN 5\nPRINT 1\n", "ret 5"},
-      {"RANDOMIZE 5\n", "bestof_randomize\n"},
+      {"RANDOMIZE 5\n", "bestof_randomize,0\n"},
       {"ASSERT\n", "call bestof_assert"},
       {"END\n", "call ExitProcess,0"},
       {"BEEP\n", "bestof_message_beep,0\n"},
