@@ -439,6 +439,7 @@ comp_status c_parse_primary(comp_status* status, c_function_ctx* ctx, c_parser* 
 comp_status c_parse_compound_literal(comp_status* status, c_function_ctx* ctx, c_parser* parser, c_type* type,
                                      c_value* result);
 bool c_number_literal_is_float(string_view text);
+c_type c_integer_literal_type(string_view text, u64 value);
 comp_status c_parse_postfix(comp_status* status, c_function_ctx* ctx, c_parser* parser, c_value* result);
 comp_status c_parse_unary(comp_status* status, c_function_ctx* ctx, c_parser* parser, c_value* result);
 comp_status c_binary(comp_status* status, c_function_ctx* ctx, c_parser* parser, u32 op, c_value lhs, c_value rhs,
