@@ -360,8 +360,8 @@ comp_status c_parse_array_suffixes(comp_status* status, c_parser* p, c_type* typ
     if (!a.elem) return c_fail(status, STATUS_NO_MEMORY, "C array type");
     u32 es = type->size;
     if (a.array_len > 0 && es != 0) {
-      // Sizes are 32-bit: a larger object would wrap its slot and image.
-      if (static_cast<u64>(a.array_len) > 0x7FFFFFFFull / es)
+      // The IR gives an aggregate's size in 32 bits of bits.
+      if (static_cast<u64>(a.array_len) > IR_AGGREGATE_MAX_BYTES / es)
         return c_diag(status, p, &p->token.span, "C array is too large");
       a.size = static_cast<u32>(es * static_cast<u64>(a.array_len));
     }
@@ -548,7 +548,7 @@ comp_status c_parse_record_body(comp_status* status, c_parser* p, c_record_info*
         } else {
           l.offset = c_align_up_u32(l.offset, align);
           m.offset = l.offset;
-          if (static_cast<u64>(l.offset) + size > 0x7FFFFFFFull)
+          if (static_cast<u64>(l.offset) + size > IR_AGGREGATE_MAX_BYTES)
             return c_diag(status, p, &p->token.span, "C record is too large");
           l.offset += size;
           r->size = l.offset;
@@ -581,6 +581,7 @@ comp_status c_parse_record_body(comp_status* status, c_parser* p, c_record_info*
   c_next(p);
   u32 a = r->align ? r->align : 1;
   r->size = r->size ? c_align_up_u32(r->size, a) : c_align_up_u32(1, a);
+  if (r->size > IR_AGGREGATE_MAX_BYTES) return c_diag(status, p, &p->token.span, "C record is too large");
   return comp_status_ok(status);
 }
 

@@ -209,7 +209,7 @@ comp_status c_lower_function(comp_status* status, c_parser* p, c_function_decl* 
   }
   if (!c_ok(c_seal_open_blocks(status, &ctx, &span))) return *status;
   ir_builder_dispose(&ctx.builder);
-  return comp_status_ok(status);
+  return ir_module_function_done(status, p->module, fn);
 }
 
 // ---- file scope -------------------------------------------------------------

@@ -21,7 +21,7 @@ u8* c_image_bytes(vector* image) { return static_cast<u8*>(image->data); }
 comp_status c_bytes_ensure_size(comp_status* status, vector* image, u64 size) {
   if (!image) return c_fail(status, STATUS_INVALID_ARGUMENT, "c_bytes_ensure_size");
   if (image->elem_size == 0 && !c_ok(vector_init(status, image, nullptr, 1, 8))) return *status;
-  if (size > 0x7FFFFFFFull) return c_fail(status, STATUS_NO_MEMORY, "C global image size");
+  if (size > IR_AGGREGATE_MAX_BYTES) return c_fail(status, STATUS_NO_MEMORY, "C global image size");
   if (image->count >= size) return comp_status_ok(status);
   if (!c_ok(vector_reserve(status, image, size))) return *status;
   std::memset(c_image_bytes(image) + image->count, 0, size - image->count);
@@ -268,7 +268,8 @@ comp_status c_parse_global_init_brace(comp_status* status, c_parser* p, vector* 
         if (type->array_len > 0 && index >= static_cast<u64>(type->array_len))
           return c_diag(status, p, c_span(p), "too many elements in C global array initializer");
         u64 at = base + index * esize;
-        if (at + esize > 0x7FFFFFFFull) return c_diag(status, p, c_span(p), "too many elements in C global array initializer");
+        if (at + esize > IR_AGGREGATE_MAX_BYTES)
+          return c_diag(status, p, c_span(p), "too many elements in C global array initializer");
         vector element{};
         if (!c_ok(vector_init(status, &element, p->module->arena, 1, esize ? esize : 1))) return *status;
         c_type et = *type->elem;

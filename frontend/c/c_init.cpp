@@ -187,7 +187,15 @@ comp_status c_emit_local_initializer_element(comp_status* status, c_function_ctx
     if (!c_ir_valid(&a)) return c_fail(status, STATUS_FRONTEND, "C complex initializer target");
     return c_emit_store_complex_from_value(status, ctx, &a, type, &v, span, nullptr);
   }
-  if (type->kind == C_TYPE_ARRAY) return c_diag(status, p, c_span(p), "aggregate element initializer requires braces");
+  if (type->kind == C_TYPE_ARRAY) {
+    // A character array member or element may take a string literal.
+    if (c_tok_is(p, C_TOK_STRING) && c_type_is_string_array_compatible(type, p->token.string_width)) {
+      ir_value a = c_address_at(ctx, base, offset, span);
+      if (!c_ir_valid(&a)) return c_fail(status, STATUS_FRONTEND, "C local string initializer");
+      return c_emit_local_string_initializer(status, ctx, p, &a, type, span);
+    }
+    return c_diag(status, p, c_span(p), "aggregate element initializer requires braces");
+  }
   if (type->kind == C_TYPE_RECORD) {
     ir_value a = c_address_at(ctx, base, offset, span);
     if (!c_ir_valid(&a)) return c_fail(status, STATUS_FRONTEND, "C aggregate element target");
@@ -407,8 +415,8 @@ int c_infer_unsized_array_from_brace(c_type* type, const c_parser* parser) {
     c_next(&copy);
   }
   if (max_len < n) max_len = n;
-  if (max_len > 0x7FFFFFFF) return 0;
   u32 es = c_type_size(type->elem);
+  if (max_len > IR_AGGREGATE_MAX_BYTES / (es ? es : 1)) return 0;
   type->array_len = static_cast<i64>(max_len);
   type->size = static_cast<u32>(max_len * es);
   type->ir = c_ir_array_bytes(type->size ? type->size : 1);
@@ -430,14 +438,17 @@ static const c_type* c_eval_object_type(c_function_ctx* ctx, c_parser* p, const 
   return g ? c_global_type(g) : nullptr;
 }
 
+// The operand of a constant sizeof: "(" type name ")", or an object, its
+// pointee (*x) or an element (x[i]), with or without parentheses.
 static bool c_eval_sizeof_operand(c_function_ctx* ctx, c_parser* p, i64* out) {
-  if (!c_tok_is(p, C_TOK_LPAREN)) return false;
-  c_next(p);
-  if (c_is_type_token(p, &p->token)) {
+  const bool paren = c_tok_is(p, C_TOK_LPAREN);
+  if (paren) c_next(p);
+  if (paren && c_is_type_token(p, &p->token)) {
     comp_status s{};
     c_type t{};
-    if (!c_ok(c_parse_type(&s, p, &t)) || !c_tok_is(p, C_TOK_RPAREN)) return false;
-    if (c_type_has_variably_modified_size(&t)) return false;
+    if (!c_ok(c_parse_type(&s, p, &t))) return false;
+    if (!c_tok_is(p, C_TOK_RPAREN) && !c_ok(c_parse_declarator_name(&s, p, &t, nullptr))) return false;
+    if (!c_tok_is(p, C_TOK_RPAREN) || c_type_has_variably_modified_size(&t)) return false;
     c_next(p);
     *out = c_sizeof_value(&t);
     return true;
@@ -451,28 +462,25 @@ static bool c_eval_sizeof_operand(c_function_ctx* ctx, c_parser* p, i64* out) {
   const c_type* type = c_eval_object_type(ctx, p, &p->token.text);
   if (!type) return false;
   c_next(p);
-  if (deref) {
-    if (!c_tok_is(p, C_TOK_RPAREN)) return false;
+  const c_type* sized = type;
+  if (deref || c_tok_is(p, C_TOK_LBRACKET)) {
     if ((type->kind != C_TYPE_POINTER && type->kind != C_TYPE_ARRAY) || !type->elem) return false;
-    if (c_type_has_variably_modified_size(type->elem)) return false;
-    c_next(p);
-    *out = c_sizeof_value(type->elem);
-    return true;
+    sized = type->elem;
   }
-  if (c_type_has_variably_modified_size(type)) return false;
-  i64 size = c_sizeof_value(type);
-  if (c_tok_is(p, C_TOK_LBRACKET)) {
+  if (!deref && c_tok_is(p, C_TOK_LBRACKET)) {
     int depth = 0;
     do {
       if (c_tok_is(p, C_TOK_LBRACKET)) depth++;
       if (c_tok_is(p, C_TOK_RBRACKET)) depth--;
       c_next(p);
     } while (depth > 0 && !c_tok_is(p, C_TOK_END));
-    size = c_type_element_size(type);
   }
-  if (!c_tok_is(p, C_TOK_RPAREN)) return false;
-  c_next(p);
-  *out = size;
+  if (c_type_has_variably_modified_size(sized)) return false;
+  if (paren) {
+    if (!c_tok_is(p, C_TOK_RPAREN)) return false;
+    c_next(p);
+  }
+  *out = c_sizeof_value(sized);
   return true;
 }
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "driver/options.h"
 #include "driver/pipeline_object.h"
 #include "frontend/c/c_frontend.h"
 #include "ir/ir_verifier.h"
@@ -31,8 +32,11 @@ std::vector<std::string> c_programs() {
     std::string file = entry.path().filename().string();
     for (const char* suffix : {".c.pending", ".c"}) {
       std::string s = suffix;
+      // pp_ programs need their command-line macros and program_ programs
+      // the start routine of a C program's link, which an object-only link
+      // does not add.
       if (file.size() > s.size() && file.compare(file.size() - s.size(), s.size(), s) == 0 &&
-          file.rfind("pp_", 0) != 0)
+          file.rfind("pp_", 0) != 0 && file.rfind("program_", 0) != 0)
         names.push_back(file.substr(0, file.size() - s.size()));
     }
   }
@@ -68,7 +72,12 @@ TEST_P(CProgram, RunsWithItsExpectedOutputAndExitCode) {
   string_view module_name = sv("program");
   ir_module_init(&s, &module, &memory, &module_name);
 
-  s = c_frontend_build_ir(&s, source_manager_get(&sources, id), &sink, &module);
+  // The compiler's own headers, as an installed compiler finds them.
+  options opts{};
+  options_init(&s, &opts, &memory);
+  std::string headers = std::string(KORVEX_SOURCE_DIR) + "/include/c17";
+  options_push_string(&s, &opts.include_paths, sv(headers.c_str()), "-I");
+  s = c_frontend_build_ir_with_options(&s, source_manager_get(&sources, id), &sink, &module, &opts);
   std::string diags;
   for (u64 i = 0; i < sink.records.count; ++i) {
     const diagnostic* d = vector_get<diagnostic>(&sink.records, i);
@@ -109,6 +118,7 @@ TEST_P(CProgram, RunsWithItsExpectedOutputAndExitCode) {
   coff_object_dispose(&object);
   machine_module_dispose(&machine);
   ir_module_dispose(&module);
+  options_dispose(&opts);
   source_manager_dispose(&sources);
   diagnostic_dispose(&sink);
   arena_dispose(&memory);
