@@ -86,6 +86,24 @@ i32 c_global_symbol_element_size(c_parser* parser, string_view name) {
   return 1;
 }
 
+// The symbol of an object or function whose address is a constant: a
+// file-scope object or function, or inside a function one of its static or
+// extern locals (by its global's name). False for anything else.
+static bool c_static_address_symbol(c_parser* p, string_view name, string_view* symbol) {
+  if (c_function_ctx* ctx = p->function_ctx) {
+    for (u64 i = ctx->vars.count; i-- > 0;) {
+      const c_var* v = vector_get<c_var>(&ctx->vars, i);
+      if (!sv_equal(v->name, name)) continue;
+      if (!v->is_global || v->address.kind != IR_VALUE_GLOBAL) return false;
+      *symbol = ir_value_global_name(&v->address);
+      return true;
+    }
+  }
+  if (!c_lookup_global(p, &name) && !c_find_function(p, &name)) return false;
+  *symbol = c_arena_sv(p->module->arena, &name);
+  return symbol->data != nullptr;
+}
+
 static bool c_global_has_cast_prefix(c_parser* p, c_type* out) {
   if (!c_tok_is(p, C_TOK_LPAREN)) return false;
   c_parser look = *p;
@@ -166,8 +184,9 @@ comp_status c_parse_global_init_scalar(comp_status* status, c_parser* p, vector*
   if (type->kind == C_TYPE_POINTER && c_tok_is(p, C_TOK_AMP)) {
     c_next(p);
     if (!c_tok_is(p, C_TOK_IDENT)) return c_diag(status, p, c_span(p), "unsupported C global address initializer");
-    string_view name = c_arena_sv(p->module->arena, &p->token.text);
-    if (!name.data) return c_fail(status, STATUS_NO_MEMORY, "C address initializer symbol");
+    string_view name{};
+    if (!c_static_address_symbol(p, p->token.text, &name))
+      return c_diag(status, p, c_span(p), "C initializer element is not a constant address");
     c_next(p);
     i64 addend = 0;
     if (c_tok_is(p, C_TOK_LBRACKET)) {
@@ -183,10 +202,9 @@ comp_status c_parse_global_init_scalar(comp_status* status, c_parser* p, vector*
       return *status;
     return c_bytes_write_value(status, image, local, static_cast<u64>(addend), 8);
   }
-  if (type->kind == C_TYPE_POINTER && c_tok_is(p, C_TOK_IDENT) &&
-      (c_lookup_global(p, &p->token.text) || c_find_function(p, &p->token.text))) {
-    string_view name = c_arena_sv(p->module->arena, &p->token.text);
-    if (!name.data) return c_fail(status, STATUS_NO_MEMORY, "C pointer initializer symbol");
+  string_view name{};
+  if (type->kind == C_TYPE_POINTER && c_tok_is(p, C_TOK_IDENT) && !c_find_enum_constant(p, &p->token.text) &&
+      c_static_address_symbol(p, p->token.text, &name)) {
     if (global && !c_ok(c_global_add_relocation(status, p, global, static_cast<u32>(position), name, 0, 1)))
       return *status;
     c_next(p);
