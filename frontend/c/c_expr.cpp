@@ -714,7 +714,14 @@ static bool c_sizeof_vla_var(comp_status* status, c_function_ctx* ctx, c_parser*
 
 comp_status c_parse_sizeof_operand(comp_status* status, c_function_ctx* ctx, c_parser* p, c_value* out) {
   if (!p || !out) return c_fail(status, STATUS_INVALID_ARGUMENT, "c_parse_sizeof_operand");
-  if (ctx && c_tok_is(p, C_TOK_IDENT)) {
+  // sizeof v of a variable-length array v (not v[i] or another postfix form).
+  c_parser after_name = *p;
+  c_next(&after_name);
+  const bool bare_name = c_tok_is(p, C_TOK_IDENT) && !c_tok_is(&after_name, C_TOK_LBRACKET) &&
+                         !c_tok_is(&after_name, C_TOK_DOT) && !c_tok_is(&after_name, C_TOK_ARROW) &&
+                         !c_tok_is(&after_name, C_TOK_LPAREN) && !c_tok_is(&after_name, C_TOK_INC) &&
+                         !c_tok_is(&after_name, C_TOK_DEC);
+  if (ctx && bare_name) {
     c_var* v = c_find_var(ctx, &p->token.text);
     if (v && v->is_vla) {
       if (!c_sizeof_vla_var(status, ctx, p, v, out)) return *status;

@@ -14,7 +14,7 @@ int grid(int rows, int cols) {
   int g[rows][cols];
   for (int r = 0; r < rows; r++)
     for (int c = 0; c < cols; c++) g[r][c] = r * 10 + c;
-  return g[rows - 1][cols - 1] + (int)sizeof(g[0]);
+  return g[rows - 1][cols - 1] + (int)sizeof(g[0]) + 100 * (int)sizeof g[1] + 1000 * (int)(sizeof g / sizeof g[0]);
 }
 
 int loop_vla(int times) {
