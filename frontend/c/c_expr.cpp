@@ -1131,9 +1131,8 @@ comp_status c_parse_primary(comp_status* status, c_function_ctx* ctx, c_parser* 
             ir_value ignored{};
             if (!c_ok(c_value_to_ir(status, ctx, &operand, c_span(p), &ignored))) return *status;
           }
-          c_type it = c_int_type();
-          ir_value zero = c_const_i(c_ir_i32(), 0);
-          *result = c_value_ir(&it, &zero);
+          *result = c_value{};
+          result->type = c_type_void();  // no value to use
           return comp_status_ok(status);
         }
         ir_value v{};
@@ -1245,6 +1244,9 @@ static comp_status c_store_converted(comp_status* status, c_function_ctx* ctx, c
 // floating values by 1.0 in their own type, integers by 1 in i64.
 static comp_status c_emit_incdec(comp_status* status, c_function_ctx* ctx, c_parser* p, const c_value& operand,
                                  const ir_value& old, bool inc, const char* fail, ir_value* out) {
+  if (c_type_is_complex(&operand.type)) return c_diag(status, p, c_span(p), "unsupported C complex operator");
+  if (operand.type.kind == C_TYPE_RECORD || operand.type.kind == C_TYPE_VOID)
+    return c_diag(status, p, c_span(p), "C ++/-- needs an arithmetic or pointer operand");
   ir_value step{};
   ir_type t;
   ir_value base = old;
@@ -1535,6 +1537,8 @@ comp_status c_parse_unary(comp_status* status, c_function_ctx* ctx, c_parser* p,
       *result = c_value_const_typed(&rt, ~v.int_const);
       return comp_status_ok(status);
     }
+    if (c_type_is_complex(&v.type)) return c_diag(status, p, c_span(p), "unsupported C complex operator");
+    if (v.type.kind != C_TYPE_INTEGER) return c_diag(status, p, c_span(p), "C ~ needs an integer operand");
     ir_value x{}, r{};
     if (!c_ok(c_value_to_ir(status, ctx, &v, c_span(p), &x))) return *status;
     c_type rt = c_integer_promote(&v.type);

@@ -119,28 +119,56 @@ static bool c_global_has_cast_prefix(c_parser* p, c_type* out) {
   return true;
 }
 
-// A floating constant for a floating variable: an optional sign and a number.
+// A floating or integer constant with optional signs, parentheses and
+// casts, read as a double. False (nothing consumed in the caller's parser)
+// for anything else.
+static bool c_global_float_constant(c_parser* p, double* out) {
+  c_nesting_guard guard(p);
+  if (guard.too_deep()) return false;
+  if (c_tok_is(p, C_TOK_MINUS) || c_tok_is(p, C_TOK_PLUS)) {
+    bool negative = c_tok_is(p, C_TOK_MINUS);
+    c_next(p);
+    if (!c_global_float_constant(p, out)) return false;
+    if (negative) *out = -*out;
+    return true;
+  }
+  if (c_tok_is(p, C_TOK_NUMBER)) {
+    if (p->token.number_is_float) {
+      std::string text(p->token.text.data, p->token.text.length);
+      *out = std::strtod(text.c_str(), nullptr);
+      if (p->token.number_float32) *out = static_cast<double>(c_double_to_float(*out));
+    } else {
+      c_type t = c_integer_constant_type(&p->token);
+      *out = t.is_unsigned ? static_cast<double>(static_cast<u64>(p->token.int_value))
+                           : static_cast<double>(p->token.int_value);
+    }
+    c_next(p);
+    return true;
+  }
+  if (!c_tok_is(p, C_TOK_LPAREN)) return false;
+  c_next(p);
+  c_type cast{};
+  if (c_is_type_token(p, &p->token)) {
+    comp_status s{};
+    if (!c_ok(c_parse_type(&s, p, &cast)) || !c_tok_is(p, C_TOK_RPAREN)) return false;
+    c_next(p);
+    if (!c_global_float_constant(p, out)) return false;
+    if (cast.kind == C_TYPE_FLOATING && cast.is_float32) *out = static_cast<double>(c_double_to_float(*out));
+    else if (cast.kind == C_TYPE_INTEGER) *out = static_cast<double>(static_cast<i64>(*out));
+    else if (cast.kind != C_TYPE_FLOATING) return false;
+    return true;
+  }
+  if (!c_global_float_constant(p, out) || !c_tok_is(p, C_TOK_RPAREN)) return false;
+  c_next(p);
+  return true;
+}
+
+// A floating object gets the IEEE bytes of its initializer in its own type.
 static bool c_global_try_float(c_parser* p, const c_type* type, vector* image, u64 position, comp_status* status) {
   if (type->kind != C_TYPE_FLOATING) return false;
   c_parser look = *p;
-  bool negative = false;
-  if (c_tok_is(&look, C_TOK_MINUS) || c_tok_is(&look, C_TOK_PLUS)) {
-    negative = c_tok_is(&look, C_TOK_MINUS);
-    c_next(&look);
-  }
-  if (!c_tok_is(&look, C_TOK_NUMBER)) return false;
   double d = 0;
-  if (c_number_literal_is_float(look.token.text)) {
-    char buffer[128];
-    u64 len = look.token.text.length < 127 ? look.token.text.length : 127;
-    std::memcpy(buffer, look.token.text.data, len);
-    buffer[len] = 0;
-    d = std::strtod(buffer, nullptr);
-  } else {
-    d = static_cast<double>(look.token.int_value);
-  }
-  if (negative) d = -d;
-  c_next(&look);
+  if (!c_global_float_constant(&look, &d)) return false;
   if (!c_tok_is(&look, C_TOK_SEMI) && !c_tok_is(&look, C_TOK_COMMA) && !c_tok_is(&look, C_TOK_RBRACE)) return false;
   *p = look;
   u64 bits = 0;
@@ -257,6 +285,11 @@ comp_status c_parse_global_init_scalar(comp_status* status, c_parser* p, vector*
 comp_status c_parse_global_init_element(comp_status* status, c_parser* p, vector* image, ir_global* global,
                                         u32 offset, c_type* type) {
   if (c_tok_is(p, C_TOK_LBRACE)) return c_parse_global_init_brace(status, p, image, global, offset, type);
+  // An aggregate element takes braces (no brace elision); a character
+  // array may take a string literal.
+  bool string_array = c_tok_is(p, C_TOK_STRING) && c_type_is_string_array_compatible(type, p->token.string_width);
+  if ((type->kind == C_TYPE_ARRAY || type->kind == C_TYPE_RECORD || c_type_is_complex(type)) && !string_array)
+    return c_diag(status, p, c_span(p), "aggregate element initializer requires braces");
   return c_parse_global_init_scalar(status, p, image, global, offset, type);
 }
 
@@ -325,6 +358,7 @@ comp_status c_parse_global_init_brace(comp_status* status, c_parser* p, vector* 
         m = vector_get<c_record_member>(members, cursor++);
         if (!m) return c_fail(status, STATUS_FRONTEND, "C global struct member");
       }
+      if (m->is_flexible) return c_diag(status, p, c_span(p), "flexible array member cannot be initialized");
       if (m->bit_width) {
         i64 v = 0;
         if (!c_ok(c_parse_simple_int_constant(status, p, &v))) return *status;

@@ -295,6 +295,7 @@ comp_status c_emit_local_initializer_brace(comp_status* status, c_function_ctx* 
         m = vector_get<c_record_member>(members, next++);
         if (!m) return c_fail(status, STATUS_FRONTEND, "C local struct member");
       }
+      if (m->is_flexible) return c_diag(status, p, c_span(p), "flexible array member cannot be initialized");
       if (m->bit_width) {
         ir_value a = c_address_at(ctx, base, offset + m->offset, span);
         if (!c_ir_valid(&a)) return c_fail(status, STATUS_FRONTEND, "C local bitfield target");

@@ -273,11 +273,17 @@ static comp_status c_parse_for_statement(comp_status* status, c_function_ctx* ct
 comp_status c_parse_static_assert(comp_status* status, c_parser* p) {
   c_next(p);
   if (!c_ok(c_expect(status, p, C_TOK_LPAREN, "expected '(' after _Static_assert"))) return *status;
-  string_view cond = c_slice_until_top(p, C_TOK_COMMA);
-  if (c_tok_is(p, C_TOK_END) || cond.length == 0) {
-    // One operand: the condition runs to the closing parenthesis.
-    if (cond.length && cond.data[cond.length - 1] == ')') cond.length--;
+  // The condition runs to the first ',' outside brackets; a ')' that closes
+  // the assertion first means the message is missing.
+  const u64 start = p->token.span.start;
+  for (int depth = 0; !c_tok_is(p, C_TOK_END); c_next(p)) {
+    u32 k = p->token.kind;
+    if (depth == 0 && (k == C_TOK_COMMA || k == C_TOK_RPAREN)) break;
+    if (k == C_TOK_LPAREN || k == C_TOK_LBRACKET || k == C_TOK_LBRACE) depth++;
+    if ((k == C_TOK_RPAREN || k == C_TOK_RBRACKET || k == C_TOK_RBRACE) && depth > 0) depth--;
   }
+  string_view cond{p->text.data + start, p->token.span.start > start ? p->token.span.start - start : 0};
+  if (!c_tok_is(p, C_TOK_COMMA)) return c_diag(status, p, c_span(p), "expected ',' in _Static_assert");
   if (cond.length == 0) return c_diag(status, p, c_span(p), "expected expression in _Static_assert");
   string_view copy = c_arena_sv(p->module->arena, &cond);
   i64 value = c_pp_eval_expr(p, &copy);
@@ -545,7 +551,9 @@ comp_status c_parse_statement(comp_status* status, c_function_ctx* ctx, c_parser
     return c_diag(status, p, c_span(p), "C case/default label must be at the top level of the switch body");
   bool hidden_typedef = c_tok_is(p, C_TOK_IDENT) && c_find_typedef(p, &p->token.text) &&
                         c_find_var(ctx, &p->token.text);
-  if (!hidden_typedef && c_is_type_token(p, &p->token)) return c_parse_local_decl(status, ctx, p);
+  // A block-level declaration may also begin with register or auto.
+  if (!hidden_typedef && (c_is_type_token(p, &p->token) || c_tok_ident(p, "register") || c_tok_ident(p, "auto")))
+    return c_parse_local_decl(status, ctx, p);
   c_value v{};
   if (!c_ok(c_parse_expression(status, ctx, p, &v))) return *status;
   return c_expect(status, p, C_TOK_SEMI, "expected ';' after C expression statement");

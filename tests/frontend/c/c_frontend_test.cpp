@@ -315,6 +315,12 @@ TEST_F(CFrontend, ErrorsCarryLineAndColumn) {
       {"int main(void) { switch (1) { case 1: { case 2: ; } } }", "1:41: C case/default label must be at the top level of the switch body"},
       {"int main(int n) {\n  goto in;\n  { int v[n];\n  in: v[0] = 1; }\n  return 0;\n}",
        "2:8: C goto into the scope of a variable-length array is not supported"},
+      {"int m[2][2] = {1, 2, 3, 4};", "1:16: aggregate element initializer requires braces"},
+      {"struct F { int n; int a[]; } f = {1, {2, 3}};", "1:38: flexible array member cannot be initialized"},
+      {"int main(void) { double _Complex z = 1; z++; return 0; }", "1:42: unsupported C complex operator"},
+      {"_Static_assert(1);", "1:17: expected ',' in _Static_assert"},
+      {"int main(void) { int y = (void)0; return y; }", "1:33: C expression has no value"},
+      {"int *p = &nowhere;", "1:11: C initializer element is not a constant address"},
   };
   for (const error_case& c : cases) {
     TearDown();
