@@ -505,22 +505,10 @@ comp_status c_sizeof_parse_unary_type(comp_status* status, c_function_ctx* ctx, 
     return comp_status_ok(status);
   }
   if (c_tok_ident(p, "sizeof") || c_tok_ident(p, "_Alignof") || c_tok_ident(p, "alignof")) {
-    // sizeof (sizeof x) is the size of a size_t.
+    // sizeof (sizeof x) is the size of a size_t; the inner operand, a type
+    // name or an expression, is read like any other.
     c_next(p);
     c_type inner{};
-    if (c_tok_is(p, C_TOK_LPAREN)) {
-      c_parser copy = *p;
-      c_next(&copy);
-      bool ok = false;
-      c_type named{};
-      if (!c_ok(c_sizeof_try_type_name(status, &copy, &named, &ok))) return *status;
-      if (ok) {
-        *p = copy;
-        c_next(p);
-        *out = c_type_int_sized(1, 8);
-        return comp_status_ok(status);
-      }
-    }
     if (!c_ok(c_sizeof_parse_unary_type(status, ctx, p, &inner))) return *status;
     *out = c_type_int_sized(1, 8);
     return comp_status_ok(status);
