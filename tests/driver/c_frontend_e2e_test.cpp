@@ -139,11 +139,6 @@ INSTANTIATE_TEST_SUITE_P(CPrograms, CProgram, ::testing::ValuesIn(c_programs()),
                          [](const auto& info) { return info.param; });
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(CProgram);
 
-}  // namespace
-}  // namespace korvex
-
-namespace korvex {
-namespace {
 
 // Records cross the boundary to code built by mingw gcc in both directions:
 // the same layout, by-value records that the callee may change without
@@ -228,11 +223,6 @@ TEST(CInterop, RecordsCrossToCodeBuiltByMingwGcc) {
   }
 }
 
-}  // namespace
-}  // namespace korvex
-
-namespace korvex {
-namespace {
 
 // Invalid C is refused with a diagnostic naming the file, line and column,
 // also when headers were included before it, and no program is written.
