@@ -1624,7 +1624,7 @@ static u32 c_cmp_opcode(u32 op) {
 // type `t` (the converted operands' type; the left operand's promoted type
 // for shifts), so the result wraps to that type's width and signedness.
 // Division and remainder by 0 give 0. False for operators that do not fold.
-static bool c_fold_int(u32 op, const c_type& t, i64 a, i64 b, i64* out) {
+bool c_fold_integer(u32 op, const c_type& t, i64 a, i64 b, i64* out) {
   const bool uns = t.is_unsigned;
   const u32 bits = t.size >= 8 ? 64 : 32;
   const u64 ua = static_cast<u64>(a), ub = static_cast<u64>(b);
@@ -1670,7 +1670,7 @@ comp_status c_binary(comp_status* status, c_function_ctx* ctx, c_parser* p, u32 
     i64 a = c_wrap_to(c_type_ir_value(&ct), lhs.int_const);
     i64 b = shift ? rhs.int_const : c_wrap_to(c_type_ir_value(&ct), rhs.int_const);
     i64 r = 0;
-    if (c_fold_int(op, ct, a, b, &r)) {
+    if (c_fold_integer(op, ct, a, b, &r)) {
       c_type it = c_type_int(0);
       *out = c_value_const_typed(c_is_compare_op(op) ? &it : &ct, r);
       return comp_status_ok(status);

@@ -481,6 +481,11 @@ comp_status c_parse_postfix(comp_status* status, c_function_ctx* ctx, c_parser* 
 comp_status c_parse_unary(comp_status* status, c_function_ctx* ctx, c_parser* parser, c_value* result);
 comp_status c_binary(comp_status* status, c_function_ctx* ctx, c_parser* parser, u32 op, c_value lhs, c_value rhs,
                      c_value* out);
+// Folds one integer operation (a token kind) on two constants of type `t`
+// (the converted type; the promoted left type for shifts) as it runs:
+// wrapping in t, division and remainder by 0 giving 0. False for an
+// operator that does not fold.
+bool c_fold_integer(u32 op, const c_type& t, i64 a, i64 b, i64* out);
 comp_status c_parse_mul(comp_status* status, c_function_ctx* ctx, c_parser* parser, c_value* out);
 comp_status c_parse_add(comp_status* status, c_function_ctx* ctx, c_parser* parser, c_value* out);
 comp_status c_parse_shift(comp_status* status, c_function_ctx* ctx, c_parser* parser, c_value* out);

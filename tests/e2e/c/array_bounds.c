@@ -18,12 +18,21 @@ double weights[sizeof(int) * 2];
 long long quad[(N + 2) / 2 % 5];
 int by_sizeof[sizeof buf / sizeof buf[0]];
 int by_enum[TWICE + 'a' - 'a'];
+char shifted[1 << 5];
+int masked[(0xF0 >> 4) & 7];
+int chosen[SZ > 2 ? 4 : 1];
+int casted[(int)sizeof(long long) * 2];
+int logical[(1 && SZ) + (0 || 0) + 1];
+int unsigned_shift[(-1u >> 28) + 0];
+int remainder_of_negative[-7 % 3 + 4];
 
 struct rec {
   int id;
   char name[LEN + 1];
   int tail;
   short pair[SZ - 1][2];
+  char complemented[~0 + 5];
+  int aligned[_Alignof(double)];
 };
 
 typedef int row_t[N * 2];
@@ -43,6 +52,8 @@ int main(void) {
   printf("1: %d %d %d %d %d\n", before, after1, after2, after3, buf[N]);
   printf("2: %d %d %d %d\n", (int)sizeof buf, (int)sizeof t, (int)sizeof grid, (int)sizeof grid[0]);
   printf("3: %d %d %d %d\n", (int)sizeof weights, (int)sizeof quad, (int)sizeof by_sizeof, (int)sizeof by_enum);
+  printf("3b: %d %d %d %d %d %d %d\n", (int)sizeof shifted, (int)sizeof masked, (int)sizeof chosen, (int)sizeof casted,
+         (int)sizeof logical, (int)sizeof unsigned_shift, (int)sizeof remainder_of_negative);
   printf("4: %c %c %d\n", grid[2][7], grid[1][0], sum(buf, N + 1));
 
   struct rec r;
@@ -59,6 +70,8 @@ int main(void) {
   many[SZ].id = 33;
   printf("6: %d %d %d %d\n", row[7], (int)sizeof(row_t), (int)sizeof many, many[SZ].id);
 
+  static int static_local[SZ << 1];
+  printf("6b: %d\n", (int)sizeof static_local);
   int local[N * N];
   int local_after = 55;
   for (int i = 0; i < N * N; i++) local[i] = i;
