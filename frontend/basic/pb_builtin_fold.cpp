@@ -182,6 +182,10 @@ std::string pb_builtin_fold_format_mask(i64 value, std::string_view mask) {
   return built([&](tr::tr_u8* out) { return tr::text_rule_format_mask(value, bytes(mask), mask.size(), out); });
 }
 
+std::string pb_builtin_fold_using(std::string_view mask, i64 value) {
+  return built([&](tr::tr_u8* out) { return tr::text_rule_using(bytes(mask), mask.size(), value, out); });
+}
+
 std::string pb_builtin_fold_format_float(double value) {
   char buffer[64];
   int n = std::snprintf(buffer, sizeof buffer, "%g", value);

@@ -71,6 +71,8 @@ std::string pb_builtin_fold_digits(i64 value, u32 base);
 // "0" bytes, zero-filled. A negative value, a value with more digits than
 // the run, or a mask without a trailing "0" gives the plain decimal text.
 std::string pb_builtin_fold_format_mask(i64 value, std::string_view mask);
+// USING$ and PRINT USING of an integer by a mask.
+std::string pb_builtin_fold_using(std::string_view mask, i64 value);
 // FORMAT$ of a float constant: the "%g" text.
 std::string pb_builtin_fold_format_float(double value);
 // MK$ family: the n low bytes of value, little-endian.

@@ -434,9 +434,15 @@ comp_status string_join(comp_status* status, pb_builtin_args* call, pb_value* ou
   ir_type ptr = pb_ir_ptr(), i64_type = pb_ir_i64();
   ir_builder_emit_load(&args[0], &call->ctx->builder, &array->data_slot, &ptr, &call->span);
   ir_builder_emit_load(&args[1], &call->ctx->builder, &array->bound_slot, &i64_type, &call->span);
-  string_view separator{"", 0};
-  if (pb_builtin_is_string_const(call->arg2)) separator = call->arg2->string_value;
-  pb_make_string_literal(&args[2], call->ctx, separator);
+  // A separator held in a variable is passed as it is; none is the empty
+  // text.
+  if (pb_builtin_is_string(call->arg2) && !pb_builtin_is_string_const(call->arg2)) {
+    if (!pb_builtin_to_ptr(status, call, call->arg2, &args[2])) return pb_builtin_empty_string(status, call, out);
+  } else {
+    string_view separator{"", 0};
+    if (pb_builtin_is_string_const(call->arg2)) separator = call->arg2->string_value;
+    pb_make_string_literal(&args[2], call->ctx, separator);
+  }
   return pb_builtin_string_call(status, call, "bestof_str_join", args, 3, out);
 }
 

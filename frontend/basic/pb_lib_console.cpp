@@ -25,14 +25,11 @@ comp_status lower_using(comp_status* status, pb_lower_ctx* ctx, string_view text
   ir_value value{};
   if (!pb_ok(pb_lib_eval_i64(status, ctx, value_text, span, &value))) return *status;
 
-  ir_value text_value = pb_lib_call(ctx, "bestof_format_using", pb_ir_i64(), {format_ptr, value}, span);
-  // The run-time routine returns the address of the formatted text as an
-  // integer; the console routine takes a pointer.
-  ir_value text_ptr{};
-  ir_type ptr = pb_ir_ptr();
-  ir_builder_emit_cast(&text_ptr, &ctx->builder, &text_value, &ptr, span);
-  pb_lib_call(ctx, "bestof_console_write_cstr", pb_ir_void(), {text_ptr}, span);
+  // The formatted text is a new string: printed, then freed.
+  ir_value formatted = pb_lib_call(ctx, "bestof_format_using", pb_ir_ptr(), {format_ptr, value}, span);
+  pb_lib_call(ctx, "bestof_console_write_cstr", pb_ir_void(), {formatted}, span);
   pb_lib_call(ctx, "bestof_console_writeln", pb_ir_void(), {}, span);
+  pb_lib_call(ctx, "bestof_str_free", pb_ir_void(), {formatted}, span);
   return comp_status_ok(status);
 }
 

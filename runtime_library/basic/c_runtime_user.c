@@ -11,3 +11,4 @@
 #include "rt_using.c"
 #include "rt_regex.c"
 #include "rt_codepage.c"
+#include "rt_numtext.c"

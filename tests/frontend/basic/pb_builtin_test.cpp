@@ -203,7 +203,7 @@ TEST_F(PbBuiltin, ConstantStringCallsFoldToStrings) {
       {"DAYNAME$(0)", "Sunday"},
       {"MONTHNAME$(12)", "December"},
       {"TAB$(5)", "\t"},
-      {"USING$(\"#\", 5)", ""},
+      {"USING$(\"#,###\", -1234567)", "-1,234,567"}, {"USING$(\"$##.##\", 7)", "$07.00"},
       {"CLSID$(\"x\")", ""},
       {"GET$(1, 10)", ""},
   };
@@ -430,7 +430,7 @@ LOWERING_CASES(StringRoutines,
                 "    call -> 8 bestof_str_mid,v5,2,v7\n"},
                {"NUL$(n)", PB_VALUE_STRING, 1,
                 "    load -> 5 v3\n    call -> 6 bestof_min,v5,65536\n    call -> 7 bestof_str_repeat,v6,0\n"},
-               {"BUILD$(s$, t$)", PB_VALUE_STRING, 0,
+               {"BUILD$(s$, t$)", PB_VALUE_STRING, 1,
                 "    load -> 5 v1\n    load -> 6 v2\n    call -> 7 bestof_build,v5\n"})
 
 LOWERING_CASES(NumberRoutines,
@@ -456,9 +456,12 @@ LOWERING_CASES(NumberRoutines,
                {"MKL$(n)", PB_VALUE_STRING, 1, "    load -> 5 v3\n    call -> 6 bestof_mkl,v5\n"},
                {"CVE(s$)", PB_VALUE_FLOAT, 0, "    load -> 5 v1\n    call -> 6 bestof_cvd,v5\n"},
                {"FORMAT$(n)", PB_VALUE_STRING, 1, "    load -> 5 v3\n    call -> 6 bestof_str_i64,v5\n"},
-               {"FORMAT$(d)", PB_VALUE_STRING, 1,
-                "    load -> 5 v4\n    bitcast -> 6 v5\n    call -> 7 __bestof_f64_to_i64,v6\n"
-                "    call -> 8 bestof_str_i64,v7\n"})
+               {"FORMAT$(d)", PB_VALUE_STRING, 1, "    load -> 5 v4\n    call -> 6 bestof_format_double,v5\n"},
+               {"FORMAT$(n, \"000\")", PB_VALUE_STRING, 1,
+                "    load -> 5 v3\n    call -> 6 bestof_format_mask,v5,@.pb.str.0\n"},
+               {"FORMAT$(42, s$)", PB_VALUE_STRING, 1, "    load -> 5 v1\n    call -> 6 bestof_format_mask,42,v5\n"},
+               {"USING$(s$, n)", PB_VALUE_STRING, 1,
+                "    load -> 5 v1\n    load -> 6 v3\n    call -> 7 bestof_format_using,v5,v6\n"})
 
 LOWERING_CASES(SystemRoutines,
                {"TIMER", PB_VALUE_INT, 0, "    call -> 5 bestof_timer\n"},
