@@ -310,8 +310,9 @@ static void c_lex_char(c_parser* p) {
 static void c_lex_string(c_parser* p, u32 width) {
   p->pos++;  // opening quote
   const u64 remaining = p->text.length - p->pos;
-  // A raw byte of 0x80 or above becomes two UTF-8 bytes; escapes never grow more.
-  u64 cap = width == 1 ? remaining * 2 + 4 : (remaining + 2) * width;
+  // A universal character name becomes at most 4 UTF-8 bytes, from its 6
+  // or 10 characters; every other character or escape gives one byte.
+  u64 cap = width == 1 ? remaining + 4 : (remaining + 2) * width;
   char* buffer = static_cast<char*>(arena_alloc(p->module ? p->module->arena : nullptr, cap + 4, 1));
   if (!buffer) {
     p->token.kind = C_TOK_END;
@@ -321,16 +322,23 @@ static void c_lex_string(c_parser* p, u32 width) {
   while (p->pos < p->text.length && c_at(p, p->pos) != '"') {
     u32 v;
     u8 c = c_at(p, p->pos);
+    bool universal = false;
     if (c == '\\') {
       p->pos++;
+      universal = c_at(p, p->pos) == 'u' || c_at(p, p->pos) == 'U';
       v = c_parse_escape_u32(p);
     } else {
       v = c;
       p->pos++;
     }
     if (width == 1) {
+      // Source bytes and numeric escapes are bytes of the string ("\xE9" is
+      // the one byte 0xE9); a universal character name is its UTF-8 form.
       if (len + 4 > cap) break;
-      c_append_utf8_codepoint(buffer, &len, v);
+      if (universal)
+        c_append_utf8_codepoint(buffer, &len, v);
+      else
+        buffer[len++] = static_cast<char>(v & 0xFF);
     } else {
       if (len + width > cap) break;
       for (u32 k = 0; k < width; ++k) buffer[len++] = static_cast<char>((v >> (8 * k)) & 0xFF);
