@@ -12,3 +12,4 @@
 #include "rt_regex.c"
 #include "rt_codepage.c"
 #include "rt_numtext.c"
+#include "rt_str64.c"
