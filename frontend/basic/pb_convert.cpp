@@ -132,7 +132,7 @@ pb_value pb_var_value(pb_lower_ctx* ctx, pb_var* var, text_span span) {
       v.ir = load(ctx, var->storage, pb_ir_i64(), span);
       return v;
     case PB_TYPE_ARRAY:
-      return pb_value_int_const(0);
+      return pb_value_pointer_const(var->name, 0);
     case PB_TYPE_CUX:
       v.kind = PB_VALUE_INT;
       v.has_ir = 1;

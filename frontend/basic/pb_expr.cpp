@@ -192,8 +192,10 @@ comp_status parse_array_element(comp_status* status, pb_expr_lexer* lx, pb_var* 
   pb_lower_ctx* ctx = lx->ctx;
   pb_expr_next(lx);  // '('
   if (lx->token.kind == PB_TOK_RPAREN) {
+    // name() stands for the whole array: the pointer constant of its name
+    // at index 0, which JOIN$, UBOUND and the like take.
     pb_expr_next(lx);
-    *out = pb_value_int_const(0);
+    *out = pb_value_pointer_const(var->name, 0);
     return comp_status_ok(status);
   }
   pb_value index{};
@@ -220,7 +222,17 @@ comp_status parse_array_element(comp_status* status, pb_expr_lexer* lx, pb_var* 
     return comp_status_ok(status);
   }
   // The element is what the load reads: the cells of an array with storage
-  // are not kept up to date by the stores into it.
+  // are not kept up to date by the stores into it. String elements are
+  // borrowed strings.
+  u32 element_kind = var->type.element ? var->type.element->kind : 0;
+  if (element_kind == PB_TYPE_STRING || element_kind == PB_TYPE_WSTRING) {
+    pb_value v{};
+    v.kind = PB_VALUE_STRING;
+    v.has_ir = 1;
+    v.ir = emit_load(lx, element, pb_ir_ptr());
+    *out = v;
+    return comp_status_ok(status);
+  }
   *out = int_ir_value(emit_load(lx, element, pb_ir_i64()));
   return comp_status_ok(status);
 }

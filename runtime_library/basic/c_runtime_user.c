@@ -13,3 +13,4 @@
 #include "rt_codepage.c"
 #include "rt_numtext.c"
 #include "rt_str64.c"
+#include "rt_environment.c"

@@ -288,8 +288,10 @@ TEST_F(PbExpr, VariablesArraysAndPointers) {
   ASSERT_TRUE(pb_ok(eval("arr(3) + 1", &out)));  // read from memory, never folded
   EXPECT_FALSE(out.is_int);
   EXPECT_TRUE(out.has_ir);
-  ASSERT_TRUE(pb_ok(eval("arr()", &out)));
-  EXPECT_TRUE(out.is_int);
+  ASSERT_TRUE(pb_ok(eval("arr()", &out)));  // the whole array: its name's pointer constant
+  EXPECT_TRUE(out.is_pointer);
+  EXPECT_EQ(std::string(out.pointer_target.data, out.pointer_target.length), "arr");
+  EXPECT_EQ(out.pointer_index, 0);
   ASSERT_TRUE(pb_ok(eval("name$ + 1", &out)));  // name$ finds name
   ASSERT_TRUE(pb_ok(eval("VARPTR(arr(2))", &out)));
   EXPECT_TRUE(out.has_ir);
