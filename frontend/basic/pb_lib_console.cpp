@@ -74,6 +74,13 @@ bool pb_extract_call_argument(string_view text, const char* name, string_view* a
 comp_status pb_emit_console_value(comp_status* status, pb_lower_ctx* ctx, const pb_value* value,
                                   const text_span* span) {
   if (!value) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pb_emit_console_value");
+  if (value->kind == PB_VALUE_WSTRING) {
+    // A wide string prints as its UTF-8 form.
+    pb_value text{};
+    if (!pb_ok(pb_value_wide_to_text(status, ctx, value, *span, &text))) return *status;
+    pb_lib_call(ctx, "bestof_console_write_cstr", pb_ir_void(), {text.ir}, span);
+    return pb_emit_string_free_value(status, ctx, &text.ir, span);
+  }
   if (value->kind == PB_VALUE_STRING) {
     ir_value text{};
     if (!pb_ok(pb_value_require_ptr_ir(status, ctx, value, span, &text))) return *status;
