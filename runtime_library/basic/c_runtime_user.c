@@ -14,3 +14,4 @@
 #include "rt_numtext.c"
 #include "rt_str64.c"
 #include "rt_environment.c"
+#include "rt_path.c"
