@@ -95,7 +95,8 @@ TEST_F(DefaultImports, VerboseNamesEveryAbsentRunTimeObject) {
   auto r = run_korvex({"-v", "t.obj"}, dir);
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_NE(r.err.find("c_hlib_common.o' (status=3)"), std::string::npos) << r.err;
-  EXPECT_NE(r.err.find("c_runtime_user.o' (status=3)"), std::string::npos) << r.err;
+  // The BASIC run-time object is built beside the compiler, so it loads.
+  EXPECT_EQ(r.err.find("c_runtime_user.o'"), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("  linker: Z40 default imports registered="), std::string::npos) << r.err;
   // Without a compiled main object the entry asked for is PBMAIN; the
   // linker falls back to the main that the object defines.
