@@ -182,14 +182,15 @@ comp_status text_unwrap(comp_status* status, pb_builtin_args* call, pb_value* ou
   return pb_builtin_string_call(status, call, "bestof_str_unwrap", &text, 1, out);
 }
 
-// WRAP$ (exactly 2), LSET and RSET (at least 2): (text, integer), never
-// folded.
+// WRAP$ (exactly 2), LSET and RSET, also written LSET$ and RSET$ (at least
+// 2): (text, integer), never folded.
 comp_status text_wrap_justify(comp_status* status, pb_builtin_args* call, pb_value* out) {
   bool wrap = pb_sv_ieq_cstr(call->name, "WRAP$");
   if ((wrap ? call->argc != 2 : call->argc < 2) || !str(call->arg1)) return empty(status, call, out);
   ir_value args[2];
   if (!convert(status, call, "pi", args)) return empty(status, call, out);
-  const char* routine = wrap ? "bestof_str_wrap" : pb_sv_ieq_cstr(call->name, "LSET") ? "bestof_lset" : "bestof_rset";
+  bool left = pb_sv_ieq_cstr(call->name, "LSET") || pb_sv_ieq_cstr(call->name, "LSET$");
+  const char* routine = wrap ? "bestof_str_wrap" : left ? "bestof_lset" : "bestof_rset";
   return pb_builtin_string_call(status, call, routine, args, 2, out);
 }
 
@@ -335,6 +336,8 @@ constexpr pb_builtin_entry kEntries[] = {
     {"UNWRAP$", text_unwrap, nullptr, nullptr},
     {"LSET", text_wrap_justify, nullptr, nullptr},
     {"RSET", text_wrap_justify, nullptr, nullptr},
+    {"LSET$", text_wrap_justify, nullptr, nullptr},
+    {"RSET$", text_wrap_justify, nullptr, nullptr},
     {"CSET", text_cset, nullptr, nullptr},
     {"CSET$", text_cset, nullptr, nullptr},
     {"ALIKE", text_match, nullptr, nullptr},
