@@ -40,7 +40,6 @@ std::string pb_builtin_fold_replace(std::string_view text, std::string_view patt
 i64 pb_builtin_fold_tally(std::string_view text, std::string_view pattern);
 i64 pb_builtin_fold_verify(std::string_view text, std::string_view set);
 // REPEAT$: count copies of text, count capped at 10000.
-inline constexpr i64 PB_BUILTIN_REPEAT_CAP = 10000;
 std::string pb_builtin_fold_repeat(std::string_view text, i64 count);
 // SCAN$: the 1-based position of the first byte of text found in set, 0
 // when none.

@@ -284,7 +284,8 @@ comp_status string_instr(comp_status* status, pb_builtin_args* call, pb_value* o
   return pb_builtin_int_call(status, call, "bestof_instr", args, 3, out);
 }
 
-// REPEAT$(count, text): always taken.
+// REPEAT$(count, text): always taken. The text must be a constant; a count
+// held in a variable repeats it at run time.
 comp_status string_repeat(comp_status* status, pb_builtin_args* call, pb_value* out, u8* handled) {
   take(handled);
   if (call->argc != 2) return pb_builtin_empty_string(status, call, out);
@@ -292,13 +293,17 @@ comp_status string_repeat(comp_status* status, pb_builtin_args* call, pb_value* 
     return pb_builtin_text_result(status, call,
                                   pb_builtin_fold_repeat(pb_builtin_text(call->arg2), call->arg1->int_value),
                                   "REPEAT$", out);
-  if (pb_builtin_is_string(call->arg1) && pb_builtin_is_int_const(call->arg2)) {
-    ir_value args[2];
-    if (!pb_builtin_to_ptr(status, call, call->arg1, &args[0]) || !pb_builtin_to_i64(status, call, call->arg2, &args[1]))
-      return pb_builtin_empty_string(status, call, out);
-    return pb_builtin_string_call(status, call, "bestof_str_repeat", args, 2, out);
+  auto variable_text = [](const pb_value* v) { return pb_builtin_is_string(v) && !pb_builtin_is_string_const(v); };
+  if (variable_text(call->arg1) || variable_text(call->arg2)) {
+    pb_diag_fn(status, call->ctx, &call->span, "REPEAT$ requires a constant text in native PB V7");
+    return pb_builtin_empty_string(status, call, out);
   }
-  return pb_builtin_empty_string(status, call, out);
+  if (pb_builtin_is_string(call->arg1) || !pb_builtin_is_string_const(call->arg2))
+    return pb_builtin_empty_string(status, call, out);
+  ir_value args[2];
+  if (!pb_builtin_to_i64(status, call, call->arg1, &args[0]) || !pb_builtin_to_ptr(status, call, call->arg2, &args[1]))
+    return pb_builtin_empty_string(status, call, out);
+  return pb_builtin_string_call(status, call, "bestof_str_repeat_text", args, 2, out);
 }
 
 comp_status string_reverse(comp_status* status, pb_builtin_args* call, pb_value* out, u8* handled) {

@@ -398,6 +398,8 @@ LOWERING_CASES(StringRoutines,
                 "    load -> 5 v3\n    load -> 6 v1\n    call -> 7 bestof_asc,v6\n    cmp_eq -> 8 v7,0\n"
                 "    cast -> 9 v8\n    mul -> 10 v9,32\n    add -> 11 v7,v10\n    call -> 12 bestof_str_repeat,v5,v11\n"},
                {"STR$(n)", PB_VALUE_STRING, 1, "    load -> 5 v3\n    call -> 6 bestof_str_i64,v5\n"},
+               {"REPEAT$(n, \"ab\")", PB_VALUE_STRING, 1,
+                "    load -> 5 v3\n    call -> 6 bestof_str_repeat_text,v5,@.pb.str.0\n"},
                {"SCAN$(s$, t$)", PB_VALUE_STRING, 1,
                 "    load -> 5 v1\n    load -> 6 v2\n    call -> 7 bestof_scan,v5,v6\n"},
                {"REMOVE$(s$, 3, 1)", PB_VALUE_STRING, 1,
@@ -635,6 +637,20 @@ TEST_F(PbBuiltinLowering, ChainAnswersRefusedShapesWithNeutralValues) {
   // Only the variable reads of the arguments are emitted: no call.
   EXPECT_EQ(body_ir().find("call"), string::npos);
   EXPECT_TRUE(messages().empty());
+}
+
+// REPEAT$ repeats a constant text only: a text held in a variable, in
+// either place, is reported; a constant text of a variable count runs.
+TEST_F(PbBuiltinLowering, RepeatNeedsAConstantText) {
+  for (const char* expression : {"REPEAT$(3, s$)", "REPEAT$(s$, 3)"}) {
+    pb_value v = eval(expression);
+    EXPECT_TRUE(v.is_string_const) << expression;
+    EXPECT_EQ(text_of(v), "") << expression;
+  }
+  const std::vector<string> expected(
+      2, "10001 frontend/pb_frontend: REPEAT$ requires a constant text in native PB V7");
+  EXPECT_EQ(messages(), expected);
+  EXPECT_EQ(body_ir().find("call"), string::npos);
 }
 
 TEST_F(PbBuiltinLowering, FailedConversionsReportOnceWithTheirCode) {
