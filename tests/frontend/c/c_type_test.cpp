@@ -126,8 +126,8 @@ TEST(CTokenizer, StringsCommentsDirectivesAndIdentifiers) {
   EXPECT_EQ(t[0].text, "y");
   EXPECT_EQ(t[1].text, "aA\n");
   EXPECT_EQ(t[2].text, std::string("a\0b\0\0", 5));
-  EXPECT_EQ(t[3].text, "\xc3\xa9");
-  EXPECT_EQ(t[4].text, "caf\xc3\xa9");
+  EXPECT_EQ(t[3].text, "\xe9");               // a numeric escape is that byte
+  EXPECT_EQ(t[4].text, "caf\xc3\xa9");        // a universal character name is UTF-8
   // The at sign ends the stream: z is never reached.
   auto open = lex("x /* never closed");
   EXPECT_EQ(open.size(), 1u);
