@@ -20,21 +20,15 @@ typedef struct rt_system_time {
 
 void GetLocalTime(rt_system_time* time);
 
+static u32 rt_environ_fill(const void* name, u32 size, char* buffer) {
+  return GetEnvironmentVariableA((const char*)name, buffer, size);
+}
+
 /* ENVIRON$(name): the variable's value, or the empty string when it is not
  * set (or the name is empty). */
 char* bestof_environ_str(const char* name) {
-  char small[256];
-  char* value;
-  u32 size;
   if (!name || !name[0]) return bestof__rt_empty();
-  size = GetEnvironmentVariableA(name, small, sizeof small);
-  if (size == 0) return bestof__rt_empty();
-  if (size < sizeof small) return bestof__rt_new_string(small, size);
-  /* Too long for the small buffer: size is the room it needs. */
-  value = (char*)bestof__rt_alloc(size);
-  if (!value) return value;
-  if (GetEnvironmentVariableA(name, value, size) >= size) value[0] = 0;
-  return value;
+  return bestof__rt_filled_text(rt_environ_fill, name);
 }
 
 /* ENVIRON$(n): the n-th entry "NAME=value" (from 1) of the environment, or
@@ -81,31 +75,29 @@ static char* rt_put_two_digits(char* out, u32 value) {
   return out + 2;
 }
 
+/* Three fields of two digits with a separator between them; a year's
+ * century goes first when `century` is not 0 ("MM-DD-YYYY"). */
+static char* rt_clock_text(u32 first, u32 second, u32 third, u32 century, char separator) {
+  char text[10];
+  char* c = rt_put_two_digits(text, first);
+  *c++ = separator;
+  c = rt_put_two_digits(c, second);
+  *c++ = separator;
+  if (century) c = rt_put_two_digits(c, century);
+  c = rt_put_two_digits(c, third);
+  return bestof__rt_new_string(text, (u64)(c - text));
+}
+
 /* DATE$: the local date as "MM-DD-YYYY". */
 char* bestof_get_date(void) {
   rt_system_time now;
-  char text[10];
-  char* c = text;
   GetLocalTime(&now);
-  c = rt_put_two_digits(c, now.month);
-  *c++ = '-';
-  c = rt_put_two_digits(c, now.day);
-  *c++ = '-';
-  c = rt_put_two_digits(c, now.year / 100);
-  rt_put_two_digits(c, now.year % 100);
-  return bestof__rt_new_string(text, 10);
+  return rt_clock_text(now.month, now.day, now.year % 100, now.year / 100, '-');
 }
 
 /* TIME$: the local time as "HH:MM:SS" (24 hours). */
 char* bestof_get_time(void) {
   rt_system_time now;
-  char text[8];
-  char* c = text;
   GetLocalTime(&now);
-  c = rt_put_two_digits(c, now.hour);
-  *c++ = ':';
-  c = rt_put_two_digits(c, now.minute);
-  *c++ = ':';
-  rt_put_two_digits(c, now.second);
-  return bestof__rt_new_string(text, 8);
+  return rt_clock_text(now.hour, now.minute, now.second, 0, ':');
 }

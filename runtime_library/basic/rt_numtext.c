@@ -334,10 +334,27 @@ static int rt_hex_value(u8 c) {
   return c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
 }
 
+/* An exponent at p[i]: the letter `marker` in either case, an optional
+ * sign and digits (their value capped, so a huge exponent cannot wrap)
+ * added to *exponent. Returns the position after it, or i when there is
+ * none (a letter without digits is no exponent). */
+static u64 rt_parse_exponent(const u8* p, u64 left, u64 i, int marker, long long* exponent) {
+  u64 j = i + 1;
+  int sign = 1;
+  long long e = 0;
+  if (i >= left || rt_lower_byte(p[i]) != marker) return i;
+  if (j < left && (p[j] == '+' || p[j] == '-')) sign = p[j++] == '-' ? -1 : 1;
+  if (j >= left || p[j] < '0' || p[j] > '9') return i;
+  for (; j < left && p[j] >= '0' && p[j] <= '9'; j++)
+    if (e < 100000) e = e * 10 + (p[j] - '0');
+  *exponent += sign * e;
+  return j;
+}
+
 /* The decimal number at p: digits with an optional point and exponent. */
 static u64 rt_parse_decimal(const u8* p, u64 left, int negative, double* value) {
   char digits[781]; /* 780 significant digits; a last "1" stands for any further non-zero ones */
-  int count = 0, any_digit = 0, point = 0, exponent_sign = 1;
+  int count = 0, any_digit = 0, point = 0;
   long long exponent = 0, dropped = 0, e10, scale;
   u64 i = 0;
   rt_bn n;
@@ -362,17 +379,7 @@ static u64 rt_parse_decimal(const u8* p, u64 left, int negative, double* value) 
     }
   }
   if (!any_digit) return 0;
-  if (i < left && (p[i] == 'e' || p[i] == 'E')) {
-    u64 j = i + 1;
-    long long e = 0;
-    if (j < left && (p[j] == '+' || p[j] == '-')) exponent_sign = p[j++] == '-' ? -1 : 1;
-    if (j < left && p[j] >= '0' && p[j] <= '9') {
-      for (; j < left && p[j] >= '0' && p[j] <= '9'; j++)
-        if (e < 100000) e = e * 10 + (p[j] - '0');
-      i = j;
-      exponent += exponent_sign * e;
-    }
-  }
+  i = rt_parse_exponent(p, left, i, 'e', &exponent);
   if (dropped) {
     digits[count++] = '1';
     exponent--;
@@ -456,18 +463,7 @@ static u64 rt_parse_hex(const u8* p, u64 left, int negative, double* value) {
     }
   }
   if (!any_digit) return 0;
-  if (i < left && (p[i] == 'p' || p[i] == 'P')) {
-    u64 j = i + 1;
-    int sign = 1;
-    long long e = 0;
-    if (j < left && (p[j] == '+' || p[j] == '-')) sign = p[j++] == '-' ? -1 : 1;
-    if (j < left && p[j] >= '0' && p[j] <= '9') {
-      for (; j < left && p[j] >= '0' && p[j] <= '9'; j++)
-        if (e < 100000) e = e * 10 + (p[j] - '0');
-      i = j;
-      exponent += sign * e;
-    }
-  }
+  i = rt_parse_exponent(p, left, i, 'p', &exponent);
   if (top == 0)
     *value = negative ? -0.0 : 0.0;
   else if (exponent > 2000)

@@ -13,31 +13,13 @@ typedef u32 (*rt_search_path_fn)(const char* path, const char* file, const char*
 #define RT_PATH_EXTENSION 3 /* from the last "." of the file name on */
 #define RT_PATH_NAME_EXTENSION 4
 
-/* Calls a Windows function that fills a text buffer and returns its length,
- * or the room it needs when the buffer is too small, or 0 on failure; the
- * result is a new heap string (empty on failure). The function is called
- * through `fill`, which hands the size and buffer on. */
-typedef u32 (*rt_path_fill_fn)(void* context, u32 size, char* buffer);
-
-static char* rt_path_call(rt_path_fill_fn fill, void* context) {
-  char small[260];
-  char* text;
-  u32 n = fill(context, sizeof small, small);
-  if (n == 0) return bestof__rt_empty();
-  if (n < sizeof small) return bestof__rt_new_string(small, n);
-  text = (char*)bestof__rt_alloc(n);
-  if (!text) return text;
-  if (fill(context, n, text) >= n) text[0] = 0;
-  return text;
-}
-
-static u32 rt_path_fill_full(void* context, u32 size, char* buffer) {
+static u32 rt_path_fill_full(const void* context, u32 size, char* buffer) {
   static rt_full_path_fn full_path;
   if (!full_path) full_path = (rt_full_path_fn)bestof__rt_proc("kernel32.dll", "GetFullPathNameA");
   return full_path ? full_path((const char*)context, size, buffer, (char**)RT_NULL) : 0;
 }
 
-static u32 rt_path_fill_search(void* context, u32 size, char* buffer) {
+static u32 rt_path_fill_search(const void* context, u32 size, char* buffer) {
   static rt_search_path_fn search_path;
   if (!search_path) search_path = (rt_search_path_fn)bestof__rt_proc("kernel32.dll", "SearchPathA");
   return search_path ? search_path((const char*)RT_NULL, (const char*)context, (const char*)RT_NULL, size, buffer,
@@ -54,7 +36,7 @@ char* bestof_pathname(const char* path, i64 part) {
   u64 length = bestof__rt_len(path), name = 0, dot, i;
   if (part < RT_PATH_DIRECTORY || part > RT_PATH_NAME_EXTENSION) {
     if (length == 0) return bestof__rt_empty();
-    return rt_path_call(rt_path_fill_full, (void*)path);
+    return bestof__rt_filled_text(rt_path_fill_full, path);
   }
   for (i = 0; i < length; i++)
     if (path[i] == '\\' || path[i] == '/' || path[i] == ':') name = i + 1;
@@ -76,5 +58,5 @@ char* bestof_pathname(const char* path, i64 part) {
  * the PATH, in that order), or the empty string when it is nowhere. */
 char* bestof_pathscan(const char* file) {
   if (!file || !file[0]) return bestof__rt_empty();
-  return rt_path_call(rt_path_fill_search, (void*)file);
+  return bestof__rt_filled_text(rt_path_fill_search, file);
 }

@@ -168,6 +168,21 @@ static int rt_s64_matches_at(const rt_s64* h, u64 at, const rt_s64* n, int width
   return 1;
 }
 
+/* 0 when either is null; at the first differing character, the difference
+ * of the two bytes (8-bit) or -1 or 1 (16-bit, unsigned units); else the
+ * shorter string is the lesser (-1, 1, 0). */
+static i64 rt_s64_compare(const rt_s64* a, const rt_s64* b, int width) {
+  u64 common, i;
+  if (!a || !b) return 0;
+  common = a->length < b->length ? a->length : b->length;
+  for (i = 0; i < common; i++) {
+    u32 x = rt_s64_get(a, width, i), y = rt_s64_get(b, width, i);
+    if (x != y) return width == 1 ? (i64)x - (i64)y : x < y ? -1 : 1;
+  }
+  if (a->length < b->length) return -1;
+  return a->length > b->length ? 1 : 0;
+}
+
 /* INSTR: the 1-based position of needle at or after start (0 counts as
  * 1), 0 when none; an empty needle gives the start while it is at most one
  * past the end. */
@@ -312,17 +327,7 @@ i32 pb_str64_concat(pb_str64* d, const pb_str64* a, const pb_str64* b) {
   return rt_s64_concat(RT_N(d), RT_C(a), RT_C(b), 1);
 }
 
-/* 0 when either is null; the difference of the first differing bytes;
- * else the shorter string is the lesser (-1, 1, 0). */
-i64 pb_str64_compare(const pb_str64* a, const pb_str64* b) {
-  u64 common, i;
-  if (!a || !b) return 0;
-  common = a->length < b->length ? a->length : b->length;
-  for (i = 0; i < common; i++)
-    if (a->data[i] != b->data[i]) return (i64)a->data[i] - (i64)b->data[i];
-  if (a->length < b->length) return -1;
-  return a->length > b->length ? 1 : 0;
-}
+i64 pb_str64_compare(const pb_str64* a, const pb_str64* b) { return rt_s64_compare(RT_C(a), RT_C(b), 1); }
 
 i64 pb_str64_instr(const pb_str64* h, const pb_str64* n, i64 start) { return rt_s64_instr(RT_C(h), RT_C(n), start, 1); }
 i32 pb_str64_left(pb_str64* d, const pb_str64* s, i64 n) { return rt_s64_left(RT_N(d), RT_C(s), n, 1); }
@@ -460,17 +465,7 @@ i32 pb_wstr64_concat(pb_wstr64* d, const pb_wstr64* a, const pb_wstr64* b) {
   return rt_s64_concat(RT_N(d), RT_C(a), RT_C(b), 2);
 }
 
-/* 0 when either is null; -1 or 1 at the first differing unit (unsigned);
- * else the shorter string is the lesser. */
-i64 pb_wstr64_compare(const pb_wstr64* a, const pb_wstr64* b) {
-  u64 common, i;
-  if (!a || !b) return 0;
-  common = a->length < b->length ? a->length : b->length;
-  for (i = 0; i < common; i++)
-    if (a->data[i] != b->data[i]) return a->data[i] < b->data[i] ? -1 : 1;
-  if (a->length < b->length) return -1;
-  return a->length > b->length ? 1 : 0;
-}
+i64 pb_wstr64_compare(const pb_wstr64* a, const pb_wstr64* b) { return rt_s64_compare(RT_C(a), RT_C(b), 2); }
 
 i64 pb_wstr64_instr(const pb_wstr64* h, const pb_wstr64* n, i64 start) {
   return rt_s64_instr(RT_C(h), RT_C(n), start, 2);

@@ -93,26 +93,25 @@ static u64 text_length(const char *text) {
   return n;
 }
 
-/* The handle holds exactly the bytes of `want`. */
-static void check_text(const char *what, const pb_str64 *s, const char *want) {
+/* The characters [data, data + length) of a handle, `width` bytes each, are
+ * those of the ASCII text `want`. */
+static void check_units(const char *what, const void *data, u64 length, int width, const char *want) {
   u64 n = text_length(want), i;
-  int same = s->length == n;
-  for (i = 0; same && i < n; i++) same = s->data[i] == (u8)want[i];
+  int same = length == n;
+  for (i = 0; same && i < n; i++)
+    same = (width == 1 ? ((const u8 *)data)[i] : ((const u16 *)data)[i]) == (u8)want[i];
   checks++;
   if (same) return;
   failures++;
-  printf("FAIL %s: length %lld, want [%s]\n", what, (i64)s->length, want);
+  printf("FAIL %s: length %lld, want [%s]\n", what, (i64)length, want);
 }
 
-/* The wide handle holds the units of the ASCII text `want`. */
+static void check_text(const char *what, const pb_str64 *s, const char *want) {
+  check_units(what, s->data, s->length, 1, want);
+}
+
 static void check_wide(const char *what, const pb_wstr64 *s, const char *want) {
-  u64 n = text_length(want), i;
-  int same = s->length == n;
-  for (i = 0; same && i < n; i++) same = s->data[i] == (u8)want[i];
-  checks++;
-  if (same) return;
-  failures++;
-  printf("FAIL %s: length %lld, want [%s]\n", what, (i64)s->length, want);
+  check_units(what, s->data, s->length, 2, want);
 }
 
 static void set(pb_str64 *s, const char *text) { pb_str64_assign(s, (const u8 *)text, text_length(text)); }
