@@ -2,7 +2,7 @@
 ' USING$ and PRINT USING, and VAL. Each line prints the folded result of
 ' constants, then the run-time result of the same values in variables.
 FUNCTION PBMAIN() AS LONG
-  LOCAL x AS DOUBLE, y AS DOUBLE, i AS LONG, n AS QUAD, m AS STRING, s AS STRING
+  LOCAL x AS DOUBLE, y AS DOUBLE, i AS LONG, n AS QUAD, m AS STRING, s AS STRING, unset AS STRING
 
   x = 2.5 : PRINT "format$ " + FORMAT$(2.5) + " " + FORMAT$(x)
   x = 0.1 : PRINT "format$ " + FORMAT$(0.1) + " " + FORMAT$(x)
@@ -54,6 +54,8 @@ FUNCTION PBMAIN() AS LONG
   PRINT "using$ " + USING$("abc", 1234) + " " + USING$(m, n)
   n = 55 : m = "."
   PRINT "using$ " + USING$(".", 55) + " " + USING$(m, n)
+  n = 9
+  PRINT "using$ no mask " + USING$("", 9) + " " + USING$(unset, n)
   n = 1234 : m = "#,###,###"
   PRINT "using$ " + USING$("#,###,###", 1234) + " " + USING$(m, n)
   n = -9223372036854775807 - 1 : m = "#"
