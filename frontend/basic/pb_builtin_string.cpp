@@ -71,6 +71,11 @@ comp_status string_len(comp_status* status, pb_builtin_args* call, pb_value* out
   if (pb_builtin_is_string_const(call->arg1))
     return pb_builtin_int(status, out, static_cast<i64>(call->arg1->string_value.length));
   ir_value text{};
+  if (call->arg1->kind == PB_VALUE_WSTRING) {
+    // A wide string counts its UTF-16 units.
+    if (!pb_builtin_to_ptr(status, call, call->arg1, &text)) return conversion_failed(status, call, out, handled, kZero);
+    return pb_builtin_int_call(status, call, "bestof_wstr_len", &text, 1, out);
+  }
   if (pb_builtin_is_string(call->arg1)) {
     if (!pb_builtin_to_ptr(status, call, call->arg1, &text)) return conversion_failed(status, call, out, handled, kZero);
   } else if (call->arg1->has_ir) {
@@ -170,10 +175,24 @@ comp_status string_chr(comp_status* status, pb_builtin_args* call, pb_value* out
       bytes.push_back(static_cast<char>(pb_builtin_arg(call, i)->int_value & 0xFF));
     return folded(status, call, bytes, "CHR$", out, handled);
   }
-  if (call->argc != 1) return decline(status, call, out, handled, kEmpty);
-  ir_value code{};
-  if (!pb_builtin_to_i64(status, call, call->arg1, &code)) return conversion_failed(status, call, out, handled, kEmpty);
-  return pb_builtin_string_call(status, call, "bestof_str_chr", &code, 1, out);
+  // One byte per argument at run time too: each further byte is joined to
+  // the text so far, and both pieces are freed.
+  ir_value codes[32];
+  if (call->argc > 32) return decline(status, call, out, handled, kEmpty);
+  for (u64 i = 0; i < call->argc; ++i)
+    if (!pb_builtin_to_i64(status, call, pb_builtin_arg(call, i), &codes[i]))
+      return conversion_failed(status, call, out, handled, kEmpty);
+  ir_value text = pb_builtin_emit_call(call, "bestof_str_chr", pb_ir_ptr(), &codes[0], 1);
+  for (u64 i = 1; i < call->argc; ++i) {
+    ir_value parts[2] = {text, pb_builtin_emit_call(call, "bestof_str_chr", pb_ir_ptr(), &codes[i], 1)};
+    text = pb_builtin_emit_call(call, "bestof_str_concat", pb_ir_ptr(), parts, 2);
+    pb_builtin_emit_call(call, "bestof_str_free", pb_ir_void(), &parts[0], 1);
+    pb_builtin_emit_call(call, "bestof_str_free", pb_ir_void(), &parts[1], 1);
+  }
+  if (text.id == 0) return comp_status_fail(status, STATUS_FRONTEND, "PB runtime string call");
+  pb_builtin_ir_result(status, out, PB_VALUE_STRING, &text);
+  out->owned = 1;
+  return *status;
 }
 
 // SPACE$(n) and STRING$(n [, fill]).
@@ -519,6 +538,7 @@ constexpr pb_builtin_entry kEntries[] = {
     {"STRING$", chain<string_fill>, nullptr, nullptr},
     {"STR$", chain<string_str>, nullptr, nullptr},
     {"ASC", chain<string_asc>, nullptr, nullptr},
+    {"ASCW", chain<string_asc>, nullptr, nullptr},
     {"VAL", chain<string_val>, nullptr, nullptr},
     {"INSTR", chain<string_instr>, nullptr, nullptr},
     {"STRREVERSE$", chain<string_reverse>, nullptr, nullptr},

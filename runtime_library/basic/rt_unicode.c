@@ -196,3 +196,6 @@ u16* bestof_wstr_concat(const u16* a, const char* b) {
  * it where a WSTRINGZ value meets an 8-bit string (a store, a join that
  * starts with an 8-bit string, a print). */
 char* bestof_wstr_to_str(const u16* wide) { return bestof__rt_utf16_to_new_utf8(wide); }
+
+/* LEN of a wide string: its UTF-16 units. */
+i64 bestof_wstr_len(const u16* wide) { return (i64)rt_wide_length(wide); }

@@ -69,9 +69,9 @@ FUNCTION PBMAIN() AS LONG
   p = 3 : n = 65 : t = "ABC" : r = ""
   PRINT "string$ [" + STRING$(3, 65) + STRING$(3, "ABC") + STRING$(3, "") + SPACE$(-2) + "] [" + STRING$(p, n) + STRING$(p, t) + STRING$(p, r) + SPACE$(p - 5) + "]"
   p = 72 : n = 105
-  PRINT "chr$ [" + CHR$(72, 105) + "] [" + CHR$(p) + CHR$(n) + "]"
+  PRINT "chr$ [" + CHR$(72, 105) + "] [" + CHR$(p) + CHR$(n) + "] [" + CHR$(p, n, 33) + "]"
   t = "AB"
-  PRINT "asc" + STR$(ASC("AB")) + STR$(ASC(t)) + STR$(ASC("")) + STR$(ASC(t, 2))
+  PRINT "asc" + STR$(ASC("AB")) + STR$(ASC(t)) + STR$(ASC("")) + STR$(ASC(t, 2)) + " ascw" + STR$(ASCW("AB")) + STR$(ASCW(t))
   PRINT "str$ [" + STR$(2.9) + STR$(-2.9) + "]"
   p = 3 : n = 0
   PRINT "repeat$ [" + REPEAT$(3, "ab") + "] [" + REPEAT$(p, "ab") + "] [" + REPEAT$(0, "ab") + "] [" + REPEAT$(n, "ab") + "]"

@@ -26,7 +26,7 @@ FUNCTION PBMAIN() AS LONG
   ' Characters beyond ASCII, one needing a surrogate pair.
   w = "é€😀"
   s = w
-  PRINT "round trip [" + s + "]" + STR$(LEN(s))
+  PRINT "round trip [" + s + "]" + STR$(LEN(s)) + STR$(LEN(w))
   PRINT "like utf8"; (w LIKE "é€????")
   ' A buffer of four units holds three, with the NUL: the pair does not fit.
   short = "ab😀"

@@ -398,6 +398,10 @@ LOWERING_CASES(StringRoutines,
                 "    load -> 5 v3\n    load -> 6 v1\n    call -> 7 bestof_asc,v6\n    cmp_eq -> 8 v7,0\n"
                 "    cast -> 9 v8\n    mul -> 10 v9,32\n    add -> 11 v7,v10\n    call -> 12 bestof_str_repeat,v5,v11\n"},
                {"STR$(n)", PB_VALUE_STRING, 1, "    load -> 5 v3\n    call -> 6 bestof_str_i64,v5\n"},
+               {"CHR$(65, n)", PB_VALUE_STRING, 1,
+                "    load -> 5 v3\n    call -> 6 bestof_str_chr,65\n    call -> 7 bestof_str_chr,v5\n"
+                "    call -> 8 bestof_str_concat,v6,v7\n    call bestof_str_free,v6\n    call bestof_str_free,v7\n"},
+               {"ASCW(s$)", PB_VALUE_INT, 0, "    load -> 5 v1\n    call -> 6 bestof_asc,v5\n"},
                {"REPEAT$(n, \"ab\")", PB_VALUE_STRING, 1,
                 "    load -> 5 v3\n    call -> 6 bestof_str_repeat_text,v5,@.pb.str.0\n"},
                {"SCAN$(s$, t$)", PB_VALUE_STRING, 1,
@@ -583,7 +587,6 @@ TEST_F(PbBuiltinLowering, CodeptrNamesTheRoutineAsDeclared) {
 
 TEST_F(PbBuiltinLowering, ShapesThatNoBuiltinTakesGiveStatusThree) {
   pb_value out{};
-  pb_value s_value = pb_var_value(&ctx_, pb_find_var(&ctx_, sv("s$")), nullptr);
   pb_value n_value = pb_var_value(&ctx_, pb_find_var(&ctx_, sv("n")), nullptr);
   struct row {
     const char* name;
@@ -591,7 +594,6 @@ TEST_F(PbBuiltinLowering, ShapesThatNoBuiltinTakesGiveStatusThree) {
   } rows[] = {
       {"FOO", {pb_value_int_const(1)}},
       {"LEN", {pb_value_float_const(1.5)}},
-      {"ASCW", {s_value}},
       {"ABS", {n_value}},
       {"SQR", {pb_value_int_const(2), pb_value_int_const(3)}},
       {"LEFT", {pb_value_int_const(1)}},
@@ -610,7 +612,7 @@ TEST_F(PbBuiltinLowering, ChainAnswersRefusedShapesWithNeutralValues) {
     bool is_string;
   } rows[] = {
       {"UCASE$(5)", true},       {"UCASE$(\"a\", \"b\")", true}, {"INSTR(s$, 5)", false},
-      {"STRDELETE$(s$, 1)", true}, {"TALLY(n, s$)", false},   {"REPLACE$(s$)", true}, {"CHR$()", true},         {"CHR$(65, n)", true},
+      {"STRDELETE$(s$, 1)", true}, {"TALLY(n, s$)", false},   {"REPLACE$(s$)", true}, {"CHR$()", true},         {"ASCW(5)", false},
       {"HEX$(n)", true},         {"LEFT$(s$)", true},           {"LEFT$(5, 1)", true},
       {"TRIM$(7)", true},        {"EXTRACT$(\"a\", 1)", true}, {"CLIP$(\"a\", \"b\")", true},
       {"ALIKE(s$, t$, s$)", false}, {"REGEXPR(s$, 5)", false}, {"REGREPL(s$, t$)", true},
