@@ -212,10 +212,12 @@ comp_status number_float_cast(comp_status* status, pb_builtin_args* call, pb_val
 // CEIL, FLOOR, FIX, INT, ROUND: the run-time routines take the raw bits of
 // a double (as an i64) and return the rounded integer, so the argument goes
 // to them as a double; converting it to an integer first would round it
-// before the routine sees it.
+// before the routine sees it. INT rounds down (INT(-1.5) is -2), FIX toward
+// zero.
 comp_status number_rounding(comp_status* status, pb_builtin_args* call, pb_value* out) {
   const char* routine = pb_sv_ieq_cstr(call->name, "CEIL")    ? "bestof_ceil"
                         : pb_sv_ieq_cstr(call->name, "FLOOR") ? "bestof_floor"
+                        : pb_sv_ieq_cstr(call->name, "INT")   ? "bestof_floor"
                         : pb_sv_ieq_cstr(call->name, "ROUND") ? "bestof_round"
                                                               : "bestof_fix";
   if (call->argc < 1) return zero(status, out);
