@@ -395,6 +395,9 @@ comp_status pipeline_function_stream_add(comp_status* status, pipeline_function_
   if (f) {
     f->is_local = function->is_internal == 1;
     s = x64_isel_select_function(status, &stream->isel, function, f);
+    // Nothing after selection reads the IR: names in the machine IR point at
+    // the module's own storage, not at the body.
+    ir_function_release_body(function);
     if (comp_status_is_ok(&s)) s = lower_function(status, stream->a, &stream->scheduler, f);
     if (comp_status_is_ok(&s) && !stream->no_opt) s = x64_peephole_optimize_function(status, f);
     if (comp_status_is_ok(&s)) s = check_unwind(status, &stream->unwind, f);
