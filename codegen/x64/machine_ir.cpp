@@ -146,28 +146,6 @@ void machine_instruction_dispose(machine_instruction* instr) {
   vector_dispose(&instr->operands);
 }
 
-u64 machine_instruction_operand_count(const machine_instruction* instr) {
-  return instr ? instr->operands.count : 0;
-}
-
-machine_operand* machine_instruction_operand(machine_instruction* instr, u64 index) {
-  return instr ? vector_get<machine_operand>(&instr->operands, index) : nullptr;
-}
-
-const machine_operand* machine_instruction_operand(const machine_instruction* instr, u64 index) {
-  return instr ? vector_get<machine_operand>(&instr->operands, index) : nullptr;
-}
-
-u64 machine_function_block_count(const machine_function* function) {
-  return function ? function->blocks.count : 0;
-}
-
-machine_block* machine_function_block(const machine_function* function, u64 index) {
-  if (!function) return nullptr;
-  machine_block* const* entry = vector_get<machine_block*>(&function->blocks, index);
-  return entry ? *entry : nullptr;
-}
-
 u32 machine_function_new_vreg(machine_function* function) {
   if (!function) return 0;
   if (function->next_vreg == 0) function->next_vreg = 1;
