@@ -77,7 +77,7 @@ machine_block* machine_create_block(machine_function* function, const string_vie
   if (label) block->label = *label;
   block->index = static_cast<u32>(function->blocks.count);
   comp_status s;
-  vector_init(&s, &block->instructions, nullptr, sizeof(machine_instruction), 8);
+  vector_init(&s, &block->instructions, nullptr, sizeof(machine_instruction), 4);  // grows by doubling
   bool ok = comp_status_is_ok(&s);
   if (ok) {
     vector_push(&s, &function->blocks, &block);
