@@ -379,8 +379,37 @@ bool regalloc_try_copy_coalesce(machine_function* function) {
   if (!function || function->next_vreg == 0) return false;
   u32 count = function->next_vreg;
   std::vector<live_interval> extent(count);
+  regalloc_for_each_instruction(function, [&](u32, machine_instruction* instr, u32 p) {
+    for (u64 k = 0; k < instr->operands.count; ++k) {
+      u32 v = regalloc_operand_vreg(machine_instruction_operand(instr, k));
+      if (v != 0 && v < count) regalloc_interval_touch(extent.data(), v, p);
+    }
+  });
+  // A copy can merge only when it is the last appearance of its source and
+  // the first of its destination. Without such a copy the pass changes
+  // nothing, and the liveness sets below need not be built: this settles the
+  // last pass of every function cheaply.
+  auto candidate = [&](const machine_instruction* instr, u32 p, u32* out_d, u32* out_s) {
+    if (instr->opcode != MACHINE_OP_MOV || instr->operands.count < 2) return false;
+    const machine_operand* dst = machine_instruction_operand(instr, 0);
+    const machine_operand* src = machine_instruction_operand(instr, 1);
+    if (dst->kind != MACHINE_OPERAND_VREG || src->kind != MACHINE_OPERAND_VREG) return false;
+    u32 d = static_cast<u32>(dst->value), s = static_cast<u32>(src->value);
+    if (d == 0 || s == 0 || d == s || d >= count || s >= count) return false;
+    if (extent[d].vreg == 0 || extent[s].vreg == 0) return false;
+    if (!(p >= extent[s].end && extent[d].start >= p)) return false;
+    *out_d = d;
+    *out_s = s;
+    return true;
+  };
+  bool any = false;
+  regalloc_for_each_instruction(function, [&](u32, machine_instruction* instr, u32 p) {
+    u32 d, s;
+    if (!any && candidate(instr, p, &d, &s)) any = true;
+  });
+  if (!any) return false;
   regalloc_liveness live;
-  regalloc_scan_function(function, &live, extent.data());
+  regalloc_scan_function(function, &live, nullptr);
   regalloc_solve_liveness(&live);
   auto present = [&](u32 b, u32 v) {
     return live.test(live.live_in, b, v) || live.test(live.live_out, b, v) || live.test(live.use, b, v) ||
@@ -403,14 +432,8 @@ bool regalloc_try_copy_coalesce(machine_function* function) {
   std::vector<u32> rename(count, 0);
   bool changed = false;
   regalloc_for_each_instruction(function, [&](u32 b, machine_instruction* instr, u32 p) {
-    if (instr->opcode != MACHINE_OP_MOV || instr->operands.count < 2) return;
-    const machine_operand* dst = machine_instruction_operand(instr, 0);
-    const machine_operand* src = machine_instruction_operand(instr, 1);
-    if (dst->kind != MACHINE_OPERAND_VREG || src->kind != MACHINE_OPERAND_VREG) return;
-    u32 d = static_cast<u32>(dst->value), s = static_cast<u32>(src->value);
-    if (d == 0 || s == 0 || d == s || d >= count || s >= count) return;
-    if (extent[d].vreg == 0 || extent[s].vreg == 0 || touched[d] || touched[s]) return;
-    if (!(p >= extent[s].end && extent[d].start >= p)) return;
+    u32 d, s;
+    if (!candidate(instr, p, &d, &s) || touched[d] || touched[s]) return;
     if (!safe(b, d, s)) return;
     instr->opcode = MACHINE_OP_NOP;
     instr->operands.count = 0;
