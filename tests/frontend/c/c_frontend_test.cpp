@@ -152,6 +152,31 @@ TEST_F(CFrontend, StaticLocalsBecomeInternalGlobalsNamedAfterTheFunction) {
   ASSERT_NE(g, nullptr);
   EXPECT_EQ(g->is_internal, 1u);
   EXPECT_EQ(image_hex(g), "05000000");
+  // The inner block's n is an object of its own.
+  ir_global* inner = global("__korv_static_f_n_1");
+  ASSERT_NE(inner, nullptr);
+  EXPECT_EQ(image_hex(inner), "00000000");
+}
+
+TEST_F(CFrontend, RepeatedFileScopeDeclarationsAreOneObject) {
+  build_ok("int t; int t; extern int e; int e = 4; int u[]; int u[3]; int w[]; static int s; static int s = 2;"
+           " int main(void) { extern int t; return t + e + u[0] + w[0] + s; }");
+  const ir_module* m = &module_;
+  for (const char* name : {"t", "e", "u", "w", "s"}) {
+    int count = 0;
+    for (u64 i = 0; i < m->globals.count; ++i) {
+      const ir_global* g = *vector_get<ir_global*>(&m->globals, i);
+      count += std::string(g->name.data, g->name.length) == name;
+    }
+    EXPECT_EQ(count, 1) << name;
+  }
+  EXPECT_EQ(image_hex(global("t")), "00000000");
+  EXPECT_EQ(global("e")->is_external, 0);
+  EXPECT_EQ(image_hex(global("e")), "04000000");
+  EXPECT_EQ(image_hex(global("u")), "000000000000000000000000");
+  EXPECT_EQ(image_hex(global("w")), "00000000");  // never completed: one element
+  EXPECT_EQ(global("s")->is_internal, 1u);
+  EXPECT_EQ(image_hex(global("s")), "02000000");
 }
 
 TEST_F(CFrontend, SizeofEmitsNoCodeAndGivesConstants) {
