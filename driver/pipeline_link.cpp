@@ -334,6 +334,7 @@ __korv_c_start:
     mov rsi, qword ptr [rax]
     mov ecx, ebx
     mov rdx, rsi
+    xor r8d, r8d                    ; no environment for main's third parameter
     call main
     mov ecx, eax
     call exit
@@ -360,6 +361,7 @@ __korv_c_start:
     call setvbuf
     mov ecx, dword ptr [rsp + 48]
     mov rdx, qword ptr [rsp + 56]
+    mov r8, qword ptr [rsp + 64]    ; the environment, main's third parameter
     call main
     mov ecx, eax
     call exit
