@@ -246,7 +246,9 @@ comp_status c_parse_global_init_scalar(comp_status* status, c_parser* p, vector*
   if (c_tok_ident(p, "sizeof")) {
     c_next(p);
     c_value a{};
-    if (!c_ok(c_parse_sizeof_operand(status, nullptr, p, &a))) return *status;
+    // Inside a function (a static local's initializer) sizeof sees the
+    // function's variables; its operand is never evaluated.
+    if (!c_ok(c_parse_sizeof_operand(status, p->function_ctx, p, &a))) return *status;
     if (!a.is_int_const) return c_diag(status, p, c_span(p), "sizeof must be constant in global initializer");
     value = a.int_const;
     if (c_tok_is(p, C_TOK_SLASH)) {
@@ -254,7 +256,7 @@ comp_status c_parse_global_init_scalar(comp_status* status, c_parser* p, vector*
       if (!c_tok_ident(p, "sizeof")) return c_diag(status, p, c_span(p), "expected sizeof after '/' in global initializer");
       c_next(p);
       c_value b{};
-      if (!c_ok(c_parse_sizeof_operand(status, nullptr, p, &b))) return *status;
+      if (!c_ok(c_parse_sizeof_operand(status, p->function_ctx, p, &b))) return *status;
       if (!b.is_int_const || b.int_const == 0)
         return c_diag(status, p, c_span(p), "sizeof divisor must be non-zero constant in global initializer");
       value = value / b.int_const;

@@ -49,6 +49,15 @@ static int nested_statics(void) {
   return n;
 }
 
+static int sized_statics(void) {
+  int local[10];
+  double doubles[3];
+  static int count = sizeof local / sizeof local[0];
+  static int bytes = sizeof(doubles);
+  local[0] = count;
+  return local[0] * 100 + bytes;
+}
+
 static int sees_extern(void) {
   extern int declared_first;
   extern int late_global;
@@ -69,7 +78,7 @@ int main(void) {
   printf("5: %d %d %d %d\n", s1, s0, t1, t0);
   int first = nested_statics(), second = nested_statics();
   printf("6: %d %d\n", first, second);
-  printf("7: %d\n", sees_extern());
+  printf("7: %d %d\n", sees_extern(), sized_statics());
   {
     extern int tentative;
     tentative += 10;
