@@ -36,8 +36,6 @@ ir_value c_cast_to(c_function_ctx* ctx, const ir_value& v, const ir_type& t, con
 
 c_type c_int_type() { return c_type_int(0); }
 
-c_type c_operand_type(const c_value& v) { return v.type; }
-
 c_value c_lvalue(const c_type& t, const ir_value& address) {
   c_value v{};
   v.type = t;
@@ -1791,7 +1789,7 @@ comp_status c_binary(comp_status* status, c_function_ctx* ctx, c_parser* p, u32 
   ir_value a{}, b{};
   if (!c_ok(c_value_to_ir(status, ctx, &lhs, span, &a))) return *status;
   if (!c_ok(c_value_to_ir(status, ctx, &rhs, span, &b))) return *status;
-  c_type lt = c_operand_type(lhs), rt_ = c_operand_type(rhs);
+  c_type lt = lhs.type, rt_ = rhs.type;
   c_type ct = (op == C_TOK_SHL || op == C_TOK_SHR) ? c_integer_promote(&lt) : c_usual_integer_conversion(&lt, &rt_);
   if (ct.kind == C_TYPE_INVALID || ct.kind == C_TYPE_VOID) ct = c_int_type();
   if (ct.kind != C_TYPE_INTEGER) ct = c_type_int_sized(ct.is_unsigned, 8);
@@ -1958,7 +1956,7 @@ static c_type c_conditional_type(const c_value& a, const c_value& b) {
     bool f32 = (a.type.kind != C_TYPE_FLOATING || a.type.is_float32) && (b.type.kind != C_TYPE_FLOATING || b.type.is_float32);
     return c_type_float(f32 ? 1 : 0);
   }
-  c_type at = c_operand_type(a), bt = c_operand_type(b);
+  c_type at = a.type, bt = b.type;
   c_type t = c_usual_integer_conversion(&at, &bt);
   t.qualifiers = 0;
   return t;
