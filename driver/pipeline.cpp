@@ -592,6 +592,13 @@ comp_status run_inputs(comp_status* status, road* r) {
                                sv(exe_path.c_str()), main_object);
 }
 
+// Text for standard output is flushed before the run ends, so that a full or
+// closed stream fails the run under the writer's name.
+comp_status finish_standard_output(comp_status* status, const char* writer) {
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) return comp_status_fail(status, STATUS_IO, writer);
+  return comp_status_ok(status);
+}
+
 comp_status run_road(comp_status* status, pipeline* p, u32 argc, char** argv) {
   const std::clock_t start = std::clock();
   diagnostic_clear(&p->diagnostics);
@@ -601,17 +608,21 @@ comp_status run_road(comp_status* status, pipeline* p, u32 argc, char** argv) {
   const options& opts = p->options;
   if (opts.show_help) {
     options_print_usage(stdout);
-    return comp_status_ok(status);
+    return finish_standard_output(status, "options_print_usage");
   }
   if (opts.show_version) {
     std::printf("KORVEX version %s\n", kKorvexVersion);
-    return comp_status_ok(status);
+    return finish_standard_output(status, "pipeline_run: version");
   }
   s = options_validate(status, &opts, &p->diagnostics);
   if (!is_ok(&s) && !opts.print_pipeline) return s;
   // A failed validation leaves its diagnostics in the sink, so the listing
   // below still ends with exit code 1.
-  if (opts.print_pipeline) return pipeline_stage_print_pipeline(status, p, stdout);
+  if (opts.print_pipeline) {
+    s = pipeline_stage_print_pipeline(status, p, stdout);
+    if (!is_ok(&s)) return s;
+    return finish_standard_output(status, "optimizer_print_pipeline_for_level");
+  }
 
   s = pipeline_stage_target_init(status, p);
   if (!is_ok(&s)) return s;

@@ -34,6 +34,11 @@ struct ir_type {
   u8 is_signed;
 };
 
+// An aggregate (an array, a record, a block of bytes) is a pointer-kind type
+// whose `bits` hold its size in bits, so the largest one the IR can describe
+// is 512 MiB less one byte. Front ends refuse larger ones with a diagnostic.
+inline constexpr u64 IR_AGGREGATE_MAX_BYTES = 0xFFFFFFFFull / 8;
+
 enum ir_value_kind : u32 {
   IR_VALUE_TEMP = 0,
   IR_VALUE_PARAM = 1,
