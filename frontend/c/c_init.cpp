@@ -580,7 +580,11 @@ comp_status c_materialize_vla_type_bounds(comp_status* status, c_function_ctx* c
   if (type->kind != C_TYPE_ARRAY) return comp_status_ok(status);
   if (type->vla_bound.length) {
     i64 v = 0;
-    if (c_eval_local_array_size_expr(ctx, parser, type->vla_bound, &v)) c_apply_array_bound(type, static_cast<u64>(v));
+    if (c_eval_local_array_size_expr(ctx, parser, type->vla_bound, &v)) {
+      u64 es = c_type_element_size(type);
+      if (es && static_cast<u64>(v) > IR_AGGREGATE_MAX_BYTES / es) return c_diag(status, parser, span, "C array is too large");
+      c_apply_array_bound(type, static_cast<u64>(v));
+    }
   }
   if (type->vla_bound.length) {
     char buffer[256];

@@ -253,6 +253,7 @@ TEST_F(CFrontend, ErrorsCarryLineAndColumn) {
       // checked after its final alignment.
       {"char big[536870912];", "1:20: C array is too large"},
       {"int f(void) { long long big[67108864]; return 0; }", "1:38: C array is too large"},
+      {"int f(void) { char a[600*1024*1024]; return 0; }", "1:36: C array is too large"},
       {"struct S { double d; char c[536870900]; };", "1:42: C record is too large"},
       {"struct S { char a[300000000]; char b[300000000]; };", "1:48: C record is too large"},
       {"/* a comment\n   over lines */\n\n#define ONE 1\nint main(void) {\n  // note\n  return ONE + y;\n}",
