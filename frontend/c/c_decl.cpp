@@ -305,8 +305,14 @@ comp_status c_parse_array_suffixes(comp_status* status, c_parser* p, c_type* typ
         c_next(p);
       }
       if (len == -1) {
+        // A constant expression gives a fixed length; anything else stays
+        // the bound of a variable-length array.
         string_view slice{p->text.data + start, end - start};
-        text = c_arena_sv(c_arena(p), &slice);
+        i64 value = 0;
+        if (c_eval_array_size_expr(nullptr, p, slice, &value))
+          len = value;
+        else
+          text = c_arena_sv(c_arena(p), &slice);
       }
     }
     c_next(p);  // ']'

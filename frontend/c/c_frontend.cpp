@@ -331,6 +331,8 @@ comp_status c_parse_external(comp_status* status, c_parser* p) {
     return c_finish_function(status, p, &fresh, "expected ';' or function body after C declaration");
   }
   if (name.length == 0) return c_diag(status, p, c_span(p), "expected ';' after C global declaration");
+  if (c_type_has_variably_modified_size(&t))
+    return c_diag(status, p, c_span(p), "C array at file scope needs a constant size");
   t.is_static = spec.is_static;
   t.is_extern = spec.is_extern;
   ir_type gt = t.ir;

@@ -418,7 +418,7 @@ int c_infer_unsized_array_from_brace(c_type* type, const c_parser* parser) {
 
 // ---- array bounds and VLAs ------------------------------------------------------
 
-static bool c_eval_add(c_function_ctx* ctx, c_parser* p, i64* out);
+static bool c_eval_shift(c_function_ctx* ctx, c_parser* p, i64* out);
 
 static bool c_eval_sizeof_operand(c_function_ctx* ctx, c_parser* p, i64* out) {
   if (!c_tok_is(p, C_TOK_LPAREN)) return false;
@@ -481,7 +481,7 @@ static bool c_eval_factor(c_function_ctx* ctx, c_parser* p, i64* out) {
     if (!c_eval_sizeof_operand(ctx, p, &v)) return false;
   } else if (c_tok_is(p, C_TOK_LPAREN)) {
     c_next(p);
-    if (!c_eval_add(ctx, p, &v) || !c_tok_is(p, C_TOK_RPAREN)) return false;
+    if (!c_eval_shift(ctx, p, &v) || !c_tok_is(p, C_TOK_RPAREN)) return false;
     c_next(p);
   } else if (c_tok_is(p, C_TOK_NUMBER) || c_tok_is(p, C_TOK_CHAR)) {
     if (c_tok_is(p, C_TOK_NUMBER) && c_number_literal_is_float(p->token.text)) return false;
@@ -532,14 +532,29 @@ static bool c_eval_add(c_function_ctx* ctx, c_parser* p, i64* out) {
   return true;
 }
 
-bool c_eval_local_array_size_expr(c_function_ctx* ctx, c_parser* parser, string_view text, i64* out) {
-  if (!ctx || !parser || !out || text.length == 0) return false;
+// Shifts by 0 to 63 of a non-negative value: 1 << 20 is 1048576.
+static bool c_eval_shift(c_function_ctx* ctx, c_parser* p, i64* out) {
+  i64 v = 0;
+  if (!c_eval_add(ctx, p, &v)) return false;
+  while (c_tok_is(p, C_TOK_SHL) || c_tok_is(p, C_TOK_SHR)) {
+    bool left = c_tok_is(p, C_TOK_SHL);
+    c_next(p);
+    i64 r = 0;
+    if (!c_eval_add(ctx, p, &r) || r < 0 || r > 63 || v < 0) return false;
+    v = left ? static_cast<i64>(static_cast<u64>(v) << r) : v >> r;
+  }
+  *out = v;
+  return true;
+}
+
+bool c_eval_array_size_expr(c_function_ctx* ctx, c_parser* parser, string_view text, i64* out) {
+  if (!parser || !out || text.length == 0) return false;
   c_parser tmp;
   c_parser_make_slice(&tmp, parser, text);
   diagnostic_sink* sink = tmp.diags;
   tmp.diags = nullptr;  // constant evaluation reports nothing
   i64 v = 0;
-  bool ok = c_eval_add(ctx, &tmp, &v) && c_tok_is(&tmp, C_TOK_END) && v >= 1;
+  bool ok = c_eval_shift(ctx, &tmp, &v) && c_tok_is(&tmp, C_TOK_END) && v >= 1;
   (void)sink;
   if (ok) *out = v;
   return ok;
@@ -580,7 +595,7 @@ comp_status c_materialize_vla_type_bounds(comp_status* status, c_function_ctx* c
   if (type->kind != C_TYPE_ARRAY) return comp_status_ok(status);
   if (type->vla_bound.length) {
     i64 v = 0;
-    if (c_eval_local_array_size_expr(ctx, parser, type->vla_bound, &v)) {
+    if (c_eval_array_size_expr(ctx, parser, type->vla_bound, &v)) {
       u64 es = c_type_element_size(type);
       if (es && static_cast<u64>(v) > IR_AGGREGATE_MAX_BYTES / es) return c_diag(status, parser, span, "C array is too large");
       c_apply_array_bound(type, static_cast<u64>(v));

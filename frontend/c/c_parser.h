@@ -453,7 +453,10 @@ bool c_type_is_char_array(const c_type* type);
 
 // ---- array bounds and variable-length arrays -------------------------------
 
-bool c_eval_local_array_size_expr(c_function_ctx* ctx, c_parser* parser, string_view text, i64* out);
+// Evaluates an array bound that is an integer constant expression (numbers,
+// enum constants, sizeof, + - * / % << >> and parentheses); false when it is
+// not one or is below 1. Without a function, sizeof of a variable is not one.
+bool c_eval_array_size_expr(c_function_ctx* ctx, c_parser* parser, string_view text, i64* out);
 void c_apply_array_bound(c_type* type, u64 length);
 comp_status c_materialize_vla_type_bounds(comp_status* status, c_function_ctx* ctx, c_parser* parser, c_type* type,
                                           string_view name, const text_span* span, u32* index);

@@ -175,6 +175,20 @@ TEST_F(CFrontend, UnsizedArraysTakeTheirLengthFromTheInitializer) {
            " + 100 * sizeof w; }");
 }
 
+// Array bounds that are constant expressions are fixed sizes wherever they
+// stand, so every global gets storage of its own size; a bound that is not
+// constant is refused at file scope.
+TEST_F(CFrontend, ConstantExpressionArrayBoundsAreFixedSizes) {
+  build_ok("enum { N = 5 }; char a[2 * 3]; int b[1 << 4]; char c[sizeof(int) * (4 + 1)]; int d[N + 1];"
+           " struct S { char m[(3 - 1) % 5]; } s; int main(void) { return 0; }");
+  const std::pair<const char*, u64> sizes[] = {{"a", 6}, {"b", 64}, {"c", 20}, {"d", 24}, {"s", 2}};
+  for (const auto& [name, size] : sizes) {
+    ASSERT_NE(global(name), nullptr) << name;
+    EXPECT_EQ(global(name)->initializer.count, size) << name;
+  }
+  EXPECT_EQ(first_error("int n = 3; char v[n];"), "1:21: C array at file scope needs a constant size");
+}
+
 TEST_F(CFrontend, ForIncrementIsEmittedAfterTheBodyFromItsSlice) {
   test::frontend_result r = build_ok("int g(int); int f(int n) { int s = 0; for (int i = 0; i < n; i = g(i)) s += i; return s; }");
   size_t body = r.ir.find("block c_for_body_");
