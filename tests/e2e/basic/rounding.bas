@@ -1,4 +1,4 @@
-' Rounding builtins on doubles: FIX and INT cut toward zero, ROUND goes to
+' Rounding builtins on doubles: FIX cuts toward zero, INT rounds down, ROUND goes to
 ' the nearest integer with halves to the even one, CEIL up and FLOOR down.
 ' Negative values, halves, values near 2^51 and 2^52 and beyond the QUAD
 ' range, infinities and a NaN (whose results are the lowest QUAD).

@@ -111,7 +111,7 @@ TEST_F(PbStmt, ValidStatementsLowerToVerifiedIr) {
       {"ON ERROR GOTO 0\nON ERROR RESUME NEXT\n", "ret"},
       {"OPEN \"x.txt\" FOR OUTPUT AS #3\n", "bestof_fclose"},  // closed at the routine's end
       {"RETURN 5\nPRINT 1\n", "ret 5"},
-      {"RANDOMIZE 5\n", "bestof_randomize\n"},
+      {"RANDOMIZE 5\n", "bestof_randomize,0\n"},
       {"ASSERT\n", "call bestof_assert"},
       {"END\n", "call ExitProcess,0"},
       {"BEEP\n", "bestof_message_beep,0\n"},
@@ -146,11 +146,16 @@ TEST_F(PbStmt, ValidStatementsLowerToVerifiedIr) {
 }
 
 TEST_F(PbStmt, BareSubCallsCallTheSymbolAndImportsGoThroughTheirSlot) {
-  auto r = body("Foo\nfoo\nBar\n",
-                "DECLARE SUB Bar LIB \"user32.dll\" ALIAS \"MessageBeep\" ()\nSUB Foo\nEND SUB\n");
+  // A DLL routine is called through the import slot of its ALIAS (the name
+  // the DLL exports); one declared without LIB by its ALIAS or name itself.
+  auto r = body("Foo\nfoo\nBar\nCALL Baz\nQux\n",
+                "DECLARE SUB Bar LIB \"user32.dll\" ALIAS \"MessageBeep\" ()\n"
+                "DECLARE SUB Baz ALIAS \"asm_baz\" ()\nDECLARE SUB Qux ()\nSUB Foo\nEND SUB\n");
   EXPECT_TRUE(r.messages.empty()) << r.messages[0];
   EXPECT_TRUE(comp_status_is_ok(&r.verify)) << text_of(r.verify);
-  EXPECT_TRUE(has(r.ir, "Foo\n    call -> 3 Foo\n    call -> 4 __imp_Bar")) << r.ir;
+  EXPECT_TRUE(has(r.ir, "Foo\n    call -> 3 Foo\n    call -> 4 __imp_MessageBeep\n    call -> 5 asm_baz\n"
+                        "    call -> 6 Qux\n"))
+      << r.ir;
 }
 
 TEST_F(PbStmt, AFunctionNamedBareIsNoCall) {
