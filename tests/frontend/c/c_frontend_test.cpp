@@ -175,9 +175,9 @@ TEST_F(CFrontend, UnsizedArraysTakeTheirLengthFromTheInitializer) {
            " + 100 * sizeof w; }");
 }
 
-// Array bounds that are constant expressions are fixed sizes wherever they
-// stand, so every global gets storage of its own size; a bound that is not
-// constant is refused at file scope.
+// Array bounds that are constant expressions, shifts included, are fixed
+// sizes wherever they stand, so every global gets storage of its own size; a
+// bound that is not constant is refused at file scope.
 TEST_F(CFrontend, ConstantExpressionArrayBoundsAreFixedSizes) {
   build_ok("enum { N = 5 }; char a[2 * 3]; int b[1 << 4]; char c[sizeof(int) * (4 + 1)]; int d[N + 1];"
            " struct S { char m[(3 - 1) % 5]; } s; int main(void) { return 0; }");
@@ -186,7 +186,7 @@ TEST_F(CFrontend, ConstantExpressionArrayBoundsAreFixedSizes) {
     ASSERT_NE(global(name), nullptr) << name;
     EXPECT_EQ(global(name)->initializer.count, size) << name;
   }
-  EXPECT_EQ(first_error("int n = 3; char v[n];"), "1:21: C array at file scope needs a constant size");
+  EXPECT_EQ(first_error("int n = 3; char v[n];"), "1:19: C array size must be a positive constant expression");
 }
 
 TEST_F(CFrontend, ForIncrementIsEmittedAfterTheBodyFromItsSlice) {
