@@ -1062,12 +1062,12 @@ bool string_case(comp_status* status, pb_expr_lexer* lx, u32 op, const pb_value&
   const pb_value& second = swapped ? l : r;
   bool first_wide = first.kind == PB_VALUE_WSTRING;
   bool both_wide = left_wide && right_wide;
-  pb_value narrowed_first = first, narrowed_second = second;
+  pb_value narrowed_second = second;
   if (!(is_compare(op) && both_wide) && !pb_ok(pb_value_wide_to_text(status, ctx, &second, lx->span, &narrowed_second)))
     return true;
   ir_value a{};
   ir_value b{};
-  if (!pb_ok(pb_value_require_ptr_ir(status, ctx, &narrowed_first, lx->span, &a))) return true;
+  if (!pb_ok(pb_value_require_ptr_ir(status, ctx, &first, lx->span, &a))) return true;
   if (!pb_ok(pb_value_require_ptr_ir(status, ctx, &narrowed_second, lx->span, &b))) return true;
   ir_value args[2] = {a, b};
   auto free_temporaries = [&]() {
