@@ -1,5 +1,5 @@
 // ERROR$ texts, UCODE$, PRINT USING of integers and GUID text, with the heap
-// string helpers that the VARIANT and text routines share.
+// string helpers that the text routines share.
 #include "runtime_library/c_runtime_user.h"
 
 #include <cstdlib>

@@ -2,3 +2,5 @@
  * this folder's parts, compiled by korvex at build time. */
 #include "rt_common.c"
 #include "rt_text.c"
+#include "rt_number.c"
+#include "rt_variant.c"
