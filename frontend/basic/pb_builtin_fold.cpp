@@ -346,6 +346,33 @@ i64 pb_builtin_fold_sgn_float(double value) {
   return 0;
 }
 
+// 3 ^ 4 is 81, 2 ^ -1 is 0, -1 ^ -3 is -1.
+i64 pb_builtin_fold_pow(i64 base, i64 exponent) {
+  if (exponent < 0) {
+    if (base == 1) return 1;
+    if (base == -1) return (exponent & 1) ? -1 : 1;
+    return 0;
+  }
+  u64 result = 1, b = static_cast<u64>(base), e = static_cast<u64>(exponent);
+  while (e) {  // square and multiply: the same wrapped product, in log time
+    if (e & 1) result *= b;
+    b *= b;
+    e >>= 1;
+  }
+  return static_cast<i64>(result);
+}
+
+// -2 rotated by 1 is -3: the top bit comes back at the bottom.
+i64 pb_builtin_fold_rotate(i64 value, i64 places) {
+  u64 v = static_cast<u64>(value), n = static_cast<u64>(places) & 63;
+  return static_cast<i64>(n == 0 ? v : (v << n) | (v >> (64 - n)));
+}
+
+double pb_builtin_fold_frac(double value) {
+  if (std::isinf(value)) return 0.0;
+  return value - std::trunc(value);
+}
+
 i64 pb_builtin_fold_div(i64 dividend, i64 divisor) {
   if (divisor == 0) return 0;
   if (dividend == kLowest && divisor == -1) return kLowest;

@@ -286,10 +286,40 @@ i64 pb_parse_i64_sv(string_view text, bool* ok) {
   return static_cast<i64>(value);
 }
 
+namespace {
+
+// A decimal number as VAL reads it: an optional sign, digits with at most
+// one point and at least one digit, an optional exponent (e or E, an
+// optional sign, digits). The run-time reader (runtime_library/basic/
+// rt_number.c) takes exactly these texts, so hex, "inf" and "nan" read as
+// no number in both.
+bool is_decimal_text(string_view t) {
+  u64 i = 0, digits = 0;
+  if (i < t.length && (t.data[i] == '+' || t.data[i] == '-')) ++i;
+  bool point = false;
+  for (; i < t.length; ++i) {
+    char c = t.data[i];
+    if (c == '.' && !point) point = true;
+    else if (c >= '0' && c <= '9') ++digits;
+    else break;
+  }
+  if (digits == 0) return false;
+  if (i < t.length && (t.data[i] == 'e' || t.data[i] == 'E')) {
+    ++i;
+    if (i < t.length && (t.data[i] == '+' || t.data[i] == '-')) ++i;
+    u64 exponent_digits = 0;
+    for (; i < t.length && t.data[i] >= '0' && t.data[i] <= '9'; ++i) ++exponent_digits;
+    if (exponent_digits == 0) return false;
+  }
+  return i == t.length;
+}
+
+}  // namespace
+
 double pb_parse_double_sv(string_view text, bool* ok) {
   if (ok) *ok = false;
   string_view t = pb_trim(text);
-  if (t.length == 0 || t.length >= 128) return 0.0;
+  if (t.length == 0 || t.length >= 128 || !is_decimal_text(t)) return 0.0;
   char buffer[128];
   std::memcpy(buffer, t.data, t.length);
   buffer[t.length] = 0;

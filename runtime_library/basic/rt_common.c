@@ -53,6 +53,11 @@ char* bestof__rt_dup(const char* text) { return bestof__rt_new_string(text, best
 
 char* bestof__rt_empty(void) { return bestof__rt_new_string((const char*)RT_NULL, 0); }
 
+void* bestof__rt_library_function(const char* dll, const char* name) {
+  void* module = LoadLibraryA(dll);
+  return module ? GetProcAddress(module, name) : RT_NULL;
+}
+
 /* The error number of the last run-time error. */
 i64 bestof__rt_error_number;
 

@@ -56,6 +56,11 @@ char* bestof__rt_new_string(const char* data, u64 length);   /* heap copy of len
 char* bestof__rt_dup(const char* text);               /* heap copy; null reads as empty */
 char* bestof__rt_empty(void);                         /* a new empty heap string */
 
+/* ---- functions outside the static import list ---- */
+/* The function `name` of the DLL `dll`, loaded at the first call that needs
+ * it; null when either is missing. */
+void* bestof__rt_library_function(const char* dll, const char* name);
+
 /* ---- errors ---- */
 /* Raises run-time error `number` (the ERR value); see rt_common.c. */
 void bestof__rt_raise(i64 number);

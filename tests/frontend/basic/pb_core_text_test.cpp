@@ -79,9 +79,16 @@ TEST(PbCoreText, NumberReaders) {
     EXPECT_EQ(pb_parse_i64_sv(v(r.text), &ok), r.value) << r.text;
     EXPECT_EQ(ok, r.ok) << r.text;
   }
+  // Only decimal texts read as doubles: no trailing letters, hex or names.
   bool ok = true;
-  EXPECT_DOUBLE_EQ(pb_parse_double_sv(v("1.5abc"), &ok), 1.5);
-  EXPECT_FALSE(ok);
+  for (const char* text : {"1.5abc", "0x10", "inf", "nan", "1e", ".", "-"}) {
+    EXPECT_EQ(pb_parse_double_sv(v(text), &ok), 0.0) << text;
+    EXPECT_FALSE(ok) << text;
+  }
+  for (const char* text : {".5", "5.", "-1.e2", "+0.25E-1"}) {
+    pb_parse_double_sv(v(text), &ok);
+    EXPECT_TRUE(ok) << text;
+  }
   EXPECT_DOUBLE_EQ(pb_parse_double_sv(v(" 2.5e1 "), &ok), 25.0);
   EXPECT_TRUE(ok);
   std::string long_number(130, '1');
