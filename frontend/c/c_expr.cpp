@@ -190,13 +190,10 @@ comp_status c_parse_printf_intrinsic(comp_status* status, c_function_ctx* ctx, c
   if (!c_tok_is(p, C_TOK_LPAREN)) return c_diag(status, p, c_span(p), "expected '(' after printf");
   text_span call_span = p->token.span;
   c_next(p);
-  if (!c_tok_is(p, C_TOK_STRING))
+  if (!c_tok_is(p, C_TOK_STRING) || p->token.string_width > 1)
     return c_diag(status, p, c_span(p), "V10 printf lowering requires a string-literal format");
-  std::string format;
-  while (c_tok_is(p, C_TOK_STRING)) {
-    format.append(p->token.string_bytes.data, p->token.string_bytes.length);
-    c_next(p);
-  }
+  string_view format_bytes = c_take_string_literal(p, nullptr);
+  std::string format(format_bytes.data, format_bytes.length);
   ir_value args[32];
   u32 count = 0;
   while (c_tok_is(p, C_TOK_COMMA)) {
@@ -334,8 +331,11 @@ c_type c_sizeof_ident_type(c_function_ctx* ctx, c_parser* parser, const string_v
   }
   if (ctx) {
     if (c_var* v = c_find_var(ctx, name)) return v->type;
-    if (c_find_function(parser, name)) return c_type_ptr(nullptr);
+  } else if (const c_type* t = c_global_type(c_lookup_global(parser, name))) {
+    // Outside a function (a file-scope initializer) sizeof sees file-scope objects.
+    return *t;
   }
+  if (c_find_function(parser, name)) return c_type_ptr(nullptr);
   return c_type_int(0);
 }
 
@@ -431,16 +431,16 @@ comp_status c_sizeof_parse_unary_type(comp_status* status, c_function_ctx* ctx, 
     t = c_sizeof_ident_type(ctx, p, &p->token.text);
     c_next(p);
   } else if (k == C_TOK_STRING) {
-    u32 w = p->token.string_width ? p->token.string_width : 1;
+    u32 w = 1;
+    string_view bytes = c_take_string_literal(p, &w);
     c_type el = w == 1 ? c_type_int_sized(0, 1) : c_type_int_sized(1, w);
-    u32 size = static_cast<u32>(p->token.string_bytes.length + 1);
+    u32 size = static_cast<u32>(bytes.length + 1);
     t = c_type{};
     t.kind = C_TYPE_ARRAY;
     t.elem = c_arena_copy_type(c_arena(p), &el);
     t.size = size;
     t.array_len = size / w;
     t.ir = c_ir_array_bytes(size);
-    c_next(p);
   } else {
     if (k == C_TOK_NUMBER)
       t = c_number_literal_is_float(p->token.text)
@@ -833,20 +833,9 @@ comp_status c_parse_primary(comp_status* status, c_function_ctx* ctx, c_parser* 
       c_next(p);
       return comp_status_ok(status);
     case C_TOK_STRING: {
-      u32 w = p->token.string_width ? p->token.string_width : 1;
-      std::string bytes;
-      while (c_tok_is(p, C_TOK_STRING)) {
-        u32 tw = p->token.string_width ? p->token.string_width : 1;
-        if (tw > w) w = tw;
-        bytes.append(p->token.string_bytes.data, p->token.string_bytes.length);
-        c_next(p);
-      }
-      string_view view{bytes.data(), bytes.size()};
-      string_view copy = c_arena_sv(c_arena(p), &view);
-      if (!copy.data && bytes.size()) return c_fail(status, STATUS_NO_MEMORY, "C preprocess arena copy");
-      if (!copy.data) copy = c_arena_sv(c_arena(p), &view);
-      if (!copy.data) copy = sv("");
-      return c_string_literal_value(status, p, copy, w, result);
+      u32 w = 1;
+      string_view bytes = c_take_string_literal(p, &w);
+      return c_string_literal_value(status, p, bytes, w, result);
     }
     case C_TOK_IDENT:
       break;
@@ -917,8 +906,8 @@ comp_status c_parse_primary(comp_status* status, c_function_ctx* ctx, c_parser* 
     return c_string_literal_value(status, p, fname, 1, result);
   }
   if (!call) {
-    if (c_object_macro* m = c_find_macro(p, &name)) {
-      *result = c_value_const_int(c_sv_eq_cstr(&name, "__LINE__") ? static_cast<i64>(p->line) : m->value);
+    if (c_enum_constant* e = c_find_enum_constant(p, &name)) {
+      *result = c_value_const_int(e->value);
       return comp_status_ok(status);
     }
   }

@@ -106,7 +106,7 @@ i64 bestof_makdwd(i64 low, i64 high) { return (i64)(((u64)low & 0xFFFFu) | (((u6
 
 char* bestof_i64_to_str(i64 value) {
   char text[24];
-  return bestof__rt_new_string(text, rt_write_i64(text, value));
+  return bestof__rt_new_string(text, bestof__rt_decimal(value, text));
 }
 
 /* BIN$, OCT$, HEX$ (base 2, 8, 16) and DEC$ (base 10): the unsigned digits,

@@ -265,7 +265,7 @@ double bestof_atan2(double y, double x) {
 
 /* ABS and SGN as the compiler folds them: the lowest i64 keeps its value,
  * -0.0 stays -0.0, and the sign of a NaN is 0. */
-i64 bestof_abs(i64 value) { return value < 0 && value != RT_I64_LOWEST ? -value : value; }
+i64 bestof_abs(i64 value) { return value < 0 && value != RT_I64_MIN ? -value : value; }
 double bestof_abs_double(double value) { return value < 0.0 ? -value : value; }
 i64 bestof_sgn(i64 value) { return (value > 0) - (value < 0); }
 i64 bestof_sgn_double(double value) { return value > 0.0 ? 1 : (value < 0.0 ? -1 : 0); }

@@ -6,6 +6,7 @@
 #include "rt_common.h"
 
 void* HeapCreate(u32 options, u64 initial, u64 maximum);
+u64 HeapSize(void* heap, u32 flags, const void* block);
 void* GlobalAlloc(u32 flags, u64 bytes);
 void* GlobalFree(void* block);
 void* GlobalLock(void* block);
@@ -108,7 +109,7 @@ i64 bestof_heapavail(void) {
   typedef int (*status_function)(rt_memory_status*);
   static status_function query;
   rt_memory_status status;
-  if (!query) query = (status_function)bestof__rt_library_function("kernel32.dll", "GlobalMemoryStatusEx");
+  if (!query) query = (status_function)bestof__rt_proc("kernel32.dll", "GlobalMemoryStatusEx");
   if (!query) return 0;
   bestof__rt_fill(&status, 0, sizeof(status));
   status.length = sizeof(status);
@@ -131,7 +132,7 @@ i64 bestof_reallocate(i64 address, i64 bytes) {
 typedef u64 (*rt_global_query)(void* block);
 
 static u64 rt_global_call(const char* name, rt_global_query* cache, i64 block) {
-  if (!*cache) *cache = (rt_global_query)bestof__rt_library_function("kernel32.dll", name);
+  if (!*cache) *cache = (rt_global_query)bestof__rt_proc("kernel32.dll", name);
   return *cache ? (*cache)((void*)block) : 0;
 }
 

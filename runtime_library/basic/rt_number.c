@@ -23,7 +23,6 @@ static u64 rt_bits_of(double value) {
 #define RT_SIGN_BIT 0x8000000000000000ull
 #define RT_EXPONENT_MASK 0x7FF0000000000000ull
 #define RT_FRACTION_MASK 0x000FFFFFFFFFFFFFull
-#define RT_I64_LOWEST ((i64)0x8000000000000000ull)
 
 static int rt_is_nan(double x) { return x != x; }
 
@@ -59,7 +58,7 @@ static double rt_trunc(double x) {
  * toward zero); NaN and values outside the i64 range give the lowest i64,
  * as the processor's conversion does. */
 static i64 rt_f64_to_i64(double x) {
-  if (rt_is_nan(x) || x >= 9223372036854775808.0 || x < -9223372036854775808.0) return RT_I64_LOWEST;
+  if (rt_is_nan(x) || x >= 9223372036854775808.0 || x < -9223372036854775808.0) return RT_I64_MIN;
   return (i64)x;
 }
 
@@ -413,28 +412,6 @@ static double rt_vald(const char* text) {
 
 /* ---- Decimal text of numbers ---- */
 
-/* Writes the decimal digits of an unsigned value; returns the length. */
-static u64 rt_write_u64(char* out, u64 value) {
-  char reversed[24];
-  u64 n = 0, i;
-  do {
-    reversed[n++] = (char)('0' + value % 10u);
-    value /= 10u;
-  } while (value);
-  for (i = 0; i < n; i++) out[i] = reversed[n - 1 - i];
-  return n;
-}
-
-/* Writes the decimal text of a signed value (the most negative value in
- * full); returns the length. */
-static u64 rt_write_i64(char* out, i64 value) {
-  if (value < 0) {
-    out[0] = '-';
-    return 1 + rt_write_u64(out + 1, 0u - (u64)value);
-  }
-  return rt_write_u64(out, (u64)value);
-}
-
 /* Writes the exact decimal digits of a whole, finite, non-negative double
  * (at most 309 digits); returns the length. */
 static u64 rt_write_whole_double(char* out, double whole) {
@@ -444,10 +421,10 @@ static u64 rt_write_whole_double(char* out, double whole) {
   rt_big value;
   char reversed[320];
   u64 n = 0, i;
-  if (exponent == 0) return rt_write_u64(out, 0); /* only 0 is whole and subnormal */
+  if (exponent == 0) return bestof__rt_decimal_u(0, out); /* only 0 is whole and subnormal */
   mantissa |= 1ull << 52;
   exponent -= 1075;
-  if (exponent <= 0) return rt_write_u64(out, mantissa >> -exponent);
+  if (exponent <= 0) return bestof__rt_decimal_u(mantissa >> -exponent, out);
   rt_big_set(&value, mantissa);
   rt_big_shift_left(&value, exponent);
   while (value.used > 0) {

@@ -11,6 +11,6 @@ i64 bestof_metrics(i64 index) {
   typedef int (*metrics_function)(int);
   static metrics_function query;
   if (index < 0 || index > 0x7FFFFFFF) return 0;
-  if (!query) query = (metrics_function)bestof__rt_library_function("user32.dll", "GetSystemMetrics");
+  if (!query) query = (metrics_function)bestof__rt_proc("user32.dll", "GetSystemMetrics");
   return query ? (i64)query((int)index) : 0;
 }

@@ -206,7 +206,7 @@ i64 bestof_variant_cmp_i64(const bestof_variant* v, i64 i) {
     case RT_VT_CURRENCY: return rt_compare_currency((i64)v->value, i);
     case RT_VT_I64: return rt_sign_of_integers((i64)v->value, i);
     case RT_VT_STRING:
-      text[rt_write_i64(text, i)] = 0;
+      text[bestof__rt_decimal(i, text)] = 0;
       return rt_text_compare(rt_variant_text(v), text);
     case RT_VT_BOOL: return (i64)rt_variant_bool_field(v) - (i64)(i != 0);
     default: return rt_sign_of_doubles(bestof_variant_to_double(v), (double)i);
@@ -221,7 +221,7 @@ static void rt_variant_double_text(char* out, double d) {
   double magnitude, whole, fraction;
   int i;
   if (d >= -9223372036854775808.0 && d < 9223372036854775808.0 && (double)(i64)d == d) {
-    out[rt_write_i64(out, (i64)d)] = 0;
+    out[bestof__rt_decimal((i64)d, out)] = 0;
     return;
   }
   if (rt_is_nan(d)) {
