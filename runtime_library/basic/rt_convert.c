@@ -1,38 +1,16 @@
 /* Integer operators, conversions, bit and word builtins, number texts and
- * byte packing of the BASIC run time. Each routine gives what the compiler
- * folds for constant arguments (see frontend/basic/pb_builtin_fold.cpp). */
+ * byte packing of the BASIC run time. Where the compiler folds constant
+ * arguments, both follow the rules of number_rules.h. */
 #include "rt_common.h"
 
 /* ---- Operators on integers ---- */
 
-/* b ^ e in wrapped 64-bit arithmetic, by squaring. A negative exponent has
- * an integer power only for the bases 1 and -1; any other base gives 0. */
-i64 bestof_pow_i64(i64 base, i64 exponent) {
-  u64 result = 1, b = (u64)base, e = (u64)exponent;
-  if (exponent < 0) {
-    if (base == 1) return 1;
-    if (base == -1) return (exponent & 1) ? -1 : 1;
-    return 0;
-  }
-  while (e) {
-    if (e & 1u) result *= b;
-    b *= b;
-    e >>= 1;
-  }
-  return (i64)result;
-}
-
+i64 bestof_pow_i64(i64 base, i64 exponent) { return number_rule_pow(base, exponent); }
 i64 bestof_eqv(i64 a, i64 b) { return ~(a ^ b); }
 i64 bestof_imp(i64 a, i64 b) { return ~a | b; }
 i64 bestof_eq_i64(i64 a, i64 b) { return a == b; }
 
-/* The 64-bit pattern rotated left by (n AND 63) places. */
-i64 bestof_rotate(i64 value, i64 places) {
-  u64 v = (u64)value;
-  u64 n = (u64)places & 63u;
-  if (n == 0) return value;
-  return (i64)((v << n) | (v >> (64u - n)));
-}
+i64 bestof_rotate(i64 value, i64 places) { return number_rule_rotate(value, places); }
 
 /* ---- Choice and conversion ---- */
 
@@ -59,48 +37,17 @@ double bestof_cdbl(i64 value) { return (double)value; }
 
 /* ---- Bits and words ---- */
 
-i64 bestof_popcount(i64 value) {
-  u64 v = (u64)value;
-  i64 count = 0;
-  while (v) {
-    v &= v - 1u;
-    count++;
-  }
-  return count;
-}
+i64 bestof_popcount(i64 value) { return number_rule_popcount(value); }
 
 i64 bestof_lo(i64 value) { return value & 0xFF; }
 i64 bestof_hi(i64 value) { return (value >> 8) & 0xFF; }
 
-/* Bit n (0 to 63) of the value; 0 for any other n. */
-i64 bestof_bit(i64 value, i64 bit) {
-  if (bit < 0 || bit > 63) return 0;
-  return (value >> bit) & 1;
-}
-
-/* Truncating division; 0 for a divisor 0, and the lowest i64 divided by -1
- * wraps to itself. */
-i64 bestof_div(i64 dividend, i64 divisor) {
-  if (divisor == 0) return 0;
-  if (divisor == -1) return (i64)(0u - (u64)dividend);
-  return dividend / divisor;
-}
-
-/* MAKINT and MAKWRD join two bytes, MAKLNG and MAKDWD two 16-bit words;
- * MAKINT and MAKLNG read the result as signed. */
-i64 bestof_makint(i64 low, i64 high) {
-  u64 v = ((u64)low & 0xFFu) | (((u64)high << 8) & 0xFFFFu);
-  return (i64)(i16)(u16)v;
-}
-
-i64 bestof_makwrd(i64 low, i64 high) { return (i64)(((u64)low & 0xFFu) | (((u64)high << 8) & 0xFFFFu)); }
-
-i64 bestof_maklng(i64 low, i64 high) {
-  u64 v = ((u64)low & 0xFFFFu) | (((u64)high << 16) & 0xFFFFFFFFu);
-  return (i64)(i32)(u32)v;
-}
-
-i64 bestof_makdwd(i64 low, i64 high) { return (i64)(((u64)low & 0xFFFFu) | (((u64)high << 16) & 0xFFFFFFFFu)); }
+i64 bestof_bit(i64 value, i64 bit) { return number_rule_bit(value, bit); }
+i64 bestof_div(i64 dividend, i64 divisor) { return number_rule_div(dividend, divisor); }
+i64 bestof_makint(i64 low, i64 high) { return number_rule_makint(low, high); }
+i64 bestof_makwrd(i64 low, i64 high) { return number_rule_makwrd(low, high); }
+i64 bestof_maklng(i64 low, i64 high) { return number_rule_maklng(low, high); }
+i64 bestof_makdwd(i64 low, i64 high) { return number_rule_makdwd(low, high); }
 
 /* ---- Number texts ---- */
 
@@ -109,21 +56,10 @@ char* bestof_i64_to_str(i64 value) {
   return bestof__rt_new_string(text, bestof__rt_decimal(value, text));
 }
 
-/* BIN$, OCT$, HEX$ (base 2, 8, 16) and DEC$ (base 10): the unsigned digits,
- * upper-case, no prefix; the bases other than 10 clear the sign bit first.
- * Any other base gives the empty string. */
+/* BIN$, OCT$, HEX$ and DEC$ of a variable: base 2, 8, 16 or 10. */
 char* bestof_str_digits(i64 value, i64 base) {
-  char reversed[68];
-  char text[68];
-  u64 v = (u64)value, n = 0, i;
-  if (base != 2 && base != 8 && base != 10 && base != 16) return bestof__rt_empty();
-  if (base != 10) v &= 0x7FFFFFFFFFFFFFFFull;
-  do {
-    reversed[n++] = "0123456789ABCDEF"[v % (u64)base];
-    v /= (u64)base;
-  } while (v);
-  for (i = 0; i < n; i++) text[i] = reversed[n - 1 - i];
-  return bestof__rt_new_string(text, n);
+  char text[64];
+  return bestof__rt_new_string(text, number_rule_digits(value, base, text));
 }
 
 /* ---- Byte packing: MK*$ and CV* ---- */
@@ -132,8 +68,7 @@ char* bestof_str_digits(i64 value, i64 base) {
  * a NUL after them). */
 static char* rt_pack(i64 value, u64 bytes) {
   char image[8];
-  u64 i;
-  for (i = 0; i < bytes; i++) image[i] = (char)((u64)value >> (8u * i));
+  number_rule_pack(value, bytes, image);
   return bestof__rt_new_string(image, bytes);
 }
 

@@ -20,17 +20,17 @@ static const double rt_pi_half_lo = 6.12323399573676588610e-17;
 static const double rt_log10_2_hi = 3.01029995663611771306e-01; /* the top bits of log10(2) */
 static const double rt_log10_2_lo = 3.69423907715893078616e-13; /* log10(2) - rt_log10_2_hi */
 
-static double rt_infinity(void) { return rt_double_of(RT_EXPONENT_MASK); }
-static double rt_nan(void) { return rt_double_of(0x7FF8000000000000ull); }
+static double rt_infinity(void) { return number_rule_double_of(RT_EXPONENT_MASK); }
+static double rt_nan(void) { return number_rule_double_of(0x7FF8000000000000ull); }
 
 /* The logarithms where they are not a finite number: a NaN stays, a
  * negative x gives a NaN, 0 minus infinity, infinity itself. Returns 0 for
  * every other x. */
 static int rt_log_edge(double x, double* result) {
-  if (rt_is_nan(x)) *result = x;
+  if (number_rule_is_nan(x)) *result = x;
   else if (x < 0) *result = rt_nan();
   else if (x == 0) *result = -rt_infinity();
-  else if (rt_exponent_field(x) == 0x7FF) *result = x;
+  else if (number_rule_exponent_field(x) == 0x7FF) *result = x;
   else return 0;
   return 1;
 }
@@ -46,7 +46,7 @@ static double rt_exp(double x) {
                       p5 = 4.13813679705723846039e-08;
   double hi, lo, r, t, c, y;
   int k;
-  if (rt_is_nan(x)) return x;
+  if (number_rule_is_nan(x)) return x;
   if (x > 709.782712893383973096) return rt_infinity();
   if (x < -745.13321910194110842) return 0.0;
   if (x > -3.7252902984e-09 && x < 3.7252902984e-09) return 1.0 + x;
@@ -67,24 +67,24 @@ static double rt_log(double x) {
                       lg3 = 2.857142874366239149e-01, lg4 = 2.222219843214978396e-01,
                       lg5 = 1.818357216161805012e-01, lg6 = 1.531383769920937332e-01,
                       lg7 = 1.479819860511658591e-01;
-  u64 bits = rt_bits_of(x);
+  u64 bits = number_rule_bits_of(x);
   i32 hx = (i32)(bits >> 32);
   int k = 0;
   i32 i, j;
   double f, s, z, w, t1, t2, r, dk, hfsq;
   double edge;
   if (rt_log_edge(x, &edge)) return edge;
-  if (rt_exponent_field(x) == 0) { /* subnormal: scale up by 2^54 */
+  if (number_rule_exponent_field(x) == 0) { /* subnormal: scale up by 2^54 */
     x *= 18014398509481984.0;
     k = -54;
-    bits = rt_bits_of(x);
+    bits = number_rule_bits_of(x);
     hx = (i32)(bits >> 32);
   }
   k += (hx >> 20) - 1023;
   hx &= 0x000FFFFF;
   i = (hx + 0x95F64) & 0x100000;
   /* m in [sqrt(2)/2, sqrt(2)): the exponent of x or of x/2 */
-  x = rt_double_of(((u64)(u32)(hx | (i ^ 0x3FF00000)) << 32) | (bits & 0xFFFFFFFFull));
+  x = number_rule_double_of(((u64)(u32)(hx | (i ^ 0x3FF00000)) << 32) | (bits & 0xFFFFFFFFull));
   k += i >> 20;
   f = x - 1.0;
   dk = (double)k;
@@ -113,13 +113,13 @@ static double rt_log(double x) {
 static double rt_split_exponent(double x, int* k) {
   int extra = 0;
   u64 bits;
-  if (rt_exponent_field(x) == 0) {
+  if (number_rule_exponent_field(x) == 0) {
     x *= 18014398509481984.0; /* 2^54 */
     extra = -54;
   }
-  bits = rt_bits_of(x);
+  bits = number_rule_bits_of(x);
   *k = (int)((bits >> 52) & 0x7FF) - 1023 + extra;
-  return rt_double_of((bits & RT_FRACTION_MASK) | 0x3FF0000000000000ull);
+  return number_rule_double_of((bits & RT_FRACTION_MASK) | 0x3FF0000000000000ull);
 }
 
 /* log10 x = k log10(2) + ln(m) / ln(10), with log10(2) in two parts, so
@@ -146,10 +146,10 @@ double bestof_log2(double x) {
  * x. */
 double bestof_exp2(double x) {
   double n, f;
-  if (rt_is_nan(x)) return x;
+  if (number_rule_is_nan(x)) return x;
   if (x > 1024.0) return rt_infinity();
   if (x < -1075.0) return 0.0;
-  n = rt_trunc(x < 0 ? x - 0.5 : x + 0.5);
+  n = number_rule_trunc(x < 0 ? x - 0.5 : x + 0.5);
   f = x - n;
   if (f == 0.0) return rt_scale(1.0, (int)n);
   return rt_scale(rt_exp(f * rt_ln2_hi + f * rt_ln2_lo), (int)n);
@@ -162,10 +162,10 @@ double bestof_exp10(double x) {
   static const double ln10 = 2.30258509299404568402e+00;
   double r, power = 1.0;
   int k, i;
-  if (rt_is_nan(x)) return x;
+  if (number_rule_is_nan(x)) return x;
   if (x > 309.0) return rt_infinity();
   if (x < -324.0) return 0.0;
-  if (x == rt_trunc(x) && x >= -22.0 && x <= 22.0) {
+  if (x == number_rule_trunc(x) && x >= -22.0 && x <= 22.0) {
     int n = (int)(x < 0 ? -x : x);
     for (i = 0; i < n; i++) power *= 10.0; /* exact up to 10^22 */
     return x < 0 ? 1.0 / power : power;
@@ -185,7 +185,7 @@ static double rt_sinh_series(double x) {
 
 double bestof_sinh(double x) {
   double a = x < 0 ? -x : x, t, result;
-  if (rt_is_nan(x)) return x;
+  if (number_rule_is_nan(x)) return x;
   if (a < 1.0) return rt_sinh_series(x);
   if (a < 22.0) {
     t = rt_exp(a);
@@ -199,7 +199,7 @@ double bestof_sinh(double x) {
 
 double bestof_cosh(double x) {
   double a = x < 0 ? -x : x, t;
-  if (rt_is_nan(x)) return x;
+  if (number_rule_is_nan(x)) return x;
   if (a < 22.0) {
     t = rt_exp(a);
     return 0.5 * (t + 1.0 / t);
@@ -210,7 +210,7 @@ double bestof_cosh(double x) {
 
 double bestof_tanh(double x) {
   double a = x < 0 ? -x : x, result;
-  if (rt_is_nan(x)) return x;
+  if (number_rule_is_nan(x)) return x;
   if (a < 1.0) {
     double s = rt_sinh_series(a);
     result = s / bestof_sqr(1.0 + s * s); /* cosh = sqrt(1 + sinh^2) */
@@ -226,9 +226,9 @@ double bestof_tanh(double x) {
  * sqrt(1 + r^2) for the ratio r <= 1. */
 double bestof_hypot(double x, double y) {
   double a = x < 0 ? -x : x, b = y < 0 ? -y : y, r;
-  if (rt_exponent_field(a) == 0x7FF && !rt_is_nan(a)) return a;
-  if (rt_exponent_field(b) == 0x7FF && !rt_is_nan(b)) return b;
-  if (rt_is_nan(a) || rt_is_nan(b)) return rt_nan();
+  if (number_rule_exponent_field(a) == 0x7FF && !number_rule_is_nan(a)) return a;
+  if (number_rule_exponent_field(b) == 0x7FF && !number_rule_is_nan(b)) return b;
+  if (number_rule_is_nan(a) || number_rule_is_nan(b)) return rt_nan();
   if (a < b) {
     r = a;
     a = b;
@@ -242,11 +242,11 @@ double bestof_hypot(double x, double y) {
 /* The angle of the point (x, y), in [-pi, pi], with the signed zeros and
  * infinities of IEEE arithmetic. */
 double bestof_atan2(double y, double x) {
-  int y_negative = (rt_bits_of(y) & RT_SIGN_BIT) != 0;
-  int x_negative = (rt_bits_of(x) & RT_SIGN_BIT) != 0;
-  int x_infinite = rt_exponent_field(x) == 0x7FF, y_infinite = rt_exponent_field(y) == 0x7FF;
+  int y_negative = (number_rule_bits_of(y) & RT_SIGN_BIT) != 0;
+  int x_negative = (number_rule_bits_of(x) & RT_SIGN_BIT) != 0;
+  int x_infinite = number_rule_exponent_field(x) == 0x7FF, y_infinite = number_rule_exponent_field(y) == 0x7FF;
   double ax = x < 0 ? -x : x, ay = y < 0 ? -y : y, angle;
-  if (rt_is_nan(x) || rt_is_nan(y)) return rt_nan();
+  if (number_rule_is_nan(x) || number_rule_is_nan(y)) return rt_nan();
   if (y == 0.0) {
     if (x_negative) return y_negative ? -(rt_pi + rt_pi_lo) : rt_pi + rt_pi_lo;
     return y; /* +0 or -0 */
@@ -265,20 +265,16 @@ double bestof_atan2(double y, double x) {
 
 /* ABS and SGN as the compiler folds them: the lowest i64 keeps its value,
  * -0.0 stays -0.0, and the sign of a NaN is 0. */
-i64 bestof_abs(i64 value) { return value < 0 && value != RT_I64_MIN ? -value : value; }
-double bestof_abs_double(double value) { return value < 0.0 ? -value : value; }
+i64 bestof_abs(i64 value) { return number_rule_abs(value); }
+double bestof_abs_double(double value) { return number_rule_abs_float(value); }
 i64 bestof_sgn(i64 value) { return (value > 0) - (value < 0); }
-i64 bestof_sgn_double(double value) { return value > 0.0 ? 1 : (value < 0.0 ? -1 : 0); }
+i64 bestof_sgn_double(double value) { return number_rule_sgn_float(value); }
 
-/* FRAC: x minus its whole part, with the sign of x. */
-double bestof_frac(double x) {
-  if (rt_exponent_field(x) == 0x7FF) return rt_is_nan(x) ? x : 0.0;
-  return x - rt_trunc(x);
-}
+double bestof_frac(double x) { return number_rule_frac(x); }
 
-i64 bestof_isnan(double x) { return rt_is_nan(x); }
-i64 bestof_isfinite(double x) { return rt_exponent_field(x) != 0x7FF; }
-i64 bestof_isinfinite(double x) { return rt_exponent_field(x) == 0x7FF && (rt_bits_of(x) & RT_FRACTION_MASK) == 0; }
-i64 bestof_isnormal(double x) { return rt_exponent_field(x) != 0 && rt_exponent_field(x) != 0x7FF; }
-i64 bestof_issubnormal(double x) { return rt_exponent_field(x) == 0 && (rt_bits_of(x) & RT_FRACTION_MASK) != 0; }
+i64 bestof_isnan(double x) { return number_rule_is_nan(x); }
+i64 bestof_isfinite(double x) { return number_rule_exponent_field(x) != 0x7FF; }
+i64 bestof_isinfinite(double x) { return number_rule_exponent_field(x) == 0x7FF && (number_rule_bits_of(x) & RT_FRACTION_MASK) == 0; }
+i64 bestof_isnormal(double x) { return number_rule_exponent_field(x) != 0 && number_rule_exponent_field(x) != 0x7FF; }
+i64 bestof_issubnormal(double x) { return number_rule_exponent_field(x) == 0 && (number_rule_bits_of(x) & RT_FRACTION_MASK) != 0; }
 i64 bestof_iszero(double x) { return x == 0.0; }

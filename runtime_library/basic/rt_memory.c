@@ -58,7 +58,7 @@ void bestof_poke_typed(i64 address, i64 value, i64 code) {
     case RT_PEEK_BYTE: *p = (u8)value; break;
     case RT_PEEK_WORD: *(u16*)p = (u16)value; break;
     case RT_PEEK_DWORD: *(u32*)p = (u32)value; break;
-    case RT_PEEK_SINGLE: *(float*)p = (float)rt_double_of((u64)value); break;
+    case RT_PEEK_SINGLE: *(float*)p = (float)number_rule_double_of((u64)value); break;
     default: *(i64*)p = value; break;
   }
 }

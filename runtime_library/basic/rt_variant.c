@@ -118,12 +118,12 @@ double bestof_variant_to_double(const bestof_variant* v) {
   if (!v) return 0.0;
   switch (v->vt) {
     case RT_VT_EMPTY: return 0.0;
-    case RT_VT_DOUBLE: return rt_double_of(v->value);
+    case RT_VT_DOUBLE: return number_rule_double_of(v->value);
     case RT_VT_CURRENCY: return (double)(i64)v->value / RT_CURRENCY_SCALE;
     case RT_VT_I64: return (double)(i64)v->value;
     case RT_VT_BOOL: return rt_variant_bool_field(v) ? 1.0 : 0.0;
     case RT_VT_STRING: return rt_variant_text_number(v);
-    default: return rt_double_of(v->value);
+    default: return number_rule_double_of(v->value);
   }
 }
 
@@ -131,7 +131,7 @@ i64 bestof_variant_to_i64(const bestof_variant* v) {
   if (!v) return 0;
   switch (v->vt) {
     case RT_VT_EMPTY: return 0;
-    case RT_VT_DOUBLE: return rt_f64_to_i64(rt_double_of(v->value));
+    case RT_VT_DOUBLE: return rt_f64_to_i64(number_rule_double_of(v->value));
     case RT_VT_BOOL: return rt_variant_bool_field(v);
     case RT_VT_STRING: return rt_val(rt_variant_text(v));
     default: return (i64)v->value; /* integer and currency: the stored integer */
@@ -189,7 +189,7 @@ i64 bestof_variant_cmp(const bestof_variant* a, const bestof_variant* b) {
   if (a->vt != b->vt) return rt_sign_of_doubles(bestof_variant_to_double(a), bestof_variant_to_double(b));
   switch (a->vt) {
     case RT_VT_EMPTY: return 0;
-    case RT_VT_DOUBLE: return rt_sign_of_doubles(rt_double_of(a->value), rt_double_of(b->value));
+    case RT_VT_DOUBLE: return rt_sign_of_doubles(number_rule_double_of(a->value), number_rule_double_of(b->value));
     case RT_VT_CURRENCY:
     case RT_VT_I64: return rt_sign_of_integers((i64)a->value, (i64)b->value);
     case RT_VT_STRING: return rt_text_compare(rt_variant_text(a), rt_variant_text(b));
@@ -202,7 +202,7 @@ i64 bestof_variant_cmp_i64(const bestof_variant* v, i64 i) {
   char text[24];
   if (!v || v->vt == RT_VT_EMPTY) return -1;
   switch (v->vt) {
-    case RT_VT_DOUBLE: return rt_sign_of_doubles(rt_double_of(v->value), (double)i);
+    case RT_VT_DOUBLE: return rt_sign_of_doubles(number_rule_double_of(v->value), (double)i);
     case RT_VT_CURRENCY: return rt_compare_currency((i64)v->value, i);
     case RT_VT_I64: return rt_sign_of_integers((i64)v->value, i);
     case RT_VT_STRING:
@@ -224,24 +224,24 @@ static void rt_variant_double_text(char* out, double d) {
     out[bestof__rt_decimal((i64)d, out)] = 0;
     return;
   }
-  if (rt_is_nan(d)) {
+  if (number_rule_is_nan(d)) {
     bestof__rt_copy(out, "nan", 4);
     return;
   }
   if (d < 0) out[n++] = '-';
   magnitude = d < 0 ? -d : d;
-  if (rt_exponent_field(magnitude) == 0x7FF) {
+  if (number_rule_exponent_field(magnitude) == 0x7FF) {
     bestof__rt_copy(out + n, "inf", 4);
     return;
   }
-  whole = rt_trunc(magnitude);
+  whole = number_rule_trunc(magnitude);
   n += rt_write_whole_double(out + n, whole);
   out[n++] = '.';
   fraction = magnitude - whole;
   for (i = 0; i < 12; i++) {
     double digit;
     fraction *= 10;
-    digit = rt_trunc(fraction);
+    digit = number_rule_trunc(fraction);
     out[n++] = (char)('0' + (int)digit % 10);
     fraction -= digit;
   }
@@ -249,7 +249,7 @@ static void rt_variant_double_text(char* out, double d) {
 }
 
 i64 bestof_variant_cmp_double(const bestof_variant* v, u64 double_bits) {
-  double d = rt_double_of(double_bits);
+  double d = number_rule_double_of(double_bits);
   if (!v) return -1;
   if (v->vt == RT_VT_STRING) {
     char text[340];
@@ -263,7 +263,7 @@ i64 bestof_variant_cmp_string(const bestof_variant* v, const char* s) {
   return rt_text_compare(bestof_variant_to_string(v), s);
 }
 
-static bestof_variant* rt_variant_new_double(double d) { return bestof_variant_set_double(0, rt_bits_of(d)); }
+static bestof_variant* rt_variant_new_double(double d) { return bestof_variant_set_double(0, number_rule_bits_of(d)); }
 
 /* Division where a zero divisor gives 0 rather than an infinity. */
 static double rt_variant_quotient(double a, double b) { return b == 0.0 ? 0.0 : a / b; }
@@ -293,16 +293,16 @@ bestof_variant* bestof_variant_div_i64(const bestof_variant* a, i64 i) {
   return rt_variant_new_double(rt_variant_quotient(bestof_variant_to_double(a), (double)i));
 }
 bestof_variant* bestof_variant_add_double(const bestof_variant* a, u64 bits) {
-  return rt_variant_new_double(bestof_variant_to_double(a) + rt_double_of(bits));
+  return rt_variant_new_double(bestof_variant_to_double(a) + number_rule_double_of(bits));
 }
 bestof_variant* bestof_variant_sub_double(const bestof_variant* a, u64 bits) {
-  return rt_variant_new_double(bestof_variant_to_double(a) - rt_double_of(bits));
+  return rt_variant_new_double(bestof_variant_to_double(a) - number_rule_double_of(bits));
 }
 bestof_variant* bestof_variant_mul_double(const bestof_variant* a, u64 bits) {
-  return rt_variant_new_double(bestof_variant_to_double(a) * rt_double_of(bits));
+  return rt_variant_new_double(bestof_variant_to_double(a) * number_rule_double_of(bits));
 }
 bestof_variant* bestof_variant_div_double(const bestof_variant* a, u64 bits) {
-  return rt_variant_new_double(rt_variant_quotient(bestof_variant_to_double(a), rt_double_of(bits)));
+  return rt_variant_new_double(rt_variant_quotient(bestof_variant_to_double(a), number_rule_double_of(bits)));
 }
 
 /* A new string VARIANT: the VARIANT's text followed by s. */
