@@ -7,6 +7,7 @@
 #include <cstring>
 #include <limits>
 
+#include "runtime_library/basic/date_rules.h"
 #include "runtime_library/basic/number_rules.h"
 #include "runtime_library/basic/text_rules.h"
 
@@ -189,18 +190,9 @@ std::string pb_builtin_fold_pack(i64 value, u32 bytes) {
   return std::string(image, bytes < 8 ? bytes : 8);
 }
 
-std::string_view pb_builtin_fold_day_name(i64 index) {
-  static constexpr std::string_view names[] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
-                                               "Thursday", "Friday", "Saturday"};
-  return index >= 0 && index <= 6 ? names[index] : std::string_view();
-}
+std::string_view pb_builtin_fold_day_name(i64 index) { return date_rules::date_rule_day_name(index); }
 
-std::string_view pb_builtin_fold_month_name(i64 index) {
-  static constexpr std::string_view names[] = {"",     "January", "February",  "March",   "April",
-                                               "May",  "June",    "July",      "August",  "September",
-                                               "October", "November", "December"};
-  return index >= 1 && index <= 12 ? names[index] : std::string_view();
-}
+std::string_view pb_builtin_fold_month_name(i64 index) { return date_rules::date_rule_month_name(index); }
 
 // cvttsd2si: 2^63 and above, below -2^63, and NaN give the lowest i64.
 i64 pb_builtin_fold_f64_to_i64(double value) {

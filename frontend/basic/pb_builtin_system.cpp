@@ -46,12 +46,19 @@ comp_status date_now(comp_status* status, pb_builtin_args* call, pb_value* out) 
   return pb_builtin_ir_result(status, out, PB_VALUE_STRING, &result);
 }
 
+// DAYNAME$ and MONTHNAME$: a constant index folds, any other integer goes
+// to the run-time routine of the same names.
 comp_status date_names(comp_status* status, pb_builtin_args* call, pb_value* out) {
   bool day = pb_sv_ieq_cstr(call->name, "DAYNAME$");
-  if (call->argc < 1 || !int_const(call->arg1)) return empty(status, call, out);
-  i64 index = call->arg1->int_value;
-  std::string_view name = day ? pb_builtin_fold_day_name(index) : pb_builtin_fold_month_name(index);
-  return pb_builtin_text_result(status, call, name, "string alloc", out);
+  if (call->argc < 1) return empty(status, call, out);
+  if (int_const(call->arg1)) {
+    i64 index = call->arg1->int_value;
+    std::string_view name = day ? pb_builtin_fold_day_name(index) : pb_builtin_fold_month_name(index);
+    return pb_builtin_text_result(status, call, name, "string alloc", out);
+  }
+  ir_value index{};
+  if (!pb_builtin_to_i64(status, call, call->arg1, &index)) return empty(status, call, out);
+  return pb_builtin_string_call(status, call, day ? "bestof_dayname" : "bestof_monthname", &index, 1, out);
 }
 
 // Date arithmetic: `kinds` gives each routine argument ('p' text, 'i'

@@ -8,6 +8,7 @@
  * weeks, "h" hours, "n" minutes, "s" seconds. The clock is the local time
  * of Windows. */
 #include "rt_common.h"
+#include "date_rules.h"
 
 typedef struct {
   u16 year, month, day_of_week, day, hour, minute, second, milliseconds;
@@ -295,6 +296,13 @@ double bestof_timevalue(const char* text) {
   }
   return (double)seconds / 86400.0;
 }
+
+/* ---- Names ---- */
+
+/* DAYNAME$ (0 Sunday .. 6 Saturday) and MONTHNAME$ (1 January .. 12
+ * December) of a variable: a new string, empty outside the range. */
+char* bestof_dayname(i64 index) { return bestof__rt_dup(date_rule_day_name(index)); }
+char* bestof_monthname(i64 index) { return bestof__rt_dup(date_rule_month_name(index)); }
 
 /* ---- The clock ---- */
 

@@ -41,6 +41,15 @@ FUNCTION PBMAIN() AS LONG
   PRINT "TIMEVALUE 12 AM "; ROUND(TIMEVALUE("12:00 AM") * 86400); " after a date "; ROUND(TIMEVALUE("01-02-2003 00:01:00") * 86400)
   PRINT "date and time "; ROUND((DATESERIAL(2000, 1, 1) + TIMESERIAL(6, 0, 0)) * 100)
 
+  n = 0
+  PRINT "DAYNAME$ "; DAYNAME$(n); " "; DAYNAME$(0); " "; DAYNAME$(DATEPART("w", DATESERIAL(2024, 2, 29)) - 1)
+  n = 7
+  PRINT "DAYNAME$ out ["; DAYNAME$(n); "] ["; DAYNAME$(7); "]"
+  n = 12
+  PRINT "MONTHNAME$ "; MONTHNAME$(n); " "; MONTHNAME$(12); " "; MONTHNAME$(DATEPART("m", DATESERIAL(2024, 2, 29)))
+  n = 0
+  PRINT "MONTHNAME$ out ["; MONTHNAME$(n); "] ["; MONTHNAME$(13); "]"
+
   n = TIMER
   PRINT "TIMER "; n >= 0; n < 86400
   s = NOW

@@ -5,10 +5,11 @@ FUNCTION PBMAIN() AS LONG
   LOCAL v AS VARIANT, w AS VARIANT, e AS VARIANT
   LOCAL n AS QUAD, d AS DOUBLE, c AS CUR, s AS STRING, t AS STRING
 
-  PRINT "fresh "; VARIANTVT(e); ISEMPTY(e); ISNULL(e); VARIANT%(e); " ["; VARIANT$(e); "]"
+  PRINT "fresh "; VARIANTVT(e); ISEMPTY(e); ISNULL(e); ISMISSING(e); ISNOTNULL(e); VARIANT%(e); " ["; VARIANT$(e); "]"
 
   n = -42 : v = n
   PRINT "integer "; VARIANTVT(v); " "; VARIANT%(v); " "; ROUND(VARIANT#(v)); " ["; VARIANT$(v); "]"
+  PRINT "set "; ISEMPTY(v); ISNULL(v); ISMISSING(v); ISNOTNULL(v)
   v = 7
   PRINT "integer constant "; VARIANTVT(v); " "; VARIANT%(v)
 
