@@ -373,6 +373,7 @@ TEST(DriverPipeline, DefaultImportBinding) {
       {"puts", "ucrtbase.dll", "msvcrt.dll", nullptr},
       {"__imp_puts", "ucrtbase.dll", "msvcrt.dll", nullptr},
       {"malloc", "ucrtbase.dll", "msvcrt.dll", nullptr},
+      {"system", "ucrtbase.dll", "msvcrt.dll", nullptr},
       // Only bound to a DLL that exports the name.
       {"printf", nullptr, "msvcrt.dll", nullptr},
       {"sprintf", nullptr, "msvcrt.dll", nullptr},
