@@ -6,7 +6,6 @@
 #include <cstring>
 
 #include "frontend/basic/pb_frontend.h"
-#include "runtime_library/basic/number_rules.h"
 
 namespace korvex {
 
@@ -265,22 +264,39 @@ string_view pb_i64_to_sv(arena* a, i64 value) {
   return pb_arena_sv(a, make_sv(buffer, static_cast<u64>(n)));
 }
 
-// Both readers are the run time's (number_rules.h): VAL of a constant text
-// and VAL of a variable read the same numbers.
 i64 pb_parse_i64_sv(string_view text, bool* ok) {
-  number_rules::nr_i64 value = 0;
-  bool read = text.data && number_rules::number_rule_read_integer(reinterpret_cast<const u8*>(text.data), text.length,
-                                                                  &value);
-  if (ok) *ok = read;
-  return read ? value : 0;
+  if (ok) *ok = false;
+  string_view t = pb_trim(text);
+  if (t.length == 0) return 0;
+  u64 i = 0;
+  bool negative = false;
+  if (t.data[0] == '-' || t.data[0] == '+') {
+    negative = t.data[0] == '-';
+    i = 1;
+  }
+  if (i >= t.length) return 0;
+  u64 value = 0;
+  for (; i < t.length; ++i) {
+    char c = t.data[i];
+    if (c < '0' || c > '9') return 0;
+    value = value * 10u + static_cast<u64>(c - '0');  // wraps on overflow
+  }
+  if (negative) value = 0u - value;
+  if (ok) *ok = true;
+  return static_cast<i64>(value);
 }
 
 double pb_parse_double_sv(string_view text, bool* ok) {
-  double value = 0.0;
-  bool read = text.data && number_rules::number_rule_read_decimal(reinterpret_cast<const u8*>(text.data),
-                                                                  text.length, &value);
-  if (ok) *ok = read;
-  return read ? value : 0.0;
+  if (ok) *ok = false;
+  string_view t = pb_trim(text);
+  if (t.length == 0 || t.length >= 128) return 0.0;
+  char buffer[128];
+  std::memcpy(buffer, t.data, t.length);
+  buffer[t.length] = 0;
+  char* end = nullptr;
+  double value = std::strtod(buffer, &end);
+  if (ok && end == buffer + t.length) *ok = true;
+  return value;
 }
 
 // ---------------------------------------------------------------------------

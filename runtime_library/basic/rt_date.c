@@ -79,6 +79,17 @@ enum {
   RT_INTERVAL_SECOND
 };
 
+static int rt_is_date_digit(char c) { return c >= '0' && c <= '9'; }
+
+/* The text without the blanks around it. */
+static const char* rt_date_trim(const char* text, u64* length) {
+  u64 begin = 0, end = bestof__rt_len(text);
+  while (begin < end && (text[begin] == ' ' || text[begin] == '\t')) begin++;
+  while (end > begin && (text[end - 1] == ' ' || text[end - 1] == '\t')) end--;
+  *length = end - begin;
+  return text ? text + begin : "";
+}
+
 static int rt_interval(const char* text) {
   static const struct {
     const char* name;
@@ -87,9 +98,8 @@ static int rt_interval(const char* text) {
                {"y", RT_INTERVAL_DAY_OF_YEAR}, {"d", RT_INTERVAL_DAY},      {"w", RT_INTERVAL_WEEKDAY},
                {"ww", RT_INTERVAL_WEEK},     {"h", RT_INTERVAL_HOUR},        {"n", RT_INTERVAL_MINUTE},
                {"s", RT_INTERVAL_SECOND}};
-  u64 offset, i, k;
-  u64 length = number_rule_trim(RT_TEXT(text), bestof__rt_len(text), &offset);
-  const char* t = (const char*)RT_TEXT(text) + offset;
+  u64 length, i, k;
+  const char* t = rt_date_trim(text, &length);
   for (i = 0; i < sizeof(names) / sizeof(names[0]); i++) {
     const char* name = names[i].name;
     for (k = 0; k < length && name[k]; k++) {
@@ -209,7 +219,7 @@ double bestof_timeserial(i64 hour, i64 minute, i64 second) {
 static int rt_read_number(const char** cursor, int most, i64* value) {
   int n = 0;
   *value = 0;
-  while (n < most && number_rule_is_digit(**cursor)) {
+  while (n < most && rt_is_date_digit(**cursor)) {
     *value = *value * 10 + (**cursor - '0');
     (*cursor)++;
     n++;
@@ -240,7 +250,7 @@ static const char* rt_read_date(const char* t, i64* serial) {
     if (first_digits > 2 || rt_read_number(&t, 4, &c) != 4) return 0;
     month = a, day = b, year = c;
   }
-  if (number_rule_is_digit(*t) || month < 1 || month > 12 || day < 1 || day > rt_days_in_month(year, month)) return 0;
+  if (rt_is_date_digit(*t) || month < 1 || month > 12 || day < 1 || day > rt_days_in_month(year, month)) return 0;
   *serial = rt_serial_from_civil(year, month, day);
   return t;
 }
@@ -257,7 +267,7 @@ static const char* rt_read_time(const char* t, i64* seconds) {
     t++;
     if (rt_read_number(&t, 2, &second) != 2) return 0;
   }
-  if (number_rule_is_digit(*t) || minute > 59 || second > 59) return 0;
+  if (rt_is_date_digit(*t) || minute > 59 || second > 59) return 0;
   after = rt_skip_blanks(t);
   if ((after[0] == 'A' || after[0] == 'a' || after[0] == 'P' || after[0] == 'p') &&
       (after[1] == 'M' || after[1] == 'm')) {
@@ -278,7 +288,7 @@ i64 bestof_datevalue(const char* text) {
   const char* t = rt_read_date(rt_skip_blanks(text ? text : ""), &serial);
   if (!t) return rt_date_error(RT_ERROR_TYPE_MISMATCH);
   t = rt_skip_blanks(t);
-  if (*t && number_rule_is_digit(*t)) t = rt_read_time(t, &seconds);
+  if (*t && rt_is_date_digit(*t)) t = rt_read_time(t, &seconds);
   if (!t || *rt_skip_blanks(t)) return rt_date_error(RT_ERROR_TYPE_MISMATCH);
   return serial;
 }

@@ -5,8 +5,8 @@
  *
  * A null handle is an empty VARIANT everywhere. A currency VARIANT holds the
  * amount times 10000 (as BASIC keeps CUR values): it converts to an integer
- * unchanged and to a double as the amount. A string VARIANT converts to a
- * number as VAL reads its text. */
+ * unchanged and to a double as the amount. A string VARIANT converts to an
+ * integer as VAL reads its text, to a double as VALD does. */
 #include "rt_common.h"
 
 typedef struct {
@@ -106,14 +106,6 @@ i64 bestof_variant_vt(const bestof_variant* v) { return v ? v->vt : RT_VT_EMPTY;
 i64 bestof_variant_is_empty(const bestof_variant* v) { return !v || v->vt == RT_VT_EMPTY; }
 i64 bestof_variant_is_null(const bestof_variant* v) { return v == 0; }
 
-/* The number a string VARIANT reads as: its whole text as an integer, else
- * as a decimal, else 0. */
-static double rt_variant_text_number(const bestof_variant* v) {
-  i64 whole;
-  if (rt_read_integer(rt_variant_text(v), &whole)) return (double)whole;
-  return rt_vald(rt_variant_text(v));
-}
-
 double bestof_variant_to_double(const bestof_variant* v) {
   if (!v) return 0.0;
   switch (v->vt) {
@@ -122,7 +114,7 @@ double bestof_variant_to_double(const bestof_variant* v) {
     case RT_VT_CURRENCY: return (double)(i64)v->value / RT_CURRENCY_SCALE;
     case RT_VT_I64: return (double)(i64)v->value;
     case RT_VT_BOOL: return rt_variant_bool_field(v) ? 1.0 : 0.0;
-    case RT_VT_STRING: return rt_variant_text_number(v);
+    case RT_VT_STRING: return rt_vald(rt_variant_text(v));
     default: return number_rule_double_of(v->value);
   }
 }
@@ -133,7 +125,7 @@ i64 bestof_variant_to_i64(const bestof_variant* v) {
     case RT_VT_EMPTY: return 0;
     case RT_VT_DOUBLE: return rt_f64_to_i64(number_rule_double_of(v->value));
     case RT_VT_BOOL: return rt_variant_bool_field(v);
-    case RT_VT_STRING: return rt_val(rt_variant_text(v));
+    case RT_VT_STRING: return bestof_val(rt_variant_text(v));
     default: return (i64)v->value; /* integer and currency: the stored integer */
   }
 }
@@ -215,46 +207,46 @@ i64 bestof_variant_cmp_i64(const bestof_variant* v, i64 i) {
 
 /* The text a double is compared as: the integer text when it is a whole
  * number that fits an i64, else the integer part and exactly 12 fraction
- * digits (2.5 gives 2.500000000000). */
-static void rt_variant_double_text(char* out, double d) {
-  u64 n = 0;
+ * digits, each the next digit of the fraction cut off (2.5 gives
+ * 2.500000000000); a new heap text. */
+static char* rt_variant_double_text(double d) {
+  bestof__rt_text out;
   double magnitude, whole, fraction;
+  char digits[24];
   int i;
+  bestof__rt_text_init(&out);
   if (d >= -9223372036854775808.0 && d < 9223372036854775808.0 && (double)(i64)d == d) {
-    out[bestof__rt_decimal((i64)d, out)] = 0;
-    return;
+    bestof__rt_text_append(&out, digits, bestof__rt_decimal((i64)d, digits));
+    return bestof__rt_text_finish(&out);
   }
-  if (number_rule_is_nan(d)) {
-    bestof__rt_copy(out, "nan", 4);
-    return;
-  }
-  if (d < 0) out[n++] = '-';
   magnitude = d < 0 ? -d : d;
-  if (number_rule_exponent_field(magnitude) == 0x7FF) {
-    bestof__rt_copy(out + n, "inf", 4);
-    return;
+  if (d < 0) bestof__rt_text_append_byte(&out, '-');
+  if (number_rule_is_nan(d) || number_rule_exponent_field(d) == 0x7FF) {
+    bestof__rt_text_append_cstr(&out, number_rule_is_nan(d) ? "nan" : "inf");
+    return bestof__rt_text_finish(&out);
   }
   whole = number_rule_trunc(magnitude);
-  n += rt_write_whole_double(out + n, whole);
-  out[n++] = '.';
+  bestof__rt_format_double(&out, whole, 'f', 0);
+  bestof__rt_text_append_byte(&out, '.');
   fraction = magnitude - whole;
   for (i = 0; i < 12; i++) {
     double digit;
     fraction *= 10;
     digit = number_rule_trunc(fraction);
-    out[n++] = (char)('0' + (int)digit % 10);
+    bestof__rt_text_append_byte(&out, '0' + (int)digit % 10);
     fraction -= digit;
   }
-  out[n] = 0;
+  return bestof__rt_text_finish(&out);
 }
 
 i64 bestof_variant_cmp_double(const bestof_variant* v, u64 double_bits) {
   double d = number_rule_double_of(double_bits);
   if (!v) return -1;
   if (v->vt == RT_VT_STRING) {
-    char text[340];
-    rt_variant_double_text(text, d);
-    return rt_text_compare(rt_variant_text(v), text);
+    char* text = rt_variant_double_text(d);
+    i64 order = rt_text_compare(rt_variant_text(v), text);
+    bestof__rt_free(text);
+    return order;
   }
   return rt_sign_of_doubles(bestof_variant_to_double(v), d);
 }
