@@ -30,7 +30,7 @@ constexpr const char* kUcrtSymbols[] = {
     "qsort",   "realloc", "strchr",  "strcmp",   "strcpy",   "strerror", "strlen",   "strncmp", "strncpy",
     "strrchr", "strstr",  "strtod",  "strtok",   "strtol",   "strtoll",  "strtoul",  "tolower", "toupper",
     "floor",   "setjmp",  "longjmp", "_stricmp", "_wcsicmp", "wcslen",   "wcscmp",   "towupper", "towlower",
-    "iswctype", "log",    "exp",     "pow",
+    "iswctype", "log",    "exp",     "pow",     "system",
     // What the start routine of a C program calls.
     "setvbuf", "_configure_narrow_argv", "__p___argc", "__p___argv", "__acrt_iob_func",
 };
@@ -45,7 +45,7 @@ constexpr const char* kMsvcrtSymbols[] = {
     "putchar", "puts",    "qsort",   "realloc",  "sprintf",  "sscanf",  "strchr",  "strcmp",   "strcpy",
     "strerror", "strlen", "strncmp", "strncpy",  "strrchr",  "strstr",  "strtod",  "strtok",   "strtol",
     "strtoul", "tolower", "toupper", "floor",    "setjmp",   "longjmp", "vfprintf", "_stricmp", "_wcsicmp",
-    "wcslen",  "wcscmp",  "towupper", "towlower", "iswctype", "log",    "exp",     "pow",
+    "wcslen",  "wcscmp",  "towupper", "towlower", "iswctype", "log",    "exp",     "pow",     "system",
     // What the start routine of a C program calls.
     "setvbuf", "__getmainargs", "__iob_func",
 };
