@@ -202,9 +202,22 @@ c_var* c_find_var(c_function_ctx* ctx, const string_view* name) {
   ir_value_make_global(&var.address, &var.name, &p);
   var.has_storage = 1;
   var.is_global = 1;
+  var.undeclared = 1;
   comp_status s{};
   if (!c_ok(vector_push(&s, &ctx->vars, &var))) return nullptr;
   return vector_get<c_var>(&ctx->vars, ctx->vars.count - 1);
+}
+
+comp_status c_check_redeclaration(comp_status* status, c_function_ctx* ctx, const string_view* name,
+                                  const text_span* span, bool is_extern) {
+  if (!ctx || !name || name->length == 0) return comp_status_ok(status);
+  for (u64 i = ctx->scope_start; i < ctx->vars.count; ++i) {
+    const c_var* v = vector_get<c_var>(&ctx->vars, i);
+    if (v->undeclared || !sv_equal(v->name, *name)) continue;
+    if (is_extern && v->is_block_extern) continue;
+    return c_diag(status, ctx->parser, span, "C name declared twice in one scope");
+  }
+  return comp_status_ok(status);
 }
 
 c_label_entry* c_find_label(c_function_ctx* ctx, const string_view* name) {

@@ -46,6 +46,12 @@ c_value c_lvalue(const c_type& t, const ir_value& address) {
 
 bool c_is_ptr_like(const c_type& t) { return t.kind == C_TYPE_POINTER || t.kind == C_TYPE_ARRAY; }
 
+// Unary + and - take an arithmetic operand: no pointer, record or void.
+static bool c_is_arithmetic_operand(const c_type& t) {
+  return t.kind == C_TYPE_INTEGER || t.kind == C_TYPE_FLOATING || t.kind == C_TYPE_INVALID || c_type_is_complex(&t);
+}
+static const char* const c_sign_needs_arithmetic = "C unary + or - needs an arithmetic operand";
+
 }  // namespace
 
 // ---- printf intrinsic -----------------------------------------------------
@@ -876,6 +882,7 @@ comp_status c_parse_call_arguments(comp_status* status, c_function_ctx* ctx, c_p
       c_value a{};
       if (!c_ok(c_parse_assignment(status, ctx, p, &a))) return *status;
       if (a.type.kind == C_TYPE_VOID && !a.is_lvalue) return c_diag(status, p, c_span(p), "C expression has no value");
+      if (param && !c_ok(c_check_conversion(status, ctx, &a, param, c_span(p)))) return *status;
       const c_type& passed = param ? *param : a.type;
       if (passed.kind == C_TYPE_RECORD && c_type_is_large_byref_param(&passed)) {
         if (a.type.kind != C_TYPE_RECORD)
@@ -1125,6 +1132,7 @@ comp_status c_parse_primary(comp_status* status, c_function_ctx* ctx, c_parser* 
         if (operand.type.kind == C_TYPE_VOID && !operand.is_lvalue) {
           return c_diag(status, p, c_span(p), "C expression has no value");
         }
+        if (!c_ok(c_check_conversion(status, ctx, &operand, &t, c_span(p)))) return *status;
         // A cast of an arithmetic constant to an arithmetic type is a
         // constant of that type.
         if (!operand.is_lvalue && (operand.is_int_const || operand.is_float_const) &&
@@ -1445,8 +1453,10 @@ comp_status c_parse_unary(comp_status* status, c_function_ctx* ctx, c_parser* p,
     return comp_status_ok(status);
   }
   if (c_tok_is(p, C_TOK_PLUS)) {
+    const text_span op_span = p->token.span;
     c_next(p);
     if (!c_ok(c_parse_unary(status, ctx, p, result))) return *status;
+    if (!c_is_arithmetic_operand(result->type)) return c_diag(status, p, &op_span, c_sign_needs_arithmetic);
     // Unary plus promotes an integer operand.
     if (result->type.kind == C_TYPE_INTEGER) {
       c_type promoted = c_integer_promote(&result->type);
@@ -1456,9 +1466,11 @@ comp_status c_parse_unary(comp_status* status, c_function_ctx* ctx, c_parser* p,
     return comp_status_ok(status);
   }
   if (c_tok_is(p, C_TOK_MINUS)) {
+    const text_span op_span = p->token.span;
     c_next(p);
     c_value v{};
     if (!c_ok(c_parse_unary(status, ctx, p, &v))) return *status;
+    if (!c_is_arithmetic_operand(v.type)) return c_diag(status, p, &op_span, c_sign_needs_arithmetic);
     if (v.is_int_const && !v.is_lvalue) {
       c_type rt = c_integer_promote(&v.type);
       *result = c_value_const_typed(&rt, static_cast<i64>(0ull - static_cast<u64>(v.int_const)));
@@ -1838,6 +1850,19 @@ comp_status c_binary(comp_status* status, c_function_ctx* ctx, c_parser* p, u32 
   return c_diag(status, p, span, "unsupported C binary operator");
 }
 
+// Records and void values have no arithmetic, and a floating value does not
+// combine with a pointer; the diagnostic names the operator.
+static comp_status c_check_binary_operands(comp_status* status, c_parser* p, const text_span* op_span,
+                                           const c_value& lhs, const c_value& rhs) {
+  auto no_arithmetic = [](const c_type& t) { return t.kind == C_TYPE_RECORD || t.kind == C_TYPE_VOID; };
+  const bool floating = lhs.type.kind == C_TYPE_FLOATING || rhs.type.kind == C_TYPE_FLOATING ||
+                        c_type_is_complex(&lhs.type) || c_type_is_complex(&rhs.type);
+  if (no_arithmetic(lhs.type) || no_arithmetic(rhs.type) ||
+      (floating && (c_is_ptr_like(lhs.type) || c_is_ptr_like(rhs.type))))
+    return c_diag(status, p, op_span, "invalid operands to C binary operator");
+  return comp_status_ok(status);
+}
+
 using c_level_fn = comp_status (*)(comp_status*, c_function_ctx*, c_parser*, c_value*);
 
 static comp_status c_parse_level(comp_status* status, c_function_ctx* ctx, c_parser* p, c_value* out,
@@ -1848,10 +1873,12 @@ static comp_status c_parse_level(comp_status* status, c_function_ctx* ctx, c_par
     for (u32 i = 0; i < op_count; ++i)
       if (c_tok_is(p, ops[i])) op = ops[i];
     if (!op) return comp_status_ok(status);
+    const text_span op_span = p->token.span;
     c_next(p);
     c_value rhs{};
     if (!c_ok(next(status, ctx, p, &rhs))) return *status;
     c_value lhs = *out;
+    if (!c_ok(c_check_binary_operands(status, p, &op_span, lhs, rhs))) return *status;
     if (!c_ok(c_binary(status, ctx, p, op, lhs, rhs, out))) return *status;
   }
 }
@@ -2101,14 +2128,18 @@ comp_status c_parse_assignment(comp_status* status, c_function_ctx* ctx, c_parse
   if (!c_ok(c_parse_conditional(status, ctx, p, result))) return *status;
   u32 kind = p->token.kind;
   if (kind != C_TOK_ASSIGN && c_compound_op(kind) == 0) return comp_status_ok(status);
-  if (!result->is_lvalue) return c_diag(status, p, c_span(p), "left side of C assignment is not assignable");
+  if (!result->is_lvalue || result->type.kind == C_TYPE_ARRAY)
+    return c_diag(status, p, c_span(p), "left side of C assignment is not assignable");
   if (c_type_is_const_qualified(&result->type))
     return c_diag(status, p, c_span(p), "cannot assign to const-qualified C object");
+  const text_span op_span = p->token.span;
   c_next(p);
   c_value lhs = *result;
   c_value rhs{};
   if (!c_ok(c_parse_assignment(status, ctx, p, &rhs))) return *status;
+  if (kind == C_TOK_ASSIGN && !c_ok(c_check_conversion(status, ctx, &rhs, &lhs.type, &op_span))) return *status;
   if (kind != C_TOK_ASSIGN) {
+    if (!c_ok(c_check_binary_operands(status, p, &op_span, lhs, rhs))) return *status;
     ir_value cur{};
     if (!c_ok(c_value_to_ir(status, ctx, &lhs, c_span(p), &cur))) return *status;
     c_value left = c_value_ir(&lhs.type, &cur);

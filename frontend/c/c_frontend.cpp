@@ -42,6 +42,19 @@ comp_status c_seal_open_blocks(comp_status* status, c_function_ctx* ctx, const t
 
 // ---- parameters, definitions, return ---------------------------------------------
 
+comp_status c_parse_function_type_suffix(comp_status* status, c_parser* p, c_type* type) {
+  if (type->is_function || type->kind == C_TYPE_ARRAY)
+    return c_diag(status, p, &p->token.span, "C function cannot return a function or an array");
+  c_next(p);  // '('
+  auto* proto = arena_new<c_function_proto>(p->module->arena);
+  if (!proto) return c_fail(status, STATUS_NO_MEMORY, "C function type");
+  if (!c_ok(c_parse_parameter_list(status, p, &proto->params, &proto->prototyped, &proto->variadic))) return *status;
+  if (!c_ok(c_expect(status, p, C_TOK_RPAREN, "expected ')' after C parameter list"))) return *status;
+  type->proto = proto;
+  type->is_function = 1;
+  return comp_status_ok(status);
+}
+
 comp_status c_parse_parameter_list(comp_status* status, c_parser* p, vector* params, u8* prototyped, u8* variadic) {
   if (!c_ok(vector_init(status, params, p->module->arena, sizeof(c_param_decl), 4))) return *status;
   if (prototyped) *prototyped = !c_tok_is(p, C_TOK_RPAREN);
@@ -75,6 +88,9 @@ comp_status c_parse_parameter_list(comp_status* status, c_parser* p, vector* par
     if (!c_tok_is(p, C_TOK_RPAREN) && !c_tok_is(p, C_TOK_COMMA) &&
         !c_ok(c_parse_declarator_name(status, p, &param.type, &param.name, &param.span)))
       return *status;
+    // A parameter of function type, double g(double), is a pointer to it.
+    if (c_tok_is(p, C_TOK_LPAREN) && !c_ok(c_parse_function_type_suffix(status, p, &param.type))) return *status;
+    if (param.type.is_function) param.type = c_wrap_pointer(p, &param.type);
     if (param.type.kind == C_TYPE_ARRAY && param.type.elem) {
       u32 q = param.type.qualifiers & (C_QUAL_CONST | C_QUAL_VOLATILE | C_QUAL_RESTRICT);
       c_type ptr = c_type_ptr(param.type.elem);
@@ -121,6 +137,7 @@ comp_status c_parse_return(comp_status* status, c_function_ctx* ctx, c_parser* p
     if (!c_ok(c_emit_vla_cleanup_all(status, ctx, &span))) return *status;
     return ir_builder_emit_return(status, &ctx->builder, 0, &iv, &span);
   }
+  if (!c_ok(c_check_conversion(status, ctx, &v, &rt, &span))) return *status;
   if (!c_ok(c_value_to_ir(status, ctx, &v, &span, &iv))) return *status;
   if (!c_ok(c_emit_convert_ir_to_type(status, ctx, &iv, &rt, &span, &conv))) return *status;
   if (!c_ok(c_expect(status, p, C_TOK_SEMI, "expected ';' after return value"))) return *status;
@@ -190,6 +207,7 @@ comp_status c_lower_function(comp_status* status, c_parser* p, c_function_decl* 
     c_param_decl param = *vector_get<c_param_decl>(&decl->params, i);
     string_view name = param.name.length ? param.name : sv("_arg");
     if (!c_ok(c_check_enum_conflict(status, p, &name, &param.span))) return *status;
+    if (param.name.length && !c_ok(c_check_redeclaration(status, &ctx, &name, &param.span, false))) return *status;
     c_type t = param.type.kind == C_TYPE_VOID ? c_type_int(0) : param.type;
     if (c_type_contains_variably_modified(&t)) {
       u32 index = 0;
@@ -205,6 +223,7 @@ comp_status c_lower_function(comp_status* status, c_parser* p, c_function_decl* 
     if (arg.id == 0) return c_fail(status, STATUS_FRONTEND, "C param arg");
     c_var* var = c_create_var(&ctx, &name, &t, &span);
     if (!var) return c_fail(status, STATUS_NO_MEMORY, "C param var");
+    if (!param.name.length) var->undeclared = 1;
     ir_value addr = var->address;
     if (c_type_is_large_byref_param(&t)) {
       if (!c_ok(c_emit_copy_aggregate(status, &ctx, &addr, &arg, c_type_size(&t), &span))) return *status;
@@ -212,6 +231,7 @@ comp_status c_lower_function(comp_status* status, c_parser* p, c_function_decl* 
       return *status;
     }
   }
+  ctx.body_shares_parameter_scope = 1;
   if (!c_ok(c_parse_compound(status, &ctx, tokens))) return *status;
   if (ctx.builder.block && !c_block_terminated(ctx.builder.block)) {
     if (!c_ok(c_emit_vla_cleanup_all(status, &ctx, &span))) return *status;
@@ -232,21 +252,6 @@ comp_status c_lower_function(comp_status* status, c_parser* p, c_function_decl* 
 
 // ---- file scope -------------------------------------------------------------
 
-comp_status c_skip_initializer_or_global_tail(comp_status* status, c_parser* p) {
-  int depth = 0;
-  for (;;) {
-    if (c_tok_is(p, C_TOK_END)) return comp_status_ok(status);
-    if (depth == 0 && c_tok_is(p, C_TOK_SEMI)) {
-      c_next(p);
-      return comp_status_ok(status);
-    }
-    u32 k = p->token.kind;
-    if (k == C_TOK_LBRACE || k == C_TOK_LPAREN || k == C_TOK_LBRACKET) depth++;
-    if ((k == C_TOK_RBRACE || k == C_TOK_RPAREN || k == C_TOK_RBRACKET) && depth > 0) depth--;
-    c_next(p);
-  }
-}
-
 comp_status c_parse_typedef(comp_status* status, c_parser* p) {
   c_next(p);
   c_type t{};
@@ -257,14 +262,10 @@ comp_status c_parse_typedef(comp_status* status, c_parser* p) {
     c_typedef_entry entry{};
     entry.type = t;
     if (!c_ok(c_parse_declarator_name(status, p, &entry.type, &entry.name))) return *status;
+    if (c_tok_is(p, C_TOK_LPAREN) && !c_ok(c_parse_function_type_suffix(status, p, &entry.type))) return *status;
     if (entry.name.length) {
       if (!c_ok(vector_push(status, &p->typedefs, &entry))) return *status;
       c_index_typedef(p, p->typedefs.count - 1);
-    }
-    if (c_tok_is(p, C_TOK_LPAREN)) {
-      // A function type: its parameter list is not kept.
-      if (!c_ok(c_skip_initializer_or_global_tail(status, p))) return *status;
-      return comp_status_ok(status);
     }
     if (!c_tok_is(p, C_TOK_COMMA)) break;
     c_next(p);
@@ -389,6 +390,7 @@ static comp_status c_parse_global_variable(comp_status* status, c_parser* p, con
     u32 size = t.size ? t.size : c_type_size(&t);
     if (!c_ok(c_bytes_ensure_size(status, &g->initializer, size))) return *status;
   }
+  if (t.is_function) return c_diag(status, p, name_span, c_function_typed_object);
   if (!t.is_extern && !(t.kind == C_TYPE_ARRAY && t.array_len < 1) && c_type_is_incomplete_object(&t) &&
       (has_init || t.kind == C_TYPE_VOID))
     return c_diag(status, p, name_span, "C object has incomplete type");

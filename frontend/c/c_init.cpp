@@ -113,6 +113,7 @@ comp_status c_emit_aggregate_value_to_target(comp_status* status, c_function_ctx
                                              const text_span* span) {
   if (!ctx || !source || !target || !c_ir_valid(target))
     return c_fail(status, STATUS_INVALID_ARGUMENT, "c_emit_aggregate_value_to_target");
+  if (!c_ok(c_check_conversion(status, ctx, source, type, span))) return *status;
   if (c_type_is_complex(type)) return c_emit_store_complex_from_value(status, ctx, target, type, source, span, nullptr);
   if (source->is_lvalue && (source->type.kind == C_TYPE_RECORD || source->type.kind == C_TYPE_ARRAY ||
                             c_type_is_complex(&source->type))) {
@@ -207,6 +208,7 @@ comp_status c_emit_local_initializer_element(comp_status* status, c_function_ctx
   }
   c_value v{};
   if (!c_ok(c_parse_assignment(status, ctx, p, &v))) return *status;
+  if (!c_ok(c_check_conversion(status, ctx, &v, type, span))) return *status;
   ir_value iv{}, conv{};
   if (!c_ok(c_value_to_ir(status, ctx, &v, span, &iv))) return *status;
   if (!c_ok(c_emit_convert_ir_to_type(status, ctx, &iv, type, span, &conv))) return *status;

@@ -255,6 +255,8 @@ struct c_function_ctx {
   vector vla_cleanups;  // c_vla_cleanup
   vector pending_gotos;  // c_pending_goto
   u64 vla_serials;       // serials given to variable-length arrays so far
+  u64 scope_start;       // first entry of `vars` declared in the innermost block scope
+  u8 body_shares_parameter_scope;  // the next block is the body: its scope holds the parameters
   u32 block_counter;
   u8 has_sret;
   ir_value sret;
@@ -290,6 +292,8 @@ struct c_var {
   ir_value vla_alloc_size;
   ir_value vla_size_slot;
   string_view function_target;
+  u8 undeclared;       // not declared by name here: a file-scope object met by a lookup, or an unnamed parameter
+  u8 is_block_extern;  // declared extern in the block
 };
 
 // ---- tokenizer ------------------------------------------------------------
@@ -334,6 +338,24 @@ c_type c_integer_constant_type(const c_token* token);
 c_value c_value_const_float(double v, u8 is_float32);
 c_value c_value_ir(const c_type* type, const ir_value* ir);
 c_var* c_find_var(c_function_ctx* ctx, const string_view* name);
+// Refuses a declaration of `name` in the innermost block scope when that
+// scope already declares it (two extern declarations excepted).
+comp_status c_check_redeclaration(comp_status* status, c_function_ctx* ctx, const string_view* name,
+                                  const text_span* span, bool is_extern);
+// Opens a block scope for the guard's lifetime; declarations from `start`
+// on belong to it.
+struct c_block_scope {
+  c_function_ctx* ctx;
+  u64 saved;
+  c_block_scope(c_function_ctx* c, u64 start) : ctx(c), saved(c ? c->scope_start : 0) {
+    if (ctx) ctx->scope_start = start;
+  }
+  ~c_block_scope() {
+    if (ctx) ctx->scope_start = saved;
+  }
+  c_block_scope(const c_block_scope&) = delete;
+  c_block_scope& operator=(const c_block_scope&) = delete;
+};
 c_label_entry* c_find_label(c_function_ctx* ctx, const string_view* name);
 c_label_entry* c_get_label(c_function_ctx* ctx, const string_view* name);
 c_function_decl* c_find_function(c_parser* parser, const string_view* name);
@@ -420,6 +442,12 @@ comp_status c_value_to_ir(comp_status* status, c_function_ctx* ctx, const c_valu
                           ir_value* out);
 comp_status c_emit_convert_ir_to_type(comp_status* status, c_function_ctx* ctx, const ir_value* value,
                                       const c_type* target, const text_span* span, ir_value* out);
+// Refuses converting `value` to `target` where C has no such conversion: a
+// record to anything but its own type (or anything to a record), and a
+// pointer to or from a floating or complex value. Conversions to void and
+// of function designators always pass.
+comp_status c_check_conversion(comp_status* status, c_function_ctx* ctx, const c_value* value, const c_type* target,
+                               const text_span* span);
 comp_status c_value_to_converted_ir(comp_status* status, c_function_ctx* ctx, const c_value* value,
                                     const c_type* target, const text_span* span, ir_value* out);
 // One value conversion; integer and floating constants are folded into a
@@ -605,7 +633,14 @@ comp_status c_lower_function(comp_status* status, c_parser* parser, c_function_d
 comp_status c_parse_return(comp_status* status, c_function_ctx* ctx, c_parser* parser);
 comp_status c_parse_external(comp_status* status, c_parser* parser);
 comp_status c_parse_typedef(comp_status* status, c_parser* parser);
-comp_status c_skip_initializer_or_global_tail(comp_status* status, c_parser* parser);
+// A declaration of an object, or of a function through a function typedef
+// name (F f;), whose type is a function type is refused with this message.
+inline constexpr const char* c_function_typed_object = "C declaration with a function type is not supported";
+// Reads the parameter list that follows a declarator, from its '(', and
+// makes `type` (the declarator's type so far) a function type returning it.
+comp_status c_parse_function_type_suffix(comp_status* status, c_parser* parser, c_type* type);
+// The pointer to `type`; to a function type, a function pointer.
+c_type c_wrap_pointer(c_parser* parser, const c_type* type);
 
 comp_status c_parse_global_init_scalar(comp_status* status, c_parser* parser, vector* image, ir_global* global,
                                        u32 offset, c_type* type);

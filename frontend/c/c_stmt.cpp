@@ -306,6 +306,10 @@ comp_status c_parse_static_assert(comp_status* status, c_parser* p) {
 comp_status c_parse_compound(comp_status* status, c_function_ctx* ctx, c_parser* p) {
   u64 vars = ctx ? ctx->vars.count : 0;
   u64 vlas = ctx ? ctx->vla_cleanups.count : 0;
+  // A function's body is the scope of its parameters too.
+  const bool body = ctx && ctx->body_shares_parameter_scope;
+  if (body) ctx->body_shares_parameter_scope = 0;
+  c_block_scope scope(ctx, body ? ctx->scope_start : vars);
   if (!c_ok(c_expect(status, p, C_TOK_LBRACE, "expected '{'"))) return *status;
   auto cut = [&]() {
     if (!ctx) return;
@@ -337,10 +341,11 @@ comp_status c_parse_if(comp_status* status, c_function_ctx* ctx, c_parser* p) {
   c_next(p);
   if (!c_ok(c_expect(status, p, C_TOK_LPAREN, "expected '(' after if"))) return *status;
   c_value cond{};
+  const text_span cond_span = p->token.span;
   if (!c_ok(c_parse_expression(status, ctx, p, &cond))) return *status;
   if (!c_ok(c_expect(status, p, C_TOK_RPAREN, "expected ')' after if condition"))) return *status;
   ir_value truth{};
-  if (!c_ok(c_truthy_ir(status, ctx, &cond, c_span(p), &truth))) return *status;
+  if (!c_ok(c_truthy_ir(status, ctx, &cond, &cond_span, &truth))) return *status;
   ir_basic_block* then_b = c_new_block(ctx, "c_if_then");
   ir_basic_block* else_b = c_new_block(ctx, "c_if_else");
   ir_basic_block* end_b = c_new_block(ctx, "c_if_end");
@@ -378,10 +383,11 @@ comp_status c_parse_while(comp_status* status, c_function_ctx* ctx, c_parser* p)
   ir_builder_set_block(&ctx->builder, cond_b);
   if (!c_ok(c_expect(status, p, C_TOK_LPAREN, "expected '(' after while"))) return *status;
   c_value cond{};
+  const text_span cond_span = p->token.span;
   if (!c_ok(c_parse_expression(status, ctx, p, &cond))) return *status;
   if (!c_ok(c_expect(status, p, C_TOK_RPAREN, "expected ')' after while condition"))) return *status;
   ir_value truth{};
-  if (!c_ok(c_truthy_ir(status, ctx, &cond, c_span(p), &truth))) return *status;
+  if (!c_ok(c_truthy_ir(status, ctx, &cond, &cond_span, &truth))) return *status;
   if (!c_ok(ir_builder_emit_cond_branch(status, &ctx->builder, &truth, body_b, end_b, c_span(p)))) return *status;
   ir_builder_set_block(&ctx->builder, body_b);
   if (!c_ok(c_parse_loop_body(status, ctx, p, end_b, cond_b))) return *status;
@@ -405,11 +411,12 @@ comp_status c_parse_do(comp_status* status, c_function_ctx* ctx, c_parser* p) {
   c_next(p);
   if (!c_ok(c_expect(status, p, C_TOK_LPAREN, "expected '(' after do while"))) return *status;
   c_value cond{};
+  const text_span cond_span = p->token.span;
   if (!c_ok(c_parse_expression(status, ctx, p, &cond))) return *status;
   if (!c_ok(c_expect(status, p, C_TOK_RPAREN, "expected ')' after do while condition"))) return *status;
   if (!c_ok(c_expect(status, p, C_TOK_SEMI, "expected ';' after do while"))) return *status;
   ir_value truth{};
-  if (!c_ok(c_truthy_ir(status, ctx, &cond, c_span(p), &truth))) return *status;
+  if (!c_ok(c_truthy_ir(status, ctx, &cond, &cond_span, &truth))) return *status;
   if (!c_ok(ir_builder_emit_cond_branch(status, &ctx->builder, &truth, body_b, end_b, c_span(p)))) return *status;
   ir_builder_set_block(&ctx->builder, end_b);
   return comp_status_ok(status);
@@ -418,6 +425,7 @@ comp_status c_parse_do(comp_status* status, c_function_ctx* ctx, c_parser* p) {
 comp_status c_parse_for(comp_status* status, c_function_ctx* ctx, c_parser* p) {
   // A declaration in the first clause is in scope until the statement ends.
   const u64 vars = ctx->vars.count, vlas = ctx->vla_cleanups.count;
+  c_block_scope scope(ctx, vars);
   comp_status s = c_parse_for_statement(status, ctx, p);
   if (c_ok(s) && ctx->builder.block && !c_block_terminated(ctx->builder.block))
     s = c_emit_vla_cleanup_to(status, ctx, vlas, c_span(p));
@@ -451,9 +459,10 @@ static comp_status c_parse_for_statement(comp_status* status, c_function_ctx* ct
     if (!c_ok(ir_builder_emit_branch(status, &ctx->builder, body_b, c_span(p)))) return *status;
   } else {
     c_value cond{};
+    const text_span cond_span = p->token.span;
     if (!c_ok(c_parse_expression(status, ctx, p, &cond))) return *status;
     ir_value truth{};
-    if (!c_ok(c_truthy_ir(status, ctx, &cond, c_span(p), &truth))) return *status;
+    if (!c_ok(c_truthy_ir(status, ctx, &cond, &cond_span, &truth))) return *status;
     if (!c_ok(c_expect(status, p, C_TOK_SEMI, "expected ';' after for condition"))) return *status;
     if (!c_ok(ir_builder_emit_cond_branch(status, &ctx->builder, &truth, body_b, end_b, c_span(p)))) return *status;
   }
@@ -658,6 +667,15 @@ comp_status c_parse_switch(comp_status* status, c_function_ctx* ctx, c_parser* p
   ir_value selector{};
   if (!c_ok(c_value_to_converted_ir(status, ctx, &sel, &promoted, c_span(p), &selector))) return *status;
   if (!c_ok(c_expect(status, p, C_TOK_LBRACE, "expected '{' after switch selector"))) return *status;
+  // The body is a block scope: its names end with the statement.
+  struct body_names {
+    c_function_ctx* ctx;
+    u64 vars, vlas;
+    ~body_names() {
+      if (ctx->vla_cleanups.count == vlas) ctx->vars.count = vars;
+    }
+  } names{ctx, ctx->vars.count, ctx->vla_cleanups.count};
+  c_block_scope scope(ctx, ctx->vars.count);
   vector items{};
   if (!c_ok(vector_init(status, &items, p->module->arena, sizeof(c_switch_item), 8))) return *status;
   int depth = 0;
@@ -760,6 +778,7 @@ comp_status c_parse_local_decl(comp_status* status, c_function_ctx* ctx, c_parse
     text_span name_span{};
     if (!c_ok(c_parse_declarator_name(status, p, &t, &name, &name_span))) return *status;
     if (name.length && !c_ok(c_check_enum_conflict(status, p, &name, &name_span))) return *status;
+    if (name.length && !c_ok(c_check_redeclaration(status, ctx, &name, &name_span, spec.is_extern))) return *status;
     bool is_vla = false;
     ir_value vla_bound{}, vla_size{};
     if (c_type_contains_variably_modified(&t)) {
@@ -793,6 +812,7 @@ comp_status c_parse_local_decl(comp_status* status, c_function_ctx* ctx, c_parse
     }
     if (is_vla && spec.is_static)
       return c_diag(status, p, c_span(p), "C static local array cannot have a variably modified type");
+    if (name.length && t.is_function) return c_diag(status, p, &name_span, c_function_typed_object);
     if (name.length && !spec.is_extern && c_type_is_incomplete_object(&t))
       return c_diag(status, p, &name_span, "C object has incomplete type");
     if (name.length == 0) {
@@ -822,6 +842,7 @@ comp_status c_parse_local_decl(comp_status* status, c_function_ctx* ctx, c_parse
       ir_value_make_global(&var.address, &g->name, &pt);
       var.has_storage = 1;
       var.is_global = 1;
+      var.is_block_extern = 1;
       if (!c_ok(vector_push(status, &ctx->vars, &var))) return *status;
     } else if (spec.is_static) {
       // Each block-scope static is its own object: the global's name is made
@@ -889,6 +910,7 @@ comp_status c_parse_local_decl(comp_status* status, c_function_ctx* ctx, c_parse
         } else {
           c_value v{};
           if (!c_ok(c_parse_assignment(status, ctx, p, &v))) return *status;
+          if (!c_ok(c_check_conversion(status, ctx, &v, &vt, c_span(p)))) return *status;
           c_var* target = vector_get<c_var>(&ctx->vars, var_index);
           if (v.function_name.length) target->function_target = v.function_name;
           ir_value iv{}, conv{};

@@ -49,6 +49,10 @@ struct c_type {
   // A pointer to a function: the parameters of its declarator (null when
   // unknown). The pointee is the function's return type.
   const c_function_proto* proto;
+  // A function type (named by a function typedef): the rest of the record is
+  // its return type and `proto` its parameters. A pointer to it is a
+  // function pointer with those parameters; no object has this type.
+  u8 is_function;
 };
 
 // IR types used by the front end.

@@ -1,6 +1,8 @@
 /* Calls: arguments convert to the declared parameter types, also through
    function pointers; a pointer initialized with a function calls whatever
-   it holds now; unprototyped arguments get the default promotions. */
+   it holds now; unprototyped arguments get the default promotions. A
+   pointer to a function typedef, or a parameter of function type, converts
+   its arguments like any other function pointer. */
 #include <stdio.h>
 
 static int twice(int x) { return 2 * x; }
@@ -29,6 +31,21 @@ static double many_f(double a, float b, double c, float d, double e, float f) { 
 struct ops {
   int (*unary)(int);
   double (*real)(double);
+};
+
+typedef double real_fn(double);
+typedef double (paren_fn)(double);
+typedef char *namer(int), *text;
+static char *name_of(int k) { return k ? "odd" : "even"; }
+static double through_typedef(real_fn *f, int v) { return f(v); }
+static double through_function_param(double f(double), int v) { return f(v); }
+static double through_typedef_param(real_fn f, char v) { return f(v); }
+static double through_paren(paren_fn *f, short v) { return f(v); }
+static real_fn *pick_real(int k) { return k ? half : 0; }
+static real_fn *global_real = half;
+struct named_ops {
+  real_fn *real;
+  namer *name;
 };
 
 int main(void) {
@@ -66,5 +83,15 @@ int main(void) {
   void (*filler)(int *, int) = fill;
   filler(squares, 3);
   printf("17: %d\n", squares[2]);
+  printf("18: %d %d %d %d\n", (int)(through_typedef(half, 9) * 10), (int)(through_function_param(half, 7) * 10),
+         (int)(through_typedef_param(half, 5) * 10), (int)(through_paren(half, 3) * 10));
+  struct named_ops no = {half, name_of};
+  text t = no.name(3);
+  printf("19: %d %s %s %d\n", (int)(no.real(11) * 10), t, no.name(2), (int)(global_real(13) * 10));
+  real_fn *reals[2] = {half, half};
+  real_fn **rp = &reals[1];
+  printf("20: %d %d %d\n", (int)(reals[0](1) * 10), (int)((*rp)(15) * 10), (int)(pick_real(1)(17) * 10));
+  void *erased = (void *)half;
+  printf("21: %d\n", (int)(((real_fn *)erased)(19) * 10));
   return 0;
 }
