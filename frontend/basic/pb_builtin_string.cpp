@@ -364,19 +364,23 @@ comp_status string_scan(comp_status* status, pb_builtin_args* call, pb_value* ou
   return pb_builtin_string_call(status, call, "bestof_scan", args, 2, out);
 }
 
-// JOIN$(array(), separator): the dynamic array's data and element count.
+// JOIN$(array(), separator): the text elements from LBOUND to UBOUND
+// joined by the separator (none when it is left out).
 comp_status string_join(comp_status* status, pb_builtin_args* call, pb_value* out) {
   if (call->argc < 1 || call->argc > 2 || call->arg1->kind != PB_VALUE_POINTER || !call->arg1->is_pointer_const)
     return pb_builtin_empty_string(status, call, out);
   pb_var* array = pb_find_var(call->ctx, call->arg1->pointer_name);
-  if (!array || !array->is_dynamic_array) return pb_builtin_empty_string(status, call, out);
+  u32 kind = pb_array_element_kind(array);
+  if (!array || array->type.kind != PB_TYPE_ARRAY || (kind != PB_TYPE_STRING && kind != PB_TYPE_WSTRING))
+    return pb_report(status, call->ctx, call->span, "JOIN$ requires a STRING array");
   ir_value args[3];
-  ir_type ptr = pb_ir_ptr(), i64_type = pb_ir_i64();
-  ir_builder_emit_load(&args[0], &call->ctx->builder, &array->data_slot, &ptr, &call->span);
-  ir_builder_emit_load(&args[1], &call->ctx->builder, &array->bound_slot, &i64_type, &call->span);
-  string_view separator{"", 0};
-  if (pb_builtin_is_string_const(call->arg2)) separator = call->arg2->string_value;
-  pb_make_string_literal(&args[2], call->ctx, separator);
+  if (call->argc == 2) {
+    if (!pb_builtin_to_ptr(status, call, call->arg2, &args[2])) return *status;
+  } else {
+    pb_make_string_literal(&args[2], call->ctx, string_view{"", 0});
+  }
+  if (!pb_array_elements_in_bounds(call->ctx, array, call->span, &args[0], &args[1]))
+    return pb_builtin_empty_string(status, call, out);
   return pb_builtin_string_call(status, call, "bestof_str_join", args, 3, out);
 }
 

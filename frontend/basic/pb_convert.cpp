@@ -141,7 +141,9 @@ pb_value pb_var_value(pb_lower_ctx* ctx, pb_var* var, text_span span) {
       v.ir = load(ctx, var->storage, pb_ir_i64(), span);
       return v;
     case PB_TYPE_ARRAY:
-      return pb_value_int_const(0);
+      // An array named alone stands for the array itself: builtins such as
+      // UBOUND and JOIN$ find it by its name.
+      return pb_value_pointer_const(var->name, 0);
     case PB_TYPE_CUX:
       v.kind = PB_VALUE_INT;
       v.has_ir = 1;
@@ -366,13 +368,13 @@ comp_status release_one(comp_status* status, pb_lower_ctx* ctx, const pb_var* va
       return store(status, ctx, var->storage, null_ptr(), span, "PB container cleanup store");
     }
     case PB_TYPE_ARRAY: {
-      if (!var->type.element || var->type.element->kind != PB_TYPE_VARIANT) return comp_status_ok(status);
+      if (!var->type.element || var->type.element->kind != PB_TYPE_VARIANT) return pb_array_release(status, ctx, var, span);
       if (!var->is_dynamic_array) {
         ir_value zero = const_i64(0);
         ir_value first{};
         ir_builder_emit_gep(&first, &ctx->builder, &var->storage, &zero, &ptr, &span);
         if (first.id == 0) return comp_status_fail(status, STATUS_FRONTEND, "PB variant fixed array cleanup gep");
-        ir_value args[2] = {first, const_i64(static_cast<i64>(var->array_cells.count))};
+        ir_value args[2] = {first, const_i64(static_cast<i64>(var->element_count))};
         call(ctx, "bestof_variant_array_clear", pb_ir_void(), args, 2, span);
         return comp_status_ok(status);
       }

@@ -162,13 +162,12 @@ comp_status parse_varptr(comp_status* status, pb_expr_lexer* lx, pb_value* out) 
     pb_expr_next(lx);
     if (lx->token.kind != PB_TOK_RPAREN) return report(status, lx, "VARPTR missing closing ')' ");
     pb_expr_next(lx);
-    ir_value offset = const_i64(static_cast<i64>(static_cast<u64>(index.int_value) * 8u));
-    if (var && var->has_storage && var->is_dynamic_array) {
-      // Elements of a dynamic array lie behind its data pointer.
-      ir_value data = emit_load(lx, var->array_data, pb_ir_ptr());
-      *out = int_ir_value(emit_gep(lx, data, offset));
+    if (var && var->has_storage && var->type.kind == PB_TYPE_ARRAY) {
+      ir_value address{};
+      if (!pb_ok(pb_array_element_address(status, ctx, var, &index, lx->span, &address))) return *status;
+      *out = int_ir_value(address);
     } else if (var && var->has_storage) {
-      *out = int_ir_value(emit_gep(lx, var->storage, offset));
+      *out = int_ir_value(emit_gep(lx, var->storage, const_i64(static_cast<i64>(static_cast<u64>(index.int_value) * 8u))));
     } else {
       *out = pb_value_pointer_const(pb_arena_sv(lexer_arena(lx), name), index.int_value);
     }
@@ -193,7 +192,7 @@ comp_status parse_array_element(comp_status* status, pb_expr_lexer* lx, pb_var* 
   pb_expr_next(lx);  // '('
   if (lx->token.kind == PB_TOK_RPAREN) {
     pb_expr_next(lx);
-    *out = pb_value_int_const(0);
+    *out = pb_value_pointer_const(var->name, 0);
     return comp_status_ok(status);
   }
   pb_value index{};
@@ -207,22 +206,9 @@ comp_status parse_array_element(comp_status* status, pb_expr_lexer* lx, pb_var* 
     *out = pb_value_int_const(cell->value);
     return comp_status_ok(status);
   }
-  ir_value base = var->is_dynamic_array ? emit_load(lx, var->array_data, pb_ir_ptr()) : var->storage;
-  ir_value i{};
-  if (!pb_ok(pb_value_require_int_ir(status, ctx, &index, lx->span, &i))) return *status;
-  ir_value offset = is_int_const(index) ? const_i64(static_cast<i64>(static_cast<u64>(index.int_value) * 8u))
-                                        : emit_binary(lx, IR_OP_MUL, pb_ir_i64(), as_i64(lx, i), const_i64(8));
-  ir_value element = emit_gep(lx, base, offset);
-  if (var->type.element && var->type.element->kind == PB_TYPE_VARIANT) {
-    pb_value v = int_ir_value(emit_load(lx, element, pb_ir_ptr()));
-    v.is_variant = 1;
-    *out = v;
-    return comp_status_ok(status);
-  }
   // The element is what the load reads: the cells of an array with storage
   // are not kept up to date by the stores into it.
-  *out = int_ir_value(emit_load(lx, element, pb_ir_i64()));
-  return comp_status_ok(status);
+  return pb_array_read(status, ctx, var, &index, lx->span, out);
 }
 
 comp_status parse_deref(comp_status* status, pb_expr_lexer* lx, pb_value* out) {

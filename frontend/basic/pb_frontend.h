@@ -284,6 +284,12 @@ struct pb_var {
   i64 element_size;
   u8 by_reference;
   u8 is_global;
+  // Arrays (kind 12). A dynamic array keeps its lower bound at run time in
+  // the slot (or GLOBAL's global) `array_lower` beside `array_data` and
+  // `array_count`; a fixed array has `element_count` elements in its
+  // storage, whose lower bound is the constant `lower_bound`.
+  ir_value array_lower;
+  u64 element_count;
 };
 
 // True when the value carries the address it was read from: a temporary
@@ -593,8 +599,69 @@ pb_var* pb_create_var(pb_lower_ctx* ctx, string_view name, const pb_type* type, 
                       const text_span* span);
 pb_var* pb_create_var(pb_lower_ctx* ctx, const string_view* name, const pb_type* type, u64 element_count,
                       const text_span* span);
+// A GLOBAL array's record without storage of the routine: its storage is
+// the module's globals that pb_emit_global_storage gives it.
+pb_var* pb_create_global_array_var(pb_lower_ctx* ctx, string_view name, const pb_type* type, u64 element_count,
+                                   const text_span* span);
 comp_status pb_predeclare_function_vars(comp_status* status, pb_lower_ctx* ctx);
 comp_status pb_emit_global_storage(comp_status* status, pb_lower_ctx* ctx, pb_var* var, const pb_value* initial);
+
+// ---------------------------------------------------------------------------
+// Arrays
+// ---------------------------------------------------------------------------
+
+// Elements are 8 bytes; element i lies at byte offset 8 x i of the data, the
+// subscript used as written. An array declared (lo TO hi) has elements 0 to
+// hi: its count is hi + 1, UBOUND is count - 1 and LBOUND is lo (0 for a
+// fixed array without TO, 1 for a dynamic array made by a declaration and 0
+// for one made by REDIM).
+inline constexpr i64 PB_ARRAY_MAX_ELEMENTS = i64{1} << 40;
+
+// The bounds of an array as IR i64 values (loaded for a dynamic array,
+// constants for a fixed one) and the address of element 0.
+struct pb_array_bounds {
+  ir_value data;
+  ir_value count;
+  ir_value lower;
+};
+
+// True for element kinds an 8-byte element holds: the integer kinds,
+// pointers, the floating kinds, STRING, WSTRING, VARIANT and untyped.
+bool pb_array_element_supported(u32 kind);
+// The element type's kind of an array variable (0 when untyped).
+u32 pb_array_element_kind(const pb_var* var);
+bool pb_array_bounds_of(pb_lower_ctx* ctx, pb_var* var, text_span span, pb_array_bounds* out);
+// The elements from LBOUND to UBOUND (those below 0 have no storage): the
+// address of the first and their number. False for a variable that is no
+// array with storage.
+bool pb_array_elements_in_bounds(pb_lower_ctx* ctx, pb_var* var, text_span span, ir_value* data, ir_value* count);
+// The address of element `index`. A subscript outside the array reaches a
+// scratch cell of the module instead of memory outside the array; a
+// constant one outside a fixed array is reported.
+comp_status pb_array_element_address(comp_status* status, pb_lower_ctx* ctx, pb_var* var, const pb_value* index,
+                                     text_span span, ir_value* out);
+// Reads element `index` in the element kind: an integer, a float, a
+// borrowed string or a VARIANT handle. The value's address is the element's.
+comp_status pb_array_read(comp_status* status, pb_lower_ctx* ctx, pb_var* var, const pb_value* index, text_span span,
+                          pb_value* out);
+// Stores a value into element `index` by the element kind's rules.
+comp_status pb_array_write(comp_status* status, pb_lower_ctx* ctx, pb_var* var, const pb_value* index,
+                           const pb_value* value, text_span span);
+// Gives a dynamic array new elements where the statement stands: the bound
+// text "hi" or "lo TO hi" is evaluated here, count = hi + 1 (0 when
+// negative, at most PB_ARRAY_MAX_ELEMENTS). With `preserve` the elements
+// kept are copied (a null block is allocated); otherwise the old block is
+// freed. "lo TO" sets the lower bound.
+comp_status pb_array_dimension(comp_status* status, pb_lower_ctx* ctx, pb_var* var, string_view bounds, u8 preserve,
+                               text_span span);
+// ERASE: frees a dynamic array's block and leaves it without elements.
+comp_status pb_array_erase(comp_status* status, pb_lower_ctx* ctx, pb_var* var, text_span span);
+// Sets the lower bound a dynamic array starts with at routine entry.
+void pb_array_set_initial_lower(pb_lower_ctx* ctx, pb_var* var, i64 lower, text_span span);
+// Frees the heap block of one of the routine's own dynamic arrays (given
+// by its creation-time copy); emitted with the release of the routine's
+// variables. A GLOBAL's block is left alone.
+comp_status pb_array_release(comp_status* status, pb_lower_ctx* ctx, const pb_var* copy, text_span span);
 
 // ---------------------------------------------------------------------------
 // Expressions

@@ -288,8 +288,9 @@ TEST_F(PbExpr, VariablesArraysAndPointers) {
   ASSERT_TRUE(pb_ok(eval("arr(3) + 1", &out)));  // read from memory, never folded
   EXPECT_FALSE(out.is_int);
   EXPECT_TRUE(out.has_ir);
-  ASSERT_TRUE(pb_ok(eval("arr()", &out)));
-  EXPECT_TRUE(out.is_int);
+  ASSERT_TRUE(pb_ok(eval("arr()", &out)));  // the array itself, by its name
+  EXPECT_EQ(out.kind, PB_VALUE_POINTER);
+  EXPECT_EQ(str(out.pointer_target), "arr");
   ASSERT_TRUE(pb_ok(eval("name$ + 1", &out)));  // name$ finds name
   ASSERT_TRUE(pb_ok(eval("VARPTR(arr(2))", &out)));
   EXPECT_TRUE(out.has_ir);
@@ -499,8 +500,12 @@ TEST_F(PbDeclare, DeclarationStatements) {
   EXPECT_EQ(var("x")->array_cells.count, 11u);
   ASSERT_TRUE(pb_ok(declare("DIM y(1 TO 10) AS DOUBLE")));
   EXPECT_EQ(var("y")->array_cells.count, 11u);
+  // Storage for every element; one too large for the frame is a heap block.
   ASSERT_TRUE(pb_ok(declare("DIM big(1999) AS LONG")));
-  EXPECT_EQ(var("big")->array_cells.count, 1024u);
+  EXPECT_EQ(var("big")->element_count, 2000u);
+  EXPECT_FALSE(var("big")->is_dynamic_array);
+  ASSERT_TRUE(pb_ok(declare("DIM huge(99999) AS LONG")));
+  EXPECT_TRUE(var("huge")->is_dynamic_array);
   ASSERT_TRUE(pb_ok(declare("DIM h(2+3) AS LONG")));
   EXPECT_TRUE(var("h")->is_dynamic_array);
   ASSERT_TRUE(pb_ok(declare("DIM s$ AS LONG")));
@@ -520,8 +525,10 @@ TEST_F(PbDeclare, DeclarationStatements) {
   EXPECT_NE(var("late"), nullptr);
   finish();
   EXPECT_TRUE(pb_ok(verify_)) << str(verify_.message) << "\n" << ir_;
-  EXPECT_EQ(count_of("call HeapAlloc,"), 2u) << ir_;
-  EXPECT_EQ(count_of("call HeapFree,"), 1u) << ir_;
+  // huge's block in the entry block; h's where its two lines stand, the old
+  // block freed after the new one is made.
+  EXPECT_EQ(count_of("call HeapAlloc,"), 3u) << ir_;
+  EXPECT_EQ(count_of("call HeapFree,"), 2u) << ir_;
   EXPECT_LT(ir_.find("call HeapAlloc,"), ir_.find("call HeapFree,")) << ir_;
   EXPECT_EQ(count_of("call Nothing"), 0u) << ir_;
 }

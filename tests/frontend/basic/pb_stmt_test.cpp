@@ -82,6 +82,42 @@ TEST_F(PbStmt, UserErrorsAreReportedAtTheirLineAndLoweringGoesOn) {
   }
 }
 
+// Forms that would write outside a variable's storage, or read a value of
+// the wrong kind, are refused at their line; the first error ends the
+// routine.
+TEST_F(PbStmt, UnsoundFormsAreRefused) {
+  struct row {
+    const char* before;
+    const char* lines;
+    const char* message;  // "line:column: text", the header being line 2 after `before`
+  } rows[] = {
+      {"", "DIM a(5) AS LONG\na(6) = 1\n", "4:1: array subscript out of range"},
+      {"", "DIM a(5) AS LONG\nPRINT a(-1)\n", "4:1: array subscript out of range"},
+      {"", "DIM a(5) AS LONG\nREDIM a(9)\n", "4:1: REDIM requires a dynamic array"},
+      {"", "LOCAL x AS LONG\nDIM x(3) AS LONG\n", "4:1: array name is already a variable"},
+      {"", "GLOBAL huge(3000000) AS LONG\n", "3:1: fixed GLOBAL array too large (use a dynamic array)"},
+      {"", "DIM a(1099511627776) AS LONG\n", "3:1: array too large"},
+      {"", "DIM g(3) AS GUID\n", "3:1: arrays of this element type are not supported"},
+      {"TYPE Pt\n  x AS LONG\nEND TYPE\n", "DIM p(3) AS Pt\n", "6:1: arrays of this element type are not supported"},
+      {"", "REDIM z(3) AS STRINGZ * 8\n", "3:1: arrays of this element type are not supported"},
+      {"", "DIM s(2) AS STRING\ns(1) = 5\n", "4:1: cannot assign non-string to STRING array element"},
+      {"", "DIM n(2) AS LONG\nPRINT JOIN$(n(), \",\")\n", "4:1: JOIN$ requires a STRING array"},
+      {"SUB Need(BYVAL a AS LONG, BYVAL b AS LONG)\nEND SUB\n", "Need 1\n", "5:1: missing argument in PB call"},
+      {"SUB Need(BYVAL a AS LONG)\nEND SUB\n", "CALL Need\n", "5:1: missing argument in PB call"},
+      {"FUNCTION Need(BYVAL a AS DOUBLE) AS LONG\nEND FUNCTION\n", "PRINT Need()\n",
+       "5:1: missing argument in PB call"},
+      {"", "LOCAL s AS STRING, t AS GUID\nSWAP s, t\n", "4:1: SWAP: variables of these types cannot be exchanged"},
+  };
+  for (const row& r : rows) {
+    TearDown();
+    SetUp();
+    auto result = body(r.lines, r.before);
+    ASSERT_FALSE(result.messages.empty()) << r.lines;
+    EXPECT_EQ(result.messages[0], r.message) << r.lines;
+    EXPECT_EQ(result.messages.size(), 1u) << r.lines << result.messages.back();
+  }
+}
+
 TEST_F(PbStmt, ValidStatementsLowerToVerifiedIr) {
   // Statement texts that must lower without any report into IR the verifier
   // accepts, with the pieces of IR they must produce.
