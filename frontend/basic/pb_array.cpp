@@ -304,6 +304,8 @@ comp_status pb_array_dimension(comp_status* status, pb_lower_ctx* ctx, pb_var* v
   if (lower_text.length > 0 && (!pb_ok(pb_eval_expr(status, ctx, lower_text, span, &lower)) ||
                                 !pb_ok(pb_value_require_int_ir(status, ctx, &lower, span, &lower_ir))))
     return *status;
+  if (lower.kind == PB_VALUE_INT && lower.is_int && lower.int_value < 0)
+    return pb_report(status, ctx, span, "negative array lower bounds are not supported");
 
   // count = upper + 1, 0 when negative, at most PB_ARRAY_MAX_ELEMENTS, so
   // that 8 x count cannot wrap.

@@ -363,6 +363,10 @@ struct declaration {
     bool upper_ok = false, lower_ok = lower.length == 0;
     i64 hi = pb_parse_i64_sv(upper, &upper_ok);
     i64 lo = lower.length > 0 ? pb_parse_i64_sv(lower, &lower_ok) : 0;
+    // Elements lie at their subscripts from element 0 on: one below 0 has no
+    // storage.
+    if (lower.length > 0 && lower_ok && lo < 0)
+      return pb_report(status, ctx, span, "negative array lower bounds are not supported");
     bool fixed = bounds.length > 0 && upper_ok && lower_ok && hi >= 0;
     u64 count = 0;
     if (fixed) {

@@ -97,6 +97,8 @@ TEST_F(PbStmt, UnsoundFormsAreRefused) {
       {"", "LOCAL x AS LONG\nDIM x(3) AS LONG\n", "4:1: array name is already a variable"},
       {"", "GLOBAL huge(3000000) AS LONG\n", "3:1: fixed GLOBAL array too large (use a dynamic array)"},
       {"", "DIM a(1099511627776) AS LONG\n", "3:1: array too large"},
+      {"", "DIM a(-2 TO 5) AS LONG\n", "3:1: negative array lower bounds are not supported"},
+      {"", "REDIM a(-1 TO 5)\n", "3:1: negative array lower bounds are not supported"},
       {"", "DIM g(3) AS GUID\n", "3:1: arrays of this element type are not supported"},
       {"TYPE Pt\n  x AS LONG\nEND TYPE\n", "DIM p(3) AS Pt\n", "6:1: arrays of this element type are not supported"},
       {"", "REDIM z(3) AS STRINGZ * 8\n", "3:1: arrays of this element type are not supported"},
