@@ -421,9 +421,7 @@ comp_status pb_parse_declaration_common(comp_status* status, pb_lower_ctx* ctx, 
     else if (pb_starts_with_keyword(rest, "LOCAL")) rest = pb_after_keyword(rest, "LOCAL");
     else if (pb_starts_with_keyword(rest, "STATIC")) rest = pb_after_keyword(rest, "STATIC");
     else {
-      for (const char* memory : {"GLOBAL ALLOC", "GLOBAL FREE", "GLOBAL LOCK", "GLOBAL UNLOCK", "GLOBAL SIZE",
-                                 "GLOBAL HANDLE", "GLOBAL FLAGS"})
-        if (pb_starts_with_keyword(rest, memory)) return pb_ensure_open_block(status, ctx);
+      if (pb_is_global_memory_statement(rest)) return pb_ensure_open_block(status, ctx);
       if (pb_starts_with_keyword(rest, "GLOBAL")) rest = pb_after_keyword(rest, "GLOBAL");
       if (pb_starts_with_keyword(rest, "CONST")) rest = pb_after_keyword(rest, "CONST");
     }

@@ -343,6 +343,7 @@ struct pb_lower_ctx {
   u8 in_asmdata;
   byte_buffer asmdata;
   string_view asmdata_block;
+  text_span asmdata_span;  // the line that opened the ASMDATA block
   void* extension;  // state of the statement and builtin layers
 };
 
@@ -487,6 +488,11 @@ u64 pb_find_assignment_eq(string_view text);
 i64 pb_find_assignment_eq(const string_view* text);
 
 string_view pb_strip_comment(string_view physical_line);
+
+// True for a GLOBAL memory statement (GLOBAL ALLOC, FREE, LOCK, UNLOCK,
+// SIZE, HANDLE, FLAGS); a line whose word after the pair is AS declares a
+// variable of that name ("GLOBAL size AS LONG").
+bool pb_is_global_memory_statement(string_view line);
 
 string_view pb_arena_sv(arena* a, string_view text);
 void pb_arena_sv(string_view* out, arena* a, const string_view* text);

@@ -39,6 +39,57 @@ ir_value as_pointer(pb_lower_ctx* ctx, const ir_value* address, const text_span*
 
 bool is_blank(char c) { return c == ' '; }
 
+// Stores a value at an address in the width of a type word: BYTE 1 byte,
+// WORD 2, DWORD 4, SINGLE 4 (as a float), DOUBLE 8, EXT 10 (the double and
+// two zero bytes), every other word 8. CUR stores an amount times 10000.
+comp_status store_with_width(comp_status* status, pb_lower_ctx* ctx, const ir_value& address, u32 kind,
+                             const pb_value& value, const text_span* span) {
+  ir_builder* b = &ctx->builder;
+  comp_status s;
+  if (kind == PB_TYPE_SINGLE || kind == PB_TYPE_DOUBLE || kind == PB_TYPE_EXT) {
+    ir_value real{};
+    if (!pb_ok(pb_value_require_float_ir(status, ctx, &value, span, &real))) return *status;
+    if (kind == PB_TYPE_SINGLE) {
+      ir_type f32 = ir_type_f32();
+      ir_value narrow{};
+      ir_builder_emit_cast(&narrow, b, &real, &f32, span);
+      real = narrow;
+    }
+    ir_builder_emit_store(&s, b, &address, &real, span);
+    if (kind == PB_TYPE_EXT) {
+      ir_value tail{}, eight = pb_lib_i64_const(8), zero{};
+      ir_type ptr = pb_ir_ptr(), i16 = ir_type_make(IR_TYPE_I16, 16, 0);
+      ir_builder_emit_gep(&tail, b, &address, &eight, &ptr, span);
+      ir_value_make_const_int(&zero, &i16, 0);
+      ir_builder_emit_store(&s, b, &tail, &zero, span);
+    }
+    return comp_status_ok(status);
+  }
+  pb_value scaled = value;
+  if (kind == PB_TYPE_CUR && value.kind == PB_VALUE_FLOAT) {
+    ir_value real{}, factor{}, product{};
+    if (!pb_ok(pb_value_require_float_ir(status, ctx, &value, span, &real))) return *status;
+    ir_type f64 = pb_ir_f64();
+    ir_value_make_const_float(&factor, &f64, 10000.0);
+    ir_builder_emit_binary(&product, b, IR_OP_MUL, &f64, &real, &factor, span);
+    scaled = pb_value{};
+    scaled.kind = PB_VALUE_FLOAT;
+    scaled.has_ir = 1;
+    scaled.ir = product;
+  }
+  ir_value number{};
+  if (!pb_ok(pb_lib_to_i64(status, ctx, &scaled, span, &number))) return *status;
+  u32 bits = kind == PB_TYPE_BYTE ? 8 : kind == PB_TYPE_WORD ? 16 : kind == PB_TYPE_DWORD ? 32 : 64;
+  if (bits < 64) {
+    ir_type narrow_type = ir_type_make(bits == 8 ? IR_TYPE_I8 : bits == 16 ? IR_TYPE_I16 : IR_TYPE_I32, bits, 0);
+    ir_value narrow{};
+    ir_builder_emit_cast(&narrow, b, &number, &narrow_type, span);
+    number = narrow;
+  }
+  ir_builder_emit_store(&s, b, &address, &number, span);
+  return comp_status_ok(status);
+}
+
 // Little-endian append of a directive value's low bytes.
 void append_value(byte_buffer* buffer, u32 width, i64 value) {
   comp_status s;
@@ -190,11 +241,18 @@ comp_status pb_lower_poke_statement(comp_status* status, pb_lower_ctx* ctx, cons
   u64 word_end = 0;
   while (word_end < t.length && t.data[word_end] != ',' && t.data[word_end] != ' ') ++word_end;
   string_view word = pb_trim(string_view{t.data, word_end});
-  static const char* const kTypeWords[] = {"BYTE", "WORD", "DWORD", "INTEGER", "LONG",
-                                           "QUAD", "SINGLE", "DOUBLE", "CUR", "EXT"};
+  static const struct {
+    const char* word;
+    u32 kind;
+  } kTypeWords[] = {{"BYTE", PB_TYPE_BYTE}, {"WORD", PB_TYPE_WORD},     {"DWORD", PB_TYPE_DWORD},
+                    {"INTEGER", PB_TYPE_INTEGER}, {"LONG", PB_TYPE_LONG}, {"QUAD", PB_TYPE_QUAD},
+                    {"SINGLE", PB_TYPE_SINGLE}, {"DOUBLE", PB_TYPE_DOUBLE}, {"CUR", PB_TYPE_CUR},
+                    {"EXT", PB_TYPE_EXT}};
+  u32 kind = PB_TYPE_QUAD;
   if (word.length > 0) {
-    for (const char* type_word : kTypeWords) {
-      if (!pb_sv_ieq_cstr(word, type_word)) continue;
+    for (const auto& type_word : kTypeWords) {
+      if (!pb_sv_ieq_cstr(word, type_word.word)) continue;
+      kind = type_word.kind;
       u64 comma = pb_find_char_top(t, ',');
       if (comma != PB_NPOS) t = pb_trim(pb_lib_after(t, comma + 1));
       break;
@@ -209,28 +267,25 @@ comp_status pb_lower_poke_statement(comp_status* status, pb_lower_ctx* ctx, cons
   if (!pb_ok(pb_eval_expr(status, ctx, &address_text, span, &address_value))) return *status;
   if (!pb_ok(pb_eval_expr(status, ctx, &value_text, span, &value_value))) return *status;
   ir_value address{};
-  ir_value value{};
   if (!pb_ok(pb_lib_to_i64(status, ctx, &address_value, span, &address))) return *status;
-  if (!pb_ok(pb_lib_to_i64(status, ctx, &value_value, span, &value))) return *status;
   ir_value pointer = as_pointer(ctx, &address, span);
-  comp_status s;
-  ir_builder_emit_store(&s, &ctx->builder, &pointer, &value, span);
-  return comp_status_ok(status);
+  return store_with_width(status, ctx, pointer, kind, value_value, span);
 }
 
 comp_status pb_lower_asmdata_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* text,
                                        const text_span* span) {
-  (void)span;
   string_view line = pb_trim(*text);
   if (!ctx->in_asmdata) {
     if (!pb_starts_with_keyword(line, "ASMDATA")) return comp_status_ok(status);
     comp_status s;
     ctx->in_asmdata = 1;
+    ctx->asmdata_span = *span;
     ctx->asmdata_block = pb_arena_sv(ctx->fe->module->arena, pb_after_keyword(line, "ASMDATA"));
     byte_buffer_init(&s, &ctx->asmdata, ctx->fe->module->arena, 256);
     return comp_status_ok(status);
   }
-  if (pb_is_keyword_line(line, "END ASMDATA")) {
+  // END and ASMDATA close the block whatever blanks stand between them.
+  if (pb_starts_with_keyword(line, "END") && pb_is_keyword_line(pb_after_keyword(line, "END"), "ASMDATA")) {
     ctx->in_asmdata = 0;
     byte_buffer_dispose(&ctx->asmdata);
     return comp_status_ok(status);

@@ -343,6 +343,8 @@ comp_status finish_routine(comp_status* status, pb_lower_ctx* ctx) {
     if (!pb_ok(pb_ensure_open_block(status, ctx))) return *status;
     if (!pb_ok(pb_close_all_file_slots(status, ctx, span))) return *status;
   }
+  // A block that never ends would have swallowed the rest of the routine.
+  if (ctx->in_asmdata) return pb_diag(status, ctx->fe, &ctx->asmdata_span, "ASMDATA block without END ASMDATA");
   if (state->if_frames.count > 0) return pb_diag(status, ctx->fe, span, "PB function ended with open IF block");
   if (state->for_frames.count > 0) return pb_diag(status, ctx->fe, span, "PB function ended with open FOR block");
   if (state->loop_frames.count > 0)

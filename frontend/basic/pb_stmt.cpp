@@ -127,8 +127,12 @@ comp_status dispatch_keywords(comp_status* status, const stmt_line& s, bool* tak
       {"CLIPBOARD GET", pb_lower_clipboard_get_statement},
       {"CLIPBOARD SET", pb_lower_clipboard_set_statement},
   };
-  for (const auto& row : line_rows)
-    if (s.k(row.keyword)) return row.lower(status, ctx, line, span);
+  for (const auto& row : line_rows) {
+    if (!s.k(row.keyword)) continue;
+    // "GLOBAL size AS LONG" declares a variable named like a sub-keyword.
+    if (pb_starts_with_keyword(sv(row.keyword), "GLOBAL") && !pb_is_global_memory_statement(s.text)) break;
+    return row.lower(status, ctx, line, span);
+  }
   if (s.k("PLAY WAVE")) {
     rest = s.rest("PLAY WAVE");
     return pb_lower_single_arg_statement(status, ctx, &rest, "bestof_play_wave", span);

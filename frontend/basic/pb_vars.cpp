@@ -328,6 +328,33 @@ pb_var* pb_create_global_array_var(pb_lower_ctx* ctx, string_view name, const pb
   return create_var(ctx, name, type, element_count, span, false);
 }
 
+namespace {
+
+// Index of the last line of a block of another language (#ASM ... #ENDASM,
+// and #PCODE, #CCODE, #ACODE inside a routine) that opens at line i, or i
+// itself when none opens there. Its lines are no BASIC declarations: "global"
+// is an assembler directive there.
+u64 foreign_block_end(const pb_frontend* fe, u64 i, u64 end) {
+  string_view text = pb_trim(vector_get<pb_line>(&fe->lines, i)->text);
+  const char* const* closers = nullptr;
+  static const char* const kAsm[] = {"#ENDASM", "#CEND", "#AEND", nullptr};
+  static const char* const kPcode[] = {"#PEND", "#ENDPCODE", nullptr};
+  if (pb_starts_with_keyword(text, "#ASM") || pb_starts_with_keyword(text, "#CCODE") ||
+      pb_starts_with_keyword(text, "#ACODE"))
+    closers = kAsm;
+  else if (pb_starts_with_keyword(text, "#PCODE"))
+    closers = kPcode;
+  if (!closers) return i;
+  for (u64 k = i + 1; k < end; ++k) {
+    string_view line = vector_get<pb_line>(&fe->lines, k)->text;
+    for (const char* const* c = closers; *c; ++c)
+      if (pb_starts_with_i(line, *c)) return k;
+  }
+  return end;
+}
+
+}  // namespace
+
 comp_status pb_predeclare_function_vars(comp_status* status, pb_lower_ctx* ctx) {
   if (!ctx || !ctx->fe || !ctx->routine)
     return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pb_predeclare_function_vars");
@@ -337,11 +364,21 @@ comp_status pb_predeclare_function_vars(comp_status* status, pb_lower_ctx* ctx) 
   if (first > fe->lines.count) first = fe->lines.count;
   if (end > fe->lines.count) end = fe->lines.count;
   for (u64 i = 0; i < first; ++i) {
+    u64 block_end = foreign_block_end(fe, i, first);
+    if (block_end != i) {
+      i = block_end;
+      continue;
+    }
     const pb_line* line = vector_get<pb_line>(&fe->lines, i);
     if (!pb_starts_with_keyword(line->text, "GLOBAL")) continue;
     if (!pb_ok(pb_parse_declaration_common(status, ctx, pb_trim(line->text), line->span, 1))) return *status;
   }
   for (u64 i = first; i < end; ++i) {
+    u64 block_end = foreign_block_end(fe, i, end);
+    if (block_end != i) {
+      i = block_end;
+      continue;
+    }
     const pb_line* line = vector_get<pb_line>(&fe->lines, i);
     string_view text = pb_trim(line->text);
     bool declaration = false;

@@ -25,8 +25,11 @@ TEST_F(PbLibMemory, StatementsAndTheirCalls) {
       {"POKE$ 4096, \"hi\"", {"bestof_poke_str"}, "bestof_poke_str,v"},
       {"POKE 4096, 5", {}, ",5\n"},
       {"POKE (4096, 5)", {}, ",5\n"},
-      {"POKE BYTE, 4096, 5", {}, ",5\n"},
-      {"POKE DOUBLE, 4096, 2.75", {}, ",2\n"},
+      // A type word gives the store its width: a narrowing cast before it, a
+      // double stored as one, EXT's two bytes after the double.
+      {"POKE BYTE, 4096, 5", {}, "cast -> 2 5\n    store v1,v2\n"},
+      {"POKE DOUBLE, 4096, 2.75", {}, "store v1,2.75\n"},
+      {"POKE EXT, 4096, 2.75", {}, "gep -> 2 v1,8\n    store v2,0\n"},
       {"POKE BYTE 4096, 5", {}, nullptr},
   };
   check_lowered("", cases);
@@ -86,8 +89,8 @@ TEST_F(PbLibMemory, AsmdataBlocksCollectBytesAndEmitNothing) {
   EXPECT_EQ(std::memcmp(ctx_.asmdata.data, expected, sizeof expected), 0);
 }
 
-TEST_F(PbLibMemory, EndAsmdataClosesOnlyWithOneBlank) {
-  pb_lib_result r = run("ASMDATA t\ndb 1\nEND  ASMDATA\nend asmdata\nPRINT 1", true);
+TEST_F(PbLibMemory, EndAsmdataClosesWhateverBlanksStandBetween) {
+  pb_lib_result r = run("ASMDATA t\ndb 1\nEND  ASMDATA\nPRINT 1", true);
   EXPECT_EQ(ctx_.in_asmdata, 0);
   EXPECT_EQ(r.calls, (calls{"bestof_console_write_i64", "bestof_console_writeln"}));
 }

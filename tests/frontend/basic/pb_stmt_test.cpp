@@ -109,6 +109,7 @@ TEST_F(PbStmt, UnsoundFormsAreRefused) {
       {"FUNCTION Need(BYVAL a AS DOUBLE) AS LONG\nEND FUNCTION\n", "PRINT Need()\n",
        "5:1: missing argument in PB call"},
       {"", "LOCAL s AS STRING, t AS GUID\nSWAP s, t\n", "4:1: SWAP: variables of these types cannot be exchanged"},
+      {"", "ASMDATA t\ndb 1\nEND ASM DATA\nPRINT 1\n", "3:1: ASMDATA block without END ASMDATA"},
   };
   for (const row& r : rows) {
     TearDown();
