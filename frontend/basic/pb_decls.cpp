@@ -264,6 +264,12 @@ struct scan {
     }
     udt.size = arena_align_up(is_union ? width : offset, 8);
     *resume = i;
+    if (udt.size > IR_AGGREGATE_MAX_BYTES) {
+      // Reported once here; its variables then take a small block.
+      const char* what = is_union ? "UNION is too large (512 MiB or more)" : "TYPE is too large (512 MiB or more)";
+      if (!pb_ok(pb_diag(status, fe, line(header)->span, what))) return *status;
+      udt.size = 8;
+    }
     return vector_push(status, &fe->udts, &udt);
   }
 

@@ -69,6 +69,8 @@ TEST_F(PbStmt, UserErrorsAreReportedAtTheirLineAndLoweringGoesOn) {
       {"#INCLUDE \"/tmp\"\n", "3:1: INCLUDE file not found"},  // a directory is no file
       {"#INCLUDE ONCE \"/nonexistent/once.inc\"\n", "3:1: INCLUDE ONCE file not found"},
       {"RESUME\n", "3:1: RESUME without ON ERROR GOTO"},
+      {"LOCAL s AS ASCIIZ * 536870912\n", "3:1: variable is too large (512 MiB or more)"},
+      {"LOCAL w AS WSTRINGZ * 268435456\n", "3:1: variable is too large (512 MiB or more)"},
   };
   for (const row& r : rows) {
     TearDown();
@@ -121,6 +123,20 @@ TEST_F(PbStmt, UnsoundFormsAreRefused) {
   }
 }
 
+// A TYPE whose size the IR cannot describe is reported once, at the TYPE;
+// its variables go on with a small block.
+TEST_F(PbStmt, TooLargeTypeIsReportedOnce) {
+  auto r = body("LOCAL b AS Big\nLOCAL c AS Big\n",
+                "TYPE Big\n  a AS ASCIIZ * 300000000\n  b AS ASCIIZ * 300000000\nEND TYPE\n");
+  ASSERT_EQ(r.messages.size(), 1u);
+  EXPECT_EQ(r.messages[0], "2:1: TYPE is too large (512 MiB or more)");
+  // Just below the limit a fixed-length string is fine.
+  TearDown();
+  SetUp();
+  auto fits = body("LOCAL s AS ASCIIZ * 536870911\n");
+  EXPECT_TRUE(fits.messages.empty()) << fits.messages[0];
+}
+
 TEST_F(PbStmt, ValidStatementsLowerToVerifiedIr) {
   // Statement texts that must lower without any report into IR the verifier
   // accepts, with the pieces of IR they must produce.
@@ -134,7 +150,7 @@ TEST_F(PbStmt, ValidStatementsLowerToVerifiedIr) {
       {"ON ERROR GOTO 0\nON ERROR RESUME NEXT\n", "ret"},
       {"OPEN \"x.txt\" FOR OUTPUT AS #3\n", "bestof_fclose"},  // closed at the routine's end
       {"RETURN 5\nPRINT 1\n", "ret 5"},
-      {"RANDOMIZE 5\n", "bestof_randomize\n"},
+      {"RANDOMIZE 5\n", "bestof_randomize,0\n"},
       {"ASSERT\n", "call bestof_assert"},
       {"END\n", "call ExitProcess,0"},
       {"BEEP\n", "bestof_message_beep,0\n"},
