@@ -3,7 +3,7 @@
 ' after ERASE, a GLOBAL dynamic array REDIMmed in a SUB and read elsewhere,
 ' UBOUND and LBOUND from the real bounds, elements read and written in their
 ' own kind, subscripts outside an array kept away from its neighbours, and
-' ARRAY SORT over LBOUND to UBOUND.
+' ARRAY SORT and JOIN$ over LBOUND to UBOUND.
 GLOBAL g() AS LONG
 GLOBAL fixed(100) AS LONG
 GLOBAL wide(3000) AS LONG
@@ -40,7 +40,7 @@ SUB Twice(BYREF n AS LONG)
 END SUB
 
 FUNCTION PBMAIN() AS LONG
-  LOCAL i AS LONG, n AS LONG, total AS QUAD
+  LOCAL i AS LONG, n AS LONG, total AS QUAD, sep AS STRING
   LOCAL before AS LONG
   DIM a(2000) AS LONG
   LOCAL after AS LONG
@@ -115,6 +115,12 @@ FUNCTION PBMAIN() AS LONG
   s(2) = s(1) + "!"
   Append s(1)
   PRINT "strings ["; s(0); "] "; s(1); " "; s(2)
+  DIM t(1 TO 3) AS STRING
+  t(1) = "a"
+  t(2) = "b"
+  t(3) = "c"
+  sep = "-"
+  PRINT "join "; JOIN$(t(), ","); " "; JOIN$(s(), "/"); " "; JOIN$(words(), sep)
   DIM r(3) AS DOUBLE
   r(1) = 2.5
   r(2) = r(1) * 2
