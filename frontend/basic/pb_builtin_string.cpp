@@ -20,7 +20,7 @@ enum neutral_value { kEmpty, kZero };
 
 // Larger SPACE$ / STRING$ counts are not folded into a literal; the run-time
 // routine builds the string instead.
-constexpr i64 kMaxFoldedFill = i64{1} << 24;
+constexpr i64 kMaxFoldedFill = static_cast<i64>(PB_FOLD_MAX_TEXT);
 
 comp_status neutral(comp_status* status, pb_builtin_args* call, pb_value* out, neutral_value n) {
   return n == kEmpty ? pb_builtin_empty_string(status, call, out) : pb_builtin_int(status, out, 0);
@@ -271,21 +271,21 @@ comp_status string_instr(comp_status* status, pb_builtin_args* call, pb_value* o
   return pb_builtin_int_call(status, call, "bestof_instr", args, 3, out);
 }
 
-// REPEAT$(count, text): always taken.
+// REPEAT$(count, text): always taken, folded only. No run-time routine
+// repeats a text, so a text or count that is not a constant is reported.
 comp_status string_repeat(comp_status* status, pb_builtin_args* call, pb_value* out, u8* handled) {
   take(handled);
   if (call->argc != 2) return pb_builtin_empty_string(status, call, out);
-  if (pb_builtin_is_int_const(call->arg1) && pb_builtin_is_string_const(call->arg2))
-    return pb_builtin_text_result(status, call,
-                                  pb_builtin_fold_repeat(pb_builtin_text(call->arg2), call->arg1->int_value),
-                                  "REPEAT$", out);
-  if (pb_builtin_is_string(call->arg1) && pb_builtin_is_int_const(call->arg2)) {
-    ir_value args[2];
-    if (!pb_builtin_to_ptr(status, call, call->arg1, &args[0]) || !pb_builtin_to_i64(status, call, call->arg2, &args[1]))
-      return pb_builtin_empty_string(status, call, out);
-    return pb_builtin_string_call(status, call, "bestof_str_repeat", args, 2, out);
-  }
-  return pb_builtin_empty_string(status, call, out);
+  if (!pb_builtin_is_string_const(call->arg2))
+    return pb_report(status, call->ctx, call->span, "REPEAT$ requires a constant text in native PB V7");
+  if (!pb_builtin_is_int_const(call->arg1))
+    return pb_report(status, call->ctx, call->span, "REPEAT$ requires a constant count in native PB V7");
+  i64 count = std::clamp<i64>(call->arg1->int_value, 0, PB_BUILTIN_REPEAT_CAP);
+  // Measured before it is built: nested REPEAT$ would grow without bound.
+  if (static_cast<u64>(count) * call->arg2->string_value.length > PB_FOLD_MAX_TEXT)
+    return pb_report(status, call->ctx, call->span, "string constant too long in PB expression");
+  return pb_builtin_text_result(status, call, pb_builtin_fold_repeat(pb_builtin_text(call->arg2), count), "REPEAT$",
+                                out);
 }
 
 comp_status string_reverse(comp_status* status, pb_builtin_args* call, pb_value* out, u8* handled) {

@@ -249,7 +249,7 @@ comp_status memory_sizeof(comp_status* status, pb_builtin_args* call, pb_value* 
     pb_type type{};
     comp_status parse{};
     pb_parse_type_text(&parse, call->ctx->fe, &call->arg1->string_value, &call->span, &type);
-    if (comp_status_is_ok(&parse) && type.kind != PB_TYPE_INVALID) size = pb_type_byte_size(&type);
+    if (comp_status_is_ok(&parse) && type.kind != PB_TYPE_INVALID) size = pb_sizeof_type(call->ctx->fe, &type);
   }
   return pb_builtin_int(status, out, static_cast<i64>(size));
 }

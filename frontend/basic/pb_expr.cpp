@@ -583,6 +583,45 @@ pb_value read_field(pb_expr_lexer* lx, const ir_value& address, const pb_type& t
   }
 }
 
+// The text of a text equate: a string literal gives the text between its
+// quotes ($T = "Hi" is Hi), any other value its text as written.
+string_view equate_text(const pb_equate* e) {
+  string_view t = pb_trim(e->text_value);
+  if (t.length >= 2 && t.data[0] == '"' && t.data[t.length - 1] == '"') {
+    bool single_literal = true;
+    for (u64 i = 1; i + 1 < t.length; ++i) single_literal = single_literal && t.data[i] != '"';
+    if (single_literal) return string_view{t.data + 1, t.length - 2};
+  }
+  return e->text_value;
+}
+
+// SIZEOF(type text): the text up to the matching ")" is read as a type,
+// not evaluated: SIZEOF(LONG) + SIZEOF(BYTE) is 9. A TYPE gives its
+// record's size; a text that names no type gives 8.
+comp_status parse_sizeof(comp_status* status, pb_expr_lexer* lx, pb_value* out) {
+  u64 depth = 1;
+  bool quoted = false;
+  u64 close = lx->pos;
+  for (; close < lx->text.length; ++close) {
+    char c = lx->text.data[close];
+    if (c == '"') quoted = !quoted;
+    if (quoted) continue;
+    if (c == '(') ++depth;
+    if (c == ')' && --depth == 0) break;
+  }
+  if (close >= lx->text.length) return report(status, lx, "expected ')' in PB expression");
+  string_view inner = pb_trim(string_view{lx->text.data + lx->pos, close - lx->pos});
+  pb_type type{};
+  comp_status parsed{};
+  u64 size = 8;
+  if (pb_ok(pb_parse_type_text(&parsed, lx->ctx->fe, inner, lx->span, &type)) && type.kind != PB_TYPE_INVALID)
+    size = pb_sizeof_type(lx->ctx->fe, &type);
+  lx->pos = close + 1;
+  pb_expr_next(lx);
+  *out = pb_value_int_const(static_cast<i64>(size));
+  return comp_status_ok(status);
+}
+
 comp_status member_access(comp_status* status, pb_expr_lexer* lx, pb_var* var, pb_value* out) {
   pb_lower_ctx* ctx = lx->ctx;
   if (var && var->type.kind == PB_TYPE_CONTAINER && var->has_storage) return container_method(status, lx, var, out);
@@ -636,6 +675,7 @@ comp_status parse_name(comp_status* status, pb_expr_lexer* lx, pb_value* out) {
   }
   if (lx->token.kind == PB_TOK_LPAREN) {
     if (pb_sv_ieq_cstr(name, "VARPTR")) return parse_varptr(status, lx, out);
+    if (pb_sv_ieq_cstr(name, "SIZEOF")) return parse_sizeof(status, lx, out);
     pb_var* var = pb_find_var(ctx, name);
     if (var && var->type.kind == PB_TYPE_ARRAY) return parse_array_element(status, lx, var, out);
     return parse_call(status, lx, name, out);
@@ -649,9 +689,9 @@ comp_status parse_name(comp_status* status, pb_expr_lexer* lx, pb_value* out) {
   if (name.length > 0 && (name.data[0] == '%' || name.data[0] == '$')) {
     bool text_first = name.data[0] == '$';
     pb_equate* e = pb_find_equate(ctx->fe, string_view{name.data + 1, name.length - 1});
-    if (e && text_first && e->has_text) *out = pb_value_string_const(ctx, e->text_value);
+    if (e && text_first && e->has_text) *out = pb_value_string_const(ctx, equate_text(e));
     else if (e && e->has_int) *out = pb_value_int_const(e->int_value);
-    else if (e && e->has_text) *out = pb_value_string_const(ctx, e->text_value);
+    else if (e && e->has_text) *out = pb_value_string_const(ctx, equate_text(e));
     else return report(status, lx, text_first ? "undefined $EQUATE" : "undefined or non-constant %EQUATE");
     return comp_status_ok(status);
   }
@@ -661,7 +701,7 @@ comp_status parse_name(comp_status* status, pb_expr_lexer* lx, pb_value* out) {
       return comp_status_ok(status);
     }
     if (e->has_text) {
-      *out = pb_value_string_const(ctx, e->text_value);
+      *out = pb_value_string_const(ctx, equate_text(e));
       return comp_status_ok(status);
     }
   }
@@ -711,9 +751,25 @@ bool pb_as_const_float(const pb_value* value, double* out) {
   return false;
 }
 
+namespace {
+comp_status parse_primary(comp_status* status, pb_expr_lexer* lx, pb_value* out);
+}  // namespace
+
 comp_status pb_parse_primary(comp_status* status, pb_expr_lexer* lx, pb_value* out) {
   if (!lx || !lx->ctx || !lx->ctx->fe || !lx->ctx->fe->module || !out)
     return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pb_parse_primary");
+  // Every nesting (parentheses, unary operators, arguments) passes through
+  // here: a bound on it keeps a pathological text from exhausting the stack.
+  if (lx->depth >= PB_MAX_EXPRESSION_DEPTH) return report(status, lx, "PB expression nested too deeply");
+  ++lx->depth;
+  comp_status result = parse_primary(status, lx, out);
+  --lx->depth;
+  return result;
+}
+
+namespace {
+
+comp_status parse_primary(comp_status* status, pb_expr_lexer* lx, pb_value* out) {
   pb_lower_ctx* ctx = lx->ctx;
   switch (lx->token.kind) {
     case PB_TOK_NUMBER:
@@ -770,6 +826,8 @@ comp_status pb_parse_primary(comp_status* status, pb_expr_lexer* lx, pb_value* o
       return report(status, lx, "unexpected token in PB expression");
   }
 }
+
+}  // namespace
 
 comp_status pb_parse_argument_list(comp_status* status, pb_expr_lexer* lx, vector* out) {
   if (!lx || !out) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pb_parse_argument_list");
@@ -1019,6 +1077,10 @@ bool string_case(comp_status* status, pb_expr_lexer* lx, u32 op, const pb_value&
     return true;
   }
   if (join && l.is_string && r.is_string) {
+    if (l.text.length + r.text.length > PB_FOLD_MAX_TEXT) {
+      report(status, lx, "string constant too long in PB expression");
+      return true;
+    }
     *out = pb_value_string_const(ctx, pb_join_sv(lexer_arena(lx), l.text, r.text));
     comp_status_ok(status);
     return true;
@@ -1243,17 +1305,6 @@ comp_status pb_eval_expr(comp_status* status, pb_lower_ctx* ctx, string_view tex
   if (!ctx || !ctx->fe || !ctx->fe->module || !out)
     return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pb_eval_expr");
   *out = pb_value{};
-  string_view t = pb_trim(text);
-  if (t.length > 7 && pb_starts_with_i(t, "SIZEOF(") && t.data[t.length - 1] == ')') {
-    string_view inner = pb_trim(string_view{t.data + 7, t.length - 8});
-    pb_type type{};
-    comp_status s;
-    if (pb_ok(pb_parse_type_text(&s, ctx->fe, inner, span, &type)) && type.kind != 0)
-      *out = pb_value_int_const(static_cast<i64>(pb_type_byte_size(&type)));
-    else
-      *out = pb_value_int_const(8);
-    return comp_status_ok(status);
-  }
   pb_expr_lexer lx{};
   lx.ctx = ctx;
   lx.text = text;

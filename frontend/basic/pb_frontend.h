@@ -406,6 +406,7 @@ struct pb_expr_lexer {
   u64 pos;
   pb_expr_token token;
   text_span span;
+  u32 depth;  // primaries open around the current one
 };
 
 // ---------------------------------------------------------------------------
@@ -429,6 +430,9 @@ void pb_type_string(pb_type* out);
 pb_type pb_type_from_kind(u32 kind);
 ir_type pb_ir_from_pb_kind(u32 kind);
 u64 pb_type_byte_size(const pb_type* type);
+// What SIZEOF gives for a type: a TYPE or UNION record's size, else the
+// storage size.
+u64 pb_sizeof_type(pb_frontend* fe, const pb_type* type);
 u64 pb_type_align(const pb_type* type);
 u32 pb_global_type_byte_size(const pb_type* type);
 bool pb_type_is_intlike(const pb_type* type);
@@ -672,6 +676,14 @@ comp_status pb_array_release(comp_status* status, pb_lower_ctx* ctx, const pb_va
 // ---------------------------------------------------------------------------
 // Expressions
 // ---------------------------------------------------------------------------
+
+// A text folded at compile time is at most this long; a longer one is
+// reported ("string constant too long in PB expression") or, for SPACE$ and
+// STRING$, built at run time.
+inline constexpr u64 PB_FOLD_MAX_TEXT = u64{1} << 20;
+// Parentheses, unary operators and calls nested deeper than this in one
+// expression are reported instead of exhausting the compiler's stack.
+inline constexpr u32 PB_MAX_EXPRESSION_DEPTH = 256;
 
 void pb_expr_next(pb_expr_lexer* lexer);
 void pb_expr_skip_space(pb_expr_lexer* lexer);

@@ -64,6 +64,9 @@ comp_status pb_frontend_build_ir_ex(comp_status* status, const source_file* sour
 // instead of recursing without end.
 inline constexpr u32 PB_MAX_MACRO_DEPTH = 64;
 inline constexpr u32 PB_MAX_INCLUDE_DEPTH = 16;
+// Statements nested in one another (a single-line IF holds its statements)
+// deeper than this are reported instead of exhausting the compiler's stack.
+inline constexpr u32 PB_MAX_STATEMENT_DEPTH = 256;
 // GOSUB nesting kept at run time; deeper nesting wraps around.
 inline constexpr u32 PB_GOSUB_STACK_DEPTH = 64;
 
@@ -139,6 +142,7 @@ struct pb_routine_state {
   ir_basic_block* gosub_dispatch;
   u32 macro_depth;
   u32 include_depth;
+  u32 statement_depth;  // statements open around the current one (single-line IF, macros, includes)
 };
 
 pb_stmt_state* pb_stmt_state_of(pb_frontend* fe);
@@ -242,7 +246,9 @@ bool pb_match_word_at(string_view text, u64 position, string_view word);
 
 // Metastatements: #INCLUDE and conditional compilation.
 comp_status pb_pp_handle(comp_status* status, pb_lower_ctx* ctx, const string_view* text, const text_span* span);
-bool pb_pp_eval(pb_frontend* fe, string_view text);
+// The truth of a condition; `too_deep` (when given) tells that it nests
+// deeper than PB_MAX_EXPRESSION_DEPTH and was not evaluated.
+bool pb_pp_eval(pb_frontend* fe, string_view text, bool* too_deep = nullptr);
 
 // Assignment, INCR, DECR and SWAP.
 comp_status pb_lower_assignment(comp_status* status, pb_lower_ctx* ctx, const string_view* line,

@@ -390,9 +390,25 @@ comp_status dispatch_tail(comp_status* status, const stmt_line& s) {
 
 }  // namespace
 
+namespace {
+comp_status lower_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* line, const text_span* span);
+}  // namespace
+
 comp_status pb_lower_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* line,
                                const text_span* span) {
   if (!ctx || !line || !span) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pb_lower_statement");
+  pb_routine_state* state = pb_routine_state_of(ctx);
+  if (!state) return lower_statement(status, ctx, line, span);
+  if (state->statement_depth >= PB_MAX_STATEMENT_DEPTH) return pb_report(status, ctx, *span, "PB statement nested too deeply");
+  ++state->statement_depth;
+  comp_status result = lower_statement(status, ctx, line, span);
+  --state->statement_depth;
+  return result;
+}
+
+namespace {
+
+comp_status lower_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* line, const text_span* span) {
   stmt_line s{ctx, pb_trim(*line), span};
   if (s.text.length == 0) return comp_status_ok(status);
   if (ctx->in_asmdata || s.k("ASMDATA")) return pb_lower_asmdata_statement(status, ctx, &s.text, span);
@@ -420,5 +436,7 @@ comp_status pb_lower_statement(comp_status* status, pb_lower_ctx* ctx, const str
   if (s.k("LET")) s.text = s.rest("LET");
   return dispatch_tail(status, s);
 }
+
+}  // namespace
 
 }  // namespace korvex

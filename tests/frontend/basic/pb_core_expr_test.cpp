@@ -96,7 +96,7 @@ class PbExpr : public test::PbCoreFixture {
 };
 
 TEST_F(PbExpr, FoldsConstants) {
-  ASSERT_TRUE(pb_ok(load("%MAXLEN = 80\n$TITLE = Hello\n")));
+  ASSERT_TRUE(pb_ok(load("%MAXLEN = 80\n$TITLE = Hello\n$QUOTED = \"Zed\"\nTYPE Rec\n  a AS LONG\n  b AS BYTE\n  c AS DOUBLE\nEND TYPE\n")));
   begin();
   struct row {
     const char* text;
@@ -110,7 +110,11 @@ TEST_F(PbExpr, FoldsConstants) {
       {"2 ^ 0", 1},        {"3 = 3", 1},        {"3 <> 3", 0},        {"NOT 0", 1},
       {"NOT 5", 0},        {"NOT 0.0", 1},      {"TRUE", 1},          {"tRuE", 1},
       {"FALSE", 0},        {"%MAXLEN + 1", 81}, {"&HFF AND 15", 1},   {"SIZEOF(LONG)", 8},
-      {"SIZEOF(WORD)", 2}, {"SIZEOF(nosuchtype)", 8}, {"SIZEOF(a) + SIZEOF(b)", 8}, {"SIZEOF()", 8},
+      {"SIZEOF(WORD)", 2}, {"SIZEOF(nosuchtype)", 8}, {"SIZEOF(a) + SIZEOF(b)", 16}, {"SIZEOF()", 8},
+      // SIZEOF reads the text up to its own ")" as a type, also inside a
+      // longer expression; a TYPE gives its record's size.
+      {"SIZEOF(LONG) + SIZEOF(LONG)", 16}, {"SIZEOF(LONG) + SIZEOF(BYTE)", 9}, {"2 * SIZEOF(DWORD)", 8},
+      {"SIZEOF(Rec)", 24},  {"SIZEOF(STRINGZ * 20)", 20}, {"(SIZEOF(WORD))", 2},
       {"LONG", 5},         {"\"ab\" < \"b\"", 1}, {"\"abc\" = \"ABC\"", 0}, {"7 IS 7", 1},
       {"(-9223372036854775807 - 1) / -1", -9223372036854775807LL - 1}, {"MELDAN_V22", 1},
       {"2.5 < 3", 1},      {"(1 + 2) * 3", 9},
@@ -126,6 +130,8 @@ TEST_F(PbExpr, FoldsConstants) {
   pb_value title{};
   ASSERT_TRUE(pb_ok(eval("$TITLE", &title)));
   EXPECT_EQ(str(title.text), "Hello");
+  ASSERT_TRUE(pb_ok(eval("$QUOTED", &title)));  // a literal's text, without its quotes
+  EXPECT_EQ(str(title.text), "Zed");
   finish();
   EXPECT_TRUE(pb_ok(verify_)) << ir_;
   EXPECT_EQ(ir_.find("add"), std::string::npos) << ir_;

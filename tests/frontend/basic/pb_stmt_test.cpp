@@ -123,6 +123,46 @@ TEST_F(PbStmt, UnsoundFormsAreRefused) {
   }
 }
 
+// Texts that would nest the compiler's recursion without bound, or fold a
+// constant without bound, are reported at their line.
+TEST_F(PbStmt, LimitsAreReportedInsteadOfExhaustingTheCompiler) {
+  auto repeat = [](const std::string& piece, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += piece;
+    return out;
+  };
+  struct row {
+    std::string lines;
+    const char* message;
+  } rows[] = {
+      {"PRINT " + repeat("(", 3000) + "1" + repeat(")", 3000) + "\n", "3:1: PB expression nested too deeply"},
+      {"PRINT " + repeat("-", 3000) + "1\n", "3:1: PB expression nested too deeply"},
+      {"PRINT " + repeat("ABS(", 3000) + "1" + repeat(")", 3000) + "\n", "3:1: PB expression nested too deeply"},
+      {"#IF " + repeat("(", 3000) + "1" + repeat(")", 3000) + "\n#ENDIF\n", "3:1: #IF condition nested too deeply"},
+      {"#IF " + repeat("NOT ", 3000) + "1\n#ENDIF\n", "3:1: #IF condition nested too deeply"},
+      {repeat("IF 1 THEN ", 3000) + "PRINT 1\n", "3:1: PB statement nested too deeply"},
+      {"PRINT LEN(REPEAT$(10000, REPEAT$(10000, \"x\")))\n", "3:1: string constant too long in PB expression"},
+      {"PRINT LEN(REPEAT$(1000, SPACE$(2000)))\n", "3:1: string constant too long in PB expression"},
+      {"LOCAL s AS STRING\nPRINT REPEAT$(3, s)\n", "4:1: REPEAT$ requires a constant text in native PB V7"},
+      {"LOCAL n AS LONG\nPRINT REPEAT$(n, \"ab\")\n", "4:1: REPEAT$ requires a constant count in native PB V7"},
+  };
+  for (const row& r : rows) {
+    TearDown();
+    SetUp();
+    auto result = body(r.lines);
+    ASSERT_FALSE(result.messages.empty()) << r.message;
+    EXPECT_EQ(result.messages[0], r.message);
+  }
+  // Below the limits the same forms compile; a SPACE$ too long to fold is
+  // built at run time.
+  TearDown();
+  SetUp();
+  auto fine = body("PRINT " + repeat("(", 200) + "1" + repeat(")", 200) + "\n" + repeat("IF 1 THEN ", 200) +
+                   "PRINT 1\nPRINT LEN(SPACE$(2000000))\n");
+  EXPECT_TRUE(fine.messages.empty()) << fine.messages[0];
+  EXPECT_TRUE(has(fine.ir, "bestof_str_repeat,2000000,32")) << fine.ir;
+}
+
 // A TYPE whose size the IR cannot describe is reported once, at the TYPE;
 // its variables go on with a small block.
 TEST_F(PbStmt, TooLargeTypeIsReportedOnce) {
