@@ -797,6 +797,11 @@ comp_status pb_store_scalar(comp_status* status, pb_lower_ctx* ctx, pb_var* targ
 comp_status pb_store_variant_at_address(comp_status* status, pb_lower_ctx* ctx, const ir_value* address,
                                         const pb_value* value, const text_span* span);
 bool pb_is_variant_element_type(const pb_type* type);
+// Copies a whole record (memcpy of the TYPE's size) and gives the copy its
+// own STRING fields (cut to a fixed length); the destination's old texts
+// are released.
+void pb_copy_record(pb_lower_ctx* ctx, const pb_udt* udt, const ir_value& destination, const ir_value& source,
+                    text_span span);
 comp_status pb_assign_lhs(comp_status* status, pb_lower_ctx* ctx, const string_view* target,
                           const pb_value* value, const text_span* span);
 u64 pb_find_outer_bracket(string_view text, u64* close);

@@ -100,44 +100,6 @@ comp_status init_context(comp_status* status, pb_lower_ctx* ctx, pb_frontend* fe
   return ir_builder_init(status, &ctx->builder, fe->module);
 }
 
-// Copies a by-value UDT argument field by field into the parameter's own
-// record, duplicating string fields so the callee owns its copies.
-comp_status copy_udt_param(comp_status* status, pb_lower_ctx* ctx, pb_var* var, const pb_udt* udt,
-                           const ir_value* source, const text_span* span) {
-  ir_builder* b = &ctx->builder;
-  ir_type i64 = pb_ir_i64();
-  ir_type ptr = pb_ir_ptr();
-  for (u64 i = 0; i < udt->fields.count; ++i) {
-    const pb_udt_field* field = vector_get<pb_udt_field>(&udt->fields, i);
-    ir_value offset{}, from{}, to{};
-    ir_value_make_const_int(&offset, &i64, field->offset);
-    ir_builder_emit_gep(&from, b, source, &offset, &ptr, span);
-    ir_builder_emit_gep(&to, b, &var->storage, &offset, &ptr, span);
-    if (!is_string_like(field->type.kind)) {
-      ir_type t = field->type.ir.kind ? field->type.ir : pb_ir_from_pb_kind(field->type.kind);
-      if (t.kind == IR_TYPE_VOID) continue;
-      ir_value value{};
-      ir_builder_emit_load(&value, b, &from, &t, span);
-      if (!pb_ok(ir_builder_emit_store(status, b, &to, &value, span))) return *status;
-      continue;
-    }
-    ir_value old{}, text{}, copy{};
-    ir_builder_emit_load(&old, b, &to, &ptr, span);
-    if (!pb_ok(pb_emit_string_free_value(status, ctx, &old, span))) return *status;
-    ir_builder_emit_load(&text, b, &from, &ptr, span);
-    string_view strdup_name = sv("bestof_strdup");
-    ir_builder_emit_call(&copy, b, &strdup_name, &ptr, &text, 1, span);
-    if (field->type.fixed_length > 0) {
-      ir_value args[2] = {copy, {}};
-      ir_value_make_const_int(&args[1], &i64, field->type.fixed_length);
-      string_view left = sv("bestof_str_left");
-      ir_builder_emit_call(&copy, b, &left, &ptr, args, 2, span);
-    }
-    if (!pb_ok(ir_builder_emit_store(status, b, &to, &copy, span))) return *status;
-  }
-  return comp_status_ok(status);
-}
-
 comp_status lower_params(comp_status* status, pb_lower_ctx* ctx) {
   pb_routine* routine = ctx->routine;
   ir_builder* b = &ctx->builder;
@@ -161,7 +123,7 @@ comp_status lower_params(comp_status* status, pb_lower_ctx* ctx) {
     if (kind == PB_TYPE_UDT) {
       const pb_udt* udt = pb_find_struct(ctx->fe, &param->type.name);
       if (udt && udt->size > 0 && var->storage_made && !param->by_reference) {
-        if (!pb_ok(copy_udt_param(status, ctx, var, udt, &arg, &routine->span))) return *status;
+        pb_copy_record(ctx, udt, var->storage, arg, routine->span);
       } else if (var->storage_made) {
         if (!pb_ok(ir_builder_emit_store(status, b, &var->storage, &arg, &routine->span))) return *status;
       } else {

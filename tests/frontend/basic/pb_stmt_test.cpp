@@ -112,6 +112,8 @@ TEST_F(PbStmt, UnsoundFormsAreRefused) {
        "5:1: missing argument in PB call"},
       {"", "LOCAL s AS STRING, t AS GUID\nSWAP s, t\n", "4:1: SWAP: variables of these types cannot be exchanged"},
       {"", "ASMDATA t\ndb 1\nEND ASM DATA\nPRINT 1\n", "3:1: ASMDATA block without END ASMDATA"},
+      {"TYPE A\n  x AS BYTE\nEND TYPE\nTYPE B\n  y AS QUAD\n  z AS QUAD\nEND TYPE\n",
+       "LOCAL a AS A, b AS B\nb = a\n", "11:1: cannot assign a record of another TYPE"},
   };
   for (const row& r : rows) {
     TearDown();
