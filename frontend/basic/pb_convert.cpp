@@ -105,6 +105,7 @@ pb_value pb_var_value(pb_lower_ctx* ctx, pb_var* var, text_span span) {
         // A fixed buffer is its own value; a handle is loaded from its slot.
         v.address = value_address(ctx, var, span);
         v.address_kind = var->type.kind;
+        v.address_length = var->type.fixed_length;
         if (var->type.kind == PB_TYPE_STRINGZ || var->type.kind == PB_TYPE_WSTRINGZ)
           v.ir = v.address;
         else

@@ -295,12 +295,37 @@ comp_status pass_argument(comp_status* status, pb_expr_lexer* lx, const pb_param
   bool by_ref = p && p->by_reference;
   u32 kind = p ? p->type.kind : PB_TYPE_INVALID;
   if (kind == PB_TYPE_UDT) {
-    if (!a.is_udt_address || !pb_value_has_address(&a)) return report(status, lx, "UDT parameter requires a UDT variable");
+    // The callee reads and writes a record of its parameter's TYPE.
+    if (!a.is_udt_address || !pb_value_has_address(&a) || !pb_sv_ieq(a.udt_name, p->type.name))
+      return report(status, lx, "UDT parameter requires a UDT variable of its TYPE");
     *out = emit_gep(lx, a.address, const_i64(0));
     return comp_status_ok(status);
   }
-  if (by_ref && pb_value_has_address(&a) && !a.is_udt_address && slot_class(kind) == slot_class(a.address_kind)) {
+  // A fixed buffer is lent only when it holds at least what the parameter
+  // may write into it.
+  bool buffer_fits = (kind != PB_TYPE_STRINGZ && kind != PB_TYPE_WSTRINGZ) ||
+                     (p->type.fixed_length > 0 && a.address_length >= p->type.fixed_length);
+  if (by_ref && pb_value_has_address(&a) && !a.is_udt_address && slot_class(kind) == slot_class(a.address_kind) &&
+      buffer_fits) {
     *out = emit_gep(lx, a.address, const_i64(0));
+    return comp_status_ok(status);
+  }
+  if (by_ref && (kind == PB_TYPE_STRINGZ || kind == PB_TYPE_WSTRINGZ)) {
+    // A buffer of the parameter's own size holding a copy of the text.
+    ir_value text{};
+    if (!pb_ok(pb_value_require_ptr_ir(status, ctx, &a, lx->span, &text))) return *status;
+    pb_type buffer_type = p->type;
+    u64 bytes = pb_type_byte_size(&buffer_type);
+    ir_type block{IR_TYPE_PTR, static_cast<u32>(bytes * 8 < 64 ? 64 : bytes * 8), 0};
+    ir_value buffer{};
+    ir_basic_block* current = builder(lx)->block;
+    if (ctx->entry_block) ir_builder_set_block(builder(lx), ctx->entry_block);
+    ir_builder_emit_alloca(&buffer, builder(lx), &block, &lx->span);
+    ir_builder_set_block(builder(lx), current);
+    i64 n = buffer_type.fixed_length > 0 ? buffer_type.fixed_length : 8;
+    ir_value args[3] = {buffer, text, const_i64(n)};
+    emit_call(lx, sv(kind == PB_TYPE_WSTRINGZ ? "bestof_wstrcpy_n" : "bestof_strcpy_n"), pb_ir_ptr(), args, 3);
+    *out = buffer;
     return comp_status_ok(status);
   }
   if (is_float_kind(kind)) {

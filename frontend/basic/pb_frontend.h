@@ -222,6 +222,7 @@ struct pb_value {
   // zero when the value was not read from a variable.
   ir_value address;
   u32 address_kind;  // pb_type_kind of the variable at `address`
+  i64 address_length;  // its fixed length (STRINGZ * n and the like), 0 when none
   u8 has_address;    // set with `address` by the statement layers that need it
   u8 is_udt_address;
   union {

@@ -109,7 +109,8 @@ comp_status lower_params(comp_status* status, pb_lower_ctx* ctx) {
     // Records, texts, containers and every BYREF parameter arrive as
     // addresses; a BYVAL floating parameter as an f64, as the platform
     // passes doubles (so DLL callers can pass them); the rest as an i64.
-    bool by_pointer = is_string_like(kind) || kind == PB_TYPE_UDT || kind == PB_TYPE_CONTAINER || param->by_reference;
+    bool by_pointer = is_string_like(kind) || kind == PB_TYPE_UDT || kind == PB_TYPE_CONTAINER ||
+                      kind == PB_TYPE_STRINGZ || kind == PB_TYPE_WSTRINGZ || param->by_reference;
     ir_type arg_type = by_pointer ? pb_ir_ptr() : is_float_kind(kind) ? pb_ir_f64() : pb_ir_i64();
     pb_type var_type = kind == PB_TYPE_CONTAINER ? param->type : pb_type_from_kind(kind);
     if (kind == PB_TYPE_UDT) var_type.name = param->type.name;
@@ -131,6 +132,14 @@ comp_status lower_params(comp_status* status, pb_lower_ctx* ctx) {
         var->storage = arg;
         var->storage_made = 1;
       }
+    } else if ((kind == PB_TYPE_STRINGZ || kind == PB_TYPE_WSTRINGZ) && !param->by_reference && var->storage_made) {
+      // A BYVAL buffer receives a copy of the text, cut to its size.
+      ir_value args[3] = {var->storage, arg, {}};
+      ir_type i64t = pb_ir_i64(), ptr = pb_ir_ptr();
+      ir_value_make_const_int(&args[2], &i64t, param->type.fixed_length > 0 ? param->type.fixed_length : 8);
+      string_view copy = sv(kind == PB_TYPE_WSTRINGZ ? "bestof_wstrcpy_n" : "bestof_strcpy_n");
+      ir_value ignored{};
+      ir_builder_emit_call(&ignored, b, &copy, &ptr, args, 3, &routine->span);
     } else if (var->storage_made) {
       if (!pb_ok(ir_builder_emit_store(status, b, &var->storage, &arg, &routine->span))) return *status;
     }

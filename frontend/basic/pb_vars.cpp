@@ -88,7 +88,7 @@ u64 local_storage_bytes(pb_frontend* fe, const pb_type* type) {
       return 16;
     case PB_TYPE_STRINGZ:
     case PB_TYPE_WSTRINGZ:
-      return type->fixed_length > 0 ? pb_type_byte_size(type) : 8;
+      return type->fixed_length > 0 || type->kind == PB_TYPE_WSTRINGZ ? pb_type_byte_size(type) : 8;
     case PB_TYPE_UDT: {
       pb_udt* udt = pb_find_struct(fe, type->name);
       return (udt && udt->size > 8) ? udt->size : 8;
@@ -234,7 +234,9 @@ pb_var* create_var(pb_lower_ctx* ctx, string_view name, const pb_type* type, u64
         break;
       case PB_TYPE_STRINGZ:
       case PB_TYPE_WSTRINGZ:
-        if (type->fixed_length > 0) {
+        // A buffer without a length holds 8 characters: 8 bytes, or 16 for
+        // the 16-bit characters of WSTRINGZ.
+        if (type->fixed_length > 0 || type->kind == PB_TYPE_WSTRINGZ) {
           if (!make_cleared_block(ctx, var, pb_type_byte_size(type), &where)) return nullptr;
         } else {
           if (!make_zeroed_storage(ctx, var, pb_ir_ptr(), &where)) return nullptr;

@@ -111,6 +111,8 @@ TEST_F(PbStmt, UnsoundFormsAreRefused) {
       {"FUNCTION Need(BYVAL a AS DOUBLE) AS LONG\nEND FUNCTION\n", "PRINT Need()\n",
        "5:1: missing argument in PB call"},
       {"", "LOCAL s AS STRING, t AS GUID\nSWAP s, t\n", "4:1: SWAP: variables of these types cannot be exchanged"},
+      {"TYPE A\n  x AS BYTE\nEND TYPE\nTYPE B\n  y AS QUAD\nEND TYPE\nSUB Take(BYREF b AS B)\nEND SUB\n",
+       "LOCAL a AS A\nTake a\n", "12:1: UDT parameter requires a UDT variable of its TYPE"},
       {"", "ASMDATA t\ndb 1\nEND ASM DATA\nPRINT 1\n", "3:1: ASMDATA block without END ASMDATA"},
       {"TYPE A\n  x AS BYTE\nEND TYPE\nTYPE B\n  y AS QUAD\n  z AS QUAD\nEND TYPE\n",
        "LOCAL a AS A, b AS B\nb = a\n", "11:1: cannot assign a record of another TYPE"},
