@@ -131,7 +131,23 @@ comp_status assign_field(comp_status* status, pb_lower_ctx* ctx, string_view t, 
     if (!f) return comp_status_ok(status);
     ir_value base_address = var->by_reference ? load(ctx, var->storage, pb_ir_ptr(), span) : var->storage;
     ir_value address = gep(ctx, base_address, i64c(f->offset), span);
-    bool string_field = f->type.kind == PB_TYPE_STRING || f->type.kind == PB_TYPE_WSTRING;
+    u32 field_kind = f->type.kind;
+    if (field_kind == PB_TYPE_STRINGZ || field_kind == PB_TYPE_WSTRINGZ) {
+      // A buffer field takes a text, copied into the field and cut to its
+      // size, as a buffer variable does.
+      if (value->kind != PB_VALUE_STRING && value->kind != PB_VALUE_WSTRING)
+        return pb_report(status, ctx, span, "cannot assign non-string to STRINGZ/WSTRINGZ variable");
+      ir_value args[3] = {address, {}, i64c(f->type.fixed_length > 0 ? f->type.fixed_length : 8)};
+      if (!pb_ok(pb_value_require_ptr_ir(status, ctx, value, span, &args[1]))) return *status;
+      call(ctx, sv(field_kind == PB_TYPE_WSTRINGZ ? "bestof_wstrcpy_n" : "bestof_strcpy_n"), pb_ir_ptr(), args, 3, span);
+      row->known = 1;
+      return comp_status_ok(status);
+    }
+    // A record, GUID or CUX field is no scalar: a number stored into it
+    // would not be read back as one, or could reach past a short field.
+    if (field_kind == PB_TYPE_UDT || field_kind == PB_TYPE_GUID || field_kind == PB_TYPE_CUX)
+      return pb_report(status, ctx, span, "unsupported assignment target type");
+    bool string_field = field_kind == PB_TYPE_STRING || field_kind == PB_TYPE_WSTRING;
     bool string_value = value->kind == PB_VALUE_STRING;
     // A string never lands in a numeric field and a number never in a
     // string field: the field would be read back as the other kind.

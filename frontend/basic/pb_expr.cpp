@@ -575,6 +575,15 @@ comp_status container_method(comp_status* status, pb_expr_lexer* lx, pb_var* var
 // integers zero- or sign-extended to i64, SINGLE widened to f64.
 pb_value read_field(pb_expr_lexer* lx, const ir_value& address, const pb_type& type) {
   switch (type.kind) {
+    case PB_TYPE_STRINGZ:
+    case PB_TYPE_WSTRINGZ: {
+      // A buffer field is its own text.
+      pb_value v{};
+      v.kind = type.kind == PB_TYPE_WSTRINGZ ? PB_VALUE_WSTRING : PB_VALUE_STRING;
+      v.has_ir = 1;
+      v.ir = address;
+      return v;
+    }
     case PB_TYPE_STRING:
     case PB_TYPE_WSTRING: {
       pb_value v{};

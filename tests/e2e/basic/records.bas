@@ -1,7 +1,8 @@
 ' Records: an assignment copies the whole record and nothing past it (a
 ' BYTE field at the end of a small TYPE included), STRING fields get their
 ' own copies, a BYVAL record is the callee's own copy and a BYREF one the
-' caller's, and a GLOBAL record is both a copy's source and target.
+' caller's, a GLOBAL record is both a copy's source and target, and a
+' STRINGZ field holds its text within its size.
 TYPE Tail
   a AS DWORD
   b AS BYTE
@@ -9,6 +10,11 @@ END TYPE
 TYPE Person
   age AS LONG
   name AS STRING
+END TYPE
+TYPE Tag
+  n AS QUAD
+  code AS STRINGZ * 4
+  after AS BYTE
 END TYPE
 GLOBAL gp AS Person
 
@@ -45,4 +51,10 @@ FUNCTION PBMAIN() AS LONG
   PRINT "global "; r.name; " "; r.age; " "; gp.name
   q = q
   PRINT "self "; q.name
+  ' A buffer field takes its text cut to its size; the field after it keeps
+  ' its value.
+  LOCAL t AS Tag
+  t.after = 9
+  t.code = "abcdef"
+  PRINT "buffer field "; t.code; " "; t.after; " "; SIZEOF(Tag)
 END FUNCTION
