@@ -297,6 +297,18 @@ comp_status pb_emit_runtime_string_call(comp_status* status, pb_lower_ctx* ctx, 
   return comp_status_ok(status);
 }
 
+comp_status pb_value_wide_to_text(comp_status* status, pb_lower_ctx* ctx, const pb_value* value, text_span span,
+                                  pb_value* out) {
+  if (!ctx || !value || !out) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pb_value_wide_to_text");
+  if (value->kind != PB_VALUE_WSTRING) {
+    *out = *value;
+    return comp_status_ok(status);
+  }
+  ir_value wide{};
+  if (!pb_ok(pb_value_require_ptr_ir(status, ctx, value, span, &wide))) return *status;
+  return pb_emit_runtime_string_call(status, ctx, "bestof_wstr_to_str", &wide, 1, span, out);
+}
+
 comp_status pb_emit_string_free_value(comp_status* status, pb_lower_ctx* ctx, const ir_value* value,
                                       text_span span) {
   if (!ctx || !value) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pb_emit_string_free_value");

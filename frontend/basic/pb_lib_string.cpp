@@ -181,6 +181,8 @@ comp_status pb_lower_replace_statement(comp_status* status, pb_lower_ctx* ctx, c
     }
     comp_status s;
     ir_builder_emit_store(&s, &ctx->builder, &address, &result, span);
+    // The variable owned its old text.
+    pb_lib_call(ctx, "bestof_str_free", pb_ir_void(), {current}, span);
   }
   var->has_const_text = 0;
   return comp_status_ok(status);
@@ -229,11 +231,29 @@ comp_status pb_lower_parse_statement(comp_status* status, pb_lower_ctx* ctx, con
       if (!var && item.length > 1 && (last == '$' || last == '%' || last == '!' || last == '#' || last == '&'))
         var = pb_find_var(ctx, string_view{item.data, item.length - 1});
       if (var) {
-        ir_value value = binary ? pb_lib_call(ctx, "bestof_parse_binary", pb_ir_i64(),
-                                              {source, length, delimiter, pb_lib_i64_const(field)}, span)
-                                : pb_lib_call(ctx, "bestof_parse_field", pb_ir_i64(),
-                                              {source, delimiter, pb_lib_i64_const(field)}, span);
-        if (var->storage_made && value.id != 0) pb_lib_store_into_var(ctx, var, &value, span);
+        // The field is a new string; a string variable takes it over, a
+        // numeric one gets its VAL.
+        ir_value text = binary ? pb_lib_call(ctx, "bestof_parse_binary", pb_ir_ptr(),
+                                             {source, delimiter, pb_lib_i64_const(field), length}, span)
+                               : pb_lib_call(ctx, "bestof_parse_field", pb_ir_ptr(),
+                                             {source, delimiter, pb_lib_i64_const(field)}, span);
+        pb_value value{};
+        value.kind = PB_VALUE_STRING;
+        value.has_ir = 1;
+        value.owned = 1;
+        value.ir = text;
+        u32 kind = var->type.kind;
+        bool text_target = kind == PB_TYPE_STRING || kind == PB_TYPE_WSTRING || kind == PB_TYPE_STRINGZ ||
+                           kind == PB_TYPE_WSTRINGZ || kind == PB_TYPE_VARIANT;
+        if (!text_target) {
+          value = pb_value{};
+          value.kind = PB_VALUE_INT;
+          value.has_ir = 1;
+          value.ir = pb_lib_call(ctx, "bestof_val", pb_ir_i64(), {text}, span);
+          pb_lib_call(ctx, "bestof_str_free", pb_ir_void(), {text}, span);
+        }
+        if (var->storage_made && text.id != 0 && !pb_ok(pb_store_scalar(status, ctx, var, &value, span)))
+          return *status;
         var->has_const_int = 0;
         var->has_const_text = 0;
       }

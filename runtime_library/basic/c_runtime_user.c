@@ -11,3 +11,7 @@
 #include "rt_using.c"
 #include "rt_regex.c"
 #include "rt_codepage.c"
+#include "rt_numtext.c"
+#include "rt_str64.c"
+#include "rt_environment.c"
+#include "rt_path.c"

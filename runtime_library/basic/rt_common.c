@@ -141,6 +141,18 @@ char* bestof__rt_text_finish(bestof__rt_text* t) {
   return result;
 }
 
+char* bestof__rt_filled_text(bestof__rt_fill_fn fill, const void* context) {
+  char small[260];
+  char* text;
+  u32 n = fill(context, sizeof small, small);
+  if (n == 0) return bestof__rt_empty();
+  if (n < sizeof small) return bestof__rt_new_string(small, n);
+  text = (char*)bestof__rt_alloc(n);
+  if (!text) return text;
+  if (fill(context, n, text) >= n) text[0] = 0;
+  return text;
+}
+
 void* bestof__rt_proc(const char* dll, const char* name) {
   void* module = LoadLibraryA(dll);
   if (!module) return RT_NULL;

@@ -84,6 +84,13 @@ void bestof__rt_text_append_cstr(bestof__rt_text* t, const char* text);
 /* The NUL-terminated text, owned by the caller, or null when a growth failed. */
 char* bestof__rt_text_finish(bestof__rt_text* t);
 
+/* A text that a Windows function writes into a buffer: `fill` hands the
+ * size and buffer on and returns the text's length, or the room it needs
+ * when the buffer is too small, or 0 on failure. A new heap string (empty
+ * on failure). */
+typedef u32 (*bestof__rt_fill_fn)(const void* context, u32 size, char* buffer);
+char* bestof__rt_filled_text(bestof__rt_fill_fn fill, const void* context);
+
 /* ---- functions outside the default import list ---- */
 /* The address of `name` in `dll` (loaded on first use), or null. The caller
  * keeps the address; looking it up again is cheap but not free. */

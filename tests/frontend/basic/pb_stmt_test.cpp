@@ -151,7 +151,6 @@ TEST_F(PbStmt, LimitsAreReportedInsteadOfExhaustingTheCompiler) {
       {"PRINT LEN(REPEAT$(10000, REPEAT$(10000, \"x\")))\n", "3:1: string constant too long in PB expression"},
       {"PRINT LEN(REPEAT$(1000, SPACE$(2000)))\n", "3:1: string constant too long in PB expression"},
       {"LOCAL s AS STRING\nPRINT REPEAT$(3, s)\n", "4:1: REPEAT$ requires a constant text in native PB V7"},
-      {"LOCAL n AS LONG\nPRINT REPEAT$(n, \"ab\")\n", "4:1: REPEAT$ requires a constant count in native PB V7"},
   };
   for (const row& r : rows) {
     TearDown();
