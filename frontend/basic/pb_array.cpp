@@ -105,27 +105,9 @@ comp_status when_not_null(comp_status* status, pb_lower_ctx* ctx, const ir_value
 }  // namespace
 
 bool pb_array_element_supported(u32 kind) {
-  switch (kind) {
-    case PB_TYPE_INVALID:
-    case PB_TYPE_BYTE:
-    case PB_TYPE_WORD:
-    case PB_TYPE_DWORD:
-    case PB_TYPE_INTEGER:
-    case PB_TYPE_LONG:
-    case PB_TYPE_QUAD:
-    case PB_TYPE_SINGLE:
-    case PB_TYPE_DOUBLE:
-    case PB_TYPE_EXT:
-    case PB_TYPE_STRING:
-    case PB_TYPE_WSTRING:
-    case PB_TYPE_POINTER:
-    case PB_TYPE_BOOL:
-    case PB_TYPE_CUR:
-    case PB_TYPE_VARIANT:
-      return true;
-    default:
-      return false;
-  }
+  pb_type element = pb_type_from_kind(kind);
+  return kind == PB_TYPE_INVALID || pb_type_is_intlike(&element) || is_float_kind(kind) || is_string_kind(kind) ||
+         kind == PB_TYPE_POINTER || kind == PB_TYPE_VARIANT;
 }
 
 u32 pb_array_element_kind(const pb_var* var) {

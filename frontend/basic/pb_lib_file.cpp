@@ -42,36 +42,22 @@ void close_slot(pb_lower_ctx* ctx, u64 number, const text_span* span) {
   *cell = ir_value{};
 }
 
-// A numeric item written to a file. Strings go to the text writer: the
-// integer writer would print the string's address as a number.
+// One item written to a file. A string goes to a text writer (the integer
+// writer would print the string's address as a number): PRINT # uses
+// WRITE$'s routine. PRINT # writes every other value as PRINT writes it to
+// the console, through its integer form; PUT # writes integers only.
 comp_status write_file_value(comp_status* status, pb_lower_ctx* ctx, const ir_value* handle, const pb_value* value,
-                             const text_span* span) {
-  if (value->kind == PB_VALUE_INT) {
-    ir_value number{};
-    if (!pb_ok(pb_lib_to_i64(status, ctx, value, span, &number))) return *status;
-    pb_lib_call(ctx, "bestof_fprint_i64", pb_ir_void(), {*handle, number}, span);
-  } else if (value->kind == PB_VALUE_STRING) {
-    ir_value text{};
-    if (!pb_ok(pb_value_require_ptr_ir(status, ctx, value, span, &text))) return *status;
-    pb_lib_call(ctx, "bestof_fprint_str", pb_ir_void(), {*handle, text}, span);
-  }
-  return comp_status_ok(status);
-}
-
-// One PRINT # item: a string by the WRITE$ routine (the integer writer
-// would print the string's address as a number), every other value as
-// PRINT writes it to the console, through its integer form.
-comp_status print_file_item(comp_status* status, pb_lower_ctx* ctx, const ir_value* handle, const pb_value* value,
-                            const text_span* span) {
+                             const text_span* span, bool print) {
   if (value->kind == PB_VALUE_STRING) {
     ir_value text{};
     if (!pb_ok(pb_value_require_ptr_ir(status, ctx, value, span, &text))) return *status;
-    pb_lib_call(ctx, "bestof_write_str", pb_ir_i64(), {*handle, text}, span);
-    return comp_status_ok(status);
+    if (print) pb_lib_call(ctx, "bestof_write_str", pb_ir_i64(), {*handle, text}, span);
+    else pb_lib_call(ctx, "bestof_fprint_str", pb_ir_void(), {*handle, text}, span);
+  } else if (value->kind == PB_VALUE_INT || print) {
+    ir_value number{};
+    if (!pb_ok(pb_lib_to_i64(status, ctx, value, span, &number))) return *status;
+    pb_lib_call(ctx, "bestof_fprint_i64", pb_ir_void(), {*handle, number}, span);
   }
-  ir_value number{};
-  if (!pb_ok(pb_lib_to_i64(status, ctx, value, span, &number))) return *status;
-  pb_lib_call(ctx, "bestof_fprint_i64", pb_ir_void(), {*handle, number}, span);
   return comp_status_ok(status);
 }
 
@@ -296,7 +282,7 @@ comp_status pb_lower_print_file_statement(comp_status* status, pb_lower_ctx* ctx
     if (item.length > 0) {
       pb_value value{};
       if (!pb_ok(pb_eval_expr(status, ctx, &item, span, &value))) return *status;
-      if (!pb_ok(print_file_item(status, ctx, &handle, &value, span))) return *status;
+      if (!pb_ok(write_file_value(status, ctx, &handle, &value, span, true))) return *status;
     }
     if (at == PB_NPOS) break;
     rest = pb_trim(pb_lib_after(rest, at + 1));
@@ -445,7 +431,7 @@ comp_status pb_lower_put_statement(comp_status* status, pb_lower_ctx* ctx, const
   pb_value value{};
   if (!pb_ok(pb_eval_expr(status, ctx, &operand, span, &value))) return *status;
   if (!pb_ok(pb_ensure_open_block(status, ctx, span))) return *status;
-  return write_file_value(status, ctx, &handle, &value, span);
+  return write_file_value(status, ctx, &handle, &value, span, false);
 }
 
 comp_status pb_lower_field_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* text,
