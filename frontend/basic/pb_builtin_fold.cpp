@@ -1,5 +1,6 @@
 // Compile-time folds of the BASIC builtins on constant arguments.
 #include "frontend/basic/pb_builtin_fold.h"
+#include "frontend/basic/pb_frontend.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,10 +18,14 @@ namespace tr = text_rules;
 
 const tr::tr_u8* bytes(std::string_view text) { return reinterpret_cast<const tr::tr_u8*>(text.data()); }
 
-// A text built by a rule: asked once for its length, then to write it.
+// A text built by a rule: asked once for its length, then to write it. A
+// text longer than a fold may make is not built: a blank text one byte over
+// the limit stands for it, which the caller refuses as too long.
 template <typename Rule>
 std::string built(Rule rule) {
-  std::string out(rule(nullptr), '\0');
+  u64 length = rule(nullptr);
+  if (length > PB_FOLD_MAX_TEXT) return std::string(PB_FOLD_MAX_TEXT + 1, ' ');
+  std::string out(length, '\0');
   if (!out.empty()) rule(reinterpret_cast<tr::tr_u8*>(out.data()));
   return out;
 }

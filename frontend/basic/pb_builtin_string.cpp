@@ -47,6 +47,9 @@ comp_status conversion_failed(comp_status* status, pb_builtin_args* call, pb_val
 // chain it is status 1 with the builtin's message.
 comp_status folded(comp_status* status, pb_builtin_args* call, const std::string& text, const char* message,
                    pb_value* out, u8* handled) {
+  // A fold too long to make is an error of the text, not a refusal for the
+  // chain to try again: it is reported once, here.
+  if (text.size() > PB_FOLD_MAX_TEXT) return pb_builtin_text_result(status, call, text, message, out);
   comp_status s{};
   pb_builtin_text_result(&s, call, text, message, out);
   if (!comp_status_is_ok(&s) && handled) return decline(status, call, out, handled, kEmpty);

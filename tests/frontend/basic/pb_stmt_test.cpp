@@ -150,6 +150,9 @@ TEST_F(PbStmt, LimitsAreReportedInsteadOfExhaustingTheCompiler) {
       {repeat("IF 1 THEN ", 3000) + "PRINT 1\n", "3:1: PB statement nested too deeply"},
       {"PRINT LEN(REPEAT$(10000, REPEAT$(10000, \"x\")))\n", "3:1: string constant too long in PB expression"},
       {"PRINT LEN(REPEAT$(1000, SPACE$(2000)))\n", "3:1: string constant too long in PB expression"},
+      {"PRINT LEN(REPLACE$(SPACE$(100000), \" \", SPACE$(100000)))\n",
+       "3:1: string constant too long in PB expression"},
+      {"PRINT LEN(SPACE$(600000) + SPACE$(600000))\n", "3:1: string constant too long in PB expression"},
       {"LOCAL s AS STRING\nPRINT REPEAT$(3, s)\n", "4:1: REPEAT$ requires a constant text in native PB V7"},
   };
   for (const row& r : rows) {
@@ -158,6 +161,7 @@ TEST_F(PbStmt, LimitsAreReportedInsteadOfExhaustingTheCompiler) {
     auto result = body(r.lines);
     ASSERT_FALSE(result.messages.empty()) << r.message;
     EXPECT_EQ(result.messages[0], r.message);
+    EXPECT_EQ(result.messages.size(), 1u) << result.messages.back();
   }
   // Below the limits the same forms compile; a SPACE$ too long to fold is
   // built at run time.
