@@ -12,20 +12,6 @@ namespace korvex {
 
 namespace {
 
-ir_value i64c(i64 value) {
-  ir_value v{};
-  ir_type t = pb_ir_i64();
-  ir_value_make_const_int(&v, &t, value);
-  return v;
-}
-
-ir_value null_ptr() {
-  ir_value v{};
-  ir_type t = pb_ir_ptr();
-  ir_value_make_const_int(&v, &t, 0);
-  return v;
-}
-
 ir_value load(pb_lower_ctx* ctx, const ir_value& address, ir_type type, text_span span) {
   ir_value v{};
   ir_builder_emit_load(&v, &ctx->builder, &address, &type, &span);
@@ -92,7 +78,7 @@ comp_status when_not_null(comp_status* status, pb_lower_ctx* ctx, const ir_value
   ir_basic_block* then_block = pb_new_block(ctx, "pb_array_block");
   ir_basic_block* join = pb_new_block(ctx, "pb_array_join");
   if (!then_block || !join) return comp_status_fail(status, STATUS_NO_MEMORY, "PB array blocks");
-  ir_value null_value = null_ptr(), is_set{};
+  ir_value null_value = pb_null_ptr(), is_set{};
   ir_builder_emit_cmp(&is_set, &ctx->builder, IR_OP_CMP_NE, &value, &null_value, &span);
   if (!pb_ok(ir_builder_emit_cond_branch(status, &ctx->builder, &is_set, then_block, join, &span))) return *status;
   ir_builder_set_block(&ctx->builder, then_block);
@@ -118,11 +104,11 @@ bool pb_array_bounds_of(pb_lower_ctx* ctx, pb_var* var, text_span span, pb_array
   *out = pb_array_bounds{};
   if (!ctx || !var || var->type.kind != PB_TYPE_ARRAY || !var->has_storage) return false;
   if (!var->is_dynamic_array) {
-    ir_value zero = i64c(0);
+    ir_value zero = pb_i64_const(0);
     ir_type ptr = pb_ir_ptr();
     ir_builder_emit_gep(&out->data, &ctx->builder, &var->storage, &zero, &ptr, &span);
-    out->count = i64c(static_cast<i64>(var->element_count));
-    out->lower = i64c(var->lower_bound);
+    out->count = pb_i64_const(static_cast<i64>(var->element_count));
+    out->lower = pb_i64_const(var->lower_bound);
     return true;
   }
   out->data = load(ctx, var->array_data, pb_ir_ptr(), span);
@@ -130,7 +116,7 @@ bool pb_array_bounds_of(pb_lower_ctx* ctx, pb_var* var, text_span span, pb_array
   // An array made from another variable (SPLIT) may keep its lower bound
   // only in the record.
   bool has_lower_cell = var->array_lower.kind == IR_VALUE_GLOBAL || var->array_lower.id != 0;
-  out->lower = has_lower_cell ? load(ctx, var->array_lower, pb_ir_i64(), span) : i64c(var->lower_bound);
+  out->lower = has_lower_cell ? load(ctx, var->array_lower, pb_ir_i64(), span) : pb_i64_const(var->lower_bound);
   return true;
 }
 
@@ -140,14 +126,14 @@ bool pb_array_elements_in_bounds(pb_lower_ctx* ctx, pb_var* var, text_span span,
   // first = max(lower, 0); n = max(count - first, 0)
   ir_value first = bounds.lower;
   if (first.kind == IR_VALUE_CONST_INT) {
-    if (ir_value_const_int(&first) < 0) first = i64c(0);
+    if (ir_value_const_int(&first) < 0) first = pb_i64_const(0);
   } else {
-    first = binary(ctx, IR_OP_MUL, first, compare01(ctx, IR_OP_CMP_GT, first, i64c(0), span), span);
+    first = binary(ctx, IR_OP_MUL, first, compare01(ctx, IR_OP_CMP_GT, first, pb_i64_const(0), span), span);
   }
   ir_value n = binary(ctx, IR_OP_SUB, bounds.count, first, span);
-  *count = binary(ctx, IR_OP_MUL, n, compare01(ctx, IR_OP_CMP_GT, n, i64c(0), span), span);
+  *count = binary(ctx, IR_OP_MUL, n, compare01(ctx, IR_OP_CMP_GT, n, pb_i64_const(0), span), span);
   ir_type ptr = pb_ir_ptr();
-  ir_value offset = binary(ctx, IR_OP_MUL, first, i64c(8), span);
+  ir_value offset = binary(ctx, IR_OP_MUL, first, pb_i64_const(8), span);
   ir_builder_emit_gep(data, &ctx->builder, &bounds.data, &offset, &ptr, &span);
   return true;
 }
@@ -163,20 +149,20 @@ comp_status pb_array_element_address(comp_status* status, pb_lower_ctx* ctx, pb_
     // A constant subscript of a fixed array is checked here, once.
     if (index->int_value < 0 || static_cast<u64>(index->int_value) >= var->element_count)
       return pb_report(status, ctx, span, "array subscript out of range");
-    ir_value offset = i64c(index->int_value * 8);
+    ir_value offset = pb_i64_const(index->int_value * 8);
     ir_builder_emit_gep(out, &ctx->builder, &var->storage, &offset, &ptr, &span);
     return comp_status_ok(status);
   }
   pb_array_bounds bounds{};
   if (!pb_array_bounds_of(ctx, var, span, &bounds)) return pb_report(status, ctx, span, "array has no storage");
-  ir_value offset = constant ? i64c(static_cast<i64>(static_cast<u64>(index->int_value) * 8u))
-                             : binary(ctx, IR_OP_MUL, i, i64c(8), span);
+  ir_value offset = constant ? pb_i64_const(static_cast<i64>(static_cast<u64>(index->int_value) * 8u))
+                             : binary(ctx, IR_OP_MUL, i, pb_i64_const(8), span);
   ir_value element{};
   ir_builder_emit_gep(&element, &ctx->builder, &bounds.data, &offset, &ptr, &span);
   // inside = 0 <= i < count, as 0 or 1; the address is the element's when
   // inside and the outside cell's otherwise, chosen without a branch:
   // outside + (element - outside) * inside.
-  ir_value inside = binary(ctx, IR_OP_AND, compare01(ctx, IR_OP_CMP_GE, i, i64c(0), span),
+  ir_value inside = binary(ctx, IR_OP_AND, compare01(ctx, IR_OP_CMP_GE, i, pb_i64_const(0), span),
                            compare01(ctx, IR_OP_CMP_LT, i, bounds.count, span), span);
   ir_value outside = cast(ctx, outside_cell(ctx), pb_ir_i64(), span);
   ir_value distance = binary(ctx, IR_OP_SUB, cast(ctx, element, pb_ir_i64(), span), outside, span);
@@ -265,7 +251,7 @@ void pb_array_set_initial_lower(pb_lower_ctx* ctx, pb_var* var, i64 lower, text_
   ir_basic_block* saved = ctx->builder.block;
   if (ctx->entry_block) ir_builder_set_block(&ctx->builder, ctx->entry_block);
   comp_status s;
-  ir_value value = i64c(lower);
+  ir_value value = pb_i64_const(lower);
   ir_builder_emit_store(&s, &ctx->builder, &var->array_lower, &value, &span);
   ir_builder_set_block(&ctx->builder, saved);
 }
@@ -294,17 +280,17 @@ comp_status pb_array_dimension(comp_status* status, pb_lower_ctx* ctx, pb_var* v
   ir_value count{};
   if (upper.kind == PB_VALUE_INT && upper.is_int) {
     i64 n = upper.int_value < 0 ? 0 : upper.int_value >= PB_ARRAY_MAX_ELEMENTS ? PB_ARRAY_MAX_ELEMENTS : upper.int_value + 1;
-    count = i64c(n);
+    count = pb_i64_const(n);
   } else {
     ir_value u = cast(ctx, upper_ir, pb_ir_i64(), span);
-    ir_value n = binary(ctx, IR_OP_ADD, u, i64c(1), span);
-    n = binary(ctx, IR_OP_MUL, n, compare01(ctx, IR_OP_CMP_GT, n, i64c(0), span), span);
-    ir_value limit = i64c(PB_ARRAY_MAX_ELEMENTS);
+    ir_value n = binary(ctx, IR_OP_ADD, u, pb_i64_const(1), span);
+    n = binary(ctx, IR_OP_MUL, n, compare01(ctx, IR_OP_CMP_GT, n, pb_i64_const(0), span), span);
+    ir_value limit = pb_i64_const(PB_ARRAY_MAX_ELEMENTS);
     ir_value over = compare01(ctx, IR_OP_CMP_GT, n, limit, span);
     // n + (limit - n) * over
     count = binary(ctx, IR_OP_ADD, n, binary(ctx, IR_OP_MUL, binary(ctx, IR_OP_SUB, limit, n, span), over, span), span);
   }
-  ir_value bytes = binary(ctx, IR_OP_MUL, count, i64c(8), span);
+  ir_value bytes = binary(ctx, IR_OP_MUL, count, pb_i64_const(8), span);
   ir_type ptr = pb_ir_ptr();
   comp_status s;
   bool variant = pb_array_element_kind(var) == PB_TYPE_VARIANT;
@@ -317,7 +303,7 @@ comp_status pb_array_dimension(comp_status* status, pb_lower_ctx* ctx, pb_var* v
       if (!pb_ok(ir_builder_emit_store(status, &ctx->builder, &var->array_data, &block, &span))) return *status;
     } else {
       call(ctx, "bestof_variant_array_free", pb_ir_void(), {old, old_count}, span);
-      ir_value block = call(ctx, "HeapAlloc", ptr, {heap, i64c(8), bytes}, span);
+      ir_value block = call(ctx, "HeapAlloc", ptr, {heap, pb_i64_const(8), bytes}, span);
       if (!pb_ok(ir_builder_emit_store(status, &ctx->builder, &var->array_data, &block, &span))) return *status;
     }
   } else if (preserve) {
@@ -327,14 +313,14 @@ comp_status pb_array_dimension(comp_status* status, pb_lower_ctx* ctx, pb_var* v
     ir_basic_block* fresh = pb_new_block(ctx, "pb_redim_new");
     ir_basic_block* join = pb_new_block(ctx, "pb_redim_join");
     if (!grow || !fresh || !join) return comp_status_fail(status, STATUS_NO_MEMORY, "PB array blocks");
-    ir_value null_value = null_ptr(), has_block{};
+    ir_value null_value = pb_null_ptr(), has_block{};
     ir_builder_emit_cmp(&has_block, &ctx->builder, IR_OP_CMP_NE, &old, &null_value, &span);
     if (!pb_ok(ir_builder_emit_cond_branch(status, &ctx->builder, &has_block, grow, fresh, &span))) return *status;
     ir_builder_set_block(&ctx->builder, grow);
-    ir_value grown = call(ctx, "HeapReAlloc", ptr, {heap, i64c(8), old, bytes}, span);
+    ir_value grown = call(ctx, "HeapReAlloc", ptr, {heap, pb_i64_const(8), old, bytes}, span);
     // A failed resize keeps the old block and its elements.
     ir_value kept = cast(ctx, grown, pb_ir_i64(), span);
-    ir_value failed = compare01(ctx, IR_OP_CMP_EQ, kept, i64c(0), span);
+    ir_value failed = compare01(ctx, IR_OP_CMP_EQ, kept, pb_i64_const(0), span);
     ir_value chosen = binary(ctx, IR_OP_ADD, kept, binary(ctx, IR_OP_MUL, cast(ctx, old, pb_ir_i64(), span), failed, span), span);
     ir_value chosen_ptr = cast(ctx, chosen, ptr, span);
     ir_builder_emit_store(&s, &ctx->builder, &var->array_data, &chosen_ptr, &span);
@@ -345,9 +331,9 @@ comp_status pb_array_dimension(comp_status* status, pb_lower_ctx* ctx, pb_var* v
     ir_builder_emit_store(&s, &ctx->builder, &var->array_count, &grown_count, &span);
     if (!pb_ok(ir_builder_emit_branch(status, &ctx->builder, join, &span))) return *status;
     ir_builder_set_block(&ctx->builder, fresh);
-    ir_value block = call(ctx, "HeapAlloc", ptr, {heap, i64c(8), bytes}, span);
+    ir_value block = call(ctx, "HeapAlloc", ptr, {heap, pb_i64_const(8), bytes}, span);
     ir_builder_emit_store(&s, &ctx->builder, &var->array_data, &block, &span);
-    ir_value made = compare01(ctx, IR_OP_CMP_NE, cast(ctx, block, pb_ir_i64(), span), i64c(0), span);
+    ir_value made = compare01(ctx, IR_OP_CMP_NE, cast(ctx, block, pb_ir_i64(), span), pb_i64_const(0), span);
     ir_value fresh_count = binary(ctx, IR_OP_MUL, count, made, span);
     ir_builder_emit_store(&s, &ctx->builder, &var->array_count, &fresh_count, &span);
     if (!pb_ok(ir_builder_emit_branch(status, &ctx->builder, join, &span))) return *status;
@@ -359,14 +345,14 @@ comp_status pb_array_dimension(comp_status* status, pb_lower_ctx* ctx, pb_var* v
     return comp_status_ok(status);
   } else {
     // The new block is made before the old one is freed.
-    ir_value block = call(ctx, "HeapAlloc", ptr, {heap, i64c(8), bytes}, span);
+    ir_value block = call(ctx, "HeapAlloc", ptr, {heap, pb_i64_const(8), bytes}, span);
     if (!pb_ok(ir_builder_emit_store(status, &ctx->builder, &var->array_data, &block, &span))) return *status;
-    if (!pb_ok(when_not_null(status, ctx, old, span, [&] { call(ctx, "HeapFree", pb_ir_i64(), {heap, i64c(0), old}, span); })))
+    if (!pb_ok(when_not_null(status, ctx, old, span, [&] { call(ctx, "HeapFree", pb_ir_i64(), {heap, pb_i64_const(0), old}, span); })))
       return *status;
   }
   // An allocation that failed leaves no elements.
   ir_value block = load(ctx, var->array_data, ptr, span);
-  ir_value made = compare01(ctx, IR_OP_CMP_NE, cast(ctx, block, pb_ir_i64(), span), i64c(0), span);
+  ir_value made = compare01(ctx, IR_OP_CMP_NE, cast(ctx, block, pb_ir_i64(), span), pb_i64_const(0), span);
   ir_value stored_count = binary(ctx, IR_OP_MUL, count, made, span);
   if (!pb_ok(ir_builder_emit_store(status, &ctx->builder, &var->array_count, &stored_count, &span))) return *status;
   if (lower_text.length > 0) {
@@ -385,11 +371,11 @@ comp_status pb_array_erase(comp_status* status, pb_lower_ctx* ctx, pb_var* var, 
     call(ctx, "bestof_variant_array_free", pb_ir_void(), {data, count}, span);
   } else if (!pb_ok(when_not_null(status, ctx, data, span, [&] {
                ir_value heap = call(ctx, "GetProcessHeap", pb_ir_ptr(), {}, span);
-               call(ctx, "HeapFree", pb_ir_i64(), {heap, i64c(0), data}, span);
+               call(ctx, "HeapFree", pb_ir_i64(), {heap, pb_i64_const(0), data}, span);
              }))) {
     return *status;
   }
-  ir_value null_value = null_ptr(), zero = i64c(0);
+  ir_value null_value = pb_null_ptr(), zero = pb_i64_const(0);
   if (!pb_ok(ir_builder_emit_store(status, &ctx->builder, &var->array_data, &null_value, &span))) return *status;
   return ir_builder_emit_store(status, &ctx->builder, &var->array_count, &zero, &span);
 }
@@ -403,11 +389,11 @@ comp_status pb_array_release(comp_status* status, pb_lower_ctx* ctx, const pb_va
   ir_value data = load(ctx, copy->array_data, pb_ir_ptr(), span);
   if (!pb_ok(when_not_null(status, ctx, data, span, [&] {
         ir_value heap = call(ctx, "GetProcessHeap", pb_ir_ptr(), {}, span);
-        call(ctx, "HeapFree", pb_ir_i64(), {heap, i64c(0), data}, span);
+        call(ctx, "HeapFree", pb_ir_i64(), {heap, pb_i64_const(0), data}, span);
       })))
     return *status;
   comp_status s;
-  ir_value null_value = null_ptr(), zero = i64c(0);
+  ir_value null_value = pb_null_ptr(), zero = pb_i64_const(0);
   ir_builder_emit_store(&s, &ctx->builder, &copy->array_data, &null_value, &span);
   return ir_builder_emit_store(status, &ctx->builder, &copy->array_count, &zero, &span);
 }

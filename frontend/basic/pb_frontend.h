@@ -293,6 +293,21 @@ struct pb_var {
   u64 element_count;
 };
 
+// IR operands of the two constants the front end makes most: an i64, and
+// the null pointer.
+inline ir_value pb_i64_const(i64 value) {
+  ir_value v{};
+  ir_type t{IR_TYPE_I64, 64, 1};
+  ir_value_make_const_int(&v, &t, value);
+  return v;
+}
+inline ir_value pb_null_ptr() {
+  ir_value v{};
+  ir_type t{IR_TYPE_PTR, 64, 0};
+  ir_value_make_const_int(&v, &t, 0);
+  return v;
+}
+
 // True when the value carries the address it was read from: a temporary
 // (a slot, a loaded reference) or the address of a GLOBAL's global.
 inline bool pb_value_has_address(const pb_value* value) {

@@ -40,13 +40,6 @@ ir_value pb_call_routine(pb_lower_ctx* ctx, const char* routine, ir_type result,
   return out;
 }
 
-ir_value pb_i64_const(i64 value) {
-  ir_type i64 = pb_ir_i64();
-  ir_value v{};
-  ir_value_make_const_int(&v, &i64, value);
-  return v;
-}
-
 ir_value pb_as_i64(pb_lower_ctx* ctx, const ir_value* value, const text_span* span) {
   if (value->type.kind == IR_TYPE_I64) return *value;
   ir_type i64 = pb_ir_i64();

@@ -182,8 +182,6 @@ ir_value pb_emit_entry_alloca(pb_lower_ctx* ctx, const ir_type* type, const text
 // returns the call's result value.
 ir_value pb_call_routine(pb_lower_ctx* ctx, const char* routine, ir_type result,
                          std::initializer_list<ir_value> args, const text_span* span);
-// An i64 constant operand.
-ir_value pb_i64_const(i64 value);
 // The value as an i64: itself when it is one, else a cast of it.
 ir_value pb_as_i64(pb_lower_ctx* ctx, const ir_value* value, const text_span* span);
 // True for variables whose slot holds a plain integer (the integer kinds and
