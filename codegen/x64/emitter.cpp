@@ -185,10 +185,17 @@ bool encode_mov(encoding* e, const machine_function* fn, const machine_operand* 
 bool encode_load(encoding* e, const machine_function* fn, const machine_instruction* in, const machine_operand* d,
                  const machine_operand* s) {
   if (!present(d) || !present(s)) return fail(e, "memory transfer requires two operands");
-  if (!is_gpr(d) || !is_mem(s)) return fail(e, "unsupported memory transfer");
+  if (!is_gpr(d) || !(is_mem(s) || is_gpr(s))) return fail(e, "unsupported memory transfer");
   bool sign = (in->cond & EMITTER_LOAD_SIGN_EXTEND) != 0;
   u32 r = reg_code(d);
-  switch (access_width(s->width)) {
+  // From a register, the same forms extend its low byte, word or doubleword
+  // (movsx/movzx/movsxd r64, r); a plain copy of the low doubleword (which
+  // clears the upper half) or of the whole register takes mov's usual
+  // register-to-register form.
+  u32 width = access_width(s->width);
+  if (is_gpr(s) && (width == 64 || (width == 32 && !sign)))
+    return put_instruction(e, fn, ops(width == 64, 0x89), reg_code(s), d);
+  switch (width) {
     case 8: return put_instruction(e, fn, ops2(0, true, 0x0F, sign ? 0xBE : 0xB6), r, s);   // movzx/movsx r64, m8
     case 16: return put_instruction(e, fn, ops2(0, true, 0x0F, sign ? 0xBF : 0xB7), r, s);  // movzx/movsx r64, m16
     case 32: return sign ? put_instruction(e, fn, ops(true, 0x63), r, s)                    // movsxd r64, m32

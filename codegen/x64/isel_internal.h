@@ -16,6 +16,13 @@ struct isel_value_map {
   // Incoming parameters, copied out of their registers or stack cells at
   // entry; parameter i is parameters[i].
   std::vector<machine_operand> parameters;
+  // Compares whose only use is the conditional branch ending their block:
+  // result id -> the compare. The branch sets the flags itself and jumps on
+  // them, so the compare's value is never materialised.
+  std::unordered_map<u32, const ir_instruction*> fused_compares;
+  // The function moves rsp itself (dynamic allocation): each call then
+  // reserves its own argument area below rsp instead of using the frame's.
+  bool moves_stack_pointer = false;
 };
 
 struct isel_context {
@@ -55,11 +62,19 @@ comp_status isel_emit(comp_status* status, isel_context* c, u32 opcode, const ma
 comp_status isel_emit_mov(comp_status* status, isel_context* c, const machine_operand* dst,
                           const machine_operand* src);
 // Re-extends a 64-bit register holding a value of `type` from the type's width
-// by its signedness; nothing for 64-bit, float, void and bool types.
+// by its signedness (movsx, movzx, movsxd or a 32-bit mov); nothing for
+// 64-bit, float, void and bool types.
 comp_status isel_normalize(comp_status* status, isel_context* c, const machine_operand* reg, const ir_type* type);
 
 // A failure of code 8 with the given message, keeping allocation failures.
 comp_status isel_fail(comp_status* status, const comp_status* cause, const char* message);
+
+// Whether a compare can be fused with a conditional branch: its relation is
+// one condition code on the flags it sets.
+bool isel_compare_fuses_with_branch(const ir_instruction* compare);
+// Emits the cmp (or ucomis) of a compare and gives the condition code under
+// which the compare holds.
+comp_status isel_emit_compare_flags(comp_status* status, isel_context* c, const ir_instruction* compare, u32* cond);
 
 comp_status isel_select_arith_op(comp_status* status, isel_context* c, const ir_instruction* instr);
 comp_status isel_select_control_op(comp_status* status, isel_context* c, const ir_instruction* instr);

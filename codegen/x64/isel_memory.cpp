@@ -83,6 +83,19 @@ static comp_status emit_float_to_unsigned(comp_status* status, isel_context* c, 
   return s;
 }
 
+// Whether an integer held extended by `from`'s width and signedness is also
+// extended as `to` keeps it, so the cast needs no instruction: any 64-bit
+// target, a wider target when the source is unsigned (its value fits either
+// way), or an equal or wider target of the same signedness. A bool counts as
+// an unsigned 1-bit value.
+static bool cast_keeps_extension(const ir_type* from, const ir_type* to) {
+  u32 to_width = isel_type_width(to), from_width = from->kind == IR_TYPE_BOOL ? 1 : isel_type_width(from);
+  if (to_width >= 64 || to->kind == IR_TYPE_PTR) return true;
+  bool from_unsigned = isel_ir_type_is_unsigned(from), to_unsigned = isel_ir_type_is_unsigned(to);
+  if (to_width > from_width && from_unsigned) return true;
+  return to_width >= from_width && from_unsigned == to_unsigned;
+}
+
 // Casts convert by value: integers extend by the source's signedness (the
 // register already holds the extended value) and are re-extended to the
 // target's width and signedness; integer <-> float conversions truncate
@@ -99,7 +112,18 @@ comp_status isel_select_float_op(comp_status* status, isel_context* c, const ir_
   if (ir_instruction_is_bitcast(instr) || (!isel_is_float_type(from) && !isel_is_float_type(to))) {
     machine_operand value;
     s = isel_value_in_reg_or_imm(status, c, source, &value);
-    if (comp_status_is_ok(&s)) s = isel_emit_mov(status, c, &r, &value);
+    if (!comp_status_is_ok(&s)) return isel_fail(status, &s, "failed to emit cast mov");
+    bool bitcast = ir_instruction_is_bitcast(instr);
+    bool to_bool = to->kind == IR_TYPE_BOOL && !bitcast;
+    // A float's bits travel as they are; an integer read from a float's bits
+    // is extended like any other.
+    bool kept = isel_is_float_type(to) || (bitcast ? isel_type_width(to) >= 64 : cast_keeps_extension(from, to));
+    if (value.kind == MACHINE_OPERAND_VREG && !to_bool && kept) {
+      // The register already holds the value as the result type keeps it.
+      isel_bind_value(c->map, instr->result_id, &value);
+      return comp_status_ok(status);
+    }
+    s = isel_emit_mov(status, c, &r, &value);
     if (comp_status_is_ok(&s)) {
       if (to->kind == IR_TYPE_BOOL && !ir_instruction_is_bitcast(instr)) {
         // A conversion to bool is a test against zero.

@@ -163,6 +163,9 @@ struct machine_function {
   u32 next_vreg;        // next virtual register to hand out; starts at 1
   u32 flags;            // MACHINE_FUNCTION_DYNAMIC_STACK
   u8 is_local;          // internal linkage
+  // Bytes at the bottom of the frame ([rsp] upward) where calls place their
+  // shadow area and stack arguments; 0 when every call reserves its own.
+  u32 outgoing_area;
 };
 
 struct machine_module {

@@ -529,11 +529,115 @@ comp_status x64_peephole_optimize_block(comp_status* status, machine_block* bloc
   return comp_status_ok(status);
 }
 
+namespace {
+
+machine_block* block_at(machine_function* f, u64 b) { return machine_function_block(f, b); }
+
+bool names_label(const machine_operand* o, string_view label) {
+  return o && o->kind == MACHINE_OPERAND_LABEL && sv_equal(o->name, label);
+}
+
+bool is_jump_to(const instr_t* instr, u32 opcode, string_view label) {
+  return instr->opcode == opcode && nops(instr) >= 1 && names_label(op(instr, 0), label);
+}
+
+machine_block* find_block(machine_function* f, const machine_operand* label) {
+  if (!label || label->kind != MACHINE_OPERAND_LABEL) return nullptr;
+  for (u64 b = 0; b < f->blocks.count; ++b)
+    if (machine_block* block = block_at(f, b); block && sv_equal(block->label, label->name)) return block;
+  return nullptr;
+}
+
+// A short block that only decides where to go: a few instructions ending in
+// jcc + jmp, with no call, return or frame code. A loop's condition block is
+// the usual case.
+bool is_small_branch_block(const machine_block* block) {
+  u64 n = size(block);
+  if (n < 2 || n > 6) return false;
+  const auto* data = static_cast<const instr_t*>(block->instructions.data);
+  if (data[n - 1].opcode != MACHINE_OP_JMP || data[n - 2].opcode != MACHINE_OP_JCC) return false;
+  for (u64 i = 0; i < n; ++i)
+    if (is_frame(&data[i]) || data[i].opcode == MACHINE_OP_CALL || data[i].opcode == MACHINE_OP_RET) return false;
+  return true;
+}
+
+// A block ending in `jmp H`, where H is a small branch block, gets a copy of
+// H's instructions instead of the jump: the same instructions run in the
+// same order, and a loop whose latch jumps back to its condition then takes
+// one branch per iteration instead of two.
+u32 duplicate_branch_tails(machine_function* f) {
+  u32 count = 0;
+  for (u64 b = 0; b < f->blocks.count; ++b) {
+    machine_block* block = block_at(f, b);
+    if (!block || size(block) == 0) continue;
+    instr_t* last = at(block, size(block) - 1);
+    if (last->opcode != MACHINE_OP_JMP || is_frame(last)) continue;
+    machine_block* target = find_block(f, op(last, 0));
+    if (!target || target == block || !is_small_branch_block(target)) continue;
+    peephole_remove_at(block, size(block) - 1);
+    comp_status s{};
+    for (u64 i = 0; i < size(target) && comp_status_is_ok(&s); ++i) machine_append_instr(&s, block, at(target, i));
+    if (!comp_status_is_ok(&s)) return count;  // out of memory: what is there still runs the same
+    ++count;
+  }
+  return count;
+}
+
+// With the blocks in their final order: a jump to the block that follows is
+// dropped, and `jcc next; jmp other` becomes `j!cc other`.
+u32 fall_through_to_next(machine_function* f) {
+  u32 count = 0;
+  for (u64 b = 0; b + 1 < f->blocks.count; ++b) {
+    machine_block* block = block_at(f, b);
+    machine_block* next = block_at(f, b + 1);
+    if (!block || !next) continue;
+    u64 n = size(block);
+    if (n >= 2) {
+      instr_t* jcc = at(block, n - 2);
+      instr_t* jmp = at(block, n - 1);
+      if (jcc->opcode == MACHINE_OP_JCC && jmp->opcode == MACHINE_OP_JMP && is_jump_to(jcc, MACHINE_OP_JCC, next->label) &&
+          nops(jmp) >= 1) {
+        *op(jcc, 0) = *op(jmp, 0);
+        jcc->cond ^= 1;  // x86 condition codes come in complementary pairs
+        peephole_remove_at(block, n - 1);
+        ++count;
+        n = size(block);
+      }
+    }
+    if (n >= 1 && is_jump_to(at(block, n - 1), MACHINE_OP_JMP, next->label) && !is_frame(at(block, n - 1))) {
+      peephole_remove_at(block, n - 1);
+      ++count;
+      n = size(block);
+    }
+    // Both ways lead to the next block.
+    if (n >= 1 && is_jump_to(at(block, n - 1), MACHINE_OP_JCC, next->label)) {
+      peephole_remove_at(block, n - 1);
+      ++count;
+    }
+  }
+  return count;
+}
+
+void remove_nops(machine_block* block) {
+  for (u64 i = 0; i < size(block);) {
+    if (at(block, i)->opcode == MACHINE_OP_NOP && !is_frame(at(block, i)))
+      peephole_remove_at(block, i);
+    else
+      ++i;
+  }
+}
+
+}  // namespace
+
 comp_status x64_peephole_optimize_function(comp_status* status, machine_function* function) {
   comp_status_ok(status);
   if (!function) return *status;
   for (u64 b = 0; b < function->blocks.count; ++b)
+    if (machine_block* block = machine_function_block(function, b)) remove_nops(block);
+  duplicate_branch_tails(function);
+  for (u64 b = 0; b < function->blocks.count; ++b)
     x64_peephole_optimize_block(status, machine_function_block(function, b));
+  fall_through_to_next(function);
   return comp_status_ok(status);
 }
 

@@ -252,6 +252,8 @@ comp_status regalloc_lower_mem_transfer(const regalloc_rewriter& rw, const machi
   machine_operand source{};
   regalloc_resolve_in_place(rw, b, X64_REG_R11, &source);
   if (regalloc_failed(rw)) return *rw.status;
+  // An extension from a spilled register reads the low part of its slot.
+  if (regalloc_is_vreg(b) && regalloc_is_stack_slot(&source)) source.width = b->width ? b->width : 64;
   if (regalloc_is_vreg(a)) {
     u32 reg = regalloc_register_of(rw.ra, static_cast<u32>(a->value));
     if (reg) return regalloc_emit(rw, instr->opcode, {regalloc_reg_like(a, reg), source}, instr->cond);
@@ -471,8 +473,9 @@ comp_status regalloc_lower_instruction(const regalloc_rewriter& rw, const machin
     case MACHINE_OP_CQO:
     case MACHINE_OP_JMP:
     case MACHINE_OP_JCC:
-    case MACHINE_OP_RET:
-    case MACHINE_OP_NOP: return regalloc_emit_clone(rw, instr);
+    case MACHINE_OP_RET: return regalloc_emit_clone(rw, instr);
+    // A nop (a copy that coalescing merged away) leaves nothing behind.
+    case MACHINE_OP_NOP: return comp_status_ok(rw.status);
     default: return regalloc_fail(rw, "unsupported x64 opcode in spill regalloc");
   }
 }

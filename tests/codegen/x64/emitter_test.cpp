@@ -25,6 +25,7 @@ constexpr u32 RAX = X64_REG_RAX, RCX = X64_REG_RCX, RDX = X64_REG_RDX, RBX = X64
               R15 = X64_REG_R15, XMM0 = X64_REG_XMM0, XMM1 = X64_REG_XMM1, XMM2 = X64_REG_XMM2,
               XMM3 = X64_REG_XMM3, XMM7 = X64_REG_XMM7;
 
+machine_operand RW(u32 reg, u32 width) { return machine_operand_make_reg(reg, width); }
 machine_operand SW(u32 slot, u32 width) { return machine_operand_make_stack_slot(slot, width); }
 machine_operand MW(u32 base, i32 disp, u32 width) { return machine_operand_make_mem_indirect(base, disp, width); }
 machine_operand SymW(const char* name, u32 width) { return machine_operand_make_symbol(sv(name), width); }
@@ -149,6 +150,16 @@ std::vector<encoding_case> all_cases() {
       {MACHINE_OP_LOAD, {R(RAX), M(R12, 0)}, 0, "{disp32} mov rax, qword ptr [r12]"},
       {MACHINE_OP_LOAD, {R(R9), M(RBP, 0)}, 0, "{disp32} mov r9, qword ptr [rbp]"},
       {MACHINE_OP_LOAD, {R(RBX), Sym("g")}, 0, "mov rbx, qword ptr [rip + g]"},
+      // load from a register: its low part extended in place or into another.
+      {MACHINE_OP_LOAD, {R(R12), RW(R12, 32)}, EMITTER_LOAD_SIGN_EXTEND, "movsxd r12, r12d"},
+      {MACHINE_OP_LOAD, {R(RAX), RW(RBX, 32)}, EMITTER_LOAD_SIGN_EXTEND, "movsxd rax, ebx"},
+      {MACHINE_OP_LOAD, {R(RSI), RW(RDI, 32)}, 0, "mov esi, edi"},
+      {MACHINE_OP_LOAD, {R(R9), RW(R9, 32)}, 0, "mov r9d, r9d"},
+      {MACHINE_OP_LOAD, {R(RAX), RW(RSI, 8)}, EMITTER_LOAD_SIGN_EXTEND, "movsx rax, sil"},
+      {MACHINE_OP_LOAD, {R(R10), RW(RDI, 8)}, 0, "movzx r10, dil"},
+      {MACHINE_OP_LOAD, {R(RBX), RW(R13, 16)}, EMITTER_LOAD_SIGN_EXTEND, "movsx rbx, r13w"},
+      {MACHINE_OP_LOAD, {R(RDX), RW(RCX, 16)}, 0, "movzx rdx, cx"},
+      {MACHINE_OP_LOAD, {R(R8), R(R15)}, 0, "mov r8, r15"},
       // store: exactly the memory operand's width.
       {MACHINE_OP_STORE, {S(1), R(RBX)}, 0, "{disp32} mov qword ptr [rbp - 8], rbx"},
       {MACHINE_OP_STORE, {SW(1, 32), R(R9)}, 0, "{disp32} mov dword ptr [rbp - 8], r9d"},

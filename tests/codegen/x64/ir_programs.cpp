@@ -315,6 +315,45 @@ void build_nan_compares(ir_module* m) {
   f.ret(f.cast(total, I32));
 }
 
+// Conditional branches on compares: signed and unsigned integers, floats
+// with a NaN (an ordered relation is false, != is true), and a compare that
+// is both branched on and used as a value. Each taken branch sets one bit of
+// a slot: 1 + 16 + 64 + 128, plus the compare's value 1, is 210.
+void build_branch_compares(ir_module* m) {
+  fb f(m, "main", I32);
+  ir_type u64t = ir_type_u64();
+  ir_value bits = f.alloca_bytes(8);
+  f.store(bits, f.ci(0));
+  ir_value zero = f.cf(0.0), one = f.cf(1.0);
+  ir_value nan = f.bin(IR_OP_DIV, zero, zero);
+  ir_value twice = f.cmp(IR_OP_CMP_GT, f.ci(3), f.ci(2));
+  // Each condition is computed in its own block, right before its branch.
+  const u32 ops[] = {IR_OP_CMP_LT, IR_OP_CMP_LT, IR_OP_CMP_LT, IR_OP_CMP_GE, IR_OP_CMP_LE, IR_OP_CMP_EQ, IR_OP_CMP_NE};
+  static const char* const yes_names[] = {"yes0", "yes1", "yes2", "yes3", "yes4", "yes5", "yes6", "yes7"};
+  static const char* const next_names[] = {"next0", "next1", "next2", "next3", "next4", "next5", "next6", "next7"};
+  for (int i = 0; i < 8; ++i) {
+    ir_basic_block* yes = f.new_block(yes_names[i]);
+    ir_basic_block* next = f.new_block(next_names[i]);
+    ir_value c = twice;
+    switch (i) {
+      case 0: c = f.cmp(ops[i], f.ci(-1), f.ci(1)); break;
+      case 1: c = f.cmp(ops[i], f.ci(-1, u64t), f.ci(1, u64t)); break;
+      case 2:
+      case 3: c = f.cmp(ops[i], nan, one); break;
+      case 4: c = f.cmp(ops[i], one, f.cf(2.0)); break;
+      case 5: c = f.cmp(ops[i], nan, nan); break;
+      case 6: c = f.cmp(ops[i], nan, one); break;
+      default: break;
+    }
+    f.brcond(c, yes, next);
+    f.at(yes);
+    f.store(bits, f.bin(IR_OP_OR, f.load(bits, I64), f.ci(i64{1} << i)));
+    f.br(next);
+    f.at(next);
+  }
+  f.ret(f.cast(f.bin(IR_OP_ADD, f.load(bits, I64), f.cast(twice, I64)), I32));
+}
+
 // A callee whose third and fourth parameters are doubles (xmm2, xmm3) and
 // whose fifth lies on the stack, written the unoptimised way: every
 // parameter stored into its own slot and loaded back. Spill code in the
@@ -413,6 +452,7 @@ const std::vector<ir_program>& ir_programs() {
       {"many_live_values", 164, "", build_many_live_values},
       {"narrow_integers", 55, "", build_narrow_integers},
       {"nan_compares", 35, "", build_nan_compares},
+      {"branch_compares", 210, "", build_branch_compares},
       {"float_parameters_in_slots", 41, "", build_float_parameters_in_slots},
       {"unsigned_float_conversions", 127, "", build_unsigned_float_conversions},
   };

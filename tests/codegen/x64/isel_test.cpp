@@ -123,27 +123,34 @@ TEST(Isel, SignedAndUnsignedDivisionPickTheirInstructions) {
 
 // h(a, b) = g(b, a): the arguments of the inner call are read from the
 // caller's parameter copies before any argument register is written.
-TEST(Isel, SwappedArgumentsAreAParallelMove) {
+// Arguments are moved straight into their registers from the copies of the
+// parameters, and the call uses the argument area the frame reserves, so no
+// rsp adjustment surrounds it.
+TEST(Isel, SwappedArgumentsMoveStraightIntoTheirRegisters) {
   selected s(test::find_ir_program("swapped_call")->build);
   const machine_function* h = s.function("h");
-  auto all = instructions(h);
-  size_t first_arg_register_write = all.size(), last_source_read = 0;
-  bool seen_entry_copies = false;
-  for (size_t i = 0; i < all.size() && all[i]->opcode != MACHINE_OP_CALL; ++i) {
-    const machine_operand* dst = machine_instruction_operand(all[i], 0);
-    if (all[i]->opcode == MACHINE_OP_SUB && dst && dst->kind == MACHINE_OPERAND_REG && dst->value == X64_REG_RSP)
-      seen_entry_copies = true;
-    if (!seen_entry_copies) continue;
-    if (dst && dst->kind == MACHINE_OPERAND_REG && (dst->value == X64_REG_RCX || dst->value == X64_REG_RDX))
-      first_arg_register_write = std::min(first_arg_register_write, i);
-    const machine_operand* src = machine_instruction_operand(all[i], 1);
-    if (src && src->kind == MACHINE_OPERAND_VREG) last_source_read = i;
-  }
-  EXPECT_LT(last_source_read, first_arg_register_write) << s.listing("h");
-  // The first outgoing cell holds h's second parameter (the copy of rdx).
   std::string text = s.listing("h");
   EXPECT_NE(text.find("mov %v2, rdx"), std::string::npos) << text;
-  EXPECT_LT(text.find("mov r10, %v2"), text.find("mov r10, %v1")) << text;
+  EXPECT_LT(text.find("mov rcx, %v2"), text.find("call g")) << text;
+  EXPECT_LT(text.find("mov rdx, %v1"), text.find("call g")) << text;
+  EXPECT_EQ(text.find("rsp"), std::string::npos) << text;
+  EXPECT_EQ(h->outgoing_area, 32u);
+}
+
+// A compare whose only use is the branch ending its block sets the flags
+// for the jump itself; a float == or != and a compare also used as a value
+// are still materialised with setcc (two each for the float ones, parity
+// included, and one for the shared compare).
+TEST(Isel, ComparesFuseWithTheirBranch) {
+  selected s(test::find_ir_program("branch_compares")->build);
+  std::string text = s.listing("main");
+  size_t setcc = 0;
+  for (auto* instr : instructions(s.function("main"))) setcc += instr->opcode == MACHINE_OP_SETCC;
+  EXPECT_EQ(setcc, 5u) << text;
+  EXPECT_NE(text.find("    jl yes0"), std::string::npos) << text;
+  EXPECT_NE(text.find("    jb yes1"), std::string::npos) << text;
+  EXPECT_NE(text.find("    ja yes2"), std::string::npos) << text;
+  EXPECT_NE(text.find("    jae yes4"), std::string::npos) << text;
 }
 
 // Two phis swapping their values on one edge need a temporary (r10), and

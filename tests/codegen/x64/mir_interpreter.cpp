@@ -93,8 +93,19 @@ interp_result interpret(const machine_function* f, interp_state state, u64 max_s
       i = 0;
     };
     switch (instr->opcode) {
+      case MACHINE_OP_LOAD: {
+        // A narrow read extends by the sign flag in cond.
+        u64 value = m.read(c);
+        u32 width = c->width;
+        if (width > 0 && width < 64) {
+          u64 mask = (u64{1} << width) - 1;
+          value &= mask;
+          if ((instr->cond & 1) && (value >> (width - 1)) & 1) value |= ~mask;
+        }
+        m.write(a, value);
+        break;
+      }
       case MACHINE_OP_MOV:
-      case MACHINE_OP_LOAD:
       case MACHINE_OP_STORE:
       case MACHINE_OP_MOVQ:
       case MACHINE_OP_FMOV: m.write(a, m.read(c)); break;

@@ -139,7 +139,8 @@ TEST(Regalloc, DeadSourceCopyIsCoalescedOnlyForSmallFunctions) {
       for (int i = 0; i < 385; ++i) emit(block(f, "pad"), MACHINE_OP_NOP, {});
     EXPECT_EQ(regalloc_should_use_fast_linear_intervals(f), large);
     allocate(f);
-    EXPECT_EQ(instr_at(machine_function_block(f, 0), 1)->opcode, large ? (u32)MACHINE_OP_MOV : (u32)MACHINE_OP_NOP);
+    // Merged, the copy leaves nothing behind: the add follows the first move.
+    EXPECT_EQ(instr_at(machine_function_block(f, 0), 1)->opcode, large ? (u32)MACHINE_OP_MOV : (u32)MACHINE_OP_ADD);
     EXPECT_EQ(run(f), 5u);
   }
 }

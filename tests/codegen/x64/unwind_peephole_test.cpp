@@ -243,6 +243,39 @@ TEST(Peephole, Rewrites) {
   for (const auto& row : rows) EXPECT_EQ(optimize(row), row.after) << row.name;
 }
 
+// Over the whole function: a loop's condition block is copied into the
+// blocks that jump to it, a jump to the block that follows disappears and a
+// conditional jump to it is inverted. The loop still computes 0 + 1 + ... + 9.
+TEST(Peephole, BlockLayout) {
+  module_fixture m;
+  machine_function* f = m.function("f");
+  const u32 rax = X64_REG_RAX, rbx = X64_REG_RBX;
+  machine_block* entry = block(f, "entry");
+  emit(entry, MACHINE_OP_MOV, {R(rbx), I(0)});
+  emit(entry, MACHINE_OP_MOV, {R(rax), I(0)});
+  emit(entry, MACHINE_OP_JMP, {L("cond")});
+  machine_block* cond = block(f, "cond");
+  emit(cond, MACHINE_OP_CMP, {R(rbx), I(10)});
+  emit(cond, MACHINE_OP_JCC, {L("body")}, X64_CC_L);
+  emit(cond, MACHINE_OP_JMP, {L("exit")});
+  machine_block* body = block(f, "body");
+  emit(body, MACHINE_OP_ADD, {R(rax), R(rbx)});
+  emit(body, MACHINE_OP_NOP, {});
+  emit(body, MACHINE_OP_ADD, {R(rbx), I(1)});
+  emit(body, MACHINE_OP_JMP, {L("cond")});
+  machine_block* exit = block(f, "exit");
+  emit(exit, MACHINE_OP_RET, {});
+  ASSERT_EQ(interpret(f, {}).rax, 45u);
+  comp_status s;
+  x64_peephole_optimize_function(&s, f);
+  EXPECT_EQ(block_text(f, entry), "    xor rbx, rbx\n    xor rax, rax\n    cmp rbx, 10\n    jl body\n    jmp exit\n");
+  EXPECT_EQ(block_text(f, cond), "    cmp rbx, 10\n    jge exit\n");
+  EXPECT_EQ(block_text(f, body), "    add rax, rbx\n    add rbx, 1\n    cmp rbx, 10\n    jl body\n");
+  interp_result r = interpret(f, {});
+  EXPECT_TRUE(r.ok) << r.error;
+  EXPECT_EQ(r.rax, 45u) << function_text(f);
+}
+
 // Allocation, frame layout and the peephole passes together keep what the
 // function computes.
 TEST(Peephole, KeepsResultsOfAllocatedCode) {
