@@ -168,9 +168,9 @@ interp_result interpret(const machine_function* f, interp_state state, u64 max_s
       case MACHINE_OP_CALL: {
         bool twice = a->kind == MACHINE_OPERAND_SYMBOL && std::string_view(a->name.data, a->name.length) == "twice";
         u64 value = twice ? 2 * m.s.regs[X64_REG_RCX] + m.s.regs[X64_REG_RDX] : 7;
-        // The callee may change every volatile register.
-        for (u32 r : {X64_REG_RCX, X64_REG_RDX, X64_REG_RSI, X64_REG_RDI, X64_REG_R8, X64_REG_R9, X64_REG_R10,
-                      X64_REG_R11})
+        // The callee may change every volatile register (Windows x64 keeps
+        // rbx, rbp, rsi, rdi and r12..r15).
+        for (u32 r : {X64_REG_RCX, X64_REG_RDX, X64_REG_R8, X64_REG_R9, X64_REG_R10, X64_REG_R11})
           m.s.regs[r] = 0xdead0000u + r;
         m.s.regs[X64_REG_RAX] = value;
         break;
