@@ -79,13 +79,6 @@ bool is_unallocated(const machine_operand* op) {
   return op && (op->kind == MACHINE_OPERAND_VREG || (op->kind == MACHINE_OPERAND_MEM_INDIRECT && op->base_is_vreg));
 }
 
-// Memory access width from a memory operand's width in bits.
-u32 access_width(u32 width) {
-  if (width >= 1 && width <= 8) return 8;
-  if (width >= 9 && width <= 16) return 16;
-  if (width >= 17 && width <= 32) return 32;
-  return 64;
-}
 
 bool single_precision(const machine_operand* a, const machine_operand* b) {
   return (a && a->width == 32) || (b && b->width == 32);
@@ -163,10 +156,25 @@ op_bytes ops2(u8 prefix, bool w, u8 op1, u8 op2) { return op_bytes{prefix, w, fa
 bool encode_mov(encoding* e, const machine_function* fn, const machine_operand* d, const machine_operand* s) {
   if (!present(d) || !present(s)) return fail(e, "mov requires two operands");
   if (is_gpr(d) && is_imm(s)) {
+    // The shortest form: mov r32, imm32 (which clears the upper half) for
+    // values 0 to 2^32 - 1, mov r64, simm32 for other values that fit a
+    // sign-extended 32-bit field, movabs otherwise. None touches the flags.
     u32 r = reg_code(d);
+    u64 v = static_cast<u64>(s->value);
+    if (v <= UINT32_MAX) {
+      if (r >= 8) put8(e, 0x41);
+      put8(e, 0xB8 + (r & 7));
+      put32(e, v);
+      return true;
+    }
+    if (fits_i32(s->value)) {
+      if (!put_instruction(e, fn, ops(true, 0xC7), 0, d)) return false;
+      put32(e, v);
+      return true;
+    }
     put8(e, 0x48 | ((r >> 3) & 1));
     put8(e, 0xB8 + (r & 7));
-    put64(e, static_cast<u64>(s->value));
+    put64(e, v);
     return true;
   }
   if (is_gpr(d) && is_gpr(s)) return put_instruction(e, fn, ops(true, 0x89), reg_code(s), d);
@@ -192,7 +200,7 @@ bool encode_load(encoding* e, const machine_function* fn, const machine_instruct
   // (movsx/movzx/movsxd r64, r); a plain copy of the low doubleword (which
   // clears the upper half) or of the whole register takes mov's usual
   // register-to-register form.
-  u32 width = access_width(s->width);
+  u32 width = emitter_access_width(s->width);
   if (is_gpr(s) && (width == 64 || (width == 32 && !sign)))
     return put_instruction(e, fn, ops(width == 64, 0x89), reg_code(s), d);
   switch (width) {
@@ -208,7 +216,7 @@ bool encode_load(encoding* e, const machine_function* fn, const machine_instruct
 bool encode_store(encoding* e, const machine_function* fn, const machine_operand* d, const machine_operand* s) {
   if (!present(d) || !present(s)) return fail(e, "memory transfer requires two operands");
   if (!is_mem(d)) return fail(e, "unsupported memory transfer");
-  u32 width = access_width(d->width);
+  u32 width = emitter_access_width(d->width);
   if (is_gpr(s)) {
     u32 r = reg_code(s);
     op_bytes ob = ops(width == 64, width == 8 ? 0x88 : 0x89);
@@ -516,6 +524,13 @@ comp_status emitter_measure_labels(comp_status* status, const machine_function* 
 }
 
 }  // namespace
+
+u32 emitter_access_width(u32 width) {
+  if (width >= 1 && width <= 8) return 8;
+  if (width >= 9 && width <= 16) return 16;
+  if (width >= 17 && width <= 32) return 32;
+  return 64;
+}
 
 u32 emitter_instruction_size(const machine_function* function, const machine_instruction* instr) {
   if (!function || !instr) return 0;

@@ -1,5 +1,10 @@
 #include "codegen/x64/x64_peephole.h"
 
+#include <cstdlib>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
 namespace korvex {
 
 namespace {
@@ -276,17 +281,22 @@ u32 peephole_pass2_fold_chains(machine_block* block) {
         machine_operand* c1 = op(c, 1);
         const machine_operand* l0 = op(l, 0);
         const machine_operand* l1 = op(l, 1);
-        bool shape = !is_frame(c) && c->opcode == MACHINE_OP_MOV && l->opcode == MACHINE_OP_MOV && is_reg_kind(c0) &&
+        // A copy read whole by a mov, or read in part by an extending load
+        // (`mov r, x; movsxd r, r32` reads x's low half directly).
+        bool copy_read = c->opcode == MACHINE_OP_MOV && full_width(c0) && full_width(c1);
+        bool extension_read = c->opcode == MACHINE_OP_LOAD && !full_width(c1) && l1->kind != MACHINE_OPERAND_IMM;
+        bool shape = !is_frame(c) && (copy_read || extension_read) && l->opcode == MACHINE_OP_MOV && is_reg_kind(c0) &&
                      is_reg_kind(c1) && is_same_reg_op(c1, l0) && !c0->is_xmm && !l0->is_xmm &&
-                     !(l1->kind == MACHINE_OPERAND_REG && l1->is_xmm) && full_width(c0) && full_width(c1) &&
-                     full_width(l0) && full_width(l1) && l1->kind != MACHINE_OPERAND_LABEL &&
-                     l1->kind != MACHINE_OPERAND_NONE;
+                     !(l1->kind == MACHINE_OPERAND_REG && l1->is_xmm) && full_width(l0) && full_width(l1) &&
+                     l1->kind != MACHINE_OPERAND_LABEL && l1->kind != MACHINE_OPERAND_NONE;
         if (shape && i - static_cast<u64>(last) <= kScanLimit) {
           bool between_clear = true;
           for (u64 k = static_cast<u64>(last) + 1; k < i && between_clear; ++k)
             if (mentions(at(block, k), l0)) between_clear = false;
           if (between_clear && value_stable(block, static_cast<u64>(last), i, l1)) {
+            u32 width = c1->width;
             *c1 = *l1;
+            if (extension_read) c1->width = width;
             ++count;
           }
         }
@@ -541,11 +551,21 @@ bool is_jump_to(const instr_t* instr, u32 opcode, string_view label) {
   return instr->opcode == opcode && nops(instr) >= 1 && names_label(op(instr, 0), label);
 }
 
-machine_block* find_block(machine_function* f, const machine_operand* label) {
-  if (!label || label->kind != MACHINE_OPERAND_LABEL) return nullptr;
+using block_index = std::unordered_map<std::string_view, machine_block*>;
+
+// The blocks by label; the first block of a label wins, as in the emitter.
+block_index index_blocks(machine_function* f) {
+  block_index index;
   for (u64 b = 0; b < f->blocks.count; ++b)
-    if (machine_block* block = block_at(f, b); block && sv_equal(block->label, label->name)) return block;
-  return nullptr;
+    if (machine_block* block = block_at(f, b))
+      index.emplace(std::string_view(block->label.data ? block->label.data : "", block->label.length), block);
+  return index;
+}
+
+machine_block* find_block(const block_index& index, const machine_operand* label) {
+  if (!label || label->kind != MACHINE_OPERAND_LABEL) return nullptr;
+  auto found = index.find(std::string_view(label->name.data ? label->name.data : "", label->name.length));
+  return found == index.end() ? nullptr : found->second;
 }
 
 // A short block that only decides where to go: a few instructions ending in
@@ -565,14 +585,14 @@ bool is_small_branch_block(const machine_block* block) {
 // H's instructions instead of the jump: the same instructions run in the
 // same order, and a loop whose latch jumps back to its condition then takes
 // one branch per iteration instead of two.
-u32 duplicate_branch_tails(machine_function* f) {
+u32 duplicate_branch_tails(machine_function* f, const block_index& index) {
   u32 count = 0;
   for (u64 b = 0; b < f->blocks.count; ++b) {
     machine_block* block = block_at(f, b);
     if (!block || size(block) == 0) continue;
     instr_t* last = at(block, size(block) - 1);
     if (last->opcode != MACHINE_OP_JMP || is_frame(last)) continue;
-    machine_block* target = find_block(f, op(last, 0));
+    machine_block* target = find_block(index, op(last, 0));
     if (!target || target == block || !is_small_branch_block(target)) continue;
     peephole_remove_at(block, size(block) - 1);
     comp_status s{};
@@ -581,6 +601,50 @@ u32 duplicate_branch_tails(machine_function* f) {
     ++count;
   }
   return count;
+}
+
+// Blocks that no jump and no fall-through reaches from the entry (a loop
+// condition whose every jump was replaced by a copy of it) are removed.
+void remove_unreachable_blocks(machine_function* f, const block_index& index) {
+  u64 n = f->blocks.count;
+  std::vector<u8> reached(n, 0);
+  std::vector<u64> work;
+  if (n) {
+    reached[0] = 1;
+    work.push_back(0);
+  }
+  auto reach = [&](u64 b) {
+    if (b < n && !reached[b]) {
+      reached[b] = 1;
+      work.push_back(b);
+    }
+  };
+  while (!work.empty()) {
+    u64 b = work.back();
+    work.pop_back();
+    machine_block* block = block_at(f, b);
+    bool ends = false;
+    for (u64 i = 0; block && i < size(block); ++i) {
+      const instr_t* instr = at(block, i);
+      if (instr->opcode == MACHINE_OP_JMP || instr->opcode == MACHINE_OP_JCC)
+        if (machine_block* target = find_block(index, op(instr, 0))) reach(target->index);
+      ends = instr->opcode == MACHINE_OP_JMP || instr->opcode == MACHINE_OP_RET;
+    }
+    if (!ends) reach(b + 1);
+  }
+  u64 kept = 0;
+  for (u64 b = 0; b < n; ++b) {
+    machine_block* block = block_at(f, b);
+    if (reached[b]) {
+      *vector_get<machine_block*>(&f->blocks, kept++) = block;
+      continue;
+    }
+    for (u64 i = 0; i < size(block); ++i) machine_instruction_dispose(at(block, i));
+    vector_dispose(&block->instructions);
+    std::free(block);
+  }
+  f->blocks.count = kept;
+  for (u64 b = 0; b < kept; ++b) block_at(f, b)->index = static_cast<u32>(b);
 }
 
 // With the blocks in their final order: a jump to the block that follows is
@@ -634,7 +698,8 @@ comp_status x64_peephole_optimize_function(comp_status* status, machine_function
   if (!function) return *status;
   for (u64 b = 0; b < function->blocks.count; ++b)
     if (machine_block* block = machine_function_block(function, b)) remove_nops(block);
-  duplicate_branch_tails(function);
+  block_index index = index_blocks(function);
+  if (duplicate_branch_tails(function, index)) remove_unreachable_blocks(function, index);
   for (u64 b = 0; b < function->blocks.count; ++b)
     x64_peephole_optimize_block(status, machine_function_block(function, b));
   fall_through_to_next(function);

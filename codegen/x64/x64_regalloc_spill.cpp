@@ -5,6 +5,7 @@
 #include <initializer_list>
 #include <vector>
 
+#include "codegen/x64/emitter.h"
 #include "codegen/x64/x64_regalloc.h"
 
 namespace korvex {
@@ -243,7 +244,14 @@ comp_status regalloc_lower_mem_transfer(const regalloc_rewriter& rw, const machi
     regalloc_resolve_in_place(rw, a, X64_REG_R11, &mem);
     if (regalloc_failed(rw)) return *rw.status;
     u32 base = mem.kind == MACHINE_OPERAND_MEM_INDIRECT ? mem.base : 0;
-    regalloc_materialize_to_reg(rw, b, X64_REG_R10, base, &value);
+    // An immediate that fits the 32-bit field is stored as it is, except
+    // after a symbol's rel32 displacement, which must end the instruction.
+    bool direct_imm = regalloc_is_imm(b) && mem.kind != MACHINE_OPERAND_SYMBOL &&
+                      (emitter_access_width(mem.width) < 64 || b->value == static_cast<i64>(static_cast<i32>(b->value)));
+    if (direct_imm)
+      value = *b;
+    else
+      regalloc_materialize_to_reg(rw, b, X64_REG_R10, base, &value);
     if (regalloc_failed(rw)) return *rw.status;
     return regalloc_emit(rw, MACHINE_OP_STORE, {mem, value}, instr->cond);
   }
@@ -356,6 +364,9 @@ comp_status regalloc_lower_idiv(const regalloc_rewriter& rw, const machine_instr
 comp_status regalloc_lower_setcc(const regalloc_rewriter& rw, const machine_instruction* instr) {
   const machine_operand* d = machine_instruction_operand(instr, 0);
   if (!d || regalloc_is_reg(d)) return regalloc_emit_clone(rw, instr);
+  // A register of its own was cleared by the move selection put before it.
+  if (u32 reg = regalloc_is_vreg(d) ? regalloc_register_of(rw.ra, static_cast<u32>(d->value)) : 0)
+    return regalloc_emit(rw, MACHINE_OP_SETCC, {regalloc_reg_like(d, reg)}, instr->cond);
   // setcc writes only the low byte: clear the whole scratch register first.
   u32 scratch = regalloc_pick_scratch(rw.ra, X64_REG_R10, 0, 0);
   if (regalloc_no_scratch(rw, scratch)) return *rw.status;

@@ -127,9 +127,13 @@ std::vector<std::string> llvm_encodings(const std::vector<std::string>& lines) {
 
 std::vector<encoding_case> all_cases() {
   return {
-      // mov: always the 64-bit immediate form; memory forms are 64-bit accesses.
-      {MACHINE_OP_MOV, {R(RAX), I(1)}, 0, "movabs rax, 1"},
-      {MACHINE_OP_MOV, {R(R11), I(-2)}, 0, "movabs r11, -2"},
+      // mov: the shortest immediate form; memory forms are 64-bit accesses.
+      {MACHINE_OP_MOV, {R(RAX), I(1)}, 0, "mov eax, 1"},
+      {MACHINE_OP_MOV, {R(R12), I(0xFFFFFFFF)}, 0, "mov r12d, 0xffffffff"},
+      {MACHINE_OP_MOV, {R(R11), I(-2)}, 0, "mov r11, -2"},
+      {MACHINE_OP_MOV, {R(RSI), I(INT32_MIN)}, 0, "mov rsi, -2147483648"},
+      {MACHINE_OP_MOV, {R(RDX), I(0x100000000)}, 0, "movabs rdx, 0x100000000"},
+      {MACHINE_OP_MOV, {R(R9), I(INT64_MIN)}, 0, "movabs r9, -9223372036854775808"},
       {MACHINE_OP_MOV, {R(RBX), R(R12)}, 0, "mov rbx, r12"},
       {MACHINE_OP_MOV, {R(R9), S(1)}, 0, "{disp32} mov r9, qword ptr [rbp - 8]"},
       {MACHINE_OP_MOV, {S(2), R(RSI)}, 0, "{disp32} mov qword ptr [rbp - 288], rsi"},
