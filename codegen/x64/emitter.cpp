@@ -303,9 +303,11 @@ bool encode_imul(encoding* e, const machine_function* fn, const machine_operand*
   return fail(e, "unsupported imul form");
 }
 
+// div, idiv and the widening mul and imul of rdx:rax: F7 with /6, /7, /4, /5.
 bool encode_div_like(encoding* e, const machine_function* fn, u32 opcode, const machine_operand* d) {
   if (!is_gpr(d) && !is_mem(d)) return fail(e, "unsupported div/idiv operand");
-  return put_instruction(e, fn, ops(true, 0xF7), opcode == MACHINE_OP_DIV ? 6 : 7, d);
+  u32 ext = opcode == MACHINE_OP_DIV ? 6 : opcode == MACHINE_OP_IDIV ? 7 : opcode == MACHINE_OP_MUL ? 4 : 5;
+  return put_instruction(e, fn, ops(true, 0xF7), ext, d);
 }
 
 bool encode_shift(encoding* e, const machine_function* fn, u32 opcode, const machine_operand* d,
@@ -443,7 +445,9 @@ bool emitter_encode_instruction(encoding* e, const machine_function* fn, const m
       ok = true;
       break;
     case MACHINE_OP_DIV:
-    case MACHINE_OP_IDIV: ok = encode_div_like(e, fn, in->opcode, d); break;
+    case MACHINE_OP_IDIV:
+    case MACHINE_OP_MUL:
+    case MACHINE_OP_IMUL_WIDE: ok = encode_div_like(e, fn, in->opcode, d); break;
     case MACHINE_OP_SHL:
     case MACHINE_OP_SHR:
     case MACHINE_OP_SAR: ok = encode_shift(e, fn, in->opcode, d, s); break;

@@ -77,6 +77,9 @@ static comp_status select_integer_binary(comp_status* status, isel_context* c, c
 }
 
 static comp_status select_integer_divide(comp_status* status, isel_context* c, const ir_instruction* instr) {
+  bool by_constant = false;
+  comp_status constant = isel_select_divide_by_constant(status, c, instr, &by_constant);
+  if (!comp_status_is_ok(&constant) || by_constant) return constant;
   const ir_value* lhs = value_operand(instr, 0);
   const ir_value* rhs = value_operand(instr, 1);
   bool is_unsigned = isel_ir_operand_is_unsigned(ir_instruction_operand_at(instr, 0));

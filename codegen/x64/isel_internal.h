@@ -76,6 +76,29 @@ bool isel_compare_fuses_with_branch(const ir_instruction* compare);
 // which the compare holds.
 comp_status isel_emit_compare_flags(comp_status* status, isel_context* c, const ir_instruction* compare, u32* cond);
 
+// Multipliers for division by a constant d (|d| >= 2, not a power of two)
+// of `width`-bit values (32 or 64). Signed: q = high(x * multiplier), plus x
+// when d > 0 and the multiplier is negative, minus x when d < 0 and it is
+// positive, shifted right arithmetically by `shift`, plus 1 when negative.
+// Unsigned: t = high(x * multiplier); q = t >> shift, or with `add` (the
+// multiplier needed width + 1 bits) ((x - t) / 2 + t) >> (shift - 1).
+struct isel_signed_magic {
+  i64 multiplier;  // sign-extended from the width
+  u32 shift;
+};
+struct isel_unsigned_magic {
+  u64 multiplier;
+  bool add;
+  u32 shift;
+};
+isel_signed_magic isel_signed_magic_for(i64 d, u32 width);
+isel_unsigned_magic isel_unsigned_magic_for(u64 d, u32 width);
+
+// div or rem whose divisor is an integer constant other than 0, selected
+// without a divide instruction; *selected says whether it was.
+comp_status isel_select_divide_by_constant(comp_status* status, isel_context* c, const ir_instruction* instr,
+                                           bool* selected);
+
 comp_status isel_select_arith_op(comp_status* status, isel_context* c, const ir_instruction* instr);
 comp_status isel_select_control_op(comp_status* status, isel_context* c, const ir_instruction* instr);
 comp_status isel_select_float_op(comp_status* status, isel_context* c, const ir_instruction* instr);

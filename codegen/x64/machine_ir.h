@@ -49,7 +49,9 @@ enum machine_opcode : u32 {
   MACHINE_OP_FCVT = 34,   // 2: int->float (dst XMM), float->int (src XMM), else f32<->f64
   MACHINE_OP_FCMP = 35,   // 2: unordered compare; sets flags
   MACHINE_OP_MOVQ = 36,   // 2: 64-bit move between a GPR and an XMM register
-  MACHINE_OP_LAST = 36,
+  MACHINE_OP_MUL = 37,    // 1: factor; unsigned rdx:rax = rax * factor
+  MACHINE_OP_IMUL_WIDE = 38,  // 1: factor; signed rdx:rax = rax * factor
+  MACHINE_OP_LAST = 38,
 };
 
 enum machine_operand_kind : u32 {

@@ -13,6 +13,8 @@ i32 machine_expected_operand_count(u32 opcode) {
     case MACHINE_OP_NOP: return 0;
     case MACHINE_OP_DIV:
     case MACHINE_OP_IDIV:
+    case MACHINE_OP_MUL:
+    case MACHINE_OP_IMUL_WIDE:
     case MACHINE_OP_JMP:
     case MACHINE_OP_JCC:
     case MACHINE_OP_SETCC:

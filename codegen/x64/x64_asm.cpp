@@ -36,6 +36,8 @@ const char* x64_opcode_mnemonic(u32 opcode) {
     case MACHINE_OP_PUSH: return "push";
     case MACHINE_OP_POP: return "pop";
     case MACHINE_OP_NOP: return "nop";
+    case MACHINE_OP_MUL: return "mul";
+    case MACHINE_OP_IMUL_WIDE: return "imul";
     default: return "???";
   }
 }

@@ -112,7 +112,9 @@ bool may_write_reg(const instr_t* instr, const machine_operand* r) {
       return id == X64_REG_RAX || id == X64_REG_RCX || id == X64_REG_RDX || (id >= X64_REG_R8 && id <= X64_REG_R11) ||
              id == X64_REG_RSP || id >= X64_REG_XMM0;
     case MACHINE_OP_DIV:
-    case MACHINE_OP_IDIV: return id == X64_REG_RAX || id == X64_REG_RDX;
+    case MACHINE_OP_IDIV:
+    case MACHINE_OP_MUL:
+    case MACHINE_OP_IMUL_WIDE: return id == X64_REG_RAX || id == X64_REG_RDX;
     case MACHINE_OP_CQO: return id == X64_REG_RDX;
     case MACHINE_OP_PUSH:
     case MACHINE_OP_POP:
@@ -169,6 +171,8 @@ bool peephole_opcode_writes_flags(u32 opcode) {
     case MACHINE_OP_IMUL:
     case MACHINE_OP_DIV:
     case MACHINE_OP_IDIV:
+    case MACHINE_OP_MUL:
+    case MACHINE_OP_IMUL_WIDE:
     case MACHINE_OP_AND:
     case MACHINE_OP_OR:
     case MACHINE_OP_XOR:
@@ -216,7 +220,9 @@ bool peephole_reg_read_by(const machine_instruction* instr, const machine_operan
       return id == X64_REG_RCX || id == X64_REG_RDX || id == X64_REG_R8 || id == X64_REG_R9 || id == X64_REG_RSP ||
              (id >= X64_REG_XMM0 && id <= X64_REG_XMM3);
     case MACHINE_OP_RET: return id == X64_REG_RAX || id == X64_REG_RSP || id == X64_REG_XMM0;
-    case MACHINE_OP_CQO: return id == X64_REG_RAX;
+    case MACHINE_OP_CQO:
+    case MACHINE_OP_MUL:
+    case MACHINE_OP_IMUL_WIDE: return id == X64_REG_RAX;
     case MACHINE_OP_DIV:
     case MACHINE_OP_IDIV: return id == X64_REG_RAX || id == X64_REG_RDX;
     case MACHINE_OP_PUSH:
@@ -328,7 +334,10 @@ u32 peephole_pass3_dead_regs(machine_block* block) {
       const instr_t* n = at(block, k);
       if (mentions(n, r) || n->opcode == MACHINE_OP_JMP || n->opcode == MACHINE_OP_JCC) break;
       if (n->opcode == MACHINE_OP_CALL && is_call_arg_reg(r)) break;
-      if ((n->opcode == MACHINE_OP_RET || n->opcode == MACHINE_OP_CQO) && is_phys(r, X64_REG_RAX)) break;
+      if ((n->opcode == MACHINE_OP_RET || n->opcode == MACHINE_OP_CQO || n->opcode == MACHINE_OP_MUL ||
+           n->opcode == MACHINE_OP_IMUL_WIDE) &&
+          is_phys(r, X64_REG_RAX))
+        break;
       if ((n->opcode == MACHINE_OP_DIV || n->opcode == MACHINE_OP_IDIV) &&
           (is_phys(r, X64_REG_RAX) || is_phys(r, X64_REG_RDX)))
         break;
@@ -647,6 +656,80 @@ void remove_unreachable_blocks(machine_function* f, const block_index& index) {
   for (u64 b = 0; b < kept; ++b) block_at(f, b)->index = static_cast<u32>(b);
 }
 
+// A jump to a block that only jumps on goes straight to the final target.
+u32 thread_jumps(machine_function* f, const block_index& index) {
+  u32 count = 0;
+  for (u64 b = 0; b < f->blocks.count; ++b) {
+    machine_block* block = block_at(f, b);
+    for (u64 i = 0; block && i < size(block); ++i) {
+      instr_t* jump = at(block, i);
+      if ((jump->opcode != MACHINE_OP_JMP && jump->opcode != MACHINE_OP_JCC) || nops(jump) < 1) continue;
+      // A few hops at most, so a cycle of jumps cannot hold the walk.
+      for (int hop = 0; hop < 8; ++hop) {
+        machine_block* target = find_block(index, op(jump, 0));
+        if (!target || target == block || size(target) != 1) break;
+        const instr_t* only = at(target, 0);
+        if (only->opcode != MACHINE_OP_JMP || is_frame(only) || nops(only) < 1) break;
+        if (names_label(op(only, 0), target->label)) break;
+        *op(jump, 0) = *op(only, 0);
+        ++count;
+      }
+    }
+  }
+  return count;
+}
+
+// Orders the blocks so that a block's jump target follows it where it can:
+// the block's own successor in the original order first, then the target of
+// its closing jump. A block that falls through keeps its follower, or gets
+// an explicit jump when the follower was placed elsewhere.
+void order_blocks(machine_function* f, const block_index& index) {
+  u64 n = f->blocks.count;
+  if (n < 3) return;
+  std::vector<machine_block*> original(n), order;
+  for (u64 b = 0; b < n; ++b) original[b] = block_at(f, b);
+  std::vector<u8> placed(n, 0);
+  order.reserve(n);
+  for (u64 start = 0; start < n; ++start) {
+    u64 b = start;
+    while (b < n && !placed[b]) {
+      placed[b] = 1;
+      machine_block* block = original[b];
+      order.push_back(block);
+      u64 count = size(block);
+      const instr_t* last = count ? at(block, count - 1) : nullptr;
+      bool ends = last && (last->opcode == MACHINE_OP_JMP || last->opcode == MACHINE_OP_RET);
+      if (!ends) {
+        if (b + 1 < n && placed[b + 1]) {
+          machine_operand label = machine_operand_make_label(original[b + 1]->label, 64);
+          machine_instruction jump;
+          comp_status s{};
+          machine_instruction_init(&s, &jump, MACHINE_OP_JMP);
+          machine_instruction_add_operand(&s, &jump, &label);
+          machine_append_instr(&s, block, &jump);
+          machine_instruction_dispose(&jump);
+        }
+        b = b + 1;
+        continue;
+      }
+      u64 next = n;
+      for (u64 i = count >= 2 ? count - 2 : 0; i < count && next == n; ++i) {
+        const instr_t* jump = at(block, i);
+        if (jump->opcode != MACHINE_OP_JMP && jump->opcode != MACHINE_OP_JCC) continue;
+        machine_block* target = find_block(index, op(jump, 0));
+        if (target && target->index == b + 1 && !placed[b + 1]) next = b + 1;
+      }
+      if (next == n && last->opcode == MACHINE_OP_JMP)
+        if (machine_block* target = find_block(index, op(last, 0)); target && !placed[target->index]) next = target->index;
+      b = next;
+    }
+  }
+  for (u64 b = 0; b < n; ++b) {
+    *vector_get<machine_block*>(&f->blocks, b) = order[b];
+    order[b]->index = static_cast<u32>(b);
+  }
+}
+
 // With the blocks in their final order: a jump to the block that follows is
 // dropped, and `jcc next; jmp other` becomes `j!cc other`.
 u32 fall_through_to_next(machine_function* f) {
@@ -699,9 +782,17 @@ comp_status x64_peephole_optimize_function(comp_status* status, machine_function
   for (u64 b = 0; b < function->blocks.count; ++b)
     if (machine_block* block = machine_function_block(function, b)) remove_nops(block);
   block_index index = index_blocks(function);
-  if (duplicate_branch_tails(function, index)) remove_unreachable_blocks(function, index);
+  if (duplicate_branch_tails(function, index)) {
+    remove_unreachable_blocks(function, index);
+    index = index_blocks(function);
+  }
   for (u64 b = 0; b < function->blocks.count; ++b)
     x64_peephole_optimize_block(status, machine_function_block(function, b));
+  if (thread_jumps(function, index)) {
+    remove_unreachable_blocks(function, index);
+    index = index_blocks(function);
+  }
+  order_blocks(function, index);
   fall_through_to_next(function);
   return comp_status_ok(status);
 }

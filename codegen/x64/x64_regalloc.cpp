@@ -193,6 +193,8 @@ bool regalloc_opcode_reads_operand(u32 opcode, u64 operand_index) {
     case MACHINE_OP_STORE:
     case MACHINE_OP_DIV:
     case MACHINE_OP_IDIV:
+    case MACHINE_OP_MUL:
+    case MACHINE_OP_IMUL_WIDE:
     case MACHINE_OP_CMP:
     case MACHINE_OP_TEST:
     case MACHINE_OP_JMP:

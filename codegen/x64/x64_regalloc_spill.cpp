@@ -467,7 +467,9 @@ comp_status regalloc_lower_instruction(const regalloc_rewriter& rw, const machin
     case MACHINE_OP_CMP:
     case MACHINE_OP_TEST: return regalloc_lower_compare_like(rw, instr);
     case MACHINE_OP_DIV:
-    case MACHINE_OP_IDIV: return regalloc_lower_idiv(rw, instr);
+    case MACHINE_OP_IDIV:
+    case MACHINE_OP_MUL:
+    case MACHINE_OP_IMUL_WIDE: return regalloc_lower_idiv(rw, instr);
     case MACHINE_OP_SETCC: return regalloc_lower_setcc(rw, instr);
     case MACHINE_OP_PUSH:
     case MACHINE_OP_POP: return regalloc_lower_push_pop(rw, instr);
@@ -535,11 +537,14 @@ std::vector<u32> regalloc_held_scratch(const machine_block* block) {
     switch (instr->opcode) {
       case MACHINE_OP_DIV:
       case MACHINE_OP_IDIV:
+      case MACHINE_OP_MUL:
+      case MACHINE_OP_IMUL_WIDE:
       case MACHINE_OP_CQO:
       case MACHINE_OP_RET: read(X64_REG_RAX, i); break;
       default: break;
     }
-    if (instr->opcode == MACHINE_OP_CALL || instr->opcode == MACHINE_OP_DIV || instr->opcode == MACHINE_OP_IDIV)
+    if (instr->opcode == MACHINE_OP_CALL || instr->opcode == MACHINE_OP_DIV || instr->opcode == MACHINE_OP_IDIV ||
+        instr->opcode == MACHINE_OP_MUL || instr->opcode == MACHINE_OP_IMUL_WIDE)
       write(X64_REG_RAX, i, false);
     if (instr->opcode == MACHINE_OP_CALL) {
       write(X64_REG_R10, i, false);

@@ -4,8 +4,10 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "codegen/x64/isel.h"
+#include "codegen/x64/isel_internal.h"
 #include "codegen/x64/x64_asm.h"
 #include "codegen/x64/x64_regalloc.h"
 #include "ir/ir_builder.h"
@@ -119,6 +121,77 @@ TEST(Isel, SignedAndUnsignedDivisionPickTheirInstructions) {
   EXPECT_EQ(count_opcode(s.function("sdiv"), MACHINE_OP_DIV), 0);
   EXPECT_EQ(count_opcode(s.function("udiv"), MACHINE_OP_DIV), 1);
   EXPECT_EQ(count_opcode(s.function("udiv"), MACHINE_OP_IDIV), 0);
+}
+
+// The multipliers for division by constants give the quotient of plain
+// division, for small and large divisors of both signs and dividends at the
+// edges of their range (minimum, maximum, around multiples of d).
+TEST(Isel, DivisionMultipliersGiveTheQuotient) {
+  auto high_signed = [](i64 a, i64 b) { return static_cast<i64>((static_cast<__int128>(a) * b) >> 64); };
+  auto high_unsigned = [](u64 a, u64 b) {
+    return static_cast<u64>((static_cast<unsigned __int128>(a) * b) >> 64);
+  };
+  std::vector<i64> divisors;
+  for (i64 d = 3; d < 700; ++d)
+    if (d & (d - 1)) divisors.push_back(d);
+  for (i64 d : {641ll, 1000000007ll, 0x7FFFFFFFll, 0x40000001ll, 0x7FFFFFFEll, 123456789ll}) divisors.push_back(d);
+  std::vector<i64> wide = {3, 7, 10, 1000000000000000009ll, INT64_MAX, 0x4000000000000001ll, 0x100000001ll, 6700417};
+  u64 seed = 88172645463325252ull;
+  auto next = [&seed] {
+    seed ^= seed << 13;
+    seed ^= seed >> 7;
+    seed ^= seed << 17;
+    return seed;
+  };
+  auto dividends = [&](i64 d, i64 low, i64 high) {
+    std::vector<i64> xs = {0, 1, -1, low, low + 1, high, high - 1, d, d - 1, d + 1, -d, -d + 1, 2 * d, -2 * d - 1};
+    for (int i = 0; i < 200; ++i) xs.push_back(static_cast<i64>(next()));
+    std::vector<i64> in_range;
+    for (i64 x : xs)
+      if (x >= low && x <= high) in_range.push_back(x);
+    return in_range;
+  };
+  for (i64 positive : divisors) {
+    for (i64 d : {positive, -positive}) {
+      isel_signed_magic m = isel_signed_magic_for(d, 32);
+      for (i64 x : dividends(d, INT32_MIN, INT32_MAX)) {
+        i64 q = (x * m.multiplier) >> 32;
+        if (d > 0 && m.multiplier < 0) q += x;
+        if (d < 0 && m.multiplier > 0) q -= x;
+        q >>= m.shift;
+        q += static_cast<i64>(static_cast<u64>(q) >> 63);
+        ASSERT_EQ(q, x / d) << x << " / " << d;
+      }
+    }
+    isel_unsigned_magic u = isel_unsigned_magic_for(static_cast<u64>(positive), 32);
+    for (i64 sx : dividends(positive, 0, UINT32_MAX)) {
+      u64 x = static_cast<u64>(sx), t = x * u.multiplier;
+      u64 q = u.add ? (((x - (t >> 32)) >> 1) + (t >> 32)) >> (u.shift - 1) : t >> (32 + u.shift);
+      ASSERT_EQ(q, x / static_cast<u64>(positive)) << x << " / " << positive;
+    }
+  }
+  for (i64 positive : wide) {
+    for (i64 d : {positive, -positive}) {
+      isel_signed_magic m = isel_signed_magic_for(d, 64);
+      for (i64 x : dividends(d, INT64_MIN, INT64_MAX)) {
+        u64 q = static_cast<u64>(high_signed(x, m.multiplier));
+        if (d > 0 && m.multiplier < 0) q += static_cast<u64>(x);
+        if (d < 0 && m.multiplier > 0) q -= static_cast<u64>(x);
+        i64 sq = static_cast<i64>(q) >> m.shift;
+        sq += static_cast<i64>(static_cast<u64>(sq) >> 63);
+        ASSERT_EQ(sq, x / d) << x << " / " << d;
+      }
+    }
+    for (u64 d : {static_cast<u64>(positive), static_cast<u64>(positive) + 2}) {
+      if (!(d & (d - 1))) continue;
+      isel_unsigned_magic u = isel_unsigned_magic_for(d, 64);
+      for (i64 sx : dividends(static_cast<i64>(d), INT64_MIN, INT64_MAX)) {
+        u64 x = static_cast<u64>(sx), t = high_unsigned(x, u.multiplier);
+        u64 q = u.add ? (((x - t) >> 1) + t) >> (u.shift - 1) : t >> u.shift;
+        ASSERT_EQ(q, x / d) << x << " / " << d;
+      }
+    }
+  }
 }
 
 // h(a, b) = g(b, a): the arguments of the inner call are read from the

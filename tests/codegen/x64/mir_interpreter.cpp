@@ -147,6 +147,29 @@ interp_result interpret(const machine_function* f, interp_state state, u64 max_s
         m.s.regs[X64_REG_RDX] = static_cast<u64>(dividend % divisor);
         break;
       }
+      case MACHINE_OP_MUL: {
+        unsigned __int128 product = static_cast<unsigned __int128>(m.s.regs[X64_REG_RAX]) * m.read(a);
+        m.s.regs[X64_REG_RAX] = static_cast<u64>(product);
+        m.s.regs[X64_REG_RDX] = static_cast<u64>(product >> 64);
+        break;
+      }
+      case MACHINE_OP_IMUL_WIDE: {
+        __int128 product = static_cast<__int128>(static_cast<i64>(m.s.regs[X64_REG_RAX])) * static_cast<i64>(m.read(a));
+        m.s.regs[X64_REG_RAX] = static_cast<u64>(product);
+        m.s.regs[X64_REG_RDX] = static_cast<u64>(static_cast<unsigned __int128>(product) >> 64);
+        break;
+      }
+      case MACHINE_OP_DIV: {
+        u64 divisor = m.read(a);
+        unsigned __int128 dividend = (static_cast<unsigned __int128>(m.s.regs[X64_REG_RDX]) << 64) | m.s.regs[X64_REG_RAX];
+        if (divisor == 0 || (dividend >> 64) >= divisor) {
+          m.error = "division fault";
+          break;
+        }
+        m.s.regs[X64_REG_RAX] = static_cast<u64>(dividend / divisor);
+        m.s.regs[X64_REG_RDX] = static_cast<u64>(dividend % divisor);
+        break;
+      }
       case MACHINE_OP_JMP: jump(a); break;
       case MACHINE_OP_JCC:
         if (m.condition(instr->cond)) jump(a);
