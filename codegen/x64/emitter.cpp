@@ -66,17 +66,28 @@ u32 reg_code(const machine_operand* op) {
   return static_cast<u32>(op->is_xmm ? op->value - X64_REG_XMM0 : op->value - X64_REG_RAX);
 }
 
+// An index register: any general-purpose register but rsp, scaled by 1, 2,
+// 4 or 8.
+bool index_ok(const machine_operand* op) {
+  if (op->scale == 0) return true;
+  bool scale = op->scale == 1 || op->scale == 2 || op->scale == 4 || op->scale == 8;
+  return scale && !op->index_is_vreg && op->index >= X64_REG_RAX && op->index <= X64_REG_R15 &&
+         op->index != X64_REG_RSP;
+}
+
 bool is_mem(const machine_operand* op) {
   if (!op) return false;
-  if (op->kind == MACHINE_OPERAND_STACK_SLOT || op->kind == MACHINE_OPERAND_SYMBOL) return true;
+  if (op->kind == MACHINE_OPERAND_SYMBOL) return true;
+  if (op->kind == MACHINE_OPERAND_STACK_SLOT) return index_ok(op);
   return op->kind == MACHINE_OPERAND_MEM_INDIRECT && !op->base_is_vreg && op->base >= X64_REG_RAX &&
-         op->base <= X64_REG_R15;
+         op->base <= X64_REG_R15 && index_ok(op);
 }
 
 bool is_slot_or_base(const machine_operand* op) { return is_mem(op) && op->kind != MACHINE_OPERAND_SYMBOL; }
 
 bool is_unallocated(const machine_operand* op) {
-  return op && (op->kind == MACHINE_OPERAND_VREG || (op->kind == MACHINE_OPERAND_MEM_INDIRECT && op->base_is_vreg));
+  return op && (op->kind == MACHINE_OPERAND_VREG || (op->kind == MACHINE_OPERAND_MEM_INDIRECT && op->base_is_vreg) ||
+                (machine_operand_has_index(op) && op->index_is_vreg));
 }
 
 
@@ -86,8 +97,15 @@ bool single_precision(const machine_operand* a, const machine_operand* b) {
 
 // ---- ModRM forms ----
 
+// SIB byte: scale, index and base register numbers.
+void put_sib(encoding* e, const machine_operand* rm, u32 base) {
+  u32 scale = rm->scale == 8 ? 3 : rm->scale == 4 ? 2 : rm->scale == 2 ? 1 : 0;
+  put8(e, (scale << 6) | (((rm->index - X64_REG_RAX) & 7) << 3) | (base & 7));
+}
+
 // The r/m part: a register (mod 3), a stack slot [rbp + disp32], a symbol
-// [rip + rel32] with a fixup, or [base + disp32] (SIB 24 for rsp and r12).
+// [rip + rel32] with a fixup, or [base + disp32] (SIB 24 for rsp and r12);
+// with an index, a SIB byte names base, index and scale.
 bool put_modrm(encoding* e, const machine_function* fn, u32 reg, const machine_operand* rm) {
   u32 r = (reg & 7) << 3;
   if (rm->kind == MACHINE_OPERAND_REG) {
@@ -101,8 +119,15 @@ bool put_modrm(encoding* e, const machine_function* fn, u32 reg, const machine_o
                                                    : nullptr;
       // A slot the frame does not know has no address; refuse rather than guess.
       if (!slot) return fail(e, "unknown stack slot");
-      put8(e, 0x80 | r | 5);
-      put32(e, static_cast<u32>(slot->offset));
+      i64 offset = static_cast<i64>(slot->offset) + rm->displacement;
+      if (!fits_i32(offset)) return fail(e, "stack slot displacement out of range");
+      if (rm->scale) {
+        put8(e, 0x80 | r | 4);
+        put_sib(e, rm, 5);
+      } else {
+        put8(e, 0x80 | r | 5);
+      }
+      put32(e, static_cast<u32>(offset));
       return true;
     }
     case MACHINE_OPERAND_SYMBOL:
@@ -115,8 +140,13 @@ bool put_modrm(encoding* e, const machine_function* fn, u32 reg, const machine_o
       return true;
     case MACHINE_OPERAND_MEM_INDIRECT: {
       u32 base = (rm->base - X64_REG_RAX) & 7;
-      put8(e, 0x80 | r | base);
-      if (base == 4) put8(e, 0x24);
+      if (rm->scale) {
+        put8(e, 0x80 | r | 4);
+        put_sib(e, rm, base);
+      } else {
+        put8(e, 0x80 | r | base);
+        if (base == 4) put8(e, 0x24);
+      }
       put32(e, static_cast<u32>(rm->displacement));
       return true;
     }
@@ -128,6 +158,11 @@ u32 rm_high_bit(const machine_operand* rm) {
   if (rm->kind == MACHINE_OPERAND_REG) return (reg_code(rm) >> 3) & 1;
   if (rm->kind == MACHINE_OPERAND_MEM_INDIRECT) return ((rm->base - X64_REG_RAX) >> 3) & 1;
   return 0;
+}
+
+// REX.X: the high bit of an index register.
+u32 index_high_bit(const machine_operand* rm) {
+  return machine_operand_has_index(rm) ? (((rm->index - X64_REG_RAX) >> 3) & 1) << 1 : 0;
 }
 
 struct op_bytes {
@@ -142,7 +177,7 @@ struct op_bytes {
 bool put_instruction(encoding* e, const machine_function* fn, const op_bytes& ob, u32 reg,
                      const machine_operand* rm) {
   if (ob.prefix) put8(e, ob.prefix);
-  u32 rex = 0x40 | (ob.w ? 8 : 0) | (((reg >> 3) & 1) << 2) | rm_high_bit(rm);
+  u32 rex = 0x40 | (ob.w ? 8 : 0) | (((reg >> 3) & 1) << 2) | index_high_bit(rm) | rm_high_bit(rm);
   if (rex != 0x40 || ob.force_rex) put8(e, rex);
   for (u8 i = 0; i < ob.opcode_length; ++i) put8(e, ob.opcode[i]);
   return put_modrm(e, fn, reg, rm);

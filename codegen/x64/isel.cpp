@@ -250,13 +250,16 @@ comp_status x64_insert_machine_instr_at(comp_status* status, machine_block* bloc
 
 bool x64_machine_operand_same_location(const machine_operand* a, const machine_operand* b) {
   if (a->kind != b->kind) return false;
+  if (machine_operand_has_index(a) || machine_operand_has_index(b)) {
+    if (a->scale != b->scale || a->index != b->index || a->index_is_vreg != b->index_is_vreg) return false;
+  }
   switch (a->kind) {
     case MACHINE_OPERAND_IMM: return a->value == b->value;
     case MACHINE_OPERAND_REG: return a->value == b->value && a->is_xmm == b->is_xmm;
     case MACHINE_OPERAND_VREG: return a->value == b->value;
     case MACHINE_OPERAND_LABEL:
     case MACHINE_OPERAND_SYMBOL: return sv_equal(a->name, b->name);
-    case MACHINE_OPERAND_STACK_SLOT: return a->value == b->value;
+    case MACHINE_OPERAND_STACK_SLOT: return a->value == b->value && a->displacement == b->displacement;
     case MACHINE_OPERAND_MEM_INDIRECT:
       return a->base == b->base && a->displacement == b->displacement && a->base_is_vreg == b->base_is_vreg;
     default: return false;
@@ -587,12 +590,13 @@ static std::vector<u64> selection_order(ir_function* function,
 // conditional branch of their own block is the only user of (those are fused
 // with the branch), and whether the function moves rsp itself.
 static void scan_function(ir_function* function, isel_value_map* map) {
-  std::unordered_map<u32, u32> uses;
+  std::unordered_map<u32, u32>& uses = map->uses;
   u64 n = ir_function_block_count(function);
   for (u64 b = 0; b < n; ++b) {
     ir_basic_block* block = ir_function_block_at(function, b);
     for (u64 i = 0; i < ir_block_instruction_count(block); ++i) {
       const ir_instruction* instr = ir_block_instruction_at(block, i);
+      if (instr->result_id) map->defs.emplace(instr->result_id, instr);
       if (instr->opcode == IR_OP_ALLOCA_DYNAMIC || instr->opcode == IR_OP_STACK_FREE) map->moves_stack_pointer = true;
       for (u64 k = 0; k < ir_instruction_operand_count(instr); ++k) {
         const ir_operand* op = ir_instruction_operand_at(instr, k);
@@ -615,6 +619,7 @@ static void scan_function(ir_function* function, isel_value_map* map) {
       break;
     }
   }
+  isel_plan_addresses(function, map);
 }
 
 comp_status x64_isel_select_function(comp_status* status, x64_isel* isel, ir_function* function,
@@ -664,6 +669,9 @@ comp_status x64_isel_select_function(comp_status* status, x64_isel* isel, ir_fun
           isel_bind_value(&map, instr->result_id, &dst);
         }
         s = record_phi(status, &c, &dst, instr, block_index);
+      } else if (instr->result_id &&
+                 (map.folded_geps.count(instr->result_id) || map.absorbed_offsets.count(instr->result_id))) {
+        // Selected where its loads, stores and geps form their addresses.
       } else {
         s = select_instruction(status, &c, instr);
       }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "codegen/x64/isel.h"
@@ -23,6 +24,15 @@ struct isel_value_map {
   // The function moves rsp itself (dynamic allocation): each call then
   // reserves its own argument area below rsp instead of using the frame's.
   bool moves_stack_pointer = false;
+  // Defining instruction and number of uses of every temp.
+  std::unordered_map<u32, const ir_instruction*> defs;
+  std::unordered_map<u32, u32> uses;
+  // Address arithmetic folded into memory operands ([base + index * scale
+  // + displacement]): geps used only as load and store addresses (or as the
+  // base of such geps), and the shifts, small multiplications and constant
+  // additions that only form gep offsets. Neither is selected on its own.
+  std::unordered_set<u32> folded_geps;
+  std::unordered_set<u32> absorbed_offsets;
 };
 
 struct isel_context {
@@ -103,6 +113,9 @@ comp_status isel_select_arith_op(comp_status* status, isel_context* c, const ir_
 comp_status isel_select_control_op(comp_status* status, isel_context* c, const ir_instruction* instr);
 comp_status isel_select_float_op(comp_status* status, isel_context* c, const ir_instruction* instr);
 comp_status isel_select_mem_op(comp_status* status, isel_context* c, const ir_instruction* instr);
+
+// Finds the folded geps and absorbed offsets (uses and defs must be known).
+void isel_plan_addresses(ir_function* function, isel_value_map* map);
 
 // Moves a float value held as bits in a register (or an immediate) into an
 // XMM register.

@@ -44,7 +44,11 @@ bool is_phys(const machine_operand* o, u32 id) {
 bool is_gpr(const machine_operand* o) { return o && o->kind == MACHINE_OPERAND_REG && !o->is_xmm; }
 bool is_zero_imm(const machine_operand* o) { return o && o->kind == MACHINE_OPERAND_IMM && o->value == 0; }
 bool is_imm(const machine_operand* o) { return o && o->kind == MACHINE_OPERAND_IMM; }
-bool is_slot(const machine_operand* o) { return o && o->kind == MACHINE_OPERAND_STACK_SLOT; }
+// A slot itself; an access at an index or displacement into a slot names
+// another place.
+bool is_slot(const machine_operand* o) {
+  return o && o->kind == MACHINE_OPERAND_STACK_SLOT && o->scale == 0 && o->displacement == 0;
+}
 bool full_width(const machine_operand* o) { return o && (o->width == 64 || o->width == 0); }
 
 bool is_call_arg_reg(const machine_operand* r) {
@@ -58,12 +62,18 @@ bool touches_stack_pointer(u32 opcode) {
 
 // Does the instruction mention register R: as an operand, as a memory base,
 // a slot operand for rbp, push/pop/call/ret for rsp.
+// Is R the index register of memory operand o?
+bool indexes_with(const machine_operand* o, const machine_operand* r) {
+  bool physical = r->kind == MACHINE_OPERAND_REG;
+  return machine_operand_has_index(o) && (o->index_is_vreg != 0) == !physical && o->index == static_cast<u32>(r->value);
+}
+
 bool mentions(const instr_t* instr, const machine_operand* r) {
   if (!is_reg_kind(r)) return false;
   bool physical = r->kind == MACHINE_OPERAND_REG;
   for (u64 i = 0; i < nops(instr); ++i) {
     const machine_operand* o = op(instr, i);
-    if (is_same_reg_op(o, r)) return true;
+    if (is_same_reg_op(o, r) || indexes_with(o, r)) return true;
     if (o->kind == MACHINE_OPERAND_MEM_INDIRECT && (o->base_is_vreg != 0) == !physical &&
         o->base == static_cast<u32>(r->value))
       return true;
@@ -148,6 +158,11 @@ bool value_stable(machine_block* block, u64 from, u64 to, const machine_operand*
         machine_operand rbp = machine_operand_make_reg(X64_REG_RBP, 64);
         if (may_write_reg(instr, &rbp)) return false;
       }
+      if (machine_operand_has_index(value)) {
+        machine_operand index = value->index_is_vreg ? machine_operand_make_vreg(value->index, 64)
+                                                     : machine_operand_make_reg(value->index, 64);
+        if (may_write_reg(instr, &index)) return false;
+      }
     }
   }
   return true;
@@ -202,6 +217,7 @@ bool peephole_reg_read_by(const machine_instruction* instr, const machine_operan
                   opcode == MACHINE_OP_FMOV || opcode == MACHINE_OP_FCVT || opcode == MACHINE_OP_MOVQ;
   for (u64 i = 0; i < nops(instr); ++i) {
     const machine_operand* o = op(instr, i);
+    if (indexes_with(o, reg)) return true;
     if (o->kind == MACHINE_OPERAND_MEM_INDIRECT) {
       bool physical = reg->kind == MACHINE_OPERAND_REG;
       if ((o->base_is_vreg != 0) == !physical && o->base == static_cast<u32>(reg->value)) return true;

@@ -20,6 +20,10 @@ u32 regalloc_operand_vreg(const machine_operand* op) {
   return 0;
 }
 
+u32 regalloc_operand_index_vreg(const machine_operand* op) {
+  return machine_operand_has_index(op) && op->index_is_vreg ? op->index : 0;
+}
+
 static void regalloc_interval_touch(live_interval* intervals, u32 vreg, u32 position) {
   live_interval* it = &intervals[vreg];
   if (it->vreg == 0) {
@@ -87,12 +91,15 @@ void regalloc_scan_function(const machine_function* function, regalloc_liveness*
       // Reads of an instruction happen before its write.
       for (u64 k = 0; k < instr->operands.count; ++k) {
         const machine_operand* op = machine_instruction_operand(instr, k);
-        u32 v = regalloc_operand_vreg(op);
-        if (v == 0 || v >= live->vregs) continue;
-        if (intervals) regalloc_interval_touch(intervals, v, position);
-        if (!with_sets) continue;
-        bool reads = op->kind == MACHINE_OPERAND_MEM_INDIRECT || regalloc_opcode_reads_operand(instr->opcode, k);
-        if (reads && !live->test(live->def, b, v)) live->set(live->use, b, v);
+        // A memory operand's base and index are read; a register operand
+        // as its opcode says.
+        for (u32 v : {regalloc_operand_vreg(op), regalloc_operand_index_vreg(op)}) {
+          if (v == 0 || v >= live->vregs) continue;
+          if (intervals) regalloc_interval_touch(intervals, v, position);
+          if (!with_sets) continue;
+          bool reads = op->kind != MACHINE_OPERAND_VREG || regalloc_opcode_reads_operand(instr->opcode, k);
+          if (reads && !live->test(live->def, b, v)) live->set(live->use, b, v);
+        }
       }
       for (u64 k = 0; with_sets && k < instr->operands.count; ++k) {
         const machine_operand* op = machine_instruction_operand(instr, k);
@@ -241,6 +248,7 @@ void regalloc_replace_vreg_in_operand(machine_operand* operand, u32 from, u32 to
   if (operand->kind == MACHINE_OPERAND_VREG && operand->value == from) operand->value = to;
   if (operand->kind == MACHINE_OPERAND_MEM_INDIRECT && operand->base_is_vreg && operand->base == from)
     operand->base = to;
+  if (machine_operand_has_index(operand) && operand->index_is_vreg && operand->index == from) operand->index = to;
 }
 
 void regalloc_replace_vreg_in_function(machine_function* function, u32 from, u32 to) {
@@ -453,6 +461,8 @@ void regalloc_collect_fixed_ranges(const machine_function* function, regalloc_fi
       const machine_operand* op = machine_instruction_operand(instr, k);
       if (op->kind == MACHINE_OPERAND_MEM_INDIRECT && !op->base_is_vreg && regalloc_is_allocatable(op->base))
         read(op->base, p);
+      if (machine_operand_has_index(op) && !op->index_is_vreg && regalloc_is_allocatable(op->index))
+        read(op->index, p);
       if (op->kind != MACHINE_OPERAND_REG || op->is_xmm) continue;
       u32 reg = static_cast<u32>(op->value);
       if (!regalloc_is_allocatable(reg)) continue;

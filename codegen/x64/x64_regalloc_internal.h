@@ -29,6 +29,8 @@ inline bool regalloc_is_allocatable(u32 reg) {
 // The virtual register an operand names: a vreg operand, or the vreg base of
 // a memory operand. 0 for anything else.
 u32 regalloc_operand_vreg(const machine_operand* op);
+// The virtual register of a memory operand's index, or 0.
+u32 regalloc_operand_index_vreg(const machine_operand* op);
 
 // Calls fn(block index, instruction, position) for every instruction, with
 // positions counted over the blocks in order.

@@ -84,6 +84,7 @@ template <typename Fn>
 void for_each_vreg_access(const machine_instruction* instr, Fn&& fn) {
   for (u64 k = 0; k < instr->operands.count; ++k) {
     const machine_operand* op = machine_instruction_operand(instr, k);
+    if (u32 index = regalloc_operand_index_vreg(op)) fn(index, true, false);
     if (op->kind == MACHINE_OPERAND_MEM_INDIRECT && op->base_is_vreg) {
       fn(op->base, true, false);
       continue;

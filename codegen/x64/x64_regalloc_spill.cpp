@@ -152,17 +152,33 @@ comp_status regalloc_store_vreg(const regalloc_rewriter& rw, const machine_opera
   return regalloc_emit(rw, MACHINE_OP_MOV, {regalloc_make_stack_slot(slot), value});
 }
 
-// A memory operand with a physical base: a spilled base is loaded first.
+bool regalloc_memory_names_vreg(const machine_operand* op) {
+  return (regalloc_is_mem_indirect(op) && op->base_is_vreg) || (machine_operand_has_index(op) && op->index_is_vreg);
+}
+
+// A memory operand with physical registers: a spilled base (into
+// `preferred`) or index (into another scratch register) is loaded first.
 comp_status regalloc_rewrite_mem_indirect(const regalloc_rewriter& rw, const machine_operand* op, u32 preferred,
                                           machine_operand* out) {
   *out = *op;
-  if (!regalloc_is_mem_indirect(op) || !op->base_is_vreg) return comp_status_ok(rw.status);
-  machine_operand base_vreg = machine_operand_make_vreg(op->base, 64);
-  machine_operand base{};
-  regalloc_load_vreg(rw, &base_vreg, preferred, 0, &base);
-  if (regalloc_failed(rw)) return *rw.status;
-  out->base = static_cast<u32>(base.value);
-  out->base_is_vreg = 0;
+  if (!regalloc_memory_names_vreg(op)) return comp_status_ok(rw.status);
+  if (regalloc_is_mem_indirect(op) && op->base_is_vreg) {
+    machine_operand base_vreg = machine_operand_make_vreg(op->base, 64);
+    machine_operand base{};
+    regalloc_load_vreg(rw, &base_vreg, preferred, 0, &base);
+    if (regalloc_failed(rw)) return *rw.status;
+    out->base = static_cast<u32>(base.value);
+    out->base_is_vreg = 0;
+  }
+  if (machine_operand_has_index(op) && op->index_is_vreg) {
+    machine_operand index_vreg = machine_operand_make_vreg(op->index, 64);
+    machine_operand index{};
+    u32 base = regalloc_is_mem_indirect(out) ? out->base : 0;
+    regalloc_load_vreg(rw, &index_vreg, base == X64_REG_R10 ? X64_REG_R11 : X64_REG_R10, base, &index);
+    if (regalloc_failed(rw)) return *rw.status;
+    out->index = static_cast<u32>(index.value);
+    out->index_is_vreg = 0;
+  }
   return comp_status_ok(rw.status);
 }
 
@@ -182,7 +198,7 @@ comp_status regalloc_materialize_to_reg(const regalloc_rewriter& rw, const machi
   u32 scratch = regalloc_pick_scratch(rw.ra, preferred, exclude, 0);
   if (regalloc_no_scratch(rw, scratch)) return *rw.status;
   machine_operand source = *op;
-  if (regalloc_is_mem_indirect(op) && op->base_is_vreg) {
+  if (regalloc_memory_names_vreg(op)) {
     // The scratch register first carries the base, then the loaded value.
     rw.ra->used_scratch_mask &= ~(1u << scratch);
     regalloc_rewrite_mem_indirect(rw, op, scratch, &source);
@@ -319,7 +335,8 @@ comp_status regalloc_lower_rw_binary(const regalloc_rewriter& rw, const machine_
     }
   } else if (regalloc_is_vreg(src)) {
     regalloc_load_vreg(rw, src, X64_REG_R10, regalloc_reg_id(&d), &s);
-  } else if (regalloc_is_mem_indirect(src) || src->kind == MACHINE_OPERAND_SYMBOL) {
+  } else if (regalloc_is_mem_indirect(src) || src->kind == MACHINE_OPERAND_SYMBOL ||
+             regalloc_memory_names_vreg(src)) {
     // Arithmetic takes a register, an immediate or a slot as its source.
     regalloc_materialize_to_reg(rw, src, X64_REG_R10, regalloc_reg_id(&d), &s);
   } else {
@@ -343,7 +360,7 @@ comp_status regalloc_lower_compare_like(const regalloc_rewriter& rw, const machi
     regalloc_materialize_to_reg(rw, b, X64_REG_R10, left_reg, &right);
   } else if (regalloc_is_vreg(b)) {
     regalloc_load_vreg(rw, b, X64_REG_R10, left_reg, &right);
-  } else if (regalloc_is_mem_indirect(b) || b->kind == MACHINE_OPERAND_SYMBOL) {
+  } else if (regalloc_is_mem_indirect(b) || b->kind == MACHINE_OPERAND_SYMBOL || regalloc_memory_names_vreg(b)) {
     regalloc_materialize_to_reg(rw, b, X64_REG_R10, left_reg, &right);
   } else {
     right = *b;
@@ -354,7 +371,8 @@ comp_status regalloc_lower_compare_like(const regalloc_rewriter& rw, const machi
 
 comp_status regalloc_lower_idiv(const regalloc_rewriter& rw, const machine_instruction* instr) {
   const machine_operand* d = machine_instruction_operand(instr, 0);
-  if (!d || regalloc_is_reg(d) || regalloc_is_stack_slot(d)) return regalloc_emit_clone(rw, instr);
+  if (!d || regalloc_is_reg(d) || (regalloc_is_stack_slot(d) && !regalloc_memory_names_vreg(d)))
+    return regalloc_emit_clone(rw, instr);
   machine_operand divisor{};
   regalloc_materialize_to_reg(rw, d, X64_REG_R11, 0, &divisor);
   if (regalloc_failed(rw)) return *rw.status;
@@ -415,7 +433,7 @@ comp_status regalloc_lower_sse_binary(const regalloc_rewriter& rw, const machine
       store_back = true;
     }
     first = regalloc_reg_like(a, reg);
-  } else if (regalloc_is_mem_indirect(a)) {
+  } else if (regalloc_is_mem_indirect(a) || regalloc_memory_names_vreg(a)) {
     regalloc_rewrite_mem_indirect(rw, a, X64_REG_R11, &first);
     if (regalloc_failed(rw)) return *rw.status;
   }
@@ -423,7 +441,7 @@ comp_status regalloc_lower_sse_binary(const regalloc_rewriter& rw, const machine
     second = *b;
     if (regalloc_is_vreg(b)) {
       regalloc_load_vreg(rw, b, X64_REG_R11, regalloc_reg_id(&first), &second);
-    } else if (regalloc_is_mem_indirect(b)) {
+    } else if (regalloc_is_mem_indirect(b) || regalloc_memory_names_vreg(b)) {
       regalloc_rewrite_mem_indirect(rw, b, X64_REG_R11, &second);
     }
     if (regalloc_failed(rw)) return *rw.status;
@@ -530,6 +548,7 @@ std::vector<u32> regalloc_held_scratch(const machine_block* block) {
     for (u64 k = 0; k < instr->operands.count; ++k) {
       const machine_operand* op = machine_instruction_operand(instr, k);
       if (op->kind == MACHINE_OPERAND_MEM_INDIRECT && !op->base_is_vreg) read(op->base, i);
+      if (machine_operand_has_index(op) && !op->index_is_vreg) read(op->index, i);
       if (op->kind == MACHINE_OPERAND_REG && !op->is_xmm &&
           (regalloc_opcode_reads_operand(instr->opcode, k) || instr->opcode == MACHINE_OP_SETCC))
         read(static_cast<u32>(op->value), i);

@@ -30,6 +30,13 @@ machine_operand SW(u32 slot, u32 width) { return machine_operand_make_stack_slot
 machine_operand MW(u32 base, i32 disp, u32 width) { return machine_operand_make_mem_indirect(base, disp, width); }
 machine_operand SymW(const char* name, u32 width) { return machine_operand_make_symbol(sv(name), width); }
 
+machine_operand MX(u32 base, u32 index, u8 scale, i32 disp, u32 width) {
+  return machine_operand_with_index(MW(base, disp, width), index, 0, scale);
+}
+machine_operand SX(u32 slot, u32 index, u8 scale, u32 width) {
+  return machine_operand_with_index(SW(slot, width), index, 0, scale);
+}
+
 std::string hex(const u8* data, u64 size) {
   std::string out;
   char buf[4];
@@ -164,6 +171,18 @@ std::vector<encoding_case> all_cases() {
       {MACHINE_OP_LOAD, {R(RBX), RW(R13, 16)}, EMITTER_LOAD_SIGN_EXTEND, "movsx rbx, r13w"},
       {MACHINE_OP_LOAD, {R(RDX), RW(RCX, 16)}, 0, "movzx rdx, cx"},
       {MACHINE_OP_LOAD, {R(R8), R(R15)}, 0, "mov r8, r15"},
+      // An index register scaled by 1, 2, 4 or 8 (SIB byte, REX.X for r8..r15).
+      {MACHINE_OP_LOAD, {R(RAX), MX(RBX, RCX, 4, 8, 64)}, 0, "{disp32} mov rax, qword ptr [rbx + 4*rcx + 8]"},
+      {MACHINE_OP_LOAD, {R(R9), MX(R13, R12, 8, 0, 32)}, EMITTER_LOAD_SIGN_EXTEND,
+       "{disp32} movsxd r9, dword ptr [r13 + 8*r12]"},
+      {MACHINE_OP_LOAD, {R(RDX), MX(RSP, R8, 2, -16, 16)}, 0, "{disp32} movzx rdx, word ptr [rsp + 2*r8 - 16]"},
+      {MACHINE_OP_STORE, {MX(RSP, RAX, 1, -4, 8), R(RSI)}, 0, "{disp32} mov byte ptr [rsp + rax - 4], sil"},
+      {MACHINE_OP_STORE, {MX(RBP, R11, 8, 24, 32), I(5)}, 0, "{disp32} mov dword ptr [rbp + 8*r11 + 24], 5"},
+      {MACHINE_OP_LEA, {R(RDX), MX(RDI, R15, 2, 100, 64)}, 0, "{disp32} lea rdx, [rdi + 2*r15 + 100]"},
+      {MACHINE_OP_LOAD, {R(R8), SX(1, RBX, 4, 64)}, 0, "{disp32} mov r8, qword ptr [rbp + 4*rbx - 8]"},
+      {MACHINE_OP_STORE, {SX(2, R11, 8, 32), I(5)}, 0, "{disp32} mov dword ptr [rbp + 8*r11 - 288], 5"},
+      {MACHINE_OP_FMOV, {X(XMM1), MX(R10, R9, 8, 0, 64)}, 0, "{disp32} movsd xmm1, qword ptr [r10 + 8*r9]"},
+      {MACHINE_OP_ADD, {R(R14), MX(R14, R14, 1, 0, 64)}, 0, "{disp32} add r14, qword ptr [r14 + r14]"},
       // store: exactly the memory operand's width.
       {MACHINE_OP_STORE, {S(1), R(RBX)}, 0, "{disp32} mov qword ptr [rbp - 8], rbx"},
       {MACHINE_OP_STORE, {SW(1, 32), R(R9)}, 0, "{disp32} mov dword ptr [rbp - 8], r9d"},
@@ -507,6 +526,10 @@ TEST(Emitter, RefusedFormsFailWithStatus9) {
       {{MACHINE_OP_LOAD, {R(RAX), S(42)}, 0, ""}, "unknown stack slot"},
       {{MACHINE_OP_ADD, {V(3), I(1)}, 0, ""}, "virtual register reached the emitter"},
       {{MACHINE_OP_LOAD, {R(RAX), MV(3, 0)}, 0, ""}, "virtual register reached the emitter"},
+      {{MACHINE_OP_LOAD, {R(RAX), machine_operand_with_index(M(RBX, 0), 3, 1, 4)}, 0, ""},
+       "virtual register reached the emitter"},
+      {{MACHINE_OP_LOAD, {R(RAX), MX(RBX, RSP, 4, 0, 64)}, 0, ""}, "unsupported memory transfer"},
+      {{MACHINE_OP_LOAD, {R(RAX), MX(RBX, RCX, 3, 0, 64)}, 0, ""}, "unsupported memory transfer"},
       {{MACHINE_OP_ADD, {R(0), I(1)}, 0, ""}, "unsupported x64 machine instruction"},
   };
   for (const row& r : rows) {

@@ -14,16 +14,24 @@ struct machine {
   std::string error;
 
   static i64 slot_address(i64 id) { return 0x100000 + id * 0x1000; }
+  u64 index_part(const machine_operand* op) {
+    if (!machine_operand_has_index(op)) return 0;
+    return (op->index_is_vreg ? s.vregs[op->index] : s.regs[op->index]) * op->scale;
+  }
   i64 address(const machine_operand* op) {
     u64 base = op->base_is_vreg ? s.vregs[op->base] : s.regs[op->base];
-    return static_cast<i64>(base) + op->displacement;
+    return static_cast<i64>(base + index_part(op)) + op->displacement;
+  }
+  // A slot's cells lie 8 bytes apart from its address.
+  i64 slot_cell(const machine_operand* op) {
+    return slot_address(op->value) + static_cast<i64>(index_part(op)) + op->displacement;
   }
   u64 read(const machine_operand* op) {
     switch (op->kind) {
       case MACHINE_OPERAND_IMM: return static_cast<u64>(op->value);
       case MACHINE_OPERAND_REG: return s.regs[op->value];
       case MACHINE_OPERAND_VREG: return s.vregs[op->value];
-      case MACHINE_OPERAND_STACK_SLOT: return s.memory[slot_address(op->value)];
+      case MACHINE_OPERAND_STACK_SLOT: return s.memory[slot_cell(op)];
       case MACHINE_OPERAND_MEM_INDIRECT: return s.memory[address(op)];
       default: error = "unreadable operand"; return 0;
     }
@@ -32,7 +40,7 @@ struct machine {
     switch (op->kind) {
       case MACHINE_OPERAND_REG: s.regs[op->value] = value; break;
       case MACHINE_OPERAND_VREG: s.vregs[op->value] = value; break;
-      case MACHINE_OPERAND_STACK_SLOT: s.memory[slot_address(op->value)] = value; break;
+      case MACHINE_OPERAND_STACK_SLOT: s.memory[slot_cell(op)] = value; break;
       case MACHINE_OPERAND_MEM_INDIRECT: s.memory[address(op)] = value; break;
       default: error = "unwritable operand"; break;
     }
@@ -113,7 +121,7 @@ interp_result interpret(const machine_function* f, interp_state state, u64 max_s
         if (c->kind == MACHINE_OPERAND_MEM_INDIRECT) {
           m.write(a, static_cast<u64>(m.address(c)));
         } else if (c->kind == MACHINE_OPERAND_STACK_SLOT) {
-          m.write(a, static_cast<u64>(machine::slot_address(c->value)));
+          m.write(a, static_cast<u64>(m.slot_cell(c)));
         } else {
           m.error = "lea of unsupported operand";
         }
