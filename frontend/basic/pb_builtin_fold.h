@@ -4,8 +4,9 @@
 // the IR module's arena.
 //
 // Positions are 1-based, lengths are byte counts; nothing here knows a
-// character set. Each fold gives the same result that the builtin's
-// run-time routine gives for the same arguments.
+// character set. The text folds follow the rules of
+// runtime_library/basic/text_rules.h, which the run-time routines of the
+// same builtins follow too, so a fold and the run time cannot disagree.
 #pragma once
 
 #include <string>
@@ -39,7 +40,6 @@ std::string pb_builtin_fold_replace(std::string_view text, std::string_view patt
 i64 pb_builtin_fold_tally(std::string_view text, std::string_view pattern);
 i64 pb_builtin_fold_verify(std::string_view text, std::string_view set);
 // REPEAT$: count copies of text, count capped at 10000.
-inline constexpr i64 PB_BUILTIN_REPEAT_CAP = 10000;
 std::string pb_builtin_fold_repeat(std::string_view text, i64 count);
 // SCAN$: the 1-based position of the first byte of text found in set, 0
 // when none.
@@ -57,7 +57,6 @@ std::string pb_builtin_fold_remove(std::string_view text, i64 start, i64 count);
 
 std::string pb_builtin_fold_clip(std::string_view text);
 std::string pb_builtin_fold_mcase(std::string_view text, i64 mode);
-inline constexpr i64 PB_BUILTIN_SHRINK_MAX = 8192;
 std::string pb_builtin_fold_shrink(std::string_view text, i64 width);
 std::string pb_builtin_fold_unwrap(std::string_view text);
 
@@ -71,6 +70,8 @@ std::string pb_builtin_fold_digits(i64 value, u32 base);
 // "0" bytes, zero-filled. A negative value, a value with more digits than
 // the run, or a mask without a trailing "0" gives the plain decimal text.
 std::string pb_builtin_fold_format_mask(i64 value, std::string_view mask);
+// USING$ and PRINT USING of an integer by a mask.
+std::string pb_builtin_fold_using(std::string_view mask, i64 value);
 // FORMAT$ of a float constant: the "%g" text.
 std::string pb_builtin_fold_format_float(double value);
 // MK$ family: the n low bytes of value, little-endian.
