@@ -15,7 +15,8 @@ static bool operand_is_float(const ir_instruction* instr, u64 index) {
 
 static comp_status select_const(comp_status* status, isel_context* c, const ir_instruction* instr) {
   machine_operand source = machine_operand_make_imm(0, 64);
-  if (const ir_value* v = value_operand(instr, 0)) {
+  const ir_value* v = value_operand(instr, 0);
+  if (v) {
     comp_status s = isel_value_in_reg_or_imm(status, c, v, &source);
     if (!comp_status_is_ok(&s)) return isel_fail(status, &s, "failed to emit const mov");
     // A wide constant arrives in a register already: mov from it is a copy.
@@ -23,7 +24,9 @@ static comp_status select_const(comp_status* status, isel_context* c, const ir_i
   machine_operand r = isel_new_vreg(c);
   comp_status s = isel_emit_mov(status, c, &r, &source);
   if (!comp_status_is_ok(&s)) return isel_fail(status, &s, "failed to emit const mov");
-  if (!isel_is_float_type(&instr->result_type)) {
+  // An integer constant of the result's own type is extended already.
+  bool extended = !v || (v->kind == IR_VALUE_CONST_INT && ir_type_equal(&v->type, &instr->result_type));
+  if (!isel_is_float_type(&instr->result_type) && !extended) {
     s = isel_normalize(status, c, &r, &instr->result_type);
     if (!comp_status_is_ok(&s)) return isel_fail(status, &s, "failed to emit const mov");
   }
@@ -74,6 +77,9 @@ static comp_status select_integer_binary(comp_status* status, isel_context* c, c
 }
 
 static comp_status select_integer_divide(comp_status* status, isel_context* c, const ir_instruction* instr) {
+  bool by_constant = false;
+  comp_status constant = isel_select_divide_by_constant(status, c, instr, &by_constant);
+  if (!comp_status_is_ok(&constant) || by_constant) return constant;
   const ir_value* lhs = value_operand(instr, 0);
   const ir_value* rhs = value_operand(instr, 1);
   bool is_unsigned = isel_ir_operand_is_unsigned(ir_instruction_operand_at(instr, 0));
@@ -92,7 +98,9 @@ static comp_status select_integer_divide(comp_status* status, isel_context* c, c
   if (!comp_status_is_ok(&s)) return isel_fail(status, &s, failure);
   machine_operand r = isel_new_vreg(c);
   s = isel_emit_mov(status, c, &r, instr->opcode == IR_OP_DIV ? &rax : &rdx);
-  if (comp_status_is_ok(&s)) s = isel_normalize(status, c, &r, &instr->result_type);
+  // Only a signed quotient can leave the width (the minimum divided by -1).
+  if (comp_status_is_ok(&s) && instr->opcode == IR_OP_DIV && !is_unsigned)
+    s = isel_normalize(status, c, &r, &instr->result_type);
   if (!comp_status_is_ok(&s)) return isel_fail(status, &s, "failed to move divide result");
   isel_bind_value(c->map, instr->result_id, &r);
   return comp_status_ok(status);
@@ -106,7 +114,10 @@ static comp_status emit_setcc(comp_status* status, isel_context* c, const machin
   return isel_emit(status, c, MACHINE_OP_SETCC, r, nullptr, cond);
 }
 
-static comp_status select_integer_compare(comp_status* status, isel_context* c, const ir_instruction* instr) {
+// Sets the flags for an integer compare and gives the condition under which
+// the compare holds.
+static comp_status emit_integer_compare_flags(comp_status* status, isel_context* c, const ir_instruction* instr,
+                                              u32* cond) {
   const ir_value* lhs = value_operand(instr, 0);
   const ir_value* rhs = value_operand(instr, 1);
   machine_operand left = machine_operand_make_imm(0, 64), right = machine_operand_make_imm(0, 64);
@@ -120,22 +131,21 @@ static comp_status select_integer_compare(comp_status* status, isel_context* c, 
     s = isel_emit_mov(status, c, &left, &zero);
   }
   if (comp_status_is_ok(&s) && rhs) s = isel_value_in_reg_or_imm(status, c, rhs, &right);
+  if (comp_status_is_ok(&s)) s = isel_emit(status, c, MACHINE_OP_CMP, &left, &right);
   if (!comp_status_is_ok(&s)) return isel_fail(status, &s, "failed to emit compare prep");
   u8 is_unsigned = isel_ir_operand_is_unsigned(ir_instruction_operand_at(instr, 0)) ||
                    isel_ir_operand_is_unsigned(ir_instruction_operand_at(instr, 1));
-  machine_operand r = isel_new_vreg(c);
-  s = isel_emit(status, c, MACHINE_OP_CMP, &left, &right);
-  if (comp_status_is_ok(&s)) s = emit_setcc(status, c, &r, isel_condition_code_ex(instr->opcode, is_unsigned));
-  if (!comp_status_is_ok(&s)) return isel_fail(status, &s, "failed to emit compare prep");
-  isel_bind_value(c->map, instr->result_id, &r);
+  *cond = isel_condition_code_ex(instr->opcode, is_unsigned);
   return comp_status_ok(status);
 }
 
 // Float compares use ucomis[sd], whose unordered result sets ZF, PF and CF.
 // Every ordered relation must then be false and != true: < and <= compare
 // the operands swapped and test "above"/"above or equal" (false when
-// unordered); == also needs PF clear and != accepts PF set.
-static comp_status select_float_compare(comp_status* status, isel_context* c, const ir_instruction* instr) {
+// unordered); == also needs PF clear and != accepts PF set, which one
+// condition cannot express (see select_float_compare).
+static comp_status emit_float_compare_flags(comp_status* status, isel_context* c, const ir_instruction* instr,
+                                            u32* cond) {
   const ir_value* lhs = value_operand(instr, 0);
   const ir_value* rhs = value_operand(instr, 1);
   u32 width = 32;
@@ -150,15 +160,45 @@ static comp_status select_float_compare(comp_status* status, isel_context* c, co
   bool swap = instr->opcode == IR_OP_CMP_LT || instr->opcode == IR_OP_CMP_LE;
   s = swap ? isel_emit(status, c, MACHINE_OP_FCMP, &xmm1, &xmm0) : isel_emit(status, c, MACHINE_OP_FCMP, &xmm0, &xmm1);
   if (!comp_status_is_ok(&s)) return isel_fail(status, &s, "failed to emit float compare prep");
-  machine_operand r = isel_new_vreg(c);
-  u32 cond = X64_CC_E;
   switch (instr->opcode) {
-    case IR_OP_CMP_EQ: cond = X64_CC_E; break;
-    case IR_OP_CMP_NE: cond = X64_CC_NE; break;
+    case IR_OP_CMP_EQ: *cond = X64_CC_E; break;
+    case IR_OP_CMP_NE: *cond = X64_CC_NE; break;
     case IR_OP_CMP_LT:
-    case IR_OP_CMP_GT: cond = X64_CC_A; break;
-    default: cond = X64_CC_AE; break;
+    case IR_OP_CMP_GT: *cond = X64_CC_A; break;
+    default: *cond = X64_CC_AE; break;
   }
+  return comp_status_ok(status);
+}
+
+static bool compare_is_float(const ir_instruction* instr) { return operand_is_float(instr, 0) || operand_is_float(instr, 1); }
+
+bool isel_compare_fuses_with_branch(const ir_instruction* instr) {
+  if (!ir_opcode_is_compare(instr->opcode) || ir_instruction_operand_count(instr) < 2) return false;
+  // A float == or != needs the parity flag besides one condition.
+  return !compare_is_float(instr) || (instr->opcode != IR_OP_CMP_EQ && instr->opcode != IR_OP_CMP_NE);
+}
+
+comp_status isel_emit_compare_flags(comp_status* status, isel_context* c, const ir_instruction* instr, u32* cond) {
+  if (compare_is_float(instr)) return emit_float_compare_flags(status, c, instr, cond);
+  return emit_integer_compare_flags(status, c, instr, cond);
+}
+
+static comp_status select_integer_compare(comp_status* status, isel_context* c, const ir_instruction* instr) {
+  u32 cond = 0;
+  comp_status s = emit_integer_compare_flags(status, c, instr, &cond);
+  if (!comp_status_is_ok(&s)) return s;
+  machine_operand r = isel_new_vreg(c);
+  s = emit_setcc(status, c, &r, cond);
+  if (!comp_status_is_ok(&s)) return isel_fail(status, &s, "failed to emit compare prep");
+  isel_bind_value(c->map, instr->result_id, &r);
+  return comp_status_ok(status);
+}
+
+static comp_status select_float_compare(comp_status* status, isel_context* c, const ir_instruction* instr) {
+  u32 cond = 0;
+  comp_status s = emit_float_compare_flags(status, c, instr, &cond);
+  if (!comp_status_is_ok(&s)) return s;
+  machine_operand r = isel_new_vreg(c);
   s = emit_setcc(status, c, &r, cond);
   if (comp_status_is_ok(&s) && (instr->opcode == IR_OP_CMP_EQ || instr->opcode == IR_OP_CMP_NE)) {
     machine_operand parity = isel_new_vreg(c);
@@ -218,7 +258,10 @@ comp_status isel_select_arith_op(comp_status* status, isel_context* c, const ir_
   u64 count = ir_instruction_operand_count(instr);
   if (ir_opcode_is_compare(op)) {
     if (count < 2) return comp_status_fail(status, STATUS_CODEGEN, "compare instruction missing operands");
-    if (operand_is_float(instr, 0) || operand_is_float(instr, 1)) return select_float_compare(status, c, instr);
+    // A compare whose only use is the branch ending its block is emitted by
+    // that branch, right before its jump.
+    if (c->map->fused_compares.count(instr->result_id)) return comp_status_ok(status);
+    if (compare_is_float(instr)) return select_float_compare(status, c, instr);
     return select_integer_compare(status, c, instr);
   }
   bool divide = op == IR_OP_DIV || op == IR_OP_REM;
