@@ -598,6 +598,33 @@ static std::vector<u64> selection_order(ir_function* function,
   return order;
 }
 
+// Marks the blocks that lie in a loop: those from the target of a jump back
+// (in the selection order) to the block that jumps.
+static void mark_loop_blocks(ir_function* function,
+                             const std::unordered_map<const ir_basic_block*, u64>& block_index,
+                             const std::vector<u64>& order, isel_value_map* map) {
+  u64 n = ir_function_block_count(function);
+  std::vector<u64> rank(n, 0);
+  for (u64 r = 0; r < order.size(); ++r) rank[order[r]] = r;
+  std::vector<i64> change(n + 1, 0);
+  for (u64 b = 0; b < n; ++b) {
+    ir_instruction* t = ir_basic_block_get_terminator(ir_function_block_at(function, b));
+    for (u64 k = 0; t && k < ir_instruction_operand_count(t); ++k) {
+      const ir_operand* op = ir_instruction_operand_at(t, k);
+      auto target = op->kind == IR_OPERAND_BLOCK ? block_index.find(op->block) : block_index.end();
+      if (target == block_index.end() || rank[target->second] > rank[b]) continue;
+      ++change[rank[target->second]];
+      --change[rank[b] + 1];
+    }
+  }
+  map->block_in_loop.assign(n, 0);
+  i64 depth = 0;
+  for (u64 r = 0; r < order.size(); ++r) {
+    depth += change[r];
+    map->block_in_loop[order[r]] = depth > 0;
+  }
+}
+
 // Looks over the function before selection: finds the compares that the
 // conditional branch of their own block is the only user of (those are fused
 // with the branch), and whether the function moves rsp itself.
@@ -612,7 +639,9 @@ static void scan_function(ir_function* function, isel_value_map* map) {
       if (instr->opcode == IR_OP_ALLOCA_DYNAMIC || instr->opcode == IR_OP_STACK_FREE) map->moves_stack_pointer = true;
       for (u64 k = 0; k < ir_instruction_operand_count(instr); ++k) {
         const ir_operand* op = ir_instruction_operand_at(instr, k);
-        if (op->kind == IR_OPERAND_VALUE && op->value.kind == IR_VALUE_TEMP) ++uses[op->value.id];
+        if (op->kind != IR_OPERAND_VALUE || op->value.kind != IR_VALUE_TEMP) continue;
+        ++uses[op->value.id];
+        if (op->value.id) map->users[op->value.id].push_back({instr, k});
       }
     }
   }
@@ -632,6 +661,7 @@ static void scan_function(ir_function* function, isel_value_map* map) {
     }
   }
   isel_plan_addresses(function, map);
+  isel_plan_extensions(function, map);
 }
 
 comp_status x64_isel_select_function(comp_status* status, x64_isel* isel, ir_function* function,
@@ -651,8 +681,11 @@ comp_status x64_isel_select_function(comp_status* status, x64_isel* isel, ir_fun
   }
   if (n == 0) return comp_status_ok(status);
   c.block = machine_function_block(out, 0);
+  std::vector<u64> order = selection_order(function, block_index);
+  mark_loop_blocks(function, block_index, order, &map);
   scan_function(function, &map);
   comp_status s = copy_parameters(status, &c, function);
+  if (comp_status_is_ok(&s)) s = isel_load_symbol_registers(status, &c);
   if (!comp_status_is_ok(&s)) return s;
   // Phi results get their registers before anything is selected.
   for (u64 i = 0; i < n; ++i) {
@@ -666,7 +699,7 @@ comp_status x64_isel_select_function(comp_status* status, x64_isel* isel, ir_fun
       }
     }
   }
-  for (u64 i : selection_order(function, block_index)) {
+  for (u64 i : order) {
     ir_basic_block* block = ir_function_block_at(function, i);
     c.block = machine_function_block(out, i);
     for (u64 j = 0; j < ir_block_instruction_count(block); ++j) {

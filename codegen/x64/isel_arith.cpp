@@ -66,9 +66,11 @@ static comp_status select_integer_binary(comp_status* status, isel_context* c, c
   if (!comp_status_is_ok(&s)) return isel_fail(status, &s, "failed to emit binary copy");
   s = isel_emit(status, c, integer_opcode(instr), &r, &right);
   if (!comp_status_is_ok(&s)) return isel_fail(status, &s, "failed to emit binary op");
-  // add, sub, mul and shl can carry out of a narrow width: re-extend.
-  if (instr->opcode == IR_OP_ADD || instr->opcode == IR_OP_SUB || instr->opcode == IR_OP_MUL ||
-      instr->opcode == IR_OP_SHL) {
+  // add, sub, mul and shl can carry out of a narrow width: re-extend, unless
+  // nothing reads more than the low bits.
+  if ((instr->opcode == IR_OP_ADD || instr->opcode == IR_OP_SUB || instr->opcode == IR_OP_MUL ||
+       instr->opcode == IR_OP_SHL) &&
+      !c->map->unextended.count(instr->result_id)) {
     s = isel_normalize(status, c, &r, &instr->result_type);
     if (!comp_status_is_ok(&s)) return isel_fail(status, &s, "failed to emit binary op");
   }
@@ -250,6 +252,61 @@ static comp_status select_float_binary(comp_status* status, isel_context* c, con
   if (!comp_status_is_ok(&s)) return isel_fail(status, &s, "failed to emit float binary op");
   isel_bind_value(c->map, instr->result_id, &r);
   return comp_status_ok(status);
+}
+
+static bool narrow_integer(const ir_type* type) {
+  return type->kind >= IR_TYPE_I8 && type->kind <= IR_TYPE_I32 && isel_type_width(type) < 64;
+}
+
+// Whether a use of a narrow value reads only its low bits (the bits of its
+// type), given the phis that may hold unextended values: add, sub and mul of
+// the same type and the shifted value of shl (whose results are extended
+// again or are themselves unextended), the stored value of a store, a cast
+// to a narrower integer (which extends from its own width), or such a phi.
+static bool reads_low_bits_only(const isel_use& use, const ir_type* type, const std::unordered_set<u32>& unextended) {
+  const ir_instruction* user = use.user;
+  switch (user->opcode) {
+    case IR_OP_ADD:
+    case IR_OP_SUB:
+    case IR_OP_MUL: return ir_type_equal(&user->result_type, type);
+    case IR_OP_SHL: return use.operand == 0 && ir_type_equal(&user->result_type, type);
+    case IR_OP_STORE: return use.operand == 1;
+    case IR_OP_CAST:
+      return !ir_instruction_is_bitcast(user) && narrow_integer(&user->result_type) &&
+             isel_type_width(&user->result_type) < isel_type_width(type);
+    case IR_OP_PHI: return user->result_id && unextended.count(user->result_id);
+    default: return false;
+  }
+}
+
+void isel_plan_extensions(ir_function* function, isel_value_map* map) {
+  for (u64 b = 0; b < ir_function_block_count(function); ++b) {
+    ir_basic_block* block = ir_function_block_at(function, b);
+    for (u64 i = 0; i < ir_block_instruction_count(block); ++i) {
+      const ir_instruction* instr = ir_block_instruction_at(block, i);
+      bool arithmetic = instr->opcode == IR_OP_ADD || instr->opcode == IR_OP_SUB || instr->opcode == IR_OP_MUL ||
+                        instr->opcode == IR_OP_SHL || instr->opcode == IR_OP_PHI;
+      if (arithmetic && instr->result_id && narrow_integer(&instr->result_type))
+        map->unextended.insert(instr->result_id);
+    }
+  }
+  // Drop every value with a use that reads the whole register, until none
+  // is left to drop. A phi that stays may hold unextended values: all its
+  // uses read only their low bits too.
+  for (bool changed = true; changed;) {
+    changed = false;
+    for (auto it = map->unextended.begin(); it != map->unextended.end();) {
+      const ir_type* type = &map->defs[*it]->result_type;
+      bool ok = true;
+      for (const isel_use& use : map->users[*it]) ok = ok && reads_low_bits_only(use, type, map->unextended);
+      if (ok) {
+        ++it;
+      } else {
+        it = map->unextended.erase(it);
+        changed = true;
+      }
+    }
+  }
 }
 
 comp_status isel_select_arith_op(comp_status* status, isel_context* c, const ir_instruction* instr) {

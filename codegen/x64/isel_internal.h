@@ -1,6 +1,7 @@
 // Shared state and helpers of the instruction-selection files.
 #pragma once
 
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -8,6 +9,12 @@
 #include "codegen/x64/isel.h"
 
 namespace korvex {
+
+// One use of a temp: the instruction and the operand position.
+struct isel_use {
+  const ir_instruction* user;
+  u64 operand;
+};
 
 struct isel_value_map {
   std::vector<value_binding> bindings;
@@ -24,15 +31,24 @@ struct isel_value_map {
   // The function moves rsp itself (dynamic allocation): each call then
   // reserves its own argument area below rsp instead of using the frame's.
   bool moves_stack_pointer = false;
-  // Defining instruction and number of uses of every temp.
+  // By IR block position: whether the block lies in a loop.
+  std::vector<u8> block_in_loop;
+  // Defining instruction, number of uses and the uses of every temp.
   std::unordered_map<u32, const ir_instruction*> defs;
   std::unordered_map<u32, u32> uses;
+  std::unordered_map<u32, std::vector<isel_use>> users;
   // Address arithmetic folded into memory operands ([base + index * scale
   // + displacement]): geps used only as load and store addresses (or as the
   // base of such geps), and the shifts, small multiplications and constant
   // additions that only form gep offsets. Neither is selected on its own.
   std::unordered_set<u32> folded_geps;
   std::unordered_set<u32> absorbed_offsets;
+  // Globals whose address several geps start from: loaded once at entry
+  // into a register that the function keeps.
+  std::unordered_map<std::string_view, machine_operand> symbol_registers;
+  // Narrow results of add, sub, mul and shl (and phis of them) whose every
+  // use reads only their low bits: they are left unextended.
+  std::unordered_set<u32> unextended;
 };
 
 struct isel_context {
@@ -114,8 +130,13 @@ comp_status isel_select_control_op(comp_status* status, isel_context* c, const i
 comp_status isel_select_float_op(comp_status* status, isel_context* c, const ir_instruction* instr);
 comp_status isel_select_mem_op(comp_status* status, isel_context* c, const ir_instruction* instr);
 
-// Finds the folded geps and absorbed offsets (uses and defs must be known).
+// Finds the folded geps, absorbed offsets and globals to keep in registers
+// (defs and users must be known).
 void isel_plan_addresses(ir_function* function, isel_value_map* map);
+// Loads the addresses of the kept globals at the function's entry.
+comp_status isel_load_symbol_registers(comp_status* status, isel_context* c);
+// Finds the narrow results that may stay unextended (users must be known).
+void isel_plan_extensions(ir_function* function, isel_value_map* map);
 
 // Moves a float value held as bits in a register (or an immediate) into an
 // XMM register.

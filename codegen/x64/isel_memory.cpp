@@ -228,35 +228,37 @@ static bool offset_shape(const ir_instruction* instr) {
 }
 
 void isel_plan_addresses(ir_function* function, isel_value_map* map) {
-  struct use {
-    const ir_instruction* user;
-    u64 operand;
-  };
-  std::unordered_map<u32, std::vector<use>> users;
+  std::unordered_map<std::string_view, u32> symbol_bases;
   for (u64 b = 0; b < ir_function_block_count(function); ++b) {
     ir_basic_block* block = ir_function_block_at(function, b);
     for (u64 i = 0; i < ir_block_instruction_count(block); ++i) {
       const ir_instruction* instr = ir_block_instruction_at(block, i);
-      if (instr->opcode == IR_OP_GEP && instr->result_id && ir_instruction_operand_count(instr) == 2)
+      if (instr->opcode == IR_OP_GEP && instr->result_id && ir_instruction_operand_count(instr) == 2) {
         map->folded_geps.insert(instr->result_id);
-      if (offset_shape(instr)) map->absorbed_offsets.insert(instr->result_id);
-      for (u64 k = 0; k < ir_instruction_operand_count(instr); ++k) {
-        const ir_operand* op = ir_instruction_operand_at(instr, k);
-        if (op->kind == IR_OPERAND_VALUE && op->value.kind == IR_VALUE_TEMP && op->value.id)
-          users[op->value.id].push_back({instr, k});
+        const ir_value* base = value_operand(instr, 0);
+        if (base && base->kind == IR_VALUE_GLOBAL) {
+          // Once inside a loop counts as many times.
+          string_view name = ir_value_global_name(base);
+          bool looped = b < map->block_in_loop.size() && map->block_in_loop[b];
+          symbol_bases[std::string_view(name.data ? name.data : "", name.length)] += looped ? 2 : 1;
+        }
       }
+      if (offset_shape(instr)) map->absorbed_offsets.insert(instr->result_id);
     }
   }
+  for (const auto& [name, count] : symbol_bases)
+    if (count >= 2) map->symbol_registers.emplace(name, machine_operand{});
+  std::unordered_map<u32, std::vector<isel_use>>& users = map->users;
   // Candidates are dropped until every use of each is one the folding
   // covers: a gep by the address of a load or store, or the base of a
   // folded gep; an offset by a gep's offset or the first operand of an
   // absorbed addition.
-  auto gep_use_ok = [&](const use& u) {
+  auto gep_use_ok = [&](const isel_use& u) {
     u32 op = u.user->opcode;
     if ((op == IR_OP_LOAD || op == IR_OP_STORE) && u.operand == 0) return true;
     return op == IR_OP_GEP && u.operand == 0 && map->folded_geps.count(u.user->result_id);
   };
-  auto offset_use_ok = [&](const use& u) {
+  auto offset_use_ok = [&](const isel_use& u) {
     if (u.user->opcode == IR_OP_GEP) return u.operand == 1;
     return u.user->opcode == IR_OP_ADD && u.operand == 0 && map->absorbed_offsets.count(u.user->result_id);
   };
@@ -265,7 +267,7 @@ void isel_plan_addresses(ir_function* function, isel_value_map* map) {
     for (auto* set : {&map->folded_geps, &map->absorbed_offsets}) {
       for (auto it = set->begin(); it != set->end();) {
         bool ok = true;
-        for (const use& u : users[*it]) ok = ok && (set == &map->folded_geps ? gep_use_ok(u) : offset_use_ok(u));
+        for (const isel_use& u : users[*it]) ok = ok && (set == &map->folded_geps ? gep_use_ok(u) : offset_use_ok(u));
         if (ok) {
           ++it;
         } else {
@@ -315,16 +317,28 @@ static comp_status offset_parts(comp_status* status, isel_context* c, const ir_v
   return address_register(status, c, offset, &out->index);
 }
 
+// A symbol base becomes a register: the one that keeps the global's
+// address, or a lea of it here.
+static comp_status symbol_to_register(comp_status* status, isel_context* c, address_parts* a) {
+  if (a->base.kind != MACHINE_OPERAND_SYMBOL) return comp_status_ok(status);
+  auto kept =
+      c->map->symbol_registers.find(std::string_view(a->base.name.data ? a->base.name.data : "", a->base.name.length));
+  if (kept != c->map->symbol_registers.end() && kept->second.kind == MACHINE_OPERAND_VREG) {
+    a->base = kept->second;
+    return comp_status_ok(status);
+  }
+  machine_operand t = isel_new_vreg(c);
+  comp_status s = isel_emit(status, c, MACHINE_OP_LEA, &t, &a->base);
+  if (comp_status_is_ok(&s)) a->base = t;
+  return s;
+}
+
 // Makes the address so far one register: lea of it (with a symbol, its
 // address first, since rip-relative forms take no index).
 static comp_status address_to_register(comp_status* status, isel_context* c, address_parts* a) {
-  if (a->base.kind == MACHINE_OPERAND_SYMBOL) {
-    machine_operand t = isel_new_vreg(c);
-    comp_status s = isel_emit(status, c, MACHINE_OP_LEA, &t, &a->base);
-    if (!comp_status_is_ok(&s)) return s;
-    a->base = t;
-    if (!a->scale && a->displacement == 0) return s;
-  }
+  comp_status s = symbol_to_register(status, c, a);
+  if (!comp_status_is_ok(&s)) return s;
+  if (!a->scale && a->displacement == 0 && a->base.kind != MACHINE_OPERAND_STACK_SLOT) return s;
   machine_operand memory;
   if (a->base.kind == MACHINE_OPERAND_STACK_SLOT) {
     memory = a->base;
@@ -340,7 +354,7 @@ static comp_status address_to_register(comp_status* status, isel_context* c, add
     memory = machine_operand_with_index(memory, static_cast<u32>(a->index.value), a->index.kind == MACHINE_OPERAND_VREG,
                                         a->scale);
   machine_operand t = isel_new_vreg(c);
-  comp_status s = isel_emit(status, c, MACHINE_OP_LEA, &t, &memory);
+  s = isel_emit(status, c, MACHINE_OP_LEA, &t, &memory);
   if (comp_status_is_ok(&s) && !fits) {
     machine_operand wide = machine_operand_make_imm(displacement, 64), d = isel_new_vreg(c);
     s = isel_emit_mov(status, c, &d, &wide);
@@ -349,6 +363,16 @@ static comp_status address_to_register(comp_status* status, isel_context* c, add
   *a = address_parts{};
   a->base = t;
   return s;
+}
+
+comp_status isel_load_symbol_registers(comp_status* status, isel_context* c) {
+  for (auto& [name, reg] : c->map->symbol_registers) {
+    machine_operand symbol = machine_operand_make_symbol(string_view{name.data(), name.size()}, 64);
+    reg = isel_new_vreg(c);
+    comp_status s = isel_emit(status, c, MACHINE_OP_LEA, &reg, &symbol);
+    if (!comp_status_is_ok(&s)) return isel_fail(status, &s, "failed to materialize GEP base");
+  }
+  return comp_status_ok(status);
 }
 
 // The parts of an address value: a folded gep is its base's parts plus its
@@ -386,10 +410,10 @@ static comp_status address_of(comp_status* status, isel_context* c, const ir_val
 static comp_status address_operand(comp_status* status, isel_context* c, address_parts* a, u32 width,
                                    machine_operand* out) {
   bool plain_symbol = a->base.kind == MACHINE_OPERAND_SYMBOL && !a->scale && a->displacement == 0;
-  if ((a->base.kind == MACHINE_OPERAND_SYMBOL && !plain_symbol) || a->displacement != static_cast<i32>(a->displacement)) {
-    comp_status s = address_to_register(status, c, a);
-    if (!comp_status_is_ok(&s)) return s;
-  }
+  comp_status s = comp_status_ok(status);
+  if (a->base.kind == MACHINE_OPERAND_SYMBOL && !plain_symbol) s = symbol_to_register(status, c, a);
+  if (comp_status_is_ok(&s) && a->displacement != static_cast<i32>(a->displacement)) s = address_to_register(status, c, a);
+  if (!comp_status_is_ok(&s)) return s;
   machine_operand memory;
   if (a->base.kind == MACHINE_OPERAND_STACK_SLOT || a->base.kind == MACHINE_OPERAND_SYMBOL)
     memory = a->base;

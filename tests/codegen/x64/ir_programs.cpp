@@ -336,14 +336,30 @@ void build_nan_compares(ir_module* m) {
   f.ret(f.cast(total, I32));
 }
 
-// A loop over an i64 array in a stack slot, read through base + i * 8 and
-// base + i * 8 + 8 (an index shifted by 3 and a constant added): the sum of
-// a[i] + a[i + 1] for i < 9 with a[i] = i is 81.
-void build_indexed_sum(ir_module* m) {
+// A loop over an i64 array, read through base + i * 8 and base + i * 8 + 8
+// (an index shifted by 3 and a constant added): the sum of a[i] + a[i + 1]
+// for i < 9 with a[i] = i is 81. The array is a stack slot, or a global.
+void build_indexed_sum_of(ir_module* m, bool global) {
+  ir_value array;
+  if (global) {
+    string_view name = sv("numbers");
+    ir_type t = ir_type_make(IR_TYPE_PTR, 640, 0);
+    ir_global* g = ir_module_create_global(m, &name, &t);
+    comp_status s;
+    for (u8 i = 0; i < 10; ++i)
+      for (u8 byte = 0; byte < 8; ++byte) {
+        u8 value = byte == 0 ? i : 0;
+        vector_push(&s, &g->initializer, &value);
+      }
+    ir_type ptr = ir_type_ptr();
+    ir_value_make_global(&array, &name, &ptr);
+  }
   fb f(m, "main", I32);
   ir_basic_block* entry = ir_function_block_at(f.f, 0);
-  ir_value array = f.alloca_bytes(80);
-  for (int i = 0; i < 10; ++i) f.store(f.gep(array, 8 * i), f.ci(i));
+  if (!global) {
+    array = f.alloca_bytes(80);
+    for (int i = 0; i < 10; ++i) f.store(f.gep(array, 8 * i), f.ci(i));
+  }
   ir_basic_block* loop = f.new_block("loop");
   ir_basic_block* done = f.new_block("done");
   f.br(loop);
@@ -361,6 +377,35 @@ void build_indexed_sum(ir_module* m) {
   f.incoming(sum, sum2, loop);
   f.at(done);
   f.ret(f.cast(sum2, I32));
+}
+
+void build_indexed_sum(ir_module* m) { build_indexed_sum_of(m, false); }
+void build_global_indexed_sum(ir_module* m) { build_indexed_sum_of(m, true); }
+
+// An i32 running sum of i * 123456789 for i < 10 that wraps past 32 bits,
+// stored at every step and read back at the end: 45 * 123456789 mod 2^32 =
+// 1260588209, whose low byte is 177.
+void build_wrapping_sum(ir_module* m) {
+  fb f(m, "main", I32);
+  ir_type i32 = ir_type_i32();
+  ir_basic_block* entry = ir_function_block_at(f.f, 0);
+  ir_value slot = f.alloca_bytes(4);
+  f.store(slot, f.ci(0, i32));
+  ir_basic_block* loop = f.new_block("loop");
+  ir_basic_block* done = f.new_block("done");
+  f.br(loop);
+  f.at(loop);
+  ir_value i = f.phi(i32), sum = f.phi(i32);
+  ir_value sum2 = f.bin(IR_OP_ADD, sum, f.bin(IR_OP_MUL, i, f.ci(123456789, i32)));
+  f.store(slot, sum2);
+  ir_value i2 = f.bin(IR_OP_ADD, i, f.ci(1, i32));
+  f.brcond(f.cmp(IR_OP_CMP_LT, i2, f.ci(10, i32)), loop, done);
+  f.incoming(i, f.ci(0, i32), entry);
+  f.incoming(sum, f.ci(0, i32), entry);
+  f.incoming(i, i2, loop);
+  f.incoming(sum, sum2, loop);
+  f.at(done);
+  f.ret(f.load(slot, i32));
 }
 
 // Conditional branches on compares: signed and unsigned integers, floats
@@ -503,6 +548,8 @@ const std::vector<ir_program>& ir_programs() {
       {"nan_compares", 35, "", build_nan_compares},
       {"branch_compares", 210, "", build_branch_compares},
       {"indexed_sum", 81, "", build_indexed_sum},
+      {"global_indexed_sum", 81, "", build_global_indexed_sum},
+      {"wrapping_sum", 177, "", build_wrapping_sum},
       {"float_parameters_in_slots", 41, "", build_float_parameters_in_slots},
       {"unsigned_float_conversions", 127, "", build_unsigned_float_conversions},
   };

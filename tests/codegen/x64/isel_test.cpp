@@ -241,6 +241,30 @@ TEST(Isel, AddressArithmeticFoldsIntoMemoryOperands) {
   EXPECT_NE(text.find("*8+8]"), std::string::npos) << text;
 }
 
+// A global indexed inside a loop has its address taken once, at entry, and
+// kept in a register for the loop's indexed loads.
+TEST(Isel, GlobalIndexedInALoopIsAddressedOnce) {
+  selected s(test::find_ir_program("global_indexed_sum")->build);
+  const machine_function* f = s.function("main");
+  EXPECT_EQ(count_opcode(f, MACHINE_OP_LEA), 1) << s.listing("main");
+  bool at_entry = false;
+  machine_block* entry = machine_function_block(f, 0);
+  for (u64 i = 0; i < entry->instructions.count; ++i)
+    at_entry = at_entry || vector_get<machine_instruction>(&entry->instructions, i)->opcode == MACHINE_OP_LEA;
+  EXPECT_TRUE(at_entry) << s.listing("main");
+}
+
+// An i32 product only added, and a sum only stored and carried to the next
+// addition, keep whatever their upper bits hold; the counter, compared,
+// is extended after its increment: one extension in all.
+TEST(Isel, ValuesReadOnlyInTheirLowBitsStayUnextended) {
+  selected s(test::find_ir_program("wrapping_sum")->build);
+  size_t extensions = 0;
+  for (auto* instr : instructions(s.function("main")))
+    extensions += instr->opcode == MACHINE_OP_LOAD && machine_instruction_operand(instr, 1)->kind == MACHINE_OPERAND_VREG;
+  EXPECT_EQ(extensions, 1u) << s.listing("main");
+}
+
 // Two phis swapping their values on one edge need a temporary (r10), and
 // that edge is split from the loop's exit.
 TEST(Isel, PhiSwapGoesThroughR10OnItsOwnEdge) {
