@@ -559,6 +559,9 @@ inline bool pb_errors_reported(const pb_frontend* fe, u64 before) {
 comp_status pb_stmt_stub(comp_status* status, pb_lower_ctx* ctx, text_span span, const char* statement);
 comp_status pb_diag_note(comp_status* status, pb_frontend* fe, text_span span, u32 code, const char* message,
                          const char* note);
+// pb_diag_fn for a message made at compile time; it must outlive the sink
+// (a module-arena text).
+comp_status pb_diag_fn_text(comp_status* status, pb_lower_ctx* ctx, text_span span, string_view message);
 
 // ---------------------------------------------------------------------------
 // Passes run once per source by the entry

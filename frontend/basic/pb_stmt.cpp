@@ -275,6 +275,36 @@ comp_status dispatch_keywords(comp_status* status, const stmt_line& s, bool* tak
   return comp_status_ok(status);
 }
 
+// The keyword rows for a line. A line that reads as a call of one of the
+// program's routines ("Open x" with a SUB Open) but that a statement row
+// takes would silently not call the routine: it is reported instead, in
+// place of whatever the statement's own lowering said about it.
+comp_status dispatch_statement_rows(comp_status* status, const stmt_line& s, bool* taken) {
+  pb_routine* routine = own_routine_called(s);
+  if (!routine) return dispatch_keywords(status, s, taken);
+  pb_frontend* fe = s.ctx->fe;
+  diagnostic_sink* sink = fe->diagnostics;
+  diagnostic_sink scratch{};
+  if (!pb_ok(diagnostic_sink_init(status, &scratch, fe->module->arena))) return *status;
+  fe->diagnostics = &scratch;
+  comp_status r = dispatch_keywords(status, s, taken);
+  fe->diagnostics = sink;
+  if (!*taken) {
+    comp_status replayed;
+    for (u64 i = 0; i < scratch.records.count; ++i)
+      diagnostic_emit(&replayed, sink, vector_get<diagnostic>(&scratch.records, i));
+    diagnostic_dispose(&scratch);
+    return r;
+  }
+  diagnostic_dispose(&scratch);
+  arena* a = fe->module->arena;
+  string_view message = pb_join_sv(
+      a, pb_join_sv(a, pb_join_sv(a, routine->name, sv(" is a PB statement here, not a call of the routine ")),
+                    routine->name),
+      pb_join_sv(a, pb_join_sv(a, sv("; call the routine with CALL "), routine->name), sv(" or rename it")));
+  return pb_diag_fn_text(status, s.ctx, *s.span, message);
+}
+
 // A user routine or macro named at the start of the line. Sets `taken`
 // when the line was lowered; a call that fails to evaluate lets the line go
 // on.
@@ -482,7 +512,7 @@ comp_status lower_statement(comp_status* status, pb_lower_ctx* ctx, const string
   if (state && state->pp_skip.count > 0 && *vector_get<u32>(&state->pp_skip, state->pp_skip.count - 1) != 0)
     return comp_status_ok(status);
 
-  r = dispatch_keywords(status, s, &taken);
+  r = dispatch_statement_rows(status, s, &taken);
   if (taken || !pb_ok(r)) return r;
   r = dispatch_call_form(status, s, &taken);
   if (taken || !pb_ok(r)) return r;

@@ -1,7 +1,8 @@
 ' Calls written as statements: a SUB called without parentheses whose
 ' arguments are calls themselves; a builtin written as a statement for its
 ' effect; routines named like statement keywords that do nothing, called by
-' name, with CALL and with parentheses; a SUB named like a builtin.
+' name, with CALL and with parentheses; a routine named like a statement
+' that does something, called with CALL.
 GLOBAL trail AS STRING
 
 FUNCTION Twice(BYVAL n AS LONG) AS LONG
@@ -49,6 +50,10 @@ SUB Screen
   trail = trail + "S"
 END SUB
 
+SUB Display(BYVAL n AS LONG)
+  trail = trail + "d" + FORMAT$(n)
+END SUB
+
 SUB Beat(BYVAL n AS LONG)
   trail = trail + "b" + FORMAT$(n)
 END SUB
@@ -89,5 +94,6 @@ FUNCTION PBMAIN() AS LONG
   r = Shift(7)
   Screen
   Beat(8)
+  CALL Display(9)
   PRINT "trail "; trail
 END FUNCTION
