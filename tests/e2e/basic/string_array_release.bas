@@ -1,7 +1,8 @@
 ' Text elements own their texts: an element's old text is freed when it is
 ' overwritten, REDIM PRESERVE frees the texts of the elements it drops,
-' ERASE and REDIM free all of them, and a routine's own arrays free theirs
-' when it returns. A GLOBAL array's texts stay. The texts are large, so a
+' ERASE, REDIM and a SPLIT into the array free all of them (SPLIT after
+' reading its source, which may be an element), and a routine's own arrays
+' free theirs when it returns. A GLOBAL array's texts stay. The texts are large, so a
 ' freed one is given back whole and the heap no longer knows its address.
 DECLARE FUNCTION HeapValidate LIB "kernel32.dll" ALIAS "HeapValidate" (BYVAL h AS QUAD, BYVAL f AS DWORD, _
   BYVAL p AS QUAD) AS LONG
@@ -31,7 +32,7 @@ SUB Scoped
 END SUB
 
 FUNCTION PBMAIN() AS LONG
-  LOCAL p AS QUAD, q AS QUAD, r AS QUAD, i AS LONG, block AS DWORD
+  LOCAL p AS QUAD, q AS QUAD, r AS QUAD, i AS LONG, block AS DWORD, source AS STRING
   REDIM a(3) AS STRING
   a(1) = Big("a")
   p = STRPTR(a(1))
@@ -67,6 +68,14 @@ FUNCTION PBMAIN() AS LONG
 
   Scoped
   PRINT "returned "; Live(fixed_text); " "; Live(dynamic_text); " "; Live(global_text)
+
+  source = Big("s") + ",tail"
+  SPLIT source, "," INTO w()
+  p = STRPTR(w(0))
+  PRINT "split "; UBOUND(w); " "; LEN(w(0)); " "; Live(p)
+  source = w(1) + ";" + MID$(w(0), 3, 2)
+  SPLIT source, ";" INTO w()
+  PRINT "split again "; UBOUND(w); " "; w(0); " "; w(1); " "; Live(p)
 
   block = ALLOCATE(600000)
   FREE(block)
