@@ -22,3 +22,4 @@
 #include "rt_date.c"
 #include "rt_memory.c"
 #include "rt_system.c"
+#include "rt_array_kinds.c"
