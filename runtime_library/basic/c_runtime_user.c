@@ -2,3 +2,4 @@
  * this folder's parts, compiled by korvex at build time. */
 #include "rt_common.c"
 #include "rt_text.c"
+#include "rt_error.c"

@@ -53,7 +53,9 @@ char* bestof__rt_dup(const char* text) { return bestof__rt_new_string(text, best
 
 char* bestof__rt_empty(void) { return bestof__rt_new_string((const char*)RT_NULL, 0); }
 
-/* The error number of the last run-time error. */
-i64 bestof__rt_error_number;
+void* bestof__rt_proc(const char* library, const char* name) {
+  void* module = LoadLibraryA(library);
+  return module ? GetProcAddress(module, name) : RT_NULL;
+}
 
-void bestof__rt_raise(i64 number) { bestof__rt_error_number = number; }
+void bestof__rt_raise(i64 number) { bestof_throw(number); }

@@ -39,6 +39,8 @@ void* GetStdHandle(u32 which);
 int WriteFile(void* file, const void* data, u32 count, u32* written, void* overlapped);
 void* LoadLibraryA(const char* name);
 void* GetProcAddress(void* module, const char* name);
+u32 GetLastError(void);
+void ExitProcess(u32 code);
 
 #define RT_HEAP_ZERO_MEMORY 0x00000008u
 
@@ -56,8 +58,18 @@ char* bestof__rt_new_string(const char* data, u64 length);   /* heap copy of len
 char* bestof__rt_dup(const char* text);               /* heap copy; null reads as empty */
 char* bestof__rt_empty(void);                         /* a new empty heap string */
 
+/* ---- system functions outside the static import list ---- */
+/* The address of `name` in the DLL `library`, loaded at the first call; null
+ * when either is missing. Callers keep the result, so each function is
+ * looked up once. */
+void* bestof__rt_proc(const char* library, const char* name);
+
 /* ---- errors ---- */
-/* Raises run-time error `number` (the ERR value); see rt_common.c. */
+/* Raises run-time error `number`: ERR becomes `number` and, when a handler
+ * (TRY or ON ERROR GOTO) is armed, control goes there and this call does not
+ * return. Without one it returns, and the caller returns its failure result.
+ * A routine raises only after releasing what it holds. */
 void bestof__rt_raise(i64 number);
+void bestof_throw(i64 number);
 
 #endif
