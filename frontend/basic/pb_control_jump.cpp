@@ -41,6 +41,7 @@ comp_status result_as_i64(comp_status* status, pb_lower_ctx* ctx, const pb_value
 comp_status emit_exit(comp_status* status, pb_lower_ctx* ctx, const ir_value* result, const text_span* span) {
   if (!pb_ok(pb_emit_string_var_cleanup(status, ctx, span))) return *status;
   if (!pb_ok(pb_emit_exit_hooks(status, ctx, span))) return *status;
+  if (!pb_ok(pb_emit_error_unwind(status, ctx, span))) return *status;
   return ir_builder_emit_return(status, &ctx->builder, 1, result, span);
 }
 
@@ -166,6 +167,7 @@ comp_status pb_lower_label(comp_status* status, pb_lower_ctx* ctx, const string_
   pb_label* label = pb_find_or_add_label(ctx, name);
   if (!label) return comp_status_fail(status, STATUS_NO_MEMORY, "PB label");
   label->defined = 1;
+  pb_note_line_label(ctx, name);
   ir_basic_block* block = label->block;
   if (ctx->builder.block && !pb_block_terminated(ctx->builder.block) &&
       !pb_ok(ir_builder_emit_branch(status, &ctx->builder, block, span)))

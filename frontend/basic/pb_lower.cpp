@@ -262,7 +262,9 @@ comp_status lower_line(comp_status* status, pb_lower_ctx* ctx, string_view text,
   while (true) {
     u64 sep = find_statement_separator(text);
     string_view part = pb_trim(sep == PB_NPOS ? text : string_view{text.data, sep});
-    if (part.length > 0 && !pb_ok(pb_lower_statement(status, ctx, &part, span))) return *status;
+    if (part.length > 0 && (!pb_ok(pb_begin_resume_point(status, ctx, span)) ||
+                            !pb_ok(pb_lower_statement(status, ctx, &part, span))))
+      return *status;
     if (sep == PB_NPOS) return comp_status_ok(status);
     u64 next = sep + 1;
     while (next < text.length && text.data[next] == ' ') ++next;
@@ -275,10 +277,21 @@ comp_status lower_body(comp_status* status, pb_lower_ctx* ctx) {
   u64 end = ctx->routine->end_line;
   if (end > fe->lines.count) end = fe->lines.count;
   // A routine with a GOSUB anywhere in its body returns from GOSUBs at run
-  // time, also at a RETURN written above the first GOSUB.
-  for (u64 i = ctx->routine->first_body_line; i < end; ++i)
-    if (pb_find_keyword_top(vector_get<pb_line>(&fe->lines, i)->text, "GOSUB") != PB_NPOS)
-      pb_routine_state_of(ctx)->uses_gosub = 1;
+  // time, also at a RETURN written above the first GOSUB. One with TRY or
+  // ON ERROR pops its error handlers at every way out, also at an EXIT
+  // written above them.
+  pb_routine_state* state = pb_routine_state_of(ctx);
+  for (u64 i = ctx->routine->first_body_line; i < end; ++i) {
+    string_view text = pb_trim(vector_get<pb_line>(&fe->lines, i)->text);
+    if (pb_find_keyword_top(text, "GOSUB") != PB_NPOS) state->uses_gosub = 1;
+    if (pb_find_keyword_top(text, "TRY") != PB_NPOS || pb_find_keyword_top(text, "ON ERROR") != PB_NPOS)
+      state->uses_error_handling = 1;
+    if (text.length > 1 && text.data[text.length - 1] == ':') {
+      bool digits = true;
+      for (u64 k = 0; k + 1 < text.length; ++k) digits = digits && text.data[k] >= '0' && text.data[k] <= '9';
+      if (digits) state->has_line_numbers = 1;
+    }
+  }
   for (u64 i = ctx->routine->first_body_line; i < end; ++i) {
     const pb_line* line = vector_get<pb_line>(&fe->lines, i);
     string_view text = pb_trim(line->text);
@@ -297,7 +310,7 @@ comp_status lower_body(comp_status* status, pb_lower_ctx* ctx) {
     // string (the line is not dropped for a stub call).
     if (!pb_ok(lower_line(status, ctx, text, &line->span))) return *status;
   }
-  return comp_status_ok(status);
+  return pb_finish_error_handling(status, ctx, &ctx->routine->span);
 }
 
 // Reports labels that some jump names but no label line defines: their
@@ -350,6 +363,7 @@ comp_status finish_routine(comp_status* status, pb_lower_ctx* ctx) {
     }
     if (!pb_ok(pb_emit_string_var_cleanup(status, ctx, span))) return *status;
     if (!pb_ok(pb_emit_exit_hooks(status, ctx, span))) return *status;
+    if (!pb_ok(pb_emit_error_unwind(status, ctx, span))) return *status;
     if (!pb_ok(ir_builder_emit_return(status, b, 1, &result, span))) return *status;
   }
   return comp_status_ok(status);
