@@ -69,6 +69,8 @@ TEST_F(PbStmt, UserErrorsAreReportedAtTheirLineAndLoweringGoesOn) {
       {"#INCLUDE \"/tmp\"\n", "3:1: INCLUDE file not found"},  // a directory is no file
       {"#INCLUDE ONCE \"/nonexistent/once.inc\"\n", "3:1: INCLUDE ONCE file not found"},
       {"RESUME\n", "3:1: RESUME without ON ERROR GOTO"},
+      {"TRY\nFINALLY\nCATCH\nEND TRY\n", "5:1: CATCH must come before FINALLY"},
+      {"TRY\nFINALLY\nFINALLY\nEND TRY\n", "5:1: FINALLY written twice"},
   };
   for (const row& r : rows) {
     TearDown();
@@ -93,6 +95,8 @@ TEST_F(PbStmt, ValidStatementsLowerToVerifiedIr) {
       {"TRY\nERROR 5\nCATCH\nFINALLY\nEND TRY\n", "call bestof_throw"},
       {"ON ERROR GOTO handler\nERROR 7\nhandler:\nRESUME NEXT\n", "bestof_try_enter\n"},
       {"ON ERROR GOTO 0\nON ERROR RESUME NEXT\n", "ret"},
+      // A routine with a handler pops it on its way out.
+      {"ON ERROR GOTO h\nEXIT FUNCTION\nh:\nRESUME NEXT\n", "call bestof_try_leave\n"},
       {"OPEN \"x.txt\" FOR OUTPUT AS #3\n", "bestof_fclose"},  // closed at the routine's end
       {"RETURN 5\nPRINT 1\n", "ret 5"},
       {"RANDOMIZE 5\n", "bestof_randomize\n"},
