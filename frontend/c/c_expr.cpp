@@ -1259,7 +1259,12 @@ comp_status c_parse_unary(comp_status* status, c_function_ctx* ctx, c_parser* p,
     if (v.is_bitfield) return c_diag(status, p, c_span(p), "C address-of operand cannot be a bit-field");
     c_type pointee = v.type;
     c_type pt = c_type_ptr(c_arena_copy_type(c_arena(p), &pointee));
-    *result = c_value_ir(&pt, &v.address);
+    // The address is a pointer whatever the object's own IR type: a slot of
+    // a double is no double, so a cast of &d to another pointer type must
+    // not convert it as a number.
+    ir_value address = v.address;
+    address.type = c_ir_ptr();
+    *result = c_value_ir(&pt, &address);
     return comp_status_ok(status);
   }
   if (c_tok_is(p, C_TOK_STAR)) {
