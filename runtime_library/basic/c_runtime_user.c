@@ -3,3 +3,4 @@
 #include "rt_common.c"
 #include "rt_text.c"
 #include "rt_error.c"
+#include "rt_file.c"

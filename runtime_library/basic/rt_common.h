@@ -58,11 +58,29 @@ char* bestof__rt_new_string(const char* data, u64 length);   /* heap copy of len
 char* bestof__rt_dup(const char* text);               /* heap copy; null reads as empty */
 char* bestof__rt_empty(void);                         /* a new empty heap string */
 
+/* ---- numbers as text ---- */
+/* The text of a double as "%.15g" writes it (15 significant digits, no
+ * trailing zeros, an exponent below 1e-4 and from 1e15 on; "inf", "-inf",
+ * "nan"), into `out`, which holds at least 32 bytes; returns its length. */
+u64 bestof__rt_format_double(double value, char* out);
+/* The decimal text of a 64-bit integer into `out` (at least 21 bytes). */
+u64 bestof__rt_format_i64(i64 value, char* out);
+/* A number read from the start of `length` bytes of text: blanks, a sign,
+ * digits, a fraction and an exponent (E or D). `used` (when not null)
+ * receives how many bytes the number took, 0 when there was none. */
+double bestof__rt_parse_double(const char* text, u64 length, u64* used);
+
 /* ---- system functions outside the static import list ---- */
 /* The address of `name` in the DLL `library`, loaded at the first call; null
  * when either is missing. Callers keep the result, so each function is
  * looked up once. */
 void* bestof__rt_proc(const char* library, const char* name);
+
+/* ---- locks ---- */
+/* A lock is a pointer-sized word that starts as zero (an SRW lock), so a
+ * static lock needs no set-up. */
+void bestof__rt_lock(void** lock);
+void bestof__rt_unlock(void** lock);
 
 /* ---- errors ---- */
 /* Raises run-time error `number`: ERR becomes `number` and, when a handler
@@ -71,5 +89,9 @@ void* bestof__rt_proc(const char* library, const char* name);
  * A routine raises only after releasing what it holds. */
 void bestof__rt_raise(i64 number);
 void bestof_throw(i64 number);
+/* The error number for a system error code (GetLastError) of a file or
+ * directory operation: 53 for a missing file, 76 for a missing path, 70
+ * for denied access, ... and 75 for any other. */
+i64 bestof__rt_system_error(u32 code);
 
 #endif

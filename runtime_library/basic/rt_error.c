@@ -30,7 +30,6 @@ typedef struct {
 typedef u32 (*rt_tls_alloc_fn)(void);
 typedef void* (*rt_tls_get_fn)(u32 index);
 typedef int (*rt_tls_set_fn)(u32 index, void* value);
-typedef void (*rt_srw_fn)(void** lock);
 
 static rt_tls_get_fn rt_tls_get;
 static rt_tls_set_fn rt_tls_set;
@@ -39,26 +38,21 @@ static void* rt_tls_lock;          /* an SRW lock; zero is unlocked */
 
 #define RT_TLS_OUT_OF_INDEXES 0xFFFFFFFFu
 
-/* Allocates the thread-local slot once. The lock is an SRW lock, which
- * needs no initialisation, so two threads that raise their first error at
- * once still allocate one slot. */
+/* Allocates the thread-local slot once, under a lock, so two threads that
+ * raise their first error at once still allocate one slot. */
 static int rt_tls_ready(void) {
-  rt_srw_fn acquire;
-  rt_srw_fn release;
   rt_tls_alloc_fn tls_alloc;
   if (rt_tls_index_plus_one) return 1;
-  acquire = (rt_srw_fn)bestof__rt_proc("kernel32.dll", "AcquireSRWLockExclusive");
-  release = (rt_srw_fn)bestof__rt_proc("kernel32.dll", "ReleaseSRWLockExclusive");
   tls_alloc = (rt_tls_alloc_fn)bestof__rt_proc("kernel32.dll", "TlsAlloc");
   rt_tls_get = (rt_tls_get_fn)bestof__rt_proc("kernel32.dll", "TlsGetValue");
   rt_tls_set = (rt_tls_set_fn)bestof__rt_proc("kernel32.dll", "TlsSetValue");
-  if (!acquire || !release || !tls_alloc || !rt_tls_get || !rt_tls_set) return 0;
-  acquire(&rt_tls_lock);
+  if (!tls_alloc || !rt_tls_get || !rt_tls_set) return 0;
+  bestof__rt_lock(&rt_tls_lock);
   if (!rt_tls_index_plus_one) {
     u32 index = tls_alloc();
     if (index != RT_TLS_OUT_OF_INDEXES) rt_tls_index_plus_one = index + 1;
   }
-  release(&rt_tls_lock);
+  bestof__rt_unlock(&rt_tls_lock);
   return rt_tls_index_plus_one != 0;
 }
 
