@@ -4,3 +4,4 @@
 #include "rt_text.c"
 #include "rt_error.c"
 #include "rt_file.c"
+#include "rt_fs.c"

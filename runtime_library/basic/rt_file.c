@@ -434,6 +434,33 @@ i64 bestof_write_str(i64 handle, const char* text) {
   return rt_file_write(file, text, length) ? (i64)length : 0;
 }
 
+/* A field as an integer: digits with an optional sign exactly (the
+ * largest magnitude when they overflow), any other number by its integer
+ * part. */
+static i64 rt_field_integer(const char* text, u64 length) {
+  u64 i = 0;
+  u64 magnitude = 0;
+  int negative = 0;
+  int overflow = 0;
+  double number;
+  if (i < length && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+  while (i < length && text[i] >= '0' && text[i] <= '9') {
+    u64 digit = (u64)(text[i] - '0');
+    if (magnitude > (0xFFFFFFFFFFFFFFFFull - digit) / 10) overflow = 1;
+    else magnitude = magnitude * 10 + digit;
+    i++;
+  }
+  if (i == length && i > (u64)negative) {
+    u64 limit = negative ? 0x8000000000000000ull : 0x7FFFFFFFFFFFFFFFull;
+    if (overflow || magnitude > limit) magnitude = limit;
+    return negative ? (i64)(0 - magnitude) : (i64)magnitude;
+  }
+  number = bestof__rt_parse_double(text, length, (u64*)RT_NULL);
+  if (number >= 9223372036854775807.0) return (i64)0x7FFFFFFFFFFFFFFFll;
+  if (number <= -9223372036854775808.0) return (i64)0x8000000000000000ull;
+  return (i64)number;
+}
+
 /* INPUT # into an integer variable: the next field read as a number (its
  * integer part); error 62 and 0 at the end of the file. */
 void bestof_fread_i64(i64 handle, i64* target) {
@@ -446,12 +473,7 @@ void bestof_fread_i64(i64 handle, i64* target) {
     bestof__rt_raise(RT_ERR_PAST_END);
     return;
   }
-  if (field.length > 0) {
-    double number = bestof__rt_parse_double(field.data, field.length, (u64*)RT_NULL);
-    if (number >= 9223372036854775807.0) value = (i64)0x7FFFFFFFFFFFFFFFll;
-    else if (number <= -9223372036854775808.0) value = (i64)0x8000000000000000ull;
-    else value = (i64)number;
-  }
+  if (field.length > 0) value = rt_field_integer(field.data, field.length);
   bestof__rt_free(field.data);
   *target = value;
 }
@@ -613,9 +635,19 @@ i64 bestof_width(i64 width) { return width; }
 
 /* ---- binary values: GET # and PUT # ---- */
 
-/* The record of a RANDOM file counts the value's record. */
-static void rt_note_record(rt_file* file) {
-  if (file->mode == RT_MODE_RANDOM) file->last_record = file->position / file->record_length + 1;
+/* A value of a RANDOM file fills one record: it starts where the record
+ * of the position starts, and the next one comes after the whole record.
+ * rt_record_begin returns that record's first byte (any position of other
+ * files); rt_record_end moves on. */
+static i64 rt_record_begin(rt_file* file) {
+  if (file->mode != RT_MODE_RANDOM) return file->position;
+  file->last_record = file->position / file->record_length + 1;
+  file->position = (file->last_record - 1) * file->record_length;
+  return file->position;
+}
+
+static void rt_record_end(rt_file* file, i64 start) {
+  if (file->mode == RT_MODE_RANDOM) file->position = start + file->record_length;
 }
 
 /* GET # into an integer variable: `width` bytes (1, 2, 4 or 8), little
@@ -626,11 +658,13 @@ void bestof_get_int(i64 handle, i64* target, i64 width) {
   u64 value = 0;
   u64 read;
   u64 i;
+  i64 start;
   rt_file* file = rt_file_of(handle);
   if (!file || !target) return;
   if (width < 1 || width > 8) width = 8;
-  rt_note_record(file);
+  start = rt_record_begin(file);
   read = rt_file_read(file, bytes, (u64)width);
+  rt_record_end(file, start);
   for (i = read; i > 0; i--) value = value << 8 | bytes[i - 1];
   *target = (i64)value;
   if (read < (u64)width) bestof__rt_raise(RT_ERR_PAST_END);
@@ -642,12 +676,14 @@ void bestof_get_float(i64 handle, double* target, i64 width) {
   u8 bytes[10];
   u64 read;
   u64 i;
+  i64 start;
   rt_file* file = rt_file_of(handle);
   if (!file || !target) return;
   if (width != 4 && width != 10) width = 8;
   for (i = 0; i < 10; i++) bytes[i] = 0;
-  rt_note_record(file);
+  start = rt_record_begin(file);
   read = rt_file_read(file, bytes, (u64)width);
+  rt_record_end(file, start);
   if (width == 4) *target = (double)*(float*)bytes;
   else *target = *(double*)bytes;
   if (read < (u64)width) bestof__rt_raise(RT_ERR_PAST_END);
@@ -658,6 +694,7 @@ void bestof_get_str(i64 handle, char** target) {
   rt_file* file = rt_file_of(handle);
   u64 length;
   u64 read;
+  i64 start;
   char* text;
   if (!file || !target) return;
   length = bestof__rt_len(*target);
@@ -666,8 +703,9 @@ void bestof_get_str(i64 handle, char** target) {
     bestof__rt_raise(7);
     return;
   }
-  rt_note_record(file);
+  start = rt_record_begin(file);
   read = rt_file_read(file, text, length);
+  rt_record_end(file, start);
   text[read] = 0;
   rt_store_string(target, text);
   if (read < length) bestof__rt_raise(RT_ERR_PAST_END);
@@ -678,6 +716,7 @@ void bestof_put_int(i64 handle, i64 value, i64 width) {
   u8 bytes[8];
   u64 bits = (u64)value;
   i64 i;
+  i64 start;
   rt_file* file = rt_file_of(handle);
   if (!file) return;
   if (width < 1 || width > 8) width = 8;
@@ -685,14 +724,15 @@ void bestof_put_int(i64 handle, i64 value, i64 width) {
     bytes[i] = (u8)bits;
     bits >>= 8;
   }
-  rt_note_record(file);
-  rt_file_write(file, bytes, (u64)width);
+  start = rt_record_begin(file);
+  if (rt_file_write(file, bytes, (u64)width)) rt_record_end(file, start);
 }
 
 /* PUT # of a floating value: 4 bytes (SINGLE), 8 (DOUBLE) or 10 (EXT). */
 void bestof_put_float(i64 handle, double value, i64 width) {
   u8 bytes[10];
   u64 i;
+  i64 start;
   float single = (float)value;
   rt_file* file = rt_file_of(handle);
   if (!file) return;
@@ -700,8 +740,8 @@ void bestof_put_float(i64 handle, double value, i64 width) {
   for (i = 0; i < 10; i++) bytes[i] = 0;
   if (width == 4) bestof__rt_copy(bytes, &single, 4);
   else bestof__rt_copy(bytes, &value, 8);
-  rt_note_record(file);
-  rt_file_write(file, bytes, (u64)width);
+  start = rt_record_begin(file);
+  if (rt_file_write(file, bytes, (u64)width)) rt_record_end(file, start);
 }
 
 /* ---- LOCK and UNLOCK ---- */
