@@ -38,6 +38,16 @@ static i64 rt_fs_result(int done) {
   return number;
 }
 
+/* The same for a directory operation: a directory that is not there is a
+ * missing path (76), also where the system says "file not found". */
+static i64 rt_fs_dir_result(int done) {
+  if (!done && GetLastError() == 2) {
+    bestof__rt_raise(76);
+    return 76;
+  }
+  return rt_fs_result(done);
+}
+
 /* A path that names nothing raises 64 (Bad file name). */
 static int rt_fs_named(const char* path) {
   if (path && path[0]) return 1;
@@ -63,11 +73,11 @@ i64 bestof_mkdir(const char* path) {
 }
 
 i64 bestof_chdir(const char* path) {
-  return rt_fs_named(path) ? rt_fs_result(SetCurrentDirectoryA(path)) : RT_BAD_FILE_NAME;
+  return rt_fs_named(path) ? rt_fs_dir_result(SetCurrentDirectoryA(path)) : RT_BAD_FILE_NAME;
 }
 
 i64 bestof_rmdir(const char* path) {
-  return rt_fs_named(path) ? rt_fs_result(RemoveDirectoryA(path)) : RT_BAD_FILE_NAME;
+  return rt_fs_named(path) ? rt_fs_dir_result(RemoveDirectoryA(path)) : RT_BAD_FILE_NAME;
 }
 
 /* CHDRIVE: the drive named by the text's first letter becomes current. */
@@ -82,7 +92,7 @@ i64 bestof_chdrive(const char* drive) {
   root[0] = c;
   root[1] = ':';
   root[2] = 0;
-  return rt_fs_result(SetCurrentDirectoryA(root));
+  return rt_fs_dir_result(SetCurrentDirectoryA(root));
 }
 
 /* FILESCAN: the file must exist and be readable; raises the error of the
