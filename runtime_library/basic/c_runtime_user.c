@@ -5,3 +5,4 @@
 #include "rt_error.c"
 #include "rt_file.c"
 #include "rt_fs.c"
+#include "rt_input.c"

@@ -258,3 +258,30 @@ double bestof__rt_parse_double(const char* text, u64 length, u64* used) {
   if (used) *used = i;
   return negative ? -value : value;
 }
+
+/* A text as an integer: digits with an optional sign exactly (the
+ * largest magnitude when they overflow), any other number by its integer
+ * part. */
+i64 bestof__rt_text_integer(const char* text, u64 length) {
+  u64 i = 0;
+  u64 magnitude = 0;
+  int negative = 0;
+  int overflow = 0;
+  double number;
+  if (i < length && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+  while (i < length && text[i] >= '0' && text[i] <= '9') {
+    u64 digit = (u64)(text[i] - '0');
+    if (magnitude > (0xFFFFFFFFFFFFFFFFull - digit) / 10) overflow = 1;
+    else magnitude = magnitude * 10 + digit;
+    i++;
+  }
+  if (i == length && i > (u64)negative) {
+    u64 limit = negative ? 0x8000000000000000ull : 0x7FFFFFFFFFFFFFFFull;
+    if (overflow || magnitude > limit) magnitude = limit;
+    return negative ? (i64)(0 - magnitude) : (i64)magnitude;
+  }
+  number = bestof__rt_parse_double(text, length, (u64*)RT_NULL);
+  if (number >= 9223372036854775807.0) return (i64)0x7FFFFFFFFFFFFFFFll;
+  if (number <= -9223372036854775808.0) return (i64)0x8000000000000000ull;
+  return (i64)number;
+}

@@ -69,6 +69,9 @@ u64 bestof__rt_format_i64(i64 value, char* out);
  * digits, a fraction and an exponent (E or D). `used` (when not null)
  * receives how many bytes the number took, 0 when there was none. */
 double bestof__rt_parse_double(const char* text, u64 length, u64* used);
+/* A text as an integer: digits with an optional sign exactly (the largest
+ * magnitude when they overflow), any other number by its integer part. */
+i64 bestof__rt_text_integer(const char* text, u64 length);
 
 /* ---- system functions outside the static import list ---- */
 /* The address of `name` in the DLL `library`, loaded at the first call; null

@@ -434,33 +434,6 @@ i64 bestof_write_str(i64 handle, const char* text) {
   return rt_file_write(file, text, length) ? (i64)length : 0;
 }
 
-/* A field as an integer: digits with an optional sign exactly (the
- * largest magnitude when they overflow), any other number by its integer
- * part. */
-static i64 rt_field_integer(const char* text, u64 length) {
-  u64 i = 0;
-  u64 magnitude = 0;
-  int negative = 0;
-  int overflow = 0;
-  double number;
-  if (i < length && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-  while (i < length && text[i] >= '0' && text[i] <= '9') {
-    u64 digit = (u64)(text[i] - '0');
-    if (magnitude > (0xFFFFFFFFFFFFFFFFull - digit) / 10) overflow = 1;
-    else magnitude = magnitude * 10 + digit;
-    i++;
-  }
-  if (i == length && i > (u64)negative) {
-    u64 limit = negative ? 0x8000000000000000ull : 0x7FFFFFFFFFFFFFFFull;
-    if (overflow || magnitude > limit) magnitude = limit;
-    return negative ? (i64)(0 - magnitude) : (i64)magnitude;
-  }
-  number = bestof__rt_parse_double(text, length, (u64*)RT_NULL);
-  if (number >= 9223372036854775807.0) return (i64)0x7FFFFFFFFFFFFFFFll;
-  if (number <= -9223372036854775808.0) return (i64)0x8000000000000000ull;
-  return (i64)number;
-}
-
 /* INPUT # into an integer variable: the next field read as a number (its
  * integer part); error 62 and 0 at the end of the file. */
 void bestof_fread_i64(i64 handle, i64* target) {
@@ -473,7 +446,7 @@ void bestof_fread_i64(i64 handle, i64* target) {
     bestof__rt_raise(RT_ERR_PAST_END);
     return;
   }
-  if (field.length > 0) value = rt_field_integer(field.data, field.length);
+  if (field.length > 0) value = bestof__rt_text_integer(field.data, field.length);
   bestof__rt_free(field.data);
   *target = value;
 }

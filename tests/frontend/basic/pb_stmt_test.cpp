@@ -113,8 +113,9 @@ TEST_F(PbStmt, ValidStatementsLowerToVerifiedIr) {
       {"DEFINT A-Z\nGRAPHIC WINDOW\nOPTION EXPLICIT\nSHELL \"x\"\nBIT\n", "ret"},
       {"REDIM a(9)\nREDIM PRESERVE a(20)\nERASE a()\n", "HeapReAlloc"},
       {"LOCAL x AS LONG\nINPUT x\n", "bestof_console_read_i64\n"},
-      // A string target gets the digits as a text, never a number as its pointer.
-      {"LOCAL s AS STRING\nINPUT s\n", "bestof_str_i64,v"},
+      // A string target reads a line; a floating one a number with its fraction.
+      {"LOCAL s AS STRING\nINPUT s\n", "bestof_console_read_line\n"},
+      {"LOCAL d AS DOUBLE\nINPUT \"d? \"; d\n", "bestof_console_read_f64\n"},
       {"LOCAL s AS STRING\nDATA 7\nREAD s\n", "bestof_str_i64,7"},
       {"LOCAL s AS STRING\nMID$(s, 1, 1) = \"x\"\n", "bestof_str_mid_assign"},
       {"LOCAL s AS STRING\nLOCAL t AS LONG : MID$(s, 2, 3) = \"x\"\n", "bestof_str_mid_assign"},
