@@ -6,3 +6,4 @@
 #include "rt_file.c"
 #include "rt_fs.c"
 #include "rt_input.c"
+#include "rt_thread.c"
