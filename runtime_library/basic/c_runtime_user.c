@@ -7,3 +7,4 @@
 #include "rt_fs.c"
 #include "rt_input.c"
 #include "rt_thread.c"
+#include "rt_array.c"

@@ -76,18 +76,61 @@ TEST_F(PbLibArray, OperandsAndResultsGoWhereTheyBelong) {
   ASSERT_NE(b, nullptr);
   const std::string a_data = "v" + std::to_string(a->data_slot.id);
   const std::string a_count = "v" + std::to_string(a->bound_slot.id);
-  // INSERT: (data, count, 2, 5), result stored into the count slot.
+  // INSERT: (data, count, position, 5): the subscript 2 less the lower
+  // bound; the result is stored into the count slot.
+  EXPECT_NE(r.ir.find("sub -> "), std::string::npos) << r.ir;
+  EXPECT_NE(r.ir.find(" 2," + std::to_string(a->lower_bound) + "\n"), std::string::npos) << r.ir;
   EXPECT_NE(r.ir.find("bestof_array_insert_i64,v"), std::string::npos);
-  EXPECT_NE(r.ir.find(",2,5\n"), std::string::npos) << r.ir;
+  EXPECT_NE(r.ir.find(",5\n"), std::string::npos) << r.ir;
   EXPECT_NE(r.ir.find("store " + a_count + ",v"), std::string::npos) << r.ir;
-  // SWAP passes no count: (data, 1, 2).
+  // SWAP passes the count too, so positions outside the array are refused:
+  // (data, count, position, position).
   u64 swap = r.ir.find("bestof_array_swap_i64,");
   ASSERT_NE(swap, std::string::npos);
   std::string swap_line = r.ir.substr(swap, r.ir.find('\n', swap) - swap);
-  EXPECT_EQ(std::count(swap_line.begin(), swap_line.end(), ','), 3) << swap_line;
+  EXPECT_EQ(std::count(swap_line.begin(), swap_line.end(), ','), 4) << swap_line;
   // COPY loads a's data and count, then b's.
   EXPECT_NE(r.ir.find("load -> "), std::string::npos);
   EXPECT_NE(r.ir.find(a_data), std::string::npos);
+}
+
+TEST_F(PbLibArray, EachElementKindHasItsRoutines) {
+  const struct {
+    const char* declaration;
+    const char* value;  // an element value of the kind
+    calls expected;
+  } cases[] = {
+      {"DIM a(1 TO 4) AS LONG", "7",
+       {"bestof_array_sort_i64", "bestof_array_scan_i64", "bestof_array_insert_i64", "bestof_array_delete_i64",
+        "bestof_array_shift", "bestof_array_unique"}},
+      {"DIM a(3) AS DOUBLE", "2.5",
+       {"bestof_array_sort_f64", "bestof_array_scan_f64", "bestof_array_insert_i64", "bestof_array_delete_i64",
+        "bestof_array_shift", "bestof_array_unique_f64"}},
+      {"DIM a() AS STRING", "\"x\"",
+       {"bestof_array_sort_str", "bestof_array_scan_str", "bestof_array_insert_str", "bestof_array_delete_str",
+        "bestof_array_shift_str", "bestof_array_unique_str"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.declaration);
+    TearDown();
+    SetUp();
+    std::string v = c.value;
+    pb_lib_result r = run(std::string(c.declaration) + "\nDIM k AS LONG\nARRAY SORT a()\nARRAY SCAN a() " + v +
+                          ", k\nARRAY INSERT a() 2, " + v + "\nARRAY DELETE a() 2\nARRAY SHIFT a() 1, " + v +
+                          "\nARRAY UNIQUE a()");
+    EXPECT_TRUE(r.messages.empty()) << r.messages[0];
+    EXPECT_TRUE(pb_ok(r.verify)) << r.ir;
+    calls made;
+    for (const std::string& call : r.calls)
+      if (call != "memset") made.push_back(call);  // the zeroing of a fixed array's storage
+    EXPECT_EQ(made, c.expected) << r.ir;
+  }
+  // Elements of other kinds are refused.
+  TearDown();
+  SetUp();
+  pb_lib_result r = run("DIM g(3) AS GUID\nARRAY SORT g()");
+  ASSERT_EQ(r.messages.size(), 1u);
+  EXPECT_EQ(r.messages[0], "2:1: ARRAY: elements must be numbers or dynamic strings");
 }
 
 TEST_F(PbLibArray, ScanResultGoesOnlyIntoAnIntegerVariable) {
@@ -97,18 +140,16 @@ TEST_F(PbLibArray, ScanResultGoesOnlyIntoAnIntegerVariable) {
   EXPECT_TRUE(r.calls.empty());
 }
 
-TEST_F(PbLibArray, SortOfAFixedArrayUsesItsStorageAndCellCount) {
-  pb_lib_result r = run("DIM f(10) AS LONG\nDIM q AS LONG\nARRAY SORT f()\nARRAY SORT q()");
+TEST_F(PbLibArray, FixedArraysUseTheirStorageAndCountScalarsNothing) {
+  pb_lib_result r = run("DIM f(10) AS LONG\nDIM q AS LONG\nARRAY SORT f()\nARRAY SORT q()\nARRAY REVERSE f()");
   EXPECT_TRUE(r.messages.empty());
   EXPECT_TRUE(pb_ok(r.verify)) << r.ir;
   pb_var* f = var("f");
   ASSERT_NE(f, nullptr);
   ASSERT_FALSE(f->is_dynamic_array);
+  EXPECT_EQ(r.calls, (calls{"memset", "bestof_array_sort_i64", "bestof_array_reverse_i64"}));
   EXPECT_EQ(pb_lib_count(r.ir, "gep"), 2u) << r.ir;
-  EXPECT_NE(r.ir.find("bestof_array_sort_i64,v"), std::string::npos);
   EXPECT_NE(r.ir.find("," + std::to_string(f->array_cells.count) + "\n"), std::string::npos) << r.ir;
-  EXPECT_NE(r.ir.find("bestof_array_sort_i64,v"), std::string::npos);
-  EXPECT_NE(r.ir.find(",0\n"), std::string::npos);  // the scalar's count
 }
 
 }  // namespace
