@@ -1,5 +1,6 @@
 ' Threads: CREATE, STATUS, SUSPEND, RESUME, SET PRIORITY, ID and CLOSE; a
-' suspended worker makes no progress until it is resumed. BEEP returns.
+' suspended worker makes no progress until it is resumed. PROCESS GET and
+' SET PRIORITY; BEEP returns.
 GLOBAL counter AS QUAD
 GLOBAL running AS LONG
 
@@ -48,6 +49,13 @@ FUNCTION PBMAIN() AS LONG
   running = 0
   THREAD CLOSE h TO r
   PRINT "worker result"; r
+  ' The process's priority class: below normal (16384), then normal (32).
+  PROCESS SET PRIORITY 16384
+  PROCESS GET PRIORITY TO st
+  PRINT "process priority"; st
+  PROCESS SET PRIORITY 32
+  PROCESS GET PRIORITY TO st
+  PRINT "process priority"; st
   BEEP
   PRINT "done"
 END FUNCTION
