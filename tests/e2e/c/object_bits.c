@@ -1,7 +1,7 @@
 /* The bytes of an object read through a pointer of another type: the
  * address of a double, a float or an integer is a pointer, never a number
  * to convert. */
-#include <stdio.h>
+int printf(const char* format, ...);
 
 unsigned long long double_bits(double v) { return *(unsigned long long*)&v; }
 double double_of(unsigned long long b) { return *(double*)&b; }
