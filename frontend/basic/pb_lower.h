@@ -83,6 +83,7 @@ struct pb_loop_frame {
   ir_basic_block* body_block;
   ir_basic_block* continue_block;
   ir_basic_block* end_block;
+  u64 try_depth;  // TRY blocks open where the loop starts
 };
 
 struct pb_for_frame {
@@ -93,6 +94,7 @@ struct pb_for_frame {
   i64 step_int;
   double step_float;
   u8 is_float;
+  u64 try_depth;  // TRY blocks open where the loop starts
 };
 
 struct pb_label {
@@ -233,6 +235,9 @@ comp_status pb_begin_resume_point(comp_status* status, pb_lower_ctx* ctx, const 
 comp_status pb_finish_error_handling(comp_status* status, pb_lower_ctx* ctx, const text_span* span);
 // At every way out of the routine: pops the handlers the routine armed.
 comp_status pb_emit_error_unwind(comp_status* status, pb_lower_ctx* ctx, const text_span* span);
+// A jump out of the TRY blocks opened after the first `depth` of them (EXIT
+// or ITERATE of a loop): pops the handlers those blocks still have armed.
+void pb_emit_try_exits(pb_lower_ctx* ctx, u64 depth, const text_span* span);
 // A label line: a numeric label becomes the line number that ERL reports.
 void pb_note_line_label(pb_lower_ctx* ctx, const string_view* name);
 comp_status pb_lower_call_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* line,

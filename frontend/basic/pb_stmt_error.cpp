@@ -213,6 +213,14 @@ comp_status leave_to(comp_status* status, pb_lower_ctx* ctx, ir_basic_block* tar
 
 }  // namespace
 
+void pb_emit_try_exits(pb_lower_ctx* ctx, u64 depth, const text_span* span) {
+  vector* frames = &pb_routine_state_of(ctx)->try_frames;
+  // Only the protected part still has its handler: CATCH runs after the
+  // error popped it, FINALLY after the protected part or CATCH did.
+  for (u64 i = depth; i < frames->count; ++i)
+    if (vector_get<pb_try_frame>(frames, i)->part == PB_TRY_PROTECTED) try_leave(ctx, span);
+}
+
 void pb_note_line_label(pb_lower_ctx* ctx, const string_view* name) {
   if (!is_number(*name)) return;
   i64 number = 0;

@@ -86,6 +86,21 @@ FUNCTION PBMAIN() AS LONG
     END TRY
   NEXT x
 
+  ' EXIT FOR from inside a TRY pops that TRY's handler: a later error goes
+  ' to the TRY around the loop.
+  TRY
+    FOR x = 1 TO 3
+      TRY
+        IF x = 2 THEN EXIT FOR
+      CATCH e
+        PRINT "wrong catch"; e
+      END TRY
+    NEXT x
+    ERROR 33
+  CATCH e
+    PRINT "outer after EXIT FOR:"; x; e
+  END TRY
+
   ' With no handler armed an error sets ERR and the program goes on.
   ERRCLEAR
   PRINT "err cleared"; ERR
