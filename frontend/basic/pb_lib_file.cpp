@@ -215,6 +215,8 @@ comp_status pb_lower_open_statement(comp_status* status, pb_lower_ctx* ctx, cons
   if (for_at == PB_NPOS) return pb_diag_fn(status, ctx, span, kModeRequired);
 
   ir_value name{};
+  // OPENW opens by a wide (UTF-16) name; an 8-bit name opens as OPEN does.
+  bool wide_name = false;
   if (p < t.length && t.data[p] == '"') {
     u64 close = p + 1;
     while (close < t.length && t.data[close] != '"') ++close;
@@ -228,7 +230,11 @@ comp_status pb_lower_open_statement(comp_status* status, pb_lower_ctx* ctx, cons
   } else {
     string_view name_text = pb_trim(pb_lib_slice(t, p, for_at));
     if (name_text.length == 0) return pb_diag_fn(status, ctx, span, "OPEN: file name required");
-    if (!pb_ok(pb_lib_eval_ptr(status, ctx, name_text, span, &name))) return *status;
+    pb_value name_value{};
+    if (!pb_ok(pb_eval_expr(status, ctx, &name_text, span, &name_value)) ||
+        !pb_ok(pb_value_require_ptr_ir(status, ctx, &name_value, span, &name)))
+      return *status;
+    wide_name = name_value.kind == PB_VALUE_WSTRING && !name_value.is_string;
     p = for_at;
   }
 
@@ -268,7 +274,8 @@ comp_status pb_lower_open_statement(comp_status* status, pb_lower_ctx* ctx, cons
   if (!pb_parse_file_number(pb_lib_after(t, as_at + 2), &number, nullptr))
     return pb_diag_fn(status, ctx, span, "OPEN: invalid file number (expecting #1..#16)");
 
-  ir_value handle = pb_lib_call(ctx, wide ? "bestof_fopenW" : "bestof_fopen", pb_ir_i64(), {name, pb_lib_i64_const(mode)},
+  ir_value handle = pb_lib_call(ctx, wide && wide_name ? "bestof_fopenW" : "bestof_fopen", pb_ir_i64(),
+                                {name, pb_lib_i64_const(mode)},
                                 span);
   ir_value cell{};
   pb_get_file_handle_slot(&cell, ctx, number, span);

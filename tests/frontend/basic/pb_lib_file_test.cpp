@@ -34,21 +34,27 @@ TEST(PbLibFileNumber, AcceptsOneToSixteenWrittenWithHash) {
 
 TEST_F(PbLibFile, OpenStoresTheHandleAndBareCloseClosesEverySlotInOrder) {
   pb_lib_result r = run(
+      "DIM w AS WSTRINGZ * 20\n"
       "OPEN \"a.txt\" FOR INPUT AS #3\n"
       "OPENW \"w.txt\" FOR OUTPUT AS #1\n"
       "CLOSE\n"
-      "CLOSE #5");
+      "CLOSE #5\n"
+      "OPENW w FOR BINARY AS #2");
   EXPECT_TRUE(r.messages.empty());
   EXPECT_TRUE(pb_ok(r.verify)) << r.ir;
-  EXPECT_EQ(r.calls, (calls{"bestof_fopen", "bestof_fopenW", "bestof_fclose", "bestof_fclose"}));
+  // OPENW takes a wide name to the wide routine; an 8-bit name opens as
+  // OPEN does.
+  EXPECT_EQ(r.calls, (calls{"memset", "bestof_fopen", "bestof_fopen", "bestof_fclose", "bestof_fclose",
+                            "bestof_fopenW", "bestof_fclose"}));
   EXPECT_NE(r.ir.find("bestof_fopen,@.pb.str.0,0"), std::string::npos) << r.ir;
-  EXPECT_NE(r.ir.find("bestof_fopenW,@.pb.str.1,1"), std::string::npos) << r.ir;
+  EXPECT_NE(r.ir.find("bestof_fopen,@.pb.str.1,1"), std::string::npos) << r.ir;
+  EXPECT_NE(r.ir.find("bestof_fopenW,v"), std::string::npos) << r.ir;
   // Slot 1 is closed before slot 3: the second fclose loads the cell that
   // the first OPEN stored into.
   u64 first_close = r.ir.find("call bestof_fclose");
   u64 second_close = r.ir.find("call bestof_fclose", first_close + 1);
   ASSERT_NE(second_close, std::string::npos);
-  EXPECT_EQ(pb_lib_count(r.ir, "alloca"), 2u);
+  EXPECT_EQ(pb_lib_count(r.ir, "alloca"), 4u);  // w and the cells of #3, #1 and #2
 }
 
 TEST_F(PbLibFile, OpenModesNamesAndEncoding) {
