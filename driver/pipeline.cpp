@@ -381,6 +381,22 @@ comp_status verify_and_count(comp_status* status, road* r, const char* label) {
   return comp_status_ok(status);
 }
 
+// The primary source's object, to "-o" or beside the source.
+comp_status write_primary_object(comp_status* status, road* r) {
+  r->primary_object_path =
+      pipeline_choose_output_path(&r->p->options, r->primary_path, ".obj", r->object_to_output);
+  if (r->primary_object_path.empty())
+    return comp_status_fail(status, STATUS_NO_MEMORY, "failed to derive object path");
+  return pipeline_stage_write_object(status, r->p, sv(r->primary_object_path.c_str()));
+}
+
+// Releases the function-at-a-time code generator on every path.
+struct streamed_codegen_guard {
+  pipeline* p;
+  pipeline_streamed_codegen* streamed;
+  ~streamed_codegen_guard() { pipeline_stage_stream_end(p, streamed); }
+};
+
 // Steps from the loaded primary source to its object file.
 comp_status compile_primary(comp_status* status, road* r, const source_file* source) {
   pipeline* p = r->p;
@@ -400,6 +416,13 @@ comp_status compile_primary(comp_status* status, road* r, const source_file* sou
     return s;
   }
   r->compiled_primary = true;
+  // Unless the run asks for the whole IR or machine IR, each function is
+  // optimized, compiled and released as soon as the front end finishes it.
+  streamed_codegen_guard streamed{p, nullptr};
+  if (pipeline_can_stream_functions(&opts)) {
+    streamed.streamed = pipeline_stage_stream_begin(status, p);
+    if (!streamed.streamed) return *status;
+  }
   s = frontend->run(status, p, source);
   if (!is_ok(&s)) return s;
   if (diagnostic_has_errors(&p->diagnostics))
@@ -412,6 +435,11 @@ comp_status compile_primary(comp_status* status, road* r, const source_file* sou
   if (r->primary_kind == PIPELINE_INPUT_BASIC && opts.stop_stage != PIPELINE_STAGE_OBJECT) {
     s = pipeline_stage_inline_asm(status, p);
     if (!is_ok(&s)) return s;
+  }
+  if (streamed.streamed) {
+    s = pipeline_stage_stream_finish(status, p, streamed.streamed);
+    if (!is_ok(&s)) return s;
+    return write_primary_object(status, r);
   }
   if (!opts.no_opt) {
     s = pipeline_stage_optimize(status, p);
@@ -439,10 +467,7 @@ comp_status compile_primary(comp_status* status, road* r, const source_file* sou
                       : pipeline_stage_write_asm(status, p, sv(path.c_str()));
     if (!is_ok(&s) || at_codegen) return s;
   }
-  r->primary_object_path = pipeline_choose_output_path(&opts, r->primary_path, ".obj", r->object_to_output);
-  if (r->primary_object_path.empty())
-    return comp_status_fail(status, STATUS_NO_MEMORY, "failed to derive object path");
-  return pipeline_stage_write_object(status, p, sv(r->primary_object_path.c_str()));
+  return write_primary_object(status, r);
 }
 
 // Further high-level sources by nested compiles, then assembly inputs.
@@ -567,6 +592,13 @@ comp_status run_inputs(comp_status* status, road* r) {
                                sv(exe_path.c_str()), main_object);
 }
 
+// Text for standard output is flushed before the run ends, so that a full or
+// closed stream fails the run under the writer's name.
+comp_status finish_standard_output(comp_status* status, const char* writer) {
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) return comp_status_fail(status, STATUS_IO, writer);
+  return comp_status_ok(status);
+}
+
 comp_status run_road(comp_status* status, pipeline* p, u32 argc, char** argv) {
   const std::clock_t start = std::clock();
   diagnostic_clear(&p->diagnostics);
@@ -576,17 +608,21 @@ comp_status run_road(comp_status* status, pipeline* p, u32 argc, char** argv) {
   const options& opts = p->options;
   if (opts.show_help) {
     options_print_usage(stdout);
-    return comp_status_ok(status);
+    return finish_standard_output(status, "options_print_usage");
   }
   if (opts.show_version) {
     std::printf("KORVEX version %s\n", kKorvexVersion);
-    return comp_status_ok(status);
+    return finish_standard_output(status, "pipeline_run: version");
   }
   s = options_validate(status, &opts, &p->diagnostics);
   if (!is_ok(&s) && !opts.print_pipeline) return s;
   // A failed validation leaves its diagnostics in the sink, so the listing
   // below still ends with exit code 1.
-  if (opts.print_pipeline) return pipeline_stage_print_pipeline(status, p, stdout);
+  if (opts.print_pipeline) {
+    s = pipeline_stage_print_pipeline(status, p, stdout);
+    if (!is_ok(&s)) return s;
+    return finish_standard_output(status, "optimizer_print_pipeline_for_level");
+  }
 
   s = pipeline_stage_target_init(status, p);
   if (!is_ok(&s)) return s;

@@ -13,7 +13,7 @@ const char* pipeline_machine_opcode_name(u32 opcode) {
   return opcode < sizeof names / sizeof names[0] ? names[opcode] : "invalid";
 }
 
-static void dump_ir_operand(std::FILE* out, const ir_instruction* instr, const ir_operand* op) {
+static void dump_ir_operand(std::FILE* out, const ir_operand* op) {
   switch (op->kind) {
     case IR_OPERAND_VALUE:
       if (op->value.kind == IR_VALUE_CONST_INT)
@@ -25,22 +25,9 @@ static void dump_ir_operand(std::FILE* out, const ir_instruction* instr, const i
     case IR_OPERAND_BLOCK:
       if (op->block) std::fprintf(out, "%.*s", static_cast<int>(op->block->name.length), op->block->name.data);
       break;
-    case IR_OPERAND_SYMBOL: {
-      // A trace of every direct-call name, for following a dump back to the
-      // bytes a front end produced.
-      const string_view& name = op->symbol;
-      // The name is printed within its length: it need not end in a NUL.
-      std::fprintf(stderr, "[DUMP] result=%u sym len=%zu data='%.*s' ptr=%p", instr->result_id,
-                   static_cast<size_t>(name.length), name.data ? static_cast<int>(name.length) : 6,
-                   name.data ? name.data : "(null)", static_cast<const void*>(name.data));
-      if (name.data) {
-        std::fprintf(stderr, " hex=");
-        for (u64 i = 0; i < name.length; ++i) std::fprintf(stderr, "%02x", static_cast<unsigned char>(name.data[i]));
-      }
-      std::fprintf(stderr, "\n");
-      std::fprintf(out, "%.*s", static_cast<int>(name.length), name.data ? name.data : "");
+    case IR_OPERAND_SYMBOL:
+      std::fprintf(out, "%.*s", static_cast<int>(op->symbol.length), op->symbol.data ? op->symbol.data : "");
       break;
-    }
     default: std::fprintf(out, "_"); break;
   }
 }
@@ -58,7 +45,7 @@ void pipeline_dump_ir_module(std::FILE* out, const ir_module* module) {
         if (instr->result_id) std::fprintf(out, " -> %u", instr->result_id);
         for (u64 o = 0; o < ir_instruction_operand_count(instr); ++o) {
           std::fputs(o == 0 ? " " : ",", out);
-          dump_ir_operand(out, instr, ir_instruction_operand_at(instr, o));
+          dump_ir_operand(out, ir_instruction_operand_at(instr, o));
         }
         std::fputc('\n', out);
       }

@@ -212,6 +212,7 @@ struct link_session {
 
 zoz_result pipeline_linker_load_input_path(pipeline* p, link_session* session, string_view path, u8* loaded);
 
+
 zoz_result pipeline_linker_load_input_path(pipeline* p, link_session* session, string_view path, u8* loaded) {
   if (loaded) *loaded = 0;
   if (!p || !session || path.length == 0) return ZOZ_INVALID_ARGUMENT;
@@ -311,6 +312,39 @@ static void report_unloadable_input(pipeline* p, string_view path, zoz_result re
   diagnostic_emit_error(&ignored, &p->diagnostics, 0, text_span{0, 0, 0}, "driver/pipeline", "link input '%.*s' %s",
                         static_cast<int>(path.length), path.data, why);
 }
+
+namespace {
+
+// The entry the link asks for: --entry; else the first of PBMAIN, main, _main
+// and pilot_main that the main object names, else that any loaded object
+// defines; else the entry routine of the main program's language, which the
+// linker then reports as missing. With objects only and none of the names
+// defined, nothing is asked for and the linker looks for main, _start or start.
+string_view choose_entry(pipeline* p, const link_session* session) {
+  const options& opts = p->options;
+  if (opts.entry_symbol.length) return opts.entry_symbol;
+  static constexpr const char* kNames[] = {"PBMAIN", "main", "_main", "pilot_main"};
+  if (session->user_object) {
+    for (const char* candidate : kNames) {
+      string_view name = sv(candidate);
+      if (zoz_object_symbol_find(session->user_object, &name)) return name;
+    }
+  }
+  for (const char* candidate : kNames)
+    if (pipeline_linker_has_defined_symbol(&session->linker, sv(candidate))) return sv(candidate);
+  for (u64 i = 0; i < opts.inputs.count; ++i) {
+    switch (pipeline_classify_input(*vector_get<string_view>(&opts.inputs, i))) {
+      case PIPELINE_INPUT_BASIC: return sv("PBMAIN");
+      case PIPELINE_INPUT_PILOT: return sv("pilot_main");
+      case PIPELINE_INPUT_B64:
+      case PIPELINE_INPUT_C: return sv("main");
+      default: break;
+    }
+  }
+  return string_view{"", 0};
+}
+
+}  // namespace
 
 comp_status pipeline_link_outputs(comp_status* status, pipeline* p, string_view primary_object_path,
                                   void* unit, const std::vector<std::string>* made_objects,
@@ -439,19 +473,7 @@ comp_status pipeline_link_outputs(comp_status* status, pipeline* p, string_view 
     session.counted += loaded;
   }
 
-  // Entry: --entry, else the first of PBMAIN, main, _main that the main
-  // object names (a PILOT program's pilot_main last), else PBMAIN.
-  string_view entry = sv("PBMAIN");
-  if (session.user_object) {
-    for (const char* candidate : {"PBMAIN", "main", "_main", "pilot_main"}) {
-      string_view name = sv(candidate);
-      if (zoz_object_symbol_find(session.user_object, &name)) {
-        entry = name;
-        break;
-      }
-    }
-  }
-  if (opts.entry_symbol.length) entry = opts.entry_symbol;
+  string_view entry = choose_entry(p, &session);
   comp_status_ok(status);
 
   zoz_result result = last;

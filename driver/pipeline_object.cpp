@@ -1,6 +1,7 @@
 #include "driver/pipeline_object.h"
 
 #include <cstring>
+#include <new>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -161,6 +162,35 @@ comp_status pipeline_add_import_symbols(comp_status* status, const ast_translati
   return comp_status_ok(status);
 }
 
+namespace {
+
+// Register allocation, the scheduler and frame layout of one function.
+comp_status lower_function(comp_status* status, arena* a, x64_scheduler* scheduler, machine_function* f) {
+  x64_regalloc ra;
+  comp_status s = x64_regalloc_init(status, &ra, a);
+  if (comp_status_is_ok(&s)) s = x64_regalloc_run(status, &ra, f);
+  x64_regalloc_dispose(&ra);
+  if (comp_status_is_ok(&s)) s = x64_scheduler_run(status, scheduler, f);
+  if (!comp_status_is_ok(&s)) return s;
+  x64_frame frame;
+  s = x64_frame_init(status, &frame, a);
+  if (comp_status_is_ok(&s)) s = x64_frame_compute(status, &frame, f);
+  if (comp_status_is_ok(&s)) s = x64_frame_lower_prolog_epilog(status, &frame, f);
+  x64_frame_dispose(&frame);
+  return s;
+}
+
+// Unwind records are built (which checks every prolog can be described) and
+// released: the object carries no unwind data.
+comp_status check_unwind(comp_status* status, x64_unwind_builder* unwind, const machine_function* f) {
+  unwind_info info{};
+  comp_status s = x64_unwind_build_function(status, unwind, f, &info);
+  vector_dispose(&info.codes);
+  return s;
+}
+
+}  // namespace
+
 comp_status pipeline_codegen_module(comp_status* status, arena* a, const target_info* target, ir_module* module,
                                     machine_module* machine, u8 no_opt, u8 verify) {
   comp_status s = machine_module_init(status, machine, a, target);
@@ -174,33 +204,15 @@ comp_status pipeline_codegen_module(comp_status* status, arena* a, const target_
   x64_scheduler scheduler;
   s = x64_scheduler_init(status, &scheduler, a, 2);
   if (!comp_status_is_ok(&s)) return s;
-  // Per function: allocation, the scheduler, then frame layout.
-  for (u64 i = 0; i < machine->functions.count && comp_status_is_ok(&s); ++i) {
-    machine_function* f = *vector_get<machine_function*>(&machine->functions, i);
-    x64_regalloc ra;
-    s = x64_regalloc_init(status, &ra, a);
-    if (comp_status_is_ok(&s)) s = x64_regalloc_run(status, &ra, f);
-    x64_regalloc_dispose(&ra);
-    if (comp_status_is_ok(&s)) s = x64_scheduler_run(status, &scheduler, f);
-    if (!comp_status_is_ok(&s)) break;
-    x64_frame frame;
-    s = x64_frame_init(status, &frame, a);
-    if (comp_status_is_ok(&s)) s = x64_frame_compute(status, &frame, f);
-    if (comp_status_is_ok(&s)) s = x64_frame_lower_prolog_epilog(status, &frame, f);
-    x64_frame_dispose(&frame);
-  }
+  for (u64 i = 0; i < machine->functions.count && comp_status_is_ok(&s); ++i)
+    s = lower_function(status, a, &scheduler, *vector_get<machine_function*>(&machine->functions, i));
   for (u64 i = 0; !no_opt && i < machine->functions.count && comp_status_is_ok(&s); ++i)
     s = x64_peephole_optimize_function(status, *vector_get<machine_function*>(&machine->functions, i));
   if (comp_status_is_ok(&s)) {
-    // Unwind records are built (which checks every prolog can be described)
-    // and released: the object carries no unwind data.
     x64_unwind_builder unwind;
     s = x64_unwind_builder_init(status, &unwind, a);
-    for (u64 i = 0; i < machine->functions.count && comp_status_is_ok(&s); ++i) {
-      unwind_info info{};
-      s = x64_unwind_build_function(status, &unwind, *vector_get<machine_function*>(&machine->functions, i), &info);
-      vector_dispose(&info.codes);
-    }
+    for (u64 i = 0; i < machine->functions.count && comp_status_is_ok(&s); ++i)
+      s = check_unwind(status, &unwind, *vector_get<machine_function*>(&machine->functions, i));
     x64_unwind_builder_dispose(&unwind);
   }
   x64_scheduler_dispose(&scheduler);
@@ -241,25 +253,24 @@ struct build_guard {
 
 }  // namespace
 
-comp_status pipeline_build_object(comp_status* status, arena* a, machine_module* machine, ir_module* module,
-                                  const ast_translation_unit* unit, coff_object* out) {
-  if (!machine || !module || !out) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pipeline_build_object");
-  x64_emitter emitter;
-  comp_status s = x64_emitter_init(status, &emitter, a);
-  if (!comp_status_is_ok(&s)) return s;
-  build_guard guard{&emitter, nullptr};
-  std::vector<function_record> functions;
-  for (u64 i = 0; i < machine->functions.count; ++i) {
-    const machine_function* f = *vector_get<machine_function*>(&machine->functions, i);
-    functions.push_back(function_record{f->name, static_cast<u32>(emitter.code.size), f->is_local});
-    s = x64_emitter_emit_function(status, &emitter, f);
-    if (!comp_status_is_ok(&s)) return s;
-  }
-  s = x64_emitter_finalize_section(status, &emitter);
+// Encodes one function behind those emitted before and records its symbol.
+static comp_status emit_function(comp_status* status, x64_emitter* emitter, std::vector<function_record>* functions,
+                                 const machine_function* f) {
+  functions->push_back(function_record{f->name, static_cast<u32>(emitter->code.size), f->is_local});
+  return x64_emitter_emit_function(status, emitter, f);
+}
+
+// The object from the emitted code: ".text", the globals' sections, the
+// symbols and the relocations.
+static comp_status finish_object(comp_status* status, arena* a, build_guard* guard,
+                                 const std::vector<function_record>& functions, ir_module* module,
+                                 const ast_translation_unit* unit, coff_object* out) {
+  x64_emitter& emitter = *guard->emitter;
+  comp_status s = x64_emitter_finalize_section(status, &emitter);
   if (!comp_status_is_ok(&s)) return s;
   s = coff_object_init(status, out, a, COFF_MACHINE_AMD64);
   if (!comp_status_is_ok(&s)) return s;
-  guard.object = out;
+  guard->object = out;
   coff_section* text = coff_object_add_section(out, ".text", COFF_SECTION_TEXT);
   if (!text) return comp_status_fail(status, STATUS_NO_MEMORY, "pipeline_build_object");
   s = byte_buffer_append(status, &text->data, emitter.code.data, emitter.code.size);
@@ -314,8 +325,116 @@ comp_status pipeline_build_object(comp_status* status, arena* a, machine_module*
     s = coff_object_add_relocation(status, out, 0, &relocation);
     if (!comp_status_is_ok(&s)) return s;
   }
-  guard.done = true;
+  guard->done = true;
   return comp_status_ok(status);
+}
+
+comp_status pipeline_build_object(comp_status* status, arena* a, machine_module* machine, ir_module* module,
+                                  const ast_translation_unit* unit, coff_object* out) {
+  if (!machine || !module || !out) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pipeline_build_object");
+  x64_emitter emitter;
+  comp_status s = x64_emitter_init(status, &emitter, a);
+  if (!comp_status_is_ok(&s)) return s;
+  build_guard guard{&emitter, nullptr};
+  std::vector<function_record> functions;
+  for (u64 i = 0; i < machine->functions.count; ++i) {
+    s = emit_function(status, &emitter, &functions, *vector_get<machine_function*>(&machine->functions, i));
+    if (!comp_status_is_ok(&s)) return s;
+  }
+  return finish_object(status, a, &guard, functions, module, unit, out);
+}
+
+struct pipeline_function_stream {
+  arena* a = nullptr;
+  pass_manager* passes = nullptr;
+  u8 no_opt = 0;
+  machine_module machine{};
+  x64_isel isel{};
+  x64_scheduler scheduler{};
+  x64_unwind_builder unwind{};
+  x64_emitter emitter{};
+  std::vector<function_record> functions;
+  comp_status failure{};  // the first failure; no function is compiled after it
+  bool failed = false;
+};
+
+pipeline_function_stream* pipeline_function_stream_create(comp_status* status, arena* a, const target_info* target,
+                                                          pass_manager* passes, u8 no_opt) {
+  auto* stream = new (std::nothrow) pipeline_function_stream;
+  if (!stream) {
+    comp_status_fail(status, STATUS_NO_MEMORY, "pipeline_build_object");
+    return nullptr;
+  }
+  stream->a = a;
+  stream->passes = passes;
+  stream->no_opt = no_opt;
+  comp_status s = machine_module_init(status, &stream->machine, a, target);
+  if (comp_status_is_ok(&s)) s = x64_isel_init(status, &stream->isel, a, target);
+  if (comp_status_is_ok(&s)) s = x64_scheduler_init(status, &stream->scheduler, a, 2);
+  if (comp_status_is_ok(&s)) s = x64_unwind_builder_init(status, &stream->unwind, a);
+  if (comp_status_is_ok(&s)) s = x64_emitter_init(status, &stream->emitter, a);
+  if (!comp_status_is_ok(&s)) {
+    pipeline_function_stream_destroy(stream);
+    return nullptr;
+  }
+  return stream;
+}
+
+comp_status pipeline_function_stream_add(comp_status* status, pipeline_function_stream* stream,
+                                         ir_function* function) {
+  if (!stream || !function) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pipeline_build_object");
+  if (stream->failed) return *status = stream->failure;
+  if (ir_function_block_count(function) == 0) return comp_status_ok(status);  // a declaration
+  comp_status s = comp_status_ok(status);
+  if (stream->passes) s = pass_manager_run_function(status, stream->passes, function);
+  machine_function* f = nullptr;
+  if (comp_status_is_ok(&s)) {
+    f = machine_create_function(&stream->machine, &function->name);
+    if (!f) s = comp_status_fail(status, STATUS_NO_MEMORY, "x64_isel_run");
+  }
+  if (f) {
+    f->is_local = function->is_internal == 1;
+    s = x64_isel_select_function(status, &stream->isel, function, f);
+    if (comp_status_is_ok(&s)) s = lower_function(status, stream->a, &stream->scheduler, f);
+    if (comp_status_is_ok(&s) && !stream->no_opt) s = x64_peephole_optimize_function(status, f);
+    if (comp_status_is_ok(&s)) s = check_unwind(status, &stream->unwind, f);
+    if (comp_status_is_ok(&s)) s = emit_function(status, &stream->emitter, &stream->functions, f);
+    machine_module_release_last_function(&stream->machine);
+  }
+  ir_function_release_body(function);
+  if (!comp_status_is_ok(&s)) {
+    stream->failed = true;
+    stream->failure = s;
+  }
+  return s;
+}
+
+comp_status pipeline_function_stream_finish(comp_status* status, pipeline_function_stream* stream, ir_module* module,
+                                            const ast_translation_unit* unit, coff_object* out) {
+  if (!stream || !module || !out) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pipeline_build_object");
+  // Functions the front end did not hand over as it went, in module order.
+  for (u64 i = 0; i < ir_module_function_count(module); ++i) {
+    comp_status s = pipeline_function_stream_add(status, stream, ir_module_function_at(module, i));
+    if (!comp_status_is_ok(&s)) return s;
+  }
+  if (stream->failed) return *status = stream->failure;
+  comp_status s;
+  {
+    build_guard guard{&stream->emitter, nullptr};
+    s = finish_object(status, stream->a, &guard, stream->functions, module, unit, out);
+  }
+  stream->emitter = x64_emitter{};  // released by the guard
+  return s;
+}
+
+void pipeline_function_stream_destroy(pipeline_function_stream* stream) {
+  if (!stream) return;
+  x64_isel_dispose(&stream->isel);
+  x64_scheduler_dispose(&stream->scheduler);
+  x64_unwind_builder_dispose(&stream->unwind);
+  x64_emitter_dispose(&stream->emitter);
+  machine_module_dispose(&stream->machine);
+  delete stream;
 }
 
 }  // namespace korvex

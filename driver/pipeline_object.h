@@ -4,6 +4,7 @@
 
 #include "codegen/x64/machine_ir.h"
 #include "ir/ir.h"
+#include "ir/pass_manager.h"
 #include "object/coff_object.h"
 #include "support/ast.h"
 
@@ -19,6 +20,24 @@ comp_status pipeline_codegen_module(comp_status* status, arena* a, const target_
 // section 1), and ".rdata"/".data" when a global needs them.
 comp_status pipeline_build_object(comp_status* status, arena* a, machine_module* machine, ir_module* module,
                                   const ast_translation_unit* unit, coff_object* out);
+
+// Optimizer, code generator and encoding one function at a time. Each
+// function added runs the passes of `passes` (none when null), is selected,
+// allocated, laid out, optimised unless no_opt and encoded; then its machine
+// IR and the body of its IR are released, so memory follows the largest
+// function, not the whole file. Nothing is kept for dumps, assembly text or
+// machine-IR verification. The first failure is kept: adding more functions
+// returns it and compiles nothing.
+struct pipeline_function_stream;
+pipeline_function_stream* pipeline_function_stream_create(comp_status* status, arena* a, const target_info* target,
+                                                          pass_manager* passes, u8 no_opt);
+comp_status pipeline_function_stream_add(comp_status* status, pipeline_function_stream* stream,
+                                         ir_function* function);
+// Adds the module's functions that still have bodies, in module order, then
+// builds `out` as pipeline_build_object does.
+comp_status pipeline_function_stream_finish(comp_status* status, pipeline_function_stream* stream, ir_module* module,
+                                            const ast_translation_unit* unit, coff_object* out);
+void pipeline_function_stream_destroy(pipeline_function_stream* stream);
 
 // Name -> first symbol index of an object under construction, so building
 // an object with thousands of symbols stays linear. Optional everywhere: the

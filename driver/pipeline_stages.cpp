@@ -1,6 +1,7 @@
 #include "driver/pipeline_stages.h"
 
 #include <cstring>
+#include <new>
 
 #include "assembler/encoder.h"
 #include "assembler/object_builder.h"
@@ -200,6 +201,86 @@ comp_status pipeline_stage_codegen(comp_status* status, pipeline* p) {
                             object);
   if (comp_status_is_ok(&s)) p->object = object;
   return s;
+}
+
+bool pipeline_can_stream_functions(const options* opts) {
+  return !opts->verify_ir && !opts->verify_mir && !opts->verify_after_each_pass && !opts->print_stats &&
+         !opts->emit_ir && !opts->emit_asm && !opts->trace_passes && !opts->verbose &&
+         opts->dump_ir_before.length == 0 && opts->dump_ir_after.length == 0 &&
+         opts->stop_stage != PIPELINE_STAGE_CODEGEN && opts->stop_stage != PIPELINE_STAGE_OPTIMIZER &&
+         opts->stop_stage != PIPELINE_STAGE_FRONTEND;
+}
+
+struct pipeline_streamed_codegen {
+  pass_manager manager{};
+  optimizer opt{};
+  bool has_passes = false;
+  pipeline_function_stream* stream = nullptr;
+};
+
+// The module's hook: each function the front end finishes is compiled at
+// once. A failure is kept by the stream and reported after the front end,
+// whose own errors come first.
+static comp_status stream_function_done(comp_status* status, void* context, ir_function* function) {
+  pipeline_function_stream_add(status, static_cast<pipeline_streamed_codegen*>(context)->stream, function);
+  return comp_status_ok(status);
+}
+
+pipeline_streamed_codegen* pipeline_stage_stream_begin(comp_status* status, pipeline* p) {
+  if (!p || !p->module || !p->target) {
+    comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pipeline_codegen");
+    return nullptr;
+  }
+  const options& opts = p->options;
+  auto* streamed = new (std::nothrow) pipeline_streamed_codegen;
+  if (!streamed) {
+    comp_status_fail(status, STATUS_NO_MEMORY, "pipeline_codegen");
+    return nullptr;
+  }
+  comp_status s = comp_status_ok(status);
+  if (!opts.no_opt) {
+    streamed->has_passes = true;
+    s = pass_manager_init(status, &streamed->manager, p->arena);
+    if (comp_status_is_ok(&s)) s = optimizer_init(status, &streamed->opt, &streamed->manager, opts.opt_level);
+    if (comp_status_is_ok(&s)) s = optimizer_build_default(status, &streamed->opt);
+  }
+  if (comp_status_is_ok(&s)) {
+    streamed->stream = pipeline_function_stream_create(status, p->arena, static_cast<target_info*>(p->target),
+                                                       opts.no_opt ? nullptr : &streamed->manager, opts.no_opt);
+    if (!streamed->stream) s = *status;
+  }
+  if (!comp_status_is_ok(&s)) {
+    pipeline_stage_stream_end(p, streamed);
+    return nullptr;
+  }
+  ir_module* module = module_of(p);
+  module->function_done = stream_function_done;
+  module->function_done_context = streamed;
+  return streamed;
+}
+
+comp_status pipeline_stage_stream_finish(comp_status* status, pipeline* p, pipeline_streamed_codegen* streamed) {
+  if (!p || !streamed) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pipeline_codegen");
+  auto* object = arena_new<coff_object>(p->arena);
+  if (!object) return comp_status_fail(status, STATUS_NO_MEMORY, "pipeline_build_object");
+  comp_status s = pipeline_function_stream_finish(status, streamed->stream, module_of(p),
+                                                  static_cast<ast_translation_unit*>(p->unit), object);
+  if (comp_status_is_ok(&s)) p->object = object;
+  return s;
+}
+
+void pipeline_stage_stream_end(pipeline* p, pipeline_streamed_codegen* streamed) {
+  if (p && p->module) {
+    module_of(p)->function_done = nullptr;
+    module_of(p)->function_done_context = nullptr;
+  }
+  if (!streamed) return;
+  pipeline_function_stream_destroy(streamed->stream);
+  if (streamed->has_passes) {
+    optimizer_dispose(&streamed->opt);
+    pass_manager_dispose(&streamed->manager);
+  }
+  delete streamed;
 }
 
 pipeline_machine_counts pipeline_stage_machine_counts(const pipeline* p) {

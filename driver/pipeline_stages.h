@@ -58,6 +58,21 @@ comp_status pipeline_stage_optimize(comp_status* status, pipeline* p);
 
 // Machine IR and, unless stopping at assembly text, the COFF object.
 comp_status pipeline_stage_codegen(comp_status* status, pipeline* p);
+
+// True when the run asks for nothing that needs the whole optimized IR or
+// machine IR at once (dumps, statistics, verification, tracing, assembly
+// text): then the optimizer, the code generator and the encoding run one
+// function at a time, each function released once its code is emitted.
+bool pipeline_can_stream_functions(const options* opts);
+// The optimizer (unless no_opt) and the code generator one function at a
+// time. Begin before the front end runs: from then on each function the
+// front end finishes is compiled and released at once. Finish after it:
+// the remaining functions, then the COFF object. End releases the state on
+// every path and detaches it from the module.
+struct pipeline_streamed_codegen;
+pipeline_streamed_codegen* pipeline_stage_stream_begin(comp_status* status, pipeline* p);
+comp_status pipeline_stage_stream_finish(comp_status* status, pipeline* p, pipeline_streamed_codegen* streamed);
+void pipeline_stage_stream_end(pipeline* p, pipeline_streamed_codegen* streamed);
 pipeline_machine_counts pipeline_stage_machine_counts(const pipeline* p);
 comp_status pipeline_stage_write_asm(comp_status* status, pipeline* p, string_view path);
 comp_status pipeline_stage_dump_machine(comp_status* status, pipeline* p, string_view path);

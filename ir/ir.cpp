@@ -493,15 +493,26 @@ void ir_basic_block_remove_instruction_at(ir_basic_block* block, u64 index) {
   --block->instructions.count;
 }
 
+comp_status ir_module_function_done(comp_status* status, ir_module* module, ir_function* function) {
+  if (!module || !module->function_done) return comp_status_ok(status);
+  return module->function_done(status, module->function_done_context, function);
+}
+
+void ir_function_release_body(ir_function* function) {
+  if (!function) return;
+  for (u64 b = 0; b < function->blocks.count; ++b) {
+    ir_basic_block* block = *vector_get<ir_basic_block*>(&function->blocks, b);
+    if (block) ir_block_release(block);
+  }
+  vector_clear(&function->blocks);
+}
+
 void ir_module_dispose(ir_module* module) {
   if (!module) return;
   for (u64 f = 0; f < module->functions.count; ++f) {
     ir_function* function = *vector_get<ir_function*>(&module->functions, f);
     if (!function) continue;
-    for (u64 b = 0; b < function->blocks.count; ++b) {
-      ir_basic_block* block = *vector_get<ir_basic_block*>(&function->blocks, b);
-      if (block) ir_block_release(block);
-    }
+    ir_function_release_body(function);
     vector_dispose(&function->params);
     vector_dispose(&function->blocks);
     std::free(function);

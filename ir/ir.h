@@ -34,6 +34,11 @@ struct ir_type {
   u8 is_signed;
 };
 
+// An aggregate (an array, a record, a block of bytes) is a pointer-kind type
+// whose `bits` hold its size in bits, so the largest one the IR can describe
+// is 512 MiB less one byte. Front ends refuse larger ones with a diagnostic.
+inline constexpr u64 IR_AGGREGATE_MAX_BYTES = 0xFFFFFFFFull / 8;
+
 enum ir_value_kind : u32 {
   IR_VALUE_TEMP = 0,
   IR_VALUE_PARAM = 1,
@@ -175,6 +180,11 @@ struct ir_module {
   // Name lookup table for `ir_module_find_function`, built on demand in the
   // module arena and extended as functions are added; null until first use.
   ir_function_index* function_index;
+  // When set, front ends call it through ir_module_function_done as soon as
+  // a function's body is complete, so the driver can compile and release
+  // each function while the rest of the file is still being read.
+  comp_status (*function_done)(comp_status* status, void* context, ir_function* function);
+  void* function_done_context;
 };
 
 // ---- types ----------------------------------------------------------------
@@ -280,6 +290,12 @@ const ir_operand* ir_instruction_operand_at(const ir_instruction* instruction, u
 // ---- mutation and disposal ------------------------------------------------
 
 void ir_basic_block_remove_instruction_at(ir_basic_block* block, u64 index);
+// Hands a finished function to the module's function_done hook; ok when
+// there is none.
+comp_status ir_module_function_done(comp_status* status, ir_module* module, ir_function* function);
+// Frees the function's blocks and their instructions once its code has been
+// emitted; the function stays in the module as a declaration.
+void ir_function_release_body(ir_function* function);
 void ir_module_dispose(ir_module* module);
 
 }  // namespace korvex

@@ -120,7 +120,10 @@ static comp_status pass_manager_maybe_dump_ir(comp_status* status, const pass_ma
   if (!stream) return comp_status_fail(status, STATUS_IO, "pass_manager: failed to open IR dump");
   string_view stage_text = sv(stage);
   pass_manager_dump_ir_module(status, stream, module, &stage_text, &pass->name);
-  std::fclose(stream);
+  // A full disk shows only in the stream's error flag or at the close.
+  bool written = std::ferror(stream) == 0;
+  if (std::fclose(stream) != 0) written = false;
+  if (!written) return comp_status_fail(status, STATUS_IO, "pass_manager: failed to write IR dump");
   return comp_status_ok(status);
 }
 

@@ -137,21 +137,44 @@ zoz_result zoz_linker_append_export_table(zoz_linker* linker) {
   u64 n = linker->exports.count;
   if (!options_image_is_dll(linker) || n == 0) return zoz_linker_image_set_directory(image, 0, 0, 0);
 
-  std::vector<u32> ordinals(n);
-  u32 lowest = ~0u, highest = 0;
+  // Ordinals: an export's own (0 counts as 1), else its position plus one,
+  // moved up past every ordinal already taken, so that no two names share
+  // one. Two exports that ask for one ordinal are an error.
+  std::vector<u32> ordinals(n, 0);
+  std::vector<u64> owner(0x10000, n);  // ordinal -> export that has it, n when free
   for (u64 i = 0; i < n; ++i) {
     const auto* record = zoz_vector_at<zoz_export>(&linker->exports, i);
-    u64 ordinal = record->has_ordinal ? record->ordinal : i + 1;
-    if (ordinal == 0) ordinal = 1;
+    if (!record->has_ordinal) continue;
+    u64 ordinal = record->ordinal ? record->ordinal : 1;
     if (ordinal > 0xFFFF) {
       zoz_linker_report("export '%s' has ordinal %llu, above 65535", record->export_name,
                         static_cast<unsigned long long>(ordinal));
       return ZOZ_LINK_ERROR;
     }
+    if (owner[ordinal] != n) {
+      zoz_linker_report("exports '%s' and '%s' both have ordinal %llu",
+                        zoz_vector_at<zoz_export>(&linker->exports, owner[ordinal])->export_name, record->export_name,
+                        static_cast<unsigned long long>(ordinal));
+      return ZOZ_LINK_ERROR;
+    }
+    owner[ordinal] = i;
     ordinals[i] = static_cast<u32>(ordinal);
-    lowest = std::min(lowest, ordinals[i]);
-    highest = std::max(highest, ordinals[i]);
   }
+  u64 next = 1;
+  for (u64 i = 0; i < n; ++i) {
+    if (ordinals[i]) continue;
+    u64 ordinal = std::max<u64>(next, i + 1);
+    while (ordinal <= 0xFFFF && owner[ordinal] != n) ++ordinal;
+    if (ordinal > 0xFFFF) {
+      zoz_linker_report("more than 65535 exports");
+      return ZOZ_LINK_ERROR;
+    }
+    owner[ordinal] = i;
+    ordinals[i] = static_cast<u32>(ordinal);
+    next = ordinal + 1;
+  }
+  u32 lowest = *std::min_element(ordinals.begin(), ordinals.end());
+  u32 highest = *std::max_element(ordinals.begin(), ordinals.end());
   u64 count = highest - lowest + 1;
 
   u32 next_rva = zoz_linker_image_next_section_rva(image);
@@ -219,7 +242,12 @@ zoz_result zoz_linker_append_export_table(zoz_linker* linker) {
 void zoz_linker_build_map_path(const char* image_path, char* buffer, u64 buffer_size) {
   if (!buffer || buffer_size == 0) return;
   if (!image_path) image_path = "";
-  const char* dot = std::strrchr(image_path, '.');
+  // The extension is the last '.' of the file name; a '.' in a directory
+  // name ("out.d/prog") is not one.
+  const char* name = image_path;
+  for (const char* p = image_path; *p; ++p)
+    if (*p == '/' || *p == '\\') name = p + 1;
+  const char* dot = std::strrchr(name, '.');
   if (dot)
     std::snprintf(buffer, buffer_size, "%.*s.map", static_cast<int>(dot - image_path), image_path);
   else
@@ -246,7 +274,12 @@ zoz_result zoz_linker_write_map_file(const zoz_linker* linker, const char* map_p
     std::fprintf(file, "%08llX  %-9s  %.*s\n", static_cast<unsigned long long>(record->address), state,
                  static_cast<int>(record->name.length), record->name.data ? record->name.data : "");
   }
-  std::fclose(file);
+  bool written = std::ferror(file) == 0;
+  if (std::fclose(file) != 0) written = false;
+  if (!written) {
+    zoz_linker_report("cannot write map file '%s'", map_path);
+    return ZOZ_FILE_IO;
+  }
   return ZOZ_OK;
 }
 
@@ -483,28 +516,42 @@ static void zoz_linker_update_imported_symbols(zoz_linker* linker) {
   }
 }
 
+static bool zoz_linker_entry_defined(const zoz_linker* linker, string_view name, u32* address) {
+  if (!name.data || name.length == 0) return false;
+  const zoz_link_symbol* record = zoz_link_symbols_lookup(&linker->symbols, name);
+  if (!record || record->state != ZOZ_SYMBOL_DEFINED || record->address == 0) return false;
+  *address = static_cast<u32>(record->address);
+  return true;
+}
+
+// An executable starts at the entry symbol asked for, or, when none was
+// asked for, at main, _start or start; a missing one fails the link rather
+// than starting the program at whatever code comes first. A DLL takes the
+// first of all four that is defined, else entry point 0: the loader then
+// calls nothing.
 static zoz_result zoz_linker_select_entry(zoz_linker* linker) {
-  string_view candidates[4] = {linker->options.entry_symbol, view_of("main"), view_of("_start"), view_of("start")};
-  for (const string_view& name : candidates) {
-    if (!name.data || name.length == 0) continue;
-    const zoz_link_symbol* record = zoz_link_symbols_lookup(&linker->symbols, name);
-    if (record && record->state == ZOZ_SYMBOL_DEFINED && record->address != 0) {
-      linker->image.entry_point = static_cast<u32>(record->address);
+  const string_view named = linker->options.entry_symbol;
+  const bool dll = options_image_is_dll(linker);
+  u32 address = 0;
+  if (zoz_linker_entry_defined(linker, named, &address)) {
+    linker->image.entry_point = address;
+    return ZOZ_OK;
+  }
+  if (!dll && named.data && named.length) {
+    zoz_linker_report("entry symbol %.*s is not defined", static_cast<int>(named.length), named.data);
+    return ZOZ_LINK_ERROR;
+  }
+  for (const char* fallback : {"main", "_start", "start"}) {
+    if (zoz_linker_entry_defined(linker, view_of(fallback), &address)) {
+      linker->image.entry_point = address;
       return ZOZ_OK;
     }
   }
-  // A DLL without an entry routine gets entry point 0: the loader then calls
-  // nothing, where the start of the code would run arbitrary code.
-  if (options_image_is_dll(linker)) {
-    linker->image.entry_point = 0;
-    return ZOZ_OK;
-  }
-  const zoz_pe_section* code = zoz_linker_image_find_section_const(&linker->image, ZOZ_ROLE_TEXT);
-  if (!code) {
-    zoz_linker_report("no entry point and no code section");
+  if (!dll) {
+    zoz_linker_report("no entry symbol: none of main, _start and start is defined");
     return ZOZ_LINK_ERROR;
   }
-  linker->image.entry_point = code->virtual_address;
+  linker->image.entry_point = 0;
   return ZOZ_OK;
 }
 

@@ -374,17 +374,6 @@ void rt_emit_ucomisd(rt_code* code, rt_xmm a, rt_xmm b) { sse_rr(code, 0x66, fal
 void rt_emit_cvtsi2sd(rt_code* code, rt_xmm dst, rt_reg src) { sse_rr(code, 0xF2, true, 0x2A, dst, src); }
 void rt_emit_cvttsd2si(rt_code* code, rt_reg dst, rt_xmm src) { sse_rr(code, 0xF2, true, 0x2C, dst, src); }
 
-void rt_emit_roundsd(rt_code* code, rt_xmm dst, rt_xmm src, u8 mode) {
-  // 66 0F 3A 0B /r ib (SSE4.1).
-  put8(code, 0x66);
-  put_rex(code, false, dst, RT_NO_REG, src, false);
-  put8(code, 0x0F);
-  put8(code, 0x3A);
-  put8(code, 0x0B);
-  put_modrm_reg(code, dst, src);
-  put8(code, mode);
-}
-
 // ---- x87 ----
 
 void rt_emit_fld_m64(rt_code* code, rt_mem mem) { op_rm(code, false, 0xDD, 0, mem); }

@@ -178,9 +178,6 @@ void rt_emit_sse_rr(rt_code* code, rt_sse_op op, rt_xmm dst, rt_xmm src);  // ad
 void rt_emit_ucomisd(rt_code* code, rt_xmm a, rt_xmm b);
 void rt_emit_cvtsi2sd(rt_code* code, rt_xmm dst, rt_reg src);   // cvtsi2sd xmm, r64
 void rt_emit_cvttsd2si(rt_code* code, rt_reg dst, rt_xmm src);  // cvttsd2si r64, xmm (truncating)
-// roundsd xmm, xmm, mode: 8 nearest-even, 9 down, 10 up, 11 toward zero
-// (bit 3 suppresses the inexact exception).
-void rt_emit_roundsd(rt_code* code, rt_xmm dst, rt_xmm src, u8 mode);
 
 // ---- x87 ----
 

@@ -1087,18 +1087,67 @@ void emit_f64_to_i64(rt_code* c) {
   rt_emit_ret(c);
 }
 
-// Rounds the pattern in rcx with roundsd `mode`, then converts truncating.
-void emit_round_mode(rt_code* c, u8 mode) {
+// Rounding to an integer with SSE2 only, exact whatever the MXCSR rounding
+// mode. The pattern x in rcx is truncated to t (cvttsd2si: a NaN or a value
+// outside the i64 range gives INT64_MIN, which is returned as it is); the
+// fraction f = x - t is then exact (t has no more significant bits than x),
+// lies in (-1, 1) and carries x's sign, and it decides the step from t:
+// -2.5 gives t = -2, f = -0.5, so floor steps to -3 and ceil stays at -2.
+enum class rounding { nearest_even, down, up };
+
+void emit_rounding(rt_code* c, rounding mode) {
+  rt_label done = rt_emit_new_label(c), step_up = rt_emit_new_label(c), step_down = rt_emit_new_label(c);
   rt_emit_movq_xr(c, RT_XMM0, RT_RCX);
-  rt_emit_roundsd(c, RT_XMM0, RT_XMM0, mode);
   rt_emit_cvttsd2si(c, RT_RAX, RT_XMM0);
+  rt_emit_mov_ri(c, RT_RDX, static_cast<i64>(0x8000000000000000ull));  // INT64_MIN
+  rt_emit_cmp_rr(c, RT_RAX, RT_RDX);
+  rt_emit_jcc(c, RT_CC_E, done);
+  rt_emit_cvtsi2sd(c, RT_XMM1, RT_RAX);
+  rt_emit_sse_rr(c, RT_SUBSD, RT_XMM0, RT_XMM1);  // xmm0 = f
+  if (mode == rounding::nearest_even) {
+    // f above 0.5 steps up and below -0.5 down; at exactly 0.5 or -0.5 an
+    // odd t steps away from zero to its even neighbour.
+    rt_label below_half = rt_emit_new_label(c);
+    auto step_when_odd = [c](rt_label step) {
+      rt_emit_mov_rr(c, RT_RDX, RT_RAX);
+      rt_emit_alu_ri(c, RT_AND, RT_W32, RT_RDX, 1);
+      rt_emit_jcc(c, RT_CC_NE, step);
+    };
+    rt_emit_mov_ri(c, RT_RDX, 0x3FE0000000000000ll);  // 0.5
+    rt_emit_movq_xr(c, RT_XMM1, RT_RDX);
+    rt_emit_ucomisd(c, RT_XMM0, RT_XMM1);
+    rt_emit_jcc(c, RT_CC_A, step_up);
+    rt_emit_jcc(c, RT_CC_B, below_half);
+    step_when_odd(step_up);
+    rt_emit_jmp(c, done);
+    rt_emit_bind(c, below_half);
+    rt_emit_mov_ri(c, RT_RDX, static_cast<i64>(0xBFE0000000000000ull));  // -0.5
+    rt_emit_movq_xr(c, RT_XMM1, RT_RDX);
+    rt_emit_ucomisd(c, RT_XMM0, RT_XMM1);
+    rt_emit_jcc(c, RT_CC_B, step_down);
+    rt_emit_jcc(c, RT_CC_A, done);
+    step_when_odd(step_down);
+    rt_emit_jmp(c, done);
+  } else {
+    rt_emit_zero(c, RT_RDX);
+    rt_emit_movq_xr(c, RT_XMM1, RT_RDX);  // 0.0
+    rt_emit_ucomisd(c, RT_XMM0, RT_XMM1);
+    rt_emit_jcc(c, mode == rounding::down ? RT_CC_B : RT_CC_A, mode == rounding::down ? step_down : step_up);
+    rt_emit_jmp(c, done);
+  }
+  rt_emit_bind(c, step_up);
+  rt_emit_inc(c, RT_RAX);
+  rt_emit_jmp(c, done);
+  rt_emit_bind(c, step_down);
+  rt_emit_dec(c, RT_RAX);
+  rt_emit_bind(c, done);
   rt_emit_ret(c);
 }
 
-void emit_fix(rt_code* c) { emit_round_mode(c, 11); }     // toward zero
-void emit_round(rt_code* c) { emit_round_mode(c, 8); }    // nearest, ties to even
-void emit_ceil(rt_code* c) { emit_round_mode(c, 10); }    // toward +inf
-void emit_floor(rt_code* c) { emit_round_mode(c, 9); }    // toward -inf
+void emit_fix(rt_code* c) { emit_f64_to_i64(c); }                      // toward zero
+void emit_round(rt_code* c) { emit_rounding(c, rounding::nearest_even); }  // nearest, ties to even
+void emit_ceil(rt_code* c) { emit_rounding(c, rounding::up); }          // toward +inf
+void emit_floor(rt_code* c) { emit_rounding(c, rounding::down); }       // toward -inf
 
 // ---- Small integer routines ----
 

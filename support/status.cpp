@@ -2,19 +2,11 @@
 
 namespace korvex {
 
-comp_status comp_status_ok(comp_status* out) {
-  comp_status s{0, 0, {nullptr, 0}};
-  if (out) *out = s;
-  return s;
-}
-
 comp_status comp_status_make(comp_status* out, u32 code, u32 detail, const string_view* message) {
   comp_status s{code, detail, message ? *message : string_view{nullptr, 0}};
   if (out) *out = s;
   return s;
 }
-
-bool comp_status_is_ok(const comp_status* status) { return status && status->code == 0; }
 
 comp_status comp_status_fail(comp_status* out, u32 code, const char* message) {
   string_view m = sv(message);

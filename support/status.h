@@ -26,9 +26,14 @@ struct comp_status {
   string_view message;  // never owned: a literal or a static buffer
 };
 
-comp_status comp_status_ok(comp_status* out);
+// The two helpers below run after nearly every operation, so they are inline.
+inline comp_status comp_status_ok(comp_status* out) {
+  comp_status s{0, 0, {nullptr, 0}};
+  if (out) *out = s;
+  return s;
+}
 comp_status comp_status_make(comp_status* out, u32 code, u32 detail, const string_view* message);
-bool comp_status_is_ok(const comp_status* status);
+inline bool comp_status_is_ok(const comp_status* status) { return status && status->code == 0; }
 
 // Shorthand for the common "code + literal message, detail 0" failure.
 comp_status comp_status_fail(comp_status* out, u32 code, const char* message);

@@ -1,7 +1,8 @@
 #include "support/vector.h"
 
-#include <cstdlib>
 #include <cstring>
+
+#include "support/small_heap.h"
 
 namespace korvex {
 
@@ -32,7 +33,7 @@ comp_status vector_reserve(comp_status* status, vector* v, u64 capacity) {
     data = arena_alloc(v->arena, bytes, 8);
     if (data && v->count) std::memcpy(data, v->data, v->count * v->elem_size);
   } else {
-    data = std::realloc(v->data, bytes);
+    data = small_heap_realloc(v->data, v->capacity * v->elem_size, bytes);
   }
   if (!data) return comp_status_fail(status, STATUS_NO_MEMORY, "vector_reserve");
   v->data = data;
@@ -61,23 +62,13 @@ comp_status vector_push(comp_status* status, vector* v, const void* element) {
   return comp_status_ok(status);
 }
 
-void* vector_at(vector* v, u64 index) {
-  if (!v || index >= v->count) return nullptr;
-  return static_cast<char*>(v->data) + index * v->elem_size;
-}
-
-const void* vector_at_const(const vector* v, u64 index) {
-  if (!v || index >= v->count) return nullptr;
-  return static_cast<const char*>(v->data) + index * v->elem_size;
-}
-
 void vector_clear(vector* v) {
   if (v) v->count = 0;
 }
 
 void vector_dispose(vector* v) {
   if (!v) return;
-  if (!v->arena) std::free(v->data);
+  if (!v->arena) small_heap_free(v->data, v->capacity * v->elem_size);
   v->data = nullptr;
   v->count = 0;
   v->capacity = 0;

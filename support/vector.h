@@ -17,8 +17,15 @@ comp_status vector_init(comp_status* status, vector* v, arena* a, u64 elem_size,
 comp_status vector_reserve(comp_status* status, vector* v, u64 capacity);
 void* vector_push_uninitialized(vector* v);
 comp_status vector_push(comp_status* status, vector* v, const void* element);
-void* vector_at(vector* v, u64 index);
-const void* vector_at_const(const vector* v, u64 index);
+// Element access is on every hot path, so it is inline.
+inline void* vector_at(vector* v, u64 index) {
+  if (!v || index >= v->count) return nullptr;
+  return static_cast<char*>(v->data) + index * v->elem_size;
+}
+inline const void* vector_at_const(const vector* v, u64 index) {
+  if (!v || index >= v->count) return nullptr;
+  return static_cast<const char*>(v->data) + index * v->elem_size;
+}
 void vector_clear(vector* v);
 void vector_dispose(vector* v);
 

@@ -38,6 +38,12 @@ void machine_module_dispose(machine_module* module) {
   module->allocator = nullptr;
 }
 
+void machine_module_release_last_function(machine_module* module) {
+  if (!module || module->functions.count == 0) return;
+  machine_function_free(*vector_get<machine_function*>(&module->functions, module->functions.count - 1));
+  --module->functions.count;
+}
+
 machine_function* machine_create_function(machine_module* module, const string_view* name) {
   if (!module) return nullptr;
   auto* function = static_cast<machine_function*>(std::calloc(1, sizeof(machine_function)));

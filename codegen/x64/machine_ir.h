@@ -177,6 +177,9 @@ comp_status machine_module_init(comp_status* status, machine_module* module, are
                                 const target_info* target);
 void machine_module_dispose(machine_module* module);
 machine_function* machine_create_function(machine_module* module, const string_view* name);
+// Frees the module's last function (the one made last) once its code has
+// been emitted; nothing happens for an empty module.
+void machine_module_release_last_function(machine_module* module);
 machine_block* machine_create_block(machine_function* function, const string_view* label);
 
 // Appends a deep copy; the caller keeps (and disposes) its own operand vector.

@@ -196,9 +196,13 @@ comp_status x64_asm_print_module(comp_status* status, string_view path, const ma
   std::string name(path.data, path.length);
   FILE* out = std::fopen(name.c_str(), "w");
   if (!out) return comp_status_fail(status, STATUS_IO, "x64_asm_print_module: fopen failed");
-  x64_asm_print_module_to_fp(status, out, module);
-  std::fclose(out);
-  return *status;
+  comp_status s = x64_asm_print_module_to_fp(status, out, module);
+  // A full disk shows only in the stream's error flag or at the close.
+  bool written = std::ferror(out) == 0;
+  if (std::fclose(out) != 0) written = false;
+  if (!comp_status_is_ok(&s)) return s;
+  if (!written) return comp_status_fail(status, STATUS_IO, "x64_asm_print_module: write failed");
+  return comp_status_ok(status);
 }
 
 }  // namespace korvex

@@ -154,7 +154,13 @@ comp_status x64_frame_lower_prolog_epilog(comp_status* status, x64_frame* frame,
     machine_block* block = machine_function_block(function, b);
     if (!block) continue;
     vector fresh;
-    u64 extra = saved + 8 + (size / X64_FRAME_PAGE_SIZE) * 2;
+    // Room for the prolog in the entry block and an epilog per ret, so a
+    // function of many blocks and a large frame does not reserve the stack
+    // probes of the prolog in every block.
+    u64 returns = 0;
+    for (u64 i = 0; i < block->instructions.count; ++i)
+      if (vector_get<machine_instruction>(&block->instructions, i)->opcode == MACHINE_OP_RET) ++returns;
+    u64 extra = returns * (saved + 4) + (b == 0 ? saved + 8 + (size / X64_FRAME_PAGE_SIZE) * 2 : 0);
     vector_init(status, &fresh, nullptr, sizeof(machine_instruction), block->instructions.count + extra);
     if (!comp_status_is_ok(status))
       return comp_status_fail(status, STATUS_NO_MEMORY, "x64_frame_lower_prolog_epilog");

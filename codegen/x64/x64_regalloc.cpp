@@ -398,6 +398,9 @@ bool regalloc_try_copy_coalesce(machine_function* function) {
   // Liveness facts hold only for values that no earlier merge of this pass
   // touched; the caller runs further passes for the rest.
   std::vector<u8> touched(count, 0);
+  // Merges of one pass never share a value, so they are applied together in
+  // one walk at the end instead of one walk over the function per merge.
+  std::vector<u32> rename(count, 0);
   bool changed = false;
   regalloc_for_each_instruction(function, [&](u32 b, machine_instruction* instr, u32 p) {
     if (instr->opcode != MACHINE_OP_MOV || instr->operands.count < 2) return;
@@ -411,10 +414,22 @@ bool regalloc_try_copy_coalesce(machine_function* function) {
     if (!safe(b, d, s)) return;
     instr->opcode = MACHINE_OP_NOP;
     instr->operands.count = 0;
-    regalloc_replace_vreg_in_function(function, d, s);
+    rename[d] = s;
     touched[d] = touched[s] = 1;
     changed = true;
   });
+  if (changed)
+    regalloc_for_each_instruction(function, [&](u32, machine_instruction* instr, u32) {
+      for (u64 i = 0; i < instr->operands.count; ++i) {
+        machine_operand* operand = machine_instruction_operand(instr, i);
+        if (operand->kind == MACHINE_OPERAND_VREG && operand->value > 0 && operand->value < count &&
+            rename[operand->value])
+          operand->value = rename[operand->value];
+        else if (operand->kind == MACHINE_OPERAND_MEM_INDIRECT && operand->base_is_vreg && operand->base < count &&
+                 rename[operand->base])
+          operand->base = rename[operand->base];
+      }
+    });
   return changed;
 }
 

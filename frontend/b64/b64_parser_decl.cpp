@@ -422,7 +422,7 @@ comp_status b64_parse_struct_decl(comp_status* status, b64_parser* p) {
     b64_sync(p);
     return comp_status_fail(status, STATUS_REPORTED, "");
   }
-  u32 size = 0;
+  u64 size = 0;
   for (;;) {
     b64_token field;
     b64_cur(&field, p);
@@ -431,14 +431,19 @@ comp_status b64_parse_struct_decl(comp_status* status, b64_parser* p) {
     if (!b64_expect(p, B64_TOK_COLON)) break;
     ir_type t;
     b64_parse_type(&t, p);
-    b64_field row{field.text, t, size, 8};
+    b64_field row{field.text, t, static_cast<u32>(size), 8};
     s = vector_push(status, &record.fields, &row);
     if (!comp_status_is_ok(&s)) return s;
     size += 8;
     if (!b64_expect(p, B64_TOK_SEMICOLON)) break;
   }
   b64_expect(p, B64_TOK_RBRACE);
-  record.size = size;
+  if (size > IR_AGGREGATE_MAX_BYTES) {
+    b64_errorf(p, name.span, "struct '%.*s' is too large (512 MiB or more)", static_cast<int>(name.text.length),
+               name.text.data);
+    size = 8;
+  }
+  record.size = static_cast<u32>(size);
   return b64_add_struct(status, p, &record);
 }
 

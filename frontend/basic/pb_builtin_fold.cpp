@@ -7,57 +7,58 @@
 #include <cstring>
 #include <limits>
 
+#include "runtime_library/basic/text_rules.h"
+
 namespace korvex {
 
 namespace {
 
-constexpr i64 kLowest = std::numeric_limits<i64>::min();
+namespace tr = text_rules;
 
-u64 clamp_count(i64 count, u64 limit) {
-  if (count <= 0) return 0;
-  return std::min(static_cast<u64>(count), limit);
+const tr::tr_u8* bytes(std::string_view text) { return reinterpret_cast<const tr::tr_u8*>(text.data()); }
+
+// A text built by a rule: asked once for its length, then to write it.
+template <typename Rule>
+std::string built(Rule rule) {
+  std::string out(rule(nullptr), '\0');
+  if (!out.empty()) rule(reinterpret_cast<tr::tr_u8*>(out.data()));
+  return out;
 }
 
-// Offset of a 1-based start: p - 1 when p > 1, else 0.
-u64 start_offset(i64 start) { return start > 1 ? static_cast<u64>(start) - 1 : 0; }
+// A copy with a rule that changes bytes in place.
+template <typename Rule>
+std::string mapped(std::string_view text, Rule rule) {
+  std::string out(text);
+  rule(reinterpret_cast<tr::tr_u8*>(out.data()), out.size());
+  return out;
+}
+
+constexpr i64 kLowest = std::numeric_limits<i64>::min();
 
 }  // namespace
 
-bool pb_builtin_fold_is_trim_space(u8 c) {
-  return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v';
-}
+bool pb_builtin_fold_is_trim_space(u8 c) { return tr::text_rule_is_trim_space(c) != 0; }
 
 std::string pb_builtin_fold_trim(std::string_view text, bool left, bool right) {
-  u64 begin = 0, end = text.size();
-  if (left)
-    while (begin < end && pb_builtin_fold_is_trim_space(static_cast<u8>(text[begin]))) ++begin;
-  if (right)
-    while (end > begin && pb_builtin_fold_is_trim_space(static_cast<u8>(text[end - 1]))) --end;
-  return std::string(text.substr(begin, end - begin));
+  tr::tr_u64 offset = 0;
+  u64 n = tr::text_rule_trim(bytes(text), text.size(), left, right, &offset);
+  return std::string(text.substr(offset, n));
 }
 
-std::string pb_builtin_fold_upper(std::string_view text) {
-  std::string out(text);
-  for (char& c : out)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return out;
-}
+std::string pb_builtin_fold_upper(std::string_view text) { return mapped(text, tr::text_rule_upper); }
 
-std::string pb_builtin_fold_lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
-}
+std::string pb_builtin_fold_lower(std::string_view text) { return mapped(text, tr::text_rule_lower); }
 
-std::string pb_builtin_fold_reverse(std::string_view text) { return std::string(text.rbegin(), text.rend()); }
+std::string pb_builtin_fold_reverse(std::string_view text) {
+  return built([&](tr::tr_u8* out) { return tr::text_rule_reverse(bytes(text), text.size(), out); });
+}
 
 std::string pb_builtin_fold_left(std::string_view text, i64 count) {
-  return std::string(text.substr(0, clamp_count(count, text.size())));
+  return std::string(text.substr(0, tr::text_rule_clamp(count, text.size())));
 }
 
 std::string pb_builtin_fold_right(std::string_view text, i64 count) {
-  u64 n = clamp_count(count, text.size());
+  u64 n = tr::text_rule_clamp(count, text.size());
   return std::string(text.substr(text.size() - n));
 }
 
@@ -65,7 +66,7 @@ std::string pb_builtin_fold_right(std::string_view text, i64 count) {
 // is ''.
 std::string pb_builtin_fold_mid(std::string_view text, i64 start, bool has_count, i64 count) {
   u64 length = text.size();
-  u64 offset = start_offset(start);
+  u64 offset = tr::text_rule_offset(start);
   u64 n = offset < length ? length - offset : 0;
   if (has_count) {
     n = count > 0 ? static_cast<u64>(count) : 0;
@@ -76,78 +77,37 @@ std::string pb_builtin_fold_mid(std::string_view text, i64 start, bool has_count
   return std::string(text.substr(offset, n));
 }
 
-// INSTR(4, 'abcabc', 'c') is 6; INSTR(9, 'abc', '') is 9.
 i64 pb_builtin_fold_instr(std::string_view haystack, std::string_view needle, i64 start) {
-  u64 offset = start_offset(start);
-  if (needle.empty()) return static_cast<i64>(offset + 1);
-  if (offset >= haystack.size()) return 0;
-  u64 found = haystack.find(needle, offset);
-  return found == std::string_view::npos ? 0 : static_cast<i64>(found + 1);
+  return tr::text_rule_instr(bytes(haystack), haystack.size(), bytes(needle), needle.size(), start);
 }
 
-// STRDELETE$('abcdef', 2, 3) is 'aef'.
 std::string pb_builtin_fold_strdelete(std::string_view text, i64 start, i64 count) {
-  u64 offset = start_offset(start);
-  if (offset >= text.size()) return std::string(text);
-  u64 n = clamp_count(count, text.size() - offset);
-  std::string out(text.substr(0, offset));
-  out.append(text.substr(offset + n));
-  return out;
+  return built([&](tr::tr_u8* out) { return tr::text_rule_strdelete(bytes(text), text.size(), start, count, out); });
 }
 
-// STRINSERT$('abc', 2, 'X') is 'aXbc'.
 std::string pb_builtin_fold_strinsert(std::string_view text, i64 position, std::string_view insert) {
-  u64 offset = position > 0 ? static_cast<u64>(position) - 1 : 0;
-  if (offset > text.size()) offset = text.size();
-  std::string out(text.substr(0, offset));
-  out.append(insert);
-  out.append(text.substr(offset));
-  return out;
+  return built([&](tr::tr_u8* out) {
+    return tr::text_rule_strinsert(bytes(text), text.size(), position, bytes(insert), insert.size(), out);
+  });
 }
 
-// REPLACE$('aXbXc', 'X', '--') is 'a--b--c'.
 std::string pb_builtin_fold_replace(std::string_view text, std::string_view pattern, std::string_view replacement) {
-  if (pattern.empty() || text.empty()) return std::string(text);
-  std::string out;
-  u64 i = 0;
-  while (i < text.size()) {
-    if (text.compare(i, pattern.size(), pattern) == 0 && text.size() - i >= pattern.size()) {
-      out.append(replacement);
-      i += pattern.size();
-    } else {
-      out.push_back(text[i]);
-      ++i;
-    }
-  }
-  return out;
+  return built([&](tr::tr_u8* out) {
+    return tr::text_rule_replace(bytes(text), text.size(), bytes(pattern), pattern.size(), bytes(replacement),
+                                 replacement.size(), out);
+  });
 }
 
-// TALLY('aaaa', 'aa') is 2. An empty pattern would match without moving, so
-// it counts nothing.
 i64 pb_builtin_fold_tally(std::string_view text, std::string_view pattern) {
-  if (pattern.empty()) return 0;
-  i64 count = 0;
-  u64 i = 0;
-  while (i + pattern.size() <= text.size()) {
-    if (text.compare(i, pattern.size(), pattern) == 0) {
-      ++count;
-      i += pattern.size();
-    } else {
-      ++i;
-    }
-  }
-  return count;
+  return tr::text_rule_tally(bytes(text), text.size(), bytes(pattern), pattern.size());
 }
 
-// VERIFY('abx', 'abc') is 3: the first byte of text that is not in set.
 i64 pb_builtin_fold_verify(std::string_view text, std::string_view set) {
-  for (u64 i = 0; i < text.size(); ++i)
-    if (set.find(text[i]) == std::string_view::npos) return static_cast<i64>(i + 1);
-  return 0;
+  return tr::text_rule_verify(bytes(text), text.size(), bytes(set), set.size());
 }
 
 std::string pb_builtin_fold_repeat(std::string_view text, i64 count) {
-  u64 n = clamp_count(count, PB_BUILTIN_REPEAT_CAP);
+  u64 n = tr::text_rule_clamp(count, PB_BUILTIN_REPEAT_CAP);
   std::string out;
   out.reserve(n * text.size());
   for (u64 i = 0; i < n; ++i) out.append(text);
@@ -155,118 +115,46 @@ std::string pb_builtin_fold_repeat(std::string_view text, i64 count) {
 }
 
 i64 pb_builtin_fold_scan(std::string_view text, std::string_view set) {
-  for (u64 i = 0; i < text.size(); ++i)
-    if (set.find(text[i]) != std::string_view::npos) return static_cast<i64>(i + 1);
-  return 0;
+  return tr::text_rule_scan(bytes(text), text.size(), bytes(set), set.size());
 }
 
-// PARSE$('a,b,c', ',', 2) is 'b'; an empty delimiter makes the whole text
-// field 1.
 std::string pb_builtin_fold_parse_field(std::string_view text, std::string_view delimiter, i64 field) {
-  u64 length = text.size(), d = delimiter.size();
-  i64 counter = 1;
-  u64 field_start = 0;
-  u64 i = 0;
-  while (i <= length) {
-    bool at_end = i == length;
-    bool at_delimiter = !at_end && d > 0 && i + d <= length && text.compare(i, d, delimiter) == 0;
-    if (!at_end && !at_delimiter) {
-      ++i;
-      continue;
-    }
-    if (counter == field) return std::string(text.substr(field_start, i - field_start));
-    if (at_end) break;
-    ++counter;
-    field_start = i + d;
-    i += d;
-  }
-  return std::string();
-}
-
-// EXTRACT$('hello', 2, 3) is 'ell'.
-std::string pb_builtin_fold_extract(std::string_view text, i64 start, i64 count) {
-  u64 offset = std::min<u64>(start_offset(start), text.size());
-  u64 n = clamp_count(count, text.size() - offset);
+  tr::tr_u64 offset = 0;
+  u64 n = tr::text_rule_parse_field(bytes(text), text.size(), bytes(delimiter), delimiter.size(), field, &offset);
   return std::string(text.substr(offset, n));
 }
 
-// REMAIN$('hello', 3) is 'llo'.
+std::string pb_builtin_fold_extract(std::string_view text, i64 start, i64 count) {
+  tr::tr_u64 offset = 0;
+  u64 n = tr::text_rule_extract(text.size(), start, count, &offset);
+  return std::string(text.substr(offset, n));
+}
+
 std::string pb_builtin_fold_remain(std::string_view text, i64 start) {
-  u64 offset = start > 0 ? static_cast<u64>(start) - 1 : 0;
-  if (offset >= text.size()) return std::string();
-  return std::string(text.substr(offset));
+  tr::tr_u64 offset = 0;
+  u64 n = tr::text_rule_remain(text.size(), start > 0 ? start - 1 : 0, &offset);
+  return std::string(text.substr(offset, n));
 }
 
-// REMOVE$('hello', 2, 2) is 'hlo'.
 std::string pb_builtin_fold_remove(std::string_view text, i64 start, i64 count) {
-  u64 offset = start > 0 ? static_cast<u64>(start) - 1 : 0;
-  if (offset >= text.size()) return std::string(text);
-  u64 n = clamp_count(count, text.size() - offset);
-  std::string out(text.substr(0, offset));
-  out.append(text.substr(offset + n));
-  return out;
+  i64 offset = start > 0 ? start - 1 : 0;
+  return built([&](tr::tr_u8* out) { return tr::text_rule_remove(bytes(text), text.size(), offset, count, out); });
 }
 
-namespace {
-bool is_clip_space(u8 c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-}  // namespace
-
-// CLIP$('  a\t\r\nb ') is 'a b'.
 std::string pb_builtin_fold_clip(std::string_view text) {
-  u64 begin = 0, end = text.size();
-  while (begin < end && is_clip_space(static_cast<u8>(text[begin]))) ++begin;
-  while (end > begin && is_clip_space(static_cast<u8>(text[end - 1]))) --end;
-  std::string out;
-  bool in_space = false;
-  for (u64 i = begin; i < end; ++i) {
-    u8 c = static_cast<u8>(text[i]);
-    if (is_clip_space(c)) {
-      in_space = true;
-      continue;
-    }
-    if (in_space) out.push_back(' ');
-    in_space = false;
-    out.push_back(static_cast<char>(c));
-  }
-  return out;
+  return built([&](tr::tr_u8* out) { return tr::text_rule_clip(bytes(text), text.size(), out); });
 }
 
-// MCASE$('hello wORLD', 3) is 'Hello World'; only a space opens a word.
 std::string pb_builtin_fold_mcase(std::string_view text, i64 mode) {
-  if (mode == 1) return pb_builtin_fold_upper(text);
-  if (mode == 2) return pb_builtin_fold_lower(text);
-  std::string out(text);
-  if (mode != 3) return out;
-  for (u64 i = 0; i < out.size(); ++i) {
-    char& c = out[i];
-    bool word_start = i == 0 || text[i - 1] == ' ';
-    if (word_start && c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    else if (!word_start && c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
+  return mapped(text, [mode](tr::tr_u8* data, u64 length) { tr::text_rule_mcase(data, length, mode); });
 }
 
-// SHRINK$('abcdefgh', 5) is 'ab...'.
 std::string pb_builtin_fold_shrink(std::string_view text, i64 width) {
-  u64 w = clamp_count(width, PB_BUILTIN_SHRINK_MAX);
-  if (w >= text.size()) return std::string(text);
-  u64 dots = w > 2 ? 3 : 0;
-  std::string out(text.substr(0, w - dots));
-  out.append(dots, '.');
-  return out;
+  return built([&](tr::tr_u8* out) { return tr::text_rule_shrink(bytes(text), text.size(), width, out); });
 }
 
-// UNWRAP$('a\r\nb') is 'a b'.
 std::string pb_builtin_fold_unwrap(std::string_view text) {
-  std::string out;
-  for (char c : text) {
-    if (c == '\r' || c == '\n') {
-      if (!out.empty() && out.back() != ' ') out.push_back(' ');
-      continue;
-    }
-    out.push_back(c);
-  }
-  return out;
+  return built([&](tr::tr_u8* out) { return tr::text_rule_unwrap(bytes(text), text.size(), out); });
 }
 
 std::string pb_builtin_fold_decimal(i64 value) {
@@ -290,14 +178,8 @@ std::string pb_builtin_fold_digits(i64 value, u32 base) {
   return std::string(buffer + pos, sizeof buffer - pos);
 }
 
-// FORMAT$(42, '00000') is '00042'; FORMAT$(42, '#,##0.000') is '042'.
 std::string pb_builtin_fold_format_mask(i64 value, std::string_view mask) {
-  u64 run = 0;
-  while (run < mask.size() && mask[mask.size() - 1 - run] == '0') ++run;
-  run = std::min<u64>(run, 127);
-  std::string digits = pb_builtin_fold_decimal(value);
-  if (value < 0 || run == 0 || digits.size() >= run) return digits;
-  return std::string(run - digits.size(), '0') + digits;
+  return built([&](tr::tr_u8* out) { return tr::text_rule_format_mask(value, bytes(mask), mask.size(), out); });
 }
 
 std::string pb_builtin_fold_format_float(double value) {

@@ -4,8 +4,9 @@
 // the IR module's arena.
 //
 // Positions are 1-based, lengths are byte counts; nothing here knows a
-// character set. Each fold gives the same result that the builtin's
-// run-time routine gives for the same arguments.
+// character set. The text folds follow the rules of
+// runtime_library/basic/text_rules.h, which the run-time routines of the
+// same builtins follow too, so a fold and the run time cannot disagree.
 #pragma once
 
 #include <string>
@@ -57,7 +58,6 @@ std::string pb_builtin_fold_remove(std::string_view text, i64 start, i64 count);
 
 std::string pb_builtin_fold_clip(std::string_view text);
 std::string pb_builtin_fold_mcase(std::string_view text, i64 mode);
-inline constexpr i64 PB_BUILTIN_SHRINK_MAX = 8192;
 std::string pb_builtin_fold_shrink(std::string_view text, i64 width);
 std::string pb_builtin_fold_unwrap(std::string_view text);
 

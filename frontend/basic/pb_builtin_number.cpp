@@ -67,25 +67,22 @@ comp_status math_elementary(comp_status* status, pb_builtin_args* call, pb_value
   return pb_builtin_ir_result(status, out, PB_VALUE_FLOAT, &result);
 }
 
-// RND(n) and RANDOMIZE(n): the first argument, 0 when absent.
-bool first_or_zero(comp_status* status, pb_builtin_args* call, ir_value* out) {
-  *out = pb_builtin_i64_const(0);
-  if (call->argc == 0) return true;
-  return pb_builtin_to_i64(status, call, call->arg1, out);
-}
-
-// The run-time RND returns an integer, so the result is an integer value.
+// RND(x): a double in [0, 1) from the run-time generator, which takes its
+// argument as a double (0.0 when absent).
 comp_status math_rnd(comp_status* status, pb_builtin_args* call, pb_value* out, u8* handled) {
   *handled = 1;
-  ir_value seed{};
-  if (!first_or_zero(status, call, &seed)) return *status;
-  return pb_builtin_int_call(status, call, "bestof_rnd", &seed, 1, out);
+  ir_value x{};
+  ir_type f64 = pb_ir_f64();
+  ir_value_make_const_float(&x, &f64, 0.0);
+  if (call->argc > 0 && !pb_builtin_to_float(status, call, call->arg1, &x)) return *status;
+  return pb_builtin_float_call(status, call, "bestof_rnd", &x, 1, out);
 }
 
+// RANDOMIZE(n): the seed, 0 when absent.
 comp_status math_randomize(comp_status* status, pb_builtin_args* call, pb_value* out, u8* handled) {
   *handled = 1;
-  ir_value seed{};
-  if (!first_or_zero(status, call, &seed)) return *status;
+  ir_value seed = pb_builtin_i64_const(0);
+  if (call->argc > 0 && !pb_builtin_to_i64(status, call, call->arg1, &seed)) return *status;
   pb_builtin_emit_call(call, "bestof_randomize", pb_ir_void(), &seed, 1);
   return pb_builtin_int(status, out, 0);
 }
@@ -215,10 +212,12 @@ comp_status number_float_cast(comp_status* status, pb_builtin_args* call, pb_val
 // CEIL, FLOOR, FIX, INT, ROUND: the run-time routines take the raw bits of
 // a double (as an i64) and return the rounded integer, so the argument goes
 // to them as a double; converting it to an integer first would round it
-// before the routine sees it.
+// before the routine sees it. INT rounds down (INT(-1.5) is -2), FIX toward
+// zero.
 comp_status number_rounding(comp_status* status, pb_builtin_args* call, pb_value* out) {
   const char* routine = pb_sv_ieq_cstr(call->name, "CEIL")    ? "bestof_ceil"
                         : pb_sv_ieq_cstr(call->name, "FLOOR") ? "bestof_floor"
+                        : pb_sv_ieq_cstr(call->name, "INT")   ? "bestof_floor"
                         : pb_sv_ieq_cstr(call->name, "ROUND") ? "bestof_round"
                                                               : "bestof_fix";
   if (call->argc < 1) return zero(status, out);

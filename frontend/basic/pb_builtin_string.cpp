@@ -150,6 +150,12 @@ comp_status string_mid(comp_status* status, pb_builtin_args* call, pb_value* out
   if (!pb_builtin_to_ptr(status, call, call->arg1, &args[0]) || !pb_builtin_to_i64(status, call, call->arg2, &args[1]) ||
       (has_count && !pb_builtin_to_i64(status, call, call->arg3, &args[2])))
     return conversion_failed(status, call, out, handled, kEmpty);
+  // The routine reads a count of -1 as "to the end"; a given negative count
+  // takes nothing, as the fold says, so it is raised to 0 first.
+  if (has_count) {
+    ir_value bounds[2] = {args[2], pb_builtin_i64_const(0)};
+    args[2] = pb_builtin_emit_call(call, "bestof_max", pb_ir_i64(), bounds, 2);
+  }
   return pb_builtin_string_call(status, call, "bestof_str_mid", args, 3, out);
 }
 
@@ -241,16 +247,28 @@ comp_status string_str(comp_status* status, pb_builtin_args* call, pb_value* out
   return pb_builtin_string_call(status, call, "bestof_str_i64", &value, 1, out);
 }
 
+// INSTR([start,] haystack, needle): folded when all are constants, else the
+// run-time search.
 comp_status string_instr(comp_status* status, pb_builtin_args* call, pb_value* out, u8* handled) {
   take(handled);
-  if (call->argc == 2 && pb_builtin_is_string_const(call->arg1) && pb_builtin_is_string_const(call->arg2))
-    return pb_builtin_int(status, out, pb_builtin_fold_instr(pb_builtin_text(call->arg1), pb_builtin_text(call->arg2), 1));
-  if (call->argc == 3 && pb_builtin_is_int_const(call->arg1) && pb_builtin_is_string_const(call->arg2) &&
-      pb_builtin_is_string_const(call->arg3))
+  bool with_start = call->argc == 3;
+  if ((call->argc != 2 && !with_start) || chain_after_failed_fast(call, handled))
+    return decline(status, call, out, handled, kZero);
+  const pb_value* haystack = with_start ? call->arg2 : call->arg1;
+  const pb_value* needle = with_start ? call->arg3 : call->arg2;
+  if (pb_builtin_is_string_const(haystack) && pb_builtin_is_string_const(needle) &&
+      (!with_start || pb_builtin_is_int_const(call->arg1)))
     return pb_builtin_int(status, out,
-                          pb_builtin_fold_instr(pb_builtin_text(call->arg2), pb_builtin_text(call->arg3),
-                                                call->arg1->int_value));
-  return decline(status, call, out, handled, kZero);
+                          pb_builtin_fold_instr(pb_builtin_text(haystack), pb_builtin_text(needle),
+                                                with_start ? call->arg1->int_value : 1));
+  if (!pb_builtin_is_string(haystack) || !pb_builtin_is_string(needle))
+    return decline(status, call, out, handled, kZero);
+  ir_value args[3];
+  args[0] = pb_builtin_i64_const(1);
+  if ((with_start && !pb_builtin_to_i64(status, call, call->arg1, &args[0])) ||
+      !pb_builtin_to_ptr(status, call, haystack, &args[1]) || !pb_builtin_to_ptr(status, call, needle, &args[2]))
+    return conversion_failed(status, call, out, handled, kZero);
+  return pb_builtin_int_call(status, call, "bestof_instr", args, 3, out);
 }
 
 // REPEAT$(count, text): always taken.
@@ -281,47 +299,89 @@ comp_status string_reverse(comp_status* status, pb_builtin_args* call, pb_value*
   return pb_builtin_string_call(status, call, "bestof_str_reverse", &text, 1, out);
 }
 
+// Converts the arguments named by `kinds` ('p' ptr, 'i' i64) left to right;
+// false at the first failure.
+bool convert_args(comp_status* status, pb_builtin_args* call, const char* kinds, ir_value* out) {
+  for (u64 i = 0; kinds[i]; ++i) {
+    const pb_value* v = pb_builtin_arg(call, i);
+    bool ok = kinds[i] == 'p' ? pb_builtin_to_ptr(status, call, v, &out[i]) : pb_builtin_to_i64(status, call, v, &out[i]);
+    if (!ok) return false;
+  }
+  return true;
+}
+
+// STRDELETE$(text, start, count).
 comp_status string_delete(comp_status* status, pb_builtin_args* call, pb_value* out, u8* handled) {
   take(handled);
-  if (call->argc == 3 && pb_builtin_is_string_const(call->arg1) && pb_builtin_is_int_const(call->arg2) &&
+  if (call->argc != 3 || !pb_builtin_is_string(call->arg1) || chain_after_failed_fast(call, handled))
+    return decline(status, call, out, handled, kEmpty);
+  if (pb_builtin_is_string_const(call->arg1) && pb_builtin_is_int_const(call->arg2) &&
       pb_builtin_is_int_const(call->arg3))
     return folded(status, call,
                   pb_builtin_fold_strdelete(pb_builtin_text(call->arg1), call->arg2->int_value, call->arg3->int_value),
                   "STRDELETE$", out, handled);
-  return decline(status, call, out, handled, kEmpty);
+  ir_value args[3];
+  if (!convert_args(status, call, "pii", args)) return conversion_failed(status, call, out, handled, kEmpty);
+  return pb_builtin_string_call(status, call, "bestof_strdelete", args, 3, out);
 }
 
+// STRINSERT$(text, position, insert).
 comp_status string_insert(comp_status* status, pb_builtin_args* call, pb_value* out, u8* handled) {
   take(handled);
-  if (call->argc == 3 && pb_builtin_is_string_const(call->arg1) && pb_builtin_is_int_const(call->arg2) &&
+  if (call->argc != 3 || !pb_builtin_is_string(call->arg1) || !pb_builtin_is_string(call->arg3) ||
+      chain_after_failed_fast(call, handled))
+    return decline(status, call, out, handled, kEmpty);
+  if (pb_builtin_is_string_const(call->arg1) && pb_builtin_is_int_const(call->arg2) &&
       pb_builtin_is_string_const(call->arg3))
     return folded(status, call,
                   pb_builtin_fold_strinsert(pb_builtin_text(call->arg1), call->arg2->int_value,
                                             pb_builtin_text(call->arg3)),
                   "STRINSERT$", out, handled);
-  return decline(status, call, out, handled, kEmpty);
+  ir_value args[3];
+  if (!convert_args(status, call, "pip", args)) return conversion_failed(status, call, out, handled, kEmpty);
+  return pb_builtin_string_call(status, call, "bestof_strinsert", args, 3, out);
 }
 
+// REPLACE$(text, pattern [, replacement]): a replacement that is no string
+// counts as the empty text.
 comp_status string_replace(comp_status* status, pb_builtin_args* call, pb_value* out, u8* handled) {
   take(handled);
-  if (call->argc >= 2 && pb_builtin_is_string_const(call->arg1) && pb_builtin_is_string_const(call->arg2)) {
-    std::string_view replacement = pb_builtin_is_string_const(call->arg3) ? pb_builtin_text(call->arg3) : "";
+  if (call->argc < 2 || !pb_builtin_is_string(call->arg1) || !pb_builtin_is_string(call->arg2) ||
+      chain_after_failed_fast(call, handled))
+    return decline(status, call, out, handled, kEmpty);
+  const pb_value* replacement = pb_builtin_is_string(call->arg3) ? call->arg3 : nullptr;
+  if (pb_builtin_is_string_const(call->arg1) && pb_builtin_is_string_const(call->arg2) &&
+      (!replacement || pb_builtin_is_string_const(replacement)))
     return folded(status, call,
-                  pb_builtin_fold_replace(pb_builtin_text(call->arg1), pb_builtin_text(call->arg2), replacement),
+                  pb_builtin_fold_replace(pb_builtin_text(call->arg1), pb_builtin_text(call->arg2),
+                                          replacement ? pb_builtin_text(replacement) : ""),
                   "REPLACE$", out, handled);
+  ir_value args[3];
+  if (!convert_args(status, call, "pp", args)) return conversion_failed(status, call, out, handled, kEmpty);
+  if (replacement) {
+    if (!pb_builtin_to_ptr(status, call, replacement, &args[2]))
+      return conversion_failed(status, call, out, handled, kEmpty);
+  } else {
+    pb_make_string_literal(&args[2], call->ctx, string_view{"", 0});
   }
-  return decline(status, call, out, handled, kEmpty);
+  return pb_builtin_string_call(status, call, "bestof_str_replace", args, 3, out);
 }
 
+// TALLY(text, pattern) and VERIFY(text, set).
 comp_status string_tally_verify(comp_status* status, pb_builtin_args* call, pb_value* out, u8* handled) {
   take(handled);
-  if (call->argc >= 2 && pb_builtin_is_string_const(call->arg1) && pb_builtin_is_string_const(call->arg2)) {
+  bool tally = pb_sv_ieq_cstr(call->name, "TALLY");
+  if (call->argc < 2 || !pb_builtin_is_string(call->arg1) || !pb_builtin_is_string(call->arg2) ||
+      chain_after_failed_fast(call, handled))
+    return decline(status, call, out, handled, kZero);
+  if (pb_builtin_is_string_const(call->arg1) && pb_builtin_is_string_const(call->arg2)) {
     std::string_view text = pb_builtin_text(call->arg1), pattern = pb_builtin_text(call->arg2);
-    bool tally = pb_sv_ieq_cstr(call->name, "TALLY");
     return pb_builtin_int(status, out,
                           tally ? pb_builtin_fold_tally(text, pattern) : pb_builtin_fold_verify(text, pattern));
   }
-  return decline(status, call, out, handled, kZero);
+  ir_value args[2];
+  if (!convert_args(status, call, "pp", args)) return conversion_failed(status, call, out, handled, kZero);
+  return pb_builtin_int_call(status, call, tally ? "bestof_tally" : "bestof_verify", args, 2, out);
 }
 
 // Stage wrappers: the fast path passes `handled`, the chain null.
@@ -380,11 +440,19 @@ comp_status string_join(comp_status* status, pb_builtin_args* call, pb_value* ou
   return pb_builtin_string_call(status, call, "bestof_str_join", args, 3, out);
 }
 
-// NUL$(n): n NUL bytes, n clamped to 0 .. 65536.
+// NUL$(n): n NUL bytes, n clamped to 0 .. 65536. At run time the string
+// holds them too, though a NUL-terminated text reads as empty.
 comp_status string_nul(comp_status* status, pb_builtin_args* call, pb_value* out) {
-  if (call->argc != 1 || !pb_builtin_is_int_const(call->arg1)) return pb_builtin_empty_string(status, call, out);
-  i64 n = std::clamp<i64>(call->arg1->int_value, 0, 65536);
-  return pb_builtin_text_result(status, call, std::string(static_cast<u64>(n), '\0'), "NUL$", out);
+  if (call->argc != 1) return pb_builtin_empty_string(status, call, out);
+  if (pb_builtin_is_int_const(call->arg1)) {
+    i64 n = std::clamp<i64>(call->arg1->int_value, 0, 65536);
+    return pb_builtin_text_result(status, call, std::string(static_cast<u64>(n), '\0'), "NUL$", out);
+  }
+  ir_value bounds[2];
+  bounds[1] = pb_builtin_i64_const(65536);
+  if (!pb_builtin_to_i64(status, call, call->arg1, &bounds[0])) return pb_builtin_empty_string(status, call, out);
+  ir_value args[2] = {pb_builtin_emit_call(call, "bestof_min", pb_ir_i64(), bounds, 2), pb_builtin_i64_const(0)};
+  return pb_builtin_string_call(status, call, "bestof_str_repeat", args, 2, out);
 }
 
 constexpr pb_builtin_entry kEntries[] = {

@@ -63,6 +63,18 @@ u64 find_single_line_else(string_view tail) {
 }
 
 string_view slice(string_view text, u64 from, u64 to) { return string_view{text.data + from, to - from}; }
+
+// True when one of the statements of `text` is a single-line IF: an ELSE
+// after it belongs to that inner IF.
+bool holds_single_line_if(string_view text) {
+  while (true) {
+    text = pb_trim(text);
+    if (pb_starts_with_keyword(text, "IF")) return true;
+    u64 sep = pb_find_statement_separator(text);
+    if (sep == PB_NPOS) return false;
+    text = string_view{text.data + sep + 1, text.length - sep - 1};
+  }
+}
 string_view tail_after(string_view text, u64 from) {
   return from >= text.length ? string_view{text.data + text.length, 0}
                              : string_view{text.data + from, text.length - from};
@@ -84,7 +96,7 @@ comp_status pb_lower_if(comp_status* status, pb_lower_ctx* ctx, const string_vie
   u64 else_at = find_single_line_else(tail);
   string_view then_part = tail;
   string_view else_part{};
-  bool has_else = else_at != PB_NPOS;
+  bool has_else = else_at != PB_NPOS && !holds_single_line_if(slice(tail, 0, else_at));
   if (has_else) {
     then_part = pb_trim(slice(tail, 0, else_at));
     else_part = pb_trim(tail_after(tail, else_at + 4));
@@ -102,10 +114,10 @@ comp_status pb_lower_if(comp_status* status, pb_lower_ctx* ctx, const string_vie
     pb_if_frame frame{else_block, end_block};
     return vector_push(status, &state->if_frames, &frame);
   }
-  if (then_part.length > 0 && !pb_ok(pb_lower_statement(status, ctx, &then_part, span))) return *status;
+  if (then_part.length > 0 && !pb_ok(pb_lower_statements(status, ctx, then_part, span))) return *status;
   if (!pb_ok(branch_if_open(status, ctx, end_block, span))) return *status;
   ir_builder_set_block(builder_of(ctx), else_block);
-  if (has_else && else_part.length > 0 && !pb_ok(pb_lower_statement(status, ctx, &else_part, span)))
+  if (has_else && else_part.length > 0 && !pb_ok(pb_lower_statements(status, ctx, else_part, span)))
     return *status;
   if (!pb_ok(branch_if_open(status, ctx, end_block, span))) return *status;
   ir_builder_set_block(builder_of(ctx), end_block);
@@ -143,7 +155,7 @@ comp_status pb_lower_elseif(comp_status* status, pb_lower_ctx* ctx, const string
   ir_builder_set_block(builder_of(ctx), then_block);
   if (tail.length > 0) {
     ir_basic_block* end_block = frame->end_block;
-    if (!pb_ok(pb_lower_statement(status, ctx, &tail, span))) return *status;
+    if (!pb_ok(pb_lower_statements(status, ctx, tail, span))) return *status;
     if (!pb_ok(branch_if_open(status, ctx, end_block, span))) return *status;
     ir_builder_set_block(builder_of(ctx), else_block);
   }

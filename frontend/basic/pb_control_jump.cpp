@@ -16,28 +16,6 @@ comp_status branch_to(comp_status* status, pb_lower_ctx* ctx, ir_basic_block* ta
   return ir_builder_emit_branch(status, &ctx->builder, target, span);
 }
 
-bool is_string_like(u32 kind) { return kind == PB_TYPE_STRING || kind == PB_TYPE_WSTRING; }
-
-// The routine's result as the i64 that its IR function returns: a string
-// result travels as its pointer, everything else through the integer form.
-comp_status result_as_i64(comp_status* status, pb_lower_ctx* ctx, const pb_value* value, const text_span* span,
-                          ir_value* out) {
-  ir_value raw{};
-  if (is_string_like(ctx->routine->return_type.kind) && (value->kind == PB_VALUE_STRING || value->has_ir) &&
-      value->kind != PB_VALUE_INT && value->kind != PB_VALUE_FLOAT) {
-    if (!pb_ok(pb_value_require_ptr_ir(status, ctx, value, span, &raw))) return *status;
-  } else if (!pb_ok(pb_value_require_int_ir(status, ctx, value, span, &raw))) {
-    return *status;
-  }
-  if (raw.type.kind != IR_TYPE_I64) {
-    ir_type i64 = pb_ir_i64();
-    ir_builder_emit_cast(out, &ctx->builder, &raw, &i64, span);
-  } else {
-    *out = raw;
-  }
-  return comp_status_ok(status);
-}
-
 comp_status emit_exit(comp_status* status, pb_lower_ctx* ctx, const ir_value* result, const text_span* span) {
   if (!pb_ok(pb_emit_string_var_cleanup(status, ctx, span))) return *status;
   if (!pb_ok(pb_emit_exit_hooks(status, ctx, span))) return *status;
@@ -198,40 +176,15 @@ comp_status pb_lower_return(comp_status* status, pb_lower_ctx* ctx, const string
     ir_builder_set_block(&ctx->builder, leave);
   }
   pb_value value{};
-  if (rest.length > 0) {
-    if (!pb_ok(pb_eval_expr(status, ctx, &rest, span, &value))) return *status;
-  } else {
-    pb_var* slot = pb_find_var(ctx, &ctx->routine->name);
-    if (!slot) return pb_diag_fn(status, ctx, span, "missing return slot");
-    value = pb_var_value(ctx, slot, span);
-  }
+  if (rest.length > 0 && !pb_ok(pb_eval_expr(status, ctx, &rest, span, &value))) return *status;
   ir_value result{};
-  if (ctx->routine->is_sub && rest.length == 0) {
-    ir_type i64 = pb_ir_i64();
-    ir_value_make_const_int(&result, &i64, 0);
-  } else if (!pb_ok(result_as_i64(status, ctx, &value, span, &result))) {
-    return *status;
-  }
+  if (!pb_ok(pb_routine_result(status, ctx, rest.length > 0 ? &value : nullptr, span, &result))) return *status;
   return emit_exit(status, ctx, &result, span);
 }
 
 comp_status pb_lower_exit_function(comp_status* status, pb_lower_ctx* ctx, const text_span* span) {
-  pb_var* slot = pb_find_var(ctx, &ctx->routine->name);
-  if (!slot) return pb_diag_fn(status, ctx, span, "missing return slot");
   ir_value result{};
-  ir_type i64 = pb_ir_i64();
-  if (ctx->routine->is_sub) {
-    ir_value_make_const_int(&result, &i64, 0);
-  } else if (slot->type.kind == PB_TYPE_VARIANT) {
-    ir_type ptr = pb_ir_ptr();
-    ir_value pointer{};
-    ir_builder_emit_load(&pointer, &ctx->builder, &slot->storage, &ptr, span);
-    if (pointer.id == 0) return comp_status_fail(status, STATUS_FRONTEND, "PB variant return load");
-    ir_builder_emit_cast(&result, &ctx->builder, &pointer, &i64, span);
-  } else {
-    pb_value value = pb_var_value(ctx, slot, span);
-    if (!pb_ok(result_as_i64(status, ctx, &value, span, &result))) return *status;
-  }
+  if (!pb_ok(pb_routine_result(status, ctx, nullptr, span, &result))) return *status;
   return emit_exit(status, ctx, &result, span);
 }
 
@@ -320,11 +273,7 @@ comp_status pb_lower_call_statement(comp_status* status, pb_lower_ctx* ctx, cons
   // CALL Name without parentheses calls a SUB with no arguments.
   if (pb_find_char_top(rest, '(') == PB_NPOS) {
     if (pb_routine* routine = pb_find_function(ctx->fe, &rest)) {
-      string_view callee = routine->name;
-      if (routine->is_declared) callee = pb_join_sv(ctx->fe->module->arena, sv("__imp_"), routine->name);
-      ir_type i64 = pb_ir_i64();
-      ir_value ignored{};
-      ir_builder_emit_call(&ignored, &ctx->builder, &callee, &i64, nullptr, 0, span);
+      if (!pb_ok(pb_emit_user_call(status, ctx, routine->name, *span, nullptr))) return *status;
       pb_forget_known_values(ctx);
       return comp_status_ok(status);
     }

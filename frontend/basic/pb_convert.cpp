@@ -72,8 +72,9 @@ pb_value pb_var_value(pb_lower_ctx* ctx, pb_var* var, text_span span) {
       v.has_ir = 1;
       v.is_cur = var->type.kind == PB_TYPE_CUR;
       if (var->has_storage) {
-        v.address = var->storage;
-        v.ir = load(ctx, value_address(ctx, var, span), pb_ir_i64(), span);
+        v.address = value_address(ctx, var, span);
+        v.address_kind = var->type.kind;
+        v.ir = load(ctx, v.address, pb_ir_i64(), span);
       } else {
         v.is_int = var->is_int;
         v.int_value = var->is_int ? var->int_value : 0;
@@ -84,8 +85,9 @@ pb_value pb_var_value(pb_lower_ctx* ctx, pb_var* var, text_span span) {
       if (!var->has_storage) return v;
       v.kind = PB_VALUE_INT;
       v.has_ir = 1;
-      v.address = var->storage;
-      v.ir = load(ctx, value_address(ctx, var, span), pb_ir_ptr(), span);
+      v.address = value_address(ctx, var, span);
+      v.address_kind = var->type.kind;
+      v.ir = load(ctx, v.address, pb_ir_ptr(), span);
       return v;
     case PB_TYPE_STRING:
     case PB_TYPE_WSTRING:
@@ -100,11 +102,13 @@ pb_value pb_var_value(pb_lower_ctx* ctx, pb_var* var, text_span span) {
         v.text = var->text;
         pb_make_string_literal(&v.ir, ctx, var->text);
       } else {
-        v.address = var->storage;
+        // A fixed buffer is its own value; a handle is loaded from its slot.
+        v.address = value_address(ctx, var, span);
+        v.address_kind = var->type.kind;
         if (var->type.kind == PB_TYPE_STRINGZ || var->type.kind == PB_TYPE_WSTRINGZ)
-          v.ir = var->by_reference ? load(ctx, var->storage, pb_ir_ptr(), span) : var->storage;
+          v.ir = v.address;
         else
-          v.ir = load(ctx, value_address(ctx, var, span), pb_ir_ptr(), span);
+          v.ir = load(ctx, v.address, pb_ir_ptr(), span);
       }
       return v;
     case PB_TYPE_SINGLE:
@@ -113,7 +117,9 @@ pb_value pb_var_value(pb_lower_ctx* ctx, pb_var* var, text_span span) {
       if (!var->has_storage) return var->is_float ? pb_value_float_const(var->float_value) : v;
       v.kind = PB_VALUE_FLOAT;
       v.has_ir = 1;
-      v.ir = load(ctx, value_address(ctx, var, span), pb_ir_f64(), span);
+      v.address = value_address(ctx, var, span);
+      v.address_kind = var->type.kind;
+      v.ir = load(ctx, v.address, pb_ir_f64(), span);
       return v;
     case PB_TYPE_UDT:
     case PB_TYPE_GUID:
@@ -121,7 +127,10 @@ pb_value pb_var_value(pb_lower_ctx* ctx, pb_var* var, text_span span) {
       v.has_ir = 1;
       v.is_udt_address = 1;
       v.udt_name = var->type.name;
-      if (var->has_storage) v.address = value_address(ctx, var, span);
+      if (var->has_storage) {
+        v.address = value_address(ctx, var, span);
+        v.address_kind = var->type.kind;
+      }
       return v;
     case PB_TYPE_POINTER:
     case PB_TYPE_OBJECT:
@@ -137,8 +146,9 @@ pb_value pb_var_value(pb_lower_ctx* ctx, pb_var* var, text_span span) {
       v.kind = PB_VALUE_INT;
       v.has_ir = 1;
       if (var->has_storage) {
-        v.address = var->storage;
-        v.ir = load(ctx, value_address(ctx, var, span), pb_ir_ptr(), span);
+        v.address = value_address(ctx, var, span);
+        v.address_kind = var->type.kind;
+        v.ir = load(ctx, v.address, pb_ir_ptr(), span);
       } else {
         v.ir = const_i64(0);
       }

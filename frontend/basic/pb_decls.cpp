@@ -111,9 +111,13 @@ comp_status pb_parse_routine_signature_text(comp_status* status, pb_frontend* fe
   string_view tail{};
   string_view params{};
   u64 open = pb_find_char_top(rest, '(');
+  // EXPORT marks the routine for a DLL's export table; it is never part of
+  // the name ("SUB Hello EXPORT" is the routine Hello).
+  u64 export_at = pb_find_keyword_top(rest, "EXPORT");
+  out->exported = export_at != PB_NPOS && !declare_only;
   if (open == PB_NPOS) {
     u64 cut = rest.length;
-    for (const char* k : {"LIB", "ALIAS", "AS"}) {
+    for (const char* k : {"LIB", "ALIAS", "AS", "EXPORT"}) {
       u64 at = pb_find_keyword_top(rest, k);
       if (at != PB_NPOS && at < cut) cut = at;
     }
@@ -133,7 +137,7 @@ comp_status pb_parse_routine_signature_text(comp_status* status, pb_frontend* fe
     params = sub_sv(rest, open + 1, close);
     tail = pb_trim(tail_from(rest, close + 1));
     u64 cut = open;
-    for (const char* k : {"LIB", "ALIAS"}) {
+    for (const char* k : {"LIB", "ALIAS", "EXPORT"}) {
       u64 at = pb_find_keyword_top(rest, k);
       if (at != PB_NPOS && at < cut) cut = at;
     }
@@ -260,6 +264,12 @@ struct scan {
     }
     udt.size = arena_align_up(is_union ? width : offset, 8);
     *resume = i;
+    if (udt.size > IR_AGGREGATE_MAX_BYTES) {
+      // Reported once here; its variables then take a small block.
+      const char* what = is_union ? "UNION is too large (512 MiB or more)" : "TYPE is too large (512 MiB or more)";
+      if (!pb_ok(pb_diag(status, fe, line(header)->span, what))) return *status;
+      udt.size = 8;
+    }
     return vector_push(status, &fe->udts, &udt);
   }
 
@@ -497,6 +507,13 @@ comp_status pb_scan_declarations(comp_status* status, pb_frontend* fe) {
       r.first_body_line = i + 1;
       r.end_line = k;
       if (!pb_ok(vector_push(status, &fe->routines, &r))) return *status;
+      if (r.exported) {
+        // The export list keeps its own copy: the routine list may move.
+        auto* copy = arena_new<pb_routine>(a);
+        if (!copy) return comp_status_fail(status, STATUS_NO_MEMORY, "PB export");
+        *copy = r;
+        if (!pb_ok(vector_push(status, &fe->exports, &copy))) return *status;
+      }
       i = k;
       continue;
     }

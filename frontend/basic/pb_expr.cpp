@@ -269,13 +269,58 @@ comp_status parse_deref(comp_status* status, pb_expr_lexer* lx, pb_value* out) {
 // ---------------------------------------------------------------------------
 
 bool is_string_kind(u32 kind) { return kind == PB_TYPE_STRING || kind == PB_TYPE_WSTRING; }
+bool is_float_kind(u32 kind) { return kind == PB_TYPE_SINGLE || kind == PB_TYPE_DOUBLE || kind == PB_TYPE_EXT; }
 
+// What a variable's 8-byte slot holds, by kind: variables of one class can
+// lend their slot to a BYREF parameter of another kind of the same class.
+// 0: no slot a reference may point at.
+u32 slot_class(u32 kind) {
+  switch (kind) {
+    case PB_TYPE_BYTE:
+    case PB_TYPE_WORD:
+    case PB_TYPE_DWORD:
+    case PB_TYPE_INTEGER:
+    case PB_TYPE_LONG:
+    case PB_TYPE_QUAD:
+    case PB_TYPE_BOOL:
+    case PB_TYPE_POINTER:
+      return 1;
+    case PB_TYPE_SINGLE:
+    case PB_TYPE_DOUBLE:
+    case PB_TYPE_EXT:
+      return 2;
+    case PB_TYPE_STRING:
+    case PB_TYPE_WSTRING:
+      return 3;
+    default:
+      return kind | 0x100;  // only the same kind
+  }
+}
+
+// Passes one argument by the parameter's rules: a BYREF parameter gets the
+// address of the caller's variable when that variable's slot holds the
+// parameter's kind, else the address of a fresh slot holding the value; a
+// floating parameter gets an f64, a STRING parameter a copy the callee owns,
+// a UDT parameter the record's address (a BYVAL record is copied by the
+// callee). `p` is null for a routine known only by its name.
 comp_status pass_argument(comp_status* status, pb_expr_lexer* lx, const pb_param* p, const pb_value& a,
                           ir_value* out) {
   pb_lower_ctx* ctx = lx->ctx;
   bool by_ref = p && p->by_reference;
-  if (by_ref && a.address.id != 0 && a.address.kind == IR_VALUE_TEMP) {
+  u32 kind = p ? p->type.kind : PB_TYPE_INVALID;
+  if (kind == PB_TYPE_UDT) {
+    if (!a.is_udt_address || !pb_value_has_address(&a)) return report(status, lx, "UDT parameter requires a UDT variable");
     *out = emit_gep(lx, a.address, const_i64(0));
+    return comp_status_ok(status);
+  }
+  if (by_ref && pb_value_has_address(&a) && !a.is_udt_address && slot_class(kind) == slot_class(a.address_kind)) {
+    *out = emit_gep(lx, a.address, const_i64(0));
+    return comp_status_ok(status);
+  }
+  if (is_float_kind(kind)) {
+    ir_value v{};
+    if (!pb_ok(pb_value_require_float_ir(status, ctx, &a, lx->span, &v))) return *status;
+    *out = emit_passed_value(status, lx, by_ref, pb_ir_f64(), v);
     return comp_status_ok(status);
   }
   if (a.kind != PB_VALUE_STRING) {
@@ -296,16 +341,32 @@ comp_status pass_argument(comp_status* status, pb_expr_lexer* lx, const pb_param
   return comp_status_ok(status);
 }
 
+}  // namespace
+
+string_view pb_routine_symbol(pb_frontend* fe, const pb_routine* routine) {
+  if (!routine->declare_only) return routine->name;
+  string_view target = routine->alias.length > 0 ? routine->alias : routine->name;
+  // A routine of a DLL is reached through its import slot; one declared
+  // without LIB is defined by another object of the link under its alias.
+  if (routine->library.length == 0) return target;
+  return pb_join_sv(fe->module->arena, sv("__imp_"), target);
+}
+
+namespace {
+
 comp_status user_call(comp_status* status, pb_expr_lexer* lx, string_view name, vector* args, pb_value* out) {
   pb_lower_ctx* ctx = lx->ctx;
   pb_routine* r = pb_find_function(ctx->fe, name);
-  u64 written = args->count;
+  u64 written = args ? args->count : 0;
   u64 count = written;
   if (r) {
     for (u64 i = written; i < r->params.count; ++i) {
       if (!vector_get<pb_param>(&r->params, i)->optional) break;
       ++count;
     }
+    // A parameter that is neither written nor optional would read whatever
+    // its register holds.
+    if (count < r->params.count) return report(status, lx, "missing argument in PB call");
   }
   if (count > 16) return report(status, lx, "too many PB call arguments");
   ir_value irs[16];
@@ -323,21 +384,40 @@ comp_status user_call(comp_status* status, pb_expr_lexer* lx, string_view name, 
       ir_value empty{};
       pb_make_string_literal(&empty, ctx, string_view{"", 0});
       irs[i] = emit_passed_value(status, lx, p->by_reference, pb_ir_ptr(), empty);
+    } else if (is_float_kind(p->type.kind)) {
+      irs[i] = emit_passed_value(status, lx, p->by_reference, pb_ir_f64(), const_f64(0.0));
+    } else if (p->type.kind == PB_TYPE_UDT) {
+      irs[i] = null_ptr();
     } else {
-      irs[i] = const_i64(0);
+      irs[i] = emit_passed_value(status, lx, p->by_reference, pb_ir_i64(), const_i64(0));
     }
   }
-  bool returns_string = r && is_string_kind(r->return_type.kind);
-  string_view callee = r ? r->name : pb_arena_sv(lexer_arena(lx), name);
-  if (r && r->declare_only) callee = pb_join_sv(lexer_arena(lx), sv("__imp_"), r->name);
-  ir_value result = emit_call(lx, callee, returns_string ? pb_ir_ptr() : pb_ir_i64(), irs, count);
+  u32 returns = r ? r->return_type.kind : PB_TYPE_INVALID;
+  bool returns_string = r && is_string_kind(returns);
+  bool returns_float = r && !r->is_sub && is_float_kind(returns);
+  string_view callee = r ? pb_routine_symbol(ctx->fe, r) : pb_arena_sv(lexer_arena(lx), name);
+  ir_type result_type = returns_string ? pb_ir_ptr() : returns_float ? pb_ir_f64() : pb_ir_i64();
+  ir_value result = emit_call(lx, callee, result_type, irs, count);
   pb_value v{};
-  v.kind = returns_string ? PB_VALUE_STRING : PB_VALUE_INT;
+  v.kind = returns_string ? PB_VALUE_STRING : returns_float ? PB_VALUE_FLOAT : PB_VALUE_INT;
   v.has_ir = 1;
   v.ir = result;
   *out = v;
   return comp_status_ok(status);
 }
+
+}  // namespace
+
+comp_status pb_emit_user_call(comp_status* status, pb_lower_ctx* ctx, string_view name, text_span span,
+                              pb_value* out) {
+  pb_expr_lexer lx{};
+  lx.ctx = ctx;
+  lx.span = span;
+  pb_value ignored{};
+  return user_call(status, &lx, name, nullptr, out ? out : &ignored);
+}
+
+namespace {
 
 comp_status parse_call(comp_status* status, pb_expr_lexer* lx, string_view name, pb_value* out) {
   pb_lower_ctx* ctx = lx->ctx;

@@ -78,7 +78,11 @@ comp_status pb_frontend_build_ir_ex(comp_status* status, const source_file* sour
       !pb_ok(vector_init(status, &state->macro_counter, a, sizeof(u64), 16)))
     return *status;
   if (!pb_ok(pb_pre_scan_macros(status, &fe))) return *status;
+  u64 errors_before = sink ? sink->error_count : 0;
   if (!pb_ok(pb_scan_declarations(status, &fe))) return *status;
+  // A reported declaration error ends the compile here: the routines after
+  // it were never scanned.
+  if (pb_errors_reported(&fe, errors_before)) return comp_status_ok(status);
 
   if (fe.routines.count == 0) {
     text_span span{};
@@ -91,6 +95,9 @@ comp_status pb_frontend_build_ir_ex(comp_status* status, const source_file* sour
     pb_routine* routine = vector_get<pb_routine>(&fe.routines, i);
     if (routine->declare_only) continue;
     if (!pb_ok(pb_lower_function(status, &fe, routine))) return *status;
+    // The routines after one with an error are not lowered: the compile
+    // has failed, and their messages could follow from the first.
+    if (pb_errors_reported(&fe, errors_before)) return comp_status_ok(status);
   }
   return comp_status_ok(status);
 }

@@ -116,6 +116,7 @@ struct pb_routine {
   string_view alias;
   u8 by_ordinal;
   i64 ordinal;
+  u8 exported;  // the header holds the word EXPORT after the name
 };
 
 struct pb_equate {
@@ -216,7 +217,11 @@ struct pb_value {
     string_view pointer_name;
   };
   i64 pointer_index;
-  ir_value address;  // storage the value was read from; all zero otherwise
+  // Where the value was read from: the data address of the variable (for
+  // a BYREF variable the caller's variable, for a GLOBAL its global); all
+  // zero when the value was not read from a variable.
+  ir_value address;
+  u32 address_kind;  // pb_type_kind of the variable at `address`
   u8 has_address;    // set with `address` by the statement layers that need it
   u8 is_udt_address;
   union {
@@ -280,6 +285,12 @@ struct pb_var {
   u8 by_reference;
   u8 is_global;
 };
+
+// True when the value carries the address it was read from: a temporary
+// (a slot, a loaded reference) or the address of a GLOBAL's global.
+inline bool pb_value_has_address(const pb_value* value) {
+  return value->address.kind == IR_VALUE_GLOBAL || (value->address.kind == IR_VALUE_TEMP && value->address.id != 0);
+}
 
 // ---------------------------------------------------------------------------
 // Contexts
@@ -509,6 +520,10 @@ comp_status pb_diag_fn_ex(comp_status* status, pb_lower_ctx* ctx, text_span span
 // gets status 5 back knows the diagnostic is already recorded and may go on
 // with the next statement.
 comp_status pb_report(comp_status* status, pb_lower_ctx* ctx, text_span span, const char* message);
+// True when the sink holds more errors than `before`.
+inline bool pb_errors_reported(const pb_frontend* fe, u64 before) {
+  return fe && fe->diagnostics && fe->diagnostics->error_count > before;
+}
 comp_status pb_stmt_stub(comp_status* status, pb_lower_ctx* ctx, text_span span, const char* statement);
 comp_status pb_diag_note(comp_status* status, pb_frontend* fe, text_span span, u32 code, const char* message,
                          const char* note);
@@ -599,6 +614,14 @@ comp_status pb_parse_mul(comp_status* status, pb_expr_lexer* lexer, pb_value* ou
 comp_status pb_binary_numeric(comp_status* status, pb_expr_lexer* lexer, u32 op, pb_value left, pb_value right,
                               pb_value* out);
 comp_status pb_parse_argument_list(comp_status* status, pb_expr_lexer* lexer, vector* out);
+// The symbol a call of the routine names: its own name, or for a DECLARE
+// the import slot "__imp_" + alias (or name) when it has a LIB, else the
+// alias (or name) itself.
+string_view pb_routine_symbol(pb_frontend* fe, const pb_routine* routine);
+// A call of the named user routine without arguments, as the statement
+// forms "Name" and "CALL Name" write it; reports a missing argument.
+comp_status pb_emit_user_call(comp_status* status, pb_lower_ctx* ctx, string_view name, text_span span,
+                              pb_value* out);
 
 // Evaluates the whole text as one expression: constants fold, everything
 // else is emitted into the builder's current block. A user error is a

@@ -144,8 +144,11 @@ comp_status lower_params(comp_status* status, pb_lower_ctx* ctx) {
   for (u64 i = 0; i < routine->params.count; ++i) {
     const pb_param* param = vector_get<pb_param>(&routine->params, i);
     u32 kind = param->type.kind;
-    bool by_pointer = is_string_like(kind) || kind == PB_TYPE_UDT || kind == PB_TYPE_CONTAINER;
-    ir_type arg_type = by_pointer ? pb_ir_ptr() : pb_ir_i64();
+    // Records, texts, containers and every BYREF parameter arrive as
+    // addresses; a BYVAL floating parameter as an f64, as the platform
+    // passes doubles (so DLL callers can pass them); the rest as an i64.
+    bool by_pointer = is_string_like(kind) || kind == PB_TYPE_UDT || kind == PB_TYPE_CONTAINER || param->by_reference;
+    ir_type arg_type = by_pointer ? pb_ir_ptr() : is_float_kind(kind) ? pb_ir_f64() : pb_ir_i64();
     pb_type var_type = kind == PB_TYPE_CONTAINER ? param->type : pb_type_from_kind(kind);
     if (kind == PB_TYPE_UDT) var_type.name = param->type.name;
     if (!pb_ok(ir_function_add_parameter(status, ctx->function, &param->name, &arg_type))) return *status;
@@ -167,14 +170,7 @@ comp_status lower_params(comp_status* status, pb_lower_ctx* ctx) {
         var->storage_made = 1;
       }
     } else if (var->storage_made) {
-      ir_value stored = arg;
-      // Callers pass every non-string argument through its integer form,
-      // so a by-value floating-point parameter is converted back by value.
-      if (!param->by_reference && is_float_kind(kind)) {
-        ir_type f64 = pb_ir_f64();
-        ir_builder_emit_cast(&stored, b, &arg, &f64, &routine->span);
-      }
-      if (!pb_ok(ir_builder_emit_store(status, b, &var->storage, &stored, &routine->span))) return *status;
+      if (!pb_ok(ir_builder_emit_store(status, b, &var->storage, &arg, &routine->span))) return *status;
     }
     var->has_const_int = 0;
     var->has_const_float = 0;
@@ -185,8 +181,8 @@ comp_status lower_params(comp_status* status, pb_lower_ctx* ctx) {
 
 comp_status set_up_routine(comp_status* status, pb_lower_ctx* ctx) {
   pb_routine* routine = ctx->routine;
-  ir_type i64 = pb_ir_i64();
-  ctx->function = ir_module_create_function(ctx->fe->module, &routine->name, &i64);
+  ir_type result_type = pb_routine_result_type(routine);
+  ctx->function = ir_module_create_function(ctx->fe->module, &routine->name, &result_type);
   string_view entry = sv("entry");
   ctx->entry_block = ctx->function ? ir_function_create_block(ctx->function, &entry) : nullptr;
   if (!ctx->function || !ctx->entry_block) return comp_status_fail(status, STATUS_NO_MEMORY, "PB function");
@@ -232,10 +228,46 @@ u64 skip_block(const pb_frontend* fe, u64 from, u64 end, std::initializer_list<c
   return end;
 }
 
-// Position of the first top-level ":" that separates two statements: not
-// inside quotes or parentheses, not followed by another ":", and followed by
-// some non-blank text. PB_NPOS when there is none.
-u64 find_statement_separator(string_view text) {
+}  // namespace
+
+ir_type pb_routine_result_type(const pb_routine* routine) {
+  if (!routine->is_sub && is_float_kind(routine->return_type.kind)) return pb_ir_f64();
+  return pb_ir_i64();
+}
+
+comp_status pb_routine_result(comp_status* status, pb_lower_ctx* ctx, const pb_value* value, const text_span* span,
+                              ir_value* out) {
+  pb_routine* routine = ctx->routine;
+  ir_builder* b = &ctx->builder;
+  ir_type i64 = pb_ir_i64();
+  if (routine->is_sub && !value) {
+    ir_value_make_const_int(out, &i64, 0);
+    return comp_status_ok(status);
+  }
+  pb_value slot_value{};
+  if (!value) {
+    pb_var* slot = pb_find_var(ctx, &routine->name);
+    if (!slot) return pb_diag_fn(status, ctx, span, "missing return slot");
+    slot_value = pb_var_value(ctx, slot, span);
+    value = &slot_value;
+  }
+  u32 kind = routine->return_type.kind;
+  if (!routine->is_sub && is_float_kind(kind)) return pb_value_require_float_ir(status, ctx, value, span, out);
+  ir_value raw{};
+  if (!routine->is_sub && is_string_like(kind)) {
+    if (!pb_ok(pb_value_require_ptr_ir(status, ctx, value, span, &raw))) return *status;
+  } else if (!pb_ok(pb_value_require_int_ir(status, ctx, value, span, &raw))) {
+    return *status;
+  }
+  if (raw.type.kind == IR_TYPE_I64) {
+    *out = raw;
+  } else {
+    ir_builder_emit_cast(out, b, &raw, &i64, span);
+  }
+  return comp_status_ok(status);
+}
+
+u64 pb_find_statement_separator(string_view text) {
   bool quoted = false;
   u64 depth = 0;
   for (u64 i = 0; i < text.length; ++i) {
@@ -258,19 +290,7 @@ u64 find_statement_separator(string_view text) {
   return PB_NPOS;
 }
 
-comp_status lower_line(comp_status* status, pb_lower_ctx* ctx, string_view text, const text_span* span) {
-  while (true) {
-    u64 sep = find_statement_separator(text);
-    string_view part = pb_trim(sep == PB_NPOS ? text : string_view{text.data, sep});
-    if (part.length > 0 && (!pb_ok(pb_begin_resume_point(status, ctx, span)) ||
-                            !pb_ok(pb_lower_statement(status, ctx, &part, span))))
-      return *status;
-    if (sep == PB_NPOS) return comp_status_ok(status);
-    u64 next = sep + 1;
-    while (next < text.length && text.data[next] == ' ') ++next;
-    text = string_view{text.data + next, text.length - next};
-  }
-}
+namespace {
 
 comp_status lower_body(comp_status* status, pb_lower_ctx* ctx) {
   const pb_frontend* fe = ctx->fe;
@@ -308,7 +328,10 @@ comp_status lower_body(comp_status* status, pb_lower_ctx* ctx) {
     // A line that begins with "MID$(...) =" is lowered like every other
     // line: the dispatcher's MID$ assignment form replaces the part of the
     // string (the line is not dropped for a stub call).
-    if (!pb_ok(lower_line(status, ctx, text, &line->span))) return *status;
+    state->body_statements = 1;
+    comp_status lowered = pb_lower_statements(status, ctx, text, &line->span);
+    state->body_statements = 0;
+    if (!pb_ok(lowered)) return *status;
   }
   return pb_finish_error_handling(status, ctx, &ctx->routine->span);
 }
@@ -343,24 +366,8 @@ comp_status finish_routine(comp_status* status, pb_lower_ctx* ctx) {
 
   ir_builder* b = &ctx->builder;
   if (b->block && !pb_block_terminated(b->block)) {
-    ir_type i64 = pb_ir_i64();
     ir_value result{};
-    if (routine->is_sub) {
-      ir_value_make_const_int(&result, &i64, 0);
-    } else {
-      pb_var* slot = pb_find_var(ctx, &routine->name);
-      pb_value value = pb_var_value(ctx, slot, span);
-      if (is_string_like(routine->return_type.kind)) {
-        if (!pb_ok(pb_value_require_ptr_ir(status, ctx, &value, span, &result))) return *status;
-      } else if (!pb_ok(pb_value_require_int_ir(status, ctx, &value, span, &result))) {
-        return *status;
-      }
-      if (result.type.kind != IR_TYPE_I64) {
-        ir_value widened{};
-        ir_builder_emit_cast(&widened, b, &result, &i64, span);
-        result = widened;
-      }
-    }
+    if (!pb_ok(pb_routine_result(status, ctx, nullptr, span, &result))) return *status;
     if (!pb_ok(pb_emit_string_var_cleanup(status, ctx, span))) return *status;
     if (!pb_ok(pb_emit_exit_hooks(status, ctx, span))) return *status;
     if (!pb_ok(pb_emit_error_unwind(status, ctx, span))) return *status;
@@ -370,6 +377,30 @@ comp_status finish_routine(comp_status* status, pb_lower_ctx* ctx) {
 }
 
 }  // namespace
+
+comp_status pb_lower_statements(comp_status* status, pb_lower_ctx* ctx, string_view text, const text_span* span) {
+  while (true) {
+    text = pb_trim(text);
+    // A single-line IF (or ELSEIF) owns every statement after its THEN:
+    // "IF x THEN a : b" runs b only when x holds.
+    bool takes_rest = pb_starts_with_keyword(text, "IF") || pb_starts_with_keyword(text, "ELSEIF");
+    u64 sep = takes_rest ? PB_NPOS : pb_find_statement_separator(text);
+    string_view part = pb_trim(sep == PB_NPOS ? text : string_view{text.data, sep});
+    if (part.length > 0) {
+      // Each statement of the body itself has its resume point; those that
+      // a statement lowers inside itself (an IF's THEN part) have not.
+      pb_routine_state* state = pb_routine_state_of(ctx);
+      u8 body = state->body_statements;
+      if (body && !pb_ok(pb_begin_resume_point(status, ctx, span))) return *status;
+      state->body_statements = 0;
+      comp_status lowered = pb_lower_statement(status, ctx, &part, span);
+      state->body_statements = body;
+      if (!pb_ok(lowered)) return *status;
+    }
+    if (sep == PB_NPOS) return comp_status_ok(status);
+    text = string_view{text.data + sep + 1, text.length - sep - 1};
+  }
+}
 
 comp_status pb_lower_function(comp_status* status, pb_frontend* fe, pb_routine* routine) {
   if (!fe || !routine || !fe->module) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pb_lower_function");

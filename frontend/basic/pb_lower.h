@@ -141,6 +141,7 @@ struct pb_routine_state {
   u8 uses_error_handling;
   u8 has_line_numbers;
   u8 resume_points;
+  u8 body_statements;              // lowering the body's own statements (not those inside one)
   i64 line_number;                 // the last numeric label lowered
   ir_value handler_armed;          // i64 slot: 1 while the ON ERROR handler is armed
   ir_value statement_index;        // i64 slot: the statement that runs
@@ -176,6 +177,23 @@ pb_routine_state* pb_routine_state_of(pb_lower_ctx* ctx);
 comp_status pb_lower_function(comp_status* status, pb_frontend* fe, pb_routine* routine);
 comp_status pb_lower_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* line,
                                const text_span* span);
+// The IR type a routine returns: f64 for a FUNCTION of a floating kind,
+// i64 otherwise (a string result travels as its pointer's bits).
+ir_type pb_routine_result_type(const pb_routine* routine);
+// The value a routine returns, converted at every way out to the routine's
+// result: an f64 for a floating FUNCTION, a string pointer for a STRING
+// FUNCTION, an integer otherwise (a VARIANT result by its integer
+// conversion). A null value reads the routine's result variable; a SUB
+// without value returns 0.
+comp_status pb_routine_result(comp_status* status, pb_lower_ctx* ctx, const pb_value* value, const text_span* span,
+                              ir_value* out);
+// Position of the first top-level ":" that separates two statements: not
+// inside quotes or parentheses, not followed by another ":", and followed by
+// some non-blank text. PB_NPOS when there is none.
+u64 pb_find_statement_separator(string_view text);
+// Lowers the statements of one line, split at its top-level ":" separators.
+// A single-line IF takes every statement after it on the line.
+comp_status pb_lower_statements(comp_status* status, pb_lower_ctx* ctx, string_view text, const text_span* span);
 
 // Forgets every known-constant value of the routine's variables, so that a
 // read after a jump or a call loads the variable.

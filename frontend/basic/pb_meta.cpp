@@ -98,13 +98,11 @@ bool eval_atom(pb_frontend* fe, string_view* t) {
       }
     }
   }
-  if (pb_sv_ieq_cstr(*t, "0")) {
-    advance(t, 1);
-    return false;
-  }
-  if (pb_sv_ieq_cstr(*t, "1")) {
-    advance(t, 1);
-    return true;
+  // A number gives its value, also before AND, OR or ")": "0 AND 1" is
+  // false.
+  if (t->data[0] >= '0' && t->data[0] <= '9') {
+    bool found = false;
+    return eval_num(fe, t, &found) != 0;
   }
   if (pb_starts_with_i(*t, "%DEF(")) {
     advance(t, 5);
@@ -267,7 +265,7 @@ comp_status pb_pp_handle(comp_status* status, pb_lower_ctx* ctx, const string_vi
   }
   u32* top = stack->count ? vector_get<u32>(stack, stack->count - 1) : nullptr;
   if (pb_starts_with_i(t, "ELSEIF ")) {
-    if (!top || *top == 2) return comp_status_ok(status);
+    if (!top || *top >= 2) return comp_status_ok(status);
     if (*top != 0) {
       if (pb_pp_eval(ctx->fe, pb_after_keyword(t, "ELSEIF"))) *top = 0;
     } else {

@@ -257,13 +257,9 @@ comp_status dispatch_call_form(comp_status* status, const stmt_line& s, bool* ta
     // A call never lands behind a terminator (sound form: the block check
     // keeps the verifier's "instruction after terminator" away).
     if (!pb_ok(open_block(status, ctx))) return *status;
-    string_view callee = routine->name;
-    if (routine->is_declared) callee = pb_join_sv(ctx->fe->module->arena, sv("__imp_"), routine->name);
-    ir_type i64 = pb_ir_i64();
-    ir_value ignored{};
-    ir_builder_emit_call(&ignored, &ctx->builder, &callee, &i64, nullptr, 0, s.span);
-    pb_forget_known_values(ctx);
     *taken = true;
+    if (!pb_ok(pb_emit_user_call(status, ctx, routine->name, *s.span, nullptr))) return *status;
+    pb_forget_known_values(ctx);
     return comp_status_ok(status);
   }
   // "Name arg1, arg2": a SUB called with its arguments but without

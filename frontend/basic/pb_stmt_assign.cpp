@@ -177,21 +177,106 @@ comp_status pb_lower_incr_decr(comp_status* status, pb_lower_ctx* ctx, const str
   pb_var* var = pb_find_var(ctx, &name);
   if (!var) return pb_diag_fn(status, ctx, span, "INCR/DECR: variable not found");
   pb_value current = pb_var_value(ctx, var, span);
+  pb_value amount_value = pb_value_int_const(1);
+  if (has_amount && !pb_ok(pb_eval_expr(status, ctx, &amount_text, span, &amount_value))) return *status;
+  u32 opcode = incr ? IR_OP_ADD : IR_OP_SUB;
+  if (is_float_kind(var->type.kind)) {
+    // Floating variables count in f64: INCR of 1.5 gives 2.5.
+    ir_value now{}, amount{}, result{};
+    if (!pb_ok(pb_value_require_float_ir(status, ctx, &current, span, &now))) return *status;
+    if (!pb_ok(pb_value_require_float_ir(status, ctx, &amount_value, span, &amount))) return *status;
+    ir_type f64 = pb_ir_f64();
+    ir_builder_emit_binary(&result, &ctx->builder, opcode, &f64, &now, &amount, span);
+    var->has_const_float = 0;
+    ir_value address{};
+    if (!pb_var_data_address(ctx, var, span, &address)) return comp_status_ok(status);
+    return ir_builder_emit_store(status, &ctx->builder, &address, &result, span);
+  }
   ir_value now{}, amount{}, result{};
   if (!pb_ok(pb_value_require_int_ir(status, ctx, &current, span, &now))) return *status;
+  if (!pb_ok(pb_value_require_int_ir(status, ctx, &amount_value, span, &amount))) return *status;
   ir_type i64 = pb_ir_i64();
-  if (has_amount) {
-    pb_value value{};
-    if (!pb_ok(pb_eval_expr(status, ctx, &amount_text, span, &value))) return *status;
-    if (!pb_ok(pb_value_require_int_ir(status, ctx, &value, span, &amount))) return *status;
-    amount = pb_as_i64(ctx, &amount, span);
-  } else {
-    ir_value_make_const_int(&amount, &i64, 1);
-  }
   now = pb_as_i64(ctx, &now, span);
-  ir_builder_emit_binary(&result, &ctx->builder, incr ? IR_OP_ADD : IR_OP_SUB, &i64, &now, &amount, span);
+  amount = pb_as_i64(ctx, &amount, span);
+  ir_builder_emit_binary(&result, &ctx->builder, opcode, &i64, &now, &amount, span);
   return store_i64_into(status, ctx, var, &result, span);
 }
+
+namespace {
+
+bool is_text_kind(u32 kind) {
+  return kind == PB_TYPE_STRING || kind == PB_TYPE_WSTRING || kind == PB_TYPE_STRINGZ || kind == PB_TYPE_WSTRINGZ;
+}
+bool is_number_kind(u32 kind) {
+  return is_float_kind(kind) || (kind >= PB_TYPE_BYTE && kind <= PB_TYPE_QUAD) || kind == PB_TYPE_BOOL ||
+         kind == PB_TYPE_CUR;
+}
+
+// The IR type of a variable whose whole value is its 8-byte slot; void for
+// the kinds that are buffers or records.
+ir_type slot_ir_type(u32 kind) {
+  switch (kind) {
+    case PB_TYPE_STRINGZ:
+    case PB_TYPE_WSTRINGZ:
+    case PB_TYPE_GUID:
+    case PB_TYPE_UDT:
+    case PB_TYPE_ARRAY:
+    case PB_TYPE_INVALID:
+      return pb_ir_void();
+    default:
+      return pb_ir_from_pb_kind(kind);
+  }
+}
+
+// Bytes of a variable kept in a block of its own (a fixed buffer, a GUID, a
+// record); 0 for the others.
+u64 block_bytes(pb_lower_ctx* ctx, const pb_var* var) {
+  switch (var->type.kind) {
+    case PB_TYPE_STRINGZ:
+    case PB_TYPE_WSTRINGZ:
+      return var->type.fixed_length > 0 ? pb_type_byte_size(&var->type) : 0;
+    case PB_TYPE_GUID:
+      return 16;
+    case PB_TYPE_UDT: {
+      pb_udt* udt = pb_find_struct(ctx->fe, var->type.name);
+      return udt ? udt->size : 0;
+    }
+    default:
+      return 0;
+  }
+}
+
+// SWAP of two variables of different kinds: each takes the other's value by
+// its own store rules. Texts are first copied, so that the first store,
+// which releases the first variable's old text, cannot free what the second
+// store still reads; a copy no STRING took over is released afterwards.
+comp_status swap_by_stores(comp_status* status, pb_lower_ctx* ctx, pb_var* first, pb_var* second,
+                           const text_span* span) {
+  pb_value a = pb_var_value(ctx, first, span);
+  pb_value b = pb_var_value(ctx, second, span);
+  pb_value* values[2] = {&a, &b};
+  for (pb_value* v : values) {
+    if (v->kind != PB_VALUE_STRING) continue;
+    ir_value text{};
+    if (!pb_ok(pb_value_require_ptr_ir(status, ctx, v, *span, &text))) return *status;
+    pb_value copy{};
+    copy.kind = PB_VALUE_STRING;
+    copy.has_ir = 1;
+    copy.owned = 1;
+    copy.ir = pb_call_routine(ctx, "bestof_strdup", pb_ir_ptr(), {text}, span);
+    *v = copy;
+  }
+  pb_value into_first = b, into_second = a;
+  if (!pb_ok(pb_store_scalar(status, ctx, first, &into_first, span))) return *status;
+  if (!pb_ok(pb_store_scalar(status, ctx, second, &into_second, span))) return *status;
+  if (b.owned && !(first->type.kind == PB_TYPE_STRING || first->type.kind == PB_TYPE_WSTRING))
+    pb_emit_string_free_value(status, ctx, &b.ir, span);
+  if (a.owned && !(second->type.kind == PB_TYPE_STRING || second->type.kind == PB_TYPE_WSTRING))
+    pb_emit_string_free_value(status, ctx, &a.ir, span);
+  return comp_status_ok(status);
+}
+
+}  // namespace
 
 comp_status pb_lower_swap(comp_status* status, pb_lower_ctx* ctx, const string_view* operands,
                           const text_span* span) {
@@ -200,16 +285,43 @@ comp_status pb_lower_swap(comp_status* status, pb_lower_ctx* ctx, const string_v
   pb_var* first = pb_find_var(ctx, &first_name);
   pb_var* second = pb_find_var(ctx, &second_name);
   if (!first || !second) return pb_diag_fn(status, ctx, span, "SWAP: variable not found");
-  pb_value a = pb_var_value(ctx, first, span);
-  pb_value b = pb_var_value(ctx, second, span);
-  ir_value av{}, bv{};
-  if (!pb_ok(pb_value_require_int_ir(status, ctx, &a, span, &av))) return *status;
-  if (!pb_ok(pb_value_require_int_ir(status, ctx, &b, span, &bv))) return *status;
-  av = pb_as_i64(ctx, &av, span);
-  bv = pb_as_i64(ctx, &bv, span);
-  // Both values are read before either store, so no temporary slot is needed.
-  if (!pb_ok(store_i64_into(status, ctx, first, &bv, span))) return *status;
-  return store_i64_into(status, ctx, second, &av, span);
+  u32 ka = first->type.kind, kb = second->type.kind;
+  ir_value at_a{}, at_b{};
+  if (!pb_var_data_address(ctx, first, span, &at_a) || !pb_var_data_address(ctx, second, span, &at_b))
+    return pb_diag_fn(status, ctx, span, "SWAP: variable has no storage");
+  first->has_const_int = first->has_const_float = first->has_const_text = 0;
+  second->has_const_int = second->has_const_float = second->has_const_text = 0;
+  ir_builder* b = &ctx->builder;
+  ir_type slot_type = slot_ir_type(ka);
+  // Same kind in one slot each: the slots' contents change places in their
+  // own IR type (two strings exchange their pointers; nothing is copied).
+  bool same_slot = slot_type.kind != IR_TYPE_VOID && slot_ir_type(kb).kind == slot_type.kind &&
+                   (ka == kb || (is_number_kind(ka) && is_number_kind(kb) && ka != PB_TYPE_CUR && kb != PB_TYPE_CUR &&
+                                 is_float_kind(ka) == is_float_kind(kb)) ||
+                    ((ka == PB_TYPE_STRING || ka == PB_TYPE_WSTRING) && (kb == PB_TYPE_STRING || kb == PB_TYPE_WSTRING)));
+  if (same_slot) {
+    ir_value va{}, vb{};
+    ir_builder_emit_load(&va, b, &at_a, &slot_type, span);
+    ir_builder_emit_load(&vb, b, &at_b, &slot_type, span);
+    if (!pb_ok(ir_builder_emit_store(status, b, &at_a, &vb, span))) return *status;
+    return ir_builder_emit_store(status, b, &at_b, &va, span);
+  }
+  u64 bytes = block_bytes(ctx, first);
+  if (ka == kb && bytes > 0 && bytes == block_bytes(ctx, second) &&
+      (ka != PB_TYPE_UDT || pb_sv_ieq(first->type.name, second->type.name))) {
+    // Buffers and records of one size: the bytes change places through a
+    // block of the same size.
+    ir_type block{IR_TYPE_PTR, static_cast<u32>(bytes * 8 < 64 ? 64 : bytes * 8), 0};
+    ir_value temp = pb_emit_entry_alloca(ctx, &block, span);
+    ir_value n = pb_i64_const(static_cast<i64>(bytes));
+    pb_call_routine(ctx, "memcpy", pb_ir_ptr(), {temp, at_a, n}, span);
+    pb_call_routine(ctx, "memcpy", pb_ir_ptr(), {at_a, at_b, n}, span);
+    pb_call_routine(ctx, "memcpy", pb_ir_ptr(), {at_b, temp, n}, span);
+    return comp_status_ok(status);
+  }
+  if ((is_number_kind(ka) && is_number_kind(kb)) || (is_text_kind(ka) && is_text_kind(kb)))
+    return swap_by_stores(status, ctx, first, second, span);
+  return pb_diag_fn(status, ctx, span, "SWAP: variables of these types cannot be exchanged");
 }
 
 }  // namespace korvex

@@ -237,7 +237,8 @@ comp_status pb_lower_randomize_statement(comp_status* status, pb_lower_ctx* ctx,
                                          const text_span* span) {
   // Never behind a terminator (the builder would append after it).
   if (!pb_ok(pb_ensure_open_block(status, ctx))) return *status;
-  pb_call_routine(ctx, "bestof_randomize", pb_ir_i64(), {}, span);
+  // The run-time routine takes a seed; 0 asks it to seed from the clock.
+  pb_call_routine(ctx, "bestof_randomize", pb_ir_i64(), {pb_i64_const(0)}, span);
   return comp_status_ok(status);
 }
 

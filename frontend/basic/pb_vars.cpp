@@ -66,6 +66,13 @@ bool make_zeroed_storage(pb_lower_ctx* ctx, pb_var* var, ir_type type, const tex
 // Gives the variable a block of `bytes` bytes, cleared, as its storage.
 // False when the block could not be made.
 bool make_cleared_block(pb_lower_ctx* ctx, pb_var* var, u64 bytes, const text_span* span) {
+  if (bytes > IR_AGGREGATE_MAX_BYTES) {
+    // Reported here, where the variable is declared; it gets a small block
+    // so that lowering goes on to find further errors.
+    comp_status reported;
+    pb_diag_fn(&reported, ctx, span, "variable is too large (512 MiB or more)");
+    bytes = 8;
+  }
   ir_value slot{};
   if (!emit_slot(ctx, block_type(bytes), span, &slot)) return false;
   emit_memset(ctx, &slot, bytes, span);

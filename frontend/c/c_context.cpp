@@ -21,11 +21,10 @@ bool c_ir_valid(const ir_value* v) {
 
 // Spans count bytes of the text being parsed: the preprocessed unit, or a
 // slice of it while a piece is re-parsed. The driver prints positions through
-// the original file's line map, and preprocessing drops comment, blank and
-// directive lines, so a diagnostic's span is moved onto the source line that
-// holds the same text: the first line at or after the preprocessed line
-// number that starts with the bytes of the reported line up to the end of the
-// reported token. When no such line exists the unit offset is kept.
+// the main file's line map, so a span is moved onto the source line that its
+// preprocessed line stems from: that line's start plus the token's column in
+// the preprocessed line, clamped to the source line's end. A line that came
+// from an included file names the #include line of the main file, column 1.
 static text_span c_diag_source_span(const c_parser* parser, const text_span* span) {
   text_span out = *span;
   const string_view unit = parser->unit_text;
@@ -37,54 +36,42 @@ static text_span c_diag_source_span(const c_parser* parser, const text_span* spa
   if (end > unit.length || end < at) end = at;
   out.start = static_cast<u32>(at);
   out.end = static_cast<u32>(end);
+  const c_line_origin* origins = parser->line_origins;
+  u64 count = parser->line_origin_count;
+  if (!origins || count == 0) return out;
+  // The last line that starts at or before the offset.
+  u64 lo = 0, hi = count;
+  while (hi - lo > 1) {
+    u64 mid = lo + (hi - lo) / 2;
+    if (origins[mid].unit_start <= at) lo = mid; else hi = mid;
+  }
+  const c_line_origin& origin = origins[lo];
   const string_view src = parser->source->text;
-  if (src.data == unit.data) return out;
-  u64 line_start = at, line_number = 0;
-  while (line_start > 0 && unit.data[line_start - 1] != '\n') line_start--;
-  for (u64 i = 0; i < line_start; ++i)
-    if (unit.data[i] == '\n') line_number++;
-  u64 key_end = end;
-  if (key_end == at)
-    while (key_end < unit.length && unit.data[key_end] != '\n') key_end++;
-  const char* key = unit.data + line_start;
-  const u64 key_length = key_end - line_start;
-  u64 src_line = 0, pos = 0;
-  while (pos < src.length) {
-    u64 next = pos;
-    while (next < src.length && src.data[next] != '\n') next++;
-    if (src_line >= line_number && next - pos >= key_length && key_length > 0 &&
-        std::memcmp(src.data + pos, key, key_length) == 0) {
-      out.start = static_cast<u32>(pos + (at - line_start));
-      out.end = static_cast<u32>(pos + (end - line_start));
-      return out;
-    }
-    pos = next + 1;
-    src_line++;
+  u64 line_start = origin.source_start < src.length ? origin.source_start : src.length;
+  u64 line_end = line_start;
+  while (line_end < src.length && src.data[line_end] != '\n' && src.data[line_end] != '\r') line_end++;
+  u64 column = at >= origin.unit_start ? at - origin.unit_start : 0;
+  u64 width = end - at;
+  if (origin.from_include) column = width = 0;
+  u64 start = line_start + column < line_end ? line_start + column : line_end;
+  // A macro expansion earlier on the line moves the token: when the rest of
+  // the preprocessed line from the token on ends the source line too, the
+  // token sits at the same distance from the line's end.
+  if (!origin.from_include &&
+      (line_start + column + width > line_end ||
+       std::memcmp(src.data + line_start, unit.data + origin.unit_start, column + width) != 0)) {
+    u64 unit_end = at;
+    while (unit_end < unit.length && unit.data[unit_end] != '\n') unit_end++;
+    while (unit_end > at && (unit.data[unit_end - 1] == ' ' || unit.data[unit_end - 1] == '\t')) unit_end--;
+    u64 src_end = line_end;
+    while (src_end > line_start && (src.data[src_end - 1] == ' ' || src.data[src_end - 1] == '\t')) src_end--;
+    u64 tail = unit_end - at;
+    if (tail > 0 && src_end - line_start >= tail && std::memcmp(src.data + src_end - tail, unit.data + at, tail) == 0)
+      start = src_end - tail;
   }
-  // Macros may have changed the text before the token: match the rest of the
-  // line from the token on instead.
-  u64 line_end = at;
-  while (line_end < unit.length && unit.data[line_end] != '\n') line_end++;
-  while (line_end > at && (unit.data[line_end - 1] == ' ' || unit.data[line_end - 1] == '\r')) line_end--;
-  const u64 tail_length = line_end - at;
-  if (tail_length == 0) return out;
-  src_line = 0;
-  pos = 0;
-  while (pos < src.length) {
-    u64 next = pos;
-    while (next < src.length && src.data[next] != '\n') next++;
-    u64 trimmed = next;
-    while (trimmed > pos && (src.data[trimmed - 1] == ' ' || src.data[trimmed - 1] == '\r' || src.data[trimmed - 1] == '\t'))
-      trimmed--;
-    if (src_line >= line_number && trimmed - pos >= tail_length &&
-        std::memcmp(src.data + trimmed - tail_length, unit.data + at, tail_length) == 0) {
-      out.start = static_cast<u32>(trimmed - tail_length);
-      out.end = static_cast<u32>(out.start + (end - at));
-      return out;
-    }
-    pos = next + 1;
-    src_line++;
-  }
+  u64 stop = start + width < line_end ? start + width : line_end;
+  out.start = static_cast<u32>(start);
+  out.end = static_cast<u32>(stop);
   return out;
 }
 
@@ -177,7 +164,7 @@ c_var* c_find_var(c_function_ctx* ctx, const string_view* name) {
   c_var var{};
   var.name = c_arena_sv(module->arena, name);
   if (!var.name.data) return nullptr;
-  const c_type* attached = static_cast<const c_type*>(g->frontend_data);
+  const c_type* attached = c_global_type(g);
   if (attached && attached->kind != C_TYPE_INVALID) {
     var.type = *attached;
   } else {
@@ -289,6 +276,62 @@ c_record_info* c_find_record(c_parser* parser, const string_view* tag, u8 is_uni
     if (r->is_union == is_union && sv_equal(r->tag, *tag)) return r;
   }
   return nullptr;
+}
+
+c_global_info* c_global_info_of(const ir_global* global) {
+  return global ? static_cast<c_global_info*>(global->frontend_data) : nullptr;
+}
+
+const c_type* c_global_type(const ir_global* global) {
+  c_global_info* info = c_global_info_of(global);
+  return info ? &info->type : nullptr;
+}
+
+c_global_info* c_attach_global_type(c_parser* parser, ir_global* global, const c_type* type) {
+  c_global_info* info = c_global_info_of(global);
+  if (!info) {
+    info = arena_new<c_global_info>(parser->module->arena);
+    if (!info) return nullptr;
+    global->frontend_data = info;
+  }
+  info->type = *type;
+  info->type.is_static = info->type.is_extern = 0;
+  return info;
+}
+
+c_enum_constant* c_find_enum_constant(const c_parser* parser, const string_view* name) {
+  if (!parser || !name || !parser->enum_constants) return nullptr;
+  return reinterpret_cast<c_enum_constant*>(hash_map_get(parser->enum_constants, name));
+}
+
+static const char* const c_enum_conflict_message = "C declaration conflicts with an enumeration constant";
+
+comp_status c_check_enum_conflict(comp_status* status, c_parser* parser, const string_view* name,
+                                  const text_span* span) {
+  if (c_find_enum_constant(parser, name)) return c_diag(status, parser, span, c_enum_conflict_message);
+  return comp_status_ok(status);
+}
+
+comp_status c_define_enum_constant(comp_status* status, c_parser* parser, const string_view* name, i64 value,
+                                   const text_span* span) {
+  if (!parser || !name || !parser->enum_constants)
+    return c_fail(status, STATUS_INVALID_ARGUMENT, "c_define_enum_constant");
+  if (c_enum_constant* old = c_find_enum_constant(parser, name)) {
+    if (old->value != value) return c_diag(status, parser, span, c_enum_conflict_message);
+    return comp_status_ok(status);
+  }
+  bool visible = c_lookup_global(parser, name) || c_find_function(parser, name);
+  if (c_function_ctx* ctx = parser->function_ctx) {
+    for (u64 i = 0; i < ctx->vars.count && !visible; ++i)
+      visible = sv_equal(vector_get<c_var>(&ctx->vars, i)->name, *name);
+  }
+  if (visible) return c_diag(status, parser, span, c_enum_conflict_message);
+  c_enum_constant* entry = arena_new<c_enum_constant>(parser->module->arena);
+  if (!entry) return c_fail(status, STATUS_NO_MEMORY, "C enumeration constant");
+  entry->name = c_arena_sv(parser->module->arena, name);
+  entry->value = value;
+  if (!entry->name.data) return c_fail(status, STATUS_NO_MEMORY, "C enumeration constant");
+  return hash_map_put(status, parser->enum_constants, &entry->name, reinterpret_cast<u64>(entry));
 }
 
 ir_value c_emit_entry_alloca(c_function_ctx* ctx, const ir_type* slot_type, const text_span* span) {

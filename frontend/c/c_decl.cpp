@@ -2,9 +2,9 @@
 // bodies, and the constant globals that hold string literals.
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "frontend/c/c_parser.h"
-#include "frontend/c/c_preprocessor.h"
 
 namespace korvex {
 
@@ -99,6 +99,19 @@ static comp_status c_parse_record_specifier(comp_status* status, c_parser* p, c_
 }
 
 comp_status c_parse_type(comp_status* status, c_parser* p, c_type* out) {
+  if (!c_ok(c_parse_decl_specifiers(status, p, out))) return *status;
+  u8 is_static = out->is_static, is_extern = out->is_extern;
+  while (c_tok_is(p, C_TOK_STAR)) {
+    c_next(p);
+    *out = c_wrap_pointer(p, out);
+    out->qualifiers |= c_consume_type_qualifiers(p);
+  }
+  out->is_static = is_static;
+  out->is_extern = is_extern;
+  return comp_status_ok(status);
+}
+
+comp_status c_parse_decl_specifiers(comp_status* status, c_parser* p, c_type* out) {
   if (!out || !p) return c_fail(status, STATUS_INVALID_ARGUMENT, "c_parse_type");
   c_type t{};
   u32 longs = 0, quals = 0;
@@ -201,11 +214,6 @@ comp_status c_parse_type(comp_status* status, c_parser* p, c_type* out) {
     t = c_type_complex(v_float && !v_double ? 1 : 0);
   }
   t.qualifiers |= quals;
-  while (c_tok_is(p, C_TOK_STAR)) {
-    c_next(p);
-    t = c_wrap_pointer(p, &t);
-    t.qualifiers |= c_consume_type_qualifiers(p);
-  }
   t.is_static = is_static ? 1 : 0;
   t.is_extern = is_extern ? 1 : 0;
   *out = t;
@@ -223,9 +231,11 @@ static comp_status c_skip_paren_group(c_parser* p) {
   return ok;
 }
 
-comp_status c_parse_declarator_name(comp_status* status, c_parser* p, c_type* type, string_view* name) {
+comp_status c_parse_declarator_name(comp_status* status, c_parser* p, c_type* type, string_view* name,
+                                    text_span* name_span) {
   c_type t = type ? *type : c_type_invalid();
   string_view n{nullptr, 0};
+  if (name_span) *name_span = p->token.span;
   while (c_tok_is(p, C_TOK_STAR)) {
     c_next(p);
     t = c_wrap_pointer(p, &t);
@@ -234,6 +244,7 @@ comp_status c_parse_declarator_name(comp_status* status, c_parser* p, c_type* ty
   if (!c_tok_is(p, C_TOK_LPAREN)) {
     if (c_tok_is(p, C_TOK_IDENT)) {
       n = c_arena_sv(c_arena(p), &p->token.text);
+      if (name_span) *name_span = p->token.span;
       c_next(p);
     }
     if (!c_ok(c_parse_array_suffixes(status, p, &t))) return *status;
@@ -246,6 +257,7 @@ comp_status c_parse_declarator_name(comp_status* status, c_parser* p, c_type* ty
     }
     if (c_tok_is(p, C_TOK_IDENT)) {
       n = c_arena_sv(c_arena(p), &p->token.text);
+      if (name_span) *name_span = p->token.span;
       c_next(p);
     }
     if (!c_ok(c_parse_array_suffixes(status, p, &t))) return *status;
@@ -282,12 +294,8 @@ comp_status c_parse_array_suffixes(comp_status* status, c_parser* p, c_type* typ
       c_next(p);
     i64 len = -1;
     string_view text{nullptr, 0};
-    if (c_tok_is(p, C_TOK_NUMBER)) {
-      c_parser look = *p;
-      c_next(&look);
-      if (c_tok_is(&look, C_TOK_RBRACKET)) len = p->token.int_value;
-    }
     if (!c_tok_is(p, C_TOK_RBRACKET)) {
+      const text_span bound_span = p->token.span;
       u64 start = p->token.span.start, end = start;
       int paren = 0, bracket = 0, brace = 0;
       while (!(c_tok_is(p, C_TOK_RBRACKET) && bracket == 0)) {
@@ -304,8 +312,19 @@ comp_status c_parse_array_suffixes(comp_status* status, c_parser* p, c_type* typ
         end = p->token.span.end;
         c_next(p);
       }
-      if (len == -1) {
-        string_view slice{p->text.data + start, end - start};
+      // A bound that is a constant expression makes a fixed-length array
+      // wherever the type is made; any other bound is kept as text for a
+      // variable-length array, which only a function body or a parameter
+      // list may declare.
+      string_view slice{p->text.data + start, end - start};
+      i64 value = 0;
+      if (c_eval_array_bound(p, slice, &value)) {
+        if (value < 1)
+          return c_diag(status, p, &bound_span, "C array size must be a positive constant expression");
+        len = value;
+      } else if (!p->function_ctx && !p->in_parameters) {
+        return c_diag(status, p, &bound_span, "C array size must be a positive constant expression");
+      } else {
         text = c_arena_sv(c_arena(p), &slice);
       }
     }
@@ -329,8 +348,8 @@ comp_status c_parse_array_suffixes(comp_status* status, c_parser* p, c_type* typ
     if (!a.elem) return c_fail(status, STATUS_NO_MEMORY, "C array type");
     u32 es = type->size;
     if (a.array_len > 0 && es != 0) {
-      // Sizes are 32-bit: a larger object would wrap its slot and image.
-      if (static_cast<u64>(a.array_len) > 0x7FFFFFFFull / es)
+      // The IR gives an aggregate's size in 32 bits of bits.
+      if (static_cast<u64>(a.array_len) > IR_AGGREGATE_MAX_BYTES / es)
         return c_diag(status, p, &p->token.span, "C array is too large");
       a.size = static_cast<u32>(es * static_cast<u64>(a.array_len));
     }
@@ -355,6 +374,29 @@ ir_value c_make_string_literal(c_parser* p, string_view bytes) {
   g->string_bytes = bytes;
   ir_value_make_global(&out, &copy, &ptr);
   return out;
+}
+
+string_view c_take_string_literal(c_parser* p, u32* width) {
+  string_view bytes = p->token.string_bytes;
+  u32 w = p->token.string_width ? p->token.string_width : 1;
+  c_next(p);
+  if (!c_tok_is(p, C_TOK_STRING)) {
+    if (width) *width = w;
+    return bytes;
+  }
+  // Adjacent literals are one: each piece but the last loses the zero
+  // bytes that complete its terminating element.
+  std::string joined(bytes.data, bytes.length - (w - 1));
+  while (c_tok_is(p, C_TOK_STRING)) {
+    string_view piece = p->token.string_bytes;
+    joined.append(piece.data, piece.length - (w - 1));
+    c_next(p);
+  }
+  joined.append(w - 1, '\0');
+  string_view view{joined.data(), joined.size()};
+  string_view copy = c_arena_sv(c_arena(p), &view);
+  if (width) *width = w;
+  return copy.data ? copy : string_view{"", 0};
 }
 
 comp_status c_skip_brace_body(comp_status* status, c_parser* p) {
@@ -405,7 +447,7 @@ comp_status c_parse_record_body(comp_status* status, c_parser* p, c_record_info*
     if (l.flexible_seen)
       return c_diag(status, p, &p->token.span, "flexible array member must be the last record member");
     c_type spec{};
-    if (!c_ok(c_parse_type(status, p, &spec))) return *status;
+    if (!c_ok(c_parse_decl_specifiers(status, p, &spec))) return *status;
     for (;;) {
       c_type mt = spec;
       mt.is_static = mt.is_extern = 0;
@@ -415,7 +457,10 @@ comp_status c_parse_record_body(comp_status* status, c_parser* p, c_record_info*
       if (c_tok_is(p, C_TOK_COLON)) {
         is_bitfield = true;
       } else {
-        if (!c_ok(c_parse_declarator_name(status, p, &mt, &name))) return *status;
+        text_span name_span{};
+        if (!c_ok(c_parse_declarator_name(status, p, &mt, &name, &name_span))) return *status;
+        if (c_type_has_variably_modified_size(&mt))
+          return c_diag(status, p, &name_span, "C array size must be a positive constant expression");
         if (c_tok_is(p, C_TOK_COLON)) is_bitfield = true;
       }
       if (is_bitfield) {
@@ -486,7 +531,7 @@ comp_status c_parse_record_body(comp_status* status, c_parser* p, c_record_info*
         } else {
           l.offset = c_align_up_u32(l.offset, align);
           m.offset = l.offset;
-          if (static_cast<u64>(l.offset) + size > 0x7FFFFFFFull)
+          if (static_cast<u64>(l.offset) + size > IR_AGGREGATE_MAX_BYTES)
             return c_diag(status, p, &p->token.span, "C record is too large");
           l.offset += size;
           r->size = l.offset;
@@ -519,6 +564,7 @@ comp_status c_parse_record_body(comp_status* status, c_parser* p, c_record_info*
   c_next(p);
   u32 a = r->align ? r->align : 1;
   r->size = r->size ? c_align_up_u32(r->size, a) : c_align_up_u32(1, a);
+  if (r->size > IR_AGGREGATE_MAX_BYTES) return c_diag(status, p, &p->token.span, "C record is too large");
   return comp_status_ok(status);
 }
 
@@ -529,6 +575,7 @@ comp_status c_parse_enum_body_constants(comp_status* status, c_parser* p) {
   while (!c_tok_is(p, C_TOK_END) && !c_tok_is(p, C_TOK_RBRACE)) {
     if (!c_tok_is(p, C_TOK_IDENT)) return c_diag(status, p, &p->token.span, "expected enum constant name");
     string_view name = c_arena_sv(c_arena(p), &p->token.text);
+    const text_span name_span = p->token.span;
     c_next(p);
     i64 value = next;
     if (c_tok_is(p, C_TOK_ASSIGN)) {
@@ -538,19 +585,19 @@ comp_status c_parse_enum_body_constants(comp_status* status, c_parser* p) {
         negative = true;
         c_next(p);
       }
-      c_object_macro* m = nullptr;
+      c_enum_constant* e = nullptr;
       if (c_tok_is(p, C_TOK_NUMBER)) {
         value = negative ? static_cast<i64>(0ull - static_cast<u64>(p->token.int_value)) : p->token.int_value;
         c_next(p);
-      } else if (!negative && c_tok_is(p, C_TOK_IDENT) && (m = c_find_macro(p, &p->token.text)) != nullptr) {
-        value = m->value;
+      } else if (!negative && c_tok_is(p, C_TOK_IDENT) && (e = c_find_enum_constant(p, &p->token.text)) != nullptr) {
+        value = e->value;
         c_next(p);
       } else {
         return c_diag(status, p, &p->token.span,
                       "enum initializer must be an integral constant supported by native C V9");
       }
     }
-    if (!c_ok(c_add_macro_value(status, p, &name, value))) return *status;
+    if (!c_ok(c_define_enum_constant(status, p, &name, value, &name_span))) return *status;
     next = static_cast<i64>(static_cast<u64>(value) + 1);
     if (c_tok_is(p, C_TOK_COMMA)) {
       c_next(p);

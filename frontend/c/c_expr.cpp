@@ -35,11 +35,15 @@ ir_value c_cast_to(c_function_ctx* ctx, const ir_value& v, const ir_type& t, con
 
 c_type c_int_type() { return c_type_int(0); }
 
-// Integer constants are typed int but keep their whole value; one that does
-// not fit in 32 bits takes part in conversions as long long so it is not cut.
+// A folded integer constant is typed int but keeps its whole value; one that
+// does not fit its 32-bit type takes part in conversions as long long so it
+// is not cut.
 c_type c_operand_type(const c_value& v) {
-  if (v.is_int_const && !v.is_lvalue && (v.int_const < INT32_MIN || v.int_const > INT32_MAX))
-    return c_type_int_sized(0, 8);
+  if (v.is_int_const && !v.is_lvalue && v.type.kind == C_TYPE_INTEGER && v.type.size == 4) {
+    bool fits = v.type.is_unsigned ? (v.int_const >= 0 && v.int_const <= static_cast<i64>(UINT32_MAX))
+                                   : (v.int_const >= INT32_MIN && v.int_const <= INT32_MAX);
+    if (!fits) return c_type_int_sized(0, 8);
+  }
   return v.type;
 }
 
@@ -186,13 +190,10 @@ comp_status c_parse_printf_intrinsic(comp_status* status, c_function_ctx* ctx, c
   if (!c_tok_is(p, C_TOK_LPAREN)) return c_diag(status, p, c_span(p), "expected '(' after printf");
   text_span call_span = p->token.span;
   c_next(p);
-  if (!c_tok_is(p, C_TOK_STRING))
+  if (!c_tok_is(p, C_TOK_STRING) || p->token.string_width > 1)
     return c_diag(status, p, c_span(p), "V10 printf lowering requires a string-literal format");
-  std::string format;
-  while (c_tok_is(p, C_TOK_STRING)) {
-    format.append(p->token.string_bytes.data, p->token.string_bytes.length);
-    c_next(p);
-  }
+  string_view format_bytes = c_take_string_literal(p, nullptr);
+  std::string format(format_bytes.data, format_bytes.length);
   ir_value args[32];
   u32 count = 0;
   while (c_tok_is(p, C_TOK_COMMA)) {
@@ -330,8 +331,11 @@ c_type c_sizeof_ident_type(c_function_ctx* ctx, c_parser* parser, const string_v
   }
   if (ctx) {
     if (c_var* v = c_find_var(ctx, name)) return v->type;
-    if (c_find_function(parser, name)) return c_type_ptr(nullptr);
+  } else if (const c_type* t = c_global_type(c_lookup_global(parser, name))) {
+    // Outside a function (a file-scope initializer) sizeof sees file-scope objects.
+    return *t;
   }
+  if (c_find_function(parser, name)) return c_type_ptr(nullptr);
   return c_type_int(0);
 }
 
@@ -427,18 +431,21 @@ comp_status c_sizeof_parse_unary_type(comp_status* status, c_function_ctx* ctx, 
     t = c_sizeof_ident_type(ctx, p, &p->token.text);
     c_next(p);
   } else if (k == C_TOK_STRING) {
-    u32 w = p->token.string_width ? p->token.string_width : 1;
+    u32 w = 1;
+    string_view bytes = c_take_string_literal(p, &w);
     c_type el = w == 1 ? c_type_int_sized(0, 1) : c_type_int_sized(1, w);
-    u32 size = static_cast<u32>(p->token.string_bytes.length + 1);
+    u32 size = static_cast<u32>(bytes.length + 1);
     t = c_type{};
     t.kind = C_TYPE_ARRAY;
     t.elem = c_arena_copy_type(c_arena(p), &el);
     t.size = size;
     t.array_len = size / w;
     t.ir = c_ir_array_bytes(size);
-    c_next(p);
   } else {
-    if (k == C_TOK_NUMBER && c_number_literal_is_float(p->token.text)) t = c_type_float(0);
+    if (k == C_TOK_NUMBER)
+      t = c_number_literal_is_float(p->token.text)
+              ? c_type_float(0)
+              : c_integer_literal_type(p->token.text, static_cast<u64>(p->token.int_value));
     if (k != C_TOK_END) c_next(p);
   }
   if (!c_ok(c_sizeof_postfix(status, ctx, p, &t))) return *status;
@@ -552,6 +559,35 @@ comp_status c_parse_sizeof_operand(comp_status* status, c_function_ctx* ctx, c_p
 }
 
 // ---- primary ---------------------------------------------------------------
+
+// The type of an integer constant: the first type that holds its value
+// among those its suffix and base allow (int, unsigned int, long, unsigned
+// long, long long, unsigned long long; an unsigned one only with a U suffix
+// or in hex and octal). int and long are 32 bits, long long 64. A decimal
+// constant too large for long long is unsigned long long.
+c_type c_integer_literal_type(string_view text, u64 value) {
+  bool decimal = !(text.length > 1 && text.data[0] == '0');
+  u32 longs = 0;
+  bool unsigned_suffix = false;
+  for (u64 i = text.length; i > 0; --i) {
+    char c = text.data[i - 1];
+    if (c == 'u' || c == 'U') unsigned_suffix = true;
+    else if (c == 'l' || c == 'L') ++longs;
+    else break;
+  }
+  static constexpr struct {
+    u32 size;
+    bool is_unsigned;
+    u32 rank;  // 0 int, 1 long, 2 long long
+  } kCandidates[] = {{4, false, 0}, {4, true, 0}, {4, false, 1}, {4, true, 1}, {8, false, 2}, {8, true, 2}};
+  for (const auto& c : kCandidates) {
+    if (c.rank < longs || (unsigned_suffix && !c.is_unsigned) || (decimal && !unsigned_suffix && c.is_unsigned))
+      continue;
+    u64 limit = c.size == 8 ? (c.is_unsigned ? ~0ull : 0x7FFFFFFFFFFFFFFFull) : (c.is_unsigned ? 0xFFFFFFFFull : 0x7FFFFFFFull);
+    if (value <= limit) return c_type_int_sized(c.is_unsigned ? 1 : 0, c.size);
+  }
+  return c_type_int_sized(1, 8);
+}
 
 bool c_number_literal_is_float(string_view text) {
   bool hex = text.length > 1 && text.data[0] == '0' && (text.data[1] == 'x' || text.data[1] == 'X');
@@ -786,6 +822,8 @@ comp_status c_parse_primary(comp_status* status, c_function_ctx* ctx, c_parser* 
         *result = c_value_const_float(std::strtod(buffer, nullptr), 0);
       } else {
         *result = c_value_const_int(p->token.int_value);
+        result->type = c_integer_literal_type(p->token.text, static_cast<u64>(p->token.int_value));
+        ir_value_make_const_int(&result->value, &result->type.ir, p->token.int_value);
       }
       c_next(p);
       return comp_status_ok(status);
@@ -795,20 +833,9 @@ comp_status c_parse_primary(comp_status* status, c_function_ctx* ctx, c_parser* 
       c_next(p);
       return comp_status_ok(status);
     case C_TOK_STRING: {
-      u32 w = p->token.string_width ? p->token.string_width : 1;
-      std::string bytes;
-      while (c_tok_is(p, C_TOK_STRING)) {
-        u32 tw = p->token.string_width ? p->token.string_width : 1;
-        if (tw > w) w = tw;
-        bytes.append(p->token.string_bytes.data, p->token.string_bytes.length);
-        c_next(p);
-      }
-      string_view view{bytes.data(), bytes.size()};
-      string_view copy = c_arena_sv(c_arena(p), &view);
-      if (!copy.data && bytes.size()) return c_fail(status, STATUS_NO_MEMORY, "C preprocess arena copy");
-      if (!copy.data) copy = c_arena_sv(c_arena(p), &view);
-      if (!copy.data) copy = sv("");
-      return c_string_literal_value(status, p, copy, w, result);
+      u32 w = 1;
+      string_view bytes = c_take_string_literal(p, &w);
+      return c_string_literal_value(status, p, bytes, w, result);
     }
     case C_TOK_IDENT:
       break;
@@ -879,8 +906,8 @@ comp_status c_parse_primary(comp_status* status, c_function_ctx* ctx, c_parser* 
     return c_string_literal_value(status, p, fname, 1, result);
   }
   if (!call) {
-    if (c_object_macro* m = c_find_macro(p, &name)) {
-      *result = c_value_const_int(c_sv_eq_cstr(&name, "__LINE__") ? static_cast<i64>(p->line) : m->value);
+    if (c_enum_constant* e = c_find_enum_constant(p, &name)) {
+      *result = c_value_const_int(e->value);
       return comp_status_ok(status);
     }
   }
@@ -1259,9 +1286,8 @@ comp_status c_parse_unary(comp_status* status, c_function_ctx* ctx, c_parser* p,
     if (v.is_bitfield) return c_diag(status, p, c_span(p), "C address-of operand cannot be a bit-field");
     c_type pointee = v.type;
     c_type pt = c_type_ptr(c_arena_copy_type(c_arena(p), &pointee));
-    // The address is a pointer whatever the object's own IR type: a slot of
-    // a double is no double, so a cast of &d to another pointer type must
-    // not convert it as a number.
+    // A local's slot value carries the slot's type (f64 for a double); as
+    // an address it is a pointer, never a number to convert.
     ir_value address = v.address;
     address.type = c_ir_ptr();
     *result = c_value_ir(&pt, &address);

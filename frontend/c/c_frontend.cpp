@@ -44,6 +44,13 @@ comp_status c_seal_open_blocks(comp_status* status, c_function_ctx* ctx, const t
 
 comp_status c_parse_parameter_list(comp_status* status, c_parser* p, vector* params) {
   if (!c_ok(vector_init(status, params, p->module->arena, sizeof(c_param_decl), 4))) return *status;
+  // Array bounds of parameters may name earlier parameters: int a[n].
+  struct parameters_scope {
+    c_parser* parser;
+    u8 saved;
+    ~parameters_scope() { parser->in_parameters = saved; }
+  } scope{p, p->in_parameters};
+  p->in_parameters = 1;
   if (c_tok_is(p, C_TOK_RPAREN)) return comp_status_ok(status);
   if (c_tok_ident(p, "void")) {
     c_parser look = *p;
@@ -61,8 +68,9 @@ comp_status c_parse_parameter_list(comp_status* status, c_parser* p, vector* par
     c_param_decl param{};
     if (!c_ok(c_parse_type(status, p, &param.type))) return *status;
     param.type.is_static = param.type.is_extern = 0;
+    param.span = p->token.span;
     if (!c_tok_is(p, C_TOK_RPAREN) && !c_tok_is(p, C_TOK_COMMA) &&
-        !c_ok(c_parse_declarator_name(status, p, &param.type, &param.name)))
+        !c_ok(c_parse_declarator_name(status, p, &param.type, &param.name, &param.span)))
       return *status;
     if (param.type.kind == C_TYPE_ARRAY && param.type.elem) {
       u32 q = param.type.qualifiers & (C_QUAL_CONST | C_QUAL_VOLATILE | C_QUAL_RESTRICT);
@@ -123,6 +131,12 @@ comp_status c_lower_function(comp_status* status, c_parser* p, c_function_decl* 
   c_function_ctx ctx{};
   ctx.parser = p;
   ctx.decl = decl;
+  // Declarations inside the body see the function's variables.
+  struct current_function {
+    c_parser* parser;
+    ~current_function() { parser->function_ctx = nullptr; }
+  } current{p};
+  p->function_ctx = &ctx;
   arena* a = p->module->arena;
   if (!c_ok(vector_init(status, &ctx.vars, a, sizeof(c_var), 16))) return *status;
   if (!c_ok(vector_init(status, &ctx.loops, a, sizeof(c_loop_target), 8))) return *status;
@@ -155,6 +169,7 @@ comp_status c_lower_function(comp_status* status, c_parser* p, c_function_decl* 
   for (u64 i = 0; i < decl->params.count; ++i) {
     c_param_decl param = *vector_get<c_param_decl>(&decl->params, i);
     string_view name = param.name.length ? param.name : sv("_arg");
+    if (!c_ok(c_check_enum_conflict(status, p, &name, &param.span))) return *status;
     c_type t = param.type.kind == C_TYPE_VOID ? c_type_int(0) : param.type;
     if (c_type_contains_variably_modified(&t)) {
       u32 index = 0;
@@ -193,7 +208,7 @@ comp_status c_lower_function(comp_status* status, c_parser* p, c_function_decl* 
   }
   if (!c_ok(c_seal_open_blocks(status, &ctx, &span))) return *status;
   ir_builder_dispose(&ctx.builder);
-  return comp_status_ok(status);
+  return ir_module_function_done(status, p->module, fn);
 }
 
 // ---- file scope -------------------------------------------------------------
@@ -216,27 +231,40 @@ comp_status c_skip_initializer_or_global_tail(comp_status* status, c_parser* p) 
 comp_status c_parse_typedef(comp_status* status, c_parser* p) {
   c_next(p);
   c_type t{};
-  if (!c_ok(c_parse_type(status, p, &t))) return *status;
+  if (!c_ok(c_parse_decl_specifiers(status, p, &t))) return *status;
   t.is_static = t.is_extern = 0;
-  if (c_tok_is(p, C_TOK_SEMI)) {
+  // Every declarator names a type of its own: typedef int I, *IP;
+  while (!c_tok_is(p, C_TOK_SEMI) && !c_tok_is(p, C_TOK_END)) {
+    c_typedef_entry entry{};
+    entry.type = t;
+    if (!c_ok(c_parse_declarator_name(status, p, &entry.type, &entry.name))) return *status;
+    if (entry.name.length) {
+      if (!c_ok(vector_push(status, &p->typedefs, &entry))) return *status;
+      c_index_typedef(p, p->typedefs.count - 1);
+    }
+    if (c_tok_is(p, C_TOK_LPAREN)) {
+      // A function type: its parameter list is not kept.
+      if (!c_ok(c_skip_initializer_or_global_tail(status, p))) return *status;
+      return comp_status_ok(status);
+    }
+    if (!c_tok_is(p, C_TOK_COMMA)) break;
     c_next(p);
-    return comp_status_ok(status);
   }
-  c_typedef_entry entry{};
-  entry.type = t;
-  if (!c_ok(c_parse_declarator_name(status, p, &entry.type, &entry.name))) return *status;
-  if (entry.name.length) {
-    if (!c_ok(vector_push(status, &p->typedefs, &entry))) return *status;
-    c_index_typedef(p, p->typedefs.count - 1);
-  }
-  return c_skip_initializer_or_global_tail(status, p);
+  return c_expect(status, p, C_TOK_SEMI, "expected ';' after C typedef");
 }
 
+static const char* const c_defined_twice = "C file-scope name defined twice";
+
 static comp_status c_register_function(comp_status* status, c_parser* p, c_function_decl* fresh,
-                                       c_function_decl** out) {
+                                       const text_span* name_span, c_function_decl** out) {
+  if (!c_ok(c_check_enum_conflict(status, p, &fresh->name, name_span))) return *status;
+  if (c_lookup_global(p, &fresh->name)) return c_diag(status, p, name_span, c_defined_twice);
   c_function_decl* existing = c_find_function(p, &fresh->name);
   if (existing) {
+    // A function declared static keeps its internal linkage.
+    u8 was_static = existing->return_type.is_static;
     existing->return_type = fresh->return_type;
+    existing->return_type.is_static |= was_static;
     existing->params = fresh->params;
     *out = existing;
     return comp_status_ok(status);
@@ -247,21 +275,119 @@ static comp_status c_register_function(comp_status* status, c_parser* p, c_funct
   return comp_status_ok(status);
 }
 
-static comp_status c_finish_function(comp_status* status, c_parser* p, c_function_decl* fresh, const char* message) {
+static comp_status c_finish_function(comp_status* status, c_parser* p, c_function_decl* fresh,
+                                     const text_span* name_span, const char* message) {
   c_function_decl* entry = nullptr;
-  if (!c_ok(c_register_function(status, p, fresh, &entry))) return *status;
+  if (!c_ok(c_register_function(status, p, fresh, name_span, &entry))) return *status;
   if (c_tok_is(p, C_TOK_SEMI)) {
     c_next(p);
     return comp_status_ok(status);
   }
   if (c_tok_is(p, C_TOK_LBRACE)) {
-    if (entry->has_body) return c_diag(status, p, c_span(p), "redefinition of C function");
+    if (entry->has_body) return c_diag(status, p, name_span, c_defined_twice);
     entry->has_body = 1;
     // The table may grow while the body is lowered; work on a copy.
     c_function_decl copy = *entry;
     return c_lower_function(status, p, &copy, p);
   }
   return c_diag(status, p, c_span(p), message);
+}
+
+// The IR value type of a file-scope object of type `t`.
+static ir_type c_global_value_type(const c_type& t) {
+  if (t.kind == C_TYPE_ARRAY) return c_ir_array_bytes(t.size ? t.size : 8);
+  if (t.kind == C_TYPE_VOID) return c_ir_i32();
+  return t.ir;
+}
+
+// A file-scope variable. Repeated declarations of one name are one object
+// (extern and tentative declarations are completed by a later definition);
+// a second initializer is an error.
+static comp_status c_parse_global_variable(comp_status* status, c_parser* p, const c_type* spec, c_type t,
+                                           string_view name, const text_span* name_span) {
+  arena* a = p->module->arena;
+  if (!c_ok(c_check_enum_conflict(status, p, &name, name_span))) return *status;
+  if (c_find_function(p, &name)) return c_diag(status, p, name_span, c_defined_twice);
+  t.is_static = spec->is_static;
+  t.is_extern = spec->is_extern;
+  const bool has_init = c_tok_is(p, C_TOK_ASSIGN);
+  ir_global* g = c_lookup_global(p, &name);
+  c_global_info* info = c_global_info_of(g);
+  if (g && info) {
+    if (has_init && info->defined) return c_diag(status, p, name_span, c_defined_twice);
+    // An array declared without a size takes the size of the other declaration.
+    const c_type& old = info->type;
+    if (t.kind == C_TYPE_ARRAY && t.array_len < 1 && old.kind == C_TYPE_ARRAY && old.array_len >= 1) {
+      u8 is_static = t.is_static, is_extern = t.is_extern;
+      t = old;
+      t.is_static = is_static;
+      t.is_extern = is_extern;
+    }
+    if (t.is_static) g->is_internal = 1;
+    if (!t.is_extern) g->is_external = 0;
+    g->value_type = c_global_value_type(t);
+  } else {
+    ir_type gt = c_global_value_type(t);
+    g = c_create_global(p, &name, &gt);
+    if (!g) return c_fail(status, STATUS_NO_MEMORY, "C global variable IR");
+    g->is_internal = t.is_static;
+    g->is_external = t.is_extern;
+  }
+  info = c_attach_global_type(p, g, &t);
+  if (!info) return c_fail(status, STATUS_NO_MEMORY, "C global variable type");
+  if (has_init) {
+    g->is_external = 0;
+    info->defined = 1;
+    c_next(p);
+    if (t.kind == C_TYPE_ARRAY && t.array_len < 1) {
+      c_parser look = *p;
+      u32 w = 1;
+      string_view literal = c_tok_is(p, C_TOK_STRING) ? c_take_string_literal(&look, &w) : string_view{};
+      if (t.elem && t.elem->kind == C_TYPE_INTEGER && c_tok_is(p, C_TOK_STRING) && t.elem->size == w) {
+        u64 bytes = literal.length + 1;
+        t.array_len = static_cast<i64>(bytes / t.elem->size);
+        t.size = static_cast<u32>(bytes);
+        t.ir = c_ir_array_bytes(bytes);
+      } else if (c_tok_is(p, C_TOK_LBRACE)) {
+        c_infer_unsized_array_from_brace(&t, p);
+      }
+      g->value_type = c_global_value_type(t);
+      c_attach_global_type(p, g, &t);
+    }
+    g->initializer = vector{};
+    g->relocations = vector{};
+    if (!c_ok(vector_init(status, &g->initializer, a, 1, t.size ? t.size : 8))) return *status;
+    c_type it = t;
+    it.is_static = it.is_extern = 0;
+    if (c_tok_is(p, C_TOK_LBRACE)) {
+      if (!c_ok(c_parse_global_init_brace(status, p, &g->initializer, g, 0, &it))) return *status;
+    } else if (!c_ok(c_parse_global_init_scalar(status, p, &g->initializer, g, 0, &it))) {
+      return *status;
+    }
+    u32 size = t.size ? t.size : c_type_size(&t);
+    if (!c_ok(c_bytes_ensure_size(status, &g->initializer, size))) return *status;
+  }
+  return c_expect(status, p, C_TOK_SEMI, "expected ';' after C global declaration");
+}
+
+// At the end of the translation unit every object that was declared without
+// extern but never initialized (a tentative definition) is zero-filled; an
+// array still without a size gets one element.
+static comp_status c_complete_tentative_definitions(comp_status* status, c_parser* p) {
+  ir_module* m = p->module;
+  for (u64 i = 0; i < m->globals.count; ++i) {
+    ir_global* g = *vector_get<ir_global*>(&m->globals, i);
+    c_global_info* info = c_global_info_of(g);
+    if (!info || info->defined || g->is_external || g->initializer.count) continue;
+    c_type& t = info->type;
+    if (t.kind == C_TYPE_ARRAY && t.array_len < 1 && t.elem) c_apply_array_bound(&t, 1);
+    g->value_type = c_global_value_type(t);
+    u32 size = c_type_size(&t);
+    if (size == 0) size = 8;
+    if (!c_ok(vector_init(status, &g->initializer, m->arena, 1, size))) return *status;
+    if (!c_ok(c_bytes_ensure_size(status, &g->initializer, size))) return *status;
+  }
+  return comp_status_ok(status);
 }
 
 comp_status c_parse_external(comp_status* status, c_parser* p) {
@@ -282,6 +408,7 @@ comp_status c_parse_external(comp_status* status, c_parser* p) {
       c_consume_type_qualifiers(&copy);
       if (c_tok_is(&copy, C_TOK_IDENT)) {
         string_view name = c_arena_sv(a, &copy.token.text);
+        const text_span name_span = copy.token.span;
         c_next(&copy);
         if (c_tok_is(&copy, C_TOK_LPAREN)) {
           c_next(&copy);
@@ -310,7 +437,7 @@ comp_status c_parse_external(comp_status* status, c_parser* p) {
               return c_diag(status, &copy, c_span(&copy), "unterminated function-pointer return parameter list");
           }
           *p = copy;
-          return c_finish_function(status, p, &fresh,
+          return c_finish_function(status, p, &fresh, &name_span,
                                    "expected ';' or function body after C function-pointer-return declaration");
         }
       }
@@ -318,7 +445,8 @@ comp_status c_parse_external(comp_status* status, c_parser* p) {
   }
   c_type t = spec;
   string_view name{nullptr, 0};
-  if (!c_ok(c_parse_declarator_name(status, p, &t, &name))) return *status;
+  text_span name_span{};
+  if (!c_ok(c_parse_declarator_name(status, p, &t, &name, &name_span))) return *status;
   if (c_tok_is(p, C_TOK_LPAREN)) {
     c_function_decl fresh{};
     fresh.name = name;
@@ -328,62 +456,34 @@ comp_status c_parse_external(comp_status* status, c_parser* p) {
     c_next(p);
     if (!c_ok(c_parse_parameter_list(status, p, &fresh.params))) return *status;
     if (!c_ok(c_expect(status, p, C_TOK_RPAREN, "expected ')' after C parameter list"))) return *status;
-    return c_finish_function(status, p, &fresh, "expected ';' or function body after C declaration");
+    return c_finish_function(status, p, &fresh, &name_span, "expected ';' or function body after C declaration");
   }
   if (name.length == 0) return c_diag(status, p, c_span(p), "expected ';' after C global declaration");
-  t.is_static = spec.is_static;
-  t.is_extern = spec.is_extern;
-  ir_type gt = t.ir;
-  if (t.kind == C_TYPE_ARRAY) gt = c_ir_array_bytes(t.size ? t.size : 8);
-  if (t.kind == C_TYPE_VOID) gt = c_ir_i32();
-  ir_global* g = c_create_global(p, &name, &gt);
-  if (!g) return c_fail(status, STATUS_NO_MEMORY, "C global variable IR");
-  g->is_internal = t.is_static;
-  g->is_external = t.is_extern;
-  c_type* attached = c_arena_copy_type(a, &t);
-  if (attached) {
-    attached->is_static = attached->is_extern = 0;
-    g->frontend_data = attached;
-  }
-  if (c_tok_is(p, C_TOK_ASSIGN)) {
-    g->is_external = 0;
-    c_next(p);
-    if (t.kind == C_TYPE_ARRAY && t.array_len < 1) {
-      if (t.elem && t.elem->kind == C_TYPE_INTEGER && c_tok_is(p, C_TOK_STRING) &&
-          t.elem->size == (p->token.string_width ? p->token.string_width : 1)) {
-        u64 bytes = p->token.string_bytes.length + 1;
-        t.array_len = static_cast<i64>(bytes / t.elem->size);
-        t.size = static_cast<u32>(bytes);
-        t.ir = c_ir_array_bytes(bytes);
-      } else if (c_tok_is(p, C_TOK_LBRACE)) {
-        c_infer_unsized_array_from_brace(&t, p);
-      }
-      g->value_type = c_ir_array_bytes(t.size ? t.size : 8);
-      if (attached) {
-        *attached = t;
-        attached->is_static = attached->is_extern = 0;
-      }
-    }
-    if (!c_ok(vector_init(status, &g->initializer, a, 1, t.size ? t.size : 8))) return *status;
-    c_type it = t;
-    it.is_static = it.is_extern = 0;
-    if (c_tok_is(p, C_TOK_LBRACE)) {
-      if (!c_ok(c_parse_global_init_brace(status, p, &g->initializer, g, 0, &it))) return *status;
-    } else if (!c_ok(c_parse_global_init_scalar(status, p, &g->initializer, g, 0, &it))) {
-      return *status;
-    }
-    u32 size = t.size ? t.size : c_type_size(&t);
-    if (!c_ok(c_bytes_ensure_size(status, &g->initializer, size))) return *status;
-  } else if (!g->is_external) {
-    u32 size = t.size ? t.size : c_type_size(&t);
-    if (size == 0 && t.kind != C_TYPE_ARRAY) size = 8;
-    if (!c_ok(vector_init(status, &g->initializer, a, 1, size ? size : 8))) return *status;
-    if (!c_ok(c_bytes_ensure_size(status, &g->initializer, size))) return *status;
-  }
-  return c_expect(status, p, C_TOK_SEMI, "expected ';' after C global declaration");
+  return c_parse_global_variable(status, p, &spec, t, name, &name_span);
 }
 
 // ---- entry ----------------------------------------------------------------------
+
+// Reads every token of the translation unit once before parsing, so that a
+// malformed token is reported where it stands instead of ending the text.
+static comp_status c_check_tokens(comp_status* status, c_parser* p) {
+  c_parser scan = *p;
+  scan.pos = 0;
+  c_next(&scan);
+  u32 string_width = 0;  // of the string literal just read, else 0
+  while (!scan.token.error && scan.token.kind != C_TOK_END) {
+    if (scan.token.kind == C_TOK_STRING) {
+      if (string_width && string_width != scan.token.string_width)
+        return c_diag(status, p, &scan.token.span, "mixed-width C string literal concatenation is not supported");
+      string_width = scan.token.string_width;
+    } else {
+      string_width = 0;
+    }
+    c_next(&scan);
+  }
+  if (scan.token.error) return c_diag(status, p, &scan.token.span, scan.token.error);
+  return comp_status_ok(status);
+}
 
 comp_status c_frontend_build_ir_internal(comp_status* status, const source_file* source, diagnostic_sink* sink,
                                          ir_module* module, const options* opts) {
@@ -402,7 +502,9 @@ comp_status c_frontend_build_ir_internal(comp_status* status, const source_file*
   if (!c_ok(vector_init(status, &p->records, a, sizeof(c_record_info*), 512))) return *status;
   if (!c_ok(vector_init(status, &p->object_macros, a, sizeof(c_object_macro), 16))) return *status;
   if (!c_ok(vector_init(status, &p->function_macros, a, sizeof(c_function_macro), 8))) return *status;
-  hash_map global_index{}, function_index{}, typedef_index{};
+  hash_map global_index{}, function_index{}, typedef_index{}, enum_constants{};
+  if (!c_ok(hash_map_init(status, &enum_constants, a, 16))) return *status;
+  p->enum_constants = &enum_constants;
   if (!c_ok(hash_map_init(status, &global_index, a, 64))) return *status;
   if (!c_ok(hash_map_init(status, &function_index, a, 64))) return *status;
   if (!c_ok(hash_map_init(status, &typedef_index, a, 16))) return *status;
@@ -419,12 +521,14 @@ comp_status c_frontend_build_ir_internal(comp_status* status, const source_file*
   p->pos = 0;
   p->line = 1;
   if (!c_ok(c_collect_object_macros(status, p))) return *status;
+  if (!c_ok(c_check_tokens(status, p))) return *status;
   c_next(p);
   while (!c_tok_is(p, C_TOK_END)) {
     u64 before = p->pos;
     if (!c_ok(c_parse_external(status, p))) return *status;
     if (p->pos == before && !c_tok_is(p, C_TOK_END)) return c_diag(status, p, c_span(p), "C parser made no progress");
   }
+  if (!c_ok(c_complete_tentative_definitions(status, p))) return *status;
   bool has_body = false;
   for (u64 i = 0; i < p->functions.count; ++i)
     if (vector_get<c_function_decl>(&p->functions, i)->has_body) has_body = true;

@@ -21,7 +21,7 @@ u8* c_image_bytes(vector* image) { return static_cast<u8*>(image->data); }
 comp_status c_bytes_ensure_size(comp_status* status, vector* image, u64 size) {
   if (!image) return c_fail(status, STATUS_INVALID_ARGUMENT, "c_bytes_ensure_size");
   if (image->elem_size == 0 && !c_ok(vector_init(status, image, nullptr, 1, 8))) return *status;
-  if (size > 0x7FFFFFFFull) return c_fail(status, STATUS_NO_MEMORY, "C global image size");
+  if (size > IR_AGGREGATE_MAX_BYTES) return c_fail(status, STATUS_NO_MEMORY, "C global image size");
   if (image->count >= size) return comp_status_ok(status);
   if (!c_ok(vector_reserve(status, image, size))) return *status;
   std::memset(c_image_bytes(image) + image->count, 0, size - image->count);
@@ -77,8 +77,8 @@ comp_status c_global_add_relocation(comp_status* status, c_parser* parser, ir_gl
 
 i32 c_global_symbol_element_size(c_parser* parser, string_view name) {
   ir_global* g = c_lookup_global(parser, &name);
-  if (!g || !g->frontend_data) return 1;
-  const c_type* t = static_cast<const c_type*>(g->frontend_data);
+  const c_type* t = c_global_type(g);
+  if (!t) return 1;
   if ((t->kind == C_TYPE_ARRAY || t->kind == C_TYPE_POINTER) && t->elem) {
     u32 s = c_type_size(t->elem);
     return s ? static_cast<i32>(s) : 1;
@@ -147,23 +147,16 @@ comp_status c_parse_global_init_scalar(comp_status* status, c_parser* p, vector*
   const u64 position = local + offset;
   if (c_tok_is(p, C_TOK_STRING) && type->kind == C_TYPE_ARRAY && type->elem && type->elem->kind == C_TYPE_INTEGER &&
       type->elem->size == (p->token.string_width ? p->token.string_width : 1)) {
-    string_view bytes = p->token.string_bytes;
+    string_view bytes = c_take_string_literal(p, nullptr);
     u64 limit = type->size ? type->size : bytes.length + 1;
     u64 n = bytes.length < limit ? bytes.length : limit;
     if (!c_ok(c_bytes_ensure_size(status, image, local + limit))) return *status;
     if (n) std::memcpy(c_image_bytes(image) + local, bytes.data, n);
-    c_next(p);
     return comp_status_ok(status);
   }
   if (type->kind == C_TYPE_POINTER && c_tok_is(p, C_TOK_STRING)) {
-    std::string bytes;
-    while (c_tok_is(p, C_TOK_STRING)) {
-      bytes.append(p->token.string_bytes.data, p->token.string_bytes.length);
-      c_next(p);
-    }
-    string_view view{bytes.data(), bytes.size()};
-    string_view copy = c_arena_sv(p->module->arena, &view);
-    ir_value g = c_make_string_literal(p, copy.data ? copy : sv(""));
+    string_view bytes = c_take_string_literal(p, nullptr);
+    ir_value g = c_make_string_literal(p, bytes);
     string_view gname = ir_value_global_name(&g);
     if (gname.length == 0) return c_fail(status, STATUS_NO_MEMORY, "C string pointer initializer");
     if (global && !c_ok(c_global_add_relocation(status, p, global, static_cast<u32>(position), gname, 0, 1)))
@@ -275,7 +268,8 @@ comp_status c_parse_global_init_brace(comp_status* status, c_parser* p, vector* 
         if (type->array_len > 0 && index >= static_cast<u64>(type->array_len))
           return c_diag(status, p, c_span(p), "too many elements in C global array initializer");
         u64 at = base + index * esize;
-        if (at + esize > 0x7FFFFFFFull) return c_diag(status, p, c_span(p), "too many elements in C global array initializer");
+        if (at + esize > IR_AGGREGATE_MAX_BYTES)
+          return c_diag(status, p, c_span(p), "too many elements in C global array initializer");
         vector element{};
         if (!c_ok(vector_init(status, &element, p->module->arena, 1, esize ? esize : 1))) return *status;
         c_type et = *type->elem;

@@ -94,7 +94,7 @@ comp_status c_emit_local_string_initializer(comp_status* status, c_function_ctx*
   if (!c_tok_is(p, C_TOK_STRING)) return c_diag(status, p, c_span(p), "expected string initializer");
   if (!c_type_is_string_array_compatible(type, p->token.string_width))
     return c_diag(status, p, c_span(p), "string initializer requires a compatible character array");
-  string_view bytes = p->token.string_bytes;
+  string_view bytes = c_take_string_literal(p, nullptr);
   u64 limit = type->size ? type->size : bytes.length + 1;
   u64 i = 0;
   for (; i < bytes.length && i < limit; ++i) {
@@ -105,7 +105,6 @@ comp_status c_emit_local_string_initializer(comp_status* status, c_function_ctx*
     ir_value z = c_const_i(c_ir_i8(), 0);
     if (!c_ok(c_emit_store_at_offset(status, ctx, base, static_cast<u32>(i), &z, span))) return *status;
   }
-  c_next(p);
   return comp_status_ok(status);
 }
 
@@ -408,8 +407,8 @@ int c_infer_unsized_array_from_brace(c_type* type, const c_parser* parser) {
     c_next(&copy);
   }
   if (max_len < n) max_len = n;
-  if (max_len > 0x7FFFFFFF) return 0;
   u32 es = c_type_size(type->elem);
+  if (max_len > IR_AGGREGATE_MAX_BYTES / (es ? es : 1)) return 0;
   type->array_len = static_cast<i64>(max_len);
   type->size = static_cast<u32>(max_len * es);
   type->ir = c_ir_array_bytes(type->size ? type->size : 1);
@@ -420,6 +419,17 @@ int c_infer_unsized_array_from_brace(c_type* type, const c_parser* parser) {
 
 static bool c_eval_add(c_function_ctx* ctx, c_parser* p, i64* out);
 
+// The type of an object named in a constant sizeof: a variable of the
+// function being lowered, or outside a function a file-scope object.
+static const c_type* c_eval_object_type(c_function_ctx* ctx, c_parser* p, const string_view* name) {
+  if (ctx) {
+    c_var* v = c_find_var(ctx, name);
+    return v && !v->is_vla ? &v->type : nullptr;
+  }
+  ir_global* g = c_lookup_global(p, name);
+  return g ? c_global_type(g) : nullptr;
+}
+
 static bool c_eval_sizeof_operand(c_function_ctx* ctx, c_parser* p, i64* out) {
   if (!c_tok_is(p, C_TOK_LPAREN)) return false;
   c_next(p);
@@ -427,8 +437,9 @@ static bool c_eval_sizeof_operand(c_function_ctx* ctx, c_parser* p, i64* out) {
     comp_status s{};
     c_type t{};
     if (!c_ok(c_parse_type(&s, p, &t)) || !c_tok_is(p, C_TOK_RPAREN)) return false;
+    if (c_type_has_variably_modified_size(&t)) return false;
     c_next(p);
-    *out = c_type_size(&t);
+    *out = c_sizeof_value(&t);
     return true;
   }
   bool deref = false;
@@ -437,19 +448,19 @@ static bool c_eval_sizeof_operand(c_function_ctx* ctx, c_parser* p, i64* out) {
     c_next(p);
   }
   if (!c_tok_is(p, C_TOK_IDENT)) return false;
-  c_var* v = c_find_var(ctx, &p->token.text);
-  if (!v) return false;
+  const c_type* type = c_eval_object_type(ctx, p, &p->token.text);
+  if (!type) return false;
   c_next(p);
   if (deref) {
     if (!c_tok_is(p, C_TOK_RPAREN)) return false;
-    if ((v->type.kind != C_TYPE_POINTER && v->type.kind != C_TYPE_ARRAY) || !v->type.elem) return false;
-    if (c_type_has_variably_modified_size(v->type.elem)) return false;
+    if ((type->kind != C_TYPE_POINTER && type->kind != C_TYPE_ARRAY) || !type->elem) return false;
+    if (c_type_has_variably_modified_size(type->elem)) return false;
     c_next(p);
-    *out = c_type_size(v->type.elem);
+    *out = c_sizeof_value(type->elem);
     return true;
   }
-  if (v->is_vla || c_type_has_variably_modified_size(&v->type)) return false;
-  i64 size = c_type_size(&v->type);
+  if (c_type_has_variably_modified_size(type)) return false;
+  i64 size = c_sizeof_value(type);
   if (c_tok_is(p, C_TOK_LBRACKET)) {
     int depth = 0;
     do {
@@ -457,7 +468,7 @@ static bool c_eval_sizeof_operand(c_function_ctx* ctx, c_parser* p, i64* out) {
       if (c_tok_is(p, C_TOK_RBRACKET)) depth--;
       c_next(p);
     } while (depth > 0 && !c_tok_is(p, C_TOK_END));
-    size = c_type_element_size(&v->type);
+    size = c_type_element_size(type);
   }
   if (!c_tok_is(p, C_TOK_RPAREN)) return false;
   c_next(p);
@@ -488,9 +499,9 @@ static bool c_eval_factor(c_function_ctx* ctx, c_parser* p, i64* out) {
     v = p->token.int_value;
     c_next(p);
   } else if (!negative && c_tok_is(p, C_TOK_IDENT)) {
-    c_object_macro* m = c_find_macro(p, &p->token.text);
-    if (!m) return false;
-    v = m->value;
+    c_enum_constant* e = c_find_enum_constant(p, &p->token.text);
+    if (!e) return false;
+    v = e->value;
     c_next(p);
   } else {
     return false;
@@ -532,15 +543,24 @@ static bool c_eval_add(c_function_ctx* ctx, c_parser* p, i64* out) {
   return true;
 }
 
+bool c_eval_array_bound(c_parser* parser, string_view text, i64* out) {
+  if (!parser || !out || text.length == 0) return false;
+  c_parser tmp;
+  c_parser_make_slice(&tmp, parser, text);
+  tmp.diags = nullptr;  // constant evaluation reports nothing
+  i64 v = 0;
+  if (!c_eval_add(parser->function_ctx, &tmp, &v) || !c_tok_is(&tmp, C_TOK_END)) return false;
+  *out = v;
+  return true;
+}
+
 bool c_eval_local_array_size_expr(c_function_ctx* ctx, c_parser* parser, string_view text, i64* out) {
   if (!ctx || !parser || !out || text.length == 0) return false;
   c_parser tmp;
   c_parser_make_slice(&tmp, parser, text);
-  diagnostic_sink* sink = tmp.diags;
   tmp.diags = nullptr;  // constant evaluation reports nothing
   i64 v = 0;
   bool ok = c_eval_add(ctx, &tmp, &v) && c_tok_is(&tmp, C_TOK_END) && v >= 1;
-  (void)sink;
   if (ok) *out = v;
   return ok;
 }

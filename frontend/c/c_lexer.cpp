@@ -2,6 +2,7 @@
 // identifiers, decoded string literals in the module arena.
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "frontend/c/c_parser.h"
 
@@ -74,10 +75,6 @@ void c_skip_ws_and_comments(c_parser* p) {
       p->pos = p->pos + 2 <= n ? p->pos + 2 : n;
       continue;
     }
-    if (c == '#') {
-      while (p->pos < n && c_at(p, p->pos) != '\n' && c_at(p, p->pos) != '\r') p->pos++;
-      continue;
-    }
     return;
   }
 }
@@ -93,31 +90,51 @@ u32 c_parse_escape_fixed_hex(c_parser* p, u32 max_digits) {
   return v;
 }
 
-u32 c_parse_escape_u32(c_parser* p) {
-  if (p->pos >= p->text.length) return 0;
+namespace {
+
+constexpr const char* kBadEscape = "malformed C escape sequence";
+constexpr const char* kUnterminated = "unterminated C literal";
+
+// The escape after a backslash (the backslash already consumed). `ucn` tells
+// a \u or \U code point from a numeric escape, which names one unit of the
+// literal's width. Returns an error text, else null.
+const char* c_lex_escape(c_parser* p, u32* value, bool* ucn) {
+  *ucn = false;
+  if (p->pos >= p->text.length) return kUnterminated;
   u8 c = c_at(p, p->pos++);
   switch (c) {
-    case '"': return 34;
-    case '\'': return 39;
-    case '?': return 63;
-    case '\\': return 92;
-    case 'a': return 7;
-    case 'b': return 8;
-    case 'f': return 12;
-    case 'n': return 10;
-    case 'r': return 13;
-    case 't': return 9;
-    case 'v': return 11;
+    case '"': *value = 34; return nullptr;
+    case '\'': *value = 39; return nullptr;
+    case '?': *value = 63; return nullptr;
+    case '\\': *value = 92; return nullptr;
+    case 'a': *value = 7; return nullptr;
+    case 'b': *value = 8; return nullptr;
+    case 'f': *value = 12; return nullptr;
+    case 'n': *value = 10; return nullptr;
+    case 'r': *value = 13; return nullptr;
+    case 't': *value = 9; return nullptr;
+    case 'v': *value = 11; return nullptr;
     case 'x': {
-      u32 v = 0;
+      u32 v = 0, digits = 0;
       while (p->pos < p->text.length && c_hex_value(c_at(p, p->pos)) >= 0) {
         v = v * 16 + static_cast<u32>(c_hex_value(c_at(p, p->pos)));
         p->pos++;
+        digits++;
       }
-      return v;
+      *value = v;
+      return digits ? nullptr : kBadEscape;
     }
-    case 'u': return c_parse_escape_fixed_hex(p, 4);
-    case 'U': return c_parse_escape_fixed_hex(p, 8);
+    case 'u':
+    case 'U': {
+      u32 want = c == 'u' ? 4 : 8;
+      u64 before = p->pos;
+      *value = c_parse_escape_fixed_hex(p, want);
+      *ucn = true;
+      return p->pos - before == want ? nullptr : kBadEscape;
+    }
+    case '\n':
+    case '\r':
+      return kUnterminated;
     default:
       break;
   }
@@ -129,9 +146,42 @@ u32 c_parse_escape_u32(c_parser* p) {
       v = v * 8 + (d - '0');
       p->pos++;
     }
-    return v;
+    *value = v;
+    return nullptr;
   }
-  return c;
+  *value = c;
+  return nullptr;
+}
+
+// One UTF-8 encoded character of the source starting at the current byte
+// (a byte that starts no valid sequence stands for itself).
+u32 c_lex_utf8_char(c_parser* p) {
+  u8 c = c_at(p, p->pos);
+  u32 extra = c >= 0xF0 && c < 0xF8 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
+  if (c < 0x80 || extra == 0 || p->pos + extra >= p->text.length) {
+    p->pos++;
+    return c;
+  }
+  u32 cp = c & (0x3F >> extra);
+  for (u32 k = 1; k <= extra; ++k) {
+    u8 d = c_at(p, p->pos + k);
+    if ((d & 0xC0) != 0x80) {
+      p->pos++;
+      return c;
+    }
+    cp = (cp << 6) | (d & 0x3F);
+  }
+  p->pos += 1 + extra;
+  return cp;
+}
+
+}  // namespace
+
+u32 c_parse_escape_u32(c_parser* p) {
+  u32 v = 0;
+  bool ucn = false;
+  c_lex_escape(p, &v, &ucn);
+  return v;
 }
 
 bool c_try_parse_ucn_raw(const char* text, u64 length, u64* position, u32* code_point) {
@@ -230,118 +280,209 @@ static void c_lex_identifier(c_parser* p, u64 start) {
   sv_from_parts(&p->token.text, buffer, len);
 }
 
+static const char* const kBadNumber = "malformed C numeric constant";
+
+// A number: the whole preprocessing number (digits, letters, '_', '.', and a
+// sign after an exponent letter) must be one valid integer or floating
+// constant with its suffix.
 static void c_lex_number(c_parser* p) {
   const u64 start = p->pos;
-  u64 base = 10;
-  u64 value = static_cast<u64>(c_at(p, p->pos) - '0');
-  bool hex = false;
-  if (c_at(p, p->pos) == '0' && (c_at(p, p->pos + 1) == 'x' || c_at(p, p->pos + 1) == 'X')) {
-    base = 16;
-    value = 0;
-    hex = true;
-    p->pos += 2;
-  } else if (c_at(p, p->pos) == '0') {
-    base = 8;
-    value = 0;
-    p->pos++;
-  } else {
-    p->pos++;
+  const u64 n = p->text.length;
+  u64 i = start;
+  while (i < n) {
+    u8 c = c_at(p, i);
+    if ((c == 'e' || c == 'E' || c == 'p' || c == 'P') && (c_at(p, i + 1) == '+' || c_at(p, i + 1) == '-') &&
+        i + 1 < n) {
+      i += 2;
+    } else if (c_is_ident_part(c) || c == '.') {
+      i++;
+    } else {
+      break;
+    }
   }
-  for (;;) {
-    if (p->pos >= p->text.length) break;
-    int d = hex ? c_hex_value(c_at(p, p->pos)) : (c_is_digit(c_at(p, p->pos)) ? c_at(p, p->pos) - '0' : -1);
-    if (d < 0 || static_cast<u64>(d) >= base) break;
-    value = value * base + static_cast<u64>(d);
-    p->pos++;
-  }
-  if (c_at(p, p->pos) == '.' && p->pos < p->text.length) {
-    p->pos++;
-    while (p->pos < p->text.length &&
-           (c_is_digit(c_at(p, p->pos)) || (hex && c_hex_value(c_at(p, p->pos)) >= 0)))
-      p->pos++;
-  }
-  u8 e = c_at(p, p->pos);
-  if (p->pos < p->text.length && (e == 'e' || e == 'E' || e == 'p' || e == 'P')) {
-    p->pos++;
-    if (c_at(p, p->pos) == '+' || c_at(p, p->pos) == '-') p->pos++;
-    while (p->pos < p->text.length && c_is_digit(c_at(p, p->pos))) p->pos++;
-  }
-  while (p->pos < p->text.length) {
-    u8 s = c_at(p, p->pos);
-    if (s != 'u' && s != 'U' && s != 'l' && s != 'L' && s != 'f' && s != 'F') break;
-    p->pos++;
-  }
+  p->pos = i;
   p->token.kind = C_TOK_NUMBER;
-  sv_from_parts(&p->token.text, p->text.data + start, p->pos - start);
+  sv_from_parts(&p->token.text, p->text.data + start, i - start);
+  const char* t = p->text.data + start;
+  const u64 len = i - start;
+  const bool hex = len > 1 && t[0] == '0' && (t[1] == 'x' || t[1] == 'X');
+  p->token.number_decimal = t[0] != '0' || len == 1 || (len > 1 && !c_is_digit(static_cast<u8>(t[1])) && !hex);
   if (c_number_literal_is_float(p->token.text)) {
-    char buffer[128];
-    u64 len = p->token.text.length < 127 ? p->token.text.length : 127;
-    std::memcpy(buffer, p->token.text.data, len);
-    buffer[len] = 0;
-    double d = std::strtod(buffer, nullptr);
+    p->token.number_is_float = 1;
+    std::string buffer(t, len);
+    char* end = nullptr;
+    double d = std::strtod(buffer.c_str(), &end);
+    u64 used = static_cast<u64>(end - buffer.c_str());
+    std::string suffix = buffer.substr(used);
+    bool has_exponent = false;
+    for (u64 k = 0; k < used; ++k)
+      if (hex ? (t[k] == 'p' || t[k] == 'P') : (t[k] == 'e' || t[k] == 'E')) has_exponent = true;
+    if (used == 0 || (hex && !has_exponent) || !(suffix.empty() || suffix == "f" || suffix == "F" ||
+                                                  suffix == "l" || suffix == "L")) {
+      p->token.error = kBadNumber;
+    }
+    p->token.number_float32 = suffix == "f" || suffix == "F";
     // Truncation toward zero, kept inside the i64 range.
     if (!(d == d)) d = 0;
     if (d >= 9.2233720368547758e18) d = 9.2233720368547748e18;
     if (d <= -9.2233720368547758e18) d = -9.2233720368547748e18;
     p->token.int_value = static_cast<i64>(d);
-  } else {
-    p->token.int_value = static_cast<i64>(value);
+    return;
   }
+  u64 k = 0, base = 10, digits = 0, value = 0;
+  if (hex) {
+    base = 16;
+    k = 2;
+  } else if (t[0] == '0') {
+    base = 8;
+  }
+  for (; k < len; ++k) {
+    int d = c_hex_value(static_cast<u8>(t[k]));
+    if (d < 0 || (base != 16 && !c_is_digit(static_cast<u8>(t[k])))) break;
+    if (static_cast<u64>(d) >= base) {
+      p->token.error = kBadNumber;  // 08, 019
+      break;
+    }
+    value = value * base + static_cast<u64>(d);  // wraps beyond 64 bits
+    digits++;
+  }
+  if (digits == 0) p->token.error = kBadNumber;  // 0x
+  // Suffix: u or U, and l, L, ll or LL, in either order.
+  u8 us = 0, ls = 0;
+  bool bad = false;
+  while (k < len && !bad) {
+    char c = t[k];
+    if ((c == 'u' || c == 'U') && !us) {
+      us = 1;
+      k++;
+    } else if ((c == 'l' || c == 'L') && !ls) {
+      ls = 1;
+      k++;
+      if (k < len && t[k] == c) {
+        ls = 2;
+        k++;
+      }
+    } else {
+      bad = true;
+    }
+  }
+  if (bad) p->token.error = kBadNumber;
+  p->token.number_unsigned = us;
+  p->token.number_longs = ls;
+  p->token.int_value = static_cast<i64>(value);
 }
 
-static void c_lex_char(c_parser* p) {
+// A character constant: one character or one escape. `width` is 0 for a
+// plain constant (its value is the byte read as a signed char), else the
+// element size of the prefix's type (its value is zero-extended).
+static void c_lex_char(c_parser* p, u32 width) {
   p->pos++;  // opening quote
+  p->token.kind = C_TOK_CHAR;
+  p->token.char_prefixed = width ? 1 : 0;
+  const u64 n = p->text.length;
   u32 v = 0;
-  if (p->pos < p->text.length) {
+  u32 count = 0;
+  bool multibyte = false;
+  while (p->pos < n && c_at(p, p->pos) != '\'') {
     u8 c = c_at(p, p->pos);
+    if (c == '\n' || c == '\r') break;
     if (c == '\\') {
       p->pos++;
-      v = c_parse_escape_u32(p);
+      bool ucn = false;
+      if (const char* e = c_lex_escape(p, &v, &ucn)) {
+        if (!p->token.error) p->token.error = e;
+        if (e == kUnterminated) break;
+      }
+      if (ucn && !width && v >= 0x80) multibyte = true;
+    } else if (width) {
+      v = c_lex_utf8_char(p);
     } else {
       v = c;
       p->pos++;
     }
+    count++;
   }
-  if (p->pos < p->text.length && c_at(p, p->pos) == '\'') p->pos++;
-  p->token.kind = C_TOK_CHAR;
-  p->token.int_value = static_cast<i64>(static_cast<u64>(v));
+  if (p->pos >= n || c_at(p, p->pos) != '\'') {
+    p->token.error = kUnterminated;
+  } else {
+    p->pos++;  // closing quote
+    if (!p->token.error) {
+      if (count == 0) p->token.error = "empty C character constant";
+      else if (count > 1 || multibyte) p->token.error = "multi-character C character constant is not supported";
+    }
+  }
+  if (width == 0) {
+    p->token.int_value = static_cast<i8>(static_cast<u8>(v));
+  } else {
+    u64 mask = width >= 4 ? 0xFFFFFFFFull : (1ull << (8 * width)) - 1;
+    p->token.int_value = static_cast<i64>(v & mask);
+  }
+}
+
+// Appends one element of a wide literal; a code point beyond 16 bits in a
+// 2-byte literal becomes a surrogate pair.
+static void c_append_wide_unit(char* buffer, u64* len, u32 width, u32 v, bool code_point) {
+  auto unit = [&](u32 u) {
+    for (u32 k = 0; k < width; ++k) buffer[(*len)++] = static_cast<char>((u >> (8 * k)) & 0xFF);
+  };
+  if (code_point && width == 2 && v > 0xFFFF && v <= 0x10FFFF) {
+    v -= 0x10000;
+    unit(0xD800 | (v >> 10));
+    unit(0xDC00 | (v & 0x3FF));
+    return;
+  }
+  unit(v);
 }
 
 static void c_lex_string(c_parser* p, u32 width) {
   p->pos++;  // opening quote
   const u64 remaining = p->text.length - p->pos;
-  // A raw byte of 0x80 or above becomes two UTF-8 bytes; escapes never grow more.
-  u64 cap = width == 1 ? remaining * 2 + 4 : (remaining + 2) * width;
+  // Escapes and source characters never grow beyond four bytes per source
+  // byte (a UTF-8 code point of a \U escape), nor two units per byte.
+  u64 cap = width == 1 ? remaining * 4 + 4 : (remaining + 2) * width * 2;
   char* buffer = static_cast<char*>(arena_alloc(p->module ? p->module->arena : nullptr, cap + 4, 1));
+  p->token.kind = C_TOK_STRING;
+  p->token.string_width = width;
   if (!buffer) {
     p->token.kind = C_TOK_END;
     return;
   }
   u64 len = 0;
-  while (p->pos < p->text.length && c_at(p, p->pos) != '"') {
-    u32 v;
+  const u64 n = p->text.length;
+  while (p->pos < n && c_at(p, p->pos) != '"') {
     u8 c = c_at(p, p->pos);
+    if (c == '\n' || c == '\r') break;
     if (c == '\\') {
       p->pos++;
-      v = c_parse_escape_u32(p);
-    } else {
-      v = c;
+      u32 v = 0;
+      bool ucn = false;
+      if (const char* e = c_lex_escape(p, &v, &ucn)) {
+        if (!p->token.error) p->token.error = e;
+        if (e == kUnterminated) break;
+      }
+      if (width == 1) {
+        if (ucn)
+          c_append_utf8_codepoint(buffer, &len, v);
+        else
+          buffer[len++] = static_cast<char>(v & 0xFF);  // one byte, as written
+      } else {
+        c_append_wide_unit(buffer, &len, width, v, ucn);
+      }
+    } else if (width == 1) {
+      buffer[len++] = static_cast<char>(c);  // source bytes are kept as they are
       p->pos++;
-    }
-    if (width == 1) {
-      if (len + 4 > cap) break;
-      c_append_utf8_codepoint(buffer, &len, v);
     } else {
-      if (len + width > cap) break;
-      for (u32 k = 0; k < width; ++k) buffer[len++] = static_cast<char>((v >> (8 * k)) & 0xFF);
+      u32 v = c_lex_utf8_char(p);
+      c_append_wide_unit(buffer, &len, width, v, true);
     }
   }
-  if (p->pos < p->text.length) p->pos++;  // closing quote
+  if (p->pos < n && c_at(p, p->pos) == '"')
+    p->pos++;  // closing quote
+  else
+    p->token.error = kUnterminated;
   if (width > 1)
     for (u32 k = 0; k + 1 < width; ++k) buffer[len++] = 0;
   buffer[len] = 0;
-  p->token.kind = C_TOK_STRING;
-  p->token.string_width = width;
   sv_from_parts(&p->token.string_bytes, buffer, len);
 }
 
@@ -386,7 +527,7 @@ void c_next(c_parser* p) {
     c_lex_identifier(p, start);
   } else if ((c == 'L' || c == 'u' || c == 'U') && c1 == '\'' && p->pos + 1 < n) {
     p->pos++;
-    c_lex_char(p);
+    c_lex_char(p, c == 'U' ? 4 : 2);
   } else if ((c == 'L' || c == 'u' || c == 'U') && c1 == '"' && p->pos + 1 < n) {
     p->pos++;
     c_lex_string(p, c == 'U' ? 4 : 2);
@@ -399,7 +540,7 @@ void c_next(c_parser* p) {
     } else if (c == '"') {
       c_lex_string(p, 1);
     } else if (c == '\'') {
-      c_lex_char(p);
+      c_lex_char(p, 0);
     } else {
       bool found = false;
       for (const c_punct& pu : c_puncts) {
@@ -412,7 +553,10 @@ void c_next(c_parser* p) {
         }
       }
       if (!found) {
+        // A character that begins no token: @, $, a backtick, a stray
+        // backslash or '#', a byte of 0x80 or above.
         p->token.kind = C_TOK_END;
+        p->token.error = "unexpected character in C source";
         p->pos++;
       }
     }

@@ -77,6 +77,16 @@ struct c_token {
   i64 int_value;
   string_view string_bytes;
   u32 string_width;
+  // A malformed token (a stray character, "0x", an escape without digits,
+  // an unterminated literal, ...): the diagnostic text, else null.
+  const char* error;
+  // Numbers: the suffix and the base, which give a constant its C type.
+  u8 number_is_float;
+  u8 number_unsigned;   // 'u' or 'U'
+  u8 number_longs;      // count of 'l'/'L'
+  u8 number_float32;    // 'f' or 'F'
+  u8 number_decimal;    // written in base 10
+  u8 char_prefixed;     // a character constant with L, u or U
 };
 
 // ---- records ----------------------------------------------------------------
@@ -102,6 +112,7 @@ struct c_record_info {
 struct c_param_decl {
   string_view name;
   c_type type;
+  text_span span;  // of the name
 };
 
 struct c_function_decl {
@@ -114,6 +125,20 @@ struct c_function_decl {
 struct c_typedef_entry {
   string_view name;
   c_type type;
+};
+
+// What the front end keeps with an IR global of a file-scope or static
+// object (its `frontend_data`).
+struct c_global_info {
+  c_type type;
+  u8 defined;  // an initializer has been given
+};
+
+// An enumeration constant: an integer constant of type int. Constants stay
+// declared to the end of the translation unit.
+struct c_enum_constant {
+  string_view name;
+  i64 value;
 };
 
 struct c_label_entry {
@@ -142,9 +167,20 @@ struct c_switch_item {
   ir_basic_block* block;
 };
 
+// Where one line of the preprocessed text comes from: the start of its line
+// in the main source text. A line of an included file names the line of the
+// main file's outermost #include and carries no column.
+struct c_line_origin {
+  u32 unit_start;    // offset of the line in the preprocessed text
+  u32 source_start;  // offset of the line start in the main source text
+  u8 from_include;
+};
+
 // One per translation unit; copied by value for look-ahead and re-parsing.
 // `records` holds c_record_info pointers (arena allocations that never
 // move), so a type's record reference stays valid however many tags exist.
+struct c_function_ctx;
+
 struct c_parser {
   const source_file* source;
   diagnostic_sink* diags;
@@ -161,14 +197,23 @@ struct c_parser {
   u32 string_counter;
   u32 line;
   u32 depth;  // nesting of expressions and statements being parsed
+  u8 in_parameters;  // reading a parameter list: array bounds may name parameters
   // The whole preprocessed translation unit (slices point into it); used to
   // place diagnostics on the line of the original source.
   string_view unit_text;
+  // One entry per line of unit_text, in order (null: positions are kept).
+  const c_line_origin* line_origins;
+  u64 line_origin_count;
   // Name indexes shared by every copy of the parser (null: linear search):
   // global name -> ir_global*, function and typedef name -> position + 1.
   hash_map* global_index;
   hash_map* function_index;
   hash_map* typedef_index;
+  // Enumeration constants by name (value: c_enum_constant*), shared by
+  // every copy of the parser.
+  hash_map* enum_constants;
+  // The function being lowered, or null at file scope.
+  c_function_ctx* function_ctx;
 };
 
 struct c_function_ctx {
@@ -259,6 +304,16 @@ c_label_entry* c_get_label(c_function_ctx* ctx, const string_view* name);
 c_function_decl* c_find_function(c_parser* parser, const string_view* name);
 c_typedef_entry* c_find_typedef(c_parser* parser, const string_view* name);
 c_record_info* c_find_record(c_parser* parser, const string_view* tag, u8 is_union);
+c_enum_constant* c_find_enum_constant(const c_parser* parser, const string_view* name);
+// Declares an enumeration constant. A name that is already a visible
+// variable or a function, or an enumeration constant with another value,
+// is refused with a diagnostic at `span`.
+comp_status c_define_enum_constant(comp_status* status, c_parser* parser, const string_view* name, i64 value,
+                                   const text_span* span);
+// Refuses a variable, parameter or function that is named like an
+// enumeration constant.
+comp_status c_check_enum_conflict(comp_status* status, c_parser* parser, const string_view* name,
+                                  const text_span* span);
 c_var* c_create_var(c_function_ctx* ctx, const string_view* name, const c_type* type, const text_span* span);
 ir_value c_emit_entry_alloca(c_function_ctx* ctx, const ir_type* slot_type, const text_span* span);
 bool c_ir_valid(const ir_value* v);
@@ -294,10 +349,19 @@ bool c_is_builtin_type_keyword_token(const c_token* token);
 bool c_is_type_token(c_parser* parser, const c_token* token);
 u32 c_type_qualifier_flag_token(const c_parser* parser);
 u32 c_consume_type_qualifiers(c_parser* parser);
+// A type name's specifiers and the pointer levels after them.
 comp_status c_parse_type(comp_status* status, c_parser* parser, c_type* out);
-comp_status c_parse_declarator_name(comp_status* status, c_parser* parser, c_type* type, string_view* name);
+// The declaration specifiers alone: each declarator then brings its own
+// pointer levels (`int *p, n;` makes n an int).
+comp_status c_parse_decl_specifiers(comp_status* status, c_parser* parser, c_type* out);
+// `name_span`, when given, receives the span of the declared name.
+comp_status c_parse_declarator_name(comp_status* status, c_parser* parser, c_type* type, string_view* name,
+                                    text_span* name_span = nullptr);
 comp_status c_parse_array_suffixes(comp_status* status, c_parser* parser, c_type* type);
 ir_value c_make_string_literal(c_parser* parser, string_view bytes);
+// Consumes a string literal and the literals adjacent to it (one literal
+// in C) and returns its bytes; `width` receives its element size.
+string_view c_take_string_literal(c_parser* parser, u32* width);
 comp_status c_skip_brace_body(comp_status* status, c_parser* parser);
 comp_status c_parse_record_body(comp_status* status, c_parser* parser, c_record_info* record);
 comp_status c_parse_enum_body_constants(comp_status* status, c_parser* parser);
@@ -375,6 +439,7 @@ comp_status c_parse_primary(comp_status* status, c_function_ctx* ctx, c_parser* 
 comp_status c_parse_compound_literal(comp_status* status, c_function_ctx* ctx, c_parser* parser, c_type* type,
                                      c_value* result);
 bool c_number_literal_is_float(string_view text);
+c_type c_integer_literal_type(string_view text, u64 value);
 comp_status c_parse_postfix(comp_status* status, c_function_ctx* ctx, c_parser* parser, c_value* result);
 comp_status c_parse_unary(comp_status* status, c_function_ctx* ctx, c_parser* parser, c_value* result);
 comp_status c_binary(comp_status* status, c_function_ctx* ctx, c_parser* parser, u32 op, c_value lhs, c_value rhs,
@@ -454,6 +519,15 @@ bool c_type_is_char_array(const c_type* type);
 // ---- array bounds and variable-length arrays -------------------------------
 
 bool c_eval_local_array_size_expr(c_function_ctx* ctx, c_parser* parser, string_view text, i64* out);
+// Evaluates an array bound's text as an integer constant expression; false
+// when it is not one. Inside a function constant sizeof sees its variables,
+// outside one the file-scope objects.
+bool c_eval_array_bound(c_parser* parser, string_view text, i64* out);
+// The C type the front end attached to a file-scope object, or null.
+const c_type* c_global_type(const ir_global* global);
+c_global_info* c_global_info_of(const ir_global* global);
+// Attaches (or replaces) the C type of a global; null when memory runs out.
+c_global_info* c_attach_global_type(c_parser* parser, ir_global* global, const c_type* type);
 void c_apply_array_bound(c_type* type, u64 length);
 comp_status c_materialize_vla_type_bounds(comp_status* status, c_function_ctx* ctx, c_parser* parser, c_type* type,
                                           string_view name, const text_span* span, u32* index);

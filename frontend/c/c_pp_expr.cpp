@@ -340,8 +340,10 @@ i64 parse_primary(expr_scanner* s) {
       return 0;
     }
     (void)before;
-    c_object_macro* macro = c_find_macro(s->parser, &id);
-    return macro ? macro->value : 0;
+    // A name left after expansion is 0, except an enumeration constant in
+    // a static assertion, which the front end evaluates here too.
+    c_enum_constant* e = c_find_enum_constant(s->parser, &id);
+    return e ? e->value : 0;
   }
   s->ok = false;
   ++s->p;

@@ -11,8 +11,8 @@ struct c_parser;
 
 // Every value is an i64: +, -, * and negation wrap, comparisons are signed,
 // the suffixes u, U, l, L change nothing. Division or remainder by 0 gives 0.
-// Identifiers give the stored value of the object-like macro of that name
-// (enumeration constants are kept there), else 0; "defined X" and
+// Identifiers left after expansion give 0, except enumeration constants of
+// the front end (a static assertion is evaluated here too); "defined X" and
 // "defined(X)" test both macro tables; sizeof of a parenthesised type gives
 // its size. Text that cannot be read gives 0 for the part that cannot be
 // read; nothing is reported.

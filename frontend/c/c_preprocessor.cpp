@@ -70,8 +70,17 @@ struct pp_context {
   u32 depth;
   u32 main_id;
   u32 include_offset;  // the main file's outermost #include line being processed
+  string_view main_text;
   std::vector<std::string> once_files;
+  std::vector<c_line_origin> origins;  // one per emitted line
 };
+
+// The start of the main-file line that holds `offset`.
+u32 main_line_start(const pp_context* ctx, u32 offset) {
+  u64 at = offset < ctx->main_text.length ? offset : ctx->main_text.length;
+  while (at > 0 && ctx->main_text.data[at - 1] != '\n') --at;
+  return static_cast<u32>(at);
+}
 
 u32 file_id_of(const c_parser* parser) { return parser && parser->source ? parser->source->id : 0; }
 
@@ -198,12 +207,19 @@ u32 offset_at(const pp_line& l, u64 index) {
   return l.offsets[index < l.offsets.size() ? index : l.offsets.size() - 1];
 }
 
-comp_status emit_text(comp_status* status, pp_context* ctx, const std::string& text) {
+// Appends one output line and remembers which main-file line it stems from.
+comp_status emit_text(comp_status* status, pp_context* ctx, const pp_file* file, const pp_line& line,
+                      const std::string& text) {
   u64 end = text.size();
   while (end > 0 && c_pp_is_space(text[end - 1])) --end;
   u64 begin = 0;
   while (begin < end && c_pp_is_space(text[begin])) ++begin;
   if (begin == end) return comp_status_ok(status);  // nothing but white space
+  c_line_origin origin{};
+  origin.unit_start = static_cast<u32>(ctx->out_length);
+  origin.from_include = file->is_main ? 0 : 1;
+  origin.source_start = file->is_main ? line.start_offset : main_line_start(ctx, ctx->include_offset);
+  ctx->origins.push_back(origin);
   comp_status s = c_append_heap(status, &ctx->out, &ctx->out_length, &ctx->out_capacity, text.data(), end);
   if (!comp_status_is_ok(&s)) return s;
   return c_append_heap(status, &ctx->out, &ctx->out_length, &ctx->out_capacity, "\n", 1);
@@ -461,7 +477,7 @@ comp_status do_text_line(comp_status* status, pp_context* ctx, pp_file* file, pp
       file->line = saved_line;
       if (incomplete) return report(status, ctx, file, offset_at(*line, expanded.error_offset), s.message.data);
     }
-    return emit_text(status, ctx, expanded.text.empty() ? expanded.text
+    return emit_text(status, ctx, file, *line, expanded.text.empty() ? expanded.text
                                                           : line->text.substr(0, line->text.find_first_not_of(
                                                                                      " \t\f\v")) +
                                                                 expanded.text);
@@ -623,9 +639,21 @@ comp_status c_preprocess_c17(comp_status* status, c_parser* parser, const string
     if (parser->source && parser->source->path) main.path.assign(parser->source->path, parser->source->path_length);
     main.is_main = true;
     main.line = 1;
+    ctx.main_text = *source_text;
     s = process_file(status, &ctx, &main);
     if (comp_status_is_ok(&s))
       s = c_arena_copy_heap(status, parser->module ? parser->module->arena : nullptr, ctx.out, ctx.out_length, out);
+    if (comp_status_is_ok(&s) && parser->module && !ctx.origins.empty()) {
+      auto* origins = static_cast<c_line_origin*>(
+          arena_alloc(parser->module->arena, ctx.origins.size() * sizeof(c_line_origin), alignof(c_line_origin)));
+      if (!origins) {
+        s = comp_status_fail(status, STATUS_NO_MEMORY, "C line origins");
+      } else {
+        std::memcpy(origins, ctx.origins.data(), ctx.origins.size() * sizeof(c_line_origin));
+        parser->line_origins = origins;
+        parser->line_origin_count = ctx.origins.size();
+      }
+    }
   } catch (const std::bad_alloc&) {
     s = comp_status_fail(status, STATUS_NO_MEMORY, "C preprocessor out of memory");
   }

@@ -2,6 +2,7 @@
 // local declarations.
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "frontend/c/c_parser.h"
 #include "frontend/c/c_preprocessor.h"
@@ -123,9 +124,13 @@ void c_parser_make_slice(c_parser* out, const c_parser* p, string_view text) {
   out->string_counter = p->string_counter;
   out->depth = p->depth;
   out->unit_text = p->unit_text;
+  out->line_origins = p->line_origins;
+  out->line_origin_count = p->line_origin_count;
   out->global_index = p->global_index;
   out->function_index = p->function_index;
   out->typedef_index = p->typedef_index;
+  out->enum_constants = p->enum_constants;
+  out->function_ctx = p->function_ctx;
   out->text = text;
   out->pos = 0;
   out->line = 0;
@@ -471,8 +476,8 @@ comp_status c_parse_simple_int_constant(comp_status* status, c_parser* p, i64* v
   }
   if (negative) return c_diag(status, p, c_span(p), bad);
   if (c_tok_is(p, C_TOK_IDENT)) {
-    if (c_object_macro* m = c_find_macro(p, &p->token.text)) {
-      *value = m->value;
+    if (c_enum_constant* e = c_find_enum_constant(p, &p->token.text)) {
+      *value = e->value;
       c_next(p);
       return comp_status_ok(status);
     }
@@ -623,12 +628,14 @@ comp_status c_parse_switch(comp_status* status, c_function_ctx* ctx, c_parser* p
 
 comp_status c_parse_local_decl(comp_status* status, c_function_ctx* ctx, c_parser* p) {
   c_type spec{};
-  if (!c_ok(c_parse_type(status, p, &spec))) return *status;
+  if (!c_ok(c_parse_decl_specifiers(status, p, &spec))) return *status;
   for (;;) {
     c_type t = spec;
     t.is_static = t.is_extern = 0;
     string_view name{nullptr, 0};
-    if (!c_ok(c_parse_declarator_name(status, p, &t, &name))) return *status;
+    text_span name_span{};
+    if (!c_ok(c_parse_declarator_name(status, p, &t, &name, &name_span))) return *status;
+    if (name.length && !c_ok(c_check_enum_conflict(status, p, &name, &name_span))) return *status;
     bool is_vla = false;
     ir_value vla_bound{}, vla_size{};
     if (c_type_contains_variably_modified(&t)) {
@@ -640,14 +647,15 @@ comp_status c_parse_local_decl(comp_status* status, c_function_ctx* ctx, c_parse
           return *status;
       }
     }
-    if (t.kind == C_TYPE_ARRAY && t.array_len < 1 && !is_vla) {
+    if (t.kind == C_TYPE_ARRAY && t.array_len < 1 && !is_vla && !spec.is_extern) {
       if (c_tok_is(p, C_TOK_ASSIGN)) {
         c_parser look = *p;
         c_next(&look);
         if (c_tok_is(&look, C_TOK_STRING) && t.elem && t.elem->kind == C_TYPE_INTEGER) {
-          u32 w = look.token.string_width ? look.token.string_width : 1;
+          u32 w = 1;
+          string_view literal = c_take_string_literal(&look, &w);
           if (w == t.elem->size) {
-            u64 bytes = look.token.string_bytes.length + 1;
+            u64 bytes = literal.length + 1;
             t.array_len = static_cast<i64>(bytes / w);
             t.size = static_cast<u32>(bytes);
             t.ir = c_ir_array_bytes(bytes);
@@ -663,35 +671,60 @@ comp_status c_parse_local_decl(comp_status* status, c_function_ctx* ctx, c_parse
       return c_diag(status, p, c_span(p), "C static local array cannot have a variably modified type");
     if (name.length == 0) {
       // A declaration that only introduces a tag.
+    } else if (spec.is_extern) {
+      // The name refers to the file-scope object, which is made (as an
+      // external one) when no declaration of it was seen yet.
+      if (c_tok_is(p, C_TOK_ASSIGN))
+        return c_diag(status, p, c_span(p), "C block-scope extern declaration cannot have an initializer");
+      ir_global* g = c_lookup_global(p, &name);
+      if (!g) {
+        ir_type gt = t.kind == C_TYPE_ARRAY || t.kind == C_TYPE_RECORD || c_type_is_complex(&t)
+                         ? c_ir_array_bytes(c_type_size(&t) ? c_type_size(&t) : 8)
+                         : t.kind == C_TYPE_VOID ? c_ir_i32() : t.ir;
+        string_view gname = c_arena_sv(p->module->arena, &name);
+        g = gname.data ? c_create_global(p, &gname, &gt) : nullptr;
+        if (!g) return c_fail(status, STATUS_NO_MEMORY, "C extern local global");
+        g->is_external = 1;
+        if (!c_attach_global_type(p, g, &t)) return c_fail(status, STATUS_NO_MEMORY, "C extern local type");
+      }
+      const c_type* gt = c_global_type(g);
+      c_var var{};
+      var.name = c_arena_sv(p->module->arena, &name);
+      if (!var.name.data) return c_fail(status, STATUS_NO_MEMORY, "C extern local binding");
+      var.type = gt ? *gt : t;
+      ir_type pt = c_ir_ptr();
+      ir_value_make_global(&var.address, &g->name, &pt);
+      var.has_storage = 1;
+      var.is_global = 1;
+      if (!c_ok(vector_push(status, &ctx->vars, &var))) return *status;
     } else if (spec.is_static) {
-      char buffer[256];
-      u64 n = 0;
-      auto append = [&](string_view s) {
-        for (u64 i = 0; i < s.length && n < 255; ++i) buffer[n++] = s.data[i];
-      };
-      append(sv("__korv_static_"));
-      append(ctx->function->name);
-      append(sv("_"));
-      append(name);
-      string_view hidden{buffer, n};
+      // Each block-scope static is its own object: the global's name is made
+      // unique with a counter when an earlier one took it.
+      std::string base = "__korv_static_";
+      base.append(ctx->function->name.data, ctx->function->name.length);
+      base += '_';
+      base.append(name.data, name.length);
+      std::string unique = base;
+      for (u32 n = 1; ; ++n) {
+        string_view candidate{unique.data(), unique.size()};
+        if (!c_lookup_global(p, &candidate) && !c_find_function(p, &candidate)) break;
+        unique = base + "_" + std::to_string(n);
+      }
+      string_view hidden{unique.data(), unique.size()};
       string_view gname = c_arena_sv(p->module->arena, &hidden);
       if (!gname.data) return c_fail(status, STATUS_NO_MEMORY, "C static local name");
       u32 size = t.size ? t.size : c_type_size(&t);
       if (size == 0) size = 8;
-      ir_global* g = c_lookup_global(p, &gname);
-      if (!g) {
-        ir_type gt = t.kind == C_TYPE_VOID ? c_ir_i32() : t.ir;
-        if (t.kind == C_TYPE_ARRAY || t.kind == C_TYPE_RECORD || c_type_is_complex(&t)) gt = c_ir_array_bytes(size);
-        g = c_create_global(p, &gname, &gt);
-        if (!g) return c_fail(status, STATUS_NO_MEMORY, "C static local global");
-      }
+      ir_type gt = t.kind == C_TYPE_VOID ? c_ir_i32() : t.ir;
+      if (t.kind == C_TYPE_ARRAY || t.kind == C_TYPE_RECORD || c_type_is_complex(&t)) gt = c_ir_array_bytes(size);
+      ir_global* g = c_create_global(p, &gname, &gt);
+      if (!g) return c_fail(status, STATUS_NO_MEMORY, "C static local global");
       g->is_internal = 1;
       g->is_external = 0;
-      c_type* attached = c_arena_copy_type(p->module->arena, &t);
-      if (attached) g->frontend_data = attached;
+      if (!c_attach_global_type(p, g, &t)) return c_fail(status, STATUS_NO_MEMORY, "C static local type");
+      if (!c_ok(vector_init(status, &g->initializer, p->module->arena, 1, size))) return *status;
       if (c_tok_is(p, C_TOK_ASSIGN)) {
         c_next(p);
-        g->initializer.count = 0;
         if (c_tok_is(p, C_TOK_LBRACE)) {
           if (!c_ok(c_parse_global_init_brace(status, p, &g->initializer, g, 0, &t))) return *status;
         } else {

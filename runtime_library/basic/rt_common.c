@@ -34,6 +34,15 @@ void bestof__rt_fill(void* destination, int byte, u64 bytes) {
   for (i = 0; i < bytes; i++) d[i] = (u8)byte;
 }
 
+int bestof__rt_equal(const void* a, const void* b, u64 bytes) {
+  const u8* x = (const u8*)a;
+  const u8* y = (const u8*)b;
+  u64 i;
+  for (i = 0; i < bytes; i++)
+    if (x[i] != y[i]) return 0;
+  return 1;
+}
+
 u64 bestof__rt_len(const char* text) {
   u64 n = 0;
   if (!text) return 0;
@@ -53,10 +62,93 @@ char* bestof__rt_dup(const char* text) { return bestof__rt_new_string(text, best
 
 char* bestof__rt_empty(void) { return bestof__rt_new_string((const char*)RT_NULL, 0); }
 
-void* bestof__rt_proc(const char* library, const char* name) {
-  void* module = LoadLibraryA(library);
-  return module ? GetProcAddress(module, name) : RT_NULL;
+u64 bestof__rt_decimal_u(u64 v, char* out) {
+  char digits[20];
+  u64 n = 0, i;
+  do {
+    digits[n++] = (char)('0' + v % 10);
+    v /= 10;
+  } while (v != 0);
+  for (i = 0; i < n; i++) out[i] = digits[n - 1 - i];
+  return n;
 }
+
+/* The magnitude is taken as an unsigned number, so the lowest i64 needs no
+ * special case. */
+u64 bestof__rt_decimal(i64 v, char* out) {
+  if (v < 0) {
+    out[0] = '-';
+    return 1 + bestof__rt_decimal_u(0 - (u64)v, out + 1);
+  }
+  return bestof__rt_decimal_u((u64)v, out);
+}
+
+void bestof__rt_text_init(bestof__rt_text* t) {
+  t->data = (char*)RT_NULL;
+  t->length = 0;
+  t->capacity = 0;
+  t->failed = 0;
+}
+
+/* Room for `extra` more bytes and the NUL; doubles from 64. */
+static int rt_text_reserve(bestof__rt_text* t, u64 extra) {
+  u64 need, capacity;
+  char* grown;
+  if (t->failed) return 0;
+  need = t->length + extra + 1;
+  if (need < t->length) {
+    t->failed = 1;
+    return 0;
+  }
+  if (need <= t->capacity) return 1;
+  capacity = t->capacity ? t->capacity : 64;
+  while (capacity < need) capacity = capacity * 2 > capacity ? capacity * 2 : need;
+  grown = (char*)bestof__rt_realloc(t->data, capacity);
+  if (!grown) {
+    t->failed = 1;
+    return 0;
+  }
+  t->data = grown;
+  t->capacity = capacity;
+  return 1;
+}
+
+void bestof__rt_text_append(bestof__rt_text* t, const char* data, u64 length) {
+  if (length == 0 || !rt_text_reserve(t, length)) return;
+  bestof__rt_copy(t->data + t->length, data, length);
+  t->length += length;
+}
+
+void bestof__rt_text_append_byte(bestof__rt_text* t, int byte) {
+  if (!rt_text_reserve(t, 1)) return;
+  t->data[t->length++] = (char)byte;
+}
+
+void bestof__rt_text_append_cstr(bestof__rt_text* t, const char* text) {
+  bestof__rt_text_append(t, text, bestof__rt_len(text));
+}
+
+char* bestof__rt_text_finish(bestof__rt_text* t) {
+  char* result;
+  if (!rt_text_reserve(t, 0)) {
+    bestof__rt_free(t->data);
+    bestof__rt_text_init(t);
+    return (char*)RT_NULL;
+  }
+  t->data[t->length] = 0;
+  result = t->data;
+  bestof__rt_text_init(t);
+  return result;
+}
+
+void* bestof__rt_proc(const char* dll, const char* name) {
+  void* module = LoadLibraryA(dll);
+  if (!module) return RT_NULL;
+  return GetProcAddress(module, name);
+}
+
+/* The error number of the last run-time error. */
+i64 bestof__rt_error_number;
 
 typedef void (*rt_srw_fn)(void** lock);
 static rt_srw_fn rt_srw_acquire;
@@ -77,21 +169,6 @@ void bestof__rt_unlock(void** lock) {
 }
 
 void bestof__rt_raise(i64 number) { bestof_throw(number); }
-
-u64 bestof__rt_format_i64(i64 value, char* out) {
-  char digits[24];
-  u64 magnitude = value < 0 ? (u64)0 - (u64)value : (u64)value;
-  u64 count = 0;
-  u64 length = 0;
-  do {
-    digits[count++] = (char)('0' + magnitude % 10);
-    magnitude /= 10;
-  } while (magnitude);
-  if (value < 0) out[length++] = '-';
-  while (count) out[length++] = digits[--count];
-  out[length] = 0;
-  return length;
-}
 
 /* x * 10^k, each step exact or correctly rounded: powers up to 1e22 are
  * exact doubles, so one multiplication or division covers |k| <= 22. */

@@ -2,9 +2,11 @@
  *
  * The object is built from this folder's C sources by the freshly built
  * compiler itself (one translation unit, c_runtime_user.c, includes the
- * others). It uses no C library and no system header: the few Windows
- * functions it calls are declared here and bound through kernel32.dll by
- * the link step's default import list.
+ * others). It uses no C library and no system header: the Windows functions
+ * it calls are declared here. Those of kernel32.dll that the link step's
+ * default import list holds are called directly; any other function is
+ * looked up at first use (bestof__rt_proc), so a program that does not need
+ * it neither imports nor loads its DLL.
  *
  * Naming: only names of the run-time interface are public (bestof_...,
  * pb_str64_..., pb_wstr64_..., pb_like_match); every helper is static or
@@ -13,7 +15,8 @@
  * Strings are NUL-terminated byte strings on the process heap; a null
  * string argument reads as the empty string everywhere. A string a routine
  * returns belongs to the caller, who frees it with bestof_str_free (or
- * HeapFree: both use the process heap).
+ * HeapFree: both use the process heap), unless the routine says it keeps
+ * the buffer.
  */
 #ifndef KORVEX_RT_COMMON_H
 #define KORVEX_RT_COMMON_H
@@ -28,21 +31,29 @@ typedef long long i64;
 typedef unsigned long long u64;
 
 #define RT_NULL ((void*)0)
+#define RT_I64_MIN (-9223372036854775807LL - 1)
+#define RT_I64_MAX 9223372036854775807LL
 
-/* ---- kernel32.dll ---- */
+/* ---- kernel32.dll (all in the link step's default import list) ---- */
 void* GetProcessHeap(void);
 void* HeapAlloc(void* heap, u32 flags, u64 bytes);
 void* HeapReAlloc(void* heap, u32 flags, void* block, u64 bytes);
 int HeapFree(void* heap, u32 flags, void* block);
-u64 HeapSize(void* heap, u32 flags, const void* block);
 void* GetStdHandle(u32 which);
 int WriteFile(void* file, const void* data, u32 count, u32* written, void* overlapped);
 void* LoadLibraryA(const char* name);
 void* GetProcAddress(void* module, const char* name);
 u32 GetLastError(void);
 void ExitProcess(u32 code);
+u32 GetTickCount(void);
+void* CreateFileA(const char* name, u32 access, u32 share, void* security, u32 disposition, u32 flags,
+                  void* template_file);
+int ReadFile(void* file, void* data, u32 count, u32* read, void* overlapped);
+int CloseHandle(void* handle);
 
 #define RT_HEAP_ZERO_MEMORY 0x00000008u
+#define RT_STD_INPUT_HANDLE ((u32)-10)
+#define RT_INVALID_HANDLE ((void*)-1)
 
 /* ---- memory ---- */
 void* bestof__rt_alloc(u64 bytes);      /* never null for 0 bytes; null when memory runs out */
@@ -51,20 +62,44 @@ void* bestof__rt_realloc(void* block, u64 bytes);
 void bestof__rt_free(void* block);
 void bestof__rt_copy(void* destination, const void* source, u64 bytes);   /* overlap-safe */
 void bestof__rt_fill(void* destination, int byte, u64 bytes);
+int bestof__rt_equal(const void* a, const void* b, u64 bytes);
 
 /* ---- strings ---- */
 u64 bestof__rt_len(const char* text);                 /* 0 for null */
 char* bestof__rt_new_string(const char* data, u64 length);   /* heap copy of length bytes + NUL */
 char* bestof__rt_dup(const char* text);               /* heap copy; null reads as empty */
 char* bestof__rt_empty(void);                         /* a new empty heap string */
+/* Decimal digits of v (a leading "-" when negative) into out, which holds
+ * at least 21 bytes; returns the number of bytes, no NUL written. */
+u64 bestof__rt_decimal(i64 v, char* out);
+u64 bestof__rt_decimal_u(u64 v, char* out);
+
+/* A growing heap text. Appends after a failed growth are ignored; finish
+ * then frees the text and gives null. */
+typedef struct bestof__rt_text {
+  char* data;
+  u64 length;
+  u64 capacity;
+  int failed;
+} bestof__rt_text;
+
+void bestof__rt_text_init(bestof__rt_text* t);
+void bestof__rt_text_append(bestof__rt_text* t, const char* data, u64 length);
+void bestof__rt_text_append_byte(bestof__rt_text* t, int byte);
+void bestof__rt_text_append_cstr(bestof__rt_text* t, const char* text);
+/* The NUL-terminated text, owned by the caller, or null when a growth failed. */
+char* bestof__rt_text_finish(bestof__rt_text* t);
+
+/* ---- functions outside the default import list ---- */
+/* The address of `name` in `dll` (loaded on first use), or null. The caller
+ * keeps the address; looking it up again is cheap but not free. */
+void* bestof__rt_proc(const char* dll, const char* name);
 
 /* ---- numbers as text ---- */
 /* The text of a double as "%.15g" writes it (15 significant digits, no
  * trailing zeros, an exponent below 1e-4 and from 1e15 on; "inf", "-inf",
  * "nan"), into `out`, which holds at least 32 bytes; returns its length. */
 u64 bestof__rt_format_double(double value, char* out);
-/* The decimal text of a 64-bit integer into `out` (at least 21 bytes). */
-u64 bestof__rt_format_i64(i64 value, char* out);
 /* A number read from the start of `length` bytes of text: blanks, a sign,
  * digits, a fraction and an exponent (E or D). `used` (when not null)
  * receives how many bytes the number took, 0 when there was none. */
@@ -72,12 +107,6 @@ double bestof__rt_parse_double(const char* text, u64 length, u64* used);
 /* A text as an integer: digits with an optional sign exactly (the largest
  * magnitude when they overflow), any other number by its integer part. */
 i64 bestof__rt_text_integer(const char* text, u64 length);
-
-/* ---- system functions outside the static import list ---- */
-/* The address of `name` in the DLL `library`, loaded at the first call; null
- * when either is missing. Callers keep the result, so each function is
- * looked up once. */
-void* bestof__rt_proc(const char* library, const char* name);
 
 /* ---- locks ---- */
 /* A lock is a pointer-sized word that starts as zero (an SRW lock), so a

@@ -18,12 +18,8 @@
  * Reads go through a buffer of 4 KB; writes go straight to the file. */
 #include "rt_common.h"
 
-void* CreateFileA(const char* name, u32 access, u32 share, void* security, u32 disposition, u32 flags,
-                  void* template_file);
 void* CreateFileW(const u16* name, u32 access, u32 share, void* security, u32 disposition, u32 flags,
                   void* template_file);
-int ReadFile(void* file, void* data, u32 count, u32* read, void* overlapped);
-int CloseHandle(void* handle);
 u32 SetFilePointer(void* file, i32 low, i32* high, u32 method);
 int SetEndOfFile(void* file);
 int FlushFileBuffers(void* file);
@@ -39,7 +35,6 @@ int UnlockFile(void* file, u32 offset_low, u32 offset_high, u32 length_low, u32 
 #define RT_FILE_ATTRIBUTE_NORMAL 0x80u
 #define RT_FILE_BEGIN 0u
 #define RT_FILE_END 2u
-#define RT_INVALID_HANDLE ((void*)(i64)-1)
 
 enum { RT_MODE_INPUT = 0, RT_MODE_OUTPUT = 1, RT_MODE_APPEND = 2, RT_MODE_BINARY = 3, RT_MODE_RANDOM = 4 };
 
@@ -412,8 +407,7 @@ void bestof_fprint_i64(i64 handle, i64 value) {
   char text[24];
   rt_file* file = rt_file_of(handle);
   if (!file) return;
-  bestof__rt_format_i64(value, text);
-  rt_file_write_text(file, text);
+  rt_file_write(file, text, bestof__rt_decimal(value, text));
 }
 
 /* A floating item of PRINT #, in its shortest form of up to 15 digits. */

@@ -21,9 +21,6 @@ int FindNextFileA(void* search, void* found);
 int FindClose(void* search);
 int GetDiskFreeSpaceA(const char* root, u32* sectors_per_cluster, u32* bytes_per_sector, u32* free_clusters,
                       u32* total_clusters);
-void* CreateFileA(const char* name, u32 access, u32 share, void* security, u32 disposition, u32 flags,
-                  void* template_file);
-int CloseHandle(void* handle);
 
 #define RT_NO_ATTRIBUTES 0xFFFFFFFFu
 #define RT_ATTRIBUTE_DIRECTORY 0x10u

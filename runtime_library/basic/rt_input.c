@@ -3,9 +3,8 @@
  * it in order whichever statement takes the next bytes. */
 #include "rt_common.h"
 
-int ReadFile(void* file, void* data, u32 count, u32* read, void* overlapped);
 
-#define RT_STD_INPUT ((u32)-10)
+
 #define RT_STDIN_BUFFER 4096
 
 static u8 rt_stdin_buffer[RT_STDIN_BUFFER];
@@ -24,7 +23,7 @@ int bestof__rt_stdin_byte(int advance) {
     u32 read = 0;
     rt_stdin_next = 0;
     rt_stdin_count = 0;
-    if (!ReadFile(GetStdHandle(RT_STD_INPUT), rt_stdin_buffer, RT_STDIN_BUFFER, &read, RT_NULL) || read == 0)
+    if (!ReadFile(GetStdHandle(RT_STD_INPUT_HANDLE), rt_stdin_buffer, RT_STDIN_BUFFER, &read, RT_NULL) || read == 0)
       rt_stdin_ended = 1;
     else
       rt_stdin_count = read;

@@ -1,6 +1,7 @@
 // The compiler executable seen from outside: usage errors, refusals, input
 // classification, --help/--version and exit codes.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -244,6 +245,48 @@ TEST(DriverCli, PrintPipelineNeedsNoInput) {
   EXPECT_EQ(r.out.substr(0, 35), "KORVEX optimization pipeline (-O0):");
   EXPECT_EQ(r.err, "error: target triple cannot be empty\n");
   EXPECT_EQ(r.exit_code, 1);
+}
+
+// A write that fails (here on the always-full device) fails the run with
+// status 4 under the writer's name, whatever the writer.
+TEST(DriverCli, FullDiskFailsEveryWriter) {
+  std::string dir = scratch_dir();
+  write_file(dir + "/p.b64", "fn main(): i64 { return 0; }\n");
+  write_file(dir + "/m.c", "int main(void) { return 0; }\n");
+  // The per-pass dump of the first -O1 pass has a fixed name in the current
+  // directory; a link of that name leads it to the full device.
+  std::string listing = run_korvex({"--print-pipeline", "-O1"}).out;
+  size_t first = listing.find("[01] ");
+  ASSERT_NE(first, std::string::npos) << listing;
+  size_t end = listing.find('\n', first);
+  std::string pass = listing.substr(listing.rfind(' ', end) + 1, end - listing.rfind(' ', end) - 1);
+  std::string dump = "korvex-ir-after-01-" + pass + ".ir.txt";
+  ASSERT_EQ(symlink("/dev/full", (dir + "/" + dump).c_str()), 0);
+  struct {
+    std::vector<std::string> args;
+    bool standard_output;  // the text goes to standard output, which is full
+    std::string err;
+  } cases[] = {
+      {{"-S", "p.b64", "-o", "/dev/full"}, false, "status[4]: x64_asm_print_module: write failed\n"},
+      {{"-S", "--emit-mir", "p.b64", "-o", "/dev/full"}, false, "status[4]: pipeline_dump_machine_file\n"},
+      {{"--emit-ir", "--stop-after=ir", "p.b64", "-o", "/dev/full"}, false, "status[4]: pipeline_dump_ir_file\n"},
+      {{"-O1", "--dump-ir-after=" + pass, "-c", "p.b64"}, false, "status[4]: pass_manager: failed to write IR dump\n"},
+      {{"-c", "p.b64", "-o", "/dev/full"}, false, "status[4]: file_system_write_all\n"},
+      {{"-E", "m.c", "-o", "/dev/full"}, false, "status[4]: failed to write preprocess output\n"},
+      {{"p.b64", "-o", "/dev/full"}, false, "linker: cannot write image '/dev/full'\nstatus[10]: linker failed\n"},
+      {{"-E", "m.c"}, true, "status[4]: failed to write preprocess output\n"},
+      {{"--version"}, true, "status[4]: pipeline_run: version\n"},
+      {{"--help"}, true, "status[4]: options_print_usage\n"},
+      {{"--print-pipeline", "-O2"}, true, "status[4]: optimizer_print_pipeline_for_level\n"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> argv{KORVEX_EXE};
+    if (c.standard_output) argv = {"/bin/sh", "-c", "exec \"$0\" \"$@\" >/dev/full", KORVEX_EXE};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    command_result r = run_command(argv, "", dir);
+    EXPECT_EQ(r.err, c.err) << c.args[0] << " " << c.args[1 % c.args.size()];
+    EXPECT_EQ(r.exit_code, 1) << c.args[0] << " " << c.args[1 % c.args.size()];
+  }
 }
 
 }  // namespace

@@ -95,26 +95,59 @@ TEST_F(DefaultImports, VerboseNamesEveryAbsentRunTimeObject) {
   auto r = run_korvex({"-v", "t.obj"}, dir);
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_NE(r.err.find("c_hlib_common.o' (status=3)"), std::string::npos) << r.err;
-  EXPECT_NE(r.err.find("c_runtime_user.o' (status=3)"), std::string::npos) << r.err;
+  // The build tree holds the user run-time object, so it loads.
+  EXPECT_EQ(r.err.find("c_runtime_user.o' (status="), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("  linker: Z40 default imports registered="), std::string::npos) << r.err;
-  // Without a compiled main object the entry asked for is PBMAIN; the
-  // linker falls back to the main that the object defines.
-  EXPECT_NE(r.err.find("  linker result: 0, entry='PBMAIN'"), std::string::npos) << r.err;
+  // Without a compiled main object the entry is the one the objects define.
+  EXPECT_NE(r.err.find("  linker result: 0, entry='main'"), std::string::npos) << r.err;
+}
+
+// A program whose entry routine is missing does not link: the run fails
+// naming the entry, and no executable is written.
+TEST(Road, MissingEntryFailsTheLink) {
+  std::string dir = scratch_dir();
+  write_file(dir + "/typo.b64", "fn mian(): i64 { return 0; }\n");
+  write_file(dir + "/ok.b64", "fn main(): i64 { return 0; }\n");
+  write_file(dir + "/typo.bas", "FUNCTION PBMIAN() AS LONG\nEND FUNCTION\n");
+  struct {
+    std::vector<std::string> args;
+    std::string missing;
+  } cases[] = {
+      {{"typo.b64", "-o", "out.exe"}, "main"},
+      {{"ok.b64", "--entry", "nosuch", "-o", "out.exe"}, "nosuch"},
+      {{"typo.bas", "-o", "out.exe"}, "PBMAIN"},
+  };
+  for (const auto& c : cases) {
+    auto r = run_korvex(c.args, dir);
+    EXPECT_EQ(r.exit_code, 1) << c.args[0];
+    EXPECT_EQ(r.err, "linker: entry symbol " + c.missing + " is not defined\nstatus[10]: linker failed\n");
+    EXPECT_FALSE(test::file_exists(dir + "/out.exe")) << c.args[0];
+  }
+  auto ok = run_korvex({"ok.b64", "-o", "out.exe"}, dir);
+  ASSERT_EQ(ok.exit_code, 0) << ok.err;
+  EXPECT_EQ(run_wine(dir + "/out.exe").exit_code, 0);
 }
 
 TEST(Road, StopsAndListings) {
   std::string dir = scratch_dir();
-  write_file(dir + "/p.b64", "fn main(): i64 { let x: i64 = 6; return x * 7; }\n");
-  auto ir = run_korvex({"--emit-ir", "--stop-after=ir", "p.b64"}, dir);
-  ASSERT_EQ(ir.exit_code, 0) << ir.err;
-  std::string text = test::read_file(dir + "/p.ir.txt");
-  EXPECT_EQ(text.rfind("function main\n  block entry\n", 0), 0u) << text;
+  write_file(dir + "/p.b64",
+             "fn six(): i64 { return 6; }\nfn main(): i64 { let x: i64 = six(); return x * 7; }\n");
+  // Standard error carries diagnostics only: a successful dump prints nothing.
+  for (auto args : {std::vector<std::string>{"--emit-ir", "--stop-after=ir", "p.b64"},
+                    std::vector<std::string>{"--emit-ir", "p.b64", "-o", "d.exe"}}) {
+    auto ir = run_korvex(args, dir);
+    ASSERT_EQ(ir.exit_code, 0) << ir.err;
+    EXPECT_EQ(ir.err, "");
+    std::string text = test::read_file(dir + "/p.ir.txt");
+    EXPECT_EQ(text.rfind("function six\n  block entry\n", 0), 0u) << text;
+    EXPECT_NE(text.find("    call -> 2 six\n"), std::string::npos) << text;
+  }
   auto asm_listing = run_korvex({"-S", "p.b64"}, dir);
   ASSERT_EQ(asm_listing.exit_code, 0) << asm_listing.err;
   EXPECT_NE(test::read_file(dir + "/p.asm").find("main:"), std::string::npos);
   auto mir = run_korvex({"-S", "--emit-mir", "p.b64", "-o", "p.mir"}, dir);
   ASSERT_EQ(mir.exit_code, 0) << mir.err;
-  EXPECT_EQ(test::read_file(dir + "/p.mir").rfind("function main\n", 0), 0u);
+  EXPECT_EQ(test::read_file(dir + "/p.mir").rfind("function six\n", 0), 0u);
   for (const char* level : {"-O1", "-O2", "-O3"}) {
     auto r = run_korvex({level, "--verify-after-each-pass", "--verify-mir", "p.b64", "-o", "o.exe"}, dir);
     ASSERT_EQ(r.exit_code, 0) << level << r.err;

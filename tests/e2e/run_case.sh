@@ -19,14 +19,31 @@ exe=$work/$name.exe
 
 flags=()
 [ -f "$dir/$name.flags" ] && read -r -a flags < "$dir/$name.flags"
+# Further inputs of the same compile: every file of <name>.inputs/ is
+# copied beside the program and named on the command line after it.
+inputs=()
+if [ -d "$dir/$name.inputs" ]; then
+  for input in "$dir/$name.inputs"/*; do
+    cp "$input" "$work/" && inputs+=("$(basename "$input")")
+  done
+fi
 
 if [ "$language" = harness ]; then
   llvm-mc -filetype=obj -triple=x86_64-pc-windows-msvc "$program" -o "$work/$name.obj" || exit 1
   lld-link /nologo /entry:main /subsystem:console "/out:$exe" "$work/$name.obj" \
     /usr/x86_64-w64-mingw32/lib/libkernel32.a || exit 1
+elif [ -f "$dir/$name.host" ]; then
+  # A DLL and the program that uses it: the program under test is built as
+  # <name>.dll, the host program <name>.host (C) by mingw gcc as the
+  # executable that runs.
+  cp "$program" "$work/$file"
+  (cd "$work" && "$korvex" "$level" "${flags[@]}" "$file" "${inputs[@]}" -o "$name.dll") ||
+    { echo "compile failed: $program ($level)" >&2; exit 1; }
+  x86_64-w64-mingw32-gcc -x c "$dir/$name.host" -o "$exe" || { echo "host build failed: $dir/$name.host" >&2; exit 1; }
 else
   cp "$program" "$work/$file"
-  (cd "$work" && "$korvex" "$level" "${flags[@]}" "$file" -o "$name.exe") || { echo "compile failed: $program ($level)" >&2; exit 1; }
+  (cd "$work" && "$korvex" "$level" "${flags[@]}" "$file" "${inputs[@]}" -o "$name.exe") ||
+    { echo "compile failed: $program ($level)" >&2; exit 1; }
 fi
 
 expected_exit=0

@@ -3,6 +3,7 @@
 // exports and the map.
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
 
 #include "linker_test_support.h"
@@ -213,25 +214,45 @@ main:
 start_here:
   call qword ptr [rip + __imp_ExitProcess]
 )");
+  std::string bare = assemble(dir, "bare", ".text\n  nop\n.globl other\nother:\n  ret\n");
   struct row {
+    const char* object;
+    u32 image_kind;
     const char* entry;
-    const char* expected;
+    const char* expected;  // the entry routine, "" for entry point 0, or null for a failed link
+    const char* error;
   };
-  for (const row& r : std::vector<row>{{"start_here", "start_here"}, {"__imp_ExitProcess", "main"},
-                                       {"", "main"}, {"not_defined", "main"}}) {
-    link_session session(dir + "/entry.exe");
-    session.add_object(obj);
+  const row rows[] = {
+      {"entry", 0, "start_here", "start_here", ""},
+      {"entry", 0, "", "main", ""},
+      // An entry that was asked for and is missing, or only imported, fails
+      // an executable's link instead of starting it elsewhere.
+      {"entry", 0, "not_defined", nullptr, "linker: entry symbol not_defined is not defined\n"},
+      {"entry", 0, "__imp_ExitProcess", nullptr, "linker: entry symbol __imp_ExitProcess is not defined\n"},
+      {"bare", 0, "", nullptr, "linker: no entry symbol: none of main, _start and start is defined\n"},
+      // A DLL falls back to main, then to entry point 0.
+      {"entry", 1, "not_defined", "main", ""},
+      {"bare", 1, "not_defined", "", ""},
+  };
+  for (const row& r : rows) {
+    std::string trace = std::string(r.object) + " kind " + std::to_string(r.image_kind) + " entry '" + r.entry + "'";
+    std::string out = dir + (r.image_kind ? "/entry.dll" : "/entry.exe");
+    std::remove(out.c_str());
+    link_session session(out, r.image_kind);
+    session.add_object(r.object == std::string("entry") ? obj : bare);
     session.add_import("kernel32.dll", "ExitProcess");
     session.set_entry(r.entry);
-    ASSERT_EQ(session.link(), 0) << session.error_text;
-    EXPECT_EQ(session.linker.image.entry_point, address(session, r.expected)) << r.entry;
+    int result = session.link();
+    EXPECT_EQ(session.error_text, r.error) << trace;
+    if (!r.expected) {
+      EXPECT_EQ(result, ZOZ_LINK_ERROR) << trace;
+      EXPECT_FALSE(file_exists(out)) << trace;
+      continue;
+    }
+    ASSERT_EQ(result, 0) << trace;
+    u64 expected = *r.expected ? address(session, r.expected) : 0;
+    EXPECT_EQ(session.linker.image.entry_point, expected) << trace;
   }
-  // Without any candidate an executable starts at its code section.
-  std::string bare = assemble(dir, "bare", ".text\n  nop\n.globl other\nother:\n  ret\n");
-  link_session session(dir + "/bare.exe");
-  session.add_object(bare);
-  ASSERT_EQ(session.link(), 0);
-  EXPECT_EQ(session.linker.image.entry_point, 0x1000u);
 }
 
 TEST(LinkDriver, ArchiveMembersJoinOnlyWhenReferenced) {
@@ -367,6 +388,61 @@ TEST(LinkDriver, ExportTableOrdinalsAndExecutablesWithoutExports) {
   EXPECT_NE(broken.error_text.find("nowhere"), std::string::npos);
 }
 
+// Every exported name reaches its own routine: automatic ordinals step over
+// the ones asked for, and two exports asking for one ordinal fail the link.
+TEST(LinkDriver, ExportOrdinalsNeverCollide) {
+  std::string dir = scratch_dir();
+  std::string obj = assemble(dir, "lib",
+                             ".text\n.globl alpha\nalpha:\n  ret\n.globl beta\nbeta:\n  ret\n"
+                             ".globl gamma\ngamma:\n  ret\n.globl delta\ndelta:\n  ret\n");
+  struct entry {
+    const char* name;
+    u32 ordinal;  // asked for when has_ordinal
+    bool has_ordinal;
+    u32 expected;  // ordinal in the table
+  };
+  struct row {
+    std::vector<entry> exports;
+    const char* error;  // null when the link succeeds
+  };
+  const row rows[] = {
+      {{{"alpha", 3, true, 3}, {"beta", 0, false, 2}, {"gamma", 0, false, 4}, {"delta", 0, false, 5}}, nullptr},
+      {{{"beta", 0, false, 1}, {"gamma", 0, false, 3}, {"alpha", 2, true, 2}}, nullptr},
+      {{{"alpha", 0, true, 1}, {"beta", 0, false, 2}}, nullptr},  // ordinal 0 counts as 1
+      {{{"alpha", 0, false, 2}, {"beta", 1, true, 1}}, nullptr},
+      {{{"alpha", 4, true, 0}, {"beta", 4, true, 0}}, "linker: exports 'alpha' and 'beta' both have ordinal 4\n"},
+      {{{"alpha", 0, true, 0}, {"beta", 1, true, 0}}, "linker: exports 'alpha' and 'beta' both have ordinal 1\n"},
+  };
+  for (const row& r : rows) {
+    std::string trace;
+    for (const entry& e : r.exports) trace += std::string(e.name) + (e.has_ordinal ? "@" + std::to_string(e.ordinal) : "") + " ";
+    link_session session(dir + "/lib.dll", 1);
+    session.add_object(obj);
+    for (const entry& e : r.exports) session.add_export(e.name, e.name, e.ordinal, e.has_ordinal);
+    int result = session.link();
+    if (r.error) {
+      EXPECT_EQ(result, ZOZ_LINK_ERROR) << trace;
+      EXPECT_EQ(session.error_text, r.error) << trace;
+      continue;
+    }
+    ASSERT_EQ(result, 0) << trace << session.error_text;
+    zoz_pe_image& image = session.linker.image;
+    u32 va = zoz_pe_directory_at(&image, 0)->rva;
+    u32 base = read32(image, va + 16), names = read32(image, va + 24);
+    u32 eat = read32(image, va + 28), name_table = read32(image, va + 32), ordinal_table = read32(image, va + 36);
+    ASSERT_EQ(names, r.exports.size()) << trace;
+    for (u32 i = 0; i < names; ++i) {
+      std::string name(reinterpret_cast<char*>(zoz_linker_image_rva_to_ptr(&image, read32(image, name_table + 4 * i), 1)));
+      u16 index = zoz_linker_internal_read_u16(zoz_linker_image_rva_to_ptr(&image, ordinal_table + 2 * i, 2));
+      for (const entry& e : r.exports) {
+        if (name != e.name) continue;
+        EXPECT_EQ(base + index, e.expected) << trace << name;
+        EXPECT_EQ(read32(image, eat + 4 * index), address(session, e.name)) << trace << name;
+      }
+    }
+  }
+}
+
 TEST(LinkDriver, MapFileAndDefaultOutputName) {
   std::string dir = scratch_dir();
   std::string obj = assemble(dir, "m", ".text\n.globl main\nmain:\n  call ExitProcess\n");
@@ -388,11 +464,26 @@ TEST(LinkDriver, MapFileAndDefaultOutputName) {
     EXPECT_NE(map.find(line), std::string::npos) << map;
     EXPECT_NE(map.find("  imported   __imp_ExitProcess\n"), std::string::npos) << map;
   }
-  char buffer[1024];
-  zoz_linker_build_map_path("out.d/prog", buffer, sizeof buffer);
-  EXPECT_STREQ(buffer, "out.map");
-  zoz_linker_build_map_path("prog", buffer, sizeof buffer);
-  EXPECT_STREQ(buffer, "prog.map");
+  {
+    // A map that cannot be written fails the link.
+    ASSERT_EQ(symlink("/dev/full", (dir + "/full.map").c_str()), 0);
+    link_session session(dir + "/full.exe");
+    session.add_object(obj);
+    session.add_import("kernel32.dll", "ExitProcess");
+    session.linker.options.emit_map = 1;
+    EXPECT_EQ(session.link(), ZOZ_FILE_IO);
+    EXPECT_EQ(session.error_text, "linker: cannot write map file '" + dir + "/full.map'\n");
+  }
+  const std::pair<const char*, const char*> map_paths[] = {
+      {"prog.exe", "prog.map"},         {"prog", "prog.map"},
+      {"out.d/prog", "out.d/prog.map"}, {"out.d\\prog", "out.d\\prog.map"},
+      {"a.b/c.d/p.dll", "a.b/c.d/p.map"}, {"p.tar.exe", "p.tar.map"},
+  };
+  for (const auto& [image, map] : map_paths) {
+    char buffer[1024];
+    zoz_linker_build_map_path(image, buffer, sizeof buffer);
+    EXPECT_STREQ(buffer, map) << image;
+  }
 
   char saved[4096];
   ASSERT_NE(getcwd(saved, sizeof saved), nullptr);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cfenv>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -632,6 +633,7 @@ TEST_F(RoutinesExec, RawBitDoubles) {
 
 TEST_F(RoutinesExec, Rounding) {
   const i64 MIN = std::numeric_limits<i64>::min();
+  const double inf = std::numeric_limits<double>::infinity();
   const struct {
     double x;
     i64 fix, round, ceil, floor;
@@ -639,6 +641,9 @@ TEST_F(RoutinesExec, Rounding) {
       {2.5, 2, 2, 3, 2},      {-2.5, -2, -2, -2, -3}, {3.5, 3, 4, 4, 3},  {-0.5, 0, 0, 0, -1},
       {-1.5, -1, -2, -1, -2}, {7.0, 7, 7, 7, 7},      {1e300, MIN, MIN, MIN, MIN},
       {std::numeric_limits<double>::quiet_NaN(), MIN, MIN, MIN, MIN},
+      {inf, MIN, MIN, MIN, MIN}, {-inf, MIN, MIN, MIN, MIN}, {-0.0, 0, 0, 0, 0},
+      {0.49999999999999994, 0, 0, 1, 0}, {-9223372036854775808.0, MIN, MIN, MIN, MIN},
+      {4503599627370495.5, 4503599627370495, 4503599627370496, 4503599627370496, 4503599627370495},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(fn<fn1>("bestof_fix")(bits(c.x)), c.fix) << c.x;
@@ -647,6 +652,50 @@ TEST_F(RoutinesExec, Rounding) {
     EXPECT_EQ(fn<fn1>("bestof_ceil")(bits(c.x)), c.ceil) << c.x;
     EXPECT_EQ(fn<fn1>("bestof_floor")(bits(c.x)), c.floor) << c.x;
   }
+
+  // Many more values against the host's own rounding: every quarter in
+  // [-40, 40], halves near 2^51 and 2^52, and doubles of random sign,
+  // exponent and mantissa up to past the i64 range. The results must not
+  // depend on the SSE rounding mode, so they are checked under all four.
+  auto to_i64 = [MIN](double r) {
+    return std::isnan(r) || r < -9223372036854775808.0 || r >= 9223372036854775808.0 ? MIN : static_cast<i64>(r);
+  };
+  std::vector<double> values;
+  for (int k = -160; k <= 160; ++k) values.push_back(k / 4.0);
+  for (double big : {2251799813685248.5, 4503599627370495.5, 4503599627370497.0, 9007199254740993.0,
+                     9223372036854774784.0, 9223372036854775808.0})
+    for (double sign : {1.0, -1.0}) values.push_back(sign * big);
+  u64 state = 0x9E3779B97F4A7C15ull;
+  for (int i = 0; i < 20000; ++i) {
+    state = state * 6364136223846793005ull + 1442695040888963407ull;
+    u64 exponent = 1023 - 8 + (state >> 58);  // 2^-8 .. 2^55
+    u64 pattern = (state & 0x800FFFFFFFFFFFFFull) | (exponent << 52);
+    values.push_back(std::bit_cast<double>(pattern));
+    if (i % 4 == 0) values.push_back(std::bit_cast<double>((pattern & 0x8000000000000000ull) | ((1023ull + 60 + (state >> 61)) << 52)));
+  }
+  struct expected_row {
+    i64 fix, round, ceil, floor;
+  };
+  std::vector<expected_row> expected;
+  for (double x : values)
+    expected.push_back({to_i64(std::trunc(x)), to_i64(std::nearbyint(x)), to_i64(std::ceil(x)), to_i64(std::floor(x))});
+  const int saved = std::fegetround();
+  for (int mode : {FE_TONEAREST, FE_DOWNWARD, FE_UPWARD, FE_TOWARDZERO}) {
+    ASSERT_EQ(std::fesetround(mode), 0);
+    int mismatches = 0;
+    for (size_t i = 0; i < values.size() && mismatches < 10; ++i) {
+      i64 pattern = bits(values[i]);
+      i64 got[4] = {fn<fn1>("bestof_fix")(pattern), fn<fn1>("bestof_round")(pattern), fn<fn1>("bestof_ceil")(pattern),
+                    fn<fn1>("bestof_floor")(pattern)};
+      const expected_row& e = expected[i];
+      if (got[0] != e.fix || got[1] != e.round || got[2] != e.ceil || got[3] != e.floor) {
+        ++mismatches;
+        ADD_FAILURE() << "mode " << mode << " x=" << values[i] << " got " << got[0] << " " << got[1] << " " << got[2]
+                      << " " << got[3] << " expected " << e.fix << " " << e.round << " " << e.ceil << " " << e.floor;
+      }
+    }
+  }
+  std::fesetround(saved);
 }
 
 TEST_F(RoutinesExec, IntegerHelpersAndSort) {

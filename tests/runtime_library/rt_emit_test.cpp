@@ -156,7 +156,6 @@ TEST(RtEmit, EncodingsMatchLlvmMc) {
       {[](rt_code* c) { rt_emit_ucomisd(c, RT_XMM1, RT_XMM0); }, "ucomisd xmm1, xmm0"},
       {[](rt_code* c) { rt_emit_cvtsi2sd(c, RT_XMM0, RT_RCX); }, "cvtsi2sd xmm0, rcx"},
       {[](rt_code* c) { rt_emit_cvttsd2si(c, RT_RAX, RT_XMM0); }, "cvttsd2si rax, xmm0"},
-      {[](rt_code* c) { rt_emit_roundsd(c, RT_XMM0, RT_XMM0, 9); }, "roundsd xmm0, xmm0, 9"},
       {[](rt_code* c) { rt_emit_fld_m64(c, rt_m(RT_RSP, 8)); }, "fld qword ptr [rsp + 8]"},
       {[](rt_code* c) { rt_emit_fstp_m64(c, rt_m(RT_RSP, 8)); }, "fstp qword ptr [rsp + 8]"},
       {[](rt_code* c) { rt_emit_x87(c, RT_FSIN); }, "fsin"},

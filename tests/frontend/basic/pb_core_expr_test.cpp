@@ -342,6 +342,8 @@ TEST_F(PbExpr, UserCallsPassArgumentsByTheirParameters) {
   ASSERT_TRUE(pb_ok(eval("MessageBoxA(0)", &out)));
   ASSERT_TRUE(pb_ok(eval("Unknown(1, 2)", &out)));
   expect_error("F(1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17)", "too many PB call arguments");
+  expect_error("F()", "missing argument in PB call");
+  expect_error("G()", "missing argument in PB call");
   finish();
   EXPECT_TRUE(pb_ok(verify_)) << str(verify_.message) << "\n" << ir_;
   // The missing BYREF STRING gets a slot holding an empty literal.

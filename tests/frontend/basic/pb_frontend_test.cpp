@@ -141,5 +141,30 @@ TEST_F(PbBuildRecord, DllFlagAndStringLiteralsAcrossRoutines) {
   EXPECT_EQ(global(".pb.str.2"), nullptr);
 }
 
+TEST_F(PbBuildRecord, RoutinesMarkedExportAreExportedByName) {
+  auto messages = build("#COMPILE DLL\nFUNCTION AddTwo(BYVAL a AS LONG, BYVAL b AS LONG) EXPORT AS LONG\n"
+                        "END FUNCTION\nSUB Hello EXPORT\nEND SUB\nFUNCTION Count EXPORT AS LONG\nEND FUNCTION\n"
+                        "SUB Quiet\nEND SUB\nDECLARE FUNCTION Outside LIB \"x.dll\" () EXPORT AS LONG\n");
+  EXPECT_TRUE(messages.empty()) << messages[0];
+  std::vector<std::string> names;
+  for (u64 i = 0; i < info.exports.count; ++i) {
+    const auto* row = vector_get<pb_build_export>(&info.exports, i);
+    EXPECT_EQ(str(row->symbol), str(row->name));
+    names.push_back(str(row->name));
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"AddTwo", "Hello", "Count"}));
+  string_view hello = sv("Hello");
+  EXPECT_NE(ir_module_find_function(&module_, &hello), nullptr);
+}
+
+TEST_F(PbBuildRecord, ADeclarationErrorIsTheOnlyMessage) {
+  // The header error ends the scan; no second message claims that the
+  // source has no routine, and no later routine is lowered.
+  auto messages = build("SUB Broken(a AS LONG\nEND SUB\nFUNCTION PBMAIN() AS LONG\nEND FUNCTION\n");
+  EXPECT_EQ(messages, (std::vector<std::string>{"invalid PB routine declaration"}));
+  messages = build("SUB First\n  ELSE\nEND SUB\nSUB Second\n  WEND\nEND SUB\n");
+  EXPECT_EQ(messages, (std::vector<std::string>{"invalid PB routine declaration", "ELSE without IF"}));
+}
+
 }  // namespace
 }  // namespace korvex

@@ -65,6 +65,10 @@ TEST_F(PbLowerText, ConditionLanguage) {
       {"%NEG < 0", true},   {"%NEG = 0", false},  {"%ON = 1", true},
       {"%ON <> 1", false},   {"%ON >= 1", true},   {"2 > 1", true},
       {"%NAMED = 0", true},  {"XYZ", true},        {"XYZ AND 0", false},
+      // A number gives its own value inside AND/OR chains and parentheses.
+      {"0 AND 1", false},    {"1 AND 0", false},   {"1 AND 1", true},
+      {"0 OR 0", false},     {"0 OR 2", true},     {"(0)", false},
+      {"(1 AND 0) OR 0", false}, {"NOT 0 AND 7", true}, {"10", true},
   };
   // Comparisons are signed: an equate's value -5 is below 0.
   for (const row& r : rows) EXPECT_EQ(pb_pp_eval(&fe, sv(r.text)), r.expected) << r.text;

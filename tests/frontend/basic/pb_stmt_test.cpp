@@ -71,6 +71,8 @@ TEST_F(PbStmt, UserErrorsAreReportedAtTheirLineAndLoweringGoesOn) {
       {"RESUME\n", "3:1: RESUME without ON ERROR GOTO"},
       {"TRY\nFINALLY\nCATCH\nEND TRY\n", "5:1: CATCH must come before FINALLY"},
       {"TRY\nFINALLY\nFINALLY\nEND TRY\n", "5:1: FINALLY written twice"},
+      {"LOCAL s AS ASCIIZ * 536870912\n", "3:1: variable is too large (512 MiB or more)"},
+      {"LOCAL w AS WSTRINGZ * 268435456\n", "3:1: variable is too large (512 MiB or more)"},
   };
   for (const row& r : rows) {
     TearDown();
@@ -82,6 +84,20 @@ TEST_F(PbStmt, UserErrorsAreReportedAtTheirLineAndLoweringGoesOn) {
     EXPECT_EQ(result.categories[0], "frontend/pb_frontend");
     EXPECT_EQ(vector_get<diagnostic>(&sink_.records, 0)->code, 10001u);
   }
+}
+
+// A TYPE whose size the IR cannot describe is reported once, at the TYPE;
+// its variables go on with a small block.
+TEST_F(PbStmt, TooLargeTypeIsReportedOnce) {
+  auto r = body("LOCAL b AS Big\nLOCAL c AS Big\n",
+                "TYPE Big\n  a AS ASCIIZ * 300000000\n  b AS ASCIIZ * 300000000\nEND TYPE\n");
+  ASSERT_EQ(r.messages.size(), 1u);
+  EXPECT_EQ(r.messages[0], "2:1: TYPE is too large (512 MiB or more)");
+  // Just below the limit a fixed-length string is fine.
+  TearDown();
+  SetUp();
+  auto fits = body("LOCAL s AS ASCIIZ * 536870911\n");
+  EXPECT_TRUE(fits.messages.empty()) << fits.messages[0];
 }
 
 TEST_F(PbStmt, ValidStatementsLowerToVerifiedIr) {
@@ -99,7 +115,7 @@ TEST_F(PbStmt, ValidStatementsLowerToVerifiedIr) {
       {"ON ERROR GOTO h\nEXIT FUNCTION\nh:\nRESUME NEXT\n", "call bestof_try_leave\n"},
       {"OPEN \"x.txt\" FOR OUTPUT AS #3\n", "bestof_fclose"},  // closed at the routine's end
       {"RETURN 5\nPRINT 1\n", "ret 5"},
-      {"RANDOMIZE 5\n", "bestof_randomize\n"},
+      {"RANDOMIZE 5\n", "bestof_randomize,0\n"},
       {"ASSERT\n", "call bestof_assert"},
       {"END\n", "call ExitProcess,0"},
       {"BEEP\n", "bestof_message_beep,0\n"},
@@ -135,11 +151,16 @@ TEST_F(PbStmt, ValidStatementsLowerToVerifiedIr) {
 }
 
 TEST_F(PbStmt, BareSubCallsCallTheSymbolAndImportsGoThroughTheirSlot) {
-  auto r = body("Foo\nfoo\nBar\n",
-                "DECLARE SUB Bar LIB \"user32.dll\" ALIAS \"MessageBeep\" ()\nSUB Foo\nEND SUB\n");
+  // A DLL routine is called through the import slot of its ALIAS (the name
+  // the DLL exports); one declared without LIB by its ALIAS or name itself.
+  auto r = body("Foo\nfoo\nBar\nCALL Baz\nQux\n",
+                "DECLARE SUB Bar LIB \"user32.dll\" ALIAS \"MessageBeep\" ()\n"
+                "DECLARE SUB Baz ALIAS \"asm_baz\" ()\nDECLARE SUB Qux ()\nSUB Foo\nEND SUB\n");
   EXPECT_TRUE(r.messages.empty()) << r.messages[0];
   EXPECT_TRUE(comp_status_is_ok(&r.verify)) << text_of(r.verify);
-  EXPECT_TRUE(has(r.ir, "Foo\n    call -> 3 Foo\n    call -> 4 __imp_Bar")) << r.ir;
+  EXPECT_TRUE(has(r.ir, "Foo\n    call -> 3 Foo\n    call -> 4 __imp_MessageBeep\n    call -> 5 asm_baz\n"
+                        "    call -> 6 Qux\n"))
+      << r.ir;
 }
 
 TEST_F(PbStmt, AFunctionNamedBareIsNoCall) {

@@ -249,7 +249,12 @@ TEST_F(CFrontend, ErrorsCarryLineAndColumn) {
       {"int main(void) { a: a: return 0; }", "1:21: duplicate C label"},
       {"void f(void); int main(void) { return f(); }", "1:32: C expression has no value"},
       {"int big[1000000000];", "1:20: C array is too large"},
-      {"struct S { char a[2000000000]; char b[2000000000]; };", "1:50: C record is too large"},
+      // The IR describes aggregates below 512 MiB; the record's size is
+      // checked after its final alignment.
+      {"char big[536870912];", "1:20: C array is too large"},
+      {"int f(void) { long long big[67108864]; return 0; }", "1:38: C array is too large"},
+      {"struct S { double d; char c[536870900]; };", "1:42: C record is too large"},
+      {"struct S { char a[300000000]; char b[300000000]; };", "1:48: C record is too large"},
       {"/* a comment\n   over lines */\n\n#define ONE 1\nint main(void) {\n  // note\n  return ONE + y;\n}",
        "7:17: unknown C identifier"},
   };

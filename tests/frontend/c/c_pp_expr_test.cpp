@@ -11,7 +11,7 @@ TEST_F(CPpExpr, Table) {
   define("#define M N + 1");
   define("#define F(x) x");
   define("#define E");
-  define("#define N 10");  // M keeps the value it got while N was 3
+  define("#define N 10");
   struct row {
     const char* text;
     i64 value;
@@ -57,8 +57,8 @@ TEST_F(CPpExpr, Table) {
       {"defined ( F )", 1},
       {"defined Q", 0},
       {"!defined(Q) && defined E", 1},
-      {"N", 10},
-      {"M", 4},
+      {"N", 0},  // a name left in the text is 0: the macro's stored value is not used
+      {"M", 0},
       {"Q", 0},
       {"F", 0},  // a function-like macro's name has no value
       {"sizeof(int)", 4},

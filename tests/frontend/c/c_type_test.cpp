@@ -61,6 +61,7 @@ struct lexed {
   u32 kind;
   std::string text;
   i64 value;
+  std::string error;
 };
 
 std::vector<lexed> lex(const std::string& text) {
@@ -75,10 +76,11 @@ std::vector<lexed> lex(const std::string& text) {
   p.text = string_view{text.data(), text.size()};
   p.line = 1;
   std::vector<lexed> out;
-  for (c_next(&p); !c_tok_is(&p, C_TOK_END); c_next(&p)) {
+  for (c_next(&p); !c_tok_is(&p, C_TOK_END) || p.token.error; c_next(&p)) {
     std::string t = p.token.kind == C_TOK_STRING ? std::string(p.token.string_bytes.data, p.token.string_bytes.length)
                                                   : std::string(p.token.text.data, p.token.text.length);
-    out.push_back({p.token.kind, t, p.token.int_value});
+    out.push_back({p.token.kind, t, p.token.int_value, p.token.error ? p.token.error : ""});
+    if (p.token.error) break;  // a malformed token ends the scan
   }
   ir_module_dispose(&module);
   arena_dispose(&a);
@@ -110,25 +112,58 @@ TEST(CTokenizer, NumbersAndCharacterConstants) {
     EXPECT_EQ(t[0].value, c.value) << c.text;
     EXPECT_EQ(c_number_literal_is_float(sv(c.text)), c.is_float) << c.text;
   }
-  auto chars = lex("'\\n' '\\x41' '\\101' '\\e' '\\377' L'a'");
-  ASSERT_EQ(chars.size(), 6u);
-  EXPECT_EQ(chars[0].value, 10);
-  EXPECT_EQ(chars[1].value, 65);
-  EXPECT_EQ(chars[2].value, 65);
-  EXPECT_EQ(chars[3].value, 101);
-  EXPECT_EQ(chars[4].value, 255);
-  EXPECT_EQ(chars[5].value, 97);
+  // A plain character constant is its byte read as a signed char; a
+  // prefixed one keeps the zero-extended value.
+  auto chars = lex("'\\n' '\\x41' '\\101' '\\e' '\\377' L'a' L'\\xff' u'\\xffff' U'\\U0001F600'");
+  ASSERT_EQ(chars.size(), 9u);
+  const i64 values[] = {10, 65, 65, 101, -1, 97, 255, 0xFFFF, 0x1F600};
+  for (u64 i = 0; i < 9; ++i) EXPECT_EQ(chars[i].value, values[i]) << i;
 }
 
-TEST(CTokenizer, StringsCommentsDirectivesAndIdentifiers) {
-  auto t = lex("/* c */\n# line\n y \"a\\x41\\n\" L\"ab\" \"\\xe9\" caf\\u00e9 @ z");
-  ASSERT_EQ(t.size(), 5u);
+TEST(CTokenizer, MalformedTokensCarryTheirMessage) {
+  const char* unexpected = "unexpected character in C source";
+  const char* number = "malformed C numeric constant";
+  const char* escape = "malformed C escape sequence";
+  const char* unterminated = "unterminated C literal";
+  const char* multi = "multi-character C character constant is not supported";
+  struct bad_case {
+    const char* text;
+    const char* error;
+  } cases[] = {
+      {"@", unexpected},       {"$x", unexpected},       {"`", unexpected},        {"\\", unexpected},
+      {"#", unexpected},       {"\x80", unexpected},     {"0x", number},           {"0xg", number},
+      {"1e", number},          {"1e+", number},          {"08", number},           {"12abc", number},
+      {"1.5q", number},        {"0x1.8", number},        {"1uu", number},          {"1lul", number},
+      {"\"\\x\"", escape},   {"'\\u12'", escape},     {"\"abc", unterminated}, {"'a", unterminated},
+      {"\"ab\ncd\"", unterminated}, {"'ab'", multi},     {"'\\u00e9'", multi},    {"''", "empty C character constant"},
+  };
+  for (const bad_case& c : cases) {
+    auto t = lex(c.text);
+    ASSERT_FALSE(t.empty()) << c.text;
+    EXPECT_EQ(t.back().error, c.error) << c.text;
+  }
+  for (const char* good : {"10UL", "0xFFFFFFFFu", "1.5f", "1.5L", "123llu", "0", "0.5e-3", "0x1P+4f", "'\\0'"}) {
+    auto t = lex(good);
+    ASSERT_EQ(t.size(), 1u) << good;
+    EXPECT_EQ(t[0].error, "") << good;
+  }
+}
+
+TEST(CTokenizer, StringsCommentsAndIdentifiers) {
+  // A numeric escape is one byte (or one element of a wide literal); a
+  // universal character name and a character written in UTF-8 are encoded
+  // as UTF-8 in a plain literal and as one element in a wide one.
+  auto t = lex("/* c */\n y \"a\\x41\\n\" L\"ab\" \"\\xe9\\377\" caf\\u00e9 \"\\u00e9\xc3\xa9\" L\"\xc3\xa9\\xff\" "
+               "u\"\\U0001F600\"");
+  ASSERT_EQ(t.size(), 8u);
   EXPECT_EQ(t[0].text, "y");
   EXPECT_EQ(t[1].text, "aA\n");
   EXPECT_EQ(t[2].text, std::string("a\0b\0\0", 5));
-  EXPECT_EQ(t[3].text, "\xc3\xa9");
+  EXPECT_EQ(t[3].text, "\xe9\xff");
   EXPECT_EQ(t[4].text, "caf\xc3\xa9");
-  // The at sign ends the stream: z is never reached.
+  EXPECT_EQ(t[5].text, "\xc3\xa9\xc3\xa9");
+  EXPECT_EQ(t[6].text, std::string("\xe9\0\xff\0\0", 5));
+  EXPECT_EQ(t[7].text, std::string("\x3d\xd8\x00\xde\0", 5));  // a surrogate pair
   auto open = lex("x /* never closed");
   EXPECT_EQ(open.size(), 1u);
 }

@@ -1,0 +1,200 @@
+#!/usr/bin/env python3
+"""Writes large synthetic source files for the compile-speed benchmark.
+
+  gen.py c|b64|basic LINES OUT        plain functions of ordinary shape
+  gen.py c|b64|basic --branchy N OUT  one function of N `if` statements
+
+The plain functions use loops, ifs, switches (SELECT CASE in BASIC, if
+chains in B64), structs and pointers, and call each other, so every stage
+of the compiler sees the kind of code users write. The output depends only
+on the arguments.
+"""
+
+import sys
+
+
+def c_function(i):
+    prev = f"f{i - 1}(p, n - 1, out)" if i > 0 else "n"
+    return f"""int f{i}(struct node *p, int n, int *out) {{
+  int s = {i % 17};
+  int k;
+  for (k = 0; k < n; k++) {{
+    if (p->a > k) {{
+      s += p->a * k + {i % 5};
+    }} else {{
+      s -= out[k & 7];
+    }}
+    p->c = p->c + s;
+    if (!p->next) break;
+    p = p->next;
+  }}
+  switch (s & 3) {{
+    case 0: s += 7; break;
+    case 1: s ^= n; break;
+    case 2: s = {prev}; break;
+    default: s = -s;
+  }}
+  while (n > 0) {{ out[n & 7] += s >> 1; n -= 3; }}
+  return s + p->b;
+}}
+
+"""
+
+
+def c_prologue():
+    return """struct node {
+  int a;
+  int b;
+  long long c;
+  struct node *next;
+};
+
+"""
+
+
+def c_branchy(n):
+    lines = ["int branchy(int x, int *out) {\n", "  int r = 0;\n", "  int t = x;\n"]
+    for i in range(n):
+        if i % 3 == 0:
+            lines.append(f"  if (x == {i}) r += {i % 97};\n")
+        elif i % 3 == 1:
+            lines.append(f"  if (t > {i}) {{ r ^= t; t -= {i % 13 + 1}; }}\n")
+        else:
+            lines.append(f"  if (r < {i}) out[{i % 8}] = r; else r -= 1;\n")
+    lines.append("  return r + t;\n}\n")
+    return "".join(lines)
+
+
+def b64_function(i):
+    prev = f"f{i - 1}(p, n - 1, out)" if i > 0 else "n"
+    return f"""fn f{i}(p: *Node, n: i64, out: *i64): i64 {{
+  let s: i64 = {i % 17};
+  let k: i64 = 0;
+  while k < n {{
+    if p->a > k {{
+      s += p->a * k + {i % 5};
+    }} else {{
+      s -= out[k % 8];
+    }}
+    p->c = p->c + s;
+    if p->next == 0 {{ break; }}
+    p = cast<*Node>(p->next);
+    k += 1;
+  }}
+  let m: i64 = s % 4;
+  if m == 0 {{ s += 7; }} else if m == 1 {{ s = s ^ n; }} else if m == 2 {{ s = {prev}; }} else {{ s = 0 - s; }}
+  while n > 0 {{ out[n % 8] += s / 2; n -= 3; }}
+  return s + p->b;
+}}
+
+"""
+
+
+def b64_prologue():
+    return "struct Node { a: i64; b: i64; c: i64; next: *i64; }\n\n"
+
+
+def b64_branchy(n):
+    lines = ["fn branchy(x: i64, out: *i64): i64 {\n", "  let r: i64 = 0;\n", "  let t: i64 = x;\n"]
+    for i in range(n):
+        if i % 3 == 0:
+            lines.append(f"  if x == {i} {{ r += {i % 97}; }}\n")
+        elif i % 3 == 1:
+            lines.append(f"  if t > {i} {{ r = r ^ t; t -= {i % 13 + 1}; }}\n")
+        else:
+            lines.append(f"  if r < {i} {{ out[{i % 8}] = r; }} else {{ r -= 1; }}\n")
+    lines.append("  return r + t;\n}\n")
+    return "".join(lines)
+
+
+def basic_function(i):
+    prev = f"F{i - 1}(x + 1, n - 1)" if i > 0 else "n"
+    return f"""FUNCTION F{i}(BYVAL x AS LONG, BYVAL n AS LONG) AS LONG
+  LOCAL s AS LONG, k AS LONG
+  DIM a(7) AS LONG
+  a(x AND 7) = x
+  s = {i % 17}
+  FOR k = 0 TO n - 1
+    IF a(k AND 7) > k THEN
+      s = s + a(k AND 7) * k + {i % 5}
+    ELSE
+      s = s - a((k + 1) AND 7)
+    END IF
+    a(k AND 7) = a(k AND 7) + s
+    IF s > 100000 THEN EXIT FOR
+  NEXT
+  SELECT CASE s AND 3
+    CASE 0
+      s = s + 7
+    CASE 1
+      s = s XOR n
+    CASE 2
+      s = {prev}
+    CASE ELSE
+      s = -s
+  END SELECT
+  DO WHILE n > 0
+    a(n AND 7) = a(n AND 7) + (s AND 255)
+    n = n - 3
+  LOOP
+  FUNCTION = s + a(0)
+END FUNCTION
+
+"""
+
+
+def basic_branchy(n):
+    lines = ["FUNCTION Branchy(BYVAL x AS LONG) AS LONG\n", "  LOCAL r AS LONG, t AS LONG\n", "  t = x\n"]
+    for i in range(n):
+        if i % 3 == 0:
+            lines.append(f"  IF x = {i} THEN r = r + {i % 97}\n")
+        elif i % 3 == 1:
+            lines.append(f"  IF t > {i} THEN r = r XOR t: t = t - {i % 13 + 1}\n")
+        else:
+            lines.append(f"  IF r < {i} THEN t = t + 1 ELSE r = r - 1\n")
+    lines.append("  FUNCTION = r + t\nEND FUNCTION\n")
+    return "".join(lines)
+
+
+def basic_main():
+    return """FUNCTION PBMAIN() AS LONG
+  FUNCTION = 0
+END FUNCTION
+"""
+
+
+LANGS = {
+    "c": (c_prologue, c_function, c_branchy, lambda: ""),
+    "b64": (b64_prologue, b64_function, b64_branchy, lambda: ""),
+    "basic": (lambda: "", basic_function, basic_branchy, basic_main),
+}
+
+
+def main(argv):
+    if len(argv) not in (4, 5) or argv[1] not in LANGS:
+        sys.stderr.write(__doc__)
+        return 2
+    prologue, function, branchy, epilogue = LANGS[argv[1]]
+    if argv[2] == "--branchy":
+        text = prologue() + branchy(int(argv[3])) + epilogue()
+        out = argv[4]
+    else:
+        target = int(argv[2])
+        out = argv[3]
+        parts = [prologue()]
+        lines = parts[0].count("\n")
+        i = 0
+        while lines < target:
+            body = function(i)
+            parts.append(body)
+            lines += body.count("\n")
+            i += 1
+        parts.append(epilogue())
+        text = "".join(parts)
+    with open(out, "w", newline="\n") as f:
+        f.write(text)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))

@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# Builds every kernel in this directory with `korvex -O2` and, when it is
+# installed, with `x86_64-w64-mingw32-gcc -O1`, runs both under wine, checks
+# that their outputs match and prints the times and their ratio.
+#
+#   bench/kernels/run.sh [path/to/korvex] [kernel.c ...]
+#
+# Each program runs RUNS times (default 5); the fastest run counts. The time
+# wine needs to run an empty program is measured the same way and taken off
+# both times for the "net" ratio, the one the targets speak of.
+# WINEPREFIX is honoured.
+set -u
+here=$(cd "$(dirname "$0")" && pwd)
+korvex=${1:-$here/../../build/korvex}
+shift || true
+kernels=("$@")
+[ ${#kernels[@]} -gt 0 ] || kernels=("$here"/*.c)
+runs=${RUNS:-5}
+[ -x "$korvex" ] || { echo "korvex not found at $korvex (give its path as the first argument)" >&2; exit 2; }
+korvex=$(cd "$(dirname "$korvex")" && pwd)/$(basename "$korvex")
+export WINEDEBUG=-all
+wine=$(command -v wine64 || command -v wine) || { echo "wine is not installed" >&2; exit 2; }
+gcc=$(command -v x86_64-w64-mingw32-gcc || true)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# Smallest processor time (user + system) of $runs runs of an executable, in
+# seconds; its standard output goes to $2. Processor time rather than wall
+# time keeps a busy machine from skewing the comparison.
+best_time() {
+  local exe=$1 out=$2 best= t
+  for ((r = 0; r < runs; r++)); do
+    /usr/bin/time -f '%U %S' -o "$work/time" "$wine" "$exe" > "$out" 2>/dev/null || { echo "run failed: $exe" >&2; return 1; }
+    t=$(awk '{ print $1 + $2 }' "$work/time")
+    if [ -z "$best" ] || [ "$(echo "$t < $best" | bc -l)" = 1 ]; then best=$t; fi
+  done
+  printf '%.3f' "$best"
+}
+
+startup=0
+if [ -n "$gcc" ]; then
+  printf 'int main(void) { return 0; }\n' > "$work/empty.c"
+  "$gcc" -O1 -o "$work/empty.exe" "$work/empty.c" && startup=$(best_time "$work/empty.exe" /dev/null) || startup=0
+  echo "wine start-up: $startup s"
+fi
+printf '%-12s %10s %10s %8s %8s\n' kernel korvex-O2 gcc-O1 ratio net
+status=0
+for source in "${kernels[@]}"; do
+  name=$(basename "$source" .c)
+  cp "$source" "$work/$name.c"
+  if ! (cd "$work" && "$korvex" -O2 "$name.c" -o "$name.korvex.exe"); then
+    echo "$name: korvex build failed" >&2
+    status=1
+    continue
+  fi
+  kt=$(best_time "$work/$name.korvex.exe" "$work/$name.korvex.out") || { status=1; continue; }
+  if [ -z "$gcc" ]; then
+    printf '%-12s %10s %10s %8s %8s\n' "$name" "$kt" - - -
+    continue
+  fi
+  "$gcc" -O1 -w -o "$work/$name.gcc.exe" "$work/$name.c" || { echo "$name: gcc build failed" >&2; status=1; continue; }
+  gt=$(best_time "$work/$name.gcc.exe" "$work/$name.gcc.out") || { status=1; continue; }
+  if ! cmp -s <(tr -d '\r' < "$work/$name.korvex.out") <(tr -d '\r' < "$work/$name.gcc.out"); then
+    echo "$name: outputs differ: korvex '$(tr -d '\r' < "$work/$name.korvex.out")' gcc '$(tr -d '\r' < "$work/$name.gcc.out")'" >&2
+    status=1
+  fi
+  net=$(echo "($kt - $startup) / ($gt - $startup)" | bc -l)
+  printf '%-12s %10s %10s %8.2f %8.2f\n' "$name" "$kt" "$gt" "$(echo "$kt / $gt" | bc -l)" "$net"
+done
+exit $status

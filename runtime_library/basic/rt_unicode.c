@@ -1,0 +1,193 @@
+/* Wide strings: WSTRINGZ stores, UTF-8 / UTF-16 conversion, and wide-string
+ * comparison and concatenation. The program's 8-bit strings are read as
+ * UTF-8 where a conversion is asked for; wide strings are NUL-terminated
+ * UTF-16 (surrogate pairs combined). */
+#include "rt_common.h"
+
+static const u16 rt_empty_wide[1] = {0};
+
+static u64 rt_wide_length(const u16* s) {
+  u64 n = 0;
+  if (s)
+    while (s[n]) n++;
+  return n;
+}
+
+/* The next code point of lenient UTF-8; advances the pointer. A byte that
+ * cannot start a character gives U+FFFD; after a lead byte every following
+ * continuation byte is taken, however many there are. */
+static u32 bestof__rt_utf8_decode(const u8** cursor) {
+  const u8* p = *cursor;
+  u8 lead = *p++;
+  u32 cp;
+  if (lead < 0x80) {
+    *cursor = p;
+    return lead;
+  }
+  if ((lead & 0xE0) == 0xC0)
+    cp = lead & 0x1F;
+  else if ((lead & 0xF0) == 0xE0)
+    cp = lead & 0x0F;
+  else if ((lead & 0xF8) == 0xF0)
+    cp = lead & 0x07;
+  else {
+    *cursor = p;
+    return 0xFFFD;
+  }
+  while (*p >= 0x80 && *p <= 0xBF) cp = cp * 64 + (*p++ & 0x3F);
+  *cursor = p;
+  return cp;
+}
+
+/* UTF-8 to UTF-16 into `destination` (capacity in units, NUL included): a
+ * character is written only while it fits with the NUL, and the first that
+ * does not ends the conversion. Without a destination, the number of units
+ * the whole text needs. An overlong NUL is dropped. */
+u64 bestof__rt_utf8_to_utf16(const char* source, u16* destination, u64 capacity) {
+  const u8* p = (const u8*)source;
+  u64 count = 0;
+  if (!source) {
+    if (destination && capacity > 0) destination[0] = 0;
+    return 0;
+  }
+  while (*p) {
+    u32 cp = bestof__rt_utf8_decode(&p);
+    if (cp == 0) continue;
+    if (cp < 0x10000) {
+      if (destination) {
+        if (count + 1 >= capacity) break;
+        destination[count] = (u16)cp;
+      }
+      count += 1;
+    } else {
+      /* Lenient decoding can exceed U+10FFFF; such values keep their low 20
+       * bits above the plane base. */
+      if (destination) {
+        if (count + 2 >= capacity) break;
+        destination[count] = (u16)(0xD800 + (((cp - 0x10000) >> 10) & 0x3FF));
+        destination[count + 1] = (u16)(0xDC00 + (cp & 0x3FF));
+      }
+      count += 2;
+    }
+  }
+  if (destination && capacity > 0) destination[count < capacity - 1 ? count : capacity - 1] = 0;
+  return count;
+}
+
+/* The next code point of UTF-16: a high surrogate followed by a low one
+ * combine; any other unit, a lone surrogate included, stands for itself. */
+static u32 rt_utf16_decode(const u16** cursor) {
+  const u16* p = *cursor;
+  u32 high = p[0];
+  if (high >= 0xD800 && high <= 0xDBFF && p[1] >= 0xDC00 && p[1] <= 0xDFFF) {
+    *cursor = p + 2;
+    return 0x10000 + ((high - 0xD800) << 10) + (p[1] - 0xDC00u);
+  }
+  *cursor = p + 1;
+  return high;
+}
+
+static u64 rt_utf8_size(u32 cp) { return cp <= 0x7F ? 1 : cp <= 0x7FF ? 2 : cp <= 0xFFFF ? 3 : 4; }
+
+/* Bytes of the UTF-8 form of a wide string, without the NUL; 0 for null. */
+u64 bestof__rt_utf16_to_utf8_size(const u16* source) {
+  u64 n = 0;
+  if (!source) return 0;
+  while (*source) n += rt_utf8_size(rt_utf16_decode(&source));
+  return n;
+}
+
+/* UTF-16 to UTF-8 into `destination` (capacity in bytes, NUL included). A
+ * character whose bytes do not fit is dropped and the next one tried. */
+void bestof__rt_utf16_to_utf8(const u16* source, char* destination, u64 capacity) {
+  u8* out = (u8*)destination;
+  u64 count = 0;
+  if (!source || !destination || capacity == 0) return;
+  while (*source && count + 1 < capacity) {
+    u32 cp = rt_utf16_decode(&source);
+    u64 size = rt_utf8_size(cp);
+    if (count + size >= capacity) continue;
+    if (size == 1) {
+      out[count++] = (u8)cp;
+    } else if (size == 2) {
+      out[count++] = (u8)(0xC0 | cp >> 6);
+      out[count++] = (u8)(0x80 | (cp & 0x3F));
+    } else if (size == 3) {
+      out[count++] = (u8)(0xE0 | cp >> 12);
+      out[count++] = (u8)(0x80 | ((cp >> 6) & 0x3F));
+      out[count++] = (u8)(0x80 | (cp & 0x3F));
+    } else {
+      out[count++] = (u8)(0xF0 | cp >> 18);
+      out[count++] = (u8)(0x80 | ((cp >> 12) & 0x3F));
+      out[count++] = (u8)(0x80 | ((cp >> 6) & 0x3F));
+      out[count++] = (u8)(0x80 | (cp & 0x3F));
+    }
+  }
+  if (count < capacity) out[count] = 0;
+}
+
+/* A new heap string: the UTF-8 form of a wide string (null reads as empty). */
+char* bestof__rt_utf16_to_new_utf8(const u16* source) {
+  u64 n = bestof__rt_utf16_to_utf8_size(source) + 1;
+  char* out = (char*)bestof__rt_alloc(n);
+  if (!out) return (char*)RT_NULL;
+  out[0] = 0;
+  bestof__rt_utf16_to_utf8(source, out, n);
+  return out;
+}
+
+/* WSTRINGZ store: the UTF-8 source converted into a buffer of `capacity`
+ * units (NUL included); nothing for a null destination or capacity 0. */
+u16* bestof_wstrcpy_n(u16* destination, const char* source, i64 capacity) {
+  if (destination && capacity > 0) bestof__rt_utf8_to_utf16(source, destination, (u64)capacity);
+  return destination;
+}
+
+/* Unit-by-unit comparison as unsigned 16-bit values: -1, 0 or 1. */
+static i64 rt_wide_compare(const u16* a, const u16* b) {
+  a = a ? a : rt_empty_wide;
+  b = b ? b : rt_empty_wide;
+  for (;; a++, b++) {
+    if (*a != *b) return *a < *b ? -1 : 1;
+    if (*a == 0) return 0;
+  }
+}
+
+/* A wide string compared with a UTF-8 one converted to UTF-16. A null
+ * UTF-8 string, or one whose every character was dropped, compares as 1
+ * against a non-empty wide string and 0 against an empty one. Texts of up
+ * to 255 units convert without touching the heap. */
+i64 bestof_wstr_cmp(const u16* wide, const char* utf8) {
+  u16 local[256];
+  u16* buffer = local;
+  i64 fallback, result;
+  u64 n;
+  wide = wide ? wide : rt_empty_wide;
+  fallback = wide[0] ? 1 : 0;
+  if (!utf8) return fallback;
+  n = bestof__rt_utf8_to_utf16(utf8, (u16*)RT_NULL, 0);
+  if (n == 0 && utf8[0]) return fallback;
+  if (n + 1 > 256) {
+    buffer = (u16*)bestof__rt_alloc((n + 1) * 2);
+    if (!buffer) return fallback;
+  }
+  bestof__rt_utf8_to_utf16(utf8, buffer, n + 1);
+  result = rt_wide_compare(wide, buffer);
+  if (buffer != local) bestof__rt_free(buffer);
+  return result;
+}
+
+i64 bestof_wstrcmp(const u16* a, const u16* b) { return rt_wide_compare(a, b); }
+
+/* A new wide string: a followed by the UTF-8 text b converted; null when
+ * memory runs out. */
+u16* bestof_wstr_concat(const u16* a, const char* b) {
+  u64 la = rt_wide_length(a);
+  u64 total = la + bestof__rt_utf8_to_utf16(b, (u16*)RT_NULL, 0) + 1;
+  u16* out = (u16*)bestof__rt_alloc(total * 2);
+  if (!out) return (u16*)RT_NULL;
+  bestof__rt_copy(out, a, la * 2);
+  out[la] = 0;
+  bestof__rt_utf8_to_utf16(b, out + la, total - la);
+  return out;
+}

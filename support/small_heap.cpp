@@ -1,0 +1,107 @@
+#include "support/small_heap.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace korvex {
+
+namespace {
+
+// Classes: 16-byte steps up to 128 bytes, then four steps per doubling up to
+// 1 KiB, so rounding wastes at most a quarter of a block.
+constexpr u64 kLargest = 1024;
+constexpr u64 kClassCount = 8 + (10 - 7) * 4;
+constexpr u64 kSlabBytes = 64 * 1024;
+
+struct free_node {
+  free_node* next;
+};
+
+struct size_classes {
+  free_node* free_lists[kClassCount];
+  char* slab_cursor;  // unused tail of the newest slab
+  char* slab_end;
+};
+
+thread_local size_classes heap_state{};
+
+// Class index of a request, or kClassCount when it is above the largest.
+inline u64 class_of(u64 size) {
+  if (size <= 128) return size <= 16 ? 0 : (size - 1) / 16;
+  if (size > kLargest) return kClassCount;
+  u64 k = 63 - static_cast<u64>(__builtin_clzll(size - 1));  // 2^k < size <= 2^(k+1)
+  u64 step = u64{1} << (k - 2);
+  u64 j = (size - (u64{1} << k) + step - 1) / step;  // 1..4
+  return 8 + (k - 7) * 4 + (j - 1);
+}
+
+inline u64 class_bytes(u64 index) {
+  if (index < 8) return (index + 1) * 16;
+  u64 k = 7 + (index - 8) / 4;
+  u64 j = (index - 8) % 4 + 1;
+  return (u64{1} << k) + j * (u64{1} << (k - 2));
+}
+
+void* carve(u64 bytes) {
+  size_classes& h = heap_state;
+  if (static_cast<u64>(h.slab_end - h.slab_cursor) < bytes) {
+    // The tail of the old slab goes onto the free lists of the classes that fit.
+    while (h.slab_cursor && static_cast<u64>(h.slab_end - h.slab_cursor) >= class_bytes(0)) {
+      u64 room = static_cast<u64>(h.slab_end - h.slab_cursor);
+      u64 index = 0;
+      while (index + 1 < kClassCount && class_bytes(index + 1) <= room) ++index;
+      auto* node = reinterpret_cast<free_node*>(h.slab_cursor);
+      node->next = h.free_lists[index];
+      h.free_lists[index] = node;
+      h.slab_cursor += class_bytes(index);
+    }
+    auto* slab = static_cast<char*>(std::malloc(kSlabBytes));
+    if (!slab) return nullptr;
+    h.slab_cursor = slab;
+    h.slab_end = slab + kSlabBytes;
+  }
+  void* block = h.slab_cursor;
+  h.slab_cursor += bytes;
+  return block;
+}
+
+}  // namespace
+
+void* small_heap_alloc(u64 size) {
+  u64 index = class_of(size);
+  if (index == kClassCount) return std::malloc(size);
+  size_classes& h = heap_state;
+  if (free_node* node = h.free_lists[index]) {
+    h.free_lists[index] = node->next;
+    return node;
+  }
+  return carve(class_bytes(index));
+}
+
+void* small_heap_realloc(void* block, u64 old_size, u64 new_size) {
+  if (!block) return small_heap_alloc(new_size);
+  u64 old_index = class_of(old_size);
+  u64 new_index = class_of(new_size);
+  if (old_index == kClassCount && new_index == kClassCount) return std::realloc(block, new_size);
+  if (old_index == new_index) return block;
+  void* grown = small_heap_alloc(new_size);
+  if (!grown) return nullptr;
+  std::memcpy(grown, block, old_size < new_size ? old_size : new_size);
+  small_heap_free(block, old_size);
+  return grown;
+}
+
+void small_heap_free(void* block, u64 size) {
+  if (!block) return;
+  u64 index = class_of(size);
+  if (index == kClassCount) {
+    std::free(block);
+    return;
+  }
+  size_classes& h = heap_state;
+  auto* node = static_cast<free_node*>(block);
+  node->next = h.free_lists[index];
+  h.free_lists[index] = node;
+}
+
+}  // namespace korvex

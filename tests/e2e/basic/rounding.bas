@@ -1,0 +1,57 @@
+' Rounding builtins on doubles: FIX cuts toward zero, INT rounds down, ROUND goes to
+' the nearest integer with halves to the even one, CEIL up and FLOOR down.
+' Negative values, halves, values near 2^51 and 2^52 and beyond the QUAD
+' range, infinities and a NaN (whose results are the lowest QUAD).
+FUNCTION PBMAIN() AS LONG
+  LOCAL x AS DOUBLE, z AS DOUBLE, h AS DOUBLE
+  z = 0
+  h = 4611686018427387904
+  x = 2.5
+  PRINT FIX(x); " "; INT(x); " "; ROUND(x); " "; CEIL(x); " "; FLOOR(x)
+  x = 3.5
+  PRINT FIX(x); " "; INT(x); " "; ROUND(x); " "; CEIL(x); " "; FLOOR(x)
+  x = -2.5
+  PRINT FIX(x); " "; INT(x); " "; ROUND(x); " "; CEIL(x); " "; FLOOR(x)
+  x = -3.5
+  PRINT FIX(x); " "; INT(x); " "; ROUND(x); " "; CEIL(x); " "; FLOOR(x)
+  x = 0.5
+  PRINT FIX(x); " "; INT(x); " "; ROUND(x); " "; CEIL(x); " "; FLOOR(x)
+  x = -0.5
+  PRINT FIX(x); " "; INT(x); " "; ROUND(x); " "; CEIL(x); " "; FLOOR(x)
+  x = 1.25
+  PRINT FIX(x); " "; INT(x); " "; ROUND(x); " "; CEIL(x); " "; FLOOR(x)
+  x = -1.75
+  PRINT FIX(x); " "; INT(x); " "; ROUND(x); " "; CEIL(x); " "; FLOOR(x)
+  x = 0.49999999999999994
+  PRINT FIX(x); " "; INT(x); " "; ROUND(x); " "; CEIL(x); " "; FLOOR(x)
+  x = -0.0
+  PRINT FIX(x); " "; INT(x); " "; ROUND(x); " "; CEIL(x); " "; FLOOR(x)
+  x = 7
+  PRINT FIX(x); " "; INT(x); " "; ROUND(x); " "; CEIL(x); " "; FLOOR(x)
+  x = -7
+  PRINT FIX(x); " "; INT(x); " "; ROUND(x); " "; CEIL(x); " "; FLOOR(x)
+  x = 4503599627370495.5
+  PRINT FIX(x); " "; INT(x); " "; ROUND(x); " "; CEIL(x); " "; FLOOR(x)
+  x = 0 - 4503599627370495.5
+  PRINT FIX(x); " "; INT(x); " "; ROUND(x); " "; CEIL(x); " "; FLOOR(x)
+  x = 2251799813685248.5
+  PRINT FIX(x); " "; INT(x); " "; ROUND(x); " "; CEIL(x); " "; FLOOR(x)
+  x = 0 - 2251799813685248.5
+  PRINT FIX(x); " "; INT(x); " "; ROUND(x); " "; CEIL(x); " "; FLOOR(x)
+  x = 9223372036854774784
+  PRINT FIX(x); " "; INT(x); " "; ROUND(x); " "; CEIL(x); " "; FLOOR(x)
+  x = 0 - 2 * h
+  PRINT FIX(x); " "; INT(x); " "; ROUND(x); " "; CEIL(x); " "; FLOOR(x)
+  x = 2 * h
+  PRINT FIX(x); " "; INT(x); " "; ROUND(x); " "; CEIL(x); " "; FLOOR(x)
+  x = 1000000 * h
+  PRINT FIX(x); " "; INT(x); " "; ROUND(x); " "; CEIL(x); " "; FLOOR(x)
+  x = 0 - 1000000 * h
+  PRINT FIX(x); " "; INT(x); " "; ROUND(x); " "; CEIL(x); " "; FLOOR(x)
+  x = 1 / z
+  PRINT FIX(x); " "; INT(x); " "; ROUND(x); " "; CEIL(x); " "; FLOOR(x)
+  x = -1 / z
+  PRINT FIX(x); " "; INT(x); " "; ROUND(x); " "; CEIL(x); " "; FLOOR(x)
+  x = z / z
+  PRINT FIX(x); " "; INT(x); " "; ROUND(x); " "; CEIL(x); " "; FLOOR(x)
+END FUNCTION
