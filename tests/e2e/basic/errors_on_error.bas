@@ -55,7 +55,7 @@ Again:
   PRINT "resumed with"; ERR
   EXIT FUNCTION
 Handler:
-  PRINT "handler"; ERR; "at"; ERL
+  PRINT "handler"; ERR; "at"; ERL; " "; ERROR$(ERR)
   IF ERR = 9 THEN RESUME Again
   IF ERR = 14 THEN
     i = 3

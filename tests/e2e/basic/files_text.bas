@@ -77,14 +77,14 @@ FUNCTION PBMAIN() AS LONG
     OPEN "no such file.txt" FOR INPUT AS #5
     PRINT "not reached"
   CATCH e
-    PRINT "missing:"; e
+    PRINT "missing:"; e; " "; ERROR$(e)
   END TRY
   ERRCLEAR
   OPEN "no such file.txt" FOR INPUT AS #5
   PRINT "err"; ERR
   ' Reading a file number that holds no file raises 52.
   ERRCLEAR
-  PRINT "lof of closed"; LOF(6); ERR
+  PRINT "lof of closed"; LOF(6); ERR; " "; ERROR$(ERR)
   KILL "values.txt"
   KILL "lines.txt"
 END FUNCTION
