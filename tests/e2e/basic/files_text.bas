@@ -9,6 +9,7 @@ FUNCTION PBMAIN() AS LONG
   LOCAL t AS STRING
   LOCAL e AS LONG
   LOCAL lines AS LONG
+  LOCAL wide AS WSTRINGZ * 32
 
   ' WRITE # separates items with commas, quotes strings and ends the line;
   ' INPUT # reads each item back into its own kind.
@@ -85,6 +86,16 @@ FUNCTION PBMAIN() AS LONG
   ' Reading a file number that holds no file raises 52.
   ERRCLEAR
   PRINT "lof of closed"; LOF(6); ERR; " "; ERROR$(ERR)
+  ' OPENW opens by a wide name.
+  wide = "wide name.txt"
+  OPENW wide FOR OUTPUT AS #6
+  PRINT #6, "written by a wide name"
+  CLOSE #6
+  OPEN "wide name.txt" FOR INPUT AS #7
+  LINE INPUT #7, t
+  PRINT t
+  CLOSE #7
   KILL "values.txt"
   KILL "lines.txt"
+  KILL "wide name.txt"
 END FUNCTION
