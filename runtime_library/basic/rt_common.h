@@ -108,6 +108,23 @@ double bestof__rt_parse_double(const char* text, u64 length, u64* used);
  * magnitude when they overflow), any other number by its integer part. */
 i64 bestof__rt_text_integer(const char* text, u64 length);
 
+/* ---- reading text ---- */
+/* A source of bytes: the next byte (0 to 255) or -1 at its end; `advance`
+ * takes the byte. */
+typedef int (*bestof__rt_byte_source)(void* source, int advance);
+/* The next line, without its line end (CR LF, LF or CR), appended to
+ * `text`; 0 at the end of the source. */
+int bestof__rt_read_line(bestof__rt_byte_source next, void* source, bestof__rt_text* text);
+/* The next field of INPUT appended to `text`: blanks and line ends before
+ * it are passed over; a field in double quotes runs to the closing quote
+ * (the quotes are no part of it), any other to the next comma or line end,
+ * without its trailing blanks. The comma or line end after it is taken. 0
+ * at the end of the source. */
+int bestof__rt_read_field(bestof__rt_byte_source next, void* source, bestof__rt_text* text);
+/* The next byte of standard input (0 to 255), or -1 at its end; `advance`
+ * takes it. LINE INPUT, INPUT and WAITKEY share it. */
+int bestof__rt_stdin_byte(int advance);
+
 /* ---- locks ---- */
 /* A lock is a pointer-sized word that starts as zero (an SRW lock), so a
  * static lock needs no set-up. */

@@ -207,87 +207,8 @@ static u64 rt_file_read(rt_file* file, void* data, u64 count) {
   return done;
 }
 
-/* ---- text fields ---- */
-
-typedef struct {
-  char* data;
-  u64 length;
-  u64 capacity;
-} rt_bytes;
-
-static int rt_bytes_add(rt_bytes* b, char c) {
-  if (b->length + 1 >= b->capacity) {
-    u64 capacity = b->capacity ? b->capacity * 2 : 64;
-    char* grown = (char*)bestof__rt_realloc(b->data, capacity);
-    if (!grown) return 0;
-    b->data = grown;
-    b->capacity = capacity;
-  }
-  b->data[b->length++] = c;
-  b->data[b->length] = 0;
-  return 1;
-}
-
-/* Skips one line end (CR LF, LF or CR) at the position. */
-static void rt_file_skip_line_end(rt_file* file) {
-  int c = rt_file_byte(file, 0);
-  if (c == '\r') {
-    rt_file_byte(file, 1);
-    c = rt_file_byte(file, 0);
-  }
-  if (c == '\n') rt_file_byte(file, 1);
-}
-
-/* The next line without its line end; 0 (and nothing in `out`) at the end
- * of the file. */
-static int rt_file_read_line(rt_file* file, rt_bytes* out) {
-  int c = rt_file_byte(file, 0);
-  if (c < 0) return 0;
-  while (c >= 0 && c != '\r' && c != '\n') {
-    rt_bytes_add(out, (char)c);
-    rt_file_byte(file, 1);
-    c = rt_file_byte(file, 0);
-  }
-  rt_file_skip_line_end(file);
-  return 1;
-}
-
-/* The next field of INPUT #: blanks and line ends before it are skipped; a
- * field in double quotes runs to the closing quote, any other to the next
- * comma or line end. The comma or line end after it is consumed. 0 at the
- * end of the file. */
-static int rt_file_read_field(rt_file* file, rt_bytes* out) {
-  int c = rt_file_byte(file, 0);
-  while (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
-    rt_file_byte(file, 1);
-    c = rt_file_byte(file, 0);
-  }
-  if (c < 0) return 0;
-  if (c == '"') {
-    rt_file_byte(file, 1);
-    c = rt_file_byte(file, 1);
-    while (c >= 0 && c != '"') {
-      rt_bytes_add(out, (char)c);
-      c = rt_file_byte(file, 1);
-    }
-    c = rt_file_byte(file, 0);
-    while (c == ' ' || c == '\t') {
-      rt_file_byte(file, 1);
-      c = rt_file_byte(file, 0);
-    }
-  } else {
-    while (c >= 0 && c != ',' && c != '\r' && c != '\n') {
-      rt_bytes_add(out, (char)c);
-      rt_file_byte(file, 1);
-      c = rt_file_byte(file, 0);
-    }
-    while (out->length > 0 && (out->data[out->length - 1] == ' ' || out->data[out->length - 1] == '\t'))
-      out->data[--out->length] = 0;
-  }
-  if (c == ',') rt_file_byte(file, 1);
-  else rt_file_skip_line_end(file);
-  return 1;
-}
+/* The file as a source of bytes for the line and field readers. */
+static int rt_file_source(void* file, int advance) { return rt_file_byte((rt_file*)file, advance); }
 
 /* ---- OPEN and CLOSE ---- */
 
@@ -428,68 +349,58 @@ i64 bestof_write_str(i64 handle, const char* text) {
   return rt_file_write(file, text, length) ? (i64)length : 0;
 }
 
+/* The next field of INPUT # (`line` 0) or the next line (`line` 1) of a
+ * file, as a new text; null, with error 62 raised, at the end of the file
+ * (or when the handle names no file). */
+static char* rt_file_text(i64 handle, int line) {
+  bestof__rt_text text;
+  rt_file* file = rt_file_of(handle);
+  int found;
+  if (!file) return (char*)RT_NULL;
+  bestof__rt_text_init(&text);
+  found = line ? bestof__rt_read_line(rt_file_source, file, &text) : bestof__rt_read_field(rt_file_source, file, &text);
+  if (!found) {
+    bestof__rt_free(text.data);
+    bestof__rt_raise(RT_ERR_PAST_END);
+    return (char*)RT_NULL;
+  }
+  return bestof__rt_text_finish(&text);
+}
+
 /* INPUT # into an integer variable: the next field read as a number (its
  * integer part); error 62 and 0 at the end of the file. */
 void bestof_fread_i64(i64 handle, i64* target) {
-  rt_bytes field = {(char*)RT_NULL, 0, 0};
-  rt_file* file = rt_file_of(handle);
-  i64 value = 0;
-  if (!file || !target) return;
-  if (!rt_file_read_field(file, &field)) {
-    *target = 0;
-    bestof__rt_raise(RT_ERR_PAST_END);
-    return;
-  }
-  if (field.length > 0) value = bestof__rt_text_integer(field.data, field.length);
-  bestof__rt_free(field.data);
-  *target = value;
+  char* field = rt_file_text(handle, 0);
+  if (target) *target = field ? bestof__rt_text_integer(field, bestof__rt_len(field)) : 0;
+  bestof__rt_free(field);
 }
 
 /* INPUT # into a floating variable. */
 void bestof_fread_f64(i64 handle, double* target) {
-  rt_bytes field = {(char*)RT_NULL, 0, 0};
-  rt_file* file = rt_file_of(handle);
-  if (!file || !target) return;
-  if (!rt_file_read_field(file, &field)) {
-    *target = 0.0;
-    bestof__rt_raise(RT_ERR_PAST_END);
-    return;
-  }
-  *target = field.length ? bestof__rt_parse_double(field.data, field.length, (u64*)RT_NULL) : 0.0;
-  bestof__rt_free(field.data);
+  char* field = rt_file_text(handle, 0);
+  if (target) *target = field ? bestof__rt_parse_double(field, bestof__rt_len(field), (u64*)RT_NULL) : 0.0;
+  bestof__rt_free(field);
 }
 
-/* Replaces the string a variable holds. */
+/* Replaces the string a variable holds; null stores the empty string. */
 static void rt_store_string(char** target, char* text) {
   char* old = *target;
-  *target = text;
+  *target = text ? text : bestof__rt_empty();
   bestof__rt_free(old);
 }
 
 /* INPUT # into a string variable: the next field, without its quotes. */
 void bestof_fread_str(i64 handle, char** target) {
-  rt_bytes field = {(char*)RT_NULL, 0, 0};
-  rt_file* file = rt_file_of(handle);
-  if (!file || !target) return;
-  if (!rt_file_read_field(file, &field)) {
-    rt_store_string(target, bestof__rt_empty());
-    bestof__rt_raise(RT_ERR_PAST_END);
-    return;
-  }
-  rt_store_string(target, field.data ? field.data : bestof__rt_empty());
+  char* field = rt_file_text(handle, 0);
+  if (target) rt_store_string(target, field);
+  else bestof__rt_free(field);
 }
 
 /* LINE INPUT #: the next line without its line end. */
 void bestof_fread_line(i64 handle, char** target) {
-  rt_bytes line = {(char*)RT_NULL, 0, 0};
-  rt_file* file = rt_file_of(handle);
-  if (!file || !target) return;
-  if (!rt_file_read_line(file, &line)) {
-    rt_store_string(target, bestof__rt_empty());
-    bestof__rt_raise(RT_ERR_PAST_END);
-    return;
-  }
-  rt_store_string(target, line.data ? line.data : bestof__rt_empty());
+  char* line = rt_file_text(handle, 1);
+  if (target) rt_store_string(target, line);
+  else bestof__rt_free(line);
 }
 
 /* READ$: the next `count` bytes; fewer at the end of the file, which
@@ -724,26 +635,21 @@ static int rt_lock_range(rt_file* file, i64 first, i64 count, u64* offset, u64* 
   return 1;
 }
 
-i64 bestof_lock_file(i64 handle, i64 first, i64 count) {
+typedef int (*rt_lock_fn)(void* file, u32 offset_low, u32 offset_high, u32 length_low, u32 length_high);
+
+/* LOCK and UNLOCK: 1 when the range was locked (unlocked); error 70 when
+ * another process holds it (or it was not locked). */
+static i64 rt_lock_call(rt_lock_fn lock, i64 handle, i64 first, i64 count) {
   u64 offset;
   u64 length;
   rt_file* file = rt_file_of(handle);
   if (!file || !rt_lock_range(file, first, count, &offset, &length)) return 0;
-  if (!LockFile(file->os, (u32)offset, (u32)(offset >> 32), (u32)length, (u32)(length >> 32))) {
+  if (!lock(file->os, (u32)offset, (u32)(offset >> 32), (u32)length, (u32)(length >> 32))) {
     bestof__rt_raise(RT_ERR_PERMISSION);
     return 0;
   }
   return 1;
 }
 
-i64 bestof_unlock_file(i64 handle, i64 first, i64 count) {
-  u64 offset;
-  u64 length;
-  rt_file* file = rt_file_of(handle);
-  if (!file || !rt_lock_range(file, first, count, &offset, &length)) return 0;
-  if (!UnlockFile(file->os, (u32)offset, (u32)(offset >> 32), (u32)length, (u32)(length >> 32))) {
-    bestof__rt_raise(RT_ERR_PERMISSION);
-    return 0;
-  }
-  return 1;
-}
+i64 bestof_lock_file(i64 handle, i64 first, i64 count) { return rt_lock_call(LockFile, handle, first, count); }
+i64 bestof_unlock_file(i64 handle, i64 first, i64 count) { return rt_lock_call(UnlockFile, handle, first, count); }

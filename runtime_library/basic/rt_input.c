@@ -3,8 +3,6 @@
  * it in order whichever statement takes the next bytes. */
 #include "rt_common.h"
 
-
-
 #define RT_STDIN_BUFFER 4096
 
 static u8 rt_stdin_buffer[RT_STDIN_BUFFER];
@@ -34,80 +32,96 @@ int bestof__rt_stdin_byte(int advance) {
   return c;
 }
 
-typedef struct {
-  char* data;
-  u64 length;
-  u64 capacity;
-} rt_input_text;
-
-static void rt_input_add(rt_input_text* t, int c) {
-  if (t->length + 1 >= t->capacity) {
-    u64 capacity = t->capacity ? t->capacity * 2 : 64;
-    char* grown = (char*)bestof__rt_realloc(t->data, capacity);
-    if (!grown) return;
-    t->data = grown;
-    t->capacity = capacity;
-  }
-  t->data[t->length++] = (char)c;
-  t->data[t->length] = 0;
+/* Takes one line end (CR LF, LF or CR) when one comes next. */
+static void rt_line_end(bestof__rt_byte_source next, void* source) {
+  if (next(source, 0) == '\r') next(source, 1);
+  if (next(source, 0) == '\n') next(source, 1);
 }
 
-/* Takes a line end (CR LF, LF or CR) when one comes next. */
-static void rt_input_line_end(void) {
-  if (bestof__rt_stdin_byte(0) == '\r') bestof__rt_stdin_byte(1);
-  if (bestof__rt_stdin_byte(0) == '\n') bestof__rt_stdin_byte(1);
+int bestof__rt_read_line(bestof__rt_byte_source next, void* source, bestof__rt_text* text) {
+  int c = next(source, 0);
+  if (c < 0) return 0;
+  while (c >= 0 && c != '\r' && c != '\n') {
+    bestof__rt_text_append_byte(text, c);
+    next(source, 1);
+    c = next(source, 0);
+  }
+  rt_line_end(next, source);
+  return 1;
+}
+
+int bestof__rt_read_field(bestof__rt_byte_source next, void* source, bestof__rt_text* text) {
+  int c = next(source, 0);
+  while (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
+    next(source, 1);
+    c = next(source, 0);
+  }
+  if (c < 0) return 0;
+  if (c == '"') {
+    next(source, 1);
+    for (c = next(source, 1); c >= 0 && c != '"'; c = next(source, 1)) bestof__rt_text_append_byte(text, c);
+    c = next(source, 0);
+    while (c == ' ' || c == '\t') {
+      next(source, 1);
+      c = next(source, 0);
+    }
+  } else {
+    while (c >= 0 && c != ',' && c != '\r' && c != '\n') {
+      bestof__rt_text_append_byte(text, c);
+      next(source, 1);
+      c = next(source, 0);
+    }
+    while (text->length > 0 && (text->data[text->length - 1] == ' ' || text->data[text->length - 1] == '\t'))
+      text->length--;
+  }
+  if (c == ',') next(source, 1);
+  else rt_line_end(next, source);
+  return 1;
+}
+
+/* Standard input as a source of bytes. */
+static int rt_stdin_source(void* unused, int advance) {
+  (void)unused;
+  return bestof__rt_stdin_byte(advance);
 }
 
 /* LINE INPUT, and INPUT into a string: the next line without its line
  * end; the empty text at the end of the input. */
 char* bestof_console_read_line(void) {
-  rt_input_text line = {(char*)RT_NULL, 0, 0};
-  int c = bestof__rt_stdin_byte(0);
-  while (c >= 0 && c != '\r' && c != '\n') {
-    rt_input_add(&line, c);
-    bestof__rt_stdin_byte(1);
-    c = bestof__rt_stdin_byte(0);
-  }
-  rt_input_line_end();
-  return line.data ? line.data : bestof__rt_empty();
+  bestof__rt_text line;
+  char* result;
+  bestof__rt_text_init(&line);
+  bestof__rt_read_line(rt_stdin_source, RT_NULL, &line);
+  result = bestof__rt_text_finish(&line);
+  return result ? result : bestof__rt_empty();
 }
 
-/* The next number field of INPUT: blanks before it are passed over; it
- * runs to a comma or the line's end, which is taken with it. */
-static void rt_input_field(rt_input_text* field) {
-  int c = bestof__rt_stdin_byte(0);
-  while (c == ' ' || c == '\t') {
-    bestof__rt_stdin_byte(1);
-    c = bestof__rt_stdin_byte(0);
-  }
-  while (c >= 0 && c != ',' && c != '\r' && c != '\n') {
-    rt_input_add(field, c);
-    bestof__rt_stdin_byte(1);
-    c = bestof__rt_stdin_byte(0);
-  }
-  if (c == ',') bestof__rt_stdin_byte(1);
-  else rt_input_line_end();
+/* The next INPUT field of standard input as a new text (empty at the end
+ * of the input, or when memory runs out). */
+static char* rt_stdin_field(void) {
+  bestof__rt_text field;
+  char* result;
+  bestof__rt_text_init(&field);
+  bestof__rt_read_field(rt_stdin_source, RT_NULL, &field);
+  result = bestof__rt_text_finish(&field);
+  return result ? result : bestof__rt_empty();
 }
 
 /* INPUT into a floating variable: the field's number, 0 when it holds
  * none. */
 double bestof_console_read_f64(void) {
-  rt_input_text field = {(char*)RT_NULL, 0, 0};
-  double value;
-  rt_input_field(&field);
-  value = bestof__rt_parse_double(field.data, field.length, (u64*)RT_NULL);
-  bestof__rt_free(field.data);
+  char* field = rt_stdin_field();
+  double value = bestof__rt_parse_double(field, bestof__rt_len(field), (u64*)RT_NULL);
+  bestof__rt_free(field);
   return value;
 }
 
 /* INPUT into an integer variable: the integer part of the field's number
  * (digits alone exactly). */
 i64 bestof_console_read_i64(void) {
-  rt_input_text field = {(char*)RT_NULL, 0, 0};
-  i64 value;
-  rt_input_field(&field);
-  value = bestof__rt_text_integer(field.data, field.length);
-  bestof__rt_free(field.data);
+  char* field = rt_stdin_field();
+  i64 value = bestof__rt_text_integer(field, bestof__rt_len(field));
+  bestof__rt_free(field);
   return value;
 }
 
