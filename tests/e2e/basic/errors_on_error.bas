@@ -17,6 +17,36 @@ Oops:
   FUNCTION = -1
 END FUNCTION
 
+SUB Deep(BYVAL n AS LONG)
+  IF n = 0 THEN ERROR 70
+  CALL Deep(n - 1)
+  PRINT "not reached"
+END SUB
+
+' ON ERROR and TRY in one routine: the innermost armed handler takes each
+' error, also one raised many calls deeper.
+SUB Mixed()
+  LOCAL e AS LONG
+  ON ERROR GOTO H
+  TRY
+    ERROR 5
+  CATCH e
+    PRINT "mixed catch"; e
+  END TRY
+  ERROR 6
+  TRY
+    CALL Deep(50)
+  CATCH e
+    PRINT "mixed deep"; e
+  END TRY
+  CALL Deep(3)
+  PRINT "mixed done"
+  EXIT SUB
+H:
+  PRINT "mixed handler"; ERR
+  RESUME NEXT
+END SUB
+
 FUNCTION PBMAIN() AS LONG
   LOCAL i AS LONG
   LOCAL tries AS LONG
@@ -53,6 +83,7 @@ Again:
   ON ERROR RESUME NEXT
   ERROR 8
   PRINT "resumed with"; ERR
+  CALL Mixed
   EXIT FUNCTION
 Handler:
   PRINT "handler"; ERR; "at"; ERL; " "; ERROR$(ERR)
