@@ -102,6 +102,24 @@ struct pb_label {
   ir_basic_block* block;
   u8 defined;           // a label line made it current
   text_span first_use;  // the statement that first named it
+  u64 try_path_start;   // where it is defined: the TRY blocks open there, in try_paths
+  u64 try_path_count;
+};
+
+// One TRY block open where a jump or a label stands: the block's identity
+// (its protected block) and whether its handler is still armed there.
+struct pb_try_step {
+  ir_basic_block* frame;
+  u8 armed;
+};
+
+// A GOTO out of TRY blocks: the block it jumps through, which pops the
+// handlers the jump leaves behind and goes on to the label.
+struct pb_try_exit {
+  ir_basic_block* trampoline;
+  u64 label;  // index into labels
+  u64 try_path_start;
+  u64 try_path_count;
 };
 
 struct pb_select_frame {
@@ -154,6 +172,8 @@ struct pb_routine_state {
   ir_basic_block* retry_dispatch;  // RESUME: back to the failed statement
   ir_basic_block* next_dispatch;   // RESUME NEXT: on after it
   ir_basic_block* resume_next_handler;  // the handler of ON ERROR RESUME NEXT
+  vector try_paths;                // pb_try_step, the TRY blocks open at labels and jumps
+  vector try_exits;                // pb_try_exit
   ir_basic_block* body_block;  // first block of the statements; the entry block branches to it
   // GOSUB keeps its return point at run time: a small stack of GOSUB
   // numbers in the routine's frame. RETURN pops a number and goes to the
@@ -256,8 +276,13 @@ comp_status pb_emit_error_unwind(comp_status* status, pb_lower_ctx* ctx, const t
 // A jump out of the TRY blocks opened after the first `depth` of them (EXIT
 // or ITERATE of a loop): pops the handlers those blocks still have armed.
 void pb_emit_try_exits(pb_lower_ctx* ctx, u64 depth, const text_span* span);
-// A label line: a numeric label becomes the line number that ERL reports.
-void pb_note_line_label(pb_lower_ctx* ctx, const string_view* name);
+// A label line: a numeric label becomes the line number that ERL reports,
+// and the TRY blocks open there are kept for jumps to it.
+void pb_note_label(pb_lower_ctx* ctx, pb_label* label);
+// The block a GOTO to `label` jumps to: the label's own block, or, when the
+// jump stands inside TRY blocks with armed handlers, a block that pops the
+// handlers of those the label is not in (filled when the routine is done).
+ir_basic_block* pb_jump_target(pb_lower_ctx* ctx, pb_label* label);
 comp_status pb_lower_call_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* line,
                                     const text_span* span);
 // Fills the GOSUB dispatch block at the routine's end (nothing without one).

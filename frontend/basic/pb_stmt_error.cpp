@@ -221,11 +221,71 @@ void pb_emit_try_exits(pb_lower_ctx* ctx, u64 depth, const text_span* span) {
     if (vector_get<pb_try_frame>(frames, i)->part == PB_TRY_PROTECTED) try_leave(ctx, span);
 }
 
-void pb_note_line_label(pb_lower_ctx* ctx, const string_view* name) {
-  if (!is_number(*name)) return;
+namespace {
+
+// Appends the TRY blocks open now to try_paths; gives where they start.
+bool record_try_path(pb_lower_ctx* ctx, u64* start, u64* count) {
+  pb_routine_state* state = pb_routine_state_of(ctx);
+  comp_status s{};
+  if (state->try_paths.elem_size == 0 &&
+      !pb_ok(vector_init(&s, &state->try_paths, ctx->fe->module->arena, sizeof(pb_try_step), 16)))
+    return false;
+  *start = state->try_paths.count;
+  *count = state->try_frames.count;
+  for (u64 i = 0; i < state->try_frames.count; ++i) {
+    const pb_try_frame* frame = vector_get<pb_try_frame>(&state->try_frames, i);
+    pb_try_step step{frame->try_block, static_cast<u8>(frame->part == PB_TRY_PROTECTED)};
+    if (!pb_ok(vector_push(&s, &state->try_paths, &step))) return false;
+  }
+  return true;
+}
+
+// Pops, in each GOTO's block, the handlers of the TRY blocks it leaves: the
+// armed ones past the part of its path that it shares with its label's.
+comp_status fill_try_exits(comp_status* status, pb_lower_ctx* ctx, const text_span* span) {
+  pb_routine_state* state = pb_routine_state_of(ctx);
+  for (u64 i = 0; i < state->try_exits.count; ++i) {
+    const pb_try_exit* exit = vector_get<pb_try_exit>(&state->try_exits, i);
+    const pb_label* label = vector_get<pb_label>(&state->labels, exit->label);
+    u64 shared = 0;
+    while (label->defined && shared < exit->try_path_count && shared < label->try_path_count &&
+           vector_get<pb_try_step>(&state->try_paths, exit->try_path_start + shared)->frame ==
+               vector_get<pb_try_step>(&state->try_paths, label->try_path_start + shared)->frame)
+      ++shared;
+    ir_builder_set_block(&ctx->builder, exit->trampoline);
+    for (u64 k = exit->try_path_count; k > shared; --k)
+      if (vector_get<pb_try_step>(&state->try_paths, exit->try_path_start + k - 1)->armed) try_leave(ctx, span);
+    if (!pb_ok(ir_builder_emit_branch(status, &ctx->builder, label->block, span))) return *status;
+  }
+  return comp_status_ok(status);
+}
+
+}  // namespace
+
+void pb_note_label(pb_lower_ctx* ctx, pb_label* label) {
+  record_try_path(ctx, &label->try_path_start, &label->try_path_count);
+  string_view name = label->name;
+  if (!is_number(name)) return;
   i64 number = 0;
-  for (u64 i = 0; i < name->length; ++i) number = number * 10 + (name->data[i] - '0');
+  for (u64 i = 0; i < name.length; ++i) number = number * 10 + (name.data[i] - '0');
   pb_routine_state_of(ctx)->line_number = number;
+}
+
+ir_basic_block* pb_jump_target(pb_lower_ctx* ctx, pb_label* label) {
+  pb_routine_state* state = pb_routine_state_of(ctx);
+  bool armed = false;
+  for (u64 i = 0; i < state->try_frames.count; ++i)
+    armed = armed || vector_get<pb_try_frame>(&state->try_frames, i)->part == PB_TRY_PROTECTED;
+  if (!armed) return label->block;
+  comp_status s{};
+  if (state->try_exits.elem_size == 0 &&
+      !pb_ok(vector_init(&s, &state->try_exits, ctx->fe->module->arena, sizeof(pb_try_exit), 4)))
+    return nullptr;
+  pb_try_exit exit{pb_new_label_block(ctx), static_cast<u64>(label - vector_get<pb_label>(&state->labels, 0)), 0, 0};
+  if (!exit.trampoline || !record_try_path(ctx, &exit.try_path_start, &exit.try_path_count) ||
+      !pb_ok(vector_push(&s, &state->try_exits, &exit)))
+    return nullptr;
+  return exit.trampoline;
 }
 
 comp_status pb_begin_resume_point(comp_status* status, pb_lower_ctx* ctx, const text_span* span) {
@@ -254,6 +314,11 @@ comp_status pb_begin_resume_point(comp_status* status, pb_lower_ctx* ctx, const 
 
 comp_status pb_finish_error_handling(comp_status* status, pb_lower_ctx* ctx, const text_span* span) {
   pb_routine_state* state = pb_routine_state_of(ctx);
+  if (state->try_exits.count > 0) {
+    ir_basic_block* current = ctx->builder.block;
+    if (!pb_ok(fill_try_exits(status, ctx, span))) return *status;
+    ir_builder_set_block(&ctx->builder, current);
+  }
   if (!state->resume_points) return comp_status_ok(status);
   // The routine's end is the last resume point: RESUME NEXT after the last
   // statement leaves the routine.

@@ -101,6 +101,26 @@ FUNCTION PBMAIN() AS LONG
     PRINT "outer after EXIT FOR:"; x; e
   END TRY
 
+  ' GOTO out of a TRY pops its handler too; a GOTO inside it does not.
+  TRY
+    GOTO InsideTry
+    PRINT "not reached"
+InsideTry:
+    TRY
+      GOTO OutOfBoth
+    CATCH e
+      PRINT "wrong catch"; e
+    END TRY
+  CATCH e
+    PRINT "wrong catch"; e
+  END TRY
+OutOfBoth:
+  TRY
+    ERROR 34
+  CATCH e
+    PRINT "after GOTO out:"; e
+  END TRY
+
   ' With no handler armed an error sets ERR and the program goes on.
   ERRCLEAR
   PRINT "err cleared"; ERR
