@@ -3,7 +3,7 @@
 object at -O0 and -O2, and prints time, lines per second and peak memory.
 
   run.py [--korvex PATH] [--lines N] [--branchy N] [--only c,b64,basic]
-         [--work DIR] [--repeat K]
+         [--work DIR] [--repeat K] [--scale S] [--refs tcc,gcc|none]
 
 Defaults: build/korvex, 60000 lines, a 30000-if function, all languages,
 a temporary work folder, best of 1 run. Each compile runs on its own under
@@ -78,13 +78,15 @@ def main():
     ap.add_argument("--work", default=None)
     ap.add_argument("--repeat", type=int, default=1)
     ap.add_argument("--scale", type=int, default=4, help="also time LINES*SCALE (0: skip)")
+    ap.add_argument("--refs", default="tcc,gcc", help="reference compilers to time: tcc, gcc, or none")
     args = ap.parse_args()
 
     korvex = os.path.abspath(args.korvex)
     work = args.work or tempfile.mkdtemp(prefix="korvex-bench-")
     os.makedirs(work, exist_ok=True)
-    refs = [(name, exe) for name, exe in (("tcc", "tcc"), ("mingw gcc", "x86_64-w64-mingw32-gcc"))
-            if shutil.which(exe)]
+    wanted = args.refs.split(",")
+    refs = [(name, exe) for key, name, exe in (("tcc", "tcc", "tcc"), ("gcc", "mingw gcc", "x86_64-w64-mingw32-gcc"))
+            if key in wanted and shutil.which(exe)]
 
     print(f"korvex: {korvex}\nwork folder: {work}\n")
     for lang in args.only.split(","):

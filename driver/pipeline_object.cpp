@@ -273,6 +273,13 @@ static comp_status finish_object(comp_status* status, arena* a, build_guard* gua
   guard->object = out;
   coff_section* text = coff_object_add_section(out, ".text", COFF_SECTION_TEXT);
   if (!text) return comp_status_fail(status, STATUS_NO_MEMORY, "pipeline_build_object");
+  // Exact sizes up front: the object's lists live in the compile's arena,
+  // where every outgrown copy would stay until the end.
+  s = byte_buffer_reserve(status, &text->data, emitter.code.size);
+  if (comp_status_is_ok(&s)) s = vector_reserve(status, &text->relocations, emitter.fixups.count);
+  if (comp_status_is_ok(&s))
+    s = vector_reserve(status, &out->symbols, out->symbols.count + functions.size() + ir_module_global_count(module));
+  if (!comp_status_is_ok(&s)) return s;
   s = byte_buffer_append(status, &text->data, emitter.code.data, emitter.code.size);
   if (!comp_status_is_ok(&s)) return s;
 
@@ -368,10 +375,14 @@ pipeline_function_stream* pipeline_function_stream_create(comp_status* status, a
   stream->a = a;
   stream->passes = passes;
   stream->no_opt = no_opt;
-  comp_status s = machine_module_init(status, &stream->machine, a, target);
+  // What lives for one function only (machine IR lists, allocator and frame
+  // records, unwind codes) is kept on the heap and freed with it; in the
+  // compile's arena it would pile up for the whole file. Selection keeps the
+  // arena for the labels of split edges, which the emitter reads later.
+  comp_status s = machine_module_init(status, &stream->machine, nullptr, target);
   if (comp_status_is_ok(&s)) s = x64_isel_init(status, &stream->isel, a, target);
-  if (comp_status_is_ok(&s)) s = x64_scheduler_init(status, &stream->scheduler, a, 2);
-  if (comp_status_is_ok(&s)) s = x64_unwind_builder_init(status, &stream->unwind, a);
+  if (comp_status_is_ok(&s)) s = x64_scheduler_init(status, &stream->scheduler, nullptr, 2);
+  if (comp_status_is_ok(&s)) s = x64_unwind_builder_init(status, &stream->unwind, nullptr);
   if (comp_status_is_ok(&s)) s = x64_emitter_init(status, &stream->emitter, a);
   if (!comp_status_is_ok(&s)) {
     pipeline_function_stream_destroy(stream);
@@ -395,7 +406,10 @@ comp_status pipeline_function_stream_add(comp_status* status, pipeline_function_
   if (f) {
     f->is_local = function->is_internal == 1;
     s = x64_isel_select_function(status, &stream->isel, function, f);
-    if (comp_status_is_ok(&s)) s = lower_function(status, stream->a, &stream->scheduler, f);
+    // Nothing after selection reads the IR: names in the machine IR point at
+    // the module's own storage, not at the body.
+    ir_function_release_body(function);
+    if (comp_status_is_ok(&s)) s = lower_function(status, nullptr, &stream->scheduler, f);
     if (comp_status_is_ok(&s) && !stream->no_opt) s = x64_peephole_optimize_function(status, f);
     if (comp_status_is_ok(&s)) s = check_unwind(status, &stream->unwind, f);
     if (comp_status_is_ok(&s)) s = emit_function(status, &stream->emitter, &stream->functions, f);

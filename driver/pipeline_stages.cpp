@@ -309,7 +309,8 @@ comp_status pipeline_stage_dump_machine(comp_status* status, pipeline* p, string
 comp_status pipeline_stage_write_object(comp_status* status, pipeline* p, string_view path) {
   if (!p || !p->object) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "coff_writer_write_object");
   coff_writer writer{};
-  comp_status s = coff_writer_init(status, &writer, p->arena);
+  // The file image is built on the heap and released once written.
+  comp_status s = coff_writer_init(status, &writer, nullptr);
   if (comp_status_is_ok(&s)) s = coff_writer_write_object(status, &writer, static_cast<coff_object*>(p->object), &path);
   coff_writer_dispose(&writer);
   return s;

@@ -218,7 +218,9 @@ ir_basic_block* ir_function_create_block(ir_function* function, const string_vie
   if (name) block->name = *name;
   block->index = static_cast<u32>(function->blocks.count);
   comp_status s;
-  if (!ir_ok(vector_init(&s, &block->instructions, nullptr, sizeof(ir_instruction), 8)) ||
+  // Most blocks hold a handful of instructions; room for four keeps a long
+  // branchy function's blocks small, and longer blocks grow by doubling.
+  if (!ir_ok(vector_init(&s, &block->instructions, nullptr, sizeof(ir_instruction), 4)) ||
       !ir_ok(vector_init(&s, &block->predecessors, nullptr, sizeof(ir_basic_block*), 4)) ||
       !ir_ok(vector_init(&s, &block->successors, nullptr, sizeof(ir_basic_block*), 4)) ||
       !ir_ok(vector_push(&s, &function->blocks, &block))) {

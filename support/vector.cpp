@@ -52,7 +52,7 @@ void* vector_push_uninitialized(vector* v) {
   return static_cast<char*>(v->data) + (v->count - 1) * v->elem_size;
 }
 
-comp_status vector_push(comp_status* status, vector* v, const void* element) {
+comp_status vector_push_slow(comp_status* status, vector* v, const void* element) {
   void* slot = vector_push_uninitialized(v);
   if (!slot) return comp_status_fail(status, STATUS_NO_MEMORY, "vector_push");
   if (element)

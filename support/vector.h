@@ -1,6 +1,8 @@
 // Growable array of fixed-size elements copied bytewise.
 #pragma once
 
+#include <cstring>
+
 #include "support/arena.h"
 
 namespace korvex {
@@ -16,7 +18,17 @@ struct vector {
 comp_status vector_init(comp_status* status, vector* v, arena* a, u64 elem_size, u64 initial_capacity);
 comp_status vector_reserve(comp_status* status, vector* v, u64 capacity);
 void* vector_push_uninitialized(vector* v);
-comp_status vector_push(comp_status* status, vector* v, const void* element);
+comp_status vector_push_slow(comp_status* status, vector* v, const void* element);
+// Appends a copy of elem_size bytes (zeros for a null element). Inline for
+// the common case of room in the storage; growth is out of line.
+inline comp_status vector_push(comp_status* status, vector* v, const void* element) {
+  if (v && element && v->count < v->capacity) {
+    std::memcpy(static_cast<char*>(v->data) + v->count * v->elem_size, element, v->elem_size);
+    ++v->count;
+    return comp_status_ok(status);
+  }
+  return vector_push_slow(status, v, element);
+}
 // Element access is on every hot path, so it is inline.
 inline void* vector_at(vector* v, u64 index) {
   if (!v || index >= v->count) return nullptr;

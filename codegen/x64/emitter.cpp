@@ -520,9 +520,12 @@ comp_status x64_emitter_init(comp_status* status, x64_emitter* emitter, arena* a
   if (!emitter) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "x64_emitter_init");
   *emitter = x64_emitter{};
   emitter->allocator = allocator;
-  comp_status st = byte_buffer_init(status, &emitter->code, allocator, 256);
+  // The code and its fixups grow with the whole file and are released with
+  // the emitter, so they live on the heap: growth in an arena would leave
+  // every outgrown copy behind until the end of the compile.
+  comp_status st = byte_buffer_init(status, &emitter->code, nullptr, 256);
   if (!comp_status_is_ok(&st)) return st;
-  st = vector_init(status, &emitter->fixups, allocator, sizeof(emitter_fixup), 16);
+  st = vector_init(status, &emitter->fixups, nullptr, sizeof(emitter_fixup), 16);
   if (!comp_status_is_ok(&st)) byte_buffer_dispose(&emitter->code);
   return st;
 }

@@ -380,12 +380,17 @@ static comp_status emit_phi_copies(comp_status* status, isel_context* c) {
     if (r.source.kind == MACHINE_OPERAND_IMM) r.source.width = 64;
     resolved.push_back(r);
   }
-  for (size_t i = 0; i < resolved.size(); ++i) {
-    if (resolved[i].emitted) continue;
-    machine_block* pred = resolved[i].predecessor;
-    std::vector<resolved_phi_copy*> group;
-    for (size_t j = i; j < resolved.size(); ++j)
-      if (!resolved[j].emitted && resolved[j].predecessor == pred) group.push_back(&resolved[j]);
+  // Copies grouped by predecessor, groups in order of first appearance and
+  // copies in recording order, in one pass over the copies.
+  std::unordered_map<const machine_block*, size_t> group_of;
+  std::vector<std::vector<resolved_phi_copy*>> groups;
+  for (resolved_phi_copy& copy : resolved) {
+    auto [it, fresh] = group_of.emplace(copy.predecessor, groups.size());
+    if (fresh) groups.emplace_back();
+    groups[it->second].push_back(&copy);
+  }
+  for (std::vector<resolved_phi_copy*>& group : groups) {
+    machine_block* pred = group.front()->predecessor;
     if (branch_target_count(pred) > 1) {
       // A critical edge: the copies for one successor must not run on the
       // way to another, so each successor gets an edge block of its own.

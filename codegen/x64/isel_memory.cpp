@@ -92,7 +92,11 @@ comp_status isel_select_float_op(comp_status* status, isel_context* c, const ir_
     return comp_status_fail(status, STATUS_CODEGEN, "unexpected opcode in isel_select_float_op");
   const ir_value* source = value_operand(instr, 0);
   if (!source) return comp_status_fail(status, STATUS_CODEGEN, "cast missing operand");
-  const ir_type* from = &source->type;
+  // An address (a slot or a global) carries the type of what it holds, but
+  // as a value it is a pointer: the address of a double slot converts as a
+  // pointer, never as the double.
+  ir_type address_type = ir_type_ptr();
+  const ir_type* from = isel_ir_value_is_address(c->map, source) ? &address_type : &source->type;
   const ir_type* to = &instr->result_type;
   machine_operand r = isel_new_vreg(c);
   comp_status s;

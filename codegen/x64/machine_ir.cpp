@@ -77,7 +77,7 @@ machine_block* machine_create_block(machine_function* function, const string_vie
   if (label) block->label = *label;
   block->index = static_cast<u32>(function->blocks.count);
   comp_status s;
-  vector_init(&s, &block->instructions, nullptr, sizeof(machine_instruction), 8);
+  vector_init(&s, &block->instructions, nullptr, sizeof(machine_instruction), 4);  // grows by doubling
   bool ok = comp_status_is_ok(&s);
   if (ok) {
     vector_push(&s, &function->blocks, &block);
@@ -144,28 +144,6 @@ comp_status machine_instruction_add_operand(comp_status* status, machine_instruc
 void machine_instruction_dispose(machine_instruction* instr) {
   if (!instr) return;
   vector_dispose(&instr->operands);
-}
-
-u64 machine_instruction_operand_count(const machine_instruction* instr) {
-  return instr ? instr->operands.count : 0;
-}
-
-machine_operand* machine_instruction_operand(machine_instruction* instr, u64 index) {
-  return instr ? vector_get<machine_operand>(&instr->operands, index) : nullptr;
-}
-
-const machine_operand* machine_instruction_operand(const machine_instruction* instr, u64 index) {
-  return instr ? vector_get<machine_operand>(&instr->operands, index) : nullptr;
-}
-
-u64 machine_function_block_count(const machine_function* function) {
-  return function ? function->blocks.count : 0;
-}
-
-machine_block* machine_function_block(const machine_function* function, u64 index) {
-  if (!function) return nullptr;
-  machine_block* const* entry = vector_get<machine_block*>(&function->blocks, index);
-  return entry ? *entry : nullptr;
 }
 
 u32 machine_function_new_vreg(machine_function* function) {

@@ -194,11 +194,25 @@ comp_status machine_instruction_init(comp_status* status, machine_instruction* i
 comp_status machine_instruction_add_operand(comp_status* status, machine_instruction* instr,
                                             const machine_operand* operand);
 void machine_instruction_dispose(machine_instruction* instr);
-u64 machine_instruction_operand_count(const machine_instruction* instr);
-machine_operand* machine_instruction_operand(machine_instruction* instr, u64 index);
-const machine_operand* machine_instruction_operand(const machine_instruction* instr, u64 index);
-u64 machine_function_block_count(const machine_function* function);
-machine_block* machine_function_block(const machine_function* function, u64 index);
+// The accessors below run for every operand every pass reads, so they are
+// inline.
+inline u64 machine_instruction_operand_count(const machine_instruction* instr) {
+  return instr ? instr->operands.count : 0;
+}
+inline machine_operand* machine_instruction_operand(machine_instruction* instr, u64 index) {
+  return instr ? vector_get<machine_operand>(&instr->operands, index) : nullptr;
+}
+inline const machine_operand* machine_instruction_operand(const machine_instruction* instr, u64 index) {
+  return instr ? vector_get<machine_operand>(&instr->operands, index) : nullptr;
+}
+inline u64 machine_function_block_count(const machine_function* function) {
+  return function ? function->blocks.count : 0;
+}
+inline machine_block* machine_function_block(const machine_function* function, u64 index) {
+  if (!function) return nullptr;
+  machine_block* const* entry = vector_get<machine_block*>(&function->blocks, index);
+  return entry ? *entry : nullptr;
+}
 u32 machine_function_new_vreg(machine_function* function);
 // Appends a slot with id = slot count + 1 and stores the id in *out_id.
 comp_status machine_function_add_stack_slot(comp_status* status, machine_function* function, u32 size,

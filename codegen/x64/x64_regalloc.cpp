@@ -379,8 +379,37 @@ bool regalloc_try_copy_coalesce(machine_function* function) {
   if (!function || function->next_vreg == 0) return false;
   u32 count = function->next_vreg;
   std::vector<live_interval> extent(count);
+  regalloc_for_each_instruction(function, [&](u32, machine_instruction* instr, u32 p) {
+    for (u64 k = 0; k < instr->operands.count; ++k) {
+      u32 v = regalloc_operand_vreg(machine_instruction_operand(instr, k));
+      if (v != 0 && v < count) regalloc_interval_touch(extent.data(), v, p);
+    }
+  });
+  // A copy can merge only when it is the last appearance of its source and
+  // the first of its destination. Without such a copy the pass changes
+  // nothing, and the liveness sets below need not be built: this settles the
+  // last pass of every function cheaply.
+  auto candidate = [&](const machine_instruction* instr, u32 p, u32* out_d, u32* out_s) {
+    if (instr->opcode != MACHINE_OP_MOV || instr->operands.count < 2) return false;
+    const machine_operand* dst = machine_instruction_operand(instr, 0);
+    const machine_operand* src = machine_instruction_operand(instr, 1);
+    if (dst->kind != MACHINE_OPERAND_VREG || src->kind != MACHINE_OPERAND_VREG) return false;
+    u32 d = static_cast<u32>(dst->value), s = static_cast<u32>(src->value);
+    if (d == 0 || s == 0 || d == s || d >= count || s >= count) return false;
+    if (extent[d].vreg == 0 || extent[s].vreg == 0) return false;
+    if (!(p >= extent[s].end && extent[d].start >= p)) return false;
+    *out_d = d;
+    *out_s = s;
+    return true;
+  };
+  bool any = false;
+  regalloc_for_each_instruction(function, [&](u32, machine_instruction* instr, u32 p) {
+    u32 d, s;
+    if (!any && candidate(instr, p, &d, &s)) any = true;
+  });
+  if (!any) return false;
   regalloc_liveness live;
-  regalloc_scan_function(function, &live, extent.data());
+  regalloc_scan_function(function, &live, nullptr);
   regalloc_solve_liveness(&live);
   auto present = [&](u32 b, u32 v) {
     return live.test(live.live_in, b, v) || live.test(live.live_out, b, v) || live.test(live.use, b, v) ||
@@ -403,14 +432,8 @@ bool regalloc_try_copy_coalesce(machine_function* function) {
   std::vector<u32> rename(count, 0);
   bool changed = false;
   regalloc_for_each_instruction(function, [&](u32 b, machine_instruction* instr, u32 p) {
-    if (instr->opcode != MACHINE_OP_MOV || instr->operands.count < 2) return;
-    const machine_operand* dst = machine_instruction_operand(instr, 0);
-    const machine_operand* src = machine_instruction_operand(instr, 1);
-    if (dst->kind != MACHINE_OPERAND_VREG || src->kind != MACHINE_OPERAND_VREG) return;
-    u32 d = static_cast<u32>(dst->value), s = static_cast<u32>(src->value);
-    if (d == 0 || s == 0 || d == s || d >= count || s >= count) return;
-    if (extent[d].vreg == 0 || extent[s].vreg == 0 || touched[d] || touched[s]) return;
-    if (!(p >= extent[s].end && extent[d].start >= p)) return;
+    u32 d, s;
+    if (!candidate(instr, p, &d, &s) || touched[d] || touched[s]) return;
     if (!safe(b, d, s)) return;
     instr->opcode = MACHINE_OP_NOP;
     instr->operands.count = 0;
@@ -447,6 +470,8 @@ void x64_regalloc_dispose(x64_regalloc* ra) {
   std::free(ra->slot_map);
   std::free(ra->reg_map);
   std::free(ra->assignment_index);
+  std::free(ra->binding_index);
+  std::free(ra->free_slot_tree);
   vector_dispose(&ra->spill_bindings);
   vector_dispose(&ra->assignments);
   *ra = x64_regalloc{};
@@ -497,6 +522,18 @@ comp_status x64_regalloc_assign(comp_status* status, x64_regalloc* ra, u32 vreg,
 comp_status regalloc_bind_spill_slot(comp_status* status, x64_regalloc* ra, u32 vreg, u32 slot) {
   if (!ra) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "regalloc_bind_spill_slot");
   if (ra->slot_map && vreg < ra->slot_map_length) ra->slot_map[vreg] = slot;
+  if (ra->binding_index && vreg < ra->slot_map_length) {
+    // The index mirrors the pairs, so binding never searches them.
+    u32 index = ra->binding_index[vreg];
+    if (index) {
+      vector_get<regalloc_pair>(&ra->spill_bindings, index - 1)->value = slot;
+      return comp_status_ok(status);
+    }
+    regalloc_pair pair{vreg, slot};
+    vector_push(status, &ra->spill_bindings, &pair);
+    if (comp_status_is_ok(status)) ra->binding_index[vreg] = static_cast<u32>(ra->spill_bindings.count);
+    return *status;
+  }
   regalloc_pair* existing = regalloc_find_binding(&ra->spill_bindings, vreg);
   if (existing) {
     existing->value = slot;
@@ -528,18 +565,67 @@ comp_status regalloc_ensure_spill_slot(comp_status* status, x64_regalloc* ra, ma
   return comp_status_ok(status);
 }
 
+namespace {
+
+void free_slot_tree_set(x64_regalloc* ra, u64 index, u32 end) {
+  u64 node = ra->free_slot_tree_leaves + index;
+  ra->free_slot_tree[node] = end;
+  for (node /= 2; node >= 1; node /= 2)
+    ra->free_slot_tree[node] = std::min(ra->free_slot_tree[2 * node], ra->free_slot_tree[2 * node + 1]);
+}
+
+// Makes the tree mirror `list` with room for one more entry; false when
+// memory is exhausted (the caller then walks the list).
+bool free_slot_tree_sync(x64_regalloc* ra, const regalloc_free_slot* list, u64 count) {
+  if (ra->free_slot_tree && ra->free_slot_tree_list == list && ra->free_slot_tree_count == count &&
+      count < ra->free_slot_tree_leaves)
+    return true;
+  u64 leaves = 8;
+  while (leaves <= count) leaves *= 2;
+  std::free(ra->free_slot_tree);
+  ra->free_slot_tree = static_cast<u32*>(std::malloc(2 * leaves * sizeof(u32)));
+  if (!ra->free_slot_tree) {
+    ra->free_slot_tree_leaves = 0;
+    return false;
+  }
+  std::fill(ra->free_slot_tree, ra->free_slot_tree + 2 * leaves, UINT32_MAX);
+  ra->free_slot_tree_leaves = leaves;
+  for (u64 i = 0; i < count; ++i) ra->free_slot_tree[leaves + i] = list[i].end;
+  for (u64 node = leaves - 1; node >= 1; --node)
+    ra->free_slot_tree[node] = std::min(ra->free_slot_tree[2 * node], ra->free_slot_tree[2 * node + 1]);
+  ra->free_slot_tree_list = list;
+  ra->free_slot_tree_count = count;
+  return true;
+}
+
+// Index of the first entry whose end lies before `start`, or `count`.
+u64 first_free_slot(x64_regalloc* ra, const regalloc_free_slot* list, u64 count, u32 start) {
+  if (!free_slot_tree_sync(ra, list, count)) {
+    for (u64 i = 0; i < count; ++i)
+      if (list[i].end < start) return i;
+    return count;
+  }
+  const u32* tree = ra->free_slot_tree;
+  if (tree[1] >= start) return count;
+  u64 node = 1;
+  while (node < ra->free_slot_tree_leaves) node = tree[2 * node] < start ? 2 * node : 2 * node + 1;
+  return node - ra->free_slot_tree_leaves;
+}
+
+}  // namespace
+
 comp_status regalloc_allocate_spill_slot_colored(comp_status* status, x64_regalloc* ra, machine_function* function,
                                                  regalloc_free_slot** list, u64* count, u64* capacity,
                                                  live_interval* interval) {
   if (!ra || !function || !list || !count || !capacity || !interval)
     return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "regalloc_allocate_spill_slot_colored");
-  for (u64 i = 0; i < *count; ++i) {
-    regalloc_free_slot* entry = &(*list)[i];
-    if (entry->end < interval->start) {
-      entry->end = interval->end;
-      interval->spill_slot = entry->slot;
-      return regalloc_bind_spill_slot(status, ra, interval->vreg, entry->slot);
-    }
+  u64 reuse = first_free_slot(ra, *list, *count, interval->start);
+  if (reuse < *count) {
+    regalloc_free_slot* entry = &(*list)[reuse];
+    entry->end = interval->end;
+    if (ra->free_slot_tree) free_slot_tree_set(ra, reuse, interval->end);
+    interval->spill_slot = entry->slot;
+    return regalloc_bind_spill_slot(status, ra, interval->vreg, entry->slot);
   }
   u32 slot = 0;
   regalloc_ensure_spill_slot(status, ra, function, interval->vreg, &slot);
@@ -552,6 +638,10 @@ comp_status regalloc_allocate_spill_slot_colored(comp_status* status, x64_regall
     *capacity = grown;
   }
   (*list)[(*count)++] = regalloc_free_slot{slot, interval->end};
+  if (ra->free_slot_tree && ra->free_slot_tree_list == *list && *count - 1 < ra->free_slot_tree_leaves) {
+    free_slot_tree_set(ra, *count - 1, interval->end);
+    ra->free_slot_tree_count = *count;
+  }
   interval->spill_slot = slot;
   return comp_status_ok(status);
 }
@@ -722,13 +812,21 @@ comp_status regalloc_run_body(comp_status* status, x64_regalloc* ra, machine_fun
   std::free(ra->assignment_index);
   ra->slot_map = nullptr;
   ra->reg_map = nullptr;
+  std::free(ra->binding_index);
+  ra->binding_index = nullptr;
+  std::free(ra->free_slot_tree);
+  ra->free_slot_tree = nullptr;
+  ra->free_slot_tree_leaves = 0;
+  ra->free_slot_tree_list = nullptr;
+  ra->free_slot_tree_count = 0;
   ra->assignment_index = nullptr;
   ra->slot_map_length = 0;
   u32 length = function->next_vreg ? function->next_vreg : 1;
   ra->slot_map = static_cast<u32*>(std::calloc(length, sizeof(u32)));
   ra->reg_map = static_cast<u32*>(std::calloc(length, sizeof(u32)));
   ra->assignment_index = static_cast<u32*>(std::calloc(length, sizeof(u32)));
-  if (!ra->slot_map || !ra->reg_map || !ra->assignment_index) return comp_status_fail(status, STATUS_NO_MEMORY, "x64_regalloc_run");
+  ra->binding_index = static_cast<u32*>(std::calloc(length, sizeof(u32)));
+  if (!ra->slot_map || !ra->reg_map || !ra->assignment_index || !ra->binding_index) return comp_status_fail(status, STATUS_NO_MEMORY, "x64_regalloc_run");
   ra->slot_map_length = length;
 
   bool fast = regalloc_should_use_fast_linear_intervals(function);

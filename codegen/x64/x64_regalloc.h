@@ -31,6 +31,14 @@ struct x64_regalloc {
   u32 slot_map_length;
   u32* reg_map;           // register by vreg number (0: none), same length; mirrors the assignments
   u32* assignment_index;  // 1 + index of the vreg's pair in the assignments (0: none), same length
+  u32* binding_index;     // 1 + index of the vreg's pair in the spill bindings (0: none), same length
+  // Minimum tree over the ends of the free-slot list of spill colouring, so
+  // the first reusable slot is found without walking the list; rebuilt
+  // whenever the list it mirrors (pointer and count) is not the one given.
+  u32* free_slot_tree;
+  u64 free_slot_tree_leaves;
+  const void* free_slot_tree_list;
+  u64 free_slot_tree_count;
   // Rewriting state for the instruction being rewritten: scratch registers
   // that hold a value selection keeps across it, and those this rewriting has
   // already taken for it.

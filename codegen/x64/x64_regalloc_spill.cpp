@@ -2,6 +2,7 @@
 // is loaded from / stored to its spill slot through a scratch register, and
 // forms x86-64 cannot express (memory to memory, immediate destinations,
 // shift counts outside cl) go through scratch registers too.
+#include <cstring>
 #include <initializer_list>
 #include <vector>
 
@@ -88,7 +89,7 @@ comp_status regalloc_emit(const regalloc_rewriter& rw, u32 opcode, std::initiali
   instr.opcode = opcode;
   instr.span = rw.tmpl->span;
   instr.cond = cond;
-  vector_init(rw.status, &instr.operands, nullptr, sizeof(machine_operand), 3);
+  vector_init(rw.status, &instr.operands, nullptr, sizeof(machine_operand), ops.size() ? ops.size() : 1);
   if (!comp_status_is_ok(rw.status)) return *rw.status;
   for (const machine_operand& op : ops) {
     vector_push(rw.status, &instr.operands, &op);
@@ -561,13 +562,16 @@ u32 regalloc_choose_scratch(u32 a, u32 b) {
 
 comp_status regalloc_rewrite_function(comp_status* status, x64_regalloc* ra, machine_function* function) {
   if (!ra || !function) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "x64_regalloc_run");
+  // Each block is rewritten into one scratch list that keeps its storage from
+  // block to block; the block then gets an exactly sized copy of it.
+  vector fresh;
+  vector_init(status, &fresh, nullptr, sizeof(machine_instruction), 64);
+  if (!comp_status_is_ok(status)) return comp_status_fail(status, STATUS_NO_MEMORY, "x64_regalloc_run");
   for (u64 b = 0; b < function->blocks.count; ++b) {
     machine_block* block = machine_function_block(function, b);
     if (!block) continue;
     std::vector<u32> held = regalloc_held_scratch(block);
-    vector fresh;
-    vector_init(status, &fresh, nullptr, sizeof(machine_instruction), block->instructions.count + 16);
-    if (!comp_status_is_ok(status)) return comp_status_fail(status, STATUS_NO_MEMORY, "x64_regalloc_run");
+    vector_clear(&fresh);
     for (u64 i = 0; i < block->instructions.count; ++i) {
       const auto* instr = vector_get<machine_instruction>(&block->instructions, i);
       ra->held_scratch_mask = held[i];
@@ -581,11 +585,21 @@ comp_status regalloc_rewrite_function(comp_status* status, x64_regalloc* ra, mac
         return *status;
       }
     }
+    vector tight;
+    vector_init(status, &tight, nullptr, sizeof(machine_instruction), fresh.count ? fresh.count : 1);
+    if (!comp_status_is_ok(status)) {
+      for (u64 k = 0; k < fresh.count; ++k) machine_instruction_dispose(vector_get<machine_instruction>(&fresh, k));
+      vector_dispose(&fresh);
+      return comp_status_fail(status, STATUS_NO_MEMORY, "x64_regalloc_run");
+    }
+    if (fresh.count) std::memcpy(tight.data, fresh.data, fresh.count * sizeof(machine_instruction));
+    tight.count = fresh.count;
     for (u64 i = 0; i < block->instructions.count; ++i)
       machine_instruction_dispose(vector_get<machine_instruction>(&block->instructions, i));
     vector_dispose(&block->instructions);
-    block->instructions = fresh;
+    block->instructions = tight;
   }
+  vector_dispose(&fresh);
   ra->held_scratch_mask = 0;
   ra->used_scratch_mask = 0;
   return comp_status_ok(status);

@@ -107,11 +107,7 @@ i64 pb_builtin_fold_verify(std::string_view text, std::string_view set) {
 }
 
 std::string pb_builtin_fold_repeat(std::string_view text, i64 count) {
-  u64 n = tr::text_rule_clamp(count, PB_BUILTIN_REPEAT_CAP);
-  std::string out;
-  out.reserve(n * text.size());
-  for (u64 i = 0; i < n; ++i) out.append(text);
-  return out;
+  return built([&](tr::tr_u8* out) { return tr::text_rule_repeat(bytes(text), text.size(), count, out); });
 }
 
 i64 pb_builtin_fold_scan(std::string_view text, std::string_view set) {
@@ -180,6 +176,10 @@ std::string pb_builtin_fold_digits(i64 value, u32 base) {
 
 std::string pb_builtin_fold_format_mask(i64 value, std::string_view mask) {
   return built([&](tr::tr_u8* out) { return tr::text_rule_format_mask(value, bytes(mask), mask.size(), out); });
+}
+
+std::string pb_builtin_fold_using(std::string_view mask, i64 value) {
+  return built([&](tr::tr_u8* out) { return tr::text_rule_using(bytes(mask), mask.size(), value, out); });
 }
 
 std::string pb_builtin_fold_format_float(double value) {

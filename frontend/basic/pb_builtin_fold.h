@@ -40,7 +40,6 @@ std::string pb_builtin_fold_replace(std::string_view text, std::string_view patt
 i64 pb_builtin_fold_tally(std::string_view text, std::string_view pattern);
 i64 pb_builtin_fold_verify(std::string_view text, std::string_view set);
 // REPEAT$: count copies of text, count capped at 10000.
-inline constexpr i64 PB_BUILTIN_REPEAT_CAP = 10000;
 std::string pb_builtin_fold_repeat(std::string_view text, i64 count);
 // SCAN$: the 1-based position of the first byte of text found in set, 0
 // when none.
@@ -71,6 +70,8 @@ std::string pb_builtin_fold_digits(i64 value, u32 base);
 // "0" bytes, zero-filled. A negative value, a value with more digits than
 // the run, or a mask without a trailing "0" gives the plain decimal text.
 std::string pb_builtin_fold_format_mask(i64 value, std::string_view mask);
+// USING$ and PRINT USING of an integer by a mask.
+std::string pb_builtin_fold_using(std::string_view mask, i64 value);
 // FORMAT$ of a float constant: the "%g" text.
 std::string pb_builtin_fold_format_float(double value);
 // MK$ family: the n low bytes of value, little-endian.

@@ -71,6 +71,11 @@ comp_status string_len(comp_status* status, pb_builtin_args* call, pb_value* out
   if (pb_builtin_is_string_const(call->arg1))
     return pb_builtin_int(status, out, static_cast<i64>(call->arg1->string_value.length));
   ir_value text{};
+  if (call->arg1->kind == PB_VALUE_WSTRING) {
+    // A wide string counts its UTF-16 units.
+    if (!pb_builtin_to_ptr(status, call, call->arg1, &text)) return conversion_failed(status, call, out, handled, kZero);
+    return pb_builtin_int_call(status, call, "bestof_wstr_len", &text, 1, out);
+  }
   if (pb_builtin_is_string(call->arg1)) {
     if (!pb_builtin_to_ptr(status, call, call->arg1, &text)) return conversion_failed(status, call, out, handled, kZero);
   } else if (call->arg1->has_ir) {
@@ -170,10 +175,24 @@ comp_status string_chr(comp_status* status, pb_builtin_args* call, pb_value* out
       bytes.push_back(static_cast<char>(pb_builtin_arg(call, i)->int_value & 0xFF));
     return folded(status, call, bytes, "CHR$", out, handled);
   }
-  if (call->argc != 1) return decline(status, call, out, handled, kEmpty);
-  ir_value code{};
-  if (!pb_builtin_to_i64(status, call, call->arg1, &code)) return conversion_failed(status, call, out, handled, kEmpty);
-  return pb_builtin_string_call(status, call, "bestof_str_chr", &code, 1, out);
+  // One byte per argument at run time too: each further byte is joined to
+  // the text so far, and both pieces are freed.
+  ir_value codes[32];
+  if (call->argc > 32) return decline(status, call, out, handled, kEmpty);
+  for (u64 i = 0; i < call->argc; ++i)
+    if (!pb_builtin_to_i64(status, call, pb_builtin_arg(call, i), &codes[i]))
+      return conversion_failed(status, call, out, handled, kEmpty);
+  ir_value text = pb_builtin_emit_call(call, "bestof_str_chr", pb_ir_ptr(), &codes[0], 1);
+  for (u64 i = 1; i < call->argc; ++i) {
+    ir_value parts[2] = {text, pb_builtin_emit_call(call, "bestof_str_chr", pb_ir_ptr(), &codes[i], 1)};
+    text = pb_builtin_emit_call(call, "bestof_str_concat", pb_ir_ptr(), parts, 2);
+    pb_builtin_emit_call(call, "bestof_str_free", pb_ir_void(), &parts[0], 1);
+    pb_builtin_emit_call(call, "bestof_str_free", pb_ir_void(), &parts[1], 1);
+  }
+  if (text.id == 0) return comp_status_fail(status, STATUS_FRONTEND, "PB runtime string call");
+  pb_builtin_ir_result(status, out, PB_VALUE_STRING, &text);
+  out->owned = 1;
+  return *status;
 }
 
 // SPACE$(n) and STRING$(n [, fill]).
@@ -196,6 +215,19 @@ comp_status string_fill(comp_status* status, pb_builtin_args* call, pb_value* ou
   if (fill_arg && pb_builtin_is_string_const(fill_arg)) {
     args[1] = pb_builtin_i64_const(fill_arg->string_value.length > 0 ? static_cast<u8>(fill_arg->string_value.data[0])
                                                                       : 32);
+  } else if (fill_arg && pb_builtin_is_string(fill_arg)) {
+    // A text held in a variable fills with its first byte, as a constant
+    // text does; an empty one with a space: first + (first = 0) * 32.
+    ir_value text{};
+    if (!pb_builtin_to_ptr(status, call, fill_arg, &text)) return conversion_failed(status, call, out, handled, kEmpty);
+    ir_value first = pb_builtin_emit_call(call, "bestof_asc", pb_ir_i64(), &text, 1);
+    ir_value zero = pb_builtin_i64_const(0), is_empty{}, empty_i64{}, space{};
+    ir_type i64_type = pb_ir_i64();
+    ir_builder_emit_cmp(&is_empty, &call->ctx->builder, IR_OP_CMP_EQ, &first, &zero, &call->span);
+    empty_i64 = pb_builtin_cast(call, &is_empty, i64_type);
+    ir_value thirty_two = pb_builtin_i64_const(32);
+    ir_builder_emit_binary(&space, &call->ctx->builder, IR_OP_MUL, &i64_type, &empty_i64, &thirty_two, &call->span);
+    ir_builder_emit_binary(&args[1], &call->ctx->builder, IR_OP_ADD, &i64_type, &first, &space, &call->span);
   } else if (fill_arg && !pb_builtin_to_i64(status, call, fill_arg, &args[1])) {
     return conversion_failed(status, call, out, handled, kEmpty);
   }
@@ -271,7 +303,8 @@ comp_status string_instr(comp_status* status, pb_builtin_args* call, pb_value* o
   return pb_builtin_int_call(status, call, "bestof_instr", args, 3, out);
 }
 
-// REPEAT$(count, text): always taken.
+// REPEAT$(count, text): always taken. The text must be a constant; a count
+// held in a variable repeats it at run time.
 comp_status string_repeat(comp_status* status, pb_builtin_args* call, pb_value* out, u8* handled) {
   take(handled);
   if (call->argc != 2) return pb_builtin_empty_string(status, call, out);
@@ -279,13 +312,17 @@ comp_status string_repeat(comp_status* status, pb_builtin_args* call, pb_value* 
     return pb_builtin_text_result(status, call,
                                   pb_builtin_fold_repeat(pb_builtin_text(call->arg2), call->arg1->int_value),
                                   "REPEAT$", out);
-  if (pb_builtin_is_string(call->arg1) && pb_builtin_is_int_const(call->arg2)) {
-    ir_value args[2];
-    if (!pb_builtin_to_ptr(status, call, call->arg1, &args[0]) || !pb_builtin_to_i64(status, call, call->arg2, &args[1]))
-      return pb_builtin_empty_string(status, call, out);
-    return pb_builtin_string_call(status, call, "bestof_str_repeat", args, 2, out);
+  auto variable_text = [](const pb_value* v) { return pb_builtin_is_string(v) && !pb_builtin_is_string_const(v); };
+  if (variable_text(call->arg1) || variable_text(call->arg2)) {
+    pb_diag_fn(status, call->ctx, &call->span, "REPEAT$ requires a constant text in native PB V7");
+    return pb_builtin_empty_string(status, call, out);
   }
-  return pb_builtin_empty_string(status, call, out);
+  if (pb_builtin_is_string(call->arg1) || !pb_builtin_is_string_const(call->arg2))
+    return pb_builtin_empty_string(status, call, out);
+  ir_value args[2];
+  if (!pb_builtin_to_i64(status, call, call->arg1, &args[0]) || !pb_builtin_to_ptr(status, call, call->arg2, &args[1]))
+    return pb_builtin_empty_string(status, call, out);
+  return pb_builtin_string_call(status, call, "bestof_str_repeat_text", args, 2, out);
 }
 
 comp_status string_reverse(comp_status* status, pb_builtin_args* call, pb_value* out, u8* handled) {
@@ -434,9 +471,15 @@ comp_status string_join(comp_status* status, pb_builtin_args* call, pb_value* ou
   ir_type ptr = pb_ir_ptr(), i64_type = pb_ir_i64();
   ir_builder_emit_load(&args[0], &call->ctx->builder, &array->data_slot, &ptr, &call->span);
   ir_builder_emit_load(&args[1], &call->ctx->builder, &array->bound_slot, &i64_type, &call->span);
-  string_view separator{"", 0};
-  if (pb_builtin_is_string_const(call->arg2)) separator = call->arg2->string_value;
-  pb_make_string_literal(&args[2], call->ctx, separator);
+  // A separator held in a variable is passed as it is; none is the empty
+  // text.
+  if (pb_builtin_is_string(call->arg2) && !pb_builtin_is_string_const(call->arg2)) {
+    if (!pb_builtin_to_ptr(status, call, call->arg2, &args[2])) return pb_builtin_empty_string(status, call, out);
+  } else {
+    string_view separator{"", 0};
+    if (pb_builtin_is_string_const(call->arg2)) separator = call->arg2->string_value;
+    pb_make_string_literal(&args[2], call->ctx, separator);
+  }
   return pb_builtin_string_call(status, call, "bestof_str_join", args, 3, out);
 }
 
@@ -495,6 +538,7 @@ constexpr pb_builtin_entry kEntries[] = {
     {"STRING$", chain<string_fill>, nullptr, nullptr},
     {"STR$", chain<string_str>, nullptr, nullptr},
     {"ASC", chain<string_asc>, nullptr, nullptr},
+    {"ASCW", chain<string_asc>, nullptr, nullptr},
     {"VAL", chain<string_val>, nullptr, nullptr},
     {"INSTR", chain<string_instr>, nullptr, nullptr},
     {"STRREVERSE$", chain<string_reverse>, nullptr, nullptr},

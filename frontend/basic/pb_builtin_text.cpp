@@ -136,13 +136,12 @@ comp_status text_split(comp_status* status, pb_builtin_args* call, pb_value* out
   return pb_builtin_int_call(status, call, "bestof_split", args, 3, out);
 }
 
-// BUILD$: the routine's i64 result carried as a string value (not owned).
+// BUILD$(text): a new copy of the text, which the caller owns.
 comp_status text_build(comp_status* status, pb_builtin_args* call, pb_value* out) {
   if (call->argc < 1 || !str(call->arg1)) return empty(status, call, out);
   ir_value text{};
   if (!pb_builtin_to_ptr(status, call, call->arg1, &text)) return empty(status, call, out);
-  ir_value result = pb_builtin_emit_call(call, "bestof_build", pb_ir_i64(), &text, 1);
-  return pb_builtin_ir_result(status, out, PB_VALUE_STRING, &result);
+  return pb_builtin_string_call(status, call, "bestof_build", &text, 1, out);
 }
 
 // ---------------------------------------------------------------------------
@@ -183,14 +182,15 @@ comp_status text_unwrap(comp_status* status, pb_builtin_args* call, pb_value* ou
   return pb_builtin_string_call(status, call, "bestof_str_unwrap", &text, 1, out);
 }
 
-// WRAP$ (exactly 2), LSET and RSET (at least 2): (text, integer), never
-// folded.
+// WRAP$ (exactly 2), LSET and RSET, also written LSET$ and RSET$ (at least
+// 2): (text, integer), never folded.
 comp_status text_wrap_justify(comp_status* status, pb_builtin_args* call, pb_value* out) {
   bool wrap = pb_sv_ieq_cstr(call->name, "WRAP$");
   if ((wrap ? call->argc != 2 : call->argc < 2) || !str(call->arg1)) return empty(status, call, out);
   ir_value args[2];
   if (!convert(status, call, "pi", args)) return empty(status, call, out);
-  const char* routine = wrap ? "bestof_str_wrap" : pb_sv_ieq_cstr(call->name, "LSET") ? "bestof_lset" : "bestof_rset";
+  bool left = pb_sv_ieq_cstr(call->name, "LSET") || pb_sv_ieq_cstr(call->name, "LSET$");
+  const char* routine = wrap ? "bestof_str_wrap" : left ? "bestof_lset" : "bestof_rset";
   return pb_builtin_string_call(status, call, routine, args, 2, out);
 }
 
@@ -268,33 +268,43 @@ comp_status text_ucodepage(comp_status* status, pb_builtin_args* call, pb_value*
 // Number formatting and paths
 // ---------------------------------------------------------------------------
 
+// FORMAT$(value [, mask]). An integer with a string mask is right-aligned
+// in the mask's trailing run of "0" bytes, a double gives its "%g" text (a
+// mask takes no part), any other integer its decimal text. Constants fold;
+// otherwise the run time computes the same text.
 comp_status text_format(comp_status* status, pb_builtin_args* call, pb_value* out) {
   if (call->argc < 1) return empty(status, call, out);
-  if (int_const(call->arg1)) {
+  const pb_value* mask = call->argc >= 2 && str(call->arg2) ? call->arg2 : nullptr;
+  bool is_float = call->arg1->kind == PB_VALUE_FLOAT;
+  if (int_const(call->arg1) && (!mask || str_const(mask))) {
     i64 value = call->arg1->int_value;
-    std::string text = call->argc >= 2 && str_const(call->arg2)
-                           ? pb_builtin_fold_format_mask(value, pb_builtin_text(call->arg2))
-                           : pb_builtin_fold_decimal(value);
+    std::string text =
+        mask ? pb_builtin_fold_format_mask(value, pb_builtin_text(mask)) : pb_builtin_fold_decimal(value);
     return folded_or_empty(status, call, text, out);
   }
-  if (call->arg1->kind == PB_VALUE_FLOAT && call->arg1->is_float_const)
+  if (is_float && call->arg1->is_float_const)
     return folded_or_empty(status, call, pb_builtin_fold_format_float(call->arg1->float_value), out);
-  ir_value value{};
-  if (call->arg1->kind == PB_VALUE_FLOAT) {
-    // The conversion routine takes the raw bits of the double as an i64.
-    ir_value real{};
-    if (!pb_builtin_to_float(status, call, call->arg1, &real)) return empty(status, call, out);
-    ir_value bits{};
-    ir_type i64_type = pb_ir_i64();
-    ir_builder_emit_bitcast(&bits, &call->ctx->builder, &real, &i64_type, &call->span);
-    value = pb_builtin_emit_call(call, "__bestof_f64_to_i64", pb_ir_i64(), &bits, 1);
-  } else if (!pb_builtin_to_i64(status, call, call->arg1, &value)) {
-    return empty(status, call, out);
+  ir_value args[2];
+  if (is_float) {
+    if (!pb_builtin_to_float(status, call, call->arg1, &args[0])) return empty(status, call, out);
+    return pb_builtin_string_call(status, call, "bestof_format_double", args, 1, out);
   }
-  return pb_builtin_string_call(status, call, "bestof_str_i64", &value, 1, out);
+  if (!pb_builtin_to_i64(status, call, call->arg1, &args[0])) return empty(status, call, out);
+  if (!mask) return pb_builtin_string_call(status, call, "bestof_str_i64", args, 1, out);
+  if (!pb_builtin_to_ptr(status, call, mask, &args[1])) return empty(status, call, out);
+  return pb_builtin_string_call(status, call, "bestof_format_mask", args, 2, out);
 }
 
-comp_status text_using(comp_status* status, pb_builtin_args* call, pb_value* out) { return empty(status, call, out); }
+// USING$(mask, value): the integer value formatted as PRINT USING does.
+comp_status text_using(comp_status* status, pb_builtin_args* call, pb_value* out) {
+  if (call->argc < 2 || !str(call->arg1)) return empty(status, call, out);
+  if (str_const(call->arg1) && int_const(call->arg2))
+    return folded_or_empty(status, call, pb_builtin_fold_using(pb_builtin_text(call->arg1), call->arg2->int_value),
+                           out);
+  ir_value args[2];
+  if (!convert(status, call, "pi", args)) return empty(status, call, out);
+  return pb_builtin_string_call(status, call, "bestof_format_using", args, 2, out);
+}
 
 comp_status text_pathname(comp_status* status, pb_builtin_args* call, pb_value* out) {
   if (call->argc < 2 || !str(call->arg1)) return empty(status, call, out);
@@ -326,6 +336,8 @@ constexpr pb_builtin_entry kEntries[] = {
     {"UNWRAP$", text_unwrap, nullptr, nullptr},
     {"LSET", text_wrap_justify, nullptr, nullptr},
     {"RSET", text_wrap_justify, nullptr, nullptr},
+    {"LSET$", text_wrap_justify, nullptr, nullptr},
+    {"RSET$", text_wrap_justify, nullptr, nullptr},
     {"CSET", text_cset, nullptr, nullptr},
     {"CSET$", text_cset, nullptr, nullptr},
     {"ALIKE", text_match, nullptr, nullptr},

@@ -141,7 +141,7 @@ pb_value pb_var_value(pb_lower_ctx* ctx, pb_var* var, text_span span) {
       v.ir = load(ctx, var->storage, pb_ir_i64(), span);
       return v;
     case PB_TYPE_ARRAY:
-      return pb_value_int_const(0);
+      return pb_value_pointer_const(var->name, 0);
     case PB_TYPE_CUX:
       v.kind = PB_VALUE_INT;
       v.has_ir = 1;
@@ -292,6 +292,18 @@ comp_status pb_emit_runtime_string_call(comp_status* status, pb_lower_ctx* ctx, 
   result->ir = call(ctx, routine, pb_ir_ptr(), args, count, span);
   if (result->ir.id == 0) return comp_status_fail(status, STATUS_FRONTEND, "PB runtime string call");
   return comp_status_ok(status);
+}
+
+comp_status pb_value_wide_to_text(comp_status* status, pb_lower_ctx* ctx, const pb_value* value, text_span span,
+                                  pb_value* out) {
+  if (!ctx || !value || !out) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pb_value_wide_to_text");
+  if (value->kind != PB_VALUE_WSTRING) {
+    *out = *value;
+    return comp_status_ok(status);
+  }
+  ir_value wide{};
+  if (!pb_ok(pb_value_require_ptr_ir(status, ctx, value, span, &wide))) return *status;
+  return pb_emit_runtime_string_call(status, ctx, "bestof_wstr_to_str", &wide, 1, span, out);
 }
 
 comp_status pb_emit_string_free_value(comp_status* status, pb_lower_ctx* ctx, const ir_value* value,

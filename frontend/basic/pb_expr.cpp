@@ -192,8 +192,10 @@ comp_status parse_array_element(comp_status* status, pb_expr_lexer* lx, pb_var* 
   pb_lower_ctx* ctx = lx->ctx;
   pb_expr_next(lx);  // '('
   if (lx->token.kind == PB_TOK_RPAREN) {
+    // name() stands for the whole array: the pointer constant of its name
+    // at index 0, which JOIN$, UBOUND and the like take.
     pb_expr_next(lx);
-    *out = pb_value_int_const(0);
+    *out = pb_value_pointer_const(var->name, 0);
     return comp_status_ok(status);
   }
   pb_value index{};
@@ -220,7 +222,17 @@ comp_status parse_array_element(comp_status* status, pb_expr_lexer* lx, pb_var* 
     return comp_status_ok(status);
   }
   // The element is what the load reads: the cells of an array with storage
-  // are not kept up to date by the stores into it.
+  // are not kept up to date by the stores into it. String elements are
+  // borrowed strings.
+  u32 element_kind = var->type.element ? var->type.element->kind : 0;
+  if (element_kind == PB_TYPE_STRING || element_kind == PB_TYPE_WSTRING) {
+    pb_value v{};
+    v.kind = PB_VALUE_STRING;
+    v.has_ir = 1;
+    v.ir = emit_load(lx, element, pb_ir_ptr());
+    *out = v;
+    return comp_status_ok(status);
+  }
   *out = int_ir_value(emit_load(lx, element, pb_ir_i64()));
   return comp_status_ok(status);
 }
@@ -1014,7 +1026,6 @@ comp_status variant_case(comp_status* status, pb_expr_lexer* lx, u32 op, const p
 bool string_case(comp_status* status, pb_expr_lexer* lx, u32 op, const pb_value& l, const pb_value& r,
                  pb_value* out) {
   pb_lower_ctx* ctx = lx->ctx;
-  bool wide = l.kind == PB_VALUE_WSTRING || r.kind == PB_VALUE_WSTRING;
   bool join = op == PB_TOK_PLUS || op == PB_TOK_AMP;
   if (is_compare(op) && l.is_string && r.is_string && l.address.id == 0 && r.address.id == 0 &&
       l.address.kind == 0 && r.address.kind == 0) {
@@ -1041,33 +1052,55 @@ bool string_case(comp_status* status, pb_expr_lexer* lx, u32 op, const pb_value&
   bool both_strings = (l.kind == PB_VALUE_STRING || l.kind == PB_VALUE_WSTRING) &&
                       (r.kind == PB_VALUE_STRING || r.kind == PB_VALUE_WSTRING);
   if (!join && !like && !(is_compare(op) && both_strings)) return false;
+  // The wide routines take a wide string first and an 8-bit (UTF-8) one
+  // second. A wide operand where an 8-bit one belongs is converted to its
+  // UTF-8 form first, and that temporary freed after the call; an 8-bit
+  // left operand with a wide right one compares with the operands swapped.
+  bool left_wide = l.kind == PB_VALUE_WSTRING, right_wide = r.kind == PB_VALUE_WSTRING;
+  bool swapped = is_compare(op) && !left_wide && right_wide;
+  const pb_value& first = swapped ? r : l;
+  const pb_value& second = swapped ? l : r;
+  bool first_wide = first.kind == PB_VALUE_WSTRING;
+  bool both_wide = left_wide && right_wide;
+  pb_value narrowed_first = first, narrowed_second = second;
+  if (!(is_compare(op) && both_wide) && !pb_ok(pb_value_wide_to_text(status, ctx, &second, lx->span, &narrowed_second)))
+    return true;
   ir_value a{};
   ir_value b{};
-  if (!pb_ok(pb_value_require_ptr_ir(status, ctx, &l, lx->span, &a))) return true;
-  if (!pb_ok(pb_value_require_ptr_ir(status, ctx, &r, lx->span, &b))) return true;
+  if (!pb_ok(pb_value_require_ptr_ir(status, ctx, &narrowed_first, lx->span, &a))) return true;
+  if (!pb_ok(pb_value_require_ptr_ir(status, ctx, &narrowed_second, lx->span, &b))) return true;
   ir_value args[2] = {a, b};
+  auto free_temporaries = [&]() {
+    if (narrowed_second.owned && second.kind == PB_VALUE_WSTRING) pb_emit_string_free_value(status, ctx, &b, lx->span);
+  };
   if (join) {
-    if (wide) {
+    if (first_wide) {
       pb_value v{};
       v.kind = PB_VALUE_WSTRING;
       v.has_ir = 1;
       v.ir = emit_call(lx, sv("bestof_wstr_concat"), pb_ir_ptr(), args, 2);
+      free_temporaries();
       *out = v;
       comp_status_ok(status);
       return true;
     }
     pb_emit_runtime_string_call(status, ctx, "bestof_str_concat", args, 2, lx->span, out);
+    free_temporaries();
     return true;
   }
   if (like) {
-    const char* routine = op == PB_TOK_LIKE ? (wide ? "bestof_wlike_pattern" : "bestof_like_pattern")
-                                            : (wide ? "bestof_walike_pattern" : "bestof_alike_pattern");
+    const char* routine = op == PB_TOK_LIKE ? (first_wide ? "bestof_wlike_pattern" : "bestof_like_pattern")
+                                            : (first_wide ? "bestof_walike_pattern" : "bestof_alike_pattern");
     *out = int_ir_value(emit_call(lx, sv(routine), pb_ir_i64(), args, 2));
+    free_temporaries();
     comp_status_ok(status);
     return true;
   }
-  ir_value c = emit_call(lx, sv(wide ? "bestof_wstr_cmp" : "bestof_str_cmp"), pb_ir_i64(), args, 2);
-  *out = int_ir_value(emit_cmp(lx, compare_opcode(op), c, const_i64(0)));
+  const char* routine = both_wide ? "bestof_wstrcmp" : first_wide ? "bestof_wstr_cmp" : "bestof_str_cmp";
+  ir_value c = emit_call(lx, sv(routine), pb_ir_i64(), args, 2);
+  free_temporaries();
+  u32 opcode = compare_opcode(op);
+  *out = int_ir_value(emit_cmp(lx, swapped ? swapped_compare(opcode) : opcode, c, const_i64(0)));
   comp_status_ok(status);
   return true;
 }

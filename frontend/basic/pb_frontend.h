@@ -675,6 +675,10 @@ bool pb_string_to_int(const string_view* text, i64* out);
 // Run-time strings, cleanup and hooks
 // ---------------------------------------------------------------------------
 
+// A wide string value (WSTRINGZ, UTF-16) as a new 8-bit string: its UTF-8
+// form, owned by the caller. Any other value is given back as it is.
+comp_status pb_value_wide_to_text(comp_status* status, pb_lower_ctx* ctx, const pb_value* value, text_span span,
+                                  pb_value* out);
 comp_status pb_emit_runtime_string_call(comp_status* status, pb_lower_ctx* ctx, const char* routine,
                                         const ir_value* args, u64 count, text_span span, pb_value* result);
 comp_status pb_emit_runtime_string_call(comp_status* status, pb_lower_ctx* ctx, const char* routine,

@@ -25,14 +25,11 @@ comp_status lower_using(comp_status* status, pb_lower_ctx* ctx, string_view text
   ir_value value{};
   if (!pb_ok(pb_lib_eval_i64(status, ctx, value_text, span, &value))) return *status;
 
-  ir_value text_value = pb_lib_call(ctx, "bestof_format_using", pb_ir_i64(), {format_ptr, value}, span);
-  // The run-time routine returns the address of the formatted text as an
-  // integer; the console routine takes a pointer.
-  ir_value text_ptr{};
-  ir_type ptr = pb_ir_ptr();
-  ir_builder_emit_cast(&text_ptr, &ctx->builder, &text_value, &ptr, span);
-  pb_lib_call(ctx, "bestof_console_write_cstr", pb_ir_void(), {text_ptr}, span);
+  // The formatted text is a new string: printed, then freed.
+  ir_value formatted = pb_lib_call(ctx, "bestof_format_using", pb_ir_ptr(), {format_ptr, value}, span);
+  pb_lib_call(ctx, "bestof_console_write_cstr", pb_ir_void(), {formatted}, span);
   pb_lib_call(ctx, "bestof_console_writeln", pb_ir_void(), {}, span);
+  pb_lib_call(ctx, "bestof_str_free", pb_ir_void(), {formatted}, span);
   return comp_status_ok(status);
 }
 
@@ -77,6 +74,13 @@ bool pb_extract_call_argument(string_view text, const char* name, string_view* a
 comp_status pb_emit_console_value(comp_status* status, pb_lower_ctx* ctx, const pb_value* value,
                                   const text_span* span) {
   if (!value) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pb_emit_console_value");
+  if (value->kind == PB_VALUE_WSTRING) {
+    // A wide string prints as its UTF-8 form.
+    pb_value text{};
+    if (!pb_ok(pb_value_wide_to_text(status, ctx, value, *span, &text))) return *status;
+    pb_lib_call(ctx, "bestof_console_write_cstr", pb_ir_void(), {text.ir}, span);
+    return pb_emit_string_free_value(status, ctx, &text.ir, span);
+  }
   if (value->kind == PB_VALUE_STRING) {
     ir_value text{};
     if (!pb_ok(pb_value_require_ptr_ir(status, ctx, value, span, &text))) return *status;

@@ -90,11 +90,15 @@ comp_status pb_lower_split_statement(comp_status* status, pb_lower_ctx* ctx, con
 
   pb_var* var = pb_find_var(ctx, array_name);
   if (!var) {
+    // A new array of strings, counted from 0 as every array SPLIT fills.
     pb_type array_type{};
     array_type.kind = PB_TYPE_ARRAY;
     array_type.ir = pb_ir_ptr();
+    array_type.element = arena_new<pb_type>(ctx->fe->module->arena);
+    if (array_type.element) *array_type.element = pb_type_from_kind(PB_TYPE_STRING);
     var = pb_create_var(ctx, array_name, &array_type, 0, span);
     if (!var) return pb_diag_fn(status, ctx, span, "SPLIT: cannot create array");
+    var->lower_bound = 0;
   }
   if (!pb_ok(pb_ensure_open_block(status, ctx, span))) return *status;
   if (!var->is_dynamic_array) {
@@ -169,6 +173,8 @@ comp_status pb_lower_replace_statement(comp_status* status, pb_lower_ctx* ctx, c
     }
     comp_status s;
     ir_builder_emit_store(&s, &ctx->builder, &address, &result, span);
+    // The variable owned its old text.
+    pb_lib_call(ctx, "bestof_str_free", pb_ir_void(), {current}, span);
   }
   var->has_const_text = 0;
   return comp_status_ok(status);
@@ -217,11 +223,29 @@ comp_status pb_lower_parse_statement(comp_status* status, pb_lower_ctx* ctx, con
       if (!var && item.length > 1 && (last == '$' || last == '%' || last == '!' || last == '#' || last == '&'))
         var = pb_find_var(ctx, string_view{item.data, item.length - 1});
       if (var) {
-        ir_value value = binary ? pb_lib_call(ctx, "bestof_parse_binary", pb_ir_i64(),
-                                              {source, length, delimiter, pb_lib_i64_const(field)}, span)
-                                : pb_lib_call(ctx, "bestof_parse_field", pb_ir_i64(),
-                                              {source, delimiter, pb_lib_i64_const(field)}, span);
-        if (var->storage_made && value.id != 0) pb_lib_store_into_var(ctx, var, &value, span);
+        // The field is a new string; a string variable takes it over, a
+        // numeric one gets its VAL.
+        ir_value text = binary ? pb_lib_call(ctx, "bestof_parse_binary", pb_ir_ptr(),
+                                             {source, delimiter, pb_lib_i64_const(field), length}, span)
+                               : pb_lib_call(ctx, "bestof_parse_field", pb_ir_ptr(),
+                                             {source, delimiter, pb_lib_i64_const(field)}, span);
+        pb_value value{};
+        value.kind = PB_VALUE_STRING;
+        value.has_ir = 1;
+        value.owned = 1;
+        value.ir = text;
+        u32 kind = var->type.kind;
+        bool text_target = kind == PB_TYPE_STRING || kind == PB_TYPE_WSTRING || kind == PB_TYPE_STRINGZ ||
+                           kind == PB_TYPE_WSTRINGZ || kind == PB_TYPE_VARIANT;
+        if (!text_target) {
+          value = pb_value{};
+          value.kind = PB_VALUE_INT;
+          value.has_ir = 1;
+          value.ir = pb_lib_call(ctx, "bestof_val", pb_ir_i64(), {text}, span);
+          pb_lib_call(ctx, "bestof_str_free", pb_ir_void(), {text}, span);
+        }
+        if (var->storage_made && text.id != 0 && !pb_ok(pb_store_scalar(status, ctx, var, &value, span)))
+          return *status;
         var->has_const_int = 0;
         var->has_const_text = 0;
       }

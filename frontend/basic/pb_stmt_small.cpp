@@ -111,6 +111,9 @@ comp_status pb_lower_mid_assignment(comp_status* status, pb_lower_ctx* ctx, cons
   ir_value result = pb_call_routine(ctx, "bestof_str_mid_assign", ptr,
                          {current, pb_as_i64(ctx, &start_ir, span), pb_as_i64(ctx, &count_ir, span), value_ir}, span);
   if (!pb_ok(ir_builder_emit_store(status, &ctx->builder, &address, &result, span))) return *status;
+  // The new text replaces the one the variable owned.
+  pb_call_routine(ctx, "bestof_str_free", pb_ir_void(), {current}, span);
+  if (value.owned) pb_call_routine(ctx, "bestof_str_free", pb_ir_void(), {value_ir}, span);
   var->has_const_text = 0;
   return comp_status_ok(status);
 }
@@ -348,14 +351,19 @@ comp_status pb_lower_lset_rset_statement(comp_status* status, pb_lower_ctx* ctx,
   ir_value address{};
   bool has_address = pb_var_data_address(ctx, var, span, &address);
   ir_value width = pb_i64_const(0);
+  ir_value current{};
   if (has_address) {
     ir_type ptr = pb_ir_ptr();
-    ir_value current{};
     ir_builder_emit_load(&current, &ctx->builder, &address, &ptr, span);
     width = pb_call_routine(ctx, "bestof_strlen", pb_ir_i64(), {current}, span);
   }
   ir_value result = pb_call_routine(ctx, left ? "bestof_lset" : "bestof_rset", pb_ir_ptr(), {text, width}, span);
-  if (has_address && !pb_ok(ir_builder_emit_store(status, &ctx->builder, &address, &result, span))) return *status;
+  if (has_address) {
+    // The new text replaces the one the variable owned.
+    if (!pb_ok(ir_builder_emit_store(status, &ctx->builder, &address, &result, span))) return *status;
+    pb_call_routine(ctx, "bestof_str_free", pb_ir_void(), {current}, span);
+  }
+  if (value.owned) pb_call_routine(ctx, "bestof_str_free", pb_ir_void(), {text}, span);
   var->has_const_text = 0;
   return comp_status_ok(status);
 }

@@ -182,6 +182,16 @@ comp_status pb_store_scalar(comp_status* status, pb_lower_ctx* ctx, pb_var* targ
     return comp_status_ok(status);
   }
 
+  // A wide value reaches a text variable as its UTF-8 form; a WSTRINGZ
+  // target converts that back, so a WSTRINGZ copy keeps every character.
+  bool text_target = type.kind == PB_TYPE_STRING || type.kind == PB_TYPE_WSTRING || type.kind == PB_TYPE_STRINGZ ||
+                     type.kind == PB_TYPE_WSTRINGZ;
+  pb_value narrowed{};
+  if (text_target && value->kind == PB_VALUE_WSTRING) {
+    if (!pb_ok(pb_value_wide_to_text(status, ctx, value, where, &narrowed))) return *status;
+    value = &narrowed;
+  }
+
   switch (type.kind) {
     case PB_TYPE_STRING:
     case PB_TYPE_WSTRING: {
@@ -227,6 +237,8 @@ comp_status pb_store_scalar(comp_status* status, pb_lower_ctx* ctx, pb_var* targ
         ir_value args[3] = {destination, source, emitter::i64c(type.fixed_length > 0 ? type.fixed_length : 8)};
         e.call(type.kind == PB_TYPE_WSTRINGZ ? "bestof_wstrcpy_n" : "bestof_strcpy_n", pb_ir_ptr(), args, 3);
       }
+      // The buffer holds a copy: a new string given to the store is done.
+      if (value->owned) pb_emit_string_free_value(status, ctx, &source, where);
       set_known_text(target, value);
       return comp_status_ok(status);
     }

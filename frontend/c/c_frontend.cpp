@@ -127,6 +127,22 @@ comp_status c_parse_return(comp_status* status, c_function_ctx* ctx, c_parser* p
   return ir_builder_emit_return(status, &ctx->builder, 1, &conv, &span);
 }
 
+namespace {
+
+// The lists of one function body live on the heap and go when the body is
+// done, instead of staying in the compile's arena for the whole file.
+struct c_function_lists_guard {
+  c_function_ctx* ctx;
+  ~c_function_lists_guard() {
+    vector_dispose(&ctx->vars);
+    vector_dispose(&ctx->loops);
+    vector_dispose(&ctx->labels);
+    vector_dispose(&ctx->vla_cleanups);
+  }
+};
+
+}  // namespace
+
 comp_status c_lower_function(comp_status* status, c_parser* p, c_function_decl* decl, c_parser* tokens) {
   c_function_ctx ctx{};
   ctx.parser = p;
@@ -138,10 +154,11 @@ comp_status c_lower_function(comp_status* status, c_parser* p, c_function_decl* 
   } current{p};
   p->function_ctx = &ctx;
   arena* a = p->module->arena;
-  if (!c_ok(vector_init(status, &ctx.vars, a, sizeof(c_var), 16))) return *status;
-  if (!c_ok(vector_init(status, &ctx.loops, a, sizeof(c_loop_target), 8))) return *status;
-  if (!c_ok(vector_init(status, &ctx.labels, a, sizeof(c_label_entry), 8))) return *status;
-  if (!c_ok(vector_init(status, &ctx.vla_cleanups, a, sizeof(c_vla_cleanup), 8))) return *status;
+  c_function_lists_guard lists{&ctx};
+  if (!c_ok(vector_init(status, &ctx.vars, nullptr, sizeof(c_var), 16))) return *status;
+  if (!c_ok(vector_init(status, &ctx.loops, nullptr, sizeof(c_loop_target), 8))) return *status;
+  if (!c_ok(vector_init(status, &ctx.labels, nullptr, sizeof(c_label_entry), 8))) return *status;
+  if (!c_ok(vector_init(status, &ctx.vla_cleanups, nullptr, sizeof(c_vla_cleanup), 8))) return *status;
   if (!c_ok(ir_builder_init(status, &ctx.builder, p->module))) return *status;
   c_type rt = decl->return_type;
   ctx.has_sret = c_type_requires_sret(&rt) ? 1 : 0;

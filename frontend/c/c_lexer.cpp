@@ -22,8 +22,12 @@ int c_hex_value(u8 c) {
 
 bool c_sv_eq_cstr(const string_view* text, const char* cstr) {
   if (!text || !cstr) return false;
+  // The parser asks this for every keyword it might be looking at: a
+  // differing first byte settles most questions before any length count.
+  if (text->length == 0) return cstr[0] == '\0';
+  if (text->data[0] != cstr[0]) return false;
   u64 n = std::strlen(cstr);
-  return text->length == n && (n == 0 || std::memcmp(text->data, cstr, n) == 0);
+  return text->length == n && std::memcmp(text->data, cstr, n) == 0;
 }
 
 string_view c_arena_sv(arena* a, const string_view* text) {
@@ -544,6 +548,7 @@ void c_next(c_parser* p) {
     } else {
       bool found = false;
       for (const c_punct& pu : c_puncts) {
+        if (static_cast<u8>(pu.text[0]) != c) continue;  // most entries fail here, cheaply
         u64 len = std::strlen(pu.text);
         if (p->pos + len <= n && std::memcmp(t + p->pos, pu.text, len) == 0) {
           p->token.kind = pu.kind;

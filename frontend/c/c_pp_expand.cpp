@@ -155,6 +155,7 @@ void tokenize(string_view text, std::vector<pp_token>* out) {
     } else {
       t.kind = PP_OTHER;
       for (const char* punct : kPunctuators) {
+        if (*punct != c) continue;  // most entries fail here, cheaply
         u64 n = std::strlen(punct);
         if (static_cast<u64>(end - p) >= n && std::memcmp(p, punct, n) == 0) {
           p += n;

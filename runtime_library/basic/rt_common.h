@@ -90,23 +90,27 @@ void bestof__rt_text_append_cstr(bestof__rt_text* t, const char* text);
 /* The NUL-terminated text, owned by the caller, or null when a growth failed. */
 char* bestof__rt_text_finish(bestof__rt_text* t);
 
+/* A text that a Windows function writes into a buffer: `fill` hands the
+ * size and buffer on and returns the text's length, or the room it needs
+ * when the buffer is too small, or 0 on failure. A new heap string (empty
+ * on failure). */
+typedef u32 (*bestof__rt_fill_fn)(const void* context, u32 size, char* buffer);
+char* bestof__rt_filled_text(bestof__rt_fill_fn fill, const void* context);
+
 /* ---- functions outside the default import list ---- */
 /* The address of `name` in `dll` (loaded on first use), or null. The caller
  * keeps the address; looking it up again is cheap but not free. */
 void* bestof__rt_proc(const char* dll, const char* name);
 
-/* ---- numbers as text ---- */
-/* The text of a double as "%.15g" writes it (15 significant digits, no
- * trailing zeros, an exponent below 1e-4 and from 1e15 on; "inf", "-inf",
- * "nan"), into `out`, which holds at least 32 bytes; returns its length. */
-u64 bestof__rt_format_double(double value, char* out);
-/* A number read from the start of `length` bytes of text: blanks, a sign,
- * digits, a fraction and an exponent (E or D). `used` (when not null)
- * receives how many bytes the number took, 0 when there was none. */
-double bestof__rt_parse_double(const char* text, u64 length, u64* used);
-/* A text as an integer: digits with an optional sign exactly (the largest
- * magnitude when they overflow), any other number by its integer part. */
-i64 bestof__rt_text_integer(const char* text, u64 length);
+
+/* ---- numbers as text (rt_numtext.c) ---- */
+/* Appends v as printf's "%.*f" (style 'f') or "%.*g" (style 'g') gives it. */
+void bestof__rt_format_double(bestof__rt_text* out, double v, int style, int precision);
+/* Reads a number as strtod does into `value`; returns the bytes read, 0
+ * when the text holds no number. */
+u64 bestof__rt_parse_double(const char* text, u64 length, double* value);
+/* VAL: a text as an integer. */
+i64 bestof_val(const char* text);
 
 /* ---- reading text ---- */
 /* A source of bytes: the next byte (0 to 255) or -1 at its end; `advance`

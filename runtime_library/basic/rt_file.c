@@ -331,13 +331,16 @@ void bestof_fprint_i64(i64 handle, i64 value) {
   rt_file_write(file, text, bestof__rt_decimal(value, text));
 }
 
-/* A floating item of PRINT #, in its shortest form of up to 15 digits. */
+/* A floating item of PRINT # or WRITE #, as "%.15g" writes it: 15
+ * significant digits, without trailing zeros. */
 void bestof_fprint_f64(i64 handle, double value) {
-  char text[40];
+  bestof__rt_text text;
   rt_file* file = rt_file_of(handle);
   if (!file) return;
-  bestof__rt_format_double(value, text);
-  rt_file_write_text(file, text);
+  bestof__rt_text_init(&text);
+  bestof__rt_format_double(&text, value, 'g', 15);
+  if (!text.failed) rt_file_write(file, text.data, text.length);
+  bestof__rt_free(text.data);
 }
 
 /* WRITE$, a text item of PRINT # or WRITE #, and PUT # of a text: the
@@ -367,18 +370,20 @@ static char* rt_file_text(i64 handle, int line) {
   return bestof__rt_text_finish(&text);
 }
 
-/* INPUT # into an integer variable: the next field read as a number (its
- * integer part); error 62 and 0 at the end of the file. */
+/* INPUT # into an integer variable: the next field as VAL reads it;
+ * error 62 and 0 at the end of the file. */
 void bestof_fread_i64(i64 handle, i64* target) {
   char* field = rt_file_text(handle, 0);
-  if (target) *target = field ? bestof__rt_text_integer(field, bestof__rt_len(field)) : 0;
+  if (target) *target = field ? bestof_val(field) : 0;
   bestof__rt_free(field);
 }
 
-/* INPUT # into a floating variable. */
+/* INPUT # into a floating variable: the number at the field's start. */
 void bestof_fread_f64(i64 handle, double* target) {
+  double value = 0.0;
   char* field = rt_file_text(handle, 0);
-  if (target) *target = field ? bestof__rt_parse_double(field, bestof__rt_len(field), (u64*)RT_NULL) : 0.0;
+  if (field) bestof__rt_parse_double(field, bestof__rt_len(field), &value);
+  if (target) *target = value;
   bestof__rt_free(field);
 }
 

@@ -14,6 +14,7 @@ int CreateDirectoryA(const char* name, void* security);
 int RemoveDirectoryA(const char* name);
 int SetCurrentDirectoryA(const char* name);
 u32 GetCurrentDirectoryA(u32 length, char* buffer);
+char* bestof_pathname(const char* path, i64 part);
 u32 GetFileAttributesA(const char* name);
 int SetFileAttributesA(const char* name, u32 attributes);
 void* FindFirstFileA(const char* pattern, void* found);
@@ -187,42 +188,24 @@ char* bestof_dir(const char* pattern) {
   return rt_dir_name;
 }
 
-/* CURDIR$: the current directory. */
-char* bestof_curdir(void) {
-  u32 length = GetCurrentDirectoryA(0, (char*)RT_NULL);
-  char* text;
-  if (length == 0) return bestof__rt_empty();
-  text = (char*)bestof__rt_alloc(length + 1);
-  if (!text) return bestof__rt_empty();
-  length = GetCurrentDirectoryA(length + 1, text);
-  text[length] = 0;
-  return text;
+static u32 rt_fill_current_directory(const void* unused, u32 size, char* buffer) {
+  (void)unused;
+  return GetCurrentDirectoryA(size, buffer);
 }
+
+/* CURDIR$: the current directory. */
+char* bestof_curdir(void) { return bestof__rt_filled_text(rt_fill_current_directory, RT_NULL); }
 
 /* ---- FILENAME$ ---- */
 
-static int rt_is_separator(char c) { return c == '\\' || c == '/' || c == ':'; }
-
-/* FILENAME$(path): the name after the last \, / or :. With an option:
- * 0 the name, 1 the name without its extension, 2 the extension (from the
- * last dot of the name), 3 the path before the name. */
+/* FILENAME$(path): the file name with its extension. With an option, the
+ * parts of PATHNAME$: 1 the directory, 2 the name without its extension,
+ * 3 the extension, 4 (and any other number) the name with it. */
 char* bestof_filename_opt(const char* path, i64 option) {
-  u64 length = bestof__rt_len(path);
-  u64 start = length;
-  u64 dot;
-  while (start > 0 && !rt_is_separator(path[start - 1])) start--;
-  dot = length;
-  while (dot > start && path[dot - 1] != '.') dot--;
-  dot = dot > start ? dot - 1 : length;
-  switch (option) {
-    case 1: return bestof__rt_new_string(path + start, dot - start);
-    case 2: return bestof__rt_new_string(path + dot, length - dot);
-    case 3: return bestof__rt_new_string(path, start);
-    default: return bestof__rt_new_string(path ? path + start : (const char*)RT_NULL, length - start);
-  }
+  return bestof_pathname(path, option >= 1 && option <= 4 ? option : 4);
 }
 
-char* bestof_filename(const char* path) { return bestof_filename_opt(path, 0); }
+char* bestof_filename(const char* path) { return bestof_pathname(path, 4); }
 
 /* ---- disk space ---- */
 

@@ -107,20 +107,20 @@ static char* rt_stdin_field(void) {
   return result ? result : bestof__rt_empty();
 }
 
-/* INPUT into a floating variable: the field's number, 0 when it holds
- * none. */
+/* INPUT into a floating variable: the number at the field's start, 0
+ * when it holds none. */
 double bestof_console_read_f64(void) {
   char* field = rt_stdin_field();
-  double value = bestof__rt_parse_double(field, bestof__rt_len(field), (u64*)RT_NULL);
+  double value = 0.0;
+  bestof__rt_parse_double(field, bestof__rt_len(field), &value);
   bestof__rt_free(field);
   return value;
 }
 
-/* INPUT into an integer variable: the integer part of the field's number
- * (digits alone exactly). */
+/* INPUT into an integer variable: the field as VAL reads it. */
 i64 bestof_console_read_i64(void) {
   char* field = rt_stdin_field();
-  i64 value = bestof__rt_text_integer(field, bestof__rt_len(field));
+  i64 value = bestof_val(field);
   bestof__rt_free(field);
   return value;
 }

@@ -351,20 +351,28 @@ static int rt_re_compile(rt_re* re, const char* pattern) {
   return 1;
 }
 
+/* A thread: the operation it is at and where its match started. */
+typedef struct rt_re_thread {
+  int pc;
+  u64 start;
+} rt_re_thread;
+
 /* Work space of a match: two thread lists, the marks that keep a thread
  * from entering a list twice in one step, and a stack of operations still
  * to follow. */
 typedef struct rt_re_space {
-  int* lists;
+  rt_re_thread* lists;
   int* marks;
   int* stack;
   int step;
 } rt_re_space;
 
 /* Adds thread `pc` and every thread it reaches without reading a byte to a
- * list. */
-static void rt_re_add_thread(const rt_re* re, rt_re_space* space, int* list, int* count, int pc, u64 at,
-                             u64 length) {
+ * list. A list holds threads by the start of their match, earliest first:
+ * the first thread to reach an operation in a step keeps it, and the later
+ * starts that reach it too have the same future and can only match later. */
+static void rt_re_add_thread(const rt_re* re, rt_re_space* space, rt_re_thread* list, int* count, int pc, u64 start,
+                             u64 at, u64 length) {
   int top = 0;
   space->stack[top++] = pc;
   while (top > 0) {
@@ -383,37 +391,48 @@ static void rt_re_add_thread(const rt_re* re, rt_re_space* space, int* list, int
     } else if (op->kind == RT_RE_END) {
       if (at == length) space->stack[top++] = pc + 1;
     } else {
-      list[(*count)++] = pc;
+      list[*count].pc = pc;
+      list[*count].start = start;
+      (*count)++;
     }
   }
 }
 
-/* The end of the longest match that starts at `start`, or -1. */
-static i64 rt_re_longest(const rt_re* re, rt_re_space* space, const u8* text, u64 length, u64 start) {
-  int* current = space->lists;
-  int* next = space->lists + re->op_count;
-  int current_count = 0, next_count, i;
-  i64 end = -1;
-  u64 at = start;
+/* The leftmost-longest match that starts at `from` or, unless `anchored`,
+ * later: 1 with its bounds, or 0. One pass over the text: a new thread
+ * starts at each position until a match is found, and a thread that
+ * started after the best match so far is dropped. */
+static int rt_re_search(const rt_re* re, rt_re_space* space, const u8* text, u64 length, u64 from, int anchored,
+                        u64* match_start, u64* match_end) {
+  rt_re_thread* current = space->lists;
+  rt_re_thread* next = space->lists + re->op_count;
+  int current_count = 0, next_count, i, found = 0;
+  u64 at = from;
   space->step++;
-  rt_re_add_thread(re, space, current, &current_count, 0, at, length);
+  rt_re_add_thread(re, space, current, &current_count, 0, from, at, length);
   for (;;) {
-    int* swap;
+    rt_re_thread* swap;
     next_count = 0;
     space->step++;
     for (i = 0; i < current_count; i++) {
-      const rt_re_op* op = &re->ops[current[i]];
+      const rt_re_op* op = &re->ops[current[i].pc];
       int takes;
+      if (found && current[i].start > *match_start) continue;
       if (op->kind == RT_RE_MATCH) {
-        end = (i64)at;
+        if (!found || current[i].start < *match_start || at > *match_end) {
+          found = 1;
+          *match_start = current[i].start;
+          *match_end = at;
+        }
         continue;
       }
       if (at >= length) continue;
       takes = op->kind == RT_RE_ANY || (op->kind == RT_RE_BYTE && text[at] == op->arg) ||
               (op->kind == RT_RE_SET && rt_re_set_has(re->sets[op->arg], text[at]));
-      if (takes) rt_re_add_thread(re, space, next, &next_count, current[i] + 1, at + 1, length);
+      if (takes) rt_re_add_thread(re, space, next, &next_count, current[i].pc + 1, current[i].start, at + 1, length);
     }
-    if (next_count == 0) return end;
+    if (!found && !anchored && at < length) rt_re_add_thread(re, space, next, &next_count, 0, at + 1, at + 1, length);
+    if (next_count == 0) return found;
     swap = current;
     current = next;
     next = swap;
@@ -422,30 +441,26 @@ static i64 rt_re_longest(const rt_re* re, rt_re_space* space, const u8* text, u6
   }
 }
 
-/* The leftmost-longest match at or after `from`: 1 with its bounds, or 0. */
-static int rt_re_search(const rt_re* re, rt_re_space* space, const u8* text, u64 length, u64 from, u64* match_start,
-                        u64* match_end) {
-  u64 start;
-  for (start = from; start <= length; start++) {
-    i64 end = rt_re_longest(re, space, text, length, start);
-    if (end >= 0) {
-      *match_start = start;
-      *match_end = (u64)end;
-      return 1;
-    }
-  }
+static int rt_re_space_init(const rt_re* re, rt_re_space* space) {
+  u64 ops = (u64)re->op_count;
+  rt_re_thread* lists = (rt_re_thread*)bestof__rt_alloc(ops * 2 * sizeof(rt_re_thread));
+  int* block = (int*)bestof__rt_alloc_zero((ops * 3 + 1) * sizeof(int));
+  space->lists = lists;
+  space->marks = block;
+  space->stack = block ? block + ops : (int*)RT_NULL;
+  space->step = 0;
+  if (lists && block) return 1;
+  bestof__rt_free(lists);
+  bestof__rt_free(block);
+  space->lists = (rt_re_thread*)RT_NULL;
+  space->marks = (int*)RT_NULL;
+  bestof__rt_raise(7);
   return 0;
 }
 
-static int rt_re_space_init(const rt_re* re, rt_re_space* space) {
-  u64 ops = (u64)re->op_count;
-  int* block = (int*)bestof__rt_alloc_zero((ops * 5 + 1) * sizeof(int));
-  space->lists = block;
-  space->marks = block + 2 * ops;
-  space->stack = block + 3 * ops;
-  space->step = 0;
-  if (!block) bestof__rt_raise(7);
-  return block != RT_NULL;
+static void rt_re_space_free(rt_re_space* space) {
+  bestof__rt_free(space->lists);
+  bestof__rt_free(space->marks);
 }
 
 /* REGEXPR(text, pattern): the 1-based position of the leftmost match, 0
@@ -457,9 +472,9 @@ i64 bestof_regexpr(const char* text, const char* pattern) {
   i64 result = 0;
   if (!rt_re_compile(&re, pattern)) return 0;
   if (rt_re_space_init(&re, &space) &&
-      rt_re_search(&re, &space, (const u8*)(text ? text : ""), bestof__rt_len(text), 0, &start, &end))
+      rt_re_search(&re, &space, (const u8*)(text ? text : ""), bestof__rt_len(text), 0, 0, &start, &end))
     result = (i64)start + 1;
-  bestof__rt_free(space.lists);
+  rt_re_space_free(&space);
   rt_re_free(&re);
   return result;
 }
@@ -468,12 +483,12 @@ i64 bestof_regexpr(const char* text, const char* pattern) {
 i64 bestof_match(const char* text, const char* pattern) {
   rt_re re;
   rt_re_space space;
-  u64 length = bestof__rt_len(text);
+  u64 length = bestof__rt_len(text), start = 0, end = 0;
   i64 result = 0;
   if (!rt_re_compile(&re, pattern)) return 0;
   if (rt_re_space_init(&re, &space))
-    result = rt_re_longest(&re, &space, (const u8*)(text ? text : ""), length, 0) == (i64)length;
-  bestof__rt_free(space.lists);
+    result = rt_re_search(&re, &space, (const u8*)(text ? text : ""), length, 0, 1, &start, &end) && end == length;
+  rt_re_space_free(&space);
   rt_re_free(&re);
   return result;
 }
@@ -494,7 +509,7 @@ char* bestof_regrepl(const char* text, const char* pattern, const char* replacem
     return bestof__rt_dup(text);
   }
   bestof__rt_text_init(&out);
-  while (at <= length && rt_re_search(&re, &space, bytes, length, at, &start, &end)) {
+  while (at <= length && rt_re_search(&re, &space, bytes, length, at, 0, &start, &end)) {
     bestof__rt_text_append(&out, (const char*)bytes + at, start - at);
     bestof__rt_text_append_cstr(&out, replacement);
     if (end == start) {
@@ -504,7 +519,7 @@ char* bestof_regrepl(const char* text, const char* pattern, const char* replacem
     at = end;
   }
   if (at < length) bestof__rt_text_append(&out, (const char*)bytes + at, length - at);
-  bestof__rt_free(space.lists);
+  rt_re_space_free(&space);
   rt_re_free(&re);
   return bestof__rt_text_finish(&out);
 }

@@ -89,6 +89,14 @@ char* bestof_strinsert(const char* text, i64 position, const char* insert) {
   return out;
 }
 
+/* REPEAT$(count, text) of a count held in a variable. */
+char* bestof_str_repeat_text(i64 count, const char* text) {
+  u64 length = bestof__rt_len(text);
+  char* out = rt_text_block(text_rule_repeat(RT_BYTES(text), length, count, (u8*)RT_NULL));
+  if (out) text_rule_repeat(RT_BYTES(text), length, count, (u8*)out);
+  return out;
+}
+
 /* REPLACE$ and the REPLACE statement: every occurrence of pattern replaced. */
 char* bestof_str_replace(const char* text, const char* pattern, const char* replacement) {
   u64 length = bestof__rt_len(text), pattern_length = bestof__rt_len(pattern);

@@ -191,3 +191,11 @@ u16* bestof_wstr_concat(const u16* a, const char* b) {
   bestof__rt_utf8_to_utf16(b, out + la, total - la);
   return out;
 }
+
+/* A wide string as a new 8-bit string: its UTF-8 form. The compiler calls
+ * it where a WSTRINGZ value meets an 8-bit string (a store, a join that
+ * starts with an 8-bit string, a print). */
+char* bestof_wstr_to_str(const u16* wide) { return bestof__rt_utf16_to_new_utf8(wide); }
+
+/* LEN of a wide string: its UTF-16 units. */
+i64 bestof_wstr_len(const u16* wide) { return (i64)rt_wide_length(wide); }

@@ -2,13 +2,11 @@
 #include "rt_common.h"
 #include "text_rules.h"
 
-/* A new heap string with the value formatted by the mask; the empty string
- * for a null mask. */
+/* A new heap string with the value formatted by the mask (a null mask, as
+ * every null string here, reads as the empty one: the plain digits). */
 char* bestof_format_using(const char* mask, i64 value) {
   u64 length = bestof__rt_len(mask);
-  char* out;
-  if (!mask) return bestof__rt_empty();
-  out = (char*)bestof__rt_alloc(TEXT_RULE_USING_LIMIT + 1);
+  char* out = (char*)bestof__rt_alloc(TEXT_RULE_USING_LIMIT + 1);
   if (!out) return out;
   out[text_rule_using((const u8*)mask, length, value, (u8*)out)] = 0;
   return out;

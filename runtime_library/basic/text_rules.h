@@ -226,6 +226,15 @@ static inline tr_u64 text_rule_replace(const tr_u8* text, tr_u64 length, const t
   return n;
 }
 
+/* REPEAT$: count copies of the text, count capped at 10000 (none for a
+ * count below 1). */
+#define TEXT_RULE_REPEAT_CAP 10000
+static inline tr_u64 text_rule_repeat(const tr_u8* text, tr_u64 length, tr_i64 count, tr_u8* out) {
+  tr_u64 n = text_rule_clamp(count, TEXT_RULE_REPEAT_CAP), i;
+  for (i = 0; i < n; i++) text_rule_put(out, i * length, text, length);
+  return n * length;
+}
+
 /* ---- fields and ranges ---- */
 
 /* PARSE$: field number `field` (from 1) of the text cut at each occurrence

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -424,6 +425,37 @@ TEST(DriverPipeline, InstallationPaths) {
   EXPECT_EQ(path[0], '/');
   EXPECT_EQ(pipeline_installation_path("source/runtime/c_hlib/c_hlib_arr.o").substr(0, path.size() - tail.size()),
             path.substr(0, path.size() - tail.size()));
+}
+
+// The BASIC run-time object that the build makes beside the compiler keeps
+// to its rules: it defines only run-time interface names (and its reserved
+// helpers), and it refers only to functions that the link step binds to
+// kernel32.dll, so it needs no C run-time DLL.
+TEST(DriverPipeline, RuntimeObjectDefinesInterfaceNamesAndImportsOnlyKernel32) {
+  std::string exe = KORVEX_EXE;
+  std::string object = exe.substr(0, exe.rfind('/')) + "/source/runtime/c_runtime_user.o";
+  test::command_result r = test::run_command({"llvm-objdump", "-t", object});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  fixture none({"--crt=none"});
+  auto starts_with = [](const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; };
+  u64 defined = 0, imported = 0;
+  std::istringstream lines(r.out);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.find("(scl   2)") == std::string::npos) continue;  // external symbols only
+    std::string name = line.substr(line.rfind(' ') + 1);
+    if (line.find("(sec  0)") != std::string::npos) {
+      ++imported;
+      const char* dll = pipeline_default_import_dll_for_symbol(none.p(), sv(name.c_str()));
+      EXPECT_TRUE(dll && std::string(dll) == "kernel32.dll") << name;
+    } else {
+      ++defined;
+      EXPECT_TRUE(starts_with(name, "bestof_") || starts_with(name, "pb_str64_") || starts_with(name, "pb_wstr64_") ||
+                  name == "pb_like_match")
+          << name;
+    }
+  }
+  EXPECT_GT(defined, 100u);
+  EXPECT_GT(imported, 0u);
 }
 
 }  // namespace

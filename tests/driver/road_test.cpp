@@ -228,5 +228,52 @@ TEST(Road, BasicLeftOutLibrariesFailToLinkNamingTheRoutine) {
   }
 }
 
+// An ordinary compile optimizes, selects and encodes each function as soon
+// as the front end has finished it; a request for the whole module
+// (--verify-ir here) takes the road through the whole module at once. Both
+// must give the same object, and the same diagnostics when a later function
+// is wrong.
+TEST(Road, FunctionAtATimeCompileMatchesTheWholeModuleRoad) {
+  std::string dir = scratch_dir();
+  const std::string c_program =
+      "struct pair { int a; long long b; struct pair *next; };\n"
+      "static int table[8] = {1, 2, 3, 4, 5, 6, 7, 8};\n"
+      "int later(int x);\n"
+      "static int helper(struct pair *p, int n) {\n"
+      "  int s = 0;\n"
+      "  for (int i = 0; i < n; i++) { if (p->a > i) s += p->a * i; else s -= table[i & 7]; }\n"
+      "  switch (s & 3) { case 0: s += 7; break; case 1: s ^= n; break; default: s = -s; }\n"
+      "  while (n > 0) { table[n & 7] += s; n -= 3; }\n"
+      "  return s + later(n);\n"
+      "}\n"
+      "int (*pick(int k))(int) { return k ? later : 0; }\n"
+      "int later(int x) { return x > 1 ? later(x - 1) + x : 1; }\n"
+      "const char *name(int k) { return k ? \"yes\" : \"no\"; }\n"
+      "int main(void) { struct pair p = {3, 4, 0}; return helper(&p, 5) + pick(1)(3) + name(0)[0]; }\n";
+  write_file(dir + "/m.c", c_program);
+  write_file(dir + "/m.b64", std::string(kConsole) +
+                                 "fn twice(x: i64): i64 { return x * 2; }\n"
+                                 "fn main(): i64 { let s: i64 = 0; let i: i64 = 0;\n"
+                                 "  while i < 10 { if i % 3 == 0 { s += twice(i); } else { s -= 1; } i += 1; }\n"
+                                 "  return s; }\n");
+  write_file(dir + "/bad.c", "int fine(int x) { return x + 1; }\nint broken(int x) { return x + ; }\n");
+  for (const char* source : {"m.c", "m.b64"}) {
+    for (const char* level : {"-O0", "-O2"}) {
+      auto streamed = run_korvex({level, "-c", source, "-o", "streamed.obj"}, dir);
+      auto whole = run_korvex({level, "--verify-ir", "-c", source, "-o", "whole.obj"}, dir);
+      ASSERT_EQ(streamed.exit_code, 0) << source << " " << level << streamed.err;
+      ASSERT_EQ(whole.exit_code, 0) << source << " " << level << whole.err;
+      EXPECT_EQ(test::read_file(dir + "/streamed.obj"), test::read_file(dir + "/whole.obj")) << source << " " << level;
+    }
+  }
+  auto streamed = run_korvex({"-O2", "-c", "bad.c", "-o", "bad.obj"}, dir);
+  auto whole = run_korvex({"-O2", "--verify-ir", "-c", "bad.c", "-o", "bad.obj"}, dir);
+  EXPECT_EQ(streamed.exit_code, 1);
+  EXPECT_EQ(streamed.exit_code, whole.exit_code);
+  EXPECT_EQ(streamed.err, whole.err);
+  EXPECT_NE(streamed.err.find("bad.c:2:"), std::string::npos) << streamed.err;
+  EXPECT_FALSE(test::file_exists(dir + "/bad.obj"));
+}
+
 }  // namespace
 }  // namespace korvex

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "support/byte_buffer.h"
+#include "support/small_heap.h"
 #include "support/status.h"
 #include "support/vector.h"
 
@@ -144,6 +145,38 @@ TEST(Vector, GrowthAccessAndArenaBacking) {
   EXPECT_EQ(*vector_get<long>(&av, 16), 16);
   vector_dispose(&av);  // frees nothing; the arena owns the storage
   arena_dispose(&a);
+}
+
+// Blocks keep their bytes when they grow or shrink across size classes and
+// into and out of the range served by the C library; a released block is
+// handed out again for the next request of its class.
+TEST(SmallHeap, BlocksKeepTheirBytesAcrossClassesAndAreReused) {
+  const u64 sizes[] = {1, 16, 17, 100, 128, 129, 700, 1024, 1025, 5000, 300, 24, 1};
+  u8* block = static_cast<u8*>(small_heap_alloc(sizes[0]));
+  ASSERT_NE(block, nullptr);
+  block[0] = 0xA5;
+  u64 filled = 1;
+  for (u64 i = 1; i < sizeof sizes / sizeof sizes[0]; ++i) {
+    u64 size = sizes[i];
+    block = static_cast<u8*>(small_heap_realloc(block, sizes[i - 1], size));
+    ASSERT_NE(block, nullptr) << size;
+    u64 kept = filled < size ? filled : size;
+    for (u64 k = 0; k < kept; ++k) ASSERT_EQ(block[k], static_cast<u8>(0xA5 ^ k)) << "size " << size << " byte " << k;
+    for (u64 k = kept; k < size; ++k) block[k] = static_cast<u8>(0xA5 ^ k);
+    filled = size;
+  }
+  small_heap_free(block, sizes[sizeof sizes / sizeof sizes[0] - 1]);
+
+  void* first = small_heap_alloc(200);
+  void* second = small_heap_alloc(200);
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  EXPECT_NE(first, second);
+  small_heap_free(first, 200);
+  EXPECT_EQ(small_heap_alloc(210), first);  // same class
+  small_heap_free(first, 210);
+  small_heap_free(second, 200);
+  small_heap_free(nullptr, 64);
 }
 
 }  // namespace

@@ -171,6 +171,22 @@ void build_byte_store(ir_module* m) {
   f.ret(f.cast(f.load(f.gep(array, 1), i8), I32));
 }
 
+// A double slot's address passed on as a pointer: the cast converts the
+// address, not the double the slot holds. Stores 7.0, reads it back through
+// the pointer: 7.
+void build_double_slot_address(ir_module* m) {
+  ir_type f64 = ir_type_f64(), ptr = ir_type_ptr();
+  {
+    fb f(m, "read_double", I64, {ptr});
+    f.ret(f.cast(f.load(f.param(0, ptr), f64), I64));
+  }
+  fb f(m, "main", I32);
+  ir_value slot;
+  ir_builder_emit_alloca(&slot, &f.b, &f64, &f.span);
+  f.store(slot, f.cf(7.0));
+  f.ret(f.cast(f.call("read_double", I64, {f.cast(slot, ptr)}), I32));
+}
+
 // The fifth argument is a string global's address; the callee returns its
 // first byte ('K' = 75).
 void build_string_fifth_argument(ir_module* m) {
@@ -405,6 +421,7 @@ const std::vector<ir_program>& ir_programs() {
       {"swapped_call", 21, "", build_swapped_call},
       {"float_products", 15, "", build_float_products},
       {"byte_store", 2, "", build_byte_store},
+      {"double_slot_address", 7, "", build_double_slot_address},
       {"string_fifth_argument", 75, "", build_string_fifth_argument},
       {"stack_alignment", 24, rsp_helper, build_stack_alignment},
       {"big_frame", 42, "", build_big_frame},

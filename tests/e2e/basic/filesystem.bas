@@ -77,7 +77,7 @@ FUNCTION PBMAIN() AS LONG
 
   ' FILENAME$ and its options.
   f = "C:\some\dir\report.final.txt"
-  PRINT FILENAME$(f); "|"; FILENAME$(f, 1); "|"; FILENAME$(f, 2); "|"; FILENAME$(f, 3)
+  PRINT FILENAME$(f); "|"; FILENAME$(f, 1); "|"; FILENAME$(f, 2); "|"; FILENAME$(f, 3); "|"; FILENAME$(f, 4)
   PRINT "disk"; DISKFREE("") > 0; DISKSIZE("") >= DISKFREE("")
   CHDRIVE LEFT$(CURDIR$, 1)
 

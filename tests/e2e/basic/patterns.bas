@@ -30,6 +30,11 @@ FUNCTION PBMAIN() AS LONG
   s = "one two  three" : p = " +"
   PRINT "regrepl [" + REGREPL(s, p, "_") + "] [" + REGREPL("aaa", "a*", "x") + "] [" + REGREPL("abc", "x*", "-") + "]"
   PRINT "longest [" + REGREPL("aaab", "a|aa|aaa", "<>") + "] [" + REGREPL("a.b", "\.", ",") + "]"
+  ' The leftmost match wins over one that ends first.
+  PRINT "leftmost"; REGEXPR("abcd", "abcd|c"); " [" + REGREPL("abcd", "abcd|c", "X") + "]"
+  ' One pass over a long text that has no match.
+  s = STRING$(200000, "a")
+  PRINT "long"; REGEXPR(s, "a*b"); MATCH(s, "a*"); (s LIKE "*b")
   ' A malformed pattern matches nothing.
   PRINT "malformed"; REGEXPR("a(b", "(b"); REGEXPR("a", "*")
 END FUNCTION

@@ -50,5 +50,7 @@ FUNCTION PBMAIN() AS LONG
   PRINT "lset [" + LSET(s, w) + "] rset [" + RSET(s, w) + "]"
   w = 1
   PRINT "lset cut [" + LSET(s, w) + "] rset cut [" + RSET(s, w) + "]"
+  w = 4
+  PRINT "lset$ [" + LSET$(s, w) + "] rset$ [" + RSET$(s, w) + "]"
   PRINT "cset$ [" + CSET$(s, "123456") + "] [" + CSET$("abc", "123456") + "] cset " + STR$(CSET("abc", "123456"))
 END FUNCTION

@@ -58,6 +58,25 @@ FUNCTION PBMAIN() AS LONG
   p = 9
   PRINT "mid$ past end [" + MID$("hello", 9) + "] [" + MID$(s, p) + "]"
 
+  s = "abc" : p = 5
+  PRINT "left$ [" + LEFT$("abc", 5) + "] [" + LEFT$(s, p) + "]"
+  p = -1
+  PRINT "left$ negative [" + LEFT$("abc", -1) + "] [" + LEFT$(s, p) + "] right$ [" + RIGHT$("abc", -1) + "] [" + RIGHT$(s, p) + "]"
+  p = 2
+  PRINT "right$ [" + RIGHT$("abc", 2) + "] [" + RIGHT$(s, p) + "]"
+  t = "aBc1" + CHR$(233)
+  PRINT "case [" + UCASE$("aBc1" + CHR$(233)) + LCASE$("aBc1" + CHR$(233)) + "] [" + UCASE$(t) + LCASE$(t) + "]"
+  p = 3 : n = 65 : t = "ABC" : r = ""
+  PRINT "string$ [" + STRING$(3, 65) + STRING$(3, "ABC") + STRING$(3, "") + SPACE$(-2) + "] [" + STRING$(p, n) + STRING$(p, t) + STRING$(p, r) + SPACE$(p - 5) + "]"
+  p = 72 : n = 105
+  PRINT "chr$ [" + CHR$(72, 105) + "] [" + CHR$(p) + CHR$(n) + "] [" + CHR$(p, n, 33) + "]"
+  t = "AB"
+  PRINT "asc" + STR$(ASC("AB")) + STR$(ASC(t)) + STR$(ASC("")) + STR$(ASC(t, 2)) + " ascw" + STR$(ASCW("AB")) + STR$(ASCW(t))
+  PRINT "str$ [" + STR$(2.9) + STR$(-2.9) + "]"
+  p = 3 : n = 0
+  PRINT "repeat$ [" + REPEAT$(3, "ab") + "] [" + REPEAT$(p, "ab") + "] [" + REPEAT$(0, "ab") + "] [" + REPEAT$(n, "ab") + "]"
+  p = 20000
+  PRINT "repeat$ cap" + STR$(LEN(REPEAT$(20000, "ab"))) + STR$(LEN(REPEAT$(p, "ab")))
   s = "abc"
   PRINT "strreverse$ [" + STRREVERSE$("abc") + "] [" + STRREVERSE$(s) + "]"
   s = " " + CHR$(9) + "a b" + CHR$(13, 10) + " "

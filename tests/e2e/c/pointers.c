@@ -25,6 +25,9 @@ long long big_total(struct big b) { return b.a + b.b + b.c; }
 
 unsigned my_strlen(const char *s) { unsigned n = 0; while (*s++) n++; return n; }
 
+/* A double written through a pointer to its variable. */
+static void halve(double *x) { *x = *x / 2; }
+
 int main(void) {
   int a = 1, b = 2;
   swap(&a, &b);
@@ -49,5 +52,8 @@ int main(void) {
   printf("buf=%s counter=%d\n", buf, (int)counter);
   char *c = buf + 2;
   printf("c=%c\n", *c);
+  double d = 9.0;
+  halve(&d);
+  printf("halved=%d\n", (int)(d * 10));
   return (int)sizeof(struct point) + (int)sizeof(q) + (int)sizeof(local);
 }

@@ -203,7 +203,7 @@ TEST_F(PbBuiltin, ConstantStringCallsFoldToStrings) {
       {"DAYNAME$(0)", "Sunday"},
       {"MONTHNAME$(12)", "December"},
       {"TAB$(5)", "\t"},
-      {"USING$(\"#\", 5)", ""},
+      {"USING$(\"#,###\", -1234567)", "-1,234,567"}, {"USING$(\"$##.##\", 7)", "$07.00"},
       {"CLSID$(\"x\")", ""},
       {"GET$(1, 10)", ""},
   };
@@ -393,7 +393,16 @@ LOWERING_CASES(StringRoutines,
                {"SPACE$(n)", PB_VALUE_STRING, 1, "    load -> 5 v3\n    call -> 6 bestof_str_repeat,v5,32\n"},
                {"STRING$(n, \"xy\")", PB_VALUE_STRING, 1,
                 "    load -> 5 v3\n    call -> 6 bestof_str_repeat,v5,120\n"},
+               {"STRING$(n, s$)", PB_VALUE_STRING, 1,
+                "    load -> 5 v3\n    load -> 6 v1\n    call -> 7 bestof_asc,v6\n    cmp_eq -> 8 v7,0\n"
+                "    cast -> 9 v8\n    mul -> 10 v9,32\n    add -> 11 v7,v10\n    call -> 12 bestof_str_repeat,v5,v11\n"},
                {"STR$(n)", PB_VALUE_STRING, 1, "    load -> 5 v3\n    call -> 6 bestof_str_i64,v5\n"},
+               {"CHR$(65, n)", PB_VALUE_STRING, 1,
+                "    load -> 5 v3\n    call -> 6 bestof_str_chr,65\n    call -> 7 bestof_str_chr,v5\n"
+                "    call -> 8 bestof_str_concat,v6,v7\n    call bestof_str_free,v6\n    call bestof_str_free,v7\n"},
+               {"ASCW(s$)", PB_VALUE_INT, 0, "    load -> 5 v1\n    call -> 6 bestof_asc,v5\n"},
+               {"REPEAT$(n, \"ab\")", PB_VALUE_STRING, 1,
+                "    load -> 5 v3\n    call -> 6 bestof_str_repeat_text,v5,@.pb.str.0\n"},
                {"SCAN$(s$, t$)", PB_VALUE_STRING, 1,
                 "    load -> 5 v1\n    load -> 6 v2\n    call -> 7 bestof_scan,v5,v6\n"},
                {"REMOVE$(s$, 3, 1)", PB_VALUE_STRING, 1,
@@ -429,7 +438,7 @@ LOWERING_CASES(StringRoutines,
                 "    call -> 8 bestof_str_mid,v5,2,v7\n"},
                {"NUL$(n)", PB_VALUE_STRING, 1,
                 "    load -> 5 v3\n    call -> 6 bestof_min,v5,65536\n    call -> 7 bestof_str_repeat,v6,0\n"},
-               {"BUILD$(s$, t$)", PB_VALUE_STRING, 0,
+               {"BUILD$(s$, t$)", PB_VALUE_STRING, 1,
                 "    load -> 5 v1\n    load -> 6 v2\n    call -> 7 bestof_build,v5\n"})
 
 LOWERING_CASES(NumberRoutines,
@@ -455,9 +464,12 @@ LOWERING_CASES(NumberRoutines,
                {"MKL$(n)", PB_VALUE_STRING, 1, "    load -> 5 v3\n    call -> 6 bestof_mkl,v5\n"},
                {"CVE(s$)", PB_VALUE_FLOAT, 0, "    load -> 5 v1\n    call -> 6 bestof_cvd,v5\n"},
                {"FORMAT$(n)", PB_VALUE_STRING, 1, "    load -> 5 v3\n    call -> 6 bestof_str_i64,v5\n"},
-               {"FORMAT$(d)", PB_VALUE_STRING, 1,
-                "    load -> 5 v4\n    bitcast -> 6 v5\n    call -> 7 __bestof_f64_to_i64,v6\n"
-                "    call -> 8 bestof_str_i64,v7\n"})
+               {"FORMAT$(d)", PB_VALUE_STRING, 1, "    load -> 5 v4\n    call -> 6 bestof_format_double,v5\n"},
+               {"FORMAT$(n, \"000\")", PB_VALUE_STRING, 1,
+                "    load -> 5 v3\n    call -> 6 bestof_format_mask,v5,@.pb.str.0\n"},
+               {"FORMAT$(42, s$)", PB_VALUE_STRING, 1, "    load -> 5 v1\n    call -> 6 bestof_format_mask,42,v5\n"},
+               {"USING$(s$, n)", PB_VALUE_STRING, 1,
+                "    load -> 5 v1\n    load -> 6 v3\n    call -> 7 bestof_format_using,v5,v6\n"})
 
 LOWERING_CASES(SystemRoutines,
                {"TIMER", PB_VALUE_INT, 0, "    call -> 5 bestof_timer\n"},
@@ -577,7 +589,6 @@ TEST_F(PbBuiltinLowering, CodeptrNamesTheRoutineAsDeclared) {
 
 TEST_F(PbBuiltinLowering, ShapesThatNoBuiltinTakesGiveStatusThree) {
   pb_value out{};
-  pb_value s_value = pb_var_value(&ctx_, pb_find_var(&ctx_, sv("s$")), nullptr);
   pb_value n_value = pb_var_value(&ctx_, pb_find_var(&ctx_, sv("n")), nullptr);
   struct row {
     const char* name;
@@ -585,7 +596,6 @@ TEST_F(PbBuiltinLowering, ShapesThatNoBuiltinTakesGiveStatusThree) {
   } rows[] = {
       {"FOO", {pb_value_int_const(1)}},
       {"LEN", {pb_value_float_const(1.5)}},
-      {"ASCW", {s_value}},
       {"ABS", {n_value}},
       {"SQR", {pb_value_int_const(2), pb_value_int_const(3)}},
       {"LEFT", {pb_value_int_const(1)}},
@@ -604,7 +614,7 @@ TEST_F(PbBuiltinLowering, ChainAnswersRefusedShapesWithNeutralValues) {
     bool is_string;
   } rows[] = {
       {"UCASE$(5)", true},       {"UCASE$(\"a\", \"b\")", true}, {"INSTR(s$, 5)", false},
-      {"STRDELETE$(s$, 1)", true}, {"TALLY(n, s$)", false},   {"REPLACE$(s$)", true}, {"CHR$()", true},         {"CHR$(65, n)", true},
+      {"STRDELETE$(s$, 1)", true}, {"TALLY(n, s$)", false},   {"REPLACE$(s$)", true}, {"CHR$()", true},         {"ASCW(5)", false},
       {"HEX$(n)", true},         {"LEFT$(s$)", true},           {"LEFT$(5, 1)", true},
       {"TRIM$(7)", true},        {"EXTRACT$(\"a\", 1)", true}, {"CLIP$(\"a\", \"b\")", true},
       {"ALIKE(s$, t$, s$)", false}, {"REGEXPR(s$, 5)", false}, {"REGREPL(s$, t$)", true},
@@ -631,6 +641,20 @@ TEST_F(PbBuiltinLowering, ChainAnswersRefusedShapesWithNeutralValues) {
   // Only the variable reads of the arguments are emitted: no call.
   EXPECT_EQ(body_ir().find("call"), string::npos);
   EXPECT_TRUE(messages().empty());
+}
+
+// REPEAT$ repeats a constant text only: a text held in a variable, in
+// either place, is reported; a constant text of a variable count runs.
+TEST_F(PbBuiltinLowering, RepeatNeedsAConstantText) {
+  for (const char* expression : {"REPEAT$(3, s$)", "REPEAT$(s$, 3)"}) {
+    pb_value v = eval(expression);
+    EXPECT_TRUE(v.is_string_const) << expression;
+    EXPECT_EQ(text_of(v), "") << expression;
+  }
+  const std::vector<string> expected(
+      2, "10001 frontend/pb_frontend: REPEAT$ requires a constant text in native PB V7");
+  EXPECT_EQ(messages(), expected);
+  EXPECT_EQ(body_ir().find("call"), string::npos);
 }
 
 TEST_F(PbBuiltinLowering, FailedConversionsReportOnceWithTheirCode) {

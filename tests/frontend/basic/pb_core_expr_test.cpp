@@ -239,6 +239,33 @@ TEST_F(PbExpr, ConversionsOfConstants) {
   finish();
 }
 
+// The wide routines take the wide string first: an 8-bit left operand is
+// compared with the operands swapped, and a wide operand where an 8-bit
+// one belongs becomes a UTF-8 temporary that is freed after the call.
+TEST_F(PbExpr, WideStringsMeetEightBitOnes) {
+  ASSERT_TRUE(pb_ok(load("")));
+  begin();
+  ASSERT_TRUE(pb_ok(declare("DIM s AS STRING, y AS WSTRINGZ * 4, z AS WSTRINGZ * 4")));
+  for (const char* n : {"s", "y", "z"}) var(n)->is_string = 0;
+  pb_value out{};
+  ASSERT_TRUE(pb_ok(eval("y = z", &out)));
+  ASSERT_TRUE(pb_ok(eval("s < z", &out)));
+  ASSERT_TRUE(pb_ok(eval("s + z", &out)));
+  EXPECT_EQ(out.kind, PB_VALUE_STRING);
+  EXPECT_TRUE(out.owned);
+  ASSERT_TRUE(pb_ok(eval("y + z", &out)));
+  EXPECT_EQ(out.kind, PB_VALUE_WSTRING);
+  finish();
+  EXPECT_TRUE(pb_ok(verify_)) << str(verify_.message) << "\n" << ir_;
+  EXPECT_EQ(count_of("bestof_wstrcmp"), 1u) << ir_;
+  EXPECT_EQ(count_of("bestof_wstr_cmp"), 1u) << ir_;
+  EXPECT_NE(ir_.find("cmp_gt"), std::string::npos) << ir_;  // s < z is z > s
+  EXPECT_EQ(count_of("bestof_wstr_to_str"), 2u) << ir_;
+  EXPECT_EQ(count_of("call bestof_str_free"), 2u) << ir_;
+  EXPECT_EQ(count_of("bestof_str_concat"), 1u) << ir_;
+  EXPECT_EQ(count_of("bestof_wstr_concat"), 1u) << ir_;
+}
+
 TEST_F(PbExpr, StringsAndVariants) {
   ASSERT_TRUE(pb_ok(load("")));
   begin();
@@ -288,8 +315,10 @@ TEST_F(PbExpr, VariablesArraysAndPointers) {
   ASSERT_TRUE(pb_ok(eval("arr(3) + 1", &out)));  // read from memory, never folded
   EXPECT_FALSE(out.is_int);
   EXPECT_TRUE(out.has_ir);
-  ASSERT_TRUE(pb_ok(eval("arr()", &out)));
-  EXPECT_TRUE(out.is_int);
+  ASSERT_TRUE(pb_ok(eval("arr()", &out)));  // the whole array: its name's pointer constant
+  EXPECT_TRUE(out.is_pointer);
+  EXPECT_EQ(std::string(out.pointer_target.data, out.pointer_target.length), "arr");
+  EXPECT_EQ(out.pointer_index, 0);
   ASSERT_TRUE(pb_ok(eval("name$ + 1", &out)));  // name$ finds name
   ASSERT_TRUE(pb_ok(eval("VARPTR(arr(2))", &out)));
   EXPECT_TRUE(out.has_ir);

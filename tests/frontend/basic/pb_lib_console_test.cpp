@@ -27,7 +27,7 @@ TEST_F(PbLibConsole, ItemListsSeparatorsAndForms) {
       {"PRINT TAB(5); a",
        {"bestof_str_repeat", "bestof_console_write_cstr", "bestof_str_free", "bestof_console_write_i64",
         "bestof_console_writeln"}},
-      {"PRINT USING \"##\"; a", {"bestof_format_using", "bestof_console_write_cstr", "bestof_console_writeln"}},
+      {"PRINT USING \"##\"; a", {"bestof_format_using", "bestof_console_write_cstr", "bestof_console_writeln", "bestof_str_free"}},
       {"PRINT USING \"##\"", {}},
       {"WRITE a", {"bestof_console_write_i64", "bestof_console_writeln"}},
       {"SLEEP 10", {"bestof_sleep_ms"}},

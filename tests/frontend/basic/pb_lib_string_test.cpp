@@ -60,7 +60,10 @@ TEST_F(PbLibString, ReplaceLiteralsInAStringVariable) {
       "REPLACE \"a\" WITH \"b\" IN nosuch");
   EXPECT_TRUE(r.messages.empty());
   EXPECT_TRUE(pb_ok(r.verify)) << r.ir;
-  EXPECT_EQ(r.calls, (calls{"bestof_str_replace", "bestof_str_replace", "bestof_str_left", "bestof_str_free"}));
+  // Each replacement frees the text it replaced; the fixed-length one also
+  // frees its uncut result.
+  EXPECT_EQ(r.calls, (calls{"bestof_str_replace", "bestof_str_free", "bestof_str_replace", "bestof_str_left",
+                            "bestof_str_free", "bestof_str_free"}));
   EXPECT_EQ(var("s")->has_const_text, 0);
   EXPECT_NE(r.ir.find("bestof_str_left,v"), std::string::npos);
   EXPECT_NE(r.ir.find(",4\n"), std::string::npos);
@@ -101,9 +104,17 @@ TEST_F(PbLibString, ParseNumbersFieldsAndSkipsEmptyItems) {
       "PARSE s, \",\"");
   EXPECT_TRUE(r.messages.empty());
   EXPECT_TRUE(pb_ok(r.verify)) << r.ir;
-  EXPECT_EQ(r.calls, (calls{"bestof_parse_field", "bestof_parse_field", "bestof_str_len", "bestof_parse_binary",
-                            "bestof_parse_binary", "bestof_parse_field", "bestof_parse_field"}));
+  // Each field is a new string; the LONG targets get its VAL, and the
+  // string is freed.
+  EXPECT_EQ(r.calls, (calls{"bestof_parse_field", "bestof_val", "bestof_str_free", "bestof_parse_field", "bestof_val",
+                            "bestof_str_free", "bestof_str_len", "bestof_parse_binary", "bestof_val",
+                            "bestof_str_free", "bestof_parse_binary", "bestof_val", "bestof_str_free",
+                            "bestof_parse_field", "bestof_val", "bestof_str_free", "bestof_parse_field", "bestof_val",
+                            "bestof_str_free"}));
   EXPECT_EQ(pb_lib_count(r.ir, "bestof_parse_field,v"), 4u);
+  // The binary form passes the text's length last.
+  EXPECT_NE(r.ir.find("bestof_parse_binary,v"), std::string::npos) << r.ir;
+  EXPECT_NE(r.ir.find(",1,v"), std::string::npos) << r.ir;
   // Field numbers: 1 and 2 for the first statement; the third statement's b
   // is field 3 (nosuch counts, names no variable).
   EXPECT_NE(r.ir.find("@.pb.str.0,1\n"), std::string::npos) << r.ir;

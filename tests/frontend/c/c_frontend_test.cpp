@@ -65,6 +65,30 @@ TEST_F(CFrontend, PrintfSplitsTheFormatIntoLiteralPiecesAndIntegerCalls) {
   EXPECT_EQ(std::string(global(".c.str.3")->string_bytes.data, global(".c.str.3")->string_bytes.length), "%");
 }
 
+// A string's numeric escapes and source bytes are its bytes; only a
+// universal character name is written as UTF-8.
+TEST_F(CFrontend, StringLiteralBytes) {
+  struct row {
+    const char* literal;
+    std::string bytes;
+  } rows[] = {
+      {"\"\\xC3\\xA9\"", "\xC3\xA9"},
+      {"\"\\351x\"", "\xE9x"},
+      {"\"\xC3\xA9\"", "\xC3\xA9"},
+      {"\"\\u00E9\"", "\xC3\xA9"},
+      {"\"\\U0001F600\"", "\xF0\x9F\x98\x80"},
+      {"\"\\x41\\0B\"", std::string("A\0B", 3)},
+  };
+  for (const row& r : rows) {
+    build_ok(std::string("const char* s = ") + r.literal + "; int main(void) { return s[0]; }");
+    ASSERT_NE(global(".c.str.0"), nullptr) << r.literal;
+    EXPECT_EQ(std::string(global(".c.str.0")->string_bytes.data, global(".c.str.0")->string_bytes.length), r.bytes)
+        << r.literal;
+    TearDown();
+    SetUp();
+  }
+}
+
 TEST_F(CFrontend, UnknownPrintfConversionsStayLiteralAndUseNoArgument) {
   test::frontend_result r = build_ok("int main(void) { printf(\"%f %d\", 7); return 0; }");
   ASSERT_NE(global(".c.str.0"), nullptr);
