@@ -518,10 +518,9 @@ i64 bestof_width(i64 width) { return width; }
 
 /* ---- binary values: GET # and PUT # ---- */
 
-/* A value of a RANDOM file fills one record: it starts where the record
- * of the position starts, and the next one comes after the whole record.
- * rt_record_begin returns that record's first byte (any position of other
- * files); rt_record_end moves on. */
+/* One value's bytes at the position. In a RANDOM file a value fills one
+ * record: it starts where the record of the position starts, and the next
+ * value comes after the whole record. */
 static i64 rt_record_begin(rt_file* file) {
   if (file->mode != RT_MODE_RANDOM) return file->position;
   file->last_record = file->position / file->record_length + 1;
@@ -533,98 +532,96 @@ static void rt_record_end(rt_file* file, i64 start) {
   if (file->mode == RT_MODE_RANDOM) file->position = start + file->record_length;
 }
 
+/* GET: reads `count` bytes of a value; error 62 when the file ends first
+ * (the bytes that were there are kept). Null when the handle names no
+ * file. */
+static rt_file* rt_get_bytes(i64 handle, void* data, u64 count) {
+  rt_file* file = rt_file_of(handle);
+  i64 start;
+  u64 read;
+  if (!file) return file;
+  start = rt_record_begin(file);
+  read = rt_file_read(file, data, count);
+  rt_record_end(file, start);
+  if (read < count) bestof__rt_raise(RT_ERR_PAST_END);
+  return file;
+}
+
+/* PUT: writes `count` bytes of a value. */
+static void rt_put_bytes(i64 handle, const void* data, u64 count) {
+  rt_file* file = rt_file_of(handle);
+  i64 start;
+  if (!file) return;
+  start = rt_record_begin(file);
+  if (rt_file_write(file, data, count)) rt_record_end(file, start);
+}
+
+static u64 rt_int_width(i64 width) { return width >= 1 && width <= 8 ? (u64)width : 8; }
+static u64 rt_float_width(i64 width) { return width == 4 || width == 10 ? (u64)width : 8; }
+
 /* GET # into an integer variable: `width` bytes (1, 2, 4 or 8), little
- * endian, zero-extended. Error 62 when the file ends first; the bytes that
- * were there are kept. */
+ * endian, zero-extended. */
 void bestof_get_int(i64 handle, i64* target, i64 width) {
   u8 bytes[8];
   u64 value = 0;
-  u64 read;
+  u64 n = rt_int_width(width);
   u64 i;
-  i64 start;
-  rt_file* file = rt_file_of(handle);
-  if (!file || !target) return;
-  if (width < 1 || width > 8) width = 8;
-  start = rt_record_begin(file);
-  read = rt_file_read(file, bytes, (u64)width);
-  rt_record_end(file, start);
-  for (i = read; i > 0; i--) value = value << 8 | bytes[i - 1];
+  for (i = 0; i < 8; i++) bytes[i] = 0;
+  if (!target || !rt_get_bytes(handle, bytes, n)) return;
+  for (i = n; i > 0; i--) value = value << 8 | bytes[i - 1];
   *target = (i64)value;
-  if (read < (u64)width) bestof__rt_raise(RT_ERR_PAST_END);
 }
 
 /* GET # into a floating variable: 4 bytes (SINGLE), 8 (DOUBLE) or 10
  * (EXT: the double and two zero bytes). */
 void bestof_get_float(i64 handle, double* target, i64 width) {
   u8 bytes[10];
-  u64 read;
+  u64 n = rt_float_width(width);
   u64 i;
-  i64 start;
-  rt_file* file = rt_file_of(handle);
-  if (!file || !target) return;
-  if (width != 4 && width != 10) width = 8;
   for (i = 0; i < 10; i++) bytes[i] = 0;
-  start = rt_record_begin(file);
-  read = rt_file_read(file, bytes, (u64)width);
-  rt_record_end(file, start);
-  if (width == 4) *target = (double)*(float*)bytes;
-  else *target = *(double*)bytes;
-  if (read < (u64)width) bestof__rt_raise(RT_ERR_PAST_END);
+  if (!target || !rt_get_bytes(handle, bytes, n)) return;
+  *target = n == 4 ? (double)*(float*)bytes : *(double*)bytes;
 }
 
 /* GET # into a string variable: as many bytes as the string holds. */
 void bestof_get_str(i64 handle, char** target) {
-  rt_file* file = rt_file_of(handle);
   u64 length;
-  u64 read;
-  i64 start;
   char* text;
-  if (!file || !target) return;
+  if (!target) return;
   length = bestof__rt_len(*target);
-  text = (char*)bestof__rt_alloc(length + 1);
+  text = (char*)bestof__rt_alloc_zero(length + 1);
   if (!text) {
-    bestof__rt_raise(7);
+    bestof__rt_raise(7); /* Out of memory */
     return;
   }
-  start = rt_record_begin(file);
-  read = rt_file_read(file, text, length);
-  rt_record_end(file, start);
-  text[read] = 0;
-  rt_store_string(target, text);
-  if (read < length) bestof__rt_raise(RT_ERR_PAST_END);
+  /* The text ends where the file did. */
+  if (rt_get_bytes(handle, text, length)) rt_store_string(target, text);
+  else bestof__rt_free(text);
 }
 
 /* PUT # of an integer: its low `width` bytes, little endian. */
 void bestof_put_int(i64 handle, i64 value, i64 width) {
   u8 bytes[8];
   u64 bits = (u64)value;
-  i64 i;
-  i64 start;
-  rt_file* file = rt_file_of(handle);
-  if (!file) return;
-  if (width < 1 || width > 8) width = 8;
-  for (i = 0; i < width; i++) {
+  u64 n = rt_int_width(width);
+  u64 i;
+  for (i = 0; i < n; i++) {
     bytes[i] = (u8)bits;
     bits >>= 8;
   }
-  start = rt_record_begin(file);
-  if (rt_file_write(file, bytes, (u64)width)) rt_record_end(file, start);
+  rt_put_bytes(handle, bytes, n);
 }
 
 /* PUT # of a floating value: 4 bytes (SINGLE), 8 (DOUBLE) or 10 (EXT). */
 void bestof_put_float(i64 handle, double value, i64 width) {
   u8 bytes[10];
+  u64 n = rt_float_width(width);
   u64 i;
-  i64 start;
   float single = (float)value;
-  rt_file* file = rt_file_of(handle);
-  if (!file) return;
-  if (width != 4 && width != 10) width = 8;
   for (i = 0; i < 10; i++) bytes[i] = 0;
-  if (width == 4) bestof__rt_copy(bytes, &single, 4);
+  if (n == 4) bestof__rt_copy(bytes, &single, 4);
   else bestof__rt_copy(bytes, &value, 8);
-  start = rt_record_begin(file);
-  if (rt_file_write(file, bytes, (u64)width)) rt_record_end(file, start);
+  rt_put_bytes(handle, bytes, n);
 }
 
 /* ---- LOCK and UNLOCK ---- */

@@ -85,32 +85,26 @@ static int rt_stdin_source(void* unused, int advance) {
   return bestof__rt_stdin_byte(advance);
 }
 
-/* LINE INPUT, and INPUT into a string: the next line without its line
- * end; the empty text at the end of the input. */
-char* bestof_console_read_line(void) {
-  bestof__rt_text line;
+/* The next line (`line` 1) or INPUT field (`line` 0) of standard input
+ * as a new text: empty at the end of the input, or when memory runs out. */
+static char* rt_stdin_text(int line) {
+  bestof__rt_text text;
   char* result;
-  bestof__rt_text_init(&line);
-  bestof__rt_read_line(rt_stdin_source, RT_NULL, &line);
-  result = bestof__rt_text_finish(&line);
+  bestof__rt_text_init(&text);
+  if (line) bestof__rt_read_line(rt_stdin_source, RT_NULL, &text);
+  else bestof__rt_read_field(rt_stdin_source, RT_NULL, &text);
+  result = bestof__rt_text_finish(&text);
   return result ? result : bestof__rt_empty();
 }
 
-/* The next INPUT field of standard input as a new text (empty at the end
- * of the input, or when memory runs out). */
-static char* rt_stdin_field(void) {
-  bestof__rt_text field;
-  char* result;
-  bestof__rt_text_init(&field);
-  bestof__rt_read_field(rt_stdin_source, RT_NULL, &field);
-  result = bestof__rt_text_finish(&field);
-  return result ? result : bestof__rt_empty();
-}
+/* LINE INPUT, and INPUT into a string: the next line without its line
+ * end. */
+char* bestof_console_read_line(void) { return rt_stdin_text(1); }
 
 /* INPUT into a floating variable: the number at the field's start, 0
  * when it holds none. */
 double bestof_console_read_f64(void) {
-  char* field = rt_stdin_field();
+  char* field = rt_stdin_text(0);
   double value = 0.0;
   bestof__rt_parse_double(field, bestof__rt_len(field), &value);
   bestof__rt_free(field);
@@ -119,7 +113,7 @@ double bestof_console_read_f64(void) {
 
 /* INPUT into an integer variable: the field as VAL reads it. */
 i64 bestof_console_read_i64(void) {
-  char* field = rt_stdin_field();
+  char* field = rt_stdin_text(0);
   i64 value = bestof_val(field);
   bestof__rt_free(field);
   return value;
