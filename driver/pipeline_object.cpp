@@ -1,5 +1,6 @@
 #include "driver/pipeline_object.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <string>
@@ -284,15 +285,26 @@ static comp_status finish_object(comp_status* status, arena* a, build_guard* gua
   if (!comp_status_is_ok(&s)) return s;
 
   pipeline_symbol_index names;
-  // ".rdata" and ".data" are made on first use, in the order first needed.
-  i64 rdata = -1, data = -1;
+  // ".rdata", ".data" and ".bss" are made on first use, in the order first
+  // needed. A writable global that is all zeros goes to ".bss", which holds
+  // only its size.
+  enum { RDATA, DATA, BSS };
+  static constexpr struct {
+    const char* name;
+    u32 characteristics;
+  } kDataSections[] = {{".rdata", COFF_SECTION_RDATA}, {".data", COFF_SECTION_DATA}, {".bss", COFF_SECTION_BSS}};
+  i64 sections[3] = {-1, -1, -1};
   for (u64 i = 0; i < ir_module_global_count(module); ++i) {
     const ir_global* global = ir_module_global_at(module, i);
     if (!global || global->is_external) continue;
-    i64& index = global->is_constant ? rdata : data;
+    const u8* bytes = static_cast<const u8*>(global->initializer.data);
+    const u64 size = global->initializer.count;
+    const bool zero_filled = !global->is_constant && !global->is_string_literal && global->relocations.count == 0 &&
+                             std::all_of(bytes, bytes + size, [](u8 b) { return b == 0; });
+    const int kind = global->is_constant ? RDATA : zero_filled ? BSS : DATA;
+    i64& index = sections[kind];
     if (index < 0) {
-      if (!coff_object_add_section(out, global->is_constant ? ".rdata" : ".data",
-                                   global->is_constant ? COFF_SECTION_RDATA : COFF_SECTION_DATA))
+      if (!coff_object_add_section(out, kDataSections[kind].name, kDataSections[kind].characteristics))
         return comp_status_fail(status, STATUS_NO_MEMORY, "pipeline_build_object");
       index = static_cast<i64>(out->sections.count - 1);
     }
@@ -303,13 +315,19 @@ static comp_status finish_object(comp_status* status, arena* a, build_guard* gua
       if (!comp_status_is_ok(&s)) return s;
       continue;
     }
-    u32 offset = static_cast<u32>(section->data.size);
-    s = byte_buffer_append(status, &section->data, global->initializer.data, global->initializer.count);
+    const u64 offset = coff_section_size(section);
+    if (offset + size > UINT32_MAX)
+      return comp_status_fail(status, STATUS_ENCODING, "pipeline_build_object: globals larger than 4 GiB");
+    if (kind == BSS)
+      section->zero_size += size;
+    else
+      s = byte_buffer_append(status, &section->data, bytes, size);
     if (comp_status_is_ok(&s))
-      s = pipeline_add_defined_symbol_ex(status, out, global->name, offset, number, global->is_internal == 1, nullptr,
-                                         &names);
+      s = pipeline_add_defined_symbol_ex(status, out, global->name, static_cast<u32>(offset), number,
+                                         global->is_internal == 1, nullptr, &names);
     if (comp_status_is_ok(&s))
-      s = pipeline_emit_global_initializer_relocations(status, out, static_cast<u64>(index), global, offset, &names);
+      s = pipeline_emit_global_initializer_relocations(status, out, static_cast<u64>(index), global,
+                                                       static_cast<u32>(offset), &names);
     if (!comp_status_is_ok(&s)) return s;
   }
   for (const function_record& f : functions) {

@@ -15,8 +15,10 @@ constexpr u32 kScnCntCode = 0x20;
 constexpr u32 kScnCntUninitialized = 0x80;
 constexpr u32 kScnRelocOverflow = 0x01000000;
 constexpr u32 kScnComdat = 0x1000;
-// Uninitialised sections are held as zero bytes; refuse sizes no image can hold.
-constexpr u64 kMaxSectionSize = 0x10000000;
+// Zero-filled initialised sections (raw size without file data) are held as
+// zero bytes; refuse sizes that would make that a huge allocation.
+// Uninitialised sections keep only their size.
+constexpr u64 kMaxZeroFilledDataSize = 0x10000000;
 
 // The parse of one input: its bytes and where its string table lies.
 struct coff_input {
@@ -194,10 +196,15 @@ static zoz_result zoz_linker_object_load_section(zoz_object_file* object, const 
   if (r == ZOZ_OK) r = zoz_linker_internal_vector_init(&section.relocations, sizeof(zoz_object_relocation),
                                                        object->allocator, 0);
 
-  // Section bytes: raw data, or zeros for an uninitialised section (taken
-  // zero-filled from the heap, so untouched pages cost nothing).
+  // Section bytes: none for uninitialised data, whose size is all it has;
+  // else the raw data, or zeros for raw data without a file position.
   if (r == ZOZ_OK) {
-    if (raw_size != 0 && raw_pointer != 0) {
+    if (section.kind == ZOZ_KIND_BSS) {
+      if (raw_size != 0 && raw_pointer != 0 && !range_inside(raw_pointer, raw_size, in.size))
+        r = malformed(in, "section data lies outside the file");
+      section.zero_size = raw_size != 0 ? raw_size : virtual_size;
+      if (r == ZOZ_OK) r = zoz_linker_internal_vector_init(&section.data, 1, object->allocator, 0);
+    } else if (raw_size != 0 && raw_pointer != 0) {
       if (!range_inside(raw_pointer, raw_size, in.size)) {
         r = malformed(in, "section data lies outside the file");
       } else {
@@ -205,9 +212,9 @@ static zoz_result zoz_linker_object_load_section(zoz_object_file* object, const 
         if (r == ZOZ_OK) r = zoz_linker_internal_vector_append_bytes(&section.data, in.bytes + raw_pointer, raw_size);
       }
     } else {
-      u64 zeros = raw_size != 0 ? raw_size : (section.kind == ZOZ_KIND_BSS ? virtual_size : 0);
-      if (zeros > kMaxSectionSize) {
-        r = malformed(in, "uninitialised section is larger than 256 MiB");
+      u64 zeros = raw_size;
+      if (zeros > kMaxZeroFilledDataSize) {
+        r = malformed(in, "section without file data is larger than 256 MiB");
       } else {
         r = zoz_linker_internal_vector_init(&section.data, 1, object->allocator, zeros);
         if (r == ZOZ_OK) section.data.count = zeros;
@@ -271,7 +278,8 @@ static zoz_result zoz_linker_object_load_symbols(zoz_object_file* object, const 
       r = malformed(in, "symbol names a section that does not exist");
     if (r == ZOZ_OK && symbol.section_number > 0) {
       const zoz_object_section* section = zoz_object_section_at(object, symbol.section_number - 1);
-      if (symbol.value > section->data.count) r = malformed(in, "symbol value lies past the end of its section");
+      if (symbol.value > zoz_object_section_size(section))
+        r = malformed(in, "symbol value lies past the end of its section");
     }
     if (r == ZOZ_OK) {
       symbol.binding =
@@ -316,6 +324,7 @@ static zoz_result zoz_linker_object_check_relocations(zoz_object_file* object, c
       const auto* reloc = zoz_vector_at<zoz_object_relocation>(&section->relocations, i);
       if (reloc->symbol_index >= object->symbols.count)
         return malformed(in, "relocation names a symbol that does not exist");
+      if (section->zero_size) return malformed(in, "uninitialised section has relocations");
       if (!range_inside(reloc->offset, zoz_coff_reloc_width(reloc->type), section->data.count)) {
         zoz_linker_report("malformed object '%s': relocation at offset 0x%llx lies outside section '%s' (%llu bytes)",
                           in.name, static_cast<unsigned long long>(reloc->offset), section->name.data,

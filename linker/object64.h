@@ -52,7 +52,8 @@ struct zoz_object_relocation {
 struct zoz_object_section {
   string_view name;
   u32 kind;
-  zoz_vector data;         // bytes (element size 1)
+  zoz_vector data;         // bytes (element size 1); none for uninitialised data
+  u64 zero_size;           // size of an uninitialised section, whose zeros are not held
   zoz_vector relocations;  // zoz_object_relocation
   u32 characteristics;
   u64 alignment;
@@ -92,6 +93,11 @@ zoz_result zoz_object_file_load(zoz_object_file* object, const char* path, arena
 
 const zoz_object_symbol* zoz_object_symbol_find(const zoz_object_file* object, const string_view* name);
 const zoz_object_section* zoz_object_section_find(const zoz_object_file* object, const string_view* name);
+
+// Size of a section: its bytes, or the zeros of an uninitialised one.
+inline u64 zoz_object_section_size(const zoz_object_section* section) {
+  return section->data.count + section->zero_size;
+}
 
 // Typed access; null when out of range.
 inline zoz_object_section* zoz_object_section_at(zoz_object_file* object, u64 index) {

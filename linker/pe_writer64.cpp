@@ -12,14 +12,18 @@ constexpr u64 kSectionAlignment = 0x1000;
 // DOS header with e_lfanew 0x80, "PE\0\0", file header and optional header.
 constexpr u64 kHeadersBeforeSectionTable = 392;
 constexpr u64 kSectionHeaderSize = 40;
-// Images stay below 2 GiB so that every RIP-relative reference can reach.
-constexpr u64 kMaxImageSize = 0x80000000ull;
+// SizeOfImage and every RVA are 32 bits. A reference that cannot reach its
+// target fails the link where the relocation is applied.
+constexpr u64 kMaxImageSize = 0x100000000ull;
 constexpr u32 kScnLinkRemove = 0x800;
 
 }  // namespace
 
+u64 zoz_linker_pe_section_size(const zoz_pe_section* section) { return section->data.count + section->zero_size; }
+
 u64 zoz_linker_pe_section_header_virtual_size(const zoz_pe_section* section) {
-  return section->data.count ? section->data.count : 1;
+  u64 size = zoz_linker_pe_section_size(section);
+  return size ? size : 1;
 }
 
 u64 zoz_linker_pe_section_virtual_span(const zoz_pe_section* section) {
@@ -197,7 +201,7 @@ static bool zoz_linker_section_is_dropped(const zoz_object_section* section, u32
 }
 
 static zoz_result zoz_linker_image_too_large() {
-  zoz_linker_report("image would be larger than 2 GiB");
+  zoz_linker_report("image would be 4 GiB or larger");
   return ZOZ_LINK_ERROR;
 }
 
@@ -245,19 +249,27 @@ zoz_result zoz_pe_layout_sections(zoz_pe_image* image, const zoz_vector* objects
                                           zoz_linker_internal_section_characteristics_for_role(role), &output);
       if (r != ZOZ_OK) return r;
       if (!output) return ZOZ_LINK_ERROR;
-      u64 offset = zoz_linker_internal_align_up(output->data.count, section->alignment ? section->alignment : 1);
-      if (offset + section->data.count >= kMaxImageSize) return zoz_linker_image_too_large();
-      r = zoz_linker_internal_vector_append_zeroes(&output->data, offset - output->data.count);
-      if (r == ZOZ_OK && section->data.count)
-        r = zoz_linker_internal_vector_append_bytes(&output->data, section->data.data, section->data.count);
-      if (r != ZOZ_OK) return r;
+      const u64 length = zoz_object_section_size(section);
+      u64 offset = zoz_linker_internal_align_up(zoz_linker_pe_section_size(output),
+                                                section->alignment ? section->alignment : 1);
+      if (offset + length >= kMaxImageSize) return zoz_linker_image_too_large();
+      if (role == ZOZ_ROLE_BSS) {
+        // Uninitialised data keeps only its length; any bytes an input
+        // carries there are zeros.
+        output->zero_size = offset + length;
+      } else {
+        r = zoz_linker_internal_vector_append_zeroes(&output->data, offset - output->data.count);
+        if (r == ZOZ_OK && section->data.count)
+          r = zoz_linker_internal_vector_append_bytes(&output->data, section->data.data, section->data.count);
+        if (r != ZOZ_OK) return r;
+      }
       zoz_section_placement placement;
       placement.object = object;
       placement.input_section_number = static_cast<u32>(s + 1);
       placement.output_section_number = static_cast<u32>(output - zoz_pe_section_at(image, 0) + 1);
       placement.offset = static_cast<u32>(offset);
       placement.rva = 0;
-      placement.size = static_cast<u32>(section->data.count);
+      placement.size = static_cast<u32>(length);
       r = zoz_linker_internal_vector_push(&image->placements, &placement);
       if (r != ZOZ_OK) return r;
       *zoz_vector_at<u64>(&image->placement_slots, base + s) = image->placements.count;
@@ -323,7 +335,7 @@ zoz_result zoz_pe_write_file(zoz_pe_image* image, const char* path) {
     u64 raw = zoz_linker_pe_section_raw_size(section);
     if (raw && section->pointer_to_raw_data + raw > file_size) file_size = section->pointer_to_raw_data + raw;
     if (section->characteristics & 0x20) size_of_code += static_cast<u32>(raw);
-    else if (section->characteristics & 0x80) size_of_uninitialized += static_cast<u32>(section->data.count);
+    else if (section->characteristics & 0x80) size_of_uninitialized += static_cast<u32>(zoz_linker_pe_section_size(section));
     else size_of_initialized += static_cast<u32>(raw);
   }
   u8* file = static_cast<u8*>(std::calloc(file_size ? file_size : 1, 1));

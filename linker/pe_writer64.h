@@ -10,7 +10,8 @@ namespace korvex {
 struct zoz_pe_section {
   char* name;  // owned, the role's name
   u32 role;
-  zoz_vector data;  // bytes; the length is the virtual size
+  zoz_vector data;  // bytes; none in the uninitialised-data section
+  u64 zero_size;    // length of the uninitialised-data section, whose zeros are not held
   u32 characteristics;
   u64 file_alignment;
   u64 section_alignment;
@@ -84,6 +85,8 @@ const zoz_section_placement* zoz_linker_section_placement_find(const zoz_pe_imag
                                                                const zoz_object_file* object,
                                                                u32 input_section_number);
 
+// The section's length (its virtual size): its bytes or its zeros.
+u64 zoz_linker_pe_section_size(const zoz_pe_section* section);
 u64 zoz_linker_pe_section_header_virtual_size(const zoz_pe_section* section);
 u64 zoz_linker_pe_section_virtual_span(const zoz_pe_section* section);
 u64 zoz_linker_pe_section_raw_size(const zoz_pe_section* section);

@@ -114,9 +114,20 @@ struct coff_relocation {
 
 struct coff_section {
   coff_section_header header;
-  byte_buffer data;    // raw bytes; an uninitialised section holds zeros too
+  byte_buffer data;    // raw bytes; an uninitialised section may hold zeros too
   vector relocations;  // of coff_relocation, in the order added
+  // Zero bytes that follow `data` in an uninitialised section without being
+  // held in memory; 0 in every other section.
+  u64 zero_size;
 };
+
+// Size of a section: its bytes and the zeros after them.
+inline u64 coff_section_size(const coff_section* section) { return section->data.size + section->zero_size; }
+
+// Uninitialised sections take no room in the file: only their size is written.
+inline bool coff_section_is_uninitialized(const coff_section* section) {
+  return (section->header.characteristics & COFF_SCN_CNT_UNINITIALIZED_DATA) != 0;
+}
 
 struct coff_symbol {
   u8 short_name[8];     // NUL-padded name of at most 8 bytes; all zero when long_name is set

@@ -61,15 +61,21 @@ comp_status coff_reader_push_section(comp_status* status, coff_object* object, c
   coff_section section{};
   coff_reader_decode_section_header(header_bytes, &section.header);
   const coff_section_header* h = &section.header;
+  // An uninitialised section keeps only its size: its bytes are zeros.
+  u64 bytes = h->size_of_raw_data;
+  if (coff_section_is_uninitialized(&section)) {
+    section.zero_size = bytes;
+    bytes = 0;
+  }
   // Check the data's bounds before reserving its size, so a forged size
   // cannot ask for a huge allocation.
-  if (h->size_of_raw_data && !coff_reader_in_bounds(in, h->pointer_to_raw_data, h->size_of_raw_data)) {
+  if (bytes && !coff_reader_in_bounds(in, h->pointer_to_raw_data, bytes)) {
     return comp_status_fail(status, STATUS_REPORTED, "coff section data truncated");
   }
-  comp_status st = byte_buffer_init(status, &section.data, object->arena, h->size_of_raw_data);
+  comp_status st = byte_buffer_init(status, &section.data, object->arena, bytes);
   if (!comp_status_is_ok(&st)) return st;
   st = vector_init(status, &section.relocations, object->arena, sizeof(coff_relocation), 0);
-  if (comp_status_is_ok(&st) && h->size_of_raw_data) {
+  if (comp_status_is_ok(&st) && bytes) {
     st = byte_buffer_append(status, &section.data, in->data + h->pointer_to_raw_data, h->size_of_raw_data);
   }
   if (comp_status_is_ok(&st) && !comp_status_is_ok(&(st = vector_push(status, &object->sections, &section)))) {

@@ -107,6 +107,7 @@ static comp_status cw_emit_all(comp_status* status, const coff_object* object, b
   }
   for (u64 i = 0; i < section_count && comp_status_is_ok(&st); ++i) {
     const coff_section* section = vector_get<coff_section>(&object->sections, i);
+    if (coff_section_is_uninitialized(section)) continue;
     st = byte_buffer_append(status, out, section->data.data, section->data.size);
     if (comp_status_is_ok(&st)) st = cw_append_padding(status, out, cw_align_u32(section->data.size, 4) - section->data.size);
   }
@@ -167,9 +168,15 @@ comp_status coff_writer_build_object_bytes(comp_status* status, coff_writer* wri
     const coff_section* section = vector_get<coff_section>(&object->sections, i);
     coff_section_header* h = &headers[i];
     std::memcpy(h->name, section->header.name, 8);
-    h->size_of_raw_data = static_cast<u32>(section->data.size);
-    h->pointer_to_raw_data = section->data.size ? static_cast<u32>(offset) : 0;
+    u64 size = coff_section_size(section);
+    if (size > UINT32_MAX || (section->zero_size && !coff_section_is_uninitialized(section))) {
+      st = comp_status_fail(status, STATUS_ENCODING, "coff_writer: section size does not fit its header");
+      break;
+    }
+    h->size_of_raw_data = static_cast<u32>(size);
     h->characteristics = section->header.characteristics;
+    if (coff_section_is_uninitialized(section)) continue;  // no bytes in the file
+    h->pointer_to_raw_data = section->data.size ? static_cast<u32>(offset) : 0;
     offset += cw_align_u32(section->data.size, 4);
   }
   for (u64 i = 0; i < section_count && comp_status_is_ok(&st); ++i) {

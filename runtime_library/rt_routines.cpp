@@ -1104,34 +1104,30 @@ void emit_rounding(rt_code* c, rounding mode) {
   rt_emit_jcc(c, RT_CC_E, done);
   rt_emit_cvtsi2sd(c, RT_XMM1, RT_RAX);
   rt_emit_sse_rr(c, RT_SUBSD, RT_XMM0, RT_XMM1);  // xmm0 = f
+  // Compares f with the double of bit pattern `limit`.
+  auto compare_fraction = [c](u64 limit) {
+    rt_emit_mov_ri(c, RT_RDX, static_cast<i64>(limit));
+    rt_emit_movq_xr(c, RT_XMM1, RT_RDX);
+    rt_emit_ucomisd(c, RT_XMM0, RT_XMM1);
+  };
   if (mode == rounding::nearest_even) {
-    // f above 0.5 steps up and below -0.5 down; at exactly 0.5 or -0.5 an
-    // odd t steps away from zero to its even neighbour.
-    rt_label below_half = rt_emit_new_label(c);
-    auto step_when_odd = [c](rt_label step) {
+    // f beyond 0.5 or -0.5 steps away from zero; f at exactly one of them
+    // steps only an odd t, to its even neighbour; anything else leaves t.
+    auto half = [&](u64 limit, rt_cond beyond, rt_cond within, rt_label step, rt_label otherwise) {
+      compare_fraction(limit);
+      rt_emit_jcc(c, beyond, step);
+      rt_emit_jcc(c, within, otherwise);
       rt_emit_mov_rr(c, RT_RDX, RT_RAX);
       rt_emit_alu_ri(c, RT_AND, RT_W32, RT_RDX, 1);
       rt_emit_jcc(c, RT_CC_NE, step);
+      rt_emit_jmp(c, done);
     };
-    rt_emit_mov_ri(c, RT_RDX, 0x3FE0000000000000ll);  // 0.5
-    rt_emit_movq_xr(c, RT_XMM1, RT_RDX);
-    rt_emit_ucomisd(c, RT_XMM0, RT_XMM1);
-    rt_emit_jcc(c, RT_CC_A, step_up);
-    rt_emit_jcc(c, RT_CC_B, below_half);
-    step_when_odd(step_up);
-    rt_emit_jmp(c, done);
+    rt_label below_half = rt_emit_new_label(c);
+    half(0x3FE0000000000000ull, RT_CC_A, RT_CC_B, step_up, below_half);  // 0.5
     rt_emit_bind(c, below_half);
-    rt_emit_mov_ri(c, RT_RDX, static_cast<i64>(0xBFE0000000000000ull));  // -0.5
-    rt_emit_movq_xr(c, RT_XMM1, RT_RDX);
-    rt_emit_ucomisd(c, RT_XMM0, RT_XMM1);
-    rt_emit_jcc(c, RT_CC_B, step_down);
-    rt_emit_jcc(c, RT_CC_A, done);
-    step_when_odd(step_down);
-    rt_emit_jmp(c, done);
+    half(0xBFE0000000000000ull, RT_CC_B, RT_CC_A, step_down, done);  // -0.5
   } else {
-    rt_emit_zero(c, RT_RDX);
-    rt_emit_movq_xr(c, RT_XMM1, RT_RDX);  // 0.0
-    rt_emit_ucomisd(c, RT_XMM0, RT_XMM1);
+    compare_fraction(0);  // 0.0
     rt_emit_jcc(c, mode == rounding::down ? RT_CC_B : RT_CC_A, mode == rounding::down ? step_down : step_up);
     rt_emit_jmp(c, done);
   }

@@ -417,7 +417,7 @@ int c_infer_unsized_array_from_brace(c_type* type, const c_parser* parser) {
 
 // ---- array bounds and VLAs ------------------------------------------------------
 
-static bool c_eval_add(c_function_ctx* ctx, c_parser* p, i64* out);
+static bool c_eval_shift(c_function_ctx* ctx, c_parser* p, i64* out);
 
 // The type of an object named in a constant sizeof: a variable of the
 // function being lowered, or outside a function a file-scope object.
@@ -492,7 +492,7 @@ static bool c_eval_factor(c_function_ctx* ctx, c_parser* p, i64* out) {
     if (!c_eval_sizeof_operand(ctx, p, &v)) return false;
   } else if (c_tok_is(p, C_TOK_LPAREN)) {
     c_next(p);
-    if (!c_eval_add(ctx, p, &v) || !c_tok_is(p, C_TOK_RPAREN)) return false;
+    if (!c_eval_shift(ctx, p, &v) || !c_tok_is(p, C_TOK_RPAREN)) return false;
     c_next(p);
   } else if (c_tok_is(p, C_TOK_NUMBER) || c_tok_is(p, C_TOK_CHAR)) {
     if (c_tok_is(p, C_TOK_NUMBER) && c_number_literal_is_float(p->token.text)) return false;
@@ -543,13 +543,28 @@ static bool c_eval_add(c_function_ctx* ctx, c_parser* p, i64* out) {
   return true;
 }
 
+// Shifts of a non-negative value by 0 to 63 bits: 300 << 20 is 300 MiB.
+static bool c_eval_shift(c_function_ctx* ctx, c_parser* p, i64* out) {
+  i64 v = 0;
+  if (!c_eval_add(ctx, p, &v)) return false;
+  while (c_tok_is(p, C_TOK_SHL) || c_tok_is(p, C_TOK_SHR)) {
+    bool left = c_tok_is(p, C_TOK_SHL);
+    c_next(p);
+    i64 r = 0;
+    if (!c_eval_add(ctx, p, &r) || r < 0 || r > 63 || v < 0) return false;
+    v = left ? static_cast<i64>(static_cast<u64>(v) << r) : v >> r;
+  }
+  *out = v;
+  return true;
+}
+
 bool c_eval_array_bound(c_parser* parser, string_view text, i64* out) {
   if (!parser || !out || text.length == 0) return false;
   c_parser tmp;
   c_parser_make_slice(&tmp, parser, text);
   tmp.diags = nullptr;  // constant evaluation reports nothing
   i64 v = 0;
-  if (!c_eval_add(parser->function_ctx, &tmp, &v) || !c_tok_is(&tmp, C_TOK_END)) return false;
+  if (!c_eval_shift(parser->function_ctx, &tmp, &v) || !c_tok_is(&tmp, C_TOK_END)) return false;
   *out = v;
   return true;
 }
@@ -560,7 +575,7 @@ bool c_eval_local_array_size_expr(c_function_ctx* ctx, c_parser* parser, string_
   c_parser_make_slice(&tmp, parser, text);
   tmp.diags = nullptr;  // constant evaluation reports nothing
   i64 v = 0;
-  bool ok = c_eval_add(ctx, &tmp, &v) && c_tok_is(&tmp, C_TOK_END) && v >= 1;
+  bool ok = c_eval_shift(ctx, &tmp, &v) && c_tok_is(&tmp, C_TOK_END) && v >= 1;
   if (ok) *out = v;
   return ok;
 }

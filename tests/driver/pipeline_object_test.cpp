@@ -57,15 +57,37 @@ struct ObjectBuild : ::testing::Test {
 TEST_F(ObjectBuild, SectionsInOrderOfFirstUse) {
   global("counter", false, std::string(8, '\0'));
   global("table", true, "abcd");
+  global("seed", false, std::string("\x07\0\0\0", 4));
+  global("zeros", true, std::string(4, '\0'));  // read-only zeros stay read-only
+  global("more", false, std::string(5, '\0'));
   ASSERT_TRUE(comp_status_is_ok(&(s = pipeline_build_object(&s, &a, &machine, &module, nullptr, &object))));
-  ASSERT_EQ(object.sections.count, 3u);
+  ASSERT_EQ(object.sections.count, 4u);
   EXPECT_EQ(section_name(0), ".text");
-  EXPECT_EQ(section_name(1), ".data");
+  EXPECT_EQ(section_name(1), ".bss");
   EXPECT_EQ(section_name(2), ".rdata");
-  EXPECT_EQ(vector_get<coff_section>(&object.sections, 1)->header.characteristics, 0xC0000040u);
+  EXPECT_EQ(section_name(3), ".data");
+  EXPECT_EQ(vector_get<coff_section>(&object.sections, 3)->header.characteristics, 0xC0000040u);
   EXPECT_EQ(symbol("counter")->storage_class, COFF_SYM_CLASS_EXTERNAL);
   EXPECT_EQ(symbol("counter")->type, 0x20u);
   EXPECT_EQ(symbol("table")->section_number, 3);
+  EXPECT_EQ(symbol("zeros")->section_number, 3);
+  EXPECT_EQ(symbol("seed")->section_number, 4);
+
+  // Writable all-zero globals share ".bss", which holds only its size and
+  // takes no room in the file.
+  auto* bss = vector_get<coff_section>(&object.sections, 1);
+  EXPECT_EQ(bss->header.characteristics, 0xC0000080u);
+  EXPECT_EQ(bss->data.size, 0u);
+  EXPECT_EQ(coff_section_size(bss), 13u);
+  EXPECT_EQ(symbol("counter")->section_number, 2);
+  EXPECT_EQ(symbol("more")->section_number, 2);
+  EXPECT_EQ(symbol("more")->value, 8u);
+  byte_buffer bytes{};
+  ASSERT_TRUE(comp_status_is_ok(&(s = coff_writer_build_object_bytes(&s, nullptr, &object, &bytes))));
+  const u8* header = bytes.data + 20 + 40;  // the second section header
+  EXPECT_EQ(header[16] | header[17] << 8 | header[18] << 16 | header[19] << 24, 13);  // SizeOfRawData
+  EXPECT_EQ(header[20] | header[21] << 8 | header[22] << 16 | header[23] << 24, 0);   // PointerToRawData
+  byte_buffer_dispose(&bytes);
 }
 
 TEST_F(ObjectBuild, StringLiteralsAreStaticWithTheirNul) {

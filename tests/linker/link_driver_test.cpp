@@ -255,6 +255,38 @@ start_here:
   }
 }
 
+// Uninitialised data of any size the image can hold links without its
+// zeros being held or written: only the image's 32-bit size limits it.
+TEST(LinkDriver, ZeroFilledSectionsUpToTheImageLimit) {
+  std::string dir = scratch_dir();
+  const char* code = ".text\n.globl main\nmain:\n  lea rax, [rip + big]\n  ret\n.bss\n.globl big\nbig:\n  .zero ";
+  std::string three = assemble(dir, "three", std::string(code) + "3221225472\n.globl after\nafter:\n  .zero 8\n");
+  {
+    link_session session(dir + "/three.exe");
+    session.add_object(three);
+    ASSERT_EQ(session.link(), 0) << session.error_text;
+    const zoz_pe_image& image = session.linker.image;
+    const zoz_pe_section* bss = zoz_linker_image_find_section_const(&image, ZOZ_ROLE_BSS);
+    ASSERT_NE(bss, nullptr);
+    EXPECT_EQ(bss->data.count, 0u);
+    EXPECT_EQ(zoz_linker_pe_section_size(bss), 3221225480u);
+    EXPECT_EQ(address(session, "after"), address(session, "big") + 3221225472u);
+    EXPECT_GT(image.size_of_image, 3221225472u);
+    std::string file = read_file(dir + "/three.exe");
+    EXPECT_LT(file.size(), 0x10000u) << "the zeros are not in the file";
+    const u8* bytes = reinterpret_cast<const u8*>(file.data());
+    EXPECT_EQ(zoz_linker_internal_read_u32(bytes + 0xD0), image.size_of_image);
+    EXPECT_EQ(zoz_linker_internal_read_u32(bytes + 0xA4), 3221225480u) << "SizeOfUninitializedData";
+  }
+  // An image of 4 GiB or more cannot be described.
+  std::string four = assemble(dir, "four", std::string(code) + "4294963200\n");
+  link_session session(dir + "/four.exe");
+  session.add_object(four);
+  EXPECT_EQ(session.link(), ZOZ_LINK_ERROR);
+  EXPECT_EQ(session.error_text, "linker: image would be 4 GiB or larger\n");
+  EXPECT_FALSE(file_exists(dir + "/four.exe"));
+}
+
 TEST(LinkDriver, ArchiveMembersJoinOnlyWhenReferenced) {
   std::string dir = scratch_dir();
   std::string main_obj = assemble(dir, "main", ".text\n.globl main\nmain:\n  jmp helper\n");
@@ -296,7 +328,8 @@ main:
   const zoz_pe_image& image = session.linker.image;
   EXPECT_EQ(section_names(image), (std::vector<std::string>{".text", ".rdata", ".data", ".bss"}));
   const zoz_pe_section* bss = zoz_linker_image_find_section_const(&image, ZOZ_ROLE_BSS);
-  EXPECT_EQ(bss->data.count, 100u);
+  EXPECT_EQ(bss->data.count, 0u);
+  EXPECT_EQ(zoz_linker_pe_section_size(bss), 100u);
   EXPECT_EQ(zoz_linker_pe_section_raw_size(bss), 0u);
   EXPECT_EQ(bss->pointer_to_raw_data, 0u);
   EXPECT_EQ(zoz_pe_directory_at(&image, 3)->rva, 0u) << "no exception directory";

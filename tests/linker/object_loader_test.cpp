@@ -89,7 +89,8 @@ w:
                              {"__imp_GetTickCount", ZOZ_BIND_IMPORT, 0}, {"w", ZOZ_BIND_WEAK, 0},
                              {"absval", ZOZ_BIND_GLOBAL, -1}, {".text", ZOZ_BIND_LOCAL, 1}});
   EXPECT_EQ(symbol_named(object, "absval")->value, 0x1234u);
-  EXPECT_EQ(section_named(object, ".bss")->data.count, 256u) << "uninitialised bytes are held as zeros";
+  EXPECT_EQ(section_named(object, ".bss")->data.count, 0u) << "uninitialised bytes are not held";
+  EXPECT_EQ(zoz_object_section_size(section_named(object, ".bss")), 256u);
   EXPECT_EQ(section_named(object, ".text")->relocations.count, 2u);
 
   // Every 18-byte record has an entry: the section symbol ".text" has one

@@ -632,7 +632,7 @@ TEST_F(RoutinesExec, RawBitDoubles) {
 }
 
 TEST_F(RoutinesExec, Rounding) {
-  const i64 MIN = std::numeric_limits<i64>::min();
+  constexpr i64 MIN = std::numeric_limits<i64>::min();
   const double inf = std::numeric_limits<double>::infinity();
   const struct {
     double x;
@@ -657,7 +657,7 @@ TEST_F(RoutinesExec, Rounding) {
   // [-40, 40], halves near 2^51 and 2^52, and doubles of random sign,
   // exponent and mantissa up to past the i64 range. The results must not
   // depend on the SSE rounding mode, so they are checked under all four.
-  auto to_i64 = [MIN](double r) {
+  auto to_i64 = [](double r) {
     return std::isnan(r) || r < -9223372036854775808.0 || r >= 9223372036854775808.0 ? MIN : static_cast<i64>(r);
   };
   std::vector<double> values;

@@ -5,53 +5,33 @@
 FUNCTION PBMAIN() AS LONG
   LOCAL x AS DOUBLE, z AS DOUBLE, h AS DOUBLE
   z = 0
-  h = 4611686018427387904
-  x = 2.5
+  h = 4611686018427387904  ' 2^62
+  x = 2.5 : GOSUB Show
+  x = 3.5 : GOSUB Show
+  x = -2.5 : GOSUB Show
+  x = -3.5 : GOSUB Show
+  x = 0.5 : GOSUB Show
+  x = -0.5 : GOSUB Show
+  x = 1.25 : GOSUB Show
+  x = -1.75 : GOSUB Show
+  x = 0.49999999999999994 : GOSUB Show
+  x = -0.0 : GOSUB Show
+  x = 7 : GOSUB Show
+  x = -7 : GOSUB Show
+  x = 4503599627370495.5 : GOSUB Show
+  x = 0 - 4503599627370495.5 : GOSUB Show
+  x = 2251799813685248.5 : GOSUB Show
+  x = 0 - 2251799813685248.5 : GOSUB Show
+  x = 9223372036854774784 : GOSUB Show
+  x = 0 - 2 * h : GOSUB Show
+  x = 2 * h : GOSUB Show
+  x = 1000000 * h : GOSUB Show
+  x = 0 - 1000000 * h : GOSUB Show
+  x = 1 / z : GOSUB Show
+  x = -1 / z : GOSUB Show
+  x = z / z : GOSUB Show
+  EXIT FUNCTION
+Show:
   PRINT FIX(x); " "; INT(x); " "; ROUND(x); " "; CEIL(x); " "; FLOOR(x)
-  x = 3.5
-  PRINT FIX(x); " "; INT(x); " "; ROUND(x); " "; CEIL(x); " "; FLOOR(x)
-  x = -2.5
-  PRINT FIX(x); " "; INT(x); " "; ROUND(x); " "; CEIL(x); " "; FLOOR(x)
-  x = -3.5
-  PRINT FIX(x); " "; INT(x); " "; ROUND(x); " "; CEIL(x); " "; FLOOR(x)
-  x = 0.5
-  PRINT FIX(x); " "; INT(x); " "; ROUND(x); " "; CEIL(x); " "; FLOOR(x)
-  x = -0.5
-  PRINT FIX(x); " "; INT(x); " "; ROUND(x); " "; CEIL(x); " "; FLOOR(x)
-  x = 1.25
-  PRINT FIX(x); " "; INT(x); " "; ROUND(x); " "; CEIL(x); " "; FLOOR(x)
-  x = -1.75
-  PRINT FIX(x); " "; INT(x); " "; ROUND(x); " "; CEIL(x); " "; FLOOR(x)
-  x = 0.49999999999999994
-  PRINT FIX(x); " "; INT(x); " "; ROUND(x); " "; CEIL(x); " "; FLOOR(x)
-  x = -0.0
-  PRINT FIX(x); " "; INT(x); " "; ROUND(x); " "; CEIL(x); " "; FLOOR(x)
-  x = 7
-  PRINT FIX(x); " "; INT(x); " "; ROUND(x); " "; CEIL(x); " "; FLOOR(x)
-  x = -7
-  PRINT FIX(x); " "; INT(x); " "; ROUND(x); " "; CEIL(x); " "; FLOOR(x)
-  x = 4503599627370495.5
-  PRINT FIX(x); " "; INT(x); " "; ROUND(x); " "; CEIL(x); " "; FLOOR(x)
-  x = 0 - 4503599627370495.5
-  PRINT FIX(x); " "; INT(x); " "; ROUND(x); " "; CEIL(x); " "; FLOOR(x)
-  x = 2251799813685248.5
-  PRINT FIX(x); " "; INT(x); " "; ROUND(x); " "; CEIL(x); " "; FLOOR(x)
-  x = 0 - 2251799813685248.5
-  PRINT FIX(x); " "; INT(x); " "; ROUND(x); " "; CEIL(x); " "; FLOOR(x)
-  x = 9223372036854774784
-  PRINT FIX(x); " "; INT(x); " "; ROUND(x); " "; CEIL(x); " "; FLOOR(x)
-  x = 0 - 2 * h
-  PRINT FIX(x); " "; INT(x); " "; ROUND(x); " "; CEIL(x); " "; FLOOR(x)
-  x = 2 * h
-  PRINT FIX(x); " "; INT(x); " "; ROUND(x); " "; CEIL(x); " "; FLOOR(x)
-  x = 1000000 * h
-  PRINT FIX(x); " "; INT(x); " "; ROUND(x); " "; CEIL(x); " "; FLOOR(x)
-  x = 0 - 1000000 * h
-  PRINT FIX(x); " "; INT(x); " "; ROUND(x); " "; CEIL(x); " "; FLOOR(x)
-  x = 1 / z
-  PRINT FIX(x); " "; INT(x); " "; ROUND(x); " "; CEIL(x); " "; FLOOR(x)
-  x = -1 / z
-  PRINT FIX(x); " "; INT(x); " "; ROUND(x); " "; CEIL(x); " "; FLOOR(x)
-  x = z / z
-  PRINT FIX(x); " "; INT(x); " "; ROUND(x); " "; CEIL(x); " "; FLOOR(x)
+  RETURN
 END FUNCTION

@@ -199,6 +199,20 @@ TEST_F(CFrontend, UnsizedArraysTakeTheirLengthFromTheInitializer) {
            " + 100 * sizeof w; }");
 }
 
+// Array bounds that are constant expressions, shifts included, are fixed
+// sizes wherever they stand, so every global gets storage of its own size; a
+// bound that is not constant is refused at file scope.
+TEST_F(CFrontend, ConstantExpressionArrayBoundsAreFixedSizes) {
+  build_ok("enum { N = 5 }; char a[2 * 3]; int b[1 << 4]; char c[sizeof(int) * (4 + 1)]; int d[N + 1];"
+           " struct S { char m[(3 - 1) % 5]; } s; int main(void) { return 0; }");
+  const std::pair<const char*, u64> sizes[] = {{"a", 6}, {"b", 64}, {"c", 20}, {"d", 24}, {"s", 2}};
+  for (const auto& [name, size] : sizes) {
+    ASSERT_NE(global(name), nullptr) << name;
+    EXPECT_EQ(global(name)->initializer.count, size) << name;
+  }
+  EXPECT_EQ(first_error("int n = 3; char v[n];"), "1:19: C array size must be a positive constant expression");
+}
+
 TEST_F(CFrontend, ForIncrementIsEmittedAfterTheBodyFromItsSlice) {
   test::frontend_result r = build_ok("int g(int); int f(int n) { int s = 0; for (int i = 0; i < n; i = g(i)) s += i; return s; }");
   size_t body = r.ir.find("block c_for_body_");
@@ -277,6 +291,7 @@ TEST_F(CFrontend, ErrorsCarryLineAndColumn) {
       // checked after its final alignment.
       {"char big[536870912];", "1:20: C array is too large"},
       {"int f(void) { long long big[67108864]; return 0; }", "1:38: C array is too large"},
+      {"int f(void) { char a[600*1024*1024]; return 0; }", "1:36: C array is too large"},
       {"struct S { double d; char c[536870900]; };", "1:42: C record is too large"},
       {"struct S { char a[300000000]; char b[300000000]; };", "1:48: C record is too large"},
       {"/* a comment\n   over lines */\n\n#define ONE 1\nint main(void) {\n  // note\n  return ONE + y;\n}",
