@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "driver/compiler.h"
+#include "runtime_library/rt_routines.h"
 #include "test_util.h"
 
 namespace korvex {
@@ -430,7 +432,8 @@ TEST(DriverPipeline, InstallationPaths) {
 // The BASIC run-time object that the build makes beside the compiler keeps
 // to its rules: it defines only run-time interface names (and its reserved
 // helpers), and it refers only to functions that the link step binds to
-// kernel32.dll, so it needs no C run-time DLL.
+// kernel32.dll and to routines of the generated run-time object that every
+// link has (bestof_throw), so it needs no C run-time DLL.
 TEST(DriverPipeline, RuntimeObjectDefinesInterfaceNamesAndImportsOnlyKernel32) {
   std::string exe = KORVEX_EXE;
   std::string object = exe.substr(0, exe.rfind('/')) + "/source/runtime/c_runtime_user.o";
@@ -438,12 +441,17 @@ TEST(DriverPipeline, RuntimeObjectDefinesInterfaceNamesAndImportsOnlyKernel32) {
   ASSERT_EQ(r.exit_code, 0) << r.err;
   fixture none({"--crt=none"});
   auto starts_with = [](const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; };
+  u64 count = 0;
+  const rt_routine* routines = rt_routines_intrinsics(&count);
+  std::set<std::string> generated;
+  for (u64 i = 0; i < count; ++i) generated.insert(routines[i].name);
   u64 defined = 0, imported = 0;
   std::istringstream lines(r.out);
   for (std::string line; std::getline(lines, line);) {
     if (line.find("(scl   2)") == std::string::npos) continue;  // external symbols only
     std::string name = line.substr(line.rfind(' ') + 1);
     if (line.find("(sec  0)") != std::string::npos) {
+      if (generated.count(name)) continue;
       ++imported;
       const char* dll = pipeline_default_import_dll_for_symbol(none.p(), sv(name.c_str()));
       EXPECT_TRUE(dll && std::string(dll) == "kernel32.dll") << name;
