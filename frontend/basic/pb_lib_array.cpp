@@ -5,11 +5,12 @@
 // count the routine returns into a dynamic array's count slot, SCAN its
 // result into a variable.
 //
-// Elements are 8 bytes: integers, doubles or string pointers. The run-time
-// routines count positions from 0, so every subscript operand has the
-// array's lower bound taken off, and SCAN's position gets it added back;
-// string arrays have routines of their own, which copy and free the texts,
-// and floating arrays compare and scan as doubles.
+// Elements are 8 bytes: integers, doubles or string pointers. The routines
+// see the elements from LBOUND to UBOUND and count positions from 0 there,
+// so every subscript operand has the lower bound taken off, and SCAN's
+// position gets it added back; string arrays have routines of their own,
+// which copy and free the texts, and floating arrays compare and scan as
+// doubles.
 //
 // A form that does not fit (no parentheses, no such array, a missing comma)
 // emits nothing and reports nothing.
@@ -29,21 +30,13 @@ struct array_operand {
   bool closed;       // a closing parenthesis was found
 };
 
-bool is_array(const pb_var* var) {
-  return var && (var->is_dynamic_array || (var->type.kind == PB_TYPE_ARRAY && var->array_cells.count > 0));
-}
+bool is_array(const pb_var* var) { return var && var->type.kind == PB_TYPE_ARRAY && var->storage_made; }
 
+// The kind the elements are read and written in (untyped elements are
+// integers, as element reads take them).
 element_form form_of(const pb_var* var) {
-  const pb_type* element = var->type.element;
-  u32 kind = element ? element->kind : 0;
-  if (!element) {
-    // No element type written: the name's suffix decides, as for scalars.
-    char last = var->name.length ? var->name.data[var->name.length - 1] : 0;
-    if (last == '$') return ELEMENT_STRING;
-    if (last == '!' || last == '#' || last == '@') return ELEMENT_FLOAT;
-    return ELEMENT_INT;
-  }
-  if (pb_lib_is_integer_kind(kind) || kind == PB_TYPE_POINTER) return ELEMENT_INT;
+  u32 kind = pb_array_element_kind(var);
+  if (kind == PB_TYPE_INVALID || pb_lib_is_integer_kind(kind) || kind == PB_TYPE_POINTER) return ELEMENT_INT;
   if (kind == PB_TYPE_SINGLE || kind == PB_TYPE_DOUBLE || kind == PB_TYPE_EXT) return ELEMENT_FLOAT;
   if (kind == PB_TYPE_STRING) return ELEMENT_STRING;
   return ELEMENT_NONE;
@@ -74,23 +67,30 @@ bool statement_array(comp_status* status, pb_lower_ctx* ctx, string_view operand
   return false;
 }
 
-// The data pointer and element count: a dynamic array's two slots, a fixed
-// array's own storage and its declared count.
-void load_array(pb_lower_ctx* ctx, pb_var* var, const text_span* span, ir_value* data, ir_value* count) {
-  ir_type ptr = pb_ir_ptr();
+// The elements a routine works on, LBOUND to UBOUND: the address of the
+// first, their number and the subscript of the first.
+struct element_span {
+  ir_value data;
+  ir_value count;
+  ir_value first;
+};
+
+element_span span_of(pb_lower_ctx* ctx, pb_var* var, const text_span* span) {
+  element_span out{};
+  if (!pb_array_elements_in_bounds(ctx, var, *span, &out.data, &out.count, &out.first)) {
+    out.data = pb_null_ptr();
+    out.count = pb_lib_i64_const(0);
+    out.first = pb_lib_i64_const(0);
+  }
+  return out;
+}
+
+ir_value add_or_sub(pb_lower_ctx* ctx, u32 opcode, const ir_value& value, const ir_value& first, const text_span* span) {
+  if (first.kind == IR_VALUE_CONST_INT && ir_value_const_int(&first) == 0) return value;
   ir_type i64t = pb_ir_i64();
-  if (var->is_dynamic_array) {
-    ir_builder_emit_load(data, &ctx->builder, &var->data_slot, &ptr, span);
-    ir_builder_emit_load(count, &ctx->builder, &var->bound_slot, &i64t, span);
-    return;
-  }
-  if (var->storage.id == 0) {
-    *data = var->storage;  // a GLOBAL's storage is its global's address
-  } else {
-    ir_value zero = pb_lib_i64_const(0);
-    ir_builder_emit_gep(data, &ctx->builder, &var->storage, &zero, &ptr, span);
-  }
-  *count = pb_lib_i64_const(static_cast<i64>(var->array_cells.count));
+  ir_value out{};
+  ir_builder_emit_binary(&out, &ctx->builder, opcode, &i64t, &value, &first, span);
+  return out;
 }
 
 // The routine changed the elements: none keeps a value known while
@@ -99,11 +99,16 @@ void forget_elements(pb_var* var) {
   for (u64 i = 0; i < var->array_cells.count; ++i) vector_get<pb_const_cell>(&var->array_cells, i)->known = 0;
 }
 
-// A dynamic array's count slot takes the count a routine returns; a fixed
-// array keeps its count.
-void store_count(pb_lower_ctx* ctx, pb_var* var, const ir_value* result, const text_span* span) {
+// A dynamic array's count slot takes the count a routine returns (of the
+// elements from LBOUND on, so the lower bound is added); a fixed array
+// keeps its count.
+void store_count(pb_lower_ctx* ctx, pb_var* var, const ir_value* result, const element_span& elements,
+                 const text_span* span) {
   comp_status s;
-  if (var->is_dynamic_array && result->id != 0) ir_builder_emit_store(&s, &ctx->builder, &var->bound_slot, result, span);
+  if (var->is_dynamic_array && result->id != 0) {
+    ir_value count = add_or_sub(ctx, IR_OP_ADD, *result, elements.first, span);
+    ir_builder_emit_store(&s, &ctx->builder, &var->array_count, &count, span);
+  }
   forget_elements(var);
 }
 
@@ -112,19 +117,11 @@ const char* by_form(element_form form, const char* integers, const char* floats,
   return form == ELEMENT_STRING ? strings : form == ELEMENT_FLOAT ? floats : integers;
 }
 
-// A subscript as a 0-based position: the value less the lower bound.
-comp_status position_of(comp_status* status, pb_lower_ctx* ctx, const pb_var* var, const pb_value* value,
-                        const text_span* span, ir_value* out) {
-  ir_value subscript{};
-  if (!pb_ok(pb_lib_to_i64(status, ctx, value, span, &subscript))) return *status;
-  if (var->lower_bound == 0) {
-    *out = subscript;
-    return comp_status_ok(status);
-  }
-  ir_type i64t = pb_ir_i64();
-  ir_value bound = pb_lib_i64_const(var->lower_bound);
-  ir_builder_emit_binary(out, &ctx->builder, IR_OP_SUB, &i64t, &subscript, &bound, span);
-  return comp_status_ok(status);
+// A subscript as a 0-based position among the elements: the value less the
+// first subscript.
+ir_value position_of(pb_lower_ctx* ctx, const ir_value& subscript, const element_span& elements,
+                     const text_span* span) {
+  return add_or_sub(ctx, IR_OP_SUB, subscript, elements.first, span);
 }
 
 // An element value as the routines take it: an i64, a double (`as_bits`:
@@ -160,6 +157,13 @@ comp_status two_operands(comp_status* status, pb_lower_ctx* ctx, string_view tai
   return comp_status_ok(status);
 }
 
+// The operands after the array may follow a comma: "a(), 2, 5" as
+// "a() 2, 5".
+string_view drop_leading_comma(string_view tail) {
+  if (tail.length > 0 && tail.data[0] == ',') return pb_trim(pb_lib_after(tail, 1));
+  return tail;
+}
+
 enum pair_member { PAIR_INSERT, PAIR_SHIFT, PAIR_SWAP };
 
 // INSERT (position, value), SHIFT (places, fill) and SWAP (position,
@@ -175,30 +179,28 @@ comp_status lower_pair_member(comp_status* status, pb_lower_ctx* ctx, const stri
   bool ok = false;
   pb_value xv{};
   pb_value yv{};
-  if (!pb_ok(two_operands(status, ctx, array.tail, span, &ok, &xv, &yv)) || !ok) return *status;
+  if (!pb_ok(two_operands(status, ctx, drop_leading_comma(array.tail), span, &ok, &xv, &yv)) || !ok) return *status;
   ir_value x{};
   ir_value y{};
-  if (member == PAIR_SHIFT) {
-    if (!pb_ok(pb_lib_to_i64(status, ctx, &xv, span, &x))) return *status;
-  } else if (!pb_ok(position_of(status, ctx, var, &xv, span, &x))) {
-    return *status;
-  }
+  if (!pb_ok(pb_lib_to_i64(status, ctx, &xv, span, &x))) return *status;
   if (member == PAIR_SWAP) {
-    if (!pb_ok(position_of(status, ctx, var, &yv, span, &y))) return *status;
+    if (!pb_ok(pb_lib_to_i64(status, ctx, &yv, span, &y))) return *status;
   } else if (!pb_ok(element_value(status, ctx, form, &yv, true, span, &y))) {
     return *status;
   }
   if (!pb_ok(pb_ensure_open_block(status, ctx, span))) return *status;
-  ir_value data{};
-  ir_value count{};
-  load_array(ctx, var, span, &data, &count);
+  element_span elements = span_of(ctx, var, span);
+  const ir_value& data = elements.data;
+  const ir_value& count = elements.count;
+  if (member != PAIR_SHIFT) x = position_of(ctx, x, elements, span);
   if (member == PAIR_SWAP) {
+    y = position_of(ctx, y, elements, span);
     pb_lib_call(ctx, "bestof_array_swap_i64", pb_ir_void(), {data, count, x, y}, span);
   } else if (member == PAIR_INSERT) {
     ir_value result =
         pb_lib_call(ctx, by_form(form, "bestof_array_insert_i64", "bestof_array_insert_i64", "bestof_array_insert_str"),
                     pb_ir_i64(), {data, count, x, y}, span);
-    store_count(ctx, var, &result, span);
+    store_count(ctx, var, &result, elements, span);
   } else {
     pb_lib_call(ctx, by_form(form, "bestof_array_shift", "bestof_array_shift", "bestof_array_shift_str"), pb_ir_void(),
                 {data, count, x, y}, span);
@@ -207,24 +209,20 @@ comp_status lower_pair_member(comp_status* status, pb_lower_ctx* ctx, const stri
   return comp_status_ok(status);
 }
 
-string_view drop_leading_comma(string_view tail) {
-  if (tail.length > 0 && tail.data[0] == ',') return pb_trim(pb_lib_after(tail, 1));
-  return tail;
-}
-
 }  // namespace
 
 comp_status pb_lower_array_sort_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* text,
                                           const text_span* span) {
   array_operand array{};
-  if (!statement_array(status, ctx, pb_after_keyword(*text, "ARRAY SORT"), false, span, &array)) return *status;
+  if (!find_array(ctx, pb_after_keyword(*text, "ARRAY SORT"), &array)) return comp_status_ok(status);
+  // The elements from LBOUND to UBOUND are sorted: an array declared
+  // (1 TO 4) keeps its unused element 0 out of the order.
+  if (array.var->type.kind != PB_TYPE_ARRAY || !array.var->storage_made) return comp_status_ok(status);
   if (!pb_ok(pb_ensure_open_block(status, ctx, span))) return *status;
   ir_value data{};
   ir_value count{};
-  load_array(ctx, array.var, span, &data, &count);
-  pb_lib_call(ctx, by_form(form_of(array.var), "bestof_array_sort_i64", "bestof_array_sort_f64", "bestof_array_sort_str"),
-              pb_ir_void(), {data, count}, span);
-  forget_elements(array.var);
+  if (!pb_array_elements_in_bounds(ctx, array.var, *span, &data, &count)) return comp_status_ok(status);
+  pb_lib_call(ctx, "bestof_array_sort_i64", pb_ir_void(), {data, count}, span);
   return comp_status_ok(status);
 }
 
@@ -233,10 +231,11 @@ comp_status pb_lower_array_scan_statement(comp_status* status, pb_lower_ctx* ctx
   if (!pb_ok(pb_ensure_open_block(status, ctx, span))) return *status;
   array_operand array{};
   if (!statement_array(status, ctx, pb_after_keyword(*text, "ARRAY SCAN"), true, span, &array)) return *status;
-  u64 comma = pb_find_char_top(array.tail, ',');
+  string_view tail = drop_leading_comma(array.tail);
+  u64 comma = pb_find_char_top(tail, ',');
   if (comma == PB_NPOS) return comp_status_ok(status);
-  string_view x_text = pb_trim(string_view{array.tail.data, comma});
-  string_view target_name = pb_trim(pb_lib_after(array.tail, comma + 1));
+  string_view x_text = pb_trim(string_view{tail.data, comma});
+  string_view target_name = pb_trim(pb_lib_after(tail, comma + 1));
   if (x_text.length == 0 || target_name.length == 0) return comp_status_ok(status);
   element_form form = form_of(array.var);
   pb_value xv{};
@@ -249,20 +248,15 @@ comp_status pb_lower_array_scan_statement(comp_status* status, pb_lower_ctx* ctx
   if (!pb_lib_is_integer_kind(target->type.kind))
     return pb_diag_fn(status, ctx, span, "ARRAY SCAN: result variable must be an integer variable");
   if (!pb_ok(pb_ensure_open_block(status, ctx, span))) return *status;
-  ir_value data{};
-  ir_value count{};
-  load_array(ctx, array.var, span, &data, &count);
+  element_span elements = span_of(ctx, array.var, span);
   ir_value found = pb_lib_call(ctx, by_form(form, "bestof_array_scan_i64", "bestof_array_scan_f64", "bestof_array_scan_str"),
-                               pb_ir_i64(), {data, count, x}, span);
+                               pb_ir_i64(), {elements.data, elements.count, x}, span);
   // The subscript of the first match; one below the lowest subscript when
   // nothing matches.
-  ir_value result = found;
-  if (array.var->lower_bound != 0 && found.id != 0) {
-    ir_type i64t = pb_ir_i64();
-    ir_value bound = pb_lib_i64_const(array.var->lower_bound);
-    ir_builder_emit_binary(&result, &ctx->builder, IR_OP_ADD, &i64t, &found, &bound, span);
+  if (found.id != 0) {
+    ir_value result = add_or_sub(ctx, IR_OP_ADD, found, elements.first, span);
+    pb_lib_store_into_var(ctx, target, &result, span);
   }
-  if (result.id != 0) pb_lib_store_into_var(ctx, target, &result, span);
   target->has_const_int = 0;
   return comp_status_ok(status);
 }
@@ -281,17 +275,15 @@ comp_status pb_lower_array_delete_statement(comp_status* status, pb_lower_ctx* c
   string_view x_text = drop_leading_comma(array.tail);
   pb_value xv{};
   ir_value x{};
-  if (!pb_ok(pb_eval_expr(status, ctx, &x_text, span, &xv)) ||
-      !pb_ok(position_of(status, ctx, array.var, &xv, span, &x)))
+  if (!pb_ok(pb_eval_expr(status, ctx, &x_text, span, &xv)) || !pb_ok(pb_lib_to_i64(status, ctx, &xv, span, &x)))
     return *status;
   if (!pb_ok(pb_ensure_open_block(status, ctx, span))) return *status;
-  ir_value data{};
-  ir_value count{};
-  load_array(ctx, array.var, span, &data, &count);
+  element_span elements = span_of(ctx, array.var, span);
+  x = position_of(ctx, x, elements, span);
   ir_value result = pb_lib_call(
       ctx, by_form(form_of(array.var), "bestof_array_delete_i64", "bestof_array_delete_i64", "bestof_array_delete_str"),
-      pb_ir_i64(), {data, count, x}, span);
-  store_count(ctx, array.var, &result, span);
+      pb_ir_i64(), {elements.data, elements.count, x}, span);
+  store_count(ctx, array.var, &result, elements, span);
   return comp_status_ok(status);
 }
 
@@ -306,14 +298,11 @@ comp_status pb_lower_array_assign_statement(comp_status* status, pb_lower_ctx* c
   if ((form_of(first.var) == ELEMENT_STRING) != (form_of(second.var) == ELEMENT_STRING))
     return pb_diag_fn(status, ctx, span, "ARRAY COPY: both arrays must hold strings, or neither");
   if (!pb_ok(pb_ensure_open_block(status, ctx, span))) return *status;
-  ir_value first_data{};
-  ir_value first_count{};
-  ir_value second_data{};
-  ir_value second_count{};
-  load_array(ctx, first.var, span, &first_data, &first_count);
-  load_array(ctx, second.var, span, &second_data, &second_count);
+  // Element by element from each array's LBOUND, as many as both hold.
+  element_span source = span_of(ctx, first.var, span);
+  element_span target = span_of(ctx, second.var, span);
   const char* routine = form_of(first.var) == ELEMENT_STRING ? "bestof_array_copy_str" : "bestof_array_copy";
-  pb_lib_call(ctx, routine, pb_ir_void(), {first_data, first_count, second_data, second_count}, span);
+  pb_lib_call(ctx, routine, pb_ir_void(), {source.data, source.count, target.data, target.count}, span);
   forget_elements(second.var);
   return comp_status_ok(status);
 }
@@ -323,10 +312,8 @@ comp_status pb_lower_array_reverse_statement(comp_status* status, pb_lower_ctx* 
   array_operand array{};
   if (!statement_array(status, ctx, pb_after_keyword(*text, "ARRAY REVERSE"), false, span, &array)) return *status;
   if (!pb_ok(pb_ensure_open_block(status, ctx, span))) return *status;
-  ir_value data{};
-  ir_value count{};
-  load_array(ctx, array.var, span, &data, &count);
-  pb_lib_call(ctx, "bestof_array_reverse_i64", pb_ir_void(), {data, count}, span);
+  element_span elements = span_of(ctx, array.var, span);
+  pb_lib_call(ctx, "bestof_array_reverse_i64", pb_ir_void(), {elements.data, elements.count}, span);
   forget_elements(array.var);
   return comp_status_ok(status);
 }
@@ -346,13 +333,11 @@ comp_status pb_lower_array_unique_statement(comp_status* status, pb_lower_ctx* c
   array_operand array{};
   if (!statement_array(status, ctx, pb_after_keyword(*text, "ARRAY UNIQUE"), false, span, &array)) return *status;
   if (!pb_ok(pb_ensure_open_block(status, ctx, span))) return *status;
-  ir_value data{};
-  ir_value count{};
-  load_array(ctx, array.var, span, &data, &count);
+  element_span elements = span_of(ctx, array.var, span);
   ir_value result = pb_lib_call(
       ctx, by_form(form_of(array.var), "bestof_array_unique", "bestof_array_unique_f64", "bestof_array_unique_str"),
-      pb_ir_i64(), {data, count}, span);
-  store_count(ctx, array.var, &result, span);
+      pb_ir_i64(), {elements.data, elements.count}, span);
+  store_count(ctx, array.var, &result, elements, span);
   return comp_status_ok(status);
 }
 

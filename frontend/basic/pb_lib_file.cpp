@@ -79,7 +79,7 @@ void write_literal(pb_lower_ctx* ctx, const ir_value* handle, const char* text, 
 // How a variable receives a value read from a file: the run-time routine
 // that reads it, or null when the variable's kind cannot take one.
 const char* input_routine(const pb_var* var) {
-  if (!var || !var->storage_made || var->is_dynamic_array || var->array_cells.count > 0) return nullptr;
+  if (!var || !var->storage_made || var->type.kind == PB_TYPE_ARRAY) return nullptr;
   u32 kind = var->type.kind;
   if (pb_lib_is_integer_kind(kind)) return "bestof_fread_i64";
   if (is_float_kind(kind)) return "bestof_fread_f64";
@@ -308,6 +308,8 @@ comp_status pb_lower_print_file_statement(comp_status* status, pb_lower_ctx* ctx
   if (!open_file_operand(status, ctx, *text, span, "PRINT #: invalid file number", &handle, &rest)) return *status;
   rest = pb_trim(rest);
   while (rest.length > 0) {
+    // Items are split as PRINT splits them: not at a ',' or ';' inside a
+    // string literal or parentheses.
     u64 at = pb_find_console_separator(rest, nullptr);
     string_view item = pb_trim(at == PB_NPOS ? rest : string_view{rest.data, at});
     if (item.length > 0) {
@@ -368,7 +370,7 @@ comp_status pb_lower_input_file_statement(comp_status* status, pb_lower_ctx* ctx
     }
     string_view name = pb_trim(comma == PB_NPOS ? rest : string_view{rest.data, comma});
     if (name.length > 0) {
-      pb_var* var = pb_find_var(ctx, name);
+      pb_var* var = pb_lib_find_var(ctx, name);
       if (!var) {
         pb_type int_type = pb_type_int();
         var = pb_create_var(ctx, name, &int_type, 0, span);
@@ -408,7 +410,7 @@ comp_status pb_lower_input_file_line_statement(comp_status* status, pb_lower_ctx
 
   ir_basic_block* done = nullptr;
   if (!open_read_block(ctx, &handle, span, &done)) return comp_status_fail(status, STATUS_NO_MEMORY, "pb dead block");
-  pb_var* var = pb_find_var(ctx, rest);
+  pb_var* var = pb_lib_find_var(ctx, rest);
   if (!var) {
     pb_type string_type = pb_type_string();
     var = pb_create_var(ctx, rest, &string_type, 0, span);
@@ -417,10 +419,11 @@ comp_status pb_lower_input_file_line_statement(comp_status* status, pb_lower_ctx
       return pb_diag_fn(status, ctx, span, "LINE INPUT #: cannot create variable");
     }
   }
-  // The run-time routine stores a new text pointer through the address.
+  // The run-time routine stores a new 8-bit text pointer through the
+  // address: only a dynamic STRING's slot may receive it.
   if (var->type.kind != PB_TYPE_STRING || !var->storage_made) {
     close_read_block(ctx, done, span);
-    return pb_diag_fn(status, ctx, span, "LINE INPUT #: variable must be a STRING variable");
+    return pb_diag_fn(status, ctx, span, "LINE INPUT #: variable must be a string");
   }
   ir_value address = pb_lib_data_address(ctx, var, span);
   pb_lib_call(ctx, "bestof_fread_line", pb_ir_void(), {handle, address}, span);
@@ -483,7 +486,7 @@ comp_status pb_lower_get_statement(comp_status* status, pb_lower_ctx* ctx, const
   if (!pb_ok(split_position(status, ctx, &handle, rest, span, &target))) return *status;
   if (target.length == 0) return pb_diag_fn(status, ctx, span, kExpected);
 
-  pb_var* var = pb_find_var(ctx, target);
+  pb_var* var = pb_lib_find_var(ctx, target);
   if (!var) {
     if (!pb_ok(pb_ensure_open_block(status, ctx, span))) return *status;
     pb_type int_type = pb_type_int();
@@ -630,7 +633,7 @@ comp_status pb_lower_read_str_statement(comp_status* status, pb_lower_ctx* ctx, 
   if (!pb_ok(pb_eval_expr(status, ctx, &count_text, span, &count_value))) return *status;
   ir_value count{};
   if (!pb_ok(pb_value_require_int_ir(status, ctx, &count_value, span, &count))) return *status;
-  pb_var* var = pb_find_var(ctx, name);
+  pb_var* var = pb_lib_find_var(ctx, name);
   if (!var) {
     if (!pb_ok(pb_ensure_open_block(status, ctx, span))) return *status;
     pb_type string_type = pb_type_string();

@@ -133,12 +133,14 @@ TEST_F(PbLibFile, PrintHashWritesNumbersAndTexts) {
       "OPEN \"o.txt\" FOR OUTPUT AS #1\n"
       "PRINT #1, a; \"s, t\", 7\n"
       "PRINT #1, 2.5\n"
+      "PRINT #1, \"a, b; c\", LEFT$(\"x,y\", 2)\n"
       "PRINT #1");
   EXPECT_TRUE(r.messages.empty());
   EXPECT_TRUE(pb_ok(r.verify)) << r.ir;
-  // A comma inside a string literal does not split the item.
+  // A comma or semicolon inside a string literal or parentheses does not
+  // split the item.
   EXPECT_EQ(r.calls, (calls{"bestof_fopen", "bestof_fprint_i64", "bestof_write_str", "bestof_fprint_i64",
-                            "bestof_fprint_f64", "bestof_fclose"}));
+                            "bestof_fprint_f64", "bestof_write_str", "bestof_write_str", "bestof_fclose"}));
 }
 
 TEST_F(PbLibFile, WriteHashSeparatesWithCommasQuotesTextsAndEndsTheLine) {
@@ -194,7 +196,7 @@ TEST_F(PbLibFile, ReadsTakeTheirReaderByKindAndRefuseOtherKinds) {
       "INPUT #1, z\nLINE INPUT #1, n\nGET #1, g");
   const std::vector<std::string> expected = {
       "4:1: INPUT #: variable must be a number or a string variable",
-      "5:1: LINE INPUT #: variable must be a STRING variable",
+      "5:1: LINE INPUT #: variable must be a string",
       "6:1: GET #: variable must be a number or a string variable",
   };
   EXPECT_EQ(r.messages, expected);
@@ -203,6 +205,17 @@ TEST_F(PbLibFile, ReadsTakeTheirReaderByKindAndRefuseOtherKinds) {
   // both joins are there.
   EXPECT_EQ(pb_lib_count(r.ir, "brcond"), 2u) << r.ir;
   EXPECT_EQ(pb_lib_count(r.ir, "    br .L"), 2u) << r.ir;
+}
+
+// The variable is found as expressions find it: s$ is the declared s, which
+// receives the line; no second variable s$ is made.
+TEST_F(PbLibFile, ReadsFindTheVariableWithoutItsSuffix) {
+  pb_lib_result r = run("DIM s AS STRING\nDIM n AS LONG\nLINE INPUT #1, s$\nINPUT #1, n&");
+  EXPECT_TRUE(r.messages.empty()) << r.messages[0];
+  EXPECT_EQ(var("s$"), nullptr);
+  EXPECT_EQ(var("n&"), nullptr);
+  EXPECT_EQ(r.calls, (calls{"bestof_fread_line", "bestof_fread_i64", "bestof_fclose"}));
+  EXPECT_NE(r.ir.find("bestof_fread_line,v"), std::string::npos);
 }
 
 TEST_F(PbLibFile, SeekGetAndPut) {
