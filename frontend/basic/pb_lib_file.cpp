@@ -307,6 +307,16 @@ comp_status pb_lower_print_file_statement(comp_status* status, pb_lower_ctx* ctx
   string_view rest{};
   if (!open_file_operand(status, ctx, *text, span, "PRINT #: invalid file number", &handle, &rest)) return *status;
   rest = pb_trim(rest);
+  if (pb_starts_with_keyword(rest, "USING")) {
+    // The formatted text, as PRINT USING makes it, with no line end of its
+    // own, as every PRINT # item.
+    ir_value formatted{};
+    if (!pb_ok(pb_lib_format_using(status, ctx, rest, span, &formatted))) return *status;
+    if (formatted.id == 0) return pb_diag_fn(status, ctx, span, "PRINT # USING: expected format; value");
+    pb_lib_call(ctx, "bestof_write_str", pb_ir_i64(), {handle, formatted}, span);
+    pb_lib_call(ctx, "bestof_str_free", pb_ir_void(), {formatted}, span);
+    return comp_status_ok(status);
+  }
   while (rest.length > 0) {
     // Items are split as PRINT splits them: not at a ',' or ';' inside a
     // string literal or parentheses.

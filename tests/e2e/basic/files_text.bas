@@ -1,5 +1,5 @@
 ' Sequential files: WRITE # and INPUT # of integers, floats and strings,
-' PRINT # and LINE INPUT #, EOF and LOF, APPEND, and the errors of a file
+' PRINT # (and its USING form) and LINE INPUT #, EOF and LOF, APPEND, and the errors of a file
 ' that is missing or not open.
 FUNCTION PBMAIN() AS LONG
   LOCAL n AS LONG
@@ -95,7 +95,17 @@ FUNCTION PBMAIN() AS LONG
   LINE INPUT #7, t
   PRINT t
   CLOSE #7
+  ' PRINT # USING writes the text PRINT USING makes, with no line end.
+  OPEN "using.txt" FOR OUTPUT AS #8
+  PRINT #8, USING "###.##"; 42
+  PRINT #8, "|"; CHR$(13, 10);
+  CLOSE #8
+  OPEN "using.txt" FOR INPUT AS #8
+  LINE INPUT #8, t
+  PRINT "["; t; "]"; LOF(8)
+  CLOSE #8
   KILL "values.txt"
   KILL "lines.txt"
   KILL "wide name.txt"
+  KILL "using.txt"
 END FUNCTION

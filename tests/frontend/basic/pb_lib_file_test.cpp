@@ -96,7 +96,8 @@ TEST_F(PbLibFile, MalformedStatementsAreReportedWithLineAndColumn) {
       "LOCK #0\n"
       "UNLOCK #20\n"
       "READ$ #1, 10\n"
-      "WRITE$ #99, x");
+      "WRITE$ #99, x\n"
+      "PRINT #1, USING \"##\"");
   const std::vector<std::string> expected = {
       "2:1: OPEN: FOR INPUT|OUTPUT|APPEND|BINARY|RANDOM required",
       "3:1: OPEN: unterminated filename string",
@@ -118,6 +119,7 @@ TEST_F(PbLibFile, MalformedStatementsAreReportedWithLineAndColumn) {
       "20:1: UNLOCK #: invalid file number",
       "21:1: READ$ #: expected bytes, variable",
       "22:1: WRITE$ #: invalid file number",
+      "23:1: PRINT # USING: expected format; value",
   };
   EXPECT_EQ(r.messages, expected);
   for (u64 i = 0; i < r.codes.size(); ++i) {
