@@ -182,6 +182,15 @@ comp_status pb_lower_waitkey_statement(comp_status* status, pb_lower_ctx* ctx, c
 comp_status pb_lower_line_input_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* text,
                                           const text_span* span) {
   string_view name = pb_after_keyword(*text, "LINE INPUT");
+  // LINE INPUT "prompt"; name (or a ',' after the prompt): the prompt is
+  // written first.
+  string_view prompt{};
+  if (name.length > 0 && name.data[0] == '"') {
+    u64 separator = pb_find_console_separator(name, nullptr);
+    if (separator == PB_NPOS) return pb_diag_fn(status, ctx, span, "LINE INPUT: expected ; and a variable after the prompt");
+    prompt = pb_trim(string_view{name.data, separator});
+    name = pb_trim(pb_lib_after(name, separator + 1));
+  }
   if (name.length > 0 && name.data[name.length - 1] == '$') name = pb_strip_suffix(name, nullptr);
   pb_var* var = pb_find_var(ctx, name);
   if (!var && name.length > 0) {
@@ -195,6 +204,11 @@ comp_status pb_lower_line_input_statement(comp_status* status, pb_lower_ctx* ctx
   if (var->type.kind != PB_TYPE_STRING)
     return pb_diag_fn(status, ctx, span, "LINE INPUT: target must be a STRING variable");
   if (!pb_ok(pb_ensure_open_block(status, ctx, span))) return *status;
+  if (prompt.length > 0) {
+    ir_value pointer{};
+    if (!pb_ok(pb_lib_eval_ptr(status, ctx, prompt, span, &pointer))) return *status;
+    pb_lib_call(ctx, "bestof_console_write_cstr", pb_ir_void(), {pointer}, span);
+  }
 
   ir_value line = pb_lib_call(ctx, "bestof_console_read_line", pb_ir_ptr(), {}, span);
   if (line.id != 0 && var->storage_made) {

@@ -1,6 +1,6 @@
 ' Console input from standard input (fed from a file): INPUT with a
-' prompt into integers, floats and strings, LINE INPUT, WAITKEY$, and the
-' end of the input.
+' prompt into integers, floats and strings, LINE INPUT with and without a
+' prompt, WAITKEY$, and the end of the input.
 FUNCTION PBMAIN() AS LONG
   LOCAL a AS LONG
   LOCAL b AS QUAD
@@ -15,7 +15,7 @@ FUNCTION PBMAIN() AS LONG
   INPUT "Name? "; s
   PRINT
   PRINT "hello ["; s; "]"
-  LINE INPUT t
+  LINE INPUT "Line? "; t
   PRINT "line ["; t; "]"
   LINE INPUT t$
   PRINT "blank ["; t$; "]"
