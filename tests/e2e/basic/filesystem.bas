@@ -37,7 +37,7 @@ FUNCTION PBMAIN() AS LONG
 
   ' Attributes: read-only (1) set and cleared.
   SETATTR "one.txt", 1
-  PRINT "read-only"; GETATTR("one.txt") AND 1
+  PRINT "read-only"; GETATTR("one.txt") AND 1; FILEATTR("one.txt") AND 1
   TRY
     KILL "one.txt"
   CATCH e
