@@ -271,8 +271,21 @@ comp_status pb_lower_open_statement(comp_status* status, pb_lower_ctx* ctx, cons
   }
   if (as_at == PB_NPOS) return pb_diag_fn(status, ctx, span, "OPEN: AS #n clause required");
   u64 number = 0;
-  if (!pb_parse_file_number(pb_lib_after(t, as_at + 2), &number, nullptr))
+  string_view after_number{};
+  if (!pb_parse_file_number(pb_lib_after(t, as_at + 2), &number, &after_number))
     return pb_diag_fn(status, ctx, span, "OPEN: invalid file number (expecting #1..#16)");
+  // LEN = width after the number: the record width of a RANDOM file.
+  ir_value record_length{};
+  bool has_length = false;
+  after_number = pb_trim(after_number);
+  if (pb_starts_with_keyword(after_number, "LEN")) {
+    has_length = true;
+    string_view length_text = pb_after_keyword(after_number, "LEN");
+    if (length_text.length == 0 || length_text.data[0] != '=')
+      return pb_diag_fn(status, ctx, span, "OPEN: expected LEN = record length");
+    length_text = pb_trim(pb_lib_after(length_text, 1));
+    if (!pb_ok(pb_lib_eval_i64(status, ctx, length_text, span, &record_length))) return *status;
+  }
 
   ir_value handle = pb_lib_call(ctx, wide && wide_name ? "bestof_fopenW" : "bestof_fopen", pb_ir_i64(),
                                 {name, pb_lib_i64_const(mode)},
@@ -282,6 +295,9 @@ comp_status pb_lower_open_statement(comp_status* status, pb_lower_ctx* ctx, cons
   comp_status stored;
   if (cell.id == 0 || !pb_ok(ir_builder_emit_store(&stored, &ctx->builder, &cell, &handle, span)))
     return comp_status_fail(status, STATUS_FRONTEND, "OPEN store handle");
+  constexpr i64 kRandomMode = 4;
+  if (has_length && mode == kRandomMode)
+    pb_lib_call(ctx, "bestof_open_record_length", pb_ir_void(), {handle, record_length}, span);
   return comp_status_ok(status);
 }
 

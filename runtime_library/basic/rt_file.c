@@ -513,6 +513,19 @@ i64 bestof_field_init(i64 handle, i64 width) {
   return width;
 }
 
+/* OPEN ... FOR RANDOM ... LEN = width: the record width the file starts
+ * with. A file that did not open (its error is raised already) is left
+ * alone. */
+void bestof_open_record_length(i64 handle, i64 width) {
+  rt_file* file = rt_file_lookup(handle);
+  if (!file) return;
+  if (width < 1) {
+    bestof__rt_raise(59); /* Bad record length */
+    return;
+  }
+  file->record_length = width;
+}
+
 /* WIDTH: lines of files and of the console have no width limit here. */
 i64 bestof_width(i64 width) { return width; }
 

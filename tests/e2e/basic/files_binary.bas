@@ -1,6 +1,6 @@
 ' Binary and random files: PUT # and GET # of every kind in its binary
 ' form, SEEK and SEEK(), LOC, LOF, READ$ and WRITE$ with every byte value,
-' SETEOF, FLUSH, FIELD record widths, LOCK and UNLOCK.
+' SETEOF, FLUSH, FIELD and LEN record widths, LOCK and UNLOCK.
 FUNCTION PBMAIN() AS LONG
   LOCAL b AS BYTE
   LOCAL w AS WORD
@@ -95,6 +95,18 @@ FUNCTION PBMAIN() AS LONG
   PRINT "record 2:"; q; "loc"; LOC(4); "seek"; SEEK(4)
   LOCK #4, 1, 2
   UNLOCK #4, 1, 2
+  CLOSE #4
+  ' LEN in OPEN gives the record width; a BINARY file ignores it.
+  OPEN "len.dat" FOR RANDOM AS #5 LEN = 8
+  PUT #5, 3, 42
+  PUT #5, 1, 7
+  PRINT "len 8:"; LOF(5); "loc"; LOC(5)
+  GET #5, 3, q
+  PRINT "record 3:"; q
+  CLOSE #5
+  KILL "len.dat"
+  OPEN "records.dat" FOR BINARY AS #4 LEN = 8
+  PRINT "binary seek"; SEEK(4)
   CLOSE #4
   KILL "values.bin"
   KILL "bytes.bin"

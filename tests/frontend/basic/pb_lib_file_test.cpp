@@ -62,15 +62,21 @@ TEST_F(PbLibFile, OpenModesNamesAndEncoding) {
       "DIM f AS STRING\n"
       "OPEN f FOR BINARY AS #2\n"
       "OPEN \"log.txt\" FOR APPEND ENCODING UTF8 AS #4\n"
-      "open \"r.dat\" for random as #5 len = 64");
-  EXPECT_TRUE(r.messages.empty());
+      "open \"r.dat\" for random as #5 len = 64\n"
+      "OPEN \"b.dat\" FOR BINARY AS #6 LEN = 64\n"
+      "OPEN \"c.dat\" FOR RANDOM AS #7 LEN 64");
+  ASSERT_EQ(r.messages.size(), 1u);
+  EXPECT_EQ(r.messages[0], "6:1: OPEN: expected LEN = record length");
+  // LEN gives a RANDOM file its record width; other modes ignore it.
+  EXPECT_EQ(pb_lib_count(r.ir, "call bestof_open_record_length,v"), 1u) << r.ir;
+  EXPECT_NE(r.ir.find(",64\n"), std::string::npos) << r.ir;
   EXPECT_TRUE(pb_ok(r.verify)) << r.ir;
   EXPECT_NE(r.ir.find("bestof_fopen,v"), std::string::npos) << r.ir;
   EXPECT_NE(r.ir.find(",3\n"), std::string::npos);
   EXPECT_NE(r.ir.find("bestof_fopen,@.pb.str.0,2"), std::string::npos) << r.ir;
   EXPECT_NE(r.ir.find("bestof_fopen,@.pb.str.1,4"), std::string::npos) << r.ir;
-  // The end of the routine closes the three files it opened.
-  EXPECT_EQ(pb_lib_count(r.ir, "call bestof_fclose"), 3u);
+  // The end of the routine closes the four files it opened.
+  EXPECT_EQ(pb_lib_count(r.ir, "call bestof_fclose"), 4u);
 }
 
 TEST_F(PbLibFile, MalformedStatementsAreReportedWithLineAndColumn) {
