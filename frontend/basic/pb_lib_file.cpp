@@ -76,6 +76,28 @@ void write_literal(pb_lower_ctx* ctx, const ir_value* handle, const char* text, 
   pb_lib_call(ctx, "bestof_write_str", pb_ir_i64(), {*handle, literal}, span);
 }
 
+// The items of PRINT # (`write_form` false: one after the other) or WRITE #
+// (true: separated by commas, strings quoted). Items are split as PRINT
+// splits them: not at a ',' or ';' inside a string literal or parentheses.
+comp_status write_file_items(comp_status* status, pb_lower_ctx* ctx, const ir_value* handle, string_view rest,
+                             bool write_form, const text_span* span) {
+  bool first = true;
+  while (rest.length > 0) {
+    u64 at = pb_find_console_separator(rest, nullptr);
+    string_view item = pb_trim(at == PB_NPOS ? rest : string_view{rest.data, at});
+    if (item.length > 0) {
+      pb_value value{};
+      if (!pb_ok(pb_eval_expr(status, ctx, &item, span, &value))) return *status;
+      if (write_form && !first) write_literal(ctx, handle, ",", span);
+      if (!pb_ok(write_file_value(status, ctx, handle, &value, write_form, span))) return *status;
+      first = false;
+    }
+    if (at == PB_NPOS) break;
+    rest = pb_trim(pb_lib_after(rest, at + 1));
+  }
+  return comp_status_ok(status);
+}
+
 // How a variable receives a value read from a file: the run-time routine
 // that reads it, or null when the variable's kind cannot take one.
 const char* input_routine(const pb_var* var) {
@@ -333,20 +355,7 @@ comp_status pb_lower_print_file_statement(comp_status* status, pb_lower_ctx* ctx
     pb_lib_call(ctx, "bestof_str_free", pb_ir_void(), {formatted}, span);
     return comp_status_ok(status);
   }
-  while (rest.length > 0) {
-    // Items are split as PRINT splits them: not at a ',' or ';' inside a
-    // string literal or parentheses.
-    u64 at = pb_find_console_separator(rest, nullptr);
-    string_view item = pb_trim(at == PB_NPOS ? rest : string_view{rest.data, at});
-    if (item.length > 0) {
-      pb_value value{};
-      if (!pb_ok(pb_eval_expr(status, ctx, &item, span, &value))) return *status;
-      if (!pb_ok(write_file_value(status, ctx, &handle, &value, false, span))) return *status;
-    }
-    if (at == PB_NPOS) break;
-    rest = pb_trim(pb_lib_after(rest, at + 1));
-  }
-  return comp_status_ok(status);
+  return write_file_items(status, ctx, &handle, rest, false, span);
 }
 
 // WRITE #n, item, ...: the items separated by commas, strings in double
@@ -356,21 +365,7 @@ comp_status pb_lower_write_file_statement(comp_status* status, pb_lower_ctx* ctx
   ir_value handle{};
   string_view rest{};
   if (!open_file_operand(status, ctx, *text, span, "WRITE #: invalid file number", &handle, &rest)) return *status;
-  rest = pb_trim(rest);
-  bool first = true;
-  while (rest.length > 0) {
-    u64 at = pb_find_console_separator(rest, nullptr);
-    string_view item = pb_trim(at == PB_NPOS ? rest : string_view{rest.data, at});
-    if (item.length > 0) {
-      pb_value value{};
-      if (!pb_ok(pb_eval_expr(status, ctx, &item, span, &value))) return *status;
-      if (!first) write_literal(ctx, &handle, ",", span);
-      if (!pb_ok(write_file_value(status, ctx, &handle, &value, true, span))) return *status;
-      first = false;
-    }
-    if (at == PB_NPOS) break;
-    rest = pb_trim(pb_lib_after(rest, at + 1));
-  }
+  if (!pb_ok(write_file_items(status, ctx, &handle, pb_trim(rest), true, span))) return *status;
   write_literal(ctx, &handle, "\r\n", span);
   return comp_status_ok(status);
 }

@@ -501,10 +501,7 @@ i64 bestof_seteof(i64 handle) {
   return 1;
 }
 
-/* FIELD: the record width of a RANDOM file. */
-i64 bestof_field_init(i64 handle, i64 width) {
-  rt_file* file = rt_file_of(handle);
-  if (!file) return 0;
+static i64 rt_set_record_length(rt_file* file, i64 width) {
   if (width < 1) {
     bestof__rt_raise(59); /* Bad record length */
     return 0;
@@ -513,17 +510,18 @@ i64 bestof_field_init(i64 handle, i64 width) {
   return width;
 }
 
+/* FIELD: the record width of a RANDOM file. */
+i64 bestof_field_init(i64 handle, i64 width) {
+  rt_file* file = rt_file_of(handle);
+  return file ? rt_set_record_length(file, width) : 0;
+}
+
 /* OPEN ... FOR RANDOM ... LEN = width: the record width the file starts
  * with. A file that did not open (its error is raised already) is left
  * alone. */
 void bestof_open_record_length(i64 handle, i64 width) {
   rt_file* file = rt_file_lookup(handle);
-  if (!file) return;
-  if (width < 1) {
-    bestof__rt_raise(59); /* Bad record length */
-    return;
-  }
-  file->record_length = width;
+  if (file) rt_set_record_length(file, width);
 }
 
 /* WIDTH: lines of files and of the console have no width limit here. */
