@@ -59,7 +59,9 @@ pb_routine* own_routine_called(const stmt_line& s) {
   pb_routine* routine = pb_find_function(s.ctx->fe, &w.word);
   if (!routine || pb_find_assignment_eq(w.rest) != PB_NPOS) return nullptr;
   string_view arguments{};
-  if (whole_call_arguments(s.text, w.word.length, &arguments)) return routine;
+  if (w.rest.length > 0 && w.rest.data[0] == '(' &&
+      whole_call_arguments(s.text, static_cast<u64>(w.rest.data - s.text.data), &arguments))
+    return routine;
   return routine->is_sub && w.separated ? routine : nullptr;
 }
 

@@ -91,6 +91,7 @@ FUNCTION PBMAIN() AS LONG
   Page(4)
   CALL Page(5)
   Shift(6)
+  Shift (6)
   r = Shift(7)
   Screen
   Beat(8)
