@@ -337,6 +337,9 @@ comp_status pass_argument(comp_status* status, pb_expr_lexer* lx, const pb_param
     *out = emit_passed_value(status, lx, by_ref, pb_ir_f64(), v);
     return comp_status_ok(status);
   }
+  // A number would reach the routine as the address of a text.
+  if (a.kind != PB_VALUE_STRING && is_string_kind(kind))
+    return report(status, lx, "STRING parameter requires a text argument");
   if (a.kind != PB_VALUE_STRING) {
     ir_value v{};
     if (!pb_ok(pb_value_require_int_ir(status, ctx, &a, lx->span, &v))) return *status;
