@@ -1,8 +1,8 @@
 ' Calls written as statements: a SUB called without parentheses whose
 ' arguments are calls themselves or begin with a parenthesis; a builtin
-' written as a statement for its effect; routines named like statement keywords that do nothing, called by
-' name, with CALL and with parentheses; a routine named like a statement
-' that does something, called with CALL.
+' written as a statement for its effect; routines named like statement
+' keywords that do nothing, called by name, with CALL and with parentheses;
+' a routine named like a statement that does something, called with CALL.
 GLOBAL trail AS STRING
 
 FUNCTION Twice(BYVAL n AS LONG) AS LONG
