@@ -337,6 +337,9 @@ comp_status pass_argument(comp_status* status, pb_expr_lexer* lx, const pb_param
     *out = emit_passed_value(status, lx, by_ref, pb_ir_f64(), v);
     return comp_status_ok(status);
   }
+  // A number would reach the routine as the address of a text.
+  if (a.kind != PB_VALUE_STRING && is_string_kind(kind))
+    return report(status, lx, "STRING parameter requires a text argument");
   if (a.kind != PB_VALUE_STRING) {
     ir_value v{};
     if (!pb_ok(pb_value_require_int_ir(status, ctx, &a, lx->span, &v))) return *status;
@@ -414,6 +417,10 @@ comp_status user_call(comp_status* status, pb_expr_lexer* lx, string_view name, 
   ir_value result = emit_call(lx, callee, result_type, irs, count);
   pb_value v{};
   v.kind = returns_string ? PB_VALUE_STRING : returns_float ? PB_VALUE_FLOAT : PB_VALUE_INT;
+  // A FUNCTION of the program hands its result text over to the caller (its
+  // own result variable is not freed when it returns); a DLL's text is not
+  // the program's to free.
+  v.owned = returns_string && !r->declare_only;
   v.has_ir = 1;
   v.ir = result;
   *out = v;
@@ -442,8 +449,11 @@ comp_status pb_emit_routine_call(comp_status* status, pb_lower_ctx* ctx, string_
   vector args{};
   if (!pb_ok(pb_parse_argument_list(status, &lx, &args))) return *status;
   if (lx.token.kind != PB_TOK_END) return pb_report(status, ctx, span, "trailing tokens in PB expression");
-  pb_value ignored{};
-  return user_call(status, &lx, name, &args, &ignored);
+  pb_value result{};
+  if (!pb_ok(user_call(status, &lx, name, &args, &result))) return *status;
+  // The statement drops the result; a text handed over is freed.
+  if (result.kind == PB_VALUE_STRING && result.owned) return pb_emit_string_free_value(status, ctx, &result.ir, span);
+  return comp_status_ok(status);
 }
 
 namespace {

@@ -59,7 +59,9 @@ pb_routine* own_routine_called(const stmt_line& s) {
   pb_routine* routine = pb_find_function(s.ctx->fe, &w.word);
   if (!routine || pb_find_assignment_eq(w.rest) != PB_NPOS) return nullptr;
   string_view arguments{};
-  if (whole_call_arguments(s.text, w.word.length, &arguments)) return routine;
+  if (w.rest.length > 0 && w.rest.data[0] == '(' &&
+      whole_call_arguments(s.text, static_cast<u64>(w.rest.data - s.text.data), &arguments))
+    return routine;
   return routine->is_sub && w.separated ? routine : nullptr;
 }
 
@@ -322,12 +324,16 @@ comp_status dispatch_call_form(comp_status* status, const stmt_line& s, bool* ta
   string_view name = pb_trim(paren == PB_NPOS ? line : string_view{line.data, paren});
   bool call_form = paren != PB_NPOS && line.data[line.length - 1] == ')';
   pb_routine* routine = call_form ? pb_find_function(ctx->fe, &name) : nullptr;
+  string_view arguments{};
+  bool whole = routine && whole_call_arguments(line, paren, &arguments);
+  // "Two (1) + 1, 2": a SUB called without parentheses whose first argument
+  // begins with one goes on to the form below.
+  if (routine && !whole && routine->is_sub && split_first_word(line).separated) routine = nullptr;
   if (routine) {
     // "Name(arguments)" calls the program's routine even where a builtin
     // has its name; a longer expression ("F(1) + G(2)") is evaluated whole.
-    string_view arguments{};
     comp_status local{};
-    if (whole_call_arguments(line, paren, &arguments)) {
+    if (whole) {
       if (!pb_ok(open_block(status, ctx))) return *status;
       if (pb_ok(pb_emit_routine_call(&local, ctx, routine->name, arguments, *s.span))) *taken = true;
     } else {
@@ -352,13 +358,12 @@ comp_status dispatch_call_form(comp_status* status, const stmt_line& s, bool* ta
   if (call_form) {
     pb_macro* macro = pb_find_macro(ctx->fe, &name);
     if (macro && macro->body_lines.count > 0) {
-      string_view arguments = pb_trim(string_view{line.data + paren + 1, line.length - paren - 2});
+      arguments = pb_trim(string_view{line.data + paren + 1, line.length - paren - 2});
       *taken = true;
       return pb_expand_macro(status, ctx, macro, &arguments, s.span);
     }
     // A builtin written as a statement, "FREE(p)": evaluated for its
     // effect, its value dropped.
-    string_view arguments{};
     if (pb_builtin_lookup(name) && whole_call_arguments(line, paren, &arguments)) {
       if (!pb_ok(open_block(status, ctx))) return *status;
       *taken = true;

@@ -1,8 +1,8 @@
 ' Calls written as statements: a SUB called without parentheses whose
-' arguments are calls themselves; a builtin written as a statement for its
-' effect; routines named like statement keywords that do nothing, called by
-' name, with CALL and with parentheses; a routine named like a statement
-' that does something, called with CALL.
+' arguments are calls themselves or begin with a parenthesis; a builtin
+' written as a statement for its effect; routines named like statement
+' keywords that do nothing, called by name, with CALL and with parentheses;
+' a routine named like a statement that does something, called with CALL.
 GLOBAL trail AS STRING
 
 FUNCTION Twice(BYVAL n AS LONG) AS LONG
@@ -69,6 +69,7 @@ FUNCTION PBMAIN() AS LONG
   Show LEN("abc")
   Show (n) + 1
   ShowPair Twice(n), Half(d)
+  ShowPair (n) + 1, (d)
   Tell Greet("you")
   Tell UCASE$(Greet(MID$("xworld", 2)))
   IF n = 4 THEN Show Twice(n) : Show 0
@@ -91,6 +92,7 @@ FUNCTION PBMAIN() AS LONG
   Page(4)
   CALL Page(5)
   Shift(6)
+  Shift (6)
   r = Shift(7)
   Screen
   Beat(8)

@@ -7,7 +7,7 @@
 DECLARE FUNCTION HeapValidate LIB "kernel32.dll" ALIAS "HeapValidate" (BYVAL h AS QUAD, BYVAL f AS DWORD, _
   BYVAL p AS QUAD) AS LONG
 DECLARE FUNCTION GetProcessHeap LIB "kernel32.dll" ALIAS "GetProcessHeap" () AS QUAD
-GLOBAL fixed_text AS QUAD, dynamic_text AS QUAD, global_text AS QUAD
+GLOBAL fixed_text AS QUAD, dynamic_text AS QUAD, global_text AS QUAD, handed_text AS QUAD
 GLOBAL kept() AS STRING
 
 FUNCTION Live(BYVAL p AS QUAD) AS LONG
@@ -16,6 +16,13 @@ END FUNCTION
 
 FUNCTION Big(BYVAL c AS STRING) AS STRING
   FUNCTION = STRING$(600000, c)
+END FUNCTION
+
+' A FUNCTION hands its result text over: an element takes it as it is, and
+' a statement that drops it frees it.
+FUNCTION Handed(BYVAL c AS STRING) AS STRING
+  Handed = Big(c)
+  handed_text = STRPTR(Handed)
 END FUNCTION
 
 SUB Scoped
@@ -76,6 +83,12 @@ FUNCTION PBMAIN() AS LONG
   source = w(1) + ";" + MID$(w(0), 3, 2)
   SPLIT source, ";" INTO w()
   PRINT "split again "; UBOUND(w); " "; w(0); " "; w(1); " "; Live(p)
+
+  REDIM h(1) AS STRING
+  h(1) = Handed("h")
+  PRINT "handed over "; STRPTR(h(1)) = handed_text; " "; LEFT$(h(1), 2)
+  Handed("i")
+  PRINT "dropped "; Live(handed_text)
 
   block = ALLOCATE(600000)
   FREE(block)

@@ -126,6 +126,10 @@ TEST_F(PbStmt, UnsoundFormsAreRefused) {
       {"SUB Process(BYVAL n AS LONG)\nEND SUB\n", "Process 4\n",
        "5:1: Process is a PB statement here, not a call of the routine Process; call the routine with CALL "
        "Process or rename it"},
+      {"SUB Words(a AS STRING, BYVAL b AS STRING)\nEND SUB\n", "Words (1), \"b\"\n",
+       "5:1: STRING parameter requires a text argument"},
+      {"SUB Words(a AS STRING, BYVAL b AS STRING)\nEND SUB\n", "CALL Words(\"a\", 2)\n",
+       "5:1: STRING parameter requires a text argument"},
       {"SUB Open\nEND SUB\n", "OPEN\n",
        "5:1: Open is a PB statement here, not a call of the routine Open; call the routine with CALL Open or "
        "rename it"},
