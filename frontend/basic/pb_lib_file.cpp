@@ -98,6 +98,32 @@ comp_status write_file_items(comp_status* status, pb_lower_ctx* ctx, const ir_va
   return comp_status_ok(status);
 }
 
+// A record (a TYPE) whose bytes are all its own, so GET # and PUT # can
+// move it whole: no field holds a pointer to text or an object elsewhere.
+// Null for any other record.
+const pb_udt* plain_record(pb_frontend* fe, const pb_type* type, int depth) {
+  pb_udt* udt = type->kind == PB_TYPE_UDT ? pb_find_struct(fe, type->name) : nullptr;
+  if (!udt || depth > 64) return nullptr;
+  for (u64 i = 0; i < udt->fields.count; ++i) {
+    const pb_udt_field* field = vector_get<pb_udt_field>(&udt->fields, i);
+    switch (field->type.kind) {
+      case PB_TYPE_UDT:
+        if (!plain_record(fe, &field->type, depth + 1)) return nullptr;
+        break;
+      case PB_TYPE_STRING:
+      case PB_TYPE_WSTRING:
+      case PB_TYPE_VARIANT:
+      case PB_TYPE_OBJECT:
+      case PB_TYPE_CONTAINER:
+      case PB_TYPE_ARRAY:
+        return nullptr;
+      default:
+        break;
+    }
+  }
+  return udt;
+}
+
 // How a variable receives a value read from a file: the run-time routine
 // that reads it, or null when the variable's kind cannot take one.
 const char* input_routine(const pb_var* var) {
@@ -515,16 +541,26 @@ comp_status pb_lower_get_statement(comp_status* status, pb_lower_ctx* ctx, const
     if (!var) return pb_diag_fn(status, ctx, span, "GET #: cannot create variable");
   }
   // The value is read in its binary form: an integer or floating kind in
-  // its width, a string as many bytes as it holds.
-  const char* routine = input_routine(var);
-  if (!routine) return pb_diag_fn(status, ctx, span, "GET #: variable must be a number or a string variable");
+  // its width, a STRING * n n bytes, another string as many bytes as it
+  // holds, a record its bytes.
+  const pb_udt* record = var->storage_made ? plain_record(ctx->fe, &var->type, 0) : nullptr;
+  if (var->type.kind == PB_TYPE_UDT && !record)
+    return pb_diag_fn(status, ctx, span, "GET #: a record with STRING, VARIANT or OBJECT fields cannot be read whole");
+  if (!record && !input_routine(var) && !(var->type.kind == PB_TYPE_STRING && var->storage_made))
+    return pb_diag_fn(status, ctx, span, "GET #: variable must be a number, a string or a record");
   if (!pb_ok(pb_ensure_open_block(status, ctx, span))) return *status;
   ir_value address = pb_lib_data_address(ctx, var, span);
   ir_value width = pb_lib_i64_const(static_cast<i64>(pb_type_byte_size(&var->type)));
-  if (pb_lib_is_integer_kind(var->type.kind))
+  if (record)
+    pb_lib_call(ctx, "bestof_get_block", pb_ir_void(), {handle, address, pb_lib_i64_const(static_cast<i64>(record->size))},
+                span);
+  else if (pb_lib_is_integer_kind(var->type.kind))
     pb_lib_call(ctx, "bestof_get_int", pb_ir_void(), {handle, address, width}, span);
   else if (is_float_kind(var->type.kind))
     pb_lib_call(ctx, "bestof_get_float", pb_ir_void(), {handle, address, width}, span);
+  else if (var->type.fixed_length > 0)
+    pb_lib_call(ctx, "bestof_get_str_n", pb_ir_void(),
+                {handle, address, pb_lib_i64_const(static_cast<i64>(var->type.fixed_length))}, span);
   else
     pb_lib_call(ctx, "bestof_get_str", pb_ir_void(), {handle, address}, span);
   var->has_const_int = 0;
@@ -544,16 +580,30 @@ comp_status pb_lower_put_statement(comp_status* status, pb_lower_ctx* ctx, const
   string_view operand{};
   if (!pb_ok(split_position(status, ctx, &handle, rest, span, &operand))) return *status;
   if (operand.length == 0) return pb_diag_fn(status, ctx, span, kExpected);
+  // A record variable is written whole, as its bytes lie in memory.
+  pb_var* var = pb_lib_find_var(ctx, operand);
+  if (var && var->type.kind == PB_TYPE_UDT && var->storage_made) {
+    const pb_udt* record = plain_record(ctx->fe, &var->type, 0);
+    if (!record)
+      return pb_diag_fn(status, ctx, span, "PUT #: a record with STRING, VARIANT or OBJECT fields cannot be written whole");
+    if (!pb_ok(pb_ensure_open_block(status, ctx, span))) return *status;
+    ir_value address = pb_lib_data_address(ctx, var, span);
+    pb_lib_call(ctx, "bestof_put_block", pb_ir_void(),
+                {handle, address, pb_lib_i64_const(static_cast<i64>(record->size))}, span);
+    return comp_status_ok(status);
+  }
   pb_value value{};
   if (!pb_ok(pb_eval_expr(status, ctx, &operand, span, &value))) return *status;
   if (!pb_ok(pb_ensure_open_block(status, ctx, span))) return *status;
   // The value in its binary form: a variable's own width, 8 bytes for any
-  // other number, a string's bytes as they are.
-  pb_var* var = pb_find_var(ctx, operand);
+  // other number, a string's bytes as they are (a STRING * n: n bytes).
   if (value.kind == PB_VALUE_STRING) {
     ir_value text{};
     if (!pb_ok(pb_value_require_ptr_ir(status, ctx, &value, span, &text))) return *status;
-    pb_lib_call(ctx, "bestof_write_str", pb_ir_i64(), {handle, text}, span);
+    i64 width = var && var->type.kind == PB_TYPE_STRING && var->type.fixed_length > 0
+                    ? static_cast<i64>(var->type.fixed_length)
+                    : -1;
+    pb_lib_call(ctx, "bestof_put_str", pb_ir_void(), {handle, text, pb_lib_i64_const(width)}, span);
   } else if (value.kind == PB_VALUE_INT) {
     ir_value number{};
     if (!pb_ok(pb_lib_to_i64(status, ctx, &value, span, &number))) return *status;
