@@ -124,15 +124,39 @@ const pb_udt* plain_record(pb_frontend* fe, const pb_type* type, int depth) {
   return udt;
 }
 
+// GET # of one value into the memory at `address`, in the binary form of
+// its type: an integer or floating kind in its width, a STRING * n n bytes,
+// another string as many bytes as it holds, a record its bytes.
+void emit_get(pb_lower_ctx* ctx, const ir_value& handle, const ir_value& address, const pb_type& type,
+              const pb_udt* record, const text_span* span) {
+  ir_value width = pb_lib_i64_const(static_cast<i64>(pb_type_byte_size(&type)));
+  if (record)
+    pb_lib_call(ctx, "bestof_get_block", pb_ir_void(), {handle, address, pb_lib_i64_const(static_cast<i64>(record->size))},
+                span);
+  else if (pb_lib_is_integer_kind(type.kind))
+    pb_lib_call(ctx, "bestof_get_int", pb_ir_void(), {handle, address, width}, span);
+  else if (is_float_kind(type.kind))
+    pb_lib_call(ctx, "bestof_get_float", pb_ir_void(), {handle, address, width}, span);
+  else if (type.fixed_length > 0)
+    pb_lib_call(ctx, "bestof_get_str_n", pb_ir_void(),
+                {handle, address, pb_lib_i64_const(static_cast<i64>(type.fixed_length))}, span);
+  else
+    pb_lib_call(ctx, "bestof_get_str", pb_ir_void(), {handle, address}, span);
+}
+
 // How a variable receives a value read from a file: the run-time routine
 // that reads it, or null when the variable's kind cannot take one.
-const char* input_routine(const pb_var* var) {
-  if (!var || !var->storage_made || var->type.kind == PB_TYPE_ARRAY) return nullptr;
-  u32 kind = var->type.kind;
+const char* input_routine(const pb_type& type) {
+  u32 kind = type.kind;
   if (pb_lib_is_integer_kind(kind)) return "bestof_fread_i64";
   if (is_float_kind(kind)) return "bestof_fread_f64";
-  if (kind == PB_TYPE_STRING && var->type.fixed_length == 0) return "bestof_fread_str";
+  if (kind == PB_TYPE_STRING && type.fixed_length == 0) return "bestof_fread_str";
   return nullptr;
+}
+
+const char* input_routine(const pb_var* var) {
+  if (!var || !var->storage_made || var->type.kind == PB_TYPE_ARRAY) return nullptr;
+  return input_routine(var->type);
 }
 
 // The read and done blocks of INPUT # and LINE INPUT #: a handle of 0 (no
@@ -408,15 +432,24 @@ comp_status pb_lower_input_file_statement(comp_status* status, pb_lower_ctx* ctx
   ir_basic_block* done = nullptr;
   if (!open_read_block(ctx, &handle, span, &done)) return comp_status_fail(status, STATUS_NO_MEMORY, "pb dead block");
   while (true) {
-    u64 comma = PB_NPOS;
-    for (u64 i = 0; i < rest.length; ++i) {
-      if (rest.data[i] == ',') {
-        comma = i;
-        break;
-      }
-    }
+    // Commas inside a subscript's parentheses do not split.
+    u64 comma = pb_find_char_top(rest, ',');
     string_view name = pb_trim(comma == PB_NPOS ? rest : string_view{rest.data, comma});
-    if (name.length > 0) {
+    pb_lib_target element{};
+    if (name.length > 0 &&
+        !pb_ok(pb_lib_element_target(status, ctx, name, "INPUT #: no array of that name", span, &element))) {
+      close_read_block(ctx, done, span);
+      return *status;
+    }
+    if (element.element) {
+      const char* routine = element.failed ? nullptr : input_routine(element.type);
+      if (!routine) {
+        close_read_block(ctx, done, span);
+        if (element.failed) return *status;
+        return pb_diag_fn(status, ctx, span, "INPUT #: element must be a number or a string");
+      }
+      pb_lib_call(ctx, routine, pb_ir_void(), {handle, element.address}, span);
+    } else if (name.length > 0) {
       pb_var* var = pb_lib_find_var(ctx, name);
       if (!var) {
         pb_type int_type = pb_type_int();
@@ -457,6 +490,19 @@ comp_status pb_lower_input_file_line_statement(comp_status* status, pb_lower_ctx
 
   ir_basic_block* done = nullptr;
   if (!open_read_block(ctx, &handle, span, &done)) return comp_status_fail(status, STATUS_NO_MEMORY, "pb dead block");
+  pb_lib_target element{};
+  if (!pb_ok(pb_lib_element_target(status, ctx, rest, "LINE INPUT #: no array of that name", span, &element)) ||
+      element.failed) {
+    close_read_block(ctx, done, span);
+    return *status;
+  }
+  if (element.element) {
+    bool text = element.type.kind == PB_TYPE_STRING && element.type.fixed_length == 0;
+    if (text) pb_lib_call(ctx, "bestof_fread_line", pb_ir_void(), {handle, element.address}, span);
+    close_read_block(ctx, done, span);
+    if (!text) return pb_diag_fn(status, ctx, span, "LINE INPUT #: variable must be a string");
+    return comp_status_ok(status);
+  }
   pb_var* var = pb_lib_find_var(ctx, rest);
   if (!var) {
     pb_type string_type = pb_type_string();
@@ -533,6 +579,16 @@ comp_status pb_lower_get_statement(comp_status* status, pb_lower_ctx* ctx, const
   if (!pb_ok(split_position(status, ctx, &handle, rest, span, &target))) return *status;
   if (target.length == 0) return pb_diag_fn(status, ctx, span, kExpected);
 
+  pb_lib_target element{};
+  if (!pb_ok(pb_lib_element_target(status, ctx, target, "GET #: no array of that name", span, &element)) ||
+      element.failed)
+    return *status;
+  if (element.element) {
+    if (!input_routine(element.type))
+      return pb_diag_fn(status, ctx, span, "GET #: variable must be a number, a string or a record");
+    emit_get(ctx, handle, element.address, element.type, nullptr, span);
+    return comp_status_ok(status);
+  }
   pb_var* var = pb_lib_find_var(ctx, target);
   if (!var) {
     if (!pb_ok(pb_ensure_open_block(status, ctx, span))) return *status;
@@ -549,20 +605,7 @@ comp_status pb_lower_get_statement(comp_status* status, pb_lower_ctx* ctx, const
   if (!record && !input_routine(var) && !(var->type.kind == PB_TYPE_STRING && var->storage_made))
     return pb_diag_fn(status, ctx, span, "GET #: variable must be a number, a string or a record");
   if (!pb_ok(pb_ensure_open_block(status, ctx, span))) return *status;
-  ir_value address = pb_lib_data_address(ctx, var, span);
-  ir_value width = pb_lib_i64_const(static_cast<i64>(pb_type_byte_size(&var->type)));
-  if (record)
-    pb_lib_call(ctx, "bestof_get_block", pb_ir_void(), {handle, address, pb_lib_i64_const(static_cast<i64>(record->size))},
-                span);
-  else if (pb_lib_is_integer_kind(var->type.kind))
-    pb_lib_call(ctx, "bestof_get_int", pb_ir_void(), {handle, address, width}, span);
-  else if (is_float_kind(var->type.kind))
-    pb_lib_call(ctx, "bestof_get_float", pb_ir_void(), {handle, address, width}, span);
-  else if (var->type.fixed_length > 0)
-    pb_lib_call(ctx, "bestof_get_str_n", pb_ir_void(),
-                {handle, address, pb_lib_i64_const(static_cast<i64>(var->type.fixed_length))}, span);
-  else
-    pb_lib_call(ctx, "bestof_get_str", pb_ir_void(), {handle, address}, span);
+  emit_get(ctx, handle, pb_lib_data_address(ctx, var, span), var->type, record, span);
   var->has_const_int = 0;
   var->has_const_float = 0;
   var->has_const_text = 0;

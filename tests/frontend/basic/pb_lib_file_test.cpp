@@ -106,7 +106,9 @@ TEST_F(PbLibFile, MalformedStatementsAreReportedWithLineAndColumn) {
       "UNLOCK #20\n"
       "READ$ #1, 10\n"
       "WRITE$ #99, x\n"
-      "PRINT #1, USING \"##\"");
+      "PRINT #1, USING \"##\"\n"
+      "INPUT #1, nosuch(1)\n"
+      "GET #1, d(2)");
   const std::vector<std::string> expected = {
       "2:1: OPEN: FOR INPUT|OUTPUT|APPEND|BINARY|RANDOM required",
       "3:1: OPEN: unterminated filename string",
@@ -129,6 +131,8 @@ TEST_F(PbLibFile, MalformedStatementsAreReportedWithLineAndColumn) {
       "21:1: READ$ #: expected bytes, variable",
       "22:1: WRITE$ #: invalid file number",
       "23:1: PRINT # USING: expected format; value",
+      "24:1: INPUT #: no array of that name",
+      "25:1: GET #: no array of that name",
   };
   EXPECT_EQ(r.messages, expected);
   for (u64 i = 0; i < r.codes.size(); ++i) {
