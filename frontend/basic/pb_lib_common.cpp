@@ -145,7 +145,7 @@ comp_status pb_lib_element_target(comp_status* status, pb_lower_ctx* ctx, string
   *out = pb_lib_target{};
   text = pb_trim(text);
   u64 open = pb_find_char_top(text, '(');
-  if (open == PB_NPOS || text.length == 0 || text.data[text.length - 1] != ')') return comp_status_ok(status);
+  if (open == PB_NPOS || pb_lib_find_closing_paren(text, open, true) != text.length - 1) return comp_status_ok(status);
   out->element = true;
   out->failed = true;
   string_view name = pb_trim(string_view{text.data, open});

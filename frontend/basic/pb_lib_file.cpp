@@ -124,6 +124,17 @@ const pb_udt* plain_record(pb_frontend* fe, const pb_type* type, int depth) {
   return udt;
 }
 
+// The element type of an operand written name(subscript) that names an
+// array; null for any other text.
+const pb_type* element_type(pb_lower_ctx* ctx, string_view text) {
+  text = pb_trim(text);
+  u64 open = pb_find_char_top(text, '(');
+  if (open == PB_NPOS || text.data[text.length - 1] != ')') return nullptr;
+  if (pb_lib_find_closing_paren(text, open, true) != text.length - 1) return nullptr;
+  pb_var* var = pb_lib_find_var(ctx, pb_trim(string_view{text.data, open}));
+  return var && var->type.kind == PB_TYPE_ARRAY ? var->type.element : nullptr;
+}
+
 // GET # of one value into the memory at `address`, in the binary form of
 // its type: an integer or floating kind in its width, a STRING * n n bytes,
 // another string as many bytes as it holds, a record its bytes.
@@ -638,24 +649,24 @@ comp_status pb_lower_put_statement(comp_status* status, pb_lower_ctx* ctx, const
   pb_value value{};
   if (!pb_ok(pb_eval_expr(status, ctx, &operand, span, &value))) return *status;
   if (!pb_ok(pb_ensure_open_block(status, ctx, span))) return *status;
-  // The value in its binary form: a variable's own width, 8 bytes for any
-  // other number, a string's bytes as they are (a STRING * n: n bytes).
+  // The value in its binary form: a variable's or an array element's own
+  // width (as GET # reads it back), 8 bytes for any other number, a
+  // string's bytes as they are (a STRING * n: n bytes).
+  const pb_type* type = var ? &var->type : element_type(ctx, operand);
   if (value.kind == PB_VALUE_STRING) {
     ir_value text{};
     if (!pb_ok(pb_value_require_ptr_ir(status, ctx, &value, span, &text))) return *status;
-    i64 width = var && var->type.kind == PB_TYPE_STRING && var->type.fixed_length > 0
-                    ? static_cast<i64>(var->type.fixed_length)
-                    : -1;
+    i64 width = type && type->kind == PB_TYPE_STRING && type->fixed_length > 0 ? static_cast<i64>(type->fixed_length) : -1;
     pb_lib_call(ctx, "bestof_put_str", pb_ir_void(), {handle, text, pb_lib_i64_const(width)}, span);
   } else if (value.kind == PB_VALUE_INT) {
     ir_value number{};
     if (!pb_ok(pb_lib_to_i64(status, ctx, &value, span, &number))) return *status;
-    i64 width = var && pb_lib_is_integer_kind(var->type.kind) ? static_cast<i64>(pb_type_byte_size(&var->type)) : 8;
+    i64 width = type && pb_lib_is_integer_kind(type->kind) ? static_cast<i64>(pb_type_byte_size(type)) : 8;
     pb_lib_call(ctx, "bestof_put_int", pb_ir_void(), {handle, number, pb_lib_i64_const(width)}, span);
   } else if (value.kind == PB_VALUE_FLOAT) {
     ir_value number{};
     if (!pb_ok(pb_value_require_float_ir(status, ctx, &value, span, &number))) return *status;
-    i64 width = var && is_float_kind(var->type.kind) ? static_cast<i64>(pb_type_byte_size(&var->type)) : 8;
+    i64 width = type && is_float_kind(type->kind) ? static_cast<i64>(pb_type_byte_size(type)) : 8;
     pb_lib_call(ctx, "bestof_put_float", pb_ir_void(), {handle, number, pb_lib_i64_const(width)}, span);
   } else {
     return pb_diag_fn(status, ctx, span, "PUT #: value must be a number or a string");

@@ -1,6 +1,6 @@
-' INPUT #, LINE INPUT #, GET # and console INPUT into array elements: each
-' element takes the value in its own kind, the subscript evaluated where
-' the statement stands.
+' INPUT #, LINE INPUT #, GET # and console INPUT into array elements, and
+' PUT # of them: each element takes and gives the value in its own kind and
+' width, the subscript evaluated where the statement stands.
 FUNCTION PBMAIN() AS LONG
   DIM a(3) AS LONG
   DIM s(2) AS STRING
@@ -25,6 +25,16 @@ FUNCTION PBMAIN() AS LONG
   GET #2,, a(0)
   GET #2,, d(1)
   PRINT a(0); STR$(d(1) * 2)
+  ' A BYTE element is written and read in its one byte.
+  DIM b(2) AS BYTE
+  b(1) = 200
+  SEEK #2, 1
+  PUT #2,, b(1)
+  PUT #2,, b(1)
+  SEEK #2, 1
+  GET #2,, b(2)
+  GET #2,, a(1)
+  PRINT b(2); " "; a(1); LOC(2)
   CLOSE #2
   KILL "e.txt"
   KILL "e.bin"
