@@ -1,6 +1,6 @@
-' INPUT #, LINE INPUT #, GET # and console INPUT into array elements, and
-' PUT # of them: each element takes and gives the value in its own kind and
-' width, the subscript evaluated where the statement stands.
+' INPUT #, LINE INPUT #, GET #, console INPUT and LINE INPUT into array
+' elements, and PUT # of them: each element takes and gives the value in its
+' own kind and width, the subscript evaluated where the statement stands.
 FUNCTION PBMAIN() AS LONG
   DIM a(3) AS LONG
   DIM s(2) AS STRING
@@ -18,6 +18,8 @@ FUNCTION PBMAIN() AS LONG
   PRINT a(1); a(2); s(0); " "; s(1); STR$(d(2) * 4)
   INPUT a(3), s(2), d(1)
   PRINT a(3); " "; s(2); STR$(d(1) * 2)
+  LINE INPUT "? "; s(2)
+  PRINT "["; s(2); "]"
   OPEN "e.bin" FOR BINARY AS #2
   PUT #2,, 258
   PUT #2,, 1.5
