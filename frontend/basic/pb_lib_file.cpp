@@ -161,8 +161,21 @@ const char* input_routine(const pb_type& type) {
   u32 kind = type.kind;
   if (pb_lib_is_integer_kind(kind)) return "bestof_fread_i64";
   if (is_float_kind(kind)) return "bestof_fread_f64";
-  if (kind == PB_TYPE_STRING && type.fixed_length == 0) return "bestof_fread_str";
+  if (kind == PB_TYPE_STRING) return "bestof_fread_str";
   return nullptr;
+}
+
+// A STRING * n keeps the first n bytes of the text a reader stored.
+void cut_to_fixed_length(pb_lower_ctx* ctx, const ir_value& address, const pb_type& type, const text_span* span) {
+  if (type.kind != PB_TYPE_STRING || type.fixed_length == 0) return;
+  ir_type ptr = pb_ir_ptr();
+  ir_value text{};
+  ir_builder_emit_load(&text, &ctx->builder, &address, &ptr, span);
+  ir_value cut = pb_lib_call(ctx, "bestof_str_left", ptr, {text, pb_lib_i64_const(static_cast<i64>(type.fixed_length))},
+                             span);
+  pb_lib_call(ctx, "bestof_str_free", pb_ir_void(), {text}, span);
+  comp_status stored;
+  ir_builder_emit_store(&stored, &ctx->builder, &address, &cut, span);
 }
 
 const char* input_routine(const pb_var* var) {
@@ -478,6 +491,7 @@ comp_status pb_lower_input_file_statement(comp_status* status, pb_lower_ctx* ctx
       }
       ir_value address = pb_lib_data_address(ctx, var, span);
       pb_lib_call(ctx, routine, pb_ir_void(), {handle, address}, span);
+      cut_to_fixed_length(ctx, address, var->type, span);
       var->has_const_int = 0;
       var->has_const_float = 0;
       var->has_const_text = 0;
@@ -531,6 +545,7 @@ comp_status pb_lower_input_file_line_statement(comp_status* status, pb_lower_ctx
   }
   ir_value address = pb_lib_data_address(ctx, var, span);
   pb_lib_call(ctx, "bestof_fread_line", pb_ir_void(), {handle, address}, span);
+  cut_to_fixed_length(ctx, address, var->type, span);
   var->has_const_text = 0;
   close_read_block(ctx, done, span);
   return comp_status_ok(status);
