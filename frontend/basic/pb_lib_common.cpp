@@ -140,18 +140,25 @@ string_view pb_lib_slice(string_view text, u64 from, u64 to) {
 
 string_view pb_lib_after(string_view text, u64 position) { return pb_lib_slice(text, position, text.length); }
 
+bool pb_lib_subscript_form(string_view text, string_view* name, string_view* subscript) {
+  text = pb_trim(text);
+  u64 open = pb_find_char_top(text, '(');
+  if (open == PB_NPOS || pb_lib_find_closing_paren(text, open, true) != text.length - 1) return false;
+  *name = pb_trim(string_view{text.data, open});
+  *subscript = pb_trim(pb_lib_slice(text, open + 1, text.length - 1));
+  return true;
+}
+
 comp_status pb_lib_element_target(comp_status* status, pb_lower_ctx* ctx, string_view text, const char* no_array,
                                   const text_span* span, pb_lib_target* out) {
   *out = pb_lib_target{};
-  text = pb_trim(text);
-  u64 open = pb_find_char_top(text, '(');
-  if (open == PB_NPOS || pb_lib_find_closing_paren(text, open, true) != text.length - 1) return comp_status_ok(status);
+  string_view name{};
+  string_view index_text{};
+  if (!pb_lib_subscript_form(text, &name, &index_text)) return comp_status_ok(status);
   out->element = true;
   out->failed = true;
-  string_view name = pb_trim(string_view{text.data, open});
   pb_var* var = pb_lib_find_var(ctx, name);
   if (!var || var->type.kind != PB_TYPE_ARRAY || !var->storage_made) return pb_diag_fn(status, ctx, span, no_array);
-  string_view index_text = pb_trim(pb_lib_slice(text, open + 1, text.length - 1));
   pb_value index{};
   if (!pb_ok(pb_eval_expr(status, ctx, &index_text, span, &index))) return *status;
   if (!pb_ok(pb_ensure_open_block(status, ctx, span))) return *status;

@@ -127,11 +127,10 @@ const pb_udt* plain_record(pb_frontend* fe, const pb_type* type, int depth) {
 // The element type of an operand written name(subscript) that names an
 // array; null for any other text.
 const pb_type* element_type(pb_lower_ctx* ctx, string_view text) {
-  text = pb_trim(text);
-  u64 open = pb_find_char_top(text, '(');
-  if (open == PB_NPOS || text.data[text.length - 1] != ')') return nullptr;
-  if (pb_lib_find_closing_paren(text, open, true) != text.length - 1) return nullptr;
-  pb_var* var = pb_lib_find_var(ctx, pb_trim(string_view{text.data, open}));
+  string_view name{};
+  string_view subscript{};
+  if (!pb_lib_subscript_form(text, &name, &subscript)) return nullptr;
+  pb_var* var = pb_lib_find_var(ctx, name);
   return var && var->type.kind == PB_TYPE_ARRAY ? var->type.element : nullptr;
 }
 

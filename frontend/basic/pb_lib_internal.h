@@ -47,6 +47,10 @@ inline bool pb_lib_is_integer_kind(u32 kind) {
 comp_status pb_lib_format_using(comp_status* status, pb_lower_ctx* ctx, string_view text, const text_span* span,
                                 ir_value* formatted);
 
+// True when the text is name(subscript), the subscript running to the
+// text's last character; gives the two parts, trimmed.
+bool pb_lib_subscript_form(string_view text, string_view* name, string_view* subscript);
+
 // A statement's target written as name(subscript): the element's address
 // and the element type. `element` is false (nothing emitted) when the text
 // has no such form; `failed` is set when it names no array (reported with
