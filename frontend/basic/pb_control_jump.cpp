@@ -272,10 +272,16 @@ comp_status pb_lower_call_statement(comp_status* status, pb_lower_ctx* ctx, cons
   string_view rest = pb_after_keyword(*line, "CALL");
   if (rest.length == 0) return pb_diag_fn(status, ctx, span, "CALL requires routine name");
   if (!pb_ok(pb_ensure_open_block(status, ctx))) return *status;
-  // CALL Name without parentheses calls a SUB with no arguments.
-  if (pb_find_char_top(rest, '(') == PB_NPOS) {
-    if (pb_routine* routine = pb_find_function(ctx->fe, &rest)) {
-      if (!pb_ok(pb_emit_user_call(status, ctx, routine->name, *span, nullptr))) return *status;
+  // CALL Name without parentheses calls a SUB with no arguments; CALL
+  // Name(arguments) calls the program's routine Name even where a builtin
+  // has that name.
+  u64 open = pb_find_char_top(rest, '(');
+  string_view name = pb_trim(open == PB_NPOS ? rest : string_view{rest.data, open});
+  if (pb_routine* routine = pb_find_function(ctx->fe, &name)) {
+    bool whole = open == PB_NPOS || pb_lib_find_closing_paren(rest, open, true) == rest.length - 1;
+    string_view arguments = open == PB_NPOS ? string_view{} : pb_trim(string_view{rest.data + open + 1, rest.length - open - 2});
+    if (whole) {
+      if (!pb_ok(pb_emit_routine_call(status, ctx, routine->name, arguments, *span))) return *status;
       pb_forget_known_values(ctx);
       return comp_status_ok(status);
     }

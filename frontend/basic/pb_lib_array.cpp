@@ -171,6 +171,27 @@ string_view drop_leading_comma(string_view tail) {
   return tail;
 }
 
+// The orders of the run-time sort, one per element kind.
+constexpr i64 kSortInteger = 0;
+constexpr i64 kSortFloat = 1;
+constexpr i64 kSortText = 2;
+
+i64 sort_order_of(u32 kind) {
+  if (kind == PB_TYPE_SINGLE || kind == PB_TYPE_DOUBLE || kind == PB_TYPE_EXT) return kSortFloat;
+  if (kind == PB_TYPE_STRING || kind == PB_TYPE_WSTRING) return kSortText;
+  return kSortInteger;
+}
+
+// The text after the array's parentheses: nothing, or ASCEND or DESCEND
+// (after an optional comma). False for any other text.
+bool sort_direction(string_view tail, bool* descend) {
+  tail = drop_leading_comma(tail);
+  *descend = false;
+  if (tail.length == 0 || pb_is_keyword_line(tail, "ASCEND")) return true;
+  *descend = pb_is_keyword_line(tail, "DESCEND");
+  return *descend;
+}
+
 enum pair_member { PAIR_INSERT, PAIR_SHIFT, PAIR_SWAP };
 
 // INSERT (position, value), SHIFT (places, fill) and SWAP (position,
@@ -225,11 +246,23 @@ comp_status pb_lower_array_sort_statement(comp_status* status, pb_lower_ctx* ctx
   // The elements from LBOUND to UBOUND are sorted: an array declared
   // (1 TO 4) keeps its unused element 0 out of the order.
   if (array.var->type.kind != PB_TYPE_ARRAY || !array.var->storage_made) return comp_status_ok(status);
+  bool descend = false;
+  if (!sort_direction(array.tail, &descend)) return pb_report(status, ctx, *span, "ARRAY SORT: unsupported option");
+  u32 kind = pb_array_element_kind(array.var);
+  if (kind == PB_TYPE_VARIANT) return pb_report(status, ctx, *span, "ARRAY SORT of a VARIANT array is not supported");
   if (!pb_ok(pb_ensure_open_block(status, ctx, span))) return *status;
   ir_value data{};
   ir_value count{};
   if (!pb_array_elements_in_bounds(ctx, array.var, *span, &data, &count)) return comp_status_ok(status);
-  pb_lib_call(ctx, "bestof_array_sort_i64", pb_ir_void(), {data, count}, span);
+  // Each kind in its own order: texts by their bytes, floats by value (the
+  // cells hold doubles, whose bits do not order as integers do).
+  i64 order = sort_order_of(kind);
+  if (order == kSortInteger && !descend) {
+    pb_lib_call(ctx, "bestof_array_sort_i64", pb_ir_void(), {data, count}, span);
+    return comp_status_ok(status);
+  }
+  pb_lib_call(ctx, "bestof_array_sort_typed", pb_ir_void(),
+              {data, count, pb_i64_const(order), pb_i64_const(descend ? 1 : 0)}, span);
   return comp_status_ok(status);
 }
 

@@ -51,12 +51,14 @@ static int rt_in_range(i64 count, i64 position) {
 
 /* ---- SORT: a stable merge sort, insertion sort when no buffer is left ---- */
 
-static void rt_insertion_sort(u64* data, u64 count, rt_compare_fn compare) {
+/* `sign` is 1 for ascending order, -1 for descending; both keep equal
+ * elements in their order. */
+static void rt_insertion_sort(u64* data, u64 count, rt_compare_fn compare, int sign) {
   u64 i;
   for (i = 1; i < count; i++) {
     u64 value = data[i];
     u64 j = i;
-    while (j > 0 && compare(data[j - 1], value) > 0) {
+    while (j > 0 && sign * compare(data[j - 1], value) > 0) {
       data[j] = data[j - 1];
       j--;
     }
@@ -64,7 +66,7 @@ static void rt_insertion_sort(u64* data, u64 count, rt_compare_fn compare) {
   }
 }
 
-static void rt_sort(u64* data, i64 count, rt_compare_fn compare) {
+static void rt_sort(u64* data, i64 count, rt_compare_fn compare, int sign) {
   u64 n = count > 0 ? (u64)count : 0;
   u64* buffer;
   u64* from;
@@ -73,7 +75,7 @@ static void rt_sort(u64* data, i64 count, rt_compare_fn compare) {
   if (!data || n < 2) return;
   buffer = (u64*)bestof__rt_alloc(n * sizeof(u64));
   if (!buffer) {
-    rt_insertion_sort(data, n, compare);
+    rt_insertion_sort(data, n, compare, sign);
     return;
   }
   from = data;
@@ -87,7 +89,7 @@ static void rt_sort(u64* data, i64 count, rt_compare_fn compare) {
       u64 i = left;
       u64 j = middle;
       u64 k = left;
-      while (i < middle && j < right) to[k++] = compare(from[j], from[i]) < 0 ? from[j++] : from[i++];
+      while (i < middle && j < right) to[k++] = sign * compare(from[j], from[i]) < 0 ? from[j++] : from[i++];
       while (i < middle) to[k++] = from[i++];
       while (j < right) to[k++] = from[j++];
     }
@@ -99,9 +101,29 @@ static void rt_sort(u64* data, i64 count, rt_compare_fn compare) {
   bestof__rt_free(buffer);
 }
 
-void bestof_array_sort_i64(u64* data, i64 count) { rt_sort(data, count, rt_compare_i64); }
-void bestof_array_sort_f64(u64* data, i64 count) { rt_sort(data, count, rt_compare_f64); }
-void bestof_array_sort_str(u64* data, i64 count) { rt_sort(data, count, rt_compare_str); }
+void bestof_array_sort_i64(u64* data, i64 count) { rt_sort(data, count, rt_compare_i64, 1); }
+
+/* Element orders of bestof_array_sort_typed; the front end passes them. */
+#define RT_SORT_FLOAT 1
+#define RT_SORT_TEXT 2
+
+/* Sorts ascending (descend 0) or descending, each kind by its own order:
+ * integers by value, floats by value with NaN last, texts by their bytes. */
+void bestof_array_sort_typed(u64* data, i64 count, i64 kind, i64 descend) {
+  rt_compare_fn compare = kind == RT_SORT_FLOAT ? rt_compare_f64 : kind == RT_SORT_TEXT ? rt_compare_str : rt_compare_i64;
+  rt_sort(data, count, compare, descend ? -1 : 1);
+}
+
+/* Frees the texts of cells [first, count) of a text array and clears the
+ * cells: what ERASE, REDIM and the end of a routine leave of its elements. */
+void bestof_str_array_free(u64* data, i64 first, i64 count) {
+  i64 i;
+  if (!data) return;
+  for (i = first < 0 ? 0 : first; i < count; i++) {
+    bestof__rt_free((void*)data[i]);
+    data[i] = 0;
+  }
+}
 
 /* ---- SCAN: the position of the first element equal to the value, -1 ---- */
 

@@ -169,7 +169,7 @@ TEST(Road, CProgramWithStandardHeaders) {
   ASSERT_EQ(r.exit_code, 0) << r.err;
   auto run = run_wine(dir + "/h.exe");
   EXPECT_EQ(run.exit_code, 44);
-  EXPECT_EQ(run.out, "abc 1\n");  // printf writes its text as it stands
+  EXPECT_EQ(run.out, "abc 1\r\n");  // standard output is a text stream: LF goes out as CR LF
 }
 
 // Constant float division follows IEEE arithmetic like the division at run

@@ -114,10 +114,10 @@ TEST_F(PbLibArray, EachElementKindHasItsRoutines) {
        {"bestof_array_sort_i64", "bestof_array_scan_i64", "bestof_array_insert_i64", "bestof_array_delete_i64",
         "bestof_array_shift", "bestof_array_unique"}},
       {"DIM a(3) AS DOUBLE", "2.5",
-       {"bestof_array_sort_i64", "bestof_array_scan_f64", "bestof_array_insert_i64", "bestof_array_delete_i64",
+       {"bestof_array_sort_typed", "bestof_array_scan_f64", "bestof_array_insert_i64", "bestof_array_delete_i64",
         "bestof_array_shift", "bestof_array_unique_f64"}},
       {"DIM a() AS STRING", "\"x\"",
-       {"bestof_array_sort_i64", "bestof_array_scan_str", "bestof_array_insert_str", "bestof_array_delete_str",
+       {"bestof_array_sort_typed", "bestof_array_scan_str", "bestof_array_insert_str", "bestof_array_delete_str",
         "bestof_array_shift_str", "bestof_array_unique_str"}},
   };
   for (const auto& c : cases) {
@@ -163,6 +163,48 @@ TEST_F(PbLibArray, SortOfAFixedArraySortsItsBounds) {
   EXPECT_EQ(pb_lib_count(r.ir, "bestof_array_sort_i64,v"), 2u) << r.ir;
   EXPECT_NE(r.ir.find("sub -> "), std::string::npos) << r.ir;
   EXPECT_NE(r.ir.find(",8\n"), std::string::npos) << r.ir;  // g's first element at byte 8
+}
+
+// Each element kind sorts in its own order: integers ascending through the
+// integer routine, every other kind or direction through the typed one with
+// its order code (0 integers, 1 floats, 2 texts) and direction; what the
+// statement cannot honour is reported, not sorted some other way.
+TEST_F(PbLibArray, SortChoosesTheOrderOfTheElementKind) {
+  struct sort_case {
+    const char* statement;
+    const char* call;  // the routine and the order and direction it is given
+    const char* message;
+  } cases[] = {
+      {"ARRAY SORT n()", "bestof_array_sort_i64,", nullptr},
+      {"ARRAY SORT n(), ASCEND", "bestof_array_sort_i64,", nullptr},
+      {"ARRAY SORT n(), DESCEND", ",0,1\n", nullptr},
+      {"ARRAY SORT d()", ",1,0\n", nullptr},
+      {"ARRAY SORT f() DESCEND", ",1,1\n", nullptr},
+      {"ARRAY SORT s()", ",2,0\n", nullptr},
+      {"ARRAY SORT s(), descend", ",2,1\n", nullptr},
+      {"ARRAY SORT n() FOR 3", nullptr, "6:1: ARRAY SORT: unsupported option"},
+      {"ARRAY SORT v()", nullptr, "6:1: ARRAY SORT of a VARIANT array is not supported"},
+  };
+  for (const sort_case& c : cases) {
+    SCOPED_TRACE(c.statement);
+    TearDown();
+    SetUp();
+    pb_lib_result r = run(std::string("DIM n(3) AS LONG\nDIM d() AS DOUBLE\nDIM f(2) AS SINGLE\n"
+                                      "DIM s() AS STRING\nDIM v() AS VARIANT\n") +
+                          c.statement);
+    if (c.message) {
+      ASSERT_EQ(r.messages.size(), 1u);
+      EXPECT_EQ(r.messages[0], c.message);
+      EXPECT_EQ(pb_lib_count(r.ir, "bestof_array_sort"), 0u) << r.ir;
+      continue;
+    }
+    EXPECT_TRUE(r.messages.empty());
+    EXPECT_TRUE(pb_ok(r.verify)) << r.ir;
+    EXPECT_NE(r.ir.find(c.call), std::string::npos) << r.ir;
+    if (c.call[0] == ',') {
+      EXPECT_EQ(pb_lib_count(r.ir, "bestof_array_sort_typed,v"), 1u) << r.ir;
+    }
+  }
 }
 
 }  // namespace

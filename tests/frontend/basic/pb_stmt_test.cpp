@@ -121,6 +121,14 @@ TEST_F(PbStmt, UnsoundFormsAreRefused) {
       {"", "ASMDATA t\ndb 1\nEND ASM DATA\nPRINT 1\n", "3:1: ASMDATA block without END ASMDATA"},
       {"TYPE A\n  x AS BYTE\nEND TYPE\nTYPE B\n  y AS QUAD\n  z AS QUAD\nEND TYPE\n",
        "LOCAL a AS A, b AS B\nb = a\n", "11:1: cannot assign a record of another TYPE"},
+      // A statement that would take a call of the program's routine of its
+      // name is reported once, in place of the statement's own messages.
+      {"SUB Process(BYVAL n AS LONG)\nEND SUB\n", "Process 4\n",
+       "5:1: Process is a PB statement here, not a call of the routine Process; call the routine with CALL "
+       "Process or rename it"},
+      {"SUB Open\nEND SUB\n", "OPEN\n",
+       "5:1: Open is a PB statement here, not a call of the routine Open; call the routine with CALL Open or "
+       "rename it"},
   };
   for (const row& r : rows) {
     TearDown();
