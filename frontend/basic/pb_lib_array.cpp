@@ -99,14 +99,21 @@ void forget_elements(pb_var* var) {
   for (u64 i = 0; i < var->array_cells.count; ++i) vector_get<pb_const_cell>(&var->array_cells, i)->known = 0;
 }
 
-// A dynamic array's count slot takes the count a routine returns (of the
-// elements from LBOUND on, so the lower bound is added); a fixed array
-// keeps its count.
+// A dynamic array's count slot takes the count a routine returns: the
+// routine counted the elements from LBOUND on, so the count becomes
+// count - (those elements) + result, which leaves an array without
+// elements without them. A fixed array keeps its count.
 void store_count(pb_lower_ctx* ctx, pb_var* var, const ir_value* result, const element_span& elements,
                  const text_span* span) {
   comp_status s;
   if (var->is_dynamic_array && result->id != 0) {
-    ir_value count = add_or_sub(ctx, IR_OP_ADD, *result, elements.first, span);
+    ir_type i64t = pb_ir_i64();
+    ir_value total{};
+    ir_value before{};
+    ir_value count{};
+    ir_builder_emit_load(&total, &ctx->builder, &var->array_count, &i64t, span);
+    ir_builder_emit_binary(&before, &ctx->builder, IR_OP_SUB, &i64t, &total, &elements.count, span);
+    ir_builder_emit_binary(&count, &ctx->builder, IR_OP_ADD, &i64t, &before, result, span);
     ir_builder_emit_store(&s, &ctx->builder, &var->array_count, &count, span);
   }
   forget_elements(var);

@@ -140,6 +140,35 @@ string_view pb_lib_slice(string_view text, u64 from, u64 to) {
 
 string_view pb_lib_after(string_view text, u64 position) { return pb_lib_slice(text, position, text.length); }
 
+bool pb_lib_subscript_form(string_view text, string_view* name, string_view* subscript) {
+  text = pb_trim(text);
+  u64 open = pb_find_char_top(text, '(');
+  if (open == PB_NPOS || pb_lib_find_closing_paren(text, open, true) != text.length - 1) return false;
+  *name = pb_trim(string_view{text.data, open});
+  *subscript = pb_trim(pb_lib_slice(text, open + 1, text.length - 1));
+  return true;
+}
+
+comp_status pb_lib_element_target(comp_status* status, pb_lower_ctx* ctx, string_view text, const char* no_array,
+                                  const text_span* span, pb_lib_target* out) {
+  *out = pb_lib_target{};
+  string_view name{};
+  string_view index_text{};
+  if (!pb_lib_subscript_form(text, &name, &index_text)) return comp_status_ok(status);
+  out->element = true;
+  out->failed = true;
+  pb_var* var = pb_lib_find_var(ctx, name);
+  if (!var || var->type.kind != PB_TYPE_ARRAY || !var->storage_made) return pb_diag_fn(status, ctx, span, no_array);
+  pb_value index{};
+  if (!pb_ok(pb_eval_expr(status, ctx, &index_text, span, &index))) return *status;
+  if (!pb_ok(pb_ensure_open_block(status, ctx, span))) return *status;
+  if (!pb_ok(pb_array_element_address(status, ctx, var, &index, *span, &out->address))) return *status;
+  out->type = var->type.element ? *var->type.element : pb_type_int();
+  for (u64 i = 0; i < var->array_cells.count; ++i) vector_get<pb_const_cell>(&var->array_cells, i)->known = 0;
+  out->failed = false;
+  return comp_status_ok(status);
+}
+
 pb_var* pb_lib_find_var(pb_lower_ctx* ctx, string_view name) {
   if (pb_var* var = pb_find_var(ctx, name)) return var;
   if (name.length < 2) return nullptr;

@@ -11,6 +11,29 @@ namespace {
 // statement goes on with its next item so every faulty item is reported.
 bool already_reported(const comp_status* status) { return status->code == STATUS_REPORTED; }
 
+// LINE INPUT's prompt, when it has one.
+comp_status write_prompt(comp_status* status, pb_lower_ctx* ctx, string_view prompt, const text_span* span) {
+  ir_value pointer{};
+  if (prompt.length == 0) return comp_status_ok(status);
+  if (!pb_ok(pb_lib_eval_ptr(status, ctx, prompt, span, &pointer))) return *status;
+  pb_lib_call(ctx, "bestof_console_write_cstr", pb_ir_void(), {pointer}, span);
+  return comp_status_ok(status);
+}
+
+// LINE INPUT into a STRING array element: the old text is freed.
+comp_status read_line_into_element(comp_status* status, pb_lower_ctx* ctx, const pb_lib_target& element,
+                                   string_view prompt, const text_span* span) {
+  if (element.type.kind != PB_TYPE_STRING || element.type.fixed_length != 0)
+    return pb_diag_fn(status, ctx, span, "LINE INPUT: target must be a STRING variable");
+  if (!pb_ok(write_prompt(status, ctx, prompt, span))) return *status;
+  ir_value line = pb_lib_call(ctx, "bestof_console_read_line", pb_ir_ptr(), {}, span);
+  ir_type ptr = pb_ir_ptr();
+  ir_value old{};
+  ir_builder_emit_load(&old, &ctx->builder, &element.address, &ptr, span);
+  pb_lib_call(ctx, "bestof_str_free", pb_ir_void(), {old}, span);
+  return ir_builder_emit_store(status, &ctx->builder, &element.address, &line, span);
+}
+
 comp_status lower_using(comp_status* status, pb_lower_ctx* ctx, string_view text, const text_span* span) {
   ir_value formatted{};
   if (!pb_ok(pb_lib_format_using(status, ctx, text, span, &formatted)) || formatted.id == 0) return *status;
@@ -191,6 +214,11 @@ comp_status pb_lower_line_input_statement(comp_status* status, pb_lower_ctx* ctx
     prompt = pb_trim(string_view{name.data, separator});
     name = pb_trim(pb_lib_after(name, separator + 1));
   }
+  pb_lib_target element{};
+  if (!pb_ok(pb_lib_element_target(status, ctx, name, "LINE INPUT: no array of that name", span, &element)) ||
+      element.failed)
+    return *status;
+  if (element.element) return read_line_into_element(status, ctx, element, prompt, span);
   if (name.length > 0 && name.data[name.length - 1] == '$') name = pb_strip_suffix(name, nullptr);
   pb_var* var = pb_find_var(ctx, name);
   if (!var && name.length > 0) {
@@ -204,11 +232,7 @@ comp_status pb_lower_line_input_statement(comp_status* status, pb_lower_ctx* ctx
   if (var->type.kind != PB_TYPE_STRING)
     return pb_diag_fn(status, ctx, span, "LINE INPUT: target must be a STRING variable");
   if (!pb_ok(pb_ensure_open_block(status, ctx, span))) return *status;
-  if (prompt.length > 0) {
-    ir_value pointer{};
-    if (!pb_ok(pb_lib_eval_ptr(status, ctx, prompt, span, &pointer))) return *status;
-    pb_lib_call(ctx, "bestof_console_write_cstr", pb_ir_void(), {pointer}, span);
-  }
+  if (!pb_ok(write_prompt(status, ctx, prompt, span))) return *status;
 
   ir_value line = pb_lib_call(ctx, "bestof_console_read_line", pb_ir_ptr(), {}, span);
   if (line.id != 0 && var->storage_made) {

@@ -98,15 +98,88 @@ comp_status write_file_items(comp_status* status, pb_lower_ctx* ctx, const ir_va
   return comp_status_ok(status);
 }
 
+// A record (a TYPE) whose bytes are all its own, so GET # and PUT # can
+// move it whole: no field holds a pointer to text or an object elsewhere.
+// Null for any other record.
+const pb_udt* plain_record(pb_frontend* fe, const pb_type* type, int depth) {
+  pb_udt* udt = type->kind == PB_TYPE_UDT ? pb_find_struct(fe, type->name) : nullptr;
+  if (!udt || depth > 64) return nullptr;
+  for (u64 i = 0; i < udt->fields.count; ++i) {
+    const pb_udt_field* field = vector_get<pb_udt_field>(&udt->fields, i);
+    switch (field->type.kind) {
+      case PB_TYPE_UDT:
+        if (!plain_record(fe, &field->type, depth + 1)) return nullptr;
+        break;
+      case PB_TYPE_STRING:
+      case PB_TYPE_WSTRING:
+      case PB_TYPE_VARIANT:
+      case PB_TYPE_OBJECT:
+      case PB_TYPE_CONTAINER:
+      case PB_TYPE_ARRAY:
+        return nullptr;
+      default:
+        break;
+    }
+  }
+  return udt;
+}
+
+// The element type of an operand written name(subscript) that names an
+// array; null for any other text.
+const pb_type* element_type(pb_lower_ctx* ctx, string_view text) {
+  string_view name{};
+  string_view subscript{};
+  if (!pb_lib_subscript_form(text, &name, &subscript)) return nullptr;
+  pb_var* var = pb_lib_find_var(ctx, name);
+  return var && var->type.kind == PB_TYPE_ARRAY ? var->type.element : nullptr;
+}
+
+// GET # of one value into the memory at `address`, in the binary form of
+// its type: an integer or floating kind in its width, a STRING * n n bytes,
+// another string as many bytes as it holds, a record its bytes.
+void emit_get(pb_lower_ctx* ctx, const ir_value& handle, const ir_value& address, const pb_type& type,
+              const pb_udt* record, const text_span* span) {
+  ir_value width = pb_lib_i64_const(static_cast<i64>(pb_type_byte_size(&type)));
+  if (record)
+    pb_lib_call(ctx, "bestof_get_block", pb_ir_void(), {handle, address, pb_lib_i64_const(static_cast<i64>(record->size))},
+                span);
+  else if (pb_lib_is_integer_kind(type.kind))
+    pb_lib_call(ctx, "bestof_get_int", pb_ir_void(), {handle, address, width}, span);
+  else if (is_float_kind(type.kind))
+    pb_lib_call(ctx, "bestof_get_float", pb_ir_void(), {handle, address, width}, span);
+  else if (type.fixed_length > 0)
+    pb_lib_call(ctx, "bestof_get_str_n", pb_ir_void(),
+                {handle, address, pb_lib_i64_const(static_cast<i64>(type.fixed_length))}, span);
+  else
+    pb_lib_call(ctx, "bestof_get_str", pb_ir_void(), {handle, address}, span);
+}
+
 // How a variable receives a value read from a file: the run-time routine
 // that reads it, or null when the variable's kind cannot take one.
-const char* input_routine(const pb_var* var) {
-  if (!var || !var->storage_made || var->type.kind == PB_TYPE_ARRAY) return nullptr;
-  u32 kind = var->type.kind;
+const char* input_routine(const pb_type& type) {
+  u32 kind = type.kind;
   if (pb_lib_is_integer_kind(kind)) return "bestof_fread_i64";
   if (is_float_kind(kind)) return "bestof_fread_f64";
-  if (kind == PB_TYPE_STRING && var->type.fixed_length == 0) return "bestof_fread_str";
+  if (kind == PB_TYPE_STRING) return "bestof_fread_str";
   return nullptr;
+}
+
+// A STRING * n keeps the first n bytes of the text a reader stored.
+void cut_to_fixed_length(pb_lower_ctx* ctx, const ir_value& address, const pb_type& type, const text_span* span) {
+  if (type.kind != PB_TYPE_STRING || type.fixed_length == 0) return;
+  ir_type ptr = pb_ir_ptr();
+  ir_value text{};
+  ir_builder_emit_load(&text, &ctx->builder, &address, &ptr, span);
+  ir_value cut = pb_lib_call(ctx, "bestof_str_left", ptr, {text, pb_lib_i64_const(static_cast<i64>(type.fixed_length))},
+                             span);
+  pb_lib_call(ctx, "bestof_str_free", pb_ir_void(), {text}, span);
+  comp_status stored;
+  ir_builder_emit_store(&stored, &ctx->builder, &address, &cut, span);
+}
+
+const char* input_routine(const pb_var* var) {
+  if (!var || !var->storage_made || var->type.kind == PB_TYPE_ARRAY) return nullptr;
+  return input_routine(var->type);
 }
 
 // The read and done blocks of INPUT # and LINE INPUT #: a handle of 0 (no
@@ -382,15 +455,24 @@ comp_status pb_lower_input_file_statement(comp_status* status, pb_lower_ctx* ctx
   ir_basic_block* done = nullptr;
   if (!open_read_block(ctx, &handle, span, &done)) return comp_status_fail(status, STATUS_NO_MEMORY, "pb dead block");
   while (true) {
-    u64 comma = PB_NPOS;
-    for (u64 i = 0; i < rest.length; ++i) {
-      if (rest.data[i] == ',') {
-        comma = i;
-        break;
-      }
-    }
+    // Commas inside a subscript's parentheses do not split.
+    u64 comma = pb_find_char_top(rest, ',');
     string_view name = pb_trim(comma == PB_NPOS ? rest : string_view{rest.data, comma});
-    if (name.length > 0) {
+    pb_lib_target element{};
+    if (name.length > 0 &&
+        !pb_ok(pb_lib_element_target(status, ctx, name, "INPUT #: no array of that name", span, &element))) {
+      close_read_block(ctx, done, span);
+      return *status;
+    }
+    if (element.element) {
+      const char* routine = element.failed ? nullptr : input_routine(element.type);
+      if (!routine) {
+        close_read_block(ctx, done, span);
+        if (element.failed) return *status;
+        return pb_diag_fn(status, ctx, span, "INPUT #: element must be a number or a string");
+      }
+      pb_lib_call(ctx, routine, pb_ir_void(), {handle, element.address}, span);
+    } else if (name.length > 0) {
       pb_var* var = pb_lib_find_var(ctx, name);
       if (!var) {
         pb_type int_type = pb_type_int();
@@ -408,6 +490,7 @@ comp_status pb_lower_input_file_statement(comp_status* status, pb_lower_ctx* ctx
       }
       ir_value address = pb_lib_data_address(ctx, var, span);
       pb_lib_call(ctx, routine, pb_ir_void(), {handle, address}, span);
+      cut_to_fixed_length(ctx, address, var->type, span);
       var->has_const_int = 0;
       var->has_const_float = 0;
       var->has_const_text = 0;
@@ -431,6 +514,19 @@ comp_status pb_lower_input_file_line_statement(comp_status* status, pb_lower_ctx
 
   ir_basic_block* done = nullptr;
   if (!open_read_block(ctx, &handle, span, &done)) return comp_status_fail(status, STATUS_NO_MEMORY, "pb dead block");
+  pb_lib_target element{};
+  if (!pb_ok(pb_lib_element_target(status, ctx, rest, "LINE INPUT #: no array of that name", span, &element)) ||
+      element.failed) {
+    close_read_block(ctx, done, span);
+    return *status;
+  }
+  if (element.element) {
+    bool text = element.type.kind == PB_TYPE_STRING && element.type.fixed_length == 0;
+    if (text) pb_lib_call(ctx, "bestof_fread_line", pb_ir_void(), {handle, element.address}, span);
+    close_read_block(ctx, done, span);
+    if (!text) return pb_diag_fn(status, ctx, span, "LINE INPUT #: variable must be a string");
+    return comp_status_ok(status);
+  }
   pb_var* var = pb_lib_find_var(ctx, rest);
   if (!var) {
     pb_type string_type = pb_type_string();
@@ -448,6 +544,7 @@ comp_status pb_lower_input_file_line_statement(comp_status* status, pb_lower_ctx
   }
   ir_value address = pb_lib_data_address(ctx, var, span);
   pb_lib_call(ctx, "bestof_fread_line", pb_ir_void(), {handle, address}, span);
+  cut_to_fixed_length(ctx, address, var->type, span);
   var->has_const_text = 0;
   close_read_block(ctx, done, span);
   return comp_status_ok(status);
@@ -507,6 +604,16 @@ comp_status pb_lower_get_statement(comp_status* status, pb_lower_ctx* ctx, const
   if (!pb_ok(split_position(status, ctx, &handle, rest, span, &target))) return *status;
   if (target.length == 0) return pb_diag_fn(status, ctx, span, kExpected);
 
+  pb_lib_target element{};
+  if (!pb_ok(pb_lib_element_target(status, ctx, target, "GET #: no array of that name", span, &element)) ||
+      element.failed)
+    return *status;
+  if (element.element) {
+    if (!input_routine(element.type))
+      return pb_diag_fn(status, ctx, span, "GET #: variable must be a number, a string or a record");
+    emit_get(ctx, handle, element.address, element.type, nullptr, span);
+    return comp_status_ok(status);
+  }
   pb_var* var = pb_lib_find_var(ctx, target);
   if (!var) {
     if (!pb_ok(pb_ensure_open_block(status, ctx, span))) return *status;
@@ -515,18 +622,15 @@ comp_status pb_lower_get_statement(comp_status* status, pb_lower_ctx* ctx, const
     if (!var) return pb_diag_fn(status, ctx, span, "GET #: cannot create variable");
   }
   // The value is read in its binary form: an integer or floating kind in
-  // its width, a string as many bytes as it holds.
-  const char* routine = input_routine(var);
-  if (!routine) return pb_diag_fn(status, ctx, span, "GET #: variable must be a number or a string variable");
+  // its width, a STRING * n n bytes, another string as many bytes as it
+  // holds, a record its bytes.
+  const pb_udt* record = var->storage_made ? plain_record(ctx->fe, &var->type, 0) : nullptr;
+  if (var->type.kind == PB_TYPE_UDT && !record)
+    return pb_diag_fn(status, ctx, span, "GET #: a record with STRING, VARIANT or OBJECT fields cannot be read whole");
+  if (!record && !input_routine(var) && !(var->type.kind == PB_TYPE_STRING && var->storage_made))
+    return pb_diag_fn(status, ctx, span, "GET #: variable must be a number, a string or a record");
   if (!pb_ok(pb_ensure_open_block(status, ctx, span))) return *status;
-  ir_value address = pb_lib_data_address(ctx, var, span);
-  ir_value width = pb_lib_i64_const(static_cast<i64>(pb_type_byte_size(&var->type)));
-  if (pb_lib_is_integer_kind(var->type.kind))
-    pb_lib_call(ctx, "bestof_get_int", pb_ir_void(), {handle, address, width}, span);
-  else if (is_float_kind(var->type.kind))
-    pb_lib_call(ctx, "bestof_get_float", pb_ir_void(), {handle, address, width}, span);
-  else
-    pb_lib_call(ctx, "bestof_get_str", pb_ir_void(), {handle, address}, span);
+  emit_get(ctx, handle, pb_lib_data_address(ctx, var, span), var->type, record, span);
   var->has_const_int = 0;
   var->has_const_float = 0;
   var->has_const_text = 0;
@@ -544,25 +648,39 @@ comp_status pb_lower_put_statement(comp_status* status, pb_lower_ctx* ctx, const
   string_view operand{};
   if (!pb_ok(split_position(status, ctx, &handle, rest, span, &operand))) return *status;
   if (operand.length == 0) return pb_diag_fn(status, ctx, span, kExpected);
+  // A record variable is written whole, as its bytes lie in memory.
+  pb_var* var = pb_lib_find_var(ctx, operand);
+  if (var && var->type.kind == PB_TYPE_UDT && var->storage_made) {
+    const pb_udt* record = plain_record(ctx->fe, &var->type, 0);
+    if (!record)
+      return pb_diag_fn(status, ctx, span, "PUT #: a record with STRING, VARIANT or OBJECT fields cannot be written whole");
+    if (!pb_ok(pb_ensure_open_block(status, ctx, span))) return *status;
+    ir_value address = pb_lib_data_address(ctx, var, span);
+    pb_lib_call(ctx, "bestof_put_block", pb_ir_void(),
+                {handle, address, pb_lib_i64_const(static_cast<i64>(record->size))}, span);
+    return comp_status_ok(status);
+  }
   pb_value value{};
   if (!pb_ok(pb_eval_expr(status, ctx, &operand, span, &value))) return *status;
   if (!pb_ok(pb_ensure_open_block(status, ctx, span))) return *status;
-  // The value in its binary form: a variable's own width, 8 bytes for any
-  // other number, a string's bytes as they are.
-  pb_var* var = pb_find_var(ctx, operand);
+  // The value in its binary form: a variable's or an array element's own
+  // width (as GET # reads it back), 8 bytes for any other number, a
+  // string's bytes as they are (a STRING * n: n bytes).
+  const pb_type* type = var ? &var->type : element_type(ctx, operand);
   if (value.kind == PB_VALUE_STRING) {
     ir_value text{};
     if (!pb_ok(pb_value_require_ptr_ir(status, ctx, &value, span, &text))) return *status;
-    pb_lib_call(ctx, "bestof_write_str", pb_ir_i64(), {handle, text}, span);
+    i64 width = type && type->kind == PB_TYPE_STRING && type->fixed_length > 0 ? static_cast<i64>(type->fixed_length) : -1;
+    pb_lib_call(ctx, "bestof_put_str", pb_ir_void(), {handle, text, pb_lib_i64_const(width)}, span);
   } else if (value.kind == PB_VALUE_INT) {
     ir_value number{};
     if (!pb_ok(pb_lib_to_i64(status, ctx, &value, span, &number))) return *status;
-    i64 width = var && pb_lib_is_integer_kind(var->type.kind) ? static_cast<i64>(pb_type_byte_size(&var->type)) : 8;
+    i64 width = type && pb_lib_is_integer_kind(type->kind) ? static_cast<i64>(pb_type_byte_size(type)) : 8;
     pb_lib_call(ctx, "bestof_put_int", pb_ir_void(), {handle, number, pb_lib_i64_const(width)}, span);
   } else if (value.kind == PB_VALUE_FLOAT) {
     ir_value number{};
     if (!pb_ok(pb_value_require_float_ir(status, ctx, &value, span, &number))) return *status;
-    i64 width = var && is_float_kind(var->type.kind) ? static_cast<i64>(pb_type_byte_size(&var->type)) : 8;
+    i64 width = type && is_float_kind(type->kind) ? static_cast<i64>(pb_type_byte_size(type)) : 8;
     pb_lib_call(ctx, "bestof_put_float", pb_ir_void(), {handle, number, pb_lib_i64_const(width)}, span);
   } else {
     return pb_diag_fn(status, ctx, span, "PUT #: value must be a number or a string");

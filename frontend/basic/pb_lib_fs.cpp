@@ -56,8 +56,11 @@ comp_status pb_lower_dual_arg_statement(comp_status* status, pb_lower_ctx* ctx, 
 comp_status pb_lower_name_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* text,
                                     const text_span* span) {
   if (!pb_ok(pb_ensure_open_block(status, ctx, span))) return *status;
+  static const char* const kExpected = "NAME: expected old name AS new name";
+  // A line such as name = "x" is no assignment here: NAME is a statement,
+  // and a NAME without its two names is reported rather than dropped.
   string_view t = pb_after_keyword(*text, "NAME");
-  if (t.length == 0) return comp_status_ok(status);
+  if (t.length == 0) return pb_diag_fn(status, ctx, span, kExpected);
   // " AS " separated by single blanks; quotes and parentheses are not
   // looked at.
   u64 found = 0;
@@ -68,10 +71,10 @@ comp_status pb_lower_name_statement(comp_status* status, pb_lower_ctx* ctx, cons
     found = i;
     break;
   }
-  if (found < 2) return comp_status_ok(status);
+  if (found < 2) return pb_diag_fn(status, ctx, span, kExpected);
   string_view old_name = pb_trim(string_view{t.data, found - 2});
   string_view new_name = pb_trim(pb_lib_after(t, found + 1));
-  if (old_name.length == 0 || new_name.length == 0) return comp_status_ok(status);
+  if (old_name.length == 0 || new_name.length == 0) return pb_diag_fn(status, ctx, span, kExpected);
   return lower_two_texts(status, ctx, old_name, new_name, "bestof_name", span);
 }
 

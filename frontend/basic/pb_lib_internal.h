@@ -47,6 +47,23 @@ inline bool pb_lib_is_integer_kind(u32 kind) {
 comp_status pb_lib_format_using(comp_status* status, pb_lower_ctx* ctx, string_view text, const text_span* span,
                                 ir_value* formatted);
 
+// True when the text is name(subscript), the subscript running to the
+// text's last character; gives the two parts, trimmed.
+bool pb_lib_subscript_form(string_view text, string_view* name, string_view* subscript);
+
+// A statement's target written as name(subscript): the element's address
+// and the element type. `element` is false (nothing emitted) when the text
+// has no such form; `failed` is set when it names no array (reported with
+// the message `no_array`, a literal) or its subscript fails.
+struct pb_lib_target {
+  bool element;
+  bool failed;
+  ir_value address;
+  pb_type type;
+};
+comp_status pb_lib_element_target(comp_status* status, pb_lower_ctx* ctx, string_view text, const char* no_array,
+                                  const text_span* span, pb_lib_target* out);
+
 // The variable a statement names: the name as written, else the name
 // without one type-suffix character, as expressions find it ("s$" finds s).
 pb_var* pb_lib_find_var(pb_lower_ctx* ctx, string_view name);

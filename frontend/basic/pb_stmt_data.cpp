@@ -1,6 +1,7 @@
 // Console INPUT, the compile-time DATA/READ/RESTORE list, and the dynamic
 // array statements ERASE and REDIM (heap blocks reached through a data slot
 // and a count slot of the array variable).
+#include "frontend/basic/pb_lib_internal.h"
 #include "frontend/basic/pb_lower.h"
 
 namespace korvex {
@@ -60,6 +61,30 @@ comp_status store_line(comp_status* status, pb_lower_ctx* ctx, pb_var* var, cons
   return ir_builder_emit_store(status, &ctx->builder, &address, line, span);
 }
 
+// INPUT into an array element: a whole line for a dynamic string (the old
+// text is freed), a number with its fraction for a floating element, else
+// an integer.
+comp_status read_console_element(comp_status* status, pb_lower_ctx* ctx, const pb_lib_target& element,
+                                 const text_span* span) {
+  u32 kind = element.type.kind;
+  if (kind == PB_TYPE_STRING && element.type.fixed_length == 0) {
+    ir_value text = pb_call_routine(ctx, "bestof_console_read_line", pb_ir_ptr(), {}, span);
+    if (text.id == 0) return comp_status_ok(status);
+    ir_type ptr = pb_ir_ptr();
+    ir_value old{};
+    ir_builder_emit_load(&old, &ctx->builder, &element.address, &ptr, span);
+    if (!pb_ok(pb_emit_string_free_value(status, ctx, &old, span))) return *status;
+    return ir_builder_emit_store(status, &ctx->builder, &element.address, &text, span);
+  }
+  bool floating = kind == PB_TYPE_SINGLE || kind == PB_TYPE_DOUBLE || kind == PB_TYPE_EXT;
+  if (!floating && !pb_lib_is_integer_kind(kind))
+    return pb_diag_fn(status, ctx, span, "INPUT: element must be a number or a string");
+  ir_value number = floating ? pb_call_routine(ctx, "bestof_console_read_f64", pb_ir_f64(), {}, span)
+                             : pb_call_routine(ctx, "bestof_console_read_i64", pb_ir_i64(), {}, span);
+  if (number.id == 0) return comp_status_ok(status);
+  return ir_builder_emit_store(status, &ctx->builder, &element.address, &number, span);
+}
+
 // The text of a prompt that starts INPUT's operands ("Name"; n$): the
 // length of the literal with its quotes, 0 when the operands start with no
 // string literal.
@@ -99,6 +124,12 @@ comp_status pb_lower_input_statement(comp_status* status, pb_lower_ctx* ctx, con
       rest = string_view{rest.data + 1, rest.length - 1};
   }
   return for_each_item(status, rest, [&](string_view item, bool* stop) {
+    // An array element, name(subscript), takes the value in its own kind.
+    pb_lib_target element{};
+    if (!pb_ok(pb_lib_element_target(status, ctx, item, "INPUT: no array of that name", span, &element)) ||
+        element.failed)
+      return *status;
+    if (element.element) return read_console_element(status, ctx, element, span);
     pb_var* var = pb_find_var(ctx, &item);
     if (!var) {
       pb_type quad = pb_type_int();

@@ -594,13 +594,9 @@ void bestof_get_float(i64 handle, double* target, i64 width) {
   *target = n == 4 ? (double)*(float*)bytes : *(double*)bytes;
 }
 
-/* GET # into a string variable: as many bytes as the string holds. */
-void bestof_get_str(i64 handle, char** target) {
-  u64 length;
-  char* text;
-  if (!target) return;
-  length = bestof__rt_len(*target);
-  text = (char*)bestof__rt_alloc_zero(length + 1);
+/* GET # into a string variable: `length` bytes. */
+static void rt_get_text(i64 handle, char** target, u64 length) {
+  char* text = (char*)bestof__rt_alloc_zero(length + 1);
   if (!text) {
     bestof__rt_raise(7); /* Out of memory */
     return;
@@ -608,6 +604,47 @@ void bestof_get_str(i64 handle, char** target) {
   /* The text ends where the file did. */
   if (rt_get_bytes(handle, text, length)) rt_store_string(target, text);
   else bestof__rt_free(text);
+}
+
+/* GET # into a dynamic string: as many bytes as the string holds. */
+void bestof_get_str(i64 handle, char** target) {
+  if (target) rt_get_text(handle, target, bestof__rt_len(*target));
+}
+
+/* GET # into a STRING * width: `width` bytes. */
+void bestof_get_str_n(i64 handle, char** target, i64 width) {
+  if (target) rt_get_text(handle, target, width > 0 ? (u64)width : 0);
+}
+
+/* PUT # of a text: its bytes, or with a `width` of 0 or more exactly that
+ * many (cut, or padded with blanks), as a STRING * width holds them. */
+void bestof_put_str(i64 handle, const char* text, i64 width) {
+  u64 length = bestof__rt_len(text);
+  u64 n = width >= 0 ? (u64)width : length;
+  char* bytes;
+  u64 i;
+  if (n == length) {
+    rt_put_bytes(handle, text, n);
+    return;
+  }
+  bytes = (char*)bestof__rt_alloc(n + 1);
+  if (!bytes) {
+    bestof__rt_raise(7); /* Out of memory */
+    return;
+  }
+  for (i = 0; i < n; i++) bytes[i] = i < length ? text[i] : ' ';
+  rt_put_bytes(handle, bytes, n);
+  bestof__rt_free(bytes);
+}
+
+/* GET # and PUT # of a record (a TYPE variable): its bytes as they lie in
+ * memory. */
+void bestof_get_block(i64 handle, void* record, i64 size) {
+  if (record && size > 0) rt_get_bytes(handle, record, (u64)size);
+}
+
+void bestof_put_block(i64 handle, const void* record, i64 size) {
+  if (record && size > 0) rt_put_bytes(handle, record, (u64)size);
 }
 
 /* PUT # of an integer: its low `width` bytes, little endian. */

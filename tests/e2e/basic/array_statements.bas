@@ -101,6 +101,12 @@ FUNCTION PBMAIN() AS LONG
   ARRAY COPY a(), w()
   PRINT "copied:"; w(1); w(2)
 
+  ' An array without elements keeps none.
+  DIM none() AS LONG
+  ARRAY UNIQUE none()
+  ARRAY REVERSE none()
+  PRINT "empty:"; LBOUND(none); UBOUND(none)
+
   ' A position outside the array raises error 9 and changes nothing.
   TRY
     ARRAY DELETE a(), 6

@@ -1,6 +1,13 @@
 ' Binary and random files: PUT # and GET # of every kind in its binary
 ' form, SEEK and SEEK(), LOC, LOF, READ$ and WRITE$ with every byte value,
-' SETEOF, FLUSH, FIELD and LEN record widths, LOCK and UNLOCK.
+' SETEOF, FLUSH, FIELD and LEN record widths, LOCK and UNLOCK, records of a
+' TYPE and STRING * n.
+TYPE Entry
+  id AS DWORD
+  score AS DOUBLE
+  tag AS STRINGZ * 7
+END TYPE
+
 FUNCTION PBMAIN() AS LONG
   LOCAL b AS BYTE
   LOCAL w AS WORD
@@ -108,6 +115,27 @@ FUNCTION PBMAIN() AS LONG
   OPEN "records.dat" FOR BINARY AS #4 LEN = 8
   PRINT "binary seek"; SEEK(4)
   CLOSE #4
+  ' Records of a TYPE fill their records whole; a STRING * n field of the
+  ' file takes n bytes, padded with blanks.
+  LOCAL r AS Entry
+  LOCAL code AS STRING * 4
+  OPEN "entries.dat" FOR RANDOM AS #6 LEN = 32
+  FOR i = 1 TO 3
+    r.id = i * 11
+    r.score = i * 0.25
+    r.tag = "no" + STR$(i)
+    PUT #6, i, r
+  NEXT i
+  code = "ab"
+  PUT #6, 4, code
+  r.id = 0 : r.score = 0 : r.tag = ""
+  GET #6, 2, r
+  PRINT "entry:"; r.id; INT(r.score * 100); " "; r.tag; " lof"; LOF(6)
+  code = ""
+  GET #6, 4, code
+  PRINT "code ["; code; "]"; LEN(code)
+  CLOSE #6
+  KILL "entries.dat"
   KILL "values.bin"
   KILL "bytes.bin"
   KILL "records.dat"

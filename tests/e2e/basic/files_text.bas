@@ -10,6 +10,8 @@ FUNCTION PBMAIN() AS LONG
   LOCAL e AS LONG
   LOCAL lines AS LONG
   LOCAL wide AS WSTRINGZ * 32
+  LOCAL fixed AS STRING * 4
+  LOCAL short AS STRING * 2
 
   ' WRITE # separates items with commas, quotes strings and ends the line;
   ' INPUT # reads each item back into its own kind.
@@ -104,6 +106,17 @@ FUNCTION PBMAIN() AS LONG
   LINE INPUT #8, t
   PRINT "["; t; "]"; LOF(8)
   CLOSE #8
+  ' A STRING * n keeps the first n bytes of what it reads.
+  OPEN "using.txt" FOR INPUT AS #8
+  LINE INPUT #8, fixed
+  CLOSE #8
+  OPEN "values.txt" FOR OUTPUT AS #8
+  WRITE #8, "abcdef"
+  CLOSE #8
+  OPEN "values.txt" FOR INPUT AS #8
+  INPUT #8, short
+  CLOSE #8
+  PRINT "fixed ["; fixed; "]["; short; "]"
   KILL "values.txt"
   KILL "lines.txt"
   KILL "wide name.txt"

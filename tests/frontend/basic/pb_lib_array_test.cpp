@@ -80,15 +80,18 @@ TEST_F(PbLibArray, OperandsAndResultsGoWhereTheyBelong) {
   const std::string a_count = "v" + std::to_string(a->array_count.id);
   // INSERT: (first element, their number, position, 5): the routine sees
   // the elements from the lower bound (kept at run time) on, the position
-  // is the subscript 2 less that bound, and the count the routine returns,
-  // with the bound added back, goes into the count slot.
+  // is the subscript 2 less that bound, and the count slot takes the
+  // elements below the bound plus the count the routine returns.
   std::smatch m;
-  ASSERT_TRUE(std::regex_search(r.ir, m, std::regex("sub -> (\\d+) 2,(v\\d+)\n"))) << r.ir;
-  const std::string position = "v" + m[1].str(), first = m[2].str();
-  ASSERT_TRUE(std::regex_search(r.ir, m, std::regex("call -> (\\d+) bestof_array_insert_i64,v\\d+,v\\d+," + position + ",5\n")))
+  ASSERT_TRUE(std::regex_search(r.ir, m, std::regex("sub -> (\\d+) 2,v\\d+\n"))) << r.ir;
+  const std::string position = "v" + m[1].str();
+  ASSERT_TRUE(std::regex_search(
+      r.ir, m, std::regex("call -> (\\d+) bestof_array_insert_i64,v\\d+,(v\\d+)," + position + ",5\n")))
       << r.ir;
-  const std::string result = "v" + m[1].str();
-  ASSERT_TRUE(std::regex_search(r.ir, m, std::regex("add -> (\\d+) " + result + "," + first + "\n"))) << r.ir;
+  const std::string result = "v" + m[1].str(), counted = m[2].str();
+  ASSERT_TRUE(std::regex_search(r.ir, m, std::regex("sub -> (\\d+) v\\d+," + counted + "\n"))) << r.ir;
+  const std::string below = "v" + m[1].str();
+  ASSERT_TRUE(std::regex_search(r.ir, m, std::regex("add -> (\\d+) " + below + "," + result + "\n"))) << r.ir;
   EXPECT_NE(r.ir.find("store " + a_count + ",v" + m[1].str() + "\n"), std::string::npos) << r.ir;
   // SWAP passes the count too, so positions outside the array are refused:
   // (data, count, position, position).

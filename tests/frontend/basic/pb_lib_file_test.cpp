@@ -2,6 +2,9 @@
 // INPUT #, LINE INPUT #, SEEK, GET, PUT, FIELD, LOCK, READ$ and WRITE$.
 #include "pb_lib_test_support.h"
 
+#include "../b64/b64_test_support.h"
+#include "frontend/basic/pb_lower.h"
+
 namespace korvex::test {
 namespace {
 
@@ -103,7 +106,9 @@ TEST_F(PbLibFile, MalformedStatementsAreReportedWithLineAndColumn) {
       "UNLOCK #20\n"
       "READ$ #1, 10\n"
       "WRITE$ #99, x\n"
-      "PRINT #1, USING \"##\"");
+      "PRINT #1, USING \"##\"\n"
+      "INPUT #1, nosuch(1)\n"
+      "GET #1, d(2)");
   const std::vector<std::string> expected = {
       "2:1: OPEN: FOR INPUT|OUTPUT|APPEND|BINARY|RANDOM required",
       "3:1: OPEN: unterminated filename string",
@@ -126,6 +131,8 @@ TEST_F(PbLibFile, MalformedStatementsAreReportedWithLineAndColumn) {
       "21:1: READ$ #: expected bytes, variable",
       "22:1: WRITE$ #: invalid file number",
       "23:1: PRINT # USING: expected format; value",
+      "24:1: INPUT #: no array of that name",
+      "25:1: GET #: no array of that name",
   };
   EXPECT_EQ(r.messages, expected);
   for (u64 i = 0; i < r.codes.size(); ++i) {
@@ -205,7 +212,7 @@ TEST_F(PbLibFile, ReadsTakeTheirReaderByKindAndRefuseOtherKinds) {
   const std::vector<std::string> expected = {
       "4:1: INPUT #: variable must be a number or a string variable",
       "5:1: LINE INPUT #: variable must be a string",
-      "6:1: GET #: variable must be a number or a string variable",
+      "6:1: GET #: variable must be a number, a string or a record",
   };
   EXPECT_EQ(r.messages, expected);
   EXPECT_TRUE(pb_ok(r.verify)) << r.ir;
@@ -238,12 +245,48 @@ TEST_F(PbLibFile, SeekGetAndPut) {
   EXPECT_TRUE(r.messages.empty());
   EXPECT_TRUE(pb_ok(r.verify)) << r.ir;
   EXPECT_EQ(r.calls, (calls{"bestof_seek64", "bestof_seek64", "bestof_get_int", "bestof_get_int", "bestof_seek64",
-                            "bestof_put_float", "bestof_write_str", "bestof_put_int", "bestof_fclose"}));
+                            "bestof_put_float", "bestof_put_str", "bestof_put_int", "bestof_fclose"}));
   EXPECT_NE(r.ir.find(",100\n"), std::string::npos);
   ASSERT_NE(var("x"), nullptr);
   EXPECT_EQ(var("x")->type.kind, static_cast<u32>(PB_TYPE_QUAD));
 }
 
+// A record moves whole (its TYPE's size in bytes) unless a field points
+// elsewhere; a STRING * n moves n bytes. Whole programs, since records
+// need their TYPE blocks.
+comp_status build_program(comp_status* status, const source_file* source, diagnostic_sink* sink, ir_module* module) {
+  return pb_frontend_build_ir_ex(status, source, sink, module, nullptr);
+}
+
+using PbLibFileRecords = FrontendFixture;
+
+TEST_F(PbLibFileRecords, GetAndPutOfRecordsAndFixedStrings) {
+  frontend_result r = compile(
+      build_program,
+      "TYPE Pair\n  a AS LONG\n  b AS DOUBLE\nEND TYPE\n"
+      "TYPE Named\n  n AS STRING\nEND TYPE\n"
+      "FUNCTION PBMAIN() AS LONG\n"
+      "DIM p AS Pair\nDIM q AS Named\nDIM c AS STRING * 6\n"
+      "GET #1, 2, p\nPUT #1,, p\nGET #1, c\nPUT #1, c\nGET #1, q\nPUT #1, q\n"
+      "END FUNCTION\n");
+  const std::vector<std::string> expected = {
+      "16:1: GET #: a record with STRING, VARIANT or OBJECT fields cannot be read whole",
+      "17:1: PUT #: a record with STRING, VARIANT or OBJECT fields cannot be written whole",
+  };
+  EXPECT_EQ(r.messages, expected);
+  // Each call once, its last argument the width: the record's 16 bytes,
+  // the fixed string's 6.
+  const std::pair<const char*, const char*> widths[] = {
+      {"bestof_get_block,", ",16"}, {"bestof_put_block,", ",16"}, {"bestof_get_str_n,", ",6"}, {"bestof_put_str,", ",6"}};
+  for (const auto& [call, width] : widths) {
+    EXPECT_EQ(pb_lib_count(r.ir, call), 1u) << call << "\n" << r.ir;
+    u64 at = r.ir.find(call);
+    ASSERT_NE(at, std::string::npos);
+    std::string line = r.ir.substr(at, r.ir.find('\n', at) - at);
+    while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
+    EXPECT_TRUE(line.ends_with(width)) << line;
+  }
+}
 TEST_F(PbLibFile, FieldLockReadAndWrite) {
   pb_lib_result r = run(
       "DIM n AS LONG\nDIM a AS STRING\n"

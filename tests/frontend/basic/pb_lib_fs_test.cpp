@@ -21,15 +21,24 @@ TEST_F(PbLibFs, StatementsAndTheirCalls) {
       {"FILECOPY \"a\", g", {"bestof_filecopy"}, "bestof_filecopy,@.pb.str.0,v"},
       {"NAME f AS g", {"bestof_name"}, nullptr},
       {"name f as g", {"bestof_name"}, nullptr},
-      {"NAME f AS", {}, nullptr},
-      {"NAME AS g", {}, nullptr},
-      {"NAME f\tAS\tg", {}, nullptr},
-      {"NAME = 5", {}, nullptr},
       {"FILESCAN \"*.txt\"", {"bestof_filescan"}, "bestof_filescan,@.pb.str.0,0"},
       {"FILESCAN \"*.txt\", 3", {"bestof_filescan"}, "bestof_filescan,@.pb.str.0,3"},
       {"FILESCAN f, 2", {"bestof_filescan"}, "bestof_filescan,v"},
   };
   check_lowered("DIM f AS STRING\nDIM g AS STRING\n", cases);
+}
+
+// NAME without its two names around AS is reported, not dropped: a line
+// such as name = "x" would otherwise vanish without a word.
+TEST_F(PbLibFs, NameWithoutItsTwoNamesIsReported) {
+  check_reported("DIM f AS STRING\nDIM g AS STRING\n", {
+                                                            {"NAME", "NAME: expected old name AS new name"},
+                                                            {"NAME f AS", "NAME: expected old name AS new name"},
+                                                            {"NAME AS g", "NAME: expected old name AS new name"},
+                                                            {"NAME f\tAS\tg", "NAME: expected old name AS new name"},
+                                                            {"NAME = 5", "NAME: expected old name AS new name"},
+                                                            {"name = \"x\"", "NAME: expected old name AS new name"},
+                                                        });
 }
 
 TEST_F(PbLibFs, FilescanOfANumberIsReported) {
