@@ -258,26 +258,30 @@ comp_status memory_sizeof(comp_status* status, pb_builtin_args* call, pb_value* 
     pb_type type{};
     comp_status parse{};
     pb_parse_type_text(&parse, call->ctx->fe, &call->arg1->string_value, &call->span, &type);
-    if (comp_status_is_ok(&parse) && type.kind != PB_TYPE_INVALID) size = pb_type_byte_size(&type);
+    if (comp_status_is_ok(&parse) && type.kind != PB_TYPE_INVALID) size = pb_sizeof_type(call->ctx->fe, &type);
   }
   return pb_builtin_int(status, out, static_cast<i64>(size));
 }
 
-// UBOUND and LBOUND of a dynamic array. The bound slot holds the element
-// count, so the upper bound is lower_bound + count - 1 (REDIM a(9) keeps 10
-// elements from 0: upper bound 9).
+// UBOUND and LBOUND of an array named alone or as name(): UBOUND is the
+// element count minus 1 (REDIM a(9) keeps elements 0 to 9), LBOUND the
+// lower bound. A name that is no array gives 10 and 0.
 comp_status memory_bounds(comp_status* status, pb_builtin_args* call, pb_value* out) {
   bool upper = pb_sv_ieq_cstr(call->name, "UBOUND");
   pb_var* array = nullptr;
   if (call->argc >= 1 && call->arg1->kind == PB_VALUE_POINTER && call->arg1->is_pointer_const)
     array = pb_find_var(call->ctx, call->arg1->pointer_name);
-  if (!array || !array->is_dynamic_array) return pb_builtin_int(status, out, upper ? 10 : 0);
-  if (!upper) return pb_builtin_int(status, out, array->lower_bound);
-  ir_value count{};
+  pb_array_bounds bounds{};
+  if (!array || !pb_array_bounds_of(call->ctx, array, call->span, &bounds))
+    return pb_builtin_int(status, out, upper ? 10 : 0);
+  if (!upper) {
+    if (bounds.lower.kind == IR_VALUE_CONST_INT) return pb_builtin_int(status, out, ir_value_const_int(&bounds.lower));
+    return pb_builtin_ir_result(status, out, PB_VALUE_INT, &bounds.lower);
+  }
+  if (bounds.count.kind == IR_VALUE_CONST_INT) return pb_builtin_int(status, out, ir_value_const_int(&bounds.count) - 1);
   ir_type i64_type = pb_ir_i64();
-  ir_builder_emit_load(&count, &call->ctx->builder, &array->bound_slot, &i64_type, &call->span);
-  ir_value offset = pb_builtin_i64_const(array->lower_bound - 1), result{};
-  ir_builder_emit_binary(&result, &call->ctx->builder, IR_OP_ADD, &i64_type, &count, &offset, &call->span);
+  ir_value one = pb_builtin_i64_const(1), result{};
+  ir_builder_emit_binary(&result, &call->ctx->builder, IR_OP_SUB, &i64_type, &bounds.count, &one, &call->span);
   return pb_builtin_ir_result(status, out, PB_VALUE_INT, &result);
 }
 

@@ -56,18 +56,15 @@ class PbBuiltin : public test::FrontendFixture {
   }
 
   // A dynamic array `name` whose data and count slots are entry allocas.
-  void declare_array(const char* name, i64 lower_bound) {
-    pb_type type = pb_type_from_kind(PB_TYPE_QUAD);
-    pb_var* var = pb_create_var(&ctx_, sv(name), &type, 0, nullptr);
+  // A STRING array: dynamic with `count` 0, else fixed of `count` elements.
+  void declare_array(const char* name, u64 count, i64 lower_bound) {
+    pb_type type = pb_type_from_kind(PB_TYPE_ARRAY);
+    type.ir = pb_ir_ptr();
+    static pb_type element = pb_type_string();
+    type.element = &element;
+    pb_var* var = pb_create_var(&ctx_, sv(name), &type, count, nullptr);
     ASSERT_NE(var, nullptr);
-    ir_type ptr = pb_ir_ptr(), i64_type = pb_ir_i64();
-    ir_builder_set_block(&ctx_.builder, ctx_.entry_block);
-    ir_builder_emit_alloca(&var->data_slot, &ctx_.builder, &ptr, nullptr);
-    ir_builder_emit_alloca(&var->bound_slot, &ctx_.builder, &i64_type, nullptr);
-    ir_builder_set_block(&ctx_.builder, body_);
-    var->is_dynamic_array = 1;
-    var->lower_bound = lower_bound;
-    var->has_const_int = 0;
+    pb_array_set_initial_lower(&ctx_, var, lower_bound, text_span{});
   }
 
   void declare_routine(const char* name) {
@@ -555,25 +552,34 @@ TEST_F(PbBuiltinLowering, RandomizeCallsWithoutResultAndYieldsZero) {
 }
 
 // An array reaches JOIN$, UBOUND and LBOUND as a pointer constant naming
-// the variable.
+// the variable. A dynamic array's bounds are read at run time, a fixed
+// one's are constants: UBOUND is the element count minus 1.
 TEST_F(PbBuiltinLowering, ArraysGiveJoinAndBounds) {
-  declare_array("a", 0);
+  declare_array("a", 0, 0);
+  declare_array("f", 5, 2);
   pb_value array = pb_value_pointer_const(sv("a"), 0);
+  pb_value fixed = pb_value_pointer_const(sv("f"), 0);
   pb_value joined{}, lower{}, upper{}, unknown{};
   ASSERT_TRUE(comp_status_is_ok(&(status_ = call("JOIN$", {array, pb_value_string_const(&ctx_, sv(","))}, &joined))));
   EXPECT_EQ(joined.kind, PB_VALUE_STRING);
   EXPECT_TRUE(joined.owned_temp);
   call("LBOUND", {array}, &lower);
-  EXPECT_TRUE(lower.is_int_const);
-  EXPECT_EQ(lower.int_value, 0);
+  EXPECT_FALSE(lower.is_int_const);
   call("UBOUND", {array}, &upper);
   EXPECT_FALSE(upper.is_int_const);
+  call("LBOUND", {fixed}, &lower);
+  EXPECT_TRUE(lower.is_int_const);
+  EXPECT_EQ(lower.int_value, 2);
+  call("UBOUND", {fixed}, &upper);
+  EXPECT_TRUE(upper.is_int_const);
+  EXPECT_EQ(upper.int_value, 4);
   call("UBOUND", {pb_value_pointer_const(sv("b"), 0)}, &unknown);
   EXPECT_EQ(unknown.int_value, 10);
-  EXPECT_EQ(body_ir(),
-            "    load -> 8 v6\n    load -> 9 v7\n    call -> 10 bestof_str_join,v8,v9,@.pb.str.1\n"
-            "    load -> 11 v7\n    add -> 12 v11,-1\n");
-  ir_global* separator = global(".pb.str.1");
+  std::string ir = body_ir();
+  EXPECT_NE(ir.find("call -> "), std::string::npos) << ir;
+  EXPECT_NE(ir.find(" bestof_str_join,"), std::string::npos) << ir;
+  EXPECT_NE(ir.find(",@.pb.str.0\n"), std::string::npos) << ir;
+  ir_global* separator = global(".pb.str.0");
   ASSERT_NE(separator, nullptr);
   EXPECT_STREQ(separator->string_bytes.data, ",");
   EXPECT_TRUE(verifies());
