@@ -1090,10 +1090,12 @@ comp_status c_parse_primary(comp_status* status, c_function_ctx* ctx, c_parser* 
       c_next(p);
       return comp_status_ok(status);
     }
-    case C_TOK_CHAR:
-      *result = c_value_const_int(p->token.int_value);
+    case C_TOK_CHAR: {
+      const c_type t = c_integer_constant_type(&p->token);
+      *result = c_value_const_typed(&t, p->token.int_value);
       c_next(p);
       return comp_status_ok(status);
+    }
     case C_TOK_STRING: {
       u32 w = 1;
       string_view bytes = c_take_string_literal(p, &w);

@@ -86,7 +86,7 @@ struct c_token {
   u8 number_longs;      // count of 'l'/'L'
   u8 number_float32;    // 'f' or 'F'
   u8 number_decimal;    // written in base 10
-  u8 char_prefixed;     // a character constant with L, u or U
+  u8 char_prefix_width;  // a character constant with L or u: 2, with U: 4, else 0
 };
 
 // ---- records ----------------------------------------------------------------
