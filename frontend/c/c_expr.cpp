@@ -574,11 +574,10 @@ comp_status c_sizeof_parse_unary_type(comp_status* status, c_function_ctx* ctx, 
   return comp_status_ok(status);
 }
 
-namespace {
-
-// Binding strength of a binary operator token for the type-only reader
-// (higher binds tighter); 0 for a token that is no binary operator.
-int c_sizeof_binary_precedence(u32 k) {
+// Binding strength of a binary operator token (higher binds tighter); 0 for
+// a token that is no binary operator. The readers of types and of constant
+// expressions climb by it.
+int c_binary_precedence(u32 k) {
   switch (k) {
     case C_TOK_STAR: case C_TOK_SLASH: case C_TOK_PERCENT: return 10;
     case C_TOK_PLUS: case C_TOK_MINUS: return 9;
@@ -593,6 +592,8 @@ int c_sizeof_binary_precedence(u32 k) {
     default: return 0;
   }
 }
+
+namespace {
 
 bool c_sizeof_is_arithmetic(const c_type& t) { return t.kind == C_TYPE_INTEGER || t.kind == C_TYPE_FLOATING; }
 
@@ -625,7 +626,7 @@ comp_status c_sizeof_parse_binary_type(comp_status* status, c_function_ctx* ctx,
   for (;;) {
     u32 k = p->token.kind;
     if (k == stop || k == C_TOK_END) break;
-    int prec = c_sizeof_binary_precedence(k);
+    int prec = c_binary_precedence(k);
     if (prec == 0 || prec < min) break;
     c_next(p);
     c_type r{};
