@@ -187,6 +187,47 @@ TEST(Road, CFloatDivisionByZeroFoldsLikeRunTime) {
   }
 }
 
+// The BASIC run-time object needs no C library: a program using files,
+// errors, console input, arrays and threads links with --crt=none and runs.
+TEST(Road, BasicRunTimeLinksWithoutACLibrary) {
+  std::string dir = scratch_dir();
+  write_file(dir + "/r.bas",
+             "FUNCTION PBMAIN() AS LONG\n  LOCAL e AS LONG\n  DIM a(1 TO 3) AS LONG\n"
+             "  OPEN \"r.txt\" FOR OUTPUT AS #1\n  WRITE #1, 5, \"x\"\n  CLOSE #1\n"
+             "  TRY\n    KILL \"nothing here\"\n  CATCH e\n    PRINT e\n  END TRY\n"
+             "  ARRAY SORT a()\n  THREAD ID\n  PRINT ISFILE(\"r.txt\")\nEND FUNCTION\n");
+  auto r = run_korvex({"r.bas", "--crt=none", "-o", "r.exe"}, dir);
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  auto run = run_wine(dir + "/r.exe");
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(run.out, "53\r\n1\r\n");
+}
+
+// The libraries the run-time object leaves out: a program that uses one
+// fails to link, and the message names the routine.
+TEST(Road, BasicLeftOutLibrariesFailToLinkNamingTheRoutine) {
+  const struct {
+    const char* statement;
+    const char* routine;
+  } cases[] = {
+      {"MSGBOX \"hi\"", "bestof_message_box"},
+      {"CLIPBOARD SET \"x\"", "bestof_clipboard_set"},
+      {"PLAY WAVE \"a.wav\"", "bestof_play_wave"},
+      {"MENU NEW BAR TO m", "bestof_menu_new_bar"},
+      {"FONT NEW", "bestof_font_new"},
+      {"DISPLAY COLOR", "bestof_display_color"},
+  };
+  std::string dir = scratch_dir();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.statement);
+    write_file(dir + "/l.bas", std::string("FUNCTION PBMAIN() AS LONG\n  LOCAL m AS LONG\n  ") + c.statement +
+                                   "\nEND FUNCTION\n");
+    auto r = run_korvex({"l.bas", "-o", "l.exe"}, dir);
+    EXPECT_NE(r.exit_code, 0);
+    EXPECT_NE(r.err.find(std::string("unresolved symbol ") + c.routine), std::string::npos) << r.err;
+  }
+}
+
 // An ordinary compile optimizes, selects and encodes each function as soon
 // as the front end has finished it; a request for the whole module
 // (--verify-ir here) takes the road through the whole module at once. Both
