@@ -742,9 +742,15 @@ comp_status c_parse_sizeof_operand(comp_status* status, c_function_ctx* ctx, c_p
     if (c_is_type_token(&copy, &copy.token)) {
       comp_status s{};
       c_type t{};
-      if (c_ok(c_parse_type(&s, &copy, &t)) &&
-          (c_tok_is(&copy, C_TOK_RPAREN) || c_ok(c_parse_declarator_name(&s, &copy, &t, nullptr))) &&
-          c_tok_is(&copy, C_TOK_RPAREN)) {
+      const bool typed = c_ok(c_parse_type(&s, &copy, &t)) &&
+                         (c_tok_is(&copy, C_TOK_RPAREN) || c_ok(c_parse_declarator_name(&s, &copy, &t, nullptr)));
+      // A type name that is wrong was reported; it is not read again as an
+      // expression, which would report it twice.
+      if (!c_ok(s)) {
+        *status = s;
+        return *status;
+      }
+      if (typed && c_tok_is(&copy, C_TOK_RPAREN)) {
         *p = copy;
         c_next(p);
         return c_emit_sizeof_type_value(status, ctx, p, &t, c_span(p), out);
