@@ -147,7 +147,12 @@ c_type c_integer_constant_type(const c_token* token) {
   const bool fits_int = v <= 0x7FFFFFFFull, fits_uint = v <= 0xFFFFFFFFull, fits_ll = v <= 0x7FFFFFFFFFFFFFFFull;
   const bool other_bases = !token->number_decimal;  // octal and hexadecimal may also take unsigned types
   const c_type ull = c_type_int_sized(1, 8);
-  if (token->kind == C_TOK_CHAR) return c_type_int(0);
+  // A plain character constant is an int; L'x' and u'x' are unsigned short
+  // (wchar_t, char16_t), U'x' is unsigned int (char32_t).
+  if (token->kind == C_TOK_CHAR) {
+    if (token->char_prefix_width == 2) return c_type_int_sized(1, 2);
+    return c_type_int(token->char_prefix_width == 4 ? 1 : 0);
+  }
   if (token->number_unsigned) {
     if (token->number_longs < 2 && fits_uint) return c_type_int(1);
     return ull;

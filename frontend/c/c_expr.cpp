@@ -574,11 +574,10 @@ comp_status c_sizeof_parse_unary_type(comp_status* status, c_function_ctx* ctx, 
   return comp_status_ok(status);
 }
 
-namespace {
-
-// Binding strength of a binary operator token for the type-only reader
-// (higher binds tighter); 0 for a token that is no binary operator.
-int c_sizeof_binary_precedence(u32 k) {
+// Binding strength of a binary operator token (higher binds tighter); 0 for
+// a token that is no binary operator. The readers of types and of constant
+// expressions climb by it.
+int c_binary_precedence(u32 k) {
   switch (k) {
     case C_TOK_STAR: case C_TOK_SLASH: case C_TOK_PERCENT: return 10;
     case C_TOK_PLUS: case C_TOK_MINUS: return 9;
@@ -593,6 +592,8 @@ int c_sizeof_binary_precedence(u32 k) {
     default: return 0;
   }
 }
+
+namespace {
 
 bool c_sizeof_is_arithmetic(const c_type& t) { return t.kind == C_TYPE_INTEGER || t.kind == C_TYPE_FLOATING; }
 
@@ -625,7 +626,7 @@ comp_status c_sizeof_parse_binary_type(comp_status* status, c_function_ctx* ctx,
   for (;;) {
     u32 k = p->token.kind;
     if (k == stop || k == C_TOK_END) break;
-    int prec = c_sizeof_binary_precedence(k);
+    int prec = c_binary_precedence(k);
     if (prec == 0 || prec < min) break;
     c_next(p);
     c_type r{};
@@ -741,9 +742,15 @@ comp_status c_parse_sizeof_operand(comp_status* status, c_function_ctx* ctx, c_p
     if (c_is_type_token(&copy, &copy.token)) {
       comp_status s{};
       c_type t{};
-      if (c_ok(c_parse_type(&s, &copy, &t)) &&
-          (c_tok_is(&copy, C_TOK_RPAREN) || c_ok(c_parse_declarator_name(&s, &copy, &t, nullptr))) &&
-          c_tok_is(&copy, C_TOK_RPAREN)) {
+      const bool typed = c_ok(c_parse_type(&s, &copy, &t)) &&
+                         (c_tok_is(&copy, C_TOK_RPAREN) || c_ok(c_parse_declarator_name(&s, &copy, &t, nullptr)));
+      // A type name that is wrong was reported; it is not read again as an
+      // expression, which would report it twice.
+      if (!c_ok(s)) {
+        *status = s;
+        return *status;
+      }
+      if (typed && c_tok_is(&copy, C_TOK_RPAREN)) {
         *p = copy;
         c_next(p);
         return c_emit_sizeof_type_value(status, ctx, p, &t, c_span(p), out);
@@ -1090,10 +1097,12 @@ comp_status c_parse_primary(comp_status* status, c_function_ctx* ctx, c_parser* 
       c_next(p);
       return comp_status_ok(status);
     }
-    case C_TOK_CHAR:
-      *result = c_value_const_int(p->token.int_value);
+    case C_TOK_CHAR: {
+      const c_type t = c_integer_constant_type(&p->token);
+      *result = c_value_const_typed(&t, p->token.int_value);
       c_next(p);
       return comp_status_ok(status);
+    }
     case C_TOK_STRING: {
       u32 w = 1;
       string_view bytes = c_take_string_literal(p, &w);

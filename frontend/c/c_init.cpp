@@ -503,23 +503,6 @@ c_const_value c_const_of(const c_type& t, i64 v) {
 
 bool c_eval_conditional(c_function_ctx* ctx, c_parser* p, c_const_value* out);
 
-// Binding strength of a binary operator (higher binds tighter), 0 for none.
-int c_eval_precedence(u32 k) {
-  switch (k) {
-    case C_TOK_STAR: case C_TOK_SLASH: case C_TOK_PERCENT: return 10;
-    case C_TOK_PLUS: case C_TOK_MINUS: return 9;
-    case C_TOK_SHL: case C_TOK_SHR: return 8;
-    case C_TOK_LT: case C_TOK_LE: case C_TOK_GT: case C_TOK_GE: return 7;
-    case C_TOK_EQ: case C_TOK_NE: return 6;
-    case C_TOK_AMP: return 5;
-    case C_TOK_CARET: return 4;
-    case C_TOK_PIPE: return 3;
-    case C_TOK_ANDAND: return 2;
-    case C_TOK_OROR: return 1;
-    default: return 0;
-  }
-}
-
 // Unary operators, casts to integer types and the primaries: integer and
 // character constants, enumeration constants, sizeof, _Alignof, offsetof
 // and parentheses.
@@ -602,7 +585,7 @@ bool c_eval_binary(c_function_ctx* ctx, c_parser* p, int min, c_const_value* out
   if (!c_eval_unary(ctx, p, &l)) return false;
   for (;;) {
     u32 op = p->token.kind;
-    int prec = c_eval_precedence(op);
+    int prec = c_binary_precedence(op);
     if (prec == 0 || prec < min) break;
     c_next(p);
     c_const_value r{};

@@ -382,7 +382,7 @@ static void c_lex_number(c_parser* p) {
 static void c_lex_char(c_parser* p, u32 width) {
   p->pos++;  // opening quote
   p->token.kind = C_TOK_CHAR;
-  p->token.char_prefixed = width ? 1 : 0;
+  p->token.char_prefix_width = static_cast<u8>(width);
   const u64 n = p->text.length;
   u32 v = 0;
   u32 count = 0;

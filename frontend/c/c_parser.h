@@ -86,7 +86,7 @@ struct c_token {
   u8 number_longs;      // count of 'l'/'L'
   u8 number_float32;    // 'f' or 'F'
   u8 number_decimal;    // written in base 10
-  u8 char_prefixed;     // a character constant with L, u or U
+  u8 char_prefix_width;  // a character constant with L or u: 2, with U: 4, else 0
 };
 
 // ---- records ----------------------------------------------------------------
@@ -633,6 +633,9 @@ comp_status c_lower_function(comp_status* status, c_parser* parser, c_function_d
 comp_status c_parse_return(comp_status* status, c_function_ctx* ctx, c_parser* parser);
 comp_status c_parse_external(comp_status* status, c_parser* parser);
 comp_status c_parse_typedef(comp_status* status, c_parser* parser);
+// Binding strength of a binary operator token (higher binds tighter); 0 for
+// a token that is no binary operator.
+int c_binary_precedence(u32 kind);
 // A declaration of an object, or of a function through a function typedef
 // name (F f;), whose type is a function type is refused with this message.
 inline constexpr const char* c_function_typed_object = "C declaration with a function type is not supported";

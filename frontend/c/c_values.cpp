@@ -157,8 +157,9 @@ comp_status c_emit_convert_ir_to_type(comp_status* status, c_function_ctx* ctx, 
 
 comp_status c_check_conversion(comp_status* status, c_function_ctx* ctx, const c_value* value, const c_type* target,
                                const text_span* span) {
-  if (!value || !target || target->kind == C_TYPE_VOID || value->function_name.length || value->type.proto)
-    return comp_status_ok(status);
+  const bool designator =
+      value && (value->function_name.length || (value->type.proto && value->type.kind != C_TYPE_POINTER));
+  if (!value || !target || target->kind == C_TYPE_VOID || designator) return comp_status_ok(status);
   const c_type& from = value->type;
   if (from.kind == C_TYPE_INVALID || target->kind == C_TYPE_INVALID) return comp_status_ok(status);
   bool fits = true;

@@ -26,6 +26,10 @@ int main(void) {
   bytes("source", "é€", 5);
   printf("chars: %d %d %d %d %d %d\n", 'a', '\n', '\0', '\x7f', '\x80', '\377');
   printf("wide chars: %d %d %d\n", L'a', L'\xff', L'\x20ac');
+  // L'x' and u'x' are unsigned short, U'x' unsigned int.
+  long long wide32 = U'\xffffffff';
+  printf("prefixed: %d %d %d %d %d %lld %d\n", (int)sizeof L'a', (int)sizeof u'a', (int)sizeof U'a',
+         U'\xffffffff' > 0, L'\xffff' + 1, wide32, U'\x80000000' > 0x7fffffff);
   printf("sizes: %d %d %d %d\n", (int)sizeof "abc", (int)sizeof "", (int)sizeof L"ab", (int)sizeof joined);
   units("wide", L"A\xe9\x20ac", 4);
   units("wide joined", wide_joined, 4);

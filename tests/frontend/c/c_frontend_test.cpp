@@ -406,6 +406,7 @@ TEST_F(CFrontend, ErrorsCarryLineAndColumn) {
       {"struct S { int a; };\nint main(void) { struct S s = (struct S)1; return s.a; }", "2:42: incompatible types in C conversion"},
       {"int main(void) { int *p = 0; double d = p; return (int)d; }", "1:42: incompatible types in C conversion"},
       {"int main(void) { double d = 1; int *p = d; return 0; }", "1:42: incompatible types in C conversion"},
+      {"int f(int x);\nint main(void) { int (*fp)(int) = f; double d = fp; return 0; }", "2:51: incompatible types in C conversion"},
       {"int main(void) { int *p = 0; return -p != 0; }", "1:37: C unary + or - needs an arithmetic operand"},
       {"struct S { int a; };\nint main(void) { struct S s = {1}; return +s; }", "2:43: C unary + or - needs an arithmetic operand"},
       {"typedef int F(int);\nF f;", "2:3: C declaration with a function type is not supported"},
