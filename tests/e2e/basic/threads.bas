@@ -24,6 +24,7 @@ FUNCTION PBMAIN() AS LONG
   LOCAL c1 AS QUAD
   LOCAL c2 AS QUAD
   LOCAL c3 AS QUAD
+  LOCAL waited AS LONG
 
   THREAD CREATE Quick(41) TO q
   THREAD CLOSE q TO r
@@ -36,14 +37,20 @@ FUNCTION PBMAIN() AS LONG
   PRINT "running, ended ="; st
   THREAD SET PRIORITY h, 1
   THREAD SUSPEND h
-  SLEEP 30
+  SLEEP 200
   c1 = counter
   SLEEP 100
   c2 = counter
   PRINT "suspended, still"; c1 = c2
+  ' A busy machine may take a while to run the worker again: wait for it
+  ' (up to about ten seconds) instead of for a fixed time.
   THREAD RESUME h
-  SLEEP 100
-  c3 = counter
+  waited = 0
+  DO
+    SLEEP 10
+    c3 = counter
+    waited = waited + 1
+  LOOP UNTIL c3 > c2 OR waited > 1000
   PRINT "resumed, moving"; c3 > c2
   THREAD ID
   running = 0
