@@ -22,7 +22,7 @@ const char* const kConsole =
 TEST(Road, SeparatelyCompiledB64ObjectsLinkTogether) {
   std::string dir = scratch_dir();
   write_file(dir + "/a.b64", std::string(kConsole) +
-                                 "extern fn twice(x: i64): i64;\n"
+                                 "fn twice(x: i64): i64 { return x * 2; }\n"
                                  "fn main(): i64 { bestof_console_write_i64(twice(21)); bestof_console_writeln(); "
                                  "bestof_console_write_cstr(\"a\"); return 5; }\n");
   write_file(dir + "/b.b64", std::string(kConsole) +
@@ -225,13 +225,18 @@ TEST(Road, FunctionAtATimeCompileMatchesTheWholeModuleRoad) {
       EXPECT_EQ(test::read_file(dir + "/streamed.obj"), test::read_file(dir + "/whole.obj")) << source << " " << level;
     }
   }
-  auto streamed = run_korvex({"-O2", "-c", "bad.c", "-o", "bad.obj"}, dir);
-  auto whole = run_korvex({"-O2", "--verify-ir", "-c", "bad.c", "-o", "bad.obj"}, dir);
-  EXPECT_EQ(streamed.exit_code, 1);
-  EXPECT_EQ(streamed.exit_code, whole.exit_code);
-  EXPECT_EQ(streamed.err, whole.err);
-  EXPECT_NE(streamed.err.find("bad.c:2:"), std::string::npos) << streamed.err;
-  EXPECT_FALSE(test::file_exists(dir + "/bad.obj"));
+  // A later redefinition is still caught once the first body has been
+  // compiled and released.
+  write_file(dir + "/bad.b64", "fn f(): i64 { return 1; }\nfn f(): i64 { return 2; }\n");
+  for (const char* bad : {"bad.c", "bad.b64"}) {
+    auto streamed = run_korvex({"-O2", "-c", bad, "-o", "bad.obj"}, dir);
+    auto whole = run_korvex({"-O2", "--verify-ir", "-c", bad, "-o", "bad.obj"}, dir);
+    EXPECT_EQ(streamed.exit_code, 1) << bad;
+    EXPECT_EQ(streamed.exit_code, whole.exit_code) << bad;
+    EXPECT_EQ(streamed.err, whole.err) << bad;
+    EXPECT_NE(streamed.err.find(std::string(bad) + ":2:"), std::string::npos) << streamed.err;
+    EXPECT_FALSE(test::file_exists(dir + "/bad.obj")) << bad;
+  }
 }
 
 }  // namespace
