@@ -215,8 +215,20 @@ TEST(Road, FunctionAtATimeCompileMatchesTheWholeModuleRoad) {
                                  "fn main(): i64 { let s: i64 = 0; let i: i64 = 0;\n"
                                  "  while i < 10 { if i % 3 == 0 { s += twice(i); } else { s -= 1; } i += 1; }\n"
                                  "  return s; }\n");
+  // Shared GLOBAL storage, a record, texts and a GOSUB: each routine's own
+  // records are dropped once it is compiled, the shared ones stay.
+  write_file(dir + "/m.bas",
+             "TYPE Pair\n  a AS LONG\n  b AS LONG\nEND TYPE\n"
+             "GLOBAL total AS LONG\nGLOBAL cells() AS LONG\n"
+             "SUB Fill(BYVAL n AS LONG)\n  LOCAL i AS LONG\n  REDIM cells(n)\n"
+             "  FOR i = 0 TO n\n    cells(i) = i * 3\n  NEXT\nEND SUB\n"
+             "FUNCTION Sum(BYVAL n AS LONG) AS LONG\n  LOCAL i AS LONG, p AS Pair\n  p.a = 2\n"
+             "  FOR i = 0 TO n\n    total = total + cells(i) * p.a\n  NEXT\n  GOSUB Twice\n"
+             "  FUNCTION = total\n  EXIT FUNCTION\nTwice:\n  total = total * 2\n  RETURN\nEND FUNCTION\n"
+             "FUNCTION PBMAIN() AS LONG\n  LOCAL s AS STRING\n  Fill 5\n  s = \"n=\" + STR$(Sum(5))\n"
+             "  PRINT s\n  FUNCTION = LEN(s)\nEND FUNCTION\n");
   write_file(dir + "/bad.c", "int fine(int x) { return x + 1; }\nint broken(int x) { return x + ; }\n");
-  for (const char* source : {"m.c", "m.b64"}) {
+  for (const char* source : {"m.c", "m.b64", "m.bas"}) {
     for (const char* level : {"-O0", "-O2"}) {
       auto streamed = run_korvex({level, "-c", source, "-o", "streamed.obj"}, dir);
       auto whole = run_korvex({level, "--verify-ir", "-c", source, "-o", "whole.obj"}, dir);
