@@ -154,16 +154,16 @@ comp_status b64_parser_init_tables(comp_status* status, b64_parser* p) {
   if (!comp_status_is_ok(&(s = vector_init(status, &p->loops, a, sizeof(b64_loop), 8)))) return s;
   if (!comp_status_is_ok(&(s = vector_init(status, &p->typedefs, a, sizeof(b64_typedef), 4)))) return s;
   if (!comp_status_is_ok(&(s = vector_init(status, &p->globals, a, sizeof(b64_global), 8)))) return s;
-  hash_map* tables[] = {&p->global_index, &p->function_index, &p->variable_index, &p->struct_index,
-                        &p->typedef_index};
+  hash_map* tables[] = {&p->global_index, &p->function_index, &p->defined_index, &p->variable_index,
+                        &p->struct_index, &p->typedef_index};
   for (hash_map* table : tables)
     if (!comp_status_is_ok(&(s = hash_map_init(status, table, nullptr, 16)))) return s;
   return comp_status_ok(status);
 }
 
 void b64_parser_dispose_tables(b64_parser* p) {
-  hash_map* tables[] = {&p->global_index, &p->function_index, &p->variable_index, &p->struct_index,
-                        &p->typedef_index};
+  hash_map* tables[] = {&p->global_index, &p->function_index, &p->defined_index, &p->variable_index,
+                        &p->struct_index, &p->typedef_index};
   for (hash_map* table : tables) hash_map_dispose(table);
 }
 

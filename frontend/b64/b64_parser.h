@@ -77,6 +77,7 @@ struct b64_parser {
   vector globals;  // b64_global in creation order
   hash_map global_index;
   hash_map function_index;
+  hash_map defined_index;   // names of the functions given a body so far
   hash_map variable_index;  // only the variables in scope
   hash_map struct_index;
   hash_map typedef_index;

@@ -284,7 +284,9 @@ comp_status b64_parse_function_def(comp_status* status, b64_parser* p) {
   }
   b64_adv(p);
   ir_function* f = b64_find_function(p, name.text);
-  if (f && f->blocks.count != 0) {
+  // The body of a finished function may already be compiled and released,
+  // so a definition is remembered by name, not by its blocks.
+  if (f && (f->blocks.count != 0 || hash_map_get(&p->defined_index, &f->name))) {
     b64_errorf(p, name.span, "redefinition of function '%.*s'", static_cast<int>(name.text.length),
                name.text.data);
     skip_function(p);
@@ -301,6 +303,8 @@ comp_status b64_parse_function_def(comp_status* status, b64_parser* p) {
     comp_status s = b64_register_function(status, p, f);
     if (!comp_status_is_ok(&s)) return s;
   }
+  comp_status marked = hash_map_put(status, &p->defined_index, &f->name, 1);
+  if (!comp_status_is_ok(&marked)) return marked;
   ir_builder saved = p->builder;
   p->function = f;
   ir_builder_set_function(&p->builder, f);
@@ -401,7 +405,10 @@ comp_status b64_parse_function_def(comp_status* status, b64_parser* p) {
     }
   }
   leave();
-  return comp_status_ok(status);
+  // A complete body goes to the code generator at once (when the driver
+  // streams); after an error nothing more is compiled.
+  if (p->had_error) return comp_status_ok(status);
+  return ir_module_function_done(status, p->module, f);
 }
 
 comp_status b64_parse_struct_decl(comp_status* status, b64_parser* p) {

@@ -474,7 +474,7 @@ comp_status parse_call(comp_status* status, pb_expr_lexer* lx, string_view name,
     pb_expr_next(lx);
     vector args{};
     comp_status s;
-    vector_init(&s, &args, lexer_arena(lx), sizeof(pb_value), 1);
+    vector_init(&s, &args, pb_scratch_arena(lx->ctx), sizeof(pb_value), 1);
     vector_push(&s, &args, &arg);
     comp_status builtin;
     if (!pb_ok(pb_builtin_call(&builtin, lx, name, &args, out))) *out = pb_value_int_const(0);
@@ -788,7 +788,7 @@ comp_status parse_name(comp_status* status, pb_expr_lexer* lx, pb_value* out) {
     }
   vector args{};
   comp_status s;
-  if (pb_ok(vector_init(&s, &args, lexer_arena(lx), sizeof(pb_value), 2)) &&
+  if (pb_ok(vector_init(&s, &args, pb_scratch_arena(lx->ctx), sizeof(pb_value), 2)) &&
       pb_ok(pb_builtin_call(&s, lx, name, &args, out)))
     return comp_status_ok(status);
   return report(status, lx, "unknown PB variable in expression");
@@ -893,7 +893,7 @@ comp_status parse_primary(comp_status* status, pb_expr_lexer* lx, pb_value* out)
 
 comp_status pb_parse_argument_list(comp_status* status, pb_expr_lexer* lx, vector* out) {
   if (!lx || !out) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pb_parse_argument_list");
-  if (!pb_ok(vector_init(status, out, lexer_arena(lx), sizeof(pb_value), 4))) return *status;
+  if (!pb_ok(vector_init(status, out, pb_scratch_arena(lx->ctx), sizeof(pb_value), 4))) return *status;
   if (lx->token.kind == PB_TOK_RPAREN) {
     pb_expr_next(lx);
     return comp_status_ok(status);

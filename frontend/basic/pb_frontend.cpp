@@ -91,13 +91,32 @@ comp_status pb_frontend_build_ir_ex(comp_status* status, const source_file* sour
   }
   if (info && !pb_ok(fill_build_info(status, &fe, info))) return *status;
 
+  // Each routine's own records are carved from a scratch arena that is
+  // emptied once the routine is done, so they do not pile up over the file.
+  arena scratch{};
+  if (!pb_ok(arena_init(status, &scratch, 64 * 1024))) return *status;
+  struct scratch_guard {
+    pb_frontend* fe;
+    arena* a;
+    ~scratch_guard() {
+      fe->scratch = nullptr;
+      arena_dispose(a);
+    }
+  } guard{&fe, &scratch};
+  fe.scratch = &scratch;
   for (u64 i = 0; i < fe.routines.count; ++i) {
+    arena_reset(&scratch);
     pb_routine* routine = vector_get<pb_routine>(&fe.routines, i);
     if (routine->declare_only) continue;
-    if (!pb_ok(pb_lower_function(status, &fe, routine))) return *status;
+    ir_function* lowered = nullptr;
+    if (!pb_ok(pb_lower_function(status, &fe, routine, &lowered))) return *status;
     // The routines after one with an error are not lowered: the compile
     // has failed, and their messages could follow from the first.
     if (pb_errors_reported(&fe, errors_before)) return comp_status_ok(status);
+    // A complete routine goes to the code generator at once when the driver
+    // compiles function by function; its body is released there.
+    if (lowered && !pb_ok(ir_module_function_done(status, module, lowered)))
+      return *status;
   }
   return comp_status_ok(status);
 }

@@ -340,6 +340,19 @@ struct pb_frontend {
   u8 hooks_on;         // "#DEBUG HOOKS ON"
   vector hooks;        // pb_hook
   void* extension;     // state of the statement and builtin layers
+  // Routine lookup by lower-cased name (value: index + 1 of the first
+  // routine of that name), extended on lookup with the routines pushed
+  // since; made on first use in the module's arena.
+  hash_map routine_index;
+  u64 routines_indexed;
+  // Indexes of the GLOBAL lines outside blocks of another language, in
+  // order; made when the first routine is lowered.
+  vector global_lines;  // u64
+  u8 global_lines_made;
+  // Records that live only while one routine is lowered (its variables,
+  // frames, labels, argument lists); emptied after each routine. Nothing
+  // the IR refers to is carved from it. Null: the module's arena.
+  arena* scratch;
 };
 
 // One routine being lowered. Made zeroed by the routine lowering.
@@ -605,6 +618,8 @@ comp_status pb_ensure_open_block(comp_status* status, pb_lower_ctx* ctx);
 comp_status pb_ensure_open_block(comp_status* status, pb_lower_ctx* ctx, const text_span* span);
 
 string_view pb_prefixed_name(string_view* out, pb_lower_ctx* ctx, string_view name);
+// The arena of records that live only while the current routine is lowered.
+arena* pb_scratch_arena(const pb_lower_ctx* ctx);
 pb_var* pb_find_var(pb_lower_ctx* ctx, string_view name);
 pb_var* pb_find_var(pb_lower_ctx* ctx, const string_view* name);
 pb_routine* pb_find_function(pb_frontend* fe, string_view name);

@@ -73,7 +73,7 @@ comp_status init_context(comp_status* status, pb_lower_ctx* ctx, pb_frontend* fe
   ctx->fe = fe;
   ctx->routine = routine;
   ctx->string_counter = fe->string_counter;
-  arena* a = fe->module->arena;
+  arena* a = pb_scratch_arena(ctx);
   auto* state = arena_new<pb_routine_state>(a);
   if (!state) return comp_status_fail(status, STATUS_NO_MEMORY, "PB function");
   ctx->extension = state;
@@ -371,7 +371,7 @@ comp_status pb_lower_statements(comp_status* status, pb_lower_ctx* ctx, string_v
   }
 }
 
-comp_status pb_lower_function(comp_status* status, pb_frontend* fe, pb_routine* routine) {
+comp_status pb_lower_function(comp_status* status, pb_frontend* fe, pb_routine* routine, ir_function** lowered) {
   if (!fe || !routine || !fe->module) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pb_lower_function");
   pb_lower_ctx ctx;
   comp_status s = init_context(status, &ctx, fe, routine);
@@ -381,6 +381,7 @@ comp_status pb_lower_function(comp_status* status, pb_frontend* fe, pb_routine* 
   if (pb_ok(s) && ctx.function) s = close_entry_block(status, &ctx);
   fe->string_counter = ctx.string_counter;
   ir_builder_dispose(&ctx.builder);
+  if (lowered) *lowered = ctx.function;
   return s;
 }
 

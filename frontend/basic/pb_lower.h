@@ -198,7 +198,8 @@ pb_routine_state* pb_routine_state_of(pb_lower_ctx* ctx);
 // Routine lowering and the dispatcher
 // ---------------------------------------------------------------------------
 
-comp_status pb_lower_function(comp_status* status, pb_frontend* fe, pb_routine* routine);
+comp_status pb_lower_function(comp_status* status, pb_frontend* fe, pb_routine* routine,
+                              ir_function** lowered = nullptr);
 comp_status pb_lower_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* line,
                                const text_span* span);
 // The IR type a routine returns: f64 for a FUNCTION of a floating kind,

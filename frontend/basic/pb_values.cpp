@@ -158,6 +158,11 @@ string_view pb_prefixed_name(string_view* out, pb_lower_ctx* ctx, string_view na
   return result;
 }
 
+arena* pb_scratch_arena(const pb_lower_ctx* ctx) {
+  if (!ctx || !ctx->fe) return nullptr;
+  return ctx->fe->scratch ? ctx->fe->scratch : ctx->fe->module->arena;
+}
+
 pb_var* pb_find_var(pb_lower_ctx* ctx, string_view name) {
   if (!ctx) return nullptr;
   if (ctx->name_prefix.length > 0) {
@@ -167,8 +172,44 @@ pb_var* pb_find_var(pb_lower_ctx* ctx, string_view name) {
   return reinterpret_cast<pb_var*>(hash_map_get(&ctx->var_map, &name));
 }
 
+namespace {
+
+// The lower-cased key of a routine name in `buffer`; false when the name is
+// too long for it (such names are looked up by a walk).
+bool routine_key(string_view name, char* buffer, u64 size, string_view* key) {
+  if (name.length > size) return false;
+  for (u64 i = 0; i < name.length; ++i) buffer[i] = static_cast<char>(pb_ascii_lower(static_cast<u8>(name.data[i])));
+  *key = string_view{buffer, name.length};
+  return true;
+}
+
+}  // namespace
+
 pb_routine* pb_find_function(pb_frontend* fe, string_view name) {
-  return fe ? find_by_name<pb_routine>(&fe->routines, name) : nullptr;
+  if (!fe) return nullptr;
+  // Every call and statement asks by name: a table keeps the lookup from
+  // walking all routines each time.
+  char buffer[256];
+  string_view key;
+  if (!fe->routine_index.entries) {
+    comp_status ignored;
+    if (!pb_ok(hash_map_init(&ignored, &fe->routine_index, fe->module ? fe->module->arena : nullptr, 64)))
+      return find_by_name<pb_routine>(&fe->routines, name);
+    fe->routines_indexed = 0;
+  }
+  for (; fe->routines_indexed < fe->routines.count; ++fe->routines_indexed) {
+    const pb_routine* routine = vector_get<pb_routine>(&fe->routines, fe->routines_indexed);
+    if (!routine_key(routine->name, buffer, sizeof buffer, &key) || hash_map_get(&fe->routine_index, &key)) continue;
+    comp_status ignored;
+    if (!pb_ok(hash_map_put(&ignored, &fe->routine_index, &key, fe->routines_indexed + 1))) {
+      hash_map_clear(&fe->routine_index);
+      fe->routines_indexed = 0;
+      return find_by_name<pb_routine>(&fe->routines, name);
+    }
+  }
+  if (!routine_key(name, buffer, sizeof buffer, &key)) return find_by_name<pb_routine>(&fe->routines, name);
+  u64 found = hash_map_get(&fe->routine_index, &key);
+  return found ? vector_get<pb_routine>(&fe->routines, found - 1) : nullptr;
 }
 pb_typedef* pb_find_typedef(pb_frontend* fe, string_view name) {
   return fe ? find_by_name<pb_typedef>(&fe->typedefs, name) : nullptr;

@@ -176,18 +176,20 @@ bool make_array_storage(pb_lower_ctx* ctx, pb_var* var, u64 n, const text_span* 
 pb_var* create_var(pb_lower_ctx* ctx, string_view name, const pb_type* type, u64 element_count,
                    const text_span* span, bool with_storage) {
   if (!ctx || name.length == 0 || !type || !ctx->fe || !ctx->fe->module) return nullptr;
-  arena* a = ctx->fe->module->arena;
   string_view full = pb_prefixed_name(nullptr, ctx, name);
   if (pb_var* existing = pb_find_var(ctx, full)) return existing;
 
-  pb_var* var = arena_new<pb_var>(a);
+  // The record lives while the routine is lowered; its name may become a
+  // global's symbol, so it goes with the module.
+  arena* scratch = pb_scratch_arena(ctx);
+  pb_var* var = arena_new<pb_var>(scratch);
   if (!var) return nullptr;
-  var->name = pb_arena_sv(a, full);
+  var->name = pb_arena_sv(ctx->fe->module->arena, full);
   if (!var->name.data) return nullptr;
   var->type = *type;
   comp_status s;
-  vector_init(&s, &var->array_cells, a, sizeof(pb_const_cell), 0);
-  vector_init(&s, &var->field_values, a, sizeof(pb_field_value), 0);
+  vector_init(&s, &var->array_cells, scratch, sizeof(pb_const_cell), 0);
+  vector_init(&s, &var->field_values, scratch, sizeof(pb_field_value), 0);
   text_span where = span ? *span : text_span{};
   if (type->kind == PB_TYPE_ARRAY) {
     // A dynamic array made by a declaration starts at 1; a fixed one at 0.
@@ -372,14 +374,25 @@ comp_status pb_predeclare_function_vars(comp_status* status, pb_lower_ctx* ctx) 
   u64 end = ctx->routine->end_line;
   if (first > fe->lines.count) first = fe->lines.count;
   if (end > fe->lines.count) end = fe->lines.count;
-  for (u64 i = 0; i < first; ++i) {
-    u64 block_end = foreign_block_end(fe, i, first);
-    if (block_end != i) {
-      i = block_end;
-      continue;
+  // The GLOBAL lines above the routine: found once for the whole file, so
+  // that each routine does not read all the lines before it again.
+  if (!fe->global_lines_made) {
+    if (!pb_ok(vector_init(status, &fe->global_lines, fe->module->arena, sizeof(u64), 8))) return *status;
+    for (u64 i = 0; i < fe->lines.count; ++i) {
+      u64 block_end = foreign_block_end(fe, i, fe->lines.count);
+      if (block_end != i) {
+        i = block_end;
+        continue;
+      }
+      if (!pb_starts_with_keyword(vector_get<pb_line>(&fe->lines, i)->text, "GLOBAL")) continue;
+      if (!pb_ok(vector_push(status, &fe->global_lines, &i))) return *status;
     }
+    fe->global_lines_made = 1;
+  }
+  for (u64 g = 0; g < fe->global_lines.count; ++g) {
+    u64 i = *vector_get<u64>(&fe->global_lines, g);
+    if (i >= first) break;
     const pb_line* line = vector_get<pb_line>(&fe->lines, i);
-    if (!pb_starts_with_keyword(line->text, "GLOBAL")) continue;
     if (!pb_ok(pb_parse_declaration_common(status, ctx, pb_trim(line->text), line->span, 1))) return *status;
   }
   for (u64 i = first; i < end; ++i) {

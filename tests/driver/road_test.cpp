@@ -22,7 +22,7 @@ const char* const kConsole =
 TEST(Road, SeparatelyCompiledB64ObjectsLinkTogether) {
   std::string dir = scratch_dir();
   write_file(dir + "/a.b64", std::string(kConsole) +
-                                 "extern fn twice(x: i64): i64;\n"
+                                 "fn twice(x: i64): i64 { return x * 2; }\n"
                                  "fn main(): i64 { bestof_console_write_i64(twice(21)); bestof_console_writeln(); "
                                  "bestof_console_write_cstr(\"a\"); return 5; }\n");
   write_file(dir + "/b.b64", std::string(kConsole) +
@@ -256,8 +256,20 @@ TEST(Road, FunctionAtATimeCompileMatchesTheWholeModuleRoad) {
                                  "fn main(): i64 { let s: i64 = 0; let i: i64 = 0;\n"
                                  "  while i < 10 { if i % 3 == 0 { s += twice(i); } else { s -= 1; } i += 1; }\n"
                                  "  return s; }\n");
+  // Shared GLOBAL storage, a record, texts and a GOSUB: each routine's own
+  // records are dropped once it is compiled, the shared ones stay.
+  write_file(dir + "/m.bas",
+             "TYPE Pair\n  a AS LONG\n  b AS LONG\nEND TYPE\n"
+             "GLOBAL total AS LONG\nGLOBAL cells() AS LONG\n"
+             "SUB Fill(BYVAL n AS LONG)\n  LOCAL i AS LONG\n  REDIM cells(n)\n"
+             "  FOR i = 0 TO n\n    cells(i) = i * 3\n  NEXT\nEND SUB\n"
+             "FUNCTION Sum(BYVAL n AS LONG) AS LONG\n  LOCAL i AS LONG, p AS Pair\n  p.a = 2\n"
+             "  FOR i = 0 TO n\n    total = total + cells(i) * p.a\n  NEXT\n  GOSUB Twice\n"
+             "  FUNCTION = total\n  EXIT FUNCTION\nTwice:\n  total = total * 2\n  RETURN\nEND FUNCTION\n"
+             "FUNCTION PBMAIN() AS LONG\n  LOCAL s AS STRING\n  Fill 5\n  s = \"n=\" + STR$(Sum(5))\n"
+             "  PRINT s\n  FUNCTION = LEN(s)\nEND FUNCTION\n");
   write_file(dir + "/bad.c", "int fine(int x) { return x + 1; }\nint broken(int x) { return x + ; }\n");
-  for (const char* source : {"m.c", "m.b64"}) {
+  for (const char* source : {"m.c", "m.b64", "m.bas"}) {
     for (const char* level : {"-O0", "-O2"}) {
       auto streamed = run_korvex({level, "-c", source, "-o", "streamed.obj"}, dir);
       auto whole = run_korvex({level, "--verify-ir", "-c", source, "-o", "whole.obj"}, dir);
@@ -266,13 +278,18 @@ TEST(Road, FunctionAtATimeCompileMatchesTheWholeModuleRoad) {
       EXPECT_EQ(test::read_file(dir + "/streamed.obj"), test::read_file(dir + "/whole.obj")) << source << " " << level;
     }
   }
-  auto streamed = run_korvex({"-O2", "-c", "bad.c", "-o", "bad.obj"}, dir);
-  auto whole = run_korvex({"-O2", "--verify-ir", "-c", "bad.c", "-o", "bad.obj"}, dir);
-  EXPECT_EQ(streamed.exit_code, 1);
-  EXPECT_EQ(streamed.exit_code, whole.exit_code);
-  EXPECT_EQ(streamed.err, whole.err);
-  EXPECT_NE(streamed.err.find("bad.c:2:"), std::string::npos) << streamed.err;
-  EXPECT_FALSE(test::file_exists(dir + "/bad.obj"));
+  // A later redefinition is still caught once the first body has been
+  // compiled and released.
+  write_file(dir + "/bad.b64", "fn f(): i64 { return 1; }\nfn f(): i64 { return 2; }\n");
+  for (const char* bad : {"bad.c", "bad.b64"}) {
+    auto streamed = run_korvex({"-O2", "-c", bad, "-o", "bad.obj"}, dir);
+    auto whole = run_korvex({"-O2", "--verify-ir", "-c", bad, "-o", "bad.obj"}, dir);
+    EXPECT_EQ(streamed.exit_code, 1) << bad;
+    EXPECT_EQ(streamed.exit_code, whole.exit_code) << bad;
+    EXPECT_EQ(streamed.err, whole.err) << bad;
+    EXPECT_NE(streamed.err.find(std::string(bad) + ":2:"), std::string::npos) << streamed.err;
+    EXPECT_FALSE(test::file_exists(dir + "/bad.obj")) << bad;
+  }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "object/coff_reader.h"
 #include "object/coff_writer.h"
 #include "object/sample_objects.h"
 #include "test_util.h"
@@ -101,6 +102,60 @@ TEST(CoffWriter, RefusesRelocationToMissingSymbol) {
   st = coff_writer_build_object_bytes(&st, nullptr, &obj, &out);
   EXPECT_EQ(st.code, 9u);
   EXPECT_EQ(out.data, nullptr);  // nothing half-written is handed back
+  coff_object_dispose(&obj);
+}
+
+// A section with more relocations than the 16-bit count holds: the count
+// reads 0xFFFF, the section is flagged, and a leading record carries the
+// real count (itself included). Our reader and llvm-readobj get them all.
+TEST(CoffWriter, MoreThan65535RelocationsUseTheOverflowRecord) {
+  const u32 n = 70000;
+  comp_status st;
+  coff_object obj;
+  coff_object_init(&st, &obj, nullptr, COFF_MACHINE_AMD64);
+  coff_object_add_section(&obj, ".data", 0xC0000040);
+  add_bytes(&obj, 0, std::string(8ull * n, '\0'));
+  add_symbol(&obj, "target", 0, 1, 0, COFF_SYM_CLASS_EXTERNAL);
+  for (u32 i = 0; i < n; ++i) {
+    coff_relocation r{8 * i, 0, COFF_REL_AMD64_ADDR64};
+    ASSERT_TRUE(comp_status_is_ok(&(st = coff_object_add_relocation(&st, &obj, 0, &r))));
+  }
+  byte_buffer out{};
+  ASSERT_TRUE(comp_status_is_ok(&(st = coff_writer_build_object_bytes(&st, nullptr, &obj, &out))));
+  const u8* header = out.data + 20;  // the one section header
+  u32 characteristics, reloc_pointer, lead;
+  u16 count;
+  std::memcpy(&reloc_pointer, header + 24, 4);
+  std::memcpy(&count, header + 32, 2);
+  std::memcpy(&characteristics, header + 36, 4);
+  std::memcpy(&lead, out.data + reloc_pointer, 4);
+  EXPECT_EQ(count, 0xFFFFu);
+  EXPECT_EQ(characteristics, 0xC0000040u | COFF_SCN_LNK_NRELOC_OVFL);
+  EXPECT_EQ(lead, n + 1);
+
+  coff_reader reader;
+  coff_object back;
+  ASSERT_TRUE(comp_status_is_ok(&(st = coff_reader_init(&st, &reader, nullptr))));
+  ASSERT_TRUE(comp_status_is_ok(&(st = coff_reader_read_object_from_bytes(&st, &reader, out.data, out.size, &back))));
+  const coff_section* section = vector_get<coff_section>(&back.sections, 0);
+  ASSERT_EQ(section->relocations.count, n);
+  EXPECT_EQ(vector_get<coff_relocation>(&section->relocations, n - 1)->virtual_address, 8 * (n - 1));
+  coff_object_dispose(&back);
+  coff_reader_dispose(&reader);
+
+  if (!test::find_tool("llvm-readobj").empty()) {
+    std::string path = test::scratch_dir() + "/many.obj";
+    string_view p = sv(path.c_str());
+    ASSERT_TRUE(comp_status_is_ok(&(st = coff_writer_write_object(&st, nullptr, &obj, &p))));
+    auto r = test::run_command({"llvm-readobj", "--relocations", path});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    u64 listed = 0;
+    for (u64 at = r.out.find("IMAGE_REL_AMD64_ADDR64"); at != std::string::npos;
+         at = r.out.find("IMAGE_REL_AMD64_ADDR64", at + 1))
+      ++listed;
+    EXPECT_EQ(listed, n);
+  }
+  byte_buffer_dispose(&out);
   coff_object_dispose(&obj);
 }
 
