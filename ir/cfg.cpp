@@ -127,7 +127,8 @@ void dominance_dispose(dominance_info* info) {
   info->graph = nullptr;
 }
 
-comp_status dominance_compute(comp_status* status, dominance_info* info, cfg* graph, arena* a) {
+// The immediate dominators and the tree numbering; frontiers stay empty.
+static comp_status dominance_compute_tree(comp_status* status, dominance_info* info, cfg* graph, arena* a) {
   if (!info || !graph || graph->nodes.count == 0)
     return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "dominance_compute");
   *info = dominance_info{};
@@ -138,20 +139,14 @@ comp_status dominance_compute(comp_status* status, dominance_info* info, cfg* gr
     return comp_status_fail(status, STATUS_NO_MEMORY, "dominance_compute");
   };
   if (!cfg_ok(vector_init(status, &info->idoms, a, sizeof(ir_basic_block*), n)) ||
-      !cfg_ok(vector_init(status, &info->frontiers, a, sizeof(vector), n)) ||
+      !cfg_ok(vector_init(status, &info->frontiers, a, sizeof(vector), 0)) ||
       !cfg_ok(vector_init(status, &info->order, a, sizeof(u32), n)) ||
       !cfg_ok(vector_init(status, &info->tree_in, a, sizeof(u32), n)) ||
       !cfg_ok(vector_init(status, &info->tree_out, a, sizeof(u32), n)))
     return fail();
   for (u64 i = 0; i < n; ++i) {
     ir_basic_block* none = nullptr;
-    vector frontier{};
     if (!cfg_ok(vector_push(status, &info->idoms, &none))) return fail();
-    if (!cfg_ok(vector_init(status, &frontier, a, sizeof(ir_basic_block*), 4))) return fail();
-    if (!cfg_ok(vector_push(status, &info->frontiers, &frontier))) {
-      vector_dispose(&frontier);
-      return fail();
-    }
     u32 unreached = UINT32_MAX;
     if (!cfg_ok(vector_push(status, &info->order, &unreached)) ||
         !cfg_ok(vector_push(status, &info->tree_in, &unreached)) ||
@@ -234,8 +229,31 @@ comp_status dominance_compute(comp_status* status, dominance_info* info, cfg* gr
     }
   }
 
-  // Frontiers: for each join, walk from each predecessor up to the join's
-  // immediate dominator.
+  return comp_status_ok(status);
+}
+
+// Frontiers: for each join, walk from each predecessor up to the join's
+// immediate dominator. A block meets the same join again only through
+  // another predecessor of that join, so remembering the last join added to
+  // each frontier replaces a search of the frontier: on a long chain of
+  // fall-through cases the frontiers grow as long as the chain.
+static comp_status dominance_compute_frontiers(comp_status* status, dominance_info* info, arena* a) {
+  cfg* graph = info->graph;
+  const u64 n = graph->nodes.count;
+  auto fail = [&]() {
+    dominance_dispose(info);
+    return comp_status_fail(status, STATUS_NO_MEMORY, "dominance_compute");
+  };
+  if (!cfg_ok(vector_reserve(status, &info->frontiers, n))) return fail();
+  for (u64 i = 0; i < n; ++i) {
+    vector frontier{};
+    if (!cfg_ok(vector_init(status, &frontier, a, sizeof(ir_basic_block*), 4))) return fail();
+    if (!cfg_ok(vector_push(status, &info->frontiers, &frontier))) {
+      vector_dispose(&frontier);
+      return fail();
+    }
+  }
+  std::vector<u64> last_join(n, UINT64_MAX);
   for (u64 j = 0; j < n; ++j) {
     cfg_node* node = vector_get<cfg_node>(&graph->nodes, j);
     if (node->predecessors.count < 2) continue;
@@ -247,15 +265,21 @@ comp_status dominance_compute(comp_status* status, dominance_info* info, cfg* gr
         u64 r = dom_block_index(graph, runner->block);
         if (r == UINT64_MAX || !dom_get_idom(info, r)) break;
         vector* frontier = vector_get<vector>(&info->frontiers, r);
-        if (!optimizer_vector_contains_block(frontier, node->block) &&
-            !cfg_ok(vector_push(status, frontier, &node->block)))
-          return fail();
+        if (last_join[r] != j) {
+          last_join[r] = j;
+          if (!cfg_ok(vector_push(status, frontier, &node->block))) return fail();
+        }
         ir_basic_block* up = dom_get_idom(info, r);
         runner = (up == runner->block) ? nullptr : cfg_find_node(graph, up);
       }
     }
   }
   return comp_status_ok(status);
+}
+
+comp_status dominance_compute(comp_status* status, dominance_info* info, cfg* graph, arena* a) {
+  if (!cfg_ok(dominance_compute_tree(status, info, graph, a))) return *status;
+  return dominance_compute_frontiers(status, info, a);
 }
 
 bool dominance_dominates(const dominance_info* info, const ir_basic_block* a, const ir_basic_block* b) {
@@ -282,19 +306,31 @@ vector* dominance_frontier_of(dominance_info* info, const ir_basic_block* block)
   return index == UINT64_MAX ? nullptr : vector_get<vector>(&info->frontiers, index);
 }
 
-comp_status optimizer_build_cfg_and_dom(comp_status* status, ir_function* function, cfg* graph,
-                                        dominance_info* info) {
+static comp_status build_cfg_and_dom(comp_status* status, ir_function* function, cfg* graph, dominance_info* info,
+                                     bool with_frontiers) {
   if (!function || !graph || !info)
     return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "optimizer_build_cfg_and_dom");
   *graph = cfg{};
   *info = dominance_info{};
   if (!cfg_ok(optimizer_cfg_rebuild(status, function))) return *status;
   if (!cfg_ok(cfg_build(status, graph, function, nullptr))) return *status;
-  if (!cfg_ok(dominance_compute(status, info, graph, nullptr))) {
+  comp_status s = with_frontiers ? dominance_compute(status, info, graph, nullptr)
+                                 : dominance_compute_tree(status, info, graph, nullptr);
+  if (!cfg_ok(s)) {
     cfg_dispose(graph);
     return *status;
   }
   return comp_status_ok(status);
+}
+
+comp_status optimizer_build_cfg_and_dom(comp_status* status, ir_function* function, cfg* graph,
+                                        dominance_info* info) {
+  return build_cfg_and_dom(status, function, graph, info, true);
+}
+
+comp_status optimizer_build_cfg_and_dom_tree(comp_status* status, ir_function* function, cfg* graph,
+                                             dominance_info* info) {
+  return build_cfg_and_dom(status, function, graph, info, false);
 }
 
 }  // namespace korvex

@@ -43,6 +43,11 @@ void dominance_dispose(dominance_info* info);
 // Node index of the block, or UINT64_MAX when no node has it.
 u64 dom_block_index(const cfg* graph, const ir_basic_block* block);
 
+// The same without dominance frontiers, for passes that only ask about
+// dominance: on long chains of joins the frontiers alone grow with the
+// square of the function.
+comp_status optimizer_build_cfg_and_dom_tree(comp_status* status, ir_function* function, cfg* graph,
+                                             dominance_info* info);
 // Rebuilds the IR edges, then builds graph and tree; on failure nothing stays built.
 comp_status optimizer_build_cfg_and_dom(comp_status* status, ir_function* function, cfg* graph,
                                         dominance_info* info);

@@ -105,22 +105,25 @@ comp_status optimizer_mem2reg_function(comp_status* status, void*, ir_function* 
     cfg graph;
     dominance_info dom;
     if (!m2r_ok(optimizer_build_cfg_and_dom(status, function, &graph, &dom))) return *status;
-    std::vector<u8> on_list(function->blocks.count, 0);
+    // Per-block marks stamped with the variable's number + 1, so no array
+    // is cleared or made per variable (a function of many blocks and many
+    // variables would pay their product).
+    std::vector<u64> on_list(function->blocks.count, 0);
+    std::vector<u64> has_phi(function->blocks.count, 0);
     for (u64 v = 0; v < vars.size() && m2r_ok(*status); ++v) {
       m2r_var& var = vars[v];
       if (!var.promotable || var.def_blocks.empty()) continue;
+      const u64 stamp = v + 1;
       std::vector<ir_basic_block*> work(var.def_blocks.begin(), var.def_blocks.end());
-      std::fill(on_list.begin(), on_list.end(), 0);
-      for (ir_basic_block* d : work) on_list[d->index] = 1;
-      std::vector<u8> has_phi(function->blocks.count, 0);
+      for (ir_basic_block* d : work) on_list[d->index] = stamp;
       while (!work.empty() && m2r_ok(*status)) {
         ir_basic_block* x = work.back();
         work.pop_back();
         vector* frontier = dominance_frontier_of(&dom, x);
         for (u64 k = 0; frontier && k < frontier->count; ++k) {
           ir_basic_block* f = *vector_get<ir_basic_block*>(frontier, k);
-          if (has_phi[f->index]) continue;
-          has_phi[f->index] = 1;
+          if (has_phi[f->index] == stamp) continue;
+          has_phi[f->index] = stamp;
           ir_instruction phi;
           ir_instruction_make(&phi, IR_OP_PHI, &var.type, nullptr);
           phi.result_id = next_id++;
@@ -131,8 +134,8 @@ comp_status optimizer_mem2reg_function(comp_status* status, void*, ir_function* 
           }
           var.phis.push_back(m2r_phi{f, phi.result_id});
           block_phis[f->index].push_back({static_cast<u32>(v), phi.result_id});
-          if (!on_list[f->index]) {
-            on_list[f->index] = 1;
+          if (on_list[f->index] != stamp) {
+            on_list[f->index] = stamp;
             work.push_back(f);
           }
         }
@@ -149,7 +152,7 @@ comp_status optimizer_mem2reg_function(comp_status* status, void*, ir_function* 
   {
     cfg graph;
     dominance_info dom;
-    if (!m2r_ok(optimizer_build_cfg_and_dom(status, function, &graph, &dom))) return *status;
+    if (!m2r_ok(optimizer_build_cfg_and_dom_tree(status, function, &graph, &dom))) return *status;
     for (u64 b = 1; b < n; ++b) {
       ir_basic_block* block = m2r_block(function, b);
       ir_basic_block* idom = dominance_idom(&dom, block);

@@ -81,15 +81,22 @@ comp_status isel_fail(comp_status* status, const comp_status* cause, const char*
 
 comp_status isel_emit(comp_status* status, isel_context* c, u32 opcode, const machine_operand* a,
                       const machine_operand* b, u32 cond) {
-  machine_instruction instr;
-  comp_status s = machine_instruction_init(status, &instr, opcode);
-  if (!comp_status_is_ok(&s)) return s;
+  if (!c->block) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "machine_append_instr");
+  // Built with exactly its operands and handed to the block as it is, which
+  // is what appending a copy and dropping the original would leave.
+  machine_instruction instr{};
+  instr.opcode = opcode;
   instr.span = c->span;
   instr.cond = cond;
-  if (a) s = machine_instruction_add_operand(status, &instr, a);
-  if (comp_status_is_ok(&s) && b) s = machine_instruction_add_operand(status, &instr, b);
-  if (comp_status_is_ok(&s)) s = machine_append_instr(status, c->block, &instr);
-  machine_instruction_dispose(&instr);
+  u64 count = (a ? 1 : 0) + (b ? 1 : 0);
+  comp_status s = vector_init(status, &instr.operands, nullptr, sizeof(machine_operand), count);
+  if (comp_status_is_ok(&s) && a) s = vector_push(status, &instr.operands, a);
+  if (comp_status_is_ok(&s) && b) s = vector_push(status, &instr.operands, b);
+  if (comp_status_is_ok(&s)) s = vector_push(status, &c->block->instructions, &instr);
+  if (!comp_status_is_ok(&s)) {
+    machine_instruction_dispose(&instr);
+    return comp_status_fail(status, STATUS_NO_MEMORY, "machine_append_instr");
+  }
   return s;
 }
 

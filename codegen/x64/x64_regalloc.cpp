@@ -345,20 +345,25 @@ regalloc_pair* regalloc_find_binding(vector* bindings, u32 vreg) {
   return nullptr;
 }
 
+// Sets the value of vreg's pair, or appends {vreg, value}; `index` holds
+// 1 + the position of each vreg's pair (0: none) and is kept up to date.
+static comp_status regalloc_set_indexed_pair(comp_status* status, vector* pairs, u32* index, u32 vreg, u32 value) {
+  if (index[vreg]) {
+    vector_get<regalloc_pair>(pairs, index[vreg] - 1)->value = value;
+    return comp_status_ok(status);
+  }
+  regalloc_pair pair{vreg, value};
+  vector_push(status, pairs, &pair);
+  if (comp_status_is_ok(status)) index[vreg] = static_cast<u32>(pairs->count);
+  return *status;
+}
+
 comp_status x64_regalloc_assign(comp_status* status, x64_regalloc* ra, u32 vreg, u32 reg) {
   if (!ra) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "x64_regalloc_assign");
   if (ra->reg_map && ra->assignment_index && vreg < ra->slot_map_length) {
     // The maps mirror the pairs, so allocation never searches them.
     ra->reg_map[vreg] = reg;
-    u32 index = ra->assignment_index[vreg];
-    if (index) {
-      vector_get<regalloc_pair>(&ra->assignments, index - 1)->value = reg;
-      return comp_status_ok(status);
-    }
-    regalloc_pair pair{vreg, reg};
-    vector_push(status, &ra->assignments, &pair);
-    if (comp_status_is_ok(status)) ra->assignment_index[vreg] = static_cast<u32>(ra->assignments.count);
-    return *status;
+    return regalloc_set_indexed_pair(status, &ra->assignments, ra->assignment_index, vreg, reg);
   }
   regalloc_pair* existing = regalloc_find_assignment(ra, vreg);
   if (existing) {
@@ -372,18 +377,8 @@ comp_status x64_regalloc_assign(comp_status* status, x64_regalloc* ra, u32 vreg,
 comp_status regalloc_bind_spill_slot(comp_status* status, x64_regalloc* ra, u32 vreg, u32 slot) {
   if (!ra) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "regalloc_bind_spill_slot");
   if (ra->slot_map && vreg < ra->slot_map_length) ra->slot_map[vreg] = slot;
-  if (ra->binding_index && vreg < ra->slot_map_length) {
-    // The index mirrors the pairs, so binding never searches them.
-    u32 index = ra->binding_index[vreg];
-    if (index) {
-      vector_get<regalloc_pair>(&ra->spill_bindings, index - 1)->value = slot;
-      return comp_status_ok(status);
-    }
-    regalloc_pair pair{vreg, slot};
-    vector_push(status, &ra->spill_bindings, &pair);
-    if (comp_status_is_ok(status)) ra->binding_index[vreg] = static_cast<u32>(ra->spill_bindings.count);
-    return *status;
-  }
+  if (ra->binding_index && vreg < ra->slot_map_length)  // the index mirrors the pairs: no search
+    return regalloc_set_indexed_pair(status, &ra->spill_bindings, ra->binding_index, vreg, slot);
   regalloc_pair* existing = regalloc_find_binding(&ra->spill_bindings, vreg);
   if (existing) {
     existing->value = slot;

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "frontend/basic/pb_builtin_fold.h"
 #include "frontend/basic/pb_frontend.h"
 
 namespace korvex {
@@ -900,24 +901,8 @@ bool fold_int(u32 op, i64 li, i64 ri, pb_value* out) {
     case PB_TOK_IMP: return result(~l | r);
     case PB_TOK_SHL: return result(l << (r & 63));
     case PB_TOK_SHR: return result(static_cast<u64>(li >> (r & 63)));
-    case PB_TOK_ROTATE: {
-      u64 n = r & 63;
-      return result(n == 0 ? l : ((l << n) | (l >> (64 - n))));
-    }
-    case PB_TOK_CARET: {
-      if (ri == 0) return result(1);
-      // A negative exponent has no integer power; it folds to 0.
-      if (ri < 0) return result(0);
-      u64 v = 1;
-      u64 base = l;
-      u64 e = r;
-      while (e) {  // square and multiply: the same wrapped product, in log time
-        if (e & 1) v *= base;
-        base *= base;
-        e >>= 1;
-      }
-      return result(v);
-    }
+    case PB_TOK_ROTATE: return result(static_cast<u64>(pb_builtin_fold_rotate(li, ri)));
+    case PB_TOK_CARET: return result(static_cast<u64>(pb_builtin_fold_pow(li, ri)));
     case PB_TOK_LIKE:
     case PB_TOK_ALIKE: return result(0);
     default: return false;
@@ -1062,12 +1047,12 @@ bool string_case(comp_status* status, pb_expr_lexer* lx, u32 op, const pb_value&
   const pb_value& second = swapped ? l : r;
   bool first_wide = first.kind == PB_VALUE_WSTRING;
   bool both_wide = left_wide && right_wide;
-  pb_value narrowed_first = first, narrowed_second = second;
+  pb_value narrowed_second = second;
   if (!(is_compare(op) && both_wide) && !pb_ok(pb_value_wide_to_text(status, ctx, &second, lx->span, &narrowed_second)))
     return true;
   ir_value a{};
   ir_value b{};
-  if (!pb_ok(pb_value_require_ptr_ir(status, ctx, &narrowed_first, lx->span, &a))) return true;
+  if (!pb_ok(pb_value_require_ptr_ir(status, ctx, &first, lx->span, &a))) return true;
   if (!pb_ok(pb_value_require_ptr_ir(status, ctx, &narrowed_second, lx->span, &b))) return true;
   ir_value args[2] = {a, b};
   auto free_temporaries = [&]() {

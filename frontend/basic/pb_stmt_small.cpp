@@ -347,15 +347,16 @@ comp_status pb_lower_lset_rset_statement(comp_status* status, pb_lower_ctx* ctx,
   if (!pb_ok(pb_eval_expr(status, ctx, &value_text, span, &value)) ||
       !pb_ok(pb_value_require_ptr_ir(status, ctx, &value, span, &text)) || !pb_ok(pb_ensure_open_block(status, ctx)))
     return *status;
-  // The width is the target's current length: the field keeps its size.
+  // The width is the target's fixed length (STRING * n), else its current
+  // length: the field keeps its size.
   ir_value address{};
   bool has_address = pb_var_data_address(ctx, var, span, &address);
-  ir_value width = pb_i64_const(0);
+  ir_value width = pb_i64_const(var->type.fixed_length);
   ir_value current{};
   if (has_address) {
     ir_type ptr = pb_ir_ptr();
     ir_builder_emit_load(&current, &ctx->builder, &address, &ptr, span);
-    width = pb_call_routine(ctx, "bestof_strlen", pb_ir_i64(), {current}, span);
+    if (var->type.fixed_length <= 0) width = pb_call_routine(ctx, "bestof_strlen", pb_ir_i64(), {current}, span);
   }
   ir_value result = pb_call_routine(ctx, left ? "bestof_lset" : "bestof_rset", pb_ir_ptr(), {text, width}, span);
   if (has_address) {

@@ -117,6 +117,11 @@ comp_status variant_from(comp_status* status, emitter& e, const ir_value& curren
   }
   *handle = e.call(routine, pb_ir_ptr(), args, 2);
   if (handle->id == 0) return fail7(status, failure);
+  // The setters copy their source: an owned temporary (the VARIANT that
+  // VARIANT arithmetic made, a new run-time string) is released after it.
+  if (value->owned && value->is_variant) e.call("bestof_variant_clear", pb_ir_void(), &args[1], 1);
+  else if (value->owned && value->kind == PB_VALUE_STRING)
+    return pb_emit_string_free_value(status, ctx, &args[1], e.span);
   return comp_status_ok(status);
 }
 

@@ -281,5 +281,27 @@ TEST_F(PbStmt, IncrOfAGlobalAndTypedVariantAssignment) {
   EXPECT_TRUE(has(r.ir, "bestof_variant_set_double,")) << r.ir;
 }
 
+// A VARIANT assigned the new VARIANT of an arithmetic, or a new string,
+// copies it and then releases it.
+TEST_F(PbStmt, VariantAssignmentReleasesItsTemporaries) {
+  auto r = body("LOCAL v AS VARIANT, w AS VARIANT, s AS STRING\nv = v + w\nw = s & \"x\"\nw = s\n", "");
+  EXPECT_TRUE(r.messages.empty());
+  u64 copy = r.ir.find("bestof_variant_copy,");
+  ASSERT_NE(copy, std::string::npos) << r.ir;
+  EXPECT_NE(r.ir.find("call bestof_variant_clear,", copy), std::string::npos) << r.ir;
+  u64 concat = r.ir.find("bestof_str_concat,");
+  ASSERT_NE(concat, std::string::npos) << r.ir;
+  u64 set = r.ir.find("bestof_variant_set_string,", concat);
+  ASSERT_NE(set, std::string::npos) << r.ir;
+  u64 freed = r.ir.find("call bestof_str_free,", set);
+  EXPECT_NE(freed, std::string::npos) << r.ir;
+  // The string variable's own text is copied and stays: nothing is freed
+  // after the last assignment before the routine's end releases its locals.
+  u64 last = r.ir.find("bestof_variant_set_string,", freed);
+  ASSERT_NE(last, std::string::npos) << r.ir;
+  u64 cleanup = r.ir.find("call bestof_variant_clear,", last);
+  EXPECT_EQ(r.ir.substr(last, cleanup - last).find("bestof_str_free"), std::string::npos) << r.ir;
+}
+
 }  // namespace
 }  // namespace korvex
