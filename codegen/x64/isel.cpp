@@ -641,7 +641,7 @@ static void scan_function(ir_function* function, isel_value_map* map) {
         const ir_operand* op = ir_instruction_operand_at(instr, k);
         if (op->kind != IR_OPERAND_VALUE || op->value.kind != IR_VALUE_TEMP) continue;
         ++uses[op->value.id];
-        if (op->value.id) map->users[op->value.id].push_back({instr, k});
+        if (op->value.id) map->users[op->value.id].push_back({instr, k, b});
       }
     }
   }

@@ -14,6 +14,7 @@ namespace korvex {
 struct isel_use {
   const ir_instruction* user;
   u64 operand;
+  u64 block;  // IR block position of the user
 };
 
 struct isel_value_map {
@@ -46,8 +47,9 @@ struct isel_value_map {
   // Globals whose address several geps start from: loaded once at entry
   // into a register that the function keeps.
   std::unordered_map<std::string_view, machine_operand> symbol_registers;
-  // Narrow results of add, sub, mul and shl (and phis of them) whose every
-  // use reads only their low bits: they are left unextended.
+  // Narrow results of add, sub, mul, shl and narrowing casts (and phis of
+  // them) whose every use reads only their low bits: they are left
+  // unextended.
   std::unordered_set<u32> unextended;
 };
 
@@ -98,6 +100,10 @@ comp_status isel_fail(comp_status* status, const comp_status* cause, const char*
 // Whether a compare can be fused with a conditional branch: its relation is
 // one condition code on the flags it sets.
 bool isel_compare_fuses_with_branch(const ir_instruction* compare);
+// An integer compare of two 32-bit values: it reads only their low halves.
+bool isel_compare_is_32_bit(const ir_instruction* compare);
+// A cast of an integer to a narrower one (not a bit-cast).
+bool isel_cast_is_narrowing(const ir_instruction* cast);
 // Emits the cmp (or ucomis) of a compare and gives the condition code under
 // which the compare holds.
 comp_status isel_emit_compare_flags(comp_status* status, isel_context* c, const ir_instruction* compare, u32* cond);
