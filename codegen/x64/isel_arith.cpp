@@ -295,8 +295,8 @@ static bool reads_low_bits_only(const isel_use& use, u64 def_block, const ir_typ
     case IR_OP_STORE: return use.operand == 1;
     case IR_OP_CAST: {
       if (ir_instruction_is_bitcast(user)) return false;
-      auto in_loop = [&](u64 b) { return b < map.block_in_loop.size() && map.block_in_loop[b]; };
-      return isel_cast_is_narrowing(user) || !in_loop(use.block) || in_loop(def_block);
+      auto depth = [&](u64 b) { return b < map.loop_depth.size() ? map.loop_depth[b] : 0u; };
+      return isel_cast_is_narrowing(user) || depth(use.block) <= depth(def_block);
     }
     case IR_OP_PHI: return user->result_id && map.unextended.count(user->result_id);
     default: return ir_opcode_is_compare(user->opcode) && isel_compare_is_32_bit(user);

@@ -32,8 +32,10 @@ struct isel_value_map {
   // The function moves rsp itself (dynamic allocation): each call then
   // reserves its own argument area below rsp instead of using the frame's.
   bool moves_stack_pointer = false;
-  // By IR block position: whether the block lies in a loop.
+  // By IR block position: whether the block lies in a loop, and how many
+  // loops hold it.
   std::vector<u8> block_in_loop;
+  std::vector<u32> loop_depth;
   // Defining instruction, number of uses and the uses of every temp.
   std::unordered_map<u32, const ir_instruction*> defs;
   std::unordered_map<u32, u32> uses;
