@@ -282,22 +282,27 @@ bool isel_cast_is_narrowing(const ir_instruction* instr) {
 // type), given the phis that may hold unextended values: add, sub and mul of
 // the same type and the shifted value of shl (whose results are extended
 // again or are themselves unextended), the stored value of a store, a 32-bit
-// compare, a conversion (which extends an unextended source first), or such
-// a phi. A conversion inside a loop of a value made outside it would extend
-// on every turn: the value is extended once where it is made instead.
+// compare, a conversion, a returned value or a call argument (which extend an
+// unextended value themselves), or such a phi. An extending use inside a
+// deeper loop than the value's definition would extend on every turn: the
+// value is extended once where it is made instead.
 static bool reads_low_bits_only(const isel_use& use, u64 def_block, const ir_type* type, const isel_value_map& map) {
   const ir_instruction* user = use.user;
+  auto no_deeper_loop = [&] {
+    auto depth = [&](u64 b) { return b < map.loop_depth.size() ? map.loop_depth[b] : 0u; };
+    return depth(use.block) <= depth(def_block);
+  };
   switch (user->opcode) {
     case IR_OP_ADD:
     case IR_OP_SUB:
     case IR_OP_MUL: return ir_type_equal(&user->result_type, type);
     case IR_OP_SHL: return use.operand == 0 && ir_type_equal(&user->result_type, type);
     case IR_OP_STORE: return use.operand == 1;
-    case IR_OP_CAST: {
+    case IR_OP_CAST:
       if (ir_instruction_is_bitcast(user)) return false;
-      auto depth = [&](u64 b) { return b < map.loop_depth.size() ? map.loop_depth[b] : 0u; };
-      return isel_cast_is_narrowing(user) || depth(use.block) <= depth(def_block);
-    }
+      return isel_cast_is_narrowing(user) || no_deeper_loop();
+    case IR_OP_RET: return no_deeper_loop();
+    case IR_OP_CALL: return use.operand > 0 && no_deeper_loop();
     case IR_OP_PHI: return user->result_id && map.unextended.count(user->result_id);
     default: return ir_opcode_is_compare(user->opcode) && isel_compare_is_32_bit(user);
   }

@@ -1,7 +1,9 @@
 // Shared state and helpers of the instruction-selection files.
 #pragma once
 
+#include <map>
 #include <string_view>
+#include <tuple>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -53,6 +55,10 @@ struct isel_value_map {
   // them) whose every use reads only their low bits: they are left
   // unextended.
   std::unordered_set<u32> unextended;
+  // Quotients by constants computed with a magic multiplier, by machine
+  // block, dividend (value kind and id), divisor and signedness: a division
+  // and a remainder of the same operands in one block share one quotient.
+  std::map<std::tuple<const machine_block*, u32, u32, i64, bool>, machine_operand> quotients;
 };
 
 struct isel_context {
@@ -143,6 +149,11 @@ comp_status isel_select_mem_op(comp_status* status, isel_context* c, const ir_in
 void isel_plan_addresses(ir_function* function, isel_value_map* map);
 // Loads the addresses of the kept globals at the function's entry.
 comp_status isel_load_symbol_registers(comp_status* status, isel_context* c);
+// A value left unextended (only its low bits are kept) is extended into a
+// register of its own, for a use that reads it whole; `value` is its
+// register and becomes the extended one.
+comp_status isel_extend_if_unextended(comp_status* status, isel_context* c, const ir_value* source,
+                                      machine_operand* value);
 // Finds the narrow results that may stay unextended (users must be known).
 void isel_plan_extensions(ir_function* function, isel_value_map* map);
 

@@ -98,10 +98,8 @@ static bool cast_keeps_extension(const ir_type* from, const ir_type* to) {
   return to_width >= from_width && from_unsigned == to_unsigned;
 }
 
-// A source left unextended (only its low bits are kept) is extended into a
-// register of its own first, so the conversion reads it whole.
-static comp_status extend_unextended_source(comp_status* status, isel_context* c, const ir_value* source,
-                                            machine_operand* value) {
+comp_status isel_extend_if_unextended(comp_status* status, isel_context* c, const ir_value* source,
+                                      machine_operand* value) {
   if (source->kind != IR_VALUE_TEMP || !c->map->unextended.count(source->id) || value->kind != MACHINE_OPERAND_VREG)
     return comp_status_ok(status);
   machine_operand extended = isel_new_vreg(c);
@@ -138,7 +136,7 @@ comp_status isel_select_float_op(comp_status* status, isel_context* c, const ir_
       isel_bind_value(c->map, instr->result_id, &value);
       return comp_status_ok(status);
     }
-    s = extend_unextended_source(status, c, source, &value);
+    s = isel_extend_if_unextended(status, c, source, &value);
     if (!comp_status_is_ok(&s)) return isel_fail(status, &s, "failed to emit cast mov");
     bool bitcast = ir_instruction_is_bitcast(instr);
     bool to_bool = to->kind == IR_TYPE_BOOL && !bitcast;
@@ -198,7 +196,7 @@ comp_status isel_select_float_op(comp_status* status, isel_context* c, const ir_
   } else {
     machine_operand value;
     s = isel_value_in_reg(status, c, source, &value);
-    if (comp_status_is_ok(&s)) s = extend_unextended_source(status, c, source, &value);
+    if (comp_status_is_ok(&s)) s = isel_extend_if_unextended(status, c, source, &value);
     machine_operand xmm0 = isel_make_xmm_reg(X64_REG_XMM0, float_width(to));
     if (comp_status_is_ok(&s) && is_unsigned_64(from)) {
       s = emit_unsigned_to_float(status, c, &value, float_width(to), &r);
