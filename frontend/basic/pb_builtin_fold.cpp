@@ -1,5 +1,6 @@
 // Compile-time folds of the BASIC builtins on constant arguments.
 #include "frontend/basic/pb_builtin_fold.h"
+#include "frontend/basic/pb_frontend.h"
 
 #include <algorithm>
 #include <cmath>
@@ -20,10 +21,14 @@ namespace nr = number_rules;
 
 const tr::tr_u8* bytes(std::string_view text) { return reinterpret_cast<const tr::tr_u8*>(text.data()); }
 
-// A text built by a rule: asked once for its length, then to write it.
+// A text built by a rule: asked once for its length, then to write it. A
+// text longer than a fold may make is not built: a blank text one byte over
+// the limit stands for it, which the caller refuses as too long.
 template <typename Rule>
 std::string built(Rule rule) {
-  std::string out(rule(nullptr), '\0');
+  u64 length = rule(nullptr);
+  if (length > PB_FOLD_MAX_TEXT) return std::string(PB_FOLD_MAX_TEXT + 1, ' ');
+  std::string out(length, '\0');
   if (!out.empty()) rule(reinterpret_cast<tr::tr_u8*>(out.data()));
   return out;
 }
@@ -107,6 +112,10 @@ i64 pb_builtin_fold_tally(std::string_view text, std::string_view pattern) {
 
 i64 pb_builtin_fold_verify(std::string_view text, std::string_view set) {
   return tr::text_rule_verify(bytes(text), text.size(), bytes(set), set.size());
+}
+
+u64 pb_builtin_fold_repeat_length(std::string_view text, i64 count) {
+  return tr::text_rule_repeat(bytes(text), text.size(), count, nullptr);
 }
 
 std::string pb_builtin_fold_repeat(std::string_view text, i64 count) {

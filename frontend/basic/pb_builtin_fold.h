@@ -41,6 +41,8 @@ i64 pb_builtin_fold_tally(std::string_view text, std::string_view pattern);
 i64 pb_builtin_fold_verify(std::string_view text, std::string_view set);
 // REPEAT$: count copies of text, count capped at 10000.
 std::string pb_builtin_fold_repeat(std::string_view text, i64 count);
+// The length of that result, measured without building it.
+u64 pb_builtin_fold_repeat_length(std::string_view text, i64 count);
 // SCAN$: the 1-based position of the first byte of text found in set, 0
 // when none.
 i64 pb_builtin_fold_scan(std::string_view text, std::string_view set);

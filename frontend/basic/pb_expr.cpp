@@ -163,13 +163,12 @@ comp_status parse_varptr(comp_status* status, pb_expr_lexer* lx, pb_value* out) 
     pb_expr_next(lx);
     if (lx->token.kind != PB_TOK_RPAREN) return report(status, lx, "VARPTR missing closing ')' ");
     pb_expr_next(lx);
-    ir_value offset = const_i64(static_cast<i64>(static_cast<u64>(index.int_value) * 8u));
-    if (var && var->has_storage && var->is_dynamic_array) {
-      // Elements of a dynamic array lie behind its data pointer.
-      ir_value data = emit_load(lx, var->array_data, pb_ir_ptr());
-      *out = int_ir_value(emit_gep(lx, data, offset));
+    if (var && var->has_storage && var->type.kind == PB_TYPE_ARRAY) {
+      ir_value address{};
+      if (!pb_ok(pb_array_element_address(status, ctx, var, &index, lx->span, &address))) return *status;
+      *out = int_ir_value(address);
     } else if (var && var->has_storage) {
-      *out = int_ir_value(emit_gep(lx, var->storage, offset));
+      *out = int_ir_value(emit_gep(lx, var->storage, const_i64(static_cast<i64>(static_cast<u64>(index.int_value) * 8u))));
     } else {
       *out = pb_value_pointer_const(pb_arena_sv(lexer_arena(lx), name), index.int_value);
     }
@@ -210,32 +209,9 @@ comp_status parse_array_element(comp_status* status, pb_expr_lexer* lx, pb_var* 
     *out = pb_value_int_const(cell->value);
     return comp_status_ok(status);
   }
-  ir_value base = var->is_dynamic_array ? emit_load(lx, var->array_data, pb_ir_ptr()) : var->storage;
-  ir_value i{};
-  if (!pb_ok(pb_value_require_int_ir(status, ctx, &index, lx->span, &i))) return *status;
-  ir_value offset = is_int_const(index) ? const_i64(static_cast<i64>(static_cast<u64>(index.int_value) * 8u))
-                                        : emit_binary(lx, IR_OP_MUL, pb_ir_i64(), as_i64(lx, i), const_i64(8));
-  ir_value element = emit_gep(lx, base, offset);
-  if (var->type.element && var->type.element->kind == PB_TYPE_VARIANT) {
-    pb_value v = int_ir_value(emit_load(lx, element, pb_ir_ptr()));
-    v.is_variant = 1;
-    *out = v;
-    return comp_status_ok(status);
-  }
   // The element is what the load reads: the cells of an array with storage
-  // are not kept up to date by the stores into it. String elements are
-  // borrowed strings.
-  u32 element_kind = var->type.element ? var->type.element->kind : 0;
-  if (element_kind == PB_TYPE_STRING || element_kind == PB_TYPE_WSTRING) {
-    pb_value v{};
-    v.kind = PB_VALUE_STRING;
-    v.has_ir = 1;
-    v.ir = emit_load(lx, element, pb_ir_ptr());
-    *out = v;
-    return comp_status_ok(status);
-  }
-  *out = int_ir_value(emit_load(lx, element, pb_ir_i64()));
-  return comp_status_ok(status);
+  // are not kept up to date by the stores into it.
+  return pb_array_read(status, ctx, var, &index, lx->span, out);
 }
 
 comp_status parse_deref(comp_status* status, pb_expr_lexer* lx, pb_value* out) {
@@ -322,12 +298,37 @@ comp_status pass_argument(comp_status* status, pb_expr_lexer* lx, const pb_param
   bool by_ref = p && p->by_reference;
   u32 kind = p ? p->type.kind : PB_TYPE_INVALID;
   if (kind == PB_TYPE_UDT) {
-    if (!a.is_udt_address || !pb_value_has_address(&a)) return report(status, lx, "UDT parameter requires a UDT variable");
+    // The callee reads and writes a record of its parameter's TYPE.
+    if (!a.is_udt_address || !pb_value_has_address(&a) || !pb_sv_ieq(a.udt_name, p->type.name))
+      return report(status, lx, "UDT parameter requires a UDT variable of its TYPE");
     *out = emit_gep(lx, a.address, const_i64(0));
     return comp_status_ok(status);
   }
-  if (by_ref && pb_value_has_address(&a) && !a.is_udt_address && slot_class(kind) == slot_class(a.address_kind)) {
+  // A fixed buffer is lent only when it holds at least what the parameter
+  // may write into it.
+  bool buffer_fits = (kind != PB_TYPE_STRINGZ && kind != PB_TYPE_WSTRINGZ) ||
+                     (p->type.fixed_length > 0 && a.address_length >= p->type.fixed_length);
+  if (by_ref && pb_value_has_address(&a) && !a.is_udt_address && slot_class(kind) == slot_class(a.address_kind) &&
+      buffer_fits) {
     *out = emit_gep(lx, a.address, const_i64(0));
+    return comp_status_ok(status);
+  }
+  if (by_ref && (kind == PB_TYPE_STRINGZ || kind == PB_TYPE_WSTRINGZ)) {
+    // A buffer of the parameter's own size holding a copy of the text.
+    ir_value text{};
+    if (!pb_ok(pb_value_require_ptr_ir(status, ctx, &a, lx->span, &text))) return *status;
+    pb_type buffer_type = p->type;
+    u64 bytes = pb_type_byte_size(&buffer_type);
+    ir_type block{IR_TYPE_PTR, static_cast<u32>(bytes * 8 < 64 ? 64 : bytes * 8), 0};
+    ir_value buffer{};
+    ir_basic_block* current = builder(lx)->block;
+    if (ctx->entry_block) ir_builder_set_block(builder(lx), ctx->entry_block);
+    ir_builder_emit_alloca(&buffer, builder(lx), &block, &lx->span);
+    ir_builder_set_block(builder(lx), current);
+    i64 n = buffer_type.fixed_length > 0 ? buffer_type.fixed_length : 8;
+    ir_value args[3] = {buffer, text, const_i64(n)};
+    emit_call(lx, sv(kind == PB_TYPE_WSTRINGZ ? "bestof_wstrcpy_n" : "bestof_strcpy_n"), pb_ir_ptr(), args, 3);
+    *out = buffer;
     return comp_status_ok(status);
   }
   if (is_float_kind(kind)) {
@@ -428,6 +429,21 @@ comp_status pb_emit_user_call(comp_status* status, pb_lower_ctx* ctx, string_vie
   lx.span = span;
   pb_value ignored{};
   return user_call(status, &lx, name, nullptr, out ? out : &ignored);
+}
+
+comp_status pb_emit_routine_call(comp_status* status, pb_lower_ctx* ctx, string_view name, string_view arguments,
+                                 text_span span) {
+  pb_expr_lexer lx{};
+  lx.ctx = ctx;
+  lx.span = span;
+  // The list is read as the evaluator reads one after its '(' .
+  lx.text = pb_join_sv(ctx->fe->module->arena, arguments, sv(")"));
+  pb_expr_next(&lx);
+  vector args{};
+  if (!pb_ok(pb_parse_argument_list(status, &lx, &args))) return *status;
+  if (lx.token.kind != PB_TOK_END) return pb_report(status, ctx, span, "trailing tokens in PB expression");
+  pb_value ignored{};
+  return user_call(status, &lx, name, &args, &ignored);
 }
 
 namespace {
@@ -577,6 +593,15 @@ comp_status container_method(comp_status* status, pb_expr_lexer* lx, pb_var* var
 // integers zero- or sign-extended to i64, SINGLE widened to f64.
 pb_value read_field(pb_expr_lexer* lx, const ir_value& address, const pb_type& type) {
   switch (type.kind) {
+    case PB_TYPE_STRINGZ:
+    case PB_TYPE_WSTRINGZ: {
+      // A buffer field is its own text.
+      pb_value v{};
+      v.kind = type.kind == PB_TYPE_WSTRINGZ ? PB_VALUE_WSTRING : PB_VALUE_STRING;
+      v.has_ir = 1;
+      v.ir = address;
+      return v;
+    }
     case PB_TYPE_STRING:
     case PB_TYPE_WSTRING: {
       pb_value v{};
@@ -608,6 +633,45 @@ pb_value read_field(pb_expr_lexer* lx, const ir_value& address, const pb_type& t
     default:
       return int_ir_value(emit_load(lx, address, pb_ir_i64()));
   }
+}
+
+// The text of a text equate: a string literal gives the text between its
+// quotes ($T = "Hi" is Hi), any other value its text as written.
+string_view equate_text(const pb_equate* e) {
+  string_view t = pb_trim(e->text_value);
+  if (t.length >= 2 && t.data[0] == '"' && t.data[t.length - 1] == '"') {
+    bool single_literal = true;
+    for (u64 i = 1; i + 1 < t.length; ++i) single_literal = single_literal && t.data[i] != '"';
+    if (single_literal) return string_view{t.data + 1, t.length - 2};
+  }
+  return e->text_value;
+}
+
+// SIZEOF(type text): the text up to the matching ")" is read as a type,
+// not evaluated: SIZEOF(LONG) + SIZEOF(BYTE) is 9. A TYPE gives its
+// record's size; a text that names no type gives 8.
+comp_status parse_sizeof(comp_status* status, pb_expr_lexer* lx, pb_value* out) {
+  u64 depth = 1;
+  bool quoted = false;
+  u64 close = lx->pos;
+  for (; close < lx->text.length; ++close) {
+    char c = lx->text.data[close];
+    if (c == '"') quoted = !quoted;
+    if (quoted) continue;
+    if (c == '(') ++depth;
+    if (c == ')' && --depth == 0) break;
+  }
+  if (close >= lx->text.length) return report(status, lx, "expected ')' in PB expression");
+  string_view inner = pb_trim(string_view{lx->text.data + lx->pos, close - lx->pos});
+  pb_type type{};
+  comp_status parsed{};
+  u64 size = 8;
+  if (pb_ok(pb_parse_type_text(&parsed, lx->ctx->fe, inner, lx->span, &type)) && type.kind != PB_TYPE_INVALID)
+    size = pb_sizeof_type(lx->ctx->fe, &type);
+  lx->pos = close + 1;
+  pb_expr_next(lx);
+  *out = pb_value_int_const(static_cast<i64>(size));
+  return comp_status_ok(status);
 }
 
 comp_status member_access(comp_status* status, pb_expr_lexer* lx, pb_var* var, pb_value* out) {
@@ -663,6 +727,7 @@ comp_status parse_name(comp_status* status, pb_expr_lexer* lx, pb_value* out) {
   }
   if (lx->token.kind == PB_TOK_LPAREN) {
     if (pb_sv_ieq_cstr(name, "VARPTR")) return parse_varptr(status, lx, out);
+    if (pb_sv_ieq_cstr(name, "SIZEOF")) return parse_sizeof(status, lx, out);
     pb_var* var = pb_find_var(ctx, name);
     if (var && var->type.kind == PB_TYPE_ARRAY) return parse_array_element(status, lx, var, out);
     return parse_call(status, lx, name, out);
@@ -676,9 +741,9 @@ comp_status parse_name(comp_status* status, pb_expr_lexer* lx, pb_value* out) {
   if (name.length > 0 && (name.data[0] == '%' || name.data[0] == '$')) {
     bool text_first = name.data[0] == '$';
     pb_equate* e = pb_find_equate(ctx->fe, string_view{name.data + 1, name.length - 1});
-    if (e && text_first && e->has_text) *out = pb_value_string_const(ctx, e->text_value);
+    if (e && text_first && e->has_text) *out = pb_value_string_const(ctx, equate_text(e));
     else if (e && e->has_int) *out = pb_value_int_const(e->int_value);
-    else if (e && e->has_text) *out = pb_value_string_const(ctx, e->text_value);
+    else if (e && e->has_text) *out = pb_value_string_const(ctx, equate_text(e));
     else return report(status, lx, text_first ? "undefined $EQUATE" : "undefined or non-constant %EQUATE");
     return comp_status_ok(status);
   }
@@ -688,7 +753,7 @@ comp_status parse_name(comp_status* status, pb_expr_lexer* lx, pb_value* out) {
       return comp_status_ok(status);
     }
     if (e->has_text) {
-      *out = pb_value_string_const(ctx, e->text_value);
+      *out = pb_value_string_const(ctx, equate_text(e));
       return comp_status_ok(status);
     }
   }
@@ -738,9 +803,25 @@ bool pb_as_const_float(const pb_value* value, double* out) {
   return false;
 }
 
+namespace {
+comp_status parse_primary(comp_status* status, pb_expr_lexer* lx, pb_value* out);
+}  // namespace
+
 comp_status pb_parse_primary(comp_status* status, pb_expr_lexer* lx, pb_value* out) {
   if (!lx || !lx->ctx || !lx->ctx->fe || !lx->ctx->fe->module || !out)
     return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pb_parse_primary");
+  // Every nesting (parentheses, unary operators, arguments) passes through
+  // here: a bound on it keeps a pathological text from exhausting the stack.
+  if (lx->depth >= PB_MAX_EXPRESSION_DEPTH) return report(status, lx, "PB expression nested too deeply");
+  ++lx->depth;
+  comp_status result = parse_primary(status, lx, out);
+  --lx->depth;
+  return result;
+}
+
+namespace {
+
+comp_status parse_primary(comp_status* status, pb_expr_lexer* lx, pb_value* out) {
   pb_lower_ctx* ctx = lx->ctx;
   switch (lx->token.kind) {
     case PB_TOK_NUMBER:
@@ -797,6 +878,8 @@ comp_status pb_parse_primary(comp_status* status, pb_expr_lexer* lx, pb_value* o
       return report(status, lx, "unexpected token in PB expression");
   }
 }
+
+}  // namespace
 
 comp_status pb_parse_argument_list(comp_status* status, pb_expr_lexer* lx, vector* out) {
   if (!lx || !out) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pb_parse_argument_list");
@@ -1029,6 +1112,10 @@ bool string_case(comp_status* status, pb_expr_lexer* lx, u32 op, const pb_value&
     return true;
   }
   if (join && l.is_string && r.is_string) {
+    if (l.text.length + r.text.length > PB_FOLD_MAX_TEXT) {
+      report(status, lx, "string constant too long in PB expression");
+      return true;
+    }
     *out = pb_value_string_const(ctx, pb_join_sv(lexer_arena(lx), l.text, r.text));
     comp_status_ok(status);
     return true;
@@ -1275,17 +1362,6 @@ comp_status pb_eval_expr(comp_status* status, pb_lower_ctx* ctx, string_view tex
   if (!ctx || !ctx->fe || !ctx->fe->module || !out)
     return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pb_eval_expr");
   *out = pb_value{};
-  string_view t = pb_trim(text);
-  if (t.length > 7 && pb_starts_with_i(t, "SIZEOF(") && t.data[t.length - 1] == ')') {
-    string_view inner = pb_trim(string_view{t.data + 7, t.length - 8});
-    pb_type type{};
-    comp_status s;
-    if (pb_ok(pb_parse_type_text(&s, ctx->fe, inner, span, &type)) && type.kind != 0)
-      *out = pb_value_int_const(static_cast<i64>(pb_type_byte_size(&type)));
-    else
-      *out = pb_value_int_const(8);
-    return comp_status_ok(status);
-  }
   pb_expr_lexer lx{};
   lx.ctx = ctx;
   lx.text = text;

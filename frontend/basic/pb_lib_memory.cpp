@@ -265,17 +265,18 @@ comp_status pb_lower_poke_statement(comp_status* status, pb_lower_ctx* ctx, cons
 
 comp_status pb_lower_asmdata_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* text,
                                        const text_span* span) {
-  (void)span;
   string_view line = pb_trim(*text);
   if (!ctx->in_asmdata) {
     if (!pb_starts_with_keyword(line, "ASMDATA")) return comp_status_ok(status);
     comp_status s;
     ctx->in_asmdata = 1;
+    ctx->asmdata_span = *span;
     ctx->asmdata_block = pb_arena_sv(ctx->fe->module->arena, pb_after_keyword(line, "ASMDATA"));
     byte_buffer_init(&s, &ctx->asmdata, ctx->fe->module->arena, 256);
     return comp_status_ok(status);
   }
-  if (pb_is_keyword_line(line, "END ASMDATA")) {
+  // END and ASMDATA close the block whatever blanks stand between them.
+  if (pb_starts_with_keyword(line, "END") && pb_is_keyword_line(pb_after_keyword(line, "END"), "ASMDATA")) {
     ctx->in_asmdata = 0;
     byte_buffer_dispose(&ctx->asmdata);
     return comp_status_ok(status);

@@ -40,13 +40,6 @@ ir_value pb_call_routine(pb_lower_ctx* ctx, const char* routine, ir_type result,
   return out;
 }
 
-ir_value pb_i64_const(i64 value) {
-  ir_type i64 = pb_ir_i64();
-  ir_value v{};
-  ir_value_make_const_int(&v, &i64, value);
-  return v;
-}
-
 ir_value pb_as_i64(pb_lower_ctx* ctx, const ir_value* value, const text_span* span) {
   if (value->type.kind == IR_TYPE_I64) return *value;
   ir_type i64 = pb_ir_i64();
@@ -100,44 +93,6 @@ comp_status init_context(comp_status* status, pb_lower_ctx* ctx, pb_frontend* fe
   return ir_builder_init(status, &ctx->builder, fe->module);
 }
 
-// Copies a by-value UDT argument field by field into the parameter's own
-// record, duplicating string fields so the callee owns its copies.
-comp_status copy_udt_param(comp_status* status, pb_lower_ctx* ctx, pb_var* var, const pb_udt* udt,
-                           const ir_value* source, const text_span* span) {
-  ir_builder* b = &ctx->builder;
-  ir_type i64 = pb_ir_i64();
-  ir_type ptr = pb_ir_ptr();
-  for (u64 i = 0; i < udt->fields.count; ++i) {
-    const pb_udt_field* field = vector_get<pb_udt_field>(&udt->fields, i);
-    ir_value offset{}, from{}, to{};
-    ir_value_make_const_int(&offset, &i64, field->offset);
-    ir_builder_emit_gep(&from, b, source, &offset, &ptr, span);
-    ir_builder_emit_gep(&to, b, &var->storage, &offset, &ptr, span);
-    if (!is_string_like(field->type.kind)) {
-      ir_type t = field->type.ir.kind ? field->type.ir : pb_ir_from_pb_kind(field->type.kind);
-      if (t.kind == IR_TYPE_VOID) continue;
-      ir_value value{};
-      ir_builder_emit_load(&value, b, &from, &t, span);
-      if (!pb_ok(ir_builder_emit_store(status, b, &to, &value, span))) return *status;
-      continue;
-    }
-    ir_value old{}, text{}, copy{};
-    ir_builder_emit_load(&old, b, &to, &ptr, span);
-    if (!pb_ok(pb_emit_string_free_value(status, ctx, &old, span))) return *status;
-    ir_builder_emit_load(&text, b, &from, &ptr, span);
-    string_view strdup_name = sv("bestof_strdup");
-    ir_builder_emit_call(&copy, b, &strdup_name, &ptr, &text, 1, span);
-    if (field->type.fixed_length > 0) {
-      ir_value args[2] = {copy, {}};
-      ir_value_make_const_int(&args[1], &i64, field->type.fixed_length);
-      string_view left = sv("bestof_str_left");
-      ir_builder_emit_call(&copy, b, &left, &ptr, args, 2, span);
-    }
-    if (!pb_ok(ir_builder_emit_store(status, b, &to, &copy, span))) return *status;
-  }
-  return comp_status_ok(status);
-}
-
 comp_status lower_params(comp_status* status, pb_lower_ctx* ctx) {
   pb_routine* routine = ctx->routine;
   ir_builder* b = &ctx->builder;
@@ -147,7 +102,8 @@ comp_status lower_params(comp_status* status, pb_lower_ctx* ctx) {
     // Records, texts, containers and every BYREF parameter arrive as
     // addresses; a BYVAL floating parameter as an f64, as the platform
     // passes doubles (so DLL callers can pass them); the rest as an i64.
-    bool by_pointer = is_string_like(kind) || kind == PB_TYPE_UDT || kind == PB_TYPE_CONTAINER || param->by_reference;
+    bool by_pointer = is_string_like(kind) || kind == PB_TYPE_UDT || kind == PB_TYPE_CONTAINER ||
+                      kind == PB_TYPE_STRINGZ || kind == PB_TYPE_WSTRINGZ || param->by_reference;
     ir_type arg_type = by_pointer ? pb_ir_ptr() : is_float_kind(kind) ? pb_ir_f64() : pb_ir_i64();
     pb_type var_type = kind == PB_TYPE_CONTAINER ? param->type : pb_type_from_kind(kind);
     if (kind == PB_TYPE_UDT) var_type.name = param->type.name;
@@ -161,7 +117,7 @@ comp_status lower_params(comp_status* status, pb_lower_ctx* ctx) {
     if (kind == PB_TYPE_UDT) {
       const pb_udt* udt = pb_find_struct(ctx->fe, &param->type.name);
       if (udt && udt->size > 0 && var->storage_made && !param->by_reference) {
-        if (!pb_ok(copy_udt_param(status, ctx, var, udt, &arg, &routine->span))) return *status;
+        pb_copy_record(ctx, udt, var->storage, arg, routine->span);
       } else if (var->storage_made) {
         if (!pb_ok(ir_builder_emit_store(status, b, &var->storage, &arg, &routine->span))) return *status;
       } else {
@@ -169,6 +125,14 @@ comp_status lower_params(comp_status* status, pb_lower_ctx* ctx) {
         var->storage = arg;
         var->storage_made = 1;
       }
+    } else if ((kind == PB_TYPE_STRINGZ || kind == PB_TYPE_WSTRINGZ) && !param->by_reference && var->storage_made) {
+      // A BYVAL buffer receives a copy of the text, cut to its size.
+      ir_value args[3] = {var->storage, arg, {}};
+      ir_type i64t = pb_ir_i64(), ptr = pb_ir_ptr();
+      ir_value_make_const_int(&args[2], &i64t, param->type.fixed_length > 0 ? param->type.fixed_length : 8);
+      string_view copy = sv(kind == PB_TYPE_WSTRINGZ ? "bestof_wstrcpy_n" : "bestof_strcpy_n");
+      ir_value ignored{};
+      ir_builder_emit_call(&ignored, b, &copy, &ptr, args, 3, &routine->span);
     } else if (var->storage_made) {
       if (!pb_ok(ir_builder_emit_store(status, b, &var->storage, &arg, &routine->span))) return *status;
     }
@@ -297,10 +261,21 @@ comp_status lower_body(comp_status* status, pb_lower_ctx* ctx) {
   u64 end = ctx->routine->end_line;
   if (end > fe->lines.count) end = fe->lines.count;
   // A routine with a GOSUB anywhere in its body returns from GOSUBs at run
-  // time, also at a RETURN written above the first GOSUB.
-  for (u64 i = ctx->routine->first_body_line; i < end; ++i)
-    if (pb_find_keyword_top(vector_get<pb_line>(&fe->lines, i)->text, "GOSUB") != PB_NPOS)
-      pb_routine_state_of(ctx)->uses_gosub = 1;
+  // time, also at a RETURN written above the first GOSUB. One with TRY or
+  // ON ERROR pops its error handlers at every way out, also at an EXIT
+  // written above them.
+  pb_routine_state* state = pb_routine_state_of(ctx);
+  for (u64 i = ctx->routine->first_body_line; i < end; ++i) {
+    string_view text = pb_trim(vector_get<pb_line>(&fe->lines, i)->text);
+    if (pb_find_keyword_top(text, "GOSUB") != PB_NPOS) state->uses_gosub = 1;
+    if (pb_find_keyword_top(text, "TRY") != PB_NPOS || pb_find_keyword_top(text, "ON ERROR") != PB_NPOS)
+      state->uses_error_handling = 1;
+    if (text.length > 1 && text.data[text.length - 1] == ':') {
+      bool digits = true;
+      for (u64 k = 0; k + 1 < text.length; ++k) digits = digits && text.data[k] >= '0' && text.data[k] <= '9';
+      if (digits) state->has_line_numbers = 1;
+    }
+  }
   for (u64 i = ctx->routine->first_body_line; i < end; ++i) {
     const pb_line* line = vector_get<pb_line>(&fe->lines, i);
     string_view text = pb_trim(line->text);
@@ -317,9 +292,12 @@ comp_status lower_body(comp_status* status, pb_lower_ctx* ctx) {
     // A line that begins with "MID$(...) =" is lowered like every other
     // line: the dispatcher's MID$ assignment form replaces the part of the
     // string (the line is not dropped for a stub call).
-    if (!pb_ok(pb_lower_statements(status, ctx, text, &line->span))) return *status;
+    state->body_statements = 1;
+    comp_status lowered = pb_lower_statements(status, ctx, text, &line->span);
+    state->body_statements = 0;
+    if (!pb_ok(lowered)) return *status;
   }
-  return comp_status_ok(status);
+  return pb_finish_error_handling(status, ctx, &ctx->routine->span);
 }
 
 // Reports labels that some jump names but no label line defines: their
@@ -343,6 +321,8 @@ comp_status finish_routine(comp_status* status, pb_lower_ctx* ctx) {
     if (!pb_ok(pb_ensure_open_block(status, ctx))) return *status;
     if (!pb_ok(pb_close_all_file_slots(status, ctx, span))) return *status;
   }
+  // A block that never ends would have swallowed the rest of the routine.
+  if (ctx->in_asmdata) return pb_diag(status, ctx->fe, &ctx->asmdata_span, "ASMDATA block without END ASMDATA");
   if (state->if_frames.count > 0) return pb_diag(status, ctx->fe, span, "PB function ended with open IF block");
   if (state->for_frames.count > 0) return pb_diag(status, ctx->fe, span, "PB function ended with open FOR block");
   if (state->loop_frames.count > 0)
@@ -356,6 +336,7 @@ comp_status finish_routine(comp_status* status, pb_lower_ctx* ctx) {
     if (!pb_ok(pb_routine_result(status, ctx, nullptr, span, &result))) return *status;
     if (!pb_ok(pb_emit_string_var_cleanup(status, ctx, span))) return *status;
     if (!pb_ok(pb_emit_exit_hooks(status, ctx, span))) return *status;
+    if (!pb_ok(pb_emit_error_unwind(status, ctx, span))) return *status;
     if (!pb_ok(ir_builder_emit_return(status, b, 1, &result, span))) return *status;
   }
   return comp_status_ok(status);
@@ -371,7 +352,17 @@ comp_status pb_lower_statements(comp_status* status, pb_lower_ctx* ctx, string_v
     bool takes_rest = pb_starts_with_keyword(text, "IF") || pb_starts_with_keyword(text, "ELSEIF");
     u64 sep = takes_rest ? PB_NPOS : pb_find_statement_separator(text);
     string_view part = pb_trim(sep == PB_NPOS ? text : string_view{text.data, sep});
-    if (part.length > 0 && !pb_ok(pb_lower_statement(status, ctx, &part, span))) return *status;
+    if (part.length > 0) {
+      // Each statement of the body itself has its resume point; those that
+      // a statement lowers inside itself (an IF's THEN part) have not.
+      pb_routine_state* state = pb_routine_state_of(ctx);
+      u8 body = state->body_statements;
+      if (body && !pb_ok(pb_begin_resume_point(status, ctx, span))) return *status;
+      state->body_statements = 0;
+      comp_status lowered = pb_lower_statement(status, ctx, &part, span);
+      state->body_statements = body;
+      if (!pb_ok(lowered)) return *status;
+    }
     if (sep == PB_NPOS) return comp_status_ok(status);
     text = string_view{text.data + sep + 1, text.length - sep - 1};
   }

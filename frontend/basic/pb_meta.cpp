@@ -30,10 +30,18 @@ void advance(string_view* t, u64 n) {
   t->length -= n;
 }
 
-bool eval_or(pb_frontend* fe, string_view* t);
+// State of one condition's evaluation: the equates, and how deep the
+// parentheses and NOTs around the current atom go.
+struct pp_eval {
+  pb_frontend* fe;
+  u32 depth;
+  bool too_deep;
+};
+
+bool eval_or(pp_eval* e, string_view* t);
 
 // "%NAME" or a run of decimal digits; 0 and nothing consumed otherwise.
-i64 eval_num(pb_frontend* fe, string_view* t, bool* found) {
+i64 eval_num(pp_eval* ev, string_view* t, bool* found) {
   skip_blanks(t);
   *found = false;
   if (t->length > 1 && t->data[0] == '%' && pb_is_ident_start(static_cast<u8>(t->data[1]))) {
@@ -42,7 +50,7 @@ i64 eval_num(pb_frontend* fe, string_view* t, bool* found) {
     string_view name{t->data + 1, end - 1};
     advance(t, end);
     *found = true;
-    pb_equate* e = pb_find_equate(fe, name);
+    pb_equate* e = pb_find_equate(ev->fe, name);
     return e && equate_defined(e) ? e->int_value : 0;
   }
   u64 end = 0;
@@ -57,16 +65,33 @@ i64 eval_num(pb_frontend* fe, string_view* t, bool* found) {
   return value;
 }
 
-bool eval_atom(pb_frontend* fe, string_view* t) {
+bool eval_atom(pp_eval* e, string_view* t);
+
+// An atom one level deeper (after NOT or inside parentheses); past the
+// limit the condition is refused instead of recursing on.
+bool eval_nested(pp_eval* e, string_view* t, bool parenthesised) {
+  if (e->depth >= PB_MAX_EXPRESSION_DEPTH) {
+    e->too_deep = true;
+    advance(t, t->length);
+    return false;
+  }
+  ++e->depth;
+  bool value = parenthesised ? eval_or(e, t) : eval_atom(e, t);
+  --e->depth;
+  return value;
+}
+
+bool eval_atom(pp_eval* e, string_view* t) {
+  pb_frontend* fe = e->fe;
   skip_blanks(t);
   if (t->length == 0) return true;
   if (pb_starts_with_i(*t, "NOT ")) {
     advance(t, 4);
-    return !eval_atom(fe, t);
+    return !eval_nested(e, t, false);
   }
   if (t->data[0] == '(') {
     advance(t, 1);
-    bool value = eval_or(fe, t);
+    bool value = eval_nested(e, t, true);
     skip_blanks(t);
     if (t->length > 0 && t->data[0] == ')') advance(t, 1);
     return value;
@@ -75,7 +100,7 @@ bool eval_atom(pb_frontend* fe, string_view* t) {
   {
     string_view probe = *t;
     bool found = false;
-    i64 left = eval_num(fe, &probe, &found);
+    i64 left = eval_num(e, &probe, &found);
     if (found) {
       skip_blanks(&probe);
       static constexpr const char* ops[] = {"<>", "<=", ">=", "=", "<", ">"};
@@ -85,7 +110,7 @@ bool eval_atom(pb_frontend* fe, string_view* t) {
         string_view after = probe;
         advance(&after, n);
         bool right_found = false;
-        i64 right = eval_num(fe, &after, &right_found);
+        i64 right = eval_num(e, &after, &right_found);
         *t = after;
         switch (op[0] == '<' ? (op[1] == '>' ? 1 : op[1] == '=' ? 2 : 3) : op[0] == '>' ? (op[1] ? 4 : 5) : 0) {
           case 0: return left == right;
@@ -102,7 +127,7 @@ bool eval_atom(pb_frontend* fe, string_view* t) {
   // false.
   if (t->data[0] >= '0' && t->data[0] <= '9') {
     bool found = false;
-    return eval_num(fe, t, &found) != 0;
+    return eval_num(e, t, &found) != 0;
   }
   if (pb_starts_with_i(*t, "%DEF(")) {
     advance(t, 5);
@@ -136,24 +161,24 @@ bool eval_atom(pb_frontend* fe, string_view* t) {
   return true;
 }
 
-bool eval_and(pb_frontend* fe, string_view* t) {
-  bool value = eval_atom(fe, t);
+bool eval_and(pp_eval* e, string_view* t) {
+  bool value = eval_atom(e, t);
   while (true) {
     skip_blanks(t);
     if (!pb_starts_with_i(*t, "AND")) return value;
     advance(t, 3);
-    bool next = eval_atom(fe, t);
+    bool next = eval_atom(e, t);
     value = value && next;
   }
 }
 
-bool eval_or(pb_frontend* fe, string_view* t) {
-  bool value = eval_and(fe, t);
+bool eval_or(pp_eval* e, string_view* t) {
+  bool value = eval_and(e, t);
   while (true) {
     skip_blanks(t);
     if (!pb_starts_with_i(*t, "OR")) return value;
     advance(t, 2);
-    bool next = eval_and(fe, t);
+    bool next = eval_and(e, t);
     value = value || next;
   }
 }
@@ -231,7 +256,12 @@ string_view include_name(string_view text) {
 
 }  // namespace
 
-bool pb_pp_eval(pb_frontend* fe, string_view text) { return eval_or(fe, &text); }
+bool pb_pp_eval(pb_frontend* fe, string_view text, bool* too_deep) {
+  pp_eval e{fe, 0, false};
+  bool value = eval_or(&e, &text);
+  if (too_deep) *too_deep = e.too_deep;
+  return value;
+}
 
 comp_status pb_pp_handle(comp_status* status, pb_lower_ctx* ctx, const string_view* text, const text_span* span) {
   pb_routine_state* state = pb_routine_state_of(ctx);
@@ -257,7 +287,9 @@ comp_status pb_pp_handle(comp_status* status, pb_lower_ctx* ctx, const string_vi
   }
   if (pb_starts_with_i(t, "INCLUDE ")) return include_file(status, ctx, include_name(pb_after_keyword(t, "INCLUDE")), span, "INCLUDE file not found");
   if (pb_starts_with_i(t, "IF ")) {
-    u32 flag = pb_pp_eval(ctx->fe, pb_after_keyword(t, "IF")) ? 0 : 1;
+    bool too_deep = false;
+    u32 flag = pb_pp_eval(ctx->fe, pb_after_keyword(t, "IF"), &too_deep) ? 0 : 1;
+    if (too_deep) return pb_report(status, ctx, *span, "#IF condition nested too deeply");
     // A level opened inside a skipped region stays skipped whatever its
     // condition says.
     if (skipping) flag = 2;
@@ -267,7 +299,10 @@ comp_status pb_pp_handle(comp_status* status, pb_lower_ctx* ctx, const string_vi
   if (pb_starts_with_i(t, "ELSEIF ")) {
     if (!top || *top >= 2) return comp_status_ok(status);
     if (*top != 0) {
-      if (pb_pp_eval(ctx->fe, pb_after_keyword(t, "ELSEIF"))) *top = 0;
+      bool too_deep = false;
+      bool value = pb_pp_eval(ctx->fe, pb_after_keyword(t, "ELSEIF"), &too_deep);
+      if (too_deep) return pb_report(status, ctx, *span, "#IF condition nested too deeply");
+      if (value) *top = 0;
     } else {
       *top = 3;  // a branch of this level was compiled: every later one is skipped
     }

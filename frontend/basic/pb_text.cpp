@@ -316,6 +316,18 @@ comp_status pb_diag_note(comp_status* status, pb_frontend* fe, text_span span, u
   return diagnostic_emit(status, fe->diagnostics, &d);
 }
 
+comp_status pb_diag_fn_text(comp_status* status, pb_lower_ctx* ctx, text_span span, string_view message) {
+  if (!ctx || !ctx->fe || !ctx->fe->diagnostics)
+    return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pb_diag_fn_text");
+  diagnostic d{};
+  d.severity = DIAG_ERROR;
+  d.code = PB_DIAG_CODE;
+  d.span = span;
+  d.message = message;
+  d.category = sv(kCategory);
+  return diagnostic_emit(status, ctx->fe->diagnostics, &d);
+}
+
 comp_status pb_diag_ex(comp_status* status, pb_frontend* fe, text_span span, u32 code, const char* message) {
   if (!fe || !fe->diagnostics) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pb_diag_ex");
   return pb_diag_note(status, fe, span, code, message, nullptr);
@@ -348,6 +360,14 @@ comp_status pb_stmt_stub(comp_status* status, pb_lower_ctx* ctx, text_span span,
   string_view copy = pb_arena_sv(fe->module->arena, make_sv(buffer, static_cast<u64>(n)));
   if (!copy.data) return pb_diag_ex(status, fe, span, PB_DIAG_STUB_CODE, "statement not yet implemented");
   return pb_diag_ex(status, fe, span, PB_DIAG_STUB_CODE, copy.data);
+}
+
+bool pb_is_global_memory_statement(string_view line) {
+  for (const char* memory : {"GLOBAL ALLOC", "GLOBAL FREE", "GLOBAL LOCK", "GLOBAL UNLOCK", "GLOBAL SIZE",
+                             "GLOBAL HANDLE", "GLOBAL FLAGS"}) {
+    if (pb_starts_with_keyword(line, memory)) return !pb_starts_with_keyword(pb_after_keyword(line, memory), "AS");
+  }
+  return false;
 }
 
 }  // namespace korvex

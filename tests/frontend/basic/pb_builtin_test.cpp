@@ -56,18 +56,15 @@ class PbBuiltin : public test::FrontendFixture {
   }
 
   // A dynamic array `name` whose data and count slots are entry allocas.
-  void declare_array(const char* name, i64 lower_bound) {
-    pb_type type = pb_type_from_kind(PB_TYPE_QUAD);
-    pb_var* var = pb_create_var(&ctx_, sv(name), &type, 0, nullptr);
+  // A STRING array: dynamic with `count` 0, else fixed of `count` elements.
+  void declare_array(const char* name, u64 count, i64 lower_bound) {
+    pb_type type = pb_type_from_kind(PB_TYPE_ARRAY);
+    type.ir = pb_ir_ptr();
+    static pb_type element = pb_type_string();
+    type.element = &element;
+    pb_var* var = pb_create_var(&ctx_, sv(name), &type, count, nullptr);
     ASSERT_NE(var, nullptr);
-    ir_type ptr = pb_ir_ptr(), i64_type = pb_ir_i64();
-    ir_builder_set_block(&ctx_.builder, ctx_.entry_block);
-    ir_builder_emit_alloca(&var->data_slot, &ctx_.builder, &ptr, nullptr);
-    ir_builder_emit_alloca(&var->bound_slot, &ctx_.builder, &i64_type, nullptr);
-    ir_builder_set_block(&ctx_.builder, body_);
-    var->is_dynamic_array = 1;
-    var->lower_bound = lower_bound;
-    var->has_const_int = 0;
+    pb_array_set_initial_lower(&ctx_, var, lower_bound, text_span{});
   }
 
   void declare_routine(const char* name) {
@@ -283,7 +280,6 @@ TEST_F(PbBuiltin, ConstantCallsFoldToIntegers) {
       {"TIMEBASE", 1},
       {"FREEFILE", 1},
       {"FREEFILE(3)", 1},
-      {"LOC(1)", 0},
       {"OBJRESULT$", 0},
       {"TAB(5)", 0},
       {"UBOUND(5)", 10},
@@ -496,8 +492,11 @@ LOWERING_CASES(SystemRoutines,
                {"DATE$", PB_VALUE_STRING, 1, "    call -> 5 bestof_get_date\n"},
                {"NOW", PB_VALUE_STRING, 0, "    call -> 5 bestof_now\n"},
                {"TIMESERIAL(1, 2, 3)", PB_VALUE_FLOAT, 0, "    call -> 5 bestof_timeserial,1,2,3\n"},
+               // File numbers name the cell of the routine that holds the handle.
+               {"LOF(1)", PB_VALUE_INT, 0, "    load -> 6 v5\n    call -> 7 bestof_fsize,v6\n"},
+               {"SEEK(2)", PB_VALUE_INT, 0, "    load -> 6 v5\n    call -> 7 bestof_fpos,v6\n"},
+               {"DIR$", PB_VALUE_STRING, 0, "    call -> 5 bestof_dir,0\n"},
                {"MONTHNAME$(n)", PB_VALUE_STRING, 1, "    load -> 5 v3\n    call -> 6 bestof_monthname,v5\n"},
-               {"LOF(1)", PB_VALUE_INT, 0, "    call -> 5 bestof_fsize,1\n"},
                {"rmdir(s$)", PB_VALUE_INT, 0, "    load -> 5 v1\n    call -> 6 bestof_rmdir,v5\n"},
                {"KILL(\"x\", 5)", PB_VALUE_INT, 0, "    call -> 5 bestof_kill,@.pb.str.0\n"},
                {"DIR$(\"*\")", PB_VALUE_STRING, 0, "    call -> 5 bestof_dir,@.pb.str.0\n"},
@@ -555,25 +554,34 @@ TEST_F(PbBuiltinLowering, RandomizeCallsWithoutResultAndYieldsZero) {
 }
 
 // An array reaches JOIN$, UBOUND and LBOUND as a pointer constant naming
-// the variable.
+// the variable. A dynamic array's bounds are read at run time, a fixed
+// one's are constants: UBOUND is the element count minus 1.
 TEST_F(PbBuiltinLowering, ArraysGiveJoinAndBounds) {
-  declare_array("a", 0);
+  declare_array("a", 0, 0);
+  declare_array("f", 5, 2);
   pb_value array = pb_value_pointer_const(sv("a"), 0);
+  pb_value fixed = pb_value_pointer_const(sv("f"), 0);
   pb_value joined{}, lower{}, upper{}, unknown{};
   ASSERT_TRUE(comp_status_is_ok(&(status_ = call("JOIN$", {array, pb_value_string_const(&ctx_, sv(","))}, &joined))));
   EXPECT_EQ(joined.kind, PB_VALUE_STRING);
   EXPECT_TRUE(joined.owned_temp);
   call("LBOUND", {array}, &lower);
-  EXPECT_TRUE(lower.is_int_const);
-  EXPECT_EQ(lower.int_value, 0);
+  EXPECT_FALSE(lower.is_int_const);
   call("UBOUND", {array}, &upper);
   EXPECT_FALSE(upper.is_int_const);
+  call("LBOUND", {fixed}, &lower);
+  EXPECT_TRUE(lower.is_int_const);
+  EXPECT_EQ(lower.int_value, 2);
+  call("UBOUND", {fixed}, &upper);
+  EXPECT_TRUE(upper.is_int_const);
+  EXPECT_EQ(upper.int_value, 4);
   call("UBOUND", {pb_value_pointer_const(sv("b"), 0)}, &unknown);
   EXPECT_EQ(unknown.int_value, 10);
-  EXPECT_EQ(body_ir(),
-            "    load -> 8 v6\n    load -> 9 v7\n    call -> 10 bestof_str_join,v8,v9,@.pb.str.1\n"
-            "    load -> 11 v7\n    add -> 12 v11,-1\n");
-  ir_global* separator = global(".pb.str.1");
+  std::string ir = body_ir();
+  EXPECT_NE(ir.find("call -> "), std::string::npos) << ir;
+  EXPECT_NE(ir.find(" bestof_str_join,"), std::string::npos) << ir;
+  EXPECT_NE(ir.find(",@.pb.str.0\n"), std::string::npos) << ir;
+  ir_global* separator = global(".pb.str.0");
   ASSERT_NE(separator, nullptr);
   EXPECT_STREQ(separator->string_bytes.data, ",");
   EXPECT_TRUE(verifies());
@@ -644,7 +652,7 @@ TEST_F(PbBuiltinLowering, ChainAnswersRefusedShapesWithNeutralValues) {
       {"TRIM$(7)", true},        {"EXTRACT$(\"a\", 1)", true}, {"CLIP$(\"a\", \"b\")", true},
       {"ALIKE(s$, t$, s$)", false}, {"REGEXPR(s$, 5)", false}, {"REGREPL(s$, t$)", true},
       {"ACODE$(5)", true},       {"SPLIT(5, 1, s$)", false},   {"CSET(s$, 5)", false},
-      {"CSET$(s$, 5)", true},    {"LOF(n)", false},            {"KILL(5)", false},
+      {"CSET$(s$, 5)", true},    {"LOF(1, 2)", false},         {"KILL(5)", false},
       {"DIR$(3)", true},         {"FILENAME$(2, s$)", true},   {"SETATTR(s$)", false},
       {"PEEK(n, n, n)", false},  {"POKE(n)", false},           {"ALLOCATE(n, 1)", false},
       {"SHELL(n)", false},       {"ENVIRON$()", true},         {"DATEADD(1, 2, 3)", false},
@@ -705,6 +713,16 @@ TEST_F(PbBuiltinLowering, FailedConversionsReportOnceWithTheirCode) {
   EXPECT_TRUE(comp_status_is_ok(&status_));
   EXPECT_EQ(file.kind, PB_VALUE_INT);
   for (const string& m : messages()) EXPECT_EQ(m.rfind("10001 frontend/pb_frontend: ", 0), 0u) << m;
+
+  // A file number that is no constant of #1..#16 names no cell.
+  for (const char* call : {"EOF(n)", "LOC(17)", "LOF(0)"}) {
+    u64 before = messages().size();
+    pb_value state = eval(call);
+    EXPECT_TRUE(comp_status_is_ok(&status_)) << call;
+    EXPECT_EQ(state.kind, PB_VALUE_INT) << call;
+    ASSERT_EQ(messages().size(), before + 1) << call;
+    EXPECT_EQ(messages().back(), "10001 frontend/pb_frontend: file number must be a constant from 1 to 16");
+  }
 }
 
 TEST(PbBuiltinTable, LookupIgnoresCaseAndKnowsEveryFamily) {

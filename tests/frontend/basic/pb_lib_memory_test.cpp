@@ -90,8 +90,8 @@ TEST_F(PbLibMemory, AsmdataBlocksCollectBytesAndEmitNothing) {
   EXPECT_EQ(std::memcmp(ctx_.asmdata.data, expected, sizeof expected), 0);
 }
 
-TEST_F(PbLibMemory, EndAsmdataClosesOnlyWithOneBlank) {
-  pb_lib_result r = run("ASMDATA t\ndb 1\nEND  ASMDATA\nend asmdata\nPRINT 1", true);
+TEST_F(PbLibMemory, EndAsmdataClosesWhateverBlanksStandBetween) {
+  pb_lib_result r = run("ASMDATA t\ndb 1\nEND  ASMDATA\nPRINT 1", true);
   EXPECT_EQ(ctx_.in_asmdata, 0);
   EXPECT_EQ(r.calls, (calls{"bestof_console_write_i64", "bestof_console_writeln"}));
 }

@@ -69,6 +69,8 @@ TEST_F(PbStmt, UserErrorsAreReportedAtTheirLineAndLoweringGoesOn) {
       {"#INCLUDE \"/tmp\"\n", "3:1: INCLUDE file not found"},  // a directory is no file
       {"#INCLUDE ONCE \"/nonexistent/once.inc\"\n", "3:1: INCLUDE ONCE file not found"},
       {"RESUME\n", "3:1: RESUME without ON ERROR GOTO"},
+      {"TRY\nFINALLY\nCATCH\nEND TRY\n", "5:1: CATCH must come before FINALLY"},
+      {"TRY\nFINALLY\nFINALLY\nEND TRY\n", "5:1: FINALLY written twice"},
       {"LOCAL s AS ASCIIZ * 536870912\n", "3:1: variable is too large (512 MiB or more)"},
       {"LOCAL w AS WSTRINGZ * 268435456\n", "3:1: variable is too large (512 MiB or more)"},
   };
@@ -82,6 +84,103 @@ TEST_F(PbStmt, UserErrorsAreReportedAtTheirLineAndLoweringGoesOn) {
     EXPECT_EQ(result.categories[0], "frontend/pb_frontend");
     EXPECT_EQ(vector_get<diagnostic>(&sink_.records, 0)->code, 10001u);
   }
+}
+
+// Forms that would write outside a variable's storage, or read a value of
+// the wrong kind, are refused at their line; the first error ends the
+// routine.
+TEST_F(PbStmt, UnsoundFormsAreRefused) {
+  struct row {
+    const char* before;
+    const char* lines;
+    const char* message;  // "line:column: text", the header being line 2 after `before`
+  } rows[] = {
+      {"", "DIM a(5) AS LONG\na(6) = 1\n", "4:1: array subscript out of range"},
+      {"", "DIM a(5) AS LONG\nPRINT a(-1)\n", "4:1: array subscript out of range"},
+      {"", "DIM a(5) AS LONG\nREDIM a(9)\n", "4:1: REDIM requires a dynamic array"},
+      {"", "LOCAL x AS LONG\nDIM x(3) AS LONG\n", "4:1: array name is already a variable"},
+      {"", "GLOBAL huge(3000000) AS LONG\n", "3:1: fixed GLOBAL array too large (use a dynamic array)"},
+      {"", "DIM a(1099511627776) AS LONG\n", "3:1: array too large"},
+      {"", "DIM a(-2 TO 5) AS LONG\n", "3:1: negative array lower bounds are not supported"},
+      {"", "REDIM a(-1 TO 5)\n", "3:1: negative array lower bounds are not supported"},
+      {"", "DIM g(3) AS GUID\n", "3:1: arrays of this element type are not supported"},
+      {"TYPE Pt\n  x AS LONG\nEND TYPE\n", "DIM p(3) AS Pt\n", "6:1: arrays of this element type are not supported"},
+      {"", "REDIM z(3) AS STRINGZ * 8\n", "3:1: arrays of this element type are not supported"},
+      {"", "DIM s(2) AS STRING\ns(1) = 5\n", "4:1: cannot assign non-string to STRING array element"},
+      {"", "DIM n(2) AS LONG\nPRINT JOIN$(n(), \",\")\n", "4:1: JOIN$ requires a STRING array"},
+      {"SUB Need(BYVAL a AS LONG, BYVAL b AS LONG)\nEND SUB\n", "Need 1\n", "5:1: missing argument in PB call"},
+      {"SUB Need(BYVAL a AS LONG)\nEND SUB\n", "CALL Need\n", "5:1: missing argument in PB call"},
+      {"FUNCTION Need(BYVAL a AS DOUBLE) AS LONG\nEND FUNCTION\n", "PRINT Need()\n",
+       "5:1: missing argument in PB call"},
+      {"", "LOCAL s AS STRING, t AS GUID\nSWAP s, t\n", "4:1: SWAP: variables of these types cannot be exchanged"},
+      {"TYPE T\n  n AS QUAD\n  z AS STRINGZ * 2\nEND TYPE\n", "LOCAL t AS T\nt.z = 5\n",
+       "8:1: cannot assign non-string to STRINGZ/WSTRINGZ variable"},
+      {"TYPE T\n  g AS GUID\nEND TYPE\n", "LOCAL t AS T\nt.g = 5\n", "7:1: unsupported assignment target type"},
+      {"TYPE A\n  x AS BYTE\nEND TYPE\nTYPE B\n  y AS QUAD\nEND TYPE\nSUB Take(BYREF b AS B)\nEND SUB\n",
+       "LOCAL a AS A\nTake a\n", "12:1: UDT parameter requires a UDT variable of its TYPE"},
+      {"", "ASMDATA t\ndb 1\nEND ASM DATA\nPRINT 1\n", "3:1: ASMDATA block without END ASMDATA"},
+      {"TYPE A\n  x AS BYTE\nEND TYPE\nTYPE B\n  y AS QUAD\n  z AS QUAD\nEND TYPE\n",
+       "LOCAL a AS A, b AS B\nb = a\n", "11:1: cannot assign a record of another TYPE"},
+      // A statement that would take a call of the program's routine of its
+      // name is reported once, in place of the statement's own messages.
+      {"SUB Process(BYVAL n AS LONG)\nEND SUB\n", "Process 4\n",
+       "5:1: Process is a PB statement here, not a call of the routine Process; call the routine with CALL "
+       "Process or rename it"},
+      {"SUB Open\nEND SUB\n", "OPEN\n",
+       "5:1: Open is a PB statement here, not a call of the routine Open; call the routine with CALL Open or "
+       "rename it"},
+  };
+  for (const row& r : rows) {
+    TearDown();
+    SetUp();
+    auto result = body(r.lines, r.before);
+    ASSERT_FALSE(result.messages.empty()) << r.lines;
+    EXPECT_EQ(result.messages[0], r.message) << r.lines;
+    EXPECT_EQ(result.messages.size(), 1u) << r.lines << result.messages.back();
+  }
+}
+
+// Texts that would nest the compiler's recursion without bound, or fold a
+// constant without bound, are reported at their line.
+TEST_F(PbStmt, LimitsAreReportedInsteadOfExhaustingTheCompiler) {
+  auto repeat = [](const std::string& piece, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += piece;
+    return out;
+  };
+  struct row {
+    std::string lines;
+    const char* message;
+  } rows[] = {
+      {"PRINT " + repeat("(", 3000) + "1" + repeat(")", 3000) + "\n", "3:1: PB expression nested too deeply"},
+      {"PRINT " + repeat("-", 3000) + "1\n", "3:1: PB expression nested too deeply"},
+      {"PRINT " + repeat("ABS(", 3000) + "1" + repeat(")", 3000) + "\n", "3:1: PB expression nested too deeply"},
+      {"#IF " + repeat("(", 3000) + "1" + repeat(")", 3000) + "\n#ENDIF\n", "3:1: #IF condition nested too deeply"},
+      {"#IF " + repeat("NOT ", 3000) + "1\n#ENDIF\n", "3:1: #IF condition nested too deeply"},
+      {repeat("IF 1 THEN ", 3000) + "PRINT 1\n", "3:1: PB statement nested too deeply"},
+      {"PRINT LEN(REPEAT$(10000, REPEAT$(10000, \"x\")))\n", "3:1: string constant too long in PB expression"},
+      {"PRINT LEN(REPEAT$(1000, SPACE$(2000)))\n", "3:1: string constant too long in PB expression"},
+      {"PRINT LEN(REPLACE$(SPACE$(100000), \" \", SPACE$(100000)))\n",
+       "3:1: string constant too long in PB expression"},
+      {"PRINT LEN(SPACE$(600000) + SPACE$(600000))\n", "3:1: string constant too long in PB expression"},
+      {"LOCAL s AS STRING\nPRINT REPEAT$(3, s)\n", "4:1: REPEAT$ requires a constant text in native PB V7"},
+  };
+  for (const row& r : rows) {
+    TearDown();
+    SetUp();
+    auto result = body(r.lines);
+    ASSERT_FALSE(result.messages.empty()) << r.message;
+    EXPECT_EQ(result.messages[0], r.message);
+    EXPECT_EQ(result.messages.size(), 1u) << result.messages.back();
+  }
+  // Below the limits the same forms compile; a SPACE$ too long to fold is
+  // built at run time.
+  TearDown();
+  SetUp();
+  auto fine = body("PRINT " + repeat("(", 200) + "1" + repeat(")", 200) + "\n" + repeat("IF 1 THEN ", 200) +
+                   "PRINT 1\nPRINT LEN(SPACE$(2000000))\n");
+  EXPECT_TRUE(fine.messages.empty()) << fine.messages[0];
+  EXPECT_TRUE(has(fine.ir, "bestof_str_repeat,2000000,32")) << fine.ir;
 }
 
 // A TYPE whose size the IR cannot describe is reported once, at the TYPE;
@@ -109,6 +208,8 @@ TEST_F(PbStmt, ValidStatementsLowerToVerifiedIr) {
       {"TRY\nERROR 5\nCATCH\nFINALLY\nEND TRY\n", "call bestof_throw"},
       {"ON ERROR GOTO handler\nERROR 7\nhandler:\nRESUME NEXT\n", "bestof_try_enter\n"},
       {"ON ERROR GOTO 0\nON ERROR RESUME NEXT\n", "ret"},
+      // A routine with a handler pops it on its way out.
+      {"ON ERROR GOTO h\nEXIT FUNCTION\nh:\nRESUME NEXT\n", "call bestof_try_leave\n"},
       {"OPEN \"x.txt\" FOR OUTPUT AS #3\n", "bestof_fclose"},  // closed at the routine's end
       {"RETURN 5\nPRINT 1\n", "ret 5"},
       {"RANDOMIZE 5\n", "bestof_randomize,0\n"},
@@ -125,8 +226,9 @@ TEST_F(PbStmt, ValidStatementsLowerToVerifiedIr) {
       {"DEFINT A-Z\nGRAPHIC WINDOW\nOPTION EXPLICIT\nSHELL \"x\"\nBIT\n", "ret"},
       {"REDIM a(9)\nREDIM PRESERVE a(20)\nERASE a()\n", "HeapReAlloc"},
       {"LOCAL x AS LONG\nINPUT x\n", "bestof_console_read_i64\n"},
-      // A string target gets the digits as a text, never a number as its pointer.
-      {"LOCAL s AS STRING\nINPUT s\n", "bestof_str_i64,v"},
+      // A string target reads a line; a floating one a number with its fraction.
+      {"LOCAL s AS STRING\nINPUT s\n", "bestof_console_read_line\n"},
+      {"LOCAL d AS DOUBLE\nINPUT \"d? \"; d\n", "bestof_console_read_f64\n"},
       {"LOCAL s AS STRING\nDATA 7\nREAD s\n", "bestof_str_i64,7"},
       {"LOCAL s AS STRING\nMID$(s, 1, 1) = \"x\"\n", "bestof_str_mid_assign"},
       {"LOCAL s AS STRING\nLOCAL t AS LONG : MID$(s, 2, 3) = \"x\"\n", "bestof_str_mid_assign"},
