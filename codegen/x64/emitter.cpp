@@ -298,41 +298,58 @@ bool arith_codes_of(u32 opcode, arith_codes* out) {
   }
 }
 
+// A 64-bit operation unless `wide` is false (a 32-bit compare). An
+// immediate that fits a signed byte takes the short 83 /digit ib form.
 bool encode_arith(encoding* e, const machine_function* fn, u32 opcode, const machine_operand* d,
-                  const machine_operand* s) {
+                  const machine_operand* s, bool wide) {
   arith_codes c{};
   arith_codes_of(opcode, &c);
   if (!is_gpr(d)) return fail(e, UNSUPPORTED);
   if (is_imm(s)) {
     if (!fits_i32(s->value)) return fail(e, "immediate does not fit a 32-bit field");
-    if (!put_instruction(e, fn, ops(true, 0x81), c.ext, d)) return false;
-    put32(e, static_cast<u64>(s->value));
+    bool byte = s->value >= -128 && s->value <= 127;
+    if (!put_instruction(e, fn, ops(wide, byte ? 0x83 : 0x81), c.ext, d)) return false;
+    if (byte)
+      put8(e, static_cast<u64>(s->value) & 0xFF);
+    else
+      put32(e, static_cast<u64>(s->value));
     return true;
   }
-  if (is_gpr(s)) return put_instruction(e, fn, ops(true, c.rr), reg_code(s), d);
-  if (is_mem(s)) return put_instruction(e, fn, ops(true, c.rm), reg_code(d), s);
+  if (is_gpr(s)) return put_instruction(e, fn, ops(wide, c.rr), reg_code(s), d);
+  if (is_mem(s)) return put_instruction(e, fn, ops(wide, c.rm), reg_code(d), s);
   return fail(e, UNSUPPORTED);
 }
 
-bool encode_test(encoding* e, const machine_function* fn, const machine_operand* d, const machine_operand* s) {
+bool encode_test(encoding* e, const machine_function* fn, const machine_operand* d, const machine_operand* s,
+                 bool wide) {
   if (!is_gpr(d)) return fail(e, "unsupported x64 opcode");
-  if (is_gpr(s)) return put_instruction(e, fn, ops(true, 0x85), reg_code(s), d);
-  if (is_mem(s)) return put_instruction(e, fn, ops(true, 0x85), reg_code(d), s);
+  if (is_gpr(s)) return put_instruction(e, fn, ops(wide, 0x85), reg_code(s), d);
+  if (is_mem(s)) return put_instruction(e, fn, ops(wide, 0x85), reg_code(d), s);
   if (is_imm(s) && fits_i32(s->value)) {
-    if (!put_instruction(e, fn, ops(true, 0xF7), 0, d)) return false;
+    if (!put_instruction(e, fn, ops(wide, 0xF7), 0, d)) return false;
     put32(e, static_cast<u64>(s->value));
     return true;
   }
   return fail(e, "unsupported x64 opcode");
 }
 
-bool encode_imul(encoding* e, const machine_function* fn, const machine_operand* d, const machine_operand* s) {
+// imul d, s; imul d, imm (d = d * imm); imul d, s, imm (d = s * imm). An
+// immediate that fits a signed byte takes the short 6B form.
+bool encode_imul(encoding* e, const machine_function* fn, const machine_operand* d, const machine_operand* s,
+                 const machine_operand* factor) {
   if (!is_gpr(d)) return fail(e, "unsupported imul form");
-  if (is_gpr(s) || is_mem(s)) return put_instruction(e, fn, ops2(0, true, 0x0F, 0xAF), reg_code(d), s);
-  if (is_imm(s)) {
-    if (!fits_i32(s->value)) return fail(e, "immediate does not fit a 32-bit field");
-    if (!put_instruction(e, fn, ops(true, 0x69), reg_code(d), d)) return false;
-    put32(e, static_cast<u64>(s->value));
+  if (factor && (!is_imm(factor) || !(is_gpr(s) || is_mem(s)))) return fail(e, "unsupported imul form");
+  if (!factor && (is_gpr(s) || is_mem(s))) return put_instruction(e, fn, ops2(0, true, 0x0F, 0xAF), reg_code(d), s);
+  const machine_operand* imm = factor ? factor : s;
+  const machine_operand* source = factor ? s : d;
+  if (is_imm(imm)) {
+    if (!fits_i32(imm->value)) return fail(e, "immediate does not fit a 32-bit field");
+    bool byte = imm->value >= -128 && imm->value <= 127;
+    if (!put_instruction(e, fn, ops(true, byte ? 0x6B : 0x69), reg_code(d), source)) return false;
+    if (byte)
+      put8(e, static_cast<u64>(imm->value) & 0xFF);
+    else
+      put32(e, static_cast<u64>(imm->value));
     return true;
   }
   return fail(e, "unsupported imul form");
@@ -471,9 +488,9 @@ bool emitter_encode_instruction(encoding* e, const machine_function* fn, const m
     case MACHINE_OP_AND:
     case MACHINE_OP_OR:
     case MACHINE_OP_XOR:
-    case MACHINE_OP_CMP: ok = encode_arith(e, fn, in->opcode, d, s); break;
-    case MACHINE_OP_TEST: ok = encode_test(e, fn, d, s); break;
-    case MACHINE_OP_IMUL: ok = encode_imul(e, fn, d, s); break;
+    case MACHINE_OP_CMP: ok = encode_arith(e, fn, in->opcode, d, s, !(in->cond & MACHINE_COND_32BIT)); break;
+    case MACHINE_OP_TEST: ok = encode_test(e, fn, d, s, !(in->cond & MACHINE_COND_32BIT)); break;
+    case MACHINE_OP_IMUL: ok = encode_imul(e, fn, d, s, machine_instruction_operand(in, 2)); break;
     case MACHINE_OP_CQO:
       put8(e, 0x48);
       put8(e, 0x99);

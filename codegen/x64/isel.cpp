@@ -598,31 +598,51 @@ static std::vector<u64> selection_order(ir_function* function,
   return order;
 }
 
-// Marks the blocks that lie in a loop: those from the target of a jump back
-// (in the selection order) to the block that jumps.
+// Marks the blocks that lie in a loop and counts the loops holding each. A
+// jump to a block no later in the selection order closes a loop at that
+// block; the loop is every block that reaches one of its closing jumps
+// without passing the block itself.
 static void mark_loop_blocks(ir_function* function,
                              const std::unordered_map<const ir_basic_block*, u64>& block_index,
                              const std::vector<u64>& order, isel_value_map* map) {
   u64 n = ir_function_block_count(function);
   std::vector<u64> rank(n, 0);
   for (u64 r = 0; r < order.size(); ++r) rank[order[r]] = r;
-  std::vector<i64> change(n + 1, 0);
+  std::vector<std::vector<u64>> predecessors(n);
+  std::unordered_map<u64, std::vector<u64>> latches;  // loop head -> blocks jumping back to it
+  std::vector<u64> heads;
   for (u64 b = 0; b < n; ++b) {
     ir_instruction* t = ir_basic_block_get_terminator(ir_function_block_at(function, b));
     for (u64 k = 0; t && k < ir_instruction_operand_count(t); ++k) {
       const ir_operand* op = ir_instruction_operand_at(t, k);
       auto target = op->kind == IR_OPERAND_BLOCK ? block_index.find(op->block) : block_index.end();
-      if (target == block_index.end() || rank[target->second] > rank[b]) continue;
-      ++change[rank[target->second]];
-      --change[rank[b] + 1];
+      if (target == block_index.end()) continue;
+      predecessors[target->second].push_back(b);
+      if (rank[target->second] > rank[b]) continue;
+      auto [entry, fresh] = latches.try_emplace(target->second);
+      if (fresh) heads.push_back(target->second);
+      entry->second.push_back(b);
     }
   }
   map->block_in_loop.assign(n, 0);
-  i64 depth = 0;
-  for (u64 r = 0; r < order.size(); ++r) {
-    depth += change[r];
-    map->block_in_loop[order[r]] = depth > 0;
+  map->loop_depth.assign(n, 0);
+  std::vector<u64> stamp(n, 0), work;
+  for (u64 l = 0; l < heads.size(); ++l) {
+    u64 head = heads[l], mark = l + 1;
+    stamp[head] = mark;
+    ++map->loop_depth[head];
+    work = latches[head];
+    while (!work.empty()) {
+      u64 b = work.back();
+      work.pop_back();
+      if (stamp[b] == mark) continue;
+      stamp[b] = mark;
+      ++map->loop_depth[b];
+      for (u64 p : predecessors[b])
+        if (stamp[p] != mark) work.push_back(p);
+    }
   }
+  for (u64 b = 0; b < n; ++b) map->block_in_loop[b] = map->loop_depth[b] > 0;
 }
 
 // Looks over the function before selection: finds the compares that the
@@ -641,7 +661,7 @@ static void scan_function(ir_function* function, isel_value_map* map) {
         const ir_operand* op = ir_instruction_operand_at(instr, k);
         if (op->kind != IR_OPERAND_VALUE || op->value.kind != IR_VALUE_TEMP) continue;
         ++uses[op->value.id];
-        if (op->value.id) map->users[op->value.id].push_back({instr, k});
+        if (op->value.id) map->users[op->value.id].push_back({instr, k, b});
       }
     }
   }

@@ -133,7 +133,11 @@ static comp_status emit_integer_compare_flags(comp_status* status, isel_context*
     s = isel_emit_mov(status, c, &left, &zero);
   }
   if (comp_status_is_ok(&s) && rhs) s = isel_value_in_reg_or_imm(status, c, rhs, &right);
-  if (comp_status_is_ok(&s)) s = isel_emit(status, c, MACHINE_OP_CMP, &left, &right);
+  // 32-bit values compare in their low halves, whatever the upper ones hold.
+  bool low_half = isel_compare_is_32_bit(instr);
+  if (low_half && right.kind == MACHINE_OPERAND_IMM) right.value = static_cast<i32>(static_cast<u32>(right.value));
+  if (comp_status_is_ok(&s))
+    s = isel_emit(status, c, MACHINE_OP_CMP, &left, &right, low_half ? MACHINE_COND_32BIT : 0);
   if (!comp_status_is_ok(&s)) return isel_fail(status, &s, "failed to emit compare prep");
   u8 is_unsigned = isel_ir_operand_is_unsigned(ir_instruction_operand_at(instr, 0)) ||
                    isel_ir_operand_is_unsigned(ir_instruction_operand_at(instr, 1));
@@ -173,6 +177,15 @@ static comp_status emit_float_compare_flags(comp_status* status, isel_context* c
 }
 
 static bool compare_is_float(const ir_instruction* instr) { return operand_is_float(instr, 0) || operand_is_float(instr, 1); }
+
+static bool is_32_bit_integer(const ir_value* v) {
+  return v && v->type.kind >= IR_TYPE_I8 && v->type.kind <= IR_TYPE_I32 && isel_type_width(&v->type) == 32;
+}
+
+bool isel_compare_is_32_bit(const ir_instruction* instr) {
+  return ir_opcode_is_compare(instr->opcode) && ir_instruction_operand_count(instr) >= 2 &&
+         is_32_bit_integer(value_operand(instr, 0)) && is_32_bit_integer(value_operand(instr, 1));
+}
 
 bool isel_compare_fuses_with_branch(const ir_instruction* instr) {
   if (!ir_opcode_is_compare(instr->opcode) || ir_instruction_operand_count(instr) < 2) return false;
@@ -258,13 +271,27 @@ static bool narrow_integer(const ir_type* type) {
   return type->kind >= IR_TYPE_I8 && type->kind <= IR_TYPE_I32 && isel_type_width(type) < 64;
 }
 
+bool isel_cast_is_narrowing(const ir_instruction* instr) {
+  const ir_value* source = value_operand(instr, 0);
+  return instr->opcode == IR_OP_CAST && !ir_instruction_is_bitcast(instr) && source &&
+         narrow_integer(&instr->result_type) && source->type.kind >= IR_TYPE_I8 && source->type.kind <= IR_TYPE_I64 &&
+         isel_type_width(&instr->result_type) < isel_type_width(&source->type);
+}
+
 // Whether a use of a narrow value reads only its low bits (the bits of its
 // type), given the phis that may hold unextended values: add, sub and mul of
 // the same type and the shifted value of shl (whose results are extended
-// again or are themselves unextended), the stored value of a store, a cast
-// to a narrower integer (which extends from its own width), or such a phi.
-static bool reads_low_bits_only(const isel_use& use, const ir_type* type, const std::unordered_set<u32>& unextended) {
+// again or are themselves unextended), the stored value of a store, a 32-bit
+// compare, a conversion, a returned value or a call argument (which extend an
+// unextended value themselves), or such a phi. An extending use inside a
+// deeper loop than the value's definition would extend on every turn: the
+// value is extended once where it is made instead.
+static bool reads_low_bits_only(const isel_use& use, u64 def_block, const ir_type* type, const isel_value_map& map) {
   const ir_instruction* user = use.user;
+  auto no_deeper_loop = [&] {
+    auto depth = [&](u64 b) { return b < map.loop_depth.size() ? map.loop_depth[b] : 0u; };
+    return depth(use.block) <= depth(def_block);
+  };
   switch (user->opcode) {
     case IR_OP_ADD:
     case IR_OP_SUB:
@@ -272,22 +299,27 @@ static bool reads_low_bits_only(const isel_use& use, const ir_type* type, const 
     case IR_OP_SHL: return use.operand == 0 && ir_type_equal(&user->result_type, type);
     case IR_OP_STORE: return use.operand == 1;
     case IR_OP_CAST:
-      return !ir_instruction_is_bitcast(user) && narrow_integer(&user->result_type) &&
-             isel_type_width(&user->result_type) < isel_type_width(type);
-    case IR_OP_PHI: return user->result_id && unextended.count(user->result_id);
-    default: return false;
+      if (ir_instruction_is_bitcast(user)) return false;
+      return isel_cast_is_narrowing(user) || no_deeper_loop();
+    case IR_OP_RET: return no_deeper_loop();
+    case IR_OP_CALL: return use.operand > 0 && no_deeper_loop();
+    case IR_OP_PHI: return user->result_id && map.unextended.count(user->result_id);
+    default: return ir_opcode_is_compare(user->opcode) && isel_compare_is_32_bit(user);
   }
 }
 
 void isel_plan_extensions(ir_function* function, isel_value_map* map) {
+  std::unordered_map<u32, u64> def_block;
   for (u64 b = 0; b < ir_function_block_count(function); ++b) {
     ir_basic_block* block = ir_function_block_at(function, b);
     for (u64 i = 0; i < ir_block_instruction_count(block); ++i) {
       const ir_instruction* instr = ir_block_instruction_at(block, i);
       bool arithmetic = instr->opcode == IR_OP_ADD || instr->opcode == IR_OP_SUB || instr->opcode == IR_OP_MUL ||
-                        instr->opcode == IR_OP_SHL || instr->opcode == IR_OP_PHI;
-      if (arithmetic && instr->result_id && narrow_integer(&instr->result_type))
+                        instr->opcode == IR_OP_SHL || instr->opcode == IR_OP_PHI || isel_cast_is_narrowing(instr);
+      if (arithmetic && instr->result_id && narrow_integer(&instr->result_type)) {
         map->unextended.insert(instr->result_id);
+        def_block[instr->result_id] = b;
+      }
     }
   }
   // Drop every value with a use that reads the whole register, until none
@@ -298,7 +330,7 @@ void isel_plan_extensions(ir_function* function, isel_value_map* map) {
     for (auto it = map->unextended.begin(); it != map->unextended.end();) {
       const ir_type* type = &map->defs[*it]->result_type;
       bool ok = true;
-      for (const isel_use& use : map->users[*it]) ok = ok && reads_low_bits_only(use, type, map->unextended);
+      for (const isel_use& use : map->users[*it]) ok = ok && reads_low_bits_only(use, def_block[*it], type, *map);
       if (ok) {
         ++it;
       } else {

@@ -61,6 +61,7 @@ static comp_status select_call(comp_status* status, isel_context* c, const ir_in
   std::vector<machine_operand> sources(n);
   for (u32 i = 0; i < n; ++i) {
     s = isel_value_in_reg_or_imm(status, c, args[i], &sources[i]);
+    if (comp_status_is_ok(&s)) s = isel_extend_if_unextended(status, c, args[i], &sources[i]);
     if (!comp_status_is_ok(&s)) return isel_fail(status, &s, "failed to move register call argument");
   }
   machine_operand target;
@@ -181,6 +182,7 @@ static comp_status select_return(comp_status* status, isel_context* c, const ir_
     } else {
       machine_operand value;
       s = isel_value_in_reg_or_imm(status, c, &op->value, &value);
+      if (comp_status_is_ok(&s)) s = isel_extend_if_unextended(status, c, &op->value, &value);
       machine_operand rax = isel_make_reg(X64_REG_RAX);
       if (comp_status_is_ok(&s)) s = isel_emit_mov(status, c, &rax, &value);
       if (!comp_status_is_ok(&s)) return isel_fail(status, &s, "failed to move return value");

@@ -154,19 +154,23 @@ struct divide_emitter {
       return d < 0 ? negated(q) : q;
     }
     isel_signed_magic magic = isel_signed_magic_for(d, width);
+    bool corrected = (d > 0 && magic.multiplier < 0) || (d < 0 && magic.multiplier > 0);
+    u32 shift = magic.shift;
     machine_operand q;
     if (width == 32) {
       // The 64-bit product of two 32-bit values is exact; its high half is
-      // the product shifted down by 32.
+      // the product shifted down by 32 (and by the magic shift with it when
+      // no correction comes between).
       q = copy(x);
       emit(MACHINE_OP_IMUL, q, machine_operand_make_imm(magic.multiplier, 64));
-      emit(MACHINE_OP_SAR, q, machine_operand_make_imm(32, 8));
+      emit(MACHINE_OP_SAR, q, machine_operand_make_imm(corrected ? 32 : 32 + shift, 8));
+      if (!corrected) shift = 0;
     } else {
       q = high_product(x, magic.multiplier, true);
     }
     if (d > 0 && magic.multiplier < 0) emit(MACHINE_OP_ADD, q, x);
     if (d < 0 && magic.multiplier > 0) emit(MACHINE_OP_SUB, q, x);
-    if (magic.shift) emit(MACHINE_OP_SAR, q, machine_operand_make_imm(magic.shift, 8));
+    if (shift) emit(MACHINE_OP_SAR, q, machine_operand_make_imm(shift, 8));
     // A negative quotient is one short: add its sign bit.
     machine_operand sign = shifted(MACHINE_OP_SHR, q, 63);
     emit(MACHINE_OP_ADD, q, sign);
@@ -244,16 +248,27 @@ comp_status isel_select_divide_by_constant(comp_status* status, isel_context* c,
   divide_emitter e{status, c};
   bool is_div = instr->opcode == IR_OP_DIV;
   machine_operand result;
-  if (is_unsigned) {
+  u64 magnitude = d < 0 ? 0 - static_cast<u64>(d) : static_cast<u64>(d);
+  // A quotient through a magic multiplier is worth sharing; the dividend
+  // must be a value that names one register for the whole block.
+  bool shared = !is_power_of_two(is_unsigned ? static_cast<u64>(d) : magnitude) &&
+                !(is_unsigned && (static_cast<u64>(d) >> (width - 1))) &&
+                (left->value.kind == IR_VALUE_TEMP || left->value.kind == IR_VALUE_PARAM);
+  auto key = std::make_tuple(static_cast<const machine_block*>(c->block), static_cast<u32>(left->value.kind),
+                             left->value.id, d, is_unsigned);
+  auto known = shared ? c->map->quotients.find(key) : c->map->quotients.end();
+  if (known != c->map->quotients.end()) {
+    result = is_div ? known->second : e.remainder(x, known->second, d);
+  } else if (is_unsigned) {
     if (!is_div && is_power_of_two(static_cast<u64>(d))) {
       result = e.copy(x);
       e.emit(MACHINE_OP_AND, result, e.constant(d - 1));
     } else {
       machine_operand q = e.unsigned_quotient(x, static_cast<u64>(d), width);
+      if (shared) c->map->quotients.emplace(key, q);
       result = is_div ? q : e.remainder(x, q, d);
     }
   } else {
-    u64 magnitude = d < 0 ? 0 - static_cast<u64>(d) : static_cast<u64>(d);
     if (!is_div && (magnitude == 1)) {
       result = e.fresh();
       e.emit(MACHINE_OP_MOV, result, machine_operand_make_imm(0, 64));
@@ -267,6 +282,7 @@ comp_status isel_select_divide_by_constant(comp_status* status, isel_context* c,
       e.emit(MACHINE_OP_SUB, result, rounded);
     } else {
       machine_operand q = e.signed_quotient(x, d, width);
+      if (shared && magnitude != 1) c->map->quotients.emplace(key, q);
       result = is_div ? q : e.remainder(x, q, d);
     }
   }

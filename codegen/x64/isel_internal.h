@@ -1,7 +1,9 @@
 // Shared state and helpers of the instruction-selection files.
 #pragma once
 
+#include <map>
 #include <string_view>
+#include <tuple>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -14,6 +16,7 @@ namespace korvex {
 struct isel_use {
   const ir_instruction* user;
   u64 operand;
+  u64 block;  // IR block position of the user
 };
 
 struct isel_value_map {
@@ -31,8 +34,10 @@ struct isel_value_map {
   // The function moves rsp itself (dynamic allocation): each call then
   // reserves its own argument area below rsp instead of using the frame's.
   bool moves_stack_pointer = false;
-  // By IR block position: whether the block lies in a loop.
+  // By IR block position: whether the block lies in a loop, and how many
+  // loops hold it.
   std::vector<u8> block_in_loop;
+  std::vector<u32> loop_depth;
   // Defining instruction, number of uses and the uses of every temp.
   std::unordered_map<u32, const ir_instruction*> defs;
   std::unordered_map<u32, u32> uses;
@@ -46,9 +51,14 @@ struct isel_value_map {
   // Globals whose address several geps start from: loaded once at entry
   // into a register that the function keeps.
   std::unordered_map<std::string_view, machine_operand> symbol_registers;
-  // Narrow results of add, sub, mul and shl (and phis of them) whose every
-  // use reads only their low bits: they are left unextended.
+  // Narrow results of add, sub, mul, shl and narrowing casts (and phis of
+  // them) whose every use reads only their low bits: they are left
+  // unextended.
   std::unordered_set<u32> unextended;
+  // Quotients by constants computed with a magic multiplier, by machine
+  // block, dividend (value kind and id), divisor and signedness: a division
+  // and a remainder of the same operands in one block share one quotient.
+  std::map<std::tuple<const machine_block*, u32, u32, i64, bool>, machine_operand> quotients;
 };
 
 struct isel_context {
@@ -98,6 +108,10 @@ comp_status isel_fail(comp_status* status, const comp_status* cause, const char*
 // Whether a compare can be fused with a conditional branch: its relation is
 // one condition code on the flags it sets.
 bool isel_compare_fuses_with_branch(const ir_instruction* compare);
+// An integer compare of two 32-bit values: it reads only their low halves.
+bool isel_compare_is_32_bit(const ir_instruction* compare);
+// A cast of an integer to a narrower one (not a bit-cast).
+bool isel_cast_is_narrowing(const ir_instruction* cast);
 // Emits the cmp (or ucomis) of a compare and gives the condition code under
 // which the compare holds.
 comp_status isel_emit_compare_flags(comp_status* status, isel_context* c, const ir_instruction* compare, u32* cond);
@@ -135,6 +149,11 @@ comp_status isel_select_mem_op(comp_status* status, isel_context* c, const ir_in
 void isel_plan_addresses(ir_function* function, isel_value_map* map);
 // Loads the addresses of the kept globals at the function's entry.
 comp_status isel_load_symbol_registers(comp_status* status, isel_context* c);
+// A value left unextended (only its low bits are kept) is extended into a
+// register of its own, for a use that reads it whole; `value` is its
+// register and becomes the extended one.
+comp_status isel_extend_if_unextended(comp_status* status, isel_context* c, const ir_value* source,
+                                      machine_operand* value);
 // Finds the narrow results that may stay unextended (users must be known).
 void isel_plan_extensions(ir_function* function, isel_value_map* map);
 

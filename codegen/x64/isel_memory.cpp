@@ -98,6 +98,17 @@ static bool cast_keeps_extension(const ir_type* from, const ir_type* to) {
   return to_width >= from_width && from_unsigned == to_unsigned;
 }
 
+comp_status isel_extend_if_unextended(comp_status* status, isel_context* c, const ir_value* source,
+                                      machine_operand* value) {
+  if (source->kind != IR_VALUE_TEMP || !c->map->unextended.count(source->id) || value->kind != MACHINE_OPERAND_VREG)
+    return comp_status_ok(status);
+  machine_operand extended = isel_new_vreg(c);
+  comp_status s = isel_emit_mov(status, c, &extended, value);
+  if (comp_status_is_ok(&s)) s = isel_normalize(status, c, &extended, &source->type);
+  if (comp_status_is_ok(&s)) *value = extended;
+  return s;
+}
+
 // Casts convert by value: integers extend by the source's signedness (the
 // register already holds the extended value) and are re-extended to the
 // target's width and signedness; integer <-> float conversions truncate
@@ -118,6 +129,14 @@ comp_status isel_select_float_op(comp_status* status, isel_context* c, const ir_
   if (ir_instruction_is_bitcast(instr) || (!isel_is_float_type(from) && !isel_is_float_type(to))) {
     machine_operand value;
     s = isel_value_in_reg_or_imm(status, c, source, &value);
+    if (!comp_status_is_ok(&s)) return isel_fail(status, &s, "failed to emit cast mov");
+    if (value.kind == MACHINE_OPERAND_VREG && c->map->unextended.count(instr->result_id)) {
+      // A narrowing whose every use reads only the low bits: the source's
+      // register holds them already.
+      isel_bind_value(c->map, instr->result_id, &value);
+      return comp_status_ok(status);
+    }
+    s = isel_extend_if_unextended(status, c, source, &value);
     if (!comp_status_is_ok(&s)) return isel_fail(status, &s, "failed to emit cast mov");
     bool bitcast = ir_instruction_is_bitcast(instr);
     bool to_bool = to->kind == IR_TYPE_BOOL && !bitcast;
@@ -177,6 +196,7 @@ comp_status isel_select_float_op(comp_status* status, isel_context* c, const ir_
   } else {
     machine_operand value;
     s = isel_value_in_reg(status, c, source, &value);
+    if (comp_status_is_ok(&s)) s = isel_extend_if_unextended(status, c, source, &value);
     machine_operand xmm0 = isel_make_xmm_reg(X64_REG_XMM0, float_width(to));
     if (comp_status_is_ok(&s) && is_unsigned_64(from)) {
       s = emit_unsigned_to_float(status, c, &value, float_width(to), &r);

@@ -122,6 +122,9 @@ constexpr u32 MACHINE_CALL_IMPORT = 1;
 // peephole passes leave them alone. Only push/pop/mov/sub/add/load carry it;
 // jcc, setcc and call never do, so it cannot clash with their use of cond.
 constexpr u32 MACHINE_COND_FRAME = 0x100;
+// On cmp and test: compare the low 32 bits of the operands only, so a 32-bit
+// value need not be extended first.
+constexpr u32 MACHINE_COND_32BIT = 0x200;
 // Bit 0 of a function's flags: it allocates stack dynamically (the epilog
 // restores rsp from rbp).
 constexpr u32 MACHINE_FUNCTION_DYNAMIC_STACK = 1;

@@ -548,6 +548,31 @@ u32 peephole_fix_mem_to_mem(machine_block* block) {
   return fixes;
 }
 
+// `mov r, x; imul r, imm` becomes the three-operand `imul r, x, imm`. Run
+// last, so the passes above only ever see two-operand imuls.
+u32 peephole_three_operand_imul(machine_block* block) {
+  u32 count = 0;
+  for (u64 i = 0; i + 1 < size(block); ++i) {
+    instr_t* a = at(block, i);
+    instr_t* b = at(block, i + 1);
+    if (is_frame(a) || is_frame(b) || a->opcode != MACHINE_OP_MOV || b->opcode != MACHINE_OP_IMUL || nops(a) != 2 ||
+        nops(b) != 2)
+      continue;
+    machine_operand *a0 = op(a, 0), *a1 = op(a, 1), *b0 = op(b, 0), *b1 = op(b, 1);
+    if (!is_gpr(a0) || !is_gpr(a1) || !full_width(a0) || !full_width(a1) || is_same_reg_op(a0, a1) ||
+        !is_same_reg_op(a0, b0) || !full_width(b0) || !is_imm(b1) || !fits_imm32(b1))
+      continue;
+    machine_operand source = *a1, factor = *b1;
+    comp_status pushed{};
+    if (!comp_status_is_ok(&(pushed = vector_push(&pushed, &b->operands, &factor)))) continue;
+    // The push may have moved the operands.
+    *op(b, 1) = source;
+    peephole_remove_at(block, i);
+    ++count;
+  }
+  return count;
+}
+
 comp_status x64_peephole_optimize_block(comp_status* status, machine_block* block) {
   if (!block) return comp_status_ok(status);
   for (int iteration = 0; iteration < 5; ++iteration) {
@@ -561,6 +586,7 @@ comp_status x64_peephole_optimize_block(comp_status* status, machine_block* bloc
     changes += peephole_pass9_dead_copies(block);
     if (changes == 0) break;
   }
+  peephole_three_operand_imul(block);
   return comp_status_ok(status);
 }
 

@@ -382,8 +382,17 @@ TEST(Emitter, ForcedLongFormsStillDecodeRight) {
     const char* text;
   };
   const row rows[] = {
-      {{MACHINE_OP_ADD, {R(R12), I(5)}, 0, ""}, "49 81 C4 05 00 00 00", "add r12, 5"},
-      {{MACHINE_OP_SUB, {R(RSP), I(32)}, 0, ""}, "48 81 EC 20 00 00 00", "sub rsp, 32"},
+      {{MACHINE_OP_ADD, {R(R12), I(5)}, 0, ""}, "49 83 C4 05", "add r12, 5"},
+      {{MACHINE_OP_SUB, {R(RSP), I(32)}, 0, ""}, "48 83 EC 20", "sub rsp, 32"},
+      {{MACHINE_OP_ADD, {R(R12), I(500)}, 0, ""}, "49 81 C4 F4 01 00 00", "add r12, 500"},
+      {{MACHINE_OP_CMP, {R(RAX), I(-128)}, 0, ""}, "48 83 F8 80", "cmp rax, -128"},
+      {{MACHINE_OP_CMP, {R(RAX), I(128)}, 0, ""}, "48 81 F8 80 00 00 00", "cmp rax, 128"},
+      {{MACHINE_OP_CMP, {R(RSI), R(R8)}, MACHINE_COND_32BIT, ""}, "44 39 C6", "cmp esi, r8d"},
+      {{MACHINE_OP_CMP, {R(RAX), I(-1)}, MACHINE_COND_32BIT, ""}, "83 F8 FF", "cmp eax, -1"},
+      {{MACHINE_OP_TEST, {R(R9), R(R9)}, MACHINE_COND_32BIT, ""}, "45 85 C9", "test r9d, r9d"},
+      {{MACHINE_OP_IMUL, {R(RAX), I(7)}, 0, ""}, "48 6B C0 07", "imul rax, rax, 7"},
+      {{MACHINE_OP_IMUL, {R(RSI), R(R13), I(10)}, 0, ""}, "49 6B F5 0A", "imul rsi, r13, 10"},
+      {{MACHINE_OP_IMUL, {R(R15), R(RDI), I(1200)}, 0, ""}, "4C 69 FF B0 04 00 00", "imul r15, rdi, 1200"},
       {{MACHINE_OP_LOAD, {R(RAX), S(1)}, 0, ""}, "48 8B 85 F8 FF FF FF", "mov rax, qword ptr [rbp - 8]"},
       {{MACHINE_OP_LOAD, {R(R9), S(1)}, 0, ""}, "4C 8B 8D F8 FF FF FF", "mov r9, qword ptr [rbp - 8]"},
       {{MACHINE_OP_LOAD, {R(RAX), M(RSP, 0)}, 0, ""}, "48 8B 84 24 00 00 00 00", "mov rax, qword ptr [rsp]"},

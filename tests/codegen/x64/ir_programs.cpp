@@ -408,6 +408,28 @@ void build_wrapping_sum(ir_module* m) {
   f.ret(f.load(slot, i32));
 }
 
+// An i32 counter used as a 64-bit value and a 64-bit sum narrowed to i32 for
+// its compare. The sum starts at 3 * 2^32, so only its low half is below
+// 100: it stops at 105 after 15 turns, and 105 + 15 = 120.
+void build_unextended_conversions(ir_module* m) {
+  fb f(m, "main", I32);
+  ir_basic_block* entry = ir_function_block_at(f.f, 0);
+  ir_basic_block* loop = f.new_block("loop");
+  ir_basic_block* done = f.new_block("done");
+  f.br(loop);
+  f.at(loop);
+  ir_value i = f.phi(I32), acc = f.phi(I64);
+  ir_value acc2 = f.bin(IR_OP_ADD, acc, f.cast(i, I64));
+  ir_value i2 = f.bin(IR_OP_ADD, i, f.ci(1, I32));
+  f.brcond(f.cmp(IR_OP_CMP_LT, f.cast(acc2, I32), f.ci(100, I32)), loop, done);
+  f.incoming(i, f.ci(0, I32), entry);
+  f.incoming(acc, f.ci(i64{3} << 32), entry);
+  f.incoming(i, i2, loop);
+  f.incoming(acc, acc2, loop);
+  f.at(done);
+  f.ret(f.bin(IR_OP_ADD, f.cast(acc2, I32), i2));
+}
+
 // Conditional branches on compares: signed and unsigned integers, floats
 // with a NaN (an ordered relation is false, != is true), and a compare that
 // is both branched on and used as a value. Each taken branch sets one bit of
@@ -550,6 +572,7 @@ const std::vector<ir_program>& ir_programs() {
       {"indexed_sum", 81, "", build_indexed_sum},
       {"global_indexed_sum", 81, "", build_global_indexed_sum},
       {"wrapping_sum", 177, "", build_wrapping_sum},
+      {"unextended_conversions", 120, "", build_unextended_conversions},
       {"float_parameters_in_slots", 41, "", build_float_parameters_in_slots},
       {"unsigned_float_conversions", 127, "", build_unsigned_float_conversions},
   };

@@ -255,14 +255,27 @@ TEST(Isel, GlobalIndexedInALoopIsAddressedOnce) {
 }
 
 // An i32 product only added, and a sum only stored and carried to the next
-// addition, keep whatever their upper bits hold; the counter, compared,
-// is extended after its increment: one extension in all.
+// addition, keep whatever their upper bits hold; so does the counter, which
+// is compared in its low half: no extension at all.
 TEST(Isel, ValuesReadOnlyInTheirLowBitsStayUnextended) {
   selected s(test::find_ir_program("wrapping_sum")->build);
+  size_t extensions = 0, low_half_compares = 0;
+  for (auto* instr : instructions(s.function("main"))) {
+    extensions += instr->opcode == MACHINE_OP_LOAD && machine_instruction_operand(instr, 1)->kind == MACHINE_OPERAND_VREG;
+    low_half_compares += instr->opcode == MACHINE_OP_CMP && (instr->cond & MACHINE_COND_32BIT);
+  }
+  EXPECT_EQ(extensions, 0u) << s.listing("main");
+  EXPECT_EQ(low_half_compares, 1u) << s.listing("main");
+}
+
+// A counter left unextended is extended where a conversion reads it whole:
+// as a 64-bit index, as a double and narrowed from a 64-bit sum.
+TEST(Isel, ConversionsExtendUnextendedCounters) {
+  selected s(test::find_ir_program("unextended_conversions")->build);
   size_t extensions = 0;
   for (auto* instr : instructions(s.function("main")))
     extensions += instr->opcode == MACHINE_OP_LOAD && machine_instruction_operand(instr, 1)->kind == MACHINE_OPERAND_VREG;
-  EXPECT_EQ(extensions, 1u) << s.listing("main");
+  EXPECT_GE(extensions, 2u) << s.listing("main");
 }
 
 // Two phis swapping their values on one edge need a temporary (r10), and

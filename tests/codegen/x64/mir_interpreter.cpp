@@ -128,7 +128,12 @@ interp_result interpret(const machine_function* f, interp_state state, u64 max_s
         break;
       case MACHINE_OP_ADD: m.write(a, m.read(a) + m.read(c)); break;
       case MACHINE_OP_SUB: m.write(a, m.read(a) - m.read(c)); break;
-      case MACHINE_OP_IMUL: m.write(a, m.read(a) * m.read(c)); break;
+      case MACHINE_OP_IMUL: {
+        // imul d, s, imm: d = s * imm.
+        const machine_operand* factor = machine_instruction_operand(instr, 2);
+        m.write(a, factor ? m.read(c) * m.read(factor) : m.read(a) * m.read(c));
+        break;
+      }
       case MACHINE_OP_AND: m.write(a, m.read(a) & m.read(c)); break;
       case MACHINE_OP_OR: m.write(a, m.read(a) | m.read(c)); break;
       case MACHINE_OP_XOR: m.write(a, m.read(a) ^ m.read(c)); break;
@@ -138,9 +143,15 @@ interp_result interpret(const machine_function* f, interp_state state, u64 max_s
       case MACHINE_OP_CMP:
         m.cmp_left = static_cast<i64>(m.read(a));
         m.cmp_right = static_cast<i64>(m.read(c));
+        if (instr->cond & MACHINE_COND_32BIT) {
+          // Sign-extended low halves keep both the signed and the unsigned order.
+          m.cmp_left = static_cast<i32>(m.cmp_left);
+          m.cmp_right = static_cast<i32>(m.cmp_right);
+        }
         break;
       case MACHINE_OP_TEST:
         m.cmp_left = static_cast<i64>(m.read(a) & m.read(c));
+        if (instr->cond & MACHINE_COND_32BIT) m.cmp_left = static_cast<i32>(m.cmp_left);
         m.cmp_right = 0;
         break;
       case MACHINE_OP_CQO: m.s.regs[X64_REG_RDX] = static_cast<i64>(m.s.regs[X64_REG_RAX]) < 0 ? ~u64{0} : 0; break;
