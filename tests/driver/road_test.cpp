@@ -22,7 +22,7 @@ const char* const kConsole =
 TEST(Road, SeparatelyCompiledB64ObjectsLinkTogether) {
   std::string dir = scratch_dir();
   write_file(dir + "/a.b64", std::string(kConsole) +
-                                 "fn twice(x: i64): i64 { return x * 2; }\n"
+                                 "extern fn twice(x: i64): i64;\n"
                                  "fn main(): i64 { bestof_console_write_i64(twice(21)); bestof_console_writeln(); "
                                  "bestof_console_write_cstr(\"a\"); return 5; }\n");
   write_file(dir + "/b.b64", std::string(kConsole) +
