@@ -167,8 +167,9 @@ comp_status isel_select_float_op(comp_status* status, isel_context* c, const ir_
 // ---- memory --------------------------------------------------------------------
 
 // The memory operand through which a value of `width` bits at `address` is
-// read or written: a stack slot or symbol directly, a pointer through
-// [reg + 0]. Fails (false) for an address of no usable form.
+// read or written: a stack slot or symbol directly, a pointer (or a constant
+// address, once in a register) through [reg + 0]. Fails (false) for an
+// address of no usable form.
 static bool memory_operand_for(isel_context* c, const ir_value* address, u32 width, machine_operand* out,
                                comp_status* status) {
   machine_operand op = isel_map_ir_value(c, address);
@@ -179,7 +180,6 @@ static bool memory_operand_for(isel_context* c, const ir_value* address, u32 wid
     *out = op;
     return true;
   }
-  if (op.kind == MACHINE_OPERAND_IMM) return false;
   machine_operand pointer;
   comp_status s = isel_value_in_reg(status, c, address, &pointer);
   if (!comp_status_is_ok(&s)) return false;

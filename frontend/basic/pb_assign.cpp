@@ -10,6 +10,13 @@ namespace korvex {
 
 namespace {
 
+// A declaration whose variable could not be made: a missing name is the
+// program's fault and is reported where it stands; otherwise memory ran out.
+comp_status no_variable(comp_status* status, pb_lower_ctx* ctx, string_view name, text_span span, const char* what) {
+  if (pb_trim(name).length == 0) return pb_report(status, ctx, span, "expected a variable name in declaration");
+  return comp_status_fail(status, STATUS_NO_MEMORY, what);
+}
+
 string_view sub_sv(string_view text, u64 from, u64 to) { return string_view{text.data + from, to - from}; }
 string_view tail_from(string_view text, u64 from) {
   return from >= text.length ? string_view{text.data + text.length, 0} : sub_sv(text, from, text.length);
@@ -427,7 +434,7 @@ comp_status pb_parse_declaration_common(comp_status* status, pb_lower_ctx* ctx, 
       string_view stripped = pb_strip_suffix(name, &suffix);
       if (suffix.kind != 0) {
         pb_var* var = pb_create_var(ctx, stripped, &suffix, 0, &span);
-        if (!var) return comp_status_fail(status, STATUS_NO_MEMORY, "PB suffix var");
+        if (!var) return no_variable(status, ctx, stripped, span, "PB suffix var");
         if (d.global_line && !pb_ok(d.add_global(status, var, false))) return *status;
         if (!predeclare && eq != PB_NPOS) {
           pb_value v{};
@@ -441,7 +448,7 @@ comp_status pb_parse_declaration_common(comp_status* status, pb_lower_ctx* ctx, 
       if (d.const_line && eq != PB_NPOS) {
         pb_type type = pb_type_int();
         pb_var* var = pb_create_var(ctx, name, &type, 0, &span);
-        if (!var) return comp_status_fail(status, STATUS_NO_MEMORY, "PB CONST var");
+        if (!var) return no_variable(status, ctx, name, span, "PB CONST var");
         if (!predeclare && init.length > 0) {
           pb_value v{};
           if (!pb_ok(pb_eval_expr(status, ctx, init, span, &v))) return *status;
@@ -517,7 +524,7 @@ comp_status pb_parse_declaration_common(comp_status* status, pb_lower_ctx* ctx, 
       if (bounds.length == 0) {
         pb_type array = d.array_of(type);
         pb_var* var = pb_create_var(ctx, name, &array, 0, &span);
-        if (!var) return comp_status_fail(status, STATUS_NO_MEMORY, "PB dynamic array var");
+        if (!var) return no_variable(status, ctx, name, span, "PB dynamic array var");
         if (d.global_line) d.add_global(status, var, false);
         return comp_status_ok(status);
       }
@@ -531,7 +538,7 @@ comp_status pb_parse_declaration_common(comp_status* status, pb_lower_ctx* ctx, 
       } else {
         pb_type array = d.array_of(type);
         pb_var* var = pb_create_var(ctx, name, &array, 0, &span);
-        if (!var) return comp_status_fail(status, STATUS_NO_MEMORY, "PB dynamic array var");
+        if (!var) return no_variable(status, ctx, name, span, "PB dynamic array var");
         if (d.global_line && !pb_ok(d.add_global(status, var, true))) return *status;
         // Predeclaration only creates the variable: the statement itself
         // allocates, so the block is made once, where the line stands.
@@ -550,7 +557,7 @@ comp_status pb_parse_declaration_common(comp_status* status, pb_lower_ctx* ctx, 
     pb_type ignored{};
     name = pb_strip_suffix(name, &ignored);
     pb_var* var = pb_create_var(ctx, name, &type, count, &span);
-    if (!var) return comp_status_fail(status, STATUS_NO_MEMORY, "PB declaration var");
+    if (!var) return no_variable(status, ctx, name, span, "PB declaration var");
     if (ctx->fe->hooks_on && var->has_storage) {
       comp_status hook;
       pb_emit_hook_call(&hook, ctx, var->name, PB_HOOK_DECLARE, span);

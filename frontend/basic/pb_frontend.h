@@ -331,6 +331,7 @@ struct pb_lower_ctx {
   hash_map var_map;  // name -> live pb_var*
   u32 block_counter;
   u32 string_counter;
+  u32 expression_depth;  // nesting of expressions being parsed, for its limit
   string_view name_prefix;
   // Used by the library-statement layer only.
   vector file_slots;  // ir_value per file number

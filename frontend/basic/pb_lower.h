@@ -242,7 +242,9 @@ bool pb_match_word_at(string_view text, u64 position, string_view word);
 
 // Metastatements: #INCLUDE and conditional compilation.
 comp_status pb_pp_handle(comp_status* status, pb_lower_ctx* ctx, const string_view* text, const text_span* span);
-bool pb_pp_eval(pb_frontend* fe, string_view text);
+// The truth of an #IF condition; `too_deep` (when given) tells whether its
+// nesting passed the limit, which makes it false.
+bool pb_pp_eval(pb_frontend* fe, string_view text, bool* too_deep = nullptr);
 
 // Assignment, INCR, DECR and SWAP.
 comp_status pb_lower_assignment(comp_status* status, pb_lower_ctx* ctx, const string_view* line,

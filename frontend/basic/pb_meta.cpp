@@ -30,7 +30,17 @@ void advance(string_view* t, u64 n) {
   t->length -= n;
 }
 
-bool eval_or(pb_frontend* fe, string_view* t);
+// One #IF condition being evaluated: nested parentheses and NOTs are
+// counted so that no condition can exhaust the stack.
+struct meta_eval {
+  pb_frontend* fe;
+  u32 depth;
+  bool too_deep;
+};
+
+constexpr u32 kMaxConditionDepth = 256;
+
+bool eval_or(meta_eval* e, string_view* t);
 
 // "%NAME" or a run of decimal digits; 0 and nothing consumed otherwise.
 i64 eval_num(pb_frontend* fe, string_view* t, bool* found) {
@@ -57,16 +67,28 @@ i64 eval_num(pb_frontend* fe, string_view* t, bool* found) {
   return value;
 }
 
-bool eval_atom(pb_frontend* fe, string_view* t) {
+bool eval_atom(meta_eval* e, string_view* t) {
+  pb_frontend* fe = e->fe;
   skip_blanks(t);
   if (t->length == 0) return true;
+  bool nested = pb_starts_with_i(*t, "NOT ") || t->data[0] == '(';
+  if (nested && e->depth >= kMaxConditionDepth) {
+    e->too_deep = true;
+    advance(t, t->length);
+    return false;
+  }
   if (pb_starts_with_i(*t, "NOT ")) {
     advance(t, 4);
-    return !eval_atom(fe, t);
+    ++e->depth;
+    bool value = !eval_atom(e, t);
+    --e->depth;
+    return value;
   }
   if (t->data[0] == '(') {
     advance(t, 1);
-    bool value = eval_or(fe, t);
+    ++e->depth;
+    bool value = eval_or(e, t);
+    --e->depth;
     skip_blanks(t);
     if (t->length > 0 && t->data[0] == ')') advance(t, 1);
     return value;
@@ -119,10 +141,10 @@ bool eval_atom(pb_frontend* fe, string_view* t) {
   if (t->length > 1 && t->data[0] == '%' && pb_is_ident_start(static_cast<u8>(t->data[1]))) {
     u64 end = 1;
     while (end < t->length && pb_is_ident_part(static_cast<u8>(t->data[end]))) ++end;
-    pb_equate* e = pb_find_equate(fe, string_view{t->data + 1, end - 1});
+    pb_equate* equate = pb_find_equate(fe, string_view{t->data + 1, end - 1});
     advance(t, end);
-    if (!e) return false;
-    return equate_defined(e) ? e->int_value != 0 : equate_has_value(e);
+    if (!equate) return false;
+    return equate_defined(equate) ? equate->int_value != 0 : equate_has_value(equate);
   }
   // Any other word: skipped up to a blank, ")", "AND" or "OR"; true.
   u64 end = 0;
@@ -136,24 +158,24 @@ bool eval_atom(pb_frontend* fe, string_view* t) {
   return true;
 }
 
-bool eval_and(pb_frontend* fe, string_view* t) {
-  bool value = eval_atom(fe, t);
+bool eval_and(meta_eval* e, string_view* t) {
+  bool value = eval_atom(e, t);
   while (true) {
     skip_blanks(t);
     if (!pb_starts_with_i(*t, "AND")) return value;
     advance(t, 3);
-    bool next = eval_atom(fe, t);
+    bool next = eval_atom(e, t);
     value = value && next;
   }
 }
 
-bool eval_or(pb_frontend* fe, string_view* t) {
-  bool value = eval_and(fe, t);
+bool eval_or(meta_eval* e, string_view* t) {
+  bool value = eval_and(e, t);
   while (true) {
     skip_blanks(t);
     if (!pb_starts_with_i(*t, "OR")) return value;
     advance(t, 2);
-    bool next = eval_and(fe, t);
+    bool next = eval_and(e, t);
     value = value || next;
   }
 }
@@ -231,7 +253,12 @@ string_view include_name(string_view text) {
 
 }  // namespace
 
-bool pb_pp_eval(pb_frontend* fe, string_view text) { return eval_or(fe, &text); }
+bool pb_pp_eval(pb_frontend* fe, string_view text, bool* too_deep) {
+  meta_eval e{fe, 0, false};
+  bool value = eval_or(&e, &text);
+  if (too_deep) *too_deep = e.too_deep;
+  return value;
+}
 
 comp_status pb_pp_handle(comp_status* status, pb_lower_ctx* ctx, const string_view* text, const text_span* span) {
   pb_routine_state* state = pb_routine_state_of(ctx);
@@ -257,7 +284,9 @@ comp_status pb_pp_handle(comp_status* status, pb_lower_ctx* ctx, const string_vi
   }
   if (pb_starts_with_i(t, "INCLUDE ")) return include_file(status, ctx, include_name(pb_after_keyword(t, "INCLUDE")), span, "INCLUDE file not found");
   if (pb_starts_with_i(t, "IF ")) {
-    u32 flag = pb_pp_eval(ctx->fe, pb_after_keyword(t, "IF")) ? 0 : 1;
+    bool too_deep = false;
+    u32 flag = pb_pp_eval(ctx->fe, pb_after_keyword(t, "IF"), &too_deep) ? 0 : 1;
+    if (too_deep) return pb_report(status, ctx, *span, "#IF condition nested too deeply");
     // A level opened inside a skipped region stays skipped whatever its
     // condition says.
     if (skipping) flag = 2;
@@ -267,7 +296,9 @@ comp_status pb_pp_handle(comp_status* status, pb_lower_ctx* ctx, const string_vi
   if (pb_starts_with_i(t, "ELSEIF ")) {
     if (!top || *top >= 2) return comp_status_ok(status);
     if (*top != 0) {
-      if (pb_pp_eval(ctx->fe, pb_after_keyword(t, "ELSEIF"))) *top = 0;
+      bool too_deep = false;
+      if (pb_pp_eval(ctx->fe, pb_after_keyword(t, "ELSEIF"), &too_deep)) *top = 0;
+      if (too_deep) return pb_report(status, ctx, *span, "#ELSEIF condition nested too deeply");
     } else {
       *top = 3;  // a branch of this level was compiled: every later one is skipped
     }
