@@ -99,29 +99,11 @@ static void dom_set_idom(dominance_info* info, u64 index, ir_basic_block* block)
   if (slot) *slot = block;
 }
 
-// Walks both fingers up the current tree until they meet. Fingers compare
-// reverse-postorder numbers, which gives exact immediate dominators
-// whatever the block order is.
-static ir_basic_block* dom_intersect(const dominance_info* info, const cfg* graph, ir_basic_block* b1,
-                                     ir_basic_block* b2) {
-  u64 f1 = dom_block_index(graph, b1);
-  u64 f2 = dom_block_index(graph, b2);
-  const u32* rpo = static_cast<const u32*>(info->order.data);
-  for (u64 guard = 0; f1 != f2 && f1 != UINT64_MAX && f2 != UINT64_MAX; ++guard) {
-    if (guard > 4 * graph->nodes.count + 4) return nullptr;
-    while (f1 != UINT64_MAX && f2 != UINT64_MAX && rpo[f1] > rpo[f2]) f1 = dom_block_index(graph, dom_get_idom(info, f1));
-    while (f1 != UINT64_MAX && f2 != UINT64_MAX && rpo[f2] > rpo[f1]) f2 = dom_block_index(graph, dom_get_idom(info, f2));
-  }
-  if (f1 == UINT64_MAX || f2 == UINT64_MAX) return nullptr;
-  return vector_get<cfg_node>(&graph->nodes, f1)->block;
-}
-
 void dominance_dispose(dominance_info* info) {
   if (!info) return;
   for (u64 i = 0; i < info->frontiers.count; ++i) vector_dispose(vector_get<vector>(&info->frontiers, i));
   vector_dispose(&info->frontiers);
   vector_dispose(&info->idoms);
-  vector_dispose(&info->order);
   vector_dispose(&info->tree_in);
   vector_dispose(&info->tree_out);
   info->graph = nullptr;
@@ -139,7 +121,6 @@ comp_status dominance_compute(comp_status* status, dominance_info* info, cfg* gr
   };
   if (!cfg_ok(vector_init(status, &info->idoms, a, sizeof(ir_basic_block*), n)) ||
       !cfg_ok(vector_init(status, &info->frontiers, a, sizeof(vector), n)) ||
-      !cfg_ok(vector_init(status, &info->order, a, sizeof(u32), n)) ||
       !cfg_ok(vector_init(status, &info->tree_in, a, sizeof(u32), n)) ||
       !cfg_ok(vector_init(status, &info->tree_out, a, sizeof(u32), n)))
     return fail();
@@ -153,59 +134,82 @@ comp_status dominance_compute(comp_status* status, dominance_info* info, cfg* gr
       return fail();
     }
     u32 unreached = UINT32_MAX;
-    if (!cfg_ok(vector_push(status, &info->order, &unreached)) ||
-        !cfg_ok(vector_push(status, &info->tree_in, &unreached)) ||
+    if (!cfg_ok(vector_push(status, &info->tree_in, &unreached)) ||
         !cfg_ok(vector_push(status, &info->tree_out, &unreached)))
       return fail();
   }
 
-  // Reverse postorder from the entry, by an explicit stack (deep graphs must
-  // not exhaust the native stack).
-  std::vector<u64> postorder;
-  std::vector<u8> visited(n, 0);
-  std::vector<std::pair<u64, u64>> stack;
-  postorder.reserve(n);
-  stack.push_back({0, 0});
-  visited[0] = 1;
-  while (!stack.empty()) {
-    auto& [node_index, next] = stack.back();
-    cfg_node* node = vector_get<cfg_node>(&graph->nodes, node_index);
-    if (next < node->successors.count) {
+  // Immediate dominators by Lengauer and Tarjan's algorithm (with path
+  // compression), in time near linear in the graph whatever its shape: long
+  // chains of joins, as in a long else-if chain or a switch whose cases
+  // fall through, cost no more than short ones. Vertices are numbered
+  // 1..count in depth-first preorder; 0 is none. Every walk is iterative,
+  // so deep graphs cannot exhaust the native stack.
+  std::vector<u32> number(n, 0);   // preorder number of each node, 0 = unreached
+  std::vector<u64> vertex(n + 1);  // node of each number
+  std::vector<u32> parent(n + 1, 0), semi(n + 1, 0), idom(n + 1, 0), ancestor(n + 1, 0), label(n + 1, 0);
+  u32 count = 0;
+  {
+    std::vector<std::pair<u64, u64>> stack;
+    number[0] = ++count;
+    vertex[count] = 0;
+    stack.push_back({0, 0});
+    while (!stack.empty()) {
+      auto& [node_index, next] = stack.back();
+      cfg_node* node = vector_get<cfg_node>(&graph->nodes, node_index);
+      if (next >= node->successors.count) {
+        stack.pop_back();
+        continue;
+      }
       cfg_node* succ = *vector_get<cfg_node*>(&node->successors, next++);
       u64 s = static_cast<u64>(succ - static_cast<cfg_node*>(graph->nodes.data));
-      if (!visited[s]) {
-        visited[s] = 1;
-        stack.push_back({s, 0});
-      }
-    } else {
-      postorder.push_back(node_index);
-      stack.pop_back();
+      if (number[s]) continue;
+      number[s] = ++count;
+      vertex[count] = s;
+      parent[count] = number[node_index];
+      stack.push_back({s, 0});
     }
   }
-  u32* rpo = static_cast<u32*>(info->order.data);
-  for (u64 i = 0; i < postorder.size(); ++i) rpo[postorder[postorder.size() - 1 - i]] = static_cast<u32>(i);
+  for (u32 v = 1; v <= count; ++v) semi[v] = label[v] = v;
+  // The vertex of least semidominator number on the compressed path from v
+  // up to the root of its tree in the forest.
+  std::vector<u32> path;
+  auto eval = [&](u32 v) -> u32 {
+    if (ancestor[v] == 0) return v;
+    path.clear();
+    for (u32 u = v; ancestor[ancestor[u]] != 0; u = ancestor[u]) path.push_back(u);
+    for (u64 k = path.size(); k-- > 0;) {
+      u32 u = path[k];
+      if (semi[label[ancestor[u]]] < semi[label[u]]) label[u] = label[ancestor[u]];
+      ancestor[u] = ancestor[ancestor[u]];
+    }
+    return label[v];
+  };
+  std::vector<std::vector<u32>> bucket(count + 1);
+  for (u32 w = count; w >= 2; --w) {
+    cfg_node* node = vector_get<cfg_node>(&graph->nodes, vertex[w]);
+    for (u64 k = 0; k < node->predecessors.count; ++k) {
+      cfg_node* pred = *vector_get<cfg_node*>(&node->predecessors, k);
+      u32 v = number[static_cast<u64>(pred - static_cast<cfg_node*>(graph->nodes.data))];
+      if (v == 0) continue;  // unreached
+      u32 u = eval(v);
+      if (semi[u] < semi[w]) semi[w] = semi[u];
+    }
+    bucket[semi[w]].push_back(w);
+    ancestor[w] = parent[w];
+    for (u32 v : bucket[parent[w]]) {
+      u32 u = eval(v);
+      idom[v] = semi[u] < semi[v] ? u : parent[w];
+    }
+    bucket[parent[w]].clear();
+  }
+  for (u32 w = 2; w <= count; ++w)
+    if (idom[w] != semi[w]) idom[w] = idom[idom[w]];
 
   ir_basic_block* entry = vector_get<cfg_node>(&graph->nodes, 0)->block;
   dom_set_idom(info, 0, entry);
-  bool changed = true;
-  while (changed) {
-    changed = false;
-    for (u64 r = 1; r < postorder.size(); ++r) {
-      u64 i = postorder[postorder.size() - 1 - r];
-      cfg_node* node = vector_get<cfg_node>(&graph->nodes, i);
-      ir_basic_block* candidate = nullptr;
-      for (u64 k = 0; k < node->predecessors.count; ++k) {
-        cfg_node* pred = *vector_get<cfg_node*>(&node->predecessors, k);
-        u64 p = dom_block_index(graph, pred->block);
-        if (p == UINT64_MAX || !dom_get_idom(info, p)) continue;
-        candidate = candidate ? dom_intersect(info, graph, pred->block, candidate) : pred->block;
-      }
-      if (candidate != dom_get_idom(info, i)) {
-        dom_set_idom(info, i, candidate);
-        changed = true;
-      }
-    }
-  }
+  for (u32 w = 2; w <= count; ++w)
+    dom_set_idom(info, vertex[w], vector_get<cfg_node>(&graph->nodes, vertex[idom[w]])->block);
 
   // Entry and exit numbers on the dominator tree make a dominance test
   // constant time: a dominates b when b's interval lies inside a's.
@@ -238,7 +242,9 @@ comp_status dominance_compute(comp_status* status, dominance_info* info, cfg* gr
   // immediate dominator.
   for (u64 j = 0; j < n; ++j) {
     cfg_node* node = vector_get<cfg_node>(&graph->nodes, j);
-    if (node->predecessors.count < 2) continue;
+    // The entry is also reached from the function's start, so one
+    // predecessor makes it a join.
+    if (node->predecessors.count < (j == 0 ? 1u : 2u)) continue;
     ir_basic_block* idom = dom_get_idom(info, j);
     if (!idom) continue;
     for (u64 k = 0; k < node->predecessors.count; ++k) {
@@ -246,10 +252,14 @@ comp_status dominance_compute(comp_status* status, dominance_info* info, cfg* gr
       for (u64 guard = 0; runner && runner->block != idom && guard <= n; ++guard) {
         u64 r = dom_block_index(graph, runner->block);
         if (r == UINT64_MAX || !dom_get_idom(info, r)) break;
+        // Joins are taken one at a time, so the join is already in this
+        // frontier exactly when it was the last one added; then an earlier
+        // predecessor's walk came this way and went on up to the join's
+        // immediate dominator, and this walk can stop.
         vector* frontier = vector_get<vector>(&info->frontiers, r);
-        if (!optimizer_vector_contains_block(frontier, node->block) &&
-            !cfg_ok(vector_push(status, frontier, &node->block)))
-          return fail();
+        if (frontier->count != 0 && *vector_get<ir_basic_block*>(frontier, frontier->count - 1) == node->block)
+          break;
+        if (!cfg_ok(vector_push(status, frontier, &node->block))) return fail();
         ir_basic_block* up = dom_get_idom(info, r);
         runner = (up == runner->block) ? nullptr : cfg_find_node(graph, up);
       }

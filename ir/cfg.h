@@ -23,7 +23,6 @@ struct dominance_info {
   korvex::cfg* graph;
   vector idoms;      // ir_basic_block*, by node index; null = unreached
   vector frontiers;  // vector of ir_basic_block*, by node index
-  vector order;      // u32 reverse-postorder number by node index (internal)
   vector tree_in;    // u32 dominator-tree entry number by node index (internal)
   vector tree_out;   // u32 dominator-tree exit number by node index (internal)
 };

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <string>
+#include <vector>
+
 #include "ir/cfg.h"
 #include "ir_parse.h"
 
@@ -124,6 +129,112 @@ TEST(Dominance, DeepChainsNeedNoDeepRecursion) {
   dom_fixture d(text);
   EXPECT_TRUE(dominance_dominates(&d.dom, d.b("b7"), d.b("b20000")));
   EXPECT_EQ(dominance_idom(&d.dom, d.b("b20000")), d.b("b19999"));
+}
+
+// Dominators and frontiers by their definitions, on random graphs with
+// loops, unreachable blocks and branches back to the entry: a block's
+// dominators are the blocks on every path from the entry to it.
+TEST(Dominance, MatchesTheDefinitionOnRandomGraphs) {
+  u64 seed = 12345;
+  auto next = [&](u64 bound) {
+    seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+    return (seed >> 33) % bound;
+  };
+  for (int round = 0; round < 200; ++round) {
+    const u64 n = 2 + next(14);
+    std::vector<std::vector<u64>> succ(n);
+    std::string text = "func f void bool\n";
+    for (u64 i = 0; i < n; ++i) {
+      text += "b" + std::to_string(i) + ":\n";
+      u64 kind = next(4);
+      if (kind == 0 && i + 1 < n) {
+        text += "ret\n";
+      } else if (kind == 1) {
+        u64 t = next(n);
+        succ[i] = {t};
+        text += "br %b" + std::to_string(t) + "\n";
+      } else {
+        u64 t = next(n), e = next(n);
+        succ[i] = {t, e};
+        text += "brcond p0, %b" + std::to_string(t) + ", %b" + std::to_string(e) + "\n";
+      }
+    }
+    // Dominator sets by the iterative data-flow definition.
+    std::vector<u8> reached(n, 0);
+    std::vector<u64> work{0};
+    reached[0] = 1;
+    while (!work.empty()) {
+      u64 b = work.back();
+      work.pop_back();
+      for (u64 t : succ[b])
+        if (!reached[t]) reached[t] = 1, work.push_back(t);
+    }
+    std::vector<std::vector<u8>> dom(n, std::vector<u8>(n, 1));
+    dom[0].assign(n, 0);
+    dom[0][0] = 1;
+    for (bool changed = true; changed;) {
+      changed = false;
+      for (u64 b = 1; b < n; ++b) {
+        if (!reached[b]) continue;
+        std::vector<u8> meet(n, 1);
+        for (u64 p = 0; p < n; ++p)
+          for (u64 t : succ[p])
+            if (t == b && reached[p])
+              for (u64 k = 0; k < n; ++k) meet[k] &= dom[p][k];
+        meet[b] = 1;
+        if (meet != dom[b]) dom[b] = meet, changed = true;
+      }
+    }
+    SCOPED_TRACE(text);
+    dom_fixture d(text);
+    auto block = [&](u64 i) { return d.b(("b" + std::to_string(i)).c_str()); };
+    for (u64 b = 0; b < n; ++b) {
+      if (!reached[b]) {
+        EXPECT_EQ(dominance_idom(&d.dom, block(b)), nullptr);
+        continue;
+      }
+      // The immediate dominator: the strict dominator every other strict
+      // dominator dominates.
+      u64 idom = b;
+      for (u64 c = 0; c < n; ++c) {
+        if (c == b || !dom[b][c]) continue;
+        bool lowest = true;
+        for (u64 o = 0; o < n; ++o)
+          if (o != b && o != c && dom[b][o] && !dom[c][o]) lowest = false;
+        if (lowest) idom = c;
+      }
+      EXPECT_EQ(dominance_idom(&d.dom, block(b)), block(idom)) << "b" << b;
+      for (u64 a = 0; a < n; ++a) {
+        if (reached[a]) {
+          EXPECT_EQ(dominance_dominates(&d.dom, block(a), block(b)), dom[b][a] != 0);
+        }
+      }
+      // The frontier: blocks y with a predecessor that b dominates, where
+      // b does not strictly dominate y; but the entry is not in its own
+      // frontier (walks stop there).
+      std::string expected;
+      for (u64 y = b == 0 ? 1 : 0; y < n; ++y) {
+        bool in = false;
+        for (u64 p = 0; p < n; ++p)
+          for (u64 t : succ[p])
+            if (t == y && reached[p] && dom[p][b] && !(dom[y][b] && y != b)) in = true;
+        if (in && reached[y]) expected += "b" + std::to_string(y) + " ";
+      }
+      std::string got = d.frontier(("b" + std::to_string(b)).c_str());
+      std::vector<std::string> a_words, b_words;
+      for (std::string* w : {&expected, &got}) {
+        std::vector<std::string>& out = w == &expected ? a_words : b_words;
+        size_t at = 0;
+        while (at < w->size()) {
+          size_t space = w->find(' ', at);
+          out.push_back(w->substr(at, space - at));
+          at = space + 1;
+        }
+        std::sort(out.begin(), out.end());
+      }
+      EXPECT_EQ(a_words, b_words) << "frontier of b" << b;
+    }
+  }
 }
 
 TEST(OptimizerUtilities, ReplacementChainsAndInsertion) {
