@@ -52,17 +52,22 @@ def c_prologue():
 """
 
 
-def c_branchy(n):
-    lines = ["int branchy(int x, int *out) {\n", "  int r = 0;\n", "  int t = x;\n"]
+def branchy(n, head, forms, tail):
+    """One function of n ifs: head lines, then the three forms in turn (each
+    formatted with i, i % 97, i % 13 + 1 and i % 8), then the tail."""
+    lines = list(head)
     for i in range(n):
-        if i % 3 == 0:
-            lines.append(f"  if (x == {i}) r += {i % 97};\n")
-        elif i % 3 == 1:
-            lines.append(f"  if (t > {i}) {{ r ^= t; t -= {i % 13 + 1}; }}\n")
-        else:
-            lines.append(f"  if (r < {i}) out[{i % 8}] = r; else r -= 1;\n")
-    lines.append("  return r + t;\n}\n")
+        lines.append(forms[i % 3].format(i=i, m97=i % 97, m13=i % 13 + 1, m8=i % 8))
+    lines.extend(tail)
     return "".join(lines)
+
+
+def c_branchy(n):
+    return branchy(n, ["int branchy(int x, int *out) {\n", "  int r = 0;\n", "  int t = x;\n"],
+                   ["  if (x == {i}) r += {m97};\n",
+                    "  if (t > {i}) {{ r ^= t; t -= {m13}; }}\n",
+                    "  if (r < {i}) out[{m8}] = r; else r -= 1;\n"],
+                   ["  return r + t;\n}\n"])
 
 
 def b64_function(i):
@@ -95,16 +100,11 @@ def b64_prologue():
 
 
 def b64_branchy(n):
-    lines = ["fn branchy(x: i64, out: *i64): i64 {\n", "  let r: i64 = 0;\n", "  let t: i64 = x;\n"]
-    for i in range(n):
-        if i % 3 == 0:
-            lines.append(f"  if x == {i} {{ r += {i % 97}; }}\n")
-        elif i % 3 == 1:
-            lines.append(f"  if t > {i} {{ r = r ^ t; t -= {i % 13 + 1}; }}\n")
-        else:
-            lines.append(f"  if r < {i} {{ out[{i % 8}] = r; }} else {{ r -= 1; }}\n")
-    lines.append("  return r + t;\n}\n")
-    return "".join(lines)
+    return branchy(n, ["fn branchy(x: i64, out: *i64): i64 {\n", "  let r: i64 = 0;\n", "  let t: i64 = x;\n"],
+                   ["  if x == {i} {{ r += {m97}; }}\n",
+                    "  if t > {i} {{ r = r ^ t; t -= {m13}; }}\n",
+                    "  if r < {i} {{ out[{m8}] = r; }} else {{ r -= 1; }}\n"],
+                   ["  return r + t;\n}\n"])
 
 
 def basic_function(i):
@@ -144,16 +144,11 @@ END FUNCTION
 
 
 def basic_branchy(n):
-    lines = ["FUNCTION Branchy(BYVAL x AS LONG) AS LONG\n", "  LOCAL r AS LONG, t AS LONG\n", "  t = x\n"]
-    for i in range(n):
-        if i % 3 == 0:
-            lines.append(f"  IF x = {i} THEN r = r + {i % 97}\n")
-        elif i % 3 == 1:
-            lines.append(f"  IF t > {i} THEN r = r XOR t: t = t - {i % 13 + 1}\n")
-        else:
-            lines.append(f"  IF r < {i} THEN t = t + 1 ELSE r = r - 1\n")
-    lines.append("  FUNCTION = r + t\nEND FUNCTION\n")
-    return "".join(lines)
+    return branchy(n, ["FUNCTION Branchy(BYVAL x AS LONG) AS LONG\n", "  LOCAL r AS LONG, t AS LONG\n", "  t = x\n"],
+                   ["  IF x = {i} THEN r = r + {m97}\n",
+                    "  IF t > {i} THEN r = r XOR t: t = t - {m13}\n",
+                    "  IF r < {i} THEN t = t + 1 ELSE r = r - 1\n"],
+                   ["  FUNCTION = r + t\nEND FUNCTION\n"])
 
 
 def basic_main():

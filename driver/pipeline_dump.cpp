@@ -66,6 +66,15 @@ void pipeline_dump_rbp_disp(std::FILE* out, i32 displacement) {
     std::fprintf(out, "[rbp%+d]", displacement);
 }
 
+// "+index*scale" of a memory operand with an index.
+static void pipeline_dump_index(std::FILE* out, const machine_operand* op) {
+  if (!machine_operand_has_index(op)) return;
+  if (op->index_is_vreg)
+    std::fprintf(out, "+v%u*%u", op->index, op->scale);
+  else
+    std::fprintf(out, "+%s*%u", x64_register_name(op->index), op->scale);
+}
+
 void pipeline_dump_machine_operand(std::FILE* out, const machine_function* function, const machine_operand* op) {
   switch (op->kind) {
     case MACHINE_OPERAND_IMM: std::fprintf(out, "%lld", static_cast<long long>(op->value)); break;
@@ -74,7 +83,16 @@ void pipeline_dump_machine_operand(std::FILE* out, const machine_function* funct
     case MACHINE_OPERAND_LABEL:
     case MACHINE_OPERAND_SYMBOL: std::fprintf(out, "%.*s", static_cast<int>(op->name.length), op->name.data); break;
     case MACHINE_OPERAND_STACK_SLOT:
-      pipeline_dump_rbp_disp(out, pipeline_machine_stack_slot_offset(function, static_cast<u32>(op->value)));
+      if (machine_operand_has_index(op)) {
+        i32 offset = pipeline_machine_stack_slot_offset(function, static_cast<u32>(op->value)) + op->displacement;
+        std::fputs("[rbp", out);
+        pipeline_dump_index(out, op);
+        if (offset) std::fprintf(out, "%+d", offset);
+        std::fputc(']', out);
+      } else {
+        pipeline_dump_rbp_disp(out,
+                               pipeline_machine_stack_slot_offset(function, static_cast<u32>(op->value)) + op->displacement);
+      }
       break;
     case MACHINE_OPERAND_MEM_INDIRECT:
       std::fputc('[', out);
@@ -82,6 +100,7 @@ void pipeline_dump_machine_operand(std::FILE* out, const machine_function* funct
         std::fprintf(out, "v%u", op->base);
       else
         std::fputs(x64_register_name(op->base), out);
+      pipeline_dump_index(out, op);
       if (op->displacement) std::fprintf(out, "%+d", op->displacement);
       std::fputc(']', out);
       break;

@@ -30,7 +30,7 @@ constexpr const char* kUcrtSymbols[] = {
     "qsort",   "realloc", "strchr",  "strcmp",   "strcpy",   "strerror", "strlen",   "strncmp", "strncpy",
     "strrchr", "strstr",  "strtod",  "strtok",   "strtol",   "strtoll",  "strtoul",  "tolower", "toupper",
     "floor",   "setjmp",  "longjmp", "_stricmp", "_wcsicmp", "wcslen",   "wcscmp",   "towupper", "towlower",
-    "iswctype", "log",    "exp",     "pow",
+    "iswctype", "log",    "exp",     "pow",     "system",
 };
 
 // CRT names that msvcrt.dll exports: everything of the full list except the
@@ -43,7 +43,7 @@ constexpr const char* kMsvcrtSymbols[] = {
     "putchar", "puts",    "qsort",   "realloc",  "sprintf",  "sscanf",  "strchr",  "strcmp",   "strcpy",
     "strerror", "strlen", "strncmp", "strncpy",  "strrchr",  "strstr",  "strtod",  "strtok",   "strtol",
     "strtoul", "tolower", "toupper", "floor",    "setjmp",   "longjmp", "vfprintf", "_stricmp", "_wcsicmp",
-    "wcslen",  "wcscmp",  "towupper", "towlower", "iswctype", "log",    "exp",     "pow",
+    "wcslen",  "wcscmp",  "towupper", "towlower", "iswctype", "log",    "exp",     "pow",     "system",
 };
 
 constexpr const char* kKernel32Symbols[] = {

@@ -1,5 +1,6 @@
 #include "ir/cfg.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "ir/optimizer.h"
@@ -106,10 +107,14 @@ void dominance_dispose(dominance_info* info) {
   vector_dispose(&info->idoms);
   vector_dispose(&info->tree_in);
   vector_dispose(&info->tree_out);
+  vector_dispose(&info->tree_depth);
+  vector_dispose(&info->tree_children);
+  vector_dispose(&info->tree_first);
   info->graph = nullptr;
 }
 
-comp_status dominance_compute(comp_status* status, dominance_info* info, cfg* graph, arena* a) {
+// The immediate dominators and the tree numbering; frontiers stay empty.
+static comp_status dominance_compute_tree(comp_status* status, dominance_info* info, cfg* graph, arena* a) {
   if (!info || !graph || graph->nodes.count == 0)
     return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "dominance_compute");
   *info = dominance_info{};
@@ -120,22 +125,22 @@ comp_status dominance_compute(comp_status* status, dominance_info* info, cfg* gr
     return comp_status_fail(status, STATUS_NO_MEMORY, "dominance_compute");
   };
   if (!cfg_ok(vector_init(status, &info->idoms, a, sizeof(ir_basic_block*), n)) ||
-      !cfg_ok(vector_init(status, &info->frontiers, a, sizeof(vector), n)) ||
+      !cfg_ok(vector_init(status, &info->frontiers, a, sizeof(vector), 0)) ||
       !cfg_ok(vector_init(status, &info->tree_in, a, sizeof(u32), n)) ||
-      !cfg_ok(vector_init(status, &info->tree_out, a, sizeof(u32), n)))
+      !cfg_ok(vector_init(status, &info->tree_out, a, sizeof(u32), n)) ||
+      !cfg_ok(vector_init(status, &info->tree_depth, a, sizeof(u32), n)) ||
+      !cfg_ok(vector_init(status, &info->tree_children, a, sizeof(u32), n)) ||
+      !cfg_ok(vector_init(status, &info->tree_first, a, sizeof(u32), n + 1)))
     return fail();
+  info->tree_children.count = n;
+  info->tree_first.count = n + 1;
   for (u64 i = 0; i < n; ++i) {
     ir_basic_block* none = nullptr;
-    vector frontier{};
     if (!cfg_ok(vector_push(status, &info->idoms, &none))) return fail();
-    if (!cfg_ok(vector_init(status, &frontier, a, sizeof(ir_basic_block*), 4))) return fail();
-    if (!cfg_ok(vector_push(status, &info->frontiers, &frontier))) {
-      vector_dispose(&frontier);
-      return fail();
-    }
     u32 unreached = UINT32_MAX;
     if (!cfg_ok(vector_push(status, &info->tree_in, &unreached)) ||
-        !cfg_ok(vector_push(status, &info->tree_out, &unreached)))
+        !cfg_ok(vector_push(status, &info->tree_out, &unreached)) ||
+        !cfg_ok(vector_push(status, &info->tree_depth, &unreached)))
       return fail();
   }
 
@@ -212,25 +217,40 @@ comp_status dominance_compute(comp_status* status, dominance_info* info, cfg* gr
     dom_set_idom(info, vertex[w], vector_get<cfg_node>(&graph->nodes, vertex[idom[w]])->block);
 
   // Entry and exit numbers on the dominator tree make a dominance test
-  // constant time: a dominates b when b's interval lies inside a's.
+  // constant time: a dominates b when b's interval lies inside a's. The
+  // children (grouped by parent) and depths are kept for phi placement.
   {
-    std::vector<std::vector<u64>> children(n);
+    u32* first = static_cast<u32*>(info->tree_first.data);
+    for (u64 i = 0; i <= n; ++i) first[i] = 0;
+    std::vector<u32> parent_of(n, UINT32_MAX);
     for (u64 i = 1; i < n; ++i) {
       ir_basic_block* idom = dom_get_idom(info, i);
       u64 p = dom_block_index(graph, idom);
-      if (idom && p != UINT64_MAX && p != i) children[p].push_back(i);
+      if (idom && p != UINT64_MAX && p != i) {
+        parent_of[i] = static_cast<u32>(p);
+        ++first[p + 1];
+      }
     }
+    for (u64 i = 0; i < n; ++i) first[i + 1] += first[i];
+    u32* children = static_cast<u32*>(info->tree_children.data);
+    std::vector<u32> filled(first, first + n);
+    for (u64 i = 1; i < n; ++i)
+      if (parent_of[i] != UINT32_MAX) children[filled[parent_of[i]]++] = static_cast<u32>(i);
+    info->tree_children.count = first[n];
     u32* in = static_cast<u32*>(info->tree_in.data);
     u32* out = static_cast<u32*>(info->tree_out.data);
+    u32* depth = static_cast<u32*>(info->tree_depth.data);
     u32 clock = 0;
-    std::vector<std::pair<u64, u64>> walk{{0, 0}};
+    std::vector<std::pair<u64, u64>> walk{{0, first[0]}};
     in[0] = clock++;
+    depth[0] = 0;
     while (!walk.empty()) {
       auto& [node_index, next] = walk.back();
-      if (next < children[node_index].size()) {
-        u64 child = children[node_index][next++];
+      if (next < first[node_index + 1]) {
+        u64 child = children[next++];
         in[child] = clock++;
-        walk.push_back({child, 0});
+        depth[child] = depth[node_index] + 1;
+        walk.push_back({child, first[child]});
       } else {
         out[node_index] = clock++;
         walk.pop_back();
@@ -238,8 +258,32 @@ comp_status dominance_compute(comp_status* status, dominance_info* info, cfg* gr
     }
   }
 
-  // Frontiers: for each join, walk from each predecessor up to the join's
-  // immediate dominator.
+  return comp_status_ok(status);
+}
+
+// Frontiers: for each join, walk from each predecessor up to the join's
+// immediate dominator. A block meets the same join again only through
+// another predecessor of that join, so remembering the last join added to
+// each frontier replaces a search of the frontier. On a long chain of
+// fall-through cases the frontiers themselves grow with the square of the
+// chain, which is why phi placement does not use them.
+static comp_status dominance_compute_frontiers(comp_status* status, dominance_info* info, arena* a) {
+  cfg* graph = info->graph;
+  const u64 n = graph->nodes.count;
+  auto fail = [&]() {
+    dominance_dispose(info);
+    return comp_status_fail(status, STATUS_NO_MEMORY, "dominance_compute");
+  };
+  if (!cfg_ok(vector_reserve(status, &info->frontiers, n))) return fail();
+  for (u64 i = 0; i < n; ++i) {
+    vector frontier{};
+    if (!cfg_ok(vector_init(status, &frontier, a, sizeof(ir_basic_block*), 4))) return fail();
+    if (!cfg_ok(vector_push(status, &info->frontiers, &frontier))) {
+      vector_dispose(&frontier);
+      return fail();
+    }
+  }
+  std::vector<u64> last_join(n, UINT64_MAX);
   for (u64 j = 0; j < n; ++j) {
     cfg_node* node = vector_get<cfg_node>(&graph->nodes, j);
     // The entry is also reached from the function's start, so one
@@ -252,13 +296,11 @@ comp_status dominance_compute(comp_status* status, dominance_info* info, cfg* gr
       for (u64 guard = 0; runner && runner->block != idom && guard <= n; ++guard) {
         u64 r = dom_block_index(graph, runner->block);
         if (r == UINT64_MAX || !dom_get_idom(info, r)) break;
-        // Joins are taken one at a time, so the join is already in this
-        // frontier exactly when it was the last one added; then an earlier
-        // predecessor's walk came this way and went on up to the join's
-        // immediate dominator, and this walk can stop.
+        // An earlier predecessor's walk that came this way went on up to
+        // the join's immediate dominator: this one can stop.
+        if (last_join[r] == j) break;
+        last_join[r] = j;
         vector* frontier = vector_get<vector>(&info->frontiers, r);
-        if (frontier->count != 0 && *vector_get<ir_basic_block*>(frontier, frontier->count - 1) == node->block)
-          break;
         if (!cfg_ok(vector_push(status, frontier, &node->block))) return fail();
         ir_basic_block* up = dom_get_idom(info, r);
         runner = (up == runner->block) ? nullptr : cfg_find_node(graph, up);
@@ -266,6 +308,11 @@ comp_status dominance_compute(comp_status* status, dominance_info* info, cfg* gr
     }
   }
   return comp_status_ok(status);
+}
+
+comp_status dominance_compute(comp_status* status, dominance_info* info, cfg* graph, arena* a) {
+  if (!cfg_ok(dominance_compute_tree(status, info, graph, a))) return *status;
+  return dominance_compute_frontiers(status, info, a);
 }
 
 bool dominance_dominates(const dominance_info* info, const ir_basic_block* a, const ir_basic_block* b) {
@@ -292,19 +339,96 @@ vector* dominance_frontier_of(dominance_info* info, const ir_basic_block* block)
   return index == UINT64_MAX ? nullptr : vector_get<vector>(&info->frontiers, index);
 }
 
-comp_status optimizer_build_cfg_and_dom(comp_status* status, ir_function* function, cfg* graph,
-                                        dominance_info* info) {
+// The iterated frontier by a walk of the dominator tree: from each defining
+// block, taken deepest first, the subtree below it is searched for edges
+// that leave it to a block no deeper than the root; those blocks need a
+// phi and define in their turn. Each block is searched at most once per
+// call, so a call costs about the part of the graph below the definitions.
+comp_status dominance_phi_blocks(comp_status* status, const dominance_info* info, ir_basic_block* const* defs,
+                                 u64 def_count, dominance_phi_scratch* scratch, std::vector<ir_basic_block*>* out) {
+  if (!info || !info->graph || !scratch || !out || (def_count && !defs))
+    return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "dominance_phi_blocks");
+  out->clear();
+  const cfg* graph = info->graph;
+  const u64 n = graph->nodes.count;
+  if (scratch->visited.size() < n || ++scratch->stamp == 0) {
+    scratch->visited.assign(n, 0);
+    scratch->placed.assign(n, 0);
+    scratch->defining.assign(n, 0);
+    scratch->stamp = 1;
+  }
+  const u32 stamp = scratch->stamp;
+  const u32* depth = static_cast<const u32*>(info->tree_depth.data);
+  const u32* first = static_cast<const u32*>(info->tree_first.data);
+  const u32* children = static_cast<const u32*>(info->tree_children.data);
+  std::vector<std::pair<u32, u32>> roots;  // (depth, node), a heap deepest first
+  for (u64 k = 0; k < def_count; ++k) {
+    u64 i = dom_block_index(graph, defs[k]);
+    if (i == UINT64_MAX || depth[i] == UINT32_MAX || scratch->defining[i] == stamp) continue;
+    scratch->defining[i] = stamp;
+    roots.push_back({depth[i], static_cast<u32>(i)});
+  }
+  std::make_heap(roots.begin(), roots.end());
+  std::vector<u32> work;
+  while (!roots.empty()) {
+    std::pop_heap(roots.begin(), roots.end());
+    const auto [root_depth, root] = roots.back();
+    roots.pop_back();
+    work.assign(1, root);
+    scratch->visited[root] = stamp;
+    while (!work.empty()) {
+      const u32 x = work.back();
+      work.pop_back();
+      const cfg_node* node = vector_get<cfg_node>(&graph->nodes, x);
+      for (u64 k = 0; k < node->successors.count; ++k) {
+        const cfg_node* succ = *vector_get<cfg_node*>(&node->successors, k);
+        const u64 y = static_cast<u64>(succ - static_cast<const cfg_node*>(graph->nodes.data));
+        if (dom_get_idom(info, y) == node->block && y != 0) continue;  // a tree edge
+        if (depth[y] > root_depth || scratch->placed[y] == stamp) continue;
+        scratch->placed[y] = stamp;
+        out->push_back(succ->block);
+        if (scratch->defining[y] != stamp) {
+          roots.push_back({depth[y], static_cast<u32>(y)});
+          std::push_heap(roots.begin(), roots.end());
+        }
+      }
+      for (u32 c = first[x]; c < first[x + 1]; ++c)
+        if (scratch->visited[children[c]] != stamp) {
+          scratch->visited[children[c]] = stamp;
+          work.push_back(children[c]);
+        }
+    }
+  }
+  std::sort(out->begin(), out->end(),
+            [](const ir_basic_block* l, const ir_basic_block* r) { return l->index < r->index; });
+  return comp_status_ok(status);
+}
+
+static comp_status build_cfg_and_dom(comp_status* status, ir_function* function, cfg* graph, dominance_info* info,
+                                     bool with_frontiers) {
   if (!function || !graph || !info)
     return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "optimizer_build_cfg_and_dom");
   *graph = cfg{};
   *info = dominance_info{};
   if (!cfg_ok(optimizer_cfg_rebuild(status, function))) return *status;
   if (!cfg_ok(cfg_build(status, graph, function, nullptr))) return *status;
-  if (!cfg_ok(dominance_compute(status, info, graph, nullptr))) {
+  comp_status s = with_frontiers ? dominance_compute(status, info, graph, nullptr)
+                                 : dominance_compute_tree(status, info, graph, nullptr);
+  if (!cfg_ok(s)) {
     cfg_dispose(graph);
     return *status;
   }
   return comp_status_ok(status);
+}
+
+comp_status optimizer_build_cfg_and_dom(comp_status* status, ir_function* function, cfg* graph,
+                                        dominance_info* info) {
+  return build_cfg_and_dom(status, function, graph, info, true);
+}
+
+comp_status optimizer_build_cfg_and_dom_tree(comp_status* status, ir_function* function, cfg* graph,
+                                             dominance_info* info) {
+  return build_cfg_and_dom(status, function, graph, info, false);
 }
 
 }  // namespace korvex

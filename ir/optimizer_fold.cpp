@@ -2,6 +2,7 @@
 // computation by a constant or by one of its operands.
 #include <cmath>
 #include <cstring>
+#include <unordered_map>
 
 #include "ir/optimizer.h"
 
@@ -327,6 +328,57 @@ combine_action instcombine_rule(const ir_instruction* ins, i64* k) {
   }
 }
 
+// The compare that holds exactly when `opcode` does not: valid for integer
+// operands; for floats only == and != are each other's negation (an
+// unordered pair is neither < nor >=).
+u32 negated_compare(u32 opcode) {
+  switch (opcode) {
+    case IR_OP_CMP_EQ: return IR_OP_CMP_NE;
+    case IR_OP_CMP_NE: return IR_OP_CMP_EQ;
+    case IR_OP_CMP_LT: return IR_OP_CMP_GE;
+    case IR_OP_CMP_GE: return IR_OP_CMP_LT;
+    case IR_OP_CMP_LE: return IR_OP_CMP_GT;
+    default: return IR_OP_CMP_LE;  // cmp_gt
+  }
+}
+
+// A compare's result tested against 0 (`!(a < b)`, or the truth value of a
+// comparison turned into an int and tested again) is the compare itself or its
+// negation: cmp_ne(c, 0) becomes c's compare and cmp_eq(c, 0) the negated
+// one, on c's operands. The branch on it then needs no materialised value.
+bool combine_compare_of_compare(ir_instruction* ins, const optimizer_replacement_map& map,
+                                const std::unordered_map<u32, const ir_instruction*>& defs) {
+  if (ins->opcode != IR_OP_CMP_EQ && ins->opcode != IR_OP_CMP_NE) return false;
+  ir_operand* a = vector_get<ir_operand>(&ins->operands, 0);
+  if (a->kind != IR_OPERAND_VALUE || !fold_is_const(fold_operand(ins, 1), 0)) return false;
+  ir_value tested = optimizer_resolve_replacement_value(&map, a->value);
+  if (tested.kind != IR_VALUE_TEMP) return false;
+  auto def = defs.find(tested.id);
+  // A compare's 0 or 1 widened to an integer (C's int of a comparison)
+  // tests the same.
+  if (def != defs.end() && def->second->opcode == IR_OP_CAST && !ir_instruction_is_bitcast(def->second) &&
+      def->second->operands.count == 1 && ir_type_is_integer_like(&def->second->result_type)) {
+    const ir_operand* source = fold_operand(def->second, 0);
+    if (source->kind != IR_OPERAND_VALUE || source->value.kind != IR_VALUE_TEMP) return false;
+    def = defs.find(optimizer_resolve_replacement_value(&map, source->value).id);
+  }
+  if (def == defs.end() || !ir_opcode_is_compare(def->second->opcode) || def->second->operands.count != 2) return false;
+  const ir_instruction* compare = def->second;
+  const ir_operand* x = fold_operand(compare, 0);
+  const ir_operand* y = fold_operand(compare, 1);
+  if (x->kind != IR_OPERAND_VALUE || y->kind != IR_OPERAND_VALUE) return false;
+  u32 opcode = compare->opcode;
+  if (ins->opcode == IR_OP_CMP_EQ) {
+    bool floats = ir_type_is_float(&x->value.type) || ir_type_is_float(&y->value.type);
+    if (floats && opcode != IR_OP_CMP_EQ && opcode != IR_OP_CMP_NE) return false;
+    opcode = negated_compare(opcode);
+  }
+  ins->opcode = opcode;
+  *vector_get<ir_operand>(&ins->operands, 0) = *x;
+  *vector_get<ir_operand>(&ins->operands, 1) = *y;
+  return true;
+}
+
 }  // namespace
 
 // A forwarded operand keeps its own type. That is only the instruction's
@@ -338,12 +390,21 @@ comp_status optimizer_instcombine_function(comp_status* status, void*, ir_functi
   if (!fold_ok(optimizer_map_init(status, &map, 8)))
     return comp_status_fail(status, STATUS_NO_MEMORY, "optimizer_instcombine_function");
   comp_status_ok(status);
+  std::unordered_map<u32, const ir_instruction*> defs;
+  for (u64 b = 0; b < function->blocks.count; ++b) {
+    ir_basic_block* block = *vector_get<ir_basic_block*>(&function->blocks, b);
+    for (u64 i = 0; block && i < block->instructions.count; ++i) {
+      const ir_instruction* ins = vector_get<ir_instruction>(&block->instructions, i);
+      if (ins->result_id) defs.emplace(ins->result_id, ins);
+    }
+  }
   for (u64 b = 0; b < function->blocks.count && fold_ok(*status); ++b) {
     ir_basic_block* block = *vector_get<ir_basic_block*>(&function->blocks, b);
     if (!block) continue;
     for (u64 i = 0; i < block->instructions.count; ++i) {
       ir_instruction* ins = vector_get<ir_instruction>(&block->instructions, i);
       if (ins->result_id == 0 || ins->operands.count < 2) continue;
+      if (ins->operands.count == 2 && combine_compare_of_compare(ins, map, defs)) continue;
       i64 k;
       combine_action action = instcombine_rule(ins, &k);
       if (action == COMBINE_NONE) continue;

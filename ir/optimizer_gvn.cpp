@@ -87,7 +87,7 @@ comp_status optimizer_gvn_function(comp_status* status, void*, ir_function* func
   if (!function || function->blocks.count == 0) return *status;
   cfg graph;
   dominance_info dom;
-  if (!gvn_ok(optimizer_build_cfg_and_dom(status, function, &graph, &dom))) return *status;
+  if (!gvn_ok(optimizer_build_cfg_and_dom_tree(status, function, &graph, &dom))) return *status;
   optimizer_replacement_map map;
   if (!gvn_ok(optimizer_map_init(status, &map, 16))) {
     dominance_dispose(&dom);

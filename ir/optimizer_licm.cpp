@@ -76,7 +76,7 @@ comp_status optimizer_licm_function(comp_status* status, void*, ir_function* fun
   if (!function || function->blocks.count == 0) return *status;
   cfg graph;
   dominance_info dom;
-  if (!licm_ok(optimizer_build_cfg_and_dom(status, function, &graph, &dom))) return *status;
+  if (!licm_ok(optimizer_build_cfg_and_dom_tree(status, function, &graph, &dom))) return *status;
   const u64 n = function->blocks.count;
   std::map<u64, std::vector<ir_basic_block*>> latches;  // header index -> latches
   std::vector<u64> header_order;

@@ -87,9 +87,8 @@ comp_status optimizer_mem2reg_function(comp_status* status, void*, ir_function* 
           if (stored->kind != IR_OPERAND_VALUE || !optimizer_value_can_coerce_to_type(&stored->value, &var.type)) {
             var.promotable = false;
           } else if (var.def_blocks.empty() || var.def_blocks.back() != block) {
-            bool listed = false;
-            for (ir_basic_block* d : var.def_blocks) listed |= d == block;
-            if (!listed) var.def_blocks.push_back(block);
+            // Blocks are walked in order, so a block already listed is the last one.
+            var.def_blocks.push_back(block);
           }
         } else {
           var.promotable = false;
@@ -104,38 +103,26 @@ comp_status optimizer_mem2reg_function(comp_status* status, void*, ir_function* 
   {
     cfg graph;
     dominance_info dom;
-    if (!m2r_ok(optimizer_build_cfg_and_dom(status, function, &graph, &dom))) return *status;
-    std::vector<u8> on_list(function->blocks.count, 0);
+    if (!m2r_ok(optimizer_build_cfg_and_dom_tree(status, function, &graph, &dom))) return *status;
+    dominance_phi_scratch scratch;
+    std::vector<ir_basic_block*> phi_blocks;
     for (u64 v = 0; v < vars.size() && m2r_ok(*status); ++v) {
       m2r_var& var = vars[v];
       if (!var.promotable || var.def_blocks.empty()) continue;
-      std::vector<ir_basic_block*> work(var.def_blocks.begin(), var.def_blocks.end());
-      std::fill(on_list.begin(), on_list.end(), 0);
-      for (ir_basic_block* d : work) on_list[d->index] = 1;
-      std::vector<u8> has_phi(function->blocks.count, 0);
-      while (!work.empty() && m2r_ok(*status)) {
-        ir_basic_block* x = work.back();
-        work.pop_back();
-        vector* frontier = dominance_frontier_of(&dom, x);
-        for (u64 k = 0; frontier && k < frontier->count; ++k) {
-          ir_basic_block* f = *vector_get<ir_basic_block*>(frontier, k);
-          if (has_phi[f->index]) continue;
-          has_phi[f->index] = 1;
-          ir_instruction phi;
-          ir_instruction_make(&phi, IR_OP_PHI, &var.type, nullptr);
-          phi.result_id = next_id++;
-          if (!m2r_ok(optimizer_block_insert_instruction_at(status, f, optimizer_phi_insert_index(f), &phi))) {
-            ir_instruction_dispose(&phi);
-            comp_status_fail(status, STATUS_NO_MEMORY, "optimizer_mem2reg_insert_phi");
-            break;
-          }
-          var.phis.push_back(m2r_phi{f, phi.result_id});
-          block_phis[f->index].push_back({static_cast<u32>(v), phi.result_id});
-          if (!on_list[f->index]) {
-            on_list[f->index] = 1;
-            work.push_back(f);
-          }
+      if (!m2r_ok(dominance_phi_blocks(status, &dom, var.def_blocks.data(), var.def_blocks.size(), &scratch,
+                                       &phi_blocks)))
+        break;
+      for (ir_basic_block* f : phi_blocks) {
+        ir_instruction phi;
+        ir_instruction_make(&phi, IR_OP_PHI, &var.type, nullptr);
+        phi.result_id = next_id++;
+        if (!m2r_ok(optimizer_block_insert_instruction_at(status, f, optimizer_phi_insert_index(f), &phi))) {
+          ir_instruction_dispose(&phi);
+          comp_status_fail(status, STATUS_NO_MEMORY, "optimizer_mem2reg_insert_phi");
+          break;
         }
+        var.phis.push_back(m2r_phi{f, phi.result_id});
+        block_phis[f->index].push_back({static_cast<u32>(v), phi.result_id});
       }
     }
     dominance_dispose(&dom);
@@ -149,7 +136,7 @@ comp_status optimizer_mem2reg_function(comp_status* status, void*, ir_function* 
   {
     cfg graph;
     dominance_info dom;
-    if (!m2r_ok(optimizer_build_cfg_and_dom(status, function, &graph, &dom))) return *status;
+    if (!m2r_ok(optimizer_build_cfg_and_dom_tree(status, function, &graph, &dom))) return *status;
     for (u64 b = 1; b < n; ++b) {
       ir_basic_block* block = m2r_block(function, b);
       ir_basic_block* idom = dominance_idom(&dom, block);

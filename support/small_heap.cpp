@@ -8,9 +8,9 @@ namespace korvex {
 namespace {
 
 // Classes: 16-byte steps up to 128 bytes, then four steps per doubling up to
-// 1 KiB, so rounding wastes at most a quarter of a block.
-constexpr u64 kLargest = 1024;
-constexpr u64 kClassCount = 8 + (10 - 7) * 4;
+// 4 KiB, so rounding wastes at most a quarter of a block.
+constexpr u64 kLargest = 4096;
+constexpr u64 kClassCount = 8 + (12 - 7) * 4;
 constexpr u64 kSlabBytes = 64 * 1024;
 
 struct free_node {

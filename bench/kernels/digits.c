@@ -23,7 +23,7 @@ unsigned int base7_sum(unsigned int v) {
 int main(void) {
   long long total = 0;
   unsigned int utotal = 0;
-  for (int i = -6000000; i < 6000000; i += 1) {
+  for (int i = -15000000; i < 15000000; i += 1) {
     total += digit_sum(i);
     total += i / 16 - i % 8;
     utotal += base7_sum((unsigned int)i);

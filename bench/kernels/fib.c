@@ -7,6 +7,6 @@ int fib(int n) {
 }
 
 int main(void) {
-  printf("%d\n", fib(38));
+  printf("%d\n", fib(40));
   return 0;
 }

@@ -19,7 +19,7 @@ int main(void) {
     data[i] = seed >> 7;
   }
   unsigned int h = 2166136261u;
-  for (int round = 0; round < 700; round++) {
+  for (int round = 0; round < 2000; round++) {
     for (int i = 0; i < 65536; i++) {
       h = mix(h, data[i] + (unsigned int)round);
       buckets[h % 1021u] += 1;

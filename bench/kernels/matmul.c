@@ -27,7 +27,7 @@ int main(void) {
   int n = 300;
   fill(n);
   int check = 0;
-  for (int round = 0; round < 14; round++) {
+  for (int round = 0; round < 40; round++) {
     multiply(n);
     check += c[round][n - 1 - round];
     b[round][round] += 1;

@@ -30,7 +30,13 @@ trap 'rm -rf "$work"' EXIT
 best_time() {
   local exe=$1 out=$2 best= t
   for ((r = 0; r < runs; r++)); do
-    /usr/bin/time -f '%U %S' -o "$work/time" "$wine" "$exe" > "$out" 2>/dev/null || { echo "run failed: $exe" >&2; return 1; }
+    # A run that fails is tried twice more: wine on a busy machine sometimes
+    # fails to start a program.
+    local tries=0
+    until /usr/bin/time -f '%U %S' -o "$work/time" "$wine" "$exe" > "$out" 2>/dev/null; do
+      tries=$((tries + 1))
+      [ $tries -lt 3 ] || { echo "run failed: $exe" >&2; return 1; }
+    done
     t=$(awk '{ print $1 + $2 }' "$work/time")
     if [ -z "$best" ] || [ "$(echo "$t < $best" | bc -l)" = 1 ]; then best=$t; fi
   done

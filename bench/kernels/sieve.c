@@ -18,7 +18,7 @@ int sieve(int limit) {
 
 int main(void) {
   int total = 0;
-  for (int round = 0; round < 24; round++) total += sieve(4000000);
+  for (int round = 0; round < 60; round++) total += sieve(4000000);
   printf("%d\n", total);
   return 0;
 }

@@ -14,7 +14,7 @@ int main(void) {
   }
   text[length] = 0;
   long long lines = 0, words = 0, letters = 0;
-  for (int round = 0; round < 120; round++) {
+  for (int round = 0; round < 300; round++) {
     int in_word = 0;
     for (const char *p = text; *p; p++) {
       char ch = *p;

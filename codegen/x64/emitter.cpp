@@ -66,26 +66,30 @@ u32 reg_code(const machine_operand* op) {
   return static_cast<u32>(op->is_xmm ? op->value - X64_REG_XMM0 : op->value - X64_REG_RAX);
 }
 
+// An index register: any general-purpose register but rsp, scaled by 1, 2,
+// 4 or 8.
+bool index_ok(const machine_operand* op) {
+  if (op->scale == 0) return true;
+  bool scale = op->scale == 1 || op->scale == 2 || op->scale == 4 || op->scale == 8;
+  return scale && !op->index_is_vreg && op->index >= X64_REG_RAX && op->index <= X64_REG_R15 &&
+         op->index != X64_REG_RSP;
+}
+
 bool is_mem(const machine_operand* op) {
   if (!op) return false;
-  if (op->kind == MACHINE_OPERAND_STACK_SLOT || op->kind == MACHINE_OPERAND_SYMBOL) return true;
+  if (op->kind == MACHINE_OPERAND_SYMBOL) return true;
+  if (op->kind == MACHINE_OPERAND_STACK_SLOT) return index_ok(op);
   return op->kind == MACHINE_OPERAND_MEM_INDIRECT && !op->base_is_vreg && op->base >= X64_REG_RAX &&
-         op->base <= X64_REG_R15;
+         op->base <= X64_REG_R15 && index_ok(op);
 }
 
 bool is_slot_or_base(const machine_operand* op) { return is_mem(op) && op->kind != MACHINE_OPERAND_SYMBOL; }
 
 bool is_unallocated(const machine_operand* op) {
-  return op && (op->kind == MACHINE_OPERAND_VREG || (op->kind == MACHINE_OPERAND_MEM_INDIRECT && op->base_is_vreg));
+  return op && (op->kind == MACHINE_OPERAND_VREG || (op->kind == MACHINE_OPERAND_MEM_INDIRECT && op->base_is_vreg) ||
+                (machine_operand_has_index(op) && op->index_is_vreg));
 }
 
-// Memory access width from a memory operand's width in bits.
-u32 access_width(u32 width) {
-  if (width >= 1 && width <= 8) return 8;
-  if (width >= 9 && width <= 16) return 16;
-  if (width >= 17 && width <= 32) return 32;
-  return 64;
-}
 
 bool single_precision(const machine_operand* a, const machine_operand* b) {
   return (a && a->width == 32) || (b && b->width == 32);
@@ -93,8 +97,15 @@ bool single_precision(const machine_operand* a, const machine_operand* b) {
 
 // ---- ModRM forms ----
 
+// SIB byte: scale, index and base register numbers.
+void put_sib(encoding* e, const machine_operand* rm, u32 base) {
+  u32 scale = rm->scale == 8 ? 3 : rm->scale == 4 ? 2 : rm->scale == 2 ? 1 : 0;
+  put8(e, (scale << 6) | (((rm->index - X64_REG_RAX) & 7) << 3) | (base & 7));
+}
+
 // The r/m part: a register (mod 3), a stack slot [rbp + disp32], a symbol
-// [rip + rel32] with a fixup, or [base + disp32] (SIB 24 for rsp and r12).
+// [rip + rel32] with a fixup, or [base + disp32] (SIB 24 for rsp and r12);
+// with an index, a SIB byte names base, index and scale.
 bool put_modrm(encoding* e, const machine_function* fn, u32 reg, const machine_operand* rm) {
   u32 r = (reg & 7) << 3;
   if (rm->kind == MACHINE_OPERAND_REG) {
@@ -108,8 +119,15 @@ bool put_modrm(encoding* e, const machine_function* fn, u32 reg, const machine_o
                                                    : nullptr;
       // A slot the frame does not know has no address; refuse rather than guess.
       if (!slot) return fail(e, "unknown stack slot");
-      put8(e, 0x80 | r | 5);
-      put32(e, static_cast<u32>(slot->offset));
+      i64 offset = static_cast<i64>(slot->offset) + rm->displacement;
+      if (!fits_i32(offset)) return fail(e, "stack slot displacement out of range");
+      if (rm->scale) {
+        put8(e, 0x80 | r | 4);
+        put_sib(e, rm, 5);
+      } else {
+        put8(e, 0x80 | r | 5);
+      }
+      put32(e, static_cast<u32>(offset));
       return true;
     }
     case MACHINE_OPERAND_SYMBOL:
@@ -122,8 +140,13 @@ bool put_modrm(encoding* e, const machine_function* fn, u32 reg, const machine_o
       return true;
     case MACHINE_OPERAND_MEM_INDIRECT: {
       u32 base = (rm->base - X64_REG_RAX) & 7;
-      put8(e, 0x80 | r | base);
-      if (base == 4) put8(e, 0x24);
+      if (rm->scale) {
+        put8(e, 0x80 | r | 4);
+        put_sib(e, rm, base);
+      } else {
+        put8(e, 0x80 | r | base);
+        if (base == 4) put8(e, 0x24);
+      }
       put32(e, static_cast<u32>(rm->displacement));
       return true;
     }
@@ -135,6 +158,11 @@ u32 rm_high_bit(const machine_operand* rm) {
   if (rm->kind == MACHINE_OPERAND_REG) return (reg_code(rm) >> 3) & 1;
   if (rm->kind == MACHINE_OPERAND_MEM_INDIRECT) return ((rm->base - X64_REG_RAX) >> 3) & 1;
   return 0;
+}
+
+// REX.X: the high bit of an index register.
+u32 index_high_bit(const machine_operand* rm) {
+  return machine_operand_has_index(rm) ? (((rm->index - X64_REG_RAX) >> 3) & 1) << 1 : 0;
 }
 
 struct op_bytes {
@@ -149,7 +177,7 @@ struct op_bytes {
 bool put_instruction(encoding* e, const machine_function* fn, const op_bytes& ob, u32 reg,
                      const machine_operand* rm) {
   if (ob.prefix) put8(e, ob.prefix);
-  u32 rex = 0x40 | (ob.w ? 8 : 0) | (((reg >> 3) & 1) << 2) | rm_high_bit(rm);
+  u32 rex = 0x40 | (ob.w ? 8 : 0) | (((reg >> 3) & 1) << 2) | index_high_bit(rm) | rm_high_bit(rm);
   if (rex != 0x40 || ob.force_rex) put8(e, rex);
   for (u8 i = 0; i < ob.opcode_length; ++i) put8(e, ob.opcode[i]);
   return put_modrm(e, fn, reg, rm);
@@ -163,10 +191,25 @@ op_bytes ops2(u8 prefix, bool w, u8 op1, u8 op2) { return op_bytes{prefix, w, fa
 bool encode_mov(encoding* e, const machine_function* fn, const machine_operand* d, const machine_operand* s) {
   if (!present(d) || !present(s)) return fail(e, "mov requires two operands");
   if (is_gpr(d) && is_imm(s)) {
+    // The shortest form: mov r32, imm32 (which clears the upper half) for
+    // values 0 to 2^32 - 1, mov r64, simm32 for other values that fit a
+    // sign-extended 32-bit field, movabs otherwise. None touches the flags.
     u32 r = reg_code(d);
+    u64 v = static_cast<u64>(s->value);
+    if (v <= UINT32_MAX) {
+      if (r >= 8) put8(e, 0x41);
+      put8(e, 0xB8 + (r & 7));
+      put32(e, v);
+      return true;
+    }
+    if (fits_i32(s->value)) {
+      if (!put_instruction(e, fn, ops(true, 0xC7), 0, d)) return false;
+      put32(e, v);
+      return true;
+    }
     put8(e, 0x48 | ((r >> 3) & 1));
     put8(e, 0xB8 + (r & 7));
-    put64(e, static_cast<u64>(s->value));
+    put64(e, v);
     return true;
   }
   if (is_gpr(d) && is_gpr(s)) return put_instruction(e, fn, ops(true, 0x89), reg_code(s), d);
@@ -185,10 +228,17 @@ bool encode_mov(encoding* e, const machine_function* fn, const machine_operand* 
 bool encode_load(encoding* e, const machine_function* fn, const machine_instruction* in, const machine_operand* d,
                  const machine_operand* s) {
   if (!present(d) || !present(s)) return fail(e, "memory transfer requires two operands");
-  if (!is_gpr(d) || !is_mem(s)) return fail(e, "unsupported memory transfer");
+  if (!is_gpr(d) || !(is_mem(s) || is_gpr(s))) return fail(e, "unsupported memory transfer");
   bool sign = (in->cond & EMITTER_LOAD_SIGN_EXTEND) != 0;
   u32 r = reg_code(d);
-  switch (access_width(s->width)) {
+  // From a register, the same forms extend its low byte, word or doubleword
+  // (movsx/movzx/movsxd r64, r); a plain copy of the low doubleword (which
+  // clears the upper half) or of the whole register takes mov's usual
+  // register-to-register form.
+  u32 width = emitter_access_width(s->width);
+  if (is_gpr(s) && (width == 64 || (width == 32 && !sign)))
+    return put_instruction(e, fn, ops(width == 64, 0x89), reg_code(s), d);
+  switch (width) {
     case 8: return put_instruction(e, fn, ops2(0, true, 0x0F, sign ? 0xBE : 0xB6), r, s);   // movzx/movsx r64, m8
     case 16: return put_instruction(e, fn, ops2(0, true, 0x0F, sign ? 0xBF : 0xB7), r, s);  // movzx/movsx r64, m16
     case 32: return sign ? put_instruction(e, fn, ops(true, 0x63), r, s)                    // movsxd r64, m32
@@ -201,7 +251,7 @@ bool encode_load(encoding* e, const machine_function* fn, const machine_instruct
 bool encode_store(encoding* e, const machine_function* fn, const machine_operand* d, const machine_operand* s) {
   if (!present(d) || !present(s)) return fail(e, "memory transfer requires two operands");
   if (!is_mem(d)) return fail(e, "unsupported memory transfer");
-  u32 width = access_width(d->width);
+  u32 width = emitter_access_width(d->width);
   if (is_gpr(s)) {
     u32 r = reg_code(s);
     op_bytes ob = ops(width == 64, width == 8 ? 0x88 : 0x89);
@@ -288,9 +338,11 @@ bool encode_imul(encoding* e, const machine_function* fn, const machine_operand*
   return fail(e, "unsupported imul form");
 }
 
+// div, idiv and the widening mul and imul of rdx:rax: F7 with /6, /7, /4, /5.
 bool encode_div_like(encoding* e, const machine_function* fn, u32 opcode, const machine_operand* d) {
   if (!is_gpr(d) && !is_mem(d)) return fail(e, "unsupported div/idiv operand");
-  return put_instruction(e, fn, ops(true, 0xF7), opcode == MACHINE_OP_DIV ? 6 : 7, d);
+  u32 ext = opcode == MACHINE_OP_DIV ? 6 : opcode == MACHINE_OP_IDIV ? 7 : opcode == MACHINE_OP_MUL ? 4 : 5;
+  return put_instruction(e, fn, ops(true, 0xF7), ext, d);
 }
 
 bool encode_shift(encoding* e, const machine_function* fn, u32 opcode, const machine_operand* d,
@@ -428,7 +480,9 @@ bool emitter_encode_instruction(encoding* e, const machine_function* fn, const m
       ok = true;
       break;
     case MACHINE_OP_DIV:
-    case MACHINE_OP_IDIV: ok = encode_div_like(e, fn, in->opcode, d); break;
+    case MACHINE_OP_IDIV:
+    case MACHINE_OP_MUL:
+    case MACHINE_OP_IMUL_WIDE: ok = encode_div_like(e, fn, in->opcode, d); break;
     case MACHINE_OP_SHL:
     case MACHINE_OP_SHR:
     case MACHINE_OP_SAR: ok = encode_shift(e, fn, in->opcode, d, s); break;
@@ -509,6 +563,13 @@ comp_status emitter_measure_labels(comp_status* status, const machine_function* 
 }
 
 }  // namespace
+
+u32 emitter_access_width(u32 width) {
+  if (width >= 1 && width <= 8) return 8;
+  if (width >= 9 && width <= 16) return 16;
+  if (width >= 17 && width <= 32) return 32;
+  return 64;
+}
 
 u32 emitter_instruction_size(const machine_function* function, const machine_instruction* instr) {
   if (!function || !instr) return 0;

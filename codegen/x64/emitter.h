@@ -67,6 +67,10 @@ comp_status x64_emitter_finalize_section(comp_status* status, x64_emitter* emitt
 
 void x64_emitter_dispose(x64_emitter* emitter);
 
+// Bits that a `load` or `store` accesses for a memory operand of `width`
+// bits: 8, 16, 32 or 64 (0 and anything above 32 read as 64).
+u32 emitter_access_width(u32 width);
+
 // Encoded size of one instruction of `function`, or 0 for a form that cannot
 // be encoded. Exposed for the peephole passes and tests.
 u32 emitter_instruction_size(const machine_function* function, const machine_instruction* instr);

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "codegen/x64/emitter.h"
 #include "codegen/x64/isel_internal.h"
 
 namespace korvex {
@@ -80,15 +81,22 @@ comp_status isel_fail(comp_status* status, const comp_status* cause, const char*
 
 comp_status isel_emit(comp_status* status, isel_context* c, u32 opcode, const machine_operand* a,
                       const machine_operand* b, u32 cond) {
-  machine_instruction instr;
-  comp_status s = machine_instruction_init(status, &instr, opcode);
-  if (!comp_status_is_ok(&s)) return s;
+  if (!c->block) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "machine_append_instr");
+  // Built with exactly its operands and handed to the block as it is, which
+  // is what appending a copy and dropping the original would leave.
+  machine_instruction instr{};
+  instr.opcode = opcode;
   instr.span = c->span;
   instr.cond = cond;
-  if (a) s = machine_instruction_add_operand(status, &instr, a);
-  if (comp_status_is_ok(&s) && b) s = machine_instruction_add_operand(status, &instr, b);
-  if (comp_status_is_ok(&s)) s = machine_append_instr(status, c->block, &instr);
-  machine_instruction_dispose(&instr);
+  u64 count = (a ? 1 : 0) + (b ? 1 : 0);
+  comp_status s = vector_init(status, &instr.operands, nullptr, sizeof(machine_operand), count);
+  if (comp_status_is_ok(&s) && a) s = vector_push(status, &instr.operands, a);
+  if (comp_status_is_ok(&s) && b) s = vector_push(status, &instr.operands, b);
+  if (comp_status_is_ok(&s)) s = vector_push(status, &c->block->instructions, &instr);
+  if (!comp_status_is_ok(&s)) {
+    machine_instruction_dispose(&instr);
+    return comp_status_fail(status, STATUS_NO_MEMORY, "machine_append_instr");
+  }
   return s;
 }
 
@@ -101,7 +109,15 @@ comp_status isel_normalize(comp_status* status, isel_context* c, const machine_o
   if (!type || type->kind < IR_TYPE_I8 || type->kind > IR_TYPE_I64) return comp_status_ok(status);
   u32 width = isel_type_width(type);
   if (width >= 64) return comp_status_ok(status);
-  // shl then sar (signed) or shr (unsigned): extends the low `width` bits.
+  if (width == 8 || width == 16 || width == 32) {
+    // movsx / movzx / movsxd, or mov r32, r32 for an unsigned 32-bit value:
+    // a `load` from the register read at the value's width.
+    machine_operand narrow = *reg;
+    narrow.width = width;
+    return isel_emit(status, c, MACHINE_OP_LOAD, reg, &narrow, type->is_signed ? EMITTER_LOAD_SIGN_EXTEND : 0);
+  }
+  // An odd width: shl then sar (signed) or shr (unsigned) extends the low
+  // `width` bits.
   machine_operand shift = machine_operand_make_imm(64 - width, 8);
   comp_status s = isel_emit(status, c, MACHINE_OP_SHL, reg, &shift);
   if (!comp_status_is_ok(&s)) return s;
@@ -241,13 +257,16 @@ comp_status x64_insert_machine_instr_at(comp_status* status, machine_block* bloc
 
 bool x64_machine_operand_same_location(const machine_operand* a, const machine_operand* b) {
   if (a->kind != b->kind) return false;
+  if (machine_operand_has_index(a) || machine_operand_has_index(b)) {
+    if (a->scale != b->scale || a->index != b->index || a->index_is_vreg != b->index_is_vreg) return false;
+  }
   switch (a->kind) {
     case MACHINE_OPERAND_IMM: return a->value == b->value;
     case MACHINE_OPERAND_REG: return a->value == b->value && a->is_xmm == b->is_xmm;
     case MACHINE_OPERAND_VREG: return a->value == b->value;
     case MACHINE_OPERAND_LABEL:
     case MACHINE_OPERAND_SYMBOL: return sv_equal(a->name, b->name);
-    case MACHINE_OPERAND_STACK_SLOT: return a->value == b->value;
+    case MACHINE_OPERAND_STACK_SLOT: return a->value == b->value && a->displacement == b->displacement;
     case MACHINE_OPERAND_MEM_INDIRECT:
       return a->base == b->base && a->displacement == b->displacement && a->base_is_vreg == b->base_is_vreg;
     default: return false;
@@ -579,6 +598,72 @@ static std::vector<u64> selection_order(ir_function* function,
   return order;
 }
 
+// Marks the blocks that lie in a loop: those from the target of a jump back
+// (in the selection order) to the block that jumps.
+static void mark_loop_blocks(ir_function* function,
+                             const std::unordered_map<const ir_basic_block*, u64>& block_index,
+                             const std::vector<u64>& order, isel_value_map* map) {
+  u64 n = ir_function_block_count(function);
+  std::vector<u64> rank(n, 0);
+  for (u64 r = 0; r < order.size(); ++r) rank[order[r]] = r;
+  std::vector<i64> change(n + 1, 0);
+  for (u64 b = 0; b < n; ++b) {
+    ir_instruction* t = ir_basic_block_get_terminator(ir_function_block_at(function, b));
+    for (u64 k = 0; t && k < ir_instruction_operand_count(t); ++k) {
+      const ir_operand* op = ir_instruction_operand_at(t, k);
+      auto target = op->kind == IR_OPERAND_BLOCK ? block_index.find(op->block) : block_index.end();
+      if (target == block_index.end() || rank[target->second] > rank[b]) continue;
+      ++change[rank[target->second]];
+      --change[rank[b] + 1];
+    }
+  }
+  map->block_in_loop.assign(n, 0);
+  i64 depth = 0;
+  for (u64 r = 0; r < order.size(); ++r) {
+    depth += change[r];
+    map->block_in_loop[order[r]] = depth > 0;
+  }
+}
+
+// Looks over the function before selection: finds the compares that the
+// conditional branch of their own block is the only user of (those are fused
+// with the branch), and whether the function moves rsp itself.
+static void scan_function(ir_function* function, isel_value_map* map) {
+  std::unordered_map<u32, u32>& uses = map->uses;
+  u64 n = ir_function_block_count(function);
+  for (u64 b = 0; b < n; ++b) {
+    ir_basic_block* block = ir_function_block_at(function, b);
+    for (u64 i = 0; i < ir_block_instruction_count(block); ++i) {
+      const ir_instruction* instr = ir_block_instruction_at(block, i);
+      if (instr->result_id) map->defs.emplace(instr->result_id, instr);
+      if (instr->opcode == IR_OP_ALLOCA_DYNAMIC || instr->opcode == IR_OP_STACK_FREE) map->moves_stack_pointer = true;
+      for (u64 k = 0; k < ir_instruction_operand_count(instr); ++k) {
+        const ir_operand* op = ir_instruction_operand_at(instr, k);
+        if (op->kind != IR_OPERAND_VALUE || op->value.kind != IR_VALUE_TEMP) continue;
+        ++uses[op->value.id];
+        if (op->value.id) map->users[op->value.id].push_back({instr, k});
+      }
+    }
+  }
+  for (u64 b = 0; b < n; ++b) {
+    ir_basic_block* block = ir_function_block_at(function, b);
+    u64 count = ir_block_instruction_count(block);
+    if (count == 0) continue;
+    const ir_instruction* branch = ir_block_instruction_at(block, count - 1);
+    const ir_operand* cond = branch->opcode == IR_OP_BRCOND ? ir_instruction_operand_at(branch, 0) : nullptr;
+    if (!cond || cond->kind != IR_OPERAND_VALUE || cond->value.kind != IR_VALUE_TEMP || cond->value.id == 0) continue;
+    if (uses[cond->value.id] != 1) continue;
+    for (u64 i = 0; i + 1 < count; ++i) {
+      const ir_instruction* instr = ir_block_instruction_at(block, i);
+      if (instr->result_id != cond->value.id) continue;
+      if (isel_compare_fuses_with_branch(instr)) map->fused_compares.emplace(instr->result_id, instr);
+      break;
+    }
+  }
+  isel_plan_addresses(function, map);
+  isel_plan_extensions(function, map);
+}
+
 comp_status x64_isel_select_function(comp_status* status, x64_isel* isel, ir_function* function,
                                      machine_function* out) {
   if (!function || !out) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "x64_isel_select_function");
@@ -596,7 +681,11 @@ comp_status x64_isel_select_function(comp_status* status, x64_isel* isel, ir_fun
   }
   if (n == 0) return comp_status_ok(status);
   c.block = machine_function_block(out, 0);
+  std::vector<u64> order = selection_order(function, block_index);
+  mark_loop_blocks(function, block_index, order, &map);
+  scan_function(function, &map);
   comp_status s = copy_parameters(status, &c, function);
+  if (comp_status_is_ok(&s)) s = isel_load_symbol_registers(status, &c);
   if (!comp_status_is_ok(&s)) return s;
   // Phi results get their registers before anything is selected.
   for (u64 i = 0; i < n; ++i) {
@@ -610,7 +699,7 @@ comp_status x64_isel_select_function(comp_status* status, x64_isel* isel, ir_fun
       }
     }
   }
-  for (u64 i : selection_order(function, block_index)) {
+  for (u64 i : order) {
     ir_basic_block* block = ir_function_block_at(function, i);
     c.block = machine_function_block(out, i);
     for (u64 j = 0; j < ir_block_instruction_count(block); ++j) {
@@ -625,6 +714,9 @@ comp_status x64_isel_select_function(comp_status* status, x64_isel* isel, ir_fun
           isel_bind_value(&map, instr->result_id, &dst);
         }
         s = record_phi(status, &c, &dst, instr, block_index);
+      } else if (instr->result_id &&
+                 (map.folded_geps.count(instr->result_id) || map.absorbed_offsets.count(instr->result_id))) {
+        // Selected where its loads, stores and geps form their addresses.
       } else {
         s = select_instruction(status, &c, instr);
       }

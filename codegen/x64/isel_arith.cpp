@@ -15,7 +15,8 @@ static bool operand_is_float(const ir_instruction* instr, u64 index) {
 
 static comp_status select_const(comp_status* status, isel_context* c, const ir_instruction* instr) {
   machine_operand source = machine_operand_make_imm(0, 64);
-  if (const ir_value* v = value_operand(instr, 0)) {
+  const ir_value* v = value_operand(instr, 0);
+  if (v) {
     comp_status s = isel_value_in_reg_or_imm(status, c, v, &source);
     if (!comp_status_is_ok(&s)) return isel_fail(status, &s, "failed to emit const mov");
     // A wide constant arrives in a register already: mov from it is a copy.
@@ -23,7 +24,9 @@ static comp_status select_const(comp_status* status, isel_context* c, const ir_i
   machine_operand r = isel_new_vreg(c);
   comp_status s = isel_emit_mov(status, c, &r, &source);
   if (!comp_status_is_ok(&s)) return isel_fail(status, &s, "failed to emit const mov");
-  if (!isel_is_float_type(&instr->result_type)) {
+  // An integer constant of the result's own type is extended already.
+  bool extended = !v || (v->kind == IR_VALUE_CONST_INT && ir_type_equal(&v->type, &instr->result_type));
+  if (!isel_is_float_type(&instr->result_type) && !extended) {
     s = isel_normalize(status, c, &r, &instr->result_type);
     if (!comp_status_is_ok(&s)) return isel_fail(status, &s, "failed to emit const mov");
   }
@@ -63,9 +66,11 @@ static comp_status select_integer_binary(comp_status* status, isel_context* c, c
   if (!comp_status_is_ok(&s)) return isel_fail(status, &s, "failed to emit binary copy");
   s = isel_emit(status, c, integer_opcode(instr), &r, &right);
   if (!comp_status_is_ok(&s)) return isel_fail(status, &s, "failed to emit binary op");
-  // add, sub, mul and shl can carry out of a narrow width: re-extend.
-  if (instr->opcode == IR_OP_ADD || instr->opcode == IR_OP_SUB || instr->opcode == IR_OP_MUL ||
-      instr->opcode == IR_OP_SHL) {
+  // add, sub, mul and shl can carry out of a narrow width: re-extend, unless
+  // nothing reads more than the low bits.
+  if ((instr->opcode == IR_OP_ADD || instr->opcode == IR_OP_SUB || instr->opcode == IR_OP_MUL ||
+       instr->opcode == IR_OP_SHL) &&
+      !c->map->unextended.count(instr->result_id)) {
     s = isel_normalize(status, c, &r, &instr->result_type);
     if (!comp_status_is_ok(&s)) return isel_fail(status, &s, "failed to emit binary op");
   }
@@ -74,6 +79,9 @@ static comp_status select_integer_binary(comp_status* status, isel_context* c, c
 }
 
 static comp_status select_integer_divide(comp_status* status, isel_context* c, const ir_instruction* instr) {
+  bool by_constant = false;
+  comp_status constant = isel_select_divide_by_constant(status, c, instr, &by_constant);
+  if (!comp_status_is_ok(&constant) || by_constant) return constant;
   const ir_value* lhs = value_operand(instr, 0);
   const ir_value* rhs = value_operand(instr, 1);
   bool is_unsigned = isel_ir_operand_is_unsigned(ir_instruction_operand_at(instr, 0));
@@ -92,7 +100,9 @@ static comp_status select_integer_divide(comp_status* status, isel_context* c, c
   if (!comp_status_is_ok(&s)) return isel_fail(status, &s, failure);
   machine_operand r = isel_new_vreg(c);
   s = isel_emit_mov(status, c, &r, instr->opcode == IR_OP_DIV ? &rax : &rdx);
-  if (comp_status_is_ok(&s)) s = isel_normalize(status, c, &r, &instr->result_type);
+  // Only a signed quotient can leave the width (the minimum divided by -1).
+  if (comp_status_is_ok(&s) && instr->opcode == IR_OP_DIV && !is_unsigned)
+    s = isel_normalize(status, c, &r, &instr->result_type);
   if (!comp_status_is_ok(&s)) return isel_fail(status, &s, "failed to move divide result");
   isel_bind_value(c->map, instr->result_id, &r);
   return comp_status_ok(status);
@@ -106,7 +116,10 @@ static comp_status emit_setcc(comp_status* status, isel_context* c, const machin
   return isel_emit(status, c, MACHINE_OP_SETCC, r, nullptr, cond);
 }
 
-static comp_status select_integer_compare(comp_status* status, isel_context* c, const ir_instruction* instr) {
+// Sets the flags for an integer compare and gives the condition under which
+// the compare holds.
+static comp_status emit_integer_compare_flags(comp_status* status, isel_context* c, const ir_instruction* instr,
+                                              u32* cond) {
   const ir_value* lhs = value_operand(instr, 0);
   const ir_value* rhs = value_operand(instr, 1);
   machine_operand left = machine_operand_make_imm(0, 64), right = machine_operand_make_imm(0, 64);
@@ -120,22 +133,21 @@ static comp_status select_integer_compare(comp_status* status, isel_context* c, 
     s = isel_emit_mov(status, c, &left, &zero);
   }
   if (comp_status_is_ok(&s) && rhs) s = isel_value_in_reg_or_imm(status, c, rhs, &right);
+  if (comp_status_is_ok(&s)) s = isel_emit(status, c, MACHINE_OP_CMP, &left, &right);
   if (!comp_status_is_ok(&s)) return isel_fail(status, &s, "failed to emit compare prep");
   u8 is_unsigned = isel_ir_operand_is_unsigned(ir_instruction_operand_at(instr, 0)) ||
                    isel_ir_operand_is_unsigned(ir_instruction_operand_at(instr, 1));
-  machine_operand r = isel_new_vreg(c);
-  s = isel_emit(status, c, MACHINE_OP_CMP, &left, &right);
-  if (comp_status_is_ok(&s)) s = emit_setcc(status, c, &r, isel_condition_code_ex(instr->opcode, is_unsigned));
-  if (!comp_status_is_ok(&s)) return isel_fail(status, &s, "failed to emit compare prep");
-  isel_bind_value(c->map, instr->result_id, &r);
+  *cond = isel_condition_code_ex(instr->opcode, is_unsigned);
   return comp_status_ok(status);
 }
 
 // Float compares use ucomis[sd], whose unordered result sets ZF, PF and CF.
 // Every ordered relation must then be false and != true: < and <= compare
 // the operands swapped and test "above"/"above or equal" (false when
-// unordered); == also needs PF clear and != accepts PF set.
-static comp_status select_float_compare(comp_status* status, isel_context* c, const ir_instruction* instr) {
+// unordered); == also needs PF clear and != accepts PF set, which one
+// condition cannot express (see select_float_compare).
+static comp_status emit_float_compare_flags(comp_status* status, isel_context* c, const ir_instruction* instr,
+                                            u32* cond) {
   const ir_value* lhs = value_operand(instr, 0);
   const ir_value* rhs = value_operand(instr, 1);
   u32 width = 32;
@@ -150,15 +162,45 @@ static comp_status select_float_compare(comp_status* status, isel_context* c, co
   bool swap = instr->opcode == IR_OP_CMP_LT || instr->opcode == IR_OP_CMP_LE;
   s = swap ? isel_emit(status, c, MACHINE_OP_FCMP, &xmm1, &xmm0) : isel_emit(status, c, MACHINE_OP_FCMP, &xmm0, &xmm1);
   if (!comp_status_is_ok(&s)) return isel_fail(status, &s, "failed to emit float compare prep");
-  machine_operand r = isel_new_vreg(c);
-  u32 cond = X64_CC_E;
   switch (instr->opcode) {
-    case IR_OP_CMP_EQ: cond = X64_CC_E; break;
-    case IR_OP_CMP_NE: cond = X64_CC_NE; break;
+    case IR_OP_CMP_EQ: *cond = X64_CC_E; break;
+    case IR_OP_CMP_NE: *cond = X64_CC_NE; break;
     case IR_OP_CMP_LT:
-    case IR_OP_CMP_GT: cond = X64_CC_A; break;
-    default: cond = X64_CC_AE; break;
+    case IR_OP_CMP_GT: *cond = X64_CC_A; break;
+    default: *cond = X64_CC_AE; break;
   }
+  return comp_status_ok(status);
+}
+
+static bool compare_is_float(const ir_instruction* instr) { return operand_is_float(instr, 0) || operand_is_float(instr, 1); }
+
+bool isel_compare_fuses_with_branch(const ir_instruction* instr) {
+  if (!ir_opcode_is_compare(instr->opcode) || ir_instruction_operand_count(instr) < 2) return false;
+  // A float == or != needs the parity flag besides one condition.
+  return !compare_is_float(instr) || (instr->opcode != IR_OP_CMP_EQ && instr->opcode != IR_OP_CMP_NE);
+}
+
+comp_status isel_emit_compare_flags(comp_status* status, isel_context* c, const ir_instruction* instr, u32* cond) {
+  if (compare_is_float(instr)) return emit_float_compare_flags(status, c, instr, cond);
+  return emit_integer_compare_flags(status, c, instr, cond);
+}
+
+static comp_status select_integer_compare(comp_status* status, isel_context* c, const ir_instruction* instr) {
+  u32 cond = 0;
+  comp_status s = emit_integer_compare_flags(status, c, instr, &cond);
+  if (!comp_status_is_ok(&s)) return s;
+  machine_operand r = isel_new_vreg(c);
+  s = emit_setcc(status, c, &r, cond);
+  if (!comp_status_is_ok(&s)) return isel_fail(status, &s, "failed to emit compare prep");
+  isel_bind_value(c->map, instr->result_id, &r);
+  return comp_status_ok(status);
+}
+
+static comp_status select_float_compare(comp_status* status, isel_context* c, const ir_instruction* instr) {
+  u32 cond = 0;
+  comp_status s = emit_float_compare_flags(status, c, instr, &cond);
+  if (!comp_status_is_ok(&s)) return s;
+  machine_operand r = isel_new_vreg(c);
   s = emit_setcc(status, c, &r, cond);
   if (comp_status_is_ok(&s) && (instr->opcode == IR_OP_CMP_EQ || instr->opcode == IR_OP_CMP_NE)) {
     machine_operand parity = isel_new_vreg(c);
@@ -212,13 +254,71 @@ static comp_status select_float_binary(comp_status* status, isel_context* c, con
   return comp_status_ok(status);
 }
 
+static bool narrow_integer(const ir_type* type) {
+  return type->kind >= IR_TYPE_I8 && type->kind <= IR_TYPE_I32 && isel_type_width(type) < 64;
+}
+
+// Whether a use of a narrow value reads only its low bits (the bits of its
+// type), given the phis that may hold unextended values: add, sub and mul of
+// the same type and the shifted value of shl (whose results are extended
+// again or are themselves unextended), the stored value of a store, a cast
+// to a narrower integer (which extends from its own width), or such a phi.
+static bool reads_low_bits_only(const isel_use& use, const ir_type* type, const std::unordered_set<u32>& unextended) {
+  const ir_instruction* user = use.user;
+  switch (user->opcode) {
+    case IR_OP_ADD:
+    case IR_OP_SUB:
+    case IR_OP_MUL: return ir_type_equal(&user->result_type, type);
+    case IR_OP_SHL: return use.operand == 0 && ir_type_equal(&user->result_type, type);
+    case IR_OP_STORE: return use.operand == 1;
+    case IR_OP_CAST:
+      return !ir_instruction_is_bitcast(user) && narrow_integer(&user->result_type) &&
+             isel_type_width(&user->result_type) < isel_type_width(type);
+    case IR_OP_PHI: return user->result_id && unextended.count(user->result_id);
+    default: return false;
+  }
+}
+
+void isel_plan_extensions(ir_function* function, isel_value_map* map) {
+  for (u64 b = 0; b < ir_function_block_count(function); ++b) {
+    ir_basic_block* block = ir_function_block_at(function, b);
+    for (u64 i = 0; i < ir_block_instruction_count(block); ++i) {
+      const ir_instruction* instr = ir_block_instruction_at(block, i);
+      bool arithmetic = instr->opcode == IR_OP_ADD || instr->opcode == IR_OP_SUB || instr->opcode == IR_OP_MUL ||
+                        instr->opcode == IR_OP_SHL || instr->opcode == IR_OP_PHI;
+      if (arithmetic && instr->result_id && narrow_integer(&instr->result_type))
+        map->unextended.insert(instr->result_id);
+    }
+  }
+  // Drop every value with a use that reads the whole register, until none
+  // is left to drop. A phi that stays may hold unextended values: all its
+  // uses read only their low bits too.
+  for (bool changed = true; changed;) {
+    changed = false;
+    for (auto it = map->unextended.begin(); it != map->unextended.end();) {
+      const ir_type* type = &map->defs[*it]->result_type;
+      bool ok = true;
+      for (const isel_use& use : map->users[*it]) ok = ok && reads_low_bits_only(use, type, map->unextended);
+      if (ok) {
+        ++it;
+      } else {
+        it = map->unextended.erase(it);
+        changed = true;
+      }
+    }
+  }
+}
+
 comp_status isel_select_arith_op(comp_status* status, isel_context* c, const ir_instruction* instr) {
   u32 op = instr->opcode;
   if (op == IR_OP_CONST) return select_const(status, c, instr);
   u64 count = ir_instruction_operand_count(instr);
   if (ir_opcode_is_compare(op)) {
     if (count < 2) return comp_status_fail(status, STATUS_CODEGEN, "compare instruction missing operands");
-    if (operand_is_float(instr, 0) || operand_is_float(instr, 1)) return select_float_compare(status, c, instr);
+    // A compare whose only use is the branch ending its block is emitted by
+    // that branch, right before its jump.
+    if (c->map->fused_compares.count(instr->result_id)) return comp_status_ok(status);
+    if (compare_is_float(instr)) return select_float_compare(status, c, instr);
     return select_integer_compare(status, c, instr);
   }
   bool divide = op == IR_OP_DIV || op == IR_OP_REM;

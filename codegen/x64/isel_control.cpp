@@ -26,14 +26,16 @@ static comp_status select_arg(comp_status* status, isel_context* c, const ir_ins
 
 static u32 round_up16(u32 v) { return (v + 15) & ~15u; }
 
-// A call is one self-contained sequence: rsp moves down just before the call
-// and back right after it. Arguments are a parallel move: every argument is
-// first written to its stack cell (stack arguments pushed, register arguments
-// stored into the shadow area through r10), and only then are the register
-// arguments loaded from the shadow area. No argument register is written
-// while a source may still live in one, whatever registers the allocator
-// chooses. A float register argument is loaded into both its XMM register and
-// the general-purpose register of its position, for variadic callees.
+// A call is a parallel move of its arguments into their places, the call,
+// and the capture of its result. Stack arguments go to [rsp + 8 * position],
+// above the 32-byte shadow area, in an area the frame reserves at its
+// bottom (or, in a function that moves rsp itself, one the call reserves
+// around itself). Register arguments are moved straight into rcx, rdx, r8
+// and r9: rcx and rdx are never allocated, and register allocation keeps
+// every value out of r8 and r9 while a call's argument sits in them, so no
+// move overwrites a source still to be read. A float register argument is
+// loaded into both its XMM register and the general-purpose register of its
+// position, for variadic callees.
 static comp_status select_call(comp_status* status, isel_context* c, const ir_instruction* instr) {
   u64 count = ir_instruction_operand_count(instr);
   const ir_operand* callee = ir_instruction_operand_at(instr, 0);
@@ -49,13 +51,13 @@ static comp_status select_call(comp_status* status, isel_context* c, const ir_in
 
   u32 stack_args = n > 4 ? n - 4 : 0;
   u32 reserve = round_up16(32 + 8 * stack_args);
-  u32 pushed = 8 * stack_args;
-  u32 pad = reserve - pushed - 32;
-  machine_operand rsp = isel_make_reg(X64_REG_RSP), r10 = isel_make_reg(X64_REG_R10);
+  bool own_area = c->map->moves_stack_pointer;
+  if (!own_area && reserve > c->function->outgoing_area) c->function->outgoing_area = reserve;
+  machine_operand rsp = isel_make_reg(X64_REG_RSP);
   comp_status s = comp_status_ok(status);
 
   // Every source value is brought into a register (or an encodable
-  // immediate) before rsp moves.
+  // immediate) first.
   std::vector<machine_operand> sources(n);
   for (u32 i = 0; i < n; ++i) {
     s = isel_value_in_reg_or_imm(status, c, args[i], &sources[i]);
@@ -66,31 +68,21 @@ static comp_status select_call(comp_status* status, isel_context* c, const ir_in
     s = isel_value_in_reg(status, c, &callee->value, &target);
     if (!comp_status_is_ok(&s)) return isel_fail(status, &s, "failed to materialize indirect call target");
   }
-  if (pad) {
-    machine_operand amount = machine_operand_make_imm(pad, 64);
+  if (own_area) {
+    machine_operand amount = machine_operand_make_imm(reserve, 64);
     s = isel_emit(status, c, MACHINE_OP_SUB, &rsp, &amount);
-    if (!comp_status_is_ok(&s)) return isel_fail(status, &s, "failed to reserve Win64 stack-argument padding");
+    if (!comp_status_is_ok(&s)) return isel_fail(status, &s, "failed to reserve Win64 shadow space");
   }
-  for (u32 i = n; i > 4; --i) {
-    s = isel_emit_mov(status, c, &r10, &sources[i - 1]);
-    if (comp_status_is_ok(&s)) s = isel_emit(status, c, MACHINE_OP_PUSH, &r10, nullptr);
+  for (u32 i = 4; i < n; ++i) {
+    machine_operand cell = machine_operand_make_mem_indirect(X64_REG_RSP, static_cast<i32>(8 * i), 64);
+    s = isel_emit(status, c, MACHINE_OP_STORE, &cell, &sources[i]);
     if (!comp_status_is_ok(&s)) return isel_fail(status, &s, "failed to push stack call argument");
   }
-  machine_operand shadow = machine_operand_make_imm(32, 64);
-  s = isel_emit(status, c, MACHINE_OP_SUB, &rsp, &shadow);
-  if (!comp_status_is_ok(&s)) return isel_fail(status, &s, "failed to reserve Win64 shadow space");
+  static const u32 gpr[4] = {X64_REG_RCX, X64_REG_RDX, X64_REG_R8, X64_REG_R9};
   u32 in_registers = n < 4 ? n : 4;
   for (u32 i = 0; i < in_registers; ++i) {
-    machine_operand cell = machine_operand_make_mem_indirect(X64_REG_RSP, static_cast<i32>(8 * i), 64);
-    s = isel_emit_mov(status, c, &r10, &sources[i]);
-    if (comp_status_is_ok(&s)) s = isel_emit(status, c, MACHINE_OP_STORE, &cell, &r10);
-    if (!comp_status_is_ok(&s)) return isel_fail(status, &s, "failed to move register call argument");
-  }
-  static const u32 gpr[4] = {X64_REG_RCX, X64_REG_RDX, X64_REG_R8, X64_REG_R9};
-  for (u32 i = 0; i < in_registers; ++i) {
-    machine_operand cell = machine_operand_make_mem_indirect(X64_REG_RSP, static_cast<i32>(8 * i), 64);
     machine_operand reg = isel_make_reg(gpr[i]);
-    s = isel_emit(status, c, MACHINE_OP_LOAD, &reg, &cell);
+    s = isel_emit_mov(status, c, &reg, &sources[i]);
     if (comp_status_is_ok(&s) && isel_is_float_type(&args[i]->type)) {
       u32 width = args[i]->type.kind == IR_TYPE_F64 ? 64 : 32;
       machine_operand xmm = isel_make_xmm_reg(X64_REG_XMM0 + i, width);
@@ -118,9 +110,11 @@ static comp_status select_call(comp_status* status, isel_context* c, const ir_in
   if (comp_status_is_ok(&s)) s = machine_append_instr(status, c->block, &call);
   machine_instruction_dispose(&call);
   if (!comp_status_is_ok(&s)) return isel_fail(status, &s, "failed to emit call");
-  machine_operand release = machine_operand_make_imm(reserve, 64);
-  s = isel_emit(status, c, MACHINE_OP_ADD, &rsp, &release);
-  if (!comp_status_is_ok(&s)) return isel_fail(status, &s, "failed to clean call stack");
+  if (own_area) {
+    machine_operand release = machine_operand_make_imm(reserve, 64);
+    s = isel_emit(status, c, MACHINE_OP_ADD, &rsp, &release);
+    if (!comp_status_is_ok(&s)) return isel_fail(status, &s, "failed to clean call stack");
+  }
   if (instr->result_type.kind != IR_TYPE_VOID && instr->result_id) {
     machine_operand r = isel_new_vreg(c);
     if (isel_is_float_type(&instr->result_type)) {
@@ -154,14 +148,23 @@ static comp_status select_cond_branch(comp_status* status, isel_context* c, cons
   if (!cond || !yes || !no || cond->kind != IR_OPERAND_VALUE || yes->kind != IR_OPERAND_BLOCK ||
       no->kind != IR_OPERAND_BLOCK || !yes->block || !no->block)
     return comp_status_fail(status, STATUS_CODEGEN, "conditional branch malformed");
-  machine_operand value;
-  comp_status s = isel_value_in_reg(status, c, &cond->value, &value);
-  machine_operand zero = machine_operand_make_imm(0, 64);
-  if (comp_status_is_ok(&s)) s = isel_emit(status, c, MACHINE_OP_CMP, &value, &zero);
-  if (!comp_status_is_ok(&s)) return isel_fail(status, &s, "failed to emit branch compare");
+  comp_status s = comp_status_ok(status);
+  u32 condition = X64_CC_NE;
+  auto fused = cond->value.kind == IR_VALUE_TEMP ? c->map->fused_compares.find(cond->value.id)
+                                                 : c->map->fused_compares.end();
+  if (fused != c->map->fused_compares.end()) {
+    s = isel_emit_compare_flags(status, c, fused->second, &condition);
+    if (!comp_status_is_ok(&s)) return s;
+  } else {
+    machine_operand value;
+    s = isel_value_in_reg(status, c, &cond->value, &value);
+    machine_operand zero = machine_operand_make_imm(0, 64);
+    if (comp_status_is_ok(&s)) s = isel_emit(status, c, MACHINE_OP_CMP, &value, &zero);
+    if (!comp_status_is_ok(&s)) return isel_fail(status, &s, "failed to emit branch compare");
+  }
   machine_operand then_label = machine_operand_make_label(yes->block->name, 64);
   machine_operand else_label = machine_operand_make_label(no->block->name, 64);
-  s = isel_emit(status, c, MACHINE_OP_JCC, &then_label, nullptr, X64_CC_NE);
+  s = isel_emit(status, c, MACHINE_OP_JCC, &then_label, nullptr, condition);
   if (comp_status_is_ok(&s)) s = isel_emit(status, c, MACHINE_OP_JMP, &else_label, nullptr);
   if (!comp_status_is_ok(&s)) return isel_fail(status, &s, "failed to emit conditional branch");
   return s;

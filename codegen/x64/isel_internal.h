@@ -1,12 +1,20 @@
 // Shared state and helpers of the instruction-selection files.
 #pragma once
 
+#include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "codegen/x64/isel.h"
 
 namespace korvex {
+
+// One use of a temp: the instruction and the operand position.
+struct isel_use {
+  const ir_instruction* user;
+  u64 operand;
+};
 
 struct isel_value_map {
   std::vector<value_binding> bindings;
@@ -16,6 +24,31 @@ struct isel_value_map {
   // Incoming parameters, copied out of their registers or stack cells at
   // entry; parameter i is parameters[i].
   std::vector<machine_operand> parameters;
+  // Compares whose only use is the conditional branch ending their block:
+  // result id -> the compare. The branch sets the flags itself and jumps on
+  // them, so the compare's value is never materialised.
+  std::unordered_map<u32, const ir_instruction*> fused_compares;
+  // The function moves rsp itself (dynamic allocation): each call then
+  // reserves its own argument area below rsp instead of using the frame's.
+  bool moves_stack_pointer = false;
+  // By IR block position: whether the block lies in a loop.
+  std::vector<u8> block_in_loop;
+  // Defining instruction, number of uses and the uses of every temp.
+  std::unordered_map<u32, const ir_instruction*> defs;
+  std::unordered_map<u32, u32> uses;
+  std::unordered_map<u32, std::vector<isel_use>> users;
+  // Address arithmetic folded into memory operands ([base + index * scale
+  // + displacement]): geps used only as load and store addresses (or as the
+  // base of such geps), and the shifts, small multiplications and constant
+  // additions that only form gep offsets. Neither is selected on its own.
+  std::unordered_set<u32> folded_geps;
+  std::unordered_set<u32> absorbed_offsets;
+  // Globals whose address several geps start from: loaded once at entry
+  // into a register that the function keeps.
+  std::unordered_map<std::string_view, machine_operand> symbol_registers;
+  // Narrow results of add, sub, mul and shl (and phis of them) whose every
+  // use reads only their low bits: they are left unextended.
+  std::unordered_set<u32> unextended;
 };
 
 struct isel_context {
@@ -55,16 +88,55 @@ comp_status isel_emit(comp_status* status, isel_context* c, u32 opcode, const ma
 comp_status isel_emit_mov(comp_status* status, isel_context* c, const machine_operand* dst,
                           const machine_operand* src);
 // Re-extends a 64-bit register holding a value of `type` from the type's width
-// by its signedness; nothing for 64-bit, float, void and bool types.
+// by its signedness (movsx, movzx, movsxd or a 32-bit mov); nothing for
+// 64-bit, float, void and bool types.
 comp_status isel_normalize(comp_status* status, isel_context* c, const machine_operand* reg, const ir_type* type);
 
 // A failure of code 8 with the given message, keeping allocation failures.
 comp_status isel_fail(comp_status* status, const comp_status* cause, const char* message);
 
+// Whether a compare can be fused with a conditional branch: its relation is
+// one condition code on the flags it sets.
+bool isel_compare_fuses_with_branch(const ir_instruction* compare);
+// Emits the cmp (or ucomis) of a compare and gives the condition code under
+// which the compare holds.
+comp_status isel_emit_compare_flags(comp_status* status, isel_context* c, const ir_instruction* compare, u32* cond);
+
+// Multipliers for division by a constant d (|d| >= 2, not a power of two)
+// of `width`-bit values (32 or 64). Signed: q = high(x * multiplier), plus x
+// when d > 0 and the multiplier is negative, minus x when d < 0 and it is
+// positive, shifted right arithmetically by `shift`, plus 1 when negative.
+// Unsigned: t = high(x * multiplier); q = t >> shift, or with `add` (the
+// multiplier needed width + 1 bits) ((x - t) / 2 + t) >> (shift - 1).
+struct isel_signed_magic {
+  i64 multiplier;  // sign-extended from the width
+  u32 shift;
+};
+struct isel_unsigned_magic {
+  u64 multiplier;
+  bool add;
+  u32 shift;
+};
+isel_signed_magic isel_signed_magic_for(i64 d, u32 width);
+isel_unsigned_magic isel_unsigned_magic_for(u64 d, u32 width);
+
+// div or rem whose divisor is an integer constant other than 0, selected
+// without a divide instruction; *selected says whether it was.
+comp_status isel_select_divide_by_constant(comp_status* status, isel_context* c, const ir_instruction* instr,
+                                           bool* selected);
+
 comp_status isel_select_arith_op(comp_status* status, isel_context* c, const ir_instruction* instr);
 comp_status isel_select_control_op(comp_status* status, isel_context* c, const ir_instruction* instr);
 comp_status isel_select_float_op(comp_status* status, isel_context* c, const ir_instruction* instr);
 comp_status isel_select_mem_op(comp_status* status, isel_context* c, const ir_instruction* instr);
+
+// Finds the folded geps, absorbed offsets and globals to keep in registers
+// (defs and users must be known).
+void isel_plan_addresses(ir_function* function, isel_value_map* map);
+// Loads the addresses of the kept globals at the function's entry.
+comp_status isel_load_symbol_registers(comp_status* status, isel_context* c);
+// Finds the narrow results that may stay unextended (users must be known).
+void isel_plan_extensions(ir_function* function, isel_value_map* map);
 
 // Moves a float value held as bits in a register (or an immediate) into an
 // XMM register.

@@ -1,5 +1,7 @@
 // Selection of casts, stack slots, dynamic allocation, loads, stores and
 // address arithmetic.
+#include <vector>
+
 #include "codegen/x64/emitter.h"
 #include "codegen/x64/isel_internal.h"
 
@@ -83,6 +85,19 @@ static comp_status emit_float_to_unsigned(comp_status* status, isel_context* c, 
   return s;
 }
 
+// Whether an integer held extended by `from`'s width and signedness is also
+// extended as `to` keeps it, so the cast needs no instruction: any 64-bit
+// target, a wider target when the source is unsigned (its value fits either
+// way), or an equal or wider target of the same signedness. A bool counts as
+// an unsigned 1-bit value.
+static bool cast_keeps_extension(const ir_type* from, const ir_type* to) {
+  u32 to_width = isel_type_width(to), from_width = from->kind == IR_TYPE_BOOL ? 1 : isel_type_width(from);
+  if (to_width >= 64 || to->kind == IR_TYPE_PTR) return true;
+  bool from_unsigned = isel_ir_type_is_unsigned(from), to_unsigned = isel_ir_type_is_unsigned(to);
+  if (to_width > from_width && from_unsigned) return true;
+  return to_width >= from_width && from_unsigned == to_unsigned;
+}
+
 // Casts convert by value: integers extend by the source's signedness (the
 // register already holds the extended value) and are re-extended to the
 // target's width and signedness; integer <-> float conversions truncate
@@ -103,7 +118,18 @@ comp_status isel_select_float_op(comp_status* status, isel_context* c, const ir_
   if (ir_instruction_is_bitcast(instr) || (!isel_is_float_type(from) && !isel_is_float_type(to))) {
     machine_operand value;
     s = isel_value_in_reg_or_imm(status, c, source, &value);
-    if (comp_status_is_ok(&s)) s = isel_emit_mov(status, c, &r, &value);
+    if (!comp_status_is_ok(&s)) return isel_fail(status, &s, "failed to emit cast mov");
+    bool bitcast = ir_instruction_is_bitcast(instr);
+    bool to_bool = to->kind == IR_TYPE_BOOL && !bitcast;
+    // A float's bits travel as they are; an integer read from a float's bits
+    // is extended like any other.
+    bool kept = isel_is_float_type(to) || (bitcast ? isel_type_width(to) >= 64 : cast_keeps_extension(from, to));
+    if (value.kind == MACHINE_OPERAND_VREG && !to_bool && kept) {
+      // The register already holds the value as the result type keeps it.
+      isel_bind_value(c->map, instr->result_id, &value);
+      return comp_status_ok(status);
+    }
+    s = isel_emit_mov(status, c, &r, &value);
     if (comp_status_is_ok(&s)) {
       if (to->kind == IR_TYPE_BOOL && !ir_instruction_is_bitcast(instr)) {
         // A conversion to bool is a test against zero.
@@ -166,28 +192,255 @@ comp_status isel_select_float_op(comp_status* status, isel_context* c, const ir_
 
 // ---- memory --------------------------------------------------------------------
 
-// The memory operand through which a value of `width` bits at `address` is
-// read or written: a stack slot or symbol directly, a pointer (or a constant
-// address, once in a register) through [reg + 0]. Fails (false) for an
-// address of no usable form.
-static bool memory_operand_for(isel_context* c, const ir_value* address, u32 width, machine_operand* out,
-                               comp_status* status) {
-  machine_operand op = isel_map_ir_value(c, address);
-  bool named = (op.kind == MACHINE_OPERAND_STACK_SLOT || op.kind == MACHINE_OPERAND_SYMBOL) &&
-               isel_ir_value_is_address(c->map, address);
-  if (named) {
-    op.width = width;
-    *out = op;
-    return true;
-  }
-  machine_operand pointer;
-  comp_status s = isel_value_in_reg(status, c, address, &pointer);
-  if (!comp_status_is_ok(&s)) return false;
-  if (pointer.kind == MACHINE_OPERAND_VREG)
-    *out = machine_operand_make_mem_vreg(static_cast<u32>(pointer.value), 0, width);
-  else
-    *out = machine_operand_make_mem_indirect(static_cast<u32>(pointer.value), 0, width);
+// ---- address arithmetic folded into memory operands ---------------------------
+
+static bool is_64_bit_integer(const ir_type* type) {
+  return type->kind == IR_TYPE_PTR || (type->kind == IR_TYPE_I64 && isel_type_width(type) == 64);
+}
+
+static bool const_operand(const ir_instruction* instr, u64 index, i64* out) {
+  const ir_value* v = value_operand(instr, index);
+  if (!v || v->kind != IR_VALUE_CONST_INT) return false;
+  *out = ir_value_const_int(v);
   return true;
+}
+
+static bool temp_operand(const ir_instruction* instr, u64 index) {
+  const ir_value* v = value_operand(instr, index);
+  return v && v->kind == IR_VALUE_TEMP && v->id != 0;
+}
+
+// An offset shape an address can hold without an instruction of its own:
+// x << k (k <= 3), x * 1, 2, 4 or 8, or y + c. Only 64-bit arithmetic, which
+// cannot wrap differently from the address computation.
+static bool offset_shape(const ir_instruction* instr) {
+  if (!instr || !instr->result_id || !is_64_bit_integer(&instr->result_type) || ir_instruction_operand_count(instr) != 2)
+    return false;
+  i64 k = 0;
+  switch (instr->opcode) {
+    case IR_OP_SHL: return temp_operand(instr, 0) && const_operand(instr, 1, &k) && k >= 0 && k <= 3;
+    case IR_OP_MUL:
+      if (temp_operand(instr, 0) && const_operand(instr, 1, &k)) return k == 1 || k == 2 || k == 4 || k == 8;
+      return temp_operand(instr, 1) && const_operand(instr, 0, &k) && (k == 1 || k == 2 || k == 4 || k == 8);
+    case IR_OP_ADD: return temp_operand(instr, 0) && const_operand(instr, 1, &k) && k == static_cast<i32>(k);
+    default: return false;
+  }
+}
+
+void isel_plan_addresses(ir_function* function, isel_value_map* map) {
+  std::unordered_map<std::string_view, u32> symbol_bases;
+  for (u64 b = 0; b < ir_function_block_count(function); ++b) {
+    ir_basic_block* block = ir_function_block_at(function, b);
+    for (u64 i = 0; i < ir_block_instruction_count(block); ++i) {
+      const ir_instruction* instr = ir_block_instruction_at(block, i);
+      if (instr->opcode == IR_OP_GEP && instr->result_id && ir_instruction_operand_count(instr) == 2) {
+        map->folded_geps.insert(instr->result_id);
+        const ir_value* base = value_operand(instr, 0);
+        if (base && base->kind == IR_VALUE_GLOBAL) {
+          // Once inside a loop counts as many times.
+          string_view name = ir_value_global_name(base);
+          bool looped = b < map->block_in_loop.size() && map->block_in_loop[b];
+          symbol_bases[std::string_view(name.data ? name.data : "", name.length)] += looped ? 2 : 1;
+        }
+      }
+      if (offset_shape(instr)) map->absorbed_offsets.insert(instr->result_id);
+    }
+  }
+  for (const auto& [name, count] : symbol_bases)
+    if (count >= 2) map->symbol_registers.emplace(name, machine_operand{});
+  std::unordered_map<u32, std::vector<isel_use>>& users = map->users;
+  // Candidates are dropped until every use of each is one the folding
+  // covers: a gep by the address of a load or store, or the base of a
+  // folded gep; an offset by a gep's offset or the first operand of an
+  // absorbed addition.
+  auto gep_use_ok = [&](const isel_use& u) {
+    u32 op = u.user->opcode;
+    if ((op == IR_OP_LOAD || op == IR_OP_STORE) && u.operand == 0) return true;
+    return op == IR_OP_GEP && u.operand == 0 && map->folded_geps.count(u.user->result_id);
+  };
+  auto offset_use_ok = [&](const isel_use& u) {
+    if (u.user->opcode == IR_OP_GEP) return u.operand == 1;
+    return u.user->opcode == IR_OP_ADD && u.operand == 0 && map->absorbed_offsets.count(u.user->result_id);
+  };
+  for (bool changed = true; changed;) {
+    changed = false;
+    for (auto* set : {&map->folded_geps, &map->absorbed_offsets}) {
+      for (auto it = set->begin(); it != set->end();) {
+        bool ok = true;
+        for (const isel_use& u : users[*it]) ok = ok && (set == &map->folded_geps ? gep_use_ok(u) : offset_use_ok(u));
+        if (ok) {
+          ++it;
+        } else {
+          it = set->erase(it);
+          changed = true;
+        }
+      }
+    }
+  }
+}
+
+namespace {
+
+// base + index * scale + displacement, being built for one access.
+struct address_parts {
+  machine_operand base;   // stack slot, symbol or register
+  machine_operand index;  // register, or kind none
+  u8 scale = 0;
+  i64 displacement = 0;
+};
+
+}  // namespace
+
+static comp_status address_of(comp_status* status, isel_context* c, const ir_value* value, address_parts* out);
+
+// The register for v, for an address.
+static comp_status address_register(comp_status* status, isel_context* c, const ir_value* v, machine_operand* out) {
+  return isel_value_in_reg(status, c, v, out);
+}
+
+// An offset as index * scale + displacement, through absorbed shapes.
+static comp_status offset_parts(comp_status* status, isel_context* c, const ir_value* offset, address_parts* out) {
+  if (offset->kind == IR_VALUE_TEMP && c->map->absorbed_offsets.count(offset->id)) {
+    const ir_instruction* def = c->map->defs[offset->id];
+    i64 k = 0;
+    if (def->opcode == IR_OP_ADD) {
+      const_operand(def, 1, &k);
+      out->displacement += k;
+      return offset_parts(status, c, value_operand(def, 0), out);
+    }
+    u64 x = def->opcode == IR_OP_MUL && !temp_operand(def, 0) ? 1 : 0;
+    const_operand(def, 1 - x, &k);
+    out->scale = static_cast<u8>(def->opcode == IR_OP_SHL ? 1 << k : k);
+    return address_register(status, c, value_operand(def, x), &out->index);
+  }
+  out->scale = 1;
+  return address_register(status, c, offset, &out->index);
+}
+
+// A symbol base becomes a register: the one that keeps the global's
+// address, or a lea of it here.
+static comp_status symbol_to_register(comp_status* status, isel_context* c, address_parts* a) {
+  if (a->base.kind != MACHINE_OPERAND_SYMBOL) return comp_status_ok(status);
+  auto kept =
+      c->map->symbol_registers.find(std::string_view(a->base.name.data ? a->base.name.data : "", a->base.name.length));
+  if (kept != c->map->symbol_registers.end() && kept->second.kind == MACHINE_OPERAND_VREG) {
+    a->base = kept->second;
+    return comp_status_ok(status);
+  }
+  machine_operand t = isel_new_vreg(c);
+  comp_status s = isel_emit(status, c, MACHINE_OP_LEA, &t, &a->base);
+  if (comp_status_is_ok(&s)) a->base = t;
+  return s;
+}
+
+// Makes the address so far one register: lea of it (with a symbol, its
+// address first, since rip-relative forms take no index).
+static comp_status address_to_register(comp_status* status, isel_context* c, address_parts* a) {
+  comp_status s = symbol_to_register(status, c, a);
+  if (!comp_status_is_ok(&s)) return s;
+  if (!a->scale && a->displacement == 0 && a->base.kind != MACHINE_OPERAND_STACK_SLOT) return s;
+  machine_operand memory;
+  if (a->base.kind == MACHINE_OPERAND_STACK_SLOT) {
+    memory = a->base;
+  } else if (a->base.kind == MACHINE_OPERAND_VREG) {
+    memory = machine_operand_make_mem_vreg(static_cast<u32>(a->base.value), 0, 64);
+  } else {
+    memory = machine_operand_make_mem_indirect(static_cast<u32>(a->base.value), 0, 64);
+  }
+  i64 displacement = a->displacement;
+  bool fits = displacement == static_cast<i32>(displacement);
+  memory.displacement = fits ? static_cast<i32>(displacement) : 0;
+  if (a->scale)
+    memory = machine_operand_with_index(memory, static_cast<u32>(a->index.value), a->index.kind == MACHINE_OPERAND_VREG,
+                                        a->scale);
+  machine_operand t = isel_new_vreg(c);
+  s = isel_emit(status, c, MACHINE_OP_LEA, &t, &memory);
+  if (comp_status_is_ok(&s) && !fits) {
+    machine_operand wide = machine_operand_make_imm(displacement, 64), d = isel_new_vreg(c);
+    s = isel_emit_mov(status, c, &d, &wide);
+    if (comp_status_is_ok(&s)) s = isel_emit(status, c, MACHINE_OP_ADD, &t, &d);
+  }
+  *a = address_parts{};
+  a->base = t;
+  return s;
+}
+
+comp_status isel_load_symbol_registers(comp_status* status, isel_context* c) {
+  for (auto& [name, reg] : c->map->symbol_registers) {
+    machine_operand symbol = machine_operand_make_symbol(string_view{name.data(), name.size()}, 64);
+    reg = isel_new_vreg(c);
+    comp_status s = isel_emit(status, c, MACHINE_OP_LEA, &reg, &symbol);
+    if (!comp_status_is_ok(&s)) return isel_fail(status, &s, "failed to materialize GEP base");
+  }
+  return comp_status_ok(status);
+}
+
+// The parts of an address value: a folded gep is its base's parts plus its
+// offset; anything else is a stack slot, a symbol or a pointer in a register.
+static comp_status address_of(comp_status* status, isel_context* c, const ir_value* value, address_parts* out) {
+  if (value->kind == IR_VALUE_TEMP && c->map->folded_geps.count(value->id)) {
+    const ir_instruction* gep = c->map->defs[value->id];
+    comp_status s = address_of(status, c, value_operand(gep, 0), out);
+    if (!comp_status_is_ok(&s)) return s;
+    const ir_value* offset = value_operand(gep, 1);
+    if (offset->kind == IR_VALUE_CONST_INT) {
+      out->displacement += isel_map_ir_value(c, offset).value;
+      return s;
+    }
+    // One index per access: an earlier one goes into a register first.
+    if (out->scale) {
+      s = address_to_register(status, c, out);
+      if (!comp_status_is_ok(&s)) return s;
+    }
+    return offset_parts(status, c, offset, out);
+  }
+  *out = address_parts{};
+  machine_operand op = isel_map_ir_value(c, value);
+  if ((op.kind == MACHINE_OPERAND_STACK_SLOT || op.kind == MACHINE_OPERAND_SYMBOL) &&
+      isel_ir_value_is_address(c->map, value)) {
+    out->base = op;
+    return comp_status_ok(status);
+  }
+  return address_register(status, c, value, &out->base);
+}
+
+// The memory operand for the parts, `width` bits wide. A symbol takes
+// neither index nor displacement (its rel32 ends the instruction), and a
+// displacement must fit 32 bits: otherwise the address goes into a register.
+static comp_status address_operand(comp_status* status, isel_context* c, address_parts* a, u32 width,
+                                   machine_operand* out) {
+  bool plain_symbol = a->base.kind == MACHINE_OPERAND_SYMBOL && !a->scale && a->displacement == 0;
+  comp_status s = comp_status_ok(status);
+  if (a->base.kind == MACHINE_OPERAND_SYMBOL && !plain_symbol) s = symbol_to_register(status, c, a);
+  if (comp_status_is_ok(&s) && a->displacement != static_cast<i32>(a->displacement)) s = address_to_register(status, c, a);
+  if (!comp_status_is_ok(&s)) return s;
+  machine_operand memory;
+  if (a->base.kind == MACHINE_OPERAND_STACK_SLOT || a->base.kind == MACHINE_OPERAND_SYMBOL)
+    memory = a->base;
+  else if (a->base.kind == MACHINE_OPERAND_VREG)
+    memory = machine_operand_make_mem_vreg(static_cast<u32>(a->base.value), 0, width);
+  else
+    memory = machine_operand_make_mem_indirect(static_cast<u32>(a->base.value), 0, width);
+  memory.width = width;
+  memory.displacement = static_cast<i32>(a->displacement);
+  if (a->scale)
+    memory = machine_operand_with_index(memory, static_cast<u32>(a->index.value), a->index.kind == MACHINE_OPERAND_VREG,
+                                        a->scale);
+  *out = memory;
+  return comp_status_ok(status);
+}
+
+// The memory operand through which a value of `width` bits at `address` is
+// read or written.
+static comp_status memory_operand_for(comp_status* status, isel_context* c, const ir_value* address, u32 width,
+                                      machine_operand* out) {
+  // A constant is no address to read or write through.
+  if (address->kind != IR_VALUE_TEMP && isel_map_ir_value(c, address).kind == MACHINE_OPERAND_IMM)
+    return comp_status_fail(status, STATUS_CODEGEN, "load address must be stack, global, or pointer register");
+  address_parts parts;
+  comp_status s = address_of(status, c, address, &parts);
+  if (!comp_status_is_ok(&s)) return s;
+  return address_operand(status, c, &parts, width, out);
 }
 
 static u32 access_width(const ir_type* type) {
@@ -203,10 +456,10 @@ static comp_status select_load(comp_status* status, isel_context* c, const ir_in
   const ir_value* address = value_operand(instr, 0);
   if (!address) return comp_status_fail(status, STATUS_CODEGEN, "load missing address operand");
   machine_operand memory;
-  comp_status s = comp_status_ok(status);
-  if (!memory_operand_for(c, address, access_width(&instr->result_type), &memory, &s)) {
-    if (!comp_status_is_ok(&s)) return isel_fail(status, &s, "failed to emit indirect load");
-    return comp_status_fail(status, STATUS_CODEGEN, "load address must be stack, global, or pointer register");
+  comp_status s = memory_operand_for(status, c, address, access_width(&instr->result_type), &memory);
+  if (!comp_status_is_ok(&s)) {
+    if (s.code == STATUS_CODEGEN) return s;
+    return isel_fail(status, &s, "failed to emit indirect load");
   }
   // A narrow load extends into the 64-bit register by the type's signedness
   // (floats and bools travel as zero-extended bits).
@@ -231,9 +484,10 @@ static comp_status select_store(comp_status* status, isel_context* c, const ir_i
   comp_status s = isel_value_in_reg_or_imm(status, c, value, &source);
   if (!comp_status_is_ok(&s)) return isel_fail(status, &s, "failed to materialize store source");
   machine_operand memory;
-  if (!memory_operand_for(c, address, access_width(&value->type), &memory, &s)) {
-    if (!comp_status_is_ok(&s)) return isel_fail(status, &s, "failed to emit store");
-    return comp_status_fail(status, STATUS_CODEGEN, "store address must be stack, global, or pointer register");
+  s = memory_operand_for(status, c, address, access_width(&value->type), &memory);
+  if (!comp_status_is_ok(&s)) {
+    if (s.code == STATUS_CODEGEN) return comp_status_fail(status, STATUS_CODEGEN, "store address must be stack, global, or pointer register");
+    return isel_fail(status, &s, "failed to emit store");
   }
   s = isel_emit(status, c, MACHINE_OP_STORE, &memory, &source);
   if (!comp_status_is_ok(&s)) return isel_fail(status, &s, "failed to emit store");
@@ -309,6 +563,8 @@ static comp_status select_stack_free(comp_status* status, isel_context* c, const
   return s;
 }
 
+// A gep whose value is needed as such: one lea of base + index * scale +
+// displacement (a constant 0 offset is the base itself).
 static comp_status select_gep(comp_status* status, isel_context* c, const ir_instruction* instr) {
   const ir_value* base = value_operand(instr, 0);
   const ir_value* offset = value_operand(instr, 1);
@@ -319,16 +575,18 @@ static comp_status select_gep(comp_status* status, isel_context* c, const ir_ins
     isel_bind_value_ex(c->map, instr->result_id, &b, isel_ir_value_is_address(c->map, base) ? 1 : 0);
     return comp_status_ok(status);
   }
-  machine_operand pointer;
-  comp_status s = isel_value_in_reg(status, c, base, &pointer);
+  address_parts parts;
+  comp_status s = address_of(status, c, base, &parts);
   if (!comp_status_is_ok(&s)) return isel_fail(status, &s, "failed to materialize GEP base");
-  machine_operand r = isel_new_vreg(c);
-  s = isel_emit_mov(status, c, &r, &pointer);
-  if (!comp_status_is_ok(&s)) return isel_fail(status, &s, "failed to materialize GEP base");
-  s = isel_value_in_reg_or_imm(status, c, offset, &off);
-  if (comp_status_is_ok(&s)) s = isel_emit(status, c, MACHINE_OP_ADD, &r, &off);
+  if (off.kind == MACHINE_OPERAND_IMM) {
+    parts.displacement += off.value;
+  } else {
+    if (parts.scale) s = address_to_register(status, c, &parts);
+    if (comp_status_is_ok(&s)) s = offset_parts(status, c, offset, &parts);
+  }
+  if (comp_status_is_ok(&s)) s = address_to_register(status, c, &parts);
   if (!comp_status_is_ok(&s)) return isel_fail(status, &s, "failed to emit dynamic GEP offset");
-  isel_bind_value(c->map, instr->result_id, &r);
+  isel_bind_value(c->map, instr->result_id, &parts.base);
   return comp_status_ok(status);
 }
 

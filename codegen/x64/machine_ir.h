@@ -49,7 +49,9 @@ enum machine_opcode : u32 {
   MACHINE_OP_FCVT = 34,   // 2: int->float (dst XMM), float->int (src XMM), else f32<->f64
   MACHINE_OP_FCMP = 35,   // 2: unordered compare; sets flags
   MACHINE_OP_MOVQ = 36,   // 2: 64-bit move between a GPR and an XMM register
-  MACHINE_OP_LAST = 36,
+  MACHINE_OP_MUL = 37,    // 1: factor; unsigned rdx:rax = rax * factor
+  MACHINE_OP_IMUL_WIDE = 38,  // 1: factor; signed rdx:rax = rax * factor
+  MACHINE_OP_LAST = 38,
 };
 
 enum machine_operand_kind : u32 {
@@ -133,6 +135,12 @@ struct machine_operand {
   i32 displacement;    // mem_indirect
   u8 base_is_vreg;     // mem_indirect: base is still virtual (0 after allocation)
   u8 is_xmm;           // reg: an XMM register (id 17..24)
+  // mem_indirect and stack_slot: an index register scaled by 1, 2, 4 or 8
+  // added to the address ([base + index * scale + displacement]); scale 0
+  // means no index.
+  u8 scale;
+  u8 index_is_vreg;    // the index is still virtual (0 after allocation)
+  u32 index;           // register id, or vreg number when index_is_vreg
 };
 
 struct machine_instruction {
@@ -163,6 +171,9 @@ struct machine_function {
   u32 next_vreg;        // next virtual register to hand out; starts at 1
   u32 flags;            // MACHINE_FUNCTION_DYNAMIC_STACK
   u8 is_local;          // internal linkage
+  // Bytes at the bottom of the frame ([rsp] upward) where calls place their
+  // shadow area and stack arguments; 0 when every call reserves its own.
+  u32 outgoing_area;
 };
 
 struct machine_module {
@@ -229,6 +240,10 @@ machine_operand machine_operand_make_symbol(string_view name, u32 width);
 machine_operand machine_operand_make_stack_slot(u32 slot_id, u32 width);
 machine_operand machine_operand_make_mem_indirect(u32 base_register, i32 displacement, u32 width);
 machine_operand machine_operand_make_mem_vreg(u32 base_vreg, i32 displacement, u32 width);
+
+// Adds index * scale to a stack-slot or base-plus-displacement operand.
+machine_operand machine_operand_with_index(machine_operand memory, u32 index, u8 index_is_vreg, u8 scale);
+bool machine_operand_has_index(const machine_operand* operand);
 
 // Memory-like: symbol, stack_slot, mem_indirect. Register-like: reg, vreg.
 // Both are false for a null operand.

@@ -13,6 +13,8 @@ i32 machine_expected_operand_count(u32 opcode) {
     case MACHINE_OP_NOP: return 0;
     case MACHINE_OP_DIV:
     case MACHINE_OP_IDIV:
+    case MACHINE_OP_MUL:
+    case MACHINE_OP_IMUL_WIDE:
     case MACHINE_OP_JMP:
     case MACHINE_OP_JCC:
     case MACHINE_OP_SETCC:
@@ -83,6 +85,8 @@ static comp_status machine_verify_instruction(comp_status* status, const machine
       return machine_verify_error(status, "MIR verifier: virtual register survived register allocation");
     if (op->kind == MACHINE_OPERAND_MEM_INDIRECT && op->base_is_vreg)
       return machine_verify_error(status, "MIR verifier: memory operand still references virtual base register");
+    if (machine_operand_has_index(op) && op->index_is_vreg)
+      return machine_verify_error(status, "MIR verifier: memory operand still references virtual index register");
     if (op->kind == MACHINE_OPERAND_REG && (op->value <= 0 || op->value > X64_REG_LAST))
       return machine_verify_error(status, "MIR verifier: invalid physical register id");
   }

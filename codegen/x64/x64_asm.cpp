@@ -36,6 +36,8 @@ const char* x64_opcode_mnemonic(u32 opcode) {
     case MACHINE_OP_PUSH: return "push";
     case MACHINE_OP_POP: return "pop";
     case MACHINE_OP_NOP: return "nop";
+    case MACHINE_OP_MUL: return "mul";
+    case MACHINE_OP_IMUL_WIDE: return "imul";
     default: return "???";
   }
 }
@@ -87,6 +89,15 @@ void x64_asm_print_rbp_disp(FILE* out, i32 displacement) {
     std::fprintf(out, "[rbp%+d]", displacement);
 }
 
+// "+index*scale" of a memory operand with an index.
+static void x64_asm_print_index(FILE* out, const machine_operand* operand) {
+  if (!machine_operand_has_index(operand)) return;
+  if (operand->index_is_vreg)
+    std::fprintf(out, "+%%v%u*%u", operand->index, operand->scale);
+  else
+    std::fprintf(out, "+%s*%u", x64_register_name(operand->index), operand->scale);
+}
+
 void x64_asm_print_operand(FILE* out, const machine_function* function, const machine_operand* operand) {
   if (!out) return;
   if (!operand) {
@@ -103,10 +114,20 @@ void x64_asm_print_operand(FILE* out, const machine_function* function, const ma
       break;
     case MACHINE_OPERAND_STACK_SLOT: {
       i32 offset = 0;
-      if (x64_asm_stack_slot_offset(function, static_cast<u32>(operand->value), &offset))
-        x64_asm_print_rbp_disp(out, offset);
-      else
-        std::fprintf(out, "[stackslot#%d]", static_cast<int>(operand->value));
+      bool known = x64_asm_stack_slot_offset(function, static_cast<u32>(operand->value), &offset);
+      if (known && !machine_operand_has_index(operand)) {
+        x64_asm_print_rbp_disp(out, offset + operand->displacement);
+      } else if (known) {
+        std::fputs("[rbp", out);
+        x64_asm_print_index(out, operand);
+        if (offset + operand->displacement != 0) std::fprintf(out, "%+d", offset + operand->displacement);
+        std::fputs("]", out);
+      } else {
+        std::fprintf(out, "[stackslot#%d", static_cast<int>(operand->value));
+        x64_asm_print_index(out, operand);
+        if (operand->displacement != 0) std::fprintf(out, "%+d", operand->displacement);
+        std::fputs("]", out);
+      }
       break;
     }
     case MACHINE_OPERAND_MEM_INDIRECT:
@@ -115,6 +136,7 @@ void x64_asm_print_operand(FILE* out, const machine_function* function, const ma
         std::fprintf(out, "%%v%u", operand->base);
       else
         std::fputs(x64_register_name(operand->base), out);
+      x64_asm_print_index(out, operand);
       if (operand->displacement != 0) std::fprintf(out, "%+d", operand->displacement);
       std::fputs("]", out);
       break;

@@ -70,6 +70,9 @@ comp_status x64_frame_compute(comp_status* status, x64_frame* frame, machine_fun
       }
     }
   }
+  // The calls' argument area lies below every slot, at rsp itself.
+  total += function->outgoing_area;
+  if (total > kMaxFrameBytes) return comp_status_fail(status, STATUS_CODEGEN, "stack frame too large");
   u32 saved = static_cast<u32>(frame->saved_regs.count);
   for (u64 i = 0; i < function->stack_slots.count; ++i)
     vector_get<machine_stack_slot>(&function->stack_slots, i)->offset -= static_cast<i32>(8 * saved);

@@ -1,5 +1,10 @@
 #include "codegen/x64/x64_peephole.h"
 
+#include <cstdlib>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
 namespace korvex {
 
 namespace {
@@ -39,7 +44,11 @@ bool is_phys(const machine_operand* o, u32 id) {
 bool is_gpr(const machine_operand* o) { return o && o->kind == MACHINE_OPERAND_REG && !o->is_xmm; }
 bool is_zero_imm(const machine_operand* o) { return o && o->kind == MACHINE_OPERAND_IMM && o->value == 0; }
 bool is_imm(const machine_operand* o) { return o && o->kind == MACHINE_OPERAND_IMM; }
-bool is_slot(const machine_operand* o) { return o && o->kind == MACHINE_OPERAND_STACK_SLOT; }
+// A slot itself; an access at an index or displacement into a slot names
+// another place.
+bool is_slot(const machine_operand* o) {
+  return o && o->kind == MACHINE_OPERAND_STACK_SLOT && o->scale == 0 && o->displacement == 0;
+}
 bool full_width(const machine_operand* o) { return o && (o->width == 64 || o->width == 0); }
 
 bool is_call_arg_reg(const machine_operand* r) {
@@ -53,12 +62,18 @@ bool touches_stack_pointer(u32 opcode) {
 
 // Does the instruction mention register R: as an operand, as a memory base,
 // a slot operand for rbp, push/pop/call/ret for rsp.
+// Is R the index register of memory operand o?
+bool indexes_with(const machine_operand* o, const machine_operand* r) {
+  bool physical = r->kind == MACHINE_OPERAND_REG;
+  return machine_operand_has_index(o) && (o->index_is_vreg != 0) == !physical && o->index == static_cast<u32>(r->value);
+}
+
 bool mentions(const instr_t* instr, const machine_operand* r) {
   if (!is_reg_kind(r)) return false;
   bool physical = r->kind == MACHINE_OPERAND_REG;
   for (u64 i = 0; i < nops(instr); ++i) {
     const machine_operand* o = op(instr, i);
-    if (is_same_reg_op(o, r)) return true;
+    if (is_same_reg_op(o, r) || indexes_with(o, r)) return true;
     if (o->kind == MACHINE_OPERAND_MEM_INDIRECT && (o->base_is_vreg != 0) == !physical &&
         o->base == static_cast<u32>(r->value))
       return true;
@@ -107,7 +122,9 @@ bool may_write_reg(const instr_t* instr, const machine_operand* r) {
       return id == X64_REG_RAX || id == X64_REG_RCX || id == X64_REG_RDX || (id >= X64_REG_R8 && id <= X64_REG_R11) ||
              id == X64_REG_RSP || id >= X64_REG_XMM0;
     case MACHINE_OP_DIV:
-    case MACHINE_OP_IDIV: return id == X64_REG_RAX || id == X64_REG_RDX;
+    case MACHINE_OP_IDIV:
+    case MACHINE_OP_MUL:
+    case MACHINE_OP_IMUL_WIDE: return id == X64_REG_RAX || id == X64_REG_RDX;
     case MACHINE_OP_CQO: return id == X64_REG_RDX;
     case MACHINE_OP_PUSH:
     case MACHINE_OP_POP:
@@ -141,6 +158,11 @@ bool value_stable(machine_block* block, u64 from, u64 to, const machine_operand*
         machine_operand rbp = machine_operand_make_reg(X64_REG_RBP, 64);
         if (may_write_reg(instr, &rbp)) return false;
       }
+      if (machine_operand_has_index(value)) {
+        machine_operand index = value->index_is_vreg ? machine_operand_make_vreg(value->index, 64)
+                                                     : machine_operand_make_reg(value->index, 64);
+        if (may_write_reg(instr, &index)) return false;
+      }
     }
   }
   return true;
@@ -164,6 +186,8 @@ bool peephole_opcode_writes_flags(u32 opcode) {
     case MACHINE_OP_IMUL:
     case MACHINE_OP_DIV:
     case MACHINE_OP_IDIV:
+    case MACHINE_OP_MUL:
+    case MACHINE_OP_IMUL_WIDE:
     case MACHINE_OP_AND:
     case MACHINE_OP_OR:
     case MACHINE_OP_XOR:
@@ -193,6 +217,7 @@ bool peephole_reg_read_by(const machine_instruction* instr, const machine_operan
                   opcode == MACHINE_OP_FMOV || opcode == MACHINE_OP_FCVT || opcode == MACHINE_OP_MOVQ;
   for (u64 i = 0; i < nops(instr); ++i) {
     const machine_operand* o = op(instr, i);
+    if (indexes_with(o, reg)) return true;
     if (o->kind == MACHINE_OPERAND_MEM_INDIRECT) {
       bool physical = reg->kind == MACHINE_OPERAND_REG;
       if ((o->base_is_vreg != 0) == !physical && o->base == static_cast<u32>(reg->value)) return true;
@@ -211,7 +236,9 @@ bool peephole_reg_read_by(const machine_instruction* instr, const machine_operan
       return id == X64_REG_RCX || id == X64_REG_RDX || id == X64_REG_R8 || id == X64_REG_R9 || id == X64_REG_RSP ||
              (id >= X64_REG_XMM0 && id <= X64_REG_XMM3);
     case MACHINE_OP_RET: return id == X64_REG_RAX || id == X64_REG_RSP || id == X64_REG_XMM0;
-    case MACHINE_OP_CQO: return id == X64_REG_RAX;
+    case MACHINE_OP_CQO:
+    case MACHINE_OP_MUL:
+    case MACHINE_OP_IMUL_WIDE: return id == X64_REG_RAX;
     case MACHINE_OP_DIV:
     case MACHINE_OP_IDIV: return id == X64_REG_RAX || id == X64_REG_RDX;
     case MACHINE_OP_PUSH:
@@ -276,17 +303,22 @@ u32 peephole_pass2_fold_chains(machine_block* block) {
         machine_operand* c1 = op(c, 1);
         const machine_operand* l0 = op(l, 0);
         const machine_operand* l1 = op(l, 1);
-        bool shape = !is_frame(c) && c->opcode == MACHINE_OP_MOV && l->opcode == MACHINE_OP_MOV && is_reg_kind(c0) &&
+        // A copy read whole by a mov, or read in part by an extending load
+        // (`mov r, x; movsxd r, r32` reads x's low half directly).
+        bool copy_read = c->opcode == MACHINE_OP_MOV && full_width(c0) && full_width(c1);
+        bool extension_read = c->opcode == MACHINE_OP_LOAD && !full_width(c1) && l1->kind != MACHINE_OPERAND_IMM;
+        bool shape = !is_frame(c) && (copy_read || extension_read) && l->opcode == MACHINE_OP_MOV && is_reg_kind(c0) &&
                      is_reg_kind(c1) && is_same_reg_op(c1, l0) && !c0->is_xmm && !l0->is_xmm &&
-                     !(l1->kind == MACHINE_OPERAND_REG && l1->is_xmm) && full_width(c0) && full_width(c1) &&
-                     full_width(l0) && full_width(l1) && l1->kind != MACHINE_OPERAND_LABEL &&
-                     l1->kind != MACHINE_OPERAND_NONE;
+                     !(l1->kind == MACHINE_OPERAND_REG && l1->is_xmm) && full_width(l0) && full_width(l1) &&
+                     l1->kind != MACHINE_OPERAND_LABEL && l1->kind != MACHINE_OPERAND_NONE;
         if (shape && i - static_cast<u64>(last) <= kScanLimit) {
           bool between_clear = true;
           for (u64 k = static_cast<u64>(last) + 1; k < i && between_clear; ++k)
             if (mentions(at(block, k), l0)) between_clear = false;
           if (between_clear && value_stable(block, static_cast<u64>(last), i, l1)) {
+            u32 width = c1->width;
             *c1 = *l1;
+            if (extension_read) c1->width = width;
             ++count;
           }
         }
@@ -318,7 +350,10 @@ u32 peephole_pass3_dead_regs(machine_block* block) {
       const instr_t* n = at(block, k);
       if (mentions(n, r) || n->opcode == MACHINE_OP_JMP || n->opcode == MACHINE_OP_JCC) break;
       if (n->opcode == MACHINE_OP_CALL && is_call_arg_reg(r)) break;
-      if ((n->opcode == MACHINE_OP_RET || n->opcode == MACHINE_OP_CQO) && is_phys(r, X64_REG_RAX)) break;
+      if ((n->opcode == MACHINE_OP_RET || n->opcode == MACHINE_OP_CQO || n->opcode == MACHINE_OP_MUL ||
+           n->opcode == MACHINE_OP_IMUL_WIDE) &&
+          is_phys(r, X64_REG_RAX))
+        break;
       if ((n->opcode == MACHINE_OP_DIV || n->opcode == MACHINE_OP_IDIV) &&
           (is_phys(r, X64_REG_RAX) || is_phys(r, X64_REG_RDX)))
         break;
@@ -529,11 +564,252 @@ comp_status x64_peephole_optimize_block(comp_status* status, machine_block* bloc
   return comp_status_ok(status);
 }
 
+namespace {
+
+machine_block* block_at(machine_function* f, u64 b) { return machine_function_block(f, b); }
+
+bool names_label(const machine_operand* o, string_view label) {
+  return o && o->kind == MACHINE_OPERAND_LABEL && sv_equal(o->name, label);
+}
+
+bool is_jump_to(const instr_t* instr, u32 opcode, string_view label) {
+  return instr->opcode == opcode && nops(instr) >= 1 && names_label(op(instr, 0), label);
+}
+
+using block_index = std::unordered_map<std::string_view, machine_block*>;
+
+// The blocks by label; the first block of a label wins, as in the emitter.
+block_index index_blocks(machine_function* f) {
+  block_index index;
+  for (u64 b = 0; b < f->blocks.count; ++b)
+    if (machine_block* block = block_at(f, b))
+      index.emplace(std::string_view(block->label.data ? block->label.data : "", block->label.length), block);
+  return index;
+}
+
+machine_block* find_block(const block_index& index, const machine_operand* label) {
+  if (!label || label->kind != MACHINE_OPERAND_LABEL) return nullptr;
+  auto found = index.find(std::string_view(label->name.data ? label->name.data : "", label->name.length));
+  return found == index.end() ? nullptr : found->second;
+}
+
+// A short block that only decides where to go: a few instructions ending in
+// jcc + jmp, with no call, return or frame code. A loop's condition block is
+// the usual case.
+bool is_small_branch_block(const machine_block* block) {
+  u64 n = size(block);
+  if (n < 2 || n > 6) return false;
+  const auto* data = static_cast<const instr_t*>(block->instructions.data);
+  if (data[n - 1].opcode != MACHINE_OP_JMP || data[n - 2].opcode != MACHINE_OP_JCC) return false;
+  for (u64 i = 0; i < n; ++i)
+    if (is_frame(&data[i]) || data[i].opcode == MACHINE_OP_CALL || data[i].opcode == MACHINE_OP_RET) return false;
+  return true;
+}
+
+// A block ending in `jmp H`, where H is a small branch block, gets a copy of
+// H's instructions instead of the jump: the same instructions run in the
+// same order, and a loop whose latch jumps back to its condition then takes
+// one branch per iteration instead of two.
+u32 duplicate_branch_tails(machine_function* f, const block_index& index) {
+  u32 count = 0;
+  for (u64 b = 0; b < f->blocks.count; ++b) {
+    machine_block* block = block_at(f, b);
+    if (!block || size(block) == 0) continue;
+    instr_t* last = at(block, size(block) - 1);
+    if (last->opcode != MACHINE_OP_JMP || is_frame(last)) continue;
+    machine_block* target = find_block(index, op(last, 0));
+    if (!target || target == block || !is_small_branch_block(target)) continue;
+    peephole_remove_at(block, size(block) - 1);
+    comp_status s{};
+    for (u64 i = 0; i < size(target) && comp_status_is_ok(&s); ++i) machine_append_instr(&s, block, at(target, i));
+    if (!comp_status_is_ok(&s)) return count;  // out of memory: what is there still runs the same
+    ++count;
+  }
+  return count;
+}
+
+// Blocks that no jump and no fall-through reaches from the entry (a loop
+// condition whose every jump was replaced by a copy of it) are removed.
+void remove_unreachable_blocks(machine_function* f, const block_index& index) {
+  u64 n = f->blocks.count;
+  std::vector<u8> reached(n, 0);
+  std::vector<u64> work;
+  if (n) {
+    reached[0] = 1;
+    work.push_back(0);
+  }
+  auto reach = [&](u64 b) {
+    if (b < n && !reached[b]) {
+      reached[b] = 1;
+      work.push_back(b);
+    }
+  };
+  while (!work.empty()) {
+    u64 b = work.back();
+    work.pop_back();
+    machine_block* block = block_at(f, b);
+    bool ends = false;
+    for (u64 i = 0; block && i < size(block); ++i) {
+      const instr_t* instr = at(block, i);
+      if (instr->opcode == MACHINE_OP_JMP || instr->opcode == MACHINE_OP_JCC)
+        if (machine_block* target = find_block(index, op(instr, 0))) reach(target->index);
+      ends = instr->opcode == MACHINE_OP_JMP || instr->opcode == MACHINE_OP_RET;
+    }
+    if (!ends) reach(b + 1);
+  }
+  u64 kept = 0;
+  for (u64 b = 0; b < n; ++b) {
+    machine_block* block = block_at(f, b);
+    if (reached[b]) {
+      *vector_get<machine_block*>(&f->blocks, kept++) = block;
+      continue;
+    }
+    for (u64 i = 0; i < size(block); ++i) machine_instruction_dispose(at(block, i));
+    vector_dispose(&block->instructions);
+    std::free(block);
+  }
+  f->blocks.count = kept;
+  for (u64 b = 0; b < kept; ++b) block_at(f, b)->index = static_cast<u32>(b);
+}
+
+// A jump to a block that only jumps on goes straight to the final target.
+u32 thread_jumps(machine_function* f, const block_index& index) {
+  u32 count = 0;
+  for (u64 b = 0; b < f->blocks.count; ++b) {
+    machine_block* block = block_at(f, b);
+    for (u64 i = 0; block && i < size(block); ++i) {
+      instr_t* jump = at(block, i);
+      if ((jump->opcode != MACHINE_OP_JMP && jump->opcode != MACHINE_OP_JCC) || nops(jump) < 1) continue;
+      // A few hops at most, so a cycle of jumps cannot hold the walk.
+      for (int hop = 0; hop < 8; ++hop) {
+        machine_block* target = find_block(index, op(jump, 0));
+        if (!target || target == block || size(target) != 1) break;
+        const instr_t* only = at(target, 0);
+        if (only->opcode != MACHINE_OP_JMP || is_frame(only) || nops(only) < 1) break;
+        if (names_label(op(only, 0), target->label)) break;
+        *op(jump, 0) = *op(only, 0);
+        ++count;
+      }
+    }
+  }
+  return count;
+}
+
+// Orders the blocks so that a block's jump target follows it where it can:
+// the block's own successor in the original order first, then the target of
+// its closing jump. A block that falls through keeps its follower, or gets
+// an explicit jump when the follower was placed elsewhere.
+void order_blocks(machine_function* f, const block_index& index) {
+  u64 n = f->blocks.count;
+  if (n < 3) return;
+  std::vector<machine_block*> original(n), order;
+  for (u64 b = 0; b < n; ++b) original[b] = block_at(f, b);
+  std::vector<u8> placed(n, 0);
+  order.reserve(n);
+  for (u64 start = 0; start < n; ++start) {
+    u64 b = start;
+    while (b < n && !placed[b]) {
+      placed[b] = 1;
+      machine_block* block = original[b];
+      order.push_back(block);
+      u64 count = size(block);
+      const instr_t* last = count ? at(block, count - 1) : nullptr;
+      bool ends = last && (last->opcode == MACHINE_OP_JMP || last->opcode == MACHINE_OP_RET);
+      if (!ends) {
+        if (b + 1 < n && placed[b + 1]) {
+          machine_operand label = machine_operand_make_label(original[b + 1]->label, 64);
+          machine_instruction jump;
+          comp_status s{};
+          machine_instruction_init(&s, &jump, MACHINE_OP_JMP);
+          machine_instruction_add_operand(&s, &jump, &label);
+          machine_append_instr(&s, block, &jump);
+          machine_instruction_dispose(&jump);
+        }
+        b = b + 1;
+        continue;
+      }
+      u64 next = n;
+      for (u64 i = count >= 2 ? count - 2 : 0; i < count && next == n; ++i) {
+        const instr_t* jump = at(block, i);
+        if (jump->opcode != MACHINE_OP_JMP && jump->opcode != MACHINE_OP_JCC) continue;
+        machine_block* target = find_block(index, op(jump, 0));
+        if (target && target->index == b + 1 && !placed[b + 1]) next = b + 1;
+      }
+      if (next == n && last->opcode == MACHINE_OP_JMP)
+        if (machine_block* target = find_block(index, op(last, 0)); target && !placed[target->index]) next = target->index;
+      b = next;
+    }
+  }
+  for (u64 b = 0; b < n; ++b) {
+    *vector_get<machine_block*>(&f->blocks, b) = order[b];
+    order[b]->index = static_cast<u32>(b);
+  }
+}
+
+// With the blocks in their final order: a jump to the block that follows is
+// dropped, and `jcc next; jmp other` becomes `j!cc other`.
+u32 fall_through_to_next(machine_function* f) {
+  u32 count = 0;
+  for (u64 b = 0; b + 1 < f->blocks.count; ++b) {
+    machine_block* block = block_at(f, b);
+    machine_block* next = block_at(f, b + 1);
+    if (!block || !next) continue;
+    u64 n = size(block);
+    if (n >= 2) {
+      instr_t* jcc = at(block, n - 2);
+      instr_t* jmp = at(block, n - 1);
+      if (jcc->opcode == MACHINE_OP_JCC && jmp->opcode == MACHINE_OP_JMP && is_jump_to(jcc, MACHINE_OP_JCC, next->label) &&
+          nops(jmp) >= 1) {
+        *op(jcc, 0) = *op(jmp, 0);
+        jcc->cond ^= 1;  // x86 condition codes come in complementary pairs
+        peephole_remove_at(block, n - 1);
+        ++count;
+        n = size(block);
+      }
+    }
+    if (n >= 1 && is_jump_to(at(block, n - 1), MACHINE_OP_JMP, next->label) && !is_frame(at(block, n - 1))) {
+      peephole_remove_at(block, n - 1);
+      ++count;
+      n = size(block);
+    }
+    // Both ways lead to the next block.
+    if (n >= 1 && is_jump_to(at(block, n - 1), MACHINE_OP_JCC, next->label)) {
+      peephole_remove_at(block, n - 1);
+      ++count;
+    }
+  }
+  return count;
+}
+
+void remove_nops(machine_block* block) {
+  for (u64 i = 0; i < size(block);) {
+    if (at(block, i)->opcode == MACHINE_OP_NOP && !is_frame(at(block, i)))
+      peephole_remove_at(block, i);
+    else
+      ++i;
+  }
+}
+
+}  // namespace
+
 comp_status x64_peephole_optimize_function(comp_status* status, machine_function* function) {
   comp_status_ok(status);
   if (!function) return *status;
   for (u64 b = 0; b < function->blocks.count; ++b)
+    if (machine_block* block = machine_function_block(function, b)) remove_nops(block);
+  block_index index = index_blocks(function);
+  if (duplicate_branch_tails(function, index)) {
+    remove_unreachable_blocks(function, index);
+    index = index_blocks(function);
+  }
+  for (u64 b = 0; b < function->blocks.count; ++b)
     x64_peephole_optimize_block(status, machine_function_block(function, b));
+  if (thread_jumps(function, index)) {
+    remove_unreachable_blocks(function, index);
+    index = index_blocks(function);
+  }
+  order_blocks(function, index);
+  fall_through_to_next(function);
   return comp_status_ok(status);
 }
 

@@ -1,5 +1,7 @@
 #include "codegen/x64/x64_regalloc.h"
 
+#include "codegen/x64/x64_regalloc_internal.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <new>
@@ -8,22 +10,6 @@
 #include <vector>
 
 namespace korvex {
-
-namespace {
-
-// Tried in this order. Only rbx and r12..r15 survive a call.
-constexpr u32 kAllocatable[9] = {X64_REG_RBX, X64_REG_RSI, X64_REG_RDI, X64_REG_R8, X64_REG_R9,
-                                 X64_REG_R12, X64_REG_R13, X64_REG_R14, X64_REG_R15};
-
-bool regalloc_is_call_crossing_reg(u32 reg) {
-  return reg == X64_REG_RBX || (reg >= X64_REG_R12 && reg <= X64_REG_R15);
-}
-
-bool regalloc_is_allocatable(u32 reg) {
-  for (u32 r : kAllocatable)
-    if (r == reg) return true;
-  return false;
-}
 
 // The virtual register an operand names: a vreg operand, or the vreg base of
 // a memory operand. 0 for anything else.
@@ -34,7 +20,11 @@ u32 regalloc_operand_vreg(const machine_operand* op) {
   return 0;
 }
 
-void regalloc_interval_touch(live_interval* intervals, u32 vreg, u32 position) {
+u32 regalloc_operand_index_vreg(const machine_operand* op) {
+  return machine_operand_has_index(op) && op->index_is_vreg ? op->index : 0;
+}
+
+static void regalloc_interval_touch(live_interval* intervals, u32 vreg, u32 position) {
   live_interval* it = &intervals[vreg];
   if (it->vreg == 0) {
     it->vreg = vreg;
@@ -45,35 +35,6 @@ void regalloc_interval_touch(live_interval* intervals, u32 vreg, u32 position) {
   if (position < it->start) it->start = position;
   if (position > it->end) it->end = position;
 }
-
-template <typename Fn>
-void regalloc_for_each_instruction(const machine_function* function, Fn&& fn) {
-  u32 position = 0;
-  for (u64 b = 0; b < function->blocks.count; ++b) {
-    machine_block* block = machine_function_block(function, b);
-    if (!block) continue;
-    for (u64 i = 0; i < block->instructions.count; ++i)
-      fn(static_cast<u32>(b), vector_get<machine_instruction>(&block->instructions, i), position++);
-  }
-}
-
-// Bit matrices of liveness facts, one row of W words per block.
-struct regalloc_liveness {
-  u32 blocks = 0;
-  u32 vregs = 0;
-  u32 words = 0;
-  std::vector<std::vector<u32>> successors;
-  std::vector<u32> block_start, block_end;
-  std::vector<u64> use, def, live_in, live_out;
-  std::vector<u32> calls;
-  std::vector<std::pair<u32, u32>> back_edges;  // (target block start, jump position)
-
-  u64* row(std::vector<u64>& m, u32 b) { return m.data() + static_cast<u64>(b) * words; }
-  bool test(const std::vector<u64>& m, u32 b, u32 v) const {
-    return (m[static_cast<u64>(b) * words + v / 64] >> (v % 64)) & 1;
-  }
-  void set(std::vector<u64>& m, u32 b, u32 v) { m[static_cast<u64>(b) * words + v / 64] |= u64{1} << (v % 64); }
-};
 
 void regalloc_collect_successors(const machine_function* function, regalloc_liveness* live) {
   u32 count = live->blocks;
@@ -107,7 +68,7 @@ void regalloc_collect_successors(const machine_function* function, regalloc_live
 // interval builder never reads them, and on a huge function that matrix alone
 // would cost memory and time growing with the square of the function's size.
 void regalloc_scan_function(const machine_function* function, regalloc_liveness* live, live_interval* intervals,
-                            bool with_sets = true) {
+                            bool with_sets) {
   live->blocks = static_cast<u32>(function->blocks.count);
   live->vregs = function->next_vreg ? function->next_vreg : 1;
   live->words = (live->vregs + 63) / 64;
@@ -130,12 +91,15 @@ void regalloc_scan_function(const machine_function* function, regalloc_liveness*
       // Reads of an instruction happen before its write.
       for (u64 k = 0; k < instr->operands.count; ++k) {
         const machine_operand* op = machine_instruction_operand(instr, k);
-        u32 v = regalloc_operand_vreg(op);
-        if (v == 0 || v >= live->vregs) continue;
-        if (intervals) regalloc_interval_touch(intervals, v, position);
-        if (!with_sets) continue;
-        bool reads = op->kind == MACHINE_OPERAND_MEM_INDIRECT || regalloc_opcode_reads_operand(instr->opcode, k);
-        if (reads && !live->test(live->def, b, v)) live->set(live->use, b, v);
+        // A memory operand's base and index are read; a register operand
+        // as its opcode says.
+        for (u32 v : {regalloc_operand_vreg(op), regalloc_operand_index_vreg(op)}) {
+          if (v == 0 || v >= live->vregs) continue;
+          if (intervals) regalloc_interval_touch(intervals, v, position);
+          if (!with_sets) continue;
+          bool reads = op->kind != MACHINE_OPERAND_VREG || regalloc_opcode_reads_operand(instr->opcode, k);
+          if (reads && !live->test(live->def, b, v)) live->set(live->use, b, v);
+        }
       }
       for (u64 k = 0; with_sets && k < instr->operands.count; ++k) {
         const machine_operand* op = machine_instruction_operand(instr, k);
@@ -179,8 +143,6 @@ void regalloc_solve_liveness(regalloc_liveness* live) {
     }
   }
 }
-
-}  // namespace
 
 bool regalloc_opcode_defines(u32 opcode, u64 operand_index) {
   if (operand_index != 0) return false;
@@ -238,6 +200,8 @@ bool regalloc_opcode_reads_operand(u32 opcode, u64 operand_index) {
     case MACHINE_OP_STORE:
     case MACHINE_OP_DIV:
     case MACHINE_OP_IDIV:
+    case MACHINE_OP_MUL:
+    case MACHINE_OP_IMUL_WIDE:
     case MACHINE_OP_CMP:
     case MACHINE_OP_TEST:
     case MACHINE_OP_JMP:
@@ -284,6 +248,7 @@ void regalloc_replace_vreg_in_operand(machine_operand* operand, u32 from, u32 to
   if (operand->kind == MACHINE_OPERAND_VREG && operand->value == from) operand->value = to;
   if (operand->kind == MACHINE_OPERAND_MEM_INDIRECT && operand->base_is_vreg && operand->base == from)
     operand->base = to;
+  if (machine_operand_has_index(operand) && operand->index_is_vreg && operand->index == from) operand->index = to;
 }
 
 void regalloc_replace_vreg_in_function(machine_function* function, u32 from, u32 to) {
@@ -341,121 +306,6 @@ comp_status regalloc_build_linear_live_intervals(comp_status* status, machine_fu
   return comp_status_ok(status);
 }
 
-comp_status regalloc_build_cfg_live_intervals(comp_status* status, machine_function* function,
-                                              live_interval* intervals, u32** calls, u64* calls_capacity,
-                                              u64* calls_count) {
-  if (!function || !intervals || !calls || !calls_capacity || !calls_count)
-    return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "regalloc_build_cfg_live_intervals");
-  regalloc_liveness live;
-  regalloc_scan_function(function, &live, intervals);
-  regalloc_solve_liveness(&live);
-  // A value live at either edge of a block covers the whole block.
-  for (u32 b = 0; b < live.blocks; ++b) {
-    const u64* in = live.row(live.live_in, b);
-    const u64* out = live.row(live.live_out, b);
-    for (u32 w = 0; w < live.words; ++w) {
-      u64 bits = in[w] | out[w];
-      while (bits) {
-        u32 v = w * 64 + static_cast<u32>(__builtin_ctzll(bits));
-        bits &= bits - 1;
-        if (v == 0 || v >= function->next_vreg) continue;
-        regalloc_interval_touch(intervals, v, live.block_start[b]);
-        regalloc_interval_touch(intervals, v, live.block_end[b]);
-      }
-    }
-  }
-  u64 capacity = 4;
-  while (capacity < live.calls.size()) capacity *= 2;
-  u32* out = static_cast<u32*>(std::calloc(capacity, sizeof(u32)));
-  if (!out) return comp_status_fail(status, STATUS_NO_MEMORY, "regalloc_build_cfg_live_intervals");
-  std::copy(live.calls.begin(), live.calls.end(), out);
-  *calls = out;
-  *calls_capacity = capacity;
-  *calls_count = live.calls.size();
-  return comp_status_ok(status);
-}
-
-bool regalloc_try_copy_coalesce(machine_function* function) {
-  if (!function || function->next_vreg == 0) return false;
-  u32 count = function->next_vreg;
-  std::vector<live_interval> extent(count);
-  regalloc_for_each_instruction(function, [&](u32, machine_instruction* instr, u32 p) {
-    for (u64 k = 0; k < instr->operands.count; ++k) {
-      u32 v = regalloc_operand_vreg(machine_instruction_operand(instr, k));
-      if (v != 0 && v < count) regalloc_interval_touch(extent.data(), v, p);
-    }
-  });
-  // A copy can merge only when it is the last appearance of its source and
-  // the first of its destination. Without such a copy the pass changes
-  // nothing, and the liveness sets below need not be built: this settles the
-  // last pass of every function cheaply.
-  auto candidate = [&](const machine_instruction* instr, u32 p, u32* out_d, u32* out_s) {
-    if (instr->opcode != MACHINE_OP_MOV || instr->operands.count < 2) return false;
-    const machine_operand* dst = machine_instruction_operand(instr, 0);
-    const machine_operand* src = machine_instruction_operand(instr, 1);
-    if (dst->kind != MACHINE_OPERAND_VREG || src->kind != MACHINE_OPERAND_VREG) return false;
-    u32 d = static_cast<u32>(dst->value), s = static_cast<u32>(src->value);
-    if (d == 0 || s == 0 || d == s || d >= count || s >= count) return false;
-    if (extent[d].vreg == 0 || extent[s].vreg == 0) return false;
-    if (!(p >= extent[s].end && extent[d].start >= p)) return false;
-    *out_d = d;
-    *out_s = s;
-    return true;
-  };
-  bool any = false;
-  regalloc_for_each_instruction(function, [&](u32, machine_instruction* instr, u32 p) {
-    u32 d, s;
-    if (!any && candidate(instr, p, &d, &s)) any = true;
-  });
-  if (!any) return false;
-  regalloc_liveness live;
-  regalloc_scan_function(function, &live, nullptr);
-  regalloc_solve_liveness(&live);
-  auto present = [&](u32 b, u32 v) {
-    return live.test(live.live_in, b, v) || live.test(live.live_out, b, v) || live.test(live.use, b, v) ||
-           live.test(live.def, b, v);
-  };
-  // The copy d <- s in block b may merge d into s only when the two values
-  // never live at the same time on any path: s is dead after the copy (also
-  // around loops), d is dead before it, and no other block holds both.
-  auto safe = [&](u32 b, u32 d, u32 s) {
-    if (live.test(live.live_out, b, s) || live.test(live.live_in, b, d)) return false;
-    for (u32 c = 0; c < live.blocks; ++c)
-      if (c != b && present(c, s) && present(c, d)) return false;
-    return true;
-  };
-  // Liveness facts hold only for values that no earlier merge of this pass
-  // touched; the caller runs further passes for the rest.
-  std::vector<u8> touched(count, 0);
-  // Merges of one pass never share a value, so they are applied together in
-  // one walk at the end instead of one walk over the function per merge.
-  std::vector<u32> rename(count, 0);
-  bool changed = false;
-  regalloc_for_each_instruction(function, [&](u32 b, machine_instruction* instr, u32 p) {
-    u32 d, s;
-    if (!candidate(instr, p, &d, &s) || touched[d] || touched[s]) return;
-    if (!safe(b, d, s)) return;
-    instr->opcode = MACHINE_OP_NOP;
-    instr->operands.count = 0;
-    rename[d] = s;
-    touched[d] = touched[s] = 1;
-    changed = true;
-  });
-  if (changed)
-    regalloc_for_each_instruction(function, [&](u32, machine_instruction* instr, u32) {
-      for (u64 i = 0; i < instr->operands.count; ++i) {
-        machine_operand* operand = machine_instruction_operand(instr, i);
-        if (operand->kind == MACHINE_OPERAND_VREG && operand->value > 0 && operand->value < count &&
-            rename[operand->value])
-          operand->value = rename[operand->value];
-        else if (operand->kind == MACHINE_OPERAND_MEM_INDIRECT && operand->base_is_vreg && operand->base < count &&
-                 rename[operand->base])
-          operand->base = rename[operand->base];
-      }
-    });
-  return changed;
-}
-
 comp_status x64_regalloc_init(comp_status* status, x64_regalloc* ra, arena* allocator) {
   if (!ra) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "x64_regalloc_init");
   *ra = x64_regalloc{};
@@ -495,20 +345,25 @@ regalloc_pair* regalloc_find_binding(vector* bindings, u32 vreg) {
   return nullptr;
 }
 
+// Sets the value of vreg's pair, or appends {vreg, value}; `index` holds
+// 1 + the position of each vreg's pair (0: none) and is kept up to date.
+static comp_status regalloc_set_indexed_pair(comp_status* status, vector* pairs, u32* index, u32 vreg, u32 value) {
+  if (index[vreg]) {
+    vector_get<regalloc_pair>(pairs, index[vreg] - 1)->value = value;
+    return comp_status_ok(status);
+  }
+  regalloc_pair pair{vreg, value};
+  vector_push(status, pairs, &pair);
+  if (comp_status_is_ok(status)) index[vreg] = static_cast<u32>(pairs->count);
+  return *status;
+}
+
 comp_status x64_regalloc_assign(comp_status* status, x64_regalloc* ra, u32 vreg, u32 reg) {
   if (!ra) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "x64_regalloc_assign");
   if (ra->reg_map && ra->assignment_index && vreg < ra->slot_map_length) {
     // The maps mirror the pairs, so allocation never searches them.
     ra->reg_map[vreg] = reg;
-    u32 index = ra->assignment_index[vreg];
-    if (index) {
-      vector_get<regalloc_pair>(&ra->assignments, index - 1)->value = reg;
-      return comp_status_ok(status);
-    }
-    regalloc_pair pair{vreg, reg};
-    vector_push(status, &ra->assignments, &pair);
-    if (comp_status_is_ok(status)) ra->assignment_index[vreg] = static_cast<u32>(ra->assignments.count);
-    return *status;
+    return regalloc_set_indexed_pair(status, &ra->assignments, ra->assignment_index, vreg, reg);
   }
   regalloc_pair* existing = regalloc_find_assignment(ra, vreg);
   if (existing) {
@@ -522,18 +377,8 @@ comp_status x64_regalloc_assign(comp_status* status, x64_regalloc* ra, u32 vreg,
 comp_status regalloc_bind_spill_slot(comp_status* status, x64_regalloc* ra, u32 vreg, u32 slot) {
   if (!ra) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "regalloc_bind_spill_slot");
   if (ra->slot_map && vreg < ra->slot_map_length) ra->slot_map[vreg] = slot;
-  if (ra->binding_index && vreg < ra->slot_map_length) {
-    // The index mirrors the pairs, so binding never searches them.
-    u32 index = ra->binding_index[vreg];
-    if (index) {
-      vector_get<regalloc_pair>(&ra->spill_bindings, index - 1)->value = slot;
-      return comp_status_ok(status);
-    }
-    regalloc_pair pair{vreg, slot};
-    vector_push(status, &ra->spill_bindings, &pair);
-    if (comp_status_is_ok(status)) ra->binding_index[vreg] = static_cast<u32>(ra->spill_bindings.count);
-    return *status;
-  }
+  if (ra->binding_index && vreg < ra->slot_map_length)  // the index mirrors the pairs: no search
+    return regalloc_set_indexed_pair(status, &ra->spill_bindings, ra->binding_index, vreg, slot);
   regalloc_pair* existing = regalloc_find_binding(&ra->spill_bindings, vreg);
   if (existing) {
     existing->value = slot;
@@ -646,16 +491,6 @@ comp_status regalloc_allocate_spill_slot_colored(comp_status* status, x64_regall
   return comp_status_ok(status);
 }
 
-namespace {
-
-// Positions where selection itself uses an allocatable register (argument
-// registers set up for a call, parameters read from r8/r9 at entry): an
-// interval overlapping such a range must not receive that register.
-struct regalloc_fixed_ranges {
-  std::vector<std::pair<u32, u32>> ranges[X64_REG_LAST + 1];
-  std::vector<u32> prefix_max_end[X64_REG_LAST + 1];
-};
-
 void regalloc_collect_fixed_ranges(const machine_function* function, regalloc_fixed_ranges* fixed) {
   constexpr u64 none = ~u64{0};
   u64 open[X64_REG_LAST + 1];
@@ -688,6 +523,8 @@ void regalloc_collect_fixed_ranges(const machine_function* function, regalloc_fi
       const machine_operand* op = machine_instruction_operand(instr, k);
       if (op->kind == MACHINE_OPERAND_MEM_INDIRECT && !op->base_is_vreg && regalloc_is_allocatable(op->base))
         read(op->base, p);
+      if (machine_operand_has_index(op) && !op->index_is_vreg && regalloc_is_allocatable(op->index))
+        read(op->index, p);
       if (op->kind != MACHINE_OPERAND_REG || op->is_xmm) continue;
       u32 reg = static_cast<u32>(op->value);
       if (!regalloc_is_allocatable(reg)) continue;
@@ -727,6 +564,8 @@ bool regalloc_fixed_overlaps(const regalloc_fixed_ranges* fixed, u32 reg, u32 st
   u64 index = static_cast<u64>(it - list.begin()) - 1;
   return fixed->prefix_max_end[reg][index] >= start;
 }
+
+namespace {
 
 bool regalloc_reg_fits(const live_interval* it, u32 reg) {
   if (it->crosses_call && !regalloc_is_call_crossing_reg(reg)) return false;
@@ -829,17 +668,16 @@ comp_status regalloc_run_body(comp_status* status, x64_regalloc* ra, machine_fun
   if (!ra->slot_map || !ra->reg_map || !ra->assignment_index || !ra->binding_index) return comp_status_fail(status, STATUS_NO_MEMORY, "x64_regalloc_run");
   ra->slot_map_length = length;
 
-  bool fast = regalloc_should_use_fast_linear_intervals(function);
-  if (!fast)
-    while (regalloc_try_copy_coalesce(function)) {
-    }
+  if (!regalloc_should_use_fast_linear_intervals(function)) {
+    regalloc_allocate_by_ranges(status, ra, function);
+    if (!comp_status_is_ok(status)) return *status;
+    return regalloc_rewrite_function(status, ra, function);
+  }
+  // A huge function: one interval per value from its positions alone.
   std::vector<live_interval> intervals(length);
   u32* calls = nullptr;
   u64 calls_capacity = 0, calls_count = 0;
-  if (fast)
-    regalloc_build_linear_live_intervals(status, function, intervals.data(), &calls, &calls_capacity, &calls_count);
-  else
-    regalloc_build_cfg_live_intervals(status, function, intervals.data(), &calls, &calls_capacity, &calls_count);
+  regalloc_build_linear_live_intervals(status, function, intervals.data(), &calls, &calls_capacity, &calls_count);
   if (!comp_status_is_ok(status)) return *status;
   // A call at the first position counts when the interval goes on past it; a
   // call at the last position does not.

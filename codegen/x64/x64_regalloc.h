@@ -68,15 +68,11 @@ comp_status regalloc_allocate_spill_slot_colored(comp_status* status, x64_regall
 
 // Interval builders: `intervals` has function->next_vreg records; the call
 // positions come back in a heap array (std::free) in increasing order.
-comp_status regalloc_build_cfg_live_intervals(comp_status* status, machine_function* function,
-                                              live_interval* intervals, u32** calls, u64* calls_capacity,
-                                              u64* calls_count);
 comp_status regalloc_build_linear_live_intervals(comp_status* status, machine_function* function,
                                                  live_interval* intervals, u32** calls, u64* calls_capacity,
                                                  u64* calls_count);
 bool regalloc_should_use_fast_linear_intervals(const machine_function* function);
 u64 regalloc_count_instructions(const machine_function* function);
-bool regalloc_try_copy_coalesce(machine_function* function);
 void regalloc_replace_vreg_in_function(machine_function* function, u32 from, u32 to);
 void regalloc_replace_vreg_in_operand(machine_operand* operand, u32 from, u32 to);
 bool regalloc_opcode_defines(u32 opcode, u64 operand_index);

@@ -6,6 +6,7 @@
 #include <initializer_list>
 #include <vector>
 
+#include "codegen/x64/emitter.h"
 #include "codegen/x64/x64_regalloc.h"
 
 namespace korvex {
@@ -152,17 +153,33 @@ comp_status regalloc_store_vreg(const regalloc_rewriter& rw, const machine_opera
   return regalloc_emit(rw, MACHINE_OP_MOV, {regalloc_make_stack_slot(slot), value});
 }
 
-// A memory operand with a physical base: a spilled base is loaded first.
+bool regalloc_memory_names_vreg(const machine_operand* op) {
+  return (regalloc_is_mem_indirect(op) && op->base_is_vreg) || (machine_operand_has_index(op) && op->index_is_vreg);
+}
+
+// A memory operand with physical registers: a spilled base (into
+// `preferred`) or index (into another scratch register) is loaded first.
 comp_status regalloc_rewrite_mem_indirect(const regalloc_rewriter& rw, const machine_operand* op, u32 preferred,
                                           machine_operand* out) {
   *out = *op;
-  if (!regalloc_is_mem_indirect(op) || !op->base_is_vreg) return comp_status_ok(rw.status);
-  machine_operand base_vreg = machine_operand_make_vreg(op->base, 64);
-  machine_operand base{};
-  regalloc_load_vreg(rw, &base_vreg, preferred, 0, &base);
-  if (regalloc_failed(rw)) return *rw.status;
-  out->base = static_cast<u32>(base.value);
-  out->base_is_vreg = 0;
+  if (!regalloc_memory_names_vreg(op)) return comp_status_ok(rw.status);
+  if (regalloc_is_mem_indirect(op) && op->base_is_vreg) {
+    machine_operand base_vreg = machine_operand_make_vreg(op->base, 64);
+    machine_operand base{};
+    regalloc_load_vreg(rw, &base_vreg, preferred, 0, &base);
+    if (regalloc_failed(rw)) return *rw.status;
+    out->base = static_cast<u32>(base.value);
+    out->base_is_vreg = 0;
+  }
+  if (machine_operand_has_index(op) && op->index_is_vreg) {
+    machine_operand index_vreg = machine_operand_make_vreg(op->index, 64);
+    machine_operand index{};
+    u32 base = regalloc_is_mem_indirect(out) ? out->base : 0;
+    regalloc_load_vreg(rw, &index_vreg, base == X64_REG_R10 ? X64_REG_R11 : X64_REG_R10, base, &index);
+    if (regalloc_failed(rw)) return *rw.status;
+    out->index = static_cast<u32>(index.value);
+    out->index_is_vreg = 0;
+  }
   return comp_status_ok(rw.status);
 }
 
@@ -182,7 +199,7 @@ comp_status regalloc_materialize_to_reg(const regalloc_rewriter& rw, const machi
   u32 scratch = regalloc_pick_scratch(rw.ra, preferred, exclude, 0);
   if (regalloc_no_scratch(rw, scratch)) return *rw.status;
   machine_operand source = *op;
-  if (regalloc_is_mem_indirect(op) && op->base_is_vreg) {
+  if (regalloc_memory_names_vreg(op)) {
     // The scratch register first carries the base, then the loaded value.
     rw.ra->used_scratch_mask &= ~(1u << scratch);
     regalloc_rewrite_mem_indirect(rw, op, scratch, &source);
@@ -244,7 +261,14 @@ comp_status regalloc_lower_mem_transfer(const regalloc_rewriter& rw, const machi
     regalloc_resolve_in_place(rw, a, X64_REG_R11, &mem);
     if (regalloc_failed(rw)) return *rw.status;
     u32 base = mem.kind == MACHINE_OPERAND_MEM_INDIRECT ? mem.base : 0;
-    regalloc_materialize_to_reg(rw, b, X64_REG_R10, base, &value);
+    // An immediate that fits the 32-bit field is stored as it is, except
+    // after a symbol's rel32 displacement, which must end the instruction.
+    bool direct_imm = regalloc_is_imm(b) && mem.kind != MACHINE_OPERAND_SYMBOL &&
+                      (emitter_access_width(mem.width) < 64 || b->value == static_cast<i64>(static_cast<i32>(b->value)));
+    if (direct_imm)
+      value = *b;
+    else
+      regalloc_materialize_to_reg(rw, b, X64_REG_R10, base, &value);
     if (regalloc_failed(rw)) return *rw.status;
     return regalloc_emit(rw, MACHINE_OP_STORE, {mem, value}, instr->cond);
   }
@@ -253,6 +277,8 @@ comp_status regalloc_lower_mem_transfer(const regalloc_rewriter& rw, const machi
   machine_operand source{};
   regalloc_resolve_in_place(rw, b, X64_REG_R11, &source);
   if (regalloc_failed(rw)) return *rw.status;
+  // An extension from a spilled register reads the low part of its slot.
+  if (regalloc_is_vreg(b) && regalloc_is_stack_slot(&source)) source.width = b->width ? b->width : 64;
   if (regalloc_is_vreg(a)) {
     u32 reg = regalloc_register_of(rw.ra, static_cast<u32>(a->value));
     if (reg) return regalloc_emit(rw, instr->opcode, {regalloc_reg_like(a, reg), source}, instr->cond);
@@ -310,7 +336,8 @@ comp_status regalloc_lower_rw_binary(const regalloc_rewriter& rw, const machine_
     }
   } else if (regalloc_is_vreg(src)) {
     regalloc_load_vreg(rw, src, X64_REG_R10, regalloc_reg_id(&d), &s);
-  } else if (regalloc_is_mem_indirect(src) || src->kind == MACHINE_OPERAND_SYMBOL) {
+  } else if (regalloc_is_mem_indirect(src) || src->kind == MACHINE_OPERAND_SYMBOL ||
+             regalloc_memory_names_vreg(src)) {
     // Arithmetic takes a register, an immediate or a slot as its source.
     regalloc_materialize_to_reg(rw, src, X64_REG_R10, regalloc_reg_id(&d), &s);
   } else {
@@ -334,7 +361,7 @@ comp_status regalloc_lower_compare_like(const regalloc_rewriter& rw, const machi
     regalloc_materialize_to_reg(rw, b, X64_REG_R10, left_reg, &right);
   } else if (regalloc_is_vreg(b)) {
     regalloc_load_vreg(rw, b, X64_REG_R10, left_reg, &right);
-  } else if (regalloc_is_mem_indirect(b) || b->kind == MACHINE_OPERAND_SYMBOL) {
+  } else if (regalloc_is_mem_indirect(b) || b->kind == MACHINE_OPERAND_SYMBOL || regalloc_memory_names_vreg(b)) {
     regalloc_materialize_to_reg(rw, b, X64_REG_R10, left_reg, &right);
   } else {
     right = *b;
@@ -345,7 +372,8 @@ comp_status regalloc_lower_compare_like(const regalloc_rewriter& rw, const machi
 
 comp_status regalloc_lower_idiv(const regalloc_rewriter& rw, const machine_instruction* instr) {
   const machine_operand* d = machine_instruction_operand(instr, 0);
-  if (!d || regalloc_is_reg(d) || regalloc_is_stack_slot(d)) return regalloc_emit_clone(rw, instr);
+  if (!d || regalloc_is_reg(d) || (regalloc_is_stack_slot(d) && !regalloc_memory_names_vreg(d)))
+    return regalloc_emit_clone(rw, instr);
   machine_operand divisor{};
   regalloc_materialize_to_reg(rw, d, X64_REG_R11, 0, &divisor);
   if (regalloc_failed(rw)) return *rw.status;
@@ -355,6 +383,9 @@ comp_status regalloc_lower_idiv(const regalloc_rewriter& rw, const machine_instr
 comp_status regalloc_lower_setcc(const regalloc_rewriter& rw, const machine_instruction* instr) {
   const machine_operand* d = machine_instruction_operand(instr, 0);
   if (!d || regalloc_is_reg(d)) return regalloc_emit_clone(rw, instr);
+  // A register of its own was cleared by the move selection put before it.
+  if (u32 reg = regalloc_is_vreg(d) ? regalloc_register_of(rw.ra, static_cast<u32>(d->value)) : 0)
+    return regalloc_emit(rw, MACHINE_OP_SETCC, {regalloc_reg_like(d, reg)}, instr->cond);
   // setcc writes only the low byte: clear the whole scratch register first.
   u32 scratch = regalloc_pick_scratch(rw.ra, X64_REG_R10, 0, 0);
   if (regalloc_no_scratch(rw, scratch)) return *rw.status;
@@ -403,7 +434,7 @@ comp_status regalloc_lower_sse_binary(const regalloc_rewriter& rw, const machine
       store_back = true;
     }
     first = regalloc_reg_like(a, reg);
-  } else if (regalloc_is_mem_indirect(a)) {
+  } else if (regalloc_is_mem_indirect(a) || regalloc_memory_names_vreg(a)) {
     regalloc_rewrite_mem_indirect(rw, a, X64_REG_R11, &first);
     if (regalloc_failed(rw)) return *rw.status;
   }
@@ -411,7 +442,7 @@ comp_status regalloc_lower_sse_binary(const regalloc_rewriter& rw, const machine
     second = *b;
     if (regalloc_is_vreg(b)) {
       regalloc_load_vreg(rw, b, X64_REG_R11, regalloc_reg_id(&first), &second);
-    } else if (regalloc_is_mem_indirect(b)) {
+    } else if (regalloc_is_mem_indirect(b) || regalloc_memory_names_vreg(b)) {
       regalloc_rewrite_mem_indirect(rw, b, X64_REG_R11, &second);
     }
     if (regalloc_failed(rw)) return *rw.status;
@@ -455,7 +486,9 @@ comp_status regalloc_lower_instruction(const regalloc_rewriter& rw, const machin
     case MACHINE_OP_CMP:
     case MACHINE_OP_TEST: return regalloc_lower_compare_like(rw, instr);
     case MACHINE_OP_DIV:
-    case MACHINE_OP_IDIV: return regalloc_lower_idiv(rw, instr);
+    case MACHINE_OP_IDIV:
+    case MACHINE_OP_MUL:
+    case MACHINE_OP_IMUL_WIDE: return regalloc_lower_idiv(rw, instr);
     case MACHINE_OP_SETCC: return regalloc_lower_setcc(rw, instr);
     case MACHINE_OP_PUSH:
     case MACHINE_OP_POP: return regalloc_lower_push_pop(rw, instr);
@@ -472,8 +505,9 @@ comp_status regalloc_lower_instruction(const regalloc_rewriter& rw, const machin
     case MACHINE_OP_CQO:
     case MACHINE_OP_JMP:
     case MACHINE_OP_JCC:
-    case MACHINE_OP_RET:
-    case MACHINE_OP_NOP: return regalloc_emit_clone(rw, instr);
+    case MACHINE_OP_RET: return regalloc_emit_clone(rw, instr);
+    // A nop (a copy that coalescing merged away) leaves nothing behind.
+    case MACHINE_OP_NOP: return comp_status_ok(rw.status);
     default: return regalloc_fail(rw, "unsupported x64 opcode in spill regalloc");
   }
 }
@@ -515,6 +549,7 @@ std::vector<u32> regalloc_held_scratch(const machine_block* block) {
     for (u64 k = 0; k < instr->operands.count; ++k) {
       const machine_operand* op = machine_instruction_operand(instr, k);
       if (op->kind == MACHINE_OPERAND_MEM_INDIRECT && !op->base_is_vreg) read(op->base, i);
+      if (machine_operand_has_index(op) && !op->index_is_vreg) read(op->index, i);
       if (op->kind == MACHINE_OPERAND_REG && !op->is_xmm &&
           (regalloc_opcode_reads_operand(instr->opcode, k) || instr->opcode == MACHINE_OP_SETCC))
         read(static_cast<u32>(op->value), i);
@@ -522,11 +557,14 @@ std::vector<u32> regalloc_held_scratch(const machine_block* block) {
     switch (instr->opcode) {
       case MACHINE_OP_DIV:
       case MACHINE_OP_IDIV:
+      case MACHINE_OP_MUL:
+      case MACHINE_OP_IMUL_WIDE:
       case MACHINE_OP_CQO:
       case MACHINE_OP_RET: read(X64_REG_RAX, i); break;
       default: break;
     }
-    if (instr->opcode == MACHINE_OP_CALL || instr->opcode == MACHINE_OP_DIV || instr->opcode == MACHINE_OP_IDIV)
+    if (instr->opcode == MACHINE_OP_CALL || instr->opcode == MACHINE_OP_DIV || instr->opcode == MACHINE_OP_IDIV ||
+        instr->opcode == MACHINE_OP_MUL || instr->opcode == MACHINE_OP_IMUL_WIDE)
       write(X64_REG_RAX, i, false);
     if (instr->opcode == MACHINE_OP_CALL) {
       write(X64_REG_R10, i, false);

@@ -32,6 +32,8 @@ bool scheduler_is_barrier(u32 opcode) {
     case MACHINE_OP_CQO:
     case MACHINE_OP_DIV:
     case MACHINE_OP_IDIV:
+    case MACHINE_OP_MUL:
+    case MACHINE_OP_IMUL_WIDE:
     case MACHINE_OP_JMP:
     case MACHINE_OP_JCC:
     case MACHINE_OP_CALL:

@@ -138,7 +138,23 @@ comp_status assign_field(comp_status* status, pb_lower_ctx* ctx, string_view t, 
     if (!f) return comp_status_ok(status);
     ir_value base_address = var->by_reference ? load(ctx, var->storage, pb_ir_ptr(), span) : var->storage;
     ir_value address = gep(ctx, base_address, i64c(f->offset), span);
-    bool string_field = f->type.kind == PB_TYPE_STRING || f->type.kind == PB_TYPE_WSTRING;
+    u32 field_kind = f->type.kind;
+    if (field_kind == PB_TYPE_STRINGZ || field_kind == PB_TYPE_WSTRINGZ) {
+      // A buffer field takes a text, copied into the field and cut to its
+      // size, as a buffer variable does.
+      if (value->kind != PB_VALUE_STRING && value->kind != PB_VALUE_WSTRING)
+        return pb_report(status, ctx, span, "cannot assign non-string to STRINGZ/WSTRINGZ variable");
+      ir_value args[3] = {address, {}, i64c(f->type.fixed_length > 0 ? f->type.fixed_length : 8)};
+      if (!pb_ok(pb_value_require_ptr_ir(status, ctx, value, span, &args[1]))) return *status;
+      call(ctx, sv(field_kind == PB_TYPE_WSTRINGZ ? "bestof_wstrcpy_n" : "bestof_strcpy_n"), pb_ir_ptr(), args, 3, span);
+      row->known = 1;
+      return comp_status_ok(status);
+    }
+    // A record, GUID or CUX field is no scalar: a number stored into it
+    // would not be read back as one, or could reach past a short field.
+    if (field_kind == PB_TYPE_UDT || field_kind == PB_TYPE_GUID || field_kind == PB_TYPE_CUX)
+      return pb_report(status, ctx, span, "unsupported assignment target type");
+    bool string_field = field_kind == PB_TYPE_STRING || field_kind == PB_TYPE_WSTRING;
     bool string_value = value->kind == PB_VALUE_STRING;
     // A string never lands in a numeric field and a number never in a
     // string field: the field would be read back as the other kind.
@@ -192,41 +208,7 @@ comp_status assign_element(comp_status* status, pb_lower_ctx* ctx, string_view t
   pb_value index{};
   if (!pb_ok(pb_eval_expr(status, ctx, index_text, span, &index))) return *status;
   if (!var || var->type.kind != PB_TYPE_ARRAY) return pb_report(status, ctx, span, "unknown array assignment target");
-  ir_value element{};
-  bool have_address = false;
-  if (var->is_dynamic_array || var->has_storage) {
-    ir_value i{};
-    comp_status conversion;
-    if (pb_ok(pb_value_require_int_ir(&conversion, ctx, &index, span, &i))) {
-      ir_value base = var->is_dynamic_array ? load(ctx, var->array_data, pb_ir_ptr(), span) : var->storage;
-      ir_value offset{};
-      if (is_int_const(index)) {
-        offset = i64c(static_cast<i64>(static_cast<u64>(index.int_value) * 8u));
-      } else {
-        ir_type i64t = pb_ir_i64();
-        ir_value eight = i64c(8);
-        ir_value wide = as_i64(ctx, i, span);
-        ir_builder_emit_binary(&offset, &ctx->builder, IR_OP_MUL, &i64t, &wide, &eight, &span);
-      }
-      element = gep(ctx, base, offset, span);
-      have_address = true;
-    } else if (var->is_dynamic_array) {
-      *status = conversion;
-      return *status;
-    }
-  }
-  if (have_address) {
-    if (pb_is_variant_element_type(&var->type)) return pb_store_variant_at_address(status, ctx, &element, value, &span);
-    ir_value v{};
-    if (value->kind == PB_VALUE_STRING) {
-      if (!pb_ok(pb_value_require_ptr_ir(status, ctx, value, span, &v))) return *status;
-      if (!value->owned) v = call(ctx, sv("bestof_strdup"), pb_ir_ptr(), &v, 1, span);
-    } else {
-      if (!pb_ok(pb_value_require_int_ir(status, ctx, value, span, &v))) return *status;
-      v = as_i64(ctx, v, span);
-    }
-    return ir_builder_emit_store(status, &ctx->builder, &element, &v, &span);
-  }
+  if (var->has_storage) return pb_array_write(status, ctx, var, &index, value, span);
   if (!is_int_const(index)) return pb_report(status, ctx, span, "array assignment requires constant index in V7 bootstrap");
   if (!is_int_const(*value) && value->kind != PB_VALUE_STRING)
     return pb_report(status, ctx, span, "array assignment requires constant value in V7 bootstrap");
@@ -345,6 +327,10 @@ comp_status pb_assign_lhs(comp_status* status, pb_lower_ctx* ctx, const string_v
 
 namespace {
 
+// Fixed GLOBAL arrays above this many elements are refused: their image
+// would swell the program file.
+constexpr u64 kMaxGlobalArrayElements = u64{1} << 21;
+
 struct declaration {
   pb_lower_ctx* ctx;
   text_span span;
@@ -376,27 +362,68 @@ struct declaration {
     return t;
   }
 
-  // n elements of element_size bytes on the process heap, zeroed.
-  ir_value heap_alloc(i64 n, i64 size) {
-    ir_value heap = call(ctx, sv("GetProcessHeap"), pb_ir_ptr(), nullptr, 0, span);
-    ir_value args[3] = {heap, i64c(8), i64c(static_cast<i64>(static_cast<u64>(n) * static_cast<u64>(size)))};
-    return call(ctx, sv("HeapAlloc"), pb_ir_ptr(), args, 3, span);
-  }
+  // Declares the array `name` with the bound text (empty: a dynamic array
+  // without elements). A plain "hi" or "lo TO hi" makes a fixed array of
+  // hi + 1 elements; any other bound a dynamic array whose elements are
+  // allocated where the statement stands (not while predeclaring). A
+  // declaration of an existing dynamic array re-dimensions it.
+  comp_status declare_array(comp_status* status, string_view name, const pb_type& declared, string_view bounds) {
+    if (!pb_array_element_supported(declared.kind))
+      return pb_report(status, ctx, span, "arrays of this element type are not supported");
+    pb_type array = array_of(declared);
+    pb_var* existing = pb_find_var(ctx, name);
+    if (existing && existing->type.kind != PB_TYPE_ARRAY)
+      return pb_report(status, ctx, span, "array name is already a variable");
+    if (existing && existing->is_dynamic_array && bounds.length > 0) {
+      if (predeclare) return comp_status_ok(status);
+      return pb_array_dimension(status, ctx, existing, bounds, 0, span);
+    }
+    if (existing) return comp_status_ok(status);
 
-  // Element count from an upper-bound text: the constant + 1, else 1. A
-  // bound below -1 gives no elements rather than a negative size.
-  comp_status bound_count(comp_status* status, string_view bounds, i64* n) {
-    *n = 1;
-    if (bounds.length == 0) return comp_status_ok(status);
     u64 to = pb_find_keyword_top(bounds, "TO");
-    string_view upper = to == PB_NPOS ? bounds : pb_trim(tail_from(bounds, to + 2));
-    pb_value v{};
-    if (!pb_ok(pb_eval_expr(status, ctx, upper, span, &v))) return *status;
-    if (is_int_const(v)) *n = v.int_value + 1;
-    if (*n < 0) *n = 0;
-    return comp_status_ok(status);
+    string_view upper = pb_trim(to == PB_NPOS ? bounds : tail_from(bounds, to + 2));
+    string_view lower = to == PB_NPOS ? string_view{} : pb_trim(sub_sv(bounds, 0, to));
+    bool upper_ok = false, lower_ok = lower.length == 0;
+    i64 hi = pb_parse_i64_sv(upper, &upper_ok);
+    i64 lo = lower.length > 0 ? pb_parse_i64_sv(lower, &lower_ok) : 0;
+    // Elements lie at their subscripts from element 0 on: one below 0 has no
+    // storage.
+    if (lower.length > 0 && lower_ok && lo < 0)
+      return pb_report(status, ctx, span, "negative array lower bounds are not supported");
+    bool fixed = bounds.length > 0 && upper_ok && lower_ok && hi >= 0;
+    u64 count = 0;
+    if (fixed) {
+      if (hi >= PB_ARRAY_MAX_ELEMENTS) return pb_report(status, ctx, span, "array too large");
+      count = static_cast<u64>(hi) + 1;
+      // A GLOBAL's elements are an image in the program file.
+      if (global_line && count > kMaxGlobalArrayElements)
+        return pb_report(status, ctx, span, "fixed GLOBAL array too large (use a dynamic array)");
+    }
+    pb_var* var = global_line ? pb_create_global_array_var(ctx, name, &array, count, &span)
+                              : pb_create_var(ctx, name, &array, count, &span);
+    if (!var) return no_variable(status, ctx, name, span, "PB dynamic array var");
+    if (fixed) pb_array_set_initial_lower(ctx, var, lo, span);
+    if (global_line && !pb_ok(add_global(status, var, true))) return *status;
+    if (fixed || bounds.length == 0 || predeclare) return comp_status_ok(status);
+    return pb_array_dimension(status, ctx, var, bounds, 0, span);
   }
 };
+
+// The text of the declarators after this one: those written after the type
+// ("a AS LONG, b AS DOUBLE"), or the names after this one sharing its type
+// ("a, b AS LONG"); empty when there are none.
+comp_status next_declarator(string_view* rest, declaration& d, string_view name_part, u64 name_comma,
+                            string_view type_part, u64 type_comma, string_view type_text) {
+  comp_status s{};
+  *rest = string_view{};
+  if (type_comma != PB_NPOS) {
+    *rest = pb_trim(tail_from(type_part, type_comma + 1));
+  } else if (name_comma != PB_NPOS) {
+    string_view names = pb_trim(tail_from(name_part, name_comma + 1));
+    *rest = pb_join_sv(d.a(), pb_join_sv(d.a(), names, sv(" AS ")), type_text);
+  }
+  return comp_status_ok(&s);
+}
 
 }  // namespace
 
@@ -417,9 +444,7 @@ comp_status pb_parse_declaration_common(comp_status* status, pb_lower_ctx* ctx, 
     else if (pb_starts_with_keyword(rest, "LOCAL")) rest = pb_after_keyword(rest, "LOCAL");
     else if (pb_starts_with_keyword(rest, "STATIC")) rest = pb_after_keyword(rest, "STATIC");
     else {
-      for (const char* memory : {"GLOBAL ALLOC", "GLOBAL FREE", "GLOBAL LOCK", "GLOBAL UNLOCK", "GLOBAL SIZE",
-                                 "GLOBAL HANDLE", "GLOBAL FLAGS"})
-        if (pb_starts_with_keyword(rest, memory)) return pb_ensure_open_block(status, ctx);
+      if (pb_is_global_memory_statement(rest)) return pb_ensure_open_block(status, ctx);
       if (pb_starts_with_keyword(rest, "GLOBAL")) rest = pb_after_keyword(rest, "GLOBAL");
       if (pb_starts_with_keyword(rest, "CONST")) rest = pb_after_keyword(rest, "CONST");
     }
@@ -466,28 +491,9 @@ comp_status pb_parse_declaration_common(comp_status* status, pb_lower_ctx* ctx, 
         }
         pb_var* var = close == PB_NPOS ? nullptr : pb_find_var(ctx, pb_trim(sub_sv(name, 0, open)));
         if (var && var->is_dynamic_array) {
-          // Re-dimensioning: a new zeroed block replaces the old one, where
-          // the statement stands (in the entry block it would run before
-          // the declaration that first allocates the array, and only once).
+          // Re-dimensioning: new elements where the statement stands.
           if (predeclare) return comp_status_ok(status);
-          i64 n = 1;
-          if (!pb_ok(d.bound_count(status, pb_trim(sub_sv(name, open + 1, close)), &n))) return *status;
-          i64 size = var->element_size < 1 ? 8 : var->element_size;
-          ir_value heap = call(ctx, sv("GetProcessHeap"), pb_ir_ptr(), nullptr, 0, span);
-          ir_value args[3] = {heap, i64c(8), i64c(static_cast<i64>(static_cast<u64>(n) * static_cast<u64>(size)))};
-          ir_value p = call(ctx, sv("HeapAlloc"), pb_ir_ptr(), args, 3, span);
-          comp_status s;
-          if (var->array_data.id != 0) {
-            ir_value old = load(ctx, var->array_data, pb_ir_ptr(), span);
-            ir_value free_args[3] = {heap, i64c(0), old};
-            call(ctx, sv("HeapFree"), pb_ir_i64(), free_args, 3, span);
-            ir_builder_emit_store(&s, &ctx->builder, &var->array_data, &p, &span);
-          }
-          if (var->array_count.id != 0) {
-            ir_value count = i64c(n);
-            ir_builder_emit_store(&s, &ctx->builder, &var->array_count, &count, &span);
-          }
-          return comp_status_ok(status);
+          return pb_array_dimension(status, ctx, var, pb_trim(sub_sv(name, open + 1, close)), 0, span);
         }
       }
       return pb_report(status, ctx, span, "PB declaration requires AS type");
@@ -519,44 +525,15 @@ comp_status pb_parse_declaration_common(comp_status* status, pb_lower_ctx* ctx, 
     u64 type_comma = pb_find_char_top(type_part, ',');
     pb_type type{};
     if (!pb_ok(pb_parse_type_text(status, ctx->fe, type_text, span, &type))) return *status;
-    u64 count = 0;
-    if (has_bounds) {
-      if (bounds.length == 0) {
-        pb_type array = d.array_of(type);
-        pb_var* var = pb_create_var(ctx, name, &array, 0, &span);
-        if (!var) return no_variable(status, ctx, name, span, "PB dynamic array var");
-        if (d.global_line) d.add_global(status, var, false);
-        return comp_status_ok(status);
-      }
-      u64 to = pb_find_keyword_top(bounds, "TO");
-      string_view upper = to == PB_NPOS ? bounds : pb_trim(tail_from(bounds, to + 2));
-      bool ok = false;
-      i64 hi = pb_parse_i64_sv(upper, &ok);
-      if (ok && hi >= 0) {
-        type = d.array_of(type);
-        count = static_cast<u64>(hi) + 1;
-      } else {
-        pb_type array = d.array_of(type);
-        pb_var* var = pb_create_var(ctx, name, &array, 0, &span);
-        if (!var) return no_variable(status, ctx, name, span, "PB dynamic array var");
-        if (d.global_line && !pb_ok(d.add_global(status, var, true))) return *status;
-        // Predeclaration only creates the variable: the statement itself
-        // allocates, so the block is made once, where the line stands.
-        if (predeclare) return comp_status_ok(status);
-        i64 n = 1;
-        if (!pb_ok(d.bound_count(status, bounds, &n))) return *status;
-        i64 size = var->element_size < 1 ? 8 : var->element_size;
-        ir_value p = d.heap_alloc(n, size);
-        comp_status s;
-        if (var->array_data.id != 0) ir_builder_emit_store(&s, &ctx->builder, &var->array_data, &p, &span);
-        ir_value n_value = i64c(n);
-        if (var->array_count.id != 0) ir_builder_emit_store(&s, &ctx->builder, &var->array_count, &n_value, &span);
-        return comp_status_ok(status);
-      }
-    }
     pb_type ignored{};
     name = pb_strip_suffix(name, &ignored);
-    pb_var* var = pb_create_var(ctx, name, &type, count, &span);
+    if (has_bounds) {
+      if (!pb_ok(d.declare_array(status, name, type, bounds))) return *status;
+      if (!pb_ok(next_declarator(&rest, d, name_part, name_comma, type_part, type_comma, type_text))) return *status;
+      if (rest.length == 0) return comp_status_ok(status);
+      continue;
+    }
+    pb_var* var = pb_create_var(ctx, name, &type, 0, &span);
     if (!var) return no_variable(status, ctx, name, span, "PB declaration var");
     if (ctx->fe->hooks_on && var->has_storage) {
       comp_status hook;
@@ -576,16 +553,8 @@ comp_status pb_parse_declaration_common(comp_status* status, pb_lower_ctx* ctx, 
         return *status;
       }
     }
-    if (type_comma != PB_NPOS) {
-      rest = pb_trim(tail_from(type_part, type_comma + 1));
-      continue;
-    }
-    if (name_comma != PB_NPOS) {
-      string_view names = pb_trim(tail_from(name_part, name_comma + 1));
-      rest = pb_join_sv(d.a(), pb_join_sv(d.a(), names, sv(" AS ")), type_text);
-      continue;
-    }
-    return comp_status_ok(status);
+    if (!pb_ok(next_declarator(&rest, d, name_part, name_comma, type_part, type_comma, type_text))) return *status;
+    if (rest.length == 0) return comp_status_ok(status);
   }
 }
 

@@ -1,5 +1,6 @@
 // Compile-time folds of the BASIC builtins on constant arguments.
 #include "frontend/basic/pb_builtin_fold.h"
+#include "frontend/basic/pb_frontend.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,6 +8,8 @@
 #include <cstring>
 #include <limits>
 
+#include "runtime_library/basic/date_rules.h"
+#include "runtime_library/basic/number_rules.h"
 #include "runtime_library/basic/text_rules.h"
 
 namespace korvex {
@@ -14,13 +17,18 @@ namespace korvex {
 namespace {
 
 namespace tr = text_rules;
+namespace nr = number_rules;
 
 const tr::tr_u8* bytes(std::string_view text) { return reinterpret_cast<const tr::tr_u8*>(text.data()); }
 
-// A text built by a rule: asked once for its length, then to write it.
+// A text built by a rule: asked once for its length, then to write it. A
+// text longer than a fold may make is not built: a blank text one byte over
+// the limit stands for it, which the caller refuses as too long.
 template <typename Rule>
 std::string built(Rule rule) {
-  std::string out(rule(nullptr), '\0');
+  u64 length = rule(nullptr);
+  if (length > PB_FOLD_MAX_TEXT) return std::string(PB_FOLD_MAX_TEXT + 1, ' ');
+  std::string out(length, '\0');
   if (!out.empty()) rule(reinterpret_cast<tr::tr_u8*>(out.data()));
   return out;
 }
@@ -106,6 +114,10 @@ i64 pb_builtin_fold_verify(std::string_view text, std::string_view set) {
   return tr::text_rule_verify(bytes(text), text.size(), bytes(set), set.size());
 }
 
+u64 pb_builtin_fold_repeat_length(std::string_view text, i64 count) {
+  return tr::text_rule_repeat(bytes(text), text.size(), count, nullptr);
+}
+
 std::string pb_builtin_fold_repeat(std::string_view text, i64 count) {
   return built([&](tr::tr_u8* out) { return tr::text_rule_repeat(bytes(text), text.size(), count, out); });
 }
@@ -162,16 +174,8 @@ std::string pb_builtin_fold_decimal(i64 value) {
 // HEX$(255) is 'FF'; HEX$(-1) is '7FFFFFFFFFFFFFFF'; DEC$(-1) is
 // '18446744073709551615'.
 std::string pb_builtin_fold_digits(i64 value, u32 base) {
-  if (base != 2 && base != 8 && base != 10 && base != 16) return std::string();
-  u64 v = static_cast<u64>(value);
-  if (base != 10) v &= ~(1ull << 63);
-  char buffer[67];
-  u64 pos = sizeof buffer;
-  do {
-    buffer[--pos] = "0123456789ABCDEF"[v % base];
-    v /= base;
-  } while (v != 0);
-  return std::string(buffer + pos, sizeof buffer - pos);
+  char digits[64];
+  return std::string(digits, nr::number_rule_digits(value, base, digits));
 }
 
 std::string pb_builtin_fold_format_mask(i64 value, std::string_view mask) {
@@ -190,24 +194,14 @@ std::string pb_builtin_fold_format_float(double value) {
 
 // MKI$(258) is the bytes 02 01.
 std::string pb_builtin_fold_pack(i64 value, u32 bytes) {
-  std::string out;
-  u64 v = static_cast<u64>(value);
-  for (u32 i = 0; i < bytes && i < 8; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
-  return out;
+  char image[8];
+  nr::number_rule_pack(value, bytes, image);
+  return std::string(image, bytes < 8 ? bytes : 8);
 }
 
-std::string_view pb_builtin_fold_day_name(i64 index) {
-  static constexpr std::string_view names[] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
-                                               "Thursday", "Friday", "Saturday"};
-  return index >= 0 && index <= 6 ? names[index] : std::string_view();
-}
+std::string_view pb_builtin_fold_day_name(i64 index) { return date_rules::date_rule_day_name(index); }
 
-std::string_view pb_builtin_fold_month_name(i64 index) {
-  static constexpr std::string_view names[] = {"",     "January", "February",  "March",   "April",
-                                               "May",  "June",    "July",      "August",  "September",
-                                               "October", "November", "December"};
-  return index >= 1 && index <= 12 ? names[index] : std::string_view();
-}
+std::string_view pb_builtin_fold_month_name(i64 index) { return date_rules::date_rule_month_name(index); }
 
 // cvttsd2si: 2^63 and above, below -2^63, and NaN give the lowest i64.
 i64 pb_builtin_fold_f64_to_i64(double value) {
@@ -215,36 +209,28 @@ i64 pb_builtin_fold_f64_to_i64(double value) {
   return static_cast<i64>(value);
 }
 
-i64 pb_builtin_fold_abs(i64 value) {
-  if (value >= 0 || value == kLowest) return value;
-  return -value;
-}
+i64 pb_builtin_fold_abs(i64 value) { return nr::number_rule_abs(value); }
 
-double pb_builtin_fold_abs_float(double value) { return value < 0.0 ? -value : value; }
+double pb_builtin_fold_abs_float(double value) { return nr::number_rule_abs_float(value); }
 
-i64 pb_builtin_fold_sgn_float(double value) {
-  if (value > 0.0) return 1;
-  if (value < 0.0) return -1;
-  return 0;
-}
+i64 pb_builtin_fold_sgn_float(double value) { return nr::number_rule_sgn_float(value); }
 
-i64 pb_builtin_fold_div(i64 dividend, i64 divisor) {
-  if (divisor == 0) return 0;
-  if (dividend == kLowest && divisor == -1) return kLowest;
-  return dividend / divisor;
-}
+i64 pb_builtin_fold_pow(i64 base, i64 exponent) { return nr::number_rule_pow(base, exponent); }
 
-i64 pb_builtin_fold_popcount(i64 value) { return __builtin_popcountll(static_cast<unsigned long long>(value)); }
+i64 pb_builtin_fold_rotate(i64 value, i64 places) { return nr::number_rule_rotate(value, places); }
+
+double pb_builtin_fold_frac(double value) { return nr::number_rule_frac(value); }
+
+i64 pb_builtin_fold_div(i64 dividend, i64 divisor) { return nr::number_rule_div(dividend, divisor); }
+
+i64 pb_builtin_fold_popcount(i64 value) { return nr::number_rule_popcount(value); }
 
 bool pb_builtin_fold_is_power_of_two(i64 value) {
   u64 v = static_cast<u64>(value);
   return v != 0 && (v & (v - 1)) == 0;
 }
 
-i64 pb_builtin_fold_bit(i64 value, i64 bit) {
-  if (bit < 0 || bit > 63) return 0;
-  return (value >> bit) & 1;
-}
+i64 pb_builtin_fold_bit(i64 value, i64 bit) { return nr::number_rule_bit(value, bit); }
 
 // RGB(1, 2, 3) is 0x010203.
 i64 pb_builtin_fold_rgb(i64 red, i64 green, i64 blue) {
@@ -252,24 +238,13 @@ i64 pb_builtin_fold_rgb(i64 red, i64 green, i64 blue) {
   return static_cast<i64>(((r << 16) & 0xFF0000) | ((g << 8) & 0xFF00) | (b & 0xFF));
 }
 
-// MAKINT(0, 0x80) is -32768, MAKWRD(0, 0x80) is 32768.
-i64 pb_builtin_fold_makint(i64 low, i64 high) {
-  u64 v = (static_cast<u64>(low) & 0xFF) | (static_cast<u64>(high) << 8);
-  return static_cast<i16>(static_cast<u16>(v & 0xFFFF));
-}
+i64 pb_builtin_fold_makint(i64 low, i64 high) { return nr::number_rule_makint(low, high); }
 
-i64 pb_builtin_fold_makwrd(i64 low, i64 high) {
-  return static_cast<i64>((static_cast<u64>(low) & 0xFF) | ((static_cast<u64>(high) << 8) & 0xFFFF));
-}
+i64 pb_builtin_fold_makwrd(i64 low, i64 high) { return nr::number_rule_makwrd(low, high); }
 
-i64 pb_builtin_fold_maklng(i64 low, i64 high) {
-  u64 v = (static_cast<u64>(low) & 0xFFFF) | (static_cast<u64>(high) << 16);
-  return static_cast<i32>(static_cast<u32>(v & 0xFFFFFFFF));
-}
+i64 pb_builtin_fold_maklng(i64 low, i64 high) { return nr::number_rule_maklng(low, high); }
 
-i64 pb_builtin_fold_makdwd(i64 low, i64 high) {
-  return static_cast<i64>((static_cast<u64>(low) & 0xFFFF) | ((static_cast<u64>(high) << 16) & 0xFFFFFFFF));
-}
+i64 pb_builtin_fold_makdwd(i64 low, i64 high) { return nr::number_rule_makdwd(low, high); }
 
 double pb_builtin_fold_single(double value) {
   // Finite values beyond the float range round to infinity, as the

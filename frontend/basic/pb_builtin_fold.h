@@ -41,6 +41,8 @@ i64 pb_builtin_fold_tally(std::string_view text, std::string_view pattern);
 i64 pb_builtin_fold_verify(std::string_view text, std::string_view set);
 // REPEAT$: count copies of text, count capped at 10000.
 std::string pb_builtin_fold_repeat(std::string_view text, i64 count);
+// The length of that result, measured without building it.
+u64 pb_builtin_fold_repeat_length(std::string_view text, i64 count);
 // SCAN$: the 1-based position of the first byte of text found in set, 0
 // when none.
 i64 pb_builtin_fold_scan(std::string_view text, std::string_view set);
@@ -90,6 +92,14 @@ i64 pb_builtin_fold_f64_to_i64(double value);
 i64 pb_builtin_fold_abs(i64 value);
 double pb_builtin_fold_abs_float(double value);
 i64 pb_builtin_fold_sgn_float(double value);
+// x ^ n in wrapped 64-bit arithmetic. A negative n has an integer power only
+// for the bases 1 and -1 (-1 ^ n is -1 for odd n); any other base gives 0.
+i64 pb_builtin_fold_pow(i64 base, i64 exponent);
+// The 64-bit pattern rotated left by (places AND 63).
+i64 pb_builtin_fold_rotate(i64 value, i64 places);
+// FRAC: the value minus its whole part, with the value's sign; 0 for an
+// infinity, NaN for a NaN.
+double pb_builtin_fold_frac(double value);
 // DIV: 0 for a divisor 0; the lowest i64 divided by -1 wraps to itself.
 i64 pb_builtin_fold_div(i64 dividend, i64 divisor);
 i64 pb_builtin_fold_popcount(i64 value);

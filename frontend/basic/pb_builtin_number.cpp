@@ -2,6 +2,8 @@
 // RANDOMIZE, MIN, MAX, BIN$ .. DEC$) and the chain entries for conversions
 // and choices, bits and words, extended math and float classification, and
 // byte packing.
+#include <vector>
+
 #include "frontend/basic/pb_builtin.h"
 #include "frontend/basic/pb_builtin_fold.h"
 
@@ -31,6 +33,9 @@ ir_value compare(pb_builtin_args* call, u32 opcode, const ir_value& lhs, const i
 // Math fast path
 // ---------------------------------------------------------------------------
 
+// ABS and SGN fold constants; a variable goes to the run-time routine of
+// its kind, which follows the same rule. Other kinds are left to a user
+// FUNCTION of the name.
 comp_status math_abs_sgn(comp_status* status, pb_builtin_args* call, pb_value* out, u8* handled) {
   bool abs = pb_sv_ieq_cstr(call->name, "ABS");
   if (call->argc != 1) return comp_status_ok(status);
@@ -46,7 +51,18 @@ comp_status math_abs_sgn(comp_status* status, pb_builtin_args* call, pb_value* o
     if (abs) return pb_builtin_float(status, out, pb_builtin_fold_abs_float(x));
     return pb_builtin_int(status, out, pb_builtin_fold_sgn_float(x));
   }
-  return comp_status_ok(status);
+  bool integer = v->kind == PB_VALUE_INT && v->has_ir && !v->is_variant;
+  bool real = (v->kind == PB_VALUE_FLOAT && v->has_ir) || v->is_variant;
+  if (!integer && !real) return comp_status_ok(status);
+  *handled = 1;
+  ir_value x{};
+  if (integer) {
+    if (!pb_builtin_to_i64(status, call, v, &x)) return *status;
+    return pb_builtin_int_call(status, call, abs ? "bestof_abs" : "bestof_sgn", &x, 1, out);
+  }
+  if (!pb_builtin_to_float(status, call, v, &x)) return *status;
+  if (abs) return pb_builtin_float_call(status, call, "bestof_abs_double", &x, 1, out);
+  return pb_builtin_int_call(status, call, "bestof_sgn_double", &x, 1, out);
 }
 
 comp_status math_elementary(comp_status* status, pb_builtin_args* call, pb_value* out, u8* handled) {
@@ -97,15 +113,21 @@ comp_status math_min_max(comp_status* status, pb_builtin_args* call, pb_value* o
                              out);
 }
 
+// BIN$, OCT$, HEX$, DEC$: a constant folds, any other integer goes to the
+// run-time routine of the same digits.
 comp_status math_digits(comp_status* status, pb_builtin_args* call, pb_value* out, u8* handled) {
   *handled = 1;
-  if (call->argc != 1 || !int_const(call->arg1)) return pb_builtin_empty_string(status, call, out);
   u32 base = pb_sv_ieq_cstr(call->name, "BIN$")   ? 2
              : pb_sv_ieq_cstr(call->name, "OCT$") ? 8
              : pb_sv_ieq_cstr(call->name, "HEX$") ? 16
                                                   : 10;
-  return pb_builtin_text_result(status, call, pb_builtin_fold_digits(call->arg1->int_value, base), "string alloc",
-                                out);
+  if (call->argc != 1) return pb_builtin_empty_string(status, call, out);
+  if (int_const(call->arg1))
+    return pb_builtin_text_result(status, call, pb_builtin_fold_digits(call->arg1->int_value, base), "string alloc",
+                                  out);
+  ir_value args[2] = {{}, pb_builtin_i64_const(base)};
+  if (!pb_builtin_to_i64(status, call, call->arg1, &args[0])) return pb_builtin_empty_string(status, call, out);
+  return pb_builtin_string_call(status, call, "bestof_str_digits", args, 2, out);
 }
 
 // ---------------------------------------------------------------------------
@@ -146,33 +168,131 @@ comp_status number_iif(comp_status* status, pb_builtin_args* call, pb_value* out
   return pb_builtin_int_call(status, call, "bestof_iif", args, 3, out);
 }
 
-comp_status number_choose(comp_status* status, pb_builtin_args* call, pb_value* out) {
-  if (call->argc < 2 || !int_const(call->arg1)) return zero(status, out);
-  i64 index = call->arg1->int_value;
-  if (index <= 0 || static_cast<u64>(index) > call->argc - 1) return zero(status, out);
-  *out = *pb_builtin_arg(call, static_cast<u64>(index));
+// Run-time choice among evaluated values: value k is taken when flag k (an
+// i64 0 or 1) is 1. At most one flag is 1; none gives 0, 0.0 or the empty
+// string. The values meet through their 64-bit patterns, each ANDed with
+// 0 - flag and all ORed together, so no branch is needed. Numbers of both
+// kinds give a float; strings give a new copy of the chosen text, and the
+// owned temporaries among the choices are released.
+comp_status select_value(comp_status* status, pb_builtin_args* call, const ir_value* flags,
+                         pb_value* const* values, u64 count, pb_value* out) {
+  bool strings = true, numbers = true, any_float = false;
+  for (u64 k = 0; k < count; ++k) {
+    const pb_value* v = values[k];
+    bool string = v->kind == PB_VALUE_STRING && !v->is_variant;
+    bool number = (v->kind == PB_VALUE_INT || v->kind == PB_VALUE_FLOAT) && !v->is_variant;
+    strings = strings && string;
+    numbers = numbers && number;
+    any_float = any_float || v->kind == PB_VALUE_FLOAT;
+  }
+  if (!strings && !numbers) {
+    pb_diag_fn(status, call->ctx, call->span, "choices must be all numbers or all strings");
+    return *status;
+  }
+  ir_type i64_type = pb_ir_i64();
+  ir_value chosen = pb_builtin_i64_const(0), any = pb_builtin_i64_const(0);
+  for (u64 k = 0; k < count; ++k) {
+    ir_value bits{};
+    if (strings) {
+      ir_value text{};
+      if (!pb_builtin_to_ptr(status, call, values[k], &text)) return *status;
+      bits = pb_builtin_cast(call, &text, i64_type);
+    } else if (any_float) {
+      ir_value real{};
+      if (!pb_builtin_to_float(status, call, values[k], &real)) return *status;
+      ir_builder_emit_bitcast(&bits, &call->ctx->builder, &real, &i64_type, &call->span);
+    } else if (!pb_builtin_to_i64(status, call, values[k], &bits)) {
+      return *status;
+    }
+    ir_value mask = binary(call, IR_OP_SUB, pb_builtin_i64_const(0), flags[k]);
+    chosen = binary(call, IR_OP_OR, chosen, binary(call, IR_OP_AND, bits, mask));
+    any = binary(call, IR_OP_OR, any, flags[k]);
+  }
+  if (numbers) {
+    if (!any_float) return pb_builtin_ir_result(status, out, PB_VALUE_INT, &chosen);
+    ir_value real{};
+    ir_type f64_type = pb_ir_f64();
+    ir_builder_emit_bitcast(&real, &call->ctx->builder, &chosen, &f64_type, &call->span);
+    return pb_builtin_ir_result(status, out, PB_VALUE_FLOAT, &real);
+  }
+  // No choice: the empty text (its mask is all ones exactly when no flag is).
+  ir_value empty{};
+  pb_make_string_literal(&empty, call->ctx, sv(""));
+  ir_value empty_bits = pb_builtin_cast(call, &empty, i64_type);
+  ir_value none_mask = binary(call, IR_OP_SUB, any, pb_builtin_i64_const(1));
+  chosen = binary(call, IR_OP_OR, chosen, binary(call, IR_OP_AND, empty_bits, none_mask));
+  ir_value text = pb_builtin_cast(call, &chosen, pb_ir_ptr());
+  if (!pb_ok(pb_builtin_string_call(status, call, "bestof_strdup", &text, 1, out))) return *status;
+  for (u64 k = 0; k < count; ++k) {
+    if (!values[k]->owned) continue;
+    if (!pb_ok(pb_emit_string_free_value(status, call->ctx, &values[k]->ir, &call->span))) return *status;
+  }
   return comp_status_ok(status);
 }
 
-// SWITCH(c1, v1, c2, v2, ...): chosen while compiling. The first pair whose
-// condition is a constant true gives its value; a non-constant condition
-// before it leaves the choice open, which gives the default 0 (no run-time
-// selection is emitted).
+// CHOOSE(i, c1, c2, ...): a constant index picks its argument while
+// compiling; any other index picks at run time.
+comp_status number_choose(comp_status* status, pb_builtin_args* call, pb_value* out) {
+  if (call->argc < 2) return zero(status, out);
+  u64 count = call->argc - 1;
+  if (int_const(call->arg1)) {
+    i64 index = call->arg1->int_value;
+    if (index <= 0 || static_cast<u64>(index) > count) return zero(status, out);
+    *out = *pb_builtin_arg(call, static_cast<u64>(index));
+    return comp_status_ok(status);
+  }
+  ir_value index{};
+  if (!pb_builtin_to_i64(status, call, call->arg1, &index)) return zero(status, out);
+  std::vector<ir_value> flags(count);
+  std::vector<pb_value*> values(count);
+  for (u64 k = 0; k < count; ++k) {
+    ir_value equal = compare(call, IR_OP_CMP_EQ, index, pb_builtin_i64_const(static_cast<i64>(k + 1)));
+    flags[k] = pb_builtin_cast(call, &equal, pb_ir_i64());
+    values[k] = pb_builtin_arg(call, k + 1);
+  }
+  return select_value(status, call, flags.data(), values.data(), count, out);
+}
+
+bool truth_known(const pb_value* v) {
+  return v->is_int_const || v->is_float_const || pb_builtin_is_string_const(v);
+}
+
+bool known_truth(const pb_value* v) {
+  if (v->is_int_const) return v->int_value != 0;
+  if (v->is_float_const) return v->float_value != 0.0;
+  return v->string_value.length > 0;
+}
+
+// SWITCH(c1, v1, c2, v2, ...): the value of the first pair whose condition
+// is true; 0 when none is. While every condition up to the first true one
+// is a constant, the choice is made while compiling; otherwise at run time.
 comp_status number_switch(comp_status* status, pb_builtin_args* call, pb_value* out) {
   if (call->argc < 2) return zero(status, out);
-  for (u64 k = 0; 2 * k + 2 <= call->argc; ++k) {
+  u64 pairs = call->argc / 2;
+  bool constant = true;
+  for (u64 k = 0; k < pairs && constant; ++k) {
     const pb_value* condition = pb_builtin_arg(call, 2 * k);
-    bool known = condition->is_int_const || condition->is_float_const || pb_builtin_is_string_const(condition);
-    if (!known) return zero(status, out);
-    bool truth = condition->is_int_const     ? condition->int_value != 0
-                 : condition->is_float_const ? condition->float_value != 0.0
-                                             : condition->string_value.length > 0;
-    if (truth) {
+    if (!truth_known(condition)) constant = false;
+    else if (known_truth(condition)) {
       *out = *pb_builtin_arg(call, 2 * k + 1);
       return comp_status_ok(status);
     }
   }
-  return zero(status, out);
+  if (constant) return zero(status, out);
+  // The flag of pair k: its condition holds and no earlier one did.
+  std::vector<ir_value> flags(pairs);
+  std::vector<pb_value*> values(pairs);
+  ir_value taken = pb_builtin_i64_const(0);
+  for (u64 k = 0; k < pairs; ++k) {
+    ir_value truth{};
+    pb_truthy_ir(status, call->ctx, pb_builtin_arg(call, 2 * k), &call->span, &truth);
+    if (!comp_status_is_ok(status)) return *status;
+    ir_value holds = pb_builtin_cast(call, &truth, pb_ir_i64());
+    flags[k] = binary(call, IR_OP_AND, holds, binary(call, IR_OP_XOR, taken, pb_builtin_i64_const(1)));
+    taken = binary(call, IR_OP_OR, taken, holds);
+    values[k] = pb_builtin_arg(call, 2 * k + 1);
+  }
+  return select_value(status, call, flags.data(), values.data(), pairs, out);
 }
 
 comp_status number_int_cast(comp_status* status, pb_builtin_args* call, pb_value* out) {
@@ -196,13 +316,24 @@ comp_status number_int_cast(comp_status* status, pb_builtin_args* call, pb_value
   return pb_builtin_int_call(status, call, row.routine, &value, 1, out);
 }
 
-// CSNG, CDBL, CCUR, CEXT: CSNG rounds constants through single precision.
+// CSNG, CDBL, CCUR, CEXT: CSNG rounds through single precision. An integer
+// goes to the run-time routine; a float value is converted in place, so a
+// float variable gives what the same constant folds to.
 comp_status number_float_cast(comp_status* status, pb_builtin_args* call, pb_value* out) {
   bool single = pb_sv_ieq_cstr(call->name, "CSNG");
   if (call->argc < 1) return pb_builtin_float(status, out, 0.0);
   if (int_const(call->arg1) || float_const(call->arg1)) {
     double x = int_const(call->arg1) ? static_cast<double>(call->arg1->int_value) : call->arg1->float_value;
     return pb_builtin_float(status, out, single ? pb_builtin_fold_single(x) : x);
+  }
+  if (call->arg1->kind == PB_VALUE_FLOAT && call->arg1->has_ir) {
+    ir_value real{};
+    if (!pb_builtin_to_float(status, call, call->arg1, &real)) return pb_builtin_float(status, out, 0.0);
+    if (single) {
+      ir_value narrow = pb_builtin_cast(call, &real, ir_type_f32());
+      real = pb_builtin_cast(call, &narrow, pb_ir_f64());
+    }
+    return pb_builtin_ir_result(status, out, PB_VALUE_FLOAT, &real);
   }
   ir_value value{};
   if (!pb_builtin_to_i64(status, call, call->arg1, &value)) return pb_builtin_float(status, out, 0.0);
@@ -229,7 +360,15 @@ comp_status number_rounding(comp_status* status, pb_builtin_args* call, pb_value
   return pb_builtin_int_call(status, call, routine, &bits, 1, out);
 }
 
-comp_status number_zero(comp_status* status, pb_builtin_args*, pb_value* out) { return zero(status, out); }
+// FRAC: the fraction of a number, as a float.
+comp_status number_frac(comp_status* status, pb_builtin_args* call, pb_value* out) {
+  if (call->argc < 1) return pb_builtin_float(status, out, 0.0);
+  if (int_const(call->arg1)) return pb_builtin_float(status, out, 0.0);
+  if (float_const(call->arg1)) return pb_builtin_float(status, out, pb_builtin_fold_frac(call->arg1->float_value));
+  ir_value real{};
+  if (!pb_builtin_to_float(status, call, call->arg1, &real)) return pb_builtin_float(status, out, 0.0);
+  return pb_builtin_float_call(status, call, "bestof_frac", &real, 1, out);
+}
 
 // ---------------------------------------------------------------------------
 // Bits, words and truth
@@ -293,9 +432,19 @@ comp_status number_bitse(comp_status* status, pb_builtin_args* call, pb_value* o
   return pb_builtin_ir_result(status, out, PB_VALUE_INT, &result);
 }
 
-comp_status number_bit(comp_status* status, pb_builtin_args* call, pb_value* out) {
-  if (call->argc < 2 || !int_const(call->arg1) || !int_const(call->arg2)) return zero(status, out);
-  return pb_builtin_int(status, out, pb_builtin_fold_bit(call->arg1->int_value, call->arg2->int_value));
+// BIT(x, n) and ROTATE(x, n): two integers, folded when both are
+// constants, else the run-time routine of the same rule.
+comp_status number_bit_rotate(comp_status* status, pb_builtin_args* call, pb_value* out) {
+  bool rotate = pb_sv_ieq_cstr(call->name, "ROTATE");
+  if (call->argc < 2) return zero(status, out);
+  if (int_const(call->arg1) && int_const(call->arg2)) {
+    i64 x = call->arg1->int_value, n = call->arg2->int_value;
+    return pb_builtin_int(status, out, rotate ? pb_builtin_fold_rotate(x, n) : pb_builtin_fold_bit(x, n));
+  }
+  ir_value args[2];
+  if (!pb_builtin_to_i64(status, call, call->arg1, &args[0]) || !pb_builtin_to_i64(status, call, call->arg2, &args[1]))
+    return zero(status, out);
+  return pb_builtin_int_call(status, call, rotate ? "bestof_rotate" : "bestof_bit", args, 2, out);
 }
 
 comp_status number_lo_hi(comp_status* status, pb_builtin_args* call, pb_value* out) {
@@ -382,11 +531,19 @@ comp_status number_ext_math(comp_status* status, pb_builtin_args* call, pb_value
                                                 {"EXP10", "bestof_exp10"},
                                                 {"EXP2", "bestof_exp2"}});
   if (call->argc < 1) return zero(status, out);
-  u64 count = call->argc > 1 && call->arg2 ? 2 : 1;
+  // The routine gets exactly the arguments it reads: ATN2(y) is ATN2(y, 1),
+  // HYPOT(x) is HYPOT(x, 0), and a second argument of a one-argument
+  // function is evaluated but not passed.
+  bool two = pb_sv_ieq_cstr(call->name, "ATN2") || pb_sv_ieq_cstr(call->name, "HYPOT");
   ir_value args[2];
   if (!pb_builtin_to_float(status, call, call->arg1, &args[0])) return zero(status, out);
-  if (count == 2 && !pb_builtin_to_float(status, call, call->arg2, &args[1])) return zero(status, out);
-  return pb_builtin_float_call(status, call, routine, args, count, out);
+  if (two && call->argc > 1 && call->arg2) {
+    if (!pb_builtin_to_float(status, call, call->arg2, &args[1])) return zero(status, out);
+  } else if (two) {
+    ir_type f64_type = pb_ir_f64();
+    ir_value_make_const_float(&args[1], &f64_type, pb_sv_ieq_cstr(call->name, "ATN2") ? 1.0 : 0.0);
+  }
+  return pb_builtin_float_call(status, call, routine, args, two ? 2 : 1, out);
 }
 
 comp_status number_classify(comp_status* status, pb_builtin_args* call, pb_value* out) {
@@ -492,7 +649,7 @@ constexpr pb_builtin_entry kEntries[] = {
     {"FIX", number_rounding, nullptr, nullptr},
     {"INT", number_rounding, nullptr, nullptr},
     {"ROUND", number_rounding, nullptr, nullptr},
-    {"FRAC", number_zero, nullptr, nullptr},
+    {"FRAC", number_frac, nullptr, nullptr},
     // Bits, words and truth.
     {"IS", number_truth, nullptr, nullptr},
     {"ISTRUE", number_truth, nullptr, nullptr},
@@ -500,7 +657,7 @@ constexpr pb_builtin_entry kEntries[] = {
     {"BITS", number_bits, nullptr, nullptr},
     {"BITS$", number_bits_text, nullptr, nullptr},
     {"BITSE", number_bitse, nullptr, nullptr},
-    {"BIT", number_bit, nullptr, nullptr},
+    {"BIT", number_bit_rotate, nullptr, nullptr},
     {"LO", number_lo_hi, nullptr, nullptr},
     {"HI", number_lo_hi, nullptr, nullptr},
     {"DIV", number_div, nullptr, nullptr},
@@ -510,7 +667,7 @@ constexpr pb_builtin_entry kEntries[] = {
     {"MAKLNG", number_mak, nullptr, nullptr},
     {"MAKDWD", number_mak, nullptr, nullptr},
     {"MAKPTR", number_mak, nullptr, nullptr},
-    {"ROTATE", number_zero, nullptr, nullptr},
+    {"ROTATE", number_bit_rotate, nullptr, nullptr},
     // Extended math and float classification.
     {"ATN2", number_ext_math, nullptr, nullptr},
     {"HYPOT", number_ext_math, nullptr, nullptr},

@@ -20,7 +20,7 @@ enum neutral_value { kEmpty, kZero };
 
 // Larger SPACE$ / STRING$ counts are not folded into a literal; the run-time
 // routine builds the string instead.
-constexpr i64 kMaxFoldedFill = i64{1} << 24;
+constexpr i64 kMaxFoldedFill = static_cast<i64>(PB_FOLD_MAX_TEXT);
 
 comp_status neutral(comp_status* status, pb_builtin_args* call, pb_value* out, neutral_value n) {
   return n == kEmpty ? pb_builtin_empty_string(status, call, out) : pb_builtin_int(status, out, 0);
@@ -47,6 +47,9 @@ comp_status conversion_failed(comp_status* status, pb_builtin_args* call, pb_val
 // chain it is status 1 with the builtin's message.
 comp_status folded(comp_status* status, pb_builtin_args* call, const std::string& text, const char* message,
                    pb_value* out, u8* handled) {
+  // A fold too long to make is an error of the text, not a refusal for the
+  // chain to try again: it is reported once, here.
+  if (text.size() > PB_FOLD_MAX_TEXT) return pb_builtin_text_result(status, call, text, message, out);
   comp_status s{};
   pb_builtin_text_result(&s, call, text, message, out);
   if (!comp_status_is_ok(&s) && handled) return decline(status, call, out, handled, kEmpty);
@@ -304,14 +307,18 @@ comp_status string_instr(comp_status* status, pb_builtin_args* call, pb_value* o
 }
 
 // REPEAT$(count, text): always taken. The text must be a constant; a count
-// held in a variable repeats it at run time.
+// held in a variable repeats it at run time. A folded result is measured
+// before it is built: nested REPEAT$ would grow without bound.
 comp_status string_repeat(comp_status* status, pb_builtin_args* call, pb_value* out, u8* handled) {
   take(handled);
   if (call->argc != 2) return pb_builtin_empty_string(status, call, out);
-  if (pb_builtin_is_int_const(call->arg1) && pb_builtin_is_string_const(call->arg2))
-    return pb_builtin_text_result(status, call,
-                                  pb_builtin_fold_repeat(pb_builtin_text(call->arg2), call->arg1->int_value),
-                                  "REPEAT$", out);
+  if (pb_builtin_is_int_const(call->arg1) && pb_builtin_is_string_const(call->arg2)) {
+    i64 count = call->arg1->int_value;
+    if (pb_builtin_fold_repeat_length(pb_builtin_text(call->arg2), count) > PB_FOLD_MAX_TEXT)
+      return pb_report(status, call->ctx, call->span, "string constant too long in PB expression");
+    return pb_builtin_text_result(status, call, pb_builtin_fold_repeat(pb_builtin_text(call->arg2), count), "REPEAT$",
+                                  out);
+  }
   auto variable_text = [](const pb_value* v) { return pb_builtin_is_string(v) && !pb_builtin_is_string_const(v); };
   if (variable_text(call->arg1) || variable_text(call->arg2)) {
     pb_diag_fn(status, call->ctx, &call->span, "REPEAT$ requires a constant text in native PB V7");
@@ -461,25 +468,23 @@ comp_status string_scan(comp_status* status, pb_builtin_args* call, pb_value* ou
   return pb_builtin_string_call(status, call, "bestof_scan", args, 2, out);
 }
 
-// JOIN$(array(), separator): the dynamic array's data and element count.
+// JOIN$(array(), separator): the text elements from LBOUND to UBOUND
+// joined by the separator (none when it is left out).
 comp_status string_join(comp_status* status, pb_builtin_args* call, pb_value* out) {
   if (call->argc < 1 || call->argc > 2 || call->arg1->kind != PB_VALUE_POINTER || !call->arg1->is_pointer_const)
     return pb_builtin_empty_string(status, call, out);
   pb_var* array = pb_find_var(call->ctx, call->arg1->pointer_name);
-  if (!array || !array->is_dynamic_array) return pb_builtin_empty_string(status, call, out);
+  u32 kind = pb_array_element_kind(array);
+  if (!array || array->type.kind != PB_TYPE_ARRAY || (kind != PB_TYPE_STRING && kind != PB_TYPE_WSTRING))
+    return pb_report(status, call->ctx, call->span, "JOIN$ requires a STRING array");
   ir_value args[3];
-  ir_type ptr = pb_ir_ptr(), i64_type = pb_ir_i64();
-  ir_builder_emit_load(&args[0], &call->ctx->builder, &array->data_slot, &ptr, &call->span);
-  ir_builder_emit_load(&args[1], &call->ctx->builder, &array->bound_slot, &i64_type, &call->span);
-  // A separator held in a variable is passed as it is; none is the empty
-  // text.
-  if (pb_builtin_is_string(call->arg2) && !pb_builtin_is_string_const(call->arg2)) {
-    if (!pb_builtin_to_ptr(status, call, call->arg2, &args[2])) return pb_builtin_empty_string(status, call, out);
+  if (call->argc == 2) {
+    if (!pb_builtin_to_ptr(status, call, call->arg2, &args[2])) return *status;
   } else {
-    string_view separator{"", 0};
-    if (pb_builtin_is_string_const(call->arg2)) separator = call->arg2->string_value;
-    pb_make_string_literal(&args[2], call->ctx, separator);
+    pb_make_string_literal(&args[2], call->ctx, string_view{"", 0});
   }
+  if (!pb_array_elements_in_bounds(call->ctx, array, call->span, &args[0], &args[1]))
+    return pb_builtin_empty_string(status, call, out);
   return pb_builtin_string_call(status, call, "bestof_str_join", args, 3, out);
 }
 

@@ -46,12 +46,19 @@ comp_status date_now(comp_status* status, pb_builtin_args* call, pb_value* out) 
   return pb_builtin_ir_result(status, out, PB_VALUE_STRING, &result);
 }
 
+// DAYNAME$ and MONTHNAME$: a constant index folds, any other integer goes
+// to the run-time routine of the same names.
 comp_status date_names(comp_status* status, pb_builtin_args* call, pb_value* out) {
   bool day = pb_sv_ieq_cstr(call->name, "DAYNAME$");
-  if (call->argc < 1 || !int_const(call->arg1)) return empty(status, call, out);
-  i64 index = call->arg1->int_value;
-  std::string_view name = day ? pb_builtin_fold_day_name(index) : pb_builtin_fold_month_name(index);
-  return pb_builtin_text_result(status, call, name, "string alloc", out);
+  if (call->argc < 1) return empty(status, call, out);
+  if (int_const(call->arg1)) {
+    i64 index = call->arg1->int_value;
+    std::string_view name = day ? pb_builtin_fold_day_name(index) : pb_builtin_fold_month_name(index);
+    return pb_builtin_text_result(status, call, name, "string alloc", out);
+  }
+  ir_value index{};
+  if (!pb_builtin_to_i64(status, call, call->arg1, &index)) return empty(status, call, out);
+  return pb_builtin_string_call(status, call, day ? "bestof_dayname" : "bestof_monthname", &index, 1, out);
 }
 
 // Date arithmetic: `kinds` gives each routine argument ('p' text, 'i'
@@ -158,7 +165,7 @@ comp_status file_setattr(comp_status* status, pb_builtin_args* call, pb_value* o
 }
 
 // One integer argument to an integer routine, 0 when it does not convert:
-// SETEOF, FLUSH, WIDTH, HEAPALLOC .., GLOBALLOCK .., METRICS.
+// SETEOF, FLUSH, WIDTH, HEAPALLOC .., GLOBALALLOC .., METRICS.
 comp_status one_integer_call(comp_status* status, pb_builtin_args* call, pb_value* out) {
   const char* routine = pick(call->name, {{"SETEOF", "bestof_seteof"},
                                           {"FLUSH", "bestof_flush"},
@@ -166,6 +173,8 @@ comp_status one_integer_call(comp_status* status, pb_builtin_args* call, pb_valu
                                           {"HEAPALLOC", "bestof_heapalloc"},
                                           {"HEAPFREE", "bestof_heapfree"},
                                           {"HEAPSIZE", "bestof_heapsize"},
+                                          {"GLOBALALLOC", "bestof_global_alloc"},
+                                          {"GLOBALFREE", "bestof_global_free"},
                                           {"GLOBALLOCK", "bestof_global_lock"},
                                           {"GLOBALUNLOCK", "bestof_global_unlock"},
                                           {"GLOBALSIZE", "bestof_global_size"},
@@ -249,26 +258,30 @@ comp_status memory_sizeof(comp_status* status, pb_builtin_args* call, pb_value* 
     pb_type type{};
     comp_status parse{};
     pb_parse_type_text(&parse, call->ctx->fe, &call->arg1->string_value, &call->span, &type);
-    if (comp_status_is_ok(&parse) && type.kind != PB_TYPE_INVALID) size = pb_type_byte_size(&type);
+    if (comp_status_is_ok(&parse) && type.kind != PB_TYPE_INVALID) size = pb_sizeof_type(call->ctx->fe, &type);
   }
   return pb_builtin_int(status, out, static_cast<i64>(size));
 }
 
-// UBOUND and LBOUND of a dynamic array. The bound slot holds the element
-// count, so the upper bound is lower_bound + count - 1 (REDIM a(9) keeps 10
-// elements from 0: upper bound 9).
+// UBOUND and LBOUND of an array named alone or as name(): UBOUND is the
+// element count minus 1 (REDIM a(9) keeps elements 0 to 9), LBOUND the
+// lower bound. A name that is no array gives 10 and 0.
 comp_status memory_bounds(comp_status* status, pb_builtin_args* call, pb_value* out) {
   bool upper = pb_sv_ieq_cstr(call->name, "UBOUND");
   pb_var* array = nullptr;
   if (call->argc >= 1 && call->arg1->kind == PB_VALUE_POINTER && call->arg1->is_pointer_const)
     array = pb_find_var(call->ctx, call->arg1->pointer_name);
-  if (!array || !array->is_dynamic_array) return pb_builtin_int(status, out, upper ? 10 : 0);
-  if (!upper) return pb_builtin_int(status, out, array->lower_bound);
-  ir_value count{};
+  pb_array_bounds bounds{};
+  if (!array || !pb_array_bounds_of(call->ctx, array, call->span, &bounds))
+    return pb_builtin_int(status, out, upper ? 10 : 0);
+  if (!upper) {
+    if (bounds.lower.kind == IR_VALUE_CONST_INT) return pb_builtin_int(status, out, ir_value_const_int(&bounds.lower));
+    return pb_builtin_ir_result(status, out, PB_VALUE_INT, &bounds.lower);
+  }
+  if (bounds.count.kind == IR_VALUE_CONST_INT) return pb_builtin_int(status, out, ir_value_const_int(&bounds.count) - 1);
   ir_type i64_type = pb_ir_i64();
-  ir_builder_emit_load(&count, &call->ctx->builder, &array->bound_slot, &i64_type, &call->span);
-  ir_value offset = pb_builtin_i64_const(array->lower_bound - 1), result{};
-  ir_builder_emit_binary(&result, &call->ctx->builder, IR_OP_ADD, &i64_type, &count, &offset, &call->span);
+  ir_value one = pb_builtin_i64_const(1), result{};
+  ir_builder_emit_binary(&result, &call->ctx->builder, IR_OP_SUB, &i64_type, &bounds.count, &one, &call->span);
   return pb_builtin_ir_result(status, out, PB_VALUE_INT, &result);
 }
 
@@ -282,17 +295,20 @@ comp_status memory_peek_text(comp_status* status, pb_builtin_args* call, pb_valu
 
 bool type_code(const pb_value* v) { return int_const(v) && v->int_value >= 1 && v->int_value <= 11; }
 
+bool float_code(i64 code) { return code == PB_TYPE_SINGLE || code == PB_TYPE_DOUBLE; }
+
+// PEEK(code, address) reads the width of the type code; PEEK(address) reads
+// 8 bytes.
 comp_status memory_peek(comp_status* status, pb_builtin_args* call, pb_value* out) {
   if (call->argc >= 2 && type_code(call->arg1)) {
     i64 code = call->arg1->int_value;
     ir_value args[2];
     if (!pb_builtin_to_i64(status, call, call->arg2, &args[0])) return zero(status, out);
     args[1] = pb_builtin_i64_const(code);
-    if (code == PB_TYPE_SINGLE || code == PB_TYPE_DOUBLE)
-      return pb_builtin_float_call(status, call, "bestof_peek_float", args, 2, out);
+    if (float_code(code)) return pb_builtin_float_call(status, call, "bestof_peek_float", args, 2, out);
     return pb_builtin_int_call(status, call, "bestof_peek_typed", args, 2, out);
   }
-  if (call->argc == 1 && int_const(call->arg1)) {
+  if (call->argc == 1) {
     ir_value address{};
     if (!pb_builtin_to_i64(status, call, call->arg1, &address)) return *status;
     ir_value pointer = pb_builtin_cast(call, &address, pb_ir_ptr()), value{};
@@ -303,16 +319,27 @@ comp_status memory_peek(comp_status* status, pb_builtin_args* call, pb_value* ou
   return zero(status, out);
 }
 
+// POKE(code, address, value) writes the width of the type code (a float
+// code gets the value's double bit pattern); POKE(address, value) writes 8
+// bytes.
 comp_status memory_poke(comp_status* status, pb_builtin_args* call, pb_value* out) {
   if (call->argc >= 3 && type_code(call->arg1)) {
+    i64 code = call->arg1->int_value;
     ir_value args[3];
-    if (!pb_builtin_to_i64(status, call, call->arg2, &args[0]) || !pb_builtin_to_i64(status, call, call->arg3, &args[1]))
+    if (!pb_builtin_to_i64(status, call, call->arg2, &args[0])) return zero(status, out);
+    if (float_code(code)) {
+      ir_value real{};
+      if (!pb_builtin_to_float(status, call, call->arg3, &real)) return zero(status, out);
+      ir_type i64_type = pb_ir_i64();
+      ir_builder_emit_bitcast(&args[1], &call->ctx->builder, &real, &i64_type, &call->span);
+    } else if (!pb_builtin_to_i64(status, call, call->arg3, &args[1])) {
       return zero(status, out);
-    args[2] = pb_builtin_i64_const(call->arg1->int_value);
+    }
+    args[2] = pb_builtin_i64_const(code);
     pb_builtin_emit_call(call, "bestof_poke_typed", pb_ir_void(), args, 3);
     return zero(status, out);
   }
-  if (call->argc == 2 && int_const(call->arg1) && int_const(call->arg2)) {
+  if (call->argc == 2) {
     ir_value address{}, value{};
     if (!pb_builtin_to_i64(status, call, call->arg1, &address)) return *status;
     ir_value pointer = pb_builtin_cast(call, &address, pb_ir_ptr());
@@ -324,22 +351,30 @@ comp_status memory_poke(comp_status* status, pb_builtin_args* call, pb_value* ou
   return zero(status, out);
 }
 
-// ALLOCATE(size) and FREE(address) through the process heap, for integer
-// constants only; REALLOCATE is 0.
+// ALLOCATE(size) and FREE(address) through the process heap; REALLOCATE
+// (address, size) through the run-time routine, which also takes an
+// address 0.
 comp_status memory_heap(comp_status* status, pb_builtin_args* call, pb_value* out) {
   bool allocate = pb_sv_ieq_cstr(call->name, "ALLOCATE");
   bool free_block = pb_sv_ieq_cstr(call->name, "FREE");
-  if ((!allocate && !free_block) || call->argc != 1 || !int_const(call->arg1)) return zero(status, out);
+  if (!allocate && !free_block) {
+    if (call->argc != 2) return zero(status, out);
+    ir_value args[2];
+    if (!pb_builtin_to_i64(status, call, call->arg1, &args[0]) || !pb_builtin_to_i64(status, call, call->arg2, &args[1]))
+      return *status;
+    return pb_builtin_int_call(status, call, "bestof_reallocate", args, 2, out);
+  }
+  if (call->argc != 1) return zero(status, out);
+  ir_value operand{};
+  if (!pb_builtin_to_i64(status, call, call->arg1, &operand)) return *status;
   ir_value heap = pb_builtin_emit_call(call, "GetProcessHeap", pb_ir_ptr(), nullptr, 0);
   if (allocate) {
-    ir_value args[3] = {heap, pb_builtin_i64_const(8), pb_builtin_i64_const(call->arg1->int_value)};
+    ir_value args[3] = {heap, pb_builtin_i64_const(8), operand};
     ir_value block = pb_builtin_emit_call(call, "HeapAlloc", pb_ir_ptr(), args, 3);
     ir_value address = pb_builtin_cast(call, &block, pb_ir_i64());
     return pb_builtin_ir_result(status, out, PB_VALUE_INT, &address);
   }
-  ir_value address{};
-  if (!pb_builtin_to_i64(status, call, call->arg1, &address)) return *status;
-  ir_value args[3] = {heap, pb_builtin_i64_const(0), pb_builtin_cast(call, &address, pb_ir_ptr())};
+  ir_value args[3] = {heap, pb_builtin_i64_const(0), pb_builtin_cast(call, &operand, pb_ir_ptr())};
   pb_builtin_emit_call(call, "HeapFree", pb_ir_i64(), args, 3);
   return zero(status, out);
 }
@@ -359,8 +394,10 @@ comp_status system_environ(comp_status* status, pb_builtin_args* call, pb_value*
   return pb_builtin_string_call(status, call, "bestof_environ_idx", &value, 1, out);
 }
 
+// SHELL(command): the command processor runs the text; the result is its
+// exit code.
 comp_status system_shell(comp_status* status, pb_builtin_args* call, pb_value* out) {
-  if (call->argc != 1 || !pb_builtin_is_string_const(call->arg1)) return zero(status, out);
+  if (call->argc != 1 || !str(call->arg1)) return zero(status, out);
   ir_value command{};
   if (!pb_builtin_to_ptr(status, call, call->arg1, &command)) return *status;
   return pb_builtin_int_call(status, call, "system", &command, 1, out);
@@ -416,7 +453,11 @@ comp_status variant_convert(comp_status* status, pb_builtin_args* call, pb_value
   ir_value block{};
   if (!pb_builtin_to_ptr(status, call, call->arg1, &block)) return fallback();
   if (result == kFloat) return pb_builtin_float_call(status, call, routine, &block, 1, out);
-  if (result == kText) return pb_builtin_string_call(status, call, routine, &block, 1, out);
+  if (result == kText) {
+    // The VARIANT's own text: borrowed, never freed by its reader.
+    ir_value text = pb_builtin_emit_call(call, routine, pb_ir_ptr(), &block, 1);
+    return pb_builtin_ir_result(status, out, PB_VALUE_STRING, &text);
+  }
   return pb_builtin_int_call(status, call, routine, &block, 1, out);
 }
 
@@ -521,8 +562,6 @@ constexpr pb_builtin_entry kEntries[] = {
     {"FILESCAN", constant_zero, nullptr, nullptr},
     {"PUT$", constant_zero, nullptr, nullptr},
     {"GET$", constant_empty, nullptr, nullptr},
-    {"GLOBALALLOC", constant_zero, nullptr, nullptr},
-    {"GLOBALFREE", constant_zero, nullptr, nullptr},
     {"INPUT$", constant_empty, nullptr, nullptr},
     {"MAT", constant_zero, nullptr, nullptr},
     {"ARRAYSCAN", constant_zero, nullptr, nullptr},
@@ -594,6 +633,8 @@ constexpr pb_builtin_entry kEntries[] = {
     {"HEAPSIZE", one_integer_call, nullptr, nullptr},
     {"HEAPNEW", no_argument_call, nullptr, nullptr},
     {"HEAPAVAIL", no_argument_call, nullptr, nullptr},
+    {"GLOBALALLOC", one_integer_call, nullptr, nullptr},
+    {"GLOBALFREE", one_integer_call, nullptr, nullptr},
     {"GLOBALLOCK", one_integer_call, nullptr, nullptr},
     {"GLOBALUNLOCK", one_integer_call, nullptr, nullptr},
     {"GLOBALSIZE", one_integer_call, nullptr, nullptr},

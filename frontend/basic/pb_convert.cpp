@@ -30,20 +30,6 @@ ir_value call(pb_lower_ctx* ctx, const char* name, ir_type ret, const ir_value* 
   return v;
 }
 
-ir_value const_i64(i64 value) {
-  ir_value v{};
-  ir_type t = pb_ir_i64();
-  ir_value_make_const_int(&v, &t, value);
-  return v;
-}
-
-ir_value null_ptr() {
-  ir_value v{};
-  ir_type t = pb_ir_ptr();
-  ir_value_make_const_int(&v, &t, 0);
-  return v;
-}
-
 bool is_global_address(const ir_value& v) { return v.kind == IR_VALUE_GLOBAL; }
 
 // A value whose IR slot really holds something: UDT objects (reached
@@ -78,7 +64,7 @@ pb_value pb_var_value(pb_lower_ctx* ctx, pb_var* var, text_span span) {
       } else {
         v.is_int = var->is_int;
         v.int_value = var->is_int ? var->int_value : 0;
-        v.ir = const_i64(v.int_value);
+        v.ir = pb_i64_const(v.int_value);
       }
       return v;
     case PB_TYPE_CONTAINER:
@@ -105,6 +91,7 @@ pb_value pb_var_value(pb_lower_ctx* ctx, pb_var* var, text_span span) {
         // A fixed buffer is its own value; a handle is loaded from its slot.
         v.address = value_address(ctx, var, span);
         v.address_kind = var->type.kind;
+        v.address_length = var->type.fixed_length;
         if (var->type.kind == PB_TYPE_STRINGZ || var->type.kind == PB_TYPE_WSTRINGZ)
           v.ir = v.address;
         else
@@ -141,6 +128,8 @@ pb_value pb_var_value(pb_lower_ctx* ctx, pb_var* var, text_span span) {
       v.ir = load(ctx, var->storage, pb_ir_i64(), span);
       return v;
     case PB_TYPE_ARRAY:
+      // An array named alone stands for the array itself: builtins such as
+      // UBOUND and JOIN$ find it by its name.
       return pb_value_pointer_const(var->name, 0);
     case PB_TYPE_CUX:
       v.kind = PB_VALUE_INT;
@@ -150,7 +139,7 @@ pb_value pb_var_value(pb_lower_ctx* ctx, pb_var* var, text_span span) {
         v.address_kind = var->type.kind;
         v.ir = load(ctx, v.address, pb_ir_ptr(), span);
       } else {
-        v.ir = const_i64(0);
+        v.ir = pb_i64_const(0);
       }
       return v;
     default:
@@ -166,7 +155,7 @@ comp_status pb_value_require_int_ir(comp_status* status, pb_lower_ctx* ctx, cons
     return comp_status_ok(status);
   }
   if (value->kind == PB_VALUE_INT && value->is_int) {
-    *out = const_i64(value->int_value);
+    *out = pb_i64_const(value->int_value);
     return comp_status_ok(status);
   }
   if (value->kind == PB_VALUE_FLOAT && usable_ir(value)) {
@@ -185,11 +174,11 @@ comp_status pb_value_require_int_ir(comp_status* status, pb_lower_ctx* ctx, cons
     // Out-of-range and NaN doubles have no i64 value; they become 0 rather
     // than undefined behaviour in the compiler itself.
     i64 n = (d == d && d > -9223372036854775808.0 && d < 9223372036854775808.0) ? static_cast<i64>(d) : 0;
-    *out = const_i64(n);
+    *out = pb_i64_const(n);
     return comp_status_ok(status);
   }
   if (value->kind == PB_VALUE_STRING && value->is_string && !value->is_variant) {
-    *out = const_i64(value->text.length > 0 ? 1 : 0);
+    *out = pb_i64_const(value->text.length > 0 ? 1 : 0);
     return comp_status_ok(status);
   }
   if (value->is_variant && usable_ir(value)) {
@@ -341,14 +330,14 @@ comp_status release_one(comp_status* status, pb_lower_ctx* ctx, const pb_var* va
       for (u64 i = 0; i < udt->fields.count; ++i) {
         const pb_udt_field* f = vector_get<pb_udt_field>(&udt->fields, i);
         if (f->type.kind != PB_TYPE_STRING && f->type.kind != PB_TYPE_WSTRING) continue;
-        ir_value offset = const_i64(f->offset);
+        ir_value offset = pb_i64_const(f->offset);
         ir_value field{};
         ir_builder_emit_gep(&field, &ctx->builder, &var->storage, &offset, &ptr, &span);
         ir_value old = load(ctx, field, ptr, span);
         if (old.id == 0) return comp_status_fail(status, STATUS_FRONTEND, "PB struct string cleanup load");
         call(ctx, "bestof_str_free", pb_ir_void(), &old, 1, span);
         comp_status ignored;
-        store(&ignored, ctx, field, null_ptr(), span, "");
+        store(&ignored, ctx, field, pb_null_ptr(), span, "");
       }
       return comp_status_ok(status);
     }
@@ -356,7 +345,7 @@ comp_status release_one(comp_status* status, pb_lower_ctx* ctx, const pb_var* va
       ir_value handle = load(ctx, var->storage, ptr, span);
       if (handle.id == 0) return comp_status_fail(status, STATUS_FRONTEND, "PB variant cleanup load");
       call(ctx, "bestof_variant_clear", pb_ir_void(), &handle, 1, span);
-      return store(status, ctx, var->storage, null_ptr(), span, "PB variant cleanup store");
+      return store(status, ctx, var->storage, pb_null_ptr(), span, "PB variant cleanup store");
     }
     case PB_TYPE_CONTAINER: {
       ir_value handle = load(ctx, var->storage, ptr, span);
@@ -375,16 +364,16 @@ comp_status release_one(comp_status* status, pb_lower_ctx* ctx, const pb_var* va
         std::snprintf(name, sizeof name, "c_hlib_%s_final", stem);
         call(ctx, name, pb_ir_void(), &handle, 1, span);
       }
-      return store(status, ctx, var->storage, null_ptr(), span, "PB container cleanup store");
+      return store(status, ctx, var->storage, pb_null_ptr(), span, "PB container cleanup store");
     }
     case PB_TYPE_ARRAY: {
-      if (!var->type.element || var->type.element->kind != PB_TYPE_VARIANT) return comp_status_ok(status);
+      if (!var->type.element || var->type.element->kind != PB_TYPE_VARIANT) return pb_array_release(status, ctx, var, span);
       if (!var->is_dynamic_array) {
-        ir_value zero = const_i64(0);
+        ir_value zero = pb_i64_const(0);
         ir_value first{};
         ir_builder_emit_gep(&first, &ctx->builder, &var->storage, &zero, &ptr, &span);
         if (first.id == 0) return comp_status_fail(status, STATUS_FRONTEND, "PB variant fixed array cleanup gep");
-        ir_value args[2] = {first, const_i64(static_cast<i64>(var->array_cells.count))};
+        ir_value args[2] = {first, pb_i64_const(static_cast<i64>(var->element_count))};
         call(ctx, "bestof_variant_array_clear", pb_ir_void(), args, 2, span);
         return comp_status_ok(status);
       }
@@ -395,8 +384,8 @@ comp_status release_one(comp_status* status, pb_lower_ctx* ctx, const pb_var* va
       ir_value args[2] = {data, count};
       call(ctx, "bestof_variant_array_free", pb_ir_void(), args, 2, span);
       comp_status ignored;
-      store(&ignored, ctx, var->array_data, null_ptr(), span, "");
-      store(&ignored, ctx, var->array_count, const_i64(0), span, "");
+      store(&ignored, ctx, var->array_data, pb_null_ptr(), span, "");
+      store(&ignored, ctx, var->array_count, pb_i64_const(0), span, "");
       return comp_status_ok(status);
     }
     case PB_TYPE_STRING:
@@ -404,7 +393,7 @@ comp_status release_one(comp_status* status, pb_lower_ctx* ctx, const pb_var* va
       ir_value old = load(ctx, var->storage, ptr, span);
       if (old.id == 0) return comp_status_fail(status, STATUS_FRONTEND, "PB string cleanup load");
       call(ctx, "bestof_str_free", pb_ir_void(), &old, 1, span);
-      return store(status, ctx, var->storage, null_ptr(), span, "PB string cleanup store");
+      return store(status, ctx, var->storage, pb_null_ptr(), span, "PB string cleanup store");
     }
     default:
       return comp_status_ok(status);
@@ -450,7 +439,7 @@ comp_status pb_emit_hook_call(comp_status* status, pb_lower_ctx* ctx, string_vie
   if (!ctx || !ctx->fe) return comp_status_ok(status);
   pb_hook* hook = pb_find_hook(ctx->fe, name);
   if (!hook) return comp_status_ok(status);
-  ir_value args[3] = {const_i64(event), const_i64(0), const_i64(0)};
+  ir_value args[3] = {pb_i64_const(event), pb_i64_const(0), pb_i64_const(0)};
   ir_value ignored{};
   ir_type void_type = pb_ir_void();
   ir_builder_emit_call(&ignored, &ctx->builder, &hook->handler, &void_type, args, 3, &span);

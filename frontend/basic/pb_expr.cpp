@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "frontend/basic/pb_builtin_fold.h"
 #include "frontend/basic/pb_frontend.h"
 
 namespace korvex {
@@ -163,13 +164,12 @@ comp_status parse_varptr(comp_status* status, pb_expr_lexer* lx, pb_value* out) 
     pb_expr_next(lx);
     if (lx->token.kind != PB_TOK_RPAREN) return report(status, lx, "VARPTR missing closing ')' ");
     pb_expr_next(lx);
-    ir_value offset = const_i64(static_cast<i64>(static_cast<u64>(index.int_value) * 8u));
-    if (var && var->has_storage && var->is_dynamic_array) {
-      // Elements of a dynamic array lie behind its data pointer.
-      ir_value data = emit_load(lx, var->array_data, pb_ir_ptr());
-      *out = int_ir_value(emit_gep(lx, data, offset));
+    if (var && var->has_storage && var->type.kind == PB_TYPE_ARRAY) {
+      ir_value address{};
+      if (!pb_ok(pb_array_element_address(status, ctx, var, &index, lx->span, &address))) return *status;
+      *out = int_ir_value(address);
     } else if (var && var->has_storage) {
-      *out = int_ir_value(emit_gep(lx, var->storage, offset));
+      *out = int_ir_value(emit_gep(lx, var->storage, const_i64(static_cast<i64>(static_cast<u64>(index.int_value) * 8u))));
     } else {
       *out = pb_value_pointer_const(pb_arena_sv(lexer_arena(lx), name), index.int_value);
     }
@@ -210,32 +210,9 @@ comp_status parse_array_element(comp_status* status, pb_expr_lexer* lx, pb_var* 
     *out = pb_value_int_const(cell->value);
     return comp_status_ok(status);
   }
-  ir_value base = var->is_dynamic_array ? emit_load(lx, var->array_data, pb_ir_ptr()) : var->storage;
-  ir_value i{};
-  if (!pb_ok(pb_value_require_int_ir(status, ctx, &index, lx->span, &i))) return *status;
-  ir_value offset = is_int_const(index) ? const_i64(static_cast<i64>(static_cast<u64>(index.int_value) * 8u))
-                                        : emit_binary(lx, IR_OP_MUL, pb_ir_i64(), as_i64(lx, i), const_i64(8));
-  ir_value element = emit_gep(lx, base, offset);
-  if (var->type.element && var->type.element->kind == PB_TYPE_VARIANT) {
-    pb_value v = int_ir_value(emit_load(lx, element, pb_ir_ptr()));
-    v.is_variant = 1;
-    *out = v;
-    return comp_status_ok(status);
-  }
   // The element is what the load reads: the cells of an array with storage
-  // are not kept up to date by the stores into it. String elements are
-  // borrowed strings.
-  u32 element_kind = var->type.element ? var->type.element->kind : 0;
-  if (element_kind == PB_TYPE_STRING || element_kind == PB_TYPE_WSTRING) {
-    pb_value v{};
-    v.kind = PB_VALUE_STRING;
-    v.has_ir = 1;
-    v.ir = emit_load(lx, element, pb_ir_ptr());
-    *out = v;
-    return comp_status_ok(status);
-  }
-  *out = int_ir_value(emit_load(lx, element, pb_ir_i64()));
-  return comp_status_ok(status);
+  // are not kept up to date by the stores into it.
+  return pb_array_read(status, ctx, var, &index, lx->span, out);
 }
 
 comp_status parse_deref(comp_status* status, pb_expr_lexer* lx, pb_value* out) {
@@ -322,12 +299,37 @@ comp_status pass_argument(comp_status* status, pb_expr_lexer* lx, const pb_param
   bool by_ref = p && p->by_reference;
   u32 kind = p ? p->type.kind : PB_TYPE_INVALID;
   if (kind == PB_TYPE_UDT) {
-    if (!a.is_udt_address || !pb_value_has_address(&a)) return report(status, lx, "UDT parameter requires a UDT variable");
+    // The callee reads and writes a record of its parameter's TYPE.
+    if (!a.is_udt_address || !pb_value_has_address(&a) || !pb_sv_ieq(a.udt_name, p->type.name))
+      return report(status, lx, "UDT parameter requires a UDT variable of its TYPE");
     *out = emit_gep(lx, a.address, const_i64(0));
     return comp_status_ok(status);
   }
-  if (by_ref && pb_value_has_address(&a) && !a.is_udt_address && slot_class(kind) == slot_class(a.address_kind)) {
+  // A fixed buffer is lent only when it holds at least what the parameter
+  // may write into it.
+  bool buffer_fits = (kind != PB_TYPE_STRINGZ && kind != PB_TYPE_WSTRINGZ) ||
+                     (p->type.fixed_length > 0 && a.address_length >= p->type.fixed_length);
+  if (by_ref && pb_value_has_address(&a) && !a.is_udt_address && slot_class(kind) == slot_class(a.address_kind) &&
+      buffer_fits) {
     *out = emit_gep(lx, a.address, const_i64(0));
+    return comp_status_ok(status);
+  }
+  if (by_ref && (kind == PB_TYPE_STRINGZ || kind == PB_TYPE_WSTRINGZ)) {
+    // A buffer of the parameter's own size holding a copy of the text.
+    ir_value text{};
+    if (!pb_ok(pb_value_require_ptr_ir(status, ctx, &a, lx->span, &text))) return *status;
+    pb_type buffer_type = p->type;
+    u64 bytes = pb_type_byte_size(&buffer_type);
+    ir_type block{IR_TYPE_PTR, static_cast<u32>(bytes * 8 < 64 ? 64 : bytes * 8), 0};
+    ir_value buffer{};
+    ir_basic_block* current = builder(lx)->block;
+    if (ctx->entry_block) ir_builder_set_block(builder(lx), ctx->entry_block);
+    ir_builder_emit_alloca(&buffer, builder(lx), &block, &lx->span);
+    ir_builder_set_block(builder(lx), current);
+    i64 n = buffer_type.fixed_length > 0 ? buffer_type.fixed_length : 8;
+    ir_value args[3] = {buffer, text, const_i64(n)};
+    emit_call(lx, sv(kind == PB_TYPE_WSTRINGZ ? "bestof_wstrcpy_n" : "bestof_strcpy_n"), pb_ir_ptr(), args, 3);
+    *out = buffer;
     return comp_status_ok(status);
   }
   if (is_float_kind(kind)) {
@@ -577,6 +579,15 @@ comp_status container_method(comp_status* status, pb_expr_lexer* lx, pb_var* var
 // integers zero- or sign-extended to i64, SINGLE widened to f64.
 pb_value read_field(pb_expr_lexer* lx, const ir_value& address, const pb_type& type) {
   switch (type.kind) {
+    case PB_TYPE_STRINGZ:
+    case PB_TYPE_WSTRINGZ: {
+      // A buffer field is its own text.
+      pb_value v{};
+      v.kind = type.kind == PB_TYPE_WSTRINGZ ? PB_VALUE_WSTRING : PB_VALUE_STRING;
+      v.has_ir = 1;
+      v.ir = address;
+      return v;
+    }
     case PB_TYPE_STRING:
     case PB_TYPE_WSTRING: {
       pb_value v{};
@@ -608,6 +619,45 @@ pb_value read_field(pb_expr_lexer* lx, const ir_value& address, const pb_type& t
     default:
       return int_ir_value(emit_load(lx, address, pb_ir_i64()));
   }
+}
+
+// The text of a text equate: a string literal gives the text between its
+// quotes ($T = "Hi" is Hi), any other value its text as written.
+string_view equate_text(const pb_equate* e) {
+  string_view t = pb_trim(e->text_value);
+  if (t.length >= 2 && t.data[0] == '"' && t.data[t.length - 1] == '"') {
+    bool single_literal = true;
+    for (u64 i = 1; i + 1 < t.length; ++i) single_literal = single_literal && t.data[i] != '"';
+    if (single_literal) return string_view{t.data + 1, t.length - 2};
+  }
+  return e->text_value;
+}
+
+// SIZEOF(type text): the text up to the matching ")" is read as a type,
+// not evaluated: SIZEOF(LONG) + SIZEOF(BYTE) is 9. A TYPE gives its
+// record's size; a text that names no type gives 8.
+comp_status parse_sizeof(comp_status* status, pb_expr_lexer* lx, pb_value* out) {
+  u64 depth = 1;
+  bool quoted = false;
+  u64 close = lx->pos;
+  for (; close < lx->text.length; ++close) {
+    char c = lx->text.data[close];
+    if (c == '"') quoted = !quoted;
+    if (quoted) continue;
+    if (c == '(') ++depth;
+    if (c == ')' && --depth == 0) break;
+  }
+  if (close >= lx->text.length) return report(status, lx, "expected ')' in PB expression");
+  string_view inner = pb_trim(string_view{lx->text.data + lx->pos, close - lx->pos});
+  pb_type type{};
+  comp_status parsed{};
+  u64 size = 8;
+  if (pb_ok(pb_parse_type_text(&parsed, lx->ctx->fe, inner, lx->span, &type)) && type.kind != PB_TYPE_INVALID)
+    size = pb_sizeof_type(lx->ctx->fe, &type);
+  lx->pos = close + 1;
+  pb_expr_next(lx);
+  *out = pb_value_int_const(static_cast<i64>(size));
+  return comp_status_ok(status);
 }
 
 comp_status member_access(comp_status* status, pb_expr_lexer* lx, pb_var* var, pb_value* out) {
@@ -663,6 +713,7 @@ comp_status parse_name(comp_status* status, pb_expr_lexer* lx, pb_value* out) {
   }
   if (lx->token.kind == PB_TOK_LPAREN) {
     if (pb_sv_ieq_cstr(name, "VARPTR")) return parse_varptr(status, lx, out);
+    if (pb_sv_ieq_cstr(name, "SIZEOF")) return parse_sizeof(status, lx, out);
     pb_var* var = pb_find_var(ctx, name);
     if (var && var->type.kind == PB_TYPE_ARRAY) return parse_array_element(status, lx, var, out);
     return parse_call(status, lx, name, out);
@@ -676,9 +727,9 @@ comp_status parse_name(comp_status* status, pb_expr_lexer* lx, pb_value* out) {
   if (name.length > 0 && (name.data[0] == '%' || name.data[0] == '$')) {
     bool text_first = name.data[0] == '$';
     pb_equate* e = pb_find_equate(ctx->fe, string_view{name.data + 1, name.length - 1});
-    if (e && text_first && e->has_text) *out = pb_value_string_const(ctx, e->text_value);
+    if (e && text_first && e->has_text) *out = pb_value_string_const(ctx, equate_text(e));
     else if (e && e->has_int) *out = pb_value_int_const(e->int_value);
-    else if (e && e->has_text) *out = pb_value_string_const(ctx, e->text_value);
+    else if (e && e->has_text) *out = pb_value_string_const(ctx, equate_text(e));
     else return report(status, lx, text_first ? "undefined $EQUATE" : "undefined or non-constant %EQUATE");
     return comp_status_ok(status);
   }
@@ -688,7 +739,7 @@ comp_status parse_name(comp_status* status, pb_expr_lexer* lx, pb_value* out) {
       return comp_status_ok(status);
     }
     if (e->has_text) {
-      *out = pb_value_string_const(ctx, e->text_value);
+      *out = pb_value_string_const(ctx, equate_text(e));
       return comp_status_ok(status);
     }
   }
@@ -739,40 +790,40 @@ bool pb_as_const_float(const pb_value* value, double* out) {
 }
 
 namespace {
-
-// Every nested expression (parentheses, unary operators, call arguments)
-// passes through a primary, so one count there bounds the recursion.
-constexpr u32 kMaxExpressionDepth = 256;
-
-struct expression_depth_guard {
-  pb_lower_ctx* ctx;
-  explicit expression_depth_guard(pb_lower_ctx* c) : ctx(c) { ++ctx->expression_depth; }
-  ~expression_depth_guard() { --ctx->expression_depth; }
-  expression_depth_guard(const expression_depth_guard&) = delete;
-  expression_depth_guard& operator=(const expression_depth_guard&) = delete;
-};
+comp_status parse_primary(comp_status* status, pb_expr_lexer* lx, pb_value* out);
 
 // The current token's place in the source when its text lies there (a
-// logical line joined from continued lines does not), else the expression's.
+// logical line joined from continued lines does not), else the statement's.
 text_span token_span(const pb_expr_lexer* lx) {
   const source_file* source = lx->ctx->fe->source;
   const char* at = lx->token.text.data;
-  if (source && at && at >= source->text.data && at < source->text.data + source->text.length) {
+  if (source && at && source->text.data && at >= source->text.data &&
+      at < source->text.data + source->text.length) {
     u32 start = static_cast<u32>(at - source->text.data);
     return text_span{source->id, start, start + static_cast<u32>(lx->token.text.length)};
   }
   return lx->span;
 }
-
 }  // namespace
 
 comp_status pb_parse_primary(comp_status* status, pb_expr_lexer* lx, pb_value* out) {
   if (!lx || !lx->ctx || !lx->ctx->fe || !lx->ctx->fe->module || !out)
     return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pb_parse_primary");
+  // Every nesting (parentheses, unary operators, arguments) passes through
+  // here: a bound on it keeps a pathological text from exhausting the stack.
+  // The diagnostic names the token where the limit is reached.
+  if (lx->depth >= PB_MAX_EXPRESSION_DEPTH)
+    return pb_report(status, lx->ctx, token_span(lx), "PB expression nested too deeply");
+  ++lx->depth;
+  comp_status result = parse_primary(status, lx, out);
+  --lx->depth;
+  return result;
+}
+
+namespace {
+
+comp_status parse_primary(comp_status* status, pb_expr_lexer* lx, pb_value* out) {
   pb_lower_ctx* ctx = lx->ctx;
-  expression_depth_guard depth(ctx);
-  if (ctx->expression_depth > kMaxExpressionDepth)
-    return pb_report(status, ctx, token_span(lx), "expression nested too deeply");
   switch (lx->token.kind) {
     case PB_TOK_NUMBER:
       *out = lx->token.is_float ? pb_value_float_const(lx->token.float_value) : pb_value_int_const(lx->token.int_value);
@@ -828,6 +879,8 @@ comp_status pb_parse_primary(comp_status* status, pb_expr_lexer* lx, pb_value* o
       return report(status, lx, "unexpected token in PB expression");
   }
 }
+
+}  // namespace
 
 comp_status pb_parse_argument_list(comp_status* status, pb_expr_lexer* lx, vector* out) {
   if (!lx || !out) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pb_parse_argument_list");
@@ -932,24 +985,8 @@ bool fold_int(u32 op, i64 li, i64 ri, pb_value* out) {
     case PB_TOK_IMP: return result(~l | r);
     case PB_TOK_SHL: return result(l << (r & 63));
     case PB_TOK_SHR: return result(static_cast<u64>(li >> (r & 63)));
-    case PB_TOK_ROTATE: {
-      u64 n = r & 63;
-      return result(n == 0 ? l : ((l << n) | (l >> (64 - n))));
-    }
-    case PB_TOK_CARET: {
-      if (ri == 0) return result(1);
-      // A negative exponent has no integer power; it folds to 0.
-      if (ri < 0) return result(0);
-      u64 v = 1;
-      u64 base = l;
-      u64 e = r;
-      while (e) {  // square and multiply: the same wrapped product, in log time
-        if (e & 1) v *= base;
-        base *= base;
-        e >>= 1;
-      }
-      return result(v);
-    }
+    case PB_TOK_ROTATE: return result(static_cast<u64>(pb_builtin_fold_rotate(li, ri)));
+    case PB_TOK_CARET: return result(static_cast<u64>(pb_builtin_fold_pow(li, ri)));
     case PB_TOK_LIKE:
     case PB_TOK_ALIKE: return result(0);
     default: return false;
@@ -1076,6 +1113,10 @@ bool string_case(comp_status* status, pb_expr_lexer* lx, u32 op, const pb_value&
     return true;
   }
   if (join && l.is_string && r.is_string) {
+    if (l.text.length + r.text.length > PB_FOLD_MAX_TEXT) {
+      report(status, lx, "string constant too long in PB expression");
+      return true;
+    }
     *out = pb_value_string_const(ctx, pb_join_sv(lexer_arena(lx), l.text, r.text));
     comp_status_ok(status);
     return true;
@@ -1094,12 +1135,12 @@ bool string_case(comp_status* status, pb_expr_lexer* lx, u32 op, const pb_value&
   const pb_value& second = swapped ? l : r;
   bool first_wide = first.kind == PB_VALUE_WSTRING;
   bool both_wide = left_wide && right_wide;
-  pb_value narrowed_first = first, narrowed_second = second;
+  pb_value narrowed_second = second;
   if (!(is_compare(op) && both_wide) && !pb_ok(pb_value_wide_to_text(status, ctx, &second, lx->span, &narrowed_second)))
     return true;
   ir_value a{};
   ir_value b{};
-  if (!pb_ok(pb_value_require_ptr_ir(status, ctx, &narrowed_first, lx->span, &a))) return true;
+  if (!pb_ok(pb_value_require_ptr_ir(status, ctx, &first, lx->span, &a))) return true;
   if (!pb_ok(pb_value_require_ptr_ir(status, ctx, &narrowed_second, lx->span, &b))) return true;
   ir_value args[2] = {a, b};
   auto free_temporaries = [&]() {
@@ -1299,6 +1340,8 @@ comp_status parse_level(comp_status* status, pb_expr_lexer* lx, pb_value* out, l
     if ((op == PB_TOK_PLUS || op == PB_TOK_AMP) && (joining || is_constant_text(*out)) && is_constant_text(right)) {
       if (!joining) joined.assign(out->text.data ? out->text.data : "", out->text.length);
       joining = true;
+      if (joined.size() + right.text.length > PB_FOLD_MAX_TEXT)
+        return report(status, lx, "string constant too long in PB expression");
       joined.append(right.text.data ? right.text.data : "", right.text.length);
       continue;
     }
@@ -1344,17 +1387,6 @@ comp_status pb_eval_expr(comp_status* status, pb_lower_ctx* ctx, string_view tex
   if (!ctx || !ctx->fe || !ctx->fe->module || !out)
     return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pb_eval_expr");
   *out = pb_value{};
-  string_view t = pb_trim(text);
-  if (t.length > 7 && pb_starts_with_i(t, "SIZEOF(") && t.data[t.length - 1] == ')') {
-    string_view inner = pb_trim(string_view{t.data + 7, t.length - 8});
-    pb_type type{};
-    comp_status s;
-    if (pb_ok(pb_parse_type_text(&s, ctx->fe, inner, span, &type)) && type.kind != 0)
-      *out = pb_value_int_const(static_cast<i64>(pb_type_byte_size(&type)));
-    else
-      *out = pb_value_int_const(8);
-    return comp_status_ok(status);
-  }
   pb_expr_lexer lx{};
   lx.ctx = ctx;
   lx.text = text;

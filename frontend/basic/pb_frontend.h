@@ -222,6 +222,7 @@ struct pb_value {
   // zero when the value was not read from a variable.
   ir_value address;
   u32 address_kind;  // pb_type_kind of the variable at `address`
+  i64 address_length;  // its fixed length (STRINGZ * n and the like), 0 when none
   u8 has_address;    // set with `address` by the statement layers that need it
   u8 is_udt_address;
   union {
@@ -284,7 +285,28 @@ struct pb_var {
   i64 element_size;
   u8 by_reference;
   u8 is_global;
+  // Arrays (kind 12). A dynamic array keeps its lower bound at run time in
+  // the slot (or GLOBAL's global) `array_lower` beside `array_data` and
+  // `array_count`; a fixed array has `element_count` elements in its
+  // storage, whose lower bound is the constant `lower_bound`.
+  ir_value array_lower;
+  u64 element_count;
 };
+
+// IR operands of the two constants the front end makes most: an i64, and
+// the null pointer.
+inline ir_value pb_i64_const(i64 value) {
+  ir_value v{};
+  ir_type t{IR_TYPE_I64, 64, 1};
+  ir_value_make_const_int(&v, &t, value);
+  return v;
+}
+inline ir_value pb_null_ptr() {
+  ir_value v{};
+  ir_type t{IR_TYPE_PTR, 64, 0};
+  ir_value_make_const_int(&v, &t, 0);
+  return v;
+}
 
 // True when the value carries the address it was read from: a temporary
 // (a slot, a loaded reference) or the address of a GLOBAL's global.
@@ -331,13 +353,13 @@ struct pb_lower_ctx {
   hash_map var_map;  // name -> live pb_var*
   u32 block_counter;
   u32 string_counter;
-  u32 expression_depth;  // nesting of expressions being parsed, for its limit
   string_view name_prefix;
   // Used by the library-statement layer only.
   vector file_slots;  // ir_value per file number
   u8 in_asmdata;
   byte_buffer asmdata;
   string_view asmdata_block;
+  text_span asmdata_span;  // the line that opened the ASMDATA block
   void* extension;  // state of the statement and builtin layers
 };
 
@@ -400,6 +422,7 @@ struct pb_expr_lexer {
   u64 pos;
   pb_expr_token token;
   text_span span;
+  u32 depth;  // primaries open around the current one
 };
 
 // ---------------------------------------------------------------------------
@@ -423,6 +446,9 @@ void pb_type_string(pb_type* out);
 pb_type pb_type_from_kind(u32 kind);
 ir_type pb_ir_from_pb_kind(u32 kind);
 u64 pb_type_byte_size(const pb_type* type);
+// What SIZEOF gives for a type: a TYPE or UNION record's size, else the
+// storage size.
+u64 pb_sizeof_type(pb_frontend* fe, const pb_type* type);
 u64 pb_type_align(const pb_type* type);
 u32 pb_global_type_byte_size(const pb_type* type);
 bool pb_type_is_intlike(const pb_type* type);
@@ -482,6 +508,11 @@ u64 pb_find_assignment_eq(string_view text);
 i64 pb_find_assignment_eq(const string_view* text);
 
 string_view pb_strip_comment(string_view physical_line);
+
+// True for a GLOBAL memory statement (GLOBAL ALLOC, FREE, LOCK, UNLOCK,
+// SIZE, HANDLE, FLAGS); a line whose word after the pair is AS declares a
+// variable of that name ("GLOBAL size AS LONG").
+bool pb_is_global_memory_statement(string_view line);
 
 string_view pb_arena_sv(arena* a, string_view text);
 void pb_arena_sv(string_view* out, arena* a, const string_view* text);
@@ -594,12 +625,81 @@ pb_var* pb_create_var(pb_lower_ctx* ctx, string_view name, const pb_type* type, 
                       const text_span* span);
 pb_var* pb_create_var(pb_lower_ctx* ctx, const string_view* name, const pb_type* type, u64 element_count,
                       const text_span* span);
+// A GLOBAL array's record without storage of the routine: its storage is
+// the module's globals that pb_emit_global_storage gives it.
+pb_var* pb_create_global_array_var(pb_lower_ctx* ctx, string_view name, const pb_type* type, u64 element_count,
+                                   const text_span* span);
 comp_status pb_predeclare_function_vars(comp_status* status, pb_lower_ctx* ctx);
 comp_status pb_emit_global_storage(comp_status* status, pb_lower_ctx* ctx, pb_var* var, const pb_value* initial);
 
 // ---------------------------------------------------------------------------
+// Arrays
+// ---------------------------------------------------------------------------
+
+// Elements are 8 bytes; element i lies at byte offset 8 x i of the data, the
+// subscript used as written. An array declared (lo TO hi) has elements 0 to
+// hi: its count is hi + 1, UBOUND is count - 1 and LBOUND is lo (0 for a
+// fixed array without TO, 1 for a dynamic array made by a declaration and 0
+// for one made by REDIM).
+inline constexpr i64 PB_ARRAY_MAX_ELEMENTS = i64{1} << 40;
+
+// The bounds of an array as IR i64 values (loaded for a dynamic array,
+// constants for a fixed one) and the address of element 0.
+struct pb_array_bounds {
+  ir_value data;
+  ir_value count;
+  ir_value lower;
+};
+
+// True for element kinds an 8-byte element holds: the integer kinds,
+// pointers, the floating kinds, STRING, WSTRING, VARIANT and untyped.
+bool pb_array_element_supported(u32 kind);
+// The element type's kind of an array variable (0 when untyped).
+u32 pb_array_element_kind(const pb_var* var);
+bool pb_array_bounds_of(pb_lower_ctx* ctx, pb_var* var, text_span span, pb_array_bounds* out);
+// The elements from LBOUND to UBOUND (those below 0 have no storage): the
+// address of the first and their number. False for a variable that is no
+// array with storage.
+bool pb_array_elements_in_bounds(pb_lower_ctx* ctx, pb_var* var, text_span span, ir_value* data, ir_value* count);
+// The address of element `index`. A subscript outside the array reaches a
+// scratch cell of the module instead of memory outside the array; a
+// constant one outside a fixed array is reported.
+comp_status pb_array_element_address(comp_status* status, pb_lower_ctx* ctx, pb_var* var, const pb_value* index,
+                                     text_span span, ir_value* out);
+// Reads element `index` in the element kind: an integer, a float, a
+// borrowed string or a VARIANT handle. The value's address is the element's.
+comp_status pb_array_read(comp_status* status, pb_lower_ctx* ctx, pb_var* var, const pb_value* index, text_span span,
+                          pb_value* out);
+// Stores a value into element `index` by the element kind's rules.
+comp_status pb_array_write(comp_status* status, pb_lower_ctx* ctx, pb_var* var, const pb_value* index,
+                           const pb_value* value, text_span span);
+// Gives a dynamic array new elements where the statement stands: the bound
+// text "hi" or "lo TO hi" is evaluated here, count = hi + 1 (0 when
+// negative, at most PB_ARRAY_MAX_ELEMENTS). With `preserve` the elements
+// kept are copied (a null block is allocated); otherwise the old block is
+// freed. "lo TO" sets the lower bound.
+comp_status pb_array_dimension(comp_status* status, pb_lower_ctx* ctx, pb_var* var, string_view bounds, u8 preserve,
+                               text_span span);
+// ERASE: frees a dynamic array's block and leaves it without elements.
+comp_status pb_array_erase(comp_status* status, pb_lower_ctx* ctx, pb_var* var, text_span span);
+// Sets the lower bound a dynamic array starts with at routine entry.
+void pb_array_set_initial_lower(pb_lower_ctx* ctx, pb_var* var, i64 lower, text_span span);
+// Frees the heap block of one of the routine's own dynamic arrays (given
+// by its creation-time copy); emitted with the release of the routine's
+// variables. A GLOBAL's block is left alone.
+comp_status pb_array_release(comp_status* status, pb_lower_ctx* ctx, const pb_var* copy, text_span span);
+
+// ---------------------------------------------------------------------------
 // Expressions
 // ---------------------------------------------------------------------------
+
+// A text folded at compile time is at most this long; a longer one is
+// reported ("string constant too long in PB expression") or, for SPACE$ and
+// STRING$, built at run time.
+inline constexpr u64 PB_FOLD_MAX_TEXT = u64{1} << 20;
+// Parentheses, unary operators and calls nested deeper than this in one
+// expression are reported instead of exhausting the compiler's stack.
+inline constexpr u32 PB_MAX_EXPRESSION_DEPTH = 256;
 
 void pb_expr_next(pb_expr_lexer* lexer);
 void pb_expr_skip_space(pb_expr_lexer* lexer);
@@ -717,6 +817,11 @@ comp_status pb_store_scalar(comp_status* status, pb_lower_ctx* ctx, pb_var* targ
 comp_status pb_store_variant_at_address(comp_status* status, pb_lower_ctx* ctx, const ir_value* address,
                                         const pb_value* value, const text_span* span);
 bool pb_is_variant_element_type(const pb_type* type);
+// Copies a whole record (memcpy of the TYPE's size) and gives the copy its
+// own STRING fields (cut to a fixed length); the destination's old texts
+// are released.
+void pb_copy_record(pb_lower_ctx* ctx, const pb_udt* udt, const ir_value& destination, const ir_value& source,
+                    text_span span);
 comp_status pb_assign_lhs(comp_status* status, pb_lower_ctx* ctx, const string_view* target,
                           const pb_value* value, const text_span* span);
 u64 pb_find_outer_bracket(string_view text, u64* close);

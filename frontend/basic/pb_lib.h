@@ -229,13 +229,14 @@ ir_value pb_lib_call(pb_lower_ctx* ctx, const char* routine, const ir_type& retu
                      std::initializer_list<ir_value> arguments, const text_span* span);
 ir_value pb_lib_i64_const(i64 value);
 
-// The simple-operand rule of the dialog, control, graphic, network,
-// registry, thread and serial-port statements: the text goes through
-// `pb_try_eval_expr` (a variable, a decimal integer or a quoted text);
-// anything else becomes 0 or the address of a new empty string literal.
+// The operands of the dialog, control, graphic, network, registry, thread
+// and serial-port statements: a variable, a decimal integer or a quoted text
+// is taken as `pb_try_eval_expr` reads it, any other text is evaluated in
+// full. An empty operand passes 0 or an empty text; one of the wrong kind
+// is reported by its conversion.
 pb_value pb_lib_try_operand(pb_lower_ctx* ctx, string_view text, const text_span* span);
-ir_value pb_lib_operand_int(pb_lower_ctx* ctx, const pb_value* value);
-ir_value pb_lib_operand_str(pb_lower_ctx* ctx, const pb_value* value);
+ir_value pb_lib_operand_int(pb_lower_ctx* ctx, const pb_value* value, const text_span* span);
+ir_value pb_lib_operand_str(pb_lower_ctx* ctx, const pb_value* value, const text_span* span);
 
 // Cuts `count - 1` top-level commas one after another: piece i lies between
 // comma i-1 and comma i, the last piece is everything after the last comma

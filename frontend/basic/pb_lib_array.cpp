@@ -135,25 +135,13 @@ comp_status pb_lower_array_sort_statement(comp_status* status, pb_lower_ctx* ctx
                                           const text_span* span) {
   array_operand array{};
   if (!find_array(ctx, pb_after_keyword(*text, "ARRAY SORT"), &array)) return comp_status_ok(status);
-  pb_var* var = array.var;
-  if (var->is_dynamic_array) {
-    if (!pb_ok(pb_ensure_open_block(status, ctx, span))) return *status;
-    ir_value data{};
-    ir_value count{};
-    load_array(ctx, var, span, &data, &count);
-    pb_lib_call(ctx, "bestof_array_sort_i64", pb_ir_void(), {data, count}, span);
-    return comp_status_ok(status);
-  }
-  // A fixed array sorts in place at its storage; a GLOBAL's storage is the
-  // address of an IR global (id 0) and is left alone, as is a variable
-  // without storage.
-  if (var->storage.id == 0 || !var->storage_made) return comp_status_ok(status);
+  // The elements from LBOUND to UBOUND are sorted: an array declared
+  // (1 TO 4) keeps its unused element 0 out of the order.
+  if (array.var->type.kind != PB_TYPE_ARRAY || !array.var->storage_made) return comp_status_ok(status);
   if (!pb_ok(pb_ensure_open_block(status, ctx, span))) return *status;
-  ir_value zero = pb_lib_i64_const(0);
   ir_value data{};
-  ir_type ptr = pb_ir_ptr();
-  ir_builder_emit_gep(&data, &ctx->builder, &var->storage, &zero, &ptr, span);
-  ir_value count = pb_lib_i64_const(static_cast<i64>(var->array_cells.count));
+  ir_value count{};
+  if (!pb_array_elements_in_bounds(ctx, array.var, *span, &data, &count)) return comp_status_ok(status);
   pb_lib_call(ctx, "bestof_array_sort_i64", pb_ir_void(), {data, count}, span);
   return comp_status_ok(status);
 }

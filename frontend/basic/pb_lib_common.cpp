@@ -25,18 +25,32 @@ pb_value pb_lib_try_operand(pb_lower_ctx* ctx, string_view text, const text_span
   pb_value v{};
   comp_status s;
   string_view trimmed = pb_trim(text);
+  // A number may be written as a file number: "#1" is 1.
+  if (trimmed.length > 1 && trimmed.data[0] == '#') trimmed = pb_trim(pb_lib_after(trimmed, 1));
+  if (trimmed.length == 0) return v;
   pb_try_eval_expr(&s, ctx, &trimmed, span, &v);
+  if (v.kind != PB_VALUE_INVALID) return v;
+  // Any other operand (an expression, a builtin, an equate) is evaluated in
+  // full; what cannot be evaluated is reported there and passes nothing.
+  if (!pb_ok(pb_eval_expr(&s, ctx, &trimmed, span, &v))) return pb_value{};
   return v;
 }
 
-ir_value pb_lib_operand_int(pb_lower_ctx* ctx, const pb_value* value) {
-  (void)ctx;
+ir_value pb_lib_operand_int(pb_lower_ctx* ctx, const pb_value* value, const text_span* span) {
   if (value->kind == PB_VALUE_INT && value->has_ir && value->ir.type.kind == IR_TYPE_I64) return value->ir;
-  return pb_lib_i64_const(0);
+  ir_value number{};
+  comp_status s;
+  if (value->kind == PB_VALUE_INVALID || !pb_ok(pb_lib_to_i64(&s, ctx, value, span, &number)))
+    return pb_lib_i64_const(0);
+  return number;
 }
 
-ir_value pb_lib_operand_str(pb_lower_ctx* ctx, const pb_value* value) {
+ir_value pb_lib_operand_str(pb_lower_ctx* ctx, const pb_value* value, const text_span* span) {
   if (value->kind == PB_VALUE_STRING && value->has_ir && value->ir.type.kind == IR_TYPE_PTR) return value->ir;
+  ir_value text{};
+  comp_status s;
+  if (value->kind != PB_VALUE_INVALID && pb_ok(pb_value_require_ptr_ir(&s, ctx, value, span, &text)))
+    return text;
   ir_value literal{};
   pb_make_string_literal(&literal, ctx, string_view{"", 0});
   return literal;
@@ -125,5 +139,13 @@ string_view pb_lib_slice(string_view text, u64 from, u64 to) {
 }
 
 string_view pb_lib_after(string_view text, u64 position) { return pb_lib_slice(text, position, text.length); }
+
+pb_var* pb_lib_find_var(pb_lower_ctx* ctx, string_view name) {
+  if (pb_var* var = pb_find_var(ctx, name)) return var;
+  if (name.length < 2) return nullptr;
+  char last = name.data[name.length - 1];
+  if (last != '$' && last != '%' && last != '!' && last != '#' && last != '&') return nullptr;
+  return pb_find_var(ctx, string_view{name.data, name.length - 1});
+}
 
 }  // namespace korvex

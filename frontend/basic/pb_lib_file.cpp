@@ -42,18 +42,21 @@ void close_slot(pb_lower_ctx* ctx, u64 number, const text_span* span) {
   *cell = ir_value{};
 }
 
-// A numeric item written to a file. Strings go to the text writer: the
-// integer writer would print the string's address as a number.
+// One item written to a file. A string goes to a text writer (the integer
+// writer would print the string's address as a number): PRINT # uses
+// WRITE$'s routine. PRINT # writes every other value as PRINT writes it to
+// the console, through its integer form; PUT # writes integers only.
 comp_status write_file_value(comp_status* status, pb_lower_ctx* ctx, const ir_value* handle, const pb_value* value,
-                             const text_span* span) {
-  if (value->kind == PB_VALUE_INT) {
+                             const text_span* span, bool print) {
+  if (value->kind == PB_VALUE_STRING) {
+    ir_value text{};
+    if (!pb_ok(pb_value_require_ptr_ir(status, ctx, value, span, &text))) return *status;
+    if (print) pb_lib_call(ctx, "bestof_write_str", pb_ir_i64(), {*handle, text}, span);
+    else pb_lib_call(ctx, "bestof_fprint_str", pb_ir_void(), {*handle, text}, span);
+  } else if (value->kind == PB_VALUE_INT || print) {
     ir_value number{};
     if (!pb_ok(pb_lib_to_i64(status, ctx, value, span, &number))) return *status;
     pb_lib_call(ctx, "bestof_fprint_i64", pb_ir_void(), {*handle, number}, span);
-  } else if (value->kind == PB_VALUE_STRING) {
-    ir_value text{};
-    if (!pb_ok(pb_value_require_ptr_ir(status, ctx, value, span, &text))) return *status;
-    pb_lib_call(ctx, "bestof_fprint_str", pb_ir_void(), {*handle, text}, span);
   }
   return comp_status_ok(status);
 }
@@ -272,18 +275,14 @@ comp_status pb_lower_print_file_statement(comp_status* status, pb_lower_ctx* ctx
   if (!open_file_operand(status, ctx, *text, span, "PRINT #: invalid file number", &handle, &rest)) return *status;
   rest = pb_trim(rest);
   while (rest.length > 0) {
-    u64 at = PB_NPOS;
-    for (u64 i = 0; i < rest.length; ++i) {
-      if (rest.data[i] == ',' || rest.data[i] == ';') {
-        at = i;
-        break;
-      }
-    }
+    // Items are split as PRINT splits them: not at a ',' or ';' inside a
+    // string literal or parentheses.
+    u64 at = pb_find_console_separator(rest, nullptr);
     string_view item = pb_trim(at == PB_NPOS ? rest : string_view{rest.data, at});
     if (item.length > 0) {
       pb_value value{};
       if (!pb_ok(pb_eval_expr(status, ctx, &item, span, &value))) return *status;
-      if (!pb_ok(write_file_value(status, ctx, &handle, &value, span))) return *status;
+      if (!pb_ok(write_file_value(status, ctx, &handle, &value, span, true))) return *status;
     }
     if (at == PB_NPOS) break;
     rest = pb_trim(pb_lib_after(rest, at + 1));
@@ -312,7 +311,7 @@ comp_status pb_lower_input_file_statement(comp_status* status, pb_lower_ctx* ctx
     }
     string_view name = pb_trim(comma == PB_NPOS ? rest : string_view{rest.data, comma});
     if (name.length > 0) {
-      pb_var* var = pb_find_var(ctx, name);
+      pb_var* var = pb_lib_find_var(ctx, name);
       if (!var) {
         pb_type int_type = pb_type_int();
         var = pb_create_var(ctx, name, &int_type, 0, span);
@@ -325,7 +324,7 @@ comp_status pb_lower_input_file_statement(comp_status* status, pb_lower_ctx* ctx
       // integer variable's slot may receive it.
       if (!pb_lib_is_integer_kind(var->type.kind) || !var->storage_made) {
         close_read_block(ctx, done, span);
-        return pb_diag_fn(status, ctx, span, "INPUT #: variable must be an integer variable");
+        return pb_diag_fn(status, ctx, span, "INPUT #: variable must be an integer");
       }
       ir_value address = pb_lib_data_address(ctx, var, span);
       pb_lib_call(ctx, "bestof_fread_i64", pb_ir_void(), {handle, address}, span);
@@ -350,7 +349,7 @@ comp_status pb_lower_input_file_line_statement(comp_status* status, pb_lower_ctx
 
   ir_basic_block* done = nullptr;
   if (!open_read_block(ctx, &handle, span, &done)) return comp_status_fail(status, STATUS_NO_MEMORY, "pb dead block");
-  pb_var* var = pb_find_var(ctx, rest);
+  pb_var* var = pb_lib_find_var(ctx, rest);
   if (!var) {
     pb_type string_type = pb_type_string();
     var = pb_create_var(ctx, rest, &string_type, 0, span);
@@ -359,10 +358,11 @@ comp_status pb_lower_input_file_line_statement(comp_status* status, pb_lower_ctx
       return pb_diag_fn(status, ctx, span, "LINE INPUT #: cannot create variable");
     }
   }
-  // The run-time routine stores a new text pointer through the address.
-  if (var->type.kind != PB_TYPE_STRING || !var->storage_made) {
+  // The run-time routine stores a new text pointer through the address:
+  // only a dynamic string's slot may receive it.
+  if ((var->type.kind != PB_TYPE_STRING && var->type.kind != PB_TYPE_WSTRING) || !var->storage_made) {
     close_read_block(ctx, done, span);
-    return pb_diag_fn(status, ctx, span, "LINE INPUT #: variable must be a STRING variable");
+    return pb_diag_fn(status, ctx, span, "LINE INPUT #: variable must be a string");
   }
   ir_value address = pb_lib_data_address(ctx, var, span);
   pb_lib_call(ctx, "bestof_fread_line", pb_ir_void(), {handle, address}, span);
@@ -401,7 +401,7 @@ comp_status pb_lower_get_statement(comp_status* status, pb_lower_ctx* ctx, const
   if (!pb_ok(split_position(status, ctx, &handle, rest, span, &target))) return *status;
   if (target.length == 0) return pb_diag_fn(status, ctx, span, kExpected);
 
-  pb_var* var = pb_find_var(ctx, target);
+  pb_var* var = pb_lib_find_var(ctx, target);
   if (!var) {
     if (!pb_ok(pb_ensure_open_block(status, ctx, span))) return *status;
     pb_type int_type = pb_type_int();
@@ -409,7 +409,7 @@ comp_status pb_lower_get_statement(comp_status* status, pb_lower_ctx* ctx, const
     if (!var) return pb_diag_fn(status, ctx, span, "GET #: cannot create variable");
   }
   if (!pb_lib_is_integer_kind(var->type.kind) || !var->storage_made)
-    return pb_diag_fn(status, ctx, span, "GET #: variable must be an integer variable");
+    return pb_diag_fn(status, ctx, span, "GET #: variable must be an integer");
   if (!pb_ok(pb_ensure_open_block(status, ctx, span))) return *status;
   ir_value address = pb_lib_data_address(ctx, var, span);
   pb_lib_call(ctx, "bestof_fread_i64", pb_ir_void(), {handle, address}, span);
@@ -431,7 +431,7 @@ comp_status pb_lower_put_statement(comp_status* status, pb_lower_ctx* ctx, const
   pb_value value{};
   if (!pb_ok(pb_eval_expr(status, ctx, &operand, span, &value))) return *status;
   if (!pb_ok(pb_ensure_open_block(status, ctx, span))) return *status;
-  return write_file_value(status, ctx, &handle, &value, span);
+  return write_file_value(status, ctx, &handle, &value, span, false);
 }
 
 comp_status pb_lower_field_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* text,
@@ -517,7 +517,7 @@ comp_status pb_lower_read_str_statement(comp_status* status, pb_lower_ctx* ctx, 
   if (!pb_ok(pb_eval_expr(status, ctx, &count_text, span, &count_value))) return *status;
   ir_value count{};
   if (!pb_ok(pb_value_require_int_ir(status, ctx, &count_value, span, &count))) return *status;
-  pb_var* var = pb_find_var(ctx, name);
+  pb_var* var = pb_lib_find_var(ctx, name);
   if (!var) {
     if (!pb_ok(pb_ensure_open_block(status, ctx, span))) return *status;
     pb_type string_type = pb_type_string();

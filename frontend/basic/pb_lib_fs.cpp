@@ -105,28 +105,32 @@ comp_status pb_lower_comm_statement(comp_status* status, pb_lower_ctx* ctx, cons
   if (!pb_ok(pb_ensure_open_block(status, ctx, span))) return *status;
   const string_view line = *text;
   if (pb_starts_with_keyword(line, "COMM OPEN")) {
-    pb_value port = pb_lib_try_operand(ctx, pb_after_keyword(line, "COMM OPEN"), span);
-    pb_lib_call(ctx, "bestof_comm_open", pb_ir_i64(), {pb_lib_operand_str(ctx, &port)}, span);
+    // "COMM OPEN port AS #n": the port is the text before AS.
+    string_view port_text = pb_after_keyword(line, "COMM OPEN");
+    u64 as = pb_find_keyword_top(port_text, "AS");
+    if (as != PB_NPOS) port_text = string_view{port_text.data, as};
+    pb_value port = pb_lib_try_operand(ctx, port_text, span);
+    pb_lib_call(ctx, "bestof_comm_open", pb_ir_i64(), {pb_lib_operand_str(ctx, &port, span)}, span);
   } else if (pb_starts_with_keyword(line, "COMM CLOSE")) {
     pb_value handle = pb_lib_try_operand(ctx, pb_after_keyword(line, "COMM CLOSE"), span);
-    pb_lib_call(ctx, "bestof_comm_close", pb_ir_i64(), {pb_lib_operand_int(ctx, &handle)}, span);
+    pb_lib_call(ctx, "bestof_comm_close", pb_ir_i64(), {pb_lib_operand_int(ctx, &handle, span)}, span);
   } else if (pb_starts_with_keyword(line, "COMM SET")) {
     string_view pieces[5];
     if (!pb_lib_split_operands(pb_after_keyword(line, "COMM SET"), 5, pieces)) return comp_status_ok(status);
     pb_value values[5];
     for (u64 i = 0; i < 5; ++i) values[i] = pb_lib_try_operand(ctx, pieces[i], span);
     pb_lib_call(ctx, "bestof_comm_set", pb_ir_i64(),
-                {pb_lib_operand_int(ctx, &values[0]), pb_lib_operand_int(ctx, &values[1]),
-                 pb_lib_operand_int(ctx, &values[2]), pb_lib_operand_int(ctx, &values[3]),
-                 pb_lib_operand_int(ctx, &values[4])},
+                {pb_lib_operand_int(ctx, &values[0], span), pb_lib_operand_int(ctx, &values[1], span),
+                 pb_lib_operand_int(ctx, &values[2], span), pb_lib_operand_int(ctx, &values[3], span),
+                 pb_lib_operand_int(ctx, &values[4], span)},
                 span);
   } else if (pb_starts_with_keyword(line, "COMM SEND")) {
     string_view pieces[2];
     if (!pb_lib_split_operands(pb_after_keyword(line, "COMM SEND"), 2, pieces)) return comp_status_ok(status);
     pb_value handle = pb_lib_try_operand(ctx, pieces[0], span);
     pb_value data = pb_lib_try_operand(ctx, pieces[1], span);
-    ir_value h = pb_lib_operand_int(ctx, &handle);
-    ir_value d = pb_lib_operand_str(ctx, &data);
+    ir_value h = pb_lib_operand_int(ctx, &handle, span);
+    ir_value d = pb_lib_operand_str(ctx, &data, span);
     ir_value length = pb_lib_call(ctx, "bestof_strlen", pb_ir_i64(), {d}, span);
     pb_lib_call(ctx, "bestof_comm_send", pb_ir_i64(), {h, d, length}, span);
   } else if (pb_starts_with_keyword(line, "COMM RECV")) {
@@ -134,7 +138,7 @@ comp_status pb_lower_comm_statement(comp_status* status, pb_lower_ctx* ctx, cons
     if (!pb_lib_split_operands(pb_after_keyword(line, "COMM RECV"), 2, pieces)) return comp_status_ok(status);
     pb_value handle = pb_lib_try_operand(ctx, pieces[0], span);
     pb_value count = pb_lib_try_operand(ctx, pieces[1], span);
-    pb_lib_call(ctx, "bestof_comm_recv", pb_ir_ptr(), {pb_lib_operand_int(ctx, &handle), pb_lib_operand_int(ctx, &count)},
+    pb_lib_call(ctx, "bestof_comm_recv", pb_ir_ptr(), {pb_lib_operand_int(ctx, &handle, span), pb_lib_operand_int(ctx, &count, span)},
                 span);
   }
   return comp_status_ok(status);

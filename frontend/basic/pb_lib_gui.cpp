@@ -48,11 +48,11 @@ comp_status pb_lower_dialog_statement(comp_status* status, pb_lower_ctx* ctx, co
     if (!split_required(cut_at_to(pb_after_keyword(t, "NEW")), 6, pieces, nullptr)) return comp_status_ok(status);
     pb_value values[6];
     for (int i = 0; i < 6; ++i) values[i] = pb_lib_try_operand(ctx, pieces[i], span);
-    ir_value title = pb_lib_operand_str(ctx, &values[1]);
-    ir_value x = pb_lib_operand_int(ctx, &values[2]);
-    ir_value y = pb_lib_operand_int(ctx, &values[3]);
-    ir_value w = pb_lib_operand_int(ctx, &values[4]);
-    ir_value h = pb_lib_operand_int(ctx, &values[5]);
+    ir_value title = pb_lib_operand_str(ctx, &values[1], span);
+    ir_value x = pb_lib_operand_int(ctx, &values[2], span);
+    ir_value y = pb_lib_operand_int(ctx, &values[3], span);
+    ir_value w = pb_lib_operand_int(ctx, &values[4], span);
+    ir_value h = pb_lib_operand_int(ctx, &values[5], span);
     pb_lib_call(ctx, "bestof_dialog_new", pb_ir_i64(), {x, y, w, h, title}, span);
     return comp_status_ok(status);
   }
@@ -91,19 +91,19 @@ comp_status pb_lower_control_statement(comp_status* status, pb_lower_ctx* ctx, c
       id = load_var_i64(ctx, id_var, span);
     } else {
       pb_value v = pb_lib_try_operand(ctx, pieces[2], span);
-      id = pb_lib_operand_int(ctx, &v);
+      id = pb_lib_operand_int(ctx, &v, span);
     }
     pb_value caption = pb_lib_try_operand(ctx, pieces[3], span);
-    ir_value caption_ptr = pb_lib_operand_str(ctx, &caption);
+    ir_value caption_ptr = pb_lib_operand_str(ctx, &caption, span);
     ir_value numbers[5];
     for (int i = 0; i < 4; ++i) {
       pb_value v = pb_lib_try_operand(ctx, pieces[4 + i], span);
-      numbers[i] = pb_lib_operand_int(ctx, &v);
+      numbers[i] = pb_lib_operand_int(ctx, &v, span);
     }
     numbers[4] = pb_lib_i64_const(0);
     if (ninth.length > 0) {
       pb_value v = pb_lib_try_operand(ctx, ninth, span);
-      numbers[4] = pb_lib_operand_int(ctx, &v);
+      numbers[4] = pb_lib_operand_int(ctx, &v, span);
     }
     pb_lib_call(ctx, "bestof_control_add", pb_ir_i64(),
                 {dialog, id, kind, caption_ptr, numbers[0], numbers[1], numbers[2], numbers[3], numbers[4]}, span);
@@ -405,7 +405,7 @@ comp_status pb_lower_graphic_statement(comp_status* status, pb_lower_ctx* ctx, c
   // Every form but WINDOW and CLOSE starts with the constant 0.
   if (match->form != GRAPHIC_WINDOW && match->form != GRAPHIC_CLOSE) args[n++] = pb_lib_i64_const(0);
   for (u64 i = 0; i < count; ++i)
-    args[n++] = ops[i].is_text ? pb_lib_operand_str(ctx, &values[i]) : pb_lib_operand_int(ctx, &values[i]);
+    args[n++] = ops[i].is_text ? pb_lib_operand_str(ctx, &values[i], span) : pb_lib_operand_int(ctx, &values[i], span);
   if (match->form == GRAPHIC_WINDOW) {
     // The title (operand 1) goes last.
     ir_value title = args[0];

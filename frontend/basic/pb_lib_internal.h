@@ -40,6 +40,10 @@ inline bool pb_lib_is_integer_kind(u32 kind) {
   }
 }
 
+// The variable a statement names: the name as written, else the name
+// without one type-suffix character, as expressions find it ("s$" finds s).
+pb_var* pb_lib_find_var(pb_lower_ctx* ctx, string_view name);
+
 // Bounds-clamped sub-views.
 string_view pb_lib_slice(string_view text, u64 from, u64 to);
 string_view pb_lib_after(string_view text, u64 position);

@@ -30,11 +30,14 @@ comp_status three_operands(comp_status* status, pb_lower_ctx* ctx, string_view t
   return comp_status_ok(status);
 }
 
+ir_value cast_value(pb_lower_ctx* ctx, const ir_value& value, const ir_type& type, const text_span* span) {
+  ir_value out{};
+  ir_builder_emit_cast(&out, &ctx->builder, &value, &type, span);
+  return out;
+}
+
 ir_value as_pointer(pb_lower_ctx* ctx, const ir_value* address, const text_span* span) {
-  ir_value pointer{};
-  ir_type ptr = pb_ir_ptr();
-  ir_builder_emit_cast(&pointer, &ctx->builder, address, &ptr, span);
-  return pointer;
+  return cast_value(ctx, *address, pb_ir_ptr(), span);
 }
 
 bool is_blank(char c) { return c == ' '; }
@@ -181,22 +184,36 @@ comp_status pb_lower_poke_str_statement(comp_status* status, pb_lower_ctx* ctx, 
   return comp_status_ok(status);
 }
 
+// POKE [type,] address, value. The type word gives the width written:
+// BYTE 1, WORD 2, DWORD 4, INTEGER, LONG, QUAD and CUR 8 (a float CUR value
+// scaled by 10000, as a CUR variable holds it), SINGLE a 4-byte float,
+// DOUBLE an 8-byte one, EXT the double and two zero bytes. Without a type
+// word the value is written as 8 bytes.
 comp_status pb_lower_poke_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* text,
                                     const text_span* span) {
   string_view t = pb_after_keyword(*text, "POKE");
   if (t.length > 2 && t.data[0] == '(' && t.data[t.length - 1] == ')') t = pb_trim(pb_lib_slice(t, 1, t.length - 1));
   if (!pb_ok(pb_ensure_open_block(status, ctx, span))) return *status;
 
+  enum poke_width { kQuad, kByte, kWord, kDword, kCurrency, kSingle, kDouble, kExtended };
+  static const struct {
+    const char* word;
+    poke_width width;
+  } kTypeWords[] = {{"BYTE", kByte},     {"WORD", kWord},     {"DWORD", kDword},   {"INTEGER", kQuad},
+                    {"LONG", kQuad},     {"QUAD", kQuad},     {"SINGLE", kSingle}, {"DOUBLE", kDouble},
+                    {"CUR", kCurrency},  {"EXT", kExtended}};
+  poke_width width = kQuad;
   u64 word_end = 0;
   while (word_end < t.length && t.data[word_end] != ',' && t.data[word_end] != ' ') ++word_end;
   string_view word = pb_trim(string_view{t.data, word_end});
-  static const char* const kTypeWords[] = {"BYTE", "WORD", "DWORD", "INTEGER", "LONG",
-                                           "QUAD", "SINGLE", "DOUBLE", "CUR", "EXT"};
   if (word.length > 0) {
-    for (const char* type_word : kTypeWords) {
-      if (!pb_sv_ieq_cstr(word, type_word)) continue;
+    for (const auto& type_word : kTypeWords) {
+      if (!pb_sv_ieq_cstr(word, type_word.word)) continue;
       u64 comma = pb_find_char_top(t, ',');
-      if (comma != PB_NPOS) t = pb_trim(pb_lib_after(t, comma + 1));
+      if (comma != PB_NPOS) {
+        t = pb_trim(pb_lib_after(t, comma + 1));
+        width = type_word.width;
+      }
       break;
     }
   }
@@ -209,28 +226,57 @@ comp_status pb_lower_poke_statement(comp_status* status, pb_lower_ctx* ctx, cons
   if (!pb_ok(pb_eval_expr(status, ctx, &address_text, span, &address_value))) return *status;
   if (!pb_ok(pb_eval_expr(status, ctx, &value_text, span, &value_value))) return *status;
   ir_value address{};
-  ir_value value{};
   if (!pb_ok(pb_lib_to_i64(status, ctx, &address_value, span, &address))) return *status;
-  if (!pb_ok(pb_lib_to_i64(status, ctx, &value_value, span, &value))) return *status;
   ir_value pointer = as_pointer(ctx, &address, span);
+  ir_value value{};
+  bool real = width == kSingle || width == kDouble || width == kExtended;
+  if (real) {
+    if (!pb_ok(pb_value_require_float_ir(status, ctx, &value_value, span, &value))) return *status;
+    if (width == kSingle) value = cast_value(ctx, value, ir_type_f32(), span);
+  } else {
+    if (width == kCurrency && value_value.kind == PB_VALUE_FLOAT) {
+      ir_value real_value{};
+      if (!pb_ok(pb_value_require_float_ir(status, ctx, &value_value, span, &real_value))) return *status;
+      ir_value scale{}, scaled{};
+      ir_type f64_type = pb_ir_f64();
+      ir_value_make_const_float(&scale, &f64_type, 10000.0);
+      ir_builder_emit_binary(&scaled, &ctx->builder, IR_OP_MUL, &f64_type, &real_value, &scale, span);
+      value_value = pb_value{};
+      value_value.kind = PB_VALUE_FLOAT;
+      value_value.has_ir = 1;
+      value_value.ir = scaled;
+    }
+    if (!pb_ok(pb_lib_to_i64(status, ctx, &value_value, span, &value))) return *status;
+    if (width == kByte) value = cast_value(ctx, value, ir_type_i8(), span);
+    if (width == kWord) value = cast_value(ctx, value, ir_type_i16(), span);
+    if (width == kDword) value = cast_value(ctx, value, ir_type_i32(), span);
+  }
   comp_status s;
   ir_builder_emit_store(&s, &ctx->builder, &pointer, &value, span);
+  if (width == kExtended) {
+    ir_value eight = pb_lib_i64_const(8), tail{}, zero{};
+    ir_type ptr = pb_ir_ptr(), i16_type = ir_type_i16();
+    ir_builder_emit_gep(&tail, &ctx->builder, &pointer, &eight, &ptr, span);
+    ir_value_make_const_int(&zero, &i16_type, 0);
+    ir_builder_emit_store(&s, &ctx->builder, &tail, &zero, span);
+  }
   return comp_status_ok(status);
 }
 
 comp_status pb_lower_asmdata_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* text,
                                        const text_span* span) {
-  (void)span;
   string_view line = pb_trim(*text);
   if (!ctx->in_asmdata) {
     if (!pb_starts_with_keyword(line, "ASMDATA")) return comp_status_ok(status);
     comp_status s;
     ctx->in_asmdata = 1;
+    ctx->asmdata_span = *span;
     ctx->asmdata_block = pb_arena_sv(ctx->fe->module->arena, pb_after_keyword(line, "ASMDATA"));
     byte_buffer_init(&s, &ctx->asmdata, ctx->fe->module->arena, 256);
     return comp_status_ok(status);
   }
-  if (pb_is_keyword_line(line, "END ASMDATA")) {
+  // END and ASMDATA close the block whatever blanks stand between them.
+  if (pb_starts_with_keyword(line, "END") && pb_is_keyword_line(pb_after_keyword(line, "END"), "ASMDATA")) {
     ctx->in_asmdata = 0;
     byte_buffer_dispose(&ctx->asmdata);
     return comp_status_ok(status);

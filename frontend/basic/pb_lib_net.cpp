@@ -33,8 +33,8 @@ void simple_arguments(pb_lower_ctx* ctx, const string_view* texts, const char* c
     if (classes[i] != 'x') values[i] = pb_lib_try_operand(ctx, texts[i], span);
   }
   for (u64 i = 0; i < count; ++i) {
-    if (classes[i] == 'i') out[i] = pb_lib_operand_int(ctx, &values[i]);
-    else if (classes[i] == 's') out[i] = pb_lib_operand_str(ctx, &values[i]);
+    if (classes[i] == 'i') out[i] = pb_lib_operand_int(ctx, &values[i], span);
+    else if (classes[i] == 's') out[i] = pb_lib_operand_str(ctx, &values[i], span);
   }
 }
 
@@ -124,7 +124,7 @@ bool split_to(string_view text, string_view* head, string_view* target) {
 
 ir_value simple_int(pb_lower_ctx* ctx, string_view text, const text_span* span) {
   pb_value v = pb_lib_try_operand(ctx, text, span);
-  return pb_lib_operand_int(ctx, &v);
+  return pb_lib_operand_int(ctx, &v, span);
 }
 
 // The routine's symbol: BASIC names are case-insensitive, so a routine of
@@ -163,7 +163,7 @@ comp_status pb_lower_register_statement(comp_status* status, pb_lower_ctx* ctx, 
   string_view pieces[2];
   if (!pb_lib_split_operands(pb_after_keyword(*text, "REGISTER KEY"), 2, pieces)) return comp_status_ok(status);
   pb_value path = pb_lib_try_operand(ctx, pieces[1], span);
-  ir_value key = pb_lib_call(ctx, "bestof_reg_open_key", pb_ir_i64(), {pb_lib_operand_str(ctx, &path)}, span);
+  ir_value key = pb_lib_call(ctx, "bestof_reg_open_key", pb_ir_i64(), {pb_lib_operand_str(ctx, &path, span)}, span);
   store_result(status, ctx, pieces[0], &key, span);
   return comp_status_ok(status);
 }
@@ -221,7 +221,7 @@ comp_status pb_lower_thread_statement(comp_status* status, pb_lower_ctx* ctx, co
     if (!pb_lib_split_operands(pb_after_keyword(line, "THREAD SET PRIORITY"), 2, pieces)) return comp_status_ok(status);
     pb_value h = pb_lib_try_operand(ctx, pieces[0], span);
     pb_value p = pb_lib_try_operand(ctx, pieces[1], span);
-    pb_lib_call(ctx, "bestof_thread_priority", pb_ir_i64(), {pb_lib_operand_int(ctx, &h), pb_lib_operand_int(ctx, &p)},
+    pb_lib_call(ctx, "bestof_thread_priority", pb_ir_i64(), {pb_lib_operand_int(ctx, &h, span), pb_lib_operand_int(ctx, &p, span)},
                 span);
   } else if (pb_is_keyword_line(line, "THREAD ID")) {
     pb_lib_call(ctx, "bestof_thread_id", pb_ir_i64(), {}, span);
@@ -258,9 +258,9 @@ comp_status pb_lower_xthread_statement(comp_status* status, pb_lower_ctx* ctx, c
       pb_value v = pb_lib_try_operand(ctx, item, span);
       if (v.kind == PB_VALUE_STRING) {
         tags[n] = 1;
-        values[n] = pb_lib_operand_str(ctx, &v);
+        values[n] = pb_lib_operand_str(ctx, &v, span);
       } else {
-        values[n] = pb_lib_operand_int(ctx, &v);
+        values[n] = pb_lib_operand_int(ctx, &v, span);
       }
       ++n;
     }

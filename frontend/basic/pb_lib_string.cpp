@@ -19,6 +19,17 @@ u64 find_comma_outside_quotes(string_view text) {
   return PB_NPOS;
 }
 
+// The type of SPLIT's array: its elements are the texts it fills in.
+pb_type string_array_type(pb_lower_ctx* ctx) {
+  pb_type array_type = pb_type_from_kind(PB_TYPE_ARRAY);
+  array_type.ir = pb_ir_ptr();
+  if (auto* element = arena_new<pb_type>(ctx->fe->module->arena)) {
+    *element = pb_type_string();
+    array_type.element = element;
+  }
+  return array_type;
+}
+
 // Gives an existing variable that is not an array the two array slots, in
 // the routine's entry block.
 void make_array(pb_lower_ctx* ctx, pb_var* var, const text_span* span) {
@@ -43,6 +54,7 @@ void make_array(pb_lower_ctx* ctx, pb_var* var, const text_span* span) {
   var->data_slot = data;
   var->bound_slot = count;
   var->storage_made = 1;
+  var->type = string_array_type(ctx);
 }
 
 // Takes a double-quoted literal from the front of `text`; the text moves
@@ -90,15 +102,11 @@ comp_status pb_lower_split_statement(comp_status* status, pb_lower_ctx* ctx, con
 
   pb_var* var = pb_find_var(ctx, array_name);
   if (!var) {
-    // A new array of strings, counted from 0 as every array SPLIT fills.
-    pb_type array_type{};
-    array_type.kind = PB_TYPE_ARRAY;
-    array_type.ir = pb_ir_ptr();
-    array_type.element = arena_new<pb_type>(ctx->fe->module->arena);
-    if (array_type.element) *array_type.element = pb_type_from_kind(PB_TYPE_STRING);
+    pb_type array_type = string_array_type(ctx);
     var = pb_create_var(ctx, array_name, &array_type, 0, span);
     if (!var) return pb_diag_fn(status, ctx, span, "SPLIT: cannot create array");
-    var->lower_bound = 0;
+    // An array made by SPLIT starts at 0.
+    pb_array_set_initial_lower(ctx, var, 0, *span);
   }
   if (!pb_ok(pb_ensure_open_block(status, ctx, span))) return *status;
   if (!var->is_dynamic_array) {

@@ -40,13 +40,6 @@ ir_value pb_call_routine(pb_lower_ctx* ctx, const char* routine, ir_type result,
   return out;
 }
 
-ir_value pb_i64_const(i64 value) {
-  ir_type i64 = pb_ir_i64();
-  ir_value v{};
-  ir_value_make_const_int(&v, &i64, value);
-  return v;
-}
-
 ir_value pb_as_i64(pb_lower_ctx* ctx, const ir_value* value, const text_span* span) {
   if (value->type.kind == IR_TYPE_I64) return *value;
   ir_type i64 = pb_ir_i64();
@@ -100,44 +93,6 @@ comp_status init_context(comp_status* status, pb_lower_ctx* ctx, pb_frontend* fe
   return ir_builder_init(status, &ctx->builder, fe->module);
 }
 
-// Copies a by-value UDT argument field by field into the parameter's own
-// record, duplicating string fields so the callee owns its copies.
-comp_status copy_udt_param(comp_status* status, pb_lower_ctx* ctx, pb_var* var, const pb_udt* udt,
-                           const ir_value* source, const text_span* span) {
-  ir_builder* b = &ctx->builder;
-  ir_type i64 = pb_ir_i64();
-  ir_type ptr = pb_ir_ptr();
-  for (u64 i = 0; i < udt->fields.count; ++i) {
-    const pb_udt_field* field = vector_get<pb_udt_field>(&udt->fields, i);
-    ir_value offset{}, from{}, to{};
-    ir_value_make_const_int(&offset, &i64, field->offset);
-    ir_builder_emit_gep(&from, b, source, &offset, &ptr, span);
-    ir_builder_emit_gep(&to, b, &var->storage, &offset, &ptr, span);
-    if (!is_string_like(field->type.kind)) {
-      ir_type t = field->type.ir.kind ? field->type.ir : pb_ir_from_pb_kind(field->type.kind);
-      if (t.kind == IR_TYPE_VOID) continue;
-      ir_value value{};
-      ir_builder_emit_load(&value, b, &from, &t, span);
-      if (!pb_ok(ir_builder_emit_store(status, b, &to, &value, span))) return *status;
-      continue;
-    }
-    ir_value old{}, text{}, copy{};
-    ir_builder_emit_load(&old, b, &to, &ptr, span);
-    if (!pb_ok(pb_emit_string_free_value(status, ctx, &old, span))) return *status;
-    ir_builder_emit_load(&text, b, &from, &ptr, span);
-    string_view strdup_name = sv("bestof_strdup");
-    ir_builder_emit_call(&copy, b, &strdup_name, &ptr, &text, 1, span);
-    if (field->type.fixed_length > 0) {
-      ir_value args[2] = {copy, {}};
-      ir_value_make_const_int(&args[1], &i64, field->type.fixed_length);
-      string_view left = sv("bestof_str_left");
-      ir_builder_emit_call(&copy, b, &left, &ptr, args, 2, span);
-    }
-    if (!pb_ok(ir_builder_emit_store(status, b, &to, &copy, span))) return *status;
-  }
-  return comp_status_ok(status);
-}
-
 comp_status lower_params(comp_status* status, pb_lower_ctx* ctx) {
   pb_routine* routine = ctx->routine;
   ir_builder* b = &ctx->builder;
@@ -147,7 +102,8 @@ comp_status lower_params(comp_status* status, pb_lower_ctx* ctx) {
     // Records, texts, containers and every BYREF parameter arrive as
     // addresses; a BYVAL floating parameter as an f64, as the platform
     // passes doubles (so DLL callers can pass them); the rest as an i64.
-    bool by_pointer = is_string_like(kind) || kind == PB_TYPE_UDT || kind == PB_TYPE_CONTAINER || param->by_reference;
+    bool by_pointer = is_string_like(kind) || kind == PB_TYPE_UDT || kind == PB_TYPE_CONTAINER ||
+                      kind == PB_TYPE_STRINGZ || kind == PB_TYPE_WSTRINGZ || param->by_reference;
     ir_type arg_type = by_pointer ? pb_ir_ptr() : is_float_kind(kind) ? pb_ir_f64() : pb_ir_i64();
     pb_type var_type = kind == PB_TYPE_CONTAINER ? param->type : pb_type_from_kind(kind);
     if (kind == PB_TYPE_UDT) var_type.name = param->type.name;
@@ -161,7 +117,7 @@ comp_status lower_params(comp_status* status, pb_lower_ctx* ctx) {
     if (kind == PB_TYPE_UDT) {
       const pb_udt* udt = pb_find_struct(ctx->fe, &param->type.name);
       if (udt && udt->size > 0 && var->storage_made && !param->by_reference) {
-        if (!pb_ok(copy_udt_param(status, ctx, var, udt, &arg, &routine->span))) return *status;
+        pb_copy_record(ctx, udt, var->storage, arg, routine->span);
       } else if (var->storage_made) {
         if (!pb_ok(ir_builder_emit_store(status, b, &var->storage, &arg, &routine->span))) return *status;
       } else {
@@ -169,6 +125,14 @@ comp_status lower_params(comp_status* status, pb_lower_ctx* ctx) {
         var->storage = arg;
         var->storage_made = 1;
       }
+    } else if ((kind == PB_TYPE_STRINGZ || kind == PB_TYPE_WSTRINGZ) && !param->by_reference && var->storage_made) {
+      // A BYVAL buffer receives a copy of the text, cut to its size.
+      ir_value args[3] = {var->storage, arg, {}};
+      ir_type i64t = pb_ir_i64(), ptr = pb_ir_ptr();
+      ir_value_make_const_int(&args[2], &i64t, param->type.fixed_length > 0 ? param->type.fixed_length : 8);
+      string_view copy = sv(kind == PB_TYPE_WSTRINGZ ? "bestof_wstrcpy_n" : "bestof_strcpy_n");
+      ir_value ignored{};
+      ir_builder_emit_call(&ignored, b, &copy, &ptr, args, 3, &routine->span);
     } else if (var->storage_made) {
       if (!pb_ok(ir_builder_emit_store(status, b, &var->storage, &arg, &routine->span))) return *status;
     }
@@ -343,6 +307,8 @@ comp_status finish_routine(comp_status* status, pb_lower_ctx* ctx) {
     if (!pb_ok(pb_ensure_open_block(status, ctx))) return *status;
     if (!pb_ok(pb_close_all_file_slots(status, ctx, span))) return *status;
   }
+  // A block that never ends would have swallowed the rest of the routine.
+  if (ctx->in_asmdata) return pb_diag(status, ctx->fe, &ctx->asmdata_span, "ASMDATA block without END ASMDATA");
   if (state->if_frames.count > 0) return pb_diag(status, ctx->fe, span, "PB function ended with open IF block");
   if (state->for_frames.count > 0) return pb_diag(status, ctx->fe, span, "PB function ended with open FOR block");
   if (state->loop_frames.count > 0)

@@ -64,6 +64,12 @@ comp_status pb_frontend_build_ir_ex(comp_status* status, const source_file* sour
 // instead of recursing without end.
 inline constexpr u32 PB_MAX_MACRO_DEPTH = 64;
 inline constexpr u32 PB_MAX_INCLUDE_DEPTH = 16;
+// Lines one compile lowers from macro bodies and included files: a macro
+// that expands itself twice per body stops here, not after 2^64 lines.
+inline constexpr u64 PB_MAX_EXPANDED_LINES = 1000000;
+// Statements nested in one another (a single-line IF holds its statements)
+// deeper than this are reported instead of exhausting the compiler's stack.
+inline constexpr u32 PB_MAX_STATEMENT_DEPTH = 256;
 // GOSUB nesting kept at run time; deeper nesting wraps around.
 inline constexpr u32 PB_GOSUB_STACK_DEPTH = 64;
 
@@ -72,6 +78,7 @@ struct pb_stmt_state {
   vector macro_counter;  // u64, one element: number of the next macro expansion
   vector data_values;    // i64, the DATA constants in lowering order
   u64 data_cursor;       // index of the next DATA value that READ takes
+  u64 expanded_lines;    // lines lowered from macro bodies and includes so far
 };
 
 struct pb_if_frame {
@@ -139,6 +146,7 @@ struct pb_routine_state {
   ir_basic_block* gosub_dispatch;
   u32 macro_depth;
   u32 include_depth;
+  u32 statement_depth;  // statements open around the current one (single-line IF, macros, includes)
 };
 
 pb_stmt_state* pb_stmt_state_of(pb_frontend* fe);
@@ -178,8 +186,6 @@ ir_value pb_emit_entry_alloca(pb_lower_ctx* ctx, const ir_type* type, const text
 // returns the call's result value.
 ir_value pb_call_routine(pb_lower_ctx* ctx, const char* routine, ir_type result,
                          std::initializer_list<ir_value> args, const text_span* span);
-// An i64 constant operand.
-ir_value pb_i64_const(i64 value);
 // The value as an i64: itself when it is one, else a cast of it.
 ir_value pb_as_i64(pb_lower_ctx* ctx, const ir_value* value, const text_span* span);
 // True for variables whose slot holds a plain integer (the integer kinds and
@@ -242,8 +248,8 @@ bool pb_match_word_at(string_view text, u64 position, string_view word);
 
 // Metastatements: #INCLUDE and conditional compilation.
 comp_status pb_pp_handle(comp_status* status, pb_lower_ctx* ctx, const string_view* text, const text_span* span);
-// The truth of an #IF condition; `too_deep` (when given) tells whether its
-// nesting passed the limit, which makes it false.
+// The truth of a condition; `too_deep` (when given) tells that it nests
+// deeper than PB_MAX_EXPRESSION_DEPTH and was not evaluated.
 bool pb_pp_eval(pb_frontend* fe, string_view text, bool* too_deep = nullptr);
 
 // Assignment, INCR, DECR and SWAP.

@@ -30,20 +30,18 @@ void advance(string_view* t, u64 n) {
   t->length -= n;
 }
 
-// One #IF condition being evaluated: nested parentheses and NOTs are
-// counted so that no condition can exhaust the stack.
-struct meta_eval {
+// State of one condition's evaluation: the equates, and how deep the
+// parentheses and NOTs around the current atom go.
+struct pp_eval {
   pb_frontend* fe;
   u32 depth;
   bool too_deep;
 };
 
-constexpr u32 kMaxConditionDepth = 256;
-
-bool eval_or(meta_eval* e, string_view* t);
+bool eval_or(pp_eval* e, string_view* t);
 
 // "%NAME" or a run of decimal digits; 0 and nothing consumed otherwise.
-i64 eval_num(pb_frontend* fe, string_view* t, bool* found) {
+i64 eval_num(pp_eval* ev, string_view* t, bool* found) {
   skip_blanks(t);
   *found = false;
   if (t->length > 1 && t->data[0] == '%' && pb_is_ident_start(static_cast<u8>(t->data[1]))) {
@@ -52,7 +50,7 @@ i64 eval_num(pb_frontend* fe, string_view* t, bool* found) {
     string_view name{t->data + 1, end - 1};
     advance(t, end);
     *found = true;
-    pb_equate* e = pb_find_equate(fe, name);
+    pb_equate* e = pb_find_equate(ev->fe, name);
     return e && equate_defined(e) ? e->int_value : 0;
   }
   u64 end = 0;
@@ -67,28 +65,33 @@ i64 eval_num(pb_frontend* fe, string_view* t, bool* found) {
   return value;
 }
 
-bool eval_atom(meta_eval* e, string_view* t) {
-  pb_frontend* fe = e->fe;
-  skip_blanks(t);
-  if (t->length == 0) return true;
-  bool nested = pb_starts_with_i(*t, "NOT ") || t->data[0] == '(';
-  if (nested && e->depth >= kMaxConditionDepth) {
+bool eval_atom(pp_eval* e, string_view* t);
+
+// An atom one level deeper (after NOT or inside parentheses); past the
+// limit the condition is refused instead of recursing on.
+bool eval_nested(pp_eval* e, string_view* t, bool parenthesised) {
+  if (e->depth >= PB_MAX_EXPRESSION_DEPTH) {
     e->too_deep = true;
     advance(t, t->length);
     return false;
   }
+  ++e->depth;
+  bool value = parenthesised ? eval_or(e, t) : eval_atom(e, t);
+  --e->depth;
+  return value;
+}
+
+bool eval_atom(pp_eval* e, string_view* t) {
+  pb_frontend* fe = e->fe;
+  skip_blanks(t);
+  if (t->length == 0) return true;
   if (pb_starts_with_i(*t, "NOT ")) {
     advance(t, 4);
-    ++e->depth;
-    bool value = !eval_atom(e, t);
-    --e->depth;
-    return value;
+    return !eval_nested(e, t, false);
   }
   if (t->data[0] == '(') {
     advance(t, 1);
-    ++e->depth;
-    bool value = eval_or(e, t);
-    --e->depth;
+    bool value = eval_nested(e, t, true);
     skip_blanks(t);
     if (t->length > 0 && t->data[0] == ')') advance(t, 1);
     return value;
@@ -97,7 +100,7 @@ bool eval_atom(meta_eval* e, string_view* t) {
   {
     string_view probe = *t;
     bool found = false;
-    i64 left = eval_num(fe, &probe, &found);
+    i64 left = eval_num(e, &probe, &found);
     if (found) {
       skip_blanks(&probe);
       static constexpr const char* ops[] = {"<>", "<=", ">=", "=", "<", ">"};
@@ -107,7 +110,7 @@ bool eval_atom(meta_eval* e, string_view* t) {
         string_view after = probe;
         advance(&after, n);
         bool right_found = false;
-        i64 right = eval_num(fe, &after, &right_found);
+        i64 right = eval_num(e, &after, &right_found);
         *t = after;
         switch (op[0] == '<' ? (op[1] == '>' ? 1 : op[1] == '=' ? 2 : 3) : op[0] == '>' ? (op[1] ? 4 : 5) : 0) {
           case 0: return left == right;
@@ -124,7 +127,7 @@ bool eval_atom(meta_eval* e, string_view* t) {
   // false.
   if (t->data[0] >= '0' && t->data[0] <= '9') {
     bool found = false;
-    return eval_num(fe, t, &found) != 0;
+    return eval_num(e, t, &found) != 0;
   }
   if (pb_starts_with_i(*t, "%DEF(")) {
     advance(t, 5);
@@ -141,10 +144,10 @@ bool eval_atom(meta_eval* e, string_view* t) {
   if (t->length > 1 && t->data[0] == '%' && pb_is_ident_start(static_cast<u8>(t->data[1]))) {
     u64 end = 1;
     while (end < t->length && pb_is_ident_part(static_cast<u8>(t->data[end]))) ++end;
-    pb_equate* equate = pb_find_equate(fe, string_view{t->data + 1, end - 1});
+    pb_equate* e = pb_find_equate(fe, string_view{t->data + 1, end - 1});
     advance(t, end);
-    if (!equate) return false;
-    return equate_defined(equate) ? equate->int_value != 0 : equate_has_value(equate);
+    if (!e) return false;
+    return equate_defined(e) ? e->int_value != 0 : equate_has_value(e);
   }
   // Any other word: skipped up to a blank, ")", "AND" or "OR"; true.
   u64 end = 0;
@@ -158,7 +161,7 @@ bool eval_atom(meta_eval* e, string_view* t) {
   return true;
 }
 
-bool eval_and(meta_eval* e, string_view* t) {
+bool eval_and(pp_eval* e, string_view* t) {
   bool value = eval_atom(e, t);
   while (true) {
     skip_blanks(t);
@@ -169,7 +172,7 @@ bool eval_and(meta_eval* e, string_view* t) {
   }
 }
 
-bool eval_or(meta_eval* e, string_view* t) {
+bool eval_or(pp_eval* e, string_view* t) {
   bool value = eval_and(e, t);
   while (true) {
     skip_blanks(t);
@@ -188,6 +191,9 @@ comp_status lower_included_text(comp_status* status, pb_lower_ctx* ctx, string_v
     if (!at_end && text.data[i] != '\r' && text.data[i] != '\n') continue;
     if (i > start) {
       string_view line{text.data + start, i - start};
+      pb_stmt_state* counts = pb_stmt_state_of(ctx->fe);
+      if (counts && ++counts->expanded_lines > PB_MAX_EXPANDED_LINES)
+        return pb_diag_fn(status, ctx, span, "macro expansion limit exceeded");
       if (!pb_ok(pb_lower_statement(status, ctx, &line, span))) return *status;
     }
     if (at_end) break;
@@ -254,7 +260,7 @@ string_view include_name(string_view text) {
 }  // namespace
 
 bool pb_pp_eval(pb_frontend* fe, string_view text, bool* too_deep) {
-  meta_eval e{fe, 0, false};
+  pp_eval e{fe, 0, false};
   bool value = eval_or(&e, &text);
   if (too_deep) *too_deep = e.too_deep;
   return value;
@@ -297,8 +303,9 @@ comp_status pb_pp_handle(comp_status* status, pb_lower_ctx* ctx, const string_vi
     if (!top || *top >= 2) return comp_status_ok(status);
     if (*top != 0) {
       bool too_deep = false;
-      if (pb_pp_eval(ctx->fe, pb_after_keyword(t, "ELSEIF"), &too_deep)) *top = 0;
-      if (too_deep) return pb_report(status, ctx, *span, "#ELSEIF condition nested too deeply");
+      bool value = pb_pp_eval(ctx->fe, pb_after_keyword(t, "ELSEIF"), &too_deep);
+      if (too_deep) return pb_report(status, ctx, *span, "#IF condition nested too deeply");
+      if (value) *top = 0;
     } else {
       *top = 3;  // a branch of this level was compiled: every later one is skipped
     }

@@ -127,8 +127,12 @@ comp_status dispatch_keywords(comp_status* status, const stmt_line& s, bool* tak
       {"CLIPBOARD GET", pb_lower_clipboard_get_statement},
       {"CLIPBOARD SET", pb_lower_clipboard_set_statement},
   };
-  for (const auto& row : line_rows)
-    if (s.k(row.keyword)) return row.lower(status, ctx, line, span);
+  for (const auto& row : line_rows) {
+    if (!s.k(row.keyword)) continue;
+    // "GLOBAL size AS LONG" declares a variable named like a sub-keyword.
+    if (pb_starts_with_keyword(sv(row.keyword), "GLOBAL") && !pb_is_global_memory_statement(s.text)) break;
+    return row.lower(status, ctx, line, span);
+  }
   if (s.k("PLAY WAVE")) {
     rest = s.rest("PLAY WAVE");
     return pb_lower_single_arg_statement(status, ctx, &rest, "bestof_play_wave", span);
@@ -238,45 +242,35 @@ comp_status dispatch_call_form(comp_status* status, const stmt_line& s, bool* ta
   u64 paren = pb_find_char_top(line, '(');
   string_view name = pb_trim(paren == PB_NPOS ? line : string_view{line.data, paren});
   bool call_form = paren != PB_NPOS && line.data[line.length - 1] == ')';
-  if (!call_form && pb_find_char_top(line, '=') != PB_NPOS) return comp_status_ok(status);
-  pb_routine* routine = pb_find_function(ctx->fe, &name);
-  if (routine && (call_form || routine->is_sub)) {
-    if (call_form) {
-      pb_value ignored{};
-      comp_status local{};
-      if (pb_ok(pb_eval_expr(&local, ctx, &line, s.span, &ignored))) {
-        *taken = true;
-        return comp_status_ok(status);
-      }
-      return comp_status_ok(status);
-    }
-    // A call never lands behind a terminator (sound form: the block check
-    // keeps the verifier's "instruction after terminator" away).
-    if (!pb_ok(open_block(status, ctx))) return *status;
-    *taken = true;
-    if (!pb_ok(pb_emit_user_call(status, ctx, routine->name, *s.span, nullptr))) return *status;
-    pb_forget_known_values(ctx);
+  pb_routine* routine = call_form ? pb_find_function(ctx->fe, &name) : nullptr;
+  if (routine) {
+    pb_value ignored{};
+    comp_status local{};
+    if (pb_ok(pb_eval_expr(&local, ctx, &line, s.span, &ignored))) *taken = true;
     return comp_status_ok(status);
   }
-  // "Name arg1, arg2": a SUB called with its arguments but without
-  // parentheses is lowered as "Name(arg1, arg2)".
-  if (!routine && !call_form) {
-    u64 blank = 0;
-    while (blank < line.length && !pb_is_space(static_cast<u8>(line.data[blank]))) ++blank;
-    string_view word{line.data, blank};
-    pb_routine* sub = blank < line.length ? pb_find_function(ctx->fe, &word) : nullptr;
-    if (sub && sub->is_sub) {
-      string_view args = pb_trim(string_view{line.data + blank, line.length - blank});
-      arena* a = ctx->fe->module->arena;
-      string_view open = pb_join_sv(a, word, sv("("));
-      string_view call = pb_join_sv(a, pb_join_sv(a, open, args), sv(")"));
-      pb_value ignored{};
-      comp_status local{};
-      if (call.data && pb_ok(pb_eval_expr(&local, ctx, &call, s.span, &ignored))) {
-        *taken = true;
-        return comp_status_ok(status);
-      }
+  // "Name" or "Name arg1, arg2": a SUB called without parentheses around
+  // its arguments (which may hold parentheses of their own: "Show a(1)").
+  u64 word_end = 0;
+  while (word_end < line.length && pb_is_ident_part(static_cast<u8>(line.data[word_end]))) ++word_end;
+  string_view word{line.data, word_end};
+  string_view args = pb_trim(string_view{line.data + word_end, line.length - word_end});
+  bool separated = word_end == line.length || pb_is_space(static_cast<u8>(line.data[word_end]));
+  pb_routine* sub = separated ? pb_find_function(ctx->fe, &word) : nullptr;
+  if (sub && sub->is_sub && pb_find_assignment_eq(args) == PB_NPOS) {
+    if (!pb_ok(open_block(status, ctx))) return *status;
+    *taken = true;
+    if (args.length == 0) {
+      if (!pb_ok(pb_emit_user_call(status, ctx, sub->name, *s.span, nullptr))) return *status;
+      pb_forget_known_values(ctx);
+      return comp_status_ok(status);
     }
+    arena* a = ctx->fe->module->arena;
+    string_view call = pb_join_sv(a, pb_join_sv(a, pb_join_sv(a, word, sv("(")), args), sv(")"));
+    pb_value ignored{};
+    if (!pb_ok(pb_eval_expr(status, ctx, &call, s.span, &ignored))) return *status;
+    pb_forget_known_values(ctx);
+    return comp_status_ok(status);
   }
   if (call_form && !routine) {
     pb_macro* macro = pb_find_macro(ctx->fe, &name);
@@ -396,9 +390,25 @@ comp_status dispatch_tail(comp_status* status, const stmt_line& s) {
 
 }  // namespace
 
+namespace {
+comp_status lower_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* line, const text_span* span);
+}  // namespace
+
 comp_status pb_lower_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* line,
                                const text_span* span) {
   if (!ctx || !line || !span) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pb_lower_statement");
+  pb_routine_state* state = pb_routine_state_of(ctx);
+  if (!state) return lower_statement(status, ctx, line, span);
+  if (state->statement_depth >= PB_MAX_STATEMENT_DEPTH) return pb_report(status, ctx, *span, "PB statement nested too deeply");
+  ++state->statement_depth;
+  comp_status result = lower_statement(status, ctx, line, span);
+  --state->statement_depth;
+  return result;
+}
+
+namespace {
+
+comp_status lower_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* line, const text_span* span) {
   stmt_line s{ctx, pb_trim(*line), span};
   if (s.text.length == 0) return comp_status_ok(status);
   if (ctx->in_asmdata || s.k("ASMDATA")) return pb_lower_asmdata_statement(status, ctx, &s.text, span);
@@ -426,5 +436,7 @@ comp_status pb_lower_statement(comp_status* status, pb_lower_ctx* ctx, const str
   if (s.k("LET")) s.text = s.rest("LET");
   return dispatch_tail(status, s);
 }
+
+}  // namespace
 
 }  // namespace korvex

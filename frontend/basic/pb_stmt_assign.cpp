@@ -67,25 +67,9 @@ comp_status lower_typed_variant(comp_status* status, pb_lower_ctx* ctx, string_v
       if (!pb_ok(pb_ensure_open_block(status, ctx))) return *status;
       string_view index_text = pb_trim(string_view{inner.data + open + 1, inner.length - open - 2});
       pb_value index{};
-      ir_value index_ir{}, offset{}, base{}, address{};
+      ir_value address{};
       if (!pb_ok(pb_eval_expr(status, ctx, &index_text, span, &index))) return *status;
-      if (!pb_ok(pb_value_require_int_ir(status, ctx, &index, span, &index_ir))) return *status;
-      if (index.is_int_const) {
-        ir_value_make_const_int(&offset, &i64, index.int_value * 8);
-      } else {
-        ir_value eight{};
-        ir_value_make_const_int(&eight, &i64, 8);
-        ir_value wide = pb_as_i64(ctx, &index_ir, span);
-        ir_builder_emit_binary(&offset, b, IR_OP_MUL, &i64, &wide, &eight, span);
-      }
-      if (array->is_dynamic_array && array->data_slot.id != 0) {
-        ir_builder_emit_load(&base, b, &array->data_slot, &ptr, span);
-      } else if (array->storage_made && array->storage.id != 0) {
-        base = array->storage;
-      } else {
-        return pb_diag_fn(status, ctx, span, "VARIANT typed array target has no runtime slot");
-      }
-      ir_builder_emit_gep(&address, b, &base, &offset, &ptr, span);
+      if (!pb_ok(pb_array_element_address(status, ctx, array, &index, *span, &address))) return *status;
       return pb_store_variant_at_address(status, ctx, &address, value, span);
     }
   }

@@ -7,13 +7,6 @@ namespace korvex {
 
 namespace {
 
-ir_value ptr_null() {
-  ir_type ptr = pb_ir_ptr();
-  ir_value v{};
-  ir_value_make_const_int(&v, &ptr, 0);
-  return v;
-}
-
 // Calls `each` with every non-empty item of a top-level comma list.
 template <typename F>
 comp_status for_each_item(comp_status* status, string_view rest, F each) {
@@ -116,16 +109,7 @@ comp_status pb_lower_erase(comp_status* status, pb_lower_ctx* ctx, const string_
   string_view name = pb_trim(string_view{rest.data, open});
   pb_var* var = pb_find_var(ctx, &name);
   if (!var || !var->is_dynamic_array) return comp_status_ok(status);
-  if (!pb_ok(pb_ensure_open_block(status, ctx))) return *status;
-  ir_value heap = pb_call_routine(ctx, "GetProcessHeap", pb_ir_ptr(), {}, span);
-  if (heap.id == 0) return comp_status_fail(status, STATUS_FRONTEND, "ERASE GetProcessHeap");
-  ir_type ptr = pb_ir_ptr();
-  ir_value old{};
-  ir_builder_emit_load(&old, &ctx->builder, &var->data_slot, &ptr, span);
-  pb_call_routine(ctx, "HeapFree", pb_ir_i64(), {heap, pb_i64_const(0), old}, span);
-  ir_value null_ptr = ptr_null(), zero = pb_i64_const(0);
-  if (!pb_ok(ir_builder_emit_store(status, &ctx->builder, &var->data_slot, &null_ptr, span))) return *status;
-  return ir_builder_emit_store(status, &ctx->builder, &var->bound_slot, &zero, span);
+  return pb_array_erase(status, ctx, var, *span);
 }
 
 comp_status pb_lower_redim(comp_status* status, pb_lower_ctx* ctx, const string_view* line, const text_span* span) {
@@ -149,9 +133,7 @@ comp_status pb_lower_redim(comp_status* status, pb_lower_ctx* ctx, const string_
   arena* a = ctx->fe->module->arena;
 
   pb_var* var = pb_find_var(ctx, &name);
-  bool created = false;
   if (!var) {
-    created = true;
     pb_type type = pb_type_from_kind(PB_TYPE_ARRAY);
     type.ir = pb_ir_ptr();
     u64 as = pb_find_keyword_top(tail, "AS");
@@ -160,6 +142,8 @@ comp_status pb_lower_redim(comp_status* status, pb_lower_ctx* ctx, const string_
       pb_type element{};
       comp_status parsed{};
       if (pb_ok(pb_parse_type_text(&parsed, ctx->fe, &type_text, span, &element)) && element.kind != 0) {
+        if (!pb_array_element_supported(element.kind))
+          return pb_report(status, ctx, *span, "arrays of this element type are not supported");
         auto* copy = arena_new<pb_type>(a);
         if (copy) {
           *copy = element;
@@ -169,84 +153,10 @@ comp_status pb_lower_redim(comp_status* status, pb_lower_ctx* ctx, const string_
     }
     var = pb_create_var(ctx, &name, &type, 0, span);
     if (!var) return comp_status_ok(status);
+    // An array made by REDIM starts at 0.
+    pb_array_set_initial_lower(ctx, var, 0, *span);
   }
-
-  // Element count: the upper bound plus one, or the whole bounds text, or 10.
-  i64 count = 10;
-  u64 to = pb_find_keyword_top(bounds, "TO");
-  string_view upper = to == PB_NPOS ? bounds : pb_trim(string_view{bounds.data + to + 2, bounds.length - to - 2});
-  pb_value value{};
-  comp_status ignored{};
-  if (pb_ok(pb_eval_expr(&ignored, ctx, &upper, span, &value)) && value.is_int_const) {
-    count = value.int_value + 1;
-  } else if (pb_ok(pb_eval_expr(&ignored, ctx, &bounds, span, &value)) && value.is_int_const) {
-    count = value.int_value;
-  }
-  if (count < 0) count = 0;
-  if (count > 0x100000) count = 0x100000;
-
-  ir_type ptr = pb_ir_ptr();
-  ir_type int64 = pb_ir_i64();
-  bool is_new = created || !var->is_dynamic_array || var->data_slot.id == 0;
-  if (created) var->lower_bound = 0;
-  if (!var->is_dynamic_array || var->data_slot.id == 0) {
-    ir_basic_block* saved = ctx->builder.block;
-    ir_builder_set_block(&ctx->builder, ctx->entry_block);
-    var->is_dynamic_array = 1;
-    var->lower_bound = 0;
-    ir_builder_emit_alloca(&var->data_slot, &ctx->builder, &ptr, span);
-    ir_builder_emit_alloca(&var->bound_slot, &ctx->builder, &int64, span);
-    ir_value null_ptr = ptr_null(), zero = pb_i64_const(0);
-    ir_builder_emit_store(&ignored, &ctx->builder, &var->data_slot, &null_ptr, span);
-    ir_builder_emit_store(&ignored, &ctx->builder, &var->bound_slot, &zero, span);
-    var->storage_made = 1;
-    ir_builder_set_block(&ctx->builder, saved);
-  }
-  if (!pb_ok(pb_ensure_open_block(status, ctx))) return *status;
-  i64 bytes = static_cast<i64>(var->element_size) * count;
-  if (bytes == 0) bytes = count * 8;
-  ir_value count_ir = pb_i64_const(count), bytes_ir = pb_i64_const(bytes);
-  ir_builder* b = &ctx->builder;
-
-  bool variant = var->type.kind == PB_TYPE_ARRAY && var->type.element && var->type.element->kind == PB_TYPE_VARIANT;
-  ir_value block{};
-  if (variant) {
-    if (!is_new) {
-      ir_value old{}, old_count{};
-      ir_builder_emit_load(&old, b, &var->data_slot, &ptr, span);
-      ir_builder_emit_load(&old_count, b, &var->bound_slot, &int64, span);
-      if (preserve) {
-        block = pb_call_routine(ctx, "bestof_variant_array_redim_preserve", ptr, {old, old_count, count_ir}, span);
-        if (block.id == 0) return comp_status_fail(status, STATUS_FRONTEND, "REDIM variant preserve");
-        if (!pb_ok(ir_builder_emit_store(status, b, &var->data_slot, &block, span))) return *status;
-        return ir_builder_emit_store(status, b, &var->bound_slot, &count_ir, span);
-      }
-      pb_call_routine(ctx, "bestof_variant_array_free", pb_ir_void(), {old, old_count}, span);
-    }
-    ir_value heap = pb_call_routine(ctx, "GetProcessHeap", ptr, {}, span);
-    if (heap.id == 0) return comp_status_fail(status, STATUS_FRONTEND, "REDIM variant GetProcessHeap");
-    block = pb_call_routine(ctx, "HeapAlloc", ptr, {heap, pb_i64_const(8), bytes_ir}, span);
-    if (block.id == 0) return comp_status_fail(status, STATUS_FRONTEND, "REDIM variant HeapAlloc");
-  } else {
-    ir_value heap = pb_call_routine(ctx, "GetProcessHeap", ptr, {}, span);
-    if (heap.id == 0) return comp_status_fail(status, STATUS_FRONTEND, "REDIM GetProcessHeap");
-    if (preserve && !is_new) {
-      ir_value old{};
-      ir_builder_emit_load(&old, b, &var->data_slot, &ptr, span);
-      block = pb_call_routine(ctx, "HeapReAlloc", ptr, {heap, pb_i64_const(8), old, bytes_ir}, span);
-      if (block.id == 0) return comp_status_fail(status, STATUS_FRONTEND, "REDIM HeapReAlloc");
-    } else {
-      block = pb_call_routine(ctx, "HeapAlloc", ptr, {heap, pb_i64_const(8), bytes_ir}, span);
-      if (block.id == 0) return comp_status_fail(status, STATUS_FRONTEND, "REDIM HeapAlloc");
-      if (!is_new) {
-        ir_value old{};
-        ir_builder_emit_load(&old, b, &var->data_slot, &ptr, span);
-        pb_call_routine(ctx, "HeapFree", pb_ir_i64(), {heap, pb_i64_const(0), old}, span);
-      }
-    }
-  }
-  if (!pb_ok(ir_builder_emit_store(status, b, &var->data_slot, &block, span))) return *status;
-  return ir_builder_emit_store(status, b, &var->bound_slot, &count_ir, span);
+  return pb_array_dimension(status, ctx, var, bounds, preserve, *span);
 }
 
 }  // namespace korvex

@@ -10,14 +10,10 @@ namespace korvex {
 
 namespace {
 
-// The fast operand rule: a lone variable, a decimal integer or a quoted
-// text; an integer with an IR value is taken, anything else is 0.
+// An integer operand, as the library statements read theirs.
 ir_value fast_int_operand(pb_lower_ctx* ctx, string_view text, const text_span* span) {
-  pb_value value{};
-  comp_status ignored{};
-  pb_try_eval_expr(&ignored, ctx, &text, span, &value);
-  if (value.kind == PB_VALUE_INT && value.has_ir) return pb_as_i64(ctx, &value.ir, span);
-  return pb_i64_const(0);
+  pb_value value = pb_lib_try_operand(ctx, text, span);
+  return pb_lib_operand_int(ctx, &value, span);
 }
 
 }  // namespace
@@ -138,16 +134,8 @@ comp_status pb_lower_gui_statement(comp_status* status, pb_lower_ctx* ctx, const
     args = string_view{args.data + comma + 1, args.length - comma - 1};
   }
   pieces[4] = pb_trim(args);
-  pb_value title_value{};
-  comp_status ignored{};
-  pb_try_eval_expr(&ignored, ctx, &pieces[0], span, &title_value);
-  ir_value title{};
-  if (title_value.kind == PB_VALUE_STRING && title_value.has_ir) {
-    title = title_value.ir;
-  } else {
-    string_view empty{"", 0};
-    pb_make_string_literal(&title, ctx, &empty);
-  }
+  pb_value title_value = pb_lib_try_operand(ctx, pieces[0], span);
+  ir_value title = pb_lib_operand_str(ctx, &title_value, span);
   pb_call_routine(ctx, "bestof_graphics_create_window", pb_ir_i64(),
        {fast_int_operand(ctx, pieces[1], span), fast_int_operand(ctx, pieces[2], span),
         fast_int_operand(ctx, pieces[3], span), fast_int_operand(ctx, pieces[4], span), title},
@@ -347,15 +335,16 @@ comp_status pb_lower_lset_rset_statement(comp_status* status, pb_lower_ctx* ctx,
   if (!pb_ok(pb_eval_expr(status, ctx, &value_text, span, &value)) ||
       !pb_ok(pb_value_require_ptr_ir(status, ctx, &value, span, &text)) || !pb_ok(pb_ensure_open_block(status, ctx)))
     return *status;
-  // The width is the target's current length: the field keeps its size.
+  // The width is the target's fixed length (STRING * n), else its current
+  // length: the field keeps its size.
   ir_value address{};
   bool has_address = pb_var_data_address(ctx, var, span, &address);
-  ir_value width = pb_i64_const(0);
+  ir_value width = pb_i64_const(var->type.fixed_length);
   ir_value current{};
   if (has_address) {
     ir_type ptr = pb_ir_ptr();
     ir_builder_emit_load(&current, &ctx->builder, &address, &ptr, span);
-    width = pb_call_routine(ctx, "bestof_strlen", pb_ir_i64(), {current}, span);
+    if (var->type.fixed_length <= 0) width = pb_call_routine(ctx, "bestof_strlen", pb_ir_i64(), {current}, span);
   }
   ir_value result = pb_call_routine(ctx, left ? "bestof_lset" : "bestof_rset", pb_ir_ptr(), {text, width}, span);
   if (has_address) {

@@ -117,6 +117,11 @@ comp_status variant_from(comp_status* status, emitter& e, const ir_value& curren
   }
   *handle = e.call(routine, pb_ir_ptr(), args, 2);
   if (handle->id == 0) return fail7(status, failure);
+  // The setters copy their source: an owned temporary (the VARIANT that
+  // VARIANT arithmetic made, a new run-time string) is released after it.
+  if (value->owned && value->is_variant) e.call("bestof_variant_clear", pb_ir_void(), &args[1], 1);
+  else if (value->owned && value->kind == PB_VALUE_STRING)
+    return pb_emit_string_free_value(status, ctx, &args[1], e.span);
   return comp_status_ok(status);
 }
 
@@ -142,6 +147,31 @@ ir_value apply_fixed_length(emitter& e, const ir_value& text, i64 length) {
 }
 
 }  // namespace
+
+void pb_copy_record(pb_lower_ctx* ctx, const pb_udt* udt, const ir_value& destination, const ir_value& source,
+                    text_span span) {
+  emitter e{ctx, span};
+  ir_value old_texts[64];
+  u64 texts = 0;
+  // The destination's texts are released after the copy, so a record copied
+  // onto itself reads no freed text.
+  for (u64 i = 0; i < udt->fields.count && texts < 64; ++i) {
+    const pb_udt_field* f = vector_get<pb_udt_field>(&udt->fields, i);
+    if (f && is_string_kind(f->type.kind)) old_texts[texts++] = e.load(e.gep(destination, f->offset), pb_ir_ptr());
+  }
+  ir_value args[3] = {destination, source, emitter::i64c(static_cast<i64>(udt->size))};
+  e.call("memcpy", pb_ir_ptr(), args, 3);
+  for (u64 i = 0; i < udt->fields.count; ++i) {
+    const pb_udt_field* f = vector_get<pb_udt_field>(&udt->fields, i);
+    if (!f || !is_string_kind(f->type.kind)) continue;
+    // Each record owns its texts: the copied pointer is replaced by a copy.
+    ir_value field = e.gep(destination, f->offset);
+    ir_value text = e.load(field, pb_ir_ptr());
+    ir_value copy = e.call("bestof_strdup", pb_ir_ptr(), &text, 1);
+    e.store(field, apply_fixed_length(e, copy, f->type.fixed_length));
+  }
+  for (u64 i = 0; i < texts; ++i) e.call("bestof_str_free", pb_ir_void(), &old_texts[i], 1);
+}
 
 bool pb_is_variant_element_type(const pb_type* type) {
   return type && type->element && type->element->kind == PB_TYPE_VARIANT;
@@ -373,36 +403,13 @@ comp_status pb_store_scalar(comp_status* status, pb_lower_ctx* ctx, pb_var* targ
     case PB_TYPE_UDT:
     case PB_TYPE_ARRAY: {
       pb_udt* udt = type.kind == PB_TYPE_UDT ? pb_find_struct(ctx->fe, type.name) : nullptr;
-      if (udt && target->has_storage && value->is_udt_address && value->address.id != 0) {
+      if (udt && target->has_storage && value->is_udt_address && pb_value_has_address(value)) {
+        // Only a record of the same TYPE fits: another one's bytes would be
+        // read past its end or land in the wrong fields.
+        if (!pb_sv_ieq(value->udt_name, type.name))
+          return pb_report(status, ctx, where, "cannot assign a record of another TYPE");
         ir_value base = target->by_reference ? e.load(target->storage, pb_ir_ptr()) : target->storage;
-        for (u64 i = 0; i < udt->fields.count; ++i) {
-          const pb_udt_field* f = vector_get<pb_udt_field>(&udt->fields, i);
-          if (!f) continue;
-          ir_value destination = e.gep(base, f->offset);
-          ir_value source = e.gep(value->address, f->offset);
-          if (is_string_kind(f->type.kind)) {
-            ir_value text = e.load(source, pb_ir_ptr());
-            ir_value copy = e.call("bestof_strdup", pb_ir_ptr(), &text, 1);
-            copy = apply_fixed_length(e, copy, f->type.fixed_length);
-            ir_value old = e.load(destination, pb_ir_ptr());
-            pb_emit_string_free_value(status, ctx, &old, where);
-            e.store(destination, copy);
-          } else {
-            // Every other field is copied byte for byte, in pieces of its
-            // own width, so nothing past the record is touched.
-            u64 size = static_cast<u64>(f->size);
-            u64 done = 0;
-            while (done < size) {
-              u64 piece = size - done >= 8 ? 8 : (size - done >= 4 ? 4 : (size - done >= 2 ? 2 : 1));
-              ir_type t = ir_type_make(piece == 8 ? IR_TYPE_I64 : piece == 4 ? IR_TYPE_I32 : piece == 2 ? IR_TYPE_I16 : IR_TYPE_I8,
-                                       static_cast<u32>(piece * 8), 0);
-              ir_value from = done ? e.gep(source, static_cast<i64>(done)) : source;
-              ir_value to = done ? e.gep(destination, static_cast<i64>(done)) : destination;
-              e.store(to, e.load(from, t));
-              done += piece;
-            }
-          }
-        }
+        pb_copy_record(ctx, udt, base, value->address, where);
       }
       set_known_int(target, value);
       return comp_status_ok(status);

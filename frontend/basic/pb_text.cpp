@@ -350,4 +350,12 @@ comp_status pb_stmt_stub(comp_status* status, pb_lower_ctx* ctx, text_span span,
   return pb_diag_ex(status, fe, span, PB_DIAG_STUB_CODE, copy.data);
 }
 
+bool pb_is_global_memory_statement(string_view line) {
+  for (const char* memory : {"GLOBAL ALLOC", "GLOBAL FREE", "GLOBAL LOCK", "GLOBAL UNLOCK", "GLOBAL SIZE",
+                             "GLOBAL HANDLE", "GLOBAL FLAGS"}) {
+    if (pb_starts_with_keyword(line, memory)) return !pb_starts_with_keyword(pb_after_keyword(line, memory), "AS");
+  }
+  return false;
+}
+
 }  // namespace korvex

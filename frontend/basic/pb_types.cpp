@@ -45,6 +45,13 @@ pb_type pb_type_string() { return pb_type_from_kind(PB_TYPE_STRING); }
 pb_type pb_type_pointer() { return pb_type_from_kind(PB_TYPE_POINTER); }
 pb_type pb_type_invalid() { return pb_type{}; }
 
+u64 pb_sizeof_type(pb_frontend* fe, const pb_type* type) {
+  if (type && type->kind == PB_TYPE_UDT) {
+    if (const pb_udt* udt = pb_find_struct(fe, type->name)) return udt->size;
+  }
+  return pb_type_byte_size(type);
+}
+
 u64 pb_type_byte_size(const pb_type* type) {
   if (!type) return 8;
   switch (type->kind) {

@@ -88,7 +88,7 @@ u64 local_storage_bytes(pb_frontend* fe, const pb_type* type) {
       return 16;
     case PB_TYPE_STRINGZ:
     case PB_TYPE_WSTRINGZ:
-      return type->fixed_length > 0 ? pb_type_byte_size(type) : 8;
+      return type->fixed_length > 0 || type->kind == PB_TYPE_WSTRINGZ ? pb_type_byte_size(type) : 8;
     case PB_TYPE_UDT: {
       pb_udt* udt = pb_find_struct(fe, type->name);
       return (udt && udt->size > 8) ? udt->size : 8;
@@ -98,10 +98,83 @@ u64 local_storage_bytes(pb_frontend* fe, const pb_type* type) {
   }
 }
 
-}  // namespace
+// Fixed arrays up to this size live in the routine's frame; larger ones are
+// allocated on the process heap when the routine starts (a frame has 1 MiB).
+constexpr u64 kFrameArrayBytes = 64 * 1024;
 
-pb_var* pb_create_var(pb_lower_ctx* ctx, string_view name, const pb_type* type, u64 element_count,
-                      const text_span* span) {
+ir_value const_int(ir_type type, i64 value) {
+  ir_value v{};
+  ir_value_make_const_int(&v, &type, value);
+  return v;
+}
+
+ir_value emit_call(pb_lower_ctx* ctx, const char* name, ir_type result, ir_value* args, u64 count,
+                   const text_span* span) {
+  ir_value v{};
+  string_view callee = sv(name);
+  ir_builder_emit_call(&v, &ctx->builder, &callee, &result, args, count, span);
+  return v;
+}
+
+// The three slots of a dynamic array, in the entry block: no data, no
+// elements, and the lower bound the record gives.
+bool make_array_slots(pb_lower_ctx* ctx, pb_var* var, const text_span* span) {
+  ir_value data{}, count{}, lower{};
+  if (!emit_slot(ctx, pb_ir_ptr(), span, &data) || !emit_slot(ctx, pb_ir_i64(), span, &count) ||
+      !emit_slot(ctx, pb_ir_i64(), span, &lower))
+    return false;
+  comp_status s;
+  store_zero(ctx, &data, pb_ir_ptr(), span);
+  store_zero(ctx, &count, pb_ir_i64(), span);
+  ir_value first = const_int(pb_ir_i64(), var->lower_bound);
+  ir_builder_emit_store(&s, &ctx->builder, &lower, &first, span);
+  var->array_data = data;
+  var->array_count = count;
+  var->array_lower = lower;
+  var->is_dynamic_array = 1;
+  var->element_size = 8;
+  var->has_storage = 1;
+  return true;
+}
+
+// A fixed array too large for the frame: a zeroed heap block allocated in
+// the entry block, kept like a dynamic array's, so an allocation that fails
+// leaves an array of no elements instead of writes through a null block.
+bool make_heap_array(pb_lower_ctx* ctx, pb_var* var, u64 n, const text_span* span) {
+  if (!make_array_slots(ctx, var, span)) return false;
+  ir_value heap = emit_call(ctx, "GetProcessHeap", pb_ir_ptr(), nullptr, 0, span);
+  ir_value args[3] = {heap, const_int(pb_ir_i64(), 8), const_int(pb_ir_i64(), static_cast<i64>(n * 8))};
+  ir_value block = emit_call(ctx, "HeapAlloc", pb_ir_ptr(), args, 3, span);
+  ir_value null_ptr = const_int(pb_ir_ptr(), 0), made{}, one{}, count{};
+  ir_builder_emit_cmp(&made, &ctx->builder, IR_OP_CMP_NE, &block, &null_ptr, span);
+  ir_type i64t = pb_ir_i64();
+  ir_builder_emit_cast(&one, &ctx->builder, &made, &i64t, span);
+  ir_value n_value = const_int(i64t, static_cast<i64>(n));
+  ir_builder_emit_binary(&count, &ctx->builder, IR_OP_MUL, &i64t, &one, &n_value, span);
+  comp_status s;
+  ir_builder_emit_store(&s, &ctx->builder, &var->array_data, &block, span);
+  ir_builder_emit_store(&s, &ctx->builder, &var->array_count, &count, span);
+  return true;
+}
+
+// Storage of an array: the slots of a dynamic array (element count 0), or
+// the n elements of a fixed one.
+bool make_array_storage(pb_lower_ctx* ctx, pb_var* var, u64 n, const text_span* span) {
+  if (n == 0) return make_array_slots(ctx, var, span);
+  if (n > kFrameArrayBytes / 8) return make_heap_array(ctx, var, n, span);
+  if (!make_cleared_block(ctx, var, 8 * n, span)) return false;
+  comp_status s;
+  u64 known = n < 1024 ? n : 1024;
+  pb_const_cell cell{1, 0};
+  for (u64 i = 0; i < known; ++i) vector_push(&s, &var->array_cells, &cell);
+  return true;
+}
+
+// A new record of the routine (name copied under the context's prefix) or
+// the existing one of that name; `with_storage` makes its storage in the
+// entry block.
+pb_var* create_var(pb_lower_ctx* ctx, string_view name, const pb_type* type, u64 element_count,
+                   const text_span* span, bool with_storage) {
   if (!ctx || name.length == 0 || !type || !ctx->fe || !ctx->fe->module) return nullptr;
   arena* a = ctx->fe->module->arena;
   string_view full = pb_prefixed_name(nullptr, ctx, name);
@@ -116,8 +189,15 @@ pb_var* pb_create_var(pb_lower_ctx* ctx, string_view name, const pb_type* type, 
   vector_init(&s, &var->array_cells, a, sizeof(pb_const_cell), 0);
   vector_init(&s, &var->field_values, a, sizeof(pb_field_value), 0);
   text_span where = span ? *span : text_span{};
+  if (type->kind == PB_TYPE_ARRAY) {
+    // A dynamic array made by a declaration starts at 1; a fixed one at 0.
+    var->element_count = element_count;
+    var->lower_bound = element_count == 0 ? 1 : 0;
+    var->element_size = 8;
+    var->is_dynamic_array = element_count == 0;
+  }
 
-  {
+  if (with_storage) {
     entry_block_scope scope(ctx);
     switch (type->kind) {
       case PB_TYPE_BYTE:
@@ -154,7 +234,9 @@ pb_var* pb_create_var(pb_lower_ctx* ctx, string_view name, const pb_type* type, 
         break;
       case PB_TYPE_STRINGZ:
       case PB_TYPE_WSTRINGZ:
-        if (type->fixed_length > 0) {
+        // A buffer without a length holds 8 characters: 8 bytes, or 16 for
+        // the 16-bit characters of WSTRINGZ.
+        if (type->fixed_length > 0 || type->kind == PB_TYPE_WSTRINGZ) {
           if (!make_cleared_block(ctx, var, pb_type_byte_size(type), &where)) return nullptr;
         } else {
           if (!make_zeroed_storage(ctx, var, pb_ir_ptr(), &where)) return nullptr;
@@ -166,25 +248,7 @@ pb_var* pb_create_var(pb_lower_ctx* ctx, string_view name, const pb_type* type, 
         if (!make_zeroed_storage(ctx, var, pb_ir_i64(), &where)) return nullptr;
         break;
       case PB_TYPE_ARRAY:
-        if (element_count == 0) {
-          ir_value data{};
-          ir_value count{};
-          emit_slot(ctx, pb_ir_ptr(), &where, &data);
-          emit_slot(ctx, pb_ir_i64(), &where, &count);
-          if (data.id) store_zero(ctx, &data, pb_ir_ptr(), &where);
-          if (count.id) store_zero(ctx, &count, pb_ir_i64(), &where);
-          var->array_data = data;
-          var->array_count = count;
-          var->is_dynamic_array = 1;
-          var->lower_bound = 1;
-          var->element_size = 8;
-          var->has_storage = 1;
-        } else {
-          u64 m = element_count < 1024 ? element_count : 1024;
-          make_cleared_block(ctx, var, 8 * m, &where);
-          pb_const_cell cell{1, 0};
-          for (u64 i = 0; i < m; ++i) vector_push(&s, &var->array_cells, &cell);
-        }
+        if (!make_array_storage(ctx, var, element_count, &where)) return nullptr;
         break;
       case PB_TYPE_UDT:
         if (pb_udt* udt = pb_find_struct(ctx->fe, type->name)) {
@@ -208,6 +272,98 @@ pb_var* pb_create_var(pb_lower_ctx* ctx, string_view name, const pb_type* type, 
   return var;
 }
 
+// Globals of a GLOBAL array: the elements of a fixed one (8 x n bytes), or
+// the data pointer, element count and lower bound of a dynamic one under
+// the names "<name>", "<name>.count" and "<name>.lbound" (a '.' is never
+// part of a BASIC name). The first routine that declares the array makes
+// them; the others find them.
+ir_global* global_cell(ir_module* module, string_view name, ir_type type, u64 bytes, i64 first, bool* made) {
+  *made = false;
+  if (ir_global* existing = ir_module_find_global(module, &name)) {
+    existing->is_external = 0;
+    return existing;
+  }
+  ir_global* g = ir_module_create_global(module, &name, &type);
+  if (!g) return nullptr;
+  comp_status s;
+  if (!pb_ok(vector_init(&s, &g->initializer, module->arena, 1, bytes))) return nullptr;
+  for (u64 i = 0; i < bytes; ++i) {
+    u8 byte = i < 8 ? static_cast<u8>(static_cast<u64>(first) >> (8 * i)) : 0;
+    if (!pb_ok(vector_push(&s, &g->initializer, &byte))) return nullptr;
+  }
+  *made = true;
+  return g;
+}
+
+comp_status global_array_storage(comp_status* status, pb_lower_ctx* ctx, pb_var* var) {
+  ir_module* module = ctx->fe->module;
+  arena* a = module->arena;
+  bool made = false;
+  if (!var->is_dynamic_array) {
+    ir_type ptr = pb_ir_ptr();
+    if (!global_cell(module, var->name, ptr, 8 * (var->element_count ? var->element_count : 1), 0, &made))
+      return comp_status_fail(status, STATUS_NO_MEMORY, "PB global create");
+    ir_value_make_global(&var->storage, &var->name, &ptr);
+    var->has_storage = 1;
+    return comp_status_ok(status);
+  }
+  struct cell {
+    const char* suffix;
+    ir_type type;
+    i64 first;
+    ir_value* address;
+  } cells[] = {{"", pb_ir_ptr(), 0, &var->array_data},
+               {".count", pb_ir_i64(), 0, &var->array_count},
+               {".lbound", pb_ir_i64(), var->lower_bound, &var->array_lower}};
+  for (const cell& c : cells) {
+    string_view name = pb_join_sv(a, var->name, sv(c.suffix));
+    if (!name.data || !global_cell(module, name, c.type, 8, c.first, &made))
+      return comp_status_fail(status, STATUS_NO_MEMORY, "PB global create");
+    ir_value_make_global(c.address, &name, &c.type);
+  }
+  var->has_storage = 1;
+  return comp_status_ok(status);
+}
+
+}  // namespace
+
+pb_var* pb_create_var(pb_lower_ctx* ctx, string_view name, const pb_type* type, u64 element_count,
+                      const text_span* span) {
+  return create_var(ctx, name, type, element_count, span, true);
+}
+
+pb_var* pb_create_global_array_var(pb_lower_ctx* ctx, string_view name, const pb_type* type, u64 element_count,
+                                   const text_span* span) {
+  return create_var(ctx, name, type, element_count, span, false);
+}
+
+namespace {
+
+// Index of the last line of a block of another language (#ASM ... #ENDASM,
+// and #PCODE, #CCODE, #ACODE inside a routine) that opens at line i, or i
+// itself when none opens there. Its lines are no BASIC declarations: "global"
+// is an assembler directive there.
+u64 foreign_block_end(const pb_frontend* fe, u64 i, u64 end) {
+  string_view text = pb_trim(vector_get<pb_line>(&fe->lines, i)->text);
+  const char* const* closers = nullptr;
+  static const char* const kAsm[] = {"#ENDASM", "#CEND", "#AEND", nullptr};
+  static const char* const kPcode[] = {"#PEND", "#ENDPCODE", nullptr};
+  if (pb_starts_with_keyword(text, "#ASM") || pb_starts_with_keyword(text, "#CCODE") ||
+      pb_starts_with_keyword(text, "#ACODE"))
+    closers = kAsm;
+  else if (pb_starts_with_keyword(text, "#PCODE"))
+    closers = kPcode;
+  if (!closers) return i;
+  for (u64 k = i + 1; k < end; ++k) {
+    string_view line = vector_get<pb_line>(&fe->lines, k)->text;
+    for (const char* const* c = closers; *c; ++c)
+      if (pb_starts_with_i(line, *c)) return k;
+  }
+  return end;
+}
+
+}  // namespace
+
 comp_status pb_predeclare_function_vars(comp_status* status, pb_lower_ctx* ctx) {
   if (!ctx || !ctx->fe || !ctx->routine)
     return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pb_predeclare_function_vars");
@@ -217,11 +373,21 @@ comp_status pb_predeclare_function_vars(comp_status* status, pb_lower_ctx* ctx) 
   if (first > fe->lines.count) first = fe->lines.count;
   if (end > fe->lines.count) end = fe->lines.count;
   for (u64 i = 0; i < first; ++i) {
+    u64 block_end = foreign_block_end(fe, i, first);
+    if (block_end != i) {
+      i = block_end;
+      continue;
+    }
     const pb_line* line = vector_get<pb_line>(&fe->lines, i);
     if (!pb_starts_with_keyword(line->text, "GLOBAL")) continue;
     if (!pb_ok(pb_parse_declaration_common(status, ctx, pb_trim(line->text), line->span, 1))) return *status;
   }
   for (u64 i = first; i < end; ++i) {
+    u64 block_end = foreign_block_end(fe, i, end);
+    if (block_end != i) {
+      i = block_end;
+      continue;
+    }
     const pb_line* line = vector_get<pb_line>(&fe->lines, i);
     string_view text = pb_trim(line->text);
     bool declaration = false;
@@ -247,6 +413,7 @@ comp_status pb_predeclare_function_vars(comp_status* status, pb_lower_ctx* ctx) 
 comp_status pb_emit_global_storage(comp_status* status, pb_lower_ctx* ctx, pb_var* var, const pb_value* initial) {
   if (!ctx || !var || !var->is_global || var->name.length == 0 || !ctx->fe || !ctx->fe->module)
     return comp_status_ok(status);
+  if (var->type.kind == PB_TYPE_ARRAY) return global_array_storage(status, ctx, var);
   ir_module* module = ctx->fe->module;
   ir_type ir = pb_ir_from_pb_kind(var->type.kind);
   if (ir_global* existing = ir_module_find_global(module, &var->name)) {

@@ -45,15 +45,19 @@ TEST(BadInput, RefusedWithAPositionedDiagnostic) {
       {"ternary.c", "int main(int c, char **v) { return " + repeat("c ? 1 : ", deep) + "0; }\n",
        "ternary.c:1:1608: error: C expression nesting too deep"},
       {"paren.bas", basic_main("  x = " + repeat("(", deep) + "1" + repeat(")", deep) + "\n"),
-       "paren.bas:3:263: error: expression nested too deeply"},
+       "paren.bas:3:263: error: PB expression nested too deeply"},
       {"abs.bas", basic_main("  x = " + repeat("ABS(", deep) + "1" + repeat(")", deep) + "\n"),
-       "abs.bas:3:1031: error: expression nested too deeply"},
+       "abs.bas:3:1031: error: PB expression nested too deeply"},
       {"not.bas", basic_main("  x = " + repeat("NOT ", deep) + "1\n"),
-       "not.bas:3:1031: error: expression nested too deeply"},
+       "not.bas:3:1031: error: PB expression nested too deeply"},
       {"minus.bas", basic_main("  x = " + repeat("-", deep) + "1\n"),
-       "minus.bas:3:263: error: expression nested too deeply"},
+       "minus.bas:3:263: error: PB expression nested too deeply"},
       {"meta.bas", basic_main("  #IF " + repeat("(", deep) + "1" + repeat(")", deep) + "\n  #ENDIF\n"),
        "meta.bas:3:3: error: #IF condition nested too deeply"},
+      // A macro that expands itself twice stops at the nesting limit, and
+      // the compile ends once the errors reach their limit.
+      {"recurse.bas", "MACRO Twice(n)\n  PRINT n\n  Twice(n)\n  Twice(n)\nEND MACRO\n" + basic_main("  Twice(1)\n"),
+       "recurse.bas:8:3: error: macro expansion nested too deeply"},
       // Declarations missing their names, and a function result set outside a function.
       {"local_as.bas", basic_main("  LOCAL AS LONG\n"), "local_as.bas:3:3: error: expected a variable name in declaration"},
       {"local_sigil.bas", basic_main("  LOCAL $\n"), "local_sigil.bas:3:3: error: expected a variable name in declaration"},

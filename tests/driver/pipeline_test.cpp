@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "driver/compiler.h"
+#include "runtime_library/runtime.h"
 #include "test_util.h"
 
 namespace korvex {
@@ -374,6 +375,7 @@ TEST(DriverPipeline, DefaultImportBinding) {
       {"puts", "ucrtbase.dll", "msvcrt.dll", nullptr},
       {"__imp_puts", "ucrtbase.dll", "msvcrt.dll", nullptr},
       {"malloc", "ucrtbase.dll", "msvcrt.dll", nullptr},
+      {"system", "ucrtbase.dll", "msvcrt.dll", nullptr},
       // Only bound to a DLL that exports the name.
       {"printf", nullptr, "msvcrt.dll", nullptr},
       {"sprintf", nullptr, "msvcrt.dll", nullptr},
@@ -431,12 +433,20 @@ TEST(DriverPipeline, InstallationPaths) {
 // to its rules: it defines only run-time interface names (and its reserved
 // helpers), and it refers only to functions that the link step binds to
 // kernel32.dll, so it needs no C run-time DLL.
+// Every name the run-time object leaves undefined is a kernel32 function of
+// the default import list or a routine of the generated ":intrinsics:"
+// object (its x87 square root and arc tangent, say).
 TEST(DriverPipeline, RuntimeObjectDefinesInterfaceNamesAndImportsOnlyKernel32) {
   std::string exe = KORVEX_EXE;
   std::string object = exe.substr(0, exe.rfind('/')) + "/source/runtime/c_runtime_user.o";
   test::command_result r = test::run_command({"llvm-objdump", "-t", object});
   ASSERT_EQ(r.exit_code, 0) << r.err;
   fixture none({"--crt=none"});
+  comp_status status;
+  runtime_library library;
+  ASSERT_EQ(runtime_library_init(&status, &library, nullptr).code, 0u);
+  coff_object intrinsics{};
+  ASSERT_EQ(runtime_build_intrinsics(&status, &library, &intrinsics).code, 0u);
   auto starts_with = [](const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; };
   u64 defined = 0, imported = 0;
   std::istringstream lines(r.out);
@@ -444,6 +454,7 @@ TEST(DriverPipeline, RuntimeObjectDefinesInterfaceNamesAndImportsOnlyKernel32) {
     if (line.find("(scl   2)") == std::string::npos) continue;  // external symbols only
     std::string name = line.substr(line.rfind(' ') + 1);
     if (line.find("(sec  0)") != std::string::npos) {
+      if (runtime_find_symbol_index(&intrinsics, name.c_str()) != 0xFFFFFFFFu) continue;
       ++imported;
       const char* dll = pipeline_default_import_dll_for_symbol(none.p(), sv(name.c_str()));
       EXPECT_TRUE(dll && std::string(dll) == "kernel32.dll") << name;
@@ -456,6 +467,8 @@ TEST(DriverPipeline, RuntimeObjectDefinesInterfaceNamesAndImportsOnlyKernel32) {
   }
   EXPECT_GT(defined, 100u);
   EXPECT_GT(imported, 0u);
+  coff_object_dispose(&intrinsics);
+  runtime_library_dispose(&library);
 }
 
 }  // namespace

@@ -120,6 +120,33 @@ ret v10
             "    add -> 11 p0,0\n    ret v10\n");
 }
 
+// A compare tested against 0 becomes the compare itself (!= 0) or its
+// negation (== 0) on the inner compare's operands; for float operands only
+// == and != negate each other, so !(x < y) stays as it is.
+TEST(InstCombine, CompareOfACompareAgainstZero) {
+  ir_fixture fx;
+  parse_ir(fx, R"(func f i64 i64 i64 f64 f64
+entry:
+v1 = cmp_lt bool p0, p1
+v2 = cmp_eq bool v1, 0:bool
+v3 = cmp_ne bool v1, 0:bool
+v4 = cmp_le bool p0, p1
+v5 = cast i32 v4
+v6 = cmp_eq bool v5, 0:i32
+v7 = cmp_lt bool p2, p3
+v8 = cmp_eq bool v7, 0:bool
+v9 = cmp_eq bool p2, p3
+v10 = cmp_eq bool v9, 0:bool
+v11 = cmp_eq bool v1, 1:bool
+ret v2
+)");
+  EXPECT_EQ(run_pass(fx, optimizer_instcombine_function),
+            "function f\n  block entry\n    cmp_lt -> 1 p0,p1\n    cmp_ge -> 2 p0,p1\n    cmp_lt -> 3 p0,p1\n"
+            "    cmp_le -> 4 p0,p1\n    cast -> 5 v4\n    cmp_gt -> 6 p0,p1\n    cmp_lt -> 7 p2,p3\n"
+            "    cmp_eq -> 8 v7,0\n    cmp_eq -> 9 p2,p3\n    cmp_ne -> 10 p2,p3\n    cmp_eq -> 11 v1,1\n"
+            "    ret v2\n");
+}
+
 TEST(LocalCse, ReusesEarlierExpressionsOfTheSameBlockOnly) {
   ir_fixture fx;
   parse_ir(fx, R"(func f i64 i64 i64

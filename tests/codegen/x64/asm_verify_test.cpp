@@ -93,7 +93,9 @@ TEST(AsmPrinter, NamesAndMnemonics) {
   EXPECT_STREQ(x64_opcode_mnemonic(MACHINE_OP_STORE), "mov");
   EXPECT_STREQ(x64_opcode_mnemonic(MACHINE_OP_JCC), "???");
   EXPECT_STREQ(x64_opcode_mnemonic(MACHINE_OP_FMOV), "???");
-  EXPECT_STREQ(x64_opcode_mnemonic(37), "???");
+  EXPECT_STREQ(x64_opcode_mnemonic(MACHINE_OP_MUL), "mul");
+  EXPECT_STREQ(x64_opcode_mnemonic(MACHINE_OP_IMUL_WIDE), "imul");
+  EXPECT_STREQ(x64_opcode_mnemonic(MACHINE_OP_LAST + 1), "???");
   char* text = nullptr;
   size_t size = 0;
   FILE* out = open_memstream(&text, &size);
@@ -115,7 +117,8 @@ TEST(MirVerifier, EveryMessage) {
   };
   const row rows[] = {
       {"unknown 0", 0, {}, "MIR verifier: unknown opcode"},
-      {"unknown 37", 37, {}, "MIR verifier: unknown opcode"},
+      {"unknown past the last", MACHINE_OP_LAST + 1, {}, "MIR verifier: unknown opcode"},
+      {"widening multiply", MACHINE_OP_MUL, {R(1), R(2)}, "MIR verifier: invalid operand count"},
       {"count", MACHINE_OP_ADD, {R(1)}, "MIR verifier: invalid operand count"},
       {"reserved any", MACHINE_OP_RESERVED, {R(1), R(2), R(3)}, nullptr},
       {"vreg", MACHINE_OP_MOV, {R(1), V(3)}, "MIR verifier: virtual register survived register allocation"},

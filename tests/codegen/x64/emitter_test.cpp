@@ -25,9 +25,17 @@ constexpr u32 RAX = X64_REG_RAX, RCX = X64_REG_RCX, RDX = X64_REG_RDX, RBX = X64
               R15 = X64_REG_R15, XMM0 = X64_REG_XMM0, XMM1 = X64_REG_XMM1, XMM2 = X64_REG_XMM2,
               XMM3 = X64_REG_XMM3, XMM7 = X64_REG_XMM7;
 
+machine_operand RW(u32 reg, u32 width) { return machine_operand_make_reg(reg, width); }
 machine_operand SW(u32 slot, u32 width) { return machine_operand_make_stack_slot(slot, width); }
 machine_operand MW(u32 base, i32 disp, u32 width) { return machine_operand_make_mem_indirect(base, disp, width); }
 machine_operand SymW(const char* name, u32 width) { return machine_operand_make_symbol(sv(name), width); }
+
+machine_operand MX(u32 base, u32 index, u8 scale, i32 disp, u32 width) {
+  return machine_operand_with_index(MW(base, disp, width), index, 0, scale);
+}
+machine_operand SX(u32 slot, u32 index, u8 scale, u32 width) {
+  return machine_operand_with_index(SW(slot, width), index, 0, scale);
+}
 
 std::string hex(const u8* data, u64 size) {
   std::string out;
@@ -126,9 +134,13 @@ std::vector<std::string> llvm_encodings(const std::vector<std::string>& lines) {
 
 std::vector<encoding_case> all_cases() {
   return {
-      // mov: always the 64-bit immediate form; memory forms are 64-bit accesses.
-      {MACHINE_OP_MOV, {R(RAX), I(1)}, 0, "movabs rax, 1"},
-      {MACHINE_OP_MOV, {R(R11), I(-2)}, 0, "movabs r11, -2"},
+      // mov: the shortest immediate form; memory forms are 64-bit accesses.
+      {MACHINE_OP_MOV, {R(RAX), I(1)}, 0, "mov eax, 1"},
+      {MACHINE_OP_MOV, {R(R12), I(0xFFFFFFFF)}, 0, "mov r12d, 0xffffffff"},
+      {MACHINE_OP_MOV, {R(R11), I(-2)}, 0, "mov r11, -2"},
+      {MACHINE_OP_MOV, {R(RSI), I(INT32_MIN)}, 0, "mov rsi, -2147483648"},
+      {MACHINE_OP_MOV, {R(RDX), I(0x100000000)}, 0, "movabs rdx, 0x100000000"},
+      {MACHINE_OP_MOV, {R(R9), I(INT64_MIN)}, 0, "movabs r9, -9223372036854775808"},
       {MACHINE_OP_MOV, {R(RBX), R(R12)}, 0, "mov rbx, r12"},
       {MACHINE_OP_MOV, {R(R9), S(1)}, 0, "{disp32} mov r9, qword ptr [rbp - 8]"},
       {MACHINE_OP_MOV, {S(2), R(RSI)}, 0, "{disp32} mov qword ptr [rbp - 288], rsi"},
@@ -149,6 +161,28 @@ std::vector<encoding_case> all_cases() {
       {MACHINE_OP_LOAD, {R(RAX), M(R12, 0)}, 0, "{disp32} mov rax, qword ptr [r12]"},
       {MACHINE_OP_LOAD, {R(R9), M(RBP, 0)}, 0, "{disp32} mov r9, qword ptr [rbp]"},
       {MACHINE_OP_LOAD, {R(RBX), Sym("g")}, 0, "mov rbx, qword ptr [rip + g]"},
+      // load from a register: its low part extended in place or into another.
+      {MACHINE_OP_LOAD, {R(R12), RW(R12, 32)}, EMITTER_LOAD_SIGN_EXTEND, "movsxd r12, r12d"},
+      {MACHINE_OP_LOAD, {R(RAX), RW(RBX, 32)}, EMITTER_LOAD_SIGN_EXTEND, "movsxd rax, ebx"},
+      {MACHINE_OP_LOAD, {R(RSI), RW(RDI, 32)}, 0, "mov esi, edi"},
+      {MACHINE_OP_LOAD, {R(R9), RW(R9, 32)}, 0, "mov r9d, r9d"},
+      {MACHINE_OP_LOAD, {R(RAX), RW(RSI, 8)}, EMITTER_LOAD_SIGN_EXTEND, "movsx rax, sil"},
+      {MACHINE_OP_LOAD, {R(R10), RW(RDI, 8)}, 0, "movzx r10, dil"},
+      {MACHINE_OP_LOAD, {R(RBX), RW(R13, 16)}, EMITTER_LOAD_SIGN_EXTEND, "movsx rbx, r13w"},
+      {MACHINE_OP_LOAD, {R(RDX), RW(RCX, 16)}, 0, "movzx rdx, cx"},
+      {MACHINE_OP_LOAD, {R(R8), R(R15)}, 0, "mov r8, r15"},
+      // An index register scaled by 1, 2, 4 or 8 (SIB byte, REX.X for r8..r15).
+      {MACHINE_OP_LOAD, {R(RAX), MX(RBX, RCX, 4, 8, 64)}, 0, "{disp32} mov rax, qword ptr [rbx + 4*rcx + 8]"},
+      {MACHINE_OP_LOAD, {R(R9), MX(R13, R12, 8, 0, 32)}, EMITTER_LOAD_SIGN_EXTEND,
+       "{disp32} movsxd r9, dword ptr [r13 + 8*r12]"},
+      {MACHINE_OP_LOAD, {R(RDX), MX(RSP, R8, 2, -16, 16)}, 0, "{disp32} movzx rdx, word ptr [rsp + 2*r8 - 16]"},
+      {MACHINE_OP_STORE, {MX(RSP, RAX, 1, -4, 8), R(RSI)}, 0, "{disp32} mov byte ptr [rsp + rax - 4], sil"},
+      {MACHINE_OP_STORE, {MX(RBP, R11, 8, 24, 32), I(5)}, 0, "{disp32} mov dword ptr [rbp + 8*r11 + 24], 5"},
+      {MACHINE_OP_LEA, {R(RDX), MX(RDI, R15, 2, 100, 64)}, 0, "{disp32} lea rdx, [rdi + 2*r15 + 100]"},
+      {MACHINE_OP_LOAD, {R(R8), SX(1, RBX, 4, 64)}, 0, "{disp32} mov r8, qword ptr [rbp + 4*rbx - 8]"},
+      {MACHINE_OP_STORE, {SX(2, R11, 8, 32), I(5)}, 0, "{disp32} mov dword ptr [rbp + 8*r11 - 288], 5"},
+      {MACHINE_OP_FMOV, {X(XMM1), MX(R10, R9, 8, 0, 64)}, 0, "{disp32} movsd xmm1, qword ptr [r10 + 8*r9]"},
+      {MACHINE_OP_ADD, {R(R14), MX(R14, R14, 1, 0, 64)}, 0, "{disp32} add r14, qword ptr [r14 + r14]"},
       // store: exactly the memory operand's width.
       {MACHINE_OP_STORE, {S(1), R(RBX)}, 0, "{disp32} mov qword ptr [rbp - 8], rbx"},
       {MACHINE_OP_STORE, {SW(1, 32), R(R9)}, 0, "{disp32} mov dword ptr [rbp - 8], r9d"},
@@ -197,6 +231,10 @@ std::vector<encoding_case> all_cases() {
       {MACHINE_OP_DIV, {R(R11)}, 0, "div r11"},
       {MACHINE_OP_IDIV, {R(RCX)}, 0, "idiv rcx"},
       {MACHINE_OP_IDIV, {S(1)}, 0, "{disp32} idiv qword ptr [rbp - 8]"},
+      {MACHINE_OP_MUL, {R(R11)}, 0, "mul r11"},
+      {MACHINE_OP_MUL, {R(RBX)}, 0, "mul rbx"},
+      {MACHINE_OP_IMUL_WIDE, {R(R14)}, 0, "imul r14"},
+      {MACHINE_OP_IMUL_WIDE, {S(2)}, 0, "{disp32} imul qword ptr [rbp - 288]"},
       {MACHINE_OP_SHL, {R(RAX), I(3)}, 0, "shl rax, 3"},
       {MACHINE_OP_SHR, {R(R14), R(RCX)}, 0, "shr r14, cl"},
       {MACHINE_OP_SAR, {R(RBX), I(63)}, 0, "sar rbx, 63"},
@@ -488,6 +526,10 @@ TEST(Emitter, RefusedFormsFailWithStatus9) {
       {{MACHINE_OP_LOAD, {R(RAX), S(42)}, 0, ""}, "unknown stack slot"},
       {{MACHINE_OP_ADD, {V(3), I(1)}, 0, ""}, "virtual register reached the emitter"},
       {{MACHINE_OP_LOAD, {R(RAX), MV(3, 0)}, 0, ""}, "virtual register reached the emitter"},
+      {{MACHINE_OP_LOAD, {R(RAX), machine_operand_with_index(M(RBX, 0), 3, 1, 4)}, 0, ""},
+       "virtual register reached the emitter"},
+      {{MACHINE_OP_LOAD, {R(RAX), MX(RBX, RSP, 4, 0, 64)}, 0, ""}, "unsupported memory transfer"},
+      {{MACHINE_OP_LOAD, {R(RAX), MX(RBX, RCX, 3, 0, 64)}, 0, ""}, "unsupported memory transfer"},
       {{MACHINE_OP_ADD, {R(0), I(1)}, 0, ""}, "unsupported x64 machine instruction"},
   };
   for (const row& r : rows) {

@@ -81,6 +81,11 @@ struct fb {
     ir_type t = ir_type_make(IR_TYPE_PTR, bytes * 8, 0);
     return ir_builder_emit_alloca(&v, &b, &t, &span);
   }
+  ir_value gep_value(ir_value base, ir_value offset) {
+    ir_value v;
+    ir_type t = ir_type_ptr();
+    return ir_builder_emit_gep(&v, &b, &base, &offset, &t, &span);
+  }
   ir_value gep(ir_value base, i64 offset) {
     ir_value v, off = ci(offset);
     ir_type t = ir_type_ptr();
@@ -331,6 +336,117 @@ void build_nan_compares(ir_module* m) {
   f.ret(f.cast(total, I32));
 }
 
+// A loop over an i64 array, read through base + i * 8 and base + i * 8 + 8
+// (an index shifted by 3 and a constant added): the sum of a[i] + a[i + 1]
+// for i < 9 with a[i] = i is 81. The array is a stack slot, or a global.
+void build_indexed_sum_of(ir_module* m, bool global) {
+  ir_value array;
+  if (global) {
+    string_view name = sv("numbers");
+    ir_type t = ir_type_make(IR_TYPE_PTR, 640, 0);
+    ir_global* g = ir_module_create_global(m, &name, &t);
+    comp_status s;
+    for (u8 i = 0; i < 10; ++i)
+      for (u8 byte = 0; byte < 8; ++byte) {
+        u8 value = byte == 0 ? i : 0;
+        vector_push(&s, &g->initializer, &value);
+      }
+    ir_type ptr = ir_type_ptr();
+    ir_value_make_global(&array, &name, &ptr);
+  }
+  fb f(m, "main", I32);
+  ir_basic_block* entry = ir_function_block_at(f.f, 0);
+  if (!global) {
+    array = f.alloca_bytes(80);
+    for (int i = 0; i < 10; ++i) f.store(f.gep(array, 8 * i), f.ci(i));
+  }
+  ir_basic_block* loop = f.new_block("loop");
+  ir_basic_block* done = f.new_block("done");
+  f.br(loop);
+  f.at(loop);
+  ir_value i = f.phi(I64), sum = f.phi(I64);
+  ir_value offset = f.bin(IR_OP_SHL, i, f.ci(3));
+  ir_value here = f.load(f.gep_value(array, offset), I64);
+  ir_value next = f.load(f.gep_value(array, f.bin(IR_OP_ADD, offset, f.ci(8))), I64);
+  ir_value sum2 = f.bin(IR_OP_ADD, sum, f.bin(IR_OP_ADD, here, next));
+  ir_value i2 = f.bin(IR_OP_ADD, i, f.ci(1));
+  f.brcond(f.cmp(IR_OP_CMP_LT, i2, f.ci(9)), loop, done);
+  f.incoming(i, f.ci(0), entry);
+  f.incoming(sum, f.ci(0), entry);
+  f.incoming(i, i2, loop);
+  f.incoming(sum, sum2, loop);
+  f.at(done);
+  f.ret(f.cast(sum2, I32));
+}
+
+void build_indexed_sum(ir_module* m) { build_indexed_sum_of(m, false); }
+void build_global_indexed_sum(ir_module* m) { build_indexed_sum_of(m, true); }
+
+// An i32 running sum of i * 123456789 for i < 10 that wraps past 32 bits,
+// stored at every step and read back at the end: 45 * 123456789 mod 2^32 =
+// 1260588209, whose low byte is 177.
+void build_wrapping_sum(ir_module* m) {
+  fb f(m, "main", I32);
+  ir_type i32 = ir_type_i32();
+  ir_basic_block* entry = ir_function_block_at(f.f, 0);
+  ir_value slot = f.alloca_bytes(4);
+  f.store(slot, f.ci(0, i32));
+  ir_basic_block* loop = f.new_block("loop");
+  ir_basic_block* done = f.new_block("done");
+  f.br(loop);
+  f.at(loop);
+  ir_value i = f.phi(i32), sum = f.phi(i32);
+  ir_value sum2 = f.bin(IR_OP_ADD, sum, f.bin(IR_OP_MUL, i, f.ci(123456789, i32)));
+  f.store(slot, sum2);
+  ir_value i2 = f.bin(IR_OP_ADD, i, f.ci(1, i32));
+  f.brcond(f.cmp(IR_OP_CMP_LT, i2, f.ci(10, i32)), loop, done);
+  f.incoming(i, f.ci(0, i32), entry);
+  f.incoming(sum, f.ci(0, i32), entry);
+  f.incoming(i, i2, loop);
+  f.incoming(sum, sum2, loop);
+  f.at(done);
+  f.ret(f.load(slot, i32));
+}
+
+// Conditional branches on compares: signed and unsigned integers, floats
+// with a NaN (an ordered relation is false, != is true), and a compare that
+// is both branched on and used as a value. Each taken branch sets one bit of
+// a slot: 1 + 16 + 64 + 128, plus the compare's value 1, is 210.
+void build_branch_compares(ir_module* m) {
+  fb f(m, "main", I32);
+  ir_type u64t = ir_type_u64();
+  ir_value bits = f.alloca_bytes(8);
+  f.store(bits, f.ci(0));
+  ir_value zero = f.cf(0.0), one = f.cf(1.0);
+  ir_value nan = f.bin(IR_OP_DIV, zero, zero);
+  ir_value twice = f.cmp(IR_OP_CMP_GT, f.ci(3), f.ci(2));
+  // Each condition is computed in its own block, right before its branch.
+  const u32 ops[] = {IR_OP_CMP_LT, IR_OP_CMP_LT, IR_OP_CMP_LT, IR_OP_CMP_GE, IR_OP_CMP_LE, IR_OP_CMP_EQ, IR_OP_CMP_NE};
+  static const char* const yes_names[] = {"yes0", "yes1", "yes2", "yes3", "yes4", "yes5", "yes6", "yes7"};
+  static const char* const next_names[] = {"next0", "next1", "next2", "next3", "next4", "next5", "next6", "next7"};
+  for (int i = 0; i < 8; ++i) {
+    ir_basic_block* yes = f.new_block(yes_names[i]);
+    ir_basic_block* next = f.new_block(next_names[i]);
+    ir_value c = twice;
+    switch (i) {
+      case 0: c = f.cmp(ops[i], f.ci(-1), f.ci(1)); break;
+      case 1: c = f.cmp(ops[i], f.ci(-1, u64t), f.ci(1, u64t)); break;
+      case 2:
+      case 3: c = f.cmp(ops[i], nan, one); break;
+      case 4: c = f.cmp(ops[i], one, f.cf(2.0)); break;
+      case 5: c = f.cmp(ops[i], nan, nan); break;
+      case 6: c = f.cmp(ops[i], nan, one); break;
+      default: break;
+    }
+    f.brcond(c, yes, next);
+    f.at(yes);
+    f.store(bits, f.bin(IR_OP_OR, f.load(bits, I64), f.ci(i64{1} << i)));
+    f.br(next);
+    f.at(next);
+  }
+  f.ret(f.cast(f.bin(IR_OP_ADD, f.load(bits, I64), f.cast(twice, I64)), I32));
+}
+
 // A callee whose third and fourth parameters are doubles (xmm2, xmm3) and
 // whose fifth lies on the stack, written the unoptimised way: every
 // parameter stored into its own slot and loaded back. Spill code in the
@@ -430,6 +546,10 @@ const std::vector<ir_program>& ir_programs() {
       {"many_live_values", 164, "", build_many_live_values},
       {"narrow_integers", 55, "", build_narrow_integers},
       {"nan_compares", 35, "", build_nan_compares},
+      {"branch_compares", 210, "", build_branch_compares},
+      {"indexed_sum", 81, "", build_indexed_sum},
+      {"global_indexed_sum", 81, "", build_global_indexed_sum},
+      {"wrapping_sum", 177, "", build_wrapping_sum},
       {"float_parameters_in_slots", 41, "", build_float_parameters_in_slots},
       {"unsigned_float_conversions", 127, "", build_unsigned_float_conversions},
   };

@@ -4,8 +4,10 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "codegen/x64/isel.h"
+#include "codegen/x64/isel_internal.h"
 #include "codegen/x64/x64_asm.h"
 #include "codegen/x64/x64_regalloc.h"
 #include "ir/ir_builder.h"
@@ -121,29 +123,146 @@ TEST(Isel, SignedAndUnsignedDivisionPickTheirInstructions) {
   EXPECT_EQ(count_opcode(s.function("udiv"), MACHINE_OP_IDIV), 0);
 }
 
+// The multipliers for division by constants give the quotient of plain
+// division, for small and large divisors of both signs and dividends at the
+// edges of their range (minimum, maximum, around multiples of d).
+TEST(Isel, DivisionMultipliersGiveTheQuotient) {
+  auto high_signed = [](i64 a, i64 b) { return static_cast<i64>((static_cast<__int128>(a) * b) >> 64); };
+  auto high_unsigned = [](u64 a, u64 b) {
+    return static_cast<u64>((static_cast<unsigned __int128>(a) * b) >> 64);
+  };
+  std::vector<i64> divisors;
+  for (i64 d = 3; d < 700; ++d)
+    if (d & (d - 1)) divisors.push_back(d);
+  for (i64 d : {641ll, 1000000007ll, 0x7FFFFFFFll, 0x40000001ll, 0x7FFFFFFEll, 123456789ll}) divisors.push_back(d);
+  std::vector<i64> wide = {3, 7, 10, 1000000000000000009ll, INT64_MAX, 0x4000000000000001ll, 0x100000001ll, 6700417};
+  u64 seed = 88172645463325252ull;
+  auto next = [&seed] {
+    seed ^= seed << 13;
+    seed ^= seed >> 7;
+    seed ^= seed << 17;
+    return seed;
+  };
+  auto dividends = [&](i64 d, i64 low, i64 high) {
+    std::vector<i64> xs = {0, 1, -1, low, low + 1, high, high - 1, d, d - 1, d + 1, -d, -d + 1, 2 * d, -2 * d - 1};
+    for (int i = 0; i < 200; ++i) xs.push_back(static_cast<i64>(next()));
+    std::vector<i64> in_range;
+    for (i64 x : xs)
+      if (x >= low && x <= high) in_range.push_back(x);
+    return in_range;
+  };
+  for (i64 positive : divisors) {
+    for (i64 d : {positive, -positive}) {
+      isel_signed_magic m = isel_signed_magic_for(d, 32);
+      for (i64 x : dividends(d, INT32_MIN, INT32_MAX)) {
+        i64 q = (x * m.multiplier) >> 32;
+        if (d > 0 && m.multiplier < 0) q += x;
+        if (d < 0 && m.multiplier > 0) q -= x;
+        q >>= m.shift;
+        q += static_cast<i64>(static_cast<u64>(q) >> 63);
+        ASSERT_EQ(q, x / d) << x << " / " << d;
+      }
+    }
+    isel_unsigned_magic u = isel_unsigned_magic_for(static_cast<u64>(positive), 32);
+    for (i64 sx : dividends(positive, 0, UINT32_MAX)) {
+      u64 x = static_cast<u64>(sx), t = x * u.multiplier;
+      u64 q = u.add ? (((x - (t >> 32)) >> 1) + (t >> 32)) >> (u.shift - 1) : t >> (32 + u.shift);
+      ASSERT_EQ(q, x / static_cast<u64>(positive)) << x << " / " << positive;
+    }
+  }
+  for (i64 positive : wide) {
+    for (i64 d : {positive, -positive}) {
+      isel_signed_magic m = isel_signed_magic_for(d, 64);
+      for (i64 x : dividends(d, INT64_MIN, INT64_MAX)) {
+        u64 q = static_cast<u64>(high_signed(x, m.multiplier));
+        if (d > 0 && m.multiplier < 0) q += static_cast<u64>(x);
+        if (d < 0 && m.multiplier > 0) q -= static_cast<u64>(x);
+        i64 sq = static_cast<i64>(q) >> m.shift;
+        sq += static_cast<i64>(static_cast<u64>(sq) >> 63);
+        ASSERT_EQ(sq, x / d) << x << " / " << d;
+      }
+    }
+    for (u64 d : {static_cast<u64>(positive), static_cast<u64>(positive) + 2}) {
+      if (!(d & (d - 1))) continue;
+      isel_unsigned_magic u = isel_unsigned_magic_for(d, 64);
+      for (i64 sx : dividends(static_cast<i64>(d), INT64_MIN, INT64_MAX)) {
+        u64 x = static_cast<u64>(sx), t = high_unsigned(x, u.multiplier);
+        u64 q = u.add ? (((x - t) >> 1) + t) >> (u.shift - 1) : t >> u.shift;
+        ASSERT_EQ(q, x / d) << x << " / " << d;
+      }
+    }
+  }
+}
+
 // h(a, b) = g(b, a): the arguments of the inner call are read from the
 // caller's parameter copies before any argument register is written.
-TEST(Isel, SwappedArgumentsAreAParallelMove) {
+// Arguments are moved straight into their registers from the copies of the
+// parameters, and the call uses the argument area the frame reserves, so no
+// rsp adjustment surrounds it.
+TEST(Isel, SwappedArgumentsMoveStraightIntoTheirRegisters) {
   selected s(test::find_ir_program("swapped_call")->build);
   const machine_function* h = s.function("h");
-  auto all = instructions(h);
-  size_t first_arg_register_write = all.size(), last_source_read = 0;
-  bool seen_entry_copies = false;
-  for (size_t i = 0; i < all.size() && all[i]->opcode != MACHINE_OP_CALL; ++i) {
-    const machine_operand* dst = machine_instruction_operand(all[i], 0);
-    if (all[i]->opcode == MACHINE_OP_SUB && dst && dst->kind == MACHINE_OPERAND_REG && dst->value == X64_REG_RSP)
-      seen_entry_copies = true;
-    if (!seen_entry_copies) continue;
-    if (dst && dst->kind == MACHINE_OPERAND_REG && (dst->value == X64_REG_RCX || dst->value == X64_REG_RDX))
-      first_arg_register_write = std::min(first_arg_register_write, i);
-    const machine_operand* src = machine_instruction_operand(all[i], 1);
-    if (src && src->kind == MACHINE_OPERAND_VREG) last_source_read = i;
-  }
-  EXPECT_LT(last_source_read, first_arg_register_write) << s.listing("h");
-  // The first outgoing cell holds h's second parameter (the copy of rdx).
   std::string text = s.listing("h");
   EXPECT_NE(text.find("mov %v2, rdx"), std::string::npos) << text;
-  EXPECT_LT(text.find("mov r10, %v2"), text.find("mov r10, %v1")) << text;
+  EXPECT_LT(text.find("mov rcx, %v2"), text.find("call g")) << text;
+  EXPECT_LT(text.find("mov rdx, %v1"), text.find("call g")) << text;
+  EXPECT_EQ(text.find("rsp"), std::string::npos) << text;
+  EXPECT_EQ(h->outgoing_area, 32u);
+}
+
+// A compare whose only use is the branch ending its block sets the flags
+// for the jump itself; a float == or != and a compare also used as a value
+// are still materialised with setcc (two each for the float ones, parity
+// included, and one for the shared compare).
+TEST(Isel, ComparesFuseWithTheirBranch) {
+  selected s(test::find_ir_program("branch_compares")->build);
+  std::string text = s.listing("main");
+  size_t setcc = 0;
+  for (auto* instr : instructions(s.function("main"))) setcc += instr->opcode == MACHINE_OP_SETCC;
+  EXPECT_EQ(setcc, 5u) << text;
+  EXPECT_NE(text.find("    jl yes0"), std::string::npos) << text;
+  EXPECT_NE(text.find("    jb yes1"), std::string::npos) << text;
+  EXPECT_NE(text.find("    ja yes2"), std::string::npos) << text;
+  EXPECT_NE(text.find("    jae yes4"), std::string::npos) << text;
+}
+
+// Loads through base + i * 8 (+ 8) read a stack slot at a scaled index:
+// neither the shift nor the additions of the address are instructions.
+TEST(Isel, AddressArithmeticFoldsIntoMemoryOperands) {
+  selected s(test::find_ir_program("indexed_sum")->build);
+  std::string text = s.listing("main");
+  EXPECT_EQ(count_opcode(s.function("main"), MACHINE_OP_SHL), 0) << text;
+  EXPECT_EQ(count_opcode(s.function("main"), MACHINE_OP_LEA), 0) << text;
+  size_t indexed = 0;
+  for (auto* instr : instructions(s.function("main")))
+    if (instr->opcode == MACHINE_OP_LOAD && machine_operand_has_index(machine_instruction_operand(instr, 1)))
+      indexed += machine_instruction_operand(instr, 1)->scale == 8;
+  EXPECT_EQ(indexed, 2u) << text;
+  EXPECT_NE(text.find("*8+8]"), std::string::npos) << text;
+}
+
+// A global indexed inside a loop has its address taken once, at entry, and
+// kept in a register for the loop's indexed loads.
+TEST(Isel, GlobalIndexedInALoopIsAddressedOnce) {
+  selected s(test::find_ir_program("global_indexed_sum")->build);
+  const machine_function* f = s.function("main");
+  EXPECT_EQ(count_opcode(f, MACHINE_OP_LEA), 1) << s.listing("main");
+  bool at_entry = false;
+  machine_block* entry = machine_function_block(f, 0);
+  for (u64 i = 0; i < entry->instructions.count; ++i)
+    at_entry = at_entry || vector_get<machine_instruction>(&entry->instructions, i)->opcode == MACHINE_OP_LEA;
+  EXPECT_TRUE(at_entry) << s.listing("main");
+}
+
+// An i32 product only added, and a sum only stored and carried to the next
+// addition, keep whatever their upper bits hold; the counter, compared,
+// is extended after its increment: one extension in all.
+TEST(Isel, ValuesReadOnlyInTheirLowBitsStayUnextended) {
+  selected s(test::find_ir_program("wrapping_sum")->build);
+  size_t extensions = 0;
+  for (auto* instr : instructions(s.function("main")))
+    extensions += instr->opcode == MACHINE_OP_LOAD && machine_instruction_operand(instr, 1)->kind == MACHINE_OPERAND_VREG;
+  EXPECT_EQ(extensions, 1u) << s.listing("main");
 }
 
 // Two phis swapping their values on one edge need a temporary (r10), and

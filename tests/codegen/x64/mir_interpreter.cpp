@@ -14,16 +14,24 @@ struct machine {
   std::string error;
 
   static i64 slot_address(i64 id) { return 0x100000 + id * 0x1000; }
+  u64 index_part(const machine_operand* op) {
+    if (!machine_operand_has_index(op)) return 0;
+    return (op->index_is_vreg ? s.vregs[op->index] : s.regs[op->index]) * op->scale;
+  }
   i64 address(const machine_operand* op) {
     u64 base = op->base_is_vreg ? s.vregs[op->base] : s.regs[op->base];
-    return static_cast<i64>(base) + op->displacement;
+    return static_cast<i64>(base + index_part(op)) + op->displacement;
+  }
+  // A slot's cells lie 8 bytes apart from its address.
+  i64 slot_cell(const machine_operand* op) {
+    return slot_address(op->value) + static_cast<i64>(index_part(op)) + op->displacement;
   }
   u64 read(const machine_operand* op) {
     switch (op->kind) {
       case MACHINE_OPERAND_IMM: return static_cast<u64>(op->value);
       case MACHINE_OPERAND_REG: return s.regs[op->value];
       case MACHINE_OPERAND_VREG: return s.vregs[op->value];
-      case MACHINE_OPERAND_STACK_SLOT: return s.memory[slot_address(op->value)];
+      case MACHINE_OPERAND_STACK_SLOT: return s.memory[slot_cell(op)];
       case MACHINE_OPERAND_MEM_INDIRECT: return s.memory[address(op)];
       default: error = "unreadable operand"; return 0;
     }
@@ -32,7 +40,7 @@ struct machine {
     switch (op->kind) {
       case MACHINE_OPERAND_REG: s.regs[op->value] = value; break;
       case MACHINE_OPERAND_VREG: s.vregs[op->value] = value; break;
-      case MACHINE_OPERAND_STACK_SLOT: s.memory[slot_address(op->value)] = value; break;
+      case MACHINE_OPERAND_STACK_SLOT: s.memory[slot_cell(op)] = value; break;
       case MACHINE_OPERAND_MEM_INDIRECT: s.memory[address(op)] = value; break;
       default: error = "unwritable operand"; break;
     }
@@ -93,8 +101,19 @@ interp_result interpret(const machine_function* f, interp_state state, u64 max_s
       i = 0;
     };
     switch (instr->opcode) {
+      case MACHINE_OP_LOAD: {
+        // A narrow read extends by the sign flag in cond.
+        u64 value = m.read(c);
+        u32 width = c->width;
+        if (width > 0 && width < 64) {
+          u64 mask = (u64{1} << width) - 1;
+          value &= mask;
+          if ((instr->cond & 1) && (value >> (width - 1)) & 1) value |= ~mask;
+        }
+        m.write(a, value);
+        break;
+      }
       case MACHINE_OP_MOV:
-      case MACHINE_OP_LOAD:
       case MACHINE_OP_STORE:
       case MACHINE_OP_MOVQ:
       case MACHINE_OP_FMOV: m.write(a, m.read(c)); break;
@@ -102,7 +121,7 @@ interp_result interpret(const machine_function* f, interp_state state, u64 max_s
         if (c->kind == MACHINE_OPERAND_MEM_INDIRECT) {
           m.write(a, static_cast<u64>(m.address(c)));
         } else if (c->kind == MACHINE_OPERAND_STACK_SLOT) {
-          m.write(a, static_cast<u64>(machine::slot_address(c->value)));
+          m.write(a, static_cast<u64>(m.slot_cell(c)));
         } else {
           m.error = "lea of unsupported operand";
         }
@@ -136,6 +155,29 @@ interp_result interpret(const machine_function* f, interp_state state, u64 max_s
         m.s.regs[X64_REG_RDX] = static_cast<u64>(dividend % divisor);
         break;
       }
+      case MACHINE_OP_MUL: {
+        unsigned __int128 product = static_cast<unsigned __int128>(m.s.regs[X64_REG_RAX]) * m.read(a);
+        m.s.regs[X64_REG_RAX] = static_cast<u64>(product);
+        m.s.regs[X64_REG_RDX] = static_cast<u64>(product >> 64);
+        break;
+      }
+      case MACHINE_OP_IMUL_WIDE: {
+        __int128 product = static_cast<__int128>(static_cast<i64>(m.s.regs[X64_REG_RAX])) * static_cast<i64>(m.read(a));
+        m.s.regs[X64_REG_RAX] = static_cast<u64>(product);
+        m.s.regs[X64_REG_RDX] = static_cast<u64>(static_cast<unsigned __int128>(product) >> 64);
+        break;
+      }
+      case MACHINE_OP_DIV: {
+        u64 divisor = m.read(a);
+        unsigned __int128 dividend = (static_cast<unsigned __int128>(m.s.regs[X64_REG_RDX]) << 64) | m.s.regs[X64_REG_RAX];
+        if (divisor == 0 || (dividend >> 64) >= divisor) {
+          m.error = "division fault";
+          break;
+        }
+        m.s.regs[X64_REG_RAX] = static_cast<u64>(dividend / divisor);
+        m.s.regs[X64_REG_RDX] = static_cast<u64>(dividend % divisor);
+        break;
+      }
       case MACHINE_OP_JMP: jump(a); break;
       case MACHINE_OP_JCC:
         if (m.condition(instr->cond)) jump(a);
@@ -157,9 +199,9 @@ interp_result interpret(const machine_function* f, interp_state state, u64 max_s
       case MACHINE_OP_CALL: {
         bool twice = a->kind == MACHINE_OPERAND_SYMBOL && std::string_view(a->name.data, a->name.length) == "twice";
         u64 value = twice ? 2 * m.s.regs[X64_REG_RCX] + m.s.regs[X64_REG_RDX] : 7;
-        // The callee may change every volatile register.
-        for (u32 r : {X64_REG_RCX, X64_REG_RDX, X64_REG_RSI, X64_REG_RDI, X64_REG_R8, X64_REG_R9, X64_REG_R10,
-                      X64_REG_R11})
+        // The callee may change every volatile register (Windows x64 keeps
+        // rbx, rbp, rsi, rdi and r12..r15).
+        for (u32 r : {X64_REG_RCX, X64_REG_RDX, X64_REG_R8, X64_REG_R9, X64_REG_R10, X64_REG_R11})
           m.s.regs[r] = 0xdead0000u + r;
         m.s.regs[X64_REG_RAX] = value;
         break;

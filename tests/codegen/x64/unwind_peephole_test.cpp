@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "codegen/x64/emitter.h"
 #include "codegen/x64/machine_verify.h"
 #include "codegen/x64/x64_frame.h"
 #include "codegen/x64/x64_peephole.h"
@@ -241,6 +242,68 @@ TEST(Peephole, Rewrites) {
        "    mov rax, rax\n    add rsp, 0\n    ret\n"},
   };
   for (const auto& row : rows) EXPECT_EQ(optimize(row), row.after) << row.name;
+}
+
+// An extension of a fresh copy reads the copy's source instead, and the
+// copy goes: `mov rbx, rax; movsxd rbx, ebx` becomes `movsxd rbx, eax`; from
+// a slot it becomes a 32-bit read of the slot.
+TEST(Peephole, ExtensionReadsTheCopiedValue) {
+  for (bool from_slot : {false, true}) {
+    module_fixture m;
+    machine_function* f = m.function("f");
+    comp_status s;
+    u32 slot = 0;
+    machine_function_add_stack_slot(&s, f, 8, 8, 0, &slot);
+    machine_block* b = block(f, "entry");
+    emit(b, MACHINE_OP_MOV, {R(X64_REG_RBX), from_slot ? S(slot) : R(X64_REG_RAX)});
+    emit(b, MACHINE_OP_LOAD, {R(X64_REG_RBX), machine_operand_make_reg(X64_REG_RBX, 32)}, EMITTER_LOAD_SIGN_EXTEND);
+    emit(b, MACHINE_OP_MOV, {R(X64_REG_RAX), R(X64_REG_RBX)});
+    emit(b, MACHINE_OP_RET, {});
+    interp_state in;
+    in.regs[X64_REG_RAX] = 0x1FFFFFFFEull;
+    in.slots[slot] = 0x1FFFFFFFEull;
+    ASSERT_EQ(interpret(f, in).rax, static_cast<u64>(-2));
+    x64_peephole_optimize_function(&s, f);
+    ASSERT_EQ(b->instructions.count, 3u) << function_text(f);
+    const machine_operand* source = machine_instruction_operand(instr_at(b, 0), 1);
+    EXPECT_EQ(source->kind, from_slot ? (u32)MACHINE_OPERAND_STACK_SLOT : (u32)MACHINE_OPERAND_REG);
+    EXPECT_EQ(source->width, 32u);
+    EXPECT_EQ(interpret(f, in).rax, static_cast<u64>(-2));
+  }
+}
+
+// Over the whole function: a loop's condition block is copied into the
+// blocks that jump to it and then, reached no more, removed; a jump to the
+// block that follows disappears and a conditional jump to it is inverted.
+// The loop still computes 0 + 1 + ... + 9.
+TEST(Peephole, BlockLayout) {
+  module_fixture m;
+  machine_function* f = m.function("f");
+  const u32 rax = X64_REG_RAX, rbx = X64_REG_RBX;
+  machine_block* entry = block(f, "entry");
+  emit(entry, MACHINE_OP_MOV, {R(rbx), I(0)});
+  emit(entry, MACHINE_OP_MOV, {R(rax), I(0)});
+  emit(entry, MACHINE_OP_JMP, {L("cond")});
+  machine_block* cond = block(f, "cond");
+  emit(cond, MACHINE_OP_CMP, {R(rbx), I(10)});
+  emit(cond, MACHINE_OP_JCC, {L("body")}, X64_CC_L);
+  emit(cond, MACHINE_OP_JMP, {L("exit")});
+  machine_block* body = block(f, "body");
+  emit(body, MACHINE_OP_ADD, {R(rax), R(rbx)});
+  emit(body, MACHINE_OP_NOP, {});
+  emit(body, MACHINE_OP_ADD, {R(rbx), I(1)});
+  emit(body, MACHINE_OP_JMP, {L("cond")});
+  machine_block* exit = block(f, "exit");
+  emit(exit, MACHINE_OP_RET, {});
+  ASSERT_EQ(interpret(f, {}).rax, 45u);
+  comp_status s;
+  x64_peephole_optimize_function(&s, f);
+  EXPECT_EQ(function_text(f),
+            ".globl f\nf:\nentry:\n    xor rbx, rbx\n    xor rax, rax\n    cmp rbx, 10\n    jge exit\n"
+            "body:\n    add rax, rbx\n    add rbx, 1\n    cmp rbx, 10\n    jl body\nexit:\n    ret\n\n");
+  interp_result r = interpret(f, {});
+  EXPECT_TRUE(r.ok) << r.error;
+  EXPECT_EQ(r.rax, 45u) << function_text(f);
 }
 
 // Allocation, frame layout and the peephole passes together keep what the

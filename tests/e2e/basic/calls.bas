@@ -1,7 +1,8 @@
 ' Calls: a GLOBAL passed BYREF is passed by its address, a BYREF parameter
 ' passes its own reference on, optional parameters and defaults, DECLAREd
 ' DLL routines called through the import of their ALIAS, and DECLAREd
-' routines without LIB called by their alias or name in another object.
+' routines without LIB called by their alias or name in another object, and
+' fixed buffers passed BYREF and BYVAL.
 DECLARE FUNCTION Ticks LIB "kernel32.dll" ALIAS "GetTickCount" () AS DWORD
 DECLARE FUNCTION ProcessId LIB "KERNEL32.DLL" ALIAS "GetCurrentProcessId" () AS DWORD
 DECLARE FUNCTION GetCurrentThreadId LIB "kernel32.dll" () AS DWORD
@@ -34,12 +35,21 @@ SUB Append(BYREF s AS STRING)
   s = s + "+"
 END SUB
 
+SUB Shout(BYREF z AS STRINGZ * 8)
+  z = z + "!"
+END SUB
+
+SUB Glance(BYVAL z AS STRINGZ * 4)
+  PRINT "byval buffer "; z
+  z = "overwritten"
+END SUB
+
 SUB ShowCounter
   PRINT "counter seen in a SUB "; counter
 END SUB
 
 FUNCTION PBMAIN() AS LONG
-  LOCAL n AS LONG, s AS STRING
+  LOCAL n AS LONG, s AS STRING, small AS STRINGZ * 4, big AS STRINGZ * 16
   Bump counter
   Bump counter
   PRINT "global byref "; counter
@@ -67,4 +77,12 @@ FUNCTION PBMAIN() AS LONG
   Store n, 9
   Store counter, 11
   PRINT "stored "; n; " "; counter
+  ' A buffer is lent BYREF only when it holds what the parameter may write;
+  ' a smaller one is passed as a copy of its parameter's size.
+  big = "abc"
+  Shout big
+  small = "xy"
+  Shout small
+  Glance big
+  PRINT "buffers "; big; " "; small
 END FUNCTION

@@ -37,6 +37,9 @@ FUNCTION PBMAIN() AS LONG
   PRINT "rset [" + s + "]"
   LSET s = "abcdefgh"
   PRINT "lset cut [" + s + "]"
+  f = "ab"
+  RSET f = "x"
+  PRINT "rset fixed [" + f + "]"
 
   s = "x,y,z"
   SPLIT s, USING "," INTO parts()

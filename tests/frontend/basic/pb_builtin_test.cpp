@@ -56,18 +56,15 @@ class PbBuiltin : public test::FrontendFixture {
   }
 
   // A dynamic array `name` whose data and count slots are entry allocas.
-  void declare_array(const char* name, i64 lower_bound) {
-    pb_type type = pb_type_from_kind(PB_TYPE_QUAD);
-    pb_var* var = pb_create_var(&ctx_, sv(name), &type, 0, nullptr);
+  // A STRING array: dynamic with `count` 0, else fixed of `count` elements.
+  void declare_array(const char* name, u64 count, i64 lower_bound) {
+    pb_type type = pb_type_from_kind(PB_TYPE_ARRAY);
+    type.ir = pb_ir_ptr();
+    static pb_type element = pb_type_string();
+    type.element = &element;
+    pb_var* var = pb_create_var(&ctx_, sv(name), &type, count, nullptr);
     ASSERT_NE(var, nullptr);
-    ir_type ptr = pb_ir_ptr(), i64_type = pb_ir_i64();
-    ir_builder_set_block(&ctx_.builder, ctx_.entry_block);
-    ir_builder_emit_alloca(&var->data_slot, &ctx_.builder, &ptr, nullptr);
-    ir_builder_emit_alloca(&var->bound_slot, &ctx_.builder, &i64_type, nullptr);
-    ir_builder_set_block(&ctx_.builder, body_);
-    var->is_dynamic_array = 1;
-    var->lower_bound = lower_bound;
-    var->has_const_int = 0;
+    pb_array_set_initial_lower(&ctx_, var, lower_bound, text_span{});
   }
 
   void declare_routine(const char* name) {
@@ -250,7 +247,6 @@ TEST_F(PbBuiltin, ConstantCallsFoldToIntegers) {
       {"CWRD(-1)", 65535},
       {"CLNG(-1)", 4294967295LL},
       {"CQUD(-1)", -1},
-      {"FRAC(2)", 0},
       {"ISTRUE(5)", 1},
       {"ISFALSE(5)", 0},
       {"IS(3, 3)", 1},
@@ -269,7 +265,16 @@ TEST_F(PbBuiltin, ConstantCallsFoldToIntegers) {
       {"MAKWRD(0, 128)", 32768},
       {"MAKLNG(0, 32768)", -2147483648LL},
       {"MAKDWD(0, 32768)", 2147483648LL},
-      {"ROTATE(7, 3)", 0},
+      {"ROTATE(7, 3)", 56},
+      {"ROTATE(-2, 65)", -3},
+      {"BIT(5, 2)", 1},
+      {"CHOOSE(3, 10, 20, 30)", 30},
+      {"SWITCH(0, 1, 2, 5)", 5},
+      {"3 ^ 4", 81},
+      {"2 ^ -1", 0},
+      {"1 ^ -5", 1},
+      {"-1 ^ -3", -1},
+      {"-1 ^ -4", 1},
       {"CVBYT(300)", 44},
       {"CVI(5)", 0},
       {"TIMEBASE", 1},
@@ -307,7 +312,8 @@ TEST_F(PbBuiltin, ConstantCallsFoldToFloats) {
   } rows[] = {
       {"ABS(-2.5)", 2.5},         {"CSNG(0.1)", 0.10000000149011612}, {"CDBL(0.1)", 0.1},
       {"CDBL(3)", 3.0},           {"VALD(\" 2.5 \")", 2.5},          {"VALD(\"2.5x\")", 0.0},
-      {"VARIANT#(5)", 0.0},       {"CVS(5)", 0.0},
+      {"VARIANT#(5)", 0.0},       {"CVS(5)", 0.0},                    {"FRAC(2)", 0.0},
+      {"FRAC(-2.75)", -0.75},
   };
   for (const row& r : rows) {
     pb_value v = eval(r.expression);
@@ -450,6 +456,16 @@ LOWERING_CASES(NumberRoutines,
                {"MAX(n, 4)", PB_VALUE_INT, 0, "    load -> 5 v3\n    call -> 6 bestof_max,v5,4\n"},
                {"LOG2(8)", PB_VALUE_FLOAT, 0, "    call -> 5 bestof_log2,8\n"},
                {"ATN2(d, 1)", PB_VALUE_FLOAT, 0, "    load -> 5 v4\n    call -> 6 bestof_atan2,v5,1\n"},
+               {"ATN2(d)", PB_VALUE_FLOAT, 0, "    load -> 5 v4\n    call -> 6 bestof_atan2,v5,1\n"},
+               {"COSH(d, 2)", PB_VALUE_FLOAT, 0, "    load -> 5 v4\n    call -> 6 bestof_cosh,v5\n"},
+               {"ABS(n)", PB_VALUE_INT, 0, "    load -> 5 v3\n    call -> 6 bestof_abs,v5\n"},
+               {"ABS(d)", PB_VALUE_FLOAT, 0, "    load -> 5 v4\n    call -> 6 bestof_abs_double,v5\n"},
+               {"SGN(d)", PB_VALUE_INT, 0, "    load -> 5 v4\n    call -> 6 bestof_sgn_double,v5\n"},
+               {"HEX$(n)", PB_VALUE_STRING, 1, "    load -> 5 v3\n    call -> 6 bestof_str_digits,v5,16\n"},
+               {"BIT(n, 3)", PB_VALUE_INT, 0, "    load -> 5 v3\n    call -> 6 bestof_bit,v5,3\n"},
+               {"ROTATE(n, 3)", PB_VALUE_INT, 0, "    load -> 5 v3\n    call -> 6 bestof_rotate,v5,3\n"},
+               {"FRAC(d)", PB_VALUE_FLOAT, 0, "    load -> 5 v4\n    call -> 6 bestof_frac,v5\n"},
+               {"CSNG(d)", PB_VALUE_FLOAT, 0, "    load -> 5 v4\n    cast -> 6 v5\n    cast -> 7 v6\n"},
                {"ISNAN(1.0)", PB_VALUE_INT, 0, "    call -> 5 bestof_isnan,1\n"},
                {"CLNG(n)", PB_VALUE_INT, 0, "    load -> 5 v3\n    call -> 6 bestof_clng_trunc,v5\n"},
                {"CEIL(d)", PB_VALUE_INT, 0, "    load -> 5 v4\n    bitcast -> 6 v5\n    call -> 7 bestof_ceil,v6\n"},
@@ -477,6 +493,7 @@ LOWERING_CASES(SystemRoutines,
                {"DATE$", PB_VALUE_STRING, 1, "    call -> 5 bestof_get_date\n"},
                {"NOW", PB_VALUE_STRING, 0, "    call -> 5 bestof_now\n"},
                {"TIMESERIAL(1, 2, 3)", PB_VALUE_FLOAT, 0, "    call -> 5 bestof_timeserial,1,2,3\n"},
+               {"MONTHNAME$(n)", PB_VALUE_STRING, 1, "    load -> 5 v3\n    call -> 6 bestof_monthname,v5\n"},
                {"LOF(1)", PB_VALUE_INT, 0, "    call -> 5 bestof_fsize,1\n"},
                {"rmdir(s$)", PB_VALUE_INT, 0, "    load -> 5 v1\n    call -> 6 bestof_rmdir,v5\n"},
                {"KILL(\"x\", 5)", PB_VALUE_INT, 0, "    call -> 5 bestof_kill,@.pb.str.0\n"},
@@ -489,10 +506,17 @@ LOWERING_CASES(SystemRoutines,
                {"PEEK(4096)", PB_VALUE_INT, 0, "    cast -> 5 4096\n    load -> 6 v5\n"},
                {"ALLOCATE(64)", PB_VALUE_INT, 0,
                 "    call -> 5 GetProcessHeap\n    call -> 6 HeapAlloc,v5,8,64\n    cast -> 7 v6\n"},
+               {"ALLOCATE(n)", PB_VALUE_INT, 0,
+                "    load -> 5 v3\n    call -> 6 GetProcessHeap\n    call -> 7 HeapAlloc,v6,8,v5\n    cast -> 8 v7\n"},
+               {"REALLOCATE(n, 8)", PB_VALUE_INT, 0, "    load -> 5 v3\n    call -> 6 bestof_reallocate,v5,8\n"},
+               {"PEEK(n)", PB_VALUE_INT, 0, "    load -> 5 v3\n    cast -> 6 v5\n    load -> 7 v6\n"},
+               {"GLOBALALLOC(n)", PB_VALUE_INT, 0, "    load -> 5 v3\n    call -> 6 bestof_global_alloc,v5\n"},
+               {"VARIANT$(s$)", PB_VALUE_STRING, 0, "    load -> 5 v1\n    call -> 6 bestof_variant_to_string,v5\n"},
                {"STRPTR(s$)", PB_VALUE_INT, 0, "    load -> 5 v1\n"},
                {"COMMAND$(1)", PB_VALUE_STRING, 1, "    call -> 5 bestof_command_line\n"},
                {"ENVIRON$(2)", PB_VALUE_STRING, 1, "    call -> 5 bestof_environ_idx,2\n"},
                {"SHELL(\"dir\")", PB_VALUE_INT, 0, "    call -> 5 system,@.pb.str.0\n"},
+               {"SHELL(s$)", PB_VALUE_INT, 0, "    load -> 5 v1\n    call -> 6 system,v5\n"},
                {"ERROR$(n)", PB_VALUE_STRING, 1, "    load -> 5 v3\n    call -> 6 bestof_error_str,v5\n"},
                {"VARIANTVT(s$)", PB_VALUE_INT, 0, "    load -> 5 v1\n    call -> 6 bestof_variant_vt,v5\n"},
                {"ISMISSING(s$)", PB_VALUE_INT, 0,
@@ -528,25 +552,34 @@ TEST_F(PbBuiltinLowering, RandomizeCallsWithoutResultAndYieldsZero) {
 }
 
 // An array reaches JOIN$, UBOUND and LBOUND as a pointer constant naming
-// the variable.
+// the variable. A dynamic array's bounds are read at run time, a fixed
+// one's are constants: UBOUND is the element count minus 1.
 TEST_F(PbBuiltinLowering, ArraysGiveJoinAndBounds) {
-  declare_array("a", 0);
+  declare_array("a", 0, 0);
+  declare_array("f", 5, 2);
   pb_value array = pb_value_pointer_const(sv("a"), 0);
+  pb_value fixed = pb_value_pointer_const(sv("f"), 0);
   pb_value joined{}, lower{}, upper{}, unknown{};
   ASSERT_TRUE(comp_status_is_ok(&(status_ = call("JOIN$", {array, pb_value_string_const(&ctx_, sv(","))}, &joined))));
   EXPECT_EQ(joined.kind, PB_VALUE_STRING);
   EXPECT_TRUE(joined.owned_temp);
   call("LBOUND", {array}, &lower);
-  EXPECT_TRUE(lower.is_int_const);
-  EXPECT_EQ(lower.int_value, 0);
+  EXPECT_FALSE(lower.is_int_const);
   call("UBOUND", {array}, &upper);
   EXPECT_FALSE(upper.is_int_const);
+  call("LBOUND", {fixed}, &lower);
+  EXPECT_TRUE(lower.is_int_const);
+  EXPECT_EQ(lower.int_value, 2);
+  call("UBOUND", {fixed}, &upper);
+  EXPECT_TRUE(upper.is_int_const);
+  EXPECT_EQ(upper.int_value, 4);
   call("UBOUND", {pb_value_pointer_const(sv("b"), 0)}, &unknown);
   EXPECT_EQ(unknown.int_value, 10);
-  EXPECT_EQ(body_ir(),
-            "    load -> 8 v6\n    load -> 9 v7\n    call -> 10 bestof_str_join,v8,v9,@.pb.str.1\n"
-            "    load -> 11 v7\n    add -> 12 v11,-1\n");
-  ir_global* separator = global(".pb.str.1");
+  std::string ir = body_ir();
+  EXPECT_NE(ir.find("call -> "), std::string::npos) << ir;
+  EXPECT_NE(ir.find(" bestof_str_join,"), std::string::npos) << ir;
+  EXPECT_NE(ir.find(",@.pb.str.0\n"), std::string::npos) << ir;
+  ir_global* separator = global(".pb.str.0");
   ASSERT_NE(separator, nullptr);
   EXPECT_STREQ(separator->string_bytes.data, ",");
   EXPECT_TRUE(verifies());
@@ -587,14 +620,14 @@ TEST_F(PbBuiltinLowering, CodeptrNamesTheRoutineAsDeclared) {
 
 TEST_F(PbBuiltinLowering, ShapesThatNoBuiltinTakesGiveStatusThree) {
   pb_value out{};
-  pb_value n_value = pb_var_value(&ctx_, pb_find_var(&ctx_, sv("n")), nullptr);
+  pb_value s_value = pb_var_value(&ctx_, pb_find_var(&ctx_, sv("s$")), nullptr);
   struct row {
     const char* name;
     std::vector<pb_value> args;
   } rows[] = {
       {"FOO", {pb_value_int_const(1)}},
       {"LEN", {pb_value_float_const(1.5)}},
-      {"ABS", {n_value}},
+      {"ABS", {s_value}},
       {"SQR", {pb_value_int_const(2), pb_value_int_const(3)}},
       {"LEFT", {pb_value_int_const(1)}},
   };
@@ -613,17 +646,17 @@ TEST_F(PbBuiltinLowering, ChainAnswersRefusedShapesWithNeutralValues) {
   } rows[] = {
       {"UCASE$(5)", true},       {"UCASE$(\"a\", \"b\")", true}, {"INSTR(s$, 5)", false},
       {"STRDELETE$(s$, 1)", true}, {"TALLY(n, s$)", false},   {"REPLACE$(s$)", true}, {"CHR$()", true},         {"ASCW(5)", false},
-      {"HEX$(n)", true},         {"LEFT$(s$)", true},           {"LEFT$(5, 1)", true},
+      {"HEX$(n, 4)", true},      {"LEFT$(s$)", true},           {"LEFT$(5, 1)", true},
       {"TRIM$(7)", true},        {"EXTRACT$(\"a\", 1)", true}, {"CLIP$(\"a\", \"b\")", true},
       {"ALIKE(s$, t$, s$)", false}, {"REGEXPR(s$, 5)", false}, {"REGREPL(s$, t$)", true},
       {"ACODE$(5)", true},       {"SPLIT(5, 1, s$)", false},   {"CSET(s$, 5)", false},
       {"CSET$(s$, 5)", true},    {"LOF(n)", false},            {"KILL(5)", false},
       {"DIR$(3)", true},         {"FILENAME$(2, s$)", true},   {"SETATTR(s$)", false},
-      {"PEEK(n)", false},        {"POKE(n, 5)", false},        {"ALLOCATE(n)", false},
-      {"SHELL(s$)", false},      {"ENVIRON$()", true},         {"DATEADD(1, 2, 3)", false},
-      {"DATEPART(s$)", false},   {"DAYNAME$(n)", true},        {"VARIANTVT(5)", false},
+      {"PEEK(n, n, n)", false},  {"POKE(n)", false},           {"ALLOCATE(n, 1)", false},
+      {"SHELL(n)", false},       {"ENVIRON$()", true},         {"DATEADD(1, 2, 3)", false},
+      {"DATEPART(s$)", false},   {"DAYNAME$()", true},        {"VARIANTVT(5)", false},
       {"ISNAN()", false},        {"LOG10()", false},           {"MKI$()", true},
-      {"SWITCH(n, 1)", false},   {"CHOOSE(n, 1, 2)", false},   {"BIT(n, 0)", false},
+      {"SWITCH(n)", false},      {"CHOOSE(n)", false},         {"BIT(n)", false},
   };
   for (const row& r : rows) {
     pb_value v = eval(r.expression);

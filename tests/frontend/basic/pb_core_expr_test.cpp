@@ -99,7 +99,7 @@ class PbExpr : public test::PbCoreFixture {
 };
 
 TEST_F(PbExpr, FoldsConstants) {
-  ASSERT_TRUE(pb_ok(load("%MAXLEN = 80\n$TITLE = Hello\n")));
+  ASSERT_TRUE(pb_ok(load("%MAXLEN = 80\n$TITLE = Hello\n$QUOTED = \"Zed\"\nTYPE Rec\n  a AS LONG\n  b AS BYTE\n  c AS DOUBLE\nEND TYPE\n")));
   begin();
   struct row {
     const char* text;
@@ -113,7 +113,11 @@ TEST_F(PbExpr, FoldsConstants) {
       {"2 ^ 0", 1},        {"3 = 3", 1},        {"3 <> 3", 0},        {"NOT 0", 1},
       {"NOT 5", 0},        {"NOT 0.0", 1},      {"TRUE", 1},          {"tRuE", 1},
       {"FALSE", 0},        {"%MAXLEN + 1", 81}, {"&HFF AND 15", 1},   {"SIZEOF(LONG)", 8},
-      {"SIZEOF(WORD)", 2}, {"SIZEOF(nosuchtype)", 8}, {"SIZEOF(a) + SIZEOF(b)", 8}, {"SIZEOF()", 8},
+      {"SIZEOF(WORD)", 2}, {"SIZEOF(nosuchtype)", 8}, {"SIZEOF(a) + SIZEOF(b)", 16}, {"SIZEOF()", 8},
+      // SIZEOF reads the text up to its own ")" as a type, also inside a
+      // longer expression; a TYPE gives its record's size.
+      {"SIZEOF(LONG) + SIZEOF(LONG)", 16}, {"SIZEOF(LONG) + SIZEOF(BYTE)", 9}, {"2 * SIZEOF(DWORD)", 8},
+      {"SIZEOF(Rec)", 24},  {"SIZEOF(STRINGZ * 20)", 20}, {"(SIZEOF(WORD))", 2},
       {"LONG", 5},         {"\"ab\" < \"b\"", 1}, {"\"abc\" = \"ABC\"", 0}, {"7 IS 7", 1},
       {"(-9223372036854775807 - 1) / -1", -9223372036854775807LL - 1}, {"MELDAN_V22", 1},
       {"2.5 < 3", 1},      {"(1 + 2) * 3", 9},
@@ -129,6 +133,8 @@ TEST_F(PbExpr, FoldsConstants) {
   pb_value title{};
   ASSERT_TRUE(pb_ok(eval("$TITLE", &title)));
   EXPECT_EQ(str(title.text), "Hello");
+  ASSERT_TRUE(pb_ok(eval("$QUOTED", &title)));  // a literal's text, without its quotes
+  EXPECT_EQ(str(title.text), "Zed");
   finish();
   EXPECT_TRUE(pb_ok(verify_)) << ir_;
   EXPECT_EQ(ir_.find("add"), std::string::npos) << ir_;
@@ -526,8 +532,12 @@ TEST_F(PbDeclare, DeclarationStatements) {
   EXPECT_EQ(var("x")->array_cells.count, 11u);
   ASSERT_TRUE(pb_ok(declare("DIM y(1 TO 10) AS DOUBLE")));
   EXPECT_EQ(var("y")->array_cells.count, 11u);
+  // Storage for every element; one too large for the frame is a heap block.
   ASSERT_TRUE(pb_ok(declare("DIM big(1999) AS LONG")));
-  EXPECT_EQ(var("big")->array_cells.count, 1024u);
+  EXPECT_EQ(var("big")->element_count, 2000u);
+  EXPECT_FALSE(var("big")->is_dynamic_array);
+  ASSERT_TRUE(pb_ok(declare("DIM huge(99999) AS LONG")));
+  EXPECT_TRUE(var("huge")->is_dynamic_array);
   ASSERT_TRUE(pb_ok(declare("DIM h(2+3) AS LONG")));
   EXPECT_TRUE(var("h")->is_dynamic_array);
   ASSERT_TRUE(pb_ok(declare("DIM s$ AS LONG")));
@@ -547,8 +557,10 @@ TEST_F(PbDeclare, DeclarationStatements) {
   EXPECT_NE(var("late"), nullptr);
   finish();
   EXPECT_TRUE(pb_ok(verify_)) << str(verify_.message) << "\n" << ir_;
-  EXPECT_EQ(count_of("call HeapAlloc,"), 2u) << ir_;
-  EXPECT_EQ(count_of("call HeapFree,"), 1u) << ir_;
+  // huge's block in the entry block; h's where its two lines stand, the old
+  // block freed after the new one is made.
+  EXPECT_EQ(count_of("call HeapAlloc,"), 3u) << ir_;
+  EXPECT_EQ(count_of("call HeapFree,"), 2u) << ir_;
   EXPECT_LT(ir_.find("call HeapAlloc,"), ir_.find("call HeapFree,")) << ir_;
   EXPECT_EQ(count_of("call Nothing"), 0u) << ir_;
 }

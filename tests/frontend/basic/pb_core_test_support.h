@@ -66,7 +66,11 @@ class PbCoreFixture : public FrontendFixture {
     ir_builder_set_function(&ctx_.builder, ctx_.function);
     string_view entry = sv("entry");
     ctx_.entry_block = ir_function_create_block(ctx_.function, &entry);
-    ir_builder_set_block(&ctx_.builder, ctx_.entry_block);
+    // As in a routine, the statements go to a block of their own and the
+    // entry block keeps only the storage, branching to them at the end.
+    string_view body = sv("body");
+    body_ = ir_function_create_block(ctx_.function, &body);
+    ir_builder_set_block(&ctx_.builder, body_);
     vector_init(&s, &ctx_.vars, module_.arena, sizeof(pb_var), 16);
     hash_map_init(&s, &ctx_.var_map, module_.arena, 16);
   }
@@ -80,6 +84,8 @@ class PbCoreFixture : public FrontendFixture {
     ir_value_make_const_int(&zero, &i64t, 0);
     text_span none{};
     ir_builder_emit_return(&s, &ctx_.builder, 1, &zero, &none);
+    ir_builder_set_block(&ctx_.builder, ctx_.entry_block);
+    ir_builder_emit_branch(&s, &ctx_.builder, body_, &none);
     fe_.string_counter = ctx_.string_counter;
     // "call -> 7 f,a" and "call f,a" alike read "call f,a" in the checks.
     ir_ = std::regex_replace(ir_text(&module_), std::regex("call -> [0-9]+ "), "call ");
@@ -145,6 +151,7 @@ class PbCoreFixture : public FrontendFixture {
   pb_frontend fe_{};
   pb_lower_ctx ctx_{};
   pb_routine bare_{};
+  ir_basic_block* body_ = nullptr;
   const source_file* file_ = nullptr;
   std::deque<std::string> texts_;
   std::string ir_;

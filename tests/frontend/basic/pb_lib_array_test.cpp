@@ -97,18 +97,19 @@ TEST_F(PbLibArray, ScanResultGoesOnlyIntoAnIntegerVariable) {
   EXPECT_TRUE(r.calls.empty());
 }
 
-TEST_F(PbLibArray, SortOfAFixedArrayUsesItsStorageAndCellCount) {
-  pb_lib_result r = run("DIM f(10) AS LONG\nDIM q AS LONG\nARRAY SORT f()\nARRAY SORT q()");
+// ARRAY SORT sorts the elements from LBOUND to UBOUND: all 11 of f(10), the
+// 4 of g(1 TO 4) from element 1; a scalar is no array and is left alone.
+TEST_F(PbLibArray, SortOfAFixedArraySortsItsBounds) {
+  pb_lib_result r = run("DIM f(10) AS LONG\nDIM g(1 TO 4) AS LONG\nDIM q AS LONG\nARRAY SORT f()\n"
+                        "ARRAY SORT g()\nARRAY SORT q()");
   EXPECT_TRUE(r.messages.empty());
   EXPECT_TRUE(pb_ok(r.verify)) << r.ir;
   pb_var* f = var("f");
   ASSERT_NE(f, nullptr);
   ASSERT_FALSE(f->is_dynamic_array);
-  EXPECT_EQ(pb_lib_count(r.ir, "gep"), 2u) << r.ir;
-  EXPECT_NE(r.ir.find("bestof_array_sort_i64,v"), std::string::npos);
-  EXPECT_NE(r.ir.find("," + std::to_string(f->array_cells.count) + "\n"), std::string::npos) << r.ir;
-  EXPECT_NE(r.ir.find("bestof_array_sort_i64,v"), std::string::npos);
-  EXPECT_NE(r.ir.find(",0\n"), std::string::npos);  // the scalar's count
+  EXPECT_EQ(pb_lib_count(r.ir, "bestof_array_sort_i64,v"), 2u) << r.ir;
+  EXPECT_NE(r.ir.find("sub -> "), std::string::npos) << r.ir;
+  EXPECT_NE(r.ir.find(",8\n"), std::string::npos) << r.ir;  // g's first element at byte 8
 }
 
 }  // namespace

@@ -127,11 +127,14 @@ TEST_F(PbLibFile, PrintHashWritesNumbersAndTexts) {
       "OPEN \"o.txt\" FOR OUTPUT AS #1\n"
       "PRINT #1, a; \"s\", 7\n"
       "PRINT #1, 2.5\n"
+      "PRINT #1, \"a, b; c\", LEFT$(\"x,y\", 2)\n"
       "PRINT #1");
   EXPECT_TRUE(r.messages.empty());
   EXPECT_TRUE(pb_ok(r.verify)) << r.ir;
-  EXPECT_EQ(r.calls, (calls{"bestof_fopen", "bestof_fprint_i64", "bestof_fprint_str", "bestof_fprint_i64",
-                            "bestof_fclose"}));
+  // Items split as PRINT splits them; a float is written as PRINT writes it.
+  EXPECT_EQ(r.calls, (calls{"bestof_fopen", "bestof_fprint_i64", "bestof_write_str", "bestof_fprint_i64",
+                            "bestof_fprint_i64", "bestof_write_str", "bestof_write_str", "bestof_fclose"}));
+  EXPECT_NE(r.ir.find("bestof_fprint_i64,v7,2\n"), std::string::npos) << r.ir;  // 2.5 truncated, as PRINT writes it
 }
 
 TEST_F(PbLibFile, InputHashSkipsItsReadsOnAClosedFile) {
@@ -159,9 +162,9 @@ TEST_F(PbLibFile, ReadsIntoTheWrongKindOfVariableAreRefused) {
       "DIM s AS STRING\nDIM d AS DOUBLE\nDIM n AS LONG\n"
       "INPUT #1, s\nLINE INPUT #1, n\nGET #1, d");
   const std::vector<std::string> expected = {
-      "4:1: INPUT #: variable must be an integer variable",
-      "5:1: LINE INPUT #: variable must be a STRING variable",
-      "6:1: GET #: variable must be an integer variable",
+      "4:1: INPUT #: variable must be an integer",
+      "5:1: LINE INPUT #: variable must be a string",
+      "6:1: GET #: variable must be an integer",
   };
   EXPECT_EQ(r.messages, expected);
   EXPECT_TRUE(pb_ok(r.verify)) << r.ir;
@@ -169,6 +172,17 @@ TEST_F(PbLibFile, ReadsIntoTheWrongKindOfVariableAreRefused) {
   // both joins are there.
   EXPECT_EQ(pb_lib_count(r.ir, "brcond"), 2u) << r.ir;
   EXPECT_EQ(pb_lib_count(r.ir, "    br .L"), 2u) << r.ir;
+}
+
+// The variable is found as expressions find it: s$ is the declared s, which
+// receives the line; no second variable s$ is made.
+TEST_F(PbLibFile, ReadsFindTheVariableWithoutItsSuffix) {
+  pb_lib_result r = run("DIM s AS STRING\nDIM n AS LONG\nLINE INPUT #1, s$\nINPUT #1, n&");
+  EXPECT_TRUE(r.messages.empty()) << r.messages[0];
+  EXPECT_EQ(var("s$"), nullptr);
+  EXPECT_EQ(var("n&"), nullptr);
+  EXPECT_EQ(r.calls, (calls{"bestof_fread_line", "bestof_fread_i64", "bestof_fclose"}));
+  EXPECT_NE(r.ir.find("bestof_fread_line,v"), std::string::npos);
 }
 
 TEST_F(PbLibFile, SeekGetAndPut) {

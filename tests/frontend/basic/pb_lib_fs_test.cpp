@@ -43,20 +43,22 @@ TEST_F(PbLibFs, CommStatementsUseSimpleOperands) {
   const pb_lib_case cases[] = {
       {"COMM OPEN \"COM1\"", {"bestof_comm_open"}, "bestof_comm_open,@.pb.str.0"},
       {"COMM OPEN \"COM1\" AS #1", {"bestof_comm_open"}, nullptr},
-      {"COMM CLOSE #1", {"bestof_comm_close"}, "bestof_comm_close,0"},
+      {"COMM CLOSE #1", {"bestof_comm_close"}, "bestof_comm_close,1"},
       {"COMM CLOSE 7", {"bestof_comm_close"}, "bestof_comm_close,7"},
       {"COMM SET 3, 9600, 8, 0, 1", {"bestof_comm_set"}, "bestof_comm_set,3,9600,8,0,1"},
       {"COMM SET 3, 9600, 8, 0", {}, nullptr},
-      {"COMM SET 3, 1, 2, 3, 4, 5", {"bestof_comm_set"}, "bestof_comm_set,3,1,2,3,0"},
       {"comm send 3, \"AT\"", {"bestof_strlen", "bestof_comm_send"}, "bestof_comm_send,3,@.pb.str.0,v"},
       {"COMM SEND 3", {}, nullptr},
-      {"COMM SEND 3, 65", {"bestof_strlen", "bestof_comm_send"}, "bestof_strlen,@.pb.str.0"},
       {"COMM RECV 3, 10", {"bestof_comm_recv"}, "bestof_comm_recv,3,10"},
-      {"COMM RECV 3, 10, buf", {"bestof_comm_recv"}, "bestof_comm_recv,3,0"},
       {"COMM RESET", {}, nullptr},
       {"COMM", {}, nullptr},
   };
   check_lowered("", cases);
+  check_reported("", {
+                         {"COMM SET 3, 1, 2, 3, 4, 5", "trailing tokens in PB expression"},
+                         {"COMM SEND 3, 65", "expression is not a pointer/string value supported by native PB V7"},
+                         {"COMM RECV 3, 10, buf", "trailing tokens in PB expression"},
+                     });
 }
 
 }  // namespace

@@ -10,12 +10,12 @@ using calls = std::vector<std::string>;
 using PbLibGuiCases = PbLibCaseFixture;
 
 TEST_F(PbLibGuiCases, DialogAndControlForms) {
-  check("DIM h AS LONG\nDIM t AS STRING\n",
+  check("DIM h AS LONG\nDIM t AS STRING\nDIM x AS LONG\n",
         {
             {"DIALOG NEW 0, \"Title\", 10, 20, 300, 200 TO h", {"bestof_dialog_new"},
              "bestof_dialog_new,10,20,300,200,@.pb.str.0"},
             {"DIALOG NEW 0, t, 10, 20, 300, 200, 99", {"bestof_dialog_new"}, "bestof_dialog_new,10,20,300,200,v"},
-            {"DIALOG NEW 0, t, x + 1, 20, 300, 200", {"bestof_dialog_new"}, "bestof_dialog_new,0,20,300,200,v"},
+            {"DIALOG NEW 0, t, x + 1, 20, 300, 200", {"bestof_dialog_new"}, "add -> "},
             {"DIALOG NEW 0, t, 10, 20, 300", {}, nullptr},
             {"DIALOG SHOW MODAL h", {"bestof_dialog_show_modal"}, "bestof_dialog_show_modal,v"},
             {"DIALOG SHOW MODAL nosuch TO r", {}, nullptr},
@@ -24,7 +24,6 @@ TEST_F(PbLibGuiCases, DialogAndControlForms) {
             {"CONTROL ADD BUTTON, h, 1, \"OK\", 10, 10, 50, 14", {"bestof_control_add"},
              ",1,@.pb.str.0,@.pb.str.1,10,10,50,14,0\n"},
             {"CONTROL ADD BUTTON, h, 1, \"OK\", 10, 10, 50, 14, 7", {"bestof_control_add"}, ",50,14,7\n"},
-            {"CONTROL ADD BUTTON, h, 1, \"OK\", 10, 10, 50, 14, 7, 8", {"bestof_control_add"}, ",50,14,0\n"},
             {"CONTROL ADD BUTTON, h, 1, \"OK\", 10, 10, 50", {}, nullptr},
             {"CONTROL ENABLE h, 1", {"bestof_control_stub"}, "bestof_control_stub,0"},
             {"CONTROL KILL h, 1", {"bestof_control_stub"}, nullptr},
@@ -33,6 +32,17 @@ TEST_F(PbLibGuiCases, DialogAndControlForms) {
             {"CLIPBOARD SET \"x\"", {"bestof_clipboard_set"}, "bestof_clipboard_set,@.pb.str.0"},
             {"CLIPBOARD SET t", {"bestof_clipboard_set"}, "bestof_clipboard_set,v"},
         });
+}
+
+// An operand list longer than the form's, or an operand of the wrong kind,
+// is reported instead of passing 0 or an empty text.
+TEST_F(PbLibGuiCases, SurplusAndWrongOperandsAreReported) {
+  check_reported("DIM h AS LONG\n",
+                 {
+                     {"CONTROL ADD BUTTON, h, 1, \"OK\", 10, 10, 50, 14, 7, 8", "trailing tokens in PB expression"},
+                     {"GRAPHIC BOX (1,2)-(3,4), 3, 4, 5", "trailing tokens in PB expression"},
+                     {"GRAPHIC PRINT 42", "expression is not a pointer/string value supported by native PB V7"},
+                 });
 }
 
 TEST_F(PbLibGui, ControlAddKindIsTheOperandTextItself) {
@@ -70,7 +80,6 @@ TEST_F(PbLibGuiCases, GraphicForms) {
             {"GRAPHIC LINE 1, 2, 3, 4", {}, nullptr},
             {"GRAPHIC  LINE (1,2)-(3,4)", {}, nullptr},
             {"GRAPHIC BOX (1,2)-(3,4), 3", {"bestof_graphics_draw_box"}, "bestof_graphics_draw_box,0,1,2,3,4,3,1"},
-            {"GRAPHIC BOX (1,2)-(3,4), 3, 4, 5", {"bestof_graphics_draw_box"}, ",1,2,3,4,3,0\n"},
             {"GRAPHIC CIRCLE (5, 6)", {"bestof_graphics_draw_circle"}, "bestof_graphics_draw_circle,0,5,6,10,0,1"},
             {"GRAPHIC CIRCLE (5, 6), 7, 2", {"bestof_graphics_draw_circle"}, ",5,6,7,2,1\n"},
             {"GRAPHIC WINDOW \"t\", 1, 2, 3, 4 TO w", {"bestof_graphics_create_window"},
@@ -82,10 +91,9 @@ TEST_F(PbLibGuiCases, GraphicForms) {
             {"GRAPHIC CLEAR", {}, nullptr},
             {"GRAPHIC COLOR 4", {"bestof_graphics_set_color"}, "bestof_graphics_set_color,0,4,0"},
             {"GRAPHIC COLOR -1, 2", {"bestof_graphics_set_color"}, "bestof_graphics_set_color,0,-1,2"},
-            {"GRAPHIC WIDTH 2.5", {"bestof_graphics_set_width"}, "bestof_graphics_set_width,0,0"},
+            {"GRAPHIC WIDTH 2.5", {"bestof_graphics_set_width"}, "bestof_graphics_set_width,0,2"},
             {"GRAPHIC FONT \"Arial\"", {}, nullptr},
             {"GRAPHIC FONT \"Arial\", 12", {"bestof_graphics_set_font"}, "bestof_graphics_set_font,0,@.pb.str.0,12,0"},
-            {"GRAPHIC PRINT 42", {"bestof_graphics_print"}, "bestof_graphics_print,0,@.pb.str.0"},
             {"GRAPHIC PRINT \"hi\"", {"bestof_graphics_print"}, nullptr},
             {"GRAPHIC INKEY$ TO k", {"bestof_graphics_inkey"}, "bestof_graphics_inkey,0"},
             {"GRAPHIC INKEY", {}, nullptr},

@@ -25,8 +25,12 @@ TEST_F(PbLibMemory, StatementsAndTheirCalls) {
       {"POKE$ 4096, \"hi\"", {"bestof_poke_str"}, "bestof_poke_str,v"},
       {"POKE 4096, 5", {}, ",5\n"},
       {"POKE (4096, 5)", {}, ",5\n"},
-      {"POKE BYTE, 4096, 5", {}, ",5\n"},
-      {"POKE DOUBLE, 4096, 2.75", {}, ",2\n"},
+      // A type word narrows the value to its width (a cast before the store).
+      {"POKE BYTE, 4096, 5", {}, "cast -> 2 5\n    store v1,v2\n"},
+      {"POKE DOUBLE, 4096, 2.75", {}, "store v1,2.75\n"},
+      {"POKE SINGLE, 4096, 2.75", {}, "cast -> 2 2.75\n    store v1,v2\n"},
+      {"POKE CUR, 4096, 1.5", {"__bestof_f64_to_i64"}, "mul -> 2 1.5,10000\n"},
+      {"POKE EXT, 4096, 2.75", {}, "store v1,2.75\n    gep -> 2 v1,8\n    store v2,0\n"},
       {"POKE BYTE 4096, 5", {}, nullptr},
   };
   check_lowered("", cases);
@@ -86,8 +90,8 @@ TEST_F(PbLibMemory, AsmdataBlocksCollectBytesAndEmitNothing) {
   EXPECT_EQ(std::memcmp(ctx_.asmdata.data, expected, sizeof expected), 0);
 }
 
-TEST_F(PbLibMemory, EndAsmdataClosesOnlyWithOneBlank) {
-  pb_lib_result r = run("ASMDATA t\ndb 1\nEND  ASMDATA\nend asmdata\nPRINT 1", true);
+TEST_F(PbLibMemory, EndAsmdataClosesWhateverBlanksStandBetween) {
+  pb_lib_result r = run("ASMDATA t\ndb 1\nEND  ASMDATA\nPRINT 1", true);
   EXPECT_EQ(ctx_.in_asmdata, 0);
   EXPECT_EQ(r.calls, (calls{"bestof_console_write_i64", "bestof_console_writeln"}));
 }

@@ -13,11 +13,11 @@ TEST_F(PbLibNet, TcpUdpAndHostForms) {
             {"tcp close", {"bestof_tcp_close"}, "bestof_tcp_close,0"},
             {"TCP CONNECT 3, \"host\"", {}, nullptr},
             {"TCP CONNECT 3, \"host\", 80", {"bestof_tcp_connect"}, "bestof_tcp_connect,3,@.pb.str.0,80"},
-            {"TCP SEND 3, a$ + b$", {"bestof_strlen", "bestof_tcp_send"}, "bestof_strlen,@.pb.str.0"},
+            {"TCP SEND 3, \"a\" + \"b\"", {"bestof_strlen", "bestof_tcp_send"}, "bestof_tcp_send,3,@.pb.str."},
             {"TCP SEND 3, \"a,b\"", {"bestof_strlen", "bestof_tcp_send"}, "bestof_tcp_send,3,@.pb.str.0,v"},
             {"TCP RECV 3, 10", {"bestof_tcp_recv"}, "bestof_tcp_recv,3,10"},
             {"TCP LISTEN 3, 5", {"bestof_tcp_listen"}, nullptr},
-            {"TCP ACCEPT d", {"bestof_tcp_accept"}, "bestof_tcp_accept,0"},
+            {"TCP ACCEPT d", {"__bestof_f64_to_i64", "bestof_tcp_accept"}, "bestof_tcp_accept,v"},
             {"TCP NOTIFY 3", {}, nullptr},
             {"TCP", {}, nullptr},
             {"UDP OPEN", {"bestof_udp_open"}, nullptr},
@@ -32,13 +32,33 @@ TEST_F(PbLibNet, TcpUdpAndHostForms) {
         });
 }
 
+// Operands are evaluated in full: an expression passes its value, an
+// operand that has none or has the wrong kind is reported instead of
+// passing 0.
+TEST_F(PbLibNet, OperandsAreEvaluatedOrReported) {
+  check("DIM n AS QUAD\nDIM h AS QUAD\n",
+        {
+            {"THREAD CREATE worker(n * 2 + 1) TO h", {"bestof_thread_create"}, "add -> "},
+            {"THREAD SET PRIORITY n + 1, LEN(\"ab\")", {"bestof_thread_priority"}, ",2\n"},
+            {"TCP CLOSE n - 1", {"bestof_tcp_close"}, "sub -> "},
+            {"UDP CLOSE #4", {"bestof_udp_close"}, "bestof_udp_close,4"},
+        });
+  check_reported("DIM n AS QUAD\nDIM h AS QUAD\n",
+                 {
+                     {"THREAD CREATE worker(nosuch + 1) TO h", "unknown PB variable in expression"},
+                     {"TCP CLOSE 1 2", "trailing tokens in PB expression"},
+                     {"TCP SEND 3, 65", "expression is not a pointer/string value supported by native PB V7"},
+                     {"THREAD STATUS \"x\" + n TO h", "expression is not a pointer/string value"},
+                 });
+}
+
 TEST_F(PbLibNet, RegisterForms) {
   check("DIM h AS QUAD\n",
         {
             {"REGISTER KEY h, \"Software\\X\"", {"bestof_reg_open_key"}, "bestof_reg_open_key,@.pb.str.0"},
             {"REGISTER KEY nosuch, \"p\"", {"bestof_reg_open_key"}, nullptr},
             {"REGISTER KEY h", {}, nullptr},
-            {"REGISTER KEY h, p$ + q$", {"bestof_reg_open_key"}, "bestof_reg_open_key,@.pb.str.0"},
+            {"REGISTER KEY h, \"p\" + \"q\"", {"bestof_reg_open_key"}, "bestof_reg_open_key,@.pb.str."},
             {"REGISTER SET 1, \"a\"", {}, nullptr},
             {"REGISTER SET 1, \"a\", \"b\"", {"bestof_reg_set_value"}, "bestof_reg_set_value,1,@.pb.str.0,@.pb.str.1"},
             {"REGISTER GET 1, \"a\"", {"bestof_reg_get_value"}, "call -> "},
@@ -76,7 +96,7 @@ TEST_F(PbLibNet, ThreadForms) {
             {"THREAD CREATE worker(5) TO h", {"bestof_thread_create"}, "bestof_thread_create,@worker,5"},
             {"THREAD CREATE Worker TO h", {"bestof_thread_create"}, "bestof_thread_create,@Worker,0"},
             {"THREAD CREATE worker, 7 TO h", {"bestof_thread_create"}, "bestof_thread_create,@worker,7"},
-            {"THREAD CREATE worker(x + 1) TO h", {"bestof_thread_create"}, "bestof_thread_create,@worker,0"},
+            {"THREAD CREATE worker(x + 1) TO h", {"bestof_thread_create"}, "bestof_thread_create,@worker,v"},
             {"THREAD CREATE worker(5)", {}, nullptr},
             {"THREAD CREATE TO h", {}, nullptr},
             {"THREAD STATUS 3", {}, nullptr},
@@ -126,7 +146,7 @@ TEST_F(PbLibNet, XthreadCreatePassesTaggedArgumentBlocks) {
             {"XTHREAD CREATE f() TO h", {"bestof_xthread_create"}, "bestof_xthread_create,@f,0,v"},
             {"XTHREAD CREATE f(1, 2, 3, 4, 5, 6, 7, 8) TO h", {"bestof_xthread_create"}, "@f,6,v"},
             {"XTHREAD CREATE f(1,, 2) TO h", {"bestof_xthread_create"}, "@f,2,v"},
-            {"XTHREAD CREATE f(\")\", d) TO h", {"bestof_xthread_create"}, "@f,2,v"},
+            {"XTHREAD CREATE f(\")\", d) TO h", {"__bestof_f64_to_i64", "bestof_xthread_create"}, "@f,2,v"},
             {"XTHREAD CREATE f(1)", {}, nullptr},
             {"XTHREAD CREATE (1) TO h", {}, nullptr},
             {"XTHREAD CREATE f(1 TO h", {}, nullptr},

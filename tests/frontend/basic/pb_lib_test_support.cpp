@@ -338,6 +338,17 @@ void PbLibCaseFixture::check_lowered(const char* declarations, std::span<const p
   }
 }
 
+void PbLibCaseFixture::check_reported(const char* declarations, std::initializer_list<reported_case> cases) {
+  for (const reported_case& c : cases) {
+    SCOPED_TRACE(c.statement);
+    TearDown();
+    SetUp();
+    pb_lib_result r = run(std::string(declarations) + c.statement);
+    ASSERT_FALSE(r.messages.empty());
+    EXPECT_NE(r.messages[0].find(c.message), std::string::npos) << r.messages[0];
+  }
+}
+
 size_t pb_lib_count(const std::string& ir, const std::string& needle) {
   size_t count = 0;
   std::istringstream lines(ir);

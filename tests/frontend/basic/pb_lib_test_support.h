@@ -64,6 +64,12 @@ class PbLibCaseFixture : public PbLibFixture {
   // The same without the status check: no message, IR the verifier accepts
   // and exactly the expected calls.
   void check_lowered(const char* declarations, std::span<const pb_lib_case> cases);
+  // Each statement, after `declarations`, is reported with `message` first.
+  struct reported_case {
+    const char* statement;
+    const char* message;
+  };
+  void check_reported(const char* declarations, std::initializer_list<reported_case> cases);
 };
 
 // Callees of the "call" instructions of an IR text, in order.

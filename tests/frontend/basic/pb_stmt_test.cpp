@@ -84,6 +84,96 @@ TEST_F(PbStmt, UserErrorsAreReportedAtTheirLineAndLoweringGoesOn) {
   }
 }
 
+// Forms that would write outside a variable's storage, or read a value of
+// the wrong kind, are refused at their line; the first error ends the
+// routine.
+TEST_F(PbStmt, UnsoundFormsAreRefused) {
+  struct row {
+    const char* before;
+    const char* lines;
+    const char* message;  // "line:column: text", the header being line 2 after `before`
+  } rows[] = {
+      {"", "DIM a(5) AS LONG\na(6) = 1\n", "4:1: array subscript out of range"},
+      {"", "DIM a(5) AS LONG\nPRINT a(-1)\n", "4:1: array subscript out of range"},
+      {"", "DIM a(5) AS LONG\nREDIM a(9)\n", "4:1: REDIM requires a dynamic array"},
+      {"", "LOCAL x AS LONG\nDIM x(3) AS LONG\n", "4:1: array name is already a variable"},
+      {"", "GLOBAL huge(3000000) AS LONG\n", "3:1: fixed GLOBAL array too large (use a dynamic array)"},
+      {"", "DIM a(1099511627776) AS LONG\n", "3:1: array too large"},
+      {"", "DIM a(-2 TO 5) AS LONG\n", "3:1: negative array lower bounds are not supported"},
+      {"", "REDIM a(-1 TO 5)\n", "3:1: negative array lower bounds are not supported"},
+      {"", "DIM g(3) AS GUID\n", "3:1: arrays of this element type are not supported"},
+      {"TYPE Pt\n  x AS LONG\nEND TYPE\n", "DIM p(3) AS Pt\n", "6:1: arrays of this element type are not supported"},
+      {"", "REDIM z(3) AS STRINGZ * 8\n", "3:1: arrays of this element type are not supported"},
+      {"", "DIM s(2) AS STRING\ns(1) = 5\n", "4:1: cannot assign non-string to STRING array element"},
+      {"", "DIM n(2) AS LONG\nPRINT JOIN$(n(), \",\")\n", "4:1: JOIN$ requires a STRING array"},
+      {"SUB Need(BYVAL a AS LONG, BYVAL b AS LONG)\nEND SUB\n", "Need 1\n", "5:1: missing argument in PB call"},
+      {"SUB Need(BYVAL a AS LONG)\nEND SUB\n", "CALL Need\n", "5:1: missing argument in PB call"},
+      {"FUNCTION Need(BYVAL a AS DOUBLE) AS LONG\nEND FUNCTION\n", "PRINT Need()\n",
+       "5:1: missing argument in PB call"},
+      {"", "LOCAL s AS STRING, t AS GUID\nSWAP s, t\n", "4:1: SWAP: variables of these types cannot be exchanged"},
+      {"TYPE T\n  n AS QUAD\n  z AS STRINGZ * 2\nEND TYPE\n", "LOCAL t AS T\nt.z = 5\n",
+       "8:1: cannot assign non-string to STRINGZ/WSTRINGZ variable"},
+      {"TYPE T\n  g AS GUID\nEND TYPE\n", "LOCAL t AS T\nt.g = 5\n", "7:1: unsupported assignment target type"},
+      {"TYPE A\n  x AS BYTE\nEND TYPE\nTYPE B\n  y AS QUAD\nEND TYPE\nSUB Take(BYREF b AS B)\nEND SUB\n",
+       "LOCAL a AS A\nTake a\n", "12:1: UDT parameter requires a UDT variable of its TYPE"},
+      {"", "ASMDATA t\ndb 1\nEND ASM DATA\nPRINT 1\n", "3:1: ASMDATA block without END ASMDATA"},
+      {"TYPE A\n  x AS BYTE\nEND TYPE\nTYPE B\n  y AS QUAD\n  z AS QUAD\nEND TYPE\n",
+       "LOCAL a AS A, b AS B\nb = a\n", "11:1: cannot assign a record of another TYPE"},
+  };
+  for (const row& r : rows) {
+    TearDown();
+    SetUp();
+    auto result = body(r.lines, r.before);
+    ASSERT_FALSE(result.messages.empty()) << r.lines;
+    EXPECT_EQ(result.messages[0], r.message) << r.lines;
+    EXPECT_EQ(result.messages.size(), 1u) << r.lines << result.messages.back();
+  }
+}
+
+// Texts that would nest the compiler's recursion without bound, or fold a
+// constant without bound, are reported at their line.
+TEST_F(PbStmt, LimitsAreReportedInsteadOfExhaustingTheCompiler) {
+  auto repeat = [](const std::string& piece, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += piece;
+    return out;
+  };
+  struct row {
+    std::string lines;
+    const char* message;
+  } rows[] = {
+      // An expression too deep is reported at the token where the limit is reached.
+      {"PRINT " + repeat("(", 3000) + "1" + repeat(")", 3000) + "\n", "3:263: PB expression nested too deeply"},
+      {"PRINT " + repeat("-", 3000) + "1\n", "3:263: PB expression nested too deeply"},
+      {"PRINT " + repeat("ABS(", 3000) + "1" + repeat(")", 3000) + "\n", "3:1031: PB expression nested too deeply"},
+      {"#IF " + repeat("(", 3000) + "1" + repeat(")", 3000) + "\n#ENDIF\n", "3:1: #IF condition nested too deeply"},
+      {"#IF " + repeat("NOT ", 3000) + "1\n#ENDIF\n", "3:1: #IF condition nested too deeply"},
+      {repeat("IF 1 THEN ", 3000) + "PRINT 1\n", "3:1: PB statement nested too deeply"},
+      {"PRINT LEN(REPEAT$(10000, REPEAT$(10000, \"x\")))\n", "3:1: string constant too long in PB expression"},
+      {"PRINT LEN(REPEAT$(1000, SPACE$(2000)))\n", "3:1: string constant too long in PB expression"},
+      {"PRINT LEN(REPLACE$(SPACE$(100000), \" \", SPACE$(100000)))\n",
+       "3:1: string constant too long in PB expression"},
+      {"PRINT LEN(SPACE$(600000) + SPACE$(600000))\n", "3:1: string constant too long in PB expression"},
+      {"LOCAL s AS STRING\nPRINT REPEAT$(3, s)\n", "4:1: REPEAT$ requires a constant text in native PB V7"},
+  };
+  for (const row& r : rows) {
+    TearDown();
+    SetUp();
+    auto result = body(r.lines);
+    ASSERT_FALSE(result.messages.empty()) << r.message;
+    EXPECT_EQ(result.messages[0], r.message);
+    EXPECT_EQ(result.messages.size(), 1u) << result.messages.back();
+  }
+  // Below the limits the same forms compile; a SPACE$ too long to fold is
+  // built at run time.
+  TearDown();
+  SetUp();
+  auto fine = body("PRINT " + repeat("(", 200) + "1" + repeat(")", 200) + "\n" + repeat("IF 1 THEN ", 200) +
+                   "PRINT 1\nPRINT LEN(SPACE$(2000000))\n");
+  EXPECT_TRUE(fine.messages.empty()) << fine.messages[0];
+  EXPECT_TRUE(has(fine.ir, "bestof_str_repeat,2000000,32")) << fine.ir;
+}
+
 // A TYPE whose size the IR cannot describe is reported once, at the TYPE;
 // its variables go on with a small block.
 TEST_F(PbStmt, TooLargeTypeIsReportedOnce) {
@@ -279,6 +369,28 @@ TEST_F(PbStmt, IncrOfAGlobalAndTypedVariantAssignment) {
   EXPECT_TRUE(has(r.ir, "bestof_variant_set_i64,")) << r.ir;
   EXPECT_TRUE(has(r.ir, "bitcast")) << r.ir;  // the double travels as its bit pattern
   EXPECT_TRUE(has(r.ir, "bestof_variant_set_double,")) << r.ir;
+}
+
+// A VARIANT assigned the new VARIANT of an arithmetic, or a new string,
+// copies it and then releases it.
+TEST_F(PbStmt, VariantAssignmentReleasesItsTemporaries) {
+  auto r = body("LOCAL v AS VARIANT, w AS VARIANT, s AS STRING\nv = v + w\nw = s & \"x\"\nw = s\n", "");
+  EXPECT_TRUE(r.messages.empty());
+  u64 copy = r.ir.find("bestof_variant_copy,");
+  ASSERT_NE(copy, std::string::npos) << r.ir;
+  EXPECT_NE(r.ir.find("call bestof_variant_clear,", copy), std::string::npos) << r.ir;
+  u64 concat = r.ir.find("bestof_str_concat,");
+  ASSERT_NE(concat, std::string::npos) << r.ir;
+  u64 set = r.ir.find("bestof_variant_set_string,", concat);
+  ASSERT_NE(set, std::string::npos) << r.ir;
+  u64 freed = r.ir.find("call bestof_str_free,", set);
+  EXPECT_NE(freed, std::string::npos) << r.ir;
+  // The string variable's own text is copied and stays: nothing is freed
+  // after the last assignment before the routine's end releases its locals.
+  u64 last = r.ir.find("bestof_variant_set_string,", freed);
+  ASSERT_NE(last, std::string::npos) << r.ir;
+  u64 cleanup = r.ir.find("call bestof_variant_clear,", last);
+  EXPECT_EQ(r.ir.substr(last, cleanup - last).find("bestof_str_free"), std::string::npos) << r.ir;
 }
 
 }  // namespace

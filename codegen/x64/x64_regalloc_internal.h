@@ -1,0 +1,91 @@
+// Pieces that the register allocator's files share: the allocatable
+// registers, the walk over a function's instructions, block liveness, and
+// the ranges where selection itself holds an allocatable register.
+#pragma once
+
+#include <utility>
+#include <vector>
+
+#include "codegen/x64/x64_regalloc.h"
+
+namespace korvex {
+
+// Tried in this order by the position-only allocator of huge functions.
+inline constexpr u32 kAllocatable[9] = {X64_REG_RBX, X64_REG_RSI, X64_REG_RDI, X64_REG_R8, X64_REG_R9,
+                                        X64_REG_R12, X64_REG_R13, X64_REG_R14, X64_REG_R15};
+
+// Windows x64 keeps rbx, rsi, rdi and r12..r15 across a call; of the
+// allocatable registers only r8 and r9 are lost.
+inline bool regalloc_is_call_crossing_reg(u32 reg) {
+  return reg == X64_REG_RBX || reg == X64_REG_RSI || reg == X64_REG_RDI || (reg >= X64_REG_R12 && reg <= X64_REG_R15);
+}
+
+inline bool regalloc_is_allocatable(u32 reg) {
+  for (u32 r : kAllocatable)
+    if (r == reg) return true;
+  return false;
+}
+
+// The virtual register an operand names: a vreg operand, or the vreg base of
+// a memory operand. 0 for anything else.
+u32 regalloc_operand_vreg(const machine_operand* op);
+// The virtual register of a memory operand's index, or 0.
+u32 regalloc_operand_index_vreg(const machine_operand* op);
+
+// Calls fn(block index, instruction, position) for every instruction, with
+// positions counted over the blocks in order.
+template <typename Fn>
+void regalloc_for_each_instruction(const machine_function* function, Fn&& fn) {
+  u32 position = 0;
+  for (u64 b = 0; b < function->blocks.count; ++b) {
+    machine_block* block = machine_function_block(function, b);
+    if (!block) continue;
+    for (u64 i = 0; i < block->instructions.count; ++i)
+      fn(static_cast<u32>(b), vector_get<machine_instruction>(&block->instructions, i), position++);
+  }
+}
+
+// Bit matrices of liveness facts, one row of W words per block.
+struct regalloc_liveness {
+  u32 blocks = 0;
+  u32 vregs = 0;
+  u32 words = 0;
+  std::vector<std::vector<u32>> successors;
+  std::vector<u32> block_start, block_end;
+  std::vector<u64> use, def, live_in, live_out;
+  std::vector<u32> calls;
+  std::vector<std::pair<u32, u32>> back_edges;  // (target block start, jump position)
+
+  u64* row(std::vector<u64>& m, u32 b) { return m.data() + static_cast<u64>(b) * words; }
+  bool test(const std::vector<u64>& m, u32 b, u32 v) const {
+    return (m[static_cast<u64>(b) * words + v / 64] >> (v % 64)) & 1;
+  }
+  void set(std::vector<u64>& m, u32 b, u32 v) { m[static_cast<u64>(b) * words + v / 64] |= u64{1} << (v % 64); }
+};
+
+// Successors by jump labels and fall-through.
+void regalloc_collect_successors(const machine_function* function, regalloc_liveness* live);
+// One walk over the function: block bounds, calls, back edges, use/def sets
+// (unless `with_sets` is false) and, when given, the position extent of
+// every virtual register.
+void regalloc_scan_function(const machine_function* function, regalloc_liveness* live, live_interval* intervals,
+                            bool with_sets = true);
+void regalloc_solve_liveness(regalloc_liveness* live);
+
+// Positions where selection itself uses an allocatable register (argument
+// registers set up for a call, parameters read from r8/r9 at entry): an
+// interval overlapping such a range must not receive that register.
+struct regalloc_fixed_ranges {
+  std::vector<std::pair<u32, u32>> ranges[X64_REG_LAST + 1];
+  std::vector<u32> prefix_max_end[X64_REG_LAST + 1];
+};
+
+void regalloc_collect_fixed_ranges(const machine_function* function, regalloc_fixed_ranges* fixed);
+bool regalloc_fixed_overlaps(const regalloc_fixed_ranges* fixed, u32 reg, u32 start, u32 end);
+
+// Allocation for functions of ordinary size: live ranges with holes from
+// block liveness, copies coalesced where their values never live at once,
+// and a linear scan over the ranges that spills by use frequency.
+comp_status regalloc_allocate_by_ranges(comp_status* status, x64_regalloc* ra, machine_function* function);
+
+}  // namespace korvex

@@ -1,0 +1,395 @@
+// Register allocation for functions of ordinary size. Every virtual register
+// gets live ranges with holes, built from block liveness; copies whose two
+// values never live at the same time are merged away; then a linear scan
+// over the ranges gives each value one register for its whole life or
+// spills it, spilling the values used least often (uses inside loops count
+// many times over) when registers run out.
+//
+// Positions: instruction p reads its operands at 2p and writes its result at
+// 2p + 1, so a value whose last read is at p and one written at p may share
+// a register (`mov d, s` with s dying becomes a copy onto itself).
+#include <algorithm>
+#include <cstdlib>
+#include <numeric>
+#include <vector>
+
+#include "codegen/x64/x64_regalloc_internal.h"
+
+namespace korvex {
+
+namespace {
+
+struct live_range {
+  u32 start;
+  u32 end;  // inclusive
+};
+
+using range_list = std::vector<live_range>;  // sorted, disjoint
+
+struct value_ranges {
+  range_list ranges;
+  double weight = 0;  // uses and definitions, each counted by its block's frequency
+  u32 reg = 0;
+  bool spilled = false;
+  bool crosses_call = false;
+  u32 start() const { return ranges.front().start; }
+  u32 end() const { return ranges.back().end; }
+};
+
+// Preference orders: a value that lives across a call needs a register the
+// call keeps; otherwise the two that need no saving come first.
+constexpr u32 kFreeFirst[9] = {X64_REG_R8,  X64_REG_R9,  X64_REG_RBX, X64_REG_RSI, X64_REG_RDI,
+                               X64_REG_R12, X64_REG_R13, X64_REG_R14, X64_REG_R15};
+constexpr u32 kKeptByCalls[7] = {X64_REG_RBX, X64_REG_RSI, X64_REG_RDI, X64_REG_R12, X64_REG_R13, X64_REG_R14, X64_REG_R15};
+
+bool ranges_cover(const range_list& list, u32 position) {
+  auto it = std::upper_bound(list.begin(), list.end(), position,
+                             [](u32 p, const live_range& r) { return p < r.start; });
+  return it != list.begin() && (it - 1)->end >= position;
+}
+
+// The first position that both lists cover, or UINT32_MAX.
+u32 first_intersection(const range_list& a, const range_list& b) {
+  if (a.empty() || b.empty() || a.back().end < b.front().start || b.back().end < a.front().start) return UINT32_MAX;
+  u64 i = 0, j = 0;
+  while (i < a.size() && j < b.size()) {
+    u32 start = std::max(a[i].start, b[j].start);
+    if (start <= std::min(a[i].end, b[j].end)) return start;
+    if (a[i].end < b[j].end)
+      ++i;
+    else
+      ++j;
+  }
+  return UINT32_MAX;
+}
+
+range_list merge_ranges(const range_list& a, const range_list& b) {
+  range_list all;
+  all.reserve(a.size() + b.size());
+  std::merge(a.begin(), a.end(), b.begin(), b.end(), std::back_inserter(all),
+             [](const live_range& x, const live_range& y) { return x.start < y.start; });
+  range_list out;
+  for (const live_range& r : all) {
+    if (!out.empty() && r.start <= out.back().end + 1)
+      out.back().end = std::max(out.back().end, r.end);
+    else
+      out.push_back(r);
+  }
+  return out;
+}
+
+// Calls fn(vreg, is_use, is_def) for every virtual register an instruction
+// names. setcc writes only the low byte, so its register is read as well.
+template <typename Fn>
+void for_each_vreg_access(const machine_instruction* instr, Fn&& fn) {
+  for (u64 k = 0; k < instr->operands.count; ++k) {
+    const machine_operand* op = machine_instruction_operand(instr, k);
+    if (u32 index = regalloc_operand_index_vreg(op)) fn(index, true, false);
+    if (op->kind == MACHINE_OPERAND_MEM_INDIRECT && op->base_is_vreg) {
+      fn(op->base, true, false);
+      continue;
+    }
+    if (op->kind != MACHINE_OPERAND_VREG) continue;
+    bool use = regalloc_opcode_reads_operand(instr->opcode, k) || (instr->opcode == MACHINE_OP_SETCC && k == 0);
+    fn(static_cast<u32>(op->value), use, regalloc_opcode_defines(instr->opcode, k));
+  }
+}
+
+struct range_allocator {
+  machine_function* function;
+  regalloc_liveness live;
+  std::vector<u32> first;  // first position of each block
+  std::vector<u32> count;  // instructions of each block
+  std::vector<double> frequency;
+  std::vector<value_ranges> values;  // by vreg
+  std::vector<u32> parent;           // merged copies: union-find over vregs
+  std::vector<u32> calls;            // positions
+  range_list fixed[X64_REG_LAST + 1];
+
+  u32 find(u32 v) {
+    while (parent[v] != v) v = parent[v] = parent[parent[v]];
+    return v;
+  }
+
+  void measure_blocks() {
+    u32 blocks = static_cast<u32>(function->blocks.count);
+    first.assign(blocks, 0);
+    count.assign(blocks, 0);
+    u32 position = 0;
+    for (u32 b = 0; b < blocks; ++b) {
+      machine_block* block = machine_function_block(function, b);
+      first[b] = position;
+      count[b] = block ? static_cast<u32>(block->instructions.count) : 0;
+      position += count[b];
+    }
+    // Loop depth from the jumps back to a block at or before the jump: the
+    // blocks between a loop's head and its latch run once per iteration.
+    std::vector<i32> depth_change(blocks + 1, 0);
+    for (u32 b = 0; b < blocks; ++b)
+      for (u32 s : live.successors[b])
+        if (s <= b) {
+          ++depth_change[s];
+          --depth_change[b + 1];
+        }
+    frequency.assign(blocks, 1.0);
+    i32 depth = 0;
+    for (u32 b = 0; b < blocks; ++b) {
+      depth += depth_change[b];
+      for (i32 d = 0; d < std::min(depth, 6); ++d) frequency[b] *= 10.0;
+    }
+  }
+
+  // Ranges from the live-out sets and a backward walk over each block.
+  void build_ranges() {
+    u32 vregs = live.vregs;
+    values.assign(vregs, value_ranges{});
+    std::vector<u8> live_now(vregs, 0);
+    // Ranges are added from the last position down, each below or joining
+    // the one added before, and reversed at the end.
+    auto add = [&](u32 v, u32 start, u32 end) {
+      range_list& list = values[v].ranges;
+      if (!list.empty() && end + 1 >= list.back().start) {
+        list.back().start = std::min(list.back().start, start);
+        list.back().end = std::max(list.back().end, end);
+      } else {
+        list.push_back({start, end});
+      }
+    };
+    for (u32 b = static_cast<u32>(first.size()); b-- > 0;) {
+      std::fill(live_now.begin(), live_now.end(), 0);
+      machine_block* block = machine_function_block(function, b);
+      if (!block || count[b] == 0) continue;
+      u32 block_start = 2 * first[b], block_end = 2 * (first[b] + count[b] - 1) + 1;
+      const u64* out = live.row(live.live_out, b);
+      for (u32 w = 0; w < live.words; ++w) {
+        u64 bits = out[w];
+        while (bits) {
+          u32 v = w * 64 + static_cast<u32>(__builtin_ctzll(bits));
+          bits &= bits - 1;
+          if (v == 0 || v >= vregs) continue;
+          live_now[v] = 1;
+          add(v, block_start, block_end);
+        }
+      }
+      for (u32 i = count[b]; i-- > 0;) {
+        const auto* instr = vector_get<machine_instruction>(&block->instructions, i);
+        u32 p = first[b] + i;
+        if (instr->opcode == MACHINE_OP_CALL) calls.push_back(p);
+        for_each_vreg_access(instr, [&](u32 v, bool, bool is_def) {
+          if (!is_def || v == 0 || v >= vregs) return;
+          values[v].weight += frequency[b];
+          if (live_now[v]) {
+            values[v].ranges.back().start = 2 * p + 1;
+          } else {
+            add(v, 2 * p + 1, 2 * p + 1);  // written and never read
+          }
+          live_now[v] = 0;
+        });
+        for_each_vreg_access(instr, [&](u32 v, bool is_use, bool) {
+          if (!is_use || v == 0 || v >= vregs) return;
+          values[v].weight += frequency[b];
+          add(v, block_start, 2 * p);
+          live_now[v] = 1;
+        });
+      }
+    }
+    for (value_ranges& value : values) std::reverse(value.ranges.begin(), value.ranges.end());
+    std::reverse(calls.begin(), calls.end());
+  }
+
+  void collect_fixed_ranges() {
+    regalloc_fixed_ranges positions;
+    regalloc_collect_fixed_ranges(function, &positions);
+    for (u32 reg : kFreeFirst) {
+      range_list list;
+      for (const auto& [start, end] : positions.ranges[reg]) list.push_back({2 * start, 2 * end});
+      fixed[reg] = merge_ranges(list, {});
+    }
+  }
+
+  // Merges the two sides of every copy whose values never live at once,
+  // copies in the most frequent blocks first. The copy becomes a nop.
+  void coalesce_copies() {
+    struct copy {
+      machine_instruction* instr;
+      u32 dst, src;
+      double frequency;
+    };
+    std::vector<copy> copies;
+    regalloc_for_each_instruction(function, [&](u32 b, machine_instruction* instr, u32) {
+      if (instr->opcode != MACHINE_OP_MOV || instr->operands.count < 2) return;
+      const machine_operand* dst = machine_instruction_operand(instr, 0);
+      const machine_operand* src = machine_instruction_operand(instr, 1);
+      if (dst->kind != MACHINE_OPERAND_VREG || src->kind != MACHINE_OPERAND_VREG) return;
+      u32 d = static_cast<u32>(dst->value), s = static_cast<u32>(src->value);
+      if (d == 0 || s == 0 || d >= values.size() || s >= values.size()) return;
+      copies.push_back({instr, d, s, frequency[b]});
+    });
+    std::stable_sort(copies.begin(), copies.end(), [](const copy& a, const copy& b) { return a.frequency > b.frequency; });
+    for (const copy& c : copies) {
+      u32 d = find(c.dst), s = find(c.src);
+      if (d != s) {
+        if (values[d].ranges.empty() || values[s].ranges.empty()) continue;
+        if (first_intersection(values[d].ranges, values[s].ranges) != UINT32_MAX) continue;
+        values[s].ranges = merge_ranges(values[s].ranges, values[d].ranges);
+        values[s].weight += values[d].weight;
+        values[d] = value_ranges{};
+        parent[d] = s;
+      }
+      c.instr->opcode = MACHINE_OP_NOP;
+      c.instr->operands.count = 0;
+    }
+  }
+
+  bool usable(const value_ranges& value, u32 reg) const {
+    if (value.crosses_call && !regalloc_is_call_crossing_reg(reg)) return false;
+    return first_intersection(fixed[reg], value.ranges) == UINT32_MAX;
+  }
+
+  comp_status scan(comp_status* status, x64_regalloc* ra) {
+    std::vector<u32> order;
+    for (u32 v = 1; v < values.size(); ++v) {
+      if (find(v) != v || values[v].ranges.empty()) continue;
+      value_ranges& value = values[v];
+      auto call = std::lower_bound(calls.begin(), calls.end(), value.start() / 2);
+      for (; call != calls.end() && 2 * *call + 1 <= value.end() && !value.crosses_call; ++call)
+        value.crosses_call = ranges_cover(value.ranges, 2 * *call + 1);
+      order.push_back(v);
+    }
+    std::stable_sort(order.begin(), order.end(), [&](u32 a, u32 b) { return values[a].start() < values[b].start(); });
+    std::vector<u32> active, inactive;
+    bool saved[X64_REG_LAST + 1] = {};
+    for (u32 v : order) {
+      value_ranges& cur = values[v];
+      u32 position = cur.start();
+      auto retire = [&](std::vector<u32>& from, std::vector<u32>& to, bool want_cover) {
+        for (u64 i = 0; i < from.size();) {
+          value_ranges& other = values[from[i]];
+          bool done = other.end() < position;
+          if (done || ranges_cover(other.ranges, position) == want_cover) {
+            if (!done) to.push_back(from[i]);
+            from[i] = from.back();
+            from.pop_back();
+          } else {
+            ++i;
+          }
+        }
+      };
+      retire(active, inactive, false);
+      retire(inactive, active, true);
+      // A register is free for cur when no active value holds it and no
+      // inactive value holding it meets cur's ranges.
+      bool taken[X64_REG_LAST + 1] = {};
+      for (u32 a : active) taken[values[a].reg] = true;
+      for (u32 a : inactive)
+        if (!taken[values[a].reg] && first_intersection(values[a].ranges, cur.ranges) != UINT32_MAX)
+          taken[values[a].reg] = true;
+      const u32* prefs = cur.crosses_call ? kKeptByCalls : kFreeFirst;
+      u32 pref_count = cur.crosses_call ? 7 : 9;
+      u32 chosen = 0;
+      for (u32 pass = 0; pass < 2 && !chosen; ++pass)
+        for (u32 i = 0; i < pref_count && !chosen; ++i) {
+          u32 reg = prefs[i];
+          // First pass: registers that cost nothing more (no save, or saved
+          // already); second pass: any.
+          bool cheap = !regalloc_is_call_crossing_reg(reg) || saved[reg];
+          if ((pass == 0 && !cheap) || taken[reg] || !usable(cur, reg)) continue;
+          chosen = reg;
+        }
+      if (!chosen) {
+        // Every register is held: free the one whose holders cost least,
+        // when they cost less than cur itself.
+        double best_cost = cur.weight;
+        for (u32 i = 0; i < pref_count; ++i) {
+          u32 reg = prefs[i];
+          if (!usable(cur, reg)) continue;
+          double cost = 0;
+          for (u32 a : active)
+            if (values[a].reg == reg) cost += values[a].weight;
+          for (u32 a : inactive)
+            if (values[a].reg == reg && first_intersection(values[a].ranges, cur.ranges) != UINT32_MAX)
+              cost += values[a].weight;
+          if (cost < best_cost) {
+            best_cost = cost;
+            chosen = reg;
+          }
+        }
+        if (chosen) {
+          auto evict = [&](std::vector<u32>& list, bool only_meeting) {
+            for (u64 i = 0; i < list.size();) {
+              value_ranges& other = values[list[i]];
+              if (other.reg == chosen &&
+                  (!only_meeting || first_intersection(other.ranges, cur.ranges) != UINT32_MAX)) {
+                other.reg = 0;
+                other.spilled = true;
+                list[i] = list.back();
+                list.pop_back();
+              } else {
+                ++i;
+              }
+            }
+          };
+          evict(active, false);
+          evict(inactive, true);
+        }
+      }
+      if (!chosen) {
+        cur.spilled = true;
+        continue;
+      }
+      cur.reg = chosen;
+      saved[chosen] = saved[chosen] || regalloc_is_call_crossing_reg(chosen);
+      active.push_back(v);
+    }
+    return assign(status, ra, order);
+  }
+
+  // Registers for every virtual register of a merged class, and one spill
+  // slot per spilled class; slots are shared between classes whose extents
+  // do not meet.
+  comp_status assign(comp_status* status, x64_regalloc* ra, const std::vector<u32>& order) {
+    comp_status_ok(status);
+    regalloc_free_slot* slots = nullptr;
+    u64 slot_count = 0, slot_capacity = 0;
+    std::vector<u32> slot_of(values.size(), 0);
+    for (u32 v : order) {
+      if (!values[v].spilled) continue;
+      live_interval extent{};
+      extent.vreg = v;
+      extent.start = values[v].start();
+      extent.end = values[v].end();
+      regalloc_allocate_spill_slot_colored(status, ra, function, &slots, &slot_count, &slot_capacity, &extent);
+      if (!comp_status_is_ok(status)) break;
+      slot_of[v] = extent.spill_slot;
+    }
+    std::free(slots);
+    for (u32 v = 1; v < values.size() && comp_status_is_ok(status); ++v) {
+      u32 rep = find(v);
+      if (values[rep].ranges.empty()) continue;
+      if (values[rep].spilled) {
+        if (v != rep) regalloc_bind_spill_slot(status, ra, v, slot_of[rep]);
+      } else {
+        x64_regalloc_assign(status, ra, v, values[rep].reg);
+      }
+    }
+    return *status;
+  }
+};
+
+}  // namespace
+
+comp_status regalloc_allocate_by_ranges(comp_status* status, x64_regalloc* ra, machine_function* function) {
+  range_allocator allocator;
+  allocator.function = function;
+  regalloc_scan_function(function, &allocator.live, nullptr);
+  regalloc_solve_liveness(&allocator.live);
+  allocator.measure_blocks();
+  allocator.build_ranges();
+  allocator.parent.resize(allocator.values.size());
+  std::iota(allocator.parent.begin(), allocator.parent.end(), 0u);
+  allocator.coalesce_copies();
+  allocator.collect_fixed_ranges();
+  return allocator.scan(status, ra);
+}
+
+}  // namespace korvex

@@ -1,0 +1,401 @@
+// Arrays: their bounds, element access that never leaves the array, the
+// element kinds' reads and stores, and the run-time dimensioning of dynamic
+// arrays (DIM with a computed bound, the re-dimensioning DIM, REDIM).
+//
+// A fixed array's elements are its storage (a frame block or a GLOBAL's
+// global) and its bounds are constants. A dynamic array keeps a data
+// pointer, an element count and a lower bound in three slots (or globals);
+// its block comes from the process heap.
+#include "frontend/basic/pb_frontend.h"
+
+namespace korvex {
+
+namespace {
+
+ir_value load(pb_lower_ctx* ctx, const ir_value& address, ir_type type, text_span span) {
+  ir_value v{};
+  ir_builder_emit_load(&v, &ctx->builder, &address, &type, &span);
+  return v;
+}
+
+ir_value call(pb_lower_ctx* ctx, const char* name, ir_type result, std::initializer_list<ir_value> args,
+              text_span span) {
+  ir_value v{};
+  string_view callee = sv(name);
+  ir_builder_emit_call(&v, &ctx->builder, &callee, &result, args.begin(), args.size(), &span);
+  return v;
+}
+
+ir_value binary(pb_lower_ctx* ctx, u32 opcode, const ir_value& l, const ir_value& r, text_span span) {
+  ir_value v{};
+  ir_type t = pb_ir_i64();
+  ir_builder_emit_binary(&v, &ctx->builder, opcode, &t, &l, &r, &span);
+  return v;
+}
+
+ir_value cast(pb_lower_ctx* ctx, const ir_value& value, ir_type type, text_span span) {
+  if (value.type.kind == type.kind) return value;
+  ir_value v{};
+  ir_builder_emit_cast(&v, &ctx->builder, &value, &type, &span);
+  return v;
+}
+
+// 1 when the compare holds, else 0, as an i64.
+ir_value compare01(pb_lower_ctx* ctx, u32 opcode, const ir_value& l, const ir_value& r, text_span span) {
+  ir_value flag{};
+  ir_builder_emit_cmp(&flag, &ctx->builder, opcode, &l, &r, &span);
+  return cast(ctx, flag, pb_ir_i64(), span);
+}
+
+
+bool is_float_kind(u32 kind) { return kind == PB_TYPE_SINGLE || kind == PB_TYPE_DOUBLE || kind == PB_TYPE_EXT; }
+bool is_string_kind(u32 kind) { return kind == PB_TYPE_STRING || kind == PB_TYPE_WSTRING; }
+
+// The 8-byte cell of the module that a subscript outside its array reaches:
+// such a read gives what the cell holds (0 until an outside write), such a
+// write stays in it.
+ir_value outside_cell(pb_lower_ctx* ctx) {
+  ir_module* module = ctx->fe->module;
+  string_view name = sv(".pb.array.outside");
+  ir_type ptr = pb_ir_ptr();
+  if (!ir_module_find_global(module, &name)) {
+    ir_global* g = ir_module_create_global(module, &name, &ptr);
+    comp_status s;
+    if (g && pb_ok(vector_init(&s, &g->initializer, module->arena, 1, 16))) {
+      u8 zero = 0;
+      for (int i = 0; i < 16; ++i) vector_push(&s, &g->initializer, &zero);
+      g->is_internal = 1;
+    }
+  }
+  ir_value address{};
+  ir_value_make_global(&address, &name, &ptr);
+  return address;
+}
+
+// Runs `emit` only when `value` (a ptr) is not null; continues after it.
+template <typename F>
+comp_status when_not_null(comp_status* status, pb_lower_ctx* ctx, const ir_value& value, text_span span, F emit) {
+  ir_basic_block* then_block = pb_new_block(ctx, "pb_array_block");
+  ir_basic_block* join = pb_new_block(ctx, "pb_array_join");
+  if (!then_block || !join) return comp_status_fail(status, STATUS_NO_MEMORY, "PB array blocks");
+  ir_value null_value = pb_null_ptr(), is_set{};
+  ir_builder_emit_cmp(&is_set, &ctx->builder, IR_OP_CMP_NE, &value, &null_value, &span);
+  if (!pb_ok(ir_builder_emit_cond_branch(status, &ctx->builder, &is_set, then_block, join, &span))) return *status;
+  ir_builder_set_block(&ctx->builder, then_block);
+  emit();
+  if (!pb_ok(ir_builder_emit_branch(status, &ctx->builder, join, &span))) return *status;
+  ir_builder_set_block(&ctx->builder, join);
+  return comp_status_ok(status);
+}
+
+}  // namespace
+
+bool pb_array_element_supported(u32 kind) {
+  pb_type element = pb_type_from_kind(kind);
+  return kind == PB_TYPE_INVALID || pb_type_is_intlike(&element) || is_float_kind(kind) || is_string_kind(kind) ||
+         kind == PB_TYPE_POINTER || kind == PB_TYPE_VARIANT;
+}
+
+u32 pb_array_element_kind(const pb_var* var) {
+  return var && var->type.element ? var->type.element->kind : PB_TYPE_INVALID;
+}
+
+bool pb_array_bounds_of(pb_lower_ctx* ctx, pb_var* var, text_span span, pb_array_bounds* out) {
+  *out = pb_array_bounds{};
+  if (!ctx || !var || var->type.kind != PB_TYPE_ARRAY || !var->has_storage) return false;
+  if (!var->is_dynamic_array) {
+    ir_value zero = pb_i64_const(0);
+    ir_type ptr = pb_ir_ptr();
+    ir_builder_emit_gep(&out->data, &ctx->builder, &var->storage, &zero, &ptr, &span);
+    out->count = pb_i64_const(static_cast<i64>(var->element_count));
+    out->lower = pb_i64_const(var->lower_bound);
+    return true;
+  }
+  out->data = load(ctx, var->array_data, pb_ir_ptr(), span);
+  out->count = load(ctx, var->array_count, pb_ir_i64(), span);
+  // An array made from another variable (SPLIT) may keep its lower bound
+  // only in the record.
+  bool has_lower_cell = var->array_lower.kind == IR_VALUE_GLOBAL || var->array_lower.id != 0;
+  out->lower = has_lower_cell ? load(ctx, var->array_lower, pb_ir_i64(), span) : pb_i64_const(var->lower_bound);
+  return true;
+}
+
+bool pb_array_elements_in_bounds(pb_lower_ctx* ctx, pb_var* var, text_span span, ir_value* data, ir_value* count) {
+  pb_array_bounds bounds{};
+  if (!pb_array_bounds_of(ctx, var, span, &bounds)) return false;
+  // first = max(lower, 0); n = max(count - first, 0)
+  ir_value first = bounds.lower;
+  if (first.kind == IR_VALUE_CONST_INT) {
+    if (ir_value_const_int(&first) < 0) first = pb_i64_const(0);
+  } else {
+    first = binary(ctx, IR_OP_MUL, first, compare01(ctx, IR_OP_CMP_GT, first, pb_i64_const(0), span), span);
+  }
+  ir_value n = binary(ctx, IR_OP_SUB, bounds.count, first, span);
+  *count = binary(ctx, IR_OP_MUL, n, compare01(ctx, IR_OP_CMP_GT, n, pb_i64_const(0), span), span);
+  ir_type ptr = pb_ir_ptr();
+  ir_value offset = binary(ctx, IR_OP_MUL, first, pb_i64_const(8), span);
+  ir_builder_emit_gep(data, &ctx->builder, &bounds.data, &offset, &ptr, &span);
+  return true;
+}
+
+comp_status pb_array_element_address(comp_status* status, pb_lower_ctx* ctx, pb_var* var, const pb_value* index,
+                                     text_span span, ir_value* out) {
+  ir_value i{};
+  if (!pb_ok(pb_value_require_int_ir(status, ctx, index, span, &i))) return *status;
+  i = cast(ctx, i, pb_ir_i64(), span);
+  bool constant = index->kind == PB_VALUE_INT && index->is_int;
+  ir_type ptr = pb_ir_ptr();
+  if (!var->is_dynamic_array && constant) {
+    // A constant subscript of a fixed array is checked here, once.
+    if (index->int_value < 0 || static_cast<u64>(index->int_value) >= var->element_count)
+      return pb_report(status, ctx, span, "array subscript out of range");
+    ir_value offset = pb_i64_const(index->int_value * 8);
+    ir_builder_emit_gep(out, &ctx->builder, &var->storage, &offset, &ptr, &span);
+    return comp_status_ok(status);
+  }
+  pb_array_bounds bounds{};
+  if (!pb_array_bounds_of(ctx, var, span, &bounds)) return pb_report(status, ctx, span, "array has no storage");
+  ir_value offset = constant ? pb_i64_const(static_cast<i64>(static_cast<u64>(index->int_value) * 8u))
+                             : binary(ctx, IR_OP_MUL, i, pb_i64_const(8), span);
+  ir_value element{};
+  ir_builder_emit_gep(&element, &ctx->builder, &bounds.data, &offset, &ptr, &span);
+  // inside = 0 <= i < count, as 0 or 1; the address is the element's when
+  // inside and the outside cell's otherwise, chosen without a branch:
+  // outside + (element - outside) * inside.
+  ir_value inside = binary(ctx, IR_OP_AND, compare01(ctx, IR_OP_CMP_GE, i, pb_i64_const(0), span),
+                           compare01(ctx, IR_OP_CMP_LT, i, bounds.count, span), span);
+  ir_value outside = cast(ctx, outside_cell(ctx), pb_ir_i64(), span);
+  ir_value distance = binary(ctx, IR_OP_SUB, cast(ctx, element, pb_ir_i64(), span), outside, span);
+  ir_value chosen = binary(ctx, IR_OP_ADD, outside, binary(ctx, IR_OP_MUL, distance, inside, span), span);
+  *out = cast(ctx, chosen, ptr, span);
+  return comp_status_ok(status);
+}
+
+comp_status pb_array_read(comp_status* status, pb_lower_ctx* ctx, pb_var* var, const pb_value* index, text_span span,
+                          pb_value* out) {
+  ir_value address{};
+  if (!pb_ok(pb_array_element_address(status, ctx, var, index, span, &address))) return *status;
+  u32 kind = pb_array_element_kind(var);
+  pb_value v{};
+  v.has_ir = 1;
+  v.address = address;
+  v.address_kind = kind == PB_TYPE_INVALID ? PB_TYPE_QUAD : kind;
+  if (is_float_kind(kind)) {
+    v.kind = PB_VALUE_FLOAT;
+    v.ir = load(ctx, address, pb_ir_f64(), span);
+  } else if (is_string_kind(kind) || kind == PB_TYPE_VARIANT) {
+    // The element keeps its text: the value is borrowed.
+    v.kind = PB_VALUE_STRING;
+    v.is_variant = kind == PB_TYPE_VARIANT;
+    v.ir = load(ctx, address, pb_ir_ptr(), span);
+  } else {
+    v.kind = PB_VALUE_INT;
+    v.is_cur = kind == PB_TYPE_CUR;
+    v.ir = load(ctx, address, pb_ir_i64(), span);
+  }
+  *out = v;
+  return comp_status_ok(status);
+}
+
+comp_status pb_array_write(comp_status* status, pb_lower_ctx* ctx, pb_var* var, const pb_value* index,
+                           const pb_value* value, text_span span) {
+  u32 kind = pb_array_element_kind(var);
+  ir_value stored{};
+  if (kind == PB_TYPE_VARIANT) {
+    ir_value address{};
+    if (!pb_ok(pb_array_element_address(status, ctx, var, index, span, &address))) return *status;
+    return pb_store_variant_at_address(status, ctx, &address, value, &span);
+  }
+  // The value is converted before the element's address is computed, so a
+  // conversion error leaves nothing half done.
+  if (is_string_kind(kind)) {
+    if (value->kind != PB_VALUE_STRING || value->is_variant) {
+      if (!value->is_variant) return pb_report(status, ctx, span, "cannot assign non-string to STRING array element");
+      ir_value handle{};
+      if (!pb_ok(pb_value_require_ptr_ir(status, ctx, value, span, &handle))) return *status;
+      stored = call(ctx, "bestof_strdup", pb_ir_ptr(), {call(ctx, "bestof_variant_to_string", pb_ir_ptr(), {handle}, span)},
+                    span);
+    } else {
+      if (!pb_ok(pb_value_require_ptr_ir(status, ctx, value, span, &stored))) return *status;
+      // The element owns its text: a borrowed one is copied.
+      if (!value->owned) stored = call(ctx, "bestof_strdup", pb_ir_ptr(), {stored}, span);
+    }
+  } else if (is_float_kind(kind)) {
+    if (!pb_ok(pb_value_require_float_ir(status, ctx, value, span, &stored))) return *status;
+  } else {
+    pb_value scaled = *value;
+    if (kind == PB_TYPE_CUR && value->kind == PB_VALUE_FLOAT) {
+      // A CUR element holds the amount times 10000.
+      if (value->has_ir) {
+        ir_value f{}, ten_thousand{}, product{};
+        if (!pb_ok(pb_value_require_float_ir(status, ctx, value, span, &f))) return *status;
+        ir_type f64 = pb_ir_f64();
+        ir_value_make_const_float(&ten_thousand, &f64, 10000.0);
+        ir_builder_emit_binary(&product, &ctx->builder, IR_OP_MUL, &f64, &f, &ten_thousand, &span);
+        scaled.ir = product;
+      } else {
+        scaled.float_value *= 10000.0;
+      }
+    }
+    if (!pb_ok(pb_value_require_int_ir(status, ctx, &scaled, span, &stored))) return *status;
+    stored = cast(ctx, stored, pb_ir_i64(), span);
+  }
+  ir_value address{};
+  if (!pb_ok(pb_array_element_address(status, ctx, var, index, span, &address))) return *status;
+  return ir_builder_emit_store(status, &ctx->builder, &address, &stored, &span);
+}
+
+void pb_array_set_initial_lower(pb_lower_ctx* ctx, pb_var* var, i64 lower, text_span span) {
+  var->lower_bound = lower;
+  if (!var->is_dynamic_array || var->array_lower.kind == IR_VALUE_GLOBAL || var->array_lower.id == 0) return;
+  ir_basic_block* saved = ctx->builder.block;
+  if (ctx->entry_block) ir_builder_set_block(&ctx->builder, ctx->entry_block);
+  comp_status s;
+  ir_value value = pb_i64_const(lower);
+  ir_builder_emit_store(&s, &ctx->builder, &var->array_lower, &value, &span);
+  ir_builder_set_block(&ctx->builder, saved);
+}
+
+comp_status pb_array_dimension(comp_status* status, pb_lower_ctx* ctx, pb_var* var, string_view bounds, u8 preserve,
+                               text_span span) {
+  if (!var->is_dynamic_array) return pb_report(status, ctx, span, "REDIM requires a dynamic array");
+  if (!pb_ok(pb_ensure_open_block(status, ctx))) return *status;
+  u64 to = pb_find_keyword_top(bounds, "TO");
+  string_view upper_text = pb_trim(to == PB_NPOS ? bounds : string_view{bounds.data + to + 2, bounds.length - to - 2});
+  string_view lower_text = to == PB_NPOS ? string_view{} : pb_trim(string_view{bounds.data, to});
+  if (upper_text.length == 0) return pb_report(status, ctx, span, "array bound missing");
+  pb_value upper{}, lower{};
+  ir_value upper_ir{}, lower_ir{};
+  if (!pb_ok(pb_eval_expr(status, ctx, upper_text, span, &upper)) ||
+      !pb_ok(pb_value_require_int_ir(status, ctx, &upper, span, &upper_ir)))
+    return *status;
+  if (lower_text.length > 0 && (!pb_ok(pb_eval_expr(status, ctx, lower_text, span, &lower)) ||
+                                !pb_ok(pb_value_require_int_ir(status, ctx, &lower, span, &lower_ir))))
+    return *status;
+  if (lower.kind == PB_VALUE_INT && lower.is_int && lower.int_value < 0)
+    return pb_report(status, ctx, span, "negative array lower bounds are not supported");
+
+  // count = upper + 1, 0 when negative, at most PB_ARRAY_MAX_ELEMENTS, so
+  // that 8 x count cannot wrap.
+  ir_value count{};
+  if (upper.kind == PB_VALUE_INT && upper.is_int) {
+    i64 n = upper.int_value < 0 ? 0 : upper.int_value >= PB_ARRAY_MAX_ELEMENTS ? PB_ARRAY_MAX_ELEMENTS : upper.int_value + 1;
+    count = pb_i64_const(n);
+  } else {
+    ir_value u = cast(ctx, upper_ir, pb_ir_i64(), span);
+    ir_value n = binary(ctx, IR_OP_ADD, u, pb_i64_const(1), span);
+    n = binary(ctx, IR_OP_MUL, n, compare01(ctx, IR_OP_CMP_GT, n, pb_i64_const(0), span), span);
+    ir_value limit = pb_i64_const(PB_ARRAY_MAX_ELEMENTS);
+    ir_value over = compare01(ctx, IR_OP_CMP_GT, n, limit, span);
+    // n + (limit - n) * over
+    count = binary(ctx, IR_OP_ADD, n, binary(ctx, IR_OP_MUL, binary(ctx, IR_OP_SUB, limit, n, span), over, span), span);
+  }
+  ir_value bytes = binary(ctx, IR_OP_MUL, count, pb_i64_const(8), span);
+  ir_type ptr = pb_ir_ptr();
+  comp_status s;
+  bool variant = pb_array_element_kind(var) == PB_TYPE_VARIANT;
+  ir_value old = load(ctx, var->array_data, ptr, span);
+  ir_value heap = call(ctx, "GetProcessHeap", ptr, {}, span);
+  if (variant) {
+    ir_value old_count = load(ctx, var->array_count, pb_ir_i64(), span);
+    if (preserve) {
+      ir_value block = call(ctx, "bestof_variant_array_redim_preserve", ptr, {old, old_count, count}, span);
+      if (!pb_ok(ir_builder_emit_store(status, &ctx->builder, &var->array_data, &block, &span))) return *status;
+    } else {
+      call(ctx, "bestof_variant_array_free", pb_ir_void(), {old, old_count}, span);
+      ir_value block = call(ctx, "HeapAlloc", ptr, {heap, pb_i64_const(8), bytes}, span);
+      if (!pb_ok(ir_builder_emit_store(status, &ctx->builder, &var->array_data, &block, &span))) return *status;
+    }
+  } else if (preserve) {
+    // The elements kept move with the block; a null block (never made, or
+    // ERASEd) is allocated instead. New elements are zeroed.
+    ir_basic_block* grow = pb_new_block(ctx, "pb_redim_grow");
+    ir_basic_block* fresh = pb_new_block(ctx, "pb_redim_new");
+    ir_basic_block* join = pb_new_block(ctx, "pb_redim_join");
+    if (!grow || !fresh || !join) return comp_status_fail(status, STATUS_NO_MEMORY, "PB array blocks");
+    ir_value null_value = pb_null_ptr(), has_block{};
+    ir_builder_emit_cmp(&has_block, &ctx->builder, IR_OP_CMP_NE, &old, &null_value, &span);
+    if (!pb_ok(ir_builder_emit_cond_branch(status, &ctx->builder, &has_block, grow, fresh, &span))) return *status;
+    ir_builder_set_block(&ctx->builder, grow);
+    ir_value grown = call(ctx, "HeapReAlloc", ptr, {heap, pb_i64_const(8), old, bytes}, span);
+    // A failed resize keeps the old block and its elements.
+    ir_value kept = cast(ctx, grown, pb_ir_i64(), span);
+    ir_value failed = compare01(ctx, IR_OP_CMP_EQ, kept, pb_i64_const(0), span);
+    ir_value chosen = binary(ctx, IR_OP_ADD, kept, binary(ctx, IR_OP_MUL, cast(ctx, old, pb_ir_i64(), span), failed, span), span);
+    ir_value chosen_ptr = cast(ctx, chosen, ptr, span);
+    ir_builder_emit_store(&s, &ctx->builder, &var->array_data, &chosen_ptr, &span);
+    ir_value old_count = load(ctx, var->array_count, pb_ir_i64(), span);
+    // count on success, the old count after a failure
+    ir_value grown_count = binary(ctx, IR_OP_ADD, count,
+                                  binary(ctx, IR_OP_MUL, binary(ctx, IR_OP_SUB, old_count, count, span), failed, span), span);
+    ir_builder_emit_store(&s, &ctx->builder, &var->array_count, &grown_count, &span);
+    if (!pb_ok(ir_builder_emit_branch(status, &ctx->builder, join, &span))) return *status;
+    ir_builder_set_block(&ctx->builder, fresh);
+    ir_value block = call(ctx, "HeapAlloc", ptr, {heap, pb_i64_const(8), bytes}, span);
+    ir_builder_emit_store(&s, &ctx->builder, &var->array_data, &block, &span);
+    ir_value made = compare01(ctx, IR_OP_CMP_NE, cast(ctx, block, pb_ir_i64(), span), pb_i64_const(0), span);
+    ir_value fresh_count = binary(ctx, IR_OP_MUL, count, made, span);
+    ir_builder_emit_store(&s, &ctx->builder, &var->array_count, &fresh_count, &span);
+    if (!pb_ok(ir_builder_emit_branch(status, &ctx->builder, join, &span))) return *status;
+    ir_builder_set_block(&ctx->builder, join);
+    if (lower_text.length > 0) {
+      ir_value l = cast(ctx, lower_ir, pb_ir_i64(), span);
+      return ir_builder_emit_store(status, &ctx->builder, &var->array_lower, &l, &span);
+    }
+    return comp_status_ok(status);
+  } else {
+    // The new block is made before the old one is freed.
+    ir_value block = call(ctx, "HeapAlloc", ptr, {heap, pb_i64_const(8), bytes}, span);
+    if (!pb_ok(ir_builder_emit_store(status, &ctx->builder, &var->array_data, &block, &span))) return *status;
+    if (!pb_ok(when_not_null(status, ctx, old, span, [&] { call(ctx, "HeapFree", pb_ir_i64(), {heap, pb_i64_const(0), old}, span); })))
+      return *status;
+  }
+  // An allocation that failed leaves no elements.
+  ir_value block = load(ctx, var->array_data, ptr, span);
+  ir_value made = compare01(ctx, IR_OP_CMP_NE, cast(ctx, block, pb_ir_i64(), span), pb_i64_const(0), span);
+  ir_value stored_count = binary(ctx, IR_OP_MUL, count, made, span);
+  if (!pb_ok(ir_builder_emit_store(status, &ctx->builder, &var->array_count, &stored_count, &span))) return *status;
+  if (lower_text.length > 0) {
+    ir_value l = cast(ctx, lower_ir, pb_ir_i64(), span);
+    return ir_builder_emit_store(status, &ctx->builder, &var->array_lower, &l, &span);
+  }
+  return comp_status_ok(status);
+}
+
+comp_status pb_array_erase(comp_status* status, pb_lower_ctx* ctx, pb_var* var, text_span span) {
+  if (!var->is_dynamic_array) return comp_status_ok(status);
+  if (!pb_ok(pb_ensure_open_block(status, ctx))) return *status;
+  ir_value data = load(ctx, var->array_data, pb_ir_ptr(), span);
+  if (pb_array_element_kind(var) == PB_TYPE_VARIANT) {
+    ir_value count = load(ctx, var->array_count, pb_ir_i64(), span);
+    call(ctx, "bestof_variant_array_free", pb_ir_void(), {data, count}, span);
+  } else if (!pb_ok(when_not_null(status, ctx, data, span, [&] {
+               ir_value heap = call(ctx, "GetProcessHeap", pb_ir_ptr(), {}, span);
+               call(ctx, "HeapFree", pb_ir_i64(), {heap, pb_i64_const(0), data}, span);
+             }))) {
+    return *status;
+  }
+  ir_value null_value = pb_null_ptr(), zero = pb_i64_const(0);
+  if (!pb_ok(ir_builder_emit_store(status, &ctx->builder, &var->array_data, &null_value, &span))) return *status;
+  return ir_builder_emit_store(status, &ctx->builder, &var->array_count, &zero, &span);
+}
+
+comp_status pb_array_release(comp_status* status, pb_lower_ctx* ctx, const pb_var* copy, text_span span) {
+  if (!copy->is_dynamic_array || copy->array_data.kind == IR_VALUE_GLOBAL || copy->array_data.id == 0)
+    return comp_status_ok(status);
+  // A GLOBAL's record is bound to its globals after its copy was taken.
+  pb_var* live = pb_find_var(ctx, copy->name);
+  if (live && live->is_global) return comp_status_ok(status);
+  ir_value data = load(ctx, copy->array_data, pb_ir_ptr(), span);
+  if (!pb_ok(when_not_null(status, ctx, data, span, [&] {
+        ir_value heap = call(ctx, "GetProcessHeap", pb_ir_ptr(), {}, span);
+        call(ctx, "HeapFree", pb_ir_i64(), {heap, pb_i64_const(0), data}, span);
+      })))
+    return *status;
+  comp_status s;
+  ir_value null_value = pb_null_ptr(), zero = pb_i64_const(0);
+  ir_builder_emit_store(&s, &ctx->builder, &copy->array_data, &null_value, &span);
+  return ir_builder_emit_store(status, &ctx->builder, &copy->array_count, &zero, &span);
+}
+
+}  // namespace korvex

@@ -1,0 +1,176 @@
+/* The rules of the BASIC number builtins and operators, written once for
+ * both of their forms: the compiler folds a call or an operator with
+ * constant operands by them (C++, frontend/basic), and the run-time object
+ * computes it for variables by them (C, this folder). So 2 ^ -1 and a ^ b,
+ * HEX$(255) and HEX$(n), FRAC(2.75) and FRAC(x) can never disagree.
+ *
+ * Integers wrap modulo 2^64 and never trap. Texts are bytes with explicit
+ * lengths. The file is plain C that is also valid C++; it includes
+ * nothing. */
+#ifndef KORVEX_NUMBER_RULES_H
+#define KORVEX_NUMBER_RULES_H
+
+#ifdef __cplusplus
+namespace korvex {
+namespace number_rules {
+#endif
+
+typedef unsigned char nr_u8;
+typedef unsigned short nr_u16;
+typedef short nr_i16;
+typedef unsigned int nr_u32;
+typedef int nr_i32;
+typedef long long nr_i64;
+typedef unsigned long long nr_u64;
+
+#define NUMBER_RULE_I64_LOWEST (-9223372036854775807LL - 1)
+
+/* ---- integer operators and builtins ---- */
+
+/* x ^ n by squaring. A negative n has an integer power only for the bases
+ * 1 and -1 (-1 ^ n is -1 for odd n); any other base gives 0. 3 ^ 4 is 81,
+ * 2 ^ -1 is 0. */
+static inline nr_i64 number_rule_pow(nr_i64 base, nr_i64 exponent) {
+  nr_u64 result = 1, b = (nr_u64)base, e = (nr_u64)exponent;
+  if (exponent < 0) {
+    if (base == 1) return 1;
+    if (base == -1) return (exponent & 1) ? -1 : 1;
+    return 0;
+  }
+  while (e) {
+    if (e & 1u) result *= b;
+    b *= b;
+    e >>= 1;
+  }
+  return (nr_i64)result;
+}
+
+/* The 64-bit pattern rotated left by (places AND 63): -2 rotated by 1 is
+ * -3, the top bit coming back at the bottom. */
+static inline nr_i64 number_rule_rotate(nr_i64 value, nr_i64 places) {
+  nr_u64 v = (nr_u64)value, n = (nr_u64)places & 63u;
+  return (nr_i64)(n == 0 ? v : (v << n) | (v >> (64u - n)));
+}
+
+/* DIV: truncating division; 0 for a divisor 0, and the lowest i64 divided
+ * by -1 wraps to itself. */
+static inline nr_i64 number_rule_div(nr_i64 dividend, nr_i64 divisor) {
+  if (divisor == 0) return 0;
+  if (divisor == -1) return (nr_i64)(0u - (nr_u64)dividend);
+  return dividend / divisor;
+}
+
+/* ABS: the lowest i64 keeps its value. */
+static inline nr_i64 number_rule_abs(nr_i64 value) {
+  return value < 0 && value != NUMBER_RULE_I64_LOWEST ? -value : value;
+}
+
+/* ABS of a float: negated when below 0.0, so -0.0 stays -0.0. */
+static inline double number_rule_abs_float(double value) { return value < 0.0 ? -value : value; }
+
+/* SGN of a float: 1 above 0.0, -1 below, else 0 (also for a NaN). */
+static inline nr_i64 number_rule_sgn_float(double value) { return value > 0.0 ? 1 : (value < 0.0 ? -1 : 0); }
+
+static inline nr_i64 number_rule_popcount(nr_i64 value) {
+  nr_u64 v = (nr_u64)value;
+  nr_i64 count = 0;
+  while (v) {
+    v &= v - 1u;
+    count++;
+  }
+  return count;
+}
+
+/* BIT(x, n): bit n of x for 0 <= n <= 63, else 0. */
+static inline nr_i64 number_rule_bit(nr_i64 value, nr_i64 bit) {
+  if (bit < 0 || bit > 63) return 0;
+  return (nr_i64)(((nr_u64)value >> bit) & 1u);
+}
+
+/* MAKINT and MAKWRD join two bytes, MAKLNG and MAKDWD (and MAKPTR) two
+ * 16-bit words; MAKINT and MAKLNG read the result as signed. MAKINT(0,
+ * &H80) is -32768, MAKWRD(0, &H80) 32768. */
+static inline nr_i64 number_rule_makwrd(nr_i64 low, nr_i64 high) {
+  return (nr_i64)(((nr_u64)low & 0xFFu) | (((nr_u64)high << 8) & 0xFFFFu));
+}
+static inline nr_i64 number_rule_makint(nr_i64 low, nr_i64 high) {
+  return (nr_i64)(nr_i16)(nr_u16)number_rule_makwrd(low, high);
+}
+static inline nr_i64 number_rule_makdwd(nr_i64 low, nr_i64 high) {
+  return (nr_i64)(((nr_u64)low & 0xFFFFu) | (((nr_u64)high << 16) & 0xFFFFFFFFu));
+}
+static inline nr_i64 number_rule_maklng(nr_i64 low, nr_i64 high) {
+  return (nr_i64)(nr_i32)(nr_u32)number_rule_makdwd(low, high);
+}
+
+/* BIN$, OCT$, HEX$ (base 2, 8, 16) and DEC$ (base 10): the unsigned digits,
+ * upper-case, no prefix; the bases other than 10 clear the sign bit first.
+ * Writes at most 64 bytes to out; returns the count, 0 for another base. */
+static inline nr_u64 number_rule_digits(nr_i64 value, nr_i64 base, char* out) {
+  char reversed[64];
+  nr_u64 v = (nr_u64)value, n = 0, i;
+  if (base != 2 && base != 8 && base != 10 && base != 16) return 0;
+  if (base != 10) v &= 0x7FFFFFFFFFFFFFFFull;
+  do {
+    reversed[n++] = "0123456789ABCDEF"[v % (nr_u64)base];
+    v /= (nr_u64)base;
+  } while (v);
+  for (i = 0; i < n; i++) out[i] = reversed[n - 1 - i];
+  return n;
+}
+
+/* MK*$: the n (1 to 8) low bytes of the value, little-endian. */
+static inline void number_rule_pack(nr_i64 value, nr_u64 bytes, char* out) {
+  nr_u64 i;
+  for (i = 0; i < bytes && i < 8; i++) out[i] = (char)(nr_u8)((nr_u64)value >> (8u * i));
+}
+
+/* ---- the bits of a double ---- */
+
+typedef union {
+  nr_u64 bits;
+  double value;
+} nr_double_image;
+
+#define NUMBER_RULE_SIGN_BIT 0x8000000000000000ull
+#define NUMBER_RULE_EXPONENT_MASK 0x7FF0000000000000ull
+#define NUMBER_RULE_FRACTION_MASK 0x000FFFFFFFFFFFFFull
+
+static inline double number_rule_double_of(nr_u64 bits) {
+  nr_double_image image;
+  image.bits = bits;
+  return image.value;
+}
+
+static inline nr_u64 number_rule_bits_of(double value) {
+  nr_double_image image;
+  image.value = value;
+  return image.bits;
+}
+
+static inline int number_rule_is_nan(double x) { return x != x; }
+
+static inline int number_rule_exponent_field(double x) { return (int)((number_rule_bits_of(x) >> 52) & 0x7FF); }
+
+/* Truncation toward zero, exact for every double: the fraction bits below
+ * the binary point are cleared. */
+static inline double number_rule_trunc(double x) {
+  nr_u64 bits = number_rule_bits_of(x);
+  int exponent = (int)((bits >> 52) & 0x7FF) - 1023;
+  if (exponent >= 52) return x; /* already whole, or infinite, or NaN */
+  if (exponent < 0) return number_rule_double_of(bits & NUMBER_RULE_SIGN_BIT);
+  return number_rule_double_of(bits & ~(NUMBER_RULE_FRACTION_MASK >> exponent));
+}
+
+/* FRAC: x minus its whole part, with the sign of x; 0 for an infinity. */
+static inline double number_rule_frac(double x) {
+  if (number_rule_exponent_field(x) == 0x7FF && !number_rule_is_nan(x)) return 0.0;
+  return x - number_rule_trunc(x);
+}
+
+#ifdef __cplusplus
+}  // namespace number_rules
+}  // namespace korvex
+#endif
+
+#endif

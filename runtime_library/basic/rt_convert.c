@@ -1,0 +1,98 @@
+/* Integer operators, conversions, bit and word builtins, number texts and
+ * byte packing of the BASIC run time. Where the compiler folds constant
+ * arguments, both follow the rules of number_rules.h. */
+#include "rt_common.h"
+
+/* ---- Operators on integers ---- */
+
+i64 bestof_pow_i64(i64 base, i64 exponent) { return number_rule_pow(base, exponent); }
+i64 bestof_eqv(i64 a, i64 b) { return ~(a ^ b); }
+i64 bestof_imp(i64 a, i64 b) { return ~a | b; }
+i64 bestof_eq_i64(i64 a, i64 b) { return a == b; }
+
+i64 bestof_rotate(i64 value, i64 places) { return number_rule_rotate(value, places); }
+
+/* ---- Choice and conversion ---- */
+
+i64 bestof_iif(u8 condition, i64 when_true, i64 when_false) { return condition ? when_true : when_false; }
+
+double bestof_vald(const char* text) { return rt_vald(text); }
+
+/* CBYT .. CQUD and CLNG keep the low bytes of the value, without sign. */
+i64 bestof_cbyt(i64 value) { return value & 0xFF; }
+i64 bestof_cint(i64 value) { return value & 0xFFFF; }
+i64 bestof_cwrd(i64 value) { return value & 0xFFFF; }
+i64 bestof_cdwd(i64 value) { return value & 0xFFFFFFFFll; }
+i64 bestof_cqud(i64 value) { return value; }
+i64 bestof_clng_trunc(i64 value) { return value & 0xFFFFFFFFll; }
+
+/* CSNG: the value rounded to single precision. */
+double bestof_csng(i64 value) {
+  float single = (float)value;
+  return (double)single;
+}
+
+double bestof_cdbl(i64 value) { return (double)value; }
+
+/* ---- Bits and words ---- */
+
+i64 bestof_popcount(i64 value) { return number_rule_popcount(value); }
+
+i64 bestof_lo(i64 value) { return value & 0xFF; }
+i64 bestof_hi(i64 value) { return (value >> 8) & 0xFF; }
+
+i64 bestof_bit(i64 value, i64 bit) { return number_rule_bit(value, bit); }
+i64 bestof_div(i64 dividend, i64 divisor) { return number_rule_div(dividend, divisor); }
+i64 bestof_makint(i64 low, i64 high) { return number_rule_makint(low, high); }
+i64 bestof_makwrd(i64 low, i64 high) { return number_rule_makwrd(low, high); }
+i64 bestof_maklng(i64 low, i64 high) { return number_rule_maklng(low, high); }
+i64 bestof_makdwd(i64 low, i64 high) { return number_rule_makdwd(low, high); }
+
+/* ---- Number texts ---- */
+
+char* bestof_i64_to_str(i64 value) {
+  char text[24];
+  return bestof__rt_new_string(text, bestof__rt_decimal(value, text));
+}
+
+/* BIN$, OCT$, HEX$ and DEC$ of a variable: base 2, 8, 16 or 10. */
+char* bestof_str_digits(i64 value, i64 base) {
+  char text[64];
+  return bestof__rt_new_string(text, number_rule_digits(value, base, text));
+}
+
+/* ---- Byte packing: MK*$ and CV* ---- */
+
+/* The n low bytes of the value, little-endian, as a string of n bytes (and
+ * a NUL after them). */
+static char* rt_pack(i64 value, u64 bytes) {
+  char image[8];
+  number_rule_pack(value, bytes, image);
+  return bestof__rt_new_string(image, bytes);
+}
+
+char* bestof_mkbyt(i64 value) { return rt_pack(value, 1); }
+char* bestof_mki(i64 value) { return rt_pack(value, 2); }
+char* bestof_mkl(i64 value) { return rt_pack(value, 4); }
+char* bestof_mkq(i64 value) { return rt_pack(value, 8); }
+
+/* The first n bytes of the text as a little-endian unsigned number. The MK
+ * routines write exactly these images; a null text reads as 0. */
+static u64 rt_unpack(const char* text, u64 bytes) {
+  const u8* t = (const u8*)text;
+  u64 value = 0, i;
+  if (!t) return 0;
+  for (i = 0; i < bytes; i++) value |= (u64)t[i] << (8u * i);
+  return value;
+}
+
+i64 bestof_cvb(const char* text) { return (i64)rt_unpack(text, 1); }
+i64 bestof_cvi(const char* text) { return (i64)(i16)(u16)rt_unpack(text, 2); }
+i64 bestof_cvl(const char* text) { return (i64)(i32)(u32)rt_unpack(text, 4); }
+i64 bestof_cvq(const char* text) { return (i64)rt_unpack(text, 8); }
+i64 bestof_cvrd(const char* text) { return (i64)rt_unpack(text, 8); }
+
+/* CVS and CVD read back what MKS$ and MKD$ write: the 4- and 8-byte integer
+ * images, as doubles. */
+double bestof_cvs(const char* text) { return (double)bestof_cvl(text); }
+double bestof_cvd(const char* text) { return (double)bestof_cvq(text); }

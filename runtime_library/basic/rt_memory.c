@@ -1,0 +1,166 @@
+/* Memory builtins of the BASIC run time: typed reads and writes of memory
+ * (PEEK, POKE, PEEK$, POKE$), the process heap (HEAPALLOC .. HEAPAVAIL,
+ * REALLOCATE) and global memory blocks (GLOBAL ALLOC .. GLOBAL FLAGS).
+ * Addresses travel as integers; the address 0 reads as 0 and is never
+ * written. */
+#include "rt_common.h"
+
+void* HeapCreate(u32 options, u64 initial, u64 maximum);
+u64 HeapSize(void* heap, u32 flags, const void* block);
+void* GlobalAlloc(u32 flags, u64 bytes);
+void* GlobalFree(void* block);
+void* GlobalLock(void* block);
+int GlobalUnlock(void* block);
+
+/* Type codes, numbered as the BASIC type kinds; each has the storage width
+ * of its type. */
+enum {
+  RT_PEEK_BYTE = 1,
+  RT_PEEK_WORD = 2,
+  RT_PEEK_DWORD = 3,
+  RT_PEEK_SINGLE = 7,
+  RT_PEEK_DOUBLE = 8
+};
+
+/* The integer stored at the address with the width of the type code:
+ * BYTE, WORD and DWORD unsigned, every other code 8 bytes. */
+static i64 rt_peek_integer(const u8* p, i64 code) {
+  switch (code) {
+    case RT_PEEK_BYTE: return *p;
+    case RT_PEEK_WORD: return *(const u16*)p;
+    case RT_PEEK_DWORD: return *(const u32*)p;
+    default: return *(const i64*)p;
+  }
+}
+
+i64 bestof_peek_typed(i64 address, i64 code) {
+  const u8* p = (const u8*)address;
+  if (!p) return 0;
+  if (code == RT_PEEK_SINGLE) return rt_f64_to_i64((double)*(const float*)p);
+  if (code == RT_PEEK_DOUBLE) return rt_f64_to_i64(*(const double*)p);
+  return rt_peek_integer(p, code);
+}
+
+double bestof_peek_float(i64 address, i64 code) {
+  const u8* p = (const u8*)address;
+  if (!p) return 0.0;
+  if (code == RT_PEEK_SINGLE) return (double)*(const float*)p;
+  if (code == RT_PEEK_DOUBLE) return *(const double*)p;
+  return (double)rt_peek_integer(p, code);
+}
+
+/* Stores the value with the width of the type code. For the float codes
+ * (SINGLE, DOUBLE) the value is the bit pattern of a double. */
+void bestof_poke_typed(i64 address, i64 value, i64 code) {
+  u8* p = (u8*)address;
+  if (!p) return;
+  switch (code) {
+    case RT_PEEK_BYTE: *p = (u8)value; break;
+    case RT_PEEK_WORD: *(u16*)p = (u16)value; break;
+    case RT_PEEK_DWORD: *(u32*)p = (u32)value; break;
+    case RT_PEEK_SINGLE: *(float*)p = (float)number_rule_double_of((u64)value); break;
+    default: *(i64*)p = value; break;
+  }
+}
+
+/* PEEK$: a new string of the count bytes at the address. */
+char* bestof_peek_str(i64 address, i64 count) {
+  if (!address || count <= 0) return bestof__rt_empty();
+  return bestof__rt_new_string((const char*)address, (u64)count);
+}
+
+/* POKE$: the text's bytes (without its NUL) at the address. */
+void bestof_poke_str(void* address, const char* text) {
+  if (address) bestof__rt_copy(address, text, bestof__rt_len(text));
+}
+
+/* ---- The process heap ---- */
+
+i64 bestof_heapalloc(i64 bytes) {
+  if (bytes < 0) return 0;
+  return (i64)HeapAlloc(GetProcessHeap(), RT_HEAP_ZERO_MEMORY, (u64)bytes);
+}
+
+i64 bestof_heapfree(i64 address) {
+  if (!address) return 0;
+  return HeapFree(GetProcessHeap(), 0, (void*)address) != 0;
+}
+
+i64 bestof_heapsize(i64 address) {
+  u64 size;
+  if (!address) return 0;
+  size = HeapSize(GetProcessHeap(), 0, (const void*)address);
+  return size == ~0ull ? 0 : (i64)size;
+}
+
+/* HEAPNEW: the handle of a new growable heap. */
+i64 bestof_heapnew(void) { return (i64)HeapCreate(0, 0, 0); }
+
+typedef struct {
+  u32 length;
+  u32 memory_load;
+  u64 total_physical, available_physical, total_page_file, available_page_file;
+  u64 total_virtual, available_virtual, available_extended_virtual;
+} rt_memory_status;
+
+/* HEAPAVAIL: the physical memory available, in bytes; 0 when the system
+ * does not say. */
+i64 bestof_heapavail(void) {
+  typedef int (*status_function)(rt_memory_status*);
+  static status_function query;
+  rt_memory_status status;
+  if (!query) query = (status_function)bestof__rt_proc("kernel32.dll", "GlobalMemoryStatusEx");
+  if (!query) return 0;
+  bestof__rt_fill(&status, 0, sizeof(status));
+  status.length = sizeof(status);
+  if (!query(&status)) return 0;
+  return (i64)status.available_physical;
+}
+
+/* REALLOCATE: the block grown or shrunk to the size, new bytes zero; a
+ * block 0 is allocated. 0 when memory runs out (the old block stays). */
+i64 bestof_reallocate(i64 address, i64 bytes) {
+  if (bytes < 0) return 0;
+  if (!address) return bestof_heapalloc(bytes);
+  return (i64)HeapReAlloc(GetProcessHeap(), RT_HEAP_ZERO_MEMORY, (void*)address, (u64)bytes);
+}
+
+/* ---- Global memory blocks: movable, zero-filled, locked to be used ---- */
+
+#define RT_GLOBAL_MOVABLE_ZERO 0x0042u
+
+typedef u64 (*rt_global_query)(void* block);
+
+static u64 rt_global_call(const char* name, rt_global_query* cache, i64 block) {
+  if (!*cache) *cache = (rt_global_query)bestof__rt_proc("kernel32.dll", name);
+  return *cache ? (*cache)((void*)block) : 0;
+}
+
+i64 bestof_global_alloc(i64 bytes) {
+  if (bytes < 0) return 0;
+  return (i64)GlobalAlloc(RT_GLOBAL_MOVABLE_ZERO, (u64)bytes);
+}
+
+/* GLOBAL FREE: 0 when the block was freed, else the block. */
+i64 bestof_global_free(i64 block) { return (i64)GlobalFree((void*)block); }
+i64 bestof_global_lock(i64 block) { return (i64)GlobalLock((void*)block); }
+/* GLOBAL UNLOCK: non-zero while the block stays locked. */
+i64 bestof_global_unlock(i64 block) { return GlobalUnlock((void*)block) != 0; }
+
+i64 bestof_global_size(i64 block) {
+  static rt_global_query query;
+  return (i64)rt_global_call("GlobalSize", &query, block);
+}
+
+/* GLOBAL HANDLE: the block of a locked address. */
+i64 bestof_global_handle(i64 address) {
+  static rt_global_query query;
+  return (i64)rt_global_call("GlobalHandle", &query, address);
+}
+
+/* GLOBAL FLAGS: the allocation flags in the high byte, the lock count in the
+ * low byte. */
+i64 bestof_global_flags(i64 block) {
+  static rt_global_query query;
+  return (i64)(u32)rt_global_call("GlobalFlags", &query, block);
+}
