@@ -83,7 +83,7 @@ def b64_branches_o2(n):
 
 def pilot_variables(n):
     lines = "".join(f"C:#v{i} = {i % 10}\n" for i in range(n))
-    return ".pil", lines + "T:done\nE:\n", ["-O0"], 0
+    return ".pil", lines + "T:\"done\"\nE:\n", ["-O0"], 0
 
 
 def link_symbols(n):
