@@ -89,15 +89,19 @@ for target in "${targets[@]}"; do
   echo "== fuzz_$target for ${seconds}s (${jobs} job(s))"
   parallel=()
   [ "$jobs" -gt 1 ] && parallel=(-jobs="$jobs" -workers="$jobs")
-  before=$(ls "$artifacts" | wc -l)
+  # Slow units are noted by libFuzzer but are no failure (a loaded machine
+  # makes them); crashes, timeouts, leaks and memory blow-ups are.
+  failures() { ls "$artifacts" | grep -cvE '^slow-unit-' || true; }
+  before=$(failures)
   # Run inside the build folder: parallel jobs write their logs to the
   # current folder, and the C headers are found beside the fuzz targets.
   (cd "$build" && ASAN_OPTIONS="detect_leaks=0:${ASAN_OPTIONS:-}" UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
     "$build/fuzz/fuzz_$target" "$corpus" "$build/seeds/$target" "${dictionary[@]}" "${parallel[@]}" \
-    -max_total_time="$seconds" -timeout=20 -rss_limit_mb=3072 -max_len="${FUZZ_MAX_LEN:-8192}" -close_fd_mask=3 \
+    -max_total_time="$seconds" -timeout=20 -report_slow_units=60 -rss_limit_mb=3072 \
+    -max_len="${FUZZ_MAX_LEN:-8192}" -close_fd_mask=3 \
     -print_final_stats=1 -artifact_prefix="$artifacts/" > "$build/fuzz_$target.log" 2>&1) || failed=1
   grep -E "stat::number_of_executed_units|stat::peak_rss_mb|ERROR|SUMMARY" "$build/fuzz_$target.log" | tail -6 || true
-  if [ "$(ls "$artifacts" | wc -l)" -gt "$before" ]; then
+  if [ "$(failures)" -gt "$before" ]; then
     echo "fuzz_$target: found failing inputs in $artifacts" >&2
     failed=1
   fi

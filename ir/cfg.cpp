@@ -345,7 +345,8 @@ vector* dominance_frontier_of(dominance_info* info, const ir_basic_block* block)
 // phi and define in their turn. Each block is searched at most once per
 // call, so a call costs about the part of the graph below the definitions.
 comp_status dominance_phi_blocks(comp_status* status, const dominance_info* info, ir_basic_block* const* defs,
-                                 u64 def_count, dominance_phi_scratch* scratch, std::vector<ir_basic_block*>* out) {
+                                 u64 def_count, dominance_phi_scratch* scratch, std::vector<ir_basic_block*>* out,
+                                 const u64* live_in, u64 live_mark) {
   if (!info || !info->graph || !scratch || !out || (def_count && !defs))
     return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "dominance_phi_blocks");
   out->clear();
@@ -385,6 +386,7 @@ comp_status dominance_phi_blocks(comp_status* status, const dominance_info* info
         const u64 y = static_cast<u64>(succ - static_cast<const cfg_node*>(graph->nodes.data));
         if (dom_get_idom(info, y) == node->block && y != 0) continue;  // a tree edge
         if (depth[y] > root_depth || scratch->placed[y] == stamp) continue;
+        if (live_in && live_in[y] != live_mark) continue;  // never read there
         scratch->placed[y] = stamp;
         out->push_back(succ->block);
         if (scratch->defining[y] != stamp) {

@@ -54,8 +54,11 @@ void dominance_dispose(dominance_info* info);
 // The blocks that need a phi for a value stored in the `defs` blocks (their
 // iterated dominance frontier), in block order, in time near linear in the
 // part of the function below the definitions. Frontiers are not needed.
+// With `live_in`, only blocks whose entry in it (by node index) equals
+// `live_mark` may get a phi (pruned form: the value is read there).
 comp_status dominance_phi_blocks(comp_status* status, const dominance_info* info, ir_basic_block* const* defs,
-                                 u64 def_count, dominance_phi_scratch* scratch, std::vector<ir_basic_block*>* out);
+                                 u64 def_count, dominance_phi_scratch* scratch, std::vector<ir_basic_block*>* out,
+                                 const u64* live_in = nullptr, u64 live_mark = 0);
 // Node index of the block, or UINT64_MAX when no node has it.
 u64 dom_block_index(const cfg* graph, const ir_basic_block* block);
 
