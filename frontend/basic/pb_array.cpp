@@ -88,6 +88,21 @@ comp_status when_not_null(comp_status* status, pb_lower_ctx* ctx, const ir_value
   return comp_status_ok(status);
 }
 
+// Frees the texts of elements [first, count) of a text array's block and
+// clears their cells; nothing for other kinds.
+void free_texts(pb_lower_ctx* ctx, const pb_var* var, const ir_value& data, const ir_value& first,
+                const ir_value& count, text_span span) {
+  if (!is_string_kind(pb_array_element_kind(var))) return;
+  call(ctx, "bestof_str_array_free", pb_ir_void(), {data, first, count}, span);
+}
+
+// Frees a dynamic array's block, its texts first.
+void free_block(pb_lower_ctx* ctx, const pb_var* var, const ir_value& data, const ir_value& count, text_span span) {
+  free_texts(ctx, var, data, pb_i64_const(0), count, span);
+  ir_value heap = call(ctx, "GetProcessHeap", pb_ir_ptr(), {}, span);
+  call(ctx, "HeapFree", pb_ir_i64(), {heap, pb_i64_const(0), data}, span);
+}
+
 }  // namespace
 
 bool pb_array_element_supported(u32 kind) {
@@ -120,7 +135,8 @@ bool pb_array_bounds_of(pb_lower_ctx* ctx, pb_var* var, text_span span, pb_array
   return true;
 }
 
-bool pb_array_elements_in_bounds(pb_lower_ctx* ctx, pb_var* var, text_span span, ir_value* data, ir_value* count) {
+bool pb_array_elements_in_bounds(pb_lower_ctx* ctx, pb_var* var, text_span span, ir_value* data, ir_value* count,
+                                 ir_value* first_out) {
   pb_array_bounds bounds{};
   if (!pb_array_bounds_of(ctx, var, span, &bounds)) return false;
   // first = max(lower, 0); n = max(count - first, 0)
@@ -135,6 +151,7 @@ bool pb_array_elements_in_bounds(pb_lower_ctx* ctx, pb_var* var, text_span span,
   ir_type ptr = pb_ir_ptr();
   ir_value offset = binary(ctx, IR_OP_MUL, first, pb_i64_const(8), span);
   ir_builder_emit_gep(data, &ctx->builder, &bounds.data, &offset, &ptr, &span);
+  if (first_out) *first_out = first;
   return true;
 }
 
@@ -242,7 +259,13 @@ comp_status pb_array_write(comp_status* status, pb_lower_ctx* ctx, pb_var* var, 
   }
   ir_value address{};
   if (!pb_ok(pb_array_element_address(status, ctx, var, index, span, &address))) return *status;
-  return ir_builder_emit_store(status, &ctx->builder, &address, &stored, &span);
+  if (!is_string_kind(kind)) return ir_builder_emit_store(status, &ctx->builder, &address, &stored, &span);
+  // The element's old text is freed once the new one is in place, as a
+  // STRING variable's is.
+  ir_value old = load(ctx, address, pb_ir_ptr(), span);
+  if (!pb_ok(ir_builder_emit_store(status, &ctx->builder, &address, &stored, &span))) return *status;
+  call(ctx, "bestof_str_free", pb_ir_void(), {old}, span);
+  return comp_status_ok(status);
 }
 
 void pb_array_set_initial_lower(pb_lower_ctx* ctx, pb_var* var, i64 lower, text_span span) {
@@ -317,6 +340,8 @@ comp_status pb_array_dimension(comp_status* status, pb_lower_ctx* ctx, pb_var* v
     ir_builder_emit_cmp(&has_block, &ctx->builder, IR_OP_CMP_NE, &old, &null_value, &span);
     if (!pb_ok(ir_builder_emit_cond_branch(status, &ctx->builder, &has_block, grow, fresh, &span))) return *status;
     ir_builder_set_block(&ctx->builder, grow);
+    // Texts of the elements a shrinking block drops are freed first.
+    free_texts(ctx, var, old, count, load(ctx, var->array_count, pb_ir_i64(), span), span);
     ir_value grown = call(ctx, "HeapReAlloc", ptr, {heap, pb_i64_const(8), old, bytes}, span);
     // A failed resize keeps the old block and its elements.
     ir_value kept = cast(ctx, grown, pb_ir_i64(), span);
@@ -345,9 +370,10 @@ comp_status pb_array_dimension(comp_status* status, pb_lower_ctx* ctx, pb_var* v
     return comp_status_ok(status);
   } else {
     // The new block is made before the old one is freed.
+    ir_value old_count = load(ctx, var->array_count, pb_ir_i64(), span);
     ir_value block = call(ctx, "HeapAlloc", ptr, {heap, pb_i64_const(8), bytes}, span);
     if (!pb_ok(ir_builder_emit_store(status, &ctx->builder, &var->array_data, &block, &span))) return *status;
-    if (!pb_ok(when_not_null(status, ctx, old, span, [&] { call(ctx, "HeapFree", pb_ir_i64(), {heap, pb_i64_const(0), old}, span); })))
+    if (!pb_ok(when_not_null(status, ctx, old, span, [&] { free_block(ctx, var, old, old_count, span); })))
       return *status;
   }
   // An allocation that failed leaves no elements.
@@ -369,11 +395,10 @@ comp_status pb_array_erase(comp_status* status, pb_lower_ctx* ctx, pb_var* var, 
   if (pb_array_element_kind(var) == PB_TYPE_VARIANT) {
     ir_value count = load(ctx, var->array_count, pb_ir_i64(), span);
     call(ctx, "bestof_variant_array_free", pb_ir_void(), {data, count}, span);
-  } else if (!pb_ok(when_not_null(status, ctx, data, span, [&] {
-               ir_value heap = call(ctx, "GetProcessHeap", pb_ir_ptr(), {}, span);
-               call(ctx, "HeapFree", pb_ir_i64(), {heap, pb_i64_const(0), data}, span);
-             }))) {
-    return *status;
+  } else {
+    ir_value count = load(ctx, var->array_count, pb_ir_i64(), span);
+    if (!pb_ok(when_not_null(status, ctx, data, span, [&] { free_block(ctx, var, data, count, span); })))
+      return *status;
   }
   ir_value null_value = pb_null_ptr(), zero = pb_i64_const(0);
   if (!pb_ok(ir_builder_emit_store(status, &ctx->builder, &var->array_data, &null_value, &span))) return *status;
@@ -381,16 +406,23 @@ comp_status pb_array_erase(comp_status* status, pb_lower_ctx* ctx, pb_var* var, 
 }
 
 comp_status pb_array_release(comp_status* status, pb_lower_ctx* ctx, const pb_var* copy, text_span span) {
-  if (!copy->is_dynamic_array || copy->array_data.kind == IR_VALUE_GLOBAL || copy->array_data.id == 0)
+  if (!copy->is_dynamic_array) {
+    // A fixed array in the routine's frame: its texts go with it.
+    if (copy->storage.kind == IR_VALUE_GLOBAL || copy->storage.id == 0 || copy->is_global)
+      return comp_status_ok(status);
+    ir_value first{}, zero = pb_i64_const(0);
+    ir_type ptr = pb_ir_ptr();
+    ir_builder_emit_gep(&first, &ctx->builder, &copy->storage, &zero, &ptr, &span);
+    free_texts(ctx, copy, first, zero, pb_i64_const(static_cast<i64>(copy->element_count)), span);
     return comp_status_ok(status);
+  }
+  if (copy->array_data.kind == IR_VALUE_GLOBAL || copy->array_data.id == 0) return comp_status_ok(status);
   // A GLOBAL's record is bound to its globals after its copy was taken.
   pb_var* live = pb_find_var(ctx, copy->name);
   if (live && live->is_global) return comp_status_ok(status);
   ir_value data = load(ctx, copy->array_data, pb_ir_ptr(), span);
-  if (!pb_ok(when_not_null(status, ctx, data, span, [&] {
-        ir_value heap = call(ctx, "GetProcessHeap", pb_ir_ptr(), {}, span);
-        call(ctx, "HeapFree", pb_ir_i64(), {heap, pb_i64_const(0), data}, span);
-      })))
+  ir_value count = load(ctx, copy->array_count, pb_ir_i64(), span);
+  if (!pb_ok(when_not_null(status, ctx, data, span, [&] { free_block(ctx, copy, data, count, span); })))
     return *status;
   comp_status s;
   ir_value null_value = pb_null_ptr(), zero = pb_i64_const(0);

@@ -19,6 +19,7 @@ comp_status branch_to(comp_status* status, pb_lower_ctx* ctx, ir_basic_block* ta
 comp_status emit_exit(comp_status* status, pb_lower_ctx* ctx, const ir_value* result, const text_span* span) {
   if (!pb_ok(pb_emit_string_var_cleanup(status, ctx, span))) return *status;
   if (!pb_ok(pb_emit_exit_hooks(status, ctx, span))) return *status;
+  if (!pb_ok(pb_emit_error_unwind(status, ctx, span))) return *status;
   return ir_builder_emit_return(status, &ctx->builder, 1, result, span);
 }
 
@@ -44,7 +45,9 @@ comp_status pb_lower_goto(comp_status* status, pb_lower_ctx* ctx, const string_v
   pb_label* label = pb_find_or_add_label(ctx, label_text);
   if (!label) return comp_status_fail(status, STATUS_NO_MEMORY, "PB label");
   if (label->first_use.file_id == 0 && !label->defined) label->first_use = *span;
-  return branch_to(status, ctx, label->block, span);
+  ir_basic_block* target = pb_jump_target(ctx, label);
+  if (!target) return comp_status_fail(status, STATUS_NO_MEMORY, "PB GOTO");
+  return branch_to(status, ctx, target, span);
 }
 
 namespace {
@@ -144,6 +147,7 @@ comp_status pb_lower_label(comp_status* status, pb_lower_ctx* ctx, const string_
   pb_label* label = pb_find_or_add_label(ctx, name);
   if (!label) return comp_status_fail(status, STATUS_NO_MEMORY, "PB label");
   label->defined = 1;
+  pb_note_label(ctx, label);
   ir_basic_block* block = label->block;
   if (ctx->builder.block && !pb_block_terminated(ctx->builder.block) &&
       !pb_ok(ir_builder_emit_branch(status, &ctx->builder, block, span)))
@@ -268,10 +272,16 @@ comp_status pb_lower_call_statement(comp_status* status, pb_lower_ctx* ctx, cons
   string_view rest = pb_after_keyword(*line, "CALL");
   if (rest.length == 0) return pb_diag_fn(status, ctx, span, "CALL requires routine name");
   if (!pb_ok(pb_ensure_open_block(status, ctx))) return *status;
-  // CALL Name without parentheses calls a SUB with no arguments.
-  if (pb_find_char_top(rest, '(') == PB_NPOS) {
-    if (pb_routine* routine = pb_find_function(ctx->fe, &rest)) {
-      if (!pb_ok(pb_emit_user_call(status, ctx, routine->name, *span, nullptr))) return *status;
+  // CALL Name without parentheses calls a SUB with no arguments; CALL
+  // Name(arguments) calls the program's routine Name even where a builtin
+  // has that name.
+  u64 open = pb_find_char_top(rest, '(');
+  string_view name = pb_trim(open == PB_NPOS ? rest : string_view{rest.data, open});
+  if (pb_routine* routine = pb_find_function(ctx->fe, &name)) {
+    bool whole = open == PB_NPOS || pb_lib_find_closing_paren(rest, open, true) == rest.length - 1;
+    string_view arguments = open == PB_NPOS ? string_view{} : pb_trim(string_view{rest.data + open + 1, rest.length - open - 2});
+    if (whole) {
+      if (!pb_ok(pb_emit_routine_call(status, ctx, routine->name, arguments, *span))) return *status;
       pb_forget_known_values(ctx);
       return comp_status_ok(status);
     }

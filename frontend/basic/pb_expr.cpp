@@ -432,6 +432,21 @@ comp_status pb_emit_user_call(comp_status* status, pb_lower_ctx* ctx, string_vie
   return user_call(status, &lx, name, nullptr, out ? out : &ignored);
 }
 
+comp_status pb_emit_routine_call(comp_status* status, pb_lower_ctx* ctx, string_view name, string_view arguments,
+                                 text_span span) {
+  pb_expr_lexer lx{};
+  lx.ctx = ctx;
+  lx.span = span;
+  // The list is read as the evaluator reads one after its '(' .
+  lx.text = pb_join_sv(ctx->fe->module->arena, arguments, sv(")"));
+  pb_expr_next(&lx);
+  vector args{};
+  if (!pb_ok(pb_parse_argument_list(status, &lx, &args))) return *status;
+  if (lx.token.kind != PB_TOK_END) return pb_report(status, ctx, span, "trailing tokens in PB expression");
+  pb_value ignored{};
+  return user_call(status, &lx, name, &args, &ignored);
+}
+
 namespace {
 
 comp_status parse_call(comp_status* status, pb_expr_lexer* lx, string_view name, pb_value* out) {

@@ -559,6 +559,9 @@ inline bool pb_errors_reported(const pb_frontend* fe, u64 before) {
 comp_status pb_stmt_stub(comp_status* status, pb_lower_ctx* ctx, text_span span, const char* statement);
 comp_status pb_diag_note(comp_status* status, pb_frontend* fe, text_span span, u32 code, const char* message,
                          const char* note);
+// pb_diag_fn for a message made at compile time; it must outlive the sink
+// (a module-arena text).
+comp_status pb_diag_fn_text(comp_status* status, pb_lower_ctx* ctx, text_span span, string_view message);
 
 // ---------------------------------------------------------------------------
 // Passes run once per source by the entry
@@ -660,7 +663,9 @@ bool pb_array_bounds_of(pb_lower_ctx* ctx, pb_var* var, text_span span, pb_array
 // The elements from LBOUND to UBOUND (those below 0 have no storage): the
 // address of the first and their number. False for a variable that is no
 // array with storage.
-bool pb_array_elements_in_bounds(pb_lower_ctx* ctx, pb_var* var, text_span span, ir_value* data, ir_value* count);
+// `first_out`, when given, receives the subscript of the first of them.
+bool pb_array_elements_in_bounds(pb_lower_ctx* ctx, pb_var* var, text_span span, ir_value* data, ir_value* count,
+                                 ir_value* first_out = nullptr);
 // The address of element `index`. A subscript outside the array reaches a
 // scratch cell of the module instead of memory outside the array; a
 // constant one outside a fixed array is reported.
@@ -723,6 +728,12 @@ string_view pb_routine_symbol(pb_frontend* fe, const pb_routine* routine);
 // forms "Name" and "CALL Name" write it; reports a missing argument.
 comp_status pb_emit_user_call(comp_status* status, pb_lower_ctx* ctx, string_view name, text_span span,
                               pb_value* out);
+// A statement's call of the program's routine `name` with the argument
+// list `arguments` (the text between its parentheses, or after the name of
+// a SUB called without them). A builtin of the same name does not take the
+// call: the statement names the program's own routine.
+comp_status pb_emit_routine_call(comp_status* status, pb_lower_ctx* ctx, string_view name, string_view arguments,
+                                 text_span span);
 
 // Evaluates the whole text as one expression: constants fold, everything
 // else is emitted into the builder's current block. A user error is a

@@ -135,6 +135,9 @@ comp_status pb_lower_split_statement(comp_status* status, pb_lower_ctx* ctx, con
   ir_value count = pb_lib_call(ctx, "bestof_split_stmt", pb_ir_i64(), {source, delimiter, result_slot}, span);
   ir_value data{};
   ir_builder_emit_load(&data, &ctx->builder, &result_slot, &ptr, span);
+  // The array's old elements are released once the source text is read
+  // (it may be one of them) and before the new block takes their place.
+  if (!pb_ok(pb_array_erase(status, ctx, var, *span))) return *status;
   comp_status s;
   ir_builder_emit_store(&s, &ctx->builder, &var->data_slot, &data, span);
   if (count.id != 0) ir_builder_emit_store(&s, &ctx->builder, &var->bound_slot, &count, span);

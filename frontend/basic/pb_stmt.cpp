@@ -3,6 +3,7 @@
 // fixed order and the first that matches decides; a keyword that begins a
 // longer keyword is tested after the longer one ("ELSEIF" before "IF",
 // "PRINT #" before "PRINT").
+#include "frontend/basic/pb_builtin.h"
 #include "frontend/basic/pb_lower.h"
 
 namespace korvex {
@@ -25,6 +26,49 @@ struct stmt_line {
 bool k_or_p(const stmt_line& s, const char* keyword) { return s.k(keyword) || s.p(keyword); }
 
 comp_status open_block(comp_status* status, pb_lower_ctx* ctx) { return pb_ensure_open_block(status, ctx); }
+
+// The first word of the line and the text after it, trimmed.
+struct first_word {
+  string_view word;
+  string_view rest;
+  bool separated;  // the word ends the line or a blank follows it
+};
+
+first_word split_first_word(string_view line) {
+  u64 end = 0;
+  while (end < line.length && pb_is_ident_part(static_cast<u8>(line.data[end]))) ++end;
+  return {string_view{line.data, end}, pb_trim(string_view{line.data + end, line.length - end}),
+          end == line.length || pb_is_space(static_cast<u8>(line.data[end]))};
+}
+
+// The arguments of "Name(arguments)" when the parenthesis after the name
+// closes at the end of the line.
+bool whole_call_arguments(string_view line, u64 open, string_view* arguments) {
+  if (open == PB_NPOS || pb_lib_find_closing_paren(line, open, true) != line.length - 1) return false;
+  *arguments = pb_trim(string_view{line.data + open + 1, line.length - open - 2});
+  return true;
+}
+
+// The program's routine that the line calls: "Name(arguments)" for any
+// routine, or "Name" and "Name arguments" for a SUB, never a line that
+// assigns. Keywords that the statement table accepts without code give way
+// to it, so a SUB named like one of them is called, not dropped.
+pb_routine* own_routine_called(const stmt_line& s) {
+  first_word w = split_first_word(s.text);
+  if (w.word.length == 0) return nullptr;
+  pb_routine* routine = pb_find_function(s.ctx->fe, &w.word);
+  if (!routine || pb_find_assignment_eq(w.rest) != PB_NPOS) return nullptr;
+  string_view arguments{};
+  if (whole_call_arguments(s.text, w.word.length, &arguments)) return routine;
+  return routine->is_sub && w.separated ? routine : nullptr;
+}
+
+// A row accepted without code takes the line unless the line calls one of
+// the program's routines.
+comp_status accept_without_code(comp_status* status, const stmt_line& s, bool* taken) {
+  *taken = own_routine_called(s) == nullptr;
+  return comp_status_ok(status);
+}
 
 comp_status lower_declaration(comp_status* status, pb_lower_ctx* ctx, string_view text, const text_span* span) {
   if (!pb_ok(open_block(status, ctx))) return *status;
@@ -65,6 +109,10 @@ comp_status dispatch_keywords(comp_status* status, const stmt_line& s, bool* tak
   if (k_or_p(s, "PRINT #")) {
     rest = s.rest("PRINT");
     return pb_lower_print_file_statement(status, ctx, &rest, span);
+  }
+  if (k_or_p(s, "WRITE #")) {
+    rest = s.rest("WRITE");
+    return pb_lower_write_file_statement(status, ctx, &rest, span);
   }
   if (s.k("PRINT")) {
     rest = s.rest("PRINT");
@@ -173,7 +221,7 @@ comp_status dispatch_keywords(comp_status* status, const stmt_line& s, bool* tak
   for (const auto& row : line_rows_2)
     if (s.k(row.keyword)) return row.lower(status, ctx, line, span);
   if (s.k("GUI")) return pb_lower_gui_statement(status, ctx, line, span);
-  if (s.k("GRAPHIC")) return comp_status_ok(status);
+  if (s.k("GRAPHIC")) return accept_without_code(status, s, taken);
   if (s.k("DIALOG")) return pb_lower_dialog_statement(status, ctx, line, span);
   if (s.k("CONTROL")) return pb_lower_control_statement(status, ctx, line, span);
   if (s.k("XPRINT")) return pb_lower_xprint_statement(status, ctx, line, span);
@@ -200,27 +248,27 @@ comp_status dispatch_keywords(comp_status* status, const stmt_line& s, bool* tak
         "WITH",       "END WITH",     "END CLASS",     "END INTERFACE", "END METHOD", "END PROPERTY", "END EVENT",
         "DEFBYT",     "DEFINT",       "DEFLNG",        "DEFSNG",     "DEFDBL",         "DEFSTR",     "DEFCUR",
         "DEFEXT",     "DEFDWD",       "DEFWRD",        "DEFQUD",     "RAISEEVENT",     "INHERIT",    "OVERRIDE"})
-    if (s.k(keyword)) return comp_status_ok(status);
-  if (s.k("LINE") && !s.p("LINE INPUT")) return comp_status_ok(status);
+    if (s.k(keyword)) return accept_without_code(status, s, taken);
+  if (s.k("LINE") && !s.p("LINE INPUT")) return accept_without_code(status, s, taken);
   for (const char* keyword : {"CIRCLE", "PAINT", "POINT", "SCREEN"})
-    if (s.k(keyword)) return comp_status_ok(status);
+    if (s.k(keyword)) return accept_without_code(status, s, taken);
   if (s.k("PARSE") && !s.p("PARSE$")) return pb_lower_parse_statement(status, ctx, line, span);
   if (s.k("SETATTR")) return pb_lower_setattr_statement(status, ctx, line, span);
   for (const char* keyword : {"PAGE", "TYPE SET", "CHAIN"})
-    if (s.k(keyword)) return comp_status_ok(status);
+    if (s.k(keyword)) return accept_without_code(status, s, taken);
   if (s.k("CHDRIVE")) {
     rest = s.rest("CHDRIVE");
     return pb_lower_single_arg_statement(status, ctx, &rest, "bestof_chdrive", span);
   }
   if (s.l("END")) return pb_lower_end_statement(status, ctx, line, span);
-  if (s.k("DIR$ CLOSE")) return comp_status_ok(status);
+  if (s.k("DIR$ CLOSE")) return accept_without_code(status, s, taken);
   if (s.k("SPLIT")) return pb_lower_split_statement(status, ctx, line, span);
-  if (s.k("SAY")) return comp_status_ok(status);
+  if (s.k("SAY")) return accept_without_code(status, s, taken);
   if (s.k("THREADED")) return lower_declaration(status, ctx, s.rest("THREADED"), span);
   if (s.k("REGISTER")) return lower_declaration(status, ctx, s.rest("REGISTER"), span);
   for (const char* keyword : {"DIM", "LOCAL", "STATIC", "GLOBAL", "CONST"})
     if (s.k(keyword)) return lower_declaration(status, ctx, s.text, span);
-  if (s.k("ASM")) return comp_status_ok(status);
+  if (s.k("ASM")) return accept_without_code(status, s, taken);
   if (s.k("MOUSEPTR")) return pb_lower_mouseptr_statement(status, ctx, line, span);
   if (s.k("PROCESS")) return pb_lower_process_statement(status, ctx, line, span);
   if (s.text.length > 1 && s.text.data[0] == '$') {
@@ -231,8 +279,39 @@ comp_status dispatch_keywords(comp_status* status, const stmt_line& s, bool* tak
   return comp_status_ok(status);
 }
 
-// A user routine or macro named at the start of the line. Sets `taken` when
-// the line was lowered; a call that fails to evaluate lets the line go on.
+// The keyword rows for a line. A line that reads as a call of one of the
+// program's routines ("Open x" with a SUB Open) but that a statement row
+// takes would silently not call the routine: it is reported instead, in
+// place of whatever the statement's own lowering said about it.
+comp_status dispatch_statement_rows(comp_status* status, const stmt_line& s, bool* taken) {
+  pb_routine* routine = own_routine_called(s);
+  if (!routine) return dispatch_keywords(status, s, taken);
+  pb_frontend* fe = s.ctx->fe;
+  diagnostic_sink* sink = fe->diagnostics;
+  diagnostic_sink scratch{};
+  if (!pb_ok(diagnostic_sink_init(status, &scratch, fe->module->arena))) return *status;
+  fe->diagnostics = &scratch;
+  comp_status r = dispatch_keywords(status, s, taken);
+  fe->diagnostics = sink;
+  if (!*taken) {
+    comp_status replayed;
+    for (u64 i = 0; i < scratch.records.count; ++i)
+      diagnostic_emit(&replayed, sink, vector_get<diagnostic>(&scratch.records, i));
+    diagnostic_dispose(&scratch);
+    return r;
+  }
+  diagnostic_dispose(&scratch);
+  arena* a = fe->module->arena;
+  string_view message = pb_join_sv(
+      a, pb_join_sv(a, pb_join_sv(a, routine->name, sv(" is a PB statement here, not a call of the routine ")),
+                    routine->name),
+      pb_join_sv(a, pb_join_sv(a, sv("; call the routine with CALL "), routine->name), sv(" or rename it")));
+  return pb_diag_fn_text(status, s.ctx, *s.span, message);
+}
+
+// A user routine or macro named at the start of the line. Sets `taken`
+// when the line was lowered; a call that fails to evaluate lets the line go
+// on.
 comp_status dispatch_call_form(comp_status* status, const stmt_line& s, bool* taken) {
   pb_lower_ctx* ctx = s.ctx;
   string_view line = s.text;
@@ -244,40 +323,49 @@ comp_status dispatch_call_form(comp_status* status, const stmt_line& s, bool* ta
   bool call_form = paren != PB_NPOS && line.data[line.length - 1] == ')';
   pb_routine* routine = call_form ? pb_find_function(ctx->fe, &name) : nullptr;
   if (routine) {
-    pb_value ignored{};
+    // "Name(arguments)" calls the program's routine even where a builtin
+    // has its name; a longer expression ("F(1) + G(2)") is evaluated whole.
+    string_view arguments{};
     comp_status local{};
-    if (pb_ok(pb_eval_expr(&local, ctx, &line, s.span, &ignored))) *taken = true;
+    if (whole_call_arguments(line, paren, &arguments)) {
+      if (!pb_ok(open_block(status, ctx))) return *status;
+      if (pb_ok(pb_emit_routine_call(&local, ctx, routine->name, arguments, *s.span))) *taken = true;
+    } else {
+      pb_value ignored{};
+      if (pb_ok(pb_eval_expr(&local, ctx, &line, s.span, &ignored))) *taken = true;
+    }
+    if (*taken) pb_forget_known_values(ctx);
     return comp_status_ok(status);
   }
   // "Name" or "Name arg1, arg2": a SUB called without parentheses around
-  // its arguments (which may hold parentheses of their own: "Show a(1)").
-  u64 word_end = 0;
-  while (word_end < line.length && pb_is_ident_part(static_cast<u8>(line.data[word_end]))) ++word_end;
-  string_view word{line.data, word_end};
-  string_view args = pb_trim(string_view{line.data + word_end, line.length - word_end});
-  bool separated = word_end == line.length || pb_is_space(static_cast<u8>(line.data[word_end]));
-  pb_routine* sub = separated ? pb_find_function(ctx->fe, &word) : nullptr;
-  if (sub && sub->is_sub && pb_find_assignment_eq(args) == PB_NPOS) {
+  // its arguments (which may hold parentheses of their own: "Show a(1)",
+  // "Show Twice(n)").
+  first_word w = split_first_word(line);
+  pb_routine* sub = w.separated ? pb_find_function(ctx->fe, &w.word) : nullptr;
+  if (sub && sub->is_sub && pb_find_assignment_eq(w.rest) == PB_NPOS) {
     if (!pb_ok(open_block(status, ctx))) return *status;
     *taken = true;
-    if (args.length == 0) {
-      if (!pb_ok(pb_emit_user_call(status, ctx, sub->name, *s.span, nullptr))) return *status;
-      pb_forget_known_values(ctx);
-      return comp_status_ok(status);
-    }
-    arena* a = ctx->fe->module->arena;
-    string_view call = pb_join_sv(a, pb_join_sv(a, pb_join_sv(a, word, sv("(")), args), sv(")"));
-    pb_value ignored{};
-    if (!pb_ok(pb_eval_expr(status, ctx, &call, s.span, &ignored))) return *status;
+    if (!pb_ok(pb_emit_routine_call(status, ctx, sub->name, w.rest, *s.span))) return *status;
     pb_forget_known_values(ctx);
     return comp_status_ok(status);
   }
-  if (call_form && !routine) {
+  if (call_form) {
     pb_macro* macro = pb_find_macro(ctx->fe, &name);
     if (macro && macro->body_lines.count > 0) {
       string_view arguments = pb_trim(string_view{line.data + paren + 1, line.length - paren - 2});
       *taken = true;
       return pb_expand_macro(status, ctx, macro, &arguments, s.span);
+    }
+    // A builtin written as a statement, "FREE(p)": evaluated for its
+    // effect, its value dropped.
+    string_view arguments{};
+    if (pb_builtin_lookup(name) && whole_call_arguments(line, paren, &arguments)) {
+      if (!pb_ok(open_block(status, ctx))) return *status;
+      *taken = true;
+      pb_value ignored{};
+      if (!pb_ok(pb_eval_expr(status, ctx, &line, s.span, &ignored))) return *status;
+      pb_forget_known_values(ctx);
+      return comp_status_ok(status);
     }
   }
   return comp_status_ok(status);
@@ -428,7 +516,7 @@ comp_status lower_statement(comp_status* status, pb_lower_ctx* ctx, const string
   if (state && state->pp_skip.count > 0 && *vector_get<u32>(&state->pp_skip, state->pp_skip.count - 1) != 0)
     return comp_status_ok(status);
 
-  r = dispatch_keywords(status, s, &taken);
+  r = dispatch_statement_rows(status, s, &taken);
   if (taken || !pb_ok(r)) return r;
   r = dispatch_call_form(status, s, &taken);
   if (taken || !pb_ok(r)) return r;

@@ -21,7 +21,8 @@ TEST_F(PbLibString, SplitFormsFillADynamicArray) {
     pb_lib_result r = run(std::string("DIM s AS STRING\nDIM d AS STRING\n") + form);
     EXPECT_TRUE(r.messages.empty());
     EXPECT_TRUE(pb_ok(r.verify)) << r.ir;
-    EXPECT_EQ(r.calls, (calls{"bestof_split_stmt"}));
+    // The split, then the release of the array's old texts and block.
+    EXPECT_EQ(r.calls, (calls{"bestof_split_stmt", "bestof_str_array_free", "GetProcessHeap", "HeapFree"}));
     pb_var* parts = var("parts");
     ASSERT_NE(parts, nullptr);
     EXPECT_TRUE(parts->is_dynamic_array);
