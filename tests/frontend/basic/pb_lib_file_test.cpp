@@ -102,8 +102,7 @@ TEST_F(PbLibFile, MalformedStatementsAreReportedWithLineAndColumn) {
       "LOCK #0\n"
       "UNLOCK #20\n"
       "READ$ #1, 10\n"
-      "WRITE$ #99, x\n"
-      "PRINT #1, USING \"##\"");
+      "WRITE$ #99, x\n");
   const std::vector<std::string> expected = {
       "2:1: OPEN: FOR INPUT|OUTPUT|APPEND|BINARY|RANDOM required",
       "3:1: OPEN: unterminated filename string",
@@ -125,7 +124,6 @@ TEST_F(PbLibFile, MalformedStatementsAreReportedWithLineAndColumn) {
       "20:1: UNLOCK #: invalid file number",
       "21:1: READ$ #: expected bytes, variable",
       "22:1: WRITE$ #: invalid file number",
-      "23:1: PRINT # USING: expected format; value",
   };
   EXPECT_EQ(r.messages, expected);
   for (u64 i = 0; i < r.codes.size(); ++i) {
@@ -133,6 +131,11 @@ TEST_F(PbLibFile, MalformedStatementsAreReportedWithLineAndColumn) {
     EXPECT_EQ(r.categories[i], "frontend/pb_frontend");
   }
   EXPECT_TRUE(pb_ok(r.verify)) << r.ir;
+  // A compile keeps twenty errors: one more malformed statement on its own.
+  TearDown();
+  SetUp();
+  pb_lib_result more = run("PRINT #1, USING \"##\"");
+  EXPECT_EQ(more.messages, std::vector<std::string>{"1:1: PRINT # USING: expected format; value"});
 }
 
 TEST_F(PbLibFile, PrintHashWritesNumbersAndTexts) {
