@@ -395,6 +395,11 @@ comp_status asm_parser_parse(comp_status* status, asm_parser* parser, asm_progra
   bool any_statement_failed = false;
   for (;;) {
     asm_token first = parser_peek(parser);
+    // Past the error limit the rest of the source is not read.
+    if (diagnostic_limit_reached(parser->sink)) {
+      asm_program_dispose(program);
+      return comp_status_fail(status, STATUS_REPORTED, "asm_parser_parse");
+    }
     if (first.kind == ASM_TOKEN_EOF || (first.kind == ASM_TOKEN_INVALID && first.span.file_id == 0)) {
       // An all-zero token means the lexer has no source: nothing more to read.
       // Without a sink the dropped statements still fail the parse.

@@ -235,6 +235,21 @@ static comp_status fixup_relocation_type(comp_status* status, u32 kind, u16* out
 
 namespace {
 
+u64 global_alignment(u64 size) {
+  u64 alignment = 1;
+  while (alignment < 16 && size % (alignment * 2) == 0) alignment *= 2;
+  return alignment;
+}
+
+// Sets the section's alignment bits to at least `alignment` bytes.
+void raise_section_alignment(coff_section* section, u64 alignment) {
+  u32 code = 1;  // the bits hold log2(alignment) + 1
+  while ((1ull << (code - 1)) < alignment) ++code;
+  const u32 current = (section->header.characteristics & COFF_SCN_ALIGN_MASK) >> 20;
+  if (code <= current) return;
+  section->header.characteristics = (section->header.characteristics & ~COFF_SCN_ALIGN_MASK) | (code << 20);
+}
+
 struct function_record {
   string_view name;
   u32 code_offset;
@@ -315,13 +330,21 @@ static comp_status finish_object(comp_status* status, arena* a, build_guard* gua
       if (!comp_status_is_ok(&s)) return s;
       continue;
     }
-    const u64 offset = coff_section_size(section);
+    // Each global starts on its natural alignment: the IR keeps only sizes,
+    // and a type's alignment divides its size, so the largest power of two
+    // that divides the size (at most 16) is always enough.
+    const u64 alignment = global_alignment(size);
+    const u64 offset = arena_align_up(coff_section_size(section), alignment);
     if (offset + size > UINT32_MAX)
       return comp_status_fail(status, STATUS_ENCODING, "pipeline_build_object: globals larger than 4 GiB");
-    if (kind == BSS)
-      section->zero_size += size;
-    else
-      s = byte_buffer_append(status, &section->data, bytes, size);
+    raise_section_alignment(section, alignment);
+    if (kind == BSS) {
+      section->zero_size = offset + size;
+    } else {
+      static constexpr u8 kZeros[16] = {};
+      s = byte_buffer_append(status, &section->data, kZeros, offset - section->data.size);
+      if (comp_status_is_ok(&s)) s = byte_buffer_append(status, &section->data, bytes, size);
+    }
     if (comp_status_is_ok(&s))
       s = pipeline_add_defined_symbol_ex(status, out, global->name, static_cast<u32>(offset), number,
                                          global->is_internal == 1, nullptr, &names);

@@ -1,5 +1,6 @@
 #include "ir/cfg.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "ir/optimizer.h"
@@ -99,31 +100,16 @@ static void dom_set_idom(dominance_info* info, u64 index, ir_basic_block* block)
   if (slot) *slot = block;
 }
 
-// Walks both fingers up the current tree until they meet. Fingers compare
-// reverse-postorder numbers, which gives exact immediate dominators
-// whatever the block order is.
-static ir_basic_block* dom_intersect(const dominance_info* info, const cfg* graph, ir_basic_block* b1,
-                                     ir_basic_block* b2) {
-  u64 f1 = dom_block_index(graph, b1);
-  u64 f2 = dom_block_index(graph, b2);
-  const u32* rpo = static_cast<const u32*>(info->order.data);
-  for (u64 guard = 0; f1 != f2 && f1 != UINT64_MAX && f2 != UINT64_MAX; ++guard) {
-    if (guard > 4 * graph->nodes.count + 4) return nullptr;
-    while (f1 != UINT64_MAX && f2 != UINT64_MAX && rpo[f1] > rpo[f2]) f1 = dom_block_index(graph, dom_get_idom(info, f1));
-    while (f1 != UINT64_MAX && f2 != UINT64_MAX && rpo[f2] > rpo[f1]) f2 = dom_block_index(graph, dom_get_idom(info, f2));
-  }
-  if (f1 == UINT64_MAX || f2 == UINT64_MAX) return nullptr;
-  return vector_get<cfg_node>(&graph->nodes, f1)->block;
-}
-
 void dominance_dispose(dominance_info* info) {
   if (!info) return;
   for (u64 i = 0; i < info->frontiers.count; ++i) vector_dispose(vector_get<vector>(&info->frontiers, i));
   vector_dispose(&info->frontiers);
   vector_dispose(&info->idoms);
-  vector_dispose(&info->order);
   vector_dispose(&info->tree_in);
   vector_dispose(&info->tree_out);
+  vector_dispose(&info->tree_depth);
+  vector_dispose(&info->tree_children);
+  vector_dispose(&info->tree_first);
   info->graph = nullptr;
 }
 
@@ -140,88 +126,131 @@ static comp_status dominance_compute_tree(comp_status* status, dominance_info* i
   };
   if (!cfg_ok(vector_init(status, &info->idoms, a, sizeof(ir_basic_block*), n)) ||
       !cfg_ok(vector_init(status, &info->frontiers, a, sizeof(vector), 0)) ||
-      !cfg_ok(vector_init(status, &info->order, a, sizeof(u32), n)) ||
       !cfg_ok(vector_init(status, &info->tree_in, a, sizeof(u32), n)) ||
-      !cfg_ok(vector_init(status, &info->tree_out, a, sizeof(u32), n)))
+      !cfg_ok(vector_init(status, &info->tree_out, a, sizeof(u32), n)) ||
+      !cfg_ok(vector_init(status, &info->tree_depth, a, sizeof(u32), n)) ||
+      !cfg_ok(vector_init(status, &info->tree_children, a, sizeof(u32), n)) ||
+      !cfg_ok(vector_init(status, &info->tree_first, a, sizeof(u32), n + 1)))
     return fail();
+  info->tree_children.count = n;
+  info->tree_first.count = n + 1;
   for (u64 i = 0; i < n; ++i) {
     ir_basic_block* none = nullptr;
     if (!cfg_ok(vector_push(status, &info->idoms, &none))) return fail();
     u32 unreached = UINT32_MAX;
-    if (!cfg_ok(vector_push(status, &info->order, &unreached)) ||
-        !cfg_ok(vector_push(status, &info->tree_in, &unreached)) ||
-        !cfg_ok(vector_push(status, &info->tree_out, &unreached)))
+    if (!cfg_ok(vector_push(status, &info->tree_in, &unreached)) ||
+        !cfg_ok(vector_push(status, &info->tree_out, &unreached)) ||
+        !cfg_ok(vector_push(status, &info->tree_depth, &unreached)))
       return fail();
   }
 
-  // Reverse postorder from the entry, by an explicit stack (deep graphs must
-  // not exhaust the native stack).
-  std::vector<u64> postorder;
-  std::vector<u8> visited(n, 0);
-  std::vector<std::pair<u64, u64>> stack;
-  postorder.reserve(n);
-  stack.push_back({0, 0});
-  visited[0] = 1;
-  while (!stack.empty()) {
-    auto& [node_index, next] = stack.back();
-    cfg_node* node = vector_get<cfg_node>(&graph->nodes, node_index);
-    if (next < node->successors.count) {
+  // Immediate dominators by Lengauer and Tarjan's algorithm (with path
+  // compression), in time near linear in the graph whatever its shape: long
+  // chains of joins, as in a long else-if chain or a switch whose cases
+  // fall through, cost no more than short ones. Vertices are numbered
+  // 1..count in depth-first preorder; 0 is none. Every walk is iterative,
+  // so deep graphs cannot exhaust the native stack.
+  std::vector<u32> number(n, 0);   // preorder number of each node, 0 = unreached
+  std::vector<u64> vertex(n + 1);  // node of each number
+  std::vector<u32> parent(n + 1, 0), semi(n + 1, 0), idom(n + 1, 0), ancestor(n + 1, 0), label(n + 1, 0);
+  u32 count = 0;
+  {
+    std::vector<std::pair<u64, u64>> stack;
+    number[0] = ++count;
+    vertex[count] = 0;
+    stack.push_back({0, 0});
+    while (!stack.empty()) {
+      auto& [node_index, next] = stack.back();
+      cfg_node* node = vector_get<cfg_node>(&graph->nodes, node_index);
+      if (next >= node->successors.count) {
+        stack.pop_back();
+        continue;
+      }
       cfg_node* succ = *vector_get<cfg_node*>(&node->successors, next++);
       u64 s = static_cast<u64>(succ - static_cast<cfg_node*>(graph->nodes.data));
-      if (!visited[s]) {
-        visited[s] = 1;
-        stack.push_back({s, 0});
-      }
-    } else {
-      postorder.push_back(node_index);
-      stack.pop_back();
+      if (number[s]) continue;
+      number[s] = ++count;
+      vertex[count] = s;
+      parent[count] = number[node_index];
+      stack.push_back({s, 0});
     }
   }
-  u32* rpo = static_cast<u32*>(info->order.data);
-  for (u64 i = 0; i < postorder.size(); ++i) rpo[postorder[postorder.size() - 1 - i]] = static_cast<u32>(i);
+  for (u32 v = 1; v <= count; ++v) semi[v] = label[v] = v;
+  // The vertex of least semidominator number on the compressed path from v
+  // up to the root of its tree in the forest.
+  std::vector<u32> path;
+  auto eval = [&](u32 v) -> u32 {
+    if (ancestor[v] == 0) return v;
+    path.clear();
+    for (u32 u = v; ancestor[ancestor[u]] != 0; u = ancestor[u]) path.push_back(u);
+    for (u64 k = path.size(); k-- > 0;) {
+      u32 u = path[k];
+      if (semi[label[ancestor[u]]] < semi[label[u]]) label[u] = label[ancestor[u]];
+      ancestor[u] = ancestor[ancestor[u]];
+    }
+    return label[v];
+  };
+  std::vector<std::vector<u32>> bucket(count + 1);
+  for (u32 w = count; w >= 2; --w) {
+    cfg_node* node = vector_get<cfg_node>(&graph->nodes, vertex[w]);
+    for (u64 k = 0; k < node->predecessors.count; ++k) {
+      cfg_node* pred = *vector_get<cfg_node*>(&node->predecessors, k);
+      u32 v = number[static_cast<u64>(pred - static_cast<cfg_node*>(graph->nodes.data))];
+      if (v == 0) continue;  // unreached
+      u32 u = eval(v);
+      if (semi[u] < semi[w]) semi[w] = semi[u];
+    }
+    bucket[semi[w]].push_back(w);
+    ancestor[w] = parent[w];
+    for (u32 v : bucket[parent[w]]) {
+      u32 u = eval(v);
+      idom[v] = semi[u] < semi[v] ? u : parent[w];
+    }
+    bucket[parent[w]].clear();
+  }
+  for (u32 w = 2; w <= count; ++w)
+    if (idom[w] != semi[w]) idom[w] = idom[idom[w]];
 
   ir_basic_block* entry = vector_get<cfg_node>(&graph->nodes, 0)->block;
   dom_set_idom(info, 0, entry);
-  bool changed = true;
-  while (changed) {
-    changed = false;
-    for (u64 r = 1; r < postorder.size(); ++r) {
-      u64 i = postorder[postorder.size() - 1 - r];
-      cfg_node* node = vector_get<cfg_node>(&graph->nodes, i);
-      ir_basic_block* candidate = nullptr;
-      for (u64 k = 0; k < node->predecessors.count; ++k) {
-        cfg_node* pred = *vector_get<cfg_node*>(&node->predecessors, k);
-        u64 p = dom_block_index(graph, pred->block);
-        if (p == UINT64_MAX || !dom_get_idom(info, p)) continue;
-        candidate = candidate ? dom_intersect(info, graph, pred->block, candidate) : pred->block;
-      }
-      if (candidate != dom_get_idom(info, i)) {
-        dom_set_idom(info, i, candidate);
-        changed = true;
-      }
-    }
-  }
+  for (u32 w = 2; w <= count; ++w)
+    dom_set_idom(info, vertex[w], vector_get<cfg_node>(&graph->nodes, vertex[idom[w]])->block);
 
   // Entry and exit numbers on the dominator tree make a dominance test
-  // constant time: a dominates b when b's interval lies inside a's.
+  // constant time: a dominates b when b's interval lies inside a's. The
+  // children (grouped by parent) and depths are kept for phi placement.
   {
-    std::vector<std::vector<u64>> children(n);
+    u32* first = static_cast<u32*>(info->tree_first.data);
+    for (u64 i = 0; i <= n; ++i) first[i] = 0;
+    std::vector<u32> parent_of(n, UINT32_MAX);
     for (u64 i = 1; i < n; ++i) {
       ir_basic_block* idom = dom_get_idom(info, i);
       u64 p = dom_block_index(graph, idom);
-      if (idom && p != UINT64_MAX && p != i) children[p].push_back(i);
+      if (idom && p != UINT64_MAX && p != i) {
+        parent_of[i] = static_cast<u32>(p);
+        ++first[p + 1];
+      }
     }
+    for (u64 i = 0; i < n; ++i) first[i + 1] += first[i];
+    u32* children = static_cast<u32*>(info->tree_children.data);
+    std::vector<u32> filled(first, first + n);
+    for (u64 i = 1; i < n; ++i)
+      if (parent_of[i] != UINT32_MAX) children[filled[parent_of[i]]++] = static_cast<u32>(i);
+    info->tree_children.count = first[n];
     u32* in = static_cast<u32*>(info->tree_in.data);
     u32* out = static_cast<u32*>(info->tree_out.data);
+    u32* depth = static_cast<u32*>(info->tree_depth.data);
     u32 clock = 0;
-    std::vector<std::pair<u64, u64>> walk{{0, 0}};
+    std::vector<std::pair<u64, u64>> walk{{0, first[0]}};
     in[0] = clock++;
+    depth[0] = 0;
     while (!walk.empty()) {
       auto& [node_index, next] = walk.back();
-      if (next < children[node_index].size()) {
-        u64 child = children[node_index][next++];
+      if (next < first[node_index + 1]) {
+        u64 child = children[next++];
         in[child] = clock++;
-        walk.push_back({child, 0});
+        depth[child] = depth[node_index] + 1;
+        walk.push_back({child, first[child]});
       } else {
         out[node_index] = clock++;
         walk.pop_back();
@@ -234,9 +263,10 @@ static comp_status dominance_compute_tree(comp_status* status, dominance_info* i
 
 // Frontiers: for each join, walk from each predecessor up to the join's
 // immediate dominator. A block meets the same join again only through
-  // another predecessor of that join, so remembering the last join added to
-  // each frontier replaces a search of the frontier: on a long chain of
-  // fall-through cases the frontiers grow as long as the chain.
+// another predecessor of that join, so remembering the last join added to
+// each frontier replaces a search of the frontier. On a long chain of
+// fall-through cases the frontiers themselves grow with the square of the
+// chain, which is why phi placement does not use them.
 static comp_status dominance_compute_frontiers(comp_status* status, dominance_info* info, arena* a) {
   cfg* graph = info->graph;
   const u64 n = graph->nodes.count;
@@ -256,7 +286,9 @@ static comp_status dominance_compute_frontiers(comp_status* status, dominance_in
   std::vector<u64> last_join(n, UINT64_MAX);
   for (u64 j = 0; j < n; ++j) {
     cfg_node* node = vector_get<cfg_node>(&graph->nodes, j);
-    if (node->predecessors.count < 2) continue;
+    // The entry is also reached from the function's start, so one
+    // predecessor makes it a join.
+    if (node->predecessors.count < (j == 0 ? 1u : 2u)) continue;
     ir_basic_block* idom = dom_get_idom(info, j);
     if (!idom) continue;
     for (u64 k = 0; k < node->predecessors.count; ++k) {
@@ -264,11 +296,12 @@ static comp_status dominance_compute_frontiers(comp_status* status, dominance_in
       for (u64 guard = 0; runner && runner->block != idom && guard <= n; ++guard) {
         u64 r = dom_block_index(graph, runner->block);
         if (r == UINT64_MAX || !dom_get_idom(info, r)) break;
+        // An earlier predecessor's walk that came this way went on up to
+        // the join's immediate dominator: this one can stop.
+        if (last_join[r] == j) break;
+        last_join[r] = j;
         vector* frontier = vector_get<vector>(&info->frontiers, r);
-        if (last_join[r] != j) {
-          last_join[r] = j;
-          if (!cfg_ok(vector_push(status, frontier, &node->block))) return fail();
-        }
+        if (!cfg_ok(vector_push(status, frontier, &node->block))) return fail();
         ir_basic_block* up = dom_get_idom(info, r);
         runner = (up == runner->block) ? nullptr : cfg_find_node(graph, up);
       }
@@ -304,6 +337,73 @@ vector* dominance_frontier_of(dominance_info* info, const ir_basic_block* block)
   if (!info || !info->graph || !block) return nullptr;
   u64 index = dom_block_index(info->graph, block);
   return index == UINT64_MAX ? nullptr : vector_get<vector>(&info->frontiers, index);
+}
+
+// The iterated frontier by a walk of the dominator tree: from each defining
+// block, taken deepest first, the subtree below it is searched for edges
+// that leave it to a block no deeper than the root; those blocks need a
+// phi and define in their turn. Each block is searched at most once per
+// call, so a call costs about the part of the graph below the definitions.
+comp_status dominance_phi_blocks(comp_status* status, const dominance_info* info, ir_basic_block* const* defs,
+                                 u64 def_count, dominance_phi_scratch* scratch, std::vector<ir_basic_block*>* out,
+                                 const u64* live_in, u64 live_mark) {
+  if (!info || !info->graph || !scratch || !out || (def_count && !defs))
+    return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "dominance_phi_blocks");
+  out->clear();
+  const cfg* graph = info->graph;
+  const u64 n = graph->nodes.count;
+  if (scratch->visited.size() < n || ++scratch->stamp == 0) {
+    scratch->visited.assign(n, 0);
+    scratch->placed.assign(n, 0);
+    scratch->defining.assign(n, 0);
+    scratch->stamp = 1;
+  }
+  const u32 stamp = scratch->stamp;
+  const u32* depth = static_cast<const u32*>(info->tree_depth.data);
+  const u32* first = static_cast<const u32*>(info->tree_first.data);
+  const u32* children = static_cast<const u32*>(info->tree_children.data);
+  std::vector<std::pair<u32, u32>> roots;  // (depth, node), a heap deepest first
+  for (u64 k = 0; k < def_count; ++k) {
+    u64 i = dom_block_index(graph, defs[k]);
+    if (i == UINT64_MAX || depth[i] == UINT32_MAX || scratch->defining[i] == stamp) continue;
+    scratch->defining[i] = stamp;
+    roots.push_back({depth[i], static_cast<u32>(i)});
+  }
+  std::make_heap(roots.begin(), roots.end());
+  std::vector<u32> work;
+  while (!roots.empty()) {
+    std::pop_heap(roots.begin(), roots.end());
+    const auto [root_depth, root] = roots.back();
+    roots.pop_back();
+    work.assign(1, root);
+    scratch->visited[root] = stamp;
+    while (!work.empty()) {
+      const u32 x = work.back();
+      work.pop_back();
+      const cfg_node* node = vector_get<cfg_node>(&graph->nodes, x);
+      for (u64 k = 0; k < node->successors.count; ++k) {
+        const cfg_node* succ = *vector_get<cfg_node*>(&node->successors, k);
+        const u64 y = static_cast<u64>(succ - static_cast<const cfg_node*>(graph->nodes.data));
+        if (dom_get_idom(info, y) == node->block && y != 0) continue;  // a tree edge
+        if (depth[y] > root_depth || scratch->placed[y] == stamp) continue;
+        if (live_in && live_in[y] != live_mark) continue;  // never read there
+        scratch->placed[y] = stamp;
+        out->push_back(succ->block);
+        if (scratch->defining[y] != stamp) {
+          roots.push_back({depth[y], static_cast<u32>(y)});
+          std::push_heap(roots.begin(), roots.end());
+        }
+      }
+      for (u32 c = first[x]; c < first[x + 1]; ++c)
+        if (scratch->visited[children[c]] != stamp) {
+          scratch->visited[children[c]] = stamp;
+          work.push_back(children[c]);
+        }
+    }
+  }
+  std::sort(out->begin(), out->end(),
+            [](const ir_basic_block* l, const ir_basic_block* r) { return l->index < r->index; });
+  return comp_status_ok(status);
 }
 
 static comp_status build_cfg_and_dom(comp_status* status, ir_function* function, cfg* graph, dominance_info* info,

@@ -3,6 +3,8 @@
 // within one pass; neither follows later changes to the IR.
 #pragma once
 
+#include <vector>
+
 #include "ir/ir.h"
 
 namespace korvex {
@@ -23,9 +25,18 @@ struct dominance_info {
   korvex::cfg* graph;
   vector idoms;      // ir_basic_block*, by node index; null = unreached
   vector frontiers;  // vector of ir_basic_block*, by node index
-  vector order;      // u32 reverse-postorder number by node index (internal)
   vector tree_in;    // u32 dominator-tree entry number by node index (internal)
   vector tree_out;   // u32 dominator-tree exit number by node index (internal)
+  vector tree_depth;     // u32 depth in the dominator tree by node index; UINT32_MAX = unreached
+  vector tree_children;  // u32 node indices, the children of each node together
+  vector tree_first;     // u32 start of each node's children in tree_children (count + 1 entries)
+};
+
+// Scratch space of dominance_phi_blocks, kept between the calls made for
+// one function so that no call clears arrays as large as the function.
+struct dominance_phi_scratch {
+  std::vector<u32> visited, placed, defining;  // the call's stamp where set
+  u32 stamp = 0;
 };
 
 comp_status cfg_build(comp_status* status, cfg* graph, ir_function* function, arena* a);
@@ -40,6 +51,14 @@ bool dominance_dominates(const dominance_info* info, const ir_basic_block* a, co
 ir_basic_block* dominance_idom(const dominance_info* info, const ir_basic_block* block);
 vector* dominance_frontier_of(dominance_info* info, const ir_basic_block* block);
 void dominance_dispose(dominance_info* info);
+// The blocks that need a phi for a value stored in the `defs` blocks (their
+// iterated dominance frontier), in block order, in time near linear in the
+// part of the function below the definitions. Frontiers are not needed.
+// With `live_in`, only blocks whose entry in it (by node index) equals
+// `live_mark` may get a phi (pruned form: the value is read there).
+comp_status dominance_phi_blocks(comp_status* status, const dominance_info* info, ir_basic_block* const* defs,
+                                 u64 def_count, dominance_phi_scratch* scratch, std::vector<ir_basic_block*>* out,
+                                 const u64* live_in = nullptr, u64 live_mark = 0);
 // Node index of the block, or UINT64_MAX when no node has it.
 u64 dom_block_index(const cfg* graph, const ir_basic_block* block);
 

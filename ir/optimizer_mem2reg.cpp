@@ -22,6 +22,7 @@ struct m2r_var {
   ir_type type;
   bool promotable;
   std::vector<ir_basic_block*> def_blocks;
+  std::vector<ir_basic_block*> use_blocks;  // blocks that load it before any store of theirs
   std::vector<m2r_phi> phis;
   std::vector<ir_value> stack;
 };
@@ -65,7 +66,7 @@ comp_status optimizer_mem2reg_function(comp_status* status, void*, ir_function* 
       const ir_instruction* ins = vector_get<ir_instruction>(&block->instructions, i);
       if (ins->opcode == IR_OP_ALLOCA && ins->result_id && m2r_type_promotable(&ins->result_type)) {
         var_of[ins->result_id] = static_cast<i32>(vars.size());
-        vars.push_back(m2r_var{ins->result_id, ins->result_type, true, {}, {}, {}});
+        vars.push_back(m2r_var{ins->result_id, ins->result_type, true, {}, {}, {}, {}});
       }
     }
   }
@@ -82,14 +83,16 @@ comp_status optimizer_mem2reg_function(comp_status* status, void*, ir_function* 
         m2r_var& var = vars[v];
         if (ins->opcode == IR_OP_LOAD && k == 0) {
           if (!ir_type_equal(&ins->result_type, &var.type)) var.promotable = false;
+          bool stored_here = !var.def_blocks.empty() && var.def_blocks.back() == block;
+          if (!stored_here && (var.use_blocks.empty() || var.use_blocks.back() != block))
+            var.use_blocks.push_back(block);
         } else if (ins->opcode == IR_OP_STORE && k == 0 && ins->operands.count >= 2) {
           const ir_operand* stored = vector_get<ir_operand>(&ins->operands, 1);
           if (stored->kind != IR_OPERAND_VALUE || !optimizer_value_can_coerce_to_type(&stored->value, &var.type)) {
             var.promotable = false;
           } else if (var.def_blocks.empty() || var.def_blocks.back() != block) {
-            bool listed = false;
-            for (ir_basic_block* d : var.def_blocks) listed |= d == block;
-            if (!listed) var.def_blocks.push_back(block);
+            // Blocks are walked in order, so a block already listed is the last one.
+            var.def_blocks.push_back(block);
           }
         } else {
           var.promotable = false;
@@ -104,41 +107,46 @@ comp_status optimizer_mem2reg_function(comp_status* status, void*, ir_function* 
   {
     cfg graph;
     dominance_info dom;
-    if (!m2r_ok(optimizer_build_cfg_and_dom(status, function, &graph, &dom))) return *status;
-    // Per-block marks stamped with the variable's number + 1, so no array
-    // is cleared or made per variable (a function of many blocks and many
-    // variables would pay their product).
-    std::vector<u64> on_list(function->blocks.count, 0);
-    std::vector<u64> has_phi(function->blocks.count, 0);
+    if (!m2r_ok(optimizer_build_cfg_and_dom_tree(status, function, &graph, &dom))) return *status;
+    dominance_phi_scratch scratch;
+    std::vector<ir_basic_block*> phi_blocks;
+    // Blocks where the variable is live on entry, stamped with its number
+    // + 1: only there can a phi be read, so a value that dies inside a
+    // region (a selector, a temporary) gets no phis at the joins after it.
+    std::vector<u64> live_in(function->blocks.count, 0);
+    std::vector<u64> defined_in(function->blocks.count, 0);
+    std::vector<ir_basic_block*> live_work;
     for (u64 v = 0; v < vars.size() && m2r_ok(*status); ++v) {
       m2r_var& var = vars[v];
       if (!var.promotable || var.def_blocks.empty()) continue;
       const u64 stamp = v + 1;
-      std::vector<ir_basic_block*> work(var.def_blocks.begin(), var.def_blocks.end());
-      for (ir_basic_block* d : work) on_list[d->index] = stamp;
-      while (!work.empty() && m2r_ok(*status)) {
-        ir_basic_block* x = work.back();
-        work.pop_back();
-        vector* frontier = dominance_frontier_of(&dom, x);
-        for (u64 k = 0; frontier && k < frontier->count; ++k) {
-          ir_basic_block* f = *vector_get<ir_basic_block*>(frontier, k);
-          if (has_phi[f->index] == stamp) continue;
-          has_phi[f->index] = stamp;
-          ir_instruction phi;
-          ir_instruction_make(&phi, IR_OP_PHI, &var.type, nullptr);
-          phi.result_id = next_id++;
-          if (!m2r_ok(optimizer_block_insert_instruction_at(status, f, optimizer_phi_insert_index(f), &phi))) {
-            ir_instruction_dispose(&phi);
-            comp_status_fail(status, STATUS_NO_MEMORY, "optimizer_mem2reg_insert_phi");
-            break;
-          }
-          var.phis.push_back(m2r_phi{f, phi.result_id});
-          block_phis[f->index].push_back({static_cast<u32>(v), phi.result_id});
-          if (on_list[f->index] != stamp) {
-            on_list[f->index] = stamp;
-            work.push_back(f);
-          }
+      for (ir_basic_block* d : var.def_blocks) defined_in[d->index] = stamp;
+      live_work.assign(var.use_blocks.begin(), var.use_blocks.end());
+      for (ir_basic_block* u : live_work) live_in[u->index] = stamp;
+      while (!live_work.empty()) {
+        ir_basic_block* x = live_work.back();
+        live_work.pop_back();
+        for (u64 k = 0; k < x->predecessors.count; ++k) {
+          ir_basic_block* p = *vector_get<ir_basic_block*>(&x->predecessors, k);
+          if (defined_in[p->index] == stamp || live_in[p->index] == stamp) continue;
+          live_in[p->index] = stamp;
+          live_work.push_back(p);
         }
+      }
+      if (!m2r_ok(dominance_phi_blocks(status, &dom, var.def_blocks.data(), var.def_blocks.size(), &scratch,
+                                       &phi_blocks, live_in.data(), stamp)))
+        break;
+      for (ir_basic_block* f : phi_blocks) {
+        ir_instruction phi;
+        ir_instruction_make(&phi, IR_OP_PHI, &var.type, nullptr);
+        phi.result_id = next_id++;
+        if (!m2r_ok(optimizer_block_insert_instruction_at(status, f, optimizer_phi_insert_index(f), &phi))) {
+          ir_instruction_dispose(&phi);
+          comp_status_fail(status, STATUS_NO_MEMORY, "optimizer_mem2reg_insert_phi");
+          break;
+        }
+        var.phis.push_back(m2r_phi{f, phi.result_id});
+        block_phis[f->index].push_back({static_cast<u32>(v), phi.result_id});
       }
     }
     dominance_dispose(&dom);

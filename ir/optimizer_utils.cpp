@@ -344,8 +344,12 @@ void optimizer_cfg_clear_edges(ir_function* function) {
 
 comp_status optimizer_cfg_add_edge(comp_status* status, ir_basic_block* from, ir_basic_block* to) {
   if (!from || !to) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "optimizer_cfg_add_edge");
-  if (optimizer_vector_push_block_unique(status, &from->successors, to).code != STATUS_OK) return *status;
-  return optimizer_vector_push_block_unique(status, &to->predecessors, from);
+  // The two lists are kept in pairs, so the edge is there exactly when the
+  // source's few successors name the target; a join with many predecessors
+  // is never searched.
+  if (optimizer_vector_contains_block(&from->successors, to)) return comp_status_ok(status);
+  if (vector_push(status, &from->successors, &to).code != STATUS_OK) return *status;
+  return vector_push(status, &to->predecessors, &from);
 }
 
 comp_status optimizer_cfg_rebuild(comp_status* status, ir_function* function) {

@@ -113,18 +113,17 @@ static comp_status cw_emit_all(comp_status* status, const coff_object* object, b
   }
   for (u64 i = 0; i < section_count && comp_status_is_ok(&st); ++i) {
     const coff_section* section = vector_get<coff_section>(&object->sections, i);
-    u64 count = section->relocations.count;
-    u64 written = count;
-    if (count > 0xFFFF) {
-      // The leading record holds the real count, itself included.
-      coff_relocation lead{static_cast<u32>(count + 1), 0, 0};
-      st = cw_emit_relocation(status, out, &lead);
-      ++written;
+    const u64 count = section->relocations.count;
+    u64 records = count;
+    if (count >= 0xFFFF) {  // the extended count's first record
+      records = count + 1;
+      coff_relocation first{static_cast<u32>(records), 0, 0};
+      st = cw_emit_relocation(status, out, &first);
     }
     for (u64 r = 0; r < count && comp_status_is_ok(&st); ++r) {
       st = cw_emit_relocation(status, out, vector_get<coff_relocation>(&section->relocations, r));
     }
-    if (comp_status_is_ok(&st)) st = cw_append_padding(status, out, cw_align_u32(written * 10, 4) - written * 10);
+    if (comp_status_is_ok(&st)) st = cw_append_padding(status, out, cw_align_u32(records * 10, 4) - records * 10);
   }
   for (u64 i = 0; i < symbol_count && comp_status_is_ok(&st); ++i) {
     st = cw_emit_symbol(status, out, vector_get<coff_symbol>(&object->symbols, i), string_offsets[i]);
@@ -190,13 +189,14 @@ comp_status coff_writer_build_object_bytes(comp_status* status, coff_writer* wri
     const coff_section* section = vector_get<coff_section>(&object->sections, i);
     coff_section_header* h = &headers[i];
     u64 count = section->relocations.count;
-    // The count field has 16 bits. Past 65535 relocations it reads 0xFFFF,
-    // the section is flagged, and a leading record carries the real count.
-    if (count >= 0xFFFFFFFFull) {
+    // The count field has 16 bits. From 65535 relocations on, the section
+    // is flagged with relocation overflow, the field reads 0xFFFF and one
+    // extra first record holds the real count, that record included.
+    const bool extended = count >= 0xFFFF;
+    if (extended && count + 1 > UINT32_MAX) {
       st = comp_status_fail(status, STATUS_ENCODING, "coff_writer: too many relocations in a section");
       break;
     }
-    const bool overflow = count > 0xFFFF;
     // A relocation must name a symbol of this object; otherwise the file
     // would point the linker at a record that is not there.
     for (u64 r = 0; r < count && comp_status_is_ok(&st); ++r) {
@@ -205,10 +205,11 @@ comp_status coff_writer_build_object_bytes(comp_status* status, coff_writer* wri
       }
     }
     if (!comp_status_is_ok(&st)) break;
-    h->number_of_relocations = static_cast<u16>(overflow ? 0xFFFF : count);
-    if (overflow) h->characteristics |= COFF_SCN_LNK_NRELOC_OVFL;
+    const u64 records = extended ? count + 1 : count;
+    h->number_of_relocations = static_cast<u16>(extended ? 0xFFFF : count);
+    if (extended) h->characteristics |= COFF_SCN_LNK_NRELOC_OVFL;
     h->pointer_to_relocations = count ? static_cast<u32>(offset) : 0;
-    offset += cw_align_u32((overflow ? count + 1 : count) * COFF_RELOCATION_SIZE, 4);
+    offset += cw_align_u32(records * COFF_RELOCATION_SIZE, 4);
   }
   // Every file offset must fit the 32-bit fields.
   if (comp_status_is_ok(&st) && offset + symbol_count * COFF_SYMBOL_SIZE + strings.size > UINT32_MAX) {

@@ -12,8 +12,36 @@ comp_status diagnostic_sink_init(comp_status* status, diagnostic_sink* sink, are
   return vector_init(status, &sink->records, a, sizeof(diagnostic), 16);
 }
 
+namespace {
+
+// Keeps, once, a note that the sink's limit was reached.
+comp_status note_limit(comp_status* status, diagnostic_sink* sink, u8* noted, const char* text) {
+  if (*noted) return comp_status_ok(status);
+  *noted = 1;
+  diagnostic note{};
+  note.severity = DIAG_NOTE;
+  note.message = sv(text);
+  note.category = sv("diagnostics");
+  return vector_push(status, &sink->records, &note);
+}
+
+}  // namespace
+
+static_assert(DIAG_MAX_ERRORS == 20, "the note below names the limit");
+
 comp_status diagnostic_emit(comp_status* status, diagnostic_sink* sink, const diagnostic* d) {
   if (!sink || !d) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "diagnostic_emit");
+  // Fatal diagnostics are always kept: they decide the exit code.
+  // Past a limit a diagnostic is only counted, and the first one dropped
+  // leaves a note in its place.
+  if (d->severity == DIAG_ERROR && sink->error_count >= DIAG_MAX_ERRORS) {
+    ++sink->error_count;
+    return note_limit(status, sink, &sink->errors_dropped, "too many errors; stopping after the first 20");
+  }
+  if (d->severity == DIAG_WARNING && sink->warning_count >= DIAG_MAX_WARNINGS) {
+    ++sink->warning_count;
+    return note_limit(status, sink, &sink->warnings_dropped, "too many warnings; later ones are not shown");
+  }
   comp_status s = vector_push(status, &sink->records, d);
   if (!comp_status_is_ok(&s)) return s;
   if (d->severity == DIAG_WARNING) ++sink->warning_count;
@@ -23,11 +51,15 @@ comp_status diagnostic_emit(comp_status* status, diagnostic_sink* sink, const di
 
 bool diagnostic_has_errors(const diagnostic_sink* sink) { return sink && sink->error_count != 0; }
 
+bool diagnostic_limit_reached(const diagnostic_sink* sink) { return sink && sink->errors_dropped; }
+
 void diagnostic_clear(diagnostic_sink* sink) {
   if (!sink) return;
   vector_clear(&sink->records);
   sink->error_count = 0;
   sink->warning_count = 0;
+  sink->errors_dropped = 0;
+  sink->warnings_dropped = 0;
 }
 
 void diagnostic_dispose(diagnostic_sink* sink) {

@@ -21,16 +21,27 @@ struct diagnostic {
   string_view note;
 };
 
+// A sink keeps the first DIAG_MAX_ERRORS errors and DIAG_MAX_WARNINGS
+// warnings; later ones are counted but not kept, and one note says so, so
+// bad input cannot flood the output. Producers that loop over their input
+// stop once diagnostic_limit_reached says so.
+inline constexpr u64 DIAG_MAX_ERRORS = 20;
+inline constexpr u64 DIAG_MAX_WARNINGS = 1000;
+
 struct diagnostic_sink {
   vector records;  // diagnostic by value
   u64 error_count;
   u64 warning_count;
   korvex::arena* arena;
+  u8 errors_dropped;    // an error past the limit was dropped and noted
+  u8 warnings_dropped;  // a warning past the limit was dropped and noted
 };
 
 comp_status diagnostic_sink_init(comp_status* status, diagnostic_sink* sink, arena* a);
 comp_status diagnostic_emit(comp_status* status, diagnostic_sink* sink, const diagnostic* d);
 bool diagnostic_has_errors(const diagnostic_sink* sink);
+// True once an error past the limit was dropped.
+bool diagnostic_limit_reached(const diagnostic_sink* sink);
 void diagnostic_clear(diagnostic_sink* sink);
 void diagnostic_dispose(diagnostic_sink* sink);
 

@@ -266,6 +266,39 @@ bool peephole_flags_dead_after(const machine_block* block, u64 index) {
   return false;
 }
 
+namespace {
+
+// Instructions a forward pass drops, taken out together when the pass ends:
+// taking each out at once would move the rest of the block every time.
+// Passes that use it only look forward of the instruction they are at.
+struct removals {
+  machine_block* block;
+  std::vector<u8> dead;
+  explicit removals(machine_block* b) : block(b) {}
+  removals(const removals&) = delete;
+  removals& operator=(const removals&) = delete;
+  void mark(u64 index) {
+    if (dead.empty()) dead.assign(size(block), 0);
+    dead[index] = 1;
+  }
+  ~removals() {
+    if (dead.empty()) return;
+    auto* data = static_cast<machine_instruction*>(block->instructions.data);
+    u64 kept = 0;
+    for (u64 i = 0; i < block->instructions.count; ++i) {
+      if (i < dead.size() && dead[i]) {
+        machine_instruction_dispose(&data[i]);
+        continue;
+      }
+      if (kept != i) data[kept] = data[i];
+      ++kept;
+    }
+    block->instructions.count = kept;
+  }
+};
+
+}  // namespace
+
 void peephole_remove_at(machine_block* block, u64 index) {
   if (!block || index >= block->instructions.count) return;
   machine_instruction_dispose(at(block, index));
@@ -276,13 +309,14 @@ void peephole_remove_at(machine_block* block, u64 index) {
 
 u32 peephole_pass1_noop_movs(machine_block* block) {
   u32 count = 0;
+  removals gone(block);
   for (u64 i = 0; i < size(block);) {
     instr_t* instr = at(block, i);
     // A 32-bit move of a register onto itself clears the upper half: only
     // full-width moves are no-ops.
     if (!is_frame(instr) && is_mov_op(instr->opcode) && nops(instr) >= 2 && is_same_reg_op(op(instr, 0), op(instr, 1)) &&
         full_width(op(instr, 0)) && full_width(op(instr, 1))) {
-      peephole_remove_at(block, i);
+      gone.mark(i++);
       ++count;
       continue;
     }
@@ -336,6 +370,7 @@ u32 peephole_pass2_fold_chains(machine_block* block) {
 
 u32 peephole_pass3_dead_regs(machine_block* block) {
   u32 count = 0;
+  removals gone(block);
   for (u64 i = 0; i < size(block);) {
     instr_t* m = at(block, i);
     const machine_operand* r = nops(m) >= 2 ? op(m, 0) : nullptr;
@@ -363,7 +398,7 @@ u32 peephole_pass3_dead_regs(machine_block* block) {
       }
     }
     if (dead) {
-      peephole_remove_at(block, i);
+      gone.mark(i++);
       ++count;
       continue;
     }
@@ -394,9 +429,11 @@ u32 peephole_pass4_direct_store(machine_block* block) {
 
 u32 peephole_pass5_merge_stores(machine_block* block) {
   u32 count = 0;
-  for (u64 i = 0; i + 1 < size(block);) {
+  removals gone(block);
+  // `i` is the last instruction kept, `j` the one after it that is looked at.
+  for (u64 i = 0, j = 1; j < size(block); ++j) {
     instr_t* a = at(block, i);
-    instr_t* b = at(block, i + 1);
+    instr_t* b = at(block, j);
     bool same = !is_frame(b) && is_mov_op(a->opcode) && a->opcode == b->opcode && nops(a) >= 2 && nops(b) >= 2;
     if (same) {
       const machine_operand *a0 = op(a, 0), *b0 = op(b, 0), *a1 = op(a, 1), *b1 = op(b, 1);
@@ -408,11 +445,11 @@ u32 peephole_pass5_merge_stores(machine_block* block) {
       same = dst && src && a0->width == b0->width && a1->width == b1->width && !is_same_reg_op(a0, a1);
     }
     if (same) {
-      peephole_remove_at(block, i + 1);
+      gone.mark(j);
       ++count;
       continue;
     }
-    ++i;
+    i = j;
   }
   return count;
 }
@@ -462,6 +499,7 @@ u32 peephole_pass7_dup_loads(machine_block* block) {
 
 u32 peephole_pass8_canonicalize_zero_and_flags(machine_block* block) {
   u32 count = 0;
+  removals gone(block);
   for (u64 i = 0; i < size(block);) {
     instr_t* a = at(block, i);
     if (is_frame(a) || nops(a) < 2) {
@@ -486,7 +524,7 @@ u32 peephole_pass8_canonicalize_zero_and_flags(machine_block* block) {
     }
     if ((a->opcode == MACHINE_OP_ADD || a->opcode == MACHINE_OP_SUB || a->opcode == MACHINE_OP_OR) &&
         is_zero_imm(a1) && peephole_flags_dead_after(block, i)) {
-      peephole_remove_at(block, i);
+      gone.mark(i++);
       ++count;
       continue;
     }
@@ -497,7 +535,7 @@ u32 peephole_pass8_canonicalize_zero_and_flags(machine_block* block) {
       if (!is_frame(b) && b->opcode == MACHINE_OP_ADD && nops(b) >= 2 && is_same_reg_op(op(b, 0), a0) && b1 &&
           !is_same_reg_op(b1, a0) && b1->kind != MACHINE_OPERAND_SYMBOL && peephole_flags_dead_after(block, i + 1)) {
         b->opcode = MACHINE_OP_MOV;
-        peephole_remove_at(block, i);
+        gone.mark(i++);
         ++count;
         continue;
       }
@@ -509,6 +547,7 @@ u32 peephole_pass8_canonicalize_zero_and_flags(machine_block* block) {
 
 u32 peephole_pass9_dead_copies(machine_block* block) {
   u32 count = 0;
+  removals gone(block);
   for (u64 i = 0; i < size(block);) {
     instr_t* m = at(block, i);
     const machine_operand* r = nops(m) >= 1 ? op(m, 0) : nullptr;
@@ -528,7 +567,7 @@ u32 peephole_pass9_dead_copies(machine_block* block) {
       }
     }
     if (dead) {
-      peephole_remove_at(block, i);
+      gone.mark(i++);
       ++count;
       continue;
     }

@@ -526,7 +526,8 @@ comp_status b64_parse_translation_unit(comp_status* status, b64_parser* p) {
   if (!comp_status_is_ok(&s)) return s;
   if (!comp_status_is_ok(&(s = b64_parser_init_tables(status, p)))) return s;
 
-  while (b64_cur_kind(p) != B64_TOK_EOF) {
+  // Past the error limit the rest of the input is not read.
+  while (b64_cur_kind(p) != B64_TOK_EOF && !diagnostic_limit_reached(p->sink)) {
     u64 position = p->lexer->position;
     b64_token t;
     b64_cur(&t, p);

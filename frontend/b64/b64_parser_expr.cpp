@@ -348,6 +348,10 @@ b64_expr b64_parse_unary(b64_expr* out, b64_parser* p) {
     }
     case B64_TOK_TILDE: return *out = value_only(binary(p, IR_OP_XOR, operand.value, const_i64(-1), op.span));
     case B64_TOK_STAR: {
+      if (operand.value.kind == IR_VALUE_CONST_INT) {
+        b64_error(p, op.span, "cannot dereference a constant address");
+        return *out = b64_expr{};
+      }
       ir_value address = as_address(p, operand.value, op.span);
       ir_value value = load(p, address, t_i64(), op.span);
       return *out = lvalue(value, address, t_i64(), nullptr);

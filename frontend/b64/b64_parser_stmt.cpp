@@ -94,6 +94,7 @@ comp_status b64_parse_block(comp_status* status, b64_parser* p) {
   u64 scope = p->variables.count;
   if (!b64_expect(p, B64_TOK_LBRACE)) return comp_status_fail(status, STATUS_REPORTED, "block {");
   while (b64_cur_kind(p) != B64_TOK_RBRACE && b64_cur_kind(p) != B64_TOK_EOF) {
+    if (diagnostic_limit_reached(p->sink)) return comp_status_fail(status, STATUS_REPORTED, "too many errors");
     comp_status s = b64_parse_statement(status, p);
     if (!comp_status_is_ok(&s)) {
       if (!p->had_error) return s;

@@ -10,6 +10,13 @@ namespace korvex {
 
 namespace {
 
+// A declaration whose variable could not be made: a missing name is the
+// program's fault and is reported where it stands; otherwise memory ran out.
+comp_status no_variable(comp_status* status, pb_lower_ctx* ctx, string_view name, text_span span, const char* what) {
+  if (pb_trim(name).length == 0) return pb_report(status, ctx, span, "expected a variable name in declaration");
+  return comp_status_fail(status, STATUS_NO_MEMORY, what);
+}
+
 string_view sub_sv(string_view text, u64 from, u64 to) { return string_view{text.data + from, to - from}; }
 string_view tail_from(string_view text, u64 from) {
   return from >= text.length ? string_view{text.data + text.length, 0} : sub_sv(text, from, text.length);
@@ -394,7 +401,7 @@ struct declaration {
     }
     pb_var* var = global_line ? pb_create_global_array_var(ctx, name, &array, count, &span)
                               : pb_create_var(ctx, name, &array, count, &span);
-    if (!var) return comp_status_fail(status, STATUS_NO_MEMORY, "PB dynamic array var");
+    if (!var) return no_variable(status, ctx, name, span, "PB dynamic array var");
     if (fixed) pb_array_set_initial_lower(ctx, var, lo, span);
     if (global_line && !pb_ok(add_global(status, var, true))) return *status;
     if (fixed || bounds.length == 0 || predeclare) return comp_status_ok(status);
@@ -452,7 +459,7 @@ comp_status pb_parse_declaration_common(comp_status* status, pb_lower_ctx* ctx, 
       string_view stripped = pb_strip_suffix(name, &suffix);
       if (suffix.kind != 0) {
         pb_var* var = pb_create_var(ctx, stripped, &suffix, 0, &span);
-        if (!var) return comp_status_fail(status, STATUS_NO_MEMORY, "PB suffix var");
+        if (!var) return no_variable(status, ctx, stripped, span, "PB suffix var");
         if (d.global_line && !pb_ok(d.add_global(status, var, false))) return *status;
         if (!predeclare && eq != PB_NPOS) {
           pb_value v{};
@@ -466,7 +473,7 @@ comp_status pb_parse_declaration_common(comp_status* status, pb_lower_ctx* ctx, 
       if (d.const_line && eq != PB_NPOS) {
         pb_type type = pb_type_int();
         pb_var* var = pb_create_var(ctx, name, &type, 0, &span);
-        if (!var) return comp_status_fail(status, STATUS_NO_MEMORY, "PB CONST var");
+        if (!var) return no_variable(status, ctx, name, span, "PB CONST var");
         if (!predeclare && init.length > 0) {
           pb_value v{};
           if (!pb_ok(pb_eval_expr(status, ctx, init, span, &v))) return *status;
@@ -527,7 +534,7 @@ comp_status pb_parse_declaration_common(comp_status* status, pb_lower_ctx* ctx, 
       continue;
     }
     pb_var* var = pb_create_var(ctx, name, &type, 0, &span);
-    if (!var) return comp_status_fail(status, STATUS_NO_MEMORY, "PB declaration var");
+    if (!var) return no_variable(status, ctx, name, span, "PB declaration var");
     if (ctx->fe->hooks_on && var->has_storage) {
       comp_status hook;
       pb_emit_hook_call(&hook, ctx, var->name, PB_HOOK_DECLARE, span);

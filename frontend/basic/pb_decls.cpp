@@ -33,15 +33,15 @@ string_view literal_after(string_view rest, const char* keyword, bool* found) {
 }
 
 // Splits at commas outside quotes and parentheses, calling `each` on every
-// trimmed, non-empty piece.
+// trimmed piece; empty pieces are passed over unless `keep_empty`.
 template <typename F>
-comp_status for_each_top_piece(comp_status* status, string_view text, F each) {
+comp_status for_each_top_piece(comp_status* status, string_view text, F each, bool keep_empty = false) {
   u64 start = 0;
   for (;;) {
     u64 comma = pb_find_char_top(tail_from(text, start), ',');
     u64 end = comma == PB_NPOS ? text.length : start + comma;
     string_view piece = pb_trim(sub_sv(text, start, end));
-    if (piece.length > 0 && !pb_ok(each(piece))) return *status;
+    if ((keep_empty || piece.length > 0) && !pb_ok(each(piece))) return *status;
     if (comma == PB_NPOS) break;
     start = end + 1;
   }
@@ -55,7 +55,9 @@ comp_status pb_parse_params(comp_status* status, pb_frontend* fe, string_view te
   if (!fe || !fe->module || !out) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pb_parse_params");
   if (!pb_ok(vector_init(status, out, fe->module->arena, sizeof(pb_param), 4))) return *status;
   text_span where = span ? *span : text_span{};
+  if (pb_trim(text).length == 0) return comp_status_ok(status);
   return for_each_top_piece(status, text, [&](string_view piece) -> comp_status {
+    if (piece.length == 0) return pb_diag(status, fe, where, "PB parameter requires a name");
     pb_param p{};
     bool explicit_byval = false;
     if (pb_starts_with_keyword(piece, "OPT")) {
@@ -83,6 +85,7 @@ comp_status pb_parse_params(comp_status* status, pb_frontend* fe, string_view te
     u64 as = pb_find_keyword_top(piece, "AS");
     if (as == PB_NPOS) return pb_diag(status, fe, where, "PB parameter requires AS type");
     string_view name = pb_trim(sub_sv(piece, 0, as));
+    if (name.length == 0) return pb_diag(status, fe, where, "PB parameter requires a name");
     string_view type_text = pb_trim(tail_from(piece, as + 2));
     u64 eq = pb_find_char_top(type_text, '=');
     if (eq != PB_NPOS) {
@@ -94,7 +97,7 @@ comp_status pb_parse_params(comp_status* status, pb_frontend* fe, string_view te
     if (!pb_ok(pb_parse_type_text(status, fe, type_text, where, &p.type))) return *status;
     if ((p.type.kind == PB_TYPE_STRING || p.type.kind == PB_TYPE_WSTRING) && !explicit_byval) p.by_reference = 1;
     return vector_push(status, out, &p);
-  });
+  }, true);
 }
 
 comp_status pb_parse_routine_signature_text(comp_status* status, pb_frontend* fe, string_view text,
@@ -144,6 +147,10 @@ comp_status pb_parse_routine_signature_text(comp_status* status, pb_frontend* fe
     name = pb_trim(sub_sv(rest, 0, cut));
   }
   if (name.length == 0) return pb_diag(status, fe, where, "PB routine name is missing");
+  // "FUNCTION = value" sets a function's result and belongs inside one.
+  if (name.data[0] == '=')
+    return pb_diag(status, fe, where, out->is_sub ? "PB routine name is missing" : "FUNCTION = outside a FUNCTION");
+  if (!pb_is_ident_start(static_cast<u8>(name.data[0]))) return pb_diag(status, fe, where, "invalid PB routine name");
   out->name = pb_arena_sv(fe->module->arena, name);
 
   string_view return_text = sv("LONG");

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "frontend/basic/pb_builtin_fold.h"
 #include "frontend/basic/pb_frontend.h"
@@ -815,6 +816,19 @@ bool pb_as_const_float(const pb_value* value, double* out) {
 
 namespace {
 comp_status parse_primary(comp_status* status, pb_expr_lexer* lx, pb_value* out);
+
+// The current token's place in the source when its text lies there (a
+// logical line joined from continued lines does not), else the statement's.
+text_span token_span(const pb_expr_lexer* lx) {
+  const source_file* source = lx->ctx->fe->source;
+  const char* at = lx->token.text.data;
+  if (source && at && source->text.data && at >= source->text.data &&
+      at < source->text.data + source->text.length) {
+    u32 start = static_cast<u32>(at - source->text.data);
+    return text_span{source->id, start, start + static_cast<u32>(lx->token.text.length)};
+  }
+  return lx->span;
+}
 }  // namespace
 
 comp_status pb_parse_primary(comp_status* status, pb_expr_lexer* lx, pb_value* out) {
@@ -822,7 +836,9 @@ comp_status pb_parse_primary(comp_status* status, pb_expr_lexer* lx, pb_value* o
     return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pb_parse_primary");
   // Every nesting (parentheses, unary operators, arguments) passes through
   // here: a bound on it keeps a pathological text from exhausting the stack.
-  if (lx->depth >= PB_MAX_EXPRESSION_DEPTH) return report(status, lx, "PB expression nested too deeply");
+  // The diagnostic names the token where the limit is reached.
+  if (lx->depth >= PB_MAX_EXPRESSION_DEPTH)
+    return pb_report(status, lx->ctx, token_span(lx), "PB expression nested too deeply");
   ++lx->depth;
   comp_status result = parse_primary(status, lx, out);
   --lx->depth;
@@ -1323,20 +1339,44 @@ bool is_one_of(u32 kind, const u32 (&ops)[N]) {
   return false;
 }
 
+bool is_constant_text(const pb_value& v) {
+  return v.kind == PB_VALUE_STRING && v.is_string && !v.is_variant;
+}
+
 template <size_t N>
 comp_status parse_level(comp_status* status, pb_expr_lexer* lx, pb_value* out, level_fn next, const u32 (&ops)[N],
                         bool single) {
   if (!pb_ok(next(status, lx, out))) return *status;
+  // A run of constant texts joined by + or & is gathered here and made one
+  // literal at its end, rather than one literal per step of the run.
+  std::string joined;
+  bool joining = false;
+  auto end_join = [&]() {
+    if (!joining) return;
+    joining = false;
+    *out = pb_value_string_const(
+        lx->ctx, pb_join_sv(lexer_arena(lx), string_view{joined.data(), joined.size()}, string_view{nullptr, 0}));
+  };
   while (is_one_of(lx->token.kind, ops)) {
     u32 op = lx->token.kind;
     pb_expr_next(lx);
     pb_value right{};
     if (!pb_ok(next(status, lx, &right))) return *status;
+    if ((op == PB_TOK_PLUS || op == PB_TOK_AMP) && (joining || is_constant_text(*out)) && is_constant_text(right)) {
+      if (!joining) joined.assign(out->text.data ? out->text.data : "", out->text.length);
+      joining = true;
+      if (joined.size() + right.text.length > PB_FOLD_MAX_TEXT)
+        return report(status, lx, "string constant too long in PB expression");
+      joined.append(right.text.data ? right.text.data : "", right.text.length);
+      continue;
+    }
+    end_join();
     pb_value result{};
     if (!pb_ok(pb_binary_numeric(status, lx, op, *out, right, &result))) return *status;
     *out = result;
     if (single) break;
   }
+  end_join();
   return comp_status_ok(status);
 }
 

@@ -1,4 +1,6 @@
 // Logical lines of a BASIC source and the MACRO pre-scan.
+#include <string>
+
 #include "frontend/basic/pb_frontend.h"
 
 namespace korvex {
@@ -47,13 +49,24 @@ comp_status pb_collect_lines(comp_status* status, pb_frontend* fe) {
     u64 end = physical_end(text, pos);
     string_view current = pb_strip_comment(string_view{text.data + pos, end - pos});
     u64 start_offset = current.data ? static_cast<u64>(current.data - text.data) : pos;
+    // Continued lines are joined in one buffer and copied once, so a long
+    // chain of continuations costs time and memory in proportion to its text.
+    std::string joined;
+    bool continued = false;
     while (current.length > 0 && current.data[current.length - 1] == '_') {
       u64 next = skip_breaks(text, end);
       if (next >= text.length) break;
       u64 next_end = physical_end(text, next);
       string_view part = pb_strip_comment(string_view{text.data + next, next_end - next});
-      current = pb_join_sv(a, string_view{current.data, current.length - 1}, part);
+      if (!continued) joined.assign(current.data, current.length);
+      continued = true;
+      joined.pop_back();
+      joined.append(part.data ? part.data : "", part.length);
+      current = string_view{joined.data(), joined.size()};
       end = next_end;
+    }
+    if (continued) {
+      current = pb_join_sv(a, current, string_view{nullptr, 0});
       if (!current.data) return comp_status_fail(status, STATUS_NO_MEMORY, "pb_collect_lines");
     }
     if (current.length > 0) {

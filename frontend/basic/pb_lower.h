@@ -64,6 +64,9 @@ comp_status pb_frontend_build_ir_ex(comp_status* status, const source_file* sour
 // instead of recursing without end.
 inline constexpr u32 PB_MAX_MACRO_DEPTH = 64;
 inline constexpr u32 PB_MAX_INCLUDE_DEPTH = 16;
+// Lines one compile lowers from macro bodies and included files: a macro
+// that expands itself twice per body stops here, not after 2^64 lines.
+inline constexpr u64 PB_MAX_EXPANDED_LINES = 1000000;
 // Statements nested in one another (a single-line IF holds its statements)
 // deeper than this are reported instead of exhausting the compiler's stack.
 inline constexpr u32 PB_MAX_STATEMENT_DEPTH = 256;
@@ -75,6 +78,7 @@ struct pb_stmt_state {
   vector macro_counter;  // u64, one element: number of the next macro expansion
   vector data_values;    // i64, the DATA constants in lowering order
   u64 data_cursor;       // index of the next DATA value that READ takes
+  u64 expanded_lines;    // lines lowered from macro bodies and includes so far
 };
 
 struct pb_if_frame {

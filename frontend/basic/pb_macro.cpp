@@ -171,6 +171,15 @@ comp_status pb_expand_macro(comp_status* status, pb_lower_ctx* ctx, pb_macro* ma
     if (body.length == 0) continue;
     string_view line = pb_macro_substitute_line(a, macro, body, argv.count, args, number);
     if (line.length == 0) continue;
+    // Past the error limit an expansion stops: a macro that fails at every
+    // level of its own recursion would otherwise go on failing unseen.
+    if (diagnostic_limit_reached(ctx->fe->diagnostics)) break;
+    if (++state->expanded_lines > PB_MAX_EXPANDED_LINES) {  // reported once
+      result = state->expanded_lines == PB_MAX_EXPANDED_LINES + 1
+                   ? pb_diag_fn(status, ctx, span, "macro expansion limit exceeded")
+                   : comp_status_fail(status, STATUS_REPORTED, "macro expansion limit exceeded");
+      break;
+    }
     result = pb_lower_statement(status, ctx, &line, span);
     if (!pb_ok(result)) break;
   }

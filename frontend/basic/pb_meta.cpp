@@ -191,6 +191,9 @@ comp_status lower_included_text(comp_status* status, pb_lower_ctx* ctx, string_v
     if (!at_end && text.data[i] != '\r' && text.data[i] != '\n') continue;
     if (i > start) {
       string_view line{text.data + start, i - start};
+      pb_stmt_state* counts = pb_stmt_state_of(ctx->fe);
+      if (counts && ++counts->expanded_lines > PB_MAX_EXPANDED_LINES)
+        return pb_diag_fn(status, ctx, span, "macro expansion limit exceeded");
       if (!pb_ok(pb_lower_statement(status, ctx, &line, span))) return *status;
     }
     if (at_end) break;

@@ -2037,6 +2037,10 @@ comp_status c_value_convert(comp_status* status, c_function_ctx* ctx, c_parser* 
 comp_status c_parse_conditional(comp_status* status, c_function_ctx* ctx, c_parser* p, c_value* result) {
   if (!c_ok(c_parse_logical_or(status, ctx, p, result))) return *status;
   if (!c_tok_is(p, C_TOK_QUESTION)) return comp_status_ok(status);
+  // A chain of conditionals nests to the right without passing through
+  // the assignment level.
+  c_nesting_guard guard(p);
+  if (guard.too_deep()) return c_diag(status, p, c_span(p), "C expression nesting too deep");
   if (result->is_int_const && !result->is_lvalue) {
     bool take_true = result->int_const != 0;
     c_next(p);

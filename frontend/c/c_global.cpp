@@ -298,6 +298,8 @@ comp_status c_parse_global_init_element(comp_status* status, c_parser* p, vector
 comp_status c_parse_global_init_brace(comp_status* status, c_parser* p, vector* image, ir_global* global, u32 offset,
                                       c_type* type) {
   if (!c_tok_is(p, C_TOK_LBRACE)) return c_parse_global_init_element(status, p, image, global, offset, type);
+  c_nesting_guard guard(p);
+  if (guard.too_deep()) return c_diag(status, p, c_span(p), "C initializer nesting too deep");
   if (image->elem_size == 0 && !c_ok(vector_init(status, image, p->module->arena, 1, 8))) return *status;
   const u64 base = image->count;
   c_next(p);

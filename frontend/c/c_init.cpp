@@ -219,6 +219,8 @@ comp_status c_emit_local_initializer_brace(comp_status* status, c_function_ctx* 
                                            const ir_value* base, const c_type* type, u32 offset,
                                            const text_span* span) {
   if (!c_tok_is(p, C_TOK_LBRACE)) return c_emit_local_initializer_element(status, ctx, p, base, type, offset, span);
+  c_nesting_guard guard(p);
+  if (guard.too_deep()) return c_diag(status, p, c_span(p), "C initializer nesting too deep");
   c_next(p);
   if (type->kind == C_TYPE_ARRAY) {
     if (c_type_is_char_array(type) && c_tok_is(p, C_TOK_STRING)) {

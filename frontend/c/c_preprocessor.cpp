@@ -6,6 +6,7 @@
 // line. Included files are processed in place by the same walk.
 #include "frontend/c/c_preprocessor.h"
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
@@ -443,8 +444,32 @@ comp_status do_line(comp_status* status, pp_context* ctx, pp_file* file, const p
   return comp_status_ok(status);
 }
 
+// Parentheses opened and not closed in text[from, to), string and character
+// literals passed over; `quote` carries an open literal's quote (or 0)
+// from one piece of text to the next.
+i64 open_parentheses(const std::string& text, u64 from, u64 to, char* quote) {
+  i64 depth = 0;
+  for (u64 i = from; i < to; ++i) {
+    char c = text[i];
+    if (*quote) {
+      if (c == '\\') ++i;
+      else if (c == *quote) *quote = 0;
+    } else if (c == '"' || c == '\'') {
+      *quote = c;
+    } else if (c == '(') {
+      ++depth;
+    } else if (c == ')') {
+      --depth;
+    }
+  }
+  return depth;
+}
+
 // Expands one text line and appends it. A function-like macro call whose
-// arguments run on over the next lines takes those lines in.
+// arguments run on over the next lines takes those lines in: they are
+// joined without expanding again until the parentheses opened since the
+// call are closed, so a call over many lines is expanded once, not once
+// per line.
 comp_status do_text_line(comp_status* status, pp_context* ctx, pp_file* file, pp_line* line) {
   for (;;) {
     c_pp_expand_result expanded{};
@@ -454,27 +479,39 @@ comp_status do_text_line(comp_status* status, pp_context* ctx, pp_file* file, pp
     if (!comp_status_is_ok(&s) && !incomplete)
       return report(status, ctx, file, offset_at(*line, expanded.error_offset), s.message.data);
     if (incomplete || expanded.ends_with_func_name) {
-      u64 saved_pos = file->pos;
-      u32 saved_line = file->line;
-      pp_line next{};
-      bool unterminated = false;
-      u32 comment_offset = 0;
-      bool more = read_line(file, &next, &unterminated, &comment_offset);
-      if (unterminated) return report(status, ctx, file, comment_offset, "unterminated C comment");
-      string_view next_text{next.text.data(), next.text.size()};
-      string_view trimmed = c_trim_sv(nullptr, &next_text);
-      bool joinable = more && !(trimmed.length && trimmed.data[0] == '#');
-      if (!incomplete && !(trimmed.length && trimmed.data[0] == '(')) joinable = false;
-      if (joinable) {
+      char quote = 0;
+      u64 call = std::min<u64>(expanded.error_offset, line->text.size());
+      i64 depth = incomplete ? open_parentheses(line->text, call, line->text.size(), &quote) : 0;
+      bool joined = false;
+      for (;;) {
+        u64 saved_pos = file->pos;
+        u32 saved_line = file->line;
+        pp_line next{};
+        bool unterminated = false;
+        u32 comment_offset = 0;
+        bool more = read_line(file, &next, &unterminated, &comment_offset);
+        if (unterminated) return report(status, ctx, file, comment_offset, "unterminated C comment");
+        string_view next_text{next.text.data(), next.text.size()};
+        string_view trimmed = c_trim_sv(nullptr, &next_text);
+        bool joinable = more && !(trimmed.length && trimmed.data[0] == '#');
+        if (!incomplete && !(trimmed.length && trimmed.data[0] == '(')) joinable = false;
+        if (!joinable) {
+          file->pos = saved_pos;
+          file->line = saved_line;
+          break;
+        }
         line->text += ' ';
         line->offsets.pop_back();
         line->offsets.push_back(next.start_offset);
+        u64 added = line->text.size();
         line->text += next.text;
         line->offsets.insert(line->offsets.end(), next.offsets.begin(), next.offsets.end());
-        continue;
+        joined = true;
+        if (!incomplete) break;
+        depth += open_parentheses(line->text, added, line->text.size(), &quote);
+        if (depth <= 0) break;
       }
-      file->pos = saved_pos;
-      file->line = saved_line;
+      if (joined) continue;
       if (incomplete) return report(status, ctx, file, offset_at(*line, expanded.error_offset), s.message.data);
     }
     return emit_text(status, ctx, file, *line, expanded.text.empty() ? expanded.text

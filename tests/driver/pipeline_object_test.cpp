@@ -66,7 +66,8 @@ TEST_F(ObjectBuild, SectionsInOrderOfFirstUse) {
   EXPECT_EQ(section_name(1), ".bss");
   EXPECT_EQ(section_name(2), ".rdata");
   EXPECT_EQ(section_name(3), ".data");
-  EXPECT_EQ(vector_get<coff_section>(&object.sections, 3)->header.characteristics, 0xC0000040u);
+  // Each data section carries the alignment of its most aligned global.
+  EXPECT_EQ(vector_get<coff_section>(&object.sections, 3)->header.characteristics, 0xC0300040u);  // 4 bytes
   EXPECT_EQ(symbol("counter")->storage_class, COFF_SYM_CLASS_EXTERNAL);
   EXPECT_EQ(symbol("counter")->type, 0x20u);
   EXPECT_EQ(symbol("table")->section_number, 3);
@@ -76,7 +77,7 @@ TEST_F(ObjectBuild, SectionsInOrderOfFirstUse) {
   // Writable all-zero globals share ".bss", which holds only its size and
   // takes no room in the file.
   auto* bss = vector_get<coff_section>(&object.sections, 1);
-  EXPECT_EQ(bss->header.characteristics, 0xC0000080u);
+  EXPECT_EQ(bss->header.characteristics, 0xC0400080u);  // 8 bytes
   EXPECT_EQ(bss->data.size, 0u);
   EXPECT_EQ(coff_section_size(bss), 13u);
   EXPECT_EQ(symbol("counter")->section_number, 2);

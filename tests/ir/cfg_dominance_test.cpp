@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <string>
+#include <vector>
+
 #include "ir/cfg.h"
 #include "ir_parse.h"
 
@@ -11,11 +16,12 @@ struct dom_fixture {
   ir_function* f = nullptr;
   cfg graph{};
   dominance_info dom{};
-  explicit dom_fixture(const std::string& text) {
+  explicit dom_fixture(const std::string& text, bool frontiers = true) {
     parse_ir(fx, text);
     f = ir_module_function_at(&fx.module, 0);
     comp_status s;
-    EXPECT_EQ(optimizer_build_cfg_and_dom(&s, f, &graph, &dom).code, 0u);
+    EXPECT_EQ((frontiers ? optimizer_build_cfg_and_dom : optimizer_build_cfg_and_dom_tree)(&s, f, &graph, &dom).code,
+              0u);
   }
   ~dom_fixture() {
     dominance_dispose(&dom);
@@ -124,6 +130,190 @@ TEST(Dominance, DeepChainsNeedNoDeepRecursion) {
   dom_fixture d(text);
   EXPECT_TRUE(dominance_dominates(&d.dom, d.b("b7"), d.b("b20000")));
   EXPECT_EQ(dominance_idom(&d.dom, d.b("b20000")), d.b("b19999"));
+}
+
+// Dominators and frontiers by their definitions, on random graphs with
+// loops, unreachable blocks and branches back to the entry: a block's
+// dominators are the blocks on every path from the entry to it.
+TEST(Dominance, MatchesTheDefinitionOnRandomGraphs) {
+  u64 seed = 12345;
+  auto next = [&](u64 bound) {
+    seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+    return (seed >> 33) % bound;
+  };
+  for (int round = 0; round < 200; ++round) {
+    const u64 n = 2 + next(14);
+    std::vector<std::vector<u64>> succ(n);
+    std::string text = "func f void bool\n";
+    for (u64 i = 0; i < n; ++i) {
+      text += "b" + std::to_string(i) + ":\n";
+      u64 kind = next(4);
+      if (kind == 0 && i + 1 < n) {
+        text += "ret\n";
+      } else if (kind == 1) {
+        u64 t = next(n);
+        succ[i] = {t};
+        text += "br %b" + std::to_string(t) + "\n";
+      } else {
+        u64 t = next(n), e = next(n);
+        succ[i] = {t, e};
+        text += "brcond p0, %b" + std::to_string(t) + ", %b" + std::to_string(e) + "\n";
+      }
+    }
+    // Dominator sets by the iterative data-flow definition.
+    std::vector<u8> reached(n, 0);
+    std::vector<u64> work{0};
+    reached[0] = 1;
+    while (!work.empty()) {
+      u64 b = work.back();
+      work.pop_back();
+      for (u64 t : succ[b])
+        if (!reached[t]) reached[t] = 1, work.push_back(t);
+    }
+    std::vector<std::vector<u8>> dom(n, std::vector<u8>(n, 1));
+    dom[0].assign(n, 0);
+    dom[0][0] = 1;
+    for (bool changed = true; changed;) {
+      changed = false;
+      for (u64 b = 1; b < n; ++b) {
+        if (!reached[b]) continue;
+        std::vector<u8> meet(n, 1);
+        for (u64 p = 0; p < n; ++p)
+          for (u64 t : succ[p])
+            if (t == b && reached[p])
+              for (u64 k = 0; k < n; ++k) meet[k] &= dom[p][k];
+        meet[b] = 1;
+        if (meet != dom[b]) dom[b] = meet, changed = true;
+      }
+    }
+    SCOPED_TRACE(text);
+    dom_fixture d(text);
+    auto block = [&](u64 i) { return d.b(("b" + std::to_string(i)).c_str()); };
+    std::vector<std::vector<u64>> df(n);  // frontiers by the definition
+    for (u64 b = 0; b < n; ++b) {
+      if (!reached[b]) {
+        EXPECT_EQ(dominance_idom(&d.dom, block(b)), nullptr);
+        continue;
+      }
+      // The immediate dominator: the strict dominator every other strict
+      // dominator dominates.
+      u64 idom = b;
+      for (u64 c = 0; c < n; ++c) {
+        if (c == b || !dom[b][c]) continue;
+        bool lowest = true;
+        for (u64 o = 0; o < n; ++o)
+          if (o != b && o != c && dom[b][o] && !dom[c][o]) lowest = false;
+        if (lowest) idom = c;
+      }
+      EXPECT_EQ(dominance_idom(&d.dom, block(b)), block(idom)) << "b" << b;
+      for (u64 a = 0; a < n; ++a) {
+        if (reached[a]) {
+          EXPECT_EQ(dominance_dominates(&d.dom, block(a), block(b)), dom[b][a] != 0);
+        }
+      }
+      // The frontier: blocks y with a predecessor that b dominates, where
+      // b does not strictly dominate y; but the entry is not in its own
+      // frontier (walks stop there).
+      std::string expected;
+      for (u64 y = 0; y < n; ++y) {
+        bool in = false;
+        for (u64 p = 0; p < n; ++p)
+          for (u64 t : succ[p])
+            if (t == y && reached[p] && dom[p][b] && !(dom[y][b] && y != b)) in = true;
+        if (!in || !reached[y]) continue;
+        df[b].push_back(y);
+        if (b != 0 || y != 0) expected += "b" + std::to_string(y) + " ";
+      }
+      std::string got = d.frontier(("b" + std::to_string(b)).c_str());
+      std::vector<std::string> a_words, b_words;
+      for (std::string* w : {&expected, &got}) {
+        std::vector<std::string>& out = w == &expected ? a_words : b_words;
+        size_t at = 0;
+        while (at < w->size()) {
+          size_t space = w->find(' ', at);
+          out.push_back(w->substr(at, space - at));
+          at = space + 1;
+        }
+        std::sort(out.begin(), out.end());
+      }
+      EXPECT_EQ(a_words, b_words) << "frontier of b" << b;
+    }
+    // Phi blocks for a few sets of defining blocks: the iterated frontier.
+    dominance_phi_scratch scratch;
+    for (int set = 0; set < 4; ++set) {
+      std::vector<ir_basic_block*> defs;
+      std::vector<u8> wanted(n, 0);
+      std::vector<u64> work;
+      for (u64 b = 0; b < n; ++b)
+        if (next(3) == 0) {
+          defs.push_back(block(b));
+          if (reached[b]) work.push_back(b);
+        }
+      std::vector<u8> listed(n, 0);
+      for (u64 b : work) listed[b] = 1;
+      while (!work.empty()) {
+        u64 x = work.back();
+        work.pop_back();
+        for (u64 y : df[x]) {
+          wanted[y] = 1;
+          if (!listed[y]) listed[y] = 1, work.push_back(y);
+        }
+      }
+      std::vector<ir_basic_block*> expected_blocks, got;
+      for (u64 y = 0; y < n; ++y)
+        if (wanted[y]) expected_blocks.push_back(block(y));
+      comp_status s;
+      ASSERT_EQ(dominance_phi_blocks(&s, &d.dom, defs.data(), defs.size(), &scratch, &got).code, 0u);
+      EXPECT_EQ(got, expected_blocks) << "set " << set;
+    }
+  }
+}
+
+
+
+// A long else-if chain and a switch whose cases fall through: one join
+// with a predecessor at every depth of the dominator tree. Both used to
+// take time growing with the square of the chain, and their frontiers
+// still do, so phi placement works without them.
+TEST(Dominance, LongChainsOfJoinsAreFast) {
+  const int n = 20000;
+  std::string chain = "func f void bool\nentry:\nbr %c0\n";
+  for (int i = 0; i < n; ++i) {
+    std::string c = std::to_string(i);
+    chain += "c" + c + ":\nbrcond p0, %t" + c + ", %" + (i + 1 < n ? "c" + std::to_string(i + 1) : "join") + "\n";
+    chain += "t" + c + ":\nbr %join\n";
+  }
+  chain += "join:\nret\n";
+  std::string fall = "func g void bool\nentry:\nbr %s0\n";
+  for (int i = 0; i < n; ++i) {
+    std::string c = std::to_string(i), next = i + 1 < n ? "s" + std::to_string(i + 1) : "out";
+    fall += "s" + c + ":\nbrcond p0, %k" + c + ", %" + next + "\n";
+    fall += "k" + c + ":\nbr %" + (i + 1 < n ? "k" + std::to_string(i + 1) : "out") + "\n";
+  }
+  fall += "out:\nret\n";
+  for (const std::string* text : {&chain, &fall}) {
+    auto start = std::chrono::steady_clock::now();
+    dom_fixture d(*text, false);
+    // A value stored in every block of the chain.
+    std::vector<ir_basic_block*> defs, phis;
+    for (u64 i = 0; i < d.f->blocks.count; ++i) defs.push_back(*vector_get<ir_basic_block*>(&d.f->blocks, i));
+    dominance_phi_scratch scratch;
+    comp_status s;
+    EXPECT_EQ(dominance_phi_blocks(&s, &d.dom, defs.data(), defs.size(), &scratch, &phis).code, 0u);
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_LT(seconds, 10.0);  // generous for sanitizer builds; the square of the chain takes minutes
+    EXPECT_EQ(cfg_node_count(&d.graph), static_cast<u64>(2 * n + 2));
+  }
+  dom_fixture d(chain);
+  EXPECT_EQ(dominance_idom(&d.dom, d.b("join")), d.b("c0"));
+  EXPECT_EQ(d.frontier("t19999"), "join ");
+  EXPECT_EQ(d.frontier("c5"), "join ");
+  ir_basic_block* t5 = d.b("t5");
+  std::vector<ir_basic_block*> phis;
+  dominance_phi_scratch scratch;
+  comp_status s;
+  EXPECT_EQ(dominance_phi_blocks(&s, &d.dom, &t5, 1, &scratch, &phis).code, 0u);
+  EXPECT_EQ(phis, std::vector<ir_basic_block*>{d.b("join")});
 }
 
 TEST(OptimizerUtilities, ReplacementChainsAndInsertion) {

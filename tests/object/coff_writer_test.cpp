@@ -241,5 +241,94 @@ TEST(CoffWriter, LldLinksAnObjectThatRunsUnderWine) {
   EXPECT_EQ(run.exit_code, 42) << run.err;
 }
 
+// An object whose .data holds `count` 8-byte addresses of main, one
+// relocation each; main returns 42.
+void build_many_relocations(coff_object* obj, u32 count) {
+  comp_status st;
+  coff_object_init(&st, obj, nullptr, COFF_MACHINE_AMD64);
+  coff_object_add_section(obj, ".text", COFF_SECTION_TEXT);
+  coff_object_add_section(obj, ".data", COFF_SECTION_DATA);
+  add_bytes(obj, 0, std::string("\xB8\x2A\0\0\0\xC3", 6));
+  add_bytes(obj, 1, std::string(static_cast<size_t>(count) * 8, '\0'));
+  i32 main = add_symbol(obj, "main", 0, 1, COFF_SYM_TYPE_FUNCTION, COFF_SYM_CLASS_EXTERNAL);
+  for (u32 i = 0; i < count; ++i) {
+    coff_relocation r{i * 8, static_cast<u32>(main), COFF_REL_AMD64_ADDR64};
+    coff_object_add_relocation(&st, obj, 1, &r);
+  }
+}
+
+// From 65535 relocations on, a section carries the overflow flag, the count
+// field reads 0xFFFF and an extra first record holds the real count, itself
+// included; below that the count is plain. The reader gives back the same
+// relocations either way.
+TEST(CoffWriter, ExtendedRelocationCount) {
+  struct {
+    u32 count;
+    bool extended;
+  } cases[] = {{65534, false}, {65535, true}, {70000, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.count);
+    coff_object obj;
+    build_many_relocations(&obj, c.count);
+    byte_buffer out{};
+    comp_status st;
+    ASSERT_TRUE(comp_status_is_ok(&(st = coff_writer_build_object_bytes(&st, nullptr, &obj, &out))));
+    const u8* data_header = out.data + 20 + 40;
+    const u32 flags = rd32(data_header + 36);
+    const u8* records = out.data + rd32(data_header + 24);
+    EXPECT_EQ(rd16(data_header + 32), c.extended ? 0xFFFF : c.count);
+    EXPECT_EQ((flags & COFF_SCN_LNK_NRELOC_OVFL) != 0, c.extended);
+    EXPECT_EQ(flags & ~COFF_SCN_LNK_NRELOC_OVFL, COFF_SECTION_DATA);
+    if (c.extended) {
+      EXPECT_EQ(rd32(records), c.count + 1);
+      records += 10;
+    }
+    EXPECT_EQ(rd32(records + 10), 8u);  // the second real record
+    // The symbol table follows the records.
+    EXPECT_EQ(rd32(out.data + 8), rd32(data_header + 24) + ((c.count + c.extended) * 10 + 3) / 4 * 4);
+
+    coff_reader reader;
+    coff_reader_init(&st, &reader, nullptr);
+    coff_object back;
+    ASSERT_TRUE(comp_status_is_ok(&(st = coff_reader_read_object_from_bytes(&st, &reader, out.data, out.size, &back))));
+    const coff_section* section = coff_object_section(&back, 1);
+    ASSERT_EQ(section->relocations.count, c.count);
+    EXPECT_EQ(vector_get<coff_relocation>(&section->relocations, c.count - 1)->virtual_address, (c.count - 1) * 8);
+    coff_object_dispose(&back);
+    coff_reader_dispose(&reader);
+    byte_buffer_dispose(&out);
+    coff_object_dispose(&obj);
+  }
+}
+
+TEST(CoffWriter, LlvmToolsReadAndLinkExtendedRelocationCount) {
+  if (test::find_tool("llvm-readobj").empty() || test::find_tool("lld-link").empty() || test::wine_binary().empty())
+    GTEST_SKIP() << "llvm-readobj, lld-link or wine missing";
+  coff_object obj;
+  build_many_relocations(&obj, 70000);
+  std::string dir = test::scratch_dir();
+  std::string path = dir + "/many.obj";
+  comp_status st;
+  string_view p = sv(path.c_str());
+  ASSERT_TRUE(comp_status_is_ok(&(st = coff_writer_write_object(&st, nullptr, &obj, &p))));
+  coff_object_dispose(&obj);
+
+  auto r = test::run_command({"llvm-readobj", "--sections", "--relocations", path});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_NE(r.out.find("IMAGE_SCN_LNK_NRELOC_OVFL"), std::string::npos);
+  // The header field reads 0xFFFF; the reader takes the real count from the
+  // first record and lists every relocation, and only those.
+  EXPECT_NE(r.out.find("RelocationCount: 65535"), std::string::npos) << r.out.substr(0, 2000);
+  u64 listed = 0;
+  for (size_t at = 0; (at = r.out.find("IMAGE_REL_AMD64_ADDR64 main", at)) != std::string::npos; ++at) ++listed;
+  EXPECT_EQ(listed, 70000u);
+  EXPECT_NE(r.out.find("0x88B78 IMAGE_REL_AMD64_ADDR64 main"), std::string::npos);  // the last one
+
+  std::string exe = dir + "/many.exe";
+  auto link = test::run_command({"lld-link", "/nologo", "/entry:main", "/subsystem:console", "/out:" + exe, path});
+  ASSERT_EQ(link.exit_code, 0) << link.out << link.err;
+  EXPECT_EQ(test::run_wine(exe).exit_code, 42);
+}
+
 }  // namespace
 }  // namespace korvex

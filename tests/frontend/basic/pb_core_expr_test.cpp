@@ -84,14 +84,17 @@ class PbExpr : public test::PbCoreFixture {
     EXPECT_DOUBLE_EQ(out.float_value, expected) << text;
   }
   // Evaluates a text that must fail with exactly one diagnostic.
+  // The sink starts empty for each text, so its error limit is never met.
   void expect_error(const char* text, const char* message) {
-    u64 before = sink_.records.count;
+    diagnostic_clear(&sink_);
     pb_value out{};
     comp_status s = eval(text, &out);
     EXPECT_FALSE(pb_ok(s)) << text;
-    ASSERT_GT(sink_.records.count, before) << text;
-    const diagnostic* d = vector_get<diagnostic>(&sink_.records, before);
+    ASSERT_EQ(sink_.records.count, 1u) << text;
+    const diagnostic* d = vector_get<diagnostic>(&sink_.records, 0);
     EXPECT_EQ(str(d->message), message) << text;
+    EXPECT_EQ(d->code, 10001u) << text;
+    EXPECT_EQ(str(d->category), "frontend/pb_frontend") << text;
   }
 };
 
@@ -177,11 +180,6 @@ TEST_F(PbExpr, ReportsErrorsOnce) {
   for (const row& r : rows) expect_error(r.text, r.message);
   finish();
   EXPECT_TRUE(pb_ok(verify_)) << ir_;
-  for (u64 i = 0; i < sink_.records.count; ++i) {
-    const diagnostic* d = vector_get<diagnostic>(&sink_.records, i);
-    EXPECT_EQ(d->code, 10001u);
-    EXPECT_EQ(str(d->category), "frontend/pb_frontend");
-  }
 }
 
 TEST_F(PbExpr, EmitsIntegerAndFloatIr) {

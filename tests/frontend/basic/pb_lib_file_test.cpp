@@ -105,10 +105,7 @@ TEST_F(PbLibFile, MalformedStatementsAreReportedWithLineAndColumn) {
       "LOCK #0\n"
       "UNLOCK #20\n"
       "READ$ #1, 10\n"
-      "WRITE$ #99, x\n"
-      "PRINT #1, USING \"##\"\n"
-      "INPUT #1, nosuch(1)\n"
-      "GET #1, d(2)");
+      "WRITE$ #99, x\n");
   const std::vector<std::string> expected = {
       "2:1: OPEN: FOR INPUT|OUTPUT|APPEND|BINARY|RANDOM required",
       "3:1: OPEN: unterminated filename string",
@@ -130,9 +127,6 @@ TEST_F(PbLibFile, MalformedStatementsAreReportedWithLineAndColumn) {
       "20:1: UNLOCK #: invalid file number",
       "21:1: READ$ #: expected bytes, variable",
       "22:1: WRITE$ #: invalid file number",
-      "23:1: PRINT # USING: expected format; value",
-      "24:1: INPUT #: no array of that name",
-      "25:1: GET #: no array of that name",
   };
   EXPECT_EQ(r.messages, expected);
   for (u64 i = 0; i < r.codes.size(); ++i) {
@@ -140,6 +134,21 @@ TEST_F(PbLibFile, MalformedStatementsAreReportedWithLineAndColumn) {
     EXPECT_EQ(r.categories[i], "frontend/pb_frontend");
   }
   EXPECT_TRUE(pb_ok(r.verify)) << r.ir;
+  // More malformed statements, in a compile of their own: one compile stops
+  // reporting after 20 errors.
+  TearDown();
+  SetUp();
+  r = run(
+      "DIM d AS DOUBLE\n"
+      "PRINT #1, USING \"##\"\n"
+      "INPUT #1, nosuch(1)\n"
+      "GET #1, d(2)");
+  const std::vector<std::string> more = {
+      "2:1: PRINT # USING: expected format; value",
+      "3:1: INPUT #: no array of that name",
+      "4:1: GET #: no array of that name",
+  };
+  EXPECT_EQ(r.messages, more);
 }
 
 TEST_F(PbLibFile, PrintHashWritesNumbersAndTexts) {

@@ -156,9 +156,10 @@ TEST_F(PbStmt, LimitsAreReportedInsteadOfExhaustingTheCompiler) {
     std::string lines;
     const char* message;
   } rows[] = {
-      {"PRINT " + repeat("(", 3000) + "1" + repeat(")", 3000) + "\n", "3:1: PB expression nested too deeply"},
-      {"PRINT " + repeat("-", 3000) + "1\n", "3:1: PB expression nested too deeply"},
-      {"PRINT " + repeat("ABS(", 3000) + "1" + repeat(")", 3000) + "\n", "3:1: PB expression nested too deeply"},
+      // An expression too deep is reported at the token where the limit is reached.
+      {"PRINT " + repeat("(", 3000) + "1" + repeat(")", 3000) + "\n", "3:263: PB expression nested too deeply"},
+      {"PRINT " + repeat("-", 3000) + "1\n", "3:263: PB expression nested too deeply"},
+      {"PRINT " + repeat("ABS(", 3000) + "1" + repeat(")", 3000) + "\n", "3:1031: PB expression nested too deeply"},
       {"#IF " + repeat("(", 3000) + "1" + repeat(")", 3000) + "\n#ENDIF\n", "3:1: #IF condition nested too deeply"},
       {"#IF " + repeat("NOT ", 3000) + "1\n#ENDIF\n", "3:1: #IF condition nested too deeply"},
       {repeat("IF 1 THEN ", 3000) + "PRINT 1\n", "3:1: PB statement nested too deeply"},

@@ -1,0 +1,7 @@
+// Fuzz target: bytes compiled as a B64 source.
+#include "fuzz/fuzz_compile.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  korvex::fuzz_compile_source(korvex::FUZZ_B64, data, size, false);
+  return 0;
+}

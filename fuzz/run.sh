@@ -1,0 +1,109 @@
+#!/usr/bin/env bash
+# Runs the libFuzzer targets of fuzz/.
+#
+#   fuzz/run.sh [-t SECONDS] [-j JOBS] [-b BUILD_DIR] [TARGET...]
+#
+# TARGET is one of: c basic b64 pilot asm object archive link (default: all,
+# one after another). Each target runs for SECONDS (default 60) with JOBS
+# parallel workers (default 1), starting from its corpus in
+# BUILD_DIR/corpus/TARGET (kept between runs) and seeds made from the
+# project's test programs. The build (default build-fuzz, configured with
+# clang++ and -DKORVEX_FUZZ=ON) is made when missing and brought up to date.
+# Inputs are at most FUZZ_MAX_LEN bytes (default 8192). Crashing inputs land
+# in BUILD_DIR/artifacts/TARGET/; the script exits non-zero when any target
+# found one.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+seconds=60
+jobs=1
+build="$root/build-fuzz"
+while getopts "t:j:b:" option; do
+  case "$option" in
+    t) seconds="$OPTARG" ;;
+    j) jobs="$OPTARG" ;;
+    b) build="$(realpath -m "$OPTARG")" ;;
+    *) sed -n '2,14p' "$0"; exit 2 ;;
+  esac
+done
+shift $((OPTIND - 1))
+all=(c basic b64 pilot asm object archive link)
+targets=("$@")
+[ ${#targets[@]} -eq 0 ] && targets=("${all[@]}")
+for target in "${targets[@]}"; do
+  [[ " ${all[*]} " == *" $target "* ]] || { echo "unknown target '$target' (one of: ${all[*]})" >&2; exit 2; }
+done
+
+if [ ! -f "$build/build.ninja" ]; then
+  CXX="${CXX:-clang++}" cmake -S "$root" -B "$build" -G Ninja -DKORVEX_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo
+fi
+# Several runs may share one build folder: one builds at a time.
+flock "$build/.build-lock" ninja -C "$build" $(printf 'fuzz_%s ' "${targets[@]}") korvex
+
+# Seeds: the test programs of each language, and objects and an archive
+# made from the assembly tests by the fuzz build's own korvex.
+make_seeds() {
+  local target="$1" dir="$build/seeds/$1"
+  rm -rf "$dir"
+  mkdir -p "$dir"
+  case "$target" in
+    c)
+      cp "$root"/tests/e2e/c/*.c "$dir"/
+      # Too slow a start for a fuzzer: 40,000 statements after expansion,
+      # and a 300 MiB array.
+      rm -f "$dir"/many_relocations.c "$dir"/zero_filled.c
+      ;;
+    basic) cp "$root"/tests/e2e/basic/*.bas "$dir"/ ;;
+    b64) cp "$root"/tests/e2e/b64/*.b64 "$root"/examples/*.b64 "$dir"/ ;;
+    pilot) cp "$root"/tests/e2e/pilot/*.pil "$dir"/ ;;
+    asm) cp "$root"/tests/e2e/asm/*.asm "$dir"/ ;;
+    object | archive | link)
+      local objects="$build/seeds/objects"
+      if [ ! -d "$objects" ]; then
+        mkdir -p "$objects"
+        for source in "$root"/tests/e2e/asm/*.asm "$root"/tests/e2e/b64/*.b64; do
+          name="$(basename "${source%.*}")"
+          ASAN_OPTIONS=detect_leaks=0 "$build/korvex" -c "$source" -o "$objects/$name.obj" >/dev/null 2>&1 || true
+        done
+      fi
+      if [ "$target" = archive ]; then
+        if command -v llvm-ar >/dev/null; then
+          (cd "$objects" && llvm-ar rcs "$dir/all.lib" ./*.obj && llvm-ar rc "$dir/two.lib" "$(ls | head -1)" "$(ls | tail -1)")
+        fi
+      else
+        cp "$objects"/*.obj "$dir"/
+      fi
+      ;;
+  esac
+  # Inputs once found by fuzzing, kept as seeds so the fuzzer starts past them.
+  if [ -d "$root/fuzz/seeds/$target" ]; then cp "$root/fuzz/seeds/$target"/* "$dir"/ 2>/dev/null || true; fi
+}
+
+failed=0
+for target in "${targets[@]}"; do
+  make_seeds "$target"
+  corpus="$build/corpus/$target"
+  artifacts="$build/artifacts/$target"
+  mkdir -p "$corpus" "$artifacts"
+  dictionary=()
+  [ -f "$root/fuzz/dict/$target.dict" ] && dictionary=(-dict="$root/fuzz/dict/$target.dict")
+  echo "== fuzz_$target for ${seconds}s (${jobs} job(s))"
+  parallel=()
+  [ "$jobs" -gt 1 ] && parallel=(-jobs="$jobs" -workers="$jobs")
+  # Slow units are noted by libFuzzer but are no failure (a loaded machine
+  # makes them); crashes, timeouts, leaks and memory blow-ups are.
+  failures() { ls "$artifacts" | grep -cvE '^slow-unit-' || true; }
+  before=$(failures)
+  # Run inside the build folder: parallel jobs write their logs to the
+  # current folder, and the C headers are found beside the fuzz targets.
+  (cd "$build" && ASAN_OPTIONS="detect_leaks=0:${ASAN_OPTIONS:-}" UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
+    "$build/fuzz/fuzz_$target" "$corpus" "$build/seeds/$target" "${dictionary[@]}" "${parallel[@]}" \
+    -max_total_time="$seconds" -timeout=20 -report_slow_units=60 -rss_limit_mb=3072 \
+    -max_len="${FUZZ_MAX_LEN:-8192}" -close_fd_mask=3 \
+    -print_final_stats=1 -artifact_prefix="$artifacts/" > "$build/fuzz_$target.log" 2>&1) || failed=1
+  grep -E "stat::number_of_executed_units|stat::peak_rss_mb|ERROR|SUMMARY" "$build/fuzz_$target.log" | tail -6 || true
+  if [ "$(failures)" -gt "$before" ]; then
+    echo "fuzz_$target: found failing inputs in $artifacts" >&2
+    failed=1
+  fi
+done
+exit "$failed"

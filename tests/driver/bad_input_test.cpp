@@ -1,0 +1,117 @@
+// Bad input of every language seen from outside: nesting deeper than the
+// parsers allow, declarations that are not whole, and floods of errors.
+// Each is refused with positioned diagnostics and a failing exit code, and
+// no object is left behind.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "test_util.h"
+
+namespace korvex::test {
+namespace {
+
+std::string repeat(const std::string& text, int count) {
+  std::string out;
+  for (int i = 0; i < count; ++i) out += text;
+  return out;
+}
+
+struct bad_case {
+  const char* file;
+  std::string source;
+  std::string diagnostic;  // a line of standard error, position included
+};
+
+std::string basic_main(const std::string& body) {
+  return "FUNCTION PBMAIN() AS LONG\n  LOCAL x AS LONG\n" + body + "END FUNCTION\n";
+}
+
+TEST(BadInput, RefusedWithAPositionedDiagnostic) {
+  const int deep = 10000;
+  const bad_case cases[] = {
+      // Nesting past the parsers' limits, with the place where the limit is
+      // hit; braces around a scalar are refused at the first one too many.
+      {"brace.c", "int b = " + repeat("{", deep) + "1" + repeat("}", deep) + ";\n",
+       "brace.c:1:10: error: "},
+      {"record.c", "struct s { int a; int b; };\nstruct s v = " + repeat("{", deep) + "1" + repeat("}", deep) + ";\n",
+       "record.c:2:16: error: "},
+      {"local.c", "int main(void) { int b[1] = " + repeat("{", deep) + "1" + repeat("}", deep) + "; return 0; }\n",
+       "local.c:1:228: error: C initializer nesting too deep"},
+      {"compound.c",
+       "struct s { int a; };\nint main(void) { return " + repeat("(struct s){", deep) + "1" + repeat("}.a", deep) +
+           "; }\n",
+       "error: C expression nesting too deep"},
+      {"ternary.c", "int main(int c, char **v) { return " + repeat("c ? 1 : ", deep) + "0; }\n",
+       "ternary.c:1:1608: error: C expression nesting too deep"},
+      {"paren.bas", basic_main("  x = " + repeat("(", deep) + "1" + repeat(")", deep) + "\n"),
+       "paren.bas:3:263: error: PB expression nested too deeply"},
+      {"abs.bas", basic_main("  x = " + repeat("ABS(", deep) + "1" + repeat(")", deep) + "\n"),
+       "abs.bas:3:1031: error: PB expression nested too deeply"},
+      {"not.bas", basic_main("  x = " + repeat("NOT ", deep) + "1\n"),
+       "not.bas:3:1031: error: PB expression nested too deeply"},
+      {"minus.bas", basic_main("  x = " + repeat("-", deep) + "1\n"),
+       "minus.bas:3:263: error: PB expression nested too deeply"},
+      {"meta.bas", basic_main("  #IF " + repeat("(", deep) + "1" + repeat(")", deep) + "\n  #ENDIF\n"),
+       "meta.bas:3:3: error: #IF condition nested too deeply"},
+      // A macro that expands itself twice stops at the nesting limit, and
+      // the compile ends once the errors reach their limit.
+      {"recurse.bas", "MACRO Twice(n)\n  PRINT n\n  Twice(n)\n  Twice(n)\nEND MACRO\n" + basic_main("  Twice(1)\n"),
+       "recurse.bas:8:3: error: macro expansion nested too deeply"},
+      // Declarations missing their names, and a function result set outside a function.
+      {"local_as.bas", basic_main("  LOCAL AS LONG\n"), "local_as.bas:3:3: error: expected a variable name in declaration"},
+      {"local_sigil.bas", basic_main("  LOCAL $\n"), "local_sigil.bas:3:3: error: expected a variable name in declaration"},
+      {"param.bas", "FUNCTION f(AS LONG) AS LONG\nEND FUNCTION\n" + basic_main(""),
+       "param.bas:1:1: error: PB parameter requires a name"},
+      {"empty_param.bas", "FUNCTION f(, BYVAL y AS LONG) AS LONG\nEND FUNCTION\n" + basic_main(""),
+       "empty_param.bas:1:1: error: PB parameter requires a name"},
+      {"result.bas", "FUNCTION = 5\n" + basic_main(""), "result.bas:1:1: error: FUNCTION = outside a FUNCTION"},
+      {"deref.b64", "fn main(): i64 {\n  return *9;\n}\n",
+       "deref.b64:2:10: error: cannot dereference a constant address"},
+  };
+  std::string dir = scratch_dir();
+  for (const bad_case& c : cases) {
+    SCOPED_TRACE(c.file);
+    std::string source = dir + "/" + c.file;
+    write_file(source, c.source);
+    std::string object = source + ".obj";
+    auto r = run_korvex({"-c", "-O2", source, "-o", object});
+    EXPECT_NE(r.exit_code, 0);
+    EXPECT_NE(r.exit_code, -1);  // not killed by a signal
+    EXPECT_NE(r.err.find(c.diagnostic), std::string::npos) << r.err.substr(0, 600);
+    EXPECT_EQ(r.err.find("status["), std::string::npos) << r.err.substr(0, 600);
+    EXPECT_FALSE(file_exists(object));
+  }
+}
+
+// A source full of errors gives the first twenty and one note, not one line
+// per error, and the compiler stops reading it.
+TEST(BadInput, ErrorFloodStopsAtTheLimit) {
+  const std::string bad_lines = repeat("  x = ;\n", 5000);
+  const bad_case cases[] = {
+      {"flood.b64", "fn main(): i64 {\n  let x: i64 = 0;\n" + repeat("  x = ;\n", 5000) + "  return x;\n}\n",
+       "flood.b64:3:"},
+      {"flood.asm", "section .text\nmain:\n" + repeat("  mov rax, ,\n", 5000), "flood.asm:3:"},
+      {"flood.c", "int main(void) {\n  int x = 0;\n" + bad_lines + "  return x;\n}\n", "flood.c:3:"},
+  };
+  std::string dir = scratch_dir();
+  for (const bad_case& c : cases) {
+    SCOPED_TRACE(c.file);
+    std::string source = dir + "/" + c.file;
+    write_file(source, c.source);
+    auto r = run_korvex({"-c", source, "-o", dir + "/out.obj"});
+    EXPECT_NE(r.exit_code, 0);
+    EXPECT_NE(r.err.find(c.diagnostic), std::string::npos) << r.err.substr(0, 600);
+    size_t errors = 0, lines = 0;
+    for (size_t at = 0; (at = r.err.find('\n', at)) != std::string::npos; ++at) ++lines;
+    for (size_t at = 0; (at = r.err.find(": error: ", at)) != std::string::npos; ++at) ++errors;
+    EXPECT_LE(errors, 20u);
+    EXPECT_LE(lines, 21u);
+    if (errors == 20) {
+      EXPECT_NE(r.err.find("note: too many errors; stopping after the first 20"), std::string::npos);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace korvex::test
