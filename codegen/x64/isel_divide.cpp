@@ -262,7 +262,7 @@ comp_status isel_select_divide_by_constant(comp_status* status, isel_context* c,
   } else if (is_unsigned) {
     if (!is_div && is_power_of_two(static_cast<u64>(d))) {
       result = e.copy(x);
-      e.emit(MACHINE_OP_AND, result, e.constant(d - 1));
+      e.emit(MACHINE_OP_AND, result, e.constant(static_cast<i64>(static_cast<u64>(d) - 1)));
     } else {
       machine_operand q = e.unsigned_quotient(x, static_cast<u64>(d), width);
       if (shared) c->map->quotients.emplace(key, q);

@@ -144,7 +144,11 @@ TEST(Isel, DivisionMultipliersGiveTheQuotient) {
     return seed;
   };
   auto dividends = [&](i64 d, i64 low, i64 high) {
-    std::vector<i64> xs = {0, 1, -1, low, low + 1, high, high - 1, d, d - 1, d + 1, -d, -d + 1, 2 * d, -2 * d - 1};
+    // Neighbours of d wrap as the machine's arithmetic does (d may be INT64_MAX).
+    auto wrap = [](u64 v) { return static_cast<i64>(v); };
+    u64 ud = static_cast<u64>(d);
+    std::vector<i64> xs = {0,           1,           -1,           low,           low + 1,           high, high - 1, d,
+                           wrap(ud - 1), wrap(ud + 1), wrap(0 - ud), wrap(1 - ud), wrap(2 * ud), wrap(0 - 2 * ud - 1)};
     for (int i = 0; i < 200; ++i) xs.push_back(static_cast<i64>(next()));
     std::vector<i64> in_range;
     for (i64 x : xs)
