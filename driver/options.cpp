@@ -106,6 +106,7 @@ void options_dispose(options* opts) {
   free_list(&opts->system_include_paths);
   free_list(&opts->defines);
   free_list(&opts->undefines);
+  vector_dispose(&opts->macro_order);
   free_string(&opts->output_path);
   free_string(&opts->target_triple);
   free_string(&opts->c_standard);
@@ -126,6 +127,7 @@ comp_status options_init(comp_status* status, options* opts, arena* a) {
     s = vector_init(status, list, a, sizeof(string_view), 8);
     if (!comp_status_is_ok(&s)) break;
   }
+  if (comp_status_is_ok(&s)) s = vector_init(status, &opts->macro_order, a, 1, 8);
   opts->stop_stage = PIPELINE_STAGE_LINK;
   opts->hosted = 1;
   opts->default_crt_imports = 1;
@@ -319,6 +321,11 @@ comp_status options_parse(comp_status* status, options* opts, int argc, char** a
         } else if (starts_with(arg, rule.name) && arg[name_length] != '\0') {
           s = options_push_string(status, &(opts->*rule.list), sv(arg + name_length), rule.name);
           matched = true;
+        }
+        // -D and -U apply in the order they were given.
+        if (matched && comp_status_is_ok(&s) && (rule.list == &options::defines || rule.list == &options::undefines)) {
+          u8 kind = rule.list == &options::defines ? 'D' : 'U';
+          s = vector_push(status, &opts->macro_order, &kind);
         }
       }
       if (!matched) {

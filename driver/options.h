@@ -38,6 +38,7 @@ struct options {
   vector system_include_paths;
   vector defines;
   vector undefines;
+  vector macro_order;  // u8 per -D ('D') and -U ('U'), in command-line order
   u8 freestanding;
   u8 hosted;
   u8 no_builtin;

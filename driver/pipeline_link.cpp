@@ -31,6 +31,8 @@ constexpr const char* kUcrtSymbols[] = {
     "strrchr", "strstr",  "strtod",  "strtok",   "strtol",   "strtoll",  "strtoul",  "tolower", "toupper",
     "floor",   "setjmp",  "longjmp", "_stricmp", "_wcsicmp", "wcslen",   "wcscmp",   "towupper", "towlower",
     "iswctype", "log",    "exp",     "pow",     "system",
+    // What the start routine of a C program calls.
+    "setvbuf", "_configure_narrow_argv", "__p___argc", "__p___argv", "__acrt_iob_func",
 };
 
 // CRT names that msvcrt.dll exports: everything of the full list except the
@@ -44,6 +46,8 @@ constexpr const char* kMsvcrtSymbols[] = {
     "strerror", "strlen", "strncmp", "strncpy",  "strrchr",  "strstr",  "strtod",  "strtok",   "strtol",
     "strtoul", "tolower", "toupper", "floor",    "setjmp",   "longjmp", "vfprintf", "_stricmp", "_wcsicmp",
     "wcslen",  "wcscmp",  "towupper", "towlower", "iswctype", "log",    "exp",     "pow",     "system",
+    // What the start routine of a C program calls.
+    "setvbuf", "__getmainargs", "__iob_func",
 };
 
 constexpr const char* kKernel32Symbols[] = {
@@ -300,6 +304,98 @@ zoz_result pipeline_register_default_imports(pipeline* p, zoz_linker* linker) {
   return ZOZ_OK;
 }
 
+// A C program starts here rather than in main: the arguments come from the
+// C run-time DLL, its standard output is made unbuffered so that what the
+// printf intrinsic and what CRT functions write comes out in program order,
+// and main's result goes to the CRT's exit, which runs atexit handlers and
+// flushes CRT streams. One form per CRT DLL: ucrtbase.dll (and a CRT named
+// by its file name) and msvcrt.dll.
+constexpr const char* kCStartName = "__korv_c_start";
+
+constexpr const char* kCStartUcrt = R"(.global __korv_c_start
+.extern main, exit, setvbuf, _configure_narrow_argv, __p___argc, __p___argv, __acrt_iob_func
+.text
+__korv_c_start:
+    push rbx
+    push rsi
+    sub rsp, 40
+    mov ecx, 1                      ; arguments as written, no wildcard expansion
+    call _configure_narrow_argv
+    mov ecx, 1
+    call __acrt_iob_func            ; stdout
+    mov rcx, rax
+    xor edx, edx
+    mov r8d, 4                      ; _IONBF
+    xor r9d, r9d
+    call setvbuf
+    call __p___argc
+    mov ebx, dword ptr [rax]
+    call __p___argv
+    mov rsi, qword ptr [rax]
+    mov ecx, ebx
+    mov rdx, rsi
+    xor r8d, r8d                    ; no environment for main's third parameter
+    call main
+    mov ecx, eax
+    call exit
+)";
+
+constexpr const char* kCStartMsvcrt = R"(.global __korv_c_start
+.extern main, exit, setvbuf, __getmainargs, __iob_func
+.text
+__korv_c_start:
+    sub rsp, 72                     ; [rsp+40] start info, +48 argc, +56 argv, +64 environment
+    lea rcx, [rsp + 48]
+    lea rdx, [rsp + 56]
+    lea r8, [rsp + 64]
+    xor r9d, r9d
+    lea rax, [rsp + 40]
+    mov dword ptr [rax], 0
+    mov qword ptr [rsp + 32], rax
+    call __getmainargs
+    call __iob_func                 ; the stream table; stdout is the second 48-byte stream
+    lea rcx, [rax + 48]
+    xor edx, edx
+    mov r8d, 4                      ; _IONBF
+    xor r9d, r9d
+    call setvbuf
+    mov ecx, dword ptr [rsp + 48]
+    mov rdx, qword ptr [rsp + 56]
+    mov r8, qword ptr [rsp + 64]    ; the environment, main's third parameter
+    call main
+    mov ecx, eax
+    call exit
+)";
+
+// Whether the first source of the command line is C.
+static bool pipeline_primary_is_c(const options& opts) {
+  for (u64 i = 0; i < opts.inputs.count; ++i) {
+    u32 kind = pipeline_classify_input(*vector_get<string_view>(&opts.inputs, i));
+    if (pipeline_is_high_level_input_kind(kind)) return kind == PIPELINE_INPUT_C;
+  }
+  return false;
+}
+
+// The start routine of a C program, assembled in memory, as COFF bytes.
+static comp_status pipeline_c_start_object(comp_status* status, pipeline* p, const char* crt, byte_buffer* bytes) {
+  string_view name = sv("C start routine");
+  string_view text = sv(std::strcmp(crt, "msvcrt.dll") == 0 ? kCStartMsvcrt : kCStartUcrt);
+  u32 id = 0;
+  comp_status s = source_manager_add_virtual(status, &p->sources, &name, &text, &id);
+  if (!comp_status_is_ok(&s)) return s;
+  coff_object object{};
+  s = pipeline_assemble_to_object(status, p, source_manager_get_const(&p->sources, id), &object);
+  if (comp_status_is_ok(&s)) s = byte_buffer_init(status, bytes, nullptr, 0);
+  if (comp_status_is_ok(&s)) {
+    coff_writer writer{};
+    s = coff_writer_init(status, &writer, p->arena);
+    if (comp_status_is_ok(&s)) s = coff_writer_write_object_to_buffer(status, &writer, &object, bytes);
+    coff_writer_dispose(&writer);
+  }
+  coff_object_dispose(&object);
+  return s;
+}
+
 // A link input that the command line or this run named and that cannot be
 // linked ends the link; the diagnostic says which file and why.
 static void report_unloadable_input(pipeline* p, string_view path, zoz_result result) {
@@ -474,6 +570,21 @@ comp_status pipeline_link_outputs(comp_status* status, pipeline* p, string_view 
   }
 
   string_view entry = choose_entry(p, &session);
+  if (!opts.entry_symbol.length && link_options.image_kind == 0 && pipeline_import_symbol_equals_cstr(entry, "main") &&
+      pipeline_primary_is_c(opts)) {
+    if (const char* crt = pipeline_default_crt_dll_for_mode(p)) {
+      byte_buffer bytes{};
+      comp_status s = pipeline_c_start_object(status, p, crt, &bytes);
+      if (!comp_status_is_ok(&s)) {
+        byte_buffer_dispose(&bytes);
+        return comp_status_fail(status, STATUS_LINK, "linker failed");
+      }
+      zoz_result r = session.add_bytes(":c_start:", bytes.data, bytes.size, nullptr);
+      byte_buffer_dispose(&bytes);
+      if (r != ZOZ_OK) return comp_status_fail(status, STATUS_LINK, "linker failed");
+      entry = sv(kCStartName);
+    }
+  }
   comp_status_ok(status);
 
   zoz_result result = last;

@@ -56,8 +56,15 @@ std::vector<std::string> pipeline_nested_compile_arguments(const options* outer,
   if (outer->crt_mode.data) args.push_back("--crt=" + to_string(outer->crt_mode));
   append_list(&args, &outer->include_paths, "-I");
   append_list(&args, &outer->system_include_paths, "-isystem");
-  append_list(&args, &outer->defines, "-D");
-  append_list(&args, &outer->undefines, "-U");
+  u64 d = 0, u = 0;
+  for (u64 i = 0; i < outer->macro_order.count; ++i) {
+    bool define = *vector_get<u8>(&outer->macro_order, i) == 'D';
+    const vector* list = define ? &outer->defines : &outer->undefines;
+    u64& next = define ? d : u;
+    if (next >= list->count) continue;
+    args.push_back(define ? "-D" : "-U");
+    args.push_back(to_string(*vector_get<string_view>(list, next++)));
+  }
   return args;
 }
 

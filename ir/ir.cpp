@@ -417,6 +417,23 @@ ir_param* ir_function_get_parameter(ir_function* function, u32 index) {
   return function ? vector_get<ir_param>(&function->params, index) : nullptr;
 }
 
+bool ir_function_calls_returns_twice(const ir_function* function) {
+  static const char* const kReturnsTwice[] = {"bestof_try_enter", "setjmp", "_setjmp"};
+  if (!function) return false;
+  for (u64 b = 0; b < function->blocks.count; ++b) {
+    const ir_basic_block* block = *vector_get<ir_basic_block*>(&function->blocks, b);
+    for (u64 i = 0; block && i < block->instructions.count; ++i) {
+      const ir_instruction* ins = vector_get<ir_instruction>(&block->instructions, i);
+      if (ins->opcode != IR_OP_CALL || ins->operands.count == 0) continue;
+      const ir_operand* callee = vector_get<ir_operand>(&ins->operands, 0);
+      if (callee->kind != IR_OPERAND_SYMBOL) continue;
+      for (const char* name : kReturnsTwice)
+        if (sv_equal(callee->symbol, sv(name))) return true;
+    }
+  }
+  return false;
+}
+
 ir_instruction* ir_basic_block_get_terminator(ir_basic_block* block) {
   if (!block || block->instructions.count == 0) return nullptr;
   ir_instruction* last = vector_get<ir_instruction>(&block->instructions, block->instructions.count - 1);

@@ -264,6 +264,10 @@ ir_global* ir_module_find_global(const ir_module* module, const string_view* nam
 ir_basic_block* ir_function_find_block_by_name(const ir_function* function, const string_view* name);
 ir_param* ir_function_get_parameter(ir_function* function, u32 index);
 ir_instruction* ir_basic_block_get_terminator(ir_basic_block* block);
+// True when the function calls a routine that returns twice (setjmp, or the
+// BASIC run time's bestof_try_enter): its locals must stay in memory, since
+// control comes back to the call with the values they had when it left.
+bool ir_function_calls_returns_twice(const ir_function* function);
 
 // Typed accessors (null when out of range).
 u64 ir_module_function_count(const ir_module* module);

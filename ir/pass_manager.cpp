@@ -167,6 +167,8 @@ comp_status pass_manager_run_module(comp_status* status, pass_manager* manager, 
     if (pass->kind != IR_PASS_MODULE) {
       for (u64 f = 0; f < module->functions.count; ++f) {
         ir_function* function = *vector_get<ir_function*>(&module->functions, f);
+        // A function that calls a returns-twice routine is left as written.
+        if (ir_function_calls_returns_twice(function)) continue;
         if (!pass_manager_ok(pass->entry(status, pass->context, function))) return *status;
       }
       if (manager->verify_after_each_pass && !pass_manager_ok(ir_verify_module(status, module))) return *status;
@@ -184,6 +186,7 @@ comp_status pass_manager_run_module(comp_status* status, pass_manager* manager, 
 
 comp_status pass_manager_run_function(comp_status* status, pass_manager* manager, ir_function* function) {
   if (!manager || !function) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pass_manager_run_function");
+  if (ir_function_calls_returns_twice(function)) return comp_status_ok(status);
   for (u64 i = 0; i < manager->passes.count; ++i) {
     const ir_pass* pass = vector_get<ir_pass>(&manager->passes, i);
     if (pass->kind == IR_PASS_MODULE) continue;

@@ -91,6 +91,14 @@ void op_rm(rt_code* code, bool w, u8 opcode, u8 reg, rt_mem mem, bool byte_reg =
   put_modrm_mem(code, reg, mem);
 }
 
+// Two-byte opcode 0F xx with a memory operand (no REX.W).
+void op0f_rm(rt_code* code, u8 opcode, u8 reg, rt_mem mem) {
+  put_rex(code, false, reg, mem.index, mem.base, false);
+  put8(code, 0x0F);
+  put8(code, opcode);
+  put_modrm_mem(code, reg, mem);
+}
+
 // Two-byte opcode 0F xx with register operands.
 void op0f_rr(rt_code* code, bool w, u8 opcode, u8 reg, u8 rm, bool byte_rm = false) {
   put_rex(code, w, reg, RT_NO_REG, rm, byte_rm && needs_byte_rex(rm));
@@ -199,19 +207,8 @@ void rt_emit_store_imm(rt_code* code, rt_width width, rt_mem mem, i32 value) {
   put32(code, static_cast<u32>(value));
 }
 
-void rt_emit_load_u8(rt_code* code, rt_reg dst, rt_mem mem) {
-  put_rex(code, false, dst, mem.index, mem.base, false);
-  put8(code, 0x0F);
-  put8(code, 0xB6);
-  put_modrm_mem(code, dst, mem);
-}
-
-void rt_emit_load_u16(rt_code* code, rt_reg dst, rt_mem mem) {
-  put_rex(code, false, dst, mem.index, mem.base, false);
-  put8(code, 0x0F);
-  put8(code, 0xB7);
-  put_modrm_mem(code, dst, mem);
-}
+void rt_emit_load_u8(rt_code* code, rt_reg dst, rt_mem mem) { op0f_rm(code, 0xB6, dst, mem); }
+void rt_emit_load_u16(rt_code* code, rt_reg dst, rt_mem mem) { op0f_rm(code, 0xB7, dst, mem); }
 
 void rt_emit_store_u16_imm(rt_code* code, rt_mem mem, u16 value) {
   put8(code, 0x66);  // operand-size prefix: 16-bit store
@@ -362,6 +359,7 @@ void rt_emit_jmp_indirect_sym(rt_code* code, const char* symbol) {
 }
 
 void rt_emit_call_reg(rt_code* code, rt_reg reg) { op_rr(code, false, 0xFF, 2, reg); }
+void rt_emit_jmp_reg(rt_code* code, rt_reg reg) { op_rr(code, false, 0xFF, 4, reg); }
 
 // ---- SSE2 scalar doubles ----
 
@@ -369,6 +367,8 @@ void rt_emit_movq_xr(rt_code* code, rt_xmm dst, rt_reg src) { sse_rr(code, 0x66,
 void rt_emit_movq_rx(rt_code* code, rt_reg dst, rt_xmm src) { sse_rr(code, 0x66, true, 0x7E, src, dst); }
 void rt_emit_movsd_xm(rt_code* code, rt_xmm dst, rt_mem mem) { sse_rm(code, 0xF2, 0x10, dst, mem); }
 void rt_emit_movsd_mx(rt_code* code, rt_mem mem, rt_xmm src) { sse_rm(code, 0xF2, 0x11, src, mem); }
+void rt_emit_movups_xm(rt_code* code, rt_xmm dst, rt_mem mem) { op0f_rm(code, 0x10, dst, mem); }
+void rt_emit_movups_mx(rt_code* code, rt_mem mem, rt_xmm src) { op0f_rm(code, 0x11, src, mem); }
 void rt_emit_sse_rr(rt_code* code, rt_sse_op op, rt_xmm dst, rt_xmm src) { sse_rr(code, 0xF2, false, op, dst, src); }
 void rt_emit_ucomisd(rt_code* code, rt_xmm a, rt_xmm b) { sse_rr(code, 0x66, false, 0x2E, a, b); }
 void rt_emit_cvtsi2sd(rt_code* code, rt_xmm dst, rt_reg src) { sse_rr(code, 0xF2, true, 0x2A, dst, src); }

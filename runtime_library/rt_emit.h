@@ -25,6 +25,7 @@ enum rt_reg : u8 {
 
 enum rt_xmm : u8 {
   RT_XMM0 = 0, RT_XMM1, RT_XMM2, RT_XMM3, RT_XMM4, RT_XMM5, RT_XMM6, RT_XMM7,
+  RT_XMM8, RT_XMM9, RT_XMM10, RT_XMM11, RT_XMM12, RT_XMM13, RT_XMM14, RT_XMM15,
 };
 
 // Condition codes in their hardware numbering (the low nibble of Jcc/SETcc/CMOVcc).
@@ -161,6 +162,7 @@ void rt_emit_call_import(rt_code* code, const char* function);
 // jmp qword [rip + symbol]: the 6-byte import thunk.
 void rt_emit_jmp_indirect_sym(rt_code* code, const char* symbol);
 void rt_emit_call_reg(rt_code* code, rt_reg reg);                  // call r64
+void rt_emit_jmp_reg(rt_code* code, rt_reg reg);                   // jmp r64
 
 // ---- SSE2 scalar doubles ----
 
@@ -168,6 +170,8 @@ void rt_emit_movq_xr(rt_code* code, rt_xmm dst, rt_reg src);  // movq xmm, r64
 void rt_emit_movq_rx(rt_code* code, rt_reg dst, rt_xmm src);  // movq r64, xmm
 void rt_emit_movsd_xm(rt_code* code, rt_xmm dst, rt_mem mem);  // movsd xmm, qword [mem]
 void rt_emit_movsd_mx(rt_code* code, rt_mem mem, rt_xmm src);  // movsd qword [mem], xmm
+void rt_emit_movups_xm(rt_code* code, rt_xmm dst, rt_mem mem);  // movups xmm, [mem]: all 128 bits
+void rt_emit_movups_mx(rt_code* code, rt_mem mem, rt_xmm src);  // movups [mem], xmm
 
 enum rt_sse_op : u8 { RT_ADDSD = 0x58, RT_MULSD = 0x59, RT_SUBSD = 0x5C, RT_DIVSD = 0x5E };
 void rt_emit_sse_rr(rt_code* code, rt_sse_op op, rt_xmm dst, rt_xmm src);  // addsd/mulsd/subsd/divsd

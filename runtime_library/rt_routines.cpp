@@ -1282,6 +1282,85 @@ void emit_object_nullcheck(rt_code* c) {
   rt_emit_ret(c);
 }
 
+// ---- Error handlers (TRY / ON ERROR) ----
+//
+// bestof_try_enter works like setjmp: it records its caller's stack pointer,
+// return address and nonvolatile registers in a jump record and returns 0;
+// bestof_throw(n) makes that bestof_try_enter return a second time, with n.
+// The records themselves (one stack of them per thread) and the error state
+// belong to the BASIC run-time object, which defines the three helpers
+// bestof__rt_try_push, bestof__rt_try_pop and bestof__rt_throw_find; the
+// fallbacks below stand in for them when that object is not linked, so that
+// no handler is ever armed.
+//
+// Jump record layout (240 bytes):
+//   0 stack pointer of the caller after the return   8 return address
+//   16 rbx, 24 rbp, 32 rsi, 40 rdi, 48 r12, 56 r13, 64 r14, 72 r15
+//   80 xmm6 ... xmm15, 16 bytes each
+constexpr i32 JUMP_SP = 0;
+constexpr i32 JUMP_IP = 8;
+constexpr i32 JUMP_GPR = 16;
+constexpr i32 JUMP_XMM = 80;
+constexpr rt_reg JUMP_SAVED_GPRS[] = {RT_RBX, RT_RBP, RT_RSI, RT_RDI, RT_R12, RT_R13, RT_R14, RT_R15};
+
+// bestof_try_enter(): rax = bestof__rt_try_push(caller's sp); a null record
+// (no memory, or no run-time object) arms nothing. Returns 0.
+void emit_try_enter(rt_code* c) {
+  rt_label done = rt_emit_new_label(c);
+  rt_emit_sub_ri(c, RT_RSP, 40);                     // home area; rsp 16-byte aligned
+  rt_emit_lea(c, RT_RCX, rt_m(RT_RSP, 48));          // the caller's rsp once we return
+  rt_emit_call_sym(c, "bestof__rt_try_push");        // keeps the nonvolatile registers
+  rt_emit_test(c, RT_RAX);
+  rt_emit_jcc(c, RT_CC_E, done);
+  rt_emit_lea(c, RT_RCX, rt_m(RT_RSP, 48));
+  rt_emit_store(c, RT_W64, rt_m(RT_RAX, JUMP_SP), RT_RCX);
+  rt_emit_load(c, RT_W64, RT_RCX, rt_m(RT_RSP, 40));  // return address
+  rt_emit_store(c, RT_W64, rt_m(RT_RAX, JUMP_IP), RT_RCX);
+  for (u32 i = 0; i < std::size(JUMP_SAVED_GPRS); ++i)
+    rt_emit_store(c, RT_W64, rt_m(RT_RAX, JUMP_GPR + 8 * static_cast<i32>(i)), JUMP_SAVED_GPRS[i]);
+  for (u8 x = 6; x <= 15; ++x)
+    rt_emit_movups_mx(c, rt_m(RT_RAX, JUMP_XMM + 16 * (x - 6)), static_cast<rt_xmm>(x));
+  rt_emit_bind(c, done);
+  rt_emit_zero(c, RT_RAX);
+  rt_emit_add_ri(c, RT_RSP, 40);
+  rt_emit_ret(c);
+}
+
+// bestof_try_leave(): bestof__rt_try_pop(caller's sp), a tail call that
+// returns straight to the caller with its result (1 when a record of the
+// caller's frame was popped, else 0).
+void emit_try_leave(rt_code* c) {
+  rt_emit_lea(c, RT_RCX, rt_m(RT_RSP, 8));
+  rt_emit_jmp_sym(c, "bestof__rt_try_pop");
+}
+
+// bestof_throw(n): sets the error state and finds the innermost armed
+// record (bestof__rt_throw_find(n, caller's sp)); with one, restores its
+// registers and returns n from its bestof_try_enter; with none, returns.
+void emit_throw(rt_code* c) {
+  rt_label none = rt_emit_new_label(c);
+  rt_emit_push(c, RT_RBX);
+  rt_emit_sub_ri(c, RT_RSP, 32);
+  rt_emit_mov_rr(c, RT_RBX, RT_RCX);
+  rt_emit_lea(c, RT_RDX, rt_m(RT_RSP, 48));          // the caller's rsp once we return
+  rt_emit_call_sym(c, "bestof__rt_throw_find");
+  rt_emit_test(c, RT_RAX);
+  rt_emit_jcc(c, RT_CC_E, none);
+  rt_emit_mov_rr(c, RT_RCX, RT_RAX);
+  rt_emit_mov_rr(c, RT_RAX, RT_RBX);                 // the second result of bestof_try_enter
+  for (u8 x = 6; x <= 15; ++x)
+    rt_emit_movups_xm(c, static_cast<rt_xmm>(x), rt_m(RT_RCX, JUMP_XMM + 16 * (x - 6)));
+  for (u32 i = 0; i < std::size(JUMP_SAVED_GPRS); ++i)
+    rt_emit_load(c, RT_W64, JUMP_SAVED_GPRS[i], rt_m(RT_RCX, JUMP_GPR + 8 * static_cast<i32>(i)));
+  rt_emit_load(c, RT_W64, RT_RDX, rt_m(RT_RCX, JUMP_IP));
+  rt_emit_load(c, RT_W64, RT_RSP, rt_m(RT_RCX, JUMP_SP));
+  rt_emit_jmp_reg(c, RT_RDX);
+  rt_emit_bind(c, none);
+  rt_emit_add_ri(c, RT_RSP, 32);
+  rt_emit_pop(c, RT_RBX);
+  rt_emit_ret(c);
+}
+
 // The code of ":intrinsics:", in emission order. Entries with no emitter are
 // jump thunks through the import slot of the KERNEL32 function of that name.
 constexpr rt_routine INTRINSICS[] = {
@@ -1405,6 +1484,12 @@ constexpr rt_routine INTRINSICS[] = {
     {"bestof_object_nullcheck", emit_object_nullcheck},
     {"bestof_guid_from_string", emit_return_zero},
     {"bestof_guid_to_string", emit_return_zero},
+    {"bestof_try_enter", emit_try_enter},
+    {"bestof_try_leave", emit_try_leave},
+    {"bestof_throw", emit_throw},
+    {"bestof__rt_try_push", emit_return_zero},
+    {"bestof__rt_try_pop", emit_return_zero},
+    {"bestof__rt_throw_find", emit_return_zero},
 };
 
 }  // namespace

@@ -135,7 +135,8 @@ bool pb_array_bounds_of(pb_lower_ctx* ctx, pb_var* var, text_span span, pb_array
   return true;
 }
 
-bool pb_array_elements_in_bounds(pb_lower_ctx* ctx, pb_var* var, text_span span, ir_value* data, ir_value* count) {
+bool pb_array_elements_in_bounds(pb_lower_ctx* ctx, pb_var* var, text_span span, ir_value* data, ir_value* count,
+                                 ir_value* first_out) {
   pb_array_bounds bounds{};
   if (!pb_array_bounds_of(ctx, var, span, &bounds)) return false;
   // first = max(lower, 0); n = max(count - first, 0)
@@ -150,6 +151,7 @@ bool pb_array_elements_in_bounds(pb_lower_ctx* ctx, pb_var* var, text_span span,
   ir_type ptr = pb_ir_ptr();
   ir_value offset = binary(ctx, IR_OP_MUL, first, pb_i64_const(8), span);
   ir_builder_emit_gep(data, &ctx->builder, &bounds.data, &offset, &ptr, &span);
+  if (first_out) *first_out = first;
   return true;
 }
 

@@ -8,6 +8,7 @@
 // diagnostic is in the sink in both cases.
 #include "frontend/basic/pb_builtin.h"
 #include "frontend/basic/pb_builtin_fold.h"
+#include "frontend/basic/pb_lib.h"
 
 namespace korvex {
 
@@ -101,13 +102,27 @@ comp_status date_timebase(comp_status* status, pb_builtin_args*, pb_value* out) 
 // Files and directories
 // ---------------------------------------------------------------------------
 
-// LOF and EOF: the file number only as an integer constant.
+// LOF, EOF, LOC, SEEK, FLUSH and SETEOF of a file number: the number is a
+// constant from 1 to 16, as in the file statements, and the routine gets
+// the handle held in that number's cell of the routine.
 comp_status file_number_state(comp_status* status, pb_builtin_args* call, pb_value* out) {
-  if (call->argc != 1 || !int_const(call->arg1)) return zero(status, out);
-  ir_value number{};
-  if (!pb_builtin_to_i64(status, call, call->arg1, &number)) return *status;
-  const char* routine = pb_sv_ieq_cstr(call->name, "LOF") ? "bestof_fsize" : "bestof_feof";
-  return pb_builtin_int_call(status, call, routine, &number, 1, out);
+  const char* routine = pick(call->name, {{"LOF", "bestof_fsize"},
+                                          {"EOF", "bestof_feof"},
+                                          {"LOC", "bestof_loc"},
+                                          {"SEEK", "bestof_fpos"},
+                                          {"FLUSH", "bestof_flush"},
+                                          {"SETEOF", "bestof_seteof"}});
+  if (call->argc != 1) return zero(status, out);
+  if (!int_const(call->arg1) || call->arg1->int_value < 1 ||
+      call->arg1->int_value > static_cast<i64>(PB_MAX_FILE_NUMBER)) {
+    pb_diag_fn(status, call->ctx, call->span, "file number must be a constant from 1 to 16");
+    return zero(status, out);
+  }
+  ir_value cell{}, handle{};
+  pb_get_file_handle_slot(&cell, call->ctx, static_cast<u64>(call->arg1->int_value), &call->span);
+  ir_type i64 = pb_ir_i64();
+  ir_builder_emit_load(&handle, &call->ctx->builder, &cell, &i64, &call->span);
+  return pb_builtin_int_call(status, call, routine, &handle, 1, out);
 }
 
 // KILL, MKDIR, CHDIR, RMDIR: one path; a failed conversion passes on.
@@ -132,11 +147,18 @@ comp_status file_two_paths(comp_status* status, pb_builtin_args* call, pb_value*
   return pb_builtin_int_call(status, call, routine, args, 2, out);
 }
 
-// DIR$: a run-time text that the program does not own.
+// DIR$: a run-time text that the program does not own. DIR$ without an
+// argument gives the next name that the last pattern matches.
 comp_status file_dir(comp_status* status, pb_builtin_args* call, pb_value* out) {
-  if (call->argc < 1 || !str(call->arg1)) return empty(status, call, out);
   ir_value pattern{};
-  if (!pb_builtin_to_ptr(status, call, call->arg1, &pattern)) return *status;
+  if (call->argc == 0) {
+    ir_type ptr = pb_ir_ptr();
+    ir_value_make_const_int(&pattern, &ptr, 0);
+  } else if (!str(call->arg1)) {
+    return empty(status, call, out);
+  } else if (!pb_builtin_to_ptr(status, call, call->arg1, &pattern)) {
+    return *status;
+  }
   ir_value result = pb_builtin_emit_call(call, "bestof_dir", pb_ir_ptr(), &pattern, 1);
   return pb_builtin_ir_result(status, out, PB_VALUE_STRING, &result);
 }
@@ -165,11 +187,9 @@ comp_status file_setattr(comp_status* status, pb_builtin_args* call, pb_value* o
 }
 
 // One integer argument to an integer routine, 0 when it does not convert:
-// SETEOF, FLUSH, WIDTH, HEAPALLOC .., GLOBALALLOC .., METRICS.
+// WIDTH, HEAPALLOC .., GLOBALALLOC .., METRICS.
 comp_status one_integer_call(comp_status* status, pb_builtin_args* call, pb_value* out) {
-  const char* routine = pick(call->name, {{"SETEOF", "bestof_seteof"},
-                                          {"FLUSH", "bestof_flush"},
-                                          {"WIDTH", "bestof_width"},
+  const char* routine = pick(call->name, {{"WIDTH", "bestof_width"},
                                           {"HEAPALLOC", "bestof_heapalloc"},
                                           {"HEAPFREE", "bestof_heapfree"},
                                           {"HEAPSIZE", "bestof_heapsize"},
@@ -552,8 +572,8 @@ constexpr pb_builtin_entry kEntries[] = {
     {"TIMEBASE", date_timebase, nullptr, nullptr},
     // Constant entries come before every other entry of their names.
     {"FREEFILE", constant_one, nullptr, nullptr},
-    {"LOC", constant_zero, nullptr, nullptr},
-    {"SEEK", constant_zero, nullptr, nullptr},
+    {"LOC", file_number_state, nullptr, nullptr},
+    {"SEEK", file_number_state, nullptr, nullptr},
     {"TIX", constant_zero, nullptr, nullptr},
     {"DELAY", constant_zero, nullptr, nullptr},
     {"RUN", constant_zero, nullptr, nullptr},
@@ -607,8 +627,8 @@ constexpr pb_builtin_entry kEntries[] = {
     {"FILEATTR", file_path_query, nullptr, nullptr},
     {"GETATTR", file_path_query, nullptr, nullptr},
     {"SETATTR", file_setattr, nullptr, nullptr},
-    {"SETEOF", one_integer_call, nullptr, nullptr},
-    {"FLUSH", one_integer_call, nullptr, nullptr},
+    {"SETEOF", file_number_state, nullptr, nullptr},
+    {"FLUSH", file_number_state, nullptr, nullptr},
     {"RESET", no_argument_call, nullptr, nullptr},
     {"WIDTH", one_integer_call, nullptr, nullptr},
     {"CURDIR$", no_argument_text, nullptr, nullptr},

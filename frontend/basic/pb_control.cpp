@@ -192,7 +192,7 @@ comp_status pb_lower_while(comp_status* status, pb_lower_ctx* ctx, const string_
   ir_value cond{};
   if (!pb_ok(eval_condition(status, ctx, condition, span, &cond))) return *status;
   if (!pb_ok(ir_builder_emit_cond_branch(status, builder_of(ctx), &cond, body, end, span))) return *status;
-  pb_loop_frame frame{body, cond_block, end};
+  pb_loop_frame frame{body, cond_block, end, pb_routine_state_of(ctx)->try_frames.count};
   if (!pb_ok(vector_push(status, &pb_routine_state_of(ctx)->loop_frames, &frame))) return *status;
   ir_builder_set_block(builder_of(ctx), body);
   return comp_status_ok(status);
@@ -227,13 +227,13 @@ comp_status pb_lower_do(comp_status* status, pb_lower_ctx* ctx, const string_vie
     ir_basic_block* on_true = is_until ? end : body;
     ir_basic_block* on_false = is_until ? body : end;
     if (!pb_ok(ir_builder_emit_cond_branch(status, builder_of(ctx), &cond, on_true, on_false, span))) return *status;
-    frame = pb_loop_frame{body, cond_block, end};
+    frame = pb_loop_frame{body, cond_block, end, pb_routine_state_of(ctx)->try_frames.count};
   } else {
     ir_basic_block* body = pb_new_block(ctx, "pb_do_body");
     ir_basic_block* next = pb_new_block(ctx, "pb_do_continue");
     if (!end || !body || !next) return comp_status_fail(status, STATUS_NO_MEMORY, "PB DO blocks");
     if (!pb_ok(ir_builder_emit_branch(status, builder_of(ctx), body, span))) return *status;
-    frame = pb_loop_frame{body, next, end};
+    frame = pb_loop_frame{body, next, end, pb_routine_state_of(ctx)->try_frames.count};
   }
   if (!pb_ok(vector_push(status, &pb_routine_state_of(ctx)->loop_frames, &frame))) return *status;
   ir_builder_set_block(builder_of(ctx), frame.body_block);
@@ -282,18 +282,23 @@ comp_status jump_out_of_loop(comp_status* status, pb_lower_ctx* ctx, const strin
   std::snprintf(do_kw, sizeof do_kw, "%s DO", word);
   std::snprintf(loop_kw, sizeof loop_kw, "%s LOOP", word);
   ir_basic_block* target = nullptr;
+  u64 try_depth = 0;
   if (pb_is_keyword_line(*line, for_kw)) {
     pb_for_frame* frame = top<pb_for_frame>(&state->for_frames);
     if (!frame) return pb_diag_fn(status, ctx, span, iterate ? "ITERATE FOR without FOR" : "EXIT FOR without FOR");
     target = iterate ? frame->step_block : frame->end_block;
+    try_depth = frame->try_depth;
   } else if (pb_is_keyword_line(*line, do_kw) || pb_is_keyword_line(*line, loop_kw)) {
     pb_loop_frame* frame = top<pb_loop_frame>(&state->loop_frames);
     if (!frame)
       return pb_diag_fn(status, ctx, span, iterate ? "ITERATE DO without DO/WHILE" : "EXIT DO without DO/WHILE");
     target = iterate ? frame->continue_block : frame->end_block;
+    try_depth = frame->try_depth;
   } else {
     return pb_diag_fn(status, ctx, span, iterate ? "unsupported ITERATE target" : "unsupported EXIT target");
   }
+  // Leaving TRY blocks that started inside the loop pops their handlers.
+  if (ctx->builder.block && !pb_block_terminated(ctx->builder.block)) pb_emit_try_exits(ctx, try_depth, span);
   if (!pb_ok(branch_if_open(status, ctx, target, span))) return *status;
   return pb_ensure_open_block(status, ctx);
 }
@@ -411,6 +416,7 @@ comp_status pb_lower_for(comp_status* status, pb_lower_ctx* ctx, const string_vi
   if (!pb_ok(ir_builder_emit_cond_branch(status, builder_of(ctx), &test, body, frame.end_block, span)))
     return *status;
   ir_builder_set_block(builder_of(ctx), body);
+  frame.try_depth = pb_routine_state_of(ctx)->try_frames.count;
   return vector_push(status, &pb_routine_state_of(ctx)->for_frames, &frame);
 }
 

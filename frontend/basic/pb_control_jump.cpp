@@ -19,6 +19,7 @@ comp_status branch_to(comp_status* status, pb_lower_ctx* ctx, ir_basic_block* ta
 comp_status emit_exit(comp_status* status, pb_lower_ctx* ctx, const ir_value* result, const text_span* span) {
   if (!pb_ok(pb_emit_string_var_cleanup(status, ctx, span))) return *status;
   if (!pb_ok(pb_emit_exit_hooks(status, ctx, span))) return *status;
+  if (!pb_ok(pb_emit_error_unwind(status, ctx, span))) return *status;
   return ir_builder_emit_return(status, &ctx->builder, 1, result, span);
 }
 
@@ -44,7 +45,9 @@ comp_status pb_lower_goto(comp_status* status, pb_lower_ctx* ctx, const string_v
   pb_label* label = pb_find_or_add_label(ctx, label_text);
   if (!label) return comp_status_fail(status, STATUS_NO_MEMORY, "PB label");
   if (label->first_use.file_id == 0 && !label->defined) label->first_use = *span;
-  return branch_to(status, ctx, label->block, span);
+  ir_basic_block* target = pb_jump_target(ctx, label);
+  if (!target) return comp_status_fail(status, STATUS_NO_MEMORY, "PB GOTO");
+  return branch_to(status, ctx, target, span);
 }
 
 namespace {
@@ -144,6 +147,7 @@ comp_status pb_lower_label(comp_status* status, pb_lower_ctx* ctx, const string_
   pb_label* label = pb_find_or_add_label(ctx, name);
   if (!label) return comp_status_fail(status, STATUS_NO_MEMORY, "PB label");
   label->defined = 1;
+  pb_note_label(ctx, label);
   ir_basic_block* block = label->block;
   if (ctx->builder.block && !pb_block_terminated(ctx->builder.block) &&
       !pb_ok(ir_builder_emit_branch(status, &ctx->builder, block, span)))

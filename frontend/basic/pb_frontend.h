@@ -663,7 +663,9 @@ bool pb_array_bounds_of(pb_lower_ctx* ctx, pb_var* var, text_span span, pb_array
 // The elements from LBOUND to UBOUND (those below 0 have no storage): the
 // address of the first and their number. False for a variable that is no
 // array with storage.
-bool pb_array_elements_in_bounds(pb_lower_ctx* ctx, pb_var* var, text_span span, ir_value* data, ir_value* count);
+// `first_out`, when given, receives the subscript of the first of them.
+bool pb_array_elements_in_bounds(pb_lower_ctx* ctx, pb_var* var, text_span span, ir_value* data, ir_value* count,
+                                 ir_value* first_out = nullptr);
 // The address of element `index`. A subscript outside the array reaches a
 // scratch cell of the module instead of memory outside the array; a
 // constant one outside a fixed array is reported.

@@ -86,6 +86,8 @@ comp_status pb_lower_open_statement(comp_status* status, pb_lower_ctx* ctx, cons
 comp_status pb_lower_close_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* text,
                                      const text_span* span);
 // PRINT # and INPUT #: text after "PRINT" / "INPUT", beginning with '#'.
+comp_status pb_lower_write_file_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* text,
+                                          const text_span* span);
 comp_status pb_lower_print_file_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* text,
                                           const text_span* span);
 comp_status pb_lower_input_file_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* text,

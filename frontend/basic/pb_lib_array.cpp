@@ -1,8 +1,16 @@
 // The ARRAY statements: SORT, SCAN, INSERT, DELETE, ASSIGN / COPY, REVERSE,
-// SHIFT, SWAP and UNIQUE. Each finds the array variable, loads its data
-// pointer and element count, evaluates its operands as i64 and emits one
-// run-time call; INSERT, DELETE and UNIQUE store the new element count, SCAN
-// its result into a variable.
+// SHIFT, SWAP and UNIQUE. Each finds the array variable (fixed or dynamic),
+// takes its data pointer and element count, evaluates its operands and
+// emits one run-time call; INSERT, DELETE and UNIQUE store the element
+// count the routine returns into a dynamic array's count slot, SCAN its
+// result into a variable.
+//
+// Elements are 8 bytes: integers, doubles or string pointers. The routines
+// see the elements from LBOUND to UBOUND and count positions from 0 there,
+// so every subscript operand has the lower bound taken off, and SCAN's
+// position gets it added back; string arrays have routines of their own,
+// which copy and free the texts, and floating arrays compare and scan as
+// doubles.
 //
 // A form that does not fit (no parentheses, no such array, a missing comma)
 // emits nothing and reports nothing.
@@ -13,6 +21,8 @@ namespace korvex {
 
 namespace {
 
+enum element_form { ELEMENT_NONE, ELEMENT_INT, ELEMENT_FLOAT, ELEMENT_STRING };
+
 // The array operand at the start of the operand text: "name(...)".
 struct array_operand {
   pb_var* var;
@@ -20,13 +30,25 @@ struct array_operand {
   bool closed;       // a closing parenthesis was found
 };
 
+bool is_array(const pb_var* var) { return var && var->type.kind == PB_TYPE_ARRAY && var->storage_made; }
+
+// The kind the elements are read and written in (untyped elements are
+// integers, as element reads take them).
+element_form form_of(const pb_var* var) {
+  u32 kind = pb_array_element_kind(var);
+  if (kind == PB_TYPE_INVALID || pb_lib_is_integer_kind(kind) || kind == PB_TYPE_POINTER) return ELEMENT_INT;
+  if (kind == PB_TYPE_SINGLE || kind == PB_TYPE_DOUBLE || kind == PB_TYPE_EXT) return ELEMENT_FLOAT;
+  if (kind == PB_TYPE_STRING) return ELEMENT_STRING;
+  return ELEMENT_NONE;
+}
+
 bool find_array(pb_lower_ctx* ctx, string_view text, array_operand* out) {
   *out = array_operand{};
   u64 open = pb_find_char_top(text, '(');
   if (open == PB_NPOS) return false;
   string_view name = pb_trim(string_view{text.data, open});
   out->var = pb_find_var(ctx, name);
-  if (!out->var) return false;
+  if (!is_array(out->var)) return false;
   u64 close = pb_lib_find_closing_paren(text, open, true);
   if (close != PB_NPOS) {
     out->closed = true;
@@ -35,95 +57,108 @@ bool find_array(pb_lower_ctx* ctx, string_view text, array_operand* out) {
   return true;
 }
 
-void load_array(pb_lower_ctx* ctx, pb_var* var, const text_span* span, ir_value* data, ir_value* count) {
-  ir_type ptr = pb_ir_ptr();
+// The array named at the start of a statement's operands, of an element
+// kind the routines know; any other element kind is reported.
+bool statement_array(comp_status* status, pb_lower_ctx* ctx, string_view operands, bool need_close,
+                     const text_span* span, array_operand* out) {
+  if (!find_array(ctx, operands, out) || (need_close && !out->closed)) return false;
+  if (form_of(out->var) != ELEMENT_NONE) return true;
+  pb_diag_fn(status, ctx, span, "ARRAY: elements must be numbers or dynamic strings");
+  return false;
+}
+
+// The elements a routine works on, LBOUND to UBOUND: the address of the
+// first, their number and the subscript of the first.
+struct element_span {
+  ir_value data;
+  ir_value count;
+  ir_value first;
+};
+
+element_span span_of(pb_lower_ctx* ctx, pb_var* var, const text_span* span) {
+  element_span out{};
+  if (!pb_array_elements_in_bounds(ctx, var, *span, &out.data, &out.count, &out.first)) {
+    out.data = pb_null_ptr();
+    out.count = pb_lib_i64_const(0);
+    out.first = pb_lib_i64_const(0);
+  }
+  return out;
+}
+
+ir_value add_or_sub(pb_lower_ctx* ctx, u32 opcode, const ir_value& value, const ir_value& first, const text_span* span) {
+  if (first.kind == IR_VALUE_CONST_INT && ir_value_const_int(&first) == 0) return value;
   ir_type i64t = pb_ir_i64();
-  ir_builder_emit_load(data, &ctx->builder, &var->data_slot, &ptr, span);
-  if (count) ir_builder_emit_load(count, &ctx->builder, &var->bound_slot, &i64t, span);
+  ir_value out{};
+  ir_builder_emit_binary(&out, &ctx->builder, opcode, &i64t, &value, &first, span);
+  return out;
 }
 
-void store_count(pb_lower_ctx* ctx, pb_var* var, const ir_value* result, const text_span* span) {
+// The routine changed the elements: none keeps a value known while
+// compiling.
+void forget_elements(pb_var* var) {
+  for (u64 i = 0; i < var->array_cells.count; ++i) vector_get<pb_const_cell>(&var->array_cells, i)->known = 0;
+}
+
+// A dynamic array's count slot takes the count a routine returns (of the
+// elements from LBOUND on, so the lower bound is added); a fixed array
+// keeps its count.
+void store_count(pb_lower_ctx* ctx, pb_var* var, const ir_value* result, const element_span& elements,
+                 const text_span* span) {
   comp_status s;
-  if (result->id != 0) ir_builder_emit_store(&s, &ctx->builder, &var->bound_slot, result, span);
+  if (var->is_dynamic_array && result->id != 0) {
+    ir_value count = add_or_sub(ctx, IR_OP_ADD, *result, elements.first, span);
+    ir_builder_emit_store(&s, &ctx->builder, &var->array_count, &count, span);
+  }
+  forget_elements(var);
 }
 
-// The dynamic array named at the start of a statement's operands.
-bool dynamic_array(pb_lower_ctx* ctx, const string_view* line, const char* keyword, bool need_close,
-                   array_operand* out) {
-  if (!find_array(ctx, pb_after_keyword(*line, keyword), out)) return false;
-  if (!out->var->is_dynamic_array) return false;
-  return !need_close || out->closed;
+// The routine of a member for an element form.
+const char* by_form(element_form form, const char* integers, const char* floats, const char* strings) {
+  return form == ELEMENT_STRING ? strings : form == ELEMENT_FLOAT ? floats : integers;
 }
 
-// "x, y" after the array: both evaluated, then both converted.
+// A subscript as a 0-based position among the elements: the value less the
+// first subscript.
+ir_value position_of(pb_lower_ctx* ctx, const ir_value& subscript, const element_span& elements,
+                     const text_span* span) {
+  return add_or_sub(ctx, IR_OP_SUB, subscript, elements.first, span);
+}
+
+// An element value as the routines take it: an i64, a double (`as_bits`:
+// its bits in an i64, for the routines that only move words) or a text
+// pointer.
+comp_status element_value(comp_status* status, pb_lower_ctx* ctx, element_form form, const pb_value* value,
+                          bool as_bits, const text_span* span, ir_value* out) {
+  if (form == ELEMENT_STRING) return pb_value_require_ptr_ir(status, ctx, value, span, out);
+  if (form == ELEMENT_INT) return pb_lib_to_i64(status, ctx, value, span, out);
+  ir_value number{};
+  if (!pb_ok(pb_value_require_float_ir(status, ctx, value, span, &number))) return *status;
+  if (!as_bits) {
+    *out = number;
+    return comp_status_ok(status);
+  }
+  ir_type i64t = pb_ir_i64();
+  ir_builder_emit_bitcast(out, &ctx->builder, &number, &i64t, span);
+  return comp_status_ok(status);
+}
+
+// "x, y" after the array: both evaluated, first x then y.
 comp_status two_operands(comp_status* status, pb_lower_ctx* ctx, string_view tail, const text_span* span, bool* ok,
-                         ir_value* x, ir_value* y) {
+                         pb_value* x, pb_value* y) {
   *ok = false;
   u64 comma = pb_find_char_top(tail, ',');
   if (comma == PB_NPOS) return comp_status_ok(status);
   string_view x_text = pb_trim(string_view{tail.data, comma});
   string_view y_text = pb_trim(pb_lib_after(tail, comma + 1));
   if (x_text.length == 0 || y_text.length == 0) return comp_status_ok(status);
-  pb_value xv{};
-  pb_value yv{};
-  if (!pb_ok(pb_eval_expr(status, ctx, &x_text, span, &xv))) return *status;
-  if (!pb_ok(pb_eval_expr(status, ctx, &y_text, span, &yv))) return *status;
-  if (!pb_ok(pb_lib_to_i64(status, ctx, &xv, span, x))) return *status;
-  if (!pb_ok(pb_lib_to_i64(status, ctx, &yv, span, y))) return *status;
+  if (!pb_ok(pb_eval_expr(status, ctx, &x_text, span, x))) return *status;
+  if (!pb_ok(pb_eval_expr(status, ctx, &y_text, span, y))) return *status;
   *ok = true;
   return comp_status_ok(status);
 }
 
-enum pair_member { PAIR_INSERT, PAIR_SHIFT, PAIR_SWAP };
-
-// INSERT, SHIFT and SWAP: array, then "x, y".
-comp_status lower_pair_member(comp_status* status, pb_lower_ctx* ctx, const string_view* line, pair_member member,
-                              const text_span* span) {
-  static const char* const kKeywords[] = {"ARRAY INSERT", "ARRAY SHIFT", "ARRAY SWAP"};
-  static const char* const kRoutines[] = {"bestof_array_insert_i64", "bestof_array_shift", "bestof_array_swap_i64"};
-  const char* keyword = kKeywords[member];
-  const char* routine = kRoutines[member];
-  if (!pb_ok(pb_ensure_open_block(status, ctx, span))) return *status;
-  array_operand array{};
-  if (!dynamic_array(ctx, line, keyword, true, &array)) return comp_status_ok(status);
-  bool ok = false;
-  ir_value x{};
-  ir_value y{};
-  if (!pb_ok(two_operands(status, ctx, array.tail, span, &ok, &x, &y)) || !ok) return *status;
-  if (!pb_ok(pb_ensure_open_block(status, ctx, span))) return *status;
-  bool is_swap = member == PAIR_SWAP;
-  ir_value data{};
-  ir_value count{};
-  load_array(ctx, array.var, span, &data, is_swap ? nullptr : &count);
-  if (is_swap) {
-    pb_lib_call(ctx, routine, pb_ir_void(), {data, x, y}, span);
-  } else if (member == PAIR_INSERT) {
-    ir_value result = pb_lib_call(ctx, routine, pb_ir_i64(), {data, count, x, y}, span);
-    store_count(ctx, array.var, &result, span);
-  } else {
-    pb_lib_call(ctx, routine, pb_ir_void(), {data, count, x, y}, span);
-  }
-  return comp_status_ok(status);
-}
-
-// REVERSE and UNIQUE: the array alone.
-comp_status lower_whole_array(comp_status* status, pb_lower_ctx* ctx, const string_view* line, const char* keyword,
-                              const char* routine, bool stores_count, const text_span* span) {
-  array_operand array{};
-  if (!dynamic_array(ctx, line, keyword, false, &array)) return comp_status_ok(status);
-  if (!pb_ok(pb_ensure_open_block(status, ctx, span))) return *status;
-  ir_value data{};
-  ir_value count{};
-  load_array(ctx, array.var, span, &data, &count);
-  if (stores_count) {
-    ir_value result = pb_lib_call(ctx, routine, pb_ir_i64(), {data, count}, span);
-    store_count(ctx, array.var, &result, span);
-  } else {
-    pb_lib_call(ctx, routine, pb_ir_void(), {data, count}, span);
-  }
-  return comp_status_ok(status);
-}
-
+// The operands after the array may follow a comma: "a(), 2, 5" as
+// "a() 2, 5".
 string_view drop_leading_comma(string_view tail) {
   if (tail.length > 0 && tail.data[0] == ',') return pb_trim(pb_lib_after(tail, 1));
   return tail;
@@ -148,6 +183,51 @@ bool sort_direction(string_view tail, bool* descend) {
   if (tail.length == 0 || pb_is_keyword_line(tail, "ASCEND")) return true;
   *descend = pb_is_keyword_line(tail, "DESCEND");
   return *descend;
+}
+
+enum pair_member { PAIR_INSERT, PAIR_SHIFT, PAIR_SWAP };
+
+// INSERT (position, value), SHIFT (places, fill) and SWAP (position,
+// position): the array, then "x, y".
+comp_status lower_pair_member(comp_status* status, pb_lower_ctx* ctx, const string_view* line, pair_member member,
+                              const text_span* span) {
+  static const char* const kKeywords[] = {"ARRAY INSERT", "ARRAY SHIFT", "ARRAY SWAP"};
+  if (!pb_ok(pb_ensure_open_block(status, ctx, span))) return *status;
+  array_operand array{};
+  if (!statement_array(status, ctx, pb_after_keyword(*line, kKeywords[member]), true, span, &array)) return *status;
+  pb_var* var = array.var;
+  element_form form = form_of(var);
+  bool ok = false;
+  pb_value xv{};
+  pb_value yv{};
+  if (!pb_ok(two_operands(status, ctx, drop_leading_comma(array.tail), span, &ok, &xv, &yv)) || !ok) return *status;
+  ir_value x{};
+  ir_value y{};
+  if (!pb_ok(pb_lib_to_i64(status, ctx, &xv, span, &x))) return *status;
+  if (member == PAIR_SWAP) {
+    if (!pb_ok(pb_lib_to_i64(status, ctx, &yv, span, &y))) return *status;
+  } else if (!pb_ok(element_value(status, ctx, form, &yv, true, span, &y))) {
+    return *status;
+  }
+  if (!pb_ok(pb_ensure_open_block(status, ctx, span))) return *status;
+  element_span elements = span_of(ctx, var, span);
+  const ir_value& data = elements.data;
+  const ir_value& count = elements.count;
+  if (member != PAIR_SHIFT) x = position_of(ctx, x, elements, span);
+  if (member == PAIR_SWAP) {
+    y = position_of(ctx, y, elements, span);
+    pb_lib_call(ctx, "bestof_array_swap_i64", pb_ir_void(), {data, count, x, y}, span);
+  } else if (member == PAIR_INSERT) {
+    ir_value result =
+        pb_lib_call(ctx, by_form(form, "bestof_array_insert_i64", "bestof_array_insert_i64", "bestof_array_insert_str"),
+                    pb_ir_i64(), {data, count, x, y}, span);
+    store_count(ctx, var, &result, elements, span);
+  } else {
+    pb_lib_call(ctx, by_form(form, "bestof_array_shift", "bestof_array_shift", "bestof_array_shift_str"), pb_ir_void(),
+                {data, count, x, y}, span);
+  }
+  forget_elements(var);
+  return comp_status_ok(status);
 }
 
 }  // namespace
@@ -183,27 +263,33 @@ comp_status pb_lower_array_scan_statement(comp_status* status, pb_lower_ctx* ctx
                                           const text_span* span) {
   if (!pb_ok(pb_ensure_open_block(status, ctx, span))) return *status;
   array_operand array{};
-  if (!dynamic_array(ctx, text, "ARRAY SCAN", true, &array)) return comp_status_ok(status);
-  u64 comma = pb_find_char_top(array.tail, ',');
+  if (!statement_array(status, ctx, pb_after_keyword(*text, "ARRAY SCAN"), true, span, &array)) return *status;
+  string_view tail = drop_leading_comma(array.tail);
+  u64 comma = pb_find_char_top(tail, ',');
   if (comma == PB_NPOS) return comp_status_ok(status);
-  string_view x_text = pb_trim(string_view{array.tail.data, comma});
-  string_view target_name = pb_trim(pb_lib_after(array.tail, comma + 1));
+  string_view x_text = pb_trim(string_view{tail.data, comma});
+  string_view target_name = pb_trim(pb_lib_after(tail, comma + 1));
   if (x_text.length == 0 || target_name.length == 0) return comp_status_ok(status);
+  element_form form = form_of(array.var);
   pb_value xv{};
   if (!pb_ok(pb_eval_expr(status, ctx, &x_text, span, &xv))) return *status;
   ir_value x{};
-  if (!pb_ok(pb_lib_to_i64(status, ctx, &xv, span, &x))) return *status;
+  if (!pb_ok(element_value(status, ctx, form, &xv, false, span, &x))) return *status;
   pb_var* target = pb_find_var(ctx, target_name);
   if (!target || !target->storage_made) return comp_status_ok(status);
   // The i64 result would corrupt a float or string slot.
   if (!pb_lib_is_integer_kind(target->type.kind))
     return pb_diag_fn(status, ctx, span, "ARRAY SCAN: result variable must be an integer variable");
   if (!pb_ok(pb_ensure_open_block(status, ctx, span))) return *status;
-  ir_value data{};
-  ir_value count{};
-  load_array(ctx, array.var, span, &data, &count);
-  ir_value result = pb_lib_call(ctx, "bestof_array_scan_i64", pb_ir_i64(), {data, count, x}, span);
-  if (result.id != 0) pb_lib_store_into_var(ctx, target, &result, span);
+  element_span elements = span_of(ctx, array.var, span);
+  ir_value found = pb_lib_call(ctx, by_form(form, "bestof_array_scan_i64", "bestof_array_scan_f64", "bestof_array_scan_str"),
+                               pb_ir_i64(), {elements.data, elements.count, x}, span);
+  // The subscript of the first match; one below the lowest subscript when
+  // nothing matches.
+  if (found.id != 0) {
+    ir_value result = add_or_sub(ctx, IR_OP_ADD, found, elements.first, span);
+    pb_lib_store_into_var(ctx, target, &result, span);
+  }
   target->has_const_int = 0;
   return comp_status_ok(status);
 }
@@ -217,52 +303,52 @@ comp_status pb_lower_array_delete_statement(comp_status* status, pb_lower_ctx* c
                                             const text_span* span) {
   if (!pb_ok(pb_ensure_open_block(status, ctx, span))) return *status;
   array_operand array{};
-  if (!dynamic_array(ctx, text, "ARRAY DELETE", true, &array)) return comp_status_ok(status);
+  if (!statement_array(status, ctx, pb_after_keyword(*text, "ARRAY DELETE"), true, span, &array)) return *status;
   if (array.tail.length == 0) return comp_status_ok(status);
   string_view x_text = drop_leading_comma(array.tail);
+  pb_value xv{};
   ir_value x{};
-  if (!pb_ok(pb_lib_eval_i64(status, ctx, x_text, span, &x))) return *status;
+  if (!pb_ok(pb_eval_expr(status, ctx, &x_text, span, &xv)) || !pb_ok(pb_lib_to_i64(status, ctx, &xv, span, &x)))
+    return *status;
   if (!pb_ok(pb_ensure_open_block(status, ctx, span))) return *status;
-  ir_value data{};
-  ir_value count{};
-  load_array(ctx, array.var, span, &data, &count);
-  ir_value result = pb_lib_call(ctx, "bestof_array_delete_i64", pb_ir_i64(), {data, count, x}, span);
-  store_count(ctx, array.var, &result, span);
+  element_span elements = span_of(ctx, array.var, span);
+  x = position_of(ctx, x, elements, span);
+  ir_value result = pb_lib_call(
+      ctx, by_form(form_of(array.var), "bestof_array_delete_i64", "bestof_array_delete_i64", "bestof_array_delete_str"),
+      pb_ir_i64(), {elements.data, elements.count, x}, span);
+  store_count(ctx, array.var, &result, elements, span);
   return comp_status_ok(status);
 }
 
 comp_status pb_lower_array_assign_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* text,
                                             const text_span* span) {
   const char* keyword = pb_starts_with_keyword(*text, "ARRAY ASSIGN") ? "ARRAY ASSIGN" : "ARRAY COPY";
-  string_view operands = pb_after_keyword(*text, keyword);
-  u64 open = pb_find_char_top(operands, '(');
-  if (open == PB_NPOS) return comp_status_ok(status);
-  u64 close = pb_lib_find_closing_paren(operands, open, true);
-  if (close == PB_NPOS) return comp_status_ok(status);
-  string_view first_name = pb_trim(string_view{operands.data, open});
-  string_view tail = pb_trim(pb_lib_after(operands, close + 1));
-  if (tail.length == 0) return comp_status_ok(status);
-  tail = drop_leading_comma(tail);
-  u64 second_open = pb_find_char_top(tail, '(');
-  if (second_open == PB_NPOS) return comp_status_ok(status);
-  string_view second_name = pb_trim(string_view{tail.data, second_open});
-  pb_var* first = pb_find_var(ctx, first_name);
-  pb_var* second = pb_find_var(ctx, second_name);
-  if (!first || !second || !first->is_dynamic_array || !second->is_dynamic_array) return comp_status_ok(status);
+  array_operand first{};
+  if (!statement_array(status, ctx, pb_after_keyword(*text, keyword), true, span, &first)) return *status;
+  if (first.tail.length == 0) return comp_status_ok(status);
+  array_operand second{};
+  if (!statement_array(status, ctx, drop_leading_comma(first.tail), false, span, &second)) return *status;
+  if ((form_of(first.var) == ELEMENT_STRING) != (form_of(second.var) == ELEMENT_STRING))
+    return pb_diag_fn(status, ctx, span, "ARRAY COPY: both arrays must hold strings, or neither");
   if (!pb_ok(pb_ensure_open_block(status, ctx, span))) return *status;
-  ir_value first_data{};
-  ir_value first_count{};
-  ir_value second_data{};
-  ir_value second_count{};
-  load_array(ctx, first, span, &first_data, &first_count);
-  load_array(ctx, second, span, &second_data, &second_count);
-  pb_lib_call(ctx, "bestof_array_copy", pb_ir_void(), {first_data, first_count, second_data, second_count}, span);
+  // Element by element from each array's LBOUND, as many as both hold.
+  element_span source = span_of(ctx, first.var, span);
+  element_span target = span_of(ctx, second.var, span);
+  const char* routine = form_of(first.var) == ELEMENT_STRING ? "bestof_array_copy_str" : "bestof_array_copy";
+  pb_lib_call(ctx, routine, pb_ir_void(), {source.data, source.count, target.data, target.count}, span);
+  forget_elements(second.var);
   return comp_status_ok(status);
 }
 
 comp_status pb_lower_array_reverse_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* text,
                                              const text_span* span) {
-  return lower_whole_array(status, ctx, text, "ARRAY REVERSE", "bestof_array_reverse_i64", false, span);
+  array_operand array{};
+  if (!statement_array(status, ctx, pb_after_keyword(*text, "ARRAY REVERSE"), false, span, &array)) return *status;
+  if (!pb_ok(pb_ensure_open_block(status, ctx, span))) return *status;
+  element_span elements = span_of(ctx, array.var, span);
+  pb_lib_call(ctx, "bestof_array_reverse_i64", pb_ir_void(), {elements.data, elements.count}, span);
+  forget_elements(array.var);
+  return comp_status_ok(status);
 }
 
 comp_status pb_lower_array_shift_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* text,
@@ -277,7 +363,15 @@ comp_status pb_lower_array_swap_statement(comp_status* status, pb_lower_ctx* ctx
 
 comp_status pb_lower_array_unique_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* text,
                                             const text_span* span) {
-  return lower_whole_array(status, ctx, text, "ARRAY UNIQUE", "bestof_array_unique", true, span);
+  array_operand array{};
+  if (!statement_array(status, ctx, pb_after_keyword(*text, "ARRAY UNIQUE"), false, span, &array)) return *status;
+  if (!pb_ok(pb_ensure_open_block(status, ctx, span))) return *status;
+  element_span elements = span_of(ctx, array.var, span);
+  ir_value result = pb_lib_call(
+      ctx, by_form(form_of(array.var), "bestof_array_unique", "bestof_array_unique_f64", "bestof_array_unique_str"),
+      pb_ir_i64(), {elements.data, elements.count}, span);
+  store_count(ctx, array.var, &result, elements, span);
+  return comp_status_ok(status);
 }
 
 }  // namespace korvex

@@ -12,6 +12,20 @@ namespace {
 bool already_reported(const comp_status* status) { return status->code == STATUS_REPORTED; }
 
 comp_status lower_using(comp_status* status, pb_lower_ctx* ctx, string_view text, const text_span* span) {
+  ir_value formatted{};
+  if (!pb_ok(pb_lib_format_using(status, ctx, text, span, &formatted)) || formatted.id == 0) return *status;
+  // The formatted text is a new string: printed, then freed.
+  pb_lib_call(ctx, "bestof_console_write_cstr", pb_ir_void(), {formatted}, span);
+  pb_lib_call(ctx, "bestof_console_writeln", pb_ir_void(), {}, span);
+  pb_lib_call(ctx, "bestof_str_free", pb_ir_void(), {formatted}, span);
+  return comp_status_ok(status);
+}
+
+}  // namespace
+
+comp_status pb_lib_format_using(comp_status* status, pb_lower_ctx* ctx, string_view text, const text_span* span,
+                                ir_value* formatted) {
+  *formatted = ir_value{};
   string_view rest = pb_after_keyword(text, "USING");
   u64 separator = pb_find_console_separator(rest, nullptr);
   if (separator == PB_NPOS) return comp_status_ok(status);
@@ -24,16 +38,9 @@ comp_status lower_using(comp_status* status, pb_lower_ctx* ctx, string_view text
   if (!pb_ok(pb_value_require_ptr_ir(status, ctx, &format, span, &format_ptr))) return *status;
   ir_value value{};
   if (!pb_ok(pb_lib_eval_i64(status, ctx, value_text, span, &value))) return *status;
-
-  // The formatted text is a new string: printed, then freed.
-  ir_value formatted = pb_lib_call(ctx, "bestof_format_using", pb_ir_ptr(), {format_ptr, value}, span);
-  pb_lib_call(ctx, "bestof_console_write_cstr", pb_ir_void(), {formatted}, span);
-  pb_lib_call(ctx, "bestof_console_writeln", pb_ir_void(), {}, span);
-  pb_lib_call(ctx, "bestof_str_free", pb_ir_void(), {formatted}, span);
+  *formatted = pb_lib_call(ctx, "bestof_format_using", pb_ir_ptr(), {format_ptr, value}, span);
   return comp_status_ok(status);
 }
-
-}  // namespace
 
 u64 pb_find_console_separator(string_view text, char* separator_out) {
   bool in_string = false;
@@ -175,6 +182,15 @@ comp_status pb_lower_waitkey_statement(comp_status* status, pb_lower_ctx* ctx, c
 comp_status pb_lower_line_input_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* text,
                                           const text_span* span) {
   string_view name = pb_after_keyword(*text, "LINE INPUT");
+  // LINE INPUT "prompt"; name (or a ',' after the prompt): the prompt is
+  // written first.
+  string_view prompt{};
+  if (name.length > 0 && name.data[0] == '"') {
+    u64 separator = pb_find_console_separator(name, nullptr);
+    if (separator == PB_NPOS) return pb_diag_fn(status, ctx, span, "LINE INPUT: expected ; and a variable after the prompt");
+    prompt = pb_trim(string_view{name.data, separator});
+    name = pb_trim(pb_lib_after(name, separator + 1));
+  }
   if (name.length > 0 && name.data[name.length - 1] == '$') name = pb_strip_suffix(name, nullptr);
   pb_var* var = pb_find_var(ctx, name);
   if (!var && name.length > 0) {
@@ -188,6 +204,11 @@ comp_status pb_lower_line_input_statement(comp_status* status, pb_lower_ctx* ctx
   if (var->type.kind != PB_TYPE_STRING)
     return pb_diag_fn(status, ctx, span, "LINE INPUT: target must be a STRING variable");
   if (!pb_ok(pb_ensure_open_block(status, ctx, span))) return *status;
+  if (prompt.length > 0) {
+    ir_value pointer{};
+    if (!pb_ok(pb_lib_eval_ptr(status, ctx, prompt, span, &pointer))) return *status;
+    pb_lib_call(ctx, "bestof_console_write_cstr", pb_ir_void(), {pointer}, span);
+  }
 
   ir_value line = pb_lib_call(ctx, "bestof_console_read_line", pb_ir_ptr(), {}, span);
   if (line.id != 0 && var->storage_made) {

@@ -42,23 +42,71 @@ void close_slot(pb_lower_ctx* ctx, u64 number, const text_span* span) {
   *cell = ir_value{};
 }
 
-// One item written to a file. A string goes to a text writer (the integer
-// writer would print the string's address as a number): PRINT # uses
-// WRITE$'s routine. PRINT # writes every other value as PRINT writes it to
-// the console, through its integer form; PUT # writes integers only.
+bool is_float_kind(u32 kind) { return kind == PB_TYPE_SINGLE || kind == PB_TYPE_DOUBLE || kind == PB_TYPE_EXT; }
+
+// An item of PRINT # or WRITE # as text: integers in decimal, floating
+// values in their shortest form, strings as they are (quoted for WRITE #).
 comp_status write_file_value(comp_status* status, pb_lower_ctx* ctx, const ir_value* handle, const pb_value* value,
-                             const text_span* span, bool print) {
-  if (value->kind == PB_VALUE_STRING) {
-    ir_value text{};
-    if (!pb_ok(pb_value_require_ptr_ir(status, ctx, value, span, &text))) return *status;
-    if (print) pb_lib_call(ctx, "bestof_write_str", pb_ir_i64(), {*handle, text}, span);
-    else pb_lib_call(ctx, "bestof_fprint_str", pb_ir_void(), {*handle, text}, span);
-  } else if (value->kind == PB_VALUE_INT || print) {
+                             bool quoted, const text_span* span) {
+  if (value->kind == PB_VALUE_INT) {
     ir_value number{};
     if (!pb_ok(pb_lib_to_i64(status, ctx, value, span, &number))) return *status;
     pb_lib_call(ctx, "bestof_fprint_i64", pb_ir_void(), {*handle, number}, span);
+  } else if (value->kind == PB_VALUE_FLOAT) {
+    ir_value number{};
+    if (!pb_ok(pb_value_require_float_ir(status, ctx, value, span, &number))) return *status;
+    pb_lib_call(ctx, "bestof_fprint_f64", pb_ir_void(), {*handle, number}, span);
+  } else if (value->kind == PB_VALUE_STRING) {
+    ir_value text{};
+    if (!pb_ok(pb_value_require_ptr_ir(status, ctx, value, span, &text))) return *status;
+    ir_value quote{};
+    if (quoted) pb_make_string_literal(&quote, ctx, sv("\""));
+    if (quoted) pb_lib_call(ctx, "bestof_write_str", pb_ir_i64(), {*handle, quote}, span);
+    pb_lib_call(ctx, "bestof_write_str", pb_ir_i64(), {*handle, text}, span);
+    if (quoted) pb_lib_call(ctx, "bestof_write_str", pb_ir_i64(), {*handle, quote}, span);
+  } else {
+    return pb_diag_fn(status, ctx, span, "file item must be a number or a string");
   }
   return comp_status_ok(status);
+}
+
+void write_literal(pb_lower_ctx* ctx, const ir_value* handle, const char* text, const text_span* span) {
+  ir_value literal{};
+  pb_make_string_literal(&literal, ctx, sv(text));
+  pb_lib_call(ctx, "bestof_write_str", pb_ir_i64(), {*handle, literal}, span);
+}
+
+// The items of PRINT # (`write_form` false: one after the other) or WRITE #
+// (true: separated by commas, strings quoted). Items are split as PRINT
+// splits them: not at a ',' or ';' inside a string literal or parentheses.
+comp_status write_file_items(comp_status* status, pb_lower_ctx* ctx, const ir_value* handle, string_view rest,
+                             bool write_form, const text_span* span) {
+  bool first = true;
+  while (rest.length > 0) {
+    u64 at = pb_find_console_separator(rest, nullptr);
+    string_view item = pb_trim(at == PB_NPOS ? rest : string_view{rest.data, at});
+    if (item.length > 0) {
+      pb_value value{};
+      if (!pb_ok(pb_eval_expr(status, ctx, &item, span, &value))) return *status;
+      if (write_form && !first) write_literal(ctx, handle, ",", span);
+      if (!pb_ok(write_file_value(status, ctx, handle, &value, write_form, span))) return *status;
+      first = false;
+    }
+    if (at == PB_NPOS) break;
+    rest = pb_trim(pb_lib_after(rest, at + 1));
+  }
+  return comp_status_ok(status);
+}
+
+// How a variable receives a value read from a file: the run-time routine
+// that reads it, or null when the variable's kind cannot take one.
+const char* input_routine(const pb_var* var) {
+  if (!var || !var->storage_made || var->type.kind == PB_TYPE_ARRAY) return nullptr;
+  u32 kind = var->type.kind;
+  if (pb_lib_is_integer_kind(kind)) return "bestof_fread_i64";
+  if (is_float_kind(kind)) return "bestof_fread_f64";
+  if (kind == PB_TYPE_STRING && var->type.fixed_length == 0) return "bestof_fread_str";
+  return nullptr;
 }
 
 // The read and done blocks of INPUT # and LINE INPUT #: a handle of 0 (no
@@ -189,6 +237,8 @@ comp_status pb_lower_open_statement(comp_status* status, pb_lower_ctx* ctx, cons
   if (for_at == PB_NPOS) return pb_diag_fn(status, ctx, span, kModeRequired);
 
   ir_value name{};
+  // OPENW opens by a wide (UTF-16) name; an 8-bit name opens as OPEN does.
+  bool wide_name = false;
   if (p < t.length && t.data[p] == '"') {
     u64 close = p + 1;
     while (close < t.length && t.data[close] != '"') ++close;
@@ -202,7 +252,11 @@ comp_status pb_lower_open_statement(comp_status* status, pb_lower_ctx* ctx, cons
   } else {
     string_view name_text = pb_trim(pb_lib_slice(t, p, for_at));
     if (name_text.length == 0) return pb_diag_fn(status, ctx, span, "OPEN: file name required");
-    if (!pb_ok(pb_lib_eval_ptr(status, ctx, name_text, span, &name))) return *status;
+    pb_value name_value{};
+    if (!pb_ok(pb_eval_expr(status, ctx, &name_text, span, &name_value)) ||
+        !pb_ok(pb_value_require_ptr_ir(status, ctx, &name_value, span, &name)))
+      return *status;
+    wide_name = name_value.kind == PB_VALUE_WSTRING && !name_value.is_string;
     p = for_at;
   }
 
@@ -239,16 +293,33 @@ comp_status pb_lower_open_statement(comp_status* status, pb_lower_ctx* ctx, cons
   }
   if (as_at == PB_NPOS) return pb_diag_fn(status, ctx, span, "OPEN: AS #n clause required");
   u64 number = 0;
-  if (!pb_parse_file_number(pb_lib_after(t, as_at + 2), &number, nullptr))
+  string_view after_number{};
+  if (!pb_parse_file_number(pb_lib_after(t, as_at + 2), &number, &after_number))
     return pb_diag_fn(status, ctx, span, "OPEN: invalid file number (expecting #1..#16)");
+  // LEN = width after the number: the record width of a RANDOM file.
+  ir_value record_length{};
+  bool has_length = false;
+  after_number = pb_trim(after_number);
+  if (pb_starts_with_keyword(after_number, "LEN")) {
+    has_length = true;
+    string_view length_text = pb_after_keyword(after_number, "LEN");
+    if (length_text.length == 0 || length_text.data[0] != '=')
+      return pb_diag_fn(status, ctx, span, "OPEN: expected LEN = record length");
+    length_text = pb_trim(pb_lib_after(length_text, 1));
+    if (!pb_ok(pb_lib_eval_i64(status, ctx, length_text, span, &record_length))) return *status;
+  }
 
-  ir_value handle = pb_lib_call(ctx, wide ? "bestof_fopenW" : "bestof_fopen", pb_ir_i64(), {name, pb_lib_i64_const(mode)},
+  ir_value handle = pb_lib_call(ctx, wide && wide_name ? "bestof_fopenW" : "bestof_fopen", pb_ir_i64(),
+                                {name, pb_lib_i64_const(mode)},
                                 span);
   ir_value cell{};
   pb_get_file_handle_slot(&cell, ctx, number, span);
   comp_status stored;
   if (cell.id == 0 || !pb_ok(ir_builder_emit_store(&stored, &ctx->builder, &cell, &handle, span)))
     return comp_status_fail(status, STATUS_FRONTEND, "OPEN store handle");
+  constexpr i64 kRandomMode = 4;
+  if (has_length && mode == kRandomMode)
+    pb_lib_call(ctx, "bestof_open_record_length", pb_ir_void(), {handle, record_length}, span);
   return comp_status_ok(status);
 }
 
@@ -274,19 +345,28 @@ comp_status pb_lower_print_file_statement(comp_status* status, pb_lower_ctx* ctx
   string_view rest{};
   if (!open_file_operand(status, ctx, *text, span, "PRINT #: invalid file number", &handle, &rest)) return *status;
   rest = pb_trim(rest);
-  while (rest.length > 0) {
-    // Items are split as PRINT splits them: not at a ',' or ';' inside a
-    // string literal or parentheses.
-    u64 at = pb_find_console_separator(rest, nullptr);
-    string_view item = pb_trim(at == PB_NPOS ? rest : string_view{rest.data, at});
-    if (item.length > 0) {
-      pb_value value{};
-      if (!pb_ok(pb_eval_expr(status, ctx, &item, span, &value))) return *status;
-      if (!pb_ok(write_file_value(status, ctx, &handle, &value, span, true))) return *status;
-    }
-    if (at == PB_NPOS) break;
-    rest = pb_trim(pb_lib_after(rest, at + 1));
+  if (pb_starts_with_keyword(rest, "USING")) {
+    // The formatted text, as PRINT USING makes it, with no line end of its
+    // own, as every PRINT # item.
+    ir_value formatted{};
+    if (!pb_ok(pb_lib_format_using(status, ctx, rest, span, &formatted))) return *status;
+    if (formatted.id == 0) return pb_diag_fn(status, ctx, span, "PRINT # USING: expected format; value");
+    pb_lib_call(ctx, "bestof_write_str", pb_ir_i64(), {handle, formatted}, span);
+    pb_lib_call(ctx, "bestof_str_free", pb_ir_void(), {formatted}, span);
+    return comp_status_ok(status);
   }
+  return write_file_items(status, ctx, &handle, rest, false, span);
+}
+
+// WRITE #n, item, ...: the items separated by commas, strings in double
+// quotes, and a line end, so INPUT # reads them back one by one.
+comp_status pb_lower_write_file_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* text,
+                                          const text_span* span) {
+  ir_value handle{};
+  string_view rest{};
+  if (!open_file_operand(status, ctx, *text, span, "WRITE #: invalid file number", &handle, &rest)) return *status;
+  if (!pb_ok(write_file_items(status, ctx, &handle, pb_trim(rest), true, span))) return *status;
+  write_literal(ctx, &handle, "\r\n", span);
   return comp_status_ok(status);
 }
 
@@ -320,15 +400,17 @@ comp_status pb_lower_input_file_statement(comp_status* status, pb_lower_ctx* ctx
           return pb_diag_fn(status, ctx, span, "INPUT #: cannot create variable");
         }
       }
-      // The run-time routine stores an i64 through the address: only an
-      // integer variable's slot may receive it.
-      if (!pb_lib_is_integer_kind(var->type.kind) || !var->storage_made) {
+      // Each kind has its reader, which stores a value of that kind.
+      const char* routine = input_routine(var);
+      if (!routine) {
         close_read_block(ctx, done, span);
-        return pb_diag_fn(status, ctx, span, "INPUT #: variable must be an integer");
+        return pb_diag_fn(status, ctx, span, "INPUT #: variable must be a number or a string variable");
       }
       ir_value address = pb_lib_data_address(ctx, var, span);
-      pb_lib_call(ctx, "bestof_fread_i64", pb_ir_void(), {handle, address}, span);
+      pb_lib_call(ctx, routine, pb_ir_void(), {handle, address}, span);
       var->has_const_int = 0;
+      var->has_const_float = 0;
+      var->has_const_text = 0;
     }
     if (comma == PB_NPOS) break;
     rest = pb_lib_after(rest, comma + 1);
@@ -358,9 +440,9 @@ comp_status pb_lower_input_file_line_statement(comp_status* status, pb_lower_ctx
       return pb_diag_fn(status, ctx, span, "LINE INPUT #: cannot create variable");
     }
   }
-  // The run-time routine stores a new text pointer through the address:
-  // only a dynamic string's slot may receive it.
-  if ((var->type.kind != PB_TYPE_STRING && var->type.kind != PB_TYPE_WSTRING) || !var->storage_made) {
+  // The run-time routine stores a new 8-bit text pointer through the
+  // address: only a dynamic STRING's slot may receive it.
+  if (var->type.kind != PB_TYPE_STRING || !var->storage_made) {
     close_read_block(ctx, done, span);
     return pb_diag_fn(status, ctx, span, "LINE INPUT #: variable must be a string");
   }
@@ -371,11 +453,35 @@ comp_status pb_lower_input_file_line_statement(comp_status* status, pb_lower_ctx
   return comp_status_ok(status);
 }
 
-comp_status pb_lower_flush_statement(comp_status* status, pb_lower_ctx*, const string_view*, const text_span*) {
+// FLUSH #n and SETEOF #n; FLUSH alone writes out every file of the routine
+// that has a cell.
+comp_status pb_lower_flush_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* text,
+                                     const text_span* span) {
+  if (pb_trim(*text).length == 0) {
+    if (!pb_ok(pb_ensure_open_block(status, ctx, span))) return *status;
+    for (u64 n = 1; n < ctx->file_slots.count; ++n) {
+      ir_value* cell = vector_get<ir_value>(&ctx->file_slots, n);
+      if (!cell || cell->id == 0) continue;
+      ir_value handle{};
+      ir_type i64t = pb_ir_i64();
+      ir_builder_emit_load(&handle, &ctx->builder, cell, &i64t, span);
+      pb_lib_call(ctx, "bestof_flush", pb_ir_i64(), {handle}, span);
+    }
+    return comp_status_ok(status);
+  }
+  ir_value handle{};
+  string_view rest{};
+  if (!open_file_operand(status, ctx, *text, span, "FLUSH #: invalid file number", &handle, &rest)) return *status;
+  pb_lib_call(ctx, "bestof_flush", pb_ir_i64(), {handle}, span);
   return comp_status_ok(status);
 }
 
-comp_status pb_lower_seteof_statement(comp_status* status, pb_lower_ctx*, const string_view*, const text_span*) {
+comp_status pb_lower_seteof_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* text,
+                                      const text_span* span) {
+  ir_value handle{};
+  string_view rest{};
+  if (!open_file_operand(status, ctx, *text, span, "SETEOF #: invalid file number", &handle, &rest)) return *status;
+  pb_lib_call(ctx, "bestof_seteof", pb_ir_i64(), {handle}, span);
   return comp_status_ok(status);
 }
 
@@ -408,12 +514,22 @@ comp_status pb_lower_get_statement(comp_status* status, pb_lower_ctx* ctx, const
     var = pb_create_var(ctx, target, &int_type, 0, span);
     if (!var) return pb_diag_fn(status, ctx, span, "GET #: cannot create variable");
   }
-  if (!pb_lib_is_integer_kind(var->type.kind) || !var->storage_made)
-    return pb_diag_fn(status, ctx, span, "GET #: variable must be an integer");
+  // The value is read in its binary form: an integer or floating kind in
+  // its width, a string as many bytes as it holds.
+  const char* routine = input_routine(var);
+  if (!routine) return pb_diag_fn(status, ctx, span, "GET #: variable must be a number or a string variable");
   if (!pb_ok(pb_ensure_open_block(status, ctx, span))) return *status;
   ir_value address = pb_lib_data_address(ctx, var, span);
-  pb_lib_call(ctx, "bestof_fread_i64", pb_ir_void(), {handle, address}, span);
+  ir_value width = pb_lib_i64_const(static_cast<i64>(pb_type_byte_size(&var->type)));
+  if (pb_lib_is_integer_kind(var->type.kind))
+    pb_lib_call(ctx, "bestof_get_int", pb_ir_void(), {handle, address, width}, span);
+  else if (is_float_kind(var->type.kind))
+    pb_lib_call(ctx, "bestof_get_float", pb_ir_void(), {handle, address, width}, span);
+  else
+    pb_lib_call(ctx, "bestof_get_str", pb_ir_void(), {handle, address}, span);
   var->has_const_int = 0;
+  var->has_const_float = 0;
+  var->has_const_text = 0;
   return comp_status_ok(status);
 }
 
@@ -431,16 +547,38 @@ comp_status pb_lower_put_statement(comp_status* status, pb_lower_ctx* ctx, const
   pb_value value{};
   if (!pb_ok(pb_eval_expr(status, ctx, &operand, span, &value))) return *status;
   if (!pb_ok(pb_ensure_open_block(status, ctx, span))) return *status;
-  return write_file_value(status, ctx, &handle, &value, span, false);
+  // The value in its binary form: a variable's own width, 8 bytes for any
+  // other number, a string's bytes as they are.
+  pb_var* var = pb_find_var(ctx, operand);
+  if (value.kind == PB_VALUE_STRING) {
+    ir_value text{};
+    if (!pb_ok(pb_value_require_ptr_ir(status, ctx, &value, span, &text))) return *status;
+    pb_lib_call(ctx, "bestof_write_str", pb_ir_i64(), {handle, text}, span);
+  } else if (value.kind == PB_VALUE_INT) {
+    ir_value number{};
+    if (!pb_ok(pb_lib_to_i64(status, ctx, &value, span, &number))) return *status;
+    i64 width = var && pb_lib_is_integer_kind(var->type.kind) ? static_cast<i64>(pb_type_byte_size(&var->type)) : 8;
+    pb_lib_call(ctx, "bestof_put_int", pb_ir_void(), {handle, number, pb_lib_i64_const(width)}, span);
+  } else if (value.kind == PB_VALUE_FLOAT) {
+    ir_value number{};
+    if (!pb_ok(pb_value_require_float_ir(status, ctx, &value, span, &number))) return *status;
+    i64 width = var && is_float_kind(var->type.kind) ? static_cast<i64>(pb_type_byte_size(&var->type)) : 8;
+    pb_lib_call(ctx, "bestof_put_float", pb_ir_void(), {handle, number, pb_lib_i64_const(width)}, span);
+  } else {
+    return pb_diag_fn(status, ctx, span, "PUT #: value must be a number or a string");
+  }
+  return comp_status_ok(status);
 }
 
+// FIELD sets the record width of the file (the handle in the number's
+// cell), which RANDOM positions count in.
 comp_status pb_lower_field_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* text,
                                      const text_span* span) {
-  if (!pb_ok(pb_ensure_open_block(status, ctx, span))) return *status;
-  string_view after = pb_after_keyword(*text, "FIELD");
-  u64 number = 0;
+  ir_value handle{};
   string_view rest{};
-  if (!pb_parse_file_number(after, &number, &rest)) return pb_diag_fn(status, ctx, span, "FIELD: invalid file number");
+  if (!open_file_operand(status, ctx, pb_after_keyword(*text, "FIELD"), span, "FIELD: invalid file number", &handle,
+                         &rest))
+    return *status;
   rest = pb_trim(rest);
   if (rest.length > 0 && rest.data[0] == ',') rest = pb_trim(pb_lib_after(rest, 1));
   i64 total = 0;
@@ -463,8 +601,7 @@ comp_status pb_lower_field_statement(comp_status* status, pb_lower_ctx* ctx, con
     rest = pb_trim(pb_lib_after(rest, comma + 1));
   }
   if (!pb_ok(pb_ensure_open_block(status, ctx, span))) return *status;
-  pb_lib_call(ctx, "bestof_field_init", pb_ir_i64(), {pb_lib_i64_const(static_cast<i64>(number)), pb_lib_i64_const(total)},
-              span);
+  pb_lib_call(ctx, "bestof_field_init", pb_ir_i64(), {handle, pb_lib_i64_const(total)}, span);
   return comp_status_ok(status);
 }
 

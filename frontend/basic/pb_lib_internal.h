@@ -40,6 +40,13 @@ inline bool pb_lib_is_integer_kind(u32 kind) {
   }
 }
 
+// The USING form of PRINT and PRINT #: `text` begins with USING, then the
+// format, a separator and the value. `formatted` receives the new string
+// of bestof_format_using, which the caller writes and frees; it stays
+// without a value (id 0) when the text has no separator.
+comp_status pb_lib_format_using(comp_status* status, pb_lower_ctx* ctx, string_view text, const text_span* span,
+                                ir_value* formatted);
+
 // The variable a statement names: the name as written, else the name
 // without one type-suffix character, as expressions find it ("s$" finds s).
 pb_var* pb_lib_find_var(pb_lower_ctx* ctx, string_view name);

@@ -264,10 +264,21 @@ comp_status lower_body(comp_status* status, pb_lower_ctx* ctx) {
   u64 end = ctx->routine->end_line;
   if (end > fe->lines.count) end = fe->lines.count;
   // A routine with a GOSUB anywhere in its body returns from GOSUBs at run
-  // time, also at a RETURN written above the first GOSUB.
-  for (u64 i = ctx->routine->first_body_line; i < end; ++i)
-    if (pb_find_keyword_top(vector_get<pb_line>(&fe->lines, i)->text, "GOSUB") != PB_NPOS)
-      pb_routine_state_of(ctx)->uses_gosub = 1;
+  // time, also at a RETURN written above the first GOSUB. One with TRY or
+  // ON ERROR pops its error handlers at every way out, also at an EXIT
+  // written above them.
+  pb_routine_state* state = pb_routine_state_of(ctx);
+  for (u64 i = ctx->routine->first_body_line; i < end; ++i) {
+    string_view text = pb_trim(vector_get<pb_line>(&fe->lines, i)->text);
+    if (pb_find_keyword_top(text, "GOSUB") != PB_NPOS) state->uses_gosub = 1;
+    if (pb_find_keyword_top(text, "TRY") != PB_NPOS || pb_find_keyword_top(text, "ON ERROR") != PB_NPOS)
+      state->uses_error_handling = 1;
+    if (text.length > 1 && text.data[text.length - 1] == ':') {
+      bool digits = true;
+      for (u64 k = 0; k + 1 < text.length; ++k) digits = digits && text.data[k] >= '0' && text.data[k] <= '9';
+      if (digits) state->has_line_numbers = 1;
+    }
+  }
   for (u64 i = ctx->routine->first_body_line; i < end; ++i) {
     const pb_line* line = vector_get<pb_line>(&fe->lines, i);
     string_view text = pb_trim(line->text);
@@ -284,9 +295,12 @@ comp_status lower_body(comp_status* status, pb_lower_ctx* ctx) {
     // A line that begins with "MID$(...) =" is lowered like every other
     // line: the dispatcher's MID$ assignment form replaces the part of the
     // string (the line is not dropped for a stub call).
-    if (!pb_ok(pb_lower_statements(status, ctx, text, &line->span))) return *status;
+    state->body_statements = 1;
+    comp_status lowered = pb_lower_statements(status, ctx, text, &line->span);
+    state->body_statements = 0;
+    if (!pb_ok(lowered)) return *status;
   }
-  return comp_status_ok(status);
+  return pb_finish_error_handling(status, ctx, &ctx->routine->span);
 }
 
 // Reports labels that some jump names but no label line defines: their
@@ -325,6 +339,7 @@ comp_status finish_routine(comp_status* status, pb_lower_ctx* ctx) {
     if (!pb_ok(pb_routine_result(status, ctx, nullptr, span, &result))) return *status;
     if (!pb_ok(pb_emit_string_var_cleanup(status, ctx, span))) return *status;
     if (!pb_ok(pb_emit_exit_hooks(status, ctx, span))) return *status;
+    if (!pb_ok(pb_emit_error_unwind(status, ctx, span))) return *status;
     if (!pb_ok(ir_builder_emit_return(status, b, 1, &result, span))) return *status;
   }
   return comp_status_ok(status);
@@ -340,7 +355,17 @@ comp_status pb_lower_statements(comp_status* status, pb_lower_ctx* ctx, string_v
     bool takes_rest = pb_starts_with_keyword(text, "IF") || pb_starts_with_keyword(text, "ELSEIF");
     u64 sep = takes_rest ? PB_NPOS : pb_find_statement_separator(text);
     string_view part = pb_trim(sep == PB_NPOS ? text : string_view{text.data, sep});
-    if (part.length > 0 && !pb_ok(pb_lower_statement(status, ctx, &part, span))) return *status;
+    if (part.length > 0) {
+      // Each statement of the body itself has its resume point; those that
+      // a statement lowers inside itself (an IF's THEN part) have not.
+      pb_routine_state* state = pb_routine_state_of(ctx);
+      u8 body = state->body_statements;
+      if (body && !pb_ok(pb_begin_resume_point(status, ctx, span))) return *status;
+      state->body_statements = 0;
+      comp_status lowered = pb_lower_statement(status, ctx, &part, span);
+      state->body_statements = body;
+      if (!pb_ok(lowered)) return *status;
+    }
     if (sep == PB_NPOS) return comp_status_ok(status);
     text = string_view{text.data + sep + 1, text.length - sep - 1};
   }

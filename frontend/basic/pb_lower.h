@@ -86,6 +86,7 @@ struct pb_loop_frame {
   ir_basic_block* body_block;
   ir_basic_block* continue_block;
   ir_basic_block* end_block;
+  u64 try_depth;  // TRY blocks open where the loop starts
 };
 
 struct pb_for_frame {
@@ -96,6 +97,7 @@ struct pb_for_frame {
   i64 step_int;
   double step_float;
   u8 is_float;
+  u64 try_depth;  // TRY blocks open where the loop starts
 };
 
 struct pb_label {
@@ -103,6 +105,24 @@ struct pb_label {
   ir_basic_block* block;
   u8 defined;           // a label line made it current
   text_span first_use;  // the statement that first named it
+  u64 try_path_start;   // where it is defined: the TRY blocks open there, in try_paths
+  u64 try_path_count;
+};
+
+// One TRY block open where a jump or a label stands: the block's identity
+// (its protected block) and whether its handler is still armed there.
+struct pb_try_step {
+  ir_basic_block* frame;
+  u8 armed;
+};
+
+// A GOTO out of TRY blocks: the block it jumps through, which pops the
+// handlers the jump leaves behind and goes on to the label.
+struct pb_try_exit {
+  ir_basic_block* trampoline;
+  u64 label;  // index into labels
+  u64 try_path_start;
+  u64 try_path_count;
 };
 
 struct pb_select_frame {
@@ -118,7 +138,9 @@ struct pb_try_frame {
   ir_basic_block* catch_block;
   ir_basic_block* finally_block;
   ir_basic_block* end_block;
+  u8 part;  // where lowering stands: PB_TRY_PROTECTED, PB_TRY_CATCH or PB_TRY_FINALLY
 };
+enum : u8 { PB_TRY_PROTECTED = 0, PB_TRY_CATCH = 1, PB_TRY_FINALLY = 2 };
 
 // Per routine, in `pb_lower_ctx::extension`.
 struct pb_routine_state {
@@ -131,6 +153,30 @@ struct pb_routine_state {
   vector gosub_returns;  // ir_basic_block*, the return block of each GOSUB; its index is the GOSUB's number
   vector try_frames;     // pb_try_frame
   ir_basic_block* error_handler_block;
+  // Error handling. A routine whose body holds TRY or ON ERROR pops its own
+  // armed handlers at every way out. Once an ON ERROR statement is lowered,
+  // every statement records its index where it starts (its resume point),
+  // so RESUME and RESUME NEXT can go back to the statement that failed or
+  // to the one after it; a statement under a numeric label records that
+  // number for ERL too.
+  u8 uses_error_handling;
+  u8 has_line_numbers;
+  u8 resume_points;
+  u8 body_statements;              // lowering the body's own statements (not those inside one)
+  i64 line_number;                 // the last numeric label lowered
+  ir_value handler_armed;          // i64 slot: 1 while the ON ERROR handler is armed
+  ir_value statement_index;        // i64 slot: the statement that runs
+  ir_value statement_line;         // i64 slot: its line number
+  ir_value failed_index;           // i64 slot: the statement that raised the error being handled
+  ir_value handler_number;         // i64 slot: which of handler_targets ON ERROR named last
+  vector handler_targets;          // ir_basic_block*, the handlers ON ERROR statements name
+  ir_basic_block* handler_dispatch;  // goes to the handler that handler_number names
+  vector resume_starts;            // ir_basic_block*, the start of each statement; null where it had none
+  ir_basic_block* retry_dispatch;  // RESUME: back to the failed statement
+  ir_basic_block* next_dispatch;   // RESUME NEXT: on after it
+  ir_basic_block* resume_next_handler;  // the handler of ON ERROR RESUME NEXT
+  vector try_paths;                // pb_try_step, the TRY blocks open at labels and jumps
+  vector try_exits;                // pb_try_exit
   ir_basic_block* body_block;  // first block of the statements; the entry block branches to it
   // GOSUB keeps its return point at run time: a small stack of GOSUB
   // numbers in the routine's frame. RETURN pops a number and goes to the
@@ -220,6 +266,25 @@ comp_status pb_lower_on_goto_or_gosub(comp_status* status, pb_lower_ctx* ctx, co
                                       const text_span* span, u8 is_gosub);
 comp_status pb_lower_return(comp_status* status, pb_lower_ctx* ctx, const string_view* line, const text_span* span);
 comp_status pb_lower_exit_function(comp_status* status, pb_lower_ctx* ctx, const text_span* span);
+
+// Error handling around the statements of a routine (see pb_routine_state).
+// Before every body statement: its resume point.
+comp_status pb_begin_resume_point(comp_status* status, pb_lower_ctx* ctx, const text_span* span);
+// After the body: the routine's end as the last resume point, and the RESUME
+// dispatch blocks.
+comp_status pb_finish_error_handling(comp_status* status, pb_lower_ctx* ctx, const text_span* span);
+// At every way out of the routine: pops the handlers the routine armed.
+comp_status pb_emit_error_unwind(comp_status* status, pb_lower_ctx* ctx, const text_span* span);
+// A jump out of the TRY blocks opened after the first `depth` of them (EXIT
+// or ITERATE of a loop): pops the handlers those blocks still have armed.
+void pb_emit_try_exits(pb_lower_ctx* ctx, u64 depth, const text_span* span);
+// A label line: a numeric label becomes the line number that ERL reports,
+// and the TRY blocks open there are kept for jumps to it.
+void pb_note_label(pb_lower_ctx* ctx, pb_label* label);
+// The block a GOTO to `label` jumps to: the label's own block, or, when the
+// jump stands inside TRY blocks with armed handlers, a block that pops the
+// handlers of those the label is not in (filled when the routine is done).
+ir_basic_block* pb_jump_target(pb_lower_ctx* ctx, pb_label* label);
 comp_status pb_lower_call_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* line,
                                     const text_span* span);
 // Fills the GOSUB dispatch block at the routine's end (nothing without one).

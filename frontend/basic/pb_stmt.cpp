@@ -112,6 +112,10 @@ comp_status dispatch_keywords(comp_status* status, const stmt_line& s, bool* tak
     rest = s.rest("PRINT");
     return pb_lower_print_file_statement(status, ctx, &rest, span);
   }
+  if (k_or_p(s, "WRITE #")) {
+    rest = s.rest("WRITE");
+    return pb_lower_write_file_statement(status, ctx, &rest, span);
+  }
   if (s.k("PRINT")) {
     rest = s.rest("PRINT");
     return pb_lower_console_statement(status, ctx, &rest, span, 1);

@@ -47,11 +47,57 @@ comp_status store_integer(comp_status* status, pb_lower_ctx* ctx, pb_var* var, c
   return ir_builder_emit_store(status, &ctx->builder, &address, &stored, span);
 }
 
+// Stores a line read from the console into a dynamic string variable,
+// releasing the text it held.
+comp_status store_line(comp_status* status, pb_lower_ctx* ctx, pb_var* var, const ir_value* line,
+                       const text_span* span) {
+  ir_value address{};
+  if (!pb_var_data_address(ctx, var, span, &address)) return comp_status_ok(status);
+  ir_type ptr = pb_ir_ptr();
+  ir_value old{};
+  ir_builder_emit_load(&old, &ctx->builder, &address, &ptr, span);
+  if (!pb_ok(pb_emit_string_free_value(status, ctx, &old, span))) return *status;
+  return ir_builder_emit_store(status, &ctx->builder, &address, line, span);
+}
+
+// The text of a prompt that starts INPUT's operands ("Name"; n$): the
+// length of the literal with its quotes, 0 when the operands start with no
+// string literal.
+u64 prompt_length(string_view rest) {
+  if (rest.length == 0 || rest.data[0] != '"') return 0;
+  for (u64 i = 1; i < rest.length; ++i) {
+    if (rest.data[i] != '"') continue;
+    if (i + 1 < rest.length && rest.data[i + 1] == '"') {
+      ++i;  // a doubled quote inside the literal
+      continue;
+    }
+    return i + 1;
+  }
+  return 0;
+}
+
 }  // namespace
 
+// INPUT ["prompt" {; | ,}] var, ...: the prompt is written as it stands;
+// an integer variable reads the next number (up to a comma or the line's
+// end), a floating one the next number with its fraction, a dynamic string
+// the next whole line.
 comp_status pb_lower_input_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* line,
                                      const text_span* span) {
   string_view rest = pb_after_keyword(*line, "INPUT");
+  u64 prompt = prompt_length(rest);
+  if (prompt > 0) {
+    string_view literal{rest.data, prompt};
+    pb_value text{};
+    if (!pb_ok(pb_eval_expr(status, ctx, &literal, span, &text))) return *status;
+    ir_value pointer{};
+    if (!pb_ok(pb_ensure_open_block(status, ctx)) || !pb_ok(pb_value_require_ptr_ir(status, ctx, &text, span, &pointer)))
+      return *status;
+    pb_call_routine(ctx, "bestof_console_write_cstr", pb_ir_void(), {pointer}, span);
+    rest = pb_trim(string_view{rest.data + prompt, rest.length - prompt});
+    if (rest.length > 0 && (rest.data[0] == ';' || rest.data[0] == ','))
+      rest = string_view{rest.data + 1, rest.length - 1};
+  }
   return for_each_item(status, rest, [&](string_view item, bool* stop) {
     pb_var* var = pb_find_var(ctx, &item);
     if (!var) {
@@ -63,13 +109,27 @@ comp_status pb_lower_input_statement(comp_status* status, pb_lower_ctx* ctx, con
       }
     }
     if (!pb_ok(pb_ensure_open_block(status, ctx))) return *status;
-    ir_value read = pb_call_routine(ctx, "bestof_console_read_i64", pb_ir_i64(), {}, span);
-    if (read.id != 0 && !pb_ok(store_integer(status, ctx, var, &read, span))) return *status;
+    u32 kind = var->type.kind;
+    if (kind == PB_TYPE_STRING && var->type.fixed_length == 0) {
+      ir_value text = pb_call_routine(ctx, "bestof_console_read_line", pb_ir_ptr(), {}, span);
+      if (text.id != 0 && !pb_ok(store_line(status, ctx, var, &text, span))) return *status;
+    } else if (kind == PB_TYPE_SINGLE || kind == PB_TYPE_DOUBLE || kind == PB_TYPE_EXT) {
+      ir_value number = pb_call_routine(ctx, "bestof_console_read_f64", pb_ir_f64(), {}, span);
+      ir_value address{};
+      if (number.id != 0 && pb_var_data_address(ctx, var, span, &address) &&
+          !pb_ok(ir_builder_emit_store(status, &ctx->builder, &address, &number, span)))
+        return *status;
+    } else {
+      ir_value read = pb_call_routine(ctx, "bestof_console_read_i64", pb_ir_i64(), {}, span);
+      if (read.id != 0 && !pb_ok(store_integer(status, ctx, var, &read, span))) return *status;
+    }
     var->has_const_int = 0;
+    var->has_const_float = 0;
     var->has_const_text = 0;
     return comp_status_ok(status);
   });
 }
+
 
 comp_status pb_lower_data_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* line,
                                     const text_span*) {

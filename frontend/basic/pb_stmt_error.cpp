@@ -1,7 +1,21 @@
-// Error handling: ON ERROR GOTO, RESUME, ERROR n, ERRCLEAR and TRY / CATCH /
-// FINALLY / END TRY. All of them lean on one run-time protocol: after a call
-// of bestof_try_enter the code goes on in the protected path when the result
-// is 0 and enters the handler otherwise.
+// Error handling: ON ERROR GOTO / RESUME NEXT, RESUME, ERROR n, ERRCLEAR and
+// TRY / CATCH / FINALLY / END TRY.
+//
+// All of them lean on one run-time protocol: bestof_try_enter arms a
+// handler and returns 0; when an error is raised while it is armed, the
+// same call returns a second time with the error number, and the code goes
+// to the handler. Raising an error disarms the handler it goes to, so an
+// error inside a handler goes on to the next handler out. Every way out of
+// a routine pops the handlers the routine still has armed.
+//
+// ON ERROR GOTO keeps one handler armed per routine (a slot says whether it
+// is). From the first ON ERROR statement on, each statement stores its
+// index where it starts; the handler's entry keeps the index of the
+// statement that failed, so RESUME can run that statement again and RESUME
+// NEXT can go on after it, through two dispatch blocks filled when the
+// routine is done.
+#include <vector>
+
 #include "frontend/basic/pb_lower.h"
 
 namespace korvex {
@@ -16,21 +30,179 @@ ir_value call(pb_lower_ctx* ctx, const char* routine, ir_type result, const ir_v
   return out;
 }
 
-// t = bestof_try_enter(); if t == 0 go on in `next`, else in `handler`.
-// `next` becomes the current block.
-comp_status armed_test(comp_status* status, pb_lower_ctx* ctx, ir_basic_block* next, ir_basic_block* handler,
-                       const text_span* span) {
+ir_value load_i64(pb_lower_ctx* ctx, const ir_value* slot, const text_span* span) {
   ir_type i64 = pb_ir_i64();
-  ir_value entered = call(ctx, "bestof_try_enter", i64, nullptr, 0, span);
-  ir_value zero{}, ok{};
-  ir_value_make_const_int(&zero, &i64, 0);
-  ir_builder_emit_cmp(&ok, &ctx->builder, IR_OP_CMP_EQ, &entered, &zero, span);
+  ir_value out{};
+  ir_builder_emit_load(&out, &ctx->builder, slot, &i64, span);
+  return out;
+}
+
+comp_status store_i64(comp_status* status, pb_lower_ctx* ctx, const ir_value* slot, ir_value value,
+                      const text_span* span) {
+  return ir_builder_emit_store(status, &ctx->builder, slot, &value, span);
+}
+
+// An i64 slot of the routine holding 0 from the start.
+comp_status zeroed_slot(comp_status* status, pb_lower_ctx* ctx, ir_value* slot, const text_span* span) {
+  if (slot->id != 0) return comp_status_ok(status);
+  ir_type i64 = pb_ir_i64();
+  *slot = pb_emit_entry_alloca(ctx, &i64, span);
+  if (slot->id == 0) return comp_status_fail(status, STATUS_NO_MEMORY, "PB error handling slot");
+  ir_basic_block* saved = ctx->builder.block;
+  ir_builder_set_block(&ctx->builder, ctx->entry_block);
+  store_i64(status, ctx, slot, pb_i64_const(0), span);
+  ir_builder_set_block(&ctx->builder, saved);
+  return *status;
+}
+
+comp_status make_on_error_slots(comp_status* status, pb_lower_ctx* ctx, const text_span* span) {
+  pb_routine_state* state = pb_routine_state_of(ctx);
+  if (!pb_ok(zeroed_slot(status, ctx, &state->handler_armed, span)) ||
+      !pb_ok(zeroed_slot(status, ctx, &state->statement_index, span)) ||
+      !pb_ok(zeroed_slot(status, ctx, &state->statement_line, span)) ||
+      !pb_ok(zeroed_slot(status, ctx, &state->failed_index, span)) ||
+      !pb_ok(zeroed_slot(status, ctx, &state->handler_number, span)))
+    return *status;
+  arena* a = ctx->fe->module->arena;
+  if (state->resume_starts.elem_size == 0 &&
+      (!pb_ok(vector_init(status, &state->resume_starts, a, sizeof(ir_basic_block*), 64)) ||
+       !pb_ok(vector_init(status, &state->handler_targets, a, sizeof(ir_basic_block*), 4))))
+    return *status;
+  if (!state->handler_dispatch && !(state->handler_dispatch = pb_new_label_block(ctx)))
+    return comp_status_fail(status, STATUS_NO_MEMORY, "PB error handling blocks");
+  state->resume_points = 1;
+  return comp_status_ok(status);
+}
+
+ir_basic_block* new_block(comp_status* status, pb_lower_ctx* ctx) {
+  ir_basic_block* block = pb_new_label_block(ctx);
+  if (!block) comp_status_fail(status, STATUS_NO_MEMORY, "PB error handling blocks");
+  return block;
+}
+
+// t = bestof_try_enter(); if t == 0 go on in `next`, else in `handler`.
+// `next` becomes the current block; `entered` receives t.
+comp_status armed_test(comp_status* status, pb_lower_ctx* ctx, ir_basic_block* next, ir_basic_block* handler,
+                       const text_span* span, ir_value* entered) {
+  *entered = call(ctx, "bestof_try_enter", pb_ir_i64(), nullptr, 0, span);
+  ir_value zero = pb_i64_const(0), ok{};
+  ir_builder_emit_cmp(&ok, &ctx->builder, IR_OP_CMP_EQ, entered, &zero, span);
   if (!pb_ok(ir_builder_emit_cond_branch(status, &ctx->builder, &ok, next, handler, span))) return *status;
   ir_builder_set_block(&ctx->builder, next);
   return comp_status_ok(status);
 }
 
 void try_leave(pb_lower_ctx* ctx, const text_span* span) { call(ctx, "bestof_try_leave", pb_ir_void(), nullptr, 0, span); }
+
+// Pops the routine's ON ERROR handler when it is armed.
+comp_status disarm(comp_status* status, pb_lower_ctx* ctx, const text_span* span) {
+  pb_routine_state* state = pb_routine_state_of(ctx);
+  ir_basic_block* pop = new_block(status, ctx);
+  ir_basic_block* done = new_block(status, ctx);
+  if (!pop || !done) return *status;
+  ir_value armed = load_i64(ctx, &state->handler_armed, span);
+  ir_value zero = pb_i64_const(0), is_armed{};
+  ir_builder_emit_cmp(&is_armed, &ctx->builder, IR_OP_CMP_NE, &armed, &zero, span);
+  if (!pb_ok(ir_builder_emit_cond_branch(status, &ctx->builder, &is_armed, pop, done, span))) return *status;
+  ir_builder_set_block(&ctx->builder, pop);
+  try_leave(ctx, span);
+  if (!pb_ok(store_i64(status, ctx, &state->handler_armed, pb_i64_const(0), span)) ||
+      !pb_ok(ir_builder_emit_branch(status, &ctx->builder, done, span)))
+    return *status;
+  ir_builder_set_block(&ctx->builder, done);
+  return comp_status_ok(status);
+}
+
+// Makes `handler` the one the routine's handler dispatch goes to.
+comp_status select_handler(comp_status* status, pb_lower_ctx* ctx, ir_basic_block* handler, const text_span* span) {
+  pb_routine_state* state = pb_routine_state_of(ctx);
+  u64 number = 0;
+  while (number < state->handler_targets.count &&
+         *vector_get<ir_basic_block*>(&state->handler_targets, number) != handler)
+    ++number;
+  if (number == state->handler_targets.count && !pb_ok(vector_push(status, &state->handler_targets, &handler)))
+    return *status;
+  return store_i64(status, ctx, &state->handler_number, pb_i64_const(static_cast<i64>(number)), span);
+}
+
+// Arms the routine's ON ERROR handler again (popping it first when it is
+// still armed). When an error comes, the entry of this arming marks the
+// handler disarmed, keeps the failed statement's index and gives ERL its
+// line, then goes to the handler the last ON ERROR statement selected.
+// Lowering goes on in the armed path.
+comp_status arm_on_error(comp_status* status, pb_lower_ctx* ctx, const text_span* span) {
+  pb_routine_state* state = pb_routine_state_of(ctx);
+  if (!pb_ok(disarm(status, ctx, span))) return *status;
+  ir_basic_block* armed = new_block(status, ctx);
+  ir_basic_block* entry = new_block(status, ctx);
+  if (!armed || !entry) return *status;
+  ir_value number{};
+  if (!pb_ok(armed_test(status, ctx, armed, entry, span, &number))) return *status;
+  if (!pb_ok(store_i64(status, ctx, &state->handler_armed, pb_i64_const(1), span))) return *status;
+
+  ir_builder_set_block(&ctx->builder, entry);
+  if (!pb_ok(store_i64(status, ctx, &state->handler_armed, pb_i64_const(0), span)) ||
+      !pb_ok(store_i64(status, ctx, &state->failed_index, load_i64(ctx, &state->statement_index, span), span)))
+    return *status;
+  ir_value args[2] = {number, load_i64(ctx, &state->statement_line, span)};
+  call(ctx, "bestof_err_set", pb_ir_void(), args, 2, span);
+  if (!pb_ok(ir_builder_emit_branch(status, &ctx->builder, state->handler_dispatch, span))) return *status;
+  ir_builder_set_block(&ctx->builder, armed);
+  return comp_status_ok(status);
+}
+
+ir_basic_block* dispatch_block(comp_status* status, pb_lower_ctx* ctx, ir_basic_block** slot) {
+  if (!*slot) *slot = new_block(status, ctx);
+  return *slot;
+}
+
+// The handler of ON ERROR RESUME NEXT: arms itself again and goes on after
+// the statement that failed, with ERR still set.
+comp_status resume_next_handler(comp_status* status, pb_lower_ctx* ctx, const text_span* span,
+                                ir_basic_block** out) {
+  pb_routine_state* state = pb_routine_state_of(ctx);
+  *out = state->resume_next_handler;
+  if (*out) return comp_status_ok(status);
+  ir_basic_block* handler = new_block(status, ctx);
+  ir_basic_block* next = dispatch_block(status, ctx, &state->next_dispatch);
+  if (!handler || !next) return *status;
+  ir_basic_block* saved = ctx->builder.block;
+  ir_builder_set_block(&ctx->builder, handler);
+  if (!pb_ok(arm_on_error(status, ctx, span)) ||
+      !pb_ok(ir_builder_emit_branch(status, &ctx->builder, next, span)))
+    return *status;
+  ir_builder_set_block(&ctx->builder, saved);
+  state->resume_next_handler = handler;
+  *out = handler;
+  return comp_status_ok(status);
+}
+
+// One compare chain: the value of `slot` equal to row i goes to
+// targets[i]; a null target is passed over; no match goes to `otherwise`.
+comp_status fill_dispatch(comp_status* status, pb_lower_ctx* ctx, ir_basic_block* dispatch, const ir_value* slot,
+                          const std::vector<ir_basic_block*>& targets, ir_basic_block* otherwise,
+                          const text_span* span) {
+  ir_builder* b = &ctx->builder;
+  ir_builder_set_block(b, dispatch);
+  ir_value index = load_i64(ctx, slot, span);
+  for (u64 i = 0; i < targets.size(); ++i) {
+    if (!targets[i]) continue;
+    ir_value row = pb_i64_const(static_cast<i64>(i)), equal{};
+    ir_builder_emit_cmp(&equal, b, IR_OP_CMP_EQ, &index, &row, span);
+    ir_basic_block* next = new_block(status, ctx);
+    if (!next) return *status;
+    if (!pb_ok(ir_builder_emit_cond_branch(status, b, &equal, targets[i], next, span))) return *status;
+    ir_builder_set_block(b, next);
+  }
+  return ir_builder_emit_branch(status, b, otherwise, span);
+}
+
+bool is_number(string_view text) {
+  if (text.length == 0 || text.length > 18) return false;
+  for (u64 i = 0; i < text.length; ++i)
+    if (text.data[i] < '0' || text.data[i] > '9') return false;
+  return true;
+}
 
 comp_status leave_to(comp_status* status, pb_lower_ctx* ctx, ir_basic_block* target, bool leave,
                      const text_span* span) {
@@ -41,26 +213,191 @@ comp_status leave_to(comp_status* status, pb_lower_ctx* ctx, ir_basic_block* tar
 
 }  // namespace
 
+void pb_emit_try_exits(pb_lower_ctx* ctx, u64 depth, const text_span* span) {
+  vector* frames = &pb_routine_state_of(ctx)->try_frames;
+  // Only the protected part still has its handler: CATCH runs after the
+  // error popped it, FINALLY after the protected part or CATCH did.
+  for (u64 i = depth; i < frames->count; ++i)
+    if (vector_get<pb_try_frame>(frames, i)->part == PB_TRY_PROTECTED) try_leave(ctx, span);
+}
+
+namespace {
+
+// Appends the TRY blocks open now to try_paths; gives where they start.
+bool record_try_path(pb_lower_ctx* ctx, u64* start, u64* count) {
+  pb_routine_state* state = pb_routine_state_of(ctx);
+  comp_status s{};
+  if (state->try_paths.elem_size == 0 &&
+      !pb_ok(vector_init(&s, &state->try_paths, ctx->fe->module->arena, sizeof(pb_try_step), 16)))
+    return false;
+  *start = state->try_paths.count;
+  *count = state->try_frames.count;
+  for (u64 i = 0; i < state->try_frames.count; ++i) {
+    const pb_try_frame* frame = vector_get<pb_try_frame>(&state->try_frames, i);
+    pb_try_step step{frame->try_block, static_cast<u8>(frame->part == PB_TRY_PROTECTED)};
+    if (!pb_ok(vector_push(&s, &state->try_paths, &step))) return false;
+  }
+  return true;
+}
+
+// Pops, in each GOTO's block, the handlers of the TRY blocks it leaves: the
+// armed ones past the part of its path that it shares with its label's.
+comp_status fill_try_exits(comp_status* status, pb_lower_ctx* ctx, const text_span* span) {
+  pb_routine_state* state = pb_routine_state_of(ctx);
+  for (u64 i = 0; i < state->try_exits.count; ++i) {
+    const pb_try_exit* exit = vector_get<pb_try_exit>(&state->try_exits, i);
+    const pb_label* label = vector_get<pb_label>(&state->labels, exit->label);
+    u64 shared = 0;
+    while (label->defined && shared < exit->try_path_count && shared < label->try_path_count &&
+           vector_get<pb_try_step>(&state->try_paths, exit->try_path_start + shared)->frame ==
+               vector_get<pb_try_step>(&state->try_paths, label->try_path_start + shared)->frame)
+      ++shared;
+    ir_builder_set_block(&ctx->builder, exit->trampoline);
+    for (u64 k = exit->try_path_count; k > shared; --k)
+      if (vector_get<pb_try_step>(&state->try_paths, exit->try_path_start + k - 1)->armed) try_leave(ctx, span);
+    if (!pb_ok(ir_builder_emit_branch(status, &ctx->builder, label->block, span))) return *status;
+  }
+  return comp_status_ok(status);
+}
+
+}  // namespace
+
+void pb_note_label(pb_lower_ctx* ctx, pb_label* label) {
+  record_try_path(ctx, &label->try_path_start, &label->try_path_count);
+  string_view name = label->name;
+  if (!is_number(name)) return;
+  i64 number = 0;
+  for (u64 i = 0; i < name.length; ++i) number = number * 10 + (name.data[i] - '0');
+  pb_routine_state_of(ctx)->line_number = number;
+}
+
+ir_basic_block* pb_jump_target(pb_lower_ctx* ctx, pb_label* label) {
+  pb_routine_state* state = pb_routine_state_of(ctx);
+  bool armed = false;
+  for (u64 i = 0; i < state->try_frames.count; ++i)
+    armed = armed || vector_get<pb_try_frame>(&state->try_frames, i)->part == PB_TRY_PROTECTED;
+  if (!armed) return label->block;
+  comp_status s{};
+  if (state->try_exits.elem_size == 0 &&
+      !pb_ok(vector_init(&s, &state->try_exits, ctx->fe->module->arena, sizeof(pb_try_exit), 4)))
+    return nullptr;
+  pb_try_exit exit{pb_new_label_block(ctx), static_cast<u64>(label - vector_get<pb_label>(&state->labels, 0)), 0, 0};
+  if (!exit.trampoline || !record_try_path(ctx, &exit.try_path_start, &exit.try_path_count) ||
+      !pb_ok(vector_push(&s, &state->try_exits, &exit)))
+    return nullptr;
+  return exit.trampoline;
+}
+
+comp_status pb_begin_resume_point(comp_status* status, pb_lower_ctx* ctx, const text_span* span) {
+  pb_routine_state* state = pb_routine_state_of(ctx);
+  if (!state->resume_points) return comp_status_ok(status);
+  ir_basic_block* start = nullptr;
+  ir_basic_block* current = ctx->builder.block;
+  if (current && !pb_block_terminated(current)) {
+    // The statement starts a block of its own, so that RESUME can jump
+    // right to it.
+    if (current->instructions.count > 0) {
+      start = new_block(status, ctx);
+      if (!start || !pb_ok(ir_builder_emit_branch(status, &ctx->builder, start, span))) return *status;
+      ir_builder_set_block(&ctx->builder, start);
+    } else {
+      start = current;
+    }
+    ir_value index = pb_i64_const(static_cast<i64>(state->resume_starts.count));
+    if (!pb_ok(store_i64(status, ctx, &state->statement_index, index, span))) return *status;
+    if (state->has_line_numbers &&
+        !pb_ok(store_i64(status, ctx, &state->statement_line, pb_i64_const(state->line_number), span)))
+      return *status;
+  }
+  return vector_push(status, &state->resume_starts, &start);
+}
+
+comp_status pb_finish_error_handling(comp_status* status, pb_lower_ctx* ctx, const text_span* span) {
+  pb_routine_state* state = pb_routine_state_of(ctx);
+  if (state->try_exits.count > 0) {
+    ir_basic_block* current = ctx->builder.block;
+    if (!pb_ok(fill_try_exits(status, ctx, span))) return *status;
+    ir_builder_set_block(&ctx->builder, current);
+  }
+  if (!state->resume_points) return comp_status_ok(status);
+  // The routine's end is the last resume point: RESUME NEXT after the last
+  // statement leaves the routine.
+  if (!ctx->builder.block || pb_block_terminated(ctx->builder.block) ||
+      ctx->builder.block->instructions.count > 0) {
+    ir_basic_block* end = new_block(status, ctx);
+    if (!end) return *status;
+    if (ctx->builder.block && !pb_block_terminated(ctx->builder.block) &&
+        !pb_ok(ir_builder_emit_branch(status, &ctx->builder, end, span)))
+      return *status;
+    ir_builder_set_block(&ctx->builder, end);
+  }
+  ir_basic_block* end = ctx->builder.block;
+  u64 count = state->resume_starts.count;
+  std::vector<ir_basic_block*> starts(count), afters(count);
+  for (u64 i = 0; i < count; ++i) starts[i] = *vector_get<ir_basic_block*>(&state->resume_starts, i);
+  ir_basic_block* following = end;
+  for (u64 i = count; i > 0; --i) {
+    afters[i - 1] = following;
+    if (starts[i - 1]) following = starts[i - 1];
+  }
+  std::vector<ir_basic_block*> handlers(state->handler_targets.count);
+  for (u64 i = 0; i < handlers.size(); ++i) handlers[i] = *vector_get<ir_basic_block*>(&state->handler_targets, i);
+  if (state->retry_dispatch &&
+      !pb_ok(fill_dispatch(status, ctx, state->retry_dispatch, &state->failed_index, starts, end, span)))
+    return *status;
+  if (state->next_dispatch &&
+      !pb_ok(fill_dispatch(status, ctx, state->next_dispatch, &state->failed_index, afters, end, span)))
+    return *status;
+  if (!pb_ok(fill_dispatch(status, ctx, state->handler_dispatch, &state->handler_number, handlers, end, span)))
+    return *status;
+  ir_builder_set_block(&ctx->builder, end);
+  return comp_status_ok(status);
+}
+
+comp_status pb_emit_error_unwind(comp_status* status, pb_lower_ctx* ctx, const text_span* span) {
+  if (!pb_routine_state_of(ctx)->uses_error_handling) return comp_status_ok(status);
+  // while (bestof_try_leave() != 0) {}: each call pops one handler of this
+  // routine's frame and says whether it found one.
+  ir_basic_block* loop = new_block(status, ctx);
+  ir_basic_block* done = new_block(status, ctx);
+  if (!loop || !done || !pb_ok(ir_builder_emit_branch(status, &ctx->builder, loop, span))) return *status;
+  ir_builder_set_block(&ctx->builder, loop);
+  ir_value popped = call(ctx, "bestof_try_leave", pb_ir_i64(), nullptr, 0, span);
+  ir_value zero = pb_i64_const(0), again{};
+  ir_builder_emit_cmp(&again, &ctx->builder, IR_OP_CMP_NE, &popped, &zero, span);
+  if (!pb_ok(ir_builder_emit_cond_branch(status, &ctx->builder, &again, loop, done, span))) return *status;
+  ir_builder_set_block(&ctx->builder, done);
+  return comp_status_ok(status);
+}
+
 comp_status pb_lower_on_error_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* line,
                                         const text_span* span) {
   string_view rest = pb_trim(string_view{line->data + 8, line->length - 8});
-  if (!pb_starts_with_i(rest, "GOTO ")) return comp_status_ok(status);
+  bool resume_next = pb_starts_with_keyword(rest, "RESUME NEXT");
+  if (!resume_next && !pb_starts_with_i(rest, "GOTO ")) return comp_status_ok(status);
   if (!pb_ok(pb_ensure_open_block(status, ctx))) return *status;
-  string_view label_name = pb_after_keyword(rest, "GOTO");
+  if (!pb_ok(make_on_error_slots(status, ctx, span))) return *status;
   pb_routine_state* state = pb_routine_state_of(ctx);
+  if (resume_next) {
+    ir_basic_block* handler = nullptr;
+    if (!pb_ok(resume_next_handler(status, ctx, span, &handler))) return *status;
+    state->error_handler_block = handler;
+    if (!pb_ok(select_handler(status, ctx, handler, span))) return *status;
+    return arm_on_error(status, ctx, span);
+  }
+  string_view label_name = pb_after_keyword(rest, "GOTO");
   // ON ERROR GOTO 0 switches error handling off: no handler, no jump to a
   // label that no line defines.
   if (pb_sv_ieq_cstr(label_name, "0")) {
     state->error_handler_block = nullptr;
-    return comp_status_ok(status);
+    return disarm(status, ctx, span);
   }
   pb_label* label = pb_find_or_add_label(ctx, &label_name);
   if (!label) return comp_status_fail(status, STATUS_NO_MEMORY, "PB label");
   if (label->first_use.file_id == 0 && !label->defined) label->first_use = *span;
   state->error_handler_block = label->block;
-  ir_basic_block* next = pb_new_label_block(ctx);
-  if (!next) return comp_status_fail(status, STATUS_NO_MEMORY, "PB ON ERROR blocks");
-  return armed_test(status, ctx, next, state->error_handler_block, span);
+  if (!pb_ok(select_handler(status, ctx, label->block, span))) return *status;
+  return arm_on_error(status, ctx, span);
 }
 
 comp_status pb_lower_resume_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* line,
@@ -68,16 +405,20 @@ comp_status pb_lower_resume_statement(comp_status* status, pb_lower_ctx* ctx, co
   if (!pb_ok(pb_ensure_open_block(status, ctx))) return *status;
   call(ctx, "bestof_err_clear", pb_ir_void(), nullptr, 0, span);
   string_view rest = pb_trim(string_view{line->data + 6, line->length - 6});
-  if (rest.length == 0 || pb_sv_ieq_cstr(rest, "0")) {
-    ir_basic_block* handler = pb_routine_state_of(ctx)->error_handler_block;
-    // Without an ON ERROR GOTO there is no handler to arm again.
-    if (!handler) return pb_diag_fn(status, ctx, span, "RESUME without ON ERROR GOTO");
-    ir_basic_block* next = pb_new_label_block(ctx);
-    if (!next) return comp_status_fail(status, STATUS_NO_MEMORY, "PB RESUME blocks");
-    return armed_test(status, ctx, next, handler, span);
+  pb_routine_state* state = pb_routine_state_of(ctx);
+  bool next = pb_starts_with_i(rest, "NEXT");
+  bool retry = rest.length == 0 || pb_sv_ieq_cstr(rest, "0");
+  // Without an ON ERROR statement above there is no handler to arm again.
+  if (!state->resume_points) {
+    if (retry) return pb_diag_fn(status, ctx, span, "RESUME without ON ERROR GOTO");
+    if (next) return comp_status_ok(status);
+    return pb_lower_goto(status, ctx, &rest, span);
   }
-  if (pb_starts_with_i(rest, "NEXT")) return comp_status_ok(status);
-  return pb_lower_goto(status, ctx, &rest, span);
+  if (!pb_ok(arm_on_error(status, ctx, span))) return *status;
+  if (!retry && !next) return pb_lower_goto(status, ctx, &rest, span);
+  ir_basic_block* target = dispatch_block(status, ctx, retry ? &state->retry_dispatch : &state->next_dispatch);
+  if (!target) return *status;
+  return ir_builder_emit_branch(status, &ctx->builder, target, span);
 }
 
 comp_status pb_lower_error_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* line,
@@ -89,15 +430,8 @@ comp_status pb_lower_error_statement(comp_status* status, pb_lower_ctx* ctx, con
   ir_value number{};
   if (!pb_ok(pb_ensure_open_block(status, ctx)) || !pb_ok(pb_value_require_int_ir(status, ctx, &value, span, &number)))
     return *status;
-  if (number.type.kind != IR_TYPE_I64) {
-    ir_type i64 = pb_ir_i64();
-    ir_value wide{};
-    ir_builder_emit_cast(&wide, &ctx->builder, &number, &i64, span);
-    number = wide;
-  }
-  ir_type i64 = pb_ir_i64();
-  ir_value args[2] = {number, {}};
-  ir_value_make_const_int(&args[1], &i64, 0);
+  number = pb_as_i64(ctx, &number, span);
+  ir_value args[2] = {number, pb_i64_const(0)};
   call(ctx, "bestof_err_set", pb_ir_void(), args, 2, span);
   call(ctx, "bestof_throw", pb_ir_void(), &number, 1, span);
   return comp_status_ok(status);
@@ -110,23 +444,36 @@ comp_status pb_lower_errclear_statement(comp_status* status, pb_lower_ctx* ctx, 
   return comp_status_ok(status);
 }
 
+// TRY arms a handler whose path is the CATCH block. The protected code
+// pops it when it ends; an error pops it when it jumps to CATCH. CATCH
+// and the protected code both go on in FINALLY, which goes on after END
+// TRY. A TRY without CATCH goes on in FINALLY after an error too.
 comp_status pb_lower_try_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* line,
                                    const text_span* span) {
   if (!pb_ok(pb_ensure_open_block(status, ctx))) return *status;
   vector* frames = &pb_routine_state_of(ctx)->try_frames;
   if (pb_is_keyword_line(*line, "TRY")) {
-    pb_try_frame frame{pb_new_label_block(ctx), pb_new_label_block(ctx), pb_new_label_block(ctx), pb_new_label_block(ctx)};
+    pb_try_frame frame{pb_new_label_block(ctx), pb_new_label_block(ctx), pb_new_label_block(ctx),
+                       pb_new_label_block(ctx), PB_TRY_PROTECTED};
     if (!frame.try_block || !frame.catch_block || !frame.finally_block || !frame.end_block)
       return comp_status_fail(status, STATUS_NO_MEMORY, "PB TRY blocks");
-    if (!pb_ok(armed_test(status, ctx, frame.try_block, frame.catch_block, span))) return *status;
+    ir_value entered{};
+    if (!pb_ok(armed_test(status, ctx, frame.try_block, frame.catch_block, span, &entered))) return *status;
     return vector_push(status, frames, &frame);
   }
   if (frames->count == 0) return pb_diag_fn(status, ctx, span, "CATCH/FINALLY/END TRY without TRY");
-  pb_try_frame frame = *vector_get<pb_try_frame>(frames, frames->count - 1);
+  pb_try_frame* frame = vector_get<pb_try_frame>(frames, frames->count - 1);
   ir_builder* b = &ctx->builder;
+  // The part that ends here goes on in FINALLY; only the protected code
+  // still has its handler armed.
+  auto end_part = [&](ir_basic_block* target) {
+    return leave_to(status, ctx, target, frame->part == PB_TRY_PROTECTED, span);
+  };
   if (pb_is_keyword_line(*line, "CATCH") || pb_starts_with_i(*line, "CATCH ")) {
-    if (!pb_ok(leave_to(status, ctx, frame.finally_block, true, span))) return *status;
-    ir_builder_set_block(b, frame.catch_block);
+    if (frame->part != PB_TRY_PROTECTED) return pb_diag_fn(status, ctx, span, "CATCH must come before FINALLY");
+    if (!pb_ok(end_part(frame->finally_block))) return *status;
+    frame->part = PB_TRY_CATCH;
+    ir_builder_set_block(b, frame->catch_block);
     string_view name = pb_after_keyword(*line, "CATCH");
     pb_var* var = name.length ? pb_find_var(ctx, &name) : nullptr;
     ir_value address{};
@@ -138,17 +485,29 @@ comp_status pb_lower_try_statement(comp_status* status, pb_lower_ctx* ctx, const
     return comp_status_ok(status);
   }
   if (pb_is_keyword_line(*line, "FINALLY")) {
-    if (!pb_ok(leave_to(status, ctx, frame.finally_block, false, span))) return *status;
-    ir_builder_set_block(b, frame.finally_block);
+    if (frame->part == PB_TRY_FINALLY) return pb_diag_fn(status, ctx, span, "FINALLY written twice");
+    bool had_catch = frame->part == PB_TRY_CATCH;
+    if (!pb_ok(end_part(frame->finally_block))) return *status;
+    if (!had_catch) {
+      ir_builder_set_block(b, frame->catch_block);
+      if (!pb_ok(leave_to(status, ctx, frame->finally_block, false, span))) return *status;
+    }
+    frame->part = PB_TRY_FINALLY;
+    ir_builder_set_block(b, frame->finally_block);
     return comp_status_ok(status);
   }
-  // END TRY
-  if (!pb_ok(leave_to(status, ctx, frame.end_block, true, span))) return *status;
-  ir_builder_set_block(b, frame.finally_block);
-  if (!pb_ok(leave_to(status, ctx, frame.end_block, true, span))) return *status;
-  ir_builder_set_block(b, frame.catch_block);
-  if (!pb_ok(leave_to(status, ctx, frame.finally_block, false, span))) return *status;
-  ir_builder_set_block(b, frame.end_block);
+  // END TRY: close every part that was not written.
+  u8 part = frame->part;
+  if (!pb_ok(end_part(part == PB_TRY_FINALLY ? frame->end_block : frame->finally_block))) return *status;
+  if (part == PB_TRY_PROTECTED) {
+    ir_builder_set_block(b, frame->catch_block);
+    if (!pb_ok(leave_to(status, ctx, frame->finally_block, false, span))) return *status;
+  }
+  if (part != PB_TRY_FINALLY) {
+    ir_builder_set_block(b, frame->finally_block);
+    if (!pb_ok(leave_to(status, ctx, frame->end_block, false, span))) return *status;
+  }
+  ir_builder_set_block(b, frame->end_block);
   --frames->count;
   return comp_status_ok(status);
 }

@@ -3,6 +3,7 @@
 // and local variables with their entry-block slots.
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "frontend/c/c_parser.h"
 
@@ -123,9 +124,17 @@ comp_status c_ensure_open_block(comp_status* status, c_function_ctx* ctx, const 
 c_value c_value_invalid() { return c_value{}; }
 
 c_value c_value_const_int(i64 v) {
+  c_type t = c_type_int(0);
+  return c_value_const_typed(&t, v);
+}
+
+c_value c_value_const_typed(const c_type* type, i64 v) {
   c_value out{};
-  out.type = c_type_int(0);
-  ir_type t = c_ir_i32();
+  out.type = *type;
+  out.type.qualifiers = 0;
+  out.type.is_static = out.type.is_extern = 0;
+  ir_type t = c_type_ir_value(&out.type);
+  v = c_wrap_to(out.type.is_bool ? c_ir_int_sized(1, 1) : t, out.type.is_bool ? v != 0 : v);
   ir_value_make_const_int(&out.value, &t, v);
   out.has_value = 1;
   out.is_int_const = 1;
@@ -133,8 +142,27 @@ c_value c_value_const_int(i64 v) {
   return out;
 }
 
+c_type c_integer_constant_type(const c_token* token) {
+  const u64 v = static_cast<u64>(token->int_value);
+  const bool fits_int = v <= 0x7FFFFFFFull, fits_uint = v <= 0xFFFFFFFFull, fits_ll = v <= 0x7FFFFFFFFFFFFFFFull;
+  const bool other_bases = !token->number_decimal;  // octal and hexadecimal may also take unsigned types
+  const c_type ull = c_type_int_sized(1, 8);
+  if (token->kind == C_TOK_CHAR) return c_type_int(0);
+  if (token->number_unsigned) {
+    if (token->number_longs < 2 && fits_uint) return c_type_int(1);
+    return ull;
+  }
+  if (token->number_longs < 2) {
+    if (fits_int) return c_type_int(0);
+    if (other_bases && fits_uint) return c_type_int(1);
+  }
+  if (fits_ll) return c_type_int_sized(0, 8);
+  return ull;  // beyond long long: unsigned long long
+}
+
 c_value c_value_const_float(double v, u8 is_float32) {
   c_value out{};
+  if (is_float32) v = static_cast<double>(c_double_to_float(v));
   out.type = c_type_float(is_float32);
   ir_type t = is_float32 ? c_ir_f32() : c_ir_f64();
   ir_value_make_const_float(&out.value, &t, v);
@@ -174,9 +202,22 @@ c_var* c_find_var(c_function_ctx* ctx, const string_view* name) {
   ir_value_make_global(&var.address, &var.name, &p);
   var.has_storage = 1;
   var.is_global = 1;
+  var.undeclared = 1;
   comp_status s{};
   if (!c_ok(vector_push(&s, &ctx->vars, &var))) return nullptr;
   return vector_get<c_var>(&ctx->vars, ctx->vars.count - 1);
+}
+
+comp_status c_check_redeclaration(comp_status* status, c_function_ctx* ctx, const string_view* name,
+                                  const text_span* span, bool is_extern) {
+  if (!ctx || !name || name->length == 0) return comp_status_ok(status);
+  for (u64 i = ctx->scope_start; i < ctx->vars.count; ++i) {
+    const c_var* v = vector_get<c_var>(&ctx->vars, i);
+    if (v->undeclared || !sv_equal(v->name, *name)) continue;
+    if (is_extern && v->is_block_extern) continue;
+    return c_diag(status, ctx->parser, span, "C name declared twice in one scope");
+  }
+  return comp_status_ok(status);
 }
 
 c_label_entry* c_find_label(c_function_ctx* ctx, const string_view* name) {
@@ -334,17 +375,23 @@ comp_status c_define_enum_constant(comp_status* status, c_parser* parser, const 
   return hash_map_put(status, parser->enum_constants, &entry->name, reinterpret_cast<u64>(entry));
 }
 
+// Every stack slot of a function is made in its entry block, before the
+// entry block's terminator when it already has one, so the slot exists on
+// every path: a goto into a block finds its locals' storage.
 ir_value c_emit_entry_alloca(c_function_ctx* ctx, const ir_type* slot_type, const text_span* span) {
   ir_value out{};
   if (!ctx || !ctx->entry) return out;
-  if (c_block_terminated(ctx->entry)) {
-    ir_builder_emit_alloca(&out, &ctx->builder, slot_type, span);
-    return out;
-  }
   ir_basic_block* current = ctx->builder.block;
+  const bool terminated = c_block_terminated(ctx->entry);
   ir_builder_set_block(&ctx->builder, ctx->entry);
   ir_builder_emit_alloca(&out, &ctx->builder, slot_type, span);
   ir_builder_set_block(&ctx->builder, current);
+  vector* code = &ctx->entry->instructions;
+  if (terminated && out.id != 0 && code->count >= 2) {
+    ir_instruction* last = vector_get<ir_instruction>(code, code->count - 1);
+    ir_instruction* terminator = vector_get<ir_instruction>(code, code->count - 2);
+    std::swap(*last, *terminator);
+  }
   return out;
 }
 
@@ -354,6 +401,8 @@ c_var* c_create_var(c_function_ctx* ctx, const string_view* name, const c_type* 
   var.name = c_arena_sv(ctx->parser->module->arena, name);
   if (!var.name.data) return nullptr;
   var.type = (type && type->kind != C_TYPE_INVALID) ? *type : c_type_int(0);
+  // The slot goes into the entry block; a scalar's zero is stored where the
+  // declaration stands, or in the entry block while that is still open.
   ir_basic_block* current = ctx->builder.block;
   if (ctx->entry && !c_block_terminated(ctx->entry)) ir_builder_set_block(&ctx->builder, ctx->entry);
   ir_builder* b = &ctx->builder;
@@ -363,14 +412,14 @@ c_var* c_create_var(c_function_ctx* ctx, const string_view* name, const c_type* 
     u64 n = static_cast<u64>(t.elem->size) * static_cast<u64>(t.array_len);
     if (n == 0) n = 8;
     ir_type slot = c_ir_array_bytes(n);
-    ir_builder_emit_alloca(&addr, b, &slot, span);
+    addr = c_emit_entry_alloca(ctx, &slot, span);
   } else if (t.kind == C_TYPE_RECORD && t.record && t.record->size) {
     ir_type slot = c_ir_array_bytes(t.record->size);
-    ir_builder_emit_alloca(&addr, b, &slot, span);
+    addr = c_emit_entry_alloca(ctx, &slot, span);
   } else if (c_type_is_complex(&t)) {
     u32 size = t.size ? t.size : (t.complex_float32 ? 8 : 16);
     ir_type slot = c_ir_array_bytes(size);
-    ir_builder_emit_alloca(&addr, b, &slot, span);
+    addr = c_emit_entry_alloca(ctx, &slot, span);
     if (c_ir_valid(&addr)) {
       ir_type part = t.complex_float32 ? c_ir_f32() : c_ir_f64();
       ir_value zero{};
@@ -387,7 +436,7 @@ c_var* c_create_var(c_function_ctx* ctx, const string_view* name, const c_type* 
   } else {
     ir_type slot = t.ir.kind == IR_TYPE_VOID ? c_ir_i64() : t.ir;
     if (t.kind == C_TYPE_RECORD) slot = c_ir_array_bytes(c_type_size(&t) ? c_type_size(&t) : 8);
-    ir_builder_emit_alloca(&addr, b, &slot, span);
+    addr = c_emit_entry_alloca(ctx, &slot, span);
     if (c_ir_valid(&addr) && t.kind != C_TYPE_RECORD && t.kind != C_TYPE_ARRAY) {
       ir_type vt = c_type_ir_value(&t);
       if (vt.kind == IR_TYPE_VOID) vt = c_ir_i64();

@@ -48,7 +48,17 @@ u32 c_consume_type_qualifiers(c_parser* parser) {
 
 static arena* c_arena(c_parser* p) { return p->module->arena; }
 
-static c_type c_wrap_pointer(c_parser* p, const c_type* t) {
+c_type c_wrap_pointer(c_parser* p, const c_type* t) {
+  if (t->is_function) {
+    // A pointer to a function type: the pointee is the return type, the
+    // parameters convert the arguments of calls through the pointer.
+    c_type result = *t;
+    result.is_function = 0;
+    result.proto = nullptr;
+    c_type out = c_type_ptr(c_arena_copy_type(c_arena(p), &result));
+    out.proto = t->proto;
+    return out;
+  }
   c_type* copy = c_arena_copy_type(c_arena(p), t);
   return c_type_ptr(copy);
 }
@@ -220,15 +230,24 @@ comp_status c_parse_decl_specifiers(comp_status* status, c_parser* p, c_type* ou
   return comp_status_ok(status);
 }
 
-static comp_status c_skip_paren_group(c_parser* p) {
-  int depth = 0;
-  comp_status ok{};
-  do {
-    if (c_tok_is(p, C_TOK_LPAREN)) depth++;
-    if (c_tok_is(p, C_TOK_RPAREN)) depth--;
-    c_next(p);
-  } while (depth > 0 && !c_tok_is(p, C_TOK_END));
-  return ok;
+// Gives the function pointer that a declarator made (the pointer itself, or
+// the element pointer of an array of them) its parameter list; a declarator
+// without a pointer, (f)(int), names a function type.
+static comp_status c_attach_function_proto(comp_status* status, c_parser* p, c_type* t,
+                                           const c_function_proto* proto) {
+  if (t->kind == C_TYPE_POINTER) {
+    t->proto = proto;
+    return comp_status_ok(status);
+  }
+  if (t->kind != C_TYPE_ARRAY || !t->elem) {
+    t->proto = proto;
+    t->is_function = 1;
+    return comp_status_ok(status);
+  }
+  c_type* own = c_arena_copy_type(c_arena(p), t->elem);
+  if (!own) return c_fail(status, STATUS_NO_MEMORY, "C function pointer");
+  t->elem = own;
+  return c_attach_function_proto(status, p, own, proto);
 }
 
 comp_status c_parse_declarator_name(comp_status* status, c_parser* p, c_type* type, string_view* name,
@@ -265,7 +284,15 @@ comp_status c_parse_declarator_name(comp_status* status, c_parser* p, c_type* ty
       return c_diag(status, p, &p->token.span, "expected ')' after C function-pointer declarator");
     c_next(p);
     if (c_tok_is(p, C_TOK_LPAREN)) {
-      c_skip_paren_group(p);
+      // A pointer to a function: its parameters convert the arguments of
+      // calls through it.
+      c_next(p);
+      auto* proto = arena_new<c_function_proto>(c_arena(p));
+      if (!proto) return c_fail(status, STATUS_NO_MEMORY, "C function pointer");
+      if (!c_ok(c_parse_parameter_list(status, p, &proto->params, &proto->prototyped, &proto->variadic)))
+        return *status;
+      if (!c_ok(c_expect(status, p, C_TOK_RPAREN, "expected ')' after C parameter list"))) return *status;
+      if (!c_ok(c_attach_function_proto(status, p, &t, proto))) return *status;
     } else if (c_tok_is(p, C_TOK_LBRACKET) && t.kind == C_TYPE_POINTER && t.elem) {
       c_type pointee = *t.elem;
       if (!c_ok(c_parse_array_suffixes(status, p, &pointee))) return *status;
@@ -461,6 +488,12 @@ comp_status c_parse_record_body(comp_status* status, c_parser* p, c_record_info*
         if (!c_ok(c_parse_declarator_name(status, p, &mt, &name, &name_span))) return *status;
         if (c_type_has_variably_modified_size(&mt))
           return c_diag(status, p, &name_span, "C array size must be a positive constant expression");
+        // A member cannot be of its own record or another incomplete type;
+        // a flexible array member (int a[];) is checked below.
+        bool flexible_candidate = mt.kind == C_TYPE_ARRAY && mt.array_len < 1 && mt.size == 0;
+        if (mt.is_function) return c_diag(status, p, &name_span, c_function_typed_object);
+        if (c_type_is_incomplete_object(flexible_candidate ? mt.elem : &mt))
+          return c_diag(status, p, &name_span, "C object has incomplete type");
         if (c_tok_is(p, C_TOK_COLON)) is_bitfield = true;
       }
       if (is_bitfield) {

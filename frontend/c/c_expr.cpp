@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "frontend/c/c_parser.h"
 #include "frontend/c/c_preprocessor.h"
@@ -35,18 +36,6 @@ ir_value c_cast_to(c_function_ctx* ctx, const ir_value& v, const ir_type& t, con
 
 c_type c_int_type() { return c_type_int(0); }
 
-// A folded integer constant is typed int but keeps its whole value; one that
-// does not fit its 32-bit type takes part in conversions as long long so it
-// is not cut.
-c_type c_operand_type(const c_value& v) {
-  if (v.is_int_const && !v.is_lvalue && v.type.kind == C_TYPE_INTEGER && v.type.size == 4) {
-    bool fits = v.type.is_unsigned ? (v.int_const >= 0 && v.int_const <= static_cast<i64>(UINT32_MAX))
-                                   : (v.int_const >= INT32_MIN && v.int_const <= INT32_MAX);
-    if (!fits) return c_type_int_sized(0, 8);
-  }
-  return v.type;
-}
-
 c_value c_lvalue(const c_type& t, const ir_value& address) {
   c_value v{};
   v.type = t;
@@ -56,6 +45,12 @@ c_value c_lvalue(const c_type& t, const ir_value& address) {
 }
 
 bool c_is_ptr_like(const c_type& t) { return t.kind == C_TYPE_POINTER || t.kind == C_TYPE_ARRAY; }
+
+// Unary + and - take an arithmetic operand: no pointer, record or void.
+static bool c_is_arithmetic_operand(const c_type& t) {
+  return t.kind == C_TYPE_INTEGER || t.kind == C_TYPE_FLOATING || t.kind == C_TYPE_INVALID || c_type_is_complex(&t);
+}
+static const char* const c_sign_needs_arithmetic = "C unary + or - needs an arithmetic operand";
 
 }  // namespace
 
@@ -168,22 +163,162 @@ static comp_status c_ensure_radix_helper(comp_status* status, c_parser* p) {
   return comp_status_ok(status);
 }
 
+// The internal routine that writes a NUL-terminated string the way a C
+// text stream does: every LF goes out as CR LF. Made once per module.
+static const char* const c_text_helper_name = "__korv_c_print_text";
+
+static comp_status c_ensure_text_helper(comp_status* status, c_parser* p) {
+  string_view name = sv(c_text_helper_name);
+  if (ir_module_find_function(p->module, &name)) return comp_status_ok(status);
+  ir_type vt = c_ir_void(), i64t = c_ir_i64(), u8t = c_ir_int_sized(1, 1), pt = c_ir_ptr();
+  ir_function* fn = ir_module_create_function(p->module, &name, &vt);
+  if (!fn) return c_fail(status, STATUS_NO_MEMORY, "C printf text helper");
+  fn->is_internal = 1;
+  string_view ps = sv("text");
+  if (!c_ok(ir_function_add_parameter(status, fn, &ps, &pt))) return *status;
+  string_view n_entry = sv("entry"), n_init = sv("text_init"), n_scan = sv("text_scan"), n_next = sv("text_next"),
+              n_flush = sv("text_flush"), n_line = sv("text_line"), n_done = sv("text_done");
+  ir_basic_block* entry = ir_function_create_block(fn, &n_entry);
+  ir_basic_block* init = ir_function_create_block(fn, &n_init);
+  ir_basic_block* scan = ir_function_create_block(fn, &n_scan);
+  ir_basic_block* next = ir_function_create_block(fn, &n_next);
+  ir_basic_block* flush = ir_function_create_block(fn, &n_flush);
+  ir_basic_block* line = ir_function_create_block(fn, &n_line);
+  ir_basic_block* done = ir_function_create_block(fn, &n_done);
+  if (!entry || !init || !scan || !next || !flush || !line || !done)
+    return c_fail(status, STATUS_NO_MEMORY, "C printf text helper");
+  ir_builder b{};
+  if (!c_ok(ir_builder_init(status, &b, p->module))) return *status;
+  ir_builder_set_function(&b, fn);
+  text_span span{};
+  ir_value text{}, start_slot{}, at_slot{}, is_null{}, none{};
+  ir_value null_ptr = c_const_i(pt, 0), zero8 = c_const_i(u8t, 0), lf = c_const_i(u8t, 10), one = c_const_i(i64t, 1);
+  ir_builder_set_block(&b, entry);
+  ir_builder_emit_arg(&text, &b, 0, &pt, &span);
+  ir_builder_emit_alloca(&start_slot, &b, &pt, &span);
+  ir_builder_emit_alloca(&at_slot, &b, &pt, &span);
+  ir_builder_emit_cmp(&is_null, &b, IR_OP_CMP_EQ, &text, &null_ptr, &span);
+  ir_builder_emit_cond_branch(status, &b, &is_null, done, init, &span);
+  ir_builder_set_block(&b, init);
+  ir_builder_emit_store(status, &b, &start_slot, &text, &span);
+  ir_builder_emit_store(status, &b, &at_slot, &text, &span);
+  ir_builder_emit_branch(status, &b, scan, &span);
+  // scan: stop at the NUL or at a LF.
+  ir_builder_set_block(&b, scan);
+  ir_value at{}, byte{}, is_end{}, is_lf{}, stop{};
+  ir_builder_emit_load(&at, &b, &at_slot, &pt, &span);
+  ir_builder_emit_load(&byte, &b, &at, &u8t, &span);
+  ir_builder_emit_cmp(&is_end, &b, IR_OP_CMP_EQ, &byte, &zero8, &span);
+  ir_builder_emit_cmp(&is_lf, &b, IR_OP_CMP_EQ, &byte, &lf, &span);
+  ir_type bt = c_ir_bool();
+  ir_builder_emit_binary(&stop, &b, IR_OP_OR, &bt, &is_end, &is_lf, &span);
+  ir_builder_emit_cond_branch(status, &b, &stop, flush, next, &span);
+  ir_builder_set_block(&b, next);
+  ir_value after{};
+  ir_builder_emit_gep(&after, &b, &at, &one, &pt, &span);
+  ir_builder_emit_store(status, &b, &at_slot, &after, &span);
+  ir_builder_emit_branch(status, &b, scan, &span);
+  // flush: the bytes before the stop, then CR LF for a LF.
+  ir_builder_set_block(&b, flush);
+  ir_value start{}, start_i{}, at_i{}, length{};
+  ir_builder_emit_load(&start, &b, &start_slot, &pt, &span);
+  ir_builder_emit_cast(&start_i, &b, &start, &i64t, &span);
+  ir_builder_emit_cast(&at_i, &b, &at, &i64t, &span);
+  ir_builder_emit_binary(&length, &b, IR_OP_SUB, &i64t, &at_i, &start_i, &span);
+  ir_value write_args[2] = {start, length};
+  string_view write = sv("bestof_console_write"), writeln = sv("bestof_console_writeln");
+  ir_builder_emit_call(&none, &b, &write, &i64t, write_args, 2, &span);
+  ir_builder_emit_cond_branch(status, &b, &is_lf, line, done, &span);
+  ir_builder_set_block(&b, line);
+  ir_builder_emit_call(&none, &b, &writeln, &vt, nullptr, 0, &span);
+  ir_value rest{};
+  ir_builder_emit_gep(&rest, &b, &at, &one, &pt, &span);
+  ir_builder_emit_store(status, &b, &start_slot, &rest, &span);
+  ir_builder_emit_store(status, &b, &at_slot, &rest, &span);
+  ir_builder_emit_branch(status, &b, scan, &span);
+  ir_builder_set_block(&b, done);
+  ir_builder_emit_return(status, &b, 0, &none, &span);
+  bool ok = c_ok(*status) && rest.id != 0 && length.id != 0;
+  ir_builder_dispose(&b);
+  if (!ok) return c_fail(status, STATUS_FRONTEND, "C printf text helper");
+  return comp_status_ok(status);
+}
+
+static comp_status c_emit_console_text(comp_status* status, c_function_ctx* ctx, c_parser* p, const ir_value& text,
+                                       const text_span* span) {
+  if (!c_ok(c_ensure_text_helper(status, p))) return *status;
+  ir_value r{};
+  string_view callee = sv(c_text_helper_name);
+  ir_type vt = c_ir_void();
+  ir_builder_emit_call(&r, &ctx->builder, &callee, &vt, &text, 1, span);
+  return comp_status_ok(status);
+}
+
+// An unsigned 64-bit value in base 8, 10 or 16 through the radix routine.
 static comp_status c_emit_console_radix(comp_status* status, c_function_ctx* ctx, c_parser* p, ir_value arg, char conv,
                                         const text_span* span) {
   if (!c_ok(c_ensure_radix_helper(status, p))) return *status;
   ir_type u64t = c_ir_u64();
-  if (arg.type.kind != IR_TYPE_I64 && arg.type.kind != IR_TYPE_PTR && !c_ir_is_float(&arg.type) && arg.type.bits) {
-    ir_type ut = c_ir_int_sized(1, arg.type.bits < 8 ? 1 : arg.type.bits / 8);
-    arg = c_cast_to(ctx, arg, ut, span);
-  }
   arg = c_cast_to(ctx, arg, u64t, span);
   if (!c_ir_valid(&arg)) return c_fail(status, STATUS_FRONTEND, "C printf radix argument");
-  ir_value args[3] = {arg, c_const_i(u64t, conv == 'o' ? 8 : 16), c_const_i(u64t, conv == 'X' ? 7 : 39)};
+  i64 radix = conv == 'o' ? 8 : conv == 'u' ? 10 : 16;
+  ir_value args[3] = {arg, c_const_i(u64t, radix), c_const_i(u64t, conv == 'X' ? 7 : 39)};
   ir_value r{};
   string_view callee = sv(c_radix_helper_name);
   ir_type vt = c_ir_void();
   ir_builder_emit_call(&r, &ctx->builder, &callee, &vt, args, 3, span);
   return comp_status_ok(status);
+}
+
+namespace {
+
+// One conversion of a printf format: its letter and length.
+struct c_printf_conversion {
+  u64 start, end;  // the bytes from '%' to the letter, in the format
+  char letter;     // d i u x X o c s
+  u8 wide;         // ll, z or t: a 64-bit argument
+};
+
+// The conversions this printf lowering prints: d i u x X o c s, with the
+// lengths l, ll, z and t, without flags, field width or precision; "%%" is
+// a percent sign. False at the first conversion it does not support.
+bool c_printf_scan(const std::string& format, std::vector<c_printf_conversion>* out) {
+  for (u64 i = 0; i < format.size(); ++i) {
+    if (format[i] != '%') continue;
+    if (i + 1 < format.size() && format[i + 1] == '%') {
+      out->push_back({i, i + 2, '%', 0});
+      ++i;
+      continue;
+    }
+    u64 j = i + 1;
+    u8 wide = 0;
+    if (format.compare(j, 2, "ll") == 0) {
+      wide = 1;
+      j += 2;
+    } else if (j < format.size() && (format[j] == 'z' || format[j] == 't')) {
+      wide = 1;
+      j++;
+    } else if (j < format.size() && format[j] == 'l') {
+      j++;
+    }
+    if (j >= format.size() || !std::strchr("diuxXocs", format[j])) return false;
+    out->push_back({i, j + 1, format[j], wide});
+    i = j;
+  }
+  return true;
+}
+
+}  // namespace
+
+// Literal format text, written as a C text stream writes it: LF as CR LF.
+static comp_status c_emit_printf_text(comp_status* status, c_function_ctx* ctx, c_parser* p, const std::string& format,
+                                      u64 from, u64 to, const text_span* span) {
+  std::string text;
+  for (u64 k = from; k < to; ++k) {
+    if (format[k] == '\n') text += '\r';
+    text += format[k];
+  }
+  return c_emit_console_cstr(status, ctx, p, string_view{text.data(), text.size()}, span);
 }
 
 comp_status c_parse_printf_intrinsic(comp_status* status, c_function_ctx* ctx, c_parser* p, c_value* out) {
@@ -192,8 +327,13 @@ comp_status c_parse_printf_intrinsic(comp_status* status, c_function_ctx* ctx, c
   c_next(p);
   if (!c_tok_is(p, C_TOK_STRING) || p->token.string_width > 1)
     return c_diag(status, p, c_span(p), "V10 printf lowering requires a string-literal format");
+  const text_span format_span = p->token.span;
   string_view format_bytes = c_take_string_literal(p, nullptr);
   std::string format(format_bytes.data, format_bytes.length);
+  std::vector<c_printf_conversion> conversions;
+  if (!c_printf_scan(format, &conversions))
+    return c_diag(status, p, &format_span, "unsupported printf conversion in the printf intrinsic");
+  // Every argument is evaluated, in order, before anything is printed.
   ir_value args[32];
   u32 count = 0;
   while (c_tok_is(p, C_TOK_COMMA)) {
@@ -206,84 +346,44 @@ comp_status c_parse_printf_intrinsic(comp_status* status, c_function_ctx* ctx, c
   }
   if (!c_tok_is(p, C_TOK_RPAREN)) return c_diag(status, p, c_span(p), "expected ')' after printf arguments");
   c_next(p);
+  u32 needed = 0;
+  for (const c_printf_conversion& c : conversions) needed += c.letter != '%';
+  if (needed > count) return c_diag(status, p, &format_span, "printf format needs more arguments than are given");
   u32 next_arg = 0;
-  u64 start = 0, i = 0;
-  const u64 n = format.size();
-  auto emit_text = [&](u64 from, u64 to) -> bool {
-    if (to <= from) return true;
-    string_view piece{format.data() + from, to - from};
-    return c_ok(c_emit_console_cstr(status, ctx, p, piece, &call_span));
-  };
-  while (i < n) {
-    if (format[i] != '%' || i + 1 >= n) {
-      i++;
-      continue;
-    }
-    if (format[i + 1] == '%') {
-      if (!emit_text(start, i)) return *status;
+  u64 text_from = 0;
+  for (const c_printf_conversion& c : conversions) {
+    if (!c_ok(c_emit_printf_text(status, ctx, p, format, text_from, c.start, &call_span))) return *status;
+    text_from = c.end;
+    if (c.letter == '%') {
       if (!c_ok(c_emit_console_cstr(status, ctx, p, sv("%"), &call_span))) return *status;
-      i += 2;
-      start = i;
       continue;
     }
-    u64 j = i + 1;
-    while (j < n && (format[j] == '-' || format[j] == '+' || format[j] == ' ' || format[j] == '#' ||
-                     format[j] == '.' || (format[j] >= '0' && format[j] <= '9')))
-      j++;
-    if (j + 1 < n && format[j] == 'l' && format[j + 1] == 'l')
-      j += 2;
-    else if (j < n && (format[j] == 'l' || format[j] == 'z' || format[j] == 't'))
-      j++;
-    if (j >= n) break;
-    char conv = format[j];
-    if (conv == 'c') {
-      // The character itself: one byte and a NUL in a stack slot.
-      if (!emit_text(start, i)) return *status;
-      if (next_arg < count) {
-        ir_value arg = args[next_arg++];
-        ir_type u8t = c_ir_int_sized(1, 1), u16t = c_ir_int_sized(1, 2);
-        arg = c_cast_to(ctx, c_cast_to(ctx, arg, u8t, &call_span), u16t, &call_span);
-        ir_type slot_t = c_ir_i64();
-        ir_value slot = c_emit_entry_alloca(ctx, &slot_t, &call_span);
-        if (slot.id == 0 || !c_ir_valid(&arg)) return c_fail(status, STATUS_FRONTEND, "C printf character");
-        if (!c_ok(ir_builder_emit_store(status, &ctx->builder, &slot, &arg, &call_span))) return *status;
-        ir_value r{};
-        string_view callee = sv("bestof_console_write_cstr");
-        ir_type v = c_ir_void();
-        ir_builder_emit_call(&r, &ctx->builder, &callee, &v, &slot, 1, &call_span);
-      }
-      i = j + 1;
-      start = i;
-    } else if (conv == 'd' || conv == 'i' || conv == 'u' || conv == 'x' || conv == 'X' || conv == 'o') {
-      if (!emit_text(start, i)) return *status;
-      if (next_arg < count && conv == 'u' && args[next_arg].type.kind != IR_TYPE_I64 &&
-          args[next_arg].type.kind != IR_TYPE_PTR && !c_ir_is_float(&args[next_arg].type)) {
-        // An unsigned conversion reads the value zero-extended.
-        ir_type ut = c_ir_int_sized(1, args[next_arg].type.bits / 8);
-        args[next_arg] = c_cast_to(ctx, args[next_arg], ut, &call_span);
-      }
-      if (next_arg < count && (conv == 'x' || conv == 'X' || conv == 'o')) {
-        if (!c_ok(c_emit_console_radix(status, ctx, p, args[next_arg++], conv, &call_span))) return *status;
-      } else if (next_arg < count && !c_ok(c_emit_console_i64(status, ctx, &args[next_arg++], &call_span))) {
-        return *status;
-      }
-      i = j + 1;
-      start = i;
-    } else if (conv == 's') {
-      if (!emit_text(start, i)) return *status;
-      if (next_arg < count) {
-        ir_value r{};
-        string_view callee = sv("bestof_console_write_cstr");
-        ir_type v = c_ir_void();
-        ir_builder_emit_call(&r, &ctx->builder, &callee, &v, &args[next_arg++], 1, &call_span);
-      }
-      i = j + 1;
-      start = i;
-    } else {
-      i++;
+    ir_value arg = args[next_arg++];
+    if (c.letter == 's') {
+      if (arg.type.kind != IR_TYPE_PTR) arg = c_cast_to(ctx, arg, c_ir_ptr(), &call_span);
+      if (!c_ok(c_emit_console_text(status, ctx, p, arg, &call_span))) return *status;
+      continue;
+    }
+    // The argument is first converted to the type the conversion names.
+    const bool is_signed = c.letter == 'd' || c.letter == 'i';
+    c_type as = c.letter == 'c' ? c_type_int_sized(1, 1) : c_type_int_sized(is_signed ? 0 : 1, c.wide ? 8 : 4);
+    ir_value v{};
+    if (!c_ok(c_emit_convert_ir_to_type(status, ctx, &arg, &as, &call_span, &v))) return *status;
+    if (c.letter == 'c') {
+      // The character and a NUL in a stack slot, written as text.
+      ir_type u16t = c_ir_int_sized(1, 2), slot_t = c_ir_i64();
+      v = c_cast_to(ctx, v, u16t, &call_span);
+      ir_value slot = c_emit_entry_alloca(ctx, &slot_t, &call_span);
+      if (slot.id == 0 || !c_ir_valid(&v)) return c_fail(status, STATUS_FRONTEND, "C printf character");
+      if (!c_ok(ir_builder_emit_store(status, &ctx->builder, &slot, &v, &call_span))) return *status;
+      if (!c_ok(c_emit_console_text(status, ctx, p, slot, &call_span))) return *status;
+    } else if (is_signed) {
+      if (!c_ok(c_emit_console_i64(status, ctx, &v, &call_span))) return *status;
+    } else if (!c_ok(c_emit_console_radix(status, ctx, p, v, c.letter, &call_span))) {
+      return *status;
     }
   }
-  if (!emit_text(start, n)) return *status;
+  if (!c_ok(c_emit_printf_text(status, ctx, p, format, text_from, format.size(), &call_span))) return *status;
   *out = c_value_const_int(0);
   return comp_status_ok(status);
 }
@@ -335,7 +435,13 @@ c_type c_sizeof_ident_type(c_function_ctx* ctx, c_parser* parser, const string_v
     // Outside a function (a file-scope initializer) sizeof sees file-scope objects.
     return *t;
   }
-  if (c_find_function(parser, name)) return c_type_ptr(nullptr);
+  if (c_function_decl* fn = c_find_function(parser, name)) {
+    // A function designator: a pointer whose pointee is the return type, so
+    // that a call of it has that type.
+    c_type r = fn->return_type;
+    r.is_static = r.is_extern = 0;
+    return c_type_ptr(c_arena_copy_type(c_arena(parser), &r));
+  }
   return c_type_int(0);
 }
 
@@ -390,10 +496,26 @@ comp_status c_sizeof_parse_unary_type(comp_status* status, c_function_ctx* ctx, 
   if (guard.too_deep()) return c_diag(status, p, c_span(p), "C expression nesting too deep");
   c_type t = c_type_int(0);
   u32 k = p->token.kind;
-  if (k == C_TOK_INC || k == C_TOK_DEC || k == C_TOK_PLUS || k == C_TOK_MINUS || k == C_TOK_BANG ||
-      k == C_TOK_TILDE) {
+  if (k == C_TOK_INC || k == C_TOK_DEC) {
     c_next(p);
     return c_sizeof_parse_unary_type(status, ctx, p, out);
+  }
+  if (k == C_TOK_PLUS || k == C_TOK_MINUS || k == C_TOK_BANG || k == C_TOK_TILDE) {
+    // Arithmetic operators promote their operand; ! gives an int.
+    c_next(p);
+    if (!c_ok(c_sizeof_parse_unary_type(status, ctx, p, out))) return *status;
+    if (k == C_TOK_BANG) *out = c_type_int(0);
+    else if (out->kind == C_TYPE_INTEGER) *out = c_integer_promote(out);
+    return comp_status_ok(status);
+  }
+  if (c_tok_ident(p, "sizeof") || c_tok_ident(p, "_Alignof") || c_tok_ident(p, "alignof")) {
+    // sizeof (sizeof x) is the size of a size_t; the inner operand, a type
+    // name or an expression, is read like any other.
+    c_next(p);
+    c_type inner{};
+    if (!c_ok(c_sizeof_parse_unary_type(status, ctx, p, &inner))) return *status;
+    *out = c_type_int_sized(1, 8);
+    return comp_status_ok(status);
   }
   if (k == C_TOK_AMP) {
     c_next(p);
@@ -442,10 +564,9 @@ comp_status c_sizeof_parse_unary_type(comp_status* status, c_function_ctx* ctx, 
     t.array_len = size / w;
     t.ir = c_ir_array_bytes(size);
   } else {
-    if (k == C_TOK_NUMBER)
-      t = c_number_literal_is_float(p->token.text)
-              ? c_type_float(0)
-              : c_integer_literal_type(p->token.text, static_cast<u64>(p->token.int_value));
+    // Constants have their own types; a keyword that is no type counts as int.
+    if (k == C_TOK_NUMBER && p->token.number_is_float) t = c_type_float(p->token.number_float32);
+    else if (k == C_TOK_NUMBER || k == C_TOK_CHAR) t = c_integer_constant_type(&p->token);
     if (k != C_TOK_END) c_next(p);
   }
   if (!c_ok(c_sizeof_postfix(status, ctx, p, &t))) return *status;
@@ -453,31 +574,99 @@ comp_status c_sizeof_parse_unary_type(comp_status* status, c_function_ctx* ctx, 
   return comp_status_ok(status);
 }
 
+namespace {
+
+// Binding strength of a binary operator token for the type-only reader
+// (higher binds tighter); 0 for a token that is no binary operator.
+int c_sizeof_binary_precedence(u32 k) {
+  switch (k) {
+    case C_TOK_STAR: case C_TOK_SLASH: case C_TOK_PERCENT: return 10;
+    case C_TOK_PLUS: case C_TOK_MINUS: return 9;
+    case C_TOK_SHL: case C_TOK_SHR: return 8;
+    case C_TOK_LT: case C_TOK_LE: case C_TOK_GT: case C_TOK_GE: return 7;
+    case C_TOK_EQ: case C_TOK_NE: return 6;
+    case C_TOK_AMP: return 5;
+    case C_TOK_CARET: return 4;
+    case C_TOK_PIPE: return 3;
+    case C_TOK_ANDAND: return 2;
+    case C_TOK_OROR: return 1;
+    default: return 0;
+  }
+}
+
+bool c_sizeof_is_arithmetic(const c_type& t) { return t.kind == C_TYPE_INTEGER || t.kind == C_TYPE_FLOATING; }
+
+// The type of `l op r` as the expression parser gives it.
+c_type c_sizeof_binary_type(u32 op, const c_type& l, const c_type& r) {
+  if (op == C_TOK_ANDAND || op == C_TOK_OROR || (op >= C_TOK_EQ && op <= C_TOK_GE)) return c_type_int(0);
+  if (op == C_TOK_SHL || op == C_TOK_SHR) return l.kind == C_TYPE_INTEGER ? c_integer_promote(&l) : l;
+  bool lp = c_is_ptr_like(l), rp = c_is_ptr_like(r);
+  if (op == C_TOK_MINUS && lp && rp) return c_type_int_sized(0, 8);
+  if (lp || rp) return c_type_ptr((lp ? l : r).elem);
+  if (c_type_is_complex(&l) || c_type_is_complex(&r)) return c_complex_common_type(&l, &r);
+  if (l.kind == C_TYPE_FLOATING || r.kind == C_TYPE_FLOATING) {
+    bool f32 = (l.kind != C_TYPE_FLOATING || l.is_float32) && (r.kind != C_TYPE_FLOATING || r.is_float32);
+    return c_type_float(f32 ? 1 : 0);
+  }
+  if (c_sizeof_is_arithmetic(l) && c_sizeof_is_arithmetic(r)) return c_usual_integer_conversion(&l, &r);
+  return l;
+}
+
+bool c_sizeof_is_assignment(u32 k) { return k == C_TOK_ASSIGN || (k >= C_TOK_PLUS_ASSIGN && k <= C_TOK_SHR_ASSIGN); }
+
+// Binary operators of at least `min` strength, then ?: and assignment,
+// typed by precedence climbing.
+comp_status c_sizeof_parse_binary_type(comp_status* status, c_function_ctx* ctx, c_parser* p, u32 stop, int min,
+                                       c_type* out) {
+  c_nesting_guard guard(p);
+  if (guard.too_deep()) return c_diag(status, p, c_span(p), "C expression nesting too deep");
+  c_type t{};
+  if (!c_ok(c_sizeof_parse_unary_type(status, ctx, p, &t))) return *status;
+  for (;;) {
+    u32 k = p->token.kind;
+    if (k == stop || k == C_TOK_END) break;
+    int prec = c_sizeof_binary_precedence(k);
+    if (prec == 0 || prec < min) break;
+    c_next(p);
+    c_type r{};
+    if (!c_ok(c_sizeof_parse_binary_type(status, ctx, p, stop, prec + 1, &r))) return *status;
+    t = c_sizeof_binary_type(k, t, r);
+  }
+  if (min <= 1 && c_tok_is(p, C_TOK_QUESTION) && stop != C_TOK_QUESTION) {
+    c_next(p);
+    c_type a{}, b{};
+    if (!c_ok(c_sizeof_parse_expression_until(status, ctx, p, C_TOK_COLON, &a))) return *status;
+    if (c_tok_is(p, C_TOK_COLON)) c_next(p);
+    if (!c_ok(c_sizeof_parse_binary_type(status, ctx, p, stop, 1, &b))) return *status;
+    if (c_is_ptr_like(a)) t = c_type_ptr(a.elem);
+    else if (c_is_ptr_like(b)) t = c_type_ptr(b.elem);
+    else if (c_sizeof_is_arithmetic(a) && c_sizeof_is_arithmetic(b)) t = c_sizeof_binary_type(C_TOK_PLUS, a, b);
+    else t = a;
+  }
+  if (min <= 1 && c_sizeof_is_assignment(p->token.kind) && p->token.kind != stop) {
+    c_next(p);
+    c_type ignored{};
+    if (!c_ok(c_sizeof_parse_binary_type(status, ctx, p, stop, 1, &ignored))) return *status;
+  }
+  *out = t;
+  return comp_status_ok(status);
+}
+
+}  // namespace
+
 comp_status c_sizeof_parse_expression_until(comp_status* status, c_function_ctx* ctx, c_parser* p, u32 stop,
                                             c_type* out) {
   if (!p || !out) return c_fail(status, STATUS_INVALID_ARGUMENT, "c_sizeof_parse_expression_until");
-  c_nesting_guard guard(p);
-  if (guard.too_deep()) return c_diag(status, p, c_span(p), "C expression nesting too deep");
   if (c_tok_is(p, stop)) {
     *out = c_type_int(0);
     return comp_status_ok(status);
   }
   c_type t{};
-  if (!c_ok(c_sizeof_parse_unary_type(status, ctx, p, &t))) return *status;
-  while (!c_tok_is(p, C_TOK_END) && !c_tok_is(p, stop)) {
-    if (c_tok_is(p, C_TOK_COMMA)) {
-      c_next(p);
-      if (!c_tok_is(p, stop) && !c_ok(c_sizeof_parse_unary_type(status, ctx, p, &t))) return *status;
-    } else if (c_tok_is(p, C_TOK_QUESTION)) {
-      c_next(p);
-      if (!c_ok(c_sizeof_parse_expression_until(status, ctx, p, C_TOK_COLON, &t))) return *status;
-      if (c_tok_is(p, C_TOK_COLON)) c_next(p);
-      if (!c_ok(c_sizeof_parse_unary_type(status, ctx, p, &t))) return *status;
-    } else {
-      c_next(p);
-      if (!c_tok_is(p, stop) && !c_tok_is(p, C_TOK_END) && !c_ok(c_sizeof_parse_unary_type(status, ctx, p, &t)))
-        return *status;
-    }
+  if (!c_ok(c_sizeof_parse_binary_type(status, ctx, p, stop, 1, &t))) return *status;
+  while (c_tok_is(p, C_TOK_COMMA) && stop != C_TOK_COMMA) {
+    c_next(p);
+    if (c_tok_is(p, stop)) break;
+    if (!c_ok(c_sizeof_parse_binary_type(status, ctx, p, stop, 1, &t))) return *status;
   }
   *out = t;
   return comp_status_ok(status);
@@ -494,7 +683,8 @@ comp_status c_emit_sizeof_type_value(comp_status* status, c_function_ctx* ctx, c
     *out = c_value_ir(&u, &size);
     return comp_status_ok(status);
   }
-  *out = c_value_const_int(c_sizeof_value(type));
+  c_type size_type = c_type_int_sized(1, 8);
+  *out = c_value_const_typed(&size_type, c_sizeof_value(type));
   return comp_status_ok(status);
 }
 
@@ -516,7 +706,14 @@ static bool c_sizeof_vla_var(comp_status* status, c_function_ctx* ctx, c_parser*
 
 comp_status c_parse_sizeof_operand(comp_status* status, c_function_ctx* ctx, c_parser* p, c_value* out) {
   if (!p || !out) return c_fail(status, STATUS_INVALID_ARGUMENT, "c_parse_sizeof_operand");
-  if (ctx && c_tok_is(p, C_TOK_IDENT)) {
+  // sizeof v of a variable-length array v (not v[i] or another postfix form).
+  c_parser after_name = *p;
+  c_next(&after_name);
+  const bool bare_name = c_tok_is(p, C_TOK_IDENT) && !c_tok_is(&after_name, C_TOK_LBRACKET) &&
+                         !c_tok_is(&after_name, C_TOK_DOT) && !c_tok_is(&after_name, C_TOK_ARROW) &&
+                         !c_tok_is(&after_name, C_TOK_LPAREN) && !c_tok_is(&after_name, C_TOK_INC) &&
+                         !c_tok_is(&after_name, C_TOK_DEC);
+  if (ctx && bare_name) {
     c_var* v = c_find_var(ctx, &p->token.text);
     if (v && v->is_vla) {
       if (!c_sizeof_vla_var(status, ctx, p, v, out)) return *status;
@@ -554,40 +751,30 @@ comp_status c_parse_sizeof_operand(comp_status* status, c_function_ctx* ctx, c_p
     }
   }
   c_type t{};
-  if (!c_ok(c_sizeof_parse_unary_type(status, ctx, p, &t))) return *status;
+  c_parser look = *p;
+  while (c_tok_is(&look, C_TOK_LPAREN)) c_next(&look);
+  if (ctx && !c_tok_is(&look, C_TOK_STRING) && ctx->builder.block) {
+    // Inside a function the operand is read by the expression parser itself,
+    // so it has exactly the type it has anywhere else; its code goes into a
+    // block that nothing reaches, so it is never evaluated.
+    ir_basic_block* live = ctx->builder.block;
+    ir_basic_block* unreached = c_new_block(ctx, "c_sizeof");
+    if (!unreached) return c_fail(status, STATUS_NO_MEMORY, "C sizeof block");
+    ir_builder_set_block(&ctx->builder, unreached);
+    c_value operand{};
+    comp_status parsed = c_parse_unary(status, ctx, p, &operand);
+    ir_builder_set_block(&ctx->builder, live);
+    if (!c_ok(parsed)) return *status;
+    t = operand.type;
+    t.proto = nullptr;
+    if (operand.function_name.length && !operand.is_lvalue) t = c_type_void();  // a function: 1, as in GNU C
+  } else if (!c_ok(c_sizeof_parse_unary_type(status, ctx, p, &t))) {
+    return *status;
+  }
   return c_emit_sizeof_type_value(status, ctx, p, &t, c_span(p), out);
 }
 
 // ---- primary ---------------------------------------------------------------
-
-// The type of an integer constant: the first type that holds its value
-// among those its suffix and base allow (int, unsigned int, long, unsigned
-// long, long long, unsigned long long; an unsigned one only with a U suffix
-// or in hex and octal). int and long are 32 bits, long long 64. A decimal
-// constant too large for long long is unsigned long long.
-c_type c_integer_literal_type(string_view text, u64 value) {
-  bool decimal = !(text.length > 1 && text.data[0] == '0');
-  u32 longs = 0;
-  bool unsigned_suffix = false;
-  for (u64 i = text.length; i > 0; --i) {
-    char c = text.data[i - 1];
-    if (c == 'u' || c == 'U') unsigned_suffix = true;
-    else if (c == 'l' || c == 'L') ++longs;
-    else break;
-  }
-  static constexpr struct {
-    u32 size;
-    bool is_unsigned;
-    u32 rank;  // 0 int, 1 long, 2 long long
-  } kCandidates[] = {{4, false, 0}, {4, true, 0}, {4, false, 1}, {4, true, 1}, {8, false, 2}, {8, true, 2}};
-  for (const auto& c : kCandidates) {
-    if (c.rank < longs || (unsigned_suffix && !c.is_unsigned) || (decimal && !unsigned_suffix && c.is_unsigned))
-      continue;
-    u64 limit = c.size == 8 ? (c.is_unsigned ? ~0ull : 0x7FFFFFFFFFFFFFFFull) : (c.is_unsigned ? 0xFFFFFFFFull : 0x7FFFFFFFull);
-    if (value <= limit) return c_type_int_sized(c.is_unsigned ? 1 : 0, c.size);
-  }
-  return c_type_int_sized(1, 8);
-}
 
 bool c_number_literal_is_float(string_view text) {
   bool hex = text.length > 1 && text.data[0] == '0' && (text.data[1] == 'x' || text.data[1] == 'X');
@@ -610,116 +797,210 @@ static comp_status c_string_literal_value(comp_status* status, c_parser* p, stri
   return comp_status_ok(status);
 }
 
-static comp_status c_parse_call_by_name(comp_status* status, c_function_ctx* ctx, c_parser* p, string_view name,
-                                        c_value* result) {
-  c_function_decl* fn = c_find_function(p, &name);
-  c_type r = fn ? fn->return_type : c_int_type();
-  r.is_static = r.is_extern = 0;
-  string_view callee = name;
-  // Held by value: parsing the arguments may grow the variable list.
-  c_var indirect_var{};
-  c_var* indirect = nullptr;
-  if (!fn) {
-    c_var* v = c_find_var(ctx, &name);
-    if (v && v->function_target.length) {
-      callee = v->function_target;
-      if (c_function_decl* target = c_find_function(p, &callee))
-        r = target->return_type;
-      else if (v->type.kind == C_TYPE_POINTER && v->type.elem && v->type.elem->kind != C_TYPE_INVALID)
-        r = *v->type.elem;
-    } else if (v && v->type.kind == C_TYPE_POINTER) {
-      indirect_var = *v;
-      indirect = &indirect_var;
-      if (v->type.elem && v->type.elem->kind != C_TYPE_INVALID) r = *v->type.elem;
-    }
+namespace {
+
+// What a call checks and converts its arguments against.
+struct c_call_target {
+  c_type return_type;
+  const vector* params = nullptr;  // c_param_decl
+  bool prototyped = false;
+  bool variadic = false;
+};
+
+c_call_target c_call_target_of_decl(const c_function_decl* fn) {
+  c_call_target t;
+  t.return_type = fn->return_type;
+  t.params = &fn->params;
+  t.prototyped = fn->prototyped;
+  t.variadic = fn->variadic;
+  return t;
+}
+
+// A call through a function pointer of type `pointer`.
+c_call_target c_call_target_of_pointer(const c_type& pointer) {
+  c_call_target t;
+  t.return_type = pointer.elem && pointer.elem->kind != C_TYPE_INVALID ? *pointer.elem : c_type_int(0);
+  if (pointer.proto) {
+    t.params = &pointer.proto->params;
+    t.prototyped = pointer.proto->prototyped;
+    t.variadic = pointer.proto->variadic;
   }
-  if (r.kind == C_TYPE_INVALID) r = c_int_type();
-  bool sret = c_type_requires_sret(&r);
-  c_next(p);  // '('
-  ir_value args[33];
-  u32 count = 0;
-  if (!c_tok_is(p, C_TOK_RPAREN)) {
-    for (;;) {
-      if (c_tok_is(p, C_TOK_END)) break;
-      if (count == 32) return c_diag(status, p, c_span(p), "too many C call arguments");
-      const c_type* param = nullptr;
-      if (fn && fn->params.count > count) param = &vector_get<c_param_decl>(&fn->params, count)->type;
-      if (param && c_type_is_large_byref_param(param) &&
-          c_has_top_level_token_before(p, C_TOK_QUESTION, C_TOK_RPAREN, true)) {
-        ir_type slot_t = c_ir_array_bytes(c_type_size(param));
-        ir_value slot{};
-        ir_builder_emit_alloca(&slot, &ctx->builder, &slot_t, c_span(p));
-        if (slot.id == 0) return c_fail(status, STATUS_FRONTEND, "C aggregate argument temporary");
-        if (!c_ok(c_emit_aggregate_conditional_to_target(status, ctx, p, &slot, param, c_span(p)))) return *status;
-        args[count++] = slot;
+  return t;
+}
+
+// The type an argument without a declared parameter is passed as: the
+// default argument promotions.
+c_type c_default_promoted(const c_type& t) {
+  if (t.kind == C_TYPE_INTEGER) return c_integer_promote(&t);
+  if (t.kind == C_TYPE_FLOATING) return c_type_float(0);
+  return t;
+}
+
+// A record that travels by reference is passed as the address of a copy the
+// caller makes, so the callee may change it without touching the caller's
+// object.
+comp_status c_copy_record_argument(comp_status* status, c_function_ctx* ctx, c_parser* p, const c_value& a,
+                                   const c_type& type, ir_value* out) {
+  ir_value source{};
+  if (a.is_lvalue) {
+    source = a.address;
+  } else if (a.has_value && a.value.type.kind == IR_TYPE_PTR) {
+    source = a.value;
+  } else {
+    return c_diag(status, p, c_span(p), "C aggregate argument must be addressable for Win64 by-reference passing");
+  }
+  ir_type slot_t = c_ir_array_bytes(c_type_size(&type));
+  ir_value slot = c_emit_entry_alloca(ctx, &slot_t, c_span(p));
+  if (slot.id == 0) return c_fail(status, STATUS_FRONTEND, "C aggregate argument copy");
+  if (!c_ok(c_emit_copy_aggregate(status, ctx, &slot, &source, c_type_size(&type), c_span(p)))) return *status;
+  *out = slot;
+  return comp_status_ok(status);
+}
+
+// Reads the arguments of a call (the '(' consumed) up to and including the
+// ')': each is converted to its declared parameter's type, or given the
+// default promotions where no parameter is declared. A prototyped callee
+// must get exactly its parameters (at least them when variadic).
+comp_status c_parse_call_arguments(comp_status* status, c_function_ctx* ctx, c_parser* p, const c_call_target& target,
+                                   ir_value* args, u32* count, text_span* close_span) {
+  u32 n = 0;
+  const u64 declared = target.params ? target.params->count : 0;
+  while (!c_tok_is(p, C_TOK_RPAREN)) {
+    if (c_tok_is(p, C_TOK_END)) break;
+    if (n == 32) return c_diag(status, p, c_span(p), "too many C call arguments");
+    if (target.prototyped && !target.variadic && n >= declared)
+      return c_diag(status, p, c_span(p), "too many arguments in C call");
+    const c_type* param = n < declared ? &vector_get<c_param_decl>(target.params, n)->type : nullptr;
+    if (param && c_type_is_large_byref_param(param) &&
+        c_has_top_level_token_before(p, C_TOK_QUESTION, C_TOK_RPAREN, true)) {
+      ir_type slot_t = c_ir_array_bytes(c_type_size(param));
+      ir_value slot = c_emit_entry_alloca(ctx, &slot_t, c_span(p));
+      if (slot.id == 0) return c_fail(status, STATUS_FRONTEND, "C aggregate argument temporary");
+      if (!c_ok(c_emit_aggregate_conditional_to_target(status, ctx, p, &slot, param, c_span(p)))) return *status;
+      args[n++] = slot;
+    } else {
+      c_value a{};
+      if (!c_ok(c_parse_assignment(status, ctx, p, &a))) return *status;
+      if (a.type.kind == C_TYPE_VOID && !a.is_lvalue) return c_diag(status, p, c_span(p), "C expression has no value");
+      if (param && !c_ok(c_check_conversion(status, ctx, &a, param, c_span(p)))) return *status;
+      const c_type& passed = param ? *param : a.type;
+      if (passed.kind == C_TYPE_RECORD && c_type_is_large_byref_param(&passed)) {
+        if (a.type.kind != C_TYPE_RECORD)
+          return c_diag(status, p, c_span(p), "C aggregate argument must be addressable for Win64 by-reference passing");
+        if (!c_ok(c_copy_record_argument(status, ctx, p, a, passed, &args[n]))) return *status;
       } else {
-        c_value a{};
-        if (!c_ok(c_parse_assignment(status, ctx, p, &a))) return *status;
-        if (param && c_type_is_large_byref_param(param)) {
-          if (a.is_lvalue && a.type.kind == C_TYPE_RECORD) {
-            args[count++] = a.address;
-          } else if (!a.is_lvalue && a.type.kind == C_TYPE_RECORD && a.has_value && a.value.type.kind == IR_TYPE_PTR) {
-            args[count++] = a.value;
-          } else {
-            return c_diag(status, p, c_span(p),
-                          "C aggregate argument must be addressable for Win64 by-reference passing");
-          }
-        } else {
-          ir_value v{};
-          if (!c_ok(c_value_to_ir(status, ctx, &a, c_span(p), &v))) return *status;
-          if (param && !c_ok(c_emit_convert_ir_to_type(status, ctx, &v, param, c_span(p), &v))) return *status;
-          if (!param && v.kind == IR_VALUE_CONST_INT && v.type.kind == IR_TYPE_I32 &&
-              c_wrap_to(v.type, ir_value_const_int(&v)) != ir_value_const_int(&v)) {
-            // An integer constant that does not fit 32 bits travels whole.
-            v.type = c_ir_i64();
-          }
-          args[count++] = v;
-        }
+        c_type to = param ? *param : c_default_promoted(a.type);
+        ir_value v{};
+        if (!c_ok(c_value_to_ir(status, ctx, &a, c_span(p), &v))) return *status;
+        if ((to.kind == C_TYPE_INTEGER || to.kind == C_TYPE_FLOATING || to.kind == C_TYPE_POINTER) &&
+            !c_ok(c_emit_convert_ir_to_type(status, ctx, &v, &to, c_span(p), &v)))
+          return *status;
+        args[n] = v;
       }
-      if (!c_tok_is(p, C_TOK_COMMA)) break;
-      c_next(p);
+      n++;
     }
+    if (!c_tok_is(p, C_TOK_COMMA)) break;
+    c_next(p);
   }
   if (!c_tok_is(p, C_TOK_RPAREN)) return c_diag(status, p, c_span(p), "expected ')' after C call arguments");
-  const text_span call_span = p->token.span;
+  if (target.prototyped && n < declared) return c_diag(status, p, c_span(p), "too few arguments in C call");
+  *close_span = p->token.span;
   c_next(p);
-  ir_value callee_value{};
-  if (indirect) {
-    ir_type pt = c_ir_ptr();
-    ir_builder_emit_load(&callee_value, &ctx->builder, &indirect->address, &pt, &call_span);
-    if (callee_value.id == 0) return c_fail(status, STATUS_FRONTEND, "C indirect call callee load");
-  }
-  string_view callee_name = c_arena_sv(c_arena(p), &callee);
+  *count = n;
+  return comp_status_ok(status);
+}
+
+// Emits the call once its arguments are in `args`: by name, or through the
+// callee address `callee` when `indirect`. A record result that does not fit
+// a register comes back through a hidden first argument.
+comp_status c_emit_call(comp_status* status, c_function_ctx* ctx, c_parser* p, const c_type& return_type,
+                        bool indirect, const ir_value& callee, string_view name, ir_value* args, u32 count,
+                        const text_span* span, c_value* result) {
+  c_type r = return_type.kind == C_TYPE_INVALID ? c_type_int(0) : return_type;
+  r.is_static = r.is_extern = 0;
+  r.qualifiers = 0;
   ir_value res{};
-  if (sret) {
-    if (count > 31) return c_diag(status, p, &call_span, "too many C call arguments after hidden sret pointer");
+  auto emit = [&](const ir_type& rt, u32 n) {
+    if (indirect)
+      ir_builder_emit_call_value(&res, &ctx->builder, &callee, &rt, args, n, span);
+    else
+      ir_builder_emit_call(&res, &ctx->builder, &name, &rt, args, n, span);
+  };
+  if (c_type_requires_sret(&r)) {
+    if (count > 31) return c_diag(status, p, span, "too many C call arguments after hidden sret pointer");
     ir_type slot_t = c_ir_array_bytes(c_type_size(&r));
-    ir_value slot = c_emit_entry_alloca(ctx, &slot_t, &call_span);
+    ir_value slot = c_emit_entry_alloca(ctx, &slot_t, span);
     if (slot.id == 0) return c_fail(status, STATUS_FRONTEND, "C sret temp");
     for (u32 i = count; i > 0; --i) args[i] = args[i - 1];
     args[0] = slot;
-    ir_type vt = c_ir_void();
-    if (indirect)
-      ir_builder_emit_call_value(&res, &ctx->builder, &callee_value, &vt, args, count + 1, &call_span);
-    else
-      ir_builder_emit_call(&res, &ctx->builder, &callee_name, &vt, args, count + 1, &call_span);
+    emit(c_ir_ptr(), count + 1);
     *result = c_lvalue(r, slot);
     return comp_status_ok(status);
   }
-  ir_type rt = c_type_abi_return_ir(&r);
-  if (indirect)
-    ir_builder_emit_call_value(&res, &ctx->builder, &callee_value, &rt, args, count, &call_span);
-  else
-    ir_builder_emit_call(&res, &ctx->builder, &callee_name, &rt, args, count, &call_span);
+  emit(c_type_abi_return_ir(&r), count);
   if (r.kind == C_TYPE_VOID) {
-    c_type vt = c_type_void();
     *result = c_value{};
-    result->type = vt;
-    // A void result has no value to use.
+    result->type = c_type_void();  // a void result has no value to use
     return comp_status_ok(status);
   }
-  if (res.id == 0) return c_fail(status, STATUS_FRONTEND, indirect ? "C indirect function-pointer call" : "C call");
+  if (res.id == 0) return c_fail(status, STATUS_FRONTEND, indirect ? "C indirect call" : "C call");
   *result = c_value_ir(&r, &res);
+  return comp_status_ok(status);
+}
+
+}  // namespace
+
+// A call of a name: a declared function, a variable holding a function
+// pointer (called through its current value), or an undeclared function.
+static comp_status c_parse_call_by_name(comp_status* status, c_function_ctx* ctx, c_parser* p, string_view name,
+                                        c_value* result) {
+  c_call_target target;
+  target.return_type = c_int_type();
+  bool indirect = false;
+  c_var indirect_var{};  // held by value: the arguments may grow the variable list
+  if (c_function_decl* fn = c_find_function(p, &name)) {
+    target = c_call_target_of_decl(fn);
+  } else if (c_var* v = c_find_var(ctx, &name)) {
+    if (v->type.kind != C_TYPE_POINTER) return c_diag(status, p, c_span(p), "called C object is not a function");
+    indirect = true;
+    indirect_var = *v;
+    target = c_call_target_of_pointer(v->type);
+    // A pointer declared without parameters that was initialized with a
+    // function calls with that function's parameters.
+    if (!v->type.proto && v->function_target.length) {
+      if (c_function_decl* first = c_find_function(p, &v->function_target)) {
+        c_type r = target.return_type;
+        target = c_call_target_of_decl(first);
+        if (r.kind != C_TYPE_INVALID && v->type.elem) target.return_type = r;
+      }
+    }
+  }
+  c_next(p);  // '('
+  ir_value args[33];
+  u32 count = 0;
+  text_span close{};
+  if (!c_ok(c_parse_call_arguments(status, ctx, p, target, args, &count, &close))) return *status;
+  ir_value callee{};
+  if (indirect) {
+    ir_type pt = c_ir_ptr();
+    ir_builder_emit_load(&callee, &ctx->builder, &indirect_var.address, &pt, &close);
+    if (callee.id == 0) return c_fail(status, STATUS_FRONTEND, "C indirect call callee load");
+  }
+  string_view callee_name = c_arena_sv(c_arena(p), &name);
+  return c_emit_call(status, ctx, p, target.return_type, indirect, callee, callee_name, args, count, &close, result);
+}
+
+comp_status c_parse_offsetof(comp_status* status, c_parser* p, i64* offset) {
+  if (!c_ok(c_expect(status, p, C_TOK_LPAREN, "expected '(' after __builtin_offsetof"))) return *status;
+  c_type t{};
+  if (!c_ok(c_parse_type(status, p, &t))) return *status;
+  if (!c_ok(c_expect(status, p, C_TOK_COMMA, "expected ',' after type in __builtin_offsetof"))) return *status;
+  if (!c_tok_is(p, C_TOK_IDENT)) return c_diag(status, p, c_span(p), "expected member name in __builtin_offsetof");
+  c_record_member* m = c_sizeof_find_member(&t, &p->token.text, 0);
+  if (!m) return c_diag(status, p, c_span(p), "struct has no member with that name");
+  c_next(p);
+  if (!c_ok(c_expect(status, p, C_TOK_RPAREN, "expected ')' in __builtin_offsetof"))) return *status;
+  *offset = m->offset;
   return comp_status_ok(status);
 }
 
@@ -736,25 +1017,10 @@ static comp_status c_parse_builtin(comp_status* status, c_function_ctx* ctx, c_p
     return c_emit_complex_from_parts(status, ctx, &t, &re, &im, c_span(p), result);
   }
   if (c_sv_eq_cstr(&name, "__builtin_offsetof")) {
-    if (!c_ok(c_expect(status, p, C_TOK_LPAREN, "expected '(' after __builtin_offsetof"))) return *status;
-    c_type t{};
-    if (!c_ok(c_parse_type(status, p, &t))) return *status;
-    if (!c_ok(c_expect(status, p, C_TOK_COMMA, "expected ',' after type in __builtin_offsetof"))) return *status;
-    if (!c_tok_is(p, C_TOK_IDENT)) return c_diag(status, p, c_span(p), "expected member name in __builtin_offsetof");
-    string_view member = c_arena_sv(c_arena(p), &p->token.text);
-    c_next(p);
-    if (!c_ok(c_expect(status, p, C_TOK_RPAREN, "expected ')' in __builtin_offsetof"))) return *status;
     i64 offset = 0;
-    if (t.kind == C_TYPE_RECORD && t.record) {
-      for (u64 i = 0; i < t.record->members.count; ++i) {
-        c_record_member* m = vector_get<c_record_member>(&t.record->members, i);
-        if (sv_equal(m->name, member)) {
-          offset = m->offset;
-          break;
-        }
-      }
-    }
-    *result = c_value_const_int(offset);
+    if (!c_ok(c_parse_offsetof(status, p, &offset))) return *status;
+    c_type size_type = c_type_int_sized(1, 8);
+    *result = c_value_const_typed(&size_type, offset);
     return comp_status_ok(status);
   }
   if (!c_tok_is(p, C_TOK_LPAREN)) return c_diag(status, p, c_span(p), "unsupported C builtin in this frontend");
@@ -814,16 +1080,12 @@ comp_status c_parse_primary(comp_status* status, c_function_ctx* ctx, c_parser* 
   *result = c_value{};
   switch (p->token.kind) {
     case C_TOK_NUMBER: {
-      if (c_number_literal_is_float(p->token.text)) {
-        char buffer[128];
-        u64 len = p->token.text.length < 127 ? p->token.text.length : 127;
-        std::memcpy(buffer, p->token.text.data, len);
-        buffer[len] = 0;
-        *result = c_value_const_float(std::strtod(buffer, nullptr), 0);
+      if (p->token.number_is_float) {
+        std::string text(p->token.text.data, p->token.text.length);
+        *result = c_value_const_float(std::strtod(text.c_str(), nullptr), p->token.number_float32);
       } else {
-        *result = c_value_const_int(p->token.int_value);
-        result->type = c_integer_literal_type(p->token.text, static_cast<u64>(p->token.int_value));
-        ir_value_make_const_int(&result->value, &result->type.ir, p->token.int_value);
+        c_type t = c_integer_constant_type(&p->token);
+        *result = c_value_const_typed(&t, p->token.int_value);
       }
       c_next(p);
       return comp_status_ok(status);
@@ -862,14 +1124,34 @@ comp_status c_parse_primary(comp_status* status, c_function_ctx* ctx, c_parser* 
             ir_value ignored{};
             if (!c_ok(c_value_to_ir(status, ctx, &operand, c_span(p), &ignored))) return *status;
           }
-          c_type it = c_int_type();
-          ir_value zero = c_const_i(c_ir_i32(), 0);
-          *result = c_value_ir(&it, &zero);
+          *result = c_value{};
+          result->type = c_type_void();  // no value to use
           return comp_status_ok(status);
         }
         ir_value v{};
         if (operand.type.kind == C_TYPE_VOID && !operand.is_lvalue) {
           return c_diag(status, p, c_span(p), "C expression has no value");
+        }
+        if (!c_ok(c_check_conversion(status, ctx, &operand, &t, c_span(p)))) return *status;
+        // A cast of an arithmetic constant to an arithmetic type is a
+        // constant of that type.
+        if (!operand.is_lvalue && (operand.is_int_const || operand.is_float_const) &&
+            (t.kind == C_TYPE_INTEGER || t.kind == C_TYPE_FLOATING) && !c_type_is_complex(&t)) {
+          double d = operand.is_float_const ? operand.float_const
+                     : operand.type.is_unsigned ? static_cast<double>(static_cast<u64>(operand.int_const))
+                                                : static_cast<double>(operand.int_const);
+          if (t.kind == C_TYPE_FLOATING) {
+            *result = c_value_const_float(d, t.is_float32);
+          } else if (operand.is_int_const) {
+            *result = c_value_const_typed(&t, operand.int_const);
+          } else {
+            i64 x = 0;
+            if (t.is_bool) x = d != 0;
+            else if (d == d && d > -9.2233720368547758e18 && d < 9.2233720368547758e18) x = static_cast<i64>(d);
+            else if (d == d && d > 0 && d < 1.8446744073709552e19) x = static_cast<i64>(static_cast<u64>(d));
+            *result = c_value_const_typed(&t, x);
+          }
+          return comp_status_ok(status);
         }
         if (!c_ok(c_value_to_ir(status, ctx, &operand, c_span(p), &v))) return *status;
         if (c_type_is_complex(&t)) {
@@ -956,6 +1238,9 @@ static comp_status c_store_converted(comp_status* status, c_function_ctx* ctx, c
 // floating values by 1.0 in their own type, integers by 1 in i64.
 static comp_status c_emit_incdec(comp_status* status, c_function_ctx* ctx, c_parser* p, const c_value& operand,
                                  const ir_value& old, bool inc, const char* fail, ir_value* out) {
+  if (c_type_is_complex(&operand.type)) return c_diag(status, p, c_span(p), "unsupported C complex operator");
+  if (operand.type.kind == C_TYPE_RECORD || operand.type.kind == C_TYPE_VOID)
+    return c_diag(status, p, c_span(p), "C ++/-- needs an arithmetic or pointer operand");
   ir_value step{};
   ir_type t;
   ir_value base = old;
@@ -990,66 +1275,47 @@ comp_status c_parse_postfix(comp_status* status, c_function_ctx* ctx, c_parser* 
       *result = c_value_ir(&t, &old);
       c_next(p);
     } else if (c_tok_is(p, C_TOK_LPAREN)) {
-      c_type r = (result->type.kind == C_TYPE_POINTER && result->type.elem) ? *result->type.elem : c_int_type();
       // (*fp)(x): the dereferenced function pointer designates the function
       // itself, an object of the return type at the function's address.
       const bool designator = result->is_lvalue && result->type.kind != C_TYPE_POINTER &&
                               result->type.kind != C_TYPE_ARRAY && result->type.kind != C_TYPE_RECORD;
-      if (designator) r = result->type;
-      if (r.kind == C_TYPE_INVALID) r = c_int_type();
-      c_value callee_value = *result;
+      c_call_target target;
+      if (designator) {
+        target.return_type = result->type;
+        target.return_type.proto = nullptr;
+        if (result->type.proto) {
+          target.params = &result->type.proto->params;
+          target.prototyped = result->type.proto->prototyped;
+          target.variadic = result->type.proto->variadic;
+        }
+      } else if (result->type.kind == C_TYPE_POINTER) {
+        target = c_call_target_of_pointer(result->type);
+      } else {
+        return c_diag(status, p, c_span(p), "called C object is not a function");
+      }
       c_function_decl* fn = result->function_name.length ? c_find_function(p, &result->function_name) : nullptr;
-      if (fn) r = fn->return_type;
-      r.is_static = r.is_extern = 0;
+      if (fn) target = c_call_target_of_decl(fn);
+      c_value callee_value = *result;
       c_next(p);
       ir_value args[33];
       u32 count = 0;
-      while (!c_tok_is(p, C_TOK_END) && !c_tok_is(p, C_TOK_RPAREN)) {
-        if (count == 32) return c_diag(status, p, c_span(p), "too many C indirect call arguments");
-        c_value a{};
-        if (!c_ok(c_parse_assignment(status, ctx, p, &a))) return *status;
-        if (!c_ok(c_value_to_ir(status, ctx, &a, c_span(p), &args[count]))) return *status;
-        if (fn && fn->params.count > count) {
-          const c_type* param = &vector_get<c_param_decl>(&fn->params, count)->type;
-          if (!c_type_is_large_byref_param(param) &&
-              !c_ok(c_emit_convert_ir_to_type(status, ctx, &args[count], param, c_span(p), &args[count])))
-            return *status;
-        }
-        count++;
-        if (!c_tok_is(p, C_TOK_COMMA)) break;
-        c_next(p);
-      }
-      if (!c_tok_is(p, C_TOK_RPAREN)) return c_diag(status, p, c_span(p), "expected ')' after C indirect call arguments");
-      c_next(p);
+      text_span close{};
+      if (!c_ok(c_parse_call_arguments(status, ctx, p, target, args, &count, &close))) return *status;
       ir_value callee{};
       if (designator) {
         callee = callee_value.address;
-      } else if (!c_ok(c_value_to_ir(status, ctx, &callee_value, c_span(p), &callee))) {
+      } else if (!c_ok(c_value_to_ir(status, ctx, &callee_value, &close, &callee))) {
         return *status;
       }
-      if (callee.type.kind != IR_TYPE_PTR) callee = c_cast_to(ctx, callee, c_ir_ptr(), c_span(p));
-      ir_value res{};
-      if (c_type_requires_sret(&r)) {
-        if (count > 31) return c_diag(status, p, c_span(p), "too many C indirect call arguments after hidden sret pointer");
-        ir_type slot_t = c_ir_array_bytes(c_type_size(&r));
-        ir_value slot = c_emit_entry_alloca(ctx, &slot_t, c_span(p));
-        if (slot.id == 0) return c_fail(status, STATUS_FRONTEND, "C indirect sret temp");
-        for (u32 i = count; i > 0; --i) args[i] = args[i - 1];
-        args[0] = slot;
-        ir_type vt = c_ir_void();
-        ir_builder_emit_call_value(&res, &ctx->builder, &callee, &vt, args, count + 1, c_span(p));
-        *result = c_lvalue(r, slot);
-      } else if (r.kind == C_TYPE_VOID) {
-        ir_type vt = c_ir_void();
-        ir_builder_emit_call_value(&res, &ctx->builder, &callee, &vt, args, count, c_span(p));
-        *result = c_value{};
-        result->type = c_type_void();
-        // A void result has no value to use.
-      } else {
-        ir_type rt = c_type_abi_return_ir(&r);
-        ir_builder_emit_call_value(&res, &ctx->builder, &callee, &rt, args, count, c_span(p));
-        if (res.id == 0) return c_fail(status, STATUS_FRONTEND, "C indirect call");
-        *result = c_value_ir(&r, &res);
+      if (callee.type.kind != IR_TYPE_PTR) callee = c_cast_to(ctx, callee, c_ir_ptr(), &close);
+      if (fn) {
+        // (f)(x), (*f)(x), (&f)(x): a call by name.
+        if (!c_ok(c_emit_call(status, ctx, p, target.return_type, false, callee, fn->name, args, count, &close,
+                              result)))
+          return *status;
+      } else if (!c_ok(c_emit_call(status, ctx, p, target.return_type, true, callee, string_view{}, args, count,
+                                   &close, result))) {
+        return *status;
       }
     } else if (c_tok_is(p, C_TOK_DOT) || c_tok_is(p, C_TOK_ARROW)) {
       bool arrow = c_tok_is(p, C_TOK_ARROW);
@@ -1101,6 +1367,7 @@ comp_status c_parse_postfix(comp_status* status, c_function_ctx* ctx, c_parser* 
         result->bit_unsigned = m->type.is_unsigned;
       }
     } else if (c_tok_is(p, C_TOK_LBRACKET)) {
+      const text_span bracket = p->token.span;
       c_next(p);
       c_value index{};
       if (!c_ok(c_parse_expression(status, ctx, p, &index))) return *status;
@@ -1109,6 +1376,8 @@ comp_status c_parse_postfix(comp_status* status, c_function_ctx* ctx, c_parser* 
       c_type et;
       // i[a] is a[i].
       if (!c_is_ptr_like(base_v.type) && c_is_ptr_like(index.type)) std::swap(base_v, index);
+      if (!c_is_ptr_like(base_v.type) || index.type.kind != C_TYPE_INTEGER)
+        return c_diag(status, p, &bracket, "C dereference of a non-pointer value");
       ir_value base{};
       if (base_v.type.kind == C_TYPE_ARRAY) {
         if (!base_v.is_lvalue) return c_diag(status, p, c_span(p), "C array expression is not addressable");
@@ -1184,15 +1453,27 @@ comp_status c_parse_unary(comp_status* status, c_function_ctx* ctx, c_parser* p,
     return comp_status_ok(status);
   }
   if (c_tok_is(p, C_TOK_PLUS)) {
+    const text_span op_span = p->token.span;
     c_next(p);
-    return c_parse_unary(status, ctx, p, result);
+    if (!c_ok(c_parse_unary(status, ctx, p, result))) return *status;
+    if (!c_is_arithmetic_operand(result->type)) return c_diag(status, p, &op_span, c_sign_needs_arithmetic);
+    // Unary plus promotes an integer operand.
+    if (result->type.kind == C_TYPE_INTEGER) {
+      c_type promoted = c_integer_promote(&result->type);
+      c_value operand = *result;
+      return c_value_convert(status, ctx, p, &operand, &promoted, result);
+    }
+    return comp_status_ok(status);
   }
   if (c_tok_is(p, C_TOK_MINUS)) {
+    const text_span op_span = p->token.span;
     c_next(p);
     c_value v{};
     if (!c_ok(c_parse_unary(status, ctx, p, &v))) return *status;
+    if (!c_is_arithmetic_operand(v.type)) return c_diag(status, p, &op_span, c_sign_needs_arithmetic);
     if (v.is_int_const && !v.is_lvalue) {
-      *result = c_value_const_int(static_cast<i64>(0ull - static_cast<u64>(v.int_const)));
+      c_type rt = c_integer_promote(&v.type);
+      *result = c_value_const_typed(&rt, static_cast<i64>(0ull - static_cast<u64>(v.int_const)));
       return comp_status_ok(status);
     }
     if (v.is_float_const && !v.is_lvalue) {
@@ -1250,9 +1531,12 @@ comp_status c_parse_unary(comp_status* status, c_function_ctx* ctx, c_parser* p,
     c_value v{};
     if (!c_ok(c_parse_unary(status, ctx, p, &v))) return *status;
     if (v.is_int_const && !v.is_lvalue) {
-      *result = c_value_const_int(~v.int_const);
+      c_type rt = c_integer_promote(&v.type);
+      *result = c_value_const_typed(&rt, ~v.int_const);
       return comp_status_ok(status);
     }
+    if (c_type_is_complex(&v.type)) return c_diag(status, p, c_span(p), "unsupported C complex operator");
+    if (v.type.kind != C_TYPE_INTEGER) return c_diag(status, p, c_span(p), "C ~ needs an integer operand");
     ir_value x{}, r{};
     if (!c_ok(c_value_to_ir(status, ctx, &v, c_span(p), &x))) return *status;
     c_type rt = c_integer_promote(&v.type);
@@ -1294,6 +1578,7 @@ comp_status c_parse_unary(comp_status* status, c_function_ctx* ctx, c_parser* p,
     return comp_status_ok(status);
   }
   if (c_tok_is(p, C_TOK_STAR)) {
+    const text_span star = p->token.span;
     c_next(p);
     c_value v{};
     if (!c_ok(c_parse_unary(status, ctx, p, &v))) return *status;
@@ -1302,10 +1587,13 @@ comp_status c_parse_unary(comp_status* status, c_function_ctx* ctx, c_parser* p,
       *result = v;
       return comp_status_ok(status);
     }
+    if (!c_is_ptr_like(v.type)) return c_diag(status, p, &star, "C dereference of a non-pointer value");
     ir_value x{};
     if (!c_ok(c_value_to_ir(status, ctx, &v, c_span(p), &x))) return *status;
     if (x.type.kind != IR_TYPE_PTR) x = c_cast_to(ctx, x, c_ir_ptr(), c_span(p));
     c_type t = (c_is_ptr_like(v.type) && v.type.elem) ? *v.type.elem : c_int_type();
+    // *fp keeps the parameters of the function it designates.
+    if (v.type.kind == C_TYPE_POINTER && v.type.proto) t.proto = v.type.proto;
     *result = c_lvalue(t, x);
     return comp_status_ok(status);
   }
@@ -1320,8 +1608,8 @@ comp_status c_parse_unary(comp_status* status, c_function_ctx* ctx, c_parser* p,
     c_type t{};
     if (!c_ok(c_parse_type(status, p, &t))) return *status;
     if (!c_ok(c_expect(status, p, C_TOK_RPAREN, "expected ')' after _Alignof type"))) return *status;
-    u32 s = t.size;
-    *result = c_value_const_int(s > 7 ? 8 : s > 3 ? 4 : s > 1 ? 2 : 1);
+    c_type size_type = c_type_int_sized(1, 8);
+    *result = c_value_const_typed(&size_type, c_type_align(&t));
     return comp_status_ok(status);
   }
   return c_parse_postfix(status, ctx, p, result);
@@ -1342,34 +1630,42 @@ static u32 c_cmp_opcode(u32 op) {
   }
 }
 
-static i64 c_fold_int(u32 op, i64 a, i64 b, bool* ok) {
-  u64 ua = static_cast<u64>(a), ub = static_cast<u64>(b);
-  *ok = true;
+// Folds an integer operation on two constants as it runs: in the operation's
+// type `t` (the converted operands' type; the left operand's promoted type
+// for shifts), so the result wraps to that type's width and signedness.
+// Division and remainder by 0 give 0. False for operators that do not fold.
+bool c_fold_integer(u32 op, const c_type& t, i64 a, i64 b, i64* out) {
+  const bool uns = t.is_unsigned;
+  const u32 bits = t.size >= 8 ? 64 : 32;
+  const u64 ua = static_cast<u64>(a), ub = static_cast<u64>(b);
   switch (op) {
-    case C_TOK_PLUS: return static_cast<i64>(ua + ub);
-    case C_TOK_MINUS: return static_cast<i64>(ua - ub);
-    case C_TOK_STAR: return static_cast<i64>(ua * ub);
+    case C_TOK_PLUS: *out = static_cast<i64>(ua + ub); return true;
+    case C_TOK_MINUS: *out = static_cast<i64>(ua - ub); return true;
+    case C_TOK_STAR: *out = static_cast<i64>(ua * ub); return true;
     case C_TOK_SLASH:
-      if (b == 0) return 0;
-      if (b == -1) return static_cast<i64>(0 - ua);
-      return a / b;
+      if (b == 0) *out = 0;
+      else if (uns) *out = static_cast<i64>(ua / ub);
+      else if (b == -1) *out = static_cast<i64>(0 - ua);
+      else *out = a / b;
+      return true;
     case C_TOK_PERCENT:
-      if (b == 0 || b == -1) return 0;
-      return a % b;
-    case C_TOK_AMP: return a & b;
-    case C_TOK_PIPE: return a | b;
-    case C_TOK_CARET: return a ^ b;
-    case C_TOK_SHL: return static_cast<i64>(ua << (ub & 63));
-    case C_TOK_SHR: return a >> (ub & 63);
-    case C_TOK_EQ: return a == b;
-    case C_TOK_NE: return a != b;
-    case C_TOK_LT: return a < b;
-    case C_TOK_LE: return a <= b;
-    case C_TOK_GT: return a > b;
-    case C_TOK_GE: return a >= b;
-    case C_TOK_ANDAND: return a != 0 && b != 0;
-    case C_TOK_OROR: return a != 0 || b != 0;
-    default: *ok = false; return 0;
+      if (b == 0) *out = 0;
+      else if (uns) *out = static_cast<i64>(ua % ub);
+      else if (b == -1) *out = 0;
+      else *out = a % b;
+      return true;
+    case C_TOK_AMP: *out = a & b; return true;
+    case C_TOK_PIPE: *out = a | b; return true;
+    case C_TOK_CARET: *out = a ^ b; return true;
+    case C_TOK_SHL: *out = static_cast<i64>(ua << (ub & (bits - 1))); return true;
+    case C_TOK_SHR: *out = uns ? static_cast<i64>(ua >> (ub & (bits - 1))) : a >> (ub & (bits - 1)); return true;
+    case C_TOK_EQ: *out = a == b; return true;
+    case C_TOK_NE: *out = a != b; return true;
+    case C_TOK_LT: *out = uns ? ua < ub : a < b; return true;
+    case C_TOK_LE: *out = uns ? ua <= ub : a <= b; return true;
+    case C_TOK_GT: *out = uns ? ua > ub : a > b; return true;
+    case C_TOK_GE: *out = uns ? ua >= ub : a >= b; return true;
+    default: return false;
   }
 }
 
@@ -1379,10 +1675,14 @@ comp_status c_binary(comp_status* status, c_function_ctx* ctx, c_parser* p, u32 
   if (c_type_is_complex(&lhs.type) || c_type_is_complex(&rhs.type))
     return c_emit_complex_binary(status, ctx, p, op, &lhs, &rhs, out);
   if (lhs.is_int_const && rhs.is_int_const && !lhs.is_lvalue && !rhs.is_lvalue) {
-    bool ok = false;
-    i64 r = c_fold_int(op, lhs.int_const, rhs.int_const, &ok);
-    if (ok) {
-      *out = c_value_const_int(r);
+    const bool shift = op == C_TOK_SHL || op == C_TOK_SHR;
+    c_type ct = shift ? c_integer_promote(&lhs.type) : c_usual_integer_conversion(&lhs.type, &rhs.type);
+    i64 a = c_wrap_to(c_type_ir_value(&ct), lhs.int_const);
+    i64 b = shift ? rhs.int_const : c_wrap_to(c_type_ir_value(&ct), rhs.int_const);
+    i64 r = 0;
+    if (c_fold_integer(op, ct, a, b, &r)) {
+      c_type it = c_type_int(0);
+      *out = c_value_const_typed(c_is_compare_op(op) ? &it : &ct, r);
       return comp_status_ok(status);
     }
   }
@@ -1501,7 +1801,7 @@ comp_status c_binary(comp_status* status, c_function_ctx* ctx, c_parser* p, u32 
   ir_value a{}, b{};
   if (!c_ok(c_value_to_ir(status, ctx, &lhs, span, &a))) return *status;
   if (!c_ok(c_value_to_ir(status, ctx, &rhs, span, &b))) return *status;
-  c_type lt = c_operand_type(lhs), rt_ = c_operand_type(rhs);
+  c_type lt = lhs.type, rt_ = rhs.type;
   c_type ct = (op == C_TOK_SHL || op == C_TOK_SHR) ? c_integer_promote(&lt) : c_usual_integer_conversion(&lt, &rt_);
   if (ct.kind == C_TYPE_INVALID || ct.kind == C_TYPE_VOID) ct = c_int_type();
   if (ct.kind != C_TYPE_INTEGER) ct = c_type_int_sized(ct.is_unsigned, 8);
@@ -1550,6 +1850,19 @@ comp_status c_binary(comp_status* status, c_function_ctx* ctx, c_parser* p, u32 
   return c_diag(status, p, span, "unsupported C binary operator");
 }
 
+// Records and void values have no arithmetic, and a floating value does not
+// combine with a pointer; the diagnostic names the operator.
+static comp_status c_check_binary_operands(comp_status* status, c_parser* p, const text_span* op_span,
+                                           const c_value& lhs, const c_value& rhs) {
+  auto no_arithmetic = [](const c_type& t) { return t.kind == C_TYPE_RECORD || t.kind == C_TYPE_VOID; };
+  const bool floating = lhs.type.kind == C_TYPE_FLOATING || rhs.type.kind == C_TYPE_FLOATING ||
+                        c_type_is_complex(&lhs.type) || c_type_is_complex(&rhs.type);
+  if (no_arithmetic(lhs.type) || no_arithmetic(rhs.type) ||
+      (floating && (c_is_ptr_like(lhs.type) || c_is_ptr_like(rhs.type))))
+    return c_diag(status, p, op_span, "invalid operands to C binary operator");
+  return comp_status_ok(status);
+}
+
 using c_level_fn = comp_status (*)(comp_status*, c_function_ctx*, c_parser*, c_value*);
 
 static comp_status c_parse_level(comp_status* status, c_function_ctx* ctx, c_parser* p, c_value* out,
@@ -1560,10 +1873,12 @@ static comp_status c_parse_level(comp_status* status, c_function_ctx* ctx, c_par
     for (u32 i = 0; i < op_count; ++i)
       if (c_tok_is(p, ops[i])) op = ops[i];
     if (!op) return comp_status_ok(status);
+    const text_span op_span = p->token.span;
     c_next(p);
     c_value rhs{};
     if (!c_ok(next(status, ctx, p, &rhs))) return *status;
     c_value lhs = *out;
+    if (!c_ok(c_check_binary_operands(status, p, &op_span, lhs, rhs))) return *status;
     if (!c_ok(c_binary(status, ctx, p, op, lhs, rhs, out))) return *status;
   }
 }
@@ -1668,7 +1983,7 @@ static c_type c_conditional_type(const c_value& a, const c_value& b) {
     bool f32 = (a.type.kind != C_TYPE_FLOATING || a.type.is_float32) && (b.type.kind != C_TYPE_FLOATING || b.type.is_float32);
     return c_type_float(f32 ? 1 : 0);
   }
-  c_type at = c_operand_type(a), bt = c_operand_type(b);
+  c_type at = a.type, bt = b.type;
   c_type t = c_usual_integer_conversion(&at, &bt);
   t.qualifiers = 0;
   return t;
@@ -1685,6 +2000,28 @@ static comp_status c_store_arm(comp_status* status, c_function_ctx* ctx, c_parse
     if (!c_ok(ir_builder_emit_store(status, &ctx->builder, &slot, &v, c_span(p)))) return *status;
   }
   if (!c_block_terminated(ctx->builder.block)) return ir_builder_emit_branch(status, &ctx->builder, end_b, c_span(p));
+  return comp_status_ok(status);
+}
+
+comp_status c_value_convert(comp_status* status, c_function_ctx* ctx, c_parser* p, const c_value* value,
+                            const c_type* type, c_value* out) {
+  c_type t = *type;
+  t.qualifiers = 0;
+  t.is_static = t.is_extern = 0;
+  if (!value->is_lvalue && value->is_int_const && t.kind == C_TYPE_INTEGER) {
+    *out = c_value_const_typed(&t, value->int_const);
+    return comp_status_ok(status);
+  }
+  if (!value->is_lvalue && (value->is_int_const || value->is_float_const) && t.kind == C_TYPE_FLOATING) {
+    double d = value->is_float_const ? value->float_const
+               : value->type.is_unsigned ? static_cast<double>(static_cast<u64>(value->int_const))
+                                         : static_cast<double>(value->int_const);
+    *out = c_value_const_float(d, t.is_float32);
+    return comp_status_ok(status);
+  }
+  ir_value v{};
+  if (!c_ok(c_value_to_converted_ir(status, ctx, value, &t, c_span(p), &v))) return *status;
+  *out = c_value_ir(&t, &v);
   return comp_status_ok(status);
 }
 
@@ -1708,7 +2045,15 @@ comp_status c_parse_conditional(comp_status* status, c_function_ctx* ctx, c_pars
     if (!c_ok(c_parse_conditional(status, ctx, p, &b))) return *status;
     ir_basic_block* after_b = ctx->builder.block;
     ir_builder_set_block(&ctx->builder, take_true ? after_a : after_b);
-    *result = take_true ? a : b;
+    // The chosen arm still takes the type both arms have in common:
+    // 1 ? -1 : u is an unsigned int.
+    c_value chosen = take_true ? a : b;
+    c_type rt = c_conditional_type(a, b);
+    if ((rt.kind == C_TYPE_INTEGER || rt.kind == C_TYPE_FLOATING) && !c_type_is_complex(&rt) &&
+        (chosen.type.kind == C_TYPE_INTEGER || chosen.type.kind == C_TYPE_FLOATING) &&
+        !c_type_is_complex(&chosen.type))
+      return c_value_convert(status, ctx, p, &chosen, &rt, result);
+    *result = chosen;
     return comp_status_ok(status);
   }
   const text_span qspan = p->token.span;
@@ -1783,14 +2128,18 @@ comp_status c_parse_assignment(comp_status* status, c_function_ctx* ctx, c_parse
   if (!c_ok(c_parse_conditional(status, ctx, p, result))) return *status;
   u32 kind = p->token.kind;
   if (kind != C_TOK_ASSIGN && c_compound_op(kind) == 0) return comp_status_ok(status);
-  if (!result->is_lvalue) return c_diag(status, p, c_span(p), "left side of C assignment is not assignable");
+  if (!result->is_lvalue || result->type.kind == C_TYPE_ARRAY)
+    return c_diag(status, p, c_span(p), "left side of C assignment is not assignable");
   if (c_type_is_const_qualified(&result->type))
     return c_diag(status, p, c_span(p), "cannot assign to const-qualified C object");
+  const text_span op_span = p->token.span;
   c_next(p);
   c_value lhs = *result;
   c_value rhs{};
   if (!c_ok(c_parse_assignment(status, ctx, p, &rhs))) return *status;
+  if (kind == C_TOK_ASSIGN && !c_ok(c_check_conversion(status, ctx, &rhs, &lhs.type, &op_span))) return *status;
   if (kind != C_TOK_ASSIGN) {
+    if (!c_ok(c_check_binary_operands(status, p, &op_span, lhs, rhs))) return *status;
     ir_value cur{};
     if (!c_ok(c_value_to_ir(status, ctx, &lhs, c_span(p), &cur))) return *status;
     c_value left = c_value_ir(&lhs.type, &cur);

@@ -42,8 +42,23 @@ comp_status c_seal_open_blocks(comp_status* status, c_function_ctx* ctx, const t
 
 // ---- parameters, definitions, return ---------------------------------------------
 
-comp_status c_parse_parameter_list(comp_status* status, c_parser* p, vector* params) {
+comp_status c_parse_function_type_suffix(comp_status* status, c_parser* p, c_type* type) {
+  if (type->is_function || type->kind == C_TYPE_ARRAY)
+    return c_diag(status, p, &p->token.span, "C function cannot return a function or an array");
+  c_next(p);  // '('
+  auto* proto = arena_new<c_function_proto>(p->module->arena);
+  if (!proto) return c_fail(status, STATUS_NO_MEMORY, "C function type");
+  if (!c_ok(c_parse_parameter_list(status, p, &proto->params, &proto->prototyped, &proto->variadic))) return *status;
+  if (!c_ok(c_expect(status, p, C_TOK_RPAREN, "expected ')' after C parameter list"))) return *status;
+  type->proto = proto;
+  type->is_function = 1;
+  return comp_status_ok(status);
+}
+
+comp_status c_parse_parameter_list(comp_status* status, c_parser* p, vector* params, u8* prototyped, u8* variadic) {
   if (!c_ok(vector_init(status, params, p->module->arena, sizeof(c_param_decl), 4))) return *status;
+  if (prototyped) *prototyped = !c_tok_is(p, C_TOK_RPAREN);
+  if (variadic) *variadic = 0;
   // Array bounds of parameters may name earlier parameters: int a[n].
   struct parameters_scope {
     c_parser* parser;
@@ -63,6 +78,7 @@ comp_status c_parse_parameter_list(comp_status* status, c_parser* p, vector* par
   while (!c_tok_is(p, C_TOK_END)) {
     if (c_tok_is(p, C_TOK_ELLIPSIS)) {
       c_next(p);
+      if (variadic) *variadic = 1;
       break;
     }
     c_param_decl param{};
@@ -72,6 +88,9 @@ comp_status c_parse_parameter_list(comp_status* status, c_parser* p, vector* par
     if (!c_tok_is(p, C_TOK_RPAREN) && !c_tok_is(p, C_TOK_COMMA) &&
         !c_ok(c_parse_declarator_name(status, p, &param.type, &param.name, &param.span)))
       return *status;
+    // A parameter of function type, double g(double), is a pointer to it.
+    if (c_tok_is(p, C_TOK_LPAREN) && !c_ok(c_parse_function_type_suffix(status, p, &param.type))) return *status;
+    if (param.type.is_function) param.type = c_wrap_pointer(p, &param.type);
     if (param.type.kind == C_TYPE_ARRAY && param.type.elem) {
       u32 q = param.type.qualifiers & (C_QUAL_CONST | C_QUAL_VOLATILE | C_QUAL_RESTRICT);
       c_type ptr = c_type_ptr(param.type.elem);
@@ -95,15 +114,14 @@ comp_status c_parse_return(comp_status* status, c_function_ctx* ctx, c_parser* p
   if (c_tok_is(p, C_TOK_SEMI)) {
     c_next(p);
     if (!c_ok(c_emit_vla_cleanup_all(status, ctx, &span))) return *status;
-    ir_value zero = c_zero_of(rir);
-    return ir_builder_emit_return(status, &ctx->builder, !sret && rt.kind != C_TYPE_VOID, &zero, &span);
+    ir_value zero = sret ? ctx->sret : c_zero_of(rir);
+    return ir_builder_emit_return(status, &ctx->builder, rt.kind != C_TYPE_VOID, &zero, &span);
   }
   if (sret && c_has_top_level_token_before(p, C_TOK_QUESTION, C_TOK_SEMI, false)) {
     if (!c_ok(c_emit_aggregate_conditional_to_target(status, ctx, p, &ctx->sret, &rt, &span))) return *status;
     if (!c_ok(c_expect(status, p, C_TOK_SEMI, "expected ';' after return value"))) return *status;
     if (!c_ok(c_emit_vla_cleanup_all(status, ctx, &span))) return *status;
-    ir_value none{};
-    return ir_builder_emit_return(status, &ctx->builder, 0, &none, &span);
+    return ir_builder_emit_return(status, &ctx->builder, 1, &ctx->sret, &span);
   }
   c_value v{};
   if (!c_ok(c_parse_expression(status, ctx, p, &v))) return *status;
@@ -111,8 +129,7 @@ comp_status c_parse_return(comp_status* status, c_function_ctx* ctx, c_parser* p
     if (!c_ok(c_emit_aggregate_value_to_target(status, ctx, p, &ctx->sret, &rt, &v, &span))) return *status;
     if (!c_ok(c_expect(status, p, C_TOK_SEMI, "expected ';' after return value"))) return *status;
     if (!c_ok(c_emit_vla_cleanup_all(status, ctx, &span))) return *status;
-    ir_value none{};
-    return ir_builder_emit_return(status, &ctx->builder, 0, &none, &span);
+    return ir_builder_emit_return(status, &ctx->builder, 1, &ctx->sret, &span);
   }
   ir_value iv{}, conv{};
   if (rt.kind == C_TYPE_VOID) {
@@ -120,6 +137,7 @@ comp_status c_parse_return(comp_status* status, c_function_ctx* ctx, c_parser* p
     if (!c_ok(c_emit_vla_cleanup_all(status, ctx, &span))) return *status;
     return ir_builder_emit_return(status, &ctx->builder, 0, &iv, &span);
   }
+  if (!c_ok(c_check_conversion(status, ctx, &v, &rt, &span))) return *status;
   if (!c_ok(c_value_to_ir(status, ctx, &v, &span, &iv))) return *status;
   if (!c_ok(c_emit_convert_ir_to_type(status, ctx, &iv, &rt, &span, &conv))) return *status;
   if (!c_ok(c_expect(status, p, C_TOK_SEMI, "expected ';' after return value"))) return *status;
@@ -138,6 +156,7 @@ struct c_function_lists_guard {
     vector_dispose(&ctx->loops);
     vector_dispose(&ctx->labels);
     vector_dispose(&ctx->vla_cleanups);
+    vector_dispose(&ctx->pending_gotos);
   }
 };
 
@@ -159,6 +178,7 @@ comp_status c_lower_function(comp_status* status, c_parser* p, c_function_decl* 
   if (!c_ok(vector_init(status, &ctx.loops, nullptr, sizeof(c_loop_target), 8))) return *status;
   if (!c_ok(vector_init(status, &ctx.labels, nullptr, sizeof(c_label_entry), 8))) return *status;
   if (!c_ok(vector_init(status, &ctx.vla_cleanups, nullptr, sizeof(c_vla_cleanup), 8))) return *status;
+  if (!c_ok(vector_init(status, &ctx.pending_gotos, nullptr, sizeof(c_pending_goto), 4))) return *status;
   if (!c_ok(ir_builder_init(status, &ctx.builder, p->module))) return *status;
   c_type rt = decl->return_type;
   ctx.has_sret = c_type_requires_sret(&rt) ? 1 : 0;
@@ -187,6 +207,7 @@ comp_status c_lower_function(comp_status* status, c_parser* p, c_function_decl* 
     c_param_decl param = *vector_get<c_param_decl>(&decl->params, i);
     string_view name = param.name.length ? param.name : sv("_arg");
     if (!c_ok(c_check_enum_conflict(status, p, &name, &param.span))) return *status;
+    if (param.name.length && !c_ok(c_check_redeclaration(status, &ctx, &name, &param.span, false))) return *status;
     c_type t = param.type.kind == C_TYPE_VOID ? c_type_int(0) : param.type;
     if (c_type_contains_variably_modified(&t)) {
       u32 index = 0;
@@ -202,6 +223,7 @@ comp_status c_lower_function(comp_status* status, c_parser* p, c_function_decl* 
     if (arg.id == 0) return c_fail(status, STATUS_FRONTEND, "C param arg");
     c_var* var = c_create_var(&ctx, &name, &t, &span);
     if (!var) return c_fail(status, STATUS_NO_MEMORY, "C param var");
+    if (!param.name.length) var->undeclared = 1;
     ir_value addr = var->address;
     if (c_type_is_large_byref_param(&t)) {
       if (!c_ok(c_emit_copy_aggregate(status, &ctx, &addr, &arg, c_type_size(&t), &span))) return *status;
@@ -209,19 +231,19 @@ comp_status c_lower_function(comp_status* status, c_parser* p, c_function_decl* 
       return *status;
     }
   }
+  ctx.body_shares_parameter_scope = 1;
   if (!c_ok(c_parse_compound(status, &ctx, tokens))) return *status;
   if (ctx.builder.block && !c_block_terminated(ctx.builder.block)) {
     if (!c_ok(c_emit_vla_cleanup_all(status, &ctx, &span))) return *status;
     ir_type vt = c_type_ir_value(&rt);
-    ir_value zero = c_zero_of(vt);
-    if (!c_ok(ir_builder_emit_return(status, &ctx.builder, !ctx.has_sret && rt.kind != C_TYPE_VOID, &zero, &span)))
-      return *status;
+    ir_value zero = ctx.has_sret ? ctx.sret : c_zero_of(vt);
+    if (!c_ok(ir_builder_emit_return(status, &ctx.builder, rt.kind != C_TYPE_VOID, &zero, &span))) return *status;
   }
   for (u64 i = 0; i < ctx.labels.count; ++i) {
     c_label_entry* label = vector_get<c_label_entry>(&ctx.labels, i);
     // A jump to a label that is never placed would fall into whatever block
     // follows its empty target.
-    if (!label->defined) return c_diag(status, p, &label->first_use, "undefined C label");
+    if (!label->defined) return c_diag(status, p, &label->first_use, "C goto to undefined label");
   }
   if (!c_ok(c_seal_open_blocks(status, &ctx, &span))) return *status;
   ir_builder_dispose(&ctx.builder);
@@ -229,21 +251,6 @@ comp_status c_lower_function(comp_status* status, c_parser* p, c_function_decl* 
 }
 
 // ---- file scope -------------------------------------------------------------
-
-comp_status c_skip_initializer_or_global_tail(comp_status* status, c_parser* p) {
-  int depth = 0;
-  for (;;) {
-    if (c_tok_is(p, C_TOK_END)) return comp_status_ok(status);
-    if (depth == 0 && c_tok_is(p, C_TOK_SEMI)) {
-      c_next(p);
-      return comp_status_ok(status);
-    }
-    u32 k = p->token.kind;
-    if (k == C_TOK_LBRACE || k == C_TOK_LPAREN || k == C_TOK_LBRACKET) depth++;
-    if ((k == C_TOK_RBRACE || k == C_TOK_RPAREN || k == C_TOK_RBRACKET) && depth > 0) depth--;
-    c_next(p);
-  }
-}
 
 comp_status c_parse_typedef(comp_status* status, c_parser* p) {
   c_next(p);
@@ -255,14 +262,10 @@ comp_status c_parse_typedef(comp_status* status, c_parser* p) {
     c_typedef_entry entry{};
     entry.type = t;
     if (!c_ok(c_parse_declarator_name(status, p, &entry.type, &entry.name))) return *status;
+    if (c_tok_is(p, C_TOK_LPAREN) && !c_ok(c_parse_function_type_suffix(status, p, &entry.type))) return *status;
     if (entry.name.length) {
       if (!c_ok(vector_push(status, &p->typedefs, &entry))) return *status;
       c_index_typedef(p, p->typedefs.count - 1);
-    }
-    if (c_tok_is(p, C_TOK_LPAREN)) {
-      // A function type: its parameter list is not kept.
-      if (!c_ok(c_skip_initializer_or_global_tail(status, p))) return *status;
-      return comp_status_ok(status);
     }
     if (!c_tok_is(p, C_TOK_COMMA)) break;
     c_next(p);
@@ -283,6 +286,8 @@ static comp_status c_register_function(comp_status* status, c_parser* p, c_funct
     existing->return_type = fresh->return_type;
     existing->return_type.is_static |= was_static;
     existing->params = fresh->params;
+    existing->prototyped = fresh->prototyped;
+    existing->variadic = fresh->variadic;
     *out = existing;
     return comp_status_ok(status);
   }
@@ -352,6 +357,7 @@ static comp_status c_parse_global_variable(comp_status* status, c_parser* p, con
   }
   info = c_attach_global_type(p, g, &t);
   if (!info) return c_fail(status, STATUS_NO_MEMORY, "C global variable type");
+  info->span = *name_span;
   if (has_init) {
     g->is_external = 0;
     info->defined = 1;
@@ -384,6 +390,10 @@ static comp_status c_parse_global_variable(comp_status* status, c_parser* p, con
     u32 size = t.size ? t.size : c_type_size(&t);
     if (!c_ok(c_bytes_ensure_size(status, &g->initializer, size))) return *status;
   }
+  if (t.is_function) return c_diag(status, p, name_span, c_function_typed_object);
+  if (!t.is_extern && !(t.kind == C_TYPE_ARRAY && t.array_len < 1) && c_type_is_incomplete_object(&t) &&
+      (has_init || t.kind == C_TYPE_VOID))
+    return c_diag(status, p, name_span, "C object has incomplete type");
   return c_expect(status, p, C_TOK_SEMI, "expected ';' after C global declaration");
 }
 
@@ -398,6 +408,7 @@ static comp_status c_complete_tentative_definitions(comp_status* status, c_parse
     if (!info || info->defined || g->is_external || g->initializer.count) continue;
     c_type& t = info->type;
     if (t.kind == C_TYPE_ARRAY && t.array_len < 1 && t.elem) c_apply_array_bound(&t, 1);
+    if (c_type_is_incomplete_object(&t)) return c_diag(status, p, &info->span, "C object has incomplete type");
     g->value_type = c_global_value_type(t);
     u32 size = c_type_size(&t);
     if (size == 0) size = 8;
@@ -437,7 +448,8 @@ comp_status c_parse_external(comp_status* status, c_parser* p) {
           fresh.return_type = c_type_ptr(c_arena_copy_type(a, &base));
           // A static function returning a function pointer keeps internal linkage.
           fresh.return_type.is_static = was_static ? 1 : 0;
-          if (!c_ok(c_parse_parameter_list(status, &copy, &fresh.params))) return *status;
+          if (!c_ok(c_parse_parameter_list(status, &copy, &fresh.params, &fresh.prototyped, &fresh.variadic)))
+            return *status;
           if (!c_ok(c_expect(status, &copy, C_TOK_RPAREN, "expected ')' after function-pointer-return parameter list")))
             return *status;
           if (!c_ok(c_expect(status, &copy, C_TOK_RPAREN, "expected ')' after function-pointer-return declarator")))
@@ -471,7 +483,8 @@ comp_status c_parse_external(comp_status* status, c_parser* p) {
     fresh.return_type.is_static = spec.is_static;
     fresh.return_type.is_extern = spec.is_extern;
     c_next(p);
-    if (!c_ok(c_parse_parameter_list(status, p, &fresh.params))) return *status;
+    if (!c_ok(c_parse_parameter_list(status, p, &fresh.params, &fresh.prototyped, &fresh.variadic)))
+      return *status;
     if (!c_ok(c_expect(status, p, C_TOK_RPAREN, "expected ')' after C parameter list"))) return *status;
     return c_finish_function(status, p, &fresh, &name_span, "expected ';' or function body after C declaration");
   }

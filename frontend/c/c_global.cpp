@@ -86,6 +86,24 @@ i32 c_global_symbol_element_size(c_parser* parser, string_view name) {
   return 1;
 }
 
+// The symbol of an object or function whose address is a constant: a
+// file-scope object or function, or inside a function one of its static or
+// extern locals (by its global's name). False for anything else.
+static bool c_static_address_symbol(c_parser* p, string_view name, string_view* symbol) {
+  if (c_function_ctx* ctx = p->function_ctx) {
+    for (u64 i = ctx->vars.count; i-- > 0;) {
+      const c_var* v = vector_get<c_var>(&ctx->vars, i);
+      if (!sv_equal(v->name, name)) continue;
+      if (!v->is_global || v->address.kind != IR_VALUE_GLOBAL) return false;
+      *symbol = ir_value_global_name(&v->address);
+      return true;
+    }
+  }
+  if (!c_lookup_global(p, &name) && !c_find_function(p, &name)) return false;
+  *symbol = c_arena_sv(p->module->arena, &name);
+  return symbol->data != nullptr;
+}
+
 static bool c_global_has_cast_prefix(c_parser* p, c_type* out) {
   if (!c_tok_is(p, C_TOK_LPAREN)) return false;
   c_parser look = *p;
@@ -101,28 +119,56 @@ static bool c_global_has_cast_prefix(c_parser* p, c_type* out) {
   return true;
 }
 
-// A floating constant for a floating variable: an optional sign and a number.
+// A floating or integer constant with optional signs, parentheses and
+// casts, read as a double. False (nothing consumed in the caller's parser)
+// for anything else.
+static bool c_global_float_constant(c_parser* p, double* out) {
+  c_nesting_guard guard(p);
+  if (guard.too_deep()) return false;
+  if (c_tok_is(p, C_TOK_MINUS) || c_tok_is(p, C_TOK_PLUS)) {
+    bool negative = c_tok_is(p, C_TOK_MINUS);
+    c_next(p);
+    if (!c_global_float_constant(p, out)) return false;
+    if (negative) *out = -*out;
+    return true;
+  }
+  if (c_tok_is(p, C_TOK_NUMBER)) {
+    if (p->token.number_is_float) {
+      std::string text(p->token.text.data, p->token.text.length);
+      *out = std::strtod(text.c_str(), nullptr);
+      if (p->token.number_float32) *out = static_cast<double>(c_double_to_float(*out));
+    } else {
+      c_type t = c_integer_constant_type(&p->token);
+      *out = t.is_unsigned ? static_cast<double>(static_cast<u64>(p->token.int_value))
+                           : static_cast<double>(p->token.int_value);
+    }
+    c_next(p);
+    return true;
+  }
+  if (!c_tok_is(p, C_TOK_LPAREN)) return false;
+  c_next(p);
+  c_type cast{};
+  if (c_is_type_token(p, &p->token)) {
+    comp_status s{};
+    if (!c_ok(c_parse_type(&s, p, &cast)) || !c_tok_is(p, C_TOK_RPAREN)) return false;
+    c_next(p);
+    if (!c_global_float_constant(p, out)) return false;
+    if (cast.kind == C_TYPE_FLOATING && cast.is_float32) *out = static_cast<double>(c_double_to_float(*out));
+    else if (cast.kind == C_TYPE_INTEGER) *out = static_cast<double>(static_cast<i64>(*out));
+    else if (cast.kind != C_TYPE_FLOATING) return false;
+    return true;
+  }
+  if (!c_global_float_constant(p, out) || !c_tok_is(p, C_TOK_RPAREN)) return false;
+  c_next(p);
+  return true;
+}
+
+// A floating object gets the IEEE bytes of its initializer in its own type.
 static bool c_global_try_float(c_parser* p, const c_type* type, vector* image, u64 position, comp_status* status) {
   if (type->kind != C_TYPE_FLOATING) return false;
   c_parser look = *p;
-  bool negative = false;
-  if (c_tok_is(&look, C_TOK_MINUS) || c_tok_is(&look, C_TOK_PLUS)) {
-    negative = c_tok_is(&look, C_TOK_MINUS);
-    c_next(&look);
-  }
-  if (!c_tok_is(&look, C_TOK_NUMBER)) return false;
   double d = 0;
-  if (c_number_literal_is_float(look.token.text)) {
-    char buffer[128];
-    u64 len = look.token.text.length < 127 ? look.token.text.length : 127;
-    std::memcpy(buffer, look.token.text.data, len);
-    buffer[len] = 0;
-    d = std::strtod(buffer, nullptr);
-  } else {
-    d = static_cast<double>(look.token.int_value);
-  }
-  if (negative) d = -d;
-  c_next(&look);
+  if (!c_global_float_constant(&look, &d)) return false;
   if (!c_tok_is(&look, C_TOK_SEMI) && !c_tok_is(&look, C_TOK_COMMA) && !c_tok_is(&look, C_TOK_RBRACE)) return false;
   *p = look;
   u64 bits = 0;
@@ -166,8 +212,9 @@ comp_status c_parse_global_init_scalar(comp_status* status, c_parser* p, vector*
   if (type->kind == C_TYPE_POINTER && c_tok_is(p, C_TOK_AMP)) {
     c_next(p);
     if (!c_tok_is(p, C_TOK_IDENT)) return c_diag(status, p, c_span(p), "unsupported C global address initializer");
-    string_view name = c_arena_sv(p->module->arena, &p->token.text);
-    if (!name.data) return c_fail(status, STATUS_NO_MEMORY, "C address initializer symbol");
+    string_view name{};
+    if (!c_static_address_symbol(p, p->token.text, &name))
+      return c_diag(status, p, c_span(p), "C initializer element is not a constant address");
     c_next(p);
     i64 addend = 0;
     if (c_tok_is(p, C_TOK_LBRACKET)) {
@@ -183,10 +230,9 @@ comp_status c_parse_global_init_scalar(comp_status* status, c_parser* p, vector*
       return *status;
     return c_bytes_write_value(status, image, local, static_cast<u64>(addend), 8);
   }
-  if (type->kind == C_TYPE_POINTER && c_tok_is(p, C_TOK_IDENT) &&
-      (c_lookup_global(p, &p->token.text) || c_find_function(p, &p->token.text))) {
-    string_view name = c_arena_sv(p->module->arena, &p->token.text);
-    if (!name.data) return c_fail(status, STATUS_NO_MEMORY, "C pointer initializer symbol");
+  string_view name{};
+  if (type->kind == C_TYPE_POINTER && c_tok_is(p, C_TOK_IDENT) && !c_find_enum_constant(p, &p->token.text) &&
+      c_static_address_symbol(p, p->token.text, &name)) {
     if (global && !c_ok(c_global_add_relocation(status, p, global, static_cast<u32>(position), name, 0, 1)))
       return *status;
     c_next(p);
@@ -200,7 +246,9 @@ comp_status c_parse_global_init_scalar(comp_status* status, c_parser* p, vector*
   if (c_tok_ident(p, "sizeof")) {
     c_next(p);
     c_value a{};
-    if (!c_ok(c_parse_sizeof_operand(status, nullptr, p, &a))) return *status;
+    // Inside a function (a static local's initializer) sizeof sees the
+    // function's variables; its operand is never evaluated.
+    if (!c_ok(c_parse_sizeof_operand(status, p->function_ctx, p, &a))) return *status;
     if (!a.is_int_const) return c_diag(status, p, c_span(p), "sizeof must be constant in global initializer");
     value = a.int_const;
     if (c_tok_is(p, C_TOK_SLASH)) {
@@ -208,7 +256,7 @@ comp_status c_parse_global_init_scalar(comp_status* status, c_parser* p, vector*
       if (!c_tok_ident(p, "sizeof")) return c_diag(status, p, c_span(p), "expected sizeof after '/' in global initializer");
       c_next(p);
       c_value b{};
-      if (!c_ok(c_parse_sizeof_operand(status, nullptr, p, &b))) return *status;
+      if (!c_ok(c_parse_sizeof_operand(status, p->function_ctx, p, &b))) return *status;
       if (!b.is_int_const || b.int_const == 0)
         return c_diag(status, p, c_span(p), "sizeof divisor must be non-zero constant in global initializer");
       value = value / b.int_const;
@@ -239,6 +287,11 @@ comp_status c_parse_global_init_scalar(comp_status* status, c_parser* p, vector*
 comp_status c_parse_global_init_element(comp_status* status, c_parser* p, vector* image, ir_global* global,
                                         u32 offset, c_type* type) {
   if (c_tok_is(p, C_TOK_LBRACE)) return c_parse_global_init_brace(status, p, image, global, offset, type);
+  // An aggregate element takes braces (no brace elision); a character
+  // array may take a string literal.
+  bool string_array = c_tok_is(p, C_TOK_STRING) && c_type_is_string_array_compatible(type, p->token.string_width);
+  if ((type->kind == C_TYPE_ARRAY || type->kind == C_TYPE_RECORD || c_type_is_complex(type)) && !string_array)
+    return c_diag(status, p, c_span(p), "aggregate element initializer requires braces");
   return c_parse_global_init_scalar(status, p, image, global, offset, type);
 }
 
@@ -307,6 +360,7 @@ comp_status c_parse_global_init_brace(comp_status* status, c_parser* p, vector* 
         m = vector_get<c_record_member>(members, cursor++);
         if (!m) return c_fail(status, STATUS_FRONTEND, "C global struct member");
       }
+      if (m->is_flexible) return c_diag(status, p, c_span(p), "flexible array member cannot be initialized");
       if (m->bit_width) {
         i64 v = 0;
         if (!c_ok(c_parse_simple_int_constant(status, p, &v))) return *status;

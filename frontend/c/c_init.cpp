@@ -113,6 +113,7 @@ comp_status c_emit_aggregate_value_to_target(comp_status* status, c_function_ctx
                                              const text_span* span) {
   if (!ctx || !source || !target || !c_ir_valid(target))
     return c_fail(status, STATUS_INVALID_ARGUMENT, "c_emit_aggregate_value_to_target");
+  if (!c_ok(c_check_conversion(status, ctx, source, type, span))) return *status;
   if (c_type_is_complex(type)) return c_emit_store_complex_from_value(status, ctx, target, type, source, span, nullptr);
   if (source->is_lvalue && (source->type.kind == C_TYPE_RECORD || source->type.kind == C_TYPE_ARRAY ||
                             c_type_is_complex(&source->type))) {
@@ -187,7 +188,15 @@ comp_status c_emit_local_initializer_element(comp_status* status, c_function_ctx
     if (!c_ir_valid(&a)) return c_fail(status, STATUS_FRONTEND, "C complex initializer target");
     return c_emit_store_complex_from_value(status, ctx, &a, type, &v, span, nullptr);
   }
-  if (type->kind == C_TYPE_ARRAY) return c_diag(status, p, c_span(p), "aggregate element initializer requires braces");
+  if (type->kind == C_TYPE_ARRAY) {
+    // A character array member or element may take a string literal.
+    if (c_tok_is(p, C_TOK_STRING) && c_type_is_string_array_compatible(type, p->token.string_width)) {
+      ir_value a = c_address_at(ctx, base, offset, span);
+      if (!c_ir_valid(&a)) return c_fail(status, STATUS_FRONTEND, "C local string initializer");
+      return c_emit_local_string_initializer(status, ctx, p, &a, type, span);
+    }
+    return c_diag(status, p, c_span(p), "aggregate element initializer requires braces");
+  }
   if (type->kind == C_TYPE_RECORD) {
     ir_value a = c_address_at(ctx, base, offset, span);
     if (!c_ir_valid(&a)) return c_fail(status, STATUS_FRONTEND, "C aggregate element target");
@@ -199,6 +208,7 @@ comp_status c_emit_local_initializer_element(comp_status* status, c_function_ctx
   }
   c_value v{};
   if (!c_ok(c_parse_assignment(status, ctx, p, &v))) return *status;
+  if (!c_ok(c_check_conversion(status, ctx, &v, type, span))) return *status;
   ir_value iv{}, conv{};
   if (!c_ok(c_value_to_ir(status, ctx, &v, span, &iv))) return *status;
   if (!c_ok(c_emit_convert_ir_to_type(status, ctx, &iv, type, span, &conv))) return *status;
@@ -287,6 +297,7 @@ comp_status c_emit_local_initializer_brace(comp_status* status, c_function_ctx* 
         m = vector_get<c_record_member>(members, next++);
         if (!m) return c_fail(status, STATUS_FRONTEND, "C local struct member");
       }
+      if (m->is_flexible) return c_diag(status, p, c_span(p), "flexible array member cannot be initialized");
       if (m->bit_width) {
         ir_value a = c_address_at(ctx, base, offset + m->offset, span);
         if (!c_ir_valid(&a)) return c_fail(status, STATUS_FRONTEND, "C local bitfield target");
@@ -417,8 +428,6 @@ int c_infer_unsized_array_from_brace(c_type* type, const c_parser* parser) {
 
 // ---- array bounds and VLAs ------------------------------------------------------
 
-static bool c_eval_shift(c_function_ctx* ctx, c_parser* p, i64* out);
-
 // The type of an object named in a constant sizeof: a variable of the
 // function being lowered, or outside a function a file-scope object.
 static const c_type* c_eval_object_type(c_function_ctx* ctx, c_parser* p, const string_view* name) {
@@ -430,14 +439,17 @@ static const c_type* c_eval_object_type(c_function_ctx* ctx, c_parser* p, const 
   return g ? c_global_type(g) : nullptr;
 }
 
+// The operand of a constant sizeof: "(" type name ")", or an object, its
+// pointee (*x) or an element (x[i]), with or without parentheses.
 static bool c_eval_sizeof_operand(c_function_ctx* ctx, c_parser* p, i64* out) {
-  if (!c_tok_is(p, C_TOK_LPAREN)) return false;
-  c_next(p);
-  if (c_is_type_token(p, &p->token)) {
+  const bool paren = c_tok_is(p, C_TOK_LPAREN);
+  if (paren) c_next(p);
+  if (paren && c_is_type_token(p, &p->token)) {
     comp_status s{};
     c_type t{};
-    if (!c_ok(c_parse_type(&s, p, &t)) || !c_tok_is(p, C_TOK_RPAREN)) return false;
-    if (c_type_has_variably_modified_size(&t)) return false;
+    if (!c_ok(c_parse_type(&s, p, &t))) return false;
+    if (!c_tok_is(p, C_TOK_RPAREN) && !c_ok(c_parse_declarator_name(&s, p, &t, nullptr))) return false;
+    if (!c_tok_is(p, C_TOK_RPAREN) || c_type_has_variably_modified_size(&t)) return false;
     c_next(p);
     *out = c_sizeof_value(&t);
     return true;
@@ -451,133 +463,210 @@ static bool c_eval_sizeof_operand(c_function_ctx* ctx, c_parser* p, i64* out) {
   const c_type* type = c_eval_object_type(ctx, p, &p->token.text);
   if (!type) return false;
   c_next(p);
-  if (deref) {
-    if (!c_tok_is(p, C_TOK_RPAREN)) return false;
+  const c_type* sized = type;
+  if (deref || c_tok_is(p, C_TOK_LBRACKET)) {
     if ((type->kind != C_TYPE_POINTER && type->kind != C_TYPE_ARRAY) || !type->elem) return false;
-    if (c_type_has_variably_modified_size(type->elem)) return false;
-    c_next(p);
-    *out = c_sizeof_value(type->elem);
-    return true;
+    sized = type->elem;
   }
-  if (c_type_has_variably_modified_size(type)) return false;
-  i64 size = c_sizeof_value(type);
-  if (c_tok_is(p, C_TOK_LBRACKET)) {
+  if (!deref && c_tok_is(p, C_TOK_LBRACKET)) {
     int depth = 0;
     do {
       if (c_tok_is(p, C_TOK_LBRACKET)) depth++;
       if (c_tok_is(p, C_TOK_RBRACKET)) depth--;
       c_next(p);
     } while (depth > 0 && !c_tok_is(p, C_TOK_END));
-    size = c_type_element_size(type);
   }
-  if (!c_tok_is(p, C_TOK_RPAREN)) return false;
-  c_next(p);
-  *out = size;
+  if (c_type_has_variably_modified_size(sized)) return false;
+  if (paren) {
+    if (!c_tok_is(p, C_TOK_RPAREN)) return false;
+    c_next(p);
+  }
+  *out = c_sizeof_value(sized);
   return true;
 }
 
-static bool c_eval_factor(c_function_ctx* ctx, c_parser* p, i64* out) {
+namespace {
+
+// A value of an integer constant expression: the value cut to its type.
+struct c_const_value {
+  i64 v;
+  c_type t;
+};
+
+c_const_value c_const_of(const c_type& t, i64 v) {
+  c_const_value r{0, t};
+  r.t.qualifiers = 0;
+  r.t.is_static = r.t.is_extern = 0;
+  r.v = t.is_bool ? v != 0 : c_wrap_to(c_type_ir_value(&r.t), v);
+  return r;
+}
+
+bool c_eval_conditional(c_function_ctx* ctx, c_parser* p, c_const_value* out);
+
+// Binding strength of a binary operator (higher binds tighter), 0 for none.
+int c_eval_precedence(u32 k) {
+  switch (k) {
+    case C_TOK_STAR: case C_TOK_SLASH: case C_TOK_PERCENT: return 10;
+    case C_TOK_PLUS: case C_TOK_MINUS: return 9;
+    case C_TOK_SHL: case C_TOK_SHR: return 8;
+    case C_TOK_LT: case C_TOK_LE: case C_TOK_GT: case C_TOK_GE: return 7;
+    case C_TOK_EQ: case C_TOK_NE: return 6;
+    case C_TOK_AMP: return 5;
+    case C_TOK_CARET: return 4;
+    case C_TOK_PIPE: return 3;
+    case C_TOK_ANDAND: return 2;
+    case C_TOK_OROR: return 1;
+    default: return 0;
+  }
+}
+
+// Unary operators, casts to integer types and the primaries: integer and
+// character constants, enumeration constants, sizeof, _Alignof, offsetof
+// and parentheses.
+bool c_eval_unary(c_function_ctx* ctx, c_parser* p, c_const_value* out) {
   c_nesting_guard guard(p);
   if (guard.too_deep()) return false;
-  bool negative = false;
-  if (c_tok_is(p, C_TOK_PLUS)) {
+  u32 k = p->token.kind;
+  if (k == C_TOK_PLUS || k == C_TOK_MINUS || k == C_TOK_TILDE || k == C_TOK_BANG) {
     c_next(p);
-  } else if (c_tok_is(p, C_TOK_MINUS)) {
-    negative = true;
-    c_next(p);
+    c_const_value x{};
+    if (!c_eval_unary(ctx, p, &x)) return false;
+    c_type pt = c_integer_promote(&x.t);
+    if (k == C_TOK_BANG) *out = c_const_of(c_type_int(0), x.v == 0);
+    else if (k == C_TOK_MINUS) *out = c_const_of(pt, static_cast<i64>(0ull - static_cast<u64>(x.v)));
+    else if (k == C_TOK_TILDE) *out = c_const_of(pt, ~x.v);
+    else *out = c_const_of(pt, x.v);
+    return true;
   }
-  i64 v = 0;
-  if (c_tok_ident(p, "sizeof")) {
+  if (c_tok_ident(p, "sizeof") || c_tok_ident(p, "_Alignof") || c_tok_ident(p, "alignof")) {
+    bool align = !c_tok_ident(p, "sizeof");
     c_next(p);
-    if (!c_eval_sizeof_operand(ctx, p, &v)) return false;
-  } else if (c_tok_is(p, C_TOK_LPAREN)) {
+    i64 size = 0;
+    if (align) {
+      comp_status s{};
+      c_type t{};
+      if (!c_tok_is(p, C_TOK_LPAREN)) return false;
+      c_next(p);
+      if (!c_is_type_token(p, &p->token) || !c_ok(c_parse_type(&s, p, &t)) || !c_tok_is(p, C_TOK_RPAREN)) return false;
+      c_next(p);
+      size = c_type_align(&t);
+    } else if (!c_eval_sizeof_operand(ctx, p, &size)) {
+      return false;
+    }
+    *out = c_const_of(c_type_int_sized(1, 8), size);
+    return true;
+  }
+  if (c_tok_ident(p, "__builtin_offsetof")) {
     c_next(p);
-    if (!c_eval_shift(ctx, p, &v) || !c_tok_is(p, C_TOK_RPAREN)) return false;
+    comp_status s{};
+    i64 offset = 0;
+    if (!c_ok(c_parse_offsetof(&s, p, &offset))) return false;
+    *out = c_const_of(c_type_int_sized(1, 8), offset);
+    return true;
+  }
+  if (c_tok_is(p, C_TOK_NUMBER) || c_tok_is(p, C_TOK_CHAR)) {
+    if (c_tok_is(p, C_TOK_NUMBER) && p->token.number_is_float) return false;
+    *out = c_const_of(c_integer_constant_type(&p->token), p->token.int_value);
     c_next(p);
-  } else if (c_tok_is(p, C_TOK_NUMBER) || c_tok_is(p, C_TOK_CHAR)) {
-    if (c_tok_is(p, C_TOK_NUMBER) && c_number_literal_is_float(p->token.text)) return false;
-    v = p->token.int_value;
-    c_next(p);
-  } else if (!negative && c_tok_is(p, C_TOK_IDENT)) {
+    return true;
+  }
+  if (c_tok_is(p, C_TOK_IDENT)) {
     c_enum_constant* e = c_find_enum_constant(p, &p->token.text);
     if (!e) return false;
-    v = e->value;
+    *out = c_const_of(c_type_int(0), e->value);
     c_next(p);
-  } else {
-    return false;
+    return true;
   }
-  *out = negative ? static_cast<i64>(0ull - static_cast<u64>(v)) : v;
+  if (!c_tok_is(p, C_TOK_LPAREN)) return false;
+  c_next(p);
+  if (c_is_type_token(p, &p->token)) {
+    comp_status s{};
+    c_type t{};
+    if (!c_ok(c_parse_type(&s, p, &t)) || !c_tok_is(p, C_TOK_RPAREN) || t.kind != C_TYPE_INTEGER) return false;
+    c_next(p);
+    c_const_value x{};
+    if (!c_eval_unary(ctx, p, &x)) return false;
+    *out = c_const_of(t, x.v);
+    return true;
+  }
+  if (!c_eval_conditional(ctx, p, out) || !c_tok_is(p, C_TOK_RPAREN)) return false;
+  c_next(p);
   return true;
 }
 
-static bool c_eval_mul(c_function_ctx* ctx, c_parser* p, i64* out) {
-  i64 v = 0;
-  if (!c_eval_factor(ctx, p, &v)) return false;
-  while (c_tok_is(p, C_TOK_STAR) || c_tok_is(p, C_TOK_SLASH) || c_tok_is(p, C_TOK_PERCENT)) {
+// Binary operators of at least `min` strength, folded in the type the
+// usual arithmetic conversions give, as at run time; a division by 0 is not
+// constant.
+bool c_eval_binary(c_function_ctx* ctx, c_parser* p, int min, c_const_value* out) {
+  c_const_value l{};
+  if (!c_eval_unary(ctx, p, &l)) return false;
+  for (;;) {
     u32 op = p->token.kind;
+    int prec = c_eval_precedence(op);
+    if (prec == 0 || prec < min) break;
     c_next(p);
-    i64 r = 0;
-    if (!c_eval_factor(ctx, p, &r)) return false;
-    if (op == C_TOK_STAR) {
-      v = static_cast<i64>(static_cast<u64>(v) * static_cast<u64>(r));
-    } else {
-      if (r == 0 || (r == -1 && v == INT64_MIN)) return false;
-      v = op == C_TOK_SLASH ? v / r : v % r;
+    c_const_value r{};
+    if (!c_eval_binary(ctx, p, prec + 1, &r)) return false;
+    if (op == C_TOK_ANDAND || op == C_TOK_OROR) {
+      bool v = op == C_TOK_ANDAND ? (l.v != 0 && r.v != 0) : (l.v != 0 || r.v != 0);
+      l = c_const_of(c_type_int(0), v);
+      continue;
     }
+    if ((op == C_TOK_SLASH || op == C_TOK_PERCENT) && r.v == 0) return false;
+    const bool shift = op == C_TOK_SHL || op == C_TOK_SHR;
+    c_type ct = shift ? c_integer_promote(&l.t) : c_usual_integer_conversion(&l.t, &r.t);
+    i64 a = c_wrap_to(c_type_ir_value(&ct), l.v);
+    i64 b = shift ? r.v : c_wrap_to(c_type_ir_value(&ct), r.v);
+    i64 v = 0;
+    if (!c_fold_integer(op, ct, a, b, &v)) return false;
+    const bool compare = op >= C_TOK_EQ && op <= C_TOK_GE;
+    l = c_const_of(compare ? c_type_int(0) : ct, v);
   }
-  *out = v;
+  *out = l;
   return true;
 }
 
-static bool c_eval_add(c_function_ctx* ctx, c_parser* p, i64* out) {
-  i64 v = 0;
-  if (!c_eval_mul(ctx, p, &v)) return false;
-  while (c_tok_is(p, C_TOK_PLUS) || c_tok_is(p, C_TOK_MINUS)) {
-    bool plus = c_tok_is(p, C_TOK_PLUS);
-    c_next(p);
-    i64 r = 0;
-    if (!c_eval_mul(ctx, p, &r)) return false;
-    v = static_cast<i64>(plus ? static_cast<u64>(v) + static_cast<u64>(r) : static_cast<u64>(v) - static_cast<u64>(r));
+bool c_eval_conditional(c_function_ctx* ctx, c_parser* p, c_const_value* out) {
+  c_const_value cond{};
+  if (!c_eval_binary(ctx, p, 1, &cond)) return false;
+  if (!c_tok_is(p, C_TOK_QUESTION)) {
+    *out = cond;
+    return true;
   }
-  *out = v;
+  c_next(p);
+  c_const_value a{}, b{};
+  if (!c_eval_conditional(ctx, p, &a) || !c_tok_is(p, C_TOK_COLON)) return false;
+  c_next(p);
+  if (!c_eval_conditional(ctx, p, &b)) return false;
+  c_type ct = c_usual_integer_conversion(&a.t, &b.t);
+  *out = c_const_of(ct, cond.v ? a.v : b.v);
   return true;
 }
 
-// Shifts of a non-negative value by 0 to 63 bits: 300 << 20 is 300 MiB.
-static bool c_eval_shift(c_function_ctx* ctx, c_parser* p, i64* out) {
-  i64 v = 0;
-  if (!c_eval_add(ctx, p, &v)) return false;
-  while (c_tok_is(p, C_TOK_SHL) || c_tok_is(p, C_TOK_SHR)) {
-    bool left = c_tok_is(p, C_TOK_SHL);
-    c_next(p);
-    i64 r = 0;
-    if (!c_eval_add(ctx, p, &r) || r < 0 || r > 63 || v < 0) return false;
-    v = left ? static_cast<i64>(static_cast<u64>(v) << r) : v >> r;
-  }
-  *out = v;
-  return true;
-}
-
-bool c_eval_array_bound(c_parser* parser, string_view text, i64* out) {
-  if (!parser || !out || text.length == 0) return false;
+// The whole text as one integer constant expression.
+bool c_eval_text(c_function_ctx* ctx, c_parser* parser, string_view text, i64* out) {
   c_parser tmp;
   c_parser_make_slice(&tmp, parser, text);
   tmp.diags = nullptr;  // constant evaluation reports nothing
-  i64 v = 0;
-  if (!c_eval_shift(parser->function_ctx, &tmp, &v) || !c_tok_is(&tmp, C_TOK_END)) return false;
-  *out = v;
+  c_const_value v{};
+  if (!c_eval_conditional(ctx, &tmp, &v) || !c_tok_is(&tmp, C_TOK_END)) return false;
+  *out = v.v;
   return true;
+}
+
+}  // namespace
+
+bool c_eval_array_bound(c_parser* parser, string_view text, i64* out) {
+  if (!parser || !out || text.length == 0) return false;
+  return c_eval_text(parser->function_ctx, parser, text, out);
 }
 
 bool c_eval_local_array_size_expr(c_function_ctx* ctx, c_parser* parser, string_view text, i64* out) {
   if (!ctx || !parser || !out || text.length == 0) return false;
-  c_parser tmp;
-  c_parser_make_slice(&tmp, parser, text);
-  tmp.diags = nullptr;  // constant evaluation reports nothing
   i64 v = 0;
-  bool ok = c_eval_shift(ctx, &tmp, &v) && c_tok_is(&tmp, C_TOK_END) && v >= 1;
-  if (ok) *out = v;
-  return ok;
+  if (!c_eval_text(ctx, parser, text, &v) || v < 1) return false;
+  *out = v;
+  return true;
 }
 
 void c_apply_array_bound(c_type* type, u64 length) {
@@ -721,7 +810,7 @@ comp_status c_emit_local_vla_size(comp_status* status, c_function_ctx* ctx, c_pa
 
 comp_status c_register_vla_cleanup(comp_status* status, c_function_ctx* ctx, string_view name, const ir_value* size) {
   if (!ctx) return c_fail(status, STATUS_INVALID_ARGUMENT, "c_register_vla_cleanup");
-  c_vla_cleanup rec{*size, name};
+  c_vla_cleanup rec{*size, name, ++ctx->vla_serials};
   return vector_push(status, &ctx->vla_cleanups, &rec);
 }
 

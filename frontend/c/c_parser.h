@@ -120,6 +120,15 @@ struct c_function_decl {
   c_type return_type;
   vector params;  // c_param_decl
   u8 has_body;
+  u8 prototyped;  // declared with a parameter list (f(void) included), not f()
+  u8 variadic;    // the list ends in "..."
+};
+
+// The parameter list of a function-pointer declarator.
+struct c_function_proto {
+  vector params;  // c_param_decl
+  u8 prototyped;
+  u8 variadic;
 };
 
 struct c_typedef_entry {
@@ -131,7 +140,8 @@ struct c_typedef_entry {
 // object (its `frontend_data`).
 struct c_global_info {
   c_type type;
-  u8 defined;  // an initializer has been given
+  u8 defined;      // an initializer has been given
+  text_span span;  // of the name in the latest declaration
 };
 
 // An enumeration constant: an integer constant of type int. Constants stay
@@ -146,6 +156,11 @@ struct c_label_entry {
   ir_basic_block* block;
   u8 defined;  // the label has been placed in the body
   text_span first_use;
+  // Where the label stands: the number of live variable-length arrays and
+  // the serial of the newest of them (0 when none).
+  u64 vla_depth;
+  u64 vla_serial;
+  u64 pending;  // the newest goto to it while it is not placed: index + 1 into pending_gotos, else 0
 };
 
 struct c_loop_target {
@@ -157,6 +172,18 @@ struct c_loop_target {
 struct c_vla_cleanup {
   ir_value size;
   string_view name;
+  u64 serial;  // tells apart records that take the same place on the stack
+};
+
+// A goto to a label not placed yet: the live variable-length arrays at the
+// goto, and the block that releases those the jump leaves (null when none
+// were live).
+struct c_pending_goto {
+  u64 label;  // index into the function's labels
+  u64 next;   // the previous pending goto to the same label: index + 1, else 0
+  ir_basic_block* block;
+  vector live;  // c_vla_cleanup
+  text_span span;
 };
 
 struct c_switch_item {
@@ -226,6 +253,10 @@ struct c_function_ctx {
   vector loops;         // c_loop_target
   vector labels;        // c_label_entry
   vector vla_cleanups;  // c_vla_cleanup
+  vector pending_gotos;  // c_pending_goto
+  u64 vla_serials;       // serials given to variable-length arrays so far
+  u64 scope_start;       // first entry of `vars` declared in the innermost block scope
+  u8 body_shares_parameter_scope;  // the next block is the body: its scope holds the parameters
   u32 block_counter;
   u8 has_sret;
   ir_value sret;
@@ -261,6 +292,8 @@ struct c_var {
   ir_value vla_alloc_size;
   ir_value vla_size_slot;
   string_view function_target;
+  u8 undeclared;       // not declared by name here: a file-scope object met by a lookup, or an unnamed parameter
+  u8 is_block_extern;  // declared extern in the block
 };
 
 // ---- tokenizer ------------------------------------------------------------
@@ -296,9 +329,33 @@ ir_basic_block* c_new_block(c_function_ctx* ctx, const char* prefix);
 comp_status c_ensure_open_block(comp_status* status, c_function_ctx* ctx, const text_span* span);
 c_value c_value_invalid();
 c_value c_value_const_int(i64 v);
+// An integer constant of the given type: the value is cut to the type's
+// width and extended by its signedness, and the IR value has its IR type.
+c_value c_value_const_typed(const c_type* type, i64 v);
+// The C type of an integer or character constant token: from its value,
+// base and suffix, with int and long 32-bit and long long 64-bit.
+c_type c_integer_constant_type(const c_token* token);
 c_value c_value_const_float(double v, u8 is_float32);
 c_value c_value_ir(const c_type* type, const ir_value* ir);
 c_var* c_find_var(c_function_ctx* ctx, const string_view* name);
+// Refuses a declaration of `name` in the innermost block scope when that
+// scope already declares it (two extern declarations excepted).
+comp_status c_check_redeclaration(comp_status* status, c_function_ctx* ctx, const string_view* name,
+                                  const text_span* span, bool is_extern);
+// Opens a block scope for the guard's lifetime; declarations from `start`
+// on belong to it.
+struct c_block_scope {
+  c_function_ctx* ctx;
+  u64 saved;
+  c_block_scope(c_function_ctx* c, u64 start) : ctx(c), saved(c ? c->scope_start : 0) {
+    if (ctx) ctx->scope_start = start;
+  }
+  ~c_block_scope() {
+    if (ctx) ctx->scope_start = saved;
+  }
+  c_block_scope(const c_block_scope&) = delete;
+  c_block_scope& operator=(const c_block_scope&) = delete;
+};
 c_label_entry* c_find_label(c_function_ctx* ctx, const string_view* name);
 c_label_entry* c_get_label(c_function_ctx* ctx, const string_view* name);
 c_function_decl* c_find_function(c_parser* parser, const string_view* name);
@@ -385,6 +442,12 @@ comp_status c_value_to_ir(comp_status* status, c_function_ctx* ctx, const c_valu
                           ir_value* out);
 comp_status c_emit_convert_ir_to_type(comp_status* status, c_function_ctx* ctx, const ir_value* value,
                                       const c_type* target, const text_span* span, ir_value* out);
+// Refuses converting `value` to `target` where C has no such conversion: a
+// record to anything but its own type (or anything to a record), and a
+// pointer to or from a floating or complex value. Conversions to void and
+// of function designators always pass.
+comp_status c_check_conversion(comp_status* status, c_function_ctx* ctx, const c_value* value, const c_type* target,
+                               const text_span* span);
 comp_status c_value_to_converted_ir(comp_status* status, c_function_ctx* ctx, const c_value* value,
                                     const c_type* target, const text_span* span, ir_value* out);
 // One value conversion; integer and floating constants are folded into a
@@ -429,6 +492,9 @@ u32 c_pointer_step(const c_type* t);
 
 // ---- expressions ----------------------------------------------------------
 
+// __builtin_offsetof (the name consumed): "(" type "," member ")", the
+// member's byte offset.
+comp_status c_parse_offsetof(comp_status* status, c_parser* parser, i64* offset);
 comp_status c_parse_printf_intrinsic(comp_status* status, c_function_ctx* ctx, c_parser* parser, c_value* out);
 comp_status c_emit_console_cstr(comp_status* status, c_function_ctx* ctx, c_parser* parser, string_view text,
                                 const text_span* span);
@@ -439,11 +505,15 @@ comp_status c_parse_primary(comp_status* status, c_function_ctx* ctx, c_parser* 
 comp_status c_parse_compound_literal(comp_status* status, c_function_ctx* ctx, c_parser* parser, c_type* type,
                                      c_value* result);
 bool c_number_literal_is_float(string_view text);
-c_type c_integer_literal_type(string_view text, u64 value);
 comp_status c_parse_postfix(comp_status* status, c_function_ctx* ctx, c_parser* parser, c_value* result);
 comp_status c_parse_unary(comp_status* status, c_function_ctx* ctx, c_parser* parser, c_value* result);
 comp_status c_binary(comp_status* status, c_function_ctx* ctx, c_parser* parser, u32 op, c_value lhs, c_value rhs,
                      c_value* out);
+// Folds one integer operation (a token kind) on two constants of type `t`
+// (the converted type; the promoted left type for shifts) as it runs:
+// wrapping in t, division and remainder by 0 giving 0. False for an
+// operator that does not fold.
+bool c_fold_integer(u32 op, const c_type& t, i64 a, i64 b, i64* out);
 comp_status c_parse_mul(comp_status* status, c_function_ctx* ctx, c_parser* parser, c_value* out);
 comp_status c_parse_add(comp_status* status, c_function_ctx* ctx, c_parser* parser, c_value* out);
 comp_status c_parse_shift(comp_status* status, c_function_ctx* ctx, c_parser* parser, c_value* out);
@@ -455,6 +525,10 @@ comp_status c_parse_bit_or(comp_status* status, c_function_ctx* ctx, c_parser* p
 comp_status c_parse_logical_and(comp_status* status, c_function_ctx* ctx, c_parser* parser, c_value* out);
 comp_status c_parse_logical_or(comp_status* status, c_function_ctx* ctx, c_parser* parser, c_value* out);
 comp_status c_parse_conditional(comp_status* status, c_function_ctx* ctx, c_parser* parser, c_value* out);
+// The value converted to an arithmetic type: constants stay constants of
+// that type, anything else becomes an rvalue of it.
+comp_status c_value_convert(comp_status* status, c_function_ctx* ctx, c_parser* parser, const c_value* value,
+                            const c_type* type, c_value* out);
 comp_status c_parse_assignment(comp_status* status, c_function_ctx* ctx, c_parser* parser, c_value* out);
 comp_status c_parse_expression(comp_status* status, c_function_ctx* ctx, c_parser* parser, c_value* out);
 
@@ -480,7 +554,11 @@ comp_status c_parse_do(comp_status* status, c_function_ctx* ctx, c_parser* parse
 comp_status c_parse_for(comp_status* status, c_function_ctx* ctx, c_parser* parser);
 comp_status c_parse_static_assert(comp_status* status, c_parser* parser);
 comp_status c_parse_switch(comp_status* status, c_function_ctx* ctx, c_parser* parser);
-comp_status c_parse_simple_int_constant(comp_status* status, c_parser* parser, i64* value);
+// One integer constant of a case label, a designator or a file-scope
+// initializer: an optionally signed, parenthesised or cast number,
+// character constant or enumeration constant. `type`, when given, receives
+// its C type; the value is cut to that type.
+comp_status c_parse_simple_int_constant(comp_status* status, c_parser* parser, i64* value, c_type* type = nullptr);
 comp_status c_skip_inactive_switch_item(comp_status* status, c_parser* parser);
 comp_status c_parse_local_decl(comp_status* status, c_function_ctx* ctx, c_parser* parser);
 
@@ -547,12 +625,22 @@ comp_status c_emit_vla_cleanup_all(comp_status* status, c_function_ctx* ctx, con
 
 // ---- functions and globals --------------------------------------------------
 
-comp_status c_parse_parameter_list(comp_status* status, c_parser* parser, vector* params);
+// Reads a parameter list up to its ')' (not consumed). `prototyped` is 0
+// for an empty list "()", `variadic` 1 when it ends in "...".
+comp_status c_parse_parameter_list(comp_status* status, c_parser* parser, vector* params, u8* prototyped = nullptr,
+                                   u8* variadic = nullptr);
 comp_status c_lower_function(comp_status* status, c_parser* parser, c_function_decl* decl, c_parser* tokens);
 comp_status c_parse_return(comp_status* status, c_function_ctx* ctx, c_parser* parser);
 comp_status c_parse_external(comp_status* status, c_parser* parser);
 comp_status c_parse_typedef(comp_status* status, c_parser* parser);
-comp_status c_skip_initializer_or_global_tail(comp_status* status, c_parser* parser);
+// A declaration of an object, or of a function through a function typedef
+// name (F f;), whose type is a function type is refused with this message.
+inline constexpr const char* c_function_typed_object = "C declaration with a function type is not supported";
+// Reads the parameter list that follows a declarator, from its '(', and
+// makes `type` (the declarator's type so far) a function type returning it.
+comp_status c_parse_function_type_suffix(comp_status* status, c_parser* parser, c_type* type);
+// The pointer to `type`; to a function type, a function pointer.
+c_type c_wrap_pointer(c_parser* parser, const c_type* type);
 
 comp_status c_parse_global_init_scalar(comp_status* status, c_parser* parser, vector* image, ir_global* global,
                                        u32 offset, c_type* type);

@@ -709,31 +709,41 @@ comp_status c_predefine_c17_macros(comp_status* status, c_parser* parser) {
   return c_add_macro_text(status, parser, &name, 0, &text);
 }
 
+// One -D text: -DNAME defines NAME as 1, -DNAME=text as text.
+static comp_status c_define_command_line_macro(comp_status* status, c_parser* parser, const string_view* entry) {
+  std::string rest(entry->data, entry->length);
+  u64 equals = rest.find('=');
+  if (equals != std::string::npos) rest[equals] = ' ';
+  else rest += " 1";
+  comp_status s = c_pp_define(status, parser, string_view{rest.data(), rest.size()});
+  if (!comp_status_is_ok(&s) && s.code == STATUS_REPORTED && parser->diags) {
+    comp_status ignored{};
+    diagnostic_emit_error(&ignored, parser->diags, 0, text_span{0, 0, 0}, kCategory, "-D%.*s: %s",
+                          static_cast<int>(entry->length), entry->data, s.message.data);
+  }
+  return s;
+}
+
 comp_status c_apply_command_line_macros(comp_status* status, c_parser* parser) {
   if (!parser || !parser->options) return comp_status_ok(status);
   const options* opts = parser->options;
-  for (u64 i = 0; i < opts->defines.count; ++i) {
-    const string_view* entry = vector_get<string_view>(&opts->defines, i);
+  // -D and -U in command-line order; without a recorded order, every -D
+  // before every -U.
+  u64 d = 0, u = 0;
+  const u64 total = opts->defines.count + opts->undefines.count;
+  for (u64 i = 0; i < total; ++i) {
+    bool define = opts->macro_order.count == total ? *vector_get<u8>(&opts->macro_order, i) == 'D'
+                                                    : d < opts->defines.count;
+    const string_view* entry = define ? vector_get<string_view>(&opts->defines, d++)
+                                      : vector_get<string_view>(&opts->undefines, u++);
     if (!entry || !entry->data || entry->length == 0) continue;
-    // -DNAME reads as "#define NAME", -DNAME=text as "#define NAME text".
-    std::string rest(entry->data, entry->length);
-    u64 equals = rest.find('=');
-    if (equals != std::string::npos) rest[equals] = ' ';
-    comp_status s = c_pp_define(status, parser, string_view{rest.data(), rest.size()});
-    if (!comp_status_is_ok(&s)) {
-      if (s.code == STATUS_REPORTED && parser->diags) {
-        comp_status ignored{};
-        diagnostic_emit_error(&ignored, parser->diags, 0, text_span{0, 0, 0}, kCategory, "-D%.*s: %s",
-                              static_cast<int>(entry->length), entry->data, s.message.data);
-      }
-      return s;
+    if (define) {
+      comp_status s = c_define_command_line_macro(status, parser, entry);
+      if (!comp_status_is_ok(&s)) return s;
+    } else {
+      c_undef_macro_value(parser, entry);
+      c_undef_func_macro(parser, entry);
     }
-  }
-  for (u64 i = 0; i < opts->undefines.count; ++i) {
-    const string_view* entry = vector_get<string_view>(&opts->undefines, i);
-    if (!entry || !entry->data) continue;
-    c_undef_macro_value(parser, entry);
-    c_undef_func_macro(parser, entry);
   }
   return comp_status_ok(status);
 }

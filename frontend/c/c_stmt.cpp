@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <unordered_set>
 
 #include "frontend/c/c_parser.h"
 #include "frontend/c/c_preprocessor.h"
@@ -187,16 +188,102 @@ comp_status c_parse_switch_segment_text(comp_status* status, c_function_ctx* ctx
   return comp_status_ok(status);
 }
 
+// ---- goto and variable-length arrays --------------------------------------------
+
+static const char* const c_goto_into_vla = "C goto into the scope of a variable-length array is not supported";
+
+static u64 c_vla_top_serial(const c_function_ctx* ctx) {
+  u64 n = ctx->vla_cleanups.count;
+  return n ? vector_get<c_vla_cleanup>(&ctx->vla_cleanups, n - 1)->serial : 0;
+}
+
+// Whether every variable-length array live at a label (`depth` of them,
+// the newest with `serial`) is also live in `live`: the arrays form a
+// stack, so the newest one deciding is enough.
+static bool c_vla_scope_contains(const vector* live, u64 depth, u64 serial) {
+  if (depth == 0) return true;
+  return depth <= live->count && vector_get<c_vla_cleanup>(live, depth - 1)->serial == serial;
+}
+
+// Releases, newest first, the arrays of `live` above `depth`.
+static comp_status c_emit_vla_release(comp_status* status, c_function_ctx* ctx, const vector* live, u64 depth,
+                                      const text_span* span) {
+  for (u64 i = live->count; i > depth; --i) {
+    const c_vla_cleanup* rec = vector_get<c_vla_cleanup>(live, i - 1);
+    if (!c_ok(ir_builder_emit_stack_free(status, &ctx->builder, &rec->size, span))) return *status;
+  }
+  return comp_status_ok(status);
+}
+
+// A goto releases the arrays of the scopes it leaves and jumps. A jump into
+// the scope of an array that is not live at the goto is refused. For a
+// label not placed yet the release goes into a block of its own, filled in
+// when the label is placed.
+static comp_status c_emit_goto(comp_status* status, c_function_ctx* ctx, c_parser* p, u64 label_index,
+                               const text_span* span) {
+  c_label_entry* label = vector_get<c_label_entry>(&ctx->labels, label_index);
+  if (label->defined) {
+    if (!c_vla_scope_contains(&ctx->vla_cleanups, label->vla_depth, label->vla_serial))
+      return c_diag(status, p, span, c_goto_into_vla);
+    if (!c_ok(c_emit_vla_release(status, ctx, &ctx->vla_cleanups, label->vla_depth, span))) return *status;
+    return ir_builder_emit_branch(status, &ctx->builder, label->block, span);
+  }
+  c_pending_goto pending{};
+  pending.label = label_index;
+  pending.span = *span;
+  if (!c_ok(vector_init(status, &pending.live, p->module->arena, sizeof(c_vla_cleanup), ctx->vla_cleanups.count + 1)))
+    return *status;
+  for (u64 i = 0; i < ctx->vla_cleanups.count; ++i)
+    if (!c_ok(vector_push(status, &pending.live, vector_get<c_vla_cleanup>(&ctx->vla_cleanups, i)))) return *status;
+  ir_basic_block* target = label->block;
+  if (ctx->vla_cleanups.count) {
+    pending.block = c_new_block(ctx, "c_goto");
+    if (!pending.block) return c_fail(status, STATUS_NO_MEMORY, "C goto block");
+    target = pending.block;
+  }
+  pending.next = label->pending;
+  if (!c_ok(vector_push(status, &ctx->pending_gotos, &pending))) return *status;
+  vector_get<c_label_entry>(&ctx->labels, label_index)->pending = ctx->pending_gotos.count;
+  return ir_builder_emit_branch(status, &ctx->builder, target, span);
+}
+
+// The label of `label_index` has just been placed: the earlier gotos to it
+// are checked and their release blocks completed.
+static comp_status c_resolve_pending_gotos(comp_status* status, c_function_ctx* ctx, c_parser* p, u64 label_index) {
+  const c_label_entry label = *vector_get<c_label_entry>(&ctx->labels, label_index);
+  ir_basic_block* current = ctx->builder.block;
+  for (u64 i = label.pending; i != 0;) {
+    c_pending_goto* g = vector_get<c_pending_goto>(&ctx->pending_gotos, i - 1);
+    i = g->next;
+    if (!c_vla_scope_contains(&g->live, label.vla_depth, label.vla_serial))
+      return c_diag(status, p, &g->span, c_goto_into_vla);
+    if (!g->block) continue;
+    ir_builder_set_block(&ctx->builder, g->block);
+    if (!c_ok(c_emit_vla_release(status, ctx, &g->live, label.vla_depth, &g->span))) return *status;
+    if (!c_ok(ir_builder_emit_branch(status, &ctx->builder, label.block, &g->span))) return *status;
+  }
+  ir_builder_set_block(&ctx->builder, current);
+  return comp_status_ok(status);
+}
+
 // ---- statements ----------------------------------------------------------------
+
+static comp_status c_parse_for_statement(comp_status* status, c_function_ctx* ctx, c_parser* p);
 
 comp_status c_parse_static_assert(comp_status* status, c_parser* p) {
   c_next(p);
   if (!c_ok(c_expect(status, p, C_TOK_LPAREN, "expected '(' after _Static_assert"))) return *status;
-  string_view cond = c_slice_until_top(p, C_TOK_COMMA);
-  if (c_tok_is(p, C_TOK_END) || cond.length == 0) {
-    // One operand: the condition runs to the closing parenthesis.
-    if (cond.length && cond.data[cond.length - 1] == ')') cond.length--;
+  // The condition runs to the first ',' outside brackets; a ')' that closes
+  // the assertion first means the message is missing.
+  const u64 start = p->token.span.start;
+  for (int depth = 0; !c_tok_is(p, C_TOK_END); c_next(p)) {
+    u32 k = p->token.kind;
+    if (depth == 0 && (k == C_TOK_COMMA || k == C_TOK_RPAREN)) break;
+    if (k == C_TOK_LPAREN || k == C_TOK_LBRACKET || k == C_TOK_LBRACE) depth++;
+    if ((k == C_TOK_RPAREN || k == C_TOK_RBRACKET || k == C_TOK_RBRACE) && depth > 0) depth--;
   }
+  string_view cond{p->text.data + start, p->token.span.start > start ? p->token.span.start - start : 0};
+  if (!c_tok_is(p, C_TOK_COMMA)) return c_diag(status, p, c_span(p), "expected ',' in _Static_assert");
   if (cond.length == 0) return c_diag(status, p, c_span(p), "expected expression in _Static_assert");
   string_view copy = c_arena_sv(p->module->arena, &cond);
   i64 value = c_pp_eval_expr(p, &copy);
@@ -219,6 +306,10 @@ comp_status c_parse_static_assert(comp_status* status, c_parser* p) {
 comp_status c_parse_compound(comp_status* status, c_function_ctx* ctx, c_parser* p) {
   u64 vars = ctx ? ctx->vars.count : 0;
   u64 vlas = ctx ? ctx->vla_cleanups.count : 0;
+  // A function's body is the scope of its parameters too.
+  const bool body = ctx && ctx->body_shares_parameter_scope;
+  if (body) ctx->body_shares_parameter_scope = 0;
+  c_block_scope scope(ctx, body ? ctx->scope_start : vars);
   if (!c_ok(c_expect(status, p, C_TOK_LBRACE, "expected '{'"))) return *status;
   auto cut = [&]() {
     if (!ctx) return;
@@ -250,10 +341,11 @@ comp_status c_parse_if(comp_status* status, c_function_ctx* ctx, c_parser* p) {
   c_next(p);
   if (!c_ok(c_expect(status, p, C_TOK_LPAREN, "expected '(' after if"))) return *status;
   c_value cond{};
+  const text_span cond_span = p->token.span;
   if (!c_ok(c_parse_expression(status, ctx, p, &cond))) return *status;
   if (!c_ok(c_expect(status, p, C_TOK_RPAREN, "expected ')' after if condition"))) return *status;
   ir_value truth{};
-  if (!c_ok(c_truthy_ir(status, ctx, &cond, c_span(p), &truth))) return *status;
+  if (!c_ok(c_truthy_ir(status, ctx, &cond, &cond_span, &truth))) return *status;
   ir_basic_block* then_b = c_new_block(ctx, "c_if_then");
   ir_basic_block* else_b = c_new_block(ctx, "c_if_else");
   ir_basic_block* end_b = c_new_block(ctx, "c_if_end");
@@ -291,10 +383,11 @@ comp_status c_parse_while(comp_status* status, c_function_ctx* ctx, c_parser* p)
   ir_builder_set_block(&ctx->builder, cond_b);
   if (!c_ok(c_expect(status, p, C_TOK_LPAREN, "expected '(' after while"))) return *status;
   c_value cond{};
+  const text_span cond_span = p->token.span;
   if (!c_ok(c_parse_expression(status, ctx, p, &cond))) return *status;
   if (!c_ok(c_expect(status, p, C_TOK_RPAREN, "expected ')' after while condition"))) return *status;
   ir_value truth{};
-  if (!c_ok(c_truthy_ir(status, ctx, &cond, c_span(p), &truth))) return *status;
+  if (!c_ok(c_truthy_ir(status, ctx, &cond, &cond_span, &truth))) return *status;
   if (!c_ok(ir_builder_emit_cond_branch(status, &ctx->builder, &truth, body_b, end_b, c_span(p)))) return *status;
   ir_builder_set_block(&ctx->builder, body_b);
   if (!c_ok(c_parse_loop_body(status, ctx, p, end_b, cond_b))) return *status;
@@ -318,17 +411,30 @@ comp_status c_parse_do(comp_status* status, c_function_ctx* ctx, c_parser* p) {
   c_next(p);
   if (!c_ok(c_expect(status, p, C_TOK_LPAREN, "expected '(' after do while"))) return *status;
   c_value cond{};
+  const text_span cond_span = p->token.span;
   if (!c_ok(c_parse_expression(status, ctx, p, &cond))) return *status;
   if (!c_ok(c_expect(status, p, C_TOK_RPAREN, "expected ')' after do while condition"))) return *status;
   if (!c_ok(c_expect(status, p, C_TOK_SEMI, "expected ';' after do while"))) return *status;
   ir_value truth{};
-  if (!c_ok(c_truthy_ir(status, ctx, &cond, c_span(p), &truth))) return *status;
+  if (!c_ok(c_truthy_ir(status, ctx, &cond, &cond_span, &truth))) return *status;
   if (!c_ok(ir_builder_emit_cond_branch(status, &ctx->builder, &truth, body_b, end_b, c_span(p)))) return *status;
   ir_builder_set_block(&ctx->builder, end_b);
   return comp_status_ok(status);
 }
 
 comp_status c_parse_for(comp_status* status, c_function_ctx* ctx, c_parser* p) {
+  // A declaration in the first clause is in scope until the statement ends.
+  const u64 vars = ctx->vars.count, vlas = ctx->vla_cleanups.count;
+  c_block_scope scope(ctx, vars);
+  comp_status s = c_parse_for_statement(status, ctx, p);
+  if (c_ok(s) && ctx->builder.block && !c_block_terminated(ctx->builder.block))
+    s = c_emit_vla_cleanup_to(status, ctx, vlas, c_span(p));
+  ctx->vars.count = vars;
+  if (ctx->vla_cleanups.count > vlas) ctx->vla_cleanups.count = vlas;
+  return s;
+}
+
+static comp_status c_parse_for_statement(comp_status* status, c_function_ctx* ctx, c_parser* p) {
   c_next(p);
   if (!c_ok(c_expect(status, p, C_TOK_LPAREN, "expected '(' after for"))) return *status;
   if (c_tok_is(p, C_TOK_SEMI)) {
@@ -353,9 +459,10 @@ comp_status c_parse_for(comp_status* status, c_function_ctx* ctx, c_parser* p) {
     if (!c_ok(ir_builder_emit_branch(status, &ctx->builder, body_b, c_span(p)))) return *status;
   } else {
     c_value cond{};
+    const text_span cond_span = p->token.span;
     if (!c_ok(c_parse_expression(status, ctx, p, &cond))) return *status;
     ir_value truth{};
-    if (!c_ok(c_truthy_ir(status, ctx, &cond, c_span(p), &truth))) return *status;
+    if (!c_ok(c_truthy_ir(status, ctx, &cond, &cond_span, &truth))) return *status;
     if (!c_ok(c_expect(status, p, C_TOK_SEMI, "expected ';' after for condition"))) return *status;
     if (!c_ok(ir_builder_emit_cond_branch(status, &ctx->builder, &truth, body_b, end_b, c_span(p)))) return *status;
   }
@@ -388,10 +495,14 @@ comp_status c_parse_statement(comp_status* status, c_function_ctx* ctx, c_parser
     if (c_tok_is(&look, C_TOK_COLON) && !c_tok_ident(p, "default")) {
       c_label_entry* label = c_get_label(ctx, &p->token.text);
       if (!label) return c_fail(status, STATUS_NO_MEMORY, "C label");
-      if (label->defined) return c_diag(status, p, c_span(p), "duplicate C label");
+      if (label->defined) return c_diag(status, p, c_span(p), "C label defined twice");
       label->defined = 1;
+      label->vla_depth = ctx->vla_cleanups.count;
+      label->vla_serial = c_vla_top_serial(ctx);
       ir_basic_block* block = label->block;
       if (!c_ok(c_branch_if_open(status, ctx, block, c_span(p)))) return *status;
+      if (!c_ok(c_resolve_pending_gotos(status, ctx, p, static_cast<u64>(label - vector_get<c_label_entry>(&ctx->labels, 0)))))
+        return *status;
       c_next(p);
       c_next(p);
       ir_builder_set_block(&ctx->builder, block);
@@ -407,10 +518,11 @@ comp_status c_parse_statement(comp_status* status, c_function_ctx* ctx, c_parser
     c_label_entry* label = c_get_label(ctx, &p->token.text);
     if (!label) return c_fail(status, STATUS_NO_MEMORY, "C goto label");
     if (!label->defined && label->first_use.end == 0) label->first_use = p->token.span;
-    ir_basic_block* block = label->block;
+    const text_span goto_span = p->token.span;
     c_next(p);
-    if (!c_ok(c_emit_vla_cleanup_all(status, ctx, c_span(p)))) return *status;
-    if (!c_ok(ir_builder_emit_branch(status, &ctx->builder, block, c_span(p)))) return *status;
+    if (!c_ok(c_emit_goto(status, ctx, p, static_cast<u64>(label - vector_get<c_label_entry>(&ctx->labels, 0)),
+                          &goto_span)))
+      return *status;
     return c_expect(status, p, C_TOK_SEMI, "expected ';' after goto");
   }
   if (c_tok_ident(p, "return")) return c_parse_return(status, ctx, p);
@@ -445,10 +557,12 @@ comp_status c_parse_statement(comp_status* status, c_function_ctx* ctx, c_parser
     return c_expect(status, p, C_TOK_SEMI, "expected ';' after continue");
   }
   if (c_tok_ident(p, "case") || c_tok_ident(p, "default"))
-    return c_diag(status, p, c_span(p), "case label not at the top level of a C switch body");
+    return c_diag(status, p, c_span(p), "C case/default label must be at the top level of the switch body");
   bool hidden_typedef = c_tok_is(p, C_TOK_IDENT) && c_find_typedef(p, &p->token.text) &&
                         c_find_var(ctx, &p->token.text);
-  if (!hidden_typedef && c_is_type_token(p, &p->token)) return c_parse_local_decl(status, ctx, p);
+  // A block-level declaration may also begin with register or auto.
+  if (!hidden_typedef && (c_is_type_token(p, &p->token) || c_tok_ident(p, "register") || c_tok_ident(p, "auto")))
+    return c_parse_local_decl(status, ctx, p);
   c_value v{};
   if (!c_ok(c_parse_expression(status, ctx, p, &v))) return *status;
   return c_expect(status, p, C_TOK_SEMI, "expected ';' after C expression statement");
@@ -456,11 +570,12 @@ comp_status c_parse_statement(comp_status* status, c_function_ctx* ctx, c_parser
 
 // ---- switch ------------------------------------------------------------------
 
-comp_status c_parse_simple_int_constant(comp_status* status, c_parser* p, i64* value) {
+comp_status c_parse_simple_int_constant(comp_status* status, c_parser* p, i64* value, c_type* type) {
   if (!p || !value) return c_fail(status, STATUS_INVALID_ARGUMENT, "c_parse_simple_int_constant");
   c_nesting_guard guard(p);
   if (guard.too_deep()) return c_diag(status, p, c_span(p), "C expression nesting too deep");
   const char* bad = "expected integral switch/case constant supported by native C V9";
+  c_type t = c_type_int(0);
   bool negative = false;
   if (c_tok_is(p, C_TOK_PLUS)) {
     c_next(p);
@@ -468,9 +583,18 @@ comp_status c_parse_simple_int_constant(comp_status* status, c_parser* p, i64* v
     negative = true;
     c_next(p);
   }
+  // The value is kept in its C type (a constant's own type, the promoted
+  // type after a sign, a cast's type), cut to that type's width.
   if (c_tok_is(p, C_TOK_NUMBER) || c_tok_is(p, C_TOK_CHAR)) {
+    if (c_tok_is(p, C_TOK_NUMBER) && p->token.number_is_float) return c_diag(status, p, c_span(p), bad);
+    t = c_integer_constant_type(&p->token);
     i64 v = p->token.int_value;
-    *value = negative ? static_cast<i64>(0ull - static_cast<u64>(v)) : v;
+    if (negative) {
+      t = c_integer_promote(&t);
+      v = static_cast<i64>(0ull - static_cast<u64>(v));
+    }
+    *value = c_wrap_to(c_type_ir_value(&t), v);
+    if (type) *type = t;
     c_next(p);
     return comp_status_ok(status);
   }
@@ -478,7 +602,14 @@ comp_status c_parse_simple_int_constant(comp_status* status, c_parser* p, i64* v
   if (c_tok_is(p, C_TOK_IDENT)) {
     if (c_enum_constant* e = c_find_enum_constant(p, &p->token.text)) {
       *value = e->value;
+      if (type) *type = t;
       c_next(p);
+      return comp_status_ok(status);
+    }
+    if (c_tok_ident(p, "__builtin_offsetof")) {
+      c_next(p);
+      if (!c_ok(c_parse_offsetof(status, p, value))) return *status;
+      if (type) *type = c_type_int_sized(1, 8);
       return comp_status_ok(status);
     }
     return c_diag(status, p, c_span(p), bad);
@@ -488,15 +619,20 @@ comp_status c_parse_simple_int_constant(comp_status* status, c_parser* p, i64* v
     c_next(&look);
     if (c_is_type_token(&look, &look.token)) {
       comp_status s{};
-      c_type t{};
-      if (c_ok(c_parse_type(&s, &look, &t)) && c_tok_is(&look, C_TOK_RPAREN)) {
+      c_type cast{};
+      if (c_ok(c_parse_type(&s, &look, &cast)) && c_tok_is(&look, C_TOK_RPAREN)) {
         *p = look;
         c_next(p);
-        return c_parse_simple_int_constant(status, p, value);
+        if (!c_ok(c_parse_simple_int_constant(status, p, value, nullptr))) return *status;
+        cast.is_static = cast.is_extern = 0;
+        cast.qualifiers = 0;
+        if (cast.kind == C_TYPE_INTEGER) *value = cast.is_bool ? *value != 0 : c_wrap_to(c_type_ir_value(&cast), *value);
+        if (type) *type = cast.kind == C_TYPE_INTEGER ? cast : c_type_int_sized(0, 8);
+        return comp_status_ok(status);
       }
     }
     c_next(p);
-    if (!c_ok(c_parse_simple_int_constant(status, p, value))) return *status;
+    if (!c_ok(c_parse_simple_int_constant(status, p, value, type))) return *status;
     return c_expect(status, p, C_TOK_RPAREN, "expected ')' after parenthesized case constant");
   }
   return c_diag(status, p, c_span(p), bad);
@@ -523,28 +659,30 @@ comp_status c_parse_switch(comp_status* status, c_function_ctx* ctx, c_parser* p
   c_value sel{};
   if (!c_ok(c_parse_expression(status, ctx, p, &sel))) return *status;
   if (!c_ok(c_expect(status, p, C_TOK_RPAREN, "expected ')' after switch selector"))) return *status;
+  // The selector is integer-promoted; every case constant is converted to
+  // that type and compared at its width (case -1 matches 0xFFFFFFFFu).
+  if (sel.type.kind != C_TYPE_INTEGER) return c_diag(status, p, c_span(p), "C switch selector must have integer type");
+  c_type promoted = c_integer_promote(&sel.type);
+  const ir_type selector_type = c_type_ir_value(&promoted);
   ir_value selector{};
-  if (!c_ok(c_value_to_ir(status, ctx, &sel, c_span(p), &selector))) return *status;
-  // The selector is compared as a 64-bit value: integers are widened by their
-  // own signedness so that narrow selectors compare equal to their cases.
-  if (selector.type.kind != IR_TYPE_PTR && selector.type.kind != IR_TYPE_I64) {
-    c_type promoted = c_integer_promote(&sel.type);
-    ir_value pv{};
-    if (promoted.kind == C_TYPE_INTEGER && !c_ir_same(&selector.type, &promoted.ir)) {
-      pv = c_emit_cast_value(ctx, &selector, &promoted.ir, c_span(p));
-      if (c_ir_valid(&pv)) selector = pv;
-    }
-    ir_type i64t = selector.type.is_signed ? c_ir_i64() : c_ir_u64();
-    pv = c_emit_cast_value(ctx, &selector, &i64t, c_span(p));
-    if (!c_ir_valid(&pv)) return c_fail(status, STATUS_FRONTEND, "C switch compare");
-    selector = pv;
-  }
+  if (!c_ok(c_value_to_converted_ir(status, ctx, &sel, &promoted, c_span(p), &selector))) return *status;
   if (!c_ok(c_expect(status, p, C_TOK_LBRACE, "expected '{' after switch selector"))) return *status;
+  // The body is a block scope: its names end with the statement.
+  struct body_names {
+    c_function_ctx* ctx;
+    u64 vars, vlas;
+    ~body_names() {
+      if (ctx->vla_cleanups.count == vlas) ctx->vars.count = vars;
+    }
+  } names{ctx, ctx->vars.count, ctx->vla_cleanups.count};
+  c_block_scope scope(ctx, ctx->vars.count);
   vector items{};
   if (!c_ok(vector_init(status, &items, p->module->arena, sizeof(c_switch_item), 8))) return *status;
   int depth = 0;
   bool open = false;
   c_switch_item cur{};
+  std::unordered_set<i64> case_values;
+  bool has_default = false;
   for (;;) {
     if (c_tok_is(p, C_TOK_END) || (depth == 0 && c_tok_is(p, C_TOK_RBRACE))) break;
     if (depth == 0 && (c_tok_ident(p, "case") || c_tok_ident(p, "default"))) {
@@ -553,15 +691,20 @@ comp_status c_parse_switch(comp_status* status, c_function_ctx* ctx, c_parser* p
         if (!c_ok(vector_push(status, &items, &cur))) return *status;
       }
       cur = c_switch_item{};
+      const text_span label_span = p->token.span;
       if (c_tok_ident(p, "case")) {
         c_next(p);
         if (!c_ok(c_parse_simple_int_constant(status, p, &cur.value))) return *status;
+        cur.value = c_wrap_to(selector_type, cur.value);
         if (!c_ok(c_expect(status, p, C_TOK_COLON, "expected ':' after case label"))) return *status;
       } else {
         c_next(p);
         cur.is_default = 1;
         if (!c_ok(c_expect(status, p, C_TOK_COLON, "expected ':' after default label"))) return *status;
       }
+      if (cur.is_default ? has_default : !case_values.insert(cur.value).second)
+        return c_diag(status, p, &label_span, cur.is_default ? "duplicate C default label" : "duplicate C case value");
+      if (cur.is_default) has_default = true;
       cur.text_start = p->token.span.start;
       cur.text_end = cur.text_start;
       open = true;
@@ -594,9 +737,8 @@ comp_status c_parse_switch(comp_status* status, c_function_ctx* ctx, c_parser* p
     if (it->is_default) continue;
     ir_basic_block* next = c_new_block(ctx, "c_switch_next");
     if (!next) return c_fail(status, STATUS_NO_MEMORY, "C switch dispatch block");
-    ir_type ct = selector.type.kind == IR_TYPE_PTR ? c_ir_ptr() : selector.type;
     ir_value k{}, cmp{};
-    ir_value_make_const_int(&k, &ct, it->value);
+    ir_value_make_const_int(&k, &selector_type, it->value);
     ir_builder_emit_cmp(&cmp, &ctx->builder, IR_OP_CMP_EQ, &selector, &k, c_span(p));
     if (cmp.id == 0) return c_fail(status, STATUS_FRONTEND, "C switch compare");
     if (!c_ok(ir_builder_emit_cond_branch(status, &ctx->builder, &cmp, it->block, next, c_span(p)))) return *status;
@@ -636,6 +778,7 @@ comp_status c_parse_local_decl(comp_status* status, c_function_ctx* ctx, c_parse
     text_span name_span{};
     if (!c_ok(c_parse_declarator_name(status, p, &t, &name, &name_span))) return *status;
     if (name.length && !c_ok(c_check_enum_conflict(status, p, &name, &name_span))) return *status;
+    if (name.length && !c_ok(c_check_redeclaration(status, ctx, &name, &name_span, spec.is_extern))) return *status;
     bool is_vla = false;
     ir_value vla_bound{}, vla_size{};
     if (c_type_contains_variably_modified(&t)) {
@@ -669,6 +812,9 @@ comp_status c_parse_local_decl(comp_status* status, c_function_ctx* ctx, c_parse
     }
     if (is_vla && spec.is_static)
       return c_diag(status, p, c_span(p), "C static local array cannot have a variably modified type");
+    if (name.length && t.is_function) return c_diag(status, p, &name_span, c_function_typed_object);
+    if (name.length && !spec.is_extern && c_type_is_incomplete_object(&t))
+      return c_diag(status, p, &name_span, "C object has incomplete type");
     if (name.length == 0) {
       // A declaration that only introduces a tag.
     } else if (spec.is_extern) {
@@ -696,6 +842,7 @@ comp_status c_parse_local_decl(comp_status* status, c_function_ctx* ctx, c_parse
       ir_value_make_global(&var.address, &g->name, &pt);
       var.has_storage = 1;
       var.is_global = 1;
+      var.is_block_extern = 1;
       if (!c_ok(vector_push(status, &ctx->vars, &var))) return *status;
     } else if (spec.is_static) {
       // Each block-scope static is its own object: the global's name is made
@@ -763,6 +910,7 @@ comp_status c_parse_local_decl(comp_status* status, c_function_ctx* ctx, c_parse
         } else {
           c_value v{};
           if (!c_ok(c_parse_assignment(status, ctx, p, &v))) return *status;
+          if (!c_ok(c_check_conversion(status, ctx, &v, &vt, c_span(p)))) return *status;
           c_var* target = vector_get<c_var>(&ctx->vars, var_index);
           if (v.function_name.length) target->function_target = v.function_name;
           ir_value iv{}, conv{};

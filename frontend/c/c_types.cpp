@@ -156,14 +156,25 @@ u32 c_type_size(const c_type* t) {
   return t->size ? t->size : 8;
 }
 
+// The natural Win64 alignment: a scalar's size, an array's element's, a
+// record's largest member alignment, a complex value's part.
 u32 c_type_align(const c_type* t) {
   if (!t) return 1;
   if (t->kind == C_TYPE_ARRAY && t->elem) return c_type_align(t->elem);
   if (t->kind == C_TYPE_POINTER) return 8;
+  if (t->kind == C_TYPE_RECORD) return t->record ? (t->record->align ? t->record->align : 1) : 8;
+  if (c_type_is_complex(t)) return t->complex_float32 ? 4 : 8;
   if (t->size > 7) return 8;
   if (t->size >= 4) return 4;
   if (t->size >= 2) return 2;
   return 1;
+}
+
+bool c_type_is_incomplete_object(const c_type* t) {
+  if (!t || t->kind == C_TYPE_VOID) return true;
+  if (t->kind == C_TYPE_RECORD) return t->record && t->record->size == 0;
+  if (t->kind == C_TYPE_ARRAY) return t->elem && c_type_is_incomplete_object(t->elem);
+  return false;
 }
 
 u32 c_type_element_size(const c_type* t) {
@@ -241,8 +252,10 @@ ir_type c_type_abi_param_ir(const c_type* t) {
   return c_type_is_large_byref_param(t) ? c_ir_ptr() : c_type_ir_value(t);
 }
 
+// A record returned through a hidden pointer gives that pointer back, as
+// the Win64 convention asks of every callee.
 ir_type c_type_abi_return_ir(const c_type* t) {
-  return c_type_requires_sret(t) ? c_ir_void() : c_type_ir_value(t);
+  return c_type_requires_sret(t) ? c_ir_ptr() : c_type_ir_value(t);
 }
 
 }  // namespace korvex

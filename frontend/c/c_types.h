@@ -8,6 +8,7 @@
 namespace korvex {
 
 struct c_record_info;
+struct c_function_proto;
 
 enum c_type_kind : u32 {
   C_TYPE_INVALID = 0,
@@ -45,6 +46,13 @@ struct c_type {
   c_type* elem;
   i64 array_len;         // below 1: no constant length
   string_view vla_bound;  // non-empty: a bound evaluated at run time
+  // A pointer to a function: the parameters of its declarator (null when
+  // unknown). The pointee is the function's return type.
+  const c_function_proto* proto;
+  // A function type (named by a function typedef): the rest of the record is
+  // its return type and `proto` its parameters. A pointer to it is a
+  // function pointer with those parameters; no object has this type.
+  u8 is_function;
 };
 
 // IR types used by the front end.
@@ -93,6 +101,9 @@ c_type c_common_arithmetic_type(const c_type* a, const c_type* b);
 u32 c_type_size(const c_type* t);
 u32 c_type_align(const c_type* t);
 u32 c_type_element_size(const c_type* t);
+// An object cannot have this type: void, a struct or union declared but not
+// yet defined, or an array of such elements.
+bool c_type_is_incomplete_object(const c_type* t);
 u32 c_align_up_u32(u32 value, u32 align);
 u64 c_mask_bits_u64(u32 n);
 bool c_type_has_variably_modified_size(const c_type* t);

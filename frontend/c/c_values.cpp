@@ -155,6 +155,24 @@ comp_status c_emit_convert_ir_to_type(comp_status* status, c_function_ctx* ctx, 
   return comp_status_ok(status);
 }
 
+comp_status c_check_conversion(comp_status* status, c_function_ctx* ctx, const c_value* value, const c_type* target,
+                               const text_span* span) {
+  if (!value || !target || target->kind == C_TYPE_VOID || value->function_name.length || value->type.proto)
+    return comp_status_ok(status);
+  const c_type& from = value->type;
+  if (from.kind == C_TYPE_INVALID || target->kind == C_TYPE_INVALID) return comp_status_ok(status);
+  bool fits = true;
+  if (from.kind == C_TYPE_RECORD || target->kind == C_TYPE_RECORD) {
+    fits = from.kind == target->kind && from.record == target->record;
+  } else {
+    auto pointer = [](const c_type& t) { return t.kind == C_TYPE_POINTER || t.kind == C_TYPE_ARRAY; };
+    auto floating = [](const c_type& t) { return t.kind == C_TYPE_FLOATING || c_type_is_complex(&t); };
+    fits = !((pointer(from) && floating(*target)) || (floating(from) && pointer(*target)));
+  }
+  if (!fits) return c_diag_fn(status, ctx, span, "incompatible types in C conversion");
+  return comp_status_ok(status);
+}
+
 comp_status c_value_to_converted_ir(comp_status* status, c_function_ctx* ctx, const c_value* value,
                                     const c_type* target, const text_span* span, ir_value* out) {
   ir_value v{};
@@ -165,6 +183,8 @@ comp_status c_value_to_converted_ir(comp_status* status, c_function_ctx* ctx, co
 comp_status c_truthy_ir(comp_status* status, c_function_ctx* ctx, const c_value* value, const text_span* span,
                         ir_value* out) {
   if (!out) return c_fail(status, STATUS_INVALID_ARGUMENT, "c_truthy_ir");
+  if (value && (value->type.kind == C_TYPE_RECORD || value->type.kind == C_TYPE_VOID))
+    return c_diag(status, ctx->parser, span, "C condition needs a scalar value");
   ir_value v{};
   if (value && value->is_int_const && !value->is_lvalue) {
     // A constant condition still becomes a compare so that the branch has a

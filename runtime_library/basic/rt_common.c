@@ -162,4 +162,24 @@ void* bestof__rt_proc(const char* dll, const char* name) {
 /* The error number of the last run-time error. */
 i64 bestof__rt_error_number;
 
-void bestof__rt_raise(i64 number) { bestof__rt_error_number = number; }
+typedef void (*rt_srw_fn)(void** lock);
+static rt_srw_fn rt_srw_acquire;
+static rt_srw_fn rt_srw_release;
+
+/* Looking the two functions up twice from two threads stores the same
+ * addresses twice, which is harmless. */
+void bestof__rt_lock(void** lock) {
+  if (!rt_srw_acquire) {
+    rt_srw_release = (rt_srw_fn)bestof__rt_proc("kernel32.dll", "ReleaseSRWLockExclusive");
+    rt_srw_acquire = (rt_srw_fn)bestof__rt_proc("kernel32.dll", "AcquireSRWLockExclusive");
+  }
+  if (rt_srw_acquire) rt_srw_acquire(lock);
+}
+
+void bestof__rt_unlock(void** lock) {
+  if (rt_srw_release) rt_srw_release(lock);
+}
+
+void bestof__rt_raise(i64 number) { bestof_throw(number); }
+
+

@@ -43,7 +43,13 @@ void* GetStdHandle(u32 which);
 int WriteFile(void* file, const void* data, u32 count, u32* written, void* overlapped);
 void* LoadLibraryA(const char* name);
 void* GetProcAddress(void* module, const char* name);
+u32 GetLastError(void);
+void ExitProcess(u32 code);
 u32 GetTickCount(void);
+void* CreateFileA(const char* name, u32 access, u32 share, void* security, u32 disposition, u32 flags,
+                  void* template_file);
+int ReadFile(void* file, void* data, u32 count, u32* read, void* overlapped);
+int CloseHandle(void* handle);
 
 #define RT_HEAP_ZERO_MEMORY 0x00000008u
 #define RT_STD_INPUT_HANDLE ((u32)-10)
@@ -96,8 +102,49 @@ char* bestof__rt_filled_text(bestof__rt_fill_fn fill, const void* context);
  * keeps the address; looking it up again is cheap but not free. */
 void* bestof__rt_proc(const char* dll, const char* name);
 
+
+/* ---- numbers as text (rt_numtext.c) ---- */
+/* Appends v as printf's "%.*f" (style 'f') or "%.*g" (style 'g') gives it. */
+void bestof__rt_format_double(bestof__rt_text* out, double v, int style, int precision);
+/* Reads a number as strtod does into `value`; returns the bytes read, 0
+ * when the text holds no number. */
+u64 bestof__rt_parse_double(const char* text, u64 length, double* value);
+/* VAL: a text as an integer. */
+i64 bestof_val(const char* text);
+
+/* ---- reading text ---- */
+/* A source of bytes: the next byte (0 to 255) or -1 at its end; `advance`
+ * takes the byte. */
+typedef int (*bestof__rt_byte_source)(void* source, int advance);
+/* The next line, without its line end (CR LF, LF or CR), appended to
+ * `text`; 0 at the end of the source. */
+int bestof__rt_read_line(bestof__rt_byte_source next, void* source, bestof__rt_text* text);
+/* The next field of INPUT appended to `text`: blanks and line ends before
+ * it are passed over; a field in double quotes runs to the closing quote
+ * (the quotes are no part of it), any other to the next comma or line end,
+ * without its trailing blanks. The comma or line end after it is taken. 0
+ * at the end of the source. */
+int bestof__rt_read_field(bestof__rt_byte_source next, void* source, bestof__rt_text* text);
+/* The next byte of standard input (0 to 255), or -1 at its end; `advance`
+ * takes it. LINE INPUT, INPUT and WAITKEY share it. */
+int bestof__rt_stdin_byte(int advance);
+
+/* ---- locks ---- */
+/* A lock is a pointer-sized word that starts as zero (an SRW lock), so a
+ * static lock needs no set-up. */
+void bestof__rt_lock(void** lock);
+void bestof__rt_unlock(void** lock);
+
 /* ---- errors ---- */
-/* Raises run-time error `number` (the ERR value); see rt_common.c. */
+/* Raises run-time error `number`: ERR becomes `number` and, when a handler
+ * (TRY or ON ERROR GOTO) is armed, control goes there and this call does not
+ * return. Without one it returns, and the caller returns its failure result.
+ * A routine raises only after releasing what it holds. */
 void bestof__rt_raise(i64 number);
+void bestof_throw(i64 number);
+/* The error number for a system error code (GetLastError) of a file or
+ * directory operation: 53 for a missing file, 76 for a missing path, 70
+ * for denied access, ... and 75 for any other. */
+i64 bestof__rt_system_error(u32 code);
 
 #endif

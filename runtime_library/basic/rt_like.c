@@ -63,3 +63,18 @@ static i32 rt_like_wide(const u16* text, const char* pattern, i32 flag) {
 
 i32 bestof_wlike_pattern(const u16* text, const char* pattern) { return rt_like_wide(text, pattern, 1); }
 i32 bestof_walike_pattern(const u16* text, const char* pattern) { return rt_like_wide(text, pattern, 0); }
+
+/* LIKE and ALIKE between two integers: there is no text to match, so the
+ * result is 0, as the compiler folds the two operators on integer
+ * constants. */
+i64 bestof_like_op(i64 left, i64 right) {
+  (void)left;
+  (void)right;
+  return 0;
+}
+
+i64 bestof_alike_op(i64 left, i64 right) {
+  (void)left;
+  (void)right;
+  return 0;
+}

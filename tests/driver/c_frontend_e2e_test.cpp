@@ -6,11 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "driver/options.h"
 #include "driver/pipeline_object.h"
 #include "frontend/c/c_frontend.h"
 #include "ir/ir_verifier.h"
@@ -31,8 +33,11 @@ std::vector<std::string> c_programs() {
     std::string file = entry.path().filename().string();
     for (const char* suffix : {".c.pending", ".c"}) {
       std::string s = suffix;
+      // pp_ programs need their command-line macros and program_ programs
+      // the start routine of a C program's link, which an object-only link
+      // does not add.
       if (file.size() > s.size() && file.compare(file.size() - s.size(), s.size(), s) == 0 &&
-          file.rfind("pp_", 0) != 0)
+          file.rfind("pp_", 0) != 0 && file.rfind("program_", 0) != 0)
         names.push_back(file.substr(0, file.size() - s.size()));
     }
   }
@@ -68,7 +73,12 @@ TEST_P(CProgram, RunsWithItsExpectedOutputAndExitCode) {
   string_view module_name = sv("program");
   ir_module_init(&s, &module, &memory, &module_name);
 
-  s = c_frontend_build_ir(&s, source_manager_get(&sources, id), &sink, &module);
+  // The compiler's own headers, as an installed compiler finds them.
+  options opts{};
+  options_init(&s, &opts, &memory);
+  std::string headers = std::string(KORVEX_SOURCE_DIR) + "/include/c17";
+  options_push_string(&s, &opts.include_paths, sv(headers.c_str()), "-I");
+  s = c_frontend_build_ir_with_options(&s, source_manager_get(&sources, id), &sink, &module, &opts);
   std::string diags;
   for (u64 i = 0; i < sink.records.count; ++i) {
     const diagnostic* d = vector_get<diagnostic>(&sink.records, i);
@@ -109,6 +119,7 @@ TEST_P(CProgram, RunsWithItsExpectedOutputAndExitCode) {
   coff_object_dispose(&object);
   machine_module_dispose(&machine);
   ir_module_dispose(&module);
+  options_dispose(&opts);
   source_manager_dispose(&sources);
   diagnostic_dispose(&sink);
   arena_dispose(&memory);
@@ -127,6 +138,130 @@ TEST_P(CProgram, RunsWithItsExpectedOutputAndExitCode) {
 INSTANTIATE_TEST_SUITE_P(CPrograms, CProgram, ::testing::ValuesIn(c_programs()),
                          [](const auto& info) { return info.param; });
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(CProgram);
+
+
+// Records cross the boundary to code built by mingw gcc in both directions:
+// the same layout, by-value records that the callee may change without
+// touching the caller's object, records returned in registers or through a
+// hidden pointer, and callbacks. The program built by korvex and linked with
+// a gcc-built object prints what the program built wholly by gcc prints.
+TEST(CInterop, RecordsCrossToCodeBuiltByMingwGcc) {
+  const std::string gcc = test::find_tool("x86_64-w64-mingw32-gcc");
+  if (gcc.empty()) GTEST_SKIP() << "no mingw gcc";
+  const std::string dir = test::scratch_dir();
+  const std::string shared =
+      "struct tagged { int x; char tag[4]; };\n"
+      "struct big { int a[8]; };\n"
+      "struct mix { char c; double d; short s; int i; char e; };\n"
+      "struct wrap { char c; struct tagged t; };\n";
+  test::write_file(dir + "/other.c", shared +
+      "int other_layout(void) {\n"
+      "  return sizeof(struct tagged) * 1000000 + sizeof(struct mix) * 10000 +\n"
+      "         __builtin_offsetof(struct mix, e) * 100 + __builtin_offsetof(struct wrap, t);\n"
+      "}\n"
+      "int other_poke(struct big b) { b.a[0] = 99; return b.a[0] + b.a[7]; }\n"
+      "struct big other_make(int seed) {\n"
+      "  struct big b;\n"
+      "  for (int i = 0; i < 8; i++) b.a[i] = seed * i;\n"
+      "  return b;\n"
+      "}\n"
+      "int other_sum_mix(struct mix m) { return m.c + (int)(m.d * 10) + m.s + m.i + m.e; }\n"
+      "struct tagged other_retag(struct tagged t, char c) { t.tag[0] = c; t.x++; return t; }\n"
+      "int other_call_back(int (*f)(struct big), struct big b) { int r = f(b); return r * 1000 + b.a[0]; }\n"
+      "int other_call_maker(struct big (*f)(int), struct mix (*g)(void)) {\n"
+      "  struct big b = f(5);\n"
+      "  struct mix m = g();\n"
+      "  return b.a[7] * 100 + m.i + m.e;\n"
+      "}\n");
+  test::write_file(dir + "/main.c", "#include <stdio.h>\n" + shared +
+      "int other_layout(void);\n"
+      "int other_poke(struct big b);\n"
+      "struct big other_make(int seed);\n"
+      "int other_sum_mix(struct mix m);\n"
+      "struct tagged other_retag(struct tagged t, char c);\n"
+      "int other_call_back(int (*f)(struct big), struct big b);\n"
+      "int other_call_maker(struct big (*f)(int), struct mix (*g)(void));\n"
+      "static int local_poke(struct big b) { b.a[0] = 7; return b.a[1] + b.a[0]; }\n"
+      "static struct big maker(int seed) {\n"
+      "  struct big b;\n"
+      "  for (int i = 0; i < 8; i++) b.a[i] = seed + i;\n"
+      "  return b;\n"
+      "}\n"
+      "static struct mix mixer(void) { struct mix m = {1, 2.5, 3, 40, 5}; return m; }\n"
+      "int main(void) {\n"
+      "  int mine = sizeof(struct tagged) * 1000000 + sizeof(struct mix) * 10000 +\n"
+      "             __builtin_offsetof(struct mix, e) * 100 + __builtin_offsetof(struct wrap, t);\n"
+      "  printf(\"layout %d %d\\n\", mine, other_layout());\n"
+      "  struct big b;\n"
+      "  for (int i = 0; i < 8; i++) b.a[i] = i + 1;\n"
+      "  int poked = other_poke(b);\n"
+      "  printf(\"poke %d %d\\n\", poked, b.a[0]);\n"
+      "  struct big made = other_make(3);\n"
+      "  printf(\"make %d %d\\n\", made.a[1], made.a[7]);\n"
+      "  struct mix m = {'A', 1.5, 2, 30, 4};\n"
+      "  printf(\"mix %d %d\\n\", other_sum_mix(m), m.i);\n"
+      "  struct tagged t = {9, \"abc\"};\n"
+      "  struct tagged r = other_retag(t, 'z');\n"
+      "  printf(\"retag %d %s %d %s\\n\", r.x, r.tag, t.x, t.tag);\n"
+      "  printf(\"callback %d %d\\n\", other_call_back(local_poke, b), b.a[0]);\n"
+      "  printf(\"maker %d\\n\", other_call_maker(maker, mixer));\n"
+      "  return 0;\n"
+      "}\n");
+  test::command_result object = test::run_command({gcc, "-O1", "-c", dir + "/other.c", "-o", dir + "/other.o"});
+  ASSERT_EQ(object.exit_code, 0) << object.err;
+  test::command_result reference =
+      test::run_command({gcc, "-O1", dir + "/main.c", dir + "/other.c", "-o", dir + "/reference.exe"});
+  ASSERT_EQ(reference.exit_code, 0) << reference.err;
+  const std::string expected = test::run_wine(dir + "/reference.exe").out;
+  ASSERT_NE(expected.find("callback"), std::string::npos) << expected;
+  for (const char* level : {"-O0", "-O2"}) {
+    test::command_result built = test::run_korvex({level, "main.c", "other.o", "-o", "main.exe"}, dir);
+    ASSERT_EQ(built.exit_code, 0) << built.out << built.err;
+    test::command_result run = test::run_wine(dir + "/main.exe");
+    EXPECT_EQ(run.exit_code, 0) << level;
+    EXPECT_EQ(run.out, expected) << level;
+  }
+}
+
+
+// Invalid C is refused with a diagnostic naming the file, line and column,
+// also when headers were included before it, and no program is written.
+TEST(CDiagnostics, InvalidProgramsAreRefusedAtTheirPosition) {
+  struct invalid_case {
+    const char* source;
+    const char* expected;
+  } cases[] = {
+      {"#include <stdio.h>\n#include <limits.h>\nint a[-1];\nint main(void) { return 0; }\n",
+       "bad.c:3:7: error: C array size must be a positive constant expression"},
+      {"#include <stdio.h>\nstruct S { struct S s; };\nint main(void) { return 0; }\n",
+       "bad.c:2:21: error: C object has incomplete type"},
+      {"#include <stdio.h>\nint main(void) {\n  switch (1) { case 1: case 1: break; }\n  return 0;\n}\n",
+       "bad.c:3:24: error: duplicate C case value"},
+      {"#include <stdio.h>\nint f(int x);\nint main(void) {\n  return f(1, 2);\n}\n",
+       "bad.c:4:15: error: too many arguments in C call"},
+      {"#include <stdio.h>\nint f(int x, int y);\nint main(void) {\n  return f(1);\n}\n",
+       "bad.c:4:13: error: too few arguments in C call"},
+      {"#include <stdio.h>\nint main(void) {\n  int x = 1;\n  return *x;\n}\n",
+       "bad.c:4:10: error: C dereference of a non-pointer value"},
+      {"#include <stdio.h>\nint main(void) {\n  int x = 1;\n  return x[1];\n}\n",
+       "bad.c:4:11: error: C dereference of a non-pointer value"},
+      {"#include <stdio.h>\nint main(void) {\n  int v = 1 @ 2;\n  return v;\n}\n",
+       "bad.c:3:13: error: unexpected character in C source"},
+      {"#include <stdio.h>\nint main(void) {\n  printf(\"%5d\\n\", 1);\n  return 0;\n}\n",
+       "bad.c:3:10: error: unsupported printf conversion in the printf intrinsic"},
+      {"#include <stdio.h>\nint x = 1;\nint x = 2;\nint main(void) { return x; }\n",
+       "bad.c:3:5: error: C file-scope name defined twice"},
+  };
+  const std::string dir = test::scratch_dir();
+  for (const invalid_case& c : cases) {
+    test::write_file(dir + "/bad.c", c.source);
+    std::remove((dir + "/bad.exe").c_str());
+    test::command_result r = test::run_korvex({"bad.c", "-o", "bad.exe"}, dir);
+    EXPECT_NE(r.exit_code, 0) << c.source;
+    EXPECT_NE(r.err.find(c.expected), std::string::npos) << r.err << "\nwanted: " << c.expected;
+    EXPECT_FALSE(test::file_exists(dir + "/bad.exe")) << c.source;
+  }
+}
 
 }  // namespace
 }  // namespace korvex

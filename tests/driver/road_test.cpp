@@ -169,7 +169,7 @@ TEST(Road, CProgramWithStandardHeaders) {
   ASSERT_EQ(r.exit_code, 0) << r.err;
   auto run = run_wine(dir + "/h.exe");
   EXPECT_EQ(run.exit_code, 44);
-  EXPECT_EQ(run.out, "abc 1\n");  // printf writes its text as it stands
+  EXPECT_EQ(run.out, "abc 1\r\n");  // standard output is a text stream: LF goes out as CR LF
 }
 
 // Constant float division follows IEEE arithmetic like the division at run
@@ -184,6 +184,47 @@ TEST(Road, CFloatDivisionByZeroFoldsLikeRunTime) {
     auto r = run_korvex({level, "nan.c", "-o", "nan.exe"}, dir);
     ASSERT_EQ(r.exit_code, 0) << r.err;
     EXPECT_EQ(run_wine(dir + "/nan.exe").exit_code, 3) << level;
+  }
+}
+
+// The BASIC run-time object needs no C library: a program using files,
+// errors, console input, arrays and threads links with --crt=none and runs.
+TEST(Road, BasicRunTimeLinksWithoutACLibrary) {
+  std::string dir = scratch_dir();
+  write_file(dir + "/r.bas",
+             "FUNCTION PBMAIN() AS LONG\n  LOCAL e AS LONG\n  DIM a(1 TO 3) AS LONG\n"
+             "  OPEN \"r.txt\" FOR OUTPUT AS #1\n  WRITE #1, 5, \"x\"\n  CLOSE #1\n"
+             "  TRY\n    KILL \"nothing here\"\n  CATCH e\n    PRINT e\n  END TRY\n"
+             "  ARRAY SORT a()\n  THREAD ID\n  PRINT ISFILE(\"r.txt\")\nEND FUNCTION\n");
+  auto r = run_korvex({"r.bas", "--crt=none", "-o", "r.exe"}, dir);
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  auto run = run_wine(dir + "/r.exe");
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(run.out, "53\r\n1\r\n");
+}
+
+// The libraries the run-time object leaves out: a program that uses one
+// fails to link, and the message names the routine.
+TEST(Road, BasicLeftOutLibrariesFailToLinkNamingTheRoutine) {
+  const struct {
+    const char* statement;
+    const char* routine;
+  } cases[] = {
+      {"MSGBOX \"hi\"", "bestof_message_box"},
+      {"CLIPBOARD SET \"x\"", "bestof_clipboard_set"},
+      {"PLAY WAVE \"a.wav\"", "bestof_play_wave"},
+      {"MENU NEW BAR TO m", "bestof_menu_new_bar"},
+      {"FONT NEW", "bestof_font_new"},
+      {"DISPLAY COLOR", "bestof_display_color"},
+  };
+  std::string dir = scratch_dir();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.statement);
+    write_file(dir + "/l.bas", std::string("FUNCTION PBMAIN() AS LONG\n  LOCAL m AS LONG\n  ") + c.statement +
+                                   "\nEND FUNCTION\n");
+    auto r = run_korvex({"l.bas", "-o", "l.exe"}, dir);
+    EXPECT_NE(r.exit_code, 0);
+    EXPECT_NE(r.err.find(std::string("unresolved symbol ") + c.routine), std::string::npos) << r.err;
   }
 }
 

@@ -163,5 +163,29 @@ ret v2
   EXPECT_EQ(run_pass(fx, optimizer_mem2reg_function), before);
 }
 
+// A function that calls a routine returning twice keeps its slots through
+// the whole -O3 pipeline: when control comes back to the call, the code
+// after it must read what the slots hold then. Other functions lose them.
+TEST(Optimizer, ReturnsTwiceCallerKeepsItsSlots) {
+  const struct {
+    const char* callee;
+    bool kept;
+  } cases[] = {{"bestof_try_enter", true}, {"setjmp", true}, {"_setjmp", true}, {"bestof_strlen", false}};
+  for (const auto& c : cases) {
+    ir_fixture fx;
+    parse_ir(fx, std::string("func f i64\nentry:\nv1 = alloca i64\nstore v1, 1\nv2 = call i64 $") + c.callee +
+                     "\nstore v1, 2\nv3 = load i64 v1\nv4 = add i64 v3, v2\nret v4\n");
+    pass_manager pm;
+    optimizer opt;
+    ASSERT_EQ(pass_manager_init(&fx.status, &pm, &fx.a).code, 0u);
+    ASSERT_EQ(optimizer_init(&fx.status, &opt, &pm, 3).code, 0u);
+    ASSERT_EQ(optimizer_build_default(&fx.status, &opt).code, 0u);
+    ASSERT_EQ(optimizer_run(&fx.status, &opt, &fx.module).code, 0u);
+    std::string text = ir_text(&fx.module);
+    EXPECT_EQ(text.find("alloca") != std::string::npos, c.kept) << c.callee << "\n" << text;
+    pass_manager_dispose(&pm);
+  }
+}
+
 }  // namespace
 }  // namespace korvex::test

@@ -1,7 +1,7 @@
 ' LIKE and ALIKE patterns, and the regular expressions of MATCH, REGEXPR and
 ' REGREPL, on constants and on variables.
 FUNCTION PBMAIN() AS LONG
-  LOCAL s AS STRING, p AS STRING
+  LOCAL s AS STRING, p AS STRING, n AS LONG
 
   ' LIKE: "*" any run, "?" one byte, "#" one digit, anything else itself.
   s = "abc"
@@ -37,4 +37,7 @@ FUNCTION PBMAIN() AS LONG
   PRINT "long"; REGEXPR(s, "a*b"); MATCH(s, "a*"); (s LIKE "*b")
   ' A malformed pattern matches nothing.
   PRINT "malformed"; REGEXPR("a(b", "(b"); REGEXPR("a", "*")
+  ' Between two integers there is no text: 0, constants or not.
+  n = 5
+  PRINT "numbers"; (n LIKE 5); (n ALIKE n); (5 LIKE 5)
 END FUNCTION

@@ -1,5 +1,6 @@
 /* Struct copies, nested members, arrays of structs, pointers to arrays,
    function pointers in structs, floating point and the comma operator. */
+#include <stdio.h>
 struct vec { double x, y; };
 struct rect { struct vec min, max; int id; };
 struct small { short a; short b; };

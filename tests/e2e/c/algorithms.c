@@ -1,4 +1,6 @@
 /* Sorting, string handling, heap lists and a C library callback. */
+#include <stdio.h>
+#include <stddef.h>
 void *malloc(size_t n);
 void free(void *p);
 void qsort(void *base, size_t count, size_t size, int (*compare)(const void *, const void *));

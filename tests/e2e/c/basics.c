@@ -1,4 +1,5 @@
 /* Arithmetic, calls, loops, if/else and printf. */
+#include <stdio.h>
 int square(int x) { return x * x; }
 
 int sum_to(int n) {

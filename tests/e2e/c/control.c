@@ -1,4 +1,5 @@
 /* switch, goto, break/continue, conditional and logical operators. */
+#include <stdio.h>
 enum color { RED, GREEN = 5, BLUE };
 
 const char *name_of(int c) {

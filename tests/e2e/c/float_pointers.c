@@ -1,4 +1,5 @@
 /* Addresses of double and float locals: taken, passed and written through. */
+#include <stdio.h>
 int printf(const char*, ...);
 
 static void set_double(double* out, double value) { *out = value; }

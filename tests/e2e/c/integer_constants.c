@@ -1,4 +1,5 @@
 /* Integer constants take the type their suffix and value call for. */
+#include <stdio.h>
 int printf(const char*, ...);
 
 int main(void) {

@@ -1,4 +1,5 @@
 /* Macros, typedef struct arrays, recursion, floats, C library calls. */
+#include <stdio.h>
 #define N 10
 #define SQ(x) ((x) * (x))
 typedef struct item { const char *name; int qty; struct item *next; } item;

@@ -1,4 +1,5 @@
 /* Pointers, arrays, strings, structs and globals with initializers. */
+#include <stdio.h>
 struct point { int x; int y; };
 struct big { long long a, b, c; };
 

@@ -1,4 +1,5 @@
 /* Preprocessor features seen through a running program. */
+#include <stdio.h>
 #define SQUARE(x) ((x) * (x))
 #define MAX(a, b) ((a) > (b) ? (a) : (b))
 #define STR(x) #x
@@ -29,12 +30,25 @@ int SELF_value = 11;
 #define FROM_FLAGS 0
 #endif
 
-#if COUNT * 2 == 8 && sizeof(long long) == 8 && (10 - 2 - 3) == 5
+#if COUNT * 2 == 8 && (10 - 2 - 3) == 5
 #  define ARITH_OK 1
 #elif 1
 #  define ARITH_OK 2
 #else
 #  error not reached
+#endif
+
+#if DEBUG && DEBUG == 1
+int debug_level = DEBUG;
+#else
+int debug_level = 0;
+#endif
+
+/* -D and -U apply in command-line order. */
+#if !defined(LATE) && LATER == 2
+int order_ok = 1;
+#else
+int order_ok = 0;
 #endif
 
 #ifdef EMPTY
@@ -51,7 +65,7 @@ int main(void) {
   LOG("args %d %d", 1, 2);
   printf("colors=%d green=%d\n", sum_colors(), color_green);
   printf("self=%d twice=%d\n", SELF, TWICE(SQUARE, 2));
-  printf("flags=%d arith=%d empty=%d\n", FROM_FLAGS, ARITH_OK, empty_defined);
+  printf("flags=%d arith=%d empty=%d debug=%d order=%d\n", FROM_FLAGS, ARITH_OK, empty_defined, debug_level, order_ok);
   printf("line=%d long=%d\n", line, MAX(1,
                                          2));
 #line 500

@@ -1,5 +1,6 @@
 /* Unions, enums, bit-fields, static locals, function pointers, compound
    literals, typedefs and sizeof. */
+#include <stdio.h>
 typedef struct { unsigned lo : 3; int mid : 5; unsigned hi : 8; } flags_t;
 typedef union { int i; unsigned char bytes[4]; } word_t;
 typedef int (*binop)(int, int);
@@ -39,7 +40,8 @@ int main(void) {
   printf("apply=%d %d %d %d\n", apply(add, 3, 4), apply(op, 3, 4), op(5, 6), ops[0](1, 2));
   int (*fp)(int, int) = add;
   printf("fp=%d\n", fp(10, 20));
-  printf("ids=%d %d %d\n", next_id(), next_id(), next_id());
+  int id1 = next_id(), id2 = next_id(), id3 = next_id();
+  printf("ids=%d %d %d\n", id1, id2, id3);
   struct node c = {3, 0}, b = {2, &c}, a = {1, &b};
   printf("list=%d\n", list_sum(&a));
   int *arr = (int[]){7, 8, 9};

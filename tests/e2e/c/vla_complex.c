@@ -1,4 +1,7 @@
 /* Variable-length arrays and complex arithmetic. */
+#include <stdio.h>
+double creal(double _Complex z);
+double cimag(double _Complex z);
 int fill_and_sum(int n) {
   int v[n];
   for (int i = 0; i < n; i++) v[i] = i * i;
@@ -11,7 +14,7 @@ int grid(int rows, int cols) {
   int g[rows][cols];
   for (int r = 0; r < rows; r++)
     for (int c = 0; c < cols; c++) g[r][c] = r * 10 + c;
-  return g[rows - 1][cols - 1] + (int)sizeof(g[0]);
+  return g[rows - 1][cols - 1] + (int)sizeof(g[0]) + 100 * (int)sizeof g[1] + 1000 * (int)(sizeof g / sizeof g[0]);
 }
 
 int loop_vla(int times) {
@@ -32,7 +35,7 @@ int main(void) {
   double _Complex p = z * w;
   double _Complex q = p / w;
   printf("p=%d %d q=%d %d\n", (int)creal(p), (int)cimag(p), (int)creal(q), (int)cimag(q));
-  float _Complex fz = {1.5f, 2.5f};
+  float _Complex fz = __builtin_complex(1.5f, 2.5f);
   fz += 1;
   printf("fz=%d %d eq=%d\n", (int)(__real__ fz * 2), (int)(__imag__ fz * 2), q == z);
   return (int)creal(z + w);

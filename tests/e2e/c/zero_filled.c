@@ -2,6 +2,8 @@
    only its size in the object and in the executable, reads as zeros
    everywhere and can be written at both ends; small zero-filled globals
    beside it stay zero and apart from it. */
+#include <stdio.h>
+
 #define BIG (300 * 1024 * 1024)
 
 static char big[BIG];

@@ -280,7 +280,6 @@ TEST_F(PbBuiltin, ConstantCallsFoldToIntegers) {
       {"TIMEBASE", 1},
       {"FREEFILE", 1},
       {"FREEFILE(3)", 1},
-      {"LOC(1)", 0},
       {"OBJRESULT$", 0},
       {"TAB(5)", 0},
       {"UBOUND(5)", 10},
@@ -493,8 +492,11 @@ LOWERING_CASES(SystemRoutines,
                {"DATE$", PB_VALUE_STRING, 1, "    call -> 5 bestof_get_date\n"},
                {"NOW", PB_VALUE_STRING, 0, "    call -> 5 bestof_now\n"},
                {"TIMESERIAL(1, 2, 3)", PB_VALUE_FLOAT, 0, "    call -> 5 bestof_timeserial,1,2,3\n"},
+               // File numbers name the cell of the routine that holds the handle.
+               {"LOF(1)", PB_VALUE_INT, 0, "    load -> 6 v5\n    call -> 7 bestof_fsize,v6\n"},
+               {"SEEK(2)", PB_VALUE_INT, 0, "    load -> 6 v5\n    call -> 7 bestof_fpos,v6\n"},
+               {"DIR$", PB_VALUE_STRING, 0, "    call -> 5 bestof_dir,0\n"},
                {"MONTHNAME$(n)", PB_VALUE_STRING, 1, "    load -> 5 v3\n    call -> 6 bestof_monthname,v5\n"},
-               {"LOF(1)", PB_VALUE_INT, 0, "    call -> 5 bestof_fsize,1\n"},
                {"rmdir(s$)", PB_VALUE_INT, 0, "    load -> 5 v1\n    call -> 6 bestof_rmdir,v5\n"},
                {"KILL(\"x\", 5)", PB_VALUE_INT, 0, "    call -> 5 bestof_kill,@.pb.str.0\n"},
                {"DIR$(\"*\")", PB_VALUE_STRING, 0, "    call -> 5 bestof_dir,@.pb.str.0\n"},
@@ -650,7 +652,7 @@ TEST_F(PbBuiltinLowering, ChainAnswersRefusedShapesWithNeutralValues) {
       {"TRIM$(7)", true},        {"EXTRACT$(\"a\", 1)", true}, {"CLIP$(\"a\", \"b\")", true},
       {"ALIKE(s$, t$, s$)", false}, {"REGEXPR(s$, 5)", false}, {"REGREPL(s$, t$)", true},
       {"ACODE$(5)", true},       {"SPLIT(5, 1, s$)", false},   {"CSET(s$, 5)", false},
-      {"CSET$(s$, 5)", true},    {"LOF(n)", false},            {"KILL(5)", false},
+      {"CSET$(s$, 5)", true},    {"LOF(1, 2)", false},         {"KILL(5)", false},
       {"DIR$(3)", true},         {"FILENAME$(2, s$)", true},   {"SETATTR(s$)", false},
       {"PEEK(n, n, n)", false},  {"POKE(n)", false},           {"ALLOCATE(n, 1)", false},
       {"SHELL(n)", false},       {"ENVIRON$()", true},         {"DATEADD(1, 2, 3)", false},
@@ -711,6 +713,16 @@ TEST_F(PbBuiltinLowering, FailedConversionsReportOnceWithTheirCode) {
   EXPECT_TRUE(comp_status_is_ok(&status_));
   EXPECT_EQ(file.kind, PB_VALUE_INT);
   for (const string& m : messages()) EXPECT_EQ(m.rfind("10001 frontend/pb_frontend: ", 0), 0u) << m;
+
+  // A file number that is no constant of #1..#16 names no cell.
+  for (const char* call : {"EOF(n)", "LOC(17)", "LOF(0)"}) {
+    u64 before = messages().size();
+    pb_value state = eval(call);
+    EXPECT_TRUE(comp_status_is_ok(&status_)) << call;
+    EXPECT_EQ(state.kind, PB_VALUE_INT) << call;
+    ASSERT_EQ(messages().size(), before + 1) << call;
+    EXPECT_EQ(messages().back(), "10001 frontend/pb_frontend: file number must be a constant from 1 to 16");
+  }
 }
 
 TEST(PbBuiltinTable, LookupIgnoresCaseAndKnowsEveryFamily) {

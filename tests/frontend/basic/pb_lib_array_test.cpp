@@ -2,6 +2,7 @@
 #include "pb_lib_test_support.h"
 
 #include <algorithm>
+#include <regex>
 
 namespace korvex::test {
 namespace {
@@ -30,10 +31,11 @@ TEST_F(PbLibArray, MembersAndTheirAcceptedForms) {
       {"ARRAY REVERSE nosuch()", {}, 0},
       {"ARRAY REVERSE k()", {}, 0},
       {"ARRAY SCAN a() 5, k", {"bestof_array_scan_i64"}, 1},
-      {"ARRAY SCAN a(), 5, k", {}, 0},
+      {"ARRAY SCAN a(), 5, k", {"bestof_array_scan_i64"}, 1},
       {"ARRAY SCAN a() 7, undeclared", {}, 0},
       {"ARRAY INSERT a() 2, 5", {"bestof_array_insert_i64"}, 1},
-      {"ARRAY INSERT a(), 2, 5", {}, 0},
+      {"ARRAY INSERT a(), 2, 5", {"bestof_array_insert_i64"}, 1},
+      {"ARRAY INSERT a() 2", {}, 0},
       {"ARRAY DELETE a(), 3", {"bestof_array_delete_i64"}, 1},
       {"ARRAY DELETE a() 3", {"bestof_array_delete_i64"}, 1},
       {"ARRAY DELETE a(3)", {}, 0},
@@ -74,20 +76,68 @@ TEST_F(PbLibArray, OperandsAndResultsGoWhereTheyBelong) {
   pb_var* b = var("b");
   ASSERT_NE(a, nullptr);
   ASSERT_NE(b, nullptr);
-  const std::string a_data = "v" + std::to_string(a->data_slot.id);
-  const std::string a_count = "v" + std::to_string(a->bound_slot.id);
-  // INSERT: (data, count, 2, 5), result stored into the count slot.
-  EXPECT_NE(r.ir.find("bestof_array_insert_i64,v"), std::string::npos);
-  EXPECT_NE(r.ir.find(",2,5\n"), std::string::npos) << r.ir;
-  EXPECT_NE(r.ir.find("store " + a_count + ",v"), std::string::npos) << r.ir;
-  // SWAP passes no count: (data, 1, 2).
+  const std::string a_data = "v" + std::to_string(a->array_data.id);
+  const std::string a_count = "v" + std::to_string(a->array_count.id);
+  // INSERT: (first element, their number, position, 5): the routine sees
+  // the elements from the lower bound (kept at run time) on, the position
+  // is the subscript 2 less that bound, and the count the routine returns,
+  // with the bound added back, goes into the count slot.
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(r.ir, m, std::regex("sub -> (\\d+) 2,(v\\d+)\n"))) << r.ir;
+  const std::string position = "v" + m[1].str(), first = m[2].str();
+  ASSERT_TRUE(std::regex_search(r.ir, m, std::regex("call -> (\\d+) bestof_array_insert_i64,v\\d+,v\\d+," + position + ",5\n")))
+      << r.ir;
+  const std::string result = "v" + m[1].str();
+  ASSERT_TRUE(std::regex_search(r.ir, m, std::regex("add -> (\\d+) " + result + "," + first + "\n"))) << r.ir;
+  EXPECT_NE(r.ir.find("store " + a_count + ",v" + m[1].str() + "\n"), std::string::npos) << r.ir;
+  // SWAP passes the count too, so positions outside the array are refused:
+  // (data, count, position, position).
   u64 swap = r.ir.find("bestof_array_swap_i64,");
   ASSERT_NE(swap, std::string::npos);
   std::string swap_line = r.ir.substr(swap, r.ir.find('\n', swap) - swap);
-  EXPECT_EQ(std::count(swap_line.begin(), swap_line.end(), ','), 3) << swap_line;
+  EXPECT_EQ(std::count(swap_line.begin(), swap_line.end(), ','), 4) << swap_line;
   // COPY loads a's data and count, then b's.
   EXPECT_NE(r.ir.find("load -> "), std::string::npos);
   EXPECT_NE(r.ir.find(a_data), std::string::npos);
+}
+
+TEST_F(PbLibArray, EachElementKindHasItsRoutines) {
+  const struct {
+    const char* declaration;
+    const char* value;  // an element value of the kind
+    calls expected;
+  } cases[] = {
+      {"DIM a(1 TO 4) AS LONG", "7",
+       {"bestof_array_sort_i64", "bestof_array_scan_i64", "bestof_array_insert_i64", "bestof_array_delete_i64",
+        "bestof_array_shift", "bestof_array_unique"}},
+      {"DIM a(3) AS DOUBLE", "2.5",
+       {"bestof_array_sort_typed", "bestof_array_scan_f64", "bestof_array_insert_i64", "bestof_array_delete_i64",
+        "bestof_array_shift", "bestof_array_unique_f64"}},
+      {"DIM a() AS STRING", "\"x\"",
+       {"bestof_array_sort_typed", "bestof_array_scan_str", "bestof_array_insert_str", "bestof_array_delete_str",
+        "bestof_array_shift_str", "bestof_array_unique_str"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.declaration);
+    TearDown();
+    SetUp();
+    std::string v = c.value;
+    pb_lib_result r = run(std::string(c.declaration) + "\nDIM k AS LONG\nARRAY SORT a()\nARRAY SCAN a() " + v +
+                          ", k\nARRAY INSERT a() 2, " + v + "\nARRAY DELETE a() 2\nARRAY SHIFT a() 1, " + v +
+                          "\nARRAY UNIQUE a()");
+    EXPECT_TRUE(r.messages.empty()) << r.messages[0];
+    EXPECT_TRUE(pb_ok(r.verify)) << r.ir;
+    calls made;
+    for (const std::string& call : r.calls)
+      if (call != "memset") made.push_back(call);  // the zeroing of a fixed array's storage
+    EXPECT_EQ(made, c.expected) << r.ir;
+  }
+  // Elements of other kinds are refused.
+  TearDown();
+  SetUp();
+  pb_lib_result r = run("DIM g() AS VARIANT\nARRAY REVERSE g()");
+  ASSERT_EQ(r.messages.size(), 1u);
+  EXPECT_EQ(r.messages[0], "2:1: ARRAY: elements must be numbers or dynamic strings");
 }
 
 TEST_F(PbLibArray, ScanResultGoesOnlyIntoAnIntegerVariable) {

@@ -132,6 +132,19 @@ TEST_F(PbLibConsole, LineInputStoresTheLineIntoAStringVariable) {
   EXPECT_EQ(pb_lib_count(r.ir, "store v"), 2u) << r.ir;  // the zero at entry and the line
 }
 
+// A prompt before the variable is written before the line is read; a
+// prompt with no variable after it is reported.
+TEST_F(PbLibConsole, LineInputWritesItsPromptFirst) {
+  pb_lib_result r = run("LINE INPUT \"Name; age? \"; who$\nLINE INPUT \"Again\", who\nLINE INPUT \"no target\"");
+  EXPECT_EQ(r.calls, (calls{"bestof_console_write_cstr", "bestof_console_read_line", "bestof_console_write_cstr",
+                            "bestof_console_read_line"}))
+      << r.ir;
+  ASSERT_NE(var("who"), nullptr);
+  ASSERT_EQ(r.messages.size(), 1u);
+  EXPECT_EQ(r.messages[0], "3:1: LINE INPUT: expected ; and a variable after the prompt");
+  EXPECT_TRUE(pb_ok(r.verify)) << r.ir;
+}
+
 TEST_F(PbLibConsole, LineInputCutsAFixedLengthString) {
   pb_lib_result r = run("DIM s AS STRING * 10\nLINE INPUT s");
   EXPECT_TRUE(r.messages.empty());

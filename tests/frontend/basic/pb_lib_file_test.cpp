@@ -34,21 +34,27 @@ TEST(PbLibFileNumber, AcceptsOneToSixteenWrittenWithHash) {
 
 TEST_F(PbLibFile, OpenStoresTheHandleAndBareCloseClosesEverySlotInOrder) {
   pb_lib_result r = run(
+      "DIM w AS WSTRINGZ * 20\n"
       "OPEN \"a.txt\" FOR INPUT AS #3\n"
       "OPENW \"w.txt\" FOR OUTPUT AS #1\n"
       "CLOSE\n"
-      "CLOSE #5");
+      "CLOSE #5\n"
+      "OPENW w FOR BINARY AS #2");
   EXPECT_TRUE(r.messages.empty());
   EXPECT_TRUE(pb_ok(r.verify)) << r.ir;
-  EXPECT_EQ(r.calls, (calls{"bestof_fopen", "bestof_fopenW", "bestof_fclose", "bestof_fclose"}));
+  // OPENW takes a wide name to the wide routine; an 8-bit name opens as
+  // OPEN does.
+  EXPECT_EQ(r.calls, (calls{"memset", "bestof_fopen", "bestof_fopen", "bestof_fclose", "bestof_fclose",
+                            "bestof_fopenW", "bestof_fclose"}));
   EXPECT_NE(r.ir.find("bestof_fopen,@.pb.str.0,0"), std::string::npos) << r.ir;
-  EXPECT_NE(r.ir.find("bestof_fopenW,@.pb.str.1,1"), std::string::npos) << r.ir;
+  EXPECT_NE(r.ir.find("bestof_fopen,@.pb.str.1,1"), std::string::npos) << r.ir;
+  EXPECT_NE(r.ir.find("bestof_fopenW,v"), std::string::npos) << r.ir;
   // Slot 1 is closed before slot 3: the second fclose loads the cell that
   // the first OPEN stored into.
   u64 first_close = r.ir.find("call bestof_fclose");
   u64 second_close = r.ir.find("call bestof_fclose", first_close + 1);
   ASSERT_NE(second_close, std::string::npos);
-  EXPECT_EQ(pb_lib_count(r.ir, "alloca"), 2u);
+  EXPECT_EQ(pb_lib_count(r.ir, "alloca"), 4u);  // w and the cells of #3, #1 and #2
 }
 
 TEST_F(PbLibFile, OpenModesNamesAndEncoding) {
@@ -56,15 +62,21 @@ TEST_F(PbLibFile, OpenModesNamesAndEncoding) {
       "DIM f AS STRING\n"
       "OPEN f FOR BINARY AS #2\n"
       "OPEN \"log.txt\" FOR APPEND ENCODING UTF8 AS #4\n"
-      "open \"r.dat\" for random as #5 len = 64");
-  EXPECT_TRUE(r.messages.empty());
+      "open \"r.dat\" for random as #5 len = 64\n"
+      "OPEN \"b.dat\" FOR BINARY AS #6 LEN = 64\n"
+      "OPEN \"c.dat\" FOR RANDOM AS #7 LEN 64");
+  ASSERT_EQ(r.messages.size(), 1u);
+  EXPECT_EQ(r.messages[0], "6:1: OPEN: expected LEN = record length");
+  // LEN gives a RANDOM file its record width; other modes ignore it.
+  EXPECT_EQ(pb_lib_count(r.ir, "call bestof_open_record_length,v"), 1u) << r.ir;
+  EXPECT_NE(r.ir.find(",64\n"), std::string::npos) << r.ir;
   EXPECT_TRUE(pb_ok(r.verify)) << r.ir;
   EXPECT_NE(r.ir.find("bestof_fopen,v"), std::string::npos) << r.ir;
   EXPECT_NE(r.ir.find(",3\n"), std::string::npos);
   EXPECT_NE(r.ir.find("bestof_fopen,@.pb.str.0,2"), std::string::npos) << r.ir;
   EXPECT_NE(r.ir.find("bestof_fopen,@.pb.str.1,4"), std::string::npos) << r.ir;
-  // The end of the routine closes the three files it opened.
-  EXPECT_EQ(pb_lib_count(r.ir, "call bestof_fclose"), 3u);
+  // The end of the routine closes the four files it opened.
+  EXPECT_EQ(pb_lib_count(r.ir, "call bestof_fclose"), 4u);
 }
 
 TEST_F(PbLibFile, MalformedStatementsAreReportedWithLineAndColumn) {
@@ -90,7 +102,8 @@ TEST_F(PbLibFile, MalformedStatementsAreReportedWithLineAndColumn) {
       "LOCK #0\n"
       "UNLOCK #20\n"
       "READ$ #1, 10\n"
-      "WRITE$ #99, x");
+      "WRITE$ #99, x\n"
+      "PRINT #1, USING \"##\"");
   const std::vector<std::string> expected = {
       "2:1: OPEN: FOR INPUT|OUTPUT|APPEND|BINARY|RANDOM required",
       "3:1: OPEN: unterminated filename string",
@@ -112,6 +125,7 @@ TEST_F(PbLibFile, MalformedStatementsAreReportedWithLineAndColumn) {
       "20:1: UNLOCK #: invalid file number",
       "21:1: READ$ #: expected bytes, variable",
       "22:1: WRITE$ #: invalid file number",
+      "23:1: PRINT # USING: expected format; value",
   };
   EXPECT_EQ(r.messages, expected);
   for (u64 i = 0; i < r.codes.size(); ++i) {
@@ -125,16 +139,29 @@ TEST_F(PbLibFile, PrintHashWritesNumbersAndTexts) {
   pb_lib_result r = run(
       "DIM a AS LONG\n"
       "OPEN \"o.txt\" FOR OUTPUT AS #1\n"
-      "PRINT #1, a; \"s\", 7\n"
+      "PRINT #1, a; \"s, t\", 7\n"
       "PRINT #1, 2.5\n"
       "PRINT #1, \"a, b; c\", LEFT$(\"x,y\", 2)\n"
       "PRINT #1");
   EXPECT_TRUE(r.messages.empty());
   EXPECT_TRUE(pb_ok(r.verify)) << r.ir;
-  // Items split as PRINT splits them; a float is written as PRINT writes it.
+  // A comma or semicolon inside a string literal or parentheses does not
+  // split the item.
   EXPECT_EQ(r.calls, (calls{"bestof_fopen", "bestof_fprint_i64", "bestof_write_str", "bestof_fprint_i64",
-                            "bestof_fprint_i64", "bestof_write_str", "bestof_write_str", "bestof_fclose"}));
-  EXPECT_NE(r.ir.find("bestof_fprint_i64,v7,2\n"), std::string::npos) << r.ir;  // 2.5 truncated, as PRINT writes it
+                            "bestof_fprint_f64", "bestof_write_str", "bestof_write_str", "bestof_fclose"}));
+}
+
+TEST_F(PbLibFile, WriteHashSeparatesWithCommasQuotesTextsAndEndsTheLine) {
+  pb_lib_result r = run(
+      "OPEN \"o.txt\" FOR OUTPUT AS #1\n"
+      "WRITE #1, 1, \"a\", 2.5\n"
+      "WRITE #1");
+  EXPECT_TRUE(r.messages.empty());
+  EXPECT_TRUE(pb_ok(r.verify)) << r.ir;
+  // 1 , " a " , 2.5 CR LF; then CR LF alone.
+  EXPECT_EQ(r.calls, (calls{"bestof_fopen", "bestof_fprint_i64", "bestof_write_str", "bestof_write_str",
+                            "bestof_write_str", "bestof_write_str", "bestof_write_str", "bestof_fprint_f64",
+                            "bestof_write_str", "bestof_write_str", "bestof_fclose"}));
 }
 
 TEST_F(PbLibFile, InputHashSkipsItsReadsOnAClosedFile) {
@@ -157,14 +184,28 @@ TEST_F(PbLibFile, InputHashSkipsItsReadsOnAClosedFile) {
   EXPECT_NE(r.ir.find("bestof_console_write_i64,v"), std::string::npos) << r.ir;
 }
 
-TEST_F(PbLibFile, ReadsIntoTheWrongKindOfVariableAreRefused) {
+TEST_F(PbLibFile, ReadsTakeTheirReaderByKindAndRefuseOtherKinds) {
+  pb_lib_result ok = run(
+      "DIM s AS STRING\nDIM d AS DOUBLE\nDIM n AS LONG\nDIM b AS BYTE\nDIM f AS SINGLE\n"
+      "INPUT #1, n, d, s\nGET #1, b\nGET #1, f\nGET #1, s");
+  EXPECT_TRUE(ok.messages.empty());
+  EXPECT_TRUE(pb_ok(ok.verify)) << ok.ir;
+  EXPECT_EQ(ok.calls, (calls{"bestof_fread_i64", "bestof_fread_f64", "bestof_fread_str", "bestof_get_int",
+                             "bestof_get_float", "bestof_get_str", "bestof_fclose"}));
+  // Widths: BYTE 1, SINGLE 4.
+  EXPECT_NE(ok.ir.find("bestof_get_int,v"), std::string::npos);
+  EXPECT_NE(ok.ir.find(",1\n"), std::string::npos) << ok.ir;
+  EXPECT_NE(ok.ir.find(",4\n"), std::string::npos) << ok.ir;
+
+  TearDown();
+  SetUp();
   pb_lib_result r = run(
-      "DIM s AS STRING\nDIM d AS DOUBLE\nDIM n AS LONG\n"
-      "INPUT #1, s\nLINE INPUT #1, n\nGET #1, d");
+      "DIM z AS STRINGZ * 8\nDIM g AS GUID\nDIM n AS LONG\n"
+      "INPUT #1, z\nLINE INPUT #1, n\nGET #1, g");
   const std::vector<std::string> expected = {
-      "4:1: INPUT #: variable must be an integer",
+      "4:1: INPUT #: variable must be a number or a string variable",
       "5:1: LINE INPUT #: variable must be a string",
-      "6:1: GET #: variable must be an integer",
+      "6:1: GET #: variable must be a number or a string variable",
   };
   EXPECT_EQ(r.messages, expected);
   EXPECT_TRUE(pb_ok(r.verify)) << r.ir;
@@ -196,8 +237,8 @@ TEST_F(PbLibFile, SeekGetAndPut) {
       "PUT #1,, 9");
   EXPECT_TRUE(r.messages.empty());
   EXPECT_TRUE(pb_ok(r.verify)) << r.ir;
-  EXPECT_EQ(r.calls, (calls{"bestof_seek64", "bestof_seek64", "bestof_fread_i64", "bestof_fread_i64",
-                            "bestof_seek64", "bestof_fprint_str", "bestof_fprint_i64", "bestof_fclose"}));
+  EXPECT_EQ(r.calls, (calls{"bestof_seek64", "bestof_seek64", "bestof_get_int", "bestof_get_int", "bestof_seek64",
+                            "bestof_put_float", "bestof_write_str", "bestof_put_int", "bestof_fclose"}));
   EXPECT_NE(r.ir.find(",100\n"), std::string::npos);
   ASSERT_NE(var("x"), nullptr);
   EXPECT_EQ(var("x")->type.kind, static_cast<u32>(PB_TYPE_QUAD));
@@ -219,8 +260,8 @@ TEST_F(PbLibFile, FieldLockReadAndWrite) {
       "WRITE$ #1");
   EXPECT_TRUE(r.messages.empty()) << r.messages[0];
   EXPECT_TRUE(pb_ok(r.verify)) << r.ir;
-  for (const char* needle : {"bestof_field_init,1,30", "bestof_field_init,2,8", "bestof_field_init,3,0",
-                             "bestof_lock_file,v", "bestof_unlock_file,v"})
+  // FIELD gives the record width to the file of its number's cell.
+  for (const char* needle : {",30\n", ",8\n", "bestof_field_init,v", "bestof_lock_file,v", "bestof_unlock_file,v"})
     EXPECT_NE(r.ir.find(needle), std::string::npos) << needle << "\n" << r.ir;
   EXPECT_NE(r.ir.find(",0,2147483647\n"), std::string::npos);
   EXPECT_NE(r.ir.find(",5,2147483647\n"), std::string::npos);
@@ -236,13 +277,15 @@ TEST_F(PbLibFile, FieldLockReadAndWrite) {
 TEST_F(PbLibFile, HugeFieldWidthsWrapInsteadOfOverflowing) {
   pb_lib_result r = run("FIELD #1, 9223372036854775807 AS a, 2 AS b");
   EXPECT_TRUE(r.messages.empty());
-  EXPECT_NE(r.ir.find("bestof_field_init,1,-9223372036854775807"), std::string::npos) << r.ir;
+  EXPECT_NE(r.ir.find(",-9223372036854775807\n"), std::string::npos) << r.ir;
 }
 
-TEST_F(PbLibFile, FlushAndSeteofEmitNothing) {
-  pb_lib_result r = run("FLUSH #1\nSETEOF #1");
-  EXPECT_TRUE(r.calls.empty());
+TEST_F(PbLibFile, FlushAndSeteofPassTheHandle) {
+  pb_lib_result r = run("OPEN \"a\" FOR BINARY AS #1\nOPEN \"b\" FOR BINARY AS #2\nFLUSH #1\nSETEOF #2\nFLUSH");
   EXPECT_TRUE(r.messages.empty());
+  EXPECT_EQ(r.calls, (calls{"bestof_fopen", "bestof_fopen", "bestof_flush", "bestof_seteof", "bestof_flush",
+                            "bestof_flush", "bestof_fclose", "bestof_fclose"}));
+  EXPECT_NE(r.ir.find("bestof_flush,v"), std::string::npos) << r.ir;
 }
 
 }  // namespace

@@ -128,6 +128,10 @@ comp_status PbLibFixture::route(const string_view& line, const text_span& span) 
     string_view rest = after("PRINT");
     return pb_lower_print_file_statement(&s, &ctx_, &rest, where);
   }
+  if (pb_starts_with_i(line, "WRITE #")) {
+    string_view rest = after("WRITE");
+    return pb_lower_write_file_statement(&s, &ctx_, &rest, where);
+  }
   if (pb_starts_with_keyword(line, "PRINT")) {
     string_view rest = after("PRINT");
     return pb_lower_console_statement(&s, &ctx_, &rest, where, 1);
@@ -159,8 +163,14 @@ comp_status PbLibFixture::route(const string_view& line, const text_span& span) 
   if (pb_starts_with_keyword(line, "OPEN")) return pb_lower_open_statement(&s, &ctx_, &line, where, 0);
   if (pb_is_keyword_line(line, "CLOSE") || pb_starts_with_i(line, "CLOSE "))
     return pb_lower_close_statement(&s, &ctx_, &line, where);
-  if (pb_starts_with_keyword(line, "FLUSH")) return pb_lower_flush_statement(&s, &ctx_, &line, where);
-  if (pb_starts_with_keyword(line, "SETEOF")) return pb_lower_seteof_statement(&s, &ctx_, &line, where);
+  if (pb_starts_with_keyword(line, "FLUSH")) {
+    string_view rest = after("FLUSH");
+    return pb_lower_flush_statement(&s, &ctx_, &rest, where);
+  }
+  if (pb_starts_with_keyword(line, "SETEOF")) {
+    string_view rest = after("SETEOF");
+    return pb_lower_seteof_statement(&s, &ctx_, &rest, where);
+  }
   if (pb_starts_with_i(line, "SEEK #")) {
     string_view rest = after("SEEK");
     return pb_lower_seek_statement(&s, &ctx_, &rest, where);

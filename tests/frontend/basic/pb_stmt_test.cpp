@@ -69,6 +69,8 @@ TEST_F(PbStmt, UserErrorsAreReportedAtTheirLineAndLoweringGoesOn) {
       {"#INCLUDE \"/tmp\"\n", "3:1: INCLUDE file not found"},  // a directory is no file
       {"#INCLUDE ONCE \"/nonexistent/once.inc\"\n", "3:1: INCLUDE ONCE file not found"},
       {"RESUME\n", "3:1: RESUME without ON ERROR GOTO"},
+      {"TRY\nFINALLY\nCATCH\nEND TRY\n", "5:1: CATCH must come before FINALLY"},
+      {"TRY\nFINALLY\nFINALLY\nEND TRY\n", "5:1: FINALLY written twice"},
       {"LOCAL s AS ASCIIZ * 536870912\n", "3:1: variable is too large (512 MiB or more)"},
       {"LOCAL w AS WSTRINGZ * 268435456\n", "3:1: variable is too large (512 MiB or more)"},
   };
@@ -210,6 +212,8 @@ TEST_F(PbStmt, ValidStatementsLowerToVerifiedIr) {
       {"TRY\nERROR 5\nCATCH\nFINALLY\nEND TRY\n", "call bestof_throw"},
       {"ON ERROR GOTO handler\nERROR 7\nhandler:\nRESUME NEXT\n", "bestof_try_enter\n"},
       {"ON ERROR GOTO 0\nON ERROR RESUME NEXT\n", "ret"},
+      // A routine with a handler pops it on its way out.
+      {"ON ERROR GOTO h\nEXIT FUNCTION\nh:\nRESUME NEXT\n", "call bestof_try_leave\n"},
       {"OPEN \"x.txt\" FOR OUTPUT AS #3\n", "bestof_fclose"},  // closed at the routine's end
       {"RETURN 5\nPRINT 1\n", "ret 5"},
       {"RANDOMIZE 5\n", "bestof_randomize,0\n"},
@@ -226,8 +230,9 @@ TEST_F(PbStmt, ValidStatementsLowerToVerifiedIr) {
       {"DEFINT A-Z\nGRAPHIC WINDOW\nOPTION EXPLICIT\nSHELL \"x\"\nBIT\n", "ret"},
       {"REDIM a(9)\nREDIM PRESERVE a(20)\nERASE a()\n", "HeapReAlloc"},
       {"LOCAL x AS LONG\nINPUT x\n", "bestof_console_read_i64\n"},
-      // A string target gets the digits as a text, never a number as its pointer.
-      {"LOCAL s AS STRING\nINPUT s\n", "bestof_str_i64,v"},
+      // A string target reads a line; a floating one a number with its fraction.
+      {"LOCAL s AS STRING\nINPUT s\n", "bestof_console_read_line\n"},
+      {"LOCAL d AS DOUBLE\nINPUT \"d? \"; d\n", "bestof_console_read_f64\n"},
       {"LOCAL s AS STRING\nDATA 7\nREAD s\n", "bestof_str_i64,7"},
       {"LOCAL s AS STRING\nMID$(s, 1, 1) = \"x\"\n", "bestof_str_mid_assign"},
       {"LOCAL s AS STRING\nLOCAL t AS LONG : MID$(s, 2, 3) = \"x\"\n", "bestof_str_mid_assign"},

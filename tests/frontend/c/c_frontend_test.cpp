@@ -54,14 +54,15 @@ static int count_of(const std::string& ir, const std::string& opcode) {
 }
 
 TEST_F(CFrontend, PrintfSplitsTheFormatIntoLiteralPiecesAndIntegerCalls) {
-  test::frontend_result r = build_ok("int main(void) { int a = 1, b = 2; printf(\"a=%d, b=%5ld\\n\" \"%%\", a, b); return 0; }");
+  // Literal text is written as a text stream writes it: LF as CR LF.
+  test::frontend_result r = build_ok("int main(void) { int a = 1, b = 2; printf(\"a=%d, b=%ld\\n\" \"%%\", a, b); return 0; }");
   EXPECT_EQ(count_of(r.ir, "call"), 6) << r.ir;
   EXPECT_NE(r.ir.find("call bestof_console_write_cstr,@.c.str.0"), std::string::npos) << r.ir;
   EXPECT_NE(r.ir.find("call bestof_console_write_i64,v5"), std::string::npos) << r.ir;
   ASSERT_NE(global(".c.str.0"), nullptr);
   EXPECT_EQ(std::string(global(".c.str.0")->string_bytes.data, global(".c.str.0")->string_bytes.length), "a=");
   EXPECT_EQ(std::string(global(".c.str.1")->string_bytes.data, global(".c.str.1")->string_bytes.length), ", b=");
-  EXPECT_EQ(std::string(global(".c.str.2")->string_bytes.data, global(".c.str.2")->string_bytes.length), "\n");
+  EXPECT_EQ(std::string(global(".c.str.2")->string_bytes.data, global(".c.str.2")->string_bytes.length), "\r\n");
   EXPECT_EQ(std::string(global(".c.str.3")->string_bytes.data, global(".c.str.3")->string_bytes.length), "%");
 }
 
@@ -89,11 +90,30 @@ TEST_F(CFrontend, StringLiteralBytes) {
   }
 }
 
-TEST_F(CFrontend, UnknownPrintfConversionsStayLiteralAndUseNoArgument) {
-  test::frontend_result r = build_ok("int main(void) { printf(\"%f %d\", 7); return 0; }");
-  ASSERT_NE(global(".c.str.0"), nullptr);
-  EXPECT_EQ(std::string(global(".c.str.0")->string_bytes.data, global(".c.str.0")->string_bytes.length), "%f ");
-  EXPECT_EQ(count_of(r.ir, "call"), 2) << r.ir;
+TEST_F(CFrontend, PrintfRefusesConversionsItCannotPrint) {
+  // Reported at the format, line 1 column 25.
+  const char* refused = "1:25: unsupported printf conversion in the printf intrinsic";
+  struct format_case {
+    const char* format;
+    const char* error;
+  } cases[] = {
+      {"%f", refused},   {"%5d", refused},  {"%-d", refused},  {"%.2d", refused}, {"%p", refused},
+      {"%hd", refused},  {"%lf", refused},  {"%Lf", refused},  {"%n", refused},   {"%", refused},
+      {"%lq", refused},  {"%*d", refused},  {"%jd", refused},  {"%e", refused},   {"%g", refused},
+      {"%d %d", "1:25: printf format needs more arguments than are given"},
+  };
+  for (const format_case& c : cases) {
+    TearDown();
+    SetUp();
+    std::string text = std::string("int main(void) { printf(\"") + c.format + "\", 1); return 0; }";
+    EXPECT_EQ(first_error(text), c.error) << c.format;
+  }
+  for (const char* format : {"%d%i%u%x%X%o%c%s", "%ld%lu%lld%llu%zu%zd%td%llx%%"}) {
+    TearDown();
+    SetUp();
+    build_ok(std::string("int main(void) { printf(\"") + format +
+             "\", 1, 2, 3, 4, 5, 6, 7, \"s\", 9, 10, 11, 12, 13, 14, 15, 16); return 0; }");
+  }
 }
 
 TEST_F(CFrontend, PointerArithmeticScalesByTheElementSize) {
@@ -132,6 +152,31 @@ TEST_F(CFrontend, StaticLocalsBecomeInternalGlobalsNamedAfterTheFunction) {
   ASSERT_NE(g, nullptr);
   EXPECT_EQ(g->is_internal, 1u);
   EXPECT_EQ(image_hex(g), "05000000");
+  // The inner block's n is an object of its own.
+  ir_global* inner = global("__korv_static_f_n_1");
+  ASSERT_NE(inner, nullptr);
+  EXPECT_EQ(image_hex(inner), "00000000");
+}
+
+TEST_F(CFrontend, RepeatedFileScopeDeclarationsAreOneObject) {
+  build_ok("int t; int t; extern int e; int e = 4; int u[]; int u[3]; int w[]; static int s; static int s = 2;"
+           " int main(void) { extern int t; return t + e + u[0] + w[0] + s; }");
+  const ir_module* m = &module_;
+  for (const char* name : {"t", "e", "u", "w", "s"}) {
+    int count = 0;
+    for (u64 i = 0; i < m->globals.count; ++i) {
+      const ir_global* g = *vector_get<ir_global*>(&m->globals, i);
+      count += std::string(g->name.data, g->name.length) == name;
+    }
+    EXPECT_EQ(count, 1) << name;
+  }
+  EXPECT_EQ(image_hex(global("t")), "00000000");
+  EXPECT_EQ(global("e")->is_external, 0);
+  EXPECT_EQ(image_hex(global("e")), "04000000");
+  EXPECT_EQ(image_hex(global("u")), "000000000000000000000000");
+  EXPECT_EQ(image_hex(global("w")), "00000000");  // never completed: one element
+  EXPECT_EQ(global("s")->is_internal, 1u);
+  EXPECT_EQ(image_hex(global("s")), "02000000");
 }
 
 TEST_F(CFrontend, SizeofEmitsNoCodeAndGivesConstants) {
@@ -140,16 +185,32 @@ TEST_F(CFrontend, SizeofEmitsNoCodeAndGivesConstants) {
       " return sizeof(x++) + sizeof(long) * 100 + sizeof s.b * 1000 + sizeof p->b * 10000 + sizeof arr * 100000"
       " + sizeof \"abc\" * 10000000 + sizeof(void); }");
   EXPECT_NE(r.ir.find("ret 44088405"), std::string::npos) << r.ir;
-  EXPECT_EQ(count_of(r.ir, "add"), 0) << r.ir;
+  // The operand is parsed into a block of its own that no branch reaches.
+  std::string reached = r.ir.substr(0, r.ir.find("block c_sizeof_"));
+  EXPECT_EQ(count_of(reached, "add"), 0) << r.ir;
+  auto occurrences = [&](const std::string& text) {
+    int n = 0;
+    for (size_t at = r.ir.find(text); at != std::string::npos; at = r.ir.find(text, at + 1)) n++;
+    return n;
+  };
+  EXPECT_GT(occurrences("block c_sizeof_"), 0) << r.ir;
+  EXPECT_EQ(occurrences("c_sizeof_"), occurrences("block c_sizeof_")) << r.ir;
 }
 
-TEST_F(CFrontend, StructLayoutFollowsSizeAlignment) {
+TEST_F(CFrontend, StructLayoutFollowsMemberAlignment) {
+  // A record is aligned as its most aligned member: struct B (3 chars) sits
+  // at offset 1 of struct C, and struct T { int; char[4]; } is 8 bytes
+  // aligned to 4, so struct W { char; struct T; } is 12.
   test::frontend_result r = build_ok(
       "struct A { char c; int i; }; union U { char c; int i; }; struct B { char a[3]; };"
       " struct C { char c; struct B b; }; struct D { int a : 3; int : 0; int b : 2; }; struct E { int n; int a[]; };"
+      " struct T { int x; char tag[4]; }; struct W { char c; struct T t; double d; short s; };"
       " int f(void) { return sizeof(struct A) + 10 * sizeof(union U) + 100 * sizeof(struct C)"
-      " + 1000 * sizeof(struct D) + 10000 * sizeof(struct E) + 100000 * __builtin_offsetof(struct A, i); }");
-  EXPECT_NE(r.ir.find("ret 448648"), std::string::npos) << r.ir;
+      " + 1000 * sizeof(struct D) + 10000 * sizeof(struct E) + 100000 * __builtin_offsetof(struct A, i)"
+      " + 1000000 * __builtin_offsetof(struct C, b) + 10000000 * __builtin_offsetof(struct W, t); }"
+      " int g(void) { return sizeof(struct T) + 100 * sizeof(struct W) + 10000 * __builtin_offsetof(struct W, d); }");
+  EXPECT_NE(r.ir.find("ret 41448448"), std::string::npos) << r.ir;
+  EXPECT_NE(r.ir.find("ret 163208"), std::string::npos) << r.ir;
 }
 
 TEST_F(CFrontend, SwitchBuildsACompareChainInSourceOrder) {
@@ -177,7 +238,7 @@ TEST_F(CFrontend, StructsLargerThanEightBytesTravelThroughAHiddenPointer) {
       " return mk(p).b; }");
   ir_function* mk = function("mk");
   ASSERT_NE(mk, nullptr);
-  EXPECT_EQ(mk->return_type.kind, static_cast<u32>(IR_TYPE_VOID));
+  EXPECT_EQ(mk->return_type.kind, static_cast<u32>(IR_TYPE_PTR));  // the hidden pointer comes back in RAX
   ASSERT_EQ(ir_function_param_count(mk), 2u);
   EXPECT_EQ(std::string(ir_function_get_parameter(mk, 0)->name.data, 5), ".sret");
 }
@@ -283,8 +344,8 @@ TEST_F(CFrontend, ErrorsCarryLineAndColumn) {
       {"struct S { int a; }; int main(void) { struct S s; return s.b; }", "1:61: struct has no member with that name"},
       {"int main(void) { return 1 ? 2 3; }", "1:31: expected ':' in C ternary expression"},
       {"typedef int T;", "1:1: native C input contains no function definition"},
-      {"int main(void) {\n  goto nowhere;\n}", "2:8: undefined C label"},
-      {"int main(void) { a: a: return 0; }", "1:21: duplicate C label"},
+      {"int main(void) {\n  goto nowhere;\n}", "2:8: C goto to undefined label"},
+      {"int main(void) { a: a: return 0; }", "1:21: C label defined twice"},
       {"void f(void); int main(void) { return f(); }", "1:32: C expression has no value"},
       {"int big[1000000000];", "1:20: C array is too large"},
       // The IR describes aggregates below 512 MiB; the record's size is
@@ -296,6 +357,61 @@ TEST_F(CFrontend, ErrorsCarryLineAndColumn) {
       {"struct S { char a[300000000]; char b[300000000]; };", "1:48: C record is too large"},
       {"/* a comment\n   over lines */\n\n#define ONE 1\nint main(void) {\n  // note\n  return ONE + y;\n}",
        "7:17: unknown C identifier"},
+      // Invalid C that must never compile.
+      {"int a[-1];", "1:7: C array size must be a positive constant expression"},
+      {"int main(void) {\n  int n = 3;\n  static int s[n];\n}", "3:18: C static local array cannot have a variably modified type"},
+      {"struct S { struct S s; };", "1:21: C object has incomplete type"},
+      {"int main(void) { switch (1) { case 1: case 1: ; } }", "1:39: duplicate C case value"},
+      {"int main(void) { switch (1) { default: default: ; } }", "1:40: duplicate C default label"},
+      {"int f(int); int main(void) { return f(1, 2); }", "1:42: too many arguments in C call"},
+      {"int f(int, int); int main(void) { return f(1); }", "1:45: too few arguments in C call"},
+      {"int main(void) { int (*fp)(int) = 0; return fp(); }", "1:48: too few arguments in C call"},
+      {"int main(void) { int x = 0; return *x; }", "1:36: C dereference of a non-pointer value"},
+      {"int main(void) { int x = 0; return x[1]; }", "1:37: C dereference of a non-pointer value"},
+      {"int main(void) { return 1 @ 2; }", "1:27: unexpected character in C source"},
+      {"int main(void) {\n  return 0x;\n}", "2:10: malformed C numeric constant"},
+      {"double d = 1e;", "1:12: malformed C numeric constant"},
+      {"char *s = \"\\x\";", "1:11: malformed C escape sequence"},
+      {"enum { A }; int main(void) { int A = 1; return A; }", "1:34: C declaration conflicts with an enumeration constant"},
+      {"int main(void) { int B = 1; enum { B }; return B; }", "1:36: C declaration conflicts with an enumeration constant"},
+      {"int x = 1;\nint x = 2;", "2:5: C file-scope name defined twice"},
+      {"int f(void) { return 1; }\nint f(void) { return 2; }", "2:5: C file-scope name defined twice"},
+      {"int main(void) { switch (1) { case 1: { case 2: ; } } }", "1:41: C case/default label must be at the top level of the switch body"},
+      {"int main(int n) {\n  goto in;\n  { int v[n];\n  in: v[0] = 1; }\n  return 0;\n}",
+       "2:8: C goto into the scope of a variable-length array is not supported"},
+      {"int m[2][2] = {1, 2, 3, 4};", "1:16: aggregate element initializer requires braces"},
+      {"struct F { int n; int a[]; } f = {1, {2, 3}};", "1:38: flexible array member cannot be initialized"},
+      {"int main(void) { double _Complex z = 1; z++; return 0; }", "1:42: unsupported C complex operator"},
+      {"_Static_assert(1);", "1:17: expected ',' in _Static_assert"},
+      {"int main(void) { int y = (void)0; return y; }", "1:33: C expression has no value"},
+      {"int *p = &nowhere;", "1:11: C initializer element is not a constant address"},
+      {"int main(void) {\n  int x = 1;\n  int x = 2;\n  return x;\n}", "3:7: C name declared twice in one scope"},
+      {"int f(int a) { int a = 2; return a; }", "1:20: C name declared twice in one scope"},
+      {"int f(int a, int a) { return a; }", "1:18: C name declared twice in one scope"},
+      {"int main(void) { int x; extern int x; return 0; }", "1:36: C name declared twice in one scope"},
+      {"int main(void) { switch (1) { case 1: ; int s; case 2: ; int s; } return 0; }", "1:62: C name declared twice in one scope"},
+      {"struct S { int a; };\nint main(void) { struct S s = {1}; s += 1; return 0; }", "2:38: invalid operands to C binary operator"},
+      {"struct S { int a; };\nint main(void) { struct S s = {1}; return s + 1; }", "2:45: invalid operands to C binary operator"},
+      {"int main(void) { int *p = 0; p = p + 1.5; return 0; }", "1:36: invalid operands to C binary operator"},
+      {"int main(void) { int a[2], b[2] = {1, 2}; a = b; return a[0]; }", "1:45: left side of C assignment is not assignable"},
+      {"struct S { int a; };\nint main(void) { struct S s = {1}; if (s) return 1; return 0; }", "2:40: C condition needs a scalar value"},
+      // Conversions C does not have.
+      {"struct S { int a; };\nint main(void) { struct S s; s = 1; return 0; }", "2:32: incompatible types in C conversion"},
+      {"struct S { int a; };\nstruct T { int a; };\nint main(void) { struct S s = {1}; struct T t = s; return t.a; }",
+       "3:50: incompatible types in C conversion"},
+      {"struct S { int a; };\nint f(void) { struct S s = {1}; return s; }", "2:33: incompatible types in C conversion"},
+      {"struct S { int a; };\nint g(int x);\nint main(void) { struct S s = {1}; return g(s); }", "3:46: incompatible types in C conversion"},
+      {"struct S { int a; };\nint main(void) { struct S s = {1}; int x = s; return x; }", "2:45: incompatible types in C conversion"},
+      {"struct S { int a; };\nint main(void) { struct S s = {1}; return (int)s; }", "2:49: incompatible types in C conversion"},
+      {"struct S { int a; };\nint main(void) { struct S s = (struct S)1; return s.a; }", "2:42: incompatible types in C conversion"},
+      {"int main(void) { int *p = 0; double d = p; return (int)d; }", "1:42: incompatible types in C conversion"},
+      {"int main(void) { double d = 1; int *p = d; return 0; }", "1:42: incompatible types in C conversion"},
+      {"int main(void) { int *p = 0; return -p != 0; }", "1:37: C unary + or - needs an arithmetic operand"},
+      {"struct S { int a; };\nint main(void) { struct S s = {1}; return +s; }", "2:43: C unary + or - needs an arithmetic operand"},
+      {"typedef int F(int);\nF f;", "2:3: C declaration with a function type is not supported"},
+      {"typedef int F(int);\nint main(void) { F g; return 0; }", "2:20: C declaration with a function type is not supported"},
+      {"typedef int F(int);\nstruct S { F m; };", "2:14: C declaration with a function type is not supported"},
+      {"typedef int A[2];\ntypedef A G(void);", "2:12: C function cannot return a function or an array"},
   };
   for (const error_case& c : cases) {
     TearDown();

@@ -38,6 +38,7 @@ class CPpFixture : public ::testing::Test {
     vector_init(&s, &opts_.system_include_paths, &arena_, sizeof(string_view), 4);
     vector_init(&s, &opts_.defines, &arena_, sizeof(string_view), 4);
     vector_init(&s, &opts_.undefines, &arena_, sizeof(string_view), 4);
+    vector_init(&s, &opts_.macro_order, &arena_, 1, 4);
     module_ = options_free_module();
     reset_parser(false);
   }

@@ -188,12 +188,16 @@ TEST_F(CPpOutput, CommandLineMacros) {
   push(&opts_.undefines, "G");
   push(&opts_.undefines, "__STDC_HOSTED__");
   pp_result r = preprocess("X [EMPTY] A F(2) G __STDC_HOSTED__\n#ifdef EMPTY\ne\n#endif\n");
-  EXPECT_EQ(r.text, "5 [] B=C 2+1 G __STDC_HOSTED__\ne\n");
+  EXPECT_EQ(r.text, "5 [1] B=C 2+1 G __STDC_HOSTED__\ne\n");  // -DNAME defines NAME as 1
   opts_.defines.count = 0;
   opts_.undefines.count = 0;
   push(&opts_.undefines, "X");
   push(&opts_.defines, "X=5");
-  EXPECT_EQ(preprocess("X").text, "X\n");  // every -U after every -D
+  EXPECT_EQ(preprocess("X").text, "X\n");  // without a recorded order, every -U after every -D
+  comp_status s;
+  for (u8 kind : {u8('U'), u8('D')}) vector_push(&s, &opts_.macro_order, &kind);
+  EXPECT_EQ(preprocess("X").text, "5\n");  // -UX -DX=5 in command-line order
+  opts_.macro_order.count = 0;
   opts_.undefines.count = 0;
   opts_.defines.count = 0;
   push(&opts_.defines, "=3");

@@ -28,13 +28,24 @@ TEST(CTypeModel, IntegerRanksPromotionsAndUsualConversions) {
 }
 
 TEST(CTypeModel, SizesAlignmentsAndAggregateRules) {
+  // A record is aligned as its most aligned member, not by its size.
   c_record_info three{};
   three.size = 3;
+  three.align = 1;
   c_type s3{};
   s3.kind = C_TYPE_RECORD;
   s3.size = 3;
   s3.record = &three;
-  EXPECT_EQ(c_type_align(&s3), 2u);
+  EXPECT_EQ(c_type_align(&s3), 1u);
+  c_record_info twelve{};
+  twelve.size = 12;
+  twelve.align = 4;
+  c_type s12 = s3;
+  s12.size = 12;
+  s12.record = &twelve;
+  EXPECT_EQ(c_type_align(&s12), 4u);
+  c_type dc = c_type_complex(0);
+  EXPECT_EQ(c_type_align(&dc), 8u);
   EXPECT_FALSE(c_type_is_register_aggregate(&s3));
   EXPECT_TRUE(c_type_requires_sret(&s3));
   c_record_info eight{};

@@ -1,0 +1,154 @@
+/* Run-time errors: the ERR and ERL state of each thread, the stacks of
+ * armed handlers that TRY and ON ERROR GOTO work on, and ASSERT.
+ *
+ * bestof_try_enter, bestof_try_leave and bestof_throw are machine code of
+ * the generated run-time object (they save and restore registers, which C
+ * cannot say); they keep their jump records here, through the three
+ * bestof__rt_ helpers below.
+ *
+ * A jump record belongs to the frame whose stack pointer it saved. Stacks
+ * grow down, so a record whose stack pointer lies below the stack pointer
+ * of a running routine belongs to a frame that has already returned: such
+ * records are dropped before any other work. */
+#include "rt_common.h"
+
+typedef struct {
+  u64 sp;  /* the caller's stack pointer after bestof_try_enter returned */
+  u64 ip;  /* its return address */
+  u64 gprs[8];
+  u8 xmm[160];
+} rt_jump_record;
+
+typedef struct {
+  i64 err;
+  i64 erl;
+  rt_jump_record* records;
+  u64 count;
+  u64 capacity;
+} rt_error_state;
+
+typedef u32 (*rt_tls_alloc_fn)(void);
+typedef void* (*rt_tls_get_fn)(u32 index);
+typedef int (*rt_tls_set_fn)(u32 index, void* value);
+
+static rt_tls_get_fn rt_tls_get;
+static rt_tls_set_fn rt_tls_set;
+static u32 rt_tls_index_plus_one; /* 0 while no index is allocated */
+static void* rt_tls_lock;          /* an SRW lock; zero is unlocked */
+
+#define RT_TLS_OUT_OF_INDEXES 0xFFFFFFFFu
+
+/* Allocates the thread-local slot once, under a lock, so two threads that
+ * raise their first error at once still allocate one slot. */
+static int rt_tls_ready(void) {
+  rt_tls_alloc_fn tls_alloc;
+  if (rt_tls_index_plus_one) return 1;
+  tls_alloc = (rt_tls_alloc_fn)bestof__rt_proc("kernel32.dll", "TlsAlloc");
+  rt_tls_get = (rt_tls_get_fn)bestof__rt_proc("kernel32.dll", "TlsGetValue");
+  rt_tls_set = (rt_tls_set_fn)bestof__rt_proc("kernel32.dll", "TlsSetValue");
+  if (!tls_alloc || !rt_tls_get || !rt_tls_set) return 0;
+  bestof__rt_lock(&rt_tls_lock);
+  if (!rt_tls_index_plus_one) {
+    u32 index = tls_alloc();
+    if (index != RT_TLS_OUT_OF_INDEXES) rt_tls_index_plus_one = index + 1;
+  }
+  bestof__rt_unlock(&rt_tls_lock);
+  return rt_tls_index_plus_one != 0;
+}
+
+/* The calling thread's error state, made at its first use; null when no
+ * memory or no thread-local slot is left. */
+static rt_error_state* rt_error_state_of_thread(void) {
+  rt_error_state* state;
+  if (!rt_tls_ready()) return (rt_error_state*)RT_NULL;
+  state = (rt_error_state*)rt_tls_get(rt_tls_index_plus_one - 1);
+  if (state) return state;
+  state = (rt_error_state*)bestof__rt_alloc_zero(sizeof(rt_error_state));
+  if (state && !rt_tls_set(rt_tls_index_plus_one - 1, state)) {
+    bestof__rt_free(state);
+    state = (rt_error_state*)RT_NULL;
+  }
+  return state;
+}
+
+static void rt_drop_returned_frames(rt_error_state* state, u64 sp) {
+  while (state->count > 0 && state->records[state->count - 1].sp < sp) state->count--;
+}
+
+/* A fresh record on the thread's stack for bestof_try_enter to fill; null
+ * when no memory is left (no handler is armed then). */
+void* bestof__rt_try_push(u64 sp) {
+  rt_error_state* state = rt_error_state_of_thread();
+  rt_jump_record* record;
+  if (!state) return RT_NULL;
+  rt_drop_returned_frames(state, sp);
+  if (state->count == state->capacity) {
+    u64 capacity = state->capacity ? state->capacity * 2 : 8;
+    rt_jump_record* grown =
+        (rt_jump_record*)bestof__rt_realloc(state->records, capacity * sizeof(rt_jump_record));
+    if (!grown) return RT_NULL;
+    state->records = grown;
+    state->capacity = capacity;
+  }
+  record = &state->records[state->count++];
+  record->sp = sp;
+  return record;
+}
+
+/* Pops the innermost record when it belongs to the frame whose stack
+ * pointer is `sp`: 1 when one was popped, else 0. */
+i64 bestof__rt_try_pop(u64 sp) {
+  rt_error_state* state = rt_error_state_of_thread();
+  if (!state) return 0;
+  rt_drop_returned_frames(state, sp);
+  if (state->count == 0 || state->records[state->count - 1].sp != sp) return 0;
+  state->count--;
+  return 1;
+}
+
+/* Sets ERR to `number` and pops the innermost armed record, which the
+ * caller jumps to; null when none is armed or the number is 0 (no error).
+ * The record stays readable until the next push. */
+void* bestof__rt_throw_find(i64 number, u64 sp) {
+  rt_error_state* state = rt_error_state_of_thread();
+  if (!state) return RT_NULL;
+  state->err = number;
+  state->erl = 0;
+  if (number == 0) return RT_NULL;
+  rt_drop_returned_frames(state, sp);
+  if (state->count == 0) return RT_NULL;
+  state->count--;
+  return &state->records[state->count];
+}
+
+i64 bestof_err(void) {
+  rt_error_state* state = rt_error_state_of_thread();
+  return state ? state->err : 0;
+}
+
+i64 bestof_erl(void) {
+  rt_error_state* state = rt_error_state_of_thread();
+  return state ? state->erl : 0;
+}
+
+/* The error number a CATCH block receives. */
+i64 bestof_exception_code(void) { return bestof_err(); }
+
+void bestof_err_set(i64 number, i64 line) {
+  rt_error_state* state = rt_error_state_of_thread();
+  if (!state) return;
+  state->err = number;
+  state->erl = line;
+}
+
+void bestof_err_clear(void) { bestof_err_set(0, 0); }
+
+/* ASSERT: a false condition writes "Assertion failed" to standard error
+ * and ends the program with exit code 3. */
+void bestof_assert(i64 condition) {
+  static const char message[] = "Assertion failed\r\n";
+  u32 written = 0;
+  if (condition) return;
+  WriteFile(GetStdHandle((u32)-12), message, sizeof(message) - 1, &written, RT_NULL);
+  ExitProcess(3);
+}

@@ -1,0 +1,668 @@
+/* Numbered files: OPEN, CLOSE, PRINT #, WRITE #, INPUT #, LINE INPUT #,
+ * GET #, PUT #, SEEK, LOF, EOF, LOC, FLUSH, SETEOF, FIELD, LOCK / UNLOCK,
+ * READ$ and WRITE$.
+ *
+ * A file handle that compiled code keeps in a file number's cell is an
+ * entry of this module's table: the entry's index plus one in the low 16
+ * bits and the entry's generation above them. A closed entry gets a new
+ * generation, so a handle kept after CLOSE (or RESET) is refused with
+ * error 52 instead of reaching a freed record. The handles 0 and -1 are no
+ * file.
+ *
+ * Positions: SEEK and SEEK() count from 1, in bytes, or in records for a
+ * file opened FOR RANDOM (128 bytes, or the width FIELD gives). Files
+ * opened FOR BINARY or RANDOM move values in their binary form (GET, PUT);
+ * the sequential statements (PRINT #, WRITE #, INPUT #, LINE INPUT #) move
+ * text in every mode.
+ *
+ * Reads go through a buffer of 4 KB; writes go straight to the file. */
+#include "rt_common.h"
+
+void* CreateFileW(const u16* name, u32 access, u32 share, void* security, u32 disposition, u32 flags,
+                  void* template_file);
+u32 SetFilePointer(void* file, i32 low, i32* high, u32 method);
+int SetEndOfFile(void* file);
+int FlushFileBuffers(void* file);
+int LockFile(void* file, u32 offset_low, u32 offset_high, u32 length_low, u32 length_high);
+int UnlockFile(void* file, u32 offset_low, u32 offset_high, u32 length_low, u32 length_high);
+
+#define RT_GENERIC_READ 0x80000000u
+#define RT_GENERIC_WRITE 0x40000000u
+#define RT_SHARE_READ_WRITE 3u
+#define RT_CREATE_ALWAYS 2u
+#define RT_OPEN_EXISTING 3u
+#define RT_OPEN_ALWAYS 4u
+#define RT_FILE_ATTRIBUTE_NORMAL 0x80u
+#define RT_FILE_BEGIN 0u
+#define RT_FILE_END 2u
+
+enum { RT_MODE_INPUT = 0, RT_MODE_OUTPUT = 1, RT_MODE_APPEND = 2, RT_MODE_BINARY = 3, RT_MODE_RANDOM = 4 };
+
+#define RT_ERR_BAD_FILE_NUMBER 52
+#define RT_ERR_PAST_END 62
+#define RT_ERR_DEVICE_IO 57
+#define RT_ERR_PERMISSION 70
+
+#define RT_READ_BUFFER 4096
+
+typedef struct {
+  void* os;
+  i64 mode;
+  i64 generation;
+  i64 record_length;
+  i64 position;     /* byte offset of the next read or write */
+  i64 os_position;  /* where the system's file pointer stands; -1 when unknown */
+  i64 last_record;  /* RANDOM: the record GET or PUT moved last */
+  i64 buffer_start; /* file offset of buffer[0] */
+  u32 buffered;     /* valid bytes in the buffer */
+  u8 buffer[RT_READ_BUFFER];
+} rt_file;
+
+static rt_file** rt_files;
+static u64 rt_file_count;
+static i64 rt_file_generation;
+static void* rt_files_lock;
+
+#define RT_MAX_FILES 0xFFFF
+
+/* ---- the handle table ---- */
+
+static i64 rt_file_register(rt_file* file) {
+  u64 index = 0;
+  i64 handle = 0;
+  bestof__rt_lock(&rt_files_lock);
+  while (index < rt_file_count && rt_files[index]) index++;
+  if (index == rt_file_count && rt_file_count < RT_MAX_FILES) {
+    u64 count = rt_file_count ? rt_file_count * 2 : 16;
+    rt_file** grown;
+    if (count > RT_MAX_FILES) count = RT_MAX_FILES;
+    grown = (rt_file**)bestof__rt_realloc(rt_files, count * sizeof(rt_file*));
+    if (grown) {
+      u64 i;
+      for (i = rt_file_count; i < count; i++) grown[i] = (rt_file*)RT_NULL;
+      rt_files = grown;
+      rt_file_count = count;
+    }
+  }
+  if (index < rt_file_count) {
+    file->generation = ++rt_file_generation;
+    rt_files[index] = file;
+    handle = (file->generation << 16) | (i64)(index + 1);
+  }
+  bestof__rt_unlock(&rt_files_lock);
+  return handle;
+}
+
+/* The open file of a handle; null for 0, -1 and any handle whose file was
+ * closed (no error raised). */
+static rt_file* rt_file_lookup(i64 handle) {
+  u64 index;
+  rt_file* file = (rt_file*)RT_NULL;
+  if (handle <= 0) return file;
+  index = (u64)(handle & 0xFFFF);
+  bestof__rt_lock(&rt_files_lock);
+  if (index >= 1 && index <= rt_file_count && rt_files[index - 1] &&
+      rt_files[index - 1]->generation == (handle >> 16))
+    file = rt_files[index - 1];
+  bestof__rt_unlock(&rt_files_lock);
+  return file;
+}
+
+/* As rt_file_lookup, raising error 52 when the handle names no open file. */
+static rt_file* rt_file_of(i64 handle) {
+  rt_file* file = rt_file_lookup(handle);
+  if (!file) bestof__rt_raise(RT_ERR_BAD_FILE_NUMBER);
+  return file;
+}
+
+static void rt_file_unregister(i64 handle) {
+  u64 index = (u64)(handle & 0xFFFF);
+  bestof__rt_lock(&rt_files_lock);
+  if (index >= 1 && index <= rt_file_count) rt_files[index - 1] = (rt_file*)RT_NULL;
+  bestof__rt_unlock(&rt_files_lock);
+}
+
+/* ---- low-level access ---- */
+
+static int rt_file_seek_os(rt_file* file, i64 offset) {
+  i32 high = (i32)(offset >> 32);
+  u32 low;
+  if (file->os_position == offset) return 1;
+  low = SetFilePointer(file->os, (i32)(u32)offset, &high, RT_FILE_BEGIN);
+  if (low == 0xFFFFFFFFu && GetLastError() != 0) {
+    file->os_position = -1;
+    return 0;
+  }
+  file->os_position = offset;
+  return 1;
+}
+
+static i64 rt_file_size(rt_file* file) {
+  i32 high = 0;
+  u32 low = SetFilePointer(file->os, 0, &high, RT_FILE_END);
+  if (low == 0xFFFFFFFFu && GetLastError() != 0) {
+    file->os_position = -1;
+    return 0;
+  }
+  file->os_position = ((i64)high << 32) | (i64)low;
+  return file->os_position;
+}
+
+/* Writes `count` bytes at the position; raises error 57 when the system
+ * writes fewer. */
+static int rt_file_write(rt_file* file, const void* data, u64 count) {
+  u32 written = 0;
+  if (count == 0) return 1;
+  if (file->mode == RT_MODE_INPUT) {
+    bestof__rt_raise(54); /* Bad file mode */
+    return 0;
+  }
+  if (file->mode == RT_MODE_APPEND) file->position = rt_file_size(file);
+  file->buffered = 0;
+  if (!rt_file_seek_os(file, file->position) || !WriteFile(file->os, data, (u32)count, &written, RT_NULL) ||
+      written != (u32)count) {
+    file->os_position = -1;
+    bestof__rt_raise(RT_ERR_DEVICE_IO);
+    return 0;
+  }
+  file->position += (i64)count;
+  file->os_position = file->position;
+  return 1;
+}
+
+static int rt_file_write_text(rt_file* file, const char* text) {
+  return rt_file_write(file, text, bestof__rt_len(text));
+}
+
+/* The byte at the position, or -1 at the end of the file. `advance` moves
+ * the position past it. */
+static int rt_file_byte(rt_file* file, int advance) {
+  i64 at = file->position;
+  if (at < file->buffer_start || at >= file->buffer_start + (i64)file->buffered) {
+    u32 read = 0;
+    file->buffered = 0;
+    file->buffer_start = at;
+    if (file->mode == RT_MODE_OUTPUT || file->mode == RT_MODE_APPEND) return -1;
+    if (!rt_file_seek_os(file, at) || !ReadFile(file->os, file->buffer, RT_READ_BUFFER, &read, RT_NULL)) {
+      file->os_position = -1;
+      return -1;
+    }
+    file->os_position = at + read;
+    file->buffered = read;
+    if (read == 0) return -1;
+  }
+  if (advance) file->position++;
+  return file->buffer[at - file->buffer_start];
+}
+
+/* Reads up to `count` bytes; returns how many it read. */
+static u64 rt_file_read(rt_file* file, void* data, u64 count) {
+  u8* out = (u8*)data;
+  u64 done = 0;
+  while (done < count) {
+    int c = rt_file_byte(file, 1);
+    if (c < 0) break;
+    out[done++] = (u8)c;
+  }
+  return done;
+}
+
+/* The file as a source of bytes for the line and field readers. */
+static int rt_file_source(void* file, int advance) { return rt_file_byte((rt_file*)file, advance); }
+
+/* ---- OPEN and CLOSE ---- */
+
+/* The error number of a system failure to open or find a file. */
+i64 bestof__rt_system_error(u32 code) {
+  switch (code) {
+    case 2: return 53;    /* file not found */
+    case 3: return 76;    /* path not found */
+    case 4: return 67;    /* too many open files */
+    case 5: return 70;    /* access denied */
+    case 15: return 68;   /* no such drive */
+    case 17: return 74;   /* not the same device */
+    case 21: return 71;   /* drive not ready */
+    case 32: return 70;   /* in use by another process */
+    case 33: return 70;   /* locked */
+    case 39: return 61;   /* disk full */
+    case 80: return 58;   /* file exists */
+    case 112: return 61;  /* disk full */
+    case 123: return 64;  /* bad name */
+    case 161: return 76;  /* bad path */
+    case 183: return 58;  /* already exists */
+    default: return 75;   /* path/file access error */
+  }
+}
+
+static i64 rt_open(void* os, i64 mode) {
+  rt_file* file;
+  i64 handle;
+  if (os == RT_INVALID_HANDLE || !os) {
+    i64 number = bestof__rt_system_error(GetLastError());
+    bestof__rt_raise(number);
+    return 0;
+  }
+  file = (rt_file*)bestof__rt_alloc_zero(sizeof(rt_file));
+  handle = file ? rt_file_register(file) : 0;
+  if (!handle) {
+    bestof__rt_free(file);
+    CloseHandle(os);
+    bestof__rt_raise(67); /* Too many files */
+    return 0;
+  }
+  file->os = os;
+  file->mode = mode;
+  file->record_length = 128;
+  file->os_position = 0;
+  if (mode == RT_MODE_APPEND) file->position = rt_file_size(file);
+  return handle;
+}
+
+static u32 rt_open_access(i64 mode) {
+  return mode == RT_MODE_INPUT ? RT_GENERIC_READ
+         : mode == RT_MODE_OUTPUT ? RT_GENERIC_WRITE
+                                  : RT_GENERIC_READ | RT_GENERIC_WRITE;
+}
+
+static u32 rt_open_disposition(i64 mode) {
+  return mode == RT_MODE_INPUT ? RT_OPEN_EXISTING : mode == RT_MODE_OUTPUT ? RT_CREATE_ALWAYS : RT_OPEN_ALWAYS;
+}
+
+/* OPEN: FOR INPUT (0) needs an existing file and raises 53 without one;
+ * OUTPUT (1) makes the file empty; APPEND (2) writes at its end; BINARY
+ * (3) and RANDOM (4) read and write it without cutting it. A failure
+ * raises its error and gives 0, no file. */
+i64 bestof_fopen(const char* name, i64 mode) {
+  if (mode < RT_MODE_INPUT || mode > RT_MODE_RANDOM) mode = RT_MODE_BINARY;
+  if (!name || !name[0]) {
+    bestof__rt_raise(64); /* Bad file name */
+    return 0;
+  }
+  return rt_open(CreateFileA(name, rt_open_access(mode), RT_SHARE_READ_WRITE, RT_NULL, rt_open_disposition(mode),
+                             RT_FILE_ATTRIBUTE_NORMAL, RT_NULL),
+                 mode);
+}
+
+/* OPENW: the same with a wide (UTF-16) file name. */
+i64 bestof_fopenW(const u16* name, i64 mode) {
+  if (mode < RT_MODE_INPUT || mode > RT_MODE_RANDOM) mode = RT_MODE_BINARY;
+  if (!name || !name[0]) {
+    bestof__rt_raise(64);
+    return 0;
+  }
+  return rt_open(CreateFileW(name, rt_open_access(mode), RT_SHARE_READ_WRITE, RT_NULL, rt_open_disposition(mode),
+                             RT_FILE_ATTRIBUTE_NORMAL, RT_NULL),
+                 mode);
+}
+
+/* CLOSE: a handle that names no open file is passed over. */
+void bestof_fclose(i64 handle) {
+  rt_file* file = rt_file_lookup(handle);
+  if (!file) return;
+  rt_file_unregister(handle);
+  CloseHandle(file->os);
+  bestof__rt_free(file);
+}
+
+/* RESET: closes every open file. */
+i64 bestof_reset(void) {
+  u64 index;
+  for (index = 0; index < rt_file_count; index++) {
+    rt_file* file;
+    bestof__rt_lock(&rt_files_lock);
+    file = rt_files[index];
+    rt_files[index] = (rt_file*)RT_NULL;
+    bestof__rt_unlock(&rt_files_lock);
+    if (file) {
+      CloseHandle(file->os);
+      bestof__rt_free(file);
+    }
+  }
+  return 0;
+}
+
+/* ---- sequential text: PRINT #, WRITE #, INPUT #, LINE INPUT # ---- */
+
+/* An integer item of PRINT #, as decimal text. */
+void bestof_fprint_i64(i64 handle, i64 value) {
+  char text[24];
+  rt_file* file = rt_file_of(handle);
+  if (!file) return;
+  rt_file_write(file, text, bestof__rt_decimal(value, text));
+}
+
+/* A floating item of PRINT # or WRITE #, as "%.15g" writes it: 15
+ * significant digits, without trailing zeros. */
+void bestof_fprint_f64(i64 handle, double value) {
+  bestof__rt_text text;
+  rt_file* file = rt_file_of(handle);
+  if (!file) return;
+  bestof__rt_text_init(&text);
+  bestof__rt_format_double(&text, value, 'g', 15);
+  if (!text.failed) rt_file_write(file, text.data, text.length);
+  bestof__rt_free(text.data);
+}
+
+/* WRITE$, a text item of PRINT # or WRITE #, and PUT # of a text: the
+ * bytes of the text. Returns how many were written. */
+i64 bestof_write_str(i64 handle, const char* text) {
+  rt_file* file = rt_file_of(handle);
+  u64 length = bestof__rt_len(text);
+  if (!file) return 0;
+  return rt_file_write(file, text, length) ? (i64)length : 0;
+}
+
+/* The next field of INPUT # (`line` 0) or the next line (`line` 1) of a
+ * file, as a new text; null, with error 62 raised, at the end of the file
+ * (or when the handle names no file). */
+static char* rt_file_text(i64 handle, int line) {
+  bestof__rt_text text;
+  rt_file* file = rt_file_of(handle);
+  int found;
+  if (!file) return (char*)RT_NULL;
+  bestof__rt_text_init(&text);
+  found = line ? bestof__rt_read_line(rt_file_source, file, &text) : bestof__rt_read_field(rt_file_source, file, &text);
+  if (!found) {
+    bestof__rt_free(text.data);
+    bestof__rt_raise(RT_ERR_PAST_END);
+    return (char*)RT_NULL;
+  }
+  return bestof__rt_text_finish(&text);
+}
+
+/* INPUT # into an integer variable: the next field as VAL reads it;
+ * error 62 and 0 at the end of the file. */
+void bestof_fread_i64(i64 handle, i64* target) {
+  char* field = rt_file_text(handle, 0);
+  if (target) *target = field ? bestof_val(field) : 0;
+  bestof__rt_free(field);
+}
+
+/* INPUT # into a floating variable: the number at the field's start. */
+void bestof_fread_f64(i64 handle, double* target) {
+  double value = 0.0;
+  char* field = rt_file_text(handle, 0);
+  if (field) bestof__rt_parse_double(field, bestof__rt_len(field), &value);
+  if (target) *target = value;
+  bestof__rt_free(field);
+}
+
+/* Replaces the string a variable holds; null stores the empty string. */
+static void rt_store_string(char** target, char* text) {
+  char* old = *target;
+  *target = text ? text : bestof__rt_empty();
+  bestof__rt_free(old);
+}
+
+/* INPUT # into a string variable: the next field, without its quotes. */
+void bestof_fread_str(i64 handle, char** target) {
+  char* field = rt_file_text(handle, 0);
+  if (target) rt_store_string(target, field);
+  else bestof__rt_free(field);
+}
+
+/* LINE INPUT #: the next line without its line end. */
+void bestof_fread_line(i64 handle, char** target) {
+  char* line = rt_file_text(handle, 1);
+  if (target) rt_store_string(target, line);
+  else bestof__rt_free(line);
+}
+
+/* READ$: the next `count` bytes; fewer at the end of the file, which
+ * raises error 62. */
+char* bestof_read_str(i64 handle, i64 count) {
+  rt_file* file = rt_file_of(handle);
+  char* text;
+  u64 read;
+  if (!file || count <= 0) return bestof__rt_empty();
+  text = (char*)bestof__rt_alloc((u64)count + 1);
+  if (!text) {
+    bestof__rt_raise(7); /* Out of memory */
+    return bestof__rt_empty();
+  }
+  read = rt_file_read(file, text, (u64)count);
+  text[read] = 0;
+  if (read < (u64)count) {
+    bestof__rt_free(text);
+    bestof__rt_raise(RT_ERR_PAST_END);
+    /* Without a handler the bytes that were there are the result. */
+    file->position -= (i64)read;
+    text = (char*)bestof__rt_alloc(read + 1);
+    if (!text) return bestof__rt_empty();
+    text[rt_file_read(file, text, read)] = 0;
+  }
+  return text;
+}
+
+/* ---- positions ---- */
+
+static i64 rt_unit(rt_file* file) { return file->mode == RT_MODE_RANDOM ? file->record_length : 1; }
+
+/* SEEK #: the position of the next read or write, from 1. */
+i64 bestof_seek64(i64 handle, i64 position) {
+  rt_file* file = rt_file_of(handle);
+  if (!file) return 0;
+  if (position < 1) {
+    bestof__rt_raise(63); /* Bad record number */
+    return 0;
+  }
+  file->position = (position - 1) * rt_unit(file);
+  return position;
+}
+
+/* SEEK(n): the position of the next read or write, from 1. */
+i64 bestof_fpos(i64 handle) {
+  rt_file* file = rt_file_of(handle);
+  if (!file) return 0;
+  return file->position / rt_unit(file) + 1;
+}
+
+/* LOC(n): the last record read or written (RANDOM), else the bytes before
+ * the position. */
+i64 bestof_loc(i64 handle) {
+  rt_file* file = rt_file_of(handle);
+  if (!file) return 0;
+  return file->mode == RT_MODE_RANDOM ? file->last_record : file->position;
+}
+
+/* LOF(n): the length of the file in bytes. */
+i64 bestof_fsize(i64 handle) {
+  rt_file* file = rt_file_of(handle);
+  return file ? rt_file_size(file) : 0;
+}
+
+/* EOF(n): 1 when no byte is left to read, else 0. */
+i64 bestof_feof(i64 handle) {
+  rt_file* file = rt_file_of(handle);
+  if (!file) return 1;
+  return rt_file_byte(file, 0) < 0;
+}
+
+/* FLUSH: the file's data reaches the disk. */
+i64 bestof_flush(i64 handle) {
+  rt_file* file = rt_file_of(handle);
+  if (!file) return 0;
+  if (file->mode != RT_MODE_INPUT && !FlushFileBuffers(file->os)) {
+    bestof__rt_raise(RT_ERR_DEVICE_IO);
+    return 0;
+  }
+  return 1;
+}
+
+/* SETEOF: the file ends at the position. */
+i64 bestof_seteof(i64 handle) {
+  rt_file* file = rt_file_of(handle);
+  if (!file) return 0;
+  file->buffered = 0;
+  if (!rt_file_seek_os(file, file->position) || !SetEndOfFile(file->os)) {
+    bestof__rt_raise(file->mode == RT_MODE_INPUT ? 54 : RT_ERR_DEVICE_IO);
+    return 0;
+  }
+  return 1;
+}
+
+static i64 rt_set_record_length(rt_file* file, i64 width) {
+  if (width < 1) {
+    bestof__rt_raise(59); /* Bad record length */
+    return 0;
+  }
+  file->record_length = width;
+  return width;
+}
+
+/* FIELD: the record width of a RANDOM file. */
+i64 bestof_field_init(i64 handle, i64 width) {
+  rt_file* file = rt_file_of(handle);
+  return file ? rt_set_record_length(file, width) : 0;
+}
+
+/* OPEN ... FOR RANDOM ... LEN = width: the record width the file starts
+ * with. A file that did not open (its error is raised already) is left
+ * alone. */
+void bestof_open_record_length(i64 handle, i64 width) {
+  rt_file* file = rt_file_lookup(handle);
+  if (file) rt_set_record_length(file, width);
+}
+
+/* WIDTH: lines of files and of the console have no width limit here. */
+i64 bestof_width(i64 width) { return width; }
+
+/* ---- binary values: GET # and PUT # ---- */
+
+/* One value's bytes at the position. In a RANDOM file a value fills one
+ * record: it starts where the record of the position starts, and the next
+ * value comes after the whole record. */
+static i64 rt_record_begin(rt_file* file) {
+  if (file->mode != RT_MODE_RANDOM) return file->position;
+  file->last_record = file->position / file->record_length + 1;
+  file->position = (file->last_record - 1) * file->record_length;
+  return file->position;
+}
+
+static void rt_record_end(rt_file* file, i64 start) {
+  if (file->mode == RT_MODE_RANDOM) file->position = start + file->record_length;
+}
+
+/* GET: reads `count` bytes of a value; error 62 when the file ends first
+ * (the bytes that were there are kept). Null when the handle names no
+ * file. */
+static rt_file* rt_get_bytes(i64 handle, void* data, u64 count) {
+  rt_file* file = rt_file_of(handle);
+  i64 start;
+  u64 read;
+  if (!file) return file;
+  start = rt_record_begin(file);
+  read = rt_file_read(file, data, count);
+  rt_record_end(file, start);
+  if (read < count) bestof__rt_raise(RT_ERR_PAST_END);
+  return file;
+}
+
+/* PUT: writes `count` bytes of a value. */
+static void rt_put_bytes(i64 handle, const void* data, u64 count) {
+  rt_file* file = rt_file_of(handle);
+  i64 start;
+  if (!file) return;
+  start = rt_record_begin(file);
+  if (rt_file_write(file, data, count)) rt_record_end(file, start);
+}
+
+static u64 rt_int_width(i64 width) { return width >= 1 && width <= 8 ? (u64)width : 8; }
+static u64 rt_float_width(i64 width) { return width == 4 || width == 10 ? (u64)width : 8; }
+
+/* GET # into an integer variable: `width` bytes (1, 2, 4 or 8), little
+ * endian, zero-extended. */
+void bestof_get_int(i64 handle, i64* target, i64 width) {
+  u8 bytes[8];
+  u64 value = 0;
+  u64 n = rt_int_width(width);
+  u64 i;
+  for (i = 0; i < 8; i++) bytes[i] = 0;
+  if (!target || !rt_get_bytes(handle, bytes, n)) return;
+  for (i = n; i > 0; i--) value = value << 8 | bytes[i - 1];
+  *target = (i64)value;
+}
+
+/* GET # into a floating variable: 4 bytes (SINGLE), 8 (DOUBLE) or 10
+ * (EXT: the double and two zero bytes). */
+void bestof_get_float(i64 handle, double* target, i64 width) {
+  u8 bytes[10];
+  u64 n = rt_float_width(width);
+  u64 i;
+  for (i = 0; i < 10; i++) bytes[i] = 0;
+  if (!target || !rt_get_bytes(handle, bytes, n)) return;
+  *target = n == 4 ? (double)*(float*)bytes : *(double*)bytes;
+}
+
+/* GET # into a string variable: as many bytes as the string holds. */
+void bestof_get_str(i64 handle, char** target) {
+  u64 length;
+  char* text;
+  if (!target) return;
+  length = bestof__rt_len(*target);
+  text = (char*)bestof__rt_alloc_zero(length + 1);
+  if (!text) {
+    bestof__rt_raise(7); /* Out of memory */
+    return;
+  }
+  /* The text ends where the file did. */
+  if (rt_get_bytes(handle, text, length)) rt_store_string(target, text);
+  else bestof__rt_free(text);
+}
+
+/* PUT # of an integer: its low `width` bytes, little endian. */
+void bestof_put_int(i64 handle, i64 value, i64 width) {
+  u8 bytes[8];
+  u64 bits = (u64)value;
+  u64 n = rt_int_width(width);
+  u64 i;
+  for (i = 0; i < n; i++) {
+    bytes[i] = (u8)bits;
+    bits >>= 8;
+  }
+  rt_put_bytes(handle, bytes, n);
+}
+
+/* PUT # of a floating value: 4 bytes (SINGLE), 8 (DOUBLE) or 10 (EXT). */
+void bestof_put_float(i64 handle, double value, i64 width) {
+  u8 bytes[10];
+  u64 n = rt_float_width(width);
+  u64 i;
+  float single = (float)value;
+  for (i = 0; i < 10; i++) bytes[i] = 0;
+  if (n == 4) bestof__rt_copy(bytes, &single, 4);
+  else bestof__rt_copy(bytes, &value, 8);
+  rt_put_bytes(handle, bytes, n);
+}
+
+/* ---- LOCK and UNLOCK ---- */
+
+/* The byte range of records (RANDOM) or bytes `first` (from 1; 0 is the
+ * start) to first + count - 1. */
+static int rt_lock_range(rt_file* file, i64 first, i64 count, u64* offset, u64* length) {
+  i64 unit = rt_unit(file);
+  if (first < 1) first = 1;
+  if (count < 1) return 0;
+  *offset = (u64)(first - 1) * (u64)unit;
+  *length = (u64)count * (u64)unit;
+  return 1;
+}
+
+typedef int (*rt_lock_fn)(void* file, u32 offset_low, u32 offset_high, u32 length_low, u32 length_high);
+
+/* LOCK and UNLOCK: 1 when the range was locked (unlocked); error 70 when
+ * another process holds it (or it was not locked). */
+static i64 rt_lock_call(rt_lock_fn lock, i64 handle, i64 first, i64 count) {
+  u64 offset;
+  u64 length;
+  rt_file* file = rt_file_of(handle);
+  if (!file || !rt_lock_range(file, first, count, &offset, &length)) return 0;
+  if (!lock(file->os, (u32)offset, (u32)(offset >> 32), (u32)length, (u32)(length >> 32))) {
+    bestof__rt_raise(RT_ERR_PERMISSION);
+    return 0;
+  }
+  return 1;
+}
+
+i64 bestof_lock_file(i64 handle, i64 first, i64 count) { return rt_lock_call(LockFile, handle, first, count); }
+i64 bestof_unlock_file(i64 handle, i64 first, i64 count) { return rt_lock_call(UnlockFile, handle, first, count); }
