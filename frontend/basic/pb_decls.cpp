@@ -50,6 +50,11 @@ comp_status for_each_top_piece(comp_status* status, string_view text, F each) {
 
 }  // namespace
 
+string_view pb_param_array_name(const pb_param* p) {
+  u64 open = pb_find_char_top(p->name, '(');
+  return pb_trim(open == PB_NPOS ? p->name : string_view{p->name.data, open});
+}
+
 comp_status pb_parse_params(comp_status* status, pb_frontend* fe, string_view text, vector* out,
                             const text_span* span) {
   if (!fe || !fe->module || !out) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pb_parse_params");
