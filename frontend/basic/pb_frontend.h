@@ -334,6 +334,10 @@ struct pb_frontend {
   ir_module* module;
   vector lines;      // pb_line, filled by pb_collect_lines
   vector routines;   // pb_routine
+  // Upper-case routine name -> index + 1 of its first record; the routines
+  // appended since `routines_indexed` are added when a name is looked up.
+  hash_map routine_index;
+  u64 routines_indexed;
   vector typedefs;   // pb_typedef
   vector udts;       // pb_udt
   vector equates;    // pb_equate

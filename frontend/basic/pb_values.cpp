@@ -167,8 +167,44 @@ pb_var* pb_find_var(pb_lower_ctx* ctx, string_view name) {
   return reinterpret_cast<pb_var*>(hash_map_get(&ctx->var_map, &name));
 }
 
+namespace {
+
+// The name as the index keys it: upper case, in `out` (false when too long
+// for it, and then the list is searched instead).
+bool routine_key(string_view name, char* out, u64 size, string_view* key) {
+  if (name.length >= size) return false;
+  for (u64 i = 0; i < name.length; ++i) {
+    char c = name.data[i];
+    out[i] = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+  }
+  *key = string_view{out, name.length};
+  return true;
+}
+
+}  // namespace
+
 pb_routine* pb_find_function(pb_frontend* fe, string_view name) {
-  return fe ? find_by_name<pb_routine>(&fe->routines, name) : nullptr;
+  if (!fe) return nullptr;
+  char buffer[256];
+  string_view key{};
+  if (!fe->module || !fe->module->arena || !routine_key(name, buffer, sizeof buffer, &key))
+    return find_by_name<pb_routine>(&fe->routines, name);
+  comp_status s;
+  if (!fe->routine_index.entries && !pb_ok(hash_map_init(&s, &fe->routine_index, fe->module->arena, 64)))
+    return find_by_name<pb_routine>(&fe->routines, name);
+  // The list only grows: index the records added since the last look-up,
+  // keeping the first record of each name.
+  for (; fe->routines_indexed < fe->routines.count; ++fe->routines_indexed) {
+    const pb_routine* r = vector_get<pb_routine>(&fe->routines, fe->routines_indexed);
+    char row_buffer[256];
+    string_view row_key{};
+    if (!routine_key(r->name, row_buffer, sizeof row_buffer, &row_key)) continue;
+    if (hash_map_get(&fe->routine_index, &row_key) == 0 &&
+        !pb_ok(hash_map_put(&s, &fe->routine_index, &row_key, fe->routines_indexed + 1)))
+      return find_by_name<pb_routine>(&fe->routines, name);
+  }
+  u64 found = hash_map_get(&fe->routine_index, &key);
+  return found == 0 ? nullptr : vector_get<pb_routine>(&fe->routines, found - 1);
 }
 pb_typedef* pb_find_typedef(pb_frontend* fe, string_view name) {
   return fe ? find_by_name<pb_typedef>(&fe->typedefs, name) : nullptr;
