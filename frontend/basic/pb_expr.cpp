@@ -496,6 +496,8 @@ comp_status user_call(comp_status* status, pb_expr_lexer* lx, string_view name, 
     } else if (is_string_kind(p->type.kind)) {
       ir_value empty{};
       pb_make_string_literal(&empty, ctx, string_view{"", 0});
+      // A BYVAL text is the callee's to free: it gets a copy.
+      if (!p->by_reference) empty = emit_call(lx, sv("bestof_strdup"), pb_ir_ptr(), &empty, 1);
       irs[i] = emit_passed_value(status, lx, p->by_reference, pb_ir_ptr(), empty);
     } else if (is_float_kind(p->type.kind)) {
       irs[i] = emit_passed_value(status, lx, p->by_reference, pb_ir_f64(), const_f64(0.0));
