@@ -302,14 +302,21 @@ comp_status pb_emit_string_free_value(comp_status* status, pb_lower_ctx* ctx, co
   return comp_status_ok(status);
 }
 
-bool pb_var_is_param(pb_lower_ctx* ctx, const pb_var* var) {
-  if (!ctx || !ctx->routine || !var) return false;
+namespace {
+
+// The routine's parameter that the variable stands for, or null.
+const pb_param* param_of(pb_lower_ctx* ctx, const pb_var* var) {
+  if (!ctx || !ctx->routine || !var) return nullptr;
   for (u64 i = 0; i < ctx->routine->params.count; ++i) {
     const pb_param* p = vector_get<pb_param>(&ctx->routine->params, i);
-    if (sv_equal(p->name, var->name)) return true;
+    if (sv_equal(p->name, var->name)) return p;
   }
-  return false;
+  return nullptr;
 }
+
+}  // namespace
+
+bool pb_var_is_param(pb_lower_ctx* ctx, const pb_var* var) { return param_of(ctx, var) != nullptr; }
 
 namespace {
 
@@ -406,7 +413,14 @@ comp_status pb_emit_string_var_cleanup(comp_status* status, pb_lower_ctx* ctx, t
   if (!ctx) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pb_emit_string_var_cleanup");
   for (u64 i = 0; i < ctx->vars.count; ++i) {
     const pb_var* var = vector_get<pb_var>(&ctx->vars, i);
-    if (!var->has_storage || var->by_reference || pb_var_is_param(ctx, var)) continue;
+    if (!var->has_storage || var->by_reference) continue;
+    // A BYVAL text parameter holds the copy its caller made for it, which
+    // the routine owns; an exported routine's callers keep their own texts.
+    if (const pb_param* param = param_of(ctx, var)) {
+      bool owned_text = (param->type.kind == PB_TYPE_STRING || param->type.kind == PB_TYPE_WSTRING) &&
+                        !param->by_reference && !ctx->routine->exported;
+      if (!owned_text) continue;
+    }
     if (ctx->routine && !ctx->routine->is_sub && sv_equal(var->name, ctx->routine->name)) continue;
     if (!pb_ok(release_one(status, ctx, var, span))) return *status;
   }

@@ -50,6 +50,11 @@ comp_status for_each_top_piece(comp_status* status, string_view text, F each, bo
 
 }  // namespace
 
+string_view pb_param_array_name(const pb_param* p) {
+  u64 open = pb_find_char_top(p->name, '(');
+  return pb_trim(open == PB_NPOS ? p->name : string_view{p->name.data, open});
+}
+
 comp_status pb_parse_params(comp_status* status, pb_frontend* fe, string_view text, vector* out,
                             const text_span* span) {
   if (!fe || !fe->module || !out) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pb_parse_params");
@@ -299,6 +304,9 @@ bool first_char_is(string_view text, char c) { return text.length > 0 && text.da
 comp_status pb_scan_declarations(comp_status* status, pb_frontend* fe) {
   if (!fe || !fe->module) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pb_scan_declarations");
   arena* a = fe->module->arena;
+  // A new routine list starts a new name index.
+  fe->routines_indexed = 0;
+  if (fe->routine_index.entries) hash_map_clear(&fe->routine_index);
   if (!pb_ok(vector_init(status, &fe->routines, a, sizeof(pb_routine), 8)) ||
       !pb_ok(vector_init(status, &fe->typedefs, a, sizeof(pb_typedef), 8)) ||
       !pb_ok(vector_init(status, &fe->udts, a, sizeof(pb_udt), 4)) ||

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "frontend/basic/pb_builtin_fold.h"
 #include "frontend/basic/pb_frontend.h"
@@ -359,6 +360,94 @@ comp_status pass_argument(comp_status* status, pb_expr_lexer* lx, const pb_param
   return comp_status_ok(status);
 }
 
+// An array argument goes to its parameter by reference to a descriptor of
+// three words, data pointer, element count and lower bound, which the callee
+// reads and updates in place (a REDIM there changes all three). After the
+// call the caller takes the descriptor back: a dynamic array takes its three
+// words; a fixed array, whose elements cannot move, is lent as a heap copy
+// and receives its elements back, those the callee no longer has cleared.
+struct array_writeback {
+  pb_var* var;
+  ir_value descriptor;
+};
+
+constexpr i64 kDescriptorCount = 8;
+constexpr i64 kDescriptorLower = 16;
+
+comp_status pass_array_argument(comp_status* status, pb_expr_lexer* lx, const pb_param* p, const pb_value& a,
+                                ir_value* out, std::vector<array_writeback>* writebacks) {
+  pb_lower_ctx* ctx = lx->ctx;
+  pb_var* var = (a.kind == PB_VALUE_POINTER && a.is_pointer && a.pointer_index == 0)
+                    ? pb_find_var(ctx, a.pointer_target)
+                    : nullptr;
+  if (!var || var->type.kind != PB_TYPE_ARRAY || !var->has_storage)
+    return report(status, lx, "array parameter requires an array argument written name()");
+  if (pb_array_element_kind(var) != p->type.kind)
+    return report(status, lx, "array argument's element type differs from its parameter's");
+  ir_type block{IR_TYPE_PTR, 3 * 64, 0};
+  ir_value descriptor{};
+  ir_basic_block* current = builder(lx)->block;
+  if (ctx->entry_block) ir_builder_set_block(builder(lx), ctx->entry_block);
+  ir_builder_emit_alloca(&descriptor, builder(lx), &block, &lx->span);
+  ir_builder_set_block(builder(lx), current);
+  pb_array_bounds bounds{};
+  if (!pb_array_bounds_of(ctx, var, lx->span, &bounds))
+    return report(status, lx, "array parameter requires an array argument written name()");
+  ir_value data = bounds.data, count = as_i64(lx, bounds.count);
+  if (!var->is_dynamic_array) {
+    // A heap copy of the elements; a copy that cannot be made lends none.
+    ir_value bytes = const_i64(static_cast<i64>(var->element_count * 8));
+    ir_value heap = emit_call(lx, sv("GetProcessHeap"), pb_ir_ptr(), nullptr, 0);
+    ir_value alloc_args[3] = {heap, const_i64(8), bytes};
+    ir_value copy = emit_call(lx, sv("HeapAlloc"), pb_ir_ptr(), alloc_args, 3);
+    ir_value made = as_i64(lx, emit_cmp(lx, IR_OP_CMP_NE, copy, null_ptr()));
+    ir_value copy_args[3] = {copy, data, emit_binary(lx, IR_OP_MUL, pb_ir_i64(), bytes, made)};
+    emit_call(lx, sv("memcpy"), pb_ir_ptr(), copy_args, 3);
+    data = copy;
+    count = emit_binary(lx, IR_OP_MUL, pb_ir_i64(), count, made);
+  }
+  ir_value lower = as_i64(lx, bounds.lower);
+  ir_builder_emit_store(status, builder(lx), &descriptor, &data, &lx->span);
+  ir_value count_at = emit_gep(lx, descriptor, const_i64(kDescriptorCount));
+  ir_value lower_at = emit_gep(lx, descriptor, const_i64(kDescriptorLower));
+  ir_builder_emit_store(status, builder(lx), &count_at, &count, &lx->span);
+  ir_builder_emit_store(status, builder(lx), &lower_at, &lower, &lx->span);
+  writebacks->push_back({var, descriptor});
+  *out = descriptor;
+  return comp_status_ok(status);
+}
+
+void take_array_back(comp_status* status, pb_expr_lexer* lx, const array_writeback& w) {
+  pb_var* var = w.var;
+  ir_value data = emit_load(lx, w.descriptor, pb_ir_ptr());
+  ir_value count = emit_load(lx, emit_gep(lx, w.descriptor, const_i64(kDescriptorCount)), pb_ir_i64());
+  if (var->is_dynamic_array) {
+    ir_builder_emit_store(status, builder(lx), &var->array_data, &data, &lx->span);
+    ir_builder_emit_store(status, builder(lx), &var->array_count, &count, &lx->span);
+    if (var->array_lower.kind == IR_VALUE_GLOBAL || var->array_lower.id != 0) {
+      ir_value lower = emit_load(lx, emit_gep(lx, w.descriptor, const_i64(kDescriptorLower)), pb_ir_i64());
+      ir_builder_emit_store(status, builder(lx), &var->array_lower, &lower, &lx->span);
+    }
+    return;
+  }
+  // kept = min(count, n) elements come back; the rest are cleared.
+  i64 n = static_cast<i64>(var->element_count);
+  ir_value over = as_i64(lx, emit_cmp(lx, IR_OP_CMP_GT, count, const_i64(n)));
+  ir_value kept = emit_binary(lx, IR_OP_ADD, pb_ir_i64(), count,
+                              emit_binary(lx, IR_OP_MUL, pb_ir_i64(),
+                                          emit_binary(lx, IR_OP_SUB, pb_ir_i64(), const_i64(n), count), over));
+  ir_value kept_bytes = emit_binary(lx, IR_OP_MUL, pb_ir_i64(), kept, const_i64(8));
+  ir_value first = emit_gep(lx, var->storage, const_i64(0));
+  ir_value copy_args[3] = {first, data, kept_bytes};
+  emit_call(lx, sv("memcpy"), pb_ir_ptr(), copy_args, 3);
+  ir_value rest_bytes = emit_binary(lx, IR_OP_SUB, pb_ir_i64(), const_i64(n * 8), kept_bytes);
+  ir_value clear_args[3] = {emit_gep(lx, first, kept_bytes), const_i64(0), rest_bytes};
+  emit_call(lx, sv("memset"), pb_ir_ptr(), clear_args, 3);
+  ir_value heap = emit_call(lx, sv("GetProcessHeap"), pb_ir_ptr(), nullptr, 0);
+  ir_value free_args[3] = {heap, const_i64(0), data};
+  emit_call(lx, sv("HeapFree"), pb_ir_i64(), free_args, 3);
+}
+
 }  // namespace
 
 string_view pb_routine_symbol(pb_frontend* fe, const pb_routine* routine) {
@@ -388,12 +477,19 @@ comp_status user_call(comp_status* status, pb_expr_lexer* lx, string_view name, 
   }
   if (count > 16) return report(status, lx, "too many PB call arguments");
   ir_value irs[16];
+  std::vector<array_writeback> writebacks;
   for (u64 i = 0; i < count; ++i) {
     const pb_param* p = (r && i < r->params.count) ? vector_get<pb_param>(&r->params, i) : nullptr;
     if (i < written) {
-      if (!pb_ok(pass_argument(status, lx, p, *vector_get<pb_value>(args, i), &irs[i]))) return *status;
+      const pb_value& a = *vector_get<pb_value>(args, i);
+      if (p && pb_param_is_array(p)) {
+        if (!pb_ok(pass_array_argument(status, lx, p, a, &irs[i], &writebacks))) return *status;
+        continue;
+      }
+      if (!pb_ok(pass_argument(status, lx, p, a, &irs[i]))) return *status;
       continue;
     }
+    if (pb_param_is_array(p)) return report(status, lx, "missing array argument in PB call");
     if (p->has_default) {
       pb_value d{};
       if (!pb_ok(pb_eval_expr(status, ctx, p->default_text, lx->span, &d))) return *status;
@@ -401,6 +497,8 @@ comp_status user_call(comp_status* status, pb_expr_lexer* lx, string_view name, 
     } else if (is_string_kind(p->type.kind)) {
       ir_value empty{};
       pb_make_string_literal(&empty, ctx, string_view{"", 0});
+      // A BYVAL text is the callee's to free: it gets a copy.
+      if (!p->by_reference) empty = emit_call(lx, sv("bestof_strdup"), pb_ir_ptr(), &empty, 1);
       irs[i] = emit_passed_value(status, lx, p->by_reference, pb_ir_ptr(), empty);
     } else if (is_float_kind(p->type.kind)) {
       irs[i] = emit_passed_value(status, lx, p->by_reference, pb_ir_f64(), const_f64(0.0));
@@ -416,6 +514,7 @@ comp_status user_call(comp_status* status, pb_expr_lexer* lx, string_view name, 
   string_view callee = r ? pb_routine_symbol(ctx->fe, r) : pb_arena_sv(lexer_arena(lx), name);
   ir_type result_type = returns_string ? pb_ir_ptr() : returns_float ? pb_ir_f64() : pb_ir_i64();
   ir_value result = emit_call(lx, callee, result_type, irs, count);
+  for (const array_writeback& w : writebacks) take_array_back(status, lx, w);
   pb_value v{};
   v.kind = returns_string ? PB_VALUE_STRING : returns_float ? PB_VALUE_FLOAT : PB_VALUE_INT;
   // A FUNCTION of the program hands its result text over to the caller (its

@@ -99,6 +99,13 @@ struct pb_param {
   string_view default_text;
 };
 
+// An array parameter is written "name()" and takes a whole array.
+inline bool pb_param_is_array(const pb_param* p) {
+  return p->name.length >= 2 && p->name.data[p->name.length - 1] == ')';
+}
+// The name of an array parameter without its "()", as the body writes it.
+string_view pb_param_array_name(const pb_param* p);
+
 struct pb_routine {
   string_view name;
   pb_type return_type;

@@ -93,12 +93,53 @@ comp_status init_context(comp_status* status, pb_lower_ctx* ctx, pb_frontend* fe
   return ir_builder_init(status, &ctx->builder, fe->module);
 }
 
+// An array parameter arrives as the address of the caller's descriptor:
+// data pointer, element count and lower bound. The parameter is a dynamic
+// array whose three cells are those words, so its elements, bounds and a
+// REDIM reach the caller's array; the routine's end does not free it.
+comp_status lower_array_param(comp_status* status, pb_lower_ctx* ctx, const pb_param* param, u32 index) {
+  pb_routine* routine = ctx->routine;
+  ir_builder* b = &ctx->builder;
+  arena* a = ctx->fe->module->arena;
+  ir_type ptr = pb_ir_ptr();
+  if (!pb_array_element_supported(param->type.kind))
+    return pb_diag_fn(status, ctx, &routine->span, "array parameter of this element type is not supported");
+  if (!pb_ok(ir_function_add_parameter(status, ctx->function, &param->name, &ptr))) return *status;
+  pb_type array_type = param->type;
+  auto* element = arena_new<pb_type>(a);
+  if (!element) return comp_status_fail(status, STATUS_NO_MEMORY, "PB param var");
+  *element = param->type;
+  array_type.kind = PB_TYPE_ARRAY;
+  array_type.element = element;
+  string_view name = pb_param_array_name(param);
+  pb_var* var = pb_create_var(ctx, &name, &array_type, 0, &routine->span);
+  if (!var) return comp_status_fail(status, STATUS_NO_MEMORY, "PB param var");
+  ir_value arg{};
+  ir_builder_emit_arg(&arg, b, index, &ptr, &routine->span);
+  ir_value cells[3];
+  for (i64 k = 0; k < 3; ++k) {
+    ir_value offset = pb_i64_const(8 * k);
+    ir_builder_emit_gep(&cells[k], b, &arg, &offset, &ptr, &routine->span);
+  }
+  var->array_data = cells[0];
+  var->array_count = cells[1];
+  var->array_lower = cells[2];
+  var->is_dynamic_array = 1;
+  var->has_storage = 1;
+  var->by_reference = 1;
+  return comp_status_ok(status);
+}
+
 comp_status lower_params(comp_status* status, pb_lower_ctx* ctx) {
   pb_routine* routine = ctx->routine;
   ir_builder* b = &ctx->builder;
   for (u64 i = 0; i < routine->params.count; ++i) {
     const pb_param* param = vector_get<pb_param>(&routine->params, i);
     u32 kind = param->type.kind;
+    if (pb_param_is_array(param)) {
+      if (!pb_ok(lower_array_param(status, ctx, param, static_cast<u32>(i)))) return *status;
+      continue;
+    }
     // Records, texts, containers and every BYREF parameter arrive as
     // addresses; a BYVAL floating parameter as an f64, as the platform
     // passes doubles (so DLL callers can pass them); the rest as an i64.

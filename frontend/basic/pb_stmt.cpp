@@ -65,6 +65,21 @@ pb_routine* own_routine_called(const stmt_line& s) {
   return routine->is_sub && w.separated ? routine : nullptr;
 }
 
+// "name = value" or "name(index) = value" where name is a variable of the
+// routine or a GLOBAL: an assignment, even when the name is also a statement
+// keyword (a variable called lock or field).
+bool assigns_declared_variable(const stmt_line& s) {
+  first_word w = split_first_word(s.text);
+  if (w.word.length == 0) return false;
+  u64 eq = pb_find_assignment_eq(s.text);
+  if (eq == PB_NPOS || eq < w.word.length) return false;
+  string_view between = pb_trim(string_view{s.text.data + w.word.length, eq - w.word.length});
+  if (between.length > 0 &&
+      (between.data[0] != '(' || pb_lib_find_closing_paren(between, 0, true) != between.length - 1))
+    return false;
+  return pb_find_var(s.ctx, &w.word) != nullptr;
+}
+
 // A row accepted without code takes the line unless the line calls one of
 // the program's routines.
 comp_status accept_without_code(comp_status* status, const stmt_line& s, bool* taken) {
@@ -521,6 +536,10 @@ comp_status lower_statement(comp_status* status, pb_lower_ctx* ctx, const string
   if (state && state->pp_skip.count > 0 && *vector_get<u32>(&state->pp_skip, state->pp_skip.count - 1) != 0)
     return comp_status_ok(status);
 
+  if (assigns_declared_variable(s)) {
+    if (!pb_ok(open_block(status, ctx))) return *status;
+    return pb_lower_assignment(status, ctx, &s.text, span);
+  }
   r = dispatch_statement_rows(status, s, &taken);
   if (taken || !pb_ok(r)) return r;
   r = dispatch_call_form(status, s, &taken);

@@ -194,13 +194,23 @@ comp_status pb_lower_read_statement(comp_status* status, pb_lower_ctx* ctx, cons
 }
 
 comp_status pb_lower_erase(comp_status* status, pb_lower_ctx* ctx, const string_view* line, const text_span* span) {
-  string_view rest = pb_after_keyword(*line, "ERASE");
-  u64 open = pb_find_char_top(rest, '(');
-  if (open == PB_NPOS || rest.data[rest.length - 1] != ')') return comp_status_ok(status);
-  string_view name = pb_trim(string_view{rest.data, open});
-  pb_var* var = pb_find_var(ctx, &name);
-  if (!var || !var->is_dynamic_array) return comp_status_ok(status);
-  return pb_array_erase(status, ctx, var, *span);
+  // ERASE a, b() : each array named, written with or without its "()".
+  string_view rest = pb_trim(pb_after_keyword(*line, "ERASE"));
+  while (rest.length > 0) {
+    u64 comma = pb_find_char_top(rest, ',');
+    string_view item = pb_trim(comma == PB_NPOS ? rest : string_view{rest.data, comma});
+    rest = comma == PB_NPOS ? string_view{} : pb_trim(string_view{rest.data + comma + 1, rest.length - comma - 1});
+    u64 open = pb_find_char_top(item, '(');
+    if (open != PB_NPOS) {
+      if (pb_trim(string_view{item.data + open, item.length - open}).length != 2 || item.data[item.length - 1] != ')')
+        return pb_report(status, ctx, *span, "ERASE expects array names");
+      item = pb_trim(string_view{item.data, open});
+    }
+    pb_var* var = pb_find_var(ctx, &item);
+    if (!var || var->type.kind != PB_TYPE_ARRAY) return pb_report(status, ctx, *span, "ERASE expects array names");
+    if (var->is_dynamic_array && !pb_ok(pb_array_erase(status, ctx, var, *span))) return *status;
+  }
+  return comp_status_ok(status);
 }
 
 comp_status pb_lower_redim(comp_status* status, pb_lower_ctx* ctx, const string_view* line, const text_span* span) {

@@ -130,6 +130,12 @@ TEST_F(PbStmt, UnsoundFormsAreRefused) {
        "5:1: STRING parameter requires a text argument"},
       {"SUB Words(a AS STRING, BYVAL b AS STRING)\nEND SUB\n", "CALL Words(\"a\", 2)\n",
        "5:1: STRING parameter requires a text argument"},
+      {"SUB Rev(a() AS LONG)\nEND SUB\n", "DIM d(2) AS DOUBLE\nRev d()\n",
+       "6:1: array argument's element type differs from its parameter's"},
+      {"SUB Rev(a() AS LONG)\nEND SUB\n", "LOCAL n AS LONG\nCALL Rev(n)\n",
+       "6:1: array parameter requires an array argument written name()"},
+      {"SUB Rev(a() AS LONG)\nEND SUB\n", "CALL Rev()\n", "5:1: missing argument in PB call"},
+      {"", "LOCAL n AS LONG\nERASE n\n", "4:1: ERASE expects array names"},
       {"SUB Open\nEND SUB\n", "OPEN\n",
        "5:1: Open is a PB statement here, not a call of the routine Open; call the routine with CALL Open or "
        "rename it"},
