@@ -9,7 +9,8 @@
 # BUILD_DIR/corpus/TARGET (kept between runs) and seeds made from the
 # project's test programs. The build (default build-fuzz, configured with
 # clang++ and -DKORVEX_FUZZ=ON) is made when missing and brought up to date.
-# Inputs are at most FUZZ_MAX_LEN bytes (default 8192). Crashing inputs land
+# Inputs are at most FUZZ_MAX_LEN bytes (default 8192); FUZZ_SEED fixes the
+# random seed (CI does, so a run can be repeated). Crashing inputs land
 # in BUILD_DIR/artifacts/TARGET/; the script exits non-zero when any target
 # found one.
 set -euo pipefail
@@ -98,7 +99,7 @@ for target in "${targets[@]}"; do
   (cd "$build" && ASAN_OPTIONS="detect_leaks=0:${ASAN_OPTIONS:-}" UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
     "$build/fuzz/fuzz_$target" "$corpus" "$build/seeds/$target" "${dictionary[@]}" "${parallel[@]}" \
     -max_total_time="$seconds" -timeout=20 -report_slow_units=60 -rss_limit_mb=3072 \
-    -max_len="${FUZZ_MAX_LEN:-8192}" -close_fd_mask=3 \
+    -max_len="${FUZZ_MAX_LEN:-8192}" -seed="${FUZZ_SEED:-0}" -close_fd_mask=3 \
     -print_final_stats=1 -artifact_prefix="$artifacts/" > "$build/fuzz_$target.log" 2>&1) || failed=1
   grep -E "stat::number_of_executed_units|stat::peak_rss_mb|ERROR|SUMMARY" "$build/fuzz_$target.log" | tail -6 || true
   if [ "$(failures)" -gt "$before" ]; then
