@@ -7,23 +7,15 @@
 // pointer, an element count and a lower bound in three slots (or globals);
 // its block comes from the process heap.
 #include "frontend/basic/pb_frontend.h"
+#include "frontend/basic/pb_lower.h"
 
 namespace korvex {
 
 namespace {
 
-ir_value load(pb_lower_ctx* ctx, const ir_value& address, ir_type type, text_span span) {
-  ir_value v{};
-  ir_builder_emit_load(&v, &ctx->builder, &address, &type, &span);
-  return v;
-}
-
 ir_value call(pb_lower_ctx* ctx, const char* name, ir_type result, std::initializer_list<ir_value> args,
               text_span span) {
-  ir_value v{};
-  string_view callee = sv(name);
-  ir_builder_emit_call(&v, &ctx->builder, &callee, &result, args.begin(), args.size(), &span);
-  return v;
+  return pb_call_routine(ctx, name, result, args, &span);
 }
 
 ir_value binary(pb_lower_ctx* ctx, u32 opcode, const ir_value& l, const ir_value& r, text_span span) {
@@ -126,12 +118,12 @@ bool pb_array_bounds_of(pb_lower_ctx* ctx, pb_var* var, text_span span, pb_array
     out->lower = pb_i64_const(var->lower_bound);
     return true;
   }
-  out->data = load(ctx, var->array_data, pb_ir_ptr(), span);
-  out->count = load(ctx, var->array_count, pb_ir_i64(), span);
+  out->data = pb_load(ctx, var->array_data, pb_ir_ptr(), span);
+  out->count = pb_load(ctx, var->array_count, pb_ir_i64(), span);
   // An array made from another variable (SPLIT) may keep its lower bound
   // only in the record.
   bool has_lower_cell = var->array_lower.kind == IR_VALUE_GLOBAL || var->array_lower.id != 0;
-  out->lower = has_lower_cell ? load(ctx, var->array_lower, pb_ir_i64(), span) : pb_i64_const(var->lower_bound);
+  out->lower = has_lower_cell ? pb_load(ctx, var->array_lower, pb_ir_i64(), span) : pb_i64_const(var->lower_bound);
   return true;
 }
 
@@ -199,16 +191,16 @@ comp_status pb_array_read(comp_status* status, pb_lower_ctx* ctx, pb_var* var, c
   v.address_kind = kind == PB_TYPE_INVALID ? PB_TYPE_QUAD : kind;
   if (is_float_kind(kind)) {
     v.kind = PB_VALUE_FLOAT;
-    v.ir = load(ctx, address, pb_ir_f64(), span);
+    v.ir = pb_load(ctx, address, pb_ir_f64(), span);
   } else if (is_string_kind(kind) || kind == PB_TYPE_VARIANT) {
     // The element keeps its text: the value is borrowed.
     v.kind = PB_VALUE_STRING;
     v.is_variant = kind == PB_TYPE_VARIANT;
-    v.ir = load(ctx, address, pb_ir_ptr(), span);
+    v.ir = pb_load(ctx, address, pb_ir_ptr(), span);
   } else {
     v.kind = PB_VALUE_INT;
     v.is_cur = kind == PB_TYPE_CUR;
-    v.ir = load(ctx, address, pb_ir_i64(), span);
+    v.ir = pb_load(ctx, address, pb_ir_i64(), span);
   }
   *out = v;
   return comp_status_ok(status);
@@ -262,7 +254,7 @@ comp_status pb_array_write(comp_status* status, pb_lower_ctx* ctx, pb_var* var, 
   if (!is_string_kind(kind)) return ir_builder_emit_store(status, &ctx->builder, &address, &stored, &span);
   // The element's old text is freed once the new one is in place, as a
   // STRING variable's is.
-  ir_value old = load(ctx, address, pb_ir_ptr(), span);
+  ir_value old = pb_load(ctx, address, pb_ir_ptr(), span);
   if (!pb_ok(ir_builder_emit_store(status, &ctx->builder, &address, &stored, &span))) return *status;
   call(ctx, "bestof_str_free", pb_ir_void(), {old}, span);
   return comp_status_ok(status);
@@ -317,10 +309,10 @@ comp_status pb_array_dimension(comp_status* status, pb_lower_ctx* ctx, pb_var* v
   ir_type ptr = pb_ir_ptr();
   comp_status s;
   bool variant = pb_array_element_kind(var) == PB_TYPE_VARIANT;
-  ir_value old = load(ctx, var->array_data, ptr, span);
+  ir_value old = pb_load(ctx, var->array_data, ptr, span);
   ir_value heap = call(ctx, "GetProcessHeap", ptr, {}, span);
   if (variant) {
-    ir_value old_count = load(ctx, var->array_count, pb_ir_i64(), span);
+    ir_value old_count = pb_load(ctx, var->array_count, pb_ir_i64(), span);
     if (preserve) {
       ir_value block = call(ctx, "bestof_variant_array_redim_preserve", ptr, {old, old_count, count}, span);
       if (!pb_ok(ir_builder_emit_store(status, &ctx->builder, &var->array_data, &block, &span))) return *status;
@@ -341,7 +333,7 @@ comp_status pb_array_dimension(comp_status* status, pb_lower_ctx* ctx, pb_var* v
     if (!pb_ok(ir_builder_emit_cond_branch(status, &ctx->builder, &has_block, grow, fresh, &span))) return *status;
     ir_builder_set_block(&ctx->builder, grow);
     // Texts of the elements a shrinking block drops are freed first.
-    free_texts(ctx, var, old, count, load(ctx, var->array_count, pb_ir_i64(), span), span);
+    free_texts(ctx, var, old, count, pb_load(ctx, var->array_count, pb_ir_i64(), span), span);
     ir_value grown = call(ctx, "HeapReAlloc", ptr, {heap, pb_i64_const(8), old, bytes}, span);
     // A failed resize keeps the old block and its elements.
     ir_value kept = cast(ctx, grown, pb_ir_i64(), span);
@@ -349,7 +341,7 @@ comp_status pb_array_dimension(comp_status* status, pb_lower_ctx* ctx, pb_var* v
     ir_value chosen = binary(ctx, IR_OP_ADD, kept, binary(ctx, IR_OP_MUL, cast(ctx, old, pb_ir_i64(), span), failed, span), span);
     ir_value chosen_ptr = cast(ctx, chosen, ptr, span);
     ir_builder_emit_store(&s, &ctx->builder, &var->array_data, &chosen_ptr, &span);
-    ir_value old_count = load(ctx, var->array_count, pb_ir_i64(), span);
+    ir_value old_count = pb_load(ctx, var->array_count, pb_ir_i64(), span);
     // count on success, the old count after a failure
     ir_value grown_count = binary(ctx, IR_OP_ADD, count,
                                   binary(ctx, IR_OP_MUL, binary(ctx, IR_OP_SUB, old_count, count, span), failed, span), span);
@@ -370,14 +362,14 @@ comp_status pb_array_dimension(comp_status* status, pb_lower_ctx* ctx, pb_var* v
     return comp_status_ok(status);
   } else {
     // The new block is made before the old one is freed.
-    ir_value old_count = load(ctx, var->array_count, pb_ir_i64(), span);
+    ir_value old_count = pb_load(ctx, var->array_count, pb_ir_i64(), span);
     ir_value block = call(ctx, "HeapAlloc", ptr, {heap, pb_i64_const(8), bytes}, span);
     if (!pb_ok(ir_builder_emit_store(status, &ctx->builder, &var->array_data, &block, &span))) return *status;
     if (!pb_ok(when_not_null(status, ctx, old, span, [&] { free_block(ctx, var, old, old_count, span); })))
       return *status;
   }
   // An allocation that failed leaves no elements.
-  ir_value block = load(ctx, var->array_data, ptr, span);
+  ir_value block = pb_load(ctx, var->array_data, ptr, span);
   ir_value made = compare01(ctx, IR_OP_CMP_NE, cast(ctx, block, pb_ir_i64(), span), pb_i64_const(0), span);
   ir_value stored_count = binary(ctx, IR_OP_MUL, count, made, span);
   if (!pb_ok(ir_builder_emit_store(status, &ctx->builder, &var->array_count, &stored_count, &span))) return *status;
@@ -391,12 +383,12 @@ comp_status pb_array_dimension(comp_status* status, pb_lower_ctx* ctx, pb_var* v
 comp_status pb_array_erase(comp_status* status, pb_lower_ctx* ctx, pb_var* var, text_span span) {
   if (!var->is_dynamic_array) return comp_status_ok(status);
   if (!pb_ok(pb_ensure_open_block(status, ctx))) return *status;
-  ir_value data = load(ctx, var->array_data, pb_ir_ptr(), span);
+  ir_value data = pb_load(ctx, var->array_data, pb_ir_ptr(), span);
   if (pb_array_element_kind(var) == PB_TYPE_VARIANT) {
-    ir_value count = load(ctx, var->array_count, pb_ir_i64(), span);
+    ir_value count = pb_load(ctx, var->array_count, pb_ir_i64(), span);
     call(ctx, "bestof_variant_array_free", pb_ir_void(), {data, count}, span);
   } else {
-    ir_value count = load(ctx, var->array_count, pb_ir_i64(), span);
+    ir_value count = pb_load(ctx, var->array_count, pb_ir_i64(), span);
     if (!pb_ok(when_not_null(status, ctx, data, span, [&] { free_block(ctx, var, data, count, span); })))
       return *status;
   }
@@ -420,8 +412,8 @@ comp_status pb_array_release(comp_status* status, pb_lower_ctx* ctx, const pb_va
   // A GLOBAL's record is bound to its globals after its copy was taken.
   pb_var* live = pb_find_var(ctx, copy->name);
   if (live && live->is_global) return comp_status_ok(status);
-  ir_value data = load(ctx, copy->array_data, pb_ir_ptr(), span);
-  ir_value count = load(ctx, copy->array_count, pb_ir_i64(), span);
+  ir_value data = pb_load(ctx, copy->array_data, pb_ir_ptr(), span);
+  ir_value count = pb_load(ctx, copy->array_count, pb_ir_i64(), span);
   if (!pb_ok(when_not_null(status, ctx, data, span, [&] { free_block(ctx, copy, data, count, span); })))
     return *status;
   comp_status s;

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "frontend/basic/pb_frontend.h"
+#include "frontend/basic/pb_lower.h"
 
 namespace korvex {
 
@@ -27,12 +28,6 @@ ir_value i64c(i64 v) {
   ir_type t = pb_ir_i64();
   ir_value_make_const_int(&r, &t, v);
   return r;
-}
-
-ir_value load(pb_lower_ctx* ctx, const ir_value& address, ir_type type, text_span span) {
-  ir_value v{};
-  ir_builder_emit_load(&v, &ctx->builder, &address, &type, &span);
-  return v;
 }
 
 ir_value gep(pb_lower_ctx* ctx, const ir_value& base, const ir_value& offset, text_span span) {
@@ -60,8 +55,8 @@ bool is_int_const(const pb_value& v) { return v.kind == PB_VALUE_INT && v.is_int
 
 // The handle of a container variable, through a by-reference slot.
 ir_value container_handle(pb_lower_ctx* ctx, const pb_var* var, text_span span) {
-  ir_value handle = load(ctx, var->storage, pb_ir_ptr(), span);
-  if (var->by_reference) handle = load(ctx, handle, pb_ir_ptr(), span);
+  ir_value handle = pb_load(ctx, var->storage, pb_ir_ptr(), span);
+  if (var->by_reference) handle = pb_load(ctx, handle, pb_ir_ptr(), span);
   return handle;
 }
 
@@ -136,7 +131,7 @@ comp_status assign_field(comp_status* status, pb_lower_ctx* ctx, string_view t, 
       if (pb_sv_ieq(candidate->name, field)) f = candidate;
     }
     if (!f) return comp_status_ok(status);
-    ir_value base_address = var->by_reference ? load(ctx, var->storage, pb_ir_ptr(), span) : var->storage;
+    ir_value base_address = var->by_reference ? pb_load(ctx, var->storage, pb_ir_ptr(), span) : var->storage;
     ir_value address = gep(ctx, base_address, i64c(f->offset), span);
     u32 field_kind = f->type.kind;
     if (field_kind == PB_TYPE_STRINGZ || field_kind == PB_TYPE_WSTRINGZ) {
@@ -166,7 +161,7 @@ comp_status assign_field(comp_status* status, pb_lower_ctx* ctx, string_view t, 
       ir_value source{};
       if (!pb_ok(pb_value_require_ptr_ir(status, ctx, value, span, &source))) return *status;
       ir_value fresh = value->owned ? source : call(ctx, sv("bestof_strdup"), pb_ir_ptr(), &source, 1, span);
-      ir_value old = load(ctx, address, pb_ir_ptr(), span);
+      ir_value old = pb_load(ctx, address, pb_ir_ptr(), span);
       pb_emit_string_free_value(status, ctx, &old, span);
       if (f->type.fixed_length > 0) {
         ir_value args[2] = {fresh, i64c(f->type.fixed_length)};
@@ -224,7 +219,7 @@ comp_status assign_pointer_target(comp_status* status, pb_lower_ctx* ctx, string
   pb_var* p = pb_find_var(ctx, pb_trim(tail_from(t, 1)));
   if (!p || p->type.kind != PB_TYPE_POINTER) return pb_report(status, ctx, span, "unknown pointer assignment target");
   if (p->has_storage && p->is_pointer) {
-    ir_value address = load(ctx, p->storage, pb_ir_i64(), span);
+    ir_value address = pb_load(ctx, p->storage, pb_ir_i64(), span);
     ir_value v{};
     if (!pb_ok(pb_value_require_int_ir(status, ctx, value, span, &v))) return *status;
     v = as_i64(ctx, v, span);

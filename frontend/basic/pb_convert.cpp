@@ -5,21 +5,16 @@
 #include <cstring>
 
 #include "frontend/basic/pb_frontend.h"
+#include "frontend/basic/pb_lower.h"
 
 namespace korvex {
 
 namespace {
 
-ir_value load(pb_lower_ctx* ctx, const ir_value& address, ir_type type, text_span span) {
-  ir_value v{};
-  ir_builder_emit_load(&v, &ctx->builder, &address, &type, &span);
-  return v;
-}
-
 // The address a variable's value lives at: its storage, or for a by-reference
 // variable the pointer held in its storage.
 ir_value value_address(pb_lower_ctx* ctx, const pb_var* var, text_span span) {
-  if (var->by_reference) return load(ctx, var->storage, pb_ir_ptr(), span);
+  if (var->by_reference) return pb_load(ctx, var->storage, pb_ir_ptr(), span);
   return var->storage;
 }
 
@@ -60,7 +55,7 @@ pb_value pb_var_value(pb_lower_ctx* ctx, pb_var* var, text_span span) {
       if (var->has_storage) {
         v.address = value_address(ctx, var, span);
         v.address_kind = var->type.kind;
-        v.ir = load(ctx, v.address, pb_ir_i64(), span);
+        v.ir = pb_load(ctx, v.address, pb_ir_i64(), span);
       } else {
         v.is_int = var->is_int;
         v.int_value = var->is_int ? var->int_value : 0;
@@ -73,7 +68,7 @@ pb_value pb_var_value(pb_lower_ctx* ctx, pb_var* var, text_span span) {
       v.has_ir = 1;
       v.address = value_address(ctx, var, span);
       v.address_kind = var->type.kind;
-      v.ir = load(ctx, v.address, pb_ir_ptr(), span);
+      v.ir = pb_load(ctx, v.address, pb_ir_ptr(), span);
       return v;
     case PB_TYPE_STRING:
     case PB_TYPE_WSTRING:
@@ -95,7 +90,7 @@ pb_value pb_var_value(pb_lower_ctx* ctx, pb_var* var, text_span span) {
         if (var->type.kind == PB_TYPE_STRINGZ || var->type.kind == PB_TYPE_WSTRINGZ)
           v.ir = v.address;
         else
-          v.ir = load(ctx, v.address, pb_ir_ptr(), span);
+          v.ir = pb_load(ctx, v.address, pb_ir_ptr(), span);
       }
       return v;
     case PB_TYPE_SINGLE:
@@ -106,7 +101,7 @@ pb_value pb_var_value(pb_lower_ctx* ctx, pb_var* var, text_span span) {
       v.has_ir = 1;
       v.address = value_address(ctx, var, span);
       v.address_kind = var->type.kind;
-      v.ir = load(ctx, v.address, pb_ir_f64(), span);
+      v.ir = pb_load(ctx, v.address, pb_ir_f64(), span);
       return v;
     case PB_TYPE_UDT:
     case PB_TYPE_GUID:
@@ -125,7 +120,7 @@ pb_value pb_var_value(pb_lower_ctx* ctx, pb_var* var, text_span span) {
         return var->is_pointer ? pb_value_pointer_const(var->pointer_target, var->pointer_index) : v;
       v.kind = PB_VALUE_INT;
       v.has_ir = 1;
-      v.ir = load(ctx, var->storage, pb_ir_i64(), span);
+      v.ir = pb_load(ctx, var->storage, pb_ir_i64(), span);
       return v;
     case PB_TYPE_ARRAY:
       // An array named alone stands for the array itself: builtins such as
@@ -137,7 +132,7 @@ pb_value pb_var_value(pb_lower_ctx* ctx, pb_var* var, text_span span) {
       if (var->has_storage) {
         v.address = value_address(ctx, var, span);
         v.address_kind = var->type.kind;
-        v.ir = load(ctx, v.address, pb_ir_ptr(), span);
+        v.ir = pb_load(ctx, v.address, pb_ir_ptr(), span);
       } else {
         v.ir = pb_i64_const(0);
       }
@@ -340,7 +335,7 @@ comp_status release_one(comp_status* status, pb_lower_ctx* ctx, const pb_var* va
         ir_value offset = pb_i64_const(f->offset);
         ir_value field{};
         ir_builder_emit_gep(&field, &ctx->builder, &var->storage, &offset, &ptr, &span);
-        ir_value old = load(ctx, field, ptr, span);
+        ir_value old = pb_load(ctx, field, ptr, span);
         if (old.id == 0) return comp_status_fail(status, STATUS_FRONTEND, "PB struct string cleanup load");
         call(ctx, "bestof_str_free", pb_ir_void(), &old, 1, span);
         comp_status ignored;
@@ -349,13 +344,13 @@ comp_status release_one(comp_status* status, pb_lower_ctx* ctx, const pb_var* va
       return comp_status_ok(status);
     }
     case PB_TYPE_VARIANT: {
-      ir_value handle = load(ctx, var->storage, ptr, span);
+      ir_value handle = pb_load(ctx, var->storage, ptr, span);
       if (handle.id == 0) return comp_status_fail(status, STATUS_FRONTEND, "PB variant cleanup load");
       call(ctx, "bestof_variant_clear", pb_ir_void(), &handle, 1, span);
       return store(status, ctx, var->storage, pb_null_ptr(), span, "PB variant cleanup store");
     }
     case PB_TYPE_CONTAINER: {
-      ir_value handle = load(ctx, var->storage, ptr, span);
+      ir_value handle = pb_load(ctx, var->storage, ptr, span);
       if (handle.id == 0) return comp_status_fail(status, STATUS_FRONTEND, "PB container cleanup load");
       char stem[64];
       int stem_length = 0;
@@ -384,8 +379,8 @@ comp_status release_one(comp_status* status, pb_lower_ctx* ctx, const pb_var* va
         call(ctx, "bestof_variant_array_clear", pb_ir_void(), args, 2, span);
         return comp_status_ok(status);
       }
-      ir_value data = load(ctx, var->array_data, ptr, span);
-      ir_value count = load(ctx, var->array_count, pb_ir_i64(), span);
+      ir_value data = pb_load(ctx, var->array_data, ptr, span);
+      ir_value count = pb_load(ctx, var->array_count, pb_ir_i64(), span);
       if (data.id == 0 || count.id == 0)
         return comp_status_fail(status, STATUS_FRONTEND, "PB variant dyn array cleanup load");
       ir_value args[2] = {data, count};
@@ -397,7 +392,7 @@ comp_status release_one(comp_status* status, pb_lower_ctx* ctx, const pb_var* va
     }
     case PB_TYPE_STRING:
     case PB_TYPE_WSTRING: {
-      ir_value old = load(ctx, var->storage, ptr, span);
+      ir_value old = pb_load(ctx, var->storage, ptr, span);
       if (old.id == 0) return comp_status_fail(status, STATUS_FRONTEND, "PB string cleanup load");
       call(ctx, "bestof_str_free", pb_ir_void(), &old, 1, span);
       return store(status, ctx, var->storage, pb_null_ptr(), span, "PB string cleanup store");

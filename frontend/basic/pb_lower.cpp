@@ -32,6 +32,12 @@ ir_value pb_emit_entry_alloca(pb_lower_ctx* ctx, const ir_type* type, const text
   return slot;
 }
 
+ir_value pb_load(pb_lower_ctx* ctx, const ir_value& address, ir_type type, text_span span) {
+  ir_value v{};
+  ir_builder_emit_load(&v, &ctx->builder, &address, &type, &span);
+  return v;
+}
+
 ir_value pb_call_routine(pb_lower_ctx* ctx, const char* routine, ir_type result,
                          std::initializer_list<ir_value> args, const text_span* span) {
   string_view name = sv(routine);

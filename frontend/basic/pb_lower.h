@@ -229,6 +229,8 @@ comp_status pb_lower_statements(comp_status* status, pb_lower_ctx* ctx, string_v
 void pb_forget_known_values(pb_lower_ctx* ctx);
 // A stack slot made in the routine's entry block, whatever block is current.
 ir_value pb_emit_entry_alloca(pb_lower_ctx* ctx, const ir_type* type, const text_span* span);
+// Emits a load of `type` from `address` in the current block.
+ir_value pb_load(pb_lower_ctx* ctx, const ir_value& address, ir_type type, text_span span);
 // Emits a call of the named run-time routine in the current block and
 // returns the call's result value.
 ir_value pb_call_routine(pb_lower_ctx* ctx, const char* routine, ir_type result,
