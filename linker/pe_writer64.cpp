@@ -220,9 +220,11 @@ static zoz_result zoz_linker_place_section(zoz_pe_image* image, zoz_object_file*
   u64 offset = zoz_linker_internal_align_up(zoz_linker_pe_section_size(output),
                                             section->alignment ? section->alignment : 1);
   if (offset + length >= kMaxImageSize) return zoz_linker_image_too_large();
-  if (role == ZOZ_ROLE_BSS || section->data.count == 0) {
+  if (role == ZOZ_ROLE_BSS || section->zero_size != 0) {
     // Zeros: only the length grows. In a section with bytes this comes
-    // after all of them (see the layout), so nothing is filled in.
+    // after all of them (see the layout), so nothing is filled in. An
+    // empty section takes the other path, padding included, so the zeros
+    // always stay last.
     output->zero_size = offset + length - output->data.count;
   } else {
     r = zoz_linker_internal_vector_append_zeroes(&output->data, offset - output->data.count);

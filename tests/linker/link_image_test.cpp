@@ -277,6 +277,10 @@ big:
   .zero 16
 .section .zerob,"dw"
   .zero 16
+.section .pad,"dw"
+  .p2align 5
+.section .after,"dw"
+  .long 9
 .data
 small:
   .long 5
@@ -293,10 +297,11 @@ small:
   EXPECT_LT(read_file(exe).size(), 0x10000u);
   command_result info = readobj({"--sections", "--symbols", exe});
   ASSERT_EQ(info.exit_code, 0) << info.err;
-  // .data: the 4 bytes of `small`, the 16 of .zerob, then the claimed zeros.
+  // .data: the 4 bytes of `small`, the 16 of .zerob, the empty .pad aligned
+  // to 32, the 4 bytes of .after, then the claimed zeros.
   size_t data = info.out.find("Name: .data");
   ASSERT_NE(data, std::string::npos) << info.out;
-  EXPECT_NE(info.out.find("VirtualSize: 0x7000015", data), std::string::npos) << info.out;
+  EXPECT_NE(info.out.find("VirtualSize: 0x7000025", data), std::string::npos) << info.out;
   EXPECT_NE(info.out.find("RawDataSize: 512", data), std::string::npos) << info.out;
   EXPECT_EQ(run_wine(exe).exit_code, 5);
 
