@@ -428,6 +428,7 @@ comp_status pb_parse_declaration_common(comp_status* status, pb_lower_ctx* ctx, 
     return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pb_parse_declaration_common");
   line = pb_trim(line);
   declaration d{ctx, span, pb_starts_with_keyword(line, "GLOBAL"), pb_starts_with_keyword(line, "CONST"), predeclare};
+  bool static_line = pb_starts_with_keyword(line, "STATIC");
   string_view rest = line;
   for (bool first = true;; first = false) {
     if (!first) {
@@ -456,6 +457,7 @@ comp_status pb_parse_declaration_common(comp_status* status, pb_lower_ctx* ctx, 
         pb_var* var = pb_create_var(ctx, stripped, &suffix, 0, &span);
         if (!var) return no_variable(status, ctx, stripped, span, "PB suffix var");
         if (d.global_line && !pb_ok(d.add_global(status, var, false))) return *status;
+        if (static_line && !pb_ok(pb_emit_static_storage(status, ctx, var))) return *status;
         if (!predeclare && eq != PB_NPOS) {
           pb_value v{};
           if (!pb_ok(pb_eval_expr(status, ctx, init, span, &v))) return *status;
@@ -535,6 +537,7 @@ comp_status pb_parse_declaration_common(comp_status* status, pb_lower_ctx* ctx, 
       pb_emit_hook_call(&hook, ctx, var->name, PB_HOOK_DECLARE, span);
     }
     if (d.global_line && !pb_ok(d.add_global(status, var, true))) return *status;
+    if (static_line && !pb_ok(pb_emit_static_storage(status, ctx, var))) return *status;
     if (!predeclare && has_init) {
       pb_value v{};
       comp_status evaluation;
