@@ -138,6 +138,21 @@ bool split_pair(string_view text, string_view* first, string_view* second) {
   return true;
 }
 
+// INCR or DECR of an array element or a record field: the place is read,
+// changed by the amount (1 when none is given) in its own kind and written
+// back, as the assignment `place = place + amount` does.
+comp_status incr_decr_place(comp_status* status, pb_lower_ctx* ctx, string_view place, string_view amount, bool incr,
+                            const text_span* span) {
+  arena* a = ctx->fe->module->arena;
+  string_view text = pb_join_sv(a, place, sv(incr ? " + (" : " - ("));
+  text = pb_join_sv(a, text, amount.length > 0 ? amount : sv("1"));
+  text = pb_join_sv(a, text, sv(")"));
+  if (!text.data) return comp_status_fail(status, STATUS_NO_MEMORY, "INCR/DECR");
+  pb_value value{};
+  if (!pb_ok(pb_eval_expr(status, ctx, &text, span, &value))) return *status;
+  return pb_assign_lhs(status, ctx, &place, &value, span);
+}
+
 }  // namespace
 
 comp_status pb_lower_assignment(comp_status* status, pb_lower_ctx* ctx, const string_view* line,
@@ -159,6 +174,8 @@ comp_status pb_lower_incr_decr(comp_status* status, pb_lower_ctx* ctx, const str
   string_view name{}, amount_text{};
   bool has_amount = split_pair(operands, &name, &amount_text);
   pb_var* var = pb_find_var(ctx, &name);
+  if (!var && (pb_find_char_top(name, '(') != PB_NPOS || pb_find_char_top(name, '.') != PB_NPOS))
+    return incr_decr_place(status, ctx, name, has_amount ? amount_text : string_view{}, incr, span);
   if (!var) return pb_diag_fn(status, ctx, span, "INCR/DECR: variable not found");
   pb_value current = pb_var_value(ctx, var, span);
   pb_value amount_value = pb_value_int_const(1);
