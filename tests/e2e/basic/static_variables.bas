@@ -1,7 +1,27 @@
 ' STATIC variables keep their values from one call of their routine to the
 ' next: integers, doubles and texts, through recursion (every level shares
 ' the one variable), and two routines' STATICs of one name stay apart. LOCAL
-' variables start from zero at every call.
+' variables start from zero at every call. Every kind keeps its value: a
+' suffixed name, a record with a text field, fixed buffers, a SINGLE.
+TYPE Pt
+  x AS LONG
+  nm AS STRING
+END TYPE
+
+SUB Kinds
+  STATIC c&
+  STATIC p AS Pt
+  STATIC z AS STRINGZ * 8
+  STATIC fx AS STRING * 3
+  STATIC sg AS SINGLE
+  c& = c& + 1
+  p.x = p.x + 2
+  p.nm = p.nm + "n"
+  z = z + "z"
+  fx = fx + "f"
+  sg = sg + 0.5
+  PRINT c&; p.x; " "; p.nm; " "; z; " "; fx; sg * 10
+END SUB
 FUNCTION Counter() AS LONG
   STATIC n AS LONG
   LOCAL fresh AS LONG
@@ -40,4 +60,7 @@ FUNCTION PBMAIN() AS LONG
     PRINT Trail(CHR$(96 + i))
   NEXT
   PRINT Depth(3); Depth(0)
+  FOR i = 1 TO 4
+    Kinds
+  NEXT
 END FUNCTION
