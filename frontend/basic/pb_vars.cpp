@@ -297,15 +297,15 @@ ir_global* global_cell(ir_module* module, string_view name, ir_type type, u64 by
   return g;
 }
 
-comp_status global_array_storage(comp_status* status, pb_lower_ctx* ctx, pb_var* var) {
+comp_status global_array_storage(comp_status* status, pb_lower_ctx* ctx, pb_var* var, string_view base) {
   ir_module* module = ctx->fe->module;
   arena* a = module->arena;
   bool made = false;
   if (!var->is_dynamic_array) {
     ir_type ptr = pb_ir_ptr();
-    if (!global_cell(module, var->name, ptr, 8 * (var->element_count ? var->element_count : 1), 0, &made))
+    if (!global_cell(module, base, ptr, 8 * (var->element_count ? var->element_count : 1), 0, &made))
       return comp_status_fail(status, STATUS_NO_MEMORY, "PB global create");
-    ir_value_make_global(&var->storage, &var->name, &ptr);
+    ir_value_make_global(&var->storage, &base, &ptr);
     var->has_storage = 1;
     return comp_status_ok(status);
   }
@@ -318,7 +318,7 @@ comp_status global_array_storage(comp_status* status, pb_lower_ctx* ctx, pb_var*
                {".count", pb_ir_i64(), 0, &var->array_count},
                {".lbound", pb_ir_i64(), var->lower_bound, &var->array_lower}};
   for (const cell& c : cells) {
-    string_view name = pb_join_sv(a, var->name, sv(c.suffix));
+    string_view name = pb_join_sv(a, base, sv(c.suffix));
     if (!name.data || !global_cell(module, name, c.type, 8, c.first, &made))
       return comp_status_fail(status, STATUS_NO_MEMORY, "PB global create");
     ir_value_make_global(c.address, &name, &c.type);
@@ -468,20 +468,30 @@ comp_status bind_module_global(comp_status* status, pb_lower_ctx* ctx, pb_var* v
 comp_status pb_emit_global_storage(comp_status* status, pb_lower_ctx* ctx, pb_var* var, const pb_value* initial) {
   if (!ctx || !var || !var->is_global || var->name.length == 0 || !ctx->fe || !ctx->fe->module)
     return comp_status_ok(status);
-  if (var->type.kind == PB_TYPE_ARRAY) return global_array_storage(status, ctx, var);
+  if (var->type.kind == PB_TYPE_ARRAY) return global_array_storage(status, ctx, var, var->name);
   return bind_module_global(status, ctx, var, var->name, initial);
 }
 
 comp_status pb_emit_static_storage(comp_status* status, pb_lower_ctx* ctx, pb_var* var) {
   if (!ctx || !var || var->name.length == 0 || !ctx->fe || !ctx->fe->module || !ctx->routine)
     return comp_status_ok(status);
-  if (var->type.kind == PB_TYPE_ARRAY || var->is_global || var->by_reference) return comp_status_ok(status);
+  if (var->is_global || var->by_reference) return comp_status_ok(status);
   // One cell per routine and name, private to the object; the routine's
   // own name keeps two routines' STATICs of one name apart.
   arena* a = ctx->fe->module->arena;
   string_view name = pb_join_sv(a, pb_join_sv(a, sv(".pb.static."), ctx->routine->name), sv("."));
   name = name.data ? pb_join_sv(a, name, pb_upper_sv(a, var->name)) : name;
   if (!name.data) return comp_status_fail(status, STATUS_NO_MEMORY, "PB static name");
+  if (var->type.kind == PB_TYPE_ARRAY) {
+    // An array's cells: its elements, or its data pointer, count and lower
+    // bound.
+    if (!pb_ok(global_array_storage(status, ctx, var, name))) return *status;
+    for (const char* suffix : {"", ".count", ".lbound"}) {
+      string_view cell = pb_join_sv(a, name, sv(suffix));
+      if (ir_global* g = cell.data ? ir_module_find_global(ctx->fe->module, &cell) : nullptr) g->is_internal = 1;
+    }
+    return comp_status_ok(status);
+  }
   if (!pb_ok(bind_module_global(status, ctx, var, name, nullptr))) return *status;
   if (ir_global* g = ir_module_find_global(ctx->fe->module, &name)) g->is_internal = 1;
   var->has_const_int = 0;

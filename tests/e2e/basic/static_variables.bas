@@ -2,7 +2,8 @@
 ' next: integers, doubles and texts, through recursion (every level shares
 ' the one variable), and two routines' STATICs of one name stay apart. LOCAL
 ' variables start from zero at every call. Every kind keeps its value: a
-' suffixed name, a record with a text field, fixed buffers, a SINGLE.
+' suffixed name, a record with a text field, fixed buffers, a SINGLE; and
+' arrays, fixed ones and dynamic ones that grow by one element per call.
 TYPE Pt
   x AS LONG
   nm AS STRING
@@ -50,6 +51,36 @@ SUB Other
   PRINT "other"; n
 END SUB
 
+SUB Fixed
+  STATIC a(3) AS LONG
+  STATIC s(1 TO 2) AS STRING
+  LOCAL i AS LONG
+  FOR i = 0 TO 3
+    a(i) = a(i) + i
+  NEXT
+  s(1) = s(1) + "x"
+  PRINT a(0); a(1); a(2); a(3); " "; s(1); LBOUND(s); UBOUND(a)
+END SUB
+
+SUB Grow(BYVAL v AS LONG)
+  STATIC d() AS LONG
+  STATIC t() AS STRING
+  LOCAL i AS LONG
+  IF UBOUND(d) < 0 THEN
+    REDIM d(0)
+    REDIM t(0)
+  ELSE
+    REDIM PRESERVE d(UBOUND(d) + 1)
+    REDIM PRESERVE t(UBOUND(t) + 1)
+  END IF
+  d(UBOUND(d)) = v
+  t(UBOUND(t)) = STR$(v)
+  FOR i = 0 TO UBOUND(d)
+    PRINT d(i); "/"; t(i); " ";
+  NEXT
+  PRINT
+END SUB
+
 FUNCTION PBMAIN() AS LONG
   LOCAL i AS LONG
   PRINT Counter(); Counter(); Counter()
@@ -63,4 +94,10 @@ FUNCTION PBMAIN() AS LONG
   FOR i = 1 TO 4
     Kinds
   NEXT
+  Fixed
+  Fixed
+  Fixed
+  Grow 5
+  Grow 7
+  Grow 9
 END FUNCTION
