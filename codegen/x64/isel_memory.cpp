@@ -268,7 +268,6 @@ void isel_plan_addresses(ir_function* function, isel_value_map* map) {
   }
   for (const auto& [name, count] : symbol_bases)
     if (count >= 2) map->symbol_registers.emplace(name, machine_operand{});
-  std::unordered_map<u32, std::vector<isel_use>>& users = map->users;
   // Candidates are dropped until every use of each is one the folding
   // covers: a gep by the address of a load or store, or the base of a
   // folded gep; an offset by a gep's offset or the first operand of an
@@ -287,7 +286,7 @@ void isel_plan_addresses(ir_function* function, isel_value_map* map) {
     for (auto* set : {&map->folded_geps, &map->absorbed_offsets}) {
       for (auto it = set->begin(); it != set->end();) {
         bool ok = true;
-        for (const isel_use& u : users[*it]) ok = ok && (set == &map->folded_geps ? gep_use_ok(u) : offset_use_ok(u));
+        for (const isel_use& u : isel_users(map, *it)) ok = ok && (set == &map->folded_geps ? gep_use_ok(u) : offset_use_ok(u));
         if (ok) {
           ++it;
         } else {
@@ -321,7 +320,7 @@ static comp_status address_register(comp_status* status, isel_context* c, const 
 // An offset as index * scale + displacement, through absorbed shapes.
 static comp_status offset_parts(comp_status* status, isel_context* c, const ir_value* offset, address_parts* out) {
   if (offset->kind == IR_VALUE_TEMP && c->map->absorbed_offsets.count(offset->id)) {
-    const ir_instruction* def = c->map->defs[offset->id];
+    const ir_instruction* def = isel_def(c->map, offset->id);
     i64 k = 0;
     if (def->opcode == IR_OP_ADD) {
       const_operand(def, 1, &k);
@@ -399,7 +398,7 @@ comp_status isel_load_symbol_registers(comp_status* status, isel_context* c) {
 // offset; anything else is a stack slot, a symbol or a pointer in a register.
 static comp_status address_of(comp_status* status, isel_context* c, const ir_value* value, address_parts* out) {
   if (value->kind == IR_VALUE_TEMP && c->map->folded_geps.count(value->id)) {
-    const ir_instruction* gep = c->map->defs[value->id];
+    const ir_instruction* gep = isel_def(c->map, value->id);
     comp_status s = address_of(status, c, value_operand(gep, 0), out);
     if (!comp_status_is_ok(&s)) return s;
     const ir_value* offset = value_operand(gep, 1);
