@@ -309,7 +309,7 @@ static bool reads_low_bits_only(const isel_use& use, u64 def_block, const ir_typ
 }
 
 void isel_plan_extensions(ir_function* function, isel_value_map* map) {
-  std::unordered_map<u32, u64> def_block;
+  std::vector<u32> def_block(map->defs.size(), 0);  // by result id
   for (u64 b = 0; b < ir_function_block_count(function); ++b) {
     ir_basic_block* block = ir_function_block_at(function, b);
     for (u64 i = 0; i < ir_block_instruction_count(block); ++i) {
@@ -318,7 +318,7 @@ void isel_plan_extensions(ir_function* function, isel_value_map* map) {
                         instr->opcode == IR_OP_SHL || instr->opcode == IR_OP_PHI || isel_cast_is_narrowing(instr);
       if (arithmetic && instr->result_id && narrow_integer(&instr->result_type)) {
         map->unextended.insert(instr->result_id);
-        def_block[instr->result_id] = b;
+        if (instr->result_id < def_block.size()) def_block[instr->result_id] = static_cast<u32>(b);
       }
     }
   }
@@ -328,9 +328,9 @@ void isel_plan_extensions(ir_function* function, isel_value_map* map) {
   for (bool changed = true; changed;) {
     changed = false;
     for (auto it = map->unextended.begin(); it != map->unextended.end();) {
-      const ir_type* type = &map->defs[*it]->result_type;
+      const ir_type* type = &isel_def(map, *it)->result_type;
       bool ok = true;
-      for (const isel_use& use : map->users[*it]) ok = ok && reads_low_bits_only(use, def_block[*it], type, *map);
+      for (const isel_use& use : isel_users(map, *it)) ok = ok && reads_low_bits_only(use, def_block[*it], type, *map);
       if (ok) {
         ++it;
       } else {
