@@ -142,7 +142,8 @@ comp_status isel_select_float_op(comp_status* status, isel_context* c, const ir_
     bool to_bool = to->kind == IR_TYPE_BOOL && !bitcast;
     // A float's bits travel as they are; an integer read from a float's bits
     // is extended like any other.
-    bool kept = isel_is_float_type(to) || (bitcast ? isel_type_width(to) >= 64 : cast_keeps_extension(from, to));
+    bool kept = isel_is_float_type(to) || (bitcast ? isel_type_width(to) >= 64 : cast_keeps_extension(from, to)) ||
+                (!bitcast && isel_value_is_zero_or_one(*c->map, source));
     if (value.kind == MACHINE_OPERAND_VREG && !to_bool && kept) {
       // The register already holds the value as the result type keeps it.
       isel_bind_value(c->map, instr->result_id, &value);
