@@ -1289,8 +1289,11 @@ comp_status c_parse_postfix(comp_status* status, c_function_ctx* ctx, c_parser* 
     } else if (c_tok_is(p, C_TOK_LPAREN)) {
       // (*fp)(x): the dereferenced function pointer designates the function
       // itself, an object of the return type at the function's address.
-      const bool designator = result->is_lvalue && result->type.kind != C_TYPE_POINTER &&
-                              result->type.kind != C_TYPE_ARRAY && result->type.kind != C_TYPE_RECORD;
+      // A function returning a pointer or a record designates it too.
+      const bool designator = result->is_lvalue &&
+                              (result->designates_function || (result->type.kind != C_TYPE_POINTER &&
+                                                               result->type.kind != C_TYPE_ARRAY &&
+                                                               result->type.kind != C_TYPE_RECORD));
       c_call_target target;
       if (designator) {
         target.return_type = result->type;
@@ -1607,8 +1610,10 @@ comp_status c_parse_unary(comp_status* status, c_function_ctx* ctx, c_parser* p,
     if (x.type.kind != IR_TYPE_PTR) x = c_cast_to(ctx, x, c_ir_ptr(), c_span(p));
     c_type t = (c_is_ptr_like(v.type) && v.type.elem) ? *v.type.elem : c_int_type();
     // *fp keeps the parameters of the function it designates.
-    if (v.type.kind == C_TYPE_POINTER && v.type.proto) t.proto = v.type.proto;
+    const bool function = v.type.kind == C_TYPE_POINTER && v.type.proto;
+    if (function) t.proto = v.type.proto;
     *result = c_lvalue(t, x);
+    result->designates_function = function ? 1 : 0;
     return comp_status_ok(status);
   }
   if (c_tok_ident(p, "sizeof")) {
