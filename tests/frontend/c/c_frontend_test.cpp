@@ -422,6 +422,10 @@ TEST_F(CFrontend, ErrorsCarryLineAndColumn) {
       {"int main(void) { return _Generic(1, int: 2, default: 3); }", "1:40: unknown C identifier"},
       {"struct P { int a; };\nstruct Q { struct P p; };\nint main(void) { struct Q q = {.p.a = 1}; return 0; }",
        "3:34: expected '=' after C struct designator"},
+      // A union takes one positional value.
+      {"union U { int i; char c; };\nint main(void) { union U u = {1, 2}; return u.i; }",
+       "2:34: too many elements in C local struct initializer"},
+      {"union U { int i; char c; };\nunion U g = {1, 2};", "2:17: too many elements in C global struct initializer"},
   };
   for (const error_case& c : cases) {
     TearDown();
