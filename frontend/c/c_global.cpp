@@ -352,15 +352,16 @@ comp_status c_parse_global_init_brace(comp_status* status, c_parser* p, vector* 
           const c_record_member* cand = vector_get<c_record_member>(members, i);
           if (sv_equal(cand->name, name)) {
             m = cand;
-            cursor = i + 1;
+            cursor = cand->positional_next;
             break;
           }
         }
         if (!m) return c_diag(status, p, c_span(p), "unknown field in C global struct designator");
       } else {
         if (cursor >= members->count) return c_diag(status, p, c_span(p), "too many elements in C global struct initializer");
-        m = vector_get<c_record_member>(members, cursor++);
+        m = vector_get<c_record_member>(members, cursor);
         if (!m) return c_fail(status, STATUS_FRONTEND, "C global struct member");
+        cursor = m->positional_next;
       }
       if (m->is_flexible) return c_diag(status, p, c_span(p), "flexible array member cannot be initialized");
       if (m->bit_width) {
