@@ -1,0 +1,36 @@
+' Operators free the temporaries they are given once they have read them:
+' an inner join's text, a FUNCTION's text joined, compared or matched, and
+' a VARIANT made by an inner operation; the results stay right. The
+' FUNCTION's texts are large, so a freed one is given back whole and the heap
+' no longer knows its address.
+DECLARE FUNCTION HeapValidate LIB "kernel32.dll" ALIAS "HeapValidate" (BYVAL h AS QUAD, BYVAL f AS DWORD, _
+  BYVAL p AS QUAD) AS LONG
+DECLARE FUNCTION GetProcessHeap LIB "kernel32.dll" ALIAS "GetProcessHeap" () AS QUAD
+GLOBAL seen AS QUAD
+FUNCTION Live(BYVAL p AS QUAD) AS LONG
+  FUNCTION = HeapValidate(GetProcessHeap(), 0, p) <> 0
+END FUNCTION
+FUNCTION Big(BYVAL n AS LONG, BYVAL c AS STRING) AS STRING
+  Big = STRING$(n, c)
+  seen = STRPTR(Big)
+END FUNCTION
+FUNCTION PBMAIN() AS LONG
+  LOCAL s AS STRING, t AS STRING, u AS STRING, v AS VARIANT, w AS VARIANT, x AS VARIANT, i AS LONG
+  s = "a" : t = "b" : u = "c"
+  PRINT s & t & u & s; " "; (s + t) = "ab"; (s & t) < (t & s)
+  t = Big(600000, "q") & "!"
+  PRINT "join"; LEN(t); Live(seen)
+  PRINT "compare"; Big(500000, "r") = "r"; Live(seen)
+  PRINT "like"; Big(400000, "s") LIKE "s*"; Live(seen)
+  FOR i = 1 TO 3 : u = u & STR$(i) & "," : NEXT
+  PRINT u
+  v = 2 : w = 3
+  x = v + w + 1
+  PRINT VARIANT#(x); VARIANT#(v * w * 2); VARIANT#(x) > 5
+  x = v + 0.5 + w
+  PRINT VARIANT#(x) * 10
+  x = "p"
+  x = x + "q" + "r"
+  PRINT VARIANT$(x); " "; x = "pqr"
+  PRINT (v + w) = 5; (v * 2) < (w * 2)
+END FUNCTION
