@@ -353,6 +353,9 @@ comp_status pass_argument(comp_status* status, pb_expr_lexer* lx, const pb_param
   if (!pb_ok(pb_value_require_ptr_ir(status, ctx, &a, lx->span, &text))) return *status;
   if (p && is_string_kind(p->type.kind)) {
     ir_value copy = emit_call(lx, sv("bestof_strdup"), pb_ir_ptr(), &text, 1);
+    // The routine gets its own copy; an owned text given as the argument (a
+    // FUNCTION's result, a join) is done with.
+    if (a.owned && !a.is_variant && !pb_ok(pb_emit_string_free_value(status, ctx, &text, lx->span))) return *status;
     *out = emit_passed_value(status, lx, by_ref, pb_ir_ptr(), copy);
     return comp_status_ok(status);
   }
