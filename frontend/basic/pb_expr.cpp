@@ -1293,7 +1293,8 @@ bool string_case(comp_status* status, pb_expr_lexer* lx, u32 op, const pb_value&
   // inner join's result, a FUNCTION's result).
   auto free_temporaries = [&]() {
     comp_status ignored;
-    if (narrowed_second.owned && second.kind == PB_VALUE_WSTRING) pb_emit_string_free_value(&ignored, ctx, &b, lx->span);
+    if (narrowed_second.owned && second.kind == PB_VALUE_WSTRING)
+      pb_emit_string_free_value(&ignored, ctx, &b, lx->span);
     if (first.kind == PB_VALUE_STRING && first.owned) pb_emit_string_free_value(&ignored, ctx, &a, lx->span);
     if (second.kind == PB_VALUE_STRING && second.owned) pb_emit_string_free_value(&ignored, ctx, &b, lx->span);
   };
