@@ -546,6 +546,12 @@ comp_status pb_parse_declaration_common(comp_status* status, pb_lower_ctx* ctx, 
       pb_value v{};
       comp_status evaluation;
       if (pb_ok(pb_eval_expr(&evaluation, ctx, init, span, &v))) {
+        if (static_line && pb_set_static_initial(ctx, var, &v)) {
+          if (!pb_ok(next_declarator(&rest, d, name_part, name_comma, type_part, type_comma, type_text)))
+            return *status;
+          if (rest.length == 0) return comp_status_ok(status);
+          continue;
+        }
         if (!pb_ok(pb_store_scalar(status, ctx, var, &v, &span))) return *status;
         if (d.global_line && (is_int_const(v) || (v.kind == PB_VALUE_FLOAT && v.is_float)) &&
             !pb_ok(pb_emit_global_storage(status, ctx, var, &v)))

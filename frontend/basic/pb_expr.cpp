@@ -353,6 +353,9 @@ comp_status pass_argument(comp_status* status, pb_expr_lexer* lx, const pb_param
   if (!pb_ok(pb_value_require_ptr_ir(status, ctx, &a, lx->span, &text))) return *status;
   if (p && is_string_kind(p->type.kind)) {
     ir_value copy = emit_call(lx, sv("bestof_strdup"), pb_ir_ptr(), &text, 1);
+    // The routine gets its own copy; an owned text given as the argument (a
+    // FUNCTION's result, a join) is done with.
+    if (a.owned && !a.is_variant && !pb_ok(pb_emit_string_free_value(status, ctx, &text, lx->span))) return *status;
     *out = emit_passed_value(status, lx, by_ref, pb_ir_ptr(), copy);
     return comp_status_ok(status);
   }
@@ -1117,6 +1120,22 @@ bool fold_int(u32 op, i64 li, i64 ri, pb_value* out) {
   }
 }
 
+// A VARIANT operator's routine has read its operands when it returns: an
+// operand that is a fresh VARIANT (an inner operation's result) is freed,
+// and so is an owned text; `text_arg` is the pointer the text was passed as.
+void release_variant_operands(pb_expr_lexer* lx, const pb_value& l, const pb_value& r, const ir_value& text_arg) {
+  for (const pb_value* v : {&l, &r}) {
+    if (!v->owned || !v->has_ir || v->ir.id == 0) continue;
+    if (v->is_variant) {
+      ir_value handle = v->ir;
+      emit_call(lx, sv("bestof_variant_clear"), pb_ir_void(), &handle, 1);
+    } else if (v->kind == PB_VALUE_STRING && text_arg.id != 0) {
+      comp_status ignored;
+      pb_emit_string_free_value(&ignored, lx->ctx, &text_arg, lx->span);
+    }
+  }
+}
+
 comp_status variant_case(comp_status* status, pb_expr_lexer* lx, u32 op, const pb_value& l, const pb_value& r,
                          pb_value* out) {
   pb_lower_ctx* ctx = lx->ctx;
@@ -1151,6 +1170,7 @@ comp_status variant_case(comp_status* status, pb_expr_lexer* lx, u32 op, const p
     // The routine compares the VARIANT against the other operand; with the
     // VARIANT on the right the predicate is mirrored so that the result
     // still means left against right.
+    release_variant_operands(lx, l, r, arg);
     u32 opcode = compare_opcode(op);
     if (!both && !left_variant) opcode = swapped_compare(opcode);
     *out = int_ir_value(emit_cmp(lx, opcode, result, const_i64(0)));
@@ -1205,6 +1225,7 @@ comp_status variant_case(comp_status* status, pb_expr_lexer* lx, u32 op, const p
   if (both) args[0] = l.ir;
   ir_value result = emit_call(lx, sv(routine), pb_ir_ptr(), args, 2);
   if (result.id == 0) return comp_status_fail(status, STATUS_FRONTEND, "PB variant arithmetic");
+  release_variant_operands(lx, l, r, arg);
   pb_value v{};
   v.kind = PB_VALUE_STRING;
   v.has_ir = 1;
@@ -1267,8 +1288,15 @@ bool string_case(comp_status* status, pb_expr_lexer* lx, u32 op, const pb_value&
   if (!pb_ok(pb_value_require_ptr_ir(status, ctx, &first, lx->span, &a))) return true;
   if (!pb_ok(pb_value_require_ptr_ir(status, ctx, &narrowed_second, lx->span, &b))) return true;
   ir_value args[2] = {a, b};
+  // Both operands are done with once the routine has read them: a wide
+  // operand's UTF-8 copy, and an operand that is itself an owned text (an
+  // inner join's result, a FUNCTION's result).
   auto free_temporaries = [&]() {
-    if (narrowed_second.owned && second.kind == PB_VALUE_WSTRING) pb_emit_string_free_value(status, ctx, &b, lx->span);
+    comp_status ignored;
+    if (narrowed_second.owned && second.kind == PB_VALUE_WSTRING)
+      pb_emit_string_free_value(&ignored, ctx, &b, lx->span);
+    if (first.kind == PB_VALUE_STRING && first.owned) pb_emit_string_free_value(&ignored, ctx, &a, lx->span);
+    if (second.kind == PB_VALUE_STRING && second.owned) pb_emit_string_free_value(&ignored, ctx, &b, lx->span);
   };
   if (join) {
     if (first_wide) {

@@ -659,6 +659,10 @@ comp_status pb_emit_global_storage(comp_status* status, pb_lower_ctx* ctx, pb_va
 // Gives a STATIC variable of a routine a cell of its own that keeps its value
 // from one call of the routine to the next.
 comp_status pb_emit_static_storage(comp_status* status, pb_lower_ctx* ctx, pb_var* var);
+// A STATIC number's constant initializer becomes its cell's first value, set
+// once for the program rather than at every call; false when the value or
+// the variable's kind does not allow it.
+bool pb_set_static_initial(pb_lower_ctx* ctx, pb_var* var, const pb_value* value);
 
 // ---------------------------------------------------------------------------
 // Arrays

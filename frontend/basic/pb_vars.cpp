@@ -472,6 +472,27 @@ comp_status pb_emit_global_storage(comp_status* status, pb_lower_ctx* ctx, pb_va
   return bind_module_global(status, ctx, var, var->name, initial);
 }
 
+bool pb_set_static_initial(pb_lower_ctx* ctx, pb_var* var, const pb_value* value) {
+  if (!ctx || !var || !value || var->is_global || var->storage.kind != IR_VALUE_GLOBAL || !ctx->fe->module) return false;
+  u32 kind = var->type.kind;
+  bool integer = pb_type_is_intlike(&var->type) && kind != PB_TYPE_CUR;
+  bool real = kind == PB_TYPE_SINGLE || kind == PB_TYPE_DOUBLE || kind == PB_TYPE_EXT;
+  u64 bits = 0;
+  if (integer && value->kind == PB_VALUE_INT && value->is_int) {
+    bits = static_cast<u64>(value->int_value);
+  } else if (real && (value->is_float || (value->kind == PB_VALUE_INT && value->is_int))) {
+    double d = value->is_float ? value->float_value : static_cast<double>(value->int_value);
+    std::memcpy(&bits, &d, 8);
+  } else {
+    return false;
+  }
+  string_view name{reinterpret_cast<const char*>(var->storage.payload[0]), var->storage.payload[1]};
+  ir_global* g = ir_module_find_global(ctx->fe->module, &name);
+  if (!g || g->initializer.count < 8) return false;
+  for (u64 i = 0; i < 8; ++i) *vector_get<u8>(&g->initializer, i) = static_cast<u8>(bits >> (8 * i));
+  return true;
+}
+
 comp_status pb_emit_static_storage(comp_status* status, pb_lower_ctx* ctx, pb_var* var) {
   if (!ctx || !var || var->name.length == 0 || !ctx->fe || !ctx->fe->module || !ctx->routine)
     return comp_status_ok(status);

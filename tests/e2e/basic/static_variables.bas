@@ -3,7 +3,8 @@
 ' the one variable), and two routines' STATICs of one name stay apart. LOCAL
 ' variables start from zero at every call. Every kind keeps its value: a
 ' suffixed name, a record with a text field, fixed buffers, a SINGLE; and
-' arrays, fixed ones and dynamic ones that grow by one element per call.
+' arrays, fixed ones and dynamic ones that grow by one element per call. A
+' constant initializer gives the first value, once, not at every call.
 TYPE Pt
   x AS LONG
   nm AS STRING
@@ -49,6 +50,16 @@ SUB Other
   STATIC n AS LONG
   n = n + 100
   PRINT "other"; n
+END SUB
+
+SUB Started
+  STATIC n AS LONG = 5
+  STATIC d AS DOUBLE = 0.5
+  STATIC k AS QUAD = -2
+  n = n + 1
+  d = d * 2
+  k = k + 1
+  PRINT "started"; n; d * 10; k
 END SUB
 
 SUB Fixed
@@ -100,4 +111,7 @@ FUNCTION PBMAIN() AS LONG
   Grow 5
   Grow 7
   Grow 9
+  Started
+  Started
+  Started
 END FUNCTION
