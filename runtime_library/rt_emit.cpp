@@ -302,6 +302,7 @@ void rt_emit_cqo(rt_code* code) {
 // F7 /7 idiv, F7 /6 div.
 void rt_emit_idiv(rt_code* code, rt_reg reg) { op_rr(code, true, 0xF7, 7, reg); }
 void rt_emit_div(rt_code* code, rt_reg reg) { op_rr(code, true, 0xF7, 6, reg); }
+void rt_emit_mul(rt_code* code, rt_reg reg) { op_rr(code, true, 0xF7, 4, reg); }
 
 void rt_emit_setcc(rt_code* code, rt_cond cond, rt_reg reg8) {
   op0f_rr(code, false, static_cast<u8>(0x90 | cond), 0, reg8, true);

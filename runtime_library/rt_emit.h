@@ -145,6 +145,7 @@ void rt_emit_shl_ri(rt_code* code, rt_reg reg, u8 count);  // shl r64, imm8
 void rt_emit_cqo(rt_code* code);                // sign-extend rax into rdx:rax
 void rt_emit_idiv(rt_code* code, rt_reg reg);   // idiv r64: rdx:rax / reg
 void rt_emit_div(rt_code* code, rt_reg reg);    // div r64
+void rt_emit_mul(rt_code* code, rt_reg reg);    // mul r64: rdx:rax = rax * reg, CF and OF when rdx is not 0
 void rt_emit_setcc(rt_code* code, rt_cond cond, rt_reg reg8);                 // setcc r8
 void rt_emit_cmov(rt_code* code, rt_cond cond, rt_reg dst, rt_reg src);       // cmovcc r64, r64
 

@@ -233,6 +233,72 @@ void emit_malloc(rt_code* c) {
   rt_emit_ret(c);
 }
 
+// calloc(count, size): a zero-filled block of count * size bytes from the
+// process heap (HEAP_ZERO_MEMORY), or null when the product overflows.
+void emit_calloc(rt_code* c) {
+  rt_label overflow = rt_emit_new_label(c);
+  rt_emit_mov_rr(c, RT_RAX, RT_RCX);
+  rt_emit_mul(c, RT_RDX);
+  rt_emit_jcc(c, RT_CC_O, overflow);
+  rt_emit_store(c, RT_W64, rt_m(RT_RSP, 8), RT_RAX);   // the byte count into our home slot
+  rt_emit_sub_ri(c, RT_RSP, 40);
+  rt_emit_call_import(c, "GetProcessHeap");
+  rt_emit_mov_rr(c, RT_RCX, RT_RAX);
+  rt_emit_mov_ri(c, RT_RDX, 8);
+  rt_emit_load(c, RT_W64, RT_R8, rt_m(RT_RSP, 48));
+  rt_emit_call_import(c, "HeapAlloc");
+  rt_emit_add_ri(c, RT_RSP, 40);
+  rt_emit_ret(c);
+  rt_emit_bind(c, overflow);
+  rt_emit_zero(c, RT_RAX);
+  rt_emit_ret(c);
+}
+
+// realloc(p, n): malloc(n) for a null p; free(p) and null for n == 0;
+// otherwise HeapReAlloc(GetProcessHeap(), 0, p, n), which keeps the block
+// when it fails. Blocks of malloc, calloc and realloc all live on the
+// process heap, so free and realloc accept each other's blocks.
+void emit_realloc(rt_code* c) {
+  rt_label resize = rt_emit_new_label(c);
+  rt_label have_block = rt_emit_new_label(c);
+  rt_emit_test(c, RT_RCX);
+  rt_emit_jcc(c, RT_CC_NE, have_block);
+  rt_emit_mov_rr(c, RT_RCX, RT_RDX);
+  rt_emit_jmp_sym(c, "malloc");
+  rt_emit_bind(c, have_block);
+  rt_emit_test(c, RT_RDX);
+  rt_emit_jcc(c, RT_CC_NE, resize);
+  rt_emit_sub_ri(c, RT_RSP, 40);
+  rt_emit_call_sym(c, "free");
+  rt_emit_add_ri(c, RT_RSP, 40);
+  rt_emit_zero(c, RT_RAX);
+  rt_emit_ret(c);
+  rt_emit_bind(c, resize);
+  rt_emit_store(c, RT_W64, rt_m(RT_RSP, 8), RT_RCX);
+  rt_emit_store(c, RT_W64, rt_m(RT_RSP, 16), RT_RDX);
+  rt_emit_sub_ri(c, RT_RSP, 40);
+  rt_emit_call_import(c, "GetProcessHeap");
+  rt_emit_mov_rr(c, RT_RCX, RT_RAX);
+  rt_emit_zero(c, RT_RDX);
+  rt_emit_load(c, RT_W64, RT_R8, rt_m(RT_RSP, 48));
+  rt_emit_load(c, RT_W64, RT_R9, rt_m(RT_RSP, 56));
+  rt_emit_call_import(c, "HeapReAlloc");
+  rt_emit_add_ri(c, RT_RSP, 40);
+  rt_emit_ret(c);
+}
+
+// _strdup(s): a copy on the process heap, like bestof_strdup; null for a
+// null s.
+void emit_c_strdup(rt_code* c) {
+  rt_label have_text = rt_emit_new_label(c);
+  rt_emit_test(c, RT_RCX);
+  rt_emit_jcc(c, RT_CC_NE, have_text);
+  rt_emit_zero(c, RT_RAX);
+  rt_emit_ret(c);
+  rt_emit_bind(c, have_text);
+  rt_emit_jmp_sym(c, "bestof_strdup");
+}
+
 // free(p) and bestof_str_free(p): null ignored, else HeapFree(GetProcessHeap(), 0, p).
 void emit_free(rt_code* c) {
   rt_label done = rt_emit_new_label(c);
@@ -1490,6 +1556,9 @@ constexpr rt_routine INTRINSICS[] = {
     {"bestof__rt_try_push", emit_return_zero},
     {"bestof__rt_try_pop", emit_return_zero},
     {"bestof__rt_throw_find", emit_return_zero},
+    {"calloc", emit_calloc},
+    {"realloc", emit_realloc},
+    {"_strdup", emit_c_strdup},
 };
 
 }  // namespace

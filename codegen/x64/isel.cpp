@@ -526,6 +526,25 @@ static comp_status copy_parameters(comp_status* status, isel_context* c, ir_func
     }
   }
   c->map->parameters.assign(mapped, machine_operand{});
+  // A parameter is extended at entry unless every `arg` reading it leaves
+  // the extension to its uses; one named directly as a value always is.
+  std::vector<u8> extend(mapped, 0);
+  for (u64 b = 0; b < ir_function_block_count(function); ++b) {
+    ir_basic_block* block = ir_function_block_at(function, b);
+    for (u64 i = 0; i < ir_block_instruction_count(block); ++i) {
+      const ir_instruction* instr = ir_block_instruction_at(block, i);
+      for (u64 k = 0; k < ir_instruction_operand_count(instr); ++k) {
+        const ir_operand* op = ir_instruction_operand_at(instr, k);
+        if (op->kind != IR_OPERAND_VALUE) continue;
+        if (op->value.kind == IR_VALUE_PARAM && op->value.id < mapped) extend[op->value.id] = 1;
+        if (instr->opcode == IR_OP_ARG && k == 0 && op->value.kind == IR_VALUE_CONST_INT) {
+          i64 index = ir_value_const_int(&op->value);
+          if (index >= 0 && static_cast<u64>(index) < mapped && !c->map->unextended.count(instr->result_id))
+            extend[static_cast<u64>(index)] = 1;
+        }
+      }
+    }
+  }
   comp_status s = comp_status_ok(status);
   // Only integer parameters are staged: a float one arrives in xmm2/xmm3, and
   // a dead copy into r10/r11 would keep that scratch register busy to the end
@@ -556,7 +575,7 @@ static comp_status copy_parameters(comp_status* status, isel_context* c, ir_func
       s = isel_emit(status, c, MACHINE_OP_LOAD, &r, &cell);
     }
     if (!comp_status_is_ok(&s)) return s;
-    if (param && !isel_is_float_type(&param->type)) {
+    if (param && !isel_is_float_type(&param->type) && extend[i]) {
       s = isel_normalize(status, c, &r, &param->type);
       if (!comp_status_is_ok(&s)) return s;
     }

@@ -121,6 +121,9 @@ bool isel_compare_fuses_with_branch(const ir_instruction* compare);
 bool isel_compare_is_32_bit(const ir_instruction* compare);
 // A cast of an integer to a narrower one (not a bit-cast).
 bool isel_cast_is_narrowing(const ir_instruction* cast);
+// Whether a value is known to be 0 or 1 (a compare result, a conversion of
+// one, a constant 0 or 1, or a phi of such values).
+bool isel_value_is_zero_or_one(const isel_value_map& map, const ir_value* value);
 // Emits the cmp (or ucomis) of a compare and gives the condition code under
 // which the compare holds.
 comp_status isel_emit_compare_flags(comp_status* status, isel_context* c, const ir_instruction* compare, u32* cond);

@@ -142,7 +142,8 @@ comp_status isel_select_float_op(comp_status* status, isel_context* c, const ir_
     bool to_bool = to->kind == IR_TYPE_BOOL && !bitcast;
     // A float's bits travel as they are; an integer read from a float's bits
     // is extended like any other.
-    bool kept = isel_is_float_type(to) || (bitcast ? isel_type_width(to) >= 64 : cast_keeps_extension(from, to));
+    bool kept = isel_is_float_type(to) || (bitcast ? isel_type_width(to) >= 64 : cast_keeps_extension(from, to)) ||
+                (!bitcast && isel_value_is_zero_or_one(*c->map, source));
     if (value.kind == MACHINE_OPERAND_VREG && !to_bool && kept) {
       // The register already holds the value as the result type keeps it.
       isel_bind_value(c->map, instr->result_id, &value);
@@ -281,20 +282,24 @@ void isel_plan_addresses(ir_function* function, isel_value_map* map) {
     if (u.user->opcode == IR_OP_GEP) return u.operand == 1;
     return u.user->opcode == IR_OP_ADD && u.operand == 0 && map->absorbed_offsets.count(u.user->result_id);
   };
-  for (bool changed = true; changed;) {
-    changed = false;
-    for (auto* set : {&map->folded_geps, &map->absorbed_offsets}) {
-      for (auto it = set->begin(); it != set->end();) {
-        bool ok = true;
-        for (const isel_use& u : isel_users(map, *it)) ok = ok && (set == &map->folded_geps ? gep_use_ok(u) : offset_use_ok(u));
-        if (ok) {
-          ++it;
-        } else {
-          it = set->erase(it);
-          changed = true;
-        }
-      }
-    }
+  // A candidate dropped can only spoil the candidates it uses, so those are
+  // checked again: each drop costs the operands of one instruction, and the
+  // whole walk stays linear.
+  std::vector<u32> pending(map->folded_geps.begin(), map->folded_geps.end());
+  pending.insert(pending.end(), map->absorbed_offsets.begin(), map->absorbed_offsets.end());
+  while (!pending.empty()) {
+    u32 id = pending.back();
+    pending.pop_back();
+    bool gep = map->folded_geps.count(id) != 0;
+    if (!gep && !map->absorbed_offsets.count(id)) continue;
+    bool ok = true;
+    for (const isel_use& u : isel_users(map, id)) ok = ok && (gep ? gep_use_ok(u) : offset_use_ok(u));
+    if (ok) continue;
+    (gep ? map->folded_geps : map->absorbed_offsets).erase(id);
+    const ir_instruction* def = isel_def(map, id);
+    if (!def) continue;
+    for (u64 k = 0; k < ir_instruction_operand_count(def); ++k)
+      if (temp_operand(def, k)) pending.push_back(value_operand(def, k)->id);
   }
 }
 

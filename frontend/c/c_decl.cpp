@@ -533,6 +533,7 @@ comp_status c_parse_record_body(comp_status* status, c_parser* p, c_record_info*
             if (l.unit_offset + l.unit_size > r->size) r->size = l.unit_offset + l.unit_size;
           }
           if (align > r->align) r->align = align;
+          m.positional_next = r->is_union ? C_MEMBER_END : static_cast<u32>(r->members.count) + 1;
           if (name.length && !c_ok(vector_push(status, &r->members, &m))) return *status;
         } else {
           if (name.length) return c_diag(status, p, &p->token.span, "zero-width bit-field must be unnamed");
@@ -572,13 +573,18 @@ comp_status c_parse_record_body(comp_status* status, c_parser* p, c_record_info*
         if (align > r->align) r->align = align;
         if (flexible) l.flexible_seen = true;
         if (name.length == 0 && mt.kind == C_TYPE_RECORD && mt.record) {
+          const u32 first = static_cast<u32>(r->members.count);
+          const u32 lifted = static_cast<u32>(mt.record->members.count);
+          const u32 after = r->is_union ? C_MEMBER_END : first + lifted;
           for (u64 i = 0; i < mt.record->members.count; ++i) {
             c_record_member inner = *vector_get<c_record_member>(&mt.record->members, i);
             inner.offset += m.offset;
+            inner.positional_next = inner.positional_next >= lifted ? after : first + inner.positional_next;
             if (!c_ok(vector_push(status, &r->members, &inner))) return *status;
           }
-        } else if (!c_ok(vector_push(status, &r->members, &m))) {
-          return *status;
+        } else {
+          m.positional_next = r->is_union ? C_MEMBER_END : static_cast<u32>(r->members.count) + 1;
+          if (!c_ok(vector_push(status, &r->members, &m))) return *status;
         }
       }
       if (c_tok_is(p, C_TOK_SEMI)) {

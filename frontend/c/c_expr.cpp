@@ -760,7 +760,10 @@ comp_status c_parse_sizeof_operand(comp_status* status, c_function_ctx* ctx, c_p
   c_type t{};
   c_parser look = *p;
   while (c_tok_is(&look, C_TOK_LPAREN)) c_next(&look);
-  if (ctx && !c_tok_is(&look, C_TOK_STRING) && ctx->builder.block) {
+  // A string literal and __func__ are arrays here, though as values they
+  // are pointers: the type reader sizes them.
+  const bool literal = c_tok_is(&look, C_TOK_STRING) || c_tok_ident(&look, "__func__");
+  if (ctx && !literal && ctx->builder.block) {
     // Inside a function the operand is read by the expression parser itself,
     // so it has exactly the type it has anywhere else; its code goes into a
     // block that nothing reaches, so it is never evaluated.
@@ -1286,8 +1289,11 @@ comp_status c_parse_postfix(comp_status* status, c_function_ctx* ctx, c_parser* 
     } else if (c_tok_is(p, C_TOK_LPAREN)) {
       // (*fp)(x): the dereferenced function pointer designates the function
       // itself, an object of the return type at the function's address.
-      const bool designator = result->is_lvalue && result->type.kind != C_TYPE_POINTER &&
-                              result->type.kind != C_TYPE_ARRAY && result->type.kind != C_TYPE_RECORD;
+      // A function returning a pointer or a record designates it too.
+      const bool designator = result->is_lvalue &&
+                              (result->designates_function || (result->type.kind != C_TYPE_POINTER &&
+                                                               result->type.kind != C_TYPE_ARRAY &&
+                                                               result->type.kind != C_TYPE_RECORD));
       c_call_target target;
       if (designator) {
         target.return_type = result->type;
@@ -1499,7 +1505,9 @@ comp_status c_parse_unary(comp_status* status, c_function_ctx* ctx, c_parser* p,
     if (v.type.kind == C_TYPE_FLOATING || c_ir_is_float(&x.type)) {
       c_type rt = v.type.kind == C_TYPE_FLOATING ? v.type : c_type_float(x.type.kind == IR_TYPE_F32);
       rt.qualifiers = 0;
-      ir_value zero = c_const_f(rt.ir, 0.0);
+      // -0.0 - x is x with its sign flipped for every x, zeros included
+      // (0.0 - 0.0 would give +0.0 where -x is -0.0).
+      ir_value zero = c_const_f(rt.ir, -0.0);
       if (!c_ir_same(&x.type, &rt.ir)) x = c_cast_to(ctx, x, rt.ir, c_span(p));
       ir_builder_emit_binary(&r, &ctx->builder, IR_OP_SUB, &rt.ir, &zero, &x, c_span(p));
       if (r.id == 0) return c_fail(status, STATUS_FRONTEND, "C unary minus");
@@ -1602,8 +1610,10 @@ comp_status c_parse_unary(comp_status* status, c_function_ctx* ctx, c_parser* p,
     if (x.type.kind != IR_TYPE_PTR) x = c_cast_to(ctx, x, c_ir_ptr(), c_span(p));
     c_type t = (c_is_ptr_like(v.type) && v.type.elem) ? *v.type.elem : c_int_type();
     // *fp keeps the parameters of the function it designates.
-    if (v.type.kind == C_TYPE_POINTER && v.type.proto) t.proto = v.type.proto;
+    const bool function = v.type.kind == C_TYPE_POINTER && v.type.proto;
+    if (function) t.proto = v.type.proto;
     *result = c_lvalue(t, x);
+    result->designates_function = function ? 1 : 0;
     return comp_status_ok(status);
   }
   if (c_tok_ident(p, "sizeof")) {

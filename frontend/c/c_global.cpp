@@ -352,15 +352,16 @@ comp_status c_parse_global_init_brace(comp_status* status, c_parser* p, vector* 
           const c_record_member* cand = vector_get<c_record_member>(members, i);
           if (sv_equal(cand->name, name)) {
             m = cand;
-            cursor = i + 1;
+            cursor = cand->positional_next;
             break;
           }
         }
         if (!m) return c_diag(status, p, c_span(p), "unknown field in C global struct designator");
       } else {
         if (cursor >= members->count) return c_diag(status, p, c_span(p), "too many elements in C global struct initializer");
-        m = vector_get<c_record_member>(members, cursor++);
+        m = vector_get<c_record_member>(members, cursor);
         if (!m) return c_fail(status, STATUS_FRONTEND, "C global struct member");
+        cursor = m->positional_next;
       }
       if (m->is_flexible) return c_diag(status, p, c_span(p), "flexible array member cannot be initialized");
       if (m->bit_width) {
@@ -380,6 +381,9 @@ comp_status c_parse_global_init_brace(comp_status* status, c_parser* p, vector* 
       c_next(p);
     }
     if (!c_ok(c_bytes_ensure_size(status, image, base + c_type_size(type)))) return *status;
+  } else if (c_tok_is(p, C_TOK_LBRACE)) {
+    // A scalar takes one pair of braces at most.
+    return c_diag(status, p, c_span(p), "too many braces around scalar initializer");
   } else if (!c_tok_is(p, C_TOK_RBRACE)) {
     if (!c_ok(c_parse_global_init_scalar(status, p, image, global, offset, type))) return *status;
   }

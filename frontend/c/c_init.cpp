@@ -289,15 +289,16 @@ comp_status c_emit_local_initializer_brace(comp_status* status, c_function_ctx* 
           const c_record_member* cand = vector_get<c_record_member>(members, i);
           if (sv_equal(cand->name, name)) {
             m = cand;
-            next = i + 1;
+            next = cand->positional_next;
             break;
           }
         }
         if (!m) return c_diag(status, p, c_span(p), "unknown member in C local struct designator");
       } else {
         if (next >= members->count) return c_diag(status, p, c_span(p), "too many elements in C local struct initializer");
-        m = vector_get<c_record_member>(members, next++);
+        m = vector_get<c_record_member>(members, next);
         if (!m) return c_fail(status, STATUS_FRONTEND, "C local struct member");
+        next = m->positional_next;
       }
       if (m->is_flexible) return c_diag(status, p, c_span(p), "flexible array member cannot be initialized");
       if (m->bit_width) {
@@ -330,6 +331,8 @@ comp_status c_emit_local_initializer_brace(comp_status* status, c_function_ctx* 
     }
   }
   if (c_tok_is(p, C_TOK_RBRACE)) return c_diag(status, p, c_span(p), "empty scalar initializer");
+  // A scalar takes one pair of braces at most.
+  if (c_tok_is(p, C_TOK_LBRACE)) return c_diag(status, p, c_span(p), "too many braces around scalar initializer");
   if (!c_ok(c_emit_local_initializer_element(status, ctx, p, base, type, offset, span))) return *status;
   if (c_tok_is(p, C_TOK_COMMA)) c_next(p);
   return c_expect(status, p, C_TOK_RBRACE, "expected '}' after C local initializer");

@@ -99,7 +99,13 @@ struct c_record_member {
   u32 bit_offset;
   u32 unit_size;
   u8 is_flexible;
+  // The index of the member that a positional initializer fills after this
+  // one: the next member of a struct, the end of a union (C_MEMBER_END).
+  // Members lifted from an unnamed struct or union keep their own order and
+  // continue after the whole unnamed member.
+  u32 positional_next;
 };
+inline constexpr u32 C_MEMBER_END = 0xFFFFFFFFu;
 
 struct c_record_info {
   string_view tag;
@@ -278,6 +284,9 @@ struct c_value {
   u32 unit_size;
   u8 bit_unsigned;
   string_view function_name;
+  // *fp of a function pointer fp: the lvalue designates the function at
+  // `address`, whatever its return type is.
+  u8 designates_function;
 };
 
 struct c_var {

@@ -37,8 +37,11 @@ std::vector<std::string> c_programs() {
       // the start routine of a C program's link, which an object-only link
       // does not add.
       if (file.size() > s.size() && file.compare(file.size() - s.size(), s.size(), s) == 0 &&
-          file.rfind("pp_", 0) != 0 && file.rfind("program_", 0) != 0)
-        names.push_back(file.substr(0, file.size() - s.size()));
+          file.rfind("pp_", 0) != 0 && file.rfind("program_", 0) != 0) {
+        // A program with further sources (<name>.inputs/) needs the driver.
+        std::string name = file.substr(0, file.size() - s.size());
+        if (!std::filesystem::exists(dir / (name + ".inputs"))) names.push_back(name);
+      }
     }
   }
   std::sort(names.begin(), names.end());

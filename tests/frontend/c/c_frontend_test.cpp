@@ -413,6 +413,19 @@ TEST_F(CFrontend, ErrorsCarryLineAndColumn) {
       {"typedef int F(int);\nint main(void) { F g; return 0; }", "2:20: C declaration with a function type is not supported"},
       {"typedef int F(int);\nstruct S { F m; };", "2:14: C declaration with a function type is not supported"},
       {"typedef int A[2];\ntypedef A G(void);", "2:12: C function cannot return a function or an array"},
+      // Constructs outside the supported C are refused where they begin.
+      {"struct S { int x; };\nstruct S f(void);\nint main(void) { return f().x; }", "3:30: . requires lvalue of struct type"},
+      {"int main(void) { char (*p)[3] = &\"ab\"; return 0; }", "1:38: C address-of operand is not addressable"},
+      {"int main(void) { int x = 1; return _Alignof(x); }", "1:45: expected C type in _Alignof"},
+      {"int main(int c) { switch (c) { case 'a' + 1: return 1; } return 0; }", "1:41: expected ':' after case label"},
+      {"int main(void) { int x = ({ 1; }); return x; }", "1:27: unexpected token in C expression"},
+      {"int main(void) { return _Generic(1, int: 2, default: 3); }", "1:40: unknown C identifier"},
+      {"struct P { int a; };\nstruct Q { struct P p; };\nint main(void) { struct Q q = {.p.a = 1}; return 0; }",
+       "3:34: expected '=' after C struct designator"},
+      // A union takes one positional value.
+      {"union U { int i; char c; };\nint main(void) { union U u = {1, 2}; return u.i; }",
+       "2:34: too many elements in C local struct initializer"},
+      {"union U { int i; char c; };\nunion U g = {1, 2};", "2:17: too many elements in C global struct initializer"},
   };
   for (const error_case& c : cases) {
     TearDown();
