@@ -3,7 +3,7 @@
 object at -O0 and -O2, and prints time, lines per second and peak memory.
 
   run.py [--korvex PATH] [--lines N] [--branchy N] [--only c,b64,basic]
-         [--work DIR] [--repeat K] [--scale S] [--refs tcc,gcc|none]
+         [--work DIR] [--repeat K] [--scale S] [--refs tcc,gcc|none] [--cpu]
 
 Defaults: build/korvex, 60000 lines, a 30000-if function, all languages,
 a temporary work folder, best of 1 run. Each compile runs on its own under
@@ -25,6 +25,11 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 EXT = {"c": ".c", "b64": ".b64", "basic": ".bas"}
 
 
+# Set by --cpu: time compiles by their processor time (user + system)
+# instead of the wall clock, which other work on a shared machine stretches.
+USE_CPU_TIME = False
+
+
 def measure(cmd):
     """Runs cmd; returns (seconds, peak KiB, exit code, stderr tail)."""
     timer = shutil.which("time") and os.path.exists("/usr/bin/time")
@@ -36,13 +41,15 @@ def measure(cmd):
     before = resource.getrusage(resource.RUSAGE_CHILDREN)
     proc = subprocess.run(full, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
     elapsed = time.perf_counter() - start
+    after = resource.getrusage(resource.RUSAGE_CHILDREN)
+    if USE_CPU_TIME:
+        elapsed = (after.ru_utime + after.ru_stime) - (before.ru_utime + before.ru_stime)
     peak = 0
     if timer:
         for line in proc.stderr.splitlines():
             if "Maximum resident set size" in line:
                 peak = int(line.split(":")[1])
     else:
-        after = resource.getrusage(resource.RUSAGE_CHILDREN)
         peak = max(after.ru_maxrss, before.ru_maxrss)
     return elapsed, peak, proc.returncode, proc.stderr[-800:]
 
@@ -79,7 +86,10 @@ def main():
     ap.add_argument("--repeat", type=int, default=1)
     ap.add_argument("--scale", type=int, default=4, help="also time LINES*SCALE (0: skip)")
     ap.add_argument("--refs", default="tcc,gcc", help="reference compilers to time: tcc, gcc, or none")
+    ap.add_argument("--cpu", action="store_true", help="time by processor time instead of the wall clock")
     args = ap.parse_args()
+    global USE_CPU_TIME
+    USE_CPU_TIME = args.cpu
 
     korvex = os.path.abspath(args.korvex)
     work = args.work or tempfile.mkdtemp(prefix="korvex-bench-")
@@ -88,7 +98,8 @@ def main():
     refs = [(name, exe) for key, name, exe in (("tcc", "tcc", "tcc"), ("gcc", "mingw gcc", "x86_64-w64-mingw32-gcc"))
             if key in wanted and shutil.which(exe)]
 
-    print(f"korvex: {korvex}\nwork folder: {work}\n")
+    print(f"korvex: {korvex}\nwork folder: {work}\ntimes: {'processor (user + system)' if args.cpu else 'wall clock'}"
+          f"; load average {os.getloadavg()[0]:.2f} at the start\n")
     for lang in args.only.split(","):
         inputs = [("plain", args.lines, os.path.join(work, f"plain_{args.lines}{EXT[lang]}"))]
         if args.scale:

@@ -10,6 +10,8 @@ namespace {
 // Branches to `on_true` when c is not zero, else to `on_false`.
 comp_status condition_test(comp_status* status, b64_parser* p, ir_value c, ir_basic_block* on_true,
                            ir_basic_block* on_false, text_span span) {
+  // A compare's result is already the truth the branch tests.
+  if (c.type.kind == IR_TYPE_BOOL) return ir_builder_emit_cond_branch(status, &p->builder, &c, on_true, on_false, &span);
   ir_value zero;
   ir_type zero_type = ir_type_is_integer_like(&c.type) ? c.type : ir_type{IR_TYPE_I64, 64, 1};
   ir_value_make_const_int(&zero, &zero_type, 0);
@@ -138,18 +140,25 @@ comp_status b64_parse_if_stmt(comp_status* status, b64_parser* p) {
     b64_parse_expression(&c, p);
     ir_basic_block* then_block = b64_new_block(p, "if_then");
     ir_basic_block* else_block = b64_new_block(p, "if_else");
-    ir_basic_block* end_block = b64_new_block(p, "if_end");
-    if (!then_block || !else_block || !end_block) return comp_status_fail(status, STATUS_NO_MEMORY, "if blocks");
+    if (!then_block || !else_block) return comp_status_fail(status, STATUS_NO_MEMORY, "if blocks");
     comp_status s;
     condition_test(&s, p, c.value, then_block, else_block, span);
     ir_builder_set_block(&p->builder, then_block);
     s = b64_parse_statement(status, p);
     if (!comp_status_is_ok(&s)) return s;
+    if (!b64_match(p, B64_TOK_ELSE)) {
+      // Without an else the false edge's block is where the if ends, so
+      // the if makes no empty block.
+      close_to(p, else_block, span);
+      ir_builder_set_block(&p->builder, else_block);
+      break;
+    }
+    ir_basic_block* end_block = b64_new_block(p, "if_end");
+    if (!end_block) return comp_status_fail(status, STATUS_NO_MEMORY, "if blocks");
     close_to(p, end_block, span);
     ir_builder_set_block(&p->builder, else_block);
     ends.push_back(end_block);
     spans.push_back(span);
-    if (!b64_match(p, B64_TOK_ELSE)) break;
     if (b64_cur_kind(p) == B64_TOK_IF) continue;
     s = b64_parse_statement(status, p);
     if (!comp_status_is_ok(&s)) return s;

@@ -105,7 +105,10 @@ comp_status pb_lower_if(comp_status* status, pb_lower_ctx* ctx, const string_vie
   if (!pb_ok(eval_condition(status, ctx, condition, span, &cond))) return *status;
   ir_basic_block* then_block = pb_new_block(ctx, "pb_if_then");
   ir_basic_block* else_block = pb_new_block(ctx, "pb_if_else");
-  ir_basic_block* end_block = pb_new_block(ctx, "pb_if_end");
+  // A single-line IF without ELSE ends in its false edge's block; the others
+  // need a block of their own to join in.
+  const bool single_without_else = !has_else && then_part.length > 0;
+  ir_basic_block* end_block = single_without_else ? else_block : pb_new_block(ctx, "pb_if_end");
   if (!then_block || !else_block || !end_block) return comp_status_fail(status, STATUS_NO_MEMORY, "PB IF blocks");
   if (!pb_ok(ir_builder_emit_cond_branch(status, builder_of(ctx), &cond, then_block, else_block, span)))
     return *status;
@@ -116,6 +119,10 @@ comp_status pb_lower_if(comp_status* status, pb_lower_ctx* ctx, const string_vie
   }
   if (then_part.length > 0 && !pb_ok(pb_lower_statements(status, ctx, then_part, span))) return *status;
   if (!pb_ok(branch_if_open(status, ctx, end_block, span))) return *status;
+  if (single_without_else) {
+    ir_builder_set_block(builder_of(ctx), end_block);
+    return comp_status_ok(status);
+  }
   ir_builder_set_block(builder_of(ctx), else_block);
   if (has_else && else_part.length > 0 && !pb_ok(pb_lower_statements(status, ctx, else_part, span)))
     return *status;

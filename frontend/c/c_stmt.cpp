@@ -346,19 +346,26 @@ comp_status c_parse_if(comp_status* status, c_function_ctx* ctx, c_parser* p) {
   if (!c_ok(c_expect(status, p, C_TOK_RPAREN, "expected ')' after if condition"))) return *status;
   ir_value truth{};
   if (!c_ok(c_truthy_ir(status, ctx, &cond, &cond_span, &truth))) return *status;
+  // The false edge goes to a block that is the else part when there is one
+  // and the join after the if otherwise, so an if without else makes no
+  // empty block.
   ir_basic_block* then_b = c_new_block(ctx, "c_if_then");
   ir_basic_block* else_b = c_new_block(ctx, "c_if_else");
-  ir_basic_block* end_b = c_new_block(ctx, "c_if_end");
-  if (!then_b || !else_b || !end_b) return c_fail(status, STATUS_NO_MEMORY, "C if blocks");
+  if (!then_b || !else_b) return c_fail(status, STATUS_NO_MEMORY, "C if blocks");
   if (!c_ok(ir_builder_emit_cond_branch(status, &ctx->builder, &truth, then_b, else_b, c_span(p)))) return *status;
   ir_builder_set_block(&ctx->builder, then_b);
   if (!c_ok(c_parse_statement(status, ctx, p))) return *status;
+  if (!c_tok_ident(p, "else")) {
+    if (!c_ok(c_branch_if_open(status, ctx, else_b, c_span(p)))) return *status;
+    ir_builder_set_block(&ctx->builder, else_b);
+    return comp_status_ok(status);
+  }
+  ir_basic_block* end_b = c_new_block(ctx, "c_if_end");
+  if (!end_b) return c_fail(status, STATUS_NO_MEMORY, "C if blocks");
   if (!c_ok(c_branch_if_open(status, ctx, end_b, c_span(p)))) return *status;
   ir_builder_set_block(&ctx->builder, else_b);
-  if (c_tok_ident(p, "else")) {
-    c_next(p);
-    if (!c_ok(c_parse_statement(status, ctx, p))) return *status;
-  }
+  c_next(p);
+  if (!c_ok(c_parse_statement(status, ctx, p))) return *status;
   if (!c_ok(c_branch_if_open(status, ctx, end_b, c_span(p)))) return *status;
   ir_builder_set_block(&ctx->builder, end_b);
   return comp_status_ok(status);
