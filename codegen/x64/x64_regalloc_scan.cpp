@@ -37,9 +37,10 @@ struct value_ranges {
 };
 
 // Preference orders: a value that lives across a call needs a register the
-// call keeps; otherwise the two that need no saving come first.
-constexpr u32 kFreeFirst[9] = {X64_REG_R8,  X64_REG_R9,  X64_REG_RBX, X64_REG_RSI, X64_REG_RDI,
-                               X64_REG_R12, X64_REG_R13, X64_REG_R14, X64_REG_R15};
+// call keeps; otherwise the four that need no saving come first.
+constexpr u32 kFreeFirst[kAllocatableCount] = {X64_REG_R8,  X64_REG_R9,  X64_REG_RCX, X64_REG_RDX,
+                                               X64_REG_RBX, X64_REG_RSI, X64_REG_RDI, X64_REG_R12,
+                                               X64_REG_R13, X64_REG_R14, X64_REG_R15};
 constexpr u32 kKeptByCalls[7] = {X64_REG_RBX, X64_REG_RSI, X64_REG_RDI, X64_REG_R12, X64_REG_R13, X64_REG_R14, X64_REG_R15};
 
 bool ranges_cover(const range_list& list, u32 position) {
@@ -285,7 +286,7 @@ struct range_allocator {
         if (!taken[values[a].reg] && first_intersection(values[a].ranges, cur.ranges) != UINT32_MAX)
           taken[values[a].reg] = true;
       const u32* prefs = cur.crosses_call ? kKeptByCalls : kFreeFirst;
-      u32 pref_count = cur.crosses_call ? 7 : 9;
+      u32 pref_count = cur.crosses_call ? 7 : kAllocatableCount;
       u32 chosen = 0;
       for (u32 pass = 0; pass < 2 && !chosen; ++pass)
         for (u32 i = 0; i < pref_count && !chosen; ++i) {
