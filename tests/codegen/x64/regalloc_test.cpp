@@ -309,6 +309,26 @@ TEST(Regalloc, RcxAndRdxHoldValuesAwayFromTheirFixedUses) {
   EXPECT_EQ(run(f), 27u);
 }
 
+// A value copied out of a parameter register lives on in that register when
+// nothing else needs it there, so the copy becomes mov rcx, rcx.
+TEST(Regalloc, ParameterCopyKeepsItsRegister) {
+  module_fixture m;
+  machine_function* f = m.function("param");
+  reserve_vregs(f, 2);
+  machine_block* b = block(f, "entry");
+  emit(b, MACHINE_OP_MOV, {V(1), R(X64_REG_RCX)});
+  emit(b, MACHINE_OP_MOV, {V(2), I(3)});
+  emit(b, MACHINE_OP_IMUL, {V(2), V(1)});
+  emit(b, MACHINE_OP_ADD, {V(2), V(1)});
+  emit(b, MACHINE_OP_MOV, {R(X64_REG_RAX), V(2)});
+  emit(b, MACHINE_OP_RET, {});
+  interp_state in;
+  in.regs[X64_REG_RCX] = 5;
+  allocate(f);
+  EXPECT_EQ(run(f, in), 20u);
+  EXPECT_NE(function_text(f).find("mov rcx, rcx"), std::string::npos) << function_text(f);
+}
+
 // A rewriting context with chosen registers and spills, for exact listings.
 struct rewrite_fixture {
   module_fixture m;
