@@ -279,8 +279,11 @@ comp_status pb_lower_call_statement(comp_status* status, pb_lower_ctx* ctx, cons
   string_view name = pb_trim(open == PB_NPOS ? rest : string_view{rest.data, open});
   if (pb_routine* routine = pb_find_function(ctx->fe, &name)) {
     bool whole = open == PB_NPOS || pb_lib_find_closing_paren(rest, open, true) == rest.length - 1;
-    string_view arguments = open == PB_NPOS ? string_view{} : pb_trim(string_view{rest.data + open + 1, rest.length - open - 2});
     if (whole) {
+      // Only a call whose closing parenthesis ends the line has an argument
+      // text between the parentheses.
+      string_view arguments =
+          open == PB_NPOS ? string_view{} : pb_trim(string_view{rest.data + open + 1, rest.length - open - 2});
       if (!pb_ok(pb_emit_routine_call(status, ctx, routine->name, arguments, *span))) return *status;
       pb_forget_known_values(ctx);
       return comp_status_ok(status);

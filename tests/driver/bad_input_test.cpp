@@ -66,6 +66,9 @@ TEST(BadInput, RefusedWithAPositionedDiagnostic) {
       {"empty_param.bas", "FUNCTION f(, BYVAL y AS LONG) AS LONG\nEND FUNCTION\n" + basic_main(""),
        "empty_param.bas:1:1: error: PB parameter requires a name"},
       {"result.bas", "FUNCTION = 5\n" + basic_main(""), "result.bas:1:1: error: FUNCTION = outside a FUNCTION"},
+      // A call of the program's routine whose argument list is never closed.
+      {"call_open.bas", "SUB s()\nEND SUB\n" + basic_main("  CALL s(\n"),
+       "call_open.bas:5:3: error: unterminated PB argument list"},
       {"deref.b64", "fn main(): i64 {\n  return *9;\n}\n",
        "deref.b64:2:10: error: cannot dereference a constant address"},
   };
