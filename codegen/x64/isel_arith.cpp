@@ -61,6 +61,14 @@ static comp_status select_integer_binary(comp_status* status, isel_context* c, c
     // its low six bits so it always encodes.
     if (right.kind == MACHINE_OPERAND_IMM) right = machine_operand_make_imm(right.value & 63, 8);
   }
+  if ((instr->opcode == IR_OP_SHL || instr->opcode == IR_OP_SHR) && right.kind != MACHINE_OPERAND_IMM) {
+    // Any other count goes through cl, moved there in the selection so the
+    // allocator sees rcx taken from the move to the shift.
+    machine_operand rcx = isel_make_reg(X64_REG_RCX);
+    s = isel_emit_mov(status, c, &rcx, &right);
+    if (!comp_status_is_ok(&s)) return isel_fail(status, &s, "failed to emit binary copy");
+    right = rcx;
+  }
   machine_operand r = isel_new_vreg(c);
   s = isel_emit_mov(status, c, &r, &left);
   if (!comp_status_is_ok(&s)) return isel_fail(status, &s, "failed to emit binary copy");

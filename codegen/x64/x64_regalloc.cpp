@@ -533,9 +533,19 @@ void regalloc_collect_fixed_ranges(const machine_function* function, regalloc_fi
     if (instr->opcode == MACHINE_OP_CALL) {
       // The call reads the argument registers set up before it, then
       // clobbers every volatile register.
-      for (u32 reg : {u32{X64_REG_R8}, u32{X64_REG_R9}})
+      for (u32 reg : {u32{X64_REG_RCX}, u32{X64_REG_RDX}, u32{X64_REG_R8}, u32{X64_REG_R9}})
         if (open[reg] != none) fixed->ranges[reg][open[reg]].second = p;
       for (u64& o : open) o = none;
+    }
+    // rdx as division and wide multiplication use it without naming it:
+    // cqo writes it, div and idiv read and write it, mul writes it.
+    switch (instr->opcode) {
+      case MACHINE_OP_DIV:
+      case MACHINE_OP_IDIV: read(X64_REG_RDX, p); [[fallthrough]];
+      case MACHINE_OP_CQO:
+      case MACHINE_OP_MUL:
+      case MACHINE_OP_IMUL_WIDE: write(X64_REG_RDX, p); break;
+      default: break;
     }
     const machine_operand* op0 = machine_instruction_operand(instr, 0);
     if (op0 && op0->kind == MACHINE_OPERAND_REG && !op0->is_xmm && regalloc_is_allocatable(static_cast<u32>(op0->value)) &&
@@ -579,10 +589,10 @@ comp_status regalloc_linear_scan(comp_status* status, x64_regalloc* ra, machine_
     if (intervals[v].vreg != 0) order.push_back(v);
   std::stable_sort(order.begin(), order.end(),
                    [&](u32 a, u32 b) { return intervals[a].start < intervals[b].start; });
-  bool free_reg[9];
+  bool free_reg[kAllocatableCount];
   std::fill(std::begin(free_reg), std::end(free_reg), true);
   auto reg_index = [](u32 reg) {
-    for (u32 i = 0; i < 9; ++i)
+    for (u32 i = 0; i < kAllocatableCount; ++i)
       if (kAllocatable[i] == reg) return i;
     return 0u;
   };
@@ -603,7 +613,7 @@ comp_status regalloc_linear_scan(comp_status* status, x64_regalloc* ra, machine_
       }
     }
     bool placed = false;
-    for (u32 i = 0; i < 9 && !placed; ++i) {
+    for (u32 i = 0; i < kAllocatableCount && !placed; ++i) {
       if (!free_reg[i] || !regalloc_reg_fits(cur, kAllocatable[i])) continue;
       free_reg[i] = false;
       cur->reg = kAllocatable[i];

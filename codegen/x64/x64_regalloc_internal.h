@@ -11,11 +11,16 @@
 namespace korvex {
 
 // Tried in this order by the position-only allocator of huge functions.
-inline constexpr u32 kAllocatable[9] = {X64_REG_RBX, X64_REG_RSI, X64_REG_RDI, X64_REG_R8, X64_REG_R9,
-                                        X64_REG_R12, X64_REG_R13, X64_REG_R14, X64_REG_R15};
+// rcx and rdx are allocatable too: where selection itself uses them (call
+// arguments, parameters at entry, shift counts, the high half of divisions
+// and wide multiplications) they are fixed ranges that values avoid.
+inline constexpr u32 kAllocatableCount = 11;
+inline constexpr u32 kAllocatable[kAllocatableCount] = {X64_REG_RBX, X64_REG_RSI, X64_REG_RDI, X64_REG_R8,
+                                                        X64_REG_R9,  X64_REG_R12, X64_REG_R13, X64_REG_R14,
+                                                        X64_REG_R15, X64_REG_RCX, X64_REG_RDX};
 
 // Windows x64 keeps rbx, rsi, rdi and r12..r15 across a call; of the
-// allocatable registers only r8 and r9 are lost.
+// allocatable registers rcx, rdx, r8 and r9 are lost.
 inline bool regalloc_is_call_crossing_reg(u32 reg) {
   return reg == X64_REG_RBX || reg == X64_REG_RSI || reg == X64_REG_RDI || (reg >= X64_REG_R12 && reg <= X64_REG_R15);
 }

@@ -30,6 +30,7 @@ struct value_ranges {
   range_list ranges;
   double weight = 0;  // uses and definitions, each counted by its block's frequency
   u32 reg = 0;
+  u32 hint = 0;  // an allocatable register a copy moves the value from or to
   bool spilled = false;
   bool crosses_call = false;
   u32 start() const { return ranges.front().start; }
@@ -37,9 +38,10 @@ struct value_ranges {
 };
 
 // Preference orders: a value that lives across a call needs a register the
-// call keeps; otherwise the two that need no saving come first.
-constexpr u32 kFreeFirst[9] = {X64_REG_R8,  X64_REG_R9,  X64_REG_RBX, X64_REG_RSI, X64_REG_RDI,
-                               X64_REG_R12, X64_REG_R13, X64_REG_R14, X64_REG_R15};
+// call keeps; otherwise the four that need no saving come first.
+constexpr u32 kFreeFirst[kAllocatableCount] = {X64_REG_R8,  X64_REG_R9,  X64_REG_RCX, X64_REG_RDX,
+                                               X64_REG_RBX, X64_REG_RSI, X64_REG_RDI, X64_REG_R12,
+                                               X64_REG_R13, X64_REG_R14, X64_REG_R15};
 constexpr u32 kKeptByCalls[7] = {X64_REG_RBX, X64_REG_RSI, X64_REG_RDI, X64_REG_R12, X64_REG_R13, X64_REG_R14, X64_REG_R15};
 
 bool ranges_cover(const range_list& list, u32 position) {
@@ -246,7 +248,25 @@ struct range_allocator {
     return first_intersection(fixed[reg], value.ranges) == UINT32_MAX;
   }
 
+  // A value copied from or into an allocatable register (a parameter at
+  // entry, an argument) would rather live there: the copy then goes.
+  void note_copy_hints() {
+    regalloc_for_each_instruction(function, [&](u32, machine_instruction* instr, u32) {
+      if (instr->opcode != MACHINE_OP_MOV || instr->operands.count != 2) return;
+      const machine_operand* a = machine_instruction_operand(instr, 0);
+      const machine_operand* b = machine_instruction_operand(instr, 1);
+      if (b->kind == MACHINE_OPERAND_VREG) std::swap(a, b);
+      if (a->kind != MACHINE_OPERAND_VREG || b->kind != MACHINE_OPERAND_REG || b->is_xmm ||
+          !regalloc_is_allocatable(static_cast<u32>(b->value)) || a->value <= 0 ||
+          static_cast<u64>(a->value) >= values.size())
+        return;
+      value_ranges& value = values[find(static_cast<u32>(a->value))];
+      if (!value.hint) value.hint = static_cast<u32>(b->value);
+    });
+  }
+
   comp_status scan(comp_status* status, x64_regalloc* ra) {
+    note_copy_hints();
     std::vector<u32> order;
     for (u32 v = 1; v < values.size(); ++v) {
       if (find(v) != v || values[v].ranges.empty()) continue;
@@ -285,8 +305,11 @@ struct range_allocator {
         if (!taken[values[a].reg] && first_intersection(values[a].ranges, cur.ranges) != UINT32_MAX)
           taken[values[a].reg] = true;
       const u32* prefs = cur.crosses_call ? kKeptByCalls : kFreeFirst;
-      u32 pref_count = cur.crosses_call ? 7 : 9;
+      u32 pref_count = cur.crosses_call ? 7 : kAllocatableCount;
       u32 chosen = 0;
+      if (cur.hint && !taken[cur.hint] && usable(cur, cur.hint) &&
+          (!regalloc_is_call_crossing_reg(cur.hint) || saved[cur.hint]))
+        chosen = cur.hint;
       for (u32 pass = 0; pass < 2 && !chosen; ++pass)
         for (u32 i = 0; i < pref_count && !chosen; ++i) {
           u32 reg = prefs[i];

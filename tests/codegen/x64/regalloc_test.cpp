@@ -1,4 +1,5 @@
 #include <cstdlib>
+#include <set>
 
 #include "codegen/x64/machine_verify.h"
 #include "codegen/x64/x64_frame.h"
@@ -227,6 +228,105 @@ TEST(Regalloc, ArgumentRegistersAreNotHandedOutWhileInUse) {
   EXPECT_EQ(run(f, in), expected);
   allocate(f);
   EXPECT_EQ(run(f, in), expected);
+}
+
+// rcx and rdx hold values too: eleven values live at once all get registers,
+// without a spill slot. Where selection uses them itself (a shift count in
+// cl, the high half of a division, call arguments) the values live across
+// that use stay out of them, which the interpreter (a call there changes
+// every volatile register) shows in the results.
+TEST(Regalloc, RcxAndRdxHoldValuesAwayFromTheirFixedUses) {
+  auto registers_named = [](const machine_function* f) {
+    std::set<u64> regs;
+    for (u64 b = 0; b < f->blocks.count; ++b) {
+      machine_block* block = machine_function_block(f, b);
+      for (u64 i = 0; i < block->instructions.count; ++i) {
+        auto* instr = vector_get<machine_instruction>(&block->instructions, i);
+        for (u64 k = 0; k < instr->operands.count; ++k) {
+          const machine_operand* o = machine_instruction_operand(instr, k);
+          if (o->kind == MACHINE_OPERAND_REG) regs.insert(static_cast<u64>(o->value));
+        }
+      }
+    }
+    return regs;
+  };
+  {
+    module_fixture m;
+    machine_function* f = m.function("eleven");
+    reserve_vregs(f, 11);
+    machine_block* b = block(f, "entry");
+    for (u32 v = 1; v <= 11; ++v) emit(b, MACHINE_OP_MOV, {V(v), I(v)});
+    for (u32 v = 2; v <= 11; ++v) emit(b, MACHINE_OP_IMUL, {V(1), V(v)});
+    emit(b, MACHINE_OP_MOV, {R(X64_REG_RAX), V(1)});
+    emit(b, MACHINE_OP_RET, {});
+    allocate(f);
+    EXPECT_EQ(run(f), 39916800u);
+    EXPECT_EQ(f->stack_slots.count, 0u) << function_text(f);
+    auto regs = registers_named(f);
+    EXPECT_TRUE(regs.count(X64_REG_RCX) && regs.count(X64_REG_RDX)) << function_text(f);
+  }
+  {
+    // Eight values live across a shift by cl and a division.
+    module_fixture m;
+    machine_function* f = m.function("fixed");
+    reserve_vregs(f, 16);
+    machine_block* b = block(f, "entry");
+    for (u32 v = 1; v <= 8; ++v) emit(b, MACHINE_OP_MOV, {V(v), I(v)});
+    emit(b, MACHINE_OP_MOV, {V(9), I(40)});
+    emit(b, MACHINE_OP_MOV, {V(10), I(3)});
+    emit(b, MACHINE_OP_MOV, {R(X64_REG_RCX), V(10)});
+    emit(b, MACHINE_OP_SHL, {V(9), R(X64_REG_RCX)});  // 320
+    emit(b, MACHINE_OP_MOV, {R(X64_REG_RAX), V(9)});
+    emit(b, MACHINE_OP_MOV, {R(X64_REG_R11), I(6)});
+    emit(b, MACHINE_OP_CQO, {});
+    emit(b, MACHINE_OP_IDIV, {R(X64_REG_R11)});
+    // Only the quotient is read: nothing names rdx after the division.
+    emit(b, MACHINE_OP_MOV, {V(11), R(X64_REG_RAX)});  // 53
+    for (u32 v = 1; v <= 8; ++v) emit(b, MACHINE_OP_IMUL, {V(v), I(1000)});
+    for (u32 v = 1; v <= 8; ++v) emit(b, MACHINE_OP_ADD, {V(11), V(v)});
+    emit(b, MACHINE_OP_MOV, {R(X64_REG_RAX), V(11)});
+    emit(b, MACHINE_OP_RET, {});
+    const u64 expected = 53 + 36000;
+    EXPECT_EQ(run(f), expected);
+    allocate(f);
+    EXPECT_EQ(run(f), expected);
+  }
+  // A value made after rcx is set for a call and read before the call: rcx
+  // still holds the first argument there.
+  module_fixture m;
+  machine_function* f = m.function("arguments");
+  reserve_vregs(f, 2);
+  machine_block* b = block(f, "entry");
+  emit(b, MACHINE_OP_MOV, {R(X64_REG_R8), I(1)});
+  emit(b, MACHINE_OP_MOV, {R(X64_REG_R9), I(2)});
+  emit(b, MACHINE_OP_MOV, {R(X64_REG_RCX), I(11)});
+  emit(b, MACHINE_OP_MOV, {V(1), I(5)});
+  emit(b, MACHINE_OP_MOV, {R(X64_REG_RDX), V(1)});
+  emit(b, MACHINE_OP_CALL, {Sym("twice")});
+  emit(b, MACHINE_OP_RET, {});
+  EXPECT_EQ(run(f), 27u);
+  allocate(f);
+  EXPECT_EQ(run(f), 27u);
+}
+
+// A value copied out of a parameter register lives on in that register when
+// nothing else needs it there, so the copy becomes mov rcx, rcx.
+TEST(Regalloc, ParameterCopyKeepsItsRegister) {
+  module_fixture m;
+  machine_function* f = m.function("param");
+  reserve_vregs(f, 2);
+  machine_block* b = block(f, "entry");
+  emit(b, MACHINE_OP_MOV, {V(1), R(X64_REG_RCX)});
+  emit(b, MACHINE_OP_MOV, {V(2), I(3)});
+  emit(b, MACHINE_OP_IMUL, {V(2), V(1)});
+  emit(b, MACHINE_OP_ADD, {V(2), V(1)});
+  emit(b, MACHINE_OP_MOV, {R(X64_REG_RAX), V(2)});
+  emit(b, MACHINE_OP_RET, {});
+  interp_state in;
+  in.regs[X64_REG_RCX] = 5;
+  allocate(f);
+  EXPECT_EQ(run(f, in), 20u);
+  EXPECT_NE(function_text(f).find("mov rcx, rcx"), std::string::npos) << function_text(f);
 }
 
 // A rewriting context with chosen registers and spills, for exact listings.
