@@ -7,6 +7,8 @@
 // later turns promotable slots into temps and phis.
 #pragma once
 
+#include <cstddef>
+
 #include "support/arena.h"
 #include "support/status.h"
 #include "support/string_view.h"
@@ -69,12 +71,24 @@ enum ir_operand_kind : u32 {
 
 struct ir_basic_block;
 
+// The three kinds share storage. A block or symbol operand keeps its value
+// part zero (temp 0, "no value") and holds its pointer where a value's
+// payload would be, so code that looks at `value` of any operand sees no temp.
 struct ir_operand {
   u32 kind;  // ir_operand_kind
-  ir_value value;         // kind value
-  ir_basic_block* block;  // kind block
-  string_view symbol;     // kind symbol: NUL-terminated callee name
+  union {
+    ir_value value;  // kind value
+    struct {
+      u8 block_padding_[offsetof(ir_value, payload)];
+      ir_basic_block* block;  // kind block
+    };
+    struct {
+      u8 symbol_padding_[offsetof(ir_value, payload)];
+      string_view symbol;  // kind symbol: NUL-terminated callee name
+    };
+  };
 };
+static_assert(sizeof(ir_operand) == 8 + sizeof(ir_value), "operand kinds share their storage");
 
 enum ir_opcode : u32 {
   IR_OP_NOP = 0,

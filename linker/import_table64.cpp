@@ -182,6 +182,7 @@ zoz_result zoz_import_table_build(zoz_import_table* table, zoz_pe_image* image) 
   if (!section) return ZOZ_LINK_ERROR;
   section->characteristics = zoz_linker_internal_section_characteristics_for_role(ZOZ_ROLE_IDATA);
   section->data.count = 0;
+  section->zero_size = 0;
   if (section->virtual_address == 0) section->virtual_address = next_rva;
   section->file_alignment = 512;
   section->section_alignment = 4096;

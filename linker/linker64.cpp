@@ -186,6 +186,7 @@ zoz_result zoz_linker_append_export_table(zoz_linker* linker) {
   if (!section) return ZOZ_LINK_ERROR;
   section->characteristics = zoz_linker_internal_section_characteristics_for_role(ZOZ_ROLE_EDATA);
   section->data.count = 0;
+  section->zero_size = 0;
   if (section->virtual_address == 0) {
     section->virtual_address = next_rva;
     section->file_alignment = 512;

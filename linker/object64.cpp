@@ -15,10 +15,6 @@ constexpr u32 kScnCntCode = 0x20;
 constexpr u32 kScnCntUninitialized = 0x80;
 constexpr u32 kScnRelocOverflow = 0x01000000;
 constexpr u32 kScnComdat = 0x1000;
-// Zero-filled initialised sections (raw size without file data) are held as
-// zero bytes; refuse sizes that would make that a huge allocation.
-// Uninitialised sections keep only their size.
-constexpr u64 kMaxZeroFilledDataSize = 0x10000000;
 
 // The parse of one input: its bytes and where its string table lies.
 struct coff_input {
@@ -196,29 +192,20 @@ static zoz_result zoz_linker_object_load_section(zoz_object_file* object, const 
   if (r == ZOZ_OK) r = zoz_linker_internal_vector_init(&section.relocations, sizeof(zoz_object_relocation),
                                                        object->allocator, 0);
 
-  // Section bytes: none for uninitialised data, whose size is all it has;
-  // else the raw data, or zeros for raw data without a file position.
+  // Section bytes: the raw data when the file holds it. Uninitialised data,
+  // and raw data without a file position, are zeros: only their size is
+  // kept, so a header claiming a huge size costs nothing here.
+  if (r == ZOZ_OK) r = zoz_linker_internal_vector_init(&section.data, 1, object->allocator, 0);
   if (r == ZOZ_OK) {
-    if (section.kind == ZOZ_KIND_BSS) {
-      if (raw_size != 0 && raw_pointer != 0 && !range_inside(raw_pointer, raw_size, in.size))
-        r = malformed(in, "section data lies outside the file");
+    bool file_data = raw_size != 0 && raw_pointer != 0;
+    if (file_data && !range_inside(raw_pointer, raw_size, in.size)) {
+      r = malformed(in, "section data lies outside the file");
+    } else if (section.kind == ZOZ_KIND_BSS) {
       section.zero_size = raw_size != 0 ? raw_size : virtual_size;
-      if (r == ZOZ_OK) r = zoz_linker_internal_vector_init(&section.data, 1, object->allocator, 0);
-    } else if (raw_size != 0 && raw_pointer != 0) {
-      if (!range_inside(raw_pointer, raw_size, in.size)) {
-        r = malformed(in, "section data lies outside the file");
-      } else {
-        r = zoz_linker_internal_vector_init(&section.data, 1, object->allocator, raw_size);
-        if (r == ZOZ_OK) r = zoz_linker_internal_vector_append_bytes(&section.data, in.bytes + raw_pointer, raw_size);
-      }
+    } else if (!file_data) {
+      section.zero_size = raw_size;
     } else {
-      u64 zeros = raw_size;
-      if (zeros > kMaxZeroFilledDataSize) {
-        r = malformed(in, "section without file data is larger than 256 MiB");
-      } else {
-        r = zoz_linker_internal_vector_init(&section.data, 1, object->allocator, zeros);
-        if (r == ZOZ_OK) section.data.count = zeros;
-      }
+      r = zoz_linker_internal_vector_append_bytes(&section.data, in.bytes + raw_pointer, raw_size);
     }
   }
 
@@ -324,7 +311,7 @@ static zoz_result zoz_linker_object_check_relocations(zoz_object_file* object, c
       const auto* reloc = zoz_vector_at<zoz_object_relocation>(&section->relocations, i);
       if (reloc->symbol_index >= object->symbols.count)
         return malformed(in, "relocation names a symbol that does not exist");
-      if (section->zero_size) return malformed(in, "uninitialised section has relocations");
+      if (section->zero_size) return malformed(in, "section without data in the file has relocations");
       if (!range_inside(reloc->offset, zoz_coff_reloc_width(reloc->type), section->data.count)) {
         zoz_linker_report("malformed object '%s': relocation at offset 0x%llx lies outside section '%s' (%llu bytes)",
                           in.name, static_cast<unsigned long long>(reloc->offset), section->name.data,

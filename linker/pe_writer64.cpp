@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace korvex {
 
@@ -205,6 +206,42 @@ static zoz_result zoz_linker_image_too_large() {
   return ZOZ_LINK_ERROR;
 }
 
+// Appends input section `index` of the object to its output section and
+// records its placement in the slot.
+static zoz_result zoz_linker_place_section(zoz_pe_image* image, zoz_object_file* object, u64 index, u64 slot) {
+  const zoz_object_section* section = zoz_object_section_at(object, index);
+  u32 role = zoz_linker_role_from_object_section(section);
+  zoz_pe_section* output = nullptr;
+  zoz_result r = zoz_linker_image_ensure_section(image, role, zoz_linker_internal_role_name(role),
+                                                 zoz_linker_internal_section_characteristics_for_role(role), &output);
+  if (r != ZOZ_OK) return r;
+  if (!output) return ZOZ_LINK_ERROR;
+  const u64 length = zoz_object_section_size(section);
+  u64 offset = zoz_linker_internal_align_up(zoz_linker_pe_section_size(output),
+                                            section->alignment ? section->alignment : 1);
+  if (offset + length >= kMaxImageSize) return zoz_linker_image_too_large();
+  if (role == ZOZ_ROLE_BSS || section->data.count == 0) {
+    // Zeros: only the length grows. In a section with bytes this comes
+    // after all of them (see the layout), so nothing is filled in.
+    output->zero_size = offset + length - output->data.count;
+  } else {
+    r = zoz_linker_internal_vector_append_zeroes(&output->data, offset - output->data.count);
+    if (r == ZOZ_OK) r = zoz_linker_internal_vector_append_bytes(&output->data, section->data.data, section->data.count);
+    if (r != ZOZ_OK) return r;
+  }
+  zoz_section_placement placement;
+  placement.object = object;
+  placement.input_section_number = static_cast<u32>(index + 1);
+  placement.output_section_number = static_cast<u32>(output - zoz_pe_section_at(image, 0) + 1);
+  placement.offset = static_cast<u32>(offset);
+  placement.rva = 0;
+  placement.size = static_cast<u32>(length);
+  r = zoz_linker_internal_vector_push(&image->placements, &placement);
+  if (r != ZOZ_OK) return r;
+  *zoz_vector_at<u64>(&image->placement_slots, slot) = image->placements.count;
+  return ZOZ_OK;
+}
+
 zoz_result zoz_pe_layout_sections(zoz_pe_image* image, const zoz_vector* objects, u32 replace_flags) {
   if (!image || !objects) return ZOZ_INVALID_ARGUMENT;
   zoz_linker_pe_clear_sections(image);
@@ -231,6 +268,15 @@ zoz_result zoz_pe_layout_sections(zoz_pe_image* image, const zoz_vector* objects
     if (r != ZOZ_OK) return r;
   }
 
+  // Sections of zeros without file data go after every section with bytes
+  // in their output section, so the zeros stay a length in the header and
+  // are never held or written.
+  struct deferred_section {
+    zoz_object_file* object;
+    u64 slot;
+    u64 index;
+  };
+  std::vector<deferred_section> zeros_only;
   for (u64 o = 0; o < objects->count; ++o) {
     zoz_object_file* object = *zoz_vector_at<zoz_object_file*>(objects, o);
     bool added = false;
@@ -243,37 +289,17 @@ zoz_result zoz_pe_layout_sections(zoz_pe_image* image, const zoz_vector* objects
     for (u64 s = 0; s < object->sections.count; ++s) {
       const zoz_object_section* section = zoz_object_section_at(object, s);
       if (zoz_linker_section_is_dropped(section, replace_flags)) continue;
-      u32 role = zoz_linker_role_from_object_section(section);
-      zoz_pe_section* output = nullptr;
-      r = zoz_linker_image_ensure_section(image, role, zoz_linker_internal_role_name(role),
-                                          zoz_linker_internal_section_characteristics_for_role(role), &output);
-      if (r != ZOZ_OK) return r;
-      if (!output) return ZOZ_LINK_ERROR;
-      const u64 length = zoz_object_section_size(section);
-      u64 offset = zoz_linker_internal_align_up(zoz_linker_pe_section_size(output),
-                                                section->alignment ? section->alignment : 1);
-      if (offset + length >= kMaxImageSize) return zoz_linker_image_too_large();
-      if (role == ZOZ_ROLE_BSS) {
-        // Uninitialised data keeps only its length; any bytes an input
-        // carries there are zeros.
-        output->zero_size = offset + length;
-      } else {
-        r = zoz_linker_internal_vector_append_zeroes(&output->data, offset - output->data.count);
-        if (r == ZOZ_OK && section->data.count)
-          r = zoz_linker_internal_vector_append_bytes(&output->data, section->data.data, section->data.count);
-        if (r != ZOZ_OK) return r;
+      if (section->data.count == 0 && section->zero_size != 0) {
+        zeros_only.push_back({object, base + s, s});
+        continue;
       }
-      zoz_section_placement placement;
-      placement.object = object;
-      placement.input_section_number = static_cast<u32>(s + 1);
-      placement.output_section_number = static_cast<u32>(output - zoz_pe_section_at(image, 0) + 1);
-      placement.offset = static_cast<u32>(offset);
-      placement.rva = 0;
-      placement.size = static_cast<u32>(length);
-      r = zoz_linker_internal_vector_push(&image->placements, &placement);
+      r = zoz_linker_place_section(image, object, s, base + s);
       if (r != ZOZ_OK) return r;
-      *zoz_vector_at<u64>(&image->placement_slots, base + s) = image->placements.count;
     }
+  }
+  for (const deferred_section& d : zeros_only) {
+    r = zoz_linker_place_section(image, d.object, d.index, d.slot);
+    if (r != ZOZ_OK) return r;
   }
 
   u64 cursor = kSectionAlignment;

@@ -258,6 +258,7 @@ zoz_result zoz_linker_build_base_reloc_section(zoz_pe_image* image, const u32* s
   if (!section) return ZOZ_LINK_ERROR;
   section->characteristics = zoz_linker_internal_section_characteristics_for_role(ZOZ_ROLE_RELOC);
   section->data.count = 0;
+  section->zero_size = 0;
   if (!existing || section->virtual_address == 0) section->virtual_address = next_rva;
   section->file_alignment = 512;
   section->section_alignment = 4096;

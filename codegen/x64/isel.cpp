@@ -10,20 +10,30 @@ namespace korvex {
 
 // ---- value map -------------------------------------------------------------
 
+const ir_instruction* isel_def(const isel_value_map* map, u32 id) {
+  return id < map->defs.size() ? map->defs[id] : nullptr;
+}
+
+std::span<const isel_use> isel_users(const isel_value_map* map, u32 id) {
+  if (u64{id} + 1 >= map->use_start.size()) return {};
+  return std::span<const isel_use>(map->use_list.data() + map->use_start[id], map->use_list.data() + map->use_start[id + 1]);
+}
+
 const value_binding* isel_find_value(const isel_value_map* map, u32 id) {
-  auto it = map->index.find(id);
-  return it == map->index.end() ? nullptr : &map->bindings[it->second];
+  if (id >= map->index.size() || map->index[id] == 0) return nullptr;
+  return &map->bindings[map->index[id] - 1];
 }
 
 void isel_bind_value_ex(isel_value_map* map, u32 id, const machine_operand* operand, u8 is_address) {
-  auto it = map->index.find(id);
-  if (it != map->index.end()) {
-    map->bindings[it->second].operand = *operand;
-    map->bindings[it->second].is_address = is_address;
+  if (id < map->index.size() && map->index[id] != 0) {
+    value_binding& binding = map->bindings[map->index[id] - 1];
+    binding.operand = *operand;
+    binding.is_address = is_address;
     return;
   }
-  map->index.emplace(id, map->bindings.size());
+  if (id >= map->index.size()) map->index.resize(u64{id} + 1 + map->index.size() / 2, 0);
   map->bindings.push_back(value_binding{id, *operand, is_address});
+  map->index[id] = static_cast<u32>(map->bindings.size());
 }
 
 void isel_bind_value(isel_value_map* map, u32 id, const machine_operand* operand) {
@@ -516,6 +526,25 @@ static comp_status copy_parameters(comp_status* status, isel_context* c, ir_func
     }
   }
   c->map->parameters.assign(mapped, machine_operand{});
+  // A parameter is extended at entry unless every `arg` reading it leaves
+  // the extension to its uses; one named directly as a value always is.
+  std::vector<u8> extend(mapped, 0);
+  for (u64 b = 0; b < ir_function_block_count(function); ++b) {
+    ir_basic_block* block = ir_function_block_at(function, b);
+    for (u64 i = 0; i < ir_block_instruction_count(block); ++i) {
+      const ir_instruction* instr = ir_block_instruction_at(block, i);
+      for (u64 k = 0; k < ir_instruction_operand_count(instr); ++k) {
+        const ir_operand* op = ir_instruction_operand_at(instr, k);
+        if (op->kind != IR_OPERAND_VALUE) continue;
+        if (op->value.kind == IR_VALUE_PARAM && op->value.id < mapped) extend[op->value.id] = 1;
+        if (instr->opcode == IR_OP_ARG && k == 0 && op->value.kind == IR_VALUE_CONST_INT) {
+          i64 index = ir_value_const_int(&op->value);
+          if (index >= 0 && static_cast<u64>(index) < mapped && !c->map->unextended.count(instr->result_id))
+            extend[static_cast<u64>(index)] = 1;
+        }
+      }
+    }
+  }
   comp_status s = comp_status_ok(status);
   // Only integer parameters are staged: a float one arrives in xmm2/xmm3, and
   // a dead copy into r10/r11 would keep that scratch register busy to the end
@@ -546,7 +575,7 @@ static comp_status copy_parameters(comp_status* status, isel_context* c, ir_func
       s = isel_emit(status, c, MACHINE_OP_LOAD, &r, &cell);
     }
     if (!comp_status_is_ok(&s)) return s;
-    if (param && !isel_is_float_type(&param->type)) {
+    if (param && !isel_is_float_type(&param->type) && extend[i]) {
       s = isel_normalize(status, c, &r, &param->type);
       if (!comp_status_is_ok(&s)) return s;
     }
@@ -649,19 +678,58 @@ static void mark_loop_blocks(ir_function* function,
 // conditional branch of their own block is the only user of (those are fused
 // with the branch), and whether the function moves rsp itself.
 static void scan_function(ir_function* function, isel_value_map* map) {
-  std::unordered_map<u32, u32>& uses = map->uses;
   u64 n = ir_function_block_count(function);
+  // Ids first, so every table below is a flat array indexed by id.
+  u32 max_id = 0;
   for (u64 b = 0; b < n; ++b) {
     ir_basic_block* block = ir_function_block_at(function, b);
     for (u64 i = 0; i < ir_block_instruction_count(block); ++i) {
       const ir_instruction* instr = ir_block_instruction_at(block, i);
-      if (instr->result_id) map->defs.emplace(instr->result_id, instr);
+      if (instr->result_id > max_id) max_id = instr->result_id;
+      for (u64 k = 0; k < ir_instruction_operand_count(instr); ++k) {
+        const ir_operand* op = ir_instruction_operand_at(instr, k);
+        if (op->kind == IR_OPERAND_VALUE && op->value.kind == IR_VALUE_TEMP && op->value.id > max_id)
+          max_id = op->value.id;
+      }
+    }
+  }
+  map->defs.assign(u64{max_id} + 1, nullptr);
+  map->uses.assign(u64{max_id} + 1, 0);
+  map->index.assign(u64{max_id} + 1, 0);
+  std::vector<u32>& uses = map->uses;
+  u64 results = 0;
+  for (u64 b = 0; b < n; ++b) {
+    ir_basic_block* block = ir_function_block_at(function, b);
+    for (u64 i = 0; i < ir_block_instruction_count(block); ++i) {
+      const ir_instruction* instr = ir_block_instruction_at(block, i);
+      if (instr->result_id && !map->defs[instr->result_id]) {
+        map->defs[instr->result_id] = instr;
+        ++results;
+      }
       if (instr->opcode == IR_OP_ALLOCA_DYNAMIC || instr->opcode == IR_OP_STACK_FREE) map->moves_stack_pointer = true;
       for (u64 k = 0; k < ir_instruction_operand_count(instr); ++k) {
         const ir_operand* op = ir_instruction_operand_at(instr, k);
         if (op->kind != IR_OPERAND_VALUE || op->value.kind != IR_VALUE_TEMP) continue;
         ++uses[op->value.id];
-        if (op->value.id) map->users[op->value.id].push_back({instr, k, b});
+      }
+    }
+  }
+  // Nearly every result gets a binding; reserving them all at once spares
+  // the copies (and the doubled peak) of a growing list.
+  map->bindings.reserve(results);
+  // The uses of each temp, grouped by temp in one list (id 0 has none).
+  map->use_start.assign(u64{max_id} + 2, 0);
+  for (u32 id = 1; id <= max_id; ++id) map->use_start[id + 1] = map->use_start[id] + uses[id];
+  map->use_list.resize(map->use_start[max_id + 1]);
+  std::vector<u32> fill(map->use_start.begin(), map->use_start.end() - 1);
+  for (u64 b = 0; b < n; ++b) {
+    ir_basic_block* block = ir_function_block_at(function, b);
+    for (u64 i = 0; i < ir_block_instruction_count(block); ++i) {
+      const ir_instruction* instr = ir_block_instruction_at(block, i);
+      for (u64 k = 0; k < ir_instruction_operand_count(instr); ++k) {
+        const ir_operand* op = ir_instruction_operand_at(instr, k);
+        if (op->kind != IR_OPERAND_VALUE || op->value.kind != IR_VALUE_TEMP || op->value.id == 0) continue;
+        map->use_list[fill[op->value.id]++] = isel_use{instr, static_cast<u32>(k), static_cast<u32>(b)};
       }
     }
   }

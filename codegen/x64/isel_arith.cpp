@@ -308,29 +308,78 @@ static bool reads_low_bits_only(const isel_use& use, u64 def_block, const ir_typ
   }
 }
 
+// Whether a value is 0 or 1 whatever its type: such a value is extended in
+// any integer type. Compare results (and conversions of them) are; so is a
+// phi of nothing else.
+static bool zero_or_one(const isel_value_map& map, const ir_value* value, std::unordered_set<u32>* phis) {
+  if (value->kind == IR_VALUE_CONST_INT) {
+    i64 v = ir_value_const_int(value);
+    return v == 0 || v == 1;
+  }
+  if (value->kind != IR_VALUE_TEMP) return false;
+  const ir_instruction* instr = isel_def(&map, value->id);
+  if (!instr) return false;
+  if (ir_opcode_is_compare(instr->opcode)) return true;
+  if (instr->opcode == IR_OP_CAST) {
+    const ir_value* source = value_operand(instr, 0);
+    if (ir_instruction_is_bitcast(instr) || !source || source->kind != IR_VALUE_TEMP ||
+        isel_is_float_type(&instr->result_type))
+      return false;
+    const ir_instruction* source_def = isel_def(&map, source->id);
+    return source_def && ir_opcode_is_compare(source_def->opcode);
+  }
+  if (instr->opcode != IR_OP_PHI) return false;
+  if (!phis->insert(value->id).second) return true;  // a cycle adds no other value
+  for (u64 k = 0; k < ir_instruction_operand_count(instr); k += 2) {
+    const ir_operand* op = ir_instruction_operand_at(instr, k);
+    if (op->kind != IR_OPERAND_VALUE || !zero_or_one(map, &op->value, phis)) return false;
+  }
+  return true;
+}
+
+bool isel_value_is_zero_or_one(const isel_value_map& map, const ir_value* value) {
+  std::unordered_set<u32> phis;
+  return zero_or_one(map, value, &phis);
+}
+
 void isel_plan_extensions(ir_function* function, isel_value_map* map) {
-  std::unordered_map<u32, u64> def_block;
+  std::vector<u32> def_block(map->defs.size(), 0);  // by result id
   for (u64 b = 0; b < ir_function_block_count(function); ++b) {
     ir_basic_block* block = ir_function_block_at(function, b);
     for (u64 i = 0; i < ir_block_instruction_count(block); ++i) {
       const ir_instruction* instr = ir_block_instruction_at(block, i);
+      // Parameters and call results arrive with only their low bits defined
+      // (the caller or callee leaves the rest): extending them can wait for
+      // a use that needs it.
       bool arithmetic = instr->opcode == IR_OP_ADD || instr->opcode == IR_OP_SUB || instr->opcode == IR_OP_MUL ||
-                        instr->opcode == IR_OP_SHL || instr->opcode == IR_OP_PHI || isel_cast_is_narrowing(instr);
+                        instr->opcode == IR_OP_SHL || instr->opcode == IR_OP_PHI || instr->opcode == IR_OP_ARG ||
+                        instr->opcode == IR_OP_CALL ||
+                        (isel_cast_is_narrowing(instr) && !isel_value_is_zero_or_one(*map, value_operand(instr, 0)));
       if (arithmetic && instr->result_id && narrow_integer(&instr->result_type)) {
         map->unextended.insert(instr->result_id);
-        def_block[instr->result_id] = b;
+        if (instr->result_id < def_block.size()) def_block[instr->result_id] = static_cast<u32>(b);
       }
     }
   }
   // Drop every value with a use that reads the whole register, until none
   // is left to drop. A phi that stays may hold unextended values: all its
-  // uses read only their low bits too.
+  // uses read only their low bits too. A phi none of whose incoming values
+  // may be unextended holds an extended value anyway, and is dropped too.
+  auto phi_sources_extended = [&](const ir_instruction* phi) {
+    for (u64 k = 0; k < ir_instruction_operand_count(phi); k += 2) {
+      const ir_operand* op = ir_instruction_operand_at(phi, k);
+      if (op->kind == IR_OPERAND_VALUE && op->value.kind == IR_VALUE_TEMP && map->unextended.count(op->value.id))
+        return false;
+    }
+    return true;
+  };
   for (bool changed = true; changed;) {
     changed = false;
     for (auto it = map->unextended.begin(); it != map->unextended.end();) {
-      const ir_type* type = &map->defs[*it]->result_type;
-      bool ok = true;
-      for (const isel_use& use : map->users[*it]) ok = ok && reads_low_bits_only(use, def_block[*it], type, *map);
+      const ir_instruction* def = isel_def(map, *it);
+      const ir_type* type = &def->result_type;
+      bool ok = def->opcode != IR_OP_PHI || !phi_sources_extended(def);
+      for (const isel_use& use : isel_users(map, *it)) ok = ok && reads_low_bits_only(use, def_block[*it], type, *map);
       if (ok) {
         ++it;
       } else {

@@ -124,7 +124,8 @@ static comp_status select_call(comp_status* status, isel_context* c, const ir_in
     } else {
       machine_operand rax = isel_make_reg(X64_REG_RAX);
       s = isel_emit_mov(status, c, &r, &rax);
-      if (comp_status_is_ok(&s)) s = isel_normalize(status, c, &r, &instr->result_type);
+      if (comp_status_is_ok(&s) && !c->map->unextended.count(instr->result_id))
+        s = isel_normalize(status, c, &r, &instr->result_type);
     }
     if (!comp_status_is_ok(&s)) return isel_fail(status, &s, "failed to capture call result");
     isel_bind_value(c->map, instr->result_id, &r);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <map>
+#include <span>
 #include <string_view>
 #include <tuple>
 #include <unordered_map>
@@ -15,13 +16,14 @@ namespace korvex {
 // One use of a temp: the instruction and the operand position.
 struct isel_use {
   const ir_instruction* user;
-  u64 operand;
-  u64 block;  // IR block position of the user
+  u32 operand;
+  u32 block;  // IR block position of the user
 };
 
 struct isel_value_map {
   std::vector<value_binding> bindings;
-  std::unordered_map<u32, u64> index;  // result id -> position in bindings
+  // By result id: position in bindings plus one, 0 when not bound.
+  std::vector<u32> index;
   std::vector<phi_copy> phi_copies;
   ir_function* function;
   // Incoming parameters, copied out of their registers or stack cells at
@@ -38,10 +40,13 @@ struct isel_value_map {
   // loops hold it.
   std::vector<u8> block_in_loop;
   std::vector<u32> loop_depth;
-  // Defining instruction, number of uses and the uses of every temp.
-  std::unordered_map<u32, const ir_instruction*> defs;
-  std::unordered_map<u32, u32> uses;
-  std::unordered_map<u32, std::vector<isel_use>> users;
+  // By temp id (ids are dense within a function): the defining instruction,
+  // the number of uses, and the uses themselves, those of temp t being
+  // use_list[use_start[t] .. use_start[t + 1]).
+  std::vector<const ir_instruction*> defs;
+  std::vector<u32> uses;
+  std::vector<u32> use_start;
+  std::vector<isel_use> use_list;
   // Address arithmetic folded into memory operands ([base + index * scale
   // + displacement]): geps used only as load and store addresses (or as the
   // base of such geps), and the shifts, small multiplications and constant
@@ -68,6 +73,10 @@ struct isel_context {
   isel_value_map* map;
   text_span span;
 };
+
+// The defining instruction of a temp (null when none) and its uses.
+const ir_instruction* isel_def(const isel_value_map* map, u32 id);
+std::span<const isel_use> isel_users(const isel_value_map* map, u32 id);
 
 const value_binding* isel_find_value(const isel_value_map* map, u32 id);
 void isel_bind_value_ex(isel_value_map* map, u32 id, const machine_operand* operand, u8 is_address);
@@ -112,6 +121,9 @@ bool isel_compare_fuses_with_branch(const ir_instruction* compare);
 bool isel_compare_is_32_bit(const ir_instruction* compare);
 // A cast of an integer to a narrower one (not a bit-cast).
 bool isel_cast_is_narrowing(const ir_instruction* cast);
+// Whether a value is known to be 0 or 1 (a compare result, a conversion of
+// one, a constant 0 or 1, or a phi of such values).
+bool isel_value_is_zero_or_one(const isel_value_map& map, const ir_value* value);
 // Emits the cmp (or ucomis) of a compare and gives the condition code under
 // which the compare holds.
 comp_status isel_emit_compare_flags(comp_status* status, isel_context* c, const ir_instruction* compare, u32* cond);

@@ -142,7 +142,8 @@ comp_status isel_select_float_op(comp_status* status, isel_context* c, const ir_
     bool to_bool = to->kind == IR_TYPE_BOOL && !bitcast;
     // A float's bits travel as they are; an integer read from a float's bits
     // is extended like any other.
-    bool kept = isel_is_float_type(to) || (bitcast ? isel_type_width(to) >= 64 : cast_keeps_extension(from, to));
+    bool kept = isel_is_float_type(to) || (bitcast ? isel_type_width(to) >= 64 : cast_keeps_extension(from, to)) ||
+                (!bitcast && isel_value_is_zero_or_one(*c->map, source));
     if (value.kind == MACHINE_OPERAND_VREG && !to_bool && kept) {
       // The register already holds the value as the result type keeps it.
       isel_bind_value(c->map, instr->result_id, &value);
@@ -268,7 +269,6 @@ void isel_plan_addresses(ir_function* function, isel_value_map* map) {
   }
   for (const auto& [name, count] : symbol_bases)
     if (count >= 2) map->symbol_registers.emplace(name, machine_operand{});
-  std::unordered_map<u32, std::vector<isel_use>>& users = map->users;
   // Candidates are dropped until every use of each is one the folding
   // covers: a gep by the address of a load or store, or the base of a
   // folded gep; an offset by a gep's offset or the first operand of an
@@ -282,20 +282,24 @@ void isel_plan_addresses(ir_function* function, isel_value_map* map) {
     if (u.user->opcode == IR_OP_GEP) return u.operand == 1;
     return u.user->opcode == IR_OP_ADD && u.operand == 0 && map->absorbed_offsets.count(u.user->result_id);
   };
-  for (bool changed = true; changed;) {
-    changed = false;
-    for (auto* set : {&map->folded_geps, &map->absorbed_offsets}) {
-      for (auto it = set->begin(); it != set->end();) {
-        bool ok = true;
-        for (const isel_use& u : users[*it]) ok = ok && (set == &map->folded_geps ? gep_use_ok(u) : offset_use_ok(u));
-        if (ok) {
-          ++it;
-        } else {
-          it = set->erase(it);
-          changed = true;
-        }
-      }
-    }
+  // A candidate dropped can only spoil the candidates it uses, so those are
+  // checked again: each drop costs the operands of one instruction, and the
+  // whole walk stays linear.
+  std::vector<u32> pending(map->folded_geps.begin(), map->folded_geps.end());
+  pending.insert(pending.end(), map->absorbed_offsets.begin(), map->absorbed_offsets.end());
+  while (!pending.empty()) {
+    u32 id = pending.back();
+    pending.pop_back();
+    bool gep = map->folded_geps.count(id) != 0;
+    if (!gep && !map->absorbed_offsets.count(id)) continue;
+    bool ok = true;
+    for (const isel_use& u : isel_users(map, id)) ok = ok && (gep ? gep_use_ok(u) : offset_use_ok(u));
+    if (ok) continue;
+    (gep ? map->folded_geps : map->absorbed_offsets).erase(id);
+    const ir_instruction* def = isel_def(map, id);
+    if (!def) continue;
+    for (u64 k = 0; k < ir_instruction_operand_count(def); ++k)
+      if (temp_operand(def, k)) pending.push_back(value_operand(def, k)->id);
   }
 }
 
@@ -321,7 +325,7 @@ static comp_status address_register(comp_status* status, isel_context* c, const 
 // An offset as index * scale + displacement, through absorbed shapes.
 static comp_status offset_parts(comp_status* status, isel_context* c, const ir_value* offset, address_parts* out) {
   if (offset->kind == IR_VALUE_TEMP && c->map->absorbed_offsets.count(offset->id)) {
-    const ir_instruction* def = c->map->defs[offset->id];
+    const ir_instruction* def = isel_def(c->map, offset->id);
     i64 k = 0;
     if (def->opcode == IR_OP_ADD) {
       const_operand(def, 1, &k);
@@ -399,7 +403,7 @@ comp_status isel_load_symbol_registers(comp_status* status, isel_context* c) {
 // offset; anything else is a stack slot, a symbol or a pointer in a register.
 static comp_status address_of(comp_status* status, isel_context* c, const ir_value* value, address_parts* out) {
   if (value->kind == IR_VALUE_TEMP && c->map->folded_geps.count(value->id)) {
-    const ir_instruction* gep = c->map->defs[value->id];
+    const ir_instruction* gep = isel_def(c->map, value->id);
     comp_status s = address_of(status, c, value_operand(gep, 0), out);
     if (!comp_status_is_ok(&s)) return s;
     const ir_value* offset = value_operand(gep, 1);

@@ -576,6 +576,88 @@ u32 peephole_pass9_dead_copies(machine_block* block) {
   return count;
 }
 
+namespace {
+
+// `test r, r` or `cmp r, 0` on a general-purpose register: the register it
+// tests, or null.
+const machine_operand* zero_test_register(const instr_t* instr) {
+  if (is_frame(instr) || nops(instr) != 2) return nullptr;
+  const machine_operand* a = op(instr, 0);
+  const machine_operand* b = op(instr, 1);
+  if (!is_gpr(a)) return nullptr;
+  if (instr->opcode == MACHINE_OP_TEST && is_same_reg_op(a, b) && a->width == b->width) return a;
+  if (instr->opcode == MACHINE_OP_CMP && is_zero_imm(b)) return a;
+  return nullptr;
+}
+
+// Bits a write of `width` leaves defined in the whole register: a 32-bit
+// write clears the upper half, narrower ones keep the old upper bits.
+bool write_defines(u32 write_width, u32 read_width) {
+  u32 w = write_width ? write_width : 64, r = read_width ? read_width : 64;
+  return w >= 32 || r <= w;
+}
+
+u64 low_mask(u32 width) {
+  u32 w = width ? width : 64;
+  return w >= 64 ? ~u64{0} : (u64{1} << w) - 1;
+}
+
+}  // namespace
+
+u32 peephole_branch_on_known_value(machine_block* block) {
+  u32 count = 0;
+  removals gone(block);
+  for (u64 i = 1; i + 1 < size(block); ++i) {
+    instr_t* test = at(block, i);
+    instr_t* jump = at(block, i + 1);
+    const machine_operand* r = zero_test_register(test);
+    if (!r || is_frame(jump) || jump->opcode != MACHINE_OP_JCC || (jump->cond != X64_CC_E && jump->cond != X64_CC_NE) ||
+        !peephole_flags_dead_after(block, i + 1))
+      continue;
+    instr_t* set = at(block, i - 1);
+    const machine_operand* s0 = nops(set) >= 1 ? op(set, 0) : nullptr;
+    if (is_frame(set) || !is_same_reg_op(s0, r)) continue;
+    bool zeroing = (set->opcode == MACHINE_OP_XOR || set->opcode == MACHINE_OP_SUB) && nops(set) == 2 &&
+                   is_same_reg_op(s0, op(set, 1)) && s0->width == op(set, 1)->width;
+    bool constant = zeroing || (set->opcode == MACHINE_OP_MOV && nops(set) == 2 && is_imm(op(set, 1)));
+    if (constant && write_defines(s0->width, r->width)) {
+      // The constant decides: a jump taken always becomes the block's jump
+      // (when only a jump follows it), one never taken goes.
+      u64 value = zeroing ? 0 : static_cast<u64>(op(set, 1)->value);
+      if (s0->width && s0->width < 64) value &= low_mask(s0->width);
+      bool taken = ((value & low_mask(r->width)) != 0) == (jump->cond == X64_CC_NE);
+      if (!taken) {
+        gone.mark(i);
+        gone.mark(i + 1);
+        count += 2;
+        ++i;
+        continue;
+      }
+      bool last = i + 2 == size(block) || (i + 3 == size(block) && at(block, i + 2)->opcode == MACHINE_OP_JMP &&
+                                            !is_frame(at(block, i + 2)));
+      if (!last) continue;
+      jump->opcode = MACHINE_OP_JMP;
+      jump->cond = 0;
+      gone.mark(i);
+      if (i + 3 == size(block)) gone.mark(i + 2);
+      count += 2;
+      break;
+    }
+    // mov r, 0; setcc r: the register holds 1 exactly when cc holds, and
+    // neither instruction changed the flags.
+    if (set->opcode != MACHINE_OP_SETCC || i < 2) continue;
+    const instr_t* clear = at(block, i - 2);
+    if (is_frame(clear) || clear->opcode != MACHINE_OP_MOV || nops(clear) != 2 || !is_same_reg_op(op(clear, 0), r) ||
+        !is_zero_imm(op(clear, 1)) || !write_defines(op(clear, 0)->width, r->width))
+      continue;
+    jump->cond = jump->cond == X64_CC_NE ? set->cond : set->cond ^ 1u;
+    gone.mark(i);
+    ++count;
+    ++i;
+  }
+  return count;
+}
+
 u32 peephole_fix_mem_to_mem(machine_block* block) {
   u32 fixes = 0;
   for (u64 i = 0; block && i < size(block); ++i) {
@@ -623,6 +705,7 @@ comp_status x64_peephole_optimize_block(comp_status* status, machine_block* bloc
     changes += peephole_pass7_dup_loads(block);
     changes += peephole_pass8_canonicalize_zero_and_flags(block);
     changes += peephole_pass9_dead_copies(block);
+    changes += peephole_branch_on_known_value(block);
     if (changes == 0) break;
   }
   peephole_three_operand_imul(block);

@@ -17,6 +17,10 @@ u32 peephole_pass5_merge_stores(machine_block* block);
 u32 peephole_pass7_dup_loads(machine_block* block);
 u32 peephole_pass8_canonicalize_zero_and_flags(machine_block* block);
 u32 peephole_pass9_dead_copies(machine_block* block);
+// A register tested against zero right before a jump on equal / not equal,
+// when the register's value is known there: a constant decides the jump
+// (or drops it), and a 0/1 just set from the flags jumps on those flags.
+u32 peephole_branch_on_known_value(machine_block* block);
 
 void peephole_remove_at(machine_block* block, u64 index);
 u32 peephole_fix_mem_to_mem(machine_block* block);

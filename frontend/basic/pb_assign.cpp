@@ -332,6 +332,7 @@ struct declaration {
   bool global_line;
   bool const_line;
   u8 predeclare;
+  bool static_line;
   arena* a() { return ctx->fe->module->arena; }
 
   comp_status add_global(comp_status* status, pb_var* var, bool storage) {
@@ -394,11 +395,13 @@ struct declaration {
       if (global_line && count > kMaxGlobalArrayElements)
         return pb_report(status, ctx, span, "fixed GLOBAL array too large (use a dynamic array)");
     }
-    pb_var* var = global_line ? pb_create_global_array_var(ctx, name, &array, count, &span)
-                              : pb_create_var(ctx, name, &array, count, &span);
+    bool module_cells = global_line || static_line;
+    pb_var* var = module_cells ? pb_create_global_array_var(ctx, name, &array, count, &span)
+                               : pb_create_var(ctx, name, &array, count, &span);
     if (!var) return no_variable(status, ctx, name, span, "PB dynamic array var");
     if (fixed) pb_array_set_initial_lower(ctx, var, lo, span);
     if (global_line && !pb_ok(add_global(status, var, true))) return *status;
+    if (static_line && !global_line && !pb_ok(pb_emit_static_storage(status, ctx, var))) return *status;
     if (fixed || bounds.length == 0 || predeclare) return comp_status_ok(status);
     return pb_array_dimension(status, ctx, var, bounds, 0, span);
   }
@@ -427,7 +430,9 @@ comp_status pb_parse_declaration_common(comp_status* status, pb_lower_ctx* ctx, 
   if (!ctx || !ctx->fe || !ctx->fe->module)
     return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pb_parse_declaration_common");
   line = pb_trim(line);
-  declaration d{ctx, span, pb_starts_with_keyword(line, "GLOBAL"), pb_starts_with_keyword(line, "CONST"), predeclare};
+  bool static_line = pb_starts_with_keyword(line, "STATIC");
+  declaration d{ctx, span, pb_starts_with_keyword(line, "GLOBAL"), pb_starts_with_keyword(line, "CONST"), predeclare,
+                static_line};
   string_view rest = line;
   for (bool first = true;; first = false) {
     if (!first) {
@@ -456,6 +461,7 @@ comp_status pb_parse_declaration_common(comp_status* status, pb_lower_ctx* ctx, 
         pb_var* var = pb_create_var(ctx, stripped, &suffix, 0, &span);
         if (!var) return no_variable(status, ctx, stripped, span, "PB suffix var");
         if (d.global_line && !pb_ok(d.add_global(status, var, false))) return *status;
+        if (static_line && !pb_ok(pb_emit_static_storage(status, ctx, var))) return *status;
         if (!predeclare && eq != PB_NPOS) {
           pb_value v{};
           if (!pb_ok(pb_eval_expr(status, ctx, init, span, &v))) return *status;
@@ -535,6 +541,7 @@ comp_status pb_parse_declaration_common(comp_status* status, pb_lower_ctx* ctx, 
       pb_emit_hook_call(&hook, ctx, var->name, PB_HOOK_DECLARE, span);
     }
     if (d.global_line && !pb_ok(d.add_global(status, var, true))) return *status;
+    if (static_line && !pb_ok(pb_emit_static_storage(status, ctx, var))) return *status;
     if (!predeclare && has_init) {
       pb_value v{};
       comp_status evaluation;

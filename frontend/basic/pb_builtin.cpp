@@ -85,6 +85,29 @@ comp_status pb_builtin_call_math(comp_status* status, pb_expr_lexer* lexer, cons
   return run_fast(status, entry ? entry->math_fast : nullptr, lexer, name, args, out, handled);
 }
 
+namespace {
+
+// A text handed to a builtin as an owned temporary (a FUNCTION's result, a
+// run-time string) is done with once the builtin has used it, unless the
+// builtin's result is that text itself, a text that may point into it, or
+// an address inside it (STRPTR).
+comp_status release_argument_texts(comp_status* status, pb_builtin_args* call, const pb_value* out) {
+  bool text_result = out->kind == PB_VALUE_STRING || out->kind == PB_VALUE_WSTRING;
+  bool result_may_alias = out->has_ir && (text_result ? !out->owned && !out->is_string
+                                                      : out->ir.type.kind == IR_TYPE_PTR);
+  for (u64 i = 0; i < call->argc; ++i) {
+    pb_value* arg = pb_builtin_arg(call, i);
+    if (!arg || arg->kind != PB_VALUE_STRING || arg->is_variant || !arg->owned || !arg->has_ir || arg->ir.id == 0)
+      continue;
+    if (result_may_alias || (out->has_ir && out->ir.id == arg->ir.id)) continue;
+    if (!pb_ok(pb_emit_string_free_value(status, call->ctx, &arg->ir, &call->span))) return *status;
+    arg->owned = 0;
+  }
+  return comp_status_ok(status);
+}
+
+}  // namespace
+
 comp_status pb_builtin_call(comp_status* status, pb_expr_lexer* lexer, string_view name, vector* args,
                             pb_value* out) {
   pb_builtin_args call{};
@@ -102,7 +125,10 @@ comp_status pb_builtin_call(comp_status* status, pb_expr_lexer* lexer, string_vi
     comp_status fast_status{};
     fast(&fast_status, &call, &result, &handled);
     if (handled) {
-      if (comp_status_is_ok(&fast_status)) *out = result;
+      if (comp_status_is_ok(&fast_status)) {
+        *out = result;
+        release_argument_texts(&fast_status, &call, out);
+      }
       if (status) *status = fast_status;
       return fast_status;
     }
@@ -111,7 +137,10 @@ comp_status pb_builtin_call(comp_status* status, pb_expr_lexer* lexer, string_vi
   pb_value result{};
   comp_status chain_status{};
   entry->chain(&chain_status, &call, &result);
-  if (comp_status_is_ok(&chain_status)) *out = result;
+  if (comp_status_is_ok(&chain_status)) {
+    *out = result;
+    release_argument_texts(&chain_status, &call, out);
+  }
   if (status) *status = chain_status;
   return chain_status;
 }

@@ -226,6 +226,7 @@ comp_status select_value(comp_status* status, pb_builtin_args* call, const ir_va
   for (u64 k = 0; k < count; ++k) {
     if (!values[k]->owned) continue;
     if (!pb_ok(pb_emit_string_free_value(status, call->ctx, &values[k]->ir, &call->span))) return *status;
+    values[k]->owned = 0;
   }
   return comp_status_ok(status);
 }

@@ -89,9 +89,6 @@ comp_status string_len(comp_status* status, pb_builtin_args* call, pb_value* out
   }
   ir_value length = pb_builtin_emit_call(call, "bestof_strlen", pb_ir_i64(), &text, 1);
   if (length.id == 0) return comp_status_fail(status, STATUS_FRONTEND, "PB LEN runtime");
-  // A text handed over to LEN (a FUNCTION's result) is done with once counted.
-  if (call->arg1->kind == PB_VALUE_STRING && call->arg1->owned)
-    pb_builtin_emit_call(call, "bestof_str_free", pb_ir_void(), &text, 1);
   return pb_builtin_ir_result(status, out, PB_VALUE_INT, &length);
 }
 

@@ -1333,6 +1333,23 @@ comp_status float_ir_case(comp_status* status, pb_expr_lexer* lx, u32 op, const 
   return report(status, lx, "unsupported float operator");
 }
 
+// Integer "/" and MOD at run time give what their folds give, without a
+// processor trap: a divisor of 0 gives 0; the lowest value divided by -1
+// wraps to itself, and any remainder by -1 is 0. The divisor is made 1 in
+// both cases and the quotient corrected, without a branch.
+ir_value guarded_division(pb_expr_lexer* lx, u32 opcode, const ir_value& a, const ir_value& b) {
+  ir_type i64 = pb_ir_i64();
+  ir_value by_zero = as_i64(lx, emit_cmp(lx, IR_OP_CMP_EQ, b, const_i64(0)));
+  ir_value by_minus_one = as_i64(lx, emit_cmp(lx, IR_OP_CMP_EQ, b, const_i64(-1)));
+  ir_value twice_minus_one = emit_binary(lx, IR_OP_ADD, i64, by_minus_one, by_minus_one);
+  ir_value divisor = emit_binary(lx, IR_OP_ADD, i64, emit_binary(lx, IR_OP_ADD, i64, b, by_zero), twice_minus_one);
+  ir_value result = emit_binary(lx, opcode, i64, a, divisor);
+  if (opcode == IR_OP_REM) return result;
+  ir_value sign = emit_binary(lx, IR_OP_SUB, i64, const_i64(1), twice_minus_one);
+  ir_value keep = emit_binary(lx, IR_OP_SUB, i64, const_i64(1), by_zero);
+  return emit_binary(lx, IR_OP_MUL, i64, emit_binary(lx, IR_OP_MUL, i64, result, sign), keep);
+}
+
 comp_status int_ir_case(comp_status* status, pb_expr_lexer* lx, u32 op, const pb_value& l, const pb_value& r,
                         pb_value* out) {
   pb_lower_ctx* ctx = lx->ctx;
@@ -1363,6 +1380,10 @@ comp_status int_ir_case(comp_status* status, pb_expr_lexer* lx, u32 op, const pb
     case PB_TOK_ALIKE: routine = "bestof_alike_op"; break;
     case PB_TOK_ROTATE: routine = "bestof_rotate"; break;
     default: break;
+  }
+  if (opcode == IR_OP_DIV || opcode == IR_OP_REM) {
+    *out = int_ir_value(guarded_division(lx, opcode, a, b));
+    return comp_status_ok(status);
   }
   if (opcode) {
     *out = int_ir_value(emit_binary(lx, opcode, pb_ir_i64(), a, b));

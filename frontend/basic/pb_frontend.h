@@ -656,6 +656,9 @@ pb_var* pb_create_global_array_var(pb_lower_ctx* ctx, string_view name, const pb
                                    const text_span* span);
 comp_status pb_predeclare_function_vars(comp_status* status, pb_lower_ctx* ctx);
 comp_status pb_emit_global_storage(comp_status* status, pb_lower_ctx* ctx, pb_var* var, const pb_value* initial);
+// Gives a STATIC variable of a routine a cell of its own that keeps its value
+// from one call of the routine to the next.
+comp_status pb_emit_static_storage(comp_status* status, pb_lower_ctx* ctx, pb_var* var);
 
 // ---------------------------------------------------------------------------
 // Arrays

@@ -2,6 +2,7 @@
 // form, and the integer statements INCR, DECR and SWAP.
 #include <cstring>
 
+#include "frontend/basic/pb_lib_internal.h"
 #include "frontend/basic/pb_lower.h"
 
 namespace korvex {
@@ -138,6 +139,21 @@ bool split_pair(string_view text, string_view* first, string_view* second) {
   return true;
 }
 
+// INCR or DECR of an array element or a record field: the place is read,
+// changed by the amount (1 when none is given) in its own kind and written
+// back, as the assignment `place = place + amount` does.
+comp_status incr_decr_place(comp_status* status, pb_lower_ctx* ctx, string_view place, string_view amount, bool incr,
+                            const text_span* span) {
+  arena* a = ctx->fe->module->arena;
+  string_view text = pb_join_sv(a, place, sv(incr ? " + (" : " - ("));
+  text = pb_join_sv(a, text, amount.length > 0 ? amount : sv("1"));
+  text = pb_join_sv(a, text, sv(")"));
+  if (!text.data) return comp_status_fail(status, STATUS_NO_MEMORY, "INCR/DECR");
+  pb_value value{};
+  if (!pb_ok(pb_eval_expr(status, ctx, &text, span, &value))) return *status;
+  return pb_assign_lhs(status, ctx, &place, &value, span);
+}
+
 }  // namespace
 
 comp_status pb_lower_assignment(comp_status* status, pb_lower_ctx* ctx, const string_view* line,
@@ -159,6 +175,8 @@ comp_status pb_lower_incr_decr(comp_status* status, pb_lower_ctx* ctx, const str
   string_view name{}, amount_text{};
   bool has_amount = split_pair(operands, &name, &amount_text);
   pb_var* var = pb_find_var(ctx, &name);
+  if (!var && (pb_find_char_top(name, '(') != PB_NPOS || pb_find_char_top(name, '.') != PB_NPOS))
+    return incr_decr_place(status, ctx, name, has_amount ? amount_text : string_view{}, incr, span);
   if (!var) return pb_diag_fn(status, ctx, span, "INCR/DECR: variable not found");
   pb_value current = pb_var_value(ctx, var, span);
   pb_value amount_value = pb_value_int_const(1);
@@ -260,6 +278,52 @@ comp_status swap_by_stores(comp_status* status, pb_lower_ctx* ctx, pb_var* first
   return comp_status_ok(status);
 }
 
+// One operand of SWAP that names an array element or a variable: the
+// address of its 8-byte cell and its kind.
+bool swap_place(comp_status* status, pb_lower_ctx* ctx, string_view text, const text_span* span, ir_value* address,
+                u32* kind) {
+  pb_lib_target element{};
+  if (!pb_ok(pb_lib_element_target(status, ctx, text, "SWAP: no array of that name", span, &element))) return false;
+  if (element.element) {
+    if (element.failed) return false;
+    *address = element.address;
+    *kind = element.type.kind;
+    return true;
+  }
+  pb_var* var = pb_find_var(ctx, &text);
+  if (!var) {
+    pb_diag_fn(status, ctx, span, "SWAP: variable not found");
+    return false;
+  }
+  if (!pb_var_data_address(ctx, var, span, address)) {
+    pb_diag_fn(status, ctx, span, "SWAP: variable has no storage");
+    return false;
+  }
+  var->has_const_int = var->has_const_float = var->has_const_text = 0;
+  *kind = var->type.kind;
+  return true;
+}
+
+// SWAP where an operand is an array element: elements live in 8-byte cells
+// in their kind's IR type, so two places of one kind exchange their cells'
+// contents (two texts exchange their pointers; nothing is copied).
+comp_status swap_elements(comp_status* status, pb_lower_ctx* ctx, string_view first, string_view second,
+                          const text_span* span) {
+  ir_value at_a{}, at_b{};
+  u32 ka = 0, kb = 0;
+  if (!swap_place(status, ctx, first, span, &at_a, &ka) || !swap_place(status, ctx, second, span, &at_b, &kb))
+    return *status;
+  ir_type slot_type = slot_ir_type(ka);
+  if (ka != kb || slot_type.kind == IR_TYPE_VOID || ka == PB_TYPE_VARIANT)
+    return pb_diag_fn(status, ctx, span, "SWAP: an element is exchanged only with a place of its own kind");
+  ir_builder* b = &ctx->builder;
+  ir_value va{}, vb{};
+  ir_builder_emit_load(&va, b, &at_a, &slot_type, span);
+  ir_builder_emit_load(&vb, b, &at_b, &slot_type, span);
+  if (!pb_ok(ir_builder_emit_store(status, b, &at_a, &vb, span))) return *status;
+  return ir_builder_emit_store(status, b, &at_b, &va, span);
+}
+
 }  // namespace
 
 comp_status pb_lower_swap(comp_status* status, pb_lower_ctx* ctx, const string_view* operands,
@@ -268,6 +332,9 @@ comp_status pb_lower_swap(comp_status* status, pb_lower_ctx* ctx, const string_v
   if (!split_pair(*operands, &first_name, &second_name)) return pb_diag_fn(status, ctx, span, "SWAP: expected a, b");
   pb_var* first = pb_find_var(ctx, &first_name);
   pb_var* second = pb_find_var(ctx, &second_name);
+  if ((!first || !second) && (pb_find_char_top(first_name, '(') != PB_NPOS ||
+                              pb_find_char_top(second_name, '(') != PB_NPOS))
+    return swap_elements(status, ctx, first_name, second_name, span);
   if (!first || !second) return pb_diag_fn(status, ctx, span, "SWAP: variable not found");
   u32 ka = first->type.kind, kb = second->type.kind;
   ir_value at_a{}, at_b{};

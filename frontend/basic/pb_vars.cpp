@@ -297,15 +297,15 @@ ir_global* global_cell(ir_module* module, string_view name, ir_type type, u64 by
   return g;
 }
 
-comp_status global_array_storage(comp_status* status, pb_lower_ctx* ctx, pb_var* var) {
+comp_status global_array_storage(comp_status* status, pb_lower_ctx* ctx, pb_var* var, string_view base) {
   ir_module* module = ctx->fe->module;
   arena* a = module->arena;
   bool made = false;
   if (!var->is_dynamic_array) {
     ir_type ptr = pb_ir_ptr();
-    if (!global_cell(module, var->name, ptr, 8 * (var->element_count ? var->element_count : 1), 0, &made))
+    if (!global_cell(module, base, ptr, 8 * (var->element_count ? var->element_count : 1), 0, &made))
       return comp_status_fail(status, STATUS_NO_MEMORY, "PB global create");
-    ir_value_make_global(&var->storage, &var->name, &ptr);
+    ir_value_make_global(&var->storage, &base, &ptr);
     var->has_storage = 1;
     return comp_status_ok(status);
   }
@@ -318,7 +318,7 @@ comp_status global_array_storage(comp_status* status, pb_lower_ctx* ctx, pb_var*
                {".count", pb_ir_i64(), 0, &var->array_count},
                {".lbound", pb_ir_i64(), var->lower_bound, &var->array_lower}};
   for (const cell& c : cells) {
-    string_view name = pb_join_sv(a, var->name, sv(c.suffix));
+    string_view name = pb_join_sv(a, base, sv(c.suffix));
     if (!name.data || !global_cell(module, name, c.type, 8, c.first, &made))
       return comp_status_fail(status, STATUS_NO_MEMORY, "PB global create");
     ir_value_make_global(c.address, &name, &c.type);
@@ -423,21 +423,23 @@ comp_status pb_predeclare_function_vars(comp_status* status, pb_lower_ctx* ctx) 
   return comp_status_ok(status);
 }
 
-comp_status pb_emit_global_storage(comp_status* status, pb_lower_ctx* ctx, pb_var* var, const pb_value* initial) {
-  if (!ctx || !var || !var->is_global || var->name.length == 0 || !ctx->fe || !ctx->fe->module)
-    return comp_status_ok(status);
-  if (var->type.kind == PB_TYPE_ARRAY) return global_array_storage(status, ctx, var);
+namespace {
+
+// Points the variable's storage at the module global `name`, making the
+// global (with the initial value, else zero) when it does not exist yet.
+comp_status bind_module_global(comp_status* status, pb_lower_ctx* ctx, pb_var* var, string_view name,
+                               const pb_value* initial) {
   ir_module* module = ctx->fe->module;
   ir_type ir = pb_ir_from_pb_kind(var->type.kind);
-  if (ir_global* existing = ir_module_find_global(module, &var->name)) {
+  if (ir_global* existing = ir_module_find_global(module, &name)) {
     existing->is_external = 0;
-    ir_value_make_global(&var->storage, &var->name, &ir);
+    ir_value_make_global(&var->storage, &name, &ir);
     var->has_storage = 1;
     return comp_status_ok(status);
   }
-  ir_global* g = ir_module_create_global(module, &var->name, &ir);
+  ir_global* g = ir_module_create_global(module, &name, &ir);
   if (!g) return comp_status_fail(status, STATUS_NO_MEMORY, "PB global create");
-  ir_value_make_global(&var->storage, &var->name, &ir);
+  ir_value_make_global(&var->storage, &name, &ir);
   var->has_storage = 1;
   u64 width = pb_global_type_byte_size(&var->type);
   if (width == 0) width = 8;
@@ -458,6 +460,43 @@ comp_status pb_emit_global_storage(comp_status* status, pb_lower_ctx* ctx, pb_va
     u8 byte = i < 8 ? first[i] : 0;
     if (!pb_ok(vector_push(status, &g->initializer, &byte))) return *status;
   }
+  return comp_status_ok(status);
+}
+
+}  // namespace
+
+comp_status pb_emit_global_storage(comp_status* status, pb_lower_ctx* ctx, pb_var* var, const pb_value* initial) {
+  if (!ctx || !var || !var->is_global || var->name.length == 0 || !ctx->fe || !ctx->fe->module)
+    return comp_status_ok(status);
+  if (var->type.kind == PB_TYPE_ARRAY) return global_array_storage(status, ctx, var, var->name);
+  return bind_module_global(status, ctx, var, var->name, initial);
+}
+
+comp_status pb_emit_static_storage(comp_status* status, pb_lower_ctx* ctx, pb_var* var) {
+  if (!ctx || !var || var->name.length == 0 || !ctx->fe || !ctx->fe->module || !ctx->routine)
+    return comp_status_ok(status);
+  if (var->is_global || var->by_reference) return comp_status_ok(status);
+  // One cell per routine and name, private to the object; the routine's
+  // own name keeps two routines' STATICs of one name apart.
+  arena* a = ctx->fe->module->arena;
+  string_view name = pb_join_sv(a, pb_join_sv(a, sv(".pb.static."), ctx->routine->name), sv("."));
+  name = name.data ? pb_join_sv(a, name, pb_upper_sv(a, var->name)) : name;
+  if (!name.data) return comp_status_fail(status, STATUS_NO_MEMORY, "PB static name");
+  if (var->type.kind == PB_TYPE_ARRAY) {
+    // An array's cells: its elements, or its data pointer, count and lower
+    // bound.
+    if (!pb_ok(global_array_storage(status, ctx, var, name))) return *status;
+    for (const char* suffix : {"", ".count", ".lbound"}) {
+      string_view cell = pb_join_sv(a, name, sv(suffix));
+      if (ir_global* g = cell.data ? ir_module_find_global(ctx->fe->module, &cell) : nullptr) g->is_internal = 1;
+    }
+    return comp_status_ok(status);
+  }
+  if (!pb_ok(bind_module_global(status, ctx, var, name, nullptr))) return *status;
+  if (ir_global* g = ir_module_find_global(ctx->fe->module, &name)) g->is_internal = 1;
+  var->has_const_int = 0;
+  var->has_const_float = 0;
+  var->has_const_text = 0;
   return comp_status_ok(status);
 }
 

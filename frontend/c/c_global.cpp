@@ -381,6 +381,9 @@ comp_status c_parse_global_init_brace(comp_status* status, c_parser* p, vector* 
       c_next(p);
     }
     if (!c_ok(c_bytes_ensure_size(status, image, base + c_type_size(type)))) return *status;
+  } else if (c_tok_is(p, C_TOK_LBRACE)) {
+    // A scalar takes one pair of braces at most.
+    return c_diag(status, p, c_span(p), "too many braces around scalar initializer");
   } else if (!c_tok_is(p, C_TOK_RBRACE)) {
     if (!c_ok(c_parse_global_init_scalar(status, p, image, global, offset, type))) return *status;
   }

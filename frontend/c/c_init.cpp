@@ -331,6 +331,8 @@ comp_status c_emit_local_initializer_brace(comp_status* status, c_function_ctx* 
     }
   }
   if (c_tok_is(p, C_TOK_RBRACE)) return c_diag(status, p, c_span(p), "empty scalar initializer");
+  // A scalar takes one pair of braces at most.
+  if (c_tok_is(p, C_TOK_LBRACE)) return c_diag(status, p, c_span(p), "too many braces around scalar initializer");
   if (!c_ok(c_emit_local_initializer_element(status, ctx, p, base, type, offset, span))) return *status;
   if (c_tok_is(p, C_TOK_COMMA)) c_next(p);
   return c_expect(status, p, C_TOK_RBRACE, "expected '}' after C local initializer");

@@ -33,11 +33,15 @@ TEST(BadInput, RefusedWithAPositionedDiagnostic) {
       // Nesting past the parsers' limits, with the place where the limit is
       // hit; braces around a scalar are refused at the first one too many.
       {"brace.c", "int b = " + repeat("{", deep) + "1" + repeat("}", deep) + ";\n",
-       "brace.c:1:10: error: "},
+       "brace.c:1:10: error: too many braces around scalar initializer"},
       {"record.c", "struct s { int a; int b; };\nstruct s v = " + repeat("{", deep) + "1" + repeat("}", deep) + ";\n",
-       "record.c:2:16: error: "},
+       "record.c:2:16: error: too many braces around scalar initializer"},
+      {"scalar.c", "int main(void) {\n  int x = {{1}};\n  return x;\n}\n",
+       "scalar.c:2:12: error: too many braces around scalar initializer"},
+      {"member.c", "struct s { int a; double d; };\nstruct s v = {1, {{2.0}}};\n",
+       "member.c:2:19: error: too many braces around scalar initializer"},
       {"local.c", "int main(void) { int b[1] = " + repeat("{", deep) + "1" + repeat("}", deep) + "; return 0; }\n",
-       "local.c:1:228: error: C initializer nesting too deep"},
+       "local.c:1:31: error: too many braces around scalar initializer"},
       {"compound.c",
        "struct s { int a; };\nint main(void) { return " + repeat("(struct s){", deep) + "1" + repeat("}.a", deep) +
            "; }\n",

@@ -259,5 +259,63 @@ TEST(LinkImage, ComdatCopiesFromSeveralGccObjectsKeepTheFirst) {
   EXPECT_EQ(run_wine(dir + "/comdat.exe").exit_code, 42);
 }
 
+// Sections of zeros without file data, whether flagged uninitialised or not,
+// cost only their length in the headers: a 117 MB claim links at once into a
+// small file, with the zeros after the bytes of the same output section.
+// Claims beyond the 4 GiB image end the link with a message.
+TEST(LinkImage, ZerosWithoutFileDataCostOnlyTheirLength) {
+  std::string dir = scratch_dir();
+  std::string source = assemble(dir, "zeros", R"(
+.text
+.globl main
+main:
+  mov eax, dword ptr [rip + big + 0x6FFFFFC]
+  add eax, dword ptr [rip + small]
+  ret
+.section .zeros,"dw"
+big:
+  .zero 16
+.section .zerob,"dw"
+  .zero 16
+.data
+small:
+  .long 5
+)");
+  std::string bytes = read_file(source);
+
+  std::string claimed = bytes;
+  claim_zeros(claimed, ".zeros", 0x7000001);
+  write_file(dir + "/claimed.obj", claimed);
+  std::string exe = dir + "/zeros.exe";
+  link_session session(exe);
+  session.add_object(dir + "/claimed.obj");
+  ASSERT_EQ(session.link(), 0) << session.error_text;
+  EXPECT_LT(read_file(exe).size(), 0x10000u);
+  command_result info = readobj({"--sections", "--symbols", exe});
+  ASSERT_EQ(info.exit_code, 0) << info.err;
+  // .data: the 4 bytes of `small`, the 16 of .zerob, then the claimed zeros.
+  size_t data = info.out.find("Name: .data");
+  ASSERT_NE(data, std::string::npos) << info.out;
+  EXPECT_NE(info.out.find("VirtualSize: 0x7000015", data), std::string::npos) << info.out;
+  EXPECT_NE(info.out.find("RawDataSize: 512", data), std::string::npos) << info.out;
+  EXPECT_EQ(run_wine(exe).exit_code, 5);
+
+  struct row {
+    const char* what;
+    u32 first, second;
+  };
+  for (const row& r : {row{"one section past the limit", 0xFFFFFFF0u, 16}, row{"two that add up past it", 0x90000000u, 0x90000000u}}) {
+    std::string absurd = bytes;
+    claim_zeros(absurd, ".zeros", r.first);
+    claim_zeros(absurd, ".zerob", r.second);
+    write_file(dir + "/absurd.obj", absurd);
+    link_session refused(dir + "/absurd.exe");
+    refused.add_object(dir + "/absurd.obj");
+    EXPECT_NE(refused.link(), 0) << r.what;
+    EXPECT_NE(refused.error_text.find("4 GiB"), std::string::npos) << r.what << ": " << refused.error_text;
+    EXPECT_FALSE(file_exists(dir + "/absurd.exe")) << r.what;
+  }
+}
+
 }  // namespace
 }  // namespace korvex::test

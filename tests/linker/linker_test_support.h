@@ -24,6 +24,23 @@ inline std::string assemble(const std::string& dir, const std::string& name, con
   return path;
 }
 
+// Sets SizeOfRawData of the named section and takes away its file data, as
+// an object claiming a large block of zeros does.
+inline void claim_zeros(std::string& object, const std::string& name, u32 size) {
+  u32 count = static_cast<u8>(object[2]) | static_cast<u8>(object[3]) << 8;
+  for (u32 i = 0; i < count; ++i) {
+    size_t header = 20 + 40 * i;
+    if (object.compare(header, name.size(), name) != 0 || (name.size() < 8 && object[header + name.size()] != 0))
+      continue;
+    for (int b = 0; b < 4; ++b) {
+      object[header + 16 + b] = static_cast<char>(size >> (8 * b));
+      object[header + 20 + b] = 0;
+    }
+    return;
+  }
+  ADD_FAILURE() << "no section " << name;
+}
+
 struct owned_object {
   zoz_object_file object{};
   owned_object() = default;

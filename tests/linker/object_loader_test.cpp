@@ -253,5 +253,43 @@ main:
   EXPECT_EQ(zoz_object_file_load(&missing.object, dir.c_str(), nullptr), 3) << "a directory is not an object";
 }
 
+// A section whose header claims raw data without a file position is zeros:
+// only the claimed size is kept, however large, so loading costs nothing in
+// proportion to it. Such a section cannot carry relocations.
+TEST(ObjectLoader, ZerosWithoutFileDataKeepOnlyTheirSize) {
+  std::string dir = scratch_dir();
+  std::string bytes = read_file(assemble(dir, "zeros", R"(
+.text
+.globl main
+main:
+  call helper
+  ret
+.data
+  .long 1
+.section .custom,"dr"
+  .long 2
+)"));
+  struct row {
+    const char* section;
+    u32 size;
+    int result;
+  };
+  for (const row& r : {row{".data", 0xFFFFFF00u, 0}, row{".custom", 0x0D8D4C00u, 0}, row{".text", 0x0D8D4C00u, 4}}) {
+    std::string claimed = bytes;
+    claim_zeros(claimed, r.section, r.size);
+    owned_object loaded;
+    std::string error;
+    ASSERT_EQ(load_bytes(loaded, claimed, &error), r.result) << r.section << ": " << error;
+    if (r.result != 0) {
+      EXPECT_NE(error.find("section without data in the file has relocations"), std::string::npos) << error;
+      continue;
+    }
+    const zoz_object_section* section = section_named(loaded.object, r.section);
+    ASSERT_NE(section, nullptr);
+    EXPECT_EQ(section->data.count, 0u) << r.section;
+    EXPECT_EQ(zoz_object_section_size(section), r.size) << r.section;
+  }
+}
+
 }  // namespace
 }  // namespace korvex::test

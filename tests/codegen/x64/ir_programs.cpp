@@ -408,6 +408,38 @@ void build_wrapping_sum(ir_module* m) {
   f.ret(f.load(slot, i32));
 }
 
+// `one_of(a)` is a == 7 || a == 9 for an i32 parameter, built as C builds
+// ||: a 64-bit phi of 1 and the widened second compare, narrowed to i32.
+// main passes 64-bit values whose upper halves hold other bits, which the
+// callee must not read: one_of(2^32 + 7) + 2 * one_of(5 * 2^32 + 9) +
+// 4 * one_of(8) = 3; its i32 result, compared, adds 8 when it is not 0.
+void build_narrow_arguments(ir_module* m) {
+  {
+    fb g(m, "one_of", I32, {I32});
+    ir_basic_block* entry = ir_function_block_at(g.f, 0);
+    ir_basic_block* rhs = g.new_block("rhs");
+    ir_basic_block* end = g.new_block("end");
+    ir_value a = g.arg(0, I32);
+    g.brcond(g.cmp(IR_OP_CMP_EQ, a, g.ci(7, I32)), end, rhs);
+    g.at(rhs);
+    ir_value wide = g.cast(g.cmp(IR_OP_CMP_EQ, a, g.ci(9, I32)), I64);
+    g.br(end);
+    g.at(end);
+    ir_value truth = g.phi(I64);
+    g.incoming(truth, g.ci(1), entry);
+    g.incoming(truth, wide, rhs);
+    g.ret(g.cast(truth, I32));
+  }
+  fb f(m, "main", I32);
+  ir_value first = f.call("one_of", I32, {f.ci((i64{1} << 32) + 7)});
+  ir_value second = f.call("one_of", I32, {f.ci((i64{5} << 32) + 9)});
+  ir_value third = f.call("one_of", I32, {f.ci(8)});
+  ir_value sum = f.bin(IR_OP_ADD, first, f.bin(IR_OP_MUL, second, f.ci(2, I32)));
+  sum = f.bin(IR_OP_ADD, sum, f.bin(IR_OP_MUL, third, f.ci(4, I32)));
+  ir_value nonzero = f.cast(f.cmp(IR_OP_CMP_NE, first, f.ci(0, I32)), I32);
+  f.ret(f.bin(IR_OP_ADD, sum, f.bin(IR_OP_MUL, nonzero, f.ci(8, I32))));
+}
+
 // An i32 counter used as a 64-bit value and a 64-bit sum narrowed to i32 for
 // its compare. The sum starts at 3 * 2^32, so only its low half is below
 // 100: it stops at 105 after 15 turns, and 105 + 15 = 120.
@@ -573,6 +605,7 @@ const std::vector<ir_program>& ir_programs() {
       {"global_indexed_sum", 81, "", build_global_indexed_sum},
       {"wrapping_sum", 177, "", build_wrapping_sum},
       {"unextended_conversions", 120, "", build_unextended_conversions},
+      {"narrow_arguments", 11, "", build_narrow_arguments},
       {"float_parameters_in_slots", 41, "", build_float_parameters_in_slots},
       {"unsigned_float_conversions", 127, "", build_unsigned_float_conversions},
   };

@@ -282,6 +282,19 @@ TEST(Isel, ConversionsExtendUnextendedCounters) {
   EXPECT_GE(extensions, 2u) << s.listing("main");
 }
 
+// An i32 parameter read only by 32-bit compares and a 0/1 truth value
+// narrowed for the return are never extended; i32 call results only added
+// and compared are not either: main extends only the sum it returns.
+TEST(Isel, ParametersCallResultsAndTruthValuesNeedNoExtension) {
+  selected s(test::find_ir_program("narrow_arguments")->build);
+  for (auto [name, expected] : {std::pair{"one_of", 0u}, std::pair{"main", 1u}}) {
+    size_t extensions = 0;
+    for (auto* instr : instructions(s.function(name)))
+      extensions += instr->opcode == MACHINE_OP_LOAD && machine_instruction_operand(instr, 1)->kind == MACHINE_OPERAND_VREG;
+    EXPECT_EQ(extensions, expected) << s.listing(name);
+  }
+}
+
 // Two phis swapping their values on one edge need a temporary (r10), and
 // that edge is split from the loop's exit.
 TEST(Isel, PhiSwapGoesThroughR10OnItsOwnEdge) {
