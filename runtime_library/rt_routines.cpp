@@ -220,18 +220,23 @@ void emit_umoddi3(rt_code* c) {
   rt_emit_ret(c);
 }
 
-// malloc(n): HeapAlloc(GetProcessHeap(), 0, n); the block is not cleared.
-void emit_malloc(rt_code* c) {
-  rt_emit_store(c, RT_W64, rt_m(RT_RSP, 8), RT_RCX);   // n into our home slot
+// The end of an allocating routine: returns HeapAlloc(GetProcessHeap(),
+// flags, size) to its caller.
+void emit_process_heap_alloc(rt_code* c, rt_reg size, i32 flags) {
+  rt_emit_store(c, RT_W64, rt_m(RT_RSP, 8), size);   // the size into our home slot
   rt_emit_sub_ri(c, RT_RSP, 40);
   rt_emit_call_import(c, "GetProcessHeap");
   rt_emit_mov_rr(c, RT_RCX, RT_RAX);
-  rt_emit_zero(c, RT_RDX);
+  if (flags) rt_emit_mov_ri(c, RT_RDX, flags);
+  else rt_emit_zero(c, RT_RDX);
   rt_emit_load(c, RT_W64, RT_R8, rt_m(RT_RSP, 48));
   rt_emit_call_import(c, "HeapAlloc");
   rt_emit_add_ri(c, RT_RSP, 40);
   rt_emit_ret(c);
 }
+
+// malloc(n): HeapAlloc(GetProcessHeap(), 0, n); the block is not cleared.
+void emit_malloc(rt_code* c) { emit_process_heap_alloc(c, RT_RCX, 0); }
 
 // calloc(count, size): a zero-filled block of count * size bytes from the
 // process heap (HEAP_ZERO_MEMORY), or null when the product overflows.
@@ -240,15 +245,7 @@ void emit_calloc(rt_code* c) {
   rt_emit_mov_rr(c, RT_RAX, RT_RCX);
   rt_emit_mul(c, RT_RDX);
   rt_emit_jcc(c, RT_CC_O, overflow);
-  rt_emit_store(c, RT_W64, rt_m(RT_RSP, 8), RT_RAX);   // the byte count into our home slot
-  rt_emit_sub_ri(c, RT_RSP, 40);
-  rt_emit_call_import(c, "GetProcessHeap");
-  rt_emit_mov_rr(c, RT_RCX, RT_RAX);
-  rt_emit_mov_ri(c, RT_RDX, 8);
-  rt_emit_load(c, RT_W64, RT_R8, rt_m(RT_RSP, 48));
-  rt_emit_call_import(c, "HeapAlloc");
-  rt_emit_add_ri(c, RT_RSP, 40);
-  rt_emit_ret(c);
+  emit_process_heap_alloc(c, RT_RAX, 8);   // HEAP_ZERO_MEMORY
   rt_emit_bind(c, overflow);
   rt_emit_zero(c, RT_RAX);
   rt_emit_ret(c);

@@ -370,13 +370,24 @@ comp_status c_parse_printf_intrinsic(comp_status* status, c_function_ctx* ctx, c
     ir_value v{};
     if (!c_ok(c_emit_convert_ir_to_type(status, ctx, &arg, &as, &call_span, &v))) return *status;
     if (c.letter == 'c') {
-      // The character and a NUL in a stack slot, written as text.
-      ir_type u16t = c_ir_int_sized(1, 2), slot_t = c_ir_i64();
+      // The character's byte, a NUL byte too, or CR LF for a LF, written
+      // from a stack slot with its length.
+      ir_type u16t = c_ir_int_sized(1, 2), i64t = c_ir_i64(), slot_t = c_ir_i64();
       v = c_cast_to(ctx, v, u16t, &call_span);
+      ir_value is_lf{}, lf_count{}, extra{}, bytes{}, length{}, none{};
+      ir_value lf = c_const_i(u16t, '\n'), crlf_step = c_const_i(u16t, 0x0A0D - '\n');
+      ir_builder_emit_cmp(&is_lf, &ctx->builder, IR_OP_CMP_EQ, &v, &lf, &call_span);
+      lf_count = c_cast_to(ctx, is_lf, u16t, &call_span);
+      ir_builder_emit_binary(&extra, &ctx->builder, IR_OP_MUL, &u16t, &lf_count, &crlf_step, &call_span);
+      ir_builder_emit_binary(&bytes, &ctx->builder, IR_OP_ADD, &u16t, &v, &extra, &call_span);
+      ir_value one = c_const_i(i64t, 1), lf_wide = c_cast_to(ctx, lf_count, i64t, &call_span);
+      ir_builder_emit_binary(&length, &ctx->builder, IR_OP_ADD, &i64t, &lf_wide, &one, &call_span);
       ir_value slot = c_emit_entry_alloca(ctx, &slot_t, &call_span);
-      if (slot.id == 0 || !c_ir_valid(&v)) return c_fail(status, STATUS_FRONTEND, "C printf character");
-      if (!c_ok(ir_builder_emit_store(status, &ctx->builder, &slot, &v, &call_span))) return *status;
-      if (!c_ok(c_emit_console_text(status, ctx, p, slot, &call_span))) return *status;
+      if (slot.id == 0 || bytes.id == 0 || length.id == 0) return c_fail(status, STATUS_FRONTEND, "C printf character");
+      if (!c_ok(ir_builder_emit_store(status, &ctx->builder, &slot, &bytes, &call_span))) return *status;
+      ir_value write_args[2] = {slot, length};
+      string_view write = sv("bestof_console_write");
+      ir_builder_emit_call(&none, &ctx->builder, &write, &i64t, write_args, 2, &call_span);
     } else if (is_signed) {
       if (!c_ok(c_emit_console_i64(status, ctx, &v, &call_span))) return *status;
     } else if (!c_ok(c_emit_console_radix(status, ctx, p, v, c.letter, &call_span))) {

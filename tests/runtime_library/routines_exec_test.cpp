@@ -4,6 +4,7 @@
 // routines through ms_abi function pointers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cfenv>
 #include <cmath>
@@ -79,9 +80,17 @@ MSABI i32 fake_ReadFile(void* h, void* buf, u32 n, u32* read, void*) {
 MSABI void fake_Sleep(u32 ms) { sys.sleeps.push_back(ms); }
 MSABI void* fake_GetProcessHeap() { return HEAP; }
 MSABI void* fake_HeapAlloc(void* heap, u32 flags, u64 size) {
-  if (heap != HEAP || flags != 0 || sys.fail_alloc) return nullptr;
+  const u32 zero_memory = 8;
+  if (heap != HEAP || (flags & ~zero_memory) != 0 || sys.fail_alloc) return nullptr;
   ++sys.heap_allocs;
-  return std::malloc(size ? size : 1);
+  void* p = std::malloc(size ? size : 1);
+  if (p && (flags & zero_memory)) std::memset(p, 0, size);
+  else if (p) std::memset(p, 0xCC, size);  // not zeroed: show garbage
+  return p;
+}
+MSABI void* fake_HeapReAlloc(void* heap, u32 flags, void* p, u64 size) {
+  if (heap != HEAP || flags != 0 || sys.fail_alloc) return nullptr;
+  return std::realloc(p, size ? size : 1);
 }
 MSABI i32 fake_HeapFree(void* heap, u32, void* p) {
   if (heap != HEAP) return 0;
@@ -144,6 +153,7 @@ std::map<std::string, void*> stand_ins() {
       {"Sleep", reinterpret_cast<void*>(fake_Sleep)},
       {"GetProcessHeap", reinterpret_cast<void*>(fake_GetProcessHeap)},
       {"HeapAlloc", reinterpret_cast<void*>(fake_HeapAlloc)},
+      {"HeapReAlloc", reinterpret_cast<void*>(fake_HeapReAlloc)},
       {"HeapFree", reinterpret_cast<void*>(fake_HeapFree)},
       {"CreateFileA", reinterpret_cast<void*>(fake_CreateFileA)},
       {"CloseHandle", reinterpret_cast<void*>(fake_CloseHandle)},
@@ -269,6 +279,37 @@ TEST_F(RoutinesExec, MallocAndFreeUseTheProcessHeap) {
   free_fn(nullptr);
   EXPECT_EQ(sys.heap_allocs, 1);
   EXPECT_EQ(sys.heap_frees, 1);
+}
+
+TEST_F(RoutinesExec, CallocReallocAndStrdupShareTheProcessHeapWithMallocAndFree) {
+  auto calloc_fn = fn<void*(MSABI*)(u64, u64)>("calloc");
+  auto realloc_fn = fn<void*(MSABI*)(void*, u64)>("realloc");
+  auto strdup_fn = fn<char*(MSABI*)(const char*)>("_strdup");
+  auto free_fn = fn<void(MSABI*)(void*)>("free");
+  // calloc zero-fills; a product beyond 64 bits gives null without allocating.
+  auto* block = static_cast<unsigned char*>(calloc_fn(3, 5));
+  ASSERT_NE(block, nullptr);
+  EXPECT_EQ(std::count(block, block + 15, 0), 15);
+  EXPECT_EQ(calloc_fn(1ull << 33, 1ull << 31), nullptr);
+  EXPECT_EQ(sys.heap_allocs, 1);
+  // realloc keeps the contents; a null block is a fresh allocation and a
+  // size of 0 frees the block and gives null.
+  block[0] = 7;
+  block = static_cast<unsigned char*>(realloc_fn(block, 4000));
+  ASSERT_NE(block, nullptr);
+  EXPECT_EQ(block[0], 7);
+  void* fresh = realloc_fn(nullptr, 8);
+  ASSERT_NE(fresh, nullptr);
+  EXPECT_EQ(sys.heap_allocs, 2);
+  EXPECT_EQ(realloc_fn(fresh, 0), nullptr);
+  EXPECT_EQ(sys.heap_frees, 1);
+  free_fn(block);
+  char* copy = strdup_fn("text");
+  ASSERT_NE(copy, nullptr);
+  EXPECT_STREQ(copy, "text");
+  free_fn(copy);
+  EXPECT_EQ(strdup_fn(nullptr), nullptr);
+  EXPECT_EQ(sys.heap_allocs, sys.heap_frees);
 }
 
 TEST_F(RoutinesExec, ChkstkKeepsEveryRegisterAndTouchesThePages) {

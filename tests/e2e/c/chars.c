@@ -71,5 +71,8 @@ int main(void) {
     }
   }
   printf("16: %d\n", hits);
+  /* %c writes any byte, a NUL byte too; a LF becomes CR LF. */
+  char nul = 0;
+  printf("17: [%c] [%c%c] [%c]\n", nul, 'a', 0, '\n');
   return 0;
 }

@@ -28,6 +28,8 @@ union halves { struct { char a, b; }; short both; };
 static struct lifted g_lifted = {1, 2, 3, 4, 5, 6};
 static struct lifted g_after_designator = {.lo = 7, 8, 9};
 static union halves g_halves = {1, 2};
+struct deeper { int a; struct { int b; union { int c; short s; }; int e; }; int d; };
+static struct deeper g_deeper = {1, 2, 3, 4, 5};
 
 static struct vec *make_vec(int n) {
   struct vec *v = malloc(sizeof *v + n * sizeof v->items[0]);
@@ -90,6 +92,8 @@ int main(void) {
   printf("12: %d %d %d %d %d %d %d\n", e.lo, e.hi, e.x, e.y, h.a, h.b, h.both);
   printf("13: %d %d %d %d %d %d %d %d %d\n", g_lifted.kind, g_lifted.lo, g_lifted.hi, g_lifted.x, g_lifted.tail,
          g_after_designator.lo, g_after_designator.hi, g_after_designator.x, g_halves.both);
+  struct deeper dp = {.s = 9, 10, 11};
+  printf("14: %d %d %d %d %d | %d %d %d\n", g_deeper.a, g_deeper.b, g_deeper.c, g_deeper.e, g_deeper.d, dp.s, dp.e, dp.d);
   /* Constants of other bases. */
   int bin = 45;
   printf("9: %d %d %d\n", bin, 0x1F, 017);
