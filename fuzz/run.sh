@@ -10,7 +10,8 @@
 # project's test programs. The build (default build-fuzz, configured with
 # clang++ and -DKORVEX_FUZZ=ON) is made when missing and brought up to date.
 # Inputs are at most FUZZ_MAX_LEN bytes (default 8192); FUZZ_SEED fixes the
-# random seed (CI does, so a run can be repeated). Crashing inputs land
+# random seed (CI does, so a run can be repeated); the build runs at most
+# FUZZ_BUILD_JOBS (default 3) compiles at once. Crashing inputs land
 # in BUILD_DIR/artifacts/TARGET/; the script exits non-zero when any target
 # found one.
 set -euo pipefail
@@ -23,7 +24,7 @@ while getopts "t:j:b:" option; do
     t) seconds="$OPTARG" ;;
     j) jobs="$OPTARG" ;;
     b) build="$(realpath -m "$OPTARG")" ;;
-    *) sed -n '2,14p' "$0"; exit 2 ;;
+    *) sed -n '2,16p' "$0"; exit 2 ;;
   esac
 done
 shift $((OPTIND - 1))
@@ -38,7 +39,7 @@ if [ ! -f "$build/build.ninja" ]; then
   CXX="${CXX:-clang++}" cmake -S "$root" -B "$build" -G Ninja -DKORVEX_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo
 fi
 # Several runs may share one build folder: one builds at a time.
-flock "$build/.build-lock" ninja -C "$build" $(printf 'fuzz_%s ' "${targets[@]}") korvex
+flock "$build/.build-lock" ninja -C "$build" -j "${FUZZ_BUILD_JOBS:-3}" $(printf 'fuzz_%s ' "${targets[@]}") korvex
 
 # Seeds: the test programs of each language, and objects and an archive
 # made from the assembly tests by the fuzz build's own korvex.

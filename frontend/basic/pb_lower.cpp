@@ -3,8 +3,6 @@
 // and the routine's end.
 #include "frontend/basic/pb_lower.h"
 
-#include <cstring>
-
 namespace korvex {
 
 pb_routine_state* pb_routine_state_of(pb_lower_ctx* ctx) {
@@ -364,66 +362,6 @@ comp_status check_labels(comp_status* status, pb_lower_ctx* ctx) {
   return comp_status_ok(status);
 }
 
-// Run-time routines of the libraries that need a window, a device or an
-// outside library, which the run-time object does not have: a statement or
-// builtin that calls one is refused where it stands, instead of leaving a
-// program that cannot be linked.
-struct left_out_family {
-  const char* prefix;
-  const char* what;
-};
-constexpr left_out_family kLeftOut[] = {
-    {"bestof_dialog_", "DIALOG statements are"},
-    {"bestof_control_", "CONTROL statements are"},
-    {"bestof_clipboard_", "CLIPBOARD statements are"},
-    {"bestof_menu_", "MENU statements are"},
-    {"bestof_font_", "FONT statements are"},
-    {"bestof_display_", "DISPLAY statements are"},
-    {"bestof_accel_", "ACCEL statements are"},
-    {"bestof_graphics_", "graphic windows are"},
-    {"bestof_comm_", "COMM statements are"},
-    {"bestof_tcp_", "TCP statements are"},
-    {"bestof_udp_", "UDP statements are"},
-    {"bestof_host_", "HOST statements are"},
-    {"bestof_reg_", "REGISTER statements are"},
-    {"bestof_play_wave", "PLAY WAVE is"},
-    {"bestof_message_box", "MSGBOX is"},
-    {"bestof_inputbox", "INPUTBOX$ is"},
-};
-
-const left_out_family* left_out_family_of(string_view callee) {
-  for (const left_out_family& f : kLeftOut) {
-    u64 n = std::strlen(f.prefix);
-    if (callee.length >= n && std::memcmp(callee.data, f.prefix, n) == 0) return &f;
-  }
-  return nullptr;
-}
-
-comp_status refuse_left_out_calls(comp_status* status, pb_lower_ctx* ctx) {
-  if (!ctx->function) return comp_status_ok(status);
-  text_span last{};
-  for (u64 b = 0; b < ctx->function->blocks.count; ++b) {
-    ir_basic_block* block = *vector_get<ir_basic_block*>(&ctx->function->blocks, b);
-    for (u64 i = 0; i < block->instructions.count; ++i) {
-      const ir_instruction* in = vector_get<ir_instruction>(&block->instructions, i);
-      if (in->opcode != IR_OP_CALL || in->operands.count == 0) continue;
-      const ir_operand* callee = vector_get<ir_operand>(&in->operands, 0);
-      if (callee->kind != IR_OPERAND_SYMBOL) continue;
-      const left_out_family* family = left_out_family_of(callee->symbol);
-      // One report per statement, however many such calls it makes.
-      if (!family || (in->span.file_id == last.file_id && in->span.start == last.start)) continue;
-      last = in->span;
-      // The diagnostic keeps the text, so it lives in the module's arena.
-      arena* a = ctx->fe->module->arena;
-      string_view message = pb_join_sv(a, sv(family->what), sv(" not supported: the run time has no "));
-      message = pb_join_sv(a, message, callee->symbol);
-      if (!message.data) return comp_status_fail(status, STATUS_NO_MEMORY, "left-out routine message");
-      if (!pb_ok(pb_diag(status, ctx->fe, in->span, message.data))) return *status;
-    }
-  }
-  return comp_status_ok(status);
-}
-
 comp_status finish_routine(comp_status* status, pb_lower_ctx* ctx) {
   pb_routine* routine = ctx->routine;
   const text_span* span = &routine->span;
@@ -451,7 +389,7 @@ comp_status finish_routine(comp_status* status, pb_lower_ctx* ctx) {
     if (!pb_ok(pb_emit_error_unwind(status, ctx, span))) return *status;
     if (!pb_ok(ir_builder_emit_return(status, b, 1, &result, span))) return *status;
   }
-  return refuse_left_out_calls(status, ctx);
+  return comp_status_ok(status);
 }
 
 }  // namespace

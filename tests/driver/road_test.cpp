@@ -3,6 +3,8 @@
 // policy, and the verbose lines of the link step.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "test_util.h"
 
 namespace korvex {
@@ -201,26 +203,24 @@ TEST(Road, BasicRunTimeLinksWithoutACLibrary) {
   auto run = run_wine(dir + "/r.exe");
   EXPECT_EQ(run.exit_code, 0);
   EXPECT_EQ(run.out, "53\r\n1\r\n");
+  // The program wrote its file where the test runs.
+  std::remove("r.txt");
 }
 
 // The libraries the run-time object leaves out: a program that uses one
-// is refused where the statement stands, and the message names the
-// statement and the routine; nothing is linked.
-TEST(Road, BasicLeftOutLibrariesAreRefusedNamingTheStatementAndRoutine) {
+// compiles, and its link fails with the linker's message naming the routine.
+TEST(Road, BasicLeftOutLibrariesFailToLinkNamingTheRoutine) {
   const struct {
     const char* statement;
-    const char* message;
+    const char* routine;
   } cases[] = {
-      {"MSGBOX \"hi\"", "l.bas:3:3: error: MSGBOX is not supported: the run time has no bestof_message_box"},
-      {"CLIPBOARD SET \"x\"",
-       "l.bas:3:3: error: CLIPBOARD statements are not supported: the run time has no bestof_clipboard_set"},
-      {"PLAY WAVE \"a.wav\"", "l.bas:3:3: error: PLAY WAVE is not supported: the run time has no bestof_play_wave"},
-      {"MENU NEW BAR TO m",
-       "l.bas:3:3: error: MENU statements are not supported: the run time has no bestof_menu_new_bar"},
-      {"FONT NEW", "l.bas:3:3: error: FONT statements are not supported: the run time has no bestof_font_new"},
-      {"DISPLAY COLOR",
-       "l.bas:3:3: error: DISPLAY statements are not supported: the run time has no bestof_display_color"},
-      {"PRINT INPUTBOX$(\"q\")", "l.bas:3:3: error: INPUTBOX$ is not supported: the run time has no bestof_inputbox"},
+      {"MSGBOX \"hi\"", "bestof_message_box"},
+      {"CLIPBOARD SET \"x\"", "bestof_clipboard_set"},
+      {"PLAY WAVE \"a.wav\"", "bestof_play_wave"},
+      {"MENU NEW BAR TO m", "bestof_menu_new_bar"},
+      {"FONT NEW", "bestof_font_new"},
+      {"DISPLAY COLOR", "bestof_display_color"},
+      {"PRINT INPUTBOX$(\"q\")", "bestof_inputbox"},
   };
   std::string dir = scratch_dir();
   for (const auto& c : cases) {
@@ -229,8 +229,7 @@ TEST(Road, BasicLeftOutLibrariesAreRefusedNamingTheStatementAndRoutine) {
                                    "\nEND FUNCTION\n");
     auto r = run_korvex({"l.bas", "-o", "l.exe"}, dir);
     EXPECT_NE(r.exit_code, 0);
-    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
-    EXPECT_EQ(r.err.find("linker"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(std::string("unresolved symbol ") + c.routine), std::string::npos) << r.err;
   }
 }
 

@@ -231,6 +231,11 @@ TEST_F(PbStmt, ValidStatementsLowerToVerifiedIr) {
       {"ASSERT\n", "call bestof_assert"},
       {"END\n", "call ExitProcess,0"},
       {"BEEP\n", "bestof_message_beep,0\n"},
+      {"MSGBOX \"hi\"\n", "bestof_message_box,0,@.pb.str.0,@.pb.str.1,0"},
+      {"GUI NEW \"T\", 10, 20, 300, 200\n", "bestof_graphics_create_window,10,20,300,200,@.pb.str."},
+      {"DISPLAY\n", "bestof_display_openfile\n"},
+      {"MENU NEW POPUP\n", "bestof_menu_new_popup\n"},
+      {"FONT\n", "bestof_font_end\n"},
       {"MOUSEPTR 11\n", "call bestof_mouseptr,11"},
       {"LOCAL p AS LONG\nPROCESS GET PRIORITY TO p\n", "bestof_process_get_priority"},
       {"DEFINT A-Z\nGRAPHIC WINDOW\nOPTION EXPLICIT\nSHELL \"x\"\nBIT\n", "ret"},
@@ -254,38 +259,6 @@ TEST_F(PbStmt, ValidStatementsLowerToVerifiedIr) {
     EXPECT_TRUE(result.messages.empty()) << r.lines << result.messages[0];
     EXPECT_TRUE(comp_status_is_ok(&result.verify)) << r.lines << text_of(result.verify) << result.ir;
     EXPECT_TRUE(has(result.ir, r.ir_piece)) << r.lines << result.ir;
-  }
-}
-
-// Statements of the libraries the run time leaves out still lower to their
-// calls, and each is refused where it stands, naming what it needs.
-TEST_F(PbStmt, LeftOutLibraryStatementsAreRefusedWhereTheyStand) {
-  struct row {
-    const char* lines;
-    const char* ir_piece;
-    const char* message;
-  } rows[] = {
-      {"MSGBOX \"hi\"\n", "bestof_message_box,0,@.pb.str.0,@.pb.str.1,0",
-       "3:1: MSGBOX is not supported: the run time has no bestof_message_box"},
-      {"GUI NEW \"T\", 10, 20, 300, 200\n", "bestof_graphics_create_window,10,20,300,200,@.pb.str.",
-       "3:1: graphic windows are not supported: the run time has no bestof_graphics_create_window"},
-      {"DISPLAY\n", "bestof_display_openfile\n",
-       "3:1: DISPLAY statements are not supported: the run time has no bestof_display_openfile"},
-      {"MENU NEW POPUP\n", "bestof_menu_new_popup\n",
-       "3:1: MENU statements are not supported: the run time has no bestof_menu_new_popup"},
-      {"FONT\n", "bestof_font_end\n", "3:1: FONT statements are not supported: the run time has no bestof_font_end"},
-      // One report for a statement, a second for the next one.
-      {"LOCAL h AS LONG\nTCP OPEN \"x\" AT \"y\" AS h\nTCP CLOSE h\n", "bestof_tcp_close",
-       "4:1: TCP statements are not supported: the run time has no bestof_tcp_open"},
-  };
-  for (const row& r : rows) {
-    TearDown();
-    SetUp();
-    auto result = body(r.lines);
-    EXPECT_TRUE(has(result.ir, r.ir_piece)) << r.lines << result.ir;
-    ASSERT_FALSE(result.messages.empty()) << r.lines;
-    EXPECT_EQ(result.messages[0], r.message) << r.lines;
-    EXPECT_EQ(result.messages.size(), std::string(r.lines).find("CLOSE") == std::string::npos ? 1u : 2u) << r.lines;
   }
 }
 
