@@ -420,6 +420,9 @@ TEST_F(CFrontend, ErrorsCarryLineAndColumn) {
       {"int main(int c) { switch (c) { case 'a' + 1: return 1; } return 0; }", "1:41: expected ':' after case label"},
       {"int main(void) { int x = ({ 1; }); return x; }", "1:27: unexpected token in C expression"},
       {"int main(void) { return _Generic(1, int: 2, default: 3); }", "1:40: unknown C identifier"},
+      {"int main(void) { int x = 1; typeof(x) y = 2; return y; }", "1:39: expected ';' after C expression statement"},
+      {"int main(void) { void *p = &&done; goto *p; done: return 1; }", "1:28: unexpected token in C expression"},
+      {"f(x) int x; { return x; }", "1:1: expected C type specifier"},
       {"struct P { int a; };\nstruct Q { struct P p; };\nint main(void) { struct Q q = {.p.a = 1}; return 0; }",
        "3:34: expected '=' after C struct designator"},
       // A union takes one positional value.
