@@ -343,6 +343,9 @@ TEST_F(PbStmt, MalformedMidAssignmentFailsTheBuildWithStatusSix) {
     auto result = body(r.lines);
     EXPECT_EQ(result.status.code, 6u) << r.lines;
     EXPECT_EQ(text_of(result.status), r.message);
+    // The message also stands on the line, with its position.
+    ASSERT_FALSE(result.messages.empty()) << r.lines;
+    EXPECT_NE(result.messages.back().find(std::string(":1: ") + r.message), std::string::npos) << result.messages.back();
   }
 }
 
