@@ -262,7 +262,9 @@ comp_status c_parse_global_init_scalar(comp_status* status, c_parser* p, vector*
       value = value / b.int_const;
     }
   } else if (!c_ok(c_parse_simple_int_constant(status, p, &value))) {
-    return *status;
+    // The constant reader has said what it expected; this says that the
+    // initializer as a whole is of a form we do not compile.
+    return c_diag(status, p, c_span(p), "unsupported C global initializer");
   }
   if (cast.kind == C_TYPE_INTEGER) value = c_wrap_to(cast.ir, value);
   if (type->is_bool) value = value != 0;

@@ -70,6 +70,10 @@ TEST(BadInput, RefusedWithAPositionedDiagnostic) {
       {"empty_param.bas", "FUNCTION f(, BYVAL y AS LONG) AS LONG\nEND FUNCTION\n" + basic_main(""),
        "empty_param.bas:1:1: error: PB parameter requires a name"},
       {"result.bas", "FUNCTION = 5\n" + basic_main(""), "result.bas:1:1: error: FUNCTION = outside a FUNCTION"},
+      // A file-scope initializer of a form we do not compile names the
+      // initializer, not only the constant the reader expected.
+      {"global_init.c", "int a = 5;\nint y = a;\nint main(void) { return 0; }\n",
+       "global_init.c:2:9: error: unsupported C global initializer"},
       // A call of the program's routine whose argument list is never closed.
       {"call_open.bas", "SUB s()\nEND SUB\n" + basic_main("  CALL s(\n"),
        "call_open.bas:5:3: error: unterminated PB argument list"},
