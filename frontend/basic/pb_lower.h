@@ -63,7 +63,7 @@ comp_status pb_frontend_build_ir_ex(comp_status* status, const source_file* sour
 // a macro that calls itself or a file that includes itself is reported
 // instead of recursing without end.
 inline constexpr u32 PB_MAX_MACRO_DEPTH = 64;
-inline constexpr u32 PB_MAX_INCLUDE_DEPTH = 16;
+inline constexpr u32 PB_MAX_INCLUDE_DEPTH = 64;
 // Lines one compile lowers from macro bodies and included files: a macro
 // that expands itself twice per body stops here, not after 2^64 lines.
 inline constexpr u64 PB_MAX_EXPANDED_LINES = 1000000;

@@ -206,32 +206,53 @@ comp_status include_file(comp_status* status, pb_lower_ctx* ctx, string_view nam
                          const char* missing_message) {
   pb_routine_state* state = pb_routine_state_of(ctx);
   if (state->include_depth >= PB_MAX_INCLUDE_DEPTH)
-    return pb_diag_fn(status, ctx, span, "#INCLUDE nested too deeply");
+    return pb_diag_fn(status, ctx, span, "INCLUDE nesting too deep");
   arena* a = ctx->fe->module->arena;
-  string_view path = pb_arena_sv(a, name);
-  std::FILE* file = path.data ? std::fopen(path.data, "r") : nullptr;
+  // Candidates in order: the name as written, then with every backslash read
+  // as '/'; each first relative to the current directory, then to the
+  // directory of the primary source.
+  string_view written = pb_arena_sv(a, name);
+  string_view slashed = pb_arena_sv(a, name);
+  bool has_backslash = false;
+  if (slashed.data)
+    for (u64 i = 0; i < name.length; ++i)
+      if (slashed.data[i] == '\\') {
+        const_cast<char*>(slashed.data)[i] = '/';
+        has_backslash = true;
+      }
+  string_view dir{};
   const source_file* source = ctx->fe->source;
-  if (!file && source && source->path) {
-    const char* base = source->path;
+  if (source && source->path) {
     const char* last = nullptr;
-    for (const char* p = base; *p; ++p)
+    for (const char* p = source->path; *p; ++p)
       if (*p == '/' || *p == '\\') last = p;
-    if (last) {
-      string_view dir{base, static_cast<u64>(last - base + 1)};
-      string_view joined = pb_join_sv(a, dir, name);
-      if (joined.data) file = std::fopen(joined.data, "r");
-    }
+    if (last) dir = string_view{source->path, static_cast<u64>(last - source->path + 1)};
   }
-  // A directory opens for reading on the host but is no file to include.
-  struct stat info {};
-  if (file && (fstat(fileno(file), &info) != 0 || !S_ISREG(info.st_mode))) {
-    std::fclose(file);
-    file = nullptr;
+  std::FILE* file = nullptr;
+  for (int candidate = 0; candidate < 4 && !file; ++candidate) {
+    string_view base = candidate % 2 == 0 ? written : slashed;
+    if (candidate % 2 == 1 && !has_backslash) continue;
+    if (candidate >= 2) {
+      if (!dir.data) break;
+      base = base.data ? pb_join_sv(a, dir, base) : base;
+    }
+    if (!base.data) continue;
+    file = std::fopen(base.data, "rb");
+    // A directory opens for reading on the host but is no file to include.
+    struct stat info {};
+    if (file && (fstat(fileno(file), &info) != 0 || !S_ISREG(info.st_mode))) {
+      std::fclose(file);
+      file = nullptr;
+    }
   }
   if (!file) return pb_diag_fn(status, ctx, span, missing_message);
   long size = -1;
   if (std::fseek(file, 0, SEEK_END) == 0) size = std::ftell(file);
-  if (size < 1 || size > 0xFFFFF) {
+  if (size > 0xFFFFF) {
+    std::fclose(file);
+    return pb_diag_fn(status, ctx, span, "INCLUDE file too large");
+  }
+  if (size < 1) {
     std::fclose(file);
     return comp_status_ok(status);
   }

@@ -16,6 +16,13 @@ ir_value fast_int_operand(pb_lower_ctx* ctx, string_view text, const text_span* 
   return pb_lib_operand_int(ctx, &value, span);
 }
 
+// A malformed MID$ statement fails the build with status 6; the message is
+// also recorded on the line so the user sees where it stands.
+comp_status mid_form_error(comp_status* status, pb_lower_ctx* ctx, const text_span* span, const char* message) {
+  pb_diag_fn(status, ctx, span, message);
+  return comp_status_fail(status, STATUS_DUPLICATE, message);
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -80,15 +87,14 @@ comp_status pb_lower_mid_assignment(comp_status* status, pb_lower_ctx* ctx, cons
   string_view remainder =
       c1 == PB_NPOS ? string_view{} : pb_trim(string_view{inner.data + c1 + 1, inner.length - c1 - 1});
   u64 c2 = pb_find_char_top(remainder, ',');
-  if (c1 == PB_NPOS || c2 == PB_NPOS)
-    return comp_status_fail(status, STATUS_DUPLICATE, "MID$ assignment requires MID$(var, start, count) = value");
+  if (c1 == PB_NPOS || c2 == PB_NPOS) return mid_form_error(status, ctx, span, "MID$ assignment requires MID$(var, start, count) = value");
   string_view start_text = pb_trim(string_view{remainder.data, c2});
   string_view count_text = pb_trim(string_view{remainder.data + c2 + 1, remainder.length - c2 - 1});
   pb_var* var = pb_find_var(ctx, &name);
   // Only a string variable has a text to replace a part of.
   bool is_text = var && (var->type.kind == PB_TYPE_STRING || var->type.kind == PB_TYPE_WSTRING);
   if (!var || !var->storage_made || !is_text)
-    return comp_status_fail(status, STATUS_DUPLICATE, "MID$ assignment: target variable not found");
+    return mid_form_error(status, ctx, span, "MID$ assignment: target variable not found");
   if (!pb_ok(pb_ensure_open_block(status, ctx))) return *status;
   pb_value start{}, count{}, value{};
   if (!pb_ok(pb_eval_expr(status, ctx, &start_text, span, &start)) ||

@@ -61,7 +61,7 @@ TEST(BadInput, RefusedWithAPositionedDiagnostic) {
       // A macro that expands itself twice stops at the nesting limit, and
       // the compile ends once the errors reach their limit.
       {"recurse.bas", "MACRO Twice(n)\n  PRINT n\n  Twice(n)\n  Twice(n)\nEND MACRO\n" + basic_main("  Twice(1)\n"),
-       "recurse.bas:8:3: error: macro expansion nested too deeply"},
+       "recurse.bas:8:3: error: macro expansion too deep"},
       // Declarations missing their names, and a function result set outside a function.
       {"local_as.bas", basic_main("  LOCAL AS LONG\n"), "local_as.bas:3:3: error: expected a variable name in declaration"},
       {"local_sigil.bas", basic_main("  LOCAL $\n"), "local_sigil.bas:3:3: error: expected a variable name in declaration"},

@@ -20,11 +20,17 @@ exe=$work/$name.exe
 flags=()
 [ -f "$dir/$name.flags" ] && read -r -a flags < "$dir/$name.flags"
 # Further inputs of the same compile: every file of <name>.inputs/ is
-# copied beside the program and named on the command line after it.
+# copied beside the program and named on the command line after it; a
+# folder there (files the program reads itself, such as included text) is
+# copied whole and not named.
 inputs=()
 if [ -d "$dir/$name.inputs" ]; then
   for input in "$dir/$name.inputs"/*; do
-    cp "$input" "$work/" && inputs+=("$(basename "$input")")
+    if [ -d "$input" ]; then
+      cp -r "$input" "$work/"
+    else
+      cp "$input" "$work/" && inputs+=("$(basename "$input")")
+    fi
   done
 fi
 

@@ -296,7 +296,7 @@ TEST_F(PbStmt, ConditionalCompilationDropsSkippedLinesButSeesNestedLevels) {
 TEST_F(PbStmt, SelfCallingMacroIsStoppedWithAReport) {
   auto r = body("Again(1)\n", "MACRO Again(x)\n  Again(x)\nEND MACRO\n");
   ASSERT_FALSE(r.messages.empty());
-  EXPECT_EQ(r.messages[0], "6:1: macro expansion nested too deeply");
+  EXPECT_EQ(r.messages[0], "6:1: macro expansion too deep");
   EXPECT_EQ(r.messages.size(), 1u);
 }
 
@@ -305,7 +305,15 @@ TEST_F(PbStmt, SelfIncludingFileIsStoppedWithAReport) {
   std::ofstream(path) << "#INCLUDE \"" << path << "\"\r\nPRINT 9\r\n";
   auto r = body("#INCLUDE \"" + path + "\"\n");
   ASSERT_FALSE(r.messages.empty());
-  EXPECT_EQ(r.messages[0], "3:1: #INCLUDE nested too deeply");
+  EXPECT_EQ(r.messages[0], "3:1: INCLUDE nesting too deep");
+}
+
+TEST_F(PbStmt, IncludeAboveTheSizeLimitIsReported) {
+  std::string path = std::string(KORVEX_TEST_TMP) + "/pb_large.inc";
+  std::ofstream(path) << std::string(0x100000, '\'');
+  auto r = body("#INCLUDE \"" + path + "\"\n");
+  ASSERT_FALSE(r.messages.empty());
+  EXPECT_EQ(r.messages[0], "3:1: INCLUDE file too large");
 }
 
 TEST_F(PbStmt, IncludeOnceReadsAFileOnceWhateverItsCase) {
@@ -335,6 +343,9 @@ TEST_F(PbStmt, MalformedMidAssignmentFailsTheBuildWithStatusSix) {
     auto result = body(r.lines);
     EXPECT_EQ(result.status.code, 6u) << r.lines;
     EXPECT_EQ(text_of(result.status), r.message);
+    // The message also stands on the line, with its position.
+    ASSERT_FALSE(result.messages.empty()) << r.lines;
+    EXPECT_NE(result.messages.back().find(std::string(":1: ") + r.message), std::string::npos) << result.messages.back();
   }
 }
 
