@@ -539,7 +539,7 @@ void c_next(c_parser* p) {
     p->pos += 2;
     c_lex_string(p, 1);
   } else if (!c_is_ident_start(c)) {
-    if (c_is_digit(c)) {
+    if (c_is_digit(c) || (c == '.' && c_is_digit(c1))) {  // 42, 1.5, .5
       c_lex_number(p);
     } else if (c == '"') {
       c_lex_string(p, 1);

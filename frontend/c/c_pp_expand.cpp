@@ -564,7 +564,7 @@ comp_status c_pp_expand_text(comp_status* status, c_parser* parser, string_view 
   }
   if (outcome.incomplete) return comp_status_fail(status, STATUS_REPORTED, "unterminated C macro call");
   if (outcome.bad_arity)
-    return comp_status_fail(status, STATUS_REPORTED, "wrong number of arguments in C macro call");
+    return comp_status_fail(status, STATUS_REPORTED, "C macro call has the wrong number of arguments");
   strip_pragma_operators(&output);
   out->text = spell(output);
   return comp_status_ok(status);

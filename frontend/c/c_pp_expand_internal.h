@@ -17,7 +17,7 @@ struct c_pp_expand_result {
 // Expands one comment-free logical line. `conditional`: the operand of
 // "defined" stays as written. A call whose ")" is missing gives status 5
 // "unterminated C macro call"; a call with the wrong number of arguments
-// status 5 "wrong number of arguments in C macro call"; both set
+// status 5 "C macro call has the wrong number of arguments"; both set
 // error_offset and emit nothing.
 comp_status c_pp_expand_text(comp_status* status, c_parser* parser, string_view line, bool conditional,
                              c_pp_expand_result* out);

@@ -105,7 +105,7 @@ TEST_F(CPpExpand, CallErrors) {
   EXPECT_EQ(std::string(s.message.data, s.message.length), "unterminated C macro call");
   expand("G(1)", &s);
   EXPECT_EQ(s.code, 5u);
-  EXPECT_EQ(std::string(s.message.data, s.message.length), "wrong number of arguments in C macro call");
+  EXPECT_EQ(std::string(s.message.data, s.message.length), "C macro call has the wrong number of arguments");
   expand("G(1, 2, 3)", &s);
   EXPECT_EQ(s.code, 5u);
   EXPECT_EQ(expand("F()", &s), "");

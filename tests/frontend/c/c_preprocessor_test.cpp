@@ -231,7 +231,7 @@ TEST_F(CPpOutput, ErrorsCarryLineAndColumn) {
       {"#if 1\n#else\n#elif 1\n#endif\n", 5, "3:1: C #elif after #else"},
       {"#if 1\n#else\n#else\n#endif\n", 5, "3:1: C #else after #else"},
       {"#define F(x) x\n\nint y = F(1;\n", 5, "3:9: unterminated C macro call"},
-      {"#define F(x, y) x\nF(1)\n", 5, "2:1: wrong number of arguments in C macro call"},
+      {"#define F(x, y) x\nF(1)\n", 5, "2:1: C macro call has the wrong number of arguments"},
       {"#if 1 +\n#endif\n", 5, "1:1: invalid C #if expression"},
       {"#if\n#endif\n", 5, "1:1: invalid C #if expression"},
       {"#include x.h\n", 5, "1:1: unsupported C #include operand"},

@@ -116,7 +116,8 @@ TEST(CTokenizer, NumbersAndCharacterConstants) {
     bool is_float;
   };
   const number_case cases[] = {{"0x1F", 31, false}, {"0x1E", 30, false}, {"1e3", 1000, true}, {"017", 15, false},
-                               {"123ULL", 123, false}, {"2.75", 2, true}, {"0x1p4", 16, true}};
+                               {"123ULL", 123, false}, {"2.75", 2, true}, {"0x1p4", 16, true},
+                               {".5", 0, true},        {".25e1", 2, true}, {"12.", 12, true}};
   for (const number_case& c : cases) {
     auto t = lex(c.text);
     ASSERT_EQ(t.size(), 1u) << c.text;
@@ -153,7 +154,7 @@ TEST(CTokenizer, MalformedTokensCarryTheirMessage) {
     ASSERT_FALSE(t.empty()) << c.text;
     EXPECT_EQ(t.back().error, c.error) << c.text;
   }
-  for (const char* good : {"10UL", "0xFFFFFFFFu", "1.5f", "1.5L", "123llu", "0", "0.5e-3", "0x1P+4f", "'\\0'"}) {
+  for (const char* good : {"10UL", "0xFFFFFFFFu", "1.5f", "1.5L", "123llu", "0", "0.5e-3", "0x1P+4f", ".75f", "'\\0'"}) {
     auto t = lex(good);
     ASSERT_EQ(t.size(), 1u) << good;
     EXPECT_EQ(t[0].error, "") << good;
