@@ -38,9 +38,11 @@ std::vector<std::string> c_programs() {
       // does not add.
       if (file.size() > s.size() && file.compare(file.size() - s.size(), s.size(), s) == 0 &&
           file.rfind("pp_", 0) != 0 && file.rfind("program_", 0) != 0) {
-        // A program with further sources (<name>.inputs/) needs the driver.
+        // A program with further sources (<name>.inputs/) or options of its
+        // own (<name>.flags) needs the driver.
         std::string name = file.substr(0, file.size() - s.size());
-        if (!std::filesystem::exists(dir / (name + ".inputs"))) names.push_back(name);
+        if (!std::filesystem::exists(dir / (name + ".inputs")) && !std::filesystem::exists(dir / (name + ".flags")))
+          names.push_back(name);
       }
     }
   }
