@@ -3,6 +3,8 @@
 // policy, and the verbose lines of the link step.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "test_util.h"
 
 namespace korvex {
@@ -201,6 +203,8 @@ TEST(Road, BasicRunTimeLinksWithoutACLibrary) {
   auto run = run_wine(dir + "/r.exe");
   EXPECT_EQ(run.exit_code, 0);
   EXPECT_EQ(run.out, "53\r\n1\r\n");
+  // The program wrote its file where the test runs.
+  std::remove("r.txt");
 }
 
 // The libraries the run-time object leaves out: a program that uses one
