@@ -591,6 +591,26 @@ comp_status c_expand_condition_line(comp_status* status, c_parser* parser, const
   return expand_to_arena(status, parser, line, true, out);
 }
 
+// The fault of a replacement list, or null: '##' may not begin or end it,
+// and in a macro with parameters each '#' must be followed by one of them.
+static const char* replacement_list_error(string_view body, const string_view* params, u64 param_count,
+                                          bool function_like) {
+  std::vector<pp_token> tokens;
+  tokenize(body, &tokens);
+  auto is_paste = [](const pp_token& t) { return tok_is_punct(t, "##") || tok_is_punct(t, "%:%:"); };
+  if (!tokens.empty() && (is_paste(tokens.front()) || is_paste(tokens.back())))
+    return "C macro '##' at the edge of a replacement list";
+  if (!function_like) return nullptr;
+  for (u64 i = 0; i < tokens.size(); ++i) {
+    if (!tok_is_punct(tokens[i], "#") && !tok_is_punct(tokens[i], "%:")) continue;
+    bool names_param = false;
+    if (i + 1 < tokens.size() && tokens[i + 1].kind == PP_IDENT)
+      for (u64 k = 0; k < param_count && !names_param; ++k) names_param = sv_same(tokens[i + 1].text, params[k]);
+    if (!names_param) return "C macro '#' is not followed by a parameter";
+  }
+  return nullptr;
+}
+
 comp_status c_pp_define(comp_status* status, c_parser* parser, string_view rest) {
   if (!parser) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "c_parse_define_directive");
   const char* p = rest.data ? rest.data : "";
@@ -655,12 +675,17 @@ comp_status c_pp_define(comp_status* status, c_parser* parser, string_view rest)
     if (!closed) return comp_status_fail(status, STATUS_REPORTED, "invalid C macro parameter list");
     string_view body{p, static_cast<u64>(end - p)};
     c_trim_sv(&body, &body);
+    if (const char* fault = replacement_list_error(body, static_cast<const string_view*>(parameters.data),
+                                                   parameters.count, true))
+      return comp_status_fail(status, STATUS_REPORTED, fault);
     c_undef_macro_value(parser, &name);
     c_undef_func_macro(parser, &name);
     return c_add_func_macro(status, parser, &name, &parameters, &body, variadic);
   }
   string_view text{p, static_cast<u64>(end - p)};
   c_trim_sv(&text, &text);
+  if (const char* fault = replacement_list_error(text, nullptr, 0, false))
+    return comp_status_fail(status, STATUS_REPORTED, fault);
   // The value is fixed now, before an old definition of the name goes away:
   // after "#define N 3", "#define N N + 1" gives N the value 4.
   i64 value = text.length == 0 ? 1 : c_pp_eval_expr(parser, &text);

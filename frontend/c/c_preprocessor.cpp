@@ -569,9 +569,9 @@ comp_status process_file(comp_status* status, pp_context* ctx, pp_file* file) {
       stack.push_back(pp_frame{active, static_cast<u8>(active && condition), static_cast<u8>(condition), 0,
                                directive_offset});
     } else if (word_is(word, "elif")) {
-      if (stack.empty()) return report(status, ctx, file, directive_offset, "C #elif without #if");
+      if (stack.empty()) return report(status, ctx, file, directive_offset, "C preprocessor #elif, #else or #endif without #if");
       pp_frame& top = stack.back();
-      if (top.else_seen) return report(status, ctx, file, directive_offset, "C #elif after #else");
+      if (top.else_seen) return report(status, ctx, file, directive_offset, "C preprocessor #elif or #else after #else");
       bool condition = false;
       if (top.parent_active && !top.taken) {
         s = eval_condition(status, ctx, file, line, rest_index, directive_offset, &condition);
@@ -580,14 +580,14 @@ comp_status process_file(comp_status* status, pp_context* ctx, pp_file* file) {
       top.active = top.parent_active && !top.taken && condition;
       if (condition) top.taken = 1;
     } else if (word_is(word, "else")) {
-      if (stack.empty()) return report(status, ctx, file, directive_offset, "C #else without #if");
+      if (stack.empty()) return report(status, ctx, file, directive_offset, "C preprocessor #elif, #else or #endif without #if");
       pp_frame& top = stack.back();
-      if (top.else_seen) return report(status, ctx, file, directive_offset, "C #else after #else");
+      if (top.else_seen) return report(status, ctx, file, directive_offset, "C preprocessor #elif or #else after #else");
       top.active = top.parent_active && !top.taken;
       top.taken = 1;
       top.else_seen = 1;
     } else if (word_is(word, "endif")) {
-      if (stack.empty()) return report(status, ctx, file, directive_offset, "C #endif without #if");
+      if (stack.empty()) return report(status, ctx, file, directive_offset, "C preprocessor #elif, #else or #endif without #if");
       stack.pop_back();
     } else if (!active) {
       continue;  // other directives of a skipped region are not looked at
@@ -619,7 +619,7 @@ comp_status process_file(comp_status* status, pp_context* ctx, pp_file* file) {
     if (!comp_status_is_ok(&s)) return s;
   }
   if (unterminated) return report(status, ctx, file, comment_offset, "unterminated C comment");
-  if (!stack.empty()) return report(status, ctx, file, stack.back().offset, "unterminated C conditional directive");
+  if (!stack.empty()) return report(status, ctx, file, stack.back().offset, "C preprocessor #if without #endif");
   return comp_status_ok(status);
 }
 

@@ -225,13 +225,17 @@ TEST_F(CPpOutput, ErrorsCarryLineAndColumn) {
     const char* message;
   } rows[] = {
       {"a\nb\n  #error stop here\n", 5, "3:3: C preprocessor #error reached"},
-      {"#if 1\nx\n", 5, "1:1: unterminated C conditional directive"},
-      {"x\n#else\n", 5, "2:1: C #else without #if"},
-      {"#endif\n", 5, "1:1: C #endif without #if"},
-      {"#if 1\n#else\n#elif 1\n#endif\n", 5, "3:1: C #elif after #else"},
-      {"#if 1\n#else\n#else\n#endif\n", 5, "3:1: C #else after #else"},
+      {"#if 1\nx\n", 5, "1:1: C preprocessor #if without #endif"},
+      {"x\n#else\n", 5, "2:1: C preprocessor #elif, #else or #endif without #if"},
+      {"#endif\n", 5, "1:1: C preprocessor #elif, #else or #endif without #if"},
+      {"#if 1\n#else\n#elif 1\n#endif\n", 5, "3:1: C preprocessor #elif or #else after #else"},
+      {"#if 1\n#else\n#else\n#endif\n", 5, "3:1: C preprocessor #elif or #else after #else"},
       {"#define F(x) x\n\nint y = F(1;\n", 5, "3:9: unterminated C macro call"},
       {"#define F(x, y) x\nF(1)\n", 5, "2:1: C macro call has the wrong number of arguments"},
+      {"\n#define S(x) #y\n", 5, "2:1: C macro '#' is not followed by a parameter"},
+      {"#define S(x, ...) #x #__VA_ARGS__ # 1\n", 5, "1:1: C macro '#' is not followed by a parameter"},
+      {"#define P(a) ## a\n", 5, "1:1: C macro '##' at the edge of a replacement list"},
+      {"#define Q a ##\n", 5, "1:1: C macro '##' at the edge of a replacement list"},
       {"#if 1 +\n#endif\n", 5, "1:1: invalid C #if expression"},
       {"#if\n#endif\n", 5, "1:1: invalid C #if expression"},
       {"#include x.h\n", 5, "1:1: unsupported C #include operand"},
@@ -357,7 +361,7 @@ TEST_F(CPpInclude, GuardsOnceAndRecursion) {
   pp_result cond = preprocess("x\n#include \"cond.h\"\n#endif\n", main);
   EXPECT_EQ(cond.status.code, 5u);
   ASSERT_EQ(cond.messages.size(), 1u);
-  EXPECT_EQ(cond.messages[0], "2:1: " + dir_ + "/cond.h:1:1: unterminated C conditional directive");
+  EXPECT_EQ(cond.messages[0], "2:1: " + dir_ + "/cond.h:1:1: C preprocessor #if without #endif");
 }
 
 TEST_F(CPpInclude, FileAndLineInsideHeaders) {
