@@ -611,10 +611,9 @@ comp_status process_file(comp_status* status, pp_context* ctx, pp_file* file) {
       s = do_line(status, ctx, file, line, word_index, directive_offset);  // "# 12 "file"" line marker
     } else if (word.length == 0 && word_index >= t.size()) {
       // the null directive
-    } else if (word_is(word, "warning") || word_is(word, "ident") || word_is(word, "sccs")) {
-      // accepted and without effect
     } else {
-      return report(status, ctx, file, directive_offset, "unknown C preprocessor directive");
+      // Any other directive (#warning, #ident, #include_next, ...) is
+      // dropped without effect.
     }
     if (!comp_status_is_ok(&s)) return s;
   }

@@ -36,6 +36,8 @@ TEST_F(CPpOutput, ExactTextOfSmallSources) {
       {"#define LIST E(a) E(b)\n#define E(n) int n;\nLIST\n#undef E\n#define E(n) #n,\nLIST\n",
        "int a; int b;\n\"a\", \"b\",\n"},
       {"#pragma pack(1)\n#\n#ident \"x\"\nz\n", "z\n"},
+      // Directives we do not know are dropped, like #warning.
+      {"#frobnicate 1\n#include_next <x.h>\n#warning w\nz\n", "z\n"},
       {"#define C /* c */ 3 // d\nC\n", "3\n"},
       {"#define M(x) \\\n  (x) * \\\n  2\nM(4)\n", "(4) * 2\n"},
   };
@@ -242,7 +244,6 @@ TEST_F(CPpOutput, ErrorsCarryLineAndColumn) {
       {"#include \"\"\n", 5, "1:1: unsupported C #include operand"},
       {"#include <>\n", 5, "1:1: unsupported C #include operand"},
       {"\n#include \"surely_missing_header.h\"\n", 3, "2:1: C include path not found"},
-      {"#frobnicate\n", 5, "1:1: unknown C preprocessor directive"},
       {"#define\n", 5, "1:1: C #define without a macro name"},
       {"#undef 3\n", 5, "1:1: C #undef without a macro name"},
       {"#line 0\n", 5, "1:1: invalid C #line number"},
