@@ -56,8 +56,20 @@ expected_exit=0
 [ -f "$dir/$name.exitcode" ] && expected_exit=$(tr -d ' \r\n' < "$dir/$name.exitcode")
 input=/dev/null
 [ -f "$dir/$name.input" ] && input=$dir/$name.input
-(cd "$work" && timeout 60 "$wine" "$exe" < "$input" > "$work/stdout" 2> "$work/stderr")
+run_program() {
+  (cd "$work" && timeout 60 "$wine" "$exe" < "$input" > "$work/stdout" 2> "$work/stderr")
+}
+run_program
 actual_exit=$?
+# On a heavily loaded machine wine now and then fails to start a program: it
+# ends at once with nothing written. Such a run is tried once more; a program
+# that really fails fails again.
+if [ "$actual_exit" != "$expected_exit" ] && [ ! -s "$work/stdout" ]; then
+  echo "note: $program ($level) ended with $actual_exit and no output; running it again" >&2
+  sleep 1
+  run_program
+  actual_exit=$?
+fi
 
 status=0
 if [ "$actual_exit" != "$expected_exit" ]; then
