@@ -472,8 +472,10 @@ i64 open_parentheses(const std::string& text, u64 from, u64 to, char* quote) {
 // per line.
 comp_status do_text_line(comp_status* status, pp_context* ctx, pp_file* file, pp_line* line) {
   for (;;) {
-    c_pp_expand_result expanded{};
     string_view text{line->text.data(), line->text.size()};
+    // Most lines name no macro: they stay as written.
+    if (!c_pp_line_needs_expansion(ctx->parser, text)) return emit_text(status, ctx, file, *line, line->text);
+    c_pp_expand_result expanded{};
     comp_status s = c_pp_expand_text(status, ctx->parser, text, false, &expanded);
     bool incomplete = !comp_status_is_ok(&s) && std::strcmp(s.message.data, "unterminated C macro call") == 0;
     if (!comp_status_is_ok(&s) && !incomplete)
