@@ -3,6 +3,9 @@
 // and local variables with their entry-block slots.
 #include <cstdio>
 #include <cstring>
+#include <functional>
+#include <new>
+#include <unordered_map>
 #include <utility>
 
 #include "frontend/c/c_parser.h"
@@ -100,16 +103,58 @@ bool c_block_terminated(ir_basic_block* block) {
   return block && ir_basic_block_get_terminator(block) != nullptr;
 }
 
+// Every function numbers its blocks from 0 with the same few prefixes, so
+// the names repeat from one function to the next: "c_bb_3" is made once per
+// translation unit instead of once per function.
+struct c_block_names {
+  struct key {
+    const char* prefix;
+    u32 number;
+    bool operator==(const key& other) const { return prefix == other.prefix && number == other.number; }
+  };
+  struct key_hash {
+    size_t operator()(const key& k) const {
+      return std::hash<const void*>()(k.prefix) ^ (static_cast<size_t>(k.number) * 0x9E3779B97F4A7C15ull);
+    }
+  };
+  arena* names_arena;
+  std::unordered_map<key, string_view, key_hash> names;
+};
+
+c_block_names* c_block_names_create(arena* a) { return new (std::nothrow) c_block_names{a, {}}; }
+
+void c_block_names_destroy(c_block_names* names) { delete names; }
+
+// The text "<prefix>_<n>" in the arena; empty when it is longer than 95
+// bytes or memory runs out.
+static string_view c_format_block_name(arena* a, const char* prefix, u32 n) {
+  char name[96];
+  int written = std::snprintf(name, sizeof name, "%s_%u", prefix, n);
+  if (written < 0 || written > 95) return string_view{nullptr, 0};
+  string_view view{name, static_cast<u64>(written)};
+  char* copy = arena_strdup(a, &view);
+  return copy ? string_view{copy, static_cast<u64>(written)} : string_view{nullptr, 0};
+}
+
 ir_basic_block* c_new_block(c_function_ctx* ctx, const char* prefix) {
   if (!ctx || !ctx->function) return nullptr;
   u32 n = ctx->block_counter++;
-  char name[96];
-  int written = std::snprintf(name, sizeof name, "%s_%u", prefix ? prefix : "c_bb", n);
-  if (written < 0 || written > 95) return nullptr;
-  string_view view{name, static_cast<u64>(written)};
-  char* copy = arena_strdup(ctx->parser->module->arena, &view);
-  if (!copy) return nullptr;
-  string_view block_name{copy, static_cast<u64>(written)};
+  if (!prefix) prefix = "c_bb";
+  arena* a = ctx->parser->module->arena;
+  string_view block_name{nullptr, 0};
+  c_block_names* shared = ctx->parser->block_names;
+  if (shared && shared->names_arena == a) {
+    try {
+      string_view& slot = shared->names[c_block_names::key{prefix, n}];
+      if (!slot.data) slot = c_format_block_name(a, prefix, n);
+      block_name = slot;
+    } catch (const std::bad_alloc&) {
+      return nullptr;
+    }
+  } else {
+    block_name = c_format_block_name(a, prefix, n);
+  }
+  if (!block_name.data) return nullptr;
   return ir_function_create_block(ctx->function, &block_name);
 }
 

@@ -132,6 +132,7 @@ void c_parser_make_slice(c_parser* out, const c_parser* p, string_view text) {
   out->typedef_index = p->typedef_index;
   out->enum_constants = p->enum_constants;
   out->function_ctx = p->function_ctx;
+  out->block_names = p->block_names;
   out->text = text;
   out->pos = 0;
   out->line = 0;
@@ -683,8 +684,13 @@ comp_status c_parse_switch(comp_status* status, c_function_ctx* ctx, c_parser* p
     }
   } names{ctx, ctx->vars.count, ctx->vla_cleanups.count};
   c_block_scope scope(ctx, ctx->vars.count);
-  vector items{};
-  if (!c_ok(vector_init(status, &items, p->module->arena, sizeof(c_switch_item), 8))) return *status;
+  // The items go with the statement; the heap takes their room back.
+  struct switch_items {
+    vector list{};
+    ~switch_items() { vector_dispose(&list); }
+  } owned;
+  vector& items = owned.list;
+  if (!c_ok(vector_init(status, &items, nullptr, sizeof(c_switch_item), 8))) return *status;
   int depth = 0;
   bool open = false;
   c_switch_item cur{};
