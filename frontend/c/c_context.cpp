@@ -5,6 +5,7 @@
 #include <cstring>
 #include <functional>
 #include <new>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 
@@ -105,25 +106,47 @@ bool c_block_terminated(ir_basic_block* block) {
 
 // Every function numbers its blocks from 0 with the same few prefixes, so
 // the names repeat from one function to the next: "c_bb_3" is made once per
-// translation unit instead of once per function.
-struct c_block_names {
-  struct key {
+// translation unit instead of once per function. Pointer types name their
+// pointee through an arena copy, and most programs point at few types: each
+// is copied once.
+struct c_unit_pools {
+  struct block_key {
     const char* prefix;
     u32 number;
-    bool operator==(const key& other) const { return prefix == other.prefix && number == other.number; }
+    bool operator==(const block_key& other) const { return prefix == other.prefix && number == other.number; }
   };
-  struct key_hash {
-    size_t operator()(const key& k) const {
+  struct block_key_hash {
+    size_t operator()(const block_key& k) const {
       return std::hash<const void*>()(k.prefix) ^ (static_cast<size_t>(k.number) * 0x9E3779B97F4A7C15ull);
     }
   };
-  arena* names_arena;
-  std::unordered_map<key, string_view, key_hash> names;
+  struct type_key_hash {
+    size_t operator()(const std::string_view& bytes) const { return std::hash<std::string_view>()(bytes); }
+  };
+  arena* pool_arena;
+  std::unordered_map<block_key, string_view, block_key_hash> block_names;
+  std::unordered_map<std::string_view, c_type*, type_key_hash> types;  // key: the copy's own bytes
 };
 
-c_block_names* c_block_names_create(arena* a) { return new (std::nothrow) c_block_names{a, {}}; }
+c_unit_pools* c_unit_pools_create(arena* a) { return new (std::nothrow) c_unit_pools{a, {}, {}}; }
 
-void c_block_names_destroy(c_block_names* names) { delete names; }
+void c_unit_pools_destroy(c_unit_pools* pools) { delete pools; }
+
+c_type* c_shared_type(c_parser* parser, const c_type* type) {
+  arena* a = parser && parser->module ? parser->module->arena : nullptr;
+  c_unit_pools* pools = parser ? parser->pools : nullptr;
+  if (!pools || pools->pool_arena != a || !type) return c_arena_copy_type(a, type);
+  std::string_view bytes(reinterpret_cast<const char*>(type), sizeof(c_type));
+  try {
+    auto found = pools->types.find(bytes);
+    if (found != pools->types.end()) return found->second;
+    c_type* copy = c_arena_copy_type(a, type);
+    if (copy) pools->types.emplace(std::string_view(reinterpret_cast<const char*>(copy), sizeof(c_type)), copy);
+    return copy;
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
 
 // The text "<prefix>_<n>" in the arena; empty when it is longer than 95
 // bytes or memory runs out.
@@ -142,10 +165,10 @@ ir_basic_block* c_new_block(c_function_ctx* ctx, const char* prefix) {
   if (!prefix) prefix = "c_bb";
   arena* a = ctx->parser->module->arena;
   string_view block_name{nullptr, 0};
-  c_block_names* shared = ctx->parser->block_names;
-  if (shared && shared->names_arena == a) {
+  c_unit_pools* shared = ctx->parser->pools;
+  if (shared && shared->pool_arena == a) {
     try {
-      string_view& slot = shared->names[c_block_names::key{prefix, n}];
+      string_view& slot = shared->block_names[c_unit_pools::block_key{prefix, n}];
       if (!slot.data) slot = c_format_block_name(a, prefix, n);
       block_name = slot;
     } catch (const std::bad_alloc&) {

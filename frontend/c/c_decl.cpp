@@ -59,8 +59,7 @@ c_type c_wrap_pointer(c_parser* p, const c_type* t) {
     out.proto = t->proto;
     return out;
   }
-  c_type* copy = c_arena_copy_type(c_arena(p), t);
-  return c_type_ptr(copy);
+  return c_type_ptr(c_shared_type(p, t));
 }
 
 static comp_status c_parse_record_specifier(comp_status* status, c_parser* p, c_type* out) {

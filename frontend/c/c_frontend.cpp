@@ -541,11 +541,11 @@ comp_status c_frontend_build_ir_internal(comp_status* status, const source_file*
   p->global_index = &global_index;
   p->function_index = &function_index;
   p->typedef_index = &typedef_index;
-  struct block_names_owner {
-    c_block_names* names;
-    ~block_names_owner() { c_block_names_destroy(names); }
-  } block_names{c_block_names_create(a)};
-  p->block_names = block_names.names;
+  struct pools_owner {
+    c_unit_pools* pools;
+    ~pools_owner() { c_unit_pools_destroy(pools); }
+  } pools{c_unit_pools_create(a)};
+  p->pools = pools.pools;
   if (!c_ok(c_predefine_c17_macros(status, p))) return *status;
   if (!c_ok(c_apply_command_line_macros(status, p))) return *status;
   string_view text{};

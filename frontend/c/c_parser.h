@@ -213,7 +213,7 @@ struct c_line_origin {
 // `records` holds c_record_info pointers (arena allocations that never
 // move), so a type's record reference stays valid however many tags exist.
 struct c_function_ctx;
-struct c_block_names;
+struct c_unit_pools;
 
 struct c_parser {
   const source_file* source;
@@ -248,9 +248,10 @@ struct c_parser {
   hash_map* enum_constants;
   // The function being lowered, or null at file scope.
   c_function_ctx* function_ctx;
-  // Basic-block names, each made once and shared by every function that
-  // uses it (null: every block gets a copy of its own).
-  c_block_names* block_names;
+  // Block names and pointee types, each made once per translation unit and
+  // shared by everything that uses it (null: every use gets a copy of its
+  // own). Shared by every copy of the parser.
+  c_unit_pools* pools;
 };
 
 struct c_function_ctx {
@@ -339,10 +340,14 @@ comp_status c_diag(comp_status* status, c_parser* parser, const text_span* span,
 comp_status c_diag_fn(comp_status* status, c_function_ctx* ctx, const text_span* span, const char* message);
 bool c_block_terminated(ir_basic_block* block);
 ir_basic_block* c_new_block(c_function_ctx* ctx, const char* prefix);
-// The table of shared block names for one translation unit; its names live
-// in the arena.
-c_block_names* c_block_names_create(arena* a);
-void c_block_names_destroy(c_block_names* names);
+// The shared block names and types of one translation unit; they live in
+// the arena.
+c_unit_pools* c_unit_pools_create(arena* a);
+void c_unit_pools_destroy(c_unit_pools* pools);
+// The one arena copy of a type with exactly these bytes: pointee and element
+// types are never changed in place (a type that needs a changed element
+// takes a copy of its own first), so equal ones can be shared.
+c_type* c_shared_type(c_parser* parser, const c_type* type);
 comp_status c_ensure_open_block(comp_status* status, c_function_ctx* ctx, const text_span* span);
 c_value c_value_invalid();
 c_value c_value_const_int(i64 v);

@@ -132,7 +132,7 @@ void c_parser_make_slice(c_parser* out, const c_parser* p, string_view text) {
   out->typedef_index = p->typedef_index;
   out->enum_constants = p->enum_constants;
   out->function_ctx = p->function_ctx;
-  out->block_names = p->block_names;
+  out->pools = p->pools;
   out->text = text;
   out->pos = 0;
   out->line = 0;
