@@ -253,12 +253,67 @@ c_value c_value_ir(const c_type* type, const ir_value* ir) {
   return out;
 }
 
+// A function's variables by name: each name maps to its newest entry
+// (index + 1), and every entry remembers the one it hides, so a scope that
+// closes puts the hidden ones back. A function with thousands of locals
+// looks each use up at once instead of walking them all.
+struct c_var_index {
+  std::unordered_map<std::string_view, u64> newest;
+};
+
+c_var_index* c_var_index_create() { return new (std::nothrow) c_var_index{}; }
+
+void c_var_index_destroy(c_var_index* index) { delete index; }
+
+static std::string_view c_var_key(const string_view& name) {
+  return std::string_view(name.data ? name.data : "", name.length);
+}
+
+// The newest entry of that name (index + 1), else 0.
+static u64 c_newest_var(const c_function_ctx* ctx, const string_view& name) {
+  if (ctx->var_index) {
+    auto found = ctx->var_index->newest.find(c_var_key(name));
+    return found == ctx->var_index->newest.end() ? 0 : found->second;
+  }
+  for (u64 i = ctx->vars.count; i-- > 0;)
+    if (sv_equal(vector_get<c_var>(&ctx->vars, i)->name, name)) return i + 1;
+  return 0;
+}
+
+c_var* c_push_var(c_function_ctx* ctx, const c_var* var) {
+  if (!ctx || !var) return nullptr;
+  c_var entry = *var;
+  entry.shadowed = c_newest_var(ctx, entry.name);
+  comp_status s{};
+  if (!c_ok(vector_push(&s, &ctx->vars, &entry))) return nullptr;
+  if (ctx->var_index) {
+    try {
+      ctx->var_index->newest[c_var_key(entry.name)] = ctx->vars.count;
+    } catch (const std::bad_alloc&) {
+      ctx->vars.count--;
+      return nullptr;
+    }
+  }
+  return vector_get<c_var>(&ctx->vars, ctx->vars.count - 1);
+}
+
+void c_truncate_vars(c_function_ctx* ctx, u64 count) {
+  if (!ctx || count >= ctx->vars.count) return;
+  if (ctx->var_index) {
+    for (u64 i = ctx->vars.count; i-- > count;) {
+      const c_var* v = vector_get<c_var>(&ctx->vars, i);
+      auto found = ctx->var_index->newest.find(c_var_key(v->name));
+      if (found == ctx->var_index->newest.end()) continue;
+      if (v->shadowed) found->second = v->shadowed;
+      else ctx->var_index->newest.erase(found);
+    }
+  }
+  ctx->vars.count = count;
+}
+
 c_var* c_find_var(c_function_ctx* ctx, const string_view* name) {
   if (!ctx || !name) return nullptr;
-  for (u64 i = ctx->vars.count; i-- > 0;) {
-    c_var* v = vector_get<c_var>(&ctx->vars, i);
-    if (sv_equal(v->name, *name)) return v;
-  }
+  if (u64 newest = c_newest_var(ctx, *name)) return vector_get<c_var>(&ctx->vars, newest - 1);
   ir_module* module = ctx->parser->module;
   ir_global* g = c_lookup_global(ctx->parser, name);
   if (!g) return nullptr;
@@ -276,18 +331,17 @@ c_var* c_find_var(c_function_ctx* ctx, const string_view* name) {
   var.has_storage = 1;
   var.is_global = 1;
   var.undeclared = 1;
-  comp_status s{};
-  if (!c_ok(vector_push(&s, &ctx->vars, &var))) return nullptr;
-  return vector_get<c_var>(&ctx->vars, ctx->vars.count - 1);
+  return c_push_var(ctx, &var);
 }
 
 comp_status c_check_redeclaration(comp_status* status, c_function_ctx* ctx, const string_view* name,
                                   const text_span* span, bool is_extern) {
   if (!ctx || !name || name->length == 0) return comp_status_ok(status);
-  for (u64 i = ctx->scope_start; i < ctx->vars.count; ++i) {
-    const c_var* v = vector_get<c_var>(&ctx->vars, i);
-    if (v->undeclared || !sv_equal(v->name, *name)) continue;
-    if (is_extern && v->is_block_extern) continue;
+  // The entries of this name, newest first, down to the scope's start.
+  for (u64 at = c_newest_var(ctx, *name); at > ctx->scope_start;) {
+    const c_var* v = vector_get<c_var>(&ctx->vars, at - 1);
+    at = v->shadowed;
+    if (v->undeclared || (is_extern && v->is_block_extern)) continue;
     return c_diag(status, ctx->parser, span, "C name declared twice in one scope");
   }
   return comp_status_ok(status);
@@ -526,9 +580,7 @@ c_var* c_create_var(c_function_ctx* ctx, const string_view* name, const c_type* 
   if (!c_ir_valid(&addr)) return nullptr;
   var.address = addr;
   var.has_storage = 1;
-  comp_status s{};
-  if (!c_ok(vector_push(&s, &ctx->vars, &var))) return nullptr;
-  return vector_get<c_var>(&ctx->vars, ctx->vars.count - 1);
+  return c_push_var(ctx, &var);
 }
 
 }  // namespace korvex

@@ -254,6 +254,8 @@ struct c_parser {
   c_unit_pools* pools;
 };
 
+struct c_var_index;
+
 struct c_function_ctx {
   c_parser* parser;
   c_function_decl* decl;
@@ -271,6 +273,9 @@ struct c_function_ctx {
   u32 block_counter;
   u8 has_sret;
   ir_value sret;
+  // The newest entry of `vars` for each name (null: `vars` is searched).
+  // Entries come and go through c_push_var and c_truncate_vars only.
+  c_var_index* var_index;
 };
 
 struct c_value {
@@ -308,6 +313,7 @@ struct c_var {
   string_view function_target;
   u8 undeclared;       // not declared by name here: a file-scope object met by a lookup, or an unnamed parameter
   u8 is_block_extern;  // declared extern in the block
+  u64 shadowed;        // the entry of the same name that this one hides: its index + 1, else 0
 };
 
 // ---- tokenizer ------------------------------------------------------------
@@ -360,6 +366,13 @@ c_type c_integer_constant_type(const c_token* token);
 c_value c_value_const_float(double v, u8 is_float32);
 c_value c_value_ir(const c_type* type, const ir_value* ir);
 c_var* c_find_var(c_function_ctx* ctx, const string_view* name);
+// Appends a variable (the newest of its name) and returns it; null when
+// memory runs out.
+c_var* c_push_var(c_function_ctx* ctx, const c_var* var);
+// Ends the variables from `count` on, newest first (a scope closes).
+void c_truncate_vars(c_function_ctx* ctx, u64 count);
+c_var_index* c_var_index_create();
+void c_var_index_destroy(c_var_index* index);
 // Refuses a declaration of `name` in the innermost block scope when that
 // scope already declares it (two extern declarations excepted).
 comp_status c_check_redeclaration(comp_status* status, c_function_ctx* ctx, const string_view* name,
