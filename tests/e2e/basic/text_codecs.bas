@@ -1,5 +1,5 @@
 ' Text codecs as whole routines: Roman numerals both ways over 1 to 3999
-' with arrays of values and texts and CHOOSE, a Caesar shift with CASE
+' with arrays of values and texts and SELECT CASE, a Caesar shift with CASE
 ' ranges, run-length encoding and decoding, a palindrome test and a
 ' recursive base conversion checked against OCT$ and BIN$.
 FUNCTION Roman(BYVAL n AS LONG) AS STRING
@@ -28,13 +28,24 @@ FUNCTION Roman(BYVAL n AS LONG) AS STRING
   FUNCTION = r
 END FUNCTION
 
+FUNCTION Digit(BYVAL c AS STRING) AS LONG
+  SELECT CASE INSTR("IVXLCDM", c)
+    CASE 1 : FUNCTION = 1
+    CASE 2 : FUNCTION = 5
+    CASE 3 : FUNCTION = 10
+    CASE 4 : FUNCTION = 50
+    CASE 5 : FUNCTION = 100
+    CASE 6 : FUNCTION = 500
+    CASE 7 : FUNCTION = 1000
+  END SELECT
+END FUNCTION
+
 FUNCTION FromRoman(BYVAL r AS STRING) AS LONG
   LOCAL i AS LONG, total AS LONG, cur AS LONG, nxt AS LONG
   FOR i = 1 TO LEN(r)
-    cur = INSTR("IVXLCDM", MID$(r, i, 1))
-    cur = CHOOSE(cur, 1, 5, 10, 50, 100, 500, 1000)
+    cur = Digit(MID$(r, i, 1))
     nxt = 0
-    IF i < LEN(r) THEN nxt = CHOOSE(INSTR("IVXLCDM", MID$(r, i + 1, 1)), 1, 5, 10, 50, 100, 500, 1000)
+    IF i < LEN(r) THEN nxt = Digit(MID$(r, i + 1, 1))
     IF cur < nxt THEN total = total - cur ELSE total = total + cur
   NEXT
   FUNCTION = total
