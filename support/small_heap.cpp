@@ -7,13 +7,12 @@ namespace korvex {
 
 namespace {
 
-// Classes: 16-byte steps up to 128 bytes, then four steps up to 256 bytes,
-// so rounding wastes at most a quarter of a block. A class keeps the blocks
-// freed to it for itself; larger blocks go to the C library, which merges
-// what is freed and hands it out again at any size (a function's released
-// IR then serves its machine code).
-constexpr u64 kLargest = 256;
-constexpr u64 kClassCount = 8 + (8 - 7) * 4;
+// Classes: 16-byte steps up to 128 bytes. A class keeps the blocks freed to
+// it for itself; larger blocks go to the C library, which merges what is
+// freed and hands it out again at any size (a function's released IR then
+// serves its machine code).
+constexpr u64 kLargest = 128;
+constexpr u64 kClassCount = 8;
 constexpr u64 kSlabBytes = 64 * 1024;
 
 struct free_node {

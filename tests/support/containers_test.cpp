@@ -167,15 +167,15 @@ TEST(SmallHeap, BlocksKeepTheirBytesAcrossClassesAndAreReused) {
   }
   small_heap_free(block, sizes[sizeof sizes / sizeof sizes[0] - 1]);
 
-  void* first = small_heap_alloc(200);
-  void* second = small_heap_alloc(200);
+  void* first = small_heap_alloc(100);
+  void* second = small_heap_alloc(100);
   ASSERT_NE(first, nullptr);
   ASSERT_NE(second, nullptr);
   EXPECT_NE(first, second);
-  small_heap_free(first, 200);
-  EXPECT_EQ(small_heap_alloc(210), first);  // same class
-  small_heap_free(first, 210);
-  small_heap_free(second, 200);
+  small_heap_free(first, 100);
+  EXPECT_EQ(small_heap_alloc(110), first);  // same class
+  small_heap_free(first, 110);
+  small_heap_free(second, 100);
   small_heap_free(nullptr, 64);
 }
 
