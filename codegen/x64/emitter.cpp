@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 namespace korvex {
 
@@ -549,36 +550,6 @@ comp_status emitter_push_fixup(comp_status* status, x64_emitter* emitter, u64 of
 
 using label_table = std::unordered_map<std::string_view, u64>;
 
-// Pass 1: the offset of every block from the start of the function, and the
-// function's size. The first block with a given label wins.
-comp_status emitter_measure_labels(comp_status* status, const machine_function* fn, label_table* labels, u64* size) {
-  u64 offset = 0;
-  u64 block_count = machine_function_block_count(fn);
-  try {
-    labels->reserve(block_count ? block_count : 1);
-  } catch (...) {
-    return comp_status_fail(status, STATUS_NO_MEMORY, "emitter_measure_labels");
-  }
-  for (u64 b = 0; b < block_count; ++b) {
-    const machine_block* block = machine_function_block(fn, b);
-    if (!block) continue;
-    try {
-      labels->emplace(std::string_view(block->label.data ? block->label.data : "", block->label.length), offset);
-    } catch (...) {
-      return comp_status_fail(status, STATUS_NO_MEMORY, "emitter_measure_labels");
-    }
-    for (u64 i = 0; i < block->instructions.count; ++i) {
-      encoding e;
-      if (!emitter_encode_instruction(&e, fn, vector_get<machine_instruction>(&block->instructions, i))) {
-        return comp_status_fail(status, STATUS_ENCODING, e.error);
-      }
-      offset += e.size;
-    }
-  }
-  *size = offset;
-  return comp_status_ok(status);
-}
-
 }  // namespace
 
 u32 emitter_access_width(u32 width) {
@@ -611,37 +582,73 @@ comp_status x64_emitter_init(comp_status* status, x64_emitter* emitter, arena* a
 comp_status x64_emitter_emit_function(comp_status* status, x64_emitter* emitter, const machine_function* function) {
   if (!emitter || !function) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "x64_emitter_emit_function");
   const u64 base = emitter->code.size;
+  // One pass: every branch to a block is a rel32 whatever its distance, so
+  // an instruction's size never depends on where its target lands, and the
+  // displacements are written once every block's offset is known. The first
+  // block with a given label wins.
   label_table labels;
-  u64 measured = 0;
-  comp_status st = emitter_measure_labels(status, function, &labels, &measured);
-  if (!comp_status_is_ok(&st)) return st;
-
+  struct pending_branch {
+    u64 field;  // offset of the rel32 field in the code
+    u64 end;    // offset just past the branch instruction
+    string_view target;
+  };
+  std::vector<pending_branch> branches;
   u64 block_count = machine_function_block_count(function);
+  try {
+    labels.reserve(block_count ? block_count : 1);
+  } catch (...) {
+    return comp_status_fail(status, STATUS_NO_MEMORY, "x64_emitter_emit_function");
+  }
+  // A function that fails to encode leaves nothing behind: its bytes and
+  // its symbol fixups are taken back.
+  const u64 fixups_before = emitter->fixups.count;
+  auto fail_undone = [&](comp_status result) {
+    for (u64 k = fixups_before; k < emitter->fixups.count; ++k)
+      std::free(const_cast<char*>(vector_get<emitter_fixup>(&emitter->fixups, k)->symbol.data));
+    emitter->fixups.count = fixups_before;
+    emitter->code.size = base;
+    return result;
+  };
+  comp_status st = comp_status_ok(status);
   for (u64 b = 0; b < block_count; ++b) {
     const machine_block* block = machine_function_block(function, b);
     if (!block) continue;
+    try {
+      labels.emplace(std::string_view(block->label.data ? block->label.data : "", block->label.length),
+                     emitter->code.size - base);
+    } catch (...) {
+      return fail_undone(comp_status_fail(status, STATUS_NO_MEMORY, "x64_emitter_emit_function"));
+    }
     for (u64 i = 0; i < block->instructions.count; ++i) {
       encoding e;
       if (!emitter_encode_instruction(&e, function, vector_get<machine_instruction>(&block->instructions, i))) {
-        return comp_status_fail(status, STATUS_ENCODING, e.error);
+        return fail_undone(comp_status_fail(status, STATUS_ENCODING, e.error));
       }
       const u64 position = emitter->code.size;
       if (e.field == FIELD_LABEL) {
-        auto found = labels.find(std::string_view(e.target.data, e.target.length));
-        if (found == labels.end()) return comp_status_fail(status, STATUS_ENCODING, "unknown local label");
-        i64 displacement = static_cast<i64>(base + found->second) - static_cast<i64>(position + e.size);
-        if (!fits_i32(displacement)) return comp_status_fail(status, STATUS_ENCODING, "branch displacement out of range");
-        for (int k = 0; k < 4; ++k) e.bytes[e.field_at + k] = static_cast<u8>(static_cast<u64>(displacement) >> (8 * k));
+        try {
+          branches.push_back(pending_branch{position + static_cast<u64>(e.field_at), position + e.size, e.target});
+        } catch (...) {
+          return fail_undone(comp_status_fail(status, STATUS_NO_MEMORY, "x64_emitter_emit_function"));
+        }
       }
       st = byte_buffer_append(status, &emitter->code, e.bytes, e.size);
-      if (!comp_status_is_ok(&st)) return st;
+      if (!comp_status_is_ok(&st)) return fail_undone(st);
       if (e.field == FIELD_SYMBOL) {
         st = emitter_push_fixup(status, emitter, position + static_cast<u64>(e.field_at), e.target);
-        if (!comp_status_is_ok(&st)) return st;
+        if (!comp_status_is_ok(&st)) return fail_undone(st);
       }
     }
   }
-  if (emitter->code.size != base + measured) return comp_status_fail(status, STATUS_ENCODING, "x64 emission size mismatch");
+  for (const pending_branch& branch : branches) {
+    auto found = labels.find(std::string_view(branch.target.data, branch.target.length));
+    if (found == labels.end()) return fail_undone(comp_status_fail(status, STATUS_ENCODING, "unknown local label"));
+    i64 displacement = static_cast<i64>(base + found->second) - static_cast<i64>(branch.end);
+    if (!fits_i32(displacement))
+      return fail_undone(comp_status_fail(status, STATUS_ENCODING, "branch displacement out of range"));
+    for (int k = 0; k < 4; ++k)
+      emitter->code.data[branch.field + k] = static_cast<u8>(static_cast<u64>(displacement) >> (8 * k));
+  }
   return comp_status_ok(status);
 }
 
