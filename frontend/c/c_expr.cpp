@@ -1904,18 +1904,22 @@ static comp_status c_check_binary_operands(comp_status* status, c_parser* p, con
 
 using c_level_fn = comp_status (*)(comp_status*, c_function_ctx*, c_parser*, c_value*);
 
-static comp_status c_parse_level(comp_status* status, c_function_ctx* ctx, c_parser* p, c_value* out,
-                                 c_level_fn next, const u32* ops, u32 op_count) {
-  if (!c_ok(next(status, ctx, p, out))) return *status;
+// The binary operators that bind at least as tightly as `min_prec` (from
+// multiplicative, 10, down to inclusive or, 3; the logical operators are
+// read apart), left to right. One loop per operand list, recursing only for
+// a tighter operator on the right, instead of a call through every
+// precedence level for every operand.
+static comp_status c_parse_binary_from(comp_status* status, c_function_ctx* ctx, c_parser* p, c_value* out,
+                                       int min_prec) {
+  if (!c_ok(c_parse_unary(status, ctx, p, out))) return *status;
   for (;;) {
-    u32 op = 0;
-    for (u32 i = 0; i < op_count; ++i)
-      if (c_tok_is(p, ops[i])) op = ops[i];
-    if (!op) return comp_status_ok(status);
+    const u32 op = p->token.kind;
+    const int prec = c_binary_precedence(op);
+    if (prec < min_prec || prec < 3) return comp_status_ok(status);
     const text_span op_span = p->token.span;
     c_next(p);
     c_value rhs{};
-    if (!c_ok(next(status, ctx, p, &rhs))) return *status;
+    if (!c_ok(c_parse_binary_from(status, ctx, p, &rhs, prec + 1))) return *status;
     c_value lhs = *out;
     if (!c_ok(c_check_binary_operands(status, p, &op_span, lhs, rhs))) return *status;
     if (!c_ok(c_binary(status, ctx, p, op, lhs, rhs, out))) return *status;
@@ -1923,36 +1927,28 @@ static comp_status c_parse_level(comp_status* status, c_function_ctx* ctx, c_par
 }
 
 comp_status c_parse_mul(comp_status* status, c_function_ctx* ctx, c_parser* p, c_value* out) {
-  static const u32 ops[] = {C_TOK_STAR, C_TOK_SLASH, C_TOK_PERCENT};
-  return c_parse_level(status, ctx, p, out, c_parse_unary, ops, 3);
+  return c_parse_binary_from(status, ctx, p, out, 10);
 }
 comp_status c_parse_add(comp_status* status, c_function_ctx* ctx, c_parser* p, c_value* out) {
-  static const u32 ops[] = {C_TOK_PLUS, C_TOK_MINUS};
-  return c_parse_level(status, ctx, p, out, c_parse_mul, ops, 2);
+  return c_parse_binary_from(status, ctx, p, out, 9);
 }
 comp_status c_parse_shift(comp_status* status, c_function_ctx* ctx, c_parser* p, c_value* out) {
-  static const u32 ops[] = {C_TOK_SHL, C_TOK_SHR};
-  return c_parse_level(status, ctx, p, out, c_parse_add, ops, 2);
+  return c_parse_binary_from(status, ctx, p, out, 8);
 }
 comp_status c_parse_rel(comp_status* status, c_function_ctx* ctx, c_parser* p, c_value* out) {
-  static const u32 ops[] = {C_TOK_LT, C_TOK_LE, C_TOK_GT, C_TOK_GE};
-  return c_parse_level(status, ctx, p, out, c_parse_shift, ops, 4);
+  return c_parse_binary_from(status, ctx, p, out, 7);
 }
 comp_status c_parse_eq(comp_status* status, c_function_ctx* ctx, c_parser* p, c_value* out) {
-  static const u32 ops[] = {C_TOK_EQ, C_TOK_NE};
-  return c_parse_level(status, ctx, p, out, c_parse_rel, ops, 2);
+  return c_parse_binary_from(status, ctx, p, out, 6);
 }
 comp_status c_parse_bit_and(comp_status* status, c_function_ctx* ctx, c_parser* p, c_value* out) {
-  static const u32 ops[] = {C_TOK_AMP};
-  return c_parse_level(status, ctx, p, out, c_parse_eq, ops, 1);
+  return c_parse_binary_from(status, ctx, p, out, 5);
 }
 comp_status c_parse_bit_xor(comp_status* status, c_function_ctx* ctx, c_parser* p, c_value* out) {
-  static const u32 ops[] = {C_TOK_CARET};
-  return c_parse_level(status, ctx, p, out, c_parse_bit_and, ops, 1);
+  return c_parse_binary_from(status, ctx, p, out, 4);
 }
 comp_status c_parse_bit_or(comp_status* status, c_function_ctx* ctx, c_parser* p, c_value* out) {
-  static const u32 ops[] = {C_TOK_PIPE};
-  return c_parse_level(status, ctx, p, out, c_parse_bit_xor, ops, 1);
+  return c_parse_binary_from(status, ctx, p, out, 3);
 }
 
 // ---- logical and conditional ----------------------------------------------------
