@@ -214,6 +214,21 @@ comp_status assign_element(comp_status* status, pb_lower_ctx* ctx, string_view t
   return comp_status_ok(status);
 }
 
+// A plain target that holds a blank or an operator byte names no variable:
+// "n +" (written n += 1) or "a b" is refused rather than becoming an
+// implicit variable of that spelling.
+bool holds_operator_or_blank(string_view t) {
+  for (u64 i = 0; i < t.length; ++i) {
+    switch (t.data[i]) {
+      case ' ': case '\t': case '+': case '-': case '*': case '/': case '\\': case '^': case '=': case '<': case '>':
+        return true;
+      default:
+        break;
+    }
+  }
+  return false;
+}
+
 comp_status assign_pointer_target(comp_status* status, pb_lower_ctx* ctx, string_view t, const pb_value* value,
                                   text_span span) {
   pb_var* p = pb_find_var(ctx, pb_trim(tail_from(t, 1)));
@@ -307,6 +322,7 @@ comp_status pb_assign_lhs(comp_status* status, pb_lower_ctx* ctx, const string_v
       pb_type type = pb_type_from_kind(r->return_type.kind);
       var = pb_create_var(ctx, r->name, &type, 0, &where);
     } else {
+      if (holds_operator_or_blank(t)) return pb_report(status, ctx, where, "unknown assignment target");
       pb_type type = pb_type_int();
       var = pb_create_var(ctx, t, &type, 0, &where);
     }
