@@ -59,8 +59,7 @@ c_type c_wrap_pointer(c_parser* p, const c_type* t) {
     out.proto = t->proto;
     return out;
   }
-  c_type* copy = c_arena_copy_type(c_arena(p), t);
-  return c_type_ptr(copy);
+  return c_type_ptr(c_shared_type(p, t));
 }
 
 static comp_status c_parse_record_specifier(comp_status* status, c_parser* p, c_type* out) {
@@ -69,10 +68,14 @@ static comp_status c_parse_record_specifier(comp_status* status, c_parser* p, c_
   string_view tag{nullptr, 0};
   c_record_info* entry = nullptr;
   if (c_tok_is(p, C_TOK_IDENT)) {
-    tag = c_arena_sv(c_arena(p), &p->token.text);
+    tag = p->token.text;
     entry = c_find_record(p, &tag, is_union);
     c_next(p);
-    if (!entry) {
+    if (entry) {
+      tag = entry->tag;
+    } else {
+      tag = c_arena_sv(c_arena(p), &tag);  // a new tag keeps its own copy
+      if (!tag.data) return c_fail(status, STATUS_NO_MEMORY, "C record");
       entry = arena_new<c_record_info>(c_arena(p));
       if (!entry) return c_fail(status, STATUS_NO_MEMORY, "C record");
       entry->tag = tag;
@@ -580,6 +583,15 @@ comp_status c_parse_record_body(comp_status* status, c_parser* p, c_record_info*
             c_record_member inner = *vector_get<c_record_member>(&mt.record->members, i);
             inner.offset += m.offset;
             inner.positional_next = inner.positional_next >= lifted ? after : first + inner.positional_next;
+            if (inner.group_type.kind == C_TYPE_RECORD) {
+              inner.group_offset += m.offset;
+              inner.group_next = inner.group_next >= lifted ? after : first + inner.group_next;
+            }
+            if (i == 0) {
+              inner.group_type = mt;
+              inner.group_offset = m.offset;
+              inner.group_next = after;
+            }
             if (!c_ok(vector_push(status, &r->members, &inner))) return *status;
           }
         } else {

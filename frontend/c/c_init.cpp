@@ -299,9 +299,17 @@ comp_status c_emit_local_initializer_brace(comp_status* status, c_function_ctx* 
         m = vector_get<c_record_member>(members, next);
         if (!m) return c_fail(status, STATUS_FRONTEND, "C local struct member");
         next = m->positional_next;
+        if (m->group_type.kind == C_TYPE_RECORD && c_tok_is(p, C_TOK_LBRACE)) {
+          // Braces here fill the unnamed struct or union that begins at m.
+          c_type gt = m->group_type;
+          if (!c_ok(c_emit_local_initializer_brace(status, ctx, p, base, &gt, offset + m->group_offset, span)))
+            return *status;
+          next = m->group_next;
+          m = nullptr;
+        }
       }
-      if (m->is_flexible) return c_diag(status, p, c_span(p), "flexible array member cannot be initialized");
-      if (m->bit_width) {
+      if (m && m->is_flexible) return c_diag(status, p, c_span(p), "flexible array member cannot be initialized");
+      if (m && m->bit_width) {
         ir_value a = c_address_at(ctx, base, offset + m->offset, span);
         if (!c_ir_valid(&a)) return c_fail(status, STATUS_FRONTEND, "C local bitfield target");
         c_value v{};
@@ -318,7 +326,7 @@ comp_status c_emit_local_initializer_brace(comp_status* status, c_function_ctx* 
         field.unit_size = m->unit_size ? m->unit_size : m->type.size;
         field.bit_unsigned = m->type.is_unsigned;
         if (!c_ok(c_emit_store_bitfield(status, ctx, &field, &iv, span, nullptr))) return *status;
-      } else {
+      } else if (m) {
         c_type mt = m->type;
         if (!c_ok(c_emit_local_initializer_element(status, ctx, p, base, &mt, offset + m->offset, span)))
           return *status;
@@ -725,7 +733,7 @@ comp_status c_materialize_vla_type_bounds(comp_status* status, c_function_ctx* c
     var.type = c_type_int_sized(1, 8);
     var.address = slot;
     var.has_storage = 1;
-    if (!c_ok(vector_push(status, &ctx->vars, &var))) return *status;
+    if (!c_push_var(ctx, &var)) return c_fail(status, STATUS_NO_MEMORY, "vector_push");
     type->vla_bound = hname;
     type->array_len = -1;
     type->size = 0;
@@ -849,9 +857,9 @@ c_var* c_create_vla_var(c_function_ctx* ctx, string_view name, const c_type* typ
   var.vla_size = s;
   var.vla_alloc_size = alloc;
   var.vla_size_slot = slot;
-  if (!c_ok(vector_push(&st, &ctx->vars, &var))) return nullptr;
+  if (!c_push_var(ctx, &var)) return nullptr;
   if (!c_ok(c_register_vla_cleanup(&st, ctx, var.name, &alloc))) {
-    ctx->vars.count--;
+    c_truncate_vars(ctx, ctx->vars.count - 1);
     return nullptr;
   }
   return vector_get<c_var>(&ctx->vars, ctx->vars.count - 1);
