@@ -2094,6 +2094,8 @@ comp_status c_parse_conditional(comp_status* status, c_function_ctx* ctx, c_pars
     if (!c_ok(c_parse_conditional(status, ctx, p, &b))) return *status;
     ir_basic_block* after_b = ctx->builder.block;
     ir_builder_set_block(&ctx->builder, take_true ? after_a : after_b);
+    c_promote_narrow_bitfield(&a);
+    c_promote_narrow_bitfield(&b);
     // The chosen arm still takes the type both arms have in common:
     // 1 ? -1 : u is an unsigned int.
     c_value chosen = take_true ? a : b;
@@ -2128,6 +2130,8 @@ comp_status c_parse_conditional(comp_status* status, c_function_ctx* ctx, c_pars
   if (!c_ok(c_parse_conditional(status, ctx, p, &b))) return *status;
   // Both arms are known now: each stores its value converted to the common
   // type, so the join loads exactly what either arm produced.
+  c_promote_narrow_bitfield(&a);
+  c_promote_narrow_bitfield(&b);
   c_type rt = c_conditional_type(a, b);
   if (!c_ok(c_store_arm(status, ctx, p, b, rt, slot, eb))) return *status;
   ir_builder_set_block(&ctx->builder, a_end);

@@ -77,5 +77,12 @@ int main(void)
     m.small = 9;
     printf("values %lld %d %u\n", (long long)m.wide_signed, m.small - 10, (unsigned)(m.exact - 1));
     printf("sizes %u %u %u\n", (unsigned)sizeof(m.small + 0), (unsigned)sizeof(list[0].day + 0), (unsigned)sizeof(m.exact + 0));
+    /* Conditional arms are promoted before their common type is chosen. */
+    {
+        int pick = list[0].day > 5;
+        long long chosen = pick ? list[0].day : -1, other = !pick ? list[0].day : -1, fixed_arm = 1 ? -1 : list[0].day;
+        long long larger = (list[0].day > list[0].month ? list[0].day : list[0].month) - 40;
+        printf("arms %lld %lld %lld %lld\n", chosen, other, fixed_arm, larger);
+    }
     return 0;
 }
