@@ -3,6 +3,10 @@
 // and local variables with their entry-block slots.
 #include <cstdio>
 #include <cstring>
+#include <functional>
+#include <new>
+#include <string_view>
+#include <unordered_map>
 #include <utility>
 
 #include "frontend/c/c_parser.h"
@@ -100,16 +104,80 @@ bool c_block_terminated(ir_basic_block* block) {
   return block && ir_basic_block_get_terminator(block) != nullptr;
 }
 
+// Every function numbers its blocks from 0 with the same few prefixes, so
+// the names repeat from one function to the next: "c_bb_3" is made once per
+// translation unit instead of once per function. Pointer types name their
+// pointee through an arena copy, and most programs point at few types: each
+// is copied once.
+struct c_unit_pools {
+  struct block_key {
+    const char* prefix;
+    u32 number;
+    bool operator==(const block_key& other) const { return prefix == other.prefix && number == other.number; }
+  };
+  struct block_key_hash {
+    size_t operator()(const block_key& k) const {
+      return std::hash<const void*>()(k.prefix) ^ (static_cast<size_t>(k.number) * 0x9E3779B97F4A7C15ull);
+    }
+  };
+  struct type_key_hash {
+    size_t operator()(const std::string_view& bytes) const { return std::hash<std::string_view>()(bytes); }
+  };
+  arena* pool_arena;
+  std::unordered_map<block_key, string_view, block_key_hash> block_names;
+  std::unordered_map<std::string_view, c_type*, type_key_hash> types;  // key: the copy's own bytes
+};
+
+c_unit_pools* c_unit_pools_create(arena* a) { return new (std::nothrow) c_unit_pools{a, {}, {}}; }
+
+void c_unit_pools_destroy(c_unit_pools* pools) { delete pools; }
+
+c_type* c_shared_type(c_parser* parser, const c_type* type) {
+  arena* a = parser && parser->module ? parser->module->arena : nullptr;
+  c_unit_pools* pools = parser ? parser->pools : nullptr;
+  if (!pools || pools->pool_arena != a || !type) return c_arena_copy_type(a, type);
+  std::string_view bytes(reinterpret_cast<const char*>(type), sizeof(c_type));
+  try {
+    auto found = pools->types.find(bytes);
+    if (found != pools->types.end()) return found->second;
+    c_type* copy = c_arena_copy_type(a, type);
+    if (copy) pools->types.emplace(std::string_view(reinterpret_cast<const char*>(copy), sizeof(c_type)), copy);
+    return copy;
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
+
+// The text "<prefix>_<n>" in the arena; empty when it is longer than 95
+// bytes or memory runs out.
+static string_view c_format_block_name(arena* a, const char* prefix, u32 n) {
+  char name[96];
+  int written = std::snprintf(name, sizeof name, "%s_%u", prefix, n);
+  if (written < 0 || written > 95) return string_view{nullptr, 0};
+  string_view view{name, static_cast<u64>(written)};
+  char* copy = arena_strdup(a, &view);
+  return copy ? string_view{copy, static_cast<u64>(written)} : string_view{nullptr, 0};
+}
+
 ir_basic_block* c_new_block(c_function_ctx* ctx, const char* prefix) {
   if (!ctx || !ctx->function) return nullptr;
   u32 n = ctx->block_counter++;
-  char name[96];
-  int written = std::snprintf(name, sizeof name, "%s_%u", prefix ? prefix : "c_bb", n);
-  if (written < 0 || written > 95) return nullptr;
-  string_view view{name, static_cast<u64>(written)};
-  char* copy = arena_strdup(ctx->parser->module->arena, &view);
-  if (!copy) return nullptr;
-  string_view block_name{copy, static_cast<u64>(written)};
+  if (!prefix) prefix = "c_bb";
+  arena* a = ctx->parser->module->arena;
+  string_view block_name{nullptr, 0};
+  c_unit_pools* shared = ctx->parser->pools;
+  if (shared && shared->pool_arena == a) {
+    try {
+      string_view& slot = shared->block_names[c_unit_pools::block_key{prefix, n}];
+      if (!slot.data) slot = c_format_block_name(a, prefix, n);
+      block_name = slot;
+    } catch (const std::bad_alloc&) {
+      return nullptr;
+    }
+  } else {
+    block_name = c_format_block_name(a, prefix, n);
+  }
+  if (!block_name.data) return nullptr;
   return ir_function_create_block(ctx->function, &block_name);
 }
 
@@ -185,12 +253,67 @@ c_value c_value_ir(const c_type* type, const ir_value* ir) {
   return out;
 }
 
+// A function's variables by name: each name maps to its newest entry
+// (index + 1), and every entry remembers the one it hides, so a scope that
+// closes puts the hidden ones back. A function with thousands of locals
+// looks each use up at once instead of walking them all.
+struct c_var_index {
+  std::unordered_map<std::string_view, u64> newest;
+};
+
+c_var_index* c_var_index_create() { return new (std::nothrow) c_var_index{}; }
+
+void c_var_index_destroy(c_var_index* index) { delete index; }
+
+static std::string_view c_var_key(const string_view& name) {
+  return std::string_view(name.data ? name.data : "", name.length);
+}
+
+// The newest entry of that name (index + 1), else 0.
+static u64 c_newest_var(const c_function_ctx* ctx, const string_view& name) {
+  if (ctx->var_index) {
+    auto found = ctx->var_index->newest.find(c_var_key(name));
+    return found == ctx->var_index->newest.end() ? 0 : found->second;
+  }
+  for (u64 i = ctx->vars.count; i-- > 0;)
+    if (sv_equal(vector_get<c_var>(&ctx->vars, i)->name, name)) return i + 1;
+  return 0;
+}
+
+c_var* c_push_var(c_function_ctx* ctx, const c_var* var) {
+  if (!ctx || !var) return nullptr;
+  c_var entry = *var;
+  entry.shadowed = c_newest_var(ctx, entry.name);
+  comp_status s{};
+  if (!c_ok(vector_push(&s, &ctx->vars, &entry))) return nullptr;
+  if (ctx->var_index) {
+    try {
+      ctx->var_index->newest[c_var_key(entry.name)] = ctx->vars.count;
+    } catch (const std::bad_alloc&) {
+      ctx->vars.count--;
+      return nullptr;
+    }
+  }
+  return vector_get<c_var>(&ctx->vars, ctx->vars.count - 1);
+}
+
+void c_truncate_vars(c_function_ctx* ctx, u64 count) {
+  if (!ctx || count >= ctx->vars.count) return;
+  if (ctx->var_index) {
+    for (u64 i = ctx->vars.count; i-- > count;) {
+      const c_var* v = vector_get<c_var>(&ctx->vars, i);
+      auto found = ctx->var_index->newest.find(c_var_key(v->name));
+      if (found == ctx->var_index->newest.end()) continue;
+      if (v->shadowed) found->second = v->shadowed;
+      else ctx->var_index->newest.erase(found);
+    }
+  }
+  ctx->vars.count = count;
+}
+
 c_var* c_find_var(c_function_ctx* ctx, const string_view* name) {
   if (!ctx || !name) return nullptr;
-  for (u64 i = ctx->vars.count; i-- > 0;) {
-    c_var* v = vector_get<c_var>(&ctx->vars, i);
-    if (sv_equal(v->name, *name)) return v;
-  }
+  if (u64 newest = c_newest_var(ctx, *name)) return vector_get<c_var>(&ctx->vars, newest - 1);
   ir_module* module = ctx->parser->module;
   ir_global* g = c_lookup_global(ctx->parser, name);
   if (!g) return nullptr;
@@ -208,18 +331,17 @@ c_var* c_find_var(c_function_ctx* ctx, const string_view* name) {
   var.has_storage = 1;
   var.is_global = 1;
   var.undeclared = 1;
-  comp_status s{};
-  if (!c_ok(vector_push(&s, &ctx->vars, &var))) return nullptr;
-  return vector_get<c_var>(&ctx->vars, ctx->vars.count - 1);
+  return c_push_var(ctx, &var);
 }
 
 comp_status c_check_redeclaration(comp_status* status, c_function_ctx* ctx, const string_view* name,
                                   const text_span* span, bool is_extern) {
   if (!ctx || !name || name->length == 0) return comp_status_ok(status);
-  for (u64 i = ctx->scope_start; i < ctx->vars.count; ++i) {
-    const c_var* v = vector_get<c_var>(&ctx->vars, i);
-    if (v->undeclared || !sv_equal(v->name, *name)) continue;
-    if (is_extern && v->is_block_extern) continue;
+  // The entries of this name, newest first, down to the scope's start.
+  for (u64 at = c_newest_var(ctx, *name); at > ctx->scope_start;) {
+    const c_var* v = vector_get<c_var>(&ctx->vars, at - 1);
+    at = v->shadowed;
+    if (v->undeclared || (is_extern && v->is_block_extern)) continue;
     return c_diag(status, ctx->parser, span, "C name declared twice in one scope");
   }
   return comp_status_ok(status);
@@ -458,9 +580,7 @@ c_var* c_create_var(c_function_ctx* ctx, const string_view* name, const c_type* 
   if (!c_ir_valid(&addr)) return nullptr;
   var.address = addr;
   var.has_storage = 1;
-  comp_status s{};
-  if (!c_ok(vector_push(&s, &ctx->vars, &var))) return nullptr;
-  return vector_get<c_var>(&ctx->vars, ctx->vars.count - 1);
+  return c_push_var(ctx, &var);
 }
 
 }  // namespace korvex

@@ -59,8 +59,7 @@ c_type c_wrap_pointer(c_parser* p, const c_type* t) {
     out.proto = t->proto;
     return out;
   }
-  c_type* copy = c_arena_copy_type(c_arena(p), t);
-  return c_type_ptr(copy);
+  return c_type_ptr(c_shared_type(p, t));
 }
 
 static comp_status c_parse_record_specifier(comp_status* status, c_parser* p, c_type* out) {
@@ -69,10 +68,14 @@ static comp_status c_parse_record_specifier(comp_status* status, c_parser* p, c_
   string_view tag{nullptr, 0};
   c_record_info* entry = nullptr;
   if (c_tok_is(p, C_TOK_IDENT)) {
-    tag = c_arena_sv(c_arena(p), &p->token.text);
+    tag = p->token.text;
     entry = c_find_record(p, &tag, is_union);
     c_next(p);
-    if (!entry) {
+    if (entry) {
+      tag = entry->tag;
+    } else {
+      tag = c_arena_sv(c_arena(p), &tag);  // a new tag keeps its own copy
+      if (!tag.data) return c_fail(status, STATUS_NO_MEMORY, "C record");
       entry = arena_new<c_record_info>(c_arena(p));
       if (!entry) return c_fail(status, STATUS_NO_MEMORY, "C record");
       entry->tag = tag;

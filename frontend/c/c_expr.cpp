@@ -1212,8 +1212,13 @@ comp_status c_parse_primary(comp_status* status, c_function_ctx* ctx, c_parser* 
     default:
       return c_diag(status, p, c_span(p), "unexpected token in C expression");
   }
-  string_view name = c_arena_sv(c_arena(p), &p->token.text);
-  if (!name.data) return c_fail(status, STATUS_NO_MEMORY, "C identifier");
+  // The name views the text being parsed, which outlives the parse; it is
+  // copied only where it goes into the IR.
+  string_view name = p->token.text;
+  auto own_name = [&]() {
+    name = c_arena_sv(c_arena(p), &name);
+    return name.data != nullptr;
+  };
   c_next(p);
   const bool call = c_tok_is(p, C_TOK_LPAREN);
   if (c_sv_eq_cstr(&name, "__func__")) {
@@ -1236,14 +1241,17 @@ comp_status c_parse_primary(comp_status* status, c_function_ctx* ctx, c_parser* 
     if (!c_ok(c_expect(status, p, C_TOK_RPAREN, "expected ')' after complex extraction argument"))) return *status;
     return c_emit_complex_extract_part(status, ctx, &v, imag, c_span(p), result);
   }
-  if (name.length > 10 && std::memcmp(name.data, "__builtin_", 10) == 0)
+  if (name.length > 10 && std::memcmp(name.data, "__builtin_", 10) == 0) {
+    if (!own_name()) return c_fail(status, STATUS_NO_MEMORY, "C identifier");
     return c_parse_builtin(status, ctx, p, name, result);
+  }
   if (!call) {
     if (c_var* v = c_find_var(ctx, &name)) {
       *result = c_lvalue(v->type, v->address);
       return comp_status_ok(status);
     }
     if (c_find_function(p, &name)) {
+      if (!own_name()) return c_fail(status, STATUS_NO_MEMORY, "C identifier");
       c_type pt = c_type_ptr(nullptr);
       ir_type ptr = c_ir_ptr();
       ir_value g{};
@@ -1254,6 +1262,7 @@ comp_status c_parse_primary(comp_status* status, c_function_ctx* ctx, c_parser* 
     }
     return c_diag(status, p, c_span(p), "unknown C identifier");
   }
+  if (!own_name()) return c_fail(status, STATUS_NO_MEMORY, "C identifier");
   return c_parse_call_by_name(status, ctx, p, name, result);
 }
 

@@ -152,6 +152,8 @@ namespace {
 struct c_function_lists_guard {
   c_function_ctx* ctx;
   ~c_function_lists_guard() {
+    c_var_index_destroy(ctx->var_index);
+    ctx->var_index = nullptr;
     vector_dispose(&ctx->vars);
     vector_dispose(&ctx->loops);
     vector_dispose(&ctx->labels);
@@ -175,6 +177,8 @@ comp_status c_lower_function(comp_status* status, c_parser* p, c_function_decl* 
   arena* a = p->module->arena;
   c_function_lists_guard lists{&ctx};
   if (!c_ok(vector_init(status, &ctx.vars, nullptr, sizeof(c_var), 16))) return *status;
+  ctx.var_index = c_var_index_create();
+  if (!ctx.var_index) return c_fail(status, STATUS_NO_MEMORY, "C function");
   if (!c_ok(vector_init(status, &ctx.loops, nullptr, sizeof(c_loop_target), 8))) return *status;
   if (!c_ok(vector_init(status, &ctx.labels, nullptr, sizeof(c_label_entry), 8))) return *status;
   if (!c_ok(vector_init(status, &ctx.vla_cleanups, nullptr, sizeof(c_vla_cleanup), 8))) return *status;
@@ -563,6 +567,11 @@ comp_status c_frontend_build_ir_internal(comp_status* status, const source_file*
   p->global_index = &global_index;
   p->function_index = &function_index;
   p->typedef_index = &typedef_index;
+  struct pools_owner {
+    c_unit_pools* pools;
+    ~pools_owner() { c_unit_pools_destroy(pools); }
+  } pools{c_unit_pools_create(a)};
+  p->pools = pools.pools;
   if (!c_ok(c_predefine_c17_macros(status, p))) return *status;
   if (!c_ok(c_apply_command_line_macros(status, p))) return *status;
   string_view text{};

@@ -733,7 +733,7 @@ comp_status c_materialize_vla_type_bounds(comp_status* status, c_function_ctx* c
     var.type = c_type_int_sized(1, 8);
     var.address = slot;
     var.has_storage = 1;
-    if (!c_ok(vector_push(status, &ctx->vars, &var))) return *status;
+    if (!c_push_var(ctx, &var)) return c_fail(status, STATUS_NO_MEMORY, "vector_push");
     type->vla_bound = hname;
     type->array_len = -1;
     type->size = 0;
@@ -857,9 +857,9 @@ c_var* c_create_vla_var(c_function_ctx* ctx, string_view name, const c_type* typ
   var.vla_size = s;
   var.vla_alloc_size = alloc;
   var.vla_size_slot = slot;
-  if (!c_ok(vector_push(&st, &ctx->vars, &var))) return nullptr;
+  if (!c_push_var(ctx, &var)) return nullptr;
   if (!c_ok(c_register_vla_cleanup(&st, ctx, var.name, &alloc))) {
-    ctx->vars.count--;
+    c_truncate_vars(ctx, ctx->vars.count - 1);
     return nullptr;
   }
   return vector_get<c_var>(&ctx->vars, ctx->vars.count - 1);

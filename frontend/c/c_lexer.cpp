@@ -22,12 +22,14 @@ int c_hex_value(u8 c) {
 
 bool c_sv_eq_cstr(const string_view* text, const char* cstr) {
   if (!text || !cstr) return false;
-  // The parser asks this for every keyword it might be looking at: a
-  // differing first byte settles most questions before any length count.
-  if (text->length == 0) return cstr[0] == '\0';
-  if (text->data[0] != cstr[0]) return false;
-  u64 n = std::strlen(cstr);
-  return text->length == n && std::memcmp(text->data, cstr, n) == 0;
+  // The parser asks this for every keyword it might be looking at: one walk
+  // over both, stopping at the first differing byte, with no separate
+  // length count of the C string.
+  const char* d = text->data;
+  const u64 n = text->length;
+  for (u64 i = 0; i < n; ++i)
+    if (cstr[i] == '\0' || cstr[i] != d[i]) return false;
+  return cstr[n] == '\0';
 }
 
 string_view c_arena_sv(arena* a, const string_view* text) {
@@ -440,7 +442,16 @@ static void c_append_wide_unit(char* buffer, u64* len, u32 width, u32 v, bool co
 
 static void c_lex_string(c_parser* p, u32 width) {
   p->pos++;  // opening quote
-  const u64 remaining = p->text.length - p->pos;
+  // The literal's own extent: up to its closing quote, the end of its line
+  // or of the text, with each backslash taking the byte after it along.
+  const u64 n_text = p->text.length;
+  u64 extent = p->pos;
+  while (extent < n_text) {
+    u8 c = c_at(p, extent);
+    if (c == '"' || c == '\n' || c == '\r') break;
+    extent += c == '\\' ? 2 : 1;
+  }
+  const u64 remaining = (extent < n_text ? extent : n_text) - p->pos;
   // Escapes and source characters never grow beyond four bytes per source
   // byte (a UTF-8 code point of a \U escape), nor two units per byte.
   u64 cap = width == 1 ? remaining * 4 + 4 : (remaining + 2) * width * 2;
@@ -490,26 +501,54 @@ static void c_lex_string(c_parser* p, u32 width) {
   sv_from_parts(&p->token.string_bytes, buffer, len);
 }
 
-struct c_punct {
-  const char* text;
-  u32 kind;
-};
-
-// Longest first within each starting character.
-static const c_punct c_puncts[] = {
-    {"...", C_TOK_ELLIPSIS}, {"<<=", C_TOK_SHL_ASSIGN}, {">>=", C_TOK_SHR_ASSIGN}, {"->", C_TOK_ARROW},
-    {"++", C_TOK_INC},       {"--", C_TOK_DEC},         {"+=", C_TOK_PLUS_ASSIGN}, {"-=", C_TOK_MINUS_ASSIGN},
-    {"*=", C_TOK_STAR_ASSIGN}, {"/=", C_TOK_SLASH_ASSIGN}, {"%=", C_TOK_PERCENT_ASSIGN},
-    {"&=", C_TOK_AMP_ASSIGN}, {"|=", C_TOK_PIPE_ASSIGN}, {"^=", C_TOK_CARET_ASSIGN}, {"==", C_TOK_EQ},
-    {"!=", C_TOK_NE},        {"<=", C_TOK_LE},          {">=", C_TOK_GE},          {"&&", C_TOK_ANDAND},
-    {"||", C_TOK_OROR},      {"<<", C_TOK_SHL},         {">>", C_TOK_SHR},         {"(", C_TOK_LPAREN},
-    {")", C_TOK_RPAREN},     {"{", C_TOK_LBRACE},       {"}", C_TOK_RBRACE},       {"[", C_TOK_LBRACKET},
-    {"]", C_TOK_RBRACKET},   {";", C_TOK_SEMI},         {",", C_TOK_COMMA},        {".", C_TOK_DOT},
-    {"+", C_TOK_PLUS},       {"-", C_TOK_MINUS},        {"*", C_TOK_STAR},         {"/", C_TOK_SLASH},
-    {"%", C_TOK_PERCENT},    {"&", C_TOK_AMP},          {"|", C_TOK_PIPE},         {"^", C_TOK_CARET},
-    {"~", C_TOK_TILDE},      {"!", C_TOK_BANG},         {"=", C_TOK_ASSIGN},       {"<", C_TOK_LT},
-    {">", C_TOK_GT},         {"?", C_TOK_QUESTION},     {":", C_TOK_COLON},
-};
+// The punctuator that begins with `c` followed by `c1` and `c2` (0 past the
+// end of the text), the longest that fits; kind 0 when `c` begins none.
+static u32 c_punctuator(u8 c, u8 c1, u8 c2, u64* length) {
+  auto pick = [length](u64 n, u32 kind) {
+    *length = n;
+    return kind;
+  };
+  switch (c) {
+    case '(': return pick(1, C_TOK_LPAREN);
+    case ')': return pick(1, C_TOK_RPAREN);
+    case '{': return pick(1, C_TOK_LBRACE);
+    case '}': return pick(1, C_TOK_RBRACE);
+    case '[': return pick(1, C_TOK_LBRACKET);
+    case ']': return pick(1, C_TOK_RBRACKET);
+    case ';': return pick(1, C_TOK_SEMI);
+    case ',': return pick(1, C_TOK_COMMA);
+    case '~': return pick(1, C_TOK_TILDE);
+    case '?': return pick(1, C_TOK_QUESTION);
+    case ':': return pick(1, C_TOK_COLON);
+    case '.': return c1 == '.' && c2 == '.' ? pick(3, C_TOK_ELLIPSIS) : pick(1, C_TOK_DOT);
+    case '<':
+      if (c1 == '<') return c2 == '=' ? pick(3, C_TOK_SHL_ASSIGN) : pick(2, C_TOK_SHL);
+      return c1 == '=' ? pick(2, C_TOK_LE) : pick(1, C_TOK_LT);
+    case '>':
+      if (c1 == '>') return c2 == '=' ? pick(3, C_TOK_SHR_ASSIGN) : pick(2, C_TOK_SHR);
+      return c1 == '=' ? pick(2, C_TOK_GE) : pick(1, C_TOK_GT);
+    case '-':
+      if (c1 == '>') return pick(2, C_TOK_ARROW);
+      if (c1 == '-') return pick(2, C_TOK_DEC);
+      return c1 == '=' ? pick(2, C_TOK_MINUS_ASSIGN) : pick(1, C_TOK_MINUS);
+    case '+':
+      if (c1 == '+') return pick(2, C_TOK_INC);
+      return c1 == '=' ? pick(2, C_TOK_PLUS_ASSIGN) : pick(1, C_TOK_PLUS);
+    case '&':
+      if (c1 == '&') return pick(2, C_TOK_ANDAND);
+      return c1 == '=' ? pick(2, C_TOK_AMP_ASSIGN) : pick(1, C_TOK_AMP);
+    case '|':
+      if (c1 == '|') return pick(2, C_TOK_OROR);
+      return c1 == '=' ? pick(2, C_TOK_PIPE_ASSIGN) : pick(1, C_TOK_PIPE);
+    case '*': return c1 == '=' ? pick(2, C_TOK_STAR_ASSIGN) : pick(1, C_TOK_STAR);
+    case '/': return c1 == '=' ? pick(2, C_TOK_SLASH_ASSIGN) : pick(1, C_TOK_SLASH);
+    case '%': return c1 == '=' ? pick(2, C_TOK_PERCENT_ASSIGN) : pick(1, C_TOK_PERCENT);
+    case '^': return c1 == '=' ? pick(2, C_TOK_CARET_ASSIGN) : pick(1, C_TOK_CARET);
+    case '=': return c1 == '=' ? pick(2, C_TOK_EQ) : pick(1, C_TOK_ASSIGN);
+    case '!': return c1 == '=' ? pick(2, C_TOK_NE) : pick(1, C_TOK_BANG);
+    default: return C_TOK_END;
+  }
+}
 
 void c_next(c_parser* p) {
   if (!p) return;
@@ -546,16 +585,12 @@ void c_next(c_parser* p) {
     } else if (c == '\'') {
       c_lex_char(p, 0);
     } else {
-      bool found = false;
-      for (const c_punct& pu : c_puncts) {
-        if (static_cast<u8>(pu.text[0]) != c) continue;  // most entries fail here, cheaply
-        u64 len = std::strlen(pu.text);
-        if (p->pos + len <= n && std::memcmp(t + p->pos, pu.text, len) == 0) {
-          p->token.kind = pu.kind;
-          p->pos += len;
-          found = true;
-          break;
-        }
+      u64 length = 0;
+      const u32 kind = c_punctuator(c, c1, c_at(p, p->pos + 2), &length);
+      const bool found = kind != C_TOK_END;
+      if (found) {
+        p->token.kind = kind;
+        p->pos += length;
       }
       if (!found) {
         // A character that begins no token: @, $, a backtick, a stray
@@ -568,8 +603,8 @@ void c_next(c_parser* p) {
   } else {
     c_lex_identifier(p, start);
   }
-  if (p->token.kind != C_TOK_IDENT) sv_from_parts(&p->token.text, t + start, p->pos - start);
-  text_span_make(&p->token.span, file_id, static_cast<u32>(start), static_cast<u32>(p->pos));
+  if (p->token.kind != C_TOK_IDENT) p->token.text = string_view{t + start, p->pos - start};
+  p->token.span = text_span{file_id, static_cast<u32>(start), static_cast<u32>(p->pos)};
 }
 
 }  // namespace korvex

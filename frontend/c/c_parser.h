@@ -221,6 +221,7 @@ struct c_line_origin {
 // `records` holds c_record_info pointers (arena allocations that never
 // move), so a type's record reference stays valid however many tags exist.
 struct c_function_ctx;
+struct c_unit_pools;
 
 struct c_parser {
   const source_file* source;
@@ -255,7 +256,13 @@ struct c_parser {
   hash_map* enum_constants;
   // The function being lowered, or null at file scope.
   c_function_ctx* function_ctx;
+  // Block names and pointee types, each made once per translation unit and
+  // shared by everything that uses it (null: every use gets a copy of its
+  // own). Shared by every copy of the parser.
+  c_unit_pools* pools;
 };
+
+struct c_var_index;
 
 struct c_function_ctx {
   c_parser* parser;
@@ -274,6 +281,9 @@ struct c_function_ctx {
   u32 block_counter;
   u8 has_sret;
   ir_value sret;
+  // The newest entry of `vars` for each name (null: `vars` is searched).
+  // Entries come and go through c_push_var and c_truncate_vars only.
+  c_var_index* var_index;
 };
 
 struct c_value {
@@ -311,6 +321,7 @@ struct c_var {
   string_view function_target;
   u8 undeclared;       // not declared by name here: a file-scope object met by a lookup, or an unnamed parameter
   u8 is_block_extern;  // declared extern in the block
+  u64 shadowed;        // the entry of the same name that this one hides: its index + 1, else 0
 };
 
 // ---- tokenizer ------------------------------------------------------------
@@ -343,6 +354,14 @@ comp_status c_diag(comp_status* status, c_parser* parser, const text_span* span,
 comp_status c_diag_fn(comp_status* status, c_function_ctx* ctx, const text_span* span, const char* message);
 bool c_block_terminated(ir_basic_block* block);
 ir_basic_block* c_new_block(c_function_ctx* ctx, const char* prefix);
+// The shared block names and types of one translation unit; they live in
+// the arena.
+c_unit_pools* c_unit_pools_create(arena* a);
+void c_unit_pools_destroy(c_unit_pools* pools);
+// The one arena copy of a type with exactly these bytes: pointee and element
+// types are never changed in place (a type that needs a changed element
+// takes a copy of its own first), so equal ones can be shared.
+c_type* c_shared_type(c_parser* parser, const c_type* type);
 comp_status c_ensure_open_block(comp_status* status, c_function_ctx* ctx, const text_span* span);
 c_value c_value_invalid();
 c_value c_value_const_int(i64 v);
@@ -355,6 +374,13 @@ c_type c_integer_constant_type(const c_token* token);
 c_value c_value_const_float(double v, u8 is_float32);
 c_value c_value_ir(const c_type* type, const ir_value* ir);
 c_var* c_find_var(c_function_ctx* ctx, const string_view* name);
+// Appends a variable (the newest of its name) and returns it; null when
+// memory runs out.
+c_var* c_push_var(c_function_ctx* ctx, const c_var* var);
+// Ends the variables from `count` on, newest first (a scope closes).
+void c_truncate_vars(c_function_ctx* ctx, u64 count);
+c_var_index* c_var_index_create();
+void c_var_index_destroy(c_var_index* index);
 // Refuses a declaration of `name` in the innermost block scope when that
 // scope already declares it (two extern declarations excepted).
 comp_status c_check_redeclaration(comp_status* status, c_function_ctx* ctx, const string_view* name,

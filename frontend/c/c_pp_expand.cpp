@@ -104,8 +104,10 @@ const hide_node* hide_intersect(expander* x, const hide_node* a, const hide_node
   return result;
 }
 
-// Splits comment-free text into preprocessing tokens.
-void tokenize(string_view text, std::vector<pp_token>* out) {
+// Splits comment-free text into preprocessing tokens and hands each to
+// `take`, which returns false to stop the scan early.
+template <typename Take>
+void scan_tokens(string_view text, Take&& take) {
   const char* p = text.data ? text.data : "";
   const char* end = p + (text.data ? text.length : 0);
   const char* base = p;
@@ -169,8 +171,15 @@ void tokenize(string_view text, std::vector<pp_token>* out) {
       }
     }
     t.text = string_view{start, static_cast<u64>(p - start)};
-    out->push_back(t);
+    if (!take(t)) return;
   }
+}
+
+void tokenize(string_view text, std::vector<pp_token>* out) {
+  scan_tokens(text, [out](const pp_token& t) {
+    out->push_back(t);
+    return true;
+  });
 }
 
 // The tokens of a macro's replacement text, tokenized once per line.
@@ -546,6 +555,16 @@ std::string spell(const std::vector<pp_token>& tokens) {
 }
 
 }  // namespace
+
+bool c_pp_line_needs_expansion(c_parser* parser, string_view line) {
+  bool needed = false;
+  scan_tokens(line, [&](const pp_token& t) {
+    if (t.kind != PP_IDENT) return true;
+    needed = sv_is(t.text, "_Pragma") || c_find_macro(parser, &t.text) || c_find_func_macro(parser, &t.text);
+    return !needed;
+  });
+  return needed;
+}
 
 comp_status c_pp_expand_text(comp_status* status, c_parser* parser, string_view line, bool conditional,
                              c_pp_expand_result* out) {

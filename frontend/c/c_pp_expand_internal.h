@@ -22,6 +22,11 @@ struct c_pp_expand_result {
 comp_status c_pp_expand_text(comp_status* status, c_parser* parser, string_view line, bool conditional,
                              c_pp_expand_result* out);
 
+// Whether expanding the line could change more than its outer white space:
+// it names a macro or holds a _Pragma operator. A line for which this is
+// false expands to itself, trimmed.
+bool c_pp_line_needs_expansion(c_parser* parser, string_view line);
+
 // The part of a #define line after the word "define". Errors (a missing or
 // invalid name, a bad parameter list) give status 5 with their message and
 // emit nothing.

@@ -65,6 +65,7 @@ struct pp_frame {
 
 struct pp_context {
   c_parser* parser;
+  arena* out_arena;  // where the text and the line origins grow; null: the text on the heap, no origins
   char* out;
   u64 out_length;
   u64 out_capacity;
@@ -73,8 +74,49 @@ struct pp_context {
   u32 include_offset;  // the main file's outermost #include line being processed
   string_view main_text;
   std::vector<std::string> once_files;
-  std::vector<c_line_origin> origins;  // one per emitted line
+  c_line_origin* origins;  // one per emitted line
+  u64 origin_count;
+  u64 origin_capacity;
 };
+
+// The text and its line origins grow in place in the module's arena, in
+// pieces as large as the main source would need: the text of a file
+// without includes is written once and never copied, and pages the text
+// does not reach are never touched. A full piece is followed by one twice as
+// large. Without an arena the text grows on the heap.
+bool out_room(pp_context* ctx, u64 extra) {
+  u64 needed = ctx->out_length + extra + 1;  // and the NUL that ends the text
+  if (needed < extra) return false;
+  if (needed <= ctx->out_capacity) return true;
+  u64 capacity = ctx->out_capacity ? ctx->out_capacity : ctx->main_text.length + 1024;
+  while (capacity < needed) capacity *= 2;
+  char* bigger = ctx->out_arena ? static_cast<char*>(arena_alloc(ctx->out_arena, capacity, 1))
+                                : static_cast<char*>(std::realloc(ctx->out, capacity));
+  if (!bigger) return false;
+  if (ctx->out_arena && ctx->out_length) std::memcpy(bigger, ctx->out, ctx->out_length);
+  ctx->out = bigger;
+  ctx->out_capacity = capacity;
+  return true;
+}
+
+bool push_origin(pp_context* ctx, const c_line_origin& origin) {
+  if (!ctx->out_arena) return true;
+  if (ctx->origin_count == ctx->origin_capacity) {
+    u64 capacity = ctx->origin_capacity * 2;
+    if (!capacity) {  // one per line of the main source
+      capacity = 16;
+      for (u64 i = 0; i < ctx->main_text.length; ++i) capacity += ctx->main_text.data[i] == '\n';
+    }
+    auto* bigger = static_cast<c_line_origin*>(
+        arena_alloc(ctx->out_arena, capacity * sizeof(c_line_origin), alignof(c_line_origin)));
+    if (!bigger) return false;
+    if (ctx->origin_count) std::memcpy(bigger, ctx->origins, ctx->origin_count * sizeof(c_line_origin));
+    ctx->origins = bigger;
+    ctx->origin_capacity = capacity;
+  }
+  ctx->origins[ctx->origin_count++] = origin;
+  return true;
+}
 
 // The start of the main-file line that holds `offset`.
 u32 main_line_start(const pp_context* ctx, u32 offset) {
@@ -220,10 +262,12 @@ comp_status emit_text(comp_status* status, pp_context* ctx, const pp_file* file,
   origin.unit_start = static_cast<u32>(ctx->out_length);
   origin.from_include = file->is_main ? 0 : 1;
   origin.source_start = file->is_main ? line.start_offset : main_line_start(ctx, ctx->include_offset);
-  ctx->origins.push_back(origin);
-  comp_status s = c_append_heap(status, &ctx->out, &ctx->out_length, &ctx->out_capacity, text.data(), end);
-  if (!comp_status_is_ok(&s)) return s;
-  return c_append_heap(status, &ctx->out, &ctx->out_length, &ctx->out_capacity, "\n", 1);
+  if (!push_origin(ctx, origin)) return comp_status_fail(status, STATUS_NO_MEMORY, "C line origins");
+  if (!out_room(ctx, end + 1)) return comp_status_fail(status, STATUS_NO_MEMORY, "C include expand");
+  std::memcpy(ctx->out + ctx->out_length, text.data(), end);
+  ctx->out[ctx->out_length + end] = '\n';
+  ctx->out_length += end + 1;
+  return comp_status_ok(status);
 }
 
 bool frame_active(const std::vector<pp_frame>& stack) { return stack.empty() || stack.back().active; }
@@ -472,8 +516,10 @@ i64 open_parentheses(const std::string& text, u64 from, u64 to, char* quote) {
 // per line.
 comp_status do_text_line(comp_status* status, pp_context* ctx, pp_file* file, pp_line* line) {
   for (;;) {
-    c_pp_expand_result expanded{};
     string_view text{line->text.data(), line->text.size()};
+    // Most lines name no macro: they stay as written.
+    if (!c_pp_line_needs_expansion(ctx->parser, text)) return emit_text(status, ctx, file, *line, line->text);
+    c_pp_expand_result expanded{};
     comp_status s = c_pp_expand_text(status, ctx->parser, text, false, &expanded);
     bool incomplete = !comp_status_is_ok(&s) && std::strcmp(s.message.data, "unterminated C macro call") == 0;
     if (!comp_status_is_ok(&s) && !incomplete)
@@ -669,6 +715,7 @@ comp_status c_preprocess_c17(comp_status* status, c_parser* parser, const string
   try {
     c_pp_macro_index_scope index(parser);
     ctx.parser = parser;
+    ctx.out_arena = parser->module ? parser->module->arena : nullptr;
     ctx.main_id = file_id_of(parser);
     pp_file main{};
     main.text = *source_text;
@@ -677,23 +724,22 @@ comp_status c_preprocess_c17(comp_status* status, c_parser* parser, const string
     main.line = 1;
     ctx.main_text = *source_text;
     s = process_file(status, &ctx, &main);
-    if (comp_status_is_ok(&s))
-      s = c_arena_copy_heap(status, parser->module ? parser->module->arena : nullptr, ctx.out, ctx.out_length, out);
-    if (comp_status_is_ok(&s) && parser->module && !ctx.origins.empty()) {
-      auto* origins = static_cast<c_line_origin*>(
-          arena_alloc(parser->module->arena, ctx.origins.size() * sizeof(c_line_origin), alignof(c_line_origin)));
-      if (!origins) {
-        s = comp_status_fail(status, STATUS_NO_MEMORY, "C line origins");
+    if (comp_status_is_ok(&s)) {
+      if (ctx.out_arena && ctx.out) {  // the text is in the arena already
+        ctx.out[ctx.out_length] = '\0';
+        *out = string_view{ctx.out, ctx.out_length};
       } else {
-        std::memcpy(origins, ctx.origins.data(), ctx.origins.size() * sizeof(c_line_origin));
-        parser->line_origins = origins;
-        parser->line_origin_count = ctx.origins.size();
+        s = c_arena_copy_heap(status, ctx.out_arena, ctx.out, ctx.out_length, out);
       }
+    }
+    if (comp_status_is_ok(&s) && ctx.origin_count) {
+      parser->line_origins = ctx.origins;
+      parser->line_origin_count = ctx.origin_count;
     }
   } catch (const std::bad_alloc&) {
     s = comp_status_fail(status, STATUS_NO_MEMORY, "C preprocessor out of memory");
   }
-  std::free(ctx.out);
+  if (!ctx.out_arena) std::free(ctx.out);
   parser->line = 1;
   return s;
 }

@@ -132,6 +132,7 @@ void c_parser_make_slice(c_parser* out, const c_parser* p, string_view text) {
   out->typedef_index = p->typedef_index;
   out->enum_constants = p->enum_constants;
   out->function_ctx = p->function_ctx;
+  out->pools = p->pools;
   out->text = text;
   out->pos = 0;
   out->line = 0;
@@ -313,7 +314,7 @@ comp_status c_parse_compound(comp_status* status, c_function_ctx* ctx, c_parser*
   if (!c_ok(c_expect(status, p, C_TOK_LBRACE, "expected '{'"))) return *status;
   auto cut = [&]() {
     if (!ctx) return;
-    ctx->vars.count = vars;
+    c_truncate_vars(ctx, vars);
     if (ctx->vla_cleanups.count > vlas) ctx->vla_cleanups.count = vlas;
   };
   while (!c_tok_is(p, C_TOK_RBRACE) && !c_tok_is(p, C_TOK_END)) {
@@ -436,7 +437,7 @@ comp_status c_parse_for(comp_status* status, c_function_ctx* ctx, c_parser* p) {
   comp_status s = c_parse_for_statement(status, ctx, p);
   if (c_ok(s) && ctx->builder.block && !c_block_terminated(ctx->builder.block))
     s = c_emit_vla_cleanup_to(status, ctx, vlas, c_span(p));
-  ctx->vars.count = vars;
+  c_truncate_vars(ctx, vars);
   if (ctx->vla_cleanups.count > vlas) ctx->vla_cleanups.count = vlas;
   return s;
 }
@@ -679,12 +680,17 @@ comp_status c_parse_switch(comp_status* status, c_function_ctx* ctx, c_parser* p
     c_function_ctx* ctx;
     u64 vars, vlas;
     ~body_names() {
-      if (ctx->vla_cleanups.count == vlas) ctx->vars.count = vars;
+      if (ctx->vla_cleanups.count == vlas) c_truncate_vars(ctx, vars);
     }
   } names{ctx, ctx->vars.count, ctx->vla_cleanups.count};
   c_block_scope scope(ctx, ctx->vars.count);
-  vector items{};
-  if (!c_ok(vector_init(status, &items, p->module->arena, sizeof(c_switch_item), 8))) return *status;
+  // The items go with the statement; the heap takes their room back.
+  struct switch_items {
+    vector list{};
+    ~switch_items() { vector_dispose(&list); }
+  } owned;
+  vector& items = owned.list;
+  if (!c_ok(vector_init(status, &items, nullptr, sizeof(c_switch_item), 8))) return *status;
   int depth = 0;
   bool open = false;
   c_switch_item cur{};
@@ -850,7 +856,7 @@ comp_status c_parse_local_decl(comp_status* status, c_function_ctx* ctx, c_parse
       var.has_storage = 1;
       var.is_global = 1;
       var.is_block_extern = 1;
-      if (!c_ok(vector_push(status, &ctx->vars, &var))) return *status;
+      if (!c_push_var(ctx, &var)) return c_fail(status, STATUS_NO_MEMORY, "vector_push");
     } else if (spec.is_static) {
       // Each block-scope static is its own object: the global's name is made
       // unique with a counter when an earlier one took it.
@@ -895,7 +901,7 @@ comp_status c_parse_local_decl(comp_status* status, c_function_ctx* ctx, c_parse
       ir_value_make_global(&var.address, &gname, &pt);
       var.has_storage = 1;
       var.is_global = 1;
-      if (!c_ok(vector_push(status, &ctx->vars, &var))) return c_fail(status, STATUS_NO_MEMORY, "C static local var");
+      if (!c_push_var(ctx, &var)) return c_fail(status, STATUS_NO_MEMORY, "C static local var");
     } else if (is_vla) {
       if (c_tok_is(p, C_TOK_ASSIGN))
         return c_diag(status, p, c_span(p), "C variably modified array cannot be initialized here");

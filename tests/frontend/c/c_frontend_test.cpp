@@ -390,6 +390,11 @@ TEST_F(CFrontend, ErrorsCarryLineAndColumn) {
       {"int f(int a, int a) { return a; }", "1:18: C name declared twice in one scope"},
       {"int main(void) { int x; extern int x; return 0; }", "1:36: C name declared twice in one scope"},
       {"int main(void) { switch (1) { case 1: ; int s; case 2: ; int s; } return 0; }", "1:62: C name declared twice in one scope"},
+      // A name hidden in an inner block and declared again in the outer one.
+      {"int main(void) { int a; { int a; int b; } int b; { int a; } int a; return 0; }",
+       "1:65: C name declared twice in one scope"},
+      {"int main(void) { int a; for (int a = 0; a;) { int a; } { int b; int a; int b; } return 0; }",
+       "1:76: C name declared twice in one scope"},
       {"struct S { int a; };\nint main(void) { struct S s = {1}; s += 1; return 0; }", "2:38: invalid operands to C binary operator"},
       {"struct S { int a; };\nint main(void) { struct S s = {1}; return s + 1; }", "2:45: invalid operands to C binary operator"},
       {"int main(void) { int *p = 0; p = p + 1.5; return 0; }", "1:36: invalid operands to C binary operator"},

@@ -40,6 +40,11 @@ TEST_F(CPpOutput, ExactTextOfSmallSources) {
       {"#frobnicate 1\n#include_next <x.h>\n#warning w\nz\n", "z\n"},
       {"#define C /* c */ 3 // d\nC\n", "3\n"},
       {"#define M(x) \\\n  (x) * \\\n  2\nM(4)\n", "(4) * 2\n"},
+      // Lines that name no macro keep their spacing; a macro name inside a
+      // literal, a prefix or a number is no use of it.
+      {"#define L 2\n\t a  =\tL'a' + L\"L\" + 1L + L;  \n", "\t a  =\tL'a' + L\"L\" + 1L + 2;\n"},
+      {"\tx = _Pragma(\"once\") y;\n", "\tx = y;\n"},
+      {"#define f(a) a\nint f;\n", "int f;\n"},
   };
   for (const row& r : rows) {
     pp_result result = preprocess(r.in);

@@ -180,5 +180,31 @@ TEST(CTokenizer, StringsCommentsAndIdentifiers) {
   EXPECT_EQ(open.size(), 1u);
 }
 
+// A literal's bytes take room by the literal's own length, not by the rest
+// of the text: many small literals in a long text stay small.
+TEST(CTokenizer, LiteralRoomFollowsTheLiteral) {
+  std::string text;
+  for (int i = 0; i < 4000; ++i) text += i % 2 ? "\"ab\\x41\" " : "L\"wide\" ";
+  comp_status s{};
+  arena a{};
+  arena_init(&s, &a, 65536);
+  ir_module module{};
+  string_view name = sv("m");
+  ir_module_init(&s, &module, &a, &name);
+  c_parser p{};
+  p.module = &module;
+  p.text = string_view{text.data(), text.size()};
+  u64 literals = 0;
+  for (c_next(&p); c_tok_is(&p, C_TOK_STRING); c_next(&p)) {
+    std::string bytes(p.token.string_bytes.data, p.token.string_bytes.length);
+    EXPECT_EQ(bytes, literals % 2 ? std::string("abA") : std::string("w\0i\0d\0e\0\0", 9)) << literals;
+    ++literals;
+  }
+  EXPECT_EQ(literals, 4000u);
+  EXPECT_LT(a.total_capacity, 1u << 20);
+  ir_module_dispose(&module);
+  arena_dispose(&a);
+}
+
 }  // namespace
 }  // namespace korvex
