@@ -7,10 +7,13 @@ namespace korvex {
 
 namespace {
 
-// Classes: 16-byte steps up to 128 bytes, then four steps per doubling up to
-// 4 KiB, so rounding wastes at most a quarter of a block.
-constexpr u64 kLargest = 4096;
-constexpr u64 kClassCount = 8 + (12 - 7) * 4;
+// Classes: 16-byte steps up to 128 bytes, then four steps up to 256 bytes,
+// so rounding wastes at most a quarter of a block. A class keeps the blocks
+// freed to it for itself; larger blocks go to the C library, which merges
+// what is freed and hands it out again at any size (a function's released
+// IR then serves its machine code).
+constexpr u64 kLargest = 256;
+constexpr u64 kClassCount = 8 + (8 - 7) * 4;
 constexpr u64 kSlabBytes = 64 * 1024;
 
 struct free_node {

@@ -92,21 +92,9 @@ comp_status isel_fail(comp_status* status, const comp_status* cause, const char*
 comp_status isel_emit(comp_status* status, isel_context* c, u32 opcode, const machine_operand* a,
                       const machine_operand* b, u32 cond) {
   if (!c->block) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "machine_append_instr");
-  // Built with exactly its operands and handed to the block as it is, which
-  // is what appending a copy and dropping the original would leave.
-  machine_instruction instr{};
-  instr.opcode = opcode;
-  instr.span = c->span;
-  instr.cond = cond;
-  u64 count = (a ? 1 : 0) + (b ? 1 : 0);
-  comp_status s = vector_init(status, &instr.operands, nullptr, sizeof(machine_operand), count);
-  if (comp_status_is_ok(&s) && a) s = vector_push(status, &instr.operands, a);
-  if (comp_status_is_ok(&s) && b) s = vector_push(status, &instr.operands, b);
-  if (comp_status_is_ok(&s)) s = vector_push(status, &c->block->instructions, &instr);
-  if (!comp_status_is_ok(&s)) {
-    machine_instruction_dispose(&instr);
-    return comp_status_fail(status, STATUS_NO_MEMORY, "machine_append_instr");
-  }
+  machine_instruction instr = machine_instruction_make(opcode, c->span, cond, a, b);
+  comp_status s = vector_push(status, &c->block->instructions, &instr);
+  if (!comp_status_is_ok(&s)) return comp_status_fail(status, STATUS_NO_MEMORY, "machine_append_instr");
   return s;
 }
 
@@ -409,6 +397,7 @@ static comp_status emit_phi_copies(comp_status* status, isel_context* c) {
     if (r.source.kind == MACHINE_OPERAND_IMM) r.source.width = 64;
     resolved.push_back(r);
   }
+  std::vector<phi_copy>().swap(c->map->phi_copies);  // all in `resolved` now
   // Copies grouped by predecessor, groups in order of first appearance and
   // copies in recording order, in one pass over the copies.
   std::unordered_map<const machine_block*, size_t> group_of;
@@ -752,6 +741,47 @@ static void scan_function(ir_function* function, isel_value_map* map) {
   isel_plan_extensions(function, map);
 }
 
+namespace {
+
+// The working list of selection; disposed with the selection of a function.
+struct block_list_scratch {
+  vector list{nullptr, sizeof(machine_instruction), 0, 0, nullptr};
+  block_list_scratch() = default;
+  block_list_scratch(const block_list_scratch&) = delete;
+  block_list_scratch& operator=(const block_list_scratch&) = delete;
+  ~block_list_scratch() { vector_dispose(&list); }
+};
+
+// The block takes the working list, holding what the block held so far (the
+// entry block has its parameter copies before selection reaches it).
+comp_status lend_scratch(comp_status* status, vector* scratch, machine_block* block) {
+  vector_clear(scratch);
+  comp_status s = vector_reserve(status, scratch, block->instructions.count);
+  if (!comp_status_is_ok(&s)) return s;
+  if (block->instructions.count)
+    std::memcpy(scratch->data, block->instructions.data, block->instructions.count * sizeof(machine_instruction));
+  scratch->count = block->instructions.count;
+  std::swap(*scratch, block->instructions);
+  vector_dispose(scratch);
+  return comp_status_ok(status);
+}
+
+// The block gets an exactly sized copy of the working list with `spare`
+// more places; the working list comes back.
+comp_status return_scratch(comp_status* status, vector* scratch, machine_block* block, u64 spare) {
+  vector exact;
+  comp_status s = vector_init(status, &exact, nullptr, sizeof(machine_instruction), block->instructions.count + spare);
+  if (!comp_status_is_ok(&s)) return s;
+  if (block->instructions.count)
+    std::memcpy(exact.data, block->instructions.data, block->instructions.count * sizeof(machine_instruction));
+  exact.count = block->instructions.count;
+  *scratch = block->instructions;
+  block->instructions = exact;
+  return comp_status_ok(status);
+}
+
+}  // namespace
+
 comp_status x64_isel_select_function(comp_status* status, x64_isel* isel, ir_function* function,
                                      machine_function* out) {
   if (!function || !out) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "x64_isel_select_function");
@@ -775,21 +805,37 @@ comp_status x64_isel_select_function(comp_status* status, x64_isel* isel, ir_fun
   comp_status s = copy_parameters(status, &c, function);
   if (comp_status_is_ok(&s)) s = isel_load_symbol_registers(status, &c);
   if (!comp_status_is_ok(&s)) return s;
-  // Phi results get their registers before anything is selected.
+  // Phi results get their registers before anything is selected, and each
+  // predecessor learns how many copies it will receive at the end.
+  std::vector<u32> incoming_copies(n, 0);
   for (u64 i = 0; i < n; ++i) {
     ir_basic_block* block = ir_function_block_at(function, i);
     for (u64 j = 0; j < ir_block_instruction_count(block); ++j) {
       ir_instruction* instr = ir_block_instruction_at(block, j);
       if (instr->opcode != IR_OP_PHI) break;
+      for (u64 k = 1; k < ir_instruction_operand_count(instr); k += 2) {
+        const ir_operand* pred = ir_instruction_operand_at(instr, k);
+        auto found = pred->kind == IR_OPERAND_BLOCK ? block_index.find(pred->block) : block_index.end();
+        if (found != block_index.end()) ++incoming_copies[found->second];
+      }
       if (instr->result_id && !isel_find_value(&map, instr->result_id)) {
         machine_operand r = isel_new_vreg(&c);
         isel_bind_value(&map, instr->result_id, &r);
       }
     }
   }
+  // Each block is selected into one working list that keeps its storage
+  // from block to block, and then gets a list of exactly its length (plus
+  // room for its phi copies): the whole function's machine code is alive
+  // at once before allocation, so no block holds room it never fills.
+  u64 phi_copy_count = 0;
+  for (u32 copies : incoming_copies) phi_copy_count += copies;
+  map.phi_copies.reserve(phi_copy_count);
+  block_list_scratch scratch;
   for (u64 i : order) {
     ir_basic_block* block = ir_function_block_at(function, i);
     c.block = machine_function_block(out, i);
+    if (!comp_status_is_ok(&(s = lend_scratch(status, &scratch.list, c.block)))) return s;
     for (u64 j = 0; j < ir_block_instruction_count(block); ++j) {
       ir_instruction* instr = ir_block_instruction_at(block, j);
       c.span = instr->span;
@@ -810,6 +856,8 @@ comp_status x64_isel_select_function(comp_status* status, x64_isel* isel, ir_fun
       }
       if (!comp_status_is_ok(&s)) return s;
     }
+    c.block = machine_function_block(out, i);
+    if (!comp_status_is_ok(&(s = return_scratch(status, &scratch.list, c.block, incoming_copies[i])))) return s;
   }
   c.span = text_span{};
   return emit_phi_copies(status, &c);

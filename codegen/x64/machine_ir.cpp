@@ -15,8 +15,6 @@ comp_status machine_module_init(comp_status* status, machine_module* module, are
 
 static void machine_block_free(machine_block* block) {
   if (!block) return;
-  for (u64 i = 0; i < block->instructions.count; ++i)
-    machine_instruction_dispose(vector_get<machine_instruction>(&block->instructions, i));
   vector_dispose(&block->instructions);
   std::free(block);
 }
@@ -77,7 +75,9 @@ machine_block* machine_create_block(machine_function* function, const string_vie
   if (label) block->label = *label;
   block->index = static_cast<u32>(function->blocks.count);
   comp_status s;
-  vector_init(&s, &block->instructions, nullptr, sizeof(machine_instruction), 4);  // grows by doubling
+  // Storage comes with the first instruction (4, then doubling): selection
+  // makes every block before it fills any, and fills them one at a time.
+  vector_init(&s, &block->instructions, nullptr, sizeof(machine_instruction), 0);
   bool ok = comp_status_is_ok(&s);
   if (ok) {
     vector_push(&s, &function->blocks, &block);
@@ -92,58 +92,31 @@ machine_block* machine_create_block(machine_function* function, const string_vie
 }
 
 machine_instruction machine_instruction_clone(const machine_instruction* instr) {
-  machine_instruction copy{};
-  if (!instr) return copy;
-  copy.opcode = instr->opcode;
-  copy.span = instr->span;
-  copy.cond = instr->cond;
-  comp_status s;
-  u64 count = instr->operands.count;
-  vector_init(&s, &copy.operands, nullptr, sizeof(machine_operand), count);
-  if (!comp_status_is_ok(&s)) {
-    copy.operands = vector{nullptr, sizeof(machine_operand), 0, 0, nullptr};
-    return copy;
-  }
-  for (u64 i = 0; i < count; ++i) vector_push(&s, &copy.operands, vector_at_const(&instr->operands, i));
-  return copy;
+  return instr ? *instr : machine_instruction{};
 }
 
 comp_status machine_append_instr(comp_status* status, machine_block* block, const machine_instruction* instr) {
   if (!block || !instr) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "machine_append_instr");
-  machine_instruction copy = machine_instruction_clone(instr);
-  if (copy.operands.count != instr->operands.count) {
-    machine_instruction_dispose(&copy);
-    return comp_status_fail(status, STATUS_NO_MEMORY, "machine_append_instr");
-  }
-  vector_push(status, &block->instructions, &copy);
-  if (!comp_status_is_ok(status)) {
-    machine_instruction_dispose(&copy);
-    return *status;
-  }
-  return comp_status_ok(status);
+  return vector_push(status, &block->instructions, instr);
 }
 
 comp_status machine_instruction_init(comp_status* status, machine_instruction* instr, u32 opcode) {
   if (!instr) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "machine_instruction_init");
   *instr = machine_instruction{};
   instr->opcode = opcode;
-  return vector_init(status, &instr->operands, nullptr, sizeof(machine_operand), 3);
+  return comp_status_ok(status);
 }
 
 comp_status machine_instruction_add_operand(comp_status* status, machine_instruction* instr,
                                             const machine_operand* operand) {
-  if (!instr || !operand)
+  if (!instr || !operand || instr->operand_count >= MACHINE_MAX_OPERANDS)
     return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "machine_instruction_add_operand");
-  if (instr->operands.elem_size == 0) {
-    vector_init(status, &instr->operands, nullptr, sizeof(machine_operand), 3);
-    if (!comp_status_is_ok(status)) return *status;
-  }
-  return vector_push(status, &instr->operands, operand);
+  instr->operands[instr->operand_count++] = *operand;
+  return comp_status_ok(status);
 }
 
 void machine_instruction_dispose(machine_instruction* instr) {
-  if (!instr) return;
-  vector_dispose(&instr->operands);
+  if (instr) instr->operand_count = 0;
 }
 
 u32 machine_function_new_vreg(machine_function* function) {

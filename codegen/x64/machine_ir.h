@@ -129,26 +129,36 @@ constexpr u32 MACHINE_COND_32BIT = 0x200;
 // restores rsp from rbp).
 constexpr u32 MACHINE_FUNCTION_DYNAMIC_STACK = 1;
 
+// Kinds and flags are bytes and the name shares the storage of the value
+// (an operand is either named or numbered), so an operand takes 40 bytes.
 struct machine_operand {
-  u32 kind;            // machine_operand_kind
+  u8 kind;             // machine_operand_kind
+  u8 is_xmm;           // reg: an XMM register (id 17..24)
+  u8 base_is_vreg;     // mem_indirect: base is still virtual (0 after allocation)
+  u8 index_is_vreg;    // the index is still virtual (0 after allocation)
   u32 width;           // bits; on float instructions 32 marks single precision
-  i64 value;           // imm: the value; reg: register id; vreg: number; stack_slot: slot id
-  string_view name;    // label and symbol: the block label or global/function name
+  union {
+    i64 value;         // imm: the value; reg: register id; vreg: number; stack_slot: slot id
+    string_view name;  // label and symbol: the block label or global/function name
+  };
   u32 base;            // mem_indirect: base register id, or vreg number when base_is_vreg
   i32 displacement;    // mem_indirect
-  u8 base_is_vreg;     // mem_indirect: base is still virtual (0 after allocation)
-  u8 is_xmm;           // reg: an XMM register (id 17..24)
+  u32 index;           // register id, or vreg number when index_is_vreg
   // mem_indirect and stack_slot: an index register scaled by 1, 2, 4 or 8
   // added to the address ([base + index * scale + displacement]); scale 0
   // means no index.
   u8 scale;
-  u8 index_is_vreg;    // the index is still virtual (0 after allocation)
-  u32 index;           // register id, or vreg number when index_is_vreg
 };
+
+// No opcode takes more than three operands (the three-operand imul), so an
+// instruction holds them in place: copying an instruction copies them, and
+// nothing is allocated or freed per instruction.
+constexpr u32 MACHINE_MAX_OPERANDS = 3;
 
 struct machine_instruction {
   u32 opcode;          // machine_opcode
-  vector operands;     // machine_operand by value, heap-backed, owned
+  u32 operand_count;   // operands in use, at most MACHINE_MAX_OPERANDS
+  machine_operand operands[MACHINE_MAX_OPERANDS];
   text_span span;      // of the IR instruction it was selected from
   u32 cond;            // jcc/setcc: x64_condition_code in the low 4 bits; call: MACHINE_CALL_IMPORT
 };
@@ -196,28 +206,45 @@ machine_function* machine_create_function(machine_module* module, const string_v
 void machine_module_release_last_function(machine_module* module);
 machine_block* machine_create_block(machine_function* function, const string_view* label);
 
-// Appends a deep copy; the caller keeps (and disposes) its own operand vector.
+// Appends a copy of the instruction.
 comp_status machine_append_instr(comp_status* status, machine_block* block, const machine_instruction* instr);
-// New instruction with the same opcode, span and cond and a copy of the
-// operands (capacity = operand count). Names are shared, not copied. On
-// allocation failure the copy has no operands and a null data pointer.
+// The same instruction: opcode, span, cond and operands. Names are shared,
+// not copied.
 machine_instruction machine_instruction_clone(const machine_instruction* instr);
 
 // Conveniences over the records above.
 comp_status machine_instruction_init(comp_status* status, machine_instruction* instr, u32 opcode);
+// Appends an operand; an instruction already holding MACHINE_MAX_OPERANDS
+// refuses a fourth (status 2).
 comp_status machine_instruction_add_operand(comp_status* status, machine_instruction* instr,
                                             const machine_operand* operand);
+// Drops the operands; the instruction owns no storage of its own.
 void machine_instruction_dispose(machine_instruction* instr);
 // The accessors below run for every operand every pass reads, so they are
 // inline.
 inline u64 machine_instruction_operand_count(const machine_instruction* instr) {
-  return instr ? instr->operands.count : 0;
+  return instr ? instr->operand_count : 0;
 }
 inline machine_operand* machine_instruction_operand(machine_instruction* instr, u64 index) {
-  return instr ? vector_get<machine_operand>(&instr->operands, index) : nullptr;
+  return instr && index < instr->operand_count ? &instr->operands[index] : nullptr;
 }
 inline const machine_operand* machine_instruction_operand(const machine_instruction* instr, u64 index) {
-  return instr ? vector_get<machine_operand>(&instr->operands, index) : nullptr;
+  return instr && index < instr->operand_count ? &instr->operands[index] : nullptr;
+}
+// An instruction of the given opcode, span and cond with up to three
+// operands (null ones are skipped).
+inline machine_instruction machine_instruction_make(u32 opcode, text_span span, u32 cond,
+                                                    const machine_operand* a = nullptr,
+                                                    const machine_operand* b = nullptr,
+                                                    const machine_operand* c = nullptr) {
+  machine_instruction instr{};
+  instr.opcode = opcode;
+  instr.span = span;
+  instr.cond = cond;
+  if (a) instr.operands[instr.operand_count++] = *a;
+  if (b) instr.operands[instr.operand_count++] = *b;
+  if (c) instr.operands[instr.operand_count++] = *c;
+  return instr;
 }
 inline u64 machine_function_block_count(const machine_function* function) {
   return function ? function->blocks.count : 0;

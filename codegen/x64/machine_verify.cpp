@@ -77,11 +77,11 @@ static comp_status machine_verify_instruction(comp_status* status, const machine
   i32 expected = machine_expected_operand_count(instr->opcode);
   if (expected == MACHINE_OPERAND_COUNT_UNKNOWN) return machine_verify_error(status, "MIR verifier: unknown opcode");
   // imul also takes a register, a source and a factor (d = s * imm).
-  bool three_operand_imul = instr->opcode == MACHINE_OP_IMUL && instr->operands.count == 3;
-  if (expected != MACHINE_OPERAND_COUNT_ANY && static_cast<u64>(expected) != instr->operands.count &&
+  bool three_operand_imul = instr->opcode == MACHINE_OP_IMUL && instr->operand_count == 3;
+  if (expected != MACHINE_OPERAND_COUNT_ANY && static_cast<u64>(expected) != instr->operand_count &&
       !three_operand_imul)
     return machine_verify_error(status, "MIR verifier: invalid operand count");
-  for (u64 i = 0; i < instr->operands.count; ++i) {
+  for (u64 i = 0; i < instr->operand_count; ++i) {
     const machine_operand* op = machine_instruction_operand(instr, i);
     if (!op) return machine_verify_error(status, "MIR verifier: null operand");
     if (op->kind == MACHINE_OPERAND_VREG)

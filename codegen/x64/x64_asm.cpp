@@ -145,7 +145,7 @@ void x64_asm_print_operand(FILE* out, const machine_function* function, const ma
 }
 
 static void x64_asm_print_operands(FILE* out, const machine_function* function, const machine_instruction* instr) {
-  for (u64 i = 0; i < instr->operands.count; ++i) {
+  for (u64 i = 0; i < instr->operand_count; ++i) {
     std::fputs(i == 0 ? " " : ", ", out);
     x64_asm_print_operand(out, function, machine_instruction_operand(instr, i));
   }
@@ -172,7 +172,7 @@ void x64_asm_print_instruction(FILE* out, const machine_function* function, cons
     case MACHINE_OP_CQO: std::fputs("    cqo\n", out); return;
     case MACHINE_OP_NOP: std::fputs("    nop\n", out); return;
     case MACHINE_OP_RET:
-      if (instr->operands.count == 0) {
+      if (instr->operand_count == 0) {
         std::fputs("    ret\n", out);
         return;
       }

@@ -62,7 +62,7 @@ comp_status x64_frame_compute(comp_status* status, x64_frame* frame, machine_fun
     if (!block) continue;
     for (u64 i = 0; i < block->instructions.count; ++i) {
       auto* instr = vector_get<machine_instruction>(&block->instructions, i);
-      for (u64 k = 0; k < instr->operands.count; ++k) {
+      for (u64 k = 0; k < instr->operand_count; ++k) {
         const machine_operand* op = machine_instruction_operand(instr, k);
         if (op->kind != MACHINE_OPERAND_REG || op->is_xmm) continue;
         frame_note_saved_reg(status, frame, static_cast<u32>(op->value));
@@ -92,7 +92,7 @@ bool frame_function_needs_frame(const x64_frame* frame, const machine_function* 
     for (u64 i = 0; i < block->instructions.count; ++i) {
       auto* instr = vector_get<machine_instruction>(&block->instructions, i);
       if (instr->opcode == MACHINE_OP_CALL) return true;
-      for (u64 k = 0; k < instr->operands.count; ++k) {
+      for (u64 k = 0; k < instr->operand_count; ++k) {
         const machine_operand* op = machine_instruction_operand(instr, k);
         if (op->kind == MACHINE_OPERAND_REG && !op->is_xmm && op->value == X64_REG_RBP) return true;
         if (op->kind == MACHINE_OPERAND_MEM_INDIRECT && !op->base_is_vreg && op->base == X64_REG_RBP) return true;
@@ -115,15 +115,9 @@ bool frame_emit(frame_emitter& fe, u32 opcode, std::initializer_list<machine_ope
   machine_instruction instr{};
   instr.opcode = opcode;
   instr.cond = MACHINE_COND_FRAME;
-  vector_init(fe.status, &instr.operands, nullptr, sizeof(machine_operand), 2);
-  if (!comp_status_is_ok(fe.status)) return false;
-  for (const machine_operand& op : ops) vector_push(fe.status, &instr.operands, &op);
-  if (comp_status_is_ok(fe.status)) vector_push(fe.status, fe.out, &instr);
-  if (!comp_status_is_ok(fe.status)) {
-    machine_instruction_dispose(&instr);
-    return false;
-  }
-  return true;
+  for (const machine_operand& op : ops) instr.operands[instr.operand_count++] = op;
+  vector_push(fe.status, fe.out, &instr);
+  return comp_status_is_ok(fe.status);
 }
 
 // sub rsp, size; with page probing for large frames: the stack grows one
@@ -163,6 +157,8 @@ comp_status x64_frame_lower_prolog_epilog(comp_status* status, x64_frame* frame,
     u64 returns = 0;
     for (u64 i = 0; i < block->instructions.count; ++i)
       if (vector_get<machine_instruction>(&block->instructions, i)->opcode == MACHINE_OP_RET) ++returns;
+    // A block with neither the prolog nor a return keeps its list as it is.
+    if (b != 0 && returns == 0) continue;
     u64 extra = returns * (saved + 4) + (b == 0 ? saved + 8 + (size / X64_FRAME_PAGE_SIZE) * 2 : 0);
     vector_init(status, &fresh, nullptr, sizeof(machine_instruction), block->instructions.count + extra);
     if (!comp_status_is_ok(status))

@@ -20,7 +20,7 @@ instr_t* at(machine_block* block, u64 i) { return vector_get<machine_instruction
 u64 size(const machine_block* block) { return block->instructions.count; }
 machine_operand* op(instr_t* instr, u64 i) { return machine_instruction_operand(instr, i); }
 const machine_operand* op(const instr_t* instr, u64 i) { return machine_instruction_operand(instr, i); }
-u64 nops(const instr_t* instr) { return instr->operands.count; }
+u64 nops(const instr_t* instr) { return instr->operand_count; }
 
 // Prolog and epilog instructions are never removed or rewritten.
 bool is_frame(const instr_t* instr) { return (instr->cond & MACHINE_COND_FRAME) != 0; }
@@ -683,11 +683,9 @@ u32 peephole_three_operand_imul(machine_block* block) {
     if (!is_gpr(a0) || !is_gpr(a1) || !full_width(a0) || !full_width(a1) || is_same_reg_op(a0, a1) ||
         !is_same_reg_op(a0, b0) || !full_width(b0) || !is_imm(b1) || !fits_imm32(b1))
       continue;
-    machine_operand source = *a1, factor = *b1;
-    comp_status pushed{};
-    if (!comp_status_is_ok(&(pushed = vector_push(&pushed, &b->operands, &factor)))) continue;
-    // The push may have moved the operands.
-    *op(b, 1) = source;
+    b->operands[2] = *b1;
+    b->operands[1] = *a1;
+    b->operand_count = 3;
     peephole_remove_at(block, i);
     ++count;
   }

@@ -89,7 +89,7 @@ void regalloc_scan_function(const machine_function* function, regalloc_liveness*
       live->block_end[b] = position;
       if (instr->opcode == MACHINE_OP_CALL) live->calls.push_back(position);
       // Reads of an instruction happen before its write.
-      for (u64 k = 0; k < instr->operands.count; ++k) {
+      for (u64 k = 0; k < instr->operand_count; ++k) {
         const machine_operand* op = machine_instruction_operand(instr, k);
         // A memory operand's base and index are read; a register operand
         // as its opcode says.
@@ -101,7 +101,7 @@ void regalloc_scan_function(const machine_function* function, regalloc_liveness*
           if (reads && !live->test(live->def, b, v)) live->set(live->use, b, v);
         }
       }
-      for (u64 k = 0; with_sets && k < instr->operands.count; ++k) {
+      for (u64 k = 0; with_sets && k < instr->operand_count; ++k) {
         const machine_operand* op = machine_instruction_operand(instr, k);
         if (op->kind != MACHINE_OPERAND_VREG) continue;
         u32 v = static_cast<u32>(op->value);
@@ -254,7 +254,7 @@ void regalloc_replace_vreg_in_operand(machine_operand* operand, u32 from, u32 to
 void regalloc_replace_vreg_in_function(machine_function* function, u32 from, u32 to) {
   if (!function || from == 0 || to == 0 || from == to) return;
   regalloc_for_each_instruction(function, [&](u32, machine_instruction* instr, u32) {
-    for (u64 k = 0; k < instr->operands.count; ++k)
+    for (u64 k = 0; k < instr->operand_count; ++k)
       regalloc_replace_vreg_in_operand(machine_instruction_operand(instr, k), from, to);
   });
 }
@@ -519,7 +519,7 @@ void regalloc_collect_fixed_ranges(const machine_function* function, regalloc_fi
       block_start = p;
       for (u64& o : open) o = none;
     }
-    for (u64 k = 0; k < instr->operands.count; ++k) {
+    for (u64 k = 0; k < instr->operand_count; ++k) {
       const machine_operand* op = machine_instruction_operand(instr, k);
       if (op->kind == MACHINE_OPERAND_MEM_INDIRECT && !op->base_is_vreg && regalloc_is_allocatable(op->base))
         read(op->base, p);

@@ -84,7 +84,7 @@ range_list merge_ranges(const range_list& a, const range_list& b) {
 // names. setcc writes only the low byte, so its register is read as well.
 template <typename Fn>
 void for_each_vreg_access(const machine_instruction* instr, Fn&& fn) {
-  for (u64 k = 0; k < instr->operands.count; ++k) {
+  for (u64 k = 0; k < instr->operand_count; ++k) {
     const machine_operand* op = machine_instruction_operand(instr, k);
     if (u32 index = regalloc_operand_index_vreg(op)) fn(index, true, false);
     if (op->kind == MACHINE_OPERAND_MEM_INDIRECT && op->base_is_vreg) {
@@ -219,7 +219,7 @@ struct range_allocator {
     };
     std::vector<copy> copies;
     regalloc_for_each_instruction(function, [&](u32 b, machine_instruction* instr, u32) {
-      if (instr->opcode != MACHINE_OP_MOV || instr->operands.count < 2) return;
+      if (instr->opcode != MACHINE_OP_MOV || instr->operand_count < 2) return;
       const machine_operand* dst = machine_instruction_operand(instr, 0);
       const machine_operand* src = machine_instruction_operand(instr, 1);
       if (dst->kind != MACHINE_OPERAND_VREG || src->kind != MACHINE_OPERAND_VREG) return;
@@ -239,7 +239,7 @@ struct range_allocator {
         parent[d] = s;
       }
       c.instr->opcode = MACHINE_OP_NOP;
-      c.instr->operands.count = 0;
+      c.instr->operand_count = 0;
     }
   }
 
@@ -252,7 +252,7 @@ struct range_allocator {
   // entry, an argument) would rather live there: the copy then goes.
   void note_copy_hints() {
     regalloc_for_each_instruction(function, [&](u32, machine_instruction* instr, u32) {
-      if (instr->opcode != MACHINE_OP_MOV || instr->operands.count != 2) return;
+      if (instr->opcode != MACHINE_OP_MOV || instr->operand_count != 2) return;
       const machine_operand* a = machine_instruction_operand(instr, 0);
       const machine_operand* b = machine_instruction_operand(instr, 1);
       if (b->kind == MACHINE_OPERAND_VREG) std::swap(a, b);

@@ -90,24 +90,12 @@ comp_status regalloc_emit(const regalloc_rewriter& rw, u32 opcode, std::initiali
   instr.opcode = opcode;
   instr.span = rw.tmpl->span;
   instr.cond = cond;
-  vector_init(rw.status, &instr.operands, nullptr, sizeof(machine_operand), ops.size() ? ops.size() : 1);
-  if (!comp_status_is_ok(rw.status)) return *rw.status;
-  for (const machine_operand& op : ops) {
-    vector_push(rw.status, &instr.operands, &op);
-    if (!comp_status_is_ok(rw.status)) {
-      machine_instruction_dispose(&instr);
-      return *rw.status;
-    }
-  }
+  for (const machine_operand& op : ops) instr.operands[instr.operand_count++] = op;
   return regalloc_append_instruction(rw.status, rw.out, &instr);
 }
 
 comp_status regalloc_emit_clone(const regalloc_rewriter& rw, const machine_instruction* instr) {
-  machine_instruction copy = machine_instruction_clone(instr);
-  if (copy.operands.count != instr->operands.count) {
-    machine_instruction_dispose(&copy);
-    return comp_status_fail(rw.status, STATUS_NO_MEMORY, "x64_regalloc_run");
-  }
+  machine_instruction copy = *instr;
   return regalloc_append_instruction(rw.status, rw.out, &copy);
 }
 
@@ -546,7 +534,7 @@ std::vector<u32> regalloc_held_scratch(const machine_block* block) {
   };
   for (u64 i = 0; i < n; ++i) {
     const auto* instr = vector_get<machine_instruction>(&block->instructions, i);
-    for (u64 k = 0; k < instr->operands.count; ++k) {
+    for (u64 k = 0; k < instr->operand_count; ++k) {
       const machine_operand* op = machine_instruction_operand(instr, k);
       if (op->kind == MACHINE_OPERAND_MEM_INDIRECT && !op->base_is_vreg) read(op->base, i);
       if (machine_operand_has_index(op) && !op->index_is_vreg) read(op->index, i);
@@ -601,7 +589,7 @@ u32 regalloc_choose_scratch(u32 a, u32 b) {
 comp_status regalloc_rewrite_function(comp_status* status, x64_regalloc* ra, machine_function* function) {
   if (!ra || !function) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "x64_regalloc_run");
   // Each block is rewritten into one scratch list that keeps its storage from
-  // block to block; the block then gets an exactly sized copy of it.
+  // block to block, and then copied back over the block's own list.
   vector fresh;
   vector_init(status, &fresh, nullptr, sizeof(machine_instruction), 64);
   if (!comp_status_is_ok(status)) return comp_status_fail(status, STATUS_NO_MEMORY, "x64_regalloc_run");
@@ -617,25 +605,19 @@ comp_status regalloc_rewrite_function(comp_status* status, x64_regalloc* ra, mac
       regalloc_rewriter rw{status, ra, function, &fresh, instr};
       regalloc_lower_instruction(rw, instr);
       if (!comp_status_is_ok(status)) {
-        for (u64 k = 0; k < fresh.count; ++k)
-          machine_instruction_dispose(vector_get<machine_instruction>(&fresh, k));
         vector_dispose(&fresh);
         return *status;
       }
     }
-    vector tight;
-    vector_init(status, &tight, nullptr, sizeof(machine_instruction), fresh.count ? fresh.count : 1);
+    // The block keeps its storage when the rewritten list fits in it, so
+    // rewriting allocates nothing for most blocks.
+    vector_reserve(status, &block->instructions, fresh.count);
     if (!comp_status_is_ok(status)) {
-      for (u64 k = 0; k < fresh.count; ++k) machine_instruction_dispose(vector_get<machine_instruction>(&fresh, k));
       vector_dispose(&fresh);
       return comp_status_fail(status, STATUS_NO_MEMORY, "x64_regalloc_run");
     }
-    if (fresh.count) std::memcpy(tight.data, fresh.data, fresh.count * sizeof(machine_instruction));
-    tight.count = fresh.count;
-    for (u64 i = 0; i < block->instructions.count; ++i)
-      machine_instruction_dispose(vector_get<machine_instruction>(&block->instructions, i));
-    vector_dispose(&block->instructions);
-    block->instructions = tight;
+    if (fresh.count) std::memcpy(block->instructions.data, fresh.data, fresh.count * sizeof(machine_instruction));
+    block->instructions.count = fresh.count;
   }
   vector_dispose(&fresh);
   ra->held_scratch_mask = 0;

@@ -49,19 +49,38 @@ TEST(MachineIr, AppendCopiesAndCloneKeepsFields) {
   EXPECT_EQ(stored->span.end, 20u);
   EXPECT_EQ(machine_instruction_operand(stored, 0)->width, 64u);
   machine_instruction copy = machine_instruction_clone(stored);
-  EXPECT_EQ(copy.operands.capacity, 1u);
+  EXPECT_EQ(machine_instruction_operand_count(&copy), 1u);
   EXPECT_TRUE(sv_equal(machine_instruction_operand(&copy, 0)->name, sv("L1")));
   machine_instruction_dispose(&copy);
 
   machine_instruction empty;
   machine_instruction_init(&s, &empty, MACHINE_OP_RET);
   machine_instruction empty_copy = machine_instruction_clone(&empty);
-  EXPECT_EQ(empty_copy.operands.count, 0u);
+  EXPECT_EQ(machine_instruction_operand_count(&empty_copy), 0u);
+  EXPECT_EQ(machine_instruction_operand(&empty_copy, 0), nullptr);
   machine_instruction_dispose(&empty_copy);
   machine_instruction_dispose(&empty);
 
   EXPECT_EQ(machine_append_instr(&s, nullptr, stored).code, 2u);
   EXPECT_TRUE(sv_equal(s.message, sv("machine_append_instr")));
+}
+
+// Operands live in the instruction: three fit, a fourth is refused and
+// leaves the three as they were.
+TEST(MachineIr, InstructionHoldsAtMostThreeOperands) {
+  machine_instruction instr;
+  comp_status s;
+  machine_instruction_init(&s, &instr, MACHINE_OP_IMUL);
+  const machine_operand ops[4] = {R(X64_REG_RAX), R(X64_REG_RCX), I(5), I(6)};
+  for (u32 k = 0; k < 3; ++k) EXPECT_TRUE(comp_status_is_ok(&(s = machine_instruction_add_operand(&s, &instr, &ops[k]))));
+  EXPECT_EQ(machine_instruction_add_operand(&s, &instr, &ops[3]).code, 2u);
+  ASSERT_EQ(machine_instruction_operand_count(&instr), 3u);
+  EXPECT_EQ(machine_instruction_operand(&instr, 2)->value, 5);
+  EXPECT_EQ(machine_instruction_operand(&instr, 3), nullptr);
+  machine_instruction made = machine_instruction_make(MACHINE_OP_MOV, text_span{1, 2, 3}, 0, &ops[0], nullptr, &ops[2]);
+  ASSERT_EQ(made.operand_count, 2u);
+  EXPECT_EQ(made.operands[1].kind, MACHINE_OPERAND_IMM);
+  EXPECT_EQ(made.span.end, 3u);
 }
 
 TEST(MachineIr, PredicatesAndDoubleDispose) {

@@ -242,7 +242,7 @@ TEST(Regalloc, RcxAndRdxHoldValuesAwayFromTheirFixedUses) {
       machine_block* block = machine_function_block(f, b);
       for (u64 i = 0; i < block->instructions.count; ++i) {
         auto* instr = vector_get<machine_instruction>(&block->instructions, i);
-        for (u64 k = 0; k < instr->operands.count; ++k) {
+        for (u64 k = 0; k < instr->operand_count; ++k) {
           const machine_operand* o = machine_instruction_operand(instr, k);
           if (o->kind == MACHINE_OPERAND_REG) regs.insert(static_cast<u64>(o->value));
         }
