@@ -450,7 +450,7 @@ comp_status pb_parse_declaration_common(comp_status* status, pb_lower_ctx* ctx, 
   line = pb_trim(line);
   bool static_line = pb_starts_with_keyword(line, "STATIC");
   declaration d{ctx, span, pb_starts_with_keyword(line, "GLOBAL"), pb_starts_with_keyword(line, "CONST"), predeclare,
-                static_line, pb_starts_with_keyword(line, "LOCAL")};
+                static_line, static_line || pb_starts_with_keyword(line, "LOCAL")};
   string_view rest = line;
   for (bool first = true;; first = false) {
     if (!first) {
