@@ -352,6 +352,14 @@ struct declaration {
   bool local_line;
   arena* a() { return ctx->fe->module->arena; }
 
+  // A parameter of the routine hides a GLOBAL of its name: the GLOBAL line
+  // leaves it a parameter.
+  bool hidden_by_parameter(string_view name) {
+    if (!global_line) return false;
+    pb_var* existing = pb_find_var(ctx, name);
+    return existing && pb_var_is_param(ctx, existing);
+  }
+
   comp_status add_global(comp_status* status, pb_var* var, bool storage) {
     pb_global_row row{var->name, pb_ir_from_pb_kind(var->type.kind)};
     if (ctx->fe->globals.elem_size == sizeof(pb_global_row)) vector_push(status, &ctx->fe->globals, &row);
@@ -384,6 +392,7 @@ struct declaration {
     if (!pb_array_element_supported(declared.kind))
       return pb_report(status, ctx, span, "arrays of this element type are not supported");
     pb_type array = array_of(declared);
+    if (hidden_by_parameter(name)) return comp_status_ok(status);
     if (local_line) pb_hide_global_for_local(ctx, name);
     pb_var* existing = pb_find_var(ctx, name);
     if (existing && existing->type.kind != PB_TYPE_ARRAY)
@@ -450,7 +459,7 @@ comp_status pb_parse_declaration_common(comp_status* status, pb_lower_ctx* ctx, 
   line = pb_trim(line);
   bool static_line = pb_starts_with_keyword(line, "STATIC");
   declaration d{ctx, span, pb_starts_with_keyword(line, "GLOBAL"), pb_starts_with_keyword(line, "CONST"), predeclare,
-                static_line, pb_starts_with_keyword(line, "LOCAL")};
+                static_line, static_line || pb_starts_with_keyword(line, "LOCAL")};
   string_view rest = line;
   for (bool first = true;; first = false) {
     if (!first) {
@@ -476,6 +485,7 @@ comp_status pb_parse_declaration_common(comp_status* status, pb_lower_ctx* ctx, 
       pb_type suffix{};
       string_view stripped = pb_strip_suffix(name, &suffix);
       if (suffix.kind != 0) {
+        if (d.hidden_by_parameter(stripped)) return comp_status_ok(status);
         if (d.local_line) pb_hide_global_for_local(ctx, stripped);
         pb_var* var = pb_create_var(ctx, stripped, &suffix, 0, &span);
         if (!var) return no_variable(status, ctx, stripped, span, "PB suffix var");
@@ -549,6 +559,11 @@ comp_status pb_parse_declaration_common(comp_status* status, pb_lower_ctx* ctx, 
     name = pb_strip_suffix(name, &ignored);
     if (has_bounds) {
       if (!pb_ok(d.declare_array(status, name, type, bounds))) return *status;
+      if (!pb_ok(next_declarator(&rest, d, name_part, name_comma, type_part, type_comma, type_text))) return *status;
+      if (rest.length == 0) return comp_status_ok(status);
+      continue;
+    }
+    if (d.hidden_by_parameter(name)) {
       if (!pb_ok(next_declarator(&rest, d, name_part, name_comma, type_part, type_comma, type_text))) return *status;
       if (rest.length == 0) return comp_status_ok(status);
       continue;

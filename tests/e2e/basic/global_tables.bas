@@ -2,7 +2,8 @@
 ' REDIM PRESERVE and searched by a FUNCTION), STATIC counters kept across
 ' calls and across recursion, and their results inside expressions; a
 ' LOCAL of a GLOBAL's name is the routine's own variable and leaves the
-' GLOBAL alone, also while a routine it calls changes that GLOBAL.
+' GLOBAL alone, also while a routine it calls changes that GLOBAL, and a
+' parameter of a GLOBAL's name is the argument, not the GLOBAL.
 GLOBAL names() AS STRING
 GLOBAL counts() AS LONG
 GLOBAL used AS LONG
@@ -48,6 +49,11 @@ SUB Tally
   names(0) = names(0) + "t"
 END SUB
 
+FUNCTION Scaled(BYVAL used AS LONG, BYREF names AS STRING) AS LONG
+  names = names + "+"
+  FUNCTION = used * 2 + LEN(names)
+END FUNCTION
+
 FUNCTION Shadowed() AS LONG
   LOCAL used AS LONG
   LOCAL names AS STRING
@@ -76,4 +82,7 @@ FUNCTION PBMAIN() AS LONG
   LOCAL before AS LONG
   before = used
   PRINT "shadowed"; Shadowed(); " global"; used - before; " "; names(0)
+  LOCAL word AS STRING
+  word = "ab"
+  PRINT "parameter"; Scaled(21, word); " "; word; " global"; used - before
 END FUNCTION
