@@ -8,6 +8,7 @@
 #include "driver/pipeline.h"
 #include "driver/pipeline_stages.h"
 #include "frontend/basic/pb_containers.h"
+#include "frontend/c/c_frontend.h"
 #include "frontend/basic/pb_lower.h"
 #include "linker/linker64.h"
 #include "object/coff_writer.h"
@@ -571,7 +572,7 @@ comp_status pipeline_link_outputs(comp_status* status, pipeline* p, string_view 
 
   string_view entry = choose_entry(p, &session);
   if (!opts.entry_symbol.length && link_options.image_kind == 0 && pipeline_import_symbol_equals_cstr(entry, "main") &&
-      pipeline_primary_is_c(opts)) {
+      (pipeline_primary_is_c(opts) || pipeline_linker_has_defined_symbol(&session.linker, sv(C_PROGRAM_MARKER_SYMBOL)))) {
     if (const char* crt = pipeline_default_crt_dll_for_mode(p)) {
       byte_buffer bytes{};
       comp_status s = pipeline_c_start_object(status, p, crt, &bytes);

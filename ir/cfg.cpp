@@ -150,9 +150,18 @@ static comp_status dominance_compute_tree(comp_status* status, dominance_info* i
   // fall through, cost no more than short ones. Vertices are numbered
   // 1..count in depth-first preorder; 0 is none. Every walk is iterative,
   // so deep graphs cannot exhaust the native stack.
-  std::vector<u32> number(n, 0);   // preorder number of each node, 0 = unreached
-  std::vector<u64> vertex(n + 1);  // node of each number
-  std::vector<u32> parent(n + 1, 0), semi(n + 1, 0), idom(n + 1, 0), ancestor(n + 1, 0), label(n + 1, 0);
+  // One block of scratch for all per-vertex arrays: this runs several times
+  // per function at -O2, mostly on small functions.
+  std::vector<u32> scratch(n + 8 * (n + 1), 0);
+  u32* number = scratch.data();           // preorder number of each node, 0 = unreached
+  u32* vertex = number + n;               // node of each number
+  u32* parent = vertex + (n + 1);
+  u32* semi = parent + (n + 1);
+  u32* idom = semi + (n + 1);
+  u32* ancestor = idom + (n + 1);
+  u32* label = ancestor + (n + 1);
+  u32* bucket_head = label + (n + 1);     // first vertex whose semidominator is v, + 1; 0 = none
+  u32* bucket_next = bucket_head + (n + 1);  // the next vertex of the same bucket, + 1
   u32 count = 0;
   {
     std::vector<std::pair<u64, u64>> stack;
@@ -170,7 +179,7 @@ static comp_status dominance_compute_tree(comp_status* status, dominance_info* i
       u64 s = static_cast<u64>(succ - static_cast<cfg_node*>(graph->nodes.data));
       if (number[s]) continue;
       number[s] = ++count;
-      vertex[count] = s;
+      vertex[count] = static_cast<u32>(s);
       parent[count] = number[node_index];
       stack.push_back({s, 0});
     }
@@ -190,7 +199,6 @@ static comp_status dominance_compute_tree(comp_status* status, dominance_info* i
     }
     return label[v];
   };
-  std::vector<std::vector<u32>> bucket(count + 1);
   for (u32 w = count; w >= 2; --w) {
     cfg_node* node = vector_get<cfg_node>(&graph->nodes, vertex[w]);
     for (u64 k = 0; k < node->predecessors.count; ++k) {
@@ -200,13 +208,15 @@ static comp_status dominance_compute_tree(comp_status* status, dominance_info* i
       u32 u = eval(v);
       if (semi[u] < semi[w]) semi[w] = semi[u];
     }
-    bucket[semi[w]].push_back(w);
+    bucket_next[w] = bucket_head[semi[w]];
+    bucket_head[semi[w]] = w + 1;
     ancestor[w] = parent[w];
-    for (u32 v : bucket[parent[w]]) {
+    for (u32 entry = bucket_head[parent[w]]; entry != 0; entry = bucket_next[entry - 1]) {
+      u32 v = entry - 1;
       u32 u = eval(v);
       idom[v] = semi[u] < semi[v] ? u : parent[w];
     }
-    bucket[parent[w]].clear();
+    bucket_head[parent[w]] = 0;
   }
   for (u32 w = 2; w <= count; ++w)
     if (idom[w] != semi[w]) idom[w] = idom[idom[w]];

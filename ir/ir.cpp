@@ -291,12 +291,19 @@ void ir_instruction_dispose(ir_instruction* instruction) {
 
 comp_status ir_block_append(comp_status* status, ir_basic_block* block, const ir_instruction* instruction) {
   if (!block || !instruction) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "ir_block_append");
-  ir_instruction copy = *instruction;
-  u64 count = instruction->operands.count;
+  return ir_block_append_operands(status, block, instruction, static_cast<const ir_operand*>(instruction->operands.data),
+                                  instruction->operands.count);
+}
+
+comp_status ir_block_append_operands(comp_status* status, ir_basic_block* block, const ir_instruction* header,
+                                     const ir_operand* operands, u64 count) {
+  if (!block || !header || (count && !operands))
+    return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "ir_block_append");
+  ir_instruction copy = *header;
   comp_status s;
   if (!ir_ok(vector_init(&s, &copy.operands, nullptr, sizeof(ir_operand), count ? count : 1)))
     return comp_status_fail(status, STATUS_NO_MEMORY, "ir_block_append");
-  if (count) std::memcpy(copy.operands.data, instruction->operands.data, count * sizeof(ir_operand));
+  if (count) std::memcpy(copy.operands.data, operands, count * sizeof(ir_operand));
   copy.operands.count = count;
   if (!ir_ok(vector_push(status, &block->instructions, &copy))) {
     vector_dispose(&copy.operands);
@@ -452,17 +459,7 @@ ir_global* ir_module_global_at(const ir_module* module, u64 index) {
   auto* p = vector_get<ir_global*>(&module->globals, index);
   return p ? *p : nullptr;
 }
-u64 ir_function_block_count(const ir_function* function) { return function ? function->blocks.count : 0; }
-ir_basic_block* ir_function_block_at(const ir_function* function, u64 index) {
-  if (!function) return nullptr;
-  auto* p = vector_get<ir_basic_block*>(&function->blocks, index);
-  return p ? *p : nullptr;
-}
 u64 ir_function_param_count(const ir_function* function) { return function ? function->params.count : 0; }
-u64 ir_block_instruction_count(const ir_basic_block* block) { return block ? block->instructions.count : 0; }
-ir_instruction* ir_block_instruction_at(ir_basic_block* block, u64 index) {
-  return block ? vector_get<ir_instruction>(&block->instructions, index) : nullptr;
-}
 u64 ir_block_predecessor_count(const ir_basic_block* block) { return block ? block->predecessors.count : 0; }
 ir_basic_block* ir_block_predecessor_at(const ir_basic_block* block, u64 index) {
   if (!block) return nullptr;
@@ -474,15 +471,6 @@ ir_basic_block* ir_block_successor_at(const ir_basic_block* block, u64 index) {
   if (!block) return nullptr;
   auto* p = vector_get<ir_basic_block*>(&block->successors, index);
   return p ? *p : nullptr;
-}
-u64 ir_instruction_operand_count(const ir_instruction* instruction) {
-  return instruction ? instruction->operands.count : 0;
-}
-ir_operand* ir_instruction_operand_at(ir_instruction* instruction, u64 index) {
-  return instruction ? vector_get<ir_operand>(&instruction->operands, index) : nullptr;
-}
-const ir_operand* ir_instruction_operand_at(const ir_instruction* instruction, u64 index) {
-  return instruction ? vector_get<ir_operand>(&instruction->operands, index) : nullptr;
 }
 
 // ---- mutation and disposal ------------------------------------------------

@@ -270,6 +270,11 @@ comp_status ir_instruction_add_symbol_operand(comp_status* status, ir_instructio
 void ir_instruction_dispose(ir_instruction* instruction);
 // Appends a deep copy (new operand list); the caller keeps its own list.
 comp_status ir_block_append(comp_status* status, ir_basic_block* block, const ir_instruction* instruction);
+// Appends an instruction with the fields of `header` (its operand list is
+// ignored) and a list holding exactly the `count` given operands, so callers
+// that build operands on the stack allocate once.
+comp_status ir_block_append_operands(comp_status* status, ir_basic_block* block, const ir_instruction* header,
+                                     const ir_operand* operands, u64 count);
 
 // ---- queries --------------------------------------------------------------
 
@@ -288,18 +293,32 @@ u64 ir_module_function_count(const ir_module* module);
 ir_function* ir_module_function_at(const ir_module* module, u64 index);
 u64 ir_module_global_count(const ir_module* module);
 ir_global* ir_module_global_at(const ir_module* module, u64 index);
-u64 ir_function_block_count(const ir_function* function);
-ir_basic_block* ir_function_block_at(const ir_function* function, u64 index);
+// The accessors every pass runs for each block, instruction and operand are
+// inline.
+inline u64 ir_function_block_count(const ir_function* function) { return function ? function->blocks.count : 0; }
+inline ir_basic_block* ir_function_block_at(const ir_function* function, u64 index) {
+  if (!function) return nullptr;
+  auto* p = vector_get<ir_basic_block*>(&function->blocks, index);
+  return p ? *p : nullptr;
+}
 u64 ir_function_param_count(const ir_function* function);
-u64 ir_block_instruction_count(const ir_basic_block* block);
-ir_instruction* ir_block_instruction_at(ir_basic_block* block, u64 index);
+inline u64 ir_block_instruction_count(const ir_basic_block* block) { return block ? block->instructions.count : 0; }
+inline ir_instruction* ir_block_instruction_at(ir_basic_block* block, u64 index) {
+  return block ? vector_get<ir_instruction>(&block->instructions, index) : nullptr;
+}
 u64 ir_block_predecessor_count(const ir_basic_block* block);
 ir_basic_block* ir_block_predecessor_at(const ir_basic_block* block, u64 index);
 u64 ir_block_successor_count(const ir_basic_block* block);
 ir_basic_block* ir_block_successor_at(const ir_basic_block* block, u64 index);
-u64 ir_instruction_operand_count(const ir_instruction* instruction);
-ir_operand* ir_instruction_operand_at(ir_instruction* instruction, u64 index);
-const ir_operand* ir_instruction_operand_at(const ir_instruction* instruction, u64 index);
+inline u64 ir_instruction_operand_count(const ir_instruction* instruction) {
+  return instruction ? instruction->operands.count : 0;
+}
+inline ir_operand* ir_instruction_operand_at(ir_instruction* instruction, u64 index) {
+  return instruction ? vector_get<ir_operand>(&instruction->operands, index) : nullptr;
+}
+inline const ir_operand* ir_instruction_operand_at(const ir_instruction* instruction, u64 index) {
+  return instruction ? vector_get<ir_operand>(&instruction->operands, index) : nullptr;
+}
 
 // ---- mutation and disposal ------------------------------------------------
 

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace korvex {
 
@@ -36,6 +37,36 @@ static ir_value ir_builder_zero(ir_value* out) {
   return v;
 }
 
+// The builder makes its operands on the stack and hands them to the block in
+// one step, so each instruction costs one operand allocation.
+static ir_operand ir_builder_value_operand(const ir_value* value) {
+  ir_operand operand{};
+  operand.kind = IR_OPERAND_VALUE;
+  operand.value = *value;
+  return operand;
+}
+
+static ir_instruction ir_builder_header(u32 opcode, const ir_type* type, const text_span* span, u32 aux = 0) {
+  ir_instruction header{};
+  header.opcode = opcode;
+  if (type) header.result_type = *type;
+  if (span) header.span = *span;
+  header.aux = aux;
+  return header;
+}
+
+// Appends the instruction; a non-void one gets the next temp id, which is
+// returned as its value.
+static ir_value ir_builder_emit_operands(ir_value* out, ir_builder* builder, ir_instruction* header,
+                                        const ir_operand* operands, u64 count) {
+  bool has_result = header->result_type.kind != IR_TYPE_VOID;
+  if (has_result) header->result_id = builder->next_temp_id++;
+  comp_status s;
+  if (!ir_builder_ok(ir_block_append_operands(&s, builder->block, header, operands, count)) || !has_result)
+    return ir_builder_zero(out);
+  return ir_value_make_temp(out, header->result_id, &header->result_type);
+}
+
 ir_value ir_builder_emit(ir_value* out, ir_builder* builder, ir_instruction* instruction) {
   if (!builder || !builder->block || !instruction) return ir_builder_zero(out);
   bool has_result = instruction->result_type.kind != IR_TYPE_VOID;
@@ -58,35 +89,30 @@ static comp_status ir_builder_push_block_operand(comp_status* status, ir_instruc
 // The callee name of a direct call: a NUL-terminated copy with the name's
 // exact length. It lives in the module arena, so copies of the instruction
 // can share it and nothing has to free it one by one.
-static comp_status ir_builder_push_symbol_operand(comp_status* status, ir_builder* builder,
-                                                  ir_instruction* instruction, const string_view* name) {
+static bool ir_builder_symbol_copy(ir_builder* builder, const string_view* name, string_view* out) {
   u64 length = name ? name->length : 0;
   char* copy = nullptr;
   if (builder->module && builder->module->arena)
     copy = static_cast<char*>(arena_alloc(builder->module->arena, length + 1, 1));
   else
     copy = static_cast<char*>(std::malloc(length + 1));  // a module without arena: the copy outlives it
-  if (!copy) return comp_status_fail(status, STATUS_NO_MEMORY, "symbol_operand");
+  if (!copy) return false;
   if (length) std::memcpy(copy, name->data, length);
   copy[length] = '\0';
-  string_view symbol{copy, length};
-  return ir_instruction_add_symbol_operand(status, instruction, &symbol);
+  *out = string_view{copy, length};
+  return true;
 }
 
 // Emits an instruction with up to two value operands.
 static ir_value ir_builder_emit_values(ir_value* out, ir_builder* builder, u32 opcode, const ir_type* type,
                                        const ir_value* a, const ir_value* b, const text_span* span, u32 aux = 0) {
   if (!builder || !builder->block) return ir_builder_zero(out);
-  ir_instruction instruction;
-  ir_instruction_make(&instruction, opcode, type, span);
-  instruction.aux = aux;
-  comp_status s;
-  bool ok = true;
-  if (a) ok = ir_builder_ok(ir_builder_push_value_operand(&s, &instruction, a));
-  if (ok && b) ok = ir_builder_ok(ir_builder_push_value_operand(&s, &instruction, b));
-  ir_value result = ok ? ir_builder_emit(out, builder, &instruction) : ir_builder_zero(out);
-  ir_instruction_dispose(&instruction);
-  return result;
+  ir_instruction header = ir_builder_header(opcode, type, span, aux);
+  ir_operand operands[2];
+  u64 count = 0;
+  if (a) operands[count++] = ir_builder_value_operand(a);
+  if (b) operands[count++] = ir_builder_value_operand(b);
+  return ir_builder_emit_operands(out, builder, &header, operands, count);
 }
 
 ir_value ir_builder_emit_binary(ir_value* out, ir_builder* builder, u32 opcode, const ir_type* result_type,
@@ -158,16 +184,27 @@ static ir_value ir_builder_emit_call_common(ir_value* out, ir_builder* builder, 
                                             const ir_value* arguments, u64 argument_count,
                                             const text_span* span) {
   if (!builder || !builder->block) return ir_builder_zero(out);
-  ir_instruction instruction;
-  ir_instruction_make(&instruction, IR_OP_CALL, return_type, span);
-  comp_status s;
-  bool ok = callee ? ir_builder_ok(ir_builder_push_value_operand(&s, &instruction, callee))
-                   : ir_builder_ok(ir_builder_push_symbol_operand(&s, builder, &instruction, name));
-  for (u64 i = 0; ok && i < argument_count; ++i)
-    ok = arguments && ir_builder_ok(ir_builder_push_value_operand(&s, &instruction, &arguments[i]));
-  ir_value result = ok ? ir_builder_emit(out, builder, &instruction) : ir_builder_zero(out);
-  ir_instruction_dispose(&instruction);
-  return result;
+  if (argument_count && !arguments) return ir_builder_zero(out);
+  // Most calls take a few arguments: their operands stay on the stack.
+  ir_operand local[8];
+  std::vector<ir_operand> spill;
+  ir_operand* operands = local;
+  if (argument_count + 1 > 8) {
+    spill.resize(argument_count + 1);
+    operands = spill.data();
+  }
+  if (callee) {
+    operands[0] = ir_builder_value_operand(callee);
+  } else {
+    string_view symbol;
+    if (!ir_builder_symbol_copy(builder, name, &symbol)) return ir_builder_zero(out);
+    operands[0] = ir_operand{};
+    operands[0].kind = IR_OPERAND_SYMBOL;
+    operands[0].symbol = symbol;
+  }
+  for (u64 i = 0; i < argument_count; ++i) operands[i + 1] = ir_builder_value_operand(&arguments[i]);
+  ir_instruction header = ir_builder_header(IR_OP_CALL, return_type, span);
+  return ir_builder_emit_operands(out, builder, &header, operands, argument_count + 1);
 }
 
 ir_value ir_builder_emit_call(ir_value* out, ir_builder* builder, const string_view* callee,
@@ -199,15 +236,13 @@ ir_value ir_builder_emit_phi(ir_value* out, ir_builder* builder, const ir_type* 
 // Appends a void instruction with the given operands straight to the block.
 static comp_status ir_builder_append_void(comp_status* status, ir_builder* builder, u32 opcode,
                                           const ir_value* a, const ir_value* b, const text_span* span) {
-  ir_instruction instruction;
   ir_type v = ir_type_void();
-  ir_instruction_make(&instruction, opcode, &v, span);
-  comp_status s = comp_status_ok(status);
-  if (a) s = ir_builder_push_value_operand(status, &instruction, a);
-  if (ir_builder_ok(s) && b) s = ir_builder_push_value_operand(status, &instruction, b);
-  if (ir_builder_ok(s)) s = ir_block_append(status, builder->block, &instruction);
-  ir_instruction_dispose(&instruction);
-  return s;
+  ir_instruction header = ir_builder_header(opcode, &v, span);
+  ir_operand operands[2];
+  u64 count = 0;
+  if (a) operands[count++] = ir_builder_value_operand(a);
+  if (b) operands[count++] = ir_builder_value_operand(b);
+  return ir_block_append_operands(status, builder->block, &header, operands, count);
 }
 
 comp_status ir_builder_emit_store(comp_status* status, ir_builder* builder, const ir_value* address,
@@ -240,15 +275,19 @@ comp_status ir_builder_emit_return(comp_status* status, ir_builder* builder, u8 
 static comp_status ir_builder_append_branch(comp_status* status, ir_builder* builder, u32 opcode,
                                             const ir_value* condition, ir_basic_block* const* targets,
                                             u32 target_count, const text_span* span) {
-  ir_instruction instruction;
   ir_type v = ir_type_void();
-  ir_instruction_make(&instruction, opcode, &v, span);
-  comp_status s = comp_status_ok(status);
-  if (condition) s = ir_builder_push_value_operand(status, &instruction, condition);
-  for (u32 i = 0; ir_builder_ok(s) && i < target_count; ++i)
-    s = ir_builder_push_block_operand(status, &instruction, targets[i]);
-  if (ir_builder_ok(s)) s = ir_block_append(status, builder->block, &instruction);
-  ir_instruction_dispose(&instruction);
+  ir_instruction header = ir_builder_header(opcode, &v, span);
+  if (target_count > 2) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "ir_builder_append_branch");
+  ir_operand operands[3];
+  u64 count = 0;
+  if (condition) operands[count++] = ir_builder_value_operand(condition);
+  for (u32 i = 0; i < target_count; ++i) {
+    operands[count] = ir_operand{};
+    operands[count].kind = IR_OPERAND_BLOCK;
+    operands[count].block = targets[i];
+    ++count;
+  }
+  comp_status s = ir_block_append_operands(status, builder->block, &header, operands, count);
   if (!ir_builder_ok(s)) return s;
   ir_basic_block* from = builder->block;
   for (u32 i = 0; i < target_count; ++i)

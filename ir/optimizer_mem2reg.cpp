@@ -101,13 +101,22 @@ comp_status optimizer_mem2reg_function(comp_status* status, void*, ir_function* 
     }
   }
 
-  // 2. Phi placement on iterated dominance frontiers.
+  // 2. Phi placement on iterated dominance frontiers, and 3. the dominator
+  // children for the renaming walk (phis change no edge, so one dominator
+  // tree serves both).
   u32 next_id = max + 1;
   std::vector<std::vector<std::pair<u32, u32>>> block_phis(function->blocks.count);  // (var, phi id)
+  const u64 n = function->blocks.count;
+  std::vector<std::vector<ir_basic_block*>> children(n);
   {
     cfg graph;
     dominance_info dom;
     if (!m2r_ok(optimizer_build_cfg_and_dom_tree(status, function, &graph, &dom))) return *status;
+    for (u64 b = 1; b < n; ++b) {
+      ir_basic_block* block = m2r_block(function, b);
+      ir_basic_block* idom = dominance_idom(&dom, block);
+      if (idom && idom != block) children[idom->index].push_back(block);
+    }
     dominance_phi_scratch scratch;
     std::vector<ir_basic_block*> phi_blocks;
     // Blocks where the variable is live on entry, stamped with its number
@@ -154,21 +163,6 @@ comp_status optimizer_mem2reg_function(comp_status* status, void*, ir_function* 
     if (!m2r_ok(*status)) return *status;
   }
 
-  // 3. Dominator children.
-  const u64 n = function->blocks.count;
-  std::vector<std::vector<ir_basic_block*>> children(n);
-  {
-    cfg graph;
-    dominance_info dom;
-    if (!m2r_ok(optimizer_build_cfg_and_dom_tree(status, function, &graph, &dom))) return *status;
-    for (u64 b = 1; b < n; ++b) {
-      ir_basic_block* block = m2r_block(function, b);
-      ir_basic_block* idom = dominance_idom(&dom, block);
-      if (idom && idom != block) children[idom->index].push_back(block);
-    }
-    dominance_dispose(&dom);
-    cfg_dispose(&graph);
-  }
 
   for (m2r_var& var : vars)
     if (var.promotable) var.stack.push_back(optimizer_zero_value_for_type(&var.type));

@@ -6,18 +6,39 @@
 #include "frontend/basic/pb_builtin.h"
 #include "frontend/basic/pb_lower.h"
 
+#include <string>
+#include <unordered_set>
+
 namespace korvex {
 
 namespace {
+
+// The first word of a keyword or line in capitals ("END IF" gives "END",
+// "WAITKEY$" gives "WAITKEY"); empty when the text does not begin with a
+// name byte. Words longer than any keyword are cut, which keeps them apart
+// from every keyword's word all the same.
+std::string upper_first_word(string_view text) {
+  std::string word;
+  for (u64 i = 0; i < text.length && word.size() < 24 && pb_is_ident_part(static_cast<u8>(text.data[i])); ++i)
+    word.push_back(static_cast<char>(pb_ascii_upper(static_cast<u8>(text.data[i]))));
+  return word;
+}
 
 struct stmt_line {
   pb_lower_ctx* ctx;
   string_view text;
   const text_span* span;
+  // Set while the keyword rows are run once to list the first words they
+  // test: every test records its keyword's word and fails.
+  std::unordered_set<std::string>* collect = nullptr;
 
-  bool k(const char* keyword) const { return pb_starts_with_keyword(text, keyword); }
-  bool l(const char* keyword) const { return pb_is_keyword_line(text, keyword); }
-  bool p(const char* prefix) const { return pb_starts_with_i(text, prefix); }
+  bool record(const char* keyword) const {
+    collect->insert(upper_first_word(sv(keyword)));
+    return false;
+  }
+  bool k(const char* keyword) const { return collect ? record(keyword) : pb_starts_with_keyword(text, keyword); }
+  bool l(const char* keyword) const { return collect ? record(keyword) : pb_is_keyword_line(text, keyword); }
+  bool p(const char* prefix) const { return collect ? record(prefix) : pb_starts_with_i(text, prefix); }
   string_view rest(const char* keyword) const { return pb_after_keyword(text, keyword); }
 };
 
@@ -94,7 +115,36 @@ comp_status lower_declaration(comp_status* status, pb_lower_ctx* ctx, string_vie
 
 // Statements from the first keyword rows up to "PROCESS": library statements,
 // block statements, loops and the statements lowered inline. Sets `taken`.
+comp_status dispatch_keywords_in_order(comp_status* status, const stmt_line& s, bool* taken);
+
+// The first words of all keywords the rows test, listed by running the rows
+// once in collecting mode.
+const std::unordered_set<std::string>& keyword_first_words() {
+  static const std::unordered_set<std::string> words = [] {
+    std::unordered_set<std::string> found;
+    // "$$" also reaches the rows kept for lines that begin with "$".
+    stmt_line probe{nullptr, string_view{"$$", 2}, nullptr, &found};
+    comp_status status{};
+    bool taken = false;
+    dispatch_keywords_in_order(&status, probe, &taken);
+    return found;
+  }();
+  return words;
+}
+
+// A keyword test can only pass when the line's first word is the first word
+// of its keyword (a keyword is followed by a non-name byte or the line's
+// end, and the prefix tests end in a blank or "#"), so a line whose first
+// word begins no keyword (an assignment, a call) skips the rows at once.
 comp_status dispatch_keywords(comp_status* status, const stmt_line& s, bool* taken) {
+  if (!keyword_first_words().count(upper_first_word(pb_trim(s.text)))) {
+    *taken = false;
+    return comp_status_ok(status);
+  }
+  return dispatch_keywords_in_order(status, s, taken);
+}
+
+comp_status dispatch_keywords_in_order(comp_status* status, const stmt_line& s, bool* taken) {
   pb_lower_ctx* ctx = s.ctx;
   const string_view* line = &s.text;
   const text_span* span = s.span;

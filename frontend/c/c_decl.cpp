@@ -583,6 +583,15 @@ comp_status c_parse_record_body(comp_status* status, c_parser* p, c_record_info*
             c_record_member inner = *vector_get<c_record_member>(&mt.record->members, i);
             inner.offset += m.offset;
             inner.positional_next = inner.positional_next >= lifted ? after : first + inner.positional_next;
+            if (inner.group_type.kind == C_TYPE_RECORD) {
+              inner.group_offset += m.offset;
+              inner.group_next = inner.group_next >= lifted ? after : first + inner.group_next;
+            }
+            if (i == 0) {
+              inner.group_type = mt;
+              inner.group_offset = m.offset;
+              inner.group_next = after;
+            }
             if (!c_ok(vector_push(status, &r->members, &inner))) return *status;
           }
         } else {

@@ -536,6 +536,28 @@ static comp_status c_check_tokens(comp_status* status, c_parser* p) {
   return comp_status_ok(status);
 }
 
+// A translation unit that defines an external `main` gets a marker symbol in
+// its object, so a link that sees the object alone (compiled earlier with -c)
+// still starts the program through the C start routine.
+static comp_status c_mark_program_object(comp_status* status, c_parser* p) {
+  string_view main_name = sv("main");
+  bool defined = false;
+  for (u64 i = 0; i < p->functions.count; ++i) {
+    const c_function_decl* f = vector_get<c_function_decl>(&p->functions, i);
+    if (f->has_body && sv_equal(f->name, main_name)) defined = true;
+  }
+  if (!defined) return comp_status_ok(status);
+  ir_function* main_function = ir_module_find_function(p->module, &main_name);
+  if (!main_function || main_function->is_internal == 1) return comp_status_ok(status);
+  string_view marker = sv(C_PROGRAM_MARKER_SYMBOL);
+  ir_type byte = ir_type_i8();
+  ir_global* g = ir_module_create_global(p->module, &marker, &byte);
+  if (!g) return c_fail(status, STATUS_NO_MEMORY, "C program marker");
+  g->is_constant = 1;
+  u8 zero = 0;
+  return vector_push(status, &g->initializer, &zero);
+}
+
 comp_status c_frontend_build_ir_internal(comp_status* status, const source_file* source, diagnostic_sink* sink,
                                          ir_module* module, const options* opts) {
   if (!source || !module) return c_fail(status, STATUS_INVALID_ARGUMENT, "c_frontend_build_ir");
@@ -592,6 +614,7 @@ comp_status c_frontend_build_ir_internal(comp_status* status, const source_file*
   bool has_body = false;
   for (u64 i = 0; i < p->functions.count; ++i)
     if (vector_get<c_function_decl>(&p->functions, i)->has_body) has_body = true;
+  if (!c_ok(c_mark_program_object(status, p))) return *status;
   if (!has_body && ir_module_function_count(module) == 0 && ir_module_global_count(module) == 0) {
     text_span span{};
     text_span_make(&span, source->id, 0, 0);

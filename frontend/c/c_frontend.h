@@ -10,6 +10,11 @@ namespace korvex {
 
 struct options;
 
+// Defined by a C object whose translation unit defines an external `main`, so
+// the link knows to start the program through the C start routine even when
+// it sees only the object.
+inline constexpr const char* C_PROGRAM_MARKER_SYMBOL = "__korv_c_program";
+
 // The driver's entry for a C input. `opts` may be null (defaults). Errors are
 // pushed into the sink (category "frontend/c_frontend") and the status is the
 // first failure: 5 after a diagnostic, 3/4 for include files, 1 for memory,

@@ -364,9 +364,24 @@ comp_status c_parse_global_init_brace(comp_status* status, c_parser* p, vector* 
         m = vector_get<c_record_member>(members, cursor);
         if (!m) return c_fail(status, STATUS_FRONTEND, "C global struct member");
         cursor = m->positional_next;
+        if (m->group_type.kind == C_TYPE_RECORD && c_tok_is(p, C_TOK_LBRACE)) {
+          // Braces here fill the unnamed struct or union that begins at m.
+          vector element{};
+          u32 gsize = c_type_size(&m->group_type);
+          if (!c_ok(vector_init(status, &element, p->module->arena, 1, gsize ? gsize : 1))) return *status;
+          c_type gt = m->group_type;
+          if (!c_ok(c_parse_global_init_element(status, p, &element, global,
+                                                static_cast<u32>(offset + base + m->group_offset), &gt)))
+            return *status;
+          if (!c_ok(c_bytes_write_at(status, image, base + m->group_offset, &element))) return *status;
+          cursor = m->group_next;
+          m = nullptr;
+        }
       }
-      if (m->is_flexible) return c_diag(status, p, c_span(p), "flexible array member cannot be initialized");
-      if (m->bit_width) {
+      if (m && m->is_flexible) return c_diag(status, p, c_span(p), "flexible array member cannot be initialized");
+      if (!m) {
+        // filled above
+      } else if (m->bit_width) {
         i64 v = 0;
         if (!c_ok(c_parse_simple_int_constant(status, p, &v))) return *status;
         if (!c_ok(c_bytes_write_bitfield_at(status, p, image, base + m->offset, m, v))) return *status;

@@ -299,9 +299,17 @@ comp_status c_emit_local_initializer_brace(comp_status* status, c_function_ctx* 
         m = vector_get<c_record_member>(members, next);
         if (!m) return c_fail(status, STATUS_FRONTEND, "C local struct member");
         next = m->positional_next;
+        if (m->group_type.kind == C_TYPE_RECORD && c_tok_is(p, C_TOK_LBRACE)) {
+          // Braces here fill the unnamed struct or union that begins at m.
+          c_type gt = m->group_type;
+          if (!c_ok(c_emit_local_initializer_brace(status, ctx, p, base, &gt, offset + m->group_offset, span)))
+            return *status;
+          next = m->group_next;
+          m = nullptr;
+        }
       }
-      if (m->is_flexible) return c_diag(status, p, c_span(p), "flexible array member cannot be initialized");
-      if (m->bit_width) {
+      if (m && m->is_flexible) return c_diag(status, p, c_span(p), "flexible array member cannot be initialized");
+      if (m && m->bit_width) {
         ir_value a = c_address_at(ctx, base, offset + m->offset, span);
         if (!c_ir_valid(&a)) return c_fail(status, STATUS_FRONTEND, "C local bitfield target");
         c_value v{};
@@ -318,7 +326,7 @@ comp_status c_emit_local_initializer_brace(comp_status* status, c_function_ctx* 
         field.unit_size = m->unit_size ? m->unit_size : m->type.size;
         field.bit_unsigned = m->type.is_unsigned;
         if (!c_ok(c_emit_store_bitfield(status, ctx, &field, &iv, span, nullptr))) return *status;
-      } else {
+      } else if (m) {
         c_type mt = m->type;
         if (!c_ok(c_emit_local_initializer_element(status, ctx, p, base, &mt, offset + m->offset, span)))
           return *status;

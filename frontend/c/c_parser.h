@@ -104,6 +104,14 @@ struct c_record_member {
   // Members lifted from an unnamed struct or union keep their own order and
   // continue after the whole unnamed member.
   u32 positional_next;
+  // Set on the first member lifted from an unnamed struct or union: the
+  // unnamed member's type and offset, so that braces met at this point of a
+  // positional initializer fill the unnamed member as a whole, and the
+  // member a positional initializer fills after it. `group_type.kind` is 0
+  // on every other member.
+  c_type group_type;
+  u32 group_offset;
+  u32 group_next;
 };
 inline constexpr u32 C_MEMBER_END = 0xFFFFFFFFu;
 

@@ -46,6 +46,17 @@ elif [ -f "$dir/$name.host" ]; then
   (cd "$work" && "$korvex" "$level" "${flags[@]}" "$file" "${inputs[@]}" -o "$name.dll") ||
     { echo "compile failed: $program ($level)" >&2; exit 1; }
   x86_64-w64-mingw32-gcc -x c "$dir/$name.host" -o "$exe" || { echo "host build failed: $dir/$name.host" >&2; exit 1; }
+elif [ -f "$dir/$name.separate" ]; then
+  # Compiled one source at a time with -c, then linked from the objects
+  # alone, as a build with separate compile and link steps does.
+  cp "$program" "$work/$file"
+  objects=()
+  for source in "$file" "${inputs[@]}"; do
+    (cd "$work" && "$korvex" "$level" "${flags[@]}" -c "$source" -o "${source%.*}.obj") ||
+      { echo "compile failed: $source of $program ($level)" >&2; exit 1; }
+    objects+=("${source%.*}.obj")
+  done
+  (cd "$work" && "$korvex" "${objects[@]}" -o "$name.exe") || { echo "link failed: $program ($level)" >&2; exit 1; }
 else
   cp "$program" "$work/$file"
   (cd "$work" && "$korvex" "$level" "${flags[@]}" "$file" "${inputs[@]}" -o "$name.exe") ||
