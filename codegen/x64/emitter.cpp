@@ -550,6 +550,13 @@ comp_status emitter_push_fixup(comp_status* status, x64_emitter* emitter, u64 of
 
 using label_table = std::unordered_map<std::string_view, u64>;
 
+// A rel32 field of a jump, filled in once every block's offset is known.
+struct label_field {
+  u64 at;  // offset of the field in the code
+  u64 end;  // offset of the end of the instruction
+  string_view target;
+};
+
 }  // namespace
 
 u32 emitter_access_width(u32 width) {
@@ -579,77 +586,77 @@ comp_status x64_emitter_init(comp_status* status, x64_emitter* emitter, arena* a
   return st;
 }
 
-comp_status x64_emitter_emit_function(comp_status* status, x64_emitter* emitter, const machine_function* function) {
-  if (!emitter || !function) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "x64_emitter_emit_function");
-  const u64 base = emitter->code.size;
-  // One pass: every branch to a block is a rel32 whatever its distance, so
-  // an instruction's size never depends on where its target lands, and the
-  // displacements are written once every block's offset is known. The first
-  // block with a given label wins.
-  label_table labels;
-  struct pending_branch {
-    u64 field;  // offset of the rel32 field in the code
-    u64 end;    // offset just past the branch instruction
-    string_view target;
-  };
-  std::vector<pending_branch> branches;
+namespace {
+
+// Takes back what a failed function added: its code and its fixups.
+void emitter_roll_back(x64_emitter* emitter, u64 code_size, u64 fixup_count) {
+  for (u64 i = fixup_count; i < emitter->fixups.count; ++i)
+    std::free(const_cast<char*>(vector_get<emitter_fixup>(&emitter->fixups, i)->symbol.data));
+  emitter->fixups.count = fixup_count;
+  emitter->code.size = code_size;
+}
+
+// One pass encodes the function behind the code so far, noting each block's
+// offset (the first block with a given label wins) and each jump's field;
+// the jumps are filled in at the end.
+comp_status emitter_encode_function(comp_status* status, x64_emitter* emitter, const machine_function* function) {
   u64 block_count = machine_function_block_count(function);
+  label_table labels;
+  std::vector<label_field> jumps;
   try {
     labels.reserve(block_count ? block_count : 1);
+    jumps.reserve(block_count);
   } catch (...) {
-    return comp_status_fail(status, STATUS_NO_MEMORY, "x64_emitter_emit_function");
+    return comp_status_fail(status, STATUS_NO_MEMORY, "emitter_measure_labels");
   }
-  // A function that fails to encode leaves nothing behind: its bytes and
-  // its symbol fixups are taken back.
-  const u64 fixups_before = emitter->fixups.count;
-  auto fail_undone = [&](comp_status result) {
-    for (u64 k = fixups_before; k < emitter->fixups.count; ++k)
-      std::free(const_cast<char*>(vector_get<emitter_fixup>(&emitter->fixups, k)->symbol.data));
-    emitter->fixups.count = fixups_before;
-    emitter->code.size = base;
-    return result;
-  };
   comp_status st = comp_status_ok(status);
   for (u64 b = 0; b < block_count; ++b) {
     const machine_block* block = machine_function_block(function, b);
     if (!block) continue;
     try {
       labels.emplace(std::string_view(block->label.data ? block->label.data : "", block->label.length),
-                     emitter->code.size - base);
+                     emitter->code.size);
     } catch (...) {
-      return fail_undone(comp_status_fail(status, STATUS_NO_MEMORY, "x64_emitter_emit_function"));
+      return comp_status_fail(status, STATUS_NO_MEMORY, "emitter_measure_labels");
     }
     for (u64 i = 0; i < block->instructions.count; ++i) {
       encoding e;
-      if (!emitter_encode_instruction(&e, function, vector_get<machine_instruction>(&block->instructions, i))) {
-        return fail_undone(comp_status_fail(status, STATUS_ENCODING, e.error));
-      }
+      if (!emitter_encode_instruction(&e, function, vector_get<machine_instruction>(&block->instructions, i)))
+        return comp_status_fail(status, STATUS_ENCODING, e.error);
       const u64 position = emitter->code.size;
+      st = byte_buffer_append(status, &emitter->code, e.bytes, e.size);
+      if (!comp_status_is_ok(&st)) return st;
       if (e.field == FIELD_LABEL) {
         try {
-          branches.push_back(pending_branch{position + static_cast<u64>(e.field_at), position + e.size, e.target});
+          jumps.push_back(label_field{position + static_cast<u64>(e.field_at), position + e.size, e.target});
         } catch (...) {
-          return fail_undone(comp_status_fail(status, STATUS_NO_MEMORY, "x64_emitter_emit_function"));
+          return comp_status_fail(status, STATUS_NO_MEMORY, "emitter_measure_labels");
         }
-      }
-      st = byte_buffer_append(status, &emitter->code, e.bytes, e.size);
-      if (!comp_status_is_ok(&st)) return fail_undone(st);
-      if (e.field == FIELD_SYMBOL) {
+      } else if (e.field == FIELD_SYMBOL) {
         st = emitter_push_fixup(status, emitter, position + static_cast<u64>(e.field_at), e.target);
-        if (!comp_status_is_ok(&st)) return fail_undone(st);
+        if (!comp_status_is_ok(&st)) return st;
       }
     }
   }
-  for (const pending_branch& branch : branches) {
-    auto found = labels.find(std::string_view(branch.target.data, branch.target.length));
-    if (found == labels.end()) return fail_undone(comp_status_fail(status, STATUS_ENCODING, "unknown local label"));
-    i64 displacement = static_cast<i64>(base + found->second) - static_cast<i64>(branch.end);
-    if (!fits_i32(displacement))
-      return fail_undone(comp_status_fail(status, STATUS_ENCODING, "branch displacement out of range"));
-    for (int k = 0; k < 4; ++k)
-      emitter->code.data[branch.field + k] = static_cast<u8>(static_cast<u64>(displacement) >> (8 * k));
+  for (const label_field& jump : jumps) {
+    auto found = labels.find(std::string_view(jump.target.data, jump.target.length));
+    if (found == labels.end()) return comp_status_fail(status, STATUS_ENCODING, "unknown local label");
+    i64 displacement = static_cast<i64>(found->second) - static_cast<i64>(jump.end);
+    if (!fits_i32(displacement)) return comp_status_fail(status, STATUS_ENCODING, "branch displacement out of range");
+    for (u64 k = 0; k < 4; ++k) emitter->code.data[jump.at + k] = static_cast<u8>(static_cast<u64>(displacement) >> (8 * k));
   }
   return comp_status_ok(status);
+}
+
+}  // namespace
+
+// A function that cannot be encoded leaves the code and fixups as they were.
+comp_status x64_emitter_emit_function(comp_status* status, x64_emitter* emitter, const machine_function* function) {
+  if (!emitter || !function) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "x64_emitter_emit_function");
+  const u64 code_size = emitter->code.size, fixup_count = emitter->fixups.count;
+  comp_status st = emitter_encode_function(status, emitter, function);
+  if (!comp_status_is_ok(&st)) emitter_roll_back(emitter, code_size, fixup_count);
+  return st;
 }
 
 comp_status x64_emitter_finalize_section(comp_status* status, x64_emitter* emitter) {

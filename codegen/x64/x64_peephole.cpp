@@ -927,13 +927,17 @@ u32 fall_through_to_next(machine_function* f) {
   return count;
 }
 
+// One pass that keeps the rest in order: a block may hold many nops (every
+// copy that allocation merged away).
 void remove_nops(machine_block* block) {
-  for (u64 i = 0; i < size(block);) {
-    if (at(block, i)->opcode == MACHINE_OP_NOP && !is_frame(at(block, i)))
-      peephole_remove_at(block, i);
-    else
-      ++i;
+  auto* data = static_cast<instr_t*>(block->instructions.data);
+  u64 kept = 0;
+  for (u64 i = 0; i < size(block); ++i) {
+    if (data[i].opcode == MACHINE_OP_NOP && !is_frame(&data[i])) continue;
+    if (kept != i) data[kept] = data[i];
+    ++kept;
   }
+  block->instructions.count = kept;
 }
 
 }  // namespace

@@ -567,6 +567,31 @@ TEST(Emitter, FailureInMeasurementWritesNothing) {
   x64_emitter_dispose(&e);
 }
 
+// A function that fails after some of it was encoded (a jump to a label no
+// block has, found once the whole function is laid out) takes back its code
+// and its fixups; the function emitted before it stays whole.
+TEST(Emitter, FailureAfterEncodingTakesBackCodeAndFixups) {
+  module_fixture m;
+  machine_function* good = m.function("good");
+  emit(block(good, "entry"), MACHINE_OP_CALL, {Sym("g")});
+  emit(machine_function_block(good, 0), MACHINE_OP_RET, {});
+  machine_function* bad = m.function("bad");
+  machine_block* b = block(bad, "entry");
+  emit(b, MACHINE_OP_CALL, {Sym("h")});
+  emit(b, MACHINE_OP_JMP, {L("nowhere")});
+  comp_status s;
+  x64_emitter e;
+  x64_emitter_init(&s, &e, nullptr);
+  ASSERT_TRUE(comp_status_is_ok(&(s = x64_emitter_emit_function(&s, &e, good))));
+  const u64 code = e.code.size, fixups = e.fixups.count;
+  s = x64_emitter_emit_function(&s, &e, bad);
+  EXPECT_EQ(s.code, 9u);
+  EXPECT_TRUE(sv_equal(s.message, sv("unknown local label")));
+  EXPECT_EQ(e.code.size, code);
+  EXPECT_EQ(e.fixups.count, fixups);
+  x64_emitter_dispose(&e);
+}
+
 // Narrow stores must not touch their neighbours, narrow loads extend by the
 // requested signedness, and the whole thing runs: main computes 42 through
 // byte, word and doubleword slots, a loop, a float conversion from memory
