@@ -1,4 +1,8 @@
 // Process entry of the korvex compiler.
 #include "driver/compiler.h"
+#include "support/platform.h"
 
-int main(int argc, char** argv) { return korvex::compiler_main(argc, argv); }
+int main(int argc, char** argv) {
+  korvex::platform_tune_allocator();
+  return korvex::compiler_main(argc, argv);
+}

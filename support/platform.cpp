@@ -5,6 +5,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace korvex {
 
 bool platform_executable_path(char* buffer, u64 capacity) {
@@ -41,6 +45,13 @@ int platform_check_regular_file(const char* path) {
   if (stat(path, &st) != 0) return errno;
   if (S_ISDIR(st.st_mode)) return EISDIR;
   return 0;
+}
+
+void platform_tune_allocator() {
+#if defined(__GLIBC__)
+  mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+  mallopt(M_TRIM_THRESHOLD, 256 * 1024 * 1024);
+#endif
 }
 
 }  // namespace korvex

@@ -7,6 +7,13 @@
 
 namespace korvex {
 
+// Asks the C library to keep memory it gets back for reuse in the process
+// and to serve large blocks from the same heap, instead of handing pages to
+// the system and asking for fresh ones again: a compile makes and frees
+// large per-function tables one function after another, and every fresh
+// page costs a fault. Nothing happens where the library has no such knobs.
+void platform_tune_allocator();
+
 // Full path of the running compiler executable into `buffer` (NUL-terminated).
 // Returns false when it cannot be determined; callers then fall back to paths
 // relative to the current directory.

@@ -214,6 +214,21 @@ comp_status assign_element(comp_status* status, pb_lower_ctx* ctx, string_view t
   return comp_status_ok(status);
 }
 
+// A plain target that holds a blank or an operator byte names no variable:
+// "n +" (written n += 1) or "a b" is refused rather than becoming an
+// implicit variable of that spelling.
+bool holds_operator_or_blank(string_view t) {
+  for (u64 i = 0; i < t.length; ++i) {
+    switch (t.data[i]) {
+      case ' ': case '\t': case '+': case '-': case '*': case '/': case '\\': case '^': case '=': case '<': case '>':
+        return true;
+      default:
+        break;
+    }
+  }
+  return false;
+}
+
 comp_status assign_pointer_target(comp_status* status, pb_lower_ctx* ctx, string_view t, const pb_value* value,
                                   text_span span) {
   pb_var* p = pb_find_var(ctx, pb_trim(tail_from(t, 1)));
@@ -307,6 +322,7 @@ comp_status pb_assign_lhs(comp_status* status, pb_lower_ctx* ctx, const string_v
       pb_type type = pb_type_from_kind(r->return_type.kind);
       var = pb_create_var(ctx, r->name, &type, 0, &where);
     } else {
+      if (holds_operator_or_blank(t)) return pb_report(status, ctx, where, "unknown assignment target");
       pb_type type = pb_type_int();
       var = pb_create_var(ctx, t, &type, 0, &where);
     }
@@ -333,7 +349,16 @@ struct declaration {
   bool const_line;
   u8 predeclare;
   bool static_line;
+  bool local_line;
   arena* a() { return ctx->fe->module->arena; }
+
+  // A parameter of the routine hides a GLOBAL of its name: the GLOBAL line
+  // leaves it a parameter.
+  bool hidden_by_parameter(string_view name) {
+    if (!global_line) return false;
+    pb_var* existing = pb_find_var(ctx, name);
+    return existing && pb_var_is_param(ctx, existing);
+  }
 
   comp_status add_global(comp_status* status, pb_var* var, bool storage) {
     pb_global_row row{var->name, pb_ir_from_pb_kind(var->type.kind)};
@@ -367,6 +392,8 @@ struct declaration {
     if (!pb_array_element_supported(declared.kind))
       return pb_report(status, ctx, span, "arrays of this element type are not supported");
     pb_type array = array_of(declared);
+    if (hidden_by_parameter(name)) return comp_status_ok(status);
+    if (local_line) pb_hide_global_for_local(ctx, name);
     pb_var* existing = pb_find_var(ctx, name);
     if (existing && existing->type.kind != PB_TYPE_ARRAY)
       return pb_report(status, ctx, span, "array name is already a variable");
@@ -432,7 +459,7 @@ comp_status pb_parse_declaration_common(comp_status* status, pb_lower_ctx* ctx, 
   line = pb_trim(line);
   bool static_line = pb_starts_with_keyword(line, "STATIC");
   declaration d{ctx, span, pb_starts_with_keyword(line, "GLOBAL"), pb_starts_with_keyword(line, "CONST"), predeclare,
-                static_line};
+                static_line, static_line || pb_starts_with_keyword(line, "LOCAL")};
   string_view rest = line;
   for (bool first = true;; first = false) {
     if (!first) {
@@ -458,6 +485,8 @@ comp_status pb_parse_declaration_common(comp_status* status, pb_lower_ctx* ctx, 
       pb_type suffix{};
       string_view stripped = pb_strip_suffix(name, &suffix);
       if (suffix.kind != 0) {
+        if (d.hidden_by_parameter(stripped)) return comp_status_ok(status);
+        if (d.local_line) pb_hide_global_for_local(ctx, stripped);
         pb_var* var = pb_create_var(ctx, stripped, &suffix, 0, &span);
         if (!var) return no_variable(status, ctx, stripped, span, "PB suffix var");
         if (d.global_line && !pb_ok(d.add_global(status, var, false))) return *status;
@@ -534,6 +563,12 @@ comp_status pb_parse_declaration_common(comp_status* status, pb_lower_ctx* ctx, 
       if (rest.length == 0) return comp_status_ok(status);
       continue;
     }
+    if (d.hidden_by_parameter(name)) {
+      if (!pb_ok(next_declarator(&rest, d, name_part, name_comma, type_part, type_comma, type_text))) return *status;
+      if (rest.length == 0) return comp_status_ok(status);
+      continue;
+    }
+    if (d.local_line) pb_hide_global_for_local(ctx, name);
     pb_var* var = pb_create_var(ctx, name, &type, 0, &span);
     if (!var) return no_variable(status, ctx, name, span, "PB declaration var");
     if (ctx->fe->hooks_on && var->has_storage) {

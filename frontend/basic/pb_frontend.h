@@ -650,6 +650,10 @@ pb_var* pb_create_var(pb_lower_ctx* ctx, string_view name, const pb_type* type, 
                       const text_span* span);
 pb_var* pb_create_var(pb_lower_ctx* ctx, const string_view* name, const pb_type* type, u64 element_count,
                       const text_span* span);
+// A LOCAL or STATIC declaration hides a GLOBAL of the same name in its
+// routine: the GLOBAL's record is dropped from the routine's name map, so
+// the declaration that follows makes a routine variable of its own.
+void pb_hide_global_for_local(pb_lower_ctx* ctx, string_view name);
 // A GLOBAL array's record without storage of the routine: its storage is
 // the module's globals that pb_emit_global_storage gives it.
 pb_var* pb_create_global_array_var(pb_lower_ctx* ctx, string_view name, const pb_type* type, u64 element_count,

@@ -1,6 +1,8 @@
 // Console INPUT, the compile-time DATA/READ/RESTORE list, and the dynamic
 // array statements ERASE and REDIM (heap blocks reached through a data slot
 // and a count slot of the array variable).
+#include <vector>
+
 #include "frontend/basic/pb_lib_internal.h"
 #include "frontend/basic/pb_lower.h"
 
@@ -213,33 +215,48 @@ comp_status pb_lower_erase(comp_status* status, pb_lower_ctx* ctx, const string_
   return comp_status_ok(status);
 }
 
-comp_status pb_lower_redim(comp_status* status, pb_lower_ctx* ctx, const string_view* line, const text_span* span) {
-  string_view rest = pb_after_keyword(*line, "REDIM");
-  bool preserve = pb_starts_with_i(rest, "PRESERVE ");
-  if (preserve) rest = pb_after_keyword(rest, "PRESERVE");
-  u64 open = pb_find_char_top(rest, '(');
-  if (open == PB_NPOS) return comp_status_ok(status);
-  u64 close = PB_NPOS, depth = 1;
-  for (u64 i = open + 1; i < rest.length; ++i) {
-    if (rest.data[i] == '(') ++depth;
-    else if (rest.data[i] == ')' && --depth == 0) {
-      close = i;
-      break;
-    }
+namespace {
+
+// The type text of an item's "AS" clause (the text after AS, trimmed), or
+// an empty view when the item has none.
+string_view redim_type_text(string_view item) {
+  u64 as = pb_find_keyword_top(item, "AS");
+  if (as == PB_NPOS) return {};
+  return pb_trim(string_view{item.data + as + 2, item.length - as - 2});
+}
+
+// The ")" that closes the first "(" of an item (quotes not considered), or
+// PB_NPOS when there is none.
+u64 redim_close(string_view item) {
+  u64 open = pb_find_char_top(item, '(');
+  if (open == PB_NPOS) return PB_NPOS;
+  u64 depth = 1;
+  for (u64 i = open + 1; i < item.length; ++i) {
+    if (item.data[i] == '(') ++depth;
+    else if (item.data[i] == ')' && --depth == 0) return i;
   }
+  return PB_NPOS;
+}
+
+// One "name(bounds) [AS type]" item of a REDIM list; shared_type is the
+// type text of a later item that an item without AS of its own takes, as
+// the names of a DIM list share the type written after them.
+comp_status redim_one(comp_status* status, pb_lower_ctx* ctx, string_view item, string_view shared_type, bool preserve,
+                      const text_span* span) {
+  u64 close = redim_close(item);
   if (close == PB_NPOS) return comp_status_ok(status);
-  string_view name = pb_trim(string_view{rest.data, open});
-  string_view bounds = pb_trim(string_view{rest.data + open + 1, close - open - 1});
-  string_view tail = pb_trim(string_view{rest.data + close + 1, rest.length - close - 1});
+  u64 open = pb_find_char_top(item, '(');
+  string_view name = pb_trim(string_view{item.data, open});
+  string_view bounds = pb_trim(string_view{item.data + open + 1, close - open - 1});
+  string_view type_text = redim_type_text(pb_trim(string_view{item.data + close + 1, item.length - close - 1}));
+  if (type_text.length == 0) type_text = shared_type;
   arena* a = ctx->fe->module->arena;
 
   pb_var* var = pb_find_var(ctx, &name);
   if (!var) {
     pb_type type = pb_type_from_kind(PB_TYPE_ARRAY);
     type.ir = pb_ir_ptr();
-    u64 as = pb_find_keyword_top(tail, "AS");
-    if (as != PB_NPOS) {
-      string_view type_text = pb_trim(string_view{tail.data + as + 2, tail.length - as - 2});
+    if (type_text.length != 0) {
       pb_type element{};
       comp_status parsed{};
       if (pb_ok(pb_parse_type_text(&parsed, ctx->fe, &type_text, span, &element)) && element.kind != 0) {
@@ -258,6 +275,36 @@ comp_status pb_lower_redim(comp_status* status, pb_lower_ctx* ctx, const string_
     pb_array_set_initial_lower(ctx, var, 0, *span);
   }
   return pb_array_dimension(status, ctx, var, bounds, preserve, *span);
+}
+
+}  // namespace
+
+// REDIM [PRESERVE] takes a list of arrays separated by commas outside
+// parentheses; each is re-dimensioned in turn.
+comp_status pb_lower_redim(comp_status* status, pb_lower_ctx* ctx, const string_view* line, const text_span* span) {
+  string_view rest = pb_after_keyword(*line, "REDIM");
+  bool preserve = pb_starts_with_i(rest, "PRESERVE ");
+  if (preserve) rest = pb_after_keyword(rest, "PRESERVE");
+  std::vector<string_view> items;
+  while (rest.length != 0) {
+    u64 comma = pb_find_char_top(rest, ',');
+    items.push_back(pb_trim(comma == PB_NPOS ? rest : string_view{rest.data, comma}));
+    rest = comma == PB_NPOS ? string_view{} : pb_trim(string_view{rest.data + comma + 1, rest.length - comma - 1});
+  }
+  // Walked from the end, so each item sees the AS of the nearest later item.
+  std::vector<string_view> shared(items.size());
+  string_view later{};
+  for (u64 k = items.size(); k-- > 0;) {
+    shared[k] = later;
+    u64 close = redim_close(items[k]);
+    if (close != PB_NPOS) {
+      string_view own = redim_type_text(string_view{items[k].data + close + 1, items[k].length - close - 1});
+      if (own.length != 0) later = own;
+    }
+  }
+  for (u64 k = 0; k < items.size(); ++k)
+    if (!pb_ok(redim_one(status, ctx, items[k], shared[k], preserve, span))) return *status;
+  return comp_status_ok(status);
 }
 
 }  // namespace korvex

@@ -334,6 +334,13 @@ pb_var* pb_create_var(pb_lower_ctx* ctx, string_view name, const pb_type* type, 
   return create_var(ctx, name, type, element_count, span, true);
 }
 
+void pb_hide_global_for_local(pb_lower_ctx* ctx, string_view name) {
+  if (!ctx || name.length == 0) return;
+  string_view full = pb_prefixed_name(nullptr, ctx, name);
+  pb_var* existing = pb_find_var(ctx, full);
+  if (existing && existing->is_global) hash_map_remove(&ctx->var_map, &existing->name);
+}
+
 pb_var* pb_create_global_array_var(pb_lower_ctx* ctx, string_view name, const pb_type* type, u64 element_count,
                                    const text_span* span) {
   return create_var(ctx, name, type, element_count, span, false);

@@ -165,7 +165,9 @@ ir_basic_block* c_new_block(c_function_ctx* ctx, const char* prefix) {
   if (!prefix) prefix = "c_bb";
   arena* a = ctx->parser->module->arena;
   string_view block_name{nullptr, 0};
-  c_unit_pools* shared = ctx->parser->pools;
+  // Only the low numbers, which many functions reach, are worth a table
+  // entry; the blocks of one very long function each name themselves.
+  c_unit_pools* shared = n < 1024 ? ctx->parser->pools : nullptr;
   if (shared && shared->pool_arena == a) {
     try {
       string_view& slot = shared->block_names[c_unit_pools::block_key{prefix, n}];

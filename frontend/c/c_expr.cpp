@@ -36,6 +36,16 @@ ir_value c_cast_to(c_function_ctx* ctx, const ir_value& v, const ir_type& t, con
 
 c_type c_int_type() { return c_type_int(0); }
 
+// The integer promotions of a bit-field: one narrower than int holds only
+// values an int holds, so it takes part in arithmetic as an int whatever its
+// declared type (an unsigned x : 4 minus 1 is -1). Wider ones keep their type.
+static void c_promote_narrow_bitfield(c_value* v) {
+  if (!v->is_lvalue || !v->is_bitfield || v->bit_width >= 32 || v->type.kind != C_TYPE_INTEGER) return;
+  const u32 qualifiers = v->type.qualifiers;
+  v->type = c_int_type();
+  v->type.qualifiers = qualifiers;
+}
+
 c_value c_lvalue(const c_type& t, const ir_value& address) {
   c_value v{};
   v.type = t;
@@ -1492,6 +1502,7 @@ comp_status c_parse_unary(comp_status* status, c_function_ctx* ctx, c_parser* p,
     c_next(p);
     if (!c_ok(c_parse_unary(status, ctx, p, result))) return *status;
     if (!c_is_arithmetic_operand(result->type)) return c_diag(status, p, &op_span, c_sign_needs_arithmetic);
+    c_promote_narrow_bitfield(result);
     // Unary plus promotes an integer operand.
     if (result->type.kind == C_TYPE_INTEGER) {
       c_type promoted = c_integer_promote(&result->type);
@@ -1506,6 +1517,7 @@ comp_status c_parse_unary(comp_status* status, c_function_ctx* ctx, c_parser* p,
     c_value v{};
     if (!c_ok(c_parse_unary(status, ctx, p, &v))) return *status;
     if (!c_is_arithmetic_operand(v.type)) return c_diag(status, p, &op_span, c_sign_needs_arithmetic);
+    c_promote_narrow_bitfield(&v);
     if (v.is_int_const && !v.is_lvalue) {
       c_type rt = c_integer_promote(&v.type);
       *result = c_value_const_typed(&rt, static_cast<i64>(0ull - static_cast<u64>(v.int_const)));
@@ -1574,6 +1586,7 @@ comp_status c_parse_unary(comp_status* status, c_function_ctx* ctx, c_parser* p,
     }
     if (c_type_is_complex(&v.type)) return c_diag(status, p, c_span(p), "unsupported C complex operator");
     if (v.type.kind != C_TYPE_INTEGER) return c_diag(status, p, c_span(p), "C ~ needs an integer operand");
+    c_promote_narrow_bitfield(&v);
     ir_value x{}, r{};
     if (!c_ok(c_value_to_ir(status, ctx, &v, c_span(p), &x))) return *status;
     c_type rt = c_integer_promote(&v.type);
@@ -1711,6 +1724,8 @@ bool c_fold_integer(u32 op, const c_type& t, i64 a, i64 b, i64* out) {
 comp_status c_binary(comp_status* status, c_function_ctx* ctx, c_parser* p, u32 op, c_value lhs, c_value rhs,
                      c_value* out) {
   const text_span* span = c_span(p);
+  c_promote_narrow_bitfield(&lhs);
+  c_promote_narrow_bitfield(&rhs);
   if (c_type_is_complex(&lhs.type) || c_type_is_complex(&rhs.type))
     return c_emit_complex_binary(status, ctx, p, op, &lhs, &rhs, out);
   if (lhs.is_int_const && rhs.is_int_const && !lhs.is_lvalue && !rhs.is_lvalue) {
@@ -1904,18 +1919,22 @@ static comp_status c_check_binary_operands(comp_status* status, c_parser* p, con
 
 using c_level_fn = comp_status (*)(comp_status*, c_function_ctx*, c_parser*, c_value*);
 
-static comp_status c_parse_level(comp_status* status, c_function_ctx* ctx, c_parser* p, c_value* out,
-                                 c_level_fn next, const u32* ops, u32 op_count) {
-  if (!c_ok(next(status, ctx, p, out))) return *status;
+// The binary operators that bind at least as tightly as `min_prec` (from
+// multiplicative, 10, down to inclusive or, 3; the logical operators are
+// read apart), left to right. One loop per operand list, recursing only for
+// a tighter operator on the right, instead of a call through every
+// precedence level for every operand.
+static comp_status c_parse_binary_from(comp_status* status, c_function_ctx* ctx, c_parser* p, c_value* out,
+                                       int min_prec) {
+  if (!c_ok(c_parse_unary(status, ctx, p, out))) return *status;
   for (;;) {
-    u32 op = 0;
-    for (u32 i = 0; i < op_count; ++i)
-      if (c_tok_is(p, ops[i])) op = ops[i];
-    if (!op) return comp_status_ok(status);
+    const u32 op = p->token.kind;
+    const int prec = c_binary_precedence(op);
+    if (prec < min_prec || prec < 3) return comp_status_ok(status);
     const text_span op_span = p->token.span;
     c_next(p);
     c_value rhs{};
-    if (!c_ok(next(status, ctx, p, &rhs))) return *status;
+    if (!c_ok(c_parse_binary_from(status, ctx, p, &rhs, prec + 1))) return *status;
     c_value lhs = *out;
     if (!c_ok(c_check_binary_operands(status, p, &op_span, lhs, rhs))) return *status;
     if (!c_ok(c_binary(status, ctx, p, op, lhs, rhs, out))) return *status;
@@ -1923,36 +1942,28 @@ static comp_status c_parse_level(comp_status* status, c_function_ctx* ctx, c_par
 }
 
 comp_status c_parse_mul(comp_status* status, c_function_ctx* ctx, c_parser* p, c_value* out) {
-  static const u32 ops[] = {C_TOK_STAR, C_TOK_SLASH, C_TOK_PERCENT};
-  return c_parse_level(status, ctx, p, out, c_parse_unary, ops, 3);
+  return c_parse_binary_from(status, ctx, p, out, 10);
 }
 comp_status c_parse_add(comp_status* status, c_function_ctx* ctx, c_parser* p, c_value* out) {
-  static const u32 ops[] = {C_TOK_PLUS, C_TOK_MINUS};
-  return c_parse_level(status, ctx, p, out, c_parse_mul, ops, 2);
+  return c_parse_binary_from(status, ctx, p, out, 9);
 }
 comp_status c_parse_shift(comp_status* status, c_function_ctx* ctx, c_parser* p, c_value* out) {
-  static const u32 ops[] = {C_TOK_SHL, C_TOK_SHR};
-  return c_parse_level(status, ctx, p, out, c_parse_add, ops, 2);
+  return c_parse_binary_from(status, ctx, p, out, 8);
 }
 comp_status c_parse_rel(comp_status* status, c_function_ctx* ctx, c_parser* p, c_value* out) {
-  static const u32 ops[] = {C_TOK_LT, C_TOK_LE, C_TOK_GT, C_TOK_GE};
-  return c_parse_level(status, ctx, p, out, c_parse_shift, ops, 4);
+  return c_parse_binary_from(status, ctx, p, out, 7);
 }
 comp_status c_parse_eq(comp_status* status, c_function_ctx* ctx, c_parser* p, c_value* out) {
-  static const u32 ops[] = {C_TOK_EQ, C_TOK_NE};
-  return c_parse_level(status, ctx, p, out, c_parse_rel, ops, 2);
+  return c_parse_binary_from(status, ctx, p, out, 6);
 }
 comp_status c_parse_bit_and(comp_status* status, c_function_ctx* ctx, c_parser* p, c_value* out) {
-  static const u32 ops[] = {C_TOK_AMP};
-  return c_parse_level(status, ctx, p, out, c_parse_eq, ops, 1);
+  return c_parse_binary_from(status, ctx, p, out, 5);
 }
 comp_status c_parse_bit_xor(comp_status* status, c_function_ctx* ctx, c_parser* p, c_value* out) {
-  static const u32 ops[] = {C_TOK_CARET};
-  return c_parse_level(status, ctx, p, out, c_parse_bit_and, ops, 1);
+  return c_parse_binary_from(status, ctx, p, out, 4);
 }
 comp_status c_parse_bit_or(comp_status* status, c_function_ctx* ctx, c_parser* p, c_value* out) {
-  static const u32 ops[] = {C_TOK_PIPE};
-  return c_parse_level(status, ctx, p, out, c_parse_bit_xor, ops, 1);
+  return c_parse_binary_from(status, ctx, p, out, 3);
 }
 
 // ---- logical and conditional ----------------------------------------------------
@@ -2088,6 +2099,8 @@ comp_status c_parse_conditional(comp_status* status, c_function_ctx* ctx, c_pars
     if (!c_ok(c_parse_conditional(status, ctx, p, &b))) return *status;
     ir_basic_block* after_b = ctx->builder.block;
     ir_builder_set_block(&ctx->builder, take_true ? after_a : after_b);
+    c_promote_narrow_bitfield(&a);
+    c_promote_narrow_bitfield(&b);
     // The chosen arm still takes the type both arms have in common:
     // 1 ? -1 : u is an unsigned int.
     c_value chosen = take_true ? a : b;
@@ -2122,6 +2135,8 @@ comp_status c_parse_conditional(comp_status* status, c_function_ctx* ctx, c_pars
   if (!c_ok(c_parse_conditional(status, ctx, p, &b))) return *status;
   // Both arms are known now: each stores its value converted to the common
   // type, so the join loads exactly what either arm produced.
+  c_promote_narrow_bitfield(&a);
+  c_promote_narrow_bitfield(&b);
   c_type rt = c_conditional_type(a, b);
   if (!c_ok(c_store_arm(status, ctx, p, b, rt, slot, eb))) return *status;
   ir_builder_set_block(&ctx->builder, a_end);

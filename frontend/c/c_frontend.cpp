@@ -55,8 +55,9 @@ comp_status c_parse_function_type_suffix(comp_status* status, c_parser* p, c_typ
   return comp_status_ok(status);
 }
 
-comp_status c_parse_parameter_list(comp_status* status, c_parser* p, vector* params, u8* prototyped, u8* variadic) {
-  if (!c_ok(vector_init(status, params, p->module->arena, sizeof(c_param_decl), 4))) return *status;
+// Reads the parameters into `params`, a list of the caller's.
+static comp_status c_read_parameters(comp_status* status, c_parser* p, vector* params, u8* prototyped,
+                                     u8* variadic) {
   if (prototyped) *prototyped = !c_tok_is(p, C_TOK_RPAREN);
   if (variadic) *variadic = 0;
   // Array bounds of parameters may name earlier parameters: int a[n].
@@ -103,6 +104,22 @@ comp_status c_parse_parameter_list(comp_status* status, c_parser* p, vector* par
     c_next(p);
   }
   return comp_status_ok(status);
+}
+
+comp_status c_parse_parameter_list(comp_status* status, c_parser* p, vector* params, u8* prototyped, u8* variadic) {
+  // The list is read on the heap and kept in the arena at its exact size:
+  // every declaration of every function keeps one.
+  struct read_list {
+    vector list{};
+    ~read_list() { vector_dispose(&list); }
+  } read;
+  if (!c_ok(vector_init(status, &read.list, nullptr, sizeof(c_param_decl), 8))) return *status;
+  comp_status result = c_read_parameters(status, p, &read.list, prototyped, variadic);
+  comp_status kept{};
+  if (!c_ok(vector_init(&kept, params, p->module->arena, sizeof(c_param_decl), read.list.count))) return *status = kept;
+  if (read.list.count) std::memcpy(params->data, read.list.data, read.list.count * sizeof(c_param_decl));
+  params->count = read.list.count;
+  return *status = result;
 }
 
 comp_status c_parse_return(comp_status* status, c_function_ctx* ctx, c_parser* p) {
@@ -579,6 +596,10 @@ comp_status c_frontend_build_ir_internal(comp_status* status, const source_file*
   if (!c_ok(c_preprocess_c17(status, p, &source_text, &text))) return *status;
   p->text = text;
   p->unit_text = text;
+  // Room for a function declaration per 256 bytes of text up front: the
+  // table lives in the arena, where each doubling would leave the old copy
+  // behind, and the room it does not fill is never touched.
+  if (!c_ok(vector_reserve(status, &p->functions, text.length / 256 + 8))) return *status;
   p->pos = 0;
   p->line = 1;
   if (!c_ok(c_collect_object_macros(status, p))) return *status;

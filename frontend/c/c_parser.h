@@ -212,9 +212,9 @@ struct c_switch_item {
 // in the main source text. A line of an included file names the line of the
 // main file's outermost #include and carries no column.
 struct c_line_origin {
-  u32 unit_start;    // offset of the line in the preprocessed text
-  u32 source_start;  // offset of the line start in the main source text
-  u8 from_include;
+  u32 unit_start;        // offset of the line in the preprocessed text
+  u32 source_start : 31;  // offset of the line start in the main source text
+  u32 from_include : 1;   // (one record per line: eight bytes, not twelve)
 };
 
 // One per translation unit; copied by value for look-ahead and re-parsing.

@@ -15,6 +15,7 @@
 
 #include "frontend/c/c_parser.h"
 #include "frontend/c/c_pp_expand_internal.h"
+#include "frontend/c/c_pp_macros_internal.h"
 #include "frontend/c/c_pp_expr.h"
 #include "frontend/c/c_pp_text.h"
 
@@ -560,7 +561,8 @@ bool c_pp_line_needs_expansion(c_parser* parser, string_view line) {
   bool needed = false;
   scan_tokens(line, [&](const pp_token& t) {
     if (t.kind != PP_IDENT) return true;
-    needed = sv_is(t.text, "_Pragma") || c_find_macro(parser, &t.text) || c_find_func_macro(parser, &t.text);
+    needed = sv_is(t.text, "_Pragma") || (c_pp_may_name_macro(parser, &t.text) &&
+                                          (c_find_macro(parser, &t.text) || c_find_func_macro(parser, &t.text)));
     return !needed;
   });
   return needed;

@@ -21,6 +21,10 @@ struct c_pp_macro_index {
   c_parser* parser;
   std::unordered_map<std::string_view, u64> objects;
   std::unordered_map<std::string_view, u64> functions;
+  // The first bytes that macro names of either table have begun with (a
+  // removed name leaves its mark): most identifiers of a line are settled by
+  // this alone. The predefined names all begin with '_'.
+  bool first_byte[256];
 };
 
 namespace {
@@ -33,12 +37,19 @@ c_pp_macro_index* index_for(const c_parser* parser) {
   return g_active_index && g_active_index->parser == parser ? g_active_index : nullptr;
 }
 
+void mark_first_byte(c_pp_macro_index* index, const string_view* name) {
+  if (name->length) index->first_byte[static_cast<u8>(name->data[0])] = true;
+}
+
 template <typename Record>
-void index_build(std::unordered_map<std::string_view, u64>* map, vector* v) {
+void index_build(c_pp_macro_index* index, std::unordered_map<std::string_view, u64>* map, vector* v) {
   map->clear();
   map->reserve(v->count * 2 + 16);
   auto* records = static_cast<Record*>(v->data);
-  for (u64 i = 0; i < v->count; ++i) map->emplace(key_of(&records[i].name), i);  // first one wins
+  for (u64 i = 0; i < v->count; ++i) {
+    map->emplace(key_of(&records[i].name), i);  // first one wins
+    mark_first_byte(index, &records[i].name);
+  }
 }
 
 // After the record at `from` was removed, the later ones moved down one place.
@@ -52,10 +63,15 @@ void index_shift(std::unordered_map<std::string_view, u64>* map, vector* v, u64 
 
 bool c_pp_macro_index_active(const c_parser* parser) { return index_for(parser) != nullptr; }
 
+bool c_pp_may_name_macro(const c_parser* parser, const string_view* name) {
+  const c_pp_macro_index* index = index_for(parser);
+  return !index || !name || !name->length || index->first_byte[static_cast<u8>(name->data[0])];
+}
+
 c_pp_macro_index_scope::c_pp_macro_index_scope(c_parser* parser) : previous_(g_active_index) {
-  index_ = new c_pp_macro_index{parser, {}, {}};
-  index_build<c_object_macro>(&index_->objects, &parser->object_macros);
-  index_build<c_function_macro>(&index_->functions, &parser->function_macros);
+  index_ = new c_pp_macro_index{parser, {}, {}, {}};
+  index_build<c_object_macro>(index_, &index_->objects, &parser->object_macros);
+  index_build<c_function_macro>(index_, &index_->functions, &parser->function_macros);
   g_active_index = index_;
 }
 
@@ -126,8 +142,10 @@ comp_status c_add_macro_text(comp_status* status, c_parser* parser, const string
     return comp_status_fail(status, STATUS_NO_MEMORY, "C macro");
   record.value = value;
   comp_status s = vector_push(status, &parser->object_macros, &record);
-  if (c_pp_macro_index* index = index_for(parser); index && comp_status_is_ok(&s))
+  if (c_pp_macro_index* index = index_for(parser); index && comp_status_is_ok(&s)) {
     index->objects.emplace(key_of(&record.name), parser->object_macros.count - 1);
+    mark_first_byte(index, &record.name);
+  }
   return s;
 }
 
@@ -161,8 +179,10 @@ comp_status c_add_func_macro(comp_status* status, c_parser* parser, const string
   record.parameters = *parameters;
   record.variadic = variadic;
   comp_status s = vector_push(status, &parser->function_macros, &record);
-  if (c_pp_macro_index* index = index_for(parser); index && comp_status_is_ok(&s))
+  if (c_pp_macro_index* index = index_for(parser); index && comp_status_is_ok(&s)) {
     index->functions.emplace(key_of(&record.name), parser->function_macros.count - 1);
+    mark_first_byte(index, &record.name);
+  }
   return s;
 }
 

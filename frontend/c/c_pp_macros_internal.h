@@ -11,6 +11,9 @@ struct c_pp_macro_index;
 
 // True while `parser` is being preprocessed (its index scope is open).
 bool c_pp_macro_index_active(const c_parser* parser);
+// False when no macro of the parser can have this name (settled by its first
+// byte while the index is active); true otherwise.
+bool c_pp_may_name_macro(const c_parser* parser, const string_view* name);
 
 class c_pp_macro_index_scope {
  public:

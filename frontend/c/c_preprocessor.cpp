@@ -177,8 +177,21 @@ bool read_line(pp_file* f, pp_line* l, bool* unterminated_comment, u32* comment_
     l->text += c;
     l->offsets.push_back(static_cast<u32>(at));
   };
+  // Bytes that may start something other than themselves: a splice, a line
+  // end, a literal or a comment.
+  auto plain = [](char c) { return c != '\\' && c != '\n' && c != '\r' && c != '"' && c != '\'' && c != '/'; };
   u64 i = f->pos;
   while (i < n) {
+    if (plain(t[i])) {  // a run of them goes in at once
+      u64 run = i + 1;
+      while (run < n && plain(t[run])) ++run;
+      u64 at = l->offsets.size();
+      l->text.append(t + i, run - i);
+      l->offsets.resize(at + (run - i));
+      for (u64 k = i; k < run; ++k) l->offsets[at + (k - i)] = static_cast<u32>(k);
+      i = run;
+      continue;
+    }
     if (u64 k = splice_at(i)) {
       i += k;
       ++f->line;

@@ -144,4 +144,14 @@ FUNCTION PBMAIN() AS LONG
   v(3) = 1
   ARRAY SORT v()
   PRINT "sort redim "; v(0); v(1); v(2); v(3)
+  ' One REDIM re-dimensions every array of its list; an array without an
+  ' AS of its own takes the type written after it, and PRESERVE keeps the
+  ' elements of each.
+  LOCAL k AS LONG
+  REDIM r1(2), r2(4) AS DOUBLE, r3(1 TO 3) AS STRING
+  r1(2) = 7 : r2(4) = 2.5 : r3(3) = "three"
+  PRINT "redim list "; UBOUND(r1); UBOUND(r2); UBOUND(r3); " "; r1(2) * 2; r2(4) * 2; " "; r3(3)
+  REDIM PRESERVE r1(k + 5), r3(6)
+  r3(6) = "six"
+  PRINT "redim preserve list "; UBOUND(r1); UBOUND(r2); UBOUND(r3); " "; r1(2); " "; r3(3); r3(6)
 END FUNCTION

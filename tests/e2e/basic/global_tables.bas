@@ -1,6 +1,9 @@
 ' GLOBAL dynamic arrays shared by several routines (a word table grown with
 ' REDIM PRESERVE and searched by a FUNCTION), STATIC counters kept across
-' calls and across recursion, and their results inside expressions.
+' calls and across recursion, and their results inside expressions; a
+' LOCAL of a GLOBAL's name is the routine's own variable and leaves the
+' GLOBAL alone, also while a routine it calls changes that GLOBAL, and a
+' parameter of a GLOBAL's name is the argument, not the GLOBAL.
 GLOBAL names() AS STRING
 GLOBAL counts() AS LONG
 GLOBAL used AS LONG
@@ -41,6 +44,25 @@ FUNCTION Depth(BYVAL d AS LONG) AS LONG
   FUNCTION = deepest
 END FUNCTION
 
+SUB Tally
+  INCR used
+  names(0) = names(0) + "t"
+END SUB
+
+FUNCTION Scaled(BYVAL used AS LONG, BYREF names AS STRING) AS LONG
+  names = names + "+"
+  FUNCTION = used * 2 + LEN(names)
+END FUNCTION
+
+FUNCTION Shadowed() AS LONG
+  LOCAL used AS LONG
+  LOCAL names AS STRING
+  used = 100
+  names = "local"
+  Tally
+  FUNCTION = used + LEN(names)
+END FUNCTION
+
 FUNCTION PBMAIN() AS LONG
   LOCAL text AS STRING, i AS LONG, w AS STRING, best AS LONG
   REDIM names(0)
@@ -57,4 +79,10 @@ FUNCTION PBMAIN() AS LONG
   PRINT "most "; names(best); " distinct"; used; " room"; UBOUND(names)
   PRINT Serial(); Serial(); Serial() + Serial() * 10
   PRINT Depth(1); Depth(2)
+  LOCAL before AS LONG
+  before = used
+  PRINT "shadowed"; Shadowed(); " global"; used - before; " "; names(0)
+  LOCAL word AS STRING
+  word = "ab"
+  PRINT "parameter"; Scaled(21, word); " "; word; " global"; used - before
 END FUNCTION

@@ -4,7 +4,9 @@
 ' variables start from zero at every call. Every kind keeps its value: a
 ' suffixed name, a record with a text field, fixed buffers, a SINGLE; and
 ' arrays, fixed ones and dynamic ones that grow by one element per call. A
-' constant initializer gives the first value, once, not at every call.
+' constant initializer gives the first value, once, not at every call. A
+' STATIC of a GLOBAL's name is its routine's own and leaves the GLOBAL alone.
+GLOBAL shared AS LONG
 TYPE Pt
   x AS LONG
   nm AS STRING
@@ -92,6 +94,12 @@ SUB Grow(BYVAL v AS LONG)
   PRINT
 END SUB
 
+FUNCTION OwnCount() AS LONG
+  STATIC shared AS LONG
+  INCR shared
+  FUNCTION = shared
+END FUNCTION
+
 FUNCTION PBMAIN() AS LONG
   LOCAL i AS LONG
   PRINT Counter(); Counter(); Counter()
@@ -114,4 +122,6 @@ FUNCTION PBMAIN() AS LONG
   Started
   Started
   Started
+  shared = 50
+  PRINT "own static"; OwnCount(); OwnCount(); " global"; shared
 END FUNCTION

@@ -75,17 +75,30 @@ struct lexed {
   std::string error;
 };
 
-std::vector<lexed> lex(const std::string& text) {
-  comp_status s{};
+// A parser over `text` with a module and an arena of its own, which the
+// tokenizer takes decoded literals from.
+struct token_reader {
   arena a{};
-  arena_init(&s, &a, 0);
   ir_module module{};
-  string_view name = sv("m");
-  ir_module_init(&s, &module, &a, &name);
   c_parser p{};
-  p.module = &module;
-  p.text = string_view{text.data(), text.size()};
-  p.line = 1;
+  token_reader(const std::string& text, u64 block_size) {
+    comp_status s{};
+    arena_init(&s, &a, block_size);
+    string_view name = sv("m");
+    ir_module_init(&s, &module, &a, &name);
+    p.module = &module;
+    p.text = string_view{text.data(), text.size()};
+    p.line = 1;
+  }
+  ~token_reader() {
+    ir_module_dispose(&module);
+    arena_dispose(&a);
+  }
+};
+
+std::vector<lexed> lex(const std::string& text) {
+  token_reader reader(text, 0);
+  c_parser& p = reader.p;
   std::vector<lexed> out;
   for (c_next(&p); !c_tok_is(&p, C_TOK_END) || p.token.error; c_next(&p)) {
     std::string t = p.token.kind == C_TOK_STRING ? std::string(p.token.string_bytes.data, p.token.string_bytes.length)
@@ -93,8 +106,6 @@ std::vector<lexed> lex(const std::string& text) {
     out.push_back({p.token.kind, t, p.token.int_value, p.token.error ? p.token.error : ""});
     if (p.token.error) break;  // a malformed token ends the scan
   }
-  ir_module_dispose(&module);
-  arena_dispose(&a);
   return out;
 }
 
@@ -185,15 +196,8 @@ TEST(CTokenizer, StringsCommentsAndIdentifiers) {
 TEST(CTokenizer, LiteralRoomFollowsTheLiteral) {
   std::string text;
   for (int i = 0; i < 4000; ++i) text += i % 2 ? "\"ab\\x41\" " : "L\"wide\" ";
-  comp_status s{};
-  arena a{};
-  arena_init(&s, &a, 65536);
-  ir_module module{};
-  string_view name = sv("m");
-  ir_module_init(&s, &module, &a, &name);
-  c_parser p{};
-  p.module = &module;
-  p.text = string_view{text.data(), text.size()};
+  token_reader reader(text, 65536);
+  c_parser& p = reader.p;
   u64 literals = 0;
   for (c_next(&p); c_tok_is(&p, C_TOK_STRING); c_next(&p)) {
     std::string bytes(p.token.string_bytes.data, p.token.string_bytes.length);
@@ -201,9 +205,7 @@ TEST(CTokenizer, LiteralRoomFollowsTheLiteral) {
     ++literals;
   }
   EXPECT_EQ(literals, 4000u);
-  EXPECT_LT(a.total_capacity, 1u << 20);
-  ir_module_dispose(&module);
-  arena_dispose(&a);
+  EXPECT_LT(reader.a.total_capacity, 1u << 20);
 }
 
 }  // namespace
