@@ -69,11 +69,8 @@ static ir_value ir_builder_emit_operands(ir_value* out, ir_builder* builder, ir_
 
 ir_value ir_builder_emit(ir_value* out, ir_builder* builder, ir_instruction* instruction) {
   if (!builder || !builder->block || !instruction) return ir_builder_zero(out);
-  bool has_result = instruction->result_type.kind != IR_TYPE_VOID;
-  if (has_result) instruction->result_id = builder->next_temp_id++;
-  comp_status s;
-  if (!ir_builder_ok(ir_block_append(&s, builder->block, instruction)) || !has_result) return ir_builder_zero(out);
-  return ir_value_make_temp(out, instruction->result_id, &instruction->result_type);
+  return ir_builder_emit_operands(out, builder, instruction, static_cast<const ir_operand*>(instruction->operands.data),
+                                  instruction->operands.count);
 }
 
 static comp_status ir_builder_push_value_operand(comp_status* status, ir_instruction* instruction,
