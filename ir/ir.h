@@ -10,6 +10,7 @@
 #include <cstddef>
 
 #include "support/arena.h"
+#include "support/internal_error.h"
 #include "support/status.h"
 #include "support/string_view.h"
 #include "support/text.h"

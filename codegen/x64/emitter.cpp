@@ -287,7 +287,7 @@ struct arith_codes {
   u8 rm;     // op r, r/m
 };
 
-bool arith_codes_of(u32 opcode, arith_codes* out) {
+bool arith_codes_of(machine_opcode opcode, arith_codes* out) {
   switch (opcode) {
     case MACHINE_OP_ADD: *out = {0, 0x01, 0x03}; return true;
     case MACHINE_OP_OR: *out = {1, 0x09, 0x0B}; return true;
@@ -301,7 +301,7 @@ bool arith_codes_of(u32 opcode, arith_codes* out) {
 
 // A 64-bit operation unless `wide` is false (a 32-bit compare). An
 // immediate that fits a signed byte takes the short 83 /digit ib form.
-bool encode_arith(encoding* e, const machine_function* fn, u32 opcode, const machine_operand* d,
+bool encode_arith(encoding* e, const machine_function* fn, machine_opcode opcode, const machine_operand* d,
                   const machine_operand* s, bool wide) {
   arith_codes c{};
   arith_codes_of(opcode, &c);
@@ -357,13 +357,13 @@ bool encode_imul(encoding* e, const machine_function* fn, const machine_operand*
 }
 
 // div, idiv and the widening mul and imul of rdx:rax: F7 with /6, /7, /4, /5.
-bool encode_div_like(encoding* e, const machine_function* fn, u32 opcode, const machine_operand* d) {
+bool encode_div_like(encoding* e, const machine_function* fn, machine_opcode opcode, const machine_operand* d) {
   if (!is_gpr(d) && !is_mem(d)) return fail(e, "unsupported div/idiv operand");
   u32 ext = opcode == MACHINE_OP_DIV ? 6 : opcode == MACHINE_OP_IDIV ? 7 : opcode == MACHINE_OP_MUL ? 4 : 5;
   return put_instruction(e, fn, ops(true, 0xF7), ext, d);
 }
 
-bool encode_shift(encoding* e, const machine_function* fn, u32 opcode, const machine_operand* d,
+bool encode_shift(encoding* e, const machine_function* fn, machine_opcode opcode, const machine_operand* d,
                   const machine_operand* s) {
   u32 ext = opcode == MACHINE_OP_SHL ? 4 : opcode == MACHINE_OP_SHR ? 5 : 7;
   if (!is_gpr(d)) return fail(e, UNSUPPORTED);
@@ -419,7 +419,7 @@ bool encode_call(encoding* e, const machine_function* fn, const machine_instruct
   return encode_branch_or_call(e, in, t);
 }
 
-bool encode_push_pop(encoding* e, u32 opcode, const machine_operand* r) {
+bool encode_push_pop(encoding* e, machine_opcode opcode, const machine_operand* r) {
   if (!is_gpr(r)) return fail(e, opcode == MACHINE_OP_PUSH ? "push requires register operand" : "pop requires register operand");
   u32 code = reg_code(r);
   if (code >= 8) put8(e, 0x41);
@@ -428,7 +428,7 @@ bool encode_push_pop(encoding* e, u32 opcode, const machine_operand* r) {
 }
 
 // Scalar SSE: xmm destination with an xmm or memory source.
-bool encode_sse(encoding* e, const machine_function* fn, u32 opcode, const machine_operand* d,
+bool encode_sse(encoding* e, const machine_function* fn, machine_opcode opcode, const machine_operand* d,
                 const machine_operand* s) {
   bool single = single_precision(d, s);
   u8 scalar = single ? 0xF3 : 0xF2;

@@ -89,7 +89,7 @@ comp_status isel_fail(comp_status* status, const comp_status* cause, const char*
   return comp_status_fail(status, STATUS_CODEGEN, message);
 }
 
-comp_status isel_emit(comp_status* status, isel_context* c, u32 opcode, const machine_operand* a,
+comp_status isel_emit(comp_status* status, isel_context* c, machine_opcode opcode, const machine_operand* a,
                       const machine_operand* b, u32 cond) {
   if (!c->block) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "machine_append_instr");
   machine_instruction instr = machine_instruction_make(opcode, c->span, cond, a, b);
@@ -193,7 +193,7 @@ comp_status isel_value_in_reg_or_imm(comp_status* status, isel_context* c, const
   machine_operand r = isel_new_vreg(c);
   bool address = op.kind == MACHINE_OPERAND_STACK_SLOT || op.kind == MACHINE_OPERAND_SYMBOL;
   op.width = address ? 64 : op.width;
-  u32 opcode = address ? MACHINE_OP_LEA : (op.kind == MACHINE_OPERAND_REG ? MACHINE_OP_MOVQ : MACHINE_OP_MOV);
+  machine_opcode opcode = address ? MACHINE_OP_LEA : (op.kind == MACHINE_OPERAND_REG ? MACHINE_OP_MOVQ : MACHINE_OP_MOV);
   if (op.kind == MACHINE_OPERAND_MEM_INDIRECT) opcode = MACHINE_OP_LOAD;
   comp_status s = isel_emit(status, c, opcode, &r, &op);
   if (!comp_status_is_ok(&s)) return s;
@@ -221,9 +221,7 @@ comp_status isel_load_float_operand(comp_status* status, isel_context* c, const 
 
 // ---- machine-block editing ------------------------------------------------------
 
-bool x64_machine_opcode_is_terminator(u32 opcode) {
-  return opcode == MACHINE_OP_JMP || opcode == MACHINE_OP_JCC || opcode == MACHINE_OP_RET;
-}
+bool x64_machine_opcode_is_terminator(u32 opcode) { return machine_op(opcode).flow != MACHINE_FLOW_NEXT; }
 
 u64 x64_phi_copy_insert_index(const machine_block* block) {
   if (!block) return 0;

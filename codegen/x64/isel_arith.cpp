@@ -34,7 +34,8 @@ static comp_status select_const(comp_status* status, isel_context* c, const ir_i
   return comp_status_ok(status);
 }
 
-static u32 integer_opcode(const ir_instruction* instr) {
+// The two-operand instruction of an integer add .. shr (not div and rem).
+static machine_opcode integer_opcode(const ir_instruction* instr) {
   switch (instr->opcode) {
     case IR_OP_ADD: return MACHINE_OP_ADD;
     case IR_OP_SUB: return MACHINE_OP_SUB;
@@ -43,9 +44,11 @@ static u32 integer_opcode(const ir_instruction* instr) {
     case IR_OP_OR: return MACHINE_OP_OR;
     case IR_OP_XOR: return MACHINE_OP_XOR;
     case IR_OP_SHL: return MACHINE_OP_SHL;
-    default:
+    case IR_OP_SHR:
       return isel_ir_operand_is_unsigned(ir_instruction_operand_at(instr, 0)) ? MACHINE_OP_SHR : MACHINE_OP_SAR;
+    default: break;
   }
+  internal_error("integer_opcode", "IR opcode %u is not a two-operand integer operation", instr->opcode);
 }
 
 static comp_status select_integer_binary(comp_status* status, isel_context* c, const ir_instruction* instr) {
@@ -238,7 +241,7 @@ static comp_status select_float_compare(comp_status* status, isel_context* c, co
 // xmm0 into its own register at once, so the next float operation cannot
 // overwrite it.
 static comp_status select_float_binary(comp_status* status, isel_context* c, const ir_instruction* instr) {
-  u32 opcode;
+  machine_opcode opcode;
   switch (instr->opcode) {
     case IR_OP_ADD: opcode = MACHINE_OP_FADD; break;
     case IR_OP_SUB: opcode = MACHINE_OP_FSUB; break;

@@ -96,10 +96,10 @@ struct divide_emitter {
 
   bool ok() const { return comp_status_is_ok(status); }
   machine_operand fresh() { return isel_new_vreg(c); }
-  void emit(u32 opcode, const machine_operand& a, const machine_operand& b) {
+  void emit(machine_opcode opcode, const machine_operand& a, const machine_operand& b) {
     if (ok()) isel_emit(status, c, opcode, &a, &b);
   }
-  void emit1(u32 opcode, const machine_operand& a, u32 cond = 0) {
+  void emit1(machine_opcode opcode, const machine_operand& a, u32 cond = 0) {
     if (ok()) isel_emit(status, c, opcode, &a, nullptr, cond);
   }
   // A copy of v in a fresh register.
@@ -114,7 +114,7 @@ struct divide_emitter {
     machine_operand imm = machine_operand_make_imm(v, 64);
     return v == static_cast<i32>(v) ? imm : copy(imm);
   }
-  machine_operand shifted(u32 opcode, const machine_operand& v, u32 count) {
+  machine_operand shifted(machine_opcode opcode, const machine_operand& v, u32 count) {
     machine_operand r = copy(v);
     if (count) emit(opcode, r, machine_operand_make_imm(count, 8));
     return r;

@@ -102,7 +102,7 @@ bool isel_ir_type_is_unsigned(const ir_type* type);
 bool isel_ir_operand_is_unsigned(const ir_operand* operand);
 u32 isel_type_width(const ir_type* type);
 
-comp_status isel_emit(comp_status* status, isel_context* c, u32 opcode, const machine_operand* a,
+comp_status isel_emit(comp_status* status, isel_context* c, machine_opcode opcode, const machine_operand* a,
                       const machine_operand* b, u32 cond = 0);
 comp_status isel_emit_mov(comp_status* status, isel_context* c, const machine_operand* dst,
                           const machine_operand* src);

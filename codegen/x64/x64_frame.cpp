@@ -111,7 +111,7 @@ struct frame_emitter {
   vector* out;
 };
 
-bool frame_emit(frame_emitter& fe, u32 opcode, std::initializer_list<machine_operand> ops) {
+bool frame_emit(frame_emitter& fe, machine_opcode opcode, std::initializer_list<machine_operand> ops) {
   machine_instruction instr{};
   instr.opcode = opcode;
   instr.cond = MACHINE_COND_FRAME;

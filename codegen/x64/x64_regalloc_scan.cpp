@@ -81,7 +81,7 @@ range_list merge_ranges(const range_list& a, const range_list& b) {
 }
 
 // Calls fn(vreg, is_use, is_def) for every virtual register an instruction
-// names. setcc writes only the low byte, so its register is read as well.
+// names.
 template <typename Fn>
 void for_each_vreg_access(const machine_instruction* instr, Fn&& fn) {
   for (u64 k = 0; k < instr->operand_count; ++k) {
@@ -92,8 +92,7 @@ void for_each_vreg_access(const machine_instruction* instr, Fn&& fn) {
       continue;
     }
     if (op->kind != MACHINE_OPERAND_VREG) continue;
-    bool use = regalloc_opcode_reads_operand(instr->opcode, k) || (instr->opcode == MACHINE_OP_SETCC && k == 0);
-    fn(static_cast<u32>(op->value), use, regalloc_opcode_defines(instr->opcode, k));
+    fn(static_cast<u32>(op->value), machine_op_reads(instr->opcode, k), machine_op_writes(instr->opcode, k));
   }
 }
 
