@@ -9,7 +9,7 @@ static bool ir_ok(const comp_status& s) { return s.code == STATUS_OK; }
 
 // ---- types ----------------------------------------------------------------
 
-ir_type ir_type_make(u32 kind, u32 bits, u8 is_signed) { return ir_type{kind, bits, is_signed}; }
+ir_type ir_type_make(ir_type_kind kind, u32 bits, u8 is_signed) { return ir_type{kind, bits, is_signed}; }
 ir_type ir_type_void() { return ir_type{IR_TYPE_VOID, 0, 0}; }
 ir_type ir_type_bool() { return ir_type{IR_TYPE_BOOL, 1, 0}; }
 ir_type ir_type_i8() { return ir_type{IR_TYPE_I8, 8, 1}; }
@@ -242,8 +242,9 @@ comp_status ir_function_add_parameter(comp_status* status, ir_function* function
 
 void ir_instruction_make(ir_instruction* out, u32 opcode, const ir_type* result_type, const text_span* span) {
   if (!out) return;
+  if (opcode >= IR_OP_COUNT) internal_error("ir_instruction_make", "opcode %u is not an IR opcode", opcode);
   *out = ir_instruction{};
-  out->opcode = opcode;
+  out->opcode = static_cast<ir_opcode>(opcode);
   if (result_type) out->result_type = *result_type;
   if (span) out->span = *span;
   comp_status s;

@@ -46,7 +46,7 @@ static ir_operand ir_builder_value_operand(const ir_value* value) {
   return operand;
 }
 
-static ir_instruction ir_builder_header(u32 opcode, const ir_type* type, const text_span* span, u32 aux = 0) {
+static ir_instruction ir_builder_header(ir_opcode opcode, const ir_type* type, const text_span* span, u32 aux = 0) {
   ir_instruction header{};
   header.opcode = opcode;
   if (type) header.result_type = *type;
@@ -101,7 +101,7 @@ static bool ir_builder_symbol_copy(ir_builder* builder, const string_view* name,
 }
 
 // Emits an instruction with up to two value operands.
-static ir_value ir_builder_emit_values(ir_value* out, ir_builder* builder, u32 opcode, const ir_type* type,
+static ir_value ir_builder_emit_values(ir_value* out, ir_builder* builder, ir_opcode opcode, const ir_type* type,
                                        const ir_value* a, const ir_value* b, const text_span* span, u32 aux = 0) {
   if (!builder || !builder->block) return ir_builder_zero(out);
   ir_instruction header = ir_builder_header(opcode, type, span, aux);
@@ -112,16 +112,26 @@ static ir_value ir_builder_emit_values(ir_value* out, ir_builder* builder, u32 o
   return ir_builder_emit_operands(out, builder, &header, operands, count);
 }
 
+// Front ends compute these opcodes as numbers; one of another family is a
+// fault of the caller, which must not turn into some other instruction.
+static ir_opcode ir_builder_checked_opcode(u32 opcode, bool belongs, const char* function) {
+  if (!belongs) internal_error(function, "opcode %u (%s) does not belong here", opcode, ir_opcode_name(opcode));
+  return static_cast<ir_opcode>(opcode);
+}
+
 ir_value ir_builder_emit_binary(ir_value* out, ir_builder* builder, u32 opcode, const ir_type* result_type,
                                 const ir_value* lhs, const ir_value* rhs, const text_span* span) {
+  ir_opcode op = ir_builder_checked_opcode(opcode, ir_opcode_is_binary(opcode) || ir_opcode_is_compare(opcode),
+                                           "ir_builder_emit_binary");
   ir_value zero{};
-  return ir_builder_emit_values(out, builder, opcode, result_type, lhs ? lhs : &zero, rhs ? rhs : &zero, span);
+  return ir_builder_emit_values(out, builder, op, result_type, lhs ? lhs : &zero, rhs ? rhs : &zero, span);
 }
 
 ir_value ir_builder_emit_cmp(ir_value* out, ir_builder* builder, u32 opcode, const ir_value* lhs,
                              const ir_value* rhs, const text_span* span) {
+  ir_opcode op = ir_builder_checked_opcode(opcode, ir_opcode_is_compare(opcode), "ir_builder_emit_cmp");
   ir_type b = ir_type_bool();
-  return ir_builder_emit_binary(out, builder, opcode, &b, lhs, rhs, span);
+  return ir_builder_emit_binary(out, builder, op, &b, lhs, rhs, span);
 }
 
 ir_value ir_builder_emit_const_int(ir_value* out, ir_builder* builder, const ir_type* type, i64 value,
@@ -231,7 +241,7 @@ ir_value ir_builder_emit_phi(ir_value* out, ir_builder* builder, const ir_type* 
 }
 
 // Appends a void instruction with the given operands straight to the block.
-static comp_status ir_builder_append_void(comp_status* status, ir_builder* builder, u32 opcode,
+static comp_status ir_builder_append_void(comp_status* status, ir_builder* builder, ir_opcode opcode,
                                           const ir_value* a, const ir_value* b, const text_span* span) {
   ir_type v = ir_type_void();
   ir_instruction header = ir_builder_header(opcode, &v, span);
@@ -269,7 +279,7 @@ comp_status ir_builder_emit_return(comp_status* status, ir_builder* builder, u8 
 // Appends a branch with an optional condition and its targets, then records
 // the edges: all successors first, then the predecessor entries in the same
 // order. Duplicates are kept (a brcond with equal targets lists both).
-static comp_status ir_builder_append_branch(comp_status* status, ir_builder* builder, u32 opcode,
+static comp_status ir_builder_append_branch(comp_status* status, ir_builder* builder, ir_opcode opcode,
                                             const ir_value* condition, ir_basic_block* const* targets,
                                             u32 target_count, const text_span* span) {
   ir_type v = ir_type_void();

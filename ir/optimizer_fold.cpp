@@ -331,15 +331,17 @@ combine_action instcombine_rule(const ir_instruction* ins, i64* k) {
 // The compare that holds exactly when `opcode` does not: valid for integer
 // operands; for floats only == and != are each other's negation (an
 // unordered pair is neither < nor >=).
-u32 negated_compare(u32 opcode) {
+ir_opcode negated_compare(ir_opcode opcode) {
   switch (opcode) {
     case IR_OP_CMP_EQ: return IR_OP_CMP_NE;
     case IR_OP_CMP_NE: return IR_OP_CMP_EQ;
     case IR_OP_CMP_LT: return IR_OP_CMP_GE;
     case IR_OP_CMP_GE: return IR_OP_CMP_LT;
     case IR_OP_CMP_LE: return IR_OP_CMP_GT;
-    default: return IR_OP_CMP_LE;  // cmp_gt
+    case IR_OP_CMP_GT: return IR_OP_CMP_LE;
+    default: break;
   }
+  internal_error("negated_compare", "opcode %u (%s) is not a compare", opcode, ir_opcode_name(opcode));
 }
 
 // A compare's result tested against 0 (`!(a < b)`, or the truth value of a
@@ -367,7 +369,7 @@ bool combine_compare_of_compare(ir_instruction* ins, const optimizer_replacement
   const ir_operand* x = fold_operand(compare, 0);
   const ir_operand* y = fold_operand(compare, 1);
   if (x->kind != IR_OPERAND_VALUE || y->kind != IR_OPERAND_VALUE) return false;
-  u32 opcode = compare->opcode;
+  ir_opcode opcode = compare->opcode;
   if (ins->opcode == IR_OP_CMP_EQ) {
     bool floats = ir_type_is_float(&x->value.type) || ir_type_is_float(&y->value.type);
     if (floats && opcode != IR_OP_CMP_EQ && opcode != IR_OP_CMP_NE) return false;

@@ -43,7 +43,7 @@ u64 local_operand_hash(const ir_operand* op) {
     case IR_OPERAND_SYMBOL:
       for (u64 i = 0; i < op->symbol.length; ++i) h = local_mix(h, static_cast<u8>(op->symbol.data[i]));
       break;
-    default:
+    case IR_OPERAND_NONE:
       break;
   }
   return h;

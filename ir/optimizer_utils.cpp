@@ -213,9 +213,8 @@ bool optimizer_value_equal(const ir_value* a, const ir_value* b) {
       return a->payload[0] == b->payload[0];
     case IR_VALUE_GLOBAL:
       return sv_equal(ir_value_global_name(a), ir_value_global_name(b));
-    default:
-      return false;
   }
+  internal_error("optimizer_value_equal", "value kind %u", a->kind);
 }
 
 bool optimizer_operand_equal(const ir_operand* a, const ir_operand* b) {
@@ -225,8 +224,8 @@ bool optimizer_operand_equal(const ir_operand* a, const ir_operand* b) {
     case IR_OPERAND_VALUE: return optimizer_value_equal(&a->value, &b->value);
     case IR_OPERAND_BLOCK: return a->block == b->block;
     case IR_OPERAND_SYMBOL: return sv_equal(a->symbol, b->symbol);
-    default: return false;
   }
+  internal_error("optimizer_operand_equal", "operand kind %u", a->kind);
 }
 
 bool optimizer_opcode_is_commutative(u32 opcode) {

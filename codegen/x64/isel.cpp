@@ -70,7 +70,7 @@ u32 isel_type_width(const ir_type* type) {
   return type->bits;
 }
 
-u32 isel_condition_code_ex(u32 ir_opcode, u8 is_unsigned) {
+x64_condition_code isel_condition_code_ex(u32 ir_opcode, u8 is_unsigned) {
   switch (ir_opcode) {
     case IR_OP_CMP_EQ: return X64_CC_E;
     case IR_OP_CMP_NE: return X64_CC_NE;
@@ -78,11 +78,12 @@ u32 isel_condition_code_ex(u32 ir_opcode, u8 is_unsigned) {
     case IR_OP_CMP_LE: return is_unsigned ? X64_CC_BE : X64_CC_LE;
     case IR_OP_CMP_GT: return is_unsigned ? X64_CC_A : X64_CC_G;
     case IR_OP_CMP_GE: return is_unsigned ? X64_CC_AE : X64_CC_GE;
-    default: return X64_CC_E;
+    default: break;
   }
+  internal_error("isel_condition_code_ex", "IR opcode %u (%s) is not a compare", ir_opcode, ir_opcode_name(ir_opcode));
 }
 
-u32 isel_condition_code(u32 ir_opcode) { return isel_condition_code_ex(ir_opcode, 0); }
+x64_condition_code isel_condition_code(u32 ir_opcode) { return isel_condition_code_ex(ir_opcode, 0); }
 
 comp_status isel_fail(comp_status* status, const comp_status* cause, const char* message) {
   if (cause && cause->code == STATUS_NO_MEMORY) return comp_status_make(status, cause->code, 0, &cause->message);
@@ -158,14 +159,17 @@ machine_operand isel_map_ir_value(isel_context* c, const ir_value* value) {
       return r;
     }
     case IR_VALUE_PARAM:
+      // Entry copied every parameter of the list and every one an `arg` names.
       if (value->id < c->map->parameters.size()) return c->map->parameters[value->id];
-      return machine_operand_make_imm(0, 64);
+      internal_error("isel_map_ir_value", "parameter %u of %.*s is out of range (%zu parameters)", value->id,
+                     static_cast<int>(c->function->name.length), c->function->name.data, c->map->parameters.size());
     case IR_VALUE_CONST_INT: return machine_operand_make_imm(normalized_int(value), 64);
     case IR_VALUE_CONST_FLOAT:
       return machine_operand_make_imm(static_cast<i64>(float_bits(value)), value->type.kind == IR_TYPE_F32 ? 32 : 64);
     case IR_VALUE_GLOBAL: return machine_operand_make_symbol(ir_value_global_name(value), 64);
-    default: return machine_operand_make_imm(0, 64);
+    case IR_VALUE_BLOCK: break;  // no front end makes a block a value
   }
+  internal_error("isel_map_ir_value", "value kind %u has no machine operand", value->kind);
 }
 
 bool isel_ir_value_is_address(const isel_value_map* map, const ir_value* value) {
@@ -265,8 +269,9 @@ bool x64_machine_operand_same_location(const machine_operand* a, const machine_o
     case MACHINE_OPERAND_STACK_SLOT: return a->value == b->value && a->displacement == b->displacement;
     case MACHINE_OPERAND_MEM_INDIRECT:
       return a->base == b->base && a->displacement == b->displacement && a->base_is_vreg == b->base_is_vreg;
-    default: return false;
+    case MACHINE_OPERAND_NONE: return false;  // no location at all
   }
+  internal_error("x64_machine_operand_same_location", "operand kind %u", a->kind);
 }
 
 // ---- phi elimination ----------------------------------------------------------------
@@ -485,8 +490,8 @@ static comp_status select_instruction(comp_status* status, isel_context* c, cons
     case IR_OP_STACK_FREE:
     case IR_OP_GEP: return isel_select_mem_op(status, c, instr);
     case IR_OP_CAST: return isel_select_float_op(status, c, instr);
-    default: return comp_status_fail(status, STATUS_CODEGEN, "unsupported IR opcode in x64 selector");
   }
+  internal_error("select_instruction", "IR opcode %u is not an IR opcode", instr->opcode);
 }
 
 // Copies each incoming parameter out of its register or stack cell into a

@@ -178,13 +178,16 @@ static comp_status emit_float_compare_flags(comp_status* status, isel_context* c
   s = swap ? isel_emit(status, c, MACHINE_OP_FCMP, &xmm1, &xmm0) : isel_emit(status, c, MACHINE_OP_FCMP, &xmm0, &xmm1);
   if (!comp_status_is_ok(&s)) return isel_fail(status, &s, "failed to emit float compare prep");
   switch (instr->opcode) {
-    case IR_OP_CMP_EQ: *cond = X64_CC_E; break;
-    case IR_OP_CMP_NE: *cond = X64_CC_NE; break;
+    case IR_OP_CMP_EQ: *cond = X64_CC_E; return comp_status_ok(status);
+    case IR_OP_CMP_NE: *cond = X64_CC_NE; return comp_status_ok(status);
     case IR_OP_CMP_LT:
-    case IR_OP_CMP_GT: *cond = X64_CC_A; break;
-    default: *cond = X64_CC_AE; break;
+    case IR_OP_CMP_GT: *cond = X64_CC_A; return comp_status_ok(status);
+    case IR_OP_CMP_LE:
+    case IR_OP_CMP_GE: *cond = X64_CC_AE; return comp_status_ok(status);
+    default: break;
   }
-  return comp_status_ok(status);
+  internal_error("emit_float_compare_flags", "IR opcode %u (%s) is not a compare", instr->opcode,
+                 ir_opcode_name(instr->opcode));
 }
 
 static bool compare_is_float(const ir_instruction* instr) { return operand_is_float(instr, 0) || operand_is_float(instr, 1); }
@@ -415,7 +418,7 @@ comp_status isel_select_arith_op(comp_status* status, isel_context* c, const ir_
   }
   bool divide = op == IR_OP_DIV || op == IR_OP_REM;
   if (!divide && !ir_opcode_is_binary(op))
-    return comp_status_fail(status, STATUS_CODEGEN, "unexpected opcode in isel_select_arith_op");
+    internal_error("isel_select_arith_op", "IR opcode %u (%s) is not arithmetic", op, ir_opcode_name(op));
   if (count < 2)
     return comp_status_fail(status, STATUS_CODEGEN,
                             divide ? "divide instruction missing operands" : "binary instruction missing operands");

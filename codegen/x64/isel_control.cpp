@@ -211,8 +211,10 @@ comp_status isel_select_control_op(comp_status* status, isel_context* c, const i
       isel_bind_value(c->map, instr->result_id, &r);
       return s;
     }
-    default: return comp_status_fail(status, STATUS_CODEGEN, "unexpected opcode in isel_select_control_op");
+    default: break;
   }
+  internal_error("isel_select_control_op", "IR opcode %u (%s) is not a control operation", instr->opcode,
+                 ir_opcode_name(instr->opcode));
 }
 
 }  // namespace korvex

@@ -622,8 +622,10 @@ comp_status isel_select_mem_op(comp_status* status, isel_context* c, const ir_in
     case IR_OP_ALLOCA_DYNAMIC: return select_dynamic_alloca(status, c, instr);
     case IR_OP_STACK_FREE: return select_stack_free(status, c, instr);
     case IR_OP_GEP: return select_gep(status, c, instr);
-    default: return comp_status_fail(status, STATUS_CODEGEN, "unexpected opcode in isel_select_mem_op");
+    default: break;
   }
+  internal_error("isel_select_mem_op", "IR opcode %u (%s) is not a memory operation", instr->opcode,
+                 ir_opcode_name(instr->opcode));
 }
 
 }  // namespace korvex

@@ -496,8 +496,10 @@ comp_status regalloc_lower_instruction(const regalloc_rewriter& rw, const machin
     case MACHINE_OP_RET: return regalloc_emit_clone(rw, instr);
     // A nop (a copy that coalescing merged away) leaves nothing behind.
     case MACHINE_OP_NOP: return comp_status_ok(rw.status);
-    default: return regalloc_fail(rw, "unsupported x64 opcode in spill regalloc");
+    case MACHINE_OP_INVALID:
+    case MACHINE_OP_RESERVED: break;
   }
+  return regalloc_fail(rw, "unsupported x64 opcode in spill regalloc");
 }
 
 // For each instruction of the block, the scratch registers (rax, r10, r11)

@@ -145,6 +145,27 @@ TEST(IrBuilder, WithoutBlockNothingIsEmitted) {
   EXPECT_EQ(loaded.id, 1u);  // the failed emits consumed no number
 }
 
+// An opcode a front end computed wrongly stops the compile rather than
+// becoming another instruction.
+TEST(IrBuilder, AnOpcodeOfTheWrongFamilyIsAnInternalError) {
+  ir_fixture fx;
+  ir_type i64 = ir_type_i64();
+  fx.at(fx.block(fx.function("f", i64), "entry"));
+  ir_value one = ci(1), r;
+  const auto exits = ::testing::ExitedWithCode(KORVEX_EXIT_INTERNAL_ERROR);
+  EXPECT_EXIT(ir_builder_emit_cmp(&r, &fx.builder, IR_OP_ADD, &one, &one, nullptr), exits,
+              "internal error: ir_builder_emit_cmp: opcode 3 \\(add\\) does not belong here");
+  EXPECT_EXIT(ir_builder_emit_binary(&r, &fx.builder, IR_OP_LOAD, &i64, &one, &one, nullptr), exits,
+              "internal error: ir_builder_emit_binary: opcode 13 \\(load\\)");
+  ir_instruction ins;
+  EXPECT_EXIT(ir_instruction_make(&ins, IR_OP_COUNT, &i64, nullptr), exits,
+              "internal error: ir_instruction_make: opcode 31 is not an IR opcode");
+  // A compare through emit_binary is the same instruction as through emit_cmp.
+  ir_type b = ir_type_bool();
+  ir_builder_emit_binary(&r, &fx.builder, IR_OP_CMP_LT, &b, &one, &one, nullptr);
+  EXPECT_EQ(r.id, 1u);
+}
+
 TEST(IrBuilder, CallCopiesCalleeNameWithTerminatingNul) {
   ir_fixture fx;
   ir_type i64 = ir_type_i64();
