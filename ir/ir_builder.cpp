@@ -6,8 +6,6 @@
 
 namespace korvex {
 
-static bool ir_builder_ok(const comp_status& s) { return s.code == STATUS_OK; }
-
 comp_status ir_builder_init(comp_status* status, ir_builder* builder, ir_module* module) {
   if (!builder || !module) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "ir_builder_init");
   *builder = ir_builder{};
@@ -55,6 +53,12 @@ static ir_instruction ir_builder_header(ir_opcode opcode, const ir_type* type, c
   return header;
 }
 
+// Notes the first failed emit; the zero value the emit returns says no more.
+static ir_value ir_builder_failed(ir_value* out, ir_builder* builder, const comp_status& cause) {
+  if (comp_status_is_ok(builder->failure)) builder->failure = cause;
+  return ir_builder_zero(out);
+}
+
 // Appends the instruction; a non-void one gets the next temp id, which is
 // returned as its value.
 static ir_value ir_builder_emit_operands(ir_value* out, ir_builder* builder, ir_instruction* header,
@@ -62,8 +66,9 @@ static ir_value ir_builder_emit_operands(ir_value* out, ir_builder* builder, ir_
   bool has_result = header->result_type.kind != IR_TYPE_VOID;
   if (has_result) header->result_id = builder->next_temp_id++;
   comp_status s;
-  if (!ir_builder_ok(ir_block_append_operands(&s, builder->block, header, operands, count)) || !has_result)
-    return ir_builder_zero(out);
+  if (!comp_status_is_ok(ir_block_append_operands(&s, builder->block, header, operands, count)))
+    return ir_builder_failed(out, builder, s);
+  if (!has_result) return ir_builder_zero(out);
   return ir_value_make_temp(out, header->result_id, &header->result_type);
 }
 
@@ -204,7 +209,10 @@ static ir_value ir_builder_emit_call_common(ir_value* out, ir_builder* builder, 
     operands[0] = ir_builder_value_operand(callee);
   } else {
     string_view symbol;
-    if (!ir_builder_symbol_copy(builder, name, &symbol)) return ir_builder_zero(out);
+    if (!ir_builder_symbol_copy(builder, name, &symbol)) {
+      comp_status cause;
+      return ir_builder_failed(out, builder, comp_status_fail(&cause, STATUS_NO_MEMORY, "symbol_operand"));
+    }
     operands[0] = ir_operand{};
     operands[0].kind = IR_OPERAND_SYMBOL;
     operands[0].symbol = symbol;
@@ -294,13 +302,10 @@ static comp_status ir_builder_append_branch(comp_status* status, ir_builder* bui
     operands[count].block = targets[i];
     ++count;
   }
-  comp_status s = ir_block_append_operands(status, builder->block, &header, operands, count);
-  if (!ir_builder_ok(s)) return s;
+  KX_TRY(ir_block_append_operands(status, builder->block, &header, operands, count));
   ir_basic_block* from = builder->block;
-  for (u32 i = 0; i < target_count; ++i)
-    if (!ir_builder_ok(vector_push(status, &from->successors, &targets[i]))) return *status;
-  for (u32 i = 0; i < target_count; ++i)
-    if (!ir_builder_ok(vector_push(status, &targets[i]->predecessors, &from))) return *status;
+  for (u32 i = 0; i < target_count; ++i) KX_TRY(vector_push(status, &from->successors, &targets[i]));
+  for (u32 i = 0; i < target_count; ++i) KX_TRY(vector_push(status, &targets[i]->predecessors, &from));
   return comp_status_ok(status);
 }
 
@@ -331,8 +336,7 @@ comp_status ir_builder_phi_add_incoming(comp_status* status, ir_builder* builder
     ir_instruction* instruction = vector_get<ir_instruction>(&block->instructions, i);
     if (phi->id == 0 || instruction->result_id != phi->id) continue;
     ir_value zero{};
-    if (!ir_builder_ok(ir_builder_push_value_operand(status, instruction, incoming ? incoming : &zero)))
-      return *status;
+    KX_TRY(ir_builder_push_value_operand(status, instruction, incoming ? incoming : &zero));
     return ir_builder_push_block_operand(status, instruction, predecessor);
   }
   return comp_status_fail(status, STATUS_NOT_FOUND, "phi instruction not found in current block");

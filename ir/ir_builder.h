@@ -12,6 +12,11 @@ struct ir_builder {
   ir_function* function;
   ir_basic_block* block;  // where emits append; null = none
   u32 next_temp_id;
+  // The first failure of an emit that returns no status (a value-producing
+  // one, or a call of void result, whose zero value cannot tell): ok while
+  // every such emit appended its instruction. Kept until ir_builder_init, so
+  // a caller may test it once after a run of emits.
+  comp_status failure;
 };
 
 comp_status ir_builder_init(comp_status* status, ir_builder* builder, ir_module* module);

@@ -10,8 +10,6 @@ namespace korvex {
 
 namespace {
 
-bool fold_ok(const comp_status& s) { return s.code == STATUS_OK; }
-
 bool fold_type_is_unsigned(const ir_type* type) {
   return type->kind == IR_TYPE_PTR || type->kind == IR_TYPE_BOOL || type->is_signed != 1;
 }
@@ -158,10 +156,8 @@ bool optimizer_cast_const_value(const ir_instruction* cast, const ir_value* valu
 comp_status optimizer_constant_fold_function(comp_status* status, void*, ir_function* function) {
   if (!function) return comp_status_ok(status);
   optimizer_replacement_map map;
-  if (!fold_ok(optimizer_map_init(status, &map, 8)))
-    return comp_status_fail(status, STATUS_NO_MEMORY, "optimizer_constant_fold_function");
-  comp_status_ok(status);
-  for (u64 b = 0; b < function->blocks.count && fold_ok(*status); ++b) {
+  KX_TRY(optimizer_map_init(status, &map, 8));
+  for (u64 b = 0; b < function->blocks.count && comp_status_is_ok(*status); ++b) {
     ir_basic_block* block = *vector_get<ir_basic_block*>(&function->blocks, b);
     if (!block) continue;
     for (u64 i = 0; i < block->instructions.count; ++i) {
@@ -169,7 +165,8 @@ comp_status optimizer_constant_fold_function(comp_status* status, void*, ir_func
       if (ins->result_id == 0) continue;
       if (ins->opcode == IR_OP_CONST && ins->operands.count == 1) {
         const ir_operand* op = fold_operand(ins, 0);
-        if (optimizer_operand_is_const_int(op, nullptr) && !fold_ok(optimizer_map_add(status, &map, ins->result_id, &op->value)))
+        if (optimizer_operand_is_const_int(op, nullptr) &&
+            !comp_status_is_ok(optimizer_map_add(status, &map, ins->result_id, &op->value)))
           break;
         continue;
       }
@@ -177,12 +174,12 @@ comp_status optimizer_constant_fold_function(comp_status* status, void*, ir_func
       if (!optimizer_try_fold_instruction(ins, &folded)) continue;
       ir_value c;
       ir_value_make_const_int(&c, &ins->result_type, folded);
-      if (!fold_ok(optimizer_rewrite_instr_to_const(status, ins, &c)) ||
-          !fold_ok(optimizer_map_add(status, &map, ins->result_id, &c)))
+      if (!comp_status_is_ok(optimizer_rewrite_instr_to_const(status, ins, &c)) ||
+          !comp_status_is_ok(optimizer_map_add(status, &map, ins->result_id, &c)))
         break;
     }
   }
-  if (fold_ok(*status)) optimizer_replace_uses_resolved(function, &map);
+  if (comp_status_is_ok(*status)) optimizer_replace_uses_resolved(function, &map);
   optimizer_map_dispose(&map);
   return *status;
 }
@@ -213,13 +210,11 @@ bool optimizer_phi_all_same_const(const ir_instruction* phi, ir_value* out) {
 comp_status optimizer_sccp_light_function(comp_status* status, void*, ir_function* function) {
   if (!function) return comp_status_ok(status);
   optimizer_replacement_map map;
-  if (!fold_ok(optimizer_map_init(status, &map, 8)))
-    return comp_status_fail(status, STATUS_NO_MEMORY, "optimizer_sccp_light_function");
-  comp_status_ok(status);
+  KX_TRY(optimizer_map_init(status, &map, 8));
   bool changed = true;
-  while (changed && fold_ok(*status)) {
+  while (changed && comp_status_is_ok(*status)) {
     changed = false;
-    for (u64 b = 0; b < function->blocks.count && fold_ok(*status); ++b) {
+    for (u64 b = 0; b < function->blocks.count && comp_status_is_ok(*status); ++b) {
       ir_basic_block* block = *vector_get<ir_basic_block*>(&function->blocks, b);
       if (!block) continue;
       for (u64 i = 0; i < block->instructions.count; ++i) {
@@ -236,13 +231,13 @@ comp_status optimizer_sccp_light_function(comp_status* status, void*, ir_functio
                   optimizer_cast_const_value(ins, &op->value, &c);
         }
         if (!known) continue;
-        if (!fold_ok(optimizer_rewrite_instr_to_const(status, ins, &c)) ||
-            !fold_ok(optimizer_map_add(status, &map, ins->result_id, &c)))
+        if (!comp_status_is_ok(optimizer_rewrite_instr_to_const(status, ins, &c)) ||
+            !comp_status_is_ok(optimizer_map_add(status, &map, ins->result_id, &c)))
           break;
         changed = true;
       }
     }
-    if (changed && fold_ok(*status)) optimizer_replace_uses_resolved(function, &map);
+    if (changed && comp_status_is_ok(*status)) optimizer_replace_uses_resolved(function, &map);
   }
   optimizer_map_dispose(&map);
   return *status;
@@ -389,9 +384,7 @@ bool combine_compare_of_compare(ir_instruction* ins, const optimizer_replacement
 comp_status optimizer_instcombine_function(comp_status* status, void*, ir_function* function) {
   if (!function) return comp_status_ok(status);
   optimizer_replacement_map map;
-  if (!fold_ok(optimizer_map_init(status, &map, 8)))
-    return comp_status_fail(status, STATUS_NO_MEMORY, "optimizer_instcombine_function");
-  comp_status_ok(status);
+  KX_TRY(optimizer_map_init(status, &map, 8));
   std::unordered_map<u32, const ir_instruction*> defs;
   for (u64 b = 0; b < function->blocks.count; ++b) {
     ir_basic_block* block = *vector_get<ir_basic_block*>(&function->blocks, b);
@@ -400,7 +393,7 @@ comp_status optimizer_instcombine_function(comp_status* status, void*, ir_functi
       if (ins->result_id) defs.emplace(ins->result_id, ins);
     }
   }
-  for (u64 b = 0; b < function->blocks.count && fold_ok(*status); ++b) {
+  for (u64 b = 0; b < function->blocks.count && comp_status_is_ok(*status); ++b) {
     ir_basic_block* block = *vector_get<ir_basic_block*>(&function->blocks, b);
     if (!block) continue;
     for (u64 i = 0; i < block->instructions.count; ++i) {
@@ -414,8 +407,8 @@ comp_status optimizer_instcombine_function(comp_status* status, void*, ir_functi
         if (!ir_type_is_integer_like(&ins->result_type)) continue;
         ir_value c;
         ir_value_make_const_int(&c, &ins->result_type, k);
-        if (!fold_ok(optimizer_rewrite_instr_to_const(status, ins, &c)) ||
-            !fold_ok(optimizer_map_add(status, &map, ins->result_id, &c)))
+        if (!comp_status_is_ok(optimizer_rewrite_instr_to_const(status, ins, &c)) ||
+            !comp_status_is_ok(optimizer_map_add(status, &map, ins->result_id, &c)))
           break;
         continue;
       }
@@ -424,10 +417,10 @@ comp_status optimizer_instcombine_function(comp_status* status, void*, ir_functi
       ir_value v = optimizer_resolve_replacement_value(&map, kept->value);
       u32 id = ins->result_id;
       optimizer_make_nop(ins);
-      if (!fold_ok(optimizer_map_add(status, &map, id, &v))) break;
+      if (!comp_status_is_ok(optimizer_map_add(status, &map, id, &v))) break;
     }
   }
-  if (fold_ok(*status)) optimizer_replace_uses_resolved(function, &map);
+  if (comp_status_is_ok(*status)) optimizer_replace_uses_resolved(function, &map);
   optimizer_map_dispose(&map);
   return *status;
 }

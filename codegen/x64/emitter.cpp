@@ -576,10 +576,7 @@ comp_status emitter_push_fixup(comp_status* status, x64_emitter* emitter, u64 of
   copy[symbol.length] = '\0';
   emitter_fixup fixup{EMITTER_FIXUP_REL32, offset, string_view{copy, symbol.length}, 0};
   comp_status st = vector_push(status, &emitter->fixups, &fixup);
-  if (!comp_status_is_ok(&st)) {
-    std::free(copy);
-    return comp_status_fail(status, STATUS_NO_MEMORY, "emitter_push_fixup");
-  }
+  if (!comp_status_is_ok(&st)) std::free(copy);
   return st;
 }
 

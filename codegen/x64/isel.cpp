@@ -85,18 +85,11 @@ x64_condition_code isel_condition_code_ex(u32 ir_opcode, u8 is_unsigned) {
 
 x64_condition_code isel_condition_code(u32 ir_opcode) { return isel_condition_code_ex(ir_opcode, 0); }
 
-comp_status isel_fail(comp_status* status, const comp_status* cause, const char* message) {
-  if (cause && cause->code == STATUS_NO_MEMORY) return comp_status_make(status, cause->code, 0, &cause->message);
-  return comp_status_fail(status, STATUS_CODEGEN, message);
-}
-
 comp_status isel_emit(comp_status* status, isel_context* c, machine_opcode opcode, const machine_operand* a,
                       const machine_operand* b, u32 cond) {
   if (!c->block) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "machine_append_instr");
   machine_instruction instr = machine_instruction_make(opcode, c->span, cond, a, b);
-  comp_status s = vector_push(status, &c->block->instructions, &instr);
-  if (!comp_status_is_ok(&s)) return comp_status_fail(status, STATUS_NO_MEMORY, "machine_append_instr");
-  return s;
+  return vector_push(status, &c->block->instructions, &instr);
 }
 
 comp_status isel_emit_mov(comp_status* status, isel_context* c, const machine_operand* dst,
@@ -118,8 +111,7 @@ comp_status isel_normalize(comp_status* status, isel_context* c, const machine_o
   // An odd width: shl then sar (signed) or shr (unsigned) extends the low
   // `width` bits.
   machine_operand shift = machine_operand_make_imm(64 - width, 8);
-  comp_status s = isel_emit(status, c, MACHINE_OP_SHL, reg, &shift);
-  if (!comp_status_is_ok(&s)) return s;
+  KX_TRY(isel_emit(status, c, MACHINE_OP_SHL, reg, &shift));
   return isel_emit(status, c, type->is_signed ? MACHINE_OP_SAR : MACHINE_OP_SHR, reg, &shift);
 }
 
@@ -199,8 +191,7 @@ comp_status isel_value_in_reg_or_imm(comp_status* status, isel_context* c, const
   op.width = address ? 64 : op.width;
   machine_opcode opcode = address ? MACHINE_OP_LEA : (op.kind == MACHINE_OPERAND_REG ? MACHINE_OP_MOVQ : MACHINE_OP_MOV);
   if (op.kind == MACHINE_OPERAND_MEM_INDIRECT) opcode = MACHINE_OP_LOAD;
-  comp_status s = isel_emit(status, c, opcode, &r, &op);
-  if (!comp_status_is_ok(&s)) return s;
+  KX_TRY(isel_emit(status, c, opcode, &r, &op));
   *out = r;
   return comp_status_ok(status);
 }
@@ -209,8 +200,7 @@ comp_status isel_value_in_reg(comp_status* status, isel_context* c, const ir_val
   comp_status s = isel_value_in_reg_or_imm(status, c, value, out);
   if (!comp_status_is_ok(&s) || out->kind != MACHINE_OPERAND_IMM) return s;
   machine_operand r = isel_new_vreg(c);
-  s = isel_emit_mov(status, c, &r, out);
-  if (!comp_status_is_ok(&s)) return s;
+  KX_TRY(isel_emit_mov(status, c, &r, out));
   *out = r;
   return comp_status_ok(status);
 }
@@ -218,8 +208,7 @@ comp_status isel_value_in_reg(comp_status* status, isel_context* c, const ir_val
 comp_status isel_load_float_operand(comp_status* status, isel_context* c, const machine_operand* xmm,
                                     const ir_value* value) {
   machine_operand bits;
-  comp_status s = isel_value_in_reg(status, c, value, &bits);
-  if (!comp_status_is_ok(&s)) return s;
+  KX_TRY(isel_value_in_reg(status, c, value, &bits));
   return isel_emit(status, c, MACHINE_OP_MOVQ, xmm, &bits);
 }
 
@@ -244,7 +233,7 @@ comp_status x64_insert_machine_instr_at(comp_status* status, machine_block* bloc
     return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "x64_insert_machine_instr_at");
   comp_status s = machine_append_instr(status, block, instr);
   machine_instruction_dispose(instr);
-  if (!comp_status_is_ok(&s)) return comp_status_fail(status, STATUS_NO_MEMORY, "x64_insert_machine_instr_at");
+  if (!comp_status_is_ok(&s)) return s;
   auto* base = static_cast<machine_instruction*>(block->instructions.data);
   u64 last = block->instructions.count - 1;
   if (index < last) {
@@ -280,11 +269,10 @@ static comp_status emit_phi_copy(comp_status* status, machine_block* pred, const
                                  const machine_operand* src, u8 is_address) {
   machine_instruction instr;
   bool address = is_address && (src->kind == MACHINE_OPERAND_STACK_SLOT || src->kind == MACHINE_OPERAND_SYMBOL);
-  comp_status s = machine_instruction_init(status, &instr, address ? MACHINE_OP_LEA : MACHINE_OP_MOV);
-  if (!comp_status_is_ok(&s)) return s;
+  KX_TRY(machine_instruction_init(status, &instr, address ? MACHINE_OP_LEA : MACHINE_OP_MOV));
   machine_operand source = *src;
   if (address) source.width = 64;
-  s = machine_instruction_add_operand(status, &instr, dst);
+  comp_status s = machine_instruction_add_operand(status, &instr, dst);
   if (comp_status_is_ok(&s)) s = machine_instruction_add_operand(status, &instr, &source);
   if (!comp_status_is_ok(&s)) {
     machine_instruction_dispose(&instr);
@@ -313,8 +301,7 @@ static comp_status emit_parallel_group(comp_status* status, std::vector<resolved
         if (other != copy && !other->emitted && x64_machine_operand_same_location(&other->source, &copy->destination))
           blocked = true;
       if (blocked) continue;
-      comp_status s = emit_phi_copy(status, copy->predecessor, &copy->destination, &copy->source, copy->is_address);
-      if (!comp_status_is_ok(&s)) return s;
+      KX_TRY(emit_phi_copy(status, copy->predecessor, &copy->destination, &copy->source, copy->is_address));
       copy->emitted = 1;
       --pending;
       progress = true;
@@ -330,8 +317,7 @@ static comp_status emit_parallel_group(comp_status* status, std::vector<resolved
     if (!first) break;
     machine_operand r10 = machine_operand_make_reg(X64_REG_R10, 64);
     machine_operand saved = first->destination;
-    comp_status s = emit_phi_copy(status, first->predecessor, &r10, &saved, 0);
-    if (!comp_status_is_ok(&s)) return s;
+    KX_TRY(emit_phi_copy(status, first->predecessor, &r10, &saved, 0));
     for (auto* copy : group)
       if (!copy->emitted && x64_machine_operand_same_location(&copy->source, &saved)) {
         copy->source = r10;
@@ -422,17 +408,14 @@ static comp_status emit_phi_copies(comp_status* status, isel_context* c) {
         for (auto* copy : group)
           if (!copy->emitted && copy->successor == succ) edge.push_back(copy);
         machine_block* edge_block = nullptr;
-        comp_status s = split_edge(status, c, pred, succ, &edge_block);
-        if (!comp_status_is_ok(&s)) return s;
+        KX_TRY(split_edge(status, c, pred, succ, &edge_block));
         for (auto* copy : edge) copy->predecessor = edge_block;
-        s = emit_parallel_group(status, edge);
-        if (!comp_status_is_ok(&s)) return s;
+        KX_TRY(emit_parallel_group(status, edge));
         for (auto* copy : edge) copy->emitted = 1;
       }
       continue;
     }
-    comp_status s = emit_parallel_group(status, group);
-    if (!comp_status_is_ok(&s)) return s;
+    KX_TRY(emit_parallel_group(status, group));
     for (auto* copy : group) copy->emitted = 1;
   }
   return comp_status_ok(status);
@@ -546,8 +529,7 @@ static comp_status copy_parameters(comp_status* status, isel_context* c, ir_func
     if (param && isel_is_float_type(&param->type)) continue;
     machine_operand from = isel_make_reg(gpr[i]);
     machine_operand to = isel_make_reg(staging[i]);
-    s = isel_emit_mov(status, c, &to, &from);
-    if (!comp_status_is_ok(&s)) return s;
+    KX_TRY(isel_emit_mov(status, c, &to, &from));
   }
   for (u64 i = 0; i < mapped; ++i) {
     const ir_param* param = i < count ? ir_function_get_parameter(function, static_cast<u32>(i)) : nullptr;
@@ -568,8 +550,7 @@ static comp_status copy_parameters(comp_status* status, isel_context* c, ir_func
     }
     if (!comp_status_is_ok(&s)) return s;
     if (param && !isel_is_float_type(&param->type) && extend[i]) {
-      s = isel_normalize(status, c, &r, &param->type);
-      if (!comp_status_is_ok(&s)) return s;
+      KX_TRY(isel_normalize(status, c, &r, &param->type));
     }
     c->map->parameters[i] = r;
   }
@@ -759,8 +740,7 @@ struct block_list_scratch {
 // entry block has its parameter copies before selection reaches it).
 comp_status lend_scratch(comp_status* status, vector* scratch, machine_block* block) {
   vector_clear(scratch);
-  comp_status s = vector_reserve(status, scratch, block->instructions.count);
-  if (!comp_status_is_ok(&s)) return s;
+  KX_TRY(vector_reserve(status, scratch, block->instructions.count));
   if (block->instructions.count)
     std::memcpy(scratch->data, block->instructions.data, block->instructions.count * sizeof(machine_instruction));
   scratch->count = block->instructions.count;
@@ -773,8 +753,7 @@ comp_status lend_scratch(comp_status* status, vector* scratch, machine_block* bl
 // more places; the working list comes back.
 comp_status return_scratch(comp_status* status, vector* scratch, machine_block* block, u64 spare) {
   vector exact;
-  comp_status s = vector_init(status, &exact, nullptr, sizeof(machine_instruction), block->instructions.count + spare);
-  if (!comp_status_is_ok(&s)) return s;
+  KX_TRY(vector_init(status, &exact, nullptr, sizeof(machine_instruction), block->instructions.count + spare));
   if (block->instructions.count)
     std::memcpy(exact.data, block->instructions.data, block->instructions.count * sizeof(machine_instruction));
   exact.count = block->instructions.count;
@@ -888,8 +867,7 @@ comp_status x64_isel_run(comp_status* status, x64_isel* isel, ir_module* module,
     machine_function* mf = machine_create_function(out, &function->name);
     if (!mf) return comp_status_fail(status, STATUS_NO_MEMORY, "x64_isel_run");
     mf->is_local = function->is_internal == 1;
-    comp_status s = x64_isel_select_function(status, isel, function, mf);
-    if (!comp_status_is_ok(&s)) return s;
+    KX_TRY(x64_isel_select_function(status, isel, function, mf));
   }
   return comp_status_ok(status);
 }

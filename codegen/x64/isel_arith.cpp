@@ -17,18 +17,15 @@ static comp_status select_const(comp_status* status, isel_context* c, const ir_i
   machine_operand source = machine_operand_make_imm(0, 64);
   const ir_value* v = value_operand(instr, 0);
   if (v) {
-    comp_status s = isel_value_in_reg_or_imm(status, c, v, &source);
-    if (!comp_status_is_ok(&s)) return isel_fail(status, &s, "failed to emit const mov");
+    KX_TRY(isel_value_in_reg_or_imm(status, c, v, &source));
     // A wide constant arrives in a register already: mov from it is a copy.
   }
   machine_operand r = isel_new_vreg(c);
-  comp_status s = isel_emit_mov(status, c, &r, &source);
-  if (!comp_status_is_ok(&s)) return isel_fail(status, &s, "failed to emit const mov");
+  KX_TRY(isel_emit_mov(status, c, &r, &source));
   // An integer constant of the result's own type is extended already.
   bool extended = !v || (v->kind == IR_VALUE_CONST_INT && ir_type_equal(&v->type, &instr->result_type));
   if (!isel_is_float_type(&instr->result_type) && !extended) {
-    s = isel_normalize(status, c, &r, &instr->result_type);
-    if (!comp_status_is_ok(&s)) return isel_fail(status, &s, "failed to emit const mov");
+    KX_TRY(isel_normalize(status, c, &r, &instr->result_type));
   }
   isel_bind_value(c->map, instr->result_id, &r);
   return comp_status_ok(status);
@@ -58,7 +55,7 @@ static comp_status select_integer_binary(comp_status* status, isel_context* c, c
   comp_status s = comp_status_ok(status);
   if (lhs) s = isel_value_in_reg_or_imm(status, c, lhs, &left);
   if (comp_status_is_ok(&s) && rhs) s = isel_value_in_reg_or_imm(status, c, rhs, &right);
-  if (!comp_status_is_ok(&s)) return isel_fail(status, &s, "failed to emit binary copy");
+  if (!comp_status_is_ok(&s)) return s;
   if (instr->opcode == IR_OP_SHL || instr->opcode == IR_OP_SHR) {
     // Counts are taken modulo the register width; an immediate count keeps
     // its low six bits so it always encodes.
@@ -68,22 +65,18 @@ static comp_status select_integer_binary(comp_status* status, isel_context* c, c
     // Any other count goes through cl, moved there in the selection so the
     // allocator sees rcx taken from the move to the shift.
     machine_operand rcx = isel_make_reg(X64_REG_RCX);
-    s = isel_emit_mov(status, c, &rcx, &right);
-    if (!comp_status_is_ok(&s)) return isel_fail(status, &s, "failed to emit binary copy");
+    KX_TRY(isel_emit_mov(status, c, &rcx, &right));
     right = rcx;
   }
   machine_operand r = isel_new_vreg(c);
-  s = isel_emit_mov(status, c, &r, &left);
-  if (!comp_status_is_ok(&s)) return isel_fail(status, &s, "failed to emit binary copy");
-  s = isel_emit(status, c, integer_opcode(instr), &r, &right);
-  if (!comp_status_is_ok(&s)) return isel_fail(status, &s, "failed to emit binary op");
+  KX_TRY(isel_emit_mov(status, c, &r, &left));
+  KX_TRY(isel_emit(status, c, integer_opcode(instr), &r, &right));
   // add, sub, mul and shl can carry out of a narrow width: re-extend, unless
   // nothing reads more than the low bits.
   if ((instr->opcode == IR_OP_ADD || instr->opcode == IR_OP_SUB || instr->opcode == IR_OP_MUL ||
        instr->opcode == IR_OP_SHL) &&
       !c->map->unextended.count(instr->result_id)) {
-    s = isel_normalize(status, c, &r, &instr->result_type);
-    if (!comp_status_is_ok(&s)) return isel_fail(status, &s, "failed to emit binary op");
+    KX_TRY(isel_normalize(status, c, &r, &instr->result_type));
   }
   isel_bind_value(c->map, instr->result_id, &r);
   return comp_status_ok(status);
@@ -96,25 +89,23 @@ static comp_status select_integer_divide(comp_status* status, isel_context* c, c
   const ir_value* lhs = value_operand(instr, 0);
   const ir_value* rhs = value_operand(instr, 1);
   bool is_unsigned = isel_ir_operand_is_unsigned(ir_instruction_operand_at(instr, 0));
-  const char* failure = is_unsigned ? "failed to emit unsigned divide sequence" : "failed to emit signed divide sequence";
   machine_operand left = machine_operand_make_imm(0, 64), right = machine_operand_make_imm(1, 64);
   comp_status s = comp_status_ok(status);
   if (lhs) s = isel_value_in_reg_or_imm(status, c, lhs, &left);
   if (comp_status_is_ok(&s) && rhs) s = isel_value_in_reg_or_imm(status, c, rhs, &right);
-  if (!comp_status_is_ok(&s)) return isel_fail(status, &s, failure);
+  if (!comp_status_is_ok(&s)) return s;
   machine_operand rax = isel_make_reg(X64_REG_RAX), rdx = isel_make_reg(X64_REG_RDX), r11 = isel_make_reg(X64_REG_R11);
   s = isel_emit_mov(status, c, &rax, &left);
   if (comp_status_is_ok(&s)) s = isel_emit_mov(status, c, &r11, &right);
   if (comp_status_is_ok(&s))
     s = is_unsigned ? isel_emit(status, c, MACHINE_OP_XOR, &rdx, &rdx) : isel_emit(status, c, MACHINE_OP_CQO, nullptr, nullptr);
   if (comp_status_is_ok(&s)) s = isel_emit(status, c, is_unsigned ? MACHINE_OP_DIV : MACHINE_OP_IDIV, &r11, nullptr);
-  if (!comp_status_is_ok(&s)) return isel_fail(status, &s, failure);
+  if (!comp_status_is_ok(&s)) return s;
   machine_operand r = isel_new_vreg(c);
   s = isel_emit_mov(status, c, &r, instr->opcode == IR_OP_DIV ? &rax : &rdx);
   // Only a signed quotient can leave the width (the minimum divided by -1).
   if (comp_status_is_ok(&s) && instr->opcode == IR_OP_DIV && !is_unsigned)
-    s = isel_normalize(status, c, &r, &instr->result_type);
-  if (!comp_status_is_ok(&s)) return isel_fail(status, &s, "failed to move divide result");
+    KX_TRY(isel_normalize(status, c, &r, &instr->result_type));
   isel_bind_value(c->map, instr->result_id, &r);
   return comp_status_ok(status);
 }
@@ -122,8 +113,7 @@ static comp_status select_integer_divide(comp_status* status, isel_context* c, c
 static comp_status emit_setcc(comp_status* status, isel_context* c, const machine_operand* r, u32 cond) {
   machine_operand zero = machine_operand_make_imm(0, 64);
   // mov keeps the flags (unlike xor), so it can stand between cmp and setcc.
-  comp_status s = isel_emit_mov(status, c, r, &zero);
-  if (!comp_status_is_ok(&s)) return s;
+  KX_TRY(isel_emit_mov(status, c, r, &zero));
   return isel_emit(status, c, MACHINE_OP_SETCC, r, nullptr, cond);
 }
 
@@ -148,8 +138,7 @@ static comp_status emit_integer_compare_flags(comp_status* status, isel_context*
   bool low_half = isel_compare_is_32_bit(instr);
   if (low_half && right.kind == MACHINE_OPERAND_IMM) right.value = static_cast<i32>(static_cast<u32>(right.value));
   if (comp_status_is_ok(&s))
-    s = isel_emit(status, c, MACHINE_OP_CMP, &left, &right, low_half ? MACHINE_COND_32BIT : 0);
-  if (!comp_status_is_ok(&s)) return isel_fail(status, &s, "failed to emit compare prep");
+    KX_TRY(isel_emit(status, c, MACHINE_OP_CMP, &left, &right, low_half ? MACHINE_COND_32BIT : 0));
   u8 is_unsigned = isel_ir_operand_is_unsigned(ir_instruction_operand_at(instr, 0)) ||
                    isel_ir_operand_is_unsigned(ir_instruction_operand_at(instr, 1));
   *cond = isel_condition_code_ex(instr->opcode, is_unsigned);
@@ -173,10 +162,10 @@ static comp_status emit_float_compare_flags(comp_status* status, isel_context* c
   zero.type = ir_type_i64();
   comp_status s = isel_load_float_operand(status, c, &xmm0, lhs ? lhs : &zero);
   if (comp_status_is_ok(&s)) s = isel_load_float_operand(status, c, &xmm1, rhs ? rhs : &zero);
-  if (!comp_status_is_ok(&s)) return isel_fail(status, &s, "failed to emit float compare prep");
+  if (!comp_status_is_ok(&s)) return s;
   bool swap = instr->opcode == IR_OP_CMP_LT || instr->opcode == IR_OP_CMP_LE;
-  s = swap ? isel_emit(status, c, MACHINE_OP_FCMP, &xmm1, &xmm0) : isel_emit(status, c, MACHINE_OP_FCMP, &xmm0, &xmm1);
-  if (!comp_status_is_ok(&s)) return isel_fail(status, &s, "failed to emit float compare prep");
+  KX_TRY(swap ? isel_emit(status, c, MACHINE_OP_FCMP, &xmm1, &xmm0)
+              : isel_emit(status, c, MACHINE_OP_FCMP, &xmm0, &xmm1));
   switch (instr->opcode) {
     case IR_OP_CMP_EQ: *cond = X64_CC_E; return comp_status_ok(status);
     case IR_OP_CMP_NE: *cond = X64_CC_NE; return comp_status_ok(status);
@@ -214,28 +203,25 @@ comp_status isel_emit_compare_flags(comp_status* status, isel_context* c, const 
 
 static comp_status select_integer_compare(comp_status* status, isel_context* c, const ir_instruction* instr) {
   u32 cond = 0;
-  comp_status s = emit_integer_compare_flags(status, c, instr, &cond);
-  if (!comp_status_is_ok(&s)) return s;
+  KX_TRY(emit_integer_compare_flags(status, c, instr, &cond));
   machine_operand r = isel_new_vreg(c);
-  s = emit_setcc(status, c, &r, cond);
-  if (!comp_status_is_ok(&s)) return isel_fail(status, &s, "failed to emit compare prep");
+  KX_TRY(emit_setcc(status, c, &r, cond));
   isel_bind_value(c->map, instr->result_id, &r);
   return comp_status_ok(status);
 }
 
 static comp_status select_float_compare(comp_status* status, isel_context* c, const ir_instruction* instr) {
   u32 cond = 0;
-  comp_status s = emit_float_compare_flags(status, c, instr, &cond);
-  if (!comp_status_is_ok(&s)) return s;
+  KX_TRY(emit_float_compare_flags(status, c, instr, &cond));
   machine_operand r = isel_new_vreg(c);
-  s = emit_setcc(status, c, &r, cond);
+  comp_status s = emit_setcc(status, c, &r, cond);
   if (comp_status_is_ok(&s) && (instr->opcode == IR_OP_CMP_EQ || instr->opcode == IR_OP_CMP_NE)) {
     machine_operand parity = isel_new_vreg(c);
     bool eq = instr->opcode == IR_OP_CMP_EQ;
     s = emit_setcc(status, c, &parity, eq ? X64_CC_NP : X64_CC_P);
     if (comp_status_is_ok(&s)) s = isel_emit(status, c, eq ? MACHINE_OP_AND : MACHINE_OP_OR, &r, &parity);
   }
-  if (!comp_status_is_ok(&s)) return isel_fail(status, &s, "failed to emit float compare prep");
+  if (!comp_status_is_ok(&s)) return s;
   isel_bind_value(c->map, instr->result_id, &r);
   return comp_status_ok(status);
 }
@@ -268,15 +254,11 @@ static comp_status select_float_binary(comp_status* status, isel_context* c, con
     ir_value_make_const_float(&one, &instr->result_type, 1.0);
     rhs = &one;
   }
-  comp_status s = isel_load_float_operand(status, c, &xmm0, lhs);
-  if (!comp_status_is_ok(&s)) return isel_fail(status, &s, is_div ? "failed to fmovq float div lhs" : "failed to fmovq float lhs");
-  s = isel_load_float_operand(status, c, &xmm1, rhs);
-  if (!comp_status_is_ok(&s)) return isel_fail(status, &s, is_div ? "failed to fmovq div rhs" : "failed to fmovq rhs");
-  s = isel_emit(status, c, opcode, &xmm0, &xmm1);
-  if (!comp_status_is_ok(&s)) return isel_fail(status, &s, is_div ? "failed to emit float div" : "failed to emit float binary op");
+  KX_TRY(isel_load_float_operand(status, c, &xmm0, lhs));
+  KX_TRY(isel_load_float_operand(status, c, &xmm1, rhs));
+  KX_TRY(isel_emit(status, c, opcode, &xmm0, &xmm1));
   machine_operand r = isel_new_vreg(c);
-  s = isel_emit(status, c, MACHINE_OP_MOVQ, &r, &xmm0);
-  if (!comp_status_is_ok(&s)) return isel_fail(status, &s, "failed to emit float binary op");
+  KX_TRY(isel_emit(status, c, MACHINE_OP_MOVQ, &r, &xmm0));
   isel_bind_value(c->map, instr->result_id, &r);
   return comp_status_ok(status);
 }

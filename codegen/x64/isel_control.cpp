@@ -17,8 +17,7 @@ static comp_status select_arg(comp_status* status, isel_context* c, const ir_ins
     // A parameter the function's list does not name: read its stack cell.
     r = isel_new_vreg(c);
     machine_operand cell = machine_operand_make_mem_indirect(X64_REG_RBP, static_cast<i32>(16 + 8 * index), 64);
-    comp_status s = isel_emit(status, c, MACHINE_OP_LOAD, &r, &cell);
-    if (!comp_status_is_ok(&s)) return s;
+    KX_TRY(isel_emit(status, c, MACHINE_OP_LOAD, &r, &cell));
   }
   isel_bind_value(c->map, instr->result_id, &r);
   return comp_status_ok(status);
@@ -62,22 +61,19 @@ static comp_status select_call(comp_status* status, isel_context* c, const ir_in
   for (u32 i = 0; i < n; ++i) {
     s = isel_value_in_reg_or_imm(status, c, args[i], &sources[i]);
     if (comp_status_is_ok(&s)) s = isel_extend_if_unextended(status, c, args[i], &sources[i]);
-    if (!comp_status_is_ok(&s)) return isel_fail(status, &s, "failed to move register call argument");
+    if (!comp_status_is_ok(&s)) return s;
   }
   machine_operand target;
   if (callee->kind == IR_OPERAND_VALUE) {
-    s = isel_value_in_reg(status, c, &callee->value, &target);
-    if (!comp_status_is_ok(&s)) return isel_fail(status, &s, "failed to materialize indirect call target");
+    KX_TRY(isel_value_in_reg(status, c, &callee->value, &target));
   }
   if (own_area) {
     machine_operand amount = machine_operand_make_imm(reserve, 64);
-    s = isel_emit(status, c, MACHINE_OP_SUB, &rsp, &amount);
-    if (!comp_status_is_ok(&s)) return isel_fail(status, &s, "failed to reserve Win64 shadow space");
+    KX_TRY(isel_emit(status, c, MACHINE_OP_SUB, &rsp, &amount));
   }
   for (u32 i = 4; i < n; ++i) {
     machine_operand cell = machine_operand_make_mem_indirect(X64_REG_RSP, static_cast<i32>(8 * i), 64);
-    s = isel_emit(status, c, MACHINE_OP_STORE, &cell, &sources[i]);
-    if (!comp_status_is_ok(&s)) return isel_fail(status, &s, "failed to push stack call argument");
+    KX_TRY(isel_emit(status, c, MACHINE_OP_STORE, &cell, &sources[i]));
   }
   static const u32 gpr[4] = {X64_REG_RCX, X64_REG_RDX, X64_REG_R8, X64_REG_R9};
   u32 in_registers = n < 4 ? n : 4;
@@ -89,11 +85,10 @@ static comp_status select_call(comp_status* status, isel_context* c, const ir_in
       machine_operand xmm = isel_make_xmm_reg(X64_REG_XMM0 + i, width);
       s = isel_emit(status, c, MACHINE_OP_MOVQ, &xmm, &reg);
     }
-    if (!comp_status_is_ok(&s)) return isel_fail(status, &s, "failed to move register call argument");
+    if (!comp_status_is_ok(&s)) return s;
   }
   machine_instruction call;
-  s = machine_instruction_init(status, &call, MACHINE_OP_CALL);
-  if (!comp_status_is_ok(&s)) return s;
+  KX_TRY(machine_instruction_init(status, &call, MACHINE_OP_CALL));
   call.span = c->span;
   machine_operand call_target;
   if (callee->kind == IR_OPERAND_SYMBOL) {
@@ -104,17 +99,16 @@ static comp_status select_call(comp_status* status, isel_context* c, const ir_in
     s = isel_emit_mov(status, c, &call_target, &target);
     if (!comp_status_is_ok(&s)) {
       machine_instruction_dispose(&call);
-      return isel_fail(status, &s, "failed to materialize indirect call target");
+      return s;
     }
   }
   s = machine_instruction_add_operand(status, &call, &call_target);
   if (comp_status_is_ok(&s)) s = machine_append_instr(status, c->block, &call);
   machine_instruction_dispose(&call);
-  if (!comp_status_is_ok(&s)) return isel_fail(status, &s, "failed to emit call");
+  if (!comp_status_is_ok(&s)) return s;
   if (own_area) {
     machine_operand release = machine_operand_make_imm(reserve, 64);
-    s = isel_emit(status, c, MACHINE_OP_ADD, &rsp, &release);
-    if (!comp_status_is_ok(&s)) return isel_fail(status, &s, "failed to clean call stack");
+    KX_TRY(isel_emit(status, c, MACHINE_OP_ADD, &rsp, &release));
   }
   if (instr->result_type.kind != IR_TYPE_VOID && instr->result_id) {
     machine_operand r = isel_new_vreg(c);
@@ -127,7 +121,7 @@ static comp_status select_call(comp_status* status, isel_context* c, const ir_in
       if (comp_status_is_ok(&s) && !c->map->unextended.count(instr->result_id))
         s = isel_normalize(status, c, &r, &instr->result_type);
     }
-    if (!comp_status_is_ok(&s)) return isel_fail(status, &s, "failed to capture call result");
+    if (!comp_status_is_ok(&s)) return s;
     isel_bind_value(c->map, instr->result_id, &r);
   }
   return comp_status_ok(status);
@@ -138,9 +132,7 @@ static comp_status select_branch(comp_status* status, isel_context* c, const ir_
   if (!target || target->kind != IR_OPERAND_BLOCK || !target->block)
     return comp_status_fail(status, STATUS_CODEGEN, "branch missing block target");
   machine_operand label = machine_operand_make_label(target->block->name, 64);
-  comp_status s = isel_emit(status, c, MACHINE_OP_JMP, &label, nullptr);
-  if (!comp_status_is_ok(&s)) return isel_fail(status, &s, "failed to emit branch");
-  return s;
+  return isel_emit(status, c, MACHINE_OP_JMP, &label, nullptr);
 }
 
 static comp_status select_cond_branch(comp_status* status, isel_context* c, const ir_instruction* instr) {
@@ -155,20 +147,19 @@ static comp_status select_cond_branch(comp_status* status, isel_context* c, cons
   auto fused = cond->value.kind == IR_VALUE_TEMP ? c->map->fused_compares.find(cond->value.id)
                                                  : c->map->fused_compares.end();
   if (fused != c->map->fused_compares.end()) {
-    s = isel_emit_compare_flags(status, c, fused->second, &condition);
-    if (!comp_status_is_ok(&s)) return s;
+    KX_TRY(isel_emit_compare_flags(status, c, fused->second, &condition));
   } else {
     machine_operand value;
     s = isel_value_in_reg(status, c, &cond->value, &value);
     machine_operand zero = machine_operand_make_imm(0, 64);
     if (comp_status_is_ok(&s)) s = isel_emit(status, c, MACHINE_OP_CMP, &value, &zero);
-    if (!comp_status_is_ok(&s)) return isel_fail(status, &s, "failed to emit branch compare");
+    if (!comp_status_is_ok(&s)) return s;
   }
   machine_operand then_label = machine_operand_make_label(yes->block->name, 64);
   machine_operand else_label = machine_operand_make_label(no->block->name, 64);
   s = isel_emit(status, c, MACHINE_OP_JCC, &then_label, nullptr, condition);
   if (comp_status_is_ok(&s)) s = isel_emit(status, c, MACHINE_OP_JMP, &else_label, nullptr);
-  if (!comp_status_is_ok(&s)) return isel_fail(status, &s, "failed to emit conditional branch");
+  if (!comp_status_is_ok(&s)) return s;
   return s;
 }
 
@@ -178,19 +169,17 @@ static comp_status select_return(comp_status* status, isel_context* c, const ir_
   if (op && op->kind == IR_OPERAND_VALUE) {
     if (isel_is_float_type(&op->value.type)) {
       machine_operand xmm0 = isel_make_xmm_reg(X64_REG_XMM0, op->value.type.kind == IR_TYPE_F64 ? 64 : 32);
-      s = isel_load_float_operand(status, c, &xmm0, &op->value);
-      if (!comp_status_is_ok(&s)) return isel_fail(status, &s, "failed to move float return");
+      KX_TRY(isel_load_float_operand(status, c, &xmm0, &op->value));
     } else {
       machine_operand value;
       s = isel_value_in_reg_or_imm(status, c, &op->value, &value);
       if (comp_status_is_ok(&s)) s = isel_extend_if_unextended(status, c, &op->value, &value);
       machine_operand rax = isel_make_reg(X64_REG_RAX);
       if (comp_status_is_ok(&s)) s = isel_emit_mov(status, c, &rax, &value);
-      if (!comp_status_is_ok(&s)) return isel_fail(status, &s, "failed to move return value");
+      if (!comp_status_is_ok(&s)) return s;
     }
   }
-  s = isel_emit(status, c, MACHINE_OP_RET, nullptr, nullptr);
-  if (!comp_status_is_ok(&s)) return isel_fail(status, &s, "failed to emit return");
+  KX_TRY(isel_emit(status, c, MACHINE_OP_RET, nullptr, nullptr));
   return s;
 }
 
@@ -207,7 +196,7 @@ comp_status isel_select_control_op(comp_status* status, isel_context* c, const i
       machine_operand value, r = isel_new_vreg(c);
       comp_status s = isel_value_in_reg_or_imm(status, c, &op->value, &value);
       if (comp_status_is_ok(&s)) s = isel_emit_mov(status, c, &r, &value);
-      if (!comp_status_is_ok(&s)) return isel_fail(status, &s, "failed to emit phi mov");
+      if (!comp_status_is_ok(&s)) return s;
       isel_bind_value(c->map, instr->result_id, &r);
       return s;
     }

@@ -90,17 +90,18 @@ isel_unsigned_magic isel_unsigned_magic_for(u64 d, u32 width) {
 
 namespace {
 
+// Emits a whole sequence and is tested once at its end: after the first
+// failure nothing more is emitted and *status keeps that failure.
 struct divide_emitter {
   comp_status* status;
   isel_context* c;
 
-  bool ok() const { return comp_status_is_ok(status); }
   machine_operand fresh() { return isel_new_vreg(c); }
   void emit(machine_opcode opcode, const machine_operand& a, const machine_operand& b) {
-    if (ok()) isel_emit(status, c, opcode, &a, &b);
+    if (comp_status_is_ok(status)) isel_emit(status, c, opcode, &a, &b);
   }
   void emit1(machine_opcode opcode, const machine_operand& a, u32 cond = 0) {
-    if (ok()) isel_emit(status, c, opcode, &a, nullptr, cond);
+    if (comp_status_is_ok(status)) isel_emit(status, c, opcode, &a, nullptr, cond);
   }
   // A copy of v in a fresh register.
   machine_operand copy(const machine_operand& v) {
@@ -243,8 +244,7 @@ comp_status isel_select_divide_by_constant(comp_status* status, isel_context* c,
   // By 0 the division keeps its instruction, and its fault.
   if (d == 0 || !fits) return comp_status_ok(status);
   machine_operand x;
-  comp_status s = isel_value_in_reg(status, c, &left->value, &x);
-  if (!comp_status_is_ok(&s)) return isel_fail(status, &s, "failed to emit divide by constant");
+  KX_TRY(isel_value_in_reg(status, c, &left->value, &x));
   divide_emitter e{status, c};
   bool is_div = instr->opcode == IR_OP_DIV;
   machine_operand result;
@@ -286,11 +286,10 @@ comp_status isel_select_divide_by_constant(comp_status* status, isel_context* c,
       result = is_div ? q : e.remainder(x, q, d);
     }
   }
-  if (!comp_status_is_ok(status)) return isel_fail(status, status, "failed to emit divide by constant");
+  if (!comp_status_is_ok(status)) return *status;
   // Only the minimum divided by -1 leaves the width.
   if (is_div && !is_unsigned && d == -1) {
-    s = isel_normalize(status, c, &result, &instr->result_type);
-    if (!comp_status_is_ok(&s)) return isel_fail(status, &s, "failed to emit divide by constant");
+    KX_TRY(isel_normalize(status, c, &result, &instr->result_type));
   }
   isel_bind_value(c->map, instr->result_id, &result);
   *selected = true;

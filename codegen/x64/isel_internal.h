@@ -111,9 +111,6 @@ comp_status isel_emit_mov(comp_status* status, isel_context* c, const machine_op
 // 64-bit, float, void and bool types.
 comp_status isel_normalize(comp_status* status, isel_context* c, const machine_operand* reg, const ir_type* type);
 
-// A failure of code 8 with the given message, keeping allocation failures.
-comp_status isel_fail(comp_status* status, const comp_status* cause, const char* message);
-
 // Whether a compare can be fused with a conditional branch: its relation is
 // one condition code on the flags it sets.
 bool isel_compare_fuses_with_branch(const ir_instruction* compare);

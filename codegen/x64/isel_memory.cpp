@@ -128,16 +128,14 @@ comp_status isel_select_float_op(comp_status* status, isel_context* c, const ir_
   comp_status s;
   if (ir_instruction_is_bitcast(instr) || (!isel_is_float_type(from) && !isel_is_float_type(to))) {
     machine_operand value;
-    s = isel_value_in_reg_or_imm(status, c, source, &value);
-    if (!comp_status_is_ok(&s)) return isel_fail(status, &s, "failed to emit cast mov");
+    KX_TRY(isel_value_in_reg_or_imm(status, c, source, &value));
     if (value.kind == MACHINE_OPERAND_VREG && c->map->unextended.count(instr->result_id)) {
       // A narrowing whose every use reads only the low bits: the source's
       // register holds them already.
       isel_bind_value(c->map, instr->result_id, &value);
       return comp_status_ok(status);
     }
-    s = isel_extend_if_unextended(status, c, source, &value);
-    if (!comp_status_is_ok(&s)) return isel_fail(status, &s, "failed to emit cast mov");
+    KX_TRY(isel_extend_if_unextended(status, c, source, &value));
     bool bitcast = ir_instruction_is_bitcast(instr);
     bool to_bool = to->kind == IR_TYPE_BOOL && !bitcast;
     // A float's bits travel as they are; an integer read from a float's bits
@@ -163,20 +161,19 @@ comp_status isel_select_float_op(comp_status* status, isel_context* c, const ir_
         s = isel_normalize(status, c, &r, to);
       }
     }
-    if (!comp_status_is_ok(&s)) return isel_fail(status, &s, "failed to emit cast mov");
+    if (!comp_status_is_ok(&s)) return s;
   } else if (isel_is_float_type(from) && isel_is_float_type(to)) {
     machine_operand xmm0 = isel_make_xmm_reg(X64_REG_XMM0, float_width(to));
     machine_operand xmm1 = isel_make_xmm_reg(X64_REG_XMM1, float_width(from));
     s = isel_load_float_operand(status, c, &xmm1, source);
     if (comp_status_is_ok(&s)) s = isel_emit(status, c, MACHINE_OP_FCVT, &xmm0, &xmm1);
     if (comp_status_is_ok(&s)) s = isel_emit(status, c, MACHINE_OP_MOVQ, &r, &xmm0);
-    if (!comp_status_is_ok(&s)) return isel_fail(status, &s, "failed to emit float-to-float cast");
+    if (!comp_status_is_ok(&s)) return s;
   } else if (isel_is_float_type(from)) {
     machine_operand xmm0 = isel_make_xmm_reg(X64_REG_XMM0, float_width(from));
     s = isel_load_float_operand(status, c, &xmm0, source);
     if (comp_status_is_ok(&s) && is_unsigned_64(to)) {
-      s = emit_float_to_unsigned(status, c, float_width(from), &r);
-      if (!comp_status_is_ok(&s)) return isel_fail(status, &s, "failed to emit float-to-int cast");
+      KX_TRY(emit_float_to_unsigned(status, c, float_width(from), &r));
       isel_bind_value(c->map, instr->result_id, &r);
       return comp_status_ok(status);
     }
@@ -193,7 +190,7 @@ comp_status isel_select_float_op(comp_status* status, isel_context* c, const ir_
         s = isel_normalize(status, c, &r, to);
       }
     }
-    if (!comp_status_is_ok(&s)) return isel_fail(status, &s, "failed to emit float-to-int cast");
+    if (!comp_status_is_ok(&s)) return s;
   } else {
     machine_operand value;
     s = isel_value_in_reg(status, c, source, &value);
@@ -205,7 +202,7 @@ comp_status isel_select_float_op(comp_status* status, isel_context* c, const ir_
       if (comp_status_is_ok(&s)) s = isel_emit(status, c, MACHINE_OP_FCVT, &xmm0, &value);
       if (comp_status_is_ok(&s)) s = isel_emit(status, c, MACHINE_OP_MOVQ, &r, &xmm0);
     }
-    if (!comp_status_is_ok(&s)) return isel_fail(status, &s, "failed to emit int-to-float cast");
+    if (!comp_status_is_ok(&s)) return s;
   }
   isel_bind_value(c->map, instr->result_id, &r);
   return comp_status_ok(status);
@@ -360,9 +357,8 @@ static comp_status symbol_to_register(comp_status* status, isel_context* c, addr
 // Makes the address so far one register: lea of it (with a symbol, its
 // address first, since rip-relative forms take no index).
 static comp_status address_to_register(comp_status* status, isel_context* c, address_parts* a) {
-  comp_status s = symbol_to_register(status, c, a);
-  if (!comp_status_is_ok(&s)) return s;
-  if (!a->scale && a->displacement == 0 && a->base.kind != MACHINE_OPERAND_STACK_SLOT) return s;
+  KX_TRY(symbol_to_register(status, c, a));
+  if (!a->scale && a->displacement == 0 && a->base.kind != MACHINE_OPERAND_STACK_SLOT) return comp_status_ok(status);
   machine_operand memory;
   if (a->base.kind == MACHINE_OPERAND_STACK_SLOT) {
     memory = a->base;
@@ -378,23 +374,22 @@ static comp_status address_to_register(comp_status* status, isel_context* c, add
     memory = machine_operand_with_index(memory, static_cast<u32>(a->index.value), a->index.kind == MACHINE_OPERAND_VREG,
                                         a->scale);
   machine_operand t = isel_new_vreg(c);
-  s = isel_emit(status, c, MACHINE_OP_LEA, &t, &memory);
-  if (comp_status_is_ok(&s) && !fits) {
+  KX_TRY(isel_emit(status, c, MACHINE_OP_LEA, &t, &memory));
+  if (!fits) {
     machine_operand wide = machine_operand_make_imm(displacement, 64), d = isel_new_vreg(c);
-    s = isel_emit_mov(status, c, &d, &wide);
-    if (comp_status_is_ok(&s)) s = isel_emit(status, c, MACHINE_OP_ADD, &t, &d);
+    KX_TRY(isel_emit_mov(status, c, &d, &wide));
+    KX_TRY(isel_emit(status, c, MACHINE_OP_ADD, &t, &d));
   }
   *a = address_parts{};
   a->base = t;
-  return s;
+  return comp_status_ok(status);
 }
 
 comp_status isel_load_symbol_registers(comp_status* status, isel_context* c) {
   for (auto& [name, reg] : c->map->symbol_registers) {
     machine_operand symbol = machine_operand_make_symbol(string_view{name.data(), name.size()}, 64);
     reg = isel_new_vreg(c);
-    comp_status s = isel_emit(status, c, MACHINE_OP_LEA, &reg, &symbol);
-    if (!comp_status_is_ok(&s)) return isel_fail(status, &s, "failed to materialize GEP base");
+    KX_TRY(isel_emit(status, c, MACHINE_OP_LEA, &reg, &symbol));
   }
   return comp_status_ok(status);
 }
@@ -404,17 +399,15 @@ comp_status isel_load_symbol_registers(comp_status* status, isel_context* c) {
 static comp_status address_of(comp_status* status, isel_context* c, const ir_value* value, address_parts* out) {
   if (value->kind == IR_VALUE_TEMP && c->map->folded_geps.count(value->id)) {
     const ir_instruction* gep = isel_def(c->map, value->id);
-    comp_status s = address_of(status, c, value_operand(gep, 0), out);
-    if (!comp_status_is_ok(&s)) return s;
+    KX_TRY(address_of(status, c, value_operand(gep, 0), out));
     const ir_value* offset = value_operand(gep, 1);
     if (offset->kind == IR_VALUE_CONST_INT) {
       out->displacement += isel_map_ir_value(c, offset).value;
-      return s;
+      return comp_status_ok(status);
     }
     // One index per access: an earlier one goes into a register first.
     if (out->scale) {
-      s = address_to_register(status, c, out);
-      if (!comp_status_is_ok(&s)) return s;
+      KX_TRY(address_to_register(status, c, out));
     }
     return offset_parts(status, c, offset, out);
   }
@@ -462,8 +455,7 @@ static comp_status memory_operand_for(comp_status* status, isel_context* c, cons
   if (address->kind != IR_VALUE_TEMP && isel_map_ir_value(c, address).kind == MACHINE_OPERAND_IMM)
     return comp_status_fail(status, STATUS_CODEGEN, "load address must be stack, global, or pointer register");
   address_parts parts;
-  comp_status s = address_of(status, c, address, &parts);
-  if (!comp_status_is_ok(&s)) return s;
+  KX_TRY(address_of(status, c, address, &parts));
   return address_operand(status, c, &parts, width, out);
 }
 
@@ -483,7 +475,7 @@ static comp_status select_load(comp_status* status, isel_context* c, const ir_in
   comp_status s = memory_operand_for(status, c, address, access_width(&instr->result_type), &memory);
   if (!comp_status_is_ok(&s)) {
     if (s.code == STATUS_CODEGEN) return s;
-    return isel_fail(status, &s, "failed to emit indirect load");
+    return s;
   }
   // A narrow load extends into the 64-bit register by the type's signedness
   // (floats and bools travel as zero-extended bits).
@@ -494,8 +486,7 @@ static comp_status select_load(comp_status* status, isel_context* c, const ir_in
   // An odd width (an i24, say) is read as the next byte size: re-extend it.
   u32 bits = isel_type_width(type);
   if (comp_status_is_ok(&s) && !isel_is_float_type(type) && type->kind != IR_TYPE_BOOL && bits != memory.width)
-    s = isel_normalize(status, c, &r, type);
-  if (!comp_status_is_ok(&s)) return isel_fail(status, &s, "failed to emit load");
+    KX_TRY(isel_normalize(status, c, &r, type));
   isel_bind_value(c->map, instr->result_id, &r);
   return comp_status_ok(status);
 }
@@ -505,16 +496,14 @@ static comp_status select_store(comp_status* status, isel_context* c, const ir_i
   const ir_value* value = value_operand(instr, 1);
   if (!address || !value) return comp_status_fail(status, STATUS_CODEGEN, "store missing operands");
   machine_operand source;
-  comp_status s = isel_value_in_reg_or_imm(status, c, value, &source);
-  if (!comp_status_is_ok(&s)) return isel_fail(status, &s, "failed to materialize store source");
+  KX_TRY(isel_value_in_reg_or_imm(status, c, value, &source));
   machine_operand memory;
-  s = memory_operand_for(status, c, address, access_width(&value->type), &memory);
+  comp_status s = memory_operand_for(status, c, address, access_width(&value->type), &memory);
   if (!comp_status_is_ok(&s)) {
     if (s.code == STATUS_CODEGEN) return comp_status_fail(status, STATUS_CODEGEN, "store address must be stack, global, or pointer register");
-    return isel_fail(status, &s, "failed to emit store");
+    return s;
   }
-  s = isel_emit(status, c, MACHINE_OP_STORE, &memory, &source);
-  if (!comp_status_is_ok(&s)) return isel_fail(status, &s, "failed to emit store");
+  KX_TRY(isel_emit(status, c, MACHINE_OP_STORE, &memory, &source));
   return s;
 }
 
@@ -523,8 +512,7 @@ static comp_status select_alloca(comp_status* status, isel_context* c, const ir_
   u32 size = (bits + 7) / 8;
   if (size < 8) size = 8;
   u32 id = 0;
-  comp_status s = machine_function_add_stack_slot(status, c->function, size, size >= 16 ? 16 : 8, 0, &id);
-  if (!comp_status_is_ok(&s)) return comp_status_fail(status, STATUS_NO_MEMORY, "alloca frame object");
+  KX_TRY(machine_function_add_stack_slot(status, c->function, size, size >= 16 ? 16 : 8, 0, &id));
   machine_operand slot = machine_operand_make_stack_slot(id, 64);
   isel_bind_value_ex(c->map, instr->result_id, &slot, 1);
   return comp_status_ok(status);
@@ -534,42 +522,37 @@ static comp_status select_alloca(comp_status* status, isel_context* c, const ir_
 static comp_status dynamic_size(comp_status* status, isel_context* c, const ir_value* size_value,
                                 machine_operand* out) {
   machine_operand size;
-  comp_status s = isel_value_in_reg_or_imm(status, c, size_value, &size);
-  if (!comp_status_is_ok(&s)) return s;
+  KX_TRY(isel_value_in_reg_or_imm(status, c, size_value, &size));
   if (size.kind == MACHINE_OPERAND_IMM) {
     *out = machine_operand_make_imm((size.value + 15) & ~static_cast<i64>(15), 64);
     return comp_status_ok(status);
   }
   machine_operand r = isel_new_vreg(c);
   machine_operand fifteen = machine_operand_make_imm(15, 64), mask = machine_operand_make_imm(-16, 64);
-  s = isel_emit_mov(status, c, &r, &size);
-  if (comp_status_is_ok(&s)) s = isel_emit(status, c, MACHINE_OP_ADD, &r, &fifteen);
-  if (comp_status_is_ok(&s)) s = isel_emit(status, c, MACHINE_OP_AND, &r, &mask);
+  KX_TRY(isel_emit_mov(status, c, &r, &size));
+  KX_TRY(isel_emit(status, c, MACHINE_OP_ADD, &r, &fifteen));
+  KX_TRY(isel_emit(status, c, MACHINE_OP_AND, &r, &mask));
   *out = r;
-  return s;
+  return comp_status_ok(status);
 }
 
 static comp_status select_dynamic_alloca(comp_status* status, isel_context* c, const ir_instruction* instr) {
   const ir_value* size_value = value_operand(instr, 0);
   if (!size_value) return comp_status_fail(status, STATUS_CODEGEN, "dynamic alloca missing size operand");
   machine_operand size;
-  comp_status s = dynamic_size(status, c, size_value, &size);
-  if (!comp_status_is_ok(&s)) return isel_fail(status, &s, "dynamic alloca size materialization");
+  KX_TRY(dynamic_size(status, c, size_value, &size));
   machine_operand rsp = isel_make_reg(X64_REG_RSP);
   if (size.kind != MACHINE_OPERAND_IMM || size.value >= 4096) {
     // A page or more: __chkstk touches every page from rsp down by rax, so
     // the guard page is never skipped.
     machine_operand rax = isel_make_reg(X64_REG_RAX);
     machine_operand probe = machine_operand_make_symbol(sv("__chkstk"), 64);
-    s = isel_emit_mov(status, c, &rax, &size);
-    if (comp_status_is_ok(&s)) s = isel_emit(status, c, MACHINE_OP_CALL, &probe, nullptr);
-    if (!comp_status_is_ok(&s)) return isel_fail(status, &s, "dynamic alloca stack adjust");
+    KX_TRY(isel_emit_mov(status, c, &rax, &size));
+    KX_TRY(isel_emit(status, c, MACHINE_OP_CALL, &probe, nullptr));
   }
-  s = isel_emit(status, c, MACHINE_OP_SUB, &rsp, &size);
-  if (!comp_status_is_ok(&s)) return isel_fail(status, &s, "dynamic alloca stack adjust");
+  KX_TRY(isel_emit(status, c, MACHINE_OP_SUB, &rsp, &size));
   machine_operand r = isel_new_vreg(c);
-  s = isel_emit_mov(status, c, &r, &rsp);
-  if (!comp_status_is_ok(&s)) return isel_fail(status, &s, "dynamic alloca result");
+  KX_TRY(isel_emit_mov(status, c, &r, &rsp));
   c->function->flags |= MACHINE_FUNCTION_DYNAMIC_STACK;
   isel_bind_value(c->map, instr->result_id, &r);
   return comp_status_ok(status);
@@ -579,12 +562,9 @@ static comp_status select_stack_free(comp_status* status, isel_context* c, const
   const ir_value* size_value = value_operand(instr, 0);
   if (!size_value) return comp_status_fail(status, STATUS_CODEGEN, "stack free missing size operand");
   machine_operand size;
-  comp_status s = dynamic_size(status, c, size_value, &size);
-  if (!comp_status_is_ok(&s)) return isel_fail(status, &s, "stack free size materialization");
+  KX_TRY(dynamic_size(status, c, size_value, &size));
   machine_operand rsp = isel_make_reg(X64_REG_RSP);
-  s = isel_emit(status, c, MACHINE_OP_ADD, &rsp, &size);
-  if (!comp_status_is_ok(&s)) return isel_fail(status, &s, "stack free adjust");
-  return s;
+  return isel_emit(status, c, MACHINE_OP_ADD, &rsp, &size);
 }
 
 // A gep whose value is needed as such: one lea of base + index * scale +
@@ -600,16 +580,14 @@ static comp_status select_gep(comp_status* status, isel_context* c, const ir_ins
     return comp_status_ok(status);
   }
   address_parts parts;
-  comp_status s = address_of(status, c, base, &parts);
-  if (!comp_status_is_ok(&s)) return isel_fail(status, &s, "failed to materialize GEP base");
+  KX_TRY(address_of(status, c, base, &parts));
   if (off.kind == MACHINE_OPERAND_IMM) {
     parts.displacement += off.value;
   } else {
-    if (parts.scale) s = address_to_register(status, c, &parts);
-    if (comp_status_is_ok(&s)) s = offset_parts(status, c, offset, &parts);
+    if (parts.scale) KX_TRY(address_to_register(status, c, &parts));
+    KX_TRY(offset_parts(status, c, offset, &parts));
   }
-  if (comp_status_is_ok(&s)) s = address_to_register(status, c, &parts);
-  if (!comp_status_is_ok(&s)) return isel_fail(status, &s, "failed to emit dynamic GEP offset");
+  KX_TRY(address_to_register(status, c, &parts));
   isel_bind_value(c->map, instr->result_id, &parts.base);
   return comp_status_ok(status);
 }

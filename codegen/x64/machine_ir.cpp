@@ -133,8 +133,7 @@ comp_status machine_function_add_stack_slot(comp_status* status, machine_functio
   slot.size = size;
   slot.align = align;
   slot.is_spill = is_spill;
-  vector_push(status, &function->stack_slots, &slot);
-  if (!comp_status_is_ok(status)) return *status;
+  KX_TRY(vector_push(status, &function->stack_slots, &slot));
   if (out_id) *out_id = slot.id;
   return comp_status_ok(status);
 }

@@ -69,8 +69,7 @@ comp_status machine_verify_function(comp_status* status, const machine_function*
     if (!block) return machine_verify_error(status, "MIR verifier: null basic block");
     for (u64 i = 0; i < block->instructions.count; ++i) {
       const auto* instr = vector_get<machine_instruction>(&block->instructions, i);
-      machine_verify_instruction(status, instr);
-      if (!comp_status_is_ok(status)) return *status;
+      KX_TRY(machine_verify_instruction(status, instr));
     }
   }
   return comp_status_ok(status);
@@ -80,8 +79,7 @@ comp_status machine_verify_module(comp_status* status, const machine_module* mod
   if (!module) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "machine_verify_module");
   for (u64 i = 0; i < module->functions.count; ++i) {
     machine_function* const* function = vector_get<machine_function*>(&module->functions, i);
-    machine_verify_function(status, function ? *function : nullptr);
-    if (!comp_status_is_ok(status)) return *status;
+    KX_TRY(machine_verify_function(status, function ? *function : nullptr));
   }
   return comp_status_ok(status);
 }

@@ -241,8 +241,7 @@ comp_status x64_regalloc_init(comp_status* status, x64_regalloc* ra, arena* allo
   if (!ra) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "x64_regalloc_init");
   *ra = x64_regalloc{};
   ra->allocator = allocator;
-  vector_init(status, &ra->spill_bindings, allocator, sizeof(regalloc_pair), 16);
-  if (!comp_status_is_ok(status)) return *status;
+  KX_TRY(vector_init(status, &ra->spill_bindings, allocator, sizeof(regalloc_pair), 16));
   return vector_init(status, &ra->assignments, allocator, sizeof(regalloc_pair), 16);
 }
 
@@ -331,10 +330,8 @@ comp_status regalloc_ensure_spill_slot(comp_status* status, x64_regalloc* ra, ma
     if (binding) {
       slot = binding->value;
     } else {
-      machine_function_add_stack_slot(status, function, 8, 8, 1, &slot);
-      if (!comp_status_is_ok(status)) return *status;
-      regalloc_bind_spill_slot(status, ra, vreg, slot);
-      if (!comp_status_is_ok(status)) return *status;
+      KX_TRY(machine_function_add_stack_slot(status, function, 8, 8, 1, &slot));
+      KX_TRY(regalloc_bind_spill_slot(status, ra, vreg, slot));
     }
   }
   if (out_slot) *out_slot = slot;
@@ -404,8 +401,7 @@ comp_status regalloc_allocate_spill_slot_colored(comp_status* status, x64_regall
     return regalloc_bind_spill_slot(status, ra, interval->vreg, entry->slot);
   }
   u32 slot = 0;
-  regalloc_ensure_spill_slot(status, ra, function, interval->vreg, &slot);
-  if (!comp_status_is_ok(status)) return *status;
+  KX_TRY(regalloc_ensure_spill_slot(status, ra, function, interval->vreg, &slot));
   if (*count == *capacity) {
     u64 grown = *capacity ? *capacity * 2 : 8;
     auto* bigger = static_cast<regalloc_free_slot*>(std::realloc(*list, grown * sizeof(regalloc_free_slot)));
@@ -608,16 +604,15 @@ comp_status regalloc_run_body(comp_status* status, x64_regalloc* ra, machine_fun
   ra->slot_map_length = length;
 
   if (!regalloc_should_use_fast_linear_intervals(function)) {
-    regalloc_allocate_by_ranges(status, ra, function);
-    if (!comp_status_is_ok(status)) return *status;
+    KX_TRY(regalloc_allocate_by_ranges(status, ra, function));
     return regalloc_rewrite_function(status, ra, function);
   }
   // A huge function: one interval per value from its positions alone.
   std::vector<live_interval> intervals(length);
   u32* calls = nullptr;
   u64 calls_capacity = 0, calls_count = 0;
-  regalloc_build_linear_live_intervals(status, function, intervals.data(), &calls, &calls_capacity, &calls_count);
-  if (!comp_status_is_ok(status)) return *status;
+  KX_TRY(
+      regalloc_build_linear_live_intervals(status, function, intervals.data(), &calls, &calls_capacity, &calls_count));
   // A call at the first position counts when the interval goes on past it; a
   // call at the last position does not.
   for (live_interval& it : intervals) {
@@ -635,8 +630,7 @@ comp_status regalloc_run_body(comp_status* status, x64_regalloc* ra, machine_fun
       if (regalloc_fixed_overlaps(&fixed, reg, it.start, it.end)) it.blocked_mask |= 1u << reg;
   }
 
-  regalloc_linear_scan(status, ra, function, intervals);
-  if (!comp_status_is_ok(status)) return *status;
+  KX_TRY(regalloc_linear_scan(status, ra, function, intervals));
   return regalloc_rewrite_function(status, ra, function);
 }
 

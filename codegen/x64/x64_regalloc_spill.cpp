@@ -582,8 +582,7 @@ comp_status regalloc_rewrite_function(comp_status* status, x64_regalloc* ra, mac
   // Each block is rewritten into one scratch list that keeps its storage from
   // block to block, and then copied back over the block's own list.
   vector fresh;
-  vector_init(status, &fresh, nullptr, sizeof(machine_instruction), 64);
-  if (!comp_status_is_ok(status)) return comp_status_fail(status, STATUS_NO_MEMORY, "x64_regalloc_run");
+  KX_TRY(vector_init(status, &fresh, nullptr, sizeof(machine_instruction), 64));
   for (u64 b = 0; b < function->blocks.count; ++b) {
     machine_block* block = machine_function_block(function, b);
     if (!block) continue;
@@ -602,10 +601,9 @@ comp_status regalloc_rewrite_function(comp_status* status, x64_regalloc* ra, mac
     }
     // The block keeps its storage when the rewritten list fits in it, so
     // rewriting allocates nothing for most blocks.
-    vector_reserve(status, &block->instructions, fresh.count);
-    if (!comp_status_is_ok(status)) {
+    if (!comp_status_is_ok(vector_reserve(status, &block->instructions, fresh.count))) {
       vector_dispose(&fresh);
-      return comp_status_fail(status, STATUS_NO_MEMORY, "x64_regalloc_run");
+      return *status;
     }
     if (fresh.count) std::memcpy(block->instructions.data, fresh.data, fresh.count * sizeof(machine_instruction));
     block->instructions.count = fresh.count;
