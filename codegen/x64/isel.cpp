@@ -272,12 +272,8 @@ static comp_status emit_phi_copy(comp_status* status, machine_block* pred, const
   KX_TRY(machine_instruction_init(status, &instr, address ? MACHINE_OP_LEA : MACHINE_OP_MOV));
   machine_operand source = *src;
   if (address) source.width = 64;
-  comp_status s = machine_instruction_add_operand(status, &instr, dst);
-  if (comp_status_is_ok(&s)) s = machine_instruction_add_operand(status, &instr, &source);
-  if (!comp_status_is_ok(&s)) {
-    machine_instruction_dispose(&instr);
-    return s;
-  }
+  KX_TRY(machine_instruction_add_operand(status, &instr, dst));
+  KX_TRY(machine_instruction_add_operand(status, &instr, &source));
   return x64_insert_machine_instr_at(status, pred, x64_phi_copy_insert_index(pred), &instr);
 }
 
@@ -520,7 +516,6 @@ static comp_status copy_parameters(comp_status* status, isel_context* c, ir_func
       }
     }
   }
-  comp_status s = comp_status_ok(status);
   // Only integer parameters are staged: a float one arrives in xmm2/xmm3, and
   // a dead copy into r10/r11 would keep that scratch register busy to the end
   // of the entry block, starving the spill code there.
@@ -537,18 +532,17 @@ static comp_status copy_parameters(comp_status* status, isel_context* c, ir_func
     if (i < 4) {
       if (param && isel_is_float_type(&param->type)) {
         machine_operand xmm = isel_make_xmm_reg(X64_REG_XMM0 + static_cast<u32>(i), 64);
-        s = isel_emit(status, c, MACHINE_OP_MOVQ, &r, &xmm);
+        KX_TRY(isel_emit(status, c, MACHINE_OP_MOVQ, &r, &xmm));
       } else {
         machine_operand from = isel_make_reg(staging[i]);
-        s = isel_emit_mov(status, c, &r, &from);
+        KX_TRY(isel_emit_mov(status, c, &r, &from));
       }
     } else {
       // Above the saved rbp and return address lie the caller's 32-byte
       // shadow area and then the fifth argument: rbp + 16 + 8 * i.
       machine_operand cell = machine_operand_make_mem_indirect(X64_REG_RBP, static_cast<i32>(16 + 8 * i), 64);
-      s = isel_emit(status, c, MACHINE_OP_LOAD, &r, &cell);
+      KX_TRY(isel_emit(status, c, MACHINE_OP_LOAD, &r, &cell));
     }
-    if (!comp_status_is_ok(&s)) return s;
     if (param && !isel_is_float_type(&param->type) && extend[i]) {
       KX_TRY(isel_normalize(status, c, &r, &param->type));
     }
@@ -784,9 +778,8 @@ comp_status x64_isel_select_function(comp_status* status, x64_isel* isel, ir_fun
   std::vector<u64> order = selection_order(function, block_index);
   mark_loop_blocks(function, block_index, order, &map);
   scan_function(function, &map);
-  comp_status s = copy_parameters(status, &c, function);
-  if (comp_status_is_ok(&s)) s = isel_load_symbol_registers(status, &c);
-  if (!comp_status_is_ok(&s)) return s;
+  KX_TRY(copy_parameters(status, &c, function));
+  KX_TRY(isel_load_symbol_registers(status, &c));
   // Phi results get their registers before anything is selected, and each
   // predecessor learns how many copies it will receive at the end.
   std::vector<u32> incoming_copies(n, 0);
@@ -817,7 +810,7 @@ comp_status x64_isel_select_function(comp_status* status, x64_isel* isel, ir_fun
   for (u64 i : order) {
     ir_basic_block* block = ir_function_block_at(function, i);
     c.block = machine_function_block(out, i);
-    if (!comp_status_is_ok(&(s = lend_scratch(status, &scratch.list, c.block)))) return s;
+    KX_TRY(lend_scratch(status, &scratch.list, c.block));
     for (u64 j = 0; j < ir_block_instruction_count(block); ++j) {
       ir_instruction* instr = ir_block_instruction_at(block, j);
       c.span = instr->span;
@@ -829,17 +822,16 @@ comp_status x64_isel_select_function(comp_status* status, x64_isel* isel, ir_fun
           dst = isel_new_vreg(&c);
           isel_bind_value(&map, instr->result_id, &dst);
         }
-        s = record_phi(status, &c, &dst, instr, block_index);
+        KX_TRY(record_phi(status, &c, &dst, instr, block_index));
       } else if (instr->result_id &&
                  (map.folded_geps.count(instr->result_id) || map.absorbed_offsets.count(instr->result_id))) {
         // Selected where its loads, stores and geps form their addresses.
       } else {
-        s = select_instruction(status, &c, instr);
+        KX_TRY(select_instruction(status, &c, instr));
       }
-      if (!comp_status_is_ok(&s)) return s;
     }
     c.block = machine_function_block(out, i);
-    if (!comp_status_is_ok(&(s = return_scratch(status, &scratch.list, c.block, incoming_copies[i])))) return s;
+    KX_TRY(return_scratch(status, &scratch.list, c.block, incoming_copies[i]));
   }
   c.span = text_span{};
   return emit_phi_copies(status, &c);

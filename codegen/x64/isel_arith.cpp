@@ -52,10 +52,8 @@ static comp_status select_integer_binary(comp_status* status, isel_context* c, c
   const ir_value* lhs = value_operand(instr, 0);
   const ir_value* rhs = value_operand(instr, 1);
   machine_operand left = machine_operand_make_imm(0, 64), right = machine_operand_make_imm(0, 64);
-  comp_status s = comp_status_ok(status);
-  if (lhs) s = isel_value_in_reg_or_imm(status, c, lhs, &left);
-  if (comp_status_is_ok(&s) && rhs) s = isel_value_in_reg_or_imm(status, c, rhs, &right);
-  if (!comp_status_is_ok(&s)) return s;
+  if (lhs) KX_TRY(isel_value_in_reg_or_imm(status, c, lhs, &left));
+  if (rhs) KX_TRY(isel_value_in_reg_or_imm(status, c, rhs, &right));
   if (instr->opcode == IR_OP_SHL || instr->opcode == IR_OP_SHR) {
     // Counts are taken modulo the register width; an immediate count keeps
     // its low six bits so it always encodes.
@@ -90,22 +88,20 @@ static comp_status select_integer_divide(comp_status* status, isel_context* c, c
   const ir_value* rhs = value_operand(instr, 1);
   bool is_unsigned = isel_ir_operand_is_unsigned(ir_instruction_operand_at(instr, 0));
   machine_operand left = machine_operand_make_imm(0, 64), right = machine_operand_make_imm(1, 64);
-  comp_status s = comp_status_ok(status);
-  if (lhs) s = isel_value_in_reg_or_imm(status, c, lhs, &left);
-  if (comp_status_is_ok(&s) && rhs) s = isel_value_in_reg_or_imm(status, c, rhs, &right);
-  if (!comp_status_is_ok(&s)) return s;
+  if (lhs) KX_TRY(isel_value_in_reg_or_imm(status, c, lhs, &left));
+  if (rhs) KX_TRY(isel_value_in_reg_or_imm(status, c, rhs, &right));
   machine_operand rax = isel_make_reg(X64_REG_RAX), rdx = isel_make_reg(X64_REG_RDX), r11 = isel_make_reg(X64_REG_R11);
-  s = isel_emit_mov(status, c, &rax, &left);
-  if (comp_status_is_ok(&s)) s = isel_emit_mov(status, c, &r11, &right);
-  if (comp_status_is_ok(&s))
-    s = is_unsigned ? isel_emit(status, c, MACHINE_OP_XOR, &rdx, &rdx) : isel_emit(status, c, MACHINE_OP_CQO, nullptr, nullptr);
-  if (comp_status_is_ok(&s)) s = isel_emit(status, c, is_unsigned ? MACHINE_OP_DIV : MACHINE_OP_IDIV, &r11, nullptr);
-  if (!comp_status_is_ok(&s)) return s;
+  KX_TRY(isel_emit_mov(status, c, &rax, &left));
+  KX_TRY(isel_emit_mov(status, c, &r11, &right));
+  if (is_unsigned)
+    KX_TRY(isel_emit(status, c, MACHINE_OP_XOR, &rdx, &rdx));
+  else
+    KX_TRY(isel_emit(status, c, MACHINE_OP_CQO, nullptr, nullptr));
+  KX_TRY(isel_emit(status, c, is_unsigned ? MACHINE_OP_DIV : MACHINE_OP_IDIV, &r11, nullptr));
   machine_operand r = isel_new_vreg(c);
-  s = isel_emit_mov(status, c, &r, instr->opcode == IR_OP_DIV ? &rax : &rdx);
+  KX_TRY(isel_emit_mov(status, c, &r, instr->opcode == IR_OP_DIV ? &rax : &rdx));
   // Only a signed quotient can leave the width (the minimum divided by -1).
-  if (comp_status_is_ok(&s) && instr->opcode == IR_OP_DIV && !is_unsigned)
-    KX_TRY(isel_normalize(status, c, &r, &instr->result_type));
+  if (instr->opcode == IR_OP_DIV && !is_unsigned) KX_TRY(isel_normalize(status, c, &r, &instr->result_type));
   isel_bind_value(c->map, instr->result_id, &r);
   return comp_status_ok(status);
 }
@@ -124,21 +120,19 @@ static comp_status emit_integer_compare_flags(comp_status* status, isel_context*
   const ir_value* lhs = value_operand(instr, 0);
   const ir_value* rhs = value_operand(instr, 1);
   machine_operand left = machine_operand_make_imm(0, 64), right = machine_operand_make_imm(0, 64);
-  comp_status s = comp_status_ok(status);
   // The left side of cmp must be a register.
   if (lhs) {
-    s = isel_value_in_reg(status, c, lhs, &left);
+    KX_TRY(isel_value_in_reg(status, c, lhs, &left));
   } else {
     left = isel_new_vreg(c);
     machine_operand zero = machine_operand_make_imm(0, 64);
-    s = isel_emit_mov(status, c, &left, &zero);
+    KX_TRY(isel_emit_mov(status, c, &left, &zero));
   }
-  if (comp_status_is_ok(&s) && rhs) s = isel_value_in_reg_or_imm(status, c, rhs, &right);
+  if (rhs) KX_TRY(isel_value_in_reg_or_imm(status, c, rhs, &right));
   // 32-bit values compare in their low halves, whatever the upper ones hold.
   bool low_half = isel_compare_is_32_bit(instr);
   if (low_half && right.kind == MACHINE_OPERAND_IMM) right.value = static_cast<i32>(static_cast<u32>(right.value));
-  if (comp_status_is_ok(&s))
-    KX_TRY(isel_emit(status, c, MACHINE_OP_CMP, &left, &right, low_half ? MACHINE_COND_32BIT : 0));
+  KX_TRY(isel_emit(status, c, MACHINE_OP_CMP, &left, &right, low_half ? MACHINE_COND_32BIT : 0));
   u8 is_unsigned = isel_ir_operand_is_unsigned(ir_instruction_operand_at(instr, 0)) ||
                    isel_ir_operand_is_unsigned(ir_instruction_operand_at(instr, 1));
   *cond = isel_condition_code_ex(instr->opcode, is_unsigned);
@@ -160,9 +154,8 @@ static comp_status emit_float_compare_flags(comp_status* status, isel_context* c
   ir_value zero{};
   zero.kind = IR_VALUE_CONST_INT;
   zero.type = ir_type_i64();
-  comp_status s = isel_load_float_operand(status, c, &xmm0, lhs ? lhs : &zero);
-  if (comp_status_is_ok(&s)) s = isel_load_float_operand(status, c, &xmm1, rhs ? rhs : &zero);
-  if (!comp_status_is_ok(&s)) return s;
+  KX_TRY(isel_load_float_operand(status, c, &xmm0, lhs ? lhs : &zero));
+  KX_TRY(isel_load_float_operand(status, c, &xmm1, rhs ? rhs : &zero));
   bool swap = instr->opcode == IR_OP_CMP_LT || instr->opcode == IR_OP_CMP_LE;
   KX_TRY(swap ? isel_emit(status, c, MACHINE_OP_FCMP, &xmm1, &xmm0)
               : isel_emit(status, c, MACHINE_OP_FCMP, &xmm0, &xmm1));
@@ -214,14 +207,13 @@ static comp_status select_float_compare(comp_status* status, isel_context* c, co
   u32 cond = 0;
   KX_TRY(emit_float_compare_flags(status, c, instr, &cond));
   machine_operand r = isel_new_vreg(c);
-  comp_status s = emit_setcc(status, c, &r, cond);
-  if (comp_status_is_ok(&s) && (instr->opcode == IR_OP_CMP_EQ || instr->opcode == IR_OP_CMP_NE)) {
+  KX_TRY(emit_setcc(status, c, &r, cond));
+  if (instr->opcode == IR_OP_CMP_EQ || instr->opcode == IR_OP_CMP_NE) {
     machine_operand parity = isel_new_vreg(c);
     bool eq = instr->opcode == IR_OP_CMP_EQ;
-    s = emit_setcc(status, c, &parity, eq ? X64_CC_NP : X64_CC_P);
-    if (comp_status_is_ok(&s)) s = isel_emit(status, c, eq ? MACHINE_OP_AND : MACHINE_OP_OR, &r, &parity);
+    KX_TRY(emit_setcc(status, c, &parity, eq ? X64_CC_NP : X64_CC_P));
+    KX_TRY(isel_emit(status, c, eq ? MACHINE_OP_AND : MACHINE_OP_OR, &r, &parity));
   }
-  if (!comp_status_is_ok(&s)) return s;
   isel_bind_value(c->map, instr->result_id, &r);
   return comp_status_ok(status);
 }

@@ -53,15 +53,13 @@ static comp_status select_call(comp_status* status, isel_context* c, const ir_in
   bool own_area = c->map->moves_stack_pointer;
   if (!own_area && reserve > c->function->outgoing_area) c->function->outgoing_area = reserve;
   machine_operand rsp = isel_make_reg(X64_REG_RSP);
-  comp_status s = comp_status_ok(status);
 
   // Every source value is brought into a register (or an encodable
   // immediate) first.
   std::vector<machine_operand> sources(n);
   for (u32 i = 0; i < n; ++i) {
-    s = isel_value_in_reg_or_imm(status, c, args[i], &sources[i]);
-    if (comp_status_is_ok(&s)) s = isel_extend_if_unextended(status, c, args[i], &sources[i]);
-    if (!comp_status_is_ok(&s)) return s;
+    KX_TRY(isel_value_in_reg_or_imm(status, c, args[i], &sources[i]));
+    KX_TRY(isel_extend_if_unextended(status, c, args[i], &sources[i]));
   }
   machine_operand target;
   if (callee->kind == IR_OPERAND_VALUE) {
@@ -79,13 +77,12 @@ static comp_status select_call(comp_status* status, isel_context* c, const ir_in
   u32 in_registers = n < 4 ? n : 4;
   for (u32 i = 0; i < in_registers; ++i) {
     machine_operand reg = isel_make_reg(gpr[i]);
-    s = isel_emit_mov(status, c, &reg, &sources[i]);
-    if (comp_status_is_ok(&s) && isel_is_float_type(&args[i]->type)) {
+    KX_TRY(isel_emit_mov(status, c, &reg, &sources[i]));
+    if (isel_is_float_type(&args[i]->type)) {
       u32 width = args[i]->type.kind == IR_TYPE_F64 ? 64 : 32;
       machine_operand xmm = isel_make_xmm_reg(X64_REG_XMM0 + i, width);
-      s = isel_emit(status, c, MACHINE_OP_MOVQ, &xmm, &reg);
+      KX_TRY(isel_emit(status, c, MACHINE_OP_MOVQ, &xmm, &reg));
     }
-    if (!comp_status_is_ok(&s)) return s;
   }
   machine_instruction call;
   KX_TRY(machine_instruction_init(status, &call, MACHINE_OP_CALL));
@@ -96,16 +93,11 @@ static comp_status select_call(comp_status* status, isel_context* c, const ir_in
     if (callee->symbol.length > 6 && sv_starts_with(callee->symbol, sv("__imp_"))) call.cond = MACHINE_CALL_IMPORT;
   } else {
     call_target = isel_make_reg(X64_REG_R11);
-    s = isel_emit_mov(status, c, &call_target, &target);
-    if (!comp_status_is_ok(&s)) {
-      machine_instruction_dispose(&call);
-      return s;
-    }
+    KX_TRY(isel_emit_mov(status, c, &call_target, &target));
   }
-  s = machine_instruction_add_operand(status, &call, &call_target);
-  if (comp_status_is_ok(&s)) s = machine_append_instr(status, c->block, &call);
-  machine_instruction_dispose(&call);
-  if (!comp_status_is_ok(&s)) return s;
+  // The instruction holds its operands in place: nothing to release.
+  KX_TRY(machine_instruction_add_operand(status, &call, &call_target));
+  KX_TRY(machine_append_instr(status, c->block, &call));
   if (own_area) {
     machine_operand release = machine_operand_make_imm(reserve, 64);
     KX_TRY(isel_emit(status, c, MACHINE_OP_ADD, &rsp, &release));
@@ -114,14 +106,12 @@ static comp_status select_call(comp_status* status, isel_context* c, const ir_in
     machine_operand r = isel_new_vreg(c);
     if (isel_is_float_type(&instr->result_type)) {
       machine_operand xmm0 = isel_make_xmm_reg(X64_REG_XMM0, instr->result_type.kind == IR_TYPE_F64 ? 64 : 32);
-      s = isel_emit(status, c, MACHINE_OP_MOVQ, &r, &xmm0);
+      KX_TRY(isel_emit(status, c, MACHINE_OP_MOVQ, &r, &xmm0));
     } else {
       machine_operand rax = isel_make_reg(X64_REG_RAX);
-      s = isel_emit_mov(status, c, &r, &rax);
-      if (comp_status_is_ok(&s) && !c->map->unextended.count(instr->result_id))
-        s = isel_normalize(status, c, &r, &instr->result_type);
+      KX_TRY(isel_emit_mov(status, c, &r, &rax));
+      if (!c->map->unextended.count(instr->result_id)) KX_TRY(isel_normalize(status, c, &r, &instr->result_type));
     }
-    if (!comp_status_is_ok(&s)) return s;
     isel_bind_value(c->map, instr->result_id, &r);
   }
   return comp_status_ok(status);
@@ -142,7 +132,6 @@ static comp_status select_cond_branch(comp_status* status, isel_context* c, cons
   if (!cond || !yes || !no || cond->kind != IR_OPERAND_VALUE || yes->kind != IR_OPERAND_BLOCK ||
       no->kind != IR_OPERAND_BLOCK || !yes->block || !no->block)
     return comp_status_fail(status, STATUS_CODEGEN, "conditional branch malformed");
-  comp_status s = comp_status_ok(status);
   u32 condition = X64_CC_NE;
   auto fused = cond->value.kind == IR_VALUE_TEMP ? c->map->fused_compares.find(cond->value.id)
                                                  : c->map->fused_compares.end();
@@ -150,37 +139,31 @@ static comp_status select_cond_branch(comp_status* status, isel_context* c, cons
     KX_TRY(isel_emit_compare_flags(status, c, fused->second, &condition));
   } else {
     machine_operand value;
-    s = isel_value_in_reg(status, c, &cond->value, &value);
+    KX_TRY(isel_value_in_reg(status, c, &cond->value, &value));
     machine_operand zero = machine_operand_make_imm(0, 64);
-    if (comp_status_is_ok(&s)) s = isel_emit(status, c, MACHINE_OP_CMP, &value, &zero);
-    if (!comp_status_is_ok(&s)) return s;
+    KX_TRY(isel_emit(status, c, MACHINE_OP_CMP, &value, &zero));
   }
   machine_operand then_label = machine_operand_make_label(yes->block->name, 64);
   machine_operand else_label = machine_operand_make_label(no->block->name, 64);
-  s = isel_emit(status, c, MACHINE_OP_JCC, &then_label, nullptr, condition);
-  if (comp_status_is_ok(&s)) s = isel_emit(status, c, MACHINE_OP_JMP, &else_label, nullptr);
-  if (!comp_status_is_ok(&s)) return s;
-  return s;
+  KX_TRY(isel_emit(status, c, MACHINE_OP_JCC, &then_label, nullptr, condition));
+  return isel_emit(status, c, MACHINE_OP_JMP, &else_label, nullptr);
 }
 
 static comp_status select_return(comp_status* status, isel_context* c, const ir_instruction* instr) {
   const ir_operand* op = ir_instruction_operand_at(instr, 0);
-  comp_status s = comp_status_ok(status);
   if (op && op->kind == IR_OPERAND_VALUE) {
     if (isel_is_float_type(&op->value.type)) {
       machine_operand xmm0 = isel_make_xmm_reg(X64_REG_XMM0, op->value.type.kind == IR_TYPE_F64 ? 64 : 32);
       KX_TRY(isel_load_float_operand(status, c, &xmm0, &op->value));
     } else {
       machine_operand value;
-      s = isel_value_in_reg_or_imm(status, c, &op->value, &value);
-      if (comp_status_is_ok(&s)) s = isel_extend_if_unextended(status, c, &op->value, &value);
+      KX_TRY(isel_value_in_reg_or_imm(status, c, &op->value, &value));
+      KX_TRY(isel_extend_if_unextended(status, c, &op->value, &value));
       machine_operand rax = isel_make_reg(X64_REG_RAX);
-      if (comp_status_is_ok(&s)) s = isel_emit_mov(status, c, &rax, &value);
-      if (!comp_status_is_ok(&s)) return s;
+      KX_TRY(isel_emit_mov(status, c, &rax, &value));
     }
   }
-  KX_TRY(isel_emit(status, c, MACHINE_OP_RET, nullptr, nullptr));
-  return s;
+  return isel_emit(status, c, MACHINE_OP_RET, nullptr, nullptr);
 }
 
 comp_status isel_select_control_op(comp_status* status, isel_context* c, const ir_instruction* instr) {
@@ -194,11 +177,10 @@ comp_status isel_select_control_op(comp_status* status, isel_context* c, const i
       const ir_operand* op = ir_instruction_operand_at(instr, 0);
       if (!op || op->kind != IR_OPERAND_VALUE) return comp_status_fail(status, STATUS_CODEGEN, "phi missing operand");
       machine_operand value, r = isel_new_vreg(c);
-      comp_status s = isel_value_in_reg_or_imm(status, c, &op->value, &value);
-      if (comp_status_is_ok(&s)) s = isel_emit_mov(status, c, &r, &value);
-      if (!comp_status_is_ok(&s)) return s;
+      KX_TRY(isel_value_in_reg_or_imm(status, c, &op->value, &value));
+      KX_TRY(isel_emit_mov(status, c, &r, &value));
       isel_bind_value(c->map, instr->result_id, &r);
-      return s;
+      return comp_status_ok(status);
     }
     default: break;
   }

@@ -24,11 +24,10 @@ static bool is_unsigned_64(const ir_type* type) {
 static comp_status emit_select_by_mask(comp_status* status, isel_context* c, const machine_operand* r,
                                        const machine_operand* a, const machine_operand* b,
                                        const machine_operand* mask) {
-  comp_status s = isel_emit_mov(status, c, r, a);
-  if (comp_status_is_ok(&s)) s = isel_emit(status, c, MACHINE_OP_XOR, r, b);
-  if (comp_status_is_ok(&s)) s = isel_emit(status, c, MACHINE_OP_AND, r, mask);
-  if (comp_status_is_ok(&s)) s = isel_emit(status, c, MACHINE_OP_XOR, r, a);
-  return s;
+  KX_TRY(isel_emit_mov(status, c, r, a));
+  KX_TRY(isel_emit(status, c, MACHINE_OP_XOR, r, b));
+  KX_TRY(isel_emit(status, c, MACHINE_OP_AND, r, mask));
+  return isel_emit(status, c, MACHINE_OP_XOR, r, a);
 }
 
 // An unsigned 64-bit integer to float. cvtsi2sd/ss reads a signed value, so
@@ -42,20 +41,19 @@ static comp_status emit_unsigned_to_float(comp_status* status, isel_context* c, 
   machine_operand one = machine_operand_make_imm(1, 64), top = machine_operand_make_imm(63, 64);
   machine_operand direct = isel_new_vreg(c), half = isel_new_vreg(c), low = isel_new_vreg(c);
   machine_operand doubled = isel_new_vreg(c), mask = isel_new_vreg(c);
-  comp_status s = isel_emit(status, c, MACHINE_OP_FCVT, &xmm0, value);
-  if (comp_status_is_ok(&s)) s = isel_emit(status, c, MACHINE_OP_MOVQ, &direct, &xmm0);
-  if (comp_status_is_ok(&s)) s = isel_emit_mov(status, c, &half, value);
-  if (comp_status_is_ok(&s)) s = isel_emit(status, c, MACHINE_OP_SHR, &half, &one);
-  if (comp_status_is_ok(&s)) s = isel_emit_mov(status, c, &low, value);
-  if (comp_status_is_ok(&s)) s = isel_emit(status, c, MACHINE_OP_AND, &low, &one);
-  if (comp_status_is_ok(&s)) s = isel_emit(status, c, MACHINE_OP_OR, &half, &low);
-  if (comp_status_is_ok(&s)) s = isel_emit(status, c, MACHINE_OP_FCVT, &xmm0, &half);
-  if (comp_status_is_ok(&s)) s = isel_emit(status, c, MACHINE_OP_FADD, &xmm0, &xmm0);
-  if (comp_status_is_ok(&s)) s = isel_emit(status, c, MACHINE_OP_MOVQ, &doubled, &xmm0);
-  if (comp_status_is_ok(&s)) s = isel_emit_mov(status, c, &mask, value);
-  if (comp_status_is_ok(&s)) s = isel_emit(status, c, MACHINE_OP_SAR, &mask, &top);
-  if (comp_status_is_ok(&s)) s = emit_select_by_mask(status, c, r, &direct, &doubled, &mask);
-  return s;
+  KX_TRY(isel_emit(status, c, MACHINE_OP_FCVT, &xmm0, value));
+  KX_TRY(isel_emit(status, c, MACHINE_OP_MOVQ, &direct, &xmm0));
+  KX_TRY(isel_emit_mov(status, c, &half, value));
+  KX_TRY(isel_emit(status, c, MACHINE_OP_SHR, &half, &one));
+  KX_TRY(isel_emit_mov(status, c, &low, value));
+  KX_TRY(isel_emit(status, c, MACHINE_OP_AND, &low, &one));
+  KX_TRY(isel_emit(status, c, MACHINE_OP_OR, &half, &low));
+  KX_TRY(isel_emit(status, c, MACHINE_OP_FCVT, &xmm0, &half));
+  KX_TRY(isel_emit(status, c, MACHINE_OP_FADD, &xmm0, &xmm0));
+  KX_TRY(isel_emit(status, c, MACHINE_OP_MOVQ, &doubled, &xmm0));
+  KX_TRY(isel_emit_mov(status, c, &mask, value));
+  KX_TRY(isel_emit(status, c, MACHINE_OP_SAR, &mask, &top));
+  return emit_select_by_mask(status, c, r, &direct, &doubled, &mask);
 }
 
 // A float (already in xmm0) to an unsigned 64-bit integer. cvttsd2si/ss
@@ -71,18 +69,17 @@ static comp_status emit_float_to_unsigned(comp_status* status, isel_context* c, 
   machine_operand bias_bits = machine_operand_make_imm(width == 64 ? 0x43E0000000000000ll : 0x5F000000ll, 64);
   machine_operand top = machine_operand_make_imm(63, 64), all = machine_operand_make_imm(-1, 64);
   machine_operand sign = machine_operand_make_imm(static_cast<i64>(u64{1} << 63), 64);
-  comp_status s = isel_emit(status, c, MACHINE_OP_FCVT, &direct, &xmm0);
-  if (comp_status_is_ok(&s)) s = isel_emit_mov(status, c, &bias, &bias_bits);
-  if (comp_status_is_ok(&s)) s = isel_emit(status, c, MACHINE_OP_MOVQ, &xmm1, &bias);
-  if (comp_status_is_ok(&s)) s = isel_emit(status, c, MACHINE_OP_FSUB, &xmm0, &xmm1);
-  if (comp_status_is_ok(&s)) s = isel_emit(status, c, MACHINE_OP_FCVT, &high, &xmm0);
-  if (comp_status_is_ok(&s)) s = isel_emit_mov(status, c, &mask, &high);
-  if (comp_status_is_ok(&s)) s = isel_emit(status, c, MACHINE_OP_SAR, &mask, &top);
-  if (comp_status_is_ok(&s)) s = isel_emit(status, c, MACHINE_OP_XOR, &mask, &all);
-  if (comp_status_is_ok(&s)) s = isel_emit_mov(status, c, &top_bit, &sign);
-  if (comp_status_is_ok(&s)) s = isel_emit(status, c, MACHINE_OP_XOR, &high, &top_bit);
-  if (comp_status_is_ok(&s)) s = emit_select_by_mask(status, c, r, &direct, &high, &mask);
-  return s;
+  KX_TRY(isel_emit(status, c, MACHINE_OP_FCVT, &direct, &xmm0));
+  KX_TRY(isel_emit_mov(status, c, &bias, &bias_bits));
+  KX_TRY(isel_emit(status, c, MACHINE_OP_MOVQ, &xmm1, &bias));
+  KX_TRY(isel_emit(status, c, MACHINE_OP_FSUB, &xmm0, &xmm1));
+  KX_TRY(isel_emit(status, c, MACHINE_OP_FCVT, &high, &xmm0));
+  KX_TRY(isel_emit_mov(status, c, &mask, &high));
+  KX_TRY(isel_emit(status, c, MACHINE_OP_SAR, &mask, &top));
+  KX_TRY(isel_emit(status, c, MACHINE_OP_XOR, &mask, &all));
+  KX_TRY(isel_emit_mov(status, c, &top_bit, &sign));
+  KX_TRY(isel_emit(status, c, MACHINE_OP_XOR, &high, &top_bit));
+  return emit_select_by_mask(status, c, r, &direct, &high, &mask);
 }
 
 // Whether an integer held extended by `from`'s width and signedness is also
@@ -103,10 +100,22 @@ comp_status isel_extend_if_unextended(comp_status* status, isel_context* c, cons
   if (source->kind != IR_VALUE_TEMP || !c->map->unextended.count(source->id) || value->kind != MACHINE_OPERAND_VREG)
     return comp_status_ok(status);
   machine_operand extended = isel_new_vreg(c);
-  comp_status s = isel_emit_mov(status, c, &extended, value);
-  if (comp_status_is_ok(&s)) s = isel_normalize(status, c, &extended, &source->type);
-  if (comp_status_is_ok(&s)) *value = extended;
-  return s;
+  KX_TRY(isel_emit_mov(status, c, &extended, value));
+  KX_TRY(isel_normalize(status, c, &extended, &source->type));
+  *value = extended;
+  return comp_status_ok(status);
+}
+
+// A conversion to bool: r becomes 1 when it is not zero, else 0, in a
+// register of its own.
+static comp_status emit_truth_value(comp_status* status, isel_context* c, machine_operand* r) {
+  machine_operand zero = machine_operand_make_imm(0, 64);
+  KX_TRY(isel_emit(status, c, MACHINE_OP_CMP, r, &zero));
+  machine_operand b = isel_new_vreg(c);
+  KX_TRY(isel_emit_mov(status, c, &b, &zero));
+  KX_TRY(isel_emit(status, c, MACHINE_OP_SETCC, &b, nullptr, X64_CC_NE));
+  *r = b;
+  return comp_status_ok(status);
 }
 
 // Casts convert by value: integers extend by the source's signedness (the
@@ -115,7 +124,8 @@ comp_status isel_extend_if_unextended(comp_status* status, isel_context* c, cons
 // toward zero; a bit-cast copies the bits unchanged.
 comp_status isel_select_float_op(comp_status* status, isel_context* c, const ir_instruction* instr) {
   if (instr->opcode != IR_OP_CAST)
-    return comp_status_fail(status, STATUS_CODEGEN, "unexpected opcode in isel_select_float_op");
+    internal_error("isel_select_float_op", "IR opcode %u (%s) is not a cast", instr->opcode,
+                   ir_opcode_name(instr->opcode));
   const ir_value* source = value_operand(instr, 0);
   if (!source) return comp_status_fail(status, STATUS_CODEGEN, "cast missing operand");
   // An address (a slot or a global) carries the type of what it holds, but
@@ -125,7 +135,6 @@ comp_status isel_select_float_op(comp_status* status, isel_context* c, const ir_
   const ir_type* from = isel_ir_value_is_address(c->map, source) ? &address_type : &source->type;
   const ir_type* to = &instr->result_type;
   machine_operand r = isel_new_vreg(c);
-  comp_status s;
   if (ir_instruction_is_bitcast(instr) || (!isel_is_float_type(from) && !isel_is_float_type(to))) {
     machine_operand value;
     KX_TRY(isel_value_in_reg_or_imm(status, c, source, &value));
@@ -147,62 +156,41 @@ comp_status isel_select_float_op(comp_status* status, isel_context* c, const ir_
       isel_bind_value(c->map, instr->result_id, &value);
       return comp_status_ok(status);
     }
-    s = isel_emit_mov(status, c, &r, &value);
-    if (comp_status_is_ok(&s)) {
-      if (to->kind == IR_TYPE_BOOL && !ir_instruction_is_bitcast(instr)) {
-        // A conversion to bool is a test against zero.
-        machine_operand zero = machine_operand_make_imm(0, 64);
-        s = isel_emit(status, c, MACHINE_OP_CMP, &r, &zero);
-        machine_operand b = isel_new_vreg(c);
-        if (comp_status_is_ok(&s)) s = isel_emit_mov(status, c, &b, &zero);
-        if (comp_status_is_ok(&s)) s = isel_emit(status, c, MACHINE_OP_SETCC, &b, nullptr, X64_CC_NE);
-        r = b;
-      } else if (!isel_is_float_type(to)) {
-        s = isel_normalize(status, c, &r, to);
-      }
-    }
-    if (!comp_status_is_ok(&s)) return s;
+    KX_TRY(isel_emit_mov(status, c, &r, &value));
+    if (to_bool)
+      KX_TRY(emit_truth_value(status, c, &r));
+    else if (!isel_is_float_type(to))
+      KX_TRY(isel_normalize(status, c, &r, to));
   } else if (isel_is_float_type(from) && isel_is_float_type(to)) {
     machine_operand xmm0 = isel_make_xmm_reg(X64_REG_XMM0, float_width(to));
     machine_operand xmm1 = isel_make_xmm_reg(X64_REG_XMM1, float_width(from));
-    s = isel_load_float_operand(status, c, &xmm1, source);
-    if (comp_status_is_ok(&s)) s = isel_emit(status, c, MACHINE_OP_FCVT, &xmm0, &xmm1);
-    if (comp_status_is_ok(&s)) s = isel_emit(status, c, MACHINE_OP_MOVQ, &r, &xmm0);
-    if (!comp_status_is_ok(&s)) return s;
+    KX_TRY(isel_load_float_operand(status, c, &xmm1, source));
+    KX_TRY(isel_emit(status, c, MACHINE_OP_FCVT, &xmm0, &xmm1));
+    KX_TRY(isel_emit(status, c, MACHINE_OP_MOVQ, &r, &xmm0));
   } else if (isel_is_float_type(from)) {
     machine_operand xmm0 = isel_make_xmm_reg(X64_REG_XMM0, float_width(from));
-    s = isel_load_float_operand(status, c, &xmm0, source);
-    if (comp_status_is_ok(&s) && is_unsigned_64(to)) {
+    KX_TRY(isel_load_float_operand(status, c, &xmm0, source));
+    if (is_unsigned_64(to)) {
       KX_TRY(emit_float_to_unsigned(status, c, float_width(from), &r));
       isel_bind_value(c->map, instr->result_id, &r);
       return comp_status_ok(status);
     }
-    if (comp_status_is_ok(&s)) s = isel_emit(status, c, MACHINE_OP_FCVT, &r, &xmm0);
-    if (comp_status_is_ok(&s)) {
-      if (to->kind == IR_TYPE_BOOL) {
-        machine_operand zero = machine_operand_make_imm(0, 64);
-        s = isel_emit(status, c, MACHINE_OP_CMP, &r, &zero);
-        machine_operand b = isel_new_vreg(c);
-        if (comp_status_is_ok(&s)) s = isel_emit_mov(status, c, &b, &zero);
-        if (comp_status_is_ok(&s)) s = isel_emit(status, c, MACHINE_OP_SETCC, &b, nullptr, X64_CC_NE);
-        r = b;
-      } else {
-        s = isel_normalize(status, c, &r, to);
-      }
-    }
-    if (!comp_status_is_ok(&s)) return s;
+    KX_TRY(isel_emit(status, c, MACHINE_OP_FCVT, &r, &xmm0));
+    if (to->kind == IR_TYPE_BOOL)
+      KX_TRY(emit_truth_value(status, c, &r));
+    else
+      KX_TRY(isel_normalize(status, c, &r, to));
   } else {
     machine_operand value;
-    s = isel_value_in_reg(status, c, source, &value);
-    if (comp_status_is_ok(&s)) s = isel_extend_if_unextended(status, c, source, &value);
+    KX_TRY(isel_value_in_reg(status, c, source, &value));
+    KX_TRY(isel_extend_if_unextended(status, c, source, &value));
     machine_operand xmm0 = isel_make_xmm_reg(X64_REG_XMM0, float_width(to));
-    if (comp_status_is_ok(&s) && is_unsigned_64(from)) {
-      s = emit_unsigned_to_float(status, c, &value, float_width(to), &r);
+    if (is_unsigned_64(from)) {
+      KX_TRY(emit_unsigned_to_float(status, c, &value, float_width(to), &r));
     } else {
-      if (comp_status_is_ok(&s)) s = isel_emit(status, c, MACHINE_OP_FCVT, &xmm0, &value);
-      if (comp_status_is_ok(&s)) s = isel_emit(status, c, MACHINE_OP_MOVQ, &r, &xmm0);
+      KX_TRY(isel_emit(status, c, MACHINE_OP_FCVT, &xmm0, &value));
+      KX_TRY(isel_emit(status, c, MACHINE_OP_MOVQ, &r, &xmm0));
     }
-    if (!comp_status_is_ok(&s)) return s;
   }
   isel_bind_value(c->map, instr->result_id, &r);
   return comp_status_ok(status);
@@ -349,9 +337,9 @@ static comp_status symbol_to_register(comp_status* status, isel_context* c, addr
     return comp_status_ok(status);
   }
   machine_operand t = isel_new_vreg(c);
-  comp_status s = isel_emit(status, c, MACHINE_OP_LEA, &t, &a->base);
-  if (comp_status_is_ok(&s)) a->base = t;
-  return s;
+  KX_TRY(isel_emit(status, c, MACHINE_OP_LEA, &t, &a->base));
+  a->base = t;
+  return comp_status_ok(status);
 }
 
 // Makes the address so far one register: lea of it (with a symbol, its
@@ -427,10 +415,8 @@ static comp_status address_of(comp_status* status, isel_context* c, const ir_val
 static comp_status address_operand(comp_status* status, isel_context* c, address_parts* a, u32 width,
                                    machine_operand* out) {
   bool plain_symbol = a->base.kind == MACHINE_OPERAND_SYMBOL && !a->scale && a->displacement == 0;
-  comp_status s = comp_status_ok(status);
-  if (a->base.kind == MACHINE_OPERAND_SYMBOL && !plain_symbol) s = symbol_to_register(status, c, a);
-  if (comp_status_is_ok(&s) && a->displacement != static_cast<i32>(a->displacement)) s = address_to_register(status, c, a);
-  if (!comp_status_is_ok(&s)) return s;
+  if (a->base.kind == MACHINE_OPERAND_SYMBOL && !plain_symbol) KX_TRY(symbol_to_register(status, c, a));
+  if (a->displacement != static_cast<i32>(a->displacement)) KX_TRY(address_to_register(status, c, a));
   machine_operand memory;
   if (a->base.kind == MACHINE_OPERAND_STACK_SLOT || a->base.kind == MACHINE_OPERAND_SYMBOL)
     memory = a->base;
@@ -473,19 +459,16 @@ static comp_status select_load(comp_status* status, isel_context* c, const ir_in
   if (!address) return comp_status_fail(status, STATUS_CODEGEN, "load missing address operand");
   machine_operand memory;
   comp_status s = memory_operand_for(status, c, address, access_width(&instr->result_type), &memory);
-  if (!comp_status_is_ok(&s)) {
-    if (s.code == STATUS_CODEGEN) return s;
-    return s;
-  }
+  if (!comp_status_is_ok(&s)) return s;
   // A narrow load extends into the 64-bit register by the type's signedness
   // (floats and bools travel as zero-extended bits).
   const ir_type* type = &instr->result_type;
   bool sign = type->kind >= IR_TYPE_I8 && type->kind <= IR_TYPE_I64 && type->is_signed;
   machine_operand r = isel_new_vreg(c);
-  s = isel_emit(status, c, MACHINE_OP_LOAD, &r, &memory, sign ? EMITTER_LOAD_SIGN_EXTEND : 0);
+  KX_TRY(isel_emit(status, c, MACHINE_OP_LOAD, &r, &memory, sign ? EMITTER_LOAD_SIGN_EXTEND : 0));
   // An odd width (an i24, say) is read as the next byte size: re-extend it.
   u32 bits = isel_type_width(type);
-  if (comp_status_is_ok(&s) && !isel_is_float_type(type) && type->kind != IR_TYPE_BOOL && bits != memory.width)
+  if (!isel_is_float_type(type) && type->kind != IR_TYPE_BOOL && bits != memory.width)
     KX_TRY(isel_normalize(status, c, &r, type));
   isel_bind_value(c->map, instr->result_id, &r);
   return comp_status_ok(status);
