@@ -10,34 +10,35 @@ namespace korvex {
 
 // ---- value map -------------------------------------------------------------
 
-const ir_instruction* isel_def(const isel_value_map* map, u32 id) {
-  return id < map->defs.size() ? map->defs[id] : nullptr;
+const ir_instruction* isel_def(const isel_function_state* state, u32 id) {
+  return id < state->defs.size() ? state->defs[id] : nullptr;
 }
 
-std::span<const isel_use> isel_users(const isel_value_map* map, u32 id) {
-  if (u64{id} + 1 >= map->use_start.size()) return {};
-  return std::span<const isel_use>(map->use_list.data() + map->use_start[id], map->use_list.data() + map->use_start[id + 1]);
+std::span<const isel_use> isel_users(const isel_function_state* state, u32 id) {
+  if (u64{id} + 1 >= state->use_start.size()) return {};
+  return std::span<const isel_use>(state->use_list.data() + state->use_start[id],
+                                   state->use_list.data() + state->use_start[id + 1]);
 }
 
-const value_binding* isel_find_value(const isel_value_map* map, u32 id) {
-  if (id >= map->index.size() || map->index[id] == 0) return nullptr;
-  return &map->bindings[map->index[id] - 1];
+const value_binding* isel_find_value(const isel_function_state* state, u32 id) {
+  if (id >= state->index.size() || state->index[id] == 0) return nullptr;
+  return &state->bindings[state->index[id] - 1];
 }
 
-void isel_bind_value_ex(isel_value_map* map, u32 id, const machine_operand* operand, u8 is_address) {
-  if (id < map->index.size() && map->index[id] != 0) {
-    value_binding& binding = map->bindings[map->index[id] - 1];
+void isel_bind_value_ex(isel_function_state* state, u32 id, const machine_operand* operand, u8 is_address) {
+  if (id < state->index.size() && state->index[id] != 0) {
+    value_binding& binding = state->bindings[state->index[id] - 1];
     binding.operand = *operand;
     binding.is_address = is_address;
     return;
   }
-  if (id >= map->index.size()) map->index.resize(u64{id} + 1 + map->index.size() / 2, 0);
-  map->bindings.push_back(value_binding{id, *operand, is_address});
-  map->index[id] = static_cast<u32>(map->bindings.size());
+  if (id >= state->index.size()) state->index.resize(u64{id} + 1 + state->index.size() / 2, 0);
+  state->bindings.push_back(value_binding{id, *operand, is_address});
+  state->index[id] = static_cast<u32>(state->bindings.size());
 }
 
-void isel_bind_value(isel_value_map* map, u32 id, const machine_operand* operand) {
-  isel_bind_value_ex(map, id, operand, 0);
+void isel_bind_value(isel_function_state* state, u32 id, const machine_operand* operand) {
+  isel_bind_value_ex(state, id, operand, 0);
 }
 
 // ---- operand makers ----------------------------------------------------------
@@ -145,16 +146,16 @@ static i64 normalized_int(const ir_value* value) {
 machine_operand isel_map_ir_value(isel_context* c, const ir_value* value) {
   switch (value->kind) {
     case IR_VALUE_TEMP: {
-      if (const value_binding* b = isel_find_value(c->map, value->id)) return b->operand;
+      if (const value_binding* b = isel_find_value(c->state, value->id)) return b->operand;
       machine_operand r = isel_new_vreg(c);
-      isel_bind_value(c->map, value->id, &r);
+      isel_bind_value(c->state, value->id, &r);
       return r;
     }
     case IR_VALUE_PARAM:
       // Entry copied every parameter of the list and every one an `arg` names.
-      if (value->id < c->map->parameters.size()) return c->map->parameters[value->id];
+      if (value->id < c->state->parameters.size()) return c->state->parameters[value->id];
       internal_error("isel_map_ir_value", "parameter %u of %.*s is out of range (%zu parameters)", value->id,
-                     static_cast<int>(c->function->name.length), c->function->name.data, c->map->parameters.size());
+                     static_cast<int>(c->function->name.length), c->function->name.data, c->state->parameters.size());
     case IR_VALUE_CONST_INT: return machine_operand_make_imm(normalized_int(value), 64);
     case IR_VALUE_CONST_FLOAT:
       return machine_operand_make_imm(static_cast<i64>(float_bits(value)), value->type.kind == IR_TYPE_F32 ? 32 : 64);
@@ -164,10 +165,10 @@ machine_operand isel_map_ir_value(isel_context* c, const ir_value* value) {
   internal_error("isel_map_ir_value", "value kind %u has no machine operand", value->kind);
 }
 
-bool isel_ir_value_is_address(const isel_value_map* map, const ir_value* value) {
+bool isel_ir_value_is_address(const isel_function_state* state, const ir_value* value) {
   if (value->kind == IR_VALUE_GLOBAL) return true;
   if (value->kind != IR_VALUE_TEMP) return false;
-  const value_binding* b = isel_find_value(map, value->id);
+  const value_binding* b = isel_find_value(state, value->id);
   return b && b->is_address;
 }
 
@@ -367,14 +368,14 @@ static comp_status split_edge(comp_status* status, isel_context* c, machine_bloc
 
 static comp_status emit_phi_copies(comp_status* status, isel_context* c) {
   std::vector<resolved_phi_copy> resolved;
-  resolved.reserve(c->map->phi_copies.size());
-  for (const phi_copy& copy : c->map->phi_copies) {
+  resolved.reserve(c->state->phi_copies.size());
+  for (const phi_copy& copy : c->state->phi_copies) {
     resolved_phi_copy r{};
     r.predecessor = copy.predecessor;
     r.successor = copy.successor;
     r.destination = copy.destination;
     r.source_value = copy.source;
-    r.is_address = isel_ir_value_is_address(c->map, &copy.source);
+    r.is_address = isel_ir_value_is_address(c->state, &copy.source);
     // Sources are mapped now, after every block was selected, so values
     // defined in later blocks find their bindings. Immediates that do not
     // fit a 32-bit field are still fine: mov reg, imm64 exists.
@@ -382,7 +383,7 @@ static comp_status emit_phi_copies(comp_status* status, isel_context* c) {
     if (r.source.kind == MACHINE_OPERAND_IMM) r.source.width = 64;
     resolved.push_back(r);
   }
-  std::vector<phi_copy>().swap(c->map->phi_copies);  // all in `resolved` now
+  std::vector<phi_copy>().swap(c->state->phi_copies);  // all in `resolved` now
   // Copies grouped by predecessor, groups in order of first appearance and
   // copies in recording order, in one pass over the copies.
   std::unordered_map<const machine_block*, size_t> group_of;
@@ -428,7 +429,7 @@ static comp_status record_phi(comp_status* status, isel_context* c, const machin
     auto it = block_index.find(block->block);
     if (it == block_index.end() || it->second >= machine_function_block_count(c->function))
       return comp_status_fail(status, STATUS_CODEGEN, "phi predecessor block was not materialized");
-    c->map->phi_copies.push_back(
+    c->state->phi_copies.push_back(
         phi_copy{machine_function_block(c->function, it->second), c->block, *dst, value->value, 0});
   }
   return comp_status_ok(status);
@@ -496,7 +497,7 @@ static comp_status copy_parameters(comp_status* status, isel_context* c, ir_func
       }
     }
   }
-  c->map->parameters.assign(mapped, machine_operand{});
+  c->state->parameters.assign(mapped, machine_operand{});
   // A parameter is extended at entry unless every `arg` reading it leaves
   // the extension to its uses; one named directly as a value always is.
   std::vector<u8> extend(mapped, 0);
@@ -510,7 +511,7 @@ static comp_status copy_parameters(comp_status* status, isel_context* c, ir_func
         if (op->value.kind == IR_VALUE_PARAM && op->value.id < mapped) extend[op->value.id] = 1;
         if (instr->opcode == IR_OP_ARG && k == 0 && op->value.kind == IR_VALUE_CONST_INT) {
           i64 index = ir_value_const_int(&op->value);
-          if (index >= 0 && static_cast<u64>(index) < mapped && !c->map->unextended.count(instr->result_id))
+          if (index >= 0 && static_cast<u64>(index) < mapped && !c->state->unextended.count(instr->result_id))
             extend[static_cast<u64>(index)] = 1;
         }
       }
@@ -546,7 +547,7 @@ static comp_status copy_parameters(comp_status* status, isel_context* c, ir_func
     if (param && !isel_is_float_type(&param->type) && extend[i]) {
       KX_TRY(isel_normalize(status, c, &r, &param->type));
     }
-    c->map->parameters[i] = r;
+    c->state->parameters[i] = r;
   }
   return comp_status_ok(status);
 }
@@ -598,9 +599,8 @@ static std::vector<u64> selection_order(ir_function* function,
 // jump to a block no later in the selection order closes a loop at that
 // block; the loop is every block that reaches one of its closing jumps
 // without passing the block itself.
-static void mark_loop_blocks(ir_function* function,
-                             const std::unordered_map<const ir_basic_block*, u64>& block_index,
-                             const std::vector<u64>& order, isel_value_map* map) {
+static void mark_loop_blocks(ir_function* function, const std::unordered_map<const ir_basic_block*, u64>& block_index,
+                             const std::vector<u64>& order, isel_function_state* state) {
   u64 n = ir_function_block_count(function);
   std::vector<u64> rank(n, 0);
   for (u64 r = 0; r < order.size(); ++r) rank[order[r]] = r;
@@ -620,31 +620,31 @@ static void mark_loop_blocks(ir_function* function,
       entry->second.push_back(b);
     }
   }
-  map->block_in_loop.assign(n, 0);
-  map->loop_depth.assign(n, 0);
+  state->block_in_loop.assign(n, 0);
+  state->loop_depth.assign(n, 0);
   std::vector<u64> stamp(n, 0), work;
   for (u64 l = 0; l < heads.size(); ++l) {
     u64 head = heads[l], mark = l + 1;
     stamp[head] = mark;
-    ++map->loop_depth[head];
+    ++state->loop_depth[head];
     work = latches[head];
     while (!work.empty()) {
       u64 b = work.back();
       work.pop_back();
       if (stamp[b] == mark) continue;
       stamp[b] = mark;
-      ++map->loop_depth[b];
+      ++state->loop_depth[b];
       for (u64 p : predecessors[b])
         if (stamp[p] != mark) work.push_back(p);
     }
   }
-  for (u64 b = 0; b < n; ++b) map->block_in_loop[b] = map->loop_depth[b] > 0;
+  for (u64 b = 0; b < n; ++b) state->block_in_loop[b] = state->loop_depth[b] > 0;
 }
 
 // Looks over the function before selection: finds the compares that the
 // conditional branch of their own block is the only user of (those are fused
 // with the branch), and whether the function moves rsp itself.
-static void scan_function(ir_function* function, isel_value_map* map) {
+static void scan_function(ir_function* function, isel_function_state* state) {
   u64 n = ir_function_block_count(function);
   // Ids first, so every table below is a flat array indexed by id.
   u32 max_id = 0;
@@ -660,20 +660,20 @@ static void scan_function(ir_function* function, isel_value_map* map) {
       }
     }
   }
-  map->defs.assign(u64{max_id} + 1, nullptr);
-  map->uses.assign(u64{max_id} + 1, 0);
-  map->index.assign(u64{max_id} + 1, 0);
-  std::vector<u32>& uses = map->uses;
+  state->defs.assign(u64{max_id} + 1, nullptr);
+  state->uses.assign(u64{max_id} + 1, 0);
+  state->index.assign(u64{max_id} + 1, 0);
+  std::vector<u32>& uses = state->uses;
   u64 results = 0;
   for (u64 b = 0; b < n; ++b) {
     ir_basic_block* block = ir_function_block_at(function, b);
     for (u64 i = 0; i < ir_block_instruction_count(block); ++i) {
       const ir_instruction* instr = ir_block_instruction_at(block, i);
-      if (instr->result_id && !map->defs[instr->result_id]) {
-        map->defs[instr->result_id] = instr;
+      if (instr->result_id && !state->defs[instr->result_id]) {
+        state->defs[instr->result_id] = instr;
         ++results;
       }
-      if (instr->opcode == IR_OP_ALLOCA_DYNAMIC || instr->opcode == IR_OP_STACK_FREE) map->moves_stack_pointer = true;
+      if (instr->opcode == IR_OP_ALLOCA_DYNAMIC || instr->opcode == IR_OP_STACK_FREE) state->moves_stack_pointer = true;
       for (u64 k = 0; k < ir_instruction_operand_count(instr); ++k) {
         const ir_operand* op = ir_instruction_operand_at(instr, k);
         if (op->kind != IR_OPERAND_VALUE || op->value.kind != IR_VALUE_TEMP) continue;
@@ -683,12 +683,12 @@ static void scan_function(ir_function* function, isel_value_map* map) {
   }
   // Nearly every result gets a binding; reserving them all at once spares
   // the copies (and the doubled peak) of a growing list.
-  map->bindings.reserve(results);
+  state->bindings.reserve(results);
   // The uses of each temp, grouped by temp in one list (id 0 has none).
-  map->use_start.assign(u64{max_id} + 2, 0);
-  for (u32 id = 1; id <= max_id; ++id) map->use_start[id + 1] = map->use_start[id] + uses[id];
-  map->use_list.resize(map->use_start[max_id + 1]);
-  std::vector<u32> fill(map->use_start.begin(), map->use_start.end() - 1);
+  state->use_start.assign(u64{max_id} + 2, 0);
+  for (u32 id = 1; id <= max_id; ++id) state->use_start[id + 1] = state->use_start[id] + uses[id];
+  state->use_list.resize(state->use_start[max_id + 1]);
+  std::vector<u32> fill(state->use_start.begin(), state->use_start.end() - 1);
   for (u64 b = 0; b < n; ++b) {
     ir_basic_block* block = ir_function_block_at(function, b);
     for (u64 i = 0; i < ir_block_instruction_count(block); ++i) {
@@ -696,7 +696,7 @@ static void scan_function(ir_function* function, isel_value_map* map) {
       for (u64 k = 0; k < ir_instruction_operand_count(instr); ++k) {
         const ir_operand* op = ir_instruction_operand_at(instr, k);
         if (op->kind != IR_OPERAND_VALUE || op->value.kind != IR_VALUE_TEMP || op->value.id == 0) continue;
-        map->use_list[fill[op->value.id]++] = isel_use{instr, static_cast<u32>(k), static_cast<u32>(b)};
+        state->use_list[fill[op->value.id]++] = isel_use{instr, static_cast<u32>(k), static_cast<u32>(b)};
       }
     }
   }
@@ -711,12 +711,12 @@ static void scan_function(ir_function* function, isel_value_map* map) {
     for (u64 i = 0; i + 1 < count; ++i) {
       const ir_instruction* instr = ir_block_instruction_at(block, i);
       if (instr->result_id != cond->value.id) continue;
-      if (isel_compare_fuses_with_branch(instr)) map->fused_compares.emplace(instr->result_id, instr);
+      if (isel_compare_fuses_with_branch(instr)) state->fused_compares.emplace(instr->result_id, instr);
       break;
     }
   }
-  isel_plan_addresses(function, map);
-  isel_plan_extensions(function, map);
+  isel_plan_addresses(function, state);
+  isel_plan_extensions(function, state);
 }
 
 namespace {
@@ -761,9 +761,9 @@ comp_status return_scratch(comp_status* status, vector* scratch, machine_block* 
 comp_status x64_isel_select_function(comp_status* status, x64_isel* isel, ir_function* function,
                                      machine_function* out) {
   if (!function || !out) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "x64_isel_select_function");
-  isel_value_map map;
-  map.function = function;
-  isel_context c{isel ? isel->allocator : nullptr, out, nullptr, &map, text_span{}};
+  isel_function_state state;
+  state.function = function;
+  isel_context c{isel ? isel->allocator : nullptr, out, nullptr, &state, text_span{}};
   out->name = function->name;
   u64 n = ir_function_block_count(function);
   std::unordered_map<const ir_basic_block*, u64> block_index;
@@ -776,8 +776,8 @@ comp_status x64_isel_select_function(comp_status* status, x64_isel* isel, ir_fun
   if (n == 0) return comp_status_ok(status);
   c.block = machine_function_block(out, 0);
   std::vector<u64> order = selection_order(function, block_index);
-  mark_loop_blocks(function, block_index, order, &map);
-  scan_function(function, &map);
+  mark_loop_blocks(function, block_index, order, &state);
+  scan_function(function, &state);
   KX_TRY(copy_parameters(status, &c, function));
   KX_TRY(isel_load_symbol_registers(status, &c));
   // Phi results get their registers before anything is selected, and each
@@ -793,9 +793,9 @@ comp_status x64_isel_select_function(comp_status* status, x64_isel* isel, ir_fun
         auto found = pred->kind == IR_OPERAND_BLOCK ? block_index.find(pred->block) : block_index.end();
         if (found != block_index.end()) ++incoming_copies[found->second];
       }
-      if (instr->result_id && !isel_find_value(&map, instr->result_id)) {
+      if (instr->result_id && !isel_find_value(&state, instr->result_id)) {
         machine_operand r = isel_new_vreg(&c);
-        isel_bind_value(&map, instr->result_id, &r);
+        isel_bind_value(&state, instr->result_id, &r);
       }
     }
   }
@@ -805,7 +805,7 @@ comp_status x64_isel_select_function(comp_status* status, x64_isel* isel, ir_fun
   // at once before allocation, so no block holds room it never fills.
   u64 phi_copy_count = 0;
   for (u32 copies : incoming_copies) phi_copy_count += copies;
-  map.phi_copies.reserve(phi_copy_count);
+  state.phi_copies.reserve(phi_copy_count);
   block_list_scratch scratch;
   for (u64 i : order) {
     ir_basic_block* block = ir_function_block_at(function, i);
@@ -816,15 +816,15 @@ comp_status x64_isel_select_function(comp_status* status, x64_isel* isel, ir_fun
       c.span = instr->span;
       if (instr->opcode == IR_OP_PHI) {
         machine_operand dst;
-        if (const value_binding* b = isel_find_value(&map, instr->result_id)) {
+        if (const value_binding* b = isel_find_value(&state, instr->result_id)) {
           dst = b->operand;
         } else {
           dst = isel_new_vreg(&c);
-          isel_bind_value(&map, instr->result_id, &dst);
+          isel_bind_value(&state, instr->result_id, &dst);
         }
         KX_TRY(record_phi(status, &c, &dst, instr, block_index));
       } else if (instr->result_id &&
-                 (map.folded_geps.count(instr->result_id) || map.absorbed_offsets.count(instr->result_id))) {
+                 (state.folded_geps.count(instr->result_id) || state.absorbed_offsets.count(instr->result_id))) {
         // Selected where its loads, stores and geps form their addresses.
       } else {
         KX_TRY(select_instruction(status, &c, instr));

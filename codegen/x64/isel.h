@@ -52,9 +52,9 @@ struct resolved_phi_copy {
   u8 emitted;
 };
 
-// Per-function selection state: the value map (a vector of value_binding
-// with an index by id) and the recorded phi copies.
-struct isel_value_map;
+// What the selector knows of the function it selects: the analysis made
+// before selection and what selection has bound since (isel_internal.h).
+struct isel_function_state;
 
 comp_status x64_isel_init(comp_status* status, x64_isel* isel, arena* allocator, const target_info* target);
 comp_status x64_isel_run(comp_status* status, x64_isel* isel, ir_module* module, machine_module* out);

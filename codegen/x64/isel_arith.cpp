@@ -27,7 +27,7 @@ static comp_status select_const(comp_status* status, isel_context* c, const ir_i
   if (!isel_is_float_type(&instr->result_type) && !extended) {
     KX_TRY(isel_normalize(status, c, &r, &instr->result_type));
   }
-  isel_bind_value(c->map, instr->result_id, &r);
+  isel_bind_value(c->state, instr->result_id, &r);
   return comp_status_ok(status);
 }
 
@@ -73,10 +73,10 @@ static comp_status select_integer_binary(comp_status* status, isel_context* c, c
   // nothing reads more than the low bits.
   if ((instr->opcode == IR_OP_ADD || instr->opcode == IR_OP_SUB || instr->opcode == IR_OP_MUL ||
        instr->opcode == IR_OP_SHL) &&
-      !c->map->unextended.count(instr->result_id)) {
+      !c->state->unextended.count(instr->result_id)) {
     KX_TRY(isel_normalize(status, c, &r, &instr->result_type));
   }
-  isel_bind_value(c->map, instr->result_id, &r);
+  isel_bind_value(c->state, instr->result_id, &r);
   return comp_status_ok(status);
 }
 
@@ -102,7 +102,7 @@ static comp_status select_integer_divide(comp_status* status, isel_context* c, c
   KX_TRY(isel_emit_mov(status, c, &r, instr->opcode == IR_OP_DIV ? &rax : &rdx));
   // Only a signed quotient can leave the width (the minimum divided by -1).
   if (instr->opcode == IR_OP_DIV && !is_unsigned) KX_TRY(isel_normalize(status, c, &r, &instr->result_type));
-  isel_bind_value(c->map, instr->result_id, &r);
+  isel_bind_value(c->state, instr->result_id, &r);
   return comp_status_ok(status);
 }
 
@@ -199,7 +199,7 @@ static comp_status select_integer_compare(comp_status* status, isel_context* c, 
   KX_TRY(emit_integer_compare_flags(status, c, instr, &cond));
   machine_operand r = isel_new_vreg(c);
   KX_TRY(emit_setcc(status, c, &r, cond));
-  isel_bind_value(c->map, instr->result_id, &r);
+  isel_bind_value(c->state, instr->result_id, &r);
   return comp_status_ok(status);
 }
 
@@ -214,7 +214,7 @@ static comp_status select_float_compare(comp_status* status, isel_context* c, co
     KX_TRY(emit_setcc(status, c, &parity, eq ? X64_CC_NP : X64_CC_P));
     KX_TRY(isel_emit(status, c, eq ? MACHINE_OP_AND : MACHINE_OP_OR, &r, &parity));
   }
-  isel_bind_value(c->map, instr->result_id, &r);
+  isel_bind_value(c->state, instr->result_id, &r);
   return comp_status_ok(status);
 }
 
@@ -251,7 +251,7 @@ static comp_status select_float_binary(comp_status* status, isel_context* c, con
   KX_TRY(isel_emit(status, c, opcode, &xmm0, &xmm1));
   machine_operand r = isel_new_vreg(c);
   KX_TRY(isel_emit(status, c, MACHINE_OP_MOVQ, &r, &xmm0));
-  isel_bind_value(c->map, instr->result_id, &r);
+  isel_bind_value(c->state, instr->result_id, &r);
   return comp_status_ok(status);
 }
 
@@ -274,10 +274,11 @@ bool isel_cast_is_narrowing(const ir_instruction* instr) {
 // unextended value themselves), or such a phi. An extending use inside a
 // deeper loop than the value's definition would extend on every turn: the
 // value is extended once where it is made instead.
-static bool reads_low_bits_only(const isel_use& use, u64 def_block, const ir_type* type, const isel_value_map& map) {
+static bool reads_low_bits_only(const isel_use& use, u64 def_block, const ir_type* type,
+                                const isel_function_state& state) {
   const ir_instruction* user = use.user;
   auto no_deeper_loop = [&] {
-    auto depth = [&](u64 b) { return b < map.loop_depth.size() ? map.loop_depth[b] : 0u; };
+    auto depth = [&](u64 b) { return b < state.loop_depth.size() ? state.loop_depth[b] : 0u; };
     return depth(use.block) <= depth(def_block);
   };
   switch (user->opcode) {
@@ -291,7 +292,8 @@ static bool reads_low_bits_only(const isel_use& use, u64 def_block, const ir_typ
       return isel_cast_is_narrowing(user) || no_deeper_loop();
     case IR_OP_RET: return no_deeper_loop();
     case IR_OP_CALL: return use.operand > 0 && no_deeper_loop();
-    case IR_OP_PHI: return user->result_id && map.unextended.count(user->result_id);
+    case IR_OP_PHI:
+      return user->result_id && state.unextended.count(user->result_id);
     default: return ir_opcode_is_compare(user->opcode) && isel_compare_is_32_bit(user);
   }
 }
@@ -299,13 +301,13 @@ static bool reads_low_bits_only(const isel_use& use, u64 def_block, const ir_typ
 // Whether a value is 0 or 1 whatever its type: such a value is extended in
 // any integer type. Compare results (and conversions of them) are; so is a
 // phi of nothing else.
-static bool zero_or_one(const isel_value_map& map, const ir_value* value, std::unordered_set<u32>* phis) {
+static bool zero_or_one(const isel_function_state& state, const ir_value* value, std::unordered_set<u32>* phis) {
   if (value->kind == IR_VALUE_CONST_INT) {
     i64 v = ir_value_const_int(value);
     return v == 0 || v == 1;
   }
   if (value->kind != IR_VALUE_TEMP) return false;
-  const ir_instruction* instr = isel_def(&map, value->id);
+  const ir_instruction* instr = isel_def(&state, value->id);
   if (!instr) return false;
   if (ir_opcode_is_compare(instr->opcode)) return true;
   if (instr->opcode == IR_OP_CAST) {
@@ -313,25 +315,25 @@ static bool zero_or_one(const isel_value_map& map, const ir_value* value, std::u
     if (ir_instruction_is_bitcast(instr) || !source || source->kind != IR_VALUE_TEMP ||
         isel_is_float_type(&instr->result_type))
       return false;
-    const ir_instruction* source_def = isel_def(&map, source->id);
+    const ir_instruction* source_def = isel_def(&state, source->id);
     return source_def && ir_opcode_is_compare(source_def->opcode);
   }
   if (instr->opcode != IR_OP_PHI) return false;
   if (!phis->insert(value->id).second) return true;  // a cycle adds no other value
   for (u64 k = 0; k < ir_instruction_operand_count(instr); k += 2) {
     const ir_operand* op = ir_instruction_operand_at(instr, k);
-    if (op->kind != IR_OPERAND_VALUE || !zero_or_one(map, &op->value, phis)) return false;
+    if (op->kind != IR_OPERAND_VALUE || !zero_or_one(state, &op->value, phis)) return false;
   }
   return true;
 }
 
-bool isel_value_is_zero_or_one(const isel_value_map& map, const ir_value* value) {
+bool isel_value_is_zero_or_one(const isel_function_state& state, const ir_value* value) {
   std::unordered_set<u32> phis;
-  return zero_or_one(map, value, &phis);
+  return zero_or_one(state, value, &phis);
 }
 
-void isel_plan_extensions(ir_function* function, isel_value_map* map) {
-  std::vector<u32> def_block(map->defs.size(), 0);  // by result id
+void isel_plan_extensions(ir_function* function, isel_function_state* state) {
+  std::vector<u32> def_block(state->defs.size(), 0);  // by result id
   for (u64 b = 0; b < ir_function_block_count(function); ++b) {
     ir_basic_block* block = ir_function_block_at(function, b);
     for (u64 i = 0; i < ir_block_instruction_count(block); ++i) {
@@ -342,9 +344,9 @@ void isel_plan_extensions(ir_function* function, isel_value_map* map) {
       bool arithmetic = instr->opcode == IR_OP_ADD || instr->opcode == IR_OP_SUB || instr->opcode == IR_OP_MUL ||
                         instr->opcode == IR_OP_SHL || instr->opcode == IR_OP_PHI || instr->opcode == IR_OP_ARG ||
                         instr->opcode == IR_OP_CALL ||
-                        (isel_cast_is_narrowing(instr) && !isel_value_is_zero_or_one(*map, value_operand(instr, 0)));
+                        (isel_cast_is_narrowing(instr) && !isel_value_is_zero_or_one(*state, value_operand(instr, 0)));
       if (arithmetic && instr->result_id && narrow_integer(&instr->result_type)) {
-        map->unextended.insert(instr->result_id);
+        state->unextended.insert(instr->result_id);
         if (instr->result_id < def_block.size()) def_block[instr->result_id] = static_cast<u32>(b);
       }
     }
@@ -356,22 +358,23 @@ void isel_plan_extensions(ir_function* function, isel_value_map* map) {
   auto phi_sources_extended = [&](const ir_instruction* phi) {
     for (u64 k = 0; k < ir_instruction_operand_count(phi); k += 2) {
       const ir_operand* op = ir_instruction_operand_at(phi, k);
-      if (op->kind == IR_OPERAND_VALUE && op->value.kind == IR_VALUE_TEMP && map->unextended.count(op->value.id))
+      if (op->kind == IR_OPERAND_VALUE && op->value.kind == IR_VALUE_TEMP && state->unextended.count(op->value.id))
         return false;
     }
     return true;
   };
   for (bool changed = true; changed;) {
     changed = false;
-    for (auto it = map->unextended.begin(); it != map->unextended.end();) {
-      const ir_instruction* def = isel_def(map, *it);
+    for (auto it = state->unextended.begin(); it != state->unextended.end();) {
+      const ir_instruction* def = isel_def(state, *it);
       const ir_type* type = &def->result_type;
       bool ok = def->opcode != IR_OP_PHI || !phi_sources_extended(def);
-      for (const isel_use& use : isel_users(map, *it)) ok = ok && reads_low_bits_only(use, def_block[*it], type, *map);
+      for (const isel_use& use : isel_users(state, *it))
+        ok = ok && reads_low_bits_only(use, def_block[*it], type, *state);
       if (ok) {
         ++it;
       } else {
-        it = map->unextended.erase(it);
+        it = state->unextended.erase(it);
         changed = true;
       }
     }
@@ -386,7 +389,7 @@ comp_status isel_select_arith_op(comp_status* status, isel_context* c, const ir_
     if (count < 2) return comp_status_fail(status, STATUS_CODEGEN, "compare instruction missing operands");
     // A compare whose only use is the branch ending its block is emitted by
     // that branch, right before its jump.
-    if (c->map->fused_compares.count(instr->result_id)) return comp_status_ok(status);
+    if (c->state->fused_compares.count(instr->result_id)) return comp_status_ok(status);
     if (compare_is_float(instr)) return select_float_compare(status, c, instr);
     return select_integer_compare(status, c, instr);
   }

@@ -11,15 +11,15 @@ static comp_status select_arg(comp_status* status, isel_context* c, const ir_ins
   if (op && op->kind == IR_OPERAND_VALUE && op->value.kind == IR_VALUE_CONST_INT)
     index = static_cast<u32>(ir_value_const_int(&op->value));
   machine_operand r;
-  if (index < c->map->parameters.size()) {
-    r = c->map->parameters[index];
+  if (index < c->state->parameters.size()) {
+    r = c->state->parameters[index];
   } else {
     // A parameter the function's list does not name: read its stack cell.
     r = isel_new_vreg(c);
     machine_operand cell = machine_operand_make_mem_indirect(X64_REG_RBP, static_cast<i32>(16 + 8 * index), 64);
     KX_TRY(isel_emit(status, c, MACHINE_OP_LOAD, &r, &cell));
   }
-  isel_bind_value(c->map, instr->result_id, &r);
+  isel_bind_value(c->state, instr->result_id, &r);
   return comp_status_ok(status);
 }
 
@@ -50,7 +50,7 @@ static comp_status select_call(comp_status* status, isel_context* c, const ir_in
 
   u32 stack_args = n > 4 ? n - 4 : 0;
   u32 reserve = round_up16(32 + 8 * stack_args);
-  bool own_area = c->map->moves_stack_pointer;
+  bool own_area = c->state->moves_stack_pointer;
   if (!own_area && reserve > c->function->outgoing_area) c->function->outgoing_area = reserve;
   machine_operand rsp = isel_make_reg(X64_REG_RSP);
 
@@ -110,9 +110,9 @@ static comp_status select_call(comp_status* status, isel_context* c, const ir_in
     } else {
       machine_operand rax = isel_make_reg(X64_REG_RAX);
       KX_TRY(isel_emit_mov(status, c, &r, &rax));
-      if (!c->map->unextended.count(instr->result_id)) KX_TRY(isel_normalize(status, c, &r, &instr->result_type));
+      if (!c->state->unextended.count(instr->result_id)) KX_TRY(isel_normalize(status, c, &r, &instr->result_type));
     }
-    isel_bind_value(c->map, instr->result_id, &r);
+    isel_bind_value(c->state, instr->result_id, &r);
   }
   return comp_status_ok(status);
 }
@@ -133,9 +133,9 @@ static comp_status select_cond_branch(comp_status* status, isel_context* c, cons
       no->kind != IR_OPERAND_BLOCK || !yes->block || !no->block)
     return comp_status_fail(status, STATUS_CODEGEN, "conditional branch malformed");
   u32 condition = X64_CC_NE;
-  auto fused = cond->value.kind == IR_VALUE_TEMP ? c->map->fused_compares.find(cond->value.id)
-                                                 : c->map->fused_compares.end();
-  if (fused != c->map->fused_compares.end()) {
+  auto fused = cond->value.kind == IR_VALUE_TEMP ? c->state->fused_compares.find(cond->value.id)
+                                                 : c->state->fused_compares.end();
+  if (fused != c->state->fused_compares.end()) {
     KX_TRY(isel_emit_compare_flags(status, c, fused->second, &condition));
   } else {
     machine_operand value;
@@ -179,7 +179,7 @@ comp_status isel_select_control_op(comp_status* status, isel_context* c, const i
       machine_operand value, r = isel_new_vreg(c);
       KX_TRY(isel_value_in_reg_or_imm(status, c, &op->value, &value));
       KX_TRY(isel_emit_mov(status, c, &r, &value));
-      isel_bind_value(c->map, instr->result_id, &r);
+      isel_bind_value(c->state, instr->result_id, &r);
       return comp_status_ok(status);
     }
     default: break;

@@ -256,8 +256,8 @@ comp_status isel_select_divide_by_constant(comp_status* status, isel_context* c,
                 (left->value.kind == IR_VALUE_TEMP || left->value.kind == IR_VALUE_PARAM);
   auto key = std::make_tuple(static_cast<const machine_block*>(c->block), static_cast<u32>(left->value.kind),
                              left->value.id, d, is_unsigned);
-  auto known = shared ? c->map->quotients.find(key) : c->map->quotients.end();
-  if (known != c->map->quotients.end()) {
+  auto known = shared ? c->state->quotients.find(key) : c->state->quotients.end();
+  if (known != c->state->quotients.end()) {
     result = is_div ? known->second : e.remainder(x, known->second, d);
   } else if (is_unsigned) {
     if (!is_div && is_power_of_two(static_cast<u64>(d))) {
@@ -265,7 +265,7 @@ comp_status isel_select_divide_by_constant(comp_status* status, isel_context* c,
       e.emit(MACHINE_OP_AND, result, e.constant(static_cast<i64>(static_cast<u64>(d) - 1)));
     } else {
       machine_operand q = e.unsigned_quotient(x, static_cast<u64>(d), width);
-      if (shared) c->map->quotients.emplace(key, q);
+      if (shared) c->state->quotients.emplace(key, q);
       result = is_div ? q : e.remainder(x, q, d);
     }
   } else {
@@ -282,7 +282,7 @@ comp_status isel_select_divide_by_constant(comp_status* status, isel_context* c,
       e.emit(MACHINE_OP_SUB, result, rounded);
     } else {
       machine_operand q = e.signed_quotient(x, d, width);
-      if (shared && magnitude != 1) c->map->quotients.emplace(key, q);
+      if (shared && magnitude != 1) c->state->quotients.emplace(key, q);
       result = is_div ? q : e.remainder(x, q, d);
     }
   }
@@ -291,7 +291,7 @@ comp_status isel_select_divide_by_constant(comp_status* status, isel_context* c,
   if (is_div && !is_unsigned && d == -1) {
     KX_TRY(isel_normalize(status, c, &result, &instr->result_type));
   }
-  isel_bind_value(c->map, instr->result_id, &result);
+  isel_bind_value(c->state, instr->result_id, &result);
   *selected = true;
   return comp_status_ok(status);
 }

@@ -97,7 +97,7 @@ static bool cast_keeps_extension(const ir_type* from, const ir_type* to) {
 
 comp_status isel_extend_if_unextended(comp_status* status, isel_context* c, const ir_value* source,
                                       machine_operand* value) {
-  if (source->kind != IR_VALUE_TEMP || !c->map->unextended.count(source->id) || value->kind != MACHINE_OPERAND_VREG)
+  if (source->kind != IR_VALUE_TEMP || !c->state->unextended.count(source->id) || value->kind != MACHINE_OPERAND_VREG)
     return comp_status_ok(status);
   machine_operand extended = isel_new_vreg(c);
   KX_TRY(isel_emit_mov(status, c, &extended, value));
@@ -132,16 +132,16 @@ comp_status isel_select_float_op(comp_status* status, isel_context* c, const ir_
   // as a value it is a pointer: the address of a double slot converts as a
   // pointer, never as the double.
   ir_type address_type = ir_type_ptr();
-  const ir_type* from = isel_ir_value_is_address(c->map, source) ? &address_type : &source->type;
+  const ir_type* from = isel_ir_value_is_address(c->state, source) ? &address_type : &source->type;
   const ir_type* to = &instr->result_type;
   machine_operand r = isel_new_vreg(c);
   if (ir_instruction_is_bitcast(instr) || (!isel_is_float_type(from) && !isel_is_float_type(to))) {
     machine_operand value;
     KX_TRY(isel_value_in_reg_or_imm(status, c, source, &value));
-    if (value.kind == MACHINE_OPERAND_VREG && c->map->unextended.count(instr->result_id)) {
+    if (value.kind == MACHINE_OPERAND_VREG && c->state->unextended.count(instr->result_id)) {
       // A narrowing whose every use reads only the low bits: the source's
       // register holds them already.
-      isel_bind_value(c->map, instr->result_id, &value);
+      isel_bind_value(c->state, instr->result_id, &value);
       return comp_status_ok(status);
     }
     KX_TRY(isel_extend_if_unextended(status, c, source, &value));
@@ -150,10 +150,10 @@ comp_status isel_select_float_op(comp_status* status, isel_context* c, const ir_
     // A float's bits travel as they are; an integer read from a float's bits
     // is extended like any other.
     bool kept = isel_is_float_type(to) || (bitcast ? isel_type_width(to) >= 64 : cast_keeps_extension(from, to)) ||
-                (!bitcast && isel_value_is_zero_or_one(*c->map, source));
+                (!bitcast && isel_value_is_zero_or_one(*c->state, source));
     if (value.kind == MACHINE_OPERAND_VREG && !to_bool && kept) {
       // The register already holds the value as the result type keeps it.
-      isel_bind_value(c->map, instr->result_id, &value);
+      isel_bind_value(c->state, instr->result_id, &value);
       return comp_status_ok(status);
     }
     KX_TRY(isel_emit_mov(status, c, &r, &value));
@@ -172,7 +172,7 @@ comp_status isel_select_float_op(comp_status* status, isel_context* c, const ir_
     KX_TRY(isel_load_float_operand(status, c, &xmm0, source));
     if (is_unsigned_64(to)) {
       KX_TRY(emit_float_to_unsigned(status, c, float_width(from), &r));
-      isel_bind_value(c->map, instr->result_id, &r);
+      isel_bind_value(c->state, instr->result_id, &r);
       return comp_status_ok(status);
     }
     KX_TRY(isel_emit(status, c, MACHINE_OP_FCVT, &r, &xmm0));
@@ -192,7 +192,7 @@ comp_status isel_select_float_op(comp_status* status, isel_context* c, const ir_
       KX_TRY(isel_emit(status, c, MACHINE_OP_MOVQ, &r, &xmm0));
     }
   }
-  isel_bind_value(c->map, instr->result_id, &r);
+  isel_bind_value(c->state, instr->result_id, &r);
   return comp_status_ok(status);
 }
 
@@ -233,27 +233,27 @@ static bool offset_shape(const ir_instruction* instr) {
   }
 }
 
-void isel_plan_addresses(ir_function* function, isel_value_map* map) {
+void isel_plan_addresses(ir_function* function, isel_function_state* state) {
   std::unordered_map<std::string_view, u32> symbol_bases;
   for (u64 b = 0; b < ir_function_block_count(function); ++b) {
     ir_basic_block* block = ir_function_block_at(function, b);
     for (u64 i = 0; i < ir_block_instruction_count(block); ++i) {
       const ir_instruction* instr = ir_block_instruction_at(block, i);
       if (instr->opcode == IR_OP_GEP && instr->result_id && ir_instruction_operand_count(instr) == 2) {
-        map->folded_geps.insert(instr->result_id);
+        state->folded_geps.insert(instr->result_id);
         const ir_value* base = value_operand(instr, 0);
         if (base && base->kind == IR_VALUE_GLOBAL) {
           // Once inside a loop counts as many times.
           string_view name = ir_value_global_name(base);
-          bool looped = b < map->block_in_loop.size() && map->block_in_loop[b];
+          bool looped = b < state->block_in_loop.size() && state->block_in_loop[b];
           symbol_bases[std::string_view(name.data ? name.data : "", name.length)] += looped ? 2 : 1;
         }
       }
-      if (offset_shape(instr)) map->absorbed_offsets.insert(instr->result_id);
+      if (offset_shape(instr)) state->absorbed_offsets.insert(instr->result_id);
     }
   }
   for (const auto& [name, count] : symbol_bases)
-    if (count >= 2) map->symbol_registers.emplace(name, machine_operand{});
+    if (count >= 2) state->symbol_registers.emplace(name, machine_operand{});
   // Candidates are dropped until every use of each is one the folding
   // covers: a gep by the address of a load or store, or the base of a
   // folded gep; an offset by a gep's offset or the first operand of an
@@ -261,27 +261,27 @@ void isel_plan_addresses(ir_function* function, isel_value_map* map) {
   auto gep_use_ok = [&](const isel_use& u) {
     u32 op = u.user->opcode;
     if ((op == IR_OP_LOAD || op == IR_OP_STORE) && u.operand == 0) return true;
-    return op == IR_OP_GEP && u.operand == 0 && map->folded_geps.count(u.user->result_id);
+    return op == IR_OP_GEP && u.operand == 0 && state->folded_geps.count(u.user->result_id);
   };
   auto offset_use_ok = [&](const isel_use& u) {
     if (u.user->opcode == IR_OP_GEP) return u.operand == 1;
-    return u.user->opcode == IR_OP_ADD && u.operand == 0 && map->absorbed_offsets.count(u.user->result_id);
+    return u.user->opcode == IR_OP_ADD && u.operand == 0 && state->absorbed_offsets.count(u.user->result_id);
   };
   // A candidate dropped can only spoil the candidates it uses, so those are
   // checked again: each drop costs the operands of one instruction, and the
   // whole walk stays linear.
-  std::vector<u32> pending(map->folded_geps.begin(), map->folded_geps.end());
-  pending.insert(pending.end(), map->absorbed_offsets.begin(), map->absorbed_offsets.end());
+  std::vector<u32> pending(state->folded_geps.begin(), state->folded_geps.end());
+  pending.insert(pending.end(), state->absorbed_offsets.begin(), state->absorbed_offsets.end());
   while (!pending.empty()) {
     u32 id = pending.back();
     pending.pop_back();
-    bool gep = map->folded_geps.count(id) != 0;
-    if (!gep && !map->absorbed_offsets.count(id)) continue;
+    bool gep = state->folded_geps.count(id) != 0;
+    if (!gep && !state->absorbed_offsets.count(id)) continue;
     bool ok = true;
-    for (const isel_use& u : isel_users(map, id)) ok = ok && (gep ? gep_use_ok(u) : offset_use_ok(u));
+    for (const isel_use& u : isel_users(state, id)) ok = ok && (gep ? gep_use_ok(u) : offset_use_ok(u));
     if (ok) continue;
-    (gep ? map->folded_geps : map->absorbed_offsets).erase(id);
-    const ir_instruction* def = isel_def(map, id);
+    (gep ? state->folded_geps : state->absorbed_offsets).erase(id);
+    const ir_instruction* def = isel_def(state, id);
     if (!def) continue;
     for (u64 k = 0; k < ir_instruction_operand_count(def); ++k)
       if (temp_operand(def, k)) pending.push_back(value_operand(def, k)->id);
@@ -309,8 +309,8 @@ static comp_status address_register(comp_status* status, isel_context* c, const 
 
 // An offset as index * scale + displacement, through absorbed shapes.
 static comp_status offset_parts(comp_status* status, isel_context* c, const ir_value* offset, address_parts* out) {
-  if (offset->kind == IR_VALUE_TEMP && c->map->absorbed_offsets.count(offset->id)) {
-    const ir_instruction* def = isel_def(c->map, offset->id);
+  if (offset->kind == IR_VALUE_TEMP && c->state->absorbed_offsets.count(offset->id)) {
+    const ir_instruction* def = isel_def(c->state, offset->id);
     i64 k = 0;
     if (def->opcode == IR_OP_ADD) {
       const_operand(def, 1, &k);
@@ -330,9 +330,9 @@ static comp_status offset_parts(comp_status* status, isel_context* c, const ir_v
 // address, or a lea of it here.
 static comp_status symbol_to_register(comp_status* status, isel_context* c, address_parts* a) {
   if (a->base.kind != MACHINE_OPERAND_SYMBOL) return comp_status_ok(status);
-  auto kept =
-      c->map->symbol_registers.find(std::string_view(a->base.name.data ? a->base.name.data : "", a->base.name.length));
-  if (kept != c->map->symbol_registers.end() && kept->second.kind == MACHINE_OPERAND_VREG) {
+  auto kept = c->state->symbol_registers.find(
+      std::string_view(a->base.name.data ? a->base.name.data : "", a->base.name.length));
+  if (kept != c->state->symbol_registers.end() && kept->second.kind == MACHINE_OPERAND_VREG) {
     a->base = kept->second;
     return comp_status_ok(status);
   }
@@ -374,7 +374,7 @@ static comp_status address_to_register(comp_status* status, isel_context* c, add
 }
 
 comp_status isel_load_symbol_registers(comp_status* status, isel_context* c) {
-  for (auto& [name, reg] : c->map->symbol_registers) {
+  for (auto& [name, reg] : c->state->symbol_registers) {
     machine_operand symbol = machine_operand_make_symbol(string_view{name.data(), name.size()}, 64);
     reg = isel_new_vreg(c);
     KX_TRY(isel_emit(status, c, MACHINE_OP_LEA, &reg, &symbol));
@@ -385,8 +385,8 @@ comp_status isel_load_symbol_registers(comp_status* status, isel_context* c) {
 // The parts of an address value: a folded gep is its base's parts plus its
 // offset; anything else is a stack slot, a symbol or a pointer in a register.
 static comp_status address_of(comp_status* status, isel_context* c, const ir_value* value, address_parts* out) {
-  if (value->kind == IR_VALUE_TEMP && c->map->folded_geps.count(value->id)) {
-    const ir_instruction* gep = isel_def(c->map, value->id);
+  if (value->kind == IR_VALUE_TEMP && c->state->folded_geps.count(value->id)) {
+    const ir_instruction* gep = isel_def(c->state, value->id);
     KX_TRY(address_of(status, c, value_operand(gep, 0), out));
     const ir_value* offset = value_operand(gep, 1);
     if (offset->kind == IR_VALUE_CONST_INT) {
@@ -402,7 +402,7 @@ static comp_status address_of(comp_status* status, isel_context* c, const ir_val
   *out = address_parts{};
   machine_operand op = isel_map_ir_value(c, value);
   if ((op.kind == MACHINE_OPERAND_STACK_SLOT || op.kind == MACHINE_OPERAND_SYMBOL) &&
-      isel_ir_value_is_address(c->map, value)) {
+      isel_ir_value_is_address(c->state, value)) {
     out->base = op;
     return comp_status_ok(status);
   }
@@ -470,7 +470,7 @@ static comp_status select_load(comp_status* status, isel_context* c, const ir_in
   u32 bits = isel_type_width(type);
   if (!isel_is_float_type(type) && type->kind != IR_TYPE_BOOL && bits != memory.width)
     KX_TRY(isel_normalize(status, c, &r, type));
-  isel_bind_value(c->map, instr->result_id, &r);
+  isel_bind_value(c->state, instr->result_id, &r);
   return comp_status_ok(status);
 }
 
@@ -497,7 +497,7 @@ static comp_status select_alloca(comp_status* status, isel_context* c, const ir_
   u32 id = 0;
   KX_TRY(machine_function_add_stack_slot(status, c->function, size, size >= 16 ? 16 : 8, 0, &id));
   machine_operand slot = machine_operand_make_stack_slot(id, 64);
-  isel_bind_value_ex(c->map, instr->result_id, &slot, 1);
+  isel_bind_value_ex(c->state, instr->result_id, &slot, 1);
   return comp_status_ok(status);
 }
 
@@ -537,7 +537,7 @@ static comp_status select_dynamic_alloca(comp_status* status, isel_context* c, c
   machine_operand r = isel_new_vreg(c);
   KX_TRY(isel_emit_mov(status, c, &r, &rsp));
   c->function->flags |= MACHINE_FUNCTION_DYNAMIC_STACK;
-  isel_bind_value(c->map, instr->result_id, &r);
+  isel_bind_value(c->state, instr->result_id, &r);
   return comp_status_ok(status);
 }
 
@@ -559,7 +559,7 @@ static comp_status select_gep(comp_status* status, isel_context* c, const ir_ins
   machine_operand off = isel_map_ir_value(c, offset);
   if (off.kind == MACHINE_OPERAND_IMM && off.value == 0) {
     machine_operand b = isel_map_ir_value(c, base);
-    isel_bind_value_ex(c->map, instr->result_id, &b, isel_ir_value_is_address(c->map, base) ? 1 : 0);
+    isel_bind_value_ex(c->state, instr->result_id, &b, isel_ir_value_is_address(c->state, base) ? 1 : 0);
     return comp_status_ok(status);
   }
   address_parts parts;
@@ -571,7 +571,7 @@ static comp_status select_gep(comp_status* status, isel_context* c, const ir_ins
     KX_TRY(offset_parts(status, c, offset, &parts));
   }
   KX_TRY(address_to_register(status, c, &parts));
-  isel_bind_value(c->map, instr->result_id, &parts.base);
+  isel_bind_value(c->state, instr->result_id, &parts.base);
   return comp_status_ok(status);
 }
 
