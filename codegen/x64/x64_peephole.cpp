@@ -15,6 +15,17 @@ using instr_t = machine_instruction;
 // decide the conservative way (keep the instruction, skip the rewrite), so
 // long blocks stay linear.
 constexpr u64 kScanLimit = 256;
+// The block passes feed one another (a forwarded copy leaves a dead move
+// for the next round); rounds stop when nothing changes, and after this
+// many in any case, so a block that keeps changing cannot hold the compile.
+constexpr int kBlockRounds = 5;
+// A jump to a block of at most this many instructions that only decides
+// where to go (a loop's condition) is replaced by a copy of that block:
+// one branch saved per loop turn for a few bytes of code.
+constexpr u64 kBranchBlockMaxSize = 6;
+// Jumps are threaded through at most this many blocks that only jump on,
+// so a cycle of such blocks cannot hold the walk.
+constexpr int kThreadMaxHops = 8;
 
 instr_t* at(machine_block* block, u64 i) { return vector_get<machine_instruction>(&block->instructions, i); }
 u64 size(const machine_block* block) { return block->instructions.count; }
@@ -602,7 +613,7 @@ u32 peephole_three_operand_imul(machine_block* block) {
 
 comp_status x64_peephole_optimize_block(comp_status* status, machine_block* block) {
   if (!block) return comp_status_ok(status);
-  for (int iteration = 0; iteration < 5; ++iteration) {
+  for (int round = 0; round < kBlockRounds; ++round) {
     u32 changes = peephole_pass1_noop_movs(block);
     changes += peephole_pass2_fold_chains(block);
     changes += peephole_pass3_dead_regs(block);
@@ -652,7 +663,7 @@ machine_block* find_block(const block_index& index, const machine_operand* label
 // the usual case.
 bool is_small_branch_block(const machine_block* block) {
   u64 n = size(block);
-  if (n < 2 || n > 6) return false;
+  if (n < 2 || n > kBranchBlockMaxSize) return false;
   const auto* data = static_cast<const instr_t*>(block->instructions.data);
   if (data[n - 1].opcode != MACHINE_OP_JMP || data[n - 2].opcode != MACHINE_OP_JCC) return false;
   for (u64 i = 0; i < n; ++i)
@@ -734,8 +745,7 @@ u32 thread_jumps(machine_function* f, const block_index& index) {
     for (u64 i = 0; block && i < size(block); ++i) {
       instr_t* jump = at(block, i);
       if (!machine_op_is_jump(jump->opcode) || nops(jump) < 1) continue;
-      // A few hops at most, so a cycle of jumps cannot hold the walk.
-      for (int hop = 0; hop < 8; ++hop) {
+      for (int hop = 0; hop < kThreadMaxHops; ++hop) {
         machine_block* target = find_block(index, op(jump, 0));
         if (!target || target == block || size(target) != 1) break;
         const instr_t* only = at(target, 0);

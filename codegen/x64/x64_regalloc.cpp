@@ -168,9 +168,9 @@ bool regalloc_should_use_fast_linear_intervals(const machine_function* function)
   u64 blocks = function->blocks.count;
   u64 vregs = function->next_vreg ? function->next_vreg : 1;
   u64 instructions = regalloc_count_instructions(function);
-  if (blocks > 384 || vregs > 4096 || instructions > 12000) return true;
-  if (blocks > 0 && 1200000 / vregs < blocks) return true;
-  if (blocks > 0 && 350000 / blocks < blocks) return true;
+  if (blocks > kLivenessMaxBlocks || vregs > kLivenessMaxVregs || instructions > kLivenessMaxInstructions) return true;
+  if (blocks > 0 && kLivenessMaxBlocksTimesVregs / vregs < blocks) return true;
+  if (blocks > 0 && kLivenessMaxBlocksSquared / blocks < blocks) return true;
   return false;
 }
 

@@ -37,6 +37,13 @@ struct value_ranges {
   u32 end() const { return ranges.back().end; }
 };
 
+// A use inside a loop counts this many times more than one outside it, per
+// loop level, so spilling picks values of the outer code first; levels past
+// the cap count no more (deeper nests are rare, and the weights stay far
+// from overflowing a double).
+constexpr double kLoopUseWeight = 10.0;
+constexpr i32 kLoopDepthCap = 6;
+
 // Preference orders: a value that lives across a call needs a register the
 // call keeps; otherwise the four that need no saving come first.
 constexpr u32 kFreeFirst[kAllocatableCount] = {X64_REG_R8,  X64_REG_R9,  X64_REG_RCX, X64_REG_RDX,
@@ -136,7 +143,7 @@ struct range_allocator {
     i32 depth = 0;
     for (u32 b = 0; b < blocks; ++b) {
       depth += depth_change[b];
-      for (i32 d = 0; d < std::min(depth, 6); ++d) frequency[b] *= 10.0;
+      for (i32 d = 0; d < std::min(depth, kLoopDepthCap); ++d) frequency[b] *= kLoopUseWeight;
     }
   }
 
