@@ -227,6 +227,8 @@ struct scan {
     } else {
       e.text_value = value;
       e.has_text = 1;
+      // A number written another way (&HFF, %BASE * 2) is read at the scan's end.
+      if (!text_only) e.fold = PB_EQUATE_PENDING;
     }
     return vector_push(status, &fe->equates, &e);
   }
@@ -476,8 +478,11 @@ comp_status pb_scan_declarations(comp_status* status, pb_frontend* fe) {
         string_view name = member;
         if (eq != PB_NPOS) {
           name = pb_trim(sub_sv(member, 0, eq));
+          string_view written = pb_trim(tail_from(member, eq + 1));
           bool ok = false;
-          i64 v = pb_parse_i64_sv(tail_from(member, eq + 1), &ok);
+          i64 v = pb_parse_i64_sv(written, &ok);
+          if (!ok) ok = pb_fold_constant_text(status, fe, written, &v);
+          if (!pb_ok(*status)) return *status;
           if (ok) value = v;
         }
         if (name.length > 0) {
@@ -533,7 +538,7 @@ comp_status pb_scan_declarations(comp_status* status, pb_frontend* fe) {
       continue;
     }
   }
-  return comp_status_ok(status);
+  return pb_fold_equates(status, fe);
 }
 
 }  // namespace korvex

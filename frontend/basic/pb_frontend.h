@@ -126,12 +126,22 @@ struct pb_routine {
   u8 exported;  // the header holds the word EXPORT after the name
 };
 
+// Where a numeric equate written as an expression stands: its value is read
+// once, after the declaration scan, by the expression reader.
+enum pb_equate_fold : u8 {
+  PB_EQUATE_SETTLED = 0,       // the value is what has_int / has_text say
+  PB_EQUATE_PENDING = 1,       // text_value is still to be read as a number
+  PB_EQUATE_FOLDING = 2,       // being read now: a value that reaches its own name is no constant
+  PB_EQUATE_NOT_CONSTANT = 3,  // text_value is no constant expression
+};
+
 struct pb_equate {
   string_view name;
   i64 int_value;
   string_view text_value;
   u8 has_int;
   u8 has_text;
+  u8 fold;  // pb_equate_fold
 };
 
 struct pb_typedef {
@@ -590,6 +600,15 @@ comp_status pb_diag_fn_text(comp_status* status, pb_lower_ctx* ctx, text_span sp
 comp_status pb_collect_lines(comp_status* status, pb_frontend* fe);
 comp_status pb_pre_scan_macros(comp_status* status, pb_frontend* fe);
 comp_status pb_scan_declarations(comp_status* status, pb_frontend* fe);
+// Numeric equates whose value is written as an expression: the scan's last
+// step reads every one as a constant (pb_fold_equates); a name's lookup
+// reads one written later first (pb_fold_equate). A value that is no
+// constant expression leaves the equate PB_EQUATE_NOT_CONSTANT.
+comp_status pb_fold_equates(comp_status* status, pb_frontend* fe);
+void pb_fold_equate(pb_lower_ctx* ctx, pb_equate* e);
+// `text` read as a constant integer expression outside any routine: true
+// with its value when it folds to one.
+bool pb_fold_constant_text(comp_status* status, pb_frontend* fe, string_view text, i64* value);
 
 comp_status pb_parse_function_signature(comp_status* status, pb_frontend* fe, const pb_line* line,
                                         pb_routine* out);
