@@ -984,7 +984,8 @@ comp_status parse_primary(comp_status* status, pb_expr_lexer* lx, pb_value* out)
       if (is_int_const(v)) {
         *out = pb_value_int_const(v.int_value == 0 ? 1 : 0);
       } else if (is_float_const(v)) {
-        *out = pb_value_int_const(v.float_value == 0.0 ? 1 : 0);
+        // NOT reads a float as the integer it converts to, as at run time.
+        *out = pb_value_int_const(pb_double_to_i64(v.float_value) == 0 ? 1 : 0);
       } else {
         ir_value i{};
         if (!pb_ok(pb_value_require_int_ir(status, ctx, &v, lx->span, &i))) return *status;

@@ -310,6 +310,13 @@ struct pb_var {
   u64 element_count;
 };
 
+// A float constant as an integer: truncated toward zero, as the run-time
+// conversion does. Out-of-range and NaN doubles have no i64 value; they
+// become 0 rather than undefined behaviour in the compiler itself.
+inline i64 pb_double_to_i64(double d) {
+  return (d == d && d > -9223372036854775808.0 && d < 9223372036854775808.0) ? static_cast<i64>(d) : 0;
+}
+
 // IR operands of the two constants the front end makes most: an i64, and
 // the null pointer.
 inline ir_value pb_i64_const(i64 value) {
