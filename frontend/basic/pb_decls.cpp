@@ -309,6 +309,8 @@ comp_status pb_scan_declarations(comp_status* status, pb_frontend* fe) {
   // A new routine list starts a new name index.
   fe->routines_indexed = 0;
   if (fe->routine_index.entries) hash_map_clear(&fe->routine_index);
+  fe->equates_indexed = 0;
+  if (fe->equate_index.entries) hash_map_clear(&fe->equate_index);
   if (!pb_ok(vector_init(status, &fe->routines, a, sizeof(pb_routine), 8)) ||
       !pb_ok(vector_init(status, &fe->typedefs, a, sizeof(pb_typedef), 8)) ||
       !pb_ok(vector_init(status, &fe->udts, a, sizeof(pb_udt), 4)) ||

@@ -53,9 +53,13 @@ struct constant_context {
 
 void pb_fold_equate(pb_lower_ctx* ctx, pb_equate* e) {
   if (!ctx || !e || e->fold != PB_EQUATE_PENDING) return;
+  pb_frontend* fe = ctx->fe;
+  if (fe->equate_folds_open >= PB_MAX_EQUATE_FOLD_DEPTH) return;
   e->fold = PB_EQUATE_FOLDING;
+  ++fe->equate_folds_open;
   pb_value v{};
   bool read = read_quietly(ctx, e->text_value, &v);
+  --fe->equate_folds_open;
   if (read && is_int_constant(v)) {
     e->int_value = v.int_value;
     e->has_int = 1;

@@ -361,6 +361,7 @@ struct pb_frontend {
   vector imports;    // pb_import_row
   u8 is_dll;
   u32 string_counter;  // ".pb.str.%u" numbers, carried across routines
+  u32 equate_folds_open;  // equates being folded inside one another (names written further down)
   u8 hooks_on;         // "#DEBUG HOOKS ON"
   vector hooks;        // pb_hook
   void* extension;     // state of the statement and builtin layers
@@ -369,6 +370,9 @@ struct pb_frontend {
   // since; made on first use in the module's arena.
   hash_map routine_index;
   u64 routines_indexed;
+  // The same for equates: lower-cased name -> index + 1 of its first record.
+  hash_map equate_index;
+  u64 equates_indexed;
   // Indexes of the GLOBAL lines outside blocks of another language, in
   // order; made when the first routine is lowered.
   vector global_lines;  // u64
@@ -764,6 +768,9 @@ inline constexpr u64 PB_FOLD_MAX_TEXT = u64{1} << 20;
 // Parentheses, unary operators and calls nested deeper than this in one
 // expression are reported instead of exhausting the compiler's stack.
 inline constexpr u32 PB_MAX_EXPRESSION_DEPTH = 256;
+// Equates folded inside one another, each naming one written further down:
+// a longer chain is not followed, so it cannot exhaust the compiler's stack.
+inline constexpr u32 PB_MAX_EQUATE_FOLD_DEPTH = 256;
 
 void pb_expr_next(pb_expr_lexer* lexer);
 void pb_expr_skip_space(pb_expr_lexer* lexer);
