@@ -472,6 +472,9 @@ comp_status pb_scan_declarations(comp_status* status, pb_frontend* fe) {
     }
     if (pb_starts_with_keyword(text, "ENUM")) {
       i64 value = 0;
+      // A member value that is no constant leaves it and the members
+      // counted on from it without a number: using one is reported.
+      string_view unknown{};
       u64 k = i + 1;
       for (; k < sc.count(); ++k) {
         string_view member = pb_trim(sc.line(k)->text);
@@ -486,12 +489,16 @@ comp_status pb_scan_declarations(comp_status* status, pb_frontend* fe) {
           if (!ok) ok = pb_fold_constant_text(status, fe, written, &v);
           if (!pb_ok(*status)) return *status;
           if (ok) value = v;
+          unknown = ok ? string_view{} : written;
         }
         if (name.length > 0) {
           pb_equate e{};
           e.name = pb_arena_sv(a, name);
           e.int_value = value;
-          e.has_int = 1;
+          e.has_int = unknown.length == 0;
+          e.has_text = unknown.length > 0;
+          e.text_value = unknown;
+          e.fold = unknown.length > 0 ? PB_EQUATE_NOT_CONSTANT : PB_EQUATE_SETTLED;
           if (!pb_ok(vector_push(status, &fe->equates, &e))) return *status;
         }
         value = static_cast<i64>(static_cast<u64>(value) + 1u);

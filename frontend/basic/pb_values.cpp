@@ -183,10 +183,6 @@ bool name_key(string_view name, char* buffer, u64 size, string_view* key) {
   return true;
 }
 
-}  // namespace
-
-namespace {
-
 // The first row of `rows` with the name (ASCII case ignored) through a
 // table of lower-cased names that takes in the rows added since the last
 // lookup (`indexed` counts those it holds). Names too long for a key, or a
