@@ -165,11 +165,7 @@ comp_status pb_value_require_int_ir(comp_status* status, pb_lower_ctx* ctx, cons
     return comp_status_ok(status);
   }
   if (value->kind == PB_VALUE_FLOAT && value->is_float) {
-    double d = value->float_value;
-    // Out-of-range and NaN doubles have no i64 value; they become 0 rather
-    // than undefined behaviour in the compiler itself.
-    i64 n = (d == d && d > -9223372036854775808.0 && d < 9223372036854775808.0) ? static_cast<i64>(d) : 0;
-    *out = pb_i64_const(n);
+    *out = pb_i64_const(pb_double_to_i64(value->float_value));
     return comp_status_ok(status);
   }
   if (value->kind == PB_VALUE_STRING && value->is_string && !value->is_variant) {

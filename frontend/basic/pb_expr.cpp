@@ -854,6 +854,8 @@ comp_status parse_name(comp_status* status, pb_expr_lexer* lx, pb_value* out) {
   if (name.length > 0 && (name.data[0] == '%' || name.data[0] == '$')) {
     bool text_first = name.data[0] == '$';
     pb_equate* e = pb_find_equate(ctx->fe, string_view{name.data + 1, name.length - 1});
+    pb_fold_equate(ctx, e);
+    if (e && !text_first && e->fold != PB_EQUATE_SETTLED) return report(status, lx, "undefined or non-constant %EQUATE");
     if (e && text_first && e->has_text) *out = pb_value_string_const(ctx, equate_text(e));
     else if (e && e->has_int) *out = pb_value_int_const(e->int_value);
     else if (e && e->has_text) *out = pb_value_string_const(ctx, equate_text(e));
@@ -861,6 +863,8 @@ comp_status parse_name(comp_status* status, pb_expr_lexer* lx, pb_value* out) {
     return comp_status_ok(status);
   }
   if (pb_equate* e = pb_find_equate(ctx->fe, name)) {
+    pb_fold_equate(ctx, e);
+    if (e->fold != PB_EQUATE_SETTLED) return report(status, lx, "undefined or non-constant %EQUATE");
     if (e->has_int) {
       *out = pb_value_int_const(e->int_value);
       return comp_status_ok(status);
@@ -980,7 +984,8 @@ comp_status parse_primary(comp_status* status, pb_expr_lexer* lx, pb_value* out)
       if (is_int_const(v)) {
         *out = pb_value_int_const(v.int_value == 0 ? 1 : 0);
       } else if (is_float_const(v)) {
-        *out = pb_value_int_const(v.float_value == 0.0 ? 1 : 0);
+        // NOT reads a float as the integer it converts to, as at run time.
+        *out = pb_value_int_const(pb_double_to_i64(v.float_value) == 0 ? 1 : 0);
       } else {
         ir_value i{};
         if (!pb_ok(pb_value_require_int_ir(status, ctx, &v, lx->span, &i))) return *status;
@@ -1105,8 +1110,10 @@ bool fold_int(u32 op, i64 li, i64 ri, pb_value* out) {
     case PB_TOK_GT: return result(li > ri);
     case PB_TOK_GE: return result(li >= ri);
     case PB_TOK_IS: return result(li == ri);
-    case PB_TOK_AND: return result(li != 0 && ri != 0);
-    case PB_TOK_OR: return result(li != 0 || ri != 0);
+    // Bitwise, as the run-time operators are: a value does not depend on
+    // whether its operands are known while compiling.
+    case PB_TOK_AND: return result(l & r);
+    case PB_TOK_OR: return result(l | r);
     case PB_TOK_XOR: return result(l ^ r);
     case PB_TOK_EQV: return result(~(l ^ r));
     case PB_TOK_IMP: return result(~l | r);

@@ -126,12 +126,22 @@ struct pb_routine {
   u8 exported;  // the header holds the word EXPORT after the name
 };
 
+// Where a numeric equate written as an expression stands: its value is read
+// once, after the declaration scan, by the expression reader.
+enum pb_equate_fold : u8 {
+  PB_EQUATE_SETTLED = 0,       // the value is what has_int / has_text say
+  PB_EQUATE_PENDING = 1,       // text_value is still to be read as a number
+  PB_EQUATE_FOLDING = 2,       // being read now: a value that reaches its own name is no constant
+  PB_EQUATE_NOT_CONSTANT = 3,  // text_value is no constant expression
+};
+
 struct pb_equate {
   string_view name;
   i64 int_value;
   string_view text_value;
   u8 has_int;
   u8 has_text;
+  u8 fold;  // pb_equate_fold
 };
 
 struct pb_typedef {
@@ -300,6 +310,13 @@ struct pb_var {
   u64 element_count;
 };
 
+// A float constant as an integer: truncated toward zero, as the run-time
+// conversion does. Out-of-range and NaN doubles have no i64 value; they
+// become 0 rather than undefined behaviour in the compiler itself.
+inline i64 pb_double_to_i64(double d) {
+  return (d == d && d > -9223372036854775808.0 && d < 9223372036854775808.0) ? static_cast<i64>(d) : 0;
+}
+
 // IR operands of the two constants the front end makes most: an i64, and
 // the null pointer.
 inline ir_value pb_i64_const(i64 value) {
@@ -344,6 +361,7 @@ struct pb_frontend {
   vector imports;    // pb_import_row
   u8 is_dll;
   u32 string_counter;  // ".pb.str.%u" numbers, carried across routines
+  u32 equate_folds_open;  // equates being folded inside one another (names written further down)
   u8 hooks_on;         // "#DEBUG HOOKS ON"
   vector hooks;        // pb_hook
   void* extension;     // state of the statement and builtin layers
@@ -352,6 +370,9 @@ struct pb_frontend {
   // since; made on first use in the module's arena.
   hash_map routine_index;
   u64 routines_indexed;
+  // The same for equates: lower-cased name -> index + 1 of its first record.
+  hash_map equate_index;
+  u64 equates_indexed;
   // Indexes of the GLOBAL lines outside blocks of another language, in
   // order; made when the first routine is lowered.
   vector global_lines;  // u64
@@ -590,6 +611,15 @@ comp_status pb_diag_fn_text(comp_status* status, pb_lower_ctx* ctx, text_span sp
 comp_status pb_collect_lines(comp_status* status, pb_frontend* fe);
 comp_status pb_pre_scan_macros(comp_status* status, pb_frontend* fe);
 comp_status pb_scan_declarations(comp_status* status, pb_frontend* fe);
+// Numeric equates whose value is written as an expression: the scan's last
+// step reads every one as a constant (pb_fold_equates); a name's lookup
+// reads one written later first (pb_fold_equate). A value that is no
+// constant expression leaves the equate PB_EQUATE_NOT_CONSTANT.
+comp_status pb_fold_equates(comp_status* status, pb_frontend* fe);
+void pb_fold_equate(pb_lower_ctx* ctx, pb_equate* e);
+// `text` read as a constant integer expression outside any routine: true
+// with its value when it folds to one.
+bool pb_fold_constant_text(comp_status* status, pb_frontend* fe, string_view text, i64* value);
 
 comp_status pb_parse_function_signature(comp_status* status, pb_frontend* fe, const pb_line* line,
                                         pb_routine* out);
@@ -738,6 +768,9 @@ inline constexpr u64 PB_FOLD_MAX_TEXT = u64{1} << 20;
 // Parentheses, unary operators and calls nested deeper than this in one
 // expression are reported instead of exhausting the compiler's stack.
 inline constexpr u32 PB_MAX_EXPRESSION_DEPTH = 256;
+// Equates folded inside one another, each naming one written further down:
+// a longer chain is not followed, so it cannot exhaust the compiler's stack.
+inline constexpr u32 PB_MAX_EQUATE_FOLD_DEPTH = 256;
 
 void pb_expr_next(pb_expr_lexer* lexer);
 void pb_expr_skip_space(pb_expr_lexer* lexer);

@@ -74,7 +74,9 @@ namespace {
 bool is_string_like(u32 kind) { return kind == PB_TYPE_STRING || kind == PB_TYPE_WSTRING; }
 bool is_float_kind(u32 kind) { return kind == PB_TYPE_SINGLE || kind == PB_TYPE_DOUBLE || kind == PB_TYPE_EXT; }
 
-comp_status init_context(comp_status* status, pb_lower_ctx* ctx, pb_frontend* fe, pb_routine* routine) {
+}  // namespace
+
+comp_status pb_init_lower_context(comp_status* status, pb_lower_ctx* ctx, pb_frontend* fe, pb_routine* routine) {
   *ctx = pb_lower_ctx{};
   ctx->fe = fe;
   ctx->routine = routine;
@@ -98,6 +100,8 @@ comp_status init_context(comp_status* status, pb_lower_ctx* ctx, pb_frontend* fe
     return *status;
   return ir_builder_init(status, &ctx->builder, fe->module);
 }
+
+namespace {
 
 // An array parameter arrives as the address of the caller's descriptor:
 // data pointer, element count and lower bound. The parameter is a dynamic
@@ -386,6 +390,7 @@ comp_status finish_routine(comp_status* status, pb_lower_ctx* ctx) {
     if (!pb_ok(pb_routine_result(status, ctx, nullptr, span, &result))) return *status;
     if (!pb_ok(pb_emit_string_var_cleanup(status, ctx, span))) return *status;
     if (!pb_ok(pb_emit_exit_hooks(status, ctx, span))) return *status;
+    if (!pb_ok(pb_emit_gosub_release(status, ctx, span))) return *status;
     if (!pb_ok(pb_emit_error_unwind(status, ctx, span))) return *status;
     if (!pb_ok(ir_builder_emit_return(status, b, 1, &result, span))) return *status;
   }
@@ -421,7 +426,7 @@ comp_status pb_lower_statements(comp_status* status, pb_lower_ctx* ctx, string_v
 comp_status pb_lower_function(comp_status* status, pb_frontend* fe, pb_routine* routine, ir_function** lowered) {
   if (!fe || !routine || !fe->module) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pb_lower_function");
   pb_lower_ctx ctx;
-  comp_status s = init_context(status, &ctx, fe, routine);
+  comp_status s = pb_init_lower_context(status, &ctx, fe, routine);
   if (pb_ok(s)) s = set_up_routine(status, &ctx);
   if (pb_ok(s)) s = lower_body(status, &ctx);
   if (pb_ok(s)) s = finish_routine(status, &ctx);

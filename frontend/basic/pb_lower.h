@@ -70,8 +70,9 @@ inline constexpr u64 PB_MAX_EXPANDED_LINES = 1000000;
 // Statements nested in one another (a single-line IF holds its statements)
 // deeper than this are reported instead of exhausting the compiler's stack.
 inline constexpr u32 PB_MAX_STATEMENT_DEPTH = 256;
-// GOSUB nesting kept at run time; deeper nesting wraps around.
-inline constexpr u32 PB_GOSUB_STACK_DEPTH = 64;
+// GOSUB return points kept in the routine's frame; a deeper nesting moves
+// the stack to the heap, where it grows.
+inline constexpr u32 PB_GOSUB_FRAME_DEPTH = 64;
 
 // Per compile, in `pb_frontend::extension`.
 struct pb_stmt_state {
@@ -182,13 +183,12 @@ struct pb_routine_state {
   vector try_paths;                // pb_try_step, the TRY blocks open at labels and jumps
   vector try_exits;                // pb_try_exit
   ir_basic_block* body_block;  // first block of the statements; the entry block branches to it
-  // GOSUB keeps its return point at run time: a small stack of GOSUB
-  // numbers in the routine's frame. RETURN pops a number and goes to the
-  // dispatch block, which is filled at the routine's end with a test for
-  // every GOSUB's return block.
+  // GOSUB keeps its return point at run time: a stack of GOSUB numbers.
+  // RETURN pops a number and goes to the dispatch block, which is filled at
+  // the routine's end with a test for every GOSUB's return block.
   u8 uses_gosub;  // the body holds a GOSUB: a RETURN without value returns from it
-  ir_value gosub_stack;
-  ir_value gosub_depth;
+  ir_value gosub_stack;  // the stack's record in the frame: cells pointer, capacity, the first cells
+  ir_value gosub_depth;  // i64 slot: return points on the stack
   ir_basic_block* gosub_dispatch;
   u32 macro_depth;
   u32 include_depth;
@@ -204,6 +204,10 @@ pb_routine_state* pb_routine_state_of(pb_lower_ctx* ctx);
 
 comp_status pb_lower_function(comp_status* status, pb_frontend* fe, pb_routine* routine,
                               ir_function** lowered = nullptr);
+// Sets up a lowering context; a null routine gives one outside any routine,
+// without an IR function, for reading constant expressions. The caller
+// disposes its builder.
+comp_status pb_init_lower_context(comp_status* status, pb_lower_ctx* ctx, pb_frontend* fe, pb_routine* routine);
 comp_status pb_lower_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* line,
                                const text_span* span);
 // The IR type a routine returns: f64 for a FUNCTION of a floating kind,
@@ -296,6 +300,14 @@ comp_status pb_lower_call_statement(comp_status* status, pb_lower_ctx* ctx, cons
                                     const text_span* span);
 // Fills the GOSUB dispatch block at the routine's end (nothing without one).
 comp_status pb_finish_gosub_dispatch(comp_status* status, pb_lower_ctx* ctx, const text_span* span);
+// At each way out of a routine that uses GOSUB: frees its stack of return
+// points when that moved to the heap.
+comp_status pb_emit_gosub_release(comp_status* status, pb_lower_ctx* ctx, const text_span* span);
+// Keeps the GOSUB depth of this point for `handler`, which starts by
+// putting it back: an error that reaches the handler leaves the GOSUBs
+// made since. Nothing when the routine uses no GOSUB.
+comp_status pb_keep_gosub_depth(comp_status* status, pb_lower_ctx* ctx, ir_basic_block* handler,
+                                const text_span* span);
 // The label row of a name, made (with a new block) on first mention.
 pb_label* pb_find_or_add_label(pb_lower_ctx* ctx, const string_view* name);
 

@@ -23,6 +23,7 @@
 #include "rt_memory.c"
 #include "rt_system.c"
 #include "rt_error.c"
+#include "rt_gosub.c"
 #include "rt_file.c"
 #include "rt_fs.c"
 #include "rt_input.c"
