@@ -67,13 +67,9 @@ string_view slice(string_view text, u64 from, u64 to) { return string_view{text.
 // True when one of the statements of `text` is a single-line IF: an ELSE
 // after it belongs to that inner IF.
 bool holds_single_line_if(string_view text) {
-  while (true) {
-    text = pb_trim(text);
-    if (pb_starts_with_keyword(text, "IF")) return true;
-    u64 sep = pb_find_statement_separator(text);
-    if (sep == PB_NPOS) return false;
-    text = string_view{text.data + sep + 1, text.length - sep - 1};
-  }
+  while (text.length > 0)
+    if (pb_starts_with_keyword(pb_take_statement(&text), "IF")) return true;
+  return false;
 }
 string_view tail_after(string_view text, u64 from) {
   return from >= text.length ? string_view{text.data + text.length, 0}

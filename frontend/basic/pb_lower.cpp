@@ -394,14 +394,23 @@ comp_status finish_routine(comp_status* status, pb_lower_ctx* ctx) {
 
 }  // namespace
 
+string_view pb_take_statement(string_view* rest) {
+  string_view text = pb_trim(*rest);
+  // A single-line IF (or ELSEIF) owns every statement after its THEN:
+  // "IF x THEN a : b" runs b only when x holds.
+  bool takes_rest = pb_starts_with_keyword(text, "IF") || pb_starts_with_keyword(text, "ELSEIF");
+  u64 sep = takes_rest ? PB_NPOS : pb_find_statement_separator(text);
+  if (sep == PB_NPOS) {
+    *rest = string_view{text.data + text.length, 0};
+    return text;
+  }
+  *rest = string_view{text.data + sep + 1, text.length - sep - 1};
+  return pb_trim(string_view{text.data, sep});
+}
+
 comp_status pb_lower_statements(comp_status* status, pb_lower_ctx* ctx, string_view text, const text_span* span) {
-  while (true) {
-    text = pb_trim(text);
-    // A single-line IF (or ELSEIF) owns every statement after its THEN:
-    // "IF x THEN a : b" runs b only when x holds.
-    bool takes_rest = pb_starts_with_keyword(text, "IF") || pb_starts_with_keyword(text, "ELSEIF");
-    u64 sep = takes_rest ? PB_NPOS : pb_find_statement_separator(text);
-    string_view part = pb_trim(sep == PB_NPOS ? text : string_view{text.data, sep});
+  do {
+    string_view part = pb_take_statement(&text);
     if (part.length > 0) {
       // Each statement of the body itself has its resume point; those that
       // a statement lowers inside itself (an IF's THEN part) have not.
@@ -413,9 +422,8 @@ comp_status pb_lower_statements(comp_status* status, pb_lower_ctx* ctx, string_v
       state->body_statements = body;
       if (!pb_ok(lowered)) return *status;
     }
-    if (sep == PB_NPOS) return comp_status_ok(status);
-    text = string_view{text.data + sep + 1, text.length - sep - 1};
-  }
+  } while (text.length > 0);
+  return comp_status_ok(status);
 }
 
 comp_status pb_lower_function(comp_status* status, pb_frontend* fe, pb_routine* routine, ir_function** lowered) {

@@ -220,6 +220,10 @@ comp_status pb_routine_result(comp_status* status, pb_lower_ctx* ctx, const pb_v
 // inside quotes or parentheses, not followed by another ":", and followed by
 // some non-blank text. PB_NPOS when there is none.
 u64 pb_find_statement_separator(string_view text);
+// Takes the first statement off `rest` and returns it trimmed: the text up
+// to the first separator, or all of it for a single-line IF or ELSEIF, which
+// owns the statements after its THEN. `rest` keeps what follows.
+string_view pb_take_statement(string_view* rest);
 // Lowers the statements of one line, split at its top-level ":" separators.
 // A single-line IF takes every statement after it on the line.
 comp_status pb_lower_statements(comp_status* status, pb_lower_ctx* ctx, string_view text, const text_span* span);

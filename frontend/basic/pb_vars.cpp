@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "frontend/basic/pb_frontend.h"
+#include "frontend/basic/pb_lower.h"
 
 namespace korvex {
 
@@ -373,6 +374,53 @@ u64 foreign_block_end(const pb_frontend* fe, u64 i, u64 end) {
 
 }  // namespace
 
+namespace {
+
+bool declares(string_view statement, bool body) {
+  if (!body) return pb_starts_with_keyword(statement, "GLOBAL");
+  for (const char* k : {"DIM", "LOCAL", "STATIC", "GLOBAL", "CONST"})
+    if (pb_starts_with_keyword(statement, k)) return true;
+  return false;
+}
+
+// Creates a FOR statement's counter as the default integer type when no
+// variable of its name exists yet.
+comp_status predeclare_counter(comp_status* status, pb_lower_ctx* ctx, string_view statement, const text_span* span) {
+  string_view rest = pb_after_keyword(statement, "FOR");
+  u64 eq = pb_find_assignment_eq(rest);
+  if (eq == PB_NPOS) return comp_status_ok(status);
+  string_view counter = pb_trim(string_view{rest.data, eq});
+  if (counter.length == 0 || pb_find_var(ctx, counter)) return comp_status_ok(status);
+  pb_type quad = pb_type_int();
+  if (!pb_create_var(ctx, counter, &quad, 0, span)) return comp_status_fail(status, STATUS_NO_MEMORY, "FOR var");
+  return comp_status_ok(status);
+}
+
+// Predeclares what the statements of one line declare, the line split at
+// its separators as its lowering splits it, so that "LOCAL s AS STRING : s
+// = 1" declares s alone. A line above the routine (`body` false) adds only
+// its GLOBALs; a body line its declarations and FOR counters.
+comp_status predeclare_line(comp_status* status, pb_lower_ctx* ctx, const pb_line* line, bool body) {
+  string_view rest = line->text;
+  while (rest.length > 0) {
+    string_view statement = pb_take_statement(&rest);
+    if (declares(statement, body)) {
+      if (!pb_ok(pb_parse_declaration_common(status, ctx, statement, line->span, 1))) return *status;
+    } else if (body && pb_starts_with_keyword(statement, "FOR")) {
+      if (!pb_ok(predeclare_counter(status, ctx, statement, &line->span))) return *status;
+    }
+  }
+  return comp_status_ok(status);
+}
+
+bool holds_global(string_view text) {
+  while (text.length > 0)
+    if (pb_starts_with_keyword(pb_take_statement(&text), "GLOBAL")) return true;
+  return false;
+}
+
+}  // namespace
+
 comp_status pb_predeclare_function_vars(comp_status* status, pb_lower_ctx* ctx) {
   if (!ctx || !ctx->fe || !ctx->routine)
     return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pb_predeclare_function_vars");
@@ -381,7 +429,7 @@ comp_status pb_predeclare_function_vars(comp_status* status, pb_lower_ctx* ctx) 
   u64 end = ctx->routine->end_line;
   if (first > fe->lines.count) first = fe->lines.count;
   if (end > fe->lines.count) end = fe->lines.count;
-  // The GLOBAL lines above the routine: found once for the whole file, so
+  // The lines with a GLOBAL statement: found once for the whole file, so
   // that each routine does not read all the lines before it again.
   if (!fe->global_lines_made) {
     if (!pb_ok(vector_init(status, &fe->global_lines, fe->module->arena, sizeof(u64), 8))) return *status;
@@ -391,7 +439,7 @@ comp_status pb_predeclare_function_vars(comp_status* status, pb_lower_ctx* ctx) 
         i = block_end;
         continue;
       }
-      if (!pb_starts_with_keyword(vector_get<pb_line>(&fe->lines, i)->text, "GLOBAL")) continue;
+      if (!holds_global(vector_get<pb_line>(&fe->lines, i)->text)) continue;
       if (!pb_ok(vector_push(status, &fe->global_lines, &i))) return *status;
     }
     fe->global_lines_made = 1;
@@ -399,8 +447,7 @@ comp_status pb_predeclare_function_vars(comp_status* status, pb_lower_ctx* ctx) 
   for (u64 g = 0; g < fe->global_lines.count; ++g) {
     u64 i = *vector_get<u64>(&fe->global_lines, g);
     if (i >= first) break;
-    const pb_line* line = vector_get<pb_line>(&fe->lines, i);
-    if (!pb_ok(pb_parse_declaration_common(status, ctx, pb_trim(line->text), line->span, 1))) return *status;
+    if (!pb_ok(predeclare_line(status, ctx, vector_get<pb_line>(&fe->lines, i), false))) return *status;
   }
   for (u64 i = first; i < end; ++i) {
     u64 block_end = foreign_block_end(fe, i, end);
@@ -408,24 +455,7 @@ comp_status pb_predeclare_function_vars(comp_status* status, pb_lower_ctx* ctx) 
       i = block_end;
       continue;
     }
-    const pb_line* line = vector_get<pb_line>(&fe->lines, i);
-    string_view text = pb_trim(line->text);
-    bool declaration = false;
-    for (const char* k : {"DIM", "LOCAL", "STATIC", "GLOBAL", "CONST"})
-      if (pb_starts_with_keyword(text, k)) declaration = true;
-    if (declaration) {
-      if (!pb_ok(pb_parse_declaration_common(status, ctx, text, line->span, 1))) return *status;
-      continue;
-    }
-    if (!pb_starts_with_keyword(text, "FOR")) continue;
-    string_view rest = pb_after_keyword(text, "FOR");
-    u64 eq = pb_find_assignment_eq(rest);
-    if (eq == PB_NPOS) continue;
-    string_view counter = pb_trim(string_view{rest.data, eq});
-    if (counter.length == 0 || pb_find_var(ctx, counter)) continue;
-    pb_type quad = pb_type_int();
-    if (!pb_create_var(ctx, counter, &quad, 0, &line->span))
-      return comp_status_fail(status, STATUS_NO_MEMORY, "FOR var");
+    if (!pb_ok(predeclare_line(status, ctx, vector_get<pb_line>(&fe->lines, i), true))) return *status;
   }
   return comp_status_ok(status);
 }
