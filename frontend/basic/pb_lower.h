@@ -84,6 +84,10 @@ struct pb_stmt_state {
 struct pb_if_frame {
   ir_basic_block* else_block;
   ir_basic_block* end_block;
+  // Set after a single-line ELSEIF: the lines after it continue the path on
+  // which every condition so far was false, so the next ELSEIF or ELSE goes
+  // on from the current block instead of the else block.
+  u8 on_false_path;
 };
 
 struct pb_loop_frame {
