@@ -629,6 +629,10 @@ string_view pb_prefixed_name(string_view* out, pb_lower_ctx* ctx, string_view na
 arena* pb_scratch_arena(const pb_lower_ctx* ctx);
 pb_var* pb_find_var(pb_lower_ctx* ctx, string_view name);
 pb_var* pb_find_var(pb_lower_ctx* ctx, const string_view* name);
+// The variable a name written in a statement or expression refers to: the
+// name as written, else the name without its type suffix ("t$$", "w@",
+// "e?#"), as declarations store it.
+pb_var* pb_find_var_as_written(pb_lower_ctx* ctx, string_view name);
 pb_routine* pb_find_function(pb_frontend* fe, string_view name);
 pb_routine* pb_find_function(pb_frontend* fe, const string_view* name);
 pb_typedef* pb_find_typedef(pb_frontend* fe, string_view name);
