@@ -133,8 +133,13 @@ bool eval_atom(pp_eval* e, string_view* t) {
     advance(t, 5);
     u64 close = 0;
     while (close < t->length && t->data[close] != ')') ++close;
+    // Equates are stored without their '%' or '$': %DEF(%FLAG) and
+    // %DEF(FLAG) ask for the same name. One that #UNDEF cleared is gone.
     string_view name = pb_trim(string_view{t->data, close});
-    if (pb_find_equate(fe, name)) {
+    if (name.length > 1 && (name.data[0] == '%' || name.data[0] == '$'))
+      name = string_view{name.data + 1, name.length - 1};
+    pb_equate* found = pb_find_equate(fe, name);
+    if (found && (equate_defined(found) || equate_has_value(found))) {
       advance(t, close < t->length ? close + 1 : close);
       return true;
     }

@@ -53,6 +53,7 @@ TEST_F(PbLowerText, ConditionLanguage) {
   equate("OFF", 0, true);
   equate("NAMED", 0, false, "x");
   equate("NEG", -5, true);
+  equate("GONE", 7, false);  // both flags cleared, as #UNDEF leaves it
   struct row {
     const char* text;
     bool expected;
@@ -61,7 +62,9 @@ TEST_F(PbLowerText, ConditionLanguage) {
       {"%ON", true},         {"%OFF", false},      {"%NAMED", true},
       {"%MISSING", false},   {"NOT %ON", false},   {"NOT 0", true},
       {"%ON AND %OFF", false}, {"%ON OR %OFF", true}, {"(%OFF OR %ON) AND 1", true},
-      {"%DEF(ON)", true},    {"%DEF(%ON)", false}, {"%DEF(MISSING)", false},
+      {"%DEF(ON)", true},    {"%DEF(%ON)", true},  {"%DEF(MISSING)", false},
+      {"%DEF($NAMED)", true}, {"%DEF(%OFF)", true}, {"%DEF(%GONE)", false},
+      {"NOT %DEF(%MISSING)", true},
       {"%NEG < 0", true},   {"%NEG = 0", false},  {"%ON = 1", true},
       {"%ON <> 1", false},   {"%ON >= 1", true},   {"2 > 1", true},
       {"%NAMED = 0", true},  {"XYZ", true},        {"XYZ AND 0", false},
