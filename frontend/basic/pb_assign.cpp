@@ -584,7 +584,8 @@ comp_status pb_parse_declaration_common(comp_status* status, pb_lower_ctx* ctx, 
       pb_value v{};
       comp_status evaluation;
       if (pb_ok(pb_eval_expr(&evaluation, ctx, init, span, &v))) {
-        if (static_line && pb_set_static_initial(ctx, var, &v)) {
+        bool module_global = d.global_line && ctx->routine && ctx->routine->initializes_globals;
+        if ((static_line || module_global) && pb_set_initial_image(ctx, var, &v)) {
           if (!pb_ok(next_declarator(&rest, d, name_part, name_comma, type_part, type_comma, type_text)))
             return *status;
           if (rest.length == 0) return comp_status_ok(status);

@@ -206,6 +206,10 @@ pb_routine_state* pb_routine_state_of(pb_lower_ctx* ctx);
 // Routine lowering and the dispatcher
 // ---------------------------------------------------------------------------
 
+// Lowers the routine that gives the GLOBALs declared outside every routine
+// their initial values (pb_frontend's global_init) when the file has such
+// initializers; `lowered` is then its function, else null.
+comp_status pb_lower_global_initializers(comp_status* status, pb_frontend* fe, ir_function** lowered);
 comp_status pb_lower_function(comp_status* status, pb_frontend* fe, pb_routine* routine,
                               ir_function** lowered = nullptr);
 comp_status pb_lower_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* line,

@@ -413,13 +413,48 @@ comp_status predeclare_line(comp_status* status, pb_lower_ctx* ctx, const pb_lin
   return comp_status_ok(status);
 }
 
-bool holds_global(string_view text) {
-  while (text.length > 0)
-    if (pb_starts_with_keyword(pb_take_statement(&text), "GLOBAL")) return true;
-  return false;
+// Whether one of the line's statements declares GLOBALs, and whether one
+// of those has an initializer.
+bool holds_global(string_view text, u8* has_initializer) {
+  bool found = false;
+  while (text.length > 0) {
+    string_view statement = pb_take_statement(&text);
+    if (!pb_starts_with_keyword(statement, "GLOBAL") || pb_is_global_memory_statement(statement)) continue;
+    found = true;
+    if (pb_find_assignment_eq(statement) != PB_NPOS) *has_initializer = 1;
+  }
+  return found;
 }
 
 }  // namespace
+
+comp_status pb_collect_global_lines(comp_status* status, pb_frontend* fe) {
+  if (fe->global_lines_made) return comp_status_ok(status);
+  if (!pb_ok(vector_init(status, &fe->global_lines, fe->module->arena, sizeof(pb_global_line), 8))) return *status;
+  // The routines lie in source order: one walk past them tells which lines
+  // stand inside one.
+  u64 next_routine = 0;
+  const pb_routine* open = nullptr;
+  for (u64 i = 0; i < fe->lines.count; ++i) {
+    if (open && i > open->end_line) open = nullptr;
+    for (; !open && next_routine < fe->routines.count; ++next_routine) {
+      const pb_routine* r = vector_get<pb_routine>(&fe->routines, next_routine);
+      if (r->declare_only || r->end_line < i) continue;
+      if (r->header_line <= i) open = r;
+      else break;
+    }
+    u64 block_end = foreign_block_end(fe, i, fe->lines.count);
+    if (block_end != i) {
+      i = block_end;
+      continue;
+    }
+    pb_global_line row{i, static_cast<u8>(open == nullptr), 0};
+    if (!holds_global(vector_get<pb_line>(&fe->lines, i)->text, &row.has_initializer)) continue;
+    if (!pb_ok(vector_push(status, &fe->global_lines, &row))) return *status;
+  }
+  fe->global_lines_made = 1;
+  return comp_status_ok(status);
+}
 
 comp_status pb_predeclare_function_vars(comp_status* status, pb_lower_ctx* ctx) {
   if (!ctx || !ctx->fe || !ctx->routine)
@@ -429,23 +464,11 @@ comp_status pb_predeclare_function_vars(comp_status* status, pb_lower_ctx* ctx) 
   u64 end = ctx->routine->end_line;
   if (first > fe->lines.count) first = fe->lines.count;
   if (end > fe->lines.count) end = fe->lines.count;
-  // The lines with a GLOBAL statement: found once for the whole file, so
+  // The lines with a GLOBAL statement are found once for the whole file, so
   // that each routine does not read all the lines before it again.
-  if (!fe->global_lines_made) {
-    if (!pb_ok(vector_init(status, &fe->global_lines, fe->module->arena, sizeof(u64), 8))) return *status;
-    for (u64 i = 0; i < fe->lines.count; ++i) {
-      u64 block_end = foreign_block_end(fe, i, fe->lines.count);
-      if (block_end != i) {
-        i = block_end;
-        continue;
-      }
-      if (!holds_global(vector_get<pb_line>(&fe->lines, i)->text)) continue;
-      if (!pb_ok(vector_push(status, &fe->global_lines, &i))) return *status;
-    }
-    fe->global_lines_made = 1;
-  }
+  if (!pb_ok(pb_collect_global_lines(status, fe))) return *status;
   for (u64 g = 0; g < fe->global_lines.count; ++g) {
-    u64 i = *vector_get<u64>(&fe->global_lines, g);
+    u64 i = vector_get<pb_global_line>(&fe->global_lines, g)->index;
     if (i >= first) break;
     if (!pb_ok(predeclare_line(status, ctx, vector_get<pb_line>(&fe->lines, i), false))) return *status;
   }
@@ -509,8 +532,8 @@ comp_status pb_emit_global_storage(comp_status* status, pb_lower_ctx* ctx, pb_va
   return bind_module_global(status, ctx, var, var->name, initial);
 }
 
-bool pb_set_static_initial(pb_lower_ctx* ctx, pb_var* var, const pb_value* value) {
-  if (!ctx || !var || !value || var->is_global || var->storage.kind != IR_VALUE_GLOBAL || !ctx->fe->module) return false;
+bool pb_set_initial_image(pb_lower_ctx* ctx, pb_var* var, const pb_value* value) {
+  if (!ctx || !var || !value || var->storage.kind != IR_VALUE_GLOBAL || !ctx->fe->module) return false;
   u32 kind = var->type.kind;
   bool integer = pb_type_is_intlike(&var->type) && kind != PB_TYPE_CUR;
   bool real = kind == PB_TYPE_SINGLE || kind == PB_TYPE_DOUBLE || kind == PB_TYPE_EXT;
