@@ -384,7 +384,7 @@ comp_status pb_lower_for(comp_status* status, pb_lower_ctx* ctx, const string_vi
       return pb_diag_fn(status, ctx, span, "FOR STEP must be constant in V7 bootstrap");
     }
   }
-  pb_var* var = pb_find_var(ctx, &name);
+  pb_var* var = pb_find_var_as_written(ctx, name);
   if (!var) {
     pb_type quad = pb_type_int();
     var = pb_create_var(ctx, &name, &quad, 0, span);

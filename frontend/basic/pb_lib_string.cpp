@@ -158,7 +158,7 @@ comp_status pb_lower_replace_statement(comp_status* status, pb_lower_ctx* ctx, c
   }
   if (pb_starts_with_i(r, "IN ")) name = pb_after_keyword(r, "IN");
   if (name.length == 0 || search.length == 0) return comp_status_ok(status);
-  pb_var* var = pb_find_var(ctx, name);
+  pb_var* var = pb_find_var_as_written(ctx, name);
   if (!var) return comp_status_ok(status);
   if (var->storage_made) {
     // The run-time routine takes and returns a text pointer: only a dynamic

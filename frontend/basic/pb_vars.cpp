@@ -390,7 +390,7 @@ comp_status predeclare_counter(comp_status* status, pb_lower_ctx* ctx, string_vi
   u64 eq = pb_find_assignment_eq(rest);
   if (eq == PB_NPOS) return comp_status_ok(status);
   string_view counter = pb_trim(string_view{rest.data, eq});
-  if (counter.length == 0 || pb_find_var(ctx, counter)) return comp_status_ok(status);
+  if (counter.length == 0 || pb_find_var_as_written(ctx, counter)) return comp_status_ok(status);
   pb_type quad = pb_type_int();
   if (!pb_create_var(ctx, counter, &quad, 0, span)) return comp_status_fail(status, STATUS_NO_MEMORY, "FOR var");
   return comp_status_ok(status);

@@ -1,7 +1,8 @@
 ' Variables declared with a type suffix are reached by the name as declared
 ' and by the bare name: doubled suffixes ($$, !!, &&, %%, ??), @ and ?#, a
-' list of suffixed names on one DIM line, and INCR, DECR, SWAP and array
-' elements written with the suffix.
+' list of suffixed names on one DIM line, and INCR, DECR, SWAP, MID$ and
+' REPLACE statements, a FOR counter and array elements written with the
+' suffix.
 FUNCTION Shout(BYVAL s AS STRING) AS STRING
   FUNCTION = UCASE$(s) + "!"
 END FUNCTION
@@ -21,4 +22,9 @@ FUNCTION PBMAIN() AS LONG
   DIM names$(2) AS STRING
   names$(0) = "ann" : names$(1) = "bob" : names(2) = "cy"
   PRINT "names="; names$(0); ","; names(1); ","; names$(2); " left$="; LEFT$(names$(1), 2)
+  MID$(t$$, 1, 1) = "W" : REPLACE "e" WITH "E" IN t$$
+  PRINT "t$$="; t$$
+  LOCAL i&, joined$
+  FOR i& = 2 TO 0 STEP -1 : joined$ = joined$ + names$(i&) : NEXT
+  PRINT "joined$="; joined$; " i="; i
 END FUNCTION
