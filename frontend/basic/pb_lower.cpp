@@ -469,7 +469,11 @@ string_view pb_take_statement(string_view* rest) {
   u64 sep = takes_rest ? PB_NPOS : pb_find_statement_separator(text);
   if (sep == PB_NPOS) {
     *rest = string_view{text.data + text.length, 0};
-    return text;
+    // A ":" that ends a line of statements separates nothing: "DIM a AS
+    // DOUBLE:" declares a DOUBLE. A label ("name:") is one word.
+    if (takes_rest || text.length == 0 || text.data[text.length - 1] != ':') return text;
+    string_view before = pb_trim(string_view{text.data, text.length - 1});
+    return pb_find_char_top(before, ' ') == PB_NPOS ? text : before;
   }
   *rest = string_view{text.data + sep + 1, text.length - sep - 1};
   return pb_trim(string_view{text.data, sep});

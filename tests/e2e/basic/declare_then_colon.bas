@@ -1,6 +1,7 @@
 ' A declaration with more statements after ":" on its line declares the type
 ' it names: LOCAL, DIM, STATIC, GLOBAL and suffix declarations, several
-' declarations on one line, and a FOR counter that follows a ":".
+' declarations on one line, a FOR counter that follows a ":", and a ":"
+' that ends the line.
 GLOBAL total AS LONG: GLOBAL label AS STRING
 
 SUB Count()
@@ -21,4 +22,7 @@ FUNCTION PBMAIN() AS LONG
   label = "count": Count: Count: Count
   PRINT label; "="; total
   n = 0: FOR i = 1 TO 4: n = n + i: NEXT: PRINT "sum="; n
+  DIM e AS DOUBLE:
+  LOCAL z AS STRING :
+  e = 0.75: z = "zed": PRINT "e*100="; e * 100; " z="; z
 END FUNCTION
