@@ -331,6 +331,13 @@ comp_status pb_pp_handle(comp_status* status, pb_lower_ctx* ctx, const string_vi
 // The truth of a condition; `too_deep` (when given) tells that it nests
 // deeper than PB_MAX_EXPRESSION_DEPTH and was not evaluated.
 bool pb_pp_eval(pb_frontend* fe, string_view text, bool* too_deep = nullptr);
+// Applies a #IF, #ELSEIF, #ELSE or #ENDIF line (`text`: what follows the
+// '#') to a stack of u32 level flags, 0 meaning the level's current branch
+// is compiled; any other text leaves the stack alone. `too_deep` tells that
+// a condition was not evaluated (pb_pp_eval).
+comp_status pb_pp_condition(comp_status* status, pb_frontend* fe, vector* stack, string_view text, bool* too_deep);
+// True inside a branch that is not compiled.
+bool pb_pp_skipping(vector* stack);
 
 // Assignment, INCR, DECR and SWAP.
 comp_status pb_lower_assignment(comp_status* status, pb_lower_ctx* ctx, const string_view* line,

@@ -431,6 +431,10 @@ bool holds_global(string_view text, u8* has_initializer) {
 comp_status pb_collect_global_lines(comp_status* status, pb_frontend* fe) {
   if (fe->global_lines_made) return comp_status_ok(status);
   if (!pb_ok(vector_init(status, &fe->global_lines, fe->module->arena, sizeof(pb_global_line), 8))) return *status;
+  // The #IF levels outside the routines: a GLOBAL in a branch that is not
+  // compiled is not declared.
+  vector levels{};
+  if (!pb_ok(vector_init(status, &levels, fe->module->arena, sizeof(u32), 4))) return *status;
   // The routines lie in source order: one walk past them tells which lines
   // stand inside one.
   u64 next_routine = 0;
@@ -448,8 +452,18 @@ comp_status pb_collect_global_lines(comp_status* status, pb_frontend* fe) {
       i = block_end;
       continue;
     }
+    const pb_line* line = vector_get<pb_line>(&fe->lines, i);
+    string_view text = pb_trim(line->text);
+    if (!open && text.length > 0 && text.data[0] == '#') {
+      bool too_deep = false;
+      string_view meta = pb_trim(string_view{text.data + 1, text.length - 1});
+      if (!pb_ok(pb_pp_condition(status, fe, &levels, meta, &too_deep))) return *status;
+      if (too_deep && !pb_ok(pb_diag(status, fe, &line->span, "#IF condition nested too deeply"))) return *status;
+      continue;
+    }
+    if (!open && pb_pp_skipping(&levels)) continue;
     pb_global_line row{i, static_cast<u8>(open == nullptr), 0};
-    if (!holds_global(vector_get<pb_line>(&fe->lines, i)->text, &row.has_initializer)) continue;
+    if (!holds_global(text, &row.has_initializer)) continue;
     if (!pb_ok(vector_push(status, &fe->global_lines, &row))) return *status;
   }
   fe->global_lines_made = 1;

@@ -1,12 +1,24 @@
 ' A program built as one of several variants chosen by equates: %DEF
 ' written with and without '%', a #DEFINE'd name removed by #UNDEF,
 ' #IF/#ELSEIF/#ELSE chains inside routines and inside a block IF, nested
-' #IF levels, and equate values compared in conditions.
+' #IF levels, equate values compared in conditions, and GLOBALs with
+' initializers chosen by #IF outside the routines.
 %TRACE = 1
 %LEVEL = 2
 $NAME = "variant"
 #DEFINE FAST 1
 #UNDEF FAST
+
+#IF %DEF(%TRACE)
+GLOBAL mode AS STRING = "traced"
+GLOBAL depth AS LONG = 3
+#ELSE
+GLOBAL mode AS STRING = "silent"
+GLOBAL depth AS LONG = 0
+#ENDIF
+#IF %DEF(FAST)
+GLOBAL depth AS LONG = 99
+#ENDIF
 
 SUB Trace(BYVAL msg AS STRING)
   #IF %DEF(%TRACE) AND %TRACE
@@ -49,5 +61,6 @@ FUNCTION PBMAIN() AS LONG
     PRINT "trace only"
     #ENDIF
   #ENDIF
+  PRINT "mode="; mode; " depth="; depth
   Trace "end"
 END FUNCTION
