@@ -372,10 +372,6 @@ u64 foreign_block_end(const pb_frontend* fe, u64 i, u64 end) {
   return end;
 }
 
-}  // namespace
-
-namespace {
-
 bool declares(string_view statement, bool body) {
   if (!body) return pb_starts_with_keyword(statement, "GLOBAL");
   for (const char* k : {"DIM", "LOCAL", "STATIC", "GLOBAL", "CONST"})
@@ -426,6 +422,26 @@ bool holds_global(string_view text, u8* has_initializer) {
   return found;
 }
 
+// Tells, for lines met in source order, whether a line stands inside a
+// routine (from its header to its END line). The routines are listed in
+// source order, so one walk past them serves the whole file.
+struct routine_walk {
+  const pb_frontend* fe;
+  u64 next = 0;
+  const pb_routine* open = nullptr;
+
+  bool inside(u64 line) {
+    if (open && line > open->end_line) open = nullptr;
+    for (; !open && next < fe->routines.count; ++next) {
+      const pb_routine* r = vector_get<pb_routine>(&fe->routines, next);
+      if (r->declare_only || r->end_line < line) continue;
+      if (r->header_line > line) break;
+      open = r;
+    }
+    return open != nullptr;
+  }
+};
+
 }  // namespace
 
 comp_status pb_collect_global_lines(comp_status* status, pb_frontend* fe) {
@@ -435,18 +451,9 @@ comp_status pb_collect_global_lines(comp_status* status, pb_frontend* fe) {
   // compiled is not declared.
   vector levels{};
   if (!pb_ok(vector_init(status, &levels, fe->module->arena, sizeof(u32), 4))) return *status;
-  // The routines lie in source order: one walk past them tells which lines
-  // stand inside one.
-  u64 next_routine = 0;
-  const pb_routine* open = nullptr;
+  routine_walk routines{fe};
   for (u64 i = 0; i < fe->lines.count; ++i) {
-    if (open && i > open->end_line) open = nullptr;
-    for (; !open && next_routine < fe->routines.count; ++next_routine) {
-      const pb_routine* r = vector_get<pb_routine>(&fe->routines, next_routine);
-      if (r->declare_only || r->end_line < i) continue;
-      if (r->header_line <= i) open = r;
-      else break;
-    }
+    bool module_level = !routines.inside(i);
     u64 block_end = foreign_block_end(fe, i, fe->lines.count);
     if (block_end != i) {
       i = block_end;
@@ -454,15 +461,15 @@ comp_status pb_collect_global_lines(comp_status* status, pb_frontend* fe) {
     }
     const pb_line* line = vector_get<pb_line>(&fe->lines, i);
     string_view text = pb_trim(line->text);
-    if (!open && text.length > 0 && text.data[0] == '#') {
+    if (module_level && text.length > 0 && text.data[0] == '#') {
       bool too_deep = false;
       string_view meta = pb_trim(string_view{text.data + 1, text.length - 1});
       if (!pb_ok(pb_pp_condition(status, fe, &levels, meta, &too_deep))) return *status;
       if (too_deep && !pb_ok(pb_diag(status, fe, &line->span, "#IF condition nested too deeply"))) return *status;
       continue;
     }
-    if (!open && pb_pp_skipping(&levels)) continue;
-    pb_global_line row{i, static_cast<u8>(open == nullptr), 0};
+    if (module_level && pb_pp_skipping(&levels)) continue;
+    pb_global_line row{i, module_level, 0};
     if (!holds_global(text, &row.has_initializer)) continue;
     if (!pb_ok(vector_push(status, &fe->global_lines, &row))) return *status;
   }
