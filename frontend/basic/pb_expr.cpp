@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "frontend/basic/pb_builtin.h"
 #include "frontend/basic/pb_builtin_fold.h"
 #include "frontend/basic/pb_frontend.h"
 
@@ -842,6 +843,9 @@ comp_status parse_name(comp_status* status, pb_expr_lexer* lx, pb_value* out) {
     if (pb_sv_ieq_cstr(name, "VARPTR")) return parse_varptr(status, lx, out);
     if (pb_sv_ieq_cstr(name, "SIZEOF")) return parse_sizeof(status, lx, out);
     pb_var* var = pb_find_var(ctx, name);
+    // "names$(i)" reads the array declared as names$, unless a builtin of
+    // that name is meant.
+    if (!var && !pb_builtin_is_known(name)) var = pb_find_var_as_written(ctx, name);
     if (var && var->type.kind == PB_TYPE_ARRAY) return parse_array_element(status, lx, var, out);
     return parse_call(status, lx, name, out);
   }
@@ -874,13 +878,7 @@ comp_status parse_name(comp_status* status, pb_expr_lexer* lx, pb_value* out) {
       return comp_status_ok(status);
     }
   }
-  pb_var* var = pb_find_var(ctx, name);
-  if (!var && name.length > 1) {
-    char last = name.data[name.length - 1];
-    if (last == '$' || last == '%' || last == '!' || last == '#' || last == '&')
-      var = pb_find_var(ctx, string_view{name.data, name.length - 1});
-  }
-  if (var) {
+  if (pb_var* var = pb_find_var_as_written(ctx, name)) {
     pb_value v = pb_var_value(ctx, var, lx->span);
     if (v.kind == PB_VALUE_INVALID) return report(status, lx, "unsupported PB variable value");
     comp_status ignored;

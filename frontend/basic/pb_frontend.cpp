@@ -104,6 +104,10 @@ comp_status pb_frontend_build_ir_ex(comp_status* status, const source_file* sour
     }
   } guard{&fe, &scratch};
   fe.scratch = &scratch;
+  ir_function* initializers = nullptr;
+  if (!pb_ok(pb_lower_global_initializers(status, &fe, &initializers))) return *status;
+  if (pb_errors_reported(&fe, errors_before)) return comp_status_ok(status);
+  if (initializers && !pb_ok(ir_module_function_done(status, module, initializers))) return *status;
   for (u64 i = 0; i < fe.routines.count; ++i) {
     arena_reset(&scratch);
     pb_routine* routine = vector_get<pb_routine>(&fe.routines, i);

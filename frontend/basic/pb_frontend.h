@@ -124,6 +124,9 @@ struct pb_routine {
   u8 by_ordinal;
   i64 ordinal;
   u8 exported;  // the header holds the word EXPORT after the name
+  // The compiler's own routine that gives the GLOBALs declared outside every
+  // routine the values of their initializers; it has no lines of its own.
+  u8 initializes_globals;
 };
 
 // Where a numeric equate written as an expression stands: its value is read
@@ -178,6 +181,13 @@ struct pb_import_row {
   string_view routine_name;
   u16 ordinal;
   u8 by_ordinal;
+};
+
+// A line that holds a GLOBAL statement.
+struct pb_global_line {
+  u64 index;           // in the front end's lines
+  u8 module_level;     // outside every routine
+  u8 has_initializer;  // one of its GLOBAL statements has "= value"
 };
 
 struct pb_global_row {
@@ -373,10 +383,14 @@ struct pb_frontend {
   // The same for equates: lower-cased name -> index + 1 of its first record.
   hash_map equate_index;
   u64 equates_indexed;
-  // Indexes of the GLOBAL lines outside blocks of another language, in
-  // order; made when the first routine is lowered.
-  vector global_lines;  // u64
+  // The GLOBAL lines outside blocks of another language, in order; made
+  // when the first routine is lowered.
+  vector global_lines;  // pb_global_line
   u8 global_lines_made;
+  // Name of the routine that runs the module-level GLOBAL initializers,
+  // called first by every routine the program can be entered at; empty
+  // when there are none.
+  string_view global_init;
   // Records that live only while one routine is lowered (its variables,
   // frames, labels, argument lists); emptied after each routine. Nothing
   // the IR refers to is carved from it. Null: the module's arena.
@@ -659,6 +673,10 @@ string_view pb_prefixed_name(string_view* out, pb_lower_ctx* ctx, string_view na
 arena* pb_scratch_arena(const pb_lower_ctx* ctx);
 pb_var* pb_find_var(pb_lower_ctx* ctx, string_view name);
 pb_var* pb_find_var(pb_lower_ctx* ctx, const string_view* name);
+// The variable a name written in a statement or expression refers to: the
+// name as written, else the name without its type suffix ("t$$", "w@",
+// "e?#"), as declarations store it.
+pb_var* pb_find_var_as_written(pb_lower_ctx* ctx, string_view name);
 pb_routine* pb_find_function(pb_frontend* fe, string_view name);
 pb_routine* pb_find_function(pb_frontend* fe, const string_view* name);
 pb_typedef* pb_find_typedef(pb_frontend* fe, string_view name);
@@ -689,14 +707,18 @@ void pb_hide_global_for_local(pb_lower_ctx* ctx, string_view name);
 pb_var* pb_create_global_array_var(pb_lower_ctx* ctx, string_view name, const pb_type* type, u64 element_count,
                                    const text_span* span);
 comp_status pb_predeclare_function_vars(comp_status* status, pb_lower_ctx* ctx);
+// Finds the lines holding GLOBAL statements once per compile (pb_frontend's
+// global_lines).
+comp_status pb_collect_global_lines(comp_status* status, pb_frontend* fe);
 comp_status pb_emit_global_storage(comp_status* status, pb_lower_ctx* ctx, pb_var* var, const pb_value* initial);
 // Gives a STATIC variable of a routine a cell of its own that keeps its value
 // from one call of the routine to the next.
 comp_status pb_emit_static_storage(comp_status* status, pb_lower_ctx* ctx, pb_var* var);
-// A STATIC number's constant initializer becomes its cell's first value, set
-// once for the program rather than at every call; false when the value or
-// the variable's kind does not allow it.
-bool pb_set_static_initial(pb_lower_ctx* ctx, pb_var* var, const pb_value* value);
+// The constant number initializer of a STATIC, or of a GLOBAL declared
+// outside every routine, becomes its cell's first value, set once for the
+// program rather than by a store; false when the value or the variable's
+// kind does not allow it.
+bool pb_set_initial_image(pb_lower_ctx* ctx, pb_var* var, const pb_value* value);
 
 // ---------------------------------------------------------------------------
 // Arrays

@@ -130,7 +130,7 @@ const pb_type* element_type(pb_lower_ctx* ctx, string_view text) {
   string_view name{};
   string_view subscript{};
   if (!pb_lib_subscript_form(text, &name, &subscript)) return nullptr;
-  pb_var* var = pb_lib_find_var(ctx, name);
+  pb_var* var = pb_find_var_as_written(ctx, name);
   return var && var->type.kind == PB_TYPE_ARRAY ? var->type.element : nullptr;
 }
 
@@ -473,7 +473,7 @@ comp_status pb_lower_input_file_statement(comp_status* status, pb_lower_ctx* ctx
       }
       pb_lib_call(ctx, routine, pb_ir_void(), {handle, element.address}, span);
     } else if (name.length > 0) {
-      pb_var* var = pb_lib_find_var(ctx, name);
+      pb_var* var = pb_find_var_as_written(ctx, name);
       if (!var) {
         pb_type int_type = pb_type_int();
         var = pb_create_var(ctx, name, &int_type, 0, span);
@@ -527,7 +527,7 @@ comp_status pb_lower_input_file_line_statement(comp_status* status, pb_lower_ctx
     if (!text) return pb_diag_fn(status, ctx, span, "LINE INPUT #: variable must be a string");
     return comp_status_ok(status);
   }
-  pb_var* var = pb_lib_find_var(ctx, rest);
+  pb_var* var = pb_find_var_as_written(ctx, rest);
   if (!var) {
     pb_type string_type = pb_type_string();
     var = pb_create_var(ctx, rest, &string_type, 0, span);
@@ -614,7 +614,7 @@ comp_status pb_lower_get_statement(comp_status* status, pb_lower_ctx* ctx, const
     emit_get(ctx, handle, element.address, element.type, nullptr, span);
     return comp_status_ok(status);
   }
-  pb_var* var = pb_lib_find_var(ctx, target);
+  pb_var* var = pb_find_var_as_written(ctx, target);
   if (!var) {
     if (!pb_ok(pb_ensure_open_block(status, ctx, span))) return *status;
     pb_type int_type = pb_type_int();
@@ -649,7 +649,7 @@ comp_status pb_lower_put_statement(comp_status* status, pb_lower_ctx* ctx, const
   if (!pb_ok(split_position(status, ctx, &handle, rest, span, &operand))) return *status;
   if (operand.length == 0) return pb_diag_fn(status, ctx, span, kExpected);
   // A record variable is written whole, as its bytes lie in memory.
-  pb_var* var = pb_lib_find_var(ctx, operand);
+  pb_var* var = pb_find_var_as_written(ctx, operand);
   if (var && var->type.kind == PB_TYPE_UDT && var->storage_made) {
     const pb_udt* record = plain_record(ctx->fe, &var->type, 0);
     if (!record)
@@ -772,7 +772,7 @@ comp_status pb_lower_read_str_statement(comp_status* status, pb_lower_ctx* ctx, 
   if (!pb_ok(pb_eval_expr(status, ctx, &count_text, span, &count_value))) return *status;
   ir_value count{};
   if (!pb_ok(pb_value_require_int_ir(status, ctx, &count_value, span, &count))) return *status;
-  pb_var* var = pb_lib_find_var(ctx, name);
+  pb_var* var = pb_find_var_as_written(ctx, name);
   if (!var) {
     if (!pb_ok(pb_ensure_open_block(status, ctx, span))) return *status;
     pb_type string_type = pb_type_string();

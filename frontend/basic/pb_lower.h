@@ -85,6 +85,10 @@ struct pb_stmt_state {
 struct pb_if_frame {
   ir_basic_block* else_block;
   ir_basic_block* end_block;
+  // Set after a single-line ELSEIF: the lines after it continue the path on
+  // which every condition so far was false, so the next ELSEIF or ELSE goes
+  // on from the current block instead of the else block.
+  u8 on_false_path;
 };
 
 struct pb_loop_frame {
@@ -202,6 +206,10 @@ pb_routine_state* pb_routine_state_of(pb_lower_ctx* ctx);
 // Routine lowering and the dispatcher
 // ---------------------------------------------------------------------------
 
+// Lowers the routine that gives the GLOBALs declared outside every routine
+// their initial values (pb_frontend's global_init) when the file has such
+// initializers; `lowered` is then its function, else null.
+comp_status pb_lower_global_initializers(comp_status* status, pb_frontend* fe, ir_function** lowered);
 comp_status pb_lower_function(comp_status* status, pb_frontend* fe, pb_routine* routine,
                               ir_function** lowered = nullptr);
 // Sets up a lowering context; a null routine gives one outside any routine,
@@ -224,6 +232,10 @@ comp_status pb_routine_result(comp_status* status, pb_lower_ctx* ctx, const pb_v
 // inside quotes or parentheses, not followed by another ":", and followed by
 // some non-blank text. PB_NPOS when there is none.
 u64 pb_find_statement_separator(string_view text);
+// Takes the first statement off `rest` and returns it trimmed: the text up
+// to the first separator, or all of it for a single-line IF or ELSEIF, which
+// owns the statements after its THEN. `rest` keeps what follows.
+string_view pb_take_statement(string_view* rest);
 // Lowers the statements of one line, split at its top-level ":" separators.
 // A single-line IF takes every statement after it on the line.
 comp_status pb_lower_statements(comp_status* status, pb_lower_ctx* ctx, string_view text, const text_span* span);
@@ -331,6 +343,13 @@ comp_status pb_pp_handle(comp_status* status, pb_lower_ctx* ctx, const string_vi
 // The truth of a condition; `too_deep` (when given) tells that it nests
 // deeper than PB_MAX_EXPRESSION_DEPTH and was not evaluated.
 bool pb_pp_eval(pb_frontend* fe, string_view text, bool* too_deep = nullptr);
+// Applies a #IF, #ELSEIF, #ELSE or #ENDIF line (`text`: what follows the
+// '#') to a stack of u32 level flags, 0 meaning the level's current branch
+// is compiled; any other text leaves the stack alone. `too_deep` tells that
+// a condition was not evaluated (pb_pp_eval).
+comp_status pb_pp_condition(comp_status* status, pb_frontend* fe, vector* stack, string_view text, bool* too_deep);
+// True inside a branch that is not compiled.
+bool pb_pp_skipping(vector* stack);
 
 // Assignment, INCR, DECR and SWAP.
 comp_status pb_lower_assignment(comp_status* status, pb_lower_ctx* ctx, const string_view* line,

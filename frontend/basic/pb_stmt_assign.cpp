@@ -174,7 +174,7 @@ comp_status pb_lower_incr_decr(comp_status* status, pb_lower_ctx* ctx, const str
   string_view operands = pb_after_keyword(*line, incr ? "INCR" : "DECR");
   string_view name{}, amount_text{};
   bool has_amount = split_pair(operands, &name, &amount_text);
-  pb_var* var = pb_find_var(ctx, &name);
+  pb_var* var = pb_find_var_as_written(ctx, name);
   if (!var && (pb_find_char_top(name, '(') != PB_NPOS || pb_find_char_top(name, '.') != PB_NPOS))
     return incr_decr_place(status, ctx, name, has_amount ? amount_text : string_view{}, incr, span);
   if (!var) return pb_diag_fn(status, ctx, span, "INCR/DECR: variable not found");
@@ -290,7 +290,7 @@ bool swap_place(comp_status* status, pb_lower_ctx* ctx, string_view text, const 
     *kind = element.type.kind;
     return true;
   }
-  pb_var* var = pb_find_var(ctx, &text);
+  pb_var* var = pb_find_var_as_written(ctx, text);
   if (!var) {
     pb_diag_fn(status, ctx, span, "SWAP: variable not found");
     return false;
@@ -330,8 +330,8 @@ comp_status pb_lower_swap(comp_status* status, pb_lower_ctx* ctx, const string_v
                           const text_span* span) {
   string_view first_name{}, second_name{};
   if (!split_pair(*operands, &first_name, &second_name)) return pb_diag_fn(status, ctx, span, "SWAP: expected a, b");
-  pb_var* first = pb_find_var(ctx, &first_name);
-  pb_var* second = pb_find_var(ctx, &second_name);
+  pb_var* first = pb_find_var_as_written(ctx, first_name);
+  pb_var* second = pb_find_var_as_written(ctx, second_name);
   if ((!first || !second) && (pb_find_char_top(first_name, '(') != PB_NPOS ||
                               pb_find_char_top(second_name, '(') != PB_NPOS))
     return swap_elements(status, ctx, first_name, second_name, span);

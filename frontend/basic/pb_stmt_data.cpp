@@ -132,7 +132,7 @@ comp_status pb_lower_input_statement(comp_status* status, pb_lower_ctx* ctx, con
         element.failed)
       return *status;
     if (element.element) return read_console_element(status, ctx, element, span);
-    pb_var* var = pb_find_var(ctx, &item);
+    pb_var* var = pb_find_var_as_written(ctx, item);
     if (!var) {
       pb_type quad = pb_type_int();
       var = pb_create_var(ctx, &item, &quad, 0, span);
@@ -252,7 +252,7 @@ comp_status redim_one(comp_status* status, pb_lower_ctx* ctx, string_view item, 
   if (type_text.length == 0) type_text = shared_type;
   arena* a = ctx->fe->module->arena;
 
-  pb_var* var = pb_find_var(ctx, &name);
+  pb_var* var = pb_find_var_as_written(ctx, name);
   if (!var) {
     pb_type type = pb_type_from_kind(PB_TYPE_ARRAY);
     type.ir = pb_ir_ptr();

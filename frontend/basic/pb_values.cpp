@@ -172,6 +172,12 @@ pb_var* pb_find_var(pb_lower_ctx* ctx, string_view name) {
   return reinterpret_cast<pb_var*>(hash_map_get(&ctx->var_map, &name));
 }
 
+pb_var* pb_find_var_as_written(pb_lower_ctx* ctx, string_view name) {
+  if (pb_var* var = pb_find_var(ctx, name)) return var;
+  string_view stripped = pb_strip_suffix(name, nullptr);
+  return stripped.length > 0 && stripped.length < name.length ? pb_find_var(ctx, stripped) : nullptr;
+}
+
 namespace {
 
 // The lower-cased key of a name in `buffer`; false when the name is
