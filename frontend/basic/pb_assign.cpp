@@ -91,7 +91,9 @@ comp_status store_field(comp_status* status, pb_lower_ctx* ctx, const ir_value& 
     return comp_status_ok(status);
   }
   ir_value v{};
-  if (!pb_ok(pb_value_require_int_ir(status, ctx, value, span, &v))) return *status;
+  if (!pb_ok(f->type.kind == PB_TYPE_CUR ? pb_value_require_cur_ir(status, ctx, value, span, &v)
+                                         : pb_value_require_int_ir(status, ctx, value, span, &v)))
+    return *status;
   v = as_i64(ctx, v, span);
   u32 bits = 64;
   switch (f->type.kind) {

@@ -339,6 +339,12 @@ comp_status pass_argument(comp_status* status, pb_expr_lexer* lx, const pb_param
     *out = emit_passed_value(status, lx, by_ref, pb_ir_f64(), v);
     return comp_status_ok(status);
   }
+  if (kind == PB_TYPE_CUR) {
+    ir_value v{};
+    if (!pb_ok(pb_value_require_cur_ir(status, ctx, &a, lx->span, &v))) return *status;
+    *out = emit_passed_value(status, lx, by_ref, pb_ir_i64(), v);
+    return comp_status_ok(status);
+  }
   // A number would reach the routine as the address of a text.
   if (a.kind != PB_VALUE_STRING && is_string_kind(kind))
     return report(status, lx, "STRING parameter requires a text argument");
@@ -518,6 +524,11 @@ comp_status user_call(comp_status* status, pb_expr_lexer* lx, string_view name, 
   ir_type result_type = returns_string ? pb_ir_ptr() : returns_float ? pb_ir_f64() : pb_ir_i64();
   ir_value result = emit_call(lx, callee, result_type, irs, count);
   for (const array_writeback& w : writebacks) take_array_back(status, lx, w);
+  // A CUR result travels in its stored form.
+  if (r && !r->is_sub && returns == PB_TYPE_CUR) {
+    *out = pb_cur_value(ctx, result, lx->span);
+    return comp_status_ok(status);
+  }
   pb_value v{};
   v.kind = returns_string ? PB_VALUE_STRING : returns_float ? PB_VALUE_FLOAT : PB_VALUE_INT;
   // A FUNCTION of the program hands its result text over to the caller (its
@@ -743,6 +754,8 @@ pb_value read_field(pb_expr_lexer* lx, const ir_value& address, const pb_type& t
     case PB_TYPE_INTEGER:
     case PB_TYPE_LONG:
       return int_ir_value(as_i64(lx, emit_load(lx, address, ir_type_i32())));
+    case PB_TYPE_CUR:
+      return pb_cur_value(lx->ctx, emit_load(lx, address, pb_ir_i64()), lx->span);
     default:
       return int_ir_value(emit_load(lx, address, pb_ir_i64()));
   }
@@ -1337,11 +1350,6 @@ comp_status float_ir_case(comp_status* status, pb_expr_lexer* lx, u32 op, const 
   ir_value b{};
   if (!pb_ok(pb_value_require_float_ir(status, ctx, &l, lx->span, &a))) return *status;
   if (!pb_ok(pb_value_require_float_ir(status, ctx, &r, lx->span, &b))) return *status;
-  if (l.is_cur || r.is_cur) {
-    ir_value scale = const_f64(10000.0);
-    if (l.is_cur) a = emit_binary(lx, IR_OP_DIV, pb_ir_f64(), a, scale);
-    if (r.is_cur) b = emit_binary(lx, IR_OP_DIV, pb_ir_f64(), b, scale);
-  }
   u32 opcode = 0;
   switch (op) {
     case PB_TOK_PLUS: opcode = IR_OP_ADD; break;
@@ -1451,8 +1459,6 @@ comp_status pb_binary_numeric(comp_status* status, pb_expr_lexer* lx, u32 op, pb
   if (l_num && r_num && (l.kind == PB_VALUE_FLOAT || r.kind == PB_VALUE_FLOAT)) {
     lf = l.kind == PB_VALUE_FLOAT ? l.float_value : static_cast<double>(l.int_value);
     rf = r.kind == PB_VALUE_FLOAT ? r.float_value : static_cast<double>(r.int_value);
-    if (l.is_cur && l.kind == PB_VALUE_INT) lf = static_cast<double>(l.int_value) / 10000.0;
-    if (r.is_cur && r.kind == PB_VALUE_INT) rf = static_cast<double>(r.int_value) / 10000.0;
     if (fold_float(op, lf, rf, out)) return comp_status_ok(status);
   }
   if (l.is_int && r.is_int && l.kind != PB_VALUE_POINTER && r.kind != PB_VALUE_POINTER &&

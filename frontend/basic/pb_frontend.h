@@ -232,6 +232,8 @@ struct pb_value {
   i64 address_length;  // its fixed length (STRINGZ * n and the like), 0 when none
   u8 has_address;    // set with `address` by the statement layers that need it
   u8 is_udt_address;
+  // A float read from a CUR place: its amount. A VARIANT assigned it keeps
+  // it as a currency amount.
   union {
     u8 is_cur;
     u8 is_currency;
@@ -815,6 +817,19 @@ comp_status pb_value_require_ptr_ir(comp_status* status, pb_lower_ctx* ctx, cons
                                     const text_span* span, ir_value* out);
 bool pb_string_to_int(string_view text, i64* out);
 bool pb_string_to_int(const string_view* text, i64* out);
+
+// A CUR place (variable, element, field, parameter, FUNCTION result) holds
+// its amount times PB_CUR_SCALE as an i64. Reading one gives the amount as
+// a float value marked `is_cur`; storing into one takes any number and
+// keeps it scaled, rounded half away from zero to the nearest
+// ten-thousandth (whole numbers scale exactly).
+inline constexpr double PB_CUR_SCALE = 10000.0;
+pb_value pb_cur_value(pb_lower_ctx* ctx, const ir_value& scaled, text_span span);
+comp_status pb_value_require_cur_ir(comp_status* status, pb_lower_ctx* ctx, const pb_value* value, text_span span,
+                                    ir_value* out);
+// The scaled form of a constant amount; false when it has none (NaN, or
+// beyond the 64-bit range).
+bool pb_cur_scale_const(double amount, i64* out);
 
 // ---------------------------------------------------------------------------
 // Run-time strings, cleanup and hooks

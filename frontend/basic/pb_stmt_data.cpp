@@ -78,12 +78,20 @@ comp_status read_console_element(comp_status* status, pb_lower_ctx* ctx, const p
     if (!pb_ok(pb_emit_string_free_value(status, ctx, &old, span))) return *status;
     return ir_builder_emit_store(status, &ctx->builder, &element.address, &text, span);
   }
-  bool floating = kind == PB_TYPE_SINGLE || kind == PB_TYPE_DOUBLE || kind == PB_TYPE_EXT;
+  bool floating = kind == PB_TYPE_SINGLE || kind == PB_TYPE_DOUBLE || kind == PB_TYPE_EXT || kind == PB_TYPE_CUR;
   if (!floating && !pb_lib_is_integer_kind(kind))
     return pb_diag_fn(status, ctx, span, "INPUT: element must be a number or a string");
   ir_value number = floating ? pb_call_routine(ctx, "bestof_console_read_f64", pb_ir_f64(), {}, span)
                              : pb_call_routine(ctx, "bestof_console_read_i64", pb_ir_i64(), {}, span);
   if (number.id == 0) return comp_status_ok(status);
+  if (kind == PB_TYPE_CUR) {
+    // A CUR element keeps the amount in its scaled form.
+    pb_value amount{};
+    amount.kind = PB_VALUE_FLOAT;
+    amount.has_ir = 1;
+    amount.ir = number;
+    if (!pb_ok(pb_value_require_cur_ir(status, ctx, &amount, *span, &number))) return *status;
+  }
   return ir_builder_emit_store(status, &ctx->builder, &element.address, &number, span);
 }
 
@@ -146,6 +154,13 @@ comp_status pb_lower_input_statement(comp_status* status, pb_lower_ctx* ctx, con
     if (kind == PB_TYPE_STRING && var->type.fixed_length == 0) {
       ir_value text = pb_call_routine(ctx, "bestof_console_read_line", pb_ir_ptr(), {}, span);
       if (text.id != 0 && !pb_ok(store_line(status, ctx, var, &text, span))) return *status;
+    } else if (kind == PB_TYPE_CUR) {
+      // An amount with its fraction, kept in the variable's scaled form.
+      pb_value number{};
+      number.kind = PB_VALUE_FLOAT;
+      number.has_ir = 1;
+      number.ir = pb_call_routine(ctx, "bestof_console_read_f64", pb_ir_f64(), {}, span);
+      if (number.ir.id != 0 && !pb_ok(pb_store_scalar(status, ctx, var, &number, span))) return *status;
     } else if (kind == PB_TYPE_SINGLE || kind == PB_TYPE_DOUBLE || kind == PB_TYPE_EXT) {
       ir_value number = pb_call_routine(ctx, "bestof_console_read_f64", pb_ir_f64(), {}, span);
       ir_value address{};
