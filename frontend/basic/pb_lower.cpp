@@ -94,6 +94,7 @@ comp_status init_context(comp_status* status, pb_lower_ctx* ctx, pb_frontend* fe
       !pb_ok(vector_init(status, &state->gosub_returns, a, sizeof(ir_basic_block*), 8)) ||
       !pb_ok(vector_init(status, &state->try_frames, a, sizeof(pb_try_frame), 4)) ||
       !pb_ok(vector_init(status, &ctx->file_slots, a, sizeof(ir_value), 4)) ||
+      !pb_ok(byte_buffer_init(status, &state->data_table, a, 0)) ||
       !pb_ok(byte_buffer_init(status, &ctx->asmdata, a, 0)))
     return *status;
   return ir_builder_init(status, &ctx->builder, fe->module);
@@ -382,6 +383,7 @@ comp_status finish_routine(comp_status* status, pb_lower_ctx* ctx) {
     return pb_diag(status, ctx->fe, span, "PB function ended with open DO/WHILE block");
   if (!pb_ok(check_labels(status, ctx))) return *status;
   if (!pb_ok(pb_finish_gosub_dispatch(status, ctx, span))) return *status;
+  if (!pb_ok(pb_emit_data_table(status, ctx))) return *status;
 
   ir_builder* b = &ctx->builder;
   if (b->block && !pb_block_terminated(b->block)) {

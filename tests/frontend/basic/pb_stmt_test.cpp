@@ -143,6 +143,9 @@ TEST_F(PbStmt, UnsoundFormsAreRefused) {
        "6:1: array parameter requires an array argument written name()"},
       {"SUB Rev(a() AS LONG)\nEND SUB\n", "CALL Rev()\n", "5:1: missing argument in PB call"},
       {"", "LOCAL n AS LONG\nERASE n\n", "4:1: ERASE expects array names"},
+      {"", "LOCAL n AS LONG\nDATA 1, (n + 1)\n", "4:1: DATA item must be a constant"},
+      {"TYPE T\n  n AS QUAD\nEND TYPE\n", "LOCAL t AS T\nREAD t\nDATA 1\n",
+       "7:1: READ: a DATA item cannot be read into this variable"},
       {"SUB Open\nEND SUB\n", "OPEN\n",
        "5:1: Open is a PB statement here, not a call of the routine Open; call the routine with CALL Open or "
        "rename it"},
@@ -247,7 +250,9 @@ TEST_F(PbStmt, ValidStatementsLowerToVerifiedIr) {
       // A string target reads a line; a floating one a number with its fraction.
       {"LOCAL s AS STRING\nINPUT s\n", "bestof_console_read_line\n"},
       {"LOCAL d AS DOUBLE\nINPUT \"d? \"; d\n", "bestof_console_read_f64\n"},
-      {"LOCAL s AS STRING\nDATA 7\nREAD s\n", "bestof_str_i64,7"},
+      // READ takes the next item of the routine's table at run time.
+      {"LOCAL s AS STRING\nDATA 7\nREAD s\n", "bestof_data_next,@.pb.data.PBMAIN,@.pb.data.PBMAIN.pos"},
+      {"LOCAL s AS STRING\nREAD s\nRESTORE\nDATA 7\n", "bestof_data_str"},
       {"LOCAL s AS STRING\nMID$(s, 1, 1) = \"x\"\n", "bestof_str_mid_assign"},
       {"LOCAL s AS STRING\nLOCAL t AS LONG : MID$(s, 2, 3) = \"x\"\n", "bestof_str_mid_assign"},
       {"LOCAL x AS LONG\nIF x THEN x = 1 ELSE x = 2\n", "brcond"},
