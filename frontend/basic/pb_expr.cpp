@@ -803,20 +803,24 @@ comp_status parse_sizeof(comp_status* status, pb_expr_lexer* lx, pb_value* out) 
 comp_status member_access(comp_status* status, pb_expr_lexer* lx, pb_var* var, pb_value* out) {
   pb_lower_ctx* ctx = lx->ctx;
   if (var && var->type.kind == PB_TYPE_CONTAINER && var->has_storage) return container_method(status, lx, var, out);
+  bool after_field = false;
   while (lx->token.kind == PB_TOK_DOT) {
+    // Records hold no records, so a field has no fields to reach.
+    if (after_field) return report(status, lx, "a record field has no fields");
     pb_expr_next(lx);
     if (lx->token.kind != PB_TOK_NAME) return report(status, lx, "expected field name after '.'");
     string_view field = lx->token.text;
     pb_expr_next(lx);
     pb_field_value* fv = var ? pb_find_struct_field_value(var, field) : nullptr;
     const pb_udt_field* f = nullptr;
-    if (var && var->has_storage && var->type.kind == PB_TYPE_UDT) {
-      if (pb_udt* udt = pb_find_struct(ctx->fe, var->type.name))
-        for (u64 i = 0; i < udt->fields.count && !f; ++i) {
-          const pb_udt_field* candidate = vector_get<pb_udt_field>(&udt->fields, i);
-          if (pb_sv_ieq(candidate->name, field)) f = candidate;
-        }
+    pb_udt* udt = var && var->has_storage && var->type.kind == PB_TYPE_UDT ? pb_find_struct(ctx->fe, var->type.name)
+                                                                           : nullptr;
+    for (u64 i = 0; udt && i < udt->fields.count && !f; ++i) {
+      const pb_udt_field* candidate = vector_get<pb_udt_field>(&udt->fields, i);
+      if (pb_sv_ieq(candidate->name, field)) f = candidate;
     }
+    if (udt && !f) return report(status, lx, "no field of that name in the record's TYPE");
+    after_field = f != nullptr;
     if (f) {
       ir_value base = var->by_reference ? emit_load(lx, var->storage, pb_ir_ptr()) : var->storage;
       ir_value address = emit_gep(lx, base, const_i64(f->offset));

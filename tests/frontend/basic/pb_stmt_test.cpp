@@ -123,6 +123,15 @@ TEST_F(PbStmt, UnsoundFormsAreRefused) {
       {"TYPE T\n  n AS QUAD\n  z AS STRINGZ * 2\nEND TYPE\n", "LOCAL t AS T\nt.z = 5\n",
        "8:1: cannot assign non-string to STRINGZ/WSTRINGZ variable"},
       {"TYPE T\n  g AS GUID\nEND TYPE\n", "LOCAL t AS T\nt.g = 5\n", "7:1: unsupported assignment target type"},
+      // A field the record lacks is refused, never read as 0 or dropped;
+      // records hold no records, so a field has no fields.
+      {"TYPE T\n  n AS QUAD\nEND TYPE\n", "LOCAL t AS T\nt.m = 5\n", "7:1: no field of that name in the record's TYPE"},
+      {"TYPE T\n  n AS QUAD\nEND TYPE\n", "LOCAL t AS T\nPRINT t.m\n",
+       "7:1: no field of that name in the record's TYPE"},
+      {"TYPE T\n  n AS QUAD\nEND TYPE\n", "LOCAL t AS T\nt.n.m = 5\n", "7:1: a record field has no fields"},
+      {"TYPE T\n  n AS QUAD\nEND TYPE\n", "LOCAL t AS T\nPRINT t.n.m + 1\n", "7:1: a record field has no fields"},
+      {"TYPE I\n  a AS LONG\nEND TYPE\nUNION U\n  i AS I\n  q AS QUAD\nEND UNION\n", "",
+       "6:3: a TYPE or UNION field cannot be a record"},
       {"TYPE A\n  x AS BYTE\nEND TYPE\nTYPE B\n  y AS QUAD\nEND TYPE\nSUB Take(BYREF b AS B)\nEND SUB\n",
        "LOCAL a AS A\nTake a\n", "12:1: UDT parameter requires a UDT variable of its TYPE"},
       {"", "ASMDATA t\ndb 1\nEND ASM DATA\nPRINT 1\n", "3:1: ASMDATA block without END ASMDATA"},
