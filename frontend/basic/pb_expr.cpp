@@ -987,6 +987,9 @@ comp_status parse_primary(comp_status* status, pb_expr_lexer* lx, pb_value* out)
       else if (is_float_const(v)) *out = pb_value_float_const(-v.float_value);
       else if (v.kind == PB_VALUE_INT && v.has_ir && !v.is_variant && !v.is_udt_address)
         *out = int_ir_value(emit_binary(lx, IR_OP_SUB, pb_ir_i64(), const_i64(0), as_i64(lx, v.ir)));
+      // -0.0 - x flips the sign of every float, zeros included.
+      else if (v.kind == PB_VALUE_FLOAT && v.has_ir)
+        *out = float_ir_value(emit_binary(lx, IR_OP_SUB, pb_ir_f64(), const_f64(-0.0), v.ir));
       else return report(status, lx, "unsupported unary minus operand");
       return comp_status_ok(status);
     }
