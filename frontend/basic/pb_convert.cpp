@@ -1,6 +1,7 @@
 // Variable reads, value conversions to the IR an operation needs, run-time
 // string calls, the release of a routine's variables at its end, and the
 // #HOOK calls.
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -335,9 +336,13 @@ comp_status pb_value_require_cur_ir(comp_status* status, pb_lower_ctx* ctx, cons
                                     ir_value* out) {
   if (!ctx || !value || !out) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pb_value_require_cur_ir");
   if (value->kind == PB_VALUE_INT && !value->is_variant) {
-    // Whole numbers scale exactly (wrapping, as integer folds do).
+    // Whole numbers scale exactly; a constant the stored form cannot hold
+    // is refused rather than wrapped.
     if (value->is_int) {
-      *out = pb_i64_const(static_cast<i64>(static_cast<u64>(value->int_value) * 10000u));
+      constexpr i64 kLargest = INT64_MAX / 10000;
+      if (value->int_value > kLargest || value->int_value < -kLargest)
+        return pb_report(status, ctx, span, "value out of range for CUR");
+      *out = pb_i64_const(value->int_value * 10000);
       return comp_status_ok(status);
     }
     ir_value whole{};

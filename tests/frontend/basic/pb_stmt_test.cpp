@@ -153,6 +153,9 @@ TEST_F(PbStmt, UnsoundFormsAreRefused) {
       {"SUB Rev(a() AS LONG)\nEND SUB\n", "CALL Rev()\n", "5:1: missing argument in PB call"},
       {"", "LOCAL n AS LONG\nERASE n\n", "4:1: ERASE expects array names"},
       {"", "LOCAL n AS LONG\nDATA 1, (n + 1)\n", "4:1: DATA item must be a constant"},
+      // A constant the stored form of a CUR (amount x 10000) cannot hold.
+      {"", "LOCAL c AS CUR\nc = 1000000000000000\n", "4:1: value out of range for CUR"},
+      {"", "LOCAL c AS CUR\nc = -12345678901234567.5\n", "4:1: value out of range for CUR"},
       {"TYPE T\n  n AS QUAD\nEND TYPE\n", "LOCAL t AS T\nREAD t\nDATA 1\n",
        "7:1: READ: a DATA item cannot be read into this variable"},
       {"SUB Open\nEND SUB\n", "OPEN\n",
