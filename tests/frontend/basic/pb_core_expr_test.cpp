@@ -158,7 +158,7 @@ TEST_F(PbExpr, ReportsErrorsOnce) {
       {"+5", "unexpected token in PB expression"},
       {"1 +", "unexpected token in PB expression"},
       {"(1 + 2", "expected ')' in PB expression"},
-      {"-d", "unsupported unary minus operand"},
+      {"-s", "unsupported unary minus operand"},
       {"1 & 2", "unsupported PB binary operator"},
       {"d MOD 2", "unsupported float operator"},
       {"2.5 ^ 2", "unsupported float operator"},
