@@ -123,13 +123,8 @@ comp_status assign_field(comp_status* status, pb_lower_ctx* ctx, string_view t, 
   u64 open = pb_find_char_top(base, '(');
   if (open != PB_NPOS && base.length > 0 && base.data[base.length - 1] == ')') base = pb_trim(sub_sv(base, 0, open));
   pb_var* var = pb_find_var(ctx, base);
-  pb_udt* udt = var && var->has_storage && var->type.kind == PB_TYPE_UDT ? pb_find_struct(ctx->fe, var->type.name)
-                                                                         : nullptr;
-  const pb_udt_field* f = nullptr;
-  for (u64 i = 0; udt && i < udt->fields.count && !f; ++i) {
-    const pb_udt_field* candidate = vector_get<pb_udt_field>(&udt->fields, i);
-    if (pb_sv_ieq(candidate->name, field)) f = candidate;
-  }
+  pb_udt* udt = pb_record_of(ctx, var);
+  const pb_udt_field* f = pb_find_udt_field(udt, field);
   // A store into a field the record does not have is refused, never dropped:
   // records hold no records, so a.b.c names no field either.
   if (udt && !f)

@@ -176,15 +176,24 @@ comp_status parse_varptr(comp_status* status, pb_expr_lexer* lx, pb_value* out) 
     }
     return comp_status_ok(status);
   }
+  const pb_udt_field* field = nullptr;
   if (lx->token.kind == PB_TOK_DOT) {
     pb_expr_next(lx);
     if (lx->token.kind != PB_TOK_NAME) return report(status, lx, "VARPTR: expected field name after '.'");
+    pb_udt* udt = pb_record_of(ctx, var);
+    field = pb_find_udt_field(udt, lx->token.text);
+    if (udt && !field) return report(status, lx, "no field of that name in the record's TYPE");
     pb_expr_next(lx);
+    if (lx->token.kind == PB_TOK_DOT) return report(status, lx, "a record field has no fields");
   }
   if (!var) return report(status, lx, "VARPTR: unknown variable");
   if (lx->token.kind != PB_TOK_RPAREN) return report(status, lx, "VARPTR missing ')' ");
   pb_expr_next(lx);
-  if (var->has_storage && var->is_dynamic_array) *out = int_ir_value(emit_load(lx, var->array_data, pb_ir_ptr()));
+  if (field) {
+    // The field's own address: the record's plus the field's offset.
+    ir_value base = var->by_reference ? emit_load(lx, var->storage, pb_ir_ptr()) : var->storage;
+    *out = int_ir_value(emit_gep(lx, base, const_i64(field->offset)));
+  } else if (var->has_storage && var->is_dynamic_array) *out = int_ir_value(emit_load(lx, var->array_data, pb_ir_ptr()));
   else if (var->has_storage) *out = int_ir_value(var->storage);
   else *out = pb_value_int_const(0);
   return comp_status_ok(status);
@@ -812,13 +821,8 @@ comp_status member_access(comp_status* status, pb_expr_lexer* lx, pb_var* var, p
     string_view field = lx->token.text;
     pb_expr_next(lx);
     pb_field_value* fv = var ? pb_find_struct_field_value(var, field) : nullptr;
-    const pb_udt_field* f = nullptr;
-    pb_udt* udt = var && var->has_storage && var->type.kind == PB_TYPE_UDT ? pb_find_struct(ctx->fe, var->type.name)
-                                                                           : nullptr;
-    for (u64 i = 0; udt && i < udt->fields.count && !f; ++i) {
-      const pb_udt_field* candidate = vector_get<pb_udt_field>(&udt->fields, i);
-      if (pb_sv_ieq(candidate->name, field)) f = candidate;
-    }
+    pb_udt* udt = pb_record_of(ctx, var);
+    const pb_udt_field* f = pb_find_udt_field(udt, field);
     if (udt && !f) return report(status, lx, "no field of that name in the record's TYPE");
     after_field = f != nullptr;
     if (f) {

@@ -640,6 +640,10 @@ pb_equate* pb_find_equate(pb_frontend* fe, string_view name);
 pb_macro* pb_find_macro(pb_frontend* fe, string_view name);
 pb_macro* pb_find_macro(pb_frontend* fe, const string_view* name);
 pb_field_value* pb_find_struct_field_value(pb_var* var, string_view field);
+// The TYPE of a record variable that has storage; null for any other.
+pb_udt* pb_record_of(pb_lower_ctx* ctx, const pb_var* var);
+// The field of that name (any ASCII case), or null.
+pb_udt_field* pb_find_udt_field(pb_udt* udt, string_view name);
 pb_const_cell* pb_array_cell_at(pb_var* var, i64 index);
 // Same as pb_array_cell_at; the name the other layers use.
 pb_const_cell* pb_array_cell(pb_var* var, i64 index);

@@ -248,14 +248,9 @@ ir_value data_global(pb_lower_ctx* ctx, const char* suffix, ir_type type) {
 u32 read_target_kind(pb_lower_ctx* ctx, string_view target) {
   u64 dot = pb_find_char_top(target, '.');
   if (dot != PB_NPOS) {
-    pb_var* var = pb_find_var(ctx, pb_trim(string_view{target.data, dot}));
-    pb_udt* udt = var && var->type.kind == PB_TYPE_UDT ? pb_find_struct(ctx->fe, var->type.name) : nullptr;
-    string_view field = pb_trim(string_view{target.data + dot + 1, target.length - dot - 1});
-    for (u64 i = 0; udt && i < udt->fields.count; ++i) {
-      const pb_udt_field* f = vector_get<pb_udt_field>(&udt->fields, i);
-      if (pb_sv_ieq(f->name, field)) return f->type.kind;
-    }
-    return 0;
+    pb_udt* udt = pb_record_of(ctx, pb_find_var(ctx, pb_trim(string_view{target.data, dot})));
+    const pb_udt_field* f = pb_find_udt_field(udt, pb_trim(string_view{target.data + dot + 1, target.length - dot - 1}));
+    return f ? f->type.kind : 0;
   }
   u64 open = pb_find_char_top(target, '(');
   if (open != PB_NPOS) {

@@ -3,8 +3,9 @@
 ' own DATA (each call takes the next part), passed BYREF to a
 ' routine that changes them and BYVAL to one that does not, copied whole
 ' (the copy owns its text), exchanged with SWAP, totalled in CUR, and
-' written to a binary file and read back. An order line names its part by
-' code instead of holding the part record.
+' written to a binary file and read back; VARPTR of a field is the field's
+' address. An order line names its part by code instead of holding the
+' part record.
 TYPE Part
   code AS STRING * 6
   title AS STRING
@@ -71,5 +72,6 @@ FUNCTION PBMAIN() AS LONG
   CLOSE #1
   KILL "records_inventory.bin"
   PRINT "file "; line1.code; line1.count
+  PRINT "field offsets"; VARPTR(a.qty) - VARPTR(a); VARPTR(a.price) - VARPTR(a.code)
   DATA "NUT-02", 30
 END FUNCTION
