@@ -339,16 +339,16 @@ comp_status pb_value_require_cur_ir(comp_status* status, pb_lower_ctx* ctx, cons
     // Whole numbers scale exactly; a constant the stored form cannot hold
     // is refused rather than wrapped.
     if (value->is_int) {
-      constexpr i64 kLargest = INT64_MAX / 10000;
+      constexpr i64 kLargest = INT64_MAX / PB_CUR_FACTOR;
       if (value->int_value > kLargest || value->int_value < -kLargest)
         return pb_report(status, ctx, span, "value out of range for CUR");
-      *out = pb_i64_const(value->int_value * 10000);
+      *out = pb_i64_const(value->int_value * PB_CUR_FACTOR);
       return comp_status_ok(status);
     }
     ir_value whole{};
     if (!pb_ok(pb_value_require_int_ir(status, ctx, value, span, &whole))) return *status;
     if (whole.type.kind != IR_TYPE_I64) whole = emit_cast(ctx, whole, pb_ir_i64(), span);
-    *out = emit_binary(ctx, IR_OP_MUL, pb_ir_i64(), whole, pb_i64_const(10000), span);
+    *out = emit_binary(ctx, IR_OP_MUL, pb_ir_i64(), whole, pb_i64_const(PB_CUR_FACTOR), span);
     return comp_status_ok(status);
   }
   i64 scaled = 0;

@@ -823,11 +823,12 @@ bool pb_string_to_int(string_view text, i64* out);
 bool pb_string_to_int(const string_view* text, i64* out);
 
 // A CUR place (variable, element, field, parameter, FUNCTION result) holds
-// its amount times PB_CUR_SCALE as an i64. Reading one gives the amount as
+// its amount times PB_CUR_FACTOR as an i64. Reading one gives the amount as
 // a float value marked `is_cur`; storing into one takes any number and
 // keeps it scaled, rounded half away from zero to the nearest
 // ten-thousandth (whole numbers scale exactly).
-inline constexpr double PB_CUR_SCALE = 10000.0;
+inline constexpr i64 PB_CUR_FACTOR = 10000;
+inline constexpr double PB_CUR_SCALE = static_cast<double>(PB_CUR_FACTOR);
 pb_value pb_cur_value(pb_lower_ctx* ctx, const ir_value& scaled, text_span span);
 comp_status pb_value_require_cur_ir(comp_status* status, pb_lower_ctx* ctx, const pb_value* value, text_span span,
                                     ir_value* out);

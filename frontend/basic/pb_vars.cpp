@@ -490,7 +490,7 @@ bool pb_set_static_initial(pb_lower_ctx* ctx, pb_var* var, const pb_value* value
     bits = static_cast<u64>(value->int_value);
   } else if (kind == PB_TYPE_CUR && value->kind == PB_VALUE_INT && value->is_int && !value->is_variant &&
              pb_cur_scale_const(static_cast<double>(value->int_value), &scaled) &&
-             scaled / 10000 == value->int_value) {
+             scaled / PB_CUR_FACTOR == value->int_value) {
     bits = static_cast<u64>(scaled);  // the stored form
   } else if (kind == PB_TYPE_CUR && value->kind == PB_VALUE_FLOAT && value->is_float &&
              pb_cur_scale_const(value->float_value, &scaled)) {
