@@ -216,6 +216,11 @@ bool starts_constant(string_view item) {
 comp_status add_data_item(comp_status* status, pb_lower_ctx* ctx, string_view item, const text_span* span) {
   byte_buffer* table = &pb_routine_state_of(ctx)->data_table;
   if (!starts_constant(item)) return append_data_item(status, table, kDataText, 0, item);
+  // A lone string literal is its text; it needs no literal of its own.
+  string_view inner{item.data + 1, item.length >= 2 ? item.length - 2 : 0};
+  if (item.length >= 2 && item.data[0] == '"' && item.data[item.length - 1] == '"' &&
+      std::memchr(inner.data, '"', inner.length) == nullptr)
+    return append_data_item(status, table, kDataText, 0, inner);
   u64 errors_before = ctx->fe->diagnostics ? ctx->fe->diagnostics->error_count : 0;
   pb_value value{};
   if (!pb_ok(pb_eval_expr(status, ctx, &item, span, &value))) return *status;
