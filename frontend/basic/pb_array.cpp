@@ -197,9 +197,12 @@ comp_status pb_array_read(comp_status* status, pb_lower_ctx* ctx, pb_var* var, c
     v.kind = PB_VALUE_STRING;
     v.is_variant = kind == PB_TYPE_VARIANT;
     v.ir = pb_load(ctx, address, pb_ir_ptr(), span);
+  } else if (kind == PB_TYPE_CUR) {
+    v = pb_cur_value(ctx, pb_load(ctx, address, pb_ir_i64(), span), span);
+    v.address = address;
+    v.address_kind = kind;
   } else {
     v.kind = PB_VALUE_INT;
-    v.is_cur = kind == PB_TYPE_CUR;
     v.ir = pb_load(ctx, address, pb_ir_i64(), span);
   }
   *out = v;
@@ -231,22 +234,10 @@ comp_status pb_array_write(comp_status* status, pb_lower_ctx* ctx, pb_var* var, 
     }
   } else if (is_float_kind(kind)) {
     if (!pb_ok(pb_value_require_float_ir(status, ctx, value, span, &stored))) return *status;
+  } else if (kind == PB_TYPE_CUR) {
+    if (!pb_ok(pb_value_require_cur_ir(status, ctx, value, span, &stored))) return *status;
   } else {
-    pb_value scaled = *value;
-    if (kind == PB_TYPE_CUR && value->kind == PB_VALUE_FLOAT) {
-      // A CUR element holds the amount times 10000.
-      if (value->has_ir) {
-        ir_value f{}, ten_thousand{}, product{};
-        if (!pb_ok(pb_value_require_float_ir(status, ctx, value, span, &f))) return *status;
-        ir_type f64 = pb_ir_f64();
-        ir_value_make_const_float(&ten_thousand, &f64, 10000.0);
-        ir_builder_emit_binary(&product, &ctx->builder, IR_OP_MUL, &f64, &f, &ten_thousand, &span);
-        scaled.ir = product;
-      } else {
-        scaled.float_value *= 10000.0;
-      }
-    }
-    if (!pb_ok(pb_value_require_int_ir(status, ctx, &scaled, span, &stored))) return *status;
+    if (!pb_ok(pb_value_require_int_ir(status, ctx, value, span, &stored))) return *status;
     stored = cast(ctx, stored, pb_ir_i64(), span);
   }
   ir_value address{};

@@ -91,7 +91,9 @@ comp_status store_field(comp_status* status, pb_lower_ctx* ctx, const ir_value& 
     return comp_status_ok(status);
   }
   ir_value v{};
-  if (!pb_ok(pb_value_require_int_ir(status, ctx, value, span, &v))) return *status;
+  if (!pb_ok(f->type.kind == PB_TYPE_CUR ? pb_value_require_cur_ir(status, ctx, value, span, &v)
+                                         : pb_value_require_int_ir(status, ctx, value, span, &v)))
+    return *status;
   v = as_i64(ctx, v, span);
   u32 bits = 64;
   switch (f->type.kind) {
@@ -121,16 +123,17 @@ comp_status assign_field(comp_status* status, pb_lower_ctx* ctx, string_view t, 
   u64 open = pb_find_char_top(base, '(');
   if (open != PB_NPOS && base.length > 0 && base.data[base.length - 1] == ')') base = pb_trim(sub_sv(base, 0, open));
   pb_var* var = pb_find_var(ctx, base);
+  pb_udt* udt = pb_record_of(ctx, var);
+  const pb_udt_field* f = pb_find_udt_field(udt, field);
+  // A store into a field the record does not have is refused, never dropped:
+  // records hold no records, so a.b.c names no field either.
+  if (udt && !f)
+    return pb_report(status, ctx, span,
+                     pb_find_char_top(field, '.') != PB_NPOS ? "a record field has no fields"
+                                                            : "no field of that name in the record's TYPE");
   pb_field_value* row = var ? pb_find_struct_field_value(var, field) : nullptr;
   if (!var || !row) return comp_status_ok(status);
-  if (var->has_storage && var->type.kind == PB_TYPE_UDT) {
-    pb_udt* udt = pb_find_struct(ctx->fe, var->type.name);
-    const pb_udt_field* f = nullptr;
-    for (u64 i = 0; udt && i < udt->fields.count && !f; ++i) {
-      const pb_udt_field* candidate = vector_get<pb_udt_field>(&udt->fields, i);
-      if (pb_sv_ieq(candidate->name, field)) f = candidate;
-    }
-    if (!f) return comp_status_ok(status);
+  if (udt) {
     ir_value base_address = var->by_reference ? pb_load(ctx, var->storage, pb_ir_ptr(), span) : var->storage;
     ir_value address = gep(ctx, base_address, i64c(f->offset), span);
     u32 field_kind = f->type.kind;

@@ -392,8 +392,18 @@ comp_status pb_lower_for(comp_status* status, pb_lower_ctx* ctx, const string_vi
   }
   pb_value start{};
   if (!pb_ok(pb_eval_expr(status, ctx, &start_text, span, &start))) return *status;
-  frame.is_float = step_is_float || start.kind == PB_VALUE_FLOAT || start.is_float_const ||
-                   is_float_kind(var->type.kind);
+  // A CUR counter counts in its stored form: every bound and the step
+  // scaled by 10000, so FOR c = 0 TO 1 STEP 0.25 steps exactly.
+  bool cur = var->type.kind == PB_TYPE_CUR;
+  if (cur) {
+    i64 scaled_step = 0;
+    if (!pb_cur_scale_const(step_is_float ? frame.step_float : static_cast<double>(frame.step_int), &scaled_step) ||
+        scaled_step == 0)
+      return pb_diag_fn(status, ctx, span, "FOR STEP out of range for CUR");
+    frame.step_int = scaled_step;
+  }
+  frame.is_float = !cur && (step_is_float || start.kind == PB_VALUE_FLOAT || start.is_float_const ||
+                            is_float_kind(var->type.kind));
   if (frame.is_float && !is_float_kind(var->type.kind))
     return pb_diag_fn(status, ctx, span, "FOR float start requires FLOAT/SINGLE/DOUBLE/EXTENDED variable");
   if (!frame.is_float && !pb_type_is_intlike(&var->type))
@@ -423,7 +433,9 @@ comp_status pb_lower_for(comp_status* status, pb_lower_ctx* ctx, const string_vi
     ir_builder_emit_cmp(&test, builder_of(ctx), frame.step_float < 0 ? IR_OP_CMP_GE : IR_OP_CMP_LE, &current, &limit,
                         span);
   } else {
-    if (!pb_ok(pb_value_require_int_ir(status, ctx, &end_value, span, &limit))) return *status;
+    if (!pb_ok(cur ? pb_value_require_cur_ir(status, ctx, &end_value, *span, &limit)
+                   : pb_value_require_int_ir(status, ctx, &end_value, span, &limit)))
+      return *status;
     ir_type i64 = pb_ir_i64();
     if (limit.type.kind != IR_TYPE_I64) {
       ir_value wide{};

@@ -295,6 +295,10 @@ struct scan {
     f->name = pb_arena_sv(a, pb_trim(sub_sv(text, 0, as)));
     pb_parse_type_text(status, fe, pb_trim(tail_from(text, as + 2)), line(index)->span, &f->type);
     f->size = static_cast<i64>(pb_type_byte_size(&f->type));
+    // A field has 8 bytes for a record type: the record would not fit, and
+    // its fields would read and write past the field.
+    if (pb_ok(*status) && f->type.kind == PB_TYPE_UDT)
+      pb_diag(status, fe, line(index)->span, "a TYPE or UNION field cannot be a record");
     return true;
   }
 };

@@ -177,15 +177,24 @@ comp_status parse_varptr(comp_status* status, pb_expr_lexer* lx, pb_value* out) 
     }
     return comp_status_ok(status);
   }
+  const pb_udt_field* field = nullptr;
   if (lx->token.kind == PB_TOK_DOT) {
     pb_expr_next(lx);
     if (lx->token.kind != PB_TOK_NAME) return report(status, lx, "VARPTR: expected field name after '.'");
+    pb_udt* udt = pb_record_of(ctx, var);
+    field = pb_find_udt_field(udt, lx->token.text);
+    if (udt && !field) return report(status, lx, "no field of that name in the record's TYPE");
     pb_expr_next(lx);
+    if (lx->token.kind == PB_TOK_DOT) return report(status, lx, "a record field has no fields");
   }
   if (!var) return report(status, lx, "VARPTR: unknown variable");
   if (lx->token.kind != PB_TOK_RPAREN) return report(status, lx, "VARPTR missing ')' ");
   pb_expr_next(lx);
-  if (var->has_storage && var->is_dynamic_array) *out = int_ir_value(emit_load(lx, var->array_data, pb_ir_ptr()));
+  if (field) {
+    // The field's own address: the record's plus the field's offset.
+    ir_value base = var->by_reference ? emit_load(lx, var->storage, pb_ir_ptr()) : var->storage;
+    *out = int_ir_value(emit_gep(lx, base, const_i64(field->offset)));
+  } else if (var->has_storage && var->is_dynamic_array) *out = int_ir_value(emit_load(lx, var->array_data, pb_ir_ptr()));
   else if (var->has_storage) *out = int_ir_value(var->storage);
   else *out = pb_value_int_const(0);
   return comp_status_ok(status);
@@ -338,6 +347,12 @@ comp_status pass_argument(comp_status* status, pb_expr_lexer* lx, const pb_param
     ir_value v{};
     if (!pb_ok(pb_value_require_float_ir(status, ctx, &a, lx->span, &v))) return *status;
     *out = emit_passed_value(status, lx, by_ref, pb_ir_f64(), v);
+    return comp_status_ok(status);
+  }
+  if (kind == PB_TYPE_CUR) {
+    ir_value v{};
+    if (!pb_ok(pb_value_require_cur_ir(status, ctx, &a, lx->span, &v))) return *status;
+    *out = emit_passed_value(status, lx, by_ref, pb_ir_i64(), v);
     return comp_status_ok(status);
   }
   // A number would reach the routine as the address of a text.
@@ -519,6 +534,11 @@ comp_status user_call(comp_status* status, pb_expr_lexer* lx, string_view name, 
   ir_type result_type = returns_string ? pb_ir_ptr() : returns_float ? pb_ir_f64() : pb_ir_i64();
   ir_value result = emit_call(lx, callee, result_type, irs, count);
   for (const array_writeback& w : writebacks) take_array_back(status, lx, w);
+  // A CUR result travels in its stored form.
+  if (r && !r->is_sub && returns == PB_TYPE_CUR) {
+    *out = pb_cur_value(ctx, result, lx->span);
+    return comp_status_ok(status);
+  }
   pb_value v{};
   v.kind = returns_string ? PB_VALUE_STRING : returns_float ? PB_VALUE_FLOAT : PB_VALUE_INT;
   // A FUNCTION of the program hands its result text over to the caller (its
@@ -744,6 +764,8 @@ pb_value read_field(pb_expr_lexer* lx, const ir_value& address, const pb_type& t
     case PB_TYPE_INTEGER:
     case PB_TYPE_LONG:
       return int_ir_value(as_i64(lx, emit_load(lx, address, ir_type_i32())));
+    case PB_TYPE_CUR:
+      return pb_cur_value(lx->ctx, emit_load(lx, address, pb_ir_i64()), lx->span);
     default:
       return int_ir_value(emit_load(lx, address, pb_ir_i64()));
   }
@@ -791,20 +813,19 @@ comp_status parse_sizeof(comp_status* status, pb_expr_lexer* lx, pb_value* out) 
 comp_status member_access(comp_status* status, pb_expr_lexer* lx, pb_var* var, pb_value* out) {
   pb_lower_ctx* ctx = lx->ctx;
   if (var && var->type.kind == PB_TYPE_CONTAINER && var->has_storage) return container_method(status, lx, var, out);
+  bool after_field = false;
   while (lx->token.kind == PB_TOK_DOT) {
+    // Records hold no records, so a field has no fields to reach.
+    if (after_field) return report(status, lx, "a record field has no fields");
     pb_expr_next(lx);
     if (lx->token.kind != PB_TOK_NAME) return report(status, lx, "expected field name after '.'");
     string_view field = lx->token.text;
     pb_expr_next(lx);
     pb_field_value* fv = var ? pb_find_struct_field_value(var, field) : nullptr;
-    const pb_udt_field* f = nullptr;
-    if (var && var->has_storage && var->type.kind == PB_TYPE_UDT) {
-      if (pb_udt* udt = pb_find_struct(ctx->fe, var->type.name))
-        for (u64 i = 0; i < udt->fields.count && !f; ++i) {
-          const pb_udt_field* candidate = vector_get<pb_udt_field>(&udt->fields, i);
-          if (pb_sv_ieq(candidate->name, field)) f = candidate;
-        }
-    }
+    pb_udt* udt = pb_record_of(ctx, var);
+    const pb_udt_field* f = pb_find_udt_field(udt, field);
+    if (udt && !f) return report(status, lx, "no field of that name in the record's TYPE");
+    after_field = f != nullptr;
     if (f) {
       ir_value base = var->by_reference ? emit_load(lx, var->storage, pb_ir_ptr()) : var->storage;
       ir_value address = emit_gep(lx, base, const_i64(f->offset));
@@ -972,6 +993,9 @@ comp_status parse_primary(comp_status* status, pb_expr_lexer* lx, pb_value* out)
       else if (is_float_const(v)) *out = pb_value_float_const(-v.float_value);
       else if (v.kind == PB_VALUE_INT && v.has_ir && !v.is_variant && !v.is_udt_address)
         *out = int_ir_value(emit_binary(lx, IR_OP_SUB, pb_ir_i64(), const_i64(0), as_i64(lx, v.ir)));
+      // -0.0 - x flips the sign of every float, zeros included.
+      else if (v.kind == PB_VALUE_FLOAT && v.has_ir)
+        *out = float_ir_value(emit_binary(lx, IR_OP_SUB, pb_ir_f64(), const_f64(-0.0), v.ir));
       else return report(status, lx, "unsupported unary minus operand");
       return comp_status_ok(status);
     }
@@ -1342,11 +1366,6 @@ comp_status float_ir_case(comp_status* status, pb_expr_lexer* lx, u32 op, const 
   ir_value b{};
   if (!pb_ok(pb_value_require_float_ir(status, ctx, &l, lx->span, &a))) return *status;
   if (!pb_ok(pb_value_require_float_ir(status, ctx, &r, lx->span, &b))) return *status;
-  if (l.is_cur || r.is_cur) {
-    ir_value scale = const_f64(10000.0);
-    if (l.is_cur) a = emit_binary(lx, IR_OP_DIV, pb_ir_f64(), a, scale);
-    if (r.is_cur) b = emit_binary(lx, IR_OP_DIV, pb_ir_f64(), b, scale);
-  }
   u32 opcode = 0;
   switch (op) {
     case PB_TOK_PLUS: opcode = IR_OP_ADD; break;
@@ -1456,8 +1475,6 @@ comp_status pb_binary_numeric(comp_status* status, pb_expr_lexer* lx, u32 op, pb
   if (l_num && r_num && (l.kind == PB_VALUE_FLOAT || r.kind == PB_VALUE_FLOAT)) {
     lf = l.kind == PB_VALUE_FLOAT ? l.float_value : static_cast<double>(l.int_value);
     rf = r.kind == PB_VALUE_FLOAT ? r.float_value : static_cast<double>(r.int_value);
-    if (l.is_cur && l.kind == PB_VALUE_INT) lf = static_cast<double>(l.int_value) / 10000.0;
-    if (r.is_cur && r.kind == PB_VALUE_INT) rf = static_cast<double>(r.int_value) / 10000.0;
     if (fold_float(op, lf, rf, out)) return comp_status_ok(status);
   }
   if (l.is_int && r.is_int && l.kind != PB_VALUE_POINTER && r.kind != PB_VALUE_POINTER &&

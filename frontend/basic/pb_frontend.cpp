@@ -24,8 +24,7 @@ comp_status init_frontend(comp_status* status, pb_frontend* fe, const source_fil
   if (!pb_ok(vector_init(status, &fe->exports, a, sizeof(pb_routine*), 4)) ||
       !pb_ok(vector_init(status, &fe->asm_texts, a, sizeof(pb_asm_text), 2)) ||
       !pb_ok(vector_init(status, &fe->imports, a, sizeof(pb_import_row), 4)) ||
-      !pb_ok(vector_init(status, &fe->globals, a, sizeof(pb_global_row), 8)) ||
-      !pb_ok(vector_init(status, &state->data_values, a, sizeof(i64), 8)))
+      !pb_ok(vector_init(status, &fe->globals, a, sizeof(pb_global_row), 8)))
     return *status;
   return comp_status_ok(status);
 }

@@ -252,6 +252,8 @@ struct pb_value {
   i64 address_length;  // its fixed length (STRINGZ * n and the like), 0 when none
   u8 has_address;    // set with `address` by the statement layers that need it
   u8 is_udt_address;
+  // A float read from a CUR place: its amount. A VARIANT assigned it keeps
+  // it as a currency amount.
   union {
     u8 is_cur;
     u8 is_currency;
@@ -686,6 +688,10 @@ pb_equate* pb_find_equate(pb_frontend* fe, string_view name);
 pb_macro* pb_find_macro(pb_frontend* fe, string_view name);
 pb_macro* pb_find_macro(pb_frontend* fe, const string_view* name);
 pb_field_value* pb_find_struct_field_value(pb_var* var, string_view field);
+// The TYPE of a record variable that has storage; null for any other.
+pb_udt* pb_record_of(pb_lower_ctx* ctx, const pb_var* var);
+// The field of that name (any ASCII case), or null.
+pb_udt_field* pb_find_udt_field(pb_udt* udt, string_view name);
 pb_const_cell* pb_array_cell_at(pb_var* var, i64 index);
 // Same as pb_array_cell_at; the name the other layers use.
 pb_const_cell* pb_array_cell(pb_var* var, i64 index);
@@ -870,6 +876,20 @@ comp_status pb_value_require_ptr_ir(comp_status* status, pb_lower_ctx* ctx, cons
                                     const text_span* span, ir_value* out);
 bool pb_string_to_int(string_view text, i64* out);
 bool pb_string_to_int(const string_view* text, i64* out);
+
+// A CUR place (variable, element, field, parameter, FUNCTION result) holds
+// its amount times PB_CUR_FACTOR as an i64. Reading one gives the amount as
+// a float value marked `is_cur`; storing into one takes any number and
+// keeps it scaled, rounded half away from zero to the nearest
+// ten-thousandth (whole numbers scale exactly).
+inline constexpr i64 PB_CUR_FACTOR = 10000;
+inline constexpr double PB_CUR_SCALE = static_cast<double>(PB_CUR_FACTOR);
+pb_value pb_cur_value(pb_lower_ctx* ctx, const ir_value& scaled, text_span span);
+comp_status pb_value_require_cur_ir(comp_status* status, pb_lower_ctx* ctx, const pb_value* value, text_span span,
+                                    ir_value* out);
+// The scaled form of a constant amount; false when it has none (NaN, or
+// beyond the 64-bit range).
+bool pb_cur_scale_const(double amount, i64* out);
 
 // ---------------------------------------------------------------------------
 // Run-time strings, cleanup and hooks

@@ -143,7 +143,7 @@ void emit_get(pb_lower_ctx* ctx, const ir_value& handle, const ir_value& address
   if (record)
     pb_lib_call(ctx, "bestof_get_block", pb_ir_void(), {handle, address, pb_lib_i64_const(static_cast<i64>(record->size))},
                 span);
-  else if (pb_lib_is_integer_kind(type.kind))
+  else if (pb_lib_is_integer_kind(type.kind) || type.kind == PB_TYPE_CUR)
     pb_lib_call(ctx, "bestof_get_int", pb_ir_void(), {handle, address, width}, span);
   else if (is_float_kind(type.kind))
     pb_lib_call(ctx, "bestof_get_float", pb_ir_void(), {handle, address, width}, span);
@@ -609,7 +609,7 @@ comp_status pb_lower_get_statement(comp_status* status, pb_lower_ctx* ctx, const
       element.failed)
     return *status;
   if (element.element) {
-    if (!input_routine(element.type))
+    if (!input_routine(element.type) && element.type.kind != PB_TYPE_CUR)
       return pb_diag_fn(status, ctx, span, "GET #: variable must be a number, a string or a record");
     emit_get(ctx, handle, element.address, element.type, nullptr, span);
     return comp_status_ok(status);
@@ -627,7 +627,9 @@ comp_status pb_lower_get_statement(comp_status* status, pb_lower_ctx* ctx, const
   const pb_udt* record = var->storage_made ? plain_record(ctx->fe, &var->type, 0) : nullptr;
   if (var->type.kind == PB_TYPE_UDT && !record)
     return pb_diag_fn(status, ctx, span, "GET #: a record with STRING, VARIANT or OBJECT fields cannot be read whole");
-  if (!record && !input_routine(var) && !(var->type.kind == PB_TYPE_STRING && var->storage_made))
+  // A CUR value is read in its stored form, the scaled integer.
+  if (!record && !input_routine(var) && var->type.kind != PB_TYPE_CUR &&
+      !(var->type.kind == PB_TYPE_STRING && var->storage_made))
     return pb_diag_fn(status, ctx, span, "GET #: variable must be a number, a string or a record");
   if (!pb_ok(pb_ensure_open_block(status, ctx, span))) return *status;
   emit_get(ctx, handle, pb_lib_data_address(ctx, var, span), var->type, record, span);
@@ -667,7 +669,12 @@ comp_status pb_lower_put_statement(comp_status* status, pb_lower_ctx* ctx, const
   // width (as GET # reads it back), 8 bytes for any other number, a
   // string's bytes as they are (a STRING * n: n bytes).
   const pb_type* type = var ? &var->type : element_type(ctx, operand);
-  if (value.kind == PB_VALUE_STRING) {
+  if (type && type->kind == PB_TYPE_CUR) {
+    // A CUR place is written in its stored form, as GET # reads it back.
+    ir_value scaled{};
+    if (!pb_ok(pb_value_require_cur_ir(status, ctx, &value, *span, &scaled))) return *status;
+    pb_lib_call(ctx, "bestof_put_int", pb_ir_void(), {handle, scaled, pb_lib_i64_const(8)}, span);
+  } else if (value.kind == PB_VALUE_STRING) {
     ir_value text{};
     if (!pb_ok(pb_value_require_ptr_ir(status, ctx, &value, span, &text))) return *status;
     i64 width = type && type->kind == PB_TYPE_STRING && type->fixed_length > 0 ? static_cast<i64>(type->fixed_length) : -1;

@@ -96,6 +96,7 @@ comp_status pb_init_lower_context(comp_status* status, pb_lower_ctx* ctx, pb_fro
       !pb_ok(vector_init(status, &state->gosub_returns, a, sizeof(ir_basic_block*), 8)) ||
       !pb_ok(vector_init(status, &state->try_frames, a, sizeof(pb_try_frame), 4)) ||
       !pb_ok(vector_init(status, &ctx->file_slots, a, sizeof(ir_value), 4)) ||
+      !pb_ok(byte_buffer_init(status, &state->data_table, a, 0)) ||
       !pb_ok(byte_buffer_init(status, &ctx->asmdata, a, 0)))
     return *status;
   return ir_builder_init(status, &ctx->builder, fe->module);
@@ -288,6 +289,9 @@ comp_status pb_routine_result(comp_status* status, pb_lower_ctx* ctx, const pb_v
     // The caller takes the text over: a RETURN of a literal or of a
     // variable (whose text the routine's end frees) hands over a copy.
     if (value != &slot_value && !value->owned) raw = pb_call_routine(ctx, "bestof_strdup", pb_ir_ptr(), {raw}, span);
+  } else if (!routine->is_sub && kind == PB_TYPE_CUR) {
+    // A CUR result travels in its stored form, as a CUR parameter does.
+    if (!pb_ok(pb_value_require_cur_ir(status, ctx, value, span ? *span : text_span{}, &raw))) return *status;
   } else if (!pb_ok(pb_value_require_int_ir(status, ctx, value, span, &raw))) {
     return *status;
   }
@@ -455,6 +459,7 @@ comp_status finish_routine(comp_status* status, pb_lower_ctx* ctx) {
     return pb_diag(status, ctx->fe, span, "PB function ended with open DO/WHILE block");
   if (!pb_ok(check_labels(status, ctx))) return *status;
   if (!pb_ok(pb_finish_gosub_dispatch(status, ctx, span))) return *status;
+  if (!pb_ok(pb_emit_data_table(status, ctx))) return *status;
 
   ir_builder* b = &ctx->builder;
   if (b->block && !pb_block_terminated(b->block)) {

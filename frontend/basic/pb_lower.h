@@ -77,8 +77,6 @@ inline constexpr u32 PB_GOSUB_FRAME_DEPTH = 64;
 // Per compile, in `pb_frontend::extension`.
 struct pb_stmt_state {
   vector macro_counter;  // u64, one element: number of the next macro expansion
-  vector data_values;    // i64, the DATA constants in lowering order
-  u64 data_cursor;       // index of the next DATA value that READ takes
   u64 expanded_lines;    // lines lowered from macro bodies and includes so far
 };
 
@@ -197,6 +195,11 @@ struct pb_routine_state {
   u32 macro_depth;
   u32 include_depth;
   u32 statement_depth;  // statements open around the current one (single-line IF, macros, includes)
+  // DATA items of the routine in lowering order, in the table form the
+  // run-time's READ routines walk. The table and the routine's read position
+  // are emitted at its end when a READ or RESTORE uses them.
+  byte_buffer data_table;
+  u8 reads_data;
 };
 
 pb_stmt_state* pb_stmt_state_of(pb_frontend* fe);
@@ -421,13 +424,17 @@ comp_status pb_lower_clear_statement(comp_status* status, pb_lower_ctx* ctx, con
 comp_status pb_lower_bit_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* line,
                                    const text_span* span);
 
-// Console INPUT; DATA, READ (RESTORE is a line of the dispatcher); ERASE and REDIM.
+// Console INPUT; DATA, READ and RESTORE; ERASE and REDIM.
 comp_status pb_lower_input_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* line,
                                      const text_span* span);
 comp_status pb_lower_data_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* line,
                                     const text_span* span);
 comp_status pb_lower_read_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* line,
                                     const text_span* span);
+comp_status pb_lower_restore_statement(comp_status* status, pb_lower_ctx* ctx, const text_span* span);
+// At the routine's end: its DATA table and read position, when a READ or
+// RESTORE of the routine uses them.
+comp_status pb_emit_data_table(comp_status* status, pb_lower_ctx* ctx);
 comp_status pb_lower_erase(comp_status* status, pb_lower_ctx* ctx, const string_view* line, const text_span* span);
 comp_status pb_lower_redim(comp_status* status, pb_lower_ctx* ctx, const string_view* line, const text_span* span);
 

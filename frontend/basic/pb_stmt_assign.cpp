@@ -178,10 +178,23 @@ comp_status pb_lower_incr_decr(comp_status* status, pb_lower_ctx* ctx, const str
   if (!var && (pb_find_char_top(name, '(') != PB_NPOS || pb_find_char_top(name, '.') != PB_NPOS))
     return incr_decr_place(status, ctx, name, has_amount ? amount_text : string_view{}, incr, span);
   if (!var) return pb_diag_fn(status, ctx, span, "INCR/DECR: variable not found");
+  u32 opcode = incr ? IR_OP_ADD : IR_OP_SUB;
+  ir_value place{};
+  if (var->type.kind == PB_TYPE_CUR && pb_var_data_address(ctx, var, span, &place)) {
+    // A CUR variable counts in its stored form: INCR adds 1, not 0.0001.
+    ir_value now{}, amount{}, result{};
+    ir_type i64 = pb_ir_i64();
+    ir_builder_emit_load(&now, &ctx->builder, &place, &i64, span);
+    pb_value amount_value = pb_value_int_const(1);
+    if (has_amount && !pb_ok(pb_eval_expr(status, ctx, &amount_text, span, &amount_value))) return *status;
+    if (!pb_ok(pb_value_require_cur_ir(status, ctx, &amount_value, *span, &amount))) return *status;
+    ir_builder_emit_binary(&result, &ctx->builder, opcode, &i64, &now, &amount, span);
+    var->has_const_int = 0;
+    return ir_builder_emit_store(status, &ctx->builder, &place, &result, span);
+  }
   pb_value current = pb_var_value(ctx, var, span);
   pb_value amount_value = pb_value_int_const(1);
   if (has_amount && !pb_ok(pb_eval_expr(status, ctx, &amount_text, span, &amount_value))) return *status;
-  u32 opcode = incr ? IR_OP_ADD : IR_OP_SUB;
   if (is_float_kind(var->type.kind)) {
     // Floating variables count in f64: INCR of 1.5 gives 2.5.
     ir_value now{}, amount{}, result{};

@@ -242,6 +242,13 @@ pb_macro* pb_find_macro(pb_frontend* fe, string_view name) {
 pb_field_value* pb_find_struct_field_value(pb_var* var, string_view field) {
   return var ? find_by_name<pb_field_value>(&var->field_values, field) : nullptr;
 }
+pb_udt* pb_record_of(pb_lower_ctx* ctx, const pb_var* var) {
+  if (!ctx || !var || !var->has_storage || var->type.kind != PB_TYPE_UDT) return nullptr;
+  return pb_find_struct(ctx->fe, var->type.name);
+}
+pb_udt_field* pb_find_udt_field(pb_udt* udt, string_view name) {
+  return udt ? find_by_name<pb_udt_field>(&udt->fields, name) : nullptr;
+}
 
 pb_const_cell* pb_array_cell_at(pb_var* var, i64 index) {
   if (!var || index < 0 || static_cast<u64>(index) >= var->array_cells.count) return nullptr;

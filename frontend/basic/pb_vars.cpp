@@ -559,8 +559,16 @@ bool pb_set_initial_image(pb_lower_ctx* ctx, pb_var* var, const pb_value* value)
   bool integer = pb_type_is_intlike(&var->type) && kind != PB_TYPE_CUR;
   bool real = kind == PB_TYPE_SINGLE || kind == PB_TYPE_DOUBLE || kind == PB_TYPE_EXT;
   u64 bits = 0;
+  i64 scaled = 0;
   if (integer && value->kind == PB_VALUE_INT && value->is_int) {
     bits = static_cast<u64>(value->int_value);
+  } else if (kind == PB_TYPE_CUR && value->kind == PB_VALUE_INT && value->is_int && !value->is_variant &&
+             pb_cur_scale_const(static_cast<double>(value->int_value), &scaled) &&
+             scaled / PB_CUR_FACTOR == value->int_value) {
+    bits = static_cast<u64>(scaled);  // the stored form
+  } else if (kind == PB_TYPE_CUR && value->kind == PB_VALUE_FLOAT && value->is_float &&
+             pb_cur_scale_const(value->float_value, &scaled)) {
+    bits = static_cast<u64>(scaled);
   } else if (real && (value->is_float || (value->kind == PB_VALUE_INT && value->is_int))) {
     double d = value->is_float ? value->float_value : static_cast<double>(value->int_value);
     std::memcpy(&bits, &d, 8);

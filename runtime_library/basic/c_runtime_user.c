@@ -27,5 +27,6 @@
 #include "rt_file.c"
 #include "rt_fs.c"
 #include "rt_input.c"
+#include "rt_data.c"
 #include "rt_thread.c"
 #include "rt_array.c"

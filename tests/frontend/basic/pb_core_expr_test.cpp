@@ -158,7 +158,7 @@ TEST_F(PbExpr, ReportsErrorsOnce) {
       {"+5", "unexpected token in PB expression"},
       {"1 +", "unexpected token in PB expression"},
       {"(1 + 2", "expected ')' in PB expression"},
-      {"-d", "unsupported unary minus operand"},
+      {"-s", "unsupported unary minus operand"},
       {"1 & 2", "unsupported PB binary operator"},
       {"d MOD 2", "unsupported float operator"},
       {"2.5 ^ 2", "unsupported float operator"},
@@ -483,7 +483,9 @@ TEST_F(PbStore, AssignmentForms) {
   ASSERT_TRUE(pb_ok(assign("u.q", "4")));
   ASSERT_TRUE(pb_ok(assign("u.b", "300")));
   ASSERT_TRUE(pb_ok(assign("u.name", "\"n\"")));
-  ASSERT_TRUE(pb_ok(assign("u.missing", "1")));
+  // A store into a field the record lacks is refused, not dropped.
+  EXPECT_FALSE(pb_ok(assign("u.missing", "1")));
+  EXPECT_EQ(first_message(), "no field of that name in the record's TYPE");
   EXPECT_EQ(pb_find_struct_field_value(var("u"), sv("count"))->value, 3);
   ASSERT_TRUE(pb_ok(assign("a[1]", "2")));  // no container: a new integer variable
   EXPECT_NE(var("a[1]"), nullptr);
@@ -499,7 +501,7 @@ TEST_F(PbStore, AssignmentForms) {
   string_view empty = sv("   ");
   text_span where = span();
   EXPECT_FALSE(pb_ok(pb_assign_lhs(&s, &ctx_, &empty, &blank, &where)));
-  EXPECT_EQ(first_message(), "empty assignment target");
+  EXPECT_EQ(messages().back(), "empty assignment target");
   finish();
   EXPECT_TRUE(pb_ok(verify_)) << str(verify_.message) << "\n" << ir_;
   EXPECT_EQ(count_of("call c_hlib_lnarr_set,"), 1u) << ir_;
