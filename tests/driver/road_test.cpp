@@ -93,10 +93,13 @@ TEST_F(DefaultImports, WithoutCrtImportsTheLinkFailsAndWritesNothing) {
   EXPECT_FALSE(test::file_exists(dir + "/n.exe"));
 }
 
-TEST_F(DefaultImports, VerboseNamesEveryAbsentRunTimeObject) {
+// The container-library objects are not shipped, so their absence is no
+// failure to report, in any language.
+TEST_F(DefaultImports, VerboseReportsNoExpectedAbsence) {
   auto r = run_korvex({"-v", "t.obj"}, dir);
   ASSERT_EQ(r.exit_code, 0) << r.err;
-  EXPECT_NE(r.err.find("c_hlib_common.o' (status=3)"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("c_hlib"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("failed to load"), std::string::npos) << r.err;
   // The build tree holds the user run-time object, so it loads.
   EXPECT_EQ(r.err.find("c_runtime_user.o' (status="), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("  linker: Z40 default imports registered="), std::string::npos) << r.err;
