@@ -1359,6 +1359,23 @@ bool string_case(comp_status* status, pb_expr_lexer* lx, u32 op, const pb_value&
   return true;
 }
 
+// Float "/" at run time gives what its fold gives: 0.0 for a divisor of 0.0
+// (of either sign), whatever the dividend, instead of an infinity or a NaN.
+// The quotient's bits are masked to those of +0.0 when the divisor is zero,
+// without a branch (the division itself does not trap: the processor's
+// floating-point exceptions stay masked).
+ir_value guarded_float_division(pb_expr_lexer* lx, const ir_value& a, const ir_value& b) {
+  ir_type i64 = pb_ir_i64(), f64 = pb_ir_f64();
+  ir_value quotient = emit_binary(lx, IR_OP_DIV, f64, a, b);
+  ir_value by_zero = as_i64(lx, emit_cmp(lx, IR_OP_CMP_EQ, b, const_f64(0.0)));
+  ir_value keep = emit_binary(lx, IR_OP_SUB, i64, by_zero, const_i64(1));  // all ones, or 0 by zero
+  ir_value bits{}, result{};
+  ir_builder_emit_bitcast(&bits, builder(lx), &quotient, &i64, &lx->span);
+  ir_value masked = emit_binary(lx, IR_OP_AND, i64, bits, keep);
+  ir_builder_emit_bitcast(&result, builder(lx), &masked, &f64, &lx->span);
+  return result;
+}
+
 comp_status float_ir_case(comp_status* status, pb_expr_lexer* lx, u32 op, const pb_value& l, const pb_value& r,
                           pb_value* out) {
   pb_lower_ctx* ctx = lx->ctx;
@@ -1373,6 +1390,10 @@ comp_status float_ir_case(comp_status* status, pb_expr_lexer* lx, u32 op, const 
     case PB_TOK_STAR: opcode = IR_OP_MUL; break;
     case PB_TOK_SLASH: opcode = IR_OP_DIV; break;
     default: break;
+  }
+  if (opcode == IR_OP_DIV) {
+    *out = float_ir_value(guarded_float_division(lx, a, b));
+    return comp_status_ok(status);
   }
   if (opcode) {
     *out = float_ir_value(emit_binary(lx, opcode, pb_ir_f64(), a, b));

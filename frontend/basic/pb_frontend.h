@@ -771,9 +771,11 @@ comp_status pb_array_write(comp_status* status, pb_lower_ctx* ctx, pb_var* var, 
                            const pb_value* value, text_span span);
 // Gives a dynamic array new elements where the statement stands: the bound
 // text "hi" or "lo TO hi" is evaluated here, count = hi + 1 (0 when
-// negative, at most PB_ARRAY_MAX_ELEMENTS). With `preserve` the elements
-// kept are copied (a null block is allocated); otherwise the old block is
-// freed. "lo TO" sets the lower bound.
+// negative). With `preserve` the elements kept are copied (a null block is
+// allocated); otherwise the old block is freed. "lo TO" sets the lower
+// bound. A count above PB_ARRAY_MAX_ELEMENTS, or a block the heap cannot
+// give, raises run-time error 7 ("Out of memory") and leaves the array as
+// it was.
 comp_status pb_array_dimension(comp_status* status, pb_lower_ctx* ctx, pb_var* var, string_view bounds, u8 preserve,
                                text_span span);
 // ERASE: frees a dynamic array's block and leaves it without elements.

@@ -1,12 +1,11 @@
 // Metastatements inside routine bodies: #INCLUDE, #INCLUDE ONCE and the
 // conditional-compilation stack #IF / #ELSEIF / #ELSE / #ENDIF with its
 // small condition language over equates and decimal numbers.
-#include <sys/stat.h>
-
 #include <cstdio>
 #include <cstring>
 
 #include "frontend/basic/pb_lower.h"
+#include "support/platform.h"
 
 namespace korvex {
 
@@ -242,13 +241,10 @@ comp_status include_file(comp_status* status, pb_lower_ctx* ctx, string_view nam
       base = base.data ? pb_join_sv(a, dir, base) : base;
     }
     if (!base.data) continue;
-    file = std::fopen(base.data, "rb");
-    // A directory opens for reading on the host but is no file to include.
-    struct stat info {};
-    if (file && (fstat(fileno(file), &info) != 0 || !S_ISREG(info.st_mode))) {
-      std::fclose(file);
-      file = nullptr;
-    }
+    // Only a regular file is included: a directory, FIFO or device is
+    // passed over like a missing file, without waiting on it.
+    int error = 0;
+    file = platform_open_regular_file(base.data, &error);
   }
   if (!file) return pb_diag_fn(status, ctx, span, missing_message);
   long size = -1;
