@@ -124,6 +124,7 @@ void c_parser_make_slice(c_parser* out, const c_parser* p, string_view text) {
   out->options = p->options;
   out->string_counter = p->string_counter;
   out->depth = p->depth;
+  out->statement_depth = p->statement_depth;
   out->unit_text = p->unit_text;
   out->line_origins = p->line_origins;
   out->line_origin_count = p->line_origin_count;
@@ -489,7 +490,7 @@ static comp_status c_parse_for_statement(comp_status* status, c_function_ctx* ct
 }
 
 comp_status c_parse_statement(comp_status* status, c_function_ctx* ctx, c_parser* p) {
-  c_nesting_guard guard(p);
+  c_nesting_guard guard(p, C_NEST_STATEMENT);
   if (guard.too_deep()) return c_diag(status, p, c_span(p), "C statement nesting too deep");
   if (c_tok_is(p, C_TOK_SEMI)) {
     c_next(p);

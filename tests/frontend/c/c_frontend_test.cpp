@@ -296,6 +296,26 @@ TEST_F(CFrontend, ConditionalArmsMeetInTheirCommonType) {
   EXPECT_NE(r.ir.find("store v1,5"), std::string::npos) << r.ir;
 }
 
+// C's minimums, 127 nested blocks and 63 nested parentheses, hold, also
+// both at once; statements and expressions are counted apart.
+TEST_F(CFrontend, NestingWithinCsMinimumsCompiles) {
+  auto repeat = [](const std::string& s, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += s;
+    return out;
+  };
+  const std::string blocks = repeat("if (x) {", 127) + " x++; " + repeat("}", 127);
+  const std::string parens = std::string(63, '(') + "x" + std::string(63, ')');
+  const std::string loops = repeat("while (x) { for (;;) { do {", 43) + " x--; " + repeat("} while (0); break; } }", 43);
+  for (const std::string& body :
+       {blocks, "x = " + parens + ";", repeat("if (x) {", 127) + " x = " + parens + "; " + repeat("}", 127), loops,
+        repeat("if (x == 1) x++; else ", 600) + "x--;"}) {
+    TearDown();
+    SetUp();
+    build_ok("int f(int x) { " + body + " return x; }");
+  }
+}
+
 TEST_F(CFrontend, DeepNestingIsRefusedWithADiagnostic) {
   std::string deep = "int f(void) { return " + std::string(5000, '(') + "1" + std::string(5000, ')') + "; }";
   EXPECT_NE(first_error(deep).find("C expression nesting too deep"), std::string::npos);
