@@ -911,9 +911,10 @@ comp_status c_parse_call_arguments(comp_status* status, c_function_ctx* ctx, c_p
       args[n++] = slot;
     } else {
       c_value a{};
+      const text_span arg_span = p->token.span;  // problems with the argument are reported at its start
       if (!c_ok(c_parse_assignment(status, ctx, p, &a))) return *status;
-      if (a.type.kind == C_TYPE_VOID && !a.is_lvalue) return c_diag(status, p, c_span(p), "C expression has no value");
-      if (param && !c_ok(c_check_conversion(status, ctx, &a, param, c_span(p)))) return *status;
+      if (a.type.kind == C_TYPE_VOID && !a.is_lvalue) return c_diag(status, p, &arg_span, "C expression has no value");
+      if (param && !c_ok(c_check_conversion(status, ctx, &a, param, &arg_span))) return *status;
       const c_type& passed = param ? *param : a.type;
       if (passed.kind == C_TYPE_RECORD && c_type_is_large_byref_param(&passed)) {
         if (a.type.kind != C_TYPE_RECORD)
@@ -1135,6 +1136,7 @@ comp_status c_parse_primary(comp_status* status, c_function_ctx* ctx, c_parser* 
     case C_TOK_IDENT:
       break;
     case C_TOK_LPAREN: {
+      const text_span cast_span = p->token.span;
       c_parser copy = *p;
       c_next(&copy);
       if (c_is_type_token(&copy, &copy.token)) {
@@ -1163,9 +1165,9 @@ comp_status c_parse_primary(comp_status* status, c_function_ctx* ctx, c_parser* 
         }
         ir_value v{};
         if (operand.type.kind == C_TYPE_VOID && !operand.is_lvalue) {
-          return c_diag(status, p, c_span(p), "C expression has no value");
+          return c_diag(status, p, &cast_span, "C expression has no value");
         }
-        if (!c_ok(c_check_conversion(status, ctx, &operand, &t, c_span(p)))) return *status;
+        if (!c_ok(c_check_conversion(status, ctx, &operand, &t, &cast_span))) return *status;
         // A cast of an arithmetic constant to an arithmetic type is a
         // constant of that type.
         if (!operand.is_lvalue && (operand.is_int_const || operand.is_float_const) &&
@@ -1215,6 +1217,7 @@ comp_status c_parse_primary(comp_status* status, c_function_ctx* ctx, c_parser* 
   // The name views the text being parsed, which outlives the parse; it is
   // copied only where it goes into the IR.
   string_view name = p->token.text;
+  const text_span name_span = p->token.span;
   auto own_name = [&]() {
     name = c_arena_sv(c_arena(p), &name);
     return name.data != nullptr;
@@ -1260,7 +1263,7 @@ comp_status c_parse_primary(comp_status* status, c_function_ctx* ctx, c_parser* 
       result->function_name = name;
       return comp_status_ok(status);
     }
-    return c_diag(status, p, c_span(p), "unknown C identifier");
+    return c_diag(status, p, &name_span, "unknown C identifier");
   }
   if (!own_name()) return c_fail(status, STATUS_NO_MEMORY, "C identifier");
   return c_parse_call_by_name(status, ctx, p, name, result);

@@ -923,12 +923,13 @@ comp_status c_parse_local_decl(comp_status* status, c_function_ctx* ctx, c_parse
           if (!c_ok(c_emit_local_initializer_brace(status, ctx, p, &base, &vt, 0, c_span(p)))) return *status;
         } else {
           c_value v{};
+          const text_span init_span = p->token.span;  // an unfit initializer is reported at its start
           if (!c_ok(c_parse_assignment(status, ctx, p, &v))) return *status;
-          if (!c_ok(c_check_conversion(status, ctx, &v, &vt, c_span(p)))) return *status;
+          if (!c_ok(c_check_conversion(status, ctx, &v, &vt, &init_span))) return *status;
           c_var* target = vector_get<c_var>(&ctx->vars, var_index);
           if (v.function_name.length) target->function_target = v.function_name;
           ir_value iv{}, conv{};
-          if (!c_ok(c_value_to_ir(status, ctx, &v, c_span(p), &iv))) return *status;
+          if (!c_ok(c_value_to_ir(status, ctx, &v, &init_span, &iv))) return *status;
           if (!c_ok(c_emit_convert_ir_to_type(status, ctx, &iv, &vt, c_span(p), &conv))) return *status;
           target = vector_get<c_var>(&ctx->vars, var_index);
           if (!c_ok(ir_builder_emit_store(status, &ctx->builder, &target->address, &conv, c_span(p))))
