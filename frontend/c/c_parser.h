@@ -121,6 +121,10 @@ struct c_record_info {
   u32 size;
   u32 align;
   vector members;  // c_record_member
+  // A tag keeps its body to the end of the translation unit: another body
+  // for it is refused, unless it is the same one read again in a block.
+  u8 has_body;
+  u8 body_at_file_scope;
 };
 
 struct c_param_decl {
@@ -163,6 +167,7 @@ struct c_global_info {
 struct c_enum_constant {
   string_view name;
   i64 value;
+  u8 at_file_scope;  // defined outside every function
 };
 
 struct c_label_entry {

@@ -465,5 +465,80 @@ TEST_F(CFrontend, ErrorsCarryLineAndColumn) {
   }
 }
 
+// Names that stay declared to the end of the unit (tags, typedef names,
+// enumeration constants, file-scope objects) may be declared again only
+// as what they already are; anything else is refused where it stands.
+TEST_F(CFrontend, ConflictingDeclarationsAreRefused) {
+  struct error_case {
+    const char* source;
+    const char* expected;
+  };
+  const error_case cases[] = {
+      {"struct item { int id; int qty; };\nint main(void) {\n  struct item { int qty; int id; } t;\n  return t.id;\n}",
+       "3:15: C struct or union tag defined again with other members"},
+      {"union U { int a; };\nint f(void) { union U { char c; } u; return 0; }",
+       "2:23: C struct or union tag defined again with other members"},
+      {"int f(void) { struct S { int a; } s; { struct S { long long a; } t; } return 0; }",
+       "1:49: C struct or union tag defined again with other members"},
+      {"struct A { int a; };\nstruct A { int a; };", "2:10: C struct or union tag defined twice"},
+      {"typedef int real;\nint main(void) {\n  typedef double real;\n  return 0;\n}",
+       "3:18: C typedef redefined with a different type"},
+      {"int f(void) { typedef double real; return 0; }\ntypedef int real;", "2:13: C typedef redefined with a different type"},
+      {"int f(void) { typedef char *text; return 0; }\nint g(void) { typedef const char *text; return 0; }",
+       "2:35: C typedef redefined with a different type"},
+      {"enum { A };\nenum { A };", "2:8: C enumeration constant defined twice"},
+      {"enum E { A };\nenum F { B, A };", "2:13: C declaration conflicts with an enumeration constant"},
+      {"int x[2];\nint x[3];", "2:5: C file-scope name declared again with another type"},
+      {"int x;\ndouble x;", "2:8: C file-scope name declared again with another type"},
+      {"char *s;\nconst char *s;", "2:13: C file-scope name declared again with another type"},
+      // Type specifiers that C does not combine.
+      {"char int i;", "1:6: invalid combination of C type specifiers"},
+      {"struct A {} int i;", "1:13: invalid combination of C type specifiers"},
+      {"int main(void) { unsigned signed x = 0; return x; }", "1:27: invalid combination of C type specifiers"},
+      {"long long long x;", "1:11: invalid combination of C type specifiers"},
+      {"long long double d;", "1:11: invalid combination of C type specifiers"},
+      {"unsigned double d;", "1:10: invalid combination of C type specifiers"},
+      {"int int x;", "1:5: invalid combination of C type specifiers"},
+      {"typedef int T;\nT int x;", "2:3: invalid combination of C type specifiers"},
+      {"void char f(void);", "1:6: invalid combination of C type specifiers"},
+  };
+  for (const error_case& c : cases) {
+    TearDown();
+    SetUp();
+    EXPECT_EQ(first_error(c.source), c.expected) << c.source;
+  }
+}
+
+// What C allows stays allowed: the same body, type or constant declared
+// again in another block, repeated compatible file-scope declarations, and
+// every type specifier combination C has.
+TEST_F(CFrontend, RepeatedDeclarationsThatAgreeCompile) {
+  const char* sources[] = {
+      "int f(void) { struct node { int v; struct node *next; } n = {1, 0}; return n.v; }\n"
+      "int g(void) { struct node { int v; struct node *next; } n = {2, 0}; return n.v; }",
+      "struct P { int x, y; };\nint f(void) { struct P { int x, y; } p = {1, 2}; return p.y; }\n"
+      "struct P q;",
+      "int f(void) { typedef struct { int x, y; } point; point p = {1, 2}; return p.x; }\n"
+      "int g(void) { typedef struct { int x, y; } point; point p = {3, 4}; return p.y; }",
+      "typedef int T;\ntypedef int T;\nint f(void) { typedef int T; T t = 1; return t; }",
+      "typedef int (*cmp)(const void*, const void*);\ntypedef int (*cmp)(const void*, const void*);\ncmp c;",
+      "int f(void) { enum { RED, GREEN }; return GREEN; }\nint g(void) { enum { RED, GREEN }; return RED; }",
+      "enum { A };\nint f(void) { enum { A }; return A; }",
+      "extern int a[];\nint a[10];\nextern int a[10];\nint x;\nint x;\nextern int y;\nint y = 3;",
+      "struct S;\nstruct S { int a; };\nstruct S s;",
+      "unsigned long long int a; long unsigned b; short unsigned int c; signed char d; long double e;\n"
+      "double long f; _Complex double g; float _Complex h; long long i; unsigned j; signed k; long int l;\n"
+      "unsigned size_t m; long double _Complex n; const unsigned const char o;",
+      // A header may declare the names this compiler also knows as words.
+      "typedef unsigned long long size_t;\ntypedef long long intptr_t;\ntypedef unsigned int uintptr_t;\n"
+      "size_t n = 3; unsigned intptr_t u; int f(void) { return sizeof(size_t) + (uintptr_t)1; }",
+  };
+  for (const char* source : sources) {
+    TearDown();
+    SetUp();
+    build_ok(source);
+  }
+}
+
 }  // namespace
 }  // namespace korvex
