@@ -696,9 +696,13 @@ comp_status c_sizeof_parse_expression_until(comp_status* status, c_function_ctx*
 
 comp_status c_emit_sizeof_type_value(comp_status* status, c_function_ctx* ctx, c_parser* parser,
                                      const c_type* type, const text_span* span, c_value* out) {
-  if (!out) return c_fail(status, STATUS_INVALID_ARGUMENT, "c_emit_sizeof_type_value");
+  if (!out || !parser) return c_fail(status, STATUS_INVALID_ARGUMENT, "c_emit_sizeof_type_value");
+  // A struct or union declared but never defined has no size: a misspelt
+  // tag in sizeof (struct nod) must not size an allocation as 1 byte.
+  if (type && type->kind != C_TYPE_VOID && c_type_is_incomplete_object(type))
+    return c_diag(status, parser, span, "C sizeof of an incomplete type");
   if (c_type_has_variably_modified_size(type)) {
-    if (!ctx || !parser) return c_fail(status, STATUS_INVALID_ARGUMENT, "C sizeof VLA type requires function context");
+    if (!ctx) return c_fail(status, STATUS_INVALID_ARGUMENT, "C sizeof VLA type requires function context");
     ir_value size{};
     if (!c_ok(c_emit_vm_type_size(status, ctx, parser, type, span, &size))) return *status;
     c_type u = c_type_int_sized(1, 8);
@@ -728,6 +732,7 @@ static bool c_sizeof_vla_var(comp_status* status, c_function_ctx* ctx, c_parser*
 
 comp_status c_parse_sizeof_operand(comp_status* status, c_function_ctx* ctx, c_parser* p, c_value* out) {
   if (!p || !out) return c_fail(status, STATUS_INVALID_ARGUMENT, "c_parse_sizeof_operand");
+  const text_span operand_span = p->token.span;
   // sizeof v of a variable-length array v (not v[i] or another postfix form).
   c_parser after_name = *p;
   c_next(&after_name);
@@ -774,7 +779,7 @@ comp_status c_parse_sizeof_operand(comp_status* status, c_function_ctx* ctx, c_p
       if (typed && c_tok_is(&copy, C_TOK_RPAREN)) {
         *p = copy;
         c_next(p);
-        return c_emit_sizeof_type_value(status, ctx, p, &t, c_span(p), out);
+        return c_emit_sizeof_type_value(status, ctx, p, &t, &operand_span, out);
       }
     }
   }
@@ -802,7 +807,7 @@ comp_status c_parse_sizeof_operand(comp_status* status, c_function_ctx* ctx, c_p
   } else if (!c_ok(c_sizeof_parse_unary_type(status, ctx, p, &t))) {
     return *status;
   }
-  return c_emit_sizeof_type_value(status, ctx, p, &t, c_span(p), out);
+  return c_emit_sizeof_type_value(status, ctx, p, &t, &operand_span, out);
 }
 
 // ---- primary ---------------------------------------------------------------
@@ -1907,15 +1912,18 @@ comp_status c_binary(comp_status* status, c_function_ctx* ctx, c_parser* p, u32 
   return c_diag(status, p, span, "unsupported C binary operator");
 }
 
-// Records and void values have no arithmetic, and a floating value does not
-// combine with a pointer; the diagnostic names the operator.
-static comp_status c_check_binary_operands(comp_status* status, c_parser* p, const text_span* op_span,
+// Records and void values have no arithmetic, a floating value does not
+// combine with a pointer, and a pointer takes part only in + and - and the
+// comparisons (p * 2 or p & 7 has no meaning in C); the diagnostic names
+// the operator.
+static comp_status c_check_binary_operands(comp_status* status, c_parser* p, const text_span* op_span, u32 op,
                                            const c_value& lhs, const c_value& rhs) {
   auto no_arithmetic = [](const c_type& t) { return t.kind == C_TYPE_RECORD || t.kind == C_TYPE_VOID; };
   const bool floating = lhs.type.kind == C_TYPE_FLOATING || rhs.type.kind == C_TYPE_FLOATING ||
                         c_type_is_complex(&lhs.type) || c_type_is_complex(&rhs.type);
-  if (no_arithmetic(lhs.type) || no_arithmetic(rhs.type) ||
-      (floating && (c_is_ptr_like(lhs.type) || c_is_ptr_like(rhs.type))))
+  const bool pointer = c_is_ptr_like(lhs.type) || c_is_ptr_like(rhs.type);
+  const bool pointer_op = op == C_TOK_PLUS || op == C_TOK_MINUS || c_is_compare_op(op);
+  if (no_arithmetic(lhs.type) || no_arithmetic(rhs.type) || (pointer && (floating || !pointer_op)))
     return c_diag(status, p, op_span, "invalid operands to C binary operator");
   return comp_status_ok(status);
 }
@@ -1939,7 +1947,7 @@ static comp_status c_parse_binary_from(comp_status* status, c_function_ctx* ctx,
     c_value rhs{};
     if (!c_ok(c_parse_binary_from(status, ctx, p, &rhs, prec + 1))) return *status;
     c_value lhs = *out;
-    if (!c_ok(c_check_binary_operands(status, p, &op_span, lhs, rhs))) return *status;
+    if (!c_ok(c_check_binary_operands(status, p, &op_span, op, lhs, rhs))) return *status;
     if (!c_ok(c_binary(status, ctx, p, op, lhs, rhs, out))) return *status;
   }
 }
@@ -2200,7 +2208,7 @@ comp_status c_parse_assignment(comp_status* status, c_function_ctx* ctx, c_parse
   if (!c_ok(c_parse_assignment(status, ctx, p, &rhs))) return *status;
   if (kind == C_TOK_ASSIGN && !c_ok(c_check_conversion(status, ctx, &rhs, &lhs.type, &op_span))) return *status;
   if (kind != C_TOK_ASSIGN) {
-    if (!c_ok(c_check_binary_operands(status, p, &op_span, lhs, rhs))) return *status;
+    if (!c_ok(c_check_binary_operands(status, p, &op_span, c_compound_op(kind), lhs, rhs))) return *status;
     ir_value cur{};
     if (!c_ok(c_value_to_ir(status, ctx, &lhs, c_span(p), &cur))) return *status;
     c_value left = c_value_ir(&lhs.type, &cur);

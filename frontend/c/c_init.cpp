@@ -466,6 +466,7 @@ static bool c_eval_sizeof_operand(c_function_ctx* ctx, c_parser* p, i64* out) {
     if (!c_ok(c_parse_type(&s, p, &t))) return false;
     if (!c_tok_is(p, C_TOK_RPAREN) && !c_ok(c_parse_declarator_name(&s, p, &t, nullptr))) return false;
     if (!c_tok_is(p, C_TOK_RPAREN) || c_type_has_variably_modified_size(&t)) return false;
+    if (t.kind != C_TYPE_VOID && c_type_is_incomplete_object(&t)) return false;  // no size to give
     c_next(p);
     *out = c_sizeof_value(&t);
     return true;
@@ -493,6 +494,7 @@ static bool c_eval_sizeof_operand(c_function_ctx* ctx, c_parser* p, i64* out) {
     } while (depth > 0 && !c_tok_is(p, C_TOK_END));
   }
   if (c_type_has_variably_modified_size(sized)) return false;
+  if (sized->kind != C_TYPE_VOID && c_type_is_incomplete_object(sized)) return false;
   if (paren) {
     if (!c_tok_is(p, C_TOK_RPAREN)) return false;
     c_next(p);

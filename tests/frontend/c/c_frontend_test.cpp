@@ -419,6 +419,15 @@ TEST_F(CFrontend, ErrorsCarryLineAndColumn) {
       {"struct S { int a; };\nint main(void) { struct S s = {1}; s += 1; return 0; }", "2:38: invalid operands to C binary operator"},
       {"struct S { int a; };\nint main(void) { struct S s = {1}; return s + 1; }", "2:45: invalid operands to C binary operator"},
       {"int main(void) { int *p = 0; p = p + 1.5; return 0; }", "1:36: invalid operands to C binary operator"},
+      // A pointer has no product, quotient, remainder, shift or bitwise value.
+      {"int main(void) { int *p = 0; return p * 2; }", "1:39: invalid operands to C binary operator"},
+      {"int main(void) { char *p = 0; return (p & 7) != 0; }", "1:41: invalid operands to C binary operator"},
+      {"int main(void) { char *p = 0; p %= 4; return 0; }", "1:33: invalid operands to C binary operator"},
+      {"int f(int a, int b); int main(void) { return f(1, \"x\" * 2); }", "1:55: invalid operands to C binary operator"},
+      // A misspelt tag names a struct that has no size.
+      {"int main(void) { return sizeof(struct Nope); }", "1:31: C sizeof of an incomplete type"},
+      {"struct node;\nint main(void) { struct node *n = 0; return sizeof *n; }", "2:52: C sizeof of an incomplete type"},
+      {"char buf[sizeof(struct Nope)];", "1:10: C array size must be a positive constant expression"},
       {"int main(void) { int a[2], b[2] = {1, 2}; a = b; return a[0]; }", "1:45: left side of C assignment is not assignable"},
       {"struct S { int a; };\nint main(void) { struct S s = {1}; if (s) return 1; return 0; }", "2:40: C condition needs a scalar value"},
       // Conversions C does not have.
