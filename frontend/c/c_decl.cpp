@@ -223,7 +223,7 @@ comp_status c_parse_decl_specifiers(comp_status* status, c_parser* p, c_type* ou
       // Anything after a typedef name but qualifiers, storage classes and
       // another type word belongs to the declarator (T T; declares T).
       if (!word(SPEC_NAMED)) return *status;
-      t = c_find_typedef(p, w)->type;
+      t = c_type_with_record_size(c_find_typedef(p, w)->type);
       t.is_static = 0;
       t.is_extern = 0;
       v_spec = true;

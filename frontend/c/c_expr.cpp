@@ -48,7 +48,7 @@ static void c_promote_narrow_bitfield(c_value* v) {
 
 c_value c_lvalue(const c_type& t, const ir_value& address) {
   c_value v{};
-  v.type = t;
+  v.type = c_type_with_record_size(t);
   v.address = address;
   v.is_lvalue = 1;
   return v;

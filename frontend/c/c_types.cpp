@@ -208,8 +208,17 @@ bool c_record_same_members(const c_record_info* a, const c_record_info* b) {
   return true;
 }
 
+c_type c_type_with_record_size(const c_type& t) {
+  if (t.kind != C_TYPE_RECORD || !t.record || t.record->size == 0 || t.size == t.record->size) return t;
+  c_type out = t;
+  out.size = t.record->size;
+  out.ir = c_ir_array_bytes(out.size);
+  return out;
+}
+
 u32 c_type_size(const c_type* t) {
   if (!t || t->kind == C_TYPE_VOID) return 0;
+  if (t->kind == C_TYPE_RECORD && t->record && t->record->size) return t->record->size;
   if (t->kind == C_TYPE_ARRAY && t->array_len < 1 && t->size == 0) return 0;
   return t->size ? t->size : 8;
 }
