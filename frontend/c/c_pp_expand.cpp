@@ -543,6 +543,10 @@ bool would_merge(const pp_token& a, const pp_token& b) {
   // would read as the one number 0xFE-1. A '.' before a digit starts one.
   if (a.kind == PP_NUMBER && (r == '+' || r == '-') && std::strchr("eEpP", l)) return true;
   if (l == '.' && b.kind == PP_NUMBER && r >= '0' && r <= '9') return true;
+  // L, u, U and u8 before a quote make a prefixed literal.
+  if (a.kind == PP_IDENT && (r == '"' || r == '\'') &&
+      (sv_is(a.text, "L") || sv_is(a.text, "u") || sv_is(a.text, "U") || sv_is(a.text, "u8")))
+    return true;
   if (a.kind != PP_PUNCT || b.kind != PP_PUNCT) return false;
   char pair[3] = {l, r, 0};
   static constexpr const char* kMerging[] = {"++", "--", "<<", ">>", "&&", "||", "==", "!=", "<=", ">=", "->",

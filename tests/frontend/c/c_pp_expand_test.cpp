@@ -91,6 +91,7 @@ TEST_F(CPpExpand, Table) {
       {"DOT 5", ". 5"},
       {"DOT(5)", ".(5)"},
       {".FIVE", ". 5"},
+      {"ID(u)'x' ID(U)\"y\"", "u 'x' U \"y\""},  // not the prefixed literals u'x' and U"y"
       {"XSTR(X)", "\"5\""},
       {"S(X)", "\"X\""},
       {"DECL(int, n)", "int n = n_init"},
