@@ -169,6 +169,24 @@ constexpr u32 kSpecPartners[SPEC_WORD_COUNT] = {
     /* struct, union, enum, typedef name */ 0,
 };
 
+struct c_spec_word_row {
+  const char* text;
+  c_spec_word word;
+};
+constexpr c_spec_word_row kSpecWords[] = {
+    {"void", SPEC_VOID},       {"char", SPEC_CHAR},     {"short", SPEC_SHORT},       {"int", SPEC_INT},
+    {"long", SPEC_LONG},       {"float", SPEC_FLOAT},   {"double", SPEC_DOUBLE},     {"signed", SPEC_SIGNED},
+    {"unsigned", SPEC_UNSIGNED}, {"_Bool", SPEC_BOOL},  {"bool", SPEC_BOOL},         {"_Complex", SPEC_COMPLEX},
+    {"complex", SPEC_COMPLEX}, {"size_t", SPEC_SIZE},   {"intptr_t", SPEC_SIZE},     {"uintptr_t", SPEC_SIZE},
+    {"struct", SPEC_NAMED},    {"union", SPEC_NAMED},   {"enum", SPEC_NAMED},
+};
+
+const c_spec_word_row* c_spec_word_of(const string_view* text) {
+  for (const c_spec_word_row& row : kSpecWords)
+    if (c_sv_eq_cstr(text, row.text)) return &row;
+  return nullptr;
+}
+
 // Adds a word to those seen; false when C does not allow the combination.
 bool c_spec_add(u32* seen, u32* longs, c_spec_word w) {
   const bool repeated = *seen & spec_bit(w);
@@ -199,6 +217,13 @@ comp_status c_parse_decl_specifiers(comp_status* status, c_parser* p, c_type* ou
   while (c_tok_is(p, C_TOK_IDENT)) {
     const string_view* w = &p->token.text;
     u32 q = c_type_qualifier_flag_token(p);
+    const c_typedef_entry* named = !v_spec && !complete ? c_find_typedef(p, w) : nullptr;
+    if (const c_spec_word_row* row = named ? nullptr : c_spec_word_of(w)) {
+      // After another type word size_t and its kin are what the
+      // declaration declares, as in a header's typedef unsigned long long size_t;
+      if (row->word == SPEC_SIZE && (words & ~kSpecSigns)) break;
+      if (!word(row->word)) return *status;
+    }
     if (c_sv_eq_cstr(w, "static")) {
       is_static = true;
     } else if (c_sv_eq_cstr(w, "extern")) {
@@ -219,70 +244,49 @@ comp_status c_parse_decl_specifiers(comp_status* status, c_parser* p, c_type* ou
         } while (depth > 0 && !c_tok_is(p, C_TOK_END));
       }
       continue;
-    } else if (!v_spec && !complete && c_find_typedef(p, w)) {
+    } else if (named) {
       // Anything after a typedef name but qualifiers, storage classes and
       // another type word belongs to the declarator (T T; declares T).
       if (!word(SPEC_NAMED)) return *status;
-      t = c_type_with_record_size(c_find_typedef(p, w)->type);
+      t = c_type_with_record_size(named->type);
       t.is_static = 0;
       t.is_extern = 0;
       v_spec = true;
       complete = true;
     } else if (c_sv_eq_cstr(w, "unsigned")) {
-      if (!word(SPEC_UNSIGNED)) return *status;
       v_unsigned = v_spec = true;
     } else if (c_sv_eq_cstr(w, "signed")) {
-      if (!word(SPEC_SIGNED)) return *status;
       v_spec = true;
     } else if (c_sv_eq_cstr(w, "void")) {
-      if (!word(SPEC_VOID)) return *status;
       v_void = v_spec = true;
     } else if (c_sv_eq_cstr(w, "char")) {
-      if (!word(SPEC_CHAR)) return *status;
       v_char = v_spec = true;
     } else if (c_sv_eq_cstr(w, "short")) {
-      if (!word(SPEC_SHORT)) return *status;
       v_short = v_spec = true;
     } else if (c_sv_eq_cstr(w, "int")) {
-      if (!word(SPEC_INT)) return *status;
       v_spec = true;
     } else if (c_sv_eq_cstr(w, "float")) {
-      if (!word(SPEC_FLOAT)) return *status;
       v_float = v_spec = true;
     } else if (c_sv_eq_cstr(w, "double")) {
-      if (!word(SPEC_DOUBLE)) return *status;
       v_double = v_spec = true;
     } else if (c_sv_eq_cstr(w, "_Complex") || c_sv_eq_cstr(w, "complex")) {
-      if (!word(SPEC_COMPLEX)) return *status;
       v_complex = v_spec = true;
     } else if (c_sv_eq_cstr(w, "_Bool") || c_sv_eq_cstr(w, "bool")) {
-      if (!word(SPEC_BOOL)) return *status;
       v_bool = v_spec = true;
     } else if (c_sv_eq_cstr(w, "long")) {
-      if (!word(SPEC_LONG)) return *status;
       longs++;
       v_spec = true;
-    } else if ((c_sv_eq_cstr(w, "size_t") || c_sv_eq_cstr(w, "intptr_t") || c_sv_eq_cstr(w, "uintptr_t")) &&
-               (words & ~kSpecSigns)) {
-      // After another type word these names are what a declaration
-      // declares, as in a header's typedef unsigned long long size_t;
-      break;
     } else if (c_sv_eq_cstr(w, "size_t")) {
-      if (!word(SPEC_SIZE)) return *status;
       v_size = v_unsigned = v_spec = true;
     } else if (c_sv_eq_cstr(w, "uintptr_t")) {
-      if (!word(SPEC_SIZE)) return *status;
       v_uintptr = v_unsigned = v_spec = true;
     } else if (c_sv_eq_cstr(w, "intptr_t")) {
-      if (!word(SPEC_SIZE)) return *status;
       v_intptr = v_spec = true;
     } else if (c_sv_eq_cstr(w, "struct") || c_sv_eq_cstr(w, "union")) {
-      if (!word(SPEC_NAMED)) return *status;
       if (!c_ok(c_parse_record_specifier(status, p, &t))) return *status;
       v_spec = complete = true;
       continue;
     } else if (c_sv_eq_cstr(w, "enum")) {
-      if (!word(SPEC_NAMED)) return *status;
       v_enum = v_spec = true;
       c_next(p);
       if (c_tok_is(p, C_TOK_IDENT)) c_next(p);
