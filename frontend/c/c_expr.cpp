@@ -1372,25 +1372,27 @@ comp_status c_parse_postfix(comp_status* status, c_function_ctx* ctx, c_parser* 
       }
     } else if (c_tok_is(p, C_TOK_DOT) || c_tok_is(p, C_TOK_ARROW)) {
       bool arrow = c_tok_is(p, C_TOK_ARROW);
+      const text_span op_span = p->token.span;
       c_next(p);
       if (!c_tok_is(p, C_TOK_IDENT)) return c_diag(status, p, c_span(p), "expected member name after . or ->");
       string_view member = p->token.text;
+      const text_span member_span = p->token.span;
       c_next(p);
       ir_value base{};
       c_type rt{};
       if (arrow) {
-        if (result->type.kind != C_TYPE_POINTER) return c_diag(status, p, c_span(p), "-> requires pointer to struct");
+        if (result->type.kind != C_TYPE_POINTER) return c_diag(status, p, &op_span, "-> requires pointer to struct");
         rt = result->type.elem ? *result->type.elem : c_type_invalid();
-        if (rt.kind != C_TYPE_RECORD) return c_diag(status, p, c_span(p), "-> requires pointer to struct type");
+        if (rt.kind != C_TYPE_RECORD) return c_diag(status, p, &op_span, "-> requires pointer to struct type");
         if (!c_ok(c_value_to_ir(status, ctx, result, c_span(p), &base))) return *status;
         base = c_cast_to(ctx, base, c_ir_ptr(), c_span(p));
       } else {
         if (!result->is_lvalue || result->type.kind != C_TYPE_RECORD)
-          return c_diag(status, p, c_span(p), ". requires lvalue of struct type");
+          return c_diag(status, p, &op_span, ". requires lvalue of struct type");
         rt = result->type;
         base = result->address;
       }
-      if (!rt.record) return c_diag(status, p, c_span(p), "struct type has no record info");
+      if (!rt.record) return c_diag(status, p, &op_span, "struct type has no record info");
       c_record_member* m = nullptr;
       for (u64 i = 0; i < rt.record->members.count; ++i) {
         c_record_member* cand = vector_get<c_record_member>(&rt.record->members, i);
@@ -1399,7 +1401,7 @@ comp_status c_parse_postfix(comp_status* status, c_function_ctx* ctx, c_parser* 
           break;
         }
       }
-      if (!m) return c_diag(status, p, c_span(p), "struct has no member with that name");
+      if (!m) return c_diag(status, p, &member_span, "struct has no member with that name");
       ir_value addr = base;
       if (m->offset) {
         ir_value off = c_const_i(c_ir_i64(), m->offset);
