@@ -6,6 +6,7 @@
 
 #include "frontend/basic/pb_frontend.h"
 #include "frontend/basic/pb_lower.h"
+#include "runtime_library/basic/number_rules.h"
 
 namespace korvex {
 
@@ -249,13 +250,18 @@ comp_status pb_value_require_ptr_ir(comp_status* status, pb_lower_ctx* ctx, cons
   return pb_report(status, ctx, span, "expression is not a pointer/string value supported by native PB V7");
 }
 
+// VAL of a constant text, by the run time's rule (number_rules.h): a value
+// beyond the 64-bit range gives the nearest end of it.
 bool pb_string_to_int(string_view text, i64* out) {
-  bool ok = false;
-  i64 v = pb_parse_i64_sv(text, &ok);
-  if (!ok) {
-    double d = pb_parse_double_sv(text, &ok);
+  namespace nr = number_rules;
+  string_view t = pb_trim(text);
+  nr::nr_i64 v = 0;
+  if (t.length == 0) return false;
+  if (!nr::number_rule_val_integer(t.data, t.length, &v)) {
+    bool ok = false;
+    double d = pb_parse_double_sv(t, &ok);
     if (!ok) return false;
-    v = (d == d && d > -9223372036854775808.0 && d < 9223372036854775808.0) ? static_cast<i64>(d) : 0;
+    v = nr::number_rule_val_of_double(d);
   }
   if (out) *out = v;
   return true;

@@ -340,7 +340,7 @@ void bestof_fprint_f64(i64 handle, double value) {
   bestof__rt_text_init(&text);
   bestof__rt_format_double(&text, value, 'g', 15);
   if (!text.failed) rt_file_write(file, text.data, text.length);
-  bestof__rt_free(text.data);
+  bestof__rt_text_dispose(&text);
 }
 
 /* WRITE$, a text item of PRINT # or WRITE #, and PUT # of a text: the
@@ -363,7 +363,7 @@ static char* rt_file_text(i64 handle, int line) {
   bestof__rt_text_init(&text);
   found = line ? bestof__rt_read_line(rt_file_source, file, &text) : bestof__rt_read_field(rt_file_source, file, &text);
   if (!found) {
-    bestof__rt_free(text.data);
+    bestof__rt_text_dispose(&text);
     bestof__rt_raise(RT_ERR_PAST_END);
     return (char*)RT_NULL;
   }
@@ -415,23 +415,21 @@ char* bestof_read_str(i64 handle, i64 count) {
   char* text;
   u64 read;
   if (!file || count <= 0) return bestof__rt_empty();
-  text = (char*)bestof__rt_alloc((u64)count + 1);
+  text = bestof__rt_text_alloc((u64)count);
   if (!text) {
     bestof__rt_raise(7); /* Out of memory */
     return bestof__rt_empty();
   }
   read = rt_file_read(file, text, (u64)count);
-  text[read] = 0;
-  if (read < (u64)count) {
-    bestof__rt_free(text);
-    bestof__rt_raise(RT_ERR_PAST_END);
-    /* Without a handler the bytes that were there are the result. */
-    file->position -= (i64)read;
-    text = (char*)bestof__rt_alloc(read + 1);
-    if (!text) return bestof__rt_empty();
-    text[rt_file_read(file, text, read)] = 0;
-  }
-  return text;
+  if (read == (u64)count) return bestof__rt_text_seal(text, read);
+  bestof__rt_free(text);
+  bestof__rt_raise(RT_ERR_PAST_END);
+  /* Without a handler the bytes that were there are the result. */
+  file->position -= (i64)read;
+  text = bestof__rt_text_alloc(read);
+  if (!text) return bestof__rt_empty();
+  rt_file_read(file, text, read);
+  return bestof__rt_text_seal(text, read);
 }
 
 /* ---- positions ---- */
@@ -596,13 +594,13 @@ void bestof_get_float(i64 handle, double* target, i64 width) {
 
 /* GET # into a string variable: `length` bytes. */
 static void rt_get_text(i64 handle, char** target, u64 length) {
-  char* text = (char*)bestof__rt_alloc_zero(length + 1);
+  char* text = bestof__rt_text_alloc(length);
+  if (text) bestof__rt_fill(text, 0, length);
   if (!text) {
     bestof__rt_raise(7); /* Out of memory */
     return;
   }
-  /* The text ends where the file did. */
-  if (rt_get_bytes(handle, text, length)) rt_store_string(target, text);
+  if (rt_get_bytes(handle, text, length)) rt_store_string(target, bestof__rt_text_seal(text, length));
   else bestof__rt_free(text);
 }
 

@@ -301,12 +301,12 @@ bestof_variant* bestof_variant_div_double(const bestof_variant* a, u64 bits) {
 bestof_variant* bestof_variant_add_string(const bestof_variant* a, const char* s) {
   const char* head = bestof_variant_to_string(a);
   u64 head_length = bestof__rt_len(head), tail_length = bestof__rt_len(s);
-  char* joined = (char*)bestof__rt_alloc(head_length + tail_length + 1);
+  char* joined = bestof__rt_text_alloc(head_length + tail_length);
   bestof_variant* result;
   if (!joined) return bestof_variant_set_string(0, rt_variant_no_text);
   bestof__rt_copy(joined, head, head_length);
   bestof__rt_copy(joined + head_length, s, tail_length);
-  joined[head_length + tail_length] = 0;
+  joined = bestof__rt_text_seal(joined, head_length + tail_length);
   result = bestof_variant_set_string(0, joined);
   bestof__rt_free(joined);
   return result;
