@@ -224,7 +224,7 @@ comp_status select_value(comp_status* status, pb_builtin_args* call, const ir_va
   ir_value text = pb_builtin_cast(call, &chosen, pb_ir_ptr());
   if (!pb_ok(pb_builtin_string_call(status, call, "bestof_strdup", &text, 1, out))) return *status;
   for (u64 k = 0; k < count; ++k) {
-    if (!values[k]->owned) continue;
+    if (!pb_value_owns_text(values[k])) continue;
     if (!pb_ok(pb_emit_string_free_value(status, call->ctx, &values[k]->ir, &call->span))) return *status;
     values[k]->owned = 0;
   }

@@ -225,6 +225,13 @@ comp_status pb_value_require_float_ir(comp_status* status, pb_lower_ctx* ctx, co
 comp_status pb_value_require_ptr_ir(comp_status* status, pb_lower_ctx* ctx, const pb_value* value, text_span span,
                                     ir_value* out) {
   if (!ctx || !value || !out) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pb_value_require_ptr_ir");
+  if (value->is_variant) {
+    if (!usable_ir(value)) return pb_report(status, ctx, span, "variant source has no IR value");
+    ir_value text = call(ctx, "bestof_variant_to_string", pb_ir_ptr(), &value->ir, 1, span);
+    if (text.id == 0) return comp_status_fail(status, STATUS_FRONTEND, "PB variant to string");
+    *out = text;
+    return comp_status_ok(status);
+  }
   bool stringish = value->kind == PB_VALUE_STRING || value->kind == PB_VALUE_WSTRING;
   // A string constant whose literal could not be made carries an empty IR
   // value; it gets a second chance below.
@@ -239,16 +246,14 @@ comp_status pb_value_require_ptr_ir(comp_status* status, pb_lower_ctx* ctx, cons
     *out = lit;
     return comp_status_ok(status);
   }
-  if (value->is_variant && usable_ir(value)) {
-    *out = value->ir;
-    return comp_status_ok(status);
-  }
   if (value->kind == PB_VALUE_POINTER && usable_ir(value)) {
     *out = value->ir;
     return comp_status_ok(status);
   }
   return pb_report(status, ctx, span, "expression is not a pointer/string value supported by native PB V7");
 }
+
+bool pb_value_owns_text(const pb_value* value) { return value && value->owned && !value->is_variant; }
 
 // VAL of a constant text, by the run time's rule (number_rules.h): a value
 // beyond the 64-bit range gives the nearest end of it.

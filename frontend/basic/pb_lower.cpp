@@ -269,7 +269,7 @@ comp_status pb_routine_result(comp_status* status, pb_lower_ctx* ctx, const pb_v
     if (!pb_ok(pb_value_require_ptr_ir(status, ctx, value, span, &raw))) return *status;
     // The caller takes the text over: a RETURN of a literal or of a
     // variable (whose text the routine's end frees) hands over a copy.
-    if (value != &slot_value && !value->owned) raw = pb_call_routine(ctx, "bestof_strdup", pb_ir_ptr(), {raw}, span);
+    if (value != &slot_value && !pb_value_owns_text(value)) raw = pb_call_routine(ctx, "bestof_strdup", pb_ir_ptr(), {raw}, span);
   } else if (!pb_ok(pb_value_require_int_ir(status, ctx, value, span, &raw))) {
     return *status;
   }

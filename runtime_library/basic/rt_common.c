@@ -214,6 +214,15 @@ char* bestof__rt_new_string(const char* data, u64 length) {
 
 char* bestof__rt_dup(const char* text) { return bestof__rt_new_string(text, bestof__rt_len(text)); }
 
+i64 bestof__rt_order(const char* a, const char* b) {
+  const u8* x = (const u8*)a;
+  const u8* y = (const u8*)b;
+  u64 la = bestof__rt_len(a), lb = bestof__rt_len(b), i;
+  for (i = 0; i < la && i < lb; i++)
+    if (x[i] != y[i]) return (i64)x[i] - (i64)y[i];
+  return la == lb ? 0 : la < lb ? -1 : 1;
+}
+
 char* bestof__rt_empty(void) { return bestof__rt_new_string((const char*)RT_NULL, 0); }
 
 u64 bestof__rt_decimal_u(u64 v, char* out) {

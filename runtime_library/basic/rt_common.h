@@ -77,6 +77,10 @@ char* bestof__rt_text_alloc(u64 length);
 char* bestof__rt_text_seal(char* text, u64 length);
 char* bestof__rt_new_string(const char* data, u64 length);   /* a text of length bytes of data (zeros for null) */
 char* bestof__rt_dup(const char* text);               /* heap copy; null reads as empty */
+/* Byte order of two texts, unsigned, a shorter text before a longer one it
+ * starts; the difference of the first bytes that differ, else -1, 0 or 1.
+ * Null reads as empty. */
+i64 bestof__rt_order(const char* a, const char* b);
 char* bestof__rt_empty(void);                         /* a new empty heap string */
 /* Decimal digits of v (a leading "-" when negative) into out, which holds
  * at least 21 bytes; returns the number of bytes, no NUL written. */

@@ -197,3 +197,7 @@ char* bestof_wstr_to_str(const u16* wide) { return bestof__rt_utf16_to_new_utf8(
 
 /* LEN of a wide string: its UTF-16 units. */
 i64 bestof_wstr_len(const u16* wide) { return (i64)rt_wide_length(wide); }
+
+/* LEN of a dynamic WSTRING, which holds its text as UTF-8: the UTF-16
+ * units of that text, as it would take as a WSTRINGZ. */
+i64 bestof_utf8_units(const char* text) { return (i64)bestof__rt_utf8_to_utf16(text, (u16*)RT_NULL, 0); }

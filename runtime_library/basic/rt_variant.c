@@ -156,17 +156,8 @@ static i64 rt_sign_of_doubles(double a, double b) {
 
 static i64 rt_sign_of_integers(i64 a, i64 b) { return a < b ? -1 : (a > b ? 1 : 0); }
 
-/* The byte comparison of two texts: the difference of the first bytes that
- * differ, as unsigned bytes. */
-static i64 rt_text_compare(const char* a, const char* b) {
-  const u8* x = (const u8*)(a ? a : "");
-  const u8* y = (const u8*)(b ? b : "");
-  while (*x && *x == *y) {
-    x++;
-    y++;
-  }
-  return (i64)*x - (i64)*y;
-}
+/* The byte comparison of two texts (bestof__rt_order). */
+static i64 rt_text_compare(const char* a, const char* b) { return bestof__rt_order(a, b); }
 
 /* A currency amount (scaled by 10000) against a whole number. */
 static i64 rt_compare_currency(i64 scaled, i64 whole) {

@@ -227,6 +227,10 @@ TEST_F(PbBuiltin, ConstantCallsFoldToIntegers) {
       {"VAL(\"12\")", 12},
       {"VAL(\"3.7\")", 3},
       {"VAL(\"12abc\")", 0},
+      {"VAL(\"-9223372036854775809\")", INT64_MIN},
+      {"VAL(\"1e300\")", INT64_MAX},
+      {"LEN(7)", 8},
+      {"LEN(2.5)", 8},
       {"INSTR(\"abcabc\", \"c\")", 3},
       {"INSTR(4, \"abcabc\", \"c\")", 6},
       {"INSTR(9, \"abc\", \"\")", 9},
@@ -640,7 +644,7 @@ TEST_F(PbBuiltinLowering, ShapesThatNoBuiltinTakesGiveStatusThree) {
     std::vector<pb_value> args;
   } rows[] = {
       {"FOO", {pb_value_int_const(1)}},
-      {"LEN", {pb_value_float_const(1.5)}},
+      {"LEN", {pb_value_int_const(1), pb_value_int_const(2)}},
       {"ABS", {s_value}},
       {"SQR", {pb_value_int_const(2), pb_value_int_const(3)}},
       {"LEFT", {pb_value_int_const(1)}},
