@@ -199,6 +199,13 @@ std::string pb_builtin_fold_pack(i64 value, u32 bytes) {
   return std::string(image, bytes < 8 ? bytes : 8);
 }
 
+std::string pb_builtin_fold_pack_float(double value, u32 bytes) {
+  char image[NUMBER_RULE_EXT_BYTES];
+  if (bytes == 4) nr::number_rule_pack_single(value, image);
+  else nr::number_rule_pack_double(value, bytes, image);
+  return std::string(image, bytes < NUMBER_RULE_EXT_BYTES ? bytes : NUMBER_RULE_EXT_BYTES);
+}
+
 std::string_view pb_builtin_fold_day_name(i64 index) { return date_rules::date_rule_day_name(index); }
 
 std::string_view pb_builtin_fold_month_name(i64 index) { return date_rules::date_rule_month_name(index); }

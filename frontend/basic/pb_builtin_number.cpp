@@ -224,7 +224,7 @@ comp_status select_value(comp_status* status, pb_builtin_args* call, const ir_va
   ir_value text = pb_builtin_cast(call, &chosen, pb_ir_ptr());
   if (!pb_ok(pb_builtin_string_call(status, call, "bestof_strdup", &text, 1, out))) return *status;
   for (u64 k = 0; k < count; ++k) {
-    if (!values[k]->owned) continue;
+    if (!pb_value_owns_text(values[k])) continue;
     if (!pb_ok(pb_emit_string_free_value(status, call->ctx, &values[k]->ir, &call->span))) return *status;
     values[k]->owned = 0;
   }
@@ -564,14 +564,37 @@ comp_status number_classify(comp_status* status, pb_builtin_args* call, pb_value
 // Byte packing and unpacking
 // ---------------------------------------------------------------------------
 
-// MKBYT$ .. MKCUX$: the integer value's n low bytes, little-endian.
+// MKS$, MKD$, MKE$: the IEEE image of the value as a SINGLE, a DOUBLE or
+// an EXT (the double and two zero bytes).
+comp_status number_pack_float(comp_status* status, pb_builtin_args* call, pb_value* out) {
+  static constexpr struct {
+    const char* name;
+    const char* routine;
+    u32 bytes;
+  } kFloatPack[] = {{"MKS$", "bestof_mks", 4}, {"MKD$", "bestof_mkd", 8}, {"MKE$", "bestof_mke", 10}};
+  auto row = kFloatPack[0];
+  for (const auto& r : kFloatPack)
+    if (pb_sv_ieq_cstr(call->name, r.name)) row = r;
+  if (call->argc < 1) return pb_builtin_empty_string(status, call, out);
+  if (int_const(call->arg1) || float_const(call->arg1)) {
+    double value = float_const(call->arg1) ? call->arg1->float_value : static_cast<double>(call->arg1->int_value);
+    return pb_builtin_text_result(status, call, pb_builtin_fold_pack_float(value, row.bytes), "string alloc", out);
+  }
+  ir_value value{};
+  if (!pb_builtin_to_float(status, call, call->arg1, &value)) return pb_builtin_empty_string(status, call, out);
+  return pb_builtin_string_call(status, call, row.routine, &value, 1, out);
+}
+
+// MKBYT$ .. MKCUX$ but the three above: the integer value's n low bytes,
+// little-endian.
 comp_status number_pack(comp_status* status, pb_builtin_args* call, pb_value* out) {
   u32 bytes = 8;
   const char* routine = "bestof_mkq";
+  if (pb_sv_ieq_cstr(call->name, "MKS$") || pb_sv_ieq_cstr(call->name, "MKD$") || pb_sv_ieq_cstr(call->name, "MKE$"))
+    return number_pack_float(status, call, out);
   if (pb_sv_ieq_cstr(call->name, "MKBYT$")) bytes = 1, routine = "bestof_mkbyt";
   else if (pb_sv_ieq_cstr(call->name, "MKI$") || pb_sv_ieq_cstr(call->name, "MKWRD$")) bytes = 2, routine = "bestof_mki";
-  else if (pb_sv_ieq_cstr(call->name, "MKL$") || pb_sv_ieq_cstr(call->name, "MKDWD$") ||
-           pb_sv_ieq_cstr(call->name, "MKS$"))
+  else if (pb_sv_ieq_cstr(call->name, "MKL$") || pb_sv_ieq_cstr(call->name, "MKDWD$"))
     bytes = 4, routine = "bestof_mkl";
   if (call->argc < 1) return pb_builtin_empty_string(status, call, out);
   if (int_const(call->arg1))

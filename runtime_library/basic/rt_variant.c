@@ -156,17 +156,8 @@ static i64 rt_sign_of_doubles(double a, double b) {
 
 static i64 rt_sign_of_integers(i64 a, i64 b) { return a < b ? -1 : (a > b ? 1 : 0); }
 
-/* The byte comparison of two texts: the difference of the first bytes that
- * differ, as unsigned bytes. */
-static i64 rt_text_compare(const char* a, const char* b) {
-  const u8* x = (const u8*)(a ? a : "");
-  const u8* y = (const u8*)(b ? b : "");
-  while (*x && *x == *y) {
-    x++;
-    y++;
-  }
-  return (i64)*x - (i64)*y;
-}
+/* The byte comparison of two texts (bestof__rt_order). */
+static i64 rt_text_compare(const char* a, const char* b) { return bestof__rt_order(a, b); }
 
 /* A currency amount (scaled by 10000) against a whole number. */
 static i64 rt_compare_currency(i64 scaled, i64 whole) {
@@ -301,12 +292,12 @@ bestof_variant* bestof_variant_div_double(const bestof_variant* a, u64 bits) {
 bestof_variant* bestof_variant_add_string(const bestof_variant* a, const char* s) {
   const char* head = bestof_variant_to_string(a);
   u64 head_length = bestof__rt_len(head), tail_length = bestof__rt_len(s);
-  char* joined = (char*)bestof__rt_alloc(head_length + tail_length + 1);
+  char* joined = bestof__rt_text_alloc(head_length + tail_length);
   bestof_variant* result;
   if (!joined) return bestof_variant_set_string(0, rt_variant_no_text);
   bestof__rt_copy(joined, head, head_length);
   bestof__rt_copy(joined + head_length, s, tail_length);
-  joined[head_length + tail_length] = 0;
+  joined = bestof__rt_text_seal(joined, head_length + tail_length);
   result = bestof_variant_set_string(0, joined);
   bestof__rt_free(joined);
   return result;

@@ -227,6 +227,10 @@ TEST_F(PbBuiltin, ConstantCallsFoldToIntegers) {
       {"VAL(\"12\")", 12},
       {"VAL(\"3.7\")", 3},
       {"VAL(\"12abc\")", 0},
+      {"VAL(\"-9223372036854775809\")", INT64_MIN},
+      {"VAL(\"1e300\")", INT64_MAX},
+      {"LEN(7)", 8},
+      {"LEN(2.5)", 8},
       {"INSTR(\"abcabc\", \"c\")", 3},
       {"INSTR(4, \"abcabc\", \"c\")", 6},
       {"INSTR(9, \"abc\", \"\")", 9},
@@ -332,10 +336,22 @@ TEST_F(PbBuiltin, FoldedTextsBecomeLiteralGlobalsWithTheirBytes) {
   ir_global* g = global(string(ir_value_global_name(&v.ir).data, ir_value_global_name(&v.ir).length).c_str());
   ASSERT_NE(g, nullptr);
   EXPECT_EQ(string(g->string_bytes.data, g->string_bytes.length), string(4, '\0'));
+  // A text with a zero byte carries its length (3) and check before it.
+  ASSERT_EQ(g->string_prefix.length, 16u);
+  u64 header[2];
+  std::memcpy(header, g->string_prefix.data, sizeof header);
+  EXPECT_EQ(header[0], 3u);
+  EXPECT_EQ(header[1], 3u ^ 0x6B8E2D47C1F5093AULL);
+  pb_value plain = eval("\"ab\" + \"c\"");
+  EXPECT_EQ(global(string(ir_value_global_name(&plain.ir).data, ir_value_global_name(&plain.ir).length).c_str())
+                ->string_prefix.length,
+            0u);
   EXPECT_EQ(text_of(eval("NUL$(100000)")).size(), 65536u);
   EXPECT_EQ(text_of(eval("NUL$(-1)")), "");
   EXPECT_EQ(text_of(eval("MKQ$(1)")), string("\x01\0\0\0\0\0\0\0", 8));
-  EXPECT_EQ(text_of(eval("MKS$(1)")), text_of(eval("MKL$(1)")));
+  EXPECT_EQ(text_of(eval("MKS$(1)")), string("\0\0\x80\x3F", 4));
+  EXPECT_EQ(text_of(eval("MKD$(-2)")), string("\0\0\0\0\0\0\0\xC0", 8));
+  EXPECT_EQ(text_of(eval("MKE$(0.5)")), string("\0\0\0\0\0\0\xE0\x3F\0\0", 10));
   EXPECT_EQ(text_of(eval("REPEAT$(20000, \"ab\")")).size(), 20000u);
 }
 
@@ -628,7 +644,7 @@ TEST_F(PbBuiltinLowering, ShapesThatNoBuiltinTakesGiveStatusThree) {
     std::vector<pb_value> args;
   } rows[] = {
       {"FOO", {pb_value_int_const(1)}},
-      {"LEN", {pb_value_float_const(1.5)}},
+      {"LEN", {pb_value_int_const(1), pb_value_int_const(2)}},
       {"ABS", {s_value}},
       {"SQR", {pb_value_int_const(2), pb_value_int_const(3)}},
       {"LEFT", {pb_value_int_const(1)}},
