@@ -35,14 +35,11 @@ char* bestof_str_concat(const char* a, const char* b) {
 /* Byte order, unsigned: the difference of the first bytes that differ,
  * the end of a text counting as a 0 byte; when the longer text has a zero
  * byte there, -1 for the shorter first and 1 for the longer. A null text
- * comes before every other (two null texts are equal). */
+ * is the empty text: a never-assigned STRING equals "". */
 i64 bestof_str_cmp(const char* a, const char* b) {
   const u8* x = (const u8*)a;
   const u8* y = (const u8*)b;
-  u64 la, lb, i;
-  if (!a || !b) return a ? 1 : b ? -1 : 0;
-  la = bestof__rt_len(a);
-  lb = bestof__rt_len(b);
+  u64 la = bestof__rt_len(a), lb = bestof__rt_len(b), i;
   for (i = 0; i < la && i < lb; i++)
     if (x[i] != y[i]) return (i64)x[i] - (i64)y[i];
   if (la == lb) return 0;
