@@ -171,7 +171,7 @@ std::string pb_builtin_fold_decimal(i64 value) {
   return n > 0 ? std::string(buffer, static_cast<u64>(n)) : std::string();
 }
 
-// HEX$(255) is 'FF'; HEX$(-1) is '7FFFFFFFFFFFFFFF'; DEC$(-1) is
+// HEX$(255) is 'FF'; HEX$(-1) is 'FFFFFFFFFFFFFFFF'; DEC$(-1) is
 // '18446744073709551615'.
 std::string pb_builtin_fold_digits(i64 value, u32 base) {
   char digits[64];

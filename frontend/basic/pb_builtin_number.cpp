@@ -116,12 +116,22 @@ comp_status math_min_max(comp_status* status, pb_builtin_args* call, pb_value* o
 // BIN$, OCT$, HEX$, DEC$: a constant folds, any other integer goes to the
 // run-time routine of the same digits.
 comp_status math_digits(comp_status* status, pb_builtin_args* call, pb_value* out, u8* handled) {
+  static constexpr struct {
+    const char* name;
+    u32 base;
+    const char* one_argument;
+  } kDigits[] = {{"BIN$", 2, "BIN$ takes exactly one argument"},
+                 {"OCT$", 8, "OCT$ takes exactly one argument"},
+                 {"HEX$", 16, "HEX$ takes exactly one argument"},
+                 {"DEC$", 10, "DEC$ takes exactly one argument"}};
   *handled = 1;
-  u32 base = pb_sv_ieq_cstr(call->name, "BIN$")   ? 2
-             : pb_sv_ieq_cstr(call->name, "OCT$") ? 8
-             : pb_sv_ieq_cstr(call->name, "HEX$") ? 16
-                                                  : 10;
-  if (call->argc != 1) return pb_builtin_empty_string(status, call, out);
+  auto row = kDigits[3];
+  for (const auto& r : kDigits)
+    if (pb_sv_ieq_cstr(call->name, r.name)) row = r;
+  u32 base = row.base;
+  // A digit count or any other further argument is not supported: refused
+  // rather than answered with a text that ignores it.
+  if (call->argc != 1 || !call->arg1) return pb_report(status, call->ctx, call->span, row.one_argument);
   if (int_const(call->arg1))
     return pb_builtin_text_result(status, call, pb_builtin_fold_digits(call->arg1->int_value, base), "string alloc",
                                   out);

@@ -103,14 +103,14 @@ static inline nr_i64 number_rule_maklng(nr_i64 low, nr_i64 high) {
   return (nr_i64)(nr_i32)(nr_u32)number_rule_makdwd(low, high);
 }
 
-/* BIN$, OCT$, HEX$ (base 2, 8, 16) and DEC$ (base 10): the unsigned digits,
- * upper-case, no prefix; the bases other than 10 clear the sign bit first.
+/* BIN$, OCT$, HEX$ (base 2, 8, 16) and DEC$ (base 10): the digits of the
+ * value's 64-bit two's-complement image read unsigned, upper-case, no
+ * prefix (HEX$(-1) is sixteen F).
  * Writes at most 64 bytes to out; returns the count, 0 for another base. */
 static inline nr_u64 number_rule_digits(nr_i64 value, nr_i64 base, char* out) {
   char reversed[64];
   nr_u64 v = (nr_u64)value, n = 0, i;
   if (base != 2 && base != 8 && base != 10 && base != 16) return 0;
-  if (base != 10) v &= 0x7FFFFFFFFFFFFFFFull;
   do {
     reversed[n++] = "0123456789ABCDEF"[v % (nr_u64)base];
     v /= (nr_u64)base;

@@ -664,7 +664,7 @@ TEST_F(PbBuiltinLowering, ChainAnswersRefusedShapesWithNeutralValues) {
   } rows[] = {
       {"UCASE$(5)", true},       {"UCASE$(\"a\", \"b\")", true}, {"INSTR(s$, 5)", false},
       {"STRDELETE$(s$, 1)", true}, {"TALLY(n, s$)", false},   {"REPLACE$(s$)", true}, {"CHR$()", true},         {"ASCW(5)", false},
-      {"HEX$(n, 4)", true},      {"LEFT$(s$)", true},           {"LEFT$(5, 1)", true},
+      {"LEFT$(s$)", true},           {"LEFT$(5, 1)", true},
       {"TRIM$(7)", true},        {"EXTRACT$(\"a\", 1)", true}, {"CLIP$(\"a\", \"b\")", true},
       {"ALIKE(s$, t$, s$)", false}, {"REGEXPR(s$, 5)", false}, {"REGREPL(s$, t$)", true},
       {"ACODE$(5)", true},       {"SPLIT(5, 1, s$)", false},   {"CSET(s$, 5)", false},
@@ -704,6 +704,19 @@ TEST_F(PbBuiltinLowering, RepeatNeedsAConstantText) {
       2, "10001 frontend/pb_frontend: REPEAT$ requires a constant text in native PB V7");
   EXPECT_EQ(messages(), expected);
   EXPECT_EQ(body_ir().find("call"), string::npos);
+}
+
+// The digit texts take one number: a digit count or a missing argument is
+// reported, not answered with a text that ignores it.
+TEST_F(PbBuiltinLowering, DigitTextsTakeOneArgument) {
+  for (const char* expression : {"HEX$(n, 4)", "BIN$()", "OCT$(1, 2)"}) {
+    eval(expression);
+    EXPECT_FALSE(comp_status_is_ok(&status_)) << expression;
+  }
+  const std::vector<string> expected = {"10001 frontend/pb_frontend: HEX$ takes exactly one argument",
+                                        "10001 frontend/pb_frontend: BIN$ takes exactly one argument",
+                                        "10001 frontend/pb_frontend: OCT$ takes exactly one argument"};
+  EXPECT_EQ(messages(), expected);
 }
 
 TEST_F(PbBuiltinLowering, FailedConversionsReportOnceWithTheirCode) {
