@@ -595,13 +595,27 @@ comp_status number_pack_float(comp_status* status, pb_builtin_args* call, pb_val
   return pb_builtin_string_call(status, call, row.routine, &value, 1, out);
 }
 
-// MKBYT$ .. MKCUX$ but the three above: the integer value's n low bytes,
+// MKCUR$: the eight bytes a CUR place holds, the amount times 10000, so
+// CVCUR and a CUR field read from a file give the amount back.
+comp_status number_pack_currency(comp_status* status, pb_builtin_args* call, pb_value* out) {
+  if (call->argc < 1 || !call->arg1) return pb_builtin_empty_string(status, call, out);
+  ir_value scaled{};
+  if (!pb_ok(pb_value_require_cur_ir(status, call->ctx, call->arg1, call->span, &scaled)))
+    return pb_builtin_empty_string(status, call, out);
+  if (scaled.kind == IR_VALUE_CONST_INT)
+    return pb_builtin_text_result(status, call, pb_builtin_fold_pack(ir_value_const_int(&scaled), 8), "string alloc",
+                                  out);
+  return pb_builtin_string_call(status, call, "bestof_mkq", &scaled, 1, out);
+}
+
+// MKBYT$ .. MKCUX$ but the four above: the integer value's n low bytes,
 // little-endian.
 comp_status number_pack(comp_status* status, pb_builtin_args* call, pb_value* out) {
   u32 bytes = 8;
   const char* routine = "bestof_mkq";
   if (pb_sv_ieq_cstr(call->name, "MKS$") || pb_sv_ieq_cstr(call->name, "MKD$") || pb_sv_ieq_cstr(call->name, "MKE$"))
     return number_pack_float(status, call, out);
+  if (pb_sv_ieq_cstr(call->name, "MKCUR$")) return number_pack_currency(status, call, out);
   if (pb_sv_ieq_cstr(call->name, "MKBYT$")) bytes = 1, routine = "bestof_mkbyt";
   else if (pb_sv_ieq_cstr(call->name, "MKI$") || pb_sv_ieq_cstr(call->name, "MKWRD$")) bytes = 2, routine = "bestof_mki";
   else if (pb_sv_ieq_cstr(call->name, "MKL$") || pb_sv_ieq_cstr(call->name, "MKDWD$"))
@@ -640,6 +654,13 @@ comp_status number_unpack(comp_status* status, pb_builtin_args* call, pb_value* 
   ir_value text{};
   if (!pb_builtin_to_ptr(status, call, call->arg1, &text)) return fallback();
   if (row.is_float) return pb_builtin_float_call(status, call, row.routine, &text, 1, out);
+  if (pb_sv_ieq_cstr(call->name, "CVCUR")) {
+    // The eight bytes are a CUR place's image: the amount times 10000.
+    ir_value scaled = pb_builtin_emit_call(call, row.routine, pb_ir_i64(), &text, 1);
+    if (scaled.id == 0) return comp_status_fail(status, STATUS_FRONTEND, "PB CVCUR runtime");
+    *out = pb_cur_value(call->ctx, scaled, call->span);
+    return comp_status_ok(status);
+  }
   return pb_builtin_int_call(status, call, row.routine, &text, 1, out);
 }
 

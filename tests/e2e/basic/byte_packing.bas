@@ -33,6 +33,7 @@ FUNCTION PBMAIN() AS LONG
   PRINT "MKS$ "; HEX$(PEEK(3, STRPTR(s))); " "; HEX$(PEEK(3, STRPTR(c))); " "; LEN(s)
   s = MKD$(x) : c = MKE$(x)
   PRINT "MKD$ MKE$ "; HEX$(PEEK(6, STRPTR(s))); " "; HEX$(PEEK(6, STRPTR(c))); " "; LEN(s); " "; LEN(c)
+  ' MKCUR$ packs a CUR place's image, the amount times 10000.
   x = 12345
   s = MKCUR$(x) : c = MKCUX$(x)
   PRINT "MKCUR$ MKCUX$ "; PEEK(6, STRPTR(s)); " "; PEEK(6, STRPTR(c))
