@@ -1,7 +1,7 @@
 ' A VARIANT holding text gives that text wherever a text is taken: PRINT,
 ' LEN, INSTR, UCASE$, LEFT$, MID$, a STRING parameter, a STRINGZ, SELECT
 ' CASE; the VARIANT builtins and a VARIANT parameter still get the VARIANT
-' itself.
+' itself. A number VARIANT gives its decimal text.
 SUB Show(BYVAL t AS STRING)
   PRINT "param=["; t; "]"
 END SUB
