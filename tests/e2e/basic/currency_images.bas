@@ -1,7 +1,8 @@
 ' MKCUR$ packs the eight bytes a CUR place holds, the amount times 10000,
 ' and CVCUR reads such bytes back as the amount: constants, variables and
 ' expressions agree, and the images round-trip through a binary file, by
-' PUT/GET of MKCUR$ texts and of a record with a CUR field.
+' PUT/GET of MKCUR$ texts, of a CUR variable and of a record with a CUR
+' field.
 TYPE Entry
   id AS LONG
   amount AS CUR
@@ -52,5 +53,21 @@ FUNCTION PBMAIN() AS LONG
   GET #1, 9, s
   CLOSE #1
   PRINT "record id="; r.id; " amount="; FORMAT$(r.amount); " count="; r.count; " field image="; FORMAT$(CVCUR(s))
-  KILL "amounts.bin" : KILL "entries.bin"
+
+  ' PUT # of a CUR variable writes the same eight bytes as its MKCUR$ text.
+  c = -3.21
+  OPEN "scalar.bin" FOR BINARY AS #1
+  PUT #1,, c
+  s = MKCUR$(c)
+  PUT #1,, s
+  CLOSE #1
+  OPEN "scalar.bin" FOR BINARY AS #1
+  GET #1,, back
+  PRINT "scalar size="; LOF(1); " first="; FORMAT$(back);
+  GET #1,, back
+  s = SPACE$(8)
+  GET #1, 1, s
+  PRINT " second="; FORMAT$(back); " cvcur of first="; FORMAT$(CVCUR(s))
+  CLOSE #1
+  KILL "amounts.bin" : KILL "entries.bin" : KILL "scalar.bin"
 END FUNCTION
