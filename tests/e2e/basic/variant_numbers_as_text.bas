@@ -23,6 +23,7 @@ FUNCTION PBMAIN() AS LONG
   d = -2.75 : v = d : Kind "negative double", v
   c = 1234.5678 : v = c : Kind "currency", v
   c = -0.5 : v = c : Kind "small currency", v
+  v = TRUE : Kind "boolean", v
   v = "12.5" : Kind "text", v
   Kind "empty", e
 
