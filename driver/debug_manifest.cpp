@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "support/file_system.h"
+
 namespace korvex {
 
 comp_status debug_manifest_init(comp_status* status, debug_manifest* manifest, arena* a) {
@@ -72,9 +74,11 @@ static void write_separator(std::FILE* file, u64 index, u64 count) {
 comp_status debug_manifest_write(comp_status* status, const debug_manifest* manifest, string_view path) {
   if (!manifest || !path.data || path.length == 0)
     return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "debug_manifest_write");
-  std::string name(path.data, path.length);
-  std::FILE* file = std::fopen(name.c_str(), "w");
-  if (!file) return comp_status_fail(status, STATUS_IO, "debug_manifest_write: fopen failed");
+  output_file out;
+  comp_status opened = output_file_open(status, &out, &path, false);
+  if (!comp_status_is_ok(&opened))
+    return comp_status_fail(status, STATUS_IO, "debug_manifest_write: fopen failed");
+  std::FILE* file = out.stream;
 
   std::fputs("{\n", file);
   std::fprintf(file, "  \"version\": %u,\n", manifest->version);
@@ -115,10 +119,7 @@ comp_status debug_manifest_write(comp_status* status, const debug_manifest* mani
   std::fputs("  ],\n  \"globals\": []\n}\n", file);
 
   // A manifest cut short by a full disk must not pass for a written one.
-  bool failed = std::ferror(file) != 0;
-  if (std::fclose(file) != 0) failed = true;
-  if (failed) return comp_status_fail(status, STATUS_IO, "debug_manifest_write");
-  return comp_status_ok(status);
+  return output_file_commit(status, &out, "debug_manifest_write");
 }
 
 void debug_manifest_dispose(debug_manifest* manifest) {

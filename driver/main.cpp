@@ -4,5 +4,6 @@
 
 int main(int argc, char** argv) {
   korvex::platform_tune_allocator();
+  korvex::platform_ignore_file_size_signal();
   return korvex::compiler_main(argc, argv);
 }

@@ -8,6 +8,7 @@
 #include <unordered_map>
 
 #include "driver/pipeline_stages.h"
+#include "support/platform.h"
 
 namespace korvex {
 
@@ -170,42 +171,34 @@ comp_status pipeline_write_preprocessed(comp_status* status, const options* opts
       return comp_status_fail(status, STATUS_IO, "failed to write preprocess output");
     return comp_status_ok(status);
   }
-  std::string path(opts->output_path.data, opts->output_path.length);
-  std::FILE* out = std::fopen(path.c_str(), "wb");
-  if (!out) return comp_status_fail(status, STATUS_IO, "failed to open preprocess output");
-  bool written = length == 0 || std::fwrite(text.data, 1, length, out) == length;
-  if (std::fclose(out) != 0) written = false;
-  if (!written) return comp_status_fail(status, STATUS_IO, "failed to write preprocess output");
-  return comp_status_ok(status);
+  output_file out;
+  comp_status s = output_file_open(status, &out, &opts->output_path, false);
+  if (!comp_status_is_ok(&s)) return comp_status_fail(status, STATUS_IO, "failed to open preprocess output");
+  if (length != 0 && std::fwrite(text.data, 1, length, out.stream) != length) {
+    output_file_discard(&out);
+    return comp_status_fail(status, STATUS_IO, "failed to write preprocess output");
+  }
+  return output_file_commit(status, &out, "failed to write preprocess output");
 }
 
-std::FILE* pipeline_dump_open(comp_status* status, string_view path, const char* writer) {
-  if (!path.data || path.length == 0) {
-    comp_status_fail(status, STATUS_INVALID_ARGUMENT, writer);
-    return nullptr;
-  }
-  std::string name(path.data, path.length);
-  std::FILE* file = std::fopen(name.c_str(), "w");
-  if (!file) {
-    comp_status_fail(status, STATUS_IO, writer);
-    return nullptr;
-  }
-  comp_status_ok(status);
-  return file;
+comp_status pipeline_dump_open(comp_status* status, output_file* file, string_view path, const char* writer) {
+  if (!file || !path.data || path.length == 0) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, writer);
+  comp_status s = output_file_open(status, file, &path, false);
+  if (!comp_status_is_ok(&s)) return comp_status_fail(status, STATUS_IO, writer);
+  return s;
 }
 
-comp_status pipeline_dump_close(comp_status* status, std::FILE* file, const char* writer) {
-  if (!file) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, writer);
-  bool failed = std::ferror(file) != 0;
-  if (std::fclose(file) != 0) failed = true;
-  if (failed) return comp_status_fail(status, STATUS_IO, writer);
-  return comp_status_ok(status);
+comp_status pipeline_dump_close(comp_status* status, output_file* file, const char* writer) {
+  if (!file || !file->stream) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, writer);
+  return output_file_commit(status, file, writer);
 }
 
 // ---------------------------------------------------------------------------
-// Object-output conflicts
+// Planned outputs and their conflicts
 
 namespace {
+
+constexpr u64 kNoWriter = ~u64{0};
 
 // Two spellings of one file ("a.obj", "./a.obj", "dir/../a.obj") compare
 // equal after this.
@@ -216,92 +209,111 @@ std::string normalized_path(const std::string& path) {
   return absolute.lexically_normal().string();
 }
 
+// What makes two paths one file: the file's identity (device and inode) when
+// it exists, so links and other spellings of it are caught; else the
+// normalized spelling. Two paths of one existing file always exist both.
+std::string file_key(const std::string& path) {
+  platform_file_id id{};
+  if (platform_file_identity(path.c_str(), &id))
+    return "#" + std::to_string(id.device) + ":" + std::to_string(id.inode);
+  return normalized_path(path);
+}
+
 std::string sv_string(string_view text) { return std::string(text.data ? text.data : "", text.length); }
 
 }  // namespace
 
-comp_status pipeline_check_output_conflicts(comp_status* status, pipeline* p, bool object_to_output) {
-  if (!p) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pipeline_check_output_conflicts");
-  const options& opts = p->options;
-  const u64 count = opts.inputs.count;
-  text_span none{0, 0, 0};
+std::vector<pipeline_output> pipeline_planned_outputs(const options* opts, bool object_to_output) {
+  std::vector<pipeline_output> outputs;
+  if (!opts) return outputs;
+  const bool has_output = opts->output_path.length != 0;
+  const u32 stage = opts->stop_stage;
+  // The -o file holds the run's product, whatever the run writes there.
+  if (has_output) outputs.push_back({sv_string(opts->output_path), kNoWriter, true});
+  if (opts->preprocess_only) return outputs;
 
-  // Every input by normalized path.
-  std::unordered_map<std::string, u64> inputs;
   string_view primary{nullptr, 0};
-  for (u64 i = 0; i < count; ++i) {
-    string_view input = *vector_get<string_view>(&opts.inputs, i);
-    inputs.emplace(normalized_path(sv_string(input)), i);
+  string_view first_input{nullptr, 0};
+  for (u64 i = 0; i < opts->inputs.count; ++i) {
+    string_view input = *vector_get<string_view>(&opts->inputs, i);
+    if (i == 0) first_input = input;
     if (!primary.data && pipeline_is_high_level_input_kind(pipeline_classify_input(input))) primary = input;
   }
-  auto overwrites_input = [&](const std::string& output, comp_status* result) {
-    auto hit = inputs.find(normalized_path(output));
-    if (hit == inputs.end()) return false;
-    string_view input = *vector_get<string_view>(&opts.inputs, hit->second);
-    *result = diagnostic_emit_error(status, &p->diagnostics, 0, none, "driver/pipeline",
-                                    "output file '%s' would overwrite the input file '%.*s'", output.c_str(),
-                                    static_cast<int>(input.length), input.data);
-    if (comp_status_is_ok(result))
-      *result = comp_status_fail(status, STATUS_INVALID_ARGUMENT, "output overwrites input");
-    return true;
-  };
-  comp_status result = comp_status_ok(status);
-
-  // The -o file, whatever this run writes there.
-  if (opts.output_path.length != 0 && overwrites_input(sv_string(opts.output_path), &result)) return result;
-  if (opts.preprocess_only) return comp_status_ok(status);
-
-  // Side files written beside the primary source.
+  // Files beside the primary source: the IR at an IR stop or with
+  // --dump-ir, the listing at stage 5 or with --emit-asm.
   if (primary.data) {
-    const bool has_output = opts.output_path.length != 0;
-    std::vector<std::string> side_files;
-    if (opts.emit_ir && !(has_output && opts.stop_stage <= PIPELINE_STAGE_OPTIMIZER))
-      side_files.push_back(
-          pipeline_replace_extension(primary, opts.stop_stage == PIPELINE_STAGE_OPTIMIZER ? ".opt.ir.txt" : ".ir.txt"));
-    if ((opts.emit_asm || opts.stop_stage == PIPELINE_STAGE_CODEGEN) &&
-        !(has_output && opts.stop_stage == PIPELINE_STAGE_CODEGEN))
-      side_files.push_back(pipeline_replace_extension(primary, ".asm"));
-    for (const std::string& file : side_files)
-      if (overwrites_input(file, &result)) return result;
+    if (opts->emit_ir && !(has_output && stage <= PIPELINE_STAGE_OPTIMIZER))
+      outputs.push_back({pipeline_replace_extension(primary, stage == PIPELINE_STAGE_OPTIMIZER ? ".opt.ir.txt" : ".ir.txt"),
+                         kNoWriter, stage <= PIPELINE_STAGE_OPTIMIZER});
+    if ((opts->emit_asm || stage == PIPELINE_STAGE_CODEGEN) && !(has_output && stage == PIPELINE_STAGE_CODEGEN))
+      outputs.push_back({pipeline_replace_extension(primary, ".asm"), kNoWriter, stage == PIPELINE_STAGE_CODEGEN});
   }
-  if (opts.stop_stage < PIPELINE_STAGE_OBJECT) return comp_status_ok(status);
+  if (stage < PIPELINE_STAGE_OBJECT) return outputs;
 
-  // Object files: one per high-level or assembly input, each its own.
-  std::unordered_map<std::string, u64> writers;  // object path -> input index
+  // Object files: one per high-level or assembly input; only the primary
+  // source may write to -o, further sources write beside themselves.
   bool primary_seen = false;
-  string_view first_input{nullptr, 0};
-  for (u64 i = 0; i < count; ++i) {
-    string_view input = *vector_get<string_view>(&opts.inputs, i);
-    if (i == 0) first_input = input;
+  for (u64 i = 0; i < opts->inputs.count; ++i) {
+    string_view input = *vector_get<string_view>(&opts->inputs, i);
     u32 kind = pipeline_classify_input(input);
-    std::string object_path;
+    bool to_output = object_to_output;
     if (pipeline_is_high_level_input_kind(kind)) {
-      // Only the primary source may write to -o; further sources write beside themselves.
-      object_path = pipeline_choose_output_path(&opts, input, ".obj", object_to_output && !primary_seen);
+      to_output = object_to_output && !primary_seen;
       primary_seen = true;
-    } else if (kind == PIPELINE_INPUT_ASSEMBLY) {
-      object_path = pipeline_choose_output_path(&opts, input, ".obj", object_to_output);
-    } else {
+    } else if (kind != PIPELINE_INPUT_ASSEMBLY) {
       continue;
     }
-    if (overwrites_input(object_path, &result)) return result;
-    auto [existing, inserted] = writers.emplace(normalized_path(object_path), i);
-    if (!inserted) {
-      string_view first = *vector_get<string_view>(&opts.inputs, existing->second);
-      result = diagnostic_emit_error(status, &p->diagnostics, 0, none, "driver/pipeline",
-                                     "inputs '%.*s' and '%.*s' would both write the object file '%s'",
-                                     static_cast<int>(first.length), first.data, static_cast<int>(input.length),
-                                     input.data, object_path.c_str());
-      if (!comp_status_is_ok(&result)) return result;
-      return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "conflicting object outputs");
-    }
+    std::string object_path = pipeline_choose_output_path(opts, input, ".obj", to_output);
+    outputs.push_back({object_path, i, stage == PIPELINE_STAGE_OBJECT});
   }
-  // The executable.
-  if (opts.stop_stage == PIPELINE_STAGE_LINK && opts.output_path.length == 0) {
+  // The executable, when -o does not name it.
+  if (stage == PIPELINE_STAGE_LINK && !has_output) {
     string_view base = primary.data ? primary : first_input;
-    if (base.data && overwrites_input(pipeline_replace_extension(base, ".exe"), &result)) return result;
+    if (base.data) outputs.push_back({pipeline_replace_extension(base, ".exe"), kNoWriter, true});
   }
+  return outputs;
+}
+
+comp_status pipeline_check_output_conflicts(comp_status* status, pipeline* p, bool object_to_output,
+                                            std::vector<pipeline_output>* planned) {
+  if (!p) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pipeline_check_output_conflicts");
+  const options& opts = p->options;
+  text_span none{0, 0, 0};
+  std::vector<pipeline_output> outputs = pipeline_planned_outputs(&opts, object_to_output);
+
+  std::unordered_map<std::string, u64> inputs;  // file key -> input index
+  for (u64 i = 0; i < opts.inputs.count; ++i)
+    inputs.emplace(file_key(sv_string(*vector_get<string_view>(&opts.inputs, i))), i);
+  std::unordered_map<std::string, u64> objects;  // file key -> input that writes it
+  for (const pipeline_output& output : outputs) {
+    std::string key = file_key(output.path);
+    if (auto hit = inputs.find(key); hit != inputs.end()) {
+      string_view input = *vector_get<string_view>(&opts.inputs, hit->second);
+      comp_status s = diagnostic_emit_error(status, &p->diagnostics, 0, none, "driver/pipeline",
+                                            "output file '%s' would overwrite the input file '%.*s'",
+                                            output.path.c_str(), static_cast<int>(input.length), input.data);
+      if (!comp_status_is_ok(&s)) return s;
+      return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "output overwrites input");
+    }
+    if (output.writer == kNoWriter) continue;
+    auto [existing, inserted] = objects.emplace(key, output.writer);
+    if (inserted) continue;
+    string_view first = *vector_get<string_view>(&opts.inputs, existing->second);
+    string_view second = *vector_get<string_view>(&opts.inputs, output.writer);
+    comp_status s = diagnostic_emit_error(status, &p->diagnostics, 0, none, "driver/pipeline",
+                                          "inputs '%.*s' and '%.*s' would both write the object file '%s'",
+                                          static_cast<int>(first.length), first.data, static_cast<int>(second.length),
+                                          second.data, output.path.c_str());
+    if (!comp_status_is_ok(&s)) return s;
+    return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "conflicting object outputs");
+  }
+  if (planned) *planned = std::move(outputs);
   return comp_status_ok(status);
+}
+
+void pipeline_remove_products(const std::vector<pipeline_output>& outputs) {
+  for (const pipeline_output& output : outputs)
+    if (output.product) platform_remove_output(output.path.c_str());
 }
 
 // ---------------------------------------------------------------------------
@@ -347,6 +359,7 @@ struct road {
   bool compiled_primary;
   std::string primary_object_path;
   std::vector<std::string> extra_objects;
+  std::vector<pipeline_output> outputs;  // known once the conflict check passed
 };
 
 bool is_ok(const comp_status* s) { return comp_status_is_ok(s); }
@@ -538,7 +551,7 @@ comp_status run_inputs(comp_status* status, road* r) {
                           "cannot use -o with -c when multiple source or assembly inputs produce separate object "
                           "files",
                           STATUS_INVALID_ARGUMENT, "invalid multi-input object output");
-  comp_status s = pipeline_check_output_conflicts(status, p, r->object_to_output);
+  comp_status s = pipeline_check_output_conflicts(status, p, r->object_to_output, &r->outputs);
   if (!is_ok(&s)) return s;
   if (opts.stop_stage == PIPELINE_STAGE_CODEGEN && r->assembly_count > 0)
     return stop_with_diag(status, p, "assembly inputs are not compatible with code-generation-only output",
@@ -629,9 +642,15 @@ comp_status run_road(comp_status* status, pipeline* p, u32 argc, char** argv) {
 
   road r{};
   r.p = p;
-  s = run_inputs(status, &r);
+  try {
+    s = run_inputs(status, &r);
+  } catch (const std::bad_alloc&) {
+    s = comp_status_fail(status, STATUS_NO_MEMORY, "pipeline_run");
+  }
+  const bool failed = !is_ok(&s) || diagnostic_has_errors(&p->diagnostics);
+  if (failed) pipeline_remove_products(r.outputs);
   // A run that failed, through its status or through its diagnostics, has no time to report.
-  if (is_ok(&s) && !diagnostic_has_errors(&p->diagnostics) && opts.time_stages) {
+  if (!failed && opts.time_stages) {
     double milliseconds = static_cast<double>(std::clock() - start) * 1000.0 / CLOCKS_PER_SEC;
     std::fprintf(stderr, "\n  KORVEX total compile time: %.1f ms\n", milliseconds);
   }

@@ -140,10 +140,11 @@ comp_status pipeline_dump_ast_decl(comp_status* status, std::FILE* out, const as
 template <typename Write>
 static comp_status dump_to_file(comp_status* status, const string_view* path, const char* writer, Write write) {
   if (!path || !path->data) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, writer);
-  std::FILE* out = pipeline_dump_open(status, *path, writer);
-  if (!out) return *status;
-  write(out);
-  return pipeline_dump_close(status, out, writer);
+  output_file out;
+  comp_status s = pipeline_dump_open(status, &out, *path, writer);
+  if (!comp_status_is_ok(&s)) return s;
+  write(out.stream);
+  return pipeline_dump_close(status, &out, writer);
 }
 
 comp_status pipeline_dump_ir_file(comp_status* status, const string_view* path, const ir_module* module) {

@@ -1,6 +1,7 @@
 // The link step's driver side: argument checks, the default-import lists
 // that bind undefined names to system DLLs, and the installation paths of
 // the run-time objects.
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <iterator>
@@ -554,11 +555,13 @@ comp_status pipeline_link_outputs(comp_status* status, pipeline* p, string_view 
     if (comp_status_is_ok(&s) && bytes.size > 0) last = session.add_bytes(":xthread:", bytes.data, bytes.size, nullptr);
     byte_buffer_dispose(&bytes);
   }
-  // Run-time objects of the installation, when present.
+  // Container-library objects of the installation, when present. None is
+  // shipped, so one that is not there is expected and not reported.
   for (i32 i = 0; i < pb_container_object_count(); ++i) {
     const char* relative = pb_container_object_path(i);
     if (!relative) continue;
     std::string path = pipeline_installation_path(relative);
+    if (platform_check_regular_file(path.c_str()) == ENOENT) continue;
     u8 loaded = 0;
     pipeline_linker_load_input_path(p, &session, sv(path.c_str()), &loaded);
     session.counted += loaded;

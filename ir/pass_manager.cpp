@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "ir/ir_verifier.h"
+#include "support/file_system.h"
 
 namespace korvex {
 
@@ -114,15 +115,15 @@ static comp_status pass_manager_maybe_dump_ir(comp_status* status, const pass_ma
   char file_name[192];
   std::snprintf(file_name, sizeof file_name, "korvex-ir-%s-%02zu-%s.ir.txt", stage, static_cast<size_t>(run_number),
                 safe);
-  FILE* stream = std::fopen(file_name, "w");
-  if (!stream) return comp_status_fail(status, STATUS_IO, "pass_manager: failed to open IR dump");
+  output_file dump;
+  string_view path = sv(file_name);
+  comp_status opened = output_file_open(status, &dump, &path, false);
+  if (!comp_status_is_ok(&opened))
+    return comp_status_fail(status, STATUS_IO, "pass_manager: failed to open IR dump");
   string_view stage_text = sv(stage);
-  pass_manager_dump_ir_module(status, stream, module, &stage_text, &pass->name);
+  pass_manager_dump_ir_module(status, dump.stream, module, &stage_text, &pass->name);
   // A full disk shows only in the stream's error flag or at the close.
-  bool written = std::ferror(stream) == 0;
-  if (std::fclose(stream) != 0) written = false;
-  if (!written) return comp_status_fail(status, STATUS_IO, "pass_manager: failed to write IR dump");
-  return comp_status_ok(status);
+  return output_file_commit(status, &dump, "pass_manager: failed to write IR dump");
 }
 
 comp_status pass_manager_init(comp_status* status, pass_manager* manager, arena* a) {

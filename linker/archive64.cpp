@@ -37,26 +37,39 @@ static bool zoz_linker_archive_member_is_special(string_view name) {
 }
 
 // The member name from the 16-byte header field, resolving "/<offset>"
-// through the long-name table; a heap copy (null when memory runs out).
-static char* zoz_linker_archive_resolve_name(const u8* header, const u8* long_names, u64 long_names_size) {
+// through the long-name table, as a heap copy in *name. A reference that the
+// table cannot answer (no table before it, an offset past its end, or an
+// empty name there) gives ZOZ_MALFORMED: the member's name, and with it the
+// member, would otherwise be lost without a word.
+static zoz_result zoz_linker_archive_resolve_name(const u8* header, const u8* long_names, u64 long_names_size,
+                                                  char** name) {
   const char* field = reinterpret_cast<const char*>(header);
-  if (field[0] == '/' && field[1] == '/') return zoz_linker_internal_strdup_cstr("//");
-  if (field[0] != '/') {
+  *name = nullptr;
+  if (field[0] == '/' && field[1] == '/') {
+    *name = zoz_linker_internal_strdup_cstr("//");
+  } else if (field[0] != '/') {
     u64 length = 0;
     while (length < 16 && field[length] != '/' && field[length] != ' ' && field[length] != '\0') ++length;
-    return zoz_linker_internal_strdup_sv(zoz_linker_internal_sv_make(field, length));
+    *name = zoz_linker_internal_strdup_sv(zoz_linker_internal_sv_make(field, length));
+  } else {
+    u64 offset = 0;
+    int digits = 0;
+    for (int i = 1; i < 16 && digits < 15 && field[i] >= '0' && field[i] <= '9'; ++i, ++digits)
+      offset = offset * 10 + static_cast<u64>(field[i] - '0');
+    if (digits == 0) {
+      *name = zoz_linker_internal_strdup_cstr("");  // "/" and "/SYM64/": symbol index members
+    } else {
+      if (!long_names || offset >= long_names_size) return ZOZ_MALFORMED;
+      const char* text = reinterpret_cast<const char*>(long_names + offset);
+      u64 length = 0;
+      // Names end at a NUL, or at "/\n" and "\n" as GNU archives write them.
+      while (offset + length < long_names_size && text[length] != '\0' && text[length] != '\n') ++length;
+      if (length && text[length - 1] == '/' && offset + length < long_names_size && text[length] == '\n') --length;
+      if (length == 0) return ZOZ_MALFORMED;
+      *name = zoz_linker_internal_strdup_sv(zoz_linker_internal_sv_make(text, length));
+    }
   }
-  u64 offset = 0;
-  int digits = 0;
-  for (int i = 1; i < 16 && digits < 15 && field[i] >= '0' && field[i] <= '9'; ++i, ++digits)
-    offset = offset * 10 + static_cast<u64>(field[i] - '0');
-  if (digits == 0 || !long_names || offset >= long_names_size) return zoz_linker_internal_strdup_cstr("");
-  const char* text = reinterpret_cast<const char*>(long_names + offset);
-  u64 length = 0;
-  // Names end at a NUL, or at "/\n" and "\n" as GNU archives write them.
-  while (offset + length < long_names_size && text[length] != '\0' && text[length] != '\n') ++length;
-  if (length && text[length - 1] == '/' && offset + length < long_names_size && text[length] == '\n') --length;
-  return zoz_linker_internal_strdup_sv(zoz_linker_internal_sv_make(text, length));
+  return *name ? ZOZ_OK : ZOZ_NO_MEMORY;
 }
 
 zoz_result zoz_archive_init(zoz_archive* archive, arena* allocator) {
@@ -249,8 +262,18 @@ static zoz_result zoz_linker_archive_parse(zoz_archive* archive, const u8* bytes
     const u8* data = bytes + data_offset;
     offset = data_offset + member_size + (member_size & 1);
 
-    char* name = zoz_linker_archive_resolve_name(header, long_names, long_names_size);
-    if (!name) return ZOZ_NO_MEMORY;
+    char* name = nullptr;
+    zoz_result resolved = zoz_linker_archive_resolve_name(header, long_names, long_names_size, &name);
+    if (resolved == ZOZ_MALFORMED) {
+      int field_length = 16;  // the name field, without its blank padding
+      while (field_length > 0 && header[field_length - 1] == ' ') --field_length;
+      char what[128];
+      std::snprintf(what, sizeof what, "member at offset %llu ('%.*s') refers to no name of the long-name table",
+                    static_cast<unsigned long long>(header - bytes), field_length,
+                    reinterpret_cast<const char*>(header));
+      return malformed_archive(path, what);
+    }
+    if (resolved != ZOZ_OK) return resolved;
     string_view name_view = zoz_linker_internal_sv_from_cstr(name);
     zoz_result r = ZOZ_OK;
     if (zoz_linker_internal_sv_equals_cstr(name_view, "//")) {

@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "support/file_system.h"
+
 namespace korvex {
 
 namespace {
@@ -257,11 +259,14 @@ void zoz_linker_build_map_path(const char* image_path, char* buffer, u64 buffer_
 
 zoz_result zoz_linker_write_map_file(const zoz_linker* linker, const char* map_path) {
   if (!linker || !map_path) return ZOZ_INVALID_ARGUMENT;
-  FILE* file = std::fopen(map_path, "w");
-  if (!file) {
+  output_file map;
+  comp_status status;
+  string_view path = view_of(map_path);
+  if (!comp_status_is_ok(&(status = output_file_open(&status, &map, &path, false)))) {
     zoz_linker_report("cannot write map file '%s'", map_path);
     return ZOZ_FILE_IO;
   }
+  FILE* file = map.stream;
   std::fprintf(file, "MELDAN Linker Map\n");
   std::fprintf(file, "Output: %s\n\n", linker->image.output_path ? linker->image.output_path : "");
   std::fprintf(file, "Address      State      Symbol\n");
@@ -275,9 +280,7 @@ zoz_result zoz_linker_write_map_file(const zoz_linker* linker, const char* map_p
     std::fprintf(file, "%08llX  %-9s  %.*s\n", static_cast<unsigned long long>(record->address), state,
                  static_cast<int>(record->name.length), record->name.data ? record->name.data : "");
   }
-  bool written = std::ferror(file) == 0;
-  if (std::fclose(file) != 0) written = false;
-  if (!written) {
+  if (!comp_status_is_ok(&(status = output_file_commit(&status, &map, "zoz_linker_write_map_file")))) {
     zoz_linker_report("cannot write map file '%s'", map_path);
     return ZOZ_FILE_IO;
   }

@@ -1,12 +1,13 @@
 #include "linker/linker_internal.h"
 
-#include <sys/stat.h>
-
 #include <cctype>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
+#include "support/file_system.h"
+#include "support/platform.h"
 
 namespace korvex {
 
@@ -351,9 +352,8 @@ zoz_result zoz_linker_internal_read_file_binary(const char* path, u8** data, u64
   if (!path || !data || !size) return ZOZ_INVALID_ARGUMENT;
   *data = nullptr;
   *size = 0;
-  struct stat info;
-  if (stat(path, &info) != 0 || !S_ISREG(info.st_mode)) return ZOZ_FILE_IO;
-  FILE* file = std::fopen(path, "rb");
+  int error = 0;
+  FILE* file = platform_open_regular_file(path, &error);
   if (!file) return ZOZ_FILE_IO;
   if (std::fseek(file, 0, SEEK_END) != 0) {
     std::fclose(file);
@@ -381,22 +381,14 @@ zoz_result zoz_linker_internal_read_file_binary(const char* path, u8** data, u64
   return ZOZ_OK;
 }
 
-zoz_result zoz_linker_internal_write_file_binary(const char* path, const void* data, u64 size) {
+zoz_result zoz_linker_internal_write_file_binary(const char* path, const void* data, u64 size, bool executable) {
   if (!path || (size && !data)) return ZOZ_INVALID_ARGUMENT;
-  const char* last = nullptr;
-  for (const char* p = path; *p; ++p)
-    if (*p == '/' || *p == '\\') last = p;
-  if (last && last != path && static_cast<u64>(last - path) < 1024) {
-    char directory[1024];
-    std::memcpy(directory, path, static_cast<size_t>(last - path));
-    directory[last - path] = '\0';
-    (void)mkdir(directory, 0777);
-  }
-  FILE* file = std::fopen(path, "wb");
-  if (!file) return ZOZ_FILE_IO;
-  bool ok = size == 0 || std::fwrite(data, 1, size, file) == size;
-  if (std::fclose(file) != 0) ok = false;
-  return ok ? ZOZ_OK : ZOZ_FILE_IO;
+  comp_status status;
+  string_view where{path, std::strlen(path)};
+  if (executable) file_system_write_executable(&status, &where, data, size);
+  else file_system_write_all(&status, &where, data, size);
+  if (comp_status_is_ok(&status)) return ZOZ_OK;
+  return status.code == STATUS_NO_MEMORY ? ZOZ_NO_MEMORY : ZOZ_FILE_IO;
 }
 
 // ---- Section roles ----

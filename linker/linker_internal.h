@@ -137,10 +137,13 @@ void zoz_linker_internal_pointer_set_destroy(zoz_pointer_set* set);
 
 // ---- Files ----
 
-// Reads a whole file into a heap buffer that the caller frees.
+// Reads a whole regular file into a heap buffer that the caller frees; a
+// directory, FIFO or device is refused (3) without waiting on it.
 zoz_result zoz_linker_internal_read_file_binary(const char* path, u8** data, u64* size);
-// Writes the bytes, creating the last missing directory level first.
-zoz_result zoz_linker_internal_write_file_binary(const char* path, const void* data, u64 size);
+// Writes the bytes as one output file (file_system_write_all: under a
+// temporary name renamed into place, the last missing directory level made
+// first), with execute permission when `executable` is set (linked images).
+zoz_result zoz_linker_internal_write_file_binary(const char* path, const void* data, u64 size, bool executable);
 
 // ---- Section roles ----
 

@@ -72,6 +72,47 @@ static zoz_relocation_target zoz_linker_relocation_defined_target(const zoz_pe_i
   return target;
 }
 
+// A name of an object's import data ("__imp_X") defined in the given
+// section: the one there is, or the one at exactly `value` when there are
+// several; null when none answers.
+static const zoz_object_symbol* zoz_linker_import_slot_symbol(const zoz_object_file* object, i16 section_number,
+                                                              u64 value) {
+  const zoz_object_symbol* only = nullptr;
+  u32 count = 0;
+  for (u64 i = 0; i < object->symbols.count; ++i) {
+    const zoz_object_symbol* symbol = zoz_object_symbol_at(object, i);
+    if (symbol->binding == ZOZ_BIND_LOCAL || symbol->section_number != section_number ||
+        !zoz_linker_internal_sv_starts_with(symbol->name, "__imp_"))
+      continue;
+    if (symbol->value == value) return symbol;
+    only = symbol;
+    ++count;
+  }
+  return count == 1 ? only : nullptr;
+}
+
+static bool zoz_linker_relocation_into_import_data(const zoz_object_file* object, const zoz_object_symbol* symbol) {
+  if (!symbol || symbol->section_number <= 0) return false;
+  const zoz_object_section* section = zoz_object_section_at(object, symbol->section_number - 1);
+  return section && section->kind == ZOZ_KIND_IMPORT;
+}
+
+// A local symbol of an import member's own import data (GNU ld's import
+// libraries have the jump thunk refer to ".idata$5" itself, not to
+// "__imp_X"): the linker builds the import data anew, so the reference goes
+// to the slot that the import table gave the member's "__imp_X", at the
+// same distance from it.
+static zoz_relocation_target zoz_linker_relocation_import_data_target(const zoz_object_file* object,
+                                                                      const zoz_object_symbol* symbol,
+                                                                      const zoz_import_table* imports) {
+  zoz_relocation_target none{false, false, 0, symbol};
+  if (!zoz_linker_relocation_into_import_data(object, symbol)) return none;
+  const zoz_object_symbol* slot_symbol = zoz_linker_import_slot_symbol(object, symbol->section_number, symbol->value);
+  u32 slot = 0;
+  if (!slot_symbol || !zoz_linker_import_address_lookup(imports, slot_symbol->name, &slot)) return none;
+  return zoz_relocation_target{true, false, slot + symbol->value - slot_symbol->value, symbol};
+}
+
 zoz_relocation_target zoz_linker_relocation_find_target(const zoz_link_relocation* record,
                                                         const zoz_link_symbols* symbols,
                                                         const zoz_import_table* imports, const zoz_pe_image* image) {
@@ -82,8 +123,11 @@ zoz_relocation_target zoz_linker_relocation_find_target(const zoz_link_relocatio
   none.symbol = symbol;
   // Static symbols, section symbols and labels bind only within their own
   // object, whatever other objects define under the same name.
-  if (symbol->binding == ZOZ_BIND_LOCAL || symbol->name.length == 0)
-    return zoz_linker_relocation_defined_target(image, record->object, symbol);
+  if (symbol->binding == ZOZ_BIND_LOCAL || symbol->name.length == 0) {
+    zoz_relocation_target target = zoz_linker_relocation_defined_target(image, record->object, symbol);
+    if (!target.found) target = zoz_linker_relocation_import_data_target(record->object, symbol, imports);
+    return target;
+  }
 
   const zoz_link_symbol* link = zoz_link_symbols_lookup(symbols, symbol->name);
   if (link && link->state == ZOZ_SYMBOL_IMPORTED && link->address != 0) {
@@ -151,6 +195,9 @@ static zoz_result zoz_relocation_apply_record(const zoz_link_relocation* record,
   zoz_relocation_target target = zoz_linker_relocation_find_target(record, symbols, imports, image);
   u32 width = zoz_coff_reloc_width(type);
   if (width == 0 || type == 12 || type > ZOZ_REL_SECREL) return zoz_linker_relocation_fail(record, target, "has an unsupported type");
+  if (!target.found && zoz_linker_relocation_into_import_data(record->object, target.symbol))
+    return zoz_linker_relocation_fail(record, target,
+                                      "points into import data, which the linker rebuilds, at no imported name");
   if (!target.found) return zoz_linker_relocation_fail(record, target, "has no address in the image");
   u32 site_rva = static_cast<u32>(record->site);
   u8* site = zoz_linker_image_rva_to_ptr(image, site_rva, width);

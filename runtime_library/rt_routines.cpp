@@ -458,8 +458,12 @@ void emit_call_with_length(rt_code* c, const char* target) {
 // bestof_strdup(s): bestof_str_copy_n(s, bestof_strlen(s)).
 void emit_strdup(rt_code* c) { emit_call_with_length(c, "bestof_str_copy_n"); }
 
-// bestof_str_concat(a, b): a fresh string holding a then b.
+// bestof_str_concat(a, b): a fresh string holding a then b. When the heap
+// cannot give the block it raises run-time error 7 ("Out of memory"): an
+// armed handler takes over, so the statement never stores a result; with
+// none the result is null (the empty string) and ERR is 7.
 void emit_str_concat(rt_code* c) {
+  rt_label made = rt_emit_new_label(c);
   rt_label done = rt_emit_new_label(c);
   const rt_reg saved[] = {RT_RBX, RT_RSI, RT_RDI, RT_R12, RT_R13};
   rt_frame frame = enter(c, saved, 0);
@@ -473,7 +477,12 @@ void emit_str_concat(rt_code* c) {
   rt_emit_lea(c, RT_RBX, rt_mi(RT_R12, RT_R13, 1, 1));
   emit_heap_alloc(c, RT_RBX);
   rt_emit_test(c, RT_RAX);
-  rt_emit_jcc(c, RT_CC_E, done);
+  rt_emit_jcc(c, RT_CC_NE, made);
+  rt_emit_mov_ri(c, RT_RCX, 7);
+  rt_emit_call_sym(c, "bestof_throw");
+  rt_emit_zero(c, RT_RAX);
+  rt_emit_jmp(c, done);
+  rt_emit_bind(c, made);
   rt_emit_mov_rr(c, RT_RBX, RT_RAX);
   rt_emit_mov_rr(c, RT_RCX, RT_RBX);
   rt_emit_mov_rr(c, RT_RDX, RT_RSI);

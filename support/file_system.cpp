@@ -14,21 +14,21 @@ static char write_open_message[512];
 
 static comp_status open_failure(comp_status* status, char* buffer, const string_view* path, int error) {
   int n = std::snprintf(buffer, 512, "error: cannot open '%.*s': %s", static_cast<int>(path->length),
-                        path->data ? path->data : "", std::strerror(error));
+                        path->data ? path->data : "", platform_error_text(error));
   if (n < 0) n = 0;
   if (n > 511) n = 511;
   string_view message{buffer, static_cast<u64>(n)};
-  return comp_status_make(status, STATUS_IO, static_cast<u32>(error), &message);
+  // A FIFO or device has no errno of its own; EINVAL stands for it in the detail.
+  u32 detail = static_cast<u32>(error == PLATFORM_NOT_REGULAR_FILE ? EINVAL : error);
+  return comp_status_make(status, STATUS_IO, detail, &message);
 }
 
 comp_status file_system_read_all(comp_status* status, const string_view* path, arena* a, file_data* out) {
   if (!out || !path) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "file_system_read_all");
   *out = file_data{};
-  // fopen succeeds on a directory here, so it is refused up front with EISDIR.
-  int not_regular = platform_check_regular_file(path->data);
-  if (not_regular == EISDIR) return open_failure(status, read_open_message, path, EISDIR);
-  std::FILE* f = path->data ? std::fopen(path->data, "rb") : nullptr;
-  if (!f) return open_failure(status, read_open_message, path, path->data ? errno : ENOENT);
+  int error = ENOENT;
+  std::FILE* f = path->data ? platform_open_regular_file(path->data, &error) : nullptr;
+  if (!f) return open_failure(status, read_open_message, path, error);
   long size = -1;
   if (std::fseek(f, 0, SEEK_END) == 0) size = std::ftell(f);
   if (size < 0 || std::fseek(f, 0, SEEK_SET) != 0) {
@@ -57,27 +57,88 @@ comp_status file_system_read_all(comp_status* status, const string_view* path, a
   return comp_status_ok(status);
 }
 
-comp_status file_system_write_all(comp_status* status, const string_view* path, const void* data, u64 size) {
+// Creates the parent directory (one level) of a path that has one.
+static void make_parent_directory(const char* path) {
+  const char* last = nullptr;
+  for (const char* p = path; *p; ++p)
+    if (*p == '/' || *p == '\\') last = p;
+  if (!last || last == path || static_cast<u64>(last - path) > 1023) return;
+  char parent[1024];
+  std::memcpy(parent, path, static_cast<size_t>(last - path));
+  parent[last - path] = '\0';
+  platform_make_directory(parent);  // an existing directory is the common case
+}
+
+output_file::~output_file() { output_file_discard(this); }
+
+comp_status output_file_open(comp_status* status, output_file* file, const string_view* path, bool executable) {
+  if (!file || !path || !path->data || path->length == 0)
+    return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "output_file_open");
+  output_file_discard(file);
+  file->path.assign(path->data, path->length);
+  file->executable = executable;
+  int error = 0;
+  if (platform_check_regular_file(file->path.c_str()) == EISDIR) {
+    error = EISDIR;  // a directory is no place for an output
+  } else if (platform_is_special_file(file->path.c_str())) {
+    file->stream = std::fopen(file->path.c_str(), "wb");
+    if (!file->stream) error = errno;
+  } else {
+    file->stream = platform_create_temporary_beside(file->path.c_str(), &file->temporary, &error);
+  }
+  if (!file->stream) return open_failure(status, write_open_message, path, error);
+  return comp_status_ok(status);
+}
+
+comp_status output_file_commit(comp_status* status, output_file* file, const char* writer) {
+  if (!file || !file->stream) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, writer);
+  std::FILE* stream = file->stream;
+  file->stream = nullptr;
+  bool written;
+  if (file->temporary.empty()) {
+    written = std::ferror(stream) == 0;
+    if (std::fclose(stream) != 0) written = false;
+  } else {
+    written = platform_publish_temporary(stream, file->temporary.c_str(), file->path.c_str(), file->executable) == 0;
+  }
+  if (!written) {
+    output_file_discard(file);
+    return comp_status_fail(status, STATUS_IO, writer);
+  }
+  file->temporary.clear();
+  return comp_status_ok(status);
+}
+
+void output_file_discard(output_file* file) {
+  if (!file || (!file->stream && file->temporary.empty())) return;
+  if (file->stream) std::fclose(file->stream);
+  file->stream = nullptr;
+  if (!file->temporary.empty()) std::remove(file->temporary.c_str());
+  file->temporary.clear();
+  platform_remove_output(file->path.c_str());
+}
+
+static comp_status write_whole(comp_status* status, const string_view* path, const void* data, u64 size,
+                               bool executable) {
   if (!path || !path->data || (!data && size))
     return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "file_system_write_all");
-  // Create the parent directory (one level) when the path has one.
-  const char* last = nullptr;
-  for (const char* p = path->data; *p; ++p)
-    if (*p == '/' || *p == '\\') last = p;
-  if (last && last != path->data && static_cast<u64>(last - path->data) <= 1023) {
-    char parent[1024];
-    std::memcpy(parent, path->data, static_cast<size_t>(last - path->data));
-    parent[last - path->data] = '\0';
-    platform_make_directory(parent);  // an existing directory is the common case
-  }
-  std::FILE* f = std::fopen(path->data, "wb");
-  if (!f) return open_failure(status, write_open_message, path, errno);
-  if (size > 0 && std::fwrite(data, 1, size, f) != size) {
-    std::fclose(f);
+  make_parent_directory(path->data);
+  output_file file;
+  comp_status s = output_file_open(status, &file, path, executable);
+  if (!comp_status_is_ok(&s)) return s;
+  if (size > 0 && std::fwrite(data, 1, size, file.stream) != size) {
+    output_file_discard(&file);
     return comp_status_fail(status, STATUS_IO, "file_system_write_all");
   }
-  if (std::fclose(f) != 0) return comp_status_fail(status, STATUS_IO, "file_system_write_all");
-  return comp_status_ok(status);
+  return output_file_commit(status, &file, "file_system_write_all");
+}
+
+comp_status file_system_write_all(comp_status* status, const string_view* path, const void* data, u64 size) {
+  return write_whole(status, path, data, size, false);
+}
+
+comp_status file_system_write_executable(comp_status* status, const string_view* path, const void* data, u64 size) {
+  return write_whole(status, path, data, size, true);
 }
 
 void file_data_dispose(file_data* data) {

@@ -1,5 +1,9 @@
-// Whole-file reading and writing, and growable path strings.
+// Whole-file reading and writing, output files written safely, and
+// growable path strings.
 #pragma once
+
+#include <cstdio>
+#include <string>
 
 #include "support/arena.h"
 
@@ -22,9 +26,46 @@ struct path_buffer {
 // messages. An unopenable file gives status 4, detail errno and the message
 // "error: cannot open '<path>': <reason>" (held in a static buffer that the
 // next failing open of the same operation overwrites).
+// Reading refuses a directory (EISDIR) and a FIFO or device ("not a regular
+// file") with that message, and never waits on one.
 comp_status file_system_read_all(comp_status* status, const string_view* path, arena* a, file_data* out);
-comp_status file_system_write_all(comp_status* status, const string_view* path, const void* data, u64 size);
 void file_data_dispose(file_data* data);
+
+// An output file being written. The bytes go to a temporary file beside the
+// output path, which output_file_commit renames onto the path once they are
+// all written; until then an older file at the path is untouched, and a
+// failed or abandoned write removes both, so the path never holds a partial
+// or stale output. A device at the path (/dev/null) is written in place.
+// Destroying an uncommitted record discards it.
+struct output_file {
+  std::FILE* stream = nullptr;  // where the writer writes; null when not open
+  std::string path;
+  std::string temporary;        // empty: written in place
+  bool executable = false;      // execute permission, as linkers give their images
+
+  output_file() = default;
+  output_file(const output_file&) = delete;
+  output_file& operator=(const output_file&) = delete;
+  ~output_file();
+};
+
+// Opens an output. One that cannot be created gives status 4 with detail
+// errno and the message "error: cannot open '<path>': <reason>".
+comp_status output_file_open(comp_status* status, output_file* file, const string_view* path, bool executable);
+// Finishes the output under its name; a write that failed on the way (a
+// full disk, a file-size limit) or a failing rename discards it and gives
+// status 4 with `writer` as the message.
+comp_status output_file_commit(comp_status* status, output_file* file, const char* writer);
+// Closes the output and removes the temporary file and whatever is at the
+// output path. Nothing happens to a record that is not open.
+void output_file_discard(output_file* file);
+
+// The whole of `data` as one output, after creating the path's parent
+// directory (one level) when it is missing; failed writes are status 4
+// "file_system_write_all".
+comp_status file_system_write_all(comp_status* status, const string_view* path, const void* data, u64 size);
+// The same with execute permission, for linked images.
+comp_status file_system_write_executable(comp_status* status, const string_view* path, const void* data, u64 size);
 
 comp_status path_buffer_init(comp_status* status, path_buffer* buffer, arena* a, u64 initial_capacity);
 comp_status path_buffer_ensure(comp_status* status, path_buffer* buffer, u64 capacity);

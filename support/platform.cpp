@@ -1,9 +1,13 @@
 #include "support/platform.h"
 
-#include <cerrno>
-#include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
 
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -39,13 +43,115 @@ int platform_make_directory(const char* path) {
   return errno;
 }
 
+const char* platform_error_text(int error) {
+  if (error == PLATFORM_NOT_REGULAR_FILE) return "not a regular file";
+  return std::strerror(error);
+}
+
+static int regular_file_error(const struct stat& st) {
+  if (S_ISDIR(st.st_mode)) return EISDIR;
+  if (!S_ISREG(st.st_mode)) return PLATFORM_NOT_REGULAR_FILE;
+  return 0;
+}
+
 int platform_check_regular_file(const char* path) {
   if (!path) return EINVAL;
   struct stat st;
   if (stat(path, &st) != 0) return errno;
-  if (S_ISDIR(st.st_mode)) return EISDIR;
-  return 0;
+  return regular_file_error(st);
 }
+
+std::FILE* platform_open_regular_file(const char* path, int* error) {
+  int ignored = 0;
+  if (!error) error = &ignored;
+  if (!path) {
+    *error = EINVAL;
+    return nullptr;
+  }
+  // O_NONBLOCK makes the open of a FIFO return at once instead of waiting
+  // for a writer; what was opened is then checked before anything is read.
+  int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    *error = errno;
+    return nullptr;
+  }
+  struct stat st;
+  int problem = fstat(fd, &st) != 0 ? errno : regular_file_error(st);
+  if (problem == 0 && fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) problem = errno;
+  std::FILE* file = problem == 0 ? fdopen(fd, "rb") : nullptr;
+  if (!file) {
+    if (problem == 0) problem = errno;
+    close(fd);
+    *error = problem;
+    return nullptr;
+  }
+  *error = 0;
+  return file;
+}
+
+bool platform_file_identity(const char* path, platform_file_id* out) {
+  struct stat st;
+  if (!path || stat(path, &st) != 0) return false;
+  if (out) *out = platform_file_id{static_cast<u64>(st.st_dev), static_cast<u64>(st.st_ino)};
+  return true;
+}
+
+bool platform_is_special_file(const char* path) {
+  struct stat st;
+  if (!path || stat(path, &st) != 0) return false;
+  return !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode);
+}
+
+std::FILE* platform_create_temporary_beside(const char* path, std::string* temporary, int* error) {
+  // "dir/name" -> "dir/.name.XXXXXX": hidden, and in the same directory
+  // (so on the same file system) as the output, so the rename is atomic.
+  std::string name = path ? path : "";
+  size_t slash = name.find_last_of('/');
+  size_t leaf = slash == std::string::npos ? 0 : slash + 1;
+  std::string pattern = name.substr(0, leaf) + "." + name.substr(leaf) + ".XXXXXX";
+  int fd = mkostemp(pattern.data(), O_CLOEXEC);
+  if (fd < 0) {
+    *error = errno;
+    return nullptr;
+  }
+  std::FILE* file = fdopen(fd, "wb");
+  if (!file) {
+    *error = errno;
+    close(fd);
+    unlink(pattern.c_str());
+    return nullptr;
+  }
+  *temporary = pattern;
+  *error = 0;
+  return file;
+}
+
+static mode_t current_umask() {
+  mode_t mask = umask(0);
+  umask(mask);
+  return mask;
+}
+
+int platform_publish_temporary(std::FILE* stream, const char* temporary, const char* path, bool executable) {
+  int error = 0;
+  errno = 0;
+  if (std::fflush(stream) != 0 || std::ferror(stream)) error = errno ? errno : EIO;
+  mode_t mode = (executable ? 0777 : 0666) & ~current_umask();
+  if (error == 0 && fchmod(fileno(stream), mode) != 0) error = errno;
+  if (std::fclose(stream) != 0 && error == 0) error = errno ? errno : EIO;
+  if (error == 0 && std::rename(temporary, path) != 0) error = errno;
+  return error;
+}
+
+void platform_remove_output(const char* path) {
+  struct stat st;
+  if (!path || lstat(path, &st) != 0) return;
+  // A link is removed unless it leads to a device or a directory.
+  if (S_ISLNK(st.st_mode) && stat(path, &st) == 0 && !S_ISREG(st.st_mode)) return;
+  if (S_ISREG(st.st_mode) || S_ISLNK(st.st_mode)) unlink(path);
+}
+
+void platform_ignore_file_size_signal() { std::signal(SIGXFSZ, SIG_IGN); }
 
 void platform_tune_allocator() {
 #if defined(__GLIBC__)

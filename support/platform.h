@@ -3,6 +3,9 @@
 // lives here.
 #pragma once
 
+#include <cstdio>
+#include <string>
+
 #include "support/status.h"
 
 namespace korvex {
@@ -13,6 +16,10 @@ namespace korvex {
 // large per-function tables one function after another, and every fresh
 // page costs a fault. Nothing happens where the library has no such knobs.
 void platform_tune_allocator();
+
+// A write beyond the process's file-size limit fails with an error instead
+// of killing the compiler, so a half-written output is cleaned up.
+void platform_ignore_file_size_signal();
 
 // Full path of the running compiler executable into `buffer` (NUL-terminated).
 // Returns false when it cannot be determined; callers then fall back to paths
@@ -26,9 +33,54 @@ bool platform_executable_directory(char* buffer, u64 capacity);
 // Returns 0 on success, else the errno value.
 int platform_make_directory(const char* path);
 
-// 0 when `path` names a regular file (or something readable that is not a
-// directory); otherwise the errno value that describes why it cannot be
-// opened for reading (EISDIR for a directory, ENOENT for a missing path).
+// Why a path cannot be read as an input: an errno value, or this code for a
+// FIFO, socket or device, whose reading could block or never end.
+inline constexpr int PLATFORM_NOT_REGULAR_FILE = -1;
+
+// The text for one of the codes above ("not a regular file", or the C
+// library's text for an errno value).
+const char* platform_error_text(int error);
+
+// 0 when `path` names a regular file (after following links); otherwise why
+// it cannot be an input: EISDIR for a directory, PLATFORM_NOT_REGULAR_FILE
+// for a FIFO or device, the errno value of the failed look-up (ENOENT...).
 int platform_check_regular_file(const char* path);
+
+// Opens a regular file for binary reading. The open itself never waits (a
+// FIFO put in the file's place between a check and the open is refused, not
+// waited on). Null with *error set to a code of platform_check_regular_file.
+std::FILE* platform_open_regular_file(const char* path, int* error);
+
+// What makes two paths the same file: device and inode after following links.
+struct platform_file_id {
+  u64 device;
+  u64 inode;
+  bool operator==(const platform_file_id&) const = default;
+};
+
+// False when nothing exists at the path.
+bool platform_file_identity(const char* path, platform_file_id* out);
+
+// ---- Output files ----
+// An output is written to a temporary file in the directory of its path and
+// renamed onto the path once complete, so no reader ever sees a partial one.
+
+// True when something other than a regular file or a directory exists at the
+// path (a device such as /dev/null): such an output is written in place.
+bool platform_is_special_file(const char* path);
+
+// Creates and opens, for binary writing, a fresh temporary file beside `path`
+// and gives its name. Null with *error (an errno value) on failure.
+std::FILE* platform_create_temporary_beside(const char* path, std::string* temporary, int* error);
+
+// Gives the temporary its final permissions (read and write for all, and
+// execute for an executable, less the umask), closes it and renames it onto
+// `path`. 0, or the errno value of the step that failed; the stream is closed
+// either way and the temporary is left for the caller to remove.
+int platform_publish_temporary(std::FILE* stream, const char* temporary, const char* path, bool executable);
+
+// Removes a file (or a link) at the path; a directory, a device or nothing
+// there is left alone.
+void platform_remove_output(const char* path);
 
 }  // namespace korvex

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "support/file_system.h"
+
 namespace korvex {
 
 const char* x64_condition_name(u32 code) {
@@ -186,16 +188,13 @@ comp_status x64_asm_print_module_to_fp(comp_status* status, FILE* out, const mac
 comp_status x64_asm_print_module(comp_status* status, string_view path, const machine_module* module) {
   if (path.length == 0 || !path.data)
     return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "x64_asm_print_module: empty path");
-  std::string name(path.data, path.length);
-  FILE* out = std::fopen(name.c_str(), "w");
-  if (!out) return comp_status_fail(status, STATUS_IO, "x64_asm_print_module: fopen failed");
-  comp_status s = x64_asm_print_module_to_fp(status, out, module);
+  output_file out;
+  comp_status s = output_file_open(status, &out, &path, false);
+  if (!comp_status_is_ok(&s)) return comp_status_fail(status, STATUS_IO, "x64_asm_print_module: fopen failed");
+  s = x64_asm_print_module_to_fp(status, out.stream, module);
+  if (!comp_status_is_ok(&s)) return s;  // the record's end discards the listing
   // A full disk shows only in the stream's error flag or at the close.
-  bool written = std::ferror(out) == 0;
-  if (std::fclose(out) != 0) written = false;
-  if (!comp_status_is_ok(&s)) return s;
-  if (!written) return comp_status_fail(status, STATUS_IO, "x64_asm_print_module: write failed");
-  return comp_status_ok(status);
+  return output_file_commit(status, &out, "x64_asm_print_module: write failed");
 }
 
 }  // namespace korvex

@@ -95,6 +95,59 @@ void free_block(pb_lower_ctx* ctx, const pb_var* var, const ir_value& data, cons
   call(ctx, "HeapFree", pb_ir_i64(), {heap, pb_i64_const(0), data}, span);
 }
 
+// The blocks that end a re-dimensioning: `made` stores the new block, its
+// count and lower bound; `failed` raises run-time error 7 ("Out of memory")
+// and leaves the array as it was; both go on at `join`.
+struct redim_blocks {
+  ir_basic_block* made;
+  ir_basic_block* failed;
+  ir_basic_block* join;
+};
+
+bool make_redim_blocks(pb_lower_ctx* ctx, redim_blocks* blocks) {
+  blocks->made = pb_new_block(ctx, "pb_redim_made");
+  blocks->failed = pb_new_block(ctx, "pb_redim_failed");
+  blocks->join = pb_new_block(ctx, "pb_redim_join");
+  return blocks->made && blocks->failed && blocks->join;
+}
+
+// Goes to `yes` when the i64 flag is non-zero, else to `no`.
+comp_status branch_on(comp_status* status, pb_lower_ctx* ctx, const ir_value& flag, ir_basic_block* yes,
+                      ir_basic_block* no, text_span span) {
+  ir_value set{}, zero = pb_i64_const(0);
+  ir_builder_emit_cmp(&set, &ctx->builder, IR_OP_CMP_NE, &flag, &zero, &span);
+  return ir_builder_emit_cond_branch(status, &ctx->builder, &set, yes, no, &span);
+}
+
+// Goes to `made` when the block pointer is not null, else to `failed`.
+comp_status branch_on_block(comp_status* status, pb_lower_ctx* ctx, const ir_value& block, ir_basic_block* made,
+                            ir_basic_block* failed, text_span span) {
+  ir_value made_flag = compare01(ctx, IR_OP_CMP_NE, cast(ctx, block, pb_ir_i64(), span), pb_i64_const(0), span);
+  return branch_on(status, ctx, made_flag, made, failed, span);
+}
+
+comp_status store_and_branch(comp_status* status, pb_lower_ctx* ctx, const ir_value& cell, const ir_value& value,
+                             ir_basic_block* next, text_span span) {
+  if (!pb_ok(ir_builder_emit_store(status, &ctx->builder, &cell, &value, &span))) return *status;
+  return ir_builder_emit_branch(status, &ctx->builder, next, &span);
+}
+
+// Ends a re-dimensioning: where the builder is (on the way from `made`) it
+// stores the block (unless the way there did), the count and the lower
+// bound; `failed` raises the error; both continue at `join`.
+comp_status finish_redim(comp_status* status, pb_lower_ctx* ctx, pb_var* var, const redim_blocks& blocks,
+                         const ir_value* block, const ir_value& count, const ir_value& lower, text_span span) {
+  if (block && !pb_ok(ir_builder_emit_store(status, &ctx->builder, &var->array_data, block, &span))) return *status;
+  if (lower.type.kind != IR_TYPE_VOID && !pb_ok(ir_builder_emit_store(status, &ctx->builder, &var->array_lower, &lower, &span)))
+    return *status;
+  if (!pb_ok(store_and_branch(status, ctx, var->array_count, count, blocks.join, span))) return *status;
+  ir_builder_set_block(&ctx->builder, blocks.failed);
+  call(ctx, "bestof_throw", pb_ir_void(), {pb_i64_const(7)}, span);
+  if (!pb_ok(ir_builder_emit_branch(status, &ctx->builder, blocks.join, &span))) return *status;
+  ir_builder_set_block(&ctx->builder, blocks.join);
+  return comp_status_ok(status);
+}
+
 }  // namespace
 
 bool pb_array_element_supported(u32 kind) {
@@ -197,9 +250,12 @@ comp_status pb_array_read(comp_status* status, pb_lower_ctx* ctx, pb_var* var, c
     v.kind = PB_VALUE_STRING;
     v.is_variant = kind == PB_TYPE_VARIANT;
     v.ir = pb_load(ctx, address, pb_ir_ptr(), span);
+  } else if (kind == PB_TYPE_CUR) {
+    v = pb_cur_value(ctx, pb_load(ctx, address, pb_ir_i64(), span), span);
+    v.address = address;
+    v.address_kind = kind;
   } else {
     v.kind = PB_VALUE_INT;
-    v.is_cur = kind == PB_TYPE_CUR;
     v.ir = pb_load(ctx, address, pb_ir_i64(), span);
   }
   *out = v;
@@ -220,10 +276,9 @@ comp_status pb_array_write(comp_status* status, pb_lower_ctx* ctx, pb_var* var, 
   if (is_string_kind(kind)) {
     if (value->kind != PB_VALUE_STRING || value->is_variant) {
       if (!value->is_variant) return pb_report(status, ctx, span, "cannot assign non-string to STRING array element");
-      ir_value handle{};
-      if (!pb_ok(pb_value_require_ptr_ir(status, ctx, value, span, &handle))) return *status;
-      stored = call(ctx, "bestof_strdup", pb_ir_ptr(), {call(ctx, "bestof_variant_to_string", pb_ir_ptr(), {handle}, span)},
-                    span);
+      ir_value text{};
+      if (!pb_ok(pb_value_require_ptr_ir(status, ctx, value, span, &text))) return *status;
+      stored = call(ctx, "bestof_strdup", pb_ir_ptr(), {text}, span);
     } else {
       if (!pb_ok(pb_value_require_ptr_ir(status, ctx, value, span, &stored))) return *status;
       // The element owns its text: a borrowed one is copied.
@@ -231,22 +286,10 @@ comp_status pb_array_write(comp_status* status, pb_lower_ctx* ctx, pb_var* var, 
     }
   } else if (is_float_kind(kind)) {
     if (!pb_ok(pb_value_require_float_ir(status, ctx, value, span, &stored))) return *status;
+  } else if (kind == PB_TYPE_CUR) {
+    if (!pb_ok(pb_value_require_cur_ir(status, ctx, value, span, &stored))) return *status;
   } else {
-    pb_value scaled = *value;
-    if (kind == PB_TYPE_CUR && value->kind == PB_VALUE_FLOAT) {
-      // A CUR element holds the amount times 10000.
-      if (value->has_ir) {
-        ir_value f{}, ten_thousand{}, product{};
-        if (!pb_ok(pb_value_require_float_ir(status, ctx, value, span, &f))) return *status;
-        ir_type f64 = pb_ir_f64();
-        ir_value_make_const_float(&ten_thousand, &f64, 10000.0);
-        ir_builder_emit_binary(&product, &ctx->builder, IR_OP_MUL, &f64, &f, &ten_thousand, &span);
-        scaled.ir = product;
-      } else {
-        scaled.float_value *= 10000.0;
-      }
-    }
-    if (!pb_ok(pb_value_require_int_ir(status, ctx, &scaled, span, &stored))) return *status;
+    if (!pb_ok(pb_value_require_int_ir(status, ctx, value, span, &stored))) return *status;
     stored = cast(ctx, stored, pb_ir_i64(), span);
   }
   ir_value address{};
@@ -290,94 +333,90 @@ comp_status pb_array_dimension(comp_status* status, pb_lower_ctx* ctx, pb_var* v
   if (lower.kind == PB_VALUE_INT && lower.is_int && lower.int_value < 0)
     return pb_report(status, ctx, span, "negative array lower bounds are not supported");
 
-  // count = upper + 1, 0 when negative, at most PB_ARRAY_MAX_ELEMENTS, so
-  // that 8 x count cannot wrap.
-  ir_value count{};
+  // count = upper + 1, 0 when negative. More than PB_ARRAY_MAX_ELEMENTS
+  // (8 TiB of cells) is never asked of the heap: such a request fails at
+  // once, and 8 x count cannot wrap.
+  ir_value n{}, within{};
+  const i64 limit = PB_ARRAY_MAX_ELEMENTS;
   if (upper.kind == PB_VALUE_INT && upper.is_int) {
-    i64 n = upper.int_value < 0 ? 0 : upper.int_value >= PB_ARRAY_MAX_ELEMENTS ? PB_ARRAY_MAX_ELEMENTS : upper.int_value + 1;
-    count = pb_i64_const(n);
+    n = pb_i64_const(upper.int_value < 0 ? 0 : upper.int_value < limit ? upper.int_value + 1 : 0);
+    within = pb_i64_const(upper.int_value < limit ? 1 : 0);
   } else {
     ir_value u = cast(ctx, upper_ir, pb_ir_i64(), span);
-    ir_value n = binary(ctx, IR_OP_ADD, u, pb_i64_const(1), span);
+    within = compare01(ctx, IR_OP_CMP_LT, u, pb_i64_const(limit), span);
+    n = binary(ctx, IR_OP_ADD, u, pb_i64_const(1), span);
     n = binary(ctx, IR_OP_MUL, n, compare01(ctx, IR_OP_CMP_GT, n, pb_i64_const(0), span), span);
-    ir_value limit = pb_i64_const(PB_ARRAY_MAX_ELEMENTS);
-    ir_value over = compare01(ctx, IR_OP_CMP_GT, n, limit, span);
-    // n + (limit - n) * over
-    count = binary(ctx, IR_OP_ADD, n, binary(ctx, IR_OP_MUL, binary(ctx, IR_OP_SUB, limit, n, span), over, span), span);
   }
+  ir_value count = binary(ctx, IR_OP_MUL, n, within, span);
   ir_value bytes = binary(ctx, IR_OP_MUL, count, pb_i64_const(8), span);
   ir_type ptr = pb_ir_ptr();
-  comp_status s;
-  bool variant = pb_array_element_kind(var) == PB_TYPE_VARIANT;
+  ir_value lower_value = lower_text.length > 0 ? cast(ctx, lower_ir, pb_ir_i64(), span) : ir_value{};
   ir_value old = pb_load(ctx, var->array_data, ptr, span);
+  ir_value old_count = pb_load(ctx, var->array_count, pb_ir_i64(), span);
   ir_value heap = call(ctx, "GetProcessHeap", ptr, {}, span);
-  if (variant) {
-    ir_value old_count = pb_load(ctx, var->array_count, pb_ir_i64(), span);
-    if (preserve) {
-      ir_value block = call(ctx, "bestof_variant_array_redim_preserve", ptr, {old, old_count, count}, span);
-      if (!pb_ok(ir_builder_emit_store(status, &ctx->builder, &var->array_data, &block, &span))) return *status;
-    } else {
-      call(ctx, "bestof_variant_array_free", pb_ir_void(), {old, old_count}, span);
-      ir_value block = call(ctx, "HeapAlloc", ptr, {heap, pb_i64_const(8), bytes}, span);
-      if (!pb_ok(ir_builder_emit_store(status, &ctx->builder, &var->array_data, &block, &span))) return *status;
-    }
+  redim_blocks blocks{};
+  ir_basic_block* allocate = pb_new_block(ctx, "pb_redim_allocate");
+  if (!allocate || !make_redim_blocks(ctx, &blocks)) return comp_status_fail(status, STATUS_NO_MEMORY, "PB array blocks");
+  if (!pb_ok(branch_on(status, ctx, within, allocate, blocks.failed, span))) return *status;
+  ir_builder_set_block(&ctx->builder, allocate);
+  // Each way below ends in `made` with the new block (the old one released
+  // or moved), or in `failed` with the array as it was.
+  ir_value block{};
+  const bool variant = pb_array_element_kind(var) == PB_TYPE_VARIANT;
+  if (variant && preserve) {
+    // The routine copies the kept elements into a fresh block, or gives the
+    // old block back when it cannot make one.
+    block = call(ctx, "bestof_variant_array_redim_preserve", ptr, {old, old_count, count}, span);
+    ir_value kept = compare01(ctx, IR_OP_CMP_EQ, cast(ctx, block, pb_ir_i64(), span), cast(ctx, old, pb_ir_i64(), span), span);
+    ir_value wanted = compare01(ctx, IR_OP_CMP_GT, count, pb_i64_const(0), span);
+    ir_value made = compare01(ctx, IR_OP_CMP_EQ, binary(ctx, IR_OP_AND, kept, wanted, span), pb_i64_const(0), span);
+    if (!pb_ok(branch_on(status, ctx, made, blocks.made, blocks.failed, span))) return *status;
+    ir_builder_set_block(&ctx->builder, blocks.made);
   } else if (preserve) {
     // The elements kept move with the block; a null block (never made, or
     // ERASEd) is allocated instead. New elements are zeroed.
     ir_basic_block* grow = pb_new_block(ctx, "pb_redim_grow");
     ir_basic_block* fresh = pb_new_block(ctx, "pb_redim_new");
-    ir_basic_block* join = pb_new_block(ctx, "pb_redim_join");
-    if (!grow || !fresh || !join) return comp_status_fail(status, STATUS_NO_MEMORY, "PB array blocks");
-    ir_value null_value = pb_null_ptr(), has_block{};
-    ir_builder_emit_cmp(&has_block, &ctx->builder, IR_OP_CMP_NE, &old, &null_value, &span);
-    if (!pb_ok(ir_builder_emit_cond_branch(status, &ctx->builder, &has_block, grow, fresh, &span))) return *status;
+    ir_basic_block* grow_failed = pb_new_block(ctx, "pb_redim_grow_failed");
+    if (!grow || !fresh || !grow_failed) return comp_status_fail(status, STATUS_NO_MEMORY, "PB array blocks");
+    ir_value has_block = compare01(ctx, IR_OP_CMP_NE, cast(ctx, old, pb_ir_i64(), span), pb_i64_const(0), span);
+    if (!pb_ok(branch_on(status, ctx, has_block, grow, fresh, span))) return *status;
     ir_builder_set_block(&ctx->builder, grow);
     // Texts of the elements a shrinking block drops are freed first.
-    free_texts(ctx, var, old, count, pb_load(ctx, var->array_count, pb_ir_i64(), span), span);
+    free_texts(ctx, var, old, count, old_count, span);
     ir_value grown = call(ctx, "HeapReAlloc", ptr, {heap, pb_i64_const(8), old, bytes}, span);
-    // A failed resize keeps the old block and its elements.
-    ir_value kept = cast(ctx, grown, pb_ir_i64(), span);
-    ir_value failed = compare01(ctx, IR_OP_CMP_EQ, kept, pb_i64_const(0), span);
-    ir_value chosen = binary(ctx, IR_OP_ADD, kept, binary(ctx, IR_OP_MUL, cast(ctx, old, pb_ir_i64(), span), failed, span), span);
-    ir_value chosen_ptr = cast(ctx, chosen, ptr, span);
-    ir_builder_emit_store(&s, &ctx->builder, &var->array_data, &chosen_ptr, &span);
-    ir_value old_count = pb_load(ctx, var->array_count, pb_ir_i64(), span);
-    // count on success, the old count after a failure
-    ir_value grown_count = binary(ctx, IR_OP_ADD, count,
-                                  binary(ctx, IR_OP_MUL, binary(ctx, IR_OP_SUB, old_count, count, span), failed, span), span);
-    ir_builder_emit_store(&s, &ctx->builder, &var->array_count, &grown_count, &span);
-    if (!pb_ok(ir_builder_emit_branch(status, &ctx->builder, join, &span))) return *status;
+    ir_basic_block* grow_made = pb_new_block(ctx, "pb_redim_grow_made");
+    if (!grow_made) return comp_status_fail(status, STATUS_NO_MEMORY, "PB array blocks");
+    if (!pb_ok(branch_on_block(status, ctx, grown, grow_made, grow_failed, span))) return *status;
+    ir_builder_set_block(&ctx->builder, grow_made);
+    if (!pb_ok(store_and_branch(status, ctx, var->array_data, grown, blocks.made, span))) return *status;
+    // A failed resize keeps the old block; a shrinking one no longer counts
+    // the elements whose texts were freed.
+    ir_builder_set_block(&ctx->builder, grow_failed);
+    ir_value shrinking = compare01(ctx, IR_OP_CMP_LT, count, old_count, span);
+    ir_value kept_count = binary(ctx, IR_OP_ADD, old_count,
+                                 binary(ctx, IR_OP_MUL, binary(ctx, IR_OP_SUB, count, old_count, span), shrinking, span), span);
+    if (!pb_ok(store_and_branch(status, ctx, var->array_count, kept_count, blocks.failed, span))) return *status;
     ir_builder_set_block(&ctx->builder, fresh);
-    ir_value block = call(ctx, "HeapAlloc", ptr, {heap, pb_i64_const(8), bytes}, span);
-    ir_builder_emit_store(&s, &ctx->builder, &var->array_data, &block, &span);
-    ir_value made = compare01(ctx, IR_OP_CMP_NE, cast(ctx, block, pb_ir_i64(), span), pb_i64_const(0), span);
-    ir_value fresh_count = binary(ctx, IR_OP_MUL, count, made, span);
-    ir_builder_emit_store(&s, &ctx->builder, &var->array_count, &fresh_count, &span);
-    if (!pb_ok(ir_builder_emit_branch(status, &ctx->builder, join, &span))) return *status;
-    ir_builder_set_block(&ctx->builder, join);
-    if (lower_text.length > 0) {
-      ir_value l = cast(ctx, lower_ir, pb_ir_i64(), span);
-      return ir_builder_emit_store(status, &ctx->builder, &var->array_lower, &l, &span);
-    }
-    return comp_status_ok(status);
+    ir_value made_block = call(ctx, "HeapAlloc", ptr, {heap, pb_i64_const(8), bytes}, span);
+    ir_basic_block* fresh_made = pb_new_block(ctx, "pb_redim_new_made");
+    if (!fresh_made) return comp_status_fail(status, STATUS_NO_MEMORY, "PB array blocks");
+    if (!pb_ok(branch_on_block(status, ctx, made_block, fresh_made, blocks.failed, span))) return *status;
+    ir_builder_set_block(&ctx->builder, fresh_made);
+    if (!pb_ok(store_and_branch(status, ctx, var->array_data, made_block, blocks.made, span))) return *status;
+    ir_builder_set_block(&ctx->builder, blocks.made);
   } else {
-    // The new block is made before the old one is freed.
-    ir_value old_count = pb_load(ctx, var->array_count, pb_ir_i64(), span);
-    ir_value block = call(ctx, "HeapAlloc", ptr, {heap, pb_i64_const(8), bytes}, span);
-    if (!pb_ok(ir_builder_emit_store(status, &ctx->builder, &var->array_data, &block, &span))) return *status;
-    if (!pb_ok(when_not_null(status, ctx, old, span, [&] { free_block(ctx, var, old, old_count, span); })))
+    // The new block is made before the old one is released.
+    block = call(ctx, "HeapAlloc", ptr, {heap, pb_i64_const(8), bytes}, span);
+    if (!pb_ok(branch_on_block(status, ctx, block, blocks.made, blocks.failed, span))) return *status;
+    ir_builder_set_block(&ctx->builder, blocks.made);
+    if (variant) {
+      call(ctx, "bestof_variant_array_free", pb_ir_void(), {old, old_count}, span);
+    } else if (!pb_ok(when_not_null(status, ctx, old, span, [&] { free_block(ctx, var, old, old_count, span); }))) {
       return *status;
+    }
   }
-  // An allocation that failed leaves no elements.
-  ir_value block = pb_load(ctx, var->array_data, ptr, span);
-  ir_value made = compare01(ctx, IR_OP_CMP_NE, cast(ctx, block, pb_ir_i64(), span), pb_i64_const(0), span);
-  ir_value stored_count = binary(ctx, IR_OP_MUL, count, made, span);
-  if (!pb_ok(ir_builder_emit_store(status, &ctx->builder, &var->array_count, &stored_count, &span))) return *status;
-  if (lower_text.length > 0) {
-    ir_value l = cast(ctx, lower_ir, pb_ir_i64(), span);
-    return ir_builder_emit_store(status, &ctx->builder, &var->array_lower, &l, &span);
-  }
-  return comp_status_ok(status);
+  return finish_redim(status, ctx, var, blocks, preserve && !variant ? nullptr : &block, count, lower_value, span);
 }
 
 comp_status pb_array_erase(comp_status* status, pb_lower_ctx* ctx, pb_var* var, text_span span) {

@@ -91,7 +91,9 @@ comp_status store_field(comp_status* status, pb_lower_ctx* ctx, const ir_value& 
     return comp_status_ok(status);
   }
   ir_value v{};
-  if (!pb_ok(pb_value_require_int_ir(status, ctx, value, span, &v))) return *status;
+  if (!pb_ok(f->type.kind == PB_TYPE_CUR ? pb_value_require_cur_ir(status, ctx, value, span, &v)
+                                         : pb_value_require_int_ir(status, ctx, value, span, &v)))
+    return *status;
   v = as_i64(ctx, v, span);
   u32 bits = 64;
   switch (f->type.kind) {
@@ -121,16 +123,17 @@ comp_status assign_field(comp_status* status, pb_lower_ctx* ctx, string_view t, 
   u64 open = pb_find_char_top(base, '(');
   if (open != PB_NPOS && base.length > 0 && base.data[base.length - 1] == ')') base = pb_trim(sub_sv(base, 0, open));
   pb_var* var = pb_find_var(ctx, base);
+  pb_udt* udt = pb_record_of(ctx, var);
+  const pb_udt_field* f = pb_find_udt_field(udt, field);
+  // A store into a field the record does not have is refused, never dropped:
+  // records hold no records, so a.b.c names no field either.
+  if (udt && !f)
+    return pb_report(status, ctx, span,
+                     pb_find_char_top(field, '.') != PB_NPOS ? "a record field has no fields"
+                                                            : "no field of that name in the record's TYPE");
   pb_field_value* row = var ? pb_find_struct_field_value(var, field) : nullptr;
   if (!var || !row) return comp_status_ok(status);
-  if (var->has_storage && var->type.kind == PB_TYPE_UDT) {
-    pb_udt* udt = pb_find_struct(ctx->fe, var->type.name);
-    const pb_udt_field* f = nullptr;
-    for (u64 i = 0; udt && i < udt->fields.count && !f; ++i) {
-      const pb_udt_field* candidate = vector_get<pb_udt_field>(&udt->fields, i);
-      if (pb_sv_ieq(candidate->name, field)) f = candidate;
-    }
-    if (!f) return comp_status_ok(status);
+  if (udt) {
     ir_value base_address = var->by_reference ? pb_load(ctx, var->storage, pb_ir_ptr(), span) : var->storage;
     ir_value address = gep(ctx, base_address, i64c(f->offset), span);
     u32 field_kind = f->type.kind;
@@ -160,7 +163,8 @@ comp_status assign_field(comp_status* status, pb_lower_ctx* ctx, string_view t, 
     if (string_field) {
       ir_value source{};
       if (!pb_ok(pb_value_require_ptr_ir(status, ctx, value, span, &source))) return *status;
-      ir_value fresh = value->owned ? source : call(ctx, sv("bestof_strdup"), pb_ir_ptr(), &source, 1, span);
+      ir_value fresh =
+          pb_value_owns_text(value) ? source : call(ctx, sv("bestof_strdup"), pb_ir_ptr(), &source, 1, span);
       ir_value old = pb_load(ctx, address, pb_ir_ptr(), span);
       pb_emit_string_free_value(status, ctx, &old, span);
       if (f->type.fixed_length > 0) {
@@ -199,7 +203,7 @@ comp_status assign_element(comp_status* status, pb_lower_ctx* ctx, string_view t
                            text_span span) {
   string_view name = pb_trim(sub_sv(t, 0, open));
   string_view index_text = pb_trim(sub_sv(t, open + 1, t.length - 1));
-  pb_var* var = pb_find_var(ctx, name);
+  pb_var* var = pb_find_var_as_written(ctx, name);
   pb_value index{};
   if (!pb_ok(pb_eval_expr(status, ctx, index_text, span, &index))) return *status;
   if (!var || var->type.kind != PB_TYPE_ARRAY) return pb_report(status, ctx, span, "unknown array assignment target");
@@ -305,14 +309,7 @@ comp_status pb_assign_lhs(comp_status* status, pb_lower_ctx* ctx, const string_v
   u64 paren = pb_find_char_top(t, '(');
   if (paren != PB_NPOS && t.data[t.length - 1] == ')') return assign_element(status, ctx, t, paren, value, where);
 
-  pb_var* var = pb_find_var(ctx, t);
-  if (!var && t.length > 1) {
-    char last = t.data[t.length - 1];
-    if (t.length >= 3 && t.data[t.length - 2] == '?' && last == '#')
-      var = pb_find_var(ctx, sub_sv(t, 0, t.length - 2));
-    else if (last == '$' || last == '%' || last == '!' || last == '#' || last == '&')
-      var = pb_find_var(ctx, sub_sv(t, 0, t.length - 1));
-  }
+  pb_var* var = pb_find_var_as_written(ctx, t);
   if (!var) {
     pb_routine* r = ctx->routine;
     if (r && sv_equal(t, r->name)) {
@@ -366,6 +363,59 @@ struct declaration {
     var->is_global = 1;
     if (storage) return pb_emit_global_storage(status, ctx, var, nullptr);
     return comp_status_ok(status);
+  }
+
+  // One declarator without AS: a suffixed name ("n% = 3", "t$$"), a CONST
+  // with its value, or a dynamic array given new bounds.
+  comp_status declare_without_as(comp_status* status, string_view declarator) {
+    u64 eq = pb_find_assignment_eq(declarator);
+    string_view name = pb_trim(eq == PB_NPOS ? declarator : sub_sv(declarator, 0, eq));
+    string_view init = eq == PB_NPOS ? string_view{} : pb_trim(tail_from(declarator, eq + 1));
+    pb_type suffix{};
+    string_view stripped = pb_strip_suffix(name, &suffix);
+    if (suffix.kind != 0) {
+      if (hidden_by_parameter(stripped)) return comp_status_ok(status);
+      if (local_line) pb_hide_global_for_local(ctx, stripped);
+      pb_var* var = pb_create_var(ctx, stripped, &suffix, 0, &span);
+      if (!var) return no_variable(status, ctx, stripped, span, "PB suffix var");
+      if (global_line && !pb_ok(add_global(status, var, false))) return *status;
+      if (static_line && !pb_ok(pb_emit_static_storage(status, ctx, var))) return *status;
+      if (!predeclare && eq != PB_NPOS) {
+        pb_value v{};
+        if (!pb_ok(pb_eval_expr(status, ctx, init, span, &v))) return *status;
+        if (global_line && !pb_ok(pb_emit_global_storage(status, ctx, var, &v))) return *status;
+        return pb_store_scalar(status, ctx, var, &v, &span);
+      }
+      if (global_line) return pb_emit_global_storage(status, ctx, var, nullptr);
+      return comp_status_ok(status);
+    }
+    if (const_line && eq != PB_NPOS) {
+      pb_type type = pb_type_int();
+      pb_var* var = pb_create_var(ctx, name, &type, 0, &span);
+      if (!var) return no_variable(status, ctx, name, span, "PB CONST var");
+      if (!predeclare && init.length > 0) {
+        pb_value v{};
+        if (!pb_ok(pb_eval_expr(status, ctx, init, span, &v))) return *status;
+        return pb_store_scalar(status, ctx, var, &v, &span);
+      }
+      return comp_status_ok(status);
+    }
+    u64 open = pb_find_char_top(name, '(');
+    if (open != PB_NPOS) {
+      u64 depth = 0;
+      u64 close = PB_NPOS;
+      for (u64 i = open; i < name.length && close == PB_NPOS; ++i) {
+        if (name.data[i] == '(') ++depth;
+        else if (name.data[i] == ')' && --depth == 0) close = i;
+      }
+      pb_var* var = close == PB_NPOS ? nullptr : pb_find_var(ctx, pb_trim(sub_sv(name, 0, open)));
+      if (var && var->is_dynamic_array) {
+        // Re-dimensioning: new elements where the statement stands.
+        if (predeclare) return comp_status_ok(status);
+        return pb_array_dimension(status, ctx, var, pb_trim(sub_sv(name, open + 1, close)), 0, span);
+      }
+    }
+    return pb_report(status, ctx, span, "PB declaration requires AS type");
   }
 
   pb_type array_of(const pb_type& declared) {
@@ -478,55 +528,12 @@ comp_status pb_parse_declaration_common(comp_status* status, pb_lower_ctx* ctx, 
 
     u64 as = pb_find_keyword_top(rest, "AS");
     if (as == PB_NPOS) {
-      // Declaration without AS.
-      u64 eq = pb_find_assignment_eq(rest);
-      string_view name = pb_trim(eq == PB_NPOS ? rest : sub_sv(rest, 0, eq));
-      string_view init = eq == PB_NPOS ? string_view{} : pb_trim(tail_from(rest, eq + 1));
-      pb_type suffix{};
-      string_view stripped = pb_strip_suffix(name, &suffix);
-      if (suffix.kind != 0) {
-        if (d.hidden_by_parameter(stripped)) return comp_status_ok(status);
-        if (d.local_line) pb_hide_global_for_local(ctx, stripped);
-        pb_var* var = pb_create_var(ctx, stripped, &suffix, 0, &span);
-        if (!var) return no_variable(status, ctx, stripped, span, "PB suffix var");
-        if (d.global_line && !pb_ok(d.add_global(status, var, false))) return *status;
-        if (static_line && !pb_ok(pb_emit_static_storage(status, ctx, var))) return *status;
-        if (!predeclare && eq != PB_NPOS) {
-          pb_value v{};
-          if (!pb_ok(pb_eval_expr(status, ctx, init, span, &v))) return *status;
-          if (d.global_line && !pb_ok(pb_emit_global_storage(status, ctx, var, &v))) return *status;
-          return pb_store_scalar(status, ctx, var, &v, &span);
-        }
-        if (d.global_line) return pb_emit_global_storage(status, ctx, var, nullptr);
-        return comp_status_ok(status);
-      }
-      if (d.const_line && eq != PB_NPOS) {
-        pb_type type = pb_type_int();
-        pb_var* var = pb_create_var(ctx, name, &type, 0, &span);
-        if (!var) return no_variable(status, ctx, name, span, "PB CONST var");
-        if (!predeclare && init.length > 0) {
-          pb_value v{};
-          if (!pb_ok(pb_eval_expr(status, ctx, init, span, &v))) return *status;
-          return pb_store_scalar(status, ctx, var, &v, &span);
-        }
-        return comp_status_ok(status);
-      }
-      u64 open = pb_find_char_top(name, '(');
-      if (open != PB_NPOS) {
-        u64 depth = 0;
-        u64 close = PB_NPOS;
-        for (u64 i = open; i < name.length && close == PB_NPOS; ++i) {
-          if (name.data[i] == '(') ++depth;
-          else if (name.data[i] == ')' && --depth == 0) close = i;
-        }
-        pb_var* var = close == PB_NPOS ? nullptr : pb_find_var(ctx, pb_trim(sub_sv(name, 0, open)));
-        if (var && var->is_dynamic_array) {
-          // Re-dimensioning: new elements where the statement stands.
-          if (predeclare) return comp_status_ok(status);
-          return pb_array_dimension(status, ctx, var, pb_trim(sub_sv(name, open + 1, close)), 0, span);
-        }
-      }
-      return pb_report(status, ctx, span, "PB declaration requires AS type");
+      // Declarators without AS, each up to the next top-level ','.
+      u64 comma = pb_find_char_top(rest, ',');
+      if (!pb_ok(d.declare_without_as(status, comma == PB_NPOS ? rest : sub_sv(rest, 0, comma)))) return *status;
+      if (comma == PB_NPOS) return comp_status_ok(status);
+      rest = tail_from(rest, comma);
+      continue;
     }
 
     string_view name_part = pb_trim(sub_sv(rest, 0, as));
@@ -581,7 +588,8 @@ comp_status pb_parse_declaration_common(comp_status* status, pb_lower_ctx* ctx, 
       pb_value v{};
       comp_status evaluation;
       if (pb_ok(pb_eval_expr(&evaluation, ctx, init, span, &v))) {
-        if (static_line && pb_set_static_initial(ctx, var, &v)) {
+        bool module_global = d.global_line && ctx->routine && ctx->routine->initializes_globals;
+        if ((static_line || module_global) && pb_set_initial_image(ctx, var, &v)) {
           if (!pb_ok(next_declarator(&rest, d, name_part, name_comma, type_part, type_comma, type_text)))
             return *status;
           if (rest.length == 0) return comp_status_ok(status);

@@ -82,7 +82,9 @@ comp_status pb_bridge_generate(comp_status* status, ir_module* module, const pb_
   std::fputs("#ifndef PB_BRIDGES_H_\n#define PB_BRIDGES_H_\n\n#ifdef __cplusplus\nextern \"C\" {\n#endif\n\n", file);
   for (u64 i = 0; i < ir_module_global_count(module); ++i) {
     const ir_global* g = ir_module_global_at(module, i);
-    if (!g || g->is_constant || g->is_string_literal) continue;
+    // A global private to the object (a STATIC cell, a READ position) is
+    // no symbol C could reach.
+    if (!g || g->is_constant || g->is_string_literal || g->is_internal) continue;
     pb_bridge_write_extern(file, g->name, g->value_type);
   }
   if (extra) {

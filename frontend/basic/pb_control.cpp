@@ -67,13 +67,9 @@ string_view slice(string_view text, u64 from, u64 to) { return string_view{text.
 // True when one of the statements of `text` is a single-line IF: an ELSE
 // after it belongs to that inner IF.
 bool holds_single_line_if(string_view text) {
-  while (true) {
-    text = pb_trim(text);
-    if (pb_starts_with_keyword(text, "IF")) return true;
-    u64 sep = pb_find_statement_separator(text);
-    if (sep == PB_NPOS) return false;
-    text = string_view{text.data + sep + 1, text.length - sep - 1};
-  }
+  while (text.length > 0)
+    if (pb_starts_with_keyword(pb_take_statement(&text), "IF")) return true;
+  return false;
 }
 string_view tail_after(string_view text, u64 from) {
   return from >= text.length ? string_view{text.data + text.length, 0}
@@ -114,7 +110,7 @@ comp_status pb_lower_if(comp_status* status, pb_lower_ctx* ctx, const string_vie
     return *status;
   ir_builder_set_block(builder_of(ctx), then_block);
   if (!has_else && then_part.length == 0) {
-    pb_if_frame frame{else_block, end_block};
+    pb_if_frame frame{else_block, end_block, 0};
     return vector_push(status, &state->if_frames, &frame);
   }
   if (then_part.length > 0 && !pb_ok(pb_lower_statements(status, ctx, then_part, span))) return *status;
@@ -131,12 +127,27 @@ comp_status pb_lower_if(comp_status* status, pb_lower_ctx* ctx, const string_vie
   return comp_status_ok(status);
 }
 
-comp_status pb_lower_else(comp_status* status, pb_lower_ctx* ctx, const string_view*, const text_span* span) {
-  pb_if_frame* frame = top<pb_if_frame>(&pb_routine_state_of(ctx)->if_frames);
-  if (!frame) return pb_diag_fn(status, ctx, span, "ELSE without IF");
+namespace {
+
+// Ends the branch being lowered and makes current the path on which every
+// condition of the frame so far was false: its else block, or, after a
+// single-line ELSEIF, the block its following lines went on in.
+comp_status enter_false_path(comp_status* status, pb_lower_ctx* ctx, pb_if_frame* frame, const text_span* span) {
+  if (frame->on_false_path) {
+    frame->on_false_path = 0;
+    return pb_ensure_open_block(status, ctx);
+  }
   if (!pb_ok(branch_if_open(status, ctx, frame->end_block, span))) return *status;
   ir_builder_set_block(builder_of(ctx), frame->else_block);
   return comp_status_ok(status);
+}
+
+}  // namespace
+
+comp_status pb_lower_else(comp_status* status, pb_lower_ctx* ctx, const string_view*, const text_span* span) {
+  pb_if_frame* frame = top<pb_if_frame>(&pb_routine_state_of(ctx)->if_frames);
+  if (!frame) return pb_diag_fn(status, ctx, span, "ELSE without IF");
+  return enter_false_path(status, ctx, frame, span);
 }
 
 comp_status pb_lower_elseif(comp_status* status, pb_lower_ctx* ctx, const string_view* line, const text_span* span) {
@@ -145,8 +156,7 @@ comp_status pb_lower_elseif(comp_status* status, pb_lower_ctx* ctx, const string
   pb_if_frame* frame = top<pb_if_frame>(&pb_routine_state_of(ctx)->if_frames);
   if (!frame) return pb_diag_fn(status, ctx, span, "ELSEIF without IF");
   if (then == PB_NPOS) return pb_diag_fn(status, ctx, span, "ELSEIF requires THEN");
-  if (!pb_ok(branch_if_open(status, ctx, frame->end_block, span))) return *status;
-  ir_builder_set_block(builder_of(ctx), frame->else_block);
+  if (!pb_ok(enter_false_path(status, ctx, frame, span))) return *status;
   string_view condition = pb_trim(slice(text, 0, then));
   string_view tail = pb_trim(tail_after(text, then + 4));
   ir_value cond{};
@@ -162,9 +172,13 @@ comp_status pb_lower_elseif(comp_status* status, pb_lower_ctx* ctx, const string
   ir_builder_set_block(builder_of(ctx), then_block);
   if (tail.length > 0) {
     ir_basic_block* end_block = frame->end_block;
+    vector* frames = &pb_routine_state_of(ctx)->if_frames;
+    u64 index = frames->count - 1;
     if (!pb_ok(pb_lower_statements(status, ctx, tail, span))) return *status;
     if (!pb_ok(branch_if_open(status, ctx, end_block, span))) return *status;
     ir_builder_set_block(builder_of(ctx), else_block);
+    // The tail may have grown the frame vector: find the frame by its place.
+    if (index < frames->count) vector_get<pb_if_frame>(frames, index)->on_false_path = 1;
   }
   return comp_status_ok(status);
 }
@@ -370,7 +384,7 @@ comp_status pb_lower_for(comp_status* status, pb_lower_ctx* ctx, const string_vi
       return pb_diag_fn(status, ctx, span, "FOR STEP must be constant in V7 bootstrap");
     }
   }
-  pb_var* var = pb_find_var(ctx, &name);
+  pb_var* var = pb_find_var_as_written(ctx, name);
   if (!var) {
     pb_type quad = pb_type_int();
     var = pb_create_var(ctx, &name, &quad, 0, span);
@@ -378,8 +392,18 @@ comp_status pb_lower_for(comp_status* status, pb_lower_ctx* ctx, const string_vi
   }
   pb_value start{};
   if (!pb_ok(pb_eval_expr(status, ctx, &start_text, span, &start))) return *status;
-  frame.is_float = step_is_float || start.kind == PB_VALUE_FLOAT || start.is_float_const ||
-                   is_float_kind(var->type.kind);
+  // A CUR counter counts in its stored form: every bound and the step
+  // scaled by 10000, so FOR c = 0 TO 1 STEP 0.25 steps exactly.
+  bool cur = var->type.kind == PB_TYPE_CUR;
+  if (cur) {
+    i64 scaled_step = 0;
+    if (!pb_cur_scale_const(step_is_float ? frame.step_float : static_cast<double>(frame.step_int), &scaled_step) ||
+        scaled_step == 0)
+      return pb_diag_fn(status, ctx, span, "FOR STEP out of range for CUR");
+    frame.step_int = scaled_step;
+  }
+  frame.is_float = !cur && (step_is_float || start.kind == PB_VALUE_FLOAT || start.is_float_const ||
+                            is_float_kind(var->type.kind));
   if (frame.is_float && !is_float_kind(var->type.kind))
     return pb_diag_fn(status, ctx, span, "FOR float start requires FLOAT/SINGLE/DOUBLE/EXTENDED variable");
   if (!frame.is_float && !pb_type_is_intlike(&var->type))
@@ -409,7 +433,9 @@ comp_status pb_lower_for(comp_status* status, pb_lower_ctx* ctx, const string_vi
     ir_builder_emit_cmp(&test, builder_of(ctx), frame.step_float < 0 ? IR_OP_CMP_GE : IR_OP_CMP_LE, &current, &limit,
                         span);
   } else {
-    if (!pb_ok(pb_value_require_int_ir(status, ctx, &end_value, span, &limit))) return *status;
+    if (!pb_ok(cur ? pb_value_require_cur_ir(status, ctx, &end_value, *span, &limit)
+                   : pb_value_require_int_ir(status, ctx, &end_value, span, &limit)))
+      return *status;
     ir_type i64 = pb_ir_i64();
     if (limit.type.kind != IR_TYPE_I64) {
       ir_value wide{};

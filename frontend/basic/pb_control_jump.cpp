@@ -19,6 +19,7 @@ comp_status branch_to(comp_status* status, pb_lower_ctx* ctx, ir_basic_block* ta
 comp_status emit_exit(comp_status* status, pb_lower_ctx* ctx, const ir_value* result, const text_span* span) {
   if (!pb_ok(pb_emit_string_var_cleanup(status, ctx, span))) return *status;
   if (!pb_ok(pb_emit_exit_hooks(status, ctx, span))) return *status;
+  if (!pb_ok(pb_emit_gosub_release(status, ctx, span))) return *status;
   if (!pb_ok(pb_emit_error_unwind(status, ctx, span))) return *status;
   return ir_builder_emit_return(status, &ctx->builder, 1, result, span);
 }
@@ -40,11 +41,22 @@ pb_label* pb_find_or_add_label(pb_lower_ctx* ctx, const string_view* name) {
   return vector_get<pb_label>(labels, labels->count - 1);
 }
 
+namespace {
+
+// The label of a jump, made when this is its first mention; the statement
+// that first names it is kept for the report of a label never defined.
+pb_label* jump_label(pb_lower_ctx* ctx, const string_view* label_text, const text_span* span) {
+  pb_label* label = pb_find_or_add_label(ctx, label_text);
+  if (label && label->first_use.file_id == 0 && !label->defined) label->first_use = *span;
+  return label;
+}
+
+}  // namespace
+
 comp_status pb_lower_goto(comp_status* status, pb_lower_ctx* ctx, const string_view* label_text,
                           const text_span* span) {
-  pb_label* label = pb_find_or_add_label(ctx, label_text);
+  pb_label* label = jump_label(ctx, label_text, span);
   if (!label) return comp_status_fail(status, STATUS_NO_MEMORY, "PB label");
-  if (label->first_use.file_id == 0 && !label->defined) label->first_use = *span;
   ir_basic_block* target = pb_jump_target(ctx, label);
   if (!target) return comp_status_fail(status, STATUS_NO_MEMORY, "PB GOTO");
   return branch_to(status, ctx, target, span);
@@ -52,38 +64,81 @@ comp_status pb_lower_goto(comp_status* status, pb_lower_ctx* ctx, const string_v
 
 namespace {
 
-// The routine's GOSUB stack (PB_GOSUB_STACK_DEPTH numbers) and its depth,
-// made in the entry block on first use.
+// Layout of the GOSUB stack's record in the frame, in 8-byte words: the
+// pointer to the cells, the capacity, then the frame's own cells.
+constexpr i64 kGosubCells = 0;
+constexpr i64 kGosubCapacity = 8;
+constexpr i64 kGosubFrameCells = 16;
+
+ir_value word_at(pb_lower_ctx* ctx, const ir_value& base, i64 offset, const text_span* span) {
+  ir_value address{}, at = pb_i64_const(offset);
+  ir_type ptr = pb_ir_ptr();
+  ir_builder_emit_gep(&address, &ctx->builder, &base, &at, &ptr, span);
+  return address;
+}
+
+// The routine's GOSUB stack and its depth, made in the entry block on first
+// use: the cells pointer at the frame's own cells, their number as the
+// capacity, depth 0.
 comp_status ensure_gosub_stack(comp_status* status, pb_lower_ctx* ctx, const text_span* span) {
   pb_routine_state* state = pb_routine_state_of(ctx);
   if (state->gosub_depth.id != 0) return comp_status_ok(status);
-  ir_type stack_type{IR_TYPE_PTR, PB_GOSUB_STACK_DEPTH * 64, 0};
+  ir_type record_type{IR_TYPE_PTR, (PB_GOSUB_FRAME_DEPTH + 2) * 64, 0};
   ir_type i64 = pb_ir_i64();
-  state->gosub_stack = pb_emit_entry_alloca(ctx, &stack_type, span);
+  state->gosub_stack = pb_emit_entry_alloca(ctx, &record_type, span);
   state->gosub_depth = pb_emit_entry_alloca(ctx, &i64, span);
   if (state->gosub_stack.id == 0 || state->gosub_depth.id == 0)
     return comp_status_fail(status, STATUS_NO_MEMORY, "PB GOSUB stack");
   ir_basic_block* saved = ctx->builder.block;
   ir_builder_set_block(&ctx->builder, ctx->entry_block);
-  ir_value zero{};
-  ir_value_make_const_int(&zero, &i64, 0);
-  comp_status s = ir_builder_emit_store(status, &ctx->builder, &state->gosub_depth, &zero, span);
+  ir_value cells = word_at(ctx, state->gosub_stack, kGosubFrameCells, span);
+  ir_value capacity = pb_i64_const(PB_GOSUB_FRAME_DEPTH), zero = pb_i64_const(0);
+  ir_value cells_word = word_at(ctx, state->gosub_stack, kGosubCells, span);
+  ir_value capacity_word = word_at(ctx, state->gosub_stack, kGosubCapacity, span);
+  comp_status s = ir_builder_emit_store(status, &ctx->builder, &cells_word, &cells, span);
+  if (pb_ok(s)) s = ir_builder_emit_store(status, &ctx->builder, &capacity_word, &capacity, span);
+  if (pb_ok(s)) s = ir_builder_emit_store(status, &ctx->builder, &state->gosub_depth, &zero, span);
   ir_builder_set_block(&ctx->builder, saved);
   return s;
 }
 
-// Address of the stack cell for a depth value: stack + (depth mod size) * 8.
+// Address of the stack cell for a depth value: cells + depth * 8.
 ir_value gosub_cell(pb_lower_ctx* ctx, const ir_value* depth, const text_span* span) {
   pb_routine_state* state = pb_routine_state_of(ctx);
   ir_type i64 = pb_ir_i64();
   ir_type ptr = pb_ir_ptr();
-  ir_value mask{}, eight{}, index{}, offset{}, cell{};
-  ir_value_make_const_int(&mask, &i64, PB_GOSUB_STACK_DEPTH - 1);
-  ir_value_make_const_int(&eight, &i64, 8);
-  ir_builder_emit_binary(&index, &ctx->builder, IR_OP_AND, &i64, depth, &mask, span);
-  ir_builder_emit_binary(&offset, &ctx->builder, IR_OP_MUL, &i64, &index, &eight, span);
-  ir_builder_emit_gep(&cell, &ctx->builder, &state->gosub_stack, &offset, &ptr, span);
+  ir_value cells{}, eight = pb_i64_const(8), offset{}, cell{};
+  ir_value cells_word = word_at(ctx, state->gosub_stack, kGosubCells, span);
+  ir_builder_emit_load(&cells, &ctx->builder, &cells_word, &ptr, span);
+  ir_builder_emit_binary(&offset, &ctx->builder, IR_OP_MUL, &i64, depth, &eight, span);
+  ir_builder_emit_gep(&cell, &ctx->builder, &cells, &offset, &ptr, span);
   return cell;
+}
+
+// Makes sure the stack has a cell at `depth`: when it is full the run time
+// grows it; when it cannot (error 28, or no memory, raised there and not
+// taken by a handler) the GOSUB is not made and control goes on at
+// `refused`. Leaves the builder where the push goes on.
+comp_status ensure_gosub_room(comp_status* status, pb_lower_ctx* ctx, const ir_value* depth,
+                              ir_basic_block* refused, const text_span* span) {
+  pb_routine_state* state = pb_routine_state_of(ctx);
+  ir_builder* b = &ctx->builder;
+  ir_basic_block* grow = pb_new_label_block(ctx);
+  ir_basic_block* push = pb_new_label_block(ctx);
+  if (!grow || !push) return comp_status_fail(status, STATUS_NO_MEMORY, "PB GOSUB blocks");
+  ir_type i64 = pb_ir_i64();
+  ir_value capacity{}, full{};
+  ir_value capacity_word = word_at(ctx, state->gosub_stack, kGosubCapacity, span);
+  ir_builder_emit_load(&capacity, b, &capacity_word, &i64, span);
+  ir_builder_emit_cmp(&full, b, IR_OP_CMP_GE, depth, &capacity, span);
+  if (!pb_ok(ir_builder_emit_cond_branch(status, b, &full, grow, push, span))) return *status;
+  ir_builder_set_block(b, grow);
+  ir_value grown = pb_call_routine(ctx, "bestof_gosub_grow", i64, {state->gosub_stack}, span);
+  ir_value zero = pb_i64_const(0), room{};
+  ir_builder_emit_cmp(&room, b, IR_OP_CMP_NE, &grown, &zero, span);
+  if (!pb_ok(ir_builder_emit_cond_branch(status, b, &room, push, refused, span))) return *status;
+  ir_builder_set_block(b, push);
+  return comp_status_ok(status);
 }
 
 }  // namespace
@@ -94,21 +149,50 @@ comp_status pb_lower_gosub(comp_status* status, pb_lower_ctx* ctx, const string_
   state->uses_gosub = 1;
   ir_basic_block* return_block = pb_new_label_block(ctx);
   if (!return_block) return comp_status_fail(status, STATUS_NO_MEMORY, "PB GOSUB block");
+  pb_label* label = jump_label(ctx, label_text, span);
+  if (!label) return comp_status_fail(status, STATUS_NO_MEMORY, "PB label");
   if (!pb_ok(ensure_gosub_stack(status, ctx, span)) || !pb_ok(pb_ensure_open_block(status, ctx))) return *status;
-  // Push this GOSUB's number, then jump.
+  // Push this GOSUB's number, then jump. The subroutine runs inside the TRY
+  // blocks open here, so the jump keeps their handlers armed.
   ir_type i64 = pb_ir_i64();
-  ir_value depth{}, number{}, one{}, next_depth{};
+  ir_value depth{}, next_depth{}, one = pb_i64_const(1);
   ir_builder_emit_load(&depth, &ctx->builder, &state->gosub_depth, &i64, span);
+  if (!pb_ok(ensure_gosub_room(status, ctx, &depth, return_block, span))) return *status;
   ir_value cell = gosub_cell(ctx, &depth, span);
-  ir_value_make_const_int(&number, &i64, static_cast<long long>(state->gosub_returns.count));
+  ir_value number = pb_i64_const(static_cast<long long>(state->gosub_returns.count));
   if (!pb_ok(ir_builder_emit_store(status, &ctx->builder, &cell, &number, span))) return *status;
-  ir_value_make_const_int(&one, &i64, 1);
   ir_builder_emit_binary(&next_depth, &ctx->builder, IR_OP_ADD, &i64, &depth, &one, span);
   if (!pb_ok(ir_builder_emit_store(status, &ctx->builder, &state->gosub_depth, &next_depth, span))) return *status;
   if (!pb_ok(vector_push(status, &state->gosub_returns, &return_block))) return *status;
-  if (!pb_ok(pb_lower_goto(status, ctx, label_text, span))) return *status;
+  if (!pb_ok(branch_to(status, ctx, label->block, span))) return *status;
   ir_builder_set_block(&ctx->builder, return_block);
   return comp_status_ok(status);
+}
+
+comp_status pb_emit_gosub_release(comp_status* status, pb_lower_ctx* ctx, const text_span* span) {
+  pb_routine_state* state = pb_routine_state_of(ctx);
+  if (!state->uses_gosub) return comp_status_ok(status);
+  if (!pb_ok(ensure_gosub_stack(status, ctx, span))) return *status;
+  pb_call_routine(ctx, "bestof_gosub_release", pb_ir_void(), {state->gosub_stack}, span);
+  return comp_status_ok(status);
+}
+
+comp_status pb_keep_gosub_depth(comp_status* status, pb_lower_ctx* ctx, ir_basic_block* handler,
+                                const text_span* span) {
+  pb_routine_state* state = pb_routine_state_of(ctx);
+  if (!state->uses_gosub) return comp_status_ok(status);
+  if (!pb_ok(ensure_gosub_stack(status, ctx, span))) return *status;
+  ir_type i64 = pb_ir_i64();
+  ir_value kept = pb_emit_entry_alloca(ctx, &i64, span), depth{};
+  if (kept.id == 0) return comp_status_fail(status, STATUS_NO_MEMORY, "PB GOSUB depth");
+  ir_builder_emit_load(&depth, &ctx->builder, &state->gosub_depth, &i64, span);
+  if (!pb_ok(ir_builder_emit_store(status, &ctx->builder, &kept, &depth, span))) return *status;
+  ir_basic_block* saved = ctx->builder.block;
+  ir_builder_set_block(&ctx->builder, handler);
+  ir_builder_emit_load(&depth, &ctx->builder, &kept, &i64, span);
+  comp_status s = ir_builder_emit_store(status, &ctx->builder, &state->gosub_depth, &depth, span);
+  ir_builder_set_block(&ctx->builder, saved);
+  return s;
 }
 
 comp_status pb_finish_gosub_dispatch(comp_status* status, pb_lower_ctx* ctx, const text_span* span) {
@@ -119,9 +203,8 @@ comp_status pb_finish_gosub_dispatch(comp_status* status, pb_lower_ctx* ctx, con
   ir_builder* b = &ctx->builder;
   ir_builder_set_block(b, dispatch);
   ir_type i64 = pb_ir_i64();
-  ir_value depth{}, one{}, popped{}, number{};
+  ir_value depth{}, one = pb_i64_const(1), popped{}, number{};
   ir_builder_emit_load(&depth, b, &state->gosub_depth, &i64, span);
-  ir_value_make_const_int(&one, &i64, 1);
   ir_builder_emit_binary(&popped, b, IR_OP_SUB, &i64, &depth, &one, span);
   if (!pb_ok(ir_builder_emit_store(status, b, &state->gosub_depth, &popped, span))) return *status;
   ir_value cell = gosub_cell(ctx, &popped, span);
@@ -129,8 +212,7 @@ comp_status pb_finish_gosub_dispatch(comp_status* status, pb_lower_ctx* ctx, con
   u64 count = state->gosub_returns.count;
   for (u64 i = 0; i + 1 < count; ++i) {
     ir_basic_block* target = *vector_get<ir_basic_block*>(&state->gosub_returns, i);
-    ir_value constant{}, equal{};
-    ir_value_make_const_int(&constant, &i64, static_cast<long long>(i));
+    ir_value constant = pb_i64_const(static_cast<long long>(i)), equal{};
     ir_builder_emit_cmp(&equal, b, IR_OP_CMP_EQ, &number, &constant, span);
     ir_basic_block* next = pb_new_label_block(ctx);
     if (!next) return comp_status_fail(status, STATUS_NO_MEMORY, "PB GOSUB dispatch");

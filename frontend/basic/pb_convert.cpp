@@ -1,11 +1,13 @@
 // Variable reads, value conversions to the IR an operation needs, run-time
 // string calls, the release of a routine's variables at its end, and the
 // #HOOK calls.
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
 #include "frontend/basic/pb_frontend.h"
 #include "frontend/basic/pb_lower.h"
+#include "runtime_library/basic/number_rules.h"
 
 namespace korvex {
 
@@ -48,10 +50,8 @@ pb_value pb_var_value(pb_lower_ctx* ctx, pb_var* var, text_span span) {
     case PB_TYPE_LONG:
     case PB_TYPE_QUAD:
     case PB_TYPE_BOOL:
-    case PB_TYPE_CUR:
       v.kind = PB_VALUE_INT;
       v.has_ir = 1;
-      v.is_cur = var->type.kind == PB_TYPE_CUR;
       if (var->has_storage) {
         v.address = value_address(ctx, var, span);
         v.address_kind = var->type.kind;
@@ -60,6 +60,19 @@ pb_value pb_var_value(pb_lower_ctx* ctx, pb_var* var, text_span span) {
         v.is_int = var->is_int;
         v.int_value = var->is_int ? var->int_value : 0;
         v.ir = pb_i64_const(v.int_value);
+      }
+      return v;
+    case PB_TYPE_CUR:
+      if (!var->has_storage) {
+        v = pb_value_float_const(var->is_int ? static_cast<double>(var->int_value) / PB_CUR_SCALE : 0.0);
+        v.is_cur = 1;
+        return v;
+      }
+      {
+        ir_value address = value_address(ctx, var, span);
+        v = pb_cur_value(ctx, pb_load(ctx, address, pb_ir_i64(), span), span);
+        v.address = address;
+        v.address_kind = var->type.kind;
       }
       return v;
     case PB_TYPE_CONTAINER:
@@ -165,11 +178,7 @@ comp_status pb_value_require_int_ir(comp_status* status, pb_lower_ctx* ctx, cons
     return comp_status_ok(status);
   }
   if (value->kind == PB_VALUE_FLOAT && value->is_float) {
-    double d = value->float_value;
-    // Out-of-range and NaN doubles have no i64 value; they become 0 rather
-    // than undefined behaviour in the compiler itself.
-    i64 n = (d == d && d > -9223372036854775808.0 && d < 9223372036854775808.0) ? static_cast<i64>(d) : 0;
-    *out = pb_i64_const(n);
+    *out = pb_i64_const(pb_double_to_i64(value->float_value));
     return comp_status_ok(status);
   }
   if (value->kind == PB_VALUE_STRING && value->is_string && !value->is_variant) {
@@ -224,6 +233,13 @@ comp_status pb_value_require_float_ir(comp_status* status, pb_lower_ctx* ctx, co
 comp_status pb_value_require_ptr_ir(comp_status* status, pb_lower_ctx* ctx, const pb_value* value, text_span span,
                                     ir_value* out) {
   if (!ctx || !value || !out) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pb_value_require_ptr_ir");
+  if (value->is_variant) {
+    if (!usable_ir(value)) return pb_report(status, ctx, span, "variant source has no IR value");
+    ir_value text = call(ctx, "bestof_variant_to_string", pb_ir_ptr(), &value->ir, 1, span);
+    if (text.id == 0) return comp_status_fail(status, STATUS_FRONTEND, "PB variant to string");
+    *out = text;
+    return comp_status_ok(status);
+  }
   bool stringish = value->kind == PB_VALUE_STRING || value->kind == PB_VALUE_WSTRING;
   // A string constant whose literal could not be made carries an empty IR
   // value; it gets a second chance below.
@@ -238,10 +254,6 @@ comp_status pb_value_require_ptr_ir(comp_status* status, pb_lower_ctx* ctx, cons
     *out = lit;
     return comp_status_ok(status);
   }
-  if (value->is_variant && usable_ir(value)) {
-    *out = value->ir;
-    return comp_status_ok(status);
-  }
   if (value->kind == PB_VALUE_POINTER && usable_ir(value)) {
     *out = value->ir;
     return comp_status_ok(status);
@@ -249,16 +261,114 @@ comp_status pb_value_require_ptr_ir(comp_status* status, pb_lower_ctx* ctx, cons
   return pb_report(status, ctx, span, "expression is not a pointer/string value supported by native PB V7");
 }
 
+bool pb_value_owns_text(const pb_value* value) { return value && value->owned && !value->is_variant; }
+
+// VAL of a constant text, by the run time's rule (number_rules.h): a value
+// beyond the 64-bit range gives the nearest end of it.
 bool pb_string_to_int(string_view text, i64* out) {
-  bool ok = false;
-  i64 v = pb_parse_i64_sv(text, &ok);
-  if (!ok) {
-    double d = pb_parse_double_sv(text, &ok);
+  namespace nr = number_rules;
+  string_view t = pb_trim(text);
+  nr::nr_i64 v = 0;
+  if (t.length == 0) return false;
+  if (!nr::number_rule_val_integer(t.data, t.length, &v)) {
+    bool ok = false;
+    double d = pb_parse_double_sv(t, &ok);
     if (!ok) return false;
-    v = (d == d && d > -9223372036854775808.0 && d < 9223372036854775808.0) ? static_cast<i64>(d) : 0;
+    v = nr::number_rule_val_of_double(d);
   }
   if (out) *out = v;
   return true;
+}
+
+namespace {
+
+ir_value emit_binary(pb_lower_ctx* ctx, u32 opcode, ir_type type, const ir_value& l, const ir_value& r,
+                     text_span span) {
+  ir_value v{};
+  ir_builder_emit_binary(&v, &ctx->builder, opcode, &type, &l, &r, &span);
+  return v;
+}
+
+ir_value emit_cast(pb_lower_ctx* ctx, const ir_value& value, ir_type type, text_span span) {
+  ir_value v{};
+  ir_builder_emit_cast(&v, &ctx->builder, &value, &type, &span);
+  return v;
+}
+
+ir_value f64_const(double value) {
+  ir_value v{};
+  ir_type f64 = pb_ir_f64();
+  ir_value_make_const_float(&v, &f64, value);
+  return v;
+}
+
+// round(x * 10000) half away from zero: the truncated product, moved one
+// step out when the part cut off is half a step or more. The same rule as
+// pb_cur_scale_const, so a constant and a run-time value scale alike.
+ir_value emit_cur_round(pb_lower_ctx* ctx, const ir_value& amount, text_span span) {
+  ir_type i64 = pb_ir_i64(), f64 = pb_ir_f64();
+  ir_value product = emit_binary(ctx, IR_OP_MUL, f64, amount, f64_const(PB_CUR_SCALE), span);
+  ir_value whole = emit_cast(ctx, product, i64, span);
+  ir_value cut = emit_binary(ctx, IR_OP_SUB, f64, product, emit_cast(ctx, whole, f64, span), span);
+  ir_value up{}, down{};
+  ir_value half = f64_const(0.5), minus_half = f64_const(-0.5);
+  ir_builder_emit_cmp(&up, &ctx->builder, IR_OP_CMP_GE, &cut, &half, &span);
+  ir_builder_emit_cmp(&down, &ctx->builder, IR_OP_CMP_LE, &cut, &minus_half, &span);
+  ir_value rounded = emit_binary(ctx, IR_OP_ADD, i64, whole, emit_cast(ctx, up, i64, span), span);
+  return emit_binary(ctx, IR_OP_SUB, i64, rounded, emit_cast(ctx, down, i64, span), span);
+}
+
+}  // namespace
+
+bool pb_cur_scale_const(double amount, i64* out) {
+  double product = amount * PB_CUR_SCALE;
+  if (!(product > -9223372036854775808.0 && product < 9223372036854775808.0)) return false;
+  i64 whole = static_cast<i64>(product);
+  double cut = product - static_cast<double>(whole);
+  *out = whole + (cut >= 0.5 ? 1 : 0) - (cut <= -0.5 ? 1 : 0);
+  return true;
+}
+
+pb_value pb_cur_value(pb_lower_ctx* ctx, const ir_value& scaled, text_span span) {
+  pb_value v{};
+  v.kind = PB_VALUE_FLOAT;
+  v.has_ir = 1;
+  v.is_cur = 1;
+  ir_value wide = emit_cast(ctx, scaled, pb_ir_f64(), span);
+  v.ir = emit_binary(ctx, IR_OP_DIV, pb_ir_f64(), wide, f64_const(PB_CUR_SCALE), span);
+  return v;
+}
+
+comp_status pb_value_require_cur_ir(comp_status* status, pb_lower_ctx* ctx, const pb_value* value, text_span span,
+                                    ir_value* out) {
+  if (!ctx || !value || !out) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pb_value_require_cur_ir");
+  if (value->kind == PB_VALUE_INT && !value->is_variant) {
+    // Whole numbers scale exactly; a constant the stored form cannot hold
+    // is refused rather than wrapped.
+    if (value->is_int) {
+      constexpr i64 kLargest = INT64_MAX / PB_CUR_FACTOR;
+      if (value->int_value > kLargest || value->int_value < -kLargest)
+        return pb_report(status, ctx, span, "value out of range for CUR");
+      *out = pb_i64_const(value->int_value * PB_CUR_FACTOR);
+      return comp_status_ok(status);
+    }
+    ir_value whole{};
+    if (!pb_ok(pb_value_require_int_ir(status, ctx, value, span, &whole))) return *status;
+    if (whole.type.kind != IR_TYPE_I64) whole = emit_cast(ctx, whole, pb_ir_i64(), span);
+    *out = emit_binary(ctx, IR_OP_MUL, pb_ir_i64(), whole, pb_i64_const(PB_CUR_FACTOR), span);
+    return comp_status_ok(status);
+  }
+  i64 scaled = 0;
+  if (value->kind == PB_VALUE_FLOAT && value->is_float) {
+    if (!pb_cur_scale_const(value->float_value, &scaled))
+      return pb_report(status, ctx, span, "value out of range for CUR");
+    *out = pb_i64_const(scaled);
+    return comp_status_ok(status);
+  }
+  ir_value amount{};
+  if (!pb_ok(pb_value_require_float_ir(status, ctx, value, span, &amount))) return *status;
+  *out = emit_cur_round(ctx, amount, span);
+  return comp_status_ok(status);
 }
 
 // ---------------------------------------------------------------------------

@@ -227,6 +227,8 @@ struct scan {
     } else {
       e.text_value = value;
       e.has_text = 1;
+      // A number written another way (&HFF, %BASE * 2) is read at the scan's end.
+      if (!text_only) e.fold = PB_EQUATE_PENDING;
     }
     return vector_push(status, &fe->equates, &e);
   }
@@ -293,6 +295,10 @@ struct scan {
     f->name = pb_arena_sv(a, pb_trim(sub_sv(text, 0, as)));
     pb_parse_type_text(status, fe, pb_trim(tail_from(text, as + 2)), line(index)->span, &f->type);
     f->size = static_cast<i64>(pb_type_byte_size(&f->type));
+    // A field has 8 bytes for a record type: the record would not fit, and
+    // its fields would read and write past the field.
+    if (pb_ok(*status) && f->type.kind == PB_TYPE_UDT)
+      pb_diag(status, fe, line(index)->span, "a TYPE or UNION field cannot be a record");
     return true;
   }
 };
@@ -307,6 +313,8 @@ comp_status pb_scan_declarations(comp_status* status, pb_frontend* fe) {
   // A new routine list starts a new name index.
   fe->routines_indexed = 0;
   if (fe->routine_index.entries) hash_map_clear(&fe->routine_index);
+  fe->equates_indexed = 0;
+  if (fe->equate_index.entries) hash_map_clear(&fe->equate_index);
   if (!pb_ok(vector_init(status, &fe->routines, a, sizeof(pb_routine), 8)) ||
       !pb_ok(vector_init(status, &fe->typedefs, a, sizeof(pb_typedef), 8)) ||
       !pb_ok(vector_init(status, &fe->udts, a, sizeof(pb_udt), 4)) ||
@@ -468,6 +476,9 @@ comp_status pb_scan_declarations(comp_status* status, pb_frontend* fe) {
     }
     if (pb_starts_with_keyword(text, "ENUM")) {
       i64 value = 0;
+      // A member value that is no constant leaves it and the members
+      // counted on from it without a number: using one is reported.
+      string_view unknown{};
       u64 k = i + 1;
       for (; k < sc.count(); ++k) {
         string_view member = pb_trim(sc.line(k)->text);
@@ -476,15 +487,22 @@ comp_status pb_scan_declarations(comp_status* status, pb_frontend* fe) {
         string_view name = member;
         if (eq != PB_NPOS) {
           name = pb_trim(sub_sv(member, 0, eq));
+          string_view written = pb_trim(tail_from(member, eq + 1));
           bool ok = false;
-          i64 v = pb_parse_i64_sv(tail_from(member, eq + 1), &ok);
+          i64 v = pb_parse_i64_sv(written, &ok);
+          if (!ok) ok = pb_fold_constant_text(status, fe, written, &v);
+          if (!pb_ok(*status)) return *status;
           if (ok) value = v;
+          unknown = ok ? string_view{} : written;
         }
         if (name.length > 0) {
           pb_equate e{};
           e.name = pb_arena_sv(a, name);
           e.int_value = value;
-          e.has_int = 1;
+          e.has_int = unknown.length == 0;
+          e.has_text = unknown.length > 0;
+          e.text_value = unknown;
+          e.fold = unknown.length > 0 ? PB_EQUATE_NOT_CONSTANT : PB_EQUATE_SETTLED;
           if (!pb_ok(vector_push(status, &fe->equates, &e))) return *status;
         }
         value = static_cast<i64>(static_cast<u64>(value) + 1u);
@@ -533,7 +551,7 @@ comp_status pb_scan_declarations(comp_status* status, pb_frontend* fe) {
       continue;
     }
   }
-  return comp_status_ok(status);
+  return pb_fold_equates(status, fe);
 }
 
 }  // namespace korvex

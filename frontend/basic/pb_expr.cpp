@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "frontend/basic/pb_builtin.h"
 #include "frontend/basic/pb_builtin_fold.h"
 #include "frontend/basic/pb_frontend.h"
 
@@ -176,15 +177,24 @@ comp_status parse_varptr(comp_status* status, pb_expr_lexer* lx, pb_value* out) 
     }
     return comp_status_ok(status);
   }
+  const pb_udt_field* field = nullptr;
   if (lx->token.kind == PB_TOK_DOT) {
     pb_expr_next(lx);
     if (lx->token.kind != PB_TOK_NAME) return report(status, lx, "VARPTR: expected field name after '.'");
+    pb_udt* udt = pb_record_of(ctx, var);
+    field = pb_find_udt_field(udt, lx->token.text);
+    if (udt && !field) return report(status, lx, "no field of that name in the record's TYPE");
     pb_expr_next(lx);
+    if (lx->token.kind == PB_TOK_DOT) return report(status, lx, "a record field has no fields");
   }
   if (!var) return report(status, lx, "VARPTR: unknown variable");
   if (lx->token.kind != PB_TOK_RPAREN) return report(status, lx, "VARPTR missing ')' ");
   pb_expr_next(lx);
-  if (var->has_storage && var->is_dynamic_array) *out = int_ir_value(emit_load(lx, var->array_data, pb_ir_ptr()));
+  if (field) {
+    // The field's own address: the record's plus the field's offset.
+    ir_value base = var->by_reference ? emit_load(lx, var->storage, pb_ir_ptr()) : var->storage;
+    *out = int_ir_value(emit_gep(lx, base, const_i64(field->offset)));
+  } else if (var->has_storage && var->is_dynamic_array) *out = int_ir_value(emit_load(lx, var->array_data, pb_ir_ptr()));
   else if (var->has_storage) *out = int_ir_value(var->storage);
   else *out = pb_value_int_const(0);
   return comp_status_ok(status);
@@ -339,6 +349,12 @@ comp_status pass_argument(comp_status* status, pb_expr_lexer* lx, const pb_param
     *out = emit_passed_value(status, lx, by_ref, pb_ir_f64(), v);
     return comp_status_ok(status);
   }
+  if (kind == PB_TYPE_CUR) {
+    ir_value v{};
+    if (!pb_ok(pb_value_require_cur_ir(status, ctx, &a, lx->span, &v))) return *status;
+    *out = emit_passed_value(status, lx, by_ref, pb_ir_i64(), v);
+    return comp_status_ok(status);
+  }
   // A number would reach the routine as the address of a text.
   if (a.kind != PB_VALUE_STRING && is_string_kind(kind))
     return report(status, lx, "STRING parameter requires a text argument");
@@ -347,6 +363,11 @@ comp_status pass_argument(comp_status* status, pb_expr_lexer* lx, const pb_param
     if (!pb_ok(pb_value_require_int_ir(status, ctx, &a, lx->span, &v))) return *status;
     v = as_i64(lx, v);
     *out = emit_passed_value(status, lx, by_ref, pb_ir_i64(), v);
+    return comp_status_ok(status);
+  }
+  // A VARIANT goes to any parameter but a text one as its handle.
+  if (a.is_variant && !is_string_kind(kind) && a.has_ir) {
+    *out = a.ir;
     return comp_status_ok(status);
   }
   ir_value text{};
@@ -518,6 +539,11 @@ comp_status user_call(comp_status* status, pb_expr_lexer* lx, string_view name, 
   ir_type result_type = returns_string ? pb_ir_ptr() : returns_float ? pb_ir_f64() : pb_ir_i64();
   ir_value result = emit_call(lx, callee, result_type, irs, count);
   for (const array_writeback& w : writebacks) take_array_back(status, lx, w);
+  // A CUR result travels in its stored form.
+  if (r && !r->is_sub && returns == PB_TYPE_CUR) {
+    *out = pb_cur_value(ctx, result, lx->span);
+    return comp_status_ok(status);
+  }
   pb_value v{};
   v.kind = returns_string ? PB_VALUE_STRING : returns_float ? PB_VALUE_FLOAT : PB_VALUE_INT;
   // A FUNCTION of the program hands its result text over to the caller (its
@@ -704,7 +730,7 @@ comp_status container_method(comp_status* status, pb_expr_lexer* lx, pb_var* var
 
 // A field is read with the width and kind it is stored with: narrow
 // integers zero- or sign-extended to i64, SINGLE widened to f64.
-pb_value read_field(pb_expr_lexer* lx, const ir_value& address, const pb_type& type) {
+pb_value read_field_value(pb_expr_lexer* lx, const ir_value& address, const pb_type& type) {
   switch (type.kind) {
     case PB_TYPE_STRINGZ:
     case PB_TYPE_WSTRINGZ: {
@@ -743,9 +769,18 @@ pb_value read_field(pb_expr_lexer* lx, const ir_value& address, const pb_type& t
     case PB_TYPE_INTEGER:
     case PB_TYPE_LONG:
       return int_ir_value(as_i64(lx, emit_load(lx, address, ir_type_i32())));
+    case PB_TYPE_CUR:
+      return pb_cur_value(lx->ctx, emit_load(lx, address, pb_ir_i64()), lx->span);
     default:
       return int_ir_value(emit_load(lx, address, pb_ir_i64()));
   }
+}
+
+// A field's value, with the field's type as the kind it was read from.
+pb_value read_field(pb_expr_lexer* lx, const ir_value& address, const pb_type& type) {
+  pb_value v = read_field_value(lx, address, type);
+  v.address_kind = type.kind;
+  return v;
 }
 
 // The text of a text equate: a string literal gives the text between its
@@ -790,20 +825,19 @@ comp_status parse_sizeof(comp_status* status, pb_expr_lexer* lx, pb_value* out) 
 comp_status member_access(comp_status* status, pb_expr_lexer* lx, pb_var* var, pb_value* out) {
   pb_lower_ctx* ctx = lx->ctx;
   if (var && var->type.kind == PB_TYPE_CONTAINER && var->has_storage) return container_method(status, lx, var, out);
+  bool after_field = false;
   while (lx->token.kind == PB_TOK_DOT) {
+    // Records hold no records, so a field has no fields to reach.
+    if (after_field) return report(status, lx, "a record field has no fields");
     pb_expr_next(lx);
     if (lx->token.kind != PB_TOK_NAME) return report(status, lx, "expected field name after '.'");
     string_view field = lx->token.text;
     pb_expr_next(lx);
     pb_field_value* fv = var ? pb_find_struct_field_value(var, field) : nullptr;
-    const pb_udt_field* f = nullptr;
-    if (var && var->has_storage && var->type.kind == PB_TYPE_UDT) {
-      if (pb_udt* udt = pb_find_struct(ctx->fe, var->type.name))
-        for (u64 i = 0; i < udt->fields.count && !f; ++i) {
-          const pb_udt_field* candidate = vector_get<pb_udt_field>(&udt->fields, i);
-          if (pb_sv_ieq(candidate->name, field)) f = candidate;
-        }
-    }
+    pb_udt* udt = pb_record_of(ctx, var);
+    const pb_udt_field* f = pb_find_udt_field(udt, field);
+    if (udt && !f) return report(status, lx, "no field of that name in the record's TYPE");
+    after_field = f != nullptr;
     if (f) {
       ir_value base = var->by_reference ? emit_load(lx, var->storage, pb_ir_ptr()) : var->storage;
       ir_value address = emit_gep(lx, base, const_i64(f->offset));
@@ -842,6 +876,9 @@ comp_status parse_name(comp_status* status, pb_expr_lexer* lx, pb_value* out) {
     if (pb_sv_ieq_cstr(name, "VARPTR")) return parse_varptr(status, lx, out);
     if (pb_sv_ieq_cstr(name, "SIZEOF")) return parse_sizeof(status, lx, out);
     pb_var* var = pb_find_var(ctx, name);
+    // "names$(i)" reads the array declared as names$, unless a builtin of
+    // that name is meant.
+    if (!var && !pb_builtin_is_known(name)) var = pb_find_var_as_written(ctx, name);
     if (var && var->type.kind == PB_TYPE_ARRAY) return parse_array_element(status, lx, var, out);
     return parse_call(status, lx, name, out);
   }
@@ -854,6 +891,8 @@ comp_status parse_name(comp_status* status, pb_expr_lexer* lx, pb_value* out) {
   if (name.length > 0 && (name.data[0] == '%' || name.data[0] == '$')) {
     bool text_first = name.data[0] == '$';
     pb_equate* e = pb_find_equate(ctx->fe, string_view{name.data + 1, name.length - 1});
+    pb_fold_equate(ctx, e);
+    if (e && !text_first && e->fold != PB_EQUATE_SETTLED) return report(status, lx, "undefined or non-constant %EQUATE");
     if (e && text_first && e->has_text) *out = pb_value_string_const(ctx, equate_text(e));
     else if (e && e->has_int) *out = pb_value_int_const(e->int_value);
     else if (e && e->has_text) *out = pb_value_string_const(ctx, equate_text(e));
@@ -861,6 +900,8 @@ comp_status parse_name(comp_status* status, pb_expr_lexer* lx, pb_value* out) {
     return comp_status_ok(status);
   }
   if (pb_equate* e = pb_find_equate(ctx->fe, name)) {
+    pb_fold_equate(ctx, e);
+    if (e->fold != PB_EQUATE_SETTLED) return report(status, lx, "undefined or non-constant %EQUATE");
     if (e->has_int) {
       *out = pb_value_int_const(e->int_value);
       return comp_status_ok(status);
@@ -870,13 +911,7 @@ comp_status parse_name(comp_status* status, pb_expr_lexer* lx, pb_value* out) {
       return comp_status_ok(status);
     }
   }
-  pb_var* var = pb_find_var(ctx, name);
-  if (!var && name.length > 1) {
-    char last = name.data[name.length - 1];
-    if (last == '$' || last == '%' || last == '!' || last == '#' || last == '&')
-      var = pb_find_var(ctx, string_view{name.data, name.length - 1});
-  }
-  if (var) {
+  if (pb_var* var = pb_find_var_as_written(ctx, name)) {
     pb_value v = pb_var_value(ctx, var, lx->span);
     if (v.kind == PB_VALUE_INVALID) return report(status, lx, "unsupported PB variable value");
     comp_status ignored;
@@ -970,6 +1005,9 @@ comp_status parse_primary(comp_status* status, pb_expr_lexer* lx, pb_value* out)
       else if (is_float_const(v)) *out = pb_value_float_const(-v.float_value);
       else if (v.kind == PB_VALUE_INT && v.has_ir && !v.is_variant && !v.is_udt_address)
         *out = int_ir_value(emit_binary(lx, IR_OP_SUB, pb_ir_i64(), const_i64(0), as_i64(lx, v.ir)));
+      // -0.0 - x flips the sign of every float, zeros included.
+      else if (v.kind == PB_VALUE_FLOAT && v.has_ir)
+        *out = float_ir_value(emit_binary(lx, IR_OP_SUB, pb_ir_f64(), const_f64(-0.0), v.ir));
       else return report(status, lx, "unsupported unary minus operand");
       return comp_status_ok(status);
     }
@@ -980,7 +1018,8 @@ comp_status parse_primary(comp_status* status, pb_expr_lexer* lx, pb_value* out)
       if (is_int_const(v)) {
         *out = pb_value_int_const(v.int_value == 0 ? 1 : 0);
       } else if (is_float_const(v)) {
-        *out = pb_value_int_const(v.float_value == 0.0 ? 1 : 0);
+        // NOT reads a float as the integer it converts to, as at run time.
+        *out = pb_value_int_const(pb_double_to_i64(v.float_value) == 0 ? 1 : 0);
       } else {
         ir_value i{};
         if (!pb_ok(pb_value_require_int_ir(status, ctx, &v, lx->span, &i))) return *status;
@@ -1105,8 +1144,10 @@ bool fold_int(u32 op, i64 li, i64 ri, pb_value* out) {
     case PB_TOK_GT: return result(li > ri);
     case PB_TOK_GE: return result(li >= ri);
     case PB_TOK_IS: return result(li == ri);
-    case PB_TOK_AND: return result(li != 0 && ri != 0);
-    case PB_TOK_OR: return result(li != 0 || ri != 0);
+    // Bitwise, as the run-time operators are: a value does not depend on
+    // whether its operands are known while compiling.
+    case PB_TOK_AND: return result(l & r);
+    case PB_TOK_OR: return result(l | r);
     case PB_TOK_XOR: return result(l ^ r);
     case PB_TOK_EQV: return result(~(l ^ r));
     case PB_TOK_IMP: return result(~l | r);
@@ -1330,6 +1371,23 @@ bool string_case(comp_status* status, pb_expr_lexer* lx, u32 op, const pb_value&
   return true;
 }
 
+// Float "/" at run time gives what its fold gives: 0.0 for a divisor of 0.0
+// (of either sign), whatever the dividend, instead of an infinity or a NaN.
+// The quotient's bits are masked to those of +0.0 when the divisor is zero,
+// without a branch (the division itself does not trap: the processor's
+// floating-point exceptions stay masked).
+ir_value guarded_float_division(pb_expr_lexer* lx, const ir_value& a, const ir_value& b) {
+  ir_type i64 = pb_ir_i64(), f64 = pb_ir_f64();
+  ir_value quotient = emit_binary(lx, IR_OP_DIV, f64, a, b);
+  ir_value by_zero = as_i64(lx, emit_cmp(lx, IR_OP_CMP_EQ, b, const_f64(0.0)));
+  ir_value keep = emit_binary(lx, IR_OP_SUB, i64, by_zero, const_i64(1));  // all ones, or 0 by zero
+  ir_value bits{}, result{};
+  ir_builder_emit_bitcast(&bits, builder(lx), &quotient, &i64, &lx->span);
+  ir_value masked = emit_binary(lx, IR_OP_AND, i64, bits, keep);
+  ir_builder_emit_bitcast(&result, builder(lx), &masked, &f64, &lx->span);
+  return result;
+}
+
 comp_status float_ir_case(comp_status* status, pb_expr_lexer* lx, u32 op, const pb_value& l, const pb_value& r,
                           pb_value* out) {
   pb_lower_ctx* ctx = lx->ctx;
@@ -1337,11 +1395,6 @@ comp_status float_ir_case(comp_status* status, pb_expr_lexer* lx, u32 op, const 
   ir_value b{};
   if (!pb_ok(pb_value_require_float_ir(status, ctx, &l, lx->span, &a))) return *status;
   if (!pb_ok(pb_value_require_float_ir(status, ctx, &r, lx->span, &b))) return *status;
-  if (l.is_cur || r.is_cur) {
-    ir_value scale = const_f64(10000.0);
-    if (l.is_cur) a = emit_binary(lx, IR_OP_DIV, pb_ir_f64(), a, scale);
-    if (r.is_cur) b = emit_binary(lx, IR_OP_DIV, pb_ir_f64(), b, scale);
-  }
   u32 opcode = 0;
   switch (op) {
     case PB_TOK_PLUS: opcode = IR_OP_ADD; break;
@@ -1349,6 +1402,10 @@ comp_status float_ir_case(comp_status* status, pb_expr_lexer* lx, u32 op, const 
     case PB_TOK_STAR: opcode = IR_OP_MUL; break;
     case PB_TOK_SLASH: opcode = IR_OP_DIV; break;
     default: break;
+  }
+  if (opcode == IR_OP_DIV) {
+    *out = float_ir_value(guarded_float_division(lx, a, b));
+    return comp_status_ok(status);
   }
   if (opcode) {
     *out = float_ir_value(emit_binary(lx, opcode, pb_ir_f64(), a, b));
@@ -1451,8 +1508,6 @@ comp_status pb_binary_numeric(comp_status* status, pb_expr_lexer* lx, u32 op, pb
   if (l_num && r_num && (l.kind == PB_VALUE_FLOAT || r.kind == PB_VALUE_FLOAT)) {
     lf = l.kind == PB_VALUE_FLOAT ? l.float_value : static_cast<double>(l.int_value);
     rf = r.kind == PB_VALUE_FLOAT ? r.float_value : static_cast<double>(r.int_value);
-    if (l.is_cur && l.kind == PB_VALUE_INT) lf = static_cast<double>(l.int_value) / 10000.0;
-    if (r.is_cur && r.kind == PB_VALUE_INT) rf = static_cast<double>(r.int_value) / 10000.0;
     if (fold_float(op, lf, rf, out)) return comp_status_ok(status);
   }
   if (l.is_int && r.is_int && l.kind != PB_VALUE_POINTER && r.kind != PB_VALUE_POINTER &&

@@ -24,8 +24,7 @@ comp_status init_frontend(comp_status* status, pb_frontend* fe, const source_fil
   if (!pb_ok(vector_init(status, &fe->exports, a, sizeof(pb_routine*), 4)) ||
       !pb_ok(vector_init(status, &fe->asm_texts, a, sizeof(pb_asm_text), 2)) ||
       !pb_ok(vector_init(status, &fe->imports, a, sizeof(pb_import_row), 4)) ||
-      !pb_ok(vector_init(status, &fe->globals, a, sizeof(pb_global_row), 8)) ||
-      !pb_ok(vector_init(status, &state->data_values, a, sizeof(i64), 8)))
+      !pb_ok(vector_init(status, &fe->globals, a, sizeof(pb_global_row), 8)))
     return *status;
   return comp_status_ok(status);
 }
@@ -104,6 +103,10 @@ comp_status pb_frontend_build_ir_ex(comp_status* status, const source_file* sour
     }
   } guard{&fe, &scratch};
   fe.scratch = &scratch;
+  ir_function* initializers = nullptr;
+  if (!pb_ok(pb_lower_global_initializers(status, &fe, &initializers))) return *status;
+  if (pb_errors_reported(&fe, errors_before)) return comp_status_ok(status);
+  if (initializers && !pb_ok(ir_module_function_done(status, module, initializers))) return *status;
   for (u64 i = 0; i < fe.routines.count; ++i) {
     arena_reset(&scratch);
     pb_routine* routine = vector_get<pb_routine>(&fe.routines, i);

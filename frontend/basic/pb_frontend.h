@@ -124,6 +124,18 @@ struct pb_routine {
   u8 by_ordinal;
   i64 ordinal;
   u8 exported;  // the header holds the word EXPORT after the name
+  // The compiler's own routine that gives the GLOBALs declared outside every
+  // routine the values of their initializers; it has no lines of its own.
+  u8 initializes_globals;
+};
+
+// Where a numeric equate written as an expression stands: its value is read
+// once, after the declaration scan, by the expression reader.
+enum pb_equate_fold : u8 {
+  PB_EQUATE_SETTLED = 0,       // the value is what has_int / has_text say
+  PB_EQUATE_PENDING = 1,       // text_value is still to be read as a number
+  PB_EQUATE_FOLDING = 2,       // being read now: a value that reaches its own name is no constant
+  PB_EQUATE_NOT_CONSTANT = 3,  // text_value is no constant expression
 };
 
 struct pb_equate {
@@ -132,6 +144,7 @@ struct pb_equate {
   string_view text_value;
   u8 has_int;
   u8 has_text;
+  u8 fold;  // pb_equate_fold
 };
 
 struct pb_typedef {
@@ -168,6 +181,13 @@ struct pb_import_row {
   string_view routine_name;
   u16 ordinal;
   u8 by_ordinal;
+};
+
+// A line that holds a GLOBAL statement.
+struct pb_global_line {
+  u64 index;           // in the front end's lines
+  u8 module_level;     // outside every routine
+  u8 has_initializer;  // one of its GLOBAL statements has "= value"
 };
 
 struct pb_global_row {
@@ -228,10 +248,14 @@ struct pb_value {
   // a BYREF variable the caller's variable, for a GLOBAL its global); all
   // zero when the value was not read from a variable.
   ir_value address;
-  u32 address_kind;  // pb_type_kind of the variable at `address`
+  // pb_type_kind of the variable at `address`, or of the record field the
+  // value was read from (a field read sets no address)
+  u32 address_kind;
   i64 address_length;  // its fixed length (STRINGZ * n and the like), 0 when none
   u8 has_address;    // set with `address` by the statement layers that need it
   u8 is_udt_address;
+  // A float read from a CUR place: its amount. A VARIANT assigned it keeps
+  // it as a currency amount.
   union {
     u8 is_cur;
     u8 is_currency;
@@ -300,6 +324,13 @@ struct pb_var {
   u64 element_count;
 };
 
+// A float constant as an integer: truncated toward zero, as the run-time
+// conversion does. Out-of-range and NaN doubles have no i64 value; they
+// become 0 rather than undefined behaviour in the compiler itself.
+inline i64 pb_double_to_i64(double d) {
+  return (d == d && d > -9223372036854775808.0 && d < 9223372036854775808.0) ? static_cast<i64>(d) : 0;
+}
+
 // IR operands of the two constants the front end makes most: an i64, and
 // the null pointer.
 inline ir_value pb_i64_const(i64 value) {
@@ -344,6 +375,7 @@ struct pb_frontend {
   vector imports;    // pb_import_row
   u8 is_dll;
   u32 string_counter;  // ".pb.str.%u" numbers, carried across routines
+  u32 equate_folds_open;  // equates being folded inside one another (names written further down)
   u8 hooks_on;         // "#DEBUG HOOKS ON"
   vector hooks;        // pb_hook
   void* extension;     // state of the statement and builtin layers
@@ -352,10 +384,17 @@ struct pb_frontend {
   // since; made on first use in the module's arena.
   hash_map routine_index;
   u64 routines_indexed;
-  // Indexes of the GLOBAL lines outside blocks of another language, in
-  // order; made when the first routine is lowered.
-  vector global_lines;  // u64
+  // The same for equates: lower-cased name -> index + 1 of its first record.
+  hash_map equate_index;
+  u64 equates_indexed;
+  // The GLOBAL lines outside blocks of another language, in order; made
+  // when the first routine is lowered.
+  vector global_lines;  // pb_global_line
   u8 global_lines_made;
+  // Name of the routine that runs the module-level GLOBAL initializers,
+  // called first by every routine the program can be entered at; empty
+  // when there are none.
+  string_view global_init;
   // Records that live only while one routine is lowered (its variables,
   // frames, labels, argument lists); emptied after each routine. Nothing
   // the IR refers to is carved from it. Null: the module's arena.
@@ -590,6 +629,15 @@ comp_status pb_diag_fn_text(comp_status* status, pb_lower_ctx* ctx, text_span sp
 comp_status pb_collect_lines(comp_status* status, pb_frontend* fe);
 comp_status pb_pre_scan_macros(comp_status* status, pb_frontend* fe);
 comp_status pb_scan_declarations(comp_status* status, pb_frontend* fe);
+// Numeric equates whose value is written as an expression: the scan's last
+// step reads every one as a constant (pb_fold_equates); a name's lookup
+// reads one written later first (pb_fold_equate). A value that is no
+// constant expression leaves the equate PB_EQUATE_NOT_CONSTANT.
+comp_status pb_fold_equates(comp_status* status, pb_frontend* fe);
+void pb_fold_equate(pb_lower_ctx* ctx, pb_equate* e);
+// `text` read as a constant integer expression outside any routine: true
+// with its value when it folds to one.
+bool pb_fold_constant_text(comp_status* status, pb_frontend* fe, string_view text, i64* value);
 
 comp_status pb_parse_function_signature(comp_status* status, pb_frontend* fe, const pb_line* line,
                                         pb_routine* out);
@@ -629,6 +677,10 @@ string_view pb_prefixed_name(string_view* out, pb_lower_ctx* ctx, string_view na
 arena* pb_scratch_arena(const pb_lower_ctx* ctx);
 pb_var* pb_find_var(pb_lower_ctx* ctx, string_view name);
 pb_var* pb_find_var(pb_lower_ctx* ctx, const string_view* name);
+// The variable a name written in a statement or expression refers to: the
+// name as written, else the name without its type suffix ("t$$", "w@",
+// "e?#"), as declarations store it.
+pb_var* pb_find_var_as_written(pb_lower_ctx* ctx, string_view name);
 pb_routine* pb_find_function(pb_frontend* fe, string_view name);
 pb_routine* pb_find_function(pb_frontend* fe, const string_view* name);
 pb_typedef* pb_find_typedef(pb_frontend* fe, string_view name);
@@ -638,6 +690,10 @@ pb_equate* pb_find_equate(pb_frontend* fe, string_view name);
 pb_macro* pb_find_macro(pb_frontend* fe, string_view name);
 pb_macro* pb_find_macro(pb_frontend* fe, const string_view* name);
 pb_field_value* pb_find_struct_field_value(pb_var* var, string_view field);
+// The TYPE of a record variable that has storage; null for any other.
+pb_udt* pb_record_of(pb_lower_ctx* ctx, const pb_var* var);
+// The field of that name (any ASCII case), or null.
+pb_udt_field* pb_find_udt_field(pb_udt* udt, string_view name);
 pb_const_cell* pb_array_cell_at(pb_var* var, i64 index);
 // Same as pb_array_cell_at; the name the other layers use.
 pb_const_cell* pb_array_cell(pb_var* var, i64 index);
@@ -659,14 +715,18 @@ void pb_hide_global_for_local(pb_lower_ctx* ctx, string_view name);
 pb_var* pb_create_global_array_var(pb_lower_ctx* ctx, string_view name, const pb_type* type, u64 element_count,
                                    const text_span* span);
 comp_status pb_predeclare_function_vars(comp_status* status, pb_lower_ctx* ctx);
+// Finds the lines holding GLOBAL statements once per compile (pb_frontend's
+// global_lines).
+comp_status pb_collect_global_lines(comp_status* status, pb_frontend* fe);
 comp_status pb_emit_global_storage(comp_status* status, pb_lower_ctx* ctx, pb_var* var, const pb_value* initial);
 // Gives a STATIC variable of a routine a cell of its own that keeps its value
 // from one call of the routine to the next.
 comp_status pb_emit_static_storage(comp_status* status, pb_lower_ctx* ctx, pb_var* var);
-// A STATIC number's constant initializer becomes its cell's first value, set
-// once for the program rather than at every call; false when the value or
-// the variable's kind does not allow it.
-bool pb_set_static_initial(pb_lower_ctx* ctx, pb_var* var, const pb_value* value);
+// The constant number initializer of a STATIC, or of a GLOBAL declared
+// outside every routine, becomes its cell's first value, set once for the
+// program rather than by a store; false when the value or the variable's
+// kind does not allow it.
+bool pb_set_initial_image(pb_lower_ctx* ctx, pb_var* var, const pb_value* value);
 
 // ---------------------------------------------------------------------------
 // Arrays
@@ -713,9 +773,11 @@ comp_status pb_array_write(comp_status* status, pb_lower_ctx* ctx, pb_var* var, 
                            const pb_value* value, text_span span);
 // Gives a dynamic array new elements where the statement stands: the bound
 // text "hi" or "lo TO hi" is evaluated here, count = hi + 1 (0 when
-// negative, at most PB_ARRAY_MAX_ELEMENTS). With `preserve` the elements
-// kept are copied (a null block is allocated); otherwise the old block is
-// freed. "lo TO" sets the lower bound.
+// negative). With `preserve` the elements kept are copied (a null block is
+// allocated); otherwise the old block is freed. "lo TO" sets the lower
+// bound. A count above PB_ARRAY_MAX_ELEMENTS, or a block the heap cannot
+// give, raises run-time error 7 ("Out of memory") and leaves the array as
+// it was.
 comp_status pb_array_dimension(comp_status* status, pb_lower_ctx* ctx, pb_var* var, string_view bounds, u8 preserve,
                                text_span span);
 // ERASE: frees a dynamic array's block and leaves it without elements.
@@ -738,6 +800,9 @@ inline constexpr u64 PB_FOLD_MAX_TEXT = u64{1} << 20;
 // Parentheses, unary operators and calls nested deeper than this in one
 // expression are reported instead of exhausting the compiler's stack.
 inline constexpr u32 PB_MAX_EXPRESSION_DEPTH = 256;
+// Equates folded inside one another, each naming one written further down:
+// a longer chain is not followed, so it cannot exhaust the compiler's stack.
+inline constexpr u32 PB_MAX_EQUATE_FOLD_DEPTH = 256;
 
 void pb_expr_next(pb_expr_lexer* lexer);
 void pb_expr_skip_space(pb_expr_lexer* lexer);
@@ -809,12 +874,32 @@ comp_status pb_value_require_float_ir(comp_status* status, pb_lower_ctx* ctx, co
                                       text_span span, ir_value* out);
 comp_status pb_value_require_float_ir(comp_status* status, pb_lower_ctx* ctx, const pb_value* value,
                                       const text_span* span, ir_value* out);
+// A VARIANT gives its text (bestof_variant_to_string, the VARIANT's own
+// text: borrowed), as a store of it into a STRING does.
 comp_status pb_value_require_ptr_ir(comp_status* status, pb_lower_ctx* ctx, const pb_value* value, text_span span,
                                     ir_value* out);
 comp_status pb_value_require_ptr_ir(comp_status* status, pb_lower_ctx* ctx, const pb_value* value,
                                     const text_span* span, ir_value* out);
+// True when the text that pb_value_require_ptr_ir gives for the value is a
+// fresh string its consumer takes over or frees: an owned string, but not
+// a VARIANT, whose text stays inside it.
+bool pb_value_owns_text(const pb_value* value);
 bool pb_string_to_int(string_view text, i64* out);
 bool pb_string_to_int(const string_view* text, i64* out);
+
+// A CUR place (variable, element, field, parameter, FUNCTION result) holds
+// its amount times PB_CUR_FACTOR as an i64. Reading one gives the amount as
+// a float value marked `is_cur`; storing into one takes any number and
+// keeps it scaled, rounded half away from zero to the nearest
+// ten-thousandth (whole numbers scale exactly).
+inline constexpr i64 PB_CUR_FACTOR = 10000;
+inline constexpr double PB_CUR_SCALE = static_cast<double>(PB_CUR_FACTOR);
+pb_value pb_cur_value(pb_lower_ctx* ctx, const ir_value& scaled, text_span span);
+comp_status pb_value_require_cur_ir(comp_status* status, pb_lower_ctx* ctx, const pb_value* value, text_span span,
+                                    ir_value* out);
+// The scaled form of a constant amount; false when it has none (NaN, or
+// beyond the 64-bit range).
+bool pb_cur_scale_const(double amount, i64* out);
 
 // ---------------------------------------------------------------------------
 // Run-time strings, cleanup and hooks

@@ -46,7 +46,8 @@ ir_value pb_lib_operand_int(pb_lower_ctx* ctx, const pb_value* value, const text
 }
 
 ir_value pb_lib_operand_str(pb_lower_ctx* ctx, const pb_value* value, const text_span* span) {
-  if (value->kind == PB_VALUE_STRING && value->has_ir && value->ir.type.kind == IR_TYPE_PTR) return value->ir;
+  if (value->kind == PB_VALUE_STRING && !value->is_variant && value->has_ir && value->ir.type.kind == IR_TYPE_PTR)
+    return value->ir;
   ir_value text{};
   comp_status s;
   if (value->kind != PB_VALUE_INVALID && pb_ok(pb_value_require_ptr_ir(&s, ctx, value, span, &text)))
@@ -157,7 +158,7 @@ comp_status pb_lib_element_target(comp_status* status, pb_lower_ctx* ctx, string
   if (!pb_lib_subscript_form(text, &name, &index_text)) return comp_status_ok(status);
   out->element = true;
   out->failed = true;
-  pb_var* var = pb_lib_find_var(ctx, name);
+  pb_var* var = pb_find_var_as_written(ctx, name);
   if (!var || var->type.kind != PB_TYPE_ARRAY || !var->storage_made) return pb_diag_fn(status, ctx, span, no_array);
   pb_value index{};
   if (!pb_ok(pb_eval_expr(status, ctx, &index_text, span, &index))) return *status;
@@ -167,14 +168,6 @@ comp_status pb_lib_element_target(comp_status* status, pb_lower_ctx* ctx, string
   for (u64 i = 0; i < var->array_cells.count; ++i) vector_get<pb_const_cell>(&var->array_cells, i)->known = 0;
   out->failed = false;
   return comp_status_ok(status);
-}
-
-pb_var* pb_lib_find_var(pb_lower_ctx* ctx, string_view name) {
-  if (pb_var* var = pb_find_var(ctx, name)) return var;
-  if (name.length < 2) return nullptr;
-  char last = name.data[name.length - 1];
-  if (last != '$' && last != '%' && last != '!' && last != '#' && last != '&') return nullptr;
-  return pb_find_var(ctx, string_view{name.data, name.length - 1});
 }
 
 }  // namespace korvex

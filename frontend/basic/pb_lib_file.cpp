@@ -130,7 +130,7 @@ const pb_type* element_type(pb_lower_ctx* ctx, string_view text) {
   string_view name{};
   string_view subscript{};
   if (!pb_lib_subscript_form(text, &name, &subscript)) return nullptr;
-  pb_var* var = pb_lib_find_var(ctx, name);
+  pb_var* var = pb_find_var_as_written(ctx, name);
   return var && var->type.kind == PB_TYPE_ARRAY ? var->type.element : nullptr;
 }
 
@@ -143,7 +143,7 @@ void emit_get(pb_lower_ctx* ctx, const ir_value& handle, const ir_value& address
   if (record)
     pb_lib_call(ctx, "bestof_get_block", pb_ir_void(), {handle, address, pb_lib_i64_const(static_cast<i64>(record->size))},
                 span);
-  else if (pb_lib_is_integer_kind(type.kind))
+  else if (pb_lib_is_integer_kind(type.kind) || type.kind == PB_TYPE_CUR)
     pb_lib_call(ctx, "bestof_get_int", pb_ir_void(), {handle, address, width}, span);
   else if (is_float_kind(type.kind))
     pb_lib_call(ctx, "bestof_get_float", pb_ir_void(), {handle, address, width}, span);
@@ -180,31 +180,6 @@ void cut_to_fixed_length(pb_lower_ctx* ctx, const ir_value& address, const pb_ty
 const char* input_routine(const pb_var* var) {
   if (!var || !var->storage_made || var->type.kind == PB_TYPE_ARRAY) return nullptr;
   return input_routine(var->type);
-}
-
-// The read and done blocks of INPUT # and LINE INPUT #: a handle of 0 (no
-// file) skips every read. Continues in the read block. The read block is
-// always closed again, also when a read is refused, so no block is left
-// without its branch.
-bool open_read_block(pb_lower_ctx* ctx, const ir_value* handle, const text_span* span, ir_basic_block** done) {
-  string_view read_name = pb_make_label(nullptr, ctx);
-  ir_basic_block* read = ir_function_create_block(ctx->function, &read_name);
-  string_view done_name = pb_make_label(nullptr, ctx);
-  *done = ir_function_create_block(ctx->function, &done_name);
-  if (!read || !*done) return false;
-  ir_value zero = pb_lib_i64_const(0);
-  ir_value is_closed{};
-  ir_builder_emit_cmp(&is_closed, &ctx->builder, IR_OP_CMP_EQ, handle, &zero, span);
-  comp_status s;
-  ir_builder_emit_cond_branch(&s, &ctx->builder, &is_closed, *done, read, span);
-  ir_builder_set_block(&ctx->builder, read);
-  return true;
-}
-
-void close_read_block(pb_lower_ctx* ctx, ir_basic_block* done, const text_span* span) {
-  comp_status s;
-  if (!pb_block_terminated(ctx->builder.block)) ir_builder_emit_branch(&s, &ctx->builder, done, span);
-  ir_builder_set_block(&ctx->builder, done);
 }
 
 // The position of GET / PUT / SEEK: evaluated, converted, then the seek.
@@ -382,14 +357,13 @@ comp_status pb_lower_open_statement(comp_status* status, pb_lower_ctx* ctx, cons
     if (!pb_ok(pb_lib_eval_i64(status, ctx, length_text, span, &record_length))) return *status;
   }
 
-  ir_value handle = pb_lib_call(ctx, wide && wide_name ? "bestof_fopenW" : "bestof_fopen", pb_ir_i64(),
-                                {name, pb_lib_i64_const(mode)},
-                                span);
+  // The run-time routine stores the new handle into the number's cell, and
+  // refuses a number whose file is still open (error 55), which keeps it.
   ir_value cell{};
   pb_get_file_handle_slot(&cell, ctx, number, span);
-  comp_status stored;
-  if (cell.id == 0 || !pb_ok(ir_builder_emit_store(&stored, &ctx->builder, &cell, &handle, span)))
-    return comp_status_fail(status, STATUS_FRONTEND, "OPEN store handle");
+  if (cell.id == 0) return comp_status_fail(status, STATUS_FRONTEND, "OPEN store handle");
+  ir_value handle = pb_lib_call(ctx, wide && wide_name ? "bestof_fopenW_into" : "bestof_fopen_into", pb_ir_i64(),
+                                {cell, name, pb_lib_i64_const(mode)}, span);
   constexpr i64 kRandomMode = 4;
   if (has_length && mode == kRandomMode)
     pb_lib_call(ctx, "bestof_open_record_length", pb_ir_void(), {handle, record_length}, span);
@@ -452,42 +426,31 @@ comp_status pb_lower_input_file_statement(comp_status* status, pb_lower_ctx* ctx
   if (rest.length > 0 && (rest.data[0] == ',' || rest.data[0] == ';')) rest = pb_trim(pb_lib_after(rest, 1));
   if (rest.length == 0) return pb_diag_fn(status, ctx, span, "INPUT #: expected variable list");
 
-  ir_basic_block* done = nullptr;
-  if (!open_read_block(ctx, &handle, span, &done)) return comp_status_fail(status, STATUS_NO_MEMORY, "pb dead block");
   while (true) {
     // Commas inside a subscript's parentheses do not split.
     u64 comma = pb_find_char_top(rest, ',');
     string_view name = pb_trim(comma == PB_NPOS ? rest : string_view{rest.data, comma});
     pb_lib_target element{};
     if (name.length > 0 &&
-        !pb_ok(pb_lib_element_target(status, ctx, name, "INPUT #: no array of that name", span, &element))) {
-      close_read_block(ctx, done, span);
+        !pb_ok(pb_lib_element_target(status, ctx, name, "INPUT #: no array of that name", span, &element)))
       return *status;
-    }
     if (element.element) {
       const char* routine = element.failed ? nullptr : input_routine(element.type);
       if (!routine) {
-        close_read_block(ctx, done, span);
         if (element.failed) return *status;
         return pb_diag_fn(status, ctx, span, "INPUT #: element must be a number or a string");
       }
       pb_lib_call(ctx, routine, pb_ir_void(), {handle, element.address}, span);
     } else if (name.length > 0) {
-      pb_var* var = pb_lib_find_var(ctx, name);
+      pb_var* var = pb_find_var_as_written(ctx, name);
       if (!var) {
         pb_type int_type = pb_type_int();
         var = pb_create_var(ctx, name, &int_type, 0, span);
-        if (!var) {
-          close_read_block(ctx, done, span);
-          return pb_diag_fn(status, ctx, span, "INPUT #: cannot create variable");
-        }
+        if (!var) return pb_diag_fn(status, ctx, span, "INPUT #: cannot create variable");
       }
       // Each kind has its reader, which stores a value of that kind.
       const char* routine = input_routine(var);
-      if (!routine) {
-        close_read_block(ctx, done, span);
-        return pb_diag_fn(status, ctx, span, "INPUT #: variable must be a number or a string variable");
-      }
+      if (!routine) return pb_diag_fn(status, ctx, span, "INPUT #: variable must be a number or a string variable");
       ir_value address = pb_lib_data_address(ctx, var, span);
       pb_lib_call(ctx, routine, pb_ir_void(), {handle, address}, span);
       cut_to_fixed_length(ctx, address, var->type, span);
@@ -498,7 +461,6 @@ comp_status pb_lower_input_file_statement(comp_status* status, pb_lower_ctx* ctx
     if (comma == PB_NPOS) break;
     rest = pb_lib_after(rest, comma + 1);
   }
-  close_read_block(ctx, done, span);
   return comp_status_ok(status);
 }
 
@@ -512,41 +474,30 @@ comp_status pb_lower_input_file_line_statement(comp_status* status, pb_lower_ctx
   if (rest.length > 0 && (rest.data[0] == ',' || rest.data[0] == ';')) rest = pb_trim(pb_lib_after(rest, 1));
   if (rest.length == 0) return pb_diag_fn(status, ctx, span, "LINE INPUT #: expected variable name");
 
-  ir_basic_block* done = nullptr;
-  if (!open_read_block(ctx, &handle, span, &done)) return comp_status_fail(status, STATUS_NO_MEMORY, "pb dead block");
   pb_lib_target element{};
   if (!pb_ok(pb_lib_element_target(status, ctx, rest, "LINE INPUT #: no array of that name", span, &element)) ||
-      element.failed) {
-    close_read_block(ctx, done, span);
+      element.failed)
     return *status;
-  }
   if (element.element) {
-    bool text = element.type.kind == PB_TYPE_STRING && element.type.fixed_length == 0;
-    if (text) pb_lib_call(ctx, "bestof_fread_line", pb_ir_void(), {handle, element.address}, span);
-    close_read_block(ctx, done, span);
-    if (!text) return pb_diag_fn(status, ctx, span, "LINE INPUT #: variable must be a string");
+    if (element.type.kind != PB_TYPE_STRING || element.type.fixed_length != 0)
+      return pb_diag_fn(status, ctx, span, "LINE INPUT #: variable must be a string");
+    pb_lib_call(ctx, "bestof_fread_line", pb_ir_void(), {handle, element.address}, span);
     return comp_status_ok(status);
   }
-  pb_var* var = pb_lib_find_var(ctx, rest);
+  pb_var* var = pb_find_var_as_written(ctx, rest);
   if (!var) {
     pb_type string_type = pb_type_string();
     var = pb_create_var(ctx, rest, &string_type, 0, span);
-    if (!var) {
-      close_read_block(ctx, done, span);
-      return pb_diag_fn(status, ctx, span, "LINE INPUT #: cannot create variable");
-    }
+    if (!var) return pb_diag_fn(status, ctx, span, "LINE INPUT #: cannot create variable");
   }
   // The run-time routine stores a new 8-bit text pointer through the
   // address: only a dynamic STRING's slot may receive it.
-  if (var->type.kind != PB_TYPE_STRING || !var->storage_made) {
-    close_read_block(ctx, done, span);
+  if (var->type.kind != PB_TYPE_STRING || !var->storage_made)
     return pb_diag_fn(status, ctx, span, "LINE INPUT #: variable must be a string");
-  }
   ir_value address = pb_lib_data_address(ctx, var, span);
   pb_lib_call(ctx, "bestof_fread_line", pb_ir_void(), {handle, address}, span);
   cut_to_fixed_length(ctx, address, var->type, span);
   var->has_const_text = 0;
-  close_read_block(ctx, done, span);
   return comp_status_ok(status);
 }
 
@@ -609,12 +560,12 @@ comp_status pb_lower_get_statement(comp_status* status, pb_lower_ctx* ctx, const
       element.failed)
     return *status;
   if (element.element) {
-    if (!input_routine(element.type))
+    if (!input_routine(element.type) && element.type.kind != PB_TYPE_CUR)
       return pb_diag_fn(status, ctx, span, "GET #: variable must be a number, a string or a record");
     emit_get(ctx, handle, element.address, element.type, nullptr, span);
     return comp_status_ok(status);
   }
-  pb_var* var = pb_lib_find_var(ctx, target);
+  pb_var* var = pb_find_var_as_written(ctx, target);
   if (!var) {
     if (!pb_ok(pb_ensure_open_block(status, ctx, span))) return *status;
     pb_type int_type = pb_type_int();
@@ -627,7 +578,9 @@ comp_status pb_lower_get_statement(comp_status* status, pb_lower_ctx* ctx, const
   const pb_udt* record = var->storage_made ? plain_record(ctx->fe, &var->type, 0) : nullptr;
   if (var->type.kind == PB_TYPE_UDT && !record)
     return pb_diag_fn(status, ctx, span, "GET #: a record with STRING, VARIANT or OBJECT fields cannot be read whole");
-  if (!record && !input_routine(var) && !(var->type.kind == PB_TYPE_STRING && var->storage_made))
+  // A CUR value is read in its stored form, the scaled integer.
+  if (!record && !input_routine(var) && var->type.kind != PB_TYPE_CUR &&
+      !(var->type.kind == PB_TYPE_STRING && var->storage_made))
     return pb_diag_fn(status, ctx, span, "GET #: variable must be a number, a string or a record");
   if (!pb_ok(pb_ensure_open_block(status, ctx, span))) return *status;
   emit_get(ctx, handle, pb_lib_data_address(ctx, var, span), var->type, record, span);
@@ -649,7 +602,7 @@ comp_status pb_lower_put_statement(comp_status* status, pb_lower_ctx* ctx, const
   if (!pb_ok(split_position(status, ctx, &handle, rest, span, &operand))) return *status;
   if (operand.length == 0) return pb_diag_fn(status, ctx, span, kExpected);
   // A record variable is written whole, as its bytes lie in memory.
-  pb_var* var = pb_lib_find_var(ctx, operand);
+  pb_var* var = pb_find_var_as_written(ctx, operand);
   if (var && var->type.kind == PB_TYPE_UDT && var->storage_made) {
     const pb_udt* record = plain_record(ctx->fe, &var->type, 0);
     if (!record)
@@ -667,7 +620,12 @@ comp_status pb_lower_put_statement(comp_status* status, pb_lower_ctx* ctx, const
   // width (as GET # reads it back), 8 bytes for any other number, a
   // string's bytes as they are (a STRING * n: n bytes).
   const pb_type* type = var ? &var->type : element_type(ctx, operand);
-  if (value.kind == PB_VALUE_STRING) {
+  if (type && type->kind == PB_TYPE_CUR) {
+    // A CUR place is written in its stored form, as GET # reads it back.
+    ir_value scaled{};
+    if (!pb_ok(pb_value_require_cur_ir(status, ctx, &value, *span, &scaled))) return *status;
+    pb_lib_call(ctx, "bestof_put_int", pb_ir_void(), {handle, scaled, pb_lib_i64_const(8)}, span);
+  } else if (value.kind == PB_VALUE_STRING) {
     ir_value text{};
     if (!pb_ok(pb_value_require_ptr_ir(status, ctx, &value, span, &text))) return *status;
     i64 width = type && type->kind == PB_TYPE_STRING && type->fixed_length > 0 ? static_cast<i64>(type->fixed_length) : -1;
@@ -772,7 +730,7 @@ comp_status pb_lower_read_str_statement(comp_status* status, pb_lower_ctx* ctx, 
   if (!pb_ok(pb_eval_expr(status, ctx, &count_text, span, &count_value))) return *status;
   ir_value count{};
   if (!pb_ok(pb_value_require_int_ir(status, ctx, &count_value, span, &count))) return *status;
-  pb_var* var = pb_lib_find_var(ctx, name);
+  pb_var* var = pb_find_var_as_written(ctx, name);
   if (!var) {
     if (!pb_ok(pb_ensure_open_block(status, ctx, span))) return *status;
     pb_type string_type = pb_type_string();

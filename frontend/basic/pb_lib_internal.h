@@ -64,9 +64,6 @@ struct pb_lib_target {
 comp_status pb_lib_element_target(comp_status* status, pb_lower_ctx* ctx, string_view text, const char* no_array,
                                   const text_span* span, pb_lib_target* out);
 
-// The variable a statement names: the name as written, else the name
-// without one type-suffix character, as expressions find it ("s$" finds s).
-pb_var* pb_lib_find_var(pb_lower_ctx* ctx, string_view name);
 
 // Bounds-clamped sub-views.
 string_view pb_lib_slice(string_view text, u64 from, u64 to);

@@ -185,8 +185,8 @@ comp_status pb_lower_poke_str_statement(comp_status* status, pb_lower_ctx* ctx, 
 }
 
 // POKE [type,] address, value. The type word gives the width written:
-// BYTE 1, WORD 2, DWORD 4, INTEGER, LONG, QUAD and CUR 8 (a float CUR value
-// scaled by 10000, as a CUR variable holds it), SINGLE a 4-byte float,
+// BYTE 1, WORD 2, DWORD 4, INTEGER, LONG, QUAD and CUR 8 (the amount times
+// 10000, as a CUR variable holds it), SINGLE a 4-byte float,
 // DOUBLE an 8-byte one, EXT the double and two zero bytes. Without a type
 // word the value is written as 8 bytes.
 comp_status pb_lower_poke_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* text,
@@ -233,19 +233,9 @@ comp_status pb_lower_poke_statement(comp_status* status, pb_lower_ctx* ctx, cons
   if (real) {
     if (!pb_ok(pb_value_require_float_ir(status, ctx, &value_value, span, &value))) return *status;
     if (width == kSingle) value = cast_value(ctx, value, ir_type_f32(), span);
+  } else if (width == kCurrency) {
+    if (!pb_ok(pb_value_require_cur_ir(status, ctx, &value_value, *span, &value))) return *status;
   } else {
-    if (width == kCurrency && value_value.kind == PB_VALUE_FLOAT) {
-      ir_value real_value{};
-      if (!pb_ok(pb_value_require_float_ir(status, ctx, &value_value, span, &real_value))) return *status;
-      ir_value scale{}, scaled{};
-      ir_type f64_type = pb_ir_f64();
-      ir_value_make_const_float(&scale, &f64_type, 10000.0);
-      ir_builder_emit_binary(&scaled, &ctx->builder, IR_OP_MUL, &f64_type, &real_value, &scale, span);
-      value_value = pb_value{};
-      value_value.kind = PB_VALUE_FLOAT;
-      value_value.has_ir = 1;
-      value_value.ir = scaled;
-    }
     if (!pb_ok(pb_lib_to_i64(status, ctx, &value_value, span, &value))) return *status;
     if (width == kByte) value = cast_value(ctx, value, ir_type_i8(), span);
     if (width == kWord) value = cast_value(ctx, value, ir_type_i16(), span);

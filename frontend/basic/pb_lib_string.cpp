@@ -158,7 +158,7 @@ comp_status pb_lower_replace_statement(comp_status* status, pb_lower_ctx* ctx, c
   }
   if (pb_starts_with_i(r, "IN ")) name = pb_after_keyword(r, "IN");
   if (name.length == 0 || search.length == 0) return comp_status_ok(status);
-  pb_var* var = pb_find_var(ctx, name);
+  pb_var* var = pb_find_var_as_written(ctx, name);
   if (!var) return comp_status_ok(status);
   if (var->storage_made) {
     // The run-time routine takes and returns a text pointer: only a dynamic
@@ -229,10 +229,7 @@ comp_status pb_lower_parse_statement(comp_status* status, pb_lower_ctx* ctx, con
     u64 next = pb_find_char_top(rest, ',');
     string_view item = pb_trim(next == PB_NPOS ? rest : string_view{rest.data, next});
     if (item.length > 0) {
-      pb_var* var = pb_find_var(ctx, item);
-      char last = item.data[item.length - 1];
-      if (!var && item.length > 1 && (last == '$' || last == '%' || last == '!' || last == '#' || last == '&'))
-        var = pb_find_var(ctx, string_view{item.data, item.length - 1});
+      pb_var* var = pb_find_var_as_written(ctx, item);
       if (var) {
         // The field is a new string; a string variable takes it over, a
         // numeric one gets its VAL.

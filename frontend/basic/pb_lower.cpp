@@ -74,7 +74,9 @@ namespace {
 bool is_string_like(u32 kind) { return kind == PB_TYPE_STRING || kind == PB_TYPE_WSTRING; }
 bool is_float_kind(u32 kind) { return kind == PB_TYPE_SINGLE || kind == PB_TYPE_DOUBLE || kind == PB_TYPE_EXT; }
 
-comp_status init_context(comp_status* status, pb_lower_ctx* ctx, pb_frontend* fe, pb_routine* routine) {
+}  // namespace
+
+comp_status pb_init_lower_context(comp_status* status, pb_lower_ctx* ctx, pb_frontend* fe, pb_routine* routine) {
   *ctx = pb_lower_ctx{};
   ctx->fe = fe;
   ctx->routine = routine;
@@ -94,10 +96,13 @@ comp_status init_context(comp_status* status, pb_lower_ctx* ctx, pb_frontend* fe
       !pb_ok(vector_init(status, &state->gosub_returns, a, sizeof(ir_basic_block*), 8)) ||
       !pb_ok(vector_init(status, &state->try_frames, a, sizeof(pb_try_frame), 4)) ||
       !pb_ok(vector_init(status, &ctx->file_slots, a, sizeof(ir_value), 4)) ||
+      !pb_ok(byte_buffer_init(status, &state->data_table, a, 0)) ||
       !pb_ok(byte_buffer_init(status, &ctx->asmdata, a, 0)))
     return *status;
   return ir_builder_init(status, &ctx->builder, fe->module);
 }
+
+namespace {
 
 // An array parameter arrives as the address of the caller's descriptor:
 // data pointer, element count and lower bound. The parameter is a dynamic
@@ -190,6 +195,20 @@ comp_status lower_params(comp_status* status, pb_lower_ctx* ctx) {
   return comp_status_ok(status);
 }
 
+// A routine the program can be entered at (PBMAIN, or an exported routine
+// another program calls) first runs the module-level GLOBAL initializers.
+comp_status enter_program(comp_status* status, pb_lower_ctx* ctx) {
+  string_view init = ctx->fe->global_init;
+  const pb_routine* routine = ctx->routine;
+  if (init.length == 0 || (!routine->exported && !pb_sv_ieq_cstr(routine->name, "PBMAIN")))
+    return comp_status_ok(status);
+  ir_type i64 = pb_ir_i64();
+  ir_value ignored{};
+  ir_builder_emit_call(&ignored, &ctx->builder, &init, &i64, nullptr, 0, &routine->span);
+  pb_forget_known_values(ctx);
+  return comp_status_ok(status);
+}
+
 comp_status set_up_routine(comp_status* status, pb_lower_ctx* ctx) {
   pb_routine* routine = ctx->routine;
   ir_type result_type = pb_routine_result_type(routine);
@@ -215,7 +234,7 @@ comp_status set_up_routine(comp_status* status, pb_lower_ctx* ctx) {
   if (!body) return comp_status_fail(status, STATUS_NO_MEMORY, "PB function");
   pb_routine_state_of(ctx)->body_block = body;
   ir_builder_set_block(&ctx->builder, body);
-  return comp_status_ok(status);
+  return enter_program(status, ctx);
 }
 
 // Closes the entry block with its branch to the first statement block.
@@ -269,7 +288,10 @@ comp_status pb_routine_result(comp_status* status, pb_lower_ctx* ctx, const pb_v
     if (!pb_ok(pb_value_require_ptr_ir(status, ctx, value, span, &raw))) return *status;
     // The caller takes the text over: a RETURN of a literal or of a
     // variable (whose text the routine's end frees) hands over a copy.
-    if (value != &slot_value && !value->owned) raw = pb_call_routine(ctx, "bestof_strdup", pb_ir_ptr(), {raw}, span);
+    if (value != &slot_value && !pb_value_owns_text(value)) raw = pb_call_routine(ctx, "bestof_strdup", pb_ir_ptr(), {raw}, span);
+  } else if (!routine->is_sub && kind == PB_TYPE_CUR) {
+    // A CUR result travels in its stored form, as a CUR parameter does.
+    if (!pb_ok(pb_value_require_cur_ir(status, ctx, value, span ? *span : text_span{}, &raw))) return *status;
   } else if (!pb_ok(pb_value_require_int_ir(status, ctx, value, span, &raw))) {
     return *status;
   }
@@ -306,7 +328,65 @@ u64 pb_find_statement_separator(string_view text) {
 
 namespace {
 
+// Each GLOBAL statement with an initializer on a module-level line, lowered
+// as the same statement inside a routine: constant numbers become the
+// globals' first values, other values are stored.
+comp_status lower_global_statements(comp_status* status, pb_lower_ctx* ctx) {
+  const pb_frontend* fe = ctx->fe;
+  for (u64 g = 0; g < fe->global_lines.count; ++g) {
+    const pb_global_line* row = vector_get<pb_global_line>(&fe->global_lines, g);
+    if (!row->module_level || !row->has_initializer) continue;
+    const pb_line* line = vector_get<pb_line>(&fe->lines, row->index);
+    string_view rest = line->text;
+    while (rest.length > 0) {
+      string_view statement = pb_take_statement(&rest);
+      if (!pb_starts_with_keyword(statement, "GLOBAL") || pb_is_global_memory_statement(statement) ||
+          pb_find_assignment_eq(statement) == PB_NPOS)
+        continue;
+      if (!pb_ok(pb_parse_declaration_common(status, ctx, statement, line->span, 0))) return *status;
+    }
+  }
+  return comp_status_ok(status);
+}
+
+// The private i64 cell, 0 at the start, that tells whether the module-level
+// GLOBALs were initialized.
+comp_status make_once_flag(comp_status* status, ir_module* module, ir_value* address) {
+  string_view name = sv(".pb.globals.done");
+  ir_type i64 = pb_ir_i64();
+  ir_global* flag = ir_module_create_global(module, &name, &i64);
+  if (!flag) return comp_status_fail(status, STATUS_NO_MEMORY, "PB global create");
+  flag->is_internal = 1;
+  if (!pb_ok(vector_init(status, &flag->initializer, module->arena, 1, 8))) return *status;
+  for (u8 zero = 0; flag->initializer.count < 8;)
+    if (!pb_ok(vector_push(status, &flag->initializer, &zero))) return *status;
+  ir_value_make_global(address, &name, &i64);
+  return comp_status_ok(status);
+}
+
+// The body of the routine that initializes the module-level GLOBALs. Every
+// entry into the program calls it; a flag of the module lets it run once.
+comp_status lower_global_initializers(comp_status* status, pb_lower_ctx* ctx) {
+  const text_span* span = &ctx->routine->span;
+  ir_value address{};
+  if (!pb_ok(make_once_flag(status, ctx->fe->module, &address))) return *status;
+  ir_value done = pb_load(ctx, address, pb_ir_i64(), *span), zero = pb_i64_const(0), one = pb_i64_const(1), ran{};
+  ir_builder_emit_cmp(&ran, &ctx->builder, IR_OP_CMP_NE, &done, &zero, span);
+  ir_basic_block* run = pb_new_block(ctx, "pb_globals_run");
+  ir_basic_block* end = pb_new_block(ctx, "pb_globals_end");
+  if (!run || !end) return comp_status_fail(status, STATUS_NO_MEMORY, "PB function");
+  if (!pb_ok(ir_builder_emit_cond_branch(status, &ctx->builder, &ran, end, run, span))) return *status;
+  ir_builder_set_block(&ctx->builder, run);
+  if (!pb_ok(ir_builder_emit_store(status, &ctx->builder, &address, &one, span))) return *status;
+  if (!pb_ok(lower_global_statements(status, ctx))) return *status;
+  if (!pb_ok(pb_ensure_open_block(status, ctx))) return *status;
+  if (!pb_ok(ir_builder_emit_branch(status, &ctx->builder, end, span))) return *status;
+  ir_builder_set_block(&ctx->builder, end);
+  return comp_status_ok(status);
+}
+
 comp_status lower_body(comp_status* status, pb_lower_ctx* ctx) {
+  if (ctx->routine->initializes_globals) return lower_global_initializers(status, ctx);
   const pb_frontend* fe = ctx->fe;
   u64 end = ctx->routine->end_line;
   if (end > fe->lines.count) end = fe->lines.count;
@@ -379,6 +459,7 @@ comp_status finish_routine(comp_status* status, pb_lower_ctx* ctx) {
     return pb_diag(status, ctx->fe, span, "PB function ended with open DO/WHILE block");
   if (!pb_ok(check_labels(status, ctx))) return *status;
   if (!pb_ok(pb_finish_gosub_dispatch(status, ctx, span))) return *status;
+  if (!pb_ok(pb_emit_data_table(status, ctx))) return *status;
 
   ir_builder* b = &ctx->builder;
   if (b->block && !pb_block_terminated(b->block)) {
@@ -386,6 +467,7 @@ comp_status finish_routine(comp_status* status, pb_lower_ctx* ctx) {
     if (!pb_ok(pb_routine_result(status, ctx, nullptr, span, &result))) return *status;
     if (!pb_ok(pb_emit_string_var_cleanup(status, ctx, span))) return *status;
     if (!pb_ok(pb_emit_exit_hooks(status, ctx, span))) return *status;
+    if (!pb_ok(pb_emit_gosub_release(status, ctx, span))) return *status;
     if (!pb_ok(pb_emit_error_unwind(status, ctx, span))) return *status;
     if (!pb_ok(ir_builder_emit_return(status, b, 1, &result, span))) return *status;
   }
@@ -394,14 +476,27 @@ comp_status finish_routine(comp_status* status, pb_lower_ctx* ctx) {
 
 }  // namespace
 
+string_view pb_take_statement(string_view* rest) {
+  string_view text = pb_trim(*rest);
+  // A single-line IF (or ELSEIF) owns every statement after its THEN:
+  // "IF x THEN a : b" runs b only when x holds.
+  bool takes_rest = pb_starts_with_keyword(text, "IF") || pb_starts_with_keyword(text, "ELSEIF");
+  u64 sep = takes_rest ? PB_NPOS : pb_find_statement_separator(text);
+  if (sep == PB_NPOS) {
+    *rest = string_view{text.data + text.length, 0};
+    // A ":" that ends a line of statements separates nothing: "DIM a AS
+    // DOUBLE:" declares a DOUBLE. A label ("name:") is one word.
+    if (takes_rest || text.length == 0 || text.data[text.length - 1] != ':') return text;
+    string_view before = pb_trim(string_view{text.data, text.length - 1});
+    return pb_find_char_top(before, ' ') == PB_NPOS ? text : before;
+  }
+  *rest = string_view{text.data + sep + 1, text.length - sep - 1};
+  return pb_trim(string_view{text.data, sep});
+}
+
 comp_status pb_lower_statements(comp_status* status, pb_lower_ctx* ctx, string_view text, const text_span* span) {
-  while (true) {
-    text = pb_trim(text);
-    // A single-line IF (or ELSEIF) owns every statement after its THEN:
-    // "IF x THEN a : b" runs b only when x holds.
-    bool takes_rest = pb_starts_with_keyword(text, "IF") || pb_starts_with_keyword(text, "ELSEIF");
-    u64 sep = takes_rest ? PB_NPOS : pb_find_statement_separator(text);
-    string_view part = pb_trim(sep == PB_NPOS ? text : string_view{text.data, sep});
+  do {
+    string_view part = pb_take_statement(&text);
     if (part.length > 0) {
       // Each statement of the body itself has its resume point; those that
       // a statement lowers inside itself (an IF's THEN part) have not.
@@ -413,15 +508,38 @@ comp_status pb_lower_statements(comp_status* status, pb_lower_ctx* ctx, string_v
       state->body_statements = body;
       if (!pb_ok(lowered)) return *status;
     }
-    if (sep == PB_NPOS) return comp_status_ok(status);
-    text = string_view{text.data + sep + 1, text.length - sep - 1};
+  } while (text.length > 0);
+  return comp_status_ok(status);
+}
+
+comp_status pb_lower_global_initializers(comp_status* status, pb_frontend* fe, ir_function** lowered) {
+  *lowered = nullptr;
+  if (!pb_ok(pb_collect_global_lines(status, fe))) return *status;
+  const pb_global_line* first = nullptr;
+  for (u64 g = 0; g < fe->global_lines.count && !first; ++g) {
+    const pb_global_line* row = vector_get<pb_global_line>(&fe->global_lines, g);
+    if (row->module_level && row->has_initializer) first = row;
   }
+  if (!first) return comp_status_ok(status);
+  // A SUB without parameters or lines of its own; its name cannot be a
+  // BASIC name, and the function is private to the object.
+  auto* routine = arena_new<pb_routine>(fe->module->arena);
+  if (!routine) return comp_status_fail(status, STATUS_NO_MEMORY, "PB function");
+  routine->name = sv(".pb.globals");
+  routine->is_sub = 1;
+  routine->header_line = routine->first_body_line = routine->end_line = fe->lines.count;
+  routine->span = vector_get<pb_line>(&fe->lines, first->index)->span;
+  routine->initializes_globals = 1;
+  if (!pb_ok(pb_lower_function(status, fe, routine, lowered))) return *status;
+  if (*lowered) (*lowered)->is_internal = 1;
+  fe->global_init = routine->name;
+  return comp_status_ok(status);
 }
 
 comp_status pb_lower_function(comp_status* status, pb_frontend* fe, pb_routine* routine, ir_function** lowered) {
   if (!fe || !routine || !fe->module) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pb_lower_function");
   pb_lower_ctx ctx;
-  comp_status s = init_context(status, &ctx, fe, routine);
+  comp_status s = pb_init_lower_context(status, &ctx, fe, routine);
   if (pb_ok(s)) s = set_up_routine(status, &ctx);
   if (pb_ok(s)) s = lower_body(status, &ctx);
   if (pb_ok(s)) s = finish_routine(status, &ctx);

@@ -70,20 +70,23 @@ inline constexpr u64 PB_MAX_EXPANDED_LINES = 1000000;
 // Statements nested in one another (a single-line IF holds its statements)
 // deeper than this are reported instead of exhausting the compiler's stack.
 inline constexpr u32 PB_MAX_STATEMENT_DEPTH = 256;
-// GOSUB nesting kept at run time; deeper nesting wraps around.
-inline constexpr u32 PB_GOSUB_STACK_DEPTH = 64;
+// GOSUB return points kept in the routine's frame; a deeper nesting moves
+// the stack to the heap, where it grows.
+inline constexpr u32 PB_GOSUB_FRAME_DEPTH = 64;
 
 // Per compile, in `pb_frontend::extension`.
 struct pb_stmt_state {
   vector macro_counter;  // u64, one element: number of the next macro expansion
-  vector data_values;    // i64, the DATA constants in lowering order
-  u64 data_cursor;       // index of the next DATA value that READ takes
   u64 expanded_lines;    // lines lowered from macro bodies and includes so far
 };
 
 struct pb_if_frame {
   ir_basic_block* else_block;
   ir_basic_block* end_block;
+  // Set after a single-line ELSEIF: the lines after it continue the path on
+  // which every condition so far was false, so the next ELSEIF or ELSE goes
+  // on from the current block instead of the else block.
+  u8 on_false_path;
 };
 
 struct pb_loop_frame {
@@ -182,17 +185,21 @@ struct pb_routine_state {
   vector try_paths;                // pb_try_step, the TRY blocks open at labels and jumps
   vector try_exits;                // pb_try_exit
   ir_basic_block* body_block;  // first block of the statements; the entry block branches to it
-  // GOSUB keeps its return point at run time: a small stack of GOSUB
-  // numbers in the routine's frame. RETURN pops a number and goes to the
-  // dispatch block, which is filled at the routine's end with a test for
-  // every GOSUB's return block.
+  // GOSUB keeps its return point at run time: a stack of GOSUB numbers.
+  // RETURN pops a number and goes to the dispatch block, which is filled at
+  // the routine's end with a test for every GOSUB's return block.
   u8 uses_gosub;  // the body holds a GOSUB: a RETURN without value returns from it
-  ir_value gosub_stack;
-  ir_value gosub_depth;
+  ir_value gosub_stack;  // the stack's record in the frame: cells pointer, capacity, the first cells
+  ir_value gosub_depth;  // i64 slot: return points on the stack
   ir_basic_block* gosub_dispatch;
   u32 macro_depth;
   u32 include_depth;
   u32 statement_depth;  // statements open around the current one (single-line IF, macros, includes)
+  // DATA items of the routine in lowering order, in the table form the
+  // run-time's READ routines walk. The table and the routine's read position
+  // are emitted at its end when a READ or RESTORE uses them.
+  byte_buffer data_table;
+  u8 reads_data;
 };
 
 pb_stmt_state* pb_stmt_state_of(pb_frontend* fe);
@@ -202,8 +209,16 @@ pb_routine_state* pb_routine_state_of(pb_lower_ctx* ctx);
 // Routine lowering and the dispatcher
 // ---------------------------------------------------------------------------
 
+// Lowers the routine that gives the GLOBALs declared outside every routine
+// their initial values (pb_frontend's global_init) when the file has such
+// initializers; `lowered` is then its function, else null.
+comp_status pb_lower_global_initializers(comp_status* status, pb_frontend* fe, ir_function** lowered);
 comp_status pb_lower_function(comp_status* status, pb_frontend* fe, pb_routine* routine,
                               ir_function** lowered = nullptr);
+// Sets up a lowering context; a null routine gives one outside any routine,
+// without an IR function, for reading constant expressions. The caller
+// disposes its builder.
+comp_status pb_init_lower_context(comp_status* status, pb_lower_ctx* ctx, pb_frontend* fe, pb_routine* routine);
 comp_status pb_lower_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* line,
                                const text_span* span);
 // The IR type a routine returns: f64 for a FUNCTION of a floating kind,
@@ -220,6 +235,10 @@ comp_status pb_routine_result(comp_status* status, pb_lower_ctx* ctx, const pb_v
 // inside quotes or parentheses, not followed by another ":", and followed by
 // some non-blank text. PB_NPOS when there is none.
 u64 pb_find_statement_separator(string_view text);
+// Takes the first statement off `rest` and returns it trimmed: the text up
+// to the first separator, or all of it for a single-line IF or ELSEIF, which
+// owns the statements after its THEN. `rest` keeps what follows.
+string_view pb_take_statement(string_view* rest);
 // Lowers the statements of one line, split at its top-level ":" separators.
 // A single-line IF takes every statement after it on the line.
 comp_status pb_lower_statements(comp_status* status, pb_lower_ctx* ctx, string_view text, const text_span* span);
@@ -296,6 +315,14 @@ comp_status pb_lower_call_statement(comp_status* status, pb_lower_ctx* ctx, cons
                                     const text_span* span);
 // Fills the GOSUB dispatch block at the routine's end (nothing without one).
 comp_status pb_finish_gosub_dispatch(comp_status* status, pb_lower_ctx* ctx, const text_span* span);
+// At each way out of a routine that uses GOSUB: frees its stack of return
+// points when that moved to the heap.
+comp_status pb_emit_gosub_release(comp_status* status, pb_lower_ctx* ctx, const text_span* span);
+// Keeps the GOSUB depth of this point for `handler`, which starts by
+// putting it back: an error that reaches the handler leaves the GOSUBs
+// made since. Nothing when the routine uses no GOSUB.
+comp_status pb_keep_gosub_depth(comp_status* status, pb_lower_ctx* ctx, ir_basic_block* handler,
+                                const text_span* span);
 // The label row of a name, made (with a new block) on first mention.
 pb_label* pb_find_or_add_label(pb_lower_ctx* ctx, const string_view* name);
 
@@ -319,6 +346,13 @@ comp_status pb_pp_handle(comp_status* status, pb_lower_ctx* ctx, const string_vi
 // The truth of a condition; `too_deep` (when given) tells that it nests
 // deeper than PB_MAX_EXPRESSION_DEPTH and was not evaluated.
 bool pb_pp_eval(pb_frontend* fe, string_view text, bool* too_deep = nullptr);
+// Applies a #IF, #ELSEIF, #ELSE or #ENDIF line (`text`: what follows the
+// '#') to a stack of u32 level flags, 0 meaning the level's current branch
+// is compiled; any other text leaves the stack alone. `too_deep` tells that
+// a condition was not evaluated (pb_pp_eval).
+comp_status pb_pp_condition(comp_status* status, pb_frontend* fe, vector* stack, string_view text, bool* too_deep);
+// True inside a branch that is not compiled.
+bool pb_pp_skipping(vector* stack);
 
 // Assignment, INCR, DECR and SWAP.
 comp_status pb_lower_assignment(comp_status* status, pb_lower_ctx* ctx, const string_view* line,
@@ -390,13 +424,17 @@ comp_status pb_lower_clear_statement(comp_status* status, pb_lower_ctx* ctx, con
 comp_status pb_lower_bit_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* line,
                                    const text_span* span);
 
-// Console INPUT; DATA, READ (RESTORE is a line of the dispatcher); ERASE and REDIM.
+// Console INPUT; DATA, READ and RESTORE; ERASE and REDIM.
 comp_status pb_lower_input_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* line,
                                      const text_span* span);
 comp_status pb_lower_data_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* line,
                                     const text_span* span);
 comp_status pb_lower_read_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* line,
                                     const text_span* span);
+comp_status pb_lower_restore_statement(comp_status* status, pb_lower_ctx* ctx, const text_span* span);
+// At the routine's end: its DATA table and read position, when a READ or
+// RESTORE of the routine uses them.
+comp_status pb_emit_data_table(comp_status* status, pb_lower_ctx* ctx);
 comp_status pb_lower_erase(comp_status* status, pb_lower_ctx* ctx, const string_view* line, const text_span* span);
 comp_status pb_lower_redim(comp_status* status, pb_lower_ctx* ctx, const string_view* line, const text_span* span);
 

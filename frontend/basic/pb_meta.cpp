@@ -1,12 +1,11 @@
 // Metastatements inside routine bodies: #INCLUDE, #INCLUDE ONCE and the
 // conditional-compilation stack #IF / #ELSEIF / #ELSE / #ENDIF with its
 // small condition language over equates and decimal numbers.
-#include <sys/stat.h>
-
 #include <cstdio>
 #include <cstring>
 
 #include "frontend/basic/pb_lower.h"
+#include "support/platform.h"
 
 namespace korvex {
 
@@ -133,8 +132,13 @@ bool eval_atom(pp_eval* e, string_view* t) {
     advance(t, 5);
     u64 close = 0;
     while (close < t->length && t->data[close] != ')') ++close;
+    // Equates are stored without their '%' or '$': %DEF(%FLAG) and
+    // %DEF(FLAG) ask for the same name. One that #UNDEF cleared is gone.
     string_view name = pb_trim(string_view{t->data, close});
-    if (pb_find_equate(fe, name)) {
+    if (name.length > 1 && (name.data[0] == '%' || name.data[0] == '$'))
+      name = string_view{name.data + 1, name.length - 1};
+    pb_equate* found = pb_find_equate(fe, name);
+    if (found && (equate_defined(found) || equate_has_value(found))) {
       advance(t, close < t->length ? close + 1 : close);
       return true;
     }
@@ -237,13 +241,10 @@ comp_status include_file(comp_status* status, pb_lower_ctx* ctx, string_view nam
       base = base.data ? pb_join_sv(a, dir, base) : base;
     }
     if (!base.data) continue;
-    file = std::fopen(base.data, "rb");
-    // A directory opens for reading on the host but is no file to include.
-    struct stat info {};
-    if (file && (fstat(fileno(file), &info) != 0 || !S_ISREG(info.st_mode))) {
-      std::fclose(file);
-      file = nullptr;
-    }
+    // Only a regular file is included: a directory, FIFO or device is
+    // passed over like a missing file, without waiting on it.
+    int error = 0;
+    file = platform_open_regular_file(base.data, &error);
   }
   if (!file) return pb_diag_fn(status, ctx, span, missing_message);
   long size = -1;
@@ -292,7 +293,7 @@ comp_status pb_pp_handle(comp_status* status, pb_lower_ctx* ctx, const string_vi
   vector* stack = &state->pp_skip;
   string_view t = *text;
   // An #INCLUDE inside a skipped region is skipped with it.
-  bool skipping = stack->count > 0 && *vector_get<u32>(stack, stack->count - 1) != 0;
+  bool skipping = pb_pp_skipping(stack);
   bool is_include = pb_starts_with_keyword(t, "INCLUDE ONCE") || pb_starts_with_i(t, "INCLUDE ");
   if (is_include && skipping) return comp_status_ok(status);
   if (pb_starts_with_keyword(t, "INCLUDE ONCE")) {
@@ -310,36 +311,36 @@ comp_status pb_pp_handle(comp_status* status, pb_lower_ctx* ctx, const string_vi
     return include_file(status, ctx, name, span, "INCLUDE ONCE file not found");
   }
   if (pb_starts_with_i(t, "INCLUDE ")) return include_file(status, ctx, include_name(pb_after_keyword(t, "INCLUDE")), span, "INCLUDE file not found");
+  bool too_deep = false;
+  if (!pb_ok(pb_pp_condition(status, ctx->fe, stack, t, &too_deep))) return *status;
+  if (too_deep) return pb_report(status, ctx, *span, "#IF condition nested too deeply");
+  return comp_status_ok(status);
+}
+
+bool pb_pp_skipping(vector* stack) { return stack->count > 0 && *vector_get<u32>(stack, stack->count - 1) != 0; }
+
+// Level flags: 0 the current branch is compiled, 1 no branch compiled yet,
+// 2 the level lies inside a skipped region, 3 a branch was compiled.
+comp_status pb_pp_condition(comp_status* status, pb_frontend* fe, vector* stack, string_view t, bool* too_deep) {
   if (pb_starts_with_i(t, "IF ")) {
-    bool too_deep = false;
-    u32 flag = pb_pp_eval(ctx->fe, pb_after_keyword(t, "IF"), &too_deep) ? 0 : 1;
-    if (too_deep) return pb_report(status, ctx, *span, "#IF condition nested too deeply");
+    u32 flag = pb_pp_eval(fe, pb_after_keyword(t, "IF"), too_deep) ? 0 : 1;
     // A level opened inside a skipped region stays skipped whatever its
     // condition says.
-    if (skipping) flag = 2;
+    if (pb_pp_skipping(stack)) flag = 2;
     return vector_push(status, stack, &flag);
   }
   u32* top = stack->count ? vector_get<u32>(stack, stack->count - 1) : nullptr;
   if (pb_starts_with_i(t, "ELSEIF ")) {
     if (!top || *top >= 2) return comp_status_ok(status);
-    if (*top != 0) {
-      bool too_deep = false;
-      bool value = pb_pp_eval(ctx->fe, pb_after_keyword(t, "ELSEIF"), &too_deep);
-      if (too_deep) return pb_report(status, ctx, *span, "#IF condition nested too deeply");
-      if (value) *top = 0;
-    } else {
-      *top = 3;  // a branch of this level was compiled: every later one is skipped
-    }
+    if (*top == 0) *top = 3;  // a branch of this level was compiled: every later one is skipped
+    else if (pb_pp_eval(fe, pb_after_keyword(t, "ELSEIF"), too_deep)) *top = 0;
     return comp_status_ok(status);
   }
   if (pb_sv_ieq_cstr(t, "ELSE")) {
     if (top && *top != 2) *top = *top == 1 ? 0 : 3;
     return comp_status_ok(status);
   }
-  if (pb_sv_ieq_cstr(t, "ENDIF")) {
-    if (top) --stack->count;
-    return comp_status_ok(status);
-  }
+  if (pb_sv_ieq_cstr(t, "ENDIF") && top) --stack->count;
   return comp_status_ok(status);
 }
 

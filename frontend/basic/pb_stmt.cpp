@@ -328,7 +328,7 @@ comp_status dispatch_keywords_in_order(comp_status* status, const stmt_line& s, 
     return pb_lower_single_arg_statement(status, ctx, &rest, "bestof_chdrive", span);
   }
   if (s.l("END")) return pb_lower_end_statement(status, ctx, line, span);
-  if (s.k("DIR$ CLOSE")) return accept_without_code(status, s, taken);
+  if (s.k("DIR$ CLOSE")) return pb_lower_dir_close_statement(status, ctx, line, span);
   if (s.k("SPLIT")) return pb_lower_split_statement(status, ctx, line, span);
   if (s.k("SAY")) return accept_without_code(status, s, taken);
   if (s.k("THREADED")) return lower_declaration(status, ctx, s.rest("THREADED"), span);
@@ -533,10 +533,7 @@ comp_status dispatch_tail(comp_status* status, const stmt_line& s) {
     return pb_lower_try_statement(status, ctx, line, span);
   if (s.p("DATA ")) return pb_lower_data_statement(status, ctx, line, span);
   if (s.p("READ ")) return pb_lower_read_statement(status, ctx, line, span);
-  if (s.l("RESTORE")) {
-    pb_stmt_state_of(ctx->fe)->data_cursor = 0;
-    return comp_status_ok(status);
-  }
+  if (s.l("RESTORE")) return pb_lower_restore_statement(status, ctx, span);
   if (s.p("ERASE ")) return pb_lower_erase(status, ctx, line, span);
   if (s.p("REDIM ")) return pb_lower_redim(status, ctx, line, span);
   for (const char* keyword : {"BIT SET", "BIT RESET", "BIT TOGGLE"})

@@ -174,14 +174,27 @@ comp_status pb_lower_incr_decr(comp_status* status, pb_lower_ctx* ctx, const str
   string_view operands = pb_after_keyword(*line, incr ? "INCR" : "DECR");
   string_view name{}, amount_text{};
   bool has_amount = split_pair(operands, &name, &amount_text);
-  pb_var* var = pb_find_var(ctx, &name);
+  pb_var* var = pb_find_var_as_written(ctx, name);
   if (!var && (pb_find_char_top(name, '(') != PB_NPOS || pb_find_char_top(name, '.') != PB_NPOS))
     return incr_decr_place(status, ctx, name, has_amount ? amount_text : string_view{}, incr, span);
   if (!var) return pb_diag_fn(status, ctx, span, "INCR/DECR: variable not found");
+  u32 opcode = incr ? IR_OP_ADD : IR_OP_SUB;
+  ir_value place{};
+  if (var->type.kind == PB_TYPE_CUR && pb_var_data_address(ctx, var, span, &place)) {
+    // A CUR variable counts in its stored form: INCR adds 1, not 0.0001.
+    ir_value now{}, amount{}, result{};
+    ir_type i64 = pb_ir_i64();
+    ir_builder_emit_load(&now, &ctx->builder, &place, &i64, span);
+    pb_value amount_value = pb_value_int_const(1);
+    if (has_amount && !pb_ok(pb_eval_expr(status, ctx, &amount_text, span, &amount_value))) return *status;
+    if (!pb_ok(pb_value_require_cur_ir(status, ctx, &amount_value, *span, &amount))) return *status;
+    ir_builder_emit_binary(&result, &ctx->builder, opcode, &i64, &now, &amount, span);
+    var->has_const_int = 0;
+    return ir_builder_emit_store(status, &ctx->builder, &place, &result, span);
+  }
   pb_value current = pb_var_value(ctx, var, span);
   pb_value amount_value = pb_value_int_const(1);
   if (has_amount && !pb_ok(pb_eval_expr(status, ctx, &amount_text, span, &amount_value))) return *status;
-  u32 opcode = incr ? IR_OP_ADD : IR_OP_SUB;
   if (is_float_kind(var->type.kind)) {
     // Floating variables count in f64: INCR of 1.5 gives 2.5.
     ir_value now{}, amount{}, result{};
@@ -290,7 +303,7 @@ bool swap_place(comp_status* status, pb_lower_ctx* ctx, string_view text, const 
     *kind = element.type.kind;
     return true;
   }
-  pb_var* var = pb_find_var(ctx, &text);
+  pb_var* var = pb_find_var_as_written(ctx, text);
   if (!var) {
     pb_diag_fn(status, ctx, span, "SWAP: variable not found");
     return false;
@@ -330,8 +343,8 @@ comp_status pb_lower_swap(comp_status* status, pb_lower_ctx* ctx, const string_v
                           const text_span* span) {
   string_view first_name{}, second_name{};
   if (!split_pair(*operands, &first_name, &second_name)) return pb_diag_fn(status, ctx, span, "SWAP: expected a, b");
-  pb_var* first = pb_find_var(ctx, &first_name);
-  pb_var* second = pb_find_var(ctx, &second_name);
+  pb_var* first = pb_find_var_as_written(ctx, first_name);
+  pb_var* second = pb_find_var_as_written(ctx, second_name);
   if ((!first || !second) && (pb_find_char_top(first_name, '(') != PB_NPOS ||
                               pb_find_char_top(second_name, '(') != PB_NPOS))
     return swap_elements(status, ctx, first_name, second_name, span);

@@ -1,6 +1,7 @@
-// Console INPUT, the compile-time DATA/READ/RESTORE list, and the dynamic
-// array statements ERASE and REDIM (heap blocks reached through a data slot
-// and a count slot of the array variable).
+// Console INPUT, the routine's DATA table with READ and RESTORE, and the
+// dynamic array statements ERASE and REDIM (heap blocks reached through a
+// data slot and a count slot of the array variable).
+#include <cstring>
 #include <vector>
 
 #include "frontend/basic/pb_lib_internal.h"
@@ -78,12 +79,20 @@ comp_status read_console_element(comp_status* status, pb_lower_ctx* ctx, const p
     if (!pb_ok(pb_emit_string_free_value(status, ctx, &old, span))) return *status;
     return ir_builder_emit_store(status, &ctx->builder, &element.address, &text, span);
   }
-  bool floating = kind == PB_TYPE_SINGLE || kind == PB_TYPE_DOUBLE || kind == PB_TYPE_EXT;
+  bool floating = kind == PB_TYPE_SINGLE || kind == PB_TYPE_DOUBLE || kind == PB_TYPE_EXT || kind == PB_TYPE_CUR;
   if (!floating && !pb_lib_is_integer_kind(kind))
     return pb_diag_fn(status, ctx, span, "INPUT: element must be a number or a string");
   ir_value number = floating ? pb_call_routine(ctx, "bestof_console_read_f64", pb_ir_f64(), {}, span)
                              : pb_call_routine(ctx, "bestof_console_read_i64", pb_ir_i64(), {}, span);
   if (number.id == 0) return comp_status_ok(status);
+  if (kind == PB_TYPE_CUR) {
+    // A CUR element keeps the amount in its scaled form.
+    pb_value amount{};
+    amount.kind = PB_VALUE_FLOAT;
+    amount.has_ir = 1;
+    amount.ir = number;
+    if (!pb_ok(pb_value_require_cur_ir(status, ctx, &amount, *span, &number))) return *status;
+  }
   return ir_builder_emit_store(status, &ctx->builder, &element.address, &number, span);
 }
 
@@ -132,7 +141,7 @@ comp_status pb_lower_input_statement(comp_status* status, pb_lower_ctx* ctx, con
         element.failed)
       return *status;
     if (element.element) return read_console_element(status, ctx, element, span);
-    pb_var* var = pb_find_var(ctx, &item);
+    pb_var* var = pb_find_var_as_written(ctx, item);
     if (!var) {
       pb_type quad = pb_type_int();
       var = pb_create_var(ctx, &item, &quad, 0, span);
@@ -146,6 +155,13 @@ comp_status pb_lower_input_statement(comp_status* status, pb_lower_ctx* ctx, con
     if (kind == PB_TYPE_STRING && var->type.fixed_length == 0) {
       ir_value text = pb_call_routine(ctx, "bestof_console_read_line", pb_ir_ptr(), {}, span);
       if (text.id != 0 && !pb_ok(store_line(status, ctx, var, &text, span))) return *status;
+    } else if (kind == PB_TYPE_CUR) {
+      // An amount with its fraction, kept in the variable's scaled form.
+      pb_value number{};
+      number.kind = PB_VALUE_FLOAT;
+      number.has_ir = 1;
+      number.ir = pb_call_routine(ctx, "bestof_console_read_f64", pb_ir_f64(), {}, span);
+      if (number.ir.id != 0 && !pb_ok(pb_store_scalar(status, ctx, var, &number, span))) return *status;
     } else if (kind == PB_TYPE_SINGLE || kind == PB_TYPE_DOUBLE || kind == PB_TYPE_EXT) {
       ir_value number = pb_call_routine(ctx, "bestof_console_read_f64", pb_ir_f64(), {}, span);
       ir_value address{};
@@ -164,35 +180,218 @@ comp_status pb_lower_input_statement(comp_status* status, pb_lower_ctx* ctx, con
 }
 
 
+// ---------------------------------------------------------------------------
+// DATA, READ and RESTORE
+// ---------------------------------------------------------------------------
+
+namespace {
+
+// Item kinds of a routine's DATA table. The run-time's READ routines walk
+// the same layout: per item a kind byte, an 8-byte little-endian payload
+// and a NUL-terminated text; a kind byte 0 after the last item.
+enum data_kind : u8 { kDataEnd = 0, kDataInteger = 1, kDataFloat = 2, kDataText = 3 };
+
+comp_status append_data_item(comp_status* status, byte_buffer* table, data_kind kind, u64 payload, string_view text) {
+  // The next item starts after the text's NUL: a NUL inside a text (a
+  // folded CHR$(0)) ends it there.
+  u64 length = 0;
+  while (length < text.length && text.data[length] != 0) ++length;
+  if (!pb_ok(byte_buffer_append_u8(status, table, kind)) || !pb_ok(byte_buffer_append_u64(status, table, payload)) ||
+      !pb_ok(byte_buffer_append(status, table, text.data, length)))
+    return *status;
+  return byte_buffer_append_u8(status, table, 0);
+}
+
+// An item that starts like a number, a string literal, an equate or a
+// parenthesised expression is a constant to fold; any other item is a
+// text as written (DATA red, green).
+bool starts_constant(string_view item) {
+  char c = item.data[0];
+  return (c >= '0' && c <= '9') || c == '.' || c == '+' || c == '-' || c == '&' || c == '%' || c == '$' ||
+         c == '(' || c == '"';
+}
+
+// One DATA item into the routine's table. A number keeps the text it was
+// written with, which READ into a string variable gives.
+comp_status add_data_item(comp_status* status, pb_lower_ctx* ctx, string_view item, const text_span* span) {
+  byte_buffer* table = &pb_routine_state_of(ctx)->data_table;
+  if (!starts_constant(item)) return append_data_item(status, table, kDataText, 0, item);
+  // A lone string literal is its text; it needs no literal of its own.
+  string_view inner{item.data + 1, item.length >= 2 ? item.length - 2 : 0};
+  if (item.length >= 2 && item.data[0] == '"' && item.data[item.length - 1] == '"' &&
+      std::memchr(inner.data, '"', inner.length) == nullptr)
+    return append_data_item(status, table, kDataText, 0, inner);
+  u64 errors_before = ctx->fe->diagnostics ? ctx->fe->diagnostics->error_count : 0;
+  pb_value value{};
+  if (!pb_ok(pb_eval_expr(status, ctx, &item, span, &value))) return *status;
+  if (pb_errors_reported(ctx->fe, errors_before)) return comp_status_ok(status);
+  if (value.kind == PB_VALUE_INT && value.is_int && !value.is_variant)
+    return append_data_item(status, table, kDataInteger, static_cast<u64>(value.int_value), item);
+  if (value.kind == PB_VALUE_FLOAT && value.is_float) {
+    u64 bits = 0;
+    std::memcpy(&bits, &value.float_value, sizeof bits);
+    return append_data_item(status, table, kDataFloat, bits, item);
+  }
+  if (value.kind == PB_VALUE_STRING && value.is_string && !value.is_variant)
+    return append_data_item(status, table, kDataText, 0, value.text);
+  return pb_diag_fn(status, ctx, span, "DATA item must be a constant");
+}
+
+// The routine's DATA table (suffix "") or its read position (".pos"),
+// private to the object and named after the routine.
+ir_value data_global(pb_lower_ctx* ctx, const char* suffix, ir_type type) {
+  arena* a = ctx->fe->module->arena;
+  string_view name = pb_join_sv(a, pb_join_sv(a, sv(".pb.data."), ctx->routine->name), sv(suffix));
+  ir_value global{};
+  ir_value_make_global(&global, &name, &type);
+  return global;
+}
+
+// The kind of place a READ target names: a record field, an array element
+// or a variable (one written with its type suffix too); for a name that is
+// no variable yet, the kind its suffix gives (0 without one).
+u32 read_target_kind(pb_lower_ctx* ctx, string_view target) {
+  u64 dot = pb_find_char_top(target, '.');
+  if (dot != PB_NPOS) {
+    pb_udt* udt = pb_record_of(ctx, pb_find_var(ctx, pb_trim(string_view{target.data, dot})));
+    const pb_udt_field* f = pb_find_udt_field(udt, pb_trim(string_view{target.data + dot + 1, target.length - dot - 1}));
+    return f ? f->type.kind : 0;
+  }
+  u64 open = pb_find_char_top(target, '(');
+  if (open != PB_NPOS) {
+    pb_var* var = pb_find_var(ctx, pb_trim(string_view{target.data, open}));
+    return var && var->type.kind == PB_TYPE_ARRAY ? pb_array_element_kind(var) : 0;
+  }
+  pb_var* var = pb_find_var(ctx, target);
+  if (!var && target.length > 1) var = pb_find_var(ctx, string_view{target.data, target.length - 1});
+  if (var) return var->type.kind;
+  pb_type suffix{};
+  pb_strip_suffix(target, &suffix);
+  return suffix.kind;
+}
+
+// The run-time routine that gives a DATA item in the form a place of
+// `kind` takes, and the value it makes.
+struct data_getter {
+  const char* routine;
+  ir_type result;
+  u32 value_kind;
+  u8 owned;
+  u8 variant;
+};
+
+bool getter_for(u32 kind, data_getter* out) {
+  switch (kind) {
+    case PB_TYPE_STRING:
+    case PB_TYPE_WSTRING:
+    case PB_TYPE_STRINGZ:
+    case PB_TYPE_WSTRINGZ:
+      *out = {"bestof_data_str", pb_ir_ptr(), PB_VALUE_STRING, 1, 0};
+      return true;
+    case PB_TYPE_VARIANT:
+      *out = {"bestof_data_variant", pb_ir_ptr(), PB_VALUE_STRING, 1, 1};
+      return true;
+    case PB_TYPE_SINGLE:
+    case PB_TYPE_DOUBLE:
+    case PB_TYPE_EXT:
+    case PB_TYPE_CUR:
+      *out = {"bestof_data_f64", pb_ir_f64(), PB_VALUE_FLOAT, 0, 0};
+      return true;
+    case PB_TYPE_INVALID:
+    case PB_TYPE_BYTE:
+    case PB_TYPE_WORD:
+    case PB_TYPE_DWORD:
+    case PB_TYPE_INTEGER:
+    case PB_TYPE_LONG:
+    case PB_TYPE_QUAD:
+    case PB_TYPE_BOOL:
+      *out = {"bestof_data_i64", pb_ir_i64(), PB_VALUE_INT, 0, 0};
+      return true;
+    default:
+      return false;
+  }
+}
+
+// READ of one target: the next item of the routine's table, stored as an
+// assignment stores it. After the last item the run-time raises error 62
+// and gives no item: the target keeps its value.
+comp_status read_item(comp_status* status, pb_lower_ctx* ctx, string_view target, const text_span* span) {
+  data_getter getter{};
+  if (!getter_for(read_target_kind(ctx, target), &getter))
+    return pb_diag_fn(status, ctx, span, "READ: a DATA item cannot be read into this variable");
+  if (!pb_ok(pb_ensure_open_block(status, ctx))) return *status;
+  ir_value item = pb_call_routine(ctx, "bestof_data_next", pb_ir_ptr(),
+                                  {data_global(ctx, "", pb_ir_ptr()), data_global(ctx, ".pos", pb_ir_i64())}, span);
+  ir_basic_block* take = pb_new_block(ctx, "pb_read_item");
+  ir_basic_block* done = pb_new_block(ctx, "pb_read_done");
+  if (item.id == 0 || !take || !done) return comp_status_fail(status, STATUS_NO_MEMORY, "PB READ");
+  ir_value found{}, none = pb_null_ptr();
+  ir_builder_emit_cmp(&found, &ctx->builder, IR_OP_CMP_NE, &item, &none, span);
+  if (!pb_ok(ir_builder_emit_cond_branch(status, &ctx->builder, &found, take, done, span))) return *status;
+  ir_builder_set_block(&ctx->builder, take);
+  pb_value value{};
+  value.kind = getter.value_kind;
+  value.has_ir = 1;
+  value.owned = getter.owned;
+  value.is_variant = getter.variant;
+  value.ir = pb_call_routine(ctx, getter.routine, getter.result, {item}, span);
+  if (!pb_ok(pb_assign_lhs(status, ctx, &target, &value, span))) return *status;
+  if (!pb_block_terminated(ctx->builder.block) && !pb_ok(ir_builder_emit_branch(status, &ctx->builder, done, span)))
+    return *status;
+  ir_builder_set_block(&ctx->builder, done);
+  pb_forget_known_values(ctx);
+  return comp_status_ok(status);
+}
+
+}  // namespace
+
 comp_status pb_lower_data_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* line,
-                                    const text_span*) {
-  pb_stmt_state* state = pb_stmt_state_of(ctx->fe);
-  string_view rest = pb_after_keyword(*line, "DATA");
-  return for_each_item(status, rest, [&](string_view item, bool*) {
-    bool ok = false;
-    i64 value = pb_parse_i64_sv(item, &ok);
-    if (!ok) return comp_status_ok(status);
-    return vector_push(status, &state->data_values, &value);
-  });
+                                    const text_span* span) {
+  return for_each_item(status, pb_after_keyword(*line, "DATA"),
+                       [&](string_view item, bool*) { return add_data_item(status, ctx, item, span); });
 }
 
 comp_status pb_lower_read_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* line,
                                     const text_span* span) {
-  pb_stmt_state* state = pb_stmt_state_of(ctx->fe);
-  string_view rest = pb_after_keyword(*line, "READ");
-  return for_each_item(status, rest, [&](string_view item, bool*) {
-    pb_var* var = pb_find_var(ctx, &item);
-    if (!var || state->data_cursor >= state->data_values.count) return comp_status_ok(status);
-    i64 value = *vector_get<i64>(&state->data_values, state->data_cursor++);
-    // Sound form: never store behind a terminator.
-    if (!pb_ok(pb_ensure_open_block(status, ctx))) return *status;
-    ir_value constant = pb_i64_const(value);
-    if (!pb_ok(store_integer(status, ctx, var, &constant, span))) return *status;
-    var->has_const_int = 0;
-    var->has_const_float = 0;
-    var->has_const_text = 0;
-    return comp_status_ok(status);
-  });
+  pb_routine_state_of(ctx)->reads_data = 1;
+  return for_each_item(status, pb_after_keyword(*line, "READ"),
+                       [&](string_view target, bool*) { return read_item(status, ctx, target, span); });
+}
+
+comp_status pb_lower_restore_statement(comp_status* status, pb_lower_ctx* ctx, const text_span* span) {
+  pb_routine_state_of(ctx)->reads_data = 1;
+  if (!pb_ok(pb_ensure_open_block(status, ctx))) return *status;
+  ir_value position = data_global(ctx, ".pos", pb_ir_i64());
+  ir_value first = pb_i64_const(0);
+  return ir_builder_emit_store(status, &ctx->builder, &position, &first, span);
+}
+
+comp_status pb_emit_data_table(comp_status* status, pb_lower_ctx* ctx) {
+  pb_routine_state* state = pb_routine_state_of(ctx);
+  if (!state->reads_data) return comp_status_ok(status);
+  ir_module* module = ctx->fe->module;
+  const byte_buffer& items = state->data_table;
+  struct cell {
+    const char* suffix;
+    ir_type type;
+    u64 bytes;
+    u8 constant;
+  } cells[] = {{"", pb_ir_ptr(), items.size + 1, 1}, {".pos", pb_ir_i64(), 8, 0}};
+  for (const cell& c : cells) {
+    ir_value ref = data_global(ctx, c.suffix, c.type);
+    string_view name{reinterpret_cast<const char*>(ref.payload[0]), ref.payload[1]};
+    ir_global* g = ir_module_create_global(module, &name, &c.type);
+    if (!g || !pb_ok(vector_init(status, &g->initializer, module->arena, 1, c.bytes)))
+      return comp_status_fail(status, STATUS_NO_MEMORY, "PB DATA table");
+    // The table holds the items and the closing 0; the position starts at 0.
+    for (u64 i = 0; i < c.bytes; ++i) {
+      u8 byte = c.constant && i < items.size ? items.data[i] : 0;
+      if (!pb_ok(vector_push(status, &g->initializer, &byte))) return *status;
+    }
+    g->is_constant = c.constant;
+    g->is_internal = 1;
+  }
+  return comp_status_ok(status);
 }
 
 comp_status pb_lower_erase(comp_status* status, pb_lower_ctx* ctx, const string_view* line, const text_span* span) {
@@ -252,7 +451,7 @@ comp_status redim_one(comp_status* status, pb_lower_ctx* ctx, string_view item, 
   if (type_text.length == 0) type_text = shared_type;
   arena* a = ctx->fe->module->arena;
 
-  pb_var* var = pb_find_var(ctx, &name);
+  pb_var* var = pb_find_var_as_written(ctx, name);
   if (!var) {
     pb_type type = pb_type_from_kind(PB_TYPE_ARRAY);
     type.ir = pb_ir_ptr();

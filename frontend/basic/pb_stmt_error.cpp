@@ -458,6 +458,7 @@ comp_status pb_lower_try_statement(comp_status* status, pb_lower_ctx* ctx, const
     if (!frame.try_block || !frame.catch_block || !frame.finally_block || !frame.end_block)
       return comp_status_fail(status, STATUS_NO_MEMORY, "PB TRY blocks");
     ir_value entered{};
+    if (!pb_ok(pb_keep_gosub_depth(status, ctx, frame.catch_block, span))) return *status;
     if (!pb_ok(armed_test(status, ctx, frame.try_block, frame.catch_block, span, &entered))) return *status;
     return vector_push(status, frames, &frame);
   }

@@ -90,7 +90,7 @@ comp_status pb_lower_mid_assignment(comp_status* status, pb_lower_ctx* ctx, cons
   if (c1 == PB_NPOS || c2 == PB_NPOS) return mid_form_error(status, ctx, span, "MID$ assignment requires MID$(var, start, count) = value");
   string_view start_text = pb_trim(string_view{remainder.data, c2});
   string_view count_text = pb_trim(string_view{remainder.data + c2 + 1, remainder.length - c2 - 1});
-  pb_var* var = pb_find_var(ctx, &name);
+  pb_var* var = pb_find_var_as_written(ctx, name);
   // Only a string variable has a text to replace a part of.
   bool is_text = var && (var->type.kind == PB_TYPE_STRING || var->type.kind == PB_TYPE_WSTRING);
   if (!var || !var->storage_made || !is_text)
@@ -115,7 +115,7 @@ comp_status pb_lower_mid_assignment(comp_status* status, pb_lower_ctx* ctx, cons
   if (!pb_ok(ir_builder_emit_store(status, &ctx->builder, &address, &result, span))) return *status;
   // The new text replaces the one the variable owned.
   pb_call_routine(ctx, "bestof_str_free", pb_ir_void(), {current}, span);
-  if (value.owned) pb_call_routine(ctx, "bestof_str_free", pb_ir_void(), {value_ir}, span);
+  if (pb_value_owns_text(&value)) pb_call_routine(ctx, "bestof_str_free", pb_ir_void(), {value_ir}, span);
   var->has_const_text = 0;
   return comp_status_ok(status);
 }
@@ -304,7 +304,7 @@ comp_status pb_lower_process_statement(comp_status* status, pb_lower_ctx* ctx, c
     u64 to = pb_find_keyword_top(r, "TO");
     if (to == PB_NPOS) return comp_status_ok(status);
     string_view name = pb_trim(string_view{r.data + to + 2, r.length - to - 2});
-    pb_var* var = pb_find_var(ctx, &name);
+    pb_var* var = pb_find_var_as_written(ctx, name);
     ir_value address{};
     if (!pb_var_holds_integer(var) || !pb_var_data_address(ctx, var, span, &address)) return comp_status_ok(status);
     ir_value priority = pb_call_routine(ctx, "bestof_process_get_priority", pb_ir_i64(), {}, span);
@@ -331,7 +331,7 @@ comp_status pb_lower_lset_rset_statement(comp_status* status, pb_lower_ctx* ctx,
   if (eq == PB_NPOS) return pb_diag_fn(status, ctx, span, left ? "LSET: expected =" : "RSET: expected =");
   string_view name = pb_trim(string_view{rest.data, eq});
   string_view value_text = pb_trim(string_view{rest.data + eq + 1, rest.length - eq - 1});
-  pb_var* var = pb_find_var(ctx, &name);
+  pb_var* var = pb_find_var_as_written(ctx, name);
   if (!var) return pb_diag_fn(status, ctx, span, left ? "LSET: unknown variable" : "RSET: unknown variable");
   if (var->type.kind != PB_TYPE_STRING && var->type.kind != PB_TYPE_WSTRING)
     return pb_diag_fn(status, ctx, span,
@@ -358,7 +358,7 @@ comp_status pb_lower_lset_rset_statement(comp_status* status, pb_lower_ctx* ctx,
     if (!pb_ok(ir_builder_emit_store(status, &ctx->builder, &address, &result, span))) return *status;
     pb_call_routine(ctx, "bestof_str_free", pb_ir_void(), {current}, span);
   }
-  if (value.owned) pb_call_routine(ctx, "bestof_str_free", pb_ir_void(), {text}, span);
+  if (pb_value_owns_text(&value)) pb_call_routine(ctx, "bestof_str_free", pb_ir_void(), {text}, span);
   var->has_const_text = 0;
   return comp_status_ok(status);
 }
@@ -422,7 +422,7 @@ comp_status pb_lower_bit_statement(comp_status* status, pb_lower_ctx* ctx, const
   if (comma == PB_NPOS) return comp_status_ok(status);
   string_view name = pb_trim(string_view{rest.data, comma});
   string_view bit_text = pb_trim(string_view{rest.data + comma + 1, rest.length - comma - 1});
-  pb_var* var = pb_find_var(ctx, &name);
+  pb_var* var = pb_find_var_as_written(ctx, name);
   // A text, VARIANT or record slot holds no bits to flip.
   if (!pb_var_holds_integer(var) || !var->storage_made) return comp_status_ok(status);
   pb_value bit{};

@@ -103,8 +103,12 @@ comp_status variant_from(comp_status* status, emitter& e, const ir_value& curren
   } else if (value->kind == PB_VALUE_INT) {
     if (!pb_ok(pb_value_require_int_ir(status, ctx, value, e.span, &args[1]))) return *status;
     args[1] = e.to_i64(args[1]);
-    routine = value->is_bool ? "bestof_variant_set_bool"
-                             : (value->is_cur ? "bestof_variant_set_currency" : "bestof_variant_set_i64");
+    routine = value->is_bool ? "bestof_variant_set_bool" : "bestof_variant_set_i64";
+    failure = int_text;
+  } else if (value->kind == PB_VALUE_FLOAT && value->is_cur) {
+    // An amount read from a CUR place stays a currency amount.
+    if (!pb_ok(pb_value_require_cur_ir(status, ctx, value, e.span, &args[1]))) return *status;
+    routine = "bestof_variant_set_currency";
     failure = int_text;
   } else if (value->kind == PB_VALUE_FLOAT) {
     ir_value f{};
@@ -187,18 +191,11 @@ comp_status pb_store_scalar(comp_status* status, pb_lower_ctx* ctx, pb_var* targ
   bool stored = target->has_storage;
 
   if (pb_type_is_intlike(&type)) {
-    if (type.kind == PB_TYPE_CUR && value->kind == PB_VALUE_FLOAT) {
-      if (value->is_float) value->float_value *= 10000.0;
-      else if (value->has_ir) {
-        ir_value scaled{};
-        ir_type f64 = pb_ir_f64();
-        ir_value k = emitter::f64c(10000.0);
-        ir_builder_emit_binary(&scaled, &ctx->builder, IR_OP_MUL, &f64, &value->ir, &k, &where);
-        value->ir = scaled;
-      }
-    }
+    bool cur = type.kind == PB_TYPE_CUR;
     ir_value v{};
-    if (!pb_ok(pb_value_require_int_ir(status, ctx, value, where, &v))) return *status;
+    if (!pb_ok(cur ? pb_value_require_cur_ir(status, ctx, value, where, &v)
+                   : pb_value_require_int_ir(status, ctx, value, where, &v)))
+      return *status;
     v = e.to_i64(v);
     if (target->is_global) {
       ir_value global{};
@@ -208,7 +205,10 @@ comp_status pb_store_scalar(comp_status* status, pb_lower_ctx* ctx, pb_var* targ
     } else if (stored) {
       if (!pb_ok(store_value(status, e, target, v, "PB store int byref", "PB store int"))) return *status;
     }
-    set_known_int(target, value);
+    // A CUR variable's known value would be its scaled form, which no
+    // constant of the store carries.
+    if (cur) target->is_int = 0;
+    else set_known_int(target, value);
     return comp_status_ok(status);
   }
 
@@ -229,12 +229,7 @@ comp_status pb_store_scalar(comp_status* status, pb_lower_ctx* ctx, pb_var* targ
         return pb_report(status, ctx, where, "cannot assign non-string to STRING/WSTRING variable");
       ir_value source{};
       if (!pb_ok(pb_value_require_ptr_ir(status, ctx, value, where, &source))) return *status;
-      bool copy = !value->owned;
-      if (value->is_variant) {
-        source = e.call("bestof_variant_to_string", pb_ir_ptr(), &source, 1);
-        if (source.id == 0) return fail7(status, "PB variant to string extract");
-        copy = true;
-      }
+      bool copy = !pb_value_owns_text(value);
       ir_value fresh = source;
       if (copy) {
         fresh = e.call("bestof_strdup", pb_ir_ptr(), &source, 1);
@@ -268,7 +263,7 @@ comp_status pb_store_scalar(comp_status* status, pb_lower_ctx* ctx, pb_var* targ
         e.call(type.kind == PB_TYPE_WSTRINGZ ? "bestof_wstrcpy_n" : "bestof_strcpy_n", pb_ir_ptr(), args, 3);
       }
       // The buffer holds a copy: a new string given to the store is done.
-      if (value->owned) pb_emit_string_free_value(status, ctx, &source, where);
+      if (pb_value_owns_text(value)) pb_emit_string_free_value(status, ctx, &source, where);
       set_known_text(target, value);
       return comp_status_ok(status);
     }

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "frontend/basic/pb_frontend.h"
+#include "runtime_library/basic/text_rules.h"
 
 namespace korvex {
 
@@ -28,6 +29,16 @@ T* find_by_name(vector* v, string_view name) {
     if (row && pb_sv_ieq(row->name, name)) return row;
   }
   return nullptr;
+}
+
+// The length header of a text (text_rules.h): the length, then its check.
+string_view text_length_header(arena* a, u64 length) {
+  namespace tr = text_rules;
+  auto* header = static_cast<char*>(arena_alloc(a, TEXT_RULE_HEADER_SIZE, 8));
+  if (!header) return string_view{};
+  const u64 words[2] = {length, tr::text_rule_header_check(length)};
+  std::memcpy(header, words, sizeof words);
+  return string_view{header, TEXT_RULE_HEADER_SIZE};
 }
 
 }  // namespace
@@ -96,6 +107,9 @@ ir_value pb_make_string_literal(ir_value* out, pb_lower_ctx* ctx, string_view te
       // objects never clash over ".pb.str.N".
       g->is_internal = 1;
       g->string_bytes = string_view{bytes, text.length + 1};
+      // A text that holds a zero byte carries its length in front of it,
+      // so the run time keeps every byte when it copies or measures it.
+      if (text.length > 0 && std::memchr(text.data, 0, text.length) != nullptr) g->string_prefix = text_length_header(a, text.length);
       ir_value_make_global(&result, &name, &ptr);
     }
   }
@@ -172,44 +186,59 @@ pb_var* pb_find_var(pb_lower_ctx* ctx, string_view name) {
   return reinterpret_cast<pb_var*>(hash_map_get(&ctx->var_map, &name));
 }
 
+pb_var* pb_find_var_as_written(pb_lower_ctx* ctx, string_view name) {
+  if (pb_var* var = pb_find_var(ctx, name)) return var;
+  string_view stripped = pb_strip_suffix(name, nullptr);
+  return stripped.length > 0 && stripped.length < name.length ? pb_find_var(ctx, stripped) : nullptr;
+}
+
 namespace {
 
-// The lower-cased key of a routine name in `buffer`; false when the name is
+// The lower-cased key of a name in `buffer`; false when the name is
 // too long for it (such names are looked up by a walk).
-bool routine_key(string_view name, char* buffer, u64 size, string_view* key) {
+bool name_key(string_view name, char* buffer, u64 size, string_view* key) {
   if (name.length > size) return false;
   for (u64 i = 0; i < name.length; ++i) buffer[i] = static_cast<char>(pb_ascii_lower(static_cast<u8>(name.data[i])));
   *key = string_view{buffer, name.length};
   return true;
 }
 
+// The first row of `rows` with the name (ASCII case ignored) through a
+// table of lower-cased names that takes in the rows added since the last
+// lookup (`indexed` counts those it holds). Names too long for a key, or a
+// table that cannot be made, are looked up by a walk.
+template <typename T>
+T* find_indexed(pb_frontend* fe, vector* rows, hash_map* index, u64* indexed, string_view name) {
+  char buffer[256];
+  string_view key;
+  if (!index->entries) {
+    comp_status ignored;
+    if (!pb_ok(hash_map_init(&ignored, index, fe->module ? fe->module->arena : nullptr, 64)))
+      return find_by_name<T>(rows, name);
+    *indexed = 0;
+  }
+  for (; *indexed < rows->count; ++*indexed) {
+    const T* row = vector_get<T>(rows, *indexed);
+    if (!name_key(row->name, buffer, sizeof buffer, &key) || hash_map_get(index, &key)) continue;
+    comp_status ignored;
+    if (!pb_ok(hash_map_put(&ignored, index, &key, *indexed + 1))) {
+      hash_map_clear(index);
+      *indexed = 0;
+      return find_by_name<T>(rows, name);
+    }
+  }
+  // A name too long for a key may still match a row whose key was too long.
+  if (!name_key(name, buffer, sizeof buffer, &key)) return find_by_name<T>(rows, name);
+  u64 found = hash_map_get(index, &key);
+  return found ? vector_get<T>(rows, found - 1) : nullptr;
+}
+
 }  // namespace
 
 pb_routine* pb_find_function(pb_frontend* fe, string_view name) {
-  if (!fe) return nullptr;
   // Every call and statement asks by name: a table keeps the lookup from
   // walking all routines each time.
-  char buffer[256];
-  string_view key;
-  if (!fe->routine_index.entries) {
-    comp_status ignored;
-    if (!pb_ok(hash_map_init(&ignored, &fe->routine_index, fe->module ? fe->module->arena : nullptr, 64)))
-      return find_by_name<pb_routine>(&fe->routines, name);
-    fe->routines_indexed = 0;
-  }
-  for (; fe->routines_indexed < fe->routines.count; ++fe->routines_indexed) {
-    const pb_routine* routine = vector_get<pb_routine>(&fe->routines, fe->routines_indexed);
-    if (!routine_key(routine->name, buffer, sizeof buffer, &key) || hash_map_get(&fe->routine_index, &key)) continue;
-    comp_status ignored;
-    if (!pb_ok(hash_map_put(&ignored, &fe->routine_index, &key, fe->routines_indexed + 1))) {
-      hash_map_clear(&fe->routine_index);
-      fe->routines_indexed = 0;
-      return find_by_name<pb_routine>(&fe->routines, name);
-    }
-  }
-  if (!routine_key(name, buffer, sizeof buffer, &key)) return find_by_name<pb_routine>(&fe->routines, name);
-  u64 found = hash_map_get(&fe->routine_index, &key);
-  return found ? vector_get<pb_routine>(&fe->routines, found - 1) : nullptr;
+  return fe ? find_indexed<pb_routine>(fe, &fe->routines, &fe->routine_index, &fe->routines_indexed, name) : nullptr;
 }
 pb_typedef* pb_find_typedef(pb_frontend* fe, string_view name) {
   return fe ? find_by_name<pb_typedef>(&fe->typedefs, name) : nullptr;
@@ -218,13 +247,21 @@ pb_udt* pb_find_struct(pb_frontend* fe, string_view name) {
   return fe ? find_by_name<pb_udt>(&fe->udts, name) : nullptr;
 }
 pb_equate* pb_find_equate(pb_frontend* fe, string_view name) {
-  return fe ? find_by_name<pb_equate>(&fe->equates, name) : nullptr;
+  // Every bare name of an expression is first looked up as an equate.
+  return fe ? find_indexed<pb_equate>(fe, &fe->equates, &fe->equate_index, &fe->equates_indexed, name) : nullptr;
 }
 pb_macro* pb_find_macro(pb_frontend* fe, string_view name) {
   return fe ? find_by_name<pb_macro>(&fe->macros, name) : nullptr;
 }
 pb_field_value* pb_find_struct_field_value(pb_var* var, string_view field) {
   return var ? find_by_name<pb_field_value>(&var->field_values, field) : nullptr;
+}
+pb_udt* pb_record_of(pb_lower_ctx* ctx, const pb_var* var) {
+  if (!ctx || !var || !var->has_storage || var->type.kind != PB_TYPE_UDT) return nullptr;
+  return pb_find_struct(ctx->fe, var->type.name);
+}
+pb_udt_field* pb_find_udt_field(pb_udt* udt, string_view name) {
+  return udt ? find_by_name<pb_udt_field>(&udt->fields, name) : nullptr;
 }
 
 pb_const_cell* pb_array_cell_at(pb_var* var, i64 index) {

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "frontend/basic/pb_frontend.h"
+#include "frontend/basic/pb_lower.h"
 
 namespace korvex {
 
@@ -371,7 +372,110 @@ u64 foreign_block_end(const pb_frontend* fe, u64 i, u64 end) {
   return end;
 }
 
+bool declares(string_view statement, bool body) {
+  if (!body) return pb_starts_with_keyword(statement, "GLOBAL");
+  for (const char* k : {"DIM", "LOCAL", "STATIC", "GLOBAL", "CONST"})
+    if (pb_starts_with_keyword(statement, k)) return true;
+  return false;
+}
+
+// Creates a FOR statement's counter as the default integer type when no
+// variable of its name exists yet.
+comp_status predeclare_counter(comp_status* status, pb_lower_ctx* ctx, string_view statement, const text_span* span) {
+  string_view rest = pb_after_keyword(statement, "FOR");
+  u64 eq = pb_find_assignment_eq(rest);
+  if (eq == PB_NPOS) return comp_status_ok(status);
+  string_view counter = pb_trim(string_view{rest.data, eq});
+  if (counter.length == 0 || pb_find_var_as_written(ctx, counter)) return comp_status_ok(status);
+  pb_type quad = pb_type_int();
+  if (!pb_create_var(ctx, counter, &quad, 0, span)) return comp_status_fail(status, STATUS_NO_MEMORY, "FOR var");
+  return comp_status_ok(status);
+}
+
+// Predeclares what the statements of one line declare, the line split at
+// its separators as its lowering splits it, so that "LOCAL s AS STRING : s
+// = 1" declares s alone. A line above the routine (`body` false) adds only
+// its GLOBALs; a body line its declarations and FOR counters.
+comp_status predeclare_line(comp_status* status, pb_lower_ctx* ctx, const pb_line* line, bool body) {
+  string_view rest = line->text;
+  while (rest.length > 0) {
+    string_view statement = pb_take_statement(&rest);
+    if (declares(statement, body)) {
+      if (!pb_ok(pb_parse_declaration_common(status, ctx, statement, line->span, 1))) return *status;
+    } else if (body && pb_starts_with_keyword(statement, "FOR")) {
+      if (!pb_ok(predeclare_counter(status, ctx, statement, &line->span))) return *status;
+    }
+  }
+  return comp_status_ok(status);
+}
+
+// Whether one of the line's statements declares GLOBALs, and whether one
+// of those has an initializer.
+bool holds_global(string_view text, u8* has_initializer) {
+  bool found = false;
+  while (text.length > 0) {
+    string_view statement = pb_take_statement(&text);
+    if (!pb_starts_with_keyword(statement, "GLOBAL") || pb_is_global_memory_statement(statement)) continue;
+    found = true;
+    if (pb_find_assignment_eq(statement) != PB_NPOS) *has_initializer = 1;
+  }
+  return found;
+}
+
+// Tells, for lines met in source order, whether a line stands inside a
+// routine (from its header to its END line). The routines are listed in
+// source order, so one walk past them serves the whole file.
+struct routine_walk {
+  const pb_frontend* fe;
+  u64 next = 0;
+  const pb_routine* open = nullptr;
+
+  bool inside(u64 line) {
+    if (open && line > open->end_line) open = nullptr;
+    for (; !open && next < fe->routines.count; ++next) {
+      const pb_routine* r = vector_get<pb_routine>(&fe->routines, next);
+      if (r->declare_only || r->end_line < line) continue;
+      if (r->header_line > line) break;
+      open = r;
+    }
+    return open != nullptr;
+  }
+};
+
 }  // namespace
+
+comp_status pb_collect_global_lines(comp_status* status, pb_frontend* fe) {
+  if (fe->global_lines_made) return comp_status_ok(status);
+  if (!pb_ok(vector_init(status, &fe->global_lines, fe->module->arena, sizeof(pb_global_line), 8))) return *status;
+  // The #IF levels outside the routines: a GLOBAL in a branch that is not
+  // compiled is not declared.
+  vector levels{};
+  if (!pb_ok(vector_init(status, &levels, fe->module->arena, sizeof(u32), 4))) return *status;
+  routine_walk routines{fe};
+  for (u64 i = 0; i < fe->lines.count; ++i) {
+    bool module_level = !routines.inside(i);
+    u64 block_end = foreign_block_end(fe, i, fe->lines.count);
+    if (block_end != i) {
+      i = block_end;
+      continue;
+    }
+    const pb_line* line = vector_get<pb_line>(&fe->lines, i);
+    string_view text = pb_trim(line->text);
+    if (module_level && text.length > 0 && text.data[0] == '#') {
+      bool too_deep = false;
+      string_view meta = pb_trim(string_view{text.data + 1, text.length - 1});
+      if (!pb_ok(pb_pp_condition(status, fe, &levels, meta, &too_deep))) return *status;
+      if (too_deep && !pb_ok(pb_diag(status, fe, &line->span, "#IF condition nested too deeply"))) return *status;
+      continue;
+    }
+    if (module_level && pb_pp_skipping(&levels)) continue;
+    pb_global_line row{i, module_level, 0};
+    if (!holds_global(text, &row.has_initializer)) continue;
+    if (!pb_ok(vector_push(status, &fe->global_lines, &row))) return *status;
+  }
+  fe->global_lines_made = 1;
+  return comp_status_ok(status);
+}
 
 comp_status pb_predeclare_function_vars(comp_status* status, pb_lower_ctx* ctx) {
   if (!ctx || !ctx->fe || !ctx->routine)
@@ -381,26 +485,13 @@ comp_status pb_predeclare_function_vars(comp_status* status, pb_lower_ctx* ctx) 
   u64 end = ctx->routine->end_line;
   if (first > fe->lines.count) first = fe->lines.count;
   if (end > fe->lines.count) end = fe->lines.count;
-  // The GLOBAL lines above the routine: found once for the whole file, so
+  // The lines with a GLOBAL statement are found once for the whole file, so
   // that each routine does not read all the lines before it again.
-  if (!fe->global_lines_made) {
-    if (!pb_ok(vector_init(status, &fe->global_lines, fe->module->arena, sizeof(u64), 8))) return *status;
-    for (u64 i = 0; i < fe->lines.count; ++i) {
-      u64 block_end = foreign_block_end(fe, i, fe->lines.count);
-      if (block_end != i) {
-        i = block_end;
-        continue;
-      }
-      if (!pb_starts_with_keyword(vector_get<pb_line>(&fe->lines, i)->text, "GLOBAL")) continue;
-      if (!pb_ok(vector_push(status, &fe->global_lines, &i))) return *status;
-    }
-    fe->global_lines_made = 1;
-  }
+  if (!pb_ok(pb_collect_global_lines(status, fe))) return *status;
   for (u64 g = 0; g < fe->global_lines.count; ++g) {
-    u64 i = *vector_get<u64>(&fe->global_lines, g);
+    u64 i = vector_get<pb_global_line>(&fe->global_lines, g)->index;
     if (i >= first) break;
-    const pb_line* line = vector_get<pb_line>(&fe->lines, i);
-    if (!pb_ok(pb_parse_declaration_common(status, ctx, pb_trim(line->text), line->span, 1))) return *status;
+    if (!pb_ok(predeclare_line(status, ctx, vector_get<pb_line>(&fe->lines, i), false))) return *status;
   }
   for (u64 i = first; i < end; ++i) {
     u64 block_end = foreign_block_end(fe, i, end);
@@ -408,24 +499,7 @@ comp_status pb_predeclare_function_vars(comp_status* status, pb_lower_ctx* ctx) 
       i = block_end;
       continue;
     }
-    const pb_line* line = vector_get<pb_line>(&fe->lines, i);
-    string_view text = pb_trim(line->text);
-    bool declaration = false;
-    for (const char* k : {"DIM", "LOCAL", "STATIC", "GLOBAL", "CONST"})
-      if (pb_starts_with_keyword(text, k)) declaration = true;
-    if (declaration) {
-      if (!pb_ok(pb_parse_declaration_common(status, ctx, text, line->span, 1))) return *status;
-      continue;
-    }
-    if (!pb_starts_with_keyword(text, "FOR")) continue;
-    string_view rest = pb_after_keyword(text, "FOR");
-    u64 eq = pb_find_assignment_eq(rest);
-    if (eq == PB_NPOS) continue;
-    string_view counter = pb_trim(string_view{rest.data, eq});
-    if (counter.length == 0 || pb_find_var(ctx, counter)) continue;
-    pb_type quad = pb_type_int();
-    if (!pb_create_var(ctx, counter, &quad, 0, &line->span))
-      return comp_status_fail(status, STATUS_NO_MEMORY, "FOR var");
+    if (!pb_ok(predeclare_line(status, ctx, vector_get<pb_line>(&fe->lines, i), true))) return *status;
   }
   return comp_status_ok(status);
 }
@@ -479,14 +553,22 @@ comp_status pb_emit_global_storage(comp_status* status, pb_lower_ctx* ctx, pb_va
   return bind_module_global(status, ctx, var, var->name, initial);
 }
 
-bool pb_set_static_initial(pb_lower_ctx* ctx, pb_var* var, const pb_value* value) {
-  if (!ctx || !var || !value || var->is_global || var->storage.kind != IR_VALUE_GLOBAL || !ctx->fe->module) return false;
+bool pb_set_initial_image(pb_lower_ctx* ctx, pb_var* var, const pb_value* value) {
+  if (!ctx || !var || !value || var->storage.kind != IR_VALUE_GLOBAL || !ctx->fe->module) return false;
   u32 kind = var->type.kind;
   bool integer = pb_type_is_intlike(&var->type) && kind != PB_TYPE_CUR;
   bool real = kind == PB_TYPE_SINGLE || kind == PB_TYPE_DOUBLE || kind == PB_TYPE_EXT;
   u64 bits = 0;
+  i64 scaled = 0;
   if (integer && value->kind == PB_VALUE_INT && value->is_int) {
     bits = static_cast<u64>(value->int_value);
+  } else if (kind == PB_TYPE_CUR && value->kind == PB_VALUE_INT && value->is_int && !value->is_variant &&
+             pb_cur_scale_const(static_cast<double>(value->int_value), &scaled) &&
+             scaled / PB_CUR_FACTOR == value->int_value) {
+    bits = static_cast<u64>(scaled);  // the stored form
+  } else if (kind == PB_TYPE_CUR && value->kind == PB_VALUE_FLOAT && value->is_float &&
+             pb_cur_scale_const(value->float_value, &scaled)) {
+    bits = static_cast<u64>(scaled);
   } else if (real && (value->is_float || (value->kind == PB_VALUE_INT && value->is_int))) {
     double d = value->is_float ? value->float_value : static_cast<double>(value->int_value);
     std::memcpy(&bits, &d, 8);

@@ -381,7 +381,8 @@ std::string canonical_path(const std::string& path) {
 }
 
 comp_status read_include(comp_status* status, const std::string& path, std::string* text) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
+  int error = 0;
+  std::FILE* file = platform_open_regular_file(path.c_str(), &error);
   if (!file) return comp_status_fail(status, STATUS_IO, "failed to open local C include");
   if (std::fseek(file, 0, SEEK_END) != 0) {
     std::fclose(file);

@@ -2,6 +2,7 @@
  * this folder's parts, compiled by korvex at build time. */
 #include "rt_common.c"
 #include "rt_text.c"
+#include "rt_string.c"
 #include "rt_errors_text.c"
 #include "rt_guid.c"
 #include "rt_rnd.c"
@@ -23,8 +24,10 @@
 #include "rt_memory.c"
 #include "rt_system.c"
 #include "rt_error.c"
+#include "rt_gosub.c"
 #include "rt_file.c"
 #include "rt_fs.c"
 #include "rt_input.c"
+#include "rt_data.c"
 #include "rt_thread.c"
 #include "rt_array.c"

@@ -47,7 +47,7 @@ TEST(BadInput, RefusedWithAPositionedDiagnostic) {
            "; }\n",
        "error: C expression nesting too deep"},
       {"ternary.c", "int main(int c, char **v) { return " + repeat("c ? 1 : ", deep) + "0; }\n",
-       "ternary.c:1:1608: error: C expression nesting too deep"},
+       "ternary.c:1:2064: error: C expression nesting too deep"},
       {"paren.bas", basic_main("  x = " + repeat("(", deep) + "1" + repeat(")", deep) + "\n"),
        "paren.bas:3:263: error: PB expression nested too deeply"},
       {"abs.bas", basic_main("  x = " + repeat("ABS(", deep) + "1" + repeat(")", deep) + "\n"),
@@ -70,6 +70,12 @@ TEST(BadInput, RefusedWithAPositionedDiagnostic) {
       {"empty_param.bas", "FUNCTION f(, BYVAL y AS LONG) AS LONG\nEND FUNCTION\n" + basic_main(""),
        "empty_param.bas:1:1: error: PB parameter requires a name"},
       {"result.bas", "FUNCTION = 5\n" + basic_main(""), "result.bas:1:1: error: FUNCTION = outside a FUNCTION"},
+      // A field has 8 bytes: a record inside a record is refused where it
+      // is declared, not left to drop the stores into it.
+      {"nested.bas",
+       "TYPE Inner\n  a AS LONG\nEND TYPE\nTYPE Outer\n  id AS LONG\n  in AS Inner\nEND TYPE\n" +
+           basic_main("  LOCAL o AS Outer\n  o.in.a = 5\n"),
+       "nested.bas:6:3: error: a TYPE or UNION field cannot be a record"},
       // A file-scope initializer of a form we do not compile names the
       // initializer, not only the constant the reader expected.
       {"global_init.c", "int a = 5;\nint y = a;\nint main(void) { return 0; }\n",

@@ -229,23 +229,27 @@ TEST(DriverPipeline, NestedCompileDiagnosticsAreCarriedOver) {
 
 TEST(DriverPipeline, DumpWriteFailureIsStatus4WithWriterName) {
   comp_status s{};
-  std::FILE* f = pipeline_dump_open(&s, sv("/dev/full"), "pipeline_dump_ir_file");
-  ASSERT_NE(f, nullptr);
-  for (int i = 0; i < 10000; ++i) std::fputs("function main\n", f);
-  pipeline_dump_close(&s, f, "pipeline_dump_ir_file");
-  EXPECT_EQ(s.code, 4u);
-  EXPECT_EQ(str(s.message), "pipeline_dump_ir_file");
-
-  EXPECT_EQ(pipeline_dump_open(&s, sv("/nonexistent-dir/x.ir.txt"), "pipeline_dump_machine_file"), nullptr);
-  EXPECT_EQ(s.code, 4u);
-  EXPECT_EQ(str(s.message), "pipeline_dump_machine_file");
-
+  {
+    output_file f;
+    ASSERT_TRUE(comp_status_is_ok(&(s = pipeline_dump_open(&s, &f, sv("/dev/full"), "pipeline_dump_ir_file"))));
+    for (int i = 0; i < 10000; ++i) std::fputs("function main\n", f.stream);
+    pipeline_dump_close(&s, &f, "pipeline_dump_ir_file");
+    EXPECT_EQ(s.code, 4u);
+    EXPECT_EQ(str(s.message), "pipeline_dump_ir_file");
+  }
+  {
+    output_file f;
+    pipeline_dump_open(&s, &f, sv("/nonexistent-dir/x.ir.txt"), "pipeline_dump_machine_file");
+    EXPECT_EQ(f.stream, nullptr);
+    EXPECT_EQ(s.code, 4u);
+    EXPECT_EQ(str(s.message), "pipeline_dump_machine_file");
+  }
   std::string dir = test::scratch_dir();
   std::string path = dir + "/ok.txt";
-  f = pipeline_dump_open(&s, sv(path.c_str()), "w");
-  ASSERT_NE(f, nullptr);
-  std::fputs("text\n", f);
-  pipeline_dump_close(&s, f, "w");
+  output_file f;
+  ASSERT_TRUE(comp_status_is_ok(&(s = pipeline_dump_open(&s, &f, sv(path.c_str()), "w"))));
+  std::fputs("text\n", f.stream);
+  pipeline_dump_close(&s, &f, "w");
   EXPECT_TRUE(comp_status_is_ok(&s));
   EXPECT_EQ(test::read_file(path), "text\n");
 }

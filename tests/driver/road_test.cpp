@@ -93,10 +93,13 @@ TEST_F(DefaultImports, WithoutCrtImportsTheLinkFailsAndWritesNothing) {
   EXPECT_FALSE(test::file_exists(dir + "/n.exe"));
 }
 
-TEST_F(DefaultImports, VerboseNamesEveryAbsentRunTimeObject) {
+// The container-library objects are not shipped, so their absence is no
+// failure to report, in any language.
+TEST_F(DefaultImports, VerboseReportsNoExpectedAbsence) {
   auto r = run_korvex({"-v", "t.obj"}, dir);
   ASSERT_EQ(r.exit_code, 0) << r.err;
-  EXPECT_NE(r.err.find("c_hlib_common.o' (status=3)"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("c_hlib"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("failed to load"), std::string::npos) << r.err;
   // The build tree holds the user run-time object, so it loads.
   EXPECT_EQ(r.err.find("c_runtime_user.o' (status="), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("  linker: Z40 default imports registered="), std::string::npos) << r.err;
@@ -231,6 +234,49 @@ TEST(Road, BasicLeftOutLibrariesFailToLinkNamingTheRoutine) {
     EXPECT_NE(r.exit_code, 0);
     EXPECT_NE(r.err.find(std::string("unresolved symbol ") + c.routine), std::string::npos) << r.err;
   }
+}
+
+// An import library written by GNU ld (-Wl,--out-implib) links: its members'
+// jump thunks refer to their own import slots (".idata$5"), which the linker
+// builds anew, so the calls must go through the rebuilt slots. A member
+// without the rest of its library cannot be linked, and the message names
+// the archive, the member and why.
+TEST(Road, GnuLdImportLibraryLinksAndRuns) {
+  const std::string gcc = test::find_tool("x86_64-w64-mingw32-gcc");
+  if (gcc.empty()) GTEST_SKIP() << "no mingw gcc";
+  std::string dir = scratch_dir();
+  write_file(dir + "/lib.c",
+             "__declspec(dllexport) int add3(int a) { return a + 3; }\n"
+             "__declspec(dllexport) int twice(int a) { return a * 2; }\n");
+  auto built = run_command({gcc, "-shared", "-o", dir + "/calc.dll", dir + "/lib.c",
+                            "-Wl,--out-implib," + dir + "/libcalc.a"});
+  ASSERT_EQ(built.exit_code, 0) << built.err;
+  write_file(dir + "/use.c",
+             "#include <stdio.h>\nint add3(int);\nint twice(int);\n"
+             "int main(void) { printf(\"add3=%d twice=%d\\n\", add3(4), twice(add3(2))); return add3(1); }\n");
+  auto r = run_korvex({"use.c", "libcalc.a", "-o", "use.exe"}, dir);
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  auto run = run_wine(dir + "/use.exe");
+  EXPECT_EQ(run.exit_code, 4) << run.err;
+  EXPECT_EQ(run.out, "add3=7 twice=10\r\n");
+
+  // One symbol's member alone: its DLL is named only by the members left out.
+  auto listed = run_command({"llvm-ar", "t", dir + "/libcalc.a"});
+  ASSERT_EQ(listed.exit_code, 0) << listed.err;
+  // GNU ld numbers the members: d000000 is the head, the last the tail.
+  size_t found = listed.out.find("d000001");
+  ASSERT_NE(found, std::string::npos) << listed.out;
+  size_t start = listed.out.rfind('\n', found);
+  start = start == std::string::npos ? 0 : start + 1;
+  std::string member = listed.out.substr(start, listed.out.find('\n', found) - start);
+  ASSERT_FALSE(member.empty()) << listed.out;
+  ASSERT_EQ(run_command({"llvm-ar", "x", "libcalc.a", member}, "", dir).exit_code, 0);
+  ASSERT_EQ(run_command({"llvm-ar", "rcs", "partial.a", member}, "", dir).exit_code, 0);
+  r = run_korvex({"use.c", "partial.a", "-o", "partial.exe"}, dir);
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_NE(r.err.find("partial.a(" + member + "): import member defines __imp_"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("but its DLL name cannot be found"), std::string::npos) << r.err;
+  EXPECT_FALSE(test::file_exists(dir + "/partial.exe"));
 }
 
 // An ordinary compile optimizes, selects and encodes each function as soon

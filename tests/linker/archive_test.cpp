@@ -93,6 +93,12 @@ TEST(Archive, DamagedArchivesFailWithMessage) {
   bad_terminator[8 + 58] = 'X';
   std::string past_end = "!<arch>\n" + member_header("o.obj/", object.size() + 100) + object;
   std::string broken_member = "!<arch>\n" + member_header("o.obj/", 30) + object.substr(0, 30);
+  // Long-name references the table cannot answer: none before them, one
+  // past its end, one at an empty name. The member would vanish unnamed.
+  std::string long_names = member_header("//", 8) + "a.obj/\n\n";
+  std::string no_table = "!<arch>\n" + member_header("/0", object.size()) + object;
+  std::string past_table = "!<arch>\n" + long_names + member_header("/8", object.size()) + object;
+  std::string empty_name = "!<arch>\n" + long_names + member_header("/7", object.size()) + object;
   struct row {
     const char* what;
     std::string bytes;
@@ -105,6 +111,9 @@ TEST(Archive, DamagedArchivesFailWithMessage) {
       {"member past the end", past_end, "past the end"},
       {"truncated trailing header", good + "garbage", "truncated member header"},
       {"malformed object member", broken_member, "crafted.a(o.obj)"},
+      {"long name without a table", no_table, "member at offset 8 ('/0') refers to no name of the long-name table"},
+      {"long name past the table", past_table, "member at offset 76 ('/8') refers to no name"},
+      {"long name at an empty entry", empty_name, "member at offset 76 ('/7') refers to no name"},
   };
   for (const row& r : rows) {
     owned_archive loaded;
@@ -115,6 +124,11 @@ TEST(Archive, DamagedArchivesFailWithMessage) {
   }
   owned_archive loaded;
   EXPECT_EQ(load_archive_bytes(loaded, good), 0);
+  // The same table answers a reference to its first name.
+  owned_archive named;
+  ASSERT_EQ(load_archive_bytes(named, "!<arch>\n" + long_names + member_header("/0", object.size()) + object), 0);
+  ASSERT_NE(zoz_archive_member_find_symbol(&named.archive, sv("gamma")), nullptr);
+  EXPECT_EQ(std::string(zoz_archive_member_find_symbol(&named.archive, sv("gamma"))->name.data), "a.obj");
   EXPECT_EQ(zoz_archive_load(&loaded.archive, (dir + "/missing.a").c_str(), nullptr), 3);
 }
 

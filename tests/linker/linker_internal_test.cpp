@@ -61,14 +61,14 @@ TEST(LinkerInternal, RoundingNamesAndRoles) {
 TEST(LinkerInternal, FilesAndOneMissingDirectoryLevel) {
   std::string dir = scratch_dir();
   std::string path = dir + "/new_dir/file.bin";
-  ASSERT_EQ(zoz_linker_internal_write_file_binary(path.c_str(), "xyz", 3), 0);
+  ASSERT_EQ(zoz_linker_internal_write_file_binary(path.c_str(), "xyz", 3, false), 0);
   u8* data = nullptr;
   u64 size = 0;
   ASSERT_EQ(zoz_linker_internal_read_file_binary(path.c_str(), &data, &size), 0);
   EXPECT_EQ(std::string(reinterpret_cast<char*>(data), size), "xyz");
   std::free(data);
-  EXPECT_EQ(zoz_linker_internal_write_file_binary((dir + "/a/b/file.bin").c_str(), "x", 1), ZOZ_FILE_IO);
-  ASSERT_EQ(zoz_linker_internal_write_file_binary((dir + "/empty").c_str(), nullptr, 0), 0);
+  EXPECT_EQ(zoz_linker_internal_write_file_binary((dir + "/a/b/file.bin").c_str(), "x", 1, false), ZOZ_FILE_IO);
+  ASSERT_EQ(zoz_linker_internal_write_file_binary((dir + "/empty").c_str(), nullptr, 0, false), 0);
   ASSERT_EQ(zoz_linker_internal_read_file_binary((dir + "/empty").c_str(), &data, &size), 0);
   EXPECT_EQ(size, 0u);
   EXPECT_NE(data, nullptr);

@@ -55,6 +55,7 @@ struct fake_system {
   u32 wait_result = 0;
   bool fail_create_thread = false;
   std::vector<u32> waits;
+  std::vector<i64> raised;  // error numbers given to bestof_throw
 };
 fake_system sys;
 
@@ -145,6 +146,13 @@ MSABI void* fake_GlobalFree(void* p) {
   return nullptr;
 }
 
+// Stands in for the BASIC run-time object's handler search: records the
+// error and finds no armed handler, so bestof_throw returns.
+MSABI void* fake_throw_find(i64 number, u64) {
+  sys.raised.push_back(number);
+  return nullptr;
+}
+
 std::map<std::string, void*> stand_ins() {
   return {
       {"GetStdHandle", reinterpret_cast<void*>(fake_GetStdHandle)},
@@ -186,7 +194,9 @@ class RoutinesExec : public ::testing::Test {
         status.message.data, status.message.length);
     std::string error;
     image = new test::rt_image();
-    ASSERT_TRUE(test::rt_image_load(&object, stand_ins(), image, &error)) << error;
+    ASSERT_TRUE(test::rt_image_load(&object, stand_ins(), image, &error,
+                                    {{"bestof__rt_throw_find", reinterpret_cast<void*>(fake_throw_find)}}))
+        << error;
     coff_object_dispose(&object);
     runtime_library_dispose(&library);
   }
@@ -435,6 +445,19 @@ TEST_F(RoutinesExec, FreshStringsAreNullWhenTheHeapIsExhausted) {
   EXPECT_EQ(fn<pfn1>("bestof_str_ucase")("x"), nullptr);
   EXPECT_EQ(fn<char*(MSABI*)(i64)>("bestof_str_i64")(5), nullptr);
   EXPECT_EQ(fn<char*(MSABI*)(i64, i64)>("bestof_str_repeat")(3, 65), nullptr);
+}
+
+// A concatenation the heap cannot hold raises "Out of memory" (7), which a
+// TRY would catch before the statement stores anything; with no handler
+// the result is null, and nothing was allocated.
+TEST_F(RoutinesExec, ConcatenationRaisesOutOfMemory) {
+  auto concat = fn<char*(MSABI*)(const char*, const char*)>("bestof_str_concat");
+  EXPECT_EQ(take(concat("ab", "cd")), "abcd");
+  EXPECT_TRUE(sys.raised.empty());
+  sys.fail_alloc = true;
+  EXPECT_EQ(concat("ab", "cd"), nullptr);
+  EXPECT_EQ(sys.raised, std::vector<i64>{7});
+  EXPECT_EQ(sys.heap_allocs, sys.heap_frees);
 }
 
 TEST_F(RoutinesExec, CharacterAccessAndFixedCopies) {

@@ -44,8 +44,10 @@ struct rt_image {
 // Lays the sections out 16-aligned in one RWX mapping (base = "image base"
 // for ADDR32NB), then a table of pointer cells for imports the object leaves
 // undefined. `imports` maps a KERNEL32 function name to its stand-in.
+// `replaced` maps a routine of the object to a stand-in that its callers
+// inside the object reach instead (through a jump in the mapping).
 inline bool rt_image_load(const coff_object* object, const std::map<std::string, void*>& imports, rt_image* image,
-                          std::string* error) {
+                          std::string* error, const std::map<std::string, void*>& replaced = {}) {
   std::vector<size_t> offsets;
   size_t total = 0;
   for (u64 i = 0; i < object->sections.count; ++i) {
@@ -57,6 +59,8 @@ inline bool rt_image_load(const coff_object* object, const std::map<std::string,
   total = (total + 15) & ~size_t{15};
   size_t cells_at = total;
   total += 8 * (object->symbols.count + 1);
+  size_t jumps_at = total;  // 16 bytes per replaced routine: jmp [rip]; address
+  total += 16 * replaced.size();
   image->size = (total + 4095) & ~size_t{4095};
   void* mem = mmap(nullptr, image->size, PROT_READ | PROT_WRITE | PROT_EXEC, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (mem == MAP_FAILED) {
@@ -85,6 +89,17 @@ inline bool rt_image_load(const coff_object* object, const std::map<std::string,
       *error = "undefined symbol " + name;
       return false;
     }
+  }
+  size_t jump = 0;
+  for (const auto& [name, stand_in] : replaced) {
+    u8* at = image->base + jumps_at + 16 * jump++;
+    static const u8 jmp_indirect[6] = {0xFF, 0x25, 0, 0, 0, 0};
+    std::memcpy(at, jmp_indirect, 6);
+    std::memcpy(at + 6, &stand_in, 8);
+    for (u64 i = 0; i < object->symbols.count; ++i)
+      if (std::string(coff_symbol_name(vector_get<coff_symbol>(&object->symbols, i)).data,
+                      coff_symbol_name(vector_get<coff_symbol>(&object->symbols, i)).length) == name)
+        address[i] = at;
   }
   for (u64 i = 0; i < object->sections.count; ++i) {
     const coff_section* s = vector_get<coff_section>(&object->sections, i);

@@ -1,4 +1,4 @@
-' DATA, READ and RESTORE at compile time; INCR, DECR, SWAP, BIT; TRY blocks.
+' DATA, READ and RESTORE (a text item read into a LONG gives its VAL, 0); INCR, DECR, SWAP, BIT; TRY blocks.
 FUNCTION PBMAIN() AS LONG
   LOCAL a AS LONG, b AS LONG, c AS LONG, f AS LONG
   DATA 10, 20, "skipped", 30

@@ -48,6 +48,8 @@ FUNCTION PBMAIN() AS LONG
   PRINT "POKE SINGLE "; ROUND(PEEK(7, p + 8) * 10)
   POKE CUR, p, 1.5
   PRINT "POKE CUR "; PEEK(6, p)
+  POKE CUR, p, 2
+  PRINT "POKE CUR whole "; PEEK(6, p)
   POKE QUAD, p + 8, -1
   POKE EXT, p, 2.5
   PRINT "POKE EXT "; ROUND(PEEK(8, p) * 10); " "; HEX$(PEEK(2, p + 8)); " "; HEX$(PEEK(2, p + 10))

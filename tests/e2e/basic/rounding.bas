@@ -3,9 +3,9 @@
 ' Negative values, halves, values near 2^51 and 2^52 and beyond the QUAD
 ' range, infinities and a NaN (whose results are the lowest QUAD).
 FUNCTION PBMAIN() AS LONG
-  LOCAL x AS DOUBLE, z AS DOUBLE, h AS DOUBLE
-  z = 0
+  LOCAL x AS DOUBLE, big AS DOUBLE, h AS DOUBLE
   h = 4611686018427387904  ' 2^62
+  big = h * h * h * h * h * h * h * h * h * h * h * h * h * h * h * h  ' 2^992
   x = 2.5 : GOSUB Show
   x = 3.5 : GOSUB Show
   x = -2.5 : GOSUB Show
@@ -27,9 +27,10 @@ FUNCTION PBMAIN() AS LONG
   x = 2 * h : GOSUB Show
   x = 1000000 * h : GOSUB Show
   x = 0 - 1000000 * h : GOSUB Show
-  x = 1 / z : GOSUB Show
-  x = -1 / z : GOSUB Show
-  x = z / z : GOSUB Show
+  ' Infinities and a NaN, made by overflow (a division by zero gives 0).
+  x = big * h : GOSUB Show
+  x = (0 - big) * h : GOSUB Show
+  x = big * h - big * h : GOSUB Show
   EXIT FUNCTION
 Show:
   PRINT FIX(x); " "; INT(x); " "; ROUND(x); " "; CEIL(x); " "; FLOOR(x)

@@ -25,11 +25,12 @@ class PbBridge : public ::testing::Test {
     string_view n = sv(name);
     ir_module_init(&s, &module_, &arena_, &n);
   }
-  void add_global(const char* name, ir_type type, bool literal = false) {
+  void add_global(const char* name, ir_type type, bool literal = false, bool internal = false) {
     string_view n = sv(name);
     ir_global* g = ir_module_create_global(&module_, &n, &type);
     g->is_string_literal = literal ? 1 : 0;
     g->is_constant = literal ? 1 : 0;
+    g->is_internal = internal ? 1 : 0;
   }
   arena arena_{};
   ir_module module_{};
@@ -43,6 +44,7 @@ TEST_F(PbBridge, WritesOneExternPerWritableGlobal) {
   add_global("flag", ir_type_make(IR_TYPE_I8, 8, 0));
   add_global("odd", ir_type_make(IR_TYPE_I64, 24, 0));
   add_global(".pb.str.0", ir_type_ptr(), true);
+  add_global(".pb.static.MAIN.N", ir_type_i64(), false, true);
   std::string dir = test::scratch_dir();
   std::string with_slash = dir + "/";
   string_view path{};

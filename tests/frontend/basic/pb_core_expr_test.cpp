@@ -108,11 +108,11 @@ TEST_F(PbExpr, FoldsConstants) {
   const row rows[] = {
       {"1 + 2 * 3", 7},    {"2 * 3 ^ 2", 36},   {"2 ^ 3 ^ 2", 64},    {"-2 ^ 2", 4},
       {"7 / 2", 3},        {"-7 MOD 2", -1},    {"5 / 0", 0},         {"5 MOD 0", 0},
-      {"6 AND 1", 1},      {"6 OR 0", 1},       {"6 XOR 3", 5},       {"0 EQV 0", -1},
+      {"6 AND 1", 0},      {"6 OR 1", 7},       {"6 XOR 3", 5},       {"0 EQV 0", -1},
       {"1 IMP 0", -2},     {"1 SHL 65", 2},     {"-8 SHR 1", -4},     {"-2 ROTATE 1", -3},
       {"2 ^ 0", 1},        {"3 = 3", 1},        {"3 <> 3", 0},        {"NOT 0", 1},
-      {"NOT 5", 0},        {"NOT 0.0", 1},      {"TRUE", 1},          {"tRuE", 1},
-      {"FALSE", 0},        {"%MAXLEN + 1", 81}, {"&HFF AND 15", 1},   {"SIZEOF(LONG)", 8},
+      {"NOT 5", 0},        {"NOT 0.5", 1},      {"TRUE", 1},          {"tRuE", 1},
+      {"FALSE", 0},        {"%MAXLEN + 1", 81}, {"&HFF AND 15", 15},   {"SIZEOF(LONG)", 8},
       {"SIZEOF(WORD)", 2}, {"SIZEOF(nosuchtype)", 8}, {"SIZEOF(a) + SIZEOF(b)", 16}, {"SIZEOF()", 8},
       // SIZEOF reads the text up to its own ")" as a type, also inside a
       // longer expression; a TYPE gives its record's size.
@@ -141,7 +141,7 @@ TEST_F(PbExpr, FoldsConstants) {
 }
 
 TEST_F(PbExpr, ReportsErrorsOnce) {
-  ASSERT_TRUE(pb_ok(load("")));
+  ASSERT_TRUE(pb_ok(load("%SELF = %SELF + 1\n%WORD = abc\n")));
   begin();
   declare("DIM d AS DOUBLE, s AS STRING, i AS LONG");
   declare("DIM k(3) AS LONG");
@@ -158,11 +158,14 @@ TEST_F(PbExpr, ReportsErrorsOnce) {
       {"+5", "unexpected token in PB expression"},
       {"1 +", "unexpected token in PB expression"},
       {"(1 + 2", "expected ')' in PB expression"},
-      {"-d", "unsupported unary minus operand"},
+      {"-s", "unsupported unary minus operand"},
       {"1 & 2", "unsupported PB binary operator"},
       {"d MOD 2", "unsupported float operator"},
       {"2.5 ^ 2", "unsupported float operator"},
       {"%UNKNOWN", "undefined or non-constant %EQUATE"},
+      // A numeric equate whose value is no constant expression.
+      {"%SELF + 1", "undefined or non-constant %EQUATE"},
+      {"%WORD", "undefined or non-constant %EQUATE"},
       {"$UNKNOWN", "undefined $EQUATE"},
       {"nobody", "unknown PB variable in expression"},
       {"s - s", "expression is not an integer value supported by native PB V7"},
@@ -480,7 +483,9 @@ TEST_F(PbStore, AssignmentForms) {
   ASSERT_TRUE(pb_ok(assign("u.q", "4")));
   ASSERT_TRUE(pb_ok(assign("u.b", "300")));
   ASSERT_TRUE(pb_ok(assign("u.name", "\"n\"")));
-  ASSERT_TRUE(pb_ok(assign("u.missing", "1")));
+  // A store into a field the record lacks is refused, not dropped.
+  EXPECT_FALSE(pb_ok(assign("u.missing", "1")));
+  EXPECT_EQ(first_message(), "no field of that name in the record's TYPE");
   EXPECT_EQ(pb_find_struct_field_value(var("u"), sv("count"))->value, 3);
   ASSERT_TRUE(pb_ok(assign("a[1]", "2")));  // no container: a new integer variable
   EXPECT_NE(var("a[1]"), nullptr);
@@ -496,7 +501,7 @@ TEST_F(PbStore, AssignmentForms) {
   string_view empty = sv("   ");
   text_span where = span();
   EXPECT_FALSE(pb_ok(pb_assign_lhs(&s, &ctx_, &empty, &blank, &where)));
-  EXPECT_EQ(first_message(), "empty assignment target");
+  EXPECT_EQ(messages().back(), "empty assignment target");
   finish();
   EXPECT_TRUE(pb_ok(verify_)) << str(verify_.message) << "\n" << ir_;
   EXPECT_EQ(count_of("call c_hlib_lnarr_set,"), 1u) << ir_;

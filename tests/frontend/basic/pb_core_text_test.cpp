@@ -408,6 +408,39 @@ TEST_F(PbDeclarations, EquatesEnumsAndSwitches) {
   EXPECT_EQ(fe_.routines.count, 2u);
 }
 
+// A numeric equate written as an expression is read once as a number: hex,
+// octal and binary literals, operators and other equates, also one written
+// further down; a value that is no constant expression is marked so.
+TEST_F(PbDeclarations, NumericEquatesAreFoldedOnce) {
+  ASSERT_TRUE(pb_ok(load("%MASK = &HFF\n%LIMIT = %BASE * 2 + &O10\n%BASE = 10\n%BITS = &B1010 OR &H100\n"
+                         "%SELF = %SELF + 1\n%WORD = abc\n%PI = 3.5\n%TEXT = \"t\"\n$S = &H10\n"
+                         "CONST C = %MASK AND &H0F\n#DEFINE D %BASE - 1\n"
+                         "ENUM Flags\nfa = &H10\nfb\nfc = %BASE SHL 2\nfd = %LATER\nfe\nff = 1\nEND ENUM\n%LATER = 3\n")));
+  EXPECT_TRUE(messages().empty());
+  struct row {
+    const char* name;
+    i64 value;
+  };
+  const row numbers[] = {{"MASK", 255}, {"LIMIT", 28}, {"BASE", 10}, {"BITS", 266}, {"C", 15},
+                         {"D", 9},      {"fa", 16},    {"fb", 17},   {"fc", 40},   {"ff", 1}};
+  for (const row& r : numbers) {
+    const pb_equate* e = pb_find_equate(&fe_, v(r.name));
+    ASSERT_NE(e, nullptr) << r.name;
+    EXPECT_TRUE(e->has_int && !e->has_text && e->fold == PB_EQUATE_SETTLED) << r.name;
+    EXPECT_EQ(e->int_value, r.value) << r.name;
+  }
+  EXPECT_EQ(pb_find_equate(&fe_, v("SELF"))->fold, PB_EQUATE_NOT_CONSTANT);
+  EXPECT_EQ(pb_find_equate(&fe_, v("WORD"))->fold, PB_EQUATE_NOT_CONSTANT);
+  // An ENUM member is numbered where it stands: one written further down
+  // is no constant there, nor are the members counted on from it.
+  EXPECT_EQ(pb_find_equate(&fe_, v("fd"))->fold, PB_EQUATE_NOT_CONSTANT);
+  EXPECT_EQ(pb_find_equate(&fe_, v("fe"))->fold, PB_EQUATE_NOT_CONSTANT);
+  for (const char* kept : {"PI", "TEXT", "S"}) {
+    const pb_equate* e = pb_find_equate(&fe_, v(kept));
+    EXPECT_TRUE(e->has_text && !e->has_int && e->fold == PB_EQUATE_SETTLED) << kept;
+  }
+}
+
 TEST_F(PbDeclarations, RecordLayout) {
   ASSERT_TRUE(pb_ok(load("TYPE P\na AS BYTE\nb AS LONG\nc AS WORD\nEND TYPE\n"
                          "TYPE Q\na AS BYTE\nUNION\nl AS LONG\nb AS BYTE\nEND UNION\nw AS WORD\nEND TYPE\n"

@@ -29,7 +29,9 @@ TEST_F(PbLibMemory, StatementsAndTheirCalls) {
       {"POKE BYTE, 4096, 5", {}, "cast -> 2 5\n    store v1,v2\n"},
       {"POKE DOUBLE, 4096, 2.75", {}, "store v1,2.75\n"},
       {"POKE SINGLE, 4096, 2.75", {}, "cast -> 2 2.75\n    store v1,v2\n"},
-      {"POKE CUR, 4096, 1.5", {"__bestof_f64_to_i64"}, "mul -> 2 1.5,10000\n"},
+      // CUR writes the amount times 10000, whole numbers too.
+      {"POKE CUR, 4096, 1.5", {}, "store v1,15000\n"},
+      {"POKE CUR, 4096, 2", {}, "store v1,20000\n"},
       {"POKE EXT, 4096, 2.75", {}, "store v1,2.75\n    gep -> 2 v1,8\n    store v2,0\n"},
       {"POKE BYTE 4096, 5", {}, nullptr},
   };

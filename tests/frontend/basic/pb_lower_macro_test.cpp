@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "frontend/basic/pb_lower.h"
 
@@ -53,6 +54,7 @@ TEST_F(PbLowerText, ConditionLanguage) {
   equate("OFF", 0, true);
   equate("NAMED", 0, false, "x");
   equate("NEG", -5, true);
+  equate("GONE", 7, false);  // both flags cleared, as #UNDEF leaves it
   struct row {
     const char* text;
     bool expected;
@@ -61,7 +63,9 @@ TEST_F(PbLowerText, ConditionLanguage) {
       {"%ON", true},         {"%OFF", false},      {"%NAMED", true},
       {"%MISSING", false},   {"NOT %ON", false},   {"NOT 0", true},
       {"%ON AND %OFF", false}, {"%ON OR %OFF", true}, {"(%OFF OR %ON) AND 1", true},
-      {"%DEF(ON)", true},    {"%DEF(%ON)", false}, {"%DEF(MISSING)", false},
+      {"%DEF(ON)", true},    {"%DEF(%ON)", true},  {"%DEF(MISSING)", false},
+      {"%DEF($NAMED)", true}, {"%DEF(%OFF)", true}, {"%DEF(%GONE)", false},
+      {"NOT %DEF(%MISSING)", true},
       {"%NEG < 0", true},   {"%NEG = 0", false},  {"%ON = 1", true},
       {"%ON <> 1", false},   {"%ON >= 1", true},   {"2 > 1", true},
       {"%NAMED = 0", true},  {"XYZ", true},        {"XYZ AND 0", false},
@@ -104,6 +108,34 @@ TEST_F(PbLowerText, WholeWordMatching) {
   EXPECT_FALSE(pb_match_word_at(sv("b$"), 0, sv("b")));
   EXPECT_FALSE(pb_match_word_at(sv("b"), 1, sv("b")));
   EXPECT_TRUE(pb_match_word_at(sv("x b"), 2, sv("b")));
+}
+
+// A line's statements as both the predeclaration and the lowering take them.
+TEST_F(PbLowerText, StatementSplitting) {
+  struct row {
+    const char* line;
+    std::vector<std::string> statements;
+  } rows[] = {
+      {"LOCAL s AS STRING: s = \"abc\"", {"LOCAL s AS STRING", "s = \"abc\""}},
+      {"a = 1 :b = 2:  c = 3", {"a = 1", "b = 2", "c = 3"}},
+      {"PRINT \"x: y\"; f(1, \":\") : n = 2", {"PRINT \"x: y\"; f(1, \":\")", "n = 2"}},
+      {"IF a THEN b = 1 : c = 2", {"IF a THEN b = 1 : c = 2"}},
+      {"x = 0 : ELSEIF y THEN z = 1 : w = 2", {"x = 0", "ELSEIF y THEN z = 1 : w = 2"}},
+      // A final ":" separates nothing; a label keeps its own.
+      {"DIM d AS DOUBLE:", {"DIM d AS DOUBLE"}},
+      {"LOCAL t AS STRING :  ", {"LOCAL t AS STRING"}},
+      {"start:", {"start:"}},
+      {"a = 1 : done:", {"a = 1", "done:"}},
+  };
+  for (const row& r : rows) {
+    std::vector<std::string> got;
+    string_view rest = sv(r.line);
+    while (rest.length > 0) {
+      string_view part = pb_take_statement(&rest);
+      got.emplace_back(part.data, part.length);
+    }
+    EXPECT_EQ(got, r.statements) << r.line;
+  }
 }
 
 }  // namespace

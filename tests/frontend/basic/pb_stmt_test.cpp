@@ -123,6 +123,17 @@ TEST_F(PbStmt, UnsoundFormsAreRefused) {
       {"TYPE T\n  n AS QUAD\n  z AS STRINGZ * 2\nEND TYPE\n", "LOCAL t AS T\nt.z = 5\n",
        "8:1: cannot assign non-string to STRINGZ/WSTRINGZ variable"},
       {"TYPE T\n  g AS GUID\nEND TYPE\n", "LOCAL t AS T\nt.g = 5\n", "7:1: unsupported assignment target type"},
+      // A field the record lacks is refused, never read as 0 or dropped;
+      // records hold no records, so a field has no fields.
+      {"TYPE T\n  n AS QUAD\nEND TYPE\n", "LOCAL t AS T\nt.m = 5\n", "7:1: no field of that name in the record's TYPE"},
+      {"TYPE T\n  n AS QUAD\nEND TYPE\n", "LOCAL t AS T\nPRINT t.m\n",
+       "7:1: no field of that name in the record's TYPE"},
+      {"TYPE T\n  n AS QUAD\nEND TYPE\n", "LOCAL t AS T\nt.n.m = 5\n", "7:1: a record field has no fields"},
+      {"TYPE T\n  n AS QUAD\nEND TYPE\n", "LOCAL t AS T\nPRINT VARPTR(t.m)\n",
+       "7:1: no field of that name in the record's TYPE"},
+      {"TYPE T\n  n AS QUAD\nEND TYPE\n", "LOCAL t AS T\nPRINT t.n.m + 1\n", "7:1: a record field has no fields"},
+      {"TYPE I\n  a AS LONG\nEND TYPE\nUNION U\n  i AS I\n  q AS QUAD\nEND UNION\n", "",
+       "6:3: a TYPE or UNION field cannot be a record"},
       {"TYPE A\n  x AS BYTE\nEND TYPE\nTYPE B\n  y AS QUAD\nEND TYPE\nSUB Take(BYREF b AS B)\nEND SUB\n",
        "LOCAL a AS A\nTake a\n", "12:1: UDT parameter requires a UDT variable of its TYPE"},
       {"", "ASMDATA t\ndb 1\nEND ASM DATA\nPRINT 1\n", "3:1: ASMDATA block without END ASMDATA"},
@@ -143,6 +154,12 @@ TEST_F(PbStmt, UnsoundFormsAreRefused) {
        "6:1: array parameter requires an array argument written name()"},
       {"SUB Rev(a() AS LONG)\nEND SUB\n", "CALL Rev()\n", "5:1: missing argument in PB call"},
       {"", "LOCAL n AS LONG\nERASE n\n", "4:1: ERASE expects array names"},
+      {"", "LOCAL n AS LONG\nDATA 1, (n + 1)\n", "4:1: DATA item must be a constant"},
+      // A constant the stored form of a CUR (amount x 10000) cannot hold.
+      {"", "LOCAL c AS CUR\nc = 1000000000000000\n", "4:1: value out of range for CUR"},
+      {"", "LOCAL c AS CUR\nc = -12345678901234567.5\n", "4:1: value out of range for CUR"},
+      {"TYPE T\n  n AS QUAD\nEND TYPE\n", "LOCAL t AS T\nREAD t\nDATA 1\n",
+       "7:1: READ: a DATA item cannot be read into this variable"},
       {"SUB Open\nEND SUB\n", "OPEN\n",
        "5:1: Open is a PB statement here, not a call of the routine Open; call the routine with CALL Open or "
        "rename it"},
@@ -247,7 +264,9 @@ TEST_F(PbStmt, ValidStatementsLowerToVerifiedIr) {
       // A string target reads a line; a floating one a number with its fraction.
       {"LOCAL s AS STRING\nINPUT s\n", "bestof_console_read_line\n"},
       {"LOCAL d AS DOUBLE\nINPUT \"d? \"; d\n", "bestof_console_read_f64\n"},
-      {"LOCAL s AS STRING\nDATA 7\nREAD s\n", "bestof_str_i64,7"},
+      // READ takes the next item of the routine's table at run time.
+      {"LOCAL s AS STRING\nDATA 7\nREAD s\n", "bestof_data_next,@.pb.data.PBMAIN,@.pb.data.PBMAIN.pos"},
+      {"LOCAL s AS STRING\nREAD s\nRESTORE\nDATA 7\n", "bestof_data_str"},
       {"LOCAL s AS STRING\nMID$(s, 1, 1) = \"x\"\n", "bestof_str_mid_assign"},
       {"LOCAL s AS STRING\nLOCAL t AS LONG : MID$(s, 2, 3) = \"x\"\n", "bestof_str_mid_assign"},
       {"LOCAL x AS LONG\nIF x THEN x = 1 ELSE x = 2\n", "brcond"},
