@@ -257,36 +257,15 @@ comp_status assign_pointer_target(comp_status* status, pb_lower_ctx* ctx, string
 }  // namespace
 
 u64 pb_find_outer_bracket(string_view text, u64* close) {
-  if (close) *close = PB_NPOS;
-  bool in_string = false;
-  u64 depth = 0;
+  // The last '[' met at bracket depth 0 opens the group whose ']' ends the
+  // walk; parentheses do not count.
   u64 open = PB_NPOS;
-  for (u64 i = 0; i < text.length; ++i) {
-    char c = text.data[i];
-    if (in_string) {
-      if (c == '"') {
-        if (i + 1 < text.length && text.data[i + 1] == '"') ++i;
-        else in_string = false;
-      }
-      continue;
-    }
-    if (c == '"') {
-      in_string = true;
-    } else if (c == '[') {
-      if (depth == 0) {
-        open = i;
-        if (close) *close = PB_NPOS;
-      }
-      ++depth;
-    } else if (c == ']' && depth > 0) {
-      if (--depth == 0) {
-        if (close) *close = i;
-        return open;
-      }
-    }
-  }
-  if (close) *close = PB_NPOS;
-  return PB_NPOS;
+  u64 end = pb_scan_find(text, [&](u64 i, const pb_scan_state& s) {
+    if (text.data[i] == '[' && s.brackets == 0) open = i;
+    return text.data[i] == ']' && s.brackets == 1;
+  });
+  if (close) *close = end;
+  return end == PB_NPOS ? PB_NPOS : open;
 }
 
 comp_status pb_assign_lhs(comp_status* status, pb_lower_ctx* ctx, const string_view* target, const pb_value* value,
@@ -402,12 +381,7 @@ struct declaration {
     }
     u64 open = pb_find_char_top(name, '(');
     if (open != PB_NPOS) {
-      u64 depth = 0;
-      u64 close = PB_NPOS;
-      for (u64 i = open; i < name.length && close == PB_NPOS; ++i) {
-        if (name.data[i] == '(') ++depth;
-        else if (name.data[i] == ')' && --depth == 0) close = i;
-      }
+      u64 close = pb_find_closing_paren(name, open);
       pb_var* var = close == PB_NPOS ? nullptr : pb_find_var(ctx, pb_trim(sub_sv(name, 0, open)));
       if (var && var->is_dynamic_array) {
         // Re-dimensioning: new elements where the statement stands.
@@ -719,37 +693,23 @@ comp_status pb_assign_container_subscript(comp_status* status, pb_lower_ctx* ctx
   ir_value args[8];
   u64 n = 0;
   args[n++] = container_handle(ctx, var, span);
-  // Split at commas outside strings, parentheses and nested brackets.
+  // Split at commas outside strings, parentheses and nested brackets; the
+  // end of the text ends the last index.
   u32 taken = 0;
-  bool in_string = false;
-  u64 paren = 0;
-  u64 bracket = 0;
-  u64 start = 0;
-  for (u64 i = 0; i <= index_text.length && taken < sub->index_count; ++i) {
-    bool at_end = i == index_text.length;
-    char c = at_end ? ',' : index_text.data[i];
-    if (!at_end && in_string) {
-      if (c == '"') {
-        if (i + 1 < index_text.length && index_text.data[i + 1] == '"') ++i;
-        else in_string = false;
-      }
-      continue;
-    }
-    if (!at_end && c == '"') in_string = true;
-    else if (!at_end && c == '(') ++paren;
-    else if (!at_end && c == ')' && paren > 0) --paren;
-    else if (!at_end && c == '[') ++bracket;
-    else if (!at_end && c == ']' && bracket > 0) --bracket;
-    else if (c == ',' && (at_end || (paren == 0 && bracket == 0))) {
-      string_view piece = pb_trim(sub_sv(index_text, start, i));
-      start = i + 1;
-      pb_value v{};
-      if (!pb_ok(pb_eval_expr(status, ctx, piece, span, &v))) return *status;
-      if (n >= 8) return pb_report(status, ctx, span, "too many arguments to container subscript assignment");
-      if (!pb_ok(container_argument(status, ctx, v, span, &args[n]))) return *status;
-      ++n;
-      ++taken;
-    }
+  string_view rest = index_text;
+  while (taken < sub->index_count) {
+    u64 comma = pb_scan_find(rest, [&](u64 i, const pb_scan_state& s) {
+      return rest.data[i] == ',' && s.parens == 0 && s.brackets == 0;
+    });
+    string_view piece = pb_trim(comma == PB_NPOS ? rest : sub_sv(rest, 0, comma));
+    pb_value v{};
+    if (!pb_ok(pb_eval_expr(status, ctx, piece, span, &v))) return *status;
+    if (n >= 8) return pb_report(status, ctx, span, "too many arguments to container subscript assignment");
+    if (!pb_ok(container_argument(status, ctx, v, span, &args[n]))) return *status;
+    ++n;
+    ++taken;
+    if (comma == PB_NPOS) break;
+    rest = tail_from(rest, comma + 1);
   }
   if (taken < sub->index_count)
     return pb_report(status, ctx, span, "wrong number of indices in container subscript assignment");

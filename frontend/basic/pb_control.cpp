@@ -2,7 +2,6 @@
 // EXIT and ITERATE, FOR/NEXT. Each open construct is a frame on a stack in
 // the routine state; a statement that closes or continues a block adds its
 // branch only when the current block has no terminator yet.
-#include <cctype>
 #include <cstdio>
 
 #include "frontend/basic/pb_lower.h"
@@ -36,30 +35,13 @@ comp_status eval_condition(comp_status* status, pb_lower_ctx* ctx, string_view t
   return pb_truthy_ir(status, ctx, &value, span, out);
 }
 
-// Position of a top-level "ELSE " in the tail of a single-line IF.
+// Position of a top-level "ELSE " in the tail of a single-line IF. ELSE
+// must start a word: "myelse = 5" holds no ELSE.
 u64 find_single_line_else(string_view tail) {
-  bool quoted = false;
-  u64 depth = 0;
-  for (u64 i = 0; i < tail.length; ++i) {
-    char c = tail.data[i];
-    if (c == '"') {
-      quoted = !quoted;
-      continue;
-    }
-    if (quoted) continue;
-    if (c == '(') {
-      ++depth;
-    } else if (c == ')') {
-      if (depth > 0) --depth;
-    } else if (depth == 0 && tail.length - i >= 5 &&
-               pb_starts_with_i(string_view{tail.data + i, tail.length - i}, "ELSE ")) {
-      // ELSE must start a word: "myelse = 5" holds no ELSE.
-      char before = i > 0 ? tail.data[i - 1] : ' ';
-      bool inside_name = std::isalnum(static_cast<unsigned char>(before)) || before == '_';
-      if (!inside_name) return i;
-    }
-  }
-  return PB_NPOS;
+  return pb_scan_find(tail, [&](u64 i, const pb_scan_state& s) {
+    if (s.parens > 0 || (i > 0 && pb_is_ident_part(static_cast<u8>(tail.data[i - 1])))) return false;
+    return pb_starts_with_i(string_view{tail.data + i, tail.length - i}, "ELSE ");
+  });
 }
 
 string_view slice(string_view text, u64 from, u64 to) { return string_view{text.data + from, to - from}; }

@@ -360,7 +360,7 @@ comp_status pb_lower_call_statement(comp_status* status, pb_lower_ctx* ctx, cons
   u64 open = pb_find_char_top(rest, '(');
   string_view name = pb_trim(open == PB_NPOS ? rest : string_view{rest.data, open});
   if (pb_routine* routine = pb_find_function(ctx->fe, &name)) {
-    bool whole = open == PB_NPOS || pb_lib_find_closing_paren(rest, open, true) == rest.length - 1;
+    bool whole = open == PB_NPOS || pb_find_closing_paren(rest, open) == rest.length - 1;
     if (whole) {
       // Only a call whose closing parenthesis ends the line has an argument
       // text between the parentheses.

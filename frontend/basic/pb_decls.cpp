@@ -132,16 +132,8 @@ comp_status pb_parse_routine_signature_text(comp_status* status, pb_frontend* fe
     name = pb_trim(sub_sv(rest, 0, cut));
     tail = pb_trim(tail_from(rest, cut));
   } else {
-    bool in_quotes = false;
-    u64 depth = 0;
-    u64 close = kNone;
-    for (u64 i = open; i < rest.length && close == kNone; ++i) {
-      char c = rest.data[i];
-      if (c == '"') in_quotes = !in_quotes;
-      else if (!in_quotes && c == '(') ++depth;
-      else if (!in_quotes && c == ')' && --depth == 0) close = i;
-    }
-    if (close == kNone) return pb_diag(status, fe, where, "invalid PB routine declaration");
+    u64 close = pb_find_closing_paren(rest, open);
+    if (close == PB_NPOS) return pb_diag(status, fe, where, "invalid PB routine declaration");
     params = sub_sv(rest, open + 1, close);
     tail = pb_trim(tail_from(rest, close + 1));
     u64 cut = open;

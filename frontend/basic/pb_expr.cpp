@@ -799,17 +799,10 @@ string_view equate_text(const pb_equate* e) {
 // not evaluated: SIZEOF(LONG) + SIZEOF(BYTE) is 9. A TYPE gives its
 // record's size; a text that names no type gives 8.
 comp_status parse_sizeof(comp_status* status, pb_expr_lexer* lx, pb_value* out) {
-  u64 depth = 1;
-  bool quoted = false;
-  u64 close = lx->pos;
-  for (; close < lx->text.length; ++close) {
-    char c = lx->text.data[close];
-    if (c == '"') quoted = !quoted;
-    if (quoted) continue;
-    if (c == '(') ++depth;
-    if (c == ')' && --depth == 0) break;
-  }
-  if (close >= lx->text.length) return report(status, lx, "expected ')' in PB expression");
+  // The walk starts inside the "(", so its first top-level ")" closes it.
+  u64 close = pb_find_char_top(string_view{lx->text.data + lx->pos, lx->text.length - lx->pos}, ')');
+  if (close == PB_NPOS) return report(status, lx, "expected ')' in PB expression");
+  close += lx->pos;
   string_view inner = pb_trim(string_view{lx->text.data + lx->pos, close - lx->pos});
   pb_type type{};
   comp_status parsed{};

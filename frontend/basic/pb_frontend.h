@@ -23,6 +23,7 @@
 #include <initializer_list>
 
 #include "frontend/basic/pb_containers.h"
+#include "frontend/basic/pb_scan.h"
 #include "ir/ir.h"
 #include "ir/ir_builder.h"
 #include "support/byte_buffer.h"
@@ -524,8 +525,6 @@ comp_status pb_parse_type_text(comp_status* status, pb_frontend* fe, const strin
 // Text scanning and keyword matching
 // ---------------------------------------------------------------------------
 
-inline constexpr u64 PB_NPOS = ~0ull;
-
 // Status tests on a returned status or through a pointer.
 inline bool pb_ok(const comp_status& status) { return status.code == STATUS_OK; }
 inline bool pb_ok(const comp_status* status) { return status && status->code == STATUS_OK; }
@@ -557,13 +556,10 @@ void pb_after_keyword(string_view* out, const string_view* text, const char* key
 bool pb_is_keyword_line(string_view text, const char* keyword);
 bool pb_is_keyword_line(const string_view* text, const char* keyword);
 
-// Searches outside string quotes and parentheses. The value forms return
-// PB_NPOS when there is no match, the pointer forms -1.
-u64 pb_find_char_top(string_view text, u8 c);
+// The top-level searches of pb_scan.h in their pointer forms, which return
+// -1 when there is no match.
 i64 pb_find_char_top(const string_view* text, u8 c);
-u64 pb_find_keyword_top(string_view text, const char* keyword);
 i64 pb_find_keyword_top(const string_view* text, const char* keyword);
-u64 pb_find_assignment_eq(string_view text);
 i64 pb_find_assignment_eq(const string_view* text);
 
 string_view pb_strip_comment(string_view physical_line);

@@ -249,10 +249,6 @@ ir_value pb_lib_operand_str(pb_lower_ctx* ctx, const pb_value* value, const text
 // comma is missing.
 bool pb_lib_split_operands(string_view text, u64 count, string_view* pieces);
 
-// The ')' that closes the '(' at `open`, counting nested parentheses and
-// skipping double-quoted strings; PB_NPOS when there is none.
-u64 pb_lib_find_closing_paren(string_view text, u64 open, bool respect_quotes);
-
 // Stores `value` into a variable's storage, or through the address held in
 // the storage for a BYREF variable. Nothing when the storage is not made.
 void pb_lib_store_into_var(pb_lower_ctx* ctx, pb_var* var, const ir_value* value, const text_span* span);

@@ -49,7 +49,7 @@ bool find_array(pb_lower_ctx* ctx, string_view text, array_operand* out) {
   string_view name = pb_trim(string_view{text.data, open});
   out->var = pb_find_var(ctx, name);
   if (!is_array(out->var)) return false;
-  u64 close = pb_lib_find_closing_paren(text, open, true);
+  u64 close = pb_find_closing_paren(text, open);
   if (close != PB_NPOS) {
     out->closed = true;
     out->tail = pb_trim(pb_lib_after(text, close + 1));

@@ -69,26 +69,6 @@ bool pb_lib_split_operands(string_view text, u64 count, string_view* pieces) {
   return true;
 }
 
-u64 pb_lib_find_closing_paren(string_view text, u64 open, bool respect_quotes) {
-  u64 depth = 0;
-  bool in_string = false;
-  for (u64 i = open; i < text.length; ++i) {
-    char c = text.data[i];
-    if (respect_quotes && c == '"') {
-      in_string = !in_string;
-      continue;
-    }
-    if (in_string) continue;
-    if (c == '(') {
-      ++depth;
-    } else if (c == ')') {
-      if (depth == 0) return PB_NPOS;
-      if (--depth == 0) return i;
-    }
-  }
-  return PB_NPOS;
-}
-
 void pb_lib_store_into_var(pb_lower_ctx* ctx, pb_var* var, const ir_value* value, const text_span* span) {
   if (!var || !var->storage_made || !value) return;
   comp_status s;
@@ -144,7 +124,7 @@ string_view pb_lib_after(string_view text, u64 position) { return pb_lib_slice(t
 bool pb_lib_subscript_form(string_view text, string_view* name, string_view* subscript) {
   text = pb_trim(text);
   u64 open = pb_find_char_top(text, '(');
-  if (open == PB_NPOS || pb_lib_find_closing_paren(text, open, true) != text.length - 1) return false;
+  if (open == PB_NPOS || pb_find_closing_paren(text, open) != text.length - 1) return false;
   *name = pb_trim(string_view{text.data, open});
   *subscript = pb_trim(pb_lib_slice(text, open + 1, text.length - 1));
   return true;

@@ -66,28 +66,11 @@ comp_status pb_lib_format_using(comp_status* status, pb_lower_ctx* ctx, string_v
 }
 
 u64 pb_find_console_separator(string_view text, char* separator_out) {
-  bool in_string = false;
-  u64 depth = 0;
-  for (u64 i = 0; i < text.length; ++i) {
-    char c = text.data[i];
-    if (c == '"') {
-      if (in_string && i + 1 < text.length && text.data[i + 1] == '"') {
-        ++i;  // an escaped quote inside a string
-        continue;
-      }
-      in_string = !in_string;
-      continue;
-    }
-    if (in_string) continue;
-    if (depth == 0 && (c == ',' || c == ';')) {
-      if (separator_out) *separator_out = c;
-      return i;
-    }
-    if (c == '(') ++depth;
-    else if (c == ')' && depth > 0) --depth;
-  }
-  if (separator_out) *separator_out = 0;
-  return PB_NPOS;
+  u64 at = pb_scan_find(text, [&](u64 i, const pb_scan_state& s) {
+    return s.parens == 0 && (text.data[i] == ',' || text.data[i] == ';');
+  });
+  if (separator_out) *separator_out = at == PB_NPOS ? 0 : text.data[at];
+  return at;
 }
 
 bool pb_extract_call_argument(string_view text, const char* name, string_view* argument_out) {

@@ -181,7 +181,7 @@ comp_status pb_lower_thread_statement(comp_status* status, pb_lower_ctx* ctx, co
     u64 open = pb_find_char_top(head, '(');
     if (open != PB_NPOS) {
       routine = pb_trim(string_view{head.data, open});
-      u64 close = pb_lib_find_closing_paren(head, open, false);
+      u64 close = pb_find_closing_paren(head, open);
       if (close != PB_NPOS) parameter = pb_trim(pb_lib_slice(head, open + 1, close));
     } else {
       u64 comma = pb_find_char_top(head, ',');
@@ -238,7 +238,7 @@ comp_status pb_lower_xthread_statement(comp_status* status, pb_lower_ctx* ctx, c
   if (open == PB_NPOS) return comp_status_ok(status);
   string_view routine = pb_trim(string_view{operands.data, open});
   if (routine.length == 0) return comp_status_ok(status);
-  u64 close = pb_lib_find_closing_paren(operands, open, true);
+  u64 close = pb_find_closing_paren(operands, open);
   if (close == PB_NPOS) return comp_status_ok(status);
   string_view argument_text = pb_trim(pb_lib_slice(operands, open + 1, close));
   string_view after = pb_trim(pb_lib_after(operands, close + 1));

@@ -9,15 +9,7 @@ namespace korvex {
 namespace {
 
 // First comma outside double quotes; parentheses do not count.
-u64 find_comma_outside_quotes(string_view text) {
-  bool in_quotes = false;
-  for (u64 i = 0; i < text.length; ++i) {
-    char c = text.data[i];
-    if (c == '"') in_quotes = !in_quotes;
-    else if (c == ',' && !in_quotes) return i;
-  }
-  return PB_NPOS;
-}
+u64 find_comma_outside_quotes(string_view text) { return pb_find_char_unquoted(text, ','); }
 
 // The type of SPLIT's array: its elements are the texts it fills in.
 pb_type string_array_type(pb_lower_ctx* ctx) {

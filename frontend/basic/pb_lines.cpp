@@ -97,14 +97,8 @@ comp_status pb_pre_scan_macros(comp_status* status, pb_frontend* fe) {
       name = pb_trim(header);
     } else {
       name = pb_trim(string_view{header.data, open});
-      u64 depth = 0;
-      for (u64 k = open; k < header.length; ++k) {
-        if (header.data[k] == '(') ++depth;
-        else if (header.data[k] == ')' && --depth == 0) {
-          params = pb_trim(string_view{header.data + open + 1, k - open - 1});
-          break;
-        }
-      }
+      u64 close = pb_find_closing_paren(header, open);
+      if (close != PB_NPOS) params = pb_trim(string_view{header.data + open + 1, close - open - 1});
     }
     if (name.length == 0) continue;
     pb_macro macro{};

@@ -304,26 +304,15 @@ comp_status pb_routine_result(comp_status* status, pb_lower_ctx* ctx, const pb_v
 }
 
 u64 pb_find_statement_separator(string_view text) {
-  bool quoted = false;
-  u64 depth = 0;
-  for (u64 i = 0; i < text.length; ++i) {
-    char c = text.data[i];
-    if (c == '"') {
-      quoted = !quoted;
-      continue;
-    }
-    if (quoted) continue;
-    if (c == '(') {
-      ++depth;
-    } else if (c == ')') {
-      if (depth > 0) --depth;
-    } else if (c == ':' && depth == 0 && i + 1 < text.length && text.data[i + 1] != ':') {
-      u64 k = i + 1;
-      while (k < text.length && text.data[k] == ' ') ++k;
-      if (k < text.length) return i;
-    }
-  }
-  return PB_NPOS;
+  return pb_scan_find(text, [&](u64 i, const pb_scan_state& s) {
+    if (text.data[i] != ':' || s.parens > 0) return false;
+    // "::" does not split at its first ':', and a ':' with only blanks after
+    // it ends a label.
+    if (i + 1 >= text.length || text.data[i + 1] == ':') return false;
+    u64 k = i + 1;
+    while (k < text.length && text.data[k] == ' ') ++k;
+    return k < text.length;
+  });
 }
 
 namespace {

@@ -10,6 +10,8 @@
 // state in `pb_lower_ctx::extension` (a `pb_routine_state`).
 #pragma once
 
+#include <span>
+
 #include "frontend/basic/pb_frontend.h"
 #include "frontend/basic/pb_lib.h"
 
@@ -221,6 +223,22 @@ comp_status pb_lower_function(comp_status* status, pb_frontend* fe, pb_routine* 
 comp_status pb_init_lower_context(comp_status* status, pb_lower_ctx* ctx, pb_frontend* fe, pb_routine* routine);
 comp_status pb_lower_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* line,
                                const text_span* span);
+
+// The statements that the dispatcher hands whole, by their keyword(s), to a
+// handler of the library layer; the first row whose keyword begins the line
+// takes it.
+struct pb_line_statement_row {
+  const char* keyword;
+  comp_status (*lower)(comp_status* status, pb_lower_ctx* ctx, const string_view* line, const text_span* span);
+};
+std::span<const pb_line_statement_row> pb_line_statement_rows();
+// The statements whose one operand, the text after the keyword(s), goes to
+// a run-time routine of that name.
+struct pb_single_arg_statement_row {
+  const char* keyword;
+  const char* routine;
+};
+std::span<const pb_single_arg_statement_row> pb_single_arg_statement_rows();
 // The IR type a routine returns: f64 for a FUNCTION of a floating kind,
 // i64 otherwise (a string result travels as its pointer's bits).
 ir_type pb_routine_result_type(const pb_routine* routine);

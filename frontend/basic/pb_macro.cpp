@@ -148,15 +148,8 @@ comp_status pb_expand_macro(comp_status* status, pb_lower_ctx* ctx, pb_macro* ma
   string_view text = *arguments;
   u64 start = 0;
   while (start < text.length) {
-    bool quoted = false;
-    u64 depth = 0, i = start;
-    for (; i < text.length; ++i) {
-      char c = text.data[i];
-      if (c == '"') quoted = !quoted;
-      else if (!quoted && c == '(') ++depth;
-      else if (!quoted && c == ')' && depth > 0) --depth;
-      else if (!quoted && c == ',' && depth == 0) break;
-    }
+    u64 comma = pb_find_char_top(string_view{text.data + start, text.length - start}, ',');
+    u64 i = comma == PB_NPOS ? text.length : start + comma;
     string_view piece = pb_arena_sv(a, pb_trim(string_view{text.data + start, i - start}));
     if (!pb_ok(vector_push(status, &argv, &piece))) return comp_status_fail(status, STATUS_NO_MEMORY, "macro argv");
     if (i >= text.length) break;

@@ -13,6 +13,65 @@ namespace korvex {
 
 namespace {
 
+const pb_line_statement_row kLineStatementRows[] = {
+    {"ARRAY SORT", pb_lower_array_sort_statement},
+    {"ARRAY SCAN", pb_lower_array_scan_statement},
+    {"ARRAY INSERT", pb_lower_array_insert_statement},
+    {"ARRAY DELETE", pb_lower_array_delete_statement},
+    {"ARRAY ASSIGN", pb_lower_array_assign_statement},
+    {"ARRAY COPY", pb_lower_array_assign_statement},
+    {"ARRAY REVERSE", pb_lower_array_reverse_statement},
+    {"ARRAY SHIFT", pb_lower_array_shift_statement},
+    {"ARRAY SWAP", pb_lower_array_swap_statement},
+    {"ARRAY UNIQUE", pb_lower_array_unique_statement},
+    {"MEMORY FILL", pb_lower_memory_fill},
+    {"MEMORY COPY", pb_lower_memory_copy},
+    {"MEMORY SWAP", pb_lower_memory_swap},
+    {"GLOBAL ALLOC", pb_lower_global_stmt},
+    {"GLOBAL FREE", pb_lower_global_stmt},
+    {"GLOBAL LOCK", pb_lower_global_stmt},
+    {"GLOBAL UNLOCK", pb_lower_global_stmt},
+    {"GLOBAL SIZE", pb_lower_global_stmt},
+    {"GLOBAL HANDLE", pb_lower_global_stmt},
+    {"GLOBAL FLAGS", pb_lower_global_stmt},
+    {"CLIPBOARD GET", pb_lower_clipboard_get_statement},
+    {"CLIPBOARD SET", pb_lower_clipboard_set_statement},
+    {"NAME", pb_lower_name_statement},
+    {"FILESCAN", pb_lower_filescan_statement},
+    {"POKE$", pb_lower_poke_str_statement},
+    {"POKE", pb_lower_poke_statement},
+    {"FIELD", pb_lower_field_statement},
+    {"LOCK", pb_lower_lock_unlock_statement},
+    {"UNLOCK", pb_lower_lock_unlock_statement},
+    {"DIALOG", pb_lower_dialog_statement},
+    {"CONTROL", pb_lower_control_statement},
+    {"XTHREAD", pb_lower_xthread_statement},
+    {"THREAD", pb_lower_thread_statement},
+    {"TCP", pb_lower_tcp_statement},
+    {"UDP", pb_lower_udp_statement},
+    {"HOST", pb_lower_host_statement},
+    {"COMM", pb_lower_comm_statement},
+    {"REGISTER KEY", pb_lower_register_statement},
+    {"REGISTER SET", pb_lower_register_statement},
+    {"REGISTER GET", pb_lower_register_statement},
+    {"REGISTER CLOSE", pb_lower_register_statement},
+    {"REGISTER DELETE", pb_lower_register_statement},
+    {"SPLIT", pb_lower_split_statement},
+    {"PARSE", pb_lower_parse_statement},  // "PARSE$" is no PARSE: '$' is a name byte
+};
+
+const pb_single_arg_statement_row kSingleArgStatementRows[] = {
+    {"MKDIR", "bestof_mkdir"}, {"CHDIR", "bestof_chdir"},         {"RMDIR", "bestof_rmdir"},
+    {"KILL", "bestof_kill"},   {"PLAY WAVE", "bestof_play_wave"}, {"CHDRIVE", "bestof_chdrive"},
+};
+
+}  // namespace
+
+std::span<const pb_line_statement_row> pb_line_statement_rows() { return kLineStatementRows; }
+std::span<const pb_single_arg_statement_row> pb_single_arg_statement_rows() { return kSingleArgStatementRows; }
+
+namespace {
+
 // The first word of a keyword or line in capitals ("END IF" gives "END",
 // "WAITKEY$" gives "WAITKEY"); empty when the text does not begin with a
 // name byte. Words longer than any keyword are cut, which keeps them apart
@@ -65,7 +124,7 @@ first_word split_first_word(string_view line) {
 // The arguments of "Name(arguments)" when the parenthesis after the name
 // closes at the end of the line.
 bool whole_call_arguments(string_view line, u64 open, string_view* arguments) {
-  if (open == PB_NPOS || pb_lib_find_closing_paren(line, open, true) != line.length - 1) return false;
+  if (open == PB_NPOS || pb_find_closing_paren(line, open) != line.length - 1) return false;
   *arguments = pb_trim(string_view{line.data + open + 1, line.length - open - 2});
   return true;
 }
@@ -96,7 +155,7 @@ bool assigns_declared_variable(const stmt_line& s) {
   if (eq == PB_NPOS || eq < w.word.length) return false;
   string_view between = pb_trim(string_view{s.text.data + w.word.length, eq - w.word.length});
   if (between.length > 0 &&
-      (between.data[0] != '(' || pb_lib_find_closing_paren(between, 0, true) != between.length - 1))
+      (between.data[0] != '(' || pb_find_closing_paren(between, 0) != between.length - 1))
     return false;
   return pb_find_var(s.ctx, &w.word) != nullptr;
 }
@@ -194,12 +253,7 @@ comp_status dispatch_keywords_in_order(comp_status* status, const stmt_line& s, 
     return pb_lower_sleep_statement(status, ctx, &rest, span);
   }
   if (s.k("RANDOMIZE")) return pb_lower_randomize_statement(status, ctx, line, span);
-  static constexpr struct {
-    const char* keyword;
-    const char* routine;
-  } single_arg[] = {{"MKDIR", "bestof_mkdir"}, {"CHDIR", "bestof_chdir"}, {"RMDIR", "bestof_rmdir"},
-                    {"KILL", "bestof_kill"}};
-  for (const auto& row : single_arg) {
+  for (const pb_single_arg_statement_row& row : kSingleArgStatementRows) {
     if (!s.k(row.keyword)) continue;
     rest = s.rest(row.keyword);
     return pb_lower_single_arg_statement(status, ctx, &rest, row.routine, span);
@@ -208,50 +262,21 @@ comp_status dispatch_keywords_in_order(comp_status* status, const stmt_line& s, 
     rest = s.rest("FILECOPY");
     return pb_lower_dual_arg_statement(status, ctx, &rest, "bestof_filecopy", span);
   }
-  if (s.k("NAME")) return pb_lower_name_statement(status, ctx, line, span);
   if (s.l("WAITKEY$") || s.l("WAITKEY")) return pb_lower_waitkey_statement(status, ctx, span);
   if (s.k("OPENW")) return pb_lower_open_statement(status, ctx, line, span, 1);
   if (s.k("OPEN")) return pb_lower_open_statement(status, ctx, line, span, 0);
   if (s.l("CLOSE") || s.p("CLOSE ")) return pb_lower_close_statement(status, ctx, line, span);
 
-  using handler = comp_status (*)(comp_status*, pb_lower_ctx*, const string_view*, const text_span*);
-  static constexpr struct {
-    const char* keyword;
-    handler lower;
-  } line_rows[] = {
-      {"ARRAY SORT", pb_lower_array_sort_statement},
-      {"ARRAY SCAN", pb_lower_array_scan_statement},
-      {"ARRAY INSERT", pb_lower_array_insert_statement},
-      {"ARRAY DELETE", pb_lower_array_delete_statement},
-      {"ARRAY ASSIGN", pb_lower_array_assign_statement},
-      {"ARRAY COPY", pb_lower_array_assign_statement},
-      {"ARRAY REVERSE", pb_lower_array_reverse_statement},
-      {"ARRAY SHIFT", pb_lower_array_shift_statement},
-      {"ARRAY SWAP", pb_lower_array_swap_statement},
-      {"ARRAY UNIQUE", pb_lower_array_unique_statement},
-      {"MEMORY FILL", pb_lower_memory_fill},
-      {"MEMORY COPY", pb_lower_memory_copy},
-      {"MEMORY SWAP", pb_lower_memory_swap},
-      {"GLOBAL ALLOC", pb_lower_global_stmt},
-      {"GLOBAL FREE", pb_lower_global_stmt},
-      {"GLOBAL LOCK", pb_lower_global_stmt},
-      {"GLOBAL UNLOCK", pb_lower_global_stmt},
-      {"GLOBAL SIZE", pb_lower_global_stmt},
-      {"GLOBAL HANDLE", pb_lower_global_stmt},
-      {"GLOBAL FLAGS", pb_lower_global_stmt},
-      {"CLIPBOARD GET", pb_lower_clipboard_get_statement},
-      {"CLIPBOARD SET", pb_lower_clipboard_set_statement},
-  };
-  for (const auto& row : line_rows) {
+  // A keyword test passes only on a line that begins with the keyword's
+  // first word, and no test elsewhere in the order shares a first word with
+  // these rows: where the table stands in the order changes nothing.
+  for (const pb_line_statement_row& row : kLineStatementRows) {
     if (!s.k(row.keyword)) continue;
     // "GLOBAL size AS LONG" declares a variable named like a sub-keyword.
     if (pb_starts_with_keyword(sv(row.keyword), "GLOBAL") && !pb_is_global_memory_statement(s.text)) break;
     return row.lower(status, ctx, line, span);
   }
-  if (s.k("PLAY WAVE")) {
-    rest = s.rest("PLAY WAVE");
-    return pb_lower_single_arg_statement(status, ctx, &rest, "bestof_play_wave", span);
-  }
+  using handler = comp_status (*)(comp_status*, pb_lower_ctx*, const string_view*, const text_span*);
   static constexpr struct {
     const char* keyword;
     handler lower;
@@ -265,7 +290,6 @@ comp_status dispatch_keywords_in_order(comp_status* status, const stmt_line& s, 
     rest = s.rest(word);
     return row.lower(status, ctx, &rest, span);
   }
-  if (s.k("FILESCAN")) return pb_lower_filescan_statement(status, ctx, line, span);
   static constexpr struct {
     const char* keyword;
     handler lower;
@@ -279,35 +303,15 @@ comp_status dispatch_keywords_in_order(comp_status* status, const stmt_line& s, 
     rest = s.rest(row.keyword);
     return row.lower(status, ctx, &rest, span);
   }
-  static constexpr struct {
-    const char* keyword;
-    handler lower;
-  } line_rows_2[] = {{"POKE$", pb_lower_poke_str_statement}, {"POKE", pb_lower_poke_statement},
-                     {"FIELD", pb_lower_field_statement},    {"LOCK", pb_lower_lock_unlock_statement},
-                     {"UNLOCK", pb_lower_lock_unlock_statement}};
-  for (const auto& row : line_rows_2)
-    if (s.k(row.keyword)) return row.lower(status, ctx, line, span);
   if (s.k("GUI")) return pb_lower_gui_statement(status, ctx, line, span);
   if (s.k("GRAPHIC")) return accept_without_code(status, s, taken);
-  if (s.k("DIALOG")) return pb_lower_dialog_statement(status, ctx, line, span);
-  if (s.k("CONTROL")) return pb_lower_control_statement(status, ctx, line, span);
   if (s.k("XPRINT")) return pb_lower_xprint_statement(status, ctx, line, span);
-  static constexpr struct {
-    const char* keyword;
-    handler lower;
-  } line_rows_3[] = {{"XTHREAD", pb_lower_xthread_statement}, {"THREAD", pb_lower_thread_statement},
-                     {"TCP", pb_lower_tcp_statement},         {"UDP", pb_lower_udp_statement},
-                     {"HOST", pb_lower_host_statement},       {"COMM", pb_lower_comm_statement}};
-  for (const auto& row : line_rows_3)
-    if (s.k(row.keyword)) return row.lower(status, ctx, line, span);
   if (s.k("LPRINT")) return pb_lower_lprint_statement(status, ctx, line, span);
   if (s.k("DISPLAY")) return pb_lower_display_statement(status, ctx, line, span);
   if (s.k("FONT")) return pb_lower_font_statement(status, ctx, line, span);
   if (s.k("MENU")) return pb_lower_menu_statement(status, ctx, line, span);
   if (s.k("ACCEL")) return pb_lower_accel_statement(status, ctx, line, span);
   if (s.k("ASSERT")) return pb_lower_assert_statement(status, ctx, line, span);
-  for (const char* keyword : {"REGISTER KEY", "REGISTER SET", "REGISTER GET", "REGISTER CLOSE", "REGISTER DELETE"})
-    if (s.k(keyword)) return pb_lower_register_statement(status, ctx, line, span);
   // Accepted without code: object-model, type-default and graphics words.
   for (const char* keyword :
        {"OBJECT",     "MODULE",       "END MODULE",    "INTERFACE",  "IMPLEMENTATION", "IMPORT",     "CLASS",
@@ -319,17 +323,11 @@ comp_status dispatch_keywords_in_order(comp_status* status, const stmt_line& s, 
   if (s.k("LINE") && !s.p("LINE INPUT")) return accept_without_code(status, s, taken);
   for (const char* keyword : {"CIRCLE", "PAINT", "POINT", "SCREEN"})
     if (s.k(keyword)) return accept_without_code(status, s, taken);
-  if (s.k("PARSE") && !s.p("PARSE$")) return pb_lower_parse_statement(status, ctx, line, span);
   if (s.k("SETATTR")) return pb_lower_setattr_statement(status, ctx, line, span);
   for (const char* keyword : {"PAGE", "TYPE SET", "CHAIN"})
     if (s.k(keyword)) return accept_without_code(status, s, taken);
-  if (s.k("CHDRIVE")) {
-    rest = s.rest("CHDRIVE");
-    return pb_lower_single_arg_statement(status, ctx, &rest, "bestof_chdrive", span);
-  }
   if (s.l("END")) return pb_lower_end_statement(status, ctx, line, span);
   if (s.k("DIR$ CLOSE")) return pb_lower_dir_close_statement(status, ctx, line, span);
-  if (s.k("SPLIT")) return pb_lower_split_statement(status, ctx, line, span);
   if (s.k("SAY")) return accept_without_code(status, s, taken);
   if (s.k("THREADED")) return lower_declaration(status, ctx, s.rest("THREADED"), span);
   if (s.k("REGISTER")) return lower_declaration(status, ctx, s.rest("REGISTER"), span);

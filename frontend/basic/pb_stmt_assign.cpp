@@ -37,22 +37,12 @@ comp_status store_i64_into(comp_status* status, pb_lower_ctx* ctx, pb_var* var, 
   return ir_builder_emit_store(status, &ctx->builder, &address, &stored, span);
 }
 
-// The ")" that closes the "(" at `open`, PB_NPOS when none.
-u64 closing_paren(string_view text, u64 open) {
-  u64 depth = 0;
-  for (u64 i = open; i < text.length; ++i) {
-    if (text.data[i] == '(') ++depth;
-    else if (text.data[i] == ')' && --depth == 0) return i;
-  }
-  return PB_NPOS;
-}
-
 // VARIANT#(v) = x, VARIANT%(v) = x, VARIANT$(v) = x: sets a VARIANT of the
 // given type, making its block on first use.
 comp_status lower_typed_variant(comp_status* status, pb_lower_ctx* ctx, string_view target, const pb_value* value,
                                 const text_span* span) {
   char mark = target.data[7];
-  u64 close = closing_paren(target, 8);
+  u64 close = pb_find_closing_paren(target, 8);
   if (close == PB_NPOS) return pb_diag_fn(status, ctx, span, "unclosed VARIANT typed assignment");
   string_view inner = pb_trim(string_view{target.data + 9, close - 9});
   ir_builder* b = &ctx->builder;

@@ -424,18 +424,9 @@ string_view redim_type_text(string_view item) {
   return pb_trim(string_view{item.data + as + 2, item.length - as - 2});
 }
 
-// The ")" that closes the first "(" of an item (quotes not considered), or
-// PB_NPOS when there is none.
-u64 redim_close(string_view item) {
-  u64 open = pb_find_char_top(item, '(');
-  if (open == PB_NPOS) return PB_NPOS;
-  u64 depth = 1;
-  for (u64 i = open + 1; i < item.length; ++i) {
-    if (item.data[i] == '(') ++depth;
-    else if (item.data[i] == ')' && --depth == 0) return i;
-  }
-  return PB_NPOS;
-}
+// The ")" that closes the first "(" of an item, or PB_NPOS when there is
+// none.
+u64 redim_close(string_view item) { return pb_find_closing_paren(item, pb_find_char_top(item, '(')); }
 
 // One "name(bounds) [AS type]" item of a REDIM list; shared_type is the
 // type text of a later item that an item without AS of its own takes, as

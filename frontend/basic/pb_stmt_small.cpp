@@ -66,15 +66,7 @@ comp_status pb_lower_mid_assignment(comp_status* status, pb_lower_ctx* ctx, cons
   *taken = false;
   string_view text = *line;
   if (text.length <= 4 || std::memcmp(text.data, "MID$(", 5) != 0) return comp_status_ok(status);
-  u64 close = PB_NPOS, depth = 0;
-  for (u64 i = 4; i < text.length; ++i) {
-    if (text.data[i] == '(') {
-      ++depth;
-    } else if (text.data[i] == ')' && --depth == 0) {
-      close = i;
-      break;
-    }
-  }
+  u64 close = pb_find_closing_paren(text, 4);
   if (close == PB_NPOS) return comp_status_ok(status);
   u64 eq = close + 1;
   while (eq < text.length && text.data[eq] == ' ') ++eq;

@@ -15,45 +15,6 @@ constexpr const char* kCategory = "frontend/pb_frontend";
 
 string_view make_sv(const char* data, u64 length) { return string_view{data, length}; }
 
-// Quote and parenthesis state shared by the top-level searches. A double
-// quote toggles the string state; inside a string two quotes in a row are one
-// escaped quote. Outside strings '(' nests and ')' unnests while nested.
-struct top_scanner {
-  bool in_quotes = false;
-  u64 depth = 0;
-};
-
-// Moves the scanner over the byte at *i: strings, their doubled quotes and
-// parentheses only change the state. True when the byte stands outside
-// strings and is not a parenthesis, so the caller may test it; a doubled quote
-// inside a string also moves *i past its second quote.
-bool top_scanner_step(top_scanner* s, string_view text, u64* i) {
-  u8 b = static_cast<u8>(text.data[*i]);
-  if (s->in_quotes) {
-    if (b == '"') {
-      if (*i + 1 < text.length && text.data[*i + 1] == '"') {
-        ++*i;
-        return false;
-      }
-      s->in_quotes = false;
-    }
-    return false;
-  }
-  if (b == '"') {
-    s->in_quotes = true;
-    return false;
-  }
-  if (b == '(') {
-    ++s->depth;
-    return false;
-  }
-  if (b == ')') {
-    if (s->depth > 0) --s->depth;
-    return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 bool pb_is_space(u8 c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
@@ -136,84 +97,9 @@ string_view pb_after_keyword(string_view text, const char* keyword) {
 
 bool pb_is_keyword_line(string_view text, const char* keyword) { return pb_sv_ieq_cstr(pb_trim(text), keyword); }
 
-u64 pb_find_char_top(string_view text, u8 c) {
-  top_scanner s;
-  for (u64 i = 0; i < text.length; ++i) {
-    u8 b = static_cast<u8>(text.data[i]);
-    if (s.in_quotes) {
-      if (b == '"') {
-        if (i + 1 < text.length && text.data[i + 1] == '"') {
-          ++i;
-          continue;
-        }
-        s.in_quotes = false;
-      }
-      continue;
-    }
-    if (b == '"') {
-      s.in_quotes = true;
-      continue;
-    }
-    if (s.depth == 0 && b == c) return i;
-    if (b == '(') ++s.depth;
-    else if (b == ')' && s.depth > 0) --s.depth;
-  }
-  return PB_NPOS;
-}
-
-u64 pb_find_keyword_top(string_view text, const char* keyword) {
-  if (!keyword) return PB_NPOS;
-  u64 n = std::strlen(keyword);
-  if (n == 0) return PB_NPOS;
-  top_scanner s;
-  for (u64 i = 0; i < text.length; ++i) {
-    if (!top_scanner_step(&s, text, &i)) continue;
-    if (s.depth > 0) continue;
-    if (i + n > text.length) break;
-    if (i > 0 && pb_is_ident_part(static_cast<u8>(text.data[i - 1]))) continue;
-    if (!pb_starts_with_i(make_sv(text.data + i, text.length - i), keyword)) continue;
-    if (pb_keyword_boundary_after(text, i + n)) return i;
-  }
-  return PB_NPOS;
-}
-
-u64 pb_find_assignment_eq(string_view text) {
-  top_scanner s;
-  for (u64 i = 0; i < text.length; ++i) {
-    if (!top_scanner_step(&s, text, &i)) continue;
-    u8 b = static_cast<u8>(text.data[i]);
-    if (b != '=' || s.depth > 0) continue;
-    if (i > 0 && (text.data[i - 1] == '<' || text.data[i - 1] == '>')) continue;
-    if (i + 1 < text.length && text.data[i + 1] == '=') continue;
-    // "a == b": the first '=' was refused for its follower, the second for
-    // standing after an '='.
-    if (i > 0 && text.data[i - 1] == '=') continue;
-    return i;
-  }
-  return PB_NPOS;
-}
-
 string_view pb_strip_comment(string_view line) {
-  u64 end = line.length;
-  bool in_quotes = false;
-  for (u64 i = 0; i < line.length; ++i) {
-    char b = line.data[i];
-    if (in_quotes) {
-      if (b == '"') {
-        if (i + 1 < line.length && line.data[i + 1] == '"') {
-          ++i;
-          continue;
-        }
-        in_quotes = false;
-      }
-      continue;
-    }
-    if (b == '"') in_quotes = true;
-    else if (b == '\'') {
-      end = i;
-      break;
-    }
-  }
+  u64 apostrophe = pb_find_char_unquoted(line, '\'');
+  u64 end = apostrophe == PB_NPOS ? line.length : apostrophe;
   string_view kept = pb_trim(make_sv(line.data, end));
   if (kept.length > 2 && pb_starts_with_i(kept, "REM") && pb_keyword_boundary_after(kept, 3))
     return make_sv(kept.data, 0);

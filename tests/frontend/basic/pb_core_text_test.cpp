@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "frontend/basic/pb_lower.h"
 #include "pb_core_test_support.h"
 
 namespace korvex {
@@ -38,6 +39,37 @@ TEST(PbCoreText, TopLevelSearchesSkipQuotesAndParentheses) {
   EXPECT_EQ(pb_find_assignment_eq(v("a == b")), PB_NPOS);
   EXPECT_EQ(pb_find_assignment_eq(v("a(i = 1) = 2")), 9u);
   EXPECT_EQ(pb_find_assignment_eq(v("s = \"=\"")), 2u);
+}
+
+// Closing parentheses, quote-only searches and the ':' that splits a line
+// come from the same walk: a ')' ',' or ':' inside a string literal never
+// counts.
+TEST(PbCoreText, ClosersAndSeparatorsSkipQuotes) {
+  struct row {
+    const char* text;
+    u64 expected;
+  };
+  const row closers[] = {  // the ')' that closes the '(' at index 1
+      {"f(a(\")\"), b) + 1", 11},
+      {"f(\"\"\")\"\"\") x", 9},  // doubled quotes stay inside the literal
+      {"f(a, b", PB_NPOS},
+      {"f a)", PB_NPOS},  // no '(' at the index
+  };
+  for (const row& r : closers) EXPECT_EQ(pb_find_closing_paren(v(r.text), 1), r.expected) << r.text;
+  EXPECT_EQ(pb_find_closing_paren(v("f("), 5), PB_NPOS);
+
+  const row unquoted_commas[] = {{"f(a, b), \"x,y\"", 3}, {"\"a,\"\"b\", c", 7}, {"\"a,b\"", PB_NPOS}};
+  for (const row& r : unquoted_commas) EXPECT_EQ(pb_find_char_unquoted(v(r.text), ','), r.expected) << r.text;
+
+  const row separators[] = {
+      {"a = 1 : b = 2", 6},
+      {"PRINT \"a: b\" : x", 13},
+      {"f(a: b)", PB_NPOS},
+      {"x::y", 2},  // the second ':' of a pair splits
+      {"a = 1 :   ", PB_NPOS},  // a ':' with only blanks after it ends a label
+      {"lbl:", PB_NPOS},
+  };
+  for (const row& r : separators) EXPECT_EQ(pb_find_statement_separator(v(r.text)), r.expected) << r.text;
 }
 
 TEST(PbCoreText, KeywordsAndComments) {

@@ -20,73 +20,17 @@ namespace korvex::test {
 
 namespace {
 
-using handler = comp_status (*)(comp_status*, pb_lower_ctx*, const string_view*, const text_span*);
-
-// Statements handed the whole line, by their first keyword(s), in the
-// dispatcher's order.
-struct whole_line_row {
+// Library handlers the dispatcher reaches by other roads than its keyword
+// table: REPLACE late in its order, GRAPHIC through the graphics window
+// statements.
+struct extra_row {
   const char* keyword;
-  handler lower;
+  comp_status (*lower)(comp_status*, pb_lower_ctx*, const string_view*, const text_span*);
 };
 
-const whole_line_row kWholeLine[] = {
-    {"OPENW", nullptr},  // wide OPEN, handled before this table
-    {"NAME", pb_lower_name_statement},
-    {"FILESCAN", pb_lower_filescan_statement},
-    {"FIELD", pb_lower_field_statement},
-    {"LOCK", pb_lower_lock_unlock_statement},
-    {"UNLOCK", pb_lower_lock_unlock_statement},
-    {"COMM", pb_lower_comm_statement},
-    {"ARRAY SORT", pb_lower_array_sort_statement},
-    {"ARRAY SCAN", pb_lower_array_scan_statement},
-    {"ARRAY INSERT", pb_lower_array_insert_statement},
-    {"ARRAY DELETE", pb_lower_array_delete_statement},
-    {"ARRAY ASSIGN", pb_lower_array_assign_statement},
-    {"ARRAY COPY", pb_lower_array_assign_statement},
-    {"ARRAY REVERSE", pb_lower_array_reverse_statement},
-    {"ARRAY SHIFT", pb_lower_array_shift_statement},
-    {"ARRAY SWAP", pb_lower_array_swap_statement},
-    {"ARRAY UNIQUE", pb_lower_array_unique_statement},
-    {"MEMORY FILL", pb_lower_memory_fill},
-    {"MEMORY COPY", pb_lower_memory_copy},
-    {"MEMORY SWAP", pb_lower_memory_swap},
-    {"GLOBAL ALLOC", pb_lower_global_stmt},
-    {"GLOBAL FREE", pb_lower_global_stmt},
-    {"GLOBAL LOCK", pb_lower_global_stmt},
-    {"GLOBAL UNLOCK", pb_lower_global_stmt},
-    {"GLOBAL SIZE", pb_lower_global_stmt},
-    {"GLOBAL HANDLE", pb_lower_global_stmt},
-    {"GLOBAL FLAGS", pb_lower_global_stmt},
-    {"POKE$", pb_lower_poke_str_statement},
-    {"POKE", pb_lower_poke_statement},
-    {"SPLIT", pb_lower_split_statement},
+const extra_row kExtraRows[] = {
     {"REPLACE", pb_lower_replace_statement},
-    {"PARSE", pb_lower_parse_statement},
-    {"CLIPBOARD GET", pb_lower_clipboard_get_statement},
-    {"CLIPBOARD SET", pb_lower_clipboard_set_statement},
-    {"DIALOG", pb_lower_dialog_statement},
-    {"CONTROL", pb_lower_control_statement},
     {"GRAPHIC", pb_lower_graphic_statement},
-    {"REGISTER KEY", pb_lower_register_statement},
-    {"REGISTER SET", pb_lower_register_statement},
-    {"REGISTER GET", pb_lower_register_statement},
-    {"REGISTER CLOSE", pb_lower_register_statement},
-    {"REGISTER DELETE", pb_lower_register_statement},
-    {"XTHREAD", pb_lower_xthread_statement},
-    {"THREAD", pb_lower_thread_statement},
-    {"TCP", pb_lower_tcp_statement},
-    {"UDP", pb_lower_udp_statement},
-    {"HOST", pb_lower_host_statement},
-};
-
-struct single_arg_row {
-  const char* keyword;
-  const char* routine;
-};
-
-const single_arg_row kSingleArg[] = {
-    {"MKDIR", "bestof_mkdir"},   {"CHDIR", "bestof_chdir"},         {"RMDIR", "bestof_rmdir"},
-    {"KILL", "bestof_kill"},     {"PLAY WAVE", "bestof_play_wave"}, {"CHDRIVE", "bestof_chdrive"},
 };
 
 }  // namespace
@@ -183,7 +127,7 @@ comp_status PbLibFixture::route(const string_view& line, const text_span& span) 
     string_view rest = after("PUT");
     return pb_lower_put_statement(&s, &ctx_, &rest, where);
   }
-  for (const single_arg_row& row : kSingleArg) {
+  for (const pb_single_arg_statement_row& row : pb_single_arg_statement_rows()) {
     if (pb_starts_with_keyword(line, row.keyword)) {
       string_view rest = after(row.keyword);
       return pb_lower_single_arg_statement(&s, &ctx_, &rest, row.routine, where);
@@ -193,9 +137,10 @@ comp_status PbLibFixture::route(const string_view& line, const text_span& span) 
     string_view rest = after("FILECOPY");
     return pb_lower_dual_arg_statement(&s, &ctx_, &rest, "bestof_filecopy", where);
   }
-  for (const whole_line_row& row : kWholeLine) {
-    if (row.lower && pb_starts_with_keyword(line, row.keyword)) return row.lower(&s, &ctx_, &line, where);
-  }
+  for (const pb_line_statement_row& row : pb_line_statement_rows())
+    if (pb_starts_with_keyword(line, row.keyword)) return row.lower(&s, &ctx_, &line, where);
+  for (const extra_row& row : kExtraRows)
+    if (pb_starts_with_keyword(line, row.keyword)) return row.lower(&s, &ctx_, &line, where);
   ADD_FAILURE() << "no handler for: " << std::string(line.data, line.length);
   return s;
 }

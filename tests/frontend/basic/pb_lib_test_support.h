@@ -14,6 +14,7 @@
 
 #include "../b64/b64_test_support.h"
 #include "frontend/basic/pb_lib.h"
+#include "frontend/basic/pb_lower.h"
 
 namespace korvex::test {
 
