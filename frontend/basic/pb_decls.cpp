@@ -87,19 +87,28 @@ comp_status pb_parse_params(comp_status* status, pb_frontend* fe, string_view te
     for (const char* k : {"BYVAL", "BYREF", "INOUT", "OUT"})
       if (pb_starts_with_keyword(piece, k)) piece = pb_after_keyword(piece, k);
     if (pb_sv_ieq_cstr(piece, "VARARG")) return comp_status_ok(status);
+    // "name AS type [= default]", or a suffixed name without AS ("n% = 5",
+    // "s$"), which takes the type its suffix names.
     u64 as = pb_find_keyword_top(piece, "AS");
-    if (as == PB_NPOS) return pb_diag(status, fe, where, "PB parameter requires AS type");
-    string_view name = pb_trim(sub_sv(piece, 0, as));
-    if (name.length == 0) return pb_diag(status, fe, where, "PB parameter requires a name");
-    string_view type_text = pb_trim(tail_from(piece, as + 2));
-    u64 eq = pb_find_char_top(type_text, '=');
+    string_view declarator = as == PB_NPOS ? piece : sub_sv(piece, 0, as);
+    string_view type_text = as == PB_NPOS ? string_view{} : pb_trim(tail_from(piece, as + 2));
+    string_view* with_default = as == PB_NPOS ? &declarator : &type_text;
+    u64 eq = pb_find_char_top(*with_default, '=');
     if (eq != PB_NPOS) {
-      p.default_text = pb_trim(tail_from(type_text, eq + 1));
+      p.default_text = pb_trim(tail_from(*with_default, eq + 1));
       p.has_default = 1;
-      type_text = pb_trim(sub_sv(type_text, 0, eq));
+      *with_default = sub_sv(*with_default, 0, eq);
     }
+    string_view name = pb_trim(declarator);
+    type_text = pb_trim(type_text);
+    pb_type suffix{};
+    pb_strip_suffix(name, &suffix);
+    if (as == PB_NPOS && suffix.kind == PB_TYPE_INVALID)
+      return pb_diag(status, fe, where, "PB parameter requires AS type");
+    if (name.length == 0) return pb_diag(status, fe, where, "PB parameter requires a name");
     p.name = pb_arena_sv(fe->module->arena, name);
-    if (!pb_ok(pb_parse_type_text(status, fe, type_text, where, &p.type))) return *status;
+    if (as == PB_NPOS) p.type = suffix;
+    else if (!pb_ok(pb_parse_type_text(status, fe, type_text, where, &p.type))) return *status;
     if ((p.type.kind == PB_TYPE_STRING || p.type.kind == PB_TYPE_WSTRING) && !explicit_byval) p.by_reference = 1;
     return vector_push(status, out, &p);
   }, true);
@@ -179,6 +188,12 @@ comp_status pb_parse_routine_signature_text(comp_status* status, pb_frontend* fe
     }
   }
   if (!pb_ok(pb_parse_type_text(status, fe, return_text, where, &out->return_type))) return *status;
+  // Without AS a FUNCTION returns the type its name's suffix names (F$ a
+  // STRING), as an undeclared variable of that name would hold.
+  pb_type suffix{};
+  pb_strip_suffix(out->name, &suffix);
+  if (!out->is_sub && pb_find_keyword_top(tail, "AS") == PB_NPOS && suffix.kind != PB_TYPE_INVALID)
+    out->return_type = suffix;
   return pb_parse_params(status, fe, params, &out->params, &where);
 }
 

@@ -462,6 +462,7 @@ enum pb_token_kind : u32 {
   PB_TOK_LIKE = 34,
   PB_TOK_ALIKE = 35,
   PB_TOK_ROTATE = 36,
+  PB_TOK_INVALID = 37,  // a byte that starts no token: no level takes it
 };
 
 struct pb_expr_token {
@@ -470,6 +471,8 @@ struct pb_expr_token {
   i64 int_value;
   double float_value;
   u8 is_float;
+  u8 bad_digit;       // a number: &O or &B holds a digit its base lacks
+  u8 doubled_quotes;  // a string: string_value holds "" pairs, each one quote
   string_view string_value;
 };
 
@@ -513,6 +516,10 @@ bool pb_type_is_intlike(const pb_type* type);
 // (kind 0 when there is none). The arena is not used.
 string_view pb_strip_suffix(string_view name, pb_type* out_type, arena* unused = nullptr);
 void pb_strip_suffix(string_view* out_name, arena* unused, const string_view* name, pb_type* out_type);
+// The type of a variable that a statement creates without a declaration:
+// the one its suffix names (w$ a STRING, n% an INTEGER), else the default
+// integer type.
+pb_type pb_implicit_type(string_view name);
 comp_status pb_parse_type_text(comp_status* status, pb_frontend* fe, string_view text, text_span span,
                                pb_type* out);
 comp_status pb_parse_type_text(comp_status* status, pb_frontend* fe, const string_view* text,

@@ -239,6 +239,12 @@ u64 pb_find_statement_separator(string_view text);
 // to the first separator, or all of it for a single-line IF or ELSEIF, which
 // owns the statements after its THEN. `rest` keeps what follows.
 string_view pb_take_statement(string_view* rest);
+// DEFtype statements: whether the statement is one, and the keyword of one
+// that is refused (DEFSTR, DEFDBL, ...; empty for DEFINT, DEFLNG, DEFQUD,
+// which change nothing here), with the message that refuses it.
+bool pb_is_default_type_statement(string_view statement);
+string_view pb_default_type_refused(string_view statement);
+string_view pb_default_type_message(pb_frontend* fe, string_view word);
 // Lowers the statements of one line, split at its top-level ":" separators.
 // A single-line IF takes every statement after it on the line.
 comp_status pb_lower_statements(comp_status* status, pb_lower_ctx* ctx, string_view text, const text_span* span);

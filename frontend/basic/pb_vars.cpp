@@ -379,16 +379,16 @@ bool declares(string_view statement, bool body) {
   return false;
 }
 
-// Creates a FOR statement's counter as the default integer type when no
-// variable of its name exists yet.
+// Creates a FOR statement's counter, of the type its suffix names or the
+// default integer type, when no variable of its name exists yet.
 comp_status predeclare_counter(comp_status* status, pb_lower_ctx* ctx, string_view statement, const text_span* span) {
   string_view rest = pb_after_keyword(statement, "FOR");
   u64 eq = pb_find_assignment_eq(rest);
   if (eq == PB_NPOS) return comp_status_ok(status);
   string_view counter = pb_trim(string_view{rest.data, eq});
   if (counter.length == 0 || pb_find_var_as_written(ctx, counter)) return comp_status_ok(status);
-  pb_type quad = pb_type_int();
-  if (!pb_create_var(ctx, counter, &quad, 0, span)) return comp_status_fail(status, STATUS_NO_MEMORY, "FOR var");
+  pb_type type = pb_implicit_type(counter);
+  if (!pb_create_var(ctx, counter, &type, 0, span)) return comp_status_fail(status, STATUS_NO_MEMORY, "FOR var");
   return comp_status_ok(status);
 }
 
