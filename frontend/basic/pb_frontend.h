@@ -732,6 +732,11 @@ comp_status pb_emit_static_storage(comp_status* status, pb_lower_ctx* ctx, pb_va
 // program rather than by a store; false when the value or the variable's
 // kind does not allow it.
 bool pb_set_initial_image(pb_lower_ctx* ctx, pb_var* var, const pb_value* value);
+// The name of the global whose address `address` is (an IR global value).
+string_view pb_global_name(const ir_value& address);
+// A private i64 cell of the module named `name` (arena text), 0 when the
+// program starts; `address` receives its address.
+comp_status pb_make_private_flag(comp_status* status, ir_module* module, string_view name, ir_value* address);
 
 // ---------------------------------------------------------------------------
 // Arrays

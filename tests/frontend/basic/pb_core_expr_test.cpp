@@ -610,7 +610,14 @@ TEST_F(PbDeclare, GlobalsShareOneImage) {
   e->is_global = 1;
   pb_value five = pb_value_int_const(5);
   ASSERT_TRUE(pb_ok(pb_emit_global_storage(&s, &ctx_, e, &five)));
-  EXPECT_EQ(image_hex(this->global("ge")), "05000000000000000000");
+  // An image holds the value in the form its kind reads: a whole number as
+  // the double of an EXT, an amount of a CUR times 10000.
+  EXPECT_EQ(image_hex(this->global("ge")), "00000000000014400000");
+  pb_type cur = pb_type_from_kind(PB_TYPE_CUR);
+  pb_var* c = pb_create_var(&ctx_, sv("gc"), &cur, 0, nullptr);
+  c->is_global = 1;
+  ASSERT_TRUE(pb_ok(pb_emit_global_storage(&s, &ctx_, c, &one_and_half)));
+  EXPECT_EQ(image_hex(this->global("gc")), "983a000000000000");
   ASSERT_TRUE(pb_ok(assign("g", "7")));
   finish();
   EXPECT_TRUE(pb_ok(verify_)) << str(verify_.message) << "\n" << ir_;
