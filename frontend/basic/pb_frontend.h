@@ -625,6 +625,7 @@ comp_status pb_diag_note(comp_status* status, pb_frontend* fe, text_span span, u
                          const char* note);
 // pb_diag_fn for a message made at compile time; it must outlive the sink
 // (a module-arena text).
+comp_status pb_diag_text(comp_status* status, pb_frontend* fe, text_span span, string_view message);
 comp_status pb_diag_fn_text(comp_status* status, pb_lower_ctx* ctx, text_span span, string_view message);
 
 // ---------------------------------------------------------------------------

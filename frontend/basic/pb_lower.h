@@ -245,6 +245,10 @@ string_view pb_take_statement(string_view* rest);
 bool pb_is_default_type_statement(string_view statement);
 string_view pb_default_type_refused(string_view statement);
 string_view pb_default_type_message(pb_frontend* fe, string_view word);
+// Reports each line outside every routine that holds a statement (which no
+// routine would run) rather than a declaration, record, equate, macro or
+// metastatement; the branches of #IF that are not compiled are passed over.
+comp_status pb_check_module_lines(comp_status* status, pb_frontend* fe);
 // Lowers the statements of one line, split at its top-level ":" separators.
 // A single-line IF takes every statement after it on the line.
 comp_status pb_lower_statements(comp_status* status, pb_lower_ctx* ctx, string_view text, const text_span* span);
