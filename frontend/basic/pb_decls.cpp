@@ -3,7 +3,7 @@
 // assembly, hooks and the routines' line ranges before any code is lowered.
 #include <cstring>
 
-#include "frontend/basic/pb_frontend.h"
+#include "frontend/basic/pb_lower.h"
 
 namespace korvex {
 
@@ -248,6 +248,30 @@ struct scan {
     return vector_push(status, &fe->equates, &e);
   }
 
+  // Puts the lines of the files that #INCLUDE lines at `i` name in their
+  // place, as long as line `i` is one and its #IF branch is compiled; the
+  // #IF, #ELSEIF, #ELSE and #ENDIF lines move `levels`. `stop` is set when
+  // an include was reported.
+  comp_status read_includes(u64 i, vector* levels, bool* stop) {
+    u64 errors_before = fe->diagnostics ? fe->diagnostics->error_count : 0;
+    while (i < count()) {
+      string_view text = pb_trim(line(i)->text);
+      if (text.length < 2 || text.data[0] != '#') break;
+      string_view meta = pb_trim(string_view{text.data + 1, text.length - 1});
+      if (!pb_is_include_line(text)) {
+        bool too_deep = false;
+        return pb_pp_condition(status, fe, levels, meta, &too_deep);
+      }
+      if (pb_pp_skipping(levels)) break;
+      if (!pb_ok(pb_splice_module_include(status, fe, i))) return *status;
+      if (fe->diagnostics && fe->diagnostics->error_count > errors_before) {
+        *stop = true;
+        break;
+      }
+    }
+    return comp_status_ok(status);
+  }
+
   // Field layout of a TYPE or UNION block starting after line `header`.
   comp_status record(u64 header, bool is_union, u64* resume) {
     pb_udt udt{};
@@ -320,7 +344,34 @@ struct scan {
 
 bool first_char_is(string_view text, char c) { return text.length > 0 && text.data[0] == c; }
 
+// The name of an equate line "%NAME = value", "%EQUATE NAME = value" or
+// "$NAME = text" whose name is one identifier; empty for any other line.
+string_view plain_equate_name(string_view text, u64* eq) {
+  if (text.length < 2 || (text.data[0] != '%' && text.data[0] != '$')) return string_view{};
+  *eq = pb_find_char_top(text, '=');
+  if (*eq == PB_NPOS) return string_view{};
+  string_view name = pb_trim(sub_sv(text, 1, *eq));
+  if (pb_starts_with_i(name, "EQUATE ")) name = pb_trim(tail_from(name, 7));
+  string_view rest = name;
+  string_view ident = pb_scan_ident(&rest);
+  return rest.length == 0 ? ident : string_view{};
+}
+
 }  // namespace
+
+bool pb_is_equate_line(string_view text) {
+  u64 eq = 0;
+  return plain_equate_name(pb_trim(text), &eq).length > 0;
+}
+
+comp_status pb_record_equate_line(comp_status* status, pb_frontend* fe, string_view text) {
+  text = pb_trim(text);
+  u64 eq = 0;
+  string_view name = plain_equate_name(text, &eq);
+  if (name.length == 0 || pb_find_equate(fe, name)) return comp_status_ok(status);
+  scan sc{fe, fe->module->arena, status};
+  return sc.add_equate(name, pb_trim(tail_from(text, eq + 1)), text.data[0] == '$');
+}
 
 comp_status pb_scan_declarations(comp_status* status, pb_frontend* fe) {
   if (!fe || !fe->module) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pb_scan_declarations");
@@ -345,7 +396,14 @@ comp_status pb_scan_declarations(comp_status* status, pb_frontend* fe) {
     if (!pb_ok(vector_push(status, &fe->equates, &e))) return *status;
   }
 
+  // The #IF levels outside the routines decide which #INCLUDE files are
+  // read; the declarations of every branch are recorded all the same.
+  vector levels{};
+  if (!pb_ok(vector_init(status, &levels, a, sizeof(u32), 4))) return *status;
   for (u64 i = 0; i < sc.count(); ++i) {
+    bool stop = false;
+    if (!pb_ok(sc.read_includes(i, &levels, &stop)) || stop) return *status;
+    if (i >= sc.count()) break;
     pb_line* line = sc.line(i);
     string_view text = line->text;
     if (pb_starts_with_keyword(text, "MACRO") || pb_is_keyword_line(text, "END MACRO")) continue;
@@ -551,6 +609,10 @@ comp_status pb_scan_declarations(comp_status* status, pb_frontend* fe) {
       while (k < sc.count() && !pb_is_keyword_line(sc.line(k)->text, end_word)) ++k;
       if (k >= sc.count())
         return pb_diag(status, fe, line->span, r.is_sub ? "PB SUB missing END SUB" : "PB FUNCTION missing END FUNCTION");
+      // Equates written in the body hold for the whole program, like
+      // those outside the routines.
+      for (u64 m = i + 1; m < k; ++m)
+        if (!pb_ok(pb_record_equate_line(status, fe, sc.line(m)->text))) return *status;
       r.header_line = i;
       r.first_body_line = i + 1;
       r.end_line = k;

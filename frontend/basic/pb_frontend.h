@@ -80,7 +80,8 @@ struct pb_type {
 
 struct pb_line {
   string_view text;  // comment-free, continuations joined, trimmed, never empty
-  text_span span;
+  text_span span;    // an included line has the span of the #INCLUDE line
+  u32 include_depth;  // 0 for the source's own lines, n for a file included n deep
 };
 
 struct pb_macro {
@@ -633,13 +634,25 @@ comp_status pb_diag_fn_text(comp_status* status, pb_lower_ctx* ctx, text_span sp
 // ---------------------------------------------------------------------------
 
 comp_status pb_collect_lines(comp_status* status, pb_frontend* fe);
+// Appends the logical lines of `text` to `out`. Lines of the source get
+// their place in it; lines of an included text (`included_at` set) the span
+// of the line that included them, and their nesting depth.
+comp_status pb_split_lines(comp_status* status, pb_frontend* fe, string_view text, const text_span* included_at,
+                           u32 include_depth, vector* out);
 comp_status pb_pre_scan_macros(comp_status* status, pb_frontend* fe);
+// The pre-scan of the lines first .. count - 1 only (lines spliced in later).
+comp_status pb_pre_scan_macro_lines(comp_status* status, pb_frontend* fe, u64 first, u64 count);
 comp_status pb_scan_declarations(comp_status* status, pb_frontend* fe);
 // Numeric equates whose value is written as an expression: the scan's last
 // step reads every one as a constant (pb_fold_equates); a name's lookup
 // reads one written later first (pb_fold_equate). A value that is no
 // constant expression leaves the equate PB_EQUATE_NOT_CONSTANT.
 comp_status pb_fold_equates(comp_status* status, pb_frontend* fe);
+// An equate line of one name ("%NAME = value", "%EQUATE NAME = value",
+// "$NAME = text"), and its recording: appended to the equates unless one of
+// that name is there already. Any other line records nothing.
+bool pb_is_equate_line(string_view text);
+comp_status pb_record_equate_line(comp_status* status, pb_frontend* fe, string_view text);
 void pb_fold_equate(pb_lower_ctx* ctx, pb_equate* e);
 // `text` read as a constant integer expression outside any routine: true
 // with its value when it folds to one.

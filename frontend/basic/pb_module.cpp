@@ -86,6 +86,11 @@ comp_status pb_check_module_lines(comp_status* status, pb_frontend* fe) {
     // A branch of #IF that is not compiled holds nothing to report.
     if (text.length > 0 && text.data[0] == '#' && !pb_starts_with_keyword(text, "#ASM") &&
         !pb_starts_with_keyword(text, "#HOOK")) {
+      // The scan read every #INCLUDE of a compiled branch; one left here
+      // stood under an #IF the scan judged before the equate it names had
+      // its value.
+      if (pb_is_include_line(text) && !pb_pp_skipping(&levels))
+        return pb_diag(status, fe, &line->span, "#INCLUDE not read: the #IF around it names an equate written only after it");
       bool too_deep = false;
       string_view meta = pb_trim(string_view{text.data + 1, text.length - 1});
       if (!pb_ok(pb_pp_condition(status, fe, &levels, meta, &too_deep))) return *status;

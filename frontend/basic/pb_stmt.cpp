@@ -624,6 +624,9 @@ comp_status lower_statement(comp_status* status, pb_lower_ctx* ctx, const string
   pb_routine_state* state = pb_routine_state_of(ctx);
   if (state && state->pp_skip.count > 0 && *vector_get<u32>(&state->pp_skip, state->pp_skip.count - 1) != 0)
     return comp_status_ok(status);
+  // An equate in a body was recorded by the declaration scan; one read from
+  // an included file is recorded as its line is reached.
+  if (pb_is_equate_line(s.text)) return pb_record_equate_line(status, ctx->fe, s.text);
 
   if (assigns_declared_variable(s)) {
     if (!pb_ok(open_block(status, ctx))) return *status;

@@ -66,6 +66,43 @@ TEST(BasicRefusals, ReportedAtTheirLine) {
   }
 }
 
+// Text included outside the routines is read as if it stood at its
+// #INCLUDE line, so what it holds is refused there as well.
+TEST(BasicRefusals, IncludedTextOutsideRoutines) {
+  struct include_case {
+    const char* file;
+    std::string source;
+    std::string included;  // the text of inc_<file>.inc
+    std::string diagnostic;
+  };
+  const include_case cases[] = {
+      {"inc_missing.bas", "%A = 1\n#INCLUDE \"no_such.inc\"\n" + in_main(""), "",
+       "inc_missing.bas:2:1: error: INCLUDE file not found"},
+      {"inc_statement.bas", "#INCLUDE \"inc_statement.inc\"\n" + in_main(""), "%B = 2\nPRINT %B\n",
+       "inc_statement.bas:1:1: error: statement outside a SUB or FUNCTION: it would never run"},
+      {"inc_self.bas", "#INCLUDE \"inc_self.inc\"\n" + in_main(""), "#INCLUDE \"inc_self.inc\"\n",
+       "inc_self.bas:1:1: error: INCLUDE nesting too deep"},
+      // The equate the #IF names is written after it: the file was not read
+      // where it is included.
+      {"inc_late.bas", "#IF %ON\n#INCLUDE \"inc_late.inc\"\n#ENDIF\n%ON = 1\n" + in_main(""), "%C = 3\n",
+       "inc_late.bas:2:1: error: #INCLUDE not read: the #IF around it names an equate written only after it"},
+  };
+  std::string dir = scratch_dir();
+  for (const include_case& c : cases) {
+    SCOPED_TRACE(c.file);
+    std::string source = dir + "/" + c.file;
+    write_file(source, c.source);
+    std::string name = c.file;
+    write_file(dir + "/" + name.substr(0, name.size() - 4) + ".inc", c.included);
+    std::string object = source + ".obj";
+    auto r = run_korvex({"-c", source, "-o", object});
+    EXPECT_NE(r.exit_code, 0);
+    EXPECT_NE(r.exit_code, -1);
+    EXPECT_NE(r.err.find(c.diagnostic), std::string::npos) << r.err.substr(0, 600);
+    EXPECT_FALSE(file_exists(object));
+  }
+}
+
 // What may stand outside the routines still compiles: declarations,
 // records, equates, macros, metastatements, and statements in a branch of
 // #IF that is not compiled.
