@@ -10,20 +10,18 @@ char* bestof_format_double(double v);
  * every null string here, reads as the empty one: the plain digits). */
 char* bestof_format_using(const char* mask, i64 value) {
   u64 length = bestof__rt_len(mask);
-  char* out = (char*)bestof__rt_alloc(TEXT_RULE_USING_LIMIT + 1);
-  if (!out) return out;
-  out[text_rule_using((const u8*)mask, length, value, (u8*)out)] = 0;
-  return out;
+  u8 formatted[TEXT_RULE_USING_LIMIT];
+  return bestof__rt_new_string((const char*)formatted, text_rule_using((const u8*)mask, length, value, formatted));
 }
 
 /* The value's text (its fixed notation) laid out by a FORMAT$ mask, as a
  * new heap string. */
 static char* rt_format_by_mask(const char* number, u64 number_length, const char* mask) {
   u64 mask_length = bestof__rt_len(mask);
-  char* out = (char*)bestof__rt_alloc(text_rule_format_number_bound(number_length, mask_length) + 1);
+  char* out = bestof__rt_text_alloc(text_rule_format_number_bound(number_length, mask_length));
   if (!out) return out;
-  out[text_rule_format_number((const u8*)number, number_length, (const u8*)mask, mask_length, (u8*)out)] = 0;
-  return out;
+  return bestof__rt_text_seal(
+      out, text_rule_format_number((const u8*)number, number_length, (const u8*)mask, mask_length, (u8*)out));
 }
 
 /* FORMAT$(value, mask) of an integer: digits, point, groups and text as the
