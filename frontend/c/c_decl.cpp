@@ -482,12 +482,17 @@ comp_status c_parse_array_suffixes(comp_status* status, c_parser* p, c_type* typ
 ir_value c_make_string_literal(c_parser* p, string_view bytes) {
   ir_value out{};
   if (!p || !p->module) return out;
+  ir_type ptr = c_ir_ptr();
+  if (p->unevaluated) {
+    // Code that is never run refers to a literal that is never made.
+    static const string_view unmade = sv(".c.str.unevaluated");
+    return ir_value_make_global(&out, &unmade, &ptr);
+  }
   char name[32];
   int n = std::snprintf(name, sizeof name, ".c.str.%u", p->string_counter++);
   string_view view{name, static_cast<u64>(n)};
   string_view copy = c_arena_sv(c_arena(p), &view);
   if (!copy.data) return out;
-  ir_type ptr = c_ir_ptr();
   ir_global* g = c_create_global(p, &copy, &ptr);
   if (!g) return out;
   g->is_constant = 1;

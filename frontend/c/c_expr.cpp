@@ -102,7 +102,8 @@ static const char* const c_radix_helper_name = "__korv_c_print_radix";
 
 static comp_status c_ensure_radix_helper(comp_status* status, c_parser* p) {
   string_view name = sv(c_radix_helper_name);
-  if (ir_module_find_function(p->module, &name)) return comp_status_ok(status);
+  // Code that is never run needs no routine.
+  if (p->unevaluated || ir_module_find_function(p->module, &name)) return comp_status_ok(status);
   ir_type vt = c_ir_void(), u64t = c_ir_u64(), i64t = c_ir_i64(), u8t = c_ir_int_sized(1, 1), pt = c_ir_ptr();
   ir_function* fn = ir_module_create_function(p->module, &name, &vt);
   if (!fn) return c_fail(status, STATUS_NO_MEMORY, "C printf radix helper");
@@ -179,7 +180,8 @@ static const char* const c_text_helper_name = "__korv_c_print_text";
 
 static comp_status c_ensure_text_helper(comp_status* status, c_parser* p) {
   string_view name = sv(c_text_helper_name);
-  if (ir_module_find_function(p->module, &name)) return comp_status_ok(status);
+  // Code that is never run needs no routine.
+  if (p->unevaluated || ir_module_find_function(p->module, &name)) return comp_status_ok(status);
   ir_type vt = c_ir_void(), i64t = c_ir_i64(), u8t = c_ir_int_sized(1, 1), pt = c_ir_ptr();
   ir_function* fn = ir_module_create_function(p->module, &name, &vt);
   if (!fn) return c_fail(status, STATUS_NO_MEMORY, "C printf text helper");
@@ -417,352 +419,119 @@ u32 c_sizeof_value(const c_type* type) {
   return type && type->kind == C_TYPE_VOID ? 1 : 8;
 }
 
-comp_status c_sizeof_skip_balanced(comp_status* status, c_parser* p, u32 open, u32 close) {
-  if (!c_tok_is(p, open)) return c_fail(status, STATUS_INVALID_ARGUMENT, "c_sizeof_skip_balanced");
-  int depth = 0;
-  do {
-    if (c_tok_is(p, open)) depth++;
-    if (c_tok_is(p, close)) depth--;
-    c_next(p);
-  } while (depth > 0 && !c_tok_is(p, C_TOK_END));
-  return comp_status_ok(status);
+bool c_sizeof_measurable(const c_type* type) {
+  if (type->kind == C_TYPE_VOID) return true;
+  if (type->kind == C_TYPE_ARRAY && type->array_len < 1 && !type->vla_bound.length) return false;
+  return !c_type_is_incomplete_object(type);
 }
 
-c_record_member* c_sizeof_find_member(c_type* type, const string_view* name, u8 through_pointer) {
-  if (through_pointer && type->kind == C_TYPE_POINTER && type->elem) *type = *type->elem;
-  if (type->kind != C_TYPE_RECORD || !type->record) return nullptr;
-  for (u64 i = 0; i < type->record->members.count; ++i) {
-    c_record_member* m = vector_get<c_record_member>(&type->record->members, i);
+const c_record_member* c_find_member(const c_record_info* record, const string_view* name) {
+  if (!record) return nullptr;
+  for (u64 i = 0; i < record->members.count; ++i) {
+    const c_record_member* m = vector_get<c_record_member>(&record->members, i);
     if (sv_equal(m->name, *name)) return m;
   }
   return nullptr;
 }
 
-c_type c_sizeof_ident_type(c_function_ctx* ctx, c_parser* parser, const string_view* name) {
-  if (c_sv_eq_cstr(name, "__func__")) {
-    u32 len = (ctx && ctx->decl) ? static_cast<u32>(ctx->decl->name.length) + 1 : 1;
-    c_type ch = c_type_int_sized(0, 1);
-    c_type a{};
-    a.kind = C_TYPE_ARRAY;
-    a.elem = c_arena_copy_type(c_arena(parser), &ch);
-    a.array_len = len;
-    a.size = len;
-    a.ir = c_ir_array_bytes(len);
-    return a;
-  }
-  if (ctx) {
-    if (c_var* v = c_find_var(ctx, name)) return v->type;
-  } else if (const c_type* t = c_global_type(c_lookup_global(parser, name))) {
-    // Outside a function (a file-scope initializer) sizeof sees file-scope objects.
-    return *t;
-  }
-  if (c_function_decl* fn = c_find_function(parser, name)) {
-    // A function designator: a pointer whose pointee is the return type, so
-    // that a call of it has that type.
-    c_type r = fn->return_type;
-    r.is_static = r.is_extern = 0;
-    return c_type_ptr(c_arena_copy_type(c_arena(parser), &r));
-  }
-  return c_type_int(0);
-}
-
-static comp_status c_sizeof_try_type_name(comp_status* status, c_parser* copy, c_type* out, bool* ok) {
-  *ok = false;
-  comp_status s{};
-  if (!c_is_type_token(copy, &copy->token)) return comp_status_ok(status);
-  c_type t{};
-  if (!c_ok(c_parse_type(&s, copy, &t))) return comp_status_ok(status);
-  if (!c_tok_is(copy, C_TOK_RPAREN)) {
-    if (!c_ok(c_parse_declarator_name(&s, copy, &t, nullptr))) {
-      *status = s;
-      return *status;
-    }
-  }
-  if (!c_tok_is(copy, C_TOK_RPAREN)) return comp_status_ok(status);
-  *out = t;
-  *ok = true;
-  return comp_status_ok(status);
-}
-
-static comp_status c_sizeof_postfix(comp_status* status, c_function_ctx* ctx, c_parser* p, c_type* t) {
-  (void)ctx;
-  for (;;) {
-    if (c_tok_is(p, C_TOK_INC) || c_tok_is(p, C_TOK_DEC)) {
-      c_next(p);
-    } else if (c_tok_is(p, C_TOK_LBRACKET)) {
-      if (!c_ok(c_sizeof_skip_balanced(status, p, C_TOK_LBRACKET, C_TOK_RBRACKET)))
-        return c_diag(status, p, c_span(p), "invalid sizeof array subscript");
-      *t = (c_is_ptr_like(*t) && t->elem) ? *t->elem : c_type_int(0);
-    } else if (c_tok_is(p, C_TOK_LPAREN)) {
-      if (!c_ok(c_sizeof_skip_balanced(status, p, C_TOK_LPAREN, C_TOK_RPAREN)))
-        return c_diag(status, p, c_span(p), "invalid sizeof call operand");
-      // A call through a pointer to a function yields its return type.
-      *t = (t->kind == C_TYPE_POINTER && t->elem) ? *t->elem : c_type_int(0);
-    } else if (c_tok_is(p, C_TOK_DOT) || c_tok_is(p, C_TOK_ARROW)) {
-      u8 through = c_tok_is(p, C_TOK_ARROW) ? 1 : 0;
-      c_next(p);
-      if (!c_tok_is(p, C_TOK_IDENT)) return c_diag(status, p, c_span(p), "expected member name in sizeof operand");
-      c_record_member* m = c_sizeof_find_member(t, &p->token.text, through);
-      *t = m ? m->type : c_type_int(0);
-      c_next(p);
-    } else {
-      return comp_status_ok(status);
-    }
-  }
-}
-
-comp_status c_sizeof_parse_unary_type(comp_status* status, c_function_ctx* ctx, c_parser* p, c_type* out) {
-  if (!p || !out) return c_fail(status, STATUS_INVALID_ARGUMENT, "c_sizeof_parse_unary_type");
-  c_nesting_guard guard(p);
-  if (guard.too_deep()) return c_diag(status, p, c_span(p), "C expression nesting too deep");
-  c_type t = c_type_int(0);
-  u32 k = p->token.kind;
-  if (k == C_TOK_INC || k == C_TOK_DEC) {
-    c_next(p);
-    return c_sizeof_parse_unary_type(status, ctx, p, out);
-  }
-  if (k == C_TOK_PLUS || k == C_TOK_MINUS || k == C_TOK_BANG || k == C_TOK_TILDE) {
-    // Arithmetic operators promote their operand; ! gives an int.
-    c_next(p);
-    if (!c_ok(c_sizeof_parse_unary_type(status, ctx, p, out))) return *status;
-    if (k == C_TOK_BANG) *out = c_type_int(0);
-    else if (out->kind == C_TYPE_INTEGER) *out = c_integer_promote(out);
-    return comp_status_ok(status);
-  }
-  if (c_tok_ident(p, "sizeof") || c_tok_ident(p, "_Alignof") || c_tok_ident(p, "alignof")) {
-    // sizeof (sizeof x) is the size of a size_t; the inner operand, a type
-    // name or an expression, is read like any other.
-    c_next(p);
-    c_type inner{};
-    if (!c_ok(c_sizeof_parse_unary_type(status, ctx, p, &inner))) return *status;
-    *out = c_type_int_sized(1, 8);
-    return comp_status_ok(status);
-  }
-  if (k == C_TOK_AMP) {
-    c_next(p);
-    c_type inner{};
-    if (!c_ok(c_sizeof_parse_unary_type(status, ctx, p, &inner)))
-      return c_diag(status, p, c_span(p), "invalid sizeof address operand");
-    *out = c_type_ptr(c_arena_copy_type(c_arena(p), &inner));
-    return comp_status_ok(status);
-  }
-  if (k == C_TOK_STAR) {
-    c_next(p);
-    c_type inner{};
-    if (!c_ok(c_sizeof_parse_unary_type(status, ctx, p, &inner)))
-      return c_diag(status, p, c_span(p), "invalid sizeof dereference operand");
-    t = (c_is_ptr_like(inner) && inner.elem) ? *inner.elem : c_type_int(0);
-  } else if (k == C_TOK_LPAREN) {
-    c_parser copy = *p;
-    c_next(&copy);
-    bool ok = false;
-    c_type named{};
-    if (!c_ok(c_sizeof_try_type_name(status, &copy, &named, &ok))) return *status;
-    if (ok) {
-      *p = copy;
-      c_next(p);
-      t = named;
-      if (c_tok_is(p, C_TOK_LBRACE)) c_sizeof_skip_balanced(status, p, C_TOK_LBRACE, C_TOK_RBRACE);
-    } else {
-      c_next(p);
-      if (!c_ok(c_sizeof_parse_expression_until(status, ctx, p, C_TOK_RPAREN, &t)))
-        return c_diag(status, p, c_span(p), "invalid sizeof parenthesized operand");
-      if (!c_tok_is(p, C_TOK_RPAREN)) return c_diag(status, p, c_span(p), "expected ')' after sizeof operand");
-      c_next(p);
-    }
-  } else if (k == C_TOK_IDENT) {
-    t = c_sizeof_ident_type(ctx, p, &p->token.text);
-    c_next(p);
-  } else if (k == C_TOK_STRING) {
-    u32 w = 1;
-    string_view bytes = c_take_string_literal(p, &w);
-    c_type el = w == 1 ? c_type_int_sized(0, 1) : c_type_int_sized(1, w);
-    u32 size = static_cast<u32>(bytes.length + 1);
-    t = c_type{};
-    t.kind = C_TYPE_ARRAY;
-    t.elem = c_arena_copy_type(c_arena(p), &el);
-    t.size = size;
-    t.array_len = size / w;
-    t.ir = c_ir_array_bytes(size);
-  } else {
-    // Constants have their own types; a keyword that is no type counts as int.
-    if (k == C_TOK_NUMBER && p->token.number_is_float) t = c_type_float(p->token.number_float32);
-    else if (k == C_TOK_NUMBER || k == C_TOK_CHAR) t = c_integer_constant_type(&p->token);
-    if (k != C_TOK_END) c_next(p);
-  }
-  if (!c_ok(c_sizeof_postfix(status, ctx, p, &t))) return *status;
-  *out = t;
-  return comp_status_ok(status);
-}
-
-// Binding strength of a binary operator token (higher binds tighter); 0 for
-// a token that is no binary operator. The readers of types and of constant
-// expressions climb by it.
-int c_binary_precedence(u32 k) {
-  switch (k) {
-    case C_TOK_STAR: case C_TOK_SLASH: case C_TOK_PERCENT: return 10;
-    case C_TOK_PLUS: case C_TOK_MINUS: return 9;
-    case C_TOK_SHL: case C_TOK_SHR: return 8;
-    case C_TOK_LT: case C_TOK_LE: case C_TOK_GT: case C_TOK_GE: return 7;
-    case C_TOK_EQ: case C_TOK_NE: return 6;
-    case C_TOK_AMP: return 5;
-    case C_TOK_CARET: return 4;
-    case C_TOK_PIPE: return 3;
-    case C_TOK_ANDAND: return 2;
-    case C_TOK_OROR: return 1;
-    default: return 0;
-  }
-}
-
 namespace {
 
-bool c_sizeof_is_arithmetic(const c_type& t) { return t.kind == C_TYPE_INTEGER || t.kind == C_TYPE_FLOATING; }
+// While an operand that is never evaluated is read, the reading context's
+// code goes into `scratch`, which is thrown away afterwards. The context
+// keeps numbering its temps and blocks as if the code were its own, so the
+// rest of the function is numbered as before. Without a function context
+// (file scope) the guard brings one of its own, in which names are the
+// file-scope objects.
+struct c_unevaluated_guard {
+  c_parser* parser;
+  c_function_ctx* ctx = nullptr;  // the context the operand is read in
+  c_function_ctx own{};
+  ir_function scratch{};
+  ir_function* saved_function = nullptr;
+  ir_basic_block* saved_entry = nullptr;
+  ir_basic_block* saved_block = nullptr;
+  u8 saved_unevaluated = 0;
 
-// The type of `l op r` as the expression parser gives it.
-c_type c_sizeof_binary_type(u32 op, const c_type& l, const c_type& r) {
-  if (op == C_TOK_ANDAND || op == C_TOK_OROR || (op >= C_TOK_EQ && op <= C_TOK_GE)) return c_type_int(0);
-  if (op == C_TOK_SHL || op == C_TOK_SHR) return l.kind == C_TYPE_INTEGER ? c_integer_promote(&l) : l;
-  bool lp = c_is_ptr_like(l), rp = c_is_ptr_like(r);
-  if (op == C_TOK_MINUS && lp && rp) return c_type_int_sized(0, 8);
-  if (lp || rp) return c_type_ptr((lp ? l : r).elem);
-  if (c_type_is_complex(&l) || c_type_is_complex(&r)) return c_complex_common_type(&l, &r);
-  if (l.kind == C_TYPE_FLOATING || r.kind == C_TYPE_FLOATING) {
-    bool f32 = (l.kind != C_TYPE_FLOATING || l.is_float32) && (r.kind != C_TYPE_FLOATING || r.is_float32);
-    return c_type_float(f32 ? 1 : 0);
+  explicit c_unevaluated_guard(c_parser* p) : parser(p), saved_unevaluated(p->unevaluated) {}
+  ~c_unevaluated_guard() {
+    parser->unevaluated = saved_unevaluated;
+    if (ctx && ctx != &own) {
+      ctx->function = saved_function;
+      ctx->entry = saved_entry;
+      ctx->builder.function = saved_function;
+      ctx->builder.block = saved_block;
+    }
+    vector_dispose(&own.vars);
+    ir_function_release_body(&scratch);
+    vector_dispose(&scratch.blocks);
   }
-  if (c_sizeof_is_arithmetic(l) && c_sizeof_is_arithmetic(r)) return c_usual_integer_conversion(&l, &r);
-  return l;
+  c_unevaluated_guard(const c_unevaluated_guard&) = delete;
+  c_unevaluated_guard& operator=(const c_unevaluated_guard&) = delete;
+};
+
+// Points `guard` at the scratch function, with `caller` (or, when null, a
+// file-scope context of the guard's own) reading into its first block.
+comp_status c_unevaluated_open(comp_status* status, c_unevaluated_guard* guard, c_function_ctx* caller) {
+  c_parser* p = guard->parser;
+  KX_TRY(vector_init(status, &guard->scratch.blocks, nullptr, sizeof(ir_basic_block*), 4));
+  c_function_ctx* ctx = caller;
+  if (!ctx) {
+    ctx = &guard->own;
+    ctx->parser = p;
+    KX_TRY(vector_init(status, &ctx->vars, nullptr, sizeof(c_var), 8));
+    KX_TRY(ir_builder_init(status, &ctx->builder, p->module));
+    ir_builder_set_function(&ctx->builder, &guard->scratch);
+  } else {
+    guard->saved_function = ctx->function;
+    guard->saved_entry = ctx->entry;
+    guard->saved_block = ctx->builder.block;
+    ctx->builder.function = &guard->scratch;  // not set_function: temps go on being numbered
+  }
+  guard->ctx = ctx;
+  ctx->function = &guard->scratch;
+  ir_basic_block* block = c_new_block(ctx, "c_sizeof");
+  if (!block) return c_fail(status, STATUS_NO_MEMORY, "C sizeof operand");
+  ctx->entry = block;
+  ir_builder_set_block(&ctx->builder, block);
+  p->unevaluated = 1;
+  return comp_status_ok(status);
 }
 
-bool c_sizeof_is_assignment(u32 k) { return k == C_TOK_ASSIGN || (k >= C_TOK_PLUS_ASSIGN && k <= C_TOK_SHR_ASSIGN); }
+// A unary expression read by the expression parser but never evaluated.
+comp_status c_parse_unevaluated_unary(comp_status* status, c_function_ctx* caller, c_parser* p, c_value* out) {
+  c_unevaluated_guard guard(p);
+  KX_TRY(c_unevaluated_open(status, &guard, caller));
+  return c_parse_unary(status, guard.ctx, p, out);
+}
 
-// Binary operators of at least `min` strength, then ?: and assignment,
-// typed by precedence climbing.
-comp_status c_sizeof_parse_binary_type(comp_status* status, c_function_ctx* ctx, c_parser* p, u32 stop, int min,
-                                       c_type* out) {
-  c_nesting_guard guard(p);
-  if (guard.too_deep()) return c_diag(status, p, c_span(p), "C expression nesting too deep");
-  c_type t{};
-  if (!c_ok(c_sizeof_parse_unary_type(status, ctx, p, &t))) return *status;
-  for (;;) {
-    u32 k = p->token.kind;
-    if (k == stop || k == C_TOK_END) break;
-    int prec = c_binary_precedence(k);
-    if (prec == 0 || prec < min) break;
-    c_next(p);
-    c_type r{};
-    if (!c_ok(c_sizeof_parse_binary_type(status, ctx, p, stop, prec + 1, &r))) return *status;
-    t = c_sizeof_binary_type(k, t, r);
+// A variable-length array named alone as sizeof's operand, bare or in
+// parentheses: its size was fixed when it was made. `tokens` receives how
+// many tokens the operand has.
+c_var* c_sizeof_vla_operand(c_function_ctx* ctx, const c_parser* p, u32* tokens) {
+  if (!ctx) return nullptr;
+  c_parser look = *p;
+  const bool paren = c_tok_is(&look, C_TOK_LPAREN);
+  if (paren) c_next(&look);
+  if (!c_tok_is(&look, C_TOK_IDENT)) return nullptr;
+  c_var* v = c_find_var(ctx, &look.token.text);
+  if (!v || !v->is_vla) return nullptr;
+  c_next(&look);
+  const u32 k = look.token.kind;
+  if (paren) {
+    *tokens = 3;
+    return k == C_TOK_RPAREN ? v : nullptr;
   }
-  if (min <= 1 && c_tok_is(p, C_TOK_QUESTION) && stop != C_TOK_QUESTION) {
-    c_next(p);
-    c_type a{}, b{};
-    if (!c_ok(c_sizeof_parse_expression_until(status, ctx, p, C_TOK_COLON, &a))) return *status;
-    if (c_tok_is(p, C_TOK_COLON)) c_next(p);
-    if (!c_ok(c_sizeof_parse_binary_type(status, ctx, p, stop, 1, &b))) return *status;
-    if (c_is_ptr_like(a)) t = c_type_ptr(a.elem);
-    else if (c_is_ptr_like(b)) t = c_type_ptr(b.elem);
-    else if (c_sizeof_is_arithmetic(a) && c_sizeof_is_arithmetic(b)) t = c_sizeof_binary_type(C_TOK_PLUS, a, b);
-    else t = a;
-  }
-  if (min <= 1 && c_sizeof_is_assignment(p->token.kind) && p->token.kind != stop) {
-    c_next(p);
-    c_type ignored{};
-    if (!c_ok(c_sizeof_parse_binary_type(status, ctx, p, stop, 1, &ignored))) return *status;
-  }
-  *out = t;
-  return comp_status_ok(status);
+  // Not v[i], v.m, v->m, v(...), v++ or v--, whose operand is another one.
+  const bool postfix = k == C_TOK_LBRACKET || k == C_TOK_DOT || k == C_TOK_ARROW || k == C_TOK_LPAREN ||
+                       k == C_TOK_INC || k == C_TOK_DEC;
+  *tokens = 1;
+  return postfix ? nullptr : v;
 }
 
 }  // namespace
 
-comp_status c_sizeof_parse_expression_until(comp_status* status, c_function_ctx* ctx, c_parser* p, u32 stop,
-                                            c_type* out) {
-  if (!p || !out) return c_fail(status, STATUS_INVALID_ARGUMENT, "c_sizeof_parse_expression_until");
-  if (c_tok_is(p, stop)) {
-    *out = c_type_int(0);
-    return comp_status_ok(status);
-  }
-  c_type t{};
-  if (!c_ok(c_sizeof_parse_binary_type(status, ctx, p, stop, 1, &t))) return *status;
-  while (c_tok_is(p, C_TOK_COMMA) && stop != C_TOK_COMMA) {
-    c_next(p);
-    if (c_tok_is(p, stop)) break;
-    if (!c_ok(c_sizeof_parse_binary_type(status, ctx, p, stop, 1, &t))) return *status;
-  }
-  *out = t;
-  return comp_status_ok(status);
-}
-
-comp_status c_emit_sizeof_type_value(comp_status* status, c_function_ctx* ctx, c_parser* parser,
-                                     const c_type* type, const text_span* span, c_value* out) {
-  if (!out || !parser) return c_fail(status, STATUS_INVALID_ARGUMENT, "c_emit_sizeof_type_value");
-  // A struct or union declared but never defined has no size: a misspelt
-  // tag in sizeof (struct nod) must not size an allocation as 1 byte.
-  if (type && type->kind != C_TYPE_VOID && c_type_is_incomplete_object(type))
-    return c_diag(status, parser, span, "C sizeof of an incomplete type");
-  if (c_type_has_variably_modified_size(type)) {
-    if (!ctx) return c_fail(status, STATUS_INVALID_ARGUMENT, "C sizeof VLA type requires function context");
-    ir_value size{};
-    if (!c_ok(c_emit_vm_type_size(status, ctx, parser, type, span, &size))) return *status;
-    c_type u = c_type_int_sized(1, 8);
-    *out = c_value_ir(&u, &size);
-    return comp_status_ok(status);
-  }
-  c_type size_type = c_type_int_sized(1, 8);
-  *out = c_value_const_typed(&size_type, c_sizeof_value(type));
-  return comp_status_ok(status);
-}
-
-static bool c_sizeof_vla_var(comp_status* status, c_function_ctx* ctx, c_parser* p, c_var* v, c_value* out) {
-  ir_value size = v->vla_size;
-  if (c_ir_valid(&v->vla_size_slot)) {
-    ir_type i64t = c_ir_i64();
-    size = ir_value{};
-    ir_builder_emit_load(&size, &ctx->builder, &v->vla_size_slot, &i64t, c_span(p));
-    if (size.id == 0) {
-      c_fail(status, STATUS_FRONTEND, "C sizeof VLA load");
-      return false;
-    }
-  }
-  c_type u = c_type_int_sized(1, 8);
-  *out = c_value_ir(&u, &size);
-  return true;
-}
-
-comp_status c_parse_sizeof_operand(comp_status* status, c_function_ctx* ctx, c_parser* p, c_value* out) {
-  if (!p || !out) return c_fail(status, STATUS_INVALID_ARGUMENT, "c_parse_sizeof_operand");
-  const text_span operand_span = p->token.span;
-  // sizeof v of a variable-length array v (not v[i] or another postfix form).
-  c_parser after_name = *p;
-  c_next(&after_name);
-  const bool bare_name = c_tok_is(p, C_TOK_IDENT) && !c_tok_is(&after_name, C_TOK_LBRACKET) &&
-                         !c_tok_is(&after_name, C_TOK_DOT) && !c_tok_is(&after_name, C_TOK_ARROW) &&
-                         !c_tok_is(&after_name, C_TOK_LPAREN) && !c_tok_is(&after_name, C_TOK_INC) &&
-                         !c_tok_is(&after_name, C_TOK_DEC);
-  if (ctx && bare_name) {
-    c_var* v = c_find_var(ctx, &p->token.text);
-    if (v && v->is_vla) {
-      if (!c_sizeof_vla_var(status, ctx, p, v, out)) return *status;
-      c_next(p);
-      return comp_status_ok(status);
-    }
-  }
+comp_status c_sizeof_operand_type(comp_status* status, c_function_ctx* ctx, c_parser* p, c_type* out) {
   if (c_tok_is(p, C_TOK_LPAREN)) {
-    if (ctx) {
-      c_parser copy = *p;
-      c_next(&copy);
-      if (c_tok_is(&copy, C_TOK_IDENT)) {
-        c_var* v = c_find_var(ctx, &copy.token.text);
-        c_next(&copy);
-        if (v && v->is_vla && c_tok_is(&copy, C_TOK_RPAREN)) {
-          if (!c_sizeof_vla_var(status, ctx, p, v, out)) return *status;
-          *p = copy;
-          c_next(p);
-          return comp_status_ok(status);
-        }
-      }
-    }
     c_parser copy = *p;
     c_next(&copy);
     if (c_is_type_token(&copy, &copy.token)) {
@@ -777,37 +546,82 @@ comp_status c_parse_sizeof_operand(comp_status* status, c_function_ctx* ctx, c_p
         return *status;
       }
       if (typed && c_tok_is(&copy, C_TOK_RPAREN)) {
-        *p = copy;
-        c_next(p);
-        return c_emit_sizeof_type_value(status, ctx, p, &t, &operand_span, out);
+        c_next(&copy);
+        // "(type) {...}" is a compound literal, an expression read below.
+        if (!c_tok_is(&copy, C_TOK_LBRACE)) {
+          *p = copy;
+          *out = t;
+          return comp_status_ok(status);
+        }
       }
     }
   }
-  c_type t{};
-  c_parser look = *p;
-  while (c_tok_is(&look, C_TOK_LPAREN)) c_next(&look);
-  // A string literal and __func__ are arrays here, though as values they
-  // are pointers: the type reader sizes them.
-  const bool literal = c_tok_is(&look, C_TOK_STRING) || c_tok_ident(&look, "__func__");
-  if (ctx && !literal && ctx->builder.block) {
-    // Inside a function the operand is read by the expression parser itself,
-    // so it has exactly the type it has anywhere else; its code goes into a
-    // block that nothing reaches, so it is never evaluated.
-    ir_basic_block* live = ctx->builder.block;
-    ir_basic_block* unreached = c_new_block(ctx, "c_sizeof");
-    if (!unreached) return c_fail(status, STATUS_NO_MEMORY, "C sizeof block");
-    ir_builder_set_block(&ctx->builder, unreached);
-    c_value operand{};
-    comp_status parsed = c_parse_unary(status, ctx, p, &operand);
-    ir_builder_set_block(&ctx->builder, live);
-    if (!c_ok(parsed)) return *status;
-    t = operand.type;
-    t.proto = nullptr;
-    if (operand.function_name.length && !operand.is_lvalue) t = c_type_void();  // a function: 1, as in GNU C
-  } else if (!c_ok(c_sizeof_parse_unary_type(status, ctx, p, &t))) {
-    return *status;
+  c_value operand{};
+  KX_TRY(c_parse_unevaluated_unary(status, ctx, p, &operand));
+  *out = operand.type;
+  out->proto = nullptr;
+  if (operand.function_name.length && !operand.is_lvalue) *out = c_type_void();  // a function: 1, as in GNU C
+  return comp_status_ok(status);
+}
+
+comp_status c_emit_sizeof_type_value(comp_status* status, c_function_ctx* ctx, c_parser* parser,
+                                     const c_type* type, const text_span* span, c_value* out) {
+  if (!out || !parser) return c_fail(status, STATUS_INVALID_ARGUMENT, "c_emit_sizeof_type_value");
+  // A struct or union declared but never defined has no size: a misspelt
+  // tag in sizeof (struct nod) must not size an allocation as 1 byte.
+  if (!c_sizeof_measurable(type)) return c_diag(status, parser, span, "C sizeof of an incomplete type");
+  if (c_type_has_variably_modified_size(type)) {
+    if (!ctx) return c_fail(status, STATUS_INVALID_ARGUMENT, "C sizeof VLA type requires function context");
+    ir_value size{};
+    KX_TRY(c_emit_vm_type_size(status, ctx, parser, type, span, &size));
+    c_type u = c_type_int_sized(1, 8);
+    *out = c_value_ir(&u, &size);
+    return comp_status_ok(status);
   }
+  c_type size_type = c_type_int_sized(1, 8);
+  *out = c_value_const_typed(&size_type, c_sizeof_value(type));
+  return comp_status_ok(status);
+}
+
+comp_status c_parse_sizeof_operand(comp_status* status, c_function_ctx* ctx, c_parser* p, c_value* out) {
+  if (!p || !out) return c_fail(status, STATUS_INVALID_ARGUMENT, "c_parse_sizeof_operand");
+  const text_span operand_span = p->token.span;
+  u32 tokens = 0;
+  if (c_var* v = c_sizeof_vla_operand(ctx, p, &tokens)) {
+    ir_value size = v->vla_size;
+    if (c_ir_valid(&v->vla_size_slot)) {
+      ir_type i64t = c_ir_i64();
+      size = ir_value{};
+      ir_builder_emit_load(&size, &ctx->builder, &v->vla_size_slot, &i64t, c_span(p));
+      if (size.id == 0) return c_fail(status, STATUS_FRONTEND, "C sizeof VLA load");
+    }
+    while (tokens--) c_next(p);
+    c_type u = c_type_int_sized(1, 8);
+    *out = c_value_ir(&u, &size);
+    return comp_status_ok(status);
+  }
+  c_type t{};
+  KX_TRY(c_sizeof_operand_type(status, ctx, p, &t));
   return c_emit_sizeof_type_value(status, ctx, p, &t, &operand_span, out);
+}
+
+// Binding strength of a binary operator token (higher binds tighter); 0 for
+// a token that is no binary operator. The expression parser and the reader
+// of constant expressions climb by it.
+int c_binary_precedence(u32 k) {
+  switch (k) {
+    case C_TOK_STAR: case C_TOK_SLASH: case C_TOK_PERCENT: return 10;
+    case C_TOK_PLUS: case C_TOK_MINUS: return 9;
+    case C_TOK_SHL: case C_TOK_SHR: return 8;
+    case C_TOK_LT: case C_TOK_LE: case C_TOK_GT: case C_TOK_GE: return 7;
+    case C_TOK_EQ: case C_TOK_NE: return 6;
+    case C_TOK_AMP: return 5;
+    case C_TOK_CARET: return 4;
+    case C_TOK_PIPE: return 3;
+    case C_TOK_ANDAND: return 2;
+    case C_TOK_OROR: return 1;
+    default: return 0;
+  }
 }
 
 // ---- primary ---------------------------------------------------------------
@@ -828,7 +642,21 @@ static comp_status c_string_literal_value(comp_status* status, c_parser* p, stri
   ir_value g = c_make_string_literal(p, bytes);
   if (!c_ir_valid(&g)) return c_fail(status, STATUS_NO_MEMORY, "C string literal");
   c_type el = width > 1 ? c_type_int_sized(1, width) : c_type_int_sized(0, 1);
-  c_type pt = c_type_ptr(c_arena_copy_type(c_arena(p), &el));
+  c_type* elem = c_arena_copy_type(c_arena(p), &el);
+  if (p->unevaluated) {
+    // The literal is the array it is in C (sizeof "abc" is 4); a use of it
+    // as a value takes its address, as for any array. The bytes hold all
+    // but the last byte of the terminating element.
+    c_type array{};
+    array.kind = C_TYPE_ARRAY;
+    array.elem = elem;
+    array.size = static_cast<u32>(bytes.length + 1);
+    array.array_len = array.size / (width ? width : 1);
+    array.ir = c_ir_array_bytes(array.size);
+    *out = c_lvalue(array, g);
+    return comp_status_ok(status);
+  }
+  c_type pt = c_type_ptr(elem);
   *out = c_value_ir(&pt, &g);
   return comp_status_ok(status);
 }
@@ -1033,7 +861,7 @@ comp_status c_parse_offsetof(comp_status* status, c_parser* p, i64* offset) {
   if (!c_ok(c_parse_type(status, p, &t))) return *status;
   if (!c_ok(c_expect(status, p, C_TOK_COMMA, "expected ',' after type in __builtin_offsetof"))) return *status;
   if (!c_tok_is(p, C_TOK_IDENT)) return c_diag(status, p, c_span(p), "expected member name in __builtin_offsetof");
-  c_record_member* m = c_sizeof_find_member(&t, &p->token.text, 0);
+  const c_record_member* m = t.kind == C_TYPE_RECORD ? c_find_member(t.record, &p->token.text) : nullptr;
   if (!m) return c_diag(status, p, c_span(p), "struct has no member with that name");
   c_next(p);
   if (!c_ok(c_expect(status, p, C_TOK_RPAREN, "expected ')' in __builtin_offsetof"))) return *status;
@@ -1393,14 +1221,7 @@ comp_status c_parse_postfix(comp_status* status, c_function_ctx* ctx, c_parser* 
         base = result->address;
       }
       if (!rt.record) return c_diag(status, p, &op_span, "struct type has no record info");
-      c_record_member* m = nullptr;
-      for (u64 i = 0; i < rt.record->members.count; ++i) {
-        c_record_member* cand = vector_get<c_record_member>(&rt.record->members, i);
-        if (sv_equal(cand->name, member)) {
-          m = cand;
-          break;
-        }
-      }
+      const c_record_member* m = c_find_member(rt.record, &member);
       if (!m) return c_diag(status, p, &member_span, "struct has no member with that name");
       ir_value addr = base;
       if (m->offset) {

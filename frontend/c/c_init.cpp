@@ -444,62 +444,15 @@ int c_infer_unsized_array_from_brace(c_type* type, const c_parser* parser) {
 
 // ---- array bounds and VLAs ------------------------------------------------------
 
-// The type of an object named in a constant sizeof: a variable of the
-// function being lowered, or outside a function a file-scope object.
-static const c_type* c_eval_object_type(c_function_ctx* ctx, c_parser* p, const string_view* name) {
-  if (ctx) {
-    c_var* v = c_find_var(ctx, name);
-    return v && !v->is_vla ? &v->type : nullptr;
-  }
-  ir_global* g = c_lookup_global(p, name);
-  return g ? c_global_type(g) : nullptr;
-}
-
-// The operand of a constant sizeof: "(" type name ")", or an object, its
-// pointee (*x) or an element (x[i]), with or without parentheses.
+// The operand of a constant sizeof, typed by the expression parser: false
+// when it has no size before run time (a variable-length array) or none at
+// all.
 static bool c_eval_sizeof_operand(c_function_ctx* ctx, c_parser* p, i64* out) {
-  const bool paren = c_tok_is(p, C_TOK_LPAREN);
-  if (paren) c_next(p);
-  if (paren && c_is_type_token(p, &p->token)) {
-    comp_status s{};
-    c_type t{};
-    if (!c_ok(c_parse_type(&s, p, &t))) return false;
-    if (!c_tok_is(p, C_TOK_RPAREN) && !c_ok(c_parse_declarator_name(&s, p, &t, nullptr))) return false;
-    if (!c_tok_is(p, C_TOK_RPAREN) || c_type_has_variably_modified_size(&t)) return false;
-    if (t.kind != C_TYPE_VOID && c_type_is_incomplete_object(&t)) return false;  // no size to give
-    c_next(p);
-    *out = c_sizeof_value(&t);
-    return true;
-  }
-  bool deref = false;
-  if (c_tok_is(p, C_TOK_STAR)) {
-    deref = true;
-    c_next(p);
-  }
-  if (!c_tok_is(p, C_TOK_IDENT)) return false;
-  const c_type* type = c_eval_object_type(ctx, p, &p->token.text);
-  if (!type) return false;
-  c_next(p);
-  const c_type* sized = type;
-  if (deref || c_tok_is(p, C_TOK_LBRACKET)) {
-    if ((type->kind != C_TYPE_POINTER && type->kind != C_TYPE_ARRAY) || !type->elem) return false;
-    sized = type->elem;
-  }
-  if (!deref && c_tok_is(p, C_TOK_LBRACKET)) {
-    int depth = 0;
-    do {
-      if (c_tok_is(p, C_TOK_LBRACKET)) depth++;
-      if (c_tok_is(p, C_TOK_RBRACKET)) depth--;
-      c_next(p);
-    } while (depth > 0 && !c_tok_is(p, C_TOK_END));
-  }
-  if (c_type_has_variably_modified_size(sized)) return false;
-  if (sized->kind != C_TYPE_VOID && c_type_is_incomplete_object(sized)) return false;
-  if (paren) {
-    if (!c_tok_is(p, C_TOK_RPAREN)) return false;
-    c_next(p);
-  }
-  *out = c_sizeof_value(sized);
+  comp_status s{};
+  c_type t{};
+  if (!c_ok(c_sizeof_operand_type(&s, ctx, p, &t))) return false;
+  if (c_type_has_variably_modified_size(&t) || !c_sizeof_measurable(&t)) return false;
+  *out = c_sizeof_value(&t);
   return true;
 }
 

@@ -246,6 +246,10 @@ struct c_parser {
   u32 depth;            // nesting of expressions, declarators and initializers being parsed
   u32 statement_depth;  // nesting of statements being parsed
   u8 in_parameters;  // reading a parameter list: array bounds may name parameters
+  // Reading an operand that is never evaluated (that of sizeof): its code
+  // goes to a scratch function, and a string literal stays the array it
+  // is without an object being made for it.
+  u8 unevaluated;
   // The whole preprocessed translation unit (slices point into it); used to
   // place diagnostics on the line of the original source.
   string_view unit_text;
@@ -484,16 +488,23 @@ comp_status c_parse_enum_body_constants(comp_status* status, c_parser* parser);
 
 // ---- sizeof ---------------------------------------------------------------
 
+// sizeof's operand (the keyword consumed) and its size: a constant of type
+// size_t, or for a variably modified operand the size computed at run time.
+// Without a function context the operand's names are file-scope objects.
 comp_status c_parse_sizeof_operand(comp_status* status, c_function_ctx* ctx, c_parser* parser, c_value* out);
+// The type of sizeof's operand (the keyword consumed): a parenthesised type
+// name, or an expression typed by the expression parser, whose code goes to
+// a scratch function that is thrown away, so the operand is never evaluated.
+comp_status c_sizeof_operand_type(comp_status* status, c_function_ctx* ctx, c_parser* parser, c_type* out);
 comp_status c_emit_sizeof_type_value(comp_status* status, c_function_ctx* ctx, c_parser* parser,
                                      const c_type* type, const text_span* span, c_value* out);
 u32 c_sizeof_value(const c_type* type);
-comp_status c_sizeof_parse_unary_type(comp_status* status, c_function_ctx* ctx, c_parser* parser, c_type* out);
-comp_status c_sizeof_parse_expression_until(comp_status* status, c_function_ctx* ctx, c_parser* parser,
-                                            u32 stop, c_type* out);
-c_type c_sizeof_ident_type(c_function_ctx* ctx, c_parser* parser, const string_view* name);
-c_record_member* c_sizeof_find_member(c_type* type, const string_view* name, u8 through_pointer);
-comp_status c_sizeof_skip_balanced(comp_status* status, c_parser* parser, u32 open, u32 close);
+// Whether sizeof can measure the type: not a struct or union without a
+// body, nor an array without a length (a variable-length array gets its
+// length at run time). sizeof(void) is 1, as in GNU C.
+bool c_sizeof_measurable(const c_type* type);
+// The member `name` of a struct or union, or null.
+const c_record_member* c_find_member(const c_record_info* record, const string_view* name);
 
 // ---- values to IR, complex, bit-fields, pointers ---------------------------
 

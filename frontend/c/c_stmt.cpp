@@ -133,6 +133,7 @@ void c_parser_make_slice(c_parser* out, const c_parser* p, string_view text) {
   out->typedef_index = p->typedef_index;
   out->enum_constants = p->enum_constants;
   out->function_ctx = p->function_ctx;
+  out->unevaluated = p->unevaluated;
   out->pools = p->pools;
   out->text = text;
   out->pos = 0;

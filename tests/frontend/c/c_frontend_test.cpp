@@ -181,20 +181,16 @@ TEST_F(CFrontend, RepeatedFileScopeDeclarationsAreOneObject) {
 
 TEST_F(CFrontend, SizeofEmitsNoCodeAndGivesConstants) {
   test::frontend_result r = build_ok(
-      "struct S { int a; double b; } s; struct S *p; int f(void) { int x = 0; int arr[10];"
+      "struct S { int a; double b; } s; struct S *p; double g(char *); int f(void) { int x = 0; int arr[10];"
       " return sizeof(x++) + sizeof(long) * 100 + sizeof s.b * 1000 + sizeof p->b * 10000 + sizeof arr * 100000"
-      " + sizeof \"abc\" * 10000000 + sizeof(void); }");
+      " + sizeof \"abc\" * 10000000 + sizeof(void) + sizeof g(\"text\") * 0 + sizeof(x && g(0)) * 0; }");
   EXPECT_NE(r.ir.find("ret 44088405"), std::string::npos) << r.ir;
-  // The operand is parsed into a block of its own that no branch reaches.
-  std::string reached = r.ir.substr(0, r.ir.find("block c_sizeof_"));
-  EXPECT_EQ(count_of(reached, "add"), 0) << r.ir;
-  auto occurrences = [&](const std::string& text) {
-    int n = 0;
-    for (size_t at = r.ir.find(text); at != std::string::npos; at = r.ir.find(text, at + 1)) n++;
-    return n;
-  };
-  EXPECT_GT(occurrences("block c_sizeof_"), 0) << r.ir;
-  EXPECT_EQ(occurrences("c_sizeof_"), occurrences("block c_sizeof_")) << r.ir;
+  // The operands' code is thrown away: no increment, call or branch is
+  // left, and no object is made for a literal that is only measured.
+  EXPECT_EQ(count_of(r.ir, "add"), 0) << r.ir;
+  EXPECT_EQ(count_of(r.ir, "call"), 0) << r.ir;
+  EXPECT_EQ(r.ir.find("block c_"), std::string::npos) << r.ir;
+  EXPECT_EQ(global(".c.str.0"), nullptr);
 }
 
 TEST_F(CFrontend, StructLayoutFollowsMemberAlignment) {
@@ -430,6 +426,14 @@ TEST_F(CFrontend, ErrorsCarryLineAndColumn) {
       {"int main(void) { return sizeof(struct Nope); }", "1:31: C sizeof of an incomplete type"},
       {"struct node;\nint main(void) { struct node *n = 0; return sizeof *n; }", "2:52: C sizeof of an incomplete type"},
       {"char buf[sizeof(struct Nope)];", "1:10: C array size must be a positive constant expression"},
+      // sizeof's operand is typed as any expression is: an unknown name or
+      // member is an error, not an int, and an array without a length has
+      // no size, at file scope as in a function.
+      {"int g = sizeof nosuch;", "1:16: unknown C identifier"},
+      {"struct S { int a; } s;\nint g = sizeof s.nosuch;", "2:18: struct has no member with that name"},
+      {"int main(void) { return sizeof(\"abc\" + nosuch); }", "1:40: unknown C identifier"},
+      {"extern int ea[];\nint main(void) { return sizeof ea; }", "2:32: C sizeof of an incomplete type"},
+      {"struct F { int n; int d[]; } f;\nint g = sizeof f.d;", "2:16: C sizeof of an incomplete type"},
       {"int main(void) { int a[2], b[2] = {1, 2}; a = b; return a[0]; }", "1:45: left side of C assignment is not assignable"},
       {"struct S { int a; };\nint main(void) { struct S s = {1}; if (s) return 1; return 0; }", "2:40: C condition needs a scalar value"},
       // Conversions C does not have.
