@@ -402,6 +402,16 @@ comp_status c_parse_declarator_name(comp_status* status, c_parser* p, c_type* ty
   return comp_status_ok(status);
 }
 
+// A variable-length array's bound, kept as text to be read when the array
+// is made: the text itself when it is part of the translation unit, which
+// lasts as long as the types do (and lets a diagnostic inside the bound
+// point into the source), else a copy.
+static string_view c_lasting_text(c_parser* p, string_view text) {
+  const string_view unit = p->unit_text;
+  if (unit.data && text.data >= unit.data && text.data + text.length <= unit.data + unit.length) return text;
+  return c_arena_sv(c_arena(p), &text);
+}
+
 comp_status c_parse_array_suffixes(comp_status* status, c_parser* p, c_type* type) {
   if (!p || !type) return c_fail(status, STATUS_INVALID_ARGUMENT, "c_parse_array_suffixes");
   i64 lengths[32];
@@ -446,7 +456,8 @@ comp_status c_parse_array_suffixes(comp_status* status, c_parser* p, c_type* typ
       } else if (!p->function_ctx && !p->in_parameters) {
         return c_diag(status, p, &bound_span, "C array size must be a positive constant expression");
       } else {
-        text = c_arena_sv(c_arena(p), &slice);
+        text = c_lasting_text(p, slice);
+        if (!text.data) return c_fail(status, STATUS_NO_MEMORY, "C array bound");
       }
     }
     c_next(p);  // ']'

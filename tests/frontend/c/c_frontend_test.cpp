@@ -430,6 +430,10 @@ TEST_F(CFrontend, ErrorsCarryLineAndColumn) {
       // member is an error, not an int, and an array without a length has
       // no size, at file scope as in a function.
       {"int g = sizeof nosuch;", "1:16: unknown C identifier"},
+      // A variable-length array's bound is read where it stands.
+      {"int main(void) {\n  int n = 3;\n  int a[n + nosuch];\n  return 0;\n}", "3:13: unknown C identifier"},
+      {"int main(void) {\n  int n = 3;\n  int (*p)[n + sizeof(struct Nope)] = 0;\n  return 0;\n}",
+       "3:22: C sizeof of an incomplete type"},
       {"struct S { int a; } s;\nint g = sizeof s.nosuch;", "2:18: struct has no member with that name"},
       {"int main(void) { return sizeof(\"abc\" + nosuch); }", "1:40: unknown C identifier"},
       {"extern int ea[];\nint main(void) { return sizeof ea; }", "2:32: C sizeof of an incomplete type"},
