@@ -315,7 +315,10 @@ void c_truncate_vars(c_function_ctx* ctx, u64 count) {
 
 c_var* c_find_var(c_function_ctx* ctx, const string_view* name) {
   if (!ctx || !name) return nullptr;
-  if (u64 newest = c_newest_var(ctx, *name)) return vector_get<c_var>(&ctx->vars, newest - 1);
+  if (u64 newest = c_newest_var(ctx, *name)) {
+    c_var* v = vector_get<c_var>(&ctx->vars, newest - 1);
+    return v->names_type ? nullptr : v;
+  }
   ir_module* module = ctx->parser->module;
   ir_global* g = c_lookup_global(ctx->parser, name);
   if (!g) return nullptr;
@@ -346,6 +349,21 @@ comp_status c_check_redeclaration(comp_status* status, c_function_ctx* ctx, cons
     if (v->undeclared || (is_extern && v->is_block_extern)) continue;
     return c_diag(status, ctx->parser, span, "C name declared twice in one scope");
   }
+  return comp_status_ok(status);
+}
+
+comp_status c_declare_block_typedef(comp_status* status, c_function_ctx* ctx, const string_view* name,
+                                    const text_span* span) {
+  for (u64 at = c_newest_var(ctx, *name); at > ctx->scope_start;) {
+    const c_var* v = vector_get<c_var>(&ctx->vars, at - 1);
+    if (v->names_type) return comp_status_ok(status);  // declared again in the same block
+    at = v->shadowed;
+    if (!v->undeclared) return c_diag(status, ctx->parser, span, "C name declared twice in one scope");
+  }
+  c_var entry{};
+  entry.name = c_arena_sv(ctx->parser->module->arena, name);
+  entry.names_type = 1;
+  if (!entry.name.data || !c_push_var(ctx, &entry)) return c_fail(status, STATUS_NO_MEMORY, "C typedef name");
   return comp_status_ok(status);
 }
 

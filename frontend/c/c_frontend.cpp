@@ -294,6 +294,8 @@ comp_status c_parse_typedef(comp_status* status, c_parser* p) {
       if (!c_ok(vector_push(status, &p->typedefs, &entry))) return *status;
       c_index_typedef(p, p->typedefs.count - 1);
     }
+    if (entry.name.length && p->function_ctx)
+      KX_TRY(c_declare_block_typedef(status, p->function_ctx, &entry.name, &name_span));
     if (!c_tok_is(p, C_TOK_COMMA)) break;
     c_next(p);
   }

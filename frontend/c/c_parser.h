@@ -332,6 +332,9 @@ struct c_var {
   u8 undeclared;       // not declared by name here: a file-scope object met by a lookup, or an unnamed parameter
   u8 is_block_extern;  // declared extern in the block
   u64 shadowed;        // the entry of the same name that this one hides: its index + 1, else 0
+  // Not a variable: a typedef name declared in a block, which hides the
+  // variables of that name outside the block until the block ends.
+  u8 names_type;
 };
 
 // ---- tokenizer ------------------------------------------------------------
@@ -409,6 +412,10 @@ struct c_block_scope {
   c_block_scope(const c_block_scope&) = delete;
   c_block_scope& operator=(const c_block_scope&) = delete;
 };
+// Declares a typedef name in the innermost block scope (see
+// c_var::names_type); a variable of that name in the same scope is refused.
+comp_status c_declare_block_typedef(comp_status* status, c_function_ctx* ctx, const string_view* name,
+                                    const text_span* span);
 c_label_entry* c_find_label(c_function_ctx* ctx, const string_view* name);
 c_label_entry* c_get_label(c_function_ctx* ctx, const string_view* name);
 c_function_decl* c_find_function(c_parser* parser, const string_view* name);

@@ -414,6 +414,9 @@ TEST_F(CFrontend, ErrorsCarryLineAndColumn) {
        "1:65: C name declared twice in one scope"},
       {"int main(void) { int a; for (int a = 0; a;) { int a; } { int b; int a; int b; } return 0; }",
        "1:76: C name declared twice in one scope"},
+      // A typedef name in a block is a declaration of that scope too.
+      {"int main(void) { typedef long T; int T; return 0; }", "1:38: C name declared twice in one scope"},
+      {"int main(void) { int T; typedef long T; return 0; }", "1:38: C name declared twice in one scope"},
       {"struct S { int a; };\nint main(void) { struct S s = {1}; s += 1; return 0; }", "2:38: invalid operands to C binary operator"},
       {"struct S { int a; };\nint main(void) { struct S s = {1}; return s + 1; }", "2:45: invalid operands to C binary operator"},
       {"int main(void) { int *p = 0; p = p + 1.5; return 0; }", "1:36: invalid operands to C binary operator"},
