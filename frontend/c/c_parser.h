@@ -434,7 +434,6 @@ comp_status c_check_enum_conflict(comp_status* status, c_parser* parser, const s
 c_var* c_create_var(c_function_ctx* ctx, const string_view* name, const c_type* type, const text_span* span);
 ir_value c_emit_entry_alloca(c_function_ctx* ctx, const ir_type* slot_type, const text_span* span);
 bool c_ir_valid(const ir_value* v);
-inline bool c_ok(const comp_status& s) { return s.code == STATUS_OK; }
 // The double rounded to float; values beyond float's range become infinite
 // (a plain conversion would be undefined there).
 float c_double_to_float(double d);
@@ -461,7 +460,6 @@ struct c_nesting_guard {
   c_nesting_guard& operator=(const c_nesting_guard&) = delete;
   bool too_deep() const { return *depth > limit; }
 };
-comp_status c_fail(comp_status* status, u32 code, const char* message);
 // Every global the front end creates goes through here so lookups by name
 // stay constant-time.
 ir_global* c_create_global(c_parser* parser, const string_view* name, const ir_type* type);

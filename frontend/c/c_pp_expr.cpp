@@ -10,7 +10,7 @@
 #include <string>
 
 #include "frontend/c/c_parser.h"
-#include "frontend/c/c_pp_expr_internal.h"
+#include "frontend/c/c_pp_expr.h"
 #include "frontend/c/c_pp_macros.h"
 #include "frontend/c/c_pp_macros_internal.h"
 #include "frontend/c/c_pp_text.h"
