@@ -386,7 +386,8 @@ ir_global* c_create_global(c_parser* parser, const string_view* name, const ir_t
   ir_global* g = ir_module_create_global(parser->module, name, type);
   if (g && parser->global_index && hash_map_get(parser->global_index, name) == 0) {
     comp_status s{};
-    hash_map_put(&s, parser->global_index, name, reinterpret_cast<u64>(g));
+    // A global the index cannot find would later read as undeclared.
+    if (!comp_status_is_ok(hash_map_put(&s, parser->global_index, name, reinterpret_cast<u64>(g)))) return nullptr;
   }
   return g;
 }
@@ -400,22 +401,21 @@ ir_global* c_lookup_global(c_parser* parser, const string_view* name) {
   return ir_module_find_global(parser->module, name);
 }
 
-static void c_index_entry(hash_map* index, const string_view* name, u64 position) {
-  if (!index || !name || name->length == 0) return;
+static comp_status c_index_entry(comp_status* status, hash_map* index, const string_view* name, u64 position) {
+  if (!index || !name || name->length == 0) return comp_status_ok(status);
   u64 old = hash_map_get(index, name);
-  if (old && old - 1 < position) return;  // an earlier entry of the name wins
-  comp_status s{};
-  hash_map_put(&s, index, name, position + 1);
+  if (old && old - 1 < position) return comp_status_ok(status);  // an earlier entry of the name wins
+  return hash_map_put(status, index, name, position + 1);
 }
 
-void c_index_function(c_parser* parser, u64 position) {
+comp_status c_index_function(comp_status* status, c_parser* parser, u64 position) {
   c_function_decl* f = vector_get<c_function_decl>(&parser->functions, position);
-  if (f) c_index_entry(parser->function_index, &f->name, position);
+  return f ? c_index_entry(status, parser->function_index, &f->name, position) : comp_status_ok(status);
 }
 
-void c_index_typedef(c_parser* parser, u64 position) {
+comp_status c_index_typedef(comp_status* status, c_parser* parser, u64 position) {
   c_typedef_entry* t = vector_get<c_typedef_entry>(&parser->typedefs, position);
-  if (t) c_index_entry(parser->typedef_index, &t->name, position);
+  return t ? c_index_entry(status, parser->typedef_index, &t->name, position) : comp_status_ok(status);
 }
 
 c_function_decl* c_find_function(c_parser* parser, const string_view* name) {

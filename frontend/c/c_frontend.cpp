@@ -292,7 +292,7 @@ comp_status c_parse_typedef(comp_status* status, c_parser* p) {
       return c_diag(status, p, &name_span, "C typedef redefined with a different type");
     if (entry.name.length && !old) {
       KX_TRY(vector_push(status, &p->typedefs, &entry));
-      c_index_typedef(p, p->typedefs.count - 1);
+      KX_TRY(c_index_typedef(status, p, p->typedefs.count - 1));
     }
     if (entry.name.length && p->function_ctx)
       KX_TRY(c_declare_block_typedef(status, p->function_ctx, &entry.name, &name_span));
@@ -321,7 +321,7 @@ static comp_status c_register_function(comp_status* status, c_parser* p, c_funct
     return comp_status_ok(status);
   }
   KX_TRY(vector_push(status, &p->functions, fresh));
-  c_index_function(p, p->functions.count - 1);
+  KX_TRY(c_index_function(status, p, p->functions.count - 1));
   *out = vector_get<c_function_decl>(&p->functions, p->functions.count - 1);
   return comp_status_ok(status);
 }

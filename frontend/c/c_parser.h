@@ -465,8 +465,8 @@ struct c_nesting_guard {
 ir_global* c_create_global(c_parser* parser, const string_view* name, const ir_type* type);
 ir_global* c_lookup_global(c_parser* parser, const string_view* name);
 // Records the position of a newly appended function or typedef entry.
-void c_index_function(c_parser* parser, u64 position);
-void c_index_typedef(c_parser* parser, u64 position);
+comp_status c_index_function(comp_status* status, c_parser* parser, u64 position);
+comp_status c_index_typedef(comp_status* status, c_parser* parser, u64 position);
 
 // ---- declarations ---------------------------------------------------------
 
