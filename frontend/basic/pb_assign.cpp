@@ -299,7 +299,7 @@ comp_status pb_assign_lhs(comp_status* status, pb_lower_ctx* ctx, const string_v
       var = pb_create_var(ctx, r->name, &type, 0, &where);
     } else {
       if (holds_operator_or_blank(t)) return pb_report(status, ctx, where, "unknown assignment target");
-      pb_type type = pb_type_int();
+      pb_type type = pb_implicit_type(t);
       var = pb_create_var(ctx, t, &type, 0, &where);
     }
   }
@@ -336,6 +336,49 @@ struct declaration {
     return existing && pb_var_is_param(ctx, existing);
   }
 
+  // A STATIC's initializer runs the first time its line is reached, not at
+  // every call: a constant becomes the cell's first value, any other value
+  // is computed and stored under a flag of the cell's own, so a later call
+  // keeps what the cell holds then.
+  comp_status initialize_static(comp_status* status, pb_var* var, string_view init) {
+    if (var->storage.kind != IR_VALUE_GLOBAL) return comp_status_ok(status);
+    ir_module* module = ctx->fe->module;
+    string_view flag_name = pb_join_sv(a(), pb_global_name(var->storage), sv(".once"));
+    ir_value flag{};
+    if (ir_module_find_global(module, &flag_name)) {
+      ir_type i64 = pb_ir_i64();
+      ir_value_make_global(&flag, &flag_name, &i64);
+    } else if (!pb_ok(pb_make_private_flag(status, module, flag_name, &flag))) {
+      return *status;
+    }
+    if (!pb_ok(pb_ensure_open_block(status, ctx))) return *status;
+    ir_value ran{}, zero = pb_i64_const(0), one = pb_i64_const(1);
+    ir_value done_before = pb_load(ctx, flag, pb_ir_i64(), span);
+    ir_builder_emit_cmp(&ran, &ctx->builder, IR_OP_CMP_NE, &done_before, &zero, &span);
+    ir_basic_block* run = pb_new_block(ctx, "static_init");
+    ir_basic_block* done = pb_new_block(ctx, "static_done");
+    if (!run || !done) return comp_status_fail(status, STATUS_NO_MEMORY, "PB STATIC blocks");
+    if (!pb_ok(ir_builder_emit_cond_branch(status, &ctx->builder, &ran, done, run, &span))) return *status;
+    ir_builder_set_block(&ctx->builder, run);
+    if (!pb_ok(ir_builder_emit_store(status, &ctx->builder, &flag, &one, &span))) return *status;
+    pb_value v{};
+    comp_status evaluation;
+    if (pb_ok(pb_eval_expr(&evaluation, ctx, init, span, &v))) {
+      if (!pb_set_initial_image(ctx, var, &v) && !pb_ok(pb_store_scalar(status, ctx, var, &v, &span)))
+        return *status;
+    } else if (evaluation.code != STATUS_REPORTED) {
+      *status = evaluation;
+      return *status;
+    }
+    if (!pb_ok(pb_ensure_open_block(status, ctx)) ||
+        !pb_ok(ir_builder_emit_branch(status, &ctx->builder, done, &span)))
+      return *status;
+    ir_builder_set_block(&ctx->builder, done);
+    // The cell holds the first value or whatever a later call left there.
+    pb_forget_known_values(ctx);
+    return comp_status_ok(status);
+  }
+
   comp_status add_global(comp_status* status, pb_var* var, bool storage) {
     pb_global_row row{var->name, pb_ir_from_pb_kind(var->type.kind)};
     if (ctx->fe->globals.elem_size == sizeof(pb_global_row)) vector_push(status, &ctx->fe->globals, &row);
@@ -359,6 +402,7 @@ struct declaration {
       if (!var) return no_variable(status, ctx, stripped, span, "PB suffix var");
       if (global_line && !pb_ok(add_global(status, var, false))) return *status;
       if (static_line && !pb_ok(pb_emit_static_storage(status, ctx, var))) return *status;
+      if (static_line && !predeclare && eq != PB_NPOS) return initialize_static(status, var, init);
       if (!predeclare && eq != PB_NPOS) {
         pb_value v{};
         if (!pb_ok(pb_eval_expr(status, ctx, init, span, &v))) return *status;
@@ -558,12 +602,14 @@ comp_status pb_parse_declaration_common(comp_status* status, pb_lower_ctx* ctx, 
     }
     if (d.global_line && !pb_ok(d.add_global(status, var, true))) return *status;
     if (static_line && !pb_ok(pb_emit_static_storage(status, ctx, var))) return *status;
-    if (!predeclare && has_init) {
+    if (static_line && !predeclare && has_init) {
+      if (!pb_ok(d.initialize_static(status, var, init))) return *status;
+    } else if (!predeclare && has_init) {
       pb_value v{};
       comp_status evaluation;
       if (pb_ok(pb_eval_expr(&evaluation, ctx, init, span, &v))) {
         bool module_global = d.global_line && ctx->routine && ctx->routine->initializes_globals;
-        if ((static_line || module_global) && pb_set_initial_image(ctx, var, &v)) {
+        if (module_global && pb_set_initial_image(ctx, var, &v)) {
           if (!pb_ok(next_declarator(&rest, d, name_part, name_comma, type_part, type_comma, type_text)))
             return *status;
           if (rest.length == 0) return comp_status_ok(status);

@@ -178,8 +178,48 @@ std::string pb_builtin_fold_digits(i64 value, u32 base) {
   return std::string(digits, nr::number_rule_digits(value, base, digits));
 }
 
+namespace {
+
+// A number's fixed text laid out by a FORMAT$ mask.
+std::string laid_out(const std::string& number, std::string_view mask) {
+  return built([&](tr::tr_u8* out) {
+    return tr::text_rule_format_number(bytes(number), number.size(), bytes(mask), mask.size(), out);
+  });
+}
+
+}  // namespace
+
+double pb_builtin_fold_round_places(double x, i64 places) {
+  if (!std::isfinite(x) || places > 1100) return x;
+  if (places < -308) return x * 0.0;
+  double scale = 1.0;
+  for (i64 k = 0; k < -places; ++k) scale *= 10.0;
+  double value = places < 0 ? x / scale : x;
+  int precision = places < 0 ? 0 : static_cast<int>(places);
+  int n = std::snprintf(nullptr, 0, "%.*f", precision, value);
+  if (n <= 0) return x;
+  std::string text(static_cast<u64>(n) + 1, '\0');
+  std::snprintf(text.data(), text.size(), "%.*f", precision, value);
+  double result = std::strtod(text.c_str(), nullptr);
+  return places < 0 ? result * scale : result;
+}
+
 std::string pb_builtin_fold_format_mask(i64 value, std::string_view mask) {
-  return built([&](tr::tr_u8* out) { return tr::text_rule_format_mask(value, bytes(mask), mask.size(), out); });
+  return laid_out(pb_builtin_fold_decimal(value), mask);
+}
+
+std::string pb_builtin_fold_format_mask_float(double value, std::string_view mask) {
+  if (mask.empty() || !std::isfinite(value)) return pb_builtin_fold_format_float(value);
+  // Rounded to the mask's fraction places as the run time rounds: "%.*f",
+  // half to even on the exact value.
+  u64 places = tr::text_rule_mask_places(bytes(mask), mask.size());
+  int precision = places > 4096 ? 4096 : static_cast<int>(places);
+  int n = std::snprintf(nullptr, 0, "%.*f", precision, value);
+  if (n <= 0) return std::string();
+  std::string number(static_cast<u64>(n) + 1, '\0');
+  std::snprintf(number.data(), number.size(), "%.*f", precision, value);
+  number.resize(static_cast<u64>(n));
+  return laid_out(number, mask);
 }
 
 std::string pb_builtin_fold_using(std::string_view mask, i64 value) {

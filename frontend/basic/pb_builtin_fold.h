@@ -68,10 +68,16 @@ std::string pb_builtin_fold_decimal(i64 value);
 // BIN$, OCT$, HEX$, DEC$: unsigned digits in base 2, 8, 16 or 10, upper-case,
 // no prefix; bases other than 10 clear the sign bit first.
 std::string pb_builtin_fold_digits(i64 value, u32 base);
-// FORMAT$ with a mask: the value right-aligned in the mask's trailing run of
-// "0" bytes, zero-filled. A negative value, a value with more digits than
-// the run, or a mask without a trailing "0" gives the plain decimal text.
+// FORMAT$ with a mask: "0" and "#" digit places, "." the point, "," between
+// integer places for thousands groups, any other byte text where it stands
+// (text_rule_format_number). A float is first rounded to the mask's
+// fraction places; an empty mask, an infinity or a NaN give the "%g" text.
 std::string pb_builtin_fold_format_mask(i64 value, std::string_view mask);
+std::string pb_builtin_fold_format_mask_float(double value, std::string_view mask);
+// ROUND(x, places): x rounded to decimal places, half to even on its exact
+// value ("%.*f"), read back as the nearest double; a negative count rounds to
+// tens, hundreds, ... (as the run time's bestof_round_places).
+double pb_builtin_fold_round_places(double x, i64 places);
 // USING$ and PRINT USING of an integer by a mask.
 std::string pb_builtin_fold_using(std::string_view mask, i64 value);
 // FORMAT$ of a float constant: the "%g" text.

@@ -103,14 +103,66 @@ comp_status math_randomize(comp_status* status, pb_builtin_args* call, pb_value*
   return pb_builtin_int(status, out, 0);
 }
 
+// b when it is below a (MIN) or above it (MAX), else a: the doubles' bits
+// chosen by a mask made from the comparison, without a branch.
+ir_value pick_double(pb_builtin_args* call, bool min, const ir_value& a, const ir_value& b) {
+  ir_type i64 = pb_ir_i64(), f64 = pb_ir_f64();
+  ir_value below = compare(call, min ? IR_OP_CMP_LT : IR_OP_CMP_GT, b, a);
+  ir_value take_b = pb_builtin_cast(call, &below, i64);
+  ir_value mask = binary(call, IR_OP_SUB, pb_builtin_i64_const(0), take_b);
+  ir_value a_bits{}, b_bits{}, chosen{};
+  ir_builder_emit_bitcast(&a_bits, &call->ctx->builder, &a, &i64, &call->span);
+  ir_builder_emit_bitcast(&b_bits, &call->ctx->builder, &b, &i64, &call->span);
+  ir_value bits = binary(call, IR_OP_XOR, a_bits, binary(call, IR_OP_AND, binary(call, IR_OP_XOR, a_bits, b_bits), mask));
+  ir_builder_emit_bitcast(&chosen, &call->ctx->builder, &bits, &f64, &call->span);
+  return chosen;
+}
+
+// MIN and MAX of every argument. Integers compare as integers (the run-time
+// routines of two); when any argument is a float (a CUR amount included) all
+// compare as doubles and the result is one. Constants fold.
 comp_status math_min_max(comp_status* status, pb_builtin_args* call, pb_value* out, u8* handled) {
   *handled = 1;
   if (call->argc < 2) return zero(status, out);
-  ir_value args[2];
-  if (!pb_builtin_to_i64(status, call, call->arg1, &args[0]) || !pb_builtin_to_i64(status, call, call->arg2, &args[1]))
+  bool min = pb_sv_ieq_cstr(call->name, "MIN");
+  bool any_float = false, all_const = true;
+  for (u64 i = 0; i < call->argc; ++i) {
+    const pb_value* v = pb_builtin_arg(call, i);
+    any_float = any_float || v->kind == PB_VALUE_FLOAT;
+    all_const = all_const && (int_const(v) || float_const(v));
+  }
+  if (all_const && !any_float) {
+    i64 best = call->arg1->int_value;
+    for (u64 i = 1; i < call->argc; ++i) {
+      i64 x = pb_builtin_arg(call, i)->int_value;
+      if (min ? x < best : x > best) best = x;
+    }
+    return pb_builtin_int(status, out, best);
+  }
+  if (all_const) {
+    auto value_of = [](const pb_value* v) { return float_const(v) ? v->float_value : static_cast<double>(v->int_value); };
+    double best = value_of(call->arg1);
+    for (u64 i = 1; i < call->argc; ++i) {
+      double x = value_of(pb_builtin_arg(call, i));
+      if (min ? x < best : x > best) best = x;
+    }
+    return pb_builtin_float(status, out, best);
+  }
+  ir_value best{};
+  if (!(any_float ? pb_builtin_to_float(status, call, call->arg1, &best) : pb_builtin_to_i64(status, call, call->arg1, &best)))
     return *status;
-  return pb_builtin_int_call(status, call, pb_sv_ieq_cstr(call->name, "MIN") ? "bestof_min" : "bestof_max", args, 2,
-                             out);
+  for (u64 i = 1; i < call->argc; ++i) {
+    ir_value x{};
+    const pb_value* v = pb_builtin_arg(call, i);
+    if (!(any_float ? pb_builtin_to_float(status, call, v, &x) : pb_builtin_to_i64(status, call, v, &x))) return *status;
+    if (any_float) {
+      best = pick_double(call, min, best, x);
+    } else {
+      ir_value args[2] = {best, x};
+      best = pb_builtin_emit_call(call, min ? "bestof_min" : "bestof_max", pb_ir_i64(), args, 2);
+    }
+  }
+  return pb_builtin_ir_result(status, out, any_float ? PB_VALUE_FLOAT : PB_VALUE_INT, &best);
 }
 
 // BIN$, OCT$, HEX$, DEC$: a constant folds, any other integer goes to the
@@ -351,12 +403,26 @@ comp_status number_float_cast(comp_status* status, pb_builtin_args* call, pb_val
   return pb_builtin_float_call(status, call, single ? "bestof_csng" : "bestof_cdbl", &value, 1, out);
 }
 
+// ROUND(x, places): a double rounded to decimal places (a negative count to
+// tens, hundreds, ...); constants fold by the run time's rule.
+comp_status round_to_places(comp_status* status, pb_builtin_args* call, pb_value* out) {
+  if ((int_const(call->arg1) || float_const(call->arg1)) && int_const(call->arg2)) {
+    double x = float_const(call->arg1) ? call->arg1->float_value : static_cast<double>(call->arg1->int_value);
+    return pb_builtin_float(status, out, pb_builtin_fold_round_places(x, call->arg2->int_value));
+  }
+  ir_value args[2];
+  if (!pb_builtin_to_float(status, call, call->arg1, &args[0]) || !pb_builtin_to_i64(status, call, call->arg2, &args[1]))
+    return pb_builtin_float(status, out, 0.0);
+  return pb_builtin_float_call(status, call, "bestof_round_places", args, 2, out);
+}
+
 // CEIL, FLOOR, FIX, INT, ROUND: the run-time routines take the raw bits of
 // a double (as an i64) and return the rounded integer, so the argument goes
 // to them as a double; converting it to an integer first would round it
 // before the routine sees it. INT rounds down (INT(-1.5) is -2), FIX toward
-// zero.
+// zero. ROUND with a count of places rounds to them instead.
 comp_status number_rounding(comp_status* status, pb_builtin_args* call, pb_value* out) {
+  if (call->argc >= 2 && pb_sv_ieq_cstr(call->name, "ROUND")) return round_to_places(status, call, out);
   const char* routine = pb_sv_ieq_cstr(call->name, "CEIL")    ? "bestof_ceil"
                         : pb_sv_ieq_cstr(call->name, "FLOOR") ? "bestof_floor"
                         : pb_sv_ieq_cstr(call->name, "INT")   ? "bestof_floor"

@@ -268,9 +268,10 @@ comp_status text_ucodepage(comp_status* status, pb_builtin_args* call, pb_value*
 // Number formatting and paths
 // ---------------------------------------------------------------------------
 
-// FORMAT$(value [, mask]). An integer with a string mask is right-aligned
-// in the mask's trailing run of "0" bytes, a double gives its "%g" text (a
-// mask takes no part), any other integer its decimal text. Constants fold;
+// FORMAT$(value [, mask]). Without a mask an integer gives its decimal
+// text and a double its "%g" text; a mask lays the value out with its digit
+// places, point, thousands groups and text (pb_builtin_fold_format_mask),
+// a double rounded to the mask's fraction places first. Constants fold;
 // otherwise the run time computes the same text.
 comp_status text_format(comp_status* status, pb_builtin_args* call, pb_value* out) {
   if (call->argc < 1) return empty(status, call, out);
@@ -282,12 +283,18 @@ comp_status text_format(comp_status* status, pb_builtin_args* call, pb_value* ou
         mask ? pb_builtin_fold_format_mask(value, pb_builtin_text(mask)) : pb_builtin_fold_decimal(value);
     return folded_or_empty(status, call, text, out);
   }
-  if (is_float && call->arg1->is_float_const)
-    return folded_or_empty(status, call, pb_builtin_fold_format_float(call->arg1->float_value), out);
+  if (is_float && call->arg1->is_float_const && (!mask || str_const(mask))) {
+    double value = call->arg1->float_value;
+    std::string text = mask ? pb_builtin_fold_format_mask_float(value, pb_builtin_text(mask))
+                            : pb_builtin_fold_format_float(value);
+    return folded_or_empty(status, call, text, out);
+  }
   ir_value args[2];
   if (is_float) {
     if (!pb_builtin_to_float(status, call, call->arg1, &args[0])) return empty(status, call, out);
-    return pb_builtin_string_call(status, call, "bestof_format_double", args, 1, out);
+    if (!mask) return pb_builtin_string_call(status, call, "bestof_format_double", args, 1, out);
+    if (!pb_builtin_to_ptr(status, call, mask, &args[1])) return empty(status, call, out);
+    return pb_builtin_string_call(status, call, "bestof_format_mask_f64", args, 2, out);
   }
   if (!pb_builtin_to_i64(status, call, call->arg1, &args[0])) return empty(status, call, out);
   if (!mask) return pb_builtin_string_call(status, call, "bestof_str_i64", args, 1, out);

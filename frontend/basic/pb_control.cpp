@@ -368,8 +368,8 @@ comp_status pb_lower_for(comp_status* status, pb_lower_ctx* ctx, const string_vi
   }
   pb_var* var = pb_find_var_as_written(ctx, name);
   if (!var) {
-    pb_type quad = pb_type_int();
-    var = pb_create_var(ctx, &name, &quad, 0, span);
+    pb_type type = pb_implicit_type(name);
+    var = pb_create_var(ctx, &name, &type, 0, span);
     if (!var) return pb_diag_fn(status, ctx, span, "FOR variable type unknown");
   }
   pb_value start{};

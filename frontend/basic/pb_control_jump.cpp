@@ -329,9 +329,12 @@ comp_status pb_lower_on_goto_or_gosub(comp_status* status, pb_lower_ctx* ctx, co
   bool more = list.length > 0;
   while (more) {
     more = next_item(&rest, &item);
+    // Every item has its number, an empty one too: the selector picks the
+    // same item whether it is known while compiling or only at run time.
+    i64 item_number = number++;
     if (item.length == 0) continue;
     ir_value constant{}, equal{};
-    ir_value_make_const_int(&constant, &int64, number++);
+    ir_value_make_const_int(&constant, &int64, item_number);
     if (!pb_ok(pb_ensure_open_block(status, ctx))) return *status;
     ir_builder_emit_cmp(&equal, &ctx->builder, IR_OP_CMP_EQ, &chosen, &constant, span);
     ir_basic_block* item_block = pb_new_label_block(ctx);

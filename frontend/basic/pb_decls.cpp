@@ -3,7 +3,7 @@
 // assembly, hooks and the routines' line ranges before any code is lowered.
 #include <cstring>
 
-#include "frontend/basic/pb_frontend.h"
+#include "frontend/basic/pb_lower.h"
 
 namespace korvex {
 
@@ -87,19 +87,28 @@ comp_status pb_parse_params(comp_status* status, pb_frontend* fe, string_view te
     for (const char* k : {"BYVAL", "BYREF", "INOUT", "OUT"})
       if (pb_starts_with_keyword(piece, k)) piece = pb_after_keyword(piece, k);
     if (pb_sv_ieq_cstr(piece, "VARARG")) return comp_status_ok(status);
+    // "name AS type [= default]", or a suffixed name without AS ("n% = 5",
+    // "s$"), which takes the type its suffix names.
     u64 as = pb_find_keyword_top(piece, "AS");
-    if (as == PB_NPOS) return pb_diag(status, fe, where, "PB parameter requires AS type");
-    string_view name = pb_trim(sub_sv(piece, 0, as));
-    if (name.length == 0) return pb_diag(status, fe, where, "PB parameter requires a name");
-    string_view type_text = pb_trim(tail_from(piece, as + 2));
-    u64 eq = pb_find_char_top(type_text, '=');
+    string_view declarator = as == PB_NPOS ? piece : sub_sv(piece, 0, as);
+    string_view type_text = as == PB_NPOS ? string_view{} : pb_trim(tail_from(piece, as + 2));
+    string_view* with_default = as == PB_NPOS ? &declarator : &type_text;
+    u64 eq = pb_find_char_top(*with_default, '=');
     if (eq != PB_NPOS) {
-      p.default_text = pb_trim(tail_from(type_text, eq + 1));
+      p.default_text = pb_trim(tail_from(*with_default, eq + 1));
       p.has_default = 1;
-      type_text = pb_trim(sub_sv(type_text, 0, eq));
+      *with_default = sub_sv(*with_default, 0, eq);
     }
+    string_view name = pb_trim(declarator);
+    type_text = pb_trim(type_text);
+    pb_type suffix{};
+    pb_strip_suffix(name, &suffix);
+    if (as == PB_NPOS && suffix.kind == PB_TYPE_INVALID)
+      return pb_diag(status, fe, where, "PB parameter requires AS type");
+    if (name.length == 0) return pb_diag(status, fe, where, "PB parameter requires a name");
     p.name = pb_arena_sv(fe->module->arena, name);
-    if (!pb_ok(pb_parse_type_text(status, fe, type_text, where, &p.type))) return *status;
+    if (as == PB_NPOS) p.type = suffix;
+    else if (!pb_ok(pb_parse_type_text(status, fe, type_text, where, &p.type))) return *status;
     if ((p.type.kind == PB_TYPE_STRING || p.type.kind == PB_TYPE_WSTRING) && !explicit_byval) p.by_reference = 1;
     return vector_push(status, out, &p);
   }, true);
@@ -171,6 +180,12 @@ comp_status pb_parse_routine_signature_text(comp_status* status, pb_frontend* fe
     }
   }
   if (!pb_ok(pb_parse_type_text(status, fe, return_text, where, &out->return_type))) return *status;
+  // Without AS a FUNCTION returns the type its name's suffix names (F$ a
+  // STRING), as an undeclared variable of that name would hold.
+  pb_type suffix{};
+  pb_strip_suffix(out->name, &suffix);
+  if (!out->is_sub && pb_find_keyword_top(tail, "AS") == PB_NPOS && suffix.kind != PB_TYPE_INVALID)
+    out->return_type = suffix;
   return pb_parse_params(status, fe, params, &out->params, &where);
 }
 
@@ -223,6 +238,30 @@ struct scan {
       if (!text_only) e.fold = PB_EQUATE_PENDING;
     }
     return vector_push(status, &fe->equates, &e);
+  }
+
+  // Puts the lines of the files that #INCLUDE lines at `i` name in their
+  // place, as long as line `i` is one and its #IF branch is compiled; the
+  // #IF, #ELSEIF, #ELSE and #ENDIF lines move `levels`. `stop` is set when
+  // an include was reported.
+  comp_status read_includes(u64 i, vector* levels, bool* stop) {
+    u64 errors_before = fe->diagnostics ? fe->diagnostics->error_count : 0;
+    while (i < count()) {
+      string_view text = pb_trim(line(i)->text);
+      if (text.length < 2 || text.data[0] != '#') break;
+      string_view meta = pb_trim(string_view{text.data + 1, text.length - 1});
+      if (!pb_is_include_line(text)) {
+        bool too_deep = false;
+        return pb_pp_condition(status, fe, levels, meta, &too_deep);
+      }
+      if (pb_pp_skipping(levels)) break;
+      if (!pb_ok(pb_splice_module_include(status, fe, i))) return *status;
+      if (fe->diagnostics && fe->diagnostics->error_count > errors_before) {
+        *stop = true;
+        break;
+      }
+    }
+    return comp_status_ok(status);
   }
 
   // Field layout of a TYPE or UNION block starting after line `header`.
@@ -297,7 +336,34 @@ struct scan {
 
 bool first_char_is(string_view text, char c) { return text.length > 0 && text.data[0] == c; }
 
+// The name of an equate line "%NAME = value", "%EQUATE NAME = value" or
+// "$NAME = text" whose name is one identifier; empty for any other line.
+string_view plain_equate_name(string_view text, u64* eq) {
+  if (text.length < 2 || (text.data[0] != '%' && text.data[0] != '$')) return string_view{};
+  *eq = pb_find_char_top(text, '=');
+  if (*eq == PB_NPOS) return string_view{};
+  string_view name = pb_trim(sub_sv(text, 1, *eq));
+  if (pb_starts_with_i(name, "EQUATE ")) name = pb_trim(tail_from(name, 7));
+  string_view rest = name;
+  string_view ident = pb_scan_ident(&rest);
+  return rest.length == 0 ? ident : string_view{};
+}
+
 }  // namespace
+
+bool pb_is_equate_line(string_view text) {
+  u64 eq = 0;
+  return plain_equate_name(pb_trim(text), &eq).length > 0;
+}
+
+comp_status pb_record_equate_line(comp_status* status, pb_frontend* fe, string_view text) {
+  text = pb_trim(text);
+  u64 eq = 0;
+  string_view name = plain_equate_name(text, &eq);
+  if (name.length == 0 || pb_find_equate(fe, name)) return comp_status_ok(status);
+  scan sc{fe, fe->module->arena, status};
+  return sc.add_equate(name, pb_trim(tail_from(text, eq + 1)), text.data[0] == '$');
+}
 
 comp_status pb_scan_declarations(comp_status* status, pb_frontend* fe) {
   if (!fe || !fe->module) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pb_scan_declarations");
@@ -322,7 +388,14 @@ comp_status pb_scan_declarations(comp_status* status, pb_frontend* fe) {
     if (!pb_ok(vector_push(status, &fe->equates, &e))) return *status;
   }
 
+  // The #IF levels outside the routines decide which #INCLUDE files are
+  // read; the declarations of every branch are recorded all the same.
+  vector levels{};
+  if (!pb_ok(vector_init(status, &levels, a, sizeof(u32), 4))) return *status;
   for (u64 i = 0; i < sc.count(); ++i) {
+    bool stop = false;
+    if (!pb_ok(sc.read_includes(i, &levels, &stop)) || stop) return *status;
+    if (i >= sc.count()) break;
     pb_line* line = sc.line(i);
     string_view text = line->text;
     if (pb_starts_with_keyword(text, "MACRO") || pb_is_keyword_line(text, "END MACRO")) continue;
@@ -528,6 +601,10 @@ comp_status pb_scan_declarations(comp_status* status, pb_frontend* fe) {
       while (k < sc.count() && !pb_is_keyword_line(sc.line(k)->text, end_word)) ++k;
       if (k >= sc.count())
         return pb_diag(status, fe, line->span, r.is_sub ? "PB SUB missing END SUB" : "PB FUNCTION missing END FUNCTION");
+      // Equates written in the body hold for the whole program, like
+      // those outside the routines.
+      for (u64 m = i + 1; m < k; ++m)
+        if (!pb_ok(pb_record_equate_line(status, fe, sc.line(m)->text))) return *status;
       r.header_line = i;
       r.first_body_line = i + 1;
       r.end_line = k;

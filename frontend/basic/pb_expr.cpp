@@ -611,6 +611,9 @@ comp_status parse_call(comp_status* status, pb_expr_lexer* lx, string_view name,
   }
   vector args{};
   if (!pb_ok(pb_parse_argument_list(status, lx, &args))) return *status;
+  // A routine of the program hides the builtin of its name: a FUNCTION Max
+  // or Tally is the one the program means.
+  if (pb_find_function(ctx->fe, name)) return user_call(status, lx, name, &args, out);
   comp_status builtin;
   pb_builtin_call(&builtin, lx, name, &args, out);
   if (pb_ok(builtin)) return comp_status_ok(status);
@@ -912,6 +915,10 @@ comp_status parse_name(comp_status* status, pb_expr_lexer* lx, pb_value* out) {
     *out = v;
     return comp_status_ok(status);
   }
+  // A FUNCTION named alone is called without arguments, also where a
+  // builtin has its name.
+  if (pb_routine* routine = pb_find_function(ctx->fe, name); routine && !routine->is_sub)
+    return user_call(status, lx, name, nullptr, out);
   for (const type_word& w : kTypeWordCodes)
     if (pb_sv_ieq_cstr(name, w.word)) {
       *out = pb_value_int_const(w.value);
@@ -981,11 +988,23 @@ comp_status parse_primary(comp_status* status, pb_expr_lexer* lx, pb_value* out)
   pb_lower_ctx* ctx = lx->ctx;
   switch (lx->token.kind) {
     case PB_TOK_NUMBER:
+      if (lx->token.bad_digit) return report(status, lx, "digit too large for the base of an &O or &B number");
       *out = lx->token.is_float ? pb_value_float_const(lx->token.float_value) : pb_value_int_const(lx->token.int_value);
       pb_expr_next(lx);
       return comp_status_ok(status);
     case PB_TOK_STRING: {
       string_view copy = pb_arena_sv(lexer_arena(lx), lx->token.string_value);
+      if (lx->token.doubled_quotes && copy.data) {
+        // Each "" pair of the literal is one quote of the text.
+        char* text = const_cast<char*>(copy.data);
+        u64 kept = 0;
+        for (u64 i = 0; i < copy.length; ++i, ++kept) {
+          text[kept] = text[i];
+          if (text[i] == '"') ++i;
+        }
+        text[kept] = 0;
+        copy.length = kept;
+      }
       *out = pb_value_string_const(ctx, copy);
       pb_expr_next(lx);
       return comp_status_ok(status);
@@ -1408,7 +1427,28 @@ comp_status float_ir_case(comp_status* status, pb_expr_lexer* lx, u32 op, const 
     *out = int_ir_value(emit_cmp(lx, compare_opcode(op), a, b));
     return comp_status_ok(status);
   }
+  // No routine computes these for doubles; the integer forms would cut the
+  // operands silently.
+  if (op == PB_TOK_CARET) return report(status, lx, "^ of a floating value is not supported: both sides must be integers");
+  if (op == PB_TOK_MOD) return report(status, lx, "MOD of a floating value is not supported: both sides must be integers");
   return report(status, lx, "unsupported float operator");
+}
+
+// A side of "\" as an integer: a float cut toward zero, as every float
+// becomes an integer here.
+comp_status whole_number(comp_status* status, pb_expr_lexer* lx, const pb_value& v, pb_value* out) {
+  if (v.kind == PB_VALUE_STRING || v.kind == PB_VALUE_WSTRING || v.kind == PB_VALUE_POINTER)
+    return report(status, lx, "integer division \\ needs numbers");
+  if (is_int_const(v) && !v.is_variant) {
+    *out = pb_value_int_const(v.int_value);
+  } else if (is_float_const(v)) {
+    *out = pb_value_int_const(pb_double_to_i64(v.float_value));
+  } else {
+    ir_value i{};
+    if (!pb_ok(pb_value_require_int_ir(status, lx->ctx, &v, lx->span, &i))) return *status;
+    *out = int_ir_value(as_i64(lx, i));
+  }
+  return comp_status_ok(status);
 }
 
 // Integer "/" and MOD at run time give what their folds give, without a
@@ -1484,6 +1524,12 @@ comp_status int_ir_case(comp_status* status, pb_expr_lexer* lx, u32 op, const pb
 comp_status pb_binary_numeric(comp_status* status, pb_expr_lexer* lx, u32 op, pb_value l, pb_value r,
                               pb_value* out) {
   if (!lx || !lx->ctx || !out) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pb_binary_numeric");
+  // a \ b: the integer quotient of the two sides made integers.
+  if (op == PB_TOK_BACKSLASH) {
+    pb_value a{}, b{};
+    if (!pb_ok(whole_number(status, lx, l, &a)) || !pb_ok(whole_number(status, lx, r, &b))) return *status;
+    return pb_binary_numeric(status, lx, PB_TOK_SLASH, a, b, out);
+  }
   // Pointer constants move by whole elements.
   if ((op == PB_TOK_PLUS || op == PB_TOK_MINUS) && l.kind == PB_VALUE_POINTER && l.is_pointer && is_int_const(r)) {
     i64 delta = op == PB_TOK_PLUS ? r.int_value : -r.int_value;
@@ -1515,8 +1561,9 @@ comp_status pb_binary_numeric(comp_status* status, pb_expr_lexer* lx, u32 op, pb
     return report(status, lx, "unsupported pointer arithmetic in native PB V7");
   }
   if (l.is_variant || r.is_variant) return variant_case(status, lx, op, l, r, out);
-  if ((l.kind == PB_VALUE_FLOAT || r.kind == PB_VALUE_FLOAT) && (l.has_ir || r.has_ir))
-    return float_ir_case(status, lx, op, l, r, out);
+  // A float operand, known or not, takes the float operators: an operator
+  // the float fold lacks (^, MOD) is refused for constants as for values.
+  if (l.kind == PB_VALUE_FLOAT || r.kind == PB_VALUE_FLOAT) return float_ir_case(status, lx, op, l, r, out);
   if (l.kind == PB_VALUE_STRING || l.kind == PB_VALUE_WSTRING || r.kind == PB_VALUE_STRING ||
       r.kind == PB_VALUE_WSTRING) {
     if (string_case(status, lx, op, l, r, out)) return *status;
@@ -1580,7 +1627,8 @@ constexpr u32 kLogicOps[] = {PB_TOK_AND, PB_TOK_OR, PB_TOK_EQV, PB_TOK_IMP};
 constexpr u32 kCompareOps[] = {PB_TOK_EQ, PB_TOK_NE, PB_TOK_LT,   PB_TOK_LE,   PB_TOK_GT,
                                PB_TOK_GE, PB_TOK_IS, PB_TOK_LIKE, PB_TOK_ALIKE};
 constexpr u32 kAddOps[] = {PB_TOK_PLUS, PB_TOK_MINUS, PB_TOK_AMP, PB_TOK_XOR};
-constexpr u32 kMulOps[] = {PB_TOK_STAR, PB_TOK_SLASH, PB_TOK_MOD, PB_TOK_SHL, PB_TOK_SHR, PB_TOK_ROTATE, PB_TOK_CARET};
+constexpr u32 kMulOps[] = {PB_TOK_STAR, PB_TOK_SLASH, PB_TOK_BACKSLASH, PB_TOK_MOD,
+                           PB_TOK_SHL,  PB_TOK_SHR,   PB_TOK_ROTATE,    PB_TOK_CARET};
 
 }  // namespace
 

@@ -61,10 +61,21 @@ void pb_expr_next(pb_expr_lexer* lexer) {
         break;
       }
     }
+    // An exponent, "E" with an optional sign and digits (1E3, 2.5e-4),
+    // makes the number a float; an "E" without digits is not part of it.
+    bool exponent = false;
+    if (peek(0) == 'E' || peek(0) == 'e') {
+      u64 digits = (peek(1) == '+' || peek(1) == '-') ? 2 : 1;
+      if (is_digit(peek(digits))) {
+        lexer->pos += digits;
+        while (lexer->pos < text.length && is_digit(text.data[lexer->pos])) ++lexer->pos;
+        exponent = true;
+      }
+    }
     t.kind = PB_TOK_NUMBER;
     t.text = string_view{text.data + start, lexer->pos - start};
-    t.is_float = seen_point ? 1 : 0;
-    if (seen_point) {
+    t.is_float = seen_point || exponent ? 1 : 0;
+    if (t.is_float) {
       t.float_value = pb_parse_double_sv(t.text, nullptr);
       double f = t.float_value;
       t.int_value = (f == f && f > -9223372036854775808.0 && f < 9223372036854775808.0) ? static_cast<i64>(f) : 0;
@@ -76,8 +87,18 @@ void pb_expr_next(pb_expr_lexer* lexer) {
 
   switch (c) {
     case '"': {
+      // Inside a string two quotes in a row stand for one quote.
       u64 from = lexer->pos;
-      while (lexer->pos < text.length && text.data[lexer->pos] != '"') ++lexer->pos;
+      while (lexer->pos < text.length) {
+        if (text.data[lexer->pos] != '"') {
+          ++lexer->pos;
+        } else if (peek(1) == '"') {
+          lexer->pos += 2;
+          t.doubled_quotes = 1;
+        } else {
+          break;
+        }
+      }
       t.kind = PB_TOK_STRING;
       t.string_value = string_view{text.data + from, lexer->pos - from};
       if (lexer->pos < text.length) ++lexer->pos;
@@ -92,8 +113,11 @@ void pb_expr_next(pb_expr_lexer* lexer) {
       if (base != 0 && hex_value(peek(1)) >= 0) {
         ++lexer->pos;
         u64 value = 0;
-        while (lexer->pos < text.length && hex_value(text.data[lexer->pos]) >= 0)
-          value = value * base + static_cast<u64>(hex_value(text.data[lexer->pos++]));
+        while (lexer->pos < text.length && hex_value(text.data[lexer->pos]) >= 0) {
+          u32 digit = static_cast<u32>(hex_value(text.data[lexer->pos++]));
+          if (digit >= base) t.bad_digit = 1;
+          value = value * base + digit;
+        }
         t.kind = PB_TOK_NUMBER;
         t.int_value = static_cast<i64>(value);
         t.float_value = static_cast<double>(t.int_value);
@@ -157,8 +181,10 @@ void pb_expr_next(pb_expr_lexer* lexer) {
           }
         return;
       }
-      // A byte that starts no token ends the expression.
-      return;
+      // A byte that starts no token ("#", "!", ";" ...) is a token of its
+      // own that no level takes, so the expression is refused, not cut.
+      t.kind = PB_TOK_INVALID;
+      break;
   }
   t.text = string_view{text.data + start, lexer->pos - start};
 }

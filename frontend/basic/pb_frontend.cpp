@@ -88,6 +88,8 @@ comp_status pb_frontend_build_ir_ex(comp_status* status, const source_file* sour
     text_span_make(&span, source->id, 0, 0);
     return pb_diag(status, &fe, &span, "native PB input contains no FUNCTION/SUB");
   }
+  if (!pb_ok(pb_check_module_lines(status, &fe))) return *status;
+  if (pb_errors_reported(&fe, errors_before)) return comp_status_ok(status);
   if (info && !pb_ok(fill_build_info(status, &fe, info))) return *status;
 
   // Each routine's own records are carved from a scratch arena that is

@@ -81,7 +81,8 @@ struct pb_type {
 
 struct pb_line {
   string_view text;  // comment-free, continuations joined, trimmed, never empty
-  text_span span;
+  text_span span;    // an included line has the span of the #INCLUDE line
+  u32 include_depth;  // 0 for the source's own lines, n for a file included n deep
 };
 
 struct pb_macro {
@@ -465,6 +466,7 @@ enum pb_token_kind : u32 {
   PB_TOK_LIKE = 34,
   PB_TOK_ALIKE = 35,
   PB_TOK_ROTATE = 36,
+  PB_TOK_INVALID = 37,  // a byte that starts no token: no level takes it
 };
 
 struct pb_expr_token {
@@ -473,6 +475,8 @@ struct pb_expr_token {
   i64 int_value;
   double float_value;
   u8 is_float;
+  u8 bad_digit;       // a number: &O or &B holds a digit its base lacks
+  u8 doubled_quotes;  // a string: string_value holds "" pairs, each one quote
   string_view string_value;
 };
 
@@ -516,6 +520,10 @@ bool pb_type_is_intlike(const pb_type* type);
 // (kind 0 when there is none). The arena is not used.
 string_view pb_strip_suffix(string_view name, pb_type* out_type, arena* unused = nullptr);
 void pb_strip_suffix(string_view* out_name, arena* unused, const string_view* name, pb_type* out_type);
+// The type of a variable that a statement creates without a declaration:
+// the one its suffix names (w$ a STRING, n% an INTEGER), else the default
+// integer type.
+pb_type pb_implicit_type(string_view name);
 comp_status pb_parse_type_text(comp_status* status, pb_frontend* fe, string_view text, text_span span,
                                pb_type* out);
 comp_status pb_parse_type_text(comp_status* status, pb_frontend* fe, const string_view* text,
@@ -616,6 +624,7 @@ comp_status pb_diag_note(comp_status* status, pb_frontend* fe, text_span span, u
                          const char* note);
 // pb_diag_fn for a message made at compile time; it must outlive the sink
 // (a module-arena text).
+comp_status pb_diag_text(comp_status* status, pb_frontend* fe, text_span span, string_view message);
 comp_status pb_diag_fn_text(comp_status* status, pb_lower_ctx* ctx, text_span span, string_view message);
 
 // ---------------------------------------------------------------------------
@@ -623,13 +632,25 @@ comp_status pb_diag_fn_text(comp_status* status, pb_lower_ctx* ctx, text_span sp
 // ---------------------------------------------------------------------------
 
 comp_status pb_collect_lines(comp_status* status, pb_frontend* fe);
+// Appends the logical lines of `text` to `out`. Lines of the source get
+// their place in it; lines of an included text (`included_at` set) the span
+// of the line that included them, and their nesting depth.
+comp_status pb_split_lines(comp_status* status, pb_frontend* fe, string_view text, const text_span* included_at,
+                           u32 include_depth, vector* out);
 comp_status pb_pre_scan_macros(comp_status* status, pb_frontend* fe);
+// The pre-scan of the lines first .. count - 1 only (lines spliced in later).
+comp_status pb_pre_scan_macro_lines(comp_status* status, pb_frontend* fe, u64 first, u64 count);
 comp_status pb_scan_declarations(comp_status* status, pb_frontend* fe);
 // Numeric equates whose value is written as an expression: the scan's last
 // step reads every one as a constant (pb_fold_equates); a name's lookup
 // reads one written later first (pb_fold_equate). A value that is no
 // constant expression leaves the equate PB_EQUATE_NOT_CONSTANT.
 comp_status pb_fold_equates(comp_status* status, pb_frontend* fe);
+// An equate line of one name ("%NAME = value", "%EQUATE NAME = value",
+// "$NAME = text"), and its recording: appended to the equates unless one of
+// that name is there already. Any other line records nothing.
+bool pb_is_equate_line(string_view text);
+comp_status pb_record_equate_line(comp_status* status, pb_frontend* fe, string_view text);
 void pb_fold_equate(pb_lower_ctx* ctx, pb_equate* e);
 // `text` read as a constant integer expression outside any routine: true
 // with its value when it folds to one.
@@ -723,6 +744,11 @@ comp_status pb_emit_static_storage(comp_status* status, pb_lower_ctx* ctx, pb_va
 // program rather than by a store; false when the value or the variable's
 // kind does not allow it.
 bool pb_set_initial_image(pb_lower_ctx* ctx, pb_var* var, const pb_value* value);
+// The name of the global whose address `address` is (an IR global value).
+string_view pb_global_name(const ir_value& address);
+// A private i64 cell of the module named `name` (arena text), 0 when the
+// program starts; `address` receives its address.
+comp_status pb_make_private_flag(comp_status* status, ir_module* module, string_view name, ir_value* address);
 
 // ---------------------------------------------------------------------------
 // Arrays

@@ -444,8 +444,8 @@ comp_status pb_lower_input_file_statement(comp_status* status, pb_lower_ctx* ctx
     } else if (name.length > 0) {
       pb_var* var = pb_find_var_as_written(ctx, name);
       if (!var) {
-        pb_type int_type = pb_type_int();
-        var = pb_create_var(ctx, name, &int_type, 0, span);
+        pb_type type = pb_implicit_type(name);
+        var = pb_create_var(ctx, name, &type, 0, span);
         if (!var) return pb_diag_fn(status, ctx, span, "INPUT #: cannot create variable");
       }
       // Each kind has its reader, which stores a value of that kind.
@@ -568,8 +568,8 @@ comp_status pb_lower_get_statement(comp_status* status, pb_lower_ctx* ctx, const
   pb_var* var = pb_find_var_as_written(ctx, target);
   if (!var) {
     if (!pb_ok(pb_ensure_open_block(status, ctx, span))) return *status;
-    pb_type int_type = pb_type_int();
-    var = pb_create_var(ctx, target, &int_type, 0, span);
+    pb_type type = pb_implicit_type(target);
+    var = pb_create_var(ctx, target, &type, 0, span);
     if (!var) return pb_diag_fn(status, ctx, span, "GET #: cannot create variable");
   }
   // The value is read in its binary form: an integer or floating kind in

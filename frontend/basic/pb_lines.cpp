@@ -42,7 +42,11 @@ void split_params(arena* a, string_view text, vector* out) {
 comp_status pb_collect_lines(comp_status* status, pb_frontend* fe) {
   if (!fe || !fe->source || !fe->module) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pb_collect_lines");
   if (!pb_ok(vector_init(status, &fe->lines, fe->module->arena, sizeof(pb_line), 64))) return *status;
-  string_view text = fe->source->text;
+  return pb_split_lines(status, fe, fe->source->text, nullptr, 0, &fe->lines);
+}
+
+comp_status pb_split_lines(comp_status* status, pb_frontend* fe, string_view text, const text_span* included_at,
+                           u32 include_depth, vector* out) {
   arena* a = fe->module->arena;
   u64 pos = 0;
   while (pos < text.length) {
@@ -72,9 +76,11 @@ comp_status pb_collect_lines(comp_status* status, pb_frontend* fe) {
     if (current.length > 0) {
       pb_line line{};
       line.text = current;
+      line.include_depth = include_depth;
       u64 span_end = start_offset + current.length;
-      text_span_make(&line.span, fe->source->id, static_cast<u32>(start_offset), static_cast<u32>(span_end));
-      if (!pb_ok(vector_push(status, &fe->lines, &line))) return *status;
+      if (included_at) line.span = *included_at;
+      else text_span_make(&line.span, fe->source->id, static_cast<u32>(start_offset), static_cast<u32>(span_end));
+      if (!pb_ok(vector_push(status, out, &line))) return *status;
     }
     pos = skip_breaks(text, end);
   }
@@ -82,11 +88,14 @@ comp_status pb_collect_lines(comp_status* status, pb_frontend* fe) {
 }
 
 comp_status pb_pre_scan_macros(comp_status* status, pb_frontend* fe) {
+  return pb_pre_scan_macro_lines(status, fe, 0, fe ? fe->lines.count : 0);
+}
+
+comp_status pb_pre_scan_macro_lines(comp_status* status, pb_frontend* fe, u64 first, u64 count) {
   if (!fe || !fe->module) return comp_status_ok(status);
   arena* a = fe->module->arena;
   comp_status s;
-  u64 count = fe->lines.count;
-  for (u64 i = 0; i < count; ++i) {
+  for (u64 i = first; i < count; ++i) {
     const pb_line* line = vector_get<pb_line>(&fe->lines, i);
     if (!pb_starts_with_keyword(line->text, "MACRO")) continue;
     string_view header = pb_after_keyword(line->text, "MACRO");

@@ -338,27 +338,13 @@ comp_status lower_global_statements(comp_status* status, pb_lower_ctx* ctx) {
   return comp_status_ok(status);
 }
 
-// The private i64 cell, 0 at the start, that tells whether the module-level
-// GLOBALs were initialized.
-comp_status make_once_flag(comp_status* status, ir_module* module, ir_value* address) {
-  string_view name = sv(".pb.globals.done");
-  ir_type i64 = pb_ir_i64();
-  ir_global* flag = ir_module_create_global(module, &name, &i64);
-  if (!flag) return comp_status_fail(status, STATUS_NO_MEMORY, "PB global create");
-  flag->is_internal = 1;
-  if (!pb_ok(vector_init(status, &flag->initializer, module->arena, 1, 8))) return *status;
-  for (u8 zero = 0; flag->initializer.count < 8;)
-    if (!pb_ok(vector_push(status, &flag->initializer, &zero))) return *status;
-  ir_value_make_global(address, &name, &i64);
-  return comp_status_ok(status);
-}
-
 // The body of the routine that initializes the module-level GLOBALs. Every
 // entry into the program calls it; a flag of the module lets it run once.
 comp_status lower_global_initializers(comp_status* status, pb_lower_ctx* ctx) {
   const text_span* span = &ctx->routine->span;
   ir_value address{};
-  if (!pb_ok(make_once_flag(status, ctx->fe->module, &address))) return *status;
+  // A private cell, 0 at the start, tells whether they were initialized.
+  if (!pb_ok(pb_make_private_flag(status, ctx->fe->module, sv(".pb.globals.done"), &address))) return *status;
   ir_value done = pb_load(ctx, address, pb_ir_i64(), *span), zero = pb_i64_const(0), one = pb_i64_const(1), ran{};
   ir_builder_emit_cmp(&ran, &ctx->builder, IR_OP_CMP_NE, &done, &zero, span);
   ir_basic_block* run = pb_new_block(ctx, "pb_globals_run");

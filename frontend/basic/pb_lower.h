@@ -257,6 +257,37 @@ u64 pb_find_statement_separator(string_view text);
 // to the first separator, or all of it for a single-line IF or ELSEIF, which
 // owns the statements after its THEN. `rest` keeps what follows.
 string_view pb_take_statement(string_view* rest);
+// DEFtype statements: whether the statement is one, and the keyword of one
+// that is refused (DEFSTR, DEFDBL, ...; empty for DEFINT, DEFLNG, DEFQUD,
+// which change nothing here), with the message that refuses it.
+bool pb_is_default_type_statement(string_view statement);
+string_view pb_default_type_refused(string_view statement);
+string_view pb_default_type_message(pb_frontend* fe, string_view word);
+// Reports each line outside every routine that holds a statement (which no
+// routine would run) rather than a declaration, record, equate, macro or
+// metastatement; the branches of #IF that are not compiled are passed over.
+comp_status pb_check_module_lines(comp_status* status, pb_frontend* fe);
+// The text of an #INCLUDE file, read whole into the module arena: the name
+// as written, then with '/' for each backslash, each relative to the current
+// directory and then to the source's. A missing or unreadable file
+// is reported on `span` with `missing_message`; an empty file gives an
+// empty text.
+comp_status pb_read_include(comp_status* status, pb_frontend* fe, string_view name, text_span span,
+                            const char* missing_message, string_view* text);
+// #INCLUDE ONCE: whether the file of that name was included before (body or
+// module level); the first question records it.
+bool pb_include_once_seen(comp_status* status, pb_frontend* fe, string_view name);
+// The file name of an #INCLUDE line's text, without its quotes.
+string_view pb_include_name(string_view text);
+// Whether a line is an #INCLUDE or #INCLUDE ONCE metastatement.
+bool pb_is_include_line(string_view text);
+// The #INCLUDE line at `index`, outside the routines, is replaced by the
+// logical lines of its file (none for an #INCLUDE ONCE of a file read
+// before), so the declaration scan and every later pass read them in its
+// place; their macros are recorded at once. A nesting deeper than
+// PB_MAX_INCLUDE_DEPTH, a missing file and too many included lines are
+// reported on the #INCLUDE line.
+comp_status pb_splice_module_include(comp_status* status, pb_frontend* fe, u64 index);
 // Lowers the statements of one line, split at its top-level ":" separators.
 // A single-line IF takes every statement after it on the line.
 comp_status pb_lower_statements(comp_status* status, pb_lower_ctx* ctx, string_view text, const text_span* span);

@@ -1,4 +1,5 @@
-// Metastatements inside routine bodies: #INCLUDE, #INCLUDE ONCE and the
+// Metastatements: #INCLUDE and #INCLUDE ONCE (the reading of the file for
+// routine bodies and for the lines outside them) and the
 // conditional-compilation stack #IF / #ELSEIF / #ELSE / #ENDIF with its
 // small condition language over equates and decimal numbers.
 #include <cstdio>
@@ -211,7 +212,21 @@ comp_status include_file(comp_status* status, pb_lower_ctx* ctx, string_view nam
   pb_routine_state* state = pb_routine_state_of(ctx);
   if (state->include_depth >= PB_MAX_INCLUDE_DEPTH)
     return pb_diag_fn(status, ctx, span, "INCLUDE nesting too deep");
-  arena* a = ctx->fe->module->arena;
+  string_view text{};
+  if (!pb_ok(pb_read_include(status, ctx->fe, name, *span, missing_message, &text)) || text.length == 0)
+    return *status;
+  ++state->include_depth;
+  comp_status result = lower_included_text(status, ctx, text, span);
+  --state->include_depth;
+  return result;
+}
+
+}  // namespace
+
+comp_status pb_read_include(comp_status* status, pb_frontend* fe, string_view name, text_span span,
+                            const char* missing_message, string_view* text) {
+  *text = string_view{};
+  arena* a = fe->module->arena;
   // Candidates in order: the name as written, then with every backslash read
   // as '/'; each first relative to the current directory, then to the
   // directory of the primary source.
@@ -225,7 +240,7 @@ comp_status include_file(comp_status* status, pb_lower_ctx* ctx, string_view nam
         has_backslash = true;
       }
   string_view dir{};
-  const source_file* source = ctx->fe->source;
+  const source_file* source = fe->source;
   if (source && source->path) {
     const char* last = nullptr;
     for (const char* p = source->path; *p; ++p)
@@ -246,12 +261,12 @@ comp_status include_file(comp_status* status, pb_lower_ctx* ctx, string_view nam
     int error = 0;
     file = platform_open_regular_file(base.data, &error);
   }
-  if (!file) return pb_diag_fn(status, ctx, span, missing_message);
+  if (!file) return pb_diag(status, fe, span, missing_message);
   long size = -1;
   if (std::fseek(file, 0, SEEK_END) == 0) size = std::ftell(file);
   if (size > 0xFFFFF) {
     std::fclose(file);
-    return pb_diag_fn(status, ctx, span, "INCLUDE file too large");
+    return pb_diag(status, fe, span, "INCLUDE file too large");
   }
   if (size < 1) {
     std::fclose(file);
@@ -266,20 +281,79 @@ comp_status include_file(comp_status* status, pb_lower_ctx* ctx, string_view nam
   u64 got = std::fread(buffer, 1, static_cast<size_t>(size), file);
   std::fclose(file);
   buffer[got] = 0;
-  ++state->include_depth;
-  comp_status result = lower_included_text(status, ctx, string_view{buffer, got}, span);
-  --state->include_depth;
-  return result;
+  *text = string_view{buffer, got};
+  return comp_status_ok(status);
 }
 
-string_view include_name(string_view text) {
+bool pb_include_once_seen(comp_status* status, pb_frontend* fe, string_view name) {
+  for (u64 i = 0; i < fe->equates.count; ++i) {
+    const pb_equate* e = vector_get<pb_equate>(&fe->equates, i);
+    if (pb_sv_ieq_cstr(e->name, "__PB_INC_") && pb_sv_ieq(e->text_value, name)) return true;
+  }
+  pb_equate guard{};
+  guard.name = sv("__PB_INC_");
+  guard.text_value = pb_arena_sv(fe->module->arena, name);
+  guard.has_text = 1;
+  vector_push(status, &fe->equates, &guard);
+  return false;
+}
+
+string_view pb_include_name(string_view text) {
   text = pb_trim(text);
   if (text.length > 2 && text.data[0] == '"' && text.data[text.length - 1] == '"')
     return string_view{text.data + 1, text.length - 2};
   return text;
 }
 
+bool pb_is_include_line(string_view text) {
+  text = pb_trim(text);
+  if (text.length < 2 || text.data[0] != '#') return false;
+  text = pb_trim(string_view{text.data + 1, text.length - 1});
+  return pb_starts_with_keyword(text, "INCLUDE ONCE") || pb_starts_with_i(text, "INCLUDE ");
+}
+
+namespace {
+
+// Puts `added` in the place of the line at `index` of the program's lines.
+comp_status replace_line(comp_status* status, pb_frontend* fe, u64 index, const vector* added) {
+  vector* lines = &fe->lines;
+  u64 count = lines->count;
+  u64 total = count - 1 + added->count;
+  if (!pb_ok(vector_reserve(status, lines, total))) return *status;
+  auto* base = static_cast<pb_line*>(lines->data);
+  std::memmove(base + index + added->count, base + index + 1, (count - index - 1) * sizeof(pb_line));
+  if (added->count > 0) std::memcpy(base + index, added->data, added->count * sizeof(pb_line));
+  lines->count = total;
+  return comp_status_ok(status);
+}
+
 }  // namespace
+
+comp_status pb_splice_module_include(comp_status* status, pb_frontend* fe, u64 index) {
+  const pb_line at = *vector_get<pb_line>(&fe->lines, index);
+  string_view t = pb_trim(at.text);
+  t = pb_trim(string_view{t.data + 1, t.length - 1});
+  bool once = pb_starts_with_keyword(t, "INCLUDE ONCE");
+  string_view name = pb_include_name(pb_after_keyword(t, once ? "INCLUDE ONCE" : "INCLUDE"));
+  if (at.include_depth >= PB_MAX_INCLUDE_DEPTH) return pb_diag(status, fe, &at.span, "INCLUDE nesting too deep");
+  vector added{};
+  if (!pb_ok(vector_init(status, &added, fe->module->arena, sizeof(pb_line), 16))) return *status;
+  bool read = !once || !pb_include_once_seen(status, fe, name);
+  if (!pb_ok(*status)) return *status;
+  if (read) {
+    string_view text{};
+    const char* missing = once ? "INCLUDE ONCE file not found" : "INCLUDE file not found";
+    if (!pb_ok(pb_read_include(status, fe, name, at.span, missing, &text))) return *status;
+    if (!pb_ok(pb_split_lines(status, fe, text, &at.span, at.include_depth + 1, &added))) return *status;
+  }
+  // Included lines count toward the same bound as those lowered from
+  // includes in routine bodies and from macros.
+  pb_stmt_state* counts = pb_stmt_state_of(fe);
+  if (counts && (counts->expanded_lines += added.count) > PB_MAX_EXPANDED_LINES)
+    return pb_diag(status, fe, &at.span, "macro expansion limit exceeded");
+  if (!pb_ok(replace_line(status, fe, index, &added))) return *status;
+  return pb_pre_scan_macro_lines(status, fe, index, index + added.count);
+}
 
 bool pb_pp_eval(pb_frontend* fe, string_view text, bool* too_deep) {
   pp_eval e{fe, 0, false};
@@ -297,20 +371,11 @@ comp_status pb_pp_handle(comp_status* status, pb_lower_ctx* ctx, const string_vi
   bool is_include = pb_starts_with_keyword(t, "INCLUDE ONCE") || pb_starts_with_i(t, "INCLUDE ");
   if (is_include && skipping) return comp_status_ok(status);
   if (pb_starts_with_keyword(t, "INCLUDE ONCE")) {
-    string_view name = include_name(pb_after_keyword(t, "INCLUDE ONCE"));
-    pb_frontend* fe = ctx->fe;
-    for (u64 i = 0; i < fe->equates.count; ++i) {
-      const pb_equate* e = vector_get<pb_equate>(&fe->equates, i);
-      if (pb_sv_ieq_cstr(e->name, "__PB_INC_") && pb_sv_ieq(e->text_value, name)) return comp_status_ok(status);
-    }
-    pb_equate guard{};
-    guard.name = sv("__PB_INC_");
-    guard.text_value = pb_arena_sv(fe->module->arena, name);
-    guard.has_text = 1;
-    if (!pb_ok(vector_push(status, &fe->equates, &guard))) return *status;
+    string_view name = pb_include_name(pb_after_keyword(t, "INCLUDE ONCE"));
+    if (pb_include_once_seen(status, ctx->fe, name) || !pb_ok(*status)) return *status;
     return include_file(status, ctx, name, span, "INCLUDE ONCE file not found");
   }
-  if (pb_starts_with_i(t, "INCLUDE ")) return include_file(status, ctx, include_name(pb_after_keyword(t, "INCLUDE")), span, "INCLUDE file not found");
+  if (pb_starts_with_i(t, "INCLUDE ")) return include_file(status, ctx, pb_include_name(pb_after_keyword(t, "INCLUDE")), span, "INCLUDE file not found");
   bool too_deep = false;
   if (!pb_ok(pb_pp_condition(status, ctx->fe, stack, t, &too_deep))) return *status;
   if (too_deep) return pb_report(status, ctx, *span, "#IF condition nested too deeply");

@@ -129,8 +129,8 @@ bool whole_call_arguments(string_view line, u64 open, string_view* arguments) {
   return true;
 }
 
-// The program's routine that the line calls: "Name(arguments)" for any
-// routine, or "Name" and "Name arguments" for a SUB, never a line that
+// The program's routine that the line calls: "Name(arguments)", "Name" or
+// "Name arguments" (a FUNCTION's value is dropped), never a line that
 // assigns. Keywords that the statement table accepts without code give way
 // to it, so a SUB named like one of them is called, not dropped.
 pb_routine* own_routine_called(const stmt_line& s) {
@@ -142,7 +142,7 @@ pb_routine* own_routine_called(const stmt_line& s) {
   if (w.rest.length > 0 && w.rest.data[0] == '(' &&
       whole_call_arguments(s.text, static_cast<u64>(w.rest.data - s.text.data), &arguments))
     return routine;
-  return routine->is_sub && w.separated ? routine : nullptr;
+  return w.separated ? routine : nullptr;
 }
 
 // "name = value" or "name(index) = value" where name is a variable of the
@@ -165,6 +165,22 @@ bool assigns_declared_variable(const stmt_line& s) {
 comp_status accept_without_code(comp_status* status, const stmt_line& s, bool* taken) {
   *taken = own_routine_called(s) == nullptr;
   return comp_status_ok(status);
+}
+
+// DEFtype letter ranges, the integer ones first. They leave undeclared
+// variables as they are: 64-bit integers unless a suffix names a type.
+constexpr const char* kDefaultTypeWords[] = {"DEFINT", "DEFLNG", "DEFQUD", "DEFBYT", "DEFWRD",
+                                             "DEFDWD", "DEFSNG", "DEFDBL", "DEFSTR", "DEFCUR", "DEFEXT"};
+constexpr u32 kIntegerDefaultTypeWords = 3;
+
+// A DEFtype line that would make undeclared variables other than the
+// integers they are is refused, so a program that relies on it does not
+// silently compute with integers.
+comp_status lower_default_type(comp_status* status, const stmt_line& s, bool* taken) {
+  if (!pb_ok(accept_without_code(status, s, taken)) || !*taken) return *status;
+  string_view word = pb_default_type_refused(s.text);
+  if (word.length == 0) return comp_status_ok(status);
+  return pb_diag_fn_text(status, s.ctx, *s.span, pb_default_type_message(s.ctx->fe, word));
 }
 
 comp_status lower_declaration(comp_status* status, pb_lower_ctx* ctx, string_view text, const text_span* span) {
@@ -317,9 +333,10 @@ comp_status dispatch_keywords_in_order(comp_status* status, const stmt_line& s, 
        {"OBJECT",     "MODULE",       "END MODULE",    "INTERFACE",  "IMPLEMENTATION", "IMPORT",     "CLASS",
         "METHOD",     "PROPERTY",     "EVENT",         "SHIFT",      "ROTATE",         "PREFIX",     "END PREFIX",
         "WITH",       "END WITH",     "END CLASS",     "END INTERFACE", "END METHOD", "END PROPERTY", "END EVENT",
-        "DEFBYT",     "DEFINT",       "DEFLNG",        "DEFSNG",     "DEFDBL",         "DEFSTR",     "DEFCUR",
-        "DEFEXT",     "DEFDWD",       "DEFWRD",        "DEFQUD",     "RAISEEVENT",     "INHERIT",    "OVERRIDE"})
+        "RAISEEVENT", "INHERIT",      "OVERRIDE"})
     if (s.k(keyword)) return accept_without_code(status, s, taken);
+  for (const char* keyword : kDefaultTypeWords)
+    if (s.k(keyword)) return lower_default_type(status, s, taken);
   if (s.k("LINE") && !s.p("LINE INPUT")) return accept_without_code(status, s, taken);
   for (const char* keyword : {"CIRCLE", "PAINT", "POINT", "SCREEN"})
     if (s.k(keyword)) return accept_without_code(status, s, taken);
@@ -343,6 +360,31 @@ comp_status dispatch_keywords_in_order(comp_status* status, const stmt_line& s, 
   *taken = false;
   return comp_status_ok(status);
 }
+
+}  // namespace
+
+string_view pb_default_type_refused(string_view statement) {
+  for (u32 i = kIntegerDefaultTypeWords; i < sizeof kDefaultTypeWords / sizeof kDefaultTypeWords[0]; ++i)
+    if (pb_starts_with_keyword(statement, kDefaultTypeWords[i])) {
+      string_view text = pb_trim(statement);
+      return pb_scan_ident(&text);
+    }
+  return string_view{};
+}
+
+bool pb_is_default_type_statement(string_view statement) {
+  for (const char* keyword : kDefaultTypeWords)
+    if (pb_starts_with_keyword(statement, keyword)) return true;
+  return false;
+}
+
+string_view pb_default_type_message(pb_frontend* fe, string_view word) {
+  arena* a = fe->module->arena;
+  return pb_join_sv(a, pb_upper_sv(a, word),
+                    sv(" is not supported: declare those variables with AS or a type suffix"));
+}
+
+namespace {
 
 // The keyword rows for a line. A line that reads as a call of one of the
 // program's routines ("Open x" with a SUB Open) but that a statement row
@@ -389,9 +431,9 @@ comp_status dispatch_call_form(comp_status* status, const stmt_line& s, bool* ta
   pb_routine* routine = call_form ? pb_find_function(ctx->fe, &name) : nullptr;
   string_view arguments{};
   bool whole = routine && whole_call_arguments(line, paren, &arguments);
-  // "Two (1) + 1, 2": a SUB called without parentheses whose first argument
-  // begins with one goes on to the form below.
-  if (routine && !whole && routine->is_sub && split_first_word(line).separated) routine = nullptr;
+  // "Two (1) + 1, 2": a routine called without parentheses whose first
+  // argument begins with one goes on to the form below.
+  if (routine && !whole && split_first_word(line).separated) routine = nullptr;
   if (routine) {
     // "Name(arguments)" calls the program's routine even where a builtin
     // has its name; a longer expression ("F(1) + G(2)") is evaluated whole.
@@ -406,12 +448,12 @@ comp_status dispatch_call_form(comp_status* status, const stmt_line& s, bool* ta
     if (*taken) pb_forget_known_values(ctx);
     return comp_status_ok(status);
   }
-  // "Name" or "Name arg1, arg2": a SUB called without parentheses around
-  // its arguments (which may hold parentheses of their own: "Show a(1)",
-  // "Show Twice(n)").
+  // "Name" or "Name arg1, arg2": a routine called without parentheses
+  // around its arguments (which may hold parentheses of their own: "Show
+  // a(1)", "Show Twice(n)"); a FUNCTION's value is dropped.
   first_word w = split_first_word(line);
   pb_routine* sub = w.separated ? pb_find_function(ctx->fe, &w.word) : nullptr;
-  if (sub && sub->is_sub && pb_find_assignment_eq(w.rest) == PB_NPOS) {
+  if (sub && pb_find_assignment_eq(w.rest) == PB_NPOS) {
     if (!pb_ok(open_block(status, ctx))) return *status;
     *taken = true;
     if (!pb_ok(pb_emit_routine_call(status, ctx, sub->name, w.rest, *s.span))) return *status;
@@ -580,6 +622,9 @@ comp_status lower_statement(comp_status* status, pb_lower_ctx* ctx, const string
   pb_routine_state* state = pb_routine_state_of(ctx);
   if (state && state->pp_skip.count > 0 && *vector_get<u32>(&state->pp_skip, state->pp_skip.count - 1) != 0)
     return comp_status_ok(status);
+  // An equate in a body was recorded by the declaration scan; one read from
+  // an included file is recorded as its line is reached.
+  if (pb_is_equate_line(s.text)) return pb_record_equate_line(status, ctx->fe, s.text);
 
   if (assigns_declared_variable(s)) {
     if (!pb_ok(open_block(status, ctx))) return *status;

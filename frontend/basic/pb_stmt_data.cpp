@@ -143,8 +143,8 @@ comp_status pb_lower_input_statement(comp_status* status, pb_lower_ctx* ctx, con
     if (element.element) return read_console_element(status, ctx, element, span);
     pb_var* var = pb_find_var_as_written(ctx, item);
     if (!var) {
-      pb_type quad = pb_type_int();
-      var = pb_create_var(ctx, &item, &quad, 0, span);
+      pb_type type = pb_implicit_type(item);
+      var = pb_create_var(ctx, &item, &type, 0, span);
       if (!var) {
         *stop = true;
         return comp_status_ok(status);

@@ -189,6 +189,12 @@ comp_status pb_store_scalar(comp_status* status, pb_lower_ctx* ctx, pb_var* targ
   emitter e{ctx, where};
   pb_type& type = target->type;
   bool stored = target->has_storage;
+  // A text is no number: storing one into a numeric variable would keep
+  // only whether it is empty.
+  bool numeric_target = pb_type_is_intlike(&type) || type.kind == PB_TYPE_SINGLE || type.kind == PB_TYPE_DOUBLE ||
+                        type.kind == PB_TYPE_EXT;
+  if (numeric_target && (value->kind == PB_VALUE_STRING || value->kind == PB_VALUE_WSTRING) && !value->is_variant)
+    return pb_report(status, ctx, where, "cannot assign a string to a numeric variable");
 
   if (pb_type_is_intlike(&type)) {
     bool cur = type.kind == PB_TYPE_CUR;

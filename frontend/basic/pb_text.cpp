@@ -202,16 +202,20 @@ comp_status pb_diag_note(comp_status* status, pb_frontend* fe, text_span span, u
   return diagnostic_emit(status, fe->diagnostics, &d);
 }
 
-comp_status pb_diag_fn_text(comp_status* status, pb_lower_ctx* ctx, text_span span, string_view message) {
-  if (!ctx || !ctx->fe || !ctx->fe->diagnostics)
-    return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pb_diag_fn_text");
+comp_status pb_diag_text(comp_status* status, pb_frontend* fe, text_span span, string_view message) {
+  if (!fe || !fe->diagnostics) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pb_diag_text");
   diagnostic d{};
   d.severity = DIAG_ERROR;
   d.code = PB_DIAG_CODE;
   d.span = span;
   d.message = message;
   d.category = sv(kCategory);
-  return diagnostic_emit(status, ctx->fe->diagnostics, &d);
+  return diagnostic_emit(status, fe->diagnostics, &d);
+}
+
+comp_status pb_diag_fn_text(comp_status* status, pb_lower_ctx* ctx, text_span span, string_view message) {
+  if (!ctx || !ctx->fe) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pb_diag_fn_text");
+  return pb_diag_text(status, ctx->fe, span, message);
 }
 
 comp_status pb_diag_ex(comp_status* status, pb_frontend* fe, text_span span, u32 code, const char* message) {

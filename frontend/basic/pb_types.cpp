@@ -189,6 +189,12 @@ string_view pb_strip_suffix(string_view name, pb_type* out_type, arena*) {
   return stripped;
 }
 
+pb_type pb_implicit_type(string_view name) {
+  pb_type suffix{};
+  pb_strip_suffix(name, &suffix);
+  return suffix.kind != PB_TYPE_INVALID ? suffix : pb_type_int();
+}
+
 comp_status pb_parse_type_text(comp_status* status, pb_frontend* fe, string_view text, text_span,
                                pb_type* out) {
   if (!out) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pb_parse_type_text");

@@ -379,16 +379,16 @@ bool declares(string_view statement, bool body) {
   return false;
 }
 
-// Creates a FOR statement's counter as the default integer type when no
-// variable of its name exists yet.
+// Creates a FOR statement's counter, of the type its suffix names or the
+// default integer type, when no variable of its name exists yet.
 comp_status predeclare_counter(comp_status* status, pb_lower_ctx* ctx, string_view statement, const text_span* span) {
   string_view rest = pb_after_keyword(statement, "FOR");
   u64 eq = pb_find_assignment_eq(rest);
   if (eq == PB_NPOS) return comp_status_ok(status);
   string_view counter = pb_trim(string_view{rest.data, eq});
   if (counter.length == 0 || pb_find_var_as_written(ctx, counter)) return comp_status_ok(status);
-  pb_type quad = pb_type_int();
-  if (!pb_create_var(ctx, counter, &quad, 0, span)) return comp_status_fail(status, STATUS_NO_MEMORY, "FOR var");
+  pb_type type = pb_implicit_type(counter);
+  if (!pb_create_var(ctx, counter, &type, 0, span)) return comp_status_fail(status, STATUS_NO_MEMORY, "FOR var");
   return comp_status_ok(status);
 }
 
@@ -506,6 +506,41 @@ comp_status pb_predeclare_function_vars(comp_status* status, pb_lower_ctx* ctx) 
 
 namespace {
 
+// The first 8 bytes of the image of a variable of `type` that starts with
+// `value`: an integer as it is, a CUR as its stored form (the amount times
+// 10000), a floating kind as the double's bits. False for any other value or
+// kind, and for an amount a CUR cannot hold.
+bool initial_image_bits(const pb_type& type, const pb_value& value, u64* bits) {
+  u32 kind = type.kind;
+  bool integer = pb_type_is_intlike(&type) && kind != PB_TYPE_CUR;
+  bool real = kind == PB_TYPE_SINGLE || kind == PB_TYPE_DOUBLE || kind == PB_TYPE_EXT;
+  bool int_const = value.kind == PB_VALUE_INT && value.is_int && !value.is_variant;
+  bool float_const = value.kind == PB_VALUE_FLOAT && value.is_float;
+  i64 scaled = 0;
+  if (integer && int_const) {
+    *bits = static_cast<u64>(value.int_value);
+    return true;
+  }
+  if (kind == PB_TYPE_CUR && int_const) {
+    if (!pb_cur_scale_const(static_cast<double>(value.int_value), &scaled) ||
+        scaled / PB_CUR_FACTOR != value.int_value)
+      return false;
+    *bits = static_cast<u64>(scaled);
+    return true;
+  }
+  if (kind == PB_TYPE_CUR && float_const) {
+    if (!pb_cur_scale_const(value.float_value, &scaled)) return false;
+    *bits = static_cast<u64>(scaled);
+    return true;
+  }
+  if (real && (float_const || int_const)) {
+    double d = float_const ? value.float_value : static_cast<double>(value.int_value);
+    std::memcpy(bits, &d, 8);
+    return true;
+  }
+  return false;
+}
+
 // Points the variable's storage at the module global `name`, making the
 // global (with the initial value, else zero) when it does not exist yet.
 comp_status bind_module_global(comp_status* status, pb_lower_ctx* ctx, pb_var* var, string_view name,
@@ -527,18 +562,11 @@ comp_status bind_module_global(comp_status* status, pb_lower_ctx* ctx, pb_var* v
   u64 local = local_storage_bytes(ctx->fe, &var->type);
   if (local > width) width = local;
   if (width < 8) width = 8;
-  u8 first[8] = {0, 0, 0, 0, 0, 0, 0, 0};
-  if (initial && initial->is_int) {
-    u64 bits = static_cast<u64>(initial->int_value);
-    for (int i = 0; i < 8; ++i) first[i] = static_cast<u8>(bits >> (8 * i));
-  } else if (initial && initial->is_float) {
-    u64 bits = 0;
-    std::memcpy(&bits, &initial->float_value, 8);
-    for (int i = 0; i < 8; ++i) first[i] = static_cast<u8>(bits >> (8 * i));
-  }
+  u64 bits = 0;
+  if (initial && !initial_image_bits(var->type, *initial, &bits)) bits = 0;
   if (!pb_ok(vector_init(status, &g->initializer, module->arena, 1, width))) return *status;
   for (u64 i = 0; i < width; ++i) {
-    u8 byte = i < 8 ? first[i] : 0;
+    u8 byte = i < 8 ? static_cast<u8>(bits >> (8 * i)) : 0;
     if (!pb_ok(vector_push(status, &g->initializer, &byte))) return *status;
   }
   return comp_status_ok(status);
@@ -555,31 +583,29 @@ comp_status pb_emit_global_storage(comp_status* status, pb_lower_ctx* ctx, pb_va
 
 bool pb_set_initial_image(pb_lower_ctx* ctx, pb_var* var, const pb_value* value) {
   if (!ctx || !var || !value || var->storage.kind != IR_VALUE_GLOBAL || !ctx->fe->module) return false;
-  u32 kind = var->type.kind;
-  bool integer = pb_type_is_intlike(&var->type) && kind != PB_TYPE_CUR;
-  bool real = kind == PB_TYPE_SINGLE || kind == PB_TYPE_DOUBLE || kind == PB_TYPE_EXT;
   u64 bits = 0;
-  i64 scaled = 0;
-  if (integer && value->kind == PB_VALUE_INT && value->is_int) {
-    bits = static_cast<u64>(value->int_value);
-  } else if (kind == PB_TYPE_CUR && value->kind == PB_VALUE_INT && value->is_int && !value->is_variant &&
-             pb_cur_scale_const(static_cast<double>(value->int_value), &scaled) &&
-             scaled / PB_CUR_FACTOR == value->int_value) {
-    bits = static_cast<u64>(scaled);  // the stored form
-  } else if (kind == PB_TYPE_CUR && value->kind == PB_VALUE_FLOAT && value->is_float &&
-             pb_cur_scale_const(value->float_value, &scaled)) {
-    bits = static_cast<u64>(scaled);
-  } else if (real && (value->is_float || (value->kind == PB_VALUE_INT && value->is_int))) {
-    double d = value->is_float ? value->float_value : static_cast<double>(value->int_value);
-    std::memcpy(&bits, &d, 8);
-  } else {
-    return false;
-  }
-  string_view name{reinterpret_cast<const char*>(var->storage.payload[0]), var->storage.payload[1]};
+  if (!initial_image_bits(var->type, *value, &bits)) return false;
+  string_view name = pb_global_name(var->storage);
   ir_global* g = ir_module_find_global(ctx->fe->module, &name);
   if (!g || g->initializer.count < 8) return false;
   for (u64 i = 0; i < 8; ++i) *vector_get<u8>(&g->initializer, i) = static_cast<u8>(bits >> (8 * i));
   return true;
+}
+
+string_view pb_global_name(const ir_value& address) {
+  return string_view{reinterpret_cast<const char*>(address.payload[0]), address.payload[1]};
+}
+
+comp_status pb_make_private_flag(comp_status* status, ir_module* module, string_view name, ir_value* address) {
+  ir_type i64 = pb_ir_i64();
+  ir_global* flag = ir_module_create_global(module, &name, &i64);
+  if (!flag) return comp_status_fail(status, STATUS_NO_MEMORY, "PB global create");
+  flag->is_internal = 1;
+  if (!pb_ok(vector_init(status, &flag->initializer, module->arena, 1, 8))) return *status;
+  for (u8 zero = 0; flag->initializer.count < 8;)
+    if (!pb_ok(vector_push(status, &flag->initializer, &zero))) return *status;
+  ir_value_make_global(address, &name, &i64);
+  return comp_status_ok(status);
 }
 
 comp_status pb_emit_static_storage(comp_status* status, pb_lower_ctx* ctx, pb_var* var) {

@@ -13,10 +13,6 @@
 
 namespace korvex {
 
-comp_status c_fail(comp_status* status, u32 code, const char* message) {
-  return comp_status_fail(status, code, message);
-}
-
 bool c_ir_valid(const ir_value* v) {
   if (!v) return false;
   if (v->kind == IR_VALUE_TEMP) return v->id != 0;
@@ -81,7 +77,7 @@ static text_span c_diag_source_span(const c_parser* parser, const text_span* spa
 }
 
 comp_status c_diag(comp_status* status, c_parser* parser, const text_span* span, const char* message) {
-  if (!parser || !parser->diags) return c_fail(status, STATUS_INVALID_ARGUMENT, "c_diag");
+  if (!parser || !parser->diags) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "c_diag");
   diagnostic d{};
   d.severity = DIAG_ERROR;
   d.code = 0;
@@ -89,10 +85,7 @@ comp_status c_diag(comp_status* status, c_parser* parser, const text_span* span,
   sv_from_cstr(&d.message, message);
   sv_from_cstr(&d.category, "frontend/c_frontend");
   comp_status push{};
-  if (!c_ok(diagnostic_emit(&push, parser->diags, &d))) {
-    *status = push;
-    return *status;
-  }
+  if (!comp_status_is_ok(diagnostic_emit(&push, parser->diags, &d))) return *status = push;
   return comp_status_make(status, STATUS_REPORTED, 0, &d.message);
 }
 
@@ -186,7 +179,7 @@ ir_basic_block* c_new_block(c_function_ctx* ctx, const char* prefix) {
 comp_status c_ensure_open_block(comp_status* status, c_function_ctx* ctx, const text_span*) {
   if (ctx && ctx->builder.block && !c_block_terminated(ctx->builder.block)) return comp_status_ok(status);
   ir_basic_block* dead = c_new_block(ctx, "c_dead");
-  if (!dead) return c_fail(status, STATUS_NO_MEMORY, "c dead block");
+  if (!dead) return comp_status_fail(status, STATUS_NO_MEMORY, "c dead block");
   ir_builder_set_block(&ctx->builder, dead);
   return comp_status_ok(status);
 }
@@ -287,7 +280,7 @@ c_var* c_push_var(c_function_ctx* ctx, const c_var* var) {
   c_var entry = *var;
   entry.shadowed = c_newest_var(ctx, entry.name);
   comp_status s{};
-  if (!c_ok(vector_push(&s, &ctx->vars, &entry))) return nullptr;
+  if (!comp_status_is_ok(vector_push(&s, &ctx->vars, &entry))) return nullptr;
   if (ctx->var_index) {
     try {
       ctx->var_index->newest[c_var_key(entry.name)] = ctx->vars.count;
@@ -315,7 +308,10 @@ void c_truncate_vars(c_function_ctx* ctx, u64 count) {
 
 c_var* c_find_var(c_function_ctx* ctx, const string_view* name) {
   if (!ctx || !name) return nullptr;
-  if (u64 newest = c_newest_var(ctx, *name)) return vector_get<c_var>(&ctx->vars, newest - 1);
+  if (u64 newest = c_newest_var(ctx, *name)) {
+    c_var* v = vector_get<c_var>(&ctx->vars, newest - 1);
+    return v->names_type ? nullptr : v;
+  }
   ir_module* module = ctx->parser->module;
   ir_global* g = c_lookup_global(ctx->parser, name);
   if (!g) return nullptr;
@@ -349,6 +345,21 @@ comp_status c_check_redeclaration(comp_status* status, c_function_ctx* ctx, cons
   return comp_status_ok(status);
 }
 
+comp_status c_declare_block_typedef(comp_status* status, c_function_ctx* ctx, const string_view* name,
+                                    const text_span* span) {
+  for (u64 at = c_newest_var(ctx, *name); at > ctx->scope_start;) {
+    const c_var* v = vector_get<c_var>(&ctx->vars, at - 1);
+    if (v->names_type) return comp_status_ok(status);  // declared again in the same block
+    at = v->shadowed;
+    if (!v->undeclared) return c_diag(status, ctx->parser, span, "C name declared twice in one scope");
+  }
+  c_var entry{};
+  entry.name = c_arena_sv(ctx->parser->module->arena, name);
+  entry.names_type = 1;
+  if (!entry.name.data || !c_push_var(ctx, &entry)) return comp_status_fail(status, STATUS_NO_MEMORY, "C typedef name");
+  return comp_status_ok(status);
+}
+
 c_label_entry* c_find_label(c_function_ctx* ctx, const string_view* name) {
   if (!ctx || !name) return nullptr;
   for (u64 i = 0; i < ctx->labels.count; ++i) {
@@ -367,7 +378,7 @@ c_label_entry* c_get_label(c_function_ctx* ctx, const string_view* name) {
   entry.name = c_arena_sv(ctx->parser->module->arena, name);
   if (!entry.name.data) return nullptr;
   comp_status s{};
-  if (!c_ok(vector_push(&s, &ctx->labels, &entry))) return nullptr;
+  if (!comp_status_is_ok(vector_push(&s, &ctx->labels, &entry))) return nullptr;
   return vector_get<c_label_entry>(&ctx->labels, ctx->labels.count - 1);
 }
 
@@ -375,7 +386,8 @@ ir_global* c_create_global(c_parser* parser, const string_view* name, const ir_t
   ir_global* g = ir_module_create_global(parser->module, name, type);
   if (g && parser->global_index && hash_map_get(parser->global_index, name) == 0) {
     comp_status s{};
-    hash_map_put(&s, parser->global_index, name, reinterpret_cast<u64>(g));
+    // A global the index cannot find would later read as undeclared.
+    if (!comp_status_is_ok(hash_map_put(&s, parser->global_index, name, reinterpret_cast<u64>(g)))) return nullptr;
   }
   return g;
 }
@@ -389,22 +401,21 @@ ir_global* c_lookup_global(c_parser* parser, const string_view* name) {
   return ir_module_find_global(parser->module, name);
 }
 
-static void c_index_entry(hash_map* index, const string_view* name, u64 position) {
-  if (!index || !name || name->length == 0) return;
+static comp_status c_index_entry(comp_status* status, hash_map* index, const string_view* name, u64 position) {
+  if (!index || !name || name->length == 0) return comp_status_ok(status);
   u64 old = hash_map_get(index, name);
-  if (old && old - 1 < position) return;  // an earlier entry of the name wins
-  comp_status s{};
-  hash_map_put(&s, index, name, position + 1);
+  if (old && old - 1 < position) return comp_status_ok(status);  // an earlier entry of the name wins
+  return hash_map_put(status, index, name, position + 1);
 }
 
-void c_index_function(c_parser* parser, u64 position) {
+comp_status c_index_function(comp_status* status, c_parser* parser, u64 position) {
   c_function_decl* f = vector_get<c_function_decl>(&parser->functions, position);
-  if (f) c_index_entry(parser->function_index, &f->name, position);
+  return f ? c_index_entry(status, parser->function_index, &f->name, position) : comp_status_ok(status);
 }
 
-void c_index_typedef(c_parser* parser, u64 position) {
+comp_status c_index_typedef(comp_status* status, c_parser* parser, u64 position) {
   c_typedef_entry* t = vector_get<c_typedef_entry>(&parser->typedefs, position);
-  if (t) c_index_entry(parser->typedef_index, &t->name, position);
+  return t ? c_index_entry(status, parser->typedef_index, &t->name, position) : comp_status_ok(status);
 }
 
 c_function_decl* c_find_function(c_parser* parser, const string_view* name) {
@@ -485,7 +496,7 @@ comp_status c_check_enum_conflict(comp_status* status, c_parser* parser, const s
 comp_status c_define_enum_constant(comp_status* status, c_parser* parser, const string_view* name, i64 value,
                                    const text_span* span) {
   if (!parser || !name || !parser->enum_constants)
-    return c_fail(status, STATUS_INVALID_ARGUMENT, "c_define_enum_constant");
+    return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "c_define_enum_constant");
   const bool file_scope = !parser->function_ctx && !parser->in_parameters;
   if (c_enum_constant* old = c_find_enum_constant(parser, name)) {
     if (old->value != value) return c_diag(status, parser, span, c_enum_conflict_message);
@@ -503,11 +514,11 @@ comp_status c_define_enum_constant(comp_status* status, c_parser* parser, const 
   }
   if (visible) return c_diag(status, parser, span, c_enum_conflict_message);
   c_enum_constant* entry = arena_new<c_enum_constant>(parser->module->arena);
-  if (!entry) return c_fail(status, STATUS_NO_MEMORY, "C enumeration constant");
+  if (!entry) return comp_status_fail(status, STATUS_NO_MEMORY, "C enumeration constant");
   entry->name = c_arena_sv(parser->module->arena, name);
   entry->value = value;
   entry->at_file_scope = file_scope ? 1 : 0;
-  if (!entry->name.data) return c_fail(status, STATUS_NO_MEMORY, "C enumeration constant");
+  if (!entry->name.data) return comp_status_fail(status, STATUS_NO_MEMORY, "C enumeration constant");
   return hash_map_put(status, parser->enum_constants, &entry->name, reinterpret_cast<u64>(entry));
 }
 
@@ -561,13 +572,14 @@ c_var* c_create_var(c_function_ctx* ctx, const string_view* name, const c_type* 
       ir_value zero{};
       ir_value_make_const_float(&zero, &part, 0.0);
       comp_status s{};
-      ir_builder_emit_store(&s, b, &addr, &zero, span);
+      bool zeroed = comp_status_is_ok(ir_builder_emit_store(&s, b, &addr, &zero, span));
       ir_value off{}, imag{};
       ir_type i64t = c_ir_i64();
       ir_value_make_const_int(&off, &i64t, t.complex_float32 ? 4 : 8);
       ir_type p = c_ir_ptr();
       ir_builder_emit_gep(&imag, b, &addr, &off, &p, span);
-      if (c_ir_valid(&imag)) ir_builder_emit_store(&s, b, &imag, &zero, span);
+      zeroed = zeroed && c_ir_valid(&imag) && comp_status_is_ok(ir_builder_emit_store(&s, b, &imag, &zero, span));
+      if (!zeroed) addr = ir_value{};  // the caller reports the failure
     }
   } else {
     ir_type slot = t.ir.kind == IR_TYPE_VOID ? c_ir_i64() : t.ir;
@@ -582,7 +594,7 @@ c_var* c_create_var(c_function_ctx* ctx, const string_view* name, const c_type* 
       else
         ir_value_make_const_int(&zero, &vt, 0);
       comp_status s{};
-      ir_builder_emit_store(&s, b, &addr, &zero, span);
+      if (!comp_status_is_ok(ir_builder_emit_store(&s, b, &addr, &zero, span))) addr = ir_value{};
     }
   }
   ir_builder_set_block(&ctx->builder, current);

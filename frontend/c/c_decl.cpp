@@ -75,14 +75,14 @@ static comp_status c_parse_record_specifier(comp_status* status, c_parser* p, c_
       tag = entry->tag;
     } else {
       tag = c_arena_sv(c_arena(p), &tag);  // a new tag keeps its own copy
-      if (!tag.data) return c_fail(status, STATUS_NO_MEMORY, "C record");
+      if (!tag.data) return comp_status_fail(status, STATUS_NO_MEMORY, "C record");
       entry = arena_new<c_record_info>(c_arena(p));
-      if (!entry) return c_fail(status, STATUS_NO_MEMORY, "C record");
+      if (!entry) return comp_status_fail(status, STATUS_NO_MEMORY, "C record");
       entry->tag = tag;
       entry->is_union = is_union;
       entry->align = 1;
-      if (!c_ok(vector_init(status, &entry->members, c_arena(p), sizeof(c_record_member), 0))) return *status;
-      if (!c_ok(vector_push(status, &p->records, &entry))) return *status;
+      KX_TRY(vector_init(status, &entry->members, c_arena(p), sizeof(c_record_member), 0));
+      KX_TRY(vector_push(status, &p->records, &entry));
     }
   }
   if (c_tok_is(p, C_TOK_LBRACE)) {
@@ -94,11 +94,11 @@ static comp_status c_parse_record_specifier(comp_status* status, c_parser* p, c_
     fresh.align = 1;
     fresh.has_body = 1;
     fresh.body_at_file_scope = file_scope ? 1 : 0;
-    if (!c_ok(vector_init(status, &fresh.members, c_arena(p), sizeof(c_record_member), 8))) return *status;
-    if (!c_ok(c_parse_record_body(status, p, &fresh))) return *status;
+    KX_TRY(vector_init(status, &fresh.members, c_arena(p), sizeof(c_record_member), 8));
+    KX_TRY(c_parse_record_body(status, p, &fresh));
     if (!entry) {
       entry = arena_new<c_record_info>(c_arena(p));
-      if (!entry) return c_fail(status, STATUS_NO_MEMORY, "anonymous struct");
+      if (!entry) return comp_status_fail(status, STATUS_NO_MEMORY, "anonymous struct");
       *entry = fresh;
     } else if (!entry->has_body) {
       *entry = fresh;
@@ -125,7 +125,7 @@ static comp_status c_parse_record_specifier(comp_status* status, c_parser* p, c_
 }
 
 comp_status c_parse_type(comp_status* status, c_parser* p, c_type* out) {
-  if (!c_ok(c_parse_decl_specifiers(status, p, out))) return *status;
+  KX_TRY(c_parse_decl_specifiers(status, p, out));
   u8 is_static = out->is_static, is_extern = out->is_extern;
   while (c_tok_is(p, C_TOK_STAR)) {
     c_next(p);
@@ -203,7 +203,7 @@ bool c_spec_add(u32* seen, u32* longs, c_spec_word w) {
 }  // namespace
 
 comp_status c_parse_decl_specifiers(comp_status* status, c_parser* p, c_type* out) {
-  if (!out || !p) return c_fail(status, STATUS_INVALID_ARGUMENT, "c_parse_type");
+  if (!out || !p) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "c_parse_type");
   c_type t{};
   u32 longs = 0, quals = 0, words = 0, word_longs = 0;
   auto word = [&](c_spec_word w) {
@@ -283,14 +283,14 @@ comp_status c_parse_decl_specifiers(comp_status* status, c_parser* p, c_type* ou
     } else if (c_sv_eq_cstr(w, "intptr_t")) {
       v_intptr = v_spec = true;
     } else if (c_sv_eq_cstr(w, "struct") || c_sv_eq_cstr(w, "union")) {
-      if (!c_ok(c_parse_record_specifier(status, p, &t))) return *status;
+      KX_TRY(c_parse_record_specifier(status, p, &t));
       v_spec = complete = true;
       continue;
     } else if (c_sv_eq_cstr(w, "enum")) {
       v_enum = v_spec = true;
       c_next(p);
       if (c_tok_is(p, C_TOK_IDENT)) c_next(p);
-      if (c_tok_is(p, C_TOK_LBRACE) && !c_ok(c_parse_enum_body_constants(status, p))) return *status;
+      if (c_tok_is(p, C_TOK_LBRACE)) KX_TRY(c_parse_enum_body_constants(status, p));
       continue;
     } else {
       break;
@@ -339,7 +339,7 @@ static comp_status c_attach_function_proto(comp_status* status, c_parser* p, c_t
     return comp_status_ok(status);
   }
   c_type* own = c_arena_copy_type(c_arena(p), t->elem);
-  if (!own) return c_fail(status, STATUS_NO_MEMORY, "C function pointer");
+  if (!own) return comp_status_fail(status, STATUS_NO_MEMORY, "C function pointer");
   t->elem = own;
   return c_attach_function_proto(status, p, own, proto);
 }
@@ -360,7 +360,7 @@ comp_status c_parse_declarator_name(comp_status* status, c_parser* p, c_type* ty
       if (name_span) *name_span = p->token.span;
       c_next(p);
     }
-    if (!c_ok(c_parse_array_suffixes(status, p, &t))) return *status;
+    KX_TRY(c_parse_array_suffixes(status, p, &t));
   } else {
     c_next(p);
     while (c_tok_is(p, C_TOK_STAR)) {
@@ -373,7 +373,7 @@ comp_status c_parse_declarator_name(comp_status* status, c_parser* p, c_type* ty
       if (name_span) *name_span = p->token.span;
       c_next(p);
     }
-    if (!c_ok(c_parse_array_suffixes(status, p, &t))) return *status;
+    KX_TRY(c_parse_array_suffixes(status, p, &t));
     if (!c_tok_is(p, C_TOK_RPAREN))
       return c_diag(status, p, &p->token.span, "expected ')' after C function-pointer declarator");
     c_next(p);
@@ -382,19 +382,18 @@ comp_status c_parse_declarator_name(comp_status* status, c_parser* p, c_type* ty
       // calls through it.
       c_next(p);
       auto* proto = arena_new<c_function_proto>(c_arena(p));
-      if (!proto) return c_fail(status, STATUS_NO_MEMORY, "C function pointer");
-      if (!c_ok(c_parse_parameter_list(status, p, &proto->params, &proto->prototyped, &proto->variadic)))
-        return *status;
-      if (!c_ok(c_expect(status, p, C_TOK_RPAREN, "expected ')' after C parameter list"))) return *status;
-      if (!c_ok(c_attach_function_proto(status, p, &t, proto))) return *status;
+      if (!proto) return comp_status_fail(status, STATUS_NO_MEMORY, "C function pointer");
+      KX_TRY(c_parse_parameter_list(status, p, &proto->params, &proto->prototyped, &proto->variadic));
+      KX_TRY(c_expect(status, p, C_TOK_RPAREN, "expected ')' after C parameter list"));
+      KX_TRY(c_attach_function_proto(status, p, &t, proto));
     } else if (c_tok_is(p, C_TOK_LBRACKET) && t.kind == C_TYPE_POINTER && t.elem) {
       c_type pointee = *t.elem;
-      if (!c_ok(c_parse_array_suffixes(status, p, &pointee))) return *status;
+      KX_TRY(c_parse_array_suffixes(status, p, &pointee));
       c_type rebuilt = c_wrap_pointer(p, &pointee);
       rebuilt.qualifiers = t.qualifiers;
       t = rebuilt;
     } else {
-      if (!c_ok(c_parse_array_suffixes(status, p, &t))) return *status;
+      KX_TRY(c_parse_array_suffixes(status, p, &t));
     }
   }
   if (type) *type = t;
@@ -402,8 +401,18 @@ comp_status c_parse_declarator_name(comp_status* status, c_parser* p, c_type* ty
   return comp_status_ok(status);
 }
 
+// A variable-length array's bound, kept as text to be read when the array
+// is made: the text itself when it is part of the translation unit, which
+// lasts as long as the types do (and lets a diagnostic inside the bound
+// point into the source), else a copy.
+static string_view c_lasting_text(c_parser* p, string_view text) {
+  const string_view unit = p->unit_text;
+  if (unit.data && text.data >= unit.data && text.data + text.length <= unit.data + unit.length) return text;
+  return c_arena_sv(c_arena(p), &text);
+}
+
 comp_status c_parse_array_suffixes(comp_status* status, c_parser* p, c_type* type) {
-  if (!p || !type) return c_fail(status, STATUS_INVALID_ARGUMENT, "c_parse_array_suffixes");
+  if (!p || !type) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "c_parse_array_suffixes");
   i64 lengths[32];
   string_view texts[32];
   u32 dims = 0;
@@ -446,7 +455,8 @@ comp_status c_parse_array_suffixes(comp_status* status, c_parser* p, c_type* typ
       } else if (!p->function_ctx && !p->in_parameters) {
         return c_diag(status, p, &bound_span, "C array size must be a positive constant expression");
       } else {
-        text = c_arena_sv(c_arena(p), &slice);
+        text = c_lasting_text(p, slice);
+        if (!text.data) return comp_status_fail(status, STATUS_NO_MEMORY, "C array bound");
       }
     }
     c_next(p);  // ']'
@@ -466,7 +476,7 @@ comp_status c_parse_array_suffixes(comp_status* status, c_parser* p, c_type* typ
     a.array_len = lengths[i];
     a.vla_bound = texts[i];
     a.elem = c_arena_copy_type(c_arena(p), type);
-    if (!a.elem) return c_fail(status, STATUS_NO_MEMORY, "C array type");
+    if (!a.elem) return comp_status_fail(status, STATUS_NO_MEMORY, "C array type");
     u32 es = type->size;
     if (a.array_len > 0 && es != 0) {
       // The IR gives an aggregate's size in 32 bits of bits.
@@ -482,12 +492,17 @@ comp_status c_parse_array_suffixes(comp_status* status, c_parser* p, c_type* typ
 ir_value c_make_string_literal(c_parser* p, string_view bytes) {
   ir_value out{};
   if (!p || !p->module) return out;
+  ir_type ptr = c_ir_ptr();
+  if (p->unevaluated) {
+    // Code that is never run refers to a literal that is never made.
+    static const string_view unmade = sv(".c.str.unevaluated");
+    return ir_value_make_global(&out, &unmade, &ptr);
+  }
   char name[32];
   int n = std::snprintf(name, sizeof name, ".c.str.%u", p->string_counter++);
   string_view view{name, static_cast<u64>(n)};
   string_view copy = c_arena_sv(c_arena(p), &view);
   if (!copy.data) return out;
-  ir_type ptr = c_ir_ptr();
   ir_global* g = c_create_global(p, &copy, &ptr);
   if (!g) return out;
   g->is_constant = 1;
@@ -554,7 +569,7 @@ static void c_close_unit(c_layout* l, c_record_info* r) {
 }
 
 comp_status c_parse_record_body(comp_status* status, c_parser* p, c_record_info* r) {
-  if (!p || !r) return c_fail(status, STATUS_INVALID_ARGUMENT, "c_parse_record_body");
+  if (!p || !r) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "c_parse_record_body");
   c_nesting_guard guard(p);
   if (guard.too_deep()) return c_diag(status, p, &p->token.span, "C declaration nesting too deep");
   if (!c_tok_is(p, C_TOK_LBRACE)) return c_diag(status, p, &p->token.span, "expected record body");
@@ -568,7 +583,7 @@ comp_status c_parse_record_body(comp_status* status, c_parser* p, c_record_info*
     if (l.flexible_seen)
       return c_diag(status, p, &p->token.span, "flexible array member must be the last record member");
     c_type spec{};
-    if (!c_ok(c_parse_decl_specifiers(status, p, &spec))) return *status;
+    KX_TRY(c_parse_decl_specifiers(status, p, &spec));
     for (;;) {
       c_type mt = spec;
       mt.is_static = mt.is_extern = 0;
@@ -579,7 +594,7 @@ comp_status c_parse_record_body(comp_status* status, c_parser* p, c_record_info*
         is_bitfield = true;
       } else {
         text_span name_span{};
-        if (!c_ok(c_parse_declarator_name(status, p, &mt, &name, &name_span))) return *status;
+        KX_TRY(c_parse_declarator_name(status, p, &mt, &name, &name_span));
         if (c_type_has_variably_modified_size(&mt))
           return c_diag(status, p, &name_span, "C array size must be a positive constant expression");
         // A member cannot be of its own record or another incomplete type;
@@ -628,7 +643,7 @@ comp_status c_parse_record_body(comp_status* status, c_parser* p, c_record_info*
           }
           if (align > r->align) r->align = align;
           m.positional_next = r->is_union ? C_MEMBER_END : static_cast<u32>(r->members.count) + 1;
-          if (name.length && !c_ok(vector_push(status, &r->members, &m))) return *status;
+          if (name.length) KX_TRY(vector_push(status, &r->members, &m));
         } else {
           if (name.length) return c_diag(status, p, &p->token.span, "zero-width bit-field must be unnamed");
           c_close_unit(&l, r);
@@ -683,11 +698,11 @@ comp_status c_parse_record_body(comp_status* status, c_parser* p, c_record_info*
               inner.group_offset = m.offset;
               inner.group_next = after;
             }
-            if (!c_ok(vector_push(status, &r->members, &inner))) return *status;
+            KX_TRY(vector_push(status, &r->members, &inner));
           }
         } else {
           m.positional_next = r->is_union ? C_MEMBER_END : static_cast<u32>(r->members.count) + 1;
-          if (!c_ok(vector_push(status, &r->members, &m))) return *status;
+          KX_TRY(vector_push(status, &r->members, &m));
         }
       }
       if (c_tok_is(p, C_TOK_SEMI)) {
@@ -739,7 +754,7 @@ comp_status c_parse_enum_body_constants(comp_status* status, c_parser* p) {
                       "enum initializer must be an integral constant supported by native C V9");
       }
     }
-    if (!c_ok(c_define_enum_constant(status, p, &name, value, &name_span))) return *status;
+    KX_TRY(c_define_enum_constant(status, p, &name, value, &name_span));
     next = static_cast<i64>(static_cast<u64>(value) + 1);
     if (c_tok_is(p, C_TOK_COMMA)) {
       c_next(p);

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 #include <utility>
 #include <vector>
@@ -68,12 +69,12 @@ static const char* const c_sign_needs_arithmetic = "C unary + or - needs an arit
 
 comp_status c_emit_console_cstr(comp_status* status, c_function_ctx* ctx, c_parser* parser, string_view text,
                                 const text_span* span) {
-  if (!ctx || !parser) return c_fail(status, STATUS_INVALID_ARGUMENT, "c_emit_console_cstr");
+  if (!ctx || !parser) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "c_emit_console_cstr");
   if (text.length == 0) return comp_status_ok(status);
   string_view copy = c_arena_sv(c_arena(parser), &text);
-  if (!copy.data) return comp_status_ok(status);
+  if (!copy.data) return comp_status_fail(status, STATUS_NO_MEMORY, "C printf literal");
   ir_value g = c_make_string_literal(parser, copy);
-  if (!c_ir_valid(&g)) return c_fail(status, STATUS_FRONTEND, "C printf literal");
+  if (!c_ir_valid(&g)) return comp_status_fail(status, STATUS_NO_MEMORY, "C printf literal");
   ir_value r{};
   string_view callee = sv("bestof_console_write_cstr");
   ir_type v = c_ir_void();
@@ -83,11 +84,12 @@ comp_status c_emit_console_cstr(comp_status* status, c_function_ctx* ctx, c_pars
 
 comp_status c_emit_console_i64(comp_status* status, c_function_ctx* ctx, const ir_value* value,
                                const text_span* span) {
-  if (!ctx) return c_fail(status, STATUS_INVALID_ARGUMENT, "c_emit_console_i64");
+  if (!ctx) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "c_emit_console_i64");
   // The routine reads all 64 bits of its argument: widen narrower integers
   // by their own signedness first.
   ir_value arg = *value;
   if (arg.type.kind != IR_TYPE_I64) arg = c_cast_to(ctx, arg, c_ir_i64(), span);
+  if (!c_ir_valid(&arg)) return comp_status_fail(status, STATUS_FRONTEND, "C printf argument");
   ir_value r{};
   string_view callee = sv("bestof_console_write_i64");
   ir_type v = c_ir_void();
@@ -102,22 +104,23 @@ static const char* const c_radix_helper_name = "__korv_c_print_radix";
 
 static comp_status c_ensure_radix_helper(comp_status* status, c_parser* p) {
   string_view name = sv(c_radix_helper_name);
-  if (ir_module_find_function(p->module, &name)) return comp_status_ok(status);
+  // Code that is never run needs no routine.
+  if (p->unevaluated || ir_module_find_function(p->module, &name)) return comp_status_ok(status);
   ir_type vt = c_ir_void(), u64t = c_ir_u64(), i64t = c_ir_i64(), u8t = c_ir_int_sized(1, 1), pt = c_ir_ptr();
   ir_function* fn = ir_module_create_function(p->module, &name, &vt);
-  if (!fn) return c_fail(status, STATUS_NO_MEMORY, "C printf radix helper");
+  if (!fn) return comp_status_fail(status, STATUS_NO_MEMORY, "C printf radix helper");
   fn->is_internal = 1;
   string_view pv = sv("value"), pr = sv("radix"), pa = sv("letter_offset");
-  if (!c_ok(ir_function_add_parameter(status, fn, &pv, &u64t))) return *status;
-  if (!c_ok(ir_function_add_parameter(status, fn, &pr, &u64t))) return *status;
-  if (!c_ok(ir_function_add_parameter(status, fn, &pa, &u64t))) return *status;
+  KX_TRY(ir_function_add_parameter(status, fn, &pv, &u64t));
+  KX_TRY(ir_function_add_parameter(status, fn, &pr, &u64t));
+  KX_TRY(ir_function_add_parameter(status, fn, &pa, &u64t));
   string_view n_entry = sv("entry"), n_loop = sv("radix_loop"), n_done = sv("radix_done");
   ir_basic_block* entry = ir_function_create_block(fn, &n_entry);
   ir_basic_block* loop = ir_function_create_block(fn, &n_loop);
   ir_basic_block* done = ir_function_create_block(fn, &n_done);
-  if (!entry || !loop || !done) return c_fail(status, STATUS_NO_MEMORY, "C printf radix helper");
+  if (!entry || !loop || !done) return comp_status_fail(status, STATUS_NO_MEMORY, "C printf radix helper");
   ir_builder b{};
-  if (!c_ok(ir_builder_init(status, &b, p->module))) return *status;
+  KX_TRY(ir_builder_init(status, &b, p->module));
   ir_builder_set_function(&b, fn);
   ir_builder_set_block(&b, entry);
   text_span span{};
@@ -135,11 +138,11 @@ static comp_status c_ensure_radix_helper(comp_status* status, c_parser* p) {
   ir_builder_emit_alloca(&pos_slot, &b, &i64t, &span);
   ir_builder_emit_alloca(&v_slot, &b, &u64t, &span);
   ir_value c31 = k(i64t, 31), zero8 = k(u8t, 0), end{};
-  ir_builder_emit_store(status, &b, &pos_slot, &c31, &span);
+  KX_TRY(ir_builder_emit_store(status, &b, &pos_slot, &c31, &span));
   ir_builder_emit_gep(&end, &b, &buf, &c31, &pt, &span);
-  ir_builder_emit_store(status, &b, &end, &zero8, &span);
-  ir_builder_emit_store(status, &b, &v_slot, &value, &span);
-  ir_builder_emit_branch(status, &b, loop, &span);
+  KX_TRY(ir_builder_emit_store(status, &b, &end, &zero8, &span));
+  KX_TRY(ir_builder_emit_store(status, &b, &v_slot, &value, &span));
+  KX_TRY(ir_builder_emit_branch(status, &b, loop, &span));
   ir_builder_set_block(&b, loop);
   ir_value v{}, r{}, ge{}, wide{}, adj{}, d0{}, digit{}, pos{}, pos1{}, at{}, byte{}, q{}, more{};
   ir_builder_emit_load(&v, &b, &v_slot, &u64t, &span);
@@ -152,24 +155,26 @@ static comp_status c_ensure_radix_helper(comp_status* status, c_parser* p) {
   ir_builder_emit_binary(&digit, &b, IR_OP_ADD, &u64t, &d0, &adj, &span);
   ir_builder_emit_load(&pos, &b, &pos_slot, &i64t, &span);
   ir_builder_emit_binary(&pos1, &b, IR_OP_SUB, &i64t, &pos, &one, &span);
-  ir_builder_emit_store(status, &b, &pos_slot, &pos1, &span);
+  KX_TRY(ir_builder_emit_store(status, &b, &pos_slot, &pos1, &span));
   ir_builder_emit_gep(&at, &b, &buf, &pos1, &pt, &span);
   ir_builder_emit_cast(&byte, &b, &digit, &u8t, &span);
-  ir_builder_emit_store(status, &b, &at, &byte, &span);
+  KX_TRY(ir_builder_emit_store(status, &b, &at, &byte, &span));
   ir_builder_emit_binary(&q, &b, IR_OP_DIV, &u64t, &v, &radix, &span);
-  ir_builder_emit_store(status, &b, &v_slot, &q, &span);
+  KX_TRY(ir_builder_emit_store(status, &b, &v_slot, &q, &span));
   ir_builder_emit_cmp(&more, &b, IR_OP_CMP_NE, &q, &zero64, &span);
-  ir_builder_emit_cond_branch(status, &b, &more, loop, done, &span);
+  KX_TRY(ir_builder_emit_cond_branch(status, &b, &more, loop, done, &span));
   ir_builder_set_block(&b, done);
   ir_value last{}, start{}, none{};
   ir_builder_emit_load(&last, &b, &pos_slot, &i64t, &span);
   ir_builder_emit_gep(&start, &b, &buf, &last, &pt, &span);
   string_view callee = sv("bestof_console_write_cstr");
   ir_builder_emit_call(&none, &b, &callee, &vt, &start, 1, &span);
-  ir_builder_emit_return(status, &b, 0, &none, &span);
-  bool ok = c_ok(*status) && start.id != 0 && more.id != 0;
+  KX_TRY(ir_builder_emit_return(status, &b, 0, &none, &span));
   ir_builder_dispose(&b);
-  if (!ok) return c_fail(status, STATUS_FRONTEND, "C printf radix helper");
+  for (const ir_value& made :
+       {value, radix, letter, buf, pos_slot, v_slot, end, v, r, ge, wide, adj, d0, digit, pos, pos1, at, byte, q, more, last,
+        start})
+    if (made.id == 0) return comp_status_fail(status, STATUS_FRONTEND, "C printf radix helper");
   return comp_status_ok(status);
 }
 
@@ -179,13 +184,14 @@ static const char* const c_text_helper_name = "__korv_c_print_text";
 
 static comp_status c_ensure_text_helper(comp_status* status, c_parser* p) {
   string_view name = sv(c_text_helper_name);
-  if (ir_module_find_function(p->module, &name)) return comp_status_ok(status);
+  // Code that is never run needs no routine.
+  if (p->unevaluated || ir_module_find_function(p->module, &name)) return comp_status_ok(status);
   ir_type vt = c_ir_void(), i64t = c_ir_i64(), u8t = c_ir_int_sized(1, 1), pt = c_ir_ptr();
   ir_function* fn = ir_module_create_function(p->module, &name, &vt);
-  if (!fn) return c_fail(status, STATUS_NO_MEMORY, "C printf text helper");
+  if (!fn) return comp_status_fail(status, STATUS_NO_MEMORY, "C printf text helper");
   fn->is_internal = 1;
   string_view ps = sv("text");
-  if (!c_ok(ir_function_add_parameter(status, fn, &ps, &pt))) return *status;
+  KX_TRY(ir_function_add_parameter(status, fn, &ps, &pt));
   string_view n_entry = sv("entry"), n_init = sv("text_init"), n_scan = sv("text_scan"), n_next = sv("text_next"),
               n_flush = sv("text_flush"), n_line = sv("text_line"), n_done = sv("text_done");
   ir_basic_block* entry = ir_function_create_block(fn, &n_entry);
@@ -196,9 +202,9 @@ static comp_status c_ensure_text_helper(comp_status* status, c_parser* p) {
   ir_basic_block* line = ir_function_create_block(fn, &n_line);
   ir_basic_block* done = ir_function_create_block(fn, &n_done);
   if (!entry || !init || !scan || !next || !flush || !line || !done)
-    return c_fail(status, STATUS_NO_MEMORY, "C printf text helper");
+    return comp_status_fail(status, STATUS_NO_MEMORY, "C printf text helper");
   ir_builder b{};
-  if (!c_ok(ir_builder_init(status, &b, p->module))) return *status;
+  KX_TRY(ir_builder_init(status, &b, p->module));
   ir_builder_set_function(&b, fn);
   text_span span{};
   ir_value text{}, start_slot{}, at_slot{}, is_null{}, none{};
@@ -208,11 +214,11 @@ static comp_status c_ensure_text_helper(comp_status* status, c_parser* p) {
   ir_builder_emit_alloca(&start_slot, &b, &pt, &span);
   ir_builder_emit_alloca(&at_slot, &b, &pt, &span);
   ir_builder_emit_cmp(&is_null, &b, IR_OP_CMP_EQ, &text, &null_ptr, &span);
-  ir_builder_emit_cond_branch(status, &b, &is_null, done, init, &span);
+  KX_TRY(ir_builder_emit_cond_branch(status, &b, &is_null, done, init, &span));
   ir_builder_set_block(&b, init);
-  ir_builder_emit_store(status, &b, &start_slot, &text, &span);
-  ir_builder_emit_store(status, &b, &at_slot, &text, &span);
-  ir_builder_emit_branch(status, &b, scan, &span);
+  KX_TRY(ir_builder_emit_store(status, &b, &start_slot, &text, &span));
+  KX_TRY(ir_builder_emit_store(status, &b, &at_slot, &text, &span));
+  KX_TRY(ir_builder_emit_branch(status, &b, scan, &span));
   // scan: stop at the NUL or at a LF.
   ir_builder_set_block(&b, scan);
   ir_value at{}, byte{}, is_end{}, is_lf{}, stop{};
@@ -222,12 +228,12 @@ static comp_status c_ensure_text_helper(comp_status* status, c_parser* p) {
   ir_builder_emit_cmp(&is_lf, &b, IR_OP_CMP_EQ, &byte, &lf, &span);
   ir_type bt = c_ir_bool();
   ir_builder_emit_binary(&stop, &b, IR_OP_OR, &bt, &is_end, &is_lf, &span);
-  ir_builder_emit_cond_branch(status, &b, &stop, flush, next, &span);
+  KX_TRY(ir_builder_emit_cond_branch(status, &b, &stop, flush, next, &span));
   ir_builder_set_block(&b, next);
   ir_value after{};
   ir_builder_emit_gep(&after, &b, &at, &one, &pt, &span);
-  ir_builder_emit_store(status, &b, &at_slot, &after, &span);
-  ir_builder_emit_branch(status, &b, scan, &span);
+  KX_TRY(ir_builder_emit_store(status, &b, &at_slot, &after, &span));
+  KX_TRY(ir_builder_emit_branch(status, &b, scan, &span));
   // flush: the bytes before the stop, then CR LF for a LF.
   ir_builder_set_block(&b, flush);
   ir_value start{}, start_i{}, at_i{}, length{};
@@ -238,25 +244,26 @@ static comp_status c_ensure_text_helper(comp_status* status, c_parser* p) {
   ir_value write_args[2] = {start, length};
   string_view write = sv("bestof_console_write"), writeln = sv("bestof_console_writeln");
   ir_builder_emit_call(&none, &b, &write, &i64t, write_args, 2, &span);
-  ir_builder_emit_cond_branch(status, &b, &is_lf, line, done, &span);
+  KX_TRY(ir_builder_emit_cond_branch(status, &b, &is_lf, line, done, &span));
   ir_builder_set_block(&b, line);
   ir_builder_emit_call(&none, &b, &writeln, &vt, nullptr, 0, &span);
   ir_value rest{};
   ir_builder_emit_gep(&rest, &b, &at, &one, &pt, &span);
-  ir_builder_emit_store(status, &b, &start_slot, &rest, &span);
-  ir_builder_emit_store(status, &b, &at_slot, &rest, &span);
-  ir_builder_emit_branch(status, &b, scan, &span);
+  KX_TRY(ir_builder_emit_store(status, &b, &start_slot, &rest, &span));
+  KX_TRY(ir_builder_emit_store(status, &b, &at_slot, &rest, &span));
+  KX_TRY(ir_builder_emit_branch(status, &b, scan, &span));
   ir_builder_set_block(&b, done);
-  ir_builder_emit_return(status, &b, 0, &none, &span);
-  bool ok = c_ok(*status) && rest.id != 0 && length.id != 0;
+  KX_TRY(ir_builder_emit_return(status, &b, 0, &none, &span));
   ir_builder_dispose(&b);
-  if (!ok) return c_fail(status, STATUS_FRONTEND, "C printf text helper");
+  for (const ir_value& made : {text, start_slot, at_slot, is_null, at, byte, is_end, is_lf, stop, after, start, start_i,
+                               at_i, length, rest})
+    if (made.id == 0) return comp_status_fail(status, STATUS_FRONTEND, "C printf text helper");
   return comp_status_ok(status);
 }
 
 static comp_status c_emit_console_text(comp_status* status, c_function_ctx* ctx, c_parser* p, const ir_value& text,
                                        const text_span* span) {
-  if (!c_ok(c_ensure_text_helper(status, p))) return *status;
+  KX_TRY(c_ensure_text_helper(status, p));
   ir_value r{};
   string_view callee = sv(c_text_helper_name);
   ir_type vt = c_ir_void();
@@ -267,10 +274,10 @@ static comp_status c_emit_console_text(comp_status* status, c_function_ctx* ctx,
 // An unsigned 64-bit value in base 8, 10 or 16 through the radix routine.
 static comp_status c_emit_console_radix(comp_status* status, c_function_ctx* ctx, c_parser* p, ir_value arg, char conv,
                                         const text_span* span) {
-  if (!c_ok(c_ensure_radix_helper(status, p))) return *status;
+  KX_TRY(c_ensure_radix_helper(status, p));
   ir_type u64t = c_ir_u64();
   arg = c_cast_to(ctx, arg, u64t, span);
-  if (!c_ir_valid(&arg)) return c_fail(status, STATUS_FRONTEND, "C printf radix argument");
+  if (!c_ir_valid(&arg)) return comp_status_fail(status, STATUS_FRONTEND, "C printf radix argument");
   i64 radix = conv == 'o' ? 8 : conv == 'u' ? 10 : 16;
   ir_value args[3] = {arg, c_const_i(u64t, radix), c_const_i(u64t, conv == 'X' ? 7 : 39)};
   ir_value r{};
@@ -350,8 +357,8 @@ comp_status c_parse_printf_intrinsic(comp_status* status, c_function_ctx* ctx, c
     c_next(p);
     if (count == 32) return c_diag(status, p, c_span(p), "too many printf arguments");
     c_value a{};
-    if (!c_ok(c_parse_assignment(status, ctx, p, &a))) return *status;
-    if (!c_ok(c_value_to_ir(status, ctx, &a, c_span(p), &args[count]))) return *status;
+    KX_TRY(c_parse_assignment(status, ctx, p, &a));
+    KX_TRY(c_value_to_ir(status, ctx, &a, c_span(p), &args[count]));
     count++;
   }
   if (!c_tok_is(p, C_TOK_RPAREN)) return c_diag(status, p, c_span(p), "expected ')' after printf arguments");
@@ -362,23 +369,23 @@ comp_status c_parse_printf_intrinsic(comp_status* status, c_function_ctx* ctx, c
   u32 next_arg = 0;
   u64 text_from = 0;
   for (const c_printf_conversion& c : conversions) {
-    if (!c_ok(c_emit_printf_text(status, ctx, p, format, text_from, c.start, &call_span))) return *status;
+    KX_TRY(c_emit_printf_text(status, ctx, p, format, text_from, c.start, &call_span));
     text_from = c.end;
     if (c.letter == '%') {
-      if (!c_ok(c_emit_console_cstr(status, ctx, p, sv("%"), &call_span))) return *status;
+      KX_TRY(c_emit_console_cstr(status, ctx, p, sv("%"), &call_span));
       continue;
     }
     ir_value arg = args[next_arg++];
     if (c.letter == 's') {
       if (arg.type.kind != IR_TYPE_PTR) arg = c_cast_to(ctx, arg, c_ir_ptr(), &call_span);
-      if (!c_ok(c_emit_console_text(status, ctx, p, arg, &call_span))) return *status;
+      KX_TRY(c_emit_console_text(status, ctx, p, arg, &call_span));
       continue;
     }
     // The argument is first converted to the type the conversion names.
     const bool is_signed = c.letter == 'd' || c.letter == 'i';
     c_type as = c.letter == 'c' ? c_type_int_sized(1, 1) : c_type_int_sized(is_signed ? 0 : 1, c.wide ? 8 : 4);
     ir_value v{};
-    if (!c_ok(c_emit_convert_ir_to_type(status, ctx, &arg, &as, &call_span, &v))) return *status;
+    KX_TRY(c_emit_convert_ir_to_type(status, ctx, &arg, &as, &call_span, &v));
     if (c.letter == 'c') {
       // The character's byte, a NUL byte too, or CR LF for a LF, written
       // from a stack slot with its length.
@@ -393,18 +400,19 @@ comp_status c_parse_printf_intrinsic(comp_status* status, c_function_ctx* ctx, c
       ir_value one = c_const_i(i64t, 1), lf_wide = c_cast_to(ctx, lf_count, i64t, &call_span);
       ir_builder_emit_binary(&length, &ctx->builder, IR_OP_ADD, &i64t, &lf_wide, &one, &call_span);
       ir_value slot = c_emit_entry_alloca(ctx, &slot_t, &call_span);
-      if (slot.id == 0 || bytes.id == 0 || length.id == 0) return c_fail(status, STATUS_FRONTEND, "C printf character");
-      if (!c_ok(ir_builder_emit_store(status, &ctx->builder, &slot, &bytes, &call_span))) return *status;
+      if (slot.id == 0 || bytes.id == 0 || length.id == 0)
+        return comp_status_fail(status, STATUS_FRONTEND, "C printf character");
+      KX_TRY(ir_builder_emit_store(status, &ctx->builder, &slot, &bytes, &call_span));
       ir_value write_args[2] = {slot, length};
       string_view write = sv("bestof_console_write");
       ir_builder_emit_call(&none, &ctx->builder, &write, &i64t, write_args, 2, &call_span);
     } else if (is_signed) {
-      if (!c_ok(c_emit_console_i64(status, ctx, &v, &call_span))) return *status;
-    } else if (!c_ok(c_emit_console_radix(status, ctx, p, v, c.letter, &call_span))) {
-      return *status;
+      KX_TRY(c_emit_console_i64(status, ctx, &v, &call_span));
+    } else {
+      KX_TRY(c_emit_console_radix(status, ctx, p, v, c.letter, &call_span));
     }
   }
-  if (!c_ok(c_emit_printf_text(status, ctx, p, format, text_from, format.size(), &call_span))) return *status;
+  KX_TRY(c_emit_printf_text(status, ctx, p, format, text_from, format.size(), &call_span));
   *out = c_value_const_int(0);
   return comp_status_ok(status);
 }
@@ -417,187 +425,193 @@ u32 c_sizeof_value(const c_type* type) {
   return type && type->kind == C_TYPE_VOID ? 1 : 8;
 }
 
-comp_status c_sizeof_skip_balanced(comp_status* status, c_parser* p, u32 open, u32 close) {
-  if (!c_tok_is(p, open)) return c_fail(status, STATUS_INVALID_ARGUMENT, "c_sizeof_skip_balanced");
-  int depth = 0;
-  do {
-    if (c_tok_is(p, open)) depth++;
-    if (c_tok_is(p, close)) depth--;
-    c_next(p);
-  } while (depth > 0 && !c_tok_is(p, C_TOK_END));
-  return comp_status_ok(status);
+bool c_sizeof_measurable(const c_type* type) {
+  if (type->kind == C_TYPE_VOID) return true;
+  if (type->kind == C_TYPE_ARRAY && type->array_len < 1 && !type->vla_bound.length) return false;
+  return !c_type_is_incomplete_object(type);
 }
 
-c_record_member* c_sizeof_find_member(c_type* type, const string_view* name, u8 through_pointer) {
-  if (through_pointer && type->kind == C_TYPE_POINTER && type->elem) *type = *type->elem;
-  if (type->kind != C_TYPE_RECORD || !type->record) return nullptr;
-  for (u64 i = 0; i < type->record->members.count; ++i) {
-    c_record_member* m = vector_get<c_record_member>(&type->record->members, i);
+const c_record_member* c_find_member(const c_record_info* record, const string_view* name) {
+  if (!record) return nullptr;
+  for (u64 i = 0; i < record->members.count; ++i) {
+    const c_record_member* m = vector_get<c_record_member>(&record->members, i);
     if (sv_equal(m->name, *name)) return m;
   }
   return nullptr;
 }
 
-c_type c_sizeof_ident_type(c_function_ctx* ctx, c_parser* parser, const string_view* name) {
-  if (c_sv_eq_cstr(name, "__func__")) {
-    u32 len = (ctx && ctx->decl) ? static_cast<u32>(ctx->decl->name.length) + 1 : 1;
-    c_type ch = c_type_int_sized(0, 1);
-    c_type a{};
-    a.kind = C_TYPE_ARRAY;
-    a.elem = c_arena_copy_type(c_arena(parser), &ch);
-    a.array_len = len;
-    a.size = len;
-    a.ir = c_ir_array_bytes(len);
-    return a;
-  }
-  if (ctx) {
-    if (c_var* v = c_find_var(ctx, name)) return v->type;
-  } else if (const c_type* t = c_global_type(c_lookup_global(parser, name))) {
-    // Outside a function (a file-scope initializer) sizeof sees file-scope objects.
-    return *t;
-  }
-  if (c_function_decl* fn = c_find_function(parser, name)) {
-    // A function designator: a pointer whose pointee is the return type, so
-    // that a call of it has that type.
-    c_type r = fn->return_type;
-    r.is_static = r.is_extern = 0;
-    return c_type_ptr(c_arena_copy_type(c_arena(parser), &r));
-  }
-  return c_type_int(0);
-}
+namespace {
 
-static comp_status c_sizeof_try_type_name(comp_status* status, c_parser* copy, c_type* out, bool* ok) {
-  *ok = false;
-  comp_status s{};
-  if (!c_is_type_token(copy, &copy->token)) return comp_status_ok(status);
-  c_type t{};
-  if (!c_ok(c_parse_type(&s, copy, &t))) return comp_status_ok(status);
-  if (!c_tok_is(copy, C_TOK_RPAREN)) {
-    if (!c_ok(c_parse_declarator_name(&s, copy, &t, nullptr))) {
-      *status = s;
-      return *status;
+// While an operand that is never evaluated is read, the reading context's
+// code goes into `scratch`, which is thrown away afterwards. The context
+// keeps numbering its temps and blocks as if the code were its own, so the
+// rest of the function is numbered as before. Without a function context
+// (file scope) the guard brings one of its own, in which names are the
+// file-scope objects.
+struct c_unevaluated_guard {
+  c_parser* parser;
+  c_function_ctx* ctx = nullptr;  // the context the operand is read in
+  c_function_ctx own{};
+  ir_function scratch{};
+  ir_function* saved_function = nullptr;
+  ir_basic_block* saved_entry = nullptr;
+  ir_basic_block* saved_block = nullptr;
+  u8 saved_unevaluated = 0;
+
+  explicit c_unevaluated_guard(c_parser* p) : parser(p), saved_unevaluated(p->unevaluated) {}
+  ~c_unevaluated_guard() {
+    parser->unevaluated = saved_unevaluated;
+    if (ctx && ctx != &own) {
+      ctx->function = saved_function;
+      ctx->entry = saved_entry;
+      ctx->builder.function = saved_function;
+      ctx->builder.block = saved_block;
     }
+    vector_dispose(&own.vars);
+    ir_function_release_body(&scratch);
+    vector_dispose(&scratch.blocks);
   }
-  if (!c_tok_is(copy, C_TOK_RPAREN)) return comp_status_ok(status);
-  *out = t;
-  *ok = true;
+  c_unevaluated_guard(const c_unevaluated_guard&) = delete;
+  c_unevaluated_guard& operator=(const c_unevaluated_guard&) = delete;
+};
+
+// Points `guard` at the scratch function, with `caller` (or, when null, a
+// file-scope context of the guard's own) reading into its first block.
+comp_status c_unevaluated_open(comp_status* status, c_unevaluated_guard* guard, c_function_ctx* caller) {
+  c_parser* p = guard->parser;
+  KX_TRY(vector_init(status, &guard->scratch.blocks, nullptr, sizeof(ir_basic_block*), 4));
+  c_function_ctx* ctx = caller;
+  if (!ctx) {
+    ctx = &guard->own;
+    ctx->parser = p;
+    KX_TRY(vector_init(status, &ctx->vars, nullptr, sizeof(c_var), 8));
+    KX_TRY(ir_builder_init(status, &ctx->builder, p->module));
+    ir_builder_set_function(&ctx->builder, &guard->scratch);
+  } else {
+    guard->saved_function = ctx->function;
+    guard->saved_entry = ctx->entry;
+    guard->saved_block = ctx->builder.block;
+    ctx->builder.function = &guard->scratch;  // not set_function: temps go on being numbered
+  }
+  guard->ctx = ctx;
+  ctx->function = &guard->scratch;
+  ir_basic_block* block = c_new_block(ctx, "c_sizeof");
+  if (!block) return comp_status_fail(status, STATUS_NO_MEMORY, "C sizeof operand");
+  ctx->entry = block;
+  ir_builder_set_block(&ctx->builder, block);
+  p->unevaluated = 1;
   return comp_status_ok(status);
 }
 
-static comp_status c_sizeof_postfix(comp_status* status, c_function_ctx* ctx, c_parser* p, c_type* t) {
-  (void)ctx;
-  for (;;) {
-    if (c_tok_is(p, C_TOK_INC) || c_tok_is(p, C_TOK_DEC)) {
-      c_next(p);
-    } else if (c_tok_is(p, C_TOK_LBRACKET)) {
-      if (!c_ok(c_sizeof_skip_balanced(status, p, C_TOK_LBRACKET, C_TOK_RBRACKET)))
-        return c_diag(status, p, c_span(p), "invalid sizeof array subscript");
-      *t = (c_is_ptr_like(*t) && t->elem) ? *t->elem : c_type_int(0);
-    } else if (c_tok_is(p, C_TOK_LPAREN)) {
-      if (!c_ok(c_sizeof_skip_balanced(status, p, C_TOK_LPAREN, C_TOK_RPAREN)))
-        return c_diag(status, p, c_span(p), "invalid sizeof call operand");
-      // A call through a pointer to a function yields its return type.
-      *t = (t->kind == C_TYPE_POINTER && t->elem) ? *t->elem : c_type_int(0);
-    } else if (c_tok_is(p, C_TOK_DOT) || c_tok_is(p, C_TOK_ARROW)) {
-      u8 through = c_tok_is(p, C_TOK_ARROW) ? 1 : 0;
-      c_next(p);
-      if (!c_tok_is(p, C_TOK_IDENT)) return c_diag(status, p, c_span(p), "expected member name in sizeof operand");
-      c_record_member* m = c_sizeof_find_member(t, &p->token.text, through);
-      *t = m ? m->type : c_type_int(0);
-      c_next(p);
-    } else {
-      return comp_status_ok(status);
-    }
-  }
+// A unary expression read by the expression parser but never evaluated.
+comp_status c_parse_unevaluated_unary(comp_status* status, c_function_ctx* caller, c_parser* p, c_value* out) {
+  c_unevaluated_guard guard(p);
+  KX_TRY(c_unevaluated_open(status, &guard, caller));
+  return c_parse_unary(status, guard.ctx, p, out);
 }
 
-comp_status c_sizeof_parse_unary_type(comp_status* status, c_function_ctx* ctx, c_parser* p, c_type* out) {
-  if (!p || !out) return c_fail(status, STATUS_INVALID_ARGUMENT, "c_sizeof_parse_unary_type");
-  c_nesting_guard guard(p);
-  if (guard.too_deep()) return c_diag(status, p, c_span(p), "C expression nesting too deep");
-  c_type t = c_type_int(0);
-  u32 k = p->token.kind;
-  if (k == C_TOK_INC || k == C_TOK_DEC) {
-    c_next(p);
-    return c_sizeof_parse_unary_type(status, ctx, p, out);
+// A variable-length array named alone as sizeof's operand, bare or in
+// parentheses: its size was fixed when it was made. `tokens` receives how
+// many tokens the operand has.
+c_var* c_sizeof_vla_operand(c_function_ctx* ctx, const c_parser* p, u32* tokens) {
+  if (!ctx) return nullptr;
+  c_parser look = *p;
+  const bool paren = c_tok_is(&look, C_TOK_LPAREN);
+  if (paren) c_next(&look);
+  if (!c_tok_is(&look, C_TOK_IDENT)) return nullptr;
+  c_var* v = c_find_var(ctx, &look.token.text);
+  if (!v || !v->is_vla) return nullptr;
+  c_next(&look);
+  const u32 k = look.token.kind;
+  if (paren) {
+    *tokens = 3;
+    return k == C_TOK_RPAREN ? v : nullptr;
   }
-  if (k == C_TOK_PLUS || k == C_TOK_MINUS || k == C_TOK_BANG || k == C_TOK_TILDE) {
-    // Arithmetic operators promote their operand; ! gives an int.
-    c_next(p);
-    if (!c_ok(c_sizeof_parse_unary_type(status, ctx, p, out))) return *status;
-    if (k == C_TOK_BANG) *out = c_type_int(0);
-    else if (out->kind == C_TYPE_INTEGER) *out = c_integer_promote(out);
-    return comp_status_ok(status);
-  }
-  if (c_tok_ident(p, "sizeof") || c_tok_ident(p, "_Alignof") || c_tok_ident(p, "alignof")) {
-    // sizeof (sizeof x) is the size of a size_t; the inner operand, a type
-    // name or an expression, is read like any other.
-    c_next(p);
-    c_type inner{};
-    if (!c_ok(c_sizeof_parse_unary_type(status, ctx, p, &inner))) return *status;
-    *out = c_type_int_sized(1, 8);
-    return comp_status_ok(status);
-  }
-  if (k == C_TOK_AMP) {
-    c_next(p);
-    c_type inner{};
-    if (!c_ok(c_sizeof_parse_unary_type(status, ctx, p, &inner)))
-      return c_diag(status, p, c_span(p), "invalid sizeof address operand");
-    *out = c_type_ptr(c_arena_copy_type(c_arena(p), &inner));
-    return comp_status_ok(status);
-  }
-  if (k == C_TOK_STAR) {
-    c_next(p);
-    c_type inner{};
-    if (!c_ok(c_sizeof_parse_unary_type(status, ctx, p, &inner)))
-      return c_diag(status, p, c_span(p), "invalid sizeof dereference operand");
-    t = (c_is_ptr_like(inner) && inner.elem) ? *inner.elem : c_type_int(0);
-  } else if (k == C_TOK_LPAREN) {
+  // Not v[i], v.m, v->m, v(...), v++ or v--, whose operand is another one.
+  const bool postfix = k == C_TOK_LBRACKET || k == C_TOK_DOT || k == C_TOK_ARROW || k == C_TOK_LPAREN ||
+                       k == C_TOK_INC || k == C_TOK_DEC;
+  *tokens = 1;
+  return postfix ? nullptr : v;
+}
+
+}  // namespace
+
+comp_status c_sizeof_operand_type(comp_status* status, c_function_ctx* ctx, c_parser* p, c_type* out) {
+  if (c_tok_is(p, C_TOK_LPAREN)) {
     c_parser copy = *p;
     c_next(&copy);
-    bool ok = false;
-    c_type named{};
-    if (!c_ok(c_sizeof_try_type_name(status, &copy, &named, &ok))) return *status;
-    if (ok) {
-      *p = copy;
-      c_next(p);
-      t = named;
-      if (c_tok_is(p, C_TOK_LBRACE)) c_sizeof_skip_balanced(status, p, C_TOK_LBRACE, C_TOK_RBRACE);
-    } else {
-      c_next(p);
-      if (!c_ok(c_sizeof_parse_expression_until(status, ctx, p, C_TOK_RPAREN, &t)))
-        return c_diag(status, p, c_span(p), "invalid sizeof parenthesized operand");
-      if (!c_tok_is(p, C_TOK_RPAREN)) return c_diag(status, p, c_span(p), "expected ')' after sizeof operand");
-      c_next(p);
+    if (c_is_type_token(&copy, &copy.token)) {
+      comp_status s{};
+      c_type t{};
+      const bool typed =
+          comp_status_is_ok(c_parse_type(&s, &copy, &t)) &&
+          (c_tok_is(&copy, C_TOK_RPAREN) || comp_status_is_ok(c_parse_declarator_name(&s, &copy, &t, nullptr)));
+      // A type name that is wrong was reported; it is not read again as an
+      // expression, which would report it twice.
+      if (!comp_status_is_ok(s)) return *status = s;
+      if (typed && c_tok_is(&copy, C_TOK_RPAREN)) {
+        c_next(&copy);
+        // "(type) {...}" is a compound literal, an expression read below.
+        if (!c_tok_is(&copy, C_TOK_LBRACE)) {
+          *p = copy;
+          *out = t;
+          return comp_status_ok(status);
+        }
+      }
     }
-  } else if (k == C_TOK_IDENT) {
-    t = c_sizeof_ident_type(ctx, p, &p->token.text);
-    c_next(p);
-  } else if (k == C_TOK_STRING) {
-    u32 w = 1;
-    string_view bytes = c_take_string_literal(p, &w);
-    c_type el = w == 1 ? c_type_int_sized(0, 1) : c_type_int_sized(1, w);
-    u32 size = static_cast<u32>(bytes.length + 1);
-    t = c_type{};
-    t.kind = C_TYPE_ARRAY;
-    t.elem = c_arena_copy_type(c_arena(p), &el);
-    t.size = size;
-    t.array_len = size / w;
-    t.ir = c_ir_array_bytes(size);
-  } else {
-    // Constants have their own types; a keyword that is no type counts as int.
-    if (k == C_TOK_NUMBER && p->token.number_is_float) t = c_type_float(p->token.number_float32);
-    else if (k == C_TOK_NUMBER || k == C_TOK_CHAR) t = c_integer_constant_type(&p->token);
-    if (k != C_TOK_END) c_next(p);
   }
-  if (!c_ok(c_sizeof_postfix(status, ctx, p, &t))) return *status;
-  *out = t;
+  c_value operand{};
+  KX_TRY(c_parse_unevaluated_unary(status, ctx, p, &operand));
+  *out = operand.type;
+  out->proto = nullptr;
+  if (operand.function_name.length && !operand.is_lvalue) *out = c_type_void();  // a function: 1, as in GNU C
   return comp_status_ok(status);
+}
+
+comp_status c_emit_sizeof_type_value(comp_status* status, c_function_ctx* ctx, c_parser* parser,
+                                     const c_type* type, const text_span* span, c_value* out) {
+  if (!out || !parser) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "c_emit_sizeof_type_value");
+  // A struct or union declared but never defined has no size: a misspelt
+  // tag in sizeof (struct nod) must not size an allocation as 1 byte.
+  if (!c_sizeof_measurable(type)) return c_diag(status, parser, span, "C sizeof of an incomplete type");
+  if (c_type_has_variably_modified_size(type)) {
+    if (!ctx) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "C sizeof VLA type requires function context");
+    ir_value size{};
+    KX_TRY(c_emit_vm_type_size(status, ctx, parser, type, span, &size));
+    c_type u = c_type_int_sized(1, 8);
+    *out = c_value_ir(&u, &size);
+    return comp_status_ok(status);
+  }
+  c_type size_type = c_type_int_sized(1, 8);
+  *out = c_value_const_typed(&size_type, c_sizeof_value(type));
+  return comp_status_ok(status);
+}
+
+comp_status c_parse_sizeof_operand(comp_status* status, c_function_ctx* ctx, c_parser* p, c_value* out) {
+  if (!p || !out) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "c_parse_sizeof_operand");
+  const text_span operand_span = p->token.span;
+  u32 tokens = 0;
+  if (c_var* v = c_sizeof_vla_operand(ctx, p, &tokens)) {
+    ir_value size = v->vla_size;
+    if (c_ir_valid(&v->vla_size_slot)) {
+      ir_type i64t = c_ir_i64();
+      size = ir_value{};
+      ir_builder_emit_load(&size, &ctx->builder, &v->vla_size_slot, &i64t, c_span(p));
+      if (size.id == 0) return comp_status_fail(status, STATUS_FRONTEND, "C sizeof VLA load");
+    }
+    while (tokens--) c_next(p);
+    c_type u = c_type_int_sized(1, 8);
+    *out = c_value_ir(&u, &size);
+    return comp_status_ok(status);
+  }
+  c_type t{};
+  KX_TRY(c_sizeof_operand_type(status, ctx, p, &t));
+  return c_emit_sizeof_type_value(status, ctx, p, &t, &operand_span, out);
 }
 
 // Binding strength of a binary operator token (higher binds tighter); 0 for
-// a token that is no binary operator. The readers of types and of constant
-// expressions climb by it.
+// a token that is no binary operator. The expression parser and the reader
+// of constant expressions climb by it.
 int c_binary_precedence(u32 k) {
   switch (k) {
     case C_TOK_STAR: case C_TOK_SLASH: case C_TOK_PERCENT: return 10;
@@ -612,202 +626,6 @@ int c_binary_precedence(u32 k) {
     case C_TOK_OROR: return 1;
     default: return 0;
   }
-}
-
-namespace {
-
-bool c_sizeof_is_arithmetic(const c_type& t) { return t.kind == C_TYPE_INTEGER || t.kind == C_TYPE_FLOATING; }
-
-// The type of `l op r` as the expression parser gives it.
-c_type c_sizeof_binary_type(u32 op, const c_type& l, const c_type& r) {
-  if (op == C_TOK_ANDAND || op == C_TOK_OROR || (op >= C_TOK_EQ && op <= C_TOK_GE)) return c_type_int(0);
-  if (op == C_TOK_SHL || op == C_TOK_SHR) return l.kind == C_TYPE_INTEGER ? c_integer_promote(&l) : l;
-  bool lp = c_is_ptr_like(l), rp = c_is_ptr_like(r);
-  if (op == C_TOK_MINUS && lp && rp) return c_type_int_sized(0, 8);
-  if (lp || rp) return c_type_ptr((lp ? l : r).elem);
-  if (c_type_is_complex(&l) || c_type_is_complex(&r)) return c_complex_common_type(&l, &r);
-  if (l.kind == C_TYPE_FLOATING || r.kind == C_TYPE_FLOATING) {
-    bool f32 = (l.kind != C_TYPE_FLOATING || l.is_float32) && (r.kind != C_TYPE_FLOATING || r.is_float32);
-    return c_type_float(f32 ? 1 : 0);
-  }
-  if (c_sizeof_is_arithmetic(l) && c_sizeof_is_arithmetic(r)) return c_usual_integer_conversion(&l, &r);
-  return l;
-}
-
-bool c_sizeof_is_assignment(u32 k) { return k == C_TOK_ASSIGN || (k >= C_TOK_PLUS_ASSIGN && k <= C_TOK_SHR_ASSIGN); }
-
-// Binary operators of at least `min` strength, then ?: and assignment,
-// typed by precedence climbing.
-comp_status c_sizeof_parse_binary_type(comp_status* status, c_function_ctx* ctx, c_parser* p, u32 stop, int min,
-                                       c_type* out) {
-  c_nesting_guard guard(p);
-  if (guard.too_deep()) return c_diag(status, p, c_span(p), "C expression nesting too deep");
-  c_type t{};
-  if (!c_ok(c_sizeof_parse_unary_type(status, ctx, p, &t))) return *status;
-  for (;;) {
-    u32 k = p->token.kind;
-    if (k == stop || k == C_TOK_END) break;
-    int prec = c_binary_precedence(k);
-    if (prec == 0 || prec < min) break;
-    c_next(p);
-    c_type r{};
-    if (!c_ok(c_sizeof_parse_binary_type(status, ctx, p, stop, prec + 1, &r))) return *status;
-    t = c_sizeof_binary_type(k, t, r);
-  }
-  if (min <= 1 && c_tok_is(p, C_TOK_QUESTION) && stop != C_TOK_QUESTION) {
-    c_next(p);
-    c_type a{}, b{};
-    if (!c_ok(c_sizeof_parse_expression_until(status, ctx, p, C_TOK_COLON, &a))) return *status;
-    if (c_tok_is(p, C_TOK_COLON)) c_next(p);
-    if (!c_ok(c_sizeof_parse_binary_type(status, ctx, p, stop, 1, &b))) return *status;
-    if (c_is_ptr_like(a)) t = c_type_ptr(a.elem);
-    else if (c_is_ptr_like(b)) t = c_type_ptr(b.elem);
-    else if (c_sizeof_is_arithmetic(a) && c_sizeof_is_arithmetic(b)) t = c_sizeof_binary_type(C_TOK_PLUS, a, b);
-    else t = a;
-  }
-  if (min <= 1 && c_sizeof_is_assignment(p->token.kind) && p->token.kind != stop) {
-    c_next(p);
-    c_type ignored{};
-    if (!c_ok(c_sizeof_parse_binary_type(status, ctx, p, stop, 1, &ignored))) return *status;
-  }
-  *out = t;
-  return comp_status_ok(status);
-}
-
-}  // namespace
-
-comp_status c_sizeof_parse_expression_until(comp_status* status, c_function_ctx* ctx, c_parser* p, u32 stop,
-                                            c_type* out) {
-  if (!p || !out) return c_fail(status, STATUS_INVALID_ARGUMENT, "c_sizeof_parse_expression_until");
-  if (c_tok_is(p, stop)) {
-    *out = c_type_int(0);
-    return comp_status_ok(status);
-  }
-  c_type t{};
-  if (!c_ok(c_sizeof_parse_binary_type(status, ctx, p, stop, 1, &t))) return *status;
-  while (c_tok_is(p, C_TOK_COMMA) && stop != C_TOK_COMMA) {
-    c_next(p);
-    if (c_tok_is(p, stop)) break;
-    if (!c_ok(c_sizeof_parse_binary_type(status, ctx, p, stop, 1, &t))) return *status;
-  }
-  *out = t;
-  return comp_status_ok(status);
-}
-
-comp_status c_emit_sizeof_type_value(comp_status* status, c_function_ctx* ctx, c_parser* parser,
-                                     const c_type* type, const text_span* span, c_value* out) {
-  if (!out || !parser) return c_fail(status, STATUS_INVALID_ARGUMENT, "c_emit_sizeof_type_value");
-  // A struct or union declared but never defined has no size: a misspelt
-  // tag in sizeof (struct nod) must not size an allocation as 1 byte.
-  if (type && type->kind != C_TYPE_VOID && c_type_is_incomplete_object(type))
-    return c_diag(status, parser, span, "C sizeof of an incomplete type");
-  if (c_type_has_variably_modified_size(type)) {
-    if (!ctx) return c_fail(status, STATUS_INVALID_ARGUMENT, "C sizeof VLA type requires function context");
-    ir_value size{};
-    if (!c_ok(c_emit_vm_type_size(status, ctx, parser, type, span, &size))) return *status;
-    c_type u = c_type_int_sized(1, 8);
-    *out = c_value_ir(&u, &size);
-    return comp_status_ok(status);
-  }
-  c_type size_type = c_type_int_sized(1, 8);
-  *out = c_value_const_typed(&size_type, c_sizeof_value(type));
-  return comp_status_ok(status);
-}
-
-static bool c_sizeof_vla_var(comp_status* status, c_function_ctx* ctx, c_parser* p, c_var* v, c_value* out) {
-  ir_value size = v->vla_size;
-  if (c_ir_valid(&v->vla_size_slot)) {
-    ir_type i64t = c_ir_i64();
-    size = ir_value{};
-    ir_builder_emit_load(&size, &ctx->builder, &v->vla_size_slot, &i64t, c_span(p));
-    if (size.id == 0) {
-      c_fail(status, STATUS_FRONTEND, "C sizeof VLA load");
-      return false;
-    }
-  }
-  c_type u = c_type_int_sized(1, 8);
-  *out = c_value_ir(&u, &size);
-  return true;
-}
-
-comp_status c_parse_sizeof_operand(comp_status* status, c_function_ctx* ctx, c_parser* p, c_value* out) {
-  if (!p || !out) return c_fail(status, STATUS_INVALID_ARGUMENT, "c_parse_sizeof_operand");
-  const text_span operand_span = p->token.span;
-  // sizeof v of a variable-length array v (not v[i] or another postfix form).
-  c_parser after_name = *p;
-  c_next(&after_name);
-  const bool bare_name = c_tok_is(p, C_TOK_IDENT) && !c_tok_is(&after_name, C_TOK_LBRACKET) &&
-                         !c_tok_is(&after_name, C_TOK_DOT) && !c_tok_is(&after_name, C_TOK_ARROW) &&
-                         !c_tok_is(&after_name, C_TOK_LPAREN) && !c_tok_is(&after_name, C_TOK_INC) &&
-                         !c_tok_is(&after_name, C_TOK_DEC);
-  if (ctx && bare_name) {
-    c_var* v = c_find_var(ctx, &p->token.text);
-    if (v && v->is_vla) {
-      if (!c_sizeof_vla_var(status, ctx, p, v, out)) return *status;
-      c_next(p);
-      return comp_status_ok(status);
-    }
-  }
-  if (c_tok_is(p, C_TOK_LPAREN)) {
-    if (ctx) {
-      c_parser copy = *p;
-      c_next(&copy);
-      if (c_tok_is(&copy, C_TOK_IDENT)) {
-        c_var* v = c_find_var(ctx, &copy.token.text);
-        c_next(&copy);
-        if (v && v->is_vla && c_tok_is(&copy, C_TOK_RPAREN)) {
-          if (!c_sizeof_vla_var(status, ctx, p, v, out)) return *status;
-          *p = copy;
-          c_next(p);
-          return comp_status_ok(status);
-        }
-      }
-    }
-    c_parser copy = *p;
-    c_next(&copy);
-    if (c_is_type_token(&copy, &copy.token)) {
-      comp_status s{};
-      c_type t{};
-      const bool typed = c_ok(c_parse_type(&s, &copy, &t)) &&
-                         (c_tok_is(&copy, C_TOK_RPAREN) || c_ok(c_parse_declarator_name(&s, &copy, &t, nullptr)));
-      // A type name that is wrong was reported; it is not read again as an
-      // expression, which would report it twice.
-      if (!c_ok(s)) {
-        *status = s;
-        return *status;
-      }
-      if (typed && c_tok_is(&copy, C_TOK_RPAREN)) {
-        *p = copy;
-        c_next(p);
-        return c_emit_sizeof_type_value(status, ctx, p, &t, &operand_span, out);
-      }
-    }
-  }
-  c_type t{};
-  c_parser look = *p;
-  while (c_tok_is(&look, C_TOK_LPAREN)) c_next(&look);
-  // A string literal and __func__ are arrays here, though as values they
-  // are pointers: the type reader sizes them.
-  const bool literal = c_tok_is(&look, C_TOK_STRING) || c_tok_ident(&look, "__func__");
-  if (ctx && !literal && ctx->builder.block) {
-    // Inside a function the operand is read by the expression parser itself,
-    // so it has exactly the type it has anywhere else; its code goes into a
-    // block that nothing reaches, so it is never evaluated.
-    ir_basic_block* live = ctx->builder.block;
-    ir_basic_block* unreached = c_new_block(ctx, "c_sizeof");
-    if (!unreached) return c_fail(status, STATUS_NO_MEMORY, "C sizeof block");
-    ir_builder_set_block(&ctx->builder, unreached);
-    c_value operand{};
-    comp_status parsed = c_parse_unary(status, ctx, p, &operand);
-    ir_builder_set_block(&ctx->builder, live);
-    if (!c_ok(parsed)) return *status;
-    t = operand.type;
-    t.proto = nullptr;
-    if (operand.function_name.length && !operand.is_lvalue) t = c_type_void();  // a function: 1, as in GNU C
-  } else if (!c_ok(c_sizeof_parse_unary_type(status, ctx, p, &t))) {
-    return *status;
-  }
-  return c_emit_sizeof_type_value(status, ctx, p, &t, &operand_span, out);
 }
 
 // ---- primary ---------------------------------------------------------------
@@ -826,9 +644,23 @@ bool c_number_literal_is_float(string_view text) {
 static comp_status c_string_literal_value(comp_status* status, c_parser* p, string_view bytes, u32 width,
                                           c_value* out) {
   ir_value g = c_make_string_literal(p, bytes);
-  if (!c_ir_valid(&g)) return c_fail(status, STATUS_NO_MEMORY, "C string literal");
+  if (!c_ir_valid(&g)) return comp_status_fail(status, STATUS_NO_MEMORY, "C string literal");
   c_type el = width > 1 ? c_type_int_sized(1, width) : c_type_int_sized(0, 1);
-  c_type pt = c_type_ptr(c_arena_copy_type(c_arena(p), &el));
+  c_type* elem = c_arena_copy_type(c_arena(p), &el);
+  if (p->unevaluated) {
+    // The literal is the array it is in C (sizeof "abc" is 4); a use of it
+    // as a value takes its address, as for any array. The bytes hold all
+    // but the last byte of the terminating element.
+    c_type array{};
+    array.kind = C_TYPE_ARRAY;
+    array.elem = elem;
+    array.size = static_cast<u32>(bytes.length + 1);
+    array.array_len = array.size / (width ? width : 1);
+    array.ir = c_ir_array_bytes(array.size);
+    *out = c_lvalue(array, g);
+    return comp_status_ok(status);
+  }
+  c_type pt = c_type_ptr(elem);
   *out = c_value_ir(&pt, &g);
   return comp_status_ok(status);
 }
@@ -887,8 +719,8 @@ comp_status c_copy_record_argument(comp_status* status, c_function_ctx* ctx, c_p
   }
   ir_type slot_t = c_ir_array_bytes(c_type_size(&type));
   ir_value slot = c_emit_entry_alloca(ctx, &slot_t, c_span(p));
-  if (slot.id == 0) return c_fail(status, STATUS_FRONTEND, "C aggregate argument copy");
-  if (!c_ok(c_emit_copy_aggregate(status, ctx, &slot, &source, c_type_size(&type), c_span(p)))) return *status;
+  if (slot.id == 0) return comp_status_fail(status, STATUS_FRONTEND, "C aggregate argument copy");
+  KX_TRY(c_emit_copy_aggregate(status, ctx, &slot, &source, c_type_size(&type), c_span(p)));
   *out = slot;
   return comp_status_ok(status);
 }
@@ -911,27 +743,26 @@ comp_status c_parse_call_arguments(comp_status* status, c_function_ctx* ctx, c_p
         c_has_top_level_token_before(p, C_TOK_QUESTION, C_TOK_RPAREN, true)) {
       ir_type slot_t = c_ir_array_bytes(c_type_size(param));
       ir_value slot = c_emit_entry_alloca(ctx, &slot_t, c_span(p));
-      if (slot.id == 0) return c_fail(status, STATUS_FRONTEND, "C aggregate argument temporary");
-      if (!c_ok(c_emit_aggregate_conditional_to_target(status, ctx, p, &slot, param, c_span(p)))) return *status;
+      if (slot.id == 0) return comp_status_fail(status, STATUS_FRONTEND, "C aggregate argument temporary");
+      KX_TRY(c_emit_aggregate_conditional_to_target(status, ctx, p, &slot, param, c_span(p)));
       args[n++] = slot;
     } else {
       c_value a{};
       const text_span arg_span = p->token.span;  // problems with the argument are reported at its start
-      if (!c_ok(c_parse_assignment(status, ctx, p, &a))) return *status;
+      KX_TRY(c_parse_assignment(status, ctx, p, &a));
       if (a.type.kind == C_TYPE_VOID && !a.is_lvalue) return c_diag(status, p, &arg_span, "C expression has no value");
-      if (param && !c_ok(c_check_conversion(status, ctx, &a, param, &arg_span))) return *status;
+      if (param) KX_TRY(c_check_conversion(status, ctx, &a, param, &arg_span));
       const c_type& passed = param ? *param : a.type;
       if (passed.kind == C_TYPE_RECORD && c_type_is_large_byref_param(&passed)) {
         if (a.type.kind != C_TYPE_RECORD)
           return c_diag(status, p, c_span(p), "C aggregate argument must be addressable for Win64 by-reference passing");
-        if (!c_ok(c_copy_record_argument(status, ctx, p, a, passed, &args[n]))) return *status;
+        KX_TRY(c_copy_record_argument(status, ctx, p, a, passed, &args[n]));
       } else {
         c_type to = param ? *param : c_default_promoted(a.type);
         ir_value v{};
-        if (!c_ok(c_value_to_ir(status, ctx, &a, c_span(p), &v))) return *status;
-        if ((to.kind == C_TYPE_INTEGER || to.kind == C_TYPE_FLOATING || to.kind == C_TYPE_POINTER) &&
-            !c_ok(c_emit_convert_ir_to_type(status, ctx, &v, &to, c_span(p), &v)))
-          return *status;
+        KX_TRY(c_value_to_ir(status, ctx, &a, c_span(p), &v));
+        if (to.kind == C_TYPE_INTEGER || to.kind == C_TYPE_FLOATING || to.kind == C_TYPE_POINTER)
+          KX_TRY(c_emit_convert_ir_to_type(status, ctx, &v, &to, c_span(p), &v));
         args[n] = v;
       }
       n++;
@@ -967,7 +798,7 @@ comp_status c_emit_call(comp_status* status, c_function_ctx* ctx, c_parser* p, c
     if (count > 31) return c_diag(status, p, span, "too many C call arguments after hidden sret pointer");
     ir_type slot_t = c_ir_array_bytes(c_type_size(&r));
     ir_value slot = c_emit_entry_alloca(ctx, &slot_t, span);
-    if (slot.id == 0) return c_fail(status, STATUS_FRONTEND, "C sret temp");
+    if (slot.id == 0) return comp_status_fail(status, STATUS_FRONTEND, "C sret temp");
     for (u32 i = count; i > 0; --i) args[i] = args[i - 1];
     args[0] = slot;
     emit(c_ir_ptr(), count + 1);
@@ -980,7 +811,7 @@ comp_status c_emit_call(comp_status* status, c_function_ctx* ctx, c_parser* p, c
     result->type = c_type_void();  // a void result has no value to use
     return comp_status_ok(status);
   }
-  if (res.id == 0) return c_fail(status, STATUS_FRONTEND, indirect ? "C indirect call" : "C call");
+  if (res.id == 0) return comp_status_fail(status, STATUS_FRONTEND, indirect ? "C indirect call" : "C call");
   *result = c_value_ir(&r, &res);
   return comp_status_ok(status);
 }
@@ -1016,27 +847,27 @@ static comp_status c_parse_call_by_name(comp_status* status, c_function_ctx* ctx
   ir_value args[33];
   u32 count = 0;
   text_span close{};
-  if (!c_ok(c_parse_call_arguments(status, ctx, p, target, args, &count, &close))) return *status;
+  KX_TRY(c_parse_call_arguments(status, ctx, p, target, args, &count, &close));
   ir_value callee{};
   if (indirect) {
     ir_type pt = c_ir_ptr();
     ir_builder_emit_load(&callee, &ctx->builder, &indirect_var.address, &pt, &close);
-    if (callee.id == 0) return c_fail(status, STATUS_FRONTEND, "C indirect call callee load");
+    if (callee.id == 0) return comp_status_fail(status, STATUS_FRONTEND, "C indirect call callee load");
   }
   string_view callee_name = c_arena_sv(c_arena(p), &name);
   return c_emit_call(status, ctx, p, target.return_type, indirect, callee, callee_name, args, count, &close, result);
 }
 
 comp_status c_parse_offsetof(comp_status* status, c_parser* p, i64* offset) {
-  if (!c_ok(c_expect(status, p, C_TOK_LPAREN, "expected '(' after __builtin_offsetof"))) return *status;
+  KX_TRY(c_expect(status, p, C_TOK_LPAREN, "expected '(' after __builtin_offsetof"));
   c_type t{};
-  if (!c_ok(c_parse_type(status, p, &t))) return *status;
-  if (!c_ok(c_expect(status, p, C_TOK_COMMA, "expected ',' after type in __builtin_offsetof"))) return *status;
+  KX_TRY(c_parse_type(status, p, &t));
+  KX_TRY(c_expect(status, p, C_TOK_COMMA, "expected ',' after type in __builtin_offsetof"));
   if (!c_tok_is(p, C_TOK_IDENT)) return c_diag(status, p, c_span(p), "expected member name in __builtin_offsetof");
-  c_record_member* m = c_sizeof_find_member(&t, &p->token.text, 0);
+  const c_record_member* m = t.kind == C_TYPE_RECORD ? c_find_member(t.record, &p->token.text) : nullptr;
   if (!m) return c_diag(status, p, c_span(p), "struct has no member with that name");
   c_next(p);
-  if (!c_ok(c_expect(status, p, C_TOK_RPAREN, "expected ')' in __builtin_offsetof"))) return *status;
+  KX_TRY(c_expect(status, p, C_TOK_RPAREN, "expected ')' in __builtin_offsetof"));
   *offset = m->offset;
   return comp_status_ok(status);
 }
@@ -1044,18 +875,18 @@ comp_status c_parse_offsetof(comp_status* status, c_parser* p, i64* offset) {
 static comp_status c_parse_builtin(comp_status* status, c_function_ctx* ctx, c_parser* p, string_view name,
                                    c_value* result) {
   if (c_sv_eq_cstr(&name, "__builtin_complex")) {
-    if (!c_ok(c_expect(status, p, C_TOK_LPAREN, "expected '(' after __builtin_complex"))) return *status;
+    KX_TRY(c_expect(status, p, C_TOK_LPAREN, "expected '(' after __builtin_complex"));
     c_value re{}, im{};
-    if (!c_ok(c_parse_assignment(status, ctx, p, &re))) return *status;
-    if (!c_ok(c_expect(status, p, C_TOK_COMMA, "expected ',' in __builtin_complex"))) return *status;
-    if (!c_ok(c_parse_assignment(status, ctx, p, &im))) return *status;
-    if (!c_ok(c_expect(status, p, C_TOK_RPAREN, "expected ')' after __builtin_complex"))) return *status;
+    KX_TRY(c_parse_assignment(status, ctx, p, &re));
+    KX_TRY(c_expect(status, p, C_TOK_COMMA, "expected ',' in __builtin_complex"));
+    KX_TRY(c_parse_assignment(status, ctx, p, &im));
+    KX_TRY(c_expect(status, p, C_TOK_RPAREN, "expected ')' after __builtin_complex"));
     c_type t = c_complex_common_type(&re.type, &im.type);
     return c_emit_complex_from_parts(status, ctx, &t, &re, &im, c_span(p), result);
   }
   if (c_sv_eq_cstr(&name, "__builtin_offsetof")) {
     i64 offset = 0;
-    if (!c_ok(c_parse_offsetof(status, p, &offset))) return *status;
+    KX_TRY(c_parse_offsetof(status, p, &offset));
     c_type size_type = c_type_int_sized(1, 8);
     *result = c_value_const_typed(&size_type, offset);
     return comp_status_ok(status);
@@ -1069,19 +900,19 @@ static comp_status c_parse_builtin(comp_status* status, c_function_ctx* ctx, c_p
       if (c_tok_is(p, C_TOK_END)) break;
       if (count == 32) return c_diag(status, p, c_span(p), "too many C builtin arguments");
       c_value a{};
-      if (!c_ok(c_parse_assignment(status, ctx, p, &a))) return *status;
-      if (!c_ok(c_value_to_ir(status, ctx, &a, c_span(p), &args[count]))) return *status;
+      KX_TRY(c_parse_assignment(status, ctx, p, &a));
+      KX_TRY(c_value_to_ir(status, ctx, &a, c_span(p), &args[count]));
       count++;
       if (!c_tok_is(p, C_TOK_COMMA)) break;
       c_next(p);
     }
   }
-  if (!c_ok(c_expect(status, p, C_TOK_RPAREN, "expected ')' after C builtin arguments"))) return *status;
+  KX_TRY(c_expect(status, p, C_TOK_RPAREN, "expected ')' after C builtin arguments"));
   string_view callee = c_arena_sv(c_arena(p), &name);
   ir_type i64t = c_ir_i64();
   ir_value r{};
   ir_builder_emit_call(&r, &ctx->builder, &callee, &i64t, args, count, c_span(p));
-  if (r.id == 0) return c_fail(status, STATUS_FRONTEND, "C builtin call");
+  if (r.id == 0) return comp_status_fail(status, STATUS_FRONTEND, "C builtin call");
   c_type t = c_type_int_sized(0, 8);
   *result = c_value_ir(&t, &r);
   return comp_status_ok(status);
@@ -1089,7 +920,8 @@ static comp_status c_parse_builtin(comp_status* status, c_function_ctx* ctx, c_p
 
 comp_status c_parse_compound_literal(comp_status* status, c_function_ctx* ctx, c_parser* p, c_type* type,
                                      c_value* result) {
-  if (!ctx || !p || !result || !type) return c_fail(status, STATUS_INVALID_ARGUMENT, "c_parse_compound_literal");
+  if (!ctx || !p || !result || !type)
+    return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "c_parse_compound_literal");
   if (!c_tok_is(p, C_TOK_LBRACE)) return c_diag(status, p, c_span(p), "expected compound-literal initializer");
   if (type->kind == C_TYPE_ARRAY && type->array_len < 1 && type->elem) c_infer_unsized_array_from_brace(type, p);
   if (type->kind == C_TYPE_VOID) *type = c_int_type();
@@ -1100,15 +932,15 @@ comp_status c_parse_compound_literal(comp_status* status, c_function_ctx* ctx, c
   else
     slot_t = c_type_ir_value(type).kind == IR_TYPE_VOID ? c_ir_i64() : c_type_ir_value(type);
   ir_value slot = c_emit_entry_alloca(ctx, &slot_t, c_span(p));
-  if (slot.id == 0) return c_fail(status, STATUS_FRONTEND, "C compound literal slot");
+  if (slot.id == 0) return comp_status_fail(status, STATUS_FRONTEND, "C compound literal slot");
   c_var tmp{};
   tmp.type = *type;
   tmp.address = slot;
   tmp.has_storage = 1;
   if (type->kind == C_TYPE_ARRAY || type->kind == C_TYPE_RECORD) {
-    if (!c_ok(c_emit_zero_local_aggregate(status, ctx, &tmp, type, c_span(p)))) return *status;
+    KX_TRY(c_emit_zero_local_aggregate(status, ctx, &tmp, type, c_span(p)));
   }
-  if (!c_ok(c_emit_local_initializer_brace(status, ctx, p, &slot, type, 0, c_span(p)))) return *status;
+  KX_TRY(c_emit_local_initializer_brace(status, ctx, p, &slot, type, 0, c_span(p)));
   *result = c_lvalue(*type, slot);
   return comp_status_ok(status);
 }
@@ -1146,23 +978,22 @@ comp_status c_parse_primary(comp_status* status, c_function_ctx* ctx, c_parser* 
       c_next(&copy);
       if (c_is_type_token(&copy, &copy.token)) {
         c_type t{};
-        if (!c_ok(c_parse_type(status, &copy, &t))) return *status;
-        if (!c_tok_is(&copy, C_TOK_RPAREN) && !c_ok(c_parse_declarator_name(status, &copy, &t, nullptr)))
-          return *status;
+        KX_TRY(c_parse_type(status, &copy, &t));
+        if (!c_tok_is(&copy, C_TOK_RPAREN)) KX_TRY(c_parse_declarator_name(status, &copy, &t, nullptr));
         if (!c_tok_is(&copy, C_TOK_RPAREN)) return c_diag(status, &copy, c_span(&copy), "expected ')' after C cast type");
         *p = copy;
         c_next(p);
         t.is_static = t.is_extern = 0;
         if (c_tok_is(p, C_TOK_LBRACE)) return c_parse_compound_literal(status, ctx, p, &t, result);
         c_value operand{};
-        if (!c_ok(c_parse_unary(status, ctx, p, &operand))) return *status;
+        KX_TRY(c_parse_unary(status, ctx, p, &operand));
         if (t.kind == C_TYPE_VOID) {
           // The operand is evaluated for its effects only.
           if (operand.is_lvalue && operand.type.kind != C_TYPE_ARRAY && operand.type.kind != C_TYPE_RECORD &&
               !c_type_is_complex(&operand.type) && operand.type.kind != C_TYPE_VOID &&
               operand.type.kind != C_TYPE_INVALID) {
             ir_value ignored{};
-            if (!c_ok(c_value_to_ir(status, ctx, &operand, c_span(p), &ignored))) return *status;
+            KX_TRY(c_value_to_ir(status, ctx, &operand, c_span(p), &ignored));
           }
           *result = c_value{};
           result->type = c_type_void();  // no value to use
@@ -1172,7 +1003,7 @@ comp_status c_parse_primary(comp_status* status, c_function_ctx* ctx, c_parser* 
         if (operand.type.kind == C_TYPE_VOID && !operand.is_lvalue) {
           return c_diag(status, p, &cast_span, "C expression has no value");
         }
-        if (!c_ok(c_check_conversion(status, ctx, &operand, &t, &cast_span))) return *status;
+        KX_TRY(c_check_conversion(status, ctx, &operand, &t, &cast_span));
         // A cast of an arithmetic constant to an arithmetic type is a
         // constant of that type.
         if (!operand.is_lvalue && (operand.is_int_const || operand.is_float_const) &&
@@ -1193,18 +1024,18 @@ comp_status c_parse_primary(comp_status* status, c_function_ctx* ctx, c_parser* 
           }
           return comp_status_ok(status);
         }
-        if (!c_ok(c_value_to_ir(status, ctx, &operand, c_span(p), &v))) return *status;
+        KX_TRY(c_value_to_ir(status, ctx, &operand, c_span(p), &v));
         if (c_type_is_complex(&t)) {
           c_value tmp{};
           ir_value re{}, im{};
-          if (!c_ok(c_complex_parts_from_value(status, ctx, &operand, &t, c_span(p), &re, &im))) return *status;
-          if (!c_ok(c_emit_complex_temp(status, ctx, &t, &re, &im, c_span(p), &tmp))) return *status;
+          KX_TRY(c_complex_parts_from_value(status, ctx, &operand, &t, c_span(p), &re, &im));
+          KX_TRY(c_emit_complex_temp(status, ctx, &t, &re, &im, c_span(p), &tmp));
           *result = tmp;
           return comp_status_ok(status);
         }
         if (c_type_ir_value(&t).kind != IR_TYPE_VOID) {
           if (t.is_bool || !(v.kind == IR_VALUE_CONST_INT || v.kind == IR_VALUE_CONST_FLOAT)) {
-            if (!c_ok(c_emit_convert_ir_to_type(status, ctx, &v, &t, c_span(p), &v))) return *status;
+            KX_TRY(c_emit_convert_ir_to_type(status, ctx, &v, &t, c_span(p), &v));
           } else {
             v = c_cast_to(ctx, v, c_type_ir_value(&t), c_span(p));
           }
@@ -1213,7 +1044,7 @@ comp_status c_parse_primary(comp_status* status, c_function_ctx* ctx, c_parser* 
         return comp_status_ok(status);
       }
       c_next(p);
-      if (!c_ok(c_parse_expression(status, ctx, p, result))) return *status;
+      KX_TRY(c_parse_expression(status, ctx, p, result));
       return c_expect(status, p, C_TOK_RPAREN, "expected ')' in C expression");
     }
     default:
@@ -1245,12 +1076,12 @@ comp_status c_parse_primary(comp_status* status, c_function_ctx* ctx, c_parser* 
     u8 imag = name.data[1] == 'i' ? 1 : 0;
     c_next(p);
     c_value v{};
-    if (!c_ok(c_parse_expression(status, ctx, p, &v))) return *status;
-    if (!c_ok(c_expect(status, p, C_TOK_RPAREN, "expected ')' after complex extraction argument"))) return *status;
+    KX_TRY(c_parse_expression(status, ctx, p, &v));
+    KX_TRY(c_expect(status, p, C_TOK_RPAREN, "expected ')' after complex extraction argument"));
     return c_emit_complex_extract_part(status, ctx, &v, imag, c_span(p), result);
   }
   if (name.length > 10 && std::memcmp(name.data, "__builtin_", 10) == 0) {
-    if (!own_name()) return c_fail(status, STATUS_NO_MEMORY, "C identifier");
+    if (!own_name()) return comp_status_fail(status, STATUS_NO_MEMORY, "C identifier");
     return c_parse_builtin(status, ctx, p, name, result);
   }
   if (!call) {
@@ -1259,7 +1090,7 @@ comp_status c_parse_primary(comp_status* status, c_function_ctx* ctx, c_parser* 
       return comp_status_ok(status);
     }
     if (c_find_function(p, &name)) {
-      if (!own_name()) return c_fail(status, STATUS_NO_MEMORY, "C identifier");
+      if (!own_name()) return comp_status_fail(status, STATUS_NO_MEMORY, "C identifier");
       c_type pt = c_type_ptr(nullptr);
       ir_type ptr = c_ir_ptr();
       ir_value g{};
@@ -1270,7 +1101,7 @@ comp_status c_parse_primary(comp_status* status, c_function_ctx* ctx, c_parser* 
     }
     return c_diag(status, p, &name_span, "unknown C identifier");
   }
-  if (!own_name()) return c_fail(status, STATUS_NO_MEMORY, "C identifier");
+  if (!own_name()) return comp_status_fail(status, STATUS_NO_MEMORY, "C identifier");
   return c_parse_call_by_name(status, ctx, p, name, result);
 }
 
@@ -1280,7 +1111,7 @@ static comp_status c_store_converted(comp_status* status, c_function_ctx* ctx, c
                                      const ir_value& value, const text_span* span) {
   if (target.is_bitfield) return c_emit_store_bitfield(status, ctx, &target, &value, span, nullptr);
   ir_value v{};
-  if (!c_ok(c_emit_convert_ir_to_type(status, ctx, &value, &target.type, span, &v))) return *status;
+  KX_TRY(c_emit_convert_ir_to_type(status, ctx, &value, &target.type, span, &v));
   return ir_builder_emit_store(status, &ctx->builder, &target.address, &v, span);
 }
 
@@ -1298,19 +1129,19 @@ static comp_status c_emit_incdec(comp_status* status, c_function_ctx* ctx, c_par
     t = old.type;
     step = c_const_f(t, 1.0);
   } else {
-    if (!c_ok(c_emit_pointer_step_value(status, ctx, p, &operand.type, c_span(p), &step))) return *status;
+    KX_TRY(c_emit_pointer_step_value(status, ctx, p, &operand.type, c_span(p), &step));
     t = old.type.kind == IR_TYPE_PTR ? c_ir_ptr() : c_ir_i64();
     if (old.type.kind != IR_TYPE_PTR && !c_ir_same(&old.type, &t)) base = c_cast_to(ctx, old, t, c_span(p));
   }
   ir_value r{};
   ir_builder_emit_binary(&r, &ctx->builder, inc ? IR_OP_ADD : IR_OP_SUB, &t, &base, &step, c_span(p));
-  if (r.id == 0) return c_fail(status, STATUS_FRONTEND, fail);
+  if (r.id == 0) return comp_status_fail(status, STATUS_FRONTEND, fail);
   *out = r;
   return comp_status_ok(status);
 }
 
 comp_status c_parse_postfix(comp_status* status, c_function_ctx* ctx, c_parser* p, c_value* result) {
-  if (!c_ok(c_parse_primary(status, ctx, p, result))) return *status;
+  KX_TRY(c_parse_primary(status, ctx, p, result));
   for (;;) {
     if (c_tok_is(p, C_TOK_INC) || c_tok_is(p, C_TOK_DEC)) {
       bool inc = c_tok_is(p, C_TOK_INC);
@@ -1318,9 +1149,9 @@ comp_status c_parse_postfix(comp_status* status, c_function_ctx* ctx, c_parser* 
       if (c_type_is_const_qualified(&result->type))
         return c_diag(status, p, c_span(p), "cannot modify const-qualified C object");
       ir_value old{}, nv{};
-      if (!c_ok(c_value_to_ir(status, ctx, result, c_span(p), &old))) return *status;
-      if (!c_ok(c_emit_incdec(status, ctx, p, *result, old, inc, "C postfix incdec", &nv))) return *status;
-      if (!c_ok(c_store_converted(status, ctx, *result, nv, c_span(p)))) return *status;
+      KX_TRY(c_value_to_ir(status, ctx, result, c_span(p), &old));
+      KX_TRY(c_emit_incdec(status, ctx, p, *result, old, inc, "C postfix incdec", &nv));
+      KX_TRY(c_store_converted(status, ctx, *result, nv, c_span(p)));
       c_type t = result->type;
       *result = c_value_ir(&t, &old);
       c_next(p);
@@ -1353,22 +1184,20 @@ comp_status c_parse_postfix(comp_status* status, c_function_ctx* ctx, c_parser* 
       ir_value args[33];
       u32 count = 0;
       text_span close{};
-      if (!c_ok(c_parse_call_arguments(status, ctx, p, target, args, &count, &close))) return *status;
+      KX_TRY(c_parse_call_arguments(status, ctx, p, target, args, &count, &close));
       ir_value callee{};
       if (designator) {
         callee = callee_value.address;
-      } else if (!c_ok(c_value_to_ir(status, ctx, &callee_value, &close, &callee))) {
-        return *status;
+      } else {
+        KX_TRY(c_value_to_ir(status, ctx, &callee_value, &close, &callee));
       }
       if (callee.type.kind != IR_TYPE_PTR) callee = c_cast_to(ctx, callee, c_ir_ptr(), &close);
       if (fn) {
         // (f)(x), (*f)(x), (&f)(x): a call by name.
-        if (!c_ok(c_emit_call(status, ctx, p, target.return_type, false, callee, fn->name, args, count, &close,
-                              result)))
-          return *status;
-      } else if (!c_ok(c_emit_call(status, ctx, p, target.return_type, true, callee, string_view{}, args, count,
-                                   &close, result))) {
-        return *status;
+        KX_TRY(c_emit_call(status, ctx, p, target.return_type, false, callee, fn->name, args, count, &close, result));
+      } else {
+        KX_TRY(c_emit_call(status, ctx, p, target.return_type, true, callee, string_view{}, args, count, &close,
+                           result));
       }
     } else if (c_tok_is(p, C_TOK_DOT) || c_tok_is(p, C_TOK_ARROW)) {
       bool arrow = c_tok_is(p, C_TOK_ARROW);
@@ -1384,7 +1213,7 @@ comp_status c_parse_postfix(comp_status* status, c_function_ctx* ctx, c_parser* 
         if (result->type.kind != C_TYPE_POINTER) return c_diag(status, p, &op_span, "-> requires pointer to struct");
         rt = result->type.elem ? *result->type.elem : c_type_invalid();
         if (rt.kind != C_TYPE_RECORD) return c_diag(status, p, &op_span, "-> requires pointer to struct type");
-        if (!c_ok(c_value_to_ir(status, ctx, result, c_span(p), &base))) return *status;
+        KX_TRY(c_value_to_ir(status, ctx, result, c_span(p), &base));
         base = c_cast_to(ctx, base, c_ir_ptr(), c_span(p));
       } else {
         if (!result->is_lvalue || result->type.kind != C_TYPE_RECORD)
@@ -1393,14 +1222,7 @@ comp_status c_parse_postfix(comp_status* status, c_function_ctx* ctx, c_parser* 
         base = result->address;
       }
       if (!rt.record) return c_diag(status, p, &op_span, "struct type has no record info");
-      c_record_member* m = nullptr;
-      for (u64 i = 0; i < rt.record->members.count; ++i) {
-        c_record_member* cand = vector_get<c_record_member>(&rt.record->members, i);
-        if (sv_equal(cand->name, member)) {
-          m = cand;
-          break;
-        }
-      }
+      const c_record_member* m = c_find_member(rt.record, &member);
       if (!m) return c_diag(status, p, &member_span, "struct has no member with that name");
       ir_value addr = base;
       if (m->offset) {
@@ -1408,7 +1230,7 @@ comp_status c_parse_postfix(comp_status* status, c_function_ctx* ctx, c_parser* 
         ir_type pt = c_ir_ptr();
         addr = ir_value{};
         ir_builder_emit_gep(&addr, &ctx->builder, &base, &off, &pt, c_span(p));
-        if (addr.id == 0) return c_fail(status, STATUS_FRONTEND, "struct member access");
+        if (addr.id == 0) return comp_status_fail(status, STATUS_FRONTEND, "struct member access");
       }
       c_type mt = m->type;
       // The record's qualifiers reach its members.
@@ -1425,8 +1247,8 @@ comp_status c_parse_postfix(comp_status* status, c_function_ctx* ctx, c_parser* 
       const text_span bracket = p->token.span;
       c_next(p);
       c_value index{};
-      if (!c_ok(c_parse_expression(status, ctx, p, &index))) return *status;
-      if (!c_ok(c_expect(status, p, C_TOK_RBRACKET, "expected ']' after C index expression"))) return *status;
+      KX_TRY(c_parse_expression(status, ctx, p, &index));
+      KX_TRY(c_expect(status, p, C_TOK_RBRACKET, "expected ']' after C index expression"));
       c_value base_v = *result;
       c_type et;
       // i[a] is a[i].
@@ -1437,18 +1259,18 @@ comp_status c_parse_postfix(comp_status* status, c_function_ctx* ctx, c_parser* 
       if (base_v.type.kind == C_TYPE_ARRAY) {
         if (!base_v.is_lvalue) return c_diag(status, p, c_span(p), "C array expression is not addressable");
         base = base_v.address;
-      } else if (!c_ok(c_value_to_ir(status, ctx, &base_v, c_span(p), &base))) {
-        return *status;
+      } else {
+        KX_TRY(c_value_to_ir(status, ctx, &base_v, c_span(p), &base));
       }
       et = (c_is_ptr_like(base_v.type) && base_v.type.elem) ? *base_v.type.elem : c_int_type();
       ir_value iv{}, step{}, off{};
-      if (!c_ok(c_value_to_ir(status, ctx, &index, c_span(p), &iv))) return *status;
-      if (!c_ok(c_emit_pointer_step_value(status, ctx, p, &base_v.type, c_span(p), &step))) return *status;
-      if (!c_ok(c_emit_scaled_offset(status, ctx, &iv, &step, 0, c_span(p), &off))) return *status;
+      KX_TRY(c_value_to_ir(status, ctx, &index, c_span(p), &iv));
+      KX_TRY(c_emit_pointer_step_value(status, ctx, p, &base_v.type, c_span(p), &step));
+      KX_TRY(c_emit_scaled_offset(status, ctx, &iv, &step, 0, c_span(p), &off));
       ir_value addr{};
       ir_type pt = c_ir_ptr();
       ir_builder_emit_gep(&addr, &ctx->builder, &base, &off, &pt, c_span(p));
-      if (addr.id == 0) return c_fail(status, STATUS_FRONTEND, "C array index");
+      if (addr.id == 0) return comp_status_fail(status, STATUS_FRONTEND, "C array index");
       *result = c_lvalue(et, addr);
     } else {
       return comp_status_ok(status);
@@ -1465,7 +1287,7 @@ comp_status c_parse_unary(comp_status* status, c_function_ctx* ctx, c_parser* p,
     bool imag = c_tok_ident(p, "__imag__");
     c_next(p);
     c_value v{};
-    if (!c_ok(c_parse_unary(status, ctx, p, &v))) return *status;
+    KX_TRY(c_parse_unary(status, ctx, p, &v));
     if (c_type_is_complex(&v.type)) {
       if (!v.is_lvalue) return c_diag(status, p, c_span(p), "C complex component requires addressable object");
       ir_value addr = v.address;
@@ -1474,7 +1296,7 @@ comp_status c_parse_unary(comp_status* status, c_function_ctx* ctx, c_parser* p,
         ir_type pt = c_ir_ptr();
         addr = ir_value{};
         ir_builder_emit_gep(&addr, &ctx->builder, &v.address, &off, &pt, c_span(p));
-        if (addr.id == 0) return c_fail(status, STATUS_FRONTEND, "C complex component address");
+        if (addr.id == 0) return comp_status_fail(status, STATUS_FRONTEND, "C complex component address");
       }
       *result = c_lvalue(c_type_float(v.type.complex_float32), addr);
       return comp_status_ok(status);
@@ -1485,23 +1307,23 @@ comp_status c_parse_unary(comp_status* status, c_function_ctx* ctx, c_parser* p,
   if (c_tok_is(p, C_TOK_INC) || c_tok_is(p, C_TOK_DEC)) {
     bool inc = c_tok_is(p, C_TOK_INC);
     c_next(p);
-    if (!c_ok(c_parse_unary(status, ctx, p, result))) return *status;
+    KX_TRY(c_parse_unary(status, ctx, p, result));
     if (!result->is_lvalue) return c_diag(status, p, c_span(p), "C prefix ++/-- requires an lvalue");
     if (c_type_is_const_qualified(&result->type))
       return c_diag(status, p, c_span(p), "cannot modify const-qualified C object");
     ir_value old{}, nv{};
-    if (!c_ok(c_value_to_ir(status, ctx, result, c_span(p), &old))) return *status;
-    if (!c_ok(c_emit_incdec(status, ctx, p, *result, old, inc, "C prefix incdec", &nv))) return *status;
+    KX_TRY(c_value_to_ir(status, ctx, result, c_span(p), &old));
+    KX_TRY(c_emit_incdec(status, ctx, p, *result, old, inc, "C prefix incdec", &nv));
     if (result->is_bitfield) {
       ir_value stored{};
-      if (!c_ok(c_emit_store_bitfield(status, ctx, result, &nv, c_span(p), &stored))) return *status;
+      KX_TRY(c_emit_store_bitfield(status, ctx, result, &nv, c_span(p), &stored));
       c_type t = result->type;
       *result = c_value_ir(&t, &stored);
       return comp_status_ok(status);
     }
     ir_value conv{};
-    if (!c_ok(c_emit_convert_ir_to_type(status, ctx, &nv, &result->type, c_span(p), &conv))) return *status;
-    if (!c_ok(ir_builder_emit_store(status, &ctx->builder, &result->address, &conv, c_span(p)))) return *status;
+    KX_TRY(c_emit_convert_ir_to_type(status, ctx, &nv, &result->type, c_span(p), &conv));
+    KX_TRY(ir_builder_emit_store(status, &ctx->builder, &result->address, &conv, c_span(p)));
     // The value of the expression is what the object now holds.
     c_type t = result->type;
     *result = c_value_ir(&t, &conv);
@@ -1510,7 +1332,7 @@ comp_status c_parse_unary(comp_status* status, c_function_ctx* ctx, c_parser* p,
   if (c_tok_is(p, C_TOK_PLUS)) {
     const text_span op_span = p->token.span;
     c_next(p);
-    if (!c_ok(c_parse_unary(status, ctx, p, result))) return *status;
+    KX_TRY(c_parse_unary(status, ctx, p, result));
     if (!c_is_arithmetic_operand(result->type)) return c_diag(status, p, &op_span, c_sign_needs_arithmetic);
     c_promote_narrow_bitfield(result);
     // Unary plus promotes an integer operand.
@@ -1525,7 +1347,7 @@ comp_status c_parse_unary(comp_status* status, c_function_ctx* ctx, c_parser* p,
     const text_span op_span = p->token.span;
     c_next(p);
     c_value v{};
-    if (!c_ok(c_parse_unary(status, ctx, p, &v))) return *status;
+    KX_TRY(c_parse_unary(status, ctx, p, &v));
     if (!c_is_arithmetic_operand(v.type)) return c_diag(status, p, &op_span, c_sign_needs_arithmetic);
     c_promote_narrow_bitfield(&v);
     if (v.is_int_const && !v.is_lvalue) {
@@ -1542,7 +1364,7 @@ comp_status c_parse_unary(comp_status* status, c_function_ctx* ctx, c_parser* p,
       return c_emit_complex_binary(status, ctx, p, C_TOK_MINUS, &zero, &v, result);
     }
     ir_value x{};
-    if (!c_ok(c_value_to_ir(status, ctx, &v, c_span(p), &x))) return *status;
+    KX_TRY(c_value_to_ir(status, ctx, &v, c_span(p), &x));
     ir_value r{};
     if (v.type.kind == C_TYPE_FLOATING || c_ir_is_float(&x.type)) {
       c_type rt = v.type.kind == C_TYPE_FLOATING ? v.type : c_type_float(x.type.kind == IR_TYPE_F32);
@@ -1552,7 +1374,7 @@ comp_status c_parse_unary(comp_status* status, c_function_ctx* ctx, c_parser* p,
       ir_value zero = c_const_f(rt.ir, -0.0);
       if (!c_ir_same(&x.type, &rt.ir)) x = c_cast_to(ctx, x, rt.ir, c_span(p));
       ir_builder_emit_binary(&r, &ctx->builder, IR_OP_SUB, &rt.ir, &zero, &x, c_span(p));
-      if (r.id == 0) return c_fail(status, STATUS_FRONTEND, "C unary minus");
+      if (r.id == 0) return comp_status_fail(status, STATUS_FRONTEND, "C unary minus");
       *result = c_value_ir(&rt, &r);
       return comp_status_ok(status);
     }
@@ -1564,23 +1386,23 @@ comp_status c_parse_unary(comp_status* status, c_function_ctx* ctx, c_parser* p,
     x = c_cast_to(ctx, x, t, c_span(p));
     ir_value zero = c_const_i(t, 0);
     ir_builder_emit_binary(&r, &ctx->builder, IR_OP_SUB, &t, &zero, &x, c_span(p));
-    if (r.id == 0) return c_fail(status, STATUS_FRONTEND, "C unary minus");
+    if (r.id == 0) return comp_status_fail(status, STATUS_FRONTEND, "C unary minus");
     *result = c_value_ir(&rt, &r);
     return comp_status_ok(status);
   }
   if (c_tok_is(p, C_TOK_BANG)) {
     c_next(p);
     c_value v{};
-    if (!c_ok(c_parse_unary(status, ctx, p, &v))) return *status;
+    KX_TRY(c_parse_unary(status, ctx, p, &v));
     if (v.is_int_const && !v.is_lvalue) {
       *result = c_value_const_int(v.int_const == 0 ? 1 : 0);
       return comp_status_ok(status);
     }
     ir_value truth{}, r{};
-    if (!c_ok(c_truthy_ir(status, ctx, &v, c_span(p), &truth))) return *status;
+    KX_TRY(c_truthy_ir(status, ctx, &v, c_span(p), &truth));
     ir_value zero = c_const_i(c_ir_bool(), 0);
     ir_builder_emit_cmp(&r, &ctx->builder, IR_OP_CMP_EQ, &truth, &zero, c_span(p));
-    if (r.id == 0) return c_fail(status, STATUS_FRONTEND, "C unary !");
+    if (r.id == 0) return comp_status_fail(status, STATUS_FRONTEND, "C unary !");
     c_type it = c_int_type();
     *result = c_value_ir(&it, &r);
     return comp_status_ok(status);
@@ -1588,7 +1410,7 @@ comp_status c_parse_unary(comp_status* status, c_function_ctx* ctx, c_parser* p,
   if (c_tok_is(p, C_TOK_TILDE)) {
     c_next(p);
     c_value v{};
-    if (!c_ok(c_parse_unary(status, ctx, p, &v))) return *status;
+    KX_TRY(c_parse_unary(status, ctx, p, &v));
     if (v.is_int_const && !v.is_lvalue) {
       c_type rt = c_integer_promote(&v.type);
       *result = c_value_const_typed(&rt, ~v.int_const);
@@ -1598,14 +1420,14 @@ comp_status c_parse_unary(comp_status* status, c_function_ctx* ctx, c_parser* p,
     if (v.type.kind != C_TYPE_INTEGER) return c_diag(status, p, c_span(p), "C ~ needs an integer operand");
     c_promote_narrow_bitfield(&v);
     ir_value x{}, r{};
-    if (!c_ok(c_value_to_ir(status, ctx, &v, c_span(p), &x))) return *status;
+    KX_TRY(c_value_to_ir(status, ctx, &v, c_span(p), &x));
     c_type rt = c_integer_promote(&v.type);
     if (rt.kind != C_TYPE_INTEGER) rt = c_int_type();
     rt.qualifiers = 0;
     x = c_cast_to(ctx, x, rt.ir, c_span(p));
     ir_value ones = c_const_i(rt.ir, -1);
     ir_builder_emit_binary(&r, &ctx->builder, IR_OP_XOR, &rt.ir, &x, &ones, c_span(p));
-    if (r.id == 0) return c_fail(status, STATUS_FRONTEND, "C unary ~");
+    if (r.id == 0) return comp_status_fail(status, STATUS_FRONTEND, "C unary ~");
     *result = c_value_ir(&rt, &r);
     return comp_status_ok(status);
   }
@@ -1625,7 +1447,7 @@ comp_status c_parse_unary(comp_status* status, c_function_ctx* ctx, c_parser* p,
       return comp_status_ok(status);
     }
     c_value v{};
-    if (!c_ok(c_parse_unary(status, ctx, p, &v))) return *status;
+    KX_TRY(c_parse_unary(status, ctx, p, &v));
     if (!v.is_lvalue) return c_diag(status, p, c_span(p), "C address-of operand is not addressable");
     if (v.is_bitfield) return c_diag(status, p, c_span(p), "C address-of operand cannot be a bit-field");
     c_type pointee = v.type;
@@ -1641,7 +1463,7 @@ comp_status c_parse_unary(comp_status* status, c_function_ctx* ctx, c_parser* p,
     const text_span star = p->token.span;
     c_next(p);
     c_value v{};
-    if (!c_ok(c_parse_unary(status, ctx, p, &v))) return *status;
+    KX_TRY(c_parse_unary(status, ctx, p, &v));
     if (v.function_name.length && !v.is_lvalue) {
       // *f for a function designator is the designator itself.
       *result = v;
@@ -1649,7 +1471,7 @@ comp_status c_parse_unary(comp_status* status, c_function_ctx* ctx, c_parser* p,
     }
     if (!c_is_ptr_like(v.type)) return c_diag(status, p, &star, "C dereference of a non-pointer value");
     ir_value x{};
-    if (!c_ok(c_value_to_ir(status, ctx, &v, c_span(p), &x))) return *status;
+    KX_TRY(c_value_to_ir(status, ctx, &v, c_span(p), &x));
     if (x.type.kind != IR_TYPE_PTR) x = c_cast_to(ctx, x, c_ir_ptr(), c_span(p));
     c_type t = (c_is_ptr_like(v.type) && v.type.elem) ? *v.type.elem : c_int_type();
     // *fp keeps the parameters of the function it designates.
@@ -1665,11 +1487,11 @@ comp_status c_parse_unary(comp_status* status, c_function_ctx* ctx, c_parser* p,
   }
   if (c_tok_ident(p, "_Alignof") || c_tok_ident(p, "alignof")) {
     c_next(p);
-    if (!c_ok(c_expect(status, p, C_TOK_LPAREN, "expected '(' after _Alignof"))) return *status;
+    KX_TRY(c_expect(status, p, C_TOK_LPAREN, "expected '(' after _Alignof"));
     if (!c_is_type_token(p, &p->token)) return c_diag(status, p, c_span(p), "expected C type in _Alignof");
     c_type t{};
-    if (!c_ok(c_parse_type(status, p, &t))) return *status;
-    if (!c_ok(c_expect(status, p, C_TOK_RPAREN, "expected ')' after _Alignof type"))) return *status;
+    KX_TRY(c_parse_type(status, p, &t));
+    KX_TRY(c_expect(status, p, C_TOK_RPAREN, "expected ')' after _Alignof type"));
     c_type size_type = c_type_int_sized(1, 8);
     *result = c_value_const_typed(&size_type, c_type_align(&t));
     return comp_status_ok(status);
@@ -1772,27 +1594,27 @@ comp_status c_binary(comp_status* status, c_function_ctx* ctx, c_parser* p, u32 
       }
     }
     ir_value a{}, b{};
-    if (!c_ok(c_value_to_ir(status, ctx, &lhs, span, &a))) return *status;
-    if (!c_ok(c_value_to_ir(status, ctx, &rhs, span, &b))) return *status;
+    KX_TRY(c_value_to_ir(status, ctx, &lhs, span, &a));
+    KX_TRY(c_value_to_ir(status, ctx, &rhs, span, &b));
     if (a.type.kind != ct.ir.kind) {
       a = c_cast_to(ctx, a, ct.ir, span);
-      if (!c_ir_valid(&a)) return c_fail(status, STATUS_FRONTEND, "C float lhs cast");
+      if (!c_ir_valid(&a)) return comp_status_fail(status, STATUS_FRONTEND, "C float lhs cast");
     }
     if (b.type.kind != ct.ir.kind) {
       b = c_cast_to(ctx, b, ct.ir, span);
-      if (!c_ir_valid(&b)) return c_fail(status, STATUS_FRONTEND, "C float rhs cast");
+      if (!c_ir_valid(&b)) return comp_status_fail(status, STATUS_FRONTEND, "C float rhs cast");
     }
     ir_value r{};
     if (op == C_TOK_PLUS || op == C_TOK_MINUS || op == C_TOK_STAR || op == C_TOK_SLASH) {
       u32 opc = op == C_TOK_PLUS ? IR_OP_ADD : op == C_TOK_MINUS ? IR_OP_SUB : op == C_TOK_STAR ? IR_OP_MUL : IR_OP_DIV;
       ir_builder_emit_binary(&r, &ctx->builder, opc, &ct.ir, &a, &b, span);
-      if (r.id == 0) return c_fail(status, STATUS_FRONTEND, "C floating binary");
+      if (r.id == 0) return comp_status_fail(status, STATUS_FRONTEND, "C floating binary");
       *out = c_value_ir(&ct, &r);
       return comp_status_ok(status);
     }
     if (c_is_compare_op(op)) {
       ir_builder_emit_cmp(&r, &ctx->builder, c_cmp_opcode(op), &a, &b, span);
-      if (r.id == 0) return c_fail(status, STATUS_FRONTEND, "C floating binary");
+      if (r.id == 0) return comp_status_fail(status, STATUS_FRONTEND, "C floating binary");
       c_type it = c_int_type();
       *out = c_value_ir(&it, &r);
       return comp_status_ok(status);
@@ -1803,18 +1625,18 @@ comp_status c_binary(comp_status* status, c_function_ctx* ctx, c_parser* p, u32 
   if ((op == C_TOK_PLUS || op == C_TOK_MINUS) && (lp || rp)) {
     if (op == C_TOK_MINUS && lp && rp) {
       ir_value a{}, b{}, step{};
-      if (!c_ok(c_value_to_ir(status, ctx, &lhs, span, &a))) return *status;
-      if (!c_ok(c_value_to_ir(status, ctx, &rhs, span, &b))) return *status;
-      if (!c_ok(c_emit_pointer_step_value(status, ctx, p, &lhs.type, span, &step))) return *status;
+      KX_TRY(c_value_to_ir(status, ctx, &lhs, span, &a));
+      KX_TRY(c_value_to_ir(status, ctx, &rhs, span, &b));
+      KX_TRY(c_emit_pointer_step_value(status, ctx, p, &lhs.type, span, &step));
       ir_type i64t = c_ir_i64();
       ir_value d{};
       ir_builder_emit_binary(&d, &ctx->builder, IR_OP_SUB, &i64t, &a, &b, span);
-      if (d.id == 0) return c_fail(status, STATUS_FRONTEND, "C pointer difference");
+      if (d.id == 0) return comp_status_fail(status, STATUS_FRONTEND, "C pointer difference");
       if (!(step.kind == IR_VALUE_CONST_INT && ir_value_const_int(&step) == 1)) {
         if (step.type.kind != IR_TYPE_I64 || !step.type.is_signed) step = c_cast_to(ctx, step, i64t, span);
         ir_value q{};
         ir_builder_emit_binary(&q, &ctx->builder, IR_OP_DIV, &i64t, &d, &step, span);
-        if (q.id == 0) return c_fail(status, STATUS_FRONTEND, "C scaled pointer difference");
+        if (q.id == 0) return comp_status_fail(status, STATUS_FRONTEND, "C scaled pointer difference");
         d = q;
       }
       // The difference is a 64-bit signed count.
@@ -1829,42 +1651,42 @@ comp_status c_binary(comp_status* status, c_function_ctx* ctx, c_parser* p, u32 
     if (ptr.type.kind == C_TYPE_ARRAY) {
       if (!ptr.is_lvalue) return c_diag(status, p, span, "C array expression is not addressable");
       base = ptr.address;
-    } else if (!c_ok(c_value_to_ir(status, ctx, &ptr, span, &base))) {
-      return *status;
+    } else {
+      KX_TRY(c_value_to_ir(status, ctx, &ptr, span, &base));
     }
-    if (!c_ok(c_value_to_ir(status, ctx, &idx, span, &iv))) return *status;
-    if (!c_ok(c_emit_pointer_step_value(status, ctx, p, &ptr.type, span, &step))) return *status;
-    if (!c_ok(c_emit_scaled_offset(status, ctx, &iv, &step, op == C_TOK_MINUS ? 1 : 0, span, &off))) return *status;
+    KX_TRY(c_value_to_ir(status, ctx, &idx, span, &iv));
+    KX_TRY(c_emit_pointer_step_value(status, ctx, p, &ptr.type, span, &step));
+    KX_TRY(c_emit_scaled_offset(status, ctx, &iv, &step, op == C_TOK_MINUS ? 1 : 0, span, &off));
     ir_value r{};
     ir_type pt = c_ir_ptr();
     ir_builder_emit_gep(&r, &ctx->builder, &base, &off, &pt, span);
-    if (r.id == 0) return c_fail(status, STATUS_FRONTEND, "C pointer arithmetic");
+    if (r.id == 0) return comp_status_fail(status, STATUS_FRONTEND, "C pointer arithmetic");
     c_type rt = c_type_ptr(ptr.type.elem);
     *out = c_value_ir(&rt, &r);
     return comp_status_ok(status);
   }
   if (c_is_compare_op(op) && (lp || rp)) {
     ir_value a{}, b{};
-    if (!c_ok(c_value_to_ir(status, ctx, &lhs, span, &a))) return *status;
-    if (!c_ok(c_value_to_ir(status, ctx, &rhs, span, &b))) return *status;
+    KX_TRY(c_value_to_ir(status, ctx, &lhs, span, &a));
+    KX_TRY(c_value_to_ir(status, ctx, &rhs, span, &b));
     if (a.type.kind != IR_TYPE_PTR) {
       a = c_cast_to(ctx, a, c_ir_ptr(), span);
-      if (!c_ir_valid(&a)) return c_fail(status, STATUS_FRONTEND, "C pointer compare lhs cast");
+      if (!c_ir_valid(&a)) return comp_status_fail(status, STATUS_FRONTEND, "C pointer compare lhs cast");
     }
     if (b.type.kind != IR_TYPE_PTR) {
       b = c_cast_to(ctx, b, c_ir_ptr(), span);
-      if (!c_ir_valid(&b)) return c_fail(status, STATUS_FRONTEND, "C pointer compare rhs cast");
+      if (!c_ir_valid(&b)) return comp_status_fail(status, STATUS_FRONTEND, "C pointer compare rhs cast");
     }
     ir_value r{};
     ir_builder_emit_cmp(&r, &ctx->builder, c_cmp_opcode(op), &a, &b, span);
-    if (r.id == 0) return c_fail(status, STATUS_FRONTEND, "C pointer comparison");
+    if (r.id == 0) return comp_status_fail(status, STATUS_FRONTEND, "C pointer comparison");
     c_type it = c_int_type();
     *out = c_value_ir(&it, &r);
     return comp_status_ok(status);
   }
   ir_value a{}, b{};
-  if (!c_ok(c_value_to_ir(status, ctx, &lhs, span, &a))) return *status;
-  if (!c_ok(c_value_to_ir(status, ctx, &rhs, span, &b))) return *status;
+  KX_TRY(c_value_to_ir(status, ctx, &lhs, span, &a));
+  KX_TRY(c_value_to_ir(status, ctx, &rhs, span, &b));
   c_type lt = lhs.type, rt_ = rhs.type;
   c_type ct = (op == C_TOK_SHL || op == C_TOK_SHR) ? c_integer_promote(&lt) : c_usual_integer_conversion(&lt, &rt_);
   if (ct.kind == C_TYPE_INVALID || ct.kind == C_TYPE_VOID) ct = c_int_type();
@@ -1875,11 +1697,11 @@ comp_status c_binary(comp_status* status, c_function_ctx* ctx, c_parser* p, u32 
   if (t.kind == IR_TYPE_VOID) t = ct.is_unsigned ? c_ir_u64() : c_ir_i64();
   if (!c_ir_same(&a.type, &t)) {
     a = c_cast_to(ctx, a, t, span);
-    if (!c_ir_valid(&a)) return c_fail(status, STATUS_FRONTEND, "C integer lhs cast");
+    if (!c_ir_valid(&a)) return comp_status_fail(status, STATUS_FRONTEND, "C integer lhs cast");
   }
   if (!c_ir_same(&b.type, &t)) {
     b = c_cast_to(ctx, b, t, span);
-    if (!c_ir_valid(&b)) return c_fail(status, STATUS_FRONTEND, "C integer rhs cast");
+    if (!c_ir_valid(&b)) return comp_status_fail(status, STATUS_FRONTEND, "C integer rhs cast");
   }
   ir_value r{};
   u32 opc = 0;
@@ -1898,13 +1720,13 @@ comp_status c_binary(comp_status* status, c_function_ctx* ctx, c_parser* p, u32 
   }
   if (opc) {
     ir_builder_emit_binary(&r, &ctx->builder, opc, &t, &a, &b, span);
-    if (r.id == 0) return c_fail(status, STATUS_FRONTEND, "C binary");
+    if (r.id == 0) return comp_status_fail(status, STATUS_FRONTEND, "C binary");
     *out = c_value_ir(&ct, &r);
     return comp_status_ok(status);
   }
   if (c_is_compare_op(op)) {
     ir_builder_emit_cmp(&r, &ctx->builder, c_cmp_opcode(op), &a, &b, span);
-    if (r.id == 0) return c_fail(status, STATUS_FRONTEND, "C binary");
+    if (r.id == 0) return comp_status_fail(status, STATUS_FRONTEND, "C binary");
     c_type it = c_int_type();
     *out = c_value_ir(&it, &r);
     return comp_status_ok(status);
@@ -1939,7 +1761,7 @@ using c_level_fn = comp_status (*)(comp_status*, c_function_ctx*, c_parser*, c_v
 // precedence level for every operand.
 static comp_status c_parse_binary_from(comp_status* status, c_function_ctx* ctx, c_parser* p, c_value* out,
                                        int min_prec) {
-  if (!c_ok(c_parse_unary(status, ctx, p, out))) return *status;
+  KX_TRY(c_parse_unary(status, ctx, p, out));
   for (;;) {
     const u32 op = p->token.kind;
     const int prec = c_binary_precedence(op);
@@ -1947,10 +1769,10 @@ static comp_status c_parse_binary_from(comp_status* status, c_function_ctx* ctx,
     const text_span op_span = p->token.span;
     c_next(p);
     c_value rhs{};
-    if (!c_ok(c_parse_binary_from(status, ctx, p, &rhs, prec + 1))) return *status;
+    KX_TRY(c_parse_binary_from(status, ctx, p, &rhs, prec + 1));
     c_value lhs = *out;
-    if (!c_ok(c_check_binary_operands(status, p, &op_span, op, lhs, rhs))) return *status;
-    if (!c_ok(c_binary(status, ctx, p, op, lhs, rhs, out))) return *status;
+    KX_TRY(c_check_binary_operands(status, p, &op_span, op, lhs, rhs));
+    KX_TRY(c_binary(status, ctx, p, op, lhs, rhs, out));
   }
 }
 
@@ -1984,40 +1806,37 @@ comp_status c_parse_bit_or(comp_status* status, c_function_ctx* ctx, c_parser* p
 static comp_status c_parse_short_circuit(comp_status* status, c_function_ctx* ctx, c_parser* p, c_value* result,
                                          bool is_and) {
   c_level_fn operand = is_and ? c_parse_bit_or : c_parse_logical_and;
-  if (!c_ok(operand(status, ctx, p, result))) return *status;
+  KX_TRY(operand(status, ctx, p, result));
   const u32 op = is_and ? C_TOK_ANDAND : C_TOK_OROR;
   while (c_tok_is(p, op)) {
     const text_span span = p->token.span;
     ir_value truth{};
-    if (!c_ok(c_truthy_ir(status, ctx, result, &span, &truth))) return *status;
+    KX_TRY(c_truthy_ir(status, ctx, result, &span, &truth));
     ir_basic_block* rhs_b = c_new_block(ctx, is_and ? "c_land_rhs" : "c_lor_rhs");
     ir_basic_block* end_b = c_new_block(ctx, is_and ? "c_land_end" : "c_lor_end");
-    if (!rhs_b || !end_b) return c_fail(status, STATUS_NO_MEMORY, is_and ? "C && blocks" : "C || blocks");
+    if (!rhs_b || !end_b) return comp_status_fail(status, STATUS_NO_MEMORY, is_and ? "C && blocks" : "C || blocks");
     ir_type i64t = c_ir_i64();
     ir_value slot{};
     ir_builder_emit_alloca(&slot, &ctx->builder, &i64t, &span);
-    if (slot.id == 0) return c_fail(status, STATUS_FRONTEND, is_and ? "C && slot" : "C || slot");
+    if (slot.id == 0) return comp_status_fail(status, STATUS_FRONTEND, is_and ? "C && slot" : "C || slot");
     ir_value init = c_const_i(i64t, is_and ? 0 : 1);
-    if (!c_ok(ir_builder_emit_store(status, &ctx->builder, &slot, &init, &span))) return *status;
-    if (!c_ok(ir_builder_emit_cond_branch(status, &ctx->builder, &truth, is_and ? rhs_b : end_b,
-                                          is_and ? end_b : rhs_b, &span)))
-      return *status;
+    KX_TRY(ir_builder_emit_store(status, &ctx->builder, &slot, &init, &span));
+    KX_TRY(ir_builder_emit_cond_branch(status, &ctx->builder, &truth, is_and ? rhs_b : end_b, is_and ? end_b : rhs_b,
+                                       &span));
     c_next(p);
     ir_builder_set_block(&ctx->builder, rhs_b);
     c_value rhs{};
-    if (!c_ok(operand(status, ctx, p, &rhs))) return *status;
+    KX_TRY(operand(status, ctx, p, &rhs));
     ir_value rt{};
-    if (!c_ok(c_truthy_ir(status, ctx, &rhs, &span, &rt))) return *status;
+    KX_TRY(c_truthy_ir(status, ctx, &rhs, &span, &rt));
     ir_value wide = c_cast_to(ctx, rt, i64t, &span);
     if (!c_ir_valid(&wide)) wide = rt;
-    if (!c_ok(ir_builder_emit_store(status, &ctx->builder, &slot, &wide, &span))) return *status;
-    if (!c_block_terminated(ctx->builder.block) &&
-        !c_ok(ir_builder_emit_branch(status, &ctx->builder, end_b, &span)))
-      return *status;
+    KX_TRY(ir_builder_emit_store(status, &ctx->builder, &slot, &wide, &span));
+    if (!c_block_terminated(ctx->builder.block)) KX_TRY(ir_builder_emit_branch(status, &ctx->builder, end_b, &span));
     ir_builder_set_block(&ctx->builder, end_b);
     ir_value loaded{};
     ir_builder_emit_load(&loaded, &ctx->builder, &slot, &i64t, &span);
-    if (loaded.id == 0) return c_fail(status, STATUS_FRONTEND, is_and ? "C && load" : "C || load");
+    if (loaded.id == 0) return comp_status_fail(status, STATUS_FRONTEND, is_and ? "C && load" : "C || load");
     // The result is an int holding 0 or 1.
     ir_value narrow = c_cast_to(ctx, loaded, c_ir_i32(), &span);
     c_type it = c_int_type();
@@ -2056,11 +1875,11 @@ static comp_status c_store_arm(comp_status* status, c_function_ctx* ctx, c_parse
                                const c_type& rt, const ir_value& slot, ir_basic_block* end_b) {
   if (rt.kind != C_TYPE_VOID) {
     ir_value v{};
-    if (!c_ok(c_value_to_ir(status, ctx, &arm, c_span(p), &v))) return *status;
+    KX_TRY(c_value_to_ir(status, ctx, &arm, c_span(p), &v));
     ir_type st = c_type_ir_value(&rt);
     if (rt.kind == C_TYPE_RECORD && !c_type_is_register_aggregate(&rt)) st = c_ir_ptr();
     v = c_cast_to(ctx, v, st, c_span(p));
-    if (!c_ok(ir_builder_emit_store(status, &ctx->builder, &slot, &v, c_span(p)))) return *status;
+    KX_TRY(ir_builder_emit_store(status, &ctx->builder, &slot, &v, c_span(p)));
   }
   if (!c_block_terminated(ctx->builder.block)) return ir_builder_emit_branch(status, &ctx->builder, end_b, c_span(p));
   return comp_status_ok(status);
@@ -2083,13 +1902,13 @@ comp_status c_value_convert(comp_status* status, c_function_ctx* ctx, c_parser* 
     return comp_status_ok(status);
   }
   ir_value v{};
-  if (!c_ok(c_value_to_converted_ir(status, ctx, value, &t, c_span(p), &v))) return *status;
+  KX_TRY(c_value_to_converted_ir(status, ctx, value, &t, c_span(p), &v));
   *out = c_value_ir(&t, &v);
   return comp_status_ok(status);
 }
 
 comp_status c_parse_conditional(comp_status* status, c_function_ctx* ctx, c_parser* p, c_value* result) {
-  if (!c_ok(c_parse_logical_or(status, ctx, p, result))) return *status;
+  KX_TRY(c_parse_logical_or(status, ctx, p, result));
   if (!c_tok_is(p, C_TOK_QUESTION)) return comp_status_ok(status);
   // A chain of conditionals nests to the right without passing through
   // the assignment level.
@@ -2102,14 +1921,14 @@ comp_status c_parse_conditional(comp_status* status, c_function_ctx* ctx, c_pars
     // reaches, so its side effects never run.
     ir_basic_block* live = ctx->builder.block;
     ir_basic_block* dead = c_new_block(ctx, "c_dead");
-    if (!dead) return c_fail(status, STATUS_NO_MEMORY, "C ternary blocks");
+    if (!dead) return comp_status_fail(status, STATUS_NO_MEMORY, "C ternary blocks");
     c_value a{}, b{};
     ir_builder_set_block(&ctx->builder, take_true ? live : dead);
-    if (!c_ok(c_parse_expression(status, ctx, p, &a))) return *status;
+    KX_TRY(c_parse_expression(status, ctx, p, &a));
     ir_basic_block* after_a = ctx->builder.block;
-    if (!c_ok(c_expect(status, p, C_TOK_COLON, "expected ':' in C ternary expression"))) return *status;
+    KX_TRY(c_expect(status, p, C_TOK_COLON, "expected ':' in C ternary expression"));
     ir_builder_set_block(&ctx->builder, take_true ? dead : live);
-    if (!c_ok(c_parse_conditional(status, ctx, p, &b))) return *status;
+    KX_TRY(c_parse_conditional(status, ctx, p, &b));
     ir_basic_block* after_b = ctx->builder.block;
     ir_builder_set_block(&ctx->builder, take_true ? after_a : after_b);
     c_promote_narrow_bitfield(&a);
@@ -2127,33 +1946,33 @@ comp_status c_parse_conditional(comp_status* status, c_function_ctx* ctx, c_pars
   }
   const text_span qspan = p->token.span;
   ir_value truth{};
-  if (!c_ok(c_truthy_ir(status, ctx, result, &qspan, &truth))) return *status;
+  KX_TRY(c_truthy_ir(status, ctx, result, &qspan, &truth));
   ir_basic_block* tb = c_new_block(ctx, "c_ternary_true");
   ir_basic_block* fb = c_new_block(ctx, "c_ternary_false");
   ir_basic_block* eb = c_new_block(ctx, "c_ternary_end");
-  if (!tb || !fb || !eb) return c_fail(status, STATUS_NO_MEMORY, "C ternary blocks");
+  if (!tb || !fb || !eb) return comp_status_fail(status, STATUS_NO_MEMORY, "C ternary blocks");
   ir_type i64t = c_ir_i64();
   ir_value slot{};
   ir_builder_emit_alloca(&slot, &ctx->builder, &i64t, &qspan);
-  if (slot.id == 0) return c_fail(status, STATUS_FRONTEND, "C ternary slot");
-  if (!c_ok(ir_builder_emit_cond_branch(status, &ctx->builder, &truth, tb, fb, &qspan))) return *status;
+  if (slot.id == 0) return comp_status_fail(status, STATUS_FRONTEND, "C ternary slot");
+  KX_TRY(ir_builder_emit_cond_branch(status, &ctx->builder, &truth, tb, fb, &qspan));
   c_next(p);
   ir_builder_set_block(&ctx->builder, tb);
   c_value a{};
-  if (!c_ok(c_parse_expression(status, ctx, p, &a))) return *status;
+  KX_TRY(c_parse_expression(status, ctx, p, &a));
   ir_basic_block* a_end = ctx->builder.block;
-  if (!c_ok(c_expect(status, p, C_TOK_COLON, "expected ':' in C ternary expression"))) return *status;
+  KX_TRY(c_expect(status, p, C_TOK_COLON, "expected ':' in C ternary expression"));
   ir_builder_set_block(&ctx->builder, fb);
   c_value b{};
-  if (!c_ok(c_parse_conditional(status, ctx, p, &b))) return *status;
+  KX_TRY(c_parse_conditional(status, ctx, p, &b));
   // Both arms are known now: each stores its value converted to the common
   // type, so the join loads exactly what either arm produced.
   c_promote_narrow_bitfield(&a);
   c_promote_narrow_bitfield(&b);
   c_type rt = c_conditional_type(a, b);
-  if (!c_ok(c_store_arm(status, ctx, p, b, rt, slot, eb))) return *status;
+  KX_TRY(c_store_arm(status, ctx, p, b, rt, slot, eb));
   ir_builder_set_block(&ctx->builder, a_end);
-  if (!c_ok(c_store_arm(status, ctx, p, a, rt, slot, eb))) return *status;
+  KX_TRY(c_store_arm(status, ctx, p, a, rt, slot, eb));
   ir_builder_set_block(&ctx->builder, eb);
   if (rt.kind == C_TYPE_VOID) {
     *result = c_value{};
@@ -2166,7 +1985,7 @@ comp_status c_parse_conditional(comp_status* status, c_function_ctx* ctx, c_pars
   if (by_address) st = c_ir_ptr();
   ir_value loaded{};
   ir_builder_emit_load(&loaded, &ctx->builder, &slot, &st, c_span(p));
-  if (loaded.id == 0) return c_fail(status, STATUS_FRONTEND, "C ternary load");
+  if (loaded.id == 0) return comp_status_fail(status, STATUS_FRONTEND, "C ternary load");
   if (by_address) {
     *result = c_lvalue(rt, loaded);
     return comp_status_ok(status);
@@ -2196,7 +2015,7 @@ static u32 c_compound_op(u32 kind) {
 comp_status c_parse_assignment(comp_status* status, c_function_ctx* ctx, c_parser* p, c_value* result) {
   c_nesting_guard guard(p);
   if (guard.too_deep()) return c_diag(status, p, c_span(p), "C expression nesting too deep");
-  if (!c_ok(c_parse_conditional(status, ctx, p, result))) return *status;
+  KX_TRY(c_parse_conditional(status, ctx, p, result));
   u32 kind = p->token.kind;
   if (kind != C_TOK_ASSIGN && c_compound_op(kind) == 0) return comp_status_ok(status);
   if (!result->is_lvalue || result->type.kind == C_TYPE_ARRAY)
@@ -2207,26 +2026,26 @@ comp_status c_parse_assignment(comp_status* status, c_function_ctx* ctx, c_parse
   c_next(p);
   c_value lhs = *result;
   c_value rhs{};
-  if (!c_ok(c_parse_assignment(status, ctx, p, &rhs))) return *status;
-  if (kind == C_TOK_ASSIGN && !c_ok(c_check_conversion(status, ctx, &rhs, &lhs.type, &op_span))) return *status;
+  KX_TRY(c_parse_assignment(status, ctx, p, &rhs));
+  if (kind == C_TOK_ASSIGN) KX_TRY(c_check_conversion(status, ctx, &rhs, &lhs.type, &op_span));
   if (kind != C_TOK_ASSIGN) {
-    if (!c_ok(c_check_binary_operands(status, p, &op_span, c_compound_op(kind), lhs, rhs))) return *status;
+    KX_TRY(c_check_binary_operands(status, p, &op_span, c_compound_op(kind), lhs, rhs));
     ir_value cur{};
-    if (!c_ok(c_value_to_ir(status, ctx, &lhs, c_span(p), &cur))) return *status;
+    KX_TRY(c_value_to_ir(status, ctx, &lhs, c_span(p), &cur));
     c_value left = c_value_ir(&lhs.type, &cur);
     c_value combined{};
-    if (!c_ok(c_binary(status, ctx, p, c_compound_op(kind), left, rhs, &combined))) return *status;
+    KX_TRY(c_binary(status, ctx, p, c_compound_op(kind), left, rhs, &combined));
     rhs = combined;
   }
   const text_span* span = c_span(p);
   if (c_type_is_complex(&lhs.type)) {
     ir_value r{};
-    if (!c_ok(c_emit_store_complex_from_value(status, ctx, &lhs.address, &lhs.type, &rhs, span, &r))) return *status;
+    KX_TRY(c_emit_store_complex_from_value(status, ctx, &lhs.address, &lhs.type, &rhs, span, &r));
     *result = c_value_ir(&lhs.type, &r);
     return comp_status_ok(status);
   }
   if (lhs.type.kind == C_TYPE_RECORD && !c_type_is_register_aggregate(&lhs.type)) {
-    if (!c_ok(c_emit_aggregate_value_to_target(status, ctx, p, &lhs.address, &lhs.type, &rhs, span))) return *status;
+    KX_TRY(c_emit_aggregate_value_to_target(status, ctx, p, &lhs.address, &lhs.type, &rhs, span));
     // The assignment's value designates the object that was written.
     *result = c_lvalue(lhs.type, lhs.address);
     result->is_lvalue = 0;
@@ -2235,10 +2054,10 @@ comp_status c_parse_assignment(comp_status* status, c_function_ctx* ctx, c_parse
     return comp_status_ok(status);
   }
   ir_value v{};
-  if (!c_ok(c_value_to_ir(status, ctx, &rhs, span, &v))) return *status;
+  KX_TRY(c_value_to_ir(status, ctx, &rhs, span, &v));
   if (lhs.is_bitfield) {
     ir_value r{};
-    if (!c_ok(c_emit_store_bitfield(status, ctx, &lhs, &v, span, &r))) return *status;
+    KX_TRY(c_emit_store_bitfield(status, ctx, &lhs, &v, span, &r));
     *result = c_value_ir(&lhs.type, &r);
     return comp_status_ok(status);
   }
@@ -2251,10 +2070,10 @@ comp_status c_parse_assignment(comp_status* status, c_function_ctx* ctx, c_parse
       ir_type target = c_type_ir_value(&lhs.type);
       conv = target.kind == IR_TYPE_VOID ? v : c_cast_to(ctx, v, target, span);
     }
-  } else if (!c_ok(c_emit_convert_ir_to_type(status, ctx, &v, &lhs.type, span, &conv))) {
-    return *status;
+  } else {
+    KX_TRY(c_emit_convert_ir_to_type(status, ctx, &v, &lhs.type, span, &conv));
   }
-  if (!c_ok(ir_builder_emit_store(status, &ctx->builder, &lhs.address, &conv, span))) return *status;
+  KX_TRY(ir_builder_emit_store(status, &ctx->builder, &lhs.address, &conv, span));
   c_type t = lhs.type;
   t.qualifiers = 0;
   *result = c_value_ir(&t, &conv);
@@ -2262,10 +2081,10 @@ comp_status c_parse_assignment(comp_status* status, c_function_ctx* ctx, c_parse
 }
 
 comp_status c_parse_expression(comp_status* status, c_function_ctx* ctx, c_parser* p, c_value* out) {
-  if (!c_ok(c_parse_assignment(status, ctx, p, out))) return *status;
+  KX_TRY(c_parse_assignment(status, ctx, p, out));
   while (c_tok_is(p, C_TOK_COMMA)) {
     c_next(p);
-    if (!c_ok(c_parse_assignment(status, ctx, p, out))) return *status;
+    KX_TRY(c_parse_assignment(status, ctx, p, out));
   }
   return comp_status_ok(status);
 }

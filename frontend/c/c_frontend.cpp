@@ -33,7 +33,7 @@ comp_status c_seal_open_blocks(comp_status* status, c_function_ctx* ctx, const t
     ir_builder_set_block(&ctx->builder, b);
     ir_type rt = ctx->function->return_type;
     ir_value zero = c_zero_of(rt);
-    if (!c_ok(ir_builder_emit_return(status, &ctx->builder, rt.kind != IR_TYPE_VOID, &zero, span))) return *status;
+    KX_TRY(ir_builder_emit_return(status, &ctx->builder, rt.kind != IR_TYPE_VOID, &zero, span));
   }
   return comp_status_ok(status);
 }
@@ -47,9 +47,9 @@ comp_status c_parse_function_type_suffix(comp_status* status, c_parser* p, c_typ
     return c_diag(status, p, &p->token.span, "C function cannot return a function or an array");
   c_next(p);  // '('
   auto* proto = arena_new<c_function_proto>(p->module->arena);
-  if (!proto) return c_fail(status, STATUS_NO_MEMORY, "C function type");
-  if (!c_ok(c_parse_parameter_list(status, p, &proto->params, &proto->prototyped, &proto->variadic))) return *status;
-  if (!c_ok(c_expect(status, p, C_TOK_RPAREN, "expected ')' after C parameter list"))) return *status;
+  if (!proto) return comp_status_fail(status, STATUS_NO_MEMORY, "C function type");
+  KX_TRY(c_parse_parameter_list(status, p, &proto->params, &proto->prototyped, &proto->variadic));
+  KX_TRY(c_expect(status, p, C_TOK_RPAREN, "expected ')' after C parameter list"));
   type->proto = proto;
   type->is_function = 1;
   return comp_status_ok(status);
@@ -83,14 +83,13 @@ static comp_status c_read_parameters(comp_status* status, c_parser* p, vector* p
       break;
     }
     c_param_decl param{};
-    if (!c_ok(c_parse_type(status, p, &param.type))) return *status;
+    KX_TRY(c_parse_type(status, p, &param.type));
     param.type.is_static = param.type.is_extern = 0;
     param.span = p->token.span;
-    if (!c_tok_is(p, C_TOK_RPAREN) && !c_tok_is(p, C_TOK_COMMA) &&
-        !c_ok(c_parse_declarator_name(status, p, &param.type, &param.name, &param.span)))
-      return *status;
+    if (!c_tok_is(p, C_TOK_RPAREN) && !c_tok_is(p, C_TOK_COMMA))
+      KX_TRY(c_parse_declarator_name(status, p, &param.type, &param.name, &param.span));
     // A parameter of function type, double g(double), is a pointer to it.
-    if (c_tok_is(p, C_TOK_LPAREN) && !c_ok(c_parse_function_type_suffix(status, p, &param.type))) return *status;
+    if (c_tok_is(p, C_TOK_LPAREN)) KX_TRY(c_parse_function_type_suffix(status, p, &param.type));
     if (param.type.is_function) param.type = c_wrap_pointer(p, &param.type);
     if (param.type.kind == C_TYPE_ARRAY && param.type.elem) {
       u32 q = param.type.qualifiers & (C_QUAL_CONST | C_QUAL_VOLATILE | C_QUAL_RESTRICT);
@@ -99,7 +98,7 @@ static comp_status c_read_parameters(comp_status* status, c_parser* p, vector* p
       param.type = ptr;
     }
     if (param.name.length && param.type.kind == C_TYPE_VOID) param.type = c_type_int(0);
-    if (!c_ok(vector_push(status, params, &param))) return *status;
+    KX_TRY(vector_push(status, params, &param));
     if (!c_tok_is(p, C_TOK_COMMA)) break;
     c_next(p);
   }
@@ -113,10 +112,11 @@ comp_status c_parse_parameter_list(comp_status* status, c_parser* p, vector* par
     vector list{};
     ~read_list() { vector_dispose(&list); }
   } read;
-  if (!c_ok(vector_init(status, &read.list, nullptr, sizeof(c_param_decl), 8))) return *status;
+  KX_TRY(vector_init(status, &read.list, nullptr, sizeof(c_param_decl), 8));
   comp_status result = c_read_parameters(status, p, &read.list, prototyped, variadic);
   comp_status kept{};
-  if (!c_ok(vector_init(&kept, params, p->module->arena, sizeof(c_param_decl), read.list.count))) return *status = kept;
+  if (!comp_status_is_ok(vector_init(&kept, params, p->module->arena, sizeof(c_param_decl), read.list.count)))
+    return *status = kept;
   if (read.list.count) std::memcpy(params->data, read.list.data, read.list.count * sizeof(c_param_decl));
   params->count = read.list.count;
   return *status = result;
@@ -130,35 +130,35 @@ comp_status c_parse_return(comp_status* status, c_function_ctx* ctx, c_parser* p
   ir_type rir = c_type_ir_value(&rt);
   if (c_tok_is(p, C_TOK_SEMI)) {
     c_next(p);
-    if (!c_ok(c_emit_vla_cleanup_all(status, ctx, &span))) return *status;
+    KX_TRY(c_emit_vla_cleanup_all(status, ctx, &span));
     ir_value zero = sret ? ctx->sret : c_zero_of(rir);
     return ir_builder_emit_return(status, &ctx->builder, rt.kind != C_TYPE_VOID, &zero, &span);
   }
   if (sret && c_has_top_level_token_before(p, C_TOK_QUESTION, C_TOK_SEMI, false)) {
-    if (!c_ok(c_emit_aggregate_conditional_to_target(status, ctx, p, &ctx->sret, &rt, &span))) return *status;
-    if (!c_ok(c_expect(status, p, C_TOK_SEMI, "expected ';' after return value"))) return *status;
-    if (!c_ok(c_emit_vla_cleanup_all(status, ctx, &span))) return *status;
+    KX_TRY(c_emit_aggregate_conditional_to_target(status, ctx, p, &ctx->sret, &rt, &span));
+    KX_TRY(c_expect(status, p, C_TOK_SEMI, "expected ';' after return value"));
+    KX_TRY(c_emit_vla_cleanup_all(status, ctx, &span));
     return ir_builder_emit_return(status, &ctx->builder, 1, &ctx->sret, &span);
   }
   c_value v{};
-  if (!c_ok(c_parse_expression(status, ctx, p, &v))) return *status;
+  KX_TRY(c_parse_expression(status, ctx, p, &v));
   if (sret) {
-    if (!c_ok(c_emit_aggregate_value_to_target(status, ctx, p, &ctx->sret, &rt, &v, &span))) return *status;
-    if (!c_ok(c_expect(status, p, C_TOK_SEMI, "expected ';' after return value"))) return *status;
-    if (!c_ok(c_emit_vla_cleanup_all(status, ctx, &span))) return *status;
+    KX_TRY(c_emit_aggregate_value_to_target(status, ctx, p, &ctx->sret, &rt, &v, &span));
+    KX_TRY(c_expect(status, p, C_TOK_SEMI, "expected ';' after return value"));
+    KX_TRY(c_emit_vla_cleanup_all(status, ctx, &span));
     return ir_builder_emit_return(status, &ctx->builder, 1, &ctx->sret, &span);
   }
   ir_value iv{}, conv{};
   if (rt.kind == C_TYPE_VOID) {
-    if (!c_ok(c_expect(status, p, C_TOK_SEMI, "expected ';' after return value"))) return *status;
-    if (!c_ok(c_emit_vla_cleanup_all(status, ctx, &span))) return *status;
+    KX_TRY(c_expect(status, p, C_TOK_SEMI, "expected ';' after return value"));
+    KX_TRY(c_emit_vla_cleanup_all(status, ctx, &span));
     return ir_builder_emit_return(status, &ctx->builder, 0, &iv, &span);
   }
-  if (!c_ok(c_check_conversion(status, ctx, &v, &rt, &span))) return *status;
-  if (!c_ok(c_value_to_ir(status, ctx, &v, &span, &iv))) return *status;
-  if (!c_ok(c_emit_convert_ir_to_type(status, ctx, &iv, &rt, &span, &conv))) return *status;
-  if (!c_ok(c_expect(status, p, C_TOK_SEMI, "expected ';' after return value"))) return *status;
-  if (!c_ok(c_emit_vla_cleanup_all(status, ctx, &span))) return *status;
+  KX_TRY(c_check_conversion(status, ctx, &v, &rt, &span));
+  KX_TRY(c_value_to_ir(status, ctx, &v, &span, &iv));
+  KX_TRY(c_emit_convert_ir_to_type(status, ctx, &iv, &rt, &span, &conv));
+  KX_TRY(c_expect(status, p, C_TOK_SEMI, "expected ';' after return value"));
+  KX_TRY(c_emit_vla_cleanup_all(status, ctx, &span));
   return ir_builder_emit_return(status, &ctx->builder, 1, &conv, &span);
 }
 
@@ -193,23 +193,23 @@ comp_status c_lower_function(comp_status* status, c_parser* p, c_function_decl* 
   p->function_ctx = &ctx;
   arena* a = p->module->arena;
   c_function_lists_guard lists{&ctx};
-  if (!c_ok(vector_init(status, &ctx.vars, nullptr, sizeof(c_var), 16))) return *status;
+  KX_TRY(vector_init(status, &ctx.vars, nullptr, sizeof(c_var), 16));
   ctx.var_index = c_var_index_create();
-  if (!ctx.var_index) return c_fail(status, STATUS_NO_MEMORY, "C function");
-  if (!c_ok(vector_init(status, &ctx.loops, nullptr, sizeof(c_loop_target), 8))) return *status;
-  if (!c_ok(vector_init(status, &ctx.labels, nullptr, sizeof(c_label_entry), 8))) return *status;
-  if (!c_ok(vector_init(status, &ctx.vla_cleanups, nullptr, sizeof(c_vla_cleanup), 8))) return *status;
-  if (!c_ok(vector_init(status, &ctx.pending_gotos, nullptr, sizeof(c_pending_goto), 4))) return *status;
-  if (!c_ok(ir_builder_init(status, &ctx.builder, p->module))) return *status;
+  if (!ctx.var_index) return comp_status_fail(status, STATUS_NO_MEMORY, "C function");
+  KX_TRY(vector_init(status, &ctx.loops, nullptr, sizeof(c_loop_target), 8));
+  KX_TRY(vector_init(status, &ctx.labels, nullptr, sizeof(c_label_entry), 8));
+  KX_TRY(vector_init(status, &ctx.vla_cleanups, nullptr, sizeof(c_vla_cleanup), 8));
+  KX_TRY(vector_init(status, &ctx.pending_gotos, nullptr, sizeof(c_pending_goto), 4));
+  KX_TRY(ir_builder_init(status, &ctx.builder, p->module));
   c_type rt = decl->return_type;
   ctx.has_sret = c_type_requires_sret(&rt) ? 1 : 0;
   ir_type rir = c_type_abi_return_ir(&rt);
   ir_function* fn = ir_module_create_function(p->module, &decl->name, &rir);
-  if (!fn) return c_fail(status, STATUS_NO_MEMORY, "C function");
+  if (!fn) return comp_status_fail(status, STATUS_NO_MEMORY, "C function");
   if (rt.is_static) fn->is_internal = 1;
   string_view entry_name = sv("entry");
   ir_basic_block* entry = ir_function_create_block(fn, &entry_name);
-  if (!entry) return c_fail(status, STATUS_NO_MEMORY, "C function");
+  if (!entry) return comp_status_fail(status, STATUS_NO_MEMORY, "C function");
   ctx.function = fn;
   ctx.entry = entry;
   ir_builder_set_function(&ctx.builder, fn);
@@ -219,46 +219,46 @@ comp_status c_lower_function(comp_status* status, c_parser* p, c_function_decl* 
   if (ctx.has_sret) {
     string_view sname = sv(".sret");
     ir_type pt = c_ir_ptr();
-    if (!c_ok(ir_function_add_parameter(status, fn, &sname, &pt))) return *status;
+    KX_TRY(ir_function_add_parameter(status, fn, &sname, &pt));
     ir_builder_emit_arg(&ctx.sret, &ctx.builder, 0, &pt, &span);
-    if (ctx.sret.id == 0) return c_fail(status, STATUS_FRONTEND, "C sret arg");
+    if (ctx.sret.id == 0) return comp_status_fail(status, STATUS_FRONTEND, "C sret arg");
     hidden = 1;
   }
   for (u64 i = 0; i < decl->params.count; ++i) {
     c_param_decl param = *vector_get<c_param_decl>(&decl->params, i);
     string_view name = param.name.length ? param.name : sv("_arg");
-    if (!c_ok(c_check_enum_conflict(status, p, &name, &param.span))) return *status;
-    if (param.name.length && !c_ok(c_check_redeclaration(status, &ctx, &name, &param.span, false))) return *status;
+    KX_TRY(c_check_enum_conflict(status, p, &name, &param.span));
+    if (param.name.length) KX_TRY(c_check_redeclaration(status, &ctx, &name, &param.span, false));
     c_type t = param.type.kind == C_TYPE_VOID ? c_type_int(0) : param.type;
     if (c_type_contains_variably_modified(&t)) {
       u32 index = 0;
       c_type* own = c_arena_copy_type(a, &t);
-      if (!own) return c_fail(status, STATUS_NO_MEMORY, "C param var");
-      if (!c_ok(c_materialize_vla_type_bounds(status, &ctx, p, own, name, &span, &index))) return *status;
+      if (!own) return comp_status_fail(status, STATUS_NO_MEMORY, "C param var");
+      KX_TRY(c_materialize_vla_type_bounds(status, &ctx, p, own, name, &span, &index));
       t = *own;
     }
     ir_type pir = c_type_abi_param_ir(&t);
-    if (!c_ok(ir_function_add_parameter(status, fn, &name, &pir))) return *status;
+    KX_TRY(ir_function_add_parameter(status, fn, &name, &pir));
     ir_value arg{};
     ir_builder_emit_arg(&arg, &ctx.builder, static_cast<u32>(i) + hidden, &pir, &span);
-    if (arg.id == 0) return c_fail(status, STATUS_FRONTEND, "C param arg");
+    if (arg.id == 0) return comp_status_fail(status, STATUS_FRONTEND, "C param arg");
     c_var* var = c_create_var(&ctx, &name, &t, &span);
-    if (!var) return c_fail(status, STATUS_NO_MEMORY, "C param var");
+    if (!var) return comp_status_fail(status, STATUS_NO_MEMORY, "C param var");
     if (!param.name.length) var->undeclared = 1;
     ir_value addr = var->address;
     if (c_type_is_large_byref_param(&t)) {
-      if (!c_ok(c_emit_copy_aggregate(status, &ctx, &addr, &arg, c_type_size(&t), &span))) return *status;
-    } else if (!c_ok(ir_builder_emit_store(status, &ctx.builder, &addr, &arg, &span))) {
-      return *status;
+      KX_TRY(c_emit_copy_aggregate(status, &ctx, &addr, &arg, c_type_size(&t), &span));
+    } else {
+      KX_TRY(ir_builder_emit_store(status, &ctx.builder, &addr, &arg, &span));
     }
   }
   ctx.body_shares_parameter_scope = 1;
-  if (!c_ok(c_parse_compound(status, &ctx, tokens))) return *status;
+  KX_TRY(c_parse_compound(status, &ctx, tokens));
   if (ctx.builder.block && !c_block_terminated(ctx.builder.block)) {
-    if (!c_ok(c_emit_vla_cleanup_all(status, &ctx, &span))) return *status;
+    KX_TRY(c_emit_vla_cleanup_all(status, &ctx, &span));
     ir_type vt = c_type_ir_value(&rt);
     ir_value zero = ctx.has_sret ? ctx.sret : c_zero_of(vt);
-    if (!c_ok(ir_builder_emit_return(status, &ctx.builder, rt.kind != C_TYPE_VOID, &zero, &span))) return *status;
+    KX_TRY(ir_builder_emit_return(status, &ctx.builder, rt.kind != C_TYPE_VOID, &zero, &span));
   }
   for (u64 i = 0; i < ctx.labels.count; ++i) {
     c_label_entry* label = vector_get<c_label_entry>(&ctx.labels, i);
@@ -266,7 +266,7 @@ comp_status c_lower_function(comp_status* status, c_parser* p, c_function_decl* 
     // follows its empty target.
     if (!label->defined) return c_diag(status, p, &label->first_use, "C goto to undefined label");
   }
-  if (!c_ok(c_seal_open_blocks(status, &ctx, &span))) return *status;
+  KX_TRY(c_seal_open_blocks(status, &ctx, &span));
   ir_builder_dispose(&ctx.builder);
   return ir_module_function_done(status, p->module, fn);
 }
@@ -276,24 +276,26 @@ comp_status c_lower_function(comp_status* status, c_parser* p, c_function_decl* 
 comp_status c_parse_typedef(comp_status* status, c_parser* p) {
   c_next(p);
   c_type t{};
-  if (!c_ok(c_parse_decl_specifiers(status, p, &t))) return *status;
+  KX_TRY(c_parse_decl_specifiers(status, p, &t));
   t.is_static = t.is_extern = 0;
   // Every declarator names a type of its own: typedef int I, *IP;
   while (!c_tok_is(p, C_TOK_SEMI) && !c_tok_is(p, C_TOK_END)) {
     c_typedef_entry entry{};
     entry.type = t;
     text_span name_span{};
-    if (!c_ok(c_parse_declarator_name(status, p, &entry.type, &entry.name, &name_span))) return *status;
-    if (c_tok_is(p, C_TOK_LPAREN) && !c_ok(c_parse_function_type_suffix(status, p, &entry.type))) return *status;
+    KX_TRY(c_parse_declarator_name(status, p, &entry.type, &entry.name, &name_span));
+    if (c_tok_is(p, C_TOK_LPAREN)) KX_TRY(c_parse_function_type_suffix(status, p, &entry.type));
     // A typedef name stays declared to the end of the unit: declaring it
     // again is allowed only with the same type.
     const c_typedef_entry* old = entry.name.length ? c_find_typedef(p, &entry.name) : nullptr;
     if (old && !c_type_same(&old->type, &entry.type))
       return c_diag(status, p, &name_span, "C typedef redefined with a different type");
     if (entry.name.length && !old) {
-      if (!c_ok(vector_push(status, &p->typedefs, &entry))) return *status;
-      c_index_typedef(p, p->typedefs.count - 1);
+      KX_TRY(vector_push(status, &p->typedefs, &entry));
+      KX_TRY(c_index_typedef(status, p, p->typedefs.count - 1));
     }
+    if (entry.name.length && p->function_ctx)
+      KX_TRY(c_declare_block_typedef(status, p->function_ctx, &entry.name, &name_span));
     if (!c_tok_is(p, C_TOK_COMMA)) break;
     c_next(p);
   }
@@ -304,7 +306,7 @@ static const char* const c_defined_twice = "C file-scope name defined twice";
 
 static comp_status c_register_function(comp_status* status, c_parser* p, c_function_decl* fresh,
                                        const text_span* name_span, c_function_decl** out) {
-  if (!c_ok(c_check_enum_conflict(status, p, &fresh->name, name_span))) return *status;
+  KX_TRY(c_check_enum_conflict(status, p, &fresh->name, name_span));
   if (c_lookup_global(p, &fresh->name)) return c_diag(status, p, name_span, c_defined_twice);
   c_function_decl* existing = c_find_function(p, &fresh->name);
   if (existing) {
@@ -318,8 +320,8 @@ static comp_status c_register_function(comp_status* status, c_parser* p, c_funct
     *out = existing;
     return comp_status_ok(status);
   }
-  if (!c_ok(vector_push(status, &p->functions, fresh))) return *status;
-  c_index_function(p, p->functions.count - 1);
+  KX_TRY(vector_push(status, &p->functions, fresh));
+  KX_TRY(c_index_function(status, p, p->functions.count - 1));
   *out = vector_get<c_function_decl>(&p->functions, p->functions.count - 1);
   return comp_status_ok(status);
 }
@@ -327,7 +329,7 @@ static comp_status c_register_function(comp_status* status, c_parser* p, c_funct
 static comp_status c_finish_function(comp_status* status, c_parser* p, c_function_decl* fresh,
                                      const text_span* name_span, const char* message) {
   c_function_decl* entry = nullptr;
-  if (!c_ok(c_register_function(status, p, fresh, name_span, &entry))) return *status;
+  KX_TRY(c_register_function(status, p, fresh, name_span, &entry));
   if (c_tok_is(p, C_TOK_SEMI)) {
     c_next(p);
     return comp_status_ok(status);
@@ -365,7 +367,7 @@ static bool c_global_types_agree(const c_type& old, const c_type& fresh) {
 static comp_status c_parse_global_variable(comp_status* status, c_parser* p, const c_type* spec, c_type t,
                                            string_view name, const text_span* name_span) {
   arena* a = p->module->arena;
-  if (!c_ok(c_check_enum_conflict(status, p, &name, name_span))) return *status;
+  KX_TRY(c_check_enum_conflict(status, p, &name, name_span));
   if (c_find_function(p, &name)) return c_diag(status, p, name_span, c_defined_twice);
   t.is_static = spec->is_static;
   t.is_extern = spec->is_extern;
@@ -390,12 +392,12 @@ static comp_status c_parse_global_variable(comp_status* status, c_parser* p, con
   } else {
     ir_type gt = c_global_value_type(t);
     g = c_create_global(p, &name, &gt);
-    if (!g) return c_fail(status, STATUS_NO_MEMORY, "C global variable IR");
+    if (!g) return comp_status_fail(status, STATUS_NO_MEMORY, "C global variable IR");
     g->is_internal = t.is_static;
     g->is_external = t.is_extern;
   }
   info = c_attach_global_type(p, g, &t);
-  if (!info) return c_fail(status, STATUS_NO_MEMORY, "C global variable type");
+  if (!info) return comp_status_fail(status, STATUS_NO_MEMORY, "C global variable type");
   info->span = *name_span;
   if (has_init) {
     g->is_external = 0;
@@ -418,16 +420,16 @@ static comp_status c_parse_global_variable(comp_status* status, c_parser* p, con
     }
     g->initializer = vector{};
     g->relocations = vector{};
-    if (!c_ok(vector_init(status, &g->initializer, a, 1, t.size ? t.size : 8))) return *status;
+    KX_TRY(vector_init(status, &g->initializer, a, 1, t.size ? t.size : 8));
     c_type it = t;
     it.is_static = it.is_extern = 0;
     if (c_tok_is(p, C_TOK_LBRACE)) {
-      if (!c_ok(c_parse_global_init_brace(status, p, &g->initializer, g, 0, &it))) return *status;
-    } else if (!c_ok(c_parse_global_init_scalar(status, p, &g->initializer, g, 0, &it))) {
-      return *status;
+      KX_TRY(c_parse_global_init_brace(status, p, &g->initializer, g, 0, &it));
+    } else {
+      KX_TRY(c_parse_global_init_scalar(status, p, &g->initializer, g, 0, &it));
     }
     u32 size = t.size ? t.size : c_type_size(&t);
-    if (!c_ok(c_bytes_ensure_size(status, &g->initializer, size))) return *status;
+    KX_TRY(c_bytes_ensure_size(status, &g->initializer, size));
   }
   if (t.is_function) return c_diag(status, p, name_span, c_function_typed_object);
   if (!t.is_extern && !(t.kind == C_TYPE_ARRAY && t.array_len < 1) && c_type_is_incomplete_object(&t) &&
@@ -451,8 +453,8 @@ static comp_status c_complete_tentative_definitions(comp_status* status, c_parse
     g->value_type = c_global_value_type(t);
     u32 size = c_type_size(&t);
     if (size == 0) size = 8;
-    if (!c_ok(vector_init(status, &g->initializer, m->arena, 1, size))) return *status;
-    if (!c_ok(c_bytes_ensure_size(status, &g->initializer, size))) return *status;
+    KX_TRY(vector_init(status, &g->initializer, m->arena, 1, size));
+    KX_TRY(c_bytes_ensure_size(status, &g->initializer, size));
   }
   return comp_status_ok(status);
 }
@@ -461,7 +463,7 @@ comp_status c_parse_external(comp_status* status, c_parser* p) {
   if (c_tok_ident(p, "_Static_assert") || c_tok_ident(p, "static_assert")) return c_parse_static_assert(status, p);
   if (c_tok_ident(p, "typedef")) return c_parse_typedef(status, p);
   c_type spec{};
-  if (!c_ok(c_parse_type(status, p, &spec))) return *status;
+  KX_TRY(c_parse_type(status, p, &spec));
   if (c_tok_is(p, C_TOK_SEMI)) {
     c_next(p);
     return comp_status_ok(status);
@@ -487,12 +489,9 @@ comp_status c_parse_external(comp_status* status, c_parser* p) {
           fresh.return_type = c_type_ptr(c_arena_copy_type(a, &base));
           // A static function returning a function pointer keeps internal linkage.
           fresh.return_type.is_static = was_static ? 1 : 0;
-          if (!c_ok(c_parse_parameter_list(status, &copy, &fresh.params, &fresh.prototyped, &fresh.variadic)))
-            return *status;
-          if (!c_ok(c_expect(status, &copy, C_TOK_RPAREN, "expected ')' after function-pointer-return parameter list")))
-            return *status;
-          if (!c_ok(c_expect(status, &copy, C_TOK_RPAREN, "expected ')' after function-pointer-return declarator")))
-            return *status;
+          KX_TRY(c_parse_parameter_list(status, &copy, &fresh.params, &fresh.prototyped, &fresh.variadic));
+          KX_TRY(c_expect(status, &copy, C_TOK_RPAREN, "expected ')' after function-pointer-return parameter list"));
+          KX_TRY(c_expect(status, &copy, C_TOK_RPAREN, "expected ')' after function-pointer-return declarator"));
           if (c_tok_is(&copy, C_TOK_LPAREN)) {
             int depth = 1;
             c_next(&copy);
@@ -514,7 +513,7 @@ comp_status c_parse_external(comp_status* status, c_parser* p) {
   c_type t = spec;
   string_view name{nullptr, 0};
   text_span name_span{};
-  if (!c_ok(c_parse_declarator_name(status, p, &t, &name, &name_span))) return *status;
+  KX_TRY(c_parse_declarator_name(status, p, &t, &name, &name_span));
   if (c_tok_is(p, C_TOK_LPAREN)) {
     c_function_decl fresh{};
     fresh.name = name;
@@ -522,9 +521,8 @@ comp_status c_parse_external(comp_status* status, c_parser* p) {
     fresh.return_type.is_static = spec.is_static;
     fresh.return_type.is_extern = spec.is_extern;
     c_next(p);
-    if (!c_ok(c_parse_parameter_list(status, p, &fresh.params, &fresh.prototyped, &fresh.variadic)))
-      return *status;
-    if (!c_ok(c_expect(status, p, C_TOK_RPAREN, "expected ')' after C parameter list"))) return *status;
+    KX_TRY(c_parse_parameter_list(status, p, &fresh.params, &fresh.prototyped, &fresh.variadic));
+    KX_TRY(c_expect(status, p, C_TOK_RPAREN, "expected ')' after C parameter list"));
     return c_finish_function(status, p, &fresh, &name_span, "expected ';' or function body after C declaration");
   }
   if (name.length == 0) return c_diag(status, p, c_span(p), "expected ';' after C global declaration");
@@ -570,7 +568,7 @@ static comp_status c_mark_program_object(comp_status* status, c_parser* p) {
   string_view marker = sv(C_PROGRAM_MARKER_SYMBOL);
   ir_type byte = ir_type_i8();
   ir_global* g = ir_module_create_global(p->module, &marker, &byte);
-  if (!g) return c_fail(status, STATUS_NO_MEMORY, "C program marker");
+  if (!g) return comp_status_fail(status, STATUS_NO_MEMORY, "C program marker");
   g->is_constant = 1;
   u8 zero = 0;
   return vector_push(status, &g->initializer, &zero);
@@ -578,7 +576,7 @@ static comp_status c_mark_program_object(comp_status* status, c_parser* p) {
 
 comp_status c_frontend_build_ir_internal(comp_status* status, const source_file* source, diagnostic_sink* sink,
                                          ir_module* module, const options* opts) {
-  if (!source || !module) return c_fail(status, STATUS_INVALID_ARGUMENT, "c_frontend_build_ir");
+  if (!source || !module) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "c_frontend_build_ir");
   c_parser parser{};
   c_parser* p = &parser;
   p->line = 1;
@@ -588,17 +586,17 @@ comp_status c_frontend_build_ir_internal(comp_status* status, const source_file*
   p->text = source->text;
   p->options = opts;
   arena* a = module->arena;
-  if (!c_ok(vector_init(status, &p->functions, a, sizeof(c_function_decl), 8))) return *status;
-  if (!c_ok(vector_init(status, &p->typedefs, a, sizeof(c_typedef_entry), 8))) return *status;
-  if (!c_ok(vector_init(status, &p->records, a, sizeof(c_record_info*), 512))) return *status;
-  if (!c_ok(vector_init(status, &p->object_macros, a, sizeof(c_object_macro), 16))) return *status;
-  if (!c_ok(vector_init(status, &p->function_macros, a, sizeof(c_function_macro), 8))) return *status;
+  KX_TRY(vector_init(status, &p->functions, a, sizeof(c_function_decl), 8));
+  KX_TRY(vector_init(status, &p->typedefs, a, sizeof(c_typedef_entry), 8));
+  KX_TRY(vector_init(status, &p->records, a, sizeof(c_record_info*), 512));
+  KX_TRY(vector_init(status, &p->object_macros, a, sizeof(c_object_macro), 16));
+  KX_TRY(vector_init(status, &p->function_macros, a, sizeof(c_function_macro), 8));
   hash_map global_index{}, function_index{}, typedef_index{}, enum_constants{};
-  if (!c_ok(hash_map_init(status, &enum_constants, a, 16))) return *status;
+  KX_TRY(hash_map_init(status, &enum_constants, a, 16));
   p->enum_constants = &enum_constants;
-  if (!c_ok(hash_map_init(status, &global_index, a, 64))) return *status;
-  if (!c_ok(hash_map_init(status, &function_index, a, 64))) return *status;
-  if (!c_ok(hash_map_init(status, &typedef_index, a, 16))) return *status;
+  KX_TRY(hash_map_init(status, &global_index, a, 64));
+  KX_TRY(hash_map_init(status, &function_index, a, 64));
+  KX_TRY(hash_map_init(status, &typedef_index, a, 16));
   p->global_index = &global_index;
   p->function_index = &function_index;
   p->typedef_index = &typedef_index;
@@ -607,32 +605,32 @@ comp_status c_frontend_build_ir_internal(comp_status* status, const source_file*
     ~pools_owner() { c_unit_pools_destroy(pools); }
   } pools{c_unit_pools_create(a)};
   p->pools = pools.pools;
-  if (!c_ok(c_predefine_c17_macros(status, p))) return *status;
-  if (!c_ok(c_apply_command_line_macros(status, p))) return *status;
+  KX_TRY(c_predefine_c17_macros(status, p));
+  KX_TRY(c_apply_command_line_macros(status, p));
   string_view text{};
   string_view source_text = source->text;
-  if (!c_ok(c_preprocess_c17(status, p, &source_text, &text))) return *status;
+  KX_TRY(c_preprocess_c17(status, p, &source_text, &text));
   p->text = text;
   p->unit_text = text;
   // Room for a function declaration per 256 bytes of text up front: the
   // table lives in the arena, where each doubling would leave the old copy
   // behind, and the room it does not fill is never touched.
-  if (!c_ok(vector_reserve(status, &p->functions, text.length / 256 + 8))) return *status;
+  KX_TRY(vector_reserve(status, &p->functions, text.length / 256 + 8));
   p->pos = 0;
   p->line = 1;
-  if (!c_ok(c_collect_object_macros(status, p))) return *status;
-  if (!c_ok(c_check_tokens(status, p))) return *status;
+  KX_TRY(c_collect_object_macros(status, p));
+  KX_TRY(c_check_tokens(status, p));
   c_next(p);
   while (!c_tok_is(p, C_TOK_END)) {
     u64 before = p->pos;
-    if (!c_ok(c_parse_external(status, p))) return *status;
+    KX_TRY(c_parse_external(status, p));
     if (p->pos == before && !c_tok_is(p, C_TOK_END)) return c_diag(status, p, c_span(p), "C parser made no progress");
   }
-  if (!c_ok(c_complete_tentative_definitions(status, p))) return *status;
+  KX_TRY(c_complete_tentative_definitions(status, p));
   bool has_body = false;
   for (u64 i = 0; i < p->functions.count; ++i)
     if (vector_get<c_function_decl>(&p->functions, i)->has_body) has_body = true;
-  if (!c_ok(c_mark_program_object(status, p))) return *status;
+  KX_TRY(c_mark_program_object(status, p));
   if (!has_body && ir_module_function_count(module) == 0 && ir_module_global_count(module) == 0) {
     text_span span{};
     text_span_make(&span, source->id, 0, 0);

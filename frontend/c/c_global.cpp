@@ -19,25 +19,25 @@ u8* c_image_bytes(vector* image) { return static_cast<u8*>(image->data); }
 }  // namespace
 
 comp_status c_bytes_ensure_size(comp_status* status, vector* image, u64 size) {
-  if (!image) return c_fail(status, STATUS_INVALID_ARGUMENT, "c_bytes_ensure_size");
-  if (image->elem_size == 0 && !c_ok(vector_init(status, image, nullptr, 1, 8))) return *status;
-  if (size > IR_AGGREGATE_MAX_BYTES) return c_fail(status, STATUS_NO_MEMORY, "C global image size");
+  if (!image) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "c_bytes_ensure_size");
+  if (image->elem_size == 0) KX_TRY(vector_init(status, image, nullptr, 1, 8));
+  if (size > IR_AGGREGATE_MAX_BYTES) return comp_status_fail(status, STATUS_NO_MEMORY, "C global image size");
   if (image->count >= size) return comp_status_ok(status);
-  if (!c_ok(vector_reserve(status, image, size))) return *status;
+  KX_TRY(vector_reserve(status, image, size));
   std::memset(c_image_bytes(image) + image->count, 0, size - image->count);
   image->count = size;
   return comp_status_ok(status);
 }
 
 comp_status c_bytes_write_at(comp_status* status, vector* image, u64 position, const vector* source) {
-  if (!image || !source) return c_fail(status, STATUS_INVALID_ARGUMENT, "c_bytes_write_at");
-  if (!c_ok(c_bytes_ensure_size(status, image, position + source->count))) return *status;
+  if (!image || !source) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "c_bytes_write_at");
+  KX_TRY(c_bytes_ensure_size(status, image, position + source->count));
   if (source->count) std::memcpy(c_image_bytes(image) + position, source->data, source->count);
   return comp_status_ok(status);
 }
 
 static comp_status c_bytes_write_value(comp_status* status, vector* image, u64 position, u64 value, u32 size) {
-  if (!c_ok(c_bytes_ensure_size(status, image, position + size))) return *status;
+  KX_TRY(c_bytes_ensure_size(status, image, position + size));
   for (u32 i = 0; i < size; ++i) c_image_bytes(image)[position + i] = static_cast<u8>(i < 8 ? value >> (8 * i) : 0);
   return comp_status_ok(status);
 }
@@ -45,10 +45,10 @@ static comp_status c_bytes_write_value(comp_status* status, vector* image, u64 p
 comp_status c_bytes_write_bitfield_at(comp_status* status, c_parser*, vector* image, u64 position,
                                       const c_record_member* member, i64 value) {
   if (!image || !member || member->bit_width == 0)
-    return c_fail(status, STATUS_INVALID_ARGUMENT, "c_bytes_write_bitfield_at");
+    return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "c_bytes_write_bitfield_at");
   u32 unit = member->unit_size ? member->unit_size : member->type.size;
   if (unit != 1 && unit != 2 && unit != 4 && unit != 8) unit = 4;
-  if (!c_ok(c_bytes_ensure_size(status, image, position + unit))) return *status;
+  KX_TRY(c_bytes_ensure_size(status, image, position + unit));
   u8* b = c_image_bytes(image) + position;
   u64 cur = 0;
   for (u32 i = 0; i < unit; ++i) cur |= static_cast<u64>(b[i]) << (8 * i);
@@ -62,16 +62,15 @@ comp_status c_bytes_write_bitfield_at(comp_status* status, c_parser*, vector* im
 
 comp_status c_global_add_relocation(comp_status* status, c_parser* parser, ir_global* global, u32 offset,
                                     string_view symbol, i64 addend, u16 kind) {
-  if (!parser || !global) return c_fail(status, STATUS_INVALID_ARGUMENT, "c_global_add_relocation");
+  if (!parser || !global) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "c_global_add_relocation");
   ir_global_relocation rel{};
   rel.offset = offset;
   rel.symbol = c_arena_sv(parser->module->arena, &symbol);
-  if (!rel.symbol.data) return c_fail(status, STATUS_NO_MEMORY, "C global relocation symbol");
+  if (!rel.symbol.data) return comp_status_fail(status, STATUS_NO_MEMORY, "C global relocation symbol");
   rel.addend = addend;
   rel.kind = kind ? kind : 1;
-  if (global->relocations.elem_size == 0 &&
-      !c_ok(vector_init(status, &global->relocations, parser->module->arena, sizeof(ir_global_relocation), 4)))
-    return *status;
+  if (global->relocations.elem_size == 0)
+    KX_TRY(vector_init(status, &global->relocations, parser->module->arena, sizeof(ir_global_relocation), 4));
   return vector_push(status, &global->relocations, &rel);
 }
 
@@ -84,6 +83,15 @@ i32 c_global_symbol_element_size(c_parser* parser, string_view name) {
     return s ? static_cast<i32>(s) : 1;
   }
   return 1;
+}
+
+// After the constant reader has reported what it expected, says that the
+// initializer as a whole is of a form we do not compile. A failure it did
+// not report (no memory) goes up unchanged.
+static comp_status c_explain_reported(comp_status* status, c_parser* p, const comp_status& failed,
+                                      const char* message) {
+  if (failed.code != STATUS_REPORTED) return *status = failed;
+  return c_diag(status, p, c_span(p), message);
 }
 
 // The symbol of an object or function whose address is a constant: a
@@ -111,7 +119,7 @@ static bool c_global_has_cast_prefix(c_parser* p, c_type* out) {
   if (!c_is_type_token(&look, &look.token)) return false;
   comp_status s{};
   c_type t{};
-  if (!c_ok(c_parse_type(&s, &look, &t))) return false;
+  if (!comp_status_is_ok(c_parse_type(&s, &look, &t))) return false;
   if (!c_tok_is(&look, C_TOK_RPAREN)) return false;
   c_next(&look);
   *p = look;
@@ -150,7 +158,7 @@ static bool c_global_float_constant(c_parser* p, double* out) {
   c_type cast{};
   if (c_is_type_token(p, &p->token)) {
     comp_status s{};
-    if (!c_ok(c_parse_type(&s, p, &cast)) || !c_tok_is(p, C_TOK_RPAREN)) return false;
+    if (!comp_status_is_ok(c_parse_type(&s, p, &cast)) || !c_tok_is(p, C_TOK_RPAREN)) return false;
     c_next(p);
     if (!c_global_float_constant(p, out)) return false;
     if (cast.kind == C_TYPE_FLOATING && cast.is_float32) *out = static_cast<double>(c_double_to_float(*out));
@@ -187,8 +195,8 @@ static bool c_global_try_float(c_parser* p, const c_type* type, vector* image, u
 
 comp_status c_parse_global_init_scalar(comp_status* status, c_parser* p, vector* image, ir_global* global,
                                        u32 offset, c_type* type) {
-  if (!image) return c_fail(status, STATUS_INVALID_ARGUMENT, "c_parse_global_init_scalar");
-  if (image->elem_size == 0 && !c_ok(vector_init(status, image, p->module->arena, 1, 8))) return *status;
+  if (!image) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "c_parse_global_init_scalar");
+  if (image->elem_size == 0) KX_TRY(vector_init(status, image, p->module->arena, 1, 8));
   const u64 local = image->count;
   const u64 position = local + offset;
   if (c_tok_is(p, C_TOK_STRING) && type->kind == C_TYPE_ARRAY && type->elem && type->elem->kind == C_TYPE_INTEGER &&
@@ -196,7 +204,7 @@ comp_status c_parse_global_init_scalar(comp_status* status, c_parser* p, vector*
     string_view bytes = c_take_string_literal(p, nullptr);
     u64 limit = type->size ? type->size : bytes.length + 1;
     u64 n = bytes.length < limit ? bytes.length : limit;
-    if (!c_ok(c_bytes_ensure_size(status, image, local + limit))) return *status;
+    KX_TRY(c_bytes_ensure_size(status, image, local + limit));
     if (n) std::memcpy(c_image_bytes(image) + local, bytes.data, n);
     return comp_status_ok(status);
   }
@@ -204,9 +212,8 @@ comp_status c_parse_global_init_scalar(comp_status* status, c_parser* p, vector*
     string_view bytes = c_take_string_literal(p, nullptr);
     ir_value g = c_make_string_literal(p, bytes);
     string_view gname = ir_value_global_name(&g);
-    if (gname.length == 0) return c_fail(status, STATUS_NO_MEMORY, "C string pointer initializer");
-    if (global && !c_ok(c_global_add_relocation(status, p, global, static_cast<u32>(position), gname, 0, 1)))
-      return *status;
+    if (gname.length == 0) return comp_status_fail(status, STATUS_NO_MEMORY, "C string pointer initializer");
+    if (global) KX_TRY(c_global_add_relocation(status, p, global, static_cast<u32>(position), gname, 0, 1));
     return c_bytes_write_value(status, image, local, 0, 8);
   }
   if (type->kind == C_TYPE_POINTER && c_tok_is(p, C_TOK_AMP)) {
@@ -221,20 +228,18 @@ comp_status c_parse_global_init_scalar(comp_status* status, c_parser* p, vector*
       i64 esize = c_global_symbol_element_size(p, name);
       c_next(p);
       i64 index = 0;
-      if (!c_ok(c_parse_simple_int_constant(status, p, &index)))
-        return c_diag(status, p, c_span(p), "unsupported C global address subscript initializer");
-      if (!c_ok(c_expect(status, p, C_TOK_RBRACKET, "expected ']' after C global address subscript"))) return *status;
+      if (const comp_status read = c_parse_simple_int_constant(status, p, &index); !comp_status_is_ok(read))
+        return c_explain_reported(status, p, read, "unsupported C global address subscript initializer");
+      KX_TRY(c_expect(status, p, C_TOK_RBRACKET, "expected ']' after C global address subscript"));
       addend = static_cast<i64>(static_cast<u64>(index) * static_cast<u64>(esize));
     }
-    if (global && !c_ok(c_global_add_relocation(status, p, global, static_cast<u32>(position), name, addend, 1)))
-      return *status;
+    if (global) KX_TRY(c_global_add_relocation(status, p, global, static_cast<u32>(position), name, addend, 1));
     return c_bytes_write_value(status, image, local, static_cast<u64>(addend), 8);
   }
   string_view name{};
   if (type->kind == C_TYPE_POINTER && c_tok_is(p, C_TOK_IDENT) && !c_find_enum_constant(p, &p->token.text) &&
       c_static_address_symbol(p, p->token.text, &name)) {
-    if (global && !c_ok(c_global_add_relocation(status, p, global, static_cast<u32>(position), name, 0, 1)))
-      return *status;
+    if (global) KX_TRY(c_global_add_relocation(status, p, global, static_cast<u32>(position), name, 0, 1));
     c_next(p);
     return c_bytes_write_value(status, image, local, 0, 8);
   }
@@ -248,7 +253,7 @@ comp_status c_parse_global_init_scalar(comp_status* status, c_parser* p, vector*
     c_value a{};
     // Inside a function (a static local's initializer) sizeof sees the
     // function's variables; its operand is never evaluated.
-    if (!c_ok(c_parse_sizeof_operand(status, p->function_ctx, p, &a))) return *status;
+    KX_TRY(c_parse_sizeof_operand(status, p->function_ctx, p, &a));
     if (!a.is_int_const) return c_diag(status, p, c_span(p), "sizeof must be constant in global initializer");
     value = a.int_const;
     if (c_tok_is(p, C_TOK_SLASH)) {
@@ -256,15 +261,13 @@ comp_status c_parse_global_init_scalar(comp_status* status, c_parser* p, vector*
       if (!c_tok_ident(p, "sizeof")) return c_diag(status, p, c_span(p), "expected sizeof after '/' in global initializer");
       c_next(p);
       c_value b{};
-      if (!c_ok(c_parse_sizeof_operand(status, p->function_ctx, p, &b))) return *status;
+      KX_TRY(c_parse_sizeof_operand(status, p->function_ctx, p, &b));
       if (!b.is_int_const || b.int_const == 0)
         return c_diag(status, p, c_span(p), "sizeof divisor must be non-zero constant in global initializer");
       value = value / b.int_const;
     }
-  } else if (!c_ok(c_parse_simple_int_constant(status, p, &value))) {
-    // The constant reader has said what it expected; this says that the
-    // initializer as a whole is of a form we do not compile.
-    return c_diag(status, p, c_span(p), "unsupported C global initializer");
+  } else if (const comp_status read = c_parse_simple_int_constant(status, p, &value); !comp_status_is_ok(read)) {
+    return c_explain_reported(status, p, read, "unsupported C global initializer");
   }
   if (cast.kind == C_TYPE_INTEGER) value = c_wrap_to(cast.ir, value);
   if (type->is_bool) value = value != 0;
@@ -302,13 +305,13 @@ comp_status c_parse_global_init_brace(comp_status* status, c_parser* p, vector* 
   if (!c_tok_is(p, C_TOK_LBRACE)) return c_parse_global_init_element(status, p, image, global, offset, type);
   c_nesting_guard guard(p);
   if (guard.too_deep()) return c_diag(status, p, c_span(p), "C initializer nesting too deep");
-  if (image->elem_size == 0 && !c_ok(vector_init(status, image, p->module->arena, 1, 8))) return *status;
+  if (image->elem_size == 0) KX_TRY(vector_init(status, image, p->module->arena, 1, 8));
   const u64 base = image->count;
   c_next(p);
   if (type->kind == C_TYPE_ARRAY && type->elem) {
     u32 esize = c_type_element_size(type);
     if (c_type_is_char_array(type) && c_tok_is(p, C_TOK_STRING)) {
-      if (!c_ok(c_parse_global_init_scalar(status, p, image, global, offset, type))) return *status;
+      KX_TRY(c_parse_global_init_scalar(status, p, image, global, offset, type));
     } else {
       u64 next = 0;
       while (!c_tok_is(p, C_TOK_RBRACE) && !c_tok_is(p, C_TOK_END)) {
@@ -316,10 +319,10 @@ comp_status c_parse_global_init_brace(comp_status* status, c_parser* p, vector* 
         if (c_tok_is(p, C_TOK_LBRACKET)) {
           c_next(p);
           i64 v = 0;
-          if (!c_ok(c_parse_simple_int_constant(status, p, &v))) return *status;
+          KX_TRY(c_parse_simple_int_constant(status, p, &v));
           if (v < 0) return c_diag(status, p, c_span(p), "negative C global array designator");
-          if (!c_ok(c_expect(status, p, C_TOK_RBRACKET, "expected ']' after C global array designator"))) return *status;
-          if (!c_ok(c_expect(status, p, C_TOK_ASSIGN, "expected '=' after C global array designator"))) return *status;
+          KX_TRY(c_expect(status, p, C_TOK_RBRACKET, "expected ']' after C global array designator"));
+          KX_TRY(c_expect(status, p, C_TOK_ASSIGN, "expected '=' after C global array designator"));
           index = static_cast<u64>(v);
         }
         if (type->array_len > 0 && index >= static_cast<u64>(type->array_len))
@@ -328,17 +331,16 @@ comp_status c_parse_global_init_brace(comp_status* status, c_parser* p, vector* 
         if (at + esize > IR_AGGREGATE_MAX_BYTES)
           return c_diag(status, p, c_span(p), "too many elements in C global array initializer");
         vector element{};
-        if (!c_ok(vector_init(status, &element, p->module->arena, 1, esize ? esize : 1))) return *status;
+        KX_TRY(vector_init(status, &element, p->module->arena, 1, esize ? esize : 1));
         c_type et = *type->elem;
-        if (!c_ok(c_parse_global_init_element(status, p, &element, global, static_cast<u32>(offset + at), &et)))
-          return *status;
-        if (!c_ok(c_bytes_write_at(status, image, at, &element))) return *status;
+        KX_TRY(c_parse_global_init_element(status, p, &element, global, static_cast<u32>(offset + at), &et));
+        KX_TRY(c_bytes_write_at(status, image, at, &element));
         if (index + 1 > next) next = index + 1;
         if (!c_tok_is(p, C_TOK_COMMA)) break;
         c_next(p);
       }
     }
-    if (type->size && !c_ok(c_bytes_ensure_size(status, image, base + type->size))) return *status;
+    if (type->size) KX_TRY(c_bytes_ensure_size(status, image, base + type->size));
   } else if (type->kind == C_TYPE_RECORD && type->record) {
     const vector* members = &type->record->members;
     u64 cursor = 0;
@@ -349,7 +351,7 @@ comp_status c_parse_global_init_brace(comp_status* status, c_parser* p, vector* 
         if (!c_tok_is(p, C_TOK_IDENT)) return c_diag(status, p, c_span(p), "expected field name in C global struct designator");
         string_view name = p->token.text;
         c_next(p);
-        if (!c_ok(c_expect(status, p, C_TOK_ASSIGN, "expected '=' after C global struct designator"))) return *status;
+        KX_TRY(c_expect(status, p, C_TOK_ASSIGN, "expected '=' after C global struct designator"));
         for (u64 i = 0; i < members->count; ++i) {
           const c_record_member* cand = vector_get<c_record_member>(members, i);
           if (sv_equal(cand->name, name)) {
@@ -362,18 +364,17 @@ comp_status c_parse_global_init_brace(comp_status* status, c_parser* p, vector* 
       } else {
         if (cursor >= members->count) return c_diag(status, p, c_span(p), "too many elements in C global struct initializer");
         m = vector_get<c_record_member>(members, cursor);
-        if (!m) return c_fail(status, STATUS_FRONTEND, "C global struct member");
+        if (!m) return comp_status_fail(status, STATUS_FRONTEND, "C global struct member");
         cursor = m->positional_next;
         if (m->group_type.kind == C_TYPE_RECORD && c_tok_is(p, C_TOK_LBRACE)) {
           // Braces here fill the unnamed struct or union that begins at m.
           vector element{};
           u32 gsize = c_type_size(&m->group_type);
-          if (!c_ok(vector_init(status, &element, p->module->arena, 1, gsize ? gsize : 1))) return *status;
+          KX_TRY(vector_init(status, &element, p->module->arena, 1, gsize ? gsize : 1));
           c_type gt = m->group_type;
-          if (!c_ok(c_parse_global_init_element(status, p, &element, global,
-                                                static_cast<u32>(offset + base + m->group_offset), &gt)))
-            return *status;
-          if (!c_ok(c_bytes_write_at(status, image, base + m->group_offset, &element))) return *status;
+          KX_TRY(c_parse_global_init_element(status, p, &element, global,
+                                             static_cast<u32>(offset + base + m->group_offset), &gt));
+          KX_TRY(c_bytes_write_at(status, image, base + m->group_offset, &element));
           cursor = m->group_next;
           m = nullptr;
         }
@@ -383,26 +384,26 @@ comp_status c_parse_global_init_brace(comp_status* status, c_parser* p, vector* 
         // filled above
       } else if (m->bit_width) {
         i64 v = 0;
-        if (!c_ok(c_parse_simple_int_constant(status, p, &v))) return *status;
-        if (!c_ok(c_bytes_write_bitfield_at(status, p, image, base + m->offset, m, v))) return *status;
+        KX_TRY(c_parse_simple_int_constant(status, p, &v));
+        KX_TRY(c_bytes_write_bitfield_at(status, p, image, base + m->offset, m, v));
       } else {
         vector element{};
         u32 msize = c_type_size(&m->type);
-        if (!c_ok(vector_init(status, &element, p->module->arena, 1, msize ? msize : 1))) return *status;
+        KX_TRY(vector_init(status, &element, p->module->arena, 1, msize ? msize : 1));
         c_type mt = m->type;
-        if (!c_ok(c_parse_global_init_element(status, p, &element, global, static_cast<u32>(offset + base + m->offset), &mt)))
-          return *status;
-        if (!c_ok(c_bytes_write_at(status, image, base + m->offset, &element))) return *status;
+        KX_TRY(c_parse_global_init_element(status, p, &element, global, static_cast<u32>(offset + base + m->offset),
+                                           &mt));
+        KX_TRY(c_bytes_write_at(status, image, base + m->offset, &element));
       }
       if (!c_tok_is(p, C_TOK_COMMA)) break;
       c_next(p);
     }
-    if (!c_ok(c_bytes_ensure_size(status, image, base + c_type_size(type)))) return *status;
+    KX_TRY(c_bytes_ensure_size(status, image, base + c_type_size(type)));
   } else if (c_tok_is(p, C_TOK_LBRACE)) {
     // A scalar takes one pair of braces at most.
     return c_diag(status, p, c_span(p), "too many braces around scalar initializer");
   } else if (!c_tok_is(p, C_TOK_RBRACE)) {
-    if (!c_ok(c_parse_global_init_scalar(status, p, image, global, offset, type))) return *status;
+    KX_TRY(c_parse_global_init_scalar(status, p, image, global, offset, type));
   }
   if (c_tok_is(p, C_TOK_COMMA)) c_next(p);
   if (c_tok_is(p, C_TOK_RBRACE)) c_next(p);

@@ -31,9 +31,9 @@ ir_value c_address_at(c_function_ctx* ctx, const ir_value* base, u32 offset, con
 
 comp_status c_emit_store_at_offset(comp_status* status, c_function_ctx* ctx, const ir_value* base, u32 offset,
                                    const ir_value* value, const text_span* span) {
-  if (!ctx) return c_fail(status, STATUS_INVALID_ARGUMENT, "c_emit_store_at_offset");
+  if (!ctx) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "c_emit_store_at_offset");
   ir_value a = c_address_at(ctx, base, offset, span);
-  if (!c_ir_valid(&a)) return c_fail(status, STATUS_FRONTEND, "C aggregate offset");
+  if (!c_ir_valid(&a)) return comp_status_fail(status, STATUS_FRONTEND, "C aggregate offset");
   return ir_builder_emit_store(status, &ctx->builder, &a, value, span);
 }
 
@@ -49,16 +49,17 @@ ir_value c_emit_load_at_offset(ir_value* out, c_function_ctx* ctx, const ir_valu
 
 comp_status c_emit_zero_local_aggregate(comp_status* status, c_function_ctx* ctx, const c_var* var,
                                         const c_type* type, const text_span* span) {
-  if (!ctx || !var || !var->has_storage) return c_fail(status, STATUS_INVALID_ARGUMENT, "c_emit_zero_local_aggregate");
+  if (!ctx || !var || !var->has_storage)
+    return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "c_emit_zero_local_aggregate");
   u32 size = c_type_size(type);
   u32 off = 0;
   ir_value z64 = c_const_i(c_ir_i64(), 0), z8 = c_const_i(c_ir_i8(), 0);
   while (size - off > 7) {
-    if (!c_ok(c_emit_store_at_offset(status, ctx, &var->address, off, &z64, span))) return *status;
+    KX_TRY(c_emit_store_at_offset(status, ctx, &var->address, off, &z64, span));
     off += 8;
   }
   while (off < size) {
-    if (!c_ok(c_emit_store_at_offset(status, ctx, &var->address, off, &z8, span))) return *status;
+    KX_TRY(c_emit_store_at_offset(status, ctx, &var->address, off, &z8, span));
     off++;
   }
   return comp_status_ok(status);
@@ -67,15 +68,15 @@ comp_status c_emit_zero_local_aggregate(comp_status* status, c_function_ctx* ctx
 comp_status c_emit_copy_aggregate(comp_status* status, c_function_ctx* ctx, const ir_value* dest,
                                   const ir_value* source, u32 size, const text_span* span) {
   if (!ctx || !dest || !source || !c_ir_valid(dest) || !c_ir_valid(source))
-    return c_fail(status, STATUS_INVALID_ARGUMENT, "c_emit_copy_aggregate");
+    return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "c_emit_copy_aggregate");
   u32 off = 0;
   while (off < size) {
     u32 left = size - off;
     ir_type t = left > 7 ? c_ir_i64() : left > 3 ? c_ir_i32() : left > 1 ? c_ir_i16() : c_ir_i8();
     ir_value v{};
     c_emit_load_at_offset(&v, ctx, source, off, &t, span);
-    if (v.id == 0) return c_fail(status, STATUS_FRONTEND, "C aggregate copy load");
-    if (!c_ok(c_emit_store_at_offset(status, ctx, dest, off, &v, span))) return *status;
+    if (v.id == 0) return comp_status_fail(status, STATUS_FRONTEND, "C aggregate copy load");
+    KX_TRY(c_emit_store_at_offset(status, ctx, dest, off, &v, span));
     off += t.bits / 8;
   }
   return comp_status_ok(status);
@@ -99,11 +100,11 @@ comp_status c_emit_local_string_initializer(comp_status* status, c_function_ctx*
   u64 i = 0;
   for (; i < bytes.length && i < limit; ++i) {
     ir_value b = c_const_i(c_ir_i8(), static_cast<i8>(bytes.data[i]));
-    if (!c_ok(c_emit_store_at_offset(status, ctx, base, static_cast<u32>(i), &b, span))) return *status;
+    KX_TRY(c_emit_store_at_offset(status, ctx, base, static_cast<u32>(i), &b, span));
   }
   if (i < limit) {
     ir_value z = c_const_i(c_ir_i8(), 0);
-    if (!c_ok(c_emit_store_at_offset(status, ctx, base, static_cast<u32>(i), &z, span))) return *status;
+    KX_TRY(c_emit_store_at_offset(status, ctx, base, static_cast<u32>(i), &z, span));
   }
   return comp_status_ok(status);
 }
@@ -112,8 +113,8 @@ comp_status c_emit_aggregate_value_to_target(comp_status* status, c_function_ctx
                                              const ir_value* target, const c_type* type, const c_value* source,
                                              const text_span* span) {
   if (!ctx || !source || !target || !c_ir_valid(target))
-    return c_fail(status, STATUS_INVALID_ARGUMENT, "c_emit_aggregate_value_to_target");
-  if (!c_ok(c_check_conversion(status, ctx, source, type, span))) return *status;
+    return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "c_emit_aggregate_value_to_target");
+  KX_TRY(c_check_conversion(status, ctx, source, type, span));
   if (c_type_is_complex(type)) return c_emit_store_complex_from_value(status, ctx, target, type, source, span, nullptr);
   if (source->is_lvalue && (source->type.kind == C_TYPE_RECORD || source->type.kind == C_TYPE_ARRAY ||
                             c_type_is_complex(&source->type))) {
@@ -135,36 +136,34 @@ comp_status c_emit_aggregate_conditional_to_target(comp_status* status, c_functi
                                                    const ir_value* target, const c_type* type,
                                                    const text_span* span) {
   c_value cond{};
-  if (!c_ok(c_parse_logical_or(status, ctx, p, &cond))) return *status;
+  KX_TRY(c_parse_logical_or(status, ctx, p, &cond));
   if (!c_tok_is(p, C_TOK_QUESTION)) return c_diag(status, p, c_span(p), "expected '?' in C aggregate conditional expression");
   ir_value truth{};
-  if (!c_ok(c_truthy_ir(status, ctx, &cond, c_span(p), &truth))) return *status;
+  KX_TRY(c_truthy_ir(status, ctx, &cond, c_span(p), &truth));
   ir_basic_block* tb = c_new_block(ctx, "c_agg_true");
   ir_basic_block* fb = c_new_block(ctx, "c_agg_false");
   ir_basic_block* eb = c_new_block(ctx, "c_agg_end");
-  if (!tb || !fb || !eb) return c_fail(status, STATUS_NO_MEMORY, "C aggregate conditional blocks");
-  if (!c_ok(ir_builder_emit_cond_branch(status, &ctx->builder, &truth, tb, fb, c_span(p)))) return *status;
+  if (!tb || !fb || !eb) return comp_status_fail(status, STATUS_NO_MEMORY, "C aggregate conditional blocks");
+  KX_TRY(ir_builder_emit_cond_branch(status, &ctx->builder, &truth, tb, fb, c_span(p)));
   c_next(p);
   ir_builder_set_block(&ctx->builder, tb);
   c_value a{};
-  if (!c_ok(c_parse_expression(status, ctx, p, &a))) return *status;
-  if (!c_ok(c_emit_aggregate_value_to_target(status, ctx, p, target, type, &a, span))) return *status;
-  if (!c_block_terminated(ctx->builder.block) && !c_ok(ir_builder_emit_branch(status, &ctx->builder, eb, span)))
-    return *status;
-  if (!c_ok(c_expect(status, p, C_TOK_COLON, "expected ':' in C aggregate conditional expression"))) return *status;
+  KX_TRY(c_parse_expression(status, ctx, p, &a));
+  KX_TRY(c_emit_aggregate_value_to_target(status, ctx, p, target, type, &a, span));
+  if (!c_block_terminated(ctx->builder.block)) KX_TRY(ir_builder_emit_branch(status, &ctx->builder, eb, span));
+  KX_TRY(c_expect(status, p, C_TOK_COLON, "expected ':' in C aggregate conditional expression"));
   ir_builder_set_block(&ctx->builder, fb);
   c_value b{};
-  if (!c_ok(c_parse_conditional(status, ctx, p, &b))) return *status;
-  if (!c_ok(c_emit_aggregate_value_to_target(status, ctx, p, target, type, &b, span))) return *status;
-  if (!c_block_terminated(ctx->builder.block) && !c_ok(ir_builder_emit_branch(status, &ctx->builder, eb, span)))
-    return *status;
+  KX_TRY(c_parse_conditional(status, ctx, p, &b));
+  KX_TRY(c_emit_aggregate_value_to_target(status, ctx, p, target, type, &b, span));
+  if (!c_block_terminated(ctx->builder.block)) KX_TRY(ir_builder_emit_branch(status, &ctx->builder, eb, span));
   ir_builder_set_block(&ctx->builder, eb);
   return comp_status_ok(status);
 }
 
 comp_status c_emit_local_aggregate_initializer(comp_status* status, c_function_ctx* ctx, c_parser* p, c_var* var,
                                                const c_type* type, const text_span* span) {
-  if (!c_ok(c_emit_zero_local_aggregate(status, ctx, var, type, span))) return *status;
+  KX_TRY(c_emit_zero_local_aggregate(status, ctx, var, type, span));
   if (c_tok_is(p, C_TOK_STRING) && c_type_is_string_array_compatible(type, p->token.string_width))
     return c_emit_local_string_initializer(status, ctx, p, &var->address, type, span);
   if (c_tok_is(p, C_TOK_LBRACE)) return c_emit_local_initializer_brace(status, ctx, p, &var->address, type, 0, span);
@@ -174,7 +173,7 @@ comp_status c_emit_local_aggregate_initializer(comp_status* status, c_function_c
     return c_emit_aggregate_conditional_to_target(status, ctx, p, &var->address, type, span);
   c_value v{};
   const text_span value_span = p->token.span;  // an unfit value is reported at its start
-  if (!c_ok(c_parse_assignment(status, ctx, p, &v))) return *status;
+  KX_TRY(c_parse_assignment(status, ctx, p, &v));
   return c_emit_aggregate_value_to_target(status, ctx, p, &var->address, type, &v, &value_span);
 }
 
@@ -184,37 +183,37 @@ comp_status c_emit_local_initializer_element(comp_status* status, c_function_ctx
   if (c_tok_is(p, C_TOK_LBRACE)) return c_emit_local_initializer_brace(status, ctx, p, base, type, offset, span);
   if (c_type_is_complex(type)) {
     c_value v{};
-    if (!c_ok(c_parse_assignment(status, ctx, p, &v))) return *status;
+    KX_TRY(c_parse_assignment(status, ctx, p, &v));
     ir_value a = c_address_at(ctx, base, offset, span);
-    if (!c_ir_valid(&a)) return c_fail(status, STATUS_FRONTEND, "C complex initializer target");
+    if (!c_ir_valid(&a)) return comp_status_fail(status, STATUS_FRONTEND, "C complex initializer target");
     return c_emit_store_complex_from_value(status, ctx, &a, type, &v, span, nullptr);
   }
   if (type->kind == C_TYPE_ARRAY) {
     // A character array member or element may take a string literal.
     if (c_tok_is(p, C_TOK_STRING) && c_type_is_string_array_compatible(type, p->token.string_width)) {
       ir_value a = c_address_at(ctx, base, offset, span);
-      if (!c_ir_valid(&a)) return c_fail(status, STATUS_FRONTEND, "C local string initializer");
+      if (!c_ir_valid(&a)) return comp_status_fail(status, STATUS_FRONTEND, "C local string initializer");
       return c_emit_local_string_initializer(status, ctx, p, &a, type, span);
     }
     return c_diag(status, p, c_span(p), "aggregate element initializer requires braces");
   }
   if (type->kind == C_TYPE_RECORD) {
     ir_value a = c_address_at(ctx, base, offset, span);
-    if (!c_ir_valid(&a)) return c_fail(status, STATUS_FRONTEND, "C aggregate element target");
+    if (!c_ir_valid(&a)) return comp_status_fail(status, STATUS_FRONTEND, "C aggregate element target");
     if (c_has_top_level_token_before(p, C_TOK_QUESTION, C_TOK_RBRACE, true))
       return c_emit_aggregate_conditional_to_target(status, ctx, p, &a, type, span);
     c_value v{};
     const text_span value_span = p->token.span;
-    if (!c_ok(c_parse_assignment(status, ctx, p, &v))) return *status;
+    KX_TRY(c_parse_assignment(status, ctx, p, &v));
     return c_emit_aggregate_value_to_target(status, ctx, p, &a, type, &v, &value_span);
   }
   c_value v{};
   const text_span value_span = p->token.span;  // an unfit element is reported at its start
-  if (!c_ok(c_parse_assignment(status, ctx, p, &v))) return *status;
-  if (!c_ok(c_check_conversion(status, ctx, &v, type, &value_span))) return *status;
+  KX_TRY(c_parse_assignment(status, ctx, p, &v));
+  KX_TRY(c_check_conversion(status, ctx, &v, type, &value_span));
   ir_value iv{}, conv{};
-  if (!c_ok(c_value_to_ir(status, ctx, &v, &value_span, &iv))) return *status;
-  if (!c_ok(c_emit_convert_ir_to_type(status, ctx, &iv, type, span, &conv))) return *status;
+  KX_TRY(c_value_to_ir(status, ctx, &v, &value_span, &iv));
+  KX_TRY(c_emit_convert_ir_to_type(status, ctx, &iv, type, span, &conv));
   return c_emit_store_at_offset(status, ctx, base, offset, &conv, span);
 }
 
@@ -228,8 +227,8 @@ comp_status c_emit_local_initializer_brace(comp_status* status, c_function_ctx* 
   if (type->kind == C_TYPE_ARRAY) {
     if (c_type_is_char_array(type) && c_tok_is(p, C_TOK_STRING)) {
       ir_value a = c_address_at(ctx, base, offset, span);
-      if (!c_ir_valid(&a)) return c_fail(status, STATUS_FRONTEND, "C local string initializer");
-      if (!c_ok(c_emit_local_string_initializer(status, ctx, p, &a, type, span))) return *status;
+      if (!c_ir_valid(&a)) return comp_status_fail(status, STATUS_FRONTEND, "C local string initializer");
+      KX_TRY(c_emit_local_string_initializer(status, ctx, p, &a, type, span));
       if (c_tok_is(p, C_TOK_COMMA)) c_next(p);
       return c_expect(status, p, C_TOK_RBRACE, "expected '}' after C local string initializer");
     }
@@ -241,18 +240,17 @@ comp_status c_emit_local_initializer_brace(comp_status* status, c_function_ctx* 
       if (c_tok_is(p, C_TOK_LBRACKET)) {
         c_next(p);
         i64 v = 0;
-        if (!c_ok(c_parse_simple_int_constant(status, p, &v))) return *status;
+        KX_TRY(c_parse_simple_int_constant(status, p, &v));
         if (v < 0) return c_diag(status, p, c_span(p), "negative C array designator");
-        if (!c_ok(c_expect(status, p, C_TOK_RBRACKET, "expected ']' after C array designator"))) return *status;
-        if (!c_ok(c_expect(status, p, C_TOK_ASSIGN, "expected '=' after C array designator"))) return *status;
+        KX_TRY(c_expect(status, p, C_TOK_RBRACKET, "expected ']' after C array designator"));
+        KX_TRY(c_expect(status, p, C_TOK_ASSIGN, "expected '=' after C array designator"));
         index = static_cast<u64>(v);
       }
       if (type->array_len > 0 && index >= static_cast<u64>(type->array_len))
         return c_diag(status, p, c_span(p), "too many elements in C local array initializer");
       u64 at = offset + index * esize;
       if (at > 0xFFFFFFFFull) return c_diag(status, p, c_span(p), "too many elements in C local array initializer");
-      if (!c_ok(c_emit_local_initializer_element(status, ctx, p, base, type->elem, static_cast<u32>(at), span)))
-        return *status;
+      KX_TRY(c_emit_local_initializer_element(status, ctx, p, base, type->elem, static_cast<u32>(at), span));
       index++;
       if (c_tok_is(p, C_TOK_COMMA)) {
         c_next(p);
@@ -265,11 +263,11 @@ comp_status c_emit_local_initializer_brace(comp_status* status, c_function_ctx* 
     c_type part = c_type_float(type->complex_float32);
     u32 psize = type->complex_float32 ? 4 : 8;
     if (c_tok_is(p, C_TOK_RBRACE)) return c_diag(status, p, c_span(p), "empty complex initializer");
-    if (!c_ok(c_emit_local_initializer_element(status, ctx, p, base, &part, offset, span))) return *status;
+    KX_TRY(c_emit_local_initializer_element(status, ctx, p, base, &part, offset, span));
     if (c_tok_is(p, C_TOK_COMMA)) {
       c_next(p);
       if (!c_tok_is(p, C_TOK_RBRACE)) {
-        if (!c_ok(c_emit_local_initializer_element(status, ctx, p, base, &part, offset + psize, span))) return *status;
+        KX_TRY(c_emit_local_initializer_element(status, ctx, p, base, &part, offset + psize, span));
         if (c_tok_is(p, C_TOK_COMMA)) c_next(p);
       }
     }
@@ -287,7 +285,7 @@ comp_status c_emit_local_initializer_brace(comp_status* status, c_function_ctx* 
         if (!c_tok_is(p, C_TOK_IDENT)) return c_diag(status, p, c_span(p), "expected member name after C struct designator");
         string_view name = p->token.text;
         c_next(p);
-        if (!c_ok(c_expect(status, p, C_TOK_ASSIGN, "expected '=' after C struct designator"))) return *status;
+        KX_TRY(c_expect(status, p, C_TOK_ASSIGN, "expected '=' after C struct designator"));
         for (u64 i = 0; i < members->count; ++i) {
           const c_record_member* cand = vector_get<c_record_member>(members, i);
           if (sv_equal(cand->name, name)) {
@@ -300,13 +298,12 @@ comp_status c_emit_local_initializer_brace(comp_status* status, c_function_ctx* 
       } else {
         if (next >= members->count) return c_diag(status, p, c_span(p), "too many elements in C local struct initializer");
         m = vector_get<c_record_member>(members, next);
-        if (!m) return c_fail(status, STATUS_FRONTEND, "C local struct member");
+        if (!m) return comp_status_fail(status, STATUS_FRONTEND, "C local struct member");
         next = m->positional_next;
         if (m->group_type.kind == C_TYPE_RECORD && c_tok_is(p, C_TOK_LBRACE)) {
           // Braces here fill the unnamed struct or union that begins at m.
           c_type gt = m->group_type;
-          if (!c_ok(c_emit_local_initializer_brace(status, ctx, p, base, &gt, offset + m->group_offset, span)))
-            return *status;
+          KX_TRY(c_emit_local_initializer_brace(status, ctx, p, base, &gt, offset + m->group_offset, span));
           next = m->group_next;
           m = nullptr;
         }
@@ -314,11 +311,11 @@ comp_status c_emit_local_initializer_brace(comp_status* status, c_function_ctx* 
       if (m && m->is_flexible) return c_diag(status, p, c_span(p), "flexible array member cannot be initialized");
       if (m && m->bit_width) {
         ir_value a = c_address_at(ctx, base, offset + m->offset, span);
-        if (!c_ir_valid(&a)) return c_fail(status, STATUS_FRONTEND, "C local bitfield target");
+        if (!c_ir_valid(&a)) return comp_status_fail(status, STATUS_FRONTEND, "C local bitfield target");
         c_value v{};
-        if (!c_ok(c_parse_assignment(status, ctx, p, &v))) return *status;
+        KX_TRY(c_parse_assignment(status, ctx, p, &v));
         ir_value iv{};
-        if (!c_ok(c_value_to_ir(status, ctx, &v, span, &iv))) return *status;
+        KX_TRY(c_value_to_ir(status, ctx, &v, span, &iv));
         c_value field{};
         field.type = m->type;
         field.address = a;
@@ -328,11 +325,10 @@ comp_status c_emit_local_initializer_brace(comp_status* status, c_function_ctx* 
         field.bit_width = m->bit_width;
         field.unit_size = m->unit_size ? m->unit_size : m->type.size;
         field.bit_unsigned = m->type.is_unsigned;
-        if (!c_ok(c_emit_store_bitfield(status, ctx, &field, &iv, span, nullptr))) return *status;
+        KX_TRY(c_emit_store_bitfield(status, ctx, &field, &iv, span, nullptr));
       } else if (m) {
         c_type mt = m->type;
-        if (!c_ok(c_emit_local_initializer_element(status, ctx, p, base, &mt, offset + m->offset, span)))
-          return *status;
+        KX_TRY(c_emit_local_initializer_element(status, ctx, p, base, &mt, offset + m->offset, span));
       }
       if (c_tok_is(p, C_TOK_COMMA)) {
         c_next(p);
@@ -344,13 +340,13 @@ comp_status c_emit_local_initializer_brace(comp_status* status, c_function_ctx* 
   if (c_tok_is(p, C_TOK_RBRACE)) return c_diag(status, p, c_span(p), "empty scalar initializer");
   // A scalar takes one pair of braces at most.
   if (c_tok_is(p, C_TOK_LBRACE)) return c_diag(status, p, c_span(p), "too many braces around scalar initializer");
-  if (!c_ok(c_emit_local_initializer_element(status, ctx, p, base, type, offset, span))) return *status;
+  KX_TRY(c_emit_local_initializer_element(status, ctx, p, base, type, offset, span));
   if (c_tok_is(p, C_TOK_COMMA)) c_next(p);
   return c_expect(status, p, C_TOK_RBRACE, "expected '}' after C local initializer");
 }
 
 comp_status c_skip_balanced_initializer(comp_status* status, c_parser* p) {
-  if (!p) return c_fail(status, STATUS_INVALID_ARGUMENT, "c_skip_balanced_initializer");
+  if (!p) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "c_skip_balanced_initializer");
   if (c_tok_is(p, C_TOK_LBRACE)) {
     int depth = 0;
     do {
@@ -444,62 +440,15 @@ int c_infer_unsized_array_from_brace(c_type* type, const c_parser* parser) {
 
 // ---- array bounds and VLAs ------------------------------------------------------
 
-// The type of an object named in a constant sizeof: a variable of the
-// function being lowered, or outside a function a file-scope object.
-static const c_type* c_eval_object_type(c_function_ctx* ctx, c_parser* p, const string_view* name) {
-  if (ctx) {
-    c_var* v = c_find_var(ctx, name);
-    return v && !v->is_vla ? &v->type : nullptr;
-  }
-  ir_global* g = c_lookup_global(p, name);
-  return g ? c_global_type(g) : nullptr;
-}
-
-// The operand of a constant sizeof: "(" type name ")", or an object, its
-// pointee (*x) or an element (x[i]), with or without parentheses.
+// The operand of a constant sizeof, typed by the expression parser: false
+// when it has no size before run time (a variable-length array) or none at
+// all.
 static bool c_eval_sizeof_operand(c_function_ctx* ctx, c_parser* p, i64* out) {
-  const bool paren = c_tok_is(p, C_TOK_LPAREN);
-  if (paren) c_next(p);
-  if (paren && c_is_type_token(p, &p->token)) {
-    comp_status s{};
-    c_type t{};
-    if (!c_ok(c_parse_type(&s, p, &t))) return false;
-    if (!c_tok_is(p, C_TOK_RPAREN) && !c_ok(c_parse_declarator_name(&s, p, &t, nullptr))) return false;
-    if (!c_tok_is(p, C_TOK_RPAREN) || c_type_has_variably_modified_size(&t)) return false;
-    if (t.kind != C_TYPE_VOID && c_type_is_incomplete_object(&t)) return false;  // no size to give
-    c_next(p);
-    *out = c_sizeof_value(&t);
-    return true;
-  }
-  bool deref = false;
-  if (c_tok_is(p, C_TOK_STAR)) {
-    deref = true;
-    c_next(p);
-  }
-  if (!c_tok_is(p, C_TOK_IDENT)) return false;
-  const c_type* type = c_eval_object_type(ctx, p, &p->token.text);
-  if (!type) return false;
-  c_next(p);
-  const c_type* sized = type;
-  if (deref || c_tok_is(p, C_TOK_LBRACKET)) {
-    if ((type->kind != C_TYPE_POINTER && type->kind != C_TYPE_ARRAY) || !type->elem) return false;
-    sized = type->elem;
-  }
-  if (!deref && c_tok_is(p, C_TOK_LBRACKET)) {
-    int depth = 0;
-    do {
-      if (c_tok_is(p, C_TOK_LBRACKET)) depth++;
-      if (c_tok_is(p, C_TOK_RBRACKET)) depth--;
-      c_next(p);
-    } while (depth > 0 && !c_tok_is(p, C_TOK_END));
-  }
-  if (c_type_has_variably_modified_size(sized)) return false;
-  if (sized->kind != C_TYPE_VOID && c_type_is_incomplete_object(sized)) return false;
-  if (paren) {
-    if (!c_tok_is(p, C_TOK_RPAREN)) return false;
-    c_next(p);
-  }
-  *out = c_sizeof_value(sized);
+  comp_status s{};
+  c_type t{};
+  if (!comp_status_is_ok(c_sizeof_operand_type(&s, ctx, p, &t))) return false;
+  if (c_type_has_variably_modified_size(&t) || !c_sizeof_measurable(&t)) return false;
+  *out = c_sizeof_value(&t);
   return true;
 }
 
@@ -548,7 +497,8 @@ bool c_eval_unary(c_function_ctx* ctx, c_parser* p, c_const_value* out) {
       c_type t{};
       if (!c_tok_is(p, C_TOK_LPAREN)) return false;
       c_next(p);
-      if (!c_is_type_token(p, &p->token) || !c_ok(c_parse_type(&s, p, &t)) || !c_tok_is(p, C_TOK_RPAREN)) return false;
+      if (!c_is_type_token(p, &p->token) || !comp_status_is_ok(c_parse_type(&s, p, &t)) || !c_tok_is(p, C_TOK_RPAREN))
+        return false;
       c_next(p);
       size = c_type_align(&t);
     } else if (!c_eval_sizeof_operand(ctx, p, &size)) {
@@ -561,7 +511,7 @@ bool c_eval_unary(c_function_ctx* ctx, c_parser* p, c_const_value* out) {
     c_next(p);
     comp_status s{};
     i64 offset = 0;
-    if (!c_ok(c_parse_offsetof(&s, p, &offset))) return false;
+    if (!comp_status_is_ok(c_parse_offsetof(&s, p, &offset))) return false;
     *out = c_const_of(c_type_int_sized(1, 8), offset);
     return true;
   }
@@ -583,7 +533,8 @@ bool c_eval_unary(c_function_ctx* ctx, c_parser* p, c_const_value* out) {
   if (c_is_type_token(p, &p->token)) {
     comp_status s{};
     c_type t{};
-    if (!c_ok(c_parse_type(&s, p, &t)) || !c_tok_is(p, C_TOK_RPAREN) || t.kind != C_TYPE_INTEGER) return false;
+    if (!comp_status_is_ok(c_parse_type(&s, p, &t)) || !c_tok_is(p, C_TOK_RPAREN) || t.kind != C_TYPE_INTEGER)
+      return false;
     c_next(p);
     c_const_value x{};
     if (!c_eval_unary(ctx, p, &x)) return false;
@@ -681,15 +632,16 @@ void c_apply_array_bound(c_type* type, u64 length) {
 
 comp_status c_emit_vla_bound_expr(comp_status* status, c_function_ctx* ctx, c_parser* parser, string_view text,
                                   const text_span* span, ir_value* out) {
-  if (!ctx || !parser || !out || text.length == 0) return c_fail(status, STATUS_INVALID_ARGUMENT, "c_emit_vla_bound_expr");
+  if (!ctx || !parser || !out || text.length == 0)
+    return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "c_emit_vla_bound_expr");
   c_value v{};
-  if (!c_ok(c_parse_expression_text(status, ctx, text, span, &v))) return *status;
+  KX_TRY(c_parse_expression_text(status, ctx, text, span, &v));
   ir_value iv{};
-  if (!c_ok(c_value_to_ir(status, ctx, &v, span, &iv))) return *status;
+  KX_TRY(c_value_to_ir(status, ctx, &v, span, &iv));
   if (iv.type.kind != IR_TYPE_I64 && iv.type.kind != IR_TYPE_PTR) {
     ir_type t = c_ir_i64();
     iv = c_emit_cast_value(ctx, &iv, &t, span);
-    if (!c_ir_valid(&iv)) return c_fail(status, STATUS_FRONTEND, "C VLA bound cast");
+    if (!c_ir_valid(&iv)) return comp_status_fail(status, STATUS_FRONTEND, "C VLA bound cast");
   }
   *out = iv;
   return comp_status_ok(status);
@@ -697,7 +649,8 @@ comp_status c_emit_vla_bound_expr(comp_status* status, c_function_ctx* ctx, c_pa
 
 comp_status c_materialize_vla_type_bounds(comp_status* status, c_function_ctx* ctx, c_parser* parser, c_type* type,
                                           string_view name, const text_span* span, u32* index) {
-  if (!ctx || !parser || !type || !index) return c_fail(status, STATUS_INVALID_ARGUMENT, "c_materialize_vla_type_bounds");
+  if (!ctx || !parser || !type || !index)
+    return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "c_materialize_vla_type_bounds");
   while (type->kind == C_TYPE_POINTER) {
     if (!type->elem) return comp_status_ok(status);
     type = type->elem;
@@ -722,23 +675,23 @@ comp_status c_materialize_vla_type_bounds(comp_status* status, c_function_ctx* c
     }
     string_view hidden{buffer, n};
     string_view hname = c_arena_sv(parser->module->arena, &hidden);
-    if (!hname.data) return c_fail(status, STATUS_NO_MEMORY, "C VLA bound name arena");
+    if (!hname.data) return comp_status_fail(status, STATUS_NO_MEMORY, "C VLA bound name arena");
     ir_value bound{};
-    if (!c_ok(c_emit_vla_bound_expr(status, ctx, parser, type->vla_bound, span, &bound))) return *status;
+    KX_TRY(c_emit_vla_bound_expr(status, ctx, parser, type->vla_bound, span, &bound));
     if (bound.type.kind == IR_TYPE_PTR) {
       ir_type t = c_ir_i64();
       bound = c_emit_cast_value(ctx, &bound, &t, span);
     }
     ir_type i64t = c_ir_i64();
     ir_value slot = c_emit_entry_alloca(ctx, &i64t, span);
-    if (slot.id == 0) return c_fail(status, STATUS_FRONTEND, "C VLA bound slot");
-    if (!c_ok(ir_builder_emit_store(status, &ctx->builder, &slot, &bound, span))) return *status;
+    if (slot.id == 0) return comp_status_fail(status, STATUS_FRONTEND, "C VLA bound slot");
+    KX_TRY(ir_builder_emit_store(status, &ctx->builder, &slot, &bound, span));
     c_var var{};
     var.name = hname;
     var.type = c_type_int_sized(1, 8);
     var.address = slot;
     var.has_storage = 1;
-    if (!c_push_var(ctx, &var)) return c_fail(status, STATUS_NO_MEMORY, "vector_push");
+    if (!c_push_var(ctx, &var)) return comp_status_fail(status, STATUS_NO_MEMORY, "vector_push");
     type->vla_bound = hname;
     type->array_len = -1;
     type->size = 0;
@@ -748,9 +701,9 @@ comp_status c_materialize_vla_type_bounds(comp_status* status, c_function_ctx* c
     // The element is shared with other types through its arena copy: give
     // this array its own copy before rewriting it.
     c_type* own = c_arena_copy_type(parser->module->arena, type->elem);
-    if (!own) return c_fail(status, STATUS_NO_MEMORY, "C VLA element");
+    if (!own) return comp_status_fail(status, STATUS_NO_MEMORY, "C VLA element");
     type->elem = own;
-    if (!c_ok(c_materialize_vla_type_bounds(status, ctx, parser, type->elem, name, span, index))) return *status;
+    KX_TRY(c_materialize_vla_type_bounds(status, ctx, parser, type->elem, name, span, index));
     if (type->array_len >= 1 && !c_type_has_variably_modified_size(type->elem)) {
       type->size = static_cast<u32>(static_cast<u64>(type->array_len) * c_type_size(type->elem));
       type->ir = c_ir_array_bytes(type->size ? type->size : 1);
@@ -761,18 +714,18 @@ comp_status c_materialize_vla_type_bounds(comp_status* status, c_function_ctx* c
 
 comp_status c_emit_vm_type_size(comp_status* status, c_function_ctx* ctx, c_parser* parser, const c_type* type,
                                 const text_span* span, ir_value* out) {
-  if (!out) return c_fail(status, STATUS_INVALID_ARGUMENT, "c_emit_vm_type_size");
+  if (!out) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "c_emit_vm_type_size");
   ir_type i64t = c_ir_i64();
   if (type && type->kind == C_TYPE_ARRAY && type->elem) {
     ir_value e{}, b{};
-    if (!c_ok(c_emit_vm_type_size(status, ctx, parser, type->elem, span, &e))) return *status;
+    KX_TRY(c_emit_vm_type_size(status, ctx, parser, type->elem, span, &e));
     if (type->array_len >= 1) {
       ir_value_make_const_int(&b, &i64t, type->array_len);
     } else if (type->vla_bound.length) {
-      if (!c_ok(c_emit_vla_bound_expr(status, ctx, parser, type->vla_bound, span, &b))) return *status;
+      KX_TRY(c_emit_vla_bound_expr(status, ctx, parser, type->vla_bound, span, &b));
       if (b.type.kind != IR_TYPE_I64 || !b.type.is_signed) b = c_emit_cast_value(ctx, &b, &i64t, span);
     } else {
-      return c_fail(status, STATUS_FRONTEND, "C variably modified array missing bound");
+      return comp_status_fail(status, STATUS_FRONTEND, "C variably modified array missing bound");
     }
     bool bc = b.kind == IR_VALUE_CONST_INT, ec = e.kind == IR_VALUE_CONST_INT;
     if (bc && ec) {
@@ -785,7 +738,7 @@ comp_status c_emit_vm_type_size(comp_status* status, c_function_ctx* ctx, c_pars
     } else {
       ir_value r{};
       ir_builder_emit_binary(&r, &ctx->builder, IR_OP_MUL, &i64t, &b, &e, span);
-      if (r.id == 0) return c_fail(status, STATUS_FRONTEND, "C VM type byte-size multiply");
+      if (r.id == 0) return comp_status_fail(status, STATUS_FRONTEND, "C VM type byte-size multiply");
       *out = r;
     }
     return comp_status_ok(status);
@@ -799,10 +752,10 @@ comp_status c_emit_local_vla_size(comp_status* status, c_function_ctx* ctx, c_pa
                                   string_view bound, const text_span* span, ir_value* bound_out,
                                   ir_value* size_out) {
   if (!ctx || !parser || !type || !bound_out || !size_out || type->kind != C_TYPE_ARRAY || !type->elem)
-    return c_fail(status, STATUS_INVALID_ARGUMENT, "c_emit_local_vla_size");
+    return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "c_emit_local_vla_size");
   ir_type i64t = c_ir_i64();
   if (bound.length) {
-    if (!c_ok(c_emit_vla_bound_expr(status, ctx, parser, bound, span, bound_out))) return *status;
+    KX_TRY(c_emit_vla_bound_expr(status, ctx, parser, bound, span, bound_out));
   } else {
     ir_value_make_const_int(bound_out, &i64t, 0);
   }
@@ -810,7 +763,7 @@ comp_status c_emit_local_vla_size(comp_status* status, c_function_ctx* ctx, c_pa
 }
 
 comp_status c_register_vla_cleanup(comp_status* status, c_function_ctx* ctx, string_view name, const ir_value* size) {
-  if (!ctx) return c_fail(status, STATUS_INVALID_ARGUMENT, "c_register_vla_cleanup");
+  if (!ctx) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "c_register_vla_cleanup");
   c_vla_cleanup rec{*size, name, ++ctx->vla_serials};
   return vector_push(status, &ctx->vla_cleanups, &rec);
 }
@@ -825,7 +778,7 @@ c_var* c_create_vla_var(c_function_ctx* ctx, string_view name, const c_type* typ
   ir_value slot = c_emit_entry_alloca(ctx, &i64t, span);
   if (slot.id == 0) return nullptr;
   comp_status st{};
-  if (!c_ok(ir_builder_emit_store(&st, &ctx->builder, &slot, &s, span))) return nullptr;
+  if (!comp_status_is_ok(ir_builder_emit_store(&st, &ctx->builder, &slot, &s, span))) return nullptr;
   ir_value alloc{};
   if (s.kind == IR_VALUE_CONST_INT) {
     i64 v = ir_value_const_int(&s);
@@ -863,7 +816,7 @@ c_var* c_create_vla_var(c_function_ctx* ctx, string_view name, const c_type* typ
   var.vla_alloc_size = alloc;
   var.vla_size_slot = slot;
   if (!c_push_var(ctx, &var)) return nullptr;
-  if (!c_ok(c_register_vla_cleanup(&st, ctx, var.name, &alloc))) {
+  if (!comp_status_is_ok(c_register_vla_cleanup(&st, ctx, var.name, &alloc))) {
     c_truncate_vars(ctx, ctx->vars.count - 1);
     return nullptr;
   }
@@ -876,8 +829,8 @@ comp_status c_emit_vla_cleanup_to(comp_status* status, c_function_ctx* ctx, u64 
   if (depth > n) depth = n;
   for (u64 i = n; i > depth; --i) {
     c_vla_cleanup* rec = vector_get<c_vla_cleanup>(&ctx->vla_cleanups, i - 1);
-    if (!rec) return c_fail(status, STATUS_FRONTEND, "C VLA cleanup");
-    if (!c_ok(ir_builder_emit_stack_free(status, &ctx->builder, &rec->size, span))) return *status;
+    if (!rec) return comp_status_fail(status, STATUS_FRONTEND, "C VLA cleanup");
+    KX_TRY(ir_builder_emit_stack_free(status, &ctx->builder, &rec->size, span));
   }
   return comp_status_ok(status);
 }

@@ -246,6 +246,10 @@ struct c_parser {
   u32 depth;            // nesting of expressions, declarators and initializers being parsed
   u32 statement_depth;  // nesting of statements being parsed
   u8 in_parameters;  // reading a parameter list: array bounds may name parameters
+  // Reading an operand that is never evaluated (that of sizeof): its code
+  // goes to a scratch function, and a string literal stays the array it
+  // is without an object being made for it.
+  u8 unevaluated;
   // The whole preprocessed translation unit (slices point into it); used to
   // place diagnostics on the line of the original source.
   string_view unit_text;
@@ -328,6 +332,9 @@ struct c_var {
   u8 undeclared;       // not declared by name here: a file-scope object met by a lookup, or an unnamed parameter
   u8 is_block_extern;  // declared extern in the block
   u64 shadowed;        // the entry of the same name that this one hides: its index + 1, else 0
+  // Not a variable: a typedef name declared in a block, which hides the
+  // variables of that name outside the block until the block ends.
+  u8 names_type;
 };
 
 // ---- tokenizer ------------------------------------------------------------
@@ -405,6 +412,10 @@ struct c_block_scope {
   c_block_scope(const c_block_scope&) = delete;
   c_block_scope& operator=(const c_block_scope&) = delete;
 };
+// Declares a typedef name in the innermost block scope (see
+// c_var::names_type); a variable of that name in the same scope is refused.
+comp_status c_declare_block_typedef(comp_status* status, c_function_ctx* ctx, const string_view* name,
+                                    const text_span* span);
 c_label_entry* c_find_label(c_function_ctx* ctx, const string_view* name);
 c_label_entry* c_get_label(c_function_ctx* ctx, const string_view* name);
 c_function_decl* c_find_function(c_parser* parser, const string_view* name);
@@ -423,7 +434,6 @@ comp_status c_check_enum_conflict(comp_status* status, c_parser* parser, const s
 c_var* c_create_var(c_function_ctx* ctx, const string_view* name, const c_type* type, const text_span* span);
 ir_value c_emit_entry_alloca(c_function_ctx* ctx, const ir_type* slot_type, const text_span* span);
 bool c_ir_valid(const ir_value* v);
-inline bool c_ok(const comp_status& s) { return s.code == STATUS_OK; }
 // The double rounded to float; values beyond float's range become infinite
 // (a plain conversion would be undefined there).
 float c_double_to_float(double d);
@@ -450,14 +460,13 @@ struct c_nesting_guard {
   c_nesting_guard& operator=(const c_nesting_guard&) = delete;
   bool too_deep() const { return *depth > limit; }
 };
-comp_status c_fail(comp_status* status, u32 code, const char* message);
 // Every global the front end creates goes through here so lookups by name
 // stay constant-time.
 ir_global* c_create_global(c_parser* parser, const string_view* name, const ir_type* type);
 ir_global* c_lookup_global(c_parser* parser, const string_view* name);
 // Records the position of a newly appended function or typedef entry.
-void c_index_function(c_parser* parser, u64 position);
-void c_index_typedef(c_parser* parser, u64 position);
+comp_status c_index_function(comp_status* status, c_parser* parser, u64 position);
+comp_status c_index_typedef(comp_status* status, c_parser* parser, u64 position);
 
 // ---- declarations ---------------------------------------------------------
 
@@ -484,16 +493,23 @@ comp_status c_parse_enum_body_constants(comp_status* status, c_parser* parser);
 
 // ---- sizeof ---------------------------------------------------------------
 
+// sizeof's operand (the keyword consumed) and its size: a constant of type
+// size_t, or for a variably modified operand the size computed at run time.
+// Without a function context the operand's names are file-scope objects.
 comp_status c_parse_sizeof_operand(comp_status* status, c_function_ctx* ctx, c_parser* parser, c_value* out);
+// The type of sizeof's operand (the keyword consumed): a parenthesised type
+// name, or an expression typed by the expression parser, whose code goes to
+// a scratch function that is thrown away, so the operand is never evaluated.
+comp_status c_sizeof_operand_type(comp_status* status, c_function_ctx* ctx, c_parser* parser, c_type* out);
 comp_status c_emit_sizeof_type_value(comp_status* status, c_function_ctx* ctx, c_parser* parser,
                                      const c_type* type, const text_span* span, c_value* out);
 u32 c_sizeof_value(const c_type* type);
-comp_status c_sizeof_parse_unary_type(comp_status* status, c_function_ctx* ctx, c_parser* parser, c_type* out);
-comp_status c_sizeof_parse_expression_until(comp_status* status, c_function_ctx* ctx, c_parser* parser,
-                                            u32 stop, c_type* out);
-c_type c_sizeof_ident_type(c_function_ctx* ctx, c_parser* parser, const string_view* name);
-c_record_member* c_sizeof_find_member(c_type* type, const string_view* name, u8 through_pointer);
-comp_status c_sizeof_skip_balanced(comp_status* status, c_parser* parser, u32 open, u32 close);
+// Whether sizeof can measure the type: not a struct or union without a
+// body, nor an array without a length (a variable-length array gets its
+// length at run time). sizeof(void) is 1, as in GNU C.
+bool c_sizeof_measurable(const c_type* type);
+// The member `name` of a struct or union, or null.
+const c_record_member* c_find_member(const c_record_info* record, const string_view* name);
 
 // ---- values to IR, complex, bit-fields, pointers ---------------------------
 

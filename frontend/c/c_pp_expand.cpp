@@ -640,8 +640,7 @@ static comp_status expand_to_arena(comp_status* status, c_parser* parser, const 
   if (!out || !parser || !line)
     return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "c_expand_function_macros_line");
   c_pp_expand_result result{};
-  comp_status s = c_pp_expand_text(status, parser, *line, conditional, &result);
-  if (!comp_status_is_ok(&s)) return s;
+  KX_TRY(c_pp_expand_text(status, parser, *line, conditional, &result));
   return c_arena_copy_heap(status, parser->module ? parser->module->arena : nullptr, result.text.data(),
                            result.text.size(), out);
 }
@@ -693,8 +692,7 @@ comp_status c_pp_define(comp_status* status, c_parser* parser, string_view rest)
   if (p < end && *p == '(') {
     ++p;
     vector parameters{};
-    comp_status s = vector_init(status, &parameters, a, sizeof(string_view), 4);
-    if (!comp_status_is_ok(&s)) return s;
+    KX_TRY(vector_init(status, &parameters, a, sizeof(string_view), 4));
     u8 variadic = 0;
     bool closed = false;
     while (p < end && c_pp_is_space(*p)) ++p;
@@ -725,8 +723,7 @@ comp_status c_pp_define(comp_status* status, c_parser* parser, string_view rest)
       char* copy = arena_strdup(a, &param);
       if (!copy) return comp_status_fail(status, STATUS_NO_MEMORY, "C macro param");
       string_view stored{copy, param.length};
-      s = vector_push(status, &parameters, &stored);
-      if (!comp_status_is_ok(&s)) return s;
+      KX_TRY(vector_push(status, &parameters, &stored));
       while (p < end && c_pp_is_space(*p)) ++p;
       if (p < end && *p == ')') {
         ++p;

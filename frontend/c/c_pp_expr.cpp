@@ -10,7 +10,7 @@
 #include <string>
 
 #include "frontend/c/c_parser.h"
-#include "frontend/c/c_pp_expr_internal.h"
+#include "frontend/c/c_pp_expr.h"
 #include "frontend/c/c_pp_macros.h"
 #include "frontend/c/c_pp_macros_internal.h"
 #include "frontend/c/c_pp_text.h"
@@ -102,10 +102,16 @@ bool front_end_sizeof(c_parser* parser, string_view operand, i64* size) {
   copy.token = c_token{};
   if (c_pp_macro_index_active(parser)) copy.diags = nullptr;
   c_next(&copy);
+  // A static assertion in a function sees its variables; the size of a
+  // variable-length array, known only at run time, fails the atom.
+  const text_span span = copy.token.span;
+  c_type type{};
   c_value value{};
   comp_status status{};
-  c_parse_sizeof_operand(&status, nullptr, &copy, &value);
-  if (!comp_status_is_ok(&status) || !value.is_int_const) return false;
+  if (!comp_status_is_ok(c_sizeof_operand_type(&status, parser->function_ctx, &copy, &type)) ||
+      !comp_status_is_ok(c_emit_sizeof_type_value(&status, nullptr, &copy, &type, &span, &value)) ||
+      !value.is_int_const)
+    return false;
   *size = value.int_const;
   return true;
 }

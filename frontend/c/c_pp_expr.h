@@ -17,5 +17,8 @@ struct c_parser;
 // its size. Text that cannot be read gives 0 for the part that cannot be
 // read; nothing is reported.
 i64 c_pp_eval_expr(c_parser* parser, const string_view* text);
+// c_pp_eval_expr that also tells whether the whole text was a well-formed
+// expression (#if and static assertions report the ones that are not).
+i64 c_pp_eval_expr_checked(c_parser* parser, const string_view* text, bool* ok);
 
 }  // namespace korvex

@@ -20,7 +20,7 @@
 #include "support/platform.h"
 #include "frontend/c/c_parser.h"
 #include "frontend/c/c_pp_expand_internal.h"
-#include "frontend/c/c_pp_expr_internal.h"
+#include "frontend/c/c_pp_expr.h"
 #include "frontend/c/c_pp_macros_internal.h"
 #include "support/platform.h"
 
@@ -417,7 +417,8 @@ comp_status do_include(comp_status* status, pp_context* ctx, pp_file* file, cons
   if (!rest.length || (rest.data[0] != '"' && rest.data[0] != '<')) {
     c_pp_expand_result expanded{};
     comp_status s = c_pp_expand_text(status, ctx->parser, rest, false, &expanded);
-    if (comp_status_is_ok(&s)) operand = expanded.text;
+    if (!comp_status_is_ok(&s)) return report(status, ctx, file, directive_offset, s.message.data);
+    operand = expanded.text;
     u64 a = operand.find_first_not_of(" \t\r\n\f\v");
     operand = a == std::string::npos ? std::string() : operand.substr(a);
   }
@@ -453,8 +454,7 @@ comp_status do_include(comp_status* status, pp_context* ctx, pp_file* file, cons
   if (file_macro) {
     std::string quoted = quote_path(string_view{path.data(), path.size()});
     string_view q{quoted.data(), quoted.size()};
-    s = c_add_macro_text(status, parser, &file_name, 0, &q);
-    if (!comp_status_is_ok(&s)) return s;
+    KX_TRY(c_add_macro_text(status, parser, &file_name, 0, &q));
   }
   if (file->is_main) ctx->include_offset = directive_offset;
   ++ctx->depth;
@@ -496,8 +496,7 @@ comp_status do_line(comp_status* status, pp_context* ctx, pp_file* file, const p
     while (k < t.size() && t[k] != '"') k += t[k] == '\\' ? 2 : 1;
     string_view name{t.data() + i, (k < t.size() ? k + 1 : t.size()) - i};
     string_view file_name = sv("__FILE__");
-    s = c_add_macro_text(status, ctx->parser, &file_name, 0, &name);
-    if (!comp_status_is_ok(&s)) return s;
+    KX_TRY(c_add_macro_text(status, ctx->parser, &file_name, 0, &name));
   }
   return comp_status_ok(status);
 }
@@ -596,8 +595,7 @@ comp_status process_file(comp_status* status, pp_context* ctx, pp_file* file) {
     bool active = frame_active(stack);
     if (t[first] != '#') {
       if (!active) continue;
-      comp_status s = do_text_line(status, ctx, file, &line);
-      if (!comp_status_is_ok(&s)) return s;
+      KX_TRY(do_text_line(status, ctx, file, &line));
       continue;
     }
     u32 directive_offset = offset_at(line, first);
@@ -623,8 +621,7 @@ comp_status process_file(comp_status* status, pp_context* ctx, pp_file* file) {
     } else if (word_is(word, "if")) {
       bool condition = false;
       if (active) {
-        s = eval_condition(status, ctx, file, line, rest_index, directive_offset, &condition);
-        if (!comp_status_is_ok(&s)) return s;
+        KX_TRY(eval_condition(status, ctx, file, line, rest_index, directive_offset, &condition));
       }
       stack.push_back(pp_frame{active, static_cast<u8>(active && condition), static_cast<u8>(condition), 0,
                                directive_offset});
@@ -634,8 +631,7 @@ comp_status process_file(comp_status* status, pp_context* ctx, pp_file* file) {
       if (top.else_seen) return report(status, ctx, file, directive_offset, "C preprocessor #elif or #else after #else");
       bool condition = false;
       if (top.parent_active && !top.taken) {
-        s = eval_condition(status, ctx, file, line, rest_index, directive_offset, &condition);
-        if (!comp_status_is_ok(&s)) return s;
+        KX_TRY(eval_condition(status, ctx, file, line, rest_index, directive_offset, &condition));
       }
       top.active = top.parent_active && !top.taken && condition;
       if (condition) top.taken = 1;
@@ -772,8 +768,7 @@ comp_status c_predefine_c17_macros(comp_status* status, c_parser* parser) {
   };
   for (const char* text : kLines) {
     string_view line = sv(text);
-    comp_status s = c_parse_define_directive(status, parser, &line);
-    if (!comp_status_is_ok(&s)) return s;
+    KX_TRY(c_parse_define_directive(status, parser, &line));
   }
   const options* opts = parser->options;
   i64 version = 201710;
@@ -794,8 +789,7 @@ comp_status c_predefine_c17_macros(comp_status* status, c_parser* parser) {
   for (const valued& v : values) {
     if (v.value == 0 && !std::strcmp(v.name, "__STDC_VERSION__")) continue;
     string_view name = sv(v.name);
-    comp_status s = c_add_macro_value(status, parser, &name, v.value);
-    if (!comp_status_is_ok(&s)) return s;
+    KX_TRY(c_add_macro_value(status, parser, &name, v.value));
   }
   std::string file = parser->source && parser->source->path
                          ? quote_path(string_view{parser->source->path, parser->source->path_length})
@@ -834,8 +828,7 @@ comp_status c_apply_command_line_macros(comp_status* status, c_parser* parser) {
                                       : vector_get<string_view>(&opts->undefines, u++);
     if (!entry || !entry->data || entry->length == 0) continue;
     if (define) {
-      comp_status s = c_define_command_line_macro(status, parser, entry);
-      if (!comp_status_is_ok(&s)) return s;
+      KX_TRY(c_define_command_line_macro(status, parser, entry));
     } else {
       c_undef_macro_value(parser, entry);
       c_undef_func_macro(parser, entry);
@@ -858,17 +851,14 @@ comp_status c_frontend_preprocess_to_buffer(comp_status* status, const source_fi
   std::memset(static_cast<void*>(module), 0, sizeof(ir_module));
   module->arena = a;
   parser.module = module;
-  comp_status s = vector_init(status, &parser.functions, a, sizeof(c_function_decl), 8);
-  if (comp_status_is_ok(&s)) s = vector_init(status, &parser.typedefs, a, sizeof(c_typedef_entry), 8);
-  if (comp_status_is_ok(&s)) s = vector_init(status, &parser.records, a, sizeof(c_record_info*), 512);
-  if (comp_status_is_ok(&s)) s = vector_init(status, &parser.object_macros, a, sizeof(c_object_macro), 16);
-  if (comp_status_is_ok(&s)) s = vector_init(status, &parser.function_macros, a, sizeof(c_function_macro), 8);
-  if (!comp_status_is_ok(&s)) return s;
+  KX_TRY(vector_init(status, &parser.functions, a, sizeof(c_function_decl), 8));
+  KX_TRY(vector_init(status, &parser.typedefs, a, sizeof(c_typedef_entry), 8));
+  KX_TRY(vector_init(status, &parser.records, a, sizeof(c_record_info*), 512));
+  KX_TRY(vector_init(status, &parser.object_macros, a, sizeof(c_object_macro), 16));
+  KX_TRY(vector_init(status, &parser.function_macros, a, sizeof(c_function_macro), 8));
   parser.line = 1;
-  s = c_predefine_c17_macros(status, &parser);
-  if (!comp_status_is_ok(&s)) return s;
-  s = c_apply_command_line_macros(status, &parser);
-  if (!comp_status_is_ok(&s)) return s;
+  KX_TRY(c_predefine_c17_macros(status, &parser));
+  KX_TRY(c_apply_command_line_macros(status, &parser));
   return c_preprocess_c17(status, &parser, &source->text, out);
 }
 

@@ -133,6 +133,7 @@ void c_parser_make_slice(c_parser* out, const c_parser* p, string_view text) {
   out->typedef_index = p->typedef_index;
   out->enum_constants = p->enum_constants;
   out->function_ctx = p->function_ctx;
+  out->unevaluated = p->unevaluated;
   out->pools = p->pools;
   out->text = text;
   out->pos = 0;
@@ -140,17 +141,34 @@ void c_parser_make_slice(c_parser* out, const c_parser* p, string_view text) {
   c_next(out);
 }
 
+namespace {
+
+// A parser over a slice of the text that stands in for the context's parser
+// while it reads; on every way out the context's parser comes back and
+// counts the string literals the slice made.
+struct c_slice_reader {
+  c_function_ctx* ctx;
+  c_parser* outer;
+  c_parser slice;
+  c_slice_reader(c_function_ctx* c, string_view text) : ctx(c), outer(c->parser) {
+    c_parser_make_slice(&slice, outer, text);
+    ctx->parser = &slice;
+  }
+  ~c_slice_reader() {
+    ctx->parser = outer;
+    outer->string_counter = slice.string_counter;
+  }
+  c_slice_reader(const c_slice_reader&) = delete;
+  c_slice_reader& operator=(const c_slice_reader&) = delete;
+};
+
+}  // namespace
+
 comp_status c_parse_expression_text(comp_status* status, c_function_ctx* ctx, string_view text,
                                     const text_span* span, c_value* out) {
-  c_parser* outer = ctx->parser;
-  c_parser tmp;
-  c_parser_make_slice(&tmp, outer, text);
-  ctx->parser = &tmp;
-  comp_status s = c_parse_expression(status, ctx, &tmp, out);
-  ctx->parser = outer;
-  outer->string_counter = tmp.string_counter;
-  if (!c_ok(s)) return *status;
-  if (!c_tok_is(&tmp, C_TOK_END)) return c_diag(status, outer, span, "trailing tokens in C expression");
+  c_slice_reader reader(ctx, text);
+  KX_TRY(c_parse_expression(status, ctx, &reader.slice, out));
+  if (!c_tok_is(&reader.slice, C_TOK_END)) return c_diag(status, reader.outer, span, "trailing tokens in C expression");
   return comp_status_ok(status);
 }
 
@@ -165,7 +183,7 @@ comp_status c_parse_expression_list_text(comp_status* status, c_function_ctx* ct
     string_view raw{rest.data, len};
     string_view piece{};
     c_trim_sv(&piece, &raw);
-    if (piece.length && !c_ok(c_parse_expression_text(status, ctx, piece, span, &last))) return *status;
+    if (piece.length) KX_TRY(c_parse_expression_text(status, ctx, piece, span, &last));
     if (comma == ~0ull) break;
     pos += comma + 1;
   }
@@ -174,19 +192,8 @@ comp_status c_parse_expression_list_text(comp_status* status, c_function_ctx* ct
 }
 
 comp_status c_parse_switch_segment_text(comp_status* status, c_function_ctx* ctx, string_view text) {
-  c_parser* outer = ctx->parser;
-  c_parser tmp;
-  c_parser_make_slice(&tmp, outer, text);
-  ctx->parser = &tmp;
-  while (!c_tok_is(&tmp, C_TOK_END)) {
-    if (!c_ok(c_parse_statement(status, ctx, &tmp))) {
-      ctx->parser = outer;
-      outer->string_counter = tmp.string_counter;
-      return *status;
-    }
-  }
-  ctx->parser = outer;
-  outer->string_counter = tmp.string_counter;
+  c_slice_reader reader(ctx, text);
+  while (!c_tok_is(&reader.slice, C_TOK_END)) KX_TRY(c_parse_statement(status, ctx, &reader.slice));
   return comp_status_ok(status);
 }
 
@@ -212,7 +219,7 @@ static comp_status c_emit_vla_release(comp_status* status, c_function_ctx* ctx, 
                                       const text_span* span) {
   for (u64 i = live->count; i > depth; --i) {
     const c_vla_cleanup* rec = vector_get<c_vla_cleanup>(live, i - 1);
-    if (!c_ok(ir_builder_emit_stack_free(status, &ctx->builder, &rec->size, span))) return *status;
+    KX_TRY(ir_builder_emit_stack_free(status, &ctx->builder, &rec->size, span));
   }
   return comp_status_ok(status);
 }
@@ -227,24 +234,23 @@ static comp_status c_emit_goto(comp_status* status, c_function_ctx* ctx, c_parse
   if (label->defined) {
     if (!c_vla_scope_contains(&ctx->vla_cleanups, label->vla_depth, label->vla_serial))
       return c_diag(status, p, span, c_goto_into_vla);
-    if (!c_ok(c_emit_vla_release(status, ctx, &ctx->vla_cleanups, label->vla_depth, span))) return *status;
+    KX_TRY(c_emit_vla_release(status, ctx, &ctx->vla_cleanups, label->vla_depth, span));
     return ir_builder_emit_branch(status, &ctx->builder, label->block, span);
   }
   c_pending_goto pending{};
   pending.label = label_index;
   pending.span = *span;
-  if (!c_ok(vector_init(status, &pending.live, p->module->arena, sizeof(c_vla_cleanup), ctx->vla_cleanups.count + 1)))
-    return *status;
+  KX_TRY(vector_init(status, &pending.live, p->module->arena, sizeof(c_vla_cleanup), ctx->vla_cleanups.count + 1));
   for (u64 i = 0; i < ctx->vla_cleanups.count; ++i)
-    if (!c_ok(vector_push(status, &pending.live, vector_get<c_vla_cleanup>(&ctx->vla_cleanups, i)))) return *status;
+    KX_TRY(vector_push(status, &pending.live, vector_get<c_vla_cleanup>(&ctx->vla_cleanups, i)));
   ir_basic_block* target = label->block;
   if (ctx->vla_cleanups.count) {
     pending.block = c_new_block(ctx, "c_goto");
-    if (!pending.block) return c_fail(status, STATUS_NO_MEMORY, "C goto block");
+    if (!pending.block) return comp_status_fail(status, STATUS_NO_MEMORY, "C goto block");
     target = pending.block;
   }
   pending.next = label->pending;
-  if (!c_ok(vector_push(status, &ctx->pending_gotos, &pending))) return *status;
+  KX_TRY(vector_push(status, &ctx->pending_gotos, &pending));
   vector_get<c_label_entry>(&ctx->labels, label_index)->pending = ctx->pending_gotos.count;
   return ir_builder_emit_branch(status, &ctx->builder, target, span);
 }
@@ -261,8 +267,8 @@ static comp_status c_resolve_pending_gotos(comp_status* status, c_function_ctx* 
       return c_diag(status, p, &g->span, c_goto_into_vla);
     if (!g->block) continue;
     ir_builder_set_block(&ctx->builder, g->block);
-    if (!c_ok(c_emit_vla_release(status, ctx, &g->live, label.vla_depth, &g->span))) return *status;
-    if (!c_ok(ir_builder_emit_branch(status, &ctx->builder, label.block, &g->span))) return *status;
+    KX_TRY(c_emit_vla_release(status, ctx, &g->live, label.vla_depth, &g->span));
+    KX_TRY(ir_builder_emit_branch(status, &ctx->builder, label.block, &g->span));
   }
   ir_builder_set_block(&ctx->builder, current);
   return comp_status_ok(status);
@@ -274,10 +280,11 @@ static comp_status c_parse_for_statement(comp_status* status, c_function_ctx* ct
 
 comp_status c_parse_static_assert(comp_status* status, c_parser* p) {
   c_next(p);
-  if (!c_ok(c_expect(status, p, C_TOK_LPAREN, "expected '(' after _Static_assert"))) return *status;
+  KX_TRY(c_expect(status, p, C_TOK_LPAREN, "expected '(' after _Static_assert"));
   // The condition runs to the first ',' outside brackets; a ')' that closes
   // the assertion first means the message is missing.
-  const u64 start = p->token.span.start;
+  const text_span condition_span = p->token.span;
+  const u64 start = condition_span.start;
   for (int depth = 0; !c_tok_is(p, C_TOK_END); c_next(p)) {
     u32 k = p->token.kind;
     if (depth == 0 && (k == C_TOK_COMMA || k == C_TOK_RPAREN)) break;
@@ -288,7 +295,10 @@ comp_status c_parse_static_assert(comp_status* status, c_parser* p) {
   if (!c_tok_is(p, C_TOK_COMMA)) return c_diag(status, p, c_span(p), "expected ',' in _Static_assert");
   if (cond.length == 0) return c_diag(status, p, c_span(p), "expected expression in _Static_assert");
   string_view copy = c_arena_sv(p->module->arena, &cond);
-  i64 value = c_pp_eval_expr(p, &copy);
+  bool evaluated = false;
+  const i64 value = c_pp_eval_expr_checked(p, &copy, &evaluated);
+  // A condition that cannot be read is not a false one.
+  if (!evaluated) return c_diag(status, p, &condition_span, "C _Static_assert condition is not a constant expression");
   if (c_tok_is(p, C_TOK_COMMA)) {
     c_next(p);
     int depth = 0;
@@ -305,6 +315,23 @@ comp_status c_parse_static_assert(comp_status* status, c_parser* p) {
   return comp_status_ok(status);
 }
 
+namespace {
+
+// The end of a block scope on every way out of it: its names go, and so do
+// its variable-length arrays, whose release was emitted where the block
+// ends.
+struct c_scope_end {
+  c_function_ctx* ctx;
+  u64 vars, vlas;
+  ~c_scope_end() {
+    if (!ctx) return;
+    c_truncate_vars(ctx, vars);
+    if (ctx->vla_cleanups.count > vlas) ctx->vla_cleanups.count = vlas;
+  }
+};
+
+}  // namespace
+
 comp_status c_parse_compound(comp_status* status, c_function_ctx* ctx, c_parser* p) {
   u64 vars = ctx ? ctx->vars.count : 0;
   u64 vlas = ctx ? ctx->vla_cleanups.count : 0;
@@ -312,63 +339,46 @@ comp_status c_parse_compound(comp_status* status, c_function_ctx* ctx, c_parser*
   const bool body = ctx && ctx->body_shares_parameter_scope;
   if (body) ctx->body_shares_parameter_scope = 0;
   c_block_scope scope(ctx, body ? ctx->scope_start : vars);
-  if (!c_ok(c_expect(status, p, C_TOK_LBRACE, "expected '{'"))) return *status;
-  auto cut = [&]() {
-    if (!ctx) return;
-    c_truncate_vars(ctx, vars);
-    if (ctx->vla_cleanups.count > vlas) ctx->vla_cleanups.count = vlas;
-  };
-  while (!c_tok_is(p, C_TOK_RBRACE) && !c_tok_is(p, C_TOK_END)) {
-    if (!c_ok(c_parse_statement(status, ctx, p))) {
-      cut();
-      return *status;
-    }
-  }
-  if (!c_tok_is(p, C_TOK_RBRACE)) {
-    c_diag(status, p, c_span(p), "expected '}'");
-    cut();
-    return *status;
-  }
+  KX_TRY(c_expect(status, p, C_TOK_LBRACE, "expected '{'"));
+  c_scope_end end{ctx, vars, vlas};
+  while (!c_tok_is(p, C_TOK_RBRACE) && !c_tok_is(p, C_TOK_END)) KX_TRY(c_parse_statement(status, ctx, p));
+  if (!c_tok_is(p, C_TOK_RBRACE)) return c_diag(status, p, c_span(p), "expected '}'");
   c_next(p);
-  if (ctx && ctx->builder.block && !c_block_terminated(ctx->builder.block) &&
-      !c_ok(c_emit_vla_cleanup_to(status, ctx, vlas, c_span(p)))) {
-    cut();
-    return *status;
-  }
-  cut();
+  if (ctx && ctx->builder.block && !c_block_terminated(ctx->builder.block))
+    KX_TRY(c_emit_vla_cleanup_to(status, ctx, vlas, c_span(p)));
   return comp_status_ok(status);
 }
 
 comp_status c_parse_if(comp_status* status, c_function_ctx* ctx, c_parser* p) {
   c_next(p);
-  if (!c_ok(c_expect(status, p, C_TOK_LPAREN, "expected '(' after if"))) return *status;
+  KX_TRY(c_expect(status, p, C_TOK_LPAREN, "expected '(' after if"));
   c_value cond{};
   const text_span cond_span = p->token.span;
-  if (!c_ok(c_parse_expression(status, ctx, p, &cond))) return *status;
-  if (!c_ok(c_expect(status, p, C_TOK_RPAREN, "expected ')' after if condition"))) return *status;
+  KX_TRY(c_parse_expression(status, ctx, p, &cond));
+  KX_TRY(c_expect(status, p, C_TOK_RPAREN, "expected ')' after if condition"));
   ir_value truth{};
-  if (!c_ok(c_truthy_ir(status, ctx, &cond, &cond_span, &truth))) return *status;
+  KX_TRY(c_truthy_ir(status, ctx, &cond, &cond_span, &truth));
   // The false edge goes to a block that is the else part when there is one
   // and the join after the if otherwise, so an if without else makes no
   // empty block.
   ir_basic_block* then_b = c_new_block(ctx, "c_if_then");
   ir_basic_block* else_b = c_new_block(ctx, "c_if_else");
-  if (!then_b || !else_b) return c_fail(status, STATUS_NO_MEMORY, "C if blocks");
-  if (!c_ok(ir_builder_emit_cond_branch(status, &ctx->builder, &truth, then_b, else_b, c_span(p)))) return *status;
+  if (!then_b || !else_b) return comp_status_fail(status, STATUS_NO_MEMORY, "C if blocks");
+  KX_TRY(ir_builder_emit_cond_branch(status, &ctx->builder, &truth, then_b, else_b, c_span(p)));
   ir_builder_set_block(&ctx->builder, then_b);
-  if (!c_ok(c_parse_statement(status, ctx, p))) return *status;
+  KX_TRY(c_parse_statement(status, ctx, p));
   if (!c_tok_ident(p, "else")) {
-    if (!c_ok(c_branch_if_open(status, ctx, else_b, c_span(p)))) return *status;
+    KX_TRY(c_branch_if_open(status, ctx, else_b, c_span(p)));
     ir_builder_set_block(&ctx->builder, else_b);
     return comp_status_ok(status);
   }
   ir_basic_block* end_b = c_new_block(ctx, "c_if_end");
-  if (!end_b) return c_fail(status, STATUS_NO_MEMORY, "C if blocks");
-  if (!c_ok(c_branch_if_open(status, ctx, end_b, c_span(p)))) return *status;
+  if (!end_b) return comp_status_fail(status, STATUS_NO_MEMORY, "C if blocks");
+  KX_TRY(c_branch_if_open(status, ctx, end_b, c_span(p)));
   ir_builder_set_block(&ctx->builder, else_b);
   c_next(p);
-  if (!c_ok(c_parse_statement(status, ctx, p))) return *status;
-  if (!c_ok(c_branch_if_open(status, ctx, end_b, c_span(p)))) return *status;
+  KX_TRY(c_parse_statement(status, ctx, p));
+  KX_TRY(c_branch_if_open(status, ctx, end_b, c_span(p)));
   ir_builder_set_block(&ctx->builder, end_b);
   return comp_status_ok(status);
 }
@@ -376,7 +386,7 @@ comp_status c_parse_if(comp_status* status, c_function_ctx* ctx, c_parser* p) {
 static comp_status c_parse_loop_body(comp_status* status, c_function_ctx* ctx, c_parser* p, ir_basic_block* brk,
                                      ir_basic_block* cont) {
   c_loop_target target{brk, cont, ctx->vla_cleanups.count};
-  if (!c_ok(vector_push(status, &ctx->loops, &target))) return *status;
+  KX_TRY(vector_push(status, &ctx->loops, &target));
   comp_status s = c_parse_statement(status, ctx, p);
   ctx->loops.count--;
   return s;
@@ -387,20 +397,20 @@ comp_status c_parse_while(comp_status* status, c_function_ctx* ctx, c_parser* p)
   ir_basic_block* cond_b = c_new_block(ctx, "c_while_cond");
   ir_basic_block* body_b = c_new_block(ctx, "c_while_body");
   ir_basic_block* end_b = c_new_block(ctx, "c_while_end");
-  if (!cond_b || !body_b || !end_b) return c_fail(status, STATUS_NO_MEMORY, "C while blocks");
-  if (!c_ok(c_branch_if_open(status, ctx, cond_b, c_span(p)))) return *status;
+  if (!cond_b || !body_b || !end_b) return comp_status_fail(status, STATUS_NO_MEMORY, "C while blocks");
+  KX_TRY(c_branch_if_open(status, ctx, cond_b, c_span(p)));
   ir_builder_set_block(&ctx->builder, cond_b);
-  if (!c_ok(c_expect(status, p, C_TOK_LPAREN, "expected '(' after while"))) return *status;
+  KX_TRY(c_expect(status, p, C_TOK_LPAREN, "expected '(' after while"));
   c_value cond{};
   const text_span cond_span = p->token.span;
-  if (!c_ok(c_parse_expression(status, ctx, p, &cond))) return *status;
-  if (!c_ok(c_expect(status, p, C_TOK_RPAREN, "expected ')' after while condition"))) return *status;
+  KX_TRY(c_parse_expression(status, ctx, p, &cond));
+  KX_TRY(c_expect(status, p, C_TOK_RPAREN, "expected ')' after while condition"));
   ir_value truth{};
-  if (!c_ok(c_truthy_ir(status, ctx, &cond, &cond_span, &truth))) return *status;
-  if (!c_ok(ir_builder_emit_cond_branch(status, &ctx->builder, &truth, body_b, end_b, c_span(p)))) return *status;
+  KX_TRY(c_truthy_ir(status, ctx, &cond, &cond_span, &truth));
+  KX_TRY(ir_builder_emit_cond_branch(status, &ctx->builder, &truth, body_b, end_b, c_span(p)));
   ir_builder_set_block(&ctx->builder, body_b);
-  if (!c_ok(c_parse_loop_body(status, ctx, p, end_b, cond_b))) return *status;
-  if (!c_ok(c_branch_if_open(status, ctx, cond_b, c_span(p)))) return *status;
+  KX_TRY(c_parse_loop_body(status, ctx, p, end_b, cond_b));
+  KX_TRY(c_branch_if_open(status, ctx, cond_b, c_span(p)));
   ir_builder_set_block(&ctx->builder, end_b);
   return comp_status_ok(status);
 }
@@ -410,23 +420,23 @@ comp_status c_parse_do(comp_status* status, c_function_ctx* ctx, c_parser* p) {
   ir_basic_block* body_b = c_new_block(ctx, "c_do_body");
   ir_basic_block* cond_b = c_new_block(ctx, "c_do_cond");
   ir_basic_block* end_b = c_new_block(ctx, "c_do_end");
-  if (!cond_b || !body_b || !end_b) return c_fail(status, STATUS_NO_MEMORY, "C do blocks");
-  if (!c_ok(c_branch_if_open(status, ctx, body_b, c_span(p)))) return *status;
+  if (!cond_b || !body_b || !end_b) return comp_status_fail(status, STATUS_NO_MEMORY, "C do blocks");
+  KX_TRY(c_branch_if_open(status, ctx, body_b, c_span(p)));
   ir_builder_set_block(&ctx->builder, body_b);
-  if (!c_ok(c_parse_loop_body(status, ctx, p, end_b, cond_b))) return *status;
-  if (!c_ok(c_branch_if_open(status, ctx, cond_b, c_span(p)))) return *status;
+  KX_TRY(c_parse_loop_body(status, ctx, p, end_b, cond_b));
+  KX_TRY(c_branch_if_open(status, ctx, cond_b, c_span(p)));
   ir_builder_set_block(&ctx->builder, cond_b);
   if (!c_tok_ident(p, "while")) return c_diag(status, p, c_span(p), "expected while after do body");
   c_next(p);
-  if (!c_ok(c_expect(status, p, C_TOK_LPAREN, "expected '(' after do while"))) return *status;
+  KX_TRY(c_expect(status, p, C_TOK_LPAREN, "expected '(' after do while"));
   c_value cond{};
   const text_span cond_span = p->token.span;
-  if (!c_ok(c_parse_expression(status, ctx, p, &cond))) return *status;
-  if (!c_ok(c_expect(status, p, C_TOK_RPAREN, "expected ')' after do while condition"))) return *status;
-  if (!c_ok(c_expect(status, p, C_TOK_SEMI, "expected ';' after do while"))) return *status;
+  KX_TRY(c_parse_expression(status, ctx, p, &cond));
+  KX_TRY(c_expect(status, p, C_TOK_RPAREN, "expected ')' after do while condition"));
+  KX_TRY(c_expect(status, p, C_TOK_SEMI, "expected ';' after do while"));
   ir_value truth{};
-  if (!c_ok(c_truthy_ir(status, ctx, &cond, &cond_span, &truth))) return *status;
-  if (!c_ok(ir_builder_emit_cond_branch(status, &ctx->builder, &truth, body_b, end_b, c_span(p)))) return *status;
+  KX_TRY(c_truthy_ir(status, ctx, &cond, &cond_span, &truth));
+  KX_TRY(ir_builder_emit_cond_branch(status, &ctx->builder, &truth, body_b, end_b, c_span(p)));
   ir_builder_set_block(&ctx->builder, end_b);
   return comp_status_ok(status);
 }
@@ -435,56 +445,55 @@ comp_status c_parse_for(comp_status* status, c_function_ctx* ctx, c_parser* p) {
   // A declaration in the first clause is in scope until the statement ends.
   const u64 vars = ctx->vars.count, vlas = ctx->vla_cleanups.count;
   c_block_scope scope(ctx, vars);
-  comp_status s = c_parse_for_statement(status, ctx, p);
-  if (c_ok(s) && ctx->builder.block && !c_block_terminated(ctx->builder.block))
-    s = c_emit_vla_cleanup_to(status, ctx, vlas, c_span(p));
-  c_truncate_vars(ctx, vars);
-  if (ctx->vla_cleanups.count > vlas) ctx->vla_cleanups.count = vlas;
-  return s;
+  c_scope_end end{ctx, vars, vlas};
+  KX_TRY(c_parse_for_statement(status, ctx, p));
+  if (ctx->builder.block && !c_block_terminated(ctx->builder.block))
+    KX_TRY(c_emit_vla_cleanup_to(status, ctx, vlas, c_span(p)));
+  return comp_status_ok(status);
 }
 
 static comp_status c_parse_for_statement(comp_status* status, c_function_ctx* ctx, c_parser* p) {
   c_next(p);
-  if (!c_ok(c_expect(status, p, C_TOK_LPAREN, "expected '(' after for"))) return *status;
+  KX_TRY(c_expect(status, p, C_TOK_LPAREN, "expected '(' after for"));
   if (c_tok_is(p, C_TOK_SEMI)) {
     c_next(p);
   } else if (c_is_type_token(p, &p->token)) {
-    if (!c_ok(c_parse_local_decl(status, ctx, p))) return *status;
+    KX_TRY(c_parse_local_decl(status, ctx, p));
   } else {
     const text_span span = p->token.span;
     string_view init = c_slice_until_top(p, C_TOK_SEMI);
-    if (!c_ok(c_parse_expression_list_text(status, ctx, init, &span, nullptr))) return *status;
-    if (!c_ok(c_expect(status, p, C_TOK_SEMI, "expected ';' after for initializer"))) return *status;
+    KX_TRY(c_parse_expression_list_text(status, ctx, init, &span, nullptr));
+    KX_TRY(c_expect(status, p, C_TOK_SEMI, "expected ';' after for initializer"));
   }
   ir_basic_block* cond_b = c_new_block(ctx, "c_for_cond");
   ir_basic_block* body_b = c_new_block(ctx, "c_for_body");
   ir_basic_block* inc_b = c_new_block(ctx, "c_for_inc");
   ir_basic_block* end_b = c_new_block(ctx, "c_for_end");
-  if (!cond_b || !body_b || !inc_b || !end_b) return c_fail(status, STATUS_NO_MEMORY, "C for blocks");
-  if (!c_ok(c_branch_if_open(status, ctx, cond_b, c_span(p)))) return *status;
+  if (!cond_b || !body_b || !inc_b || !end_b) return comp_status_fail(status, STATUS_NO_MEMORY, "C for blocks");
+  KX_TRY(c_branch_if_open(status, ctx, cond_b, c_span(p)));
   ir_builder_set_block(&ctx->builder, cond_b);
   if (c_tok_is(p, C_TOK_SEMI)) {
     c_next(p);
-    if (!c_ok(ir_builder_emit_branch(status, &ctx->builder, body_b, c_span(p)))) return *status;
+    KX_TRY(ir_builder_emit_branch(status, &ctx->builder, body_b, c_span(p)));
   } else {
     c_value cond{};
     const text_span cond_span = p->token.span;
-    if (!c_ok(c_parse_expression(status, ctx, p, &cond))) return *status;
+    KX_TRY(c_parse_expression(status, ctx, p, &cond));
     ir_value truth{};
-    if (!c_ok(c_truthy_ir(status, ctx, &cond, &cond_span, &truth))) return *status;
-    if (!c_ok(c_expect(status, p, C_TOK_SEMI, "expected ';' after for condition"))) return *status;
-    if (!c_ok(ir_builder_emit_cond_branch(status, &ctx->builder, &truth, body_b, end_b, c_span(p)))) return *status;
+    KX_TRY(c_truthy_ir(status, ctx, &cond, &cond_span, &truth));
+    KX_TRY(c_expect(status, p, C_TOK_SEMI, "expected ';' after for condition"));
+    KX_TRY(ir_builder_emit_cond_branch(status, &ctx->builder, &truth, body_b, end_b, c_span(p)));
   }
   string_view inc{nullptr, 0};
   const text_span inc_span = p->token.span;
   if (!c_tok_is(p, C_TOK_RPAREN)) inc = c_slice_until_top(p, C_TOK_RPAREN);
-  if (!c_ok(c_expect(status, p, C_TOK_RPAREN, "expected ')' after for clause"))) return *status;
+  KX_TRY(c_expect(status, p, C_TOK_RPAREN, "expected ')' after for clause"));
   ir_builder_set_block(&ctx->builder, body_b);
-  if (!c_ok(c_parse_loop_body(status, ctx, p, end_b, inc_b))) return *status;
-  if (!c_ok(c_branch_if_open(status, ctx, inc_b, c_span(p)))) return *status;
+  KX_TRY(c_parse_loop_body(status, ctx, p, end_b, inc_b));
+  KX_TRY(c_branch_if_open(status, ctx, inc_b, c_span(p)));
   ir_builder_set_block(&ctx->builder, inc_b);
-  if (inc.length && !c_ok(c_parse_expression_list_text(status, ctx, inc, &inc_span, nullptr))) return *status;
-  if (!c_ok(c_branch_if_open(status, ctx, cond_b, c_span(p)))) return *status;
+  if (inc.length) KX_TRY(c_parse_expression_list_text(status, ctx, inc, &inc_span, nullptr));
+  KX_TRY(c_branch_if_open(status, ctx, cond_b, c_span(p)));
   ir_builder_set_block(&ctx->builder, end_b);
   return comp_status_ok(status);
 }
@@ -503,15 +512,15 @@ comp_status c_parse_statement(comp_status* status, c_function_ctx* ctx, c_parser
     c_next(&look);
     if (c_tok_is(&look, C_TOK_COLON) && !c_tok_ident(p, "default")) {
       c_label_entry* label = c_get_label(ctx, &p->token.text);
-      if (!label) return c_fail(status, STATUS_NO_MEMORY, "C label");
+      if (!label) return comp_status_fail(status, STATUS_NO_MEMORY, "C label");
       if (label->defined) return c_diag(status, p, c_span(p), "C label defined twice");
       label->defined = 1;
       label->vla_depth = ctx->vla_cleanups.count;
       label->vla_serial = c_vla_top_serial(ctx);
       ir_basic_block* block = label->block;
-      if (!c_ok(c_branch_if_open(status, ctx, block, c_span(p)))) return *status;
-      if (!c_ok(c_resolve_pending_gotos(status, ctx, p, static_cast<u64>(label - vector_get<c_label_entry>(&ctx->labels, 0)))))
-        return *status;
+      KX_TRY(c_branch_if_open(status, ctx, block, c_span(p)));
+      const u64 index = static_cast<u64>(label - vector_get<c_label_entry>(&ctx->labels, 0));
+      KX_TRY(c_resolve_pending_gotos(status, ctx, p, index));
       c_next(p);
       c_next(p);
       ir_builder_set_block(&ctx->builder, block);
@@ -519,19 +528,18 @@ comp_status c_parse_statement(comp_status* status, c_function_ctx* ctx, c_parser
       return c_parse_statement(status, ctx, p);
     }
   }
-  if (!c_ok(c_ensure_open_block(status, ctx, c_span(p)))) return *status;
+  KX_TRY(c_ensure_open_block(status, ctx, c_span(p)));
   if (c_tok_is(p, C_TOK_LBRACE)) return c_parse_compound(status, ctx, p);
   if (c_tok_ident(p, "goto")) {
     c_next(p);
     if (!c_tok_is(p, C_TOK_IDENT)) return c_diag(status, p, c_span(p), "expected label name after goto");
     c_label_entry* label = c_get_label(ctx, &p->token.text);
-    if (!label) return c_fail(status, STATUS_NO_MEMORY, "C goto label");
+    if (!label) return comp_status_fail(status, STATUS_NO_MEMORY, "C goto label");
     if (!label->defined && label->first_use.end == 0) label->first_use = p->token.span;
     const text_span goto_span = p->token.span;
     c_next(p);
-    if (!c_ok(c_emit_goto(status, ctx, p, static_cast<u64>(label - vector_get<c_label_entry>(&ctx->labels, 0)),
-                          &goto_span)))
-      return *status;
+    const u64 index = static_cast<u64>(label - vector_get<c_label_entry>(&ctx->labels, 0));
+    KX_TRY(c_emit_goto(status, ctx, p, index, &goto_span));
     return c_expect(status, p, C_TOK_SEMI, "expected ';' after goto");
   }
   if (c_tok_ident(p, "return")) return c_parse_return(status, ctx, p);
@@ -545,8 +553,8 @@ comp_status c_parse_statement(comp_status* status, c_function_ctx* ctx, c_parser
     if (ctx->loops.count == 0) return c_diag(status, p, c_span(p), "break outside loop");
     c_loop_target* t = vector_get<c_loop_target>(&ctx->loops, ctx->loops.count - 1);
     ir_basic_block* target = t->break_block;
-    if (!c_ok(c_emit_vla_cleanup_to(status, ctx, t->vla_depth, c_span(p)))) return *status;
-    if (!c_ok(ir_builder_emit_branch(status, &ctx->builder, target, c_span(p)))) return *status;
+    KX_TRY(c_emit_vla_cleanup_to(status, ctx, t->vla_depth, c_span(p)));
+    KX_TRY(ir_builder_emit_branch(status, &ctx->builder, target, c_span(p)));
     return c_expect(status, p, C_TOK_SEMI, "expected ';' after break");
   }
   if (c_tok_ident(p, "continue")) {
@@ -561,8 +569,8 @@ comp_status c_parse_statement(comp_status* status, c_function_ctx* ctx, c_parser
     }
     if (!t) return c_diag(status, p, c_span(p), "continue outside loop");
     ir_basic_block* target = t->continue_block;
-    if (!c_ok(c_emit_vla_cleanup_to(status, ctx, t->vla_depth, c_span(p)))) return *status;
-    if (!c_ok(ir_builder_emit_branch(status, &ctx->builder, target, c_span(p)))) return *status;
+    KX_TRY(c_emit_vla_cleanup_to(status, ctx, t->vla_depth, c_span(p)));
+    KX_TRY(ir_builder_emit_branch(status, &ctx->builder, target, c_span(p)));
     return c_expect(status, p, C_TOK_SEMI, "expected ';' after continue");
   }
   if (c_tok_ident(p, "case") || c_tok_ident(p, "default"))
@@ -573,14 +581,14 @@ comp_status c_parse_statement(comp_status* status, c_function_ctx* ctx, c_parser
   if (!hidden_typedef && (c_is_type_token(p, &p->token) || c_tok_ident(p, "register") || c_tok_ident(p, "auto")))
     return c_parse_local_decl(status, ctx, p);
   c_value v{};
-  if (!c_ok(c_parse_expression(status, ctx, p, &v))) return *status;
+  KX_TRY(c_parse_expression(status, ctx, p, &v));
   return c_expect(status, p, C_TOK_SEMI, "expected ';' after C expression statement");
 }
 
 // ---- switch ------------------------------------------------------------------
 
 comp_status c_parse_simple_int_constant(comp_status* status, c_parser* p, i64* value, c_type* type) {
-  if (!p || !value) return c_fail(status, STATUS_INVALID_ARGUMENT, "c_parse_simple_int_constant");
+  if (!p || !value) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "c_parse_simple_int_constant");
   c_nesting_guard guard(p);
   if (guard.too_deep()) return c_diag(status, p, c_span(p), "C expression nesting too deep");
   const char* bad = "expected integral switch/case constant supported by native C V9";
@@ -617,7 +625,7 @@ comp_status c_parse_simple_int_constant(comp_status* status, c_parser* p, i64* v
     }
     if (c_tok_ident(p, "__builtin_offsetof")) {
       c_next(p);
-      if (!c_ok(c_parse_offsetof(status, p, value))) return *status;
+      KX_TRY(c_parse_offsetof(status, p, value));
       if (type) *type = c_type_int_sized(1, 8);
       return comp_status_ok(status);
     }
@@ -629,10 +637,10 @@ comp_status c_parse_simple_int_constant(comp_status* status, c_parser* p, i64* v
     if (c_is_type_token(&look, &look.token)) {
       comp_status s{};
       c_type cast{};
-      if (c_ok(c_parse_type(&s, &look, &cast)) && c_tok_is(&look, C_TOK_RPAREN)) {
+      if (comp_status_is_ok(c_parse_type(&s, &look, &cast)) && c_tok_is(&look, C_TOK_RPAREN)) {
         *p = look;
         c_next(p);
-        if (!c_ok(c_parse_simple_int_constant(status, p, value, nullptr))) return *status;
+        KX_TRY(c_parse_simple_int_constant(status, p, value, nullptr));
         cast.is_static = cast.is_extern = 0;
         cast.qualifiers = 0;
         if (cast.kind == C_TYPE_INTEGER) *value = cast.is_bool ? *value != 0 : c_wrap_to(c_type_ir_value(&cast), *value);
@@ -641,14 +649,14 @@ comp_status c_parse_simple_int_constant(comp_status* status, c_parser* p, i64* v
       }
     }
     c_next(p);
-    if (!c_ok(c_parse_simple_int_constant(status, p, value, type))) return *status;
+    KX_TRY(c_parse_simple_int_constant(status, p, value, type));
     return c_expect(status, p, C_TOK_RPAREN, "expected ')' after parenthesized case constant");
   }
   return c_diag(status, p, c_span(p), bad);
 }
 
 comp_status c_skip_inactive_switch_item(comp_status* status, c_parser* p) {
-  if (!p) return c_fail(status, STATUS_INVALID_ARGUMENT, "c_skip_inactive_switch_item");
+  if (!p) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "c_skip_inactive_switch_item");
   int depth = 0;
   for (;;) {
     if (c_tok_is(p, C_TOK_END)) break;
@@ -664,18 +672,18 @@ comp_status c_skip_inactive_switch_item(comp_status* status, c_parser* p) {
 
 comp_status c_parse_switch(comp_status* status, c_function_ctx* ctx, c_parser* p) {
   c_next(p);
-  if (!c_ok(c_expect(status, p, C_TOK_LPAREN, "expected '(' after switch"))) return *status;
+  KX_TRY(c_expect(status, p, C_TOK_LPAREN, "expected '(' after switch"));
   c_value sel{};
-  if (!c_ok(c_parse_expression(status, ctx, p, &sel))) return *status;
-  if (!c_ok(c_expect(status, p, C_TOK_RPAREN, "expected ')' after switch selector"))) return *status;
+  KX_TRY(c_parse_expression(status, ctx, p, &sel));
+  KX_TRY(c_expect(status, p, C_TOK_RPAREN, "expected ')' after switch selector"));
   // The selector is integer-promoted; every case constant is converted to
   // that type and compared at its width (case -1 matches 0xFFFFFFFFu).
   if (sel.type.kind != C_TYPE_INTEGER) return c_diag(status, p, c_span(p), "C switch selector must have integer type");
   c_type promoted = c_integer_promote(&sel.type);
   const ir_type selector_type = c_type_ir_value(&promoted);
   ir_value selector{};
-  if (!c_ok(c_value_to_converted_ir(status, ctx, &sel, &promoted, c_span(p), &selector))) return *status;
-  if (!c_ok(c_expect(status, p, C_TOK_LBRACE, "expected '{' after switch selector"))) return *status;
+  KX_TRY(c_value_to_converted_ir(status, ctx, &sel, &promoted, c_span(p), &selector));
+  KX_TRY(c_expect(status, p, C_TOK_LBRACE, "expected '{' after switch selector"));
   // The body is a block scope: its names end with the statement.
   struct body_names {
     c_function_ctx* ctx;
@@ -691,7 +699,7 @@ comp_status c_parse_switch(comp_status* status, c_function_ctx* ctx, c_parser* p
     ~switch_items() { vector_dispose(&list); }
   } owned;
   vector& items = owned.list;
-  if (!c_ok(vector_init(status, &items, nullptr, sizeof(c_switch_item), 8))) return *status;
+  KX_TRY(vector_init(status, &items, nullptr, sizeof(c_switch_item), 8));
   int depth = 0;
   bool open = false;
   c_switch_item cur{};
@@ -702,19 +710,19 @@ comp_status c_parse_switch(comp_status* status, c_function_ctx* ctx, c_parser* p
     if (depth == 0 && (c_tok_ident(p, "case") || c_tok_ident(p, "default"))) {
       if (open) {
         cur.text_end = p->token.span.start;
-        if (!c_ok(vector_push(status, &items, &cur))) return *status;
+        KX_TRY(vector_push(status, &items, &cur));
       }
       cur = c_switch_item{};
       const text_span label_span = p->token.span;
       if (c_tok_ident(p, "case")) {
         c_next(p);
-        if (!c_ok(c_parse_simple_int_constant(status, p, &cur.value))) return *status;
+        KX_TRY(c_parse_simple_int_constant(status, p, &cur.value));
         cur.value = c_wrap_to(selector_type, cur.value);
-        if (!c_ok(c_expect(status, p, C_TOK_COLON, "expected ':' after case label"))) return *status;
+        KX_TRY(c_expect(status, p, C_TOK_COLON, "expected ':' after case label"));
       } else {
         c_next(p);
         cur.is_default = 1;
-        if (!c_ok(c_expect(status, p, C_TOK_COLON, "expected ':' after default label"))) return *status;
+        KX_TRY(c_expect(status, p, C_TOK_COLON, "expected ':' after default label"));
       }
       if (cur.is_default ? has_default : !case_values.insert(cur.value).second)
         return c_diag(status, p, &label_span, cur.is_default ? "duplicate C default label" : "duplicate C case value");
@@ -731,51 +739,49 @@ comp_status c_parse_switch(comp_status* status, c_function_ctx* ctx, c_parser* p
   }
   if (open) {
     cur.text_end = p->token.span.start;
-    if (!c_ok(vector_push(status, &items, &cur))) return *status;
+    KX_TRY(vector_push(status, &items, &cur));
   }
-  if (!c_ok(c_expect(status, p, C_TOK_RBRACE, "expected '}' after switch body"))) return *status;
+  KX_TRY(c_expect(status, p, C_TOK_RBRACE, "expected '}' after switch body"));
   ir_basic_block* end_b = c_new_block(ctx, "c_switch_end");
   ir_basic_block* dispatch = c_new_block(ctx, "c_switch_dispatch");
-  if (!end_b || !dispatch) return c_fail(status, STATUS_NO_MEMORY, "C switch blocks");
+  if (!end_b || !dispatch) return comp_status_fail(status, STATUS_NO_MEMORY, "C switch blocks");
   ir_basic_block* default_b = nullptr;
   for (u64 i = 0; i < items.count; ++i) {
     c_switch_item* it = vector_get<c_switch_item>(&items, i);
     it->block = c_new_block(ctx, it->is_default ? "c_switch_default" : "c_switch_case");
-    if (!it->block) return c_fail(status, STATUS_NO_MEMORY, "C switch case block");
+    if (!it->block) return comp_status_fail(status, STATUS_NO_MEMORY, "C switch case block");
     if (it->is_default) default_b = it->block;
   }
-  if (!c_ok(c_branch_if_open(status, ctx, dispatch, c_span(p)))) return *status;
+  KX_TRY(c_branch_if_open(status, ctx, dispatch, c_span(p)));
   ir_builder_set_block(&ctx->builder, dispatch);
   for (u64 i = 0; i < items.count; ++i) {
     c_switch_item* it = vector_get<c_switch_item>(&items, i);
     if (it->is_default) continue;
     ir_basic_block* next = c_new_block(ctx, "c_switch_next");
-    if (!next) return c_fail(status, STATUS_NO_MEMORY, "C switch dispatch block");
+    if (!next) return comp_status_fail(status, STATUS_NO_MEMORY, "C switch dispatch block");
     ir_value k{}, cmp{};
     ir_value_make_const_int(&k, &selector_type, it->value);
     ir_builder_emit_cmp(&cmp, &ctx->builder, IR_OP_CMP_EQ, &selector, &k, c_span(p));
-    if (cmp.id == 0) return c_fail(status, STATUS_FRONTEND, "C switch compare");
-    if (!c_ok(ir_builder_emit_cond_branch(status, &ctx->builder, &cmp, it->block, next, c_span(p)))) return *status;
+    if (cmp.id == 0) return comp_status_fail(status, STATUS_FRONTEND, "C switch compare");
+    KX_TRY(ir_builder_emit_cond_branch(status, &ctx->builder, &cmp, it->block, next, c_span(p)));
     ir_builder_set_block(&ctx->builder, next);
   }
-  if (!c_ok(ir_builder_emit_branch(status, &ctx->builder, default_b ? default_b : end_b, c_span(p)))) return *status;
+  KX_TRY(ir_builder_emit_branch(status, &ctx->builder, default_b ? default_b : end_b, c_span(p)));
   c_loop_target target{end_b, nullptr, ctx->vla_cleanups.count};
-  if (!c_ok(vector_push(status, &ctx->loops, &target))) return *status;
+  KX_TRY(vector_push(status, &ctx->loops, &target));
+  // The switch is what break leaves until its body ends.
+  struct break_target {
+    c_function_ctx* ctx;
+    ~break_target() { ctx->loops.count--; }
+  } breaks{ctx};
   for (u64 i = 0; i < items.count; ++i) {
     c_switch_item* it = vector_get<c_switch_item>(&items, i);
     ir_builder_set_block(&ctx->builder, it->block);
     string_view text{p->text.data + it->text_start, it->text_end > it->text_start ? it->text_end - it->text_start : 0};
-    if (!c_ok(c_parse_switch_segment_text(status, ctx, text))) {
-      ctx->loops.count--;
-      return *status;
-    }
+    KX_TRY(c_parse_switch_segment_text(status, ctx, text));
     ir_basic_block* next = i + 1 < items.count ? vector_get<c_switch_item>(&items, i + 1)->block : end_b;
-    if (!c_ok(c_branch_if_open(status, ctx, next, c_span(p)))) {
-      ctx->loops.count--;
-      return *status;
-    }
+    KX_TRY(c_branch_if_open(status, ctx, next, c_span(p)));
   }
-  ctx->loops.count--;
   ir_builder_set_block(&ctx->builder, end_b);
   return comp_status_ok(status);
 }
@@ -784,24 +790,23 @@ comp_status c_parse_switch(comp_status* status, c_function_ctx* ctx, c_parser* p
 
 comp_status c_parse_local_decl(comp_status* status, c_function_ctx* ctx, c_parser* p) {
   c_type spec{};
-  if (!c_ok(c_parse_decl_specifiers(status, p, &spec))) return *status;
+  KX_TRY(c_parse_decl_specifiers(status, p, &spec));
   for (;;) {
     c_type t = spec;
     t.is_static = t.is_extern = 0;
     string_view name{nullptr, 0};
     text_span name_span{};
-    if (!c_ok(c_parse_declarator_name(status, p, &t, &name, &name_span))) return *status;
-    if (name.length && !c_ok(c_check_enum_conflict(status, p, &name, &name_span))) return *status;
-    if (name.length && !c_ok(c_check_redeclaration(status, ctx, &name, &name_span, spec.is_extern))) return *status;
+    KX_TRY(c_parse_declarator_name(status, p, &t, &name, &name_span));
+    if (name.length) KX_TRY(c_check_enum_conflict(status, p, &name, &name_span));
+    if (name.length) KX_TRY(c_check_redeclaration(status, ctx, &name, &name_span, spec.is_extern));
     bool is_vla = false;
     ir_value vla_bound{}, vla_size{};
     if (c_type_contains_variably_modified(&t)) {
       u32 index = 0;
-      if (!c_ok(c_materialize_vla_type_bounds(status, ctx, p, &t, name, c_span(p), &index))) return *status;
+      KX_TRY(c_materialize_vla_type_bounds(status, ctx, p, &t, name, c_span(p), &index));
       if (c_type_has_variably_modified_size(&t)) {
         is_vla = true;
-        if (!c_ok(c_emit_local_vla_size(status, ctx, p, &t, t.vla_bound, c_span(p), &vla_bound, &vla_size)))
-          return *status;
+        KX_TRY(c_emit_local_vla_size(status, ctx, p, &t, t.vla_bound, c_span(p), &vla_bound, &vla_size));
       }
     }
     if (t.kind == C_TYPE_ARRAY && t.array_len < 1 && !is_vla && !spec.is_extern) {
@@ -843,21 +848,21 @@ comp_status c_parse_local_decl(comp_status* status, c_function_ctx* ctx, c_parse
                          : t.kind == C_TYPE_VOID ? c_ir_i32() : t.ir;
         string_view gname = c_arena_sv(p->module->arena, &name);
         g = gname.data ? c_create_global(p, &gname, &gt) : nullptr;
-        if (!g) return c_fail(status, STATUS_NO_MEMORY, "C extern local global");
+        if (!g) return comp_status_fail(status, STATUS_NO_MEMORY, "C extern local global");
         g->is_external = 1;
-        if (!c_attach_global_type(p, g, &t)) return c_fail(status, STATUS_NO_MEMORY, "C extern local type");
+        if (!c_attach_global_type(p, g, &t)) return comp_status_fail(status, STATUS_NO_MEMORY, "C extern local type");
       }
       const c_type* gt = c_global_type(g);
       c_var var{};
       var.name = c_arena_sv(p->module->arena, &name);
-      if (!var.name.data) return c_fail(status, STATUS_NO_MEMORY, "C extern local binding");
+      if (!var.name.data) return comp_status_fail(status, STATUS_NO_MEMORY, "C extern local binding");
       var.type = gt ? *gt : t;
       ir_type pt = c_ir_ptr();
       ir_value_make_global(&var.address, &g->name, &pt);
       var.has_storage = 1;
       var.is_global = 1;
       var.is_block_extern = 1;
-      if (!c_push_var(ctx, &var)) return c_fail(status, STATUS_NO_MEMORY, "vector_push");
+      if (!c_push_var(ctx, &var)) return comp_status_fail(status, STATUS_NO_MEMORY, "vector_push");
     } else if (spec.is_static) {
       // Each block-scope static is its own object: the global's name is made
       // unique with a counter when an earlier one took it.
@@ -873,67 +878,66 @@ comp_status c_parse_local_decl(comp_status* status, c_function_ctx* ctx, c_parse
       }
       string_view hidden{unique.data(), unique.size()};
       string_view gname = c_arena_sv(p->module->arena, &hidden);
-      if (!gname.data) return c_fail(status, STATUS_NO_MEMORY, "C static local name");
+      if (!gname.data) return comp_status_fail(status, STATUS_NO_MEMORY, "C static local name");
       u32 size = t.size ? t.size : c_type_size(&t);
       if (size == 0) size = 8;
       ir_type gt = t.kind == C_TYPE_VOID ? c_ir_i32() : t.ir;
       if (t.kind == C_TYPE_ARRAY || t.kind == C_TYPE_RECORD || c_type_is_complex(&t)) gt = c_ir_array_bytes(size);
       ir_global* g = c_create_global(p, &gname, &gt);
-      if (!g) return c_fail(status, STATUS_NO_MEMORY, "C static local global");
+      if (!g) return comp_status_fail(status, STATUS_NO_MEMORY, "C static local global");
       g->is_internal = 1;
       g->is_external = 0;
-      if (!c_attach_global_type(p, g, &t)) return c_fail(status, STATUS_NO_MEMORY, "C static local type");
-      if (!c_ok(vector_init(status, &g->initializer, p->module->arena, 1, size))) return *status;
+      if (!c_attach_global_type(p, g, &t)) return comp_status_fail(status, STATUS_NO_MEMORY, "C static local type");
+      KX_TRY(vector_init(status, &g->initializer, p->module->arena, 1, size));
       if (c_tok_is(p, C_TOK_ASSIGN)) {
         c_next(p);
         if (c_tok_is(p, C_TOK_LBRACE)) {
-          if (!c_ok(c_parse_global_init_brace(status, p, &g->initializer, g, 0, &t))) return *status;
+          KX_TRY(c_parse_global_init_brace(status, p, &g->initializer, g, 0, &t));
         } else {
           c_type st = t;
-          if (!c_ok(c_parse_global_init_scalar(status, p, &g->initializer, g, 0, &st))) return *status;
+          KX_TRY(c_parse_global_init_scalar(status, p, &g->initializer, g, 0, &st));
         }
       }
-      if (!c_ok(c_bytes_ensure_size(status, &g->initializer, size))) return *status;
+      KX_TRY(c_bytes_ensure_size(status, &g->initializer, size));
       c_var var{};
       var.name = c_arena_sv(p->module->arena, &name);
-      if (var.name.length != name.length) return c_fail(status, STATUS_NO_MEMORY, "C static local binding");
+      if (var.name.length != name.length) return comp_status_fail(status, STATUS_NO_MEMORY, "C static local binding");
       var.type = t.kind == C_TYPE_VOID ? c_type_int(0) : t;
       ir_type pt = c_ir_ptr();
       ir_value_make_global(&var.address, &gname, &pt);
       var.has_storage = 1;
       var.is_global = 1;
-      if (!c_push_var(ctx, &var)) return c_fail(status, STATUS_NO_MEMORY, "C static local var");
+      if (!c_push_var(ctx, &var)) return comp_status_fail(status, STATUS_NO_MEMORY, "C static local var");
     } else if (is_vla) {
       if (c_tok_is(p, C_TOK_ASSIGN))
         return c_diag(status, p, c_span(p), "C variably modified array cannot be initialized here");
       if (!c_create_vla_var(ctx, name, &t, &vla_bound, &vla_size, c_span(p)))
-        return c_fail(status, STATUS_NO_MEMORY, "C VLA local var");
+        return comp_status_fail(status, STATUS_NO_MEMORY, "C VLA local var");
     } else {
       c_type vt = t.kind == C_TYPE_VOID ? c_type_int(0) : t;
       c_var* var = c_create_var(ctx, &name, &vt, c_span(p));
-      if (!var) return c_fail(status, STATUS_NO_MEMORY, "C local var");
+      if (!var) return comp_status_fail(status, STATUS_NO_MEMORY, "C local var");
       u64 var_index = ctx->vars.count - 1;
       if (c_tok_is(p, C_TOK_ASSIGN)) {
         c_next(p);
         if (vt.kind == C_TYPE_ARRAY || vt.kind == C_TYPE_RECORD || c_type_is_complex(&vt)) {
           c_var copy = *var;
-          if (!c_ok(c_emit_local_aggregate_initializer(status, ctx, p, &copy, &vt, c_span(p)))) return *status;
+          KX_TRY(c_emit_local_aggregate_initializer(status, ctx, p, &copy, &vt, c_span(p)));
         } else if (c_tok_is(p, C_TOK_LBRACE)) {
           ir_value base = var->address;
-          if (!c_ok(c_emit_local_initializer_brace(status, ctx, p, &base, &vt, 0, c_span(p)))) return *status;
+          KX_TRY(c_emit_local_initializer_brace(status, ctx, p, &base, &vt, 0, c_span(p)));
         } else {
           c_value v{};
           const text_span init_span = p->token.span;  // an unfit initializer is reported at its start
-          if (!c_ok(c_parse_assignment(status, ctx, p, &v))) return *status;
-          if (!c_ok(c_check_conversion(status, ctx, &v, &vt, &init_span))) return *status;
+          KX_TRY(c_parse_assignment(status, ctx, p, &v));
+          KX_TRY(c_check_conversion(status, ctx, &v, &vt, &init_span));
           c_var* target = vector_get<c_var>(&ctx->vars, var_index);
           if (v.function_name.length) target->function_target = v.function_name;
           ir_value iv{}, conv{};
-          if (!c_ok(c_value_to_ir(status, ctx, &v, &init_span, &iv))) return *status;
-          if (!c_ok(c_emit_convert_ir_to_type(status, ctx, &iv, &vt, c_span(p), &conv))) return *status;
+          KX_TRY(c_value_to_ir(status, ctx, &v, &init_span, &iv));
+          KX_TRY(c_emit_convert_ir_to_type(status, ctx, &iv, &vt, c_span(p), &conv));
           target = vector_get<c_var>(&ctx->vars, var_index);
-          if (!c_ok(ir_builder_emit_store(status, &ctx->builder, &target->address, &conv, c_span(p))))
-            return *status;
+          KX_TRY(ir_builder_emit_store(status, &ctx->builder, &target->address, &conv, c_span(p)));
         }
       }
     }

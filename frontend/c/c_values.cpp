@@ -76,37 +76,37 @@ static ir_value c_emit_gep_const(c_function_ctx* ctx, const ir_value& base, i64 
 
 comp_status c_value_to_ir(comp_status* status, c_function_ctx* ctx, const c_value* v, const text_span* span,
                           ir_value* out) {
-  if (!v || !out || !ctx) return c_fail(status, STATUS_INVALID_ARGUMENT, "c_value_to_ir");
+  if (!v || !out || !ctx) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "c_value_to_ir");
   if (v->is_lvalue) {
     if (v->is_bitfield) return c_emit_bitfield_load(status, ctx, v, span, out);
     if (c_type_is_complex(&v->type)) {
-      if (!c_ir_valid(&v->address)) return c_fail(status, STATUS_FRONTEND, "C complex address");
+      if (!c_ir_valid(&v->address)) return comp_status_fail(status, STATUS_FRONTEND, "C complex address");
       *out = v->address;
       return comp_status_ok(status);
     }
     if (v->type.kind == C_TYPE_ARRAY) {
       ir_value a = v->address;
       if (a.type.kind != IR_TYPE_PTR) a = c_emit_cast(ctx, a, c_ir_ptr(), span);
-      if (!c_ir_valid(&a)) return c_fail(status, STATUS_FRONTEND, "C array decay");
+      if (!c_ir_valid(&a)) return comp_status_fail(status, STATUS_FRONTEND, "C array decay");
       *out = a;
       return comp_status_ok(status);
     }
     if (v->type.kind != C_TYPE_RECORD) {
       ir_value r{};
       ir_builder_emit_load(&r, &ctx->builder, &v->address, &v->type.ir, span);
-      if (r.id == 0) return c_fail(status, STATUS_FRONTEND, "C load");
+      if (r.id == 0) return comp_status_fail(status, STATUS_FRONTEND, "C load");
       *out = r;
       return comp_status_ok(status);
     }
     if (c_type_requires_sret(&v->type)) {
-      if (!c_ir_valid(&v->address)) return c_fail(status, STATUS_FRONTEND, "C aggregate address");
+      if (!c_ir_valid(&v->address)) return comp_status_fail(status, STATUS_FRONTEND, "C aggregate address");
       *out = v->address;
       return comp_status_ok(status);
     }
     ir_type t = c_type_ir_value(&v->type);
     ir_value r{};
     ir_builder_emit_load(&r, &ctx->builder, &v->address, &t, span);
-    if (r.id == 0) return c_fail(status, STATUS_FRONTEND, "C small aggregate load");
+    if (r.id == 0) return comp_status_fail(status, STATUS_FRONTEND, "C small aggregate load");
     *out = r;
     return comp_status_ok(status);
   }
@@ -119,7 +119,8 @@ comp_status c_value_to_ir(comp_status* status, c_function_ctx* ctx, const c_valu
 
 comp_status c_emit_convert_ir_to_type(comp_status* status, c_function_ctx* ctx, const ir_value* value,
                                       const c_type* target, const text_span* span, ir_value* out) {
-  if (!out || !value || !target || !ctx) return c_fail(status, STATUS_INVALID_ARGUMENT, "c_emit_convert_ir_to_type");
+  if (!out || !value || !target || !ctx)
+    return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "c_emit_convert_ir_to_type");
   *out = *value;
   if (target->kind == C_TYPE_VOID) return comp_status_ok(status);
   if (target->is_bool) {
@@ -130,16 +131,16 @@ comp_status c_emit_convert_ir_to_type(comp_status* status, c_function_ctx* ctx, 
     if (value->type.kind == IR_TYPE_BOOL) {
       // Already 0 or 1.
       ir_value r = c_emit_cast(ctx, *value, b, span);
-      if (!c_ir_valid(&r)) return c_fail(status, STATUS_FRONTEND, "C _Bool cast");
+      if (!c_ir_valid(&r)) return comp_status_fail(status, STATUS_FRONTEND, "C _Bool cast");
       *out = r;
       return comp_status_ok(status);
     }
     ir_value cmp{};
     ir_builder_emit_cmp(&cmp, &ctx->builder, IR_OP_CMP_NE, value, &zero, span);
-    if (cmp.id == 0) return c_fail(status, STATUS_FRONTEND, "C _Bool compare");
+    if (cmp.id == 0) return comp_status_fail(status, STATUS_FRONTEND, "C _Bool compare");
     if (b.kind != IR_TYPE_BOOL) {
       ir_value r = c_emit_cast(ctx, cmp, b, span);
-      if (!c_ir_valid(&r)) return c_fail(status, STATUS_FRONTEND, "C _Bool cast");
+      if (!c_ir_valid(&r)) return comp_status_fail(status, STATUS_FRONTEND, "C _Bool cast");
       *out = r;
     } else {
       *out = cmp;
@@ -149,7 +150,7 @@ comp_status c_emit_convert_ir_to_type(comp_status* status, c_function_ctx* ctx, 
   ir_type t = c_type_ir_value(target);
   if (t.kind != IR_TYPE_VOID && !c_ir_same(&value->type, &t)) {
     ir_value r = c_emit_cast(ctx, *value, t, span);
-    if (!c_ir_valid(&r)) return c_fail(status, STATUS_FRONTEND, "C scalar cast");
+    if (!c_ir_valid(&r)) return comp_status_fail(status, STATUS_FRONTEND, "C scalar cast");
     *out = r;
   }
   return comp_status_ok(status);
@@ -177,13 +178,13 @@ comp_status c_check_conversion(comp_status* status, c_function_ctx* ctx, const c
 comp_status c_value_to_converted_ir(comp_status* status, c_function_ctx* ctx, const c_value* value,
                                     const c_type* target, const text_span* span, ir_value* out) {
   ir_value v{};
-  if (!c_ok(c_value_to_ir(status, ctx, value, span, &v))) return *status;
+  KX_TRY(c_value_to_ir(status, ctx, value, span, &v));
   return c_emit_convert_ir_to_type(status, ctx, &v, target, span, out);
 }
 
 comp_status c_truthy_ir(comp_status* status, c_function_ctx* ctx, const c_value* value, const text_span* span,
                         ir_value* out) {
-  if (!out) return c_fail(status, STATUS_INVALID_ARGUMENT, "c_truthy_ir");
+  if (!out) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "c_truthy_ir");
   if (value && (value->type.kind == C_TYPE_RECORD || value->type.kind == C_TYPE_VOID))
     return c_diag(status, ctx->parser, span, "C condition needs a scalar value");
   ir_value v{};
@@ -195,18 +196,18 @@ comp_status c_truthy_ir(comp_status* status, c_function_ctx* ctx, const c_value*
     // A complex value is true when either part is non-zero.
     ir_value re{}, im{};
     c_type ct = value->type;
-    if (!c_ok(c_complex_parts_from_value(status, ctx, value, &ct, span, &re, &im))) return *status;
+    KX_TRY(c_complex_parts_from_value(status, ctx, value, &ct, span, &re, &im));
     ir_value z = c_const_f(re.type, 0.0);
     ir_value a{}, b{}, r{};
     ir_builder_emit_cmp(&a, &ctx->builder, IR_OP_CMP_NE, &re, &z, span);
     ir_builder_emit_cmp(&b, &ctx->builder, IR_OP_CMP_NE, &im, &z, span);
     ir_type bt = c_ir_bool();
     ir_builder_emit_binary(&r, &ctx->builder, IR_OP_OR, &bt, &a, &b, span);
-    if (r.id == 0) return c_fail(status, STATUS_FRONTEND, "C truthy");
+    if (r.id == 0) return comp_status_fail(status, STATUS_FRONTEND, "C truthy");
     *out = r;
     return comp_status_ok(status);
   }
-  if (!c_ok(c_value_to_ir(status, ctx, value, span, &v))) return *status;
+  KX_TRY(c_value_to_ir(status, ctx, value, span, &v));
   if (v.type.kind == IR_TYPE_BOOL) {
     *out = v;
     return comp_status_ok(status);
@@ -214,7 +215,7 @@ comp_status c_truthy_ir(comp_status* status, c_function_ctx* ctx, const c_value*
   ir_value zero = c_ir_is_float(&v.type) ? c_const_f(v.type, 0.0) : c_const_i(v.type, 0);
   ir_value r{};
   ir_builder_emit_cmp(&r, &ctx->builder, IR_OP_CMP_NE, &v, &zero, span);
-  if (r.id == 0) return c_fail(status, STATUS_FRONTEND, "C truthy");
+  if (r.id == 0) return comp_status_fail(status, STATUS_FRONTEND, "C truthy");
   *out = r;
   return comp_status_ok(status);
 }
@@ -241,31 +242,32 @@ comp_status c_complex_parts_from_value(comp_status* status, c_function_ctx* ctx,
                                        const c_type* complex_type, const text_span* span, ir_value* real_out,
                                        ir_value* imag_out) {
   if (!ctx || !v || !real_out || !imag_out)
-    return c_fail(status, STATUS_INVALID_ARGUMENT, "c_complex_parts_from_value");
+    return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "c_complex_parts_from_value");
   ir_type e = c_complex_elem_ir(complex_type);
   if (c_type_is_complex(&v->type)) {
     ir_value a{};
-    if (!c_ok(c_value_to_ir(status, ctx, v, span, &a))) return *status;
+    KX_TRY(c_value_to_ir(status, ctx, v, span, &a));
     ir_type s = c_complex_elem_ir(&v->type);
     u32 ssize = c_complex_elem_size(&v->type);
     ir_value re{}, im{};
     ir_builder_emit_load(&re, &ctx->builder, &a, &s, span);
-    if (re.id == 0) return c_fail(status, STATUS_FRONTEND, "C complex real load");
+    if (re.id == 0) return comp_status_fail(status, STATUS_FRONTEND, "C complex real load");
     ir_value ia = c_emit_gep_const(ctx, a, ssize, span);
-    if (ia.id == 0) return c_fail(status, STATUS_FRONTEND, "C complex imag address");
+    if (ia.id == 0) return comp_status_fail(status, STATUS_FRONTEND, "C complex imag address");
     ir_builder_emit_load(&im, &ctx->builder, &ia, &s, span);
-    if (im.id == 0) return c_fail(status, STATUS_FRONTEND, "C complex imag load");
+    if (im.id == 0) return comp_status_fail(status, STATUS_FRONTEND, "C complex imag load");
     if (!c_ir_same(&s, &e)) {
       re = c_emit_cast(ctx, re, e, span);
       im = c_emit_cast(ctx, im, e, span);
-      if (!c_ir_valid(&re) || !c_ir_valid(&im)) return c_fail(status, STATUS_FRONTEND, "C complex scalar real cast");
+      if (!c_ir_valid(&re) || !c_ir_valid(&im))
+        return comp_status_fail(status, STATUS_FRONTEND, "C complex scalar real cast");
     }
     *real_out = re;
     *imag_out = im;
     return comp_status_ok(status);
   }
   ir_value re{};
-  if (!c_ok(c_value_to_ir(status, ctx, v, span, &re))) return *status;
+  KX_TRY(c_value_to_ir(status, ctx, v, span, &re));
   if (re.type.kind != e.kind || re.type.bits != e.bits) {
     if (re.kind == IR_VALUE_CONST_INT) {
       re = c_const_f(e, static_cast<double>(ir_value_const_int(&re)));
@@ -273,7 +275,7 @@ comp_status c_complex_parts_from_value(comp_status* status, c_function_ctx* ctx,
       re = c_const_f(e, ir_value_const_float(&re));
     } else {
       re = c_emit_cast(ctx, re, e, span);
-      if (!c_ir_valid(&re)) return c_fail(status, STATUS_FRONTEND, "C complex scalar real cast");
+      if (!c_ir_valid(&re)) return comp_status_fail(status, STATUS_FRONTEND, "C complex scalar real cast");
     }
   }
   *real_out = re;
@@ -283,26 +285,26 @@ comp_status c_complex_parts_from_value(comp_status* status, c_function_ctx* ctx,
 
 comp_status c_emit_complex_temp(comp_status* status, c_function_ctx* ctx, const c_type* complex_type,
                                 const ir_value* real, const ir_value* imag, const text_span* span, c_value* out) {
-  if (!ctx || !out) return c_fail(status, STATUS_INVALID_ARGUMENT, "c_emit_complex_temp");
+  if (!ctx || !out) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "c_emit_complex_temp");
   ir_type e = c_complex_elem_ir(complex_type);
   ir_value re = *real, im = *imag;
   if (re.type.kind != e.kind || re.type.bits != e.bits) {
     re = c_emit_cast(ctx, re, e, span);
-    if (!c_ir_valid(&re)) return c_fail(status, STATUS_FRONTEND, "C complex real temp cast");
+    if (!c_ir_valid(&re)) return comp_status_fail(status, STATUS_FRONTEND, "C complex real temp cast");
   }
   if (im.type.kind != e.kind || im.type.bits != e.bits) {
     im = c_emit_cast(ctx, im, e, span);
-    if (!c_ir_valid(&im)) return c_fail(status, STATUS_FRONTEND, "C complex imag temp cast");
+    if (!c_ir_valid(&im)) return comp_status_fail(status, STATUS_FRONTEND, "C complex imag temp cast");
   }
   u32 part = c_complex_elem_size(complex_type);
   u32 size = complex_type->size ? complex_type->size : part * 2;
   ir_type slot_t = c_ir_array_bytes(size);
   ir_value slot = c_emit_entry_alloca(ctx, &slot_t, span);
-  if (slot.id == 0) return c_fail(status, STATUS_FRONTEND, "C complex temporary");
-  if (!c_ok(ir_builder_emit_store(status, &ctx->builder, &slot, &re, span))) return *status;
+  if (slot.id == 0) return comp_status_fail(status, STATUS_FRONTEND, "C complex temporary");
+  KX_TRY(ir_builder_emit_store(status, &ctx->builder, &slot, &re, span));
   ir_value ia = c_emit_gep_const(ctx, slot, part, span);
-  if (ia.id == 0) return c_fail(status, STATUS_FRONTEND, "C complex temp imag address");
-  if (!c_ok(ir_builder_emit_store(status, &ctx->builder, &ia, &im, span))) return *status;
+  if (ia.id == 0) return comp_status_fail(status, STATUS_FRONTEND, "C complex temp imag address");
+  KX_TRY(ir_builder_emit_store(status, &ctx->builder, &ia, &im, span));
   *out = c_value_ir(complex_type, &slot);
   return comp_status_ok(status);
 }
@@ -310,25 +312,25 @@ comp_status c_emit_complex_temp(comp_status* status, c_function_ctx* ctx, const 
 comp_status c_emit_store_complex_from_value(comp_status* status, c_function_ctx* ctx, const ir_value* address,
                                             const c_type* complex_type, const c_value* v, const text_span* span,
                                             ir_value* out) {
-  if (!ctx || !v) return c_fail(status, STATUS_INVALID_ARGUMENT, "c_emit_store_complex_from_value");
+  if (!ctx || !v) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "c_emit_store_complex_from_value");
   ir_value re{}, im{};
-  if (!c_ok(c_complex_parts_from_value(status, ctx, v, complex_type, span, &re, &im))) return *status;
-  if (!c_ok(ir_builder_emit_store(status, &ctx->builder, address, &re, span))) return *status;
+  KX_TRY(c_complex_parts_from_value(status, ctx, v, complex_type, span, &re, &im));
+  KX_TRY(ir_builder_emit_store(status, &ctx->builder, address, &re, span));
   ir_value ia = c_emit_gep_const(ctx, *address, c_complex_elem_size(complex_type), span);
-  if (ia.id == 0) return c_fail(status, STATUS_FRONTEND, "C complex store imag address");
-  if (!c_ok(ir_builder_emit_store(status, &ctx->builder, &ia, &im, span))) return *status;
+  if (ia.id == 0) return comp_status_fail(status, STATUS_FRONTEND, "C complex store imag address");
+  KX_TRY(ir_builder_emit_store(status, &ctx->builder, &ia, &im, span));
   if (out) *out = *address;
   return comp_status_ok(status);
 }
 
 comp_status c_emit_complex_extract_part(comp_status* status, c_function_ctx* ctx, const c_value* v, u8 want_imag,
                                         const text_span* span, c_value* out) {
-  if (!ctx || !v || !out) return c_fail(status, STATUS_INVALID_ARGUMENT, "c_emit_complex_extract_part");
+  if (!ctx || !v || !out) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "c_emit_complex_extract_part");
   bool f32 = c_type_is_complex(&v->type) && v->type.complex_float32;
   c_type part = c_type_float(f32 ? 1 : 0);
   c_type ct = c_type_complex(f32 ? 1 : 0);
   ir_value re{}, im{};
-  if (!c_ok(c_complex_parts_from_value(status, ctx, v, &ct, span, &re, &im))) return *status;
+  KX_TRY(c_complex_parts_from_value(status, ctx, v, &ct, span, &re, &im));
   *out = c_value_ir(&part, want_imag ? &im : &re);
   return comp_status_ok(status);
 }
@@ -337,21 +339,21 @@ comp_status c_emit_complex_from_parts(comp_status* status, c_function_ctx* ctx, 
                                       const c_value* real_value, const c_value* imag_value, const text_span* span,
                                       c_value* out) {
   ir_value r1{}, i1{}, r2{}, i2{};
-  if (!c_ok(c_complex_parts_from_value(status, ctx, real_value, complex_type, span, &r1, &i1))) return *status;
-  if (!c_ok(c_complex_parts_from_value(status, ctx, imag_value, complex_type, span, &r2, &i2))) return *status;
+  KX_TRY(c_complex_parts_from_value(status, ctx, real_value, complex_type, span, &r1, &i1));
+  KX_TRY(c_complex_parts_from_value(status, ctx, imag_value, complex_type, span, &r2, &i2));
   ir_value imag = c_type_is_complex(&imag_value->type) ? i2 : r2;
   return c_emit_complex_temp(status, ctx, complex_type, &r1, &imag, span, out);
 }
 
 comp_status c_emit_complex_binary(comp_status* status, c_function_ctx* ctx, c_parser* parser, u32 op,
                                   const c_value* lhs, const c_value* rhs, c_value* out) {
-  if (!ctx || !out || !parser) return c_fail(status, STATUS_INVALID_ARGUMENT, "c_emit_complex_binary");
+  if (!ctx || !out || !parser) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "c_emit_complex_binary");
   const text_span* span = &parser->token.span;
   c_type t = c_complex_common_type(&lhs->type, &rhs->type);
   ir_type e = c_complex_elem_ir(&t);
   ir_value a{}, b{}, c{}, d{};
-  if (!c_ok(c_complex_parts_from_value(status, ctx, lhs, &t, span, &a, &b))) return *status;
-  if (!c_ok(c_complex_parts_from_value(status, ctx, rhs, &t, span, &c, &d))) return *status;
+  KX_TRY(c_complex_parts_from_value(status, ctx, lhs, &t, span, &a, &b));
+  KX_TRY(c_complex_parts_from_value(status, ctx, rhs, &t, span, &c, &d));
   ir_builder* bl = &ctx->builder;
   auto bin = [&](u32 opc, const ir_value& x, const ir_value& y) {
     ir_value r{};
@@ -398,7 +400,7 @@ comp_status c_emit_complex_binary(comp_status* status, c_function_ctx* ctx, c_pa
         ir_builder_emit_cmp(&n, bl, IR_OP_CMP_EQ, &r, &zero, span);
         r = n;
       }
-      if (r.id == 0) return c_fail(status, STATUS_FRONTEND, "C complex compare");
+      if (r.id == 0) return comp_status_fail(status, STATUS_FRONTEND, "C complex compare");
       c_type it = c_type_int(0);
       *out = c_value_ir(&it, &r);
       return comp_status_ok(status);
@@ -406,7 +408,7 @@ comp_status c_emit_complex_binary(comp_status* status, c_function_ctx* ctx, c_pa
     default:
       return c_diag(status, parser, span, "unsupported C complex operator");
   }
-  if (re.id == 0 || im.id == 0) return c_fail(status, STATUS_FRONTEND, "C complex binary");
+  if (re.id == 0 || im.id == 0) return comp_status_fail(status, STATUS_FRONTEND, "C complex binary");
   return c_emit_complex_temp(status, ctx, &t, &re, &im, span, out);
 }
 
@@ -428,14 +430,14 @@ static comp_status c_bitfield_extend(comp_status* status, c_function_ctx* ctx, c
     ir_type t = c_ir_int_sized(0, f->unit_size ? f->unit_size : 4);
     if (!c_ir_same(&u.type, &t)) {
       u = c_emit_cast(ctx, u, t, span);
-      if (!c_ir_valid(&u)) return c_fail(status, STATUS_FRONTEND, "C signed bitfield cast");
+      if (!c_ir_valid(&u)) return comp_status_fail(status, STATUS_FRONTEND, "C signed bitfield cast");
     }
     ir_value kk = c_const_i(t, k), r{};
     ir_builder_emit_binary(&r, &ctx->builder, IR_OP_SHL, &t, &u, &kk, span);
-    if (r.id == 0) return c_fail(status, STATUS_FRONTEND, "C signed bitfield shl");
+    if (r.id == 0) return comp_status_fail(status, STATUS_FRONTEND, "C signed bitfield shl");
     ir_value r2{};
     ir_builder_emit_binary(&r2, &ctx->builder, IR_OP_SHR, &t, &r, &kk, span);
-    if (r2.id == 0) return c_fail(status, STATUS_FRONTEND, "C signed bitfield sar");
+    if (r2.id == 0) return comp_status_fail(status, STATUS_FRONTEND, "C signed bitfield sar");
     u = r2;
   }
   *out = u;
@@ -444,25 +446,26 @@ static comp_status c_bitfield_extend(comp_status* status, c_function_ctx* ctx, c
 
 comp_status c_emit_bitfield_load(comp_status* status, c_function_ctx* ctx, const c_value* f, const text_span* span,
                                  ir_value* out) {
-  if (!ctx || !f || !out || f->is_bitfield != 1) return c_fail(status, STATUS_INVALID_ARGUMENT, "c_emit_bitfield_load");
+  if (!ctx || !f || !out || f->is_bitfield != 1)
+    return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "c_emit_bitfield_load");
   ir_type s = c_bitfield_storage_ir(f);
   ir_value u{};
   ir_builder_emit_load(&u, &ctx->builder, &f->address, &s, span);
-  if (u.id == 0) return c_fail(status, STATUS_FRONTEND, "C bitfield load");
+  if (u.id == 0) return comp_status_fail(status, STATUS_FRONTEND, "C bitfield load");
   if (f->bit_offset) {
     ir_value sh = c_const_i(s, f->bit_offset), r{};
     ir_builder_emit_binary(&r, &ctx->builder, IR_OP_SHR, &s, &u, &sh, span);
-    if (r.id == 0) return c_fail(status, STATUS_FRONTEND, "C bitfield shift");
+    if (r.id == 0) return comp_status_fail(status, STATUS_FRONTEND, "C bitfield shift");
     u = r;
   }
   ir_value m = c_const_i(s, static_cast<i64>(c_mask_bits_u64(f->bit_width ? f->bit_width : 1))), r{};
   ir_builder_emit_binary(&r, &ctx->builder, IR_OP_AND, &s, &u, &m, span);
-  if (r.id == 0) return c_fail(status, STATUS_FRONTEND, "C bitfield mask");
+  if (r.id == 0) return comp_status_fail(status, STATUS_FRONTEND, "C bitfield mask");
   u = r;
-  if (!c_ok(c_bitfield_extend(status, ctx, f, u, span, &u))) return *status;
+  KX_TRY(c_bitfield_extend(status, ctx, f, u, span, &u));
   if (f->type.kind == C_TYPE_INTEGER && f->type.ir.kind != 0 && !c_ir_same(&u.type, &f->type.ir)) {
     u = c_emit_cast(ctx, u, f->type.ir, span);
-    if (!c_ir_valid(&u)) return c_fail(status, STATUS_FRONTEND, "C bitfield result cast");
+    if (!c_ir_valid(&u)) return comp_status_fail(status, STATUS_FRONTEND, "C bitfield result cast");
   }
   *out = u;
   return comp_status_ok(status);
@@ -471,37 +474,37 @@ comp_status c_emit_bitfield_load(comp_status* status, c_function_ctx* ctx, const
 comp_status c_emit_store_bitfield(comp_status* status, c_function_ctx* ctx, const c_value* f,
                                   const ir_value* new_value, const text_span* span, ir_value* result) {
   if (!ctx || !f || f->is_bitfield != 1 || !new_value)
-    return c_fail(status, STATUS_INVALID_ARGUMENT, "c_emit_store_bitfield");
+    return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "c_emit_store_bitfield");
   ir_type s = c_bitfield_storage_ir(f);
   c_type ut = c_type_int_sized(1, c_bitfield_unit(f));
   ir_value v{};
-  if (!c_ok(c_emit_convert_ir_to_type(status, ctx, new_value, &ut, span, &v))) return *status;
+  KX_TRY(c_emit_convert_ir_to_type(status, ctx, new_value, &ut, span, &v));
   ir_value u{};
   ir_builder_emit_load(&u, &ctx->builder, &f->address, &s, span);
-  if (u.id == 0) return c_fail(status, STATUS_FRONTEND, "C bitfield store load");
+  if (u.id == 0) return comp_status_fail(status, STATUS_FRONTEND, "C bitfield store load");
   u64 m = c_mask_bits_u64(f->bit_width ? f->bit_width : 1);
   ir_value mv = c_const_i(s, static_cast<i64>(m)), vm{};
   ir_builder_emit_binary(&vm, &ctx->builder, IR_OP_AND, &s, &v, &mv, span);
-  if (vm.id == 0) return c_fail(status, STATUS_FRONTEND, "C bitfield value mask");
+  if (vm.id == 0) return comp_status_fail(status, STATUS_FRONTEND, "C bitfield value mask");
   ir_value vs = vm;
   if (f->bit_offset) {
     ir_value sh = c_const_i(s, f->bit_offset);
     vs = ir_value{};
     ir_builder_emit_binary(&vs, &ctx->builder, IR_OP_SHL, &s, &vm, &sh, span);
-    if (vs.id == 0) return c_fail(status, STATUS_FRONTEND, "C bitfield value shift");
+    if (vs.id == 0) return comp_status_fail(status, STATUS_FRONTEND, "C bitfield value shift");
   }
   u64 shifted = m << (f->bit_offset & 63);
   ir_value clear_mask = c_const_i(s, static_cast<i64>(~shifted)), c{};
   ir_builder_emit_binary(&c, &ctx->builder, IR_OP_AND, &s, &u, &clear_mask, span);
-  if (c.id == 0) return c_fail(status, STATUS_FRONTEND, "C bitfield clear");
+  if (c.id == 0) return comp_status_fail(status, STATUS_FRONTEND, "C bitfield clear");
   ir_value r{};
   ir_builder_emit_binary(&r, &ctx->builder, IR_OP_OR, &s, &c, &vs, span);
-  if (r.id == 0) return c_fail(status, STATUS_FRONTEND, "C bitfield combine");
-  if (!c_ok(ir_builder_emit_store(status, &ctx->builder, &f->address, &r, span))) return *status;
+  if (r.id == 0) return comp_status_fail(status, STATUS_FRONTEND, "C bitfield combine");
+  KX_TRY(ir_builder_emit_store(status, &ctx->builder, &f->address, &r, span));
   if (result) {
     ir_value x{};
-    if (!c_ok(c_bitfield_extend(status, ctx, f, vm, span, &x))) return *status;
-    if (!c_ok(c_emit_convert_ir_to_type(status, ctx, &x, &f->type, span, result))) return *status;
+    KX_TRY(c_bitfield_extend(status, ctx, f, vm, span, &x));
+    KX_TRY(c_emit_convert_ir_to_type(status, ctx, &x, &f->type, span, result));
   }
   return comp_status_ok(status);
 }
@@ -510,7 +513,7 @@ comp_status c_emit_store_bitfield(comp_status* status, c_function_ctx* ctx, cons
 
 comp_status c_emit_pointer_step_value(comp_status* status, c_function_ctx* ctx, c_parser* parser,
                                       const c_type* t, const text_span* span, ir_value* out) {
-  if (!out) return c_fail(status, STATUS_INVALID_ARGUMENT, "c_emit_pointer_step_value");
+  if (!out) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "c_emit_pointer_step_value");
   if (t && (t->kind == C_TYPE_POINTER || t->kind == C_TYPE_ARRAY) && t->elem) {
     if (c_type_has_variably_modified_size(t->elem)) return c_emit_vm_type_size(status, ctx, parser, t->elem, span, out);
     u32 s = c_type_size(t->elem);
@@ -522,23 +525,23 @@ comp_status c_emit_pointer_step_value(comp_status* status, c_function_ctx* ctx, 
 }
 
 comp_status c_cast_index_to_i64(comp_status* status, c_function_ctx* ctx, ir_value* index, const text_span* span) {
-  if (!ctx || !index) return c_fail(status, STATUS_INVALID_ARGUMENT, "c_cast_index_to_i64");
+  if (!ctx || !index) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "c_cast_index_to_i64");
   if (index->kind == IR_VALUE_CONST_INT) {
     index->type = c_ir_i64();
     return comp_status_ok(status);
   }
   if (index->type.kind == IR_TYPE_I64 || index->type.kind == IR_TYPE_PTR) return comp_status_ok(status);
   ir_value r = c_emit_cast(ctx, *index, c_ir_i64(), span);
-  if (!c_ir_valid(&r)) return c_fail(status, STATUS_FRONTEND, "C index cast");
+  if (!c_ir_valid(&r)) return comp_status_fail(status, STATUS_FRONTEND, "C index cast");
   *index = r;
   return comp_status_ok(status);
 }
 
 comp_status c_emit_scaled_offset(comp_status* status, c_function_ctx* ctx, ir_value* index, ir_value* step,
                                  u8 negate, const text_span* span, ir_value* out) {
-  if (!ctx || !out) return c_fail(status, STATUS_INVALID_ARGUMENT, "c_emit_scaled_offset");
-  if (!c_ok(c_cast_index_to_i64(status, ctx, index, span))) return *status;
-  if (!c_ok(c_cast_index_to_i64(status, ctx, step, span))) return *status;
+  if (!ctx || !out) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "c_emit_scaled_offset");
+  KX_TRY(c_cast_index_to_i64(status, ctx, index, span));
+  KX_TRY(c_cast_index_to_i64(status, ctx, step, span));
   ir_type i64t = c_ir_i64();
   if (index->kind == IR_VALUE_CONST_INT && step->kind == IR_VALUE_CONST_INT) {
     u64 prod = static_cast<u64>(ir_value_const_int(index)) * static_cast<u64>(ir_value_const_int(step));
@@ -553,12 +556,12 @@ comp_status c_emit_scaled_offset(comp_status* status, c_function_ctx* ctx, ir_va
     off = *step;
   } else {
     ir_builder_emit_binary(&off, &ctx->builder, IR_OP_MUL, &i64t, index, step, span);
-    if (off.id == 0) return c_fail(status, STATUS_FRONTEND, "C scaled offset");
+    if (off.id == 0) return comp_status_fail(status, STATUS_FRONTEND, "C scaled offset");
   }
   if (negate) {
     ir_value zero = c_const_i(i64t, 0), r{};
     ir_builder_emit_binary(&r, &ctx->builder, IR_OP_SUB, &i64t, &zero, &off, span);
-    if (r.id == 0) return c_fail(status, STATUS_FRONTEND, "C negative scaled offset");
+    if (r.id == 0) return comp_status_fail(status, STATUS_FRONTEND, "C negative scaled offset");
     off = r;
   }
   *out = off;

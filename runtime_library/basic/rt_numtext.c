@@ -3,6 +3,7 @@
  * text becomes the double nearest to its exact value. So the run time gives
  * the same digits as the compiler's own C library does when it folds the
  * same number. Big integers of up to 4096 bits carry the exact values. */
+#include "number_rules.h"
 #include "rt_common.h"
 #include "number_rules.h"
 
@@ -534,4 +535,29 @@ i64 bestof_val(const char* text) {
   if (number_rule_val_integer((const char*)p + begin, end - begin, &v)) return v;
   if (end - begin >= 128 || bestof__rt_parse_double((const char*)p + begin, end - begin, &d) != end - begin) return 0;
   return number_rule_val_of_double(d);
+}
+
+/* ---- rounding to decimal places ---- */
+
+/* ROUND(x, places): x rounded to that many decimal places, half to even on
+ * its exact value (as "%.*f" rounds), the nearest double to the rounded
+ * decimal; a negative count rounds to tens, hundreds and so on (x is
+ * divided by the power of ten, rounded to a whole number and multiplied
+ * back). Past the places a double can have, x is unchanged; below -308 the
+ * result is 0 with x's sign. The compiler folds a constant the same way. */
+double bestof_round_places(double x, i64 places) {
+  bestof__rt_text fixed;
+  double scale = 1.0, result = x;
+  char* text;
+  i64 k;
+  if (number_rule_exponent_field(x) == 0x7FF || places > 1100) return x;
+  if (places < -308) return x * 0.0;
+  for (k = 0; k < -places; k++) scale *= 10.0;
+  bestof__rt_text_init(&fixed);
+  bestof__rt_format_double(&fixed, places < 0 ? x / scale : x, 'f', places < 0 ? 0 : (int)places);
+  text = bestof__rt_text_finish(&fixed);
+  if (!text) return x;
+  bestof__rt_parse_double(text, bestof__rt_len(text), &result);
+  bestof__rt_free(text);
+  return places < 0 ? result * scale : result;
 }

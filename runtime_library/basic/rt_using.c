@@ -1,6 +1,10 @@
-/* PRINT USING and USING$ of an integer, by the rule of text_rules.h. */
+/* PRINT USING and USING$ of an integer, and FORMAT$ with a mask, by the
+ * rules of text_rules.h. */
+#include "number_rules.h"
 #include "rt_common.h"
 #include "text_rules.h"
+
+char* bestof_format_double(double v);
 
 /* A new heap string with the value formatted by the mask (a null mask, as
  * every null string here, reads as the empty one: the plain digits). */
@@ -10,12 +14,46 @@ char* bestof_format_using(const char* mask, i64 value) {
   return bestof__rt_new_string((const char*)formatted, text_rule_using((const u8*)mask, length, value, formatted));
 }
 
-/* FORMAT$(value, mask) of an integer: the value right-aligned in the mask's
- * trailing run of "0" bytes, as the compiler folds it. */
+/* The value's text (its fixed notation) laid out by a FORMAT$ mask, as a
+ * new heap string. */
+static char* rt_format_by_mask(const char* number, u64 number_length, const char* mask) {
+  u64 mask_length = bestof__rt_len(mask);
+  char* out = bestof__rt_text_alloc(text_rule_format_number_bound(number_length, mask_length));
+  if (!out) return out;
+  return bestof__rt_text_seal(
+      out, text_rule_format_number((const u8*)number, number_length, (const u8*)mask, mask_length, (u8*)out));
+}
+
+/* FORMAT$(value, mask) of an integer: digits, point, groups and text as the
+ * mask lays them out (text_rules.h), as the compiler folds it. */
 char* bestof_format_mask(i64 value, const char* mask) {
-  u64 length = bestof__rt_len(mask);
-  u64 n = text_rule_format_mask(value, (const u8*)mask, length, (u8*)RT_NULL);
-  char* out = bestof__rt_text_alloc(n);
-  if (out) text_rule_format_mask(value, (const u8*)mask, length, (u8*)out);
-  return bestof__rt_text_seal(out, n);
+  char digits[24];
+  u64 magnitude = value < 0 ? 0 - (u64)value : (u64)value, n = 0, i;
+  char number[24];
+  do {
+    digits[n++] = (char)('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude != 0);
+  if (value < 0) digits[n++] = '-';
+  for (i = 0; i < n; i++) number[i] = digits[n - 1 - i];
+  return rt_format_by_mask(number, n, mask);
+}
+
+/* FORMAT$(value, mask) of a double: the value rounded to the mask's
+ * fraction places (half to even on its exact value, as C's "%.*f"), then
+ * laid out by the mask. An empty mask is FORMAT$ without one; an infinity
+ * or a NaN is its plain text. */
+char* bestof_format_mask_f64(double value, const char* mask) {
+  u64 mask_length = bestof__rt_len(mask);
+  u64 places = text_rule_mask_places((const u8*)mask, mask_length);
+  bestof__rt_text fixed;
+  char *number, *result;
+  if (mask_length == 0 || number_rule_exponent_field(value) == 0x7FF) return bestof_format_double(value);
+  bestof__rt_text_init(&fixed);
+  bestof__rt_format_double(&fixed, value, 'f', places > 4096 ? 4096 : (int)places);
+  number = bestof__rt_text_finish(&fixed);
+  if (!number) return number;
+  result = rt_format_by_mask(number, bestof__rt_len(number), mask);
+  bestof__rt_free(number);
+  return result;
 }

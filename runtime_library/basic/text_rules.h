@@ -458,27 +458,142 @@ static inline tr_u64 text_rule_justify(const tr_u8* text, tr_u64 length, tr_i64 
 
 /* ---- numbers as text ---- */
 
-/* FORMAT$ with a mask: the decimal text of the value right-aligned in the
- * mask's trailing run of "0" bytes (at most 127), zero-filled. A negative
- * value, one with at least as many digits as the run, or a mask without a
- * trailing "0" gives the plain decimal text. FORMAT$(42, "#,##0.000") is
- * "042". */
-static inline tr_u64 text_rule_format_mask(tr_i64 value, const tr_u8* mask, tr_u64 mask_length, tr_u8* out) {
-  tr_u8 digits[24];
-  tr_u64 run = 0, n = 0, m, i;
-  tr_u64 magnitude = value < 0 ? 0 - (tr_u64)value : (tr_u64)value;
-  while (run < mask_length && mask[mask_length - 1 - run] == '0') run++;
-  if (run > 127) run = 127;
-  do {
-    digits[n++] = (tr_u8)('0' + magnitude % 10);
-    magnitude /= 10;
-  } while (magnitude != 0);
-  if (value < 0) digits[n++] = '-';
-  m = value < 0 || n >= run ? n : run;
-  text_rule_put_fill(out, 0, '0', m - n);
-  if (out)
-    for (i = 0; i < n; i++) out[m - n + i] = digits[n - 1 - i];
-  return m;
+/* FORMAT$ with a mask. `number` is the value in fixed notation rounded to
+ * as many fraction digits as the mask has digit places after its point
+ * (text_rule_mask_places): an optional "-", the integer digits, then "."
+ * and the fraction digits when there are any. In the mask "0" is a digit
+ * place always shown, "#" one shown when its digit is significant (not a
+ * leading zero of the integer part, not a trailing zero of the fraction),
+ * the first "." the decimal point, and a "," with digit places of the
+ * integer part on both sides asks for thousands groups; every other byte is
+ * text shown where it stands. Integer digits beyond the mask's places stand
+ * at its first place (before its point, when it has no integer place); the
+ * point is shown when a fraction digit is; a "-" leads the result when a
+ * shown digit is not 0. "#,##0.00" with 12345.678 gives "12,345.68",
+ * "0.###" with 2.5 "2.5", "$#,##0" with -1234 "-$1,234", "#.##" with 0.5
+ * ".5", "00000" with 42 "00042". The result has at most
+ * text_rule_format_number_bound bytes. */
+static inline int text_rule_is_place(tr_u8 c) { return c == '#' || c == '0'; }
+
+static inline tr_u64 text_rule_mask_point(const tr_u8* mask, tr_u64 mask_length) {
+  tr_u64 i;
+  for (i = 0; i < mask_length; i++)
+    if (mask[i] == '.') return i;
+  return mask_length;
+}
+
+/* The digit places after the mask's point: the fraction digits to round to. */
+static inline tr_u64 text_rule_mask_places(const tr_u8* mask, tr_u64 mask_length) {
+  tr_u64 i, places = 0;
+  for (i = text_rule_mask_point(mask, mask_length) + 1; i < mask_length; i++) places += text_rule_is_place(mask[i]);
+  return places;
+}
+
+static inline tr_u64 text_rule_format_number_bound(tr_u64 number_length, tr_u64 mask_length) {
+  return mask_length + number_length + number_length / 3 + 2;
+}
+
+/* The integer part of the mask, walked from its point back to its start:
+ * digits of the padded integer (digit r counted from the right) go to the
+ * places, thousands separators between groups, text where it stands. With
+ * `out` the bytes are written backward, the last one at out[end - 1]; the
+ * count is returned either way. */
+typedef struct text_rule_integer_part {
+  const tr_u8* digits; /* the significant integer digits */
+  tr_u64 digit_count;
+  tr_u64 width;       /* digit_count, or more for the "0" places */
+  tr_u64 first_place; /* index of the mask's first integer place */
+  tr_u64 last_place;  /* and of its last */
+  tr_u64 places;      /* integer places of the mask */
+  int grouping;
+} text_rule_integer_part;
+
+static inline tr_u64 text_rule_emit_integer(const text_rule_integer_part* p, const tr_u8* mask, tr_u64 point,
+                                            tr_u8* out, tr_u64 end) {
+  tr_u64 count = 0, placed = 0, k;
+#define TEXT_RULE_PUT(c)                      \
+  do {                                        \
+    if (out) out[end - 1 - count] = (tr_u8)(c); \
+    count++;                                  \
+  } while (0)
+#define TEXT_RULE_PUT_DIGIT()                                                                    \
+  do {                                                                                           \
+    if (p->grouping && placed > 0 && placed % 3 == 0) TEXT_RULE_PUT(',');                        \
+    TEXT_RULE_PUT(placed < p->digit_count ? p->digits[p->digit_count - 1 - placed] : '0');       \
+    placed++;                                                                                    \
+  } while (0)
+  if (p->places == 0)
+    while (placed < p->width) TEXT_RULE_PUT_DIGIT();
+  for (k = point; k-- > 0;) {
+    tr_u8 c = mask[k];
+    if (text_rule_is_place(c)) {
+      if (placed < p->width) TEXT_RULE_PUT_DIGIT();
+      if (k == p->first_place)
+        while (placed < p->width) TEXT_RULE_PUT_DIGIT();
+    } else if (!(c == ',' && p->grouping && k > p->first_place && k < p->last_place)) {
+      TEXT_RULE_PUT(c);
+    }
+  }
+#undef TEXT_RULE_PUT_DIGIT
+#undef TEXT_RULE_PUT
+  return count;
+}
+
+static inline tr_u64 text_rule_format_number(const tr_u8* number, tr_u64 number_length, const tr_u8* mask,
+                                             tr_u64 mask_length, tr_u8* out) {
+  text_rule_integer_part part;
+  tr_u64 point = text_rule_mask_point(mask, mask_length), k, i, length = 0, int_start = 0, int_end, fraction,
+         zero_from, last_place = point, keep = 0, all_places = 0;
+  int nonzero = 0;
+  if (number_length > 0 && number[0] == '-') int_start = 1;
+  int_end = int_start;
+  while (int_end < number_length && number[int_end] != '.') int_end++;
+  fraction = int_end < number_length ? int_end + 1 : number_length;
+  for (i = int_start; i < number_length; i++) nonzero = nonzero || (number[i] >= '1' && number[i] <= '9');
+  while (int_start < int_end && number[int_start] == '0') int_start++;
+  part.digits = number + int_start;
+  part.digit_count = int_end - int_start;
+  part.first_place = point;
+  part.places = 0;
+  part.grouping = 0;
+  zero_from = point;
+  for (k = 0; k < point; k++) {
+    if (!text_rule_is_place(mask[k])) continue;
+    if (part.first_place == point) part.first_place = k;
+    if (mask[k] == '0' && zero_from == point) zero_from = k;
+    last_place = k;
+    part.places++;
+  }
+  part.last_place = last_place;
+  for (k = part.first_place; k < point; k++)
+    if (mask[k] == ',' && k < last_place) part.grouping = 1;
+  part.width = part.digit_count;
+  for (k = zero_from, i = 0; k < point; k++) i += text_rule_is_place(mask[k]);
+  if (i > part.width) part.width = i;
+  /* The fraction digits shown: up to the last one that is not 0 or whose
+   * place is a "0". */
+  for (k = point + 1, i = 0; k < mask_length; k++) {
+    if (!text_rule_is_place(mask[k])) continue;
+    if ((fraction + i < number_length && number[fraction + i] != '0') || mask[k] == '0') keep = i + 1;
+    i++;
+  }
+  all_places = part.places + i;
+  if (all_places == 0 && part.width == 0) part.width = 1; /* a mask of text alone still shows 0 */
+  if (int_start > 0 && number[0] == '-' && nonzero) text_rule_put_fill(out, length++, '-', 1);
+  k = text_rule_emit_integer(&part, mask, point, (tr_u8*)0, 0);
+  text_rule_emit_integer(&part, mask, point, out ? out + length : out, k);
+  length += k;
+  if (point >= mask_length) return length;
+  if (keep > 0) text_rule_put_fill(out, length++, '.', 1);
+  for (k = point + 1, i = 0; k < mask_length; k++) {
+    if (!text_rule_is_place(mask[k])) {
+      text_rule_put_fill(out, length++, mask[k], 1);
+      continue;
+    }
+    if (i < keep) text_rule_put_fill(out, length++, fraction + i < number_length ? number[fraction + i] : '0', 1);
+    i++;
+  }
+  return length;
 }
 
 /* PRINT USING and USING$ of an integer. In the mask "#" and "0" are digit

@@ -35,15 +35,16 @@ TEST(PbTokens, KindsOfEveryForm) {
   using k = std::vector<u32>;
   EXPECT_EQ(token_kinds("   "), k({PB_TOK_END}));
   EXPECT_EQ(token_kinds("\"a\"+\"b\""), k({PB_TOK_STRING, PB_TOK_PLUS, PB_TOK_STRING, PB_TOK_END}));
-  EXPECT_EQ(token_kinds("\"x\"\"y\""), k({PB_TOK_STRING, PB_TOK_STRING, PB_TOK_END}));
+  EXPECT_EQ(token_kinds("\"x\"\"y\""), k({PB_TOK_STRING, PB_TOK_END}));  // "" is a quote inside
   EXPECT_EQ(token_kinds("&H "), k({PB_TOK_AMP, PB_TOK_NAME, PB_TOK_END}));
   EXPECT_EQ(token_kinds("a$ & b$"), k({PB_TOK_NAME, PB_TOK_AMP, PB_TOK_NAME, PB_TOK_END}));
   EXPECT_EQ(token_kinds("1.2.3"), k({PB_TOK_NUMBER, PB_TOK_NUMBER, PB_TOK_END}));
   EXPECT_EQ(token_kinds("x.y"), k({PB_TOK_NAME, PB_TOK_DOT, PB_TOK_NAME, PB_TOK_END}));
-  EXPECT_EQ(token_kinds("1E5"), k({PB_TOK_NUMBER, PB_TOK_NAME, PB_TOK_END}));
+  EXPECT_EQ(token_kinds("1E5"), k({PB_TOK_NUMBER, PB_TOK_END}));
+  EXPECT_EQ(token_kinds("1E+"), k({PB_TOK_NUMBER, PB_TOK_NAME, PB_TOK_PLUS, PB_TOK_END}));
   EXPECT_EQ(token_kinds("and Or MOD AND$ ANDY"), k({PB_TOK_AND, PB_TOK_OR, PB_TOK_MOD, PB_TOK_NAME, PB_TOK_NAME, PB_TOK_END}));
   EXPECT_EQ(token_kinds("<> <= ><"), k({PB_TOK_NE, PB_TOK_LE, PB_TOK_GT, PB_TOK_LT, PB_TOK_END}));
-  EXPECT_EQ(token_kinds("1 ! 2"), k({PB_TOK_NUMBER, PB_TOK_END}));
+  EXPECT_EQ(token_kinds("1 ! 2"), k({PB_TOK_NUMBER, PB_TOK_INVALID, PB_TOK_NUMBER, PB_TOK_END}));
   EXPECT_EQ(token_kinds("a \\ b"), k({PB_TOK_NAME, PB_TOK_BACKSLASH, PB_TOK_NAME, PB_TOK_END}));
   EXPECT_EQ(token_kinds("%MAX $T x$"), k({PB_TOK_NAME, PB_TOK_NAME, PB_TOK_NAME, PB_TOK_END}));
 
@@ -51,10 +52,14 @@ TEST(PbTokens, KindsOfEveryForm) {
     const char* text;
     i64 value;
     bool is_float;
+    double float_value;
+    bool bad_digit;  // a digit its base lacks
   };
-  const number numbers[] = {{"&hff", 255, false}, {"&HFF", 255, false}, {"&O17", 15, false},
-                            {"&B101", 5, false},  {"&B12", 4, false},   {"3.14", 3, true},
-                            {".5", 0, true},      {"42", 42, false}};
+  const number numbers[] = {
+      {"&hff", 255, false, 255, false}, {"&HFF", 255, false, 255, false}, {"&O17", 15, false, 15, false},
+      {"&B101", 5, false, 5, false},    {"&B12", 4, false, 4, true},      {"&O8", 8, false, 8, true},
+      {"3.14", 3, true, 3.14, false},   {".5", 0, true, 0.5, false},      {"42", 42, false, 42, false},
+      {"1E3", 1000, true, 1000, false}, {"2.5e-1", 0, true, 0.25, false}, {"4E+2", 400, true, 400, false}};
   for (const number& n : numbers) {
     pb_expr_lexer lx{};
     lx.text = sv(n.text);
@@ -62,6 +67,10 @@ TEST(PbTokens, KindsOfEveryForm) {
     EXPECT_EQ(lx.token.kind, PB_TOK_NUMBER) << n.text;
     EXPECT_EQ(lx.token.int_value, n.value) << n.text;
     EXPECT_EQ(lx.token.is_float, n.is_float ? 1 : 0) << n.text;
+    EXPECT_DOUBLE_EQ(lx.token.float_value, n.float_value) << n.text;
+    EXPECT_EQ(lx.token.bad_digit, n.bad_digit ? 1 : 0) << n.text;
+    pb_expr_next(&lx);
+    EXPECT_EQ(lx.token.kind, PB_TOK_END) << n.text;
   }
 }
 
@@ -121,6 +130,9 @@ TEST_F(PbExpr, FoldsConstants) {
       {"LONG", 5},         {"\"ab\" < \"b\"", 1}, {"\"abc\" = \"ABC\"", 0}, {"7 IS 7", 1},
       {"(-9223372036854775807 - 1) / -1", -9223372036854775807LL - 1}, {"MELDAN_V22", 1},
       {"2.5 < 3", 1},      {"(1 + 2) * 3", 9},
+      // "\\" divides the two sides made integers (a float cut toward zero).
+      {"17 \\ 5", 3},      {"-17 \\ 5", -3},    {"7.9 \\ 2", 3},      {"7 \\ 0", 0},
+      {"1 + 9 \\ 2", 5},   {"1E3 \\ 7", 142},   {"LEN(\"a\"\"b\")", 3},
   };
   for (const row& r : rows) expect_int(r.text, r.value);
   expect_float("7 / 2.0", 3.5);
@@ -153,15 +165,21 @@ TEST_F(PbExpr, ReportsErrorsOnce) {
   const row rows[] = {
       {"i + 1 i", "trailing tokens in PB expression"},
       {"1 < 2 < 3", "trailing tokens in PB expression"},
-      {"7 \\ 2", "trailing tokens in PB expression"},
+      {"1 ! 2", "trailing tokens in PB expression"},
+      {"2.5# * 4", "trailing tokens in PB expression"},
+      {"&B12", "digit too large for the base of an &O or &B number"},
+      {"s \\ 2", "integer division \\ needs numbers"},
       {"", "unexpected token in PB expression"},
       {"+5", "unexpected token in PB expression"},
       {"1 +", "unexpected token in PB expression"},
       {"(1 + 2", "expected ')' in PB expression"},
       {"-s", "unsupported unary minus operand"},
       {"1 & 2", "unsupported PB binary operator"},
-      {"d MOD 2", "unsupported float operator"},
-      {"2.5 ^ 2", "unsupported float operator"},
+      {"d MOD 2", "MOD of a floating value is not supported: both sides must be integers"},
+      {"2.5 ^ 2", "^ of a floating value is not supported: both sides must be integers"},
+      {"7.5 MOD 2", "MOD of a floating value is not supported: both sides must be integers"},
+      {"2 ^ 0.5", "^ of a floating value is not supported: both sides must be integers"},
+      {"d AND 1", "unsupported float operator"},
       {"%UNKNOWN", "undefined or non-constant %EQUATE"},
       // A numeric equate whose value is no constant expression.
       {"%SELF + 1", "undefined or non-constant %EQUATE"},
@@ -468,10 +486,9 @@ TEST_F(PbStore, NumbersVariantsAndKnownValues) {
   EXPECT_EQ(count_of("call bestof_variant_set_string"), 1u) << ir_;
   EXPECT_EQ(count_of("call bestof_variant_copy"), 1u) << ir_;
   std::vector<std::string> m = messages();
-  ASSERT_GE(m.size(), 3u);
-  EXPECT_EQ(m[0], "expression is not a float value");
-  EXPECT_EQ(m[1], "DOUBLE/SINGLE requires constant in native PB V7");
-  EXPECT_EQ(m[2], "OBJECT assignment requires pointer value");
+  ASSERT_GE(m.size(), 2u);
+  EXPECT_EQ(m[0], "cannot assign a string to a numeric variable");
+  EXPECT_EQ(m[1], "OBJECT assignment requires pointer value");
 }
 
 TEST_F(PbStore, AssignmentForms) {
@@ -593,7 +610,14 @@ TEST_F(PbDeclare, GlobalsShareOneImage) {
   e->is_global = 1;
   pb_value five = pb_value_int_const(5);
   ASSERT_TRUE(pb_ok(pb_emit_global_storage(&s, &ctx_, e, &five)));
-  EXPECT_EQ(image_hex(this->global("ge")), "05000000000000000000");
+  // An image holds the value in the form its kind reads: a whole number as
+  // the double of an EXT, an amount of a CUR times 10000.
+  EXPECT_EQ(image_hex(this->global("ge")), "00000000000014400000");
+  pb_type cur = pb_type_from_kind(PB_TYPE_CUR);
+  pb_var* c = pb_create_var(&ctx_, sv("gc"), &cur, 0, nullptr);
+  c->is_global = 1;
+  ASSERT_TRUE(pb_ok(pb_emit_global_storage(&s, &ctx_, c, &one_and_half)));
+  EXPECT_EQ(image_hex(this->global("gc")), "983a000000000000");
   ASSERT_TRUE(pb_ok(assign("g", "7")));
   finish();
   EXPECT_TRUE(pb_ok(verify_)) << str(verify_.message) << "\n" << ir_;
@@ -615,7 +639,7 @@ TEST_F(PbRoutine, PredeclarationAndCleanup) {
   EXPECT_NE(var("early"), nullptr);
   EXPECT_EQ(var("late"), nullptr);
   EXPECT_EQ(var("i")->type.kind, PB_TYPE_QUAD);
-  EXPECT_EQ(var("x#")->type.kind, PB_TYPE_QUAD);
+  EXPECT_EQ(var("x#")->type.kind, PB_TYPE_DOUBLE);  // its suffix names the type
   pb_type string_type = pb_type_string();
   pb_var* p = pb_create_var(&ctx_, sv("p"), &string_type, 0, nullptr);
   p->by_reference = 1;

@@ -297,10 +297,11 @@ TEST_F(PbStmt, BareSubCallsCallTheSymbolAndImportsGoThroughTheirSlot) {
       << r.ir;
 }
 
-TEST_F(PbStmt, AFunctionNamedBareIsNoCall) {
-  auto r = body("Twice\n", "FUNCTION Twice() AS LONG\nEND FUNCTION\n");
-  ASSERT_FALSE(r.messages.empty());
-  EXPECT_EQ(r.messages[0], "5:1: unsupported PB statement");
+TEST_F(PbStmt, AFunctionNamedAsAStatementIsCalledAndItsValueDropped) {
+  auto r = body("Twice\nTwice 4\n", "FUNCTION Twice(OPTIONAL BYVAL n AS LONG) AS LONG\nEND FUNCTION\n");
+  EXPECT_TRUE(r.messages.empty()) << r.messages[0];
+  EXPECT_TRUE(comp_status_is_ok(&r.verify)) << text_of(r.verify);
+  EXPECT_TRUE(has(r.ir, "call -> 2 Twice,0\n    call -> 3 Twice,4\n")) << r.ir;
 }
 
 TEST_F(PbStmt, ConditionalCompilationDropsSkippedLinesButSeesNestedLevels) {

@@ -181,20 +181,16 @@ TEST_F(CFrontend, RepeatedFileScopeDeclarationsAreOneObject) {
 
 TEST_F(CFrontend, SizeofEmitsNoCodeAndGivesConstants) {
   test::frontend_result r = build_ok(
-      "struct S { int a; double b; } s; struct S *p; int f(void) { int x = 0; int arr[10];"
+      "struct S { int a; double b; } s; struct S *p; double g(char *); int f(void) { int x = 0; int arr[10];"
       " return sizeof(x++) + sizeof(long) * 100 + sizeof s.b * 1000 + sizeof p->b * 10000 + sizeof arr * 100000"
-      " + sizeof \"abc\" * 10000000 + sizeof(void); }");
+      " + sizeof \"abc\" * 10000000 + sizeof(void) + sizeof g(\"text\") * 0 + sizeof(x && g(0)) * 0; }");
   EXPECT_NE(r.ir.find("ret 44088405"), std::string::npos) << r.ir;
-  // The operand is parsed into a block of its own that no branch reaches.
-  std::string reached = r.ir.substr(0, r.ir.find("block c_sizeof_"));
-  EXPECT_EQ(count_of(reached, "add"), 0) << r.ir;
-  auto occurrences = [&](const std::string& text) {
-    int n = 0;
-    for (size_t at = r.ir.find(text); at != std::string::npos; at = r.ir.find(text, at + 1)) n++;
-    return n;
-  };
-  EXPECT_GT(occurrences("block c_sizeof_"), 0) << r.ir;
-  EXPECT_EQ(occurrences("c_sizeof_"), occurrences("block c_sizeof_")) << r.ir;
+  // The operands' code is thrown away: no increment, call or branch is
+  // left, and no object is made for a literal that is only measured.
+  EXPECT_EQ(count_of(r.ir, "add"), 0) << r.ir;
+  EXPECT_EQ(count_of(r.ir, "call"), 0) << r.ir;
+  EXPECT_EQ(r.ir.find("block c_"), std::string::npos) << r.ir;
+  EXPECT_EQ(global(".c.str.0"), nullptr);
 }
 
 TEST_F(CFrontend, StructLayoutFollowsMemberAlignment) {
@@ -406,6 +402,8 @@ TEST_F(CFrontend, ErrorsCarryLineAndColumn) {
       {"struct F { int n; int a[]; } f = {1, {2, 3}};", "1:38: flexible array member cannot be initialized"},
       {"int main(void) { double _Complex z = 1; z++; return 0; }", "1:42: unsupported C complex operator"},
       {"_Static_assert(1);", "1:17: expected ',' in _Static_assert"},
+      // A condition that cannot be read is refused, not taken for a false one.
+      {"_Static_assert(1 +, \"m\");", "1:16: C _Static_assert condition is not a constant expression"},
       {"int main(void) { int y = (void)0; return y; }", "1:26: C expression has no value"},
       {"int *p = &nowhere;", "1:11: C initializer element is not a constant address"},
       {"int main(void) {\n  int x = 1;\n  int x = 2;\n  return x;\n}", "3:7: C name declared twice in one scope"},
@@ -418,6 +416,9 @@ TEST_F(CFrontend, ErrorsCarryLineAndColumn) {
        "1:65: C name declared twice in one scope"},
       {"int main(void) { int a; for (int a = 0; a;) { int a; } { int b; int a; int b; } return 0; }",
        "1:76: C name declared twice in one scope"},
+      // A typedef name in a block is a declaration of that scope too.
+      {"int main(void) { typedef long T; int T; return 0; }", "1:38: C name declared twice in one scope"},
+      {"int main(void) { int T; typedef long T; return 0; }", "1:38: C name declared twice in one scope"},
       {"struct S { int a; };\nint main(void) { struct S s = {1}; s += 1; return 0; }", "2:38: invalid operands to C binary operator"},
       {"struct S { int a; };\nint main(void) { struct S s = {1}; return s + 1; }", "2:45: invalid operands to C binary operator"},
       {"int main(void) { int *p = 0; p = p + 1.5; return 0; }", "1:36: invalid operands to C binary operator"},
@@ -430,6 +431,18 @@ TEST_F(CFrontend, ErrorsCarryLineAndColumn) {
       {"int main(void) { return sizeof(struct Nope); }", "1:31: C sizeof of an incomplete type"},
       {"struct node;\nint main(void) { struct node *n = 0; return sizeof *n; }", "2:52: C sizeof of an incomplete type"},
       {"char buf[sizeof(struct Nope)];", "1:10: C array size must be a positive constant expression"},
+      // sizeof's operand is typed as any expression is: an unknown name or
+      // member is an error, not an int, and an array without a length has
+      // no size, at file scope as in a function.
+      {"int g = sizeof nosuch;", "1:16: unknown C identifier"},
+      // A variable-length array's bound is read where it stands.
+      {"int main(void) {\n  int n = 3;\n  int a[n + nosuch];\n  return 0;\n}", "3:13: unknown C identifier"},
+      {"int main(void) {\n  int n = 3;\n  int (*p)[n + sizeof(struct Nope)] = 0;\n  return 0;\n}",
+       "3:22: C sizeof of an incomplete type"},
+      {"struct S { int a; } s;\nint g = sizeof s.nosuch;", "2:18: struct has no member with that name"},
+      {"int main(void) { return sizeof(\"abc\" + nosuch); }", "1:40: unknown C identifier"},
+      {"extern int ea[];\nint main(void) { return sizeof ea; }", "2:32: C sizeof of an incomplete type"},
+      {"struct F { int n; int d[]; } f;\nint g = sizeof f.d;", "2:16: C sizeof of an incomplete type"},
       {"int main(void) { int a[2], b[2] = {1, 2}; a = b; return a[0]; }", "1:45: left side of C assignment is not assignable"},
       {"struct S { int a; };\nint main(void) { struct S s = {1}; if (s) return 1; return 0; }", "2:40: C condition needs a scalar value"},
       // Conversions C does not have.

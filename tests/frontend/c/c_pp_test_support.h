@@ -10,7 +10,7 @@
 
 #include "driver/options.h"
 #include "frontend/c/c_parser.h"
-#include "frontend/c/c_pp_expr_internal.h"
+#include "frontend/c/c_pp_expr.h"
 #include "frontend/c/c_preprocessor.h"
 #include "ir/ir.h"
 #include "support/diagnostics.h"

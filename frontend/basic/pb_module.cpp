@@ -1,0 +1,110 @@
+// The lines outside every routine: what may stand there (declarations,
+// records, equates, metastatements, macros), and the report of a statement
+// there, which no routine would ever run.
+#include "frontend/basic/pb_lower.h"
+
+namespace korvex {
+
+namespace {
+
+// The line that closes a block opened at line i by one of these keywords,
+// the last line when none does. The declaration scan reads the same blocks.
+struct block_rule {
+  const char* opener;
+  const char* closer;
+};
+constexpr block_rule kBlocks[] = {{"TYPE", "END TYPE"}, {"UNION", "END UNION"}, {"ENUM", "END ENUM"},
+                                  {"#ASM", "#ENDASM"},  {"#HOOK", "#ENDHOOK"}};
+
+u64 block_end(const pb_frontend* fe, u64 i) {
+  string_view text = pb_trim(vector_get<pb_line>(&fe->lines, i)->text);
+  for (const block_rule& rule : kBlocks) {
+    if (!pb_starts_with_keyword(text, rule.opener) || pb_starts_with_keyword(text, "TYPEDEF")) continue;
+    for (u64 k = i + 1; k < fe->lines.count; ++k)
+      if (pb_starts_with_keyword(vector_get<pb_line>(&fe->lines, k)->text, rule.closer)) return k;
+    return fe->lines.count - 1;
+  }
+  // A MACRO block runs to its END MACRO; "MACRO name = text" is one line.
+  if (pb_starts_with_keyword(text, "MACRO") && pb_find_char_top(text, '=') == PB_NPOS) {
+    for (u64 k = i + 1; k < fe->lines.count; ++k)
+      if (pb_is_keyword_line(vector_get<pb_line>(&fe->lines, k)->text, "END MACRO")) return k;
+  }
+  return i;
+}
+
+// Words that begin a declaration allowed outside the routines.
+constexpr const char* kDeclarationWords[] = {"DECLARE", "TYPEDEF", "MACRO", "OPTION EXPLICIT", "OPTION BASE"};
+
+// Why a statement may not stand outside the routines; null when it may.
+const char* refusal(string_view statement) {
+  if (statement.length == 0 || statement.data[0] == '#') return nullptr;
+  // An equate, "%NAME = value" or "$NAME = text".
+  if ((statement.data[0] == '%' || statement.data[0] == '$') && pb_find_char_top(statement, '=') != PB_NPOS)
+    return nullptr;
+  for (const char* word : kDeclarationWords)
+    if (pb_starts_with_keyword(statement, word)) return nullptr;
+  if (pb_starts_with_keyword(statement, "CONST") && pb_find_assignment_eq(statement) != PB_NPOS) return nullptr;
+  if (pb_starts_with_keyword(statement, "GLOBAL") && !pb_is_global_memory_statement(statement)) return nullptr;
+  if (pb_starts_with_keyword(statement, "THREADED"))
+    return "THREADED variables are not supported outside a routine; declare them with GLOBAL";
+  if (pb_is_default_type_statement(statement)) return nullptr;  // refused with its own message below
+  return "statement outside a SUB or FUNCTION: it would never run";
+}
+
+// Reports the first statement of the line that may not stand there.
+comp_status check_line(comp_status* status, pb_frontend* fe, const pb_line* line) {
+  string_view rest = line->text;
+  while (rest.length > 0) {
+    string_view statement = pb_take_statement(&rest);
+    string_view word = pb_default_type_refused(statement);
+    if (word.length > 0) return pb_diag_text(status, fe, line->span, pb_default_type_message(fe, word));
+    if (const char* why = refusal(statement)) return pb_diag(status, fe, &line->span, why);
+  }
+  return comp_status_ok(status);
+}
+
+}  // namespace
+
+comp_status pb_check_module_lines(comp_status* status, pb_frontend* fe) {
+  vector levels{};
+  if (!pb_ok(vector_init(status, &levels, fe->module->arena, sizeof(u32), 4))) return *status;
+  u64 next_routine = 0;
+  for (u64 i = 0; i < fe->lines.count; ++i) {
+    // A routine's lines, from its header to its END, are its own.
+    while (next_routine < fe->routines.count &&
+           vector_get<pb_routine>(&fe->routines, next_routine)->header_line < i)
+      ++next_routine;
+    if (next_routine < fe->routines.count) {
+      const pb_routine* routine = vector_get<pb_routine>(&fe->routines, next_routine);
+      if (routine->header_line == i) {
+        if (!routine->declare_only && routine->end_line > i) i = routine->end_line;
+        continue;
+      }
+    }
+    const pb_line* line = vector_get<pb_line>(&fe->lines, i);
+    string_view text = pb_trim(line->text);
+    // A branch of #IF that is not compiled holds nothing to report.
+    if (text.length > 0 && text.data[0] == '#' && !pb_starts_with_keyword(text, "#ASM") &&
+        !pb_starts_with_keyword(text, "#HOOK")) {
+      // The scan read every #INCLUDE of a compiled branch; one left here
+      // stood under an #IF the scan judged before the equate it names had
+      // its value.
+      if (pb_is_include_line(text) && !pb_pp_skipping(&levels))
+        return pb_diag(status, fe, &line->span, "#INCLUDE not read: the #IF around it names an equate written only after it");
+      bool too_deep = false;
+      string_view meta = pb_trim(string_view{text.data + 1, text.length - 1});
+      if (!pb_ok(pb_pp_condition(status, fe, &levels, meta, &too_deep))) return *status;
+      continue;
+    }
+    if (pb_pp_skipping(&levels)) continue;
+    u64 end = block_end(fe, i);
+    if (end != i) {
+      i = end;
+      continue;
+    }
+    if (!pb_ok(check_line(status, fe, line))) return *status;
+  }
+  return comp_status_ok(status);
+}
+
+}  // namespace korvex

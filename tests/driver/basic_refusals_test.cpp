@@ -1,0 +1,124 @@
+// BASIC forms the compiler does not take, seen from outside: each one is
+// refused with a diagnostic at its line and a failing exit code, never
+// compiled into something else (a statement no routine runs, an operator
+// that would cut its floats, a digit outside its base).
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "test_util.h"
+
+namespace korvex::test {
+namespace {
+
+struct refusal_case {
+  const char* file;
+  std::string source;
+  std::string diagnostic;  // a line of standard error, position included
+};
+
+std::string in_main(const std::string& body) {
+  return "FUNCTION PBMAIN() AS LONG\n  LOCAL d AS DOUBLE, n AS LONG\n" + body + "END FUNCTION\n";
+}
+
+TEST(BasicRefusals, ReportedAtTheirLine) {
+  const refusal_case cases[] = {
+      // Outside every routine only declarations may stand; a statement
+      // there would never run.
+      {"assign.bas", "%LIMIT = 3\nx = 5\n" + in_main(""),
+       "assign.bas:2:1: error: statement outside a SUB or FUNCTION: it would never run"},
+      {"data.bas", in_main("") + "DATA 1, 2, 3\n",
+       "data.bas:4:1: error: statement outside a SUB or FUNCTION: it would never run"},
+      {"after_global.bas", "GLOBAL g AS LONG : g = 4\n" + in_main(""),
+       "after_global.bas:1:1: error: statement outside a SUB or FUNCTION: it would never run"},
+      {"threaded.bas", "THREADED t AS LONG\n" + in_main(""),
+       "threaded.bas:1:1: error: THREADED variables are not supported outside a routine; declare them with GLOBAL"},
+      // DEFtype ranges other than the integer ones would type undeclared
+      // variables as this compiler does not.
+      {"defdbl.bas", "DEFDBL A-Z\n" + in_main(""),
+       "defdbl.bas:1:1: error: DEFDBL is not supported: declare those variables with AS or a type suffix"},
+      {"defstr.bas", in_main("  defstr s\n"),
+       "defstr.bas:3:3: error: DEFSTR is not supported: declare those variables with AS or a type suffix"},
+      // Operators and literals.
+      {"float_mod.bas", in_main("  d = 7.5\n  n = d MOD 2\n"),
+       "float_mod.bas:4:3: error: MOD of a floating value is not supported: both sides must be integers"},
+      {"float_pow.bas", in_main("  d = 2 ^ 0.5\n"),
+       "float_pow.bas:3:3: error: ^ of a floating value is not supported: both sides must be integers"},
+      {"binary_digit.bas", in_main("  n = &B102\n"),
+       "binary_digit.bas:3:3: error: digit too large for the base of an &O or &B number"},
+      {"octal_digit.bas", in_main("  n = &O78\n"),
+       "octal_digit.bas:3:3: error: digit too large for the base of an &O or &B number"},
+      {"stray_byte.bas", in_main("  PRINT 2.5# * 4\n"), "stray_byte.bas:3:3: error: trailing tokens in PB expression"},
+      {"text_to_number.bas", in_main("  n = \"12\"\n"),
+       "text_to_number.bas:3:3: error: cannot assign a string to a numeric variable"},
+  };
+  std::string dir = scratch_dir();
+  for (const refusal_case& c : cases) {
+    SCOPED_TRACE(c.file);
+    std::string source = dir + "/" + c.file;
+    write_file(source, c.source);
+    std::string object = source + ".obj";
+    auto r = run_korvex({"-c", source, "-o", object});
+    EXPECT_NE(r.exit_code, 0);
+    EXPECT_NE(r.exit_code, -1);  // not killed by a signal
+    EXPECT_NE(r.err.find(c.diagnostic), std::string::npos) << r.err.substr(0, 600);
+    EXPECT_FALSE(file_exists(object));
+  }
+}
+
+// Text included outside the routines is read as if it stood at its
+// #INCLUDE line, so what it holds is refused there as well.
+TEST(BasicRefusals, IncludedTextOutsideRoutines) {
+  struct include_case {
+    const char* file;
+    std::string source;
+    std::string included;  // the text of inc_<file>.inc
+    std::string diagnostic;
+  };
+  const include_case cases[] = {
+      {"inc_missing.bas", "%A = 1\n#INCLUDE \"no_such.inc\"\n" + in_main(""), "",
+       "inc_missing.bas:2:1: error: INCLUDE file not found"},
+      {"inc_statement.bas", "#INCLUDE \"inc_statement.inc\"\n" + in_main(""), "%B = 2\nPRINT %B\n",
+       "inc_statement.bas:1:1: error: statement outside a SUB or FUNCTION: it would never run"},
+      {"inc_self.bas", "#INCLUDE \"inc_self.inc\"\n" + in_main(""), "#INCLUDE \"inc_self.inc\"\n",
+       "inc_self.bas:1:1: error: INCLUDE nesting too deep"},
+      // The equate the #IF names is written after it: the file was not read
+      // where it is included.
+      {"inc_late.bas", "#IF %ON\n#INCLUDE \"inc_late.inc\"\n#ENDIF\n%ON = 1\n" + in_main(""), "%C = 3\n",
+       "inc_late.bas:2:1: error: #INCLUDE not read: the #IF around it names an equate written only after it"},
+  };
+  std::string dir = scratch_dir();
+  for (const include_case& c : cases) {
+    SCOPED_TRACE(c.file);
+    std::string source = dir + "/" + c.file;
+    write_file(source, c.source);
+    std::string name = c.file;
+    write_file(dir + "/" + name.substr(0, name.size() - 4) + ".inc", c.included);
+    std::string object = source + ".obj";
+    auto r = run_korvex({"-c", source, "-o", object});
+    EXPECT_NE(r.exit_code, 0);
+    EXPECT_NE(r.exit_code, -1);
+    EXPECT_NE(r.err.find(c.diagnostic), std::string::npos) << r.err.substr(0, 600);
+    EXPECT_FALSE(file_exists(object));
+  }
+}
+
+// What may stand outside the routines still compiles: declarations,
+// records, equates, macros, metastatements, and statements in a branch of
+// #IF that is not compiled.
+TEST(BasicRefusals, DeclarationsOutsideRoutinesCompile) {
+  const std::string source =
+      "#COMPILE EXE\n%MAX = 10\n$NAME = \"x\"\nCONST LIMIT = 4\nGLOBAL total AS LONG = 2 : GLOBAL other AS LONG\n"
+      "TYPE Pt\n  x AS LONG\nEND TYPE\nENUM Color\n  Red\nEND ENUM\nTYPEDEF Count AS LONG\n"
+      "DECLARE FUNCTION GetTickCount LIB \"kernel32.dll\" ALIAS \"GetTickCount\" () AS DWORD\n"
+      "MACRO Twice(n)\n  PRINT n * 2\nEND MACRO\nDEFINT A-Z\n#IF 0\n  PRINT \"skipped\"\n#ENDIF\n" +
+      in_main("  Twice(%MAX)\n");
+  std::string dir = scratch_dir();
+  std::string path = dir + "/declarations.bas";
+  write_file(path, source);
+  auto r = run_korvex({"-c", path, "-o", path + ".obj"});
+  EXPECT_EQ(r.exit_code, 0) << r.err.substr(0, 600);
+}
+
+}  // namespace
+}  // namespace korvex::test
