@@ -53,7 +53,7 @@ ir_value outside_cell(pb_lower_ctx* ctx) {
   if (!ir_module_find_global(module, &name)) {
     ir_global* g = ir_module_create_global(module, &name, &ptr);
     comp_status s;
-    if (g && pb_ok(vector_init(&s, &g->initializer, module->arena, 1, 16))) {
+    if (g && comp_status_is_ok(vector_init(&s, &g->initializer, module->arena, 1, 16))) {
       u8 zero = 0;
       for (int i = 0; i < 16; ++i) vector_push(&s, &g->initializer, &zero);
       g->is_internal = 1;
@@ -72,10 +72,10 @@ comp_status when_not_null(comp_status* status, pb_lower_ctx* ctx, const ir_value
   if (!then_block || !join) return comp_status_fail(status, STATUS_NO_MEMORY, "PB array blocks");
   ir_value null_value = pb_null_ptr(), is_set{};
   ir_builder_emit_cmp(&is_set, &ctx->builder, IR_OP_CMP_NE, &value, &null_value, &span);
-  if (!pb_ok(ir_builder_emit_cond_branch(status, &ctx->builder, &is_set, then_block, join, &span))) return *status;
+  KX_TRY(ir_builder_emit_cond_branch(status, &ctx->builder, &is_set, then_block, join, &span));
   ir_builder_set_block(&ctx->builder, then_block);
   emit();
-  if (!pb_ok(ir_builder_emit_branch(status, &ctx->builder, join, &span))) return *status;
+  KX_TRY(ir_builder_emit_branch(status, &ctx->builder, join, &span));
   ir_builder_set_block(&ctx->builder, join);
   return comp_status_ok(status);
 }
@@ -128,7 +128,7 @@ comp_status branch_on_block(comp_status* status, pb_lower_ctx* ctx, const ir_val
 
 comp_status store_and_branch(comp_status* status, pb_lower_ctx* ctx, const ir_value& cell, const ir_value& value,
                              ir_basic_block* next, text_span span) {
-  if (!pb_ok(ir_builder_emit_store(status, &ctx->builder, &cell, &value, &span))) return *status;
+  KX_TRY(ir_builder_emit_store(status, &ctx->builder, &cell, &value, &span));
   return ir_builder_emit_branch(status, &ctx->builder, next, &span);
 }
 
@@ -137,13 +137,13 @@ comp_status store_and_branch(comp_status* status, pb_lower_ctx* ctx, const ir_va
 // bound; `failed` raises the error; both continue at `join`.
 comp_status finish_redim(comp_status* status, pb_lower_ctx* ctx, pb_var* var, const redim_blocks& blocks,
                          const ir_value* block, const ir_value& count, const ir_value& lower, text_span span) {
-  if (block && !pb_ok(ir_builder_emit_store(status, &ctx->builder, &var->array_data, block, &span))) return *status;
-  if (lower.type.kind != IR_TYPE_VOID && !pb_ok(ir_builder_emit_store(status, &ctx->builder, &var->array_lower, &lower, &span)))
-    return *status;
-  if (!pb_ok(store_and_branch(status, ctx, var->array_count, count, blocks.join, span))) return *status;
+  if (block) KX_TRY(ir_builder_emit_store(status, &ctx->builder, &var->array_data, block, &span));
+  if (lower.type.kind != IR_TYPE_VOID)
+    KX_TRY(ir_builder_emit_store(status, &ctx->builder, &var->array_lower, &lower, &span));
+  KX_TRY(store_and_branch(status, ctx, var->array_count, count, blocks.join, span));
   ir_builder_set_block(&ctx->builder, blocks.failed);
   call(ctx, "bestof_throw", pb_ir_void(), {pb_i64_const(7)}, span);
-  if (!pb_ok(ir_builder_emit_branch(status, &ctx->builder, blocks.join, &span))) return *status;
+  KX_TRY(ir_builder_emit_branch(status, &ctx->builder, blocks.join, &span));
   ir_builder_set_block(&ctx->builder, blocks.join);
   return comp_status_ok(status);
 }
@@ -203,7 +203,7 @@ bool pb_array_elements_in_bounds(pb_lower_ctx* ctx, pb_var* var, text_span span,
 comp_status pb_array_element_address(comp_status* status, pb_lower_ctx* ctx, pb_var* var, const pb_value* index,
                                      text_span span, ir_value* out) {
   ir_value i{};
-  if (!pb_ok(pb_value_require_int_ir(status, ctx, index, span, &i))) return *status;
+  KX_TRY(pb_value_require_int_ir(status, ctx, index, span, &i));
   i = cast(ctx, i, pb_ir_i64(), span);
   bool constant = index->kind == PB_VALUE_INT && index->is_int;
   ir_type ptr = pb_ir_ptr();
@@ -236,7 +236,7 @@ comp_status pb_array_element_address(comp_status* status, pb_lower_ctx* ctx, pb_
 comp_status pb_array_read(comp_status* status, pb_lower_ctx* ctx, pb_var* var, const pb_value* index, text_span span,
                           pb_value* out) {
   ir_value address{};
-  if (!pb_ok(pb_array_element_address(status, ctx, var, index, span, &address))) return *status;
+  KX_TRY(pb_array_element_address(status, ctx, var, index, span, &address));
   u32 kind = pb_array_element_kind(var);
   pb_value v{};
   v.has_ir = 1;
@@ -268,7 +268,7 @@ comp_status pb_array_write(comp_status* status, pb_lower_ctx* ctx, pb_var* var, 
   ir_value stored{};
   if (kind == PB_TYPE_VARIANT) {
     ir_value address{};
-    if (!pb_ok(pb_array_element_address(status, ctx, var, index, span, &address))) return *status;
+    KX_TRY(pb_array_element_address(status, ctx, var, index, span, &address));
     return pb_store_variant_at_address(status, ctx, &address, value, &span);
   }
   // The value is converted before the element's address is computed, so a
@@ -277,28 +277,28 @@ comp_status pb_array_write(comp_status* status, pb_lower_ctx* ctx, pb_var* var, 
     if (value->kind != PB_VALUE_STRING || value->is_variant) {
       if (!value->is_variant) return pb_report(status, ctx, span, "cannot assign non-string to STRING array element");
       ir_value text{};
-      if (!pb_ok(pb_value_require_ptr_ir(status, ctx, value, span, &text))) return *status;
+      KX_TRY(pb_value_require_ptr_ir(status, ctx, value, span, &text));
       stored = call(ctx, "bestof_strdup", pb_ir_ptr(), {text}, span);
     } else {
-      if (!pb_ok(pb_value_require_ptr_ir(status, ctx, value, span, &stored))) return *status;
+      KX_TRY(pb_value_require_ptr_ir(status, ctx, value, span, &stored));
       // The element owns its text: a borrowed one is copied.
       if (!value->owned) stored = call(ctx, "bestof_strdup", pb_ir_ptr(), {stored}, span);
     }
   } else if (is_float_kind(kind)) {
-    if (!pb_ok(pb_value_require_float_ir(status, ctx, value, span, &stored))) return *status;
+    KX_TRY(pb_value_require_float_ir(status, ctx, value, span, &stored));
   } else if (kind == PB_TYPE_CUR) {
-    if (!pb_ok(pb_value_require_cur_ir(status, ctx, value, span, &stored))) return *status;
+    KX_TRY(pb_value_require_cur_ir(status, ctx, value, span, &stored));
   } else {
-    if (!pb_ok(pb_value_require_int_ir(status, ctx, value, span, &stored))) return *status;
+    KX_TRY(pb_value_require_int_ir(status, ctx, value, span, &stored));
     stored = cast(ctx, stored, pb_ir_i64(), span);
   }
   ir_value address{};
-  if (!pb_ok(pb_array_element_address(status, ctx, var, index, span, &address))) return *status;
+  KX_TRY(pb_array_element_address(status, ctx, var, index, span, &address));
   if (!is_string_kind(kind)) return ir_builder_emit_store(status, &ctx->builder, &address, &stored, &span);
   // The element's old text is freed once the new one is in place, as a
   // STRING variable's is.
   ir_value old = pb_load(ctx, address, pb_ir_ptr(), span);
-  if (!pb_ok(ir_builder_emit_store(status, &ctx->builder, &address, &stored, &span))) return *status;
+  KX_TRY(ir_builder_emit_store(status, &ctx->builder, &address, &stored, &span));
   call(ctx, "bestof_str_free", pb_ir_void(), {old}, span);
   return comp_status_ok(status);
 }
@@ -317,18 +317,17 @@ void pb_array_set_initial_lower(pb_lower_ctx* ctx, pb_var* var, i64 lower, text_
 comp_status pb_array_dimension(comp_status* status, pb_lower_ctx* ctx, pb_var* var, string_view bounds, u8 preserve,
                                text_span span) {
   if (!var->is_dynamic_array) return pb_report(status, ctx, span, "REDIM requires a dynamic array");
-  if (!pb_ok(pb_ensure_open_block(status, ctx))) return *status;
+  KX_TRY(pb_ensure_open_block(status, ctx));
   u64 to = pb_find_keyword_top(bounds, "TO");
   string_view upper_text = pb_trim(to == PB_NPOS ? bounds : string_view{bounds.data + to + 2, bounds.length - to - 2});
   string_view lower_text = to == PB_NPOS ? string_view{} : pb_trim(string_view{bounds.data, to});
   if (upper_text.length == 0) return pb_report(status, ctx, span, "array bound missing");
   pb_value upper{}, lower{};
   ir_value upper_ir{}, lower_ir{};
-  if (!pb_ok(pb_eval_expr(status, ctx, upper_text, span, &upper)) ||
-      !pb_ok(pb_value_require_int_ir(status, ctx, &upper, span, &upper_ir)))
-    return *status;
-  if (lower_text.length > 0 && (!pb_ok(pb_eval_expr(status, ctx, lower_text, span, &lower)) ||
-                                !pb_ok(pb_value_require_int_ir(status, ctx, &lower, span, &lower_ir))))
+  KX_TRY(pb_eval_expr(status, ctx, upper_text, span, &upper));
+  KX_TRY(pb_value_require_int_ir(status, ctx, &upper, span, &upper_ir));
+  if (lower_text.length > 0 && (!comp_status_is_ok(pb_eval_expr(status, ctx, lower_text, span, &lower)) ||
+                                !comp_status_is_ok(pb_value_require_int_ir(status, ctx, &lower, span, &lower_ir))))
     return *status;
   if (lower.kind == PB_VALUE_INT && lower.is_int && lower.int_value < 0)
     return pb_report(status, ctx, span, "negative array lower bounds are not supported");
@@ -357,7 +356,7 @@ comp_status pb_array_dimension(comp_status* status, pb_lower_ctx* ctx, pb_var* v
   redim_blocks blocks{};
   ir_basic_block* allocate = pb_new_block(ctx, "pb_redim_allocate");
   if (!allocate || !make_redim_blocks(ctx, &blocks)) return comp_status_fail(status, STATUS_NO_MEMORY, "PB array blocks");
-  if (!pb_ok(branch_on(status, ctx, within, allocate, blocks.failed, span))) return *status;
+  KX_TRY(branch_on(status, ctx, within, allocate, blocks.failed, span));
   ir_builder_set_block(&ctx->builder, allocate);
   // Each way below ends in `made` with the new block (the old one released
   // or moved), or in `failed` with the array as it was.
@@ -370,7 +369,7 @@ comp_status pb_array_dimension(comp_status* status, pb_lower_ctx* ctx, pb_var* v
     ir_value kept = compare01(ctx, IR_OP_CMP_EQ, cast(ctx, block, pb_ir_i64(), span), cast(ctx, old, pb_ir_i64(), span), span);
     ir_value wanted = compare01(ctx, IR_OP_CMP_GT, count, pb_i64_const(0), span);
     ir_value made = compare01(ctx, IR_OP_CMP_EQ, binary(ctx, IR_OP_AND, kept, wanted, span), pb_i64_const(0), span);
-    if (!pb_ok(branch_on(status, ctx, made, blocks.made, blocks.failed, span))) return *status;
+    KX_TRY(branch_on(status, ctx, made, blocks.made, blocks.failed, span));
     ir_builder_set_block(&ctx->builder, blocks.made);
   } else if (preserve) {
     // The elements kept move with the block; a null block (never made, or
@@ -380,39 +379,40 @@ comp_status pb_array_dimension(comp_status* status, pb_lower_ctx* ctx, pb_var* v
     ir_basic_block* grow_failed = pb_new_block(ctx, "pb_redim_grow_failed");
     if (!grow || !fresh || !grow_failed) return comp_status_fail(status, STATUS_NO_MEMORY, "PB array blocks");
     ir_value has_block = compare01(ctx, IR_OP_CMP_NE, cast(ctx, old, pb_ir_i64(), span), pb_i64_const(0), span);
-    if (!pb_ok(branch_on(status, ctx, has_block, grow, fresh, span))) return *status;
+    KX_TRY(branch_on(status, ctx, has_block, grow, fresh, span));
     ir_builder_set_block(&ctx->builder, grow);
     // Texts of the elements a shrinking block drops are freed first.
     free_texts(ctx, var, old, count, old_count, span);
     ir_value grown = call(ctx, "HeapReAlloc", ptr, {heap, pb_i64_const(8), old, bytes}, span);
     ir_basic_block* grow_made = pb_new_block(ctx, "pb_redim_grow_made");
     if (!grow_made) return comp_status_fail(status, STATUS_NO_MEMORY, "PB array blocks");
-    if (!pb_ok(branch_on_block(status, ctx, grown, grow_made, grow_failed, span))) return *status;
+    KX_TRY(branch_on_block(status, ctx, grown, grow_made, grow_failed, span));
     ir_builder_set_block(&ctx->builder, grow_made);
-    if (!pb_ok(store_and_branch(status, ctx, var->array_data, grown, blocks.made, span))) return *status;
+    KX_TRY(store_and_branch(status, ctx, var->array_data, grown, blocks.made, span));
     // A failed resize keeps the old block; a shrinking one no longer counts
     // the elements whose texts were freed.
     ir_builder_set_block(&ctx->builder, grow_failed);
     ir_value shrinking = compare01(ctx, IR_OP_CMP_LT, count, old_count, span);
     ir_value kept_count = binary(ctx, IR_OP_ADD, old_count,
                                  binary(ctx, IR_OP_MUL, binary(ctx, IR_OP_SUB, count, old_count, span), shrinking, span), span);
-    if (!pb_ok(store_and_branch(status, ctx, var->array_count, kept_count, blocks.failed, span))) return *status;
+    KX_TRY(store_and_branch(status, ctx, var->array_count, kept_count, blocks.failed, span));
     ir_builder_set_block(&ctx->builder, fresh);
     ir_value made_block = call(ctx, "HeapAlloc", ptr, {heap, pb_i64_const(8), bytes}, span);
     ir_basic_block* fresh_made = pb_new_block(ctx, "pb_redim_new_made");
     if (!fresh_made) return comp_status_fail(status, STATUS_NO_MEMORY, "PB array blocks");
-    if (!pb_ok(branch_on_block(status, ctx, made_block, fresh_made, blocks.failed, span))) return *status;
+    KX_TRY(branch_on_block(status, ctx, made_block, fresh_made, blocks.failed, span));
     ir_builder_set_block(&ctx->builder, fresh_made);
-    if (!pb_ok(store_and_branch(status, ctx, var->array_data, made_block, blocks.made, span))) return *status;
+    KX_TRY(store_and_branch(status, ctx, var->array_data, made_block, blocks.made, span));
     ir_builder_set_block(&ctx->builder, blocks.made);
   } else {
     // The new block is made before the old one is released.
     block = call(ctx, "HeapAlloc", ptr, {heap, pb_i64_const(8), bytes}, span);
-    if (!pb_ok(branch_on_block(status, ctx, block, blocks.made, blocks.failed, span))) return *status;
+    KX_TRY(branch_on_block(status, ctx, block, blocks.made, blocks.failed, span));
     ir_builder_set_block(&ctx->builder, blocks.made);
     if (variant) {
       call(ctx, "bestof_variant_array_free", pb_ir_void(), {old, old_count}, span);
-    } else if (!pb_ok(when_not_null(status, ctx, old, span, [&] { free_block(ctx, var, old, old_count, span); }))) {
+    } else if (!comp_status_is_ok(
+                   when_not_null(status, ctx, old, span, [&] { free_block(ctx, var, old, old_count, span); }))) {
       return *status;
     }
   }
@@ -421,18 +421,17 @@ comp_status pb_array_dimension(comp_status* status, pb_lower_ctx* ctx, pb_var* v
 
 comp_status pb_array_erase(comp_status* status, pb_lower_ctx* ctx, pb_var* var, text_span span) {
   if (!var->is_dynamic_array) return comp_status_ok(status);
-  if (!pb_ok(pb_ensure_open_block(status, ctx))) return *status;
+  KX_TRY(pb_ensure_open_block(status, ctx));
   ir_value data = pb_load(ctx, var->array_data, pb_ir_ptr(), span);
   if (pb_array_element_kind(var) == PB_TYPE_VARIANT) {
     ir_value count = pb_load(ctx, var->array_count, pb_ir_i64(), span);
     call(ctx, "bestof_variant_array_free", pb_ir_void(), {data, count}, span);
   } else {
     ir_value count = pb_load(ctx, var->array_count, pb_ir_i64(), span);
-    if (!pb_ok(when_not_null(status, ctx, data, span, [&] { free_block(ctx, var, data, count, span); })))
-      return *status;
+    KX_TRY(when_not_null(status, ctx, data, span, [&] { free_block(ctx, var, data, count, span); }));
   }
   ir_value null_value = pb_null_ptr(), zero = pb_i64_const(0);
-  if (!pb_ok(ir_builder_emit_store(status, &ctx->builder, &var->array_data, &null_value, &span))) return *status;
+  KX_TRY(ir_builder_emit_store(status, &ctx->builder, &var->array_data, &null_value, &span));
   return ir_builder_emit_store(status, &ctx->builder, &var->array_count, &zero, &span);
 }
 
@@ -453,8 +452,7 @@ comp_status pb_array_release(comp_status* status, pb_lower_ctx* ctx, const pb_va
   if (live && live->is_global) return comp_status_ok(status);
   ir_value data = pb_load(ctx, copy->array_data, pb_ir_ptr(), span);
   ir_value count = pb_load(ctx, copy->array_count, pb_ir_i64(), span);
-  if (!pb_ok(when_not_null(status, ctx, data, span, [&] { free_block(ctx, copy, data, count, span); })))
-    return *status;
+  KX_TRY(when_not_null(status, ctx, data, span, [&] { free_block(ctx, copy, data, count, span); }));
   comp_status s;
   ir_value null_value = pb_null_ptr(), zero = pb_i64_const(0);
   ir_builder_emit_store(&s, &ctx->builder, &copy->array_data, &null_value, &span);

@@ -68,7 +68,7 @@ comp_status container_argument(comp_status* status, pb_lower_ctx* ctx, const pb_
     *out = v.ir;
     return comp_status_ok(status);
   }
-  if (!pb_ok(pb_value_require_int_ir(status, ctx, &v, span, out))) return *status;
+  KX_TRY(pb_value_require_int_ir(status, ctx, &v, span, out));
   *out = as_i64(ctx, *out, span);
   return comp_status_ok(status);
 }
@@ -79,20 +79,20 @@ comp_status store_field(comp_status* status, pb_lower_ctx* ctx, const ir_value& 
   comp_status s;
   if (f->type.kind == PB_TYPE_SINGLE || f->type.kind == PB_TYPE_DOUBLE || f->type.kind == PB_TYPE_EXT) {
     ir_value v{};
-    if (!pb_ok(pb_value_require_float_ir(status, ctx, value, span, &v))) return *status;
+    KX_TRY(pb_value_require_float_ir(status, ctx, value, span, &v));
     if (f->type.kind == PB_TYPE_SINGLE) {
       ir_type f32 = ir_type_f32();
       ir_value narrow{};
       ir_builder_emit_cast(&narrow, &ctx->builder, &v, &f32, &span);
       v = narrow;
     }
-    if (!pb_ok(ir_builder_emit_store(&s, &ctx->builder, &address, &v, &span)))
+    if (!comp_status_is_ok(ir_builder_emit_store(&s, &ctx->builder, &address, &v, &span)))
       return comp_status_fail(status, STATUS_FRONTEND, "PB struct field store int");
     return comp_status_ok(status);
   }
   ir_value v{};
-  if (!pb_ok(f->type.kind == PB_TYPE_CUR ? pb_value_require_cur_ir(status, ctx, value, span, &v)
-                                         : pb_value_require_int_ir(status, ctx, value, span, &v)))
+  if (!comp_status_is_ok(f->type.kind == PB_TYPE_CUR ? pb_value_require_cur_ir(status, ctx, value, span, &v)
+                                                     : pb_value_require_int_ir(status, ctx, value, span, &v)))
     return *status;
   v = as_i64(ctx, v, span);
   u32 bits = 64;
@@ -111,7 +111,7 @@ comp_status store_field(comp_status* status, pb_lower_ctx* ctx, const ir_value& 
     ir_builder_emit_cast(&narrow, &ctx->builder, &v, &narrow_type, &span);
     v = narrow;
   }
-  if (!pb_ok(ir_builder_emit_store(&s, &ctx->builder, &address, &v, &span)))
+  if (!comp_status_is_ok(ir_builder_emit_store(&s, &ctx->builder, &address, &v, &span)))
     return comp_status_fail(status, STATUS_FRONTEND, "PB struct field store int");
   return comp_status_ok(status);
 }
@@ -143,7 +143,7 @@ comp_status assign_field(comp_status* status, pb_lower_ctx* ctx, string_view t, 
       if (value->kind != PB_VALUE_STRING && value->kind != PB_VALUE_WSTRING)
         return pb_report(status, ctx, span, "cannot assign non-string to STRINGZ/WSTRINGZ variable");
       ir_value args[3] = {address, {}, i64c(f->type.fixed_length > 0 ? f->type.fixed_length : 8)};
-      if (!pb_ok(pb_value_require_ptr_ir(status, ctx, value, span, &args[1]))) return *status;
+      KX_TRY(pb_value_require_ptr_ir(status, ctx, value, span, &args[1]));
       call(ctx, sv(field_kind == PB_TYPE_WSTRINGZ ? "bestof_wstrcpy_n" : "bestof_strcpy_n"), pb_ir_ptr(), args, 3, span);
       row->known = 1;
       return comp_status_ok(status);
@@ -162,7 +162,7 @@ comp_status assign_field(comp_status* status, pb_lower_ctx* ctx, string_view t, 
                                     : "expression is not an integer value supported by native PB V7");
     if (string_field) {
       ir_value source{};
-      if (!pb_ok(pb_value_require_ptr_ir(status, ctx, value, span, &source))) return *status;
+      KX_TRY(pb_value_require_ptr_ir(status, ctx, value, span, &source));
       ir_value fresh =
           pb_value_owns_text(value) ? source : call(ctx, sv("bestof_strdup"), pb_ir_ptr(), &source, 1, span);
       ir_value old = pb_load(ctx, address, pb_ir_ptr(), span);
@@ -174,9 +174,9 @@ comp_status assign_field(comp_status* status, pb_lower_ctx* ctx, string_view t, 
         fresh = cut;
       }
       comp_status s;
-      if (!pb_ok(ir_builder_emit_store(&s, &ctx->builder, &address, &fresh, &span)))
+      if (!comp_status_is_ok(ir_builder_emit_store(&s, &ctx->builder, &address, &fresh, &span)))
         return comp_status_fail(status, STATUS_FRONTEND, "PB struct field store string");
-    } else if (!pb_ok(store_field(status, ctx, address, f, value, span))) {
+    } else if (!comp_status_is_ok(store_field(status, ctx, address, f, value, span))) {
       return *status;
     }
     row->known = 1;
@@ -205,7 +205,7 @@ comp_status assign_element(comp_status* status, pb_lower_ctx* ctx, string_view t
   string_view index_text = pb_trim(sub_sv(t, open + 1, t.length - 1));
   pb_var* var = pb_find_var_as_written(ctx, name);
   pb_value index{};
-  if (!pb_ok(pb_eval_expr(status, ctx, index_text, span, &index))) return *status;
+  KX_TRY(pb_eval_expr(status, ctx, index_text, span, &index));
   if (!var || var->type.kind != PB_TYPE_ARRAY) return pb_report(status, ctx, span, "unknown array assignment target");
   if (var->has_storage) return pb_array_write(status, ctx, var, &index, value, span);
   if (!is_int_const(index)) return pb_report(status, ctx, span, "array assignment requires constant index in V7 bootstrap");
@@ -240,7 +240,7 @@ comp_status assign_pointer_target(comp_status* status, pb_lower_ctx* ctx, string
   if (p->has_storage && p->is_pointer) {
     ir_value address = pb_load(ctx, p->storage, pb_ir_i64(), span);
     ir_value v{};
-    if (!pb_ok(pb_value_require_int_ir(status, ctx, value, span, &v))) return *status;
+    KX_TRY(pb_value_require_int_ir(status, ctx, value, span, &v));
     v = as_i64(ctx, v, span);
     return ir_builder_emit_store(status, &ctx->builder, &address, &v, &span);
   }
@@ -304,7 +304,7 @@ comp_status pb_assign_lhs(comp_status* status, pb_lower_ctx* ctx, const string_v
     }
   }
   pb_value copy = *value;
-  if (!pb_ok(pb_store_scalar(status, ctx, var, &copy, &where))) return *status;
+  KX_TRY(pb_store_scalar(status, ctx, var, &copy, &where));
   return pb_emit_hook_call(status, ctx, var->name, PB_HOOK_ASSIGN, where);
 }
 
@@ -348,31 +348,29 @@ struct declaration {
     if (ir_module_find_global(module, &flag_name)) {
       ir_type i64 = pb_ir_i64();
       ir_value_make_global(&flag, &flag_name, &i64);
-    } else if (!pb_ok(pb_make_private_flag(status, module, flag_name, &flag))) {
+    } else if (!comp_status_is_ok(pb_make_private_flag(status, module, flag_name, &flag))) {
       return *status;
     }
-    if (!pb_ok(pb_ensure_open_block(status, ctx))) return *status;
+    KX_TRY(pb_ensure_open_block(status, ctx));
     ir_value ran{}, zero = pb_i64_const(0), one = pb_i64_const(1);
     ir_value done_before = pb_load(ctx, flag, pb_ir_i64(), span);
     ir_builder_emit_cmp(&ran, &ctx->builder, IR_OP_CMP_NE, &done_before, &zero, &span);
     ir_basic_block* run = pb_new_block(ctx, "static_init");
     ir_basic_block* done = pb_new_block(ctx, "static_done");
     if (!run || !done) return comp_status_fail(status, STATUS_NO_MEMORY, "PB STATIC blocks");
-    if (!pb_ok(ir_builder_emit_cond_branch(status, &ctx->builder, &ran, done, run, &span))) return *status;
+    KX_TRY(ir_builder_emit_cond_branch(status, &ctx->builder, &ran, done, run, &span));
     ir_builder_set_block(&ctx->builder, run);
-    if (!pb_ok(ir_builder_emit_store(status, &ctx->builder, &flag, &one, &span))) return *status;
+    KX_TRY(ir_builder_emit_store(status, &ctx->builder, &flag, &one, &span));
     pb_value v{};
     comp_status evaluation;
-    if (pb_ok(pb_eval_expr(&evaluation, ctx, init, span, &v))) {
-      if (!pb_set_initial_image(ctx, var, &v) && !pb_ok(pb_store_scalar(status, ctx, var, &v, &span)))
-        return *status;
+    if (comp_status_is_ok(pb_eval_expr(&evaluation, ctx, init, span, &v))) {
+      if (!pb_set_initial_image(ctx, var, &v)) KX_TRY(pb_store_scalar(status, ctx, var, &v, &span));
     } else if (evaluation.code != STATUS_REPORTED) {
       *status = evaluation;
       return *status;
     }
-    if (!pb_ok(pb_ensure_open_block(status, ctx)) ||
-        !pb_ok(ir_builder_emit_branch(status, &ctx->builder, done, &span)))
-      return *status;
+    KX_TRY(pb_ensure_open_block(status, ctx));
+    KX_TRY(ir_builder_emit_branch(status, &ctx->builder, done, &span));
     ir_builder_set_block(&ctx->builder, done);
     // The cell holds the first value or whatever a later call left there.
     pb_forget_known_values(ctx);
@@ -400,13 +398,13 @@ struct declaration {
       if (local_line) pb_hide_global_for_local(ctx, stripped);
       pb_var* var = pb_create_var(ctx, stripped, &suffix, 0, &span);
       if (!var) return no_variable(status, ctx, stripped, span, "PB suffix var");
-      if (global_line && !pb_ok(add_global(status, var, false))) return *status;
-      if (static_line && !pb_ok(pb_emit_static_storage(status, ctx, var))) return *status;
+      if (global_line) KX_TRY(add_global(status, var, false));
+      if (static_line) KX_TRY(pb_emit_static_storage(status, ctx, var));
       if (static_line && !predeclare && eq != PB_NPOS) return initialize_static(status, var, init);
       if (!predeclare && eq != PB_NPOS) {
         pb_value v{};
-        if (!pb_ok(pb_eval_expr(status, ctx, init, span, &v))) return *status;
-        if (global_line && !pb_ok(pb_emit_global_storage(status, ctx, var, &v))) return *status;
+        KX_TRY(pb_eval_expr(status, ctx, init, span, &v));
+        if (global_line) KX_TRY(pb_emit_global_storage(status, ctx, var, &v));
         return pb_store_scalar(status, ctx, var, &v, &span);
       }
       if (global_line) return pb_emit_global_storage(status, ctx, var, nullptr);
@@ -418,7 +416,7 @@ struct declaration {
       if (!var) return no_variable(status, ctx, name, span, "PB CONST var");
       if (!predeclare && init.length > 0) {
         pb_value v{};
-        if (!pb_ok(pb_eval_expr(status, ctx, init, span, &v))) return *status;
+        KX_TRY(pb_eval_expr(status, ctx, init, span, &v));
         return pb_store_scalar(status, ctx, var, &v, &span);
       }
       return comp_status_ok(status);
@@ -495,8 +493,8 @@ struct declaration {
                                : pb_create_var(ctx, name, &array, count, &span);
     if (!var) return no_variable(status, ctx, name, span, "PB dynamic array var");
     if (fixed) pb_array_set_initial_lower(ctx, var, lo, span);
-    if (global_line && !pb_ok(add_global(status, var, true))) return *status;
-    if (static_line && !global_line && !pb_ok(pb_emit_static_storage(status, ctx, var))) return *status;
+    if (global_line) KX_TRY(add_global(status, var, true));
+    if (static_line && !global_line) KX_TRY(pb_emit_static_storage(status, ctx, var));
     if (fixed || bounds.length == 0 || predeclare) return comp_status_ok(status);
     return pb_array_dimension(status, ctx, var, bounds, 0, span);
   }
@@ -505,9 +503,8 @@ struct declaration {
 // The text of the declarators after this one: those written after the type
 // ("a AS LONG, b AS DOUBLE"), or the names after this one sharing its type
 // ("a, b AS LONG"); empty when there are none.
-comp_status next_declarator(string_view* rest, declaration& d, string_view name_part, u64 name_comma,
-                            string_view type_part, u64 type_comma, string_view type_text) {
-  comp_status s{};
+void next_declarator(string_view* rest, declaration& d, string_view name_part, u64 name_comma, string_view type_part,
+                     u64 type_comma, string_view type_text) {
   *rest = string_view{};
   if (type_comma != PB_NPOS) {
     *rest = pb_trim(tail_from(type_part, type_comma + 1));
@@ -515,7 +512,6 @@ comp_status next_declarator(string_view* rest, declaration& d, string_view name_
     string_view names = pb_trim(tail_from(name_part, name_comma + 1));
     *rest = pb_join_sv(d.a(), pb_join_sv(d.a(), names, sv(" AS ")), type_text);
   }
-  return comp_status_ok(&s);
 }
 
 }  // namespace
@@ -548,7 +544,7 @@ comp_status pb_parse_declaration_common(comp_status* status, pb_lower_ctx* ctx, 
     if (as == PB_NPOS) {
       // Declarators without AS, each up to the next top-level ','.
       u64 comma = pb_find_char_top(rest, ',');
-      if (!pb_ok(d.declare_without_as(status, comma == PB_NPOS ? rest : sub_sv(rest, 0, comma)))) return *status;
+      KX_TRY(d.declare_without_as(status, comma == PB_NPOS ? rest : sub_sv(rest, 0, comma)));
       if (comma == PB_NPOS) return comp_status_ok(status);
       rest = tail_from(rest, comma);
       continue;
@@ -579,17 +575,17 @@ comp_status pb_parse_declaration_common(comp_status* status, pb_lower_ctx* ctx, 
     // A further declarator in the type part ("a AS LONG, b AS DOUBLE").
     u64 type_comma = pb_find_char_top(type_part, ',');
     pb_type type{};
-    if (!pb_ok(pb_parse_type_text(status, ctx->fe, type_text, span, &type))) return *status;
+    KX_TRY(pb_parse_type_text(status, ctx->fe, type_text, span, &type));
     pb_type ignored{};
     name = pb_strip_suffix(name, &ignored);
     if (has_bounds) {
-      if (!pb_ok(d.declare_array(status, name, type, bounds))) return *status;
-      if (!pb_ok(next_declarator(&rest, d, name_part, name_comma, type_part, type_comma, type_text))) return *status;
+      KX_TRY(d.declare_array(status, name, type, bounds));
+      next_declarator(&rest, d, name_part, name_comma, type_part, type_comma, type_text);
       if (rest.length == 0) return comp_status_ok(status);
       continue;
     }
     if (d.hidden_by_parameter(name)) {
-      if (!pb_ok(next_declarator(&rest, d, name_part, name_comma, type_part, type_comma, type_text))) return *status;
+      next_declarator(&rest, d, name_part, name_comma, type_part, type_comma, type_text);
       if (rest.length == 0) return comp_status_ok(status);
       continue;
     }
@@ -600,31 +596,29 @@ comp_status pb_parse_declaration_common(comp_status* status, pb_lower_ctx* ctx, 
       comp_status hook;
       pb_emit_hook_call(&hook, ctx, var->name, PB_HOOK_DECLARE, span);
     }
-    if (d.global_line && !pb_ok(d.add_global(status, var, true))) return *status;
-    if (static_line && !pb_ok(pb_emit_static_storage(status, ctx, var))) return *status;
+    if (d.global_line) KX_TRY(d.add_global(status, var, true));
+    if (static_line) KX_TRY(pb_emit_static_storage(status, ctx, var));
     if (static_line && !predeclare && has_init) {
-      if (!pb_ok(d.initialize_static(status, var, init))) return *status;
+      KX_TRY(d.initialize_static(status, var, init));
     } else if (!predeclare && has_init) {
       pb_value v{};
       comp_status evaluation;
-      if (pb_ok(pb_eval_expr(&evaluation, ctx, init, span, &v))) {
+      if (comp_status_is_ok(pb_eval_expr(&evaluation, ctx, init, span, &v))) {
         bool module_global = d.global_line && ctx->routine && ctx->routine->initializes_globals;
         if (module_global && pb_set_initial_image(ctx, var, &v)) {
-          if (!pb_ok(next_declarator(&rest, d, name_part, name_comma, type_part, type_comma, type_text)))
-            return *status;
+          next_declarator(&rest, d, name_part, name_comma, type_part, type_comma, type_text);
           if (rest.length == 0) return comp_status_ok(status);
           continue;
         }
-        if (!pb_ok(pb_store_scalar(status, ctx, var, &v, &span))) return *status;
-        if (d.global_line && (is_int_const(v) || (v.kind == PB_VALUE_FLOAT && v.is_float)) &&
-            !pb_ok(pb_emit_global_storage(status, ctx, var, &v)))
-          return *status;
+        KX_TRY(pb_store_scalar(status, ctx, var, &v, &span));
+        if (d.global_line && (is_int_const(v) || (v.kind == PB_VALUE_FLOAT && v.is_float)))
+          KX_TRY(pb_emit_global_storage(status, ctx, var, &v));
       } else if (evaluation.code != STATUS_REPORTED) {
         *status = evaluation;
         return *status;
       }
     }
-    if (!pb_ok(next_declarator(&rest, d, name_part, name_comma, type_part, type_comma, type_text))) return *status;
+    next_declarator(&rest, d, name_part, name_comma, type_part, type_comma, type_text);
     if (rest.length == 0) return comp_status_ok(status);
   }
 }
@@ -658,7 +652,7 @@ comp_status pb_emit_container_init(comp_status* status, pb_lower_ctx* ctx, text_
     }
     if (handle.id == 0) return comp_status_fail(status, STATUS_FRONTEND, "PB container init call");
     comp_status s;
-    if (!pb_ok(ir_builder_emit_store(&s, &ctx->builder, &var->storage, &handle, &span)))
+    if (!comp_status_is_ok(ir_builder_emit_store(&s, &ctx->builder, &var->storage, &handle, &span)))
       return comp_status_fail(status, STATUS_FRONTEND, "PB container init store");
   }
   return comp_status_ok(status);
@@ -695,10 +689,10 @@ comp_status pb_parse_container_subscript(comp_status* status, pb_expr_lexer* lx,
   }
   for (u32 i = 0; i < sub->index_count; ++i) {
     pb_value v{};
-    if (!pb_ok(pb_parse_expression(status, lx, &v))) return *status;
+    KX_TRY(pb_parse_expression(status, lx, &v));
     if (i + 1 < sub->index_count && lx->token.kind == PB_TOK_COMMA) pb_expr_next(lx);
     if (n >= 8) return pb_report(status, ctx, span, "too many arguments to container subscript");
-    if (!pb_ok(container_argument(status, ctx, v, span, &args[n]))) return *status;
+    KX_TRY(container_argument(status, ctx, v, span, &args[n]));
     ++n;
   }
   if (lx->token.kind != PB_TOK_RBRACKET)
@@ -749,9 +743,9 @@ comp_status pb_assign_container_subscript(comp_status* status, pb_lower_ctx* ctx
     });
     string_view piece = pb_trim(comma == PB_NPOS ? rest : sub_sv(rest, 0, comma));
     pb_value v{};
-    if (!pb_ok(pb_eval_expr(status, ctx, piece, span, &v))) return *status;
+    KX_TRY(pb_eval_expr(status, ctx, piece, span, &v));
     if (n >= 8) return pb_report(status, ctx, span, "too many arguments to container subscript assignment");
-    if (!pb_ok(container_argument(status, ctx, v, span, &args[n]))) return *status;
+    KX_TRY(container_argument(status, ctx, v, span, &args[n]));
     ++n;
     ++taken;
     if (comma == PB_NPOS) break;
@@ -765,7 +759,7 @@ comp_status pb_assign_container_subscript(comp_status* status, pb_lower_ctx* ctx
     if (!value->is_udt_address || value->address.id == 0 || value->address.kind != IR_VALUE_TEMP)
       return pb_report(status, ctx, span, "container subscript assignment requires a UDT variable value");
     v = gep(ctx, value->address, i64c(0), span);
-  } else if (!pb_ok(container_argument(status, ctx, *value, span, &v))) {
+  } else if (!comp_status_is_ok(container_argument(status, ctx, *value, span, &v))) {
     return *status;
   }
   if (n >= 8) return pb_report(status, ctx, span, "too many arguments to container subscript assignment");

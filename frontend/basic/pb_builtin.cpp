@@ -100,7 +100,7 @@ comp_status release_argument_texts(comp_status* status, pb_builtin_args* call, c
     if (!arg || arg->kind != PB_VALUE_STRING || arg->is_variant || !arg->owned || !arg->has_ir || arg->ir.id == 0)
       continue;
     if (result_may_alias || (out->has_ir && out->ir.id == arg->ir.id)) continue;
-    if (!pb_ok(pb_emit_string_free_value(status, call->ctx, &arg->ir, &call->span))) return *status;
+    KX_TRY(pb_emit_string_free_value(status, call->ctx, &arg->ir, &call->span));
     arg->owned = 0;
   }
   return comp_status_ok(status);

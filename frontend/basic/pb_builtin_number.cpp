@@ -284,10 +284,10 @@ comp_status select_value(comp_status* status, pb_builtin_args* call, const ir_va
   ir_value none_mask = binary(call, IR_OP_SUB, any, pb_builtin_i64_const(1));
   chosen = binary(call, IR_OP_OR, chosen, binary(call, IR_OP_AND, empty_bits, none_mask));
   ir_value text = pb_builtin_cast(call, &chosen, pb_ir_ptr());
-  if (!pb_ok(pb_builtin_string_call(status, call, "bestof_strdup", &text, 1, out))) return *status;
+  KX_TRY(pb_builtin_string_call(status, call, "bestof_strdup", &text, 1, out));
   for (u64 k = 0; k < count; ++k) {
     if (!pb_value_owns_text(values[k])) continue;
-    if (!pb_ok(pb_emit_string_free_value(status, call->ctx, &values[k]->ir, &call->span))) return *status;
+    KX_TRY(pb_emit_string_free_value(status, call->ctx, &values[k]->ir, &call->span));
     values[k]->owned = 0;
   }
   return comp_status_ok(status);
@@ -666,7 +666,7 @@ comp_status number_pack_float(comp_status* status, pb_builtin_args* call, pb_val
 comp_status number_pack_currency(comp_status* status, pb_builtin_args* call, pb_value* out) {
   if (call->argc < 1 || !call->arg1) return pb_builtin_empty_string(status, call, out);
   ir_value scaled{};
-  if (!pb_ok(pb_value_require_cur_ir(status, call->ctx, call->arg1, call->span, &scaled)))
+  if (!comp_status_is_ok(pb_value_require_cur_ir(status, call->ctx, call->arg1, call->span, &scaled)))
     return pb_builtin_empty_string(status, call, out);
   if (scaled.kind == IR_VALUE_CONST_INT)
     return pb_builtin_text_result(status, call, pb_builtin_fold_pack(ir_value_const_int(&scaled), 8), "string alloc",

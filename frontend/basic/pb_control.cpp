@@ -31,7 +31,7 @@ comp_status branch_if_open(comp_status* status, pb_lower_ctx* ctx, ir_basic_bloc
 comp_status eval_condition(comp_status* status, pb_lower_ctx* ctx, string_view text, const text_span* span,
                            ir_value* out) {
   pb_value value{};
-  if (!pb_ok(pb_eval_expr(status, ctx, &text, span, &value))) return *status;
+  KX_TRY(pb_eval_expr(status, ctx, &text, span, &value));
   return pb_truthy_ir(status, ctx, &value, span, out);
 }
 
@@ -80,7 +80,7 @@ comp_status pb_lower_if(comp_status* status, pb_lower_ctx* ctx, const string_vie
     else_part = pb_trim(tail_after(tail, else_at + 4));
   }
   ir_value cond{};
-  if (!pb_ok(eval_condition(status, ctx, condition, span, &cond))) return *status;
+  KX_TRY(eval_condition(status, ctx, condition, span, &cond));
   ir_basic_block* then_block = pb_new_block(ctx, "pb_if_then");
   ir_basic_block* else_block = pb_new_block(ctx, "pb_if_else");
   // A single-line IF without ELSE ends in its false edge's block; the others
@@ -88,23 +88,21 @@ comp_status pb_lower_if(comp_status* status, pb_lower_ctx* ctx, const string_vie
   const bool single_without_else = !has_else && then_part.length > 0;
   ir_basic_block* end_block = single_without_else ? else_block : pb_new_block(ctx, "pb_if_end");
   if (!then_block || !else_block || !end_block) return comp_status_fail(status, STATUS_NO_MEMORY, "PB IF blocks");
-  if (!pb_ok(ir_builder_emit_cond_branch(status, builder_of(ctx), &cond, then_block, else_block, span)))
-    return *status;
+  KX_TRY(ir_builder_emit_cond_branch(status, builder_of(ctx), &cond, then_block, else_block, span));
   ir_builder_set_block(builder_of(ctx), then_block);
   if (!has_else && then_part.length == 0) {
     pb_if_frame frame{else_block, end_block, 0};
     return vector_push(status, &state->if_frames, &frame);
   }
-  if (then_part.length > 0 && !pb_ok(pb_lower_statements(status, ctx, then_part, span))) return *status;
-  if (!pb_ok(branch_if_open(status, ctx, end_block, span))) return *status;
+  if (then_part.length > 0) KX_TRY(pb_lower_statements(status, ctx, then_part, span));
+  KX_TRY(branch_if_open(status, ctx, end_block, span));
   if (single_without_else) {
     ir_builder_set_block(builder_of(ctx), end_block);
     return comp_status_ok(status);
   }
   ir_builder_set_block(builder_of(ctx), else_block);
-  if (has_else && else_part.length > 0 && !pb_ok(pb_lower_statements(status, ctx, else_part, span)))
-    return *status;
-  if (!pb_ok(branch_if_open(status, ctx, end_block, span))) return *status;
+  if (has_else && else_part.length > 0) KX_TRY(pb_lower_statements(status, ctx, else_part, span));
+  KX_TRY(branch_if_open(status, ctx, end_block, span));
   ir_builder_set_block(builder_of(ctx), end_block);
   return comp_status_ok(status);
 }
@@ -119,7 +117,7 @@ comp_status enter_false_path(comp_status* status, pb_lower_ctx* ctx, pb_if_frame
     frame->on_false_path = 0;
     return pb_ensure_open_block(status, ctx);
   }
-  if (!pb_ok(branch_if_open(status, ctx, frame->end_block, span))) return *status;
+  KX_TRY(branch_if_open(status, ctx, frame->end_block, span));
   ir_builder_set_block(builder_of(ctx), frame->else_block);
   return comp_status_ok(status);
 }
@@ -138,16 +136,15 @@ comp_status pb_lower_elseif(comp_status* status, pb_lower_ctx* ctx, const string
   pb_if_frame* frame = top<pb_if_frame>(&pb_routine_state_of(ctx)->if_frames);
   if (!frame) return pb_diag_fn(status, ctx, span, "ELSEIF without IF");
   if (then == PB_NPOS) return pb_diag_fn(status, ctx, span, "ELSEIF requires THEN");
-  if (!pb_ok(enter_false_path(status, ctx, frame, span))) return *status;
+  KX_TRY(enter_false_path(status, ctx, frame, span));
   string_view condition = pb_trim(slice(text, 0, then));
   string_view tail = pb_trim(tail_after(text, then + 4));
   ir_value cond{};
-  if (!pb_ok(eval_condition(status, ctx, condition, span, &cond))) return *status;
+  KX_TRY(eval_condition(status, ctx, condition, span, &cond));
   ir_basic_block* then_block = pb_new_block(ctx, "pb_elseif_then");
   ir_basic_block* else_block = pb_new_block(ctx, "pb_elseif_else");
   if (!then_block || !else_block) return comp_status_fail(status, STATUS_NO_MEMORY, "PB ELSEIF blocks");
-  if (!pb_ok(ir_builder_emit_cond_branch(status, builder_of(ctx), &cond, then_block, else_block, span)))
-    return *status;
+  KX_TRY(ir_builder_emit_cond_branch(status, builder_of(ctx), &cond, then_block, else_block, span));
   // The evaluation may have grown the frame vector's storage: find it again.
   frame = top<pb_if_frame>(&pb_routine_state_of(ctx)->if_frames);
   frame->else_block = else_block;
@@ -156,8 +153,8 @@ comp_status pb_lower_elseif(comp_status* status, pb_lower_ctx* ctx, const string
     ir_basic_block* end_block = frame->end_block;
     vector* frames = &pb_routine_state_of(ctx)->if_frames;
     u64 index = frames->count - 1;
-    if (!pb_ok(pb_lower_statements(status, ctx, tail, span))) return *status;
-    if (!pb_ok(branch_if_open(status, ctx, end_block, span))) return *status;
+    KX_TRY(pb_lower_statements(status, ctx, tail, span));
+    KX_TRY(branch_if_open(status, ctx, end_block, span));
     ir_builder_set_block(builder_of(ctx), else_block);
     // The tail may have grown the frame vector: find the frame by its place.
     if (index < frames->count) vector_get<pb_if_frame>(frames, index)->on_false_path = 1;
@@ -170,10 +167,10 @@ comp_status pb_lower_end_if(comp_status* status, pb_lower_ctx* ctx, const text_s
   pb_if_frame* frame = top<pb_if_frame>(frames);
   if (!frame) return pb_diag_fn(status, ctx, span, "END IF without IF");
   pb_if_frame f = *frame;
-  if (!pb_ok(branch_if_open(status, ctx, f.end_block, span))) return *status;
+  KX_TRY(branch_if_open(status, ctx, f.end_block, span));
   if (!pb_block_terminated(f.else_block)) {
     ir_builder_set_block(builder_of(ctx), f.else_block);
-    if (!pb_ok(ir_builder_emit_branch(status, builder_of(ctx), f.end_block, span))) return *status;
+    KX_TRY(ir_builder_emit_branch(status, builder_of(ctx), f.end_block, span));
   }
   ir_builder_set_block(builder_of(ctx), f.end_block);
   pop(frames);
@@ -190,13 +187,13 @@ comp_status pb_lower_while(comp_status* status, pb_lower_ctx* ctx, const string_
   ir_basic_block* body = pb_new_block(ctx, "pb_while_body");
   ir_basic_block* end = pb_new_block(ctx, "pb_while_end");
   if (!cond_block || !body || !end) return comp_status_fail(status, STATUS_NO_MEMORY, "PB WHILE blocks");
-  if (!pb_ok(ir_builder_emit_branch(status, builder_of(ctx), cond_block, span))) return *status;
+  KX_TRY(ir_builder_emit_branch(status, builder_of(ctx), cond_block, span));
   ir_builder_set_block(builder_of(ctx), cond_block);
   ir_value cond{};
-  if (!pb_ok(eval_condition(status, ctx, condition, span, &cond))) return *status;
-  if (!pb_ok(ir_builder_emit_cond_branch(status, builder_of(ctx), &cond, body, end, span))) return *status;
+  KX_TRY(eval_condition(status, ctx, condition, span, &cond));
+  KX_TRY(ir_builder_emit_cond_branch(status, builder_of(ctx), &cond, body, end, span));
   pb_loop_frame frame{body, cond_block, end, pb_routine_state_of(ctx)->try_frames.count};
-  if (!pb_ok(vector_push(status, &pb_routine_state_of(ctx)->loop_frames, &frame))) return *status;
+  KX_TRY(vector_push(status, &pb_routine_state_of(ctx)->loop_frames, &frame));
   ir_builder_set_block(builder_of(ctx), body);
   return comp_status_ok(status);
 }
@@ -206,7 +203,7 @@ comp_status pb_lower_wend(comp_status* status, pb_lower_ctx* ctx, const text_spa
   pb_loop_frame* frame = top<pb_loop_frame>(frames);
   if (!frame) return pb_diag_fn(status, ctx, span, "WEND without WHILE");
   pb_loop_frame f = *frame;
-  if (!pb_ok(branch_if_open(status, ctx, f.continue_block, span))) return *status;
+  KX_TRY(branch_if_open(status, ctx, f.continue_block, span));
   ir_builder_set_block(builder_of(ctx), f.end_block);
   pop(frames);
   return comp_status_ok(status);
@@ -223,22 +220,22 @@ comp_status pb_lower_do(comp_status* status, pb_lower_ctx* ctx, const string_vie
     ir_basic_block* cond_block = pb_new_block(ctx, "pb_do_cond");
     ir_basic_block* body = pb_new_block(ctx, "pb_do_body");
     if (!end || !cond_block || !body) return comp_status_fail(status, STATUS_NO_MEMORY, "PB DO blocks");
-    if (!pb_ok(ir_builder_emit_branch(status, builder_of(ctx), cond_block, span))) return *status;
+    KX_TRY(ir_builder_emit_branch(status, builder_of(ctx), cond_block, span));
     ir_builder_set_block(builder_of(ctx), cond_block);
     ir_value cond{};
-    if (!pb_ok(eval_condition(status, ctx, condition, span, &cond))) return *status;
+    KX_TRY(eval_condition(status, ctx, condition, span, &cond));
     ir_basic_block* on_true = is_until ? end : body;
     ir_basic_block* on_false = is_until ? body : end;
-    if (!pb_ok(ir_builder_emit_cond_branch(status, builder_of(ctx), &cond, on_true, on_false, span))) return *status;
+    KX_TRY(ir_builder_emit_cond_branch(status, builder_of(ctx), &cond, on_true, on_false, span));
     frame = pb_loop_frame{body, cond_block, end, pb_routine_state_of(ctx)->try_frames.count};
   } else {
     ir_basic_block* body = pb_new_block(ctx, "pb_do_body");
     ir_basic_block* next = pb_new_block(ctx, "pb_do_continue");
     if (!end || !body || !next) return comp_status_fail(status, STATUS_NO_MEMORY, "PB DO blocks");
-    if (!pb_ok(ir_builder_emit_branch(status, builder_of(ctx), body, span))) return *status;
+    KX_TRY(ir_builder_emit_branch(status, builder_of(ctx), body, span));
     frame = pb_loop_frame{body, next, end, pb_routine_state_of(ctx)->try_frames.count};
   }
-  if (!pb_ok(vector_push(status, &pb_routine_state_of(ctx)->loop_frames, &frame))) return *status;
+  KX_TRY(vector_push(status, &pb_routine_state_of(ctx)->loop_frames, &frame));
   ir_builder_set_block(builder_of(ctx), frame.body_block);
   return comp_status_ok(status);
 }
@@ -249,7 +246,7 @@ comp_status pb_lower_loop(comp_status* status, pb_lower_ctx* ctx, const string_v
   pb_loop_frame* frame = top<pb_loop_frame>(frames);
   if (!frame) return pb_diag_fn(status, ctx, span, "LOOP without DO");
   pb_loop_frame f = *frame;
-  if (!pb_ok(branch_if_open(status, ctx, f.continue_block, span))) return *status;
+  KX_TRY(branch_if_open(status, ctx, f.continue_block, span));
   ir_builder_set_block(builder_of(ctx), f.continue_block);
   rest = pb_trim(rest);
   if (!pb_block_terminated(f.continue_block)) {
@@ -258,12 +255,11 @@ comp_status pb_lower_loop(comp_status* status, pb_lower_ctx* ctx, const string_v
     if (is_while || is_until) {
       ir_value cond{};
       string_view condition = pb_after_keyword(rest, is_until ? "UNTIL" : "WHILE");
-      if (!pb_ok(eval_condition(status, ctx, condition, span, &cond))) return *status;
+      KX_TRY(eval_condition(status, ctx, condition, span, &cond));
       ir_basic_block* on_true = is_until ? f.end_block : f.body_block;
       ir_basic_block* on_false = is_until ? f.body_block : f.end_block;
-      if (!pb_ok(ir_builder_emit_cond_branch(status, builder_of(ctx), &cond, on_true, on_false, span)))
-        return *status;
-    } else if (!pb_ok(ir_builder_emit_branch(status, builder_of(ctx), f.body_block, span))) {
+      KX_TRY(ir_builder_emit_cond_branch(status, builder_of(ctx), &cond, on_true, on_false, span));
+    } else if (!comp_status_is_ok(ir_builder_emit_branch(status, builder_of(ctx), f.body_block, span))) {
       return *status;
     }
   }
@@ -302,7 +298,7 @@ comp_status jump_out_of_loop(comp_status* status, pb_lower_ctx* ctx, const strin
   }
   // Leaving TRY blocks that started inside the loop pops their handlers.
   if (ctx->builder.block && !pb_block_terminated(ctx->builder.block)) pb_emit_try_exits(ctx, try_depth, span);
-  if (!pb_ok(branch_if_open(status, ctx, target, span))) return *status;
+  KX_TRY(branch_if_open(status, ctx, target, span));
   return pb_ensure_open_block(status, ctx);
 }
 
@@ -355,7 +351,7 @@ comp_status pb_lower_for(comp_status* status, pb_lower_ctx* ctx, const string_vi
   bool step_is_float = false;
   if (step_text.length > 0) {
     pb_value step_value{};
-    if (!pb_ok(pb_eval_expr(status, ctx, &step_text, span, &step_value))) return *status;
+    KX_TRY(pb_eval_expr(status, ctx, &step_text, span, &step_value));
     if (step_value.kind == PB_VALUE_FLOAT && step_value.is_float_const) {
       step_is_float = true;
       frame.step_float = step_value.float_value == 0.0 ? 1.0 : step_value.float_value;
@@ -373,7 +369,7 @@ comp_status pb_lower_for(comp_status* status, pb_lower_ctx* ctx, const string_vi
     if (!var) return pb_diag_fn(status, ctx, span, "FOR variable type unknown");
   }
   pb_value start{};
-  if (!pb_ok(pb_eval_expr(status, ctx, &start_text, span, &start))) return *status;
+  KX_TRY(pb_eval_expr(status, ctx, &start_text, span, &start));
   // A CUR counter counts in its stored form: every bound and the step
   // scaled by 10000, so FOR c = 0 TO 1 STEP 0.25 steps exactly.
   bool cur = var->type.kind == PB_TYPE_CUR;
@@ -390,7 +386,7 @@ comp_status pb_lower_for(comp_status* status, pb_lower_ctx* ctx, const string_vi
     return pb_diag_fn(status, ctx, span, "FOR float start requires FLOAT/SINGLE/DOUBLE/EXTENDED variable");
   if (!frame.is_float && !pb_type_is_intlike(&var->type))
     return pb_diag_fn(status, ctx, span, "FOR variable must be integer");
-  if (!pb_ok(pb_store_scalar(status, ctx, var, &start, span))) return *status;
+  KX_TRY(pb_store_scalar(status, ctx, var, &start, span));
   forget(var);
   frame.var_name = var->name;
 
@@ -401,22 +397,22 @@ comp_status pb_lower_for(comp_status* status, pb_lower_ctx* ctx, const string_vi
   frame.cond_block = cond_block;
   if (!cond_block || !body || !frame.step_block || !frame.end_block)
     return comp_status_fail(status, STATUS_NO_MEMORY, "PB FOR blocks");
-  if (!pb_ok(branch_if_open(status, ctx, cond_block, span))) return *status;
+  KX_TRY(branch_if_open(status, ctx, cond_block, span));
   ir_builder_set_block(builder_of(ctx), cond_block);
   pb_value end_value{};
-  if (!pb_ok(pb_eval_expr(status, ctx, &end_text, span, &end_value))) return *status;
+  KX_TRY(pb_eval_expr(status, ctx, &end_text, span, &end_value));
   ir_value limit{}, current{}, test{};
   ir_value address{};
   if (!pb_var_data_address(ctx, var, span, &address)) return pb_diag_fn(status, ctx, span, "FOR variable type unknown");
   if (frame.is_float) {
-    if (!pb_ok(pb_value_require_float_ir(status, ctx, &end_value, span, &limit))) return *status;
+    KX_TRY(pb_value_require_float_ir(status, ctx, &end_value, span, &limit));
     ir_type f64 = pb_ir_f64();
     ir_builder_emit_load(&current, builder_of(ctx), &address, &f64, span);
     ir_builder_emit_cmp(&test, builder_of(ctx), frame.step_float < 0 ? IR_OP_CMP_GE : IR_OP_CMP_LE, &current, &limit,
                         span);
   } else {
-    if (!pb_ok(cur ? pb_value_require_cur_ir(status, ctx, &end_value, *span, &limit)
-                   : pb_value_require_int_ir(status, ctx, &end_value, span, &limit)))
+    if (!comp_status_is_ok(cur ? pb_value_require_cur_ir(status, ctx, &end_value, *span, &limit)
+                               : pb_value_require_int_ir(status, ctx, &end_value, span, &limit)))
       return *status;
     ir_type i64 = pb_ir_i64();
     if (limit.type.kind != IR_TYPE_I64) {
@@ -428,8 +424,7 @@ comp_status pb_lower_for(comp_status* status, pb_lower_ctx* ctx, const string_vi
     ir_builder_emit_cmp(&test, builder_of(ctx), frame.step_int < 0 ? IR_OP_CMP_GE : IR_OP_CMP_LE, &current, &limit,
                         span);
   }
-  if (!pb_ok(ir_builder_emit_cond_branch(status, builder_of(ctx), &test, body, frame.end_block, span)))
-    return *status;
+  KX_TRY(ir_builder_emit_cond_branch(status, builder_of(ctx), &test, body, frame.end_block, span));
   ir_builder_set_block(builder_of(ctx), body);
   frame.try_depth = pb_routine_state_of(ctx)->try_frames.count;
   return vector_push(status, &pb_routine_state_of(ctx)->for_frames, &frame);
@@ -442,7 +437,7 @@ comp_status pb_lower_next(comp_status* status, pb_lower_ctx* ctx, const string_v
   pb_for_frame frame = *top_frame;
   pb_var* var = pb_find_var(ctx, &frame.var_name);
   if (!var) return pb_diag_fn(status, ctx, span, "FOR variable disappeared");
-  if (!pb_ok(branch_if_open(status, ctx, frame.step_block, span))) return *status;
+  KX_TRY(branch_if_open(status, ctx, frame.step_block, span));
   ir_builder_set_block(builder_of(ctx), frame.step_block);
   ir_value address{};
   if (!pb_var_data_address(ctx, var, span, &address)) return pb_diag_fn(status, ctx, span, "FOR variable disappeared");
@@ -454,9 +449,9 @@ comp_status pb_lower_next(comp_status* status, pb_lower_ctx* ctx, const string_v
   else
     ir_value_make_const_int(&amount, &type, frame.step_int);
   ir_builder_emit_binary(&sum, builder_of(ctx), IR_OP_ADD, &type, &current, &amount, span);
-  if (!pb_ok(ir_builder_emit_store(status, builder_of(ctx), &address, &sum, span))) return *status;
+  KX_TRY(ir_builder_emit_store(status, builder_of(ctx), &address, &sum, span));
   forget(var);
-  if (!pb_ok(ir_builder_emit_branch(status, builder_of(ctx), frame.cond_block, span))) return *status;
+  KX_TRY(ir_builder_emit_branch(status, builder_of(ctx), frame.cond_block, span));
   ir_builder_set_block(builder_of(ctx), frame.end_block);
   pop(frames);
   return comp_status_ok(status);

@@ -12,15 +12,15 @@ namespace {
 // A jump into a block that already ended goes into a fresh unreachable
 // block, so no instruction ever follows a terminator.
 comp_status branch_to(comp_status* status, pb_lower_ctx* ctx, ir_basic_block* target, const text_span* span) {
-  if (!pb_ok(pb_ensure_open_block(status, ctx))) return *status;
+  KX_TRY(pb_ensure_open_block(status, ctx));
   return ir_builder_emit_branch(status, &ctx->builder, target, span);
 }
 
 comp_status emit_exit(comp_status* status, pb_lower_ctx* ctx, const ir_value* result, const text_span* span) {
-  if (!pb_ok(pb_emit_string_var_cleanup(status, ctx, span))) return *status;
-  if (!pb_ok(pb_emit_exit_hooks(status, ctx, span))) return *status;
-  if (!pb_ok(pb_emit_gosub_release(status, ctx, span))) return *status;
-  if (!pb_ok(pb_emit_error_unwind(status, ctx, span))) return *status;
+  KX_TRY(pb_emit_string_var_cleanup(status, ctx, span));
+  KX_TRY(pb_emit_exit_hooks(status, ctx, span));
+  KX_TRY(pb_emit_gosub_release(status, ctx, span));
+  KX_TRY(pb_emit_error_unwind(status, ctx, span));
   return ir_builder_emit_return(status, &ctx->builder, 1, result, span);
 }
 
@@ -37,7 +37,7 @@ pb_label* pb_find_or_add_label(pb_lower_ctx* ctx, const string_view* name) {
   label.block = pb_new_label_block(ctx);
   if (!label.block) return nullptr;
   comp_status s{};
-  if (!pb_ok(vector_push(&s, labels, &label))) return nullptr;
+  if (!comp_status_is_ok(vector_push(&s, labels, &label))) return nullptr;
   return vector_get<pb_label>(labels, labels->count - 1);
 }
 
@@ -96,8 +96,8 @@ comp_status ensure_gosub_stack(comp_status* status, pb_lower_ctx* ctx, const tex
   ir_value cells_word = word_at(ctx, state->gosub_stack, kGosubCells, span);
   ir_value capacity_word = word_at(ctx, state->gosub_stack, kGosubCapacity, span);
   comp_status s = ir_builder_emit_store(status, &ctx->builder, &cells_word, &cells, span);
-  if (pb_ok(s)) s = ir_builder_emit_store(status, &ctx->builder, &capacity_word, &capacity, span);
-  if (pb_ok(s)) s = ir_builder_emit_store(status, &ctx->builder, &state->gosub_depth, &zero, span);
+  if (comp_status_is_ok(s)) s = ir_builder_emit_store(status, &ctx->builder, &capacity_word, &capacity, span);
+  if (comp_status_is_ok(s)) s = ir_builder_emit_store(status, &ctx->builder, &state->gosub_depth, &zero, span);
   ir_builder_set_block(&ctx->builder, saved);
   return s;
 }
@@ -131,12 +131,12 @@ comp_status ensure_gosub_room(comp_status* status, pb_lower_ctx* ctx, const ir_v
   ir_value capacity_word = word_at(ctx, state->gosub_stack, kGosubCapacity, span);
   ir_builder_emit_load(&capacity, b, &capacity_word, &i64, span);
   ir_builder_emit_cmp(&full, b, IR_OP_CMP_GE, depth, &capacity, span);
-  if (!pb_ok(ir_builder_emit_cond_branch(status, b, &full, grow, push, span))) return *status;
+  KX_TRY(ir_builder_emit_cond_branch(status, b, &full, grow, push, span));
   ir_builder_set_block(b, grow);
   ir_value grown = pb_call_routine(ctx, "bestof_gosub_grow", i64, {state->gosub_stack}, span);
   ir_value zero = pb_i64_const(0), room{};
   ir_builder_emit_cmp(&room, b, IR_OP_CMP_NE, &grown, &zero, span);
-  if (!pb_ok(ir_builder_emit_cond_branch(status, b, &room, push, refused, span))) return *status;
+  KX_TRY(ir_builder_emit_cond_branch(status, b, &room, push, refused, span));
   ir_builder_set_block(b, push);
   return comp_status_ok(status);
 }
@@ -151,20 +151,21 @@ comp_status pb_lower_gosub(comp_status* status, pb_lower_ctx* ctx, const string_
   if (!return_block) return comp_status_fail(status, STATUS_NO_MEMORY, "PB GOSUB block");
   pb_label* label = jump_label(ctx, label_text, span);
   if (!label) return comp_status_fail(status, STATUS_NO_MEMORY, "PB label");
-  if (!pb_ok(ensure_gosub_stack(status, ctx, span)) || !pb_ok(pb_ensure_open_block(status, ctx))) return *status;
+  KX_TRY(ensure_gosub_stack(status, ctx, span));
+  KX_TRY(pb_ensure_open_block(status, ctx));
   // Push this GOSUB's number, then jump. The subroutine runs inside the TRY
   // blocks open here, so the jump keeps their handlers armed.
   ir_type i64 = pb_ir_i64();
   ir_value depth{}, next_depth{}, one = pb_i64_const(1);
   ir_builder_emit_load(&depth, &ctx->builder, &state->gosub_depth, &i64, span);
-  if (!pb_ok(ensure_gosub_room(status, ctx, &depth, return_block, span))) return *status;
+  KX_TRY(ensure_gosub_room(status, ctx, &depth, return_block, span));
   ir_value cell = gosub_cell(ctx, &depth, span);
   ir_value number = pb_i64_const(static_cast<long long>(state->gosub_returns.count));
-  if (!pb_ok(ir_builder_emit_store(status, &ctx->builder, &cell, &number, span))) return *status;
+  KX_TRY(ir_builder_emit_store(status, &ctx->builder, &cell, &number, span));
   ir_builder_emit_binary(&next_depth, &ctx->builder, IR_OP_ADD, &i64, &depth, &one, span);
-  if (!pb_ok(ir_builder_emit_store(status, &ctx->builder, &state->gosub_depth, &next_depth, span))) return *status;
-  if (!pb_ok(vector_push(status, &state->gosub_returns, &return_block))) return *status;
-  if (!pb_ok(branch_to(status, ctx, label->block, span))) return *status;
+  KX_TRY(ir_builder_emit_store(status, &ctx->builder, &state->gosub_depth, &next_depth, span));
+  KX_TRY(vector_push(status, &state->gosub_returns, &return_block));
+  KX_TRY(branch_to(status, ctx, label->block, span));
   ir_builder_set_block(&ctx->builder, return_block);
   return comp_status_ok(status);
 }
@@ -172,7 +173,7 @@ comp_status pb_lower_gosub(comp_status* status, pb_lower_ctx* ctx, const string_
 comp_status pb_emit_gosub_release(comp_status* status, pb_lower_ctx* ctx, const text_span* span) {
   pb_routine_state* state = pb_routine_state_of(ctx);
   if (!state->uses_gosub) return comp_status_ok(status);
-  if (!pb_ok(ensure_gosub_stack(status, ctx, span))) return *status;
+  KX_TRY(ensure_gosub_stack(status, ctx, span));
   pb_call_routine(ctx, "bestof_gosub_release", pb_ir_void(), {state->gosub_stack}, span);
   return comp_status_ok(status);
 }
@@ -181,12 +182,12 @@ comp_status pb_keep_gosub_depth(comp_status* status, pb_lower_ctx* ctx, ir_basic
                                 const text_span* span) {
   pb_routine_state* state = pb_routine_state_of(ctx);
   if (!state->uses_gosub) return comp_status_ok(status);
-  if (!pb_ok(ensure_gosub_stack(status, ctx, span))) return *status;
+  KX_TRY(ensure_gosub_stack(status, ctx, span));
   ir_type i64 = pb_ir_i64();
   ir_value kept = pb_emit_entry_alloca(ctx, &i64, span), depth{};
   if (kept.id == 0) return comp_status_fail(status, STATUS_NO_MEMORY, "PB GOSUB depth");
   ir_builder_emit_load(&depth, &ctx->builder, &state->gosub_depth, &i64, span);
-  if (!pb_ok(ir_builder_emit_store(status, &ctx->builder, &kept, &depth, span))) return *status;
+  KX_TRY(ir_builder_emit_store(status, &ctx->builder, &kept, &depth, span));
   ir_basic_block* saved = ctx->builder.block;
   ir_builder_set_block(&ctx->builder, handler);
   ir_builder_emit_load(&depth, &ctx->builder, &kept, &i64, span);
@@ -206,7 +207,7 @@ comp_status pb_finish_gosub_dispatch(comp_status* status, pb_lower_ctx* ctx, con
   ir_value depth{}, one = pb_i64_const(1), popped{}, number{};
   ir_builder_emit_load(&depth, b, &state->gosub_depth, &i64, span);
   ir_builder_emit_binary(&popped, b, IR_OP_SUB, &i64, &depth, &one, span);
-  if (!pb_ok(ir_builder_emit_store(status, b, &state->gosub_depth, &popped, span))) return *status;
+  KX_TRY(ir_builder_emit_store(status, b, &state->gosub_depth, &popped, span));
   ir_value cell = gosub_cell(ctx, &popped, span);
   ir_builder_emit_load(&number, b, &cell, &i64, span);
   u64 count = state->gosub_returns.count;
@@ -216,11 +217,11 @@ comp_status pb_finish_gosub_dispatch(comp_status* status, pb_lower_ctx* ctx, con
     ir_builder_emit_cmp(&equal, b, IR_OP_CMP_EQ, &number, &constant, span);
     ir_basic_block* next = pb_new_label_block(ctx);
     if (!next) return comp_status_fail(status, STATUS_NO_MEMORY, "PB GOSUB dispatch");
-    if (!pb_ok(ir_builder_emit_cond_branch(status, b, &equal, target, next, span))) return *status;
+    KX_TRY(ir_builder_emit_cond_branch(status, b, &equal, target, next, span));
     ir_builder_set_block(b, next);
   }
   ir_basic_block* last = *vector_get<ir_basic_block*>(&state->gosub_returns, count - 1);
-  if (!pb_ok(ir_builder_emit_branch(status, b, last, span))) return *status;
+  KX_TRY(ir_builder_emit_branch(status, b, last, span));
   ir_builder_set_block(b, saved);
   return comp_status_ok(status);
 }
@@ -231,9 +232,8 @@ comp_status pb_lower_label(comp_status* status, pb_lower_ctx* ctx, const string_
   label->defined = 1;
   pb_note_label(ctx, label);
   ir_basic_block* block = label->block;
-  if (ctx->builder.block && !pb_block_terminated(ctx->builder.block) &&
-      !pb_ok(ir_builder_emit_branch(status, &ctx->builder, block, span)))
-    return *status;
+  if (ctx->builder.block && !pb_block_terminated(ctx->builder.block))
+    KX_TRY(ir_builder_emit_branch(status, &ctx->builder, block, span));
   ir_builder_set_block(&ctx->builder, block);
   // Control can reach a label from any jump: nothing known before holds.
   pb_forget_known_values(ctx);
@@ -246,7 +246,8 @@ comp_status pb_lower_return(comp_status* status, pb_lower_ctx* ctx, const string
   if (rest.length == 0 && state->uses_gosub) {
     // Back to the GOSUB on top of the run-time stack; with none pending
     // the routine returns.
-    if (!pb_ok(ensure_gosub_stack(status, ctx, span)) || !pb_ok(pb_ensure_open_block(status, ctx))) return *status;
+    KX_TRY(ensure_gosub_stack(status, ctx, span));
+    KX_TRY(pb_ensure_open_block(status, ctx));
     if (!state->gosub_dispatch) state->gosub_dispatch = pb_new_label_block(ctx);
     ir_basic_block* leave = pb_new_label_block(ctx);
     if (!state->gosub_dispatch || !leave) return comp_status_fail(status, STATUS_NO_MEMORY, "PB RETURN blocks");
@@ -255,20 +256,19 @@ comp_status pb_lower_return(comp_status* status, pb_lower_ctx* ctx, const string
     ir_builder_emit_load(&depth, &ctx->builder, &state->gosub_depth, &i64, span);
     ir_value_make_const_int(&zero, &i64, 0);
     ir_builder_emit_cmp(&none, &ctx->builder, IR_OP_CMP_EQ, &depth, &zero, span);
-    if (!pb_ok(ir_builder_emit_cond_branch(status, &ctx->builder, &none, leave, state->gosub_dispatch, span)))
-      return *status;
+    KX_TRY(ir_builder_emit_cond_branch(status, &ctx->builder, &none, leave, state->gosub_dispatch, span));
     ir_builder_set_block(&ctx->builder, leave);
   }
   pb_value value{};
-  if (rest.length > 0 && !pb_ok(pb_eval_expr(status, ctx, &rest, span, &value))) return *status;
+  if (rest.length > 0) KX_TRY(pb_eval_expr(status, ctx, &rest, span, &value));
   ir_value result{};
-  if (!pb_ok(pb_routine_result(status, ctx, rest.length > 0 ? &value : nullptr, span, &result))) return *status;
+  KX_TRY(pb_routine_result(status, ctx, rest.length > 0 ? &value : nullptr, span, &result));
   return emit_exit(status, ctx, &result, span);
 }
 
 comp_status pb_lower_exit_function(comp_status* status, pb_lower_ctx* ctx, const text_span* span) {
   ir_value result{};
-  if (!pb_ok(pb_routine_result(status, ctx, nullptr, span, &result))) return *status;
+  KX_TRY(pb_routine_result(status, ctx, nullptr, span, &result));
   return emit_exit(status, ctx, &result, span);
 }
 
@@ -282,7 +282,7 @@ comp_status pb_lower_on_goto_or_gosub(comp_status* status, pb_lower_ctx* ctx, co
   u64 after = at + (is_gosub ? 5 : 4);
   string_view list = pb_trim(string_view{text->data + after, text->length - after});
   pb_value selector{};
-  if (!pb_ok(pb_eval_expr(status, ctx, &selector_text, span, &selector))) return *status;
+  KX_TRY(pb_eval_expr(status, ctx, &selector_text, span, &selector));
 
   // The items of the list, numbered from 0.
   auto next_item = [](string_view* rest, string_view* item) {
@@ -315,7 +315,7 @@ comp_status pb_lower_on_goto_or_gosub(comp_status* status, pb_lower_ctx* ctx, co
   }
 
   ir_value chosen{};
-  if (!pb_ok(pb_value_require_int_ir(status, ctx, &selector, span, &chosen))) return *status;
+  KX_TRY(pb_value_require_int_ir(status, ctx, &selector, span, &chosen));
   ir_type int64 = pb_ir_i64();
   if (chosen.type.kind != IR_TYPE_I64) {
     ir_value wide{};
@@ -335,19 +335,18 @@ comp_status pb_lower_on_goto_or_gosub(comp_status* status, pb_lower_ctx* ctx, co
     if (item.length == 0) continue;
     ir_value constant{}, equal{};
     ir_value_make_const_int(&constant, &int64, item_number);
-    if (!pb_ok(pb_ensure_open_block(status, ctx))) return *status;
+    KX_TRY(pb_ensure_open_block(status, ctx));
     ir_builder_emit_cmp(&equal, &ctx->builder, IR_OP_CMP_EQ, &chosen, &constant, span);
     ir_basic_block* item_block = pb_new_label_block(ctx);
     ir_basic_block* next_test = pb_new_label_block(ctx);
     if (!item_block || !next_test) return comp_status_fail(status, STATUS_NO_MEMORY, "PB ON blocks");
-    if (!pb_ok(ir_builder_emit_cond_branch(status, &ctx->builder, &equal, item_block, next_test, span)))
-      return *status;
+    KX_TRY(ir_builder_emit_cond_branch(status, &ctx->builder, &equal, item_block, next_test, span));
     ir_builder_set_block(&ctx->builder, item_block);
-    if (!pb_ok(jump(item))) return *status;
-    if (is_gosub && !pb_ok(branch_to(status, ctx, end, span))) return *status;
+    if (!comp_status_is_ok(jump(item))) return *status;
+    if (is_gosub) KX_TRY(branch_to(status, ctx, end, span));
     ir_builder_set_block(&ctx->builder, next_test);
   }
-  if (!pb_ok(branch_to(status, ctx, end, span))) return *status;
+  KX_TRY(branch_to(status, ctx, end, span));
   ir_builder_set_block(&ctx->builder, end);
   return comp_status_ok(status);
 }
@@ -356,7 +355,7 @@ comp_status pb_lower_call_statement(comp_status* status, pb_lower_ctx* ctx, cons
                                     const text_span* span) {
   string_view rest = pb_after_keyword(*line, "CALL");
   if (rest.length == 0) return pb_diag_fn(status, ctx, span, "CALL requires routine name");
-  if (!pb_ok(pb_ensure_open_block(status, ctx))) return *status;
+  KX_TRY(pb_ensure_open_block(status, ctx));
   // CALL Name without parentheses calls a SUB with no arguments; CALL
   // Name(arguments) calls the program's routine Name even where a builtin
   // has that name.
@@ -369,7 +368,7 @@ comp_status pb_lower_call_statement(comp_status* status, pb_lower_ctx* ctx, cons
       // text between the parentheses.
       string_view arguments =
           open == PB_NPOS ? string_view{} : pb_trim(string_view{rest.data + open + 1, rest.length - open - 2});
-      if (!pb_ok(pb_emit_routine_call(status, ctx, routine->name, arguments, *span))) return *status;
+      KX_TRY(pb_emit_routine_call(status, ctx, routine->name, arguments, *span));
       pb_forget_known_values(ctx);
       return comp_status_ok(status);
     }

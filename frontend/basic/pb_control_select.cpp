@@ -19,7 +19,7 @@ comp_status branch_if_open(comp_status* status, pb_lower_ctx* ctx, ir_basic_bloc
 
 comp_status as_i64(comp_status* status, pb_lower_ctx* ctx, const pb_value* value, const text_span* span,
                    ir_value* out) {
-  if (!pb_ok(pb_value_require_int_ir(status, ctx, value, span, out))) return *status;
+  KX_TRY(pb_value_require_int_ir(status, ctx, value, span, out));
   if (out->type.kind != IR_TYPE_I64) {
     ir_type i64 = pb_ir_i64();
     ir_value wide{};
@@ -48,7 +48,7 @@ comp_status compare_operands(comp_status* status, pb_lower_ctx* ctx, const pb_se
     return as_i64(status, ctx, value, span, right);
   }
   ir_value args[2] = {selector, {}};
-  if (!pb_ok(pb_value_require_ptr_ir(status, ctx, value, span, &args[1]))) return *status;
+  KX_TRY(pb_value_require_ptr_ir(status, ctx, value, span, &args[1]));
   ir_type i64 = pb_ir_i64();
   string_view compare = sv("bestof_str_cmp");
   ir_builder_emit_call(left, &ctx->builder, &compare, &i64, args, 2, span);
@@ -84,11 +84,11 @@ comp_status case_test(comp_status* status, pb_lower_ctx* ctx, const pb_select_fr
       string_view low_text = pb_trim(string_view{item.data, to});
       string_view high_text = pb_trim(string_view{item.data + to + 2, item.length - to - 2});
       pb_value low{}, high{};
-      if (!pb_ok(pb_eval_expr(status, ctx, &low_text, span, &low))) return *status;
-      if (!pb_ok(pb_eval_expr(status, ctx, &high_text, span, &high))) return *status;
+      KX_TRY(pb_eval_expr(status, ctx, &low_text, span, &low));
+      KX_TRY(pb_eval_expr(status, ctx, &high_text, span, &high));
       ir_value l1{}, r1{}, l2{}, r2{}, ge{}, le{};
-      if (!pb_ok(compare_operands(status, ctx, frame, &low, span, &l1, &r1))) return *status;
-      if (!pb_ok(compare_operands(status, ctx, frame, &high, span, &l2, &r2))) return *status;
+      KX_TRY(compare_operands(status, ctx, frame, &low, span, &l1, &r1));
+      KX_TRY(compare_operands(status, ctx, frame, &high, span, &l2, &r2));
       ir_builder_emit_cmp(&ge, &ctx->builder, IR_OP_CMP_GE, &l1, &r1, span);
       ir_builder_emit_cmp(&le, &ctx->builder, IR_OP_CMP_LE, &l2, &r2, span);
       ir_type boolean = ir_type_bool();
@@ -97,9 +97,9 @@ comp_status case_test(comp_status* status, pb_lower_ctx* ctx, const pb_select_fr
     }
   }
   pb_value value{};
-  if (!pb_ok(pb_eval_expr(status, ctx, &item, span, &value))) return *status;
+  KX_TRY(pb_eval_expr(status, ctx, &item, span, &value));
   ir_value left{}, right{};
-  if (!pb_ok(compare_operands(status, ctx, frame, &value, span, &left, &right))) return *status;
+  KX_TRY(compare_operands(status, ctx, frame, &value, span, &left, &right));
   ir_builder_emit_cmp(out, &ctx->builder, op, &left, &right, span);
   return comp_status_ok(status);
 }
@@ -109,7 +109,7 @@ comp_status case_test(comp_status* status, pb_lower_ctx* ctx, const pb_select_fr
 comp_status pb_lower_select_case(comp_status* status, pb_lower_ctx* ctx, const string_view* selector_text,
                                  const text_span* span) {
   pb_value selector{};
-  if (!pb_ok(pb_eval_expr(status, ctx, selector_text, span, &selector))) return *status;
+  KX_TRY(pb_eval_expr(status, ctx, selector_text, span, &selector));
   pb_select_frame frame{};
   frame.end_block = pb_new_label_block(ctx);
   frame.next_test_block = pb_new_label_block(ctx);
@@ -121,13 +121,13 @@ comp_status pb_lower_select_case(comp_status* status, pb_lower_ctx* ctx, const s
   frame.selector_slot = pb_emit_entry_alloca(ctx, &slot_type, span);
   ir_value value{};
   if (frame.is_string) {
-    if (!pb_ok(pb_value_require_ptr_ir(status, ctx, &selector, span, &value))) return *status;
-  } else if (!pb_ok(as_i64(status, ctx, &selector, span, &value))) {
+    KX_TRY(pb_value_require_ptr_ir(status, ctx, &selector, span, &value));
+  } else if (!comp_status_is_ok(as_i64(status, ctx, &selector, span, &value))) {
     return *status;
   }
-  if (!pb_ok(ir_builder_emit_store(status, &ctx->builder, &frame.selector_slot, &value, span))) return *status;
-  if (!pb_ok(vector_push(status, &pb_routine_state_of(ctx)->select_frames, &frame))) return *status;
-  if (!pb_ok(branch_if_open(status, ctx, frame.next_test_block, span))) return *status;
+  KX_TRY(ir_builder_emit_store(status, &ctx->builder, &frame.selector_slot, &value, span));
+  KX_TRY(vector_push(status, &pb_routine_state_of(ctx)->select_frames, &frame));
+  KX_TRY(branch_if_open(status, ctx, frame.next_test_block, span));
   ir_builder_set_block(&ctx->builder, frame.next_test_block);
   return comp_status_ok(status);
 }
@@ -137,9 +137,7 @@ comp_status pb_lower_case(comp_status* status, pb_lower_ctx* ctx, const string_v
   if (!frame) return pb_diag_fn(status, ctx, span, "CASE without SELECT");
   ir_basic_block* body = pb_new_label_block(ctx);
   if (!body) return comp_status_fail(status, STATUS_NO_MEMORY, "PB CASE blocks");
-  if (ctx->builder.block != frame->next_test_block &&
-      !pb_ok(branch_if_open(status, ctx, frame->end_block, span)))
-    return *status;
+  if (ctx->builder.block != frame->next_test_block) KX_TRY(branch_if_open(status, ctx, frame->end_block, span));
   ir_builder_set_block(&ctx->builder, frame->next_test_block);
   ir_basic_block* failed = pb_new_label_block(ctx);
   if (!failed) return comp_status_fail(status, STATUS_NO_MEMORY, "PB CASE blocks");
@@ -152,16 +150,16 @@ comp_status pb_lower_case(comp_status* status, pb_lower_ctx* ctx, const string_v
     if (comma == PB_NPOS) break;
     string_view item(string_view{rest.data, comma});
     ir_value test{};
-    if (!pb_ok(case_test(status, ctx, &f, item, true, span, &test))) return *status;
+    KX_TRY(case_test(status, ctx, &f, item, true, span, &test));
     ir_basic_block* next_item = pb_new_label_block(ctx);
     if (!next_item) return comp_status_fail(status, STATUS_NO_MEMORY, "PB CASE blocks");
-    if (!pb_ok(ir_builder_emit_cond_branch(status, &ctx->builder, &test, body, next_item, span))) return *status;
+    KX_TRY(ir_builder_emit_cond_branch(status, &ctx->builder, &test, body, next_item, span));
     ir_builder_set_block(&ctx->builder, next_item);
     rest = pb_trim(string_view{rest.data + comma + 1, rest.length - comma - 1});
   }
   ir_value test{};
-  if (!pb_ok(case_test(status, ctx, &f, rest, false, span, &test))) return *status;
-  if (!pb_ok(ir_builder_emit_cond_branch(status, &ctx->builder, &test, body, failed, span))) return *status;
+  KX_TRY(case_test(status, ctx, &f, rest, false, span, &test));
+  KX_TRY(ir_builder_emit_cond_branch(status, &ctx->builder, &test, body, failed, span));
   ir_builder_set_block(&ctx->builder, body);
   frame = top_frame(ctx);
   if (frame) frame->seen_case = 1;
@@ -171,11 +169,11 @@ comp_status pb_lower_case(comp_status* status, pb_lower_ctx* ctx, const string_v
 comp_status pb_lower_case_else(comp_status* status, pb_lower_ctx* ctx, const text_span* span) {
   pb_select_frame* frame = top_frame(ctx);
   if (!frame) return pb_diag_fn(status, ctx, span, "CASE ELSE without SELECT");
-  if (!pb_ok(branch_if_open(status, ctx, frame->end_block, span))) return *status;
+  KX_TRY(branch_if_open(status, ctx, frame->end_block, span));
   ir_builder_set_block(&ctx->builder, frame->next_test_block);
   ir_basic_block* body = pb_new_label_block(ctx);
   if (!body) return comp_status_fail(status, STATUS_NO_MEMORY, "PB CASE blocks");
-  if (!pb_ok(branch_if_open(status, ctx, body, span))) return *status;
+  KX_TRY(branch_if_open(status, ctx, body, span));
   ir_builder_set_block(&ctx->builder, body);
   frame->seen_case = 1;
   return comp_status_ok(status);
@@ -185,10 +183,10 @@ comp_status pb_lower_end_select(comp_status* status, pb_lower_ctx* ctx, const te
   pb_select_frame* frame = top_frame(ctx);
   if (!frame) return pb_diag_fn(status, ctx, span, "END SELECT without SELECT");
   pb_select_frame f = *frame;
-  if (!pb_ok(branch_if_open(status, ctx, f.end_block, span))) return *status;
+  KX_TRY(branch_if_open(status, ctx, f.end_block, span));
   if (!pb_block_terminated(f.next_test_block)) {
     ir_builder_set_block(&ctx->builder, f.next_test_block);
-    if (!pb_ok(ir_builder_emit_branch(status, &ctx->builder, f.end_block, span))) return *status;
+    KX_TRY(ir_builder_emit_branch(status, &ctx->builder, f.end_block, span));
   }
   ir_builder_set_block(&ctx->builder, f.end_block);
   --pb_routine_state_of(ctx)->select_frames.count;
@@ -198,7 +196,7 @@ comp_status pb_lower_end_select(comp_status* status, pb_lower_ctx* ctx, const te
 comp_status pb_lower_exit_select(comp_status* status, pb_lower_ctx* ctx, const text_span* span) {
   pb_select_frame* frame = top_frame(ctx);
   if (!frame) return pb_diag_fn(status, ctx, span, "EXIT SELECT without SELECT");
-  if (!pb_ok(branch_if_open(status, ctx, frame->end_block, span))) return *status;
+  KX_TRY(branch_if_open(status, ctx, frame->end_block, span));
   return pb_ensure_open_block(status, ctx);
 }
 

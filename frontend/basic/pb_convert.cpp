@@ -353,7 +353,7 @@ comp_status pb_value_require_cur_ir(comp_status* status, pb_lower_ctx* ctx, cons
       return comp_status_ok(status);
     }
     ir_value whole{};
-    if (!pb_ok(pb_value_require_int_ir(status, ctx, value, span, &whole))) return *status;
+    KX_TRY(pb_value_require_int_ir(status, ctx, value, span, &whole));
     if (whole.type.kind != IR_TYPE_I64) whole = emit_cast(ctx, whole, pb_ir_i64(), span);
     *out = emit_binary(ctx, IR_OP_MUL, pb_ir_i64(), whole, pb_i64_const(PB_CUR_FACTOR), span);
     return comp_status_ok(status);
@@ -366,7 +366,7 @@ comp_status pb_value_require_cur_ir(comp_status* status, pb_lower_ctx* ctx, cons
     return comp_status_ok(status);
   }
   ir_value amount{};
-  if (!pb_ok(pb_value_require_float_ir(status, ctx, value, span, &amount))) return *status;
+  KX_TRY(pb_value_require_float_ir(status, ctx, value, span, &amount));
   *out = emit_cur_round(ctx, amount, span);
   return comp_status_ok(status);
 }
@@ -396,7 +396,7 @@ comp_status pb_value_wide_to_text(comp_status* status, pb_lower_ctx* ctx, const 
     return comp_status_ok(status);
   }
   ir_value wide{};
-  if (!pb_ok(pb_value_require_ptr_ir(status, ctx, value, span, &wide))) return *status;
+  KX_TRY(pb_value_require_ptr_ir(status, ctx, value, span, &wide));
   return pb_emit_runtime_string_call(status, ctx, "bestof_wstr_to_str", &wide, 1, span, out);
 }
 
@@ -428,7 +428,7 @@ namespace {
 comp_status store(comp_status* status, pb_lower_ctx* ctx, const ir_value& address, const ir_value& value,
                   text_span span, const char* failure) {
   comp_status s;
-  if (!pb_ok(ir_builder_emit_store(&s, &ctx->builder, &address, &value, &span)))
+  if (!comp_status_is_ok(ir_builder_emit_store(&s, &ctx->builder, &address, &value, &span)))
     return comp_status_fail(status, STATUS_FRONTEND, failure);
   return comp_status_ok(status);
 }
@@ -527,7 +527,7 @@ comp_status pb_emit_string_var_cleanup(comp_status* status, pb_lower_ctx* ctx, t
       if (!owned_text) continue;
     }
     if (ctx->routine && !ctx->routine->is_sub && sv_equal(var->name, ctx->routine->name)) continue;
-    if (!pb_ok(release_one(status, ctx, var, span))) return *status;
+    KX_TRY(release_one(status, ctx, var, span));
   }
   return comp_status_ok(status);
 }

@@ -41,7 +41,7 @@ comp_status for_each_top_piece(comp_status* status, string_view text, F each, bo
     u64 comma = pb_find_char_top(tail_from(text, start), ',');
     u64 end = comma == PB_NPOS ? text.length : start + comma;
     string_view piece = pb_trim(sub_sv(text, start, end));
-    if ((keep_empty || piece.length > 0) && !pb_ok(each(piece))) return *status;
+    if ((keep_empty || piece.length > 0) && !comp_status_is_ok(each(piece))) return *status;
     if (comma == PB_NPOS) break;
     start = end + 1;
   }
@@ -58,7 +58,7 @@ string_view pb_param_array_name(const pb_param* p) {
 comp_status pb_parse_params(comp_status* status, pb_frontend* fe, string_view text, vector* out,
                             const text_span* span) {
   if (!fe || !fe->module || !out) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pb_parse_params");
-  if (!pb_ok(vector_init(status, out, fe->module->arena, sizeof(pb_param), 4))) return *status;
+  KX_TRY(vector_init(status, out, fe->module->arena, sizeof(pb_param), 4));
   text_span where = span ? *span : text_span{};
   if (pb_trim(text).length == 0) return comp_status_ok(status);
   return for_each_top_piece(status, text, [&](string_view piece) -> comp_status {
@@ -108,7 +108,8 @@ comp_status pb_parse_params(comp_status* status, pb_frontend* fe, string_view te
     if (name.length == 0) return pb_diag(status, fe, where, "PB parameter requires a name");
     p.name = pb_arena_sv(fe->module->arena, name);
     if (as == PB_NPOS) p.type = suffix;
-    else if (!pb_ok(pb_parse_type_text(status, fe, type_text, where, &p.type))) return *status;
+    else
+      KX_TRY(pb_parse_type_text(status, fe, type_text, where, &p.type));
     if ((p.type.kind == PB_TYPE_STRING || p.type.kind == PB_TYPE_WSTRING) && !explicit_byval) p.by_reference = 1;
     return vector_push(status, out, &p);
   }, true);
@@ -179,7 +180,7 @@ comp_status pb_parse_routine_signature_text(comp_status* status, pb_frontend* fe
       out->alias = pb_arena_sv(fe->module->arena, alias);
     }
   }
-  if (!pb_ok(pb_parse_type_text(status, fe, return_text, where, &out->return_type))) return *status;
+  KX_TRY(pb_parse_type_text(status, fe, return_text, where, &out->return_type));
   // Without AS a FUNCTION returns the type its name's suffix names (F$ a
   // STRING), as an undeclared variable of that name would hold.
   pb_type suffix{};
@@ -202,9 +203,7 @@ comp_status pb_parse_function_signature(comp_status* status, pb_frontend* fe, co
   if (pb_starts_with_keyword(text, "FUNCTION")) keyword = "FUNCTION";
   else if (pb_starts_with_keyword(text, "SUB")) keyword = "SUB";
   if (!keyword) return pb_diag(status, fe, line->span, "expected PB FUNCTION or SUB declaration");
-  if (!pb_ok(
-          pb_parse_routine_signature_text(status, fe, text, &line->span, keyword, declare_only, out)))
-    return *status;
+  KX_TRY(pb_parse_routine_signature_text(status, fe, text, &line->span, keyword, declare_only, out));
   out->span = line->span;
   return comp_status_ok(status);
 }
@@ -255,7 +254,7 @@ struct scan {
         return pb_pp_condition(status, fe, levels, meta, &too_deep);
       }
       if (pb_pp_skipping(levels)) break;
-      if (!pb_ok(pb_splice_module_include(status, fe, i))) return *status;
+      KX_TRY(pb_splice_module_include(status, fe, i));
       if (fe->diagnostics && fe->diagnostics->error_count > errors_before) {
         *stop = true;
         break;
@@ -268,7 +267,7 @@ struct scan {
   comp_status record(u64 header, bool is_union, u64* resume) {
     pb_udt udt{};
     udt.name = pb_arena_sv(a, pb_after_keyword(line(header)->text, is_union ? "UNION" : "TYPE"));
-    if (!pb_ok(vector_init(status, &udt.fields, a, sizeof(pb_udt_field), 4))) return *status;
+    KX_TRY(vector_init(status, &udt.fields, a, sizeof(pb_udt_field), 4));
     u64 offset = 0;
     u64 width = 0;
     const char* end_word = is_union ? "END UNION" : "END TYPE";
@@ -285,10 +284,10 @@ struct scan {
           if (pb_is_keyword_line(inner, "END UNION")) break;
           pb_udt_field f{};
           if (!field_of(inner, k, &f)) continue;
-          if (!pb_ok(*status)) return *status;
+          if (!comp_status_is_ok(*status)) return *status;
           f.offset = static_cast<i64>(union_start);
           if (static_cast<u64>(f.size) > union_width) union_width = static_cast<u64>(f.size);
-          if (!pb_ok(vector_push(status, &udt.fields, &f))) return *status;
+          KX_TRY(vector_push(status, &udt.fields, &f));
         }
         offset = union_start + union_width;
         i = k;  // the END UNION line is passed over
@@ -296,7 +295,7 @@ struct scan {
       }
       pb_udt_field f{};
       if (!field_of(text, i, &f)) continue;
-      if (!pb_ok(*status)) return *status;
+      if (!comp_status_is_ok(*status)) return *status;
       if (is_union) {
         f.offset = 0;
         if (static_cast<u64>(f.size) > width) width = static_cast<u64>(f.size);
@@ -305,14 +304,14 @@ struct scan {
         f.offset = static_cast<i64>(offset);
         offset += static_cast<u64>(f.size);
       }
-      if (!pb_ok(vector_push(status, &udt.fields, &f))) return *status;
+      KX_TRY(vector_push(status, &udt.fields, &f));
     }
     udt.size = arena_align_up(is_union ? width : offset, 8);
     *resume = i;
     if (udt.size > IR_AGGREGATE_MAX_BYTES) {
       // Reported once here; its variables then take a small block.
       const char* what = is_union ? "UNION is too large (512 MiB or more)" : "TYPE is too large (512 MiB or more)";
-      if (!pb_ok(pb_diag(status, fe, line(header)->span, what))) return *status;
+      KX_TRY(pb_diag(status, fe, line(header)->span, what));
       udt.size = 8;
     }
     return vector_push(status, &fe->udts, &udt);
@@ -328,7 +327,7 @@ struct scan {
     f->size = static_cast<i64>(pb_type_byte_size(&f->type));
     // A field has 8 bytes for a record type: the record would not fit, and
     // its fields would read and write past the field.
-    if (pb_ok(*status) && f->type.kind == PB_TYPE_UDT)
+    if (comp_status_is_ok(*status) && f->type.kind == PB_TYPE_UDT)
       pb_diag(status, fe, line(index)->span, "a TYPE or UNION field cannot be a record");
     return true;
   }
@@ -373,28 +372,27 @@ comp_status pb_scan_declarations(comp_status* status, pb_frontend* fe) {
   if (fe->routine_index.entries) hash_map_clear(&fe->routine_index);
   fe->equates_indexed = 0;
   if (fe->equate_index.entries) hash_map_clear(&fe->equate_index);
-  if (!pb_ok(vector_init(status, &fe->routines, a, sizeof(pb_routine), 8)) ||
-      !pb_ok(vector_init(status, &fe->typedefs, a, sizeof(pb_typedef), 8)) ||
-      !pb_ok(vector_init(status, &fe->udts, a, sizeof(pb_udt), 4)) ||
-      !pb_ok(vector_init(status, &fe->equates, a, sizeof(pb_equate), 16)) ||
-      !pb_ok(vector_init(status, &fe->hooks, a, sizeof(pb_hook), 4)))
-    return *status;
+  KX_TRY(vector_init(status, &fe->routines, a, sizeof(pb_routine), 8));
+  KX_TRY(vector_init(status, &fe->typedefs, a, sizeof(pb_typedef), 8));
+  KX_TRY(vector_init(status, &fe->udts, a, sizeof(pb_udt), 4));
+  KX_TRY(vector_init(status, &fe->equates, a, sizeof(pb_equate), 16));
+  KX_TRY(vector_init(status, &fe->hooks, a, sizeof(pb_hook), 4));
   scan sc{fe, a, status};
   for (const char* name : {"MELDAN_V21", "MELDAN_V22", "MELDAN_V29"}) {
     pb_equate e{};
     e.name = sv(name);
     e.int_value = 1;
     e.has_int = 1;
-    if (!pb_ok(vector_push(status, &fe->equates, &e))) return *status;
+    KX_TRY(vector_push(status, &fe->equates, &e));
   }
 
   // The #IF levels outside the routines decide which #INCLUDE files are
   // read; the declarations of every branch are recorded all the same.
   vector levels{};
-  if (!pb_ok(vector_init(status, &levels, a, sizeof(u32), 4))) return *status;
+  KX_TRY(vector_init(status, &levels, a, sizeof(u32), 4));
   for (u64 i = 0; i < sc.count(); ++i) {
     bool stop = false;
-    if (!pb_ok(sc.read_includes(i, &levels, &stop)) || stop) return *status;
+    if (!comp_status_is_ok(sc.read_includes(i, &levels, &stop)) || stop) return *status;
     if (i >= sc.count()) break;
     pb_line* line = sc.line(i);
     string_view text = line->text;
@@ -428,7 +426,7 @@ comp_status pb_scan_declarations(comp_status* status, pb_frontend* fe) {
         u64 blank = 0;
         while (blank < rest.length && !pb_is_space(static_cast<u8>(rest.data[blank]))) ++blank;
         if (blank >= rest.length) continue;
-        if (!pb_ok(sc.add_equate(sub_sv(rest, 0, blank), pb_trim(tail_from(rest, blank)), false)))
+        if (!comp_status_is_ok(sc.add_equate(sub_sv(rest, 0, blank), pb_trim(tail_from(rest, blank)), false)))
           return *status;
         continue;
       }
@@ -461,7 +459,7 @@ comp_status pb_scan_declarations(comp_status* status, pb_frontend* fe) {
             }
             buffer[at] = 0;
             pb_asm_text row{string_view{buffer, at}, i + 1};
-            if (!pb_ok(vector_push(status, &fe->asm_texts, &row))) return *status;
+            KX_TRY(vector_push(status, &fe->asm_texts, &row));
           }
         }
         i = k;
@@ -486,7 +484,7 @@ comp_status pb_scan_declarations(comp_status* status, pb_frontend* fe) {
         if (hook.hooked_name.length > 0 && hook.handler.length > 0) {
           hook.hooked_name = pb_arena_sv(a, hook.hooked_name);
           hook.handler = pb_arena_sv(a, hook.handler);
-          if (!pb_ok(vector_push(status, &fe->hooks, &hook))) return *status;
+          KX_TRY(vector_push(status, &fe->hooks, &hook));
         }
         continue;
       }
@@ -497,7 +495,7 @@ comp_status pb_scan_declarations(comp_status* status, pb_frontend* fe) {
       if (eq == PB_NPOS) continue;
       string_view name = pb_trim(sub_sv(text, 1, eq));
       if (pb_starts_with_i(name, "EQUATE ")) name = pb_trim(tail_from(name, 7));
-      if (!pb_ok(sc.add_equate(name, pb_trim(tail_from(text, eq + 1)), text.data[0] == '$')))
+      if (!comp_status_is_ok(sc.add_equate(name, pb_trim(tail_from(text, eq + 1)), text.data[0] == '$')))
         return *status;
       continue;
     }
@@ -507,27 +505,26 @@ comp_status pb_scan_declarations(comp_status* status, pb_frontend* fe) {
       if (as == PB_NPOS) continue;
       pb_typedef td{};
       td.name = pb_arena_sv(a, pb_trim(sub_sv(rest, 0, as)));
-      if (!pb_ok(pb_parse_type_text(status, fe, pb_trim(tail_from(rest, as + 2)), line->span, &td.type)))
-        return *status;
-      if (!pb_ok(vector_push(status, &fe->typedefs, &td))) return *status;
+      KX_TRY(pb_parse_type_text(status, fe, pb_trim(tail_from(rest, as + 2)), line->span, &td.type));
+      KX_TRY(vector_push(status, &fe->typedefs, &td));
       continue;
     }
     if (pb_starts_with_keyword(text, "TYPE")) {
       u64 resume = i;
-      if (!pb_ok(sc.record(i, false, &resume))) return *status;
+      if (!comp_status_is_ok(sc.record(i, false, &resume))) return *status;
       i = resume;
       continue;
     }
     if (pb_starts_with_keyword(text, "DECLARE")) {
       pb_routine r{};
       u64 errors_before = fe->diagnostics ? fe->diagnostics->error_count : 0;
-      if (!pb_ok(pb_parse_function_signature(status, fe, line, &r))) return *status;
+      KX_TRY(pb_parse_function_signature(status, fe, line, &r));
       if (fe->diagnostics && fe->diagnostics->error_count > errors_before) return *status;
       r.header_line = i;
       r.first_body_line = kNone;
       r.end_line = kNone;
       r.declare_only = 1;
-      if (!pb_ok(vector_push(status, &fe->routines, &r))) return *status;
+      KX_TRY(vector_push(status, &fe->routines, &r));
       if (r.library.length > 0) {
         pb_import_row row{};
         row.library = r.library;
@@ -535,7 +532,7 @@ comp_status pb_scan_declarations(comp_status* status, pb_frontend* fe) {
         row.routine_name = r.name;
         row.ordinal = static_cast<u16>(r.ordinal);
         row.by_ordinal = r.by_ordinal;
-        if (!pb_ok(vector_push(status, &fe->imports, &row))) return *status;
+        KX_TRY(vector_push(status, &fe->imports, &row));
       }
       continue;
     }
@@ -556,7 +553,7 @@ comp_status pb_scan_declarations(comp_status* status, pb_frontend* fe) {
           bool ok = false;
           i64 v = pb_parse_i64_sv(written, &ok);
           if (!ok) ok = pb_fold_constant_text(status, fe, written, &v);
-          if (!pb_ok(*status)) return *status;
+          if (!comp_status_is_ok(*status)) return *status;
           if (ok) value = v;
           unknown = ok ? string_view{} : written;
         }
@@ -568,7 +565,7 @@ comp_status pb_scan_declarations(comp_status* status, pb_frontend* fe) {
           e.has_text = unknown.length > 0;
           e.text_value = unknown;
           e.fold = unknown.length > 0 ? PB_EQUATE_NOT_CONSTANT : PB_EQUATE_SETTLED;
-          if (!pb_ok(vector_push(status, &fe->equates, &e))) return *status;
+          KX_TRY(vector_push(status, &fe->equates, &e));
         }
         value = static_cast<i64>(static_cast<u64>(value) + 1u);
       }
@@ -579,13 +576,13 @@ comp_status pb_scan_declarations(comp_status* status, pb_frontend* fe) {
       string_view rest = pb_after_keyword(text, "CONST");
       u64 eq = pb_find_assignment_eq(rest);
       if (eq == PB_NPOS) continue;
-      if (!pb_ok(sc.add_equate(pb_trim(sub_sv(rest, 0, eq)), pb_trim(tail_from(rest, eq + 1)), false)))
+      if (!comp_status_is_ok(sc.add_equate(pb_trim(sub_sv(rest, 0, eq)), pb_trim(tail_from(rest, eq + 1)), false)))
         return *status;
       continue;
     }
     if (pb_starts_with_keyword(text, "UNION")) {
       u64 resume = i;
-      if (!pb_ok(sc.record(i, true, &resume))) return *status;
+      if (!comp_status_is_ok(sc.record(i, true, &resume))) return *status;
       i = resume;
       continue;
     }
@@ -593,7 +590,7 @@ comp_status pb_scan_declarations(comp_status* status, pb_frontend* fe) {
     if (is_function || pb_starts_with_keyword(text, "SUB")) {
       pb_routine r{};
       u64 errors_before = fe->diagnostics ? fe->diagnostics->error_count : 0;
-      if (!pb_ok(pb_parse_function_signature(status, fe, line, &r))) return *status;
+      KX_TRY(pb_parse_function_signature(status, fe, line, &r));
       // A reported header error ends the scan (its status is ok).
       if (fe->diagnostics && fe->diagnostics->error_count > errors_before) return *status;
       const char* end_word = r.is_sub ? "END SUB" : "END FUNCTION";
@@ -603,18 +600,17 @@ comp_status pb_scan_declarations(comp_status* status, pb_frontend* fe) {
         return pb_diag(status, fe, line->span, r.is_sub ? "PB SUB missing END SUB" : "PB FUNCTION missing END FUNCTION");
       // Equates written in the body hold for the whole program, like
       // those outside the routines.
-      for (u64 m = i + 1; m < k; ++m)
-        if (!pb_ok(pb_record_equate_line(status, fe, sc.line(m)->text))) return *status;
+      for (u64 m = i + 1; m < k; ++m) KX_TRY(pb_record_equate_line(status, fe, sc.line(m)->text));
       r.header_line = i;
       r.first_body_line = i + 1;
       r.end_line = k;
-      if (!pb_ok(vector_push(status, &fe->routines, &r))) return *status;
+      KX_TRY(vector_push(status, &fe->routines, &r));
       if (r.exported) {
         // The export list keeps its own copy: the routine list may move.
         auto* copy = arena_new<pb_routine>(a);
         if (!copy) return comp_status_fail(status, STATUS_NO_MEMORY, "PB export");
         *copy = r;
-        if (!pb_ok(vector_push(status, &fe->exports, &copy))) return *status;
+        KX_TRY(vector_push(status, &fe->exports, &copy));
       }
       i = k;
       continue;

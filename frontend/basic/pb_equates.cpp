@@ -14,11 +14,11 @@ bool read_quietly(pb_lower_ctx* ctx, string_view text, pb_value* out) {
   pb_frontend* fe = ctx->fe;
   diagnostic_sink quiet{};
   comp_status s{};
-  if (!pb_ok(diagnostic_sink_init(&s, &quiet, fe->module->arena))) return false;
+  if (!comp_status_is_ok(diagnostic_sink_init(&s, &quiet, fe->module->arena))) return false;
   diagnostic_sink* saved = fe->diagnostics;
   fe->diagnostics = &quiet;
   *out = pb_value{};
-  bool ok = pb_ok(pb_eval_expr(&s, ctx, text, text_span{}, out)) && quiet.error_count == 0;
+  bool ok = comp_status_is_ok(pb_eval_expr(&s, ctx, text, text_span{}, out)) && quiet.error_count == 0;
   fe->diagnostics = saved;
   return ok;
 }
@@ -38,7 +38,7 @@ struct constant_context {
   pb_lower_ctx ctx{};
   bool ready = false;
   constant_context(comp_status* status, pb_frontend* fe) {
-    ready = pb_ok(pb_init_lower_context(status, &ctx, fe, nullptr));
+    ready = comp_status_is_ok(pb_init_lower_context(status, &ctx, fe, nullptr));
   }
   ~constant_context() {
     if (!ready) return;

@@ -160,7 +160,7 @@ comp_status parse_varptr(comp_status* status, pb_expr_lexer* lx, pb_value* out) 
   if (lx->token.kind == PB_TOK_LPAREN) {
     pb_expr_next(lx);
     pb_value index{};
-    if (!pb_ok(pb_parse_expression(status, lx, &index))) return *status;
+    KX_TRY(pb_parse_expression(status, lx, &index));
     if (!is_int_const(index)) return report(status, lx, "VARPTR index must be constant in V7 bootstrap");
     if (lx->token.kind != PB_TOK_RPAREN) return report(status, lx, "VARPTR missing ')' after index");
     pb_expr_next(lx);
@@ -168,7 +168,7 @@ comp_status parse_varptr(comp_status* status, pb_expr_lexer* lx, pb_value* out) 
     pb_expr_next(lx);
     if (var && var->has_storage && var->type.kind == PB_TYPE_ARRAY) {
       ir_value address{};
-      if (!pb_ok(pb_array_element_address(status, ctx, var, &index, lx->span, &address))) return *status;
+      KX_TRY(pb_array_element_address(status, ctx, var, &index, lx->span, &address));
       *out = int_ir_value(address);
     } else if (var && var->has_storage) {
       *out = int_ir_value(emit_gep(lx, var->storage, const_i64(static_cast<i64>(static_cast<u64>(index.int_value) * 8u))));
@@ -211,7 +211,7 @@ comp_status parse_array_element(comp_status* status, pb_expr_lexer* lx, pb_var* 
     return comp_status_ok(status);
   }
   pb_value index{};
-  if (!pb_ok(pb_parse_expression(status, lx, &index))) return *status;
+  KX_TRY(pb_parse_expression(status, lx, &index));
   if (lx->token.kind != PB_TOK_RPAREN) return report(status, lx, "array expression missing ')'");
   pb_expr_next(lx);
   if (!var->is_dynamic_array && !var->has_storage) {
@@ -232,7 +232,7 @@ comp_status parse_deref(comp_status* status, pb_expr_lexer* lx, pb_value* out) {
   if (lx->token.kind == PB_TOK_LPAREN) {
     pb_expr_next(lx);
     pb_value p{};
-    if (!pb_ok(pb_parse_expression(status, lx, &p))) return *status;
+    KX_TRY(pb_parse_expression(status, lx, &p));
     if (lx->token.kind != PB_TOK_RPAREN) return report(status, lx, "@(...) missing ')'");
     pb_expr_next(lx);
     if (p.kind == PB_VALUE_POINTER && p.is_pointer) {
@@ -328,7 +328,7 @@ comp_status pass_argument(comp_status* status, pb_expr_lexer* lx, const pb_param
   if (by_ref && (kind == PB_TYPE_STRINGZ || kind == PB_TYPE_WSTRINGZ)) {
     // A buffer of the parameter's own size holding a copy of the text.
     ir_value text{};
-    if (!pb_ok(pb_value_require_ptr_ir(status, ctx, &a, lx->span, &text))) return *status;
+    KX_TRY(pb_value_require_ptr_ir(status, ctx, &a, lx->span, &text));
     pb_type buffer_type = p->type;
     u64 bytes = pb_type_byte_size(&buffer_type);
     ir_type block{IR_TYPE_PTR, static_cast<u32>(bytes * 8 < 64 ? 64 : bytes * 8), 0};
@@ -345,13 +345,13 @@ comp_status pass_argument(comp_status* status, pb_expr_lexer* lx, const pb_param
   }
   if (is_float_kind(kind)) {
     ir_value v{};
-    if (!pb_ok(pb_value_require_float_ir(status, ctx, &a, lx->span, &v))) return *status;
+    KX_TRY(pb_value_require_float_ir(status, ctx, &a, lx->span, &v));
     *out = emit_passed_value(status, lx, by_ref, pb_ir_f64(), v);
     return comp_status_ok(status);
   }
   if (kind == PB_TYPE_CUR) {
     ir_value v{};
-    if (!pb_ok(pb_value_require_cur_ir(status, ctx, &a, lx->span, &v))) return *status;
+    KX_TRY(pb_value_require_cur_ir(status, ctx, &a, lx->span, &v));
     *out = emit_passed_value(status, lx, by_ref, pb_ir_i64(), v);
     return comp_status_ok(status);
   }
@@ -360,7 +360,7 @@ comp_status pass_argument(comp_status* status, pb_expr_lexer* lx, const pb_param
     return report(status, lx, "STRING parameter requires a text argument");
   if (a.kind != PB_VALUE_STRING) {
     ir_value v{};
-    if (!pb_ok(pb_value_require_int_ir(status, ctx, &a, lx->span, &v))) return *status;
+    KX_TRY(pb_value_require_int_ir(status, ctx, &a, lx->span, &v));
     v = as_i64(lx, v);
     *out = emit_passed_value(status, lx, by_ref, pb_ir_i64(), v);
     return comp_status_ok(status);
@@ -371,12 +371,12 @@ comp_status pass_argument(comp_status* status, pb_expr_lexer* lx, const pb_param
     return comp_status_ok(status);
   }
   ir_value text{};
-  if (!pb_ok(pb_value_require_ptr_ir(status, ctx, &a, lx->span, &text))) return *status;
+  KX_TRY(pb_value_require_ptr_ir(status, ctx, &a, lx->span, &text));
   if (p && is_string_kind(p->type.kind)) {
     ir_value copy = emit_call(lx, sv("bestof_strdup"), pb_ir_ptr(), &text, 1);
     // The routine gets its own copy; an owned text given as the argument (a
     // FUNCTION's result, a join) is done with.
-    if (a.owned && !a.is_variant && !pb_ok(pb_emit_string_free_value(status, ctx, &text, lx->span))) return *status;
+    if (a.owned && !a.is_variant) KX_TRY(pb_emit_string_free_value(status, ctx, &text, lx->span));
     *out = emit_passed_value(status, lx, by_ref, pb_ir_ptr(), copy);
     return comp_status_ok(status);
   }
@@ -507,17 +507,17 @@ comp_status user_call(comp_status* status, pb_expr_lexer* lx, string_view name, 
     if (i < written) {
       const pb_value& a = *vector_get<pb_value>(args, i);
       if (p && pb_param_is_array(p)) {
-        if (!pb_ok(pass_array_argument(status, lx, p, a, &irs[i], &writebacks))) return *status;
+        KX_TRY(pass_array_argument(status, lx, p, a, &irs[i], &writebacks));
         continue;
       }
-      if (!pb_ok(pass_argument(status, lx, p, a, &irs[i]))) return *status;
+      KX_TRY(pass_argument(status, lx, p, a, &irs[i]));
       continue;
     }
     if (pb_param_is_array(p)) return report(status, lx, "missing array argument in PB call");
     if (p->has_default) {
       pb_value d{};
-      if (!pb_ok(pb_eval_expr(status, ctx, p->default_text, lx->span, &d))) return *status;
-      if (!pb_ok(pass_argument(status, lx, p, d, &irs[i]))) return *status;
+      KX_TRY(pb_eval_expr(status, ctx, p->default_text, lx->span, &d));
+      KX_TRY(pass_argument(status, lx, p, d, &irs[i]));
     } else if (is_string_kind(p->type.kind)) {
       ir_value empty{};
       pb_make_string_literal(&empty, ctx, string_view{"", 0});
@@ -576,10 +576,10 @@ comp_status pb_emit_routine_call(comp_status* status, pb_lower_ctx* ctx, string_
   lx.text = pb_join_sv(ctx->fe->module->arena, arguments, sv(")"));
   pb_expr_next(&lx);
   vector args{};
-  if (!pb_ok(pb_parse_argument_list(status, &lx, &args))) return *status;
+  KX_TRY(pb_parse_argument_list(status, &lx, &args));
   if (lx.token.kind != PB_TOK_END) return pb_report(status, ctx, span, "trailing tokens in PB expression");
   pb_value result{};
-  if (!pb_ok(user_call(status, &lx, name, &args, &result))) return *status;
+  KX_TRY(user_call(status, &lx, name, &args, &result));
   // The statement drops the result; a text handed over is freed.
   if (result.kind == PB_VALUE_STRING && result.owned) return pb_emit_string_free_value(status, ctx, &result.ir, span);
   return comp_status_ok(status);
@@ -606,17 +606,17 @@ comp_status parse_call(comp_status* status, pb_expr_lexer* lx, string_view name,
     vector_init(&s, &args, pb_scratch_arena(lx->ctx), sizeof(pb_value), 1);
     vector_push(&s, &args, &arg);
     comp_status builtin;
-    if (!pb_ok(pb_builtin_call(&builtin, lx, name, &args, out))) *out = pb_value_int_const(0);
+    if (!comp_status_is_ok(pb_builtin_call(&builtin, lx, name, &args, out))) *out = pb_value_int_const(0);
     return comp_status_ok(status);
   }
   vector args{};
-  if (!pb_ok(pb_parse_argument_list(status, lx, &args))) return *status;
+  KX_TRY(pb_parse_argument_list(status, lx, &args));
   // A routine of the program hides the builtin of its name: a FUNCTION Max
   // or Tally is the one the program means.
   if (pb_find_function(ctx->fe, name)) return user_call(status, lx, name, &args, out);
   comp_status builtin;
   pb_builtin_call(&builtin, lx, name, &args, out);
-  if (pb_ok(builtin)) return comp_status_ok(status);
+  if (comp_status_is_ok(builtin)) return comp_status_ok(status);
   if (builtin.code != STATUS_NOT_FOUND) {
     *status = builtin;
     return *status;
@@ -678,7 +678,7 @@ comp_status container_method(comp_status* status, pb_expr_lexer* lx, pb_var* var
   if (parenthesised) pb_expr_next(lx);
   for (u32 i = 0; i < call->arg_count; ++i) {
     pb_value a{};
-    if (!pb_ok(pb_parse_expression(status, lx, &a))) return *status;
+    KX_TRY(pb_parse_expression(status, lx, &a));
     if (i + 1 < call->arg_count && lx->token.kind == PB_TOK_COMMA) pb_expr_next(lx);
     ir_value arg{};
     if (udt && call->element_args[i]) {
@@ -688,9 +688,9 @@ comp_status container_method(comp_status* status, pb_expr_lexer* lx, pb_var* var
     } else if (a.kind == PB_VALUE_STRING && a.has_ir) {
       arg = a.ir;
     } else if (call->double_args[i]) {
-      if (!pb_ok(pb_value_require_float_ir(status, ctx, &a, lx->span, &arg))) return *status;
+      KX_TRY(pb_value_require_float_ir(status, ctx, &a, lx->span, &arg));
     } else {
-      if (!pb_ok(pb_value_require_int_ir(status, ctx, &a, lx->span, &arg))) return *status;
+      KX_TRY(pb_value_require_int_ir(status, ctx, &a, lx->span, &arg));
       arg = as_i64(lx, arg);
     }
     if (n >= 8) return report(status, lx, "too many arguments to container method");
@@ -810,7 +810,8 @@ comp_status parse_sizeof(comp_status* status, pb_expr_lexer* lx, pb_value* out) 
   pb_type type{};
   comp_status parsed{};
   u64 size = 8;
-  if (pb_ok(pb_parse_type_text(&parsed, lx->ctx->fe, inner, lx->span, &type)) && type.kind != PB_TYPE_INVALID)
+  if (comp_status_is_ok(pb_parse_type_text(&parsed, lx->ctx->fe, inner, lx->span, &type)) &&
+      type.kind != PB_TYPE_INVALID)
     size = pb_sizeof_type(lx->ctx->fe, &type);
   lx->pos = close + 1;
   pb_expr_next(lx);
@@ -926,8 +927,8 @@ comp_status parse_name(comp_status* status, pb_expr_lexer* lx, pb_value* out) {
     }
   vector args{};
   comp_status s;
-  if (pb_ok(vector_init(&s, &args, pb_scratch_arena(lx->ctx), sizeof(pb_value), 2)) &&
-      pb_ok(pb_builtin_call(&s, lx, name, &args, out)))
+  if (comp_status_is_ok(vector_init(&s, &args, pb_scratch_arena(lx->ctx), sizeof(pb_value), 2)) &&
+      comp_status_is_ok(pb_builtin_call(&s, lx, name, &args, out)))
     return comp_status_ok(status);
   return report(status, lx, "unknown PB variable in expression");
 }
@@ -1012,7 +1013,7 @@ comp_status parse_primary(comp_status* status, pb_expr_lexer* lx, pb_value* out)
     case PB_TOK_MINUS: {
       pb_expr_next(lx);
       pb_value v{};
-      if (!pb_ok(pb_parse_primary(status, lx, &v))) return *status;
+      KX_TRY(pb_parse_primary(status, lx, &v));
       if (is_int_const(v)) *out = pb_value_int_const(static_cast<i64>(0u - static_cast<u64>(v.int_value)));
       else if (is_float_const(v)) *out = pb_value_float_const(-v.float_value);
       else if (v.kind == PB_VALUE_INT && v.has_ir && !v.is_variant && !v.is_udt_address)
@@ -1026,7 +1027,7 @@ comp_status parse_primary(comp_status* status, pb_expr_lexer* lx, pb_value* out)
     case PB_TOK_NOT: {
       pb_expr_next(lx);
       pb_value v{};
-      if (!pb_ok(pb_parse_primary(status, lx, &v))) return *status;
+      KX_TRY(pb_parse_primary(status, lx, &v));
       if (is_int_const(v)) {
         *out = pb_value_int_const(v.int_value == 0 ? 1 : 0);
       } else if (is_float_const(v)) {
@@ -1034,14 +1035,14 @@ comp_status parse_primary(comp_status* status, pb_expr_lexer* lx, pb_value* out)
         *out = pb_value_int_const(pb_double_to_i64(v.float_value) == 0 ? 1 : 0);
       } else {
         ir_value i{};
-        if (!pb_ok(pb_value_require_int_ir(status, ctx, &v, lx->span, &i))) return *status;
+        KX_TRY(pb_value_require_int_ir(status, ctx, &v, lx->span, &i));
         *out = int_ir_value(emit_cmp(lx, IR_OP_CMP_EQ, as_i64(lx, i), const_i64(0)));
       }
       return comp_status_ok(status);
     }
     case PB_TOK_LPAREN:
       pb_expr_next(lx);
-      if (!pb_ok(pb_parse_expression(status, lx, out))) return *status;
+      KX_TRY(pb_parse_expression(status, lx, out));
       if (lx->token.kind != PB_TOK_RPAREN) return report(status, lx, "expected ')' in PB expression");
       pb_expr_next(lx);
       return comp_status_ok(status);
@@ -1062,7 +1063,7 @@ comp_status parse_primary(comp_status* status, pb_expr_lexer* lx, pb_value* out)
 
 comp_status pb_parse_argument_list(comp_status* status, pb_expr_lexer* lx, vector* out) {
   if (!lx || !out) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pb_parse_argument_list");
-  if (!pb_ok(vector_init(status, out, pb_scratch_arena(lx->ctx), sizeof(pb_value), 4))) return *status;
+  KX_TRY(vector_init(status, out, pb_scratch_arena(lx->ctx), sizeof(pb_value), 4));
   if (lx->token.kind == PB_TOK_RPAREN) {
     pb_expr_next(lx);
     return comp_status_ok(status);
@@ -1070,8 +1071,8 @@ comp_status pb_parse_argument_list(comp_status* status, pb_expr_lexer* lx, vecto
   while (true) {
     if (lx->token.kind == PB_TOK_END) return report(status, lx, "unterminated PB argument list");
     pb_value v{};
-    if (!pb_ok(pb_parse_expression(status, lx, &v))) return *status;
-    if (!pb_ok(vector_push(status, out, &v))) return *status;
+    KX_TRY(pb_parse_expression(status, lx, &v));
+    KX_TRY(vector_push(status, out, &v));
     if (lx->token.kind == PB_TOK_COMMA) {
       pb_expr_next(lx);
       continue;
@@ -1202,17 +1203,17 @@ comp_status variant_case(comp_status* status, pb_expr_lexer* lx, u32 op, const p
     if (both) {
       arg = r.ir;
     } else if (other.kind == PB_VALUE_INT) {
-      if (!pb_ok(pb_value_require_int_ir(status, ctx, &other, lx->span, &arg))) return *status;
+      KX_TRY(pb_value_require_int_ir(status, ctx, &other, lx->span, &arg));
       arg = as_i64(lx, arg);
       routine = "bestof_variant_cmp_i64";
     } else if (other.kind == PB_VALUE_FLOAT) {
       ir_value f{};
-      if (!pb_ok(pb_value_require_float_ir(status, ctx, &other, lx->span, &f))) return *status;
+      KX_TRY(pb_value_require_float_ir(status, ctx, &other, lx->span, &f));
       ir_type i64t = pb_ir_i64();
       ir_builder_emit_bitcast(&arg, builder(lx), &f, &i64t, &lx->span);
       routine = "bestof_variant_cmp_double";
     } else if (other.kind == PB_VALUE_STRING) {
-      if (!pb_ok(pb_value_require_ptr_ir(status, ctx, &other, lx->span, &arg))) return *status;
+      KX_TRY(pb_value_require_ptr_ir(status, ctx, &other, lx->span, &arg));
       routine = "bestof_variant_cmp_string";
     } else {
       return report(status, lx, "unsupported comparison between VARIANT and this type");
@@ -1242,7 +1243,7 @@ comp_status variant_case(comp_status* status, pb_expr_lexer* lx, u32 op, const p
     else if (op == PB_TOK_SLASH) routine = "bestof_variant_div";
     else return report(status, lx, "unsupported arithmetic operator for two VARIANTs");
   } else if (other.kind == PB_VALUE_INT) {
-    if (!pb_ok(pb_value_require_int_ir(status, ctx, &other, lx->span, &arg))) return *status;
+    KX_TRY(pb_value_require_int_ir(status, ctx, &other, lx->span, &arg));
     arg = as_i64(lx, arg);
     if (op == PB_TOK_PLUS) routine = "bestof_variant_add_i64";
     else if (op == PB_TOK_STAR) routine = "bestof_variant_mul_i64";
@@ -1254,7 +1255,7 @@ comp_status variant_case(comp_status* status, pb_expr_lexer* lx, u32 op, const p
     else return report(status, lx, "unsupported VARIANT integer arithmetic operator");
   } else if (other.kind == PB_VALUE_FLOAT) {
     ir_value f{};
-    if (!pb_ok(pb_value_require_float_ir(status, ctx, &other, lx->span, &f))) return *status;
+    KX_TRY(pb_value_require_float_ir(status, ctx, &other, lx->span, &f));
     ir_type i64t = pb_ir_i64();
     ir_builder_emit_bitcast(&arg, builder(lx), &f, &i64t, &lx->span);
     if (op == PB_TOK_PLUS) routine = "bestof_variant_add_double";
@@ -1268,7 +1269,7 @@ comp_status variant_case(comp_status* status, pb_expr_lexer* lx, u32 op, const p
     // result, which the run-time routine cannot do: refused rather than
     // joined in the wrong order.
     if (!left_variant) return report(status, lx, "non-commutative VARIANT arithmetic requires VARIANT on left");
-    if (!pb_ok(pb_value_require_ptr_ir(status, ctx, &other, lx->span, &arg))) return *status;
+    KX_TRY(pb_value_require_ptr_ir(status, ctx, &other, lx->span, &arg));
     routine = "bestof_variant_add_string";
   } else {
     return report(status, lx, left_variant ? "unsupported arithmetic between VARIANT and this type"
@@ -1334,12 +1335,13 @@ bool string_case(comp_status* status, pb_expr_lexer* lx, u32 op, const pb_value&
   bool first_wide = first.kind == PB_VALUE_WSTRING;
   bool both_wide = left_wide && right_wide;
   pb_value narrowed_second = second;
-  if (!(is_compare(op) && both_wide) && !pb_ok(pb_value_wide_to_text(status, ctx, &second, lx->span, &narrowed_second)))
+  if (!(is_compare(op) && both_wide) &&
+      !comp_status_is_ok(pb_value_wide_to_text(status, ctx, &second, lx->span, &narrowed_second)))
     return true;
   ir_value a{};
   ir_value b{};
-  if (!pb_ok(pb_value_require_ptr_ir(status, ctx, &first, lx->span, &a))) return true;
-  if (!pb_ok(pb_value_require_ptr_ir(status, ctx, &narrowed_second, lx->span, &b))) return true;
+  if (!comp_status_is_ok(pb_value_require_ptr_ir(status, ctx, &first, lx->span, &a))) return true;
+  if (!comp_status_is_ok(pb_value_require_ptr_ir(status, ctx, &narrowed_second, lx->span, &b))) return true;
   ir_value args[2] = {a, b};
   // Both operands are done with once the routine has read them: a wide
   // operand's UTF-8 copy, and an operand that is itself an owned text (an
@@ -1405,8 +1407,8 @@ comp_status float_ir_case(comp_status* status, pb_expr_lexer* lx, u32 op, const 
   pb_lower_ctx* ctx = lx->ctx;
   ir_value a{};
   ir_value b{};
-  if (!pb_ok(pb_value_require_float_ir(status, ctx, &l, lx->span, &a))) return *status;
-  if (!pb_ok(pb_value_require_float_ir(status, ctx, &r, lx->span, &b))) return *status;
+  KX_TRY(pb_value_require_float_ir(status, ctx, &l, lx->span, &a));
+  KX_TRY(pb_value_require_float_ir(status, ctx, &r, lx->span, &b));
   u32 opcode = 0;
   switch (op) {
     case PB_TOK_PLUS: opcode = IR_OP_ADD; break;
@@ -1445,7 +1447,7 @@ comp_status whole_number(comp_status* status, pb_expr_lexer* lx, const pb_value&
     *out = pb_value_int_const(pb_double_to_i64(v.float_value));
   } else {
     ir_value i{};
-    if (!pb_ok(pb_value_require_int_ir(status, lx->ctx, &v, lx->span, &i))) return *status;
+    KX_TRY(pb_value_require_int_ir(status, lx->ctx, &v, lx->span, &i));
     *out = int_ir_value(as_i64(lx, i));
   }
   return comp_status_ok(status);
@@ -1473,8 +1475,8 @@ comp_status int_ir_case(comp_status* status, pb_expr_lexer* lx, u32 op, const pb
   pb_lower_ctx* ctx = lx->ctx;
   ir_value a{};
   ir_value b{};
-  if (!pb_ok(pb_value_require_int_ir(status, ctx, &l, lx->span, &a))) return *status;
-  if (!pb_ok(pb_value_require_int_ir(status, ctx, &r, lx->span, &b))) return *status;
+  KX_TRY(pb_value_require_int_ir(status, ctx, &l, lx->span, &a));
+  KX_TRY(pb_value_require_int_ir(status, ctx, &r, lx->span, &b));
   a = as_i64(lx, a);
   b = as_i64(lx, b);
   u32 opcode = 0;
@@ -1527,7 +1529,8 @@ comp_status pb_binary_numeric(comp_status* status, pb_expr_lexer* lx, u32 op, pb
   // a \ b: the integer quotient of the two sides made integers.
   if (op == PB_TOK_BACKSLASH) {
     pb_value a{}, b{};
-    if (!pb_ok(whole_number(status, lx, l, &a)) || !pb_ok(whole_number(status, lx, r, &b))) return *status;
+    KX_TRY(whole_number(status, lx, l, &a));
+    KX_TRY(whole_number(status, lx, r, &b));
     return pb_binary_numeric(status, lx, PB_TOK_SLASH, a, b, out);
   }
   // Pointer constants move by whole elements.
@@ -1589,7 +1592,7 @@ bool is_constant_text(const pb_value& v) {
 template <size_t N>
 comp_status parse_level(comp_status* status, pb_expr_lexer* lx, pb_value* out, level_fn next, const u32 (&ops)[N],
                         bool single) {
-  if (!pb_ok(next(status, lx, out))) return *status;
+  KX_TRY(next(status, lx, out));
   // A run of constant texts joined by + or & is gathered here and made one
   // literal at its end, rather than one literal per step of the run.
   std::string joined;
@@ -1604,7 +1607,7 @@ comp_status parse_level(comp_status* status, pb_expr_lexer* lx, pb_value* out, l
     u32 op = lx->token.kind;
     pb_expr_next(lx);
     pb_value right{};
-    if (!pb_ok(next(status, lx, &right))) return *status;
+    KX_TRY(next(status, lx, &right));
     if ((op == PB_TOK_PLUS || op == PB_TOK_AMP) && (joining || is_constant_text(*out)) && is_constant_text(right)) {
       if (!joining) joined.assign(out->text.data ? out->text.data : "", out->text.length);
       joining = true;
@@ -1615,7 +1618,7 @@ comp_status parse_level(comp_status* status, pb_expr_lexer* lx, pb_value* out, l
     }
     end_join();
     pb_value result{};
-    if (!pb_ok(pb_binary_numeric(status, lx, op, *out, right, &result))) return *status;
+    KX_TRY(pb_binary_numeric(status, lx, op, *out, right, &result));
     *out = result;
     if (single) break;
   }
@@ -1661,7 +1664,7 @@ comp_status pb_eval_expr(comp_status* status, pb_lower_ctx* ctx, string_view tex
   lx.text = text;
   lx.span = span;
   pb_expr_next(&lx);
-  if (!pb_ok(pb_parse_expression(status, &lx, out))) return *status;
+  KX_TRY(pb_parse_expression(status, &lx, out));
   if (lx.token.kind != PB_TOK_END) return pb_report(status, ctx, span, "trailing tokens in PB expression");
   return comp_status_ok(status);
 }
@@ -1698,7 +1701,7 @@ comp_status pb_truthy_ir(comp_status* status, pb_lower_ctx* ctx, const pb_value*
   if (!ctx || !value || !out) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pb_truthy_ir");
   ir_value i{};
   comp_status int_status;
-  if (pb_ok(pb_value_require_int_ir(&int_status, ctx, value, span, &i))) {
+  if (comp_status_is_ok(pb_value_require_int_ir(&int_status, ctx, value, span, &i))) {
     if (i.type.kind == IR_TYPE_BOOL) {
       *out = i;
     } else {
@@ -1708,7 +1711,7 @@ comp_status pb_truthy_ir(comp_status* status, pb_lower_ctx* ctx, const pb_value*
     return comp_status_ok(status);
   }
   ir_value f{};
-  if (!pb_ok(pb_value_require_float_ir(status, ctx, value, span, &f))) return *status;
+  KX_TRY(pb_value_require_float_ir(status, ctx, value, span, &f));
   ir_value zero = const_f64(0.0);
   ir_builder_emit_cmp(out, &ctx->builder, IR_OP_CMP_NE, &f, &zero, &span);
   return comp_status_ok(status);

@@ -21,11 +21,10 @@ comp_status init_frontend(comp_status* status, pb_frontend* fe, const source_fil
   auto* state = arena_new<pb_stmt_state>(a);
   if (!state) return comp_status_fail(status, STATUS_NO_MEMORY, "pb_frontend_build_ir");
   fe->extension = state;
-  if (!pb_ok(vector_init(status, &fe->exports, a, sizeof(pb_routine*), 4)) ||
-      !pb_ok(vector_init(status, &fe->asm_texts, a, sizeof(pb_asm_text), 2)) ||
-      !pb_ok(vector_init(status, &fe->imports, a, sizeof(pb_import_row), 4)) ||
-      !pb_ok(vector_init(status, &fe->globals, a, sizeof(pb_global_row), 8)))
-    return *status;
+  KX_TRY(vector_init(status, &fe->exports, a, sizeof(pb_routine*), 4));
+  KX_TRY(vector_init(status, &fe->asm_texts, a, sizeof(pb_asm_text), 2));
+  KX_TRY(vector_init(status, &fe->imports, a, sizeof(pb_import_row), 4));
+  KX_TRY(vector_init(status, &fe->globals, a, sizeof(pb_global_row), 8));
   return comp_status_ok(status);
 }
 
@@ -33,30 +32,30 @@ comp_status init_frontend(comp_status* status, pb_frontend* fe, const source_fil
 comp_status fill_build_info(comp_status* status, pb_frontend* fe, pb_build_info* info) {
   arena* a = fe->module->arena;
   info->is_dll = fe->is_dll;
-  if (!pb_ok(vector_init(status, &info->exports, a, sizeof(pb_build_export), fe->exports.count))) return *status;
+  KX_TRY(vector_init(status, &info->exports, a, sizeof(pb_build_export), fe->exports.count));
   for (u64 i = 0; i < fe->exports.count; ++i) {
     pb_routine* routine = *vector_get<pb_routine*>(&fe->exports, i);
     if (!routine) continue;
     pb_build_export row{};
     row.name = routine->name;
     row.symbol = routine->name;
-    if (!pb_ok(vector_push(status, &info->exports, &row))) return *status;
+    KX_TRY(vector_push(status, &info->exports, &row));
   }
   if (fe->asm_texts.count > 0) {
-    if (!pb_ok(vector_init(status, &info->asm_blocks, a, sizeof(pb_build_asm), fe->asm_texts.count))) return *status;
+    KX_TRY(vector_init(status, &info->asm_blocks, a, sizeof(pb_build_asm), fe->asm_texts.count));
     for (u64 i = 0; i < fe->asm_texts.count; ++i) {
       const pb_asm_text* text = vector_get<pb_asm_text>(&fe->asm_texts, i);
       pb_build_asm row{text->text, text->first_line};
-      if (!pb_ok(vector_push(status, &info->asm_blocks, &row))) return *status;
+      KX_TRY(vector_push(status, &info->asm_blocks, &row));
     }
   }
   if (fe->imports.count > 0) {
-    if (!pb_ok(vector_init(status, &info->imports, a, sizeof(pb_build_import), fe->imports.count))) return *status;
+    KX_TRY(vector_init(status, &info->imports, a, sizeof(pb_build_import), fe->imports.count));
     for (u64 i = 0; i < fe->imports.count; ++i) {
       const pb_import_row* import = vector_get<pb_import_row>(&fe->imports, i);
       pb_build_import row{import->library, import->symbol, import->routine_name, import->ordinal,
                           import->by_ordinal};
-      if (!pb_ok(vector_push(status, &info->imports, &row))) return *status;
+      KX_TRY(vector_push(status, &info->imports, &row));
     }
   }
   return comp_status_ok(status);
@@ -69,16 +68,15 @@ comp_status pb_frontend_build_ir_ex(comp_status* status, const source_file* sour
   if (!source || !module || !module->arena)
     return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pb_frontend_build_ir");
   pb_frontend fe;
-  if (!pb_ok(init_frontend(status, &fe, source, sink, module))) return *status;
+  KX_TRY(init_frontend(status, &fe, source, sink, module));
   auto* state = pb_stmt_state_of(&fe);
   arena* a = module->arena;
-  if (!pb_ok(pb_collect_lines(status, &fe))) return *status;
-  if (!pb_ok(vector_init(status, &fe.macros, a, sizeof(pb_macro), 8)) ||
-      !pb_ok(vector_init(status, &state->macro_counter, a, sizeof(u64), 16)))
-    return *status;
-  if (!pb_ok(pb_pre_scan_macros(status, &fe))) return *status;
+  KX_TRY(pb_collect_lines(status, &fe));
+  KX_TRY(vector_init(status, &fe.macros, a, sizeof(pb_macro), 8));
+  KX_TRY(vector_init(status, &state->macro_counter, a, sizeof(u64), 16));
+  KX_TRY(pb_pre_scan_macros(status, &fe));
   u64 errors_before = sink ? sink->error_count : 0;
-  if (!pb_ok(pb_scan_declarations(status, &fe))) return *status;
+  KX_TRY(pb_scan_declarations(status, &fe));
   // A reported declaration error ends the compile here: the routines after
   // it were never scanned.
   if (pb_errors_reported(&fe, errors_before)) return comp_status_ok(status);
@@ -88,14 +86,14 @@ comp_status pb_frontend_build_ir_ex(comp_status* status, const source_file* sour
     text_span_make(&span, source->id, 0, 0);
     return pb_diag(status, &fe, &span, "native PB input contains no FUNCTION/SUB");
   }
-  if (!pb_ok(pb_check_module_lines(status, &fe))) return *status;
+  KX_TRY(pb_check_module_lines(status, &fe));
   if (pb_errors_reported(&fe, errors_before)) return comp_status_ok(status);
-  if (info && !pb_ok(fill_build_info(status, &fe, info))) return *status;
+  if (info) KX_TRY(fill_build_info(status, &fe, info));
 
   // Each routine's own records are carved from a scratch arena that is
   // emptied once the routine is done, so they do not pile up over the file.
   arena scratch{};
-  if (!pb_ok(arena_init(status, &scratch, 64 * 1024))) return *status;
+  KX_TRY(arena_init(status, &scratch, 64 * 1024));
   struct scratch_guard {
     pb_frontend* fe;
     arena* a;
@@ -106,22 +104,21 @@ comp_status pb_frontend_build_ir_ex(comp_status* status, const source_file* sour
   } guard{&fe, &scratch};
   fe.scratch = &scratch;
   ir_function* initializers = nullptr;
-  if (!pb_ok(pb_lower_global_initializers(status, &fe, &initializers))) return *status;
+  KX_TRY(pb_lower_global_initializers(status, &fe, &initializers));
   if (pb_errors_reported(&fe, errors_before)) return comp_status_ok(status);
-  if (initializers && !pb_ok(ir_module_function_done(status, module, initializers))) return *status;
+  if (initializers) KX_TRY(ir_module_function_done(status, module, initializers));
   for (u64 i = 0; i < fe.routines.count; ++i) {
     arena_reset(&scratch);
     pb_routine* routine = vector_get<pb_routine>(&fe.routines, i);
     if (routine->declare_only) continue;
     ir_function* lowered = nullptr;
-    if (!pb_ok(pb_lower_function(status, &fe, routine, &lowered))) return *status;
+    KX_TRY(pb_lower_function(status, &fe, routine, &lowered));
     // The routines after one with an error are not lowered: the compile
     // has failed, and their messages could follow from the first.
     if (pb_errors_reported(&fe, errors_before)) return comp_status_ok(status);
     // A complete routine goes to the code generator at once when the driver
     // compiles function by function; its body is released there.
-    if (lowered && !pb_ok(ir_module_function_done(status, module, lowered)))
-      return *status;
+    if (lowered) KX_TRY(ir_module_function_done(status, module, lowered));
   }
   return comp_status_ok(status);
 }

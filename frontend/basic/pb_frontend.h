@@ -533,10 +533,6 @@ comp_status pb_parse_type_text(comp_status* status, pb_frontend* fe, const strin
 // Text scanning and keyword matching
 // ---------------------------------------------------------------------------
 
-// Status tests on a returned status or through a pointer.
-inline bool pb_ok(const comp_status& status) { return status.code == STATUS_OK; }
-inline bool pb_ok(const comp_status* status) { return status && status->code == STATUS_OK; }
-
 bool pb_is_space(u8 c);
 bool pb_is_ident_start(u8 c);
 bool pb_is_ident_part(u8 c);

@@ -251,6 +251,7 @@ bool pb_lib_split_operands(string_view text, u64 count, string_view* pieces);
 
 // Stores `value` into a variable's storage, or through the address held in
 // the storage for a BYREF variable. Nothing when the storage is not made.
-void pb_lib_store_into_var(pb_lower_ctx* ctx, pb_var* var, const ir_value* value, const text_span* span);
+comp_status pb_lib_store_into_var(comp_status* status, pb_lower_ctx* ctx, pb_var* var, const ir_value* value,
+                                  const text_span* span);
 
 }  // namespace korvex

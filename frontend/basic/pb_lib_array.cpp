@@ -139,7 +139,7 @@ comp_status element_value(comp_status* status, pb_lower_ctx* ctx, element_form f
   if (form == ELEMENT_STRING) return pb_value_require_ptr_ir(status, ctx, value, span, out);
   if (form == ELEMENT_INT) return pb_lib_to_i64(status, ctx, value, span, out);
   ir_value number{};
-  if (!pb_ok(pb_value_require_float_ir(status, ctx, value, span, &number))) return *status;
+  KX_TRY(pb_value_require_float_ir(status, ctx, value, span, &number));
   if (!as_bits) {
     *out = number;
     return comp_status_ok(status);
@@ -158,8 +158,8 @@ comp_status two_operands(comp_status* status, pb_lower_ctx* ctx, string_view tai
   string_view x_text = pb_trim(string_view{tail.data, comma});
   string_view y_text = pb_trim(pb_lib_after(tail, comma + 1));
   if (x_text.length == 0 || y_text.length == 0) return comp_status_ok(status);
-  if (!pb_ok(pb_eval_expr(status, ctx, &x_text, span, x))) return *status;
-  if (!pb_ok(pb_eval_expr(status, ctx, &y_text, span, y))) return *status;
+  KX_TRY(pb_eval_expr(status, ctx, &x_text, span, x));
+  KX_TRY(pb_eval_expr(status, ctx, &y_text, span, y));
   *ok = true;
   return comp_status_ok(status);
 }
@@ -199,7 +199,7 @@ enum pair_member { PAIR_INSERT, PAIR_SHIFT, PAIR_SWAP };
 comp_status lower_pair_member(comp_status* status, pb_lower_ctx* ctx, const string_view* line, pair_member member,
                               const text_span* span) {
   static const char* const kKeywords[] = {"ARRAY INSERT", "ARRAY SHIFT", "ARRAY SWAP"};
-  if (!pb_ok(pb_ensure_open_block(status, ctx, span))) return *status;
+  KX_TRY(pb_ensure_open_block(status, ctx, span));
   array_operand array{};
   if (!statement_array(status, ctx, pb_after_keyword(*line, kKeywords[member]), true, span, &array)) return *status;
   pb_var* var = array.var;
@@ -207,16 +207,17 @@ comp_status lower_pair_member(comp_status* status, pb_lower_ctx* ctx, const stri
   bool ok = false;
   pb_value xv{};
   pb_value yv{};
-  if (!pb_ok(two_operands(status, ctx, drop_leading_comma(array.tail), span, &ok, &xv, &yv)) || !ok) return *status;
+  if (!comp_status_is_ok(two_operands(status, ctx, drop_leading_comma(array.tail), span, &ok, &xv, &yv)) || !ok)
+    return *status;
   ir_value x{};
   ir_value y{};
-  if (!pb_ok(pb_lib_to_i64(status, ctx, &xv, span, &x))) return *status;
+  KX_TRY(pb_lib_to_i64(status, ctx, &xv, span, &x));
   if (member == PAIR_SWAP) {
-    if (!pb_ok(pb_lib_to_i64(status, ctx, &yv, span, &y))) return *status;
-  } else if (!pb_ok(element_value(status, ctx, form, &yv, true, span, &y))) {
+    KX_TRY(pb_lib_to_i64(status, ctx, &yv, span, &y));
+  } else if (!comp_status_is_ok(element_value(status, ctx, form, &yv, true, span, &y))) {
     return *status;
   }
-  if (!pb_ok(pb_ensure_open_block(status, ctx, span))) return *status;
+  KX_TRY(pb_ensure_open_block(status, ctx, span));
   element_span elements = span_of(ctx, var, span);
   const ir_value& data = elements.data;
   const ir_value& count = elements.count;
@@ -250,7 +251,7 @@ comp_status pb_lower_array_sort_statement(comp_status* status, pb_lower_ctx* ctx
   if (!sort_direction(array.tail, &descend)) return pb_report(status, ctx, *span, "ARRAY SORT: unsupported option");
   u32 kind = pb_array_element_kind(array.var);
   if (kind == PB_TYPE_VARIANT) return pb_report(status, ctx, *span, "ARRAY SORT of a VARIANT array is not supported");
-  if (!pb_ok(pb_ensure_open_block(status, ctx, span))) return *status;
+  KX_TRY(pb_ensure_open_block(status, ctx, span));
   ir_value data{};
   ir_value count{};
   if (!pb_array_elements_in_bounds(ctx, array.var, *span, &data, &count)) return comp_status_ok(status);
@@ -268,7 +269,7 @@ comp_status pb_lower_array_sort_statement(comp_status* status, pb_lower_ctx* ctx
 
 comp_status pb_lower_array_scan_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* text,
                                           const text_span* span) {
-  if (!pb_ok(pb_ensure_open_block(status, ctx, span))) return *status;
+  KX_TRY(pb_ensure_open_block(status, ctx, span));
   array_operand array{};
   if (!statement_array(status, ctx, pb_after_keyword(*text, "ARRAY SCAN"), true, span, &array)) return *status;
   string_view tail = drop_leading_comma(array.tail);
@@ -279,15 +280,15 @@ comp_status pb_lower_array_scan_statement(comp_status* status, pb_lower_ctx* ctx
   if (x_text.length == 0 || target_name.length == 0) return comp_status_ok(status);
   element_form form = form_of(array.var);
   pb_value xv{};
-  if (!pb_ok(pb_eval_expr(status, ctx, &x_text, span, &xv))) return *status;
+  KX_TRY(pb_eval_expr(status, ctx, &x_text, span, &xv));
   ir_value x{};
-  if (!pb_ok(element_value(status, ctx, form, &xv, false, span, &x))) return *status;
+  KX_TRY(element_value(status, ctx, form, &xv, false, span, &x));
   pb_var* target = pb_find_var(ctx, target_name);
   if (!target || !target->storage_made) return comp_status_ok(status);
   // The i64 result would corrupt a float or string slot.
   if (!pb_lib_is_integer_kind(target->type.kind))
     return pb_diag_fn(status, ctx, span, "ARRAY SCAN: result variable must be an integer variable");
-  if (!pb_ok(pb_ensure_open_block(status, ctx, span))) return *status;
+  KX_TRY(pb_ensure_open_block(status, ctx, span));
   element_span elements = span_of(ctx, array.var, span);
   ir_value found = pb_lib_call(ctx, by_form(form, "bestof_array_scan_i64", "bestof_array_scan_f64", "bestof_array_scan_str"),
                                pb_ir_i64(), {elements.data, elements.count, x}, span);
@@ -295,7 +296,7 @@ comp_status pb_lower_array_scan_statement(comp_status* status, pb_lower_ctx* ctx
   // nothing matches.
   if (found.id != 0) {
     ir_value result = add_or_sub(ctx, IR_OP_ADD, found, elements.first, span);
-    pb_lib_store_into_var(ctx, target, &result, span);
+    KX_TRY(pb_lib_store_into_var(status, ctx, target, &result, span));
   }
   target->has_const_int = 0;
   return comp_status_ok(status);
@@ -308,16 +309,16 @@ comp_status pb_lower_array_insert_statement(comp_status* status, pb_lower_ctx* c
 
 comp_status pb_lower_array_delete_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* text,
                                             const text_span* span) {
-  if (!pb_ok(pb_ensure_open_block(status, ctx, span))) return *status;
+  KX_TRY(pb_ensure_open_block(status, ctx, span));
   array_operand array{};
   if (!statement_array(status, ctx, pb_after_keyword(*text, "ARRAY DELETE"), true, span, &array)) return *status;
   if (array.tail.length == 0) return comp_status_ok(status);
   string_view x_text = drop_leading_comma(array.tail);
   pb_value xv{};
   ir_value x{};
-  if (!pb_ok(pb_eval_expr(status, ctx, &x_text, span, &xv)) || !pb_ok(pb_lib_to_i64(status, ctx, &xv, span, &x)))
-    return *status;
-  if (!pb_ok(pb_ensure_open_block(status, ctx, span))) return *status;
+  KX_TRY(pb_eval_expr(status, ctx, &x_text, span, &xv));
+  KX_TRY(pb_lib_to_i64(status, ctx, &xv, span, &x));
+  KX_TRY(pb_ensure_open_block(status, ctx, span));
   element_span elements = span_of(ctx, array.var, span);
   x = position_of(ctx, x, elements, span);
   ir_value result = pb_lib_call(
@@ -337,7 +338,7 @@ comp_status pb_lower_array_assign_statement(comp_status* status, pb_lower_ctx* c
   if (!statement_array(status, ctx, drop_leading_comma(first.tail), false, span, &second)) return *status;
   if ((form_of(first.var) == ELEMENT_STRING) != (form_of(second.var) == ELEMENT_STRING))
     return pb_diag_fn(status, ctx, span, "ARRAY COPY: both arrays must hold strings, or neither");
-  if (!pb_ok(pb_ensure_open_block(status, ctx, span))) return *status;
+  KX_TRY(pb_ensure_open_block(status, ctx, span));
   // Element by element from each array's LBOUND, as many as both hold.
   element_span source = span_of(ctx, first.var, span);
   element_span target = span_of(ctx, second.var, span);
@@ -351,7 +352,7 @@ comp_status pb_lower_array_reverse_statement(comp_status* status, pb_lower_ctx* 
                                              const text_span* span) {
   array_operand array{};
   if (!statement_array(status, ctx, pb_after_keyword(*text, "ARRAY REVERSE"), false, span, &array)) return *status;
-  if (!pb_ok(pb_ensure_open_block(status, ctx, span))) return *status;
+  KX_TRY(pb_ensure_open_block(status, ctx, span));
   element_span elements = span_of(ctx, array.var, span);
   pb_lib_call(ctx, "bestof_array_reverse_i64", pb_ir_void(), {elements.data, elements.count}, span);
   forget_elements(array.var);
@@ -372,7 +373,7 @@ comp_status pb_lower_array_unique_statement(comp_status* status, pb_lower_ctx* c
                                             const text_span* span) {
   array_operand array{};
   if (!statement_array(status, ctx, pb_after_keyword(*text, "ARRAY UNIQUE"), false, span, &array)) return *status;
-  if (!pb_ok(pb_ensure_open_block(status, ctx, span))) return *status;
+  KX_TRY(pb_ensure_open_block(status, ctx, span));
   element_span elements = span_of(ctx, array.var, span);
   ir_value result = pb_lib_call(
       ctx, by_form(form_of(array.var), "bestof_array_unique", "bestof_array_unique_f64", "bestof_array_unique_str"),

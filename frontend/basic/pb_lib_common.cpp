@@ -32,7 +32,7 @@ pb_value pb_lib_try_operand(pb_lower_ctx* ctx, string_view text, const text_span
   if (v.kind != PB_VALUE_INVALID) return v;
   // Any other operand (an expression, a builtin, an equate) is evaluated in
   // full; what cannot be evaluated is reported there and passes nothing.
-  if (!pb_ok(pb_eval_expr(&s, ctx, &trimmed, span, &v))) return pb_value{};
+  if (!comp_status_is_ok(pb_eval_expr(&s, ctx, &trimmed, span, &v))) return pb_value{};
   return v;
 }
 
@@ -40,7 +40,7 @@ ir_value pb_lib_operand_int(pb_lower_ctx* ctx, const pb_value* value, const text
   if (value->kind == PB_VALUE_INT && value->has_ir && value->ir.type.kind == IR_TYPE_I64) return value->ir;
   ir_value number{};
   comp_status s;
-  if (value->kind == PB_VALUE_INVALID || !pb_ok(pb_lib_to_i64(&s, ctx, value, span, &number)))
+  if (value->kind == PB_VALUE_INVALID || !comp_status_is_ok(pb_lib_to_i64(&s, ctx, value, span, &number)))
     return pb_lib_i64_const(0);
   return number;
 }
@@ -50,7 +50,7 @@ ir_value pb_lib_operand_str(pb_lower_ctx* ctx, const pb_value* value, const text
     return value->ir;
   ir_value text{};
   comp_status s;
-  if (value->kind != PB_VALUE_INVALID && pb_ok(pb_value_require_ptr_ir(&s, ctx, value, span, &text)))
+  if (value->kind != PB_VALUE_INVALID && comp_status_is_ok(pb_value_require_ptr_ir(&s, ctx, value, span, &text)))
     return text;
   ir_value literal{};
   pb_make_string_literal(&literal, ctx, string_view{"", 0});
@@ -69,11 +69,11 @@ bool pb_lib_split_operands(string_view text, u64 count, string_view* pieces) {
   return true;
 }
 
-void pb_lib_store_into_var(pb_lower_ctx* ctx, pb_var* var, const ir_value* value, const text_span* span) {
-  if (!var || !var->storage_made || !value) return;
-  comp_status s;
+comp_status pb_lib_store_into_var(comp_status* status, pb_lower_ctx* ctx, pb_var* var, const ir_value* value,
+                                  const text_span* span) {
+  if (!var || !var->storage_made || !value) return comp_status_ok(status);
   ir_value address = pb_lib_data_address(ctx, var, span);
-  ir_builder_emit_store(&s, &ctx->builder, &address, value, span);
+  return ir_builder_emit_store(status, &ctx->builder, &address, value, span);
 }
 
 ir_value pb_lib_data_address(pb_lower_ctx* ctx, pb_var* var, const text_span* span) {
@@ -87,7 +87,7 @@ ir_value pb_lib_data_address(pb_lower_ctx* ctx, pb_var* var, const text_span* sp
 comp_status pb_lib_to_i64(comp_status* status, pb_lower_ctx* ctx, const pb_value* value, const text_span* span,
                           ir_value* out) {
   ir_value v{};
-  if (!pb_ok(pb_value_require_int_ir(status, ctx, value, span, &v))) return *status;
+  KX_TRY(pb_value_require_int_ir(status, ctx, value, span, &v));
   if (v.type.kind != IR_TYPE_I64) {
     ir_type i64t = pb_ir_i64();
     ir_value cast{};
@@ -101,14 +101,14 @@ comp_status pb_lib_to_i64(comp_status* status, pb_lower_ctx* ctx, const pb_value
 comp_status pb_lib_eval_i64(comp_status* status, pb_lower_ctx* ctx, string_view text, const text_span* span,
                             ir_value* out) {
   pb_value v{};
-  if (!pb_ok(pb_eval_expr(status, ctx, &text, span, &v))) return *status;
+  KX_TRY(pb_eval_expr(status, ctx, &text, span, &v));
   return pb_lib_to_i64(status, ctx, &v, span, out);
 }
 
 comp_status pb_lib_eval_ptr(comp_status* status, pb_lower_ctx* ctx, string_view text, const text_span* span,
                             ir_value* out) {
   pb_value v{};
-  if (!pb_ok(pb_eval_expr(status, ctx, &text, span, &v))) return *status;
+  KX_TRY(pb_eval_expr(status, ctx, &text, span, &v));
   return pb_value_require_ptr_ir(status, ctx, &v, span, out);
 }
 
@@ -141,9 +141,9 @@ comp_status pb_lib_element_target(comp_status* status, pb_lower_ctx* ctx, string
   pb_var* var = pb_find_var_as_written(ctx, name);
   if (!var || var->type.kind != PB_TYPE_ARRAY || !var->storage_made) return pb_diag_fn(status, ctx, span, no_array);
   pb_value index{};
-  if (!pb_ok(pb_eval_expr(status, ctx, &index_text, span, &index))) return *status;
-  if (!pb_ok(pb_ensure_open_block(status, ctx, span))) return *status;
-  if (!pb_ok(pb_array_element_address(status, ctx, var, &index, *span, &out->address))) return *status;
+  KX_TRY(pb_eval_expr(status, ctx, &index_text, span, &index));
+  KX_TRY(pb_ensure_open_block(status, ctx, span));
+  KX_TRY(pb_array_element_address(status, ctx, var, &index, *span, &out->address));
   out->type = var->type.element ? *var->type.element : pb_type_int();
   for (u64 i = 0; i < var->array_cells.count; ++i) vector_get<pb_const_cell>(&var->array_cells, i)->known = 0;
   out->failed = false;

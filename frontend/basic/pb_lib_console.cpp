@@ -15,7 +15,7 @@ bool already_reported(const comp_status* status) { return status->code == STATUS
 comp_status write_prompt(comp_status* status, pb_lower_ctx* ctx, string_view prompt, const text_span* span) {
   ir_value pointer{};
   if (prompt.length == 0) return comp_status_ok(status);
-  if (!pb_ok(pb_lib_eval_ptr(status, ctx, prompt, span, &pointer))) return *status;
+  KX_TRY(pb_lib_eval_ptr(status, ctx, prompt, span, &pointer));
   pb_lib_call(ctx, "bestof_console_write_cstr", pb_ir_void(), {pointer}, span);
   return comp_status_ok(status);
 }
@@ -25,7 +25,7 @@ comp_status read_line_into_element(comp_status* status, pb_lower_ctx* ctx, const
                                    string_view prompt, const text_span* span) {
   if (element.type.kind != PB_TYPE_STRING || element.type.fixed_length != 0)
     return pb_diag_fn(status, ctx, span, "LINE INPUT: target must be a STRING variable");
-  if (!pb_ok(write_prompt(status, ctx, prompt, span))) return *status;
+  KX_TRY(write_prompt(status, ctx, prompt, span));
   ir_value line = pb_lib_call(ctx, "bestof_console_read_line", pb_ir_ptr(), {}, span);
   ir_type ptr = pb_ir_ptr();
   ir_value old{};
@@ -36,7 +36,7 @@ comp_status read_line_into_element(comp_status* status, pb_lower_ctx* ctx, const
 
 comp_status lower_using(comp_status* status, pb_lower_ctx* ctx, string_view text, const text_span* span) {
   ir_value formatted{};
-  if (!pb_ok(pb_lib_format_using(status, ctx, text, span, &formatted)) || formatted.id == 0) return *status;
+  if (!comp_status_is_ok(pb_lib_format_using(status, ctx, text, span, &formatted)) || formatted.id == 0) return *status;
   // The formatted text is a new string: printed, then freed.
   pb_lib_call(ctx, "bestof_console_write_cstr", pb_ir_void(), {formatted}, span);
   pb_lib_call(ctx, "bestof_console_writeln", pb_ir_void(), {}, span);
@@ -56,11 +56,11 @@ comp_status pb_lib_format_using(comp_status* status, pb_lower_ctx* ctx, string_v
   string_view value_text = pb_trim(pb_lib_after(rest, separator + 1));
 
   pb_value format{};
-  if (!pb_ok(pb_eval_expr(status, ctx, &format_text, span, &format))) return *status;
+  KX_TRY(pb_eval_expr(status, ctx, &format_text, span, &format));
   ir_value format_ptr{};
-  if (!pb_ok(pb_value_require_ptr_ir(status, ctx, &format, span, &format_ptr))) return *status;
+  KX_TRY(pb_value_require_ptr_ir(status, ctx, &format, span, &format_ptr));
   ir_value value{};
-  if (!pb_ok(pb_lib_eval_i64(status, ctx, value_text, span, &value))) return *status;
+  KX_TRY(pb_lib_eval_i64(status, ctx, value_text, span, &value));
   *formatted = pb_lib_call(ctx, "bestof_format_using", pb_ir_ptr(), {format_ptr, value}, span);
   return comp_status_ok(status);
 }
@@ -90,18 +90,18 @@ comp_status pb_emit_console_value(comp_status* status, pb_lower_ctx* ctx, const 
   if (value->kind == PB_VALUE_WSTRING) {
     // A wide string prints as its UTF-8 form.
     pb_value text{};
-    if (!pb_ok(pb_value_wide_to_text(status, ctx, value, *span, &text))) return *status;
+    KX_TRY(pb_value_wide_to_text(status, ctx, value, *span, &text));
     pb_lib_call(ctx, "bestof_console_write_cstr", pb_ir_void(), {text.ir}, span);
     return pb_emit_string_free_value(status, ctx, &text.ir, span);
   }
   if (value->kind == PB_VALUE_STRING) {
     ir_value text{};
-    if (!pb_ok(pb_value_require_ptr_ir(status, ctx, value, span, &text))) return *status;
+    KX_TRY(pb_value_require_ptr_ir(status, ctx, value, span, &text));
     pb_lib_call(ctx, "bestof_console_write_cstr", pb_ir_void(), {text}, span);
     return comp_status_ok(status);
   }
   ir_value number{};
-  if (!pb_ok(pb_lib_to_i64(status, ctx, value, span, &number))) return *status;
+  KX_TRY(pb_lib_to_i64(status, ctx, value, span, &number));
   pb_lib_call(ctx, "bestof_console_write_i64", pb_ir_void(), {number}, span);
   return comp_status_ok(status);
 }
@@ -109,18 +109,18 @@ comp_status pb_emit_console_value(comp_status* status, pb_lower_ctx* ctx, const 
 comp_status pb_emit_console_tab(comp_status* status, pb_lower_ctx* ctx, const string_view* argument,
                                 const text_span* span) {
   ir_value count{};
-  if (!pb_ok(pb_lib_eval_i64(status, ctx, *argument, span, &count))) return *status;
+  KX_TRY(pb_lib_eval_i64(status, ctx, *argument, span, &count));
   ir_value args[2] = {count, pb_lib_i64_const(32)};
   pb_value blanks{};
-  if (!pb_ok(pb_emit_runtime_string_call(status, ctx, "bestof_str_repeat", args, 2, span, &blanks))) return *status;
-  if (!pb_ok(pb_emit_console_value(status, ctx, &blanks, span))) return *status;
+  KX_TRY(pb_emit_runtime_string_call(status, ctx, "bestof_str_repeat", args, 2, span, &blanks));
+  KX_TRY(pb_emit_console_value(status, ctx, &blanks, span));
   if (blanks.has_ir) return pb_emit_string_free_value(status, ctx, &blanks.ir, span);
   return comp_status_ok(status);
 }
 
 comp_status pb_lower_console_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* text,
                                        const text_span* span, u8 newline) {
-  if (!pb_ok(pb_ensure_open_block(status, ctx, span))) return *status;
+  KX_TRY(pb_ensure_open_block(status, ctx, span));
   string_view rest = pb_trim(*text);
   if (rest.length == 0) {
     if (newline) pb_lib_call(ctx, "bestof_console_writeln", pb_ir_void(), {}, span);
@@ -142,24 +142,25 @@ comp_status pb_lower_console_statement(comp_status* status, pb_lower_ctx* ctx, c
         pb_emit_console_tab(status, ctx, &argument, span);
       } else {
         pb_value value{};
-        if (pb_ok(pb_eval_expr(status, ctx, &item, span, &value))) pb_emit_console_value(status, ctx, &value, span);
+        if (comp_status_is_ok(pb_eval_expr(status, ctx, &item, span, &value)))
+          pb_emit_console_value(status, ctx, &value, span);
       }
       if (already_reported(status)) {
-        if (pb_ok(&reported)) reported = *status;
-      } else if (!pb_ok(status)) {
+        if (comp_status_is_ok(&reported)) reported = *status;
+      } else if (!comp_status_is_ok(status)) {
         return *status;
       }
     }
     if (at == PB_NPOS) break;
     if (separator == ',') {
       string_view blanks = sv("        ");
-      if (!pb_ok(pb_emit_console_cstr_literal(status, ctx, &blanks, span))) return *status;
+      KX_TRY(pb_emit_console_cstr_literal(status, ctx, &blanks, span));
     }
     ended_with_separator = true;
     rest = pb_trim(pb_lib_after(rest, at + 1));
   }
   if (newline && !ended_with_separator) pb_lib_call(ctx, "bestof_console_writeln", pb_ir_void(), {}, span);
-  if (!pb_ok(&reported)) return *status = reported;
+  if (!comp_status_is_ok(&reported)) return *status = reported;
   return comp_status_ok(status);
 }
 
@@ -170,17 +171,17 @@ comp_status pb_lower_write_statement(comp_status* status, pb_lower_ctx* ctx, con
 
 comp_status pb_lower_sleep_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* text,
                                      const text_span* span) {
-  if (!pb_ok(pb_ensure_open_block(status, ctx, span))) return *status;
+  KX_TRY(pb_ensure_open_block(status, ctx, span));
   string_view rest = pb_trim(*text);
   if (rest.length == 0) return pb_diag_fn(status, ctx, span, "SLEEP requires a millisecond expression");
   ir_value milliseconds{};
-  if (!pb_ok(pb_lib_eval_i64(status, ctx, rest, span, &milliseconds))) return *status;
+  KX_TRY(pb_lib_eval_i64(status, ctx, rest, span, &milliseconds));
   pb_lib_call(ctx, "bestof_sleep_ms", pb_ir_void(), {milliseconds}, span);
   return comp_status_ok(status);
 }
 
 comp_status pb_lower_waitkey_statement(comp_status* status, pb_lower_ctx* ctx, const text_span* span) {
-  if (!pb_ok(pb_ensure_open_block(status, ctx, span))) return *status;
+  KX_TRY(pb_ensure_open_block(status, ctx, span));
   pb_lib_call(ctx, "bestof_waitkey", pb_ir_i64(), {}, span);
   return comp_status_ok(status);
 }
@@ -198,7 +199,8 @@ comp_status pb_lower_line_input_statement(comp_status* status, pb_lower_ctx* ctx
     name = pb_trim(pb_lib_after(name, separator + 1));
   }
   pb_lib_target element{};
-  if (!pb_ok(pb_lib_element_target(status, ctx, name, "LINE INPUT: no array of that name", span, &element)) ||
+  if (!comp_status_is_ok(
+          pb_lib_element_target(status, ctx, name, "LINE INPUT: no array of that name", span, &element)) ||
       element.failed)
     return *status;
   if (element.element) return read_line_into_element(status, ctx, element, prompt, span);
@@ -214,8 +216,8 @@ comp_status pb_lower_line_input_statement(comp_status* status, pb_lower_ctx* ctx
   // would be overwritten with an address.
   if (var->type.kind != PB_TYPE_STRING)
     return pb_diag_fn(status, ctx, span, "LINE INPUT: target must be a STRING variable");
-  if (!pb_ok(pb_ensure_open_block(status, ctx, span))) return *status;
-  if (!pb_ok(write_prompt(status, ctx, prompt, span))) return *status;
+  KX_TRY(pb_ensure_open_block(status, ctx, span));
+  KX_TRY(write_prompt(status, ctx, prompt, span));
 
   ir_value line = pb_lib_call(ctx, "bestof_console_read_line", pb_ir_ptr(), {}, span);
   if (line.id != 0 && var->storage_made) {
@@ -225,7 +227,7 @@ comp_status pb_lower_line_input_statement(comp_status* status, pb_lower_ctx* ctx
       pb_lib_call(ctx, "bestof_str_free", pb_ir_void(), {line}, span);
       line = cut;
     }
-    pb_lib_store_into_var(ctx, var, &line, span);
+    KX_TRY(pb_lib_store_into_var(status, ctx, var, &line, span));
   }
   var->has_const_text = 0;
   return comp_status_ok(status);

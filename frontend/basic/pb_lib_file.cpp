@@ -18,7 +18,7 @@ bool is_digit(char c) { return c >= '0' && c <= '9'; }
 // text holds no valid number.
 bool open_file_operand(comp_status* status, pb_lower_ctx* ctx, string_view text, const text_span* span,
                        const char* message, ir_value* handle, string_view* rest) {
-  if (!pb_ok(pb_ensure_open_block(status, ctx, span))) return false;
+  if (!comp_status_is_ok(pb_ensure_open_block(status, ctx, span))) return false;
   u64 number = 0;
   if (!pb_parse_file_number(text, &number, rest)) {
     pb_diag_fn(status, ctx, span, message);
@@ -50,15 +50,15 @@ comp_status write_file_value(comp_status* status, pb_lower_ctx* ctx, const ir_va
                              bool quoted, const text_span* span) {
   if (value->kind == PB_VALUE_INT) {
     ir_value number{};
-    if (!pb_ok(pb_lib_to_i64(status, ctx, value, span, &number))) return *status;
+    KX_TRY(pb_lib_to_i64(status, ctx, value, span, &number));
     pb_lib_call(ctx, "bestof_fprint_i64", pb_ir_void(), {*handle, number}, span);
   } else if (value->kind == PB_VALUE_FLOAT) {
     ir_value number{};
-    if (!pb_ok(pb_value_require_float_ir(status, ctx, value, span, &number))) return *status;
+    KX_TRY(pb_value_require_float_ir(status, ctx, value, span, &number));
     pb_lib_call(ctx, "bestof_fprint_f64", pb_ir_void(), {*handle, number}, span);
   } else if (value->kind == PB_VALUE_STRING) {
     ir_value text{};
-    if (!pb_ok(pb_value_require_ptr_ir(status, ctx, value, span, &text))) return *status;
+    KX_TRY(pb_value_require_ptr_ir(status, ctx, value, span, &text));
     ir_value quote{};
     if (quoted) pb_make_string_literal(&quote, ctx, sv("\""));
     if (quoted) pb_lib_call(ctx, "bestof_write_str", pb_ir_i64(), {*handle, quote}, span);
@@ -87,9 +87,9 @@ comp_status write_file_items(comp_status* status, pb_lower_ctx* ctx, const ir_va
     string_view item = pb_trim(at == PB_NPOS ? rest : string_view{rest.data, at});
     if (item.length > 0) {
       pb_value value{};
-      if (!pb_ok(pb_eval_expr(status, ctx, &item, span, &value))) return *status;
+      KX_TRY(pb_eval_expr(status, ctx, &item, span, &value));
       if (write_form && !first) write_literal(ctx, handle, ",", span);
-      if (!pb_ok(write_file_value(status, ctx, handle, &value, write_form, span))) return *status;
+      KX_TRY(write_file_value(status, ctx, handle, &value, write_form, span));
       first = false;
     }
     if (at == PB_NPOS) break;
@@ -186,8 +186,8 @@ const char* input_routine(const pb_var* var) {
 comp_status emit_seek(comp_status* status, pb_lower_ctx* ctx, const ir_value* handle, string_view text,
                       const text_span* span) {
   ir_value position{};
-  if (!pb_ok(pb_lib_eval_i64(status, ctx, text, span, &position))) return *status;
-  if (!pb_ok(pb_ensure_open_block(status, ctx, span))) return *status;
+  KX_TRY(pb_lib_eval_i64(status, ctx, text, span, &position));
+  KX_TRY(pb_ensure_open_block(status, ctx, span));
   pb_lib_call(ctx, "bestof_seek64", pb_ir_i64(), {*handle, position}, span);
   return comp_status_ok(status);
 }
@@ -238,7 +238,7 @@ ir_value pb_get_file_handle_slot(ir_value* out, pb_lower_ctx* ctx, u64 number, c
   if (ctx->file_slots.elem_size == 0) vector_init(&s, &ctx->file_slots, ctx->fe->module->arena, sizeof(ir_value), 4);
   ir_value empty{};
   while (ctx->file_slots.count <= number) {
-    if (!pb_ok(vector_push(&s, &ctx->file_slots, &empty))) break;
+    if (!comp_status_is_ok(vector_push(&s, &ctx->file_slots, &empty))) break;
   }
   ir_value* cell = vector_get<ir_value>(&ctx->file_slots, number);
   if (!cell) {
@@ -269,7 +269,7 @@ comp_status pb_close_all_file_slots(comp_status* status, pb_lower_ctx* ctx, cons
 
 comp_status pb_lower_open_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* line,
                                     const text_span* span, u8 wide) {
-  if (!pb_ok(pb_ensure_open_block(status, ctx, span))) return *status;
+  KX_TRY(pb_ensure_open_block(status, ctx, span));
   static const char* const kModeRequired = "OPEN: FOR INPUT|OUTPUT|APPEND|BINARY|RANDOM required";
   string_view t = pb_after_keyword(*line, wide ? "OPENW" : "OPEN");
   u64 p = 0;
@@ -295,15 +295,14 @@ comp_status pb_lower_open_statement(comp_status* status, pb_lower_ctx* ctx, cons
     literal.kind = PB_VALUE_STRING;
     literal.is_string_const = 1;
     literal.text = pb_lib_slice(t, p + 1, close);
-    if (!pb_ok(pb_value_require_ptr_ir(status, ctx, &literal, span, &name))) return *status;
+    KX_TRY(pb_value_require_ptr_ir(status, ctx, &literal, span, &name));
     p = close + 1;
   } else {
     string_view name_text = pb_trim(pb_lib_slice(t, p, for_at));
     if (name_text.length == 0) return pb_diag_fn(status, ctx, span, "OPEN: file name required");
     pb_value name_value{};
-    if (!pb_ok(pb_eval_expr(status, ctx, &name_text, span, &name_value)) ||
-        !pb_ok(pb_value_require_ptr_ir(status, ctx, &name_value, span, &name)))
-      return *status;
+    KX_TRY(pb_eval_expr(status, ctx, &name_text, span, &name_value));
+    KX_TRY(pb_value_require_ptr_ir(status, ctx, &name_value, span, &name));
     wide_name = name_value.kind == PB_VALUE_WSTRING && !name_value.is_string;
     p = for_at;
   }
@@ -354,7 +353,7 @@ comp_status pb_lower_open_statement(comp_status* status, pb_lower_ctx* ctx, cons
     if (length_text.length == 0 || length_text.data[0] != '=')
       return pb_diag_fn(status, ctx, span, "OPEN: expected LEN = record length");
     length_text = pb_trim(pb_lib_after(length_text, 1));
-    if (!pb_ok(pb_lib_eval_i64(status, ctx, length_text, span, &record_length))) return *status;
+    KX_TRY(pb_lib_eval_i64(status, ctx, length_text, span, &record_length));
   }
 
   // The run-time routine stores the new handle into the number's cell, and
@@ -372,7 +371,7 @@ comp_status pb_lower_open_statement(comp_status* status, pb_lower_ctx* ctx, cons
 
 comp_status pb_lower_close_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* text,
                                      const text_span* span) {
-  if (!pb_ok(pb_ensure_open_block(status, ctx, span))) return *status;
+  KX_TRY(pb_ensure_open_block(status, ctx, span));
   string_view rest = pb_after_keyword(*text, "CLOSE");
   if (rest.length == 0) return pb_close_all_file_slots(status, ctx, span);
   while (true) {
@@ -396,7 +395,7 @@ comp_status pb_lower_print_file_statement(comp_status* status, pb_lower_ctx* ctx
     // The formatted text, as PRINT USING makes it, with no line end of its
     // own, as every PRINT # item.
     ir_value formatted{};
-    if (!pb_ok(pb_lib_format_using(status, ctx, rest, span, &formatted))) return *status;
+    KX_TRY(pb_lib_format_using(status, ctx, rest, span, &formatted));
     if (formatted.id == 0) return pb_diag_fn(status, ctx, span, "PRINT # USING: expected format; value");
     pb_lib_call(ctx, "bestof_write_str", pb_ir_i64(), {handle, formatted}, span);
     pb_lib_call(ctx, "bestof_str_free", pb_ir_void(), {formatted}, span);
@@ -412,7 +411,7 @@ comp_status pb_lower_write_file_statement(comp_status* status, pb_lower_ctx* ctx
   ir_value handle{};
   string_view rest{};
   if (!open_file_operand(status, ctx, *text, span, "WRITE #: invalid file number", &handle, &rest)) return *status;
-  if (!pb_ok(write_file_items(status, ctx, &handle, pb_trim(rest), true, span))) return *status;
+  KX_TRY(write_file_items(status, ctx, &handle, pb_trim(rest), true, span));
   write_literal(ctx, &handle, "\r\n", span);
   return comp_status_ok(status);
 }
@@ -431,9 +430,8 @@ comp_status pb_lower_input_file_statement(comp_status* status, pb_lower_ctx* ctx
     u64 comma = pb_find_char_top(rest, ',');
     string_view name = pb_trim(comma == PB_NPOS ? rest : string_view{rest.data, comma});
     pb_lib_target element{};
-    if (name.length > 0 &&
-        !pb_ok(pb_lib_element_target(status, ctx, name, "INPUT #: no array of that name", span, &element)))
-      return *status;
+    if (name.length > 0)
+      KX_TRY(pb_lib_element_target(status, ctx, name, "INPUT #: no array of that name", span, &element));
     if (element.element) {
       const char* routine = element.failed ? nullptr : input_routine(element.type);
       if (!routine) {
@@ -475,7 +473,8 @@ comp_status pb_lower_input_file_line_statement(comp_status* status, pb_lower_ctx
   if (rest.length == 0) return pb_diag_fn(status, ctx, span, "LINE INPUT #: expected variable name");
 
   pb_lib_target element{};
-  if (!pb_ok(pb_lib_element_target(status, ctx, rest, "LINE INPUT #: no array of that name", span, &element)) ||
+  if (!comp_status_is_ok(
+          pb_lib_element_target(status, ctx, rest, "LINE INPUT #: no array of that name", span, &element)) ||
       element.failed)
     return *status;
   if (element.element) {
@@ -506,7 +505,7 @@ comp_status pb_lower_input_file_line_statement(comp_status* status, pb_lower_ctx
 comp_status pb_lower_flush_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* text,
                                      const text_span* span) {
   if (pb_trim(*text).length == 0) {
-    if (!pb_ok(pb_ensure_open_block(status, ctx, span))) return *status;
+    KX_TRY(pb_ensure_open_block(status, ctx, span));
     for (u64 n = 1; n < ctx->file_slots.count; ++n) {
       ir_value* cell = vector_get<ir_value>(&ctx->file_slots, n);
       if (!cell || cell->id == 0) continue;
@@ -552,11 +551,11 @@ comp_status pb_lower_get_statement(comp_status* status, pb_lower_ctx* ctx, const
   rest = pb_trim(rest);
   if (rest.length == 0) return pb_diag_fn(status, ctx, span, kExpected);
   string_view target{};
-  if (!pb_ok(split_position(status, ctx, &handle, rest, span, &target))) return *status;
+  KX_TRY(split_position(status, ctx, &handle, rest, span, &target));
   if (target.length == 0) return pb_diag_fn(status, ctx, span, kExpected);
 
   pb_lib_target element{};
-  if (!pb_ok(pb_lib_element_target(status, ctx, target, "GET #: no array of that name", span, &element)) ||
+  if (!comp_status_is_ok(pb_lib_element_target(status, ctx, target, "GET #: no array of that name", span, &element)) ||
       element.failed)
     return *status;
   if (element.element) {
@@ -567,7 +566,7 @@ comp_status pb_lower_get_statement(comp_status* status, pb_lower_ctx* ctx, const
   }
   pb_var* var = pb_find_var_as_written(ctx, target);
   if (!var) {
-    if (!pb_ok(pb_ensure_open_block(status, ctx, span))) return *status;
+    KX_TRY(pb_ensure_open_block(status, ctx, span));
     pb_type type = pb_implicit_type(target);
     var = pb_create_var(ctx, target, &type, 0, span);
     if (!var) return pb_diag_fn(status, ctx, span, "GET #: cannot create variable");
@@ -582,7 +581,7 @@ comp_status pb_lower_get_statement(comp_status* status, pb_lower_ctx* ctx, const
   if (!record && !input_routine(var) && var->type.kind != PB_TYPE_CUR &&
       !(var->type.kind == PB_TYPE_STRING && var->storage_made))
     return pb_diag_fn(status, ctx, span, "GET #: variable must be a number, a string or a record");
-  if (!pb_ok(pb_ensure_open_block(status, ctx, span))) return *status;
+  KX_TRY(pb_ensure_open_block(status, ctx, span));
   emit_get(ctx, handle, pb_lib_data_address(ctx, var, span), var->type, record, span);
   var->has_const_int = 0;
   var->has_const_float = 0;
@@ -599,7 +598,7 @@ comp_status pb_lower_put_statement(comp_status* status, pb_lower_ctx* ctx, const
   rest = pb_trim(rest);
   if (rest.length == 0) return pb_diag_fn(status, ctx, span, kExpected);
   string_view operand{};
-  if (!pb_ok(split_position(status, ctx, &handle, rest, span, &operand))) return *status;
+  KX_TRY(split_position(status, ctx, &handle, rest, span, &operand));
   if (operand.length == 0) return pb_diag_fn(status, ctx, span, kExpected);
   // A record variable is written whole, as its bytes lie in memory.
   pb_var* var = pb_find_var_as_written(ctx, operand);
@@ -607,15 +606,15 @@ comp_status pb_lower_put_statement(comp_status* status, pb_lower_ctx* ctx, const
     const pb_udt* record = plain_record(ctx->fe, &var->type, 0);
     if (!record)
       return pb_diag_fn(status, ctx, span, "PUT #: a record with STRING, VARIANT or OBJECT fields cannot be written whole");
-    if (!pb_ok(pb_ensure_open_block(status, ctx, span))) return *status;
+    KX_TRY(pb_ensure_open_block(status, ctx, span));
     ir_value address = pb_lib_data_address(ctx, var, span);
     pb_lib_call(ctx, "bestof_put_block", pb_ir_void(),
                 {handle, address, pb_lib_i64_const(static_cast<i64>(record->size))}, span);
     return comp_status_ok(status);
   }
   pb_value value{};
-  if (!pb_ok(pb_eval_expr(status, ctx, &operand, span, &value))) return *status;
-  if (!pb_ok(pb_ensure_open_block(status, ctx, span))) return *status;
+  KX_TRY(pb_eval_expr(status, ctx, &operand, span, &value));
+  KX_TRY(pb_ensure_open_block(status, ctx, span));
   // The value in its binary form: a variable's or an array element's own
   // width (as GET # reads it back), 8 bytes for any other number, a
   // string's bytes as they are (a STRING * n: n bytes).
@@ -623,21 +622,21 @@ comp_status pb_lower_put_statement(comp_status* status, pb_lower_ctx* ctx, const
   if (type && type->kind == PB_TYPE_CUR) {
     // A CUR place is written in its stored form, as GET # reads it back.
     ir_value scaled{};
-    if (!pb_ok(pb_value_require_cur_ir(status, ctx, &value, *span, &scaled))) return *status;
+    KX_TRY(pb_value_require_cur_ir(status, ctx, &value, *span, &scaled));
     pb_lib_call(ctx, "bestof_put_int", pb_ir_void(), {handle, scaled, pb_lib_i64_const(8)}, span);
   } else if (value.kind == PB_VALUE_STRING) {
     ir_value text{};
-    if (!pb_ok(pb_value_require_ptr_ir(status, ctx, &value, span, &text))) return *status;
+    KX_TRY(pb_value_require_ptr_ir(status, ctx, &value, span, &text));
     i64 width = type && type->kind == PB_TYPE_STRING && type->fixed_length > 0 ? static_cast<i64>(type->fixed_length) : -1;
     pb_lib_call(ctx, "bestof_put_str", pb_ir_void(), {handle, text, pb_lib_i64_const(width)}, span);
   } else if (value.kind == PB_VALUE_INT) {
     ir_value number{};
-    if (!pb_ok(pb_lib_to_i64(status, ctx, &value, span, &number))) return *status;
+    KX_TRY(pb_lib_to_i64(status, ctx, &value, span, &number));
     i64 width = type && pb_lib_is_integer_kind(type->kind) ? static_cast<i64>(pb_type_byte_size(type)) : 8;
     pb_lib_call(ctx, "bestof_put_int", pb_ir_void(), {handle, number, pb_lib_i64_const(width)}, span);
   } else if (value.kind == PB_VALUE_FLOAT) {
     ir_value number{};
-    if (!pb_ok(pb_value_require_float_ir(status, ctx, &value, span, &number))) return *status;
+    KX_TRY(pb_value_require_float_ir(status, ctx, &value, span, &number));
     i64 width = type && is_float_kind(type->kind) ? static_cast<i64>(pb_type_byte_size(type)) : 8;
     pb_lib_call(ctx, "bestof_put_float", pb_ir_void(), {handle, number, pb_lib_i64_const(width)}, span);
   } else {
@@ -666,7 +665,7 @@ comp_status pb_lower_field_statement(comp_status* status, pb_lower_ctx* ctx, con
     string_view width_text = pb_trim(string_view{item.data, as_at});
     string_view name = pb_trim(pb_lib_after(item, as_at + 2));
     pb_value width{};
-    if (!pb_ok(pb_eval_expr(status, ctx, &width_text, span, &width))) return *status;
+    KX_TRY(pb_eval_expr(status, ctx, &width_text, span, &width));
     if (!pb_lib_is_int_constant(&width)) return pb_diag_fn(status, ctx, span, "FIELD: width must be constant");
     total = static_cast<i64>(static_cast<u64>(total) + static_cast<u64>(width.int_value));  // wraps, never UB
     if (!pb_find_var(ctx, name)) {
@@ -676,7 +675,7 @@ comp_status pb_lower_field_statement(comp_status* status, pb_lower_ctx* ctx, con
     if (comma == PB_NPOS) break;
     rest = pb_trim(pb_lib_after(rest, comma + 1));
   }
-  if (!pb_ok(pb_ensure_open_block(status, ctx, span))) return *status;
+  KX_TRY(pb_ensure_open_block(status, ctx, span));
   pb_lib_call(ctx, "bestof_field_init", pb_ir_i64(), {handle, pb_lib_i64_const(total)}, span);
   return comp_status_ok(status);
 }
@@ -699,17 +698,18 @@ comp_status pb_lower_lock_unlock_statement(comp_status* status, pb_lower_ctx* ct
     comp_status s;
     if (first_text.length > 0) {
       pb_value v{};
-      if (pb_ok(pb_eval_expr(&s, ctx, &first_text, span, &v)) && pb_lib_is_int_constant(&v))
+      if (comp_status_is_ok(pb_eval_expr(&s, ctx, &first_text, span, &v)) && pb_lib_is_int_constant(&v))
         first = v.int_value;
     }
     if (comma != PB_NPOS) {
       string_view last_text = pb_trim(pb_lib_after(rest, comma + 1));
       pb_value v{};
-      if (last_text.length > 0 && pb_ok(pb_eval_expr(&s, ctx, &last_text, span, &v)) && pb_lib_is_int_constant(&v))
+      if (last_text.length > 0 && comp_status_is_ok(pb_eval_expr(&s, ctx, &last_text, span, &v)) &&
+          pb_lib_is_int_constant(&v))
         count = static_cast<i64>(static_cast<u64>(v.int_value) - static_cast<u64>(first) + 1u);
     }
   }
-  if (!pb_ok(pb_ensure_open_block(status, ctx, span))) return *status;
+  KX_TRY(pb_ensure_open_block(status, ctx, span));
   pb_lib_call(ctx, lock ? "bestof_lock_file" : "bestof_unlock_file", pb_ir_i64(),
               {handle, pb_lib_i64_const(first), pb_lib_i64_const(count)}, span);
   return comp_status_ok(status);
@@ -727,19 +727,19 @@ comp_status pb_lower_read_str_statement(comp_status* status, pb_lower_ctx* ctx, 
   string_view count_text = pb_trim(string_view{rest.data, comma});
   string_view name = pb_trim(pb_lib_after(rest, comma + 1));
   pb_value count_value{};
-  if (!pb_ok(pb_eval_expr(status, ctx, &count_text, span, &count_value))) return *status;
+  KX_TRY(pb_eval_expr(status, ctx, &count_text, span, &count_value));
   ir_value count{};
-  if (!pb_ok(pb_value_require_int_ir(status, ctx, &count_value, span, &count))) return *status;
+  KX_TRY(pb_value_require_int_ir(status, ctx, &count_value, span, &count));
   pb_var* var = pb_find_var_as_written(ctx, name);
   if (!var) {
-    if (!pb_ok(pb_ensure_open_block(status, ctx, span))) return *status;
+    KX_TRY(pb_ensure_open_block(status, ctx, span));
     pb_type string_type = pb_type_string();
     var = pb_create_var(ctx, name, &string_type, 0, span);
     if (!var) return pb_diag_fn(status, ctx, span, "READ$ #: cannot create variable");
   }
   // The result is a new text pointer: only a dynamic string's slot holds it.
   if (var->type.kind != PB_TYPE_STRING) return pb_diag_fn(status, ctx, span, "READ$ #: variable must be a STRING variable");
-  if (!pb_ok(pb_ensure_open_block(status, ctx, span))) return *status;
+  KX_TRY(pb_ensure_open_block(status, ctx, span));
   if (count.type.kind != IR_TYPE_I64) {
     ir_type i64t = pb_ir_i64();
     ir_value cast{};
@@ -747,7 +747,7 @@ comp_status pb_lower_read_str_statement(comp_status* status, pb_lower_ctx* ctx, 
     count = cast;
   }
   ir_value result = pb_lib_call(ctx, "bestof_read_str", pb_ir_ptr(), {handle, count}, span);
-  if (result.id != 0) pb_lib_store_into_var(ctx, var, &result, span);
+  if (result.id != 0) KX_TRY(pb_lib_store_into_var(status, ctx, var, &result, span));
   var->has_const_text = 0;
   return comp_status_ok(status);
 }
@@ -760,8 +760,8 @@ comp_status pb_lower_write_str_statement(comp_status* status, pb_lower_ctx* ctx,
   rest = pb_trim(rest);
   if (rest.length == 0) return comp_status_ok(status);
   ir_value text_ptr{};
-  if (!pb_ok(pb_lib_eval_ptr(status, ctx, rest, span, &text_ptr))) return *status;
-  if (!pb_ok(pb_ensure_open_block(status, ctx, span))) return *status;
+  KX_TRY(pb_lib_eval_ptr(status, ctx, rest, span, &text_ptr));
+  KX_TRY(pb_ensure_open_block(status, ctx, span));
   pb_lib_call(ctx, "bestof_write_str", pb_ir_i64(), {handle, text_ptr}, span);
   return comp_status_ok(status);
 }

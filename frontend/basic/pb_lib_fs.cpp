@@ -14,13 +14,13 @@ comp_status lower_two_texts(comp_status* status, pb_lower_ctx* ctx, string_view 
                             const char* routine, const text_span* span) {
   pb_value a{};
   pb_value b{};
-  if (!pb_ok(pb_eval_expr(status, ctx, &first, span, &a))) return *status;
-  if (!pb_ok(pb_eval_expr(status, ctx, &second, span, &b))) return *status;
+  KX_TRY(pb_eval_expr(status, ctx, &first, span, &a));
+  KX_TRY(pb_eval_expr(status, ctx, &second, span, &b));
   ir_value pa{};
   ir_value pb{};
-  if (!pb_ok(pb_value_require_ptr_ir(status, ctx, &a, span, &pa))) return *status;
-  if (!pb_ok(pb_value_require_ptr_ir(status, ctx, &b, span, &pb))) return *status;
-  if (!pb_ok(pb_ensure_open_block(status, ctx, span))) return *status;
+  KX_TRY(pb_value_require_ptr_ir(status, ctx, &a, span, &pa));
+  KX_TRY(pb_value_require_ptr_ir(status, ctx, &b, span, &pb));
+  KX_TRY(pb_ensure_open_block(status, ctx, span));
   pb_lib_call(ctx, routine, pb_ir_i64(), {pa, pb}, span);
   return comp_status_ok(status);
 }
@@ -31,19 +31,19 @@ bool is_as_letter(char c, char upper) { return c == upper || c == upper + ('a' -
 
 comp_status pb_lower_single_arg_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* text,
                                           const char* routine, const text_span* span) {
-  if (!pb_ok(pb_ensure_open_block(status, ctx, span))) return *status;
+  KX_TRY(pb_ensure_open_block(status, ctx, span));
   string_view operand = pb_trim(*text);
   if (operand.length == 0) return comp_status_ok(status);
   ir_value pointer{};
-  if (!pb_ok(pb_lib_eval_ptr(status, ctx, operand, span, &pointer))) return *status;
-  if (!pb_ok(pb_ensure_open_block(status, ctx, span))) return *status;
+  KX_TRY(pb_lib_eval_ptr(status, ctx, operand, span, &pointer));
+  KX_TRY(pb_ensure_open_block(status, ctx, span));
   pb_lib_call(ctx, routine, pb_ir_i64(), {pointer}, span);
   return comp_status_ok(status);
 }
 
 comp_status pb_lower_dual_arg_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* text,
                                         const char* routine, const text_span* span) {
-  if (!pb_ok(pb_ensure_open_block(status, ctx, span))) return *status;
+  KX_TRY(pb_ensure_open_block(status, ctx, span));
   string_view operands = pb_trim(*text);
   if (operands.length == 0) return comp_status_ok(status);
   u64 comma = pb_find_char_top(operands, ',');
@@ -58,14 +58,14 @@ comp_status pb_lower_dir_close_statement(comp_status* status, pb_lower_ctx* ctx,
                                          const text_span* span) {
   if (pb_after_keyword(*text, "DIR$ CLOSE").length != 0)
     return pb_diag_fn(status, ctx, span, "DIR$ CLOSE: unexpected text after the statement");
-  if (!pb_ok(pb_ensure_open_block(status, ctx, span))) return *status;
+  KX_TRY(pb_ensure_open_block(status, ctx, span));
   pb_lib_call(ctx, "bestof_dir_close", pb_ir_void(), {}, span);
   return comp_status_ok(status);
 }
 
 comp_status pb_lower_name_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* text,
                                     const text_span* span) {
-  if (!pb_ok(pb_ensure_open_block(status, ctx, span))) return *status;
+  KX_TRY(pb_ensure_open_block(status, ctx, span));
   static const char* const kExpected = "NAME: expected old name AS new name";
   // A line such as name = "x" is no assignment here: NAME is a statement,
   // and a NAME without its two names is reported rather than dropped.
@@ -90,32 +90,33 @@ comp_status pb_lower_name_statement(comp_status* status, pb_lower_ctx* ctx, cons
 
 comp_status pb_lower_filescan_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* text,
                                         const text_span* span) {
-  if (!pb_ok(pb_ensure_open_block(status, ctx, span))) return *status;
+  KX_TRY(pb_ensure_open_block(status, ctx, span));
   string_view t = pb_after_keyword(*text, "FILESCAN");
   u64 comma = pb_find_char_top(t, ',');
   string_view path_text = comma == PB_NPOS ? t : pb_trim(string_view{t.data, comma});
   string_view number_text = comma == PB_NPOS ? sv("0") : pb_trim(pb_lib_after(t, comma + 1));
 
   pb_value path{};
-  if (!pb_ok(pb_eval_expr(status, ctx, &path_text, span, &path))) return *status;
+  KX_TRY(pb_eval_expr(status, ctx, &path_text, span, &path));
   if (path.kind != PB_VALUE_STRING && !path.is_string_const)
     return pb_diag_fn(status, ctx, span, "FILESCAN: path must be a string constant");
   pb_value number{};
   comp_status number_status;
-  if (!pb_ok(pb_eval_expr(&number_status, ctx, &number_text, span, &number))) number = pb_value_int_const(0);
+  if (!comp_status_is_ok(pb_eval_expr(&number_status, ctx, &number_text, span, &number)))
+    number = pb_value_int_const(0);
 
   ir_value path_ptr{};
   ir_value count{};
-  if (!pb_ok(pb_value_require_ptr_ir(status, ctx, &path, span, &path_ptr))) return *status;
-  if (!pb_ok(pb_lib_to_i64(status, ctx, &number, span, &count))) return *status;
-  if (!pb_ok(pb_ensure_open_block(status, ctx, span))) return *status;
+  KX_TRY(pb_value_require_ptr_ir(status, ctx, &path, span, &path_ptr));
+  KX_TRY(pb_lib_to_i64(status, ctx, &number, span, &count));
+  KX_TRY(pb_ensure_open_block(status, ctx, span));
   pb_lib_call(ctx, "bestof_filescan", pb_ir_ptr(), {path_ptr, count}, span);
   return comp_status_ok(status);
 }
 
 comp_status pb_lower_comm_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* text,
                                     const text_span* span) {
-  if (!pb_ok(pb_ensure_open_block(status, ctx, span))) return *status;
+  KX_TRY(pb_ensure_open_block(status, ctx, span));
   const string_view line = *text;
   if (pb_starts_with_keyword(line, "COMM OPEN")) {
     // "COMM OPEN port AS #n": the port is the text before AS.

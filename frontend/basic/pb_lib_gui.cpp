@@ -42,7 +42,7 @@ ir_value load_var_i64(pb_lower_ctx* ctx, pb_var* var, const text_span* span) {
 comp_status pb_lower_dialog_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* text,
                                       const text_span* span) {
   string_view t = pb_after_keyword(*text, "DIALOG");
-  if (!pb_ok(pb_ensure_open_block(status, ctx, span))) return *status;
+  KX_TRY(pb_ensure_open_block(status, ctx, span));
   if (pb_starts_with_keyword(t, "NEW")) {
     string_view pieces[6];
     if (!split_required(cut_at_to(pb_after_keyword(t, "NEW")), 6, pieces, nullptr)) return comp_status_ok(status);
@@ -67,7 +67,7 @@ comp_status pb_lower_dialog_statement(comp_status* status, pb_lower_ctx* ctx, co
   }
   if (!keyword) return comp_status_ok(status);
   string_view name = cut_at_to(pb_after_keyword(t, keyword));
-  if (!pb_ok(pb_ensure_open_block(status, ctx, span))) return *status;
+  KX_TRY(pb_ensure_open_block(status, ctx, span));
   pb_var* var = pb_find_var(ctx, name);
   if (!var || !var->storage_made) return comp_status_ok(status);
   ir_value dialog = load_var_i64(ctx, var, span);
@@ -78,7 +78,7 @@ comp_status pb_lower_dialog_statement(comp_status* status, pb_lower_ctx* ctx, co
 comp_status pb_lower_control_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* text,
                                        const text_span* span) {
   string_view t = pb_after_keyword(*text, "CONTROL");
-  if (!pb_ok(pb_ensure_open_block(status, ctx, span))) return *status;
+  KX_TRY(pb_ensure_open_block(status, ctx, span));
   if (pb_starts_with_keyword(t, "ADD")) {
     string_view pieces[8];
     string_view ninth{};
@@ -136,7 +136,7 @@ comp_status pb_lower_clipboard_get_statement(comp_status* status, pb_lower_ctx* 
   // holds one.
   if (var->type.kind != PB_TYPE_STRING)
     return pb_diag_fn(status, ctx, span, "CLIPBOARD GET: target must be a STRING variable");
-  if (!pb_ok(pb_ensure_open_block(status, ctx, span))) return *status;
+  KX_TRY(pb_ensure_open_block(status, ctx, span));
   ir_value clip = pb_lib_call(ctx, "bestof_clipboard_get", pb_ir_ptr(), {}, span);
   if (clip.id != 0 && var->storage_made) {
     if (var->type.fixed_length > 0) {
@@ -145,7 +145,7 @@ comp_status pb_lower_clipboard_get_statement(comp_status* status, pb_lower_ctx* 
       pb_lib_call(ctx, "bestof_str_free", pb_ir_void(), {clip}, span);
       clip = cut;
     }
-    pb_lib_store_into_var(ctx, var, &clip, span);
+    KX_TRY(pb_lib_store_into_var(status, ctx, var, &clip, span));
   }
   var->has_const_text = 0;
   return comp_status_ok(status);
@@ -154,9 +154,9 @@ comp_status pb_lower_clipboard_get_statement(comp_status* status, pb_lower_ctx* 
 comp_status pb_lower_clipboard_set_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* text,
                                              const text_span* span) {
   string_view t = pb_after_keyword(*text, "CLIPBOARD SET");
-  if (!pb_ok(pb_ensure_open_block(status, ctx, span))) return *status;
+  KX_TRY(pb_ensure_open_block(status, ctx, span));
   ir_value value{};
-  if (!pb_ok(pb_lib_eval_ptr(status, ctx, t, span, &value))) return *status;
+  KX_TRY(pb_lib_eval_ptr(status, ctx, t, span, &value));
   pb_lib_call(ctx, "bestof_clipboard_set", pb_ir_void(), {value}, span);
   return comp_status_ok(status);
 }
@@ -396,7 +396,7 @@ comp_status pb_lower_graphic_statement(comp_status* status, pb_lower_ctx* ctx, c
   u64 count = 0;
   if (!graphic_operands(match->form, pb_after_keyword(*text, match->keyword), ops, &count))
     return comp_status_ok(status);
-  if (!pb_ok(pb_ensure_open_block(status, ctx, span))) return *status;
+  KX_TRY(pb_ensure_open_block(status, ctx, span));
 
   pb_value values[6];
   for (u64 i = 0; i < count; ++i) values[i] = pb_lib_try_operand(ctx, ops[i].text, span);

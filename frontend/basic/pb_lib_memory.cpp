@@ -19,7 +19,7 @@ comp_status three_operands(comp_status* status, pb_lower_ctx* ctx, string_view t
     u64 comma = pb_find_char_top(rest, ',');
     string_view operand = pb_trim(comma == PB_NPOS ? rest : string_view{rest.data, comma});
     if (operand.length == 0) return comp_status_ok(status);
-    if (!pb_ok(pb_lib_eval_i64(status, ctx, operand, span, &out[i]))) return *status;
+    KX_TRY(pb_lib_eval_i64(status, ctx, operand, span, &out[i]));
     if (comma == PB_NPOS) {
       if (i < 2) return comp_status_ok(status);
       break;
@@ -66,12 +66,12 @@ void append_value(byte_buffer* buffer, u32 width, i64 value) {
 
 comp_status pb_lower_memory_fill(comp_status* status, pb_lower_ctx* ctx, const string_view* text,
                                  const text_span* span) {
-  if (!pb_ok(pb_ensure_open_block(status, ctx, span))) return *status;
+  KX_TRY(pb_ensure_open_block(status, ctx, span));
   string_view operands = pb_after_keyword(*text, "MEMORY FILL");
   bool ok = false;
   ir_value v[3] = {};
-  if (!pb_ok(three_operands(status, ctx, operands, span, &ok, v)) || !ok) return *status;
-  if (!pb_ok(pb_ensure_open_block(status, ctx, span))) return *status;
+  if (!comp_status_is_ok(three_operands(status, ctx, operands, span, &ok, v)) || !ok) return *status;
+  KX_TRY(pb_ensure_open_block(status, ctx, span));
   // Written address, count, value; memset takes address, value, count.
   pb_lib_call(ctx, "memset", pb_ir_ptr(), {v[0], v[2], v[1]}, span);
   return comp_status_ok(status);
@@ -79,12 +79,12 @@ comp_status pb_lower_memory_fill(comp_status* status, pb_lower_ctx* ctx, const s
 
 comp_status pb_lower_memory_swap(comp_status* status, pb_lower_ctx* ctx, const string_view* text,
                                  const text_span* span) {
-  if (!pb_ok(pb_ensure_open_block(status, ctx, span))) return *status;
+  KX_TRY(pb_ensure_open_block(status, ctx, span));
   string_view operands = pb_after_keyword(*text, "MEMORY SWAP");
   bool ok = false;
   ir_value v[3] = {};
-  if (!pb_ok(three_operands(status, ctx, operands, span, &ok, v)) || !ok) return *status;
-  if (!pb_ok(pb_ensure_open_block(status, ctx, span))) return *status;
+  if (!comp_status_is_ok(three_operands(status, ctx, operands, span, &ok, v)) || !ok) return *status;
+  KX_TRY(pb_ensure_open_block(status, ctx, span));
   ir_value temp = pb_lib_call(ctx, "malloc", pb_ir_ptr(), {v[2]}, span);
   pb_lib_call(ctx, "memcpy", pb_ir_ptr(), {temp, v[0], v[2]}, span);
   pb_lib_call(ctx, "memcpy", pb_ir_ptr(), {v[0], v[1], v[2]}, span);
@@ -95,7 +95,7 @@ comp_status pb_lower_memory_swap(comp_status* status, pb_lower_ctx* ctx, const s
 
 comp_status pb_lower_memory_copy(comp_status* status, pb_lower_ctx* ctx, const string_view* text,
                                  const text_span* span) {
-  if (!pb_ok(pb_ensure_open_block(status, ctx, span))) return *status;
+  KX_TRY(pb_ensure_open_block(status, ctx, span));
   string_view t = pb_after_keyword(*text, "MEMORY COPY");
   if (t.length == 0) return comp_status_ok(status);
   // " TO " with a blank before and a blank or the end after; a plain scan.
@@ -121,20 +121,20 @@ comp_status pb_lower_memory_copy(comp_status* status, pb_lower_ctx* ctx, const s
   string_view texts[3] = {source, destination, count_text};
   for (int i = 0; i < 3; ++i) {
     values[i] = pb_value{};
-    if (!pb_ok(pb_eval_expr(status, ctx, &texts[i], span, &values[i]))) return *status;
+    KX_TRY(pb_eval_expr(status, ctx, &texts[i], span, &values[i]));
   }
   ir_value v[3] = {};
   for (int i = 0; i < 3; ++i) {
-    if (!pb_ok(pb_lib_to_i64(status, ctx, &values[i], span, &v[i]))) return *status;
+    KX_TRY(pb_lib_to_i64(status, ctx, &values[i], span, &v[i]));
   }
-  if (!pb_ok(pb_ensure_open_block(status, ctx, span))) return *status;
+  KX_TRY(pb_ensure_open_block(status, ctx, span));
   pb_lib_call(ctx, "memcpy", pb_ir_ptr(), {v[1], v[0], v[2]}, span);
   return comp_status_ok(status);
 }
 
 comp_status pb_lower_global_stmt(comp_status* status, pb_lower_ctx* ctx, const string_view* text,
                                  const text_span* span) {
-  if (!pb_ok(pb_ensure_open_block(status, ctx, span))) return *status;
+  KX_TRY(pb_ensure_open_block(status, ctx, span));
   static const struct {
     const char* keyword;
     const char* routine;
@@ -158,7 +158,7 @@ comp_status pb_lower_global_stmt(comp_status* status, pb_lower_ctx* ctx, const s
     }
   }
   ir_value value{};
-  if (!pb_ok(pb_lib_eval_i64(status, ctx, operand, span, &value))) return *status;
+  KX_TRY(pb_lib_eval_i64(status, ctx, operand, span, &value));
   pb_lib_call(ctx, routine, pb_ir_i64(), {value}, span);
   return comp_status_ok(status);
 }
@@ -166,19 +166,19 @@ comp_status pb_lower_global_stmt(comp_status* status, pb_lower_ctx* ctx, const s
 comp_status pb_lower_poke_str_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* text,
                                         const text_span* span) {
   string_view t = pb_after_keyword(*text, "POKE$");
-  if (!pb_ok(pb_ensure_open_block(status, ctx, span))) return *status;
+  KX_TRY(pb_ensure_open_block(status, ctx, span));
   u64 comma = pb_find_char_top(t, ',');
   if (comma == PB_NPOS) return comp_status_ok(status);
   string_view address_text = pb_trim(string_view{t.data, comma});
   string_view string_text = pb_trim(pb_lib_after(t, comma + 1));
   pb_value address_value{};
   pb_value string_value{};
-  if (!pb_ok(pb_eval_expr(status, ctx, &address_text, span, &address_value))) return *status;
-  if (!pb_ok(pb_eval_expr(status, ctx, &string_text, span, &string_value))) return *status;
+  KX_TRY(pb_eval_expr(status, ctx, &address_text, span, &address_value));
+  KX_TRY(pb_eval_expr(status, ctx, &string_text, span, &string_value));
   ir_value address{};
   ir_value string{};
-  if (!pb_ok(pb_lib_to_i64(status, ctx, &address_value, span, &address))) return *status;
-  if (!pb_ok(pb_value_require_ptr_ir(status, ctx, &string_value, span, &string))) return *status;
+  KX_TRY(pb_lib_to_i64(status, ctx, &address_value, span, &address));
+  KX_TRY(pb_value_require_ptr_ir(status, ctx, &string_value, span, &string));
   ir_value pointer = as_pointer(ctx, &address, span);
   pb_lib_call(ctx, "bestof_poke_str", pb_ir_void(), {pointer, string}, span);
   return comp_status_ok(status);
@@ -193,7 +193,7 @@ comp_status pb_lower_poke_statement(comp_status* status, pb_lower_ctx* ctx, cons
                                     const text_span* span) {
   string_view t = pb_after_keyword(*text, "POKE");
   if (t.length > 2 && t.data[0] == '(' && t.data[t.length - 1] == ')') t = pb_trim(pb_lib_slice(t, 1, t.length - 1));
-  if (!pb_ok(pb_ensure_open_block(status, ctx, span))) return *status;
+  KX_TRY(pb_ensure_open_block(status, ctx, span));
 
   enum poke_width { kQuad, kByte, kWord, kDword, kCurrency, kSingle, kDouble, kExtended };
   static const struct {
@@ -223,20 +223,20 @@ comp_status pb_lower_poke_statement(comp_status* status, pb_lower_ctx* ctx, cons
   string_view value_text = pb_trim(pb_lib_after(t, comma + 1));
   pb_value address_value{};
   pb_value value_value{};
-  if (!pb_ok(pb_eval_expr(status, ctx, &address_text, span, &address_value))) return *status;
-  if (!pb_ok(pb_eval_expr(status, ctx, &value_text, span, &value_value))) return *status;
+  KX_TRY(pb_eval_expr(status, ctx, &address_text, span, &address_value));
+  KX_TRY(pb_eval_expr(status, ctx, &value_text, span, &value_value));
   ir_value address{};
-  if (!pb_ok(pb_lib_to_i64(status, ctx, &address_value, span, &address))) return *status;
+  KX_TRY(pb_lib_to_i64(status, ctx, &address_value, span, &address));
   ir_value pointer = as_pointer(ctx, &address, span);
   ir_value value{};
   bool real = width == kSingle || width == kDouble || width == kExtended;
   if (real) {
-    if (!pb_ok(pb_value_require_float_ir(status, ctx, &value_value, span, &value))) return *status;
+    KX_TRY(pb_value_require_float_ir(status, ctx, &value_value, span, &value));
     if (width == kSingle) value = cast_value(ctx, value, ir_type_f32(), span);
   } else if (width == kCurrency) {
-    if (!pb_ok(pb_value_require_cur_ir(status, ctx, &value_value, *span, &value))) return *status;
+    KX_TRY(pb_value_require_cur_ir(status, ctx, &value_value, *span, &value));
   } else {
-    if (!pb_ok(pb_lib_to_i64(status, ctx, &value_value, span, &value))) return *status;
+    KX_TRY(pb_lib_to_i64(status, ctx, &value_value, span, &value));
     if (width == kByte) value = cast_value(ctx, value, ir_type_i8(), span);
     if (width == kWord) value = cast_value(ctx, value, ir_type_i16(), span);
     if (width == kDword) value = cast_value(ctx, value, ir_type_i32(), span);

@@ -41,7 +41,7 @@ void simple_arguments(pb_lower_ctx* ctx, const string_view* texts, const char* c
 // Lowers the first form of the table that the line starts with.
 comp_status lower_simple_forms(comp_status* status, pb_lower_ctx* ctx, const string_view* line,
                                const simple_form* forms, u64 form_count, const text_span* span) {
-  if (!pb_ok(pb_ensure_open_block(status, ctx, span))) return *status;
+  KX_TRY(pb_ensure_open_block(status, ctx, span));
   for (u64 f = 0; f < form_count; ++f) {
     const simple_form& form = forms[f];
     bool match = form.whole_line ? pb_is_keyword_line(*line, form.keyword) : pb_starts_with_keyword(*line, form.keyword);
@@ -101,16 +101,15 @@ constexpr simple_form kRegisterForms[] = {
 // and has storage (through the reference of a BYREF variable); a later read
 // loads it instead of folding a constant. Only an integer variable's slot
 // takes a handle: a float or string slot would be corrupted.
-void store_result(comp_status* status, pb_lower_ctx* ctx, string_view name, const ir_value* result,
-                  const text_span* span) {
+comp_status store_result(comp_status* status, pb_lower_ctx* ctx, string_view name, const ir_value* result,
+                         const text_span* span) {
   pb_var* var = pb_find_var(ctx, name);
-  if (!var || !var->storage_made || result->id == 0) return;
-  if (!pb_lib_is_integer_kind(var->type.kind)) {
-    pb_diag_fn(status, ctx, span, "result variable must be an integer variable");
-    return;
-  }
-  pb_lib_store_into_var(ctx, var, result, span);
+  if (!var || !var->storage_made || result->id == 0) return comp_status_ok(status);
+  if (!pb_lib_is_integer_kind(var->type.kind))
+    return pb_diag_fn(status, ctx, span, "result variable must be an integer variable");
+  KX_TRY(pb_lib_store_into_var(status, ctx, var, result, span));
   var->has_const_int = 0;
+  return comp_status_ok(status);
 }
 
 // "operands TO target": false when there is no top-level TO.
@@ -159,18 +158,17 @@ comp_status pb_lower_register_statement(comp_status* status, pb_lower_ctx* ctx, 
                                         const text_span* span) {
   if (!pb_starts_with_keyword(*text, "REGISTER KEY"))
     return lower_simple_forms(status, ctx, text, kRegisterForms, std::size(kRegisterForms), span);
-  if (!pb_ok(pb_ensure_open_block(status, ctx, span))) return *status;
+  KX_TRY(pb_ensure_open_block(status, ctx, span));
   string_view pieces[2];
   if (!pb_lib_split_operands(pb_after_keyword(*text, "REGISTER KEY"), 2, pieces)) return comp_status_ok(status);
   pb_value path = pb_lib_try_operand(ctx, pieces[1], span);
   ir_value key = pb_lib_call(ctx, "bestof_reg_open_key", pb_ir_i64(), {pb_lib_operand_str(ctx, &path, span)}, span);
-  store_result(status, ctx, pieces[0], &key, span);
-  return comp_status_ok(status);
+  return store_result(status, ctx, pieces[0], &key, span);
 }
 
 comp_status pb_lower_thread_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* text,
                                       const text_span* span) {
-  if (!pb_ok(pb_ensure_open_block(status, ctx, span))) return *status;
+  KX_TRY(pb_ensure_open_block(status, ctx, span));
   const string_view line = *text;
   string_view head{};
   string_view target{};
@@ -195,18 +193,18 @@ comp_status pb_lower_thread_statement(comp_status* status, pb_lower_ctx* ctx, co
     if (routine.length == 0) return comp_status_ok(status);
     ir_value argument = simple_int(ctx, parameter, span);
     ir_value handle = pb_lib_call(ctx, "bestof_thread_create", pb_ir_i64(), {routine_address(ctx, routine), argument}, span);
-    store_result(status, ctx, target, &handle, span);
+    KX_TRY(store_result(status, ctx, target, &handle, span));
   } else if (pb_starts_with_keyword(line, "THREAD STATUS")) {
     if (!split_to(pb_after_keyword(line, "THREAD STATUS"), &head, &target)) return comp_status_ok(status);
     ir_value result = pb_lib_call(ctx, "bestof_thread_status", pb_ir_i64(), {simple_int(ctx, head, span)}, span);
-    store_result(status, ctx, target, &result, span);
+    KX_TRY(store_result(status, ctx, target, &result, span));
   } else if (pb_starts_with_keyword(line, "THREAD CLOSE")) {
     string_view operands = pb_after_keyword(line, "THREAD CLOSE");
     if (!split_to(operands, &head, &target)) head = operands;
     ir_value handle = simple_int(ctx, head, span);
     if (target.length > 0) {
       ir_value result = pb_lib_call(ctx, "bestof_thread_close_result", pb_ir_i64(), {handle}, span);
-      store_result(status, ctx, target, &result, span);
+      KX_TRY(store_result(status, ctx, target, &result, span));
     } else {
       pb_lib_call(ctx, "bestof_thread_close", pb_ir_i64(), {handle}, span);
     }
@@ -245,7 +243,7 @@ comp_status pb_lower_xthread_statement(comp_status* status, pb_lower_ctx* ctx, c
   u64 to = pb_find_keyword_top(after, "TO");
   if (to == PB_NPOS) return comp_status_ok(status);
   string_view target = pb_trim(pb_lib_after(after, to + 2));
-  if (!pb_ok(pb_ensure_open_block(status, ctx, span))) return *status;
+  KX_TRY(pb_ensure_open_block(status, ctx, span));
 
   i64 tags[kMaxArguments] = {};
   ir_value values[kMaxArguments] = {};
@@ -288,8 +286,7 @@ comp_status pb_lower_xthread_statement(comp_status* status, pb_lower_ctx* ctx, c
   ir_value handle =
       pb_lib_call(ctx, "bestof_xthread_create", pb_ir_i64(),
                   {routine_address(ctx, routine), pb_lib_i64_const(static_cast<i64>(n)), tag_block, value_block}, span);
-  store_result(status, ctx, target, &handle, span);
-  return comp_status_ok(status);
+  return store_result(status, ctx, target, &handle, span);
 }
 
 }  // namespace korvex

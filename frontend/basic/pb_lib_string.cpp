@@ -100,7 +100,7 @@ comp_status pb_lower_split_statement(comp_status* status, pb_lower_ctx* ctx, con
     // An array made by SPLIT starts at 0.
     pb_array_set_initial_lower(ctx, var, 0, *span);
   }
-  if (!pb_ok(pb_ensure_open_block(status, ctx, span))) return *status;
+  KX_TRY(pb_ensure_open_block(status, ctx, span));
   if (!var->is_dynamic_array) {
     // A fixed array's elements live in its own storage block: the split's
     // new element storage cannot go there.
@@ -109,15 +109,15 @@ comp_status pb_lower_split_statement(comp_status* status, pb_lower_ctx* ctx, con
   }
 
   ir_value source{};
-  if (!pb_ok(pb_lib_eval_ptr(status, ctx, source_text, span, &source))) return *status;
+  KX_TRY(pb_lib_eval_ptr(status, ctx, source_text, span, &source));
   ir_value delimiter{};
   if (default_delimiter) {
     pb_value comma_value{};
     comma_value.kind = PB_VALUE_STRING;
     comma_value.is_string_const = 1;
     comma_value.text = sv(",");
-    if (!pb_ok(pb_value_require_ptr_ir(status, ctx, &comma_value, span, &delimiter))) return *status;
-  } else if (!pb_ok(pb_lib_eval_ptr(status, ctx, delimiter_text, span, &delimiter))) {
+    KX_TRY(pb_value_require_ptr_ir(status, ctx, &comma_value, span, &delimiter));
+  } else if (!comp_status_is_ok(pb_lib_eval_ptr(status, ctx, delimiter_text, span, &delimiter))) {
     return *status;
   }
 
@@ -129,7 +129,7 @@ comp_status pb_lower_split_statement(comp_status* status, pb_lower_ctx* ctx, con
   ir_builder_emit_load(&data, &ctx->builder, &result_slot, &ptr, span);
   // The array's old elements are released once the source text is read
   // (it may be one of them) and before the new block takes their place.
-  if (!pb_ok(pb_array_erase(status, ctx, var, *span))) return *status;
+  KX_TRY(pb_array_erase(status, ctx, var, *span));
   comp_status s;
   ir_builder_emit_store(&s, &ctx->builder, &var->data_slot, &data, span);
   if (count.id != 0) ir_builder_emit_store(&s, &ctx->builder, &var->bound_slot, &count, span);
@@ -157,7 +157,7 @@ comp_status pb_lower_replace_statement(comp_status* status, pb_lower_ctx* ctx, c
     // string's slot holds one.
     if (var->type.kind != PB_TYPE_STRING)
       return pb_diag_fn(status, ctx, span, "REPLACE: target must be a STRING variable");
-    if (!pb_ok(pb_ensure_open_block(status, ctx, span))) return *status;
+    KX_TRY(pb_ensure_open_block(status, ctx, span));
     ir_value address = pb_lib_data_address(ctx, var, span);
     ir_value current{};
     ir_type ptr = pb_ir_ptr();
@@ -185,7 +185,7 @@ comp_status pb_lower_replace_statement(comp_status* status, pb_lower_ctx* ctx, c
 
 comp_status pb_lower_parse_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* text,
                                      const text_span* span) {
-  if (!pb_ok(pb_ensure_open_block(status, ctx, span))) return *status;
+  KX_TRY(pb_ensure_open_block(status, ctx, span));
   string_view r = pb_after_keyword(*text, "PARSE");
   if (r.length == 0) return comp_status_ok(status);
   u64 comma = pb_find_char_top(r, ',');
@@ -205,15 +205,15 @@ comp_status pb_lower_parse_statement(comp_status* status, pb_lower_ctx* ctx, con
 
   pb_value source_value{};
   pb_value delimiter_value{};
-  if (!pb_ok(pb_eval_expr(status, ctx, &source_text, span, &source_value))) return *status;
-  if (!pb_ok(pb_eval_expr(status, ctx, &delimiter_text, span, &delimiter_value))) return *status;
+  KX_TRY(pb_eval_expr(status, ctx, &source_text, span, &source_value));
+  KX_TRY(pb_eval_expr(status, ctx, &delimiter_text, span, &delimiter_value));
   ir_value source{};
   ir_value delimiter{};
-  if (!pb_ok(pb_value_require_ptr_ir(status, ctx, &source_value, span, &source))) return *status;
-  if (!pb_ok(pb_value_require_ptr_ir(status, ctx, &delimiter_value, span, &delimiter))) return *status;
+  KX_TRY(pb_value_require_ptr_ir(status, ctx, &source_value, span, &source));
+  KX_TRY(pb_value_require_ptr_ir(status, ctx, &delimiter_value, span, &delimiter));
   ir_value length = pb_lib_i64_const(0);
   if (binary) length = pb_lib_call(ctx, "bestof_str_len", pb_ir_i64(), {source}, span);
-  if (!pb_ok(pb_ensure_open_block(status, ctx, span))) return *status;
+  KX_TRY(pb_ensure_open_block(status, ctx, span));
 
   i64 field = 1;
   string_view rest = list;
@@ -244,8 +244,7 @@ comp_status pb_lower_parse_statement(comp_status* status, pb_lower_ctx* ctx, con
           value.ir = pb_lib_call(ctx, "bestof_val", pb_ir_i64(), {text}, span);
           pb_lib_call(ctx, "bestof_str_free", pb_ir_void(), {text}, span);
         }
-        if (var->storage_made && text.id != 0 && !pb_ok(pb_store_scalar(status, ctx, var, &value, span)))
-          return *status;
+        if (var->storage_made && text.id != 0) KX_TRY(pb_store_scalar(status, ctx, var, &value, span));
         var->has_const_int = 0;
         var->has_const_text = 0;
       }

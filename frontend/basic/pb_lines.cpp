@@ -41,7 +41,7 @@ void split_params(arena* a, string_view text, vector* out) {
 
 comp_status pb_collect_lines(comp_status* status, pb_frontend* fe) {
   if (!fe || !fe->source || !fe->module) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pb_collect_lines");
-  if (!pb_ok(vector_init(status, &fe->lines, fe->module->arena, sizeof(pb_line), 64))) return *status;
+  KX_TRY(vector_init(status, &fe->lines, fe->module->arena, sizeof(pb_line), 64));
   return pb_split_lines(status, fe, fe->source->text, nullptr, 0, &fe->lines);
 }
 
@@ -80,7 +80,7 @@ comp_status pb_split_lines(comp_status* status, pb_frontend* fe, string_view tex
       u64 span_end = start_offset + current.length;
       if (included_at) line.span = *included_at;
       else text_span_make(&line.span, fe->source->id, static_cast<u32>(start_offset), static_cast<u32>(span_end));
-      if (!pb_ok(vector_push(status, out, &line))) return *status;
+      KX_TRY(vector_push(status, out, &line));
     }
     pos = skip_breaks(text, end);
   }

@@ -85,20 +85,19 @@ comp_status pb_init_lower_context(comp_status* status, pb_lower_ctx* ctx, pb_fro
   auto* state = arena_new<pb_routine_state>(a);
   if (!state) return comp_status_fail(status, STATUS_NO_MEMORY, "PB function");
   ctx->extension = state;
-  if (!pb_ok(vector_init(status, &ctx->vars, a, sizeof(pb_var), 16)) ||
-      !pb_ok(hash_map_init(status, &ctx->var_map, a, 64)) ||
-      !pb_ok(vector_init(status, &state->if_frames, a, sizeof(pb_if_frame), 8)) ||
-      !pb_ok(vector_init(status, &state->for_frames, a, sizeof(pb_for_frame), 8)) ||
-      !pb_ok(vector_init(status, &state->loop_frames, a, sizeof(pb_loop_frame), 8)) ||
-      !pb_ok(vector_init(status, &state->pp_skip, a, sizeof(u32), 8)) ||
-      !pb_ok(vector_init(status, &state->labels, a, sizeof(pb_label), 8)) ||
-      !pb_ok(vector_init(status, &state->select_frames, a, sizeof(pb_select_frame), 4)) ||
-      !pb_ok(vector_init(status, &state->gosub_returns, a, sizeof(ir_basic_block*), 8)) ||
-      !pb_ok(vector_init(status, &state->try_frames, a, sizeof(pb_try_frame), 4)) ||
-      !pb_ok(vector_init(status, &ctx->file_slots, a, sizeof(ir_value), 4)) ||
-      !pb_ok(byte_buffer_init(status, &state->data_table, a, 0)) ||
-      !pb_ok(byte_buffer_init(status, &ctx->asmdata, a, 0)))
-    return *status;
+  KX_TRY(vector_init(status, &ctx->vars, a, sizeof(pb_var), 16));
+  KX_TRY(hash_map_init(status, &ctx->var_map, a, 64));
+  KX_TRY(vector_init(status, &state->if_frames, a, sizeof(pb_if_frame), 8));
+  KX_TRY(vector_init(status, &state->for_frames, a, sizeof(pb_for_frame), 8));
+  KX_TRY(vector_init(status, &state->loop_frames, a, sizeof(pb_loop_frame), 8));
+  KX_TRY(vector_init(status, &state->pp_skip, a, sizeof(u32), 8));
+  KX_TRY(vector_init(status, &state->labels, a, sizeof(pb_label), 8));
+  KX_TRY(vector_init(status, &state->select_frames, a, sizeof(pb_select_frame), 4));
+  KX_TRY(vector_init(status, &state->gosub_returns, a, sizeof(ir_basic_block*), 8));
+  KX_TRY(vector_init(status, &state->try_frames, a, sizeof(pb_try_frame), 4));
+  KX_TRY(vector_init(status, &ctx->file_slots, a, sizeof(ir_value), 4));
+  KX_TRY(byte_buffer_init(status, &state->data_table, a, 0));
+  KX_TRY(byte_buffer_init(status, &ctx->asmdata, a, 0));
   return ir_builder_init(status, &ctx->builder, fe->module);
 }
 
@@ -115,7 +114,7 @@ comp_status lower_array_param(comp_status* status, pb_lower_ctx* ctx, const pb_p
   ir_type ptr = pb_ir_ptr();
   if (!pb_array_element_supported(param->type.kind))
     return pb_diag_fn(status, ctx, &routine->span, "array parameter of this element type is not supported");
-  if (!pb_ok(ir_function_add_parameter(status, ctx->function, &param->name, &ptr))) return *status;
+  KX_TRY(ir_function_add_parameter(status, ctx->function, &param->name, &ptr));
   pb_type array_type = param->type;
   auto* element = arena_new<pb_type>(a);
   if (!element) return comp_status_fail(status, STATUS_NO_MEMORY, "PB param var");
@@ -148,7 +147,7 @@ comp_status lower_params(comp_status* status, pb_lower_ctx* ctx) {
     const pb_param* param = vector_get<pb_param>(&routine->params, i);
     u32 kind = param->type.kind;
     if (pb_param_is_array(param)) {
-      if (!pb_ok(lower_array_param(status, ctx, param, static_cast<u32>(i)))) return *status;
+      KX_TRY(lower_array_param(status, ctx, param, static_cast<u32>(i)));
       continue;
     }
     // Records, texts, containers and every BYREF parameter arrive as
@@ -159,7 +158,7 @@ comp_status lower_params(comp_status* status, pb_lower_ctx* ctx) {
     ir_type arg_type = by_pointer ? pb_ir_ptr() : is_float_kind(kind) ? pb_ir_f64() : pb_ir_i64();
     pb_type var_type = kind == PB_TYPE_CONTAINER ? param->type : pb_type_from_kind(kind);
     if (kind == PB_TYPE_UDT) var_type.name = param->type.name;
-    if (!pb_ok(ir_function_add_parameter(status, ctx->function, &param->name, &arg_type))) return *status;
+    KX_TRY(ir_function_add_parameter(status, ctx->function, &param->name, &arg_type));
     pb_var* var = pb_create_var(ctx, &param->name, &var_type, 0, &routine->span);
     if (!var) return comp_status_fail(status, STATUS_NO_MEMORY, "PB param var");
     var->by_reference = param->by_reference;
@@ -171,7 +170,7 @@ comp_status lower_params(comp_status* status, pb_lower_ctx* ctx) {
       if (udt && udt->size > 0 && var->storage_made && !param->by_reference) {
         pb_copy_record(ctx, udt, var->storage, arg, routine->span);
       } else if (var->storage_made) {
-        if (!pb_ok(ir_builder_emit_store(status, b, &var->storage, &arg, &routine->span))) return *status;
+        KX_TRY(ir_builder_emit_store(status, b, &var->storage, &arg, &routine->span));
       } else {
         // No record of its own: the variable is the caller's record.
         var->storage = arg;
@@ -186,7 +185,7 @@ comp_status lower_params(comp_status* status, pb_lower_ctx* ctx) {
       ir_value ignored{};
       ir_builder_emit_call(&ignored, b, &copy, &ptr, args, 3, &routine->span);
     } else if (var->storage_made) {
-      if (!pb_ok(ir_builder_emit_store(status, b, &var->storage, &arg, &routine->span))) return *status;
+      KX_TRY(ir_builder_emit_store(status, b, &var->storage, &arg, &routine->span));
     }
     var->has_const_int = 0;
     var->has_const_float = 0;
@@ -222,9 +221,9 @@ comp_status set_up_routine(comp_status* status, pb_lower_ctx* ctx) {
   pb_type return_type = pb_type_from_kind(routine->return_type.kind);
   if (!pb_create_var(ctx, &routine->name, &return_type, 0, &routine->span))
     return comp_status_fail(status, STATUS_NO_MEMORY, "PB return slot");
-  if (!pb_ok(lower_params(status, ctx))) return *status;
-  if (!pb_ok(pb_predeclare_function_vars(status, ctx))) return *status;
-  if (!pb_ok(pb_emit_container_init(status, ctx, &routine->span))) return *status;
+  KX_TRY(lower_params(status, ctx));
+  KX_TRY(pb_predeclare_function_vars(status, ctx));
+  KX_TRY(pb_emit_container_init(status, ctx, &routine->span));
   // The statements start in a block of their own. The entry block keeps
   // only the slots and their set-up, so a slot made later in the routine
   // (an implicit variable, a REDIM, a SELECT selector) can still be added to
@@ -285,14 +284,14 @@ comp_status pb_routine_result(comp_status* status, pb_lower_ctx* ctx, const pb_v
   if (!routine->is_sub && is_float_kind(kind)) return pb_value_require_float_ir(status, ctx, value, span, out);
   ir_value raw{};
   if (!routine->is_sub && is_string_like(kind)) {
-    if (!pb_ok(pb_value_require_ptr_ir(status, ctx, value, span, &raw))) return *status;
+    KX_TRY(pb_value_require_ptr_ir(status, ctx, value, span, &raw));
     // The caller takes the text over: a RETURN of a literal or of a
     // variable (whose text the routine's end frees) hands over a copy.
     if (value != &slot_value && !pb_value_owns_text(value)) raw = pb_call_routine(ctx, "bestof_strdup", pb_ir_ptr(), {raw}, span);
   } else if (!routine->is_sub && kind == PB_TYPE_CUR) {
     // A CUR result travels in its stored form, as a CUR parameter does.
-    if (!pb_ok(pb_value_require_cur_ir(status, ctx, value, span ? *span : text_span{}, &raw))) return *status;
-  } else if (!pb_ok(pb_value_require_int_ir(status, ctx, value, span, &raw))) {
+    KX_TRY(pb_value_require_cur_ir(status, ctx, value, span ? *span : text_span{}, &raw));
+  } else if (!comp_status_is_ok(pb_value_require_int_ir(status, ctx, value, span, &raw))) {
     return *status;
   }
   if (raw.type.kind == IR_TYPE_I64) {
@@ -332,7 +331,7 @@ comp_status lower_global_statements(comp_status* status, pb_lower_ctx* ctx) {
       if (!pb_starts_with_keyword(statement, "GLOBAL") || pb_is_global_memory_statement(statement) ||
           pb_find_assignment_eq(statement) == PB_NPOS)
         continue;
-      if (!pb_ok(pb_parse_declaration_common(status, ctx, statement, line->span, 0))) return *status;
+      KX_TRY(pb_parse_declaration_common(status, ctx, statement, line->span, 0));
     }
   }
   return comp_status_ok(status);
@@ -344,18 +343,18 @@ comp_status lower_global_initializers(comp_status* status, pb_lower_ctx* ctx) {
   const text_span* span = &ctx->routine->span;
   ir_value address{};
   // A private cell, 0 at the start, tells whether they were initialized.
-  if (!pb_ok(pb_make_private_flag(status, ctx->fe->module, sv(".pb.globals.done"), &address))) return *status;
+  KX_TRY(pb_make_private_flag(status, ctx->fe->module, sv(".pb.globals.done"), &address));
   ir_value done = pb_load(ctx, address, pb_ir_i64(), *span), zero = pb_i64_const(0), one = pb_i64_const(1), ran{};
   ir_builder_emit_cmp(&ran, &ctx->builder, IR_OP_CMP_NE, &done, &zero, span);
   ir_basic_block* run = pb_new_block(ctx, "pb_globals_run");
   ir_basic_block* end = pb_new_block(ctx, "pb_globals_end");
   if (!run || !end) return comp_status_fail(status, STATUS_NO_MEMORY, "PB function");
-  if (!pb_ok(ir_builder_emit_cond_branch(status, &ctx->builder, &ran, end, run, span))) return *status;
+  KX_TRY(ir_builder_emit_cond_branch(status, &ctx->builder, &ran, end, run, span));
   ir_builder_set_block(&ctx->builder, run);
-  if (!pb_ok(ir_builder_emit_store(status, &ctx->builder, &address, &one, span))) return *status;
-  if (!pb_ok(lower_global_statements(status, ctx))) return *status;
-  if (!pb_ok(pb_ensure_open_block(status, ctx))) return *status;
-  if (!pb_ok(ir_builder_emit_branch(status, &ctx->builder, end, span))) return *status;
+  KX_TRY(ir_builder_emit_store(status, &ctx->builder, &address, &one, span));
+  KX_TRY(lower_global_statements(status, ctx));
+  KX_TRY(pb_ensure_open_block(status, ctx));
+  KX_TRY(ir_builder_emit_branch(status, &ctx->builder, end, span));
   ir_builder_set_block(&ctx->builder, end);
   return comp_status_ok(status);
 }
@@ -400,7 +399,7 @@ comp_status lower_body(comp_status* status, pb_lower_ctx* ctx) {
     state->body_statements = 1;
     comp_status lowered = pb_lower_statements(status, ctx, text, &line->span);
     state->body_statements = 0;
-    if (!pb_ok(lowered)) return *status;
+    if (!comp_status_is_ok(lowered)) return *status;
   }
   return pb_finish_error_handling(status, ctx, &ctx->routine->span);
 }
@@ -412,7 +411,7 @@ comp_status check_labels(comp_status* status, pb_lower_ctx* ctx) {
   for (u64 i = 0; i < state->labels.count; ++i) {
     const pb_label* label = vector_get<pb_label>(&state->labels, i);
     if (label->defined || !label->block || label->block->predecessors.count == 0) continue;
-    if (!pb_ok(pb_diag_fn(status, ctx, &label->first_use, "label is not defined in this routine"))) return *status;
+    KX_TRY(pb_diag_fn(status, ctx, &label->first_use, "label is not defined in this routine"));
   }
   return comp_status_ok(status);
 }
@@ -423,8 +422,8 @@ comp_status finish_routine(comp_status* status, pb_lower_ctx* ctx) {
   pb_routine_state* state = pb_routine_state_of(ctx);
   ctx->fe->string_counter = ctx->string_counter;
   if (ctx->file_slots.count > 0) {
-    if (!pb_ok(pb_ensure_open_block(status, ctx))) return *status;
-    if (!pb_ok(pb_close_all_file_slots(status, ctx, span))) return *status;
+    KX_TRY(pb_ensure_open_block(status, ctx));
+    KX_TRY(pb_close_all_file_slots(status, ctx, span));
   }
   // A block that never ends would have swallowed the rest of the routine.
   if (ctx->in_asmdata) return pb_diag(status, ctx->fe, &ctx->asmdata_span, "ASMDATA block without END ASMDATA");
@@ -432,19 +431,19 @@ comp_status finish_routine(comp_status* status, pb_lower_ctx* ctx) {
   if (state->for_frames.count > 0) return pb_diag(status, ctx->fe, span, "PB function ended with open FOR block");
   if (state->loop_frames.count > 0)
     return pb_diag(status, ctx->fe, span, "PB function ended with open DO/WHILE block");
-  if (!pb_ok(check_labels(status, ctx))) return *status;
-  if (!pb_ok(pb_finish_gosub_dispatch(status, ctx, span))) return *status;
-  if (!pb_ok(pb_emit_data_table(status, ctx))) return *status;
+  KX_TRY(check_labels(status, ctx));
+  KX_TRY(pb_finish_gosub_dispatch(status, ctx, span));
+  KX_TRY(pb_emit_data_table(status, ctx));
 
   ir_builder* b = &ctx->builder;
   if (b->block && !pb_block_terminated(b->block)) {
     ir_value result{};
-    if (!pb_ok(pb_routine_result(status, ctx, nullptr, span, &result))) return *status;
-    if (!pb_ok(pb_emit_string_var_cleanup(status, ctx, span))) return *status;
-    if (!pb_ok(pb_emit_exit_hooks(status, ctx, span))) return *status;
-    if (!pb_ok(pb_emit_gosub_release(status, ctx, span))) return *status;
-    if (!pb_ok(pb_emit_error_unwind(status, ctx, span))) return *status;
-    if (!pb_ok(ir_builder_emit_return(status, b, 1, &result, span))) return *status;
+    KX_TRY(pb_routine_result(status, ctx, nullptr, span, &result));
+    KX_TRY(pb_emit_string_var_cleanup(status, ctx, span));
+    KX_TRY(pb_emit_exit_hooks(status, ctx, span));
+    KX_TRY(pb_emit_gosub_release(status, ctx, span));
+    KX_TRY(pb_emit_error_unwind(status, ctx, span));
+    KX_TRY(ir_builder_emit_return(status, b, 1, &result, span));
   }
   return comp_status_ok(status);
 }
@@ -477,11 +476,11 @@ comp_status pb_lower_statements(comp_status* status, pb_lower_ctx* ctx, string_v
       // a statement lowers inside itself (an IF's THEN part) have not.
       pb_routine_state* state = pb_routine_state_of(ctx);
       u8 body = state->body_statements;
-      if (body && !pb_ok(pb_begin_resume_point(status, ctx, span))) return *status;
+      if (body) KX_TRY(pb_begin_resume_point(status, ctx, span));
       state->body_statements = 0;
       comp_status lowered = pb_lower_statement(status, ctx, &part, span);
       state->body_statements = body;
-      if (!pb_ok(lowered)) return *status;
+      if (!comp_status_is_ok(lowered)) return *status;
     }
   } while (text.length > 0);
   return comp_status_ok(status);
@@ -489,7 +488,7 @@ comp_status pb_lower_statements(comp_status* status, pb_lower_ctx* ctx, string_v
 
 comp_status pb_lower_global_initializers(comp_status* status, pb_frontend* fe, ir_function** lowered) {
   *lowered = nullptr;
-  if (!pb_ok(pb_collect_global_lines(status, fe))) return *status;
+  KX_TRY(pb_collect_global_lines(status, fe));
   const pb_global_line* first = nullptr;
   for (u64 g = 0; g < fe->global_lines.count && !first; ++g) {
     const pb_global_line* row = vector_get<pb_global_line>(&fe->global_lines, g);
@@ -505,7 +504,7 @@ comp_status pb_lower_global_initializers(comp_status* status, pb_frontend* fe, i
   routine->header_line = routine->first_body_line = routine->end_line = fe->lines.count;
   routine->span = vector_get<pb_line>(&fe->lines, first->index)->span;
   routine->initializes_globals = 1;
-  if (!pb_ok(pb_lower_function(status, fe, routine, lowered))) return *status;
+  KX_TRY(pb_lower_function(status, fe, routine, lowered));
   if (*lowered) (*lowered)->is_internal = 1;
   fe->global_init = routine->name;
   return comp_status_ok(status);
@@ -515,10 +514,10 @@ comp_status pb_lower_function(comp_status* status, pb_frontend* fe, pb_routine* 
   if (!fe || !routine || !fe->module) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pb_lower_function");
   pb_lower_ctx ctx;
   comp_status s = pb_init_lower_context(status, &ctx, fe, routine);
-  if (pb_ok(s)) s = set_up_routine(status, &ctx);
-  if (pb_ok(s)) s = lower_body(status, &ctx);
-  if (pb_ok(s)) s = finish_routine(status, &ctx);
-  if (pb_ok(s) && ctx.function) s = close_entry_block(status, &ctx);
+  if (comp_status_is_ok(s)) s = set_up_routine(status, &ctx);
+  if (comp_status_is_ok(s)) s = lower_body(status, &ctx);
+  if (comp_status_is_ok(s)) s = finish_routine(status, &ctx);
+  if (comp_status_is_ok(s) && ctx.function) s = close_entry_block(status, &ctx);
   fe->string_counter = ctx.string_counter;
   ir_builder_dispose(&ctx.builder);
   if (lowered) *lowered = ctx.function;

@@ -139,19 +139,19 @@ comp_status pb_expand_macro(comp_status* status, pb_lower_ctx* ctx, pb_macro* ma
     number = static_cast<i64>((*next)++);
   } else {
     u64 two = 2;
-    if (!pb_ok(vector_push(status, &state->macro_counter, &two))) return *status;
+    KX_TRY(vector_push(status, &state->macro_counter, &two));
   }
 
   arena* a = ctx->fe->module->arena;
   vector argv{};
-  if (!pb_ok(vector_init(status, &argv, a, sizeof(string_view), 4))) return *status;
+  KX_TRY(vector_init(status, &argv, a, sizeof(string_view), 4));
   string_view text = *arguments;
   u64 start = 0;
   while (start < text.length) {
     u64 comma = pb_find_char_top(string_view{text.data + start, text.length - start}, ',');
     u64 i = comma == PB_NPOS ? text.length : start + comma;
     string_view piece = pb_arena_sv(a, pb_trim(string_view{text.data + start, i - start}));
-    if (!pb_ok(vector_push(status, &argv, &piece))) return comp_status_fail(status, STATUS_NO_MEMORY, "macro argv");
+    KX_TRY(vector_push(status, &argv, &piece));
     if (i >= text.length) break;
     start = i + 1;
   }
@@ -174,7 +174,7 @@ comp_status pb_expand_macro(comp_status* status, pb_lower_ctx* ctx, pb_macro* ma
       break;
     }
     result = pb_lower_statement(status, ctx, &line, span);
-    if (!pb_ok(result)) break;
+    if (!comp_status_is_ok(result)) break;
   }
   --routine_state->macro_depth;
   return result;

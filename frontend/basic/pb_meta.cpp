@@ -199,7 +199,7 @@ comp_status lower_included_text(comp_status* status, pb_lower_ctx* ctx, string_v
       pb_stmt_state* counts = pb_stmt_state_of(ctx->fe);
       if (counts && ++counts->expanded_lines > PB_MAX_EXPANDED_LINES)
         return pb_diag_fn(status, ctx, span, "macro expansion limit exceeded");
-      if (!pb_ok(pb_lower_statement(status, ctx, &line, span))) return *status;
+      KX_TRY(pb_lower_statement(status, ctx, &line, span));
     }
     if (at_end) break;
     start = i + 1;
@@ -213,7 +213,7 @@ comp_status include_file(comp_status* status, pb_lower_ctx* ctx, string_view nam
   if (state->include_depth >= PB_MAX_INCLUDE_DEPTH)
     return pb_diag_fn(status, ctx, span, "INCLUDE nesting too deep");
   string_view text{};
-  if (!pb_ok(pb_read_include(status, ctx->fe, name, *span, missing_message, &text)) || text.length == 0)
+  if (!comp_status_is_ok(pb_read_include(status, ctx->fe, name, *span, missing_message, &text)) || text.length == 0)
     return *status;
   ++state->include_depth;
   comp_status result = lower_included_text(status, ctx, text, span);
@@ -319,7 +319,7 @@ comp_status replace_line(comp_status* status, pb_frontend* fe, u64 index, const 
   vector* lines = &fe->lines;
   u64 count = lines->count;
   u64 total = count - 1 + added->count;
-  if (!pb_ok(vector_reserve(status, lines, total))) return *status;
+  KX_TRY(vector_reserve(status, lines, total));
   auto* base = static_cast<pb_line*>(lines->data);
   std::memmove(base + index + added->count, base + index + 1, (count - index - 1) * sizeof(pb_line));
   if (added->count > 0) std::memcpy(base + index, added->data, added->count * sizeof(pb_line));
@@ -337,21 +337,21 @@ comp_status pb_splice_module_include(comp_status* status, pb_frontend* fe, u64 i
   string_view name = pb_include_name(pb_after_keyword(t, once ? "INCLUDE ONCE" : "INCLUDE"));
   if (at.include_depth >= PB_MAX_INCLUDE_DEPTH) return pb_diag(status, fe, &at.span, "INCLUDE nesting too deep");
   vector added{};
-  if (!pb_ok(vector_init(status, &added, fe->module->arena, sizeof(pb_line), 16))) return *status;
+  KX_TRY(vector_init(status, &added, fe->module->arena, sizeof(pb_line), 16));
   bool read = !once || !pb_include_once_seen(status, fe, name);
-  if (!pb_ok(*status)) return *status;
+  if (!comp_status_is_ok(*status)) return *status;
   if (read) {
     string_view text{};
     const char* missing = once ? "INCLUDE ONCE file not found" : "INCLUDE file not found";
-    if (!pb_ok(pb_read_include(status, fe, name, at.span, missing, &text))) return *status;
-    if (!pb_ok(pb_split_lines(status, fe, text, &at.span, at.include_depth + 1, &added))) return *status;
+    KX_TRY(pb_read_include(status, fe, name, at.span, missing, &text));
+    KX_TRY(pb_split_lines(status, fe, text, &at.span, at.include_depth + 1, &added));
   }
   // Included lines count toward the same bound as those lowered from
   // includes in routine bodies and from macros.
   pb_stmt_state* counts = pb_stmt_state_of(fe);
   if (counts && (counts->expanded_lines += added.count) > PB_MAX_EXPANDED_LINES)
     return pb_diag(status, fe, &at.span, "macro expansion limit exceeded");
-  if (!pb_ok(replace_line(status, fe, index, &added))) return *status;
+  KX_TRY(replace_line(status, fe, index, &added));
   return pb_pre_scan_macro_lines(status, fe, index, index + added.count);
 }
 
@@ -372,12 +372,12 @@ comp_status pb_pp_handle(comp_status* status, pb_lower_ctx* ctx, const string_vi
   if (is_include && skipping) return comp_status_ok(status);
   if (pb_starts_with_keyword(t, "INCLUDE ONCE")) {
     string_view name = pb_include_name(pb_after_keyword(t, "INCLUDE ONCE"));
-    if (pb_include_once_seen(status, ctx->fe, name) || !pb_ok(*status)) return *status;
+    if (pb_include_once_seen(status, ctx->fe, name) || !comp_status_is_ok(*status)) return *status;
     return include_file(status, ctx, name, span, "INCLUDE ONCE file not found");
   }
   if (pb_starts_with_i(t, "INCLUDE ")) return include_file(status, ctx, pb_include_name(pb_after_keyword(t, "INCLUDE")), span, "INCLUDE file not found");
   bool too_deep = false;
-  if (!pb_ok(pb_pp_condition(status, ctx->fe, stack, t, &too_deep))) return *status;
+  KX_TRY(pb_pp_condition(status, ctx->fe, stack, t, &too_deep));
   if (too_deep) return pb_report(status, ctx, *span, "#IF condition nested too deeply");
   return comp_status_ok(status);
 }

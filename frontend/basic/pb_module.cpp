@@ -67,7 +67,7 @@ comp_status check_line(comp_status* status, pb_frontend* fe, const pb_line* line
 
 comp_status pb_check_module_lines(comp_status* status, pb_frontend* fe) {
   vector levels{};
-  if (!pb_ok(vector_init(status, &levels, fe->module->arena, sizeof(u32), 4))) return *status;
+  KX_TRY(vector_init(status, &levels, fe->module->arena, sizeof(u32), 4));
   u64 next_routine = 0;
   for (u64 i = 0; i < fe->lines.count; ++i) {
     // A routine's lines, from its header to its END, are its own.
@@ -93,7 +93,7 @@ comp_status pb_check_module_lines(comp_status* status, pb_frontend* fe) {
         return pb_diag(status, fe, &line->span, "#INCLUDE not read: the #IF around it names an equate written only after it");
       bool too_deep = false;
       string_view meta = pb_trim(string_view{text.data + 1, text.length - 1});
-      if (!pb_ok(pb_pp_condition(status, fe, &levels, meta, &too_deep))) return *status;
+      KX_TRY(pb_pp_condition(status, fe, &levels, meta, &too_deep));
       continue;
     }
     if (pb_pp_skipping(&levels)) continue;
@@ -102,7 +102,7 @@ comp_status pb_check_module_lines(comp_status* status, pb_frontend* fe) {
       i = end;
       continue;
     }
-    if (!pb_ok(check_line(status, fe, line))) return *status;
+    KX_TRY(check_line(status, fe, line));
   }
   return comp_status_ok(status);
 }

@@ -177,14 +177,14 @@ constexpr u32 kIntegerDefaultTypeWords = 3;
 // integers they are is refused, so a program that relies on it does not
 // silently compute with integers.
 comp_status lower_default_type(comp_status* status, const stmt_line& s, bool* taken) {
-  if (!pb_ok(accept_without_code(status, s, taken)) || !*taken) return *status;
+  if (!comp_status_is_ok(accept_without_code(status, s, taken)) || !*taken) return *status;
   string_view word = pb_default_type_refused(s.text);
   if (word.length == 0) return comp_status_ok(status);
   return pb_diag_fn_text(status, s.ctx, *s.span, pb_default_type_message(s.ctx->fe, word));
 }
 
 comp_status lower_declaration(comp_status* status, pb_lower_ctx* ctx, string_view text, const text_span* span) {
-  if (!pb_ok(open_block(status, ctx))) return *status;
+  KX_TRY(open_block(status, ctx));
   return pb_parse_declaration_common(status, ctx, &text, span, 0);
 }
 
@@ -396,7 +396,7 @@ comp_status dispatch_statement_rows(comp_status* status, const stmt_line& s, boo
   pb_frontend* fe = s.ctx->fe;
   diagnostic_sink* sink = fe->diagnostics;
   diagnostic_sink scratch{};
-  if (!pb_ok(diagnostic_sink_init(status, &scratch, fe->module->arena))) return *status;
+  KX_TRY(diagnostic_sink_init(status, &scratch, fe->module->arena));
   fe->diagnostics = &scratch;
   comp_status r = dispatch_keywords(status, s, taken);
   fe->diagnostics = sink;
@@ -439,11 +439,11 @@ comp_status dispatch_call_form(comp_status* status, const stmt_line& s, bool* ta
     // has its name; a longer expression ("F(1) + G(2)") is evaluated whole.
     comp_status local{};
     if (whole) {
-      if (!pb_ok(open_block(status, ctx))) return *status;
-      if (pb_ok(pb_emit_routine_call(&local, ctx, routine->name, arguments, *s.span))) *taken = true;
+      KX_TRY(open_block(status, ctx));
+      if (comp_status_is_ok(pb_emit_routine_call(&local, ctx, routine->name, arguments, *s.span))) *taken = true;
     } else {
       pb_value ignored{};
-      if (pb_ok(pb_eval_expr(&local, ctx, &line, s.span, &ignored))) *taken = true;
+      if (comp_status_is_ok(pb_eval_expr(&local, ctx, &line, s.span, &ignored))) *taken = true;
     }
     if (*taken) pb_forget_known_values(ctx);
     return comp_status_ok(status);
@@ -454,9 +454,9 @@ comp_status dispatch_call_form(comp_status* status, const stmt_line& s, bool* ta
   first_word w = split_first_word(line);
   pb_routine* sub = w.separated ? pb_find_function(ctx->fe, &w.word) : nullptr;
   if (sub && pb_find_assignment_eq(w.rest) == PB_NPOS) {
-    if (!pb_ok(open_block(status, ctx))) return *status;
+    KX_TRY(open_block(status, ctx));
     *taken = true;
-    if (!pb_ok(pb_emit_routine_call(status, ctx, sub->name, w.rest, *s.span))) return *status;
+    KX_TRY(pb_emit_routine_call(status, ctx, sub->name, w.rest, *s.span));
     pb_forget_known_values(ctx);
     return comp_status_ok(status);
   }
@@ -470,10 +470,10 @@ comp_status dispatch_call_form(comp_status* status, const stmt_line& s, bool* ta
     // A builtin written as a statement, "FREE(p)": evaluated for its
     // effect, its value dropped.
     if (pb_builtin_lookup(name) && whole_call_arguments(line, paren, &arguments)) {
-      if (!pb_ok(open_block(status, ctx))) return *status;
+      KX_TRY(open_block(status, ctx));
       *taken = true;
       pb_value ignored{};
-      if (!pb_ok(pb_eval_expr(status, ctx, &line, s.span, &ignored))) return *status;
+      KX_TRY(pb_eval_expr(status, ctx, &line, s.span, &ignored));
       pb_forget_known_values(ctx);
       return comp_status_ok(status);
     }
@@ -490,7 +490,7 @@ bool dispatch_method_form(const stmt_line& s) {
   if (!var || var->type.kind != PB_TYPE_CONTAINER || !var->storage_made) return false;
   pb_value ignored{};
   comp_status local{};
-  return pb_ok(pb_eval_expr(&local, s.ctx, &s.text, s.span, &ignored));
+  return comp_status_is_ok(pb_eval_expr(&local, s.ctx, &s.text, s.span, &ignored));
 }
 
 // The rows from "RETURN" on; "LET" rejoins here with its keyword removed.
@@ -500,11 +500,11 @@ comp_status dispatch_tail(comp_status* status, const stmt_line& s) {
   const text_span* span = s.span;
   string_view rest{};
   if (s.k("RETURN")) {
-    if (!pb_ok(open_block(status, ctx))) return *status;
+    KX_TRY(open_block(status, ctx));
     return pb_lower_return(status, ctx, line, span);
   }
   if (s.l("EXIT FUNCTION") || s.l("EXIT SUB")) {
-    if (!pb_ok(open_block(status, ctx))) return *status;
+    KX_TRY(open_block(status, ctx));
     return pb_lower_exit_function(status, ctx, span);
   }
   if (s.k("ON") && !s.k("ON ERROR")) {
@@ -518,9 +518,9 @@ comp_status dispatch_tail(comp_status* status, const stmt_line& s) {
     return pb_lower_goto(status, ctx, &rest, span);
   }
   if (s.k("GOSUB")) {
-    if (!pb_ok(open_block(status, ctx))) return *status;
+    KX_TRY(open_block(status, ctx));
     rest = s.rest("GOSUB");
-    if (!pb_ok(pb_lower_gosub(status, ctx, &rest, span))) return *status;
+    KX_TRY(pb_lower_gosub(status, ctx, &rest, span));
     pb_forget_known_values(ctx);
     return comp_status_ok(status);
   }
@@ -529,7 +529,7 @@ comp_status dispatch_tail(comp_status* status, const stmt_line& s) {
     return pb_lower_label(status, ctx, &name, span);
   }
   if (s.k("SELECT CASE")) {
-    if (!pb_ok(open_block(status, ctx))) return *status;
+    KX_TRY(open_block(status, ctx));
     rest = s.rest("SELECT CASE");
     for (const char* prefix : {"AS LONG ", "AS CONST$$ ", "AS CONST$ ", "AS CONST ", "AS "}) {
       if (!pb_starts_with_i(rest, prefix)) continue;
@@ -548,11 +548,11 @@ comp_status dispatch_tail(comp_status* status, const stmt_line& s) {
   if (s.l("END SELECT")) return pb_lower_end_select(status, ctx, span);
   if (s.l("EXIT SELECT")) return pb_lower_exit_select(status, ctx, span);
   if (s.k("INCR") || s.k("DECR")) {
-    if (!pb_ok(open_block(status, ctx))) return *status;
+    KX_TRY(open_block(status, ctx));
     return pb_lower_incr_decr(status, ctx, line, span);
   }
   if (s.k("SWAP")) {
-    if (!pb_ok(open_block(status, ctx))) return *status;
+    KX_TRY(open_block(status, ctx));
     rest = s.rest("SWAP");
     return pb_lower_swap(status, ctx, &rest, span);
   }
@@ -579,7 +579,7 @@ comp_status dispatch_tail(comp_status* status, const stmt_line& s) {
   for (const char* keyword : {"BIT SET", "BIT RESET", "BIT TOGGLE"})
     if (s.k(keyword)) return pb_lower_bit_statement(status, ctx, line, span);
   if (s.k("BIT")) return comp_status_ok(status);
-  if (!pb_ok(open_block(status, ctx))) return *status;
+  KX_TRY(open_block(status, ctx));
   return pb_lower_assignment(status, ctx, line, span);
 }
 
@@ -611,10 +611,10 @@ comp_status lower_statement(comp_status* status, pb_lower_ctx* ctx, const string
   bool taken = false;
   if (s.text.length > 1 && s.text.data[0] == '#') {
     comp_status r = pb_lower_hook_meta(status, ctx, &s.text, span, &taken);
-    if (taken || !pb_ok(r)) return r;
+    if (taken || !comp_status_is_ok(r)) return r;
   }
   comp_status r = pb_lower_mid_assignment(status, ctx, &s.text, span, &taken);
-  if (taken || !pb_ok(r)) return r;
+  if (taken || !comp_status_is_ok(r)) return r;
   if (s.text.data[0] == '#') {
     string_view text = pb_trim(string_view{s.text.data + 1, s.text.length - 1});
     return pb_pp_handle(status, ctx, &text, span);
@@ -627,13 +627,13 @@ comp_status lower_statement(comp_status* status, pb_lower_ctx* ctx, const string
   if (pb_is_equate_line(s.text)) return pb_record_equate_line(status, ctx->fe, s.text);
 
   if (assigns_declared_variable(s)) {
-    if (!pb_ok(open_block(status, ctx))) return *status;
+    KX_TRY(open_block(status, ctx));
     return pb_lower_assignment(status, ctx, &s.text, span);
   }
   r = dispatch_statement_rows(status, s, &taken);
-  if (taken || !pb_ok(r)) return r;
+  if (taken || !comp_status_is_ok(r)) return r;
   r = dispatch_call_form(status, s, &taken);
-  if (taken || !pb_ok(r)) return r;
+  if (taken || !comp_status_is_ok(r)) return r;
   if (dispatch_method_form(s)) return comp_status_ok(status);
   if (s.k("LET")) s.text = s.rest("LET");
   return dispatch_tail(status, s);

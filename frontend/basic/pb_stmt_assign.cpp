@@ -55,19 +55,19 @@ comp_status lower_typed_variant(comp_status* status, pb_lower_ctx* ctx, string_v
     pb_var* array = pb_find_var(ctx, &name);
     if (array && array->type.kind == PB_TYPE_ARRAY && array->type.element &&
         array->type.element->kind == PB_TYPE_VARIANT) {
-      if (!pb_ok(pb_ensure_open_block(status, ctx))) return *status;
+      KX_TRY(pb_ensure_open_block(status, ctx));
       string_view index_text = pb_trim(string_view{inner.data + open + 1, inner.length - open - 2});
       pb_value index{};
       ir_value address{};
-      if (!pb_ok(pb_eval_expr(status, ctx, &index_text, span, &index))) return *status;
-      if (!pb_ok(pb_array_element_address(status, ctx, array, &index, *span, &address))) return *status;
+      KX_TRY(pb_eval_expr(status, ctx, &index_text, span, &index));
+      KX_TRY(pb_array_element_address(status, ctx, array, &index, *span, &address));
       return pb_store_variant_at_address(status, ctx, &address, value, span);
     }
   }
   pb_var* var = pb_find_var(ctx, &inner);
   if (!var || var->type.kind != PB_TYPE_VARIANT || !var->storage_made)
     return pb_diag_fn(status, ctx, span, "VARIANT typed target must be a VARIANT variable");
-  if (!pb_ok(pb_ensure_open_block(status, ctx))) return *status;
+  KX_TRY(pb_ensure_open_block(status, ctx));
   ir_value slot_address{};
   pb_var_data_address(ctx, var, span, &slot_address);
   ir_value block{}, null_ptr{}, is_null{};
@@ -77,13 +77,13 @@ comp_status lower_typed_variant(comp_status* status, pb_lower_ctx* ctx, string_v
   ir_basic_block* make = pb_new_label_block(ctx);
   ir_basic_block* join = pb_new_label_block(ctx);
   if (!make || !join) return comp_status_fail(status, STATUS_NO_MEMORY, "PB VARIANT blocks");
-  if (!pb_ok(ir_builder_emit_cond_branch(status, b, &is_null, make, join, span))) return *status;
+  KX_TRY(ir_builder_emit_cond_branch(status, b, &is_null, make, join, span));
   ir_builder_set_block(b, make);
   ir_value fresh{};
   string_view init = sv("bestof_variant_init");
   ir_builder_emit_call(&fresh, b, &init, &ptr, nullptr, 0, span);
-  if (!pb_ok(ir_builder_emit_store(status, b, &slot_address, &fresh, span))) return *status;
-  if (!pb_ok(ir_builder_emit_branch(status, b, join, span))) return *status;
+  KX_TRY(ir_builder_emit_store(status, b, &slot_address, &fresh, span));
+  KX_TRY(ir_builder_emit_branch(status, b, join, span));
   ir_builder_set_block(b, join);
   ir_builder_emit_load(&block, b, &slot_address, &ptr, span);
 
@@ -93,16 +93,16 @@ comp_status lower_typed_variant(comp_status* status, pb_lower_ctx* ctx, string_v
     // The run-time routine takes the double as its IEEE bit pattern in an
     // integer argument, like every double the core passes.
     ir_value f{};
-    if (!pb_ok(pb_value_require_float_ir(status, ctx, value, span, &f))) return *status;
+    KX_TRY(pb_value_require_float_ir(status, ctx, value, span, &f));
     ir_builder_emit_bitcast(&args[1], b, &f, &i64, span);
     routine = "bestof_variant_set_double";
   } else if (mark == '%') {
     ir_value n{};
-    if (!pb_ok(pb_value_require_int_ir(status, ctx, value, span, &n))) return *status;
+    KX_TRY(pb_value_require_int_ir(status, ctx, value, span, &n));
     args[1] = pb_as_i64(ctx, &n, span);
     routine = "bestof_variant_set_i64";
   } else {
-    if (!pb_ok(pb_value_require_ptr_ir(status, ctx, value, span, &args[1]))) return *status;
+    KX_TRY(pb_value_require_ptr_ir(status, ctx, value, span, &args[1]));
     routine = "bestof_variant_set_string";
   }
   string_view callee = sv(routine);
@@ -140,7 +140,7 @@ comp_status incr_decr_place(comp_status* status, pb_lower_ctx* ctx, string_view 
   text = pb_join_sv(a, text, sv(")"));
   if (!text.data) return comp_status_fail(status, STATUS_NO_MEMORY, "INCR/DECR");
   pb_value value{};
-  if (!pb_ok(pb_eval_expr(status, ctx, &text, span, &value))) return *status;
+  KX_TRY(pb_eval_expr(status, ctx, &text, span, &value));
   return pb_assign_lhs(status, ctx, &place, &value, span);
 }
 
@@ -153,7 +153,7 @@ comp_status pb_lower_assignment(comp_status* status, pb_lower_ctx* ctx, const st
   string_view target = pb_trim(string_view{line->data, eq});
   string_view source = pb_trim(string_view{line->data + eq + 1, line->length - eq - 1});
   pb_value value{};
-  if (!pb_ok(pb_eval_expr(status, ctx, &source, span, &value))) return *status;
+  KX_TRY(pb_eval_expr(status, ctx, &source, span, &value));
   if (is_typed_variant_target(target)) return lower_typed_variant(status, ctx, target, &value, span);
   return pb_assign_lhs(status, ctx, &target, &value, span);
 }
@@ -176,20 +176,20 @@ comp_status pb_lower_incr_decr(comp_status* status, pb_lower_ctx* ctx, const str
     ir_type i64 = pb_ir_i64();
     ir_builder_emit_load(&now, &ctx->builder, &place, &i64, span);
     pb_value amount_value = pb_value_int_const(1);
-    if (has_amount && !pb_ok(pb_eval_expr(status, ctx, &amount_text, span, &amount_value))) return *status;
-    if (!pb_ok(pb_value_require_cur_ir(status, ctx, &amount_value, *span, &amount))) return *status;
+    if (has_amount) KX_TRY(pb_eval_expr(status, ctx, &amount_text, span, &amount_value));
+    KX_TRY(pb_value_require_cur_ir(status, ctx, &amount_value, *span, &amount));
     ir_builder_emit_binary(&result, &ctx->builder, opcode, &i64, &now, &amount, span);
     var->has_const_int = 0;
     return ir_builder_emit_store(status, &ctx->builder, &place, &result, span);
   }
   pb_value current = pb_var_value(ctx, var, span);
   pb_value amount_value = pb_value_int_const(1);
-  if (has_amount && !pb_ok(pb_eval_expr(status, ctx, &amount_text, span, &amount_value))) return *status;
+  if (has_amount) KX_TRY(pb_eval_expr(status, ctx, &amount_text, span, &amount_value));
   if (is_float_kind(var->type.kind)) {
     // Floating variables count in f64: INCR of 1.5 gives 2.5.
     ir_value now{}, amount{}, result{};
-    if (!pb_ok(pb_value_require_float_ir(status, ctx, &current, span, &now))) return *status;
-    if (!pb_ok(pb_value_require_float_ir(status, ctx, &amount_value, span, &amount))) return *status;
+    KX_TRY(pb_value_require_float_ir(status, ctx, &current, span, &now));
+    KX_TRY(pb_value_require_float_ir(status, ctx, &amount_value, span, &amount));
     ir_type f64 = pb_ir_f64();
     ir_builder_emit_binary(&result, &ctx->builder, opcode, &f64, &now, &amount, span);
     var->has_const_float = 0;
@@ -198,8 +198,8 @@ comp_status pb_lower_incr_decr(comp_status* status, pb_lower_ctx* ctx, const str
     return ir_builder_emit_store(status, &ctx->builder, &address, &result, span);
   }
   ir_value now{}, amount{}, result{};
-  if (!pb_ok(pb_value_require_int_ir(status, ctx, &current, span, &now))) return *status;
-  if (!pb_ok(pb_value_require_int_ir(status, ctx, &amount_value, span, &amount))) return *status;
+  KX_TRY(pb_value_require_int_ir(status, ctx, &current, span, &now));
+  KX_TRY(pb_value_require_int_ir(status, ctx, &amount_value, span, &amount));
   ir_type i64 = pb_ir_i64();
   now = pb_as_i64(ctx, &now, span);
   amount = pb_as_i64(ctx, &amount, span);
@@ -263,7 +263,7 @@ comp_status swap_by_stores(comp_status* status, pb_lower_ctx* ctx, pb_var* first
   for (pb_value* v : values) {
     if (v->kind != PB_VALUE_STRING) continue;
     ir_value text{};
-    if (!pb_ok(pb_value_require_ptr_ir(status, ctx, v, *span, &text))) return *status;
+    KX_TRY(pb_value_require_ptr_ir(status, ctx, v, *span, &text));
     pb_value copy{};
     copy.kind = PB_VALUE_STRING;
     copy.has_ir = 1;
@@ -272,8 +272,8 @@ comp_status swap_by_stores(comp_status* status, pb_lower_ctx* ctx, pb_var* first
     *v = copy;
   }
   pb_value into_first = b, into_second = a;
-  if (!pb_ok(pb_store_scalar(status, ctx, first, &into_first, span))) return *status;
-  if (!pb_ok(pb_store_scalar(status, ctx, second, &into_second, span))) return *status;
+  KX_TRY(pb_store_scalar(status, ctx, first, &into_first, span));
+  KX_TRY(pb_store_scalar(status, ctx, second, &into_second, span));
   if (b.owned && !(first->type.kind == PB_TYPE_STRING || first->type.kind == PB_TYPE_WSTRING))
     pb_emit_string_free_value(status, ctx, &b.ir, span);
   if (a.owned && !(second->type.kind == PB_TYPE_STRING || second->type.kind == PB_TYPE_WSTRING))
@@ -286,7 +286,8 @@ comp_status swap_by_stores(comp_status* status, pb_lower_ctx* ctx, pb_var* first
 bool swap_place(comp_status* status, pb_lower_ctx* ctx, string_view text, const text_span* span, ir_value* address,
                 u32* kind) {
   pb_lib_target element{};
-  if (!pb_ok(pb_lib_element_target(status, ctx, text, "SWAP: no array of that name", span, &element))) return false;
+  if (!comp_status_is_ok(pb_lib_element_target(status, ctx, text, "SWAP: no array of that name", span, &element)))
+    return false;
   if (element.element) {
     if (element.failed) return false;
     *address = element.address;
@@ -323,7 +324,7 @@ comp_status swap_elements(comp_status* status, pb_lower_ctx* ctx, string_view fi
   ir_value va{}, vb{};
   ir_builder_emit_load(&va, b, &at_a, &slot_type, span);
   ir_builder_emit_load(&vb, b, &at_b, &slot_type, span);
-  if (!pb_ok(ir_builder_emit_store(status, b, &at_a, &vb, span))) return *status;
+  KX_TRY(ir_builder_emit_store(status, b, &at_a, &vb, span));
   return ir_builder_emit_store(status, b, &at_b, &va, span);
 }
 
@@ -357,7 +358,7 @@ comp_status pb_lower_swap(comp_status* status, pb_lower_ctx* ctx, const string_v
     ir_value va{}, vb{};
     ir_builder_emit_load(&va, b, &at_a, &slot_type, span);
     ir_builder_emit_load(&vb, b, &at_b, &slot_type, span);
-    if (!pb_ok(ir_builder_emit_store(status, b, &at_a, &vb, span))) return *status;
+    KX_TRY(ir_builder_emit_store(status, b, &at_a, &vb, span));
     return ir_builder_emit_store(status, b, &at_b, &va, span);
   }
   u64 bytes = block_bytes(ctx, first);

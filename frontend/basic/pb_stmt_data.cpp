@@ -20,7 +20,7 @@ comp_status for_each_item(comp_status* status, string_view rest, F each) {
     string_view item = pb_trim(comma == PB_NPOS ? rest : string_view{rest.data, comma});
     if (item.length > 0) {
       bool stop = false;
-      if (!pb_ok(each(item, &stop))) return *status;
+      if (!comp_status_is_ok(each(item, &stop))) return *status;
       if (stop) break;
     }
     if (comma == PB_NPOS) break;
@@ -45,7 +45,7 @@ comp_status store_integer(comp_status* status, pb_lower_ctx* ctx, pb_var* var, c
     ir_type ptr = pb_ir_ptr();
     ir_value old{};
     ir_builder_emit_load(&old, &ctx->builder, &address, &ptr, span);
-    if (!pb_ok(pb_emit_string_free_value(status, ctx, &old, span))) return *status;
+    KX_TRY(pb_emit_string_free_value(status, ctx, &old, span));
     stored = pb_call_routine(ctx, "bestof_str_i64", ptr, {*value}, span);
   }
   return ir_builder_emit_store(status, &ctx->builder, &address, &stored, span);
@@ -60,7 +60,7 @@ comp_status store_line(comp_status* status, pb_lower_ctx* ctx, pb_var* var, cons
   ir_type ptr = pb_ir_ptr();
   ir_value old{};
   ir_builder_emit_load(&old, &ctx->builder, &address, &ptr, span);
-  if (!pb_ok(pb_emit_string_free_value(status, ctx, &old, span))) return *status;
+  KX_TRY(pb_emit_string_free_value(status, ctx, &old, span));
   return ir_builder_emit_store(status, &ctx->builder, &address, line, span);
 }
 
@@ -76,7 +76,7 @@ comp_status read_console_element(comp_status* status, pb_lower_ctx* ctx, const p
     ir_type ptr = pb_ir_ptr();
     ir_value old{};
     ir_builder_emit_load(&old, &ctx->builder, &element.address, &ptr, span);
-    if (!pb_ok(pb_emit_string_free_value(status, ctx, &old, span))) return *status;
+    KX_TRY(pb_emit_string_free_value(status, ctx, &old, span));
     return ir_builder_emit_store(status, &ctx->builder, &element.address, &text, span);
   }
   bool floating = kind == PB_TYPE_SINGLE || kind == PB_TYPE_DOUBLE || kind == PB_TYPE_EXT || kind == PB_TYPE_CUR;
@@ -91,7 +91,7 @@ comp_status read_console_element(comp_status* status, pb_lower_ctx* ctx, const p
     amount.kind = PB_VALUE_FLOAT;
     amount.has_ir = 1;
     amount.ir = number;
-    if (!pb_ok(pb_value_require_cur_ir(status, ctx, &amount, *span, &number))) return *status;
+    KX_TRY(pb_value_require_cur_ir(status, ctx, &amount, *span, &number));
   }
   return ir_builder_emit_store(status, &ctx->builder, &element.address, &number, span);
 }
@@ -125,10 +125,10 @@ comp_status pb_lower_input_statement(comp_status* status, pb_lower_ctx* ctx, con
   if (prompt > 0) {
     string_view literal{rest.data, prompt};
     pb_value text{};
-    if (!pb_ok(pb_eval_expr(status, ctx, &literal, span, &text))) return *status;
+    KX_TRY(pb_eval_expr(status, ctx, &literal, span, &text));
     ir_value pointer{};
-    if (!pb_ok(pb_ensure_open_block(status, ctx)) || !pb_ok(pb_value_require_ptr_ir(status, ctx, &text, span, &pointer)))
-      return *status;
+    KX_TRY(pb_ensure_open_block(status, ctx));
+    KX_TRY(pb_value_require_ptr_ir(status, ctx, &text, span, &pointer));
     pb_call_routine(ctx, "bestof_console_write_cstr", pb_ir_void(), {pointer}, span);
     rest = pb_trim(string_view{rest.data + prompt, rest.length - prompt});
     if (rest.length > 0 && (rest.data[0] == ';' || rest.data[0] == ','))
@@ -137,7 +137,7 @@ comp_status pb_lower_input_statement(comp_status* status, pb_lower_ctx* ctx, con
   return for_each_item(status, rest, [&](string_view item, bool* stop) {
     // An array element, name(subscript), takes the value in its own kind.
     pb_lib_target element{};
-    if (!pb_ok(pb_lib_element_target(status, ctx, item, "INPUT: no array of that name", span, &element)) ||
+    if (!comp_status_is_ok(pb_lib_element_target(status, ctx, item, "INPUT: no array of that name", span, &element)) ||
         element.failed)
       return *status;
     if (element.element) return read_console_element(status, ctx, element, span);
@@ -150,27 +150,26 @@ comp_status pb_lower_input_statement(comp_status* status, pb_lower_ctx* ctx, con
         return comp_status_ok(status);
       }
     }
-    if (!pb_ok(pb_ensure_open_block(status, ctx))) return *status;
+    KX_TRY(pb_ensure_open_block(status, ctx));
     u32 kind = var->type.kind;
     if (kind == PB_TYPE_STRING && var->type.fixed_length == 0) {
       ir_value text = pb_call_routine(ctx, "bestof_console_read_line", pb_ir_ptr(), {}, span);
-      if (text.id != 0 && !pb_ok(store_line(status, ctx, var, &text, span))) return *status;
+      if (text.id != 0) KX_TRY(store_line(status, ctx, var, &text, span));
     } else if (kind == PB_TYPE_CUR) {
       // An amount with its fraction, kept in the variable's scaled form.
       pb_value number{};
       number.kind = PB_VALUE_FLOAT;
       number.has_ir = 1;
       number.ir = pb_call_routine(ctx, "bestof_console_read_f64", pb_ir_f64(), {}, span);
-      if (number.ir.id != 0 && !pb_ok(pb_store_scalar(status, ctx, var, &number, span))) return *status;
+      if (number.ir.id != 0) KX_TRY(pb_store_scalar(status, ctx, var, &number, span));
     } else if (kind == PB_TYPE_SINGLE || kind == PB_TYPE_DOUBLE || kind == PB_TYPE_EXT) {
       ir_value number = pb_call_routine(ctx, "bestof_console_read_f64", pb_ir_f64(), {}, span);
       ir_value address{};
-      if (number.id != 0 && pb_var_data_address(ctx, var, span, &address) &&
-          !pb_ok(ir_builder_emit_store(status, &ctx->builder, &address, &number, span)))
-        return *status;
+      if (number.id != 0 && pb_var_data_address(ctx, var, span, &address))
+        KX_TRY(ir_builder_emit_store(status, &ctx->builder, &address, &number, span));
     } else {
       ir_value read = pb_call_routine(ctx, "bestof_console_read_i64", pb_ir_i64(), {}, span);
-      if (read.id != 0 && !pb_ok(store_integer(status, ctx, var, &read, span))) return *status;
+      if (read.id != 0) KX_TRY(store_integer(status, ctx, var, &read, span));
     }
     var->has_const_int = 0;
     var->has_const_float = 0;
@@ -196,9 +195,9 @@ comp_status append_data_item(comp_status* status, byte_buffer* table, data_kind 
   // folded CHR$(0)) ends it there.
   u64 length = 0;
   while (length < text.length && text.data[length] != 0) ++length;
-  if (!pb_ok(byte_buffer_append_u8(status, table, kind)) || !pb_ok(byte_buffer_append_u64(status, table, payload)) ||
-      !pb_ok(byte_buffer_append(status, table, text.data, length)))
-    return *status;
+  KX_TRY(byte_buffer_append_u8(status, table, kind));
+  KX_TRY(byte_buffer_append_u64(status, table, payload));
+  KX_TRY(byte_buffer_append(status, table, text.data, length));
   return byte_buffer_append_u8(status, table, 0);
 }
 
@@ -223,7 +222,7 @@ comp_status add_data_item(comp_status* status, pb_lower_ctx* ctx, string_view it
     return append_data_item(status, table, kDataText, 0, inner);
   u64 errors_before = ctx->fe->diagnostics ? ctx->fe->diagnostics->error_count : 0;
   pb_value value{};
-  if (!pb_ok(pb_eval_expr(status, ctx, &item, span, &value))) return *status;
+  KX_TRY(pb_eval_expr(status, ctx, &item, span, &value));
   if (pb_errors_reported(ctx->fe, errors_before)) return comp_status_ok(status);
   if (value.kind == PB_VALUE_INT && value.is_int && !value.is_variant)
     return append_data_item(status, table, kDataInteger, static_cast<u64>(value.int_value), item);
@@ -319,7 +318,7 @@ comp_status read_item(comp_status* status, pb_lower_ctx* ctx, string_view target
   data_getter getter{};
   if (!getter_for(read_target_kind(ctx, target), &getter))
     return pb_diag_fn(status, ctx, span, "READ: a DATA item cannot be read into this variable");
-  if (!pb_ok(pb_ensure_open_block(status, ctx))) return *status;
+  KX_TRY(pb_ensure_open_block(status, ctx));
   ir_value item = pb_call_routine(ctx, "bestof_data_next", pb_ir_ptr(),
                                   {data_global(ctx, "", pb_ir_ptr()), data_global(ctx, ".pos", pb_ir_i64())}, span);
   ir_basic_block* take = pb_new_block(ctx, "pb_read_item");
@@ -327,7 +326,7 @@ comp_status read_item(comp_status* status, pb_lower_ctx* ctx, string_view target
   if (item.id == 0 || !take || !done) return comp_status_fail(status, STATUS_NO_MEMORY, "PB READ");
   ir_value found{}, none = pb_null_ptr();
   ir_builder_emit_cmp(&found, &ctx->builder, IR_OP_CMP_NE, &item, &none, span);
-  if (!pb_ok(ir_builder_emit_cond_branch(status, &ctx->builder, &found, take, done, span))) return *status;
+  KX_TRY(ir_builder_emit_cond_branch(status, &ctx->builder, &found, take, done, span));
   ir_builder_set_block(&ctx->builder, take);
   pb_value value{};
   value.kind = getter.value_kind;
@@ -335,9 +334,8 @@ comp_status read_item(comp_status* status, pb_lower_ctx* ctx, string_view target
   value.owned = getter.owned;
   value.is_variant = getter.variant;
   value.ir = pb_call_routine(ctx, getter.routine, getter.result, {item}, span);
-  if (!pb_ok(pb_assign_lhs(status, ctx, &target, &value, span))) return *status;
-  if (!pb_block_terminated(ctx->builder.block) && !pb_ok(ir_builder_emit_branch(status, &ctx->builder, done, span)))
-    return *status;
+  KX_TRY(pb_assign_lhs(status, ctx, &target, &value, span));
+  if (!pb_block_terminated(ctx->builder.block)) KX_TRY(ir_builder_emit_branch(status, &ctx->builder, done, span));
   ir_builder_set_block(&ctx->builder, done);
   pb_forget_known_values(ctx);
   return comp_status_ok(status);
@@ -360,7 +358,7 @@ comp_status pb_lower_read_statement(comp_status* status, pb_lower_ctx* ctx, cons
 
 comp_status pb_lower_restore_statement(comp_status* status, pb_lower_ctx* ctx, const text_span* span) {
   pb_routine_state_of(ctx)->reads_data = 1;
-  if (!pb_ok(pb_ensure_open_block(status, ctx))) return *status;
+  KX_TRY(pb_ensure_open_block(status, ctx));
   ir_value position = data_global(ctx, ".pos", pb_ir_i64());
   ir_value first = pb_i64_const(0);
   return ir_builder_emit_store(status, &ctx->builder, &position, &first, span);
@@ -381,12 +379,12 @@ comp_status pb_emit_data_table(comp_status* status, pb_lower_ctx* ctx) {
     ir_value ref = data_global(ctx, c.suffix, c.type);
     string_view name{reinterpret_cast<const char*>(ref.payload[0]), ref.payload[1]};
     ir_global* g = ir_module_create_global(module, &name, &c.type);
-    if (!g || !pb_ok(vector_init(status, &g->initializer, module->arena, 1, c.bytes)))
+    if (!g || !comp_status_is_ok(vector_init(status, &g->initializer, module->arena, 1, c.bytes)))
       return comp_status_fail(status, STATUS_NO_MEMORY, "PB DATA table");
     // The table holds the items and the closing 0; the position starts at 0.
     for (u64 i = 0; i < c.bytes; ++i) {
       u8 byte = c.constant && i < items.size ? items.data[i] : 0;
-      if (!pb_ok(vector_push(status, &g->initializer, &byte))) return *status;
+      KX_TRY(vector_push(status, &g->initializer, &byte));
     }
     g->is_constant = c.constant;
     g->is_internal = 1;
@@ -409,7 +407,7 @@ comp_status pb_lower_erase(comp_status* status, pb_lower_ctx* ctx, const string_
     }
     pb_var* var = pb_find_var(ctx, &item);
     if (!var || var->type.kind != PB_TYPE_ARRAY) return pb_report(status, ctx, *span, "ERASE expects array names");
-    if (var->is_dynamic_array && !pb_ok(pb_array_erase(status, ctx, var, *span))) return *status;
+    if (var->is_dynamic_array) KX_TRY(pb_array_erase(status, ctx, var, *span));
   }
   return comp_status_ok(status);
 }
@@ -449,7 +447,7 @@ comp_status redim_one(comp_status* status, pb_lower_ctx* ctx, string_view item, 
     if (type_text.length != 0) {
       pb_type element{};
       comp_status parsed{};
-      if (pb_ok(pb_parse_type_text(&parsed, ctx->fe, &type_text, span, &element)) && element.kind != 0) {
+      if (comp_status_is_ok(pb_parse_type_text(&parsed, ctx->fe, &type_text, span, &element)) && element.kind != 0) {
         if (!pb_array_element_supported(element.kind))
           return pb_report(status, ctx, *span, "arrays of this element type are not supported");
         auto* copy = arena_new<pb_type>(a);
@@ -492,8 +490,7 @@ comp_status pb_lower_redim(comp_status* status, pb_lower_ctx* ctx, const string_
       if (own.length != 0) later = own;
     }
   }
-  for (u64 k = 0; k < items.size(); ++k)
-    if (!pb_ok(redim_one(status, ctx, items[k], shared[k], preserve, span))) return *status;
+  for (u64 k = 0; k < items.size(); ++k) KX_TRY(redim_one(status, ctx, items[k], shared[k], preserve, span));
   return comp_status_ok(status);
 }
 

@@ -57,16 +57,15 @@ comp_status zeroed_slot(comp_status* status, pb_lower_ctx* ctx, ir_value* slot, 
 
 comp_status make_on_error_slots(comp_status* status, pb_lower_ctx* ctx, const text_span* span) {
   pb_routine_state* state = pb_routine_state_of(ctx);
-  if (!pb_ok(zeroed_slot(status, ctx, &state->handler_armed, span)) ||
-      !pb_ok(zeroed_slot(status, ctx, &state->statement_index, span)) ||
-      !pb_ok(zeroed_slot(status, ctx, &state->statement_line, span)) ||
-      !pb_ok(zeroed_slot(status, ctx, &state->failed_index, span)) ||
-      !pb_ok(zeroed_slot(status, ctx, &state->handler_number, span)))
-    return *status;
+  KX_TRY(zeroed_slot(status, ctx, &state->handler_armed, span));
+  KX_TRY(zeroed_slot(status, ctx, &state->statement_index, span));
+  KX_TRY(zeroed_slot(status, ctx, &state->statement_line, span));
+  KX_TRY(zeroed_slot(status, ctx, &state->failed_index, span));
+  KX_TRY(zeroed_slot(status, ctx, &state->handler_number, span));
   arena* a = ctx->fe->module->arena;
   if (state->resume_starts.elem_size == 0 &&
-      (!pb_ok(vector_init(status, &state->resume_starts, a, sizeof(ir_basic_block*), 64)) ||
-       !pb_ok(vector_init(status, &state->handler_targets, a, sizeof(ir_basic_block*), 4))))
+      (!comp_status_is_ok(vector_init(status, &state->resume_starts, a, sizeof(ir_basic_block*), 64)) ||
+       !comp_status_is_ok(vector_init(status, &state->handler_targets, a, sizeof(ir_basic_block*), 4))))
     return *status;
   if (!state->handler_dispatch && !(state->handler_dispatch = pb_new_label_block(ctx)))
     return comp_status_fail(status, STATUS_NO_MEMORY, "PB error handling blocks");
@@ -87,7 +86,7 @@ comp_status armed_test(comp_status* status, pb_lower_ctx* ctx, ir_basic_block* n
   *entered = call(ctx, "bestof_try_enter", pb_ir_i64(), nullptr, 0, span);
   ir_value zero = pb_i64_const(0), ok{};
   ir_builder_emit_cmp(&ok, &ctx->builder, IR_OP_CMP_EQ, entered, &zero, span);
-  if (!pb_ok(ir_builder_emit_cond_branch(status, &ctx->builder, &ok, next, handler, span))) return *status;
+  KX_TRY(ir_builder_emit_cond_branch(status, &ctx->builder, &ok, next, handler, span));
   ir_builder_set_block(&ctx->builder, next);
   return comp_status_ok(status);
 }
@@ -103,12 +102,11 @@ comp_status disarm(comp_status* status, pb_lower_ctx* ctx, const text_span* span
   ir_value armed = load_i64(ctx, &state->handler_armed, span);
   ir_value zero = pb_i64_const(0), is_armed{};
   ir_builder_emit_cmp(&is_armed, &ctx->builder, IR_OP_CMP_NE, &armed, &zero, span);
-  if (!pb_ok(ir_builder_emit_cond_branch(status, &ctx->builder, &is_armed, pop, done, span))) return *status;
+  KX_TRY(ir_builder_emit_cond_branch(status, &ctx->builder, &is_armed, pop, done, span));
   ir_builder_set_block(&ctx->builder, pop);
   try_leave(ctx, span);
-  if (!pb_ok(store_i64(status, ctx, &state->handler_armed, pb_i64_const(0), span)) ||
-      !pb_ok(ir_builder_emit_branch(status, &ctx->builder, done, span)))
-    return *status;
+  KX_TRY(store_i64(status, ctx, &state->handler_armed, pb_i64_const(0), span));
+  KX_TRY(ir_builder_emit_branch(status, &ctx->builder, done, span));
   ir_builder_set_block(&ctx->builder, done);
   return comp_status_ok(status);
 }
@@ -120,8 +118,7 @@ comp_status select_handler(comp_status* status, pb_lower_ctx* ctx, ir_basic_bloc
   while (number < state->handler_targets.count &&
          *vector_get<ir_basic_block*>(&state->handler_targets, number) != handler)
     ++number;
-  if (number == state->handler_targets.count && !pb_ok(vector_push(status, &state->handler_targets, &handler)))
-    return *status;
+  if (number == state->handler_targets.count) KX_TRY(vector_push(status, &state->handler_targets, &handler));
   return store_i64(status, ctx, &state->handler_number, pb_i64_const(static_cast<i64>(number)), span);
 }
 
@@ -132,21 +129,20 @@ comp_status select_handler(comp_status* status, pb_lower_ctx* ctx, ir_basic_bloc
 // Lowering goes on in the armed path.
 comp_status arm_on_error(comp_status* status, pb_lower_ctx* ctx, const text_span* span) {
   pb_routine_state* state = pb_routine_state_of(ctx);
-  if (!pb_ok(disarm(status, ctx, span))) return *status;
+  KX_TRY(disarm(status, ctx, span));
   ir_basic_block* armed = new_block(status, ctx);
   ir_basic_block* entry = new_block(status, ctx);
   if (!armed || !entry) return *status;
   ir_value number{};
-  if (!pb_ok(armed_test(status, ctx, armed, entry, span, &number))) return *status;
-  if (!pb_ok(store_i64(status, ctx, &state->handler_armed, pb_i64_const(1), span))) return *status;
+  KX_TRY(armed_test(status, ctx, armed, entry, span, &number));
+  KX_TRY(store_i64(status, ctx, &state->handler_armed, pb_i64_const(1), span));
 
   ir_builder_set_block(&ctx->builder, entry);
-  if (!pb_ok(store_i64(status, ctx, &state->handler_armed, pb_i64_const(0), span)) ||
-      !pb_ok(store_i64(status, ctx, &state->failed_index, load_i64(ctx, &state->statement_index, span), span)))
-    return *status;
+  KX_TRY(store_i64(status, ctx, &state->handler_armed, pb_i64_const(0), span));
+  KX_TRY(store_i64(status, ctx, &state->failed_index, load_i64(ctx, &state->statement_index, span), span));
   ir_value args[2] = {number, load_i64(ctx, &state->statement_line, span)};
   call(ctx, "bestof_err_set", pb_ir_void(), args, 2, span);
-  if (!pb_ok(ir_builder_emit_branch(status, &ctx->builder, state->handler_dispatch, span))) return *status;
+  KX_TRY(ir_builder_emit_branch(status, &ctx->builder, state->handler_dispatch, span));
   ir_builder_set_block(&ctx->builder, armed);
   return comp_status_ok(status);
 }
@@ -168,9 +164,8 @@ comp_status resume_next_handler(comp_status* status, pb_lower_ctx* ctx, const te
   if (!handler || !next) return *status;
   ir_basic_block* saved = ctx->builder.block;
   ir_builder_set_block(&ctx->builder, handler);
-  if (!pb_ok(arm_on_error(status, ctx, span)) ||
-      !pb_ok(ir_builder_emit_branch(status, &ctx->builder, next, span)))
-    return *status;
+  KX_TRY(arm_on_error(status, ctx, span));
+  KX_TRY(ir_builder_emit_branch(status, &ctx->builder, next, span));
   ir_builder_set_block(&ctx->builder, saved);
   state->resume_next_handler = handler;
   *out = handler;
@@ -191,7 +186,7 @@ comp_status fill_dispatch(comp_status* status, pb_lower_ctx* ctx, ir_basic_block
     ir_builder_emit_cmp(&equal, b, IR_OP_CMP_EQ, &index, &row, span);
     ir_basic_block* next = new_block(status, ctx);
     if (!next) return *status;
-    if (!pb_ok(ir_builder_emit_cond_branch(status, b, &equal, targets[i], next, span))) return *status;
+    KX_TRY(ir_builder_emit_cond_branch(status, b, &equal, targets[i], next, span));
     ir_builder_set_block(b, next);
   }
   return ir_builder_emit_branch(status, b, otherwise, span);
@@ -228,14 +223,14 @@ bool record_try_path(pb_lower_ctx* ctx, u64* start, u64* count) {
   pb_routine_state* state = pb_routine_state_of(ctx);
   comp_status s{};
   if (state->try_paths.elem_size == 0 &&
-      !pb_ok(vector_init(&s, &state->try_paths, ctx->fe->module->arena, sizeof(pb_try_step), 16)))
+      !comp_status_is_ok(vector_init(&s, &state->try_paths, ctx->fe->module->arena, sizeof(pb_try_step), 16)))
     return false;
   *start = state->try_paths.count;
   *count = state->try_frames.count;
   for (u64 i = 0; i < state->try_frames.count; ++i) {
     const pb_try_frame* frame = vector_get<pb_try_frame>(&state->try_frames, i);
     pb_try_step step{frame->try_block, static_cast<u8>(frame->part == PB_TRY_PROTECTED)};
-    if (!pb_ok(vector_push(&s, &state->try_paths, &step))) return false;
+    if (!comp_status_is_ok(vector_push(&s, &state->try_paths, &step))) return false;
   }
   return true;
 }
@@ -255,7 +250,7 @@ comp_status fill_try_exits(comp_status* status, pb_lower_ctx* ctx, const text_sp
     ir_builder_set_block(&ctx->builder, exit->trampoline);
     for (u64 k = exit->try_path_count; k > shared; --k)
       if (vector_get<pb_try_step>(&state->try_paths, exit->try_path_start + k - 1)->armed) try_leave(ctx, span);
-    if (!pb_ok(ir_builder_emit_branch(status, &ctx->builder, label->block, span))) return *status;
+    KX_TRY(ir_builder_emit_branch(status, &ctx->builder, label->block, span));
   }
   return comp_status_ok(status);
 }
@@ -279,11 +274,11 @@ ir_basic_block* pb_jump_target(pb_lower_ctx* ctx, pb_label* label) {
   if (!armed) return label->block;
   comp_status s{};
   if (state->try_exits.elem_size == 0 &&
-      !pb_ok(vector_init(&s, &state->try_exits, ctx->fe->module->arena, sizeof(pb_try_exit), 4)))
+      !comp_status_is_ok(vector_init(&s, &state->try_exits, ctx->fe->module->arena, sizeof(pb_try_exit), 4)))
     return nullptr;
   pb_try_exit exit{pb_new_label_block(ctx), static_cast<u64>(label - vector_get<pb_label>(&state->labels, 0)), 0, 0};
   if (!exit.trampoline || !record_try_path(ctx, &exit.try_path_start, &exit.try_path_count) ||
-      !pb_ok(vector_push(&s, &state->try_exits, &exit)))
+      !comp_status_is_ok(vector_push(&s, &state->try_exits, &exit)))
     return nullptr;
   return exit.trampoline;
 }
@@ -298,16 +293,15 @@ comp_status pb_begin_resume_point(comp_status* status, pb_lower_ctx* ctx, const 
     // right to it.
     if (current->instructions.count > 0) {
       start = new_block(status, ctx);
-      if (!start || !pb_ok(ir_builder_emit_branch(status, &ctx->builder, start, span))) return *status;
+      if (!start || !comp_status_is_ok(ir_builder_emit_branch(status, &ctx->builder, start, span))) return *status;
       ir_builder_set_block(&ctx->builder, start);
     } else {
       start = current;
     }
     ir_value index = pb_i64_const(static_cast<i64>(state->resume_starts.count));
-    if (!pb_ok(store_i64(status, ctx, &state->statement_index, index, span))) return *status;
-    if (state->has_line_numbers &&
-        !pb_ok(store_i64(status, ctx, &state->statement_line, pb_i64_const(state->line_number), span)))
-      return *status;
+    KX_TRY(store_i64(status, ctx, &state->statement_index, index, span));
+    if (state->has_line_numbers)
+      KX_TRY(store_i64(status, ctx, &state->statement_line, pb_i64_const(state->line_number), span));
   }
   return vector_push(status, &state->resume_starts, &start);
 }
@@ -316,7 +310,7 @@ comp_status pb_finish_error_handling(comp_status* status, pb_lower_ctx* ctx, con
   pb_routine_state* state = pb_routine_state_of(ctx);
   if (state->try_exits.count > 0) {
     ir_basic_block* current = ctx->builder.block;
-    if (!pb_ok(fill_try_exits(status, ctx, span))) return *status;
+    KX_TRY(fill_try_exits(status, ctx, span));
     ir_builder_set_block(&ctx->builder, current);
   }
   if (!state->resume_points) return comp_status_ok(status);
@@ -326,9 +320,8 @@ comp_status pb_finish_error_handling(comp_status* status, pb_lower_ctx* ctx, con
       ctx->builder.block->instructions.count > 0) {
     ir_basic_block* end = new_block(status, ctx);
     if (!end) return *status;
-    if (ctx->builder.block && !pb_block_terminated(ctx->builder.block) &&
-        !pb_ok(ir_builder_emit_branch(status, &ctx->builder, end, span)))
-      return *status;
+    if (ctx->builder.block && !pb_block_terminated(ctx->builder.block))
+      KX_TRY(ir_builder_emit_branch(status, &ctx->builder, end, span));
     ir_builder_set_block(&ctx->builder, end);
   }
   ir_basic_block* end = ctx->builder.block;
@@ -342,14 +335,11 @@ comp_status pb_finish_error_handling(comp_status* status, pb_lower_ctx* ctx, con
   }
   std::vector<ir_basic_block*> handlers(state->handler_targets.count);
   for (u64 i = 0; i < handlers.size(); ++i) handlers[i] = *vector_get<ir_basic_block*>(&state->handler_targets, i);
-  if (state->retry_dispatch &&
-      !pb_ok(fill_dispatch(status, ctx, state->retry_dispatch, &state->failed_index, starts, end, span)))
-    return *status;
-  if (state->next_dispatch &&
-      !pb_ok(fill_dispatch(status, ctx, state->next_dispatch, &state->failed_index, afters, end, span)))
-    return *status;
-  if (!pb_ok(fill_dispatch(status, ctx, state->handler_dispatch, &state->handler_number, handlers, end, span)))
-    return *status;
+  if (state->retry_dispatch)
+    KX_TRY(fill_dispatch(status, ctx, state->retry_dispatch, &state->failed_index, starts, end, span));
+  if (state->next_dispatch)
+    KX_TRY(fill_dispatch(status, ctx, state->next_dispatch, &state->failed_index, afters, end, span));
+  KX_TRY(fill_dispatch(status, ctx, state->handler_dispatch, &state->handler_number, handlers, end, span));
   ir_builder_set_block(&ctx->builder, end);
   return comp_status_ok(status);
 }
@@ -360,12 +350,12 @@ comp_status pb_emit_error_unwind(comp_status* status, pb_lower_ctx* ctx, const t
   // routine's frame and says whether it found one.
   ir_basic_block* loop = new_block(status, ctx);
   ir_basic_block* done = new_block(status, ctx);
-  if (!loop || !done || !pb_ok(ir_builder_emit_branch(status, &ctx->builder, loop, span))) return *status;
+  if (!loop || !done || !comp_status_is_ok(ir_builder_emit_branch(status, &ctx->builder, loop, span))) return *status;
   ir_builder_set_block(&ctx->builder, loop);
   ir_value popped = call(ctx, "bestof_try_leave", pb_ir_i64(), nullptr, 0, span);
   ir_value zero = pb_i64_const(0), again{};
   ir_builder_emit_cmp(&again, &ctx->builder, IR_OP_CMP_NE, &popped, &zero, span);
-  if (!pb_ok(ir_builder_emit_cond_branch(status, &ctx->builder, &again, loop, done, span))) return *status;
+  KX_TRY(ir_builder_emit_cond_branch(status, &ctx->builder, &again, loop, done, span));
   ir_builder_set_block(&ctx->builder, done);
   return comp_status_ok(status);
 }
@@ -375,14 +365,14 @@ comp_status pb_lower_on_error_statement(comp_status* status, pb_lower_ctx* ctx, 
   string_view rest = pb_trim(string_view{line->data + 8, line->length - 8});
   bool resume_next = pb_starts_with_keyword(rest, "RESUME NEXT");
   if (!resume_next && !pb_starts_with_i(rest, "GOTO ")) return comp_status_ok(status);
-  if (!pb_ok(pb_ensure_open_block(status, ctx))) return *status;
-  if (!pb_ok(make_on_error_slots(status, ctx, span))) return *status;
+  KX_TRY(pb_ensure_open_block(status, ctx));
+  KX_TRY(make_on_error_slots(status, ctx, span));
   pb_routine_state* state = pb_routine_state_of(ctx);
   if (resume_next) {
     ir_basic_block* handler = nullptr;
-    if (!pb_ok(resume_next_handler(status, ctx, span, &handler))) return *status;
+    KX_TRY(resume_next_handler(status, ctx, span, &handler));
     state->error_handler_block = handler;
-    if (!pb_ok(select_handler(status, ctx, handler, span))) return *status;
+    KX_TRY(select_handler(status, ctx, handler, span));
     return arm_on_error(status, ctx, span);
   }
   string_view label_name = pb_after_keyword(rest, "GOTO");
@@ -396,13 +386,13 @@ comp_status pb_lower_on_error_statement(comp_status* status, pb_lower_ctx* ctx, 
   if (!label) return comp_status_fail(status, STATUS_NO_MEMORY, "PB label");
   if (label->first_use.file_id == 0 && !label->defined) label->first_use = *span;
   state->error_handler_block = label->block;
-  if (!pb_ok(select_handler(status, ctx, label->block, span))) return *status;
+  KX_TRY(select_handler(status, ctx, label->block, span));
   return arm_on_error(status, ctx, span);
 }
 
 comp_status pb_lower_resume_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* line,
                                       const text_span* span) {
-  if (!pb_ok(pb_ensure_open_block(status, ctx))) return *status;
+  KX_TRY(pb_ensure_open_block(status, ctx));
   call(ctx, "bestof_err_clear", pb_ir_void(), nullptr, 0, span);
   string_view rest = pb_trim(string_view{line->data + 6, line->length - 6});
   pb_routine_state* state = pb_routine_state_of(ctx);
@@ -414,7 +404,7 @@ comp_status pb_lower_resume_statement(comp_status* status, pb_lower_ctx* ctx, co
     if (next) return comp_status_ok(status);
     return pb_lower_goto(status, ctx, &rest, span);
   }
-  if (!pb_ok(arm_on_error(status, ctx, span))) return *status;
+  KX_TRY(arm_on_error(status, ctx, span));
   if (!retry && !next) return pb_lower_goto(status, ctx, &rest, span);
   ir_basic_block* target = dispatch_block(status, ctx, retry ? &state->retry_dispatch : &state->next_dispatch);
   if (!target) return *status;
@@ -428,8 +418,8 @@ comp_status pb_lower_error_statement(comp_status* status, pb_lower_ctx* ctx, con
   comp_status ignored{};
   pb_eval_expr(&ignored, ctx, &rest, span, &value);
   ir_value number{};
-  if (!pb_ok(pb_ensure_open_block(status, ctx)) || !pb_ok(pb_value_require_int_ir(status, ctx, &value, span, &number)))
-    return *status;
+  KX_TRY(pb_ensure_open_block(status, ctx));
+  KX_TRY(pb_value_require_int_ir(status, ctx, &value, span, &number));
   number = pb_as_i64(ctx, &number, span);
   ir_value args[2] = {number, pb_i64_const(0)};
   call(ctx, "bestof_err_set", pb_ir_void(), args, 2, span);
@@ -439,7 +429,7 @@ comp_status pb_lower_error_statement(comp_status* status, pb_lower_ctx* ctx, con
 
 comp_status pb_lower_errclear_statement(comp_status* status, pb_lower_ctx* ctx, const string_view*,
                                         const text_span* span) {
-  if (!pb_ok(pb_ensure_open_block(status, ctx))) return *status;
+  KX_TRY(pb_ensure_open_block(status, ctx));
   call(ctx, "bestof_err_clear", pb_ir_void(), nullptr, 0, span);
   return comp_status_ok(status);
 }
@@ -450,7 +440,7 @@ comp_status pb_lower_errclear_statement(comp_status* status, pb_lower_ctx* ctx, 
 // TRY. A TRY without CATCH goes on in FINALLY after an error too.
 comp_status pb_lower_try_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* line,
                                    const text_span* span) {
-  if (!pb_ok(pb_ensure_open_block(status, ctx))) return *status;
+  KX_TRY(pb_ensure_open_block(status, ctx));
   vector* frames = &pb_routine_state_of(ctx)->try_frames;
   if (pb_is_keyword_line(*line, "TRY")) {
     pb_try_frame frame{pb_new_label_block(ctx), pb_new_label_block(ctx), pb_new_label_block(ctx),
@@ -458,8 +448,8 @@ comp_status pb_lower_try_statement(comp_status* status, pb_lower_ctx* ctx, const
     if (!frame.try_block || !frame.catch_block || !frame.finally_block || !frame.end_block)
       return comp_status_fail(status, STATUS_NO_MEMORY, "PB TRY blocks");
     ir_value entered{};
-    if (!pb_ok(pb_keep_gosub_depth(status, ctx, frame.catch_block, span))) return *status;
-    if (!pb_ok(armed_test(status, ctx, frame.try_block, frame.catch_block, span, &entered))) return *status;
+    KX_TRY(pb_keep_gosub_depth(status, ctx, frame.catch_block, span));
+    KX_TRY(armed_test(status, ctx, frame.try_block, frame.catch_block, span, &entered));
     return vector_push(status, frames, &frame);
   }
   if (frames->count == 0) return pb_diag_fn(status, ctx, span, "CATCH/FINALLY/END TRY without TRY");
@@ -472,7 +462,7 @@ comp_status pb_lower_try_statement(comp_status* status, pb_lower_ctx* ctx, const
   };
   if (pb_is_keyword_line(*line, "CATCH") || pb_starts_with_i(*line, "CATCH ")) {
     if (frame->part != PB_TRY_PROTECTED) return pb_diag_fn(status, ctx, span, "CATCH must come before FINALLY");
-    if (!pb_ok(end_part(frame->finally_block))) return *status;
+    if (!comp_status_is_ok(end_part(frame->finally_block))) return *status;
     frame->part = PB_TRY_CATCH;
     ir_builder_set_block(b, frame->catch_block);
     string_view name = pb_after_keyword(*line, "CATCH");
@@ -480,7 +470,7 @@ comp_status pb_lower_try_statement(comp_status* status, pb_lower_ctx* ctx, const
     ir_value address{};
     if (pb_var_holds_integer(var) && pb_var_data_address(ctx, var, span, &address)) {
       ir_value code = call(ctx, "bestof_exception_code", pb_ir_i64(), nullptr, 0, span);
-      if (!pb_ok(ir_builder_emit_store(status, b, &address, &code, span))) return *status;
+      KX_TRY(ir_builder_emit_store(status, b, &address, &code, span));
       var->has_const_int = 0;
     }
     return comp_status_ok(status);
@@ -488,10 +478,10 @@ comp_status pb_lower_try_statement(comp_status* status, pb_lower_ctx* ctx, const
   if (pb_is_keyword_line(*line, "FINALLY")) {
     if (frame->part == PB_TRY_FINALLY) return pb_diag_fn(status, ctx, span, "FINALLY written twice");
     bool had_catch = frame->part == PB_TRY_CATCH;
-    if (!pb_ok(end_part(frame->finally_block))) return *status;
+    if (!comp_status_is_ok(end_part(frame->finally_block))) return *status;
     if (!had_catch) {
       ir_builder_set_block(b, frame->catch_block);
-      if (!pb_ok(leave_to(status, ctx, frame->finally_block, false, span))) return *status;
+      KX_TRY(leave_to(status, ctx, frame->finally_block, false, span));
     }
     frame->part = PB_TRY_FINALLY;
     ir_builder_set_block(b, frame->finally_block);
@@ -499,14 +489,14 @@ comp_status pb_lower_try_statement(comp_status* status, pb_lower_ctx* ctx, const
   }
   // END TRY: close every part that was not written.
   u8 part = frame->part;
-  if (!pb_ok(end_part(part == PB_TRY_FINALLY ? frame->end_block : frame->finally_block))) return *status;
+  if (!comp_status_is_ok(end_part(part == PB_TRY_FINALLY ? frame->end_block : frame->finally_block))) return *status;
   if (part == PB_TRY_PROTECTED) {
     ir_builder_set_block(b, frame->catch_block);
-    if (!pb_ok(leave_to(status, ctx, frame->finally_block, false, span))) return *status;
+    KX_TRY(leave_to(status, ctx, frame->finally_block, false, span));
   }
   if (part != PB_TRY_FINALLY) {
     ir_builder_set_block(b, frame->finally_block);
-    if (!pb_ok(leave_to(status, ctx, frame->end_block, false, span))) return *status;
+    KX_TRY(leave_to(status, ctx, frame->end_block, false, span));
   }
   ir_builder_set_block(b, frame->end_block);
   --frames->count;

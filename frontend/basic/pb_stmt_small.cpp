@@ -87,24 +87,22 @@ comp_status pb_lower_mid_assignment(comp_status* status, pb_lower_ctx* ctx, cons
   bool is_text = var && (var->type.kind == PB_TYPE_STRING || var->type.kind == PB_TYPE_WSTRING);
   if (!var || !var->storage_made || !is_text)
     return mid_form_error(status, ctx, span, "MID$ assignment: target variable not found");
-  if (!pb_ok(pb_ensure_open_block(status, ctx))) return *status;
+  KX_TRY(pb_ensure_open_block(status, ctx));
   pb_value start{}, count{}, value{};
-  if (!pb_ok(pb_eval_expr(status, ctx, &start_text, span, &start)) ||
-      !pb_ok(pb_eval_expr(status, ctx, &count_text, span, &count)) ||
-      !pb_ok(pb_eval_expr(status, ctx, &value_text, span, &value)))
-    return *status;
+  KX_TRY(pb_eval_expr(status, ctx, &start_text, span, &start));
+  KX_TRY(pb_eval_expr(status, ctx, &count_text, span, &count));
+  KX_TRY(pb_eval_expr(status, ctx, &value_text, span, &value));
   ir_value start_ir{}, count_ir{}, value_ir{};
-  if (!pb_ok(pb_value_require_int_ir(status, ctx, &start, span, &start_ir)) ||
-      !pb_ok(pb_value_require_int_ir(status, ctx, &count, span, &count_ir)) ||
-      !pb_ok(pb_value_require_ptr_ir(status, ctx, &value, span, &value_ir)))
-    return *status;
+  KX_TRY(pb_value_require_int_ir(status, ctx, &start, span, &start_ir));
+  KX_TRY(pb_value_require_int_ir(status, ctx, &count, span, &count_ir));
+  KX_TRY(pb_value_require_ptr_ir(status, ctx, &value, span, &value_ir));
   ir_value address{}, current{};
   pb_var_data_address(ctx, var, span, &address);
   ir_type ptr = pb_ir_ptr();
   ir_builder_emit_load(&current, &ctx->builder, &address, &ptr, span);
   ir_value result = pb_call_routine(ctx, "bestof_str_mid_assign", ptr,
                          {current, pb_as_i64(ctx, &start_ir, span), pb_as_i64(ctx, &count_ir, span), value_ir}, span);
-  if (!pb_ok(ir_builder_emit_store(status, &ctx->builder, &address, &result, span))) return *status;
+  KX_TRY(ir_builder_emit_store(status, &ctx->builder, &address, &result, span));
   // The new text replaces the one the variable owned.
   pb_call_routine(ctx, "bestof_str_free", pb_ir_void(), {current}, span);
   if (pb_value_owns_text(&value)) pb_call_routine(ctx, "bestof_str_free", pb_ir_void(), {value_ir}, span);
@@ -118,7 +116,7 @@ comp_status pb_lower_mid_assignment(comp_status* status, pb_lower_ctx* ctx, cons
 
 comp_status pb_lower_gui_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* line,
                                    const text_span* span) {
-  if (!pb_ok(pb_ensure_open_block(status, ctx))) return *status;
+  KX_TRY(pb_ensure_open_block(status, ctx));
   string_view rest = pb_after_keyword(*line, "GUI");
   if (!pb_starts_with_keyword(rest, "NEW")) return comp_status_ok(status);
   string_view args = pb_after_keyword(rest, "NEW");
@@ -143,7 +141,7 @@ comp_status pb_lower_gui_statement(comp_status* status, pb_lower_ctx* ctx, const
 
 comp_status pb_lower_xprint_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* line,
                                       const text_span* span) {
-  if (!pb_ok(pb_ensure_open_block(status, ctx))) return *status;
+  KX_TRY(pb_ensure_open_block(status, ctx));
   string_view rest = pb_after_keyword(*line, "XPRINT");
   for (const char* word : {"ATTACH", "CLOSE", "FORMFEED", "PREVIEW", "CANCEL"})
     if (pb_starts_with_keyword(rest, word)) return comp_status_ok(status);
@@ -153,7 +151,7 @@ comp_status pb_lower_xprint_statement(comp_status* status, pb_lower_ctx* ctx, co
 
 comp_status pb_lower_lprint_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* line,
                                       const text_span* span) {
-  if (!pb_ok(pb_ensure_open_block(status, ctx))) return *status;
+  KX_TRY(pb_ensure_open_block(status, ctx));
   string_view rest = pb_after_keyword(*line, "LPRINT");
   if (pb_is_keyword_line(rest, "CLOSE")) return comp_status_ok(status);
   return pb_lower_console_statement(status, ctx, &rest, span, 1);
@@ -171,7 +169,7 @@ struct sub_keyword_row {
 comp_status lower_by_sub_keyword(comp_status* status, pb_lower_ctx* ctx, const string_view* line,
                                  const char* keyword, std::initializer_list<sub_keyword_row> rows,
                                  const char* fallback, const text_span* span) {
-  if (!pb_ok(pb_ensure_open_block(status, ctx))) return *status;
+  KX_TRY(pb_ensure_open_block(status, ctx));
   string_view rest = pb_after_keyword(*line, keyword);
   const char* routine = fallback;
   for (const sub_keyword_row& row : rows) {
@@ -225,7 +223,7 @@ comp_status pb_lower_accel_statement(comp_status* status, pb_lower_ctx* ctx, con
 comp_status pb_lower_randomize_statement(comp_status* status, pb_lower_ctx* ctx, const string_view*,
                                          const text_span* span) {
   // Never behind a terminator (the builder would append after it).
-  if (!pb_ok(pb_ensure_open_block(status, ctx))) return *status;
+  KX_TRY(pb_ensure_open_block(status, ctx));
   // The run-time routine takes a seed; 0 asks it to seed from the clock.
   pb_call_routine(ctx, "bestof_randomize", pb_ir_i64(), {pb_i64_const(0)}, span);
   return comp_status_ok(status);
@@ -236,16 +234,16 @@ comp_status pb_lower_assert_statement(comp_status* status, pb_lower_ctx* ctx, co
   string_view rest = pb_after_keyword(*line, "ASSERT");
   ir_value condition{};
   if (rest.length == 0) {
-    if (!pb_ok(pb_ensure_open_block(status, ctx))) return *status;
+    KX_TRY(pb_ensure_open_block(status, ctx));
     ir_type i64 = pb_ir_i64();
     ir_builder_emit_const_int(&condition, &ctx->builder, &i64, 0, span);
   } else {
     pb_value value{};
-    if (!pb_ok(pb_eval_expr(status, ctx, &rest, span, &value))) return *status;
-    if (!pb_ok(pb_value_require_int_ir(status, ctx, &value, span, &condition))) return *status;
+    KX_TRY(pb_eval_expr(status, ctx, &rest, span, &value));
+    KX_TRY(pb_value_require_int_ir(status, ctx, &value, span, &condition));
     condition = pb_as_i64(ctx, &condition, span);
   }
-  if (!pb_ok(pb_ensure_open_block(status, ctx))) return *status;
+  KX_TRY(pb_ensure_open_block(status, ctx));
   pb_call_routine(ctx, "bestof_assert", pb_ir_void(), {condition}, span);
   return comp_status_ok(status);
 }
@@ -259,29 +257,27 @@ comp_status pb_lower_setattr_statement(comp_status* status, pb_lower_ctx* ctx, c
   string_view attr_text = pb_trim(string_view{rest.data + comma + 1, rest.length - comma - 1});
   if (path_text.length == 0 || attr_text.length == 0) return comp_status_ok(status);
   pb_value path{}, attr{};
-  if (!pb_ok(pb_eval_expr(status, ctx, &path_text, span, &path)) ||
-      !pb_ok(pb_eval_expr(status, ctx, &attr_text, span, &attr)))
-    return *status;
+  KX_TRY(pb_eval_expr(status, ctx, &path_text, span, &path));
+  KX_TRY(pb_eval_expr(status, ctx, &attr_text, span, &attr));
   ir_value path_ir{}, attr_ir{};
-  if (!pb_ok(pb_value_require_ptr_ir(status, ctx, &path, span, &path_ir)) ||
-      !pb_ok(pb_value_require_int_ir(status, ctx, &attr, span, &attr_ir)))
-    return *status;
+  KX_TRY(pb_value_require_ptr_ir(status, ctx, &path, span, &path_ir));
+  KX_TRY(pb_value_require_int_ir(status, ctx, &attr, span, &attr_ir));
   attr_ir = pb_as_i64(ctx, &attr_ir, span);
-  if (!pb_ok(pb_ensure_open_block(status, ctx))) return *status;
+  KX_TRY(pb_ensure_open_block(status, ctx));
   pb_call_routine(ctx, "bestof_setattr", pb_ir_i64(), {path_ir, attr_ir}, span);
   return comp_status_ok(status);
 }
 
 comp_status pb_lower_end_statement(comp_status* status, pb_lower_ctx* ctx, const string_view*,
                                    const text_span* span) {
-  if (!pb_ok(pb_ensure_open_block(status, ctx))) return *status;
+  KX_TRY(pb_ensure_open_block(status, ctx));
   pb_call_routine(ctx, "ExitProcess", pb_ir_void(), {pb_i64_const(0)}, span);
   return comp_status_ok(status);
 }
 
 comp_status pb_lower_mouseptr_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* line,
                                         const text_span* span) {
-  if (!pb_ok(pb_ensure_open_block(status, ctx))) return *status;
+  KX_TRY(pb_ensure_open_block(status, ctx));
   ir_value shape = fast_int_operand(ctx, pb_after_keyword(*line, "MOUSEPTR"), span);
   pb_call_routine(ctx, "bestof_mouseptr", pb_ir_void(), {shape}, span);
   return comp_status_ok(status);
@@ -289,7 +285,7 @@ comp_status pb_lower_mouseptr_statement(comp_status* status, pb_lower_ctx* ctx, 
 
 comp_status pb_lower_process_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* line,
                                        const text_span* span) {
-  if (!pb_ok(pb_ensure_open_block(status, ctx))) return *status;
+  KX_TRY(pb_ensure_open_block(status, ctx));
   string_view rest = pb_after_keyword(*line, "PROCESS");
   if (pb_starts_with_keyword(rest, "GET PRIORITY")) {
     string_view r = pb_after_keyword(rest, "GET PRIORITY");
@@ -300,7 +296,7 @@ comp_status pb_lower_process_statement(comp_status* status, pb_lower_ctx* ctx, c
     ir_value address{};
     if (!pb_var_holds_integer(var) || !pb_var_data_address(ctx, var, span, &address)) return comp_status_ok(status);
     ir_value priority = pb_call_routine(ctx, "bestof_process_get_priority", pb_ir_i64(), {}, span);
-    if (!pb_ok(ir_builder_emit_store(status, &ctx->builder, &address, &priority, span))) return *status;
+    KX_TRY(ir_builder_emit_store(status, &ctx->builder, &address, &priority, span));
     var->has_const_int = 0;
     return comp_status_ok(status);
   }
@@ -330,9 +326,9 @@ comp_status pb_lower_lset_rset_statement(comp_status* status, pb_lower_ctx* ctx,
                       left ? "LSET: target is not a string variable" : "RSET: target is not a string variable");
   pb_value value{};
   ir_value text{};
-  if (!pb_ok(pb_eval_expr(status, ctx, &value_text, span, &value)) ||
-      !pb_ok(pb_value_require_ptr_ir(status, ctx, &value, span, &text)) || !pb_ok(pb_ensure_open_block(status, ctx)))
-    return *status;
+  KX_TRY(pb_eval_expr(status, ctx, &value_text, span, &value));
+  KX_TRY(pb_value_require_ptr_ir(status, ctx, &value, span, &text));
+  KX_TRY(pb_ensure_open_block(status, ctx));
   // The width is the target's fixed length (STRING * n), else its current
   // length: the field keeps its size.
   ir_value address{};
@@ -347,7 +343,7 @@ comp_status pb_lower_lset_rset_statement(comp_status* status, pb_lower_ctx* ctx,
   ir_value result = pb_call_routine(ctx, left ? "bestof_lset" : "bestof_rset", pb_ir_ptr(), {text, width}, span);
   if (has_address) {
     // The new text replaces the one the variable owned.
-    if (!pb_ok(ir_builder_emit_store(status, &ctx->builder, &address, &result, span))) return *status;
+    KX_TRY(ir_builder_emit_store(status, &ctx->builder, &address, &result, span));
     pb_call_routine(ctx, "bestof_str_free", pb_ir_void(), {current}, span);
   }
   if (pb_value_owns_text(&value)) pb_call_routine(ctx, "bestof_str_free", pb_ir_void(), {text}, span);
@@ -357,20 +353,19 @@ comp_status pb_lower_lset_rset_statement(comp_status* status, pb_lower_ctx* ctx,
 
 comp_status pb_lower_beep_statement(comp_status* status, pb_lower_ctx* ctx, const string_view*,
                                     const text_span* span) {
-  if (!pb_ok(pb_ensure_open_block(status, ctx))) return *status;
+  KX_TRY(pb_ensure_open_block(status, ctx));
   pb_call_routine(ctx, "bestof_message_beep", pb_ir_i64(), {pb_i64_const(0)}, span);
   return comp_status_ok(status);
 }
 
 comp_status pb_lower_msgbox_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* line,
                                       const text_span* span) {
-  if (!pb_ok(pb_ensure_open_block(status, ctx))) return *status;
+  KX_TRY(pb_ensure_open_block(status, ctx));
   string_view rest = pb_after_keyword(*line, "MSGBOX");
   pb_value value{};
   ir_value message{}, title{};
-  if (!pb_ok(pb_eval_expr(status, ctx, &rest, span, &value)) ||
-      !pb_ok(pb_value_require_ptr_ir(status, ctx, &value, span, &message)))
-    return *status;
+  KX_TRY(pb_eval_expr(status, ctx, &rest, span, &value));
+  KX_TRY(pb_value_require_ptr_ir(status, ctx, &value, span, &message));
   string_view title_text = sv("KORVEX");
   pb_make_string_literal(&title, ctx, &title_text);
   ir_type ptr = pb_ir_ptr();
@@ -382,7 +377,7 @@ comp_status pb_lower_msgbox_statement(comp_status* status, pb_lower_ctx* ctx, co
 
 comp_status pb_lower_clear_statement(comp_status* status, pb_lower_ctx* ctx, const string_view*,
                                      const text_span* span) {
-  if (!pb_ok(pb_ensure_open_block(status, ctx))) return *status;
+  KX_TRY(pb_ensure_open_block(status, ctx));
   hash_map* map = &ctx->var_map;
   for (u64 i = 0; map->entries && i < map->capacity; ++i) {
     const hash_map_entry* entry = &map->entries[i];
@@ -395,7 +390,7 @@ comp_status pb_lower_clear_statement(comp_status* status, pb_lower_ctx* ctx, con
     ir_value address{};
     if (!pb_var_data_address(ctx, var, span, &address)) continue;
     ir_value zero = pb_i64_const(0);
-    if (!pb_ok(ir_builder_emit_store(status, &ctx->builder, &address, &zero, span))) return *status;
+    KX_TRY(ir_builder_emit_store(status, &ctx->builder, &address, &zero, span));
     var->has_const_int = 0;
     var->has_const_float = 0;
     var->has_const_text = 0;
@@ -405,7 +400,7 @@ comp_status pb_lower_clear_statement(comp_status* status, pb_lower_ctx* ctx, con
 
 comp_status pb_lower_bit_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* line,
                                    const text_span* span) {
-  if (!pb_ok(pb_ensure_open_block(status, ctx))) return *status;
+  KX_TRY(pb_ensure_open_block(status, ctx));
   const char* keyword = pb_starts_with_keyword(*line, "BIT SET")     ? "BIT SET"
                         : pb_starts_with_keyword(*line, "BIT RESET") ? "BIT RESET"
                                                                      : "BIT TOGGLE";
@@ -419,9 +414,8 @@ comp_status pb_lower_bit_statement(comp_status* status, pb_lower_ctx* ctx, const
   if (!pb_var_holds_integer(var) || !var->storage_made) return comp_status_ok(status);
   pb_value bit{};
   ir_value bit_ir{};
-  if (!pb_ok(pb_eval_expr(status, ctx, &bit_text, span, &bit)) ||
-      !pb_ok(pb_value_require_int_ir(status, ctx, &bit, span, &bit_ir)))
-    return *status;
+  KX_TRY(pb_eval_expr(status, ctx, &bit_text, span, &bit));
+  KX_TRY(pb_value_require_int_ir(status, ctx, &bit, span, &bit_ir));
   bit_ir = pb_as_i64(ctx, &bit_ir, span);
   ir_type i64 = pb_ir_i64();
   ir_value one = pb_i64_const(1), mask{}, address{}, old{}, result{};
@@ -438,7 +432,7 @@ comp_status pb_lower_bit_statement(comp_status* status, pb_lower_ctx* ctx, const
   } else {
     ir_builder_emit_binary(&result, b, IR_OP_XOR, &i64, &old, &mask, span);
   }
-  if (!pb_ok(ir_builder_emit_store(status, b, &address, &result, span))) return *status;
+  KX_TRY(ir_builder_emit_store(status, b, &address, &result, span));
   var->has_const_int = 0;
   return comp_status_ok(status);
 }

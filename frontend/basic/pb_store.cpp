@@ -42,7 +42,7 @@ struct emitter {
   }
   bool store(const ir_value& address, const ir_value& value) {
     comp_status s;
-    return pb_ok(ir_builder_emit_store(&s, &ctx->builder, &address, &value, &span));
+    return comp_status_is_ok(ir_builder_emit_store(&s, &ctx->builder, &address, &value, &span));
   }
   static ir_value i64c(i64 v) {
     ir_value r{};
@@ -97,22 +97,22 @@ comp_status variant_from(comp_status* status, emitter& e, const ir_value& curren
     routine = "bestof_variant_copy";
     failure = copy_text;
   } else if (value->kind == PB_VALUE_STRING) {
-    if (!pb_ok(pb_value_require_ptr_ir(status, ctx, value, e.span, &args[1]))) return *status;
+    KX_TRY(pb_value_require_ptr_ir(status, ctx, value, e.span, &args[1]));
     routine = "bestof_variant_set_string";
     failure = string_text;
   } else if (value->kind == PB_VALUE_INT) {
-    if (!pb_ok(pb_value_require_int_ir(status, ctx, value, e.span, &args[1]))) return *status;
+    KX_TRY(pb_value_require_int_ir(status, ctx, value, e.span, &args[1]));
     args[1] = e.to_i64(args[1]);
     routine = value->is_bool ? "bestof_variant_set_bool" : "bestof_variant_set_i64";
     failure = int_text;
   } else if (value->kind == PB_VALUE_FLOAT && value->is_cur) {
     // An amount read from a CUR place stays a currency amount.
-    if (!pb_ok(pb_value_require_cur_ir(status, ctx, value, e.span, &args[1]))) return *status;
+    KX_TRY(pb_value_require_cur_ir(status, ctx, value, e.span, &args[1]));
     routine = "bestof_variant_set_currency";
     failure = int_text;
   } else if (value->kind == PB_VALUE_FLOAT) {
     ir_value f{};
-    if (!pb_ok(pb_value_require_float_ir(status, ctx, value, e.span, &f))) return *status;
+    KX_TRY(pb_value_require_float_ir(status, ctx, value, e.span, &f));
     args[1] = e.bitcast(f, pb_ir_i64());  // the setter takes the double's bit pattern
     routine = "bestof_variant_set_double";
     failure = double_text;
@@ -199,8 +199,8 @@ comp_status pb_store_scalar(comp_status* status, pb_lower_ctx* ctx, pb_var* targ
   if (pb_type_is_intlike(&type)) {
     bool cur = type.kind == PB_TYPE_CUR;
     ir_value v{};
-    if (!pb_ok(cur ? pb_value_require_cur_ir(status, ctx, value, where, &v)
-                   : pb_value_require_int_ir(status, ctx, value, where, &v)))
+    if (!comp_status_is_ok(cur ? pb_value_require_cur_ir(status, ctx, value, where, &v)
+                               : pb_value_require_int_ir(status, ctx, value, where, &v)))
       return *status;
     v = e.to_i64(v);
     if (target->is_global) {
@@ -209,7 +209,7 @@ comp_status pb_store_scalar(comp_status* status, pb_lower_ctx* ctx, pb_var* targ
       ir_value_make_global(&global, &target->name, &i64t);
       if (!e.store(global, v)) return fail7(status, "PB store global int");
     } else if (stored) {
-      if (!pb_ok(store_value(status, e, target, v, "PB store int byref", "PB store int"))) return *status;
+      KX_TRY(store_value(status, e, target, v, "PB store int byref", "PB store int"));
     }
     // A CUR variable's known value would be its scaled form, which no
     // constant of the store carries.
@@ -224,7 +224,7 @@ comp_status pb_store_scalar(comp_status* status, pb_lower_ctx* ctx, pb_var* targ
                      type.kind == PB_TYPE_WSTRINGZ;
   pb_value narrowed{};
   if (text_target && value->kind == PB_VALUE_WSTRING) {
-    if (!pb_ok(pb_value_wide_to_text(status, ctx, value, where, &narrowed))) return *status;
+    KX_TRY(pb_value_wide_to_text(status, ctx, value, where, &narrowed));
     value = &narrowed;
   }
 
@@ -234,7 +234,7 @@ comp_status pb_store_scalar(comp_status* status, pb_lower_ctx* ctx, pb_var* targ
       if (value->kind != PB_VALUE_STRING)
         return pb_report(status, ctx, where, "cannot assign non-string to STRING/WSTRING variable");
       ir_value source{};
-      if (!pb_ok(pb_value_require_ptr_ir(status, ctx, value, where, &source))) return *status;
+      KX_TRY(pb_value_require_ptr_ir(status, ctx, value, where, &source));
       bool copy = !pb_value_owns_text(value);
       ir_value fresh = source;
       if (copy) {
@@ -252,8 +252,7 @@ comp_status pb_store_scalar(comp_status* status, pb_lower_ctx* ctx, pb_var* targ
         if (old.id == 0) return fail7(status, "PB string old load");
         pb_emit_string_free_value(status, ctx, &old, where);
       }
-      if (stored && !pb_ok(store_value(status, e, target, fresh, "PB store string byref", "PB store string")))
-        return *status;
+      if (stored) KX_TRY(store_value(status, e, target, fresh, "PB store string byref", "PB store string"));
       set_known_text(target, value);
       return comp_status_ok(status);
     }
@@ -262,7 +261,7 @@ comp_status pb_store_scalar(comp_status* status, pb_lower_ctx* ctx, pb_var* targ
       if (value->kind != PB_VALUE_STRING && value->kind != PB_VALUE_WSTRING)
         return pb_report(status, ctx, where, "cannot assign non-string to STRINGZ/WSTRINGZ variable");
       ir_value source{};
-      if (!pb_ok(pb_value_require_ptr_ir(status, ctx, value, where, &source))) return *status;
+      KX_TRY(pb_value_require_ptr_ir(status, ctx, value, where, &source));
       if (stored) {
         ir_value destination = target->by_reference ? e.load(target->storage, pb_ir_ptr()) : target->storage;
         ir_value args[3] = {destination, source, emitter::i64c(type.fixed_length > 0 ? type.fixed_length : 8)};
@@ -278,26 +277,22 @@ comp_status pb_store_scalar(comp_status* status, pb_lower_ctx* ctx, pb_var* targ
       ir_value current = stored ? e.load(slot, pb_ir_ptr()) : emitter::null_ptr();
       if (stored && current.id == 0) return fail7(status, "PB variant old load");
       ir_value handle{};
-      if (!pb_ok(variant_from(status, e, current, value, "PB variant copy", "PB variant set", "PB variant set",
-                              "PB variant set", "cannot assign this type to VARIANT variable", &handle)))
-        return *status;
-      if (stored && !pb_ok(store_value(status, e, target, handle, "PB store variant byref", "PB store variant")))
-        return *status;
+      KX_TRY(variant_from(status, e, current, value, "PB variant copy", "PB variant set", "PB variant set",
+                          "PB variant set", "cannot assign this type to VARIANT variable", &handle));
+      if (stored) KX_TRY(store_value(status, e, target, handle, "PB store variant byref", "PB store variant"));
       if (value->kind == PB_VALUE_STRING && !value->is_variant) set_known_text(target, value);
       return comp_status_ok(status);
     }
     case PB_TYPE_OBJECT: {
       if (!usable_ir(value)) return pb_report(status, ctx, where, "OBJECT assignment requires pointer value");
       ir_value v = e.to_i64(value->ir);
-      if (stored && !pb_ok(store_value(status, e, target, v, "PB store object byref", "PB store object")))
-        return *status;
+      if (stored) KX_TRY(store_value(status, e, target, v, "PB store object byref", "PB store object"));
       return comp_status_ok(status);
     }
     case PB_TYPE_CONTAINER: {
       if (usable_ir(value)) {
         ir_value v = e.to_i64(value->ir);
-        if (stored && !pb_ok(store_value(status, e, target, v, "PB store container byref", "PB store container")))
-          return *status;
+        if (stored) KX_TRY(store_value(status, e, target, v, "PB store container byref", "PB store container"));
         // A local container returned as the function's result passes its
         // handle to the caller: the local no longer owns it.
         pb_routine* r = ctx->routine;
@@ -315,16 +310,16 @@ comp_status pb_store_scalar(comp_status* status, pb_lower_ctx* ctx, pb_var* targ
           }
         }
       } else if (value->is_int) {
-        if (stored && !pb_ok(store_value(status, e, target, emitter::i64c(value->int_value),
-                                         "PB store container int byref", "PB store container int")))
-          return *status;
+        if (stored)
+          KX_TRY(store_value(status, e, target, emitter::i64c(value->int_value), "PB store container int byref",
+                             "PB store container int"));
       }
       set_known_int(target, value);
       return comp_status_ok(status);
     }
     case PB_TYPE_GUID: {
       ir_value source{};
-      if (!pb_ok(pb_value_require_ptr_ir(status, ctx, value, where, &source))) return *status;
+      KX_TRY(pb_value_require_ptr_ir(status, ctx, value, where, &source));
       if (stored) {
         ir_value destination = target->by_reference ? e.load(target->storage, pb_ir_ptr()) : target->storage;
         ir_value args[3] = {destination, source, emitter::i64c(16)};
@@ -337,9 +332,8 @@ comp_status pb_store_scalar(comp_status* status, pb_lower_ctx* ctx, pb_var* targ
     case PB_TYPE_EXT: {
       ir_value f{};
       comp_status conversion;
-      if (pb_ok(pb_value_require_float_ir(&conversion, ctx, value, where, &f))) {
-        if (stored && !pb_ok(store_value(status, e, target, f, "PB store float byref", "PB store float")))
-          return *status;
+      if (comp_status_is_ok(pb_value_require_float_ir(&conversion, ctx, value, where, &f))) {
+        if (stored) KX_TRY(store_value(status, e, target, f, "PB store float byref", "PB store float"));
         target->is_float = value->is_float;
         target->float_value = value->is_float ? value->float_value : 0.0;
         return comp_status_ok(status);
@@ -355,9 +349,9 @@ comp_status pb_store_scalar(comp_status* status, pb_lower_ctx* ctx, pb_var* targ
     case PB_TYPE_CUX: {
       ir_value v{};
       comp_status conversion;
-      if (!pb_ok(pb_value_require_int_ir(&conversion, ctx, value, where, &v))) {
+      if (!comp_status_is_ok(pb_value_require_int_ir(&conversion, ctx, value, where, &v))) {
         ir_value f{};
-        if (!pb_ok(pb_value_require_float_ir(status, ctx, value, where, &f))) return *status;
+        KX_TRY(pb_value_require_float_ir(status, ctx, value, where, &f));
         v = e.cast(f, pb_ir_i64());
       }
       v = e.to_i64(v);
@@ -366,8 +360,8 @@ comp_status pb_store_scalar(comp_status* status, pb_lower_ctx* ctx, pb_var* targ
         ir_type i64t = pb_ir_i64();
         ir_value_make_global(&global, &target->name, &i64t);
         if (!e.store(global, v)) return fail7(status, "PB store CURRENCYX global");
-      } else if (stored &&
-                 !pb_ok(store_value(status, e, target, v, "PB store CURRENCYX byref", "PB store CURRENCYX"))) {
+      } else if (stored && !comp_status_is_ok(
+                               store_value(status, e, target, v, "PB store CURRENCYX byref", "PB store CURRENCYX"))) {
         return *status;
       }
       return comp_status_ok(status);
@@ -426,10 +420,9 @@ comp_status pb_store_variant_at_address(comp_status* status, pb_lower_ctx* ctx, 
   emitter e{ctx, span ? *span : text_span{}};
   ir_value current = e.load(*address, pb_ir_ptr());
   ir_value handle{};
-  if (!pb_ok(variant_from(status, e, current, value, "PB variant array copy", "PB variant array set string",
-                          "PB variant array set int", "PB variant array set double",
-                          "cannot assign this type to VARIANT array element", &handle)))
-    return *status;
+  KX_TRY(variant_from(status, e, current, value, "PB variant array copy", "PB variant array set string",
+                      "PB variant array set int", "PB variant array set double",
+                      "cannot assign this type to VARIANT array element", &handle));
   return ir_builder_emit_store(status, &ctx->builder, address, &handle, &e.span);
 }
 

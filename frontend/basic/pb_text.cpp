@@ -236,7 +236,7 @@ comp_status pb_diag_fn_ex(comp_status* status, pb_lower_ctx* ctx, text_span span
 }
 
 comp_status pb_report(comp_status* status, pb_lower_ctx* ctx, text_span span, const char* message) {
-  if (!pb_ok(pb_diag_fn(status, ctx, span, message))) return *status;
+  KX_TRY(pb_diag_fn(status, ctx, span, message));
   return comp_status_fail(status, STATUS_REPORTED, message);
 }
 

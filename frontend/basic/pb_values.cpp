@@ -213,7 +213,7 @@ T* find_indexed(pb_frontend* fe, vector* rows, hash_map* index, u64* indexed, st
   string_view key;
   if (!index->entries) {
     comp_status ignored;
-    if (!pb_ok(hash_map_init(&ignored, index, fe->module ? fe->module->arena : nullptr, 64)))
+    if (!comp_status_is_ok(hash_map_init(&ignored, index, fe->module ? fe->module->arena : nullptr, 64)))
       return find_by_name<T>(rows, name);
     *indexed = 0;
   }
@@ -221,7 +221,7 @@ T* find_indexed(pb_frontend* fe, vector* rows, hash_map* index, u64* indexed, st
     const T* row = vector_get<T>(rows, *indexed);
     if (!name_key(row->name, buffer, sizeof buffer, &key) || hash_map_get(index, &key)) continue;
     comp_status ignored;
-    if (!pb_ok(hash_map_put(&ignored, index, &key, *indexed + 1))) {
+    if (!comp_status_is_ok(hash_map_put(&ignored, index, &key, *indexed + 1))) {
       hash_map_clear(index);
       *indexed = 0;
       return find_by_name<T>(rows, name);

@@ -270,8 +270,8 @@ pb_var* create_var(pb_lower_ctx* ctx, string_view name, const pb_type* type, u64
     }
   }
 
-  if (!pb_ok(vector_push(&s, &ctx->vars, var))) return nullptr;
-  if (!pb_ok(hash_map_put(&s, &ctx->var_map, &var->name, reinterpret_cast<u64>(var)))) return nullptr;
+  if (!comp_status_is_ok(vector_push(&s, &ctx->vars, var))) return nullptr;
+  if (!comp_status_is_ok(hash_map_put(&s, &ctx->var_map, &var->name, reinterpret_cast<u64>(var)))) return nullptr;
   return var;
 }
 
@@ -289,10 +289,10 @@ ir_global* global_cell(ir_module* module, string_view name, ir_type type, u64 by
   ir_global* g = ir_module_create_global(module, &name, &type);
   if (!g) return nullptr;
   comp_status s;
-  if (!pb_ok(vector_init(&s, &g->initializer, module->arena, 1, bytes))) return nullptr;
+  if (!comp_status_is_ok(vector_init(&s, &g->initializer, module->arena, 1, bytes))) return nullptr;
   for (u64 i = 0; i < bytes; ++i) {
     u8 byte = i < 8 ? static_cast<u8>(static_cast<u64>(first) >> (8 * i)) : 0;
-    if (!pb_ok(vector_push(&s, &g->initializer, &byte))) return nullptr;
+    if (!comp_status_is_ok(vector_push(&s, &g->initializer, &byte))) return nullptr;
   }
   *made = true;
   return g;
@@ -401,9 +401,9 @@ comp_status predeclare_line(comp_status* status, pb_lower_ctx* ctx, const pb_lin
   while (rest.length > 0) {
     string_view statement = pb_take_statement(&rest);
     if (declares(statement, body)) {
-      if (!pb_ok(pb_parse_declaration_common(status, ctx, statement, line->span, 1))) return *status;
+      KX_TRY(pb_parse_declaration_common(status, ctx, statement, line->span, 1));
     } else if (body && pb_starts_with_keyword(statement, "FOR")) {
-      if (!pb_ok(predeclare_counter(status, ctx, statement, &line->span))) return *status;
+      KX_TRY(predeclare_counter(status, ctx, statement, &line->span));
     }
   }
   return comp_status_ok(status);
@@ -446,11 +446,11 @@ struct routine_walk {
 
 comp_status pb_collect_global_lines(comp_status* status, pb_frontend* fe) {
   if (fe->global_lines_made) return comp_status_ok(status);
-  if (!pb_ok(vector_init(status, &fe->global_lines, fe->module->arena, sizeof(pb_global_line), 8))) return *status;
+  KX_TRY(vector_init(status, &fe->global_lines, fe->module->arena, sizeof(pb_global_line), 8));
   // The #IF levels outside the routines: a GLOBAL in a branch that is not
   // compiled is not declared.
   vector levels{};
-  if (!pb_ok(vector_init(status, &levels, fe->module->arena, sizeof(u32), 4))) return *status;
+  KX_TRY(vector_init(status, &levels, fe->module->arena, sizeof(u32), 4));
   routine_walk routines{fe};
   for (u64 i = 0; i < fe->lines.count; ++i) {
     bool module_level = !routines.inside(i);
@@ -464,14 +464,14 @@ comp_status pb_collect_global_lines(comp_status* status, pb_frontend* fe) {
     if (module_level && text.length > 0 && text.data[0] == '#') {
       bool too_deep = false;
       string_view meta = pb_trim(string_view{text.data + 1, text.length - 1});
-      if (!pb_ok(pb_pp_condition(status, fe, &levels, meta, &too_deep))) return *status;
-      if (too_deep && !pb_ok(pb_diag(status, fe, &line->span, "#IF condition nested too deeply"))) return *status;
+      KX_TRY(pb_pp_condition(status, fe, &levels, meta, &too_deep));
+      if (too_deep) KX_TRY(pb_diag(status, fe, &line->span, "#IF condition nested too deeply"));
       continue;
     }
     if (module_level && pb_pp_skipping(&levels)) continue;
     pb_global_line row{i, module_level, 0};
     if (!holds_global(text, &row.has_initializer)) continue;
-    if (!pb_ok(vector_push(status, &fe->global_lines, &row))) return *status;
+    KX_TRY(vector_push(status, &fe->global_lines, &row));
   }
   fe->global_lines_made = 1;
   return comp_status_ok(status);
@@ -487,11 +487,11 @@ comp_status pb_predeclare_function_vars(comp_status* status, pb_lower_ctx* ctx) 
   if (end > fe->lines.count) end = fe->lines.count;
   // The lines with a GLOBAL statement are found once for the whole file, so
   // that each routine does not read all the lines before it again.
-  if (!pb_ok(pb_collect_global_lines(status, fe))) return *status;
+  KX_TRY(pb_collect_global_lines(status, fe));
   for (u64 g = 0; g < fe->global_lines.count; ++g) {
     u64 i = vector_get<pb_global_line>(&fe->global_lines, g)->index;
     if (i >= first) break;
-    if (!pb_ok(predeclare_line(status, ctx, vector_get<pb_line>(&fe->lines, i), false))) return *status;
+    KX_TRY(predeclare_line(status, ctx, vector_get<pb_line>(&fe->lines, i), false));
   }
   for (u64 i = first; i < end; ++i) {
     u64 block_end = foreign_block_end(fe, i, end);
@@ -499,7 +499,7 @@ comp_status pb_predeclare_function_vars(comp_status* status, pb_lower_ctx* ctx) 
       i = block_end;
       continue;
     }
-    if (!pb_ok(predeclare_line(status, ctx, vector_get<pb_line>(&fe->lines, i), true))) return *status;
+    KX_TRY(predeclare_line(status, ctx, vector_get<pb_line>(&fe->lines, i), true));
   }
   return comp_status_ok(status);
 }
@@ -564,10 +564,10 @@ comp_status bind_module_global(comp_status* status, pb_lower_ctx* ctx, pb_var* v
   if (width < 8) width = 8;
   u64 bits = 0;
   if (initial && !initial_image_bits(var->type, *initial, &bits)) bits = 0;
-  if (!pb_ok(vector_init(status, &g->initializer, module->arena, 1, width))) return *status;
+  KX_TRY(vector_init(status, &g->initializer, module->arena, 1, width));
   for (u64 i = 0; i < width; ++i) {
     u8 byte = i < 8 ? static_cast<u8>(bits >> (8 * i)) : 0;
-    if (!pb_ok(vector_push(status, &g->initializer, &byte))) return *status;
+    KX_TRY(vector_push(status, &g->initializer, &byte));
   }
   return comp_status_ok(status);
 }
@@ -601,9 +601,8 @@ comp_status pb_make_private_flag(comp_status* status, ir_module* module, string_
   ir_global* flag = ir_module_create_global(module, &name, &i64);
   if (!flag) return comp_status_fail(status, STATUS_NO_MEMORY, "PB global create");
   flag->is_internal = 1;
-  if (!pb_ok(vector_init(status, &flag->initializer, module->arena, 1, 8))) return *status;
-  for (u8 zero = 0; flag->initializer.count < 8;)
-    if (!pb_ok(vector_push(status, &flag->initializer, &zero))) return *status;
+  KX_TRY(vector_init(status, &flag->initializer, module->arena, 1, 8));
+  for (u8 zero = 0; flag->initializer.count < 8;) KX_TRY(vector_push(status, &flag->initializer, &zero));
   ir_value_make_global(address, &name, &i64);
   return comp_status_ok(status);
 }
@@ -621,14 +620,14 @@ comp_status pb_emit_static_storage(comp_status* status, pb_lower_ctx* ctx, pb_va
   if (var->type.kind == PB_TYPE_ARRAY) {
     // An array's cells: its elements, or its data pointer, count and lower
     // bound.
-    if (!pb_ok(global_array_storage(status, ctx, var, name))) return *status;
+    KX_TRY(global_array_storage(status, ctx, var, name));
     for (const char* suffix : {"", ".count", ".lbound"}) {
       string_view cell = pb_join_sv(a, name, sv(suffix));
       if (ir_global* g = cell.data ? ir_module_find_global(ctx->fe->module, &cell) : nullptr) g->is_internal = 1;
     }
     return comp_status_ok(status);
   }
-  if (!pb_ok(bind_module_global(status, ctx, var, name, nullptr))) return *status;
+  KX_TRY(bind_module_global(status, ctx, var, name, nullptr));
   if (ir_global* g = ir_module_find_global(ctx->fe->module, &name)) g->is_internal = 1;
   var->has_const_int = 0;
   var->has_const_float = 0;

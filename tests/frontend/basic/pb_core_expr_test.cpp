@@ -80,14 +80,14 @@ class PbExpr : public test::PbCoreFixture {
   void expect_int(const char* text, i64 expected) {
     pb_value out{};
     comp_status s = eval(text, &out);
-    ASSERT_TRUE(pb_ok(s)) << text << ": " << str(s.message);
+    ASSERT_TRUE(comp_status_is_ok(s)) << text << ": " << str(s.message);
     EXPECT_EQ(out.kind, PB_VALUE_INT) << text;
     EXPECT_TRUE(out.is_int) << text;
     EXPECT_EQ(out.int_value, expected) << text;
   }
   void expect_float(const char* text, double expected) {
     pb_value out{};
-    ASSERT_TRUE(pb_ok(eval(text, &out))) << text;
+    ASSERT_TRUE(comp_status_is_ok(eval(text, &out))) << text;
     EXPECT_EQ(out.kind, PB_VALUE_FLOAT) << text;
     EXPECT_TRUE(out.is_float) << text;
     EXPECT_DOUBLE_EQ(out.float_value, expected) << text;
@@ -98,7 +98,7 @@ class PbExpr : public test::PbCoreFixture {
     diagnostic_clear(&sink_);
     pb_value out{};
     comp_status s = eval(text, &out);
-    EXPECT_FALSE(pb_ok(s)) << text;
+    EXPECT_FALSE(comp_status_is_ok(s)) << text;
     ASSERT_EQ(sink_.records.count, 1u) << text;
     const diagnostic* d = vector_get<diagnostic>(&sink_.records, 0);
     EXPECT_EQ(str(d->message), message) << text;
@@ -108,7 +108,9 @@ class PbExpr : public test::PbCoreFixture {
 };
 
 TEST_F(PbExpr, FoldsConstants) {
-  ASSERT_TRUE(pb_ok(load("%MAXLEN = 80\n$TITLE = Hello\n$QUOTED = \"Zed\"\nTYPE Rec\n  a AS LONG\n  b AS BYTE\n  c AS DOUBLE\nEND TYPE\n")));
+  ASSERT_TRUE(
+      comp_status_is_ok(load("%MAXLEN = 80\n$TITLE = Hello\n$QUOTED = \"Zed\"\nTYPE Rec\n  a AS LONG\n  b AS BYTE\n  c "
+                             "AS DOUBLE\nEND TYPE\n")));
   begin();
   struct row {
     const char* text;
@@ -140,20 +142,20 @@ TEST_F(PbExpr, FoldsConstants) {
   expect_float("2.5", 2.5);
   expect_float("-(1.5)", -1.5);
   pb_value joined{};
-  ASSERT_TRUE(pb_ok(eval("\"ab\" & \"cd\"", &joined)));
+  ASSERT_TRUE(comp_status_is_ok(eval("\"ab\" & \"cd\"", &joined)));
   EXPECT_EQ(str(joined.text), "abcd");
   pb_value title{};
-  ASSERT_TRUE(pb_ok(eval("$TITLE", &title)));
+  ASSERT_TRUE(comp_status_is_ok(eval("$TITLE", &title)));
   EXPECT_EQ(str(title.text), "Hello");
-  ASSERT_TRUE(pb_ok(eval("$QUOTED", &title)));  // a literal's text, without its quotes
+  ASSERT_TRUE(comp_status_is_ok(eval("$QUOTED", &title)));  // a literal's text, without its quotes
   EXPECT_EQ(str(title.text), "Zed");
   finish();
-  EXPECT_TRUE(pb_ok(verify_)) << ir_;
+  EXPECT_TRUE(comp_status_is_ok(verify_)) << ir_;
   EXPECT_EQ(ir_.find("add"), std::string::npos) << ir_;
 }
 
 TEST_F(PbExpr, ReportsErrorsOnce) {
-  ASSERT_TRUE(pb_ok(load("%SELF = %SELF + 1\n%WORD = abc\n")));
+  ASSERT_TRUE(comp_status_is_ok(load("%SELF = %SELF + 1\n%WORD = abc\n")));
   begin();
   declare("DIM d AS DOUBLE, s AS STRING, i AS LONG");
   declare("DIM k(3) AS LONG");
@@ -200,38 +202,38 @@ TEST_F(PbExpr, ReportsErrorsOnce) {
   };
   for (const row& r : rows) expect_error(r.text, r.message);
   finish();
-  EXPECT_TRUE(pb_ok(verify_)) << ir_;
+  EXPECT_TRUE(comp_status_is_ok(verify_)) << ir_;
 }
 
 TEST_F(PbExpr, EmitsIntegerAndFloatIr) {
-  ASSERT_TRUE(pb_ok(load("")));
+  ASSERT_TRUE(comp_status_is_ok(load("")));
   begin();
-  ASSERT_TRUE(pb_ok(declare("DIM a AS LONG, b AS LONG, d AS DOUBLE, c AS CUR")));
+  ASSERT_TRUE(comp_status_is_ok(declare("DIM a AS LONG, b AS LONG, d AS DOUBLE, c AS CUR")));
   pb_value out{};
-  ASSERT_TRUE(pb_ok(eval("a + 1", &out)));
+  ASSERT_TRUE(comp_status_is_ok(eval("a + 1", &out)));
   EXPECT_EQ(out.kind, PB_VALUE_INT);
   EXPECT_TRUE(out.has_ir);
   EXPECT_FALSE(out.is_int);
-  ASSERT_TRUE(pb_ok(eval("a AND b", &out)));
-  ASSERT_TRUE(pb_ok(eval("(a < b) + 1", &out)));
-  ASSERT_TRUE(pb_ok(eval("-(a)", &out)));
-  ASSERT_TRUE(pb_ok(eval("NOT a", &out)));
-  ASSERT_TRUE(pb_ok(eval("a ^ 2", &out)));
-  ASSERT_TRUE(pb_ok(eval("a + 0.5", &out)));
+  ASSERT_TRUE(comp_status_is_ok(eval("a AND b", &out)));
+  ASSERT_TRUE(comp_status_is_ok(eval("(a < b) + 1", &out)));
+  ASSERT_TRUE(comp_status_is_ok(eval("-(a)", &out)));
+  ASSERT_TRUE(comp_status_is_ok(eval("NOT a", &out)));
+  ASSERT_TRUE(comp_status_is_ok(eval("a ^ 2", &out)));
+  ASSERT_TRUE(comp_status_is_ok(eval("a + 0.5", &out)));
   EXPECT_EQ(out.kind, PB_VALUE_FLOAT);
-  ASSERT_TRUE(pb_ok(eval("c + 0.5", &out)));
-  ASSERT_TRUE(pb_ok(eval("d > 1", &out)));
+  ASSERT_TRUE(comp_status_is_ok(eval("c + 0.5", &out)));
+  ASSERT_TRUE(comp_status_is_ok(eval("d > 1", &out)));
   ir_value truth{};
   comp_status s;
-  ASSERT_TRUE(pb_ok(pb_truthy_ir(&s, &ctx_, &out, span(), &truth)));
+  ASSERT_TRUE(comp_status_is_ok(pb_truthy_ir(&s, &ctx_, &out, span(), &truth)));
   EXPECT_EQ(truth.id, out.ir.id);  // a compare is used as it is
   pb_value half = pb_value_float_const(0.5);
-  ASSERT_TRUE(pb_ok(pb_truthy_ir(&s, &ctx_, &half, span(), &truth)));
+  ASSERT_TRUE(comp_status_is_ok(pb_truthy_ir(&s, &ctx_, &half, span(), &truth)));
   ir_value i{};
-  ASSERT_TRUE(pb_ok(eval("d", &out)));
-  ASSERT_TRUE(pb_ok(pb_value_require_int_ir(&s, &ctx_, &out, span(), &i)));
+  ASSERT_TRUE(comp_status_is_ok(eval("d", &out)));
+  ASSERT_TRUE(comp_status_is_ok(pb_value_require_int_ir(&s, &ctx_, &out, span(), &i)));
   finish();
-  EXPECT_TRUE(pb_ok(verify_)) << str(verify_.message) << "\n" << ir_;
+  EXPECT_TRUE(comp_status_is_ok(verify_)) << str(verify_.message) << "\n" << ir_;
   EXPECT_NE(ir_.find("and "), std::string::npos) << ir_;
   EXPECT_EQ(count_of("call bestof_pow_i64"), 1u) << ir_;
   EXPECT_EQ(count_of("10000"), 1u) << ir_;
@@ -241,7 +243,7 @@ TEST_F(PbExpr, EmitsIntegerAndFloatIr) {
 }
 
 TEST_F(PbExpr, ConversionsOfConstants) {
-  ASSERT_TRUE(pb_ok(load("")));
+  ASSERT_TRUE(comp_status_is_ok(load("")));
   begin();
   comp_status s;
   ir_value out{};
@@ -253,12 +255,12 @@ TEST_F(PbExpr, ConversionsOfConstants) {
                       {pb_value_float_const(NAN), 0}, {pb_value_string_const(&ctx_, sv("")), 0},
                       {pb_value_string_const(&ctx_, sv("0")), 1}};
   for (const row& r : rows) {
-    ASSERT_TRUE(pb_ok(pb_value_require_int_ir(&s, &ctx_, &r.value, span(), &out)));
+    ASSERT_TRUE(comp_status_is_ok(pb_value_require_int_ir(&s, &ctx_, &r.value, span(), &out)));
     EXPECT_EQ(out.kind, IR_VALUE_CONST_INT);
     EXPECT_EQ(ir_value_const_int(&out), r.expected);
   }
   pb_value number = pb_value_int_const(3);
-  EXPECT_FALSE(pb_ok(pb_value_require_ptr_ir(&s, &ctx_, &number, span(), &out)));
+  EXPECT_FALSE(comp_status_is_ok(pb_value_require_ptr_ir(&s, &ctx_, &number, span(), &out)));
   EXPECT_EQ(first_message(), "expression is not a pointer/string value supported by native PB V7");
   EXPECT_EQ(pb_value_require_int_ir(&s, &ctx_, nullptr, span(), &out).code, STATUS_INVALID_ARGUMENT);
   finish();
@@ -268,20 +270,20 @@ TEST_F(PbExpr, ConversionsOfConstants) {
 // compared with the operands swapped, and a wide operand where an 8-bit
 // one belongs becomes a UTF-8 temporary that is freed after the call.
 TEST_F(PbExpr, WideStringsMeetEightBitOnes) {
-  ASSERT_TRUE(pb_ok(load("")));
+  ASSERT_TRUE(comp_status_is_ok(load("")));
   begin();
-  ASSERT_TRUE(pb_ok(declare("DIM s AS STRING, y AS WSTRINGZ * 4, z AS WSTRINGZ * 4")));
+  ASSERT_TRUE(comp_status_is_ok(declare("DIM s AS STRING, y AS WSTRINGZ * 4, z AS WSTRINGZ * 4")));
   for (const char* n : {"s", "y", "z"}) var(n)->is_string = 0;
   pb_value out{};
-  ASSERT_TRUE(pb_ok(eval("y = z", &out)));
-  ASSERT_TRUE(pb_ok(eval("s < z", &out)));
-  ASSERT_TRUE(pb_ok(eval("s + z", &out)));
+  ASSERT_TRUE(comp_status_is_ok(eval("y = z", &out)));
+  ASSERT_TRUE(comp_status_is_ok(eval("s < z", &out)));
+  ASSERT_TRUE(comp_status_is_ok(eval("s + z", &out)));
   EXPECT_EQ(out.kind, PB_VALUE_STRING);
   EXPECT_TRUE(out.owned);
-  ASSERT_TRUE(pb_ok(eval("y + z", &out)));
+  ASSERT_TRUE(comp_status_is_ok(eval("y + z", &out)));
   EXPECT_EQ(out.kind, PB_VALUE_WSTRING);
   finish();
-  EXPECT_TRUE(pb_ok(verify_)) << str(verify_.message) << "\n" << ir_;
+  EXPECT_TRUE(comp_status_is_ok(verify_)) << str(verify_.message) << "\n" << ir_;
   EXPECT_EQ(count_of("bestof_wstrcmp"), 1u) << ir_;
   EXPECT_EQ(count_of("bestof_wstr_cmp"), 1u) << ir_;
   EXPECT_NE(ir_.find("cmp_gt"), std::string::npos) << ir_;  // s < z is z > s
@@ -292,24 +294,25 @@ TEST_F(PbExpr, WideStringsMeetEightBitOnes) {
 }
 
 TEST_F(PbExpr, StringsAndVariants) {
-  ASSERT_TRUE(pb_ok(load("")));
+  ASSERT_TRUE(comp_status_is_ok(load("")));
   begin();
-  ASSERT_TRUE(pb_ok(declare("DIM s AS STRING, t AS STRING, u AS STRING, v AS VARIANT, w AS VARIANT, z AS WSTRINGZ * 4")));
+  ASSERT_TRUE(comp_status_is_ok(
+      declare("DIM s AS STRING, t AS STRING, u AS STRING, v AS VARIANT, w AS VARIANT, z AS WSTRINGZ * 4")));
   for (const char* n : {"s", "t", "u", "z"}) var(n)->is_string = 0;
   pb_value out{};
-  ASSERT_TRUE(pb_ok(eval("s & t & u", &out)));
+  ASSERT_TRUE(comp_status_is_ok(eval("s & t & u", &out)));
   EXPECT_TRUE(out.owned);
-  ASSERT_TRUE(pb_ok(eval("s < t", &out)));
-  ASSERT_TRUE(pb_ok(eval("s LIKE \"a*\"", &out)));
-  ASSERT_TRUE(pb_ok(eval("z + s", &out)));
+  ASSERT_TRUE(comp_status_is_ok(eval("s < t", &out)));
+  ASSERT_TRUE(comp_status_is_ok(eval("s LIKE \"a*\"", &out)));
+  ASSERT_TRUE(comp_status_is_ok(eval("z + s", &out)));
   EXPECT_EQ(out.kind, PB_VALUE_WSTRING);
-  ASSERT_TRUE(pb_ok(eval("\"x\" = 1", &out)));
-  ASSERT_TRUE(pb_ok(eval("v + w", &out)));
+  ASSERT_TRUE(comp_status_is_ok(eval("\"x\" = 1", &out)));
+  ASSERT_TRUE(comp_status_is_ok(eval("v + w", &out)));
   EXPECT_TRUE(out.is_variant && out.owned);
-  ASSERT_TRUE(pb_ok(eval("1 + v", &out)));
-  ASSERT_TRUE(pb_ok(eval("v * 2.5", &out)));
-  ASSERT_TRUE(pb_ok(eval("v = 0", &out)));
-  ASSERT_TRUE(pb_ok(eval("0 < v", &out)));
+  ASSERT_TRUE(comp_status_is_ok(eval("1 + v", &out)));
+  ASSERT_TRUE(comp_status_is_ok(eval("v * 2.5", &out)));
+  ASSERT_TRUE(comp_status_is_ok(eval("v = 0", &out)));
+  ASSERT_TRUE(comp_status_is_ok(eval("0 < v", &out)));
   expect_error("v & w", "unsupported arithmetic operator for two VARIANTs");
   expect_error("1 - v", "non-commutative VARIANT arithmetic requires VARIANT on left");
   expect_error("v MOD 2", "VARIANT MOD integer not supported");
@@ -317,7 +320,7 @@ TEST_F(PbExpr, StringsAndVariants) {
   expect_error("v AND 1", "unsupported operator for VARIANT");
   expect_error("\"a\" + v", "non-commutative VARIANT arithmetic requires VARIANT on left");
   finish();
-  EXPECT_TRUE(pb_ok(verify_)) << str(verify_.message) << "\n" << ir_;
+  EXPECT_TRUE(comp_status_is_ok(verify_)) << str(verify_.message) << "\n" << ir_;
   EXPECT_EQ(count_of("call bestof_str_concat"), 2u) << ir_;
   EXPECT_EQ(count_of("call bestof_str_cmp"), 1u) << ir_;
   EXPECT_EQ(count_of("call bestof_like_pattern"), 1u) << ir_;
@@ -332,31 +335,31 @@ TEST_F(PbExpr, StringsAndVariants) {
 }
 
 TEST_F(PbExpr, VariablesArraysAndPointers) {
-  ASSERT_TRUE(pb_ok(load("")));
+  ASSERT_TRUE(comp_status_is_ok(load("")));
   begin();
-  ASSERT_TRUE(pb_ok(declare("DIM arr(5) AS LONG, p AS LONG PTR, q AS LONG PTR, name AS LONG")));
-  ASSERT_TRUE(pb_ok(assign("arr(3)", "9")));
+  ASSERT_TRUE(comp_status_is_ok(declare("DIM arr(5) AS LONG, p AS LONG PTR, q AS LONG PTR, name AS LONG")));
+  ASSERT_TRUE(comp_status_is_ok(assign("arr(3)", "9")));
   pb_value out{};
-  ASSERT_TRUE(pb_ok(eval("arr(3) + 1", &out)));  // read from memory, never folded
+  ASSERT_TRUE(comp_status_is_ok(eval("arr(3) + 1", &out)));  // read from memory, never folded
   EXPECT_FALSE(out.is_int);
   EXPECT_TRUE(out.has_ir);
-  ASSERT_TRUE(pb_ok(eval("arr()", &out)));  // the whole array: its name's pointer constant
+  ASSERT_TRUE(comp_status_is_ok(eval("arr()", &out)));  // the whole array: its name's pointer constant
   EXPECT_TRUE(out.is_pointer);
   EXPECT_EQ(std::string(out.pointer_target.data, out.pointer_target.length), "arr");
   EXPECT_EQ(out.pointer_index, 0);
-  ASSERT_TRUE(pb_ok(eval("name$ + 1", &out)));  // name$ finds name
-  ASSERT_TRUE(pb_ok(eval("VARPTR(arr(2))", &out)));
+  ASSERT_TRUE(comp_status_is_ok(eval("name$ + 1", &out)));  // name$ finds name
+  ASSERT_TRUE(comp_status_is_ok(eval("VARPTR(arr(2))", &out)));
   EXPECT_TRUE(out.has_ir);
-  ASSERT_TRUE(pb_ok(eval("VARPTR(name.field) - VARPTR(name)", &out)));
+  ASSERT_TRUE(comp_status_is_ok(eval("VARPTR(name.field) - VARPTR(name)", &out)));
   expect_error("@p", "unsupported or unknown pointer dereference");
-  ASSERT_TRUE(pb_ok(assign("p", "VARPTR(arr(3))")));
-  ASSERT_TRUE(pb_ok(eval("@p", &out)));
+  ASSERT_TRUE(comp_status_is_ok(assign("p", "VARPTR(arr(3))")));
+  ASSERT_TRUE(comp_status_is_ok(eval("@p", &out)));
   finish();
-  EXPECT_TRUE(pb_ok(verify_)) << str(verify_.message) << "\n" << ir_;
+  EXPECT_TRUE(comp_status_is_ok(verify_)) << str(verify_.message) << "\n" << ir_;
 }
 
 TEST_F(PbExpr, ConstantArraysThroughPointerConstants) {
-  ASSERT_TRUE(pb_ok(load("")));
+  ASSERT_TRUE(comp_status_is_ok(load("")));
   begin();
   // An array without storage: its cells are compile-time constants.
   pb_type element = pb_type_from_kind(PB_TYPE_LONG);
@@ -365,14 +368,14 @@ TEST_F(PbExpr, ConstantArraysThroughPointerConstants) {
   pb_var* a = pb_create_var(&ctx_, sv("a"), &array, 4, nullptr);
   ASSERT_NE(a, nullptr);
   a->has_storage = 0;
-  ASSERT_TRUE(pb_ok(declare("DIM i AS LONG")));
-  ASSERT_TRUE(pb_ok(assign("a(2)", "7")));
+  ASSERT_TRUE(comp_status_is_ok(declare("DIM i AS LONG")));
+  ASSERT_TRUE(comp_status_is_ok(assign("a(2)", "7")));
   expect_int("a(2)", 7);
   expect_int("@(VARPTR(a(2)))", 7);
   expect_error("a(i)", "array index must be constant in V7 bootstrap");
   expect_error("a(9)", "array element is out of range or not constant");
   pb_value p{};
-  ASSERT_TRUE(pb_ok(eval("VARPTR(a(2)) + 1", &p)));
+  ASSERT_TRUE(comp_status_is_ok(eval("VARPTR(a(2)) + 1", &p)));
   EXPECT_EQ(p.kind, PB_VALUE_POINTER);
   EXPECT_EQ(p.pointer_index, 3);
   expect_int("VARPTR(a(3)) - VARPTR(A(1))", 2);
@@ -381,25 +384,26 @@ TEST_F(PbExpr, ConstantArraysThroughPointerConstants) {
 }
 
 TEST_F(PbExpr, UserCallsPassArgumentsByTheirParameters) {
-  ASSERT_TRUE(pb_ok(load("FUNCTION F(a AS LONG, OPTIONAL b AS LONG, OPTIONAL c AS STRING) AS LONG\nEND FUNCTION\n"
-                         "FUNCTION G(BYREF r AS LONG, OPT n AS LONG = 2 + 3) AS STRING\nEND FUNCTION\n"
-                         "SUB H(BYVAL s AS STRING)\nEND SUB\n"
-                         "DECLARE FUNCTION MessageBoxA LIB \"user32.dll\" (BYVAL h AS DWORD) AS LONG\n")));
+  ASSERT_TRUE(
+      comp_status_is_ok(load("FUNCTION F(a AS LONG, OPTIONAL b AS LONG, OPTIONAL c AS STRING) AS LONG\nEND FUNCTION\n"
+                             "FUNCTION G(BYREF r AS LONG, OPT n AS LONG = 2 + 3) AS STRING\nEND FUNCTION\n"
+                             "SUB H(BYVAL s AS STRING)\nEND SUB\n"
+                             "DECLARE FUNCTION MessageBoxA LIB \"user32.dll\" (BYVAL h AS DWORD) AS LONG\n")));
   begin("F");
-  ASSERT_TRUE(pb_ok(declare("DIM x AS LONG, s AS STRING")));
+  ASSERT_TRUE(comp_status_is_ok(declare("DIM x AS LONG, s AS STRING")));
   pb_value out{};
-  ASSERT_TRUE(pb_ok(eval("F(1)", &out)));
-  ASSERT_TRUE(pb_ok(eval("G(x)", &out)));
+  ASSERT_TRUE(comp_status_is_ok(eval("F(1)", &out)));
+  ASSERT_TRUE(comp_status_is_ok(eval("G(x)", &out)));
   EXPECT_EQ(out.kind, PB_VALUE_STRING);
-  ASSERT_TRUE(pb_ok(eval("G(1 + 2)", &out)));
-  ASSERT_TRUE(pb_ok(eval("H(s)", &out)));
-  ASSERT_TRUE(pb_ok(eval("MessageBoxA(0)", &out)));
-  ASSERT_TRUE(pb_ok(eval("Unknown(1, 2)", &out)));
+  ASSERT_TRUE(comp_status_is_ok(eval("G(1 + 2)", &out)));
+  ASSERT_TRUE(comp_status_is_ok(eval("H(s)", &out)));
+  ASSERT_TRUE(comp_status_is_ok(eval("MessageBoxA(0)", &out)));
+  ASSERT_TRUE(comp_status_is_ok(eval("Unknown(1, 2)", &out)));
   expect_error("F(1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17)", "too many PB call arguments");
   expect_error("F()", "missing argument in PB call");
   expect_error("G()", "missing argument in PB call");
   finish();
-  EXPECT_TRUE(pb_ok(verify_)) << str(verify_.message) << "\n" << ir_;
+  EXPECT_TRUE(comp_status_is_ok(verify_)) << str(verify_.message) << "\n" << ir_;
   // The missing BYREF STRING gets a slot holding an empty literal.
   EXPECT_NE(ir_.find("store v3,@.pb.str.0\n    call F,1,0,v3"), std::string::npos) << ir_;
   EXPECT_EQ(count_of("call G,"), 2u) << ir_;
@@ -409,9 +413,9 @@ TEST_F(PbExpr, UserCallsPassArgumentsByTheirParameters) {
 }
 
 TEST_F(PbExpr, TryEvalRecognisesThreeForms) {
-  ASSERT_TRUE(pb_ok(load("#DEBUG HOOKS ON\n#HOOK n OnRead\n#ENDHOOK\n")));
+  ASSERT_TRUE(comp_status_is_ok(load("#DEBUG HOOKS ON\n#HOOK n OnRead\n#ENDHOOK\n")));
   begin();
-  ASSERT_TRUE(pb_ok(declare("DIM n AS LONG")));
+  ASSERT_TRUE(comp_status_is_ok(declare("DIM n AS LONG")));
   comp_status s;
   pb_value out{};
   pb_try_eval_expr(&s, &ctx_, sv("n"), span(), &out);
@@ -432,23 +436,23 @@ TEST_F(PbExpr, TryEvalRecognisesThreeForms) {
 class PbStore : public test::PbCoreFixture {};
 
 TEST_F(PbStore, StringOwnershipAndFixedLengths) {
-  ASSERT_TRUE(pb_ok(load("")));
+  ASSERT_TRUE(comp_status_is_ok(load("")));
   begin();
-  ASSERT_TRUE(pb_ok(declare("DIM s AS STRING, t AS STRING * 4, z AS STRINGZ, w AS WSTRINGZ * 10")));
-  ASSERT_TRUE(pb_ok(assign("s", "s")));
-  ASSERT_TRUE(pb_ok(assign("t", "\"abcdef\"")));
+  ASSERT_TRUE(comp_status_is_ok(declare("DIM s AS STRING, t AS STRING * 4, z AS STRINGZ, w AS WSTRINGZ * 10")));
+  ASSERT_TRUE(comp_status_is_ok(assign("s", "s")));
+  ASSERT_TRUE(comp_status_is_ok(assign("t", "\"abcdef\"")));
   var("s")->is_string = 0;
-  ASSERT_TRUE(pb_ok(assign("s", "s & s")));  // an owned result is taken over
-  ASSERT_TRUE(pb_ok(assign("z", "\"hi\"")));
-  ASSERT_TRUE(pb_ok(assign("w", "\"hi\"")));
+  ASSERT_TRUE(comp_status_is_ok(assign("s", "s & s")));  // an owned result is taken over
+  ASSERT_TRUE(comp_status_is_ok(assign("z", "\"hi\"")));
+  ASSERT_TRUE(comp_status_is_ok(assign("w", "\"hi\"")));
   // A variable with storage is never folded from a remembered text: inside
   // a loop the same statement runs with whatever the last pass stored.
-  ASSERT_TRUE(pb_ok(assign("s", "\"a\"")));
-  ASSERT_TRUE(pb_ok(assign("s", "s & \"x\"")));
+  ASSERT_TRUE(comp_status_is_ok(assign("s", "\"a\"")));
+  ASSERT_TRUE(comp_status_is_ok(assign("s", "s & \"x\"")));
   EXPECT_EQ(assign("s", "1").code, STATUS_REPORTED);
   EXPECT_EQ(first_message(), "cannot assign non-string to STRING/WSTRING variable");
   finish();
-  EXPECT_TRUE(pb_ok(verify_)) << str(verify_.message) << "\n" << ir_;
+  EXPECT_TRUE(comp_status_is_ok(verify_)) << str(verify_.message) << "\n" << ir_;
   EXPECT_EQ(count_of("call bestof_strdup"), 3u) << ir_;
   EXPECT_EQ(count_of("call bestof_str_concat"), 2u) << ir_;
   EXPECT_EQ(count_of("call bestof_str_left"), 1u) << ir_;
@@ -461,24 +465,24 @@ TEST_F(PbStore, StringOwnershipAndFixedLengths) {
 }
 
 TEST_F(PbStore, NumbersVariantsAndKnownValues) {
-  ASSERT_TRUE(pb_ok(load("")));
+  ASSERT_TRUE(comp_status_is_ok(load("")));
   begin();
-  ASSERT_TRUE(pb_ok(declare("DIM x AS LONG, c AS CUR, v AS VARIANT, d AS DOUBLE, o AS OBJECT")));
-  ASSERT_TRUE(pb_ok(assign("x", "2.9")));
+  ASSERT_TRUE(comp_status_is_ok(declare("DIM x AS LONG, c AS CUR, v AS VARIANT, d AS DOUBLE, o AS OBJECT")));
+  ASSERT_TRUE(comp_status_is_ok(assign("x", "2.9")));
   EXPECT_FALSE(var("x")->is_int);
-  ASSERT_TRUE(pb_ok(assign("x", "5")));
+  ASSERT_TRUE(comp_status_is_ok(assign("x", "5")));
   EXPECT_TRUE(var("x")->is_int);
   EXPECT_EQ(var("x")->int_value, 5);
-  ASSERT_TRUE(pb_ok(assign("c", "1.25")));
-  ASSERT_TRUE(pb_ok(assign("v", "TRUE")));
-  ASSERT_TRUE(pb_ok(assign("v", "c")));
-  ASSERT_TRUE(pb_ok(assign("v", "2.5")));
-  ASSERT_TRUE(pb_ok(assign("v", "\"t\"")));
-  ASSERT_TRUE(pb_ok(assign("v", "v")));
-  EXPECT_FALSE(pb_ok(assign("d", "\"text\"")));
-  EXPECT_FALSE(pb_ok(assign("o", "1.5")));
+  ASSERT_TRUE(comp_status_is_ok(assign("c", "1.25")));
+  ASSERT_TRUE(comp_status_is_ok(assign("v", "TRUE")));
+  ASSERT_TRUE(comp_status_is_ok(assign("v", "c")));
+  ASSERT_TRUE(comp_status_is_ok(assign("v", "2.5")));
+  ASSERT_TRUE(comp_status_is_ok(assign("v", "\"t\"")));
+  ASSERT_TRUE(comp_status_is_ok(assign("v", "v")));
+  EXPECT_FALSE(comp_status_is_ok(assign("d", "\"text\"")));
+  EXPECT_FALSE(comp_status_is_ok(assign("o", "1.5")));
   finish();
-  EXPECT_TRUE(pb_ok(verify_)) << str(verify_.message) << "\n" << ir_;
+  EXPECT_TRUE(comp_status_is_ok(verify_)) << str(verify_.message) << "\n" << ir_;
   EXPECT_NE(ir_.find(",12500"), std::string::npos) << ir_;
   EXPECT_EQ(count_of("call bestof_variant_set_bool"), 1u) << ir_;
   EXPECT_EQ(count_of("call bestof_variant_set_currency"), 1u) << ir_;
@@ -492,35 +496,36 @@ TEST_F(PbStore, NumbersVariantsAndKnownValues) {
 }
 
 TEST_F(PbStore, AssignmentForms) {
-  ASSERT_TRUE(pb_ok(load("TYPE Rec\nb AS BYTE\ncount AS LONG\nq AS QUAD\nname AS STRING\nEND TYPE\n"
-                         "FUNCTION F() AS DOUBLE\nEND FUNCTION\n")));
+  ASSERT_TRUE(
+      comp_status_is_ok(load("TYPE Rec\nb AS BYTE\ncount AS LONG\nq AS QUAD\nname AS STRING\nEND TYPE\n"
+                             "FUNCTION F() AS DOUBLE\nEND FUNCTION\n")));
   begin("F");
-  ASSERT_TRUE(pb_ok(declare("DIM u AS Rec, d(0 TO 3) AS LONG, m AS LNARR")));
-  ASSERT_TRUE(pb_ok(assign("u.count", "3")));
-  ASSERT_TRUE(pb_ok(assign("u.q", "4")));
-  ASSERT_TRUE(pb_ok(assign("u.b", "300")));
-  ASSERT_TRUE(pb_ok(assign("u.name", "\"n\"")));
+  ASSERT_TRUE(comp_status_is_ok(declare("DIM u AS Rec, d(0 TO 3) AS LONG, m AS LNARR")));
+  ASSERT_TRUE(comp_status_is_ok(assign("u.count", "3")));
+  ASSERT_TRUE(comp_status_is_ok(assign("u.q", "4")));
+  ASSERT_TRUE(comp_status_is_ok(assign("u.b", "300")));
+  ASSERT_TRUE(comp_status_is_ok(assign("u.name", "\"n\"")));
   // A store into a field the record lacks is refused, not dropped.
-  EXPECT_FALSE(pb_ok(assign("u.missing", "1")));
+  EXPECT_FALSE(comp_status_is_ok(assign("u.missing", "1")));
   EXPECT_EQ(first_message(), "no field of that name in the record's TYPE");
   EXPECT_EQ(pb_find_struct_field_value(var("u"), sv("count"))->value, 3);
-  ASSERT_TRUE(pb_ok(assign("a[1]", "2")));  // no container: a new integer variable
+  ASSERT_TRUE(comp_status_is_ok(assign("a[1]", "2")));  // no container: a new integer variable
   EXPECT_NE(var("a[1]"), nullptr);
-  ASSERT_TRUE(pb_ok(assign("x%", "1")));
+  ASSERT_TRUE(comp_status_is_ok(assign("x%", "1")));
   EXPECT_NE(var("x%"), nullptr);
-  ASSERT_TRUE(pb_ok(assign("F", "1.5")));
+  ASSERT_TRUE(comp_status_is_ok(assign("F", "1.5")));
   EXPECT_EQ(var("F")->type.kind, PB_TYPE_DOUBLE);
-  ASSERT_TRUE(pb_ok(assign("FUNCTION", "2.5")));
-  ASSERT_TRUE(pb_ok(assign("m[1]", "5")));
-  ASSERT_TRUE(pb_ok(assign("d(2)", "7")));
+  ASSERT_TRUE(comp_status_is_ok(assign("FUNCTION", "2.5")));
+  ASSERT_TRUE(comp_status_is_ok(assign("m[1]", "5")));
+  ASSERT_TRUE(comp_status_is_ok(assign("d(2)", "7")));
   pb_value blank{};
   comp_status s;
   string_view empty = sv("   ");
   text_span where = span();
-  EXPECT_FALSE(pb_ok(pb_assign_lhs(&s, &ctx_, &empty, &blank, &where)));
+  EXPECT_FALSE(comp_status_is_ok(pb_assign_lhs(&s, &ctx_, &empty, &blank, &where)));
   EXPECT_EQ(messages().back(), "empty assignment target");
   finish();
-  EXPECT_TRUE(pb_ok(verify_)) << str(verify_.message) << "\n" << ir_;
+  EXPECT_TRUE(comp_status_is_ok(verify_)) << str(verify_.message) << "\n" << ir_;
   EXPECT_EQ(count_of("call c_hlib_lnarr_set,"), 1u) << ir_;
   EXPECT_EQ(count_of("call bestof_strdup"), 1u) << ir_;
   u64 end = 0;
@@ -531,54 +536,55 @@ TEST_F(PbStore, AssignmentForms) {
 }
 
 TEST_F(PbStore, FieldStoresKeepToTheirWidth) {
-  ASSERT_TRUE(pb_ok(load("TYPE Rec\nb AS BYTE\nw AS WORD\nl AS LONG\nq AS QUAD\nEND TYPE\n")));
+  ASSERT_TRUE(comp_status_is_ok(load("TYPE Rec\nb AS BYTE\nw AS WORD\nl AS LONG\nq AS QUAD\nEND TYPE\n")));
   begin();
-  ASSERT_TRUE(pb_ok(declare("DIM u AS Rec")));
+  ASSERT_TRUE(comp_status_is_ok(declare("DIM u AS Rec")));
   ir_.clear();
-  for (const char* field : {"u.b", "u.w", "u.l", "u.q"}) ASSERT_TRUE(pb_ok(assign(field, "1")));
+  for (const char* field : {"u.b", "u.w", "u.l", "u.q"}) ASSERT_TRUE(comp_status_is_ok(assign(field, "1")));
   finish();
-  EXPECT_TRUE(pb_ok(verify_)) << str(verify_.message) << "\n" << ir_;
+  EXPECT_TRUE(comp_status_is_ok(verify_)) << str(verify_.message) << "\n" << ir_;
   EXPECT_EQ(count_of("cast"), 3u) << ir_;  // 8, 16 and 32 bits; the QUAD field takes the i64
 }
 
 class PbDeclare : public test::PbCoreFixture {};
 
 TEST_F(PbDeclare, DeclarationStatements) {
-  ASSERT_TRUE(pb_ok(load("")));
+  ASSERT_TRUE(comp_status_is_ok(load("")));
   begin();
-  ASSERT_TRUE(pb_ok(declare("DIM a, b, c AS LONG")));
+  ASSERT_TRUE(comp_status_is_ok(declare("DIM a, b, c AS LONG")));
   for (const char* n : {"a", "b", "c"}) EXPECT_EQ(var(n)->type.kind, PB_TYPE_LONG) << n;
-  ASSERT_TRUE(pb_ok(declare("DIM e AS LONG, f AS DOUBLE")));
+  ASSERT_TRUE(comp_status_is_ok(declare("DIM e AS LONG, f AS DOUBLE")));
   EXPECT_EQ(var("f")->type.kind, PB_TYPE_DOUBLE);
-  ASSERT_TRUE(pb_ok(declare("DIM x(10) AS DOUBLE")));
+  ASSERT_TRUE(comp_status_is_ok(declare("DIM x(10) AS DOUBLE")));
   EXPECT_EQ(var("x")->array_cells.count, 11u);
-  ASSERT_TRUE(pb_ok(declare("DIM y(1 TO 10) AS DOUBLE")));
+  ASSERT_TRUE(comp_status_is_ok(declare("DIM y(1 TO 10) AS DOUBLE")));
   EXPECT_EQ(var("y")->array_cells.count, 11u);
   // Storage for every element; one too large for the frame is a heap block.
-  ASSERT_TRUE(pb_ok(declare("DIM big(1999) AS LONG")));
+  ASSERT_TRUE(comp_status_is_ok(declare("DIM big(1999) AS LONG")));
   EXPECT_EQ(var("big")->element_count, 2000u);
   EXPECT_FALSE(var("big")->is_dynamic_array);
-  ASSERT_TRUE(pb_ok(declare("DIM huge(99999) AS LONG")));
+  ASSERT_TRUE(comp_status_is_ok(declare("DIM huge(99999) AS LONG")));
   EXPECT_TRUE(var("huge")->is_dynamic_array);
-  ASSERT_TRUE(pb_ok(declare("DIM h(2+3) AS LONG")));
+  ASSERT_TRUE(comp_status_is_ok(declare("DIM h(2+3) AS LONG")));
   EXPECT_TRUE(var("h")->is_dynamic_array);
-  ASSERT_TRUE(pb_ok(declare("DIM s$ AS LONG")));
+  ASSERT_TRUE(comp_status_is_ok(declare("DIM s$ AS LONG")));
   EXPECT_EQ(var("s")->type.kind, PB_TYPE_LONG);
-  ASSERT_TRUE(pb_ok(declare("CONST K = 5")));
+  ASSERT_TRUE(comp_status_is_ok(declare("CONST K = 5")));
   EXPECT_EQ(var("K")->int_value, 5);
-  ASSERT_TRUE(pb_ok(declare("LOCAL n% = 3")));
+  ASSERT_TRUE(comp_status_is_ok(declare("LOCAL n% = 3")));
   EXPECT_EQ(var("n")->type.kind, PB_TYPE_INTEGER);
   EXPECT_EQ(var("n")->int_value, 3);
-  ASSERT_TRUE(pb_ok(declare("GLOBAL ALLOC 100")));
+  ASSERT_TRUE(comp_status_is_ok(declare("GLOBAL ALLOC 100")));
   EXPECT_EQ(var("ALLOC"), nullptr);
-  EXPECT_FALSE(pb_ok(declare("CONST J")));
+  EXPECT_FALSE(comp_status_is_ok(declare("CONST J")));
   EXPECT_EQ(first_message(), "PB declaration requires AS type");
-  ASSERT_TRUE(pb_ok(declare("DIM h(7)")));  // re-dimensioned where it stands, after the first block
+  ASSERT_TRUE(comp_status_is_ok(declare("DIM h(7)")));  // re-dimensioned where it stands, after the first block
   comp_status s;
-  ASSERT_TRUE(pb_ok(pb_parse_declaration_common(&s, &ctx_, sv("DIM late AS LONG = Nothing(1)"), span(), 1)));
+  ASSERT_TRUE(
+      comp_status_is_ok(pb_parse_declaration_common(&s, &ctx_, sv("DIM late AS LONG = Nothing(1)"), span(), 1)));
   EXPECT_NE(var("late"), nullptr);
   finish();
-  EXPECT_TRUE(pb_ok(verify_)) << str(verify_.message) << "\n" << ir_;
+  EXPECT_TRUE(comp_status_is_ok(verify_)) << str(verify_.message) << "\n" << ir_;
   // huge's block in the entry block; h's where its two lines stand, the old
   // block freed after the new one is made.
   EXPECT_EQ(count_of("call HeapAlloc,"), 3u) << ir_;
@@ -588,10 +594,10 @@ TEST_F(PbDeclare, DeclarationStatements) {
 }
 
 TEST_F(PbDeclare, GlobalsShareOneImage) {
-  ASSERT_TRUE(pb_ok(load("")));
+  ASSERT_TRUE(comp_status_is_ok(load("")));
   begin();
-  ASSERT_TRUE(pb_ok(declare("GLOBAL g AS LONG")));
-  ASSERT_TRUE(pb_ok(declare("GLOBAL g AS LONG")));
+  ASSERT_TRUE(comp_status_is_ok(declare("GLOBAL g AS LONG")));
+  ASSERT_TRUE(comp_status_is_ok(declare("GLOBAL g AS LONG")));
   EXPECT_EQ(fe_.globals.count, 2u);
   pb_var* g = var("g");
   EXPECT_TRUE(g->is_global);
@@ -603,39 +609,40 @@ TEST_F(PbDeclare, GlobalsShareOneImage) {
   f->is_global = 1;
   pb_value one_and_half = pb_value_float_const(1.5);
   comp_status s;
-  ASSERT_TRUE(pb_ok(pb_emit_global_storage(&s, &ctx_, f, &one_and_half)));
+  ASSERT_TRUE(comp_status_is_ok(pb_emit_global_storage(&s, &ctx_, f, &one_and_half)));
   EXPECT_EQ(image_hex(this->global("gf")), "000000000000f83f");
   pb_type ext = pb_type_from_kind(PB_TYPE_EXT);
   pb_var* e = pb_create_var(&ctx_, sv("ge"), &ext, 0, nullptr);
   e->is_global = 1;
   pb_value five = pb_value_int_const(5);
-  ASSERT_TRUE(pb_ok(pb_emit_global_storage(&s, &ctx_, e, &five)));
+  ASSERT_TRUE(comp_status_is_ok(pb_emit_global_storage(&s, &ctx_, e, &five)));
   // An image holds the value in the form its kind reads: a whole number as
   // the double of an EXT, an amount of a CUR times 10000.
   EXPECT_EQ(image_hex(this->global("ge")), "00000000000014400000");
   pb_type cur = pb_type_from_kind(PB_TYPE_CUR);
   pb_var* c = pb_create_var(&ctx_, sv("gc"), &cur, 0, nullptr);
   c->is_global = 1;
-  ASSERT_TRUE(pb_ok(pb_emit_global_storage(&s, &ctx_, c, &one_and_half)));
+  ASSERT_TRUE(comp_status_is_ok(pb_emit_global_storage(&s, &ctx_, c, &one_and_half)));
   EXPECT_EQ(image_hex(this->global("gc")), "983a000000000000");
-  ASSERT_TRUE(pb_ok(assign("g", "7")));
+  ASSERT_TRUE(comp_status_is_ok(assign("g", "7")));
   finish();
-  EXPECT_TRUE(pb_ok(verify_)) << str(verify_.message) << "\n" << ir_;
+  EXPECT_TRUE(comp_status_is_ok(verify_)) << str(verify_.message) << "\n" << ir_;
   EXPECT_NE(ir_.find("store @g,7"), std::string::npos) << ir_;
 }
 
 class PbRoutine : public test::PbCoreFixture {};
 
 TEST_F(PbRoutine, PredeclarationAndCleanup) {
-  ASSERT_TRUE(pb_ok(load("GLOBAL early AS LONG\n"
-                         "TYPE Rec\na AS STRING\nn AS LONG\nb AS WSTRING\nEND TYPE\n"
-                         "FUNCTION Work(p AS STRING) AS STRING\n"
-                         "LOCAL s AS STRING\nDIM v AS VARIANT, r AS Rec, k AS LNLRU\n"
-                         "FOR i = 1 TO 10\nFOR x# = 0.5 TO 1\nNEXT\nNEXT\n"
-                         "END FUNCTION\nGLOBAL late AS LONG\n")));
+  ASSERT_TRUE(
+      comp_status_is_ok(load("GLOBAL early AS LONG\n"
+                             "TYPE Rec\na AS STRING\nn AS LONG\nb AS WSTRING\nEND TYPE\n"
+                             "FUNCTION Work(p AS STRING) AS STRING\n"
+                             "LOCAL s AS STRING\nDIM v AS VARIANT, r AS Rec, k AS LNLRU\n"
+                             "FOR i = 1 TO 10\nFOR x# = 0.5 TO 1\nNEXT\nNEXT\n"
+                             "END FUNCTION\nGLOBAL late AS LONG\n")));
   begin("Work");
   comp_status s;
-  ASSERT_TRUE(pb_ok(pb_predeclare_function_vars(&s, &ctx_)));
+  ASSERT_TRUE(comp_status_is_ok(pb_predeclare_function_vars(&s, &ctx_)));
   EXPECT_NE(var("early"), nullptr);
   EXPECT_EQ(var("late"), nullptr);
   EXPECT_EQ(var("i")->type.kind, PB_TYPE_QUAD);
@@ -644,10 +651,10 @@ TEST_F(PbRoutine, PredeclarationAndCleanup) {
   pb_var* p = pb_create_var(&ctx_, sv("p"), &string_type, 0, nullptr);
   p->by_reference = 1;
   pb_create_var(&ctx_, sv("Work"), &string_type, 0, nullptr);
-  ASSERT_TRUE(pb_ok(pb_emit_container_init(&s, &ctx_, span())));
-  ASSERT_TRUE(pb_ok(pb_emit_string_var_cleanup(&s, &ctx_, span())));
+  ASSERT_TRUE(comp_status_is_ok(pb_emit_container_init(&s, &ctx_, span())));
+  ASSERT_TRUE(comp_status_is_ok(pb_emit_string_var_cleanup(&s, &ctx_, span())));
   finish();
-  EXPECT_TRUE(pb_ok(verify_)) << str(verify_.message) << "\n" << ir_;
+  EXPECT_TRUE(comp_status_is_ok(verify_)) << str(verify_.message) << "\n" << ir_;
   EXPECT_EQ(count_of("call c_hlib_lnlru_new"), 1u) << ir_;
   EXPECT_EQ(count_of("call c_hlib_lnlru_final"), 1u) << ir_;
   EXPECT_EQ(count_of("call bestof_variant_clear"), 1u) << ir_;
@@ -656,7 +663,7 @@ TEST_F(PbRoutine, PredeclarationAndCleanup) {
 }
 
 TEST_F(PbRoutine, NamesBlocksLabelsAndLiterals) {
-  ASSERT_TRUE(pb_ok(load("SUB Main\nEND SUB\n")));
+  ASSERT_TRUE(comp_status_is_ok(load("SUB Main\nEND SUB\n")));
   begin("Main");
   ir_basic_block* h = pb_new_block(&ctx_, "h");
   ASSERT_NE(h, nullptr);
@@ -665,16 +672,16 @@ TEST_F(PbRoutine, NamesBlocksLabelsAndLiterals) {
   pb_make_label(&label, &ctx_);
   EXPECT_EQ(str(label), ".L_Main_1");
   comp_status s;
-  ASSERT_TRUE(pb_ok(ir_builder_emit_branch(&s, &ctx_.builder, h, nullptr)));
-  ASSERT_TRUE(pb_ok(pb_ensure_open_block(&s, &ctx_)));
+  ASSERT_TRUE(comp_status_is_ok(ir_builder_emit_branch(&s, &ctx_.builder, h, nullptr)));
+  ASSERT_TRUE(comp_status_is_ok(pb_ensure_open_block(&s, &ctx_)));
   EXPECT_EQ(str(ctx_.builder.block->name).rfind("pb_dead_", 0), 0u);
-  ASSERT_TRUE(pb_ok(pb_emit_console_cstr_literal(&s, &ctx_, sv(""), span())));
+  ASSERT_TRUE(comp_status_is_ok(pb_emit_console_cstr_literal(&s, &ctx_, sv(""), span())));
   ir_builder_emit_branch(&s, &ctx_.builder, h, nullptr);
   ir_builder_set_block(&ctx_.builder, h);
   ir_value lit{};
   pb_make_string_literal(&lit, &ctx_, sv("x"));
   finish();
-  EXPECT_TRUE(pb_ok(verify_)) << str(verify_.message) << "\n" << ir_;
+  EXPECT_TRUE(comp_status_is_ok(verify_)) << str(verify_.message) << "\n" << ir_;
   ir_global* first = global(".pb.str.0");
   ASSERT_NE(first, nullptr);
   EXPECT_EQ(first->string_bytes.length, 1u);
@@ -685,10 +692,11 @@ TEST_F(PbRoutine, NamesBlocksLabelsAndLiterals) {
 }
 
 TEST_F(PbRoutine, HooksOnReadsStoresAndExit) {
-  ASSERT_TRUE(pb_ok(load("#DEBUG HOOKS ON\n#HOOK Count OnCount\n#ENDHOOK\n#HOOK total OnTotal\n#ENDHOOK\n")));
+  ASSERT_TRUE(
+      comp_status_is_ok(load("#DEBUG HOOKS ON\n#HOOK Count OnCount\n#ENDHOOK\n#HOOK total OnTotal\n#ENDHOOK\n")));
   begin();
-  ASSERT_TRUE(pb_ok(declare("DIM total AS LONG, count AS LONG")));
-  ASSERT_TRUE(pb_ok(assign("total", "total + 1")));
+  ASSERT_TRUE(comp_status_is_ok(declare("DIM total AS LONG, count AS LONG")));
+  ASSERT_TRUE(comp_status_is_ok(assign("total", "total + 1")));
   comp_status s;
   pb_emit_exit_hooks(&s, &ctx_, span());
   finish();
@@ -702,36 +710,36 @@ TEST_F(PbRoutine, HooksOnReadsStoresAndExit) {
 }
 
 TEST_F(PbRoutine, ContainerSubscriptsAndMethods) {
-  ASSERT_TRUE(pb_ok(load("TYPE Rec\na AS LONG\nb AS LONG\nEND TYPE\n")));
+  ASSERT_TRUE(comp_status_is_ok(load("TYPE Rec\na AS LONG\nb AS LONG\nEND TYPE\n")));
   begin();
-  ASSERT_TRUE(pb_ok(declare("DIM g AS LN2D, l AS LNARR, st AS LNSTK, u AS LNARR OF Rec, r AS Rec")));
+  ASSERT_TRUE(comp_status_is_ok(declare("DIM g AS LN2D, l AS LNARR, st AS LNSTK, u AS LNARR OF Rec, r AS Rec")));
   pb_value out{};
-  ASSERT_TRUE(pb_ok(eval("g[1, 2]", &out)));
-  ASSERT_TRUE(pb_ok(assign("l[1]", "5")));
-  ASSERT_TRUE(pb_ok(assign("l[1, 2]", "5")));
-  EXPECT_FALSE(pb_ok(assign("g[1]", "5")));
+  ASSERT_TRUE(comp_status_is_ok(eval("g[1, 2]", &out)));
+  ASSERT_TRUE(comp_status_is_ok(assign("l[1]", "5")));
+  ASSERT_TRUE(comp_status_is_ok(assign("l[1, 2]", "5")));
+  EXPECT_FALSE(comp_status_is_ok(assign("g[1]", "5")));
   EXPECT_EQ(first_message(), "wrong number of indices in container subscript assignment");
   pb_value bad{};
-  EXPECT_FALSE(pb_ok(eval("st[1]", &bad)));
-  ASSERT_TRUE(pb_ok(eval("l.Count()", &out)));
-  ASSERT_TRUE(pb_ok(eval("l.Count", &out)));
-  ASSERT_TRUE(pb_ok(eval("l.Push 5", &out)));
-  EXPECT_FALSE(pb_ok(eval("l.Add(1, 2)", &bad)));
-  ASSERT_TRUE(pb_ok(eval("u[0]", &out)));
+  EXPECT_FALSE(comp_status_is_ok(eval("st[1]", &bad)));
+  ASSERT_TRUE(comp_status_is_ok(eval("l.Count()", &out)));
+  ASSERT_TRUE(comp_status_is_ok(eval("l.Count", &out)));
+  ASSERT_TRUE(comp_status_is_ok(eval("l.Push 5", &out)));
+  EXPECT_FALSE(comp_status_is_ok(eval("l.Add(1, 2)", &bad)));
+  ASSERT_TRUE(comp_status_is_ok(eval("u[0]", &out)));
   EXPECT_TRUE(out.is_udt_address);
-  ASSERT_TRUE(pb_ok(assign("u[1]", "r")));
-  ASSERT_TRUE(pb_ok(eval("u.New()", &out)));
-  ASSERT_TRUE(pb_ok(eval("l.Final()", &out)));
-  ASSERT_TRUE(pb_ok(eval("r.b + 1", &out)));
-  ASSERT_TRUE(pb_ok(eval("nobody.field", &out)));
+  ASSERT_TRUE(comp_status_is_ok(assign("u[1]", "r")));
+  ASSERT_TRUE(comp_status_is_ok(eval("u.New()", &out)));
+  ASSERT_TRUE(comp_status_is_ok(eval("l.Final()", &out)));
+  ASSERT_TRUE(comp_status_is_ok(eval("r.b + 1", &out)));
+  ASSERT_TRUE(comp_status_is_ok(eval("nobody.field", &out)));
   EXPECT_TRUE(out.is_int);
   // A record is no number: refused, and no empty IR value reaches an instruction.
   pb_value refused{};
   EXPECT_EQ(eval("r + 1", &refused).code, STATUS_REPORTED);
-  ASSERT_TRUE(pb_ok(declare("DIM o AS OBJECT")));
+  ASSERT_TRUE(comp_status_is_ok(declare("DIM o AS OBJECT")));
   EXPECT_EQ(assign("o", "r").code, STATUS_REPORTED);
   finish();
-  EXPECT_TRUE(pb_ok(verify_)) << str(verify_.message) << "\n" << ir_;
+  EXPECT_TRUE(comp_status_is_ok(verify_)) << str(verify_.message) << "\n" << ir_;
   EXPECT_EQ(count_of("call c_hlib_ln2d_get,"), 1u) << ir_;
   EXPECT_EQ(count_of("call c_hlib_lnarr_set,"), 2u) << ir_;
   EXPECT_EQ(count_of("call c_hlib_lnarr_count,"), 2u) << ir_;
@@ -756,13 +764,13 @@ namespace {
 class PbLookup : public test::PbCoreFixture {};
 
 TEST_F(PbLookup, DiagnosticsLookupsAndNamePrefix) {
-  ASSERT_TRUE(pb_ok(load("SUB Foo\nEND SUB\n")));
+  ASSERT_TRUE(comp_status_is_ok(load("SUB Foo\nEND SUB\n")));
   begin();
   comp_status s;
   EXPECT_EQ(pb_diag_fn(&s, nullptr, span(), "x").code, STATUS_INVALID_ARGUMENT);
   EXPECT_EQ(str(s.message), "pb_diag_ex");
   EXPECT_EQ(sink_.error_count, 0u);
-  EXPECT_TRUE(pb_ok(pb_diag_fn(&s, &ctx_, span(), "one")));
+  EXPECT_TRUE(comp_status_is_ok(pb_diag_fn(&s, &ctx_, span(), "one")));
   EXPECT_EQ(sink_.error_count, 1u);
   pb_stmt_stub(&s, &ctx_, span(), "GRAPHIC");
   const diagnostic* stub = vector_get<diagnostic>(&sink_.records, 1);
@@ -770,7 +778,7 @@ TEST_F(PbLookup, DiagnosticsLookupsAndNamePrefix) {
   EXPECT_EQ(str(stub->message), "GRAPHIC not yet implemented");
 
   EXPECT_NE(pb_find_function(&fe_, sv("FOO")), nullptr);
-  ASSERT_TRUE(pb_ok(declare("DIM count AS LONG")));
+  ASSERT_TRUE(comp_status_is_ok(declare("DIM count AS LONG")));
   EXPECT_EQ(var("COUNT"), nullptr);
   EXPECT_EQ(pb_array_cell(var("count"), -1), nullptr);
   pb_type quad = pb_type_int();
@@ -785,7 +793,7 @@ TEST_F(PbLookup, DiagnosticsLookupsAndNamePrefix) {
   EXPECT_NE(var("count"), nullptr);  // then the plain one
   ctx_.name_prefix = string_view{nullptr, 0};
   finish();
-  EXPECT_TRUE(pb_ok(verify_)) << ir_;
+  EXPECT_TRUE(comp_status_is_ok(verify_)) << ir_;
 }
 
 }  // namespace

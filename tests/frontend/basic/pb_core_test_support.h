@@ -39,8 +39,8 @@ class PbCoreFixture : public FrontendFixture {
     vector_init(&s, &fe_.exports, module_.arena, sizeof(pb_routine*), 4);
     vector_init(&s, &fe_.asm_texts, module_.arena, sizeof(pb_asm_text), 2);
     vector_init(&s, &fe_.imports, module_.arena, sizeof(pb_import_row), 4);
-    if (!pb_ok(pb_collect_lines(&s, &fe_))) return s;
-    if (!pb_ok(pb_pre_scan_macros(&s, &fe_))) return s;
+    if (!comp_status_is_ok(pb_collect_lines(&s, &fe_))) return s;
+    if (!comp_status_is_ok(pb_pre_scan_macros(&s, &fe_))) return s;
     return pb_scan_declarations(&s, &fe_);
   }
 
@@ -113,7 +113,7 @@ class PbCoreFixture : public FrontendFixture {
   comp_status assign(const std::string& target, const std::string& expression) {
     comp_status s;
     pb_value v{};
-    if (!pb_ok(eval(expression, &v))) return s = comp_status_fail(&s, STATUS_REPORTED, "evaluation");
+    if (!comp_status_is_ok(eval(expression, &v))) return s = comp_status_fail(&s, STATUS_REPORTED, "evaluation");
     string_view t = keep(target);
     text_span where = span();
     return pb_assign_lhs(&s, &ctx_, &t, &v, &where);

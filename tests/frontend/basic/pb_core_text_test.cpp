@@ -156,7 +156,7 @@ TEST(PbTypes, SuffixesOfNames) {
 class PbTypeText : public test::PbCoreFixture {};
 
 TEST_F(PbTypeText, ParsesTypeWordsFixedStringsAndNames) {
-  ASSERT_TRUE(pb_ok(load("TYPE Pt\nx AS LONG\nEND TYPE\nTYPEDEF Handle AS DWORD\n")));
+  ASSERT_TRUE(comp_status_is_ok(load("TYPE Pt\nx AS LONG\nEND TYPE\nTYPEDEF Handle AS DWORD\n")));
   struct row {
     const char* text;
     u32 kind;
@@ -179,7 +179,7 @@ TEST_F(PbTypeText, ParsesTypeWordsFixedStringsAndNames) {
   for (const row& r : rows) {
     pb_type t{};
     comp_status s;
-    ASSERT_TRUE(pb_ok(pb_parse_type_text(&s, &fe_, v(r.text), span(), &t))) << r.text;
+    ASSERT_TRUE(comp_status_is_ok(pb_parse_type_text(&s, &fe_, v(r.text), span(), &t))) << r.text;
     EXPECT_EQ(t.kind, r.kind) << r.text;
     EXPECT_EQ(pb_type_byte_size(&t), r.size) << r.text;
     EXPECT_EQ(pb_type_align(&t), r.align) << r.text;
@@ -193,7 +193,7 @@ TEST_F(PbTypeText, ParsesTypeWordsFixedStringsAndNames) {
 }
 
 TEST_F(PbTypeText, ContainerWordsCarryTheirStemAndElement) {
-  ASSERT_TRUE(pb_ok(load("TYPE Rec\na AS LONG\nEND TYPE\n")));
+  ASSERT_TRUE(comp_status_is_ok(load("TYPE Rec\na AS LONG\nEND TYPE\n")));
   pb_type t{};
   comp_status s;
   pb_parse_type_text(&s, &fe_, v("LnArr OF Rec"), span(), &t);
@@ -264,7 +264,7 @@ TEST(PbContainers, TypeWordsMethodsAndObjects) {
 class PbLines : public test::PbCoreFixture {};
 
 TEST_F(PbLines, JoinsContinuationsAndDropsComments) {
-  ASSERT_TRUE(pb_ok(load("a = 1 + _\r\n\r\n2\r\n' comment\rREM x\nb = 3 ' tail\n  \nlast _")));
+  ASSERT_TRUE(comp_status_is_ok(load("a = 1 + _\r\n\r\n2\r\n' comment\rREM x\nb = 3 ' tail\n  \nlast _")));
   ASSERT_EQ(fe_.lines.count, 3u);
   EXPECT_EQ(line_text(0), "a = 1 + 2");
   EXPECT_EQ(line_text(1), "b = 3");
@@ -277,14 +277,14 @@ TEST_F(PbLines, JoinsContinuationsAndDropsComments) {
 }
 
 TEST_F(PbLines, ContinuationIntoACommentOnlyLine) {
-  ASSERT_TRUE(pb_ok(load("x = 1 _\n' nothing\ny = 2\n")));
+  ASSERT_TRUE(comp_status_is_ok(load("x = 1 _\n' nothing\ny = 2\n")));
   ASSERT_EQ(fe_.lines.count, 2u);
   EXPECT_EQ(line_text(0), "x = 1 ");
   EXPECT_EQ(line_text(1), "y = 2");
 }
 
 TEST_F(PbLines, EmptySourceHasNoLines) {
-  ASSERT_TRUE(pb_ok(load("' only\n\n   \nREM\n")));
+  ASSERT_TRUE(comp_status_is_ok(load("' only\n\n   \nREM\n")));
   EXPECT_EQ(fe_.lines.count, 0u);
   comp_status s;
   pb_frontend empty{};
@@ -292,11 +292,12 @@ TEST_F(PbLines, EmptySourceHasNoLines) {
 }
 
 TEST_F(PbLines, MacroDefinitions) {
-  ASSERT_TRUE(pb_ok(load("MACRO Twice(a)\nPRINT a * 2\nEND MACRO\n"
-                         "MACRO Pick(a, (b, c), \"x,y\")\nMACROTEMP t1, t2\nx = t1\nMACRO inner\nEND MACRO\n"
-                         "MACRO M(a,,b)\nEND MACRO\n"
-                         "MACRO N(a\nEND  MACRO\nline\nEND MACRO\n"
-                         "MACRO\nMACROTEMP z\n")));
+  ASSERT_TRUE(
+      comp_status_is_ok(load("MACRO Twice(a)\nPRINT a * 2\nEND MACRO\n"
+                             "MACRO Pick(a, (b, c), \"x,y\")\nMACROTEMP t1, t2\nx = t1\nMACRO inner\nEND MACRO\n"
+                             "MACRO M(a,,b)\nEND MACRO\n"
+                             "MACRO N(a\nEND  MACRO\nline\nEND MACRO\n"
+                             "MACRO\nMACROTEMP z\n")));
   ASSERT_EQ(fe_.macros.count, 4u);
   const pb_macro* twice = vector_get<pb_macro>(&fe_.macros, 0);
   EXPECT_EQ(str(twice->name), "Twice");
@@ -325,14 +326,15 @@ TEST_F(PbLines, MacroDefinitions) {
 class PbDeclarations : public test::PbCoreFixture {};
 
 TEST_F(PbDeclarations, RoutineHeaders) {
-  ASSERT_TRUE(pb_ok(load("FUNCTION Area(BYVAL w AS DOUBLE, h AS DOUBLE) AS DOUBLE\nEND FUNCTION\n"
-                         "SUB Greet(s AS STRING, BYVAL t AS STRING, OPTIONAL BYVAL n AS LONG = 5, a AS LONG, VARARG)\n"
-                         "END SUB\n"
-                         "DECLARE FUNCTION Beep LIB \"kernel32.dll\" ALIAS \"Beep\" (BYVAL f AS DWORD, BYVAL d AS DWORD) AS LONG\n"
-                         "DECLARE SUB Ord LIB \"x.dll\" ALIAS \"#12\"\n"
-                         "DECLARE SUB Hash LIB \"x.dll\" ALIAS \"#x\"\n"
-                         "FUNCTION Fx ALIAS \"Ex\" (a AS LONG) AS LONG\nEND FUNCTION\n"
-                         "FUNCTION F()\nEND FUNCTION\nSUB S\nEND SUB\n")));
+  ASSERT_TRUE(comp_status_is_ok(
+      load("FUNCTION Area(BYVAL w AS DOUBLE, h AS DOUBLE) AS DOUBLE\nEND FUNCTION\n"
+           "SUB Greet(s AS STRING, BYVAL t AS STRING, OPTIONAL BYVAL n AS LONG = 5, a AS LONG, VARARG)\n"
+           "END SUB\n"
+           "DECLARE FUNCTION Beep LIB \"kernel32.dll\" ALIAS \"Beep\" (BYVAL f AS DWORD, BYVAL d AS DWORD) AS LONG\n"
+           "DECLARE SUB Ord LIB \"x.dll\" ALIAS \"#12\"\n"
+           "DECLARE SUB Hash LIB \"x.dll\" ALIAS \"#x\"\n"
+           "FUNCTION Fx ALIAS \"Ex\" (a AS LONG) AS LONG\nEND FUNCTION\n"
+           "FUNCTION F()\nEND FUNCTION\nSUB S\nEND SUB\n")));
   EXPECT_TRUE(messages().empty());
   pb_routine* area = pb_find_function(&fe_, v("area"));
   ASSERT_NE(area, nullptr);
@@ -403,14 +405,15 @@ TEST_F(PbDeclarations, HeaderErrorsAreReported) {
 }
 
 TEST_F(PbDeclarations, EquatesEnumsAndSwitches) {
-  ASSERT_TRUE(pb_ok(load("%MAX = 100\n$TITLE = \"Hi\"\n%NAME = abc\n%EQUATE LIMIT = 5\n"
-                         "#DEFINE DEBUG\n#DEFINE LEVEL 3\n#UNDEF LEVEL\n#DEFINE LEVEL 4\n"
-                         "ENUM Colors\nRed\nGreen = 10\nBlue\nRed, Green\nEND ENUM\n"
-                         "CONST K = 7\n#COMPILE DLL\n#DEBUG HOOKS ON\n#HOOK Total\n#ENDHOOK\n"
-                         "#HOOK Count OnCount\nx\n#ENDHOOK\n"
-                         "#ASM\nmov rax, 1\nret\n#ENDASM\n"
-                         "CALLBACK FUNCTION Proc() AS LONG\nEND FUNCTION\nTHREADED x AS LONG\n"
-                         "THREAD SUB Worker\nEND SUB\n")));
+  ASSERT_TRUE(
+      comp_status_is_ok(load("%MAX = 100\n$TITLE = \"Hi\"\n%NAME = abc\n%EQUATE LIMIT = 5\n"
+                             "#DEFINE DEBUG\n#DEFINE LEVEL 3\n#UNDEF LEVEL\n#DEFINE LEVEL 4\n"
+                             "ENUM Colors\nRed\nGreen = 10\nBlue\nRed, Green\nEND ENUM\n"
+                             "CONST K = 7\n#COMPILE DLL\n#DEBUG HOOKS ON\n#HOOK Total\n#ENDHOOK\n"
+                             "#HOOK Count OnCount\nx\n#ENDHOOK\n"
+                             "#ASM\nmov rax, 1\nret\n#ENDASM\n"
+                             "CALLBACK FUNCTION Proc() AS LONG\nEND FUNCTION\nTHREADED x AS LONG\n"
+                             "THREAD SUB Worker\nEND SUB\n")));
   EXPECT_TRUE(messages().empty());
   const pb_equate* first = vector_get<pb_equate>(&fe_.equates, 0);
   EXPECT_EQ(str(first->name), "MELDAN_V21");
@@ -444,10 +447,11 @@ TEST_F(PbDeclarations, EquatesEnumsAndSwitches) {
 // octal and binary literals, operators and other equates, also one written
 // further down; a value that is no constant expression is marked so.
 TEST_F(PbDeclarations, NumericEquatesAreFoldedOnce) {
-  ASSERT_TRUE(pb_ok(load("%MASK = &HFF\n%LIMIT = %BASE * 2 + &O10\n%BASE = 10\n%BITS = &B1010 OR &H100\n"
-                         "%SELF = %SELF + 1\n%WORD = abc\n%PI = 3.5\n%TEXT = \"t\"\n$S = &H10\n"
-                         "CONST C = %MASK AND &H0F\n#DEFINE D %BASE - 1\n"
-                         "ENUM Flags\nfa = &H10\nfb\nfc = %BASE SHL 2\nfd = %LATER\nfe\nff = 1\nEND ENUM\n%LATER = 3\n")));
+  ASSERT_TRUE(comp_status_is_ok(
+      load("%MASK = &HFF\n%LIMIT = %BASE * 2 + &O10\n%BASE = 10\n%BITS = &B1010 OR &H100\n"
+           "%SELF = %SELF + 1\n%WORD = abc\n%PI = 3.5\n%TEXT = \"t\"\n$S = &H10\n"
+           "CONST C = %MASK AND &H0F\n#DEFINE D %BASE - 1\n"
+           "ENUM Flags\nfa = &H10\nfb\nfc = %BASE SHL 2\nfd = %LATER\nfe\nff = 1\nEND ENUM\n%LATER = 3\n")));
   EXPECT_TRUE(messages().empty());
   struct row {
     const char* name;
@@ -474,10 +478,11 @@ TEST_F(PbDeclarations, NumericEquatesAreFoldedOnce) {
 }
 
 TEST_F(PbDeclarations, RecordLayout) {
-  ASSERT_TRUE(pb_ok(load("TYPE P\na AS BYTE\nb AS LONG\nc AS WORD\nEND TYPE\n"
-                         "TYPE Q\na AS BYTE\nUNION\nl AS LONG\nb AS BYTE\nEND UNION\nw AS WORD\nEND TYPE\n"
-                         "UNION U\nd AS DOUBLE\ns AS STRINGZ * 12\nEND UNION\n"
-                         "SUB S\nTYPE Inner\nx AS LONG\nEND TYPE\nEND SUB\n")));
+  ASSERT_TRUE(
+      comp_status_is_ok(load("TYPE P\na AS BYTE\nb AS LONG\nc AS WORD\nEND TYPE\n"
+                             "TYPE Q\na AS BYTE\nUNION\nl AS LONG\nb AS BYTE\nEND UNION\nw AS WORD\nEND TYPE\n"
+                             "UNION U\nd AS DOUBLE\ns AS STRINGZ * 12\nEND UNION\n"
+                             "SUB S\nTYPE Inner\nx AS LONG\nEND TYPE\nEND SUB\n")));
   pb_udt* p = pb_find_struct(&fe_, v("p"));
   ASSERT_NE(p, nullptr);
   ASSERT_EQ(p->fields.count, 3u);

@@ -59,8 +59,8 @@ TEST_F(PbLibArray, MembersAndTheirAcceptedForms) {
     SetUp();
     pb_lib_result r = run(std::string(kDeclarations) + c.statement);
     EXPECT_TRUE(r.messages.empty());
-    EXPECT_TRUE(pb_ok(r.status));
-    EXPECT_TRUE(pb_ok(r.verify)) << r.ir;
+    EXPECT_TRUE(comp_status_is_ok(r.status));
+    EXPECT_TRUE(comp_status_is_ok(r.verify)) << r.ir;
     EXPECT_EQ(r.calls, c.expected) << r.ir;
     EXPECT_EQ(pb_lib_count(r.ir, "store "), base_stores + c.stores_after) << r.ir;
   }
@@ -71,7 +71,7 @@ TEST_F(PbLibArray, OperandsAndResultsGoWhereTheyBelong) {
                         "ARRAY INSERT a() 2, 5\n"
                         "ARRAY SWAP b() 1, 2\n"
                         "ARRAY COPY a(), b()\n");
-  EXPECT_TRUE(pb_ok(r.verify)) << r.ir;
+  EXPECT_TRUE(comp_status_is_ok(r.verify)) << r.ir;
   pb_var* a = var("a");
   pb_var* b = var("b");
   ASSERT_NE(a, nullptr);
@@ -129,7 +129,7 @@ TEST_F(PbLibArray, EachElementKindHasItsRoutines) {
                           ", k\nARRAY INSERT a() 2, " + v + "\nARRAY DELETE a() 2\nARRAY SHIFT a() 1, " + v +
                           "\nARRAY UNIQUE a()");
     EXPECT_TRUE(r.messages.empty()) << r.messages[0];
-    EXPECT_TRUE(pb_ok(r.verify)) << r.ir;
+    EXPECT_TRUE(comp_status_is_ok(r.verify)) << r.ir;
     calls made;
     for (const std::string& call : r.calls)
       if (call != "memset") made.push_back(call);  // the zeroing of a fixed array's storage
@@ -156,7 +156,7 @@ TEST_F(PbLibArray, SortOfAFixedArraySortsItsBounds) {
   pb_lib_result r = run("DIM f(10) AS LONG\nDIM g(1 TO 4) AS LONG\nDIM q AS LONG\nARRAY SORT f()\n"
                         "ARRAY SORT g()\nARRAY SORT q()");
   EXPECT_TRUE(r.messages.empty());
-  EXPECT_TRUE(pb_ok(r.verify)) << r.ir;
+  EXPECT_TRUE(comp_status_is_ok(r.verify)) << r.ir;
   pb_var* f = var("f");
   ASSERT_NE(f, nullptr);
   ASSERT_FALSE(f->is_dynamic_array);
@@ -199,7 +199,7 @@ TEST_F(PbLibArray, SortChoosesTheOrderOfTheElementKind) {
       continue;
     }
     EXPECT_TRUE(r.messages.empty());
-    EXPECT_TRUE(pb_ok(r.verify)) << r.ir;
+    EXPECT_TRUE(comp_status_is_ok(r.verify)) << r.ir;
     EXPECT_NE(r.ir.find(c.call), std::string::npos) << r.ir;
     if (c.call[0] == ',') {
       EXPECT_EQ(pb_lib_count(r.ir, "bestof_array_sort_typed,v"), 1u) << r.ir;

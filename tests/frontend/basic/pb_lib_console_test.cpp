@@ -39,8 +39,8 @@ TEST_F(PbLibConsole, ItemListsSeparatorsAndForms) {
     TearDown();
     SetUp();
     pb_lib_result r = run(std::string("DIM a AS LONG\nDIM b AS LONG\n") + c.source);
-    EXPECT_TRUE(pb_ok(r.status));
-    EXPECT_TRUE(pb_ok(r.verify)) << std::string(r.verify.message.data, r.verify.message.length) << r.ir;
+    EXPECT_TRUE(comp_status_is_ok(r.status));
+    EXPECT_TRUE(comp_status_is_ok(r.verify)) << std::string(r.verify.message.data, r.verify.message.length) << r.ir;
     EXPECT_TRUE(r.messages.empty());
     EXPECT_EQ(r.calls, c.expected) << r.ir;
   }
@@ -108,7 +108,7 @@ TEST_F(PbLibConsole, EveryFaultyItemOfAPrintIsReported) {
   pb_lib_result r = run("PRINT 1 +, 2, 3 *");
   EXPECT_EQ(r.messages.size(), 2u);
   EXPECT_EQ(pb_lib_count(r.ir, "call bestof_console_write_i64,2"), 1u) << r.ir;
-  EXPECT_TRUE(pb_ok(r.verify));
+  EXPECT_TRUE(comp_status_is_ok(r.verify));
 }
 
 TEST_F(PbLibConsole, StatementsAfterAJumpGetAFreshBlock) {
@@ -116,7 +116,8 @@ TEST_F(PbLibConsole, StatementsAfterAJumpGetAFreshBlock) {
       "DIM a AS LONG\n@ret\nPRINT a\n@ret\nSLEEP a\n@ret\nWAITKEY\n@ret\nPRINT #1, a\n@ret\n"
       "MEMORY FILL a, 8, 0\n@ret\nARRAY DELETE b(), a\n@ret\nKILL \"x\"\n@ret\nOPEN \"f\" FOR INPUT AS #2");
   EXPECT_TRUE(r.messages.empty());
-  EXPECT_TRUE(pb_ok(r.verify)) << std::string(r.verify.message.data, r.verify.message.length) << "\n" << r.ir;
+  EXPECT_TRUE(comp_status_is_ok(r.verify)) << std::string(r.verify.message.data, r.verify.message.length) << "\n"
+                                           << r.ir;
   EXPECT_GE(pb_lib_count(r.ir, "block pb_dead"), 8u) << r.ir;
 }
 
@@ -128,7 +129,7 @@ TEST_F(PbLibConsole, LineInputStoresTheLineIntoAStringVariable) {
   ASSERT_NE(v, nullptr);
   EXPECT_EQ(v->type.kind, static_cast<u32>(PB_TYPE_STRING));
   EXPECT_EQ(v->has_const_text, 0);
-  EXPECT_TRUE(pb_ok(r.verify));
+  EXPECT_TRUE(comp_status_is_ok(r.verify));
   EXPECT_EQ(pb_lib_count(r.ir, "store v"), 2u) << r.ir;  // the zero at entry and the line
 }
 
@@ -142,7 +143,7 @@ TEST_F(PbLibConsole, LineInputWritesItsPromptFirst) {
   ASSERT_NE(var("who"), nullptr);
   ASSERT_EQ(r.messages.size(), 1u);
   EXPECT_EQ(r.messages[0], "3:1: LINE INPUT: expected ; and a variable after the prompt");
-  EXPECT_TRUE(pb_ok(r.verify)) << r.ir;
+  EXPECT_TRUE(comp_status_is_ok(r.verify)) << r.ir;
 }
 
 TEST_F(PbLibConsole, LineInputCutsAFixedLengthString) {

@@ -44,7 +44,7 @@ TEST_F(PbLibFile, OpenStoresTheHandleAndBareCloseClosesEverySlotInOrder) {
       "CLOSE #5\n"
       "OPENW w FOR BINARY AS #2");
   EXPECT_TRUE(r.messages.empty());
-  EXPECT_TRUE(pb_ok(r.verify)) << r.ir;
+  EXPECT_TRUE(comp_status_is_ok(r.verify)) << r.ir;
   // OPENW takes a wide name to the wide routine; an 8-bit name opens as
   // OPEN does.
   // The run-time routine gets the number's cell, into which it stores the
@@ -76,7 +76,7 @@ TEST_F(PbLibFile, OpenModesNamesAndEncoding) {
   // LEN gives a RANDOM file its record width; other modes ignore it.
   EXPECT_EQ(pb_lib_count(r.ir, "call bestof_open_record_length,v"), 1u) << r.ir;
   EXPECT_NE(r.ir.find(",64\n"), std::string::npos) << r.ir;
-  EXPECT_TRUE(pb_ok(r.verify)) << r.ir;
+  EXPECT_TRUE(comp_status_is_ok(r.verify)) << r.ir;
   EXPECT_NE(r.ir.find("bestof_fopen_into,v"), std::string::npos) << r.ir;
   EXPECT_NE(r.ir.find(",3\n"), std::string::npos);
   EXPECT_NE(r.ir.find(",@.pb.str.0,2"), std::string::npos) << r.ir;
@@ -136,7 +136,7 @@ TEST_F(PbLibFile, MalformedStatementsAreReportedWithLineAndColumn) {
     EXPECT_EQ(r.codes[i], 10001u);
     EXPECT_EQ(r.categories[i], "frontend/pb_frontend");
   }
-  EXPECT_TRUE(pb_ok(r.verify)) << r.ir;
+  EXPECT_TRUE(comp_status_is_ok(r.verify)) << r.ir;
   // More malformed statements, in a compile of their own: one compile stops
   // reporting after 20 errors.
   TearDown();
@@ -163,7 +163,7 @@ TEST_F(PbLibFile, PrintHashWritesNumbersAndTexts) {
       "PRINT #1, \"a, b; c\", LEFT$(\"x,y\", 2)\n"
       "PRINT #1");
   EXPECT_TRUE(r.messages.empty());
-  EXPECT_TRUE(pb_ok(r.verify)) << r.ir;
+  EXPECT_TRUE(comp_status_is_ok(r.verify)) << r.ir;
   // A comma or semicolon inside a string literal or parentheses does not
   // split the item.
   EXPECT_EQ(r.calls, (calls{"bestof_fopen_into", "bestof_fprint_i64", "bestof_write_str", "bestof_fprint_i64",
@@ -176,7 +176,7 @@ TEST_F(PbLibFile, WriteHashSeparatesWithCommasQuotesTextsAndEndsTheLine) {
       "WRITE #1, 1, \"a\", 2.5\n"
       "WRITE #1");
   EXPECT_TRUE(r.messages.empty());
-  EXPECT_TRUE(pb_ok(r.verify)) << r.ir;
+  EXPECT_TRUE(comp_status_is_ok(r.verify)) << r.ir;
   // 1 , " a " , 2.5 CR LF; then CR LF alone.
   EXPECT_EQ(r.calls, (calls{"bestof_fopen_into", "bestof_fprint_i64", "bestof_write_str", "bestof_write_str",
                             "bestof_write_str", "bestof_write_str", "bestof_write_str", "bestof_fprint_f64",
@@ -192,7 +192,7 @@ TEST_F(PbLibFile, InputHashReadsEachVariableWithItsReader) {
       "LINE INPUT #1, t$\n"
       "PRINT a");
   EXPECT_TRUE(r.messages.empty());
-  EXPECT_TRUE(pb_ok(r.verify)) << r.ir;
+  EXPECT_TRUE(comp_status_is_ok(r.verify)) << r.ir;
   EXPECT_EQ(r.calls, (calls{"bestof_fopen_into", "bestof_fread_i64", "bestof_fread_i64", "bestof_fread_line",
                             "bestof_console_write_i64", "bestof_console_writeln", "bestof_fclose"}));
   EXPECT_EQ(pb_lib_count(r.ir, "brcond"), 0u) << r.ir;
@@ -209,7 +209,7 @@ TEST_F(PbLibFile, ReadsTakeTheirReaderByKindAndRefuseOtherKinds) {
       "DIM s AS STRING\nDIM d AS DOUBLE\nDIM n AS LONG\nDIM b AS BYTE\nDIM f AS SINGLE\n"
       "INPUT #1, n, d, s\nGET #1, b\nGET #1, f\nGET #1, s");
   EXPECT_TRUE(ok.messages.empty());
-  EXPECT_TRUE(pb_ok(ok.verify)) << ok.ir;
+  EXPECT_TRUE(comp_status_is_ok(ok.verify)) << ok.ir;
   EXPECT_EQ(ok.calls, (calls{"bestof_fread_i64", "bestof_fread_f64", "bestof_fread_str", "bestof_get_int",
                              "bestof_get_float", "bestof_get_str", "bestof_fclose"}));
   // Widths: BYTE 1, SINGLE 4.
@@ -228,7 +228,7 @@ TEST_F(PbLibFile, ReadsTakeTheirReaderByKindAndRefuseOtherKinds) {
       "6:1: GET #: variable must be a number, a string or a record",
   };
   EXPECT_EQ(r.messages, expected);
-  EXPECT_TRUE(pb_ok(r.verify)) << r.ir;
+  EXPECT_TRUE(comp_status_is_ok(r.verify)) << r.ir;
 }
 
 // The variable is found as expressions find it: s$ is the declared s, which
@@ -252,7 +252,7 @@ TEST_F(PbLibFile, SeekGetAndPut) {
       "PUT #1, s\n"
       "PUT #1,, 9");
   EXPECT_TRUE(r.messages.empty());
-  EXPECT_TRUE(pb_ok(r.verify)) << r.ir;
+  EXPECT_TRUE(comp_status_is_ok(r.verify)) << r.ir;
   EXPECT_EQ(r.calls, (calls{"bestof_seek64", "bestof_seek64", "bestof_get_int", "bestof_get_int", "bestof_seek64",
                             "bestof_put_float", "bestof_put_str", "bestof_put_int", "bestof_fclose"}));
   EXPECT_NE(r.ir.find(",100\n"), std::string::npos);
@@ -311,7 +311,7 @@ TEST_F(PbLibFile, FieldLockReadAndWrite) {
       "READ$ #1\n"
       "WRITE$ #1");
   EXPECT_TRUE(r.messages.empty()) << r.messages[0];
-  EXPECT_TRUE(pb_ok(r.verify)) << r.ir;
+  EXPECT_TRUE(comp_status_is_ok(r.verify)) << r.ir;
   // FIELD gives the record width to the file of its number's cell.
   for (const char* needle : {",30\n", ",8\n", "bestof_field_init,v", "bestof_lock_file,v", "bestof_unlock_file,v"})
     EXPECT_NE(r.ir.find(needle), std::string::npos) << needle << "\n" << r.ir;

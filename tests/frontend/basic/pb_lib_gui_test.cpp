@@ -55,7 +55,7 @@ TEST_F(PbLibGui, ControlAddKindIsTheOperandTextItself) {
 TEST_F(PbLibGui, ClipboardGetStoresIntoAStringVariable) {
   pb_lib_result r = run("DIM f AS STRING * 3\nCLIPBOARD GET c$\nCLIPBOARD GET f");
   EXPECT_TRUE(r.messages.empty());
-  EXPECT_TRUE(pb_ok(r.verify)) << r.ir;
+  EXPECT_TRUE(comp_status_is_ok(r.verify)) << r.ir;
   EXPECT_EQ(r.calls, (calls{"bestof_clipboard_get", "bestof_clipboard_get", "bestof_str_left", "bestof_str_free"}));
   pb_var* c = var("c");
   ASSERT_NE(c, nullptr);

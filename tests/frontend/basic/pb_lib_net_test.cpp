@@ -72,7 +72,7 @@ TEST_F(PbLibNet, RegisterForms) {
 
 TEST_F(PbLibNet, RegisterKeyStoresTheHandleAndForgetsTheConstant) {
   pb_lib_result r = run("DIM h AS QUAD\nREGISTER KEY h, \"k\"\nPRINT h");
-  EXPECT_TRUE(pb_ok(r.verify)) << r.ir;
+  EXPECT_TRUE(comp_status_is_ok(r.verify)) << r.ir;
   pb_var* h = var("h");
   ASSERT_NE(h, nullptr);
   EXPECT_EQ(h->has_const_int, 0);
@@ -155,7 +155,7 @@ TEST_F(PbLibNet, XthreadCreatePassesTaggedArgumentBlocks) {
 
 TEST_F(PbLibNet, XthreadBlocksHoldTagsAndValues) {
   pb_lib_result r = run("DIM h AS QUAD\nXTHREAD CREATE f(1, \"t\", 9) TO h");
-  EXPECT_TRUE(pb_ok(r.verify)) << r.ir;
+  EXPECT_TRUE(comp_status_is_ok(r.verify)) << r.ir;
   EXPECT_EQ(pb_lib_count(r.ir, "alloca.dynamic"), 2u) << r.ir;
   EXPECT_EQ(pb_lib_count(r.ir, "gep"), 6u) << r.ir;
   // Tag and value of each argument in turn: 0 / 1, 1 / the literal, 0 / 9.

@@ -20,7 +20,7 @@ TEST_F(PbLibString, SplitFormsFillADynamicArray) {
     SetUp();
     pb_lib_result r = run(std::string("DIM s AS STRING\nDIM d AS STRING\n") + form);
     EXPECT_TRUE(r.messages.empty());
-    EXPECT_TRUE(pb_ok(r.verify)) << r.ir;
+    EXPECT_TRUE(comp_status_is_ok(r.verify)) << r.ir;
     // The split, then the release of the array's old texts and block.
     EXPECT_EQ(r.calls, (calls{"bestof_split_stmt", "bestof_str_array_free", "GetProcessHeap", "HeapFree"}));
     pb_var* parts = var("parts");
@@ -34,7 +34,7 @@ TEST_F(PbLibString, SplitFormsFillADynamicArray) {
 
 TEST_F(PbLibString, SplitIntoAScalarMakesItAnArray) {
   pb_lib_result r = run("DIM k AS LONG\nSPLIT \"1,2\", k");
-  EXPECT_TRUE(pb_ok(r.verify)) << r.ir;
+  EXPECT_TRUE(comp_status_is_ok(r.verify)) << r.ir;
   pb_var* k = var("k");
   ASSERT_NE(k, nullptr);
   EXPECT_TRUE(k->is_dynamic_array);
@@ -60,7 +60,7 @@ TEST_F(PbLibString, ReplaceLiteralsInAStringVariable) {
       "REPLACE x WITH \"b\" IN s\n"
       "REPLACE \"a\" WITH \"b\" IN nosuch");
   EXPECT_TRUE(r.messages.empty());
-  EXPECT_TRUE(pb_ok(r.verify)) << r.ir;
+  EXPECT_TRUE(comp_status_is_ok(r.verify)) << r.ir;
   // Each replacement frees the text it replaced; the fixed-length one also
   // frees its uncut result.
   EXPECT_EQ(r.calls, (calls{"bestof_str_replace", "bestof_str_free", "bestof_str_replace", "bestof_str_left",
@@ -83,7 +83,7 @@ TEST_F(PbLibString, ByReferenceTargetsAreReadAndWrittenThroughTheReference) {
     SetUp();
     pb_lib_result r = run(std::string("DIM s AS STRING\n@byref s\n") + statement);
     EXPECT_TRUE(r.messages.empty());
-    EXPECT_TRUE(pb_ok(r.verify)) << r.ir;
+    EXPECT_TRUE(comp_status_is_ok(r.verify)) << r.ir;
     pb_var* v = var("s");
     ASSERT_NE(v, nullptr);
     const std::string slot = "v" + std::to_string(v->storage.id);
@@ -104,7 +104,7 @@ TEST_F(PbLibString, ParseNumbersFieldsAndSkipsEmptyItems) {
       "PARSE s, \",\", a%, nosuch, b\n"
       "PARSE s, \",\"");
   EXPECT_TRUE(r.messages.empty());
-  EXPECT_TRUE(pb_ok(r.verify)) << r.ir;
+  EXPECT_TRUE(comp_status_is_ok(r.verify)) << r.ir;
   // Each field is a new string; the LONG targets get its VAL, and the
   // string is freed.
   EXPECT_EQ(r.calls, (calls{"bestof_parse_field", "bestof_val", "bestof_str_free", "bestof_parse_field", "bestof_val",

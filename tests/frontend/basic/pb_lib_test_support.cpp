@@ -215,7 +215,7 @@ pb_lib_result PbLibFixture::run(const std::string& source, bool keep_open) {
         pb_parse_declaration_common(&st, &ctx_, &line, &span, 0);
       else
         st = route(line, span);
-      if (pb_ok(r.status) && !pb_ok(st)) r.status = st;
+      if (comp_status_is_ok(r.status) && !comp_status_is_ok(st)) r.status = st;
     }
     if (end == kept.size()) break;
     start = end + 1;
@@ -269,8 +269,8 @@ void PbLibCaseFixture::check(const char* declarations, std::initializer_list<pb_
     SetUp();
     pb_lib_result r = run(std::string(declarations) + c.statement);
     EXPECT_TRUE(r.messages.empty()) << r.messages[0];
-    EXPECT_TRUE(pb_ok(r.status));
-    EXPECT_TRUE(pb_ok(r.verify)) << r.ir;
+    EXPECT_TRUE(comp_status_is_ok(r.status));
+    EXPECT_TRUE(comp_status_is_ok(r.verify)) << r.ir;
     EXPECT_EQ(r.calls, c.expected) << r.ir;
     if (c.needle) {
       EXPECT_NE(r.ir.find(c.needle), std::string::npos) << r.ir;
@@ -285,7 +285,7 @@ void PbLibCaseFixture::check_lowered(const char* declarations, std::span<const p
     SetUp();
     pb_lib_result r = run(std::string(declarations) + c.statement);
     EXPECT_TRUE(r.messages.empty());
-    EXPECT_TRUE(pb_ok(r.verify)) << r.ir;
+    EXPECT_TRUE(comp_status_is_ok(r.verify)) << r.ir;
     EXPECT_EQ(r.calls, c.expected) << r.ir;
     if (c.needle) {
       EXPECT_NE(r.ir.find(c.needle), std::string::npos) << r.ir;
