@@ -34,8 +34,20 @@ inline comp_status comp_status_ok(comp_status* out) {
 }
 comp_status comp_status_make(comp_status* out, u32 code, u32 detail, const string_view* message);
 inline bool comp_status_is_ok(const comp_status* status) { return status && status->code == 0; }
+// The same test of a status held or returned by value.
+inline bool comp_status_is_ok(const comp_status& status) { return status.code == 0; }
 
 // Shorthand for the common "code + literal message, detail 0" failure.
 comp_status comp_status_fail(comp_status* out, u32 code, const char* message);
+
+// The early return of every fallible step: evaluates `call` (an expression
+// yielding a comp_status) and, when it failed, returns that status from the
+// enclosing function unchanged, so the first failure's cause travels up.
+#define KX_TRY(call)                                                      \
+  do {                                                                    \
+    if (const ::korvex::comp_status kx_try_status_ = (call);              \
+        !::korvex::comp_status_is_ok(kx_try_status_))                     \
+      return kx_try_status_;                                              \
+  } while (0)
 
 }  // namespace korvex

@@ -1,9 +1,10 @@
-// Arena, byte buffer, vector and string-view behaviour.
+// Status, internal error, arena, byte buffer, vector and string-view behaviour.
 #include <gtest/gtest.h>
 
 #include <cstring>
 
 #include "support/byte_buffer.h"
+#include "support/internal_error.h"
 #include "support/small_heap.h"
 #include "support/status.h"
 #include "support/vector.h"
@@ -52,6 +53,36 @@ TEST(Status, OkIgnoresMessageAndMakeKeepsFields) {
   EXPECT_TRUE(sv_equal(s.message, sv("kept")));
   comp_status_ok(&s);
   EXPECT_EQ(s.message.length, 0u);
+}
+
+// Three steps of which the second fails: the failure comes back as the
+// step gave it, and the third step never runs.
+comp_status three_steps(comp_status* status, int* steps_run) {
+  auto step = [&](u32 code, const char* message) {
+    ++*steps_run;
+    return code ? comp_status_fail(status, code, message) : comp_status_ok(status);
+  };
+  KX_TRY(step(STATUS_OK, "first"));
+  KX_TRY(step(STATUS_IO, "second"));
+  KX_TRY(step(STATUS_OK, "third"));
+  return comp_status_ok(status);
+}
+
+TEST(Status, TryReturnsTheFirstFailureUnchanged) {
+  comp_status s;
+  int steps = 0;
+  comp_status r = three_steps(&s, &steps);
+  EXPECT_EQ(steps, 2);
+  EXPECT_EQ(r.code, u32{STATUS_IO});
+  EXPECT_TRUE(sv_equal(r.message, sv("second")));
+  EXPECT_FALSE(comp_status_is_ok(r));
+  EXPECT_FALSE(comp_status_is_ok(&s));
+}
+
+TEST(InternalError, NamesFunctionAndValueAndExitsWithItsOwnCode) {
+  EXPECT_EXIT(internal_error("negated_compare", "opcode %u is not a compare", 3u),
+              ::testing::ExitedWithCode(KORVEX_EXIT_INTERNAL_ERROR),
+              "internal error: negated_compare: opcode 3 is not a compare");
 }
 
 TEST(Arena, AllocationRulesAndLargeBlocks) {
