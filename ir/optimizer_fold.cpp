@@ -73,7 +73,8 @@ bool optimizer_try_fold_instruction(const ir_instruction* instruction, i64* out)
 
 // Casts convert by value (a wider integer extends by the source's
 // signedness, a narrower one truncates, integer <-> float convert
-// numerically with truncation toward zero). A bit-cast reinterprets the
+// numerically with truncation toward zero; to bool, any non-zero value
+// gives 1). A bit-cast reinterprets the
 // bits. A conversion whose result is not defined (a NaN or an out-of-range
 // float to an integer) is left to run time.
 bool optimizer_cast_const_value(const ir_instruction* cast, const ir_value* value, ir_value* out) {
@@ -119,7 +120,7 @@ bool optimizer_cast_const_value(const ir_instruction* cast, const ir_value* valu
   if (value->kind == IR_VALUE_CONST_INT && ir_type_is_integer_like(source)) {
     i64 v = optimizer_normalize_int(source, ir_value_const_int(value));
     if (ir_type_is_integer_like(target)) {
-      ir_value_make_const_int(out, target, optimizer_normalize_int(target, v));
+      ir_value_make_const_int(out, target, target->kind == IR_TYPE_BOOL ? v != 0 : optimizer_normalize_int(target, v));
       return true;
     }
     if (ir_type_is_float(target)) {
@@ -148,7 +149,9 @@ bool optimizer_cast_const_value(const ir_instruction* cast, const ir_value* valu
         if (!(t >= -9223372036854775808.0 && t < 9223372036854775808.0)) return false;
         v = static_cast<i64>(t);
       }
-      ir_value_make_const_int(out, target, optimizer_normalize_int(target, v));
+      // To bool, the truncated value is tested against zero, as the code
+      // generator does.
+      ir_value_make_const_int(out, target, target->kind == IR_TYPE_BOOL ? v != 0 : optimizer_normalize_int(target, v));
       return true;
     }
   }

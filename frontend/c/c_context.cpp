@@ -486,8 +486,14 @@ comp_status c_define_enum_constant(comp_status* status, c_parser* parser, const 
                                    const text_span* span) {
   if (!parser || !name || !parser->enum_constants)
     return c_fail(status, STATUS_INVALID_ARGUMENT, "c_define_enum_constant");
+  const bool file_scope = !parser->function_ctx && !parser->in_parameters;
   if (c_enum_constant* old = c_find_enum_constant(parser, name)) {
     if (old->value != value) return c_diag(status, parser, span, c_enum_conflict_message);
+    // The same constant in another block is C's shadowing, which the unit's
+    // one table of constants allows while the value agrees; twice at file
+    // scope it is a redefinition.
+    if (file_scope && old->at_file_scope) return c_diag(status, parser, span, "C enumeration constant defined twice");
+    old->at_file_scope |= file_scope ? 1 : 0;
     return comp_status_ok(status);
   }
   bool visible = c_lookup_global(parser, name) || c_find_function(parser, name);
@@ -500,6 +506,7 @@ comp_status c_define_enum_constant(comp_status* status, c_parser* parser, const 
   if (!entry) return c_fail(status, STATUS_NO_MEMORY, "C enumeration constant");
   entry->name = c_arena_sv(parser->module->arena, name);
   entry->value = value;
+  entry->at_file_scope = file_scope ? 1 : 0;
   if (!entry->name.data) return c_fail(status, STATUS_NO_MEMORY, "C enumeration constant");
   return hash_map_put(status, parser->enum_constants, &entry->name, reinterpret_cast<u64>(entry));
 }

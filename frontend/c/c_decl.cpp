@@ -86,17 +86,30 @@ static comp_status c_parse_record_specifier(comp_status* status, c_parser* p, c_
     }
   }
   if (c_tok_is(p, C_TOK_LBRACE)) {
+    const text_span body_span = p->token.span;
+    const bool file_scope = !p->function_ctx && !p->in_parameters;
     c_record_info fresh{};
     fresh.tag = tag;
     fresh.is_union = is_union;
     fresh.align = 1;
+    fresh.has_body = 1;
+    fresh.body_at_file_scope = file_scope ? 1 : 0;
     if (!c_ok(vector_init(status, &fresh.members, c_arena(p), sizeof(c_record_member), 8))) return *status;
     if (!c_ok(c_parse_record_body(status, p, &fresh))) return *status;
     if (!entry) {
       entry = arena_new<c_record_info>(c_arena(p));
       if (!entry) return c_fail(status, STATUS_NO_MEMORY, "anonymous struct");
+      *entry = fresh;
+    } else if (!entry->has_body) {
+      *entry = fresh;
+    } else {
+      // Types already made point at the entry: its layout never changes.
+      if (file_scope && entry->body_at_file_scope)
+        return c_diag(status, p, &body_span, "C struct or union tag defined twice");
+      if (!c_record_same_members(entry, &fresh))
+        return c_diag(status, p, &body_span, "C struct or union tag defined again with other members");
+      entry->body_at_file_scope |= fresh.body_at_file_scope;
     }
-    *entry = fresh;
   }
   c_type t{};
   t.kind = C_TYPE_RECORD;
@@ -124,16 +137,93 @@ comp_status c_parse_type(comp_status* status, c_parser* p, c_type* out) {
   return comp_status_ok(status);
 }
 
+namespace {
+
+// The type specifier words of declaration specifiers, and the words each
+// may stand with (C11 6.7.2): "long" twice, a sign with the integer words,
+// "long double", "_Complex" with a floating word. size_t, intptr_t and
+// uintptr_t are words here and take a sign (after any other type word they
+// are the declarator's name). A struct, union or enum specifier and a
+// typedef name stand alone.
+enum c_spec_word : u8 {
+  SPEC_VOID, SPEC_CHAR, SPEC_SHORT, SPEC_INT, SPEC_LONG, SPEC_FLOAT, SPEC_DOUBLE,
+  SPEC_SIGNED, SPEC_UNSIGNED, SPEC_BOOL, SPEC_COMPLEX, SPEC_SIZE, SPEC_NAMED, SPEC_WORD_COUNT,
+};
+constexpr u32 spec_bit(c_spec_word w) { return 1u << w; }
+constexpr u32 kSpecSigns = spec_bit(SPEC_SIGNED) | spec_bit(SPEC_UNSIGNED);
+constexpr u32 kSpecSigned = spec_bit(SPEC_CHAR) | spec_bit(SPEC_SHORT) | spec_bit(SPEC_INT) | spec_bit(SPEC_LONG) |
+                            spec_bit(SPEC_SIZE);
+constexpr u32 kSpecPartners[SPEC_WORD_COUNT] = {
+    /* void */ 0,
+    /* char */ kSpecSigns,
+    /* short */ kSpecSigns | spec_bit(SPEC_INT),
+    /* int */ kSpecSigns | spec_bit(SPEC_SHORT) | spec_bit(SPEC_LONG),
+    /* long */ kSpecSigns | spec_bit(SPEC_INT) | spec_bit(SPEC_LONG) | spec_bit(SPEC_DOUBLE) | spec_bit(SPEC_COMPLEX),
+    /* float */ spec_bit(SPEC_COMPLEX),
+    /* double */ spec_bit(SPEC_LONG) | spec_bit(SPEC_COMPLEX),
+    /* signed */ kSpecSigned,
+    /* unsigned */ kSpecSigned,
+    /* bool */ 0,
+    /* _Complex */ spec_bit(SPEC_FLOAT) | spec_bit(SPEC_DOUBLE) | spec_bit(SPEC_LONG),
+    /* size_t, intptr_t, uintptr_t */ kSpecSigns,
+    /* struct, union, enum, typedef name */ 0,
+};
+
+struct c_spec_word_row {
+  const char* text;
+  c_spec_word word;
+};
+constexpr c_spec_word_row kSpecWords[] = {
+    {"void", SPEC_VOID},       {"char", SPEC_CHAR},     {"short", SPEC_SHORT},       {"int", SPEC_INT},
+    {"long", SPEC_LONG},       {"float", SPEC_FLOAT},   {"double", SPEC_DOUBLE},     {"signed", SPEC_SIGNED},
+    {"unsigned", SPEC_UNSIGNED}, {"_Bool", SPEC_BOOL},  {"bool", SPEC_BOOL},         {"_Complex", SPEC_COMPLEX},
+    {"complex", SPEC_COMPLEX}, {"size_t", SPEC_SIZE},   {"intptr_t", SPEC_SIZE},     {"uintptr_t", SPEC_SIZE},
+    {"struct", SPEC_NAMED},    {"union", SPEC_NAMED},   {"enum", SPEC_NAMED},
+};
+
+const c_spec_word_row* c_spec_word_of(const string_view* text) {
+  for (const c_spec_word_row& row : kSpecWords)
+    if (c_sv_eq_cstr(text, row.text)) return &row;
+  return nullptr;
+}
+
+// Adds a word to those seen; false when C does not allow the combination.
+bool c_spec_add(u32* seen, u32* longs, c_spec_word w) {
+  const bool repeated = *seen & spec_bit(w);
+  if (w == SPEC_LONG && (*longs == 2 || (*longs == 1 && (*seen & spec_bit(SPEC_DOUBLE))))) return false;
+  if (w == SPEC_DOUBLE && *longs == 2) return false;
+  if (repeated && w != SPEC_LONG) return false;
+  for (u32 other = 0; other < SPEC_WORD_COUNT; ++other)
+    if (other != w && (*seen & (1u << other)) && !(kSpecPartners[w] & (1u << other))) return false;
+  *seen |= spec_bit(w);
+  if (w == SPEC_LONG) ++*longs;
+  return true;
+}
+
+}  // namespace
+
 comp_status c_parse_decl_specifiers(comp_status* status, c_parser* p, c_type* out) {
   if (!out || !p) return c_fail(status, STATUS_INVALID_ARGUMENT, "c_parse_type");
   c_type t{};
-  u32 longs = 0, quals = 0;
+  u32 longs = 0, quals = 0, words = 0, word_longs = 0;
+  auto word = [&](c_spec_word w) {
+    if (c_spec_add(&words, &word_longs, w)) return true;
+    c_diag(status, p, &p->token.span, "invalid combination of C type specifiers");
+    return false;
+  };
   bool is_static = false, is_extern = false, v_void = false, v_char = false, v_short = false, v_spec = false,
        v_float = false, v_double = false, v_complex = false, v_bool = false, v_size = false, v_intptr = false,
        v_uintptr = false, v_enum = false, v_unsigned = false, complete = false;
   while (c_tok_is(p, C_TOK_IDENT)) {
     const string_view* w = &p->token.text;
     u32 q = c_type_qualifier_flag_token(p);
+    const c_typedef_entry* named = !v_spec && !complete ? c_find_typedef(p, w) : nullptr;
+    if (const c_spec_word_row* row = named ? nullptr : c_spec_word_of(w)) {
+      // After another type word size_t and its kin are what the
+      // declaration declares, as in a header's typedef unsigned long long size_t;
+      if (row->word == SPEC_SIZE && (words & ~kSpecSigns)) break;
+      if (!word(row->word)) return *status;
+    }
     if (c_sv_eq_cstr(w, "static")) {
       is_static = true;
     } else if (c_sv_eq_cstr(w, "extern")) {
@@ -154,14 +244,15 @@ comp_status c_parse_decl_specifiers(comp_status* status, c_parser* p, c_type* ou
         } while (depth > 0 && !c_tok_is(p, C_TOK_END));
       }
       continue;
-    } else if (!v_spec && !complete && c_find_typedef(p, w)) {
-      t = c_find_typedef(p, w)->type;
+    } else if (named) {
+      // Anything after a typedef name but qualifiers, storage classes and
+      // another type word belongs to the declarator (T T; declares T).
+      if (!word(SPEC_NAMED)) return *status;
+      t = c_type_with_record_size(named->type);
       t.is_static = 0;
       t.is_extern = 0;
       v_spec = true;
       complete = true;
-      c_next(p);
-      break;
     } else if (c_sv_eq_cstr(w, "unsigned")) {
       v_unsigned = v_spec = true;
     } else if (c_sv_eq_cstr(w, "signed")) {

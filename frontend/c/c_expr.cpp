@@ -48,7 +48,7 @@ static void c_promote_narrow_bitfield(c_value* v) {
 
 c_value c_lvalue(const c_type& t, const ir_value& address) {
   c_value v{};
-  v.type = t;
+  v.type = c_type_with_record_size(t);
   v.address = address;
   v.is_lvalue = 1;
   return v;
@@ -696,9 +696,13 @@ comp_status c_sizeof_parse_expression_until(comp_status* status, c_function_ctx*
 
 comp_status c_emit_sizeof_type_value(comp_status* status, c_function_ctx* ctx, c_parser* parser,
                                      const c_type* type, const text_span* span, c_value* out) {
-  if (!out) return c_fail(status, STATUS_INVALID_ARGUMENT, "c_emit_sizeof_type_value");
+  if (!out || !parser) return c_fail(status, STATUS_INVALID_ARGUMENT, "c_emit_sizeof_type_value");
+  // A struct or union declared but never defined has no size: a misspelt
+  // tag in sizeof (struct nod) must not size an allocation as 1 byte.
+  if (type && type->kind != C_TYPE_VOID && c_type_is_incomplete_object(type))
+    return c_diag(status, parser, span, "C sizeof of an incomplete type");
   if (c_type_has_variably_modified_size(type)) {
-    if (!ctx || !parser) return c_fail(status, STATUS_INVALID_ARGUMENT, "C sizeof VLA type requires function context");
+    if (!ctx) return c_fail(status, STATUS_INVALID_ARGUMENT, "C sizeof VLA type requires function context");
     ir_value size{};
     if (!c_ok(c_emit_vm_type_size(status, ctx, parser, type, span, &size))) return *status;
     c_type u = c_type_int_sized(1, 8);
@@ -728,6 +732,7 @@ static bool c_sizeof_vla_var(comp_status* status, c_function_ctx* ctx, c_parser*
 
 comp_status c_parse_sizeof_operand(comp_status* status, c_function_ctx* ctx, c_parser* p, c_value* out) {
   if (!p || !out) return c_fail(status, STATUS_INVALID_ARGUMENT, "c_parse_sizeof_operand");
+  const text_span operand_span = p->token.span;
   // sizeof v of a variable-length array v (not v[i] or another postfix form).
   c_parser after_name = *p;
   c_next(&after_name);
@@ -774,7 +779,7 @@ comp_status c_parse_sizeof_operand(comp_status* status, c_function_ctx* ctx, c_p
       if (typed && c_tok_is(&copy, C_TOK_RPAREN)) {
         *p = copy;
         c_next(p);
-        return c_emit_sizeof_type_value(status, ctx, p, &t, c_span(p), out);
+        return c_emit_sizeof_type_value(status, ctx, p, &t, &operand_span, out);
       }
     }
   }
@@ -802,7 +807,7 @@ comp_status c_parse_sizeof_operand(comp_status* status, c_function_ctx* ctx, c_p
   } else if (!c_ok(c_sizeof_parse_unary_type(status, ctx, p, &t))) {
     return *status;
   }
-  return c_emit_sizeof_type_value(status, ctx, p, &t, c_span(p), out);
+  return c_emit_sizeof_type_value(status, ctx, p, &t, &operand_span, out);
 }
 
 // ---- primary ---------------------------------------------------------------
@@ -911,9 +916,10 @@ comp_status c_parse_call_arguments(comp_status* status, c_function_ctx* ctx, c_p
       args[n++] = slot;
     } else {
       c_value a{};
+      const text_span arg_span = p->token.span;  // problems with the argument are reported at its start
       if (!c_ok(c_parse_assignment(status, ctx, p, &a))) return *status;
-      if (a.type.kind == C_TYPE_VOID && !a.is_lvalue) return c_diag(status, p, c_span(p), "C expression has no value");
-      if (param && !c_ok(c_check_conversion(status, ctx, &a, param, c_span(p)))) return *status;
+      if (a.type.kind == C_TYPE_VOID && !a.is_lvalue) return c_diag(status, p, &arg_span, "C expression has no value");
+      if (param && !c_ok(c_check_conversion(status, ctx, &a, param, &arg_span))) return *status;
       const c_type& passed = param ? *param : a.type;
       if (passed.kind == C_TYPE_RECORD && c_type_is_large_byref_param(&passed)) {
         if (a.type.kind != C_TYPE_RECORD)
@@ -1135,6 +1141,7 @@ comp_status c_parse_primary(comp_status* status, c_function_ctx* ctx, c_parser* 
     case C_TOK_IDENT:
       break;
     case C_TOK_LPAREN: {
+      const text_span cast_span = p->token.span;
       c_parser copy = *p;
       c_next(&copy);
       if (c_is_type_token(&copy, &copy.token)) {
@@ -1163,9 +1170,9 @@ comp_status c_parse_primary(comp_status* status, c_function_ctx* ctx, c_parser* 
         }
         ir_value v{};
         if (operand.type.kind == C_TYPE_VOID && !operand.is_lvalue) {
-          return c_diag(status, p, c_span(p), "C expression has no value");
+          return c_diag(status, p, &cast_span, "C expression has no value");
         }
-        if (!c_ok(c_check_conversion(status, ctx, &operand, &t, c_span(p)))) return *status;
+        if (!c_ok(c_check_conversion(status, ctx, &operand, &t, &cast_span))) return *status;
         // A cast of an arithmetic constant to an arithmetic type is a
         // constant of that type.
         if (!operand.is_lvalue && (operand.is_int_const || operand.is_float_const) &&
@@ -1215,6 +1222,7 @@ comp_status c_parse_primary(comp_status* status, c_function_ctx* ctx, c_parser* 
   // The name views the text being parsed, which outlives the parse; it is
   // copied only where it goes into the IR.
   string_view name = p->token.text;
+  const text_span name_span = p->token.span;
   auto own_name = [&]() {
     name = c_arena_sv(c_arena(p), &name);
     return name.data != nullptr;
@@ -1260,7 +1268,7 @@ comp_status c_parse_primary(comp_status* status, c_function_ctx* ctx, c_parser* 
       result->function_name = name;
       return comp_status_ok(status);
     }
-    return c_diag(status, p, c_span(p), "unknown C identifier");
+    return c_diag(status, p, &name_span, "unknown C identifier");
   }
   if (!own_name()) return c_fail(status, STATUS_NO_MEMORY, "C identifier");
   return c_parse_call_by_name(status, ctx, p, name, result);
@@ -1364,25 +1372,27 @@ comp_status c_parse_postfix(comp_status* status, c_function_ctx* ctx, c_parser* 
       }
     } else if (c_tok_is(p, C_TOK_DOT) || c_tok_is(p, C_TOK_ARROW)) {
       bool arrow = c_tok_is(p, C_TOK_ARROW);
+      const text_span op_span = p->token.span;
       c_next(p);
       if (!c_tok_is(p, C_TOK_IDENT)) return c_diag(status, p, c_span(p), "expected member name after . or ->");
       string_view member = p->token.text;
+      const text_span member_span = p->token.span;
       c_next(p);
       ir_value base{};
       c_type rt{};
       if (arrow) {
-        if (result->type.kind != C_TYPE_POINTER) return c_diag(status, p, c_span(p), "-> requires pointer to struct");
+        if (result->type.kind != C_TYPE_POINTER) return c_diag(status, p, &op_span, "-> requires pointer to struct");
         rt = result->type.elem ? *result->type.elem : c_type_invalid();
-        if (rt.kind != C_TYPE_RECORD) return c_diag(status, p, c_span(p), "-> requires pointer to struct type");
+        if (rt.kind != C_TYPE_RECORD) return c_diag(status, p, &op_span, "-> requires pointer to struct type");
         if (!c_ok(c_value_to_ir(status, ctx, result, c_span(p), &base))) return *status;
         base = c_cast_to(ctx, base, c_ir_ptr(), c_span(p));
       } else {
         if (!result->is_lvalue || result->type.kind != C_TYPE_RECORD)
-          return c_diag(status, p, c_span(p), ". requires lvalue of struct type");
+          return c_diag(status, p, &op_span, ". requires lvalue of struct type");
         rt = result->type;
         base = result->address;
       }
-      if (!rt.record) return c_diag(status, p, c_span(p), "struct type has no record info");
+      if (!rt.record) return c_diag(status, p, &op_span, "struct type has no record info");
       c_record_member* m = nullptr;
       for (u64 i = 0; i < rt.record->members.count; ++i) {
         c_record_member* cand = vector_get<c_record_member>(&rt.record->members, i);
@@ -1391,7 +1401,7 @@ comp_status c_parse_postfix(comp_status* status, c_function_ctx* ctx, c_parser* 
           break;
         }
       }
-      if (!m) return c_diag(status, p, c_span(p), "struct has no member with that name");
+      if (!m) return c_diag(status, p, &member_span, "struct has no member with that name");
       ir_value addr = base;
       if (m->offset) {
         ir_value off = c_const_i(c_ir_i64(), m->offset);
@@ -1904,15 +1914,18 @@ comp_status c_binary(comp_status* status, c_function_ctx* ctx, c_parser* p, u32 
   return c_diag(status, p, span, "unsupported C binary operator");
 }
 
-// Records and void values have no arithmetic, and a floating value does not
-// combine with a pointer; the diagnostic names the operator.
-static comp_status c_check_binary_operands(comp_status* status, c_parser* p, const text_span* op_span,
+// Records and void values have no arithmetic, a floating value does not
+// combine with a pointer, and a pointer takes part only in + and - and the
+// comparisons (p * 2 or p & 7 has no meaning in C); the diagnostic names
+// the operator.
+static comp_status c_check_binary_operands(comp_status* status, c_parser* p, const text_span* op_span, u32 op,
                                            const c_value& lhs, const c_value& rhs) {
   auto no_arithmetic = [](const c_type& t) { return t.kind == C_TYPE_RECORD || t.kind == C_TYPE_VOID; };
   const bool floating = lhs.type.kind == C_TYPE_FLOATING || rhs.type.kind == C_TYPE_FLOATING ||
                         c_type_is_complex(&lhs.type) || c_type_is_complex(&rhs.type);
-  if (no_arithmetic(lhs.type) || no_arithmetic(rhs.type) ||
-      (floating && (c_is_ptr_like(lhs.type) || c_is_ptr_like(rhs.type))))
+  const bool pointer = c_is_ptr_like(lhs.type) || c_is_ptr_like(rhs.type);
+  const bool pointer_op = op == C_TOK_PLUS || op == C_TOK_MINUS || c_is_compare_op(op);
+  if (no_arithmetic(lhs.type) || no_arithmetic(rhs.type) || (pointer && (floating || !pointer_op)))
     return c_diag(status, p, op_span, "invalid operands to C binary operator");
   return comp_status_ok(status);
 }
@@ -1936,7 +1949,7 @@ static comp_status c_parse_binary_from(comp_status* status, c_function_ctx* ctx,
     c_value rhs{};
     if (!c_ok(c_parse_binary_from(status, ctx, p, &rhs, prec + 1))) return *status;
     c_value lhs = *out;
-    if (!c_ok(c_check_binary_operands(status, p, &op_span, lhs, rhs))) return *status;
+    if (!c_ok(c_check_binary_operands(status, p, &op_span, op, lhs, rhs))) return *status;
     if (!c_ok(c_binary(status, ctx, p, op, lhs, rhs, out))) return *status;
   }
 }
@@ -2197,7 +2210,7 @@ comp_status c_parse_assignment(comp_status* status, c_function_ctx* ctx, c_parse
   if (!c_ok(c_parse_assignment(status, ctx, p, &rhs))) return *status;
   if (kind == C_TOK_ASSIGN && !c_ok(c_check_conversion(status, ctx, &rhs, &lhs.type, &op_span))) return *status;
   if (kind != C_TOK_ASSIGN) {
-    if (!c_ok(c_check_binary_operands(status, p, &op_span, lhs, rhs))) return *status;
+    if (!c_ok(c_check_binary_operands(status, p, &op_span, c_compound_op(kind), lhs, rhs))) return *status;
     ir_value cur{};
     if (!c_ok(c_value_to_ir(status, ctx, &lhs, c_span(p), &cur))) return *status;
     c_value left = c_value_ir(&lhs.type, &cur);

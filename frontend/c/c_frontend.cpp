@@ -282,9 +282,15 @@ comp_status c_parse_typedef(comp_status* status, c_parser* p) {
   while (!c_tok_is(p, C_TOK_SEMI) && !c_tok_is(p, C_TOK_END)) {
     c_typedef_entry entry{};
     entry.type = t;
-    if (!c_ok(c_parse_declarator_name(status, p, &entry.type, &entry.name))) return *status;
+    text_span name_span{};
+    if (!c_ok(c_parse_declarator_name(status, p, &entry.type, &entry.name, &name_span))) return *status;
     if (c_tok_is(p, C_TOK_LPAREN) && !c_ok(c_parse_function_type_suffix(status, p, &entry.type))) return *status;
-    if (entry.name.length) {
+    // A typedef name stays declared to the end of the unit: declaring it
+    // again is allowed only with the same type.
+    const c_typedef_entry* old = entry.name.length ? c_find_typedef(p, &entry.name) : nullptr;
+    if (old && !c_type_same(&old->type, &entry.type))
+      return c_diag(status, p, &name_span, "C typedef redefined with a different type");
+    if (entry.name.length && !old) {
       if (!c_ok(vector_push(status, &p->typedefs, &entry))) return *status;
       c_index_typedef(p, p->typedefs.count - 1);
     }
@@ -343,6 +349,16 @@ static ir_type c_global_value_type(const c_type& t) {
   return t.ir;
 }
 
+// Whether a repeated declaration of a file-scope object keeps its type; an
+// array without a size agrees with one of any size.
+static bool c_global_types_agree(const c_type& old, const c_type& fresh) {
+  const bool unsized = old.array_len < 1 || fresh.array_len < 1;
+  if (old.kind == C_TYPE_ARRAY && fresh.kind == C_TYPE_ARRAY && unsized && !old.vla_bound.length &&
+      !fresh.vla_bound.length)
+    return old.qualifiers == fresh.qualifiers && c_type_same(old.elem, fresh.elem);
+  return c_type_same(&old, &fresh);
+}
+
 // A file-scope variable. Repeated declarations of one name are one object
 // (extern and tentative declarations are completed by a later definition);
 // a second initializer is an error.
@@ -358,6 +374,8 @@ static comp_status c_parse_global_variable(comp_status* status, c_parser* p, con
   c_global_info* info = c_global_info_of(g);
   if (g && info) {
     if (has_init && info->defined) return c_diag(status, p, name_span, c_defined_twice);
+    if (!c_global_types_agree(info->type, t))
+      return c_diag(status, p, name_span, "C file-scope name declared again with another type");
     // An array declared without a size takes the size of the other declaration.
     const c_type& old = info->type;
     if (t.kind == C_TYPE_ARRAY && t.array_len < 1 && old.kind == C_TYPE_ARRAY && old.array_len >= 1) {

@@ -173,8 +173,9 @@ comp_status c_emit_local_aggregate_initializer(comp_status* status, c_function_c
   if (type->kind == C_TYPE_RECORD && c_has_top_level_token_before(p, C_TOK_QUESTION, C_TOK_SEMI, true))
     return c_emit_aggregate_conditional_to_target(status, ctx, p, &var->address, type, span);
   c_value v{};
+  const text_span value_span = p->token.span;  // an unfit value is reported at its start
   if (!c_ok(c_parse_assignment(status, ctx, p, &v))) return *status;
-  return c_emit_aggregate_value_to_target(status, ctx, p, &var->address, type, &v, span);
+  return c_emit_aggregate_value_to_target(status, ctx, p, &var->address, type, &v, &value_span);
 }
 
 comp_status c_emit_local_initializer_element(comp_status* status, c_function_ctx* ctx, c_parser* p,
@@ -203,14 +204,16 @@ comp_status c_emit_local_initializer_element(comp_status* status, c_function_ctx
     if (c_has_top_level_token_before(p, C_TOK_QUESTION, C_TOK_RBRACE, true))
       return c_emit_aggregate_conditional_to_target(status, ctx, p, &a, type, span);
     c_value v{};
+    const text_span value_span = p->token.span;
     if (!c_ok(c_parse_assignment(status, ctx, p, &v))) return *status;
-    return c_emit_aggregate_value_to_target(status, ctx, p, &a, type, &v, span);
+    return c_emit_aggregate_value_to_target(status, ctx, p, &a, type, &v, &value_span);
   }
   c_value v{};
+  const text_span value_span = p->token.span;  // an unfit element is reported at its start
   if (!c_ok(c_parse_assignment(status, ctx, p, &v))) return *status;
-  if (!c_ok(c_check_conversion(status, ctx, &v, type, span))) return *status;
+  if (!c_ok(c_check_conversion(status, ctx, &v, type, &value_span))) return *status;
   ir_value iv{}, conv{};
-  if (!c_ok(c_value_to_ir(status, ctx, &v, span, &iv))) return *status;
+  if (!c_ok(c_value_to_ir(status, ctx, &v, &value_span, &iv))) return *status;
   if (!c_ok(c_emit_convert_ir_to_type(status, ctx, &iv, type, span, &conv))) return *status;
   return c_emit_store_at_offset(status, ctx, base, offset, &conv, span);
 }
@@ -463,6 +466,7 @@ static bool c_eval_sizeof_operand(c_function_ctx* ctx, c_parser* p, i64* out) {
     if (!c_ok(c_parse_type(&s, p, &t))) return false;
     if (!c_tok_is(p, C_TOK_RPAREN) && !c_ok(c_parse_declarator_name(&s, p, &t, nullptr))) return false;
     if (!c_tok_is(p, C_TOK_RPAREN) || c_type_has_variably_modified_size(&t)) return false;
+    if (t.kind != C_TYPE_VOID && c_type_is_incomplete_object(&t)) return false;  // no size to give
     c_next(p);
     *out = c_sizeof_value(&t);
     return true;
@@ -490,6 +494,7 @@ static bool c_eval_sizeof_operand(c_function_ctx* ctx, c_parser* p, i64* out) {
     } while (depth > 0 && !c_tok_is(p, C_TOK_END));
   }
   if (c_type_has_variably_modified_size(sized)) return false;
+  if (sized->kind != C_TYPE_VOID && c_type_is_incomplete_object(sized)) return false;
   if (paren) {
     if (!c_tok_is(p, C_TOK_RPAREN)) return false;
     c_next(p);

@@ -121,6 +121,10 @@ struct c_record_info {
   u32 size;
   u32 align;
   vector members;  // c_record_member
+  // A tag keeps its body to the end of the translation unit: another body
+  // for it is refused, unless it is the same one read again in a block.
+  u8 has_body;
+  u8 body_at_file_scope;
 };
 
 struct c_param_decl {
@@ -163,6 +167,7 @@ struct c_global_info {
 struct c_enum_constant {
   string_view name;
   i64 value;
+  u8 at_file_scope;  // defined outside every function
 };
 
 struct c_label_entry {
@@ -238,7 +243,8 @@ struct c_parser {
   const korvex::options* options;  // the driver's record, or null
   u32 string_counter;
   u32 line;
-  u32 depth;  // nesting of expressions and statements being parsed
+  u32 depth;            // nesting of expressions, declarators and initializers being parsed
+  u32 statement_depth;  // nesting of statements being parsed
   u8 in_parameters;  // reading a parameter list: array bounds may name parameters
   // The whole preprocessed translation unit (slices point into it); used to
   // place diagnostics on the line of the original source.
@@ -424,15 +430,25 @@ float c_double_to_float(double d);
 
 // Bounds recursive descent: every recursive reader holds one of these, and
 // nesting beyond the limit is refused with a diagnostic instead of running
-// out of stack.
-inline constexpr u32 c_max_nesting_depth = 200;
+// out of stack. Statements are counted apart from the rest (expressions,
+// declarators, initializers), so deep blocks leave an expression its whole
+// room. C asks for at least 127 nested blocks, and each "if (...) {" level
+// is two statements here; and for 63 nested parentheses, each two readers.
+inline constexpr u32 c_max_nesting_depth = 256;
+inline constexpr u32 c_max_statement_depth = 1024;
+enum c_nesting_kind : u8 { C_NEST_EXPRESSION, C_NEST_STATEMENT };
 struct c_nesting_guard {
-  c_parser* parser;
-  explicit c_nesting_guard(c_parser* p) : parser(p) { parser->depth++; }
-  ~c_nesting_guard() { parser->depth--; }
+  u32* depth;
+  u32 limit;
+  explicit c_nesting_guard(c_parser* p, c_nesting_kind kind = C_NEST_EXPRESSION)
+      : depth(kind == C_NEST_STATEMENT ? &p->statement_depth : &p->depth),
+        limit(kind == C_NEST_STATEMENT ? c_max_statement_depth : c_max_nesting_depth) {
+    ++*depth;
+  }
+  ~c_nesting_guard() { --*depth; }
   c_nesting_guard(const c_nesting_guard&) = delete;
   c_nesting_guard& operator=(const c_nesting_guard&) = delete;
-  bool too_deep() const { return parser->depth > c_max_nesting_depth; }
+  bool too_deep() const { return *depth > limit; }
 };
 comp_status c_fail(comp_status* status, u32 code, const char* message);
 // Every global the front end creates goes through here so lookups by name

@@ -6,6 +6,7 @@
 // a function-like macro whose arguments follow in the source.
 #include "frontend/c/c_pp_expand.h"
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
@@ -56,6 +57,20 @@ constexpr const char* kPunctuators[] = {
     "%=",   "+=",  "-=",  "&=",  "^=", "|=", "##", "<:", ":>", "<%", "%>", "%:",
 };
 
+// A hide set extended by one macro name: names are those of the macro
+// records, which stay put while a line expands, so the pointer identifies
+// the name.
+struct hide_extension {
+  const hide_node* set;
+  const char* name;
+  bool operator==(const hide_extension& o) const { return set == o.set && name == o.name; }
+};
+struct hide_extension_hash {
+  size_t operator()(const hide_extension& e) const {
+    return std::hash<const void*>()(e.set) * 31 + std::hash<const void*>()(e.name);
+  }
+};
+
 // State of one expansion: the pools own generated texts and hide-set nodes
 // until the expansion's text has been built.
 struct expander {
@@ -63,16 +78,24 @@ struct expander {
   bool conditional;
   std::deque<std::string> texts;
   std::deque<hide_node> nodes;
+  // Each extension is made once: the tokens of one replacement, and of the
+  // replacements of equal tokens, share their hide set.
+  std::unordered_map<hide_extension, const hide_node*, hide_extension_hash> extensions;
   u32 depth;          // nesting of argument pre-expansions
-  u64 produced;       // tokens made by replacements so far on this line
+  u64 produced;       // tokens made by replacements so far on this line, dropped ones included
+  u64 output_bytes;   // bytes of the line's expansion so far, a separating space counted per token
   bool too_large;     // a bound below was reached: expansion stopped
   std::unordered_map<const char*, std::vector<pp_token>> bodies;  // tokenized replacement texts
 };
 
 // Bounds of one line's expansion: macros whose replacements multiply (or
 // arguments nested without end) stop with an error instead of exhausting
-// memory or the stack.
-constexpr u64 kMaxProducedTokens = 500000;
+// memory or the stack. The expansion itself may reach 16 MiB. Every token
+// of it is made once at least, and 16 MiB hold at most 8 Mi tokens; the
+// work bound leaves four times that for tokens an expansion makes and drops
+// (pre-expanded arguments, macros that expand to nothing).
+constexpr u64 kMaxExpansionBytes = u64{16} << 20;
+constexpr u64 kMaxProducedTokens = u64{32} << 20;
 constexpr u32 kMaxArgumentNesting = 100;
 
 string_view keep_text(expander* x, std::string text) {
@@ -88,8 +111,12 @@ bool hide_contains(const hide_node* set, string_view name) {
 
 const hide_node* hide_add(expander* x, const hide_node* set, string_view name) {
   if (hide_contains(set, name)) return set;
-  x->nodes.push_back(hide_node{name, set});
-  return &x->nodes.back();
+  const hide_node*& made = x->extensions[hide_extension{set, name.data}];
+  if (!made) {
+    x->nodes.push_back(hide_node{name, set});
+    made = &x->nodes.back();
+  }
+  return made;
 }
 
 const hide_node* hide_union(expander* x, const hide_node* a, const hide_node* b) {
@@ -246,10 +273,12 @@ void paste(expander* x, const pp_token& left, const pp_token& right, std::vector
 
 // Joins the operands of every ## of an object-like macro's replacement.
 void paste_object_body(expander* x, std::vector<pp_token>* tokens) {
+  auto is_paste = [](const pp_token& t) { return tok_is_punct(t, "##") || tok_is_punct(t, "%:%:"); };
+  if (std::none_of(tokens->begin(), tokens->end(), is_paste)) return;
   std::vector<pp_token> result;
   for (u64 i = 0; i < tokens->size(); ++i) {
     const pp_token& t = (*tokens)[i];
-    if ((tok_is_punct(t, "##") || tok_is_punct(t, "%:%:")) && !result.empty() && i + 1 < tokens->size()) {
+    if (is_paste(t) && !result.empty() && i + 1 < tokens->size()) {
       pp_token left = result.back();
       result.pop_back();
       paste(x, left, (*tokens)[++i], &result);
@@ -413,22 +442,29 @@ void expand_tokens(expander* x, const std::vector<pp_token>& input, bool partial
     --x->depth;
     return;
   }
+  // Tokens that leave the outermost expansion are the line's result: their
+  // size is what the expansion bound counts.
+  auto emit = [x, out](const pp_token& t) {
+    out->push_back(t);
+    if (x->depth == 1 && (x->output_bytes += t.text.length + 1) > kMaxExpansionBytes) x->too_large = true;
+  };
   std::vector<pp_token> stack(input.rbegin(), input.rend());
+  std::vector<pp_token> replacement;  // of the current macro; its storage is reused
   while (!stack.empty() && !x->too_large) {
     pp_token t = stack.back();
     stack.pop_back();
     if (t.kind != PP_IDENT || hide_contains(t.hide, t.text)) {
-      out->push_back(t);
+      emit(t);
       continue;
     }
     if (x->conditional && sv_is(t.text, "defined")) {
-      out->push_back(t);
+      emit(t);
       if (!stack.empty() && tok_is_punct(stack.back(), "(")) {
-        out->push_back(stack.back());
+        emit(stack.back());
         stack.pop_back();
       }
       if (!stack.empty() && stack.back().kind == PP_IDENT) {
-        out->push_back(stack.back());
+        emit(stack.back());
         stack.pop_back();
       }
       continue;
@@ -442,7 +478,7 @@ void expand_tokens(expander* x, const std::vector<pp_token>& input, bool partial
           outcome->incomplete = true;
           outcome->error_offset = t.offset;
         }
-        out->push_back(t);
+        emit(t);
         continue;
       }
       if (!arity_ok(fm, &args)) {
@@ -450,11 +486,11 @@ void expand_tokens(expander* x, const std::vector<pp_token>& input, bool partial
           outcome->bad_arity = true;
           outcome->error_offset = t.offset;
         }
-        out->push_back(t);
+        emit(t);
         continue;
       }
       const hide_node* hide = hide_add(x, hide_intersect(x, t.hide, rparen.hide), fm->name);
-      std::vector<pp_token> replacement;
+      replacement.clear();
       substitute(x, fm, args, hide, &replacement);
       if (!replacement.empty()) replacement[0].space = t.space;
       for (pp_token& r : replacement) r.offset = t.offset;
@@ -465,7 +501,7 @@ void expand_tokens(expander* x, const std::vector<pp_token>& input, bool partial
     }
     c_object_macro* om = c_find_macro(x->parser, &t.text);
     if (om) {
-      std::vector<pp_token> replacement;
+      replacement.clear();
       if (sv_is(t.text, "__LINE__")) {
         char digits[16];
         std::snprintf(digits, sizeof digits, "%u", x->parser->line);
@@ -490,7 +526,7 @@ void expand_tokens(expander* x, const std::vector<pp_token>& input, bool partial
       continue;
     }
     if (fm && stack.empty()) outcome->ends_with_func_name = true;
-    out->push_back(t);
+    emit(t);
   }
   --x->depth;
 }
@@ -503,6 +539,14 @@ bool would_merge(const pp_token& a, const pp_token& b) {
   bool l_word = c_pp_is_ident_part(l) || a.kind == PP_NUMBER;
   bool r_word = c_pp_is_ident_part(r) || (r == '.' && a.kind == PP_NUMBER);
   if (l_word && r_word) return true;
+  // A pp-number takes a sign after an exponent letter: 0xFE followed by -1
+  // would read as the one number 0xFE-1. A '.' before a digit starts one.
+  if (a.kind == PP_NUMBER && (r == '+' || r == '-') && std::strchr("eEpP", l)) return true;
+  if (l == '.' && b.kind == PP_NUMBER && r >= '0' && r <= '9') return true;
+  // L, u, U and u8 before a quote make a prefixed literal.
+  if (a.kind == PP_IDENT && (r == '"' || r == '\'') &&
+      (sv_is(a.text, "L") || sv_is(a.text, "u") || sv_is(a.text, "U") || sv_is(a.text, "u8")))
+    return true;
   if (a.kind != PP_PUNCT || b.kind != PP_PUNCT) return false;
   char pair[3] = {l, r, 0};
   static constexpr const char* kMerging[] = {"++", "--", "<<", ">>", "&&", "||", "==", "!=", "<=", ">=", "->",
@@ -571,7 +615,7 @@ bool c_pp_line_needs_expansion(c_parser* parser, string_view line) {
 comp_status c_pp_expand_text(comp_status* status, c_parser* parser, string_view line, bool conditional,
                              c_pp_expand_result* out) {
   if (!parser || !out) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "c_pp_expand_text");
-  expander x{parser, conditional, {}, {}, 0, 0, false, {}};
+  expander x{parser, conditional, {}, {}, {}, 0, 0, 0, false, {}};
   std::vector<pp_token> input;
   tokenize(line, &input);
   std::vector<pp_token> output;

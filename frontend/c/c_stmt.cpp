@@ -124,6 +124,7 @@ void c_parser_make_slice(c_parser* out, const c_parser* p, string_view text) {
   out->options = p->options;
   out->string_counter = p->string_counter;
   out->depth = p->depth;
+  out->statement_depth = p->statement_depth;
   out->unit_text = p->unit_text;
   out->line_origins = p->line_origins;
   out->line_origin_count = p->line_origin_count;
@@ -489,7 +490,7 @@ static comp_status c_parse_for_statement(comp_status* status, c_function_ctx* ct
 }
 
 comp_status c_parse_statement(comp_status* status, c_function_ctx* ctx, c_parser* p) {
-  c_nesting_guard guard(p);
+  c_nesting_guard guard(p, C_NEST_STATEMENT);
   if (guard.too_deep()) return c_diag(status, p, c_span(p), "C statement nesting too deep");
   if (c_tok_is(p, C_TOK_SEMI)) {
     c_next(p);
@@ -922,12 +923,13 @@ comp_status c_parse_local_decl(comp_status* status, c_function_ctx* ctx, c_parse
           if (!c_ok(c_emit_local_initializer_brace(status, ctx, p, &base, &vt, 0, c_span(p)))) return *status;
         } else {
           c_value v{};
+          const text_span init_span = p->token.span;  // an unfit initializer is reported at its start
           if (!c_ok(c_parse_assignment(status, ctx, p, &v))) return *status;
-          if (!c_ok(c_check_conversion(status, ctx, &v, &vt, c_span(p)))) return *status;
+          if (!c_ok(c_check_conversion(status, ctx, &v, &vt, &init_span))) return *status;
           c_var* target = vector_get<c_var>(&ctx->vars, var_index);
           if (v.function_name.length) target->function_target = v.function_name;
           ir_value iv{}, conv{};
-          if (!c_ok(c_value_to_ir(status, ctx, &v, c_span(p), &iv))) return *status;
+          if (!c_ok(c_value_to_ir(status, ctx, &v, &init_span, &iv))) return *status;
           if (!c_ok(c_emit_convert_ir_to_type(status, ctx, &iv, &vt, c_span(p), &conv))) return *status;
           target = vector_get<c_var>(&ctx->vars, var_index);
           if (!c_ok(ir_builder_emit_store(status, &ctx->builder, &target->address, &conv, c_span(p))))

@@ -150,8 +150,75 @@ c_type c_common_arithmetic_type(const c_type* a, const c_type* b) {
   return c_type_complex(f32 ? 1 : 0);
 }
 
+static bool c_proto_same(const c_function_proto* a, const c_function_proto* b) {
+  if (a == b) return true;
+  if (!a || !b || a->prototyped != b->prototyped || a->variadic != b->variadic || a->params.count != b->params.count)
+    return false;
+  for (u64 i = 0; i < a->params.count; ++i)
+    if (!c_type_same(&vector_get<c_param_decl>(&a->params, i)->type, &vector_get<c_param_decl>(&b->params, i)->type))
+      return false;
+  return true;
+}
+
+static bool c_record_types_same(const c_type* a, const c_type* b) {
+  if (a->record == b->record) return a->record || a->size == b->size;
+  if (!a->record || !b->record || a->record->tag.length || b->record->tag.length) return false;
+  return c_record_same_members(a->record, b->record);
+}
+
+bool c_type_same(const c_type* a, const c_type* b) {
+  if (!a || !b) return a == b;
+  if (a->kind != b->kind || a->qualifiers != b->qualifiers || a->is_function != b->is_function) return false;
+  if (!c_proto_same(a->proto, b->proto)) return false;
+  switch (static_cast<c_type_kind>(a->kind)) {  // every kind is listed: -Wswitch finds a new one
+    case C_TYPE_INVALID:
+    case C_TYPE_VOID:
+      return true;
+    case C_TYPE_INTEGER:
+      return a->size == b->size && a->is_unsigned == b->is_unsigned && a->is_bool == b->is_bool &&
+             a->is_complex == b->is_complex && a->complex_float32 == b->complex_float32;
+    case C_TYPE_FLOATING:
+      return a->is_float32 == b->is_float32 && a->is_complex == b->is_complex &&
+             a->complex_float32 == b->complex_float32;
+    case C_TYPE_COMPLEX:
+      return a->complex_float32 == b->complex_float32;
+    case C_TYPE_POINTER:
+      return (!a->elem && !b->elem) || c_type_same(a->elem, b->elem);
+    case C_TYPE_ARRAY:
+      return a->array_len == b->array_len && sv_equal(a->vla_bound, b->vla_bound) && c_type_same(a->elem, b->elem);
+    case C_TYPE_RECORD:
+      return c_record_types_same(a, b);
+  }
+  return false;  // a kind outside the enumeration is no type at all
+}
+
+bool c_record_same_members(const c_record_info* a, const c_record_info* b) {
+  if (a == b) return true;
+  if (!a || !b || a->is_union != b->is_union || a->size != b->size || a->align != b->align ||
+      a->members.count != b->members.count)
+    return false;
+  for (u64 i = 0; i < a->members.count; ++i) {
+    const c_record_member* x = vector_get<c_record_member>(&a->members, i);
+    const c_record_member* y = vector_get<c_record_member>(&b->members, i);
+    if (!sv_equal(x->name, y->name) || x->offset != y->offset || x->bit_width != y->bit_width ||
+        x->bit_offset != y->bit_offset || x->unit_size != y->unit_size || x->is_flexible != y->is_flexible ||
+        !c_type_same(&x->type, &y->type))
+      return false;
+  }
+  return true;
+}
+
+c_type c_type_with_record_size(const c_type& t) {
+  if (t.kind != C_TYPE_RECORD || !t.record || t.record->size == 0 || t.size == t.record->size) return t;
+  c_type out = t;
+  out.size = t.record->size;
+  out.ir = c_ir_array_bytes(out.size);
+  return out;
+}
+
 u32 c_type_size(const c_type* t) {
   if (!t || t->kind == C_TYPE_VOID) return 0;
+  if (t->kind == C_TYPE_RECORD && t->record && t->record->size) return t->record->size;
   if (t->kind == C_TYPE_ARRAY && t->array_len < 1 && t->size == 0) return 0;
   return t->size ? t->size : 8;
 }

@@ -97,6 +97,19 @@ c_type c_integer_promote(const c_type* t);
 c_type c_usual_integer_conversion(const c_type* a, const c_type* b);
 c_type c_common_arithmetic_type(const c_type* a, const c_type* b);
 
+// Sameness, storage classes aside: the one type that a name declared again
+// must keep. Records are one record, or two records without a tag whose
+// members are the same.
+bool c_type_same(const c_type* a, const c_type* b);
+// Whether two record bodies lay out the same members: names, types,
+// offsets, bit-fields, size and alignment.
+bool c_record_same_members(const c_record_info* a, const c_record_info* b);
+
+// A struct or union type made before its record had a body (through a
+// typedef of a declared tag, or a pointer to the record being defined)
+// carries size 1; once the body is read, the type takes the record's size.
+c_type c_type_with_record_size(const c_type& t);
+
 // Layout.
 u32 c_type_size(const c_type* t);
 u32 c_type_align(const c_type* t);

@@ -20,6 +20,24 @@ bool is_quoted(string_view text) {
 
 string_view unquote(string_view text) { return sub(text, 1, text.length - 2); }
 
+// A variable name after its sigil: a word without blanks or operators.
+// Anything else ("#n + 1") is an expression the dialect does not compute,
+// never a variable of that odd name.
+bool is_plain_name(string_view name) {
+  if (name.length == 0) return false;
+  for (u64 i = 0; i < name.length; ++i)
+    if (std::strchr(" \t+-*/%=<>&|!^~(),\"$#", name.data[i])) return false;
+  return true;
+}
+
+// The name of a sigil-prefixed operand ("$name" or "#name"), or an empty
+// view when the text is not one sigil followed by a plain name.
+string_view sigil_name(string_view text, char sigil) {
+  if (text.length < 2 || text.data[0] != sigil) return string_view{nullptr, 0};
+  string_view name = sub(text, 1, text.length - 1);
+  return is_plain_name(name) ? name : string_view{nullptr, 0};
+}
+
 bool block_open(ir_basic_block* block) { return block && !ir_basic_block_get_terminator(block); }
 
 ir_value const_of(ir_type type, i64 value) {
@@ -156,10 +174,17 @@ pilot_var* pilot_get_var(pilot_ctx* ctx, string_view name, u32 kind, text_span s
 
 pilot_label* pilot_get_label(pilot_ctx* ctx, string_view name) {
   if (u64 index = hash_map_get(&ctx->label_index, &name)) return vector_get<pilot_label>(&ctx->labels, index - 1);
-  char* copy = arena_strdup(ctx->module->arena, &name);
+  // The block is named by the label as written, star included: no name the
+  // compiler makes starts with '*', so a label "entry" or "pilot_yes_0"
+  // names its own block and jumps reach it, not a generated block.
+  std::string block_text = "*";
+  block_text.append(name.data, name.length);
+  string_view block_name{block_text.data(), block_text.size()};
+  char* copy = arena_strdup(ctx->module->arena, &block_name);
   if (!copy) return nullptr;
-  string_view stored{copy, name.length};
-  ir_basic_block* block = ir_function_create_block(ctx->function, &stored);
+  string_view stored{copy + 1, name.length};
+  string_view stored_block{copy, block_name.length};
+  ir_basic_block* block = ir_function_create_block(ctx->function, &stored_block);
   if (!block) return nullptr;
   pilot_label label{stored, block, 0, 0, text_span{}};
   comp_status s;
@@ -218,8 +243,8 @@ comp_status pilot_parse_text_value(comp_status* status, pilot_ctx* ctx, string_v
     if (out->kind != IR_VALUE_GLOBAL) return comp_status_fail(status, STATUS_NO_MEMORY, "pilot text literal");
     return comp_status_ok(status);
   }
-  if (text.length >= 2 && text.data[0] == '$') {
-    pilot_var* var = pilot_get_var(ctx, sub(text, 1, text.length - 1), PILOT_VAR_TEXT, span);
+  if (string_view name = sigil_name(text, '$'); name.length) {
+    pilot_var* var = pilot_get_var(ctx, name, PILOT_VAR_TEXT, span);
     if (!var) return comp_status_fail(status, STATUS_NO_MEMORY, "pilot text var");
     ir_type ptr = pilot_ptr();
     ir_builder_emit_load(out, &ctx->builder, &var->slot, &ptr, &span);
@@ -238,8 +263,8 @@ comp_status pilot_parse_string_value(comp_status* status, pilot_ctx* ctx, string
     *truth = inner.length != 0 ? 1 : 0;
     return comp_status_ok(status);
   }
-  if (text.length >= 2 && text.data[0] == '$') {
-    pilot_var* var = pilot_get_var(ctx, sub(text, 1, text.length - 1), PILOT_VAR_TEXT, span);
+  if (string_view name = sigil_name(text, '$'); name.length) {
+    pilot_var* var = pilot_get_var(ctx, name, PILOT_VAR_TEXT, span);
     if (!var) return comp_status_fail(status, STATUS_NO_MEMORY, "pilot string var");
     ir_type ptr = pilot_ptr();
     ir_builder_emit_load(out, &ctx->builder, &var->slot, &ptr, &span);
@@ -263,7 +288,10 @@ comp_status pilot_parse_number_value(comp_status* status, pilot_ctx* ctx, string
     return comp_status_ok(status);
   }
   if (text.data[0] == '#') {
-    pilot_var* var = pilot_get_var(ctx, sub(text, 1, text.length - 1), PILOT_VAR_NUMBER, span);
+    string_view name = sub(text, 1, text.length - 1);
+    if (name.length && !is_plain_name(name))
+      return comp_status_fail(status, STATUS_REPORTED, "unsupported numeric expression");
+    pilot_var* var = pilot_get_var(ctx, name, PILOT_VAR_NUMBER, span);
     if (!var) return comp_status_fail(status, STATUS_NO_MEMORY, "pilot number var");
     ir_builder_emit_load(out, &ctx->builder, &var->slot, &i64t, &span);
     return comp_status_ok(status);
@@ -328,11 +356,11 @@ comp_status pilot_emit_text_payload(comp_status* status, pilot_ctx* ctx, string_
 namespace {
 
 comp_status lower_accept(comp_status* status, pilot_ctx* ctx, string_view payload, text_span span) {
-  if (payload.length < 2 || (payload.data[0] != '$' && payload.data[0] != '#'))
-    return comp_status_fail(status, STATUS_REPORTED, "invalid PILOT A: target");
-  string_view name = sub(payload, 1, payload.length - 1);
+  const char sigil = payload.length ? payload.data[0] : '\0';
+  string_view name = sigil == '$' || sigil == '#' ? sigil_name(payload, sigil) : string_view{nullptr, 0};
+  if (name.length == 0) return comp_status_fail(status, STATUS_REPORTED, "invalid PILOT A: target");
   comp_status s;
-  if (payload.data[0] == '$') {
+  if (sigil == '$') {
     pilot_var* var = pilot_get_var(ctx, name, PILOT_VAR_TEXT, span);
     if (!var) return comp_status_fail(status, STATUS_NO_MEMORY, "pilot string input");
     ir_value empty;
@@ -356,6 +384,8 @@ comp_status lower_compute(comp_status* status, pilot_ctx* ctx, string_view paylo
   string_view value_text = pilot_trim_sv(sub(payload, split + 1, payload.length - split - 1));
   if (target.length < 2) return comp_status_fail(status, STATUS_REPORTED, "invalid PILOT assignment target");
   string_view name = sub(target, 1, target.length - 1);
+  if ((target.data[0] == '$' || target.data[0] == '#') && !is_plain_name(name))
+    return comp_status_fail(status, STATUS_REPORTED, "invalid PILOT assignment target");
   comp_status s;
   if (target.data[0] == '$') {
     pilot_var* var = pilot_get_var(ctx, name, PILOT_VAR_TEXT, span);

@@ -51,6 +51,20 @@ void* CreateFileA(const char* name, u32 access, u32 share, void* security, u32 d
 int ReadFile(void* file, void* data, u32 count, u32* read, void* overlapped);
 int CloseHandle(void* handle);
 
+/* The local time as GetLocalTime gives it (DATE$, TIME$ and the date
+ * routines read it). */
+typedef struct rt_system_time {
+  u16 year;
+  u16 month;
+  u16 day_of_week;
+  u16 day;
+  u16 hour;
+  u16 minute;
+  u16 second;
+  u16 milliseconds;
+} rt_system_time;
+void GetLocalTime(rt_system_time* time);
+
 #define RT_HEAP_ZERO_MEMORY 0x00000008u
 #define RT_STD_INPUT_HANDLE ((u32)-10)
 #define RT_INVALID_HANDLE ((void*)-1)

@@ -10,12 +10,6 @@
 #include "rt_common.h"
 #include "date_rules.h"
 
-typedef struct {
-  u16 year, month, day_of_week, day, hour, minute, second, milliseconds;
-} rt_system_time;
-
-void GetLocalTime(rt_system_time* time);
-
 #define RT_ERROR_ILLEGAL_CALL 5
 #define RT_ERROR_TYPE_MISMATCH 13
 #define RT_SERIAL_OF_1970 25569 /* the serial number of 1 January 1970 */

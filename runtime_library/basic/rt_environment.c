@@ -7,19 +7,6 @@ char* GetEnvironmentStringsA(void);
 int FreeEnvironmentStringsA(char* block);
 char* GetCommandLineA(void);
 
-typedef struct rt_system_time {
-  u16 year;
-  u16 month;
-  u16 day_of_week;
-  u16 day;
-  u16 hour;
-  u16 minute;
-  u16 second;
-  u16 milliseconds;
-} rt_system_time;
-
-void GetLocalTime(rt_system_time* time);
-
 static u32 rt_environ_fill(const void* name, u32 size, char* buffer) {
   return GetEnvironmentVariableA((const char*)name, buffer, size);
 }

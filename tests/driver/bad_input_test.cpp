@@ -47,7 +47,7 @@ TEST(BadInput, RefusedWithAPositionedDiagnostic) {
            "; }\n",
        "error: C expression nesting too deep"},
       {"ternary.c", "int main(int c, char **v) { return " + repeat("c ? 1 : ", deep) + "0; }\n",
-       "ternary.c:1:1608: error: C expression nesting too deep"},
+       "ternary.c:1:2064: error: C expression nesting too deep"},
       {"paren.bas", basic_main("  x = " + repeat("(", deep) + "1" + repeat(")", deep) + "\n"),
        "paren.bas:3:263: error: PB expression nested too deeply"},
       {"abs.bas", basic_main("  x = " + repeat("ABS(", deep) + "1" + repeat(")", deep) + "\n"),

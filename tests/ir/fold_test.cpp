@@ -85,6 +85,12 @@ v9 = cast i64 255:u8
 v10 = cast i64 -1:i8
 v11 = bitcast i64 2.5
 v12 = cast i64 1e300
+v13 = cast bool 2
+v14 = cast bool 256
+v15 = cast bool -2:i8
+v16 = cast bool 0
+v17 = cast bool 2.0
+v18 = cast bool 0.5
 ret v2
 )");
   std::string text = run_pass(fx, optimizer_sccp_light_function);
@@ -92,7 +98,13 @@ ret v2
       << text;
   EXPECT_NE(text.find("const -> 5 3\n    const -> 6 -3\n    const -> 7 -1\n    const -> 8 44\n"
                       "    const -> 9 255\n    const -> 10 -1\n    const -> 11 4612811918334230528\n"
-                      "    cast -> 12 1.0000000000000001e+300\n    ret 5\n"),
+                      "    cast -> 12 1.0000000000000001e+300\n"),
+            std::string::npos)
+      << text;
+  // A cast to bool is 1 for any non-zero value (a float is truncated first,
+  // as the generated code does), never the value's lowest bit.
+  EXPECT_NE(text.find("const -> 13 1\n    const -> 14 1\n    const -> 15 1\n    const -> 16 0\n"
+                      "    const -> 17 1\n    const -> 18 0\n    ret 5\n"),
             std::string::npos)
       << text;
 }

@@ -296,6 +296,26 @@ TEST_F(CFrontend, ConditionalArmsMeetInTheirCommonType) {
   EXPECT_NE(r.ir.find("store v1,5"), std::string::npos) << r.ir;
 }
 
+// C's minimums, 127 nested blocks and 63 nested parentheses, hold, also
+// both at once; statements and expressions are counted apart.
+TEST_F(CFrontend, NestingWithinCsMinimumsCompiles) {
+  auto repeat = [](const std::string& s, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += s;
+    return out;
+  };
+  const std::string blocks = repeat("if (x) {", 127) + " x++; " + repeat("}", 127);
+  const std::string parens = std::string(63, '(') + "x" + std::string(63, ')');
+  const std::string loops = repeat("while (x) { for (;;) { do {", 43) + " x--; " + repeat("} while (0); break; } }", 43);
+  for (const std::string& body :
+       {blocks, "x = " + parens + ";", repeat("if (x) {", 127) + " x = " + parens + "; " + repeat("}", 127), loops,
+        repeat("if (x == 1) x++; else ", 600) + "x--;"}) {
+    TearDown();
+    SetUp();
+    build_ok("int f(int x) { " + body + " return x; }");
+  }
+}
+
 TEST_F(CFrontend, DeepNestingIsRefusedWithADiagnostic) {
   std::string deep = "int f(void) { return " + std::string(5000, '(') + "1" + std::string(5000, ')') + "; }";
   EXPECT_NE(first_error(deep).find("C expression nesting too deep"), std::string::npos);
@@ -323,7 +343,8 @@ TEST_F(CFrontend, ErrorsCarryLineAndColumn) {
     const char* expected;
   };
   const error_case cases[] = {
-      {"int main(void) {\n  return y;\n}", "2:11: unknown C identifier"},
+      {"int main(void) {\n  return y;\n}", "2:10: unknown C identifier"},
+      {"int main(void) {\n  return zzz\n    + 1;\n}", "2:10: unknown C identifier"},
       {"int main(void) {\n  int x = 1\n  return x;\n}", "3:3: expected ';' after C local declaration"},
       {"int main(void) { break; }", "1:23: break outside loop"},
       {"int main(void) { 5 = 3; }", "1:20: left side of C assignment is not assignable"},
@@ -341,7 +362,9 @@ TEST_F(CFrontend, ErrorsCarryLineAndColumn) {
       {"_Static_assert(sizeof(int) == 8, \"no\");", "1:38: C static assertion failed"},
       {"int main(void) { double x = 1.0; return x % 2.0; }", "1:48: unsupported C floating operator"},
       {"int main(void) { int *p, *q; p + q; }", "1:35: invalid C pointer arithmetic"},
-      {"struct S { int a; }; int main(void) { struct S s; return s.b; }", "1:61: struct has no member with that name"},
+      {"struct S { int a; }; int main(void) { struct S s; return s.b; }", "1:60: struct has no member with that name"},
+      {"struct S { int a; }; int main(void) { struct S *p = 0; return p->b\n; }", "1:66: struct has no member with that name"},
+      {"int main(void) { int a = 1; return a.b; }", "1:37: . requires lvalue of struct type"},
       {"int main(void) { return 1 ? 2 3; }", "1:31: expected ':' in C ternary expression"},
       {"typedef int T;", "1:1: native C input contains no function definition"},
       {"int main(void) {\n  goto nowhere;\n}", "2:8: C goto to undefined label"},
@@ -356,7 +379,7 @@ TEST_F(CFrontend, ErrorsCarryLineAndColumn) {
       {"struct S { double d; char c[536870900]; };", "1:42: C record is too large"},
       {"struct S { char a[300000000]; char b[300000000]; };", "1:48: C record is too large"},
       {"/* a comment\n   over lines */\n\n#define ONE 1\nint main(void) {\n  // note\n  return ONE + y;\n}",
-       "7:17: unknown C identifier"},
+       "7:16: unknown C identifier"},
       // Invalid C that must never compile.
       {"int a[-1];", "1:7: C array size must be a positive constant expression"},
       {"int main(void) {\n  int n = 3;\n  static int s[n];\n}", "3:18: C static local array cannot have a variably modified type"},
@@ -383,7 +406,7 @@ TEST_F(CFrontend, ErrorsCarryLineAndColumn) {
       {"struct F { int n; int a[]; } f = {1, {2, 3}};", "1:38: flexible array member cannot be initialized"},
       {"int main(void) { double _Complex z = 1; z++; return 0; }", "1:42: unsupported C complex operator"},
       {"_Static_assert(1);", "1:17: expected ',' in _Static_assert"},
-      {"int main(void) { int y = (void)0; return y; }", "1:33: C expression has no value"},
+      {"int main(void) { int y = (void)0; return y; }", "1:26: C expression has no value"},
       {"int *p = &nowhere;", "1:11: C initializer element is not a constant address"},
       {"int main(void) {\n  int x = 1;\n  int x = 2;\n  return x;\n}", "3:7: C name declared twice in one scope"},
       {"int f(int a) { int a = 2; return a; }", "1:20: C name declared twice in one scope"},
@@ -398,20 +421,31 @@ TEST_F(CFrontend, ErrorsCarryLineAndColumn) {
       {"struct S { int a; };\nint main(void) { struct S s = {1}; s += 1; return 0; }", "2:38: invalid operands to C binary operator"},
       {"struct S { int a; };\nint main(void) { struct S s = {1}; return s + 1; }", "2:45: invalid operands to C binary operator"},
       {"int main(void) { int *p = 0; p = p + 1.5; return 0; }", "1:36: invalid operands to C binary operator"},
+      // A pointer has no product, quotient, remainder, shift or bitwise value.
+      {"int main(void) { int *p = 0; return p * 2; }", "1:39: invalid operands to C binary operator"},
+      {"int main(void) { char *p = 0; return (p & 7) != 0; }", "1:41: invalid operands to C binary operator"},
+      {"int main(void) { char *p = 0; p %= 4; return 0; }", "1:33: invalid operands to C binary operator"},
+      {"int f(int a, int b); int main(void) { return f(1, \"x\" * 2); }", "1:55: invalid operands to C binary operator"},
+      // A misspelt tag names a struct that has no size.
+      {"int main(void) { return sizeof(struct Nope); }", "1:31: C sizeof of an incomplete type"},
+      {"struct node;\nint main(void) { struct node *n = 0; return sizeof *n; }", "2:52: C sizeof of an incomplete type"},
+      {"char buf[sizeof(struct Nope)];", "1:10: C array size must be a positive constant expression"},
       {"int main(void) { int a[2], b[2] = {1, 2}; a = b; return a[0]; }", "1:45: left side of C assignment is not assignable"},
       {"struct S { int a; };\nint main(void) { struct S s = {1}; if (s) return 1; return 0; }", "2:40: C condition needs a scalar value"},
       // Conversions C does not have.
       {"struct S { int a; };\nint main(void) { struct S s; s = 1; return 0; }", "2:32: incompatible types in C conversion"},
       {"struct S { int a; };\nstruct T { int a; };\nint main(void) { struct S s = {1}; struct T t = s; return t.a; }",
-       "3:50: incompatible types in C conversion"},
+       "3:49: incompatible types in C conversion"},
       {"struct S { int a; };\nint f(void) { struct S s = {1}; return s; }", "2:33: incompatible types in C conversion"},
-      {"struct S { int a; };\nint g(int x);\nint main(void) { struct S s = {1}; return g(s); }", "3:46: incompatible types in C conversion"},
-      {"struct S { int a; };\nint main(void) { struct S s = {1}; int x = s; return x; }", "2:45: incompatible types in C conversion"},
-      {"struct S { int a; };\nint main(void) { struct S s = {1}; return (int)s; }", "2:49: incompatible types in C conversion"},
-      {"struct S { int a; };\nint main(void) { struct S s = (struct S)1; return s.a; }", "2:42: incompatible types in C conversion"},
-      {"int main(void) { int *p = 0; double d = p; return (int)d; }", "1:42: incompatible types in C conversion"},
-      {"int main(void) { double d = 1; int *p = d; return 0; }", "1:42: incompatible types in C conversion"},
-      {"int f(int x);\nint main(void) { int (*fp)(int) = f; double d = fp; return 0; }", "2:51: incompatible types in C conversion"},
+      {"struct S { int a; };\nint g(int x);\nint main(void) { struct S s = {1}; return g(s); }", "3:45: incompatible types in C conversion"},
+      {"struct S { int a; };\nint main(void) { struct S s = {1}; int x = s; return x; }", "2:44: incompatible types in C conversion"},
+      {"struct S { int a; };\nint main(void) { struct S s = {1}; return (int)s; }", "2:43: incompatible types in C conversion"},
+      {"struct S { int a; };\nint main(void) { struct S s = (struct S)1; return s.a; }", "2:31: incompatible types in C conversion"},
+      {"int main(void) { int *p = 0; double d = p; return (int)d; }", "1:41: incompatible types in C conversion"},
+      {"int main(void) { double d = 1; int *p = d; return 0; }", "1:41: incompatible types in C conversion"},
+      {"struct S { int a; };\nint main(void) { struct S s = {1}; int v[2] = {1, s}; return 0; }",
+       "2:51: incompatible types in C conversion"},
+      {"int f(int x);\nint main(void) { int (*fp)(int) = f; double d = fp; return 0; }", "2:49: incompatible types in C conversion"},
       {"int main(void) { int *p = 0; return -p != 0; }", "1:37: C unary + or - needs an arithmetic operand"},
       {"struct S { int a; };\nint main(void) { struct S s = {1}; return +s; }", "2:43: C unary + or - needs an arithmetic operand"},
       {"typedef int F(int);\nF f;", "2:3: C declaration with a function type is not supported"},
@@ -419,12 +453,12 @@ TEST_F(CFrontend, ErrorsCarryLineAndColumn) {
       {"typedef int F(int);\nstruct S { F m; };", "2:14: C declaration with a function type is not supported"},
       {"typedef int A[2];\ntypedef A G(void);", "2:12: C function cannot return a function or an array"},
       // Constructs outside the supported C are refused where they begin.
-      {"struct S { int x; };\nstruct S f(void);\nint main(void) { return f().x; }", "3:30: . requires lvalue of struct type"},
+      {"struct S { int x; };\nstruct S f(void);\nint main(void) { return f().x; }", "3:28: . requires lvalue of struct type"},
       {"int main(void) { char (*p)[3] = &\"ab\"; return 0; }", "1:38: C address-of operand is not addressable"},
       {"int main(void) { int x = 1; return _Alignof(x); }", "1:45: expected C type in _Alignof"},
       {"int main(int c) { switch (c) { case 'a' + 1: return 1; } return 0; }", "1:41: expected ':' after case label"},
       {"int main(void) { int x = ({ 1; }); return x; }", "1:27: unexpected token in C expression"},
-      {"int main(void) { return _Generic(1, int: 2, default: 3); }", "1:40: unknown C identifier"},
+      {"int main(void) { return _Generic(1, int: 2, default: 3); }", "1:37: unknown C identifier"},
       {"int main(void) { int x = 1; typeof(x) y = 2; return y; }", "1:39: expected ';' after C expression statement"},
       {"int main(void) { void *p = &&done; goto *p; done: return 1; }", "1:28: unexpected token in C expression"},
       {"f(x) int x; { return x; }", "1:1: expected C type specifier"},
@@ -439,6 +473,81 @@ TEST_F(CFrontend, ErrorsCarryLineAndColumn) {
     TearDown();
     SetUp();
     EXPECT_EQ(first_error(c.source), c.expected) << c.source;
+  }
+}
+
+// Names that stay declared to the end of the unit (tags, typedef names,
+// enumeration constants, file-scope objects) may be declared again only
+// as what they already are; anything else is refused where it stands.
+TEST_F(CFrontend, ConflictingDeclarationsAreRefused) {
+  struct error_case {
+    const char* source;
+    const char* expected;
+  };
+  const error_case cases[] = {
+      {"struct item { int id; int qty; };\nint main(void) {\n  struct item { int qty; int id; } t;\n  return t.id;\n}",
+       "3:15: C struct or union tag defined again with other members"},
+      {"union U { int a; };\nint f(void) { union U { char c; } u; return 0; }",
+       "2:23: C struct or union tag defined again with other members"},
+      {"int f(void) { struct S { int a; } s; { struct S { long long a; } t; } return 0; }",
+       "1:49: C struct or union tag defined again with other members"},
+      {"struct A { int a; };\nstruct A { int a; };", "2:10: C struct or union tag defined twice"},
+      {"typedef int real;\nint main(void) {\n  typedef double real;\n  return 0;\n}",
+       "3:18: C typedef redefined with a different type"},
+      {"int f(void) { typedef double real; return 0; }\ntypedef int real;", "2:13: C typedef redefined with a different type"},
+      {"int f(void) { typedef char *text; return 0; }\nint g(void) { typedef const char *text; return 0; }",
+       "2:35: C typedef redefined with a different type"},
+      {"enum { A };\nenum { A };", "2:8: C enumeration constant defined twice"},
+      {"enum E { A };\nenum F { B, A };", "2:13: C declaration conflicts with an enumeration constant"},
+      {"int x[2];\nint x[3];", "2:5: C file-scope name declared again with another type"},
+      {"int x;\ndouble x;", "2:8: C file-scope name declared again with another type"},
+      {"char *s;\nconst char *s;", "2:13: C file-scope name declared again with another type"},
+      // Type specifiers that C does not combine.
+      {"char int i;", "1:6: invalid combination of C type specifiers"},
+      {"struct A {} int i;", "1:13: invalid combination of C type specifiers"},
+      {"int main(void) { unsigned signed x = 0; return x; }", "1:27: invalid combination of C type specifiers"},
+      {"long long long x;", "1:11: invalid combination of C type specifiers"},
+      {"long long double d;", "1:11: invalid combination of C type specifiers"},
+      {"unsigned double d;", "1:10: invalid combination of C type specifiers"},
+      {"int int x;", "1:5: invalid combination of C type specifiers"},
+      {"typedef int T;\nT int x;", "2:3: invalid combination of C type specifiers"},
+      {"void char f(void);", "1:6: invalid combination of C type specifiers"},
+  };
+  for (const error_case& c : cases) {
+    TearDown();
+    SetUp();
+    EXPECT_EQ(first_error(c.source), c.expected) << c.source;
+  }
+}
+
+// What C allows stays allowed: the same body, type or constant declared
+// again in another block, repeated compatible file-scope declarations, and
+// every type specifier combination C has.
+TEST_F(CFrontend, RepeatedDeclarationsThatAgreeCompile) {
+  const char* sources[] = {
+      "int f(void) { struct node { int v; struct node *next; } n = {1, 0}; return n.v; }\n"
+      "int g(void) { struct node { int v; struct node *next; } n = {2, 0}; return n.v; }",
+      "struct P { int x, y; };\nint f(void) { struct P { int x, y; } p = {1, 2}; return p.y; }\n"
+      "struct P q;",
+      "int f(void) { typedef struct { int x, y; } point; point p = {1, 2}; return p.x; }\n"
+      "int g(void) { typedef struct { int x, y; } point; point p = {3, 4}; return p.y; }",
+      "typedef int T;\ntypedef int T;\nint f(void) { typedef int T; T t = 1; return t; }",
+      "typedef int (*cmp)(const void*, const void*);\ntypedef int (*cmp)(const void*, const void*);\ncmp c;",
+      "int f(void) { enum { RED, GREEN }; return GREEN; }\nint g(void) { enum { RED, GREEN }; return RED; }",
+      "enum { A };\nint f(void) { enum { A }; return A; }",
+      "extern int a[];\nint a[10];\nextern int a[10];\nint x;\nint x;\nextern int y;\nint y = 3;",
+      "struct S;\nstruct S { int a; };\nstruct S s;",
+      "unsigned long long int a; long unsigned b; short unsigned int c; signed char d; long double e;\n"
+      "double long f; _Complex double g; float _Complex h; long long i; unsigned j; signed k; long int l;\n"
+      "unsigned size_t m; long double _Complex n; const unsigned const char o;",
+      // A header may declare the names this compiler also knows as words.
+      "typedef unsigned long long size_t;\ntypedef long long intptr_t;\ntypedef unsigned int uintptr_t;\n"
+      "size_t n = 3; unsigned intptr_t u; int f(void) { return sizeof(size_t) + (uintptr_t)1; }",
+  };
+  for (const char* source : sources) {
+    TearDown();
+    SetUp();
+    build_ok(source);
   }
 }
 

@@ -39,6 +39,10 @@ TEST_F(CPpExpand, Table) {
            "#define in_between(a) mkstr(a)",
            "#define join(c, d) in_between(c hash_hash d)",
            "#define OBJ_CAT x ## 1",
+           "#define LAST 0xFE",
+           "#define EXP 1e",
+           "#define FIVE 5",
+           "#define DOT .",
        })
     ASSERT_TRUE(ok(define(d))) << d;
   struct row {
@@ -77,6 +81,17 @@ TEST_F(CPpExpand, Table) {
       {"g2(7)", "7"},  // a replacement can name a function-like macro whose arguments follow
       {"-MINUS 1", "- - 1"},
       {"MINUS-1", "- -1"},
+      // A number ending in an exponent letter takes a following sign, and a
+      // '.' before a digit makes a number: a space keeps them apart.
+      {"LAST-1", "0xFE -1"},
+      {"LAST+1", "0xFE +1"},
+      {"EXP-5", "1e -5"},
+      {"1-LAST", "1-0xFE"},
+      {"LAST*2", "0xFE*2"},
+      {"DOT 5", ". 5"},
+      {"DOT(5)", ".(5)"},
+      {".FIVE", ". 5"},
+      {"ID(u)'x' ID(U)\"y\"", "u 'x' U \"y\""},  // not the prefixed literals u'x' and U"y"
       {"XSTR(X)", "\"5\""},
       {"S(X)", "\"X\""},
       {"DECL(int, n)", "int n = n_init"},
@@ -127,6 +142,31 @@ TEST_F(CPpExpand, DeepArgumentNestingIsBounded) {
   fine += "1";
   for (int i = 0; i < 50; ++i) fine += ")";
   EXPECT_EQ(expand(fine), "1");
+}
+
+// One line may expand to 16 MiB; beyond that it is refused.
+TEST_F(CPpExpand, ExpansionOfOneLineIsBoundedBySize) {
+  define("#define ONE " + std::string(1000, 'w'));
+  define("#define K ONE ONE ONE ONE ONE ONE ONE ONE ONE ONE ONE ONE ONE ONE ONE ONE");  // 16 016 bytes
+  define("#define M K K K K K K K K K K K K K K K K K K K K K K K K K K K K K K K K");   // 512 512 bytes
+  define("#define BIG M M M M M M M M M M M M M M M M M M M M M M M M M M M M M M M M");  // 16 400 384 bytes
+  comp_status s;
+  std::string out = expand("BIG", &s);
+  EXPECT_EQ(s.code, 0u);
+  EXPECT_EQ(out.size(), 16400383u);
+  expand("BIG M", &s);
+  EXPECT_EQ(s.code, 5u);
+  EXPECT_EQ(std::string(s.message.data, s.message.length), "C macro expansion too large");
+  // Many short tokens: 570 000 of them in 600 KB, far below the bound.
+  define("#define T10 1,1,1,1,1,1,1,1,1,1");
+  define("#define T1K T10 T10 T10 T10 T10 T10 T10 T10 T10 T10 T10 T10 T10 T10 T10 T10 T10 T10 T10 T10 "
+         "T10 T10 T10 T10 T10 T10 T10 T10 T10 T10 T10 T10 T10 T10 T10 T10 T10 T10 T10 T10 "
+         "T10 T10 T10 T10 T10 T10 T10 T10 T10 T10");  // 950 tokens
+  std::string many;
+  for (int i = 0; i < 600; ++i) many += "T1K ";
+  out = expand(many, &s);
+  EXPECT_EQ(s.code, 0u);
+  EXPECT_EQ(out.size(), 600u * 999 + 599);
 }
 
 TEST_F(CPpExpand, ConditionModeKeepsDefinedOperand) {

@@ -227,7 +227,7 @@ TEST_F(CPpOutput, NullArgumentsAndEmptyFile) {
 
 TEST_F(CPpOutput, ErrorsCarryLineAndColumn) {
   struct row {
-    const char* in;
+    std::string in;
     u32 code;
     const char* message;
   } rows[] = {
@@ -254,11 +254,11 @@ TEST_F(CPpOutput, ErrorsCarryLineAndColumn) {
       {"#line 0\n", 5, "1:1: invalid C #line number"},
       {"x /* open\n\n", 5, "1:3: unterminated C comment"},
       {"#define F(x) x\nF(1,\n /* open\n", 5, "3:2: unterminated C comment"},
-      {"#define a b b\n#define b c c\n#define c d d\n#define d e e\n#define e f f\n#define f g g\n"
-       "#define g h h\n#define h i i\n#define i j j\n#define j k k\n#define k l l\n#define l m m\n"
-       "#define m n n\n#define n o o\n#define o p p\n#define p q q\n#define q r r\n#define r s s\n"
-       "#define s t t\n#define t u u\n#define u v v\n#define v w w\n#define w y y\n\nx a\n",
-       5, "25:1: C macro expansion too large"},
+      // Every level doubles the line, from 64 KB to 64 MiB: the expansion
+      // stops at 16 MiB.
+      {"#define w " + std::string(65536, 'w') + "\n#define a b b\n#define b c c\n#define c d d\n#define d e e\n"
+       "#define e f f\n#define f g g\n#define g h h\n#define h i i\n#define i j j\n#define j w w\n\nx a\n",
+       5, "13:1: C macro expansion too large"},
   };
   for (const row& r : rows) {
     pp_result result = preprocess(r.in);

@@ -153,10 +153,10 @@ TEST_F(Pilot, GuardsJumpsAndDeadCode) {
             "    cmp_ne -> 3 v2,0\n"
             "    brcond v3,pilot_yes_0,pilot_guard_end_1\n"
             "  block pilot_yes_0\n"
-            "    br top\n"
+            "    br *top\n"
             "  block pilot_guard_end_1\n"
-            "    br top\n"
-            "  block top\n"
+            "    br *top\n"
+            "  block *top\n"
             "    load -> 4 v1\n"
             "    cmp_eq -> 5 v4,0\n"
             "    brcond v5,pilot_no_2,pilot_guard_end_3\n"
@@ -173,14 +173,14 @@ TEST_F(Pilot, GuardsJumpsAndDeadCode) {
             "  block pilot_guard_end_5\n"
             "    load -> 8 v1\n"
             "    cmp_ne -> 9 v8,0\n"
-            "    brcond v9,done,pilot_match_cont_6\n"
-            "  block done\n"
+            "    brcond v9,*done,pilot_match_cont_6\n"
+            "  block *done\n"
             "    ret 0\n"
             "  block pilot_match_cont_6\n"
             "    ret 0\n"
             "  block pilot_dead_7\n"
             "    call bestof_pilot_text,@.pilot.str.2\n"
-            "    br done\n");
+            "    br *done\n");
 }
 
 TEST_F(Pilot, LabelLineCancelsAPendingGuard) {
@@ -190,8 +190,8 @@ TEST_F(Pilot, LabelLineCancelsAPendingGuard) {
             "  block entry\n"
             "    alloca -> 1\n"
             "    store v1,0\n"
-            "    br here\n"
-            "  block here\n"
+            "    br *here\n"
+            "  block *here\n"
             "    call bestof_pilot_text,@.pilot.str.0\n"
             "    ret 0\n");
 }
@@ -212,8 +212,8 @@ TEST_F(Pilot, VariablesFirstNamedLaterAreZeroedAtTheStart) {
             "    store v5,0\n"
             "    alloca -> 9\n"
             "    store v9,0\n"
-            "    br go\n"
-            "  block go\n"
+            "    br *go\n"
+            "  block *go\n"
             "    load -> 3 v2\n"
             "    call bestof_pilot_text,v3\n"
             "    load -> 6 v5\n"
@@ -250,6 +250,15 @@ TEST_F(Pilot, FirstFailingLineIsReported) {
       {"C:#n =", "1:1: empty numeric expression", STATUS_REPORTED},
       {"C:#n = #", "1:1: pilot number var", STATUS_NO_MEMORY},
       {"C:$s = abc", "1:1: unsupported string assignment expression", STATUS_REPORTED},
+      // A variable name holds no blanks or operators: these are expressions
+      // the dialect does not compute, never variables named "n + 1".
+      {"C:#n = 1\nC:#m = #n + 1", "2:1: unsupported numeric expression", STATUS_REPORTED},
+      {"C:#m = #n-1", "1:1: unsupported numeric expression", STATUS_REPORTED},
+      {"C:#m = #n*#n", "1:1: unsupported numeric expression", STATUS_REPORTED},
+      {"C:$s = $a $b", "1:1: unsupported string assignment expression", STATUS_REPORTED},
+      {"T:$a + $b", "1:1: native PILOT T: currently supports only quoted strings and $vars", STATUS_REPORTED},
+      {"C:#m + 1 = 2", "1:1: invalid PILOT assignment target", STATUS_REPORTED},
+      {"A:#n m", "1:1: invalid PILOT A: target", STATUS_REPORTED},
       {"J:nowhere\nE:", "1:1: undefined PILOT label", STATUS_REPORTED},
       {"*a\n*a", "2:1: duplicate PILOT label", STATUS_REPORTED},
       {"Y:N:Y:N:Y:N:Y:N:Y:N:Y:N:Y:N:Y:N:Y:N:Y:N:Y:N:Y:N:Y:N:Y:N:Y:N:Y:N:Y:N:Y:N:Y:N:Y:N:Y:N:Y:N:Y:N:Y:N:"
