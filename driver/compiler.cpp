@@ -1,5 +1,7 @@
 #include "driver/compiler.h"
 
+#include "driver/pipeline_road.h"
+
 namespace korvex {
 
 const char* compiler_diag_severity_name(u32 severity) {

@@ -1,6 +1,6 @@
 #include "driver/pipeline_dump.h"
 
-#include "driver/pipeline.h"
+#include "driver/pipeline_outputs.h"
 
 namespace korvex {
 

@@ -1,12 +1,14 @@
 // The link step's driver side: argument checks, the default-import lists
 // that bind undefined names to system DLLs, and the installation paths of
 // the run-time objects.
+#include "driver/pipeline_link.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <iterator>
 
-#include "driver/pipeline.h"
+#include "driver/pipeline_inputs.h"
 #include "driver/pipeline_stages.h"
 #include "frontend/basic/pb_containers.h"
 #include "frontend/c/c_frontend.h"

@@ -1,9 +1,12 @@
 // Secondary inputs: further high-level sources compiled by nested roads,
 // and assembly inputs.
+#include "driver/pipeline_secondary.h"
+
 #include <cstring>
 #include <unordered_map>
 
-#include "driver/pipeline.h"
+#include "driver/pipeline_inputs.h"
+#include "driver/pipeline_road.h"
 #include "driver/pipeline_stages.h"
 
 namespace korvex {
@@ -51,15 +54,15 @@ std::vector<std::string> pipeline_nested_compile_arguments(const options* outer,
   if (outer->verbose) args.push_back("-v");
   // The language options, so a further source sees the same headers,
   // macros and C mode as the primary one.
-  if (outer->c_standard.length != 0) args.push_back("-std=" + to_string(outer->c_standard));
-  args.push_back(outer->freestanding ? "-ffreestanding" : "-fhosted");
+  if (outer->c.c_standard.length != 0) args.push_back("-std=" + to_string(outer->c.c_standard));
+  args.push_back(outer->c.freestanding ? "-ffreestanding" : "-fhosted");
   if (outer->crt_mode.data) args.push_back("--crt=" + to_string(outer->crt_mode));
-  append_list(&args, &outer->include_paths, "-I");
-  append_list(&args, &outer->system_include_paths, "-isystem");
+  append_list(&args, &outer->c.include_paths, "-I");
+  append_list(&args, &outer->c.system_include_paths, "-isystem");
   u64 d = 0, u = 0;
-  for (u64 i = 0; i < outer->macro_order.count; ++i) {
-    bool define = *vector_get<u8>(&outer->macro_order, i) == 'D';
-    const vector* list = define ? &outer->defines : &outer->undefines;
+  for (u64 i = 0; i < outer->c.macro_order.count; ++i) {
+    bool define = *vector_get<u8>(&outer->c.macro_order, i) == 'D';
+    const vector* list = define ? &outer->c.defines : &outer->c.undefines;
     u64& next = define ? d : u;
     if (next >= list->count) continue;
     args.push_back(define ? "-D" : "-U");

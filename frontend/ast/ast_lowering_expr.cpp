@@ -20,7 +20,7 @@ bool same_type(const ir_type& a, const ir_type& b) {
 }
 
 comp_status report(comp_status* status, lower_context* ctx, const text_span* span, const char* message) {
-  return lower_report(status, ctx->pipeline, span, message);
+  return lower_report(status, &ctx->host, span, message);
 }
 
 // Appends a made instruction; the result temp (or the zero value) goes to out.
@@ -88,7 +88,7 @@ comp_status lower_unary(comp_status* status, lower_context* ctx, const ast_expr*
       lower_address address{};
       if (!is_ok(lower_address_expr(status, ctx, expr, &address))) return *status;
       if (address.address.kind == IR_VALUE_TEMP && address.address.id == 0) return comp_status_ok(status);
-      if (pipeline_ir_type_is_void(&address.type)) {
+      if (ast_lower_ir_type_is_void(&address.type)) {
         return report(status, ctx, span, "cannot dereference a pointer to void");
       }
       return lower_emit_load(status, ctx, &address.address, &address.type, span, out);
@@ -109,7 +109,7 @@ comp_status lower_binary(comp_status* status, lower_context* ctx, const ast_expr
     if (!is_ok(lower_expr(status, ctx, right_expr, &right))) return *status;
     // Integers of different widths are compared at the wider one (an i32
     // variable against an i64 literal widens the variable).
-    if (pipeline_ir_type_is_integer_scalar(&left.type) && pipeline_ir_type_is_integer_scalar(&right.type) &&
+    if (ast_lower_ir_type_is_integer_scalar(&left.type) && ast_lower_ir_type_is_integer_scalar(&right.type) &&
         left.type.bits != right.type.bits) {
       ir_value* narrow = left.type.bits < right.type.bits ? &left : &right;
       const ir_type wide = left.type.bits < right.type.bits ? right.type : left.type;
@@ -136,7 +136,7 @@ comp_status lower_binary(comp_status* status, lower_context* ctx, const ast_expr
   // The result has the left operand's type; an integer right operand of
   // another width is converted to it so both sides agree.
   ir_value r = right;
-  if (pipeline_ir_type_is_integer_scalar(&left.type) && pipeline_ir_type_is_integer_scalar(&right.type)) {
+  if (ast_lower_ir_type_is_integer_scalar(&left.type) && ast_lower_ir_type_is_integer_scalar(&right.type)) {
     if (!is_ok(lower_convert(status, ctx, &right, &left.type, span, &r))) return *status;
   }
   ir_builder_emit_binary(out, &ctx->builder, opcode, &left.type, &left, &r, span);
@@ -170,7 +170,7 @@ comp_status lower_assignment(comp_status* status, lower_context* ctx, const ast_
   if (!is_ok(lower_emit_load(status, ctx, &address.address, &address.type, target_span, &current))) return *status;
   if (!is_ok(lower_expr(status, ctx, expr->operands[1], &value))) return *status;
   right = value;
-  if (pipeline_ir_type_is_integer_scalar(&current.type) && pipeline_ir_type_is_integer_scalar(&value.type)) {
+  if (ast_lower_ir_type_is_integer_scalar(&current.type) && ast_lower_ir_type_is_integer_scalar(&value.type)) {
     if (!is_ok(lower_convert(status, ctx, &value, &current.type, span, &right))) return *status;
   }
   ir_builder_emit_binary(&result, &ctx->builder, opcode, &current.type, &current, &right, span);
@@ -183,15 +183,15 @@ comp_status lower_sizeof(comp_status* status, lower_context* ctx, const ast_expr
   u64 size = 0;
   const ast_expr* operand = expr->operands[0];
   if (expr->flag || (expr->type && !operand)) {
-    size = pipeline_type_spec_storage_size(ctx->unit, expr->type);
+    size = ast_lower_type_spec_storage_size(ctx->unit, expr->type);
   } else if (operand) {
     const lower_binding* binding = operand->kind == 1 ? lower_find_binding(ctx, operand->name) : nullptr;
     if (binding) {
-      size = pipeline_ir_type_storage_size(&binding->type);
+      size = ast_lower_ir_type_storage_size(&binding->type);
     } else {
       ir_type type;
-      pipeline_infer_expr_type(&type, ctx->unit, operand);
-      size = pipeline_ir_type_storage_size(&type);
+      ast_lower_infer_expr_type(&type, ctx->unit, operand);
+      size = ast_lower_ir_type_storage_size(&type);
     }
   }
   ir_type u64_type{IR_TYPE_I64, 64, 0};
@@ -217,7 +217,7 @@ ast_type* lower_expr_type_spec(lower_context* ctx, const ast_expr* expr) {
     case 1: {
       ast_type* spec = lower_binding_type_spec(lower_find_binding(ctx, expr->name));
       if (spec) return spec;
-      return pipeline_decl_type_spec(pipeline_find_named_decl(ctx->unit, expr->name));
+      return ast_lower_decl_type_spec(ast_lower_find_named_decl(ctx->unit, expr->name));
     }
     case 8:
       if (expr->op == 5) {
@@ -259,19 +259,19 @@ comp_status lower_seed_global_bindings(comp_status* status, lower_context* ctx) 
     ir_value address{};
     if (decl->kind == 1 || decl->kind == 2) {
       if (decl->type) {
-        pipeline_ir_type_from_spec(&type, decl->type);
+        ast_lower_ir_type_from_spec(&type, decl->type);
       } else {
-        pipeline_infer_expr_type(&type, ctx->unit, decl->init);
+        ast_lower_infer_expr_type(&type, ctx->unit, decl->init);
       }
-      if (!pipeline_ir_type_is_integer_scalar(&type)) continue;
+      if (!ast_lower_ir_type_is_integer_scalar(&type)) continue;
       ir_value_make_global(&address, &decl->name, &type);
       if (!is_ok(lower_bind_storage_ex(status, ctx, decl->name, &type, decl->type, &address,
                                         decl->kind == 1 ? 1 : 0))) {
         return *status;
       }
     } else if (decl->kind == 7 && decl->type && decl->type->kind != 3) {
-      pipeline_ir_type_from_spec(&type, decl->type);
-      if (!pipeline_ir_type_is_integer_scalar(&type) && type.kind != IR_TYPE_PTR) continue;
+      ast_lower_ir_type_from_spec(&type, decl->type);
+      if (!ast_lower_ir_type_is_integer_scalar(&type) && type.kind != IR_TYPE_PTR) continue;
       ir_value_make_global(&address, &decl->name, &type);
       if (!is_ok(lower_bind_storage_ex(status, ctx, decl->name, &type, decl->type, &address, 1))) return *status;
     }
@@ -344,21 +344,21 @@ comp_status lower_convert(comp_status* status, lower_context* ctx, const ir_valu
   const ir_value source = *value;  // `out` may be `value`
   const ir_type type = *target;
   *out = source;
-  if (pipeline_ir_type_is_void(&type) || pipeline_ir_type_is_void(&source.type)) return comp_status_ok(status);
+  if (ast_lower_ir_type_is_void(&type) || ast_lower_ir_type_is_void(&source.type)) return comp_status_ok(status);
   if (same_type(source.type, type)) return comp_status_ok(status);
-  if (pipeline_ir_type_is_bool(&type)) return lower_coerce_to_bool(status, ctx, &source, span, out);
+  if (ast_lower_ir_type_is_bool(&type)) return lower_coerce_to_bool(status, ctx, &source, span, out);
   ir_builder_emit_cast(out, &ctx->builder, &source, &type, span);
   return comp_status_ok(status);
 }
 
 ir_global* lower_create_string_literal(lower_context* ctx, string_view bytes) {
-  if (!ctx || !ctx->pipeline || !ctx->pipeline->arena) return nullptr;
+  if (!ctx || !ctx->host.arena) return nullptr;
   u32 n = ctx->literal_counter++;
   char buffer[64];
   int written = std::snprintf(buffer, sizeof buffer, ".str.%u", n);
   if (written < 0 || written > 63) return nullptr;
   string_view name{buffer, static_cast<u64>(written)};
-  char* copy = arena_strdup(ctx->pipeline->arena, &name);
+  char* copy = arena_strdup(ctx->host.arena, &name);
   if (!copy) return nullptr;
   name.data = copy;
   ir_type ptr{IR_TYPE_PTR, 64, 0};
@@ -414,7 +414,7 @@ comp_status lower_address_expr(comp_status* status, lower_context* ctx, const as
     if (spec && spec->kind == 1) spec = spec->target;
     out->type_spec = spec;
     if (spec) {
-      pipeline_ir_type_from_spec(&out->type, spec);
+      ast_lower_ir_type_from_spec(&out->type, spec);
     } else {
       out->type = i64_type();
     }
@@ -456,11 +456,11 @@ comp_status lower_call_expr(comp_status* status, lower_context* ctx, const ast_e
   if (!callee || callee->kind != 1) {
     return report(status, ctx, &call->span, "only direct function calls are supported in code generation");
   }
-  if (!pipeline_declares_function(ctx->unit, callee->name)) {
+  if (!ast_lower_declares_function(ctx->unit, callee->name)) {
     return report(status, ctx, &call->span, "call target is not a declared function");
   }
   ir_type result;
-  pipeline_declared_function_return_type(&result, ctx->unit, callee->name);
+  ast_lower_declared_function_return_type(&result, ctx->unit, callee->name);
   ir_instruction ins;
   ir_instruction_make(&ins, IR_OP_CALL, &result, &call->span);
   if (!is_ok(ir_instruction_add_symbol_operand(status, &ins, &callee->name))) {
@@ -514,10 +514,10 @@ comp_status lower_expr(comp_status* status, lower_context* ctx, const ast_expr* 
       return lower_call_expr(status, ctx, expr, out);
     case 12: {
       ir_type target;
-      pipeline_ir_type_from_spec(&target, expr->type);
+      ast_lower_ir_type_from_spec(&target, expr->type);
       ir_value operand{};
       if (!is_ok(lower_expr(status, ctx, expr->operands[0], &operand))) return *status;
-      if (pipeline_ir_type_is_bool(&target)) return lower_coerce_to_bool(status, ctx, &operand, &expr->span, out);
+      if (ast_lower_ir_type_is_bool(&target)) return lower_coerce_to_bool(status, ctx, &operand, &expr->span, out);
       // A cast converts by value: an 8-bit cast of 300 yields 44.
       return lower_convert(status, ctx, &operand, &target, &expr->span, out);
     }

@@ -12,7 +12,7 @@ namespace {
 bool is_ok(const comp_status& s) { return s.code == STATUS_OK; }
 
 comp_status report(comp_status* status, lower_context* ctx, const text_span* span, const char* message) {
-  return lower_report(status, ctx->pipeline, span, message);
+  return lower_report(status, &ctx->host, span, message);
 }
 
 bool is_zero_value(const ir_value& v) { return v.kind == IR_VALUE_TEMP && v.id == 0; }
@@ -117,10 +117,10 @@ comp_status lower_return(comp_status* status, lower_context* ctx, const ast_stmt
     if (!is_ok(lower_expr(status, ctx, stmt->expr, &value))) return *status;
     // The value leaves in the function's return type.
     const ir_type* return_type = &ctx->builder.function->return_type;
-    if (!pipeline_ir_type_is_void(return_type)) {
+    if (!ast_lower_ir_type_is_void(return_type)) {
       if (!is_ok(lower_convert(status, ctx, &value, return_type, &stmt->span, &value))) return *status;
     }
-    has_value = pipeline_ir_type_is_void(return_type) ? 0 : 1;
+    has_value = ast_lower_ir_type_is_void(return_type) ? 0 : 1;
   }
   ctx->saw_return = 1;
   if (has_value && is_zero_value(value)) {
@@ -142,7 +142,7 @@ comp_status lower_finish_body(comp_status* status, lower_context* ctx, const ast
   bool unreachable = block->index != 0 && ir_block_instruction_count(block) == 0 &&
                      ir_block_predecessor_count(block) == 0;
   if (unreachable) return comp_status_ok(status);
-  if (pipeline_ir_type_is_void(&ctx->builder.function->return_type)) {
+  if (ast_lower_ir_type_is_void(&ctx->builder.function->return_type)) {
     ir_value none{};
     return ir_builder_emit_return(status, &ctx->builder, 0, &none, &decl->span);
   }
@@ -180,13 +180,13 @@ lower_loop* lower_current_loop(lower_context* ctx) {
 
 string_view lower_make_block_name(string_view* out, lower_context* ctx, const char* prefix) {
   *out = string_view{nullptr, 0};
-  if (!ctx || !ctx->pipeline || !ctx->pipeline->arena) return *out;
+  if (!ctx || !ctx->host.arena) return *out;
   u32 n = ctx->block_counter++;
   char buffer[64];
   int written = std::snprintf(buffer, sizeof buffer, "%s_%u", prefix ? prefix : "bb", n);
   if (written < 0) return *out;
   string_view name{buffer, static_cast<u64>(written > 63 ? 63 : written)};
-  char* copy = arena_strdup(ctx->pipeline->arena, &name);
+  char* copy = arena_strdup(ctx->host.arena, &name);
   if (!copy) return *out;
   return *out = string_view{copy, name.length};
 }
@@ -286,19 +286,19 @@ comp_status lower_local_decl(comp_status* status, lower_context* ctx, const ast_
   ir_value value{};
   if (decl->kind == 1) {
     if (!decl->init) {
-      pipeline_ir_type_from_spec(&type, decl->type);
-      if (pipeline_ir_type_is_void(&type)) {
+      ast_lower_ir_type_from_spec(&type, decl->type);
+      if (ast_lower_ir_type_is_void(&type)) {
         return report(status, ctx, span, "local variable needs a type or an initializer");
       }
       if (!is_ok(lower_emit_const(status, ctx, &type, 0, span, &value))) return *status;
     } else {
       if (!is_ok(lower_expr(status, ctx, decl->init, &value))) return *status;
       if (decl->type) {
-        pipeline_ir_type_from_spec(&type, decl->type);
+        ast_lower_ir_type_from_spec(&type, decl->type);
       } else {
         type = value.type;
       }
-      if (pipeline_ir_type_is_void(&type)) {
+      if (ast_lower_ir_type_is_void(&type)) {
         return report(status, ctx, span, "local variable needs a type or an initializer");
       }
       // The slot is written at its own width.
@@ -311,12 +311,12 @@ comp_status lower_local_decl(comp_status* status, lower_context* ctx, const ast_
   }
   if (decl->kind == 2) {
     if (!decl->init) {
-      pipeline_ir_type_from_spec(&type, decl->type);
+      ast_lower_ir_type_from_spec(&type, decl->type);
       if (!is_ok(lower_emit_const(status, ctx, &type, 0, span, &value))) return *status;
     } else {
       if (!is_ok(lower_expr(status, ctx, decl->init, &value))) return *status;
       if (decl->type) {
-        pipeline_ir_type_from_spec(&type, decl->type);
+        ast_lower_ir_type_from_spec(&type, decl->type);
         if (!is_ok(lower_convert(status, ctx, &value, &type, span, &value))) return *status;
       }
     }
@@ -325,20 +325,20 @@ comp_status lower_local_decl(comp_status* status, lower_context* ctx, const ast_
   return report(status, ctx, span, "only local var/const declarations are supported in code generation");
 }
 
-comp_status lower_function(comp_status* status, korvex::pipeline* p, ast_translation_unit* unit, ast_decl* decl,
+comp_status lower_function(comp_status* status, const ast_lower_host* host, ast_translation_unit* unit, ast_decl* decl,
                            ir_module* module) {
-  return lower_function_counted(status, p, unit, decl, module, nullptr);
+  return lower_function_counted(status, host, unit, decl, module, nullptr);
 }
 
-comp_status lower_function_counted(comp_status* status, korvex::pipeline* p, ast_translation_unit* unit,
+comp_status lower_function_counted(comp_status* status, const ast_lower_host* host, ast_translation_unit* unit,
                                    ast_decl* decl, ir_module* module, u32* literal_counter) {
-  if (!p || !unit || !decl || !module) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "lower_function");
+  if (!host || !unit || !decl || !module) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "lower_function");
   lower_context ctx{};
-  ctx.pipeline = p;
+  ctx.host = *host;
   ctx.unit = unit;
   ctx.module = module;
   ir_type return_type;
-  pipeline_ir_type_from_spec(&return_type, decl->type);
+  ast_lower_ir_type_from_spec(&return_type, decl->type);
   ir_function* function = ir_module_create_function(module, &decl->name, &return_type);
   string_view entry_name = sv("entry");
   ir_basic_block* entry = function ? ir_function_create_block(function, &entry_name) : nullptr;
@@ -346,10 +346,10 @@ comp_status lower_function_counted(comp_status* status, korvex::pipeline* p, ast
   if (!is_ok(ir_builder_init(status, &ctx.builder, module))) return *status;
   ir_builder_set_function(&ctx.builder, function);
   ir_builder_set_block(&ctx.builder, entry);
-  if (!is_ok(vector_init(status, &ctx.bindings, p->arena, sizeof(lower_binding), 16)) ||
-      !is_ok(vector_init(status, &ctx.scope_marks, p->arena, sizeof(u64), 8)) ||
-      !is_ok(vector_init(status, &ctx.loops, p->arena, sizeof(lower_loop), 8)) ||
-      !is_ok(vector_init(status, &ctx.literals, p->arena, sizeof(ir_global*), 8))) {
+  if (!is_ok(vector_init(status, &ctx.bindings, host->arena, sizeof(lower_binding), 16)) ||
+      !is_ok(vector_init(status, &ctx.scope_marks, host->arena, sizeof(u64), 8)) ||
+      !is_ok(vector_init(status, &ctx.loops, host->arena, sizeof(lower_loop), 8)) ||
+      !is_ok(vector_init(status, &ctx.literals, host->arena, sizeof(ir_global*), 8))) {
     ir_builder_dispose(&ctx.builder);
     return *status;
   }
@@ -367,7 +367,7 @@ comp_status lower_function_counted(comp_status* status, korvex::pipeline* p, ast
     const ast_entry* parameter = vector_get<ast_entry>(&decl->parameters, i);
     if (!parameter) continue;
     ir_type type;
-    pipeline_ir_type_from_spec(&type, parameter->type);
+    ast_lower_ir_type_from_spec(&type, parameter->type);
     if (!is_ok(ir_function_add_parameter(status, function, &parameter->name, &type))) {
       return finish(comp_status_fail(status, STATUS_NO_MEMORY, "lower_function"));
     }
@@ -385,16 +385,16 @@ comp_status lower_function_counted(comp_status* status, korvex::pipeline* p, ast
   return finish(comp_status_ok(status));
 }
 
-comp_status pipeline_lower_translation_unit(comp_status* status, korvex::pipeline* p, ast_translation_unit* unit,
+comp_status ast_lower_translation_unit(comp_status* status, const ast_lower_host* host, ast_translation_unit* unit,
                                             ir_module* module) {
-  if (!p || !unit || !module) {
-    return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pipeline_lower_translation_unit");
+  if (!host || !unit || !module) {
+    return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "ast_lower_translation_unit");
   }
   const vector* decls = &unit->declarations;
   for (u64 i = 0; i < decls->count; ++i) {
     ast_decl* const* slot = vector_get<ast_decl*>(decls, i);
     if (!slot || !*slot || ((*slot)->kind != 1 && (*slot)->kind != 2)) continue;
-    if (!is_ok(pipeline_lower_global_decl(status, p, unit, *slot, module))) return *status;
+    if (!is_ok(ast_lower_global_decl(status, host, unit, *slot, module))) return *status;
   }
   u32 literal_counter = 0;
   for (u64 i = 0; i < decls->count; ++i) {
@@ -403,9 +403,9 @@ comp_status pipeline_lower_translation_unit(comp_status* status, korvex::pipelin
     ast_decl* decl = *slot;
     if (decl->kind == 0) {
       if (decl->flags[0]) continue;
-      if (!is_ok(lower_function_counted(status, p, unit, decl, module, &literal_counter))) return *status;
+      if (!is_ok(lower_function_counted(status, host, unit, decl, module, &literal_counter))) return *status;
     } else if (decl->kind >= 8) {
-      return lower_report(status, p, &decl->span, "unsupported declaration kind in translation unit lowering");
+      return lower_report(status, host, &decl->span, "unsupported declaration kind in translation unit lowering");
     }
   }
   return comp_status_ok(status);

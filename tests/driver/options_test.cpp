@@ -47,11 +47,11 @@ TEST(DriverOptions, Defaults) {
   EXPECT_EQ(p.opts.stop_stage, 7u);
   EXPECT_EQ(p.opts.opt_level, 0u);
   EXPECT_EQ(str(p.opts.target_triple), "x86_64-w64-windows-gnu");
-  EXPECT_EQ(str(p.opts.c_standard), "c17");
+  EXPECT_EQ(str(p.opts.c.c_standard), "c17");
   EXPECT_EQ(str(p.opts.crt_mode), "auto");
   EXPECT_EQ(p.opts.default_crt_imports, 1);
-  EXPECT_EQ(p.opts.hosted, 1);
-  EXPECT_EQ(p.opts.freestanding, 0);
+  EXPECT_EQ(p.opts.c.hosted, 1);
+  EXPECT_EQ(p.opts.c.freestanding, 0);
   EXPECT_EQ(p.opts.output_path.length, 0u);
   EXPECT_EQ(p.opts.inputs.count, 0u);
   EXPECT_EQ(p.sink.records.count, 0u);
@@ -132,18 +132,18 @@ TEST(DriverOptions, ValuesListsAndInputs) {
   ASSERT_TRUE(p.ok());
   EXPECT_EQ(str(p.opts.output_path), "-weird");  // a separate value is taken whatever it looks like
   EXPECT_EQ(list(p.opts.inputs), (std::vector<std::string>{"a.c", "-", "b.bas"}));
-  EXPECT_EQ(list(p.opts.include_paths), (std::vector<std::string>{"inc", "-dash"}));
-  EXPECT_EQ(list(p.opts.system_include_paths), (std::vector<std::string>{"sys", "sys2"}));
-  EXPECT_EQ(list(p.opts.defines), (std::vector<std::string>{"X=1", "Y"}));
-  EXPECT_EQ(list(p.opts.undefines), (std::vector<std::string>{"Z", "W"}));
+  EXPECT_EQ(list(p.opts.c.include_paths), (std::vector<std::string>{"inc", "-dash"}));
+  EXPECT_EQ(list(p.opts.c.system_include_paths), (std::vector<std::string>{"sys", "sys2"}));
+  EXPECT_EQ(list(p.opts.c.defines), (std::vector<std::string>{"X=1", "Y"}));
+  EXPECT_EQ(list(p.opts.c.undefines), (std::vector<std::string>{"Z", "W"}));
   EXPECT_EQ(str(p.opts.entry_symbol), "start");
   EXPECT_EQ(str(p.opts.target_triple), "amd64-windows");
-  EXPECT_EQ(str(p.opts.c_standard), "gnu99");
+  EXPECT_EQ(str(p.opts.c.c_standard), "gnu99");
   EXPECT_EQ(str(p.opts.dump_ir_before), "all");
   EXPECT_EQ(str(p.opts.dump_ir_after), "sroa");
   EXPECT_EQ(p.opts.asm_output, 1);
-  EXPECT_EQ(p.opts.freestanding, 1);
-  EXPECT_EQ(p.opts.hosted, 0);
+  EXPECT_EQ(p.opts.c.freestanding, 1);
+  EXPECT_EQ(p.opts.c.hosted, 0);
 }
 
 TEST(DriverOptions, Switches) {
@@ -156,9 +156,9 @@ TEST(DriverOptions, Switches) {
   for (u8 flag : {o.emit_map, o.emit_mir, o.dump_tokens, o.print_pipeline, o.print_stats, o.verify_mir, o.verify_ir,
                   o.verify_after_each_pass, o.trace_passes, o.debug_info, o.time_stages, o.verbose, o.show_version,
                   o.show_help, o.preprocess_only, o.warn_all, o.warn_extra, o.warnings_as_errors, o.pedantic,
-                  o.no_builtin, o.hosted})
+                  o.no_builtin, o.c.hosted})
     EXPECT_EQ(flag, 1);
-  EXPECT_EQ(o.freestanding, 0);
+  EXPECT_EQ(o.c.freestanding, 0);
 }
 
 TEST(DriverOptions, ParseErrorStopsAtFirstAndKeepsEarlierFields) {

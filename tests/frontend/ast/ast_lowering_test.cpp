@@ -44,10 +44,10 @@ TEST(AstLoweringTypes, StorageSizesOfAstTypes) {
       {"named i32 without declaration", f.named("i32"), 8},
       {"null", nullptr, 0},
   };
-  for (const row& r : rows) EXPECT_EQ(pipeline_type_spec_storage_size(&f.unit, r.type), r.size) << r.what;
+  for (const row& r : rows) EXPECT_EQ(ast_lower_type_spec_storage_size(&f.unit, r.type), r.size) << r.what;
   // Once the unit declares something named "i32", the name maps to i32.
   f.var("i32", f.builtin(I64), nullptr);
-  EXPECT_EQ(pipeline_type_spec_storage_size(&f.unit, f.named("i32")), 4u);
+  EXPECT_EQ(ast_lower_type_spec_storage_size(&f.unit, f.named("i32")), 4u);
 }
 
 TEST(AstLoweringTypes, SelfContainingStructStopsSizeWalk) {
@@ -58,7 +58,7 @@ TEST(AstLoweringTypes, SelfContainingStructStopsSizeWalk) {
   comp_status st{};
   vector_push(&st, &s->parameters, &member);
   // Terminates; the value for such a cycle is not meaningful.
-  (void)pipeline_type_spec_storage_size(&f.unit, f.named("S"));
+  (void)ast_lower_type_spec_storage_size(&f.unit, f.named("S"));
 }
 
 TEST(AstLoweringTypes, TypeMapping) {
@@ -76,7 +76,7 @@ TEST(AstLoweringTypes, TypeMapping) {
   };
   for (const row& r : rows) {
     ir_type got;
-    pipeline_ir_type_from_spec(&got, r.spec);
+    ast_lower_ir_type_from_spec(&got, r.spec);
     EXPECT_EQ(got.kind, r.type.kind);
     EXPECT_EQ(got.bits, r.type.bits);
     EXPECT_EQ(got.is_signed, r.type.is_signed);
@@ -87,7 +87,7 @@ TEST(AstLoweringTypes, SelfReferringInitializerInferenceTerminates) {
   ast_fixture f;
   f.var("x", nullptr, f.name("x"));
   ir_type t;
-  pipeline_infer_expr_type(&t, &f.unit, f.name("x"));
+  ast_lower_infer_expr_type(&t, &f.unit, f.name("x"));
   EXPECT_EQ(t.kind, IR_TYPE_I64);
 }
 
@@ -129,7 +129,7 @@ TEST(AstLoweringConst, FoldsOperatorsAndReportsErrors) {
   for (const row& r : rows) {
     comp_status s{};
     i64 value = 0;
-    pipeline_eval_const_expr(&s, &f.unit, r.e, &value);
+    ast_lower_eval_const_expr(&s, &f.unit, r.e, &value);
     if (r.error) {
       EXPECT_EQ(s.code, STATUS_FRONTEND) << r.what;
       EXPECT_EQ(status_text(s), r.error) << r.what;
