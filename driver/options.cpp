@@ -143,8 +143,7 @@ namespace {
 // One usage error: the diagnostic text and the short status text.
 comp_status usage_error(comp_status* status, diagnostic_sink* sink, const char* diagnostic_text,
                         const char* status_text) {
-  comp_status s = options_emit_error(status, sink, diagnostic_text);
-  if (!comp_status_is_ok(&s)) return s;
+  KX_TRY(options_emit_error(status, sink, diagnostic_text));
   return comp_status_fail(status, STATUS_INVALID_ARGUMENT, status_text);
 }
 
@@ -343,8 +342,7 @@ comp_status options_validate(comp_status* status, const options* opts, diagnosti
   if (!opts) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "options_validate");
   auto fail = [&](const char* diagnostic_text, const char* status_text) {
     if (sink) {
-      comp_status s = options_emit_error(status, sink, diagnostic_text);
-      if (!comp_status_is_ok(&s)) return s;
+      KX_TRY(options_emit_error(status, sink, diagnostic_text));
     }
     return comp_status_fail(status, STATUS_INVALID_ARGUMENT, status_text);
   };

@@ -9,9 +9,8 @@ comp_status pipeline_init(comp_status* status, pipeline* p, arena* a) {
   if (!p) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pipeline_init");
   *p = pipeline{};
   p->arena = a;
-  comp_status s = diagnostic_sink_init(status, &p->diagnostics, a);
-  if (!comp_status_is_ok(&s)) return s;
-  s = source_manager_init(status, &p->sources, a);
+  KX_TRY(diagnostic_sink_init(status, &p->diagnostics, a));
+  comp_status s = source_manager_init(status, &p->sources, a);
   if (!comp_status_is_ok(&s)) {
     diagnostic_dispose(&p->diagnostics);
     return s;

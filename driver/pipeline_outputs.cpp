@@ -137,10 +137,9 @@ comp_status pipeline_check_output_conflicts(comp_status* status, pipeline* p, bo
     std::string key = file_key(output.path);
     if (auto hit = inputs.find(key); hit != inputs.end()) {
       string_view input = *vector_get<string_view>(&opts.inputs, hit->second);
-      comp_status s = diagnostic_emit_error(status, &p->diagnostics, 0, none, "driver/pipeline",
-                                            "output file '%s' would overwrite the input file '%.*s'",
-                                            output.path.c_str(), static_cast<int>(input.length), input.data);
-      if (!comp_status_is_ok(&s)) return s;
+      KX_TRY(diagnostic_emit_error(status, &p->diagnostics, 0, none, "driver/pipeline",
+                                   "output file '%s' would overwrite the input file '%.*s'", output.path.c_str(),
+                                   static_cast<int>(input.length), input.data));
       return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "output overwrites input");
     }
     if (output.writer == kNoWriter) continue;
@@ -148,11 +147,10 @@ comp_status pipeline_check_output_conflicts(comp_status* status, pipeline* p, bo
     if (inserted) continue;
     string_view first = *vector_get<string_view>(&opts.inputs, existing->second);
     string_view second = *vector_get<string_view>(&opts.inputs, output.writer);
-    comp_status s = diagnostic_emit_error(status, &p->diagnostics, 0, none, "driver/pipeline",
-                                          "inputs '%.*s' and '%.*s' would both write the object file '%s'",
-                                          static_cast<int>(first.length), first.data, static_cast<int>(second.length),
-                                          second.data, output.path.c_str());
-    if (!comp_status_is_ok(&s)) return s;
+    KX_TRY(diagnostic_emit_error(status, &p->diagnostics, 0, none, "driver/pipeline",
+                                 "inputs '%.*s' and '%.*s' would both write the object file '%s'",
+                                 static_cast<int>(first.length), first.data, static_cast<int>(second.length),
+                                 second.data, output.path.c_str()));
     return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "conflicting object outputs");
   }
   if (planned) *planned = std::move(outputs);

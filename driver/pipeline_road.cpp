@@ -58,13 +58,11 @@ struct road {
   std::vector<pipeline_output> outputs;  // known once the conflict check passed
 };
 
-bool is_ok(const comp_status* s) { return comp_status_is_ok(s); }
-
 comp_status stop_with_diag(comp_status* status, pipeline* p, const char* message, u32 code,
                            const char* status_text) {
   text_span none{0, 0, 0};
   comp_status s = pipeline_emit_diag(status, p, &none, message);
-  if (!is_ok(&s) || code == STATUS_OK) return s;
+  if (!comp_status_is_ok(&s) || code == STATUS_OK) return s;
   return comp_status_fail(status, code, status_text);
 }
 
@@ -80,8 +78,7 @@ comp_status write_ir_stop(comp_status* status, road* r, const char* suffix) {
 comp_status verify_and_count(comp_status* status, road* r, const char* label) {
   const options& opts = r->p->options;
   if (opts.verify_ir) {
-    comp_status s = pipeline_stage_verify_ir(status, r->p);
-    if (!is_ok(&s)) return s;
+    KX_TRY(pipeline_stage_verify_ir(status, r->p));
   }
   if (opts.print_stats) {
     pipeline_ir_counts counts = pipeline_stage_ir_counts(r->p);
@@ -110,10 +107,8 @@ struct streamed_codegen_guard {
 comp_status compile_primary(comp_status* status, road* r, const source_file* source) {
   pipeline* p = r->p;
   const options& opts = p->options;
-  comp_status s = pipeline_stage_unit_init(status, p);
-  if (!is_ok(&s)) return s;
-  s = pipeline_stage_module_init(status, p, source->base_name);
-  if (!is_ok(&s)) return s;
+  KX_TRY(pipeline_stage_unit_init(status, p));
+  KX_TRY(pipeline_stage_module_init(status, p, source->base_name));
   if (opts.verbose)
     std::fprintf(stderr, "compiling %.*s\n", static_cast<int>(r->primary_path.length), r->primary_path.data);
 
@@ -121,7 +116,7 @@ comp_status compile_primary(comp_status* status, road* r, const source_file* sou
   if (!frontend) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pipeline_run");
   text_span at_start{source->id, 0, 0};
   if (opts.emit_ast) {
-    s = pipeline_emit_diag(status, p, &at_start, frontend->ast_refusal);
+    comp_status s = pipeline_emit_diag(status, p, &at_start, frontend->ast_refusal);
     return s;
   }
   r->compiled_primary = true;
@@ -132,39 +127,32 @@ comp_status compile_primary(comp_status* status, road* r, const source_file* sou
     streamed.streamed = pipeline_stage_stream_begin(status, p);
     if (!streamed.streamed) return *status;
   }
-  s = frontend->run(status, p, source);
-  if (!is_ok(&s)) return s;
+  comp_status s = frontend->run(status, p, source);
+  if (!comp_status_is_ok(&s)) return s;
   if (diagnostic_has_errors(&p->diagnostics))
     return comp_status_fail(status, frontend->failure_code, frontend->failure_message);
 
-  s = verify_and_count(status, r, "frontend");
-  if (!is_ok(&s)) return s;
+  KX_TRY(verify_and_count(status, r, "frontend"));
   if (opts.stop_stage == PIPELINE_STAGE_FRONTEND) return write_ir_stop(status, r, ".ir.txt");
 
   if (r->primary_kind == PIPELINE_INPUT_BASIC && opts.stop_stage != PIPELINE_STAGE_OBJECT) {
-    s = pipeline_stage_inline_asm(status, p);
-    if (!is_ok(&s)) return s;
+    KX_TRY(pipeline_stage_inline_asm(status, p));
   }
   if (streamed.streamed) {
-    s = pipeline_stage_stream_finish(status, p, streamed.streamed);
-    if (!is_ok(&s)) return s;
+    KX_TRY(pipeline_stage_stream_finish(status, p, streamed.streamed));
     return write_primary_object(status, r);
   }
   if (!opts.no_opt) {
-    s = pipeline_stage_optimize(status, p);
-    if (!is_ok(&s)) return s;
+    KX_TRY(pipeline_stage_optimize(status, p));
   }
-  s = verify_and_count(status, r, "optimized");
-  if (!is_ok(&s)) return s;
+  KX_TRY(verify_and_count(status, r, "optimized"));
   if (opts.stop_stage == PIPELINE_STAGE_OPTIMIZER) return write_ir_stop(status, r, ".opt.ir.txt");
 
   if (opts.emit_ir) {  // --dump-ir on a run that goes on: the optimized IR beside the source
     std::string path = pipeline_replace_extension(r->primary_path, ".ir.txt");
-    s = pipeline_stage_dump_ir(status, p, sv(path.c_str()));
-    if (!is_ok(&s)) return s;
+    KX_TRY(pipeline_stage_dump_ir(status, p, sv(path.c_str())));
   }
-  s = pipeline_stage_codegen(status, p);
-  if (!is_ok(&s)) return s;
+  KX_TRY(pipeline_stage_codegen(status, p));
   if (opts.print_stats) {
     pipeline_machine_counts counts = pipeline_stage_machine_counts(p);
     pipeline_print_machine_stats(stderr, "codegen", &counts);
@@ -174,7 +162,7 @@ comp_status compile_primary(comp_status* status, road* r, const source_file* sou
     std::string path = pipeline_choose_output_path(&opts, r->primary_path, ".asm", at_codegen);
     s = opts.emit_mir ? pipeline_stage_dump_machine(status, p, sv(path.c_str()))
                       : pipeline_stage_write_asm(status, p, sv(path.c_str()));
-    if (!is_ok(&s) || at_codegen) return s;
+    if (!comp_status_is_ok(&s) || at_codegen) return s;
   }
   return write_primary_object(status, r);
 }
@@ -183,7 +171,6 @@ comp_status compile_primary(comp_status* status, road* r, const source_file* sou
 comp_status make_secondary_objects(comp_status* status, road* r) {
   pipeline* p = r->p;
   const options& opts = p->options;
-  comp_status s = comp_status_ok(status);
   if (r->high_level_count > 1) {
     for (u64 i = 0; i < opts.inputs.count; ++i) {
       string_view input = *vector_get<string_view>(&opts.inputs, i);
@@ -191,8 +178,7 @@ comp_status make_secondary_objects(comp_status* status, road* r) {
       if (opts.verbose) std::fprintf(stderr, "compiling extra %.*s\n", static_cast<int>(input.length), input.data);
       std::string object_path = pipeline_replace_extension(input, ".obj");
       if (object_path.empty()) return comp_status_fail(status, STATUS_NO_MEMORY, "failed to derive secondary object path");
-      s = pipeline_compile_high_level_input_to_object(status, p, input, sv(object_path.c_str()));
-      if (!is_ok(&s)) return s;
+      KX_TRY(pipeline_compile_high_level_input_to_object(status, p, input, sv(object_path.c_str())));
       r->extra_objects.push_back(std::move(object_path));
     }
   }
@@ -202,12 +188,11 @@ comp_status make_secondary_objects(comp_status* status, road* r) {
     if (opts.verbose) std::fprintf(stderr, "assembling %.*s\n", static_cast<int>(input.length), input.data);
     std::string object_path = pipeline_choose_output_path(&opts, input, ".obj", r->object_to_output);
     if (object_path.empty()) return comp_status_fail(status, STATUS_NO_MEMORY, "failed to derive assembly object path");
-    s = pipeline_assemble_file(status, p, input, sv(object_path.c_str()));
-    if (!is_ok(&s)) return s;
+    KX_TRY(pipeline_assemble_file(status, p, input, sv(object_path.c_str())));
     if (diagnostic_has_errors(&p->diagnostics)) return comp_status_fail(status, STATUS_ENCODING, "assembly failed");
     r->extra_objects.push_back(std::move(object_path));
   }
-  return s;
+  return comp_status_ok(status);
 }
 
 // Steps 8 onwards: classification, refusals, the primary source, further
@@ -247,8 +232,7 @@ comp_status run_inputs(comp_status* status, road* r) {
                           "cannot use -o with -c when multiple source or assembly inputs produce separate object "
                           "files",
                           STATUS_INVALID_ARGUMENT, "invalid multi-input object output");
-  comp_status s = pipeline_check_output_conflicts(status, p, r->object_to_output, &r->outputs);
-  if (!is_ok(&s)) return s;
+  KX_TRY(pipeline_check_output_conflicts(status, p, r->object_to_output, &r->outputs));
   if (opts.stop_stage == PIPELINE_STAGE_CODEGEN && r->assembly_count > 0)
     return stop_with_diag(status, p, "assembly inputs are not compatible with code-generation-only output",
                           STATUS_OK, nullptr);
@@ -268,8 +252,7 @@ comp_status run_inputs(comp_status* status, road* r) {
                             STATUS_OK, nullptr);
   } else {
     u32 id = 0;
-    s = source_manager_add_file(status, &p->sources, &r->primary_path, &id);
-    if (!is_ok(&s)) return s;
+    KX_TRY(source_manager_add_file(status, &p->sources, &r->primary_path, &id));
     const source_file* source = source_manager_get_const(&p->sources, id);
     if (!source) return comp_status_fail(status, STATUS_NOT_FOUND, "source file missing after load");
 
@@ -279,18 +262,18 @@ comp_status run_inputs(comp_status* status, road* r) {
         return pipeline_emit_diag(status, p, &at_start, "-E is currently supported for native C inputs only");
       }
       string_view text{nullptr, 0};
-      s = pipeline_stage_c_preprocess(status, p, source, &text);
-      if (!is_ok(&s) || diagnostic_has_errors(&p->diagnostics)) return s;
+      comp_status s = pipeline_stage_c_preprocess(status, p, source, &text);
+      if (!comp_status_is_ok(&s) || diagnostic_has_errors(&p->diagnostics)) return s;
       return pipeline_write_preprocessed(status, &opts, text, stdout);
     }
 
-    s = compile_primary(status, r, source);
-    if (!is_ok(&s) || diagnostic_has_errors(&p->diagnostics)) return s;
+    comp_status s = compile_primary(status, r, source);
+    if (!comp_status_is_ok(&s) || diagnostic_has_errors(&p->diagnostics)) return s;
     if (opts.stop_stage < PIPELINE_STAGE_OBJECT) return s;
   }
 
-  s = make_secondary_objects(status, r);
-  if (!is_ok(&s) || opts.stop_stage == PIPELINE_STAGE_OBJECT) return s;
+  comp_status s = make_secondary_objects(status, r);
+  if (!comp_status_is_ok(&s) || opts.stop_stage == PIPELINE_STAGE_OBJECT) return s;
 
   string_view exe_base = r->high_level_count ? r->primary_path : r->first_input;
   std::string exe_path = pipeline_choose_output_path(&opts, exe_base, ".exe", true);
@@ -312,8 +295,7 @@ comp_status run_road(comp_status* status, pipeline* p, u32 argc, char** argv) {
   const std::clock_t start = std::clock();
   diagnostic_clear(&p->diagnostics);
 
-  comp_status s = options_parse(status, &p->options, static_cast<int>(argc), argv, &p->diagnostics);
-  if (!is_ok(&s)) return s;
+  KX_TRY(options_parse(status, &p->options, static_cast<int>(argc), argv, &p->diagnostics));
   const options& opts = p->options;
   if (opts.show_help) {
     options_print_usage(stdout);
@@ -323,18 +305,16 @@ comp_status run_road(comp_status* status, pipeline* p, u32 argc, char** argv) {
     std::printf("KORVEX version %s\n", kKorvexVersion);
     return finish_standard_output(status, "pipeline_run: version");
   }
-  s = options_validate(status, &opts, &p->diagnostics);
-  if (!is_ok(&s) && !opts.print_pipeline) return s;
+  comp_status s = options_validate(status, &opts, &p->diagnostics);
+  if (!comp_status_is_ok(&s) && !opts.print_pipeline) return s;
   // A failed validation leaves its diagnostics in the sink, so the listing
   // below still ends with exit code 1.
   if (opts.print_pipeline) {
-    s = pipeline_stage_print_pipeline(status, p, stdout);
-    if (!is_ok(&s)) return s;
+    KX_TRY(pipeline_stage_print_pipeline(status, p, stdout));
     return finish_standard_output(status, "optimizer_print_pipeline_for_level");
   }
 
-  s = pipeline_stage_target_init(status, p);
-  if (!is_ok(&s)) return s;
+  KX_TRY(pipeline_stage_target_init(status, p));
 
   road r{};
   r.p = p;
@@ -343,7 +323,7 @@ comp_status run_road(comp_status* status, pipeline* p, u32 argc, char** argv) {
   } catch (const std::bad_alloc&) {
     s = comp_status_fail(status, STATUS_NO_MEMORY, "pipeline_run");
   }
-  const bool failed = !is_ok(&s) || diagnostic_has_errors(&p->diagnostics);
+  const bool failed = !comp_status_is_ok(&s) || diagnostic_has_errors(&p->diagnostics);
   if (failed) pipeline_remove_products(r.outputs);
   // A run that failed, through its status or through its diagnostics, has no time to report.
   if (!failed && opts.time_stages) {

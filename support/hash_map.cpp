@@ -77,8 +77,7 @@ comp_status hash_map_put(comp_status* status, hash_map* map, const string_view* 
   // Load rule: grow before an insertion that would reach seven tenths
   // ((count + 1) * 10 >= 7 * capacity); a 16-slot map holds at most 11 keys.
   if (map->capacity == 0 || (map->count + 1) * 10 / map->capacity > 6) {
-    comp_status s = hash_map_resize(status, map, map->capacity ? map->capacity * 2 : 16);
-    if (!comp_status_is_ok(&s)) return s;
+    KX_TRY(hash_map_resize(status, map, map->capacity ? map->capacity * 2 : 16));
   }
   u64 hash = hash_bytes(key->data, key->length);
   u64 mask = map->capacity - 1;
@@ -102,8 +101,7 @@ comp_status hash_map_put(comp_status* status, hash_map* map, const string_view* 
   if (first_tombstone) target = first_tombstone;
   if (!target) {
     // Every slot is live or a tombstone: rebuild without tombstones and retry.
-    comp_status s = hash_map_resize(status, map, map->capacity);
-    if (!comp_status_is_ok(&s)) return s;
+    KX_TRY(hash_map_resize(status, map, map->capacity));
     return hash_map_put(status, map, key, value);
   }
   const char* copy = dup_key(map, key);

@@ -14,8 +14,6 @@ namespace {
 // initializer names itself). Walks deeper than this are cut off.
 constexpr i32 kMaxLookupDepth = 64;
 
-bool is_ok(const comp_status& s) { return s.code == STATUS_OK; }
-
 comp_status fail7(comp_status* status, const char* message) {
   return comp_status_fail(status, STATUS_FRONTEND, message);
 }
@@ -228,7 +226,7 @@ comp_status ast_lower_eval_const_expr_internal(comp_status* status, const ast_tr
       return ast_lower_eval_const_expr_internal(status, unit, expr->operands[0], depth + 1, value);
     case 8: {
       i64 v = 0;
-      if (!is_ok(ast_lower_eval_const_expr_internal(status, unit, expr->operands[0], depth + 1, &v))) return *status;
+      KX_TRY(ast_lower_eval_const_expr_internal(status, unit, expr->operands[0], depth + 1, &v));
       u64 u = static_cast<u64>(v);
       switch (expr->op) {
         case 0: *value = v; break;
@@ -241,8 +239,8 @@ comp_status ast_lower_eval_const_expr_internal(comp_status* status, const ast_tr
     }
     case 9: {
       i64 l = 0, r = 0;
-      if (!is_ok(ast_lower_eval_const_expr_internal(status, unit, expr->operands[0], depth + 1, &l))) return *status;
-      if (!is_ok(ast_lower_eval_const_expr_internal(status, unit, expr->operands[1], depth + 1, &r))) return *status;
+      KX_TRY(ast_lower_eval_const_expr_internal(status, unit, expr->operands[0], depth + 1, &l));
+      KX_TRY(ast_lower_eval_const_expr_internal(status, unit, expr->operands[1], depth + 1, &r));
       u64 ul = static_cast<u64>(l), ur = static_cast<u64>(r);
       constexpr i64 kMin = std::numeric_limits<i64>::min();
       switch (expr->op) {
@@ -311,7 +309,7 @@ comp_status ast_lower_append_global_initializer(comp_status* status, ir_global* 
   u64 bits = static_cast<u64>(value);
   for (u32 i = 0; i < size; ++i) {
     u8 byte = i < 8 ? static_cast<u8>(bits >> (8 * i)) : 0;
-    if (!is_ok(vector_push(status, &global->initializer, &byte))) return *status;
+    KX_TRY(vector_push(status, &global->initializer, &byte));
   }
   return comp_status_ok(status);
 }
@@ -338,7 +336,7 @@ comp_status ast_lower_global_decl(comp_status* status, const ast_lower_host* hos
   i64 value = 0;
   if (decl->init) {
     comp_status eval{};
-    if (!is_ok(ast_lower_eval_const_expr(&eval, unit, decl->init, &value))) {
+    if (!comp_status_is_ok(ast_lower_eval_const_expr(&eval, unit, decl->init, &value))) {
       const char* message = decl->kind == 2
                                 ? "global constant initializer must be a simple integer or boolean constant expression"
                                 : "global initializer must be a simple integer or boolean constant expression";
