@@ -160,6 +160,10 @@ comp_status pipeline_add_import_symbols(comp_status* status, const ast_translati
 
 namespace {
 
+// The mode the scheduler is started in; it keeps the value but reads nothing
+// from it, so every mode schedules alike.
+constexpr u32 kSchedulerMode = 2;
+
 // Register allocation, the scheduler and frame layout of one function.
 comp_status lower_function(comp_status* status, arena* a, x64_scheduler* scheduler, machine_function* f) {
   x64_regalloc ra;
@@ -197,7 +201,7 @@ comp_status pipeline_codegen_module(comp_status* status, arena* a, const target_
   if (!comp_status_is_ok(&s)) return s;
 
   x64_scheduler scheduler;
-  KX_TRY(x64_scheduler_init(status, &scheduler, a, 2));
+  KX_TRY(x64_scheduler_init(status, &scheduler, a, kSchedulerMode));
   for (u64 i = 0; i < machine->functions.count && comp_status_is_ok(&s); ++i)
     s = lower_function(status, a, &scheduler, *vector_get<machine_function*>(&machine->functions, i));
   for (u64 i = 0; !no_opt && i < machine->functions.count && comp_status_is_ok(&s); ++i)
@@ -399,7 +403,7 @@ pipeline_function_stream* pipeline_function_stream_create(comp_status* status, a
   // arena for the labels of split edges, which the emitter reads later.
   comp_status s = machine_module_init(status, &stream->machine, nullptr, target);
   if (comp_status_is_ok(&s)) s = x64_isel_init(status, &stream->isel, a, target);
-  if (comp_status_is_ok(&s)) s = x64_scheduler_init(status, &stream->scheduler, nullptr, 2);
+  if (comp_status_is_ok(&s)) s = x64_scheduler_init(status, &stream->scheduler, nullptr, kSchedulerMode);
   if (comp_status_is_ok(&s)) s = x64_unwind_builder_init(status, &stream->unwind, nullptr);
   if (comp_status_is_ok(&s)) s = x64_emitter_init(status, &stream->emitter, a);
   if (!comp_status_is_ok(&s)) {
