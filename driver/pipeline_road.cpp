@@ -115,10 +115,7 @@ comp_status compile_primary(comp_status* status, road* r, const source_file* sou
   const frontend_entry* frontend = frontend_for_kind(r->primary_kind);
   if (!frontend) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pipeline_run");
   text_span at_start{source->id, 0, 0};
-  if (opts.emit_ast) {
-    comp_status s = pipeline_emit_diag(status, p, &at_start, frontend->ast_refusal);
-    return s;
-  }
+  if (opts.emit_ast) return pipeline_emit_diag(status, p, &at_start, frontend->ast_refusal);
   r->compiled_primary = true;
   // Unless the run asks for the whole IR or machine IR, each function is
   // optimized, compiled and released as soon as the front end finishes it.
@@ -127,8 +124,7 @@ comp_status compile_primary(comp_status* status, road* r, const source_file* sou
     streamed.streamed = pipeline_stage_stream_begin(status, p);
     if (!streamed.streamed) return *status;
   }
-  comp_status s = frontend->run(status, p, source);
-  if (!comp_status_is_ok(&s)) return s;
+  KX_TRY(frontend->run(status, p, source));
   if (diagnostic_has_errors(&p->diagnostics))
     return comp_status_fail(status, frontend->failure_code, frontend->failure_message);
 
@@ -160,8 +156,8 @@ comp_status compile_primary(comp_status* status, road* r, const source_file* sou
   const bool at_codegen = opts.stop_stage == PIPELINE_STAGE_CODEGEN;
   if (opts.emit_asm || at_codegen) {
     std::string path = pipeline_choose_output_path(&opts, r->primary_path, ".asm", at_codegen);
-    s = opts.emit_mir ? pipeline_stage_dump_machine(status, p, sv(path.c_str()))
-                      : pipeline_stage_write_asm(status, p, sv(path.c_str()));
+    comp_status s = opts.emit_mir ? pipeline_stage_dump_machine(status, p, sv(path.c_str()))
+                                  : pipeline_stage_write_asm(status, p, sv(path.c_str()));
     if (!comp_status_is_ok(&s) || at_codegen) return s;
   }
   return write_primary_object(status, r);
