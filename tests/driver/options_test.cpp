@@ -38,12 +38,11 @@ struct parsed {
     diagnostic_dispose(&sink);
     arena_dispose(&a);
   }
-  bool ok() const { return comp_status_is_ok(&status); }
 };
 
 TEST(DriverOptions, Defaults) {
   parsed p({});
-  ASSERT_TRUE(p.ok());
+  ASSERT_TRUE(comp_status_is_ok(&p.status));
   EXPECT_EQ(p.opts.stop_stage, 7u);
   EXPECT_EQ(p.opts.opt_level, 0u);
   EXPECT_EQ(str(p.opts.target_triple), "x86_64-w64-windows-gnu");
@@ -85,7 +84,7 @@ TEST(DriverOptions, StageOptionsCombineFieldByField) {
   };
   for (const auto& c : cases) {
     parsed p(c.args);
-    ASSERT_TRUE(p.ok()) << c.args[0];
+    ASSERT_TRUE(comp_status_is_ok(&p.status)) << c.args[0];
     EXPECT_EQ(p.opts.stop_stage, c.stage) << c.args[0];
     EXPECT_EQ(p.opts.emit_ir, c.emit_ir) << c.args[0];
     EXPECT_EQ(p.opts.emit_asm, c.emit_asm) << c.args[0];
@@ -129,7 +128,7 @@ TEST(DriverOptions, ValuesListsAndInputs) {
   parsed p({"-o", "-weird", "a.c", "-Iinc", "-I", "-dash", "-isystem", "sys", "-isystemsys2", "-DX=1", "-D", "Y",
             "-UZ", "-U", "W", "--entry", "start", "--target", "amd64-windows", "-std=gnu99", "-", "b.bas",
             "--dump-ir-before=all", "--dump-ir-after=sroa", "--asm:ignored.asm", "-ffreestanding"});
-  ASSERT_TRUE(p.ok());
+  ASSERT_TRUE(comp_status_is_ok(&p.status));
   EXPECT_EQ(str(p.opts.output_path), "-weird");  // a separate value is taken whatever it looks like
   EXPECT_EQ(list(p.opts.inputs), (std::vector<std::string>{"a.c", "-", "b.bas"}));
   EXPECT_EQ(list(p.opts.c.include_paths), (std::vector<std::string>{"inc", "-dash"}));
@@ -151,7 +150,7 @@ TEST(DriverOptions, Switches) {
             "--verify-after-each-pass", "--trace-passes", "--debug", "--time-stages", "--verbose", "--version",
             "--help", "-E", "-Wall", "-Wextra", "-Werror", "-pedantic", "-fno-builtin", "-ffreestanding",
             "-fhosted"});
-  ASSERT_TRUE(p.ok());
+  ASSERT_TRUE(comp_status_is_ok(&p.status));
   const options& o = p.opts;
   for (u8 flag : {o.emit_map, o.emit_mir, o.dump_tokens, o.print_pipeline, o.print_stats, o.verify_mir, o.verify_ir,
                   o.verify_after_each_pass, o.trace_passes, o.debug_info, o.time_stages, o.verbose, o.show_version,
@@ -191,7 +190,7 @@ TEST(DriverOptions, ValidationOrderAndStatusTexts) {
   };
   for (const auto& c : cases) {
     parsed p(c.args);
-    ASSERT_TRUE(p.ok());
+    ASSERT_TRUE(comp_status_is_ok(&p.status));
     comp_status s{};
     options_validate(&s, &p.opts, &p.sink);
     if (!c.status_text) {
