@@ -117,11 +117,37 @@ comp_status pipeline_add_undefined_symbol(comp_status* status, coff_object* obje
   return comp_status_ok(status);
 }
 
+namespace {
+
+u64 global_alignment(u64 size) {
+  u64 alignment = 1;
+  while (alignment < 16 && size % (alignment * 2) == 0) alignment *= 2;
+  return alignment;
+}
+
+// Sets the section's alignment bits to at least `alignment` bytes.
+void raise_section_alignment(coff_section* section, u64 alignment) {
+  u32 code = 1;  // the bits hold log2(alignment) + 1
+  while ((1ull << (code - 1)) < alignment) ++code;
+  const u32 current = (section->header.characteristics & COFF_SCN_ALIGN_MASK) >> 20;
+  if (code <= current) return;
+  section->header.characteristics = (section->header.characteristics & ~COFF_SCN_ALIGN_MASK) | (code << 20);
+}
+
+}  // namespace
+
 comp_status pipeline_emit_string_literal(comp_status* status, coff_object* object, coff_section* section,
                                          u16 section_number, const ir_global* global, u32* out_offset,
                                          pipeline_symbol_index* names) {
   if (!object || !section || !global || !global->is_string_literal)
     return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pipeline_emit_string_literal");
+  if (global->string_prefix.length > 0) {
+    // The prefix starts on a 32-byte boundary; the literal follows it.
+    static constexpr u8 kZeros[32] = {};
+    raise_section_alignment(section, 32);
+    KX_TRY(byte_buffer_append(status, &section->data, kZeros, (32 - section->data.size % 32) % 32));
+    KX_TRY(byte_buffer_append(status, &section->data, global->string_prefix.data, global->string_prefix.length));
+  }
   u32 offset = static_cast<u32>(section->data.size);
   KX_TRY(byte_buffer_append(status, &section->data, global->string_bytes.data, global->string_bytes.length));
   KX_TRY(byte_buffer_append_u8(status, &section->data, 0));
@@ -231,21 +257,6 @@ static comp_status fixup_relocation_type(comp_status* status, u32 kind, u16* out
 }
 
 namespace {
-
-u64 global_alignment(u64 size) {
-  u64 alignment = 1;
-  while (alignment < 16 && size % (alignment * 2) == 0) alignment *= 2;
-  return alignment;
-}
-
-// Sets the section's alignment bits to at least `alignment` bytes.
-void raise_section_alignment(coff_section* section, u64 alignment) {
-  u32 code = 1;  // the bits hold log2(alignment) + 1
-  while ((1ull << (code - 1)) < alignment) ++code;
-  const u32 current = (section->header.characteristics & COFF_SCN_ALIGN_MASK) >> 20;
-  if (code <= current) return;
-  section->header.characteristics = (section->header.characteristics & ~COFF_SCN_ALIGN_MASK) | (code << 20);
-}
 
 struct function_record {
   string_view name;

@@ -180,6 +180,9 @@ struct ir_global {
   u8 is_string_literal;
   u8 is_external;
   string_view string_bytes;  // used when is_string_literal
+  // Bytes placed just before a string literal (the literal's address is
+  // the first byte after them); the prefix starts on a 32-byte boundary.
+  string_view string_prefix;
   u32 is_internal;
   void* frontend_data;
 };

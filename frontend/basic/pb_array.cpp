@@ -276,10 +276,9 @@ comp_status pb_array_write(comp_status* status, pb_lower_ctx* ctx, pb_var* var, 
   if (is_string_kind(kind)) {
     if (value->kind != PB_VALUE_STRING || value->is_variant) {
       if (!value->is_variant) return pb_report(status, ctx, span, "cannot assign non-string to STRING array element");
-      ir_value handle{};
-      if (!pb_ok(pb_value_require_ptr_ir(status, ctx, value, span, &handle))) return *status;
-      stored = call(ctx, "bestof_strdup", pb_ir_ptr(), {call(ctx, "bestof_variant_to_string", pb_ir_ptr(), {handle}, span)},
-                    span);
+      ir_value text{};
+      if (!pb_ok(pb_value_require_ptr_ir(status, ctx, value, span, &text))) return *status;
+      stored = call(ctx, "bestof_strdup", pb_ir_ptr(), {text}, span);
     } else {
       if (!pb_ok(pb_value_require_ptr_ir(status, ctx, value, span, &stored))) return *status;
       // The element owns its text: a borrowed one is copied.

@@ -163,7 +163,8 @@ comp_status assign_field(comp_status* status, pb_lower_ctx* ctx, string_view t, 
     if (string_field) {
       ir_value source{};
       if (!pb_ok(pb_value_require_ptr_ir(status, ctx, value, span, &source))) return *status;
-      ir_value fresh = value->owned ? source : call(ctx, sv("bestof_strdup"), pb_ir_ptr(), &source, 1, span);
+      ir_value fresh =
+          pb_value_owns_text(value) ? source : call(ctx, sv("bestof_strdup"), pb_ir_ptr(), &source, 1, span);
       ir_value old = pb_load(ctx, address, pb_ir_ptr(), span);
       pb_emit_string_free_value(status, ctx, &old, span);
       if (f->type.fixed_length > 0) {

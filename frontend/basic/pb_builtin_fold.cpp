@@ -171,7 +171,7 @@ std::string pb_builtin_fold_decimal(i64 value) {
   return n > 0 ? std::string(buffer, static_cast<u64>(n)) : std::string();
 }
 
-// HEX$(255) is 'FF'; HEX$(-1) is '7FFFFFFFFFFFFFFF'; DEC$(-1) is
+// HEX$(255) is 'FF'; HEX$(-1) is 'FFFFFFFFFFFFFFFF'; DEC$(-1) is
 // '18446744073709551615'.
 std::string pb_builtin_fold_digits(i64 value, u32 base) {
   char digits[64];
@@ -197,6 +197,13 @@ std::string pb_builtin_fold_pack(i64 value, u32 bytes) {
   char image[8];
   nr::number_rule_pack(value, bytes, image);
   return std::string(image, bytes < 8 ? bytes : 8);
+}
+
+std::string pb_builtin_fold_pack_float(double value, u32 bytes) {
+  char image[NUMBER_RULE_EXT_BYTES];
+  if (bytes == 4) nr::number_rule_pack_single(value, image);
+  else nr::number_rule_pack_double(value, bytes, image);
+  return std::string(image, bytes < NUMBER_RULE_EXT_BYTES ? bytes : NUMBER_RULE_EXT_BYTES);
 }
 
 std::string_view pb_builtin_fold_day_name(i64 index) { return date_rules::date_rule_day_name(index); }

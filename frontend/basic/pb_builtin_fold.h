@@ -78,6 +78,8 @@ std::string pb_builtin_fold_using(std::string_view mask, i64 value);
 std::string pb_builtin_fold_format_float(double value);
 // MK$ family: the n low bytes of value, little-endian.
 std::string pb_builtin_fold_pack(i64 value, u32 bytes);
+// The IEEE image of MKS$ (4 bytes), MKD$ (8) or MKE$ (10).
+std::string pb_builtin_fold_pack_float(double value, u32 bytes);
 // Day (0 = Sunday .. 6) and month (1 = January .. 12) names; empty outside.
 std::string_view pb_builtin_fold_day_name(i64 index);
 std::string_view pb_builtin_fold_month_name(i64 index);

@@ -116,12 +116,22 @@ comp_status math_min_max(comp_status* status, pb_builtin_args* call, pb_value* o
 // BIN$, OCT$, HEX$, DEC$: a constant folds, any other integer goes to the
 // run-time routine of the same digits.
 comp_status math_digits(comp_status* status, pb_builtin_args* call, pb_value* out, u8* handled) {
+  static constexpr struct {
+    const char* name;
+    u32 base;
+    const char* one_argument;
+  } kDigits[] = {{"BIN$", 2, "BIN$ takes exactly one argument"},
+                 {"OCT$", 8, "OCT$ takes exactly one argument"},
+                 {"HEX$", 16, "HEX$ takes exactly one argument"},
+                 {"DEC$", 10, "DEC$ takes exactly one argument"}};
   *handled = 1;
-  u32 base = pb_sv_ieq_cstr(call->name, "BIN$")   ? 2
-             : pb_sv_ieq_cstr(call->name, "OCT$") ? 8
-             : pb_sv_ieq_cstr(call->name, "HEX$") ? 16
-                                                  : 10;
-  if (call->argc != 1) return pb_builtin_empty_string(status, call, out);
+  auto row = kDigits[3];
+  for (const auto& r : kDigits)
+    if (pb_sv_ieq_cstr(call->name, r.name)) row = r;
+  u32 base = row.base;
+  // A digit count or any other further argument is not supported: refused
+  // rather than answered with a text that ignores it.
+  if (call->argc != 1 || !call->arg1) return pb_report(status, call->ctx, call->span, row.one_argument);
   if (int_const(call->arg1))
     return pb_builtin_text_result(status, call, pb_builtin_fold_digits(call->arg1->int_value, base), "string alloc",
                                   out);
@@ -224,7 +234,7 @@ comp_status select_value(comp_status* status, pb_builtin_args* call, const ir_va
   ir_value text = pb_builtin_cast(call, &chosen, pb_ir_ptr());
   if (!pb_ok(pb_builtin_string_call(status, call, "bestof_strdup", &text, 1, out))) return *status;
   for (u64 k = 0; k < count; ++k) {
-    if (!values[k]->owned) continue;
+    if (!pb_value_owns_text(values[k])) continue;
     if (!pb_ok(pb_emit_string_free_value(status, call->ctx, &values[k]->ir, &call->span))) return *status;
     values[k]->owned = 0;
   }
@@ -564,14 +574,51 @@ comp_status number_classify(comp_status* status, pb_builtin_args* call, pb_value
 // Byte packing and unpacking
 // ---------------------------------------------------------------------------
 
-// MKBYT$ .. MKCUX$: the integer value's n low bytes, little-endian.
+// MKS$, MKD$, MKE$: the IEEE image of the value as a SINGLE, a DOUBLE or
+// an EXT (the double and two zero bytes).
+comp_status number_pack_float(comp_status* status, pb_builtin_args* call, pb_value* out) {
+  static constexpr struct {
+    const char* name;
+    const char* routine;
+    u32 bytes;
+  } kFloatPack[] = {{"MKS$", "bestof_mks", 4}, {"MKD$", "bestof_mkd", 8}, {"MKE$", "bestof_mke", 10}};
+  auto row = kFloatPack[0];
+  for (const auto& r : kFloatPack)
+    if (pb_sv_ieq_cstr(call->name, r.name)) row = r;
+  if (call->argc < 1) return pb_builtin_empty_string(status, call, out);
+  if (int_const(call->arg1) || float_const(call->arg1)) {
+    double value = float_const(call->arg1) ? call->arg1->float_value : static_cast<double>(call->arg1->int_value);
+    return pb_builtin_text_result(status, call, pb_builtin_fold_pack_float(value, row.bytes), "string alloc", out);
+  }
+  ir_value value{};
+  if (!pb_builtin_to_float(status, call, call->arg1, &value)) return pb_builtin_empty_string(status, call, out);
+  return pb_builtin_string_call(status, call, row.routine, &value, 1, out);
+}
+
+// MKCUR$: the eight bytes a CUR place holds, the amount times 10000, so
+// CVCUR and a CUR field read from a file give the amount back.
+comp_status number_pack_currency(comp_status* status, pb_builtin_args* call, pb_value* out) {
+  if (call->argc < 1 || !call->arg1) return pb_builtin_empty_string(status, call, out);
+  ir_value scaled{};
+  if (!pb_ok(pb_value_require_cur_ir(status, call->ctx, call->arg1, call->span, &scaled)))
+    return pb_builtin_empty_string(status, call, out);
+  if (scaled.kind == IR_VALUE_CONST_INT)
+    return pb_builtin_text_result(status, call, pb_builtin_fold_pack(ir_value_const_int(&scaled), 8), "string alloc",
+                                  out);
+  return pb_builtin_string_call(status, call, "bestof_mkq", &scaled, 1, out);
+}
+
+// MKBYT$ .. MKCUX$ but the four above: the integer value's n low bytes,
+// little-endian.
 comp_status number_pack(comp_status* status, pb_builtin_args* call, pb_value* out) {
   u32 bytes = 8;
   const char* routine = "bestof_mkq";
+  if (pb_sv_ieq_cstr(call->name, "MKS$") || pb_sv_ieq_cstr(call->name, "MKD$") || pb_sv_ieq_cstr(call->name, "MKE$"))
+    return number_pack_float(status, call, out);
+  if (pb_sv_ieq_cstr(call->name, "MKCUR$")) return number_pack_currency(status, call, out);
   if (pb_sv_ieq_cstr(call->name, "MKBYT$")) bytes = 1, routine = "bestof_mkbyt";
   else if (pb_sv_ieq_cstr(call->name, "MKI$") || pb_sv_ieq_cstr(call->name, "MKWRD$")) bytes = 2, routine = "bestof_mki";
-  else if (pb_sv_ieq_cstr(call->name, "MKL$") || pb_sv_ieq_cstr(call->name, "MKDWD$") ||
-           pb_sv_ieq_cstr(call->name, "MKS$"))
+  else if (pb_sv_ieq_cstr(call->name, "MKL$") || pb_sv_ieq_cstr(call->name, "MKDWD$"))
     bytes = 4, routine = "bestof_mkl";
   if (call->argc < 1) return pb_builtin_empty_string(status, call, out);
   if (int_const(call->arg1))
@@ -607,6 +654,13 @@ comp_status number_unpack(comp_status* status, pb_builtin_args* call, pb_value* 
   ir_value text{};
   if (!pb_builtin_to_ptr(status, call, call->arg1, &text)) return fallback();
   if (row.is_float) return pb_builtin_float_call(status, call, row.routine, &text, 1, out);
+  if (pb_sv_ieq_cstr(call->name, "CVCUR")) {
+    // The eight bytes are a CUR place's image: the amount times 10000.
+    ir_value scaled = pb_builtin_emit_call(call, row.routine, pb_ir_i64(), &text, 1);
+    if (scaled.id == 0) return comp_status_fail(status, STATUS_FRONTEND, "PB CVCUR runtime");
+    *out = pb_cur_value(call->ctx, scaled, call->span);
+    return comp_status_ok(status);
+  }
   return pb_builtin_int_call(status, call, row.routine, &text, 1, out);
 }
 

@@ -68,6 +68,19 @@ bool chain_after_failed_fast(pb_builtin_args* call, u8* handled) {
 
 // ---------------------------------------------------------------------------
 
+// LEN of a value that is no text: the storage size of its type, as SIZEOF
+// gives it (a record's size for a record); a number that is not read from
+// a variable or field is a QUAD or a DOUBLE, 8 bytes.
+i64 non_text_length(pb_builtin_args* call, const pb_value* v) {
+  pb_type type = pb_type_from_kind(v->address_kind);
+  if (v->is_udt_address && (v->address_kind == PB_TYPE_UDT || v->address_kind == PB_TYPE_INVALID)) {
+    type.kind = PB_TYPE_UDT;
+    type.name = v->udt_name;
+  }
+  if (type.kind == PB_TYPE_INVALID) return 8;
+  return static_cast<i64>(pb_sizeof_type(call->ctx->fe, &type));
+}
+
 comp_status string_len(comp_status* status, pb_builtin_args* call, pb_value* out, u8* handled) {
   take(handled);
   if (call->argc != 1) return decline(status, call, out, handled, kZero);
@@ -79,15 +92,11 @@ comp_status string_len(comp_status* status, pb_builtin_args* call, pb_value* out
     if (!pb_builtin_to_ptr(status, call, call->arg1, &text)) return conversion_failed(status, call, out, handled, kZero);
     return pb_builtin_int_call(status, call, "bestof_wstr_len", &text, 1, out);
   }
-  if (pb_builtin_is_string(call->arg1)) {
-    if (!pb_builtin_to_ptr(status, call, call->arg1, &text)) return conversion_failed(status, call, out, handled, kZero);
-  } else if (call->arg1->has_ir) {
-    text = call->arg1->ir;
-    if (text.type.kind != IR_TYPE_PTR) text = pb_builtin_cast(call, &text, pb_ir_ptr());
-  } else {
-    return decline(status, call, out, handled, kZero);
-  }
-  ir_value length = pb_builtin_emit_call(call, "bestof_strlen", pb_ir_i64(), &text, 1);
+  if (!pb_builtin_is_string(call->arg1)) return pb_builtin_int(status, out, non_text_length(call, call->arg1));
+  if (!pb_builtin_to_ptr(status, call, call->arg1, &text)) return conversion_failed(status, call, out, handled, kZero);
+  // A dynamic WSTRING holds its text as UTF-8 and counts its UTF-16 units.
+  const char* routine = call->arg1->address_kind == PB_TYPE_WSTRING ? "bestof_utf8_units" : "bestof_strlen";
+  ir_value length = pb_builtin_emit_call(call, routine, pb_ir_i64(), &text, 1);
   if (length.id == 0) return comp_status_fail(status, STATUS_FRONTEND, "PB LEN runtime");
   return pb_builtin_ir_result(status, out, PB_VALUE_INT, &length);
 }

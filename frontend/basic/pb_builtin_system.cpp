@@ -458,6 +458,16 @@ bool variant_operand(const pb_value* v) {
   return v && (v->kind == PB_VALUE_STRING || v->is_variant || (v->kind == PB_VALUE_POINTER && v->has_ir));
 }
 
+// The block a VARIANT builtin reads: a VARIANT's own handle (not its text);
+// any other operand as its pointer.
+bool variant_block(comp_status* status, pb_builtin_args* call, const pb_value* v, ir_value* out) {
+  if (v->is_variant && v->has_ir) {
+    *out = v->ir;
+    return true;
+  }
+  return pb_builtin_to_ptr(status, call, v, out);
+}
+
 comp_status variant_convert(comp_status* status, pb_builtin_args* call, pb_value* out) {
   enum { kInt, kFloat, kText } result = kInt;
   const char* routine = "bestof_variant_vt";
@@ -471,7 +481,7 @@ comp_status variant_convert(comp_status* status, pb_builtin_args* call, pb_value
   };
   if (call->argc < 1 || !variant_operand(call->arg1)) return fallback();
   ir_value block{};
-  if (!pb_builtin_to_ptr(status, call, call->arg1, &block)) return fallback();
+  if (!variant_block(status, call, call->arg1, &block)) return fallback();
   if (result == kFloat) return pb_builtin_float_call(status, call, routine, &block, 1, out);
   if (result == kText) {
     // The VARIANT's own text: borrowed, never freed by its reader.
@@ -487,7 +497,7 @@ comp_status variant_test(comp_status* status, pb_builtin_args* call, pb_value* o
   bool is_empty = pb_sv_ieq_cstr(call->name, "ISEMPTY");
   if (call->argc < 1 || !variant_operand(call->arg1)) return pb_builtin_int(status, out, not_null ? 1 : 0);
   ir_value block{};
-  if (!pb_builtin_to_ptr(status, call, call->arg1, &block)) return zero(status, out);
+  if (!variant_block(status, call, call->arg1, &block)) return zero(status, out);
   ir_value result =
       pb_builtin_emit_call(call, is_empty ? "bestof_variant_is_empty" : "bestof_variant_is_null", pb_ir_i64(), &block, 1);
   if (not_null) {

@@ -7,6 +7,7 @@
 
 #include "frontend/basic/pb_frontend.h"
 #include "frontend/basic/pb_lower.h"
+#include "runtime_library/basic/number_rules.h"
 
 namespace korvex {
 
@@ -232,6 +233,13 @@ comp_status pb_value_require_float_ir(comp_status* status, pb_lower_ctx* ctx, co
 comp_status pb_value_require_ptr_ir(comp_status* status, pb_lower_ctx* ctx, const pb_value* value, text_span span,
                                     ir_value* out) {
   if (!ctx || !value || !out) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pb_value_require_ptr_ir");
+  if (value->is_variant) {
+    if (!usable_ir(value)) return pb_report(status, ctx, span, "variant source has no IR value");
+    ir_value text = call(ctx, "bestof_variant_to_string", pb_ir_ptr(), &value->ir, 1, span);
+    if (text.id == 0) return comp_status_fail(status, STATUS_FRONTEND, "PB variant to string");
+    *out = text;
+    return comp_status_ok(status);
+  }
   bool stringish = value->kind == PB_VALUE_STRING || value->kind == PB_VALUE_WSTRING;
   // A string constant whose literal could not be made carries an empty IR
   // value; it gets a second chance below.
@@ -246,10 +254,6 @@ comp_status pb_value_require_ptr_ir(comp_status* status, pb_lower_ctx* ctx, cons
     *out = lit;
     return comp_status_ok(status);
   }
-  if (value->is_variant && usable_ir(value)) {
-    *out = value->ir;
-    return comp_status_ok(status);
-  }
   if (value->kind == PB_VALUE_POINTER && usable_ir(value)) {
     *out = value->ir;
     return comp_status_ok(status);
@@ -257,13 +261,20 @@ comp_status pb_value_require_ptr_ir(comp_status* status, pb_lower_ctx* ctx, cons
   return pb_report(status, ctx, span, "expression is not a pointer/string value supported by native PB V7");
 }
 
+bool pb_value_owns_text(const pb_value* value) { return value && value->owned && !value->is_variant; }
+
+// VAL of a constant text, by the run time's rule (number_rules.h): a value
+// beyond the 64-bit range gives the nearest end of it.
 bool pb_string_to_int(string_view text, i64* out) {
-  bool ok = false;
-  i64 v = pb_parse_i64_sv(text, &ok);
-  if (!ok) {
-    double d = pb_parse_double_sv(text, &ok);
+  namespace nr = number_rules;
+  string_view t = pb_trim(text);
+  nr::nr_i64 v = 0;
+  if (t.length == 0) return false;
+  if (!nr::number_rule_val_integer(t.data, t.length, &v)) {
+    bool ok = false;
+    double d = pb_parse_double_sv(t, &ok);
     if (!ok) return false;
-    v = (d == d && d > -9223372036854775808.0 && d < 9223372036854775808.0) ? static_cast<i64>(d) : 0;
+    v = nr::number_rule_val_of_double(d);
   }
   if (out) *out = v;
   return true;

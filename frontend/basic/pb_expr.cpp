@@ -365,6 +365,11 @@ comp_status pass_argument(comp_status* status, pb_expr_lexer* lx, const pb_param
     *out = emit_passed_value(status, lx, by_ref, pb_ir_i64(), v);
     return comp_status_ok(status);
   }
+  // A VARIANT goes to any parameter but a text one as its handle.
+  if (a.is_variant && !is_string_kind(kind) && a.has_ir) {
+    *out = a.ir;
+    return comp_status_ok(status);
+  }
   ir_value text{};
   if (!pb_ok(pb_value_require_ptr_ir(status, ctx, &a, lx->span, &text))) return *status;
   if (p && is_string_kind(p->type.kind)) {
@@ -725,7 +730,7 @@ comp_status container_method(comp_status* status, pb_expr_lexer* lx, pb_var* var
 
 // A field is read with the width and kind it is stored with: narrow
 // integers zero- or sign-extended to i64, SINGLE widened to f64.
-pb_value read_field(pb_expr_lexer* lx, const ir_value& address, const pb_type& type) {
+pb_value read_field_value(pb_expr_lexer* lx, const ir_value& address, const pb_type& type) {
   switch (type.kind) {
     case PB_TYPE_STRINGZ:
     case PB_TYPE_WSTRINGZ: {
@@ -769,6 +774,13 @@ pb_value read_field(pb_expr_lexer* lx, const ir_value& address, const pb_type& t
     default:
       return int_ir_value(emit_load(lx, address, pb_ir_i64()));
   }
+}
+
+// A field's value, with the field's type as the kind it was read from.
+pb_value read_field(pb_expr_lexer* lx, const ir_value& address, const pb_type& type) {
+  pb_value v = read_field_value(lx, address, type);
+  v.address_kind = type.kind;
+  return v;
 }
 
 // The text of a text equate: a string literal gives the text between its

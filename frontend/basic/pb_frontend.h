@@ -248,7 +248,9 @@ struct pb_value {
   // a BYREF variable the caller's variable, for a GLOBAL its global); all
   // zero when the value was not read from a variable.
   ir_value address;
-  u32 address_kind;  // pb_type_kind of the variable at `address`
+  // pb_type_kind of the variable at `address`, or of the record field the
+  // value was read from (a field read sets no address)
+  u32 address_kind;
   i64 address_length;  // its fixed length (STRINGZ * n and the like), 0 when none
   u8 has_address;    // set with `address` by the statement layers that need it
   u8 is_udt_address;
@@ -872,10 +874,16 @@ comp_status pb_value_require_float_ir(comp_status* status, pb_lower_ctx* ctx, co
                                       text_span span, ir_value* out);
 comp_status pb_value_require_float_ir(comp_status* status, pb_lower_ctx* ctx, const pb_value* value,
                                       const text_span* span, ir_value* out);
+// A VARIANT gives its text (bestof_variant_to_string, the VARIANT's own
+// text: borrowed), as a store of it into a STRING does.
 comp_status pb_value_require_ptr_ir(comp_status* status, pb_lower_ctx* ctx, const pb_value* value, text_span span,
                                     ir_value* out);
 comp_status pb_value_require_ptr_ir(comp_status* status, pb_lower_ctx* ctx, const pb_value* value,
                                     const text_span* span, ir_value* out);
+// True when the text that pb_value_require_ptr_ir gives for the value is a
+// fresh string its consumer takes over or frees: an owned string, but not
+// a VARIANT, whose text stays inside it.
+bool pb_value_owns_text(const pb_value* value);
 bool pb_string_to_int(string_view text, i64* out);
 bool pb_string_to_int(const string_view* text, i64* out);
 

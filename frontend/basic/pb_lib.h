@@ -128,6 +128,9 @@ comp_status pb_lower_single_arg_statement(comp_status* status, pb_lower_ctx* ctx
 // Two string operands (FILECOPY "bestof_filecopy"); text after the keyword.
 comp_status pb_lower_dual_arg_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* text,
                                         const char* routine, const text_span* span);
+// DIR$ CLOSE: ends the DIR$ listing (bestof_dir_close); whole line.
+comp_status pb_lower_dir_close_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* text,
+                                         const text_span* span);
 // NAME old AS new; FILESCAN path [, n]; COMM ...: whole line.
 comp_status pb_lower_name_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* text,
                                     const text_span* span);

@@ -46,7 +46,8 @@ ir_value pb_lib_operand_int(pb_lower_ctx* ctx, const pb_value* value, const text
 }
 
 ir_value pb_lib_operand_str(pb_lower_ctx* ctx, const pb_value* value, const text_span* span) {
-  if (value->kind == PB_VALUE_STRING && value->has_ir && value->ir.type.kind == IR_TYPE_PTR) return value->ir;
+  if (value->kind == PB_VALUE_STRING && !value->is_variant && value->has_ir && value->ir.type.kind == IR_TYPE_PTR)
+    return value->ir;
   ir_value text{};
   comp_status s;
   if (value->kind != PB_VALUE_INVALID && pb_ok(pb_value_require_ptr_ir(&s, ctx, value, span, &text)))

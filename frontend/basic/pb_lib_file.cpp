@@ -182,31 +182,6 @@ const char* input_routine(const pb_var* var) {
   return input_routine(var->type);
 }
 
-// The read and done blocks of INPUT # and LINE INPUT #: a handle of 0 (no
-// file) skips every read. Continues in the read block. The read block is
-// always closed again, also when a read is refused, so no block is left
-// without its branch.
-bool open_read_block(pb_lower_ctx* ctx, const ir_value* handle, const text_span* span, ir_basic_block** done) {
-  string_view read_name = pb_make_label(nullptr, ctx);
-  ir_basic_block* read = ir_function_create_block(ctx->function, &read_name);
-  string_view done_name = pb_make_label(nullptr, ctx);
-  *done = ir_function_create_block(ctx->function, &done_name);
-  if (!read || !*done) return false;
-  ir_value zero = pb_lib_i64_const(0);
-  ir_value is_closed{};
-  ir_builder_emit_cmp(&is_closed, &ctx->builder, IR_OP_CMP_EQ, handle, &zero, span);
-  comp_status s;
-  ir_builder_emit_cond_branch(&s, &ctx->builder, &is_closed, *done, read, span);
-  ir_builder_set_block(&ctx->builder, read);
-  return true;
-}
-
-void close_read_block(pb_lower_ctx* ctx, ir_basic_block* done, const text_span* span) {
-  comp_status s;
-  if (!pb_block_terminated(ctx->builder.block)) ir_builder_emit_branch(&s, &ctx->builder, done, span);
-  ir_builder_set_block(&ctx->builder, done);
-}
-
 // The position of GET / PUT / SEEK: evaluated, converted, then the seek.
 comp_status emit_seek(comp_status* status, pb_lower_ctx* ctx, const ir_value* handle, string_view text,
                       const text_span* span) {
@@ -382,14 +357,13 @@ comp_status pb_lower_open_statement(comp_status* status, pb_lower_ctx* ctx, cons
     if (!pb_ok(pb_lib_eval_i64(status, ctx, length_text, span, &record_length))) return *status;
   }
 
-  ir_value handle = pb_lib_call(ctx, wide && wide_name ? "bestof_fopenW" : "bestof_fopen", pb_ir_i64(),
-                                {name, pb_lib_i64_const(mode)},
-                                span);
+  // The run-time routine stores the new handle into the number's cell, and
+  // refuses a number whose file is still open (error 55), which keeps it.
   ir_value cell{};
   pb_get_file_handle_slot(&cell, ctx, number, span);
-  comp_status stored;
-  if (cell.id == 0 || !pb_ok(ir_builder_emit_store(&stored, &ctx->builder, &cell, &handle, span)))
-    return comp_status_fail(status, STATUS_FRONTEND, "OPEN store handle");
+  if (cell.id == 0) return comp_status_fail(status, STATUS_FRONTEND, "OPEN store handle");
+  ir_value handle = pb_lib_call(ctx, wide && wide_name ? "bestof_fopenW_into" : "bestof_fopen_into", pb_ir_i64(),
+                                {cell, name, pb_lib_i64_const(mode)}, span);
   constexpr i64 kRandomMode = 4;
   if (has_length && mode == kRandomMode)
     pb_lib_call(ctx, "bestof_open_record_length", pb_ir_void(), {handle, record_length}, span);
@@ -452,22 +426,17 @@ comp_status pb_lower_input_file_statement(comp_status* status, pb_lower_ctx* ctx
   if (rest.length > 0 && (rest.data[0] == ',' || rest.data[0] == ';')) rest = pb_trim(pb_lib_after(rest, 1));
   if (rest.length == 0) return pb_diag_fn(status, ctx, span, "INPUT #: expected variable list");
 
-  ir_basic_block* done = nullptr;
-  if (!open_read_block(ctx, &handle, span, &done)) return comp_status_fail(status, STATUS_NO_MEMORY, "pb dead block");
   while (true) {
     // Commas inside a subscript's parentheses do not split.
     u64 comma = pb_find_char_top(rest, ',');
     string_view name = pb_trim(comma == PB_NPOS ? rest : string_view{rest.data, comma});
     pb_lib_target element{};
     if (name.length > 0 &&
-        !pb_ok(pb_lib_element_target(status, ctx, name, "INPUT #: no array of that name", span, &element))) {
-      close_read_block(ctx, done, span);
+        !pb_ok(pb_lib_element_target(status, ctx, name, "INPUT #: no array of that name", span, &element)))
       return *status;
-    }
     if (element.element) {
       const char* routine = element.failed ? nullptr : input_routine(element.type);
       if (!routine) {
-        close_read_block(ctx, done, span);
         if (element.failed) return *status;
         return pb_diag_fn(status, ctx, span, "INPUT #: element must be a number or a string");
       }
@@ -477,17 +446,11 @@ comp_status pb_lower_input_file_statement(comp_status* status, pb_lower_ctx* ctx
       if (!var) {
         pb_type int_type = pb_type_int();
         var = pb_create_var(ctx, name, &int_type, 0, span);
-        if (!var) {
-          close_read_block(ctx, done, span);
-          return pb_diag_fn(status, ctx, span, "INPUT #: cannot create variable");
-        }
+        if (!var) return pb_diag_fn(status, ctx, span, "INPUT #: cannot create variable");
       }
       // Each kind has its reader, which stores a value of that kind.
       const char* routine = input_routine(var);
-      if (!routine) {
-        close_read_block(ctx, done, span);
-        return pb_diag_fn(status, ctx, span, "INPUT #: variable must be a number or a string variable");
-      }
+      if (!routine) return pb_diag_fn(status, ctx, span, "INPUT #: variable must be a number or a string variable");
       ir_value address = pb_lib_data_address(ctx, var, span);
       pb_lib_call(ctx, routine, pb_ir_void(), {handle, address}, span);
       cut_to_fixed_length(ctx, address, var->type, span);
@@ -498,7 +461,6 @@ comp_status pb_lower_input_file_statement(comp_status* status, pb_lower_ctx* ctx
     if (comma == PB_NPOS) break;
     rest = pb_lib_after(rest, comma + 1);
   }
-  close_read_block(ctx, done, span);
   return comp_status_ok(status);
 }
 
@@ -512,41 +474,30 @@ comp_status pb_lower_input_file_line_statement(comp_status* status, pb_lower_ctx
   if (rest.length > 0 && (rest.data[0] == ',' || rest.data[0] == ';')) rest = pb_trim(pb_lib_after(rest, 1));
   if (rest.length == 0) return pb_diag_fn(status, ctx, span, "LINE INPUT #: expected variable name");
 
-  ir_basic_block* done = nullptr;
-  if (!open_read_block(ctx, &handle, span, &done)) return comp_status_fail(status, STATUS_NO_MEMORY, "pb dead block");
   pb_lib_target element{};
   if (!pb_ok(pb_lib_element_target(status, ctx, rest, "LINE INPUT #: no array of that name", span, &element)) ||
-      element.failed) {
-    close_read_block(ctx, done, span);
+      element.failed)
     return *status;
-  }
   if (element.element) {
-    bool text = element.type.kind == PB_TYPE_STRING && element.type.fixed_length == 0;
-    if (text) pb_lib_call(ctx, "bestof_fread_line", pb_ir_void(), {handle, element.address}, span);
-    close_read_block(ctx, done, span);
-    if (!text) return pb_diag_fn(status, ctx, span, "LINE INPUT #: variable must be a string");
+    if (element.type.kind != PB_TYPE_STRING || element.type.fixed_length != 0)
+      return pb_diag_fn(status, ctx, span, "LINE INPUT #: variable must be a string");
+    pb_lib_call(ctx, "bestof_fread_line", pb_ir_void(), {handle, element.address}, span);
     return comp_status_ok(status);
   }
   pb_var* var = pb_find_var_as_written(ctx, rest);
   if (!var) {
     pb_type string_type = pb_type_string();
     var = pb_create_var(ctx, rest, &string_type, 0, span);
-    if (!var) {
-      close_read_block(ctx, done, span);
-      return pb_diag_fn(status, ctx, span, "LINE INPUT #: cannot create variable");
-    }
+    if (!var) return pb_diag_fn(status, ctx, span, "LINE INPUT #: cannot create variable");
   }
   // The run-time routine stores a new 8-bit text pointer through the
   // address: only a dynamic STRING's slot may receive it.
-  if (var->type.kind != PB_TYPE_STRING || !var->storage_made) {
-    close_read_block(ctx, done, span);
+  if (var->type.kind != PB_TYPE_STRING || !var->storage_made)
     return pb_diag_fn(status, ctx, span, "LINE INPUT #: variable must be a string");
-  }
   ir_value address = pb_lib_data_address(ctx, var, span);
   pb_lib_call(ctx, "bestof_fread_line", pb_ir_void(), {handle, address}, span);
   cut_to_fixed_length(ctx, address, var->type, span);
   var->has_const_text = 0;
-  close_read_block(ctx, done, span);
   return comp_status_ok(status);
 }
 

@@ -1,5 +1,6 @@
 // File-system statements (MKDIR, CHDIR, RMDIR, KILL, CHDRIVE, PLAY WAVE,
-// FILECOPY, NAME .. AS, FILESCAN) and the serial-port COMM statements.
+// FILECOPY, NAME .. AS, FILESCAN, DIR$ CLOSE) and the serial-port COMM
+// statements.
 #include "frontend/basic/pb_lib.h"
 #include "frontend/basic/pb_lib_internal.h"
 
@@ -51,6 +52,15 @@ comp_status pb_lower_dual_arg_statement(comp_status* status, pb_lower_ctx* ctx, 
   string_view second = pb_trim(pb_lib_after(operands, comma + 1));
   if (first.length == 0 || second.length == 0) return comp_status_ok(status);
   return lower_two_texts(status, ctx, first, second, routine, span);
+}
+
+comp_status pb_lower_dir_close_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* text,
+                                         const text_span* span) {
+  if (pb_after_keyword(*text, "DIR$ CLOSE").length != 0)
+    return pb_diag_fn(status, ctx, span, "DIR$ CLOSE: unexpected text after the statement");
+  if (!pb_ok(pb_ensure_open_block(status, ctx, span))) return *status;
+  pb_lib_call(ctx, "bestof_dir_close", pb_ir_void(), {}, span);
+  return comp_status_ok(status);
 }
 
 comp_status pb_lower_name_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* text,

@@ -288,7 +288,7 @@ comp_status pb_routine_result(comp_status* status, pb_lower_ctx* ctx, const pb_v
     if (!pb_ok(pb_value_require_ptr_ir(status, ctx, value, span, &raw))) return *status;
     // The caller takes the text over: a RETURN of a literal or of a
     // variable (whose text the routine's end frees) hands over a copy.
-    if (value != &slot_value && !value->owned) raw = pb_call_routine(ctx, "bestof_strdup", pb_ir_ptr(), {raw}, span);
+    if (value != &slot_value && !pb_value_owns_text(value)) raw = pb_call_routine(ctx, "bestof_strdup", pb_ir_ptr(), {raw}, span);
   } else if (!routine->is_sub && kind == PB_TYPE_CUR) {
     // A CUR result travels in its stored form, as a CUR parameter does.
     if (!pb_ok(pb_value_require_cur_ir(status, ctx, value, span ? *span : text_span{}, &raw))) return *status;

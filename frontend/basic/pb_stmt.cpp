@@ -328,7 +328,7 @@ comp_status dispatch_keywords_in_order(comp_status* status, const stmt_line& s, 
     return pb_lower_single_arg_statement(status, ctx, &rest, "bestof_chdrive", span);
   }
   if (s.l("END")) return pb_lower_end_statement(status, ctx, line, span);
-  if (s.k("DIR$ CLOSE")) return accept_without_code(status, s, taken);
+  if (s.k("DIR$ CLOSE")) return pb_lower_dir_close_statement(status, ctx, line, span);
   if (s.k("SPLIT")) return pb_lower_split_statement(status, ctx, line, span);
   if (s.k("SAY")) return accept_without_code(status, s, taken);
   if (s.k("THREADED")) return lower_declaration(status, ctx, s.rest("THREADED"), span);

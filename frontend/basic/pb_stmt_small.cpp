@@ -115,7 +115,7 @@ comp_status pb_lower_mid_assignment(comp_status* status, pb_lower_ctx* ctx, cons
   if (!pb_ok(ir_builder_emit_store(status, &ctx->builder, &address, &result, span))) return *status;
   // The new text replaces the one the variable owned.
   pb_call_routine(ctx, "bestof_str_free", pb_ir_void(), {current}, span);
-  if (value.owned) pb_call_routine(ctx, "bestof_str_free", pb_ir_void(), {value_ir}, span);
+  if (pb_value_owns_text(&value)) pb_call_routine(ctx, "bestof_str_free", pb_ir_void(), {value_ir}, span);
   var->has_const_text = 0;
   return comp_status_ok(status);
 }
@@ -358,7 +358,7 @@ comp_status pb_lower_lset_rset_statement(comp_status* status, pb_lower_ctx* ctx,
     if (!pb_ok(ir_builder_emit_store(status, &ctx->builder, &address, &result, span))) return *status;
     pb_call_routine(ctx, "bestof_str_free", pb_ir_void(), {current}, span);
   }
-  if (value.owned) pb_call_routine(ctx, "bestof_str_free", pb_ir_void(), {text}, span);
+  if (pb_value_owns_text(&value)) pb_call_routine(ctx, "bestof_str_free", pb_ir_void(), {text}, span);
   var->has_const_text = 0;
   return comp_status_ok(status);
 }

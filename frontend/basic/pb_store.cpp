@@ -229,12 +229,7 @@ comp_status pb_store_scalar(comp_status* status, pb_lower_ctx* ctx, pb_var* targ
         return pb_report(status, ctx, where, "cannot assign non-string to STRING/WSTRING variable");
       ir_value source{};
       if (!pb_ok(pb_value_require_ptr_ir(status, ctx, value, where, &source))) return *status;
-      bool copy = !value->owned;
-      if (value->is_variant) {
-        source = e.call("bestof_variant_to_string", pb_ir_ptr(), &source, 1);
-        if (source.id == 0) return fail7(status, "PB variant to string extract");
-        copy = true;
-      }
+      bool copy = !pb_value_owns_text(value);
       ir_value fresh = source;
       if (copy) {
         fresh = e.call("bestof_strdup", pb_ir_ptr(), &source, 1);
@@ -268,7 +263,7 @@ comp_status pb_store_scalar(comp_status* status, pb_lower_ctx* ctx, pb_var* targ
         e.call(type.kind == PB_TYPE_WSTRINGZ ? "bestof_wstrcpy_n" : "bestof_strcpy_n", pb_ir_ptr(), args, 3);
       }
       // The buffer holds a copy: a new string given to the store is done.
-      if (value->owned) pb_emit_string_free_value(status, ctx, &source, where);
+      if (pb_value_owns_text(value)) pb_emit_string_free_value(status, ctx, &source, where);
       set_known_text(target, value);
       return comp_status_ok(status);
     }

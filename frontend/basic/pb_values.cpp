@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "frontend/basic/pb_frontend.h"
+#include "runtime_library/basic/text_rules.h"
 
 namespace korvex {
 
@@ -28,6 +29,16 @@ T* find_by_name(vector* v, string_view name) {
     if (row && pb_sv_ieq(row->name, name)) return row;
   }
   return nullptr;
+}
+
+// The length header of a text (text_rules.h): the length, then its check.
+string_view text_length_header(arena* a, u64 length) {
+  namespace tr = text_rules;
+  auto* header = static_cast<char*>(arena_alloc(a, TEXT_RULE_HEADER_SIZE, 8));
+  if (!header) return string_view{};
+  const u64 words[2] = {length, tr::text_rule_header_check(length)};
+  std::memcpy(header, words, sizeof words);
+  return string_view{header, TEXT_RULE_HEADER_SIZE};
 }
 
 }  // namespace
@@ -96,6 +107,9 @@ ir_value pb_make_string_literal(ir_value* out, pb_lower_ctx* ctx, string_view te
       // objects never clash over ".pb.str.N".
       g->is_internal = 1;
       g->string_bytes = string_view{bytes, text.length + 1};
+      // A text that holds a zero byte carries its length in front of it,
+      // so the run time keeps every byte when it copies or measures it.
+      if (text.length > 0 && std::memchr(text.data, 0, text.length) != nullptr) g->string_prefix = text_length_header(a, text.length);
       ir_value_make_global(&result, &name, &ptr);
     }
   }

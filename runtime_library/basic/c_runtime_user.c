@@ -2,6 +2,7 @@
  * this folder's parts, compiled by korvex at build time. */
 #include "rt_common.c"
 #include "rt_text.c"
+#include "rt_string.c"
 #include "rt_errors_text.c"
 #include "rt_guid.c"
 #include "rt_rnd.c"

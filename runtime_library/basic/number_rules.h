@@ -103,14 +103,14 @@ static inline nr_i64 number_rule_maklng(nr_i64 low, nr_i64 high) {
   return (nr_i64)(nr_i32)(nr_u32)number_rule_makdwd(low, high);
 }
 
-/* BIN$, OCT$, HEX$ (base 2, 8, 16) and DEC$ (base 10): the unsigned digits,
- * upper-case, no prefix; the bases other than 10 clear the sign bit first.
+/* BIN$, OCT$, HEX$ (base 2, 8, 16) and DEC$ (base 10): the digits of the
+ * value's 64-bit two's-complement image read unsigned, upper-case, no
+ * prefix (HEX$(-1) is sixteen F).
  * Writes at most 64 bytes to out; returns the count, 0 for another base. */
 static inline nr_u64 number_rule_digits(nr_i64 value, nr_i64 base, char* out) {
   char reversed[64];
   nr_u64 v = (nr_u64)value, n = 0, i;
   if (base != 2 && base != 8 && base != 10 && base != 16) return 0;
-  if (base != 10) v &= 0x7FFFFFFFFFFFFFFFull;
   do {
     reversed[n++] = "0123456789ABCDEF"[v % (nr_u64)base];
     v /= (nr_u64)base;
@@ -146,6 +146,73 @@ static inline nr_u64 number_rule_bits_of(double value) {
   nr_double_image image;
   image.value = value;
   return image.bits;
+}
+
+typedef union {
+  nr_u32 bits;
+  float value;
+} nr_single_image;
+
+static inline double number_rule_single_of(nr_u32 bits) {
+  nr_single_image image;
+  image.bits = bits;
+  return (double)image.value;
+}
+
+/* The bytes of an image, little-endian, as a number. */
+static inline nr_u64 number_rule_unpack(const char* image, nr_u64 bytes) {
+  nr_u64 value = 0, i;
+  for (i = 0; i < bytes && i < 8; i++) value |= (nr_u64)(nr_u8)image[i] << (8u * i);
+  return value;
+}
+
+/* An EXT value as the program keeps it: the double and two zero bytes. */
+#define NUMBER_RULE_EXT_BYTES 10
+
+/* MKS$: the 4 bytes of the value rounded to a SINGLE. */
+static inline void number_rule_pack_single(double value, char* out) {
+  nr_single_image image;
+  image.value = (float)value;
+  number_rule_pack((nr_i64)image.bits, 4, out);
+}
+
+/* MKD$ (8 bytes) and MKE$ (10): the 8 bytes of the double, then zeros. */
+static inline void number_rule_pack_double(double value, nr_u64 bytes, char* out) {
+  nr_u64 i;
+  number_rule_pack((nr_i64)number_rule_bits_of(value), 8, out);
+  for (i = 8; i < bytes; i++) out[i] = 0;
+}
+
+/* ---- VAL ---- */
+
+/* A double as VAL gives it: truncated toward zero, beyond the 64-bit range
+ * the nearest end of it, NaN 0. */
+static inline nr_i64 number_rule_val_of_double(double d) {
+  if (d != d) return 0;
+  if (d >= 9223372036854775808.0) return 9223372036854775807LL;
+  if (d <= -9223372036854775808.0) return NUMBER_RULE_I64_LOWEST;
+  return (nr_i64)d;
+}
+
+/* A text of an optional sign and decimal digits only (nothing around them)
+ * as VAL gives it: its value, beyond the 64-bit range the nearest end of
+ * it. 0 when the text is not of that form. */
+static inline int number_rule_val_integer(const char* text, nr_u64 length, nr_i64* out) {
+  nr_u64 i = 0, v = 0, limit;
+  int negative = 0, over = 0;
+  if (length > 0 && (text[0] == '+' || text[0] == '-')) negative = text[i++] == '-';
+  if (i == length) return 0;
+  limit = negative ? 9223372036854775808ULL : 9223372036854775807ULL;
+  for (; i < length; i++) {
+    nr_u64 digit;
+    if (text[i] < '0' || text[i] > '9') return 0;
+    digit = (nr_u64)(text[i] - '0');
+    if (over || v > (limit - digit) / 10) over = 1;
+    else v = v * 10 + digit;
+  }
+  if (over) v = limit;
+  *out = negative ? (nr_i64)(0 - v) : (nr_i64)v;
+  return 1;
 }
 
 static inline int number_rule_is_nan(double x) { return x != x; }

@@ -34,13 +34,8 @@ static int rt_compare_f64(u64 a, u64 b) {
 
 /* Strings compare by their bytes, unsigned; null is the empty string. */
 static int rt_compare_str(u64 a, u64 b) {
-  const u8* x = (const u8*)a;
-  const u8* y = (const u8*)b;
-  u64 i = 0;
-  if (!x) x = (const u8*)"";
-  if (!y) y = (const u8*)"";
-  while (x[i] && x[i] == y[i]) i++;
-  return x[i] < y[i] ? -1 : x[i] > y[i] ? 1 : 0;
+  i64 order = bestof__rt_order((const char*)a, (const char*)b);
+  return order < 0 ? -1 : order > 0 ? 1 : 0;
 }
 
 static int rt_in_range(i64 count, i64 position) {

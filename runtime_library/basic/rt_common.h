@@ -12,11 +12,14 @@
  * pb_str64_..., pb_wstr64_..., pb_like_match); every helper is static or
  * carries the reserved prefix bestof__rt_.
  *
- * Strings are NUL-terminated byte strings on the process heap; a null
- * string argument reads as the empty string everywhere. A string a routine
- * returns belongs to the caller, who frees it with bestof_str_free (or
- * HeapFree: both use the process heap), unless the routine says it keeps
- * the buffer.
+ * Strings are NUL-terminated byte strings on the process heap that may
+ * also hold zero bytes: the length of such a text is recorded when it is
+ * made (rt_common.c) and read by bestof__rt_len, which every routine uses
+ * for a length. A null string argument reads as the empty string
+ * everywhere. A string a routine returns belongs to the caller, who frees
+ * it with bestof_str_free (or HeapFree, for a text without zero bytes:
+ * both use the process heap), unless the routine says it keeps the
+ * buffer.
  */
 #ifndef KORVEX_RT_COMMON_H
 #define KORVEX_RT_COMMON_H
@@ -72,16 +75,26 @@ void GetLocalTime(rt_system_time* time);
 /* ---- memory ---- */
 void* bestof__rt_alloc(u64 bytes);      /* never null for 0 bytes; null when memory runs out */
 void* bestof__rt_alloc_zero(u64 bytes);
-void* bestof__rt_realloc(void* block, u64 bytes);
-void bestof__rt_free(void* block);
+void* bestof__rt_realloc(void* block, u64 bytes);  /* not for texts */
+void bestof__rt_free(void* block);                  /* a block or a text; null is ignored */
 void bestof__rt_copy(void* destination, const void* source, u64 bytes);   /* overlap-safe */
 void bestof__rt_fill(void* destination, int byte, u64 bytes);
 int bestof__rt_equal(const void* a, const void* b, u64 bytes);
 
 /* ---- strings ---- */
-u64 bestof__rt_len(const char* text);                 /* 0 for null */
-char* bestof__rt_new_string(const char* data, u64 length);   /* heap copy of length bytes + NUL */
+u64 bestof__rt_len(const char* text);                 /* its recorded length, else strlen; 0 for null */
+/* A text is made in two steps: text_alloc gives room for `length` bytes
+ * and the NUL, the caller writes the bytes, and text_seal records the
+ * length when the bytes hold a zero (null, with the text freed, when
+ * memory runs out). */
+char* bestof__rt_text_alloc(u64 length);
+char* bestof__rt_text_seal(char* text, u64 length);
+char* bestof__rt_new_string(const char* data, u64 length);   /* a text of length bytes of data (zeros for null) */
 char* bestof__rt_dup(const char* text);               /* heap copy; null reads as empty */
+/* Byte order of two texts, unsigned, a shorter text before a longer one it
+ * starts; the difference of the first bytes that differ, else -1, 0 or 1.
+ * Null reads as empty. */
+i64 bestof__rt_order(const char* a, const char* b);
 char* bestof__rt_empty(void);                         /* a new empty heap string */
 /* Decimal digits of v (a leading "-" when negative) into out, which holds
  * at least 21 bytes; returns the number of bytes, no NUL written. */
@@ -101,8 +114,10 @@ void bestof__rt_text_init(bestof__rt_text* t);
 void bestof__rt_text_append(bestof__rt_text* t, const char* data, u64 length);
 void bestof__rt_text_append_byte(bestof__rt_text* t, int byte);
 void bestof__rt_text_append_cstr(bestof__rt_text* t, const char* text);
-/* The NUL-terminated text, owned by the caller, or null when a growth failed. */
+/* The text, owned by the caller, or null when a growth failed. */
 char* bestof__rt_text_finish(bestof__rt_text* t);
+/* Releases a text that is not finished. */
+void bestof__rt_text_dispose(bestof__rt_text* t);
 
 /* A text that a Windows function writes into a buffer: `fill` hands the
  * size and buffer on and returns the text's length, or the room it needs

@@ -76,14 +76,35 @@ char* bestof_mki(i64 value) { return rt_pack(value, 2); }
 char* bestof_mkl(i64 value) { return rt_pack(value, 4); }
 char* bestof_mkq(i64 value) { return rt_pack(value, 8); }
 
-/* The first n bytes of the text as a little-endian unsigned number. The MK
- * routines write exactly these images; a null text reads as 0. */
+/* MKS$, MKD$ and MKE$: the IEEE image of the value, as a SINGLE (4 bytes),
+ * a DOUBLE (8) or an EXT as the program keeps it (the double and two zero
+ * bytes, 10). */
+char* bestof_mks(double value) {
+  char image[4];
+  number_rule_pack_single(value, image);
+  return bestof__rt_new_string(image, 4);
+}
+
+char* bestof_mkd(double value) {
+  char image[NUMBER_RULE_EXT_BYTES];
+  number_rule_pack_double(value, 8, image);
+  return bestof__rt_new_string(image, 8);
+}
+
+char* bestof_mke(double value) {
+  char image[NUMBER_RULE_EXT_BYTES];
+  number_rule_pack_double(value, NUMBER_RULE_EXT_BYTES, image);
+  return bestof__rt_new_string(image, NUMBER_RULE_EXT_BYTES);
+}
+
+/* The first n bytes of the text as a little-endian unsigned number; a text
+ * shorter than n gives the bytes it has, the rest read as zero (a null
+ * text is the empty one). */
 static u64 rt_unpack(const char* text, u64 bytes) {
-  const u8* t = (const u8*)text;
-  u64 value = 0, i;
-  if (!t) return 0;
-  for (i = 0; i < bytes; i++) value |= (u64)t[i] << (8u * i);
-  return value;
+  char image[8];
+  u64 length = bestof__rt_len(text), i;
+  for (i = 0; i < 8; i++) image[i] = i < bytes && i < length ? text[i] : 0;
+  return number_rule_unpack(image, 8);
 }
 
 i64 bestof_cvb(const char* text) { return (i64)rt_unpack(text, 1); }
@@ -92,7 +113,7 @@ i64 bestof_cvl(const char* text) { return (i64)(i32)(u32)rt_unpack(text, 4); }
 i64 bestof_cvq(const char* text) { return (i64)rt_unpack(text, 8); }
 i64 bestof_cvrd(const char* text) { return (i64)rt_unpack(text, 8); }
 
-/* CVS and CVD read back what MKS$ and MKD$ write: the 4- and 8-byte integer
- * images, as doubles. */
-double bestof_cvs(const char* text) { return (double)bestof_cvl(text); }
-double bestof_cvd(const char* text) { return (double)bestof_cvq(text); }
+/* CVS and CVD read back what MKS$ and MKD$ write: the IEEE images of a
+ * SINGLE and a DOUBLE. CVE reads an EXT image by its double. */
+double bestof_cvs(const char* text) { return number_rule_single_of((u32)rt_unpack(text, 4)); }
+double bestof_cvd(const char* text) { return number_rule_double_of(rt_unpack(text, 8)); }

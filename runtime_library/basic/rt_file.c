@@ -295,6 +295,29 @@ i64 bestof_fopenW(const u16* name, i64 mode) {
                  mode);
 }
 
+/* OPEN #n as the compiler emits it: `cell` is the file number's handle
+ * cell. While it still names an open file the number is taken: error 55
+ * (File already open) is raised and that file stays. Otherwise the file is
+ * opened as bestof_fopen (bestof_fopenW) opens it and its handle stored in
+ * the cell. Returns the new handle, or 0 when nothing was opened. */
+static int rt_number_taken(const i64* cell) {
+  if (!rt_file_lookup(*cell)) return 0;
+  bestof__rt_raise(55);
+  return 1;
+}
+
+i64 bestof_fopen_into(i64* cell, const char* name, i64 mode) {
+  if (!cell || rt_number_taken(cell)) return 0;
+  *cell = bestof_fopen(name, mode);
+  return *cell;
+}
+
+i64 bestof_fopenW_into(i64* cell, const u16* name, i64 mode) {
+  if (!cell || rt_number_taken(cell)) return 0;
+  *cell = bestof_fopenW(name, mode);
+  return *cell;
+}
+
 /* CLOSE: a handle that names no open file is passed over. */
 void bestof_fclose(i64 handle) {
   rt_file* file = rt_file_lookup(handle);
@@ -340,7 +363,7 @@ void bestof_fprint_f64(i64 handle, double value) {
   bestof__rt_text_init(&text);
   bestof__rt_format_double(&text, value, 'g', 15);
   if (!text.failed) rt_file_write(file, text.data, text.length);
-  bestof__rt_free(text.data);
+  bestof__rt_text_dispose(&text);
 }
 
 /* WRITE$, a text item of PRINT # or WRITE #, and PUT # of a text: the
@@ -363,17 +386,22 @@ static char* rt_file_text(i64 handle, int line) {
   bestof__rt_text_init(&text);
   found = line ? bestof__rt_read_line(rt_file_source, file, &text) : bestof__rt_read_field(rt_file_source, file, &text);
   if (!found) {
-    bestof__rt_free(text.data);
+    bestof__rt_text_dispose(&text);
     bestof__rt_raise(RT_ERR_PAST_END);
     return (char*)RT_NULL;
   }
   return bestof__rt_text_finish(&text);
 }
 
+/* INPUT # and LINE INPUT # of a handle that names no open file raise
+ * error 52 and leave their variable as it was. */
+
 /* INPUT # into an integer variable: the next field as VAL reads it;
  * error 62 and 0 at the end of the file. */
 void bestof_fread_i64(i64 handle, i64* target) {
-  char* field = rt_file_text(handle, 0);
+  char* field;
+  if (!rt_file_of(handle)) return;
+  field = rt_file_text(handle, 0);
   if (target) *target = field ? bestof_val(field) : 0;
   bestof__rt_free(field);
 }
@@ -381,7 +409,9 @@ void bestof_fread_i64(i64 handle, i64* target) {
 /* INPUT # into a floating variable: the number at the field's start. */
 void bestof_fread_f64(i64 handle, double* target) {
   double value = 0.0;
-  char* field = rt_file_text(handle, 0);
+  char* field;
+  if (!rt_file_of(handle)) return;
+  field = rt_file_text(handle, 0);
   if (field) bestof__rt_parse_double(field, bestof__rt_len(field), &value);
   if (target) *target = value;
   bestof__rt_free(field);
@@ -396,14 +426,18 @@ static void rt_store_string(char** target, char* text) {
 
 /* INPUT # into a string variable: the next field, without its quotes. */
 void bestof_fread_str(i64 handle, char** target) {
-  char* field = rt_file_text(handle, 0);
+  char* field;
+  if (!rt_file_of(handle)) return;
+  field = rt_file_text(handle, 0);
   if (target) rt_store_string(target, field);
   else bestof__rt_free(field);
 }
 
 /* LINE INPUT #: the next line without its line end. */
 void bestof_fread_line(i64 handle, char** target) {
-  char* line = rt_file_text(handle, 1);
+  char* line;
+  if (!rt_file_of(handle)) return;
+  line = rt_file_text(handle, 1);
   if (target) rt_store_string(target, line);
   else bestof__rt_free(line);
 }
@@ -415,23 +449,21 @@ char* bestof_read_str(i64 handle, i64 count) {
   char* text;
   u64 read;
   if (!file || count <= 0) return bestof__rt_empty();
-  text = (char*)bestof__rt_alloc((u64)count + 1);
+  text = bestof__rt_text_alloc((u64)count);
   if (!text) {
     bestof__rt_raise(7); /* Out of memory */
     return bestof__rt_empty();
   }
   read = rt_file_read(file, text, (u64)count);
-  text[read] = 0;
-  if (read < (u64)count) {
-    bestof__rt_free(text);
-    bestof__rt_raise(RT_ERR_PAST_END);
-    /* Without a handler the bytes that were there are the result. */
-    file->position -= (i64)read;
-    text = (char*)bestof__rt_alloc(read + 1);
-    if (!text) return bestof__rt_empty();
-    text[rt_file_read(file, text, read)] = 0;
-  }
-  return text;
+  if (read == (u64)count) return bestof__rt_text_seal(text, read);
+  bestof__rt_free(text);
+  bestof__rt_raise(RT_ERR_PAST_END);
+  /* Without a handler the bytes that were there are the result. */
+  file->position -= (i64)read;
+  text = bestof__rt_text_alloc(read);
+  if (!text) return bestof__rt_empty();
+  rt_file_read(file, text, read);
+  return bestof__rt_text_seal(text, read);
 }
 
 /* ---- positions ---- */
@@ -596,13 +628,13 @@ void bestof_get_float(i64 handle, double* target, i64 width) {
 
 /* GET # into a string variable: `length` bytes. */
 static void rt_get_text(i64 handle, char** target, u64 length) {
-  char* text = (char*)bestof__rt_alloc_zero(length + 1);
+  char* text = bestof__rt_text_alloc(length);
+  if (text) bestof__rt_fill(text, 0, length);
   if (!text) {
     bestof__rt_raise(7); /* Out of memory */
     return;
   }
-  /* The text ends where the file did. */
-  if (rt_get_bytes(handle, text, length)) rt_store_string(target, text);
+  if (rt_get_bytes(handle, text, length)) rt_store_string(target, bestof__rt_text_seal(text, length));
   else bestof__rt_free(text);
 }
 

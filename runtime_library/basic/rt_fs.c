@@ -53,10 +53,17 @@ static int rt_fs_named(const char* path) {
   return 0;
 }
 
-i64 bestof_kill(const char* path) { return rt_fs_named(path) ? rt_fs_result(DeleteFileA(path)) : RT_BAD_FILE_NAME; }
+static void rt_dir_read_rest(void);
+
+i64 bestof_kill(const char* path) {
+  if (!rt_fs_named(path)) return RT_BAD_FILE_NAME;
+  rt_dir_read_rest();
+  return rt_fs_result(DeleteFileA(path));
+}
 
 i64 bestof_name(const char* from, const char* to) {
   if (!rt_fs_named(from) || !rt_fs_named(to)) return RT_BAD_FILE_NAME;
+  rt_dir_read_rest();
   return rt_fs_result(MoveFileA(from, to));
 }
 
@@ -75,7 +82,9 @@ i64 bestof_chdir(const char* path) {
 }
 
 i64 bestof_rmdir(const char* path) {
-  return rt_fs_named(path) ? rt_fs_dir_result(RemoveDirectoryA(path)) : RT_BAD_FILE_NAME;
+  if (!rt_fs_named(path)) return RT_BAD_FILE_NAME;
+  rt_dir_read_rest();
+  return rt_fs_dir_result(RemoveDirectoryA(path));
 }
 
 /* CHDRIVE: the drive named by the text's first letter becomes current. */
@@ -139,7 +148,14 @@ i64 bestof_isfolder(const char* path) {
   return attributes != RT_NO_ATTRIBUTES && (attributes & RT_ATTRIBUTE_DIRECTORY) != 0;
 }
 
-/* ---- DIR$ ---- */
+/* ---- DIR$ ----
+ *
+ * A listing holds the system's search handle only while matches remain
+ * unread there: the match after the one returned is read ahead, so the
+ * handle is closed as soon as the last match has been returned. Before
+ * KILL, NAME or RMDIR the rest of an open listing is read into memory and
+ * the handle closed, so the listing neither keeps a folder in use nor
+ * misses its remaining names; DIR$ CLOSE ends the listing. */
 
 /* WIN32_FIND_DATAA: attributes at 0, the file name (260 bytes) at 44. */
 #define RT_FIND_DATA_SIZE 320
@@ -148,6 +164,10 @@ i64 bestof_isfolder(const char* path) {
 static void* rt_dir_search;
 static u8 rt_dir_found[RT_FIND_DATA_SIZE];
 static char rt_dir_name[264];
+static char** rt_dir_pending; /* names read ahead, not yet returned */
+static u64 rt_dir_pending_first;
+static u64 rt_dir_pending_count;
+static u64 rt_dir_pending_room;
 static void* rt_dir_lock;
 
 static int rt_dir_is_file(void) {
@@ -155,37 +175,100 @@ static int rt_dir_is_file(void) {
   return !(attributes & RT_ATTRIBUTE_DIRECTORY);
 }
 
+static void rt_dir_close_search(void) {
+  if (rt_dir_search) FindClose(rt_dir_search);
+  rt_dir_search = RT_NULL;
+}
+
+static void rt_dir_forget_pending(void) {
+  u64 i;
+  for (i = rt_dir_pending_first; i < rt_dir_pending_count; i++) bestof__rt_free(rt_dir_pending[i]);
+  bestof__rt_free(rt_dir_pending);
+  rt_dir_pending = (char**)RT_NULL;
+  rt_dir_pending_first = rt_dir_pending_count = rt_dir_pending_room = 0;
+}
+
+/* Appends the name of the entry just found; 0 when memory runs out. */
+static int rt_dir_keep_found(void) {
+  char* name;
+  if (rt_dir_pending_count == rt_dir_pending_room) {
+    u64 room = rt_dir_pending_room ? rt_dir_pending_room * 2 : 8;
+    char** grown = (char**)bestof__rt_realloc(rt_dir_pending, room * sizeof(char*));
+    if (!grown) return 0;
+    rt_dir_pending = grown;
+    rt_dir_pending_room = room;
+  }
+  name = bestof__rt_dup((const char*)(rt_dir_found + RT_FIND_NAME));
+  if (!name) return 0;
+  rt_dir_pending[rt_dir_pending_count++] = name;
+  return 1;
+}
+
+/* Reads the next file (no directory) of the open search into the pending
+ * names; closes the search when there is none. 0 when nothing was added. */
+static int rt_dir_read_ahead(void) {
+  while (rt_dir_search) {
+    if (!FindNextFileA(rt_dir_search, rt_dir_found)) break;
+    if (rt_dir_is_file()) return rt_dir_keep_found();
+  }
+  rt_dir_close_search();
+  return 0;
+}
+
+/* Reads every remaining match into memory and closes the search. */
+static void rt_dir_read_rest(void) {
+  bestof__rt_lock(&rt_dir_lock);
+  while (rt_dir_read_ahead()) continue;
+  rt_dir_close_search();
+  bestof__rt_unlock(&rt_dir_lock);
+}
+
+/* A new listing: its first file read ahead. */
+static void rt_dir_start(const char* pattern) {
+  rt_dir_close_search();
+  rt_dir_forget_pending();
+  rt_dir_search = FindFirstFileA(pattern, rt_dir_found);
+  if (rt_dir_search == (void*)(i64)-1) rt_dir_search = RT_NULL;
+  if (!rt_dir_search) return;
+  if (!rt_dir_is_file()) rt_dir_read_ahead();
+  else if (!rt_dir_keep_found()) rt_dir_close_search();
+}
+
+/* The next pending name into the DIR$ buffer; the empty text when none. */
+static void rt_dir_take_pending(void) {
+  u64 i = 0;
+  char* name;
+  rt_dir_name[0] = 0;
+  if (rt_dir_pending_first == rt_dir_pending_count) return;
+  name = rt_dir_pending[rt_dir_pending_first++];
+  while (i < 259 && name[i]) {
+    rt_dir_name[i] = name[i];
+    i++;
+  }
+  rt_dir_name[i] = 0;
+  bestof__rt_free(name);
+  if (rt_dir_pending_first == rt_dir_pending_count) rt_dir_pending_first = rt_dir_pending_count = 0;
+}
+
 /* DIR$(pattern): the first file (no directory) whose name matches the
  * pattern; DIR$ with no pattern (null or empty) the next one of the last
  * pattern; the empty text when no more match. The text belongs to DIR$ and
  * changes at its next call. */
 char* bestof_dir(const char* pattern) {
-  int found = 0;
   bestof__rt_lock(&rt_dir_lock);
-  if (pattern && pattern[0]) {
-    if (rt_dir_search) FindClose(rt_dir_search);
-    rt_dir_search = FindFirstFileA(pattern, rt_dir_found);
-    if (rt_dir_search == (void*)(i64)-1) rt_dir_search = RT_NULL;
-    found = rt_dir_search != RT_NULL;
-  } else if (rt_dir_search) {
-    found = FindNextFileA(rt_dir_search, rt_dir_found);
-  }
-  while (found && !rt_dir_is_file()) found = FindNextFileA(rt_dir_search, rt_dir_found);
-  rt_dir_name[0] = 0;
-  if (found) {
-    u64 i = 0;
-    const char* name = (const char*)(rt_dir_found + RT_FIND_NAME);
-    while (i < 259 && name[i]) {
-      rt_dir_name[i] = name[i];
-      i++;
-    }
-    rt_dir_name[i] = 0;
-  } else if (rt_dir_search) {
-    FindClose(rt_dir_search);
-    rt_dir_search = RT_NULL;
-  }
+  if (pattern && pattern[0]) rt_dir_start(pattern);
+  rt_dir_take_pending();
+  if (rt_dir_pending_first == rt_dir_pending_count) rt_dir_read_ahead();
   bestof__rt_unlock(&rt_dir_lock);
   return rt_dir_name;
+}
+
+/* DIR$ CLOSE: ends the listing. */
+void bestof_dir_close(void) {
+  bestof__rt_lock(&rt_dir_lock);
+  rt_dir_close_search();
+  rt_dir_forget_pending();
+  bestof__rt_unlock(&rt_dir_lock);
 }
 
 static u32 rt_fill_current_directory(const void* unused, u32 size, char* buffer) {

@@ -4,6 +4,7 @@
  * the same digits as the compiler's own C library does when it folds the
  * same number. Big integers of up to 4096 bits carry the exact values. */
 #include "rt_common.h"
+#include "number_rules.h"
 
 #define RT_BN_WORDS 128
 
@@ -517,29 +518,20 @@ u64 bestof__rt_parse_double(const char* text, u64 length, double* value) {
 }
 
 /* VAL and VALI: the text, trimmed of white space, as a decimal integer
- * (an optional sign and digits only; a value beyond 64 bits wraps); else,
- * for a trimmed text under 128 bytes, as a number that C's strtod reads to
- * its end, truncated toward zero (0 outside the 64-bit range); else 0.
+ * (an optional sign and digits only); else, for a trimmed text under 128
+ * bytes, as a number that C's strtod reads to its end, truncated toward
+ * zero; else 0. A value beyond the 64-bit range gives the nearest end of
+ * it, as the compiler's fold does (number_rules.h).
  * VAL("42") is 42, VAL("3.7") 3, VAL("1e3") 1000, VAL("12abc") 0. */
 i64 bestof_val(const char* text) {
   const u8* p = (const u8*)(text ? text : "");
-  u64 begin = 0, end = bestof__rt_len(text), i;
-  u64 v = 0;
+  u64 begin = 0, end = bestof__rt_len(text);
+  i64 v = 0;
   double d;
-  int negative = 0, integer = 1;
   while (begin < end && rt_is_space_byte(p[begin])) begin++;
   while (end > begin && rt_is_space_byte(p[end - 1])) end--;
   if (begin == end) return 0;
-  i = begin;
-  if (p[i] == '+' || p[i] == '-') negative = p[i++] == '-';
-  if (i == end) integer = 0;
-  for (; i < end && integer; i++) {
-    if (p[i] < '0' || p[i] > '9')
-      integer = 0;
-    else
-      v = v * 10 + (u64)(p[i] - '0');
-  }
-  if (integer) return (i64)(negative ? 0 - v : v);
+  if (number_rule_val_integer((const char*)p + begin, end - begin, &v)) return v;
   if (end - begin >= 128 || bestof__rt_parse_double((const char*)p + begin, end - begin, &d) != end - begin) return 0;
-  return d == d && d > -9223372036854775808.0 && d < 9223372036854775808.0 ? (i64)d : 0;
+  return number_rule_val_of_double(d);
 }

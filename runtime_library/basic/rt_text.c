@@ -12,13 +12,9 @@ static char* rt_text_piece(const char* text, u64 offset, u64 length) {
   return bestof__rt_new_string(text ? text + offset : (const char*)RT_NULL, length);
 }
 
-/* A new heap string of `length` bytes, NUL included after them, for a rule
- * to write into; null when memory runs out. */
-static char* rt_text_block(u64 length) {
-  char* block = (char*)bestof__rt_alloc(length + 1);
-  if (block) block[length] = 0;
-  return block;
-}
+/* A new text of `length` bytes for a rule to write into; null when memory
+ * runs out. The text is finished with bestof__rt_text_seal. */
+static char* rt_text_block(u64 length) { return bestof__rt_text_alloc(length); }
 
 /* ---- trimming, case and order ---- */
 
@@ -36,7 +32,7 @@ char* bestof_str_reverse(const char* text) {
   u64 n = bestof__rt_len(text);
   char* out = rt_text_block(n);
   if (out) text_rule_reverse(RT_BYTES(text), n, (u8*)out);
-  return out;
+  return bestof__rt_text_seal(out, n);
 }
 
 char* bestof_str_mcase(const char* text, i64 mode) {
@@ -76,25 +72,25 @@ char* bestof_scan(const char* text, const char* set) {
 /* ---- editing ---- */
 
 char* bestof_strdelete(const char* text, i64 start, i64 count) {
-  u64 length = bestof__rt_len(text);
-  char* out = rt_text_block(text_rule_strdelete(RT_BYTES(text), length, start, count, (u8*)RT_NULL));
+  u64 length = bestof__rt_len(text), n = text_rule_strdelete(RT_BYTES(text), length, start, count, (u8*)RT_NULL);
+  char* out = rt_text_block(n);
   if (out) text_rule_strdelete(RT_BYTES(text), length, start, count, (u8*)out);
-  return out;
+  return bestof__rt_text_seal(out, n);
 }
 
 char* bestof_strinsert(const char* text, i64 position, const char* insert) {
   u64 length = bestof__rt_len(text), insert_length = bestof__rt_len(insert);
   char* out = rt_text_block(length + insert_length);
   if (out) text_rule_strinsert(RT_BYTES(text), length, position, RT_BYTES(insert), insert_length, (u8*)out);
-  return out;
+  return bestof__rt_text_seal(out, length + insert_length);
 }
 
 /* REPEAT$(count, text) of a count held in a variable. */
 char* bestof_str_repeat_text(i64 count, const char* text) {
-  u64 length = bestof__rt_len(text);
-  char* out = rt_text_block(text_rule_repeat(RT_BYTES(text), length, count, (u8*)RT_NULL));
+  u64 length = bestof__rt_len(text), n = text_rule_repeat(RT_BYTES(text), length, count, (u8*)RT_NULL);
+  char* out = rt_text_block(n);
   if (out) text_rule_repeat(RT_BYTES(text), length, count, (u8*)out);
-  return out;
+  return bestof__rt_text_seal(out, n);
 }
 
 /* REPLACE$ and the REPLACE statement: every occurrence of pattern replaced. */
@@ -107,7 +103,7 @@ char* bestof_str_replace(const char* text, const char* pattern, const char* repl
   if (out)
     text_rule_replace(RT_BYTES(text), length, RT_BYTES(pattern), pattern_length, RT_BYTES(replacement),
                       replacement_length, (u8*)out);
-  return out;
+  return bestof__rt_text_seal(out, n);
 }
 
 /* The MID$ statement, MID$(s, start, count) = value: a copy of `current`
@@ -123,7 +119,7 @@ char* bestof_str_mid_assign(const char* current, i64 start, i64 count, const cha
   if (count >= 0 && (u64)count < n) n = (u64)count;
   if (n > length - offset) n = length - offset;
   bestof__rt_copy(out + offset, value, n);
-  return out;
+  return bestof__rt_text_seal(out, length);
 }
 
 /* ---- fields and ranges ---- */
@@ -170,17 +166,18 @@ char* bestof_str_remain_from(const char* text, i64 offset) {
 
 /* REMOVE$ with a 0-based offset. */
 char* bestof_str_remove_range(const char* text, i64 offset, i64 count) {
-  u64 length = bestof__rt_len(text);
-  char* out = rt_text_block(text_rule_remove(RT_BYTES(text), length, offset, count, (u8*)RT_NULL));
+  u64 length = bestof__rt_len(text), n = text_rule_remove(RT_BYTES(text), length, offset, count, (u8*)RT_NULL);
+  char* out = rt_text_block(n);
   if (out) text_rule_remove(RT_BYTES(text), length, offset, count, (u8*)out);
-  return out;
+  return bestof__rt_text_seal(out, n);
 }
 
 char* bestof_retain(const char* text, const char* pattern) {
   u64 length = bestof__rt_len(text), pattern_length = bestof__rt_len(pattern);
-  char* out = rt_text_block(text_rule_retain(RT_BYTES(text), length, RT_BYTES(pattern), pattern_length, (u8*)RT_NULL));
+  u64 n = text_rule_retain(RT_BYTES(text), length, RT_BYTES(pattern), pattern_length, (u8*)RT_NULL);
+  char* out = rt_text_block(n);
   if (out) text_rule_retain(RT_BYTES(text), length, RT_BYTES(pattern), pattern_length, (u8*)out);
-  return out;
+  return bestof__rt_text_seal(out, n);
 }
 
 /* SPLIT(text, n, delimiter) as a function: the number of fields the text
@@ -222,38 +219,38 @@ char* bestof_build(const char* text) { return bestof__rt_dup(text); }
 /* ---- reshaping ---- */
 
 char* bestof_str_clip(const char* text) {
-  u64 length = bestof__rt_len(text);
-  char* out = rt_text_block(text_rule_clip(RT_BYTES(text), length, (u8*)RT_NULL));
+  u64 length = bestof__rt_len(text), n = text_rule_clip(RT_BYTES(text), length, (u8*)RT_NULL);
+  char* out = rt_text_block(n);
   if (out) text_rule_clip(RT_BYTES(text), length, (u8*)out);
-  return out;
+  return bestof__rt_text_seal(out, n);
 }
 
 char* bestof_str_shrink(const char* text, i64 width) {
-  u64 length = bestof__rt_len(text);
-  char* out = rt_text_block(text_rule_shrink(RT_BYTES(text), length, width, (u8*)RT_NULL));
+  u64 length = bestof__rt_len(text), n = text_rule_shrink(RT_BYTES(text), length, width, (u8*)RT_NULL);
+  char* out = rt_text_block(n);
   if (out) text_rule_shrink(RT_BYTES(text), length, width, (u8*)out);
-  return out;
+  return bestof__rt_text_seal(out, n);
 }
 
 char* bestof_str_unwrap(const char* text) {
-  u64 length = bestof__rt_len(text);
-  char* out = rt_text_block(text_rule_unwrap(RT_BYTES(text), length, (u8*)RT_NULL));
+  u64 length = bestof__rt_len(text), n = text_rule_unwrap(RT_BYTES(text), length, (u8*)RT_NULL);
+  char* out = rt_text_block(n);
   if (out) text_rule_unwrap(RT_BYTES(text), length, (u8*)out);
-  return out;
+  return bestof__rt_text_seal(out, n);
 }
 
 char* bestof_str_wrap(const char* text, i64 width) {
-  u64 length = bestof__rt_len(text);
-  char* out = rt_text_block(text_rule_wrap(RT_BYTES(text), length, width, (u8*)RT_NULL));
+  u64 length = bestof__rt_len(text), n = text_rule_wrap(RT_BYTES(text), length, width, (u8*)RT_NULL);
+  char* out = rt_text_block(n);
   if (out) text_rule_wrap(RT_BYTES(text), length, width, (u8*)out);
-  return out;
+  return bestof__rt_text_seal(out, n);
 }
 
 static char* rt_justify(const char* text, i64 width, int where) {
-  u64 length = bestof__rt_len(text);
-  char* out = rt_text_block(text_rule_justify(RT_BYTES(text), length, width, where, (u8*)RT_NULL));
+  u64 length = bestof__rt_len(text), n = text_rule_justify(RT_BYTES(text), length, width, where, (u8*)RT_NULL);
+  char* out = rt_text_block(n);
   if (out) text_rule_justify(RT_BYTES(text), length, width, where, (u8*)out);
-  return out;
+  return bestof__rt_text_seal(out, n);
 }
 
 /* LSET and RSET, the builtins and the statements: the text in a field of

@@ -128,12 +128,10 @@ void bestof__rt_utf16_to_utf8(const u16* source, char* destination, u64 capacity
 
 /* A new heap string: the UTF-8 form of a wide string (null reads as empty). */
 char* bestof__rt_utf16_to_new_utf8(const u16* source) {
-  u64 n = bestof__rt_utf16_to_utf8_size(source) + 1;
-  char* out = (char*)bestof__rt_alloc(n);
-  if (!out) return (char*)RT_NULL;
-  out[0] = 0;
-  bestof__rt_utf16_to_utf8(source, out, n);
-  return out;
+  u64 n = bestof__rt_utf16_to_utf8_size(source);
+  char* out = bestof__rt_text_alloc(n);
+  if (out) bestof__rt_utf16_to_utf8(source, out, n + 1);
+  return bestof__rt_text_seal(out, n);
 }
 
 /* WSTRINGZ store: the UTF-8 source converted into a buffer of `capacity`
@@ -199,3 +197,7 @@ char* bestof_wstr_to_str(const u16* wide) { return bestof__rt_utf16_to_new_utf8(
 
 /* LEN of a wide string: its UTF-16 units. */
 i64 bestof_wstr_len(const u16* wide) { return (i64)rt_wide_length(wide); }
+
+/* LEN of a dynamic WSTRING, which holds its text as UTF-8: the UTF-16
+ * units of that text, as it would take as a WSTRINGZ. */
+i64 bestof_utf8_units(const char* text) { return (i64)bestof__rt_utf8_to_utf16(text, (u16*)RT_NULL, 0); }

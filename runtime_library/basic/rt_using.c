@@ -6,10 +6,8 @@
  * every null string here, reads as the empty one: the plain digits). */
 char* bestof_format_using(const char* mask, i64 value) {
   u64 length = bestof__rt_len(mask);
-  char* out = (char*)bestof__rt_alloc(TEXT_RULE_USING_LIMIT + 1);
-  if (!out) return out;
-  out[text_rule_using((const u8*)mask, length, value, (u8*)out)] = 0;
-  return out;
+  u8 formatted[TEXT_RULE_USING_LIMIT];
+  return bestof__rt_new_string((const char*)formatted, text_rule_using((const u8*)mask, length, value, formatted));
 }
 
 /* FORMAT$(value, mask) of an integer: the value right-aligned in the mask's
@@ -17,9 +15,7 @@ char* bestof_format_using(const char* mask, i64 value) {
 char* bestof_format_mask(i64 value, const char* mask) {
   u64 length = bestof__rt_len(mask);
   u64 n = text_rule_format_mask(value, (const u8*)mask, length, (u8*)RT_NULL);
-  char* out = (char*)bestof__rt_alloc(n + 1);
-  if (!out) return out;
-  text_rule_format_mask(value, (const u8*)mask, length, (u8*)out);
-  out[n] = 0;
-  return out;
+  char* out = bestof__rt_text_alloc(n);
+  if (out) text_rule_format_mask(value, (const u8*)mask, length, (u8*)out);
+  return bestof__rt_text_seal(out, n);
 }

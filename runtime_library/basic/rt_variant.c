@@ -6,13 +6,21 @@
  * A null handle is an empty VARIANT everywhere. A currency VARIANT holds the
  * amount times 10000 (as BASIC keeps CUR values): it converts to an integer
  * unchanged and to a double as the amount. A string VARIANT converts to an
- * integer as VAL reads its text, to a double as VALD does. */
+ * integer as VAL reads its text, to a double as VALD does. A number taken
+ * as text reads as STR$ writes it: an integer or a boolean in decimal, a
+ * double or a currency amount truncated toward zero.
+ *
+ * The block is the 16 bytes of tag and value that every VARIANT routine
+ * shares, followed by the text of a number once it has been asked for: the
+ * block owns that text as it owns a string, so a reader borrows it until the
+ * VARIANT changes. */
 #include "rt_common.h"
 
 typedef struct {
   u16 vt;
   u8 reserved[6];
   u64 value;
+  char* number_text; /* null until a non-string value is read as text */
 } bestof_variant;
 
 #define RT_VT_EMPTY 0
@@ -34,7 +42,10 @@ static const char* rt_variant_text(const bestof_variant* v) {
 static int rt_variant_bool_field(const bestof_variant* v) { return (v->value & 0xFFFFu) != 0; }
 
 static void rt_variant_clear_contents(bestof_variant* v) {
-  if (v && v->vt == RT_VT_STRING && v->value) bestof__rt_free((void*)v->value);
+  if (!v) return;
+  if (v->vt == RT_VT_STRING && v->value) bestof__rt_free((void*)v->value);
+  if (v->number_text) bestof__rt_free(v->number_text);
+  v->number_text = (char*)RT_NULL;
 }
 
 bestof_variant* bestof_variant_init(void) { return (bestof_variant*)bestof__rt_alloc_zero(sizeof(bestof_variant)); }
@@ -98,7 +109,8 @@ bestof_variant* bestof_variant_copy(bestof_variant* destination, const bestof_va
   destination = rt_variant_target(destination);
   if (!destination) return destination;
   rt_variant_clear_contents(destination);
-  bestof__rt_copy(destination, source, sizeof(bestof_variant));
+  destination->vt = source->vt;
+  destination->value = source->value;
   return destination;
 }
 
@@ -141,11 +153,24 @@ i64 bestof_variant_to_bool(const bestof_variant* v) {
   }
 }
 
-/* The VARIANT's own text (not a copy) for a string VARIANT, else an empty
- * text; the caller never frees it. */
+/* The decimal text of a number VARIANT's value as STR$ writes it: whole
+ * kinds exactly, the others truncated toward zero. */
+static char* rt_variant_number_text(const bestof_variant* v) {
+  char digits[24];
+  i64 whole = v->vt == RT_VT_I64 || v->vt == RT_VT_BOOL ? bestof_variant_to_i64(v)
+                                                         : rt_f64_to_i64(bestof_variant_to_double(v));
+  return bestof__rt_new_string(digits, bestof__rt_decimal(whole, digits));
+}
+
+/* The VARIANT's own text (not a copy; the caller never frees it): a string
+ * VARIANT's string, a number's text kept in the block, an empty text for an
+ * empty VARIANT. */
 const char* bestof_variant_to_string(const bestof_variant* v) {
-  if (!v || v->vt != RT_VT_STRING) return rt_variant_no_text;
-  return rt_variant_text(v);
+  bestof_variant* block = (bestof_variant*)v;
+  if (!v || v->vt == RT_VT_EMPTY) return rt_variant_no_text;
+  if (v->vt == RT_VT_STRING) return rt_variant_text(v);
+  if (!block->number_text) block->number_text = rt_variant_number_text(v);
+  return block->number_text ? block->number_text : rt_variant_no_text;
 }
 
 static i64 rt_sign_of_doubles(double a, double b) {
@@ -156,17 +181,8 @@ static i64 rt_sign_of_doubles(double a, double b) {
 
 static i64 rt_sign_of_integers(i64 a, i64 b) { return a < b ? -1 : (a > b ? 1 : 0); }
 
-/* The byte comparison of two texts: the difference of the first bytes that
- * differ, as unsigned bytes. */
-static i64 rt_text_compare(const char* a, const char* b) {
-  const u8* x = (const u8*)(a ? a : "");
-  const u8* y = (const u8*)(b ? b : "");
-  while (*x && *x == *y) {
-    x++;
-    y++;
-  }
-  return (i64)*x - (i64)*y;
-}
+/* The byte comparison of two texts (bestof__rt_order). */
+static i64 rt_text_compare(const char* a, const char* b) { return bestof__rt_order(a, b); }
 
 /* A currency amount (scaled by 10000) against a whole number. */
 static i64 rt_compare_currency(i64 scaled, i64 whole) {
@@ -301,12 +317,12 @@ bestof_variant* bestof_variant_div_double(const bestof_variant* a, u64 bits) {
 bestof_variant* bestof_variant_add_string(const bestof_variant* a, const char* s) {
   const char* head = bestof_variant_to_string(a);
   u64 head_length = bestof__rt_len(head), tail_length = bestof__rt_len(s);
-  char* joined = (char*)bestof__rt_alloc(head_length + tail_length + 1);
+  char* joined = bestof__rt_text_alloc(head_length + tail_length);
   bestof_variant* result;
   if (!joined) return bestof_variant_set_string(0, rt_variant_no_text);
   bestof__rt_copy(joined, head, head_length);
   bestof__rt_copy(joined + head_length, s, tail_length);
-  joined[head_length + tail_length] = 0;
+  joined = bestof__rt_text_seal(joined, head_length + tail_length);
   result = bestof_variant_set_string(0, joined);
   bestof__rt_free(joined);
   return result;

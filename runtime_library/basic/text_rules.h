@@ -24,6 +24,22 @@ typedef unsigned char tr_u8;
 typedef long long tr_i64;
 typedef unsigned long long tr_u64;
 
+/* ---- the length header of a constant text ----
+ *
+ * A text may hold zero bytes, so its length cannot always come from its
+ * first NUL. A constant text of a program that holds a zero byte carries
+ * its length in the 16 bytes just before its first byte: the length, then
+ * the length XOR TEXT_RULE_HEADER_MAGIC. It still ends with a NUL after its
+ * bytes. The run time looks for the header only where it lies in the
+ * text's own 4 KiB page, so the look never touches a page that may not be
+ * mapped; the compiler places such texts accordingly (at 16 past a 32-byte
+ * boundary). */
+#define TEXT_RULE_HEADER_SIZE 16u
+#define TEXT_RULE_HEADER_MAGIC 0x6B8E2D47C1F5093AULL
+#define TEXT_RULE_PAGE_MASK 0xFFFu
+
+static inline tr_u64 text_rule_header_check(tr_u64 length) { return length ^ TEXT_RULE_HEADER_MAGIC; }
+
 /* ---- helpers ---- */
 
 /* Offset of a 1-based start: p - 1 when p > 1, else 0. */

@@ -108,6 +108,23 @@ TEST_F(ObjectBuild, StringLiteralsAreStaticWithTheirNul) {
   EXPECT_EQ(rdata->data.data[2], 0);
 }
 
+TEST_F(ObjectBuild, StringLiteralPrefixEndsWhereTheLiteralStarts) {
+  ir_global* plain = global(".pb.str.0", true, "");
+  plain->is_string_literal = 1;
+  plain->string_bytes = sv("abc");
+  ir_global* g = global(".pb.str.1", true, "");
+  g->is_string_literal = 1;
+  g->string_bytes = string_view{"x\0y", 3};
+  g->string_prefix = sv("0123456789ABCDEF");
+  ASSERT_TRUE(comp_status_is_ok(&(s = pipeline_build_object(&s, &a, &machine, &module, nullptr, &object))));
+  auto* rdata = vector_get<coff_section>(&object.sections, 1);
+  // "abc" and two NULs, padding to 32, the prefix, then the literal.
+  EXPECT_EQ(symbol(".pb.str.1")->value, 48u);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(rdata->data.data) + 32, 16), "0123456789ABCDEF");
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(rdata->data.data) + 48, 3), std::string("x\0y", 3));
+  EXPECT_EQ((rdata->header.characteristics & COFF_SCN_ALIGN_MASK) >> 20, 6u);  // 32 bytes
+}
+
 TEST_F(ObjectBuild, RelocationTargetBecomesItsDefinitionInPlace) {
   ir_global* pointer = global("pointer", false, std::string(8, '\0'));
   ir_global_relocation r{0, sv("later"), 0, 0};

@@ -26,12 +26,14 @@ FUNCTION PBMAIN() AS LONG
   PRINT "MKWRD$ "; HEX$(PEEK(2, STRPTR(s))); " "; HEX$(PEEK(2, STRPTR(c)))
   s = MKDWD$(x) : c = MKDWD$(-2)
   PRINT "MKDWD$ "; HEX$(PEEK(3, STRPTR(s))); " "; HEX$(PEEK(3, STRPTR(c)))
-  ' MKS$ and MKD$ pack the integer value, as MKL$ and MKQ$ do.
+  ' MKS$, MKD$ and MKE$ hold the IEEE bytes of the value: 1 as a SINGLE is
+  ' 3F800000, as a DOUBLE 3FF0000000000000; MKE$ adds two zero bytes.
   x = 1
-  s = MKS$(x) : c = MKL$(x)
-  PRINT "MKS$ "; PEEK(3, STRPTR(s)); " "; PEEK(3, STRPTR(c))
+  s = MKS$(x) : c = MKS$(1)
+  PRINT "MKS$ "; HEX$(PEEK(3, STRPTR(s))); " "; HEX$(PEEK(3, STRPTR(c))); " "; LEN(s)
   s = MKD$(x) : c = MKE$(x)
-  PRINT "MKD$ MKE$ "; PEEK(6, STRPTR(s)); " "; PEEK(6, STRPTR(c))
+  PRINT "MKD$ MKE$ "; HEX$(PEEK(6, STRPTR(s))); " "; HEX$(PEEK(6, STRPTR(c))); " "; LEN(s); " "; LEN(c)
+  ' MKCUR$ packs a CUR place's image, the amount times 10000.
   x = 12345
   s = MKCUR$(x) : c = MKCUX$(x)
   PRINT "MKCUR$ MKCUX$ "; PEEK(6, STRPTR(s)); " "; PEEK(6, STRPTR(c))

@@ -1,7 +1,7 @@
 ' VARIANT arithmetic and comparison. Arithmetic gives a double VARIANT;
 ' division by zero gives 0. Two VARIANTs of one kind compare by that kind,
 ' of different kinds by their numbers; a string VARIANT compares with a
-' number as text.
+' number as text, and a number VARIANT with a text as its decimal text.
 FUNCTION PBMAIN() AS LONG
   LOCAL v AS VARIANT, w AS VARIANT, r AS VARIANT, z AS VARIANT
   LOCAL n AS QUAD, d AS DOUBLE, s AS STRING, c AS CUR

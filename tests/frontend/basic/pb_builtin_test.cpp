@@ -227,6 +227,10 @@ TEST_F(PbBuiltin, ConstantCallsFoldToIntegers) {
       {"VAL(\"12\")", 12},
       {"VAL(\"3.7\")", 3},
       {"VAL(\"12abc\")", 0},
+      {"VAL(\"-9223372036854775809\")", INT64_MIN},
+      {"VAL(\"1e300\")", INT64_MAX},
+      {"LEN(7)", 8},
+      {"LEN(2.5)", 8},
       {"INSTR(\"abcabc\", \"c\")", 3},
       {"INSTR(4, \"abcabc\", \"c\")", 6},
       {"INSTR(9, \"abc\", \"\")", 9},
@@ -332,10 +336,22 @@ TEST_F(PbBuiltin, FoldedTextsBecomeLiteralGlobalsWithTheirBytes) {
   ir_global* g = global(string(ir_value_global_name(&v.ir).data, ir_value_global_name(&v.ir).length).c_str());
   ASSERT_NE(g, nullptr);
   EXPECT_EQ(string(g->string_bytes.data, g->string_bytes.length), string(4, '\0'));
+  // A text with a zero byte carries its length (3) and check before it.
+  ASSERT_EQ(g->string_prefix.length, 16u);
+  u64 header[2];
+  std::memcpy(header, g->string_prefix.data, sizeof header);
+  EXPECT_EQ(header[0], 3u);
+  EXPECT_EQ(header[1], 3u ^ 0x6B8E2D47C1F5093AULL);
+  pb_value plain = eval("\"ab\" + \"c\"");
+  EXPECT_EQ(global(string(ir_value_global_name(&plain.ir).data, ir_value_global_name(&plain.ir).length).c_str())
+                ->string_prefix.length,
+            0u);
   EXPECT_EQ(text_of(eval("NUL$(100000)")).size(), 65536u);
   EXPECT_EQ(text_of(eval("NUL$(-1)")), "");
   EXPECT_EQ(text_of(eval("MKQ$(1)")), string("\x01\0\0\0\0\0\0\0", 8));
-  EXPECT_EQ(text_of(eval("MKS$(1)")), text_of(eval("MKL$(1)")));
+  EXPECT_EQ(text_of(eval("MKS$(1)")), string("\0\0\x80\x3F", 4));
+  EXPECT_EQ(text_of(eval("MKD$(-2)")), string("\0\0\0\0\0\0\0\xC0", 8));
+  EXPECT_EQ(text_of(eval("MKE$(0.5)")), string("\0\0\0\0\0\0\xE0\x3F\0\0", 10));
   EXPECT_EQ(text_of(eval("REPEAT$(20000, \"ab\")")).size(), 20000u);
 }
 
@@ -628,7 +644,7 @@ TEST_F(PbBuiltinLowering, ShapesThatNoBuiltinTakesGiveStatusThree) {
     std::vector<pb_value> args;
   } rows[] = {
       {"FOO", {pb_value_int_const(1)}},
-      {"LEN", {pb_value_float_const(1.5)}},
+      {"LEN", {pb_value_int_const(1), pb_value_int_const(2)}},
       {"ABS", {s_value}},
       {"SQR", {pb_value_int_const(2), pb_value_int_const(3)}},
       {"LEFT", {pb_value_int_const(1)}},
@@ -648,7 +664,7 @@ TEST_F(PbBuiltinLowering, ChainAnswersRefusedShapesWithNeutralValues) {
   } rows[] = {
       {"UCASE$(5)", true},       {"UCASE$(\"a\", \"b\")", true}, {"INSTR(s$, 5)", false},
       {"STRDELETE$(s$, 1)", true}, {"TALLY(n, s$)", false},   {"REPLACE$(s$)", true}, {"CHR$()", true},         {"ASCW(5)", false},
-      {"HEX$(n, 4)", true},      {"LEFT$(s$)", true},           {"LEFT$(5, 1)", true},
+      {"LEFT$(s$)", true},           {"LEFT$(5, 1)", true},
       {"TRIM$(7)", true},        {"EXTRACT$(\"a\", 1)", true}, {"CLIP$(\"a\", \"b\")", true},
       {"ALIKE(s$, t$, s$)", false}, {"REGEXPR(s$, 5)", false}, {"REGREPL(s$, t$)", true},
       {"ACODE$(5)", true},       {"SPLIT(5, 1, s$)", false},   {"CSET(s$, 5)", false},
@@ -688,6 +704,19 @@ TEST_F(PbBuiltinLowering, RepeatNeedsAConstantText) {
       2, "10001 frontend/pb_frontend: REPEAT$ requires a constant text in native PB V7");
   EXPECT_EQ(messages(), expected);
   EXPECT_EQ(body_ir().find("call"), string::npos);
+}
+
+// The digit texts take one number: a digit count or a missing argument is
+// reported, not answered with a text that ignores it.
+TEST_F(PbBuiltinLowering, DigitTextsTakeOneArgument) {
+  for (const char* expression : {"HEX$(n, 4)", "BIN$()", "OCT$(1, 2)"}) {
+    eval(expression);
+    EXPECT_FALSE(comp_status_is_ok(&status_)) << expression;
+  }
+  const std::vector<string> expected = {"10001 frontend/pb_frontend: HEX$ takes exactly one argument",
+                                        "10001 frontend/pb_frontend: BIN$ takes exactly one argument",
+                                        "10001 frontend/pb_frontend: OCT$ takes exactly one argument"};
+  EXPECT_EQ(messages(), expected);
 }
 
 TEST_F(PbBuiltinLowering, FailedConversionsReportOnceWithTheirCode) {

@@ -47,11 +47,14 @@ TEST_F(PbLibFile, OpenStoresTheHandleAndBareCloseClosesEverySlotInOrder) {
   EXPECT_TRUE(pb_ok(r.verify)) << r.ir;
   // OPENW takes a wide name to the wide routine; an 8-bit name opens as
   // OPEN does.
-  EXPECT_EQ(r.calls, (calls{"memset", "bestof_fopen", "bestof_fopen", "bestof_fclose", "bestof_fclose",
-                            "bestof_fopenW", "bestof_fclose"}));
-  EXPECT_NE(r.ir.find("bestof_fopen,@.pb.str.0,0"), std::string::npos) << r.ir;
-  EXPECT_NE(r.ir.find("bestof_fopen,@.pb.str.1,1"), std::string::npos) << r.ir;
-  EXPECT_NE(r.ir.find("bestof_fopenW,v"), std::string::npos) << r.ir;
+  // The run-time routine gets the number's cell, into which it stores the
+  // handle (and which tells it whether the number is still open).
+  EXPECT_EQ(r.calls, (calls{"memset", "bestof_fopen_into", "bestof_fopen_into", "bestof_fclose", "bestof_fclose",
+                            "bestof_fopenW_into", "bestof_fclose"}));
+  EXPECT_NE(r.ir.find("bestof_fopen_into,v3,@.pb.str.0,0"), std::string::npos) << r.ir;
+  EXPECT_NE(r.ir.find("bestof_fopen_into,v5,@.pb.str.1,1"), std::string::npos) << r.ir;
+  EXPECT_NE(r.ir.find("bestof_fopenW_into,v9,v1,3"), std::string::npos) << r.ir;
+  EXPECT_NE(r.ir.find("load -> 8 v3\n    call bestof_fclose,v8"), std::string::npos) << r.ir;
   // Slot 1 is closed before slot 3: the second fclose loads the cell that
   // the first OPEN stored into.
   u64 first_close = r.ir.find("call bestof_fclose");
@@ -74,10 +77,10 @@ TEST_F(PbLibFile, OpenModesNamesAndEncoding) {
   EXPECT_EQ(pb_lib_count(r.ir, "call bestof_open_record_length,v"), 1u) << r.ir;
   EXPECT_NE(r.ir.find(",64\n"), std::string::npos) << r.ir;
   EXPECT_TRUE(pb_ok(r.verify)) << r.ir;
-  EXPECT_NE(r.ir.find("bestof_fopen,v"), std::string::npos) << r.ir;
+  EXPECT_NE(r.ir.find("bestof_fopen_into,v"), std::string::npos) << r.ir;
   EXPECT_NE(r.ir.find(",3\n"), std::string::npos);
-  EXPECT_NE(r.ir.find("bestof_fopen,@.pb.str.0,2"), std::string::npos) << r.ir;
-  EXPECT_NE(r.ir.find("bestof_fopen,@.pb.str.1,4"), std::string::npos) << r.ir;
+  EXPECT_NE(r.ir.find(",@.pb.str.0,2"), std::string::npos) << r.ir;
+  EXPECT_NE(r.ir.find(",@.pb.str.1,4"), std::string::npos) << r.ir;
   // The end of the routine closes the four files it opened.
   EXPECT_EQ(pb_lib_count(r.ir, "call bestof_fclose"), 4u);
 }
@@ -163,7 +166,7 @@ TEST_F(PbLibFile, PrintHashWritesNumbersAndTexts) {
   EXPECT_TRUE(pb_ok(r.verify)) << r.ir;
   // A comma or semicolon inside a string literal or parentheses does not
   // split the item.
-  EXPECT_EQ(r.calls, (calls{"bestof_fopen", "bestof_fprint_i64", "bestof_write_str", "bestof_fprint_i64",
+  EXPECT_EQ(r.calls, (calls{"bestof_fopen_into", "bestof_fprint_i64", "bestof_write_str", "bestof_fprint_i64",
                             "bestof_fprint_f64", "bestof_write_str", "bestof_write_str", "bestof_fclose"}));
 }
 
@@ -175,12 +178,14 @@ TEST_F(PbLibFile, WriteHashSeparatesWithCommasQuotesTextsAndEndsTheLine) {
   EXPECT_TRUE(r.messages.empty());
   EXPECT_TRUE(pb_ok(r.verify)) << r.ir;
   // 1 , " a " , 2.5 CR LF; then CR LF alone.
-  EXPECT_EQ(r.calls, (calls{"bestof_fopen", "bestof_fprint_i64", "bestof_write_str", "bestof_write_str",
+  EXPECT_EQ(r.calls, (calls{"bestof_fopen_into", "bestof_fprint_i64", "bestof_write_str", "bestof_write_str",
                             "bestof_write_str", "bestof_write_str", "bestof_write_str", "bestof_fprint_f64",
                             "bestof_write_str", "bestof_write_str", "bestof_fclose"}));
 }
 
-TEST_F(PbLibFile, InputHashSkipsItsReadsOnAClosedFile) {
+// The readers run whatever the handle: one of a number that names no open
+// file raises error 52 at run time.
+TEST_F(PbLibFile, InputHashReadsEachVariableWithItsReader) {
   pb_lib_result r = run(
       "OPEN \"i.txt\" FOR INPUT AS #1\n"
       "INPUT #1, a, b\n"
@@ -188,10 +193,9 @@ TEST_F(PbLibFile, InputHashSkipsItsReadsOnAClosedFile) {
       "PRINT a");
   EXPECT_TRUE(r.messages.empty());
   EXPECT_TRUE(pb_ok(r.verify)) << r.ir;
-  EXPECT_EQ(r.calls, (calls{"bestof_fopen", "bestof_fread_i64", "bestof_fread_i64", "bestof_fread_line",
+  EXPECT_EQ(r.calls, (calls{"bestof_fopen_into", "bestof_fread_i64", "bestof_fread_i64", "bestof_fread_line",
                             "bestof_console_write_i64", "bestof_console_writeln", "bestof_fclose"}));
-  EXPECT_EQ(pb_lib_count(r.ir, "cmp_eq"), 2u) << r.ir;
-  EXPECT_EQ(pb_lib_count(r.ir, "brcond"), 2u) << r.ir;
+  EXPECT_EQ(pb_lib_count(r.ir, "brcond"), 0u) << r.ir;
   ASSERT_NE(var("a"), nullptr);
   EXPECT_EQ(var("a")->type.kind, static_cast<u32>(PB_TYPE_QUAD));
   ASSERT_NE(var("t$"), nullptr);
@@ -225,10 +229,6 @@ TEST_F(PbLibFile, ReadsTakeTheirReaderByKindAndRefuseOtherKinds) {
   };
   EXPECT_EQ(r.messages, expected);
   EXPECT_TRUE(pb_ok(r.verify)) << r.ir;
-  // Each refused read still closes its read block: both skip branches and
-  // both joins are there.
-  EXPECT_EQ(pb_lib_count(r.ir, "brcond"), 2u) << r.ir;
-  EXPECT_EQ(pb_lib_count(r.ir, "    br .L"), 2u) << r.ir;
 }
 
 // The variable is found as expressions find it: s$ is the declared s, which
@@ -335,7 +335,7 @@ TEST_F(PbLibFile, HugeFieldWidthsWrapInsteadOfOverflowing) {
 TEST_F(PbLibFile, FlushAndSeteofPassTheHandle) {
   pb_lib_result r = run("OPEN \"a\" FOR BINARY AS #1\nOPEN \"b\" FOR BINARY AS #2\nFLUSH #1\nSETEOF #2\nFLUSH");
   EXPECT_TRUE(r.messages.empty());
-  EXPECT_EQ(r.calls, (calls{"bestof_fopen", "bestof_fopen", "bestof_flush", "bestof_seteof", "bestof_flush",
+  EXPECT_EQ(r.calls, (calls{"bestof_fopen_into", "bestof_fopen_into", "bestof_flush", "bestof_seteof", "bestof_flush",
                             "bestof_flush", "bestof_fclose", "bestof_fclose"}));
   EXPECT_NE(r.ir.find("bestof_flush,v"), std::string::npos) << r.ir;
 }

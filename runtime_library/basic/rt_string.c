@@ -1,0 +1,115 @@
+/* The string routines compiled code calls for every BASIC text: length,
+ * copy, join, compare, LEFT$, RIGHT$, MID$, case, CHR$, STRING$, ASC at a
+ * position, release and console output. They work on the length a text
+ * carries (rt_common.h), so a text keeps every byte it holds, zero bytes
+ * included; the generated routines of the same names stop at the first
+ * zero byte and are replaced by these where this object is linked. */
+#include "rt_common.h"
+
+i64 bestof_console_write(const char* text, i64 length);
+
+i64 bestof_strlen(const char* text) { return (i64)bestof__rt_len(text); }
+
+void bestof_str_free(char* text) { bestof__rt_free(text); }
+
+/* The first n bytes of the text (n clamped to its length; a negative n
+ * takes none). */
+char* bestof_str_copy_n(const char* text, i64 n) {
+  u64 length = bestof__rt_len(text);
+  return bestof__rt_new_string(text, n <= 0 ? 0 : (u64)n < length ? (u64)n : length);
+}
+
+char* bestof_strdup(const char* text) { return bestof__rt_dup(text); }
+
+char* bestof_str_concat(const char* a, const char* b) {
+  u64 la = bestof__rt_len(a), lb = bestof__rt_len(b);
+  char* out;
+  if (la + lb < la) return (char*)RT_NULL;
+  out = bestof__rt_text_alloc(la + lb);
+  if (!out) return out;
+  bestof__rt_copy(out, a, la);
+  bestof__rt_copy(out + la, b, lb);
+  return bestof__rt_text_seal(out, la + lb);
+}
+
+/* Byte order, unsigned: the difference of the first bytes that differ,
+ * the end of a text counting as a 0 byte; when the longer text has a zero
+ * byte there, -1 for the shorter first and 1 for the longer. A null text
+ * is the empty text: a never-assigned STRING equals "". */
+i64 bestof_str_cmp(const char* a, const char* b) {
+  const u8* x = (const u8*)a;
+  const u8* y = (const u8*)b;
+  u64 la = bestof__rt_len(a), lb = bestof__rt_len(b), i;
+  for (i = 0; i < la && i < lb; i++)
+    if (x[i] != y[i]) return (i64)x[i] - (i64)y[i];
+  if (la == lb) return 0;
+  if (la < lb) return y[la] ? -(i64)y[la] : -1;
+  return x[lb] ? (i64)x[lb] : 1;
+}
+
+/* A count clamped to 0 .. limit. */
+static u64 rt_string_clamp(i64 count, u64 limit) {
+  if (count <= 0) return 0;
+  return (u64)count < limit ? (u64)count : limit;
+}
+
+char* bestof_str_left(const char* text, i64 n) {
+  return bestof__rt_new_string(text, rt_string_clamp(n, bestof__rt_len(text)));
+}
+
+char* bestof_str_right(const char* text, i64 n) {
+  u64 length = bestof__rt_len(text), taken = rt_string_clamp(n, length);
+  return bestof__rt_new_string(text ? text + (length - taken) : text, taken);
+}
+
+/* MID$(text, start, count): start 1 or less is the first byte; a start
+ * past the end gives the empty text; a negative count, or one longer than
+ * the rest, takes the rest. */
+char* bestof_str_mid(const char* text, i64 start, i64 count) {
+  u64 length = bestof__rt_len(text), offset = start > 1 ? (u64)start - 1 : 0, rest;
+  if (offset >= length) return bestof__rt_empty();
+  rest = length - offset;
+  return bestof__rt_new_string(text + offset, count < 0 || (u64)count > rest ? rest : (u64)count);
+}
+
+/* A copy with the ASCII letters first .. first + 25 moved by `delta`. */
+static char* rt_string_case(const char* text, u8 first, int delta) {
+  char* out = bestof__rt_dup(text);
+  u64 length = bestof__rt_len(out), i;
+  for (i = 0; out && i < length; i++) {
+    u8 c = (u8)out[i];
+    if (c >= first && c < first + 26) out[i] = (char)(c + delta);
+  }
+  return out;
+}
+
+char* bestof_str_ucase(const char* text) { return rt_string_case(text, 'a', 'A' - 'a'); }
+char* bestof_str_lcase(const char* text) { return rt_string_case(text, 'A', 'a' - 'A'); }
+
+/* CHR$: one byte, the low byte of the code (CHR$(0) too). */
+char* bestof_str_chr(i64 code) {
+  char byte = (char)(code & 0xFF);
+  return bestof__rt_new_string(&byte, 1);
+}
+
+/* STRING$ and SPACE$: count copies of the low byte of `fill` (zero bytes
+ * too); a count below 1 gives the empty text. */
+char* bestof_str_repeat(i64 count, i64 fill) {
+  u64 n = count > 0 ? (u64)count : 0;
+  char* out = bestof__rt_text_alloc(n);
+  if (out) bestof__rt_fill(out, (int)(fill & 0xFF), n);
+  return bestof__rt_text_seal(out, n);
+}
+
+/* ASC(text, position): the byte at the 1-based position; 0 for a position
+ * below 1 or past the end. */
+i64 bestof_asc_pos(const char* text, i64 position) {
+  u64 length = bestof__rt_len(text);
+  if (position < 1 || (u64)position > length) return 0;
+  return (u8)text[position - 1];
+}
+
+/* PRINT of a text: all of its bytes. */
+void bestof_console_write_cstr(const char* text) {
+  if (text) bestof_console_write(text, (i64)bestof__rt_len(text));
+}
