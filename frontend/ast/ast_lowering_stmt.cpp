@@ -260,9 +260,8 @@ comp_status lower_condition(comp_status* status, lower_context* ctx, const ast_e
     bool is_and = expr->op == 16;
     ir_basic_block* rhs = lower_create_block(ctx, is_and ? "land_rhs" : "lor_rhs");
     if (!rhs) return comp_status_fail(status, STATUS_NO_MEMORY, "lower_condition");
-    comp_status s = is_and ? lower_condition(status, ctx, expr->operands[0], rhs, false_block)
-                           : lower_condition(status, ctx, expr->operands[0], true_block, rhs);
-    if (!comp_status_is_ok(s)) return *status;
+    KX_TRY(is_and ? lower_condition(status, ctx, expr->operands[0], rhs, false_block)
+                  : lower_condition(status, ctx, expr->operands[0], true_block, rhs));
     ir_builder_set_block(&ctx->builder, rhs);
     return lower_condition(status, ctx, expr->operands[1], true_block, false_block);
   }
@@ -303,7 +302,7 @@ comp_status lower_local_decl(comp_status* status, lower_context* ctx, const ast_
     }
     ir_value slot{};
     KX_TRY(lower_emit_alloca(status, ctx, &type, span, &slot));
-    if (!is_zero_value(value) && !comp_status_is_ok(lower_emit_store(status, ctx, &slot, &value, span))) return *status;
+    if (!is_zero_value(value)) KX_TRY(lower_emit_store(status, ctx, &slot, &value, span));
     return lower_bind_storage(status, ctx, decl->name, &type, decl->type, &slot);
   }
   if (decl->kind == 2) {
