@@ -6,11 +6,10 @@ namespace korvex {
 
 const char* pipeline_ir_opcode_name(u32 opcode) { return ir_opcode_name(opcode); }
 
+// The dump names the integer opcodes up to nop; the later ones (floats,
+// the reserved code, the widening multiplies) read "invalid" in it.
 const char* pipeline_machine_opcode_name(u32 opcode) {
-  static constexpr const char* names[] = {"invalid", "mov", "lea",  "load", "store", "add", "sub",  "imul", "cqo",
-                                          "div",     "idiv", "and", "or",   "xor",   "shl", "shr",  "sar",  "cmp",
-                                          "test",    "jmp",  "jcc", "setcc", "call", "ret", "push", "pop",  "nop"};
-  return opcode < sizeof names / sizeof names[0] ? names[opcode] : "invalid";
+  return opcode <= MACHINE_OP_NOP ? machine_op(opcode).name : "invalid";
 }
 
 static void dump_ir_operand(std::FILE* out, const ir_operand* op) {

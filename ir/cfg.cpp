@@ -7,17 +7,12 @@
 
 namespace korvex {
 
-static bool cfg_ok(const comp_status& s) { return s.code == STATUS_OK; }
-
 comp_status cfg_node_init(comp_status* status, cfg_node* node, arena* a, ir_basic_block* block) {
   if (!node) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "cfg_node_init");
   *node = cfg_node{};
   node->block = block;
-  if (!cfg_ok(vector_init(status, &node->predecessors, a, sizeof(cfg_node*), 4)))
-    return comp_status_fail(status, STATUS_NO_MEMORY, "cfg_node_init");
-  if (!cfg_ok(vector_init(status, &node->successors, a, sizeof(cfg_node*), 4)))
-    return comp_status_fail(status, STATUS_NO_MEMORY, "cfg_node_init");
-  return comp_status_ok(status);
+  KX_TRY(vector_init(status, &node->predecessors, a, sizeof(cfg_node*), 4));
+  return vector_init(status, &node->successors, a, sizeof(cfg_node*), 4);
 }
 
 void cfg_dispose(cfg* graph) {
@@ -61,16 +56,18 @@ comp_status cfg_build(comp_status* status, cfg* graph, ir_function* function, ar
   graph->function = function;
   graph->arena = a;
   u64 count = function->blocks.count;
-  if (!cfg_ok(vector_init(status, &graph->nodes, a, sizeof(cfg_node), count ? count : 1))) {
+  if (!comp_status_is_ok(vector_init(status, &graph->nodes, a, sizeof(cfg_node), count ? count : 1))) {
     cfg_dispose(graph);
-    return comp_status_fail(status, STATUS_NO_MEMORY, "cfg_build");
+    return *status;
   }
   for (u64 i = 0; i < count; ++i) {
     cfg_node* node = static_cast<cfg_node*>(vector_push_uninitialized(&graph->nodes));
-    if (!node || !cfg_ok(cfg_node_init(status, node, a, *vector_get<ir_basic_block*>(&function->blocks, i)))) {
+    comp_status s = node ? cfg_node_init(status, node, a, *vector_get<ir_basic_block*>(&function->blocks, i))
+                         : comp_status_fail(status, STATUS_NO_MEMORY, "cfg_build");
+    if (!comp_status_is_ok(s)) {
       if (node) --graph->nodes.count;
       cfg_dispose(graph);
-      return comp_status_fail(status, STATUS_NO_MEMORY, "cfg_build");
+      return s;
     }
   }
   for (u64 i = 0; i < count; ++i) {
@@ -79,10 +76,10 @@ comp_status cfg_build(comp_status* status, cfg* graph, ir_function* function, ar
     for (u64 k = 0; k < node->block->successors.count; ++k) {
       cfg_node* succ = cfg_find_node(graph, *vector_get<ir_basic_block*>(&node->block->successors, k));
       if (!succ) continue;
-      if (!cfg_ok(vector_push(status, &node->successors, &succ)) ||
-          !cfg_ok(vector_push(status, &succ->predecessors, &node))) {
+      if (!comp_status_is_ok(vector_push(status, &node->successors, &succ)) ||
+          !comp_status_is_ok(vector_push(status, &succ->predecessors, &node))) {
         cfg_dispose(graph);
-        return comp_status_fail(status, STATUS_NO_MEMORY, "cfg_build");
+        return *status;
       }
     }
   }
@@ -120,27 +117,28 @@ static comp_status dominance_compute_tree(comp_status* status, dominance_info* i
   *info = dominance_info{};
   info->graph = graph;
   const u64 n = graph->nodes.count;
+  // A failed step's status goes up as it is; what was built goes.
   auto fail = [&]() {
     dominance_dispose(info);
-    return comp_status_fail(status, STATUS_NO_MEMORY, "dominance_compute");
+    return *status;
   };
-  if (!cfg_ok(vector_init(status, &info->idoms, a, sizeof(ir_basic_block*), n)) ||
-      !cfg_ok(vector_init(status, &info->frontiers, a, sizeof(vector), 0)) ||
-      !cfg_ok(vector_init(status, &info->tree_in, a, sizeof(u32), n)) ||
-      !cfg_ok(vector_init(status, &info->tree_out, a, sizeof(u32), n)) ||
-      !cfg_ok(vector_init(status, &info->tree_depth, a, sizeof(u32), n)) ||
-      !cfg_ok(vector_init(status, &info->tree_children, a, sizeof(u32), n)) ||
-      !cfg_ok(vector_init(status, &info->tree_first, a, sizeof(u32), n + 1)))
+  if (!comp_status_is_ok(vector_init(status, &info->idoms, a, sizeof(ir_basic_block*), n)) ||
+      !comp_status_is_ok(vector_init(status, &info->frontiers, a, sizeof(vector), 0)) ||
+      !comp_status_is_ok(vector_init(status, &info->tree_in, a, sizeof(u32), n)) ||
+      !comp_status_is_ok(vector_init(status, &info->tree_out, a, sizeof(u32), n)) ||
+      !comp_status_is_ok(vector_init(status, &info->tree_depth, a, sizeof(u32), n)) ||
+      !comp_status_is_ok(vector_init(status, &info->tree_children, a, sizeof(u32), n)) ||
+      !comp_status_is_ok(vector_init(status, &info->tree_first, a, sizeof(u32), n + 1)))
     return fail();
   info->tree_children.count = n;
   info->tree_first.count = n + 1;
   for (u64 i = 0; i < n; ++i) {
     ir_basic_block* none = nullptr;
-    if (!cfg_ok(vector_push(status, &info->idoms, &none))) return fail();
+    if (!comp_status_is_ok(vector_push(status, &info->idoms, &none))) return fail();
     u32 unreached = UINT32_MAX;
-    if (!cfg_ok(vector_push(status, &info->tree_in, &unreached)) ||
-        !cfg_ok(vector_push(status, &info->tree_out, &unreached)) ||
-        !cfg_ok(vector_push(status, &info->tree_depth, &unreached)))
+    if (!comp_status_is_ok(vector_push(status, &info->tree_in, &unreached)) ||
+        !comp_status_is_ok(vector_push(status, &info->tree_out, &unreached)) ||
+        !comp_status_is_ok(vector_push(status, &info->tree_depth, &unreached)))
       return fail();
   }
 
@@ -280,15 +278,16 @@ static comp_status dominance_compute_tree(comp_status* status, dominance_info* i
 static comp_status dominance_compute_frontiers(comp_status* status, dominance_info* info, arena* a) {
   cfg* graph = info->graph;
   const u64 n = graph->nodes.count;
+  // A failed step's status goes up as it is; what was built goes.
   auto fail = [&]() {
     dominance_dispose(info);
-    return comp_status_fail(status, STATUS_NO_MEMORY, "dominance_compute");
+    return *status;
   };
-  if (!cfg_ok(vector_reserve(status, &info->frontiers, n))) return fail();
+  if (!comp_status_is_ok(vector_reserve(status, &info->frontiers, n))) return fail();
   for (u64 i = 0; i < n; ++i) {
     vector frontier{};
-    if (!cfg_ok(vector_init(status, &frontier, a, sizeof(ir_basic_block*), 4))) return fail();
-    if (!cfg_ok(vector_push(status, &info->frontiers, &frontier))) {
+    if (!comp_status_is_ok(vector_init(status, &frontier, a, sizeof(ir_basic_block*), 4))) return fail();
+    if (!comp_status_is_ok(vector_push(status, &info->frontiers, &frontier))) {
       vector_dispose(&frontier);
       return fail();
     }
@@ -311,7 +310,7 @@ static comp_status dominance_compute_frontiers(comp_status* status, dominance_in
         if (last_join[r] == j) break;
         last_join[r] = j;
         vector* frontier = vector_get<vector>(&info->frontiers, r);
-        if (!cfg_ok(vector_push(status, frontier, &node->block))) return fail();
+        if (!comp_status_is_ok(vector_push(status, frontier, &node->block))) return fail();
         ir_basic_block* up = dom_get_idom(info, r);
         runner = (up == runner->block) ? nullptr : cfg_find_node(graph, up);
       }
@@ -321,7 +320,7 @@ static comp_status dominance_compute_frontiers(comp_status* status, dominance_in
 }
 
 comp_status dominance_compute(comp_status* status, dominance_info* info, cfg* graph, arena* a) {
-  if (!cfg_ok(dominance_compute_tree(status, info, graph, a))) return *status;
+  KX_TRY(dominance_compute_tree(status, info, graph, a));
   return dominance_compute_frontiers(status, info, a);
 }
 
@@ -422,11 +421,11 @@ static comp_status build_cfg_and_dom(comp_status* status, ir_function* function,
     return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "optimizer_build_cfg_and_dom");
   *graph = cfg{};
   *info = dominance_info{};
-  if (!cfg_ok(optimizer_cfg_rebuild(status, function))) return *status;
-  if (!cfg_ok(cfg_build(status, graph, function, nullptr))) return *status;
+  KX_TRY(optimizer_cfg_rebuild(status, function));
+  KX_TRY(cfg_build(status, graph, function, nullptr));
   comp_status s = with_frontiers ? dominance_compute(status, info, graph, nullptr)
                                  : dominance_compute_tree(status, info, graph, nullptr);
-  if (!cfg_ok(s)) {
+  if (!comp_status_is_ok(s)) {
     cfg_dispose(graph);
     return *status;
   }

@@ -5,11 +5,9 @@
 
 namespace korvex {
 
-static bool ir_ok(const comp_status& s) { return s.code == STATUS_OK; }
-
 // ---- types ----------------------------------------------------------------
 
-ir_type ir_type_make(u32 kind, u32 bits, u8 is_signed) { return ir_type{kind, bits, is_signed}; }
+ir_type ir_type_make(ir_type_kind kind, u32 bits, u8 is_signed) { return ir_type{kind, bits, is_signed}; }
 ir_type ir_type_void() { return ir_type{IR_TYPE_VOID, 0, 0}; }
 ir_type ir_type_bool() { return ir_type{IR_TYPE_BOOL, 1, 0}; }
 ir_type ir_type_i8() { return ir_type{IR_TYPE_I8, 8, 1}; }
@@ -161,8 +159,7 @@ comp_status ir_module_init(comp_status* status, ir_module* module, arena* a, con
   *module = ir_module{};
   module->arena = a;
   if (name) module->name = *name;
-  if (!ir_ok(vector_init(status, &module->functions, a, sizeof(ir_function*), 8)))
-    return comp_status_fail(status, STATUS_NO_MEMORY, "ir_module_init");
+  KX_TRY(vector_init(status, &module->functions, a, sizeof(ir_function*), 8));
   return vector_init(status, &module->globals, a, sizeof(ir_global*), 8);
 }
 
@@ -173,9 +170,9 @@ ir_function* ir_module_create_function(ir_module* module, const string_view* nam
   if (name) function->name = *name;
   if (return_type) function->return_type = *return_type;
   comp_status s;
-  if (!ir_ok(vector_init(&s, &function->params, module->arena, sizeof(ir_param), 8)) ||
-      !ir_ok(vector_init(&s, &function->blocks, module->arena, sizeof(ir_basic_block*), 8)) ||
-      !ir_ok(vector_push(&s, &module->functions, &function))) {
+  if (!comp_status_is_ok(vector_init(&s, &function->params, module->arena, sizeof(ir_param), 8)) ||
+      !comp_status_is_ok(vector_init(&s, &function->blocks, module->arena, sizeof(ir_basic_block*), 8)) ||
+      !comp_status_is_ok(vector_push(&s, &module->functions, &function))) {
     vector_dispose(&function->params);
     vector_dispose(&function->blocks);
     std::free(function);
@@ -191,9 +188,9 @@ ir_global* ir_module_create_global(ir_module* module, const string_view* name, c
   if (name) global->name = *name;
   if (value_type) global->value_type = *value_type;
   comp_status s;
-  if (!ir_ok(vector_init(&s, &global->initializer, module->arena, 1, 0)) ||
-      !ir_ok(vector_init(&s, &global->relocations, module->arena, sizeof(ir_global_relocation), 0)) ||
-      !ir_ok(vector_push(&s, &module->globals, &global))) {
+  if (!comp_status_is_ok(vector_init(&s, &global->initializer, module->arena, 1, 0)) ||
+      !comp_status_is_ok(vector_init(&s, &global->relocations, module->arena, sizeof(ir_global_relocation), 0)) ||
+      !comp_status_is_ok(vector_push(&s, &module->globals, &global))) {
     vector_dispose(&global->initializer);
     vector_dispose(&global->relocations);
     std::free(global);
@@ -220,10 +217,10 @@ ir_basic_block* ir_function_create_block(ir_function* function, const string_vie
   comp_status s;
   // Most blocks hold a handful of instructions; room for four keeps a long
   // branchy function's blocks small, and longer blocks grow by doubling.
-  if (!ir_ok(vector_init(&s, &block->instructions, nullptr, sizeof(ir_instruction), 4)) ||
-      !ir_ok(vector_init(&s, &block->predecessors, nullptr, sizeof(ir_basic_block*), 4)) ||
-      !ir_ok(vector_init(&s, &block->successors, nullptr, sizeof(ir_basic_block*), 4)) ||
-      !ir_ok(vector_push(&s, &function->blocks, &block))) {
+  if (!comp_status_is_ok(vector_init(&s, &block->instructions, nullptr, sizeof(ir_instruction), 4)) ||
+      !comp_status_is_ok(vector_init(&s, &block->predecessors, nullptr, sizeof(ir_basic_block*), 4)) ||
+      !comp_status_is_ok(vector_init(&s, &block->successors, nullptr, sizeof(ir_basic_block*), 4)) ||
+      !comp_status_is_ok(vector_push(&s, &function->blocks, &block))) {
     ir_block_release(block);
     return nullptr;
   }
@@ -242,8 +239,9 @@ comp_status ir_function_add_parameter(comp_status* status, ir_function* function
 
 void ir_instruction_make(ir_instruction* out, u32 opcode, const ir_type* result_type, const text_span* span) {
   if (!out) return;
+  if (opcode >= IR_OP_COUNT) internal_error("ir_instruction_make", "opcode %u is not an IR opcode", opcode);
   *out = ir_instruction{};
-  out->opcode = opcode;
+  out->opcode = static_cast<ir_opcode>(opcode);
   if (result_type) out->result_type = *result_type;
   if (span) out->span = *span;
   comp_status s;
@@ -254,8 +252,7 @@ comp_status ir_instruction_add_operand(comp_status* status, ir_instruction* inst
   if (!instruction) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "ir_instruction_add_operand");
   if (instruction->operands.elem_size == 0) {
     // A zeroed record: give it its list now.
-    if (!ir_ok(vector_init(status, &instruction->operands, nullptr, sizeof(ir_operand), 4)))
-      return *status;
+    KX_TRY(vector_init(status, &instruction->operands, nullptr, sizeof(ir_operand), 4));
   }
   return vector_push(status, &instruction->operands, operand);
 }
@@ -300,12 +297,10 @@ comp_status ir_block_append_operands(comp_status* status, ir_basic_block* block,
   if (!block || !header || (count && !operands))
     return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "ir_block_append");
   ir_instruction copy = *header;
-  comp_status s;
-  if (!ir_ok(vector_init(&s, &copy.operands, nullptr, sizeof(ir_operand), count ? count : 1)))
-    return comp_status_fail(status, STATUS_NO_MEMORY, "ir_block_append");
+  KX_TRY(vector_init(status, &copy.operands, nullptr, sizeof(ir_operand), count ? count : 1));
   if (count) std::memcpy(copy.operands.data, operands, count * sizeof(ir_operand));
   copy.operands.count = count;
-  if (!ir_ok(vector_push(status, &block->instructions, &copy))) {
+  if (!comp_status_is_ok(vector_push(status, &block->instructions, &copy))) {
     vector_dispose(&copy.operands);
     return *status;
   }

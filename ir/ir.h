@@ -10,6 +10,7 @@
 #include <cstddef>
 
 #include "support/arena.h"
+#include "support/internal_error.h"
 #include "support/status.h"
 #include "support/string_view.h"
 #include "support/text.h"
@@ -31,7 +32,7 @@ enum ir_type_kind : u32 {
 };
 
 struct ir_type {
-  u32 kind;  // ir_type_kind
+  ir_type_kind kind;
   u32 bits;
   u8 is_signed;
 };
@@ -56,7 +57,7 @@ enum ir_value_kind : u32 {
 //   const_float: payload[0] holds the bits of an IEEE double (f32 too)
 //   global:      payload[0] is the name pointer, payload[1] its length
 struct ir_value {
-  u32 kind;  // ir_value_kind
+  ir_value_kind kind;
   ir_type type;
   u32 id;  // temp: result id; param: position; block: block index
   u64 payload[2];
@@ -75,7 +76,7 @@ struct ir_basic_block;
 // part zero (temp 0, "no value") and holds its pointer where a value's
 // payload would be, so code that looks at `value` of any operand sees no temp.
 struct ir_operand {
-  u32 kind;  // ir_operand_kind
+  ir_operand_kind kind;
   union {
     ir_value value;  // kind value
     struct {
@@ -122,8 +123,8 @@ enum ir_opcode : u32 {
   IR_OP_BRCOND = 28,
   IR_OP_RET = 29,
   IR_OP_PHI = 30,
-  IR_OP_COUNT = 31,
 };
+inline constexpr u32 IR_OP_COUNT = IR_OP_PHI + 1;
 
 // Bits of ir_instruction::aux.
 //
@@ -134,7 +135,7 @@ enum ir_opcode : u32 {
 inline constexpr u32 IR_AUX_BITCAST = 1u;
 
 struct ir_instruction {
-  u32 opcode;  // ir_opcode
+  ir_opcode opcode;
   text_span span;
   ir_type result_type;
   u32 result_id;    // 0 = no result
@@ -206,7 +207,7 @@ struct ir_module {
 
 // ---- types ----------------------------------------------------------------
 
-ir_type ir_type_make(u32 kind, u32 bits, u8 is_signed);
+ir_type ir_type_make(ir_type_kind kind, u32 bits, u8 is_signed);
 ir_type ir_type_void();
 ir_type ir_type_bool();
 ir_type ir_type_i8();
@@ -261,6 +262,8 @@ ir_basic_block* ir_function_create_block(ir_function* function, const string_vie
 comp_status ir_function_add_parameter(comp_status* status, ir_function* function, const string_view* name,
                                       const ir_type* type);
 
+// `opcode` is an ir_opcode (front ends pass it as a number); any other
+// number stops the compile as an internal error.
 void ir_instruction_make(ir_instruction* out, u32 opcode, const ir_type* result_type, const text_span* span);
 comp_status ir_instruction_add_operand(comp_status* status, ir_instruction* instruction, const ir_operand* operand);
 comp_status ir_instruction_add_value_operand(comp_status* status, ir_instruction* instruction,

@@ -6,8 +6,6 @@
 
 namespace korvex {
 
-static bool ir_builder_ok(const comp_status& s) { return s.code == STATUS_OK; }
-
 comp_status ir_builder_init(comp_status* status, ir_builder* builder, ir_module* module) {
   if (!builder || !module) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "ir_builder_init");
   *builder = ir_builder{};
@@ -46,13 +44,19 @@ static ir_operand ir_builder_value_operand(const ir_value* value) {
   return operand;
 }
 
-static ir_instruction ir_builder_header(u32 opcode, const ir_type* type, const text_span* span, u32 aux = 0) {
+static ir_instruction ir_builder_header(ir_opcode opcode, const ir_type* type, const text_span* span, u32 aux = 0) {
   ir_instruction header{};
   header.opcode = opcode;
   if (type) header.result_type = *type;
   if (span) header.span = *span;
   header.aux = aux;
   return header;
+}
+
+// Notes the first failed emit; the zero value the emit returns says no more.
+static ir_value ir_builder_failed(ir_value* out, ir_builder* builder, const comp_status& cause) {
+  if (comp_status_is_ok(builder->failure)) builder->failure = cause;
+  return ir_builder_zero(out);
 }
 
 // Appends the instruction; a non-void one gets the next temp id, which is
@@ -62,8 +66,9 @@ static ir_value ir_builder_emit_operands(ir_value* out, ir_builder* builder, ir_
   bool has_result = header->result_type.kind != IR_TYPE_VOID;
   if (has_result) header->result_id = builder->next_temp_id++;
   comp_status s;
-  if (!ir_builder_ok(ir_block_append_operands(&s, builder->block, header, operands, count)) || !has_result)
-    return ir_builder_zero(out);
+  if (!comp_status_is_ok(ir_block_append_operands(&s, builder->block, header, operands, count)))
+    return ir_builder_failed(out, builder, s);
+  if (!has_result) return ir_builder_zero(out);
   return ir_value_make_temp(out, header->result_id, &header->result_type);
 }
 
@@ -101,7 +106,7 @@ static bool ir_builder_symbol_copy(ir_builder* builder, const string_view* name,
 }
 
 // Emits an instruction with up to two value operands.
-static ir_value ir_builder_emit_values(ir_value* out, ir_builder* builder, u32 opcode, const ir_type* type,
+static ir_value ir_builder_emit_values(ir_value* out, ir_builder* builder, ir_opcode opcode, const ir_type* type,
                                        const ir_value* a, const ir_value* b, const text_span* span, u32 aux = 0) {
   if (!builder || !builder->block) return ir_builder_zero(out);
   ir_instruction header = ir_builder_header(opcode, type, span, aux);
@@ -112,16 +117,26 @@ static ir_value ir_builder_emit_values(ir_value* out, ir_builder* builder, u32 o
   return ir_builder_emit_operands(out, builder, &header, operands, count);
 }
 
+// Front ends compute these opcodes as numbers; one of another family is a
+// fault of the caller, which must not turn into some other instruction.
+static ir_opcode ir_builder_checked_opcode(u32 opcode, bool belongs, const char* function) {
+  if (!belongs) internal_error(function, "opcode %u (%s) does not belong here", opcode, ir_opcode_name(opcode));
+  return static_cast<ir_opcode>(opcode);
+}
+
 ir_value ir_builder_emit_binary(ir_value* out, ir_builder* builder, u32 opcode, const ir_type* result_type,
                                 const ir_value* lhs, const ir_value* rhs, const text_span* span) {
+  ir_opcode op = ir_builder_checked_opcode(opcode, ir_opcode_is_binary(opcode) || ir_opcode_is_compare(opcode),
+                                           "ir_builder_emit_binary");
   ir_value zero{};
-  return ir_builder_emit_values(out, builder, opcode, result_type, lhs ? lhs : &zero, rhs ? rhs : &zero, span);
+  return ir_builder_emit_values(out, builder, op, result_type, lhs ? lhs : &zero, rhs ? rhs : &zero, span);
 }
 
 ir_value ir_builder_emit_cmp(ir_value* out, ir_builder* builder, u32 opcode, const ir_value* lhs,
                              const ir_value* rhs, const text_span* span) {
+  ir_opcode op = ir_builder_checked_opcode(opcode, ir_opcode_is_compare(opcode), "ir_builder_emit_cmp");
   ir_type b = ir_type_bool();
-  return ir_builder_emit_binary(out, builder, opcode, &b, lhs, rhs, span);
+  return ir_builder_emit_binary(out, builder, op, &b, lhs, rhs, span);
 }
 
 ir_value ir_builder_emit_const_int(ir_value* out, ir_builder* builder, const ir_type* type, i64 value,
@@ -194,7 +209,10 @@ static ir_value ir_builder_emit_call_common(ir_value* out, ir_builder* builder, 
     operands[0] = ir_builder_value_operand(callee);
   } else {
     string_view symbol;
-    if (!ir_builder_symbol_copy(builder, name, &symbol)) return ir_builder_zero(out);
+    if (!ir_builder_symbol_copy(builder, name, &symbol)) {
+      comp_status cause;
+      return ir_builder_failed(out, builder, comp_status_fail(&cause, STATUS_NO_MEMORY, "symbol_operand"));
+    }
     operands[0] = ir_operand{};
     operands[0].kind = IR_OPERAND_SYMBOL;
     operands[0].symbol = symbol;
@@ -231,7 +249,7 @@ ir_value ir_builder_emit_phi(ir_value* out, ir_builder* builder, const ir_type* 
 }
 
 // Appends a void instruction with the given operands straight to the block.
-static comp_status ir_builder_append_void(comp_status* status, ir_builder* builder, u32 opcode,
+static comp_status ir_builder_append_void(comp_status* status, ir_builder* builder, ir_opcode opcode,
                                           const ir_value* a, const ir_value* b, const text_span* span) {
   ir_type v = ir_type_void();
   ir_instruction header = ir_builder_header(opcode, &v, span);
@@ -269,7 +287,7 @@ comp_status ir_builder_emit_return(comp_status* status, ir_builder* builder, u8 
 // Appends a branch with an optional condition and its targets, then records
 // the edges: all successors first, then the predecessor entries in the same
 // order. Duplicates are kept (a brcond with equal targets lists both).
-static comp_status ir_builder_append_branch(comp_status* status, ir_builder* builder, u32 opcode,
+static comp_status ir_builder_append_branch(comp_status* status, ir_builder* builder, ir_opcode opcode,
                                             const ir_value* condition, ir_basic_block* const* targets,
                                             u32 target_count, const text_span* span) {
   ir_type v = ir_type_void();
@@ -284,13 +302,10 @@ static comp_status ir_builder_append_branch(comp_status* status, ir_builder* bui
     operands[count].block = targets[i];
     ++count;
   }
-  comp_status s = ir_block_append_operands(status, builder->block, &header, operands, count);
-  if (!ir_builder_ok(s)) return s;
+  KX_TRY(ir_block_append_operands(status, builder->block, &header, operands, count));
   ir_basic_block* from = builder->block;
-  for (u32 i = 0; i < target_count; ++i)
-    if (!ir_builder_ok(vector_push(status, &from->successors, &targets[i]))) return *status;
-  for (u32 i = 0; i < target_count; ++i)
-    if (!ir_builder_ok(vector_push(status, &targets[i]->predecessors, &from))) return *status;
+  for (u32 i = 0; i < target_count; ++i) KX_TRY(vector_push(status, &from->successors, &targets[i]));
+  for (u32 i = 0; i < target_count; ++i) KX_TRY(vector_push(status, &targets[i]->predecessors, &from));
   return comp_status_ok(status);
 }
 
@@ -321,8 +336,7 @@ comp_status ir_builder_phi_add_incoming(comp_status* status, ir_builder* builder
     ir_instruction* instruction = vector_get<ir_instruction>(&block->instructions, i);
     if (phi->id == 0 || instruction->result_id != phi->id) continue;
     ir_value zero{};
-    if (!ir_builder_ok(ir_builder_push_value_operand(status, instruction, incoming ? incoming : &zero)))
-      return *status;
+    KX_TRY(ir_builder_push_value_operand(status, instruction, incoming ? incoming : &zero));
     return ir_builder_push_block_operand(status, instruction, predecessor);
   }
   return comp_status_fail(status, STATUS_NOT_FOUND, "phi instruction not found in current block");

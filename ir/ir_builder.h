@@ -12,6 +12,11 @@ struct ir_builder {
   ir_function* function;
   ir_basic_block* block;  // where emits append; null = none
   u32 next_temp_id;
+  // The first failure of an emit that returns no status (a value-producing
+  // one, or a call of void result, whose zero value cannot tell): ok while
+  // every such emit appended its instruction. Kept until ir_builder_init, so
+  // a caller may test it once after a run of emits.
+  comp_status failure;
 };
 
 comp_status ir_builder_init(comp_status* status, ir_builder* builder, ir_module* module);
@@ -25,7 +30,9 @@ void ir_builder_dispose(ir_builder* builder);
 ir_value ir_builder_emit(ir_value* out, ir_builder* builder, ir_instruction* instruction);
 
 // Value-producing emits: return the result temp, or the zero value (id 0)
-// when nothing was appended.
+// when nothing was appended. The opcode of emit_binary is one of add .. shr,
+// that of emit_cmp one of cmp_eq .. cmp_ge (front ends compute them as
+// numbers); any other stops the compile as an internal error.
 ir_value ir_builder_emit_binary(ir_value* out, ir_builder* builder, u32 opcode, const ir_type* result_type,
                                 const ir_value* lhs, const ir_value* rhs, const text_span* span);
 ir_value ir_builder_emit_cmp(ir_value* out, ir_builder* builder, u32 opcode, const ir_value* lhs,

@@ -32,8 +32,6 @@ comp_status ir_verify_error(comp_status* status, const char* text) {
   return comp_status_fail(status, STATUS_FRONTEND, text);
 }
 
-bool ir_ok(const comp_status& s) { return s.code == STATUS_OK; }
-
 u32 ir_verify_max_result_id(const ir_function* function) {
   u32 max = 0;
   for (u64 b = 0; b < function->blocks.count; ++b) {
@@ -287,7 +285,7 @@ comp_status ir_verify_instruction(comp_status* status, const ir_verify_context& 
     const ir_operand* op = ir_operand_at(ins, i);
     switch (op->kind) {
       case IR_OPERAND_VALUE:
-        if (!ir_ok(ir_verify_value_use(status, ctx, &op->value))) return *status;
+        KX_TRY(ir_verify_value_use(status, ctx, &op->value));
         break;
       case IR_OPERAND_BLOCK:
         if (!ir_function_contains_block(ctx.function, op->block))
@@ -311,7 +309,7 @@ comp_status ir_verify_block(comp_status* status, const ir_verify_context& ctx, c
   for (u64 i = 0; i < block->instructions.count; ++i) {
     const ir_instruction* ins = vector_get<ir_instruction>(&block->instructions, i);
     if (seen_terminator) return ir_verify_error(status, "IR verifier: instruction after terminator");
-    if (!ir_ok(ir_verify_instruction(status, ctx, block, ins))) return *status;
+    KX_TRY(ir_verify_instruction(status, ctx, block, ins));
     if (ir_opcode_is_terminator(ins->opcode)) seen_terminator = true;
   }
   if (block->instructions.count && !seen_terminator)
@@ -379,7 +377,7 @@ comp_status ir_verify_function(comp_status* status, const ir_function* function)
   }
   for (u64 b = 0; b < function->blocks.count; ++b) {
     const ir_basic_block* block = *vector_get<ir_basic_block*>(&function->blocks, b);
-    if (!ir_ok(ir_verify_block(status, ctx, block))) return *status;
+    KX_TRY(ir_verify_block(status, ctx, block));
   }
   return comp_status_ok(status);
 }
@@ -389,7 +387,7 @@ comp_status ir_verify_module(comp_status* status, const ir_module* module) {
   for (u64 f = 0; f < module->functions.count; ++f) {
     const ir_function* function = *vector_get<ir_function*>(&module->functions, f);
     if (!function) return ir_verify_error(status, "IR verifier: null function");
-    if (!ir_ok(ir_verify_function(status, function))) return *status;
+    KX_TRY(ir_verify_function(status, function));
   }
   return comp_status_ok(status);
 }

@@ -56,7 +56,7 @@ comp_status optimizer_build_default(comp_status* status, optimizer* opt) {
     pass.name = sv(candidate.name);
     pass.kind = IR_PASS_FUNCTION;
     pass.entry = candidate.entry;
-    if (pass_manager_register(status, opt->pass_manager, &pass).code != STATUS_OK) return *status;
+    KX_TRY(pass_manager_register(status, opt->pass_manager, &pass));
   }
   return comp_status_ok(status);
 }
@@ -75,7 +75,7 @@ void optimizer_dispose(optimizer* opt) {
 comp_status optimizer_print_pipeline_for_level(comp_status* status, u32 level, FILE* stream) {
   if (!stream) stream = stdout;
   arena a;
-  if (arena_init(status, &a, 0).code != STATUS_OK) return *status;
+  KX_TRY(arena_init(status, &a, 0));
   pass_manager manager;
   optimizer opt;
   if (pass_manager_init(status, &manager, &a).code == STATUS_OK && optimizer_init(status, &opt, &manager, level).code == STATUS_OK &&

@@ -10,8 +10,6 @@ namespace korvex {
 
 namespace {
 
-bool cfg_pass_ok(const comp_status& s) { return s.code == STATUS_OK; }
-
 ir_basic_block* cfg_block_at(ir_function* function, u64 index) {
   return *vector_get<ir_basic_block*>(&function->blocks, index);
 }
@@ -103,7 +101,7 @@ static comp_status cfg_remove_blocks(comp_status* status, ir_function* function,
   std::vector<ir_type> dead_type;
   std::vector<u8> dead;
   u32 max = optimizer_find_max_result_id(function);
-  if (optimizer_check_id_range(status, max).code != STATUS_OK) return *status;
+  KX_TRY(optimizer_check_id_range(status, max));
   dead.assign(static_cast<u64>(max) + 1, 0);
   dead_type.assign(static_cast<u64>(max) + 1, ir_type{});
   bool any_dead_temp = false;
@@ -140,11 +138,11 @@ static comp_status cfg_remove_blocks(comp_status* status, ir_function* function,
   function->blocks.count = kept;
   if (any_dead_temp) {
     optimizer_replacement_map map;
-    if (!cfg_pass_ok(optimizer_map_init(status, &map, 8))) return *status;
+    KX_TRY(optimizer_map_init(status, &map, 8));
     for (u32 id = 1; id <= max; ++id) {
       if (!dead[id]) continue;
       ir_value zero = optimizer_zero_value_for_type(&dead_type[id]);
-      if (!cfg_pass_ok(optimizer_map_add(status, &map, id, &zero))) {
+      if (!comp_status_is_ok(optimizer_map_add(status, &map, id, &zero))) {
         optimizer_map_dispose(&map);
         return *status;
       }
@@ -183,7 +181,7 @@ comp_status optimizer_cfg_simplify_function(comp_status* status, void*, ir_funct
   bool changed = true;
   while (changed) {
     changed = false;
-    if (!cfg_pass_ok(optimizer_cfg_rebuild(status, function))) return *status;
+    KX_TRY(optimizer_cfg_rebuild(status, function));
 
     // Constant branches: the dead arm's phis lose this block's pair.
     bool folded = false;
@@ -199,10 +197,10 @@ comp_status optimizer_cfg_simplify_function(comp_status* status, void*, ir_funct
       ir_basic_block* target = chosen->block;
       if (other->kind == IR_OPERAND_BLOCK && other->block && other->block != target)
         cfg_drop_phi_pairs(other->block, [&](const ir_basic_block* from) { return from == block; });
-      if (!cfg_pass_ok(optimizer_make_unconditional_branch(status, term, target))) return *status;
+      KX_TRY(optimizer_make_unconditional_branch(status, term, target));
       folded = changed = true;
     }
-    if (folded && !cfg_pass_ok(optimizer_cfg_rebuild(status, function))) return *status;
+    if (folded && !comp_status_is_ok(optimizer_cfg_rebuild(status, function))) return *status;
 
     // Unreachable blocks.
     std::vector<u8> marks(function->blocks.count, 0);
@@ -213,8 +211,8 @@ comp_status optimizer_cfg_simplify_function(comp_status* status, void*, ir_funct
       if (!marks[b]) remove[b] = 1, any = true;
     }
     if (any) {
-      if (!cfg_pass_ok(cfg_remove_blocks(status, function, remove))) return *status;
-      if (!cfg_pass_ok(optimizer_cfg_rebuild(status, function))) return *status;
+      KX_TRY(cfg_remove_blocks(status, function, remove));
+      KX_TRY(optimizer_cfg_rebuild(status, function));
       changed = true;
     }
 
@@ -291,7 +289,7 @@ comp_status optimizer_cfg_simplify_function(comp_status* status, void*, ir_funct
     bool any_removed = false;
     for (u8 r : removed) any_removed |= r != 0;
     if (any_removed) {
-      if (!cfg_pass_ok(cfg_remove_blocks(status, function, removed))) return *status;
+      KX_TRY(cfg_remove_blocks(status, function, removed));
       changed = true;
     }
   }
@@ -326,7 +324,7 @@ comp_status optimizer_append_branch_only_block(comp_status* status, ir_basic_blo
   ir_instruction br;
   ir_type v = ir_type_void();
   ir_instruction_make(&br, IR_OP_BR, &v, nullptr);
-  if (cfg_pass_ok(ir_instruction_add_block_operand(status, &br, target))) ir_block_append(status, block, &br);
+  if (comp_status_is_ok(ir_instruction_add_block_operand(status, &br, target))) ir_block_append(status, block, &br);
   ir_instruction_dispose(&br);
   return *status;
 }
@@ -363,7 +361,7 @@ void optimizer_rewrite_phi_incoming_block(ir_basic_block* block, ir_basic_block*
 comp_status optimizer_split_critical_edges_function(comp_status* status, void*, ir_function* function) {
   comp_status_ok(status);
   if (!function || function->blocks.count == 0) return *status;
-  if (!cfg_pass_ok(optimizer_cfg_rebuild(status, function))) return *status;
+  KX_TRY(optimizer_cfg_rebuild(status, function));
   u64 counter = 0;
   const u64 original = function->blocks.count;
   std::vector<ir_basic_block*> successors;
@@ -378,8 +376,8 @@ comp_status optimizer_split_critical_edges_function(comp_status* status, void*, 
       optimizer_make_split_block_name(&name, function->blocks.arena, p, s, counter++);
       ir_basic_block* n = ir_function_create_block(function, &name);
       if (!n) return comp_status_fail(status, STATUS_NO_MEMORY, "optimizer_split_critical_edges_function");
-      if (!cfg_pass_ok(optimizer_append_branch_only_block(status, n, s)) ||
-          !cfg_pass_ok(optimizer_rewrite_terminator_target(status, p, s, n)))
+      if (!comp_status_is_ok(optimizer_append_branch_only_block(status, n, s)) ||
+          !comp_status_is_ok(optimizer_rewrite_terminator_target(status, p, s, n)))
         return *status;
       optimizer_rewrite_phi_incoming_block(s, p, n);
     }

@@ -10,8 +10,6 @@ namespace korvex {
 
 namespace {
 
-bool fold_ok(const comp_status& s) { return s.code == STATUS_OK; }
-
 bool fold_type_is_unsigned(const ir_type* type) {
   return type->kind == IR_TYPE_PTR || type->kind == IR_TYPE_BOOL || type->is_signed != 1;
 }
@@ -161,10 +159,8 @@ bool optimizer_cast_const_value(const ir_instruction* cast, const ir_value* valu
 comp_status optimizer_constant_fold_function(comp_status* status, void*, ir_function* function) {
   if (!function) return comp_status_ok(status);
   optimizer_replacement_map map;
-  if (!fold_ok(optimizer_map_init(status, &map, 8)))
-    return comp_status_fail(status, STATUS_NO_MEMORY, "optimizer_constant_fold_function");
-  comp_status_ok(status);
-  for (u64 b = 0; b < function->blocks.count && fold_ok(*status); ++b) {
+  KX_TRY(optimizer_map_init(status, &map, 8));
+  for (u64 b = 0; b < function->blocks.count && comp_status_is_ok(*status); ++b) {
     ir_basic_block* block = *vector_get<ir_basic_block*>(&function->blocks, b);
     if (!block) continue;
     for (u64 i = 0; i < block->instructions.count; ++i) {
@@ -172,7 +168,8 @@ comp_status optimizer_constant_fold_function(comp_status* status, void*, ir_func
       if (ins->result_id == 0) continue;
       if (ins->opcode == IR_OP_CONST && ins->operands.count == 1) {
         const ir_operand* op = fold_operand(ins, 0);
-        if (optimizer_operand_is_const_int(op, nullptr) && !fold_ok(optimizer_map_add(status, &map, ins->result_id, &op->value)))
+        if (optimizer_operand_is_const_int(op, nullptr) &&
+            !comp_status_is_ok(optimizer_map_add(status, &map, ins->result_id, &op->value)))
           break;
         continue;
       }
@@ -180,12 +177,12 @@ comp_status optimizer_constant_fold_function(comp_status* status, void*, ir_func
       if (!optimizer_try_fold_instruction(ins, &folded)) continue;
       ir_value c;
       ir_value_make_const_int(&c, &ins->result_type, folded);
-      if (!fold_ok(optimizer_rewrite_instr_to_const(status, ins, &c)) ||
-          !fold_ok(optimizer_map_add(status, &map, ins->result_id, &c)))
+      if (!comp_status_is_ok(optimizer_rewrite_instr_to_const(status, ins, &c)) ||
+          !comp_status_is_ok(optimizer_map_add(status, &map, ins->result_id, &c)))
         break;
     }
   }
-  if (fold_ok(*status)) optimizer_replace_uses_resolved(function, &map);
+  if (comp_status_is_ok(*status)) optimizer_replace_uses_resolved(function, &map);
   optimizer_map_dispose(&map);
   return *status;
 }
@@ -216,13 +213,11 @@ bool optimizer_phi_all_same_const(const ir_instruction* phi, ir_value* out) {
 comp_status optimizer_sccp_light_function(comp_status* status, void*, ir_function* function) {
   if (!function) return comp_status_ok(status);
   optimizer_replacement_map map;
-  if (!fold_ok(optimizer_map_init(status, &map, 8)))
-    return comp_status_fail(status, STATUS_NO_MEMORY, "optimizer_sccp_light_function");
-  comp_status_ok(status);
+  KX_TRY(optimizer_map_init(status, &map, 8));
   bool changed = true;
-  while (changed && fold_ok(*status)) {
+  while (changed && comp_status_is_ok(*status)) {
     changed = false;
-    for (u64 b = 0; b < function->blocks.count && fold_ok(*status); ++b) {
+    for (u64 b = 0; b < function->blocks.count && comp_status_is_ok(*status); ++b) {
       ir_basic_block* block = *vector_get<ir_basic_block*>(&function->blocks, b);
       if (!block) continue;
       for (u64 i = 0; i < block->instructions.count; ++i) {
@@ -239,13 +234,13 @@ comp_status optimizer_sccp_light_function(comp_status* status, void*, ir_functio
                   optimizer_cast_const_value(ins, &op->value, &c);
         }
         if (!known) continue;
-        if (!fold_ok(optimizer_rewrite_instr_to_const(status, ins, &c)) ||
-            !fold_ok(optimizer_map_add(status, &map, ins->result_id, &c)))
+        if (!comp_status_is_ok(optimizer_rewrite_instr_to_const(status, ins, &c)) ||
+            !comp_status_is_ok(optimizer_map_add(status, &map, ins->result_id, &c)))
           break;
         changed = true;
       }
     }
-    if (changed && fold_ok(*status)) optimizer_replace_uses_resolved(function, &map);
+    if (changed && comp_status_is_ok(*status)) optimizer_replace_uses_resolved(function, &map);
   }
   optimizer_map_dispose(&map);
   return *status;
@@ -334,15 +329,17 @@ combine_action instcombine_rule(const ir_instruction* ins, i64* k) {
 // The compare that holds exactly when `opcode` does not: valid for integer
 // operands; for floats only == and != are each other's negation (an
 // unordered pair is neither < nor >=).
-u32 negated_compare(u32 opcode) {
+ir_opcode negated_compare(ir_opcode opcode) {
   switch (opcode) {
     case IR_OP_CMP_EQ: return IR_OP_CMP_NE;
     case IR_OP_CMP_NE: return IR_OP_CMP_EQ;
     case IR_OP_CMP_LT: return IR_OP_CMP_GE;
     case IR_OP_CMP_GE: return IR_OP_CMP_LT;
     case IR_OP_CMP_LE: return IR_OP_CMP_GT;
-    default: return IR_OP_CMP_LE;  // cmp_gt
+    case IR_OP_CMP_GT: return IR_OP_CMP_LE;
+    default: break;
   }
+  internal_error("negated_compare", "opcode %u (%s) is not a compare", opcode, ir_opcode_name(opcode));
 }
 
 // A compare's result tested against 0 (`!(a < b)`, or the truth value of a
@@ -370,7 +367,7 @@ bool combine_compare_of_compare(ir_instruction* ins, const optimizer_replacement
   const ir_operand* x = fold_operand(compare, 0);
   const ir_operand* y = fold_operand(compare, 1);
   if (x->kind != IR_OPERAND_VALUE || y->kind != IR_OPERAND_VALUE) return false;
-  u32 opcode = compare->opcode;
+  ir_opcode opcode = compare->opcode;
   if (ins->opcode == IR_OP_CMP_EQ) {
     bool floats = ir_type_is_float(&x->value.type) || ir_type_is_float(&y->value.type);
     if (floats && opcode != IR_OP_CMP_EQ && opcode != IR_OP_CMP_NE) return false;
@@ -390,9 +387,7 @@ bool combine_compare_of_compare(ir_instruction* ins, const optimizer_replacement
 comp_status optimizer_instcombine_function(comp_status* status, void*, ir_function* function) {
   if (!function) return comp_status_ok(status);
   optimizer_replacement_map map;
-  if (!fold_ok(optimizer_map_init(status, &map, 8)))
-    return comp_status_fail(status, STATUS_NO_MEMORY, "optimizer_instcombine_function");
-  comp_status_ok(status);
+  KX_TRY(optimizer_map_init(status, &map, 8));
   std::unordered_map<u32, const ir_instruction*> defs;
   for (u64 b = 0; b < function->blocks.count; ++b) {
     ir_basic_block* block = *vector_get<ir_basic_block*>(&function->blocks, b);
@@ -401,7 +396,7 @@ comp_status optimizer_instcombine_function(comp_status* status, void*, ir_functi
       if (ins->result_id) defs.emplace(ins->result_id, ins);
     }
   }
-  for (u64 b = 0; b < function->blocks.count && fold_ok(*status); ++b) {
+  for (u64 b = 0; b < function->blocks.count && comp_status_is_ok(*status); ++b) {
     ir_basic_block* block = *vector_get<ir_basic_block*>(&function->blocks, b);
     if (!block) continue;
     for (u64 i = 0; i < block->instructions.count; ++i) {
@@ -415,8 +410,8 @@ comp_status optimizer_instcombine_function(comp_status* status, void*, ir_functi
         if (!ir_type_is_integer_like(&ins->result_type)) continue;
         ir_value c;
         ir_value_make_const_int(&c, &ins->result_type, k);
-        if (!fold_ok(optimizer_rewrite_instr_to_const(status, ins, &c)) ||
-            !fold_ok(optimizer_map_add(status, &map, ins->result_id, &c)))
+        if (!comp_status_is_ok(optimizer_rewrite_instr_to_const(status, ins, &c)) ||
+            !comp_status_is_ok(optimizer_map_add(status, &map, ins->result_id, &c)))
           break;
         continue;
       }
@@ -425,10 +420,10 @@ comp_status optimizer_instcombine_function(comp_status* status, void*, ir_functi
       ir_value v = optimizer_resolve_replacement_value(&map, kept->value);
       u32 id = ins->result_id;
       optimizer_make_nop(ins);
-      if (!fold_ok(optimizer_map_add(status, &map, id, &v))) break;
+      if (!comp_status_is_ok(optimizer_map_add(status, &map, id, &v))) break;
     }
   }
-  if (fold_ok(*status)) optimizer_replace_uses_resolved(function, &map);
+  if (comp_status_is_ok(*status)) optimizer_replace_uses_resolved(function, &map);
   optimizer_map_dispose(&map);
   return *status;
 }

@@ -13,8 +13,6 @@ namespace korvex {
 
 namespace {
 
-bool gvn_ok(const comp_status& s) { return s.code == STATUS_OK; }
-
 ir_basic_block* gvn_block(ir_function* f, u64 i) { return *vector_get<ir_basic_block*>(&f->blocks, i); }
 
 struct gvn_site {
@@ -87,14 +85,13 @@ comp_status optimizer_gvn_function(comp_status* status, void*, ir_function* func
   if (!function || function->blocks.count == 0) return *status;
   cfg graph;
   dominance_info dom;
-  if (!gvn_ok(optimizer_build_cfg_and_dom_tree(status, function, &graph, &dom))) return *status;
+  KX_TRY(optimizer_build_cfg_and_dom_tree(status, function, &graph, &dom));
   optimizer_replacement_map map;
-  if (!gvn_ok(optimizer_map_init(status, &map, 16))) {
+  if (!comp_status_is_ok(optimizer_map_init(status, &map, 16))) {
     dominance_dispose(&dom);
     cfg_dispose(&graph);
-    return comp_status_fail(status, STATUS_NO_MEMORY, "optimizer_gvn_function");
+    return *status;
   }
-  comp_status_ok(status);
   gvn_write_paths paths{function, std::vector<u8>(function->blocks.count, 0), false, {}};
   for (u64 b = 0; b < function->blocks.count; ++b) {
     paths.block_writes[b] = gvn_block_range_writes(gvn_block(function, b), 0, UINT64_MAX);
@@ -103,9 +100,9 @@ comp_status optimizer_gvn_function(comp_status* status, void*, ir_function* func
 
   std::unordered_multimap<u64, gvn_site> expressions;
   std::vector<gvn_load> loads;
-  for (u64 b = 0; b < function->blocks.count && gvn_ok(*status); ++b) {
+  for (u64 b = 0; b < function->blocks.count && comp_status_is_ok(*status); ++b) {
     ir_basic_block* block = gvn_block(function, b);
-    for (u64 p = 0; p < block->instructions.count; ++p) {
+    for (u64 p = 0; p < block->instructions.count && comp_status_is_ok(*status); ++p) {
       ir_instruction* ins = vector_get<ir_instruction>(&block->instructions, p);
       optimizer_apply_replacements_to_instruction(ins, &map);
       if (ins->opcode == IR_OP_LOAD) {
@@ -126,10 +123,7 @@ comp_status optimizer_gvn_function(comp_status* status, void*, ir_function* func
           ir_value earlier;
           ir_value_make_temp(&earlier, e.id, &e.type);
           u32 id = ins->result_id;
-          if (!gvn_ok(optimizer_map_add(status, &map, id, &earlier))) {
-            comp_status_ok(status);
-            break;
-          }
+          if (!comp_status_is_ok(optimizer_map_add(status, &map, id, &earlier))) break;  // the pass stops
           optimizer_make_nop(ins);
           replaced = true;
           break;
@@ -154,14 +148,11 @@ comp_status optimizer_gvn_function(comp_status* status, void*, ir_function* func
       }
       ir_value earlier;
       ir_value_make_temp(&earlier, found->id, &found->type);
-      if (!gvn_ok(optimizer_map_add(status, &map, ins->result_id, &earlier))) {
-        comp_status_fail(status, STATUS_NO_MEMORY, "optimizer_gvn_function");
-        break;
-      }
+      if (!comp_status_is_ok(optimizer_map_add(status, &map, ins->result_id, &earlier))) break;
       optimizer_make_nop(ins);
     }
   }
-  if (gvn_ok(*status) && map.entries.count) {
+  if (comp_status_is_ok(*status) && map.entries.count) {
     // Chains (a replaced value that itself was replaced) resolve fully.
     for (u64 b = 0; b < function->blocks.count; ++b) {
       ir_basic_block* block = gvn_block(function, b);

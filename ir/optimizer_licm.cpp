@@ -11,8 +11,6 @@ namespace korvex {
 
 namespace {
 
-bool licm_ok(const comp_status& s) { return s.code == STATUS_OK; }
-
 ir_instruction* licm_find_def(ir_function* function, const std::vector<ir_basic_block*>& def_block, u32 id) {
   if (id == 0 || id >= def_block.size() || !def_block[id]) return nullptr;
   ir_basic_block* block = def_block[id];
@@ -64,7 +62,7 @@ comp_status optimizer_move_instruction_before_terminator(comp_status* status, ir
     return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "optimizer_move_instruction_before_terminator");
   u64 at = block->instructions.count;
   if (ir_basic_block_get_terminator(block)) --at;
-  if (!licm_ok(optimizer_block_insert_instruction_clone_at(status, block, at, instruction))) return *status;
+  KX_TRY(optimizer_block_insert_instruction_clone_at(status, block, at, instruction));
   return comp_status_ok(status);
 }
 
@@ -76,7 +74,7 @@ comp_status optimizer_licm_function(comp_status* status, void*, ir_function* fun
   if (!function || function->blocks.count == 0) return *status;
   cfg graph;
   dominance_info dom;
-  if (!licm_ok(optimizer_build_cfg_and_dom_tree(status, function, &graph, &dom))) return *status;
+  KX_TRY(optimizer_build_cfg_and_dom_tree(status, function, &graph, &dom));
   const u64 n = function->blocks.count;
   std::map<u64, std::vector<ir_basic_block*>> latches;  // header index -> latches
   std::vector<u64> header_order;
@@ -128,7 +126,7 @@ comp_status optimizer_licm_function(comp_status* status, void*, ir_function* fun
     if (!preheader || !unique || preheader->successors.count != 1) continue;
 
     const u32 max = optimizer_find_max_result_id(function);
-    if (optimizer_check_id_range(status, max).code != STATUS_OK) return *status;
+    KX_TRY(optimizer_check_id_range(status, max));
     std::vector<ir_basic_block*> def_block(static_cast<u64>(max) + 1, nullptr);
     for (u64 b = 0; b < n; ++b) {
       ir_basic_block* block = *vector_get<ir_basic_block*>(&function->blocks, b);
@@ -182,7 +180,7 @@ comp_status optimizer_licm_function(comp_status* status, void*, ir_function* fun
           ir_instruction* ins = vector_get<ir_instruction>(&block->instructions, i);
           if (!candidate(ins)) continue;
           u32 id = ins->result_id;
-          if (!licm_ok(optimizer_move_instruction_before_terminator(status, preheader, ins))) return *status;
+          KX_TRY(optimizer_move_instruction_before_terminator(status, preheader, ins));
           // The insertion may have moved the block's storage; find it again.
           ins = vector_get<ir_instruction>(&block->instructions, i);
           optimizer_make_nop(ins);

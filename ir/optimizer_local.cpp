@@ -11,8 +11,6 @@ namespace korvex {
 
 namespace {
 
-bool local_ok(const comp_status& s) { return s.code == STATUS_OK; }
-
 u64 local_mix(u64 h, u64 v) {
   h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
   return h;
@@ -43,7 +41,7 @@ u64 local_operand_hash(const ir_operand* op) {
     case IR_OPERAND_SYMBOL:
       for (u64 i = 0; i < op->symbol.length; ++i) h = local_mix(h, static_cast<u8>(op->symbol.data[i]));
       break;
-    default:
+    case IR_OPERAND_NONE:
       break;
   }
   return h;
@@ -68,11 +66,9 @@ u64 optimizer_expression_hash(const ir_instruction* ins) {
 comp_status optimizer_local_cse_function(comp_status* status, void*, ir_function* function) {
   if (!function) return comp_status_ok(status);
   optimizer_replacement_map map;
-  if (!local_ok(optimizer_map_init(status, &map, 16)))
-    return comp_status_fail(status, STATUS_NO_MEMORY, "optimizer_local_cse_function");
-  comp_status_ok(status);
+  KX_TRY(optimizer_map_init(status, &map, 16));
   std::unordered_multimap<u64, u64> seen;  // expression hash -> position in the block
-  for (u64 b = 0; b < function->blocks.count && local_ok(*status); ++b) {
+  for (u64 b = 0; b < function->blocks.count && comp_status_is_ok(*status); ++b) {
     ir_basic_block* block = *vector_get<ir_basic_block*>(&function->blocks, b);
     if (!block) continue;
     seen.clear();
@@ -95,14 +91,13 @@ comp_status optimizer_local_cse_function(comp_status* status, void*, ir_function
       }
       ir_value replacement;
       ir_value_make_temp(&replacement, earlier->result_id, &earlier->result_type);
-      if (!local_ok(optimizer_map_add(status, &map, ins->result_id, &replacement))) {
-        comp_status_fail(status, STATUS_NO_MEMORY, "optimizer_local_cse_function");
+      if (!comp_status_is_ok(optimizer_map_add(status, &map, ins->result_id, &replacement))) {
         break;
       }
       optimizer_make_nop(ins);
     }
   }
-  if (local_ok(*status)) optimizer_replace_uses_resolved(function, &map);
+  if (comp_status_is_ok(*status)) optimizer_replace_uses_resolved(function, &map);
   optimizer_map_dispose(&map);
   return *status;
 }
@@ -125,10 +120,8 @@ static bool local_type_is_unsigned(const ir_type* type) {
 comp_status optimizer_strength_reduction_function(comp_status* status, void*, ir_function* function) {
   if (!function) return comp_status_ok(status);
   optimizer_replacement_map map;
-  if (!local_ok(optimizer_map_init(status, &map, 16)))
-    return comp_status_fail(status, STATUS_NO_MEMORY, "optimizer_strength_reduction_function");
-  comp_status_ok(status);
-  for (u64 b = 0; b < function->blocks.count && local_ok(*status); ++b) {
+  KX_TRY(optimizer_map_init(status, &map, 16));
+  for (u64 b = 0; b < function->blocks.count && comp_status_is_ok(*status); ++b) {
     ir_basic_block* block = *vector_get<ir_basic_block*>(&function->blocks, b);
     if (!block) continue;
     for (u64 i = 0; i < block->instructions.count; ++i) {
@@ -182,18 +175,18 @@ comp_status optimizer_strength_reduction_function(comp_status* status, void*, ir
       if (action == ZERO) {
         ir_value zero;
         ir_value_make_const_int(&zero, &ins->result_type, 0);
-        if (!local_ok(optimizer_rewrite_instr_to_const(status, ins, &zero)) ||
-            !local_ok(optimizer_map_add(status, &map, ins->result_id, &zero)))
+        if (!comp_status_is_ok(optimizer_rewrite_instr_to_const(status, ins, &zero)) ||
+            !comp_status_is_ok(optimizer_map_add(status, &map, ins->result_id, &zero)))
           break;
       } else if (action == FORWARD && ir_type_equal(&a->value.type, &ins->result_type)) {
         ir_value v = optimizer_resolve_replacement_value(&map, a->value);
         u32 id = ins->result_id;
         optimizer_make_nop(ins);
-        if (!local_ok(optimizer_map_add(status, &map, id, &v))) break;
+        if (!comp_status_is_ok(optimizer_map_add(status, &map, id, &v))) break;
       }
     }
   }
-  if (local_ok(*status)) optimizer_replace_uses_resolved(function, &map);
+  if (comp_status_is_ok(*status)) optimizer_replace_uses_resolved(function, &map);
   optimizer_map_dispose(&map);
   return *status;
 }
@@ -250,7 +243,7 @@ comp_status optimizer_dse_light_function(comp_status* status, void*, ir_function
   comp_status_ok(status);
   if (!function) return *status;
   u32 max = optimizer_find_max_result_id(function);
-  if (optimizer_check_id_range(status, max).code != STATUS_OK) return *status;
+  KX_TRY(optimizer_check_id_range(status, max));
   std::vector<u8> is_slot(static_cast<u64>(max) + 1, 0);
   for (u64 b = 0; b < function->blocks.count; ++b) {
     ir_basic_block* block = *vector_get<ir_basic_block*>(&function->blocks, b);
@@ -297,7 +290,7 @@ comp_status optimizer_dce_function(comp_status* status, void*, ir_function* func
   while (removed) {
     removed = false;
     u32 max = optimizer_find_max_result_id(function);
-    if (optimizer_check_id_range(status, max).code != STATUS_OK) return *status;
+    KX_TRY(optimizer_check_id_range(status, max));
     try {
       used.assign(static_cast<u64>(max) + 1, 0);
     } catch (...) {

@@ -10,8 +10,6 @@ namespace korvex {
 
 namespace {
 
-bool m2r_ok(const comp_status& s) { return s.code == STATUS_OK; }
-
 struct m2r_phi {
   ir_basic_block* block;
   u32 id;
@@ -49,13 +47,13 @@ ir_instruction* m2r_find_instruction_by_result(ir_basic_block* block, u32 id) {
 comp_status optimizer_mem2reg_function(comp_status* status, void*, ir_function* function) {
   comp_status_ok(status);
   if (!function || function->blocks.count == 0) return *status;
-  if (!m2r_ok(optimizer_cfg_rebuild(status, function))) return *status;
+  KX_TRY(optimizer_cfg_rebuild(status, function));
   // A phi in the entry block would have no value for the function's own
   // start; leave functions that branch back to their entry alone.
   if (m2r_block(function, 0)->predecessors.count != 0) return *status;
 
   const u32 max = optimizer_find_max_result_id(function);
-  if (optimizer_check_id_range(status, max).code != STATUS_OK) return *status;
+  KX_TRY(optimizer_check_id_range(status, max));
   std::vector<i32> var_of(static_cast<u64>(max) + 1, -1);
   std::vector<m2r_var> vars;
 
@@ -111,7 +109,7 @@ comp_status optimizer_mem2reg_function(comp_status* status, void*, ir_function* 
   {
     cfg graph;
     dominance_info dom;
-    if (!m2r_ok(optimizer_build_cfg_and_dom_tree(status, function, &graph, &dom))) return *status;
+    KX_TRY(optimizer_build_cfg_and_dom_tree(status, function, &graph, &dom));
     for (u64 b = 1; b < n; ++b) {
       ir_basic_block* block = m2r_block(function, b);
       ir_basic_block* idom = dominance_idom(&dom, block);
@@ -125,7 +123,7 @@ comp_status optimizer_mem2reg_function(comp_status* status, void*, ir_function* 
     std::vector<u64> live_in(function->blocks.count, 0);
     std::vector<u64> defined_in(function->blocks.count, 0);
     std::vector<ir_basic_block*> live_work;
-    for (u64 v = 0; v < vars.size() && m2r_ok(*status); ++v) {
+    for (u64 v = 0; v < vars.size() && comp_status_is_ok(*status); ++v) {
       m2r_var& var = vars[v];
       if (!var.promotable || var.def_blocks.empty()) continue;
       const u64 stamp = v + 1;
@@ -142,16 +140,15 @@ comp_status optimizer_mem2reg_function(comp_status* status, void*, ir_function* 
           live_work.push_back(p);
         }
       }
-      if (!m2r_ok(dominance_phi_blocks(status, &dom, var.def_blocks.data(), var.def_blocks.size(), &scratch,
-                                       &phi_blocks, live_in.data(), stamp)))
+      if (!comp_status_is_ok(dominance_phi_blocks(status, &dom, var.def_blocks.data(), var.def_blocks.size(), &scratch,
+                                                  &phi_blocks, live_in.data(), stamp)))
         break;
       for (ir_basic_block* f : phi_blocks) {
         ir_instruction phi;
         ir_instruction_make(&phi, IR_OP_PHI, &var.type, nullptr);
         phi.result_id = next_id++;
-        if (!m2r_ok(optimizer_block_insert_instruction_at(status, f, optimizer_phi_insert_index(f), &phi))) {
+        if (!comp_status_is_ok(optimizer_block_insert_instruction_at(status, f, optimizer_phi_insert_index(f), &phi))) {
           ir_instruction_dispose(&phi);
-          comp_status_fail(status, STATUS_NO_MEMORY, "optimizer_mem2reg_insert_phi");
           break;
         }
         var.phis.push_back(m2r_phi{f, phi.result_id});
@@ -160,17 +157,15 @@ comp_status optimizer_mem2reg_function(comp_status* status, void*, ir_function* 
     }
     dominance_dispose(&dom);
     cfg_dispose(&graph);
-    if (!m2r_ok(*status)) return *status;
+    KX_TRY(*status);
   }
-
 
   for (m2r_var& var : vars)
     if (var.promotable) var.stack.push_back(optimizer_zero_value_for_type(&var.type));
 
   // 4. Renaming, depth first over the dominator tree with an explicit stack.
   optimizer_replacement_map map;
-  if (!m2r_ok(optimizer_map_init(status, &map, 16)))
-    return comp_status_fail(status, STATUS_NO_MEMORY, "optimizer_mem2reg_function");
+  KX_TRY(optimizer_map_init(status, &map, 16));
   struct frame {
     ir_basic_block* block;
     bool entered;
@@ -179,7 +174,7 @@ comp_status optimizer_mem2reg_function(comp_status* status, void*, ir_function* 
   std::vector<frame> walk;
   std::vector<u8> visited(n, 0);
   walk.push_back(frame{m2r_block(function, 0), false, {}});
-  while (!walk.empty() && m2r_ok(*status)) {
+  while (!walk.empty() && comp_status_is_ok(*status)) {
     frame& top = walk.back();
     if (top.entered) {
       for (u32 v : top.pushed) vars[v].stack.pop_back();
@@ -214,7 +209,7 @@ comp_status optimizer_mem2reg_function(comp_status* status, void*, ir_function* 
         ir_value top_value = var.stack.back();
         u32 id = ins->result_id;
         optimizer_make_nop(ins);
-        if (!m2r_ok(optimizer_map_add(status, &map, id, &top_value))) break;
+        if (!comp_status_is_ok(optimizer_map_add(status, &map, id, &top_value))) break;
       } else if (ins->operands.count >= 2) {
         const ir_operand* stored = vector_get<ir_operand>(&ins->operands, 1);
         if (stored->kind != IR_OPERAND_VALUE) continue;
@@ -224,8 +219,8 @@ comp_status optimizer_mem2reg_function(comp_status* status, void*, ir_function* 
         optimizer_make_nop(ins);
       }
     }
-    if (!m2r_ok(*status)) break;
-    for (u64 k = 0; k < block->successors.count && m2r_ok(*status); ++k) {
+    if (!comp_status_is_ok(*status)) break;
+    for (u64 k = 0; k < block->successors.count && comp_status_is_ok(*status); ++k) {
       ir_basic_block* s = *vector_get<ir_basic_block*>(&block->successors, k);
       for (const auto& [v, id] : block_phis[s->index]) {
         ir_instruction* phi = m2r_find_instruction_by_result(s, id);
@@ -234,9 +229,8 @@ comp_status optimizer_mem2reg_function(comp_status* status, void*, ir_function* 
           break;
         }
         ir_value incoming = vars[v].stack.back();
-        if (!m2r_ok(ir_instruction_add_value_operand(status, phi, &incoming)) ||
-            !m2r_ok(ir_instruction_add_block_operand(status, phi, block))) {
-          comp_status_fail(status, STATUS_NO_MEMORY, "mem2reg phi incoming value");
+        if (!comp_status_is_ok(ir_instruction_add_value_operand(status, phi, &incoming)) ||
+            !comp_status_is_ok(ir_instruction_add_block_operand(status, phi, block))) {
           break;
         }
       }
@@ -246,12 +240,12 @@ comp_status optimizer_mem2reg_function(comp_status* status, void*, ir_function* 
     for (u64 k = kids.size(); k-- > 0;) walk.push_back(frame{kids[k], false, {}});
   }
 
-  if (m2r_ok(*status)) {
+  if (comp_status_is_ok(*status)) {
     // Blocks no path reaches were not renamed: their accesses of promoted
     // slots read the type's zero and write nothing, so no use is left
     // naming a slot that no longer exists. Phis get a zero pair for each
     // such predecessor, one pair per predecessor as the verifier expects.
-    for (u64 b = 0; b < n && m2r_ok(*status); ++b) {
+    for (u64 b = 0; b < n && comp_status_is_ok(*status); ++b) {
       ir_basic_block* block = m2r_block(function, b);
       if (visited[b]) continue;
       for (u64 i = 0; i < block->instructions.count; ++i) {
@@ -272,26 +266,25 @@ comp_status optimizer_mem2reg_function(comp_status* status, void*, ir_function* 
           ir_value zero = optimizer_zero_value_for_type(&vars[v].type);
           u32 id = ins->result_id;
           optimizer_make_nop(ins);
-          if (!m2r_ok(optimizer_map_add(status, &map, id, &zero))) break;
+          if (!comp_status_is_ok(optimizer_map_add(status, &map, id, &zero))) break;
         } else {
           optimizer_make_nop(ins);
         }
       }
-      for (u64 k = 0; k < block->successors.count && m2r_ok(*status); ++k) {
+      for (u64 k = 0; k < block->successors.count && comp_status_is_ok(*status); ++k) {
         ir_basic_block* s = *vector_get<ir_basic_block*>(&block->successors, k);
         for (const auto& [v, id] : block_phis[s->index]) {
           ir_instruction* phi = m2r_find_instruction_by_result(s, id);
           ir_value zero = optimizer_zero_value_for_type(&vars[v].type);
-          if (!phi || !m2r_ok(ir_instruction_add_value_operand(status, phi, &zero)) ||
-              !m2r_ok(ir_instruction_add_block_operand(status, phi, block))) {
-            comp_status_fail(status, STATUS_NO_MEMORY, "mem2reg phi incoming value");
+          if (!phi || !comp_status_is_ok(ir_instruction_add_value_operand(status, phi, &zero)) ||
+              !comp_status_is_ok(ir_instruction_add_block_operand(status, phi, block))) {
             break;
           }
         }
       }
     }
   }
-  if (m2r_ok(*status)) {
+  if (comp_status_is_ok(*status)) {
     optimizer_replace_uses_resolved(function, &map);
     // Values that reached a phi before their own load was renamed (a loop
     // back edge) are resolved here too.

@@ -11,8 +11,6 @@ namespace korvex {
 
 namespace {
 
-bool sroa_ok(const comp_status& s) { return s.code == STATUS_OK; }
-
 struct sroa_slice {
   ir_type type;
   u32 new_id;
@@ -43,7 +41,7 @@ comp_status optimizer_sroa_light_function(comp_status* status, void*, ir_functio
   comp_status_ok(status);
   if (!function || function->blocks.count == 0) return *status;
   const u32 max = optimizer_find_max_result_id(function);
-  if (optimizer_check_id_range(status, max).code != STATUS_OK) return *status;
+  KX_TRY(optimizer_check_id_range(status, max));
   std::vector<sroa_owner> owner(static_cast<u64>(max) + 1, sroa_owner{-1, 0});
   std::vector<sroa_candidate> candidates;
   const u64 nblocks = function->blocks.count;
@@ -143,9 +141,7 @@ comp_status optimizer_sroa_light_function(comp_status* status, void*, ir_functio
   u64 insert_at = 0;
   u32 next_id = max + 1;
   optimizer_replacement_map map;
-  if (!sroa_ok(optimizer_map_init(status, &map, 16)))
-    return comp_status_fail(status, STATUS_NO_MEMORY, "optimizer_sroa_light_function");
-  comp_status_ok(status);
+  KX_TRY(optimizer_map_init(status, &map, 16));
   for (sroa_candidate& c : candidates) {
     if (!c.splittable || c.slices.empty()) {
       c.splittable = false;
@@ -162,16 +158,16 @@ comp_status optimizer_sroa_light_function(comp_status* status, void*, ir_functio
       ir_instruction slot;
       ir_instruction_make(&slot, IR_OP_ALLOCA, &slice.type, nullptr);
       slot.result_id = next_id++;
-      if (!sroa_ok(optimizer_block_insert_instruction_at(status, entry, insert_at, &slot))) {
+      if (!comp_status_is_ok(optimizer_block_insert_instruction_at(status, entry, insert_at, &slot))) {
         ir_instruction_dispose(&slot);
         optimizer_map_dispose(&map);
-        return comp_status_fail(status, STATUS_NO_MEMORY, "optimizer_sroa_light_function");
+        return *status;
       }
       ++insert_at;
       slice.new_id = slot.result_id;
     }
   }
-  for (u32 id = 1; id <= max && sroa_ok(*status); ++id) {
+  for (u32 id = 1; id <= max && comp_status_is_ok(*status); ++id) {
     const sroa_owner& o = owner[id];
     if (o.candidate < 0 || !candidates[o.candidate].splittable) continue;
     auto found = candidates[o.candidate].slices.find(o.offset);
@@ -180,9 +176,9 @@ comp_status optimizer_sroa_light_function(comp_status* status, void*, ir_functio
     ir_value_make_temp(&slot, found->second.new_id, &found->second.type);
     optimizer_map_add(status, &map, id, &slot);
   }
-  if (!sroa_ok(*status)) {
+  if (!comp_status_is_ok(*status)) {
     optimizer_map_dispose(&map);
-    return comp_status_fail(status, STATUS_NO_MEMORY, "optimizer_sroa_light_function");
+    return *status;
   }
   if (map.entries.count) {
     optimizer_replace_uses_resolved(function, &map);

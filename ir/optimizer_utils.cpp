@@ -16,7 +16,7 @@ comp_status optimizer_map_init(comp_status* status, optimizer_replacement_map* m
 
 comp_status optimizer_map_add(comp_status* status, optimizer_replacement_map* map, u32 id, const ir_value* value) {
   optimizer_value_replacement entry{id, value ? *value : ir_value{}};
-  if (vector_push(status, &map->entries, &entry).code != STATUS_OK) return *status;
+  KX_TRY(vector_push(status, &map->entries, &entry));
   try {
     map->first.emplace(id, map->entries.count - 1);  // keeps an earlier entry of the id
   } catch (...) {
@@ -213,9 +213,8 @@ bool optimizer_value_equal(const ir_value* a, const ir_value* b) {
       return a->payload[0] == b->payload[0];
     case IR_VALUE_GLOBAL:
       return sv_equal(ir_value_global_name(a), ir_value_global_name(b));
-    default:
-      return false;
   }
+  internal_error("optimizer_value_equal", "value kind %u", a->kind);
 }
 
 bool optimizer_operand_equal(const ir_operand* a, const ir_operand* b) {
@@ -225,8 +224,8 @@ bool optimizer_operand_equal(const ir_operand* a, const ir_operand* b) {
     case IR_OPERAND_VALUE: return optimizer_value_equal(&a->value, &b->value);
     case IR_OPERAND_BLOCK: return a->block == b->block;
     case IR_OPERAND_SYMBOL: return sv_equal(a->symbol, b->symbol);
-    default: return false;
   }
+  internal_error("optimizer_operand_equal", "operand kind %u", a->kind);
 }
 
 bool optimizer_opcode_is_commutative(u32 opcode) {
@@ -299,16 +298,12 @@ comp_status optimizer_block_insert_instruction_clone_at(comp_status* status, ir_
     return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "optimizer_block_insert_instruction_clone_at");
   ir_instruction copy = *instruction;
   u64 n = instruction->operands.count;
-  comp_status s;
-  if (vector_init(&s, &copy.operands, nullptr, sizeof(ir_operand), n ? n : 1).code != STATUS_OK)
-    return comp_status_fail(status, STATUS_NO_MEMORY, "optimizer_block_insert_instruction_clone_at");
+  KX_TRY(vector_init(status, &copy.operands, nullptr, sizeof(ir_operand), n ? n : 1));
   if (n) std::memcpy(copy.operands.data, instruction->operands.data, n * sizeof(ir_operand));
   copy.operands.count = n;
-  if (optimizer_block_insert_instruction_at(&s, block, index, &copy).code != STATUS_OK) {
+  if (!comp_status_is_ok(optimizer_block_insert_instruction_at(status, block, index, &copy)))
     vector_dispose(&copy.operands);
-    return comp_status_fail(status, STATUS_NO_MEMORY, "optimizer_block_insert_instruction_clone_at");
-  }
-  return comp_status_ok(status);
+  return *status;
 }
 
 u64 optimizer_phi_insert_index(const ir_basic_block* block) {
@@ -348,7 +343,7 @@ comp_status optimizer_cfg_add_edge(comp_status* status, ir_basic_block* from, ir
   // source's few successors name the target; a join with many predecessors
   // is never searched.
   if (optimizer_vector_contains_block(&from->successors, to)) return comp_status_ok(status);
-  if (vector_push(status, &from->successors, &to).code != STATUS_OK) return *status;
+  KX_TRY(vector_push(status, &from->successors, &to));
   return vector_push(status, &to->predecessors, &from);
 }
 
@@ -367,7 +362,7 @@ comp_status optimizer_cfg_rebuild(comp_status* status, ir_function* function) {
       // no pass follows it into another function's blocks.
       ir_basic_block* const* slot = vector_get<ir_basic_block*>(&function->blocks, op->block->index);
       if (!slot || *slot != op->block) return true;
-      return optimizer_cfg_add_edge(status, block, op->block).code == STATUS_OK;
+      return comp_status_is_ok(optimizer_cfg_add_edge(status, block, op->block));
     };
     if (term->opcode == IR_OP_BR && term->operands.count >= 1) {
       if (!edge_to(0)) return *status;

@@ -7,8 +7,6 @@
 
 namespace korvex {
 
-static bool pass_manager_ok(const comp_status& s) { return s.code == STATUS_OK; }
-
 static bool pass_manager_sv_empty(const string_view* text) { return !text || !text->data || text->length == 0; }
 
 static bool pass_manager_sv_equals_cstr(const string_view* text, const char* cstr) {
@@ -163,23 +161,23 @@ comp_status pass_manager_run_module(comp_status* status, pass_manager* manager, 
     if (manager->trace)
       std::fprintf(stderr, "[pass] %02zu %.*s\n", static_cast<size_t>(run_number),
                    pass->name.data ? static_cast<int>(pass->name.length) : 0, pass->name.data ? pass->name.data : "");
-    if (!pass_manager_ok(pass_manager_maybe_dump_ir(status, manager, module, "before", pass, run_number)))
+    if (!comp_status_is_ok(pass_manager_maybe_dump_ir(status, manager, module, "before", pass, run_number)))
       return *status;
     if (pass->kind != IR_PASS_MODULE) {
       for (u64 f = 0; f < module->functions.count; ++f) {
         ir_function* function = *vector_get<ir_function*>(&module->functions, f);
         // A function that calls a returns-twice routine is left as written.
         if (ir_function_calls_returns_twice(function)) continue;
-        if (!pass_manager_ok(pass->entry(status, pass->context, function))) return *status;
+        KX_TRY(pass->entry(status, pass->context, function));
       }
-      if (manager->verify_after_each_pass && !pass_manager_ok(ir_verify_module(status, module))) return *status;
-      if (!pass_manager_ok(pass_manager_maybe_dump_ir(status, manager, module, "after", pass, run_number)))
+      if (manager->verify_after_each_pass && !comp_status_is_ok(ir_verify_module(status, module))) return *status;
+      if (!comp_status_is_ok(pass_manager_maybe_dump_ir(status, manager, module, "after", pass, run_number)))
         return *status;
     } else {
-      if (!pass_manager_ok(pass->entry(status, pass->context, module))) return *status;
-      if (!pass_manager_ok(pass_manager_maybe_dump_ir(status, manager, module, "after", pass, run_number)))
+      KX_TRY(pass->entry(status, pass->context, module));
+      if (!comp_status_is_ok(pass_manager_maybe_dump_ir(status, manager, module, "after", pass, run_number)))
         return *status;
-      if (manager->verify_after_each_pass && !pass_manager_ok(ir_verify_module(status, module))) return *status;
+      if (manager->verify_after_each_pass && !comp_status_is_ok(ir_verify_module(status, module))) return *status;
     }
   }
   return comp_status_ok(status);
@@ -191,8 +189,8 @@ comp_status pass_manager_run_function(comp_status* status, pass_manager* manager
   for (u64 i = 0; i < manager->passes.count; ++i) {
     const ir_pass* pass = vector_get<ir_pass>(&manager->passes, i);
     if (pass->kind == IR_PASS_MODULE) continue;
-    if (!pass_manager_ok(pass->entry(status, pass->context, function))) return *status;
-    if (manager->verify_after_each_pass && !pass_manager_ok(ir_verify_function(status, function))) return *status;
+    KX_TRY(pass->entry(status, pass->context, function));
+    if (manager->verify_after_each_pass && !comp_status_is_ok(ir_verify_function(status, function))) return *status;
   }
   return comp_status_ok(status);
 }

@@ -287,24 +287,24 @@ struct arith_codes {
   u8 rm;     // op r, r/m
 };
 
-bool arith_codes_of(u32 opcode, arith_codes* out) {
+arith_codes arith_codes_of(machine_opcode opcode) {
   switch (opcode) {
-    case MACHINE_OP_ADD: *out = {0, 0x01, 0x03}; return true;
-    case MACHINE_OP_OR: *out = {1, 0x09, 0x0B}; return true;
-    case MACHINE_OP_AND: *out = {4, 0x21, 0x23}; return true;
-    case MACHINE_OP_SUB: *out = {5, 0x29, 0x2B}; return true;
-    case MACHINE_OP_XOR: *out = {6, 0x31, 0x33}; return true;
-    case MACHINE_OP_CMP: *out = {7, 0x39, 0x3B}; return true;
-    default: return false;
+    case MACHINE_OP_ADD: return {0, 0x01, 0x03};
+    case MACHINE_OP_OR: return {1, 0x09, 0x0B};
+    case MACHINE_OP_AND: return {4, 0x21, 0x23};
+    case MACHINE_OP_SUB: return {5, 0x29, 0x2B};
+    case MACHINE_OP_XOR: return {6, 0x31, 0x33};
+    case MACHINE_OP_CMP: return {7, 0x39, 0x3B};
+    default: break;
   }
+  internal_error("arith_codes_of", "%s is not an ALU opcode", machine_op(opcode).name);
 }
 
 // A 64-bit operation unless `wide` is false (a 32-bit compare). An
 // immediate that fits a signed byte takes the short 83 /digit ib form.
-bool encode_arith(encoding* e, const machine_function* fn, u32 opcode, const machine_operand* d,
+bool encode_arith(encoding* e, const machine_function* fn, machine_opcode opcode, const machine_operand* d,
                   const machine_operand* s, bool wide) {
-  arith_codes c{};
-  arith_codes_of(opcode, &c);
+  arith_codes c = arith_codes_of(opcode);
   if (!is_gpr(d)) return fail(e, UNSUPPORTED);
   if (is_imm(s)) {
     if (!fits_i32(s->value)) return fail(e, "immediate does not fit a 32-bit field");
@@ -356,16 +356,37 @@ bool encode_imul(encoding* e, const machine_function* fn, const machine_operand*
   return fail(e, "unsupported imul form");
 }
 
-// div, idiv and the widening mul and imul of rdx:rax: F7 with /6, /7, /4, /5.
-bool encode_div_like(encoding* e, const machine_function* fn, u32 opcode, const machine_operand* d) {
-  if (!is_gpr(d) && !is_mem(d)) return fail(e, "unsupported div/idiv operand");
-  u32 ext = opcode == MACHINE_OP_DIV ? 6 : opcode == MACHINE_OP_IDIV ? 7 : opcode == MACHINE_OP_MUL ? 4 : 5;
-  return put_instruction(e, fn, ops(true, 0xF7), ext, d);
+// The /digit of the F7 group: mul, imul, div and idiv of rdx:rax.
+u32 f7_group_digit(machine_opcode opcode) {
+  switch (opcode) {
+    case MACHINE_OP_MUL: return 4;
+    case MACHINE_OP_IMUL_WIDE: return 5;
+    case MACHINE_OP_DIV: return 6;
+    case MACHINE_OP_IDIV: return 7;
+    default: break;
+  }
+  internal_error("f7_group_digit", "%s is not a widening multiply or a divide", machine_op(opcode).name);
 }
 
-bool encode_shift(encoding* e, const machine_function* fn, u32 opcode, const machine_operand* d,
+bool encode_div_like(encoding* e, const machine_function* fn, machine_opcode opcode, const machine_operand* d) {
+  if (!is_gpr(d) && !is_mem(d)) return fail(e, "unsupported div/idiv operand");
+  return put_instruction(e, fn, ops(true, 0xF7), f7_group_digit(opcode), d);
+}
+
+// The /digit of the C1 and D3 shift forms.
+u32 shift_digit(machine_opcode opcode) {
+  switch (opcode) {
+    case MACHINE_OP_SHL: return 4;
+    case MACHINE_OP_SHR: return 5;
+    case MACHINE_OP_SAR: return 7;
+    default: break;
+  }
+  internal_error("shift_digit", "%s is not a shift", machine_op(opcode).name);
+}
+
+bool encode_shift(encoding* e, const machine_function* fn, machine_opcode opcode, const machine_operand* d,
                   const machine_operand* s) {
-  u32 ext = opcode == MACHINE_OP_SHL ? 4 : opcode == MACHINE_OP_SHR ? 5 : 7;
+  u32 ext = shift_digit(opcode);
   if (!is_gpr(d)) return fail(e, UNSUPPORTED);
   if (is_imm(s)) {
     if (!put_instruction(e, fn, ops(true, 0xC1), ext, d)) return false;
@@ -419,7 +440,7 @@ bool encode_call(encoding* e, const machine_function* fn, const machine_instruct
   return encode_branch_or_call(e, in, t);
 }
 
-bool encode_push_pop(encoding* e, u32 opcode, const machine_operand* r) {
+bool encode_push_pop(encoding* e, machine_opcode opcode, const machine_operand* r) {
   if (!is_gpr(r)) return fail(e, opcode == MACHINE_OP_PUSH ? "push requires register operand" : "pop requires register operand");
   u32 code = reg_code(r);
   if (code >= 8) put8(e, 0x41);
@@ -427,8 +448,20 @@ bool encode_push_pop(encoding* e, u32 opcode, const machine_operand* r) {
   return true;
 }
 
+// Second opcode byte of scalar SSE arithmetic (after F2/F3 0F).
+u8 sse_arith_byte(machine_opcode opcode) {
+  switch (opcode) {
+    case MACHINE_OP_FADD: return 0x58;
+    case MACHINE_OP_FMUL: return 0x59;
+    case MACHINE_OP_FSUB: return 0x5C;
+    case MACHINE_OP_FDIV: return 0x5E;
+    default: break;
+  }
+  internal_error("sse_arith_byte", "%s is not scalar float arithmetic", machine_op(opcode).name);
+}
+
 // Scalar SSE: xmm destination with an xmm or memory source.
-bool encode_sse(encoding* e, const machine_function* fn, u32 opcode, const machine_operand* d,
+bool encode_sse(encoding* e, const machine_function* fn, machine_opcode opcode, const machine_operand* d,
                 const machine_operand* s) {
   bool single = single_precision(d, s);
   u8 scalar = single ? 0xF3 : 0xF2;
@@ -440,8 +473,7 @@ bool encode_sse(encoding* e, const machine_function* fn, u32 opcode, const machi
   }
   if (!is_xmm(d) || !(is_xmm(s) || is_mem(s))) return fail(e, "unsupported sse form");
   if (opcode == MACHINE_OP_FCMP) return put_instruction(e, fn, ops2(single ? 0 : 0x66, false, 0x0F, 0x2E), reg_code(d), s);
-  u8 op = opcode == MACHINE_OP_FADD ? 0x58 : opcode == MACHINE_OP_FSUB ? 0x5C : opcode == MACHINE_OP_FMUL ? 0x59 : 0x5E;
-  return put_instruction(e, fn, ops2(scalar, false, 0x0F, op), reg_code(d), s);
+  return put_instruction(e, fn, ops2(scalar, false, 0x0F, sse_arith_byte(opcode)), reg_code(d), s);
 }
 
 // fcvt: the destination decides the direction. Between an integer and a
@@ -478,7 +510,7 @@ bool emitter_encode_instruction(encoding* e, const machine_function* fn, const m
   const machine_operand* d = machine_instruction_operand(in, 0);
   const machine_operand* s = machine_instruction_operand(in, 1);
   if (is_unallocated(d) || is_unallocated(s)) return fail(e, "virtual register reached the emitter");
-  bool ok;
+  bool ok = false;
   switch (in->opcode) {
     case MACHINE_OP_MOV: ok = encode_mov(e, fn, d, s); break;
     case MACHINE_OP_LOAD: ok = encode_load(e, fn, in, d, s); break;
@@ -528,8 +560,11 @@ bool emitter_encode_instruction(encoding* e, const machine_function* fn, const m
     case MACHINE_OP_MOVQ: ok = encode_movq(e, fn, d, s); break;
     // Negation needs a sign-mask constant that no single instruction has.
     case MACHINE_OP_FNEG: ok = fail(e, is_xmm(d) ? "unsupported x64 opcode" : "fneg requires xmm operand"); break;
-    default: ok = fail(e, UNSUPPORTED); break;
+    case MACHINE_OP_INVALID:
+    case MACHINE_OP_RESERVED: ok = fail(e, UNSUPPORTED); break;
   }
+  // A number outside the opcode table matches no case.
+  if (in->opcode >= MACHINE_OP_COUNT) ok = fail(e, UNSUPPORTED);
   if (ok && e->size > sizeof e->bytes) ok = fail(e, UNSUPPORTED);
   return ok;
 }
@@ -541,10 +576,7 @@ comp_status emitter_push_fixup(comp_status* status, x64_emitter* emitter, u64 of
   copy[symbol.length] = '\0';
   emitter_fixup fixup{EMITTER_FIXUP_REL32, offset, string_view{copy, symbol.length}, 0};
   comp_status st = vector_push(status, &emitter->fixups, &fixup);
-  if (!comp_status_is_ok(&st)) {
-    std::free(copy);
-    return comp_status_fail(status, STATUS_NO_MEMORY, "emitter_push_fixup");
-  }
+  if (!comp_status_is_ok(&st)) std::free(copy);
   return st;
 }
 

@@ -10,34 +10,35 @@ namespace korvex {
 
 // ---- value map -------------------------------------------------------------
 
-const ir_instruction* isel_def(const isel_value_map* map, u32 id) {
-  return id < map->defs.size() ? map->defs[id] : nullptr;
+const ir_instruction* isel_def(const isel_function_state* state, u32 id) {
+  return id < state->defs.size() ? state->defs[id] : nullptr;
 }
 
-std::span<const isel_use> isel_users(const isel_value_map* map, u32 id) {
-  if (u64{id} + 1 >= map->use_start.size()) return {};
-  return std::span<const isel_use>(map->use_list.data() + map->use_start[id], map->use_list.data() + map->use_start[id + 1]);
+std::span<const isel_use> isel_users(const isel_function_state* state, u32 id) {
+  if (u64{id} + 1 >= state->use_start.size()) return {};
+  return std::span<const isel_use>(state->use_list.data() + state->use_start[id],
+                                   state->use_list.data() + state->use_start[id + 1]);
 }
 
-const value_binding* isel_find_value(const isel_value_map* map, u32 id) {
-  if (id >= map->index.size() || map->index[id] == 0) return nullptr;
-  return &map->bindings[map->index[id] - 1];
+const value_binding* isel_find_value(const isel_function_state* state, u32 id) {
+  if (id >= state->index.size() || state->index[id] == 0) return nullptr;
+  return &state->bindings[state->index[id] - 1];
 }
 
-void isel_bind_value_ex(isel_value_map* map, u32 id, const machine_operand* operand, u8 is_address) {
-  if (id < map->index.size() && map->index[id] != 0) {
-    value_binding& binding = map->bindings[map->index[id] - 1];
+void isel_bind_value_ex(isel_function_state* state, u32 id, const machine_operand* operand, u8 is_address) {
+  if (id < state->index.size() && state->index[id] != 0) {
+    value_binding& binding = state->bindings[state->index[id] - 1];
     binding.operand = *operand;
     binding.is_address = is_address;
     return;
   }
-  if (id >= map->index.size()) map->index.resize(u64{id} + 1 + map->index.size() / 2, 0);
-  map->bindings.push_back(value_binding{id, *operand, is_address});
-  map->index[id] = static_cast<u32>(map->bindings.size());
+  if (id >= state->index.size()) state->index.resize(u64{id} + 1 + state->index.size() / 2, 0);
+  state->bindings.push_back(value_binding{id, *operand, is_address});
+  state->index[id] = static_cast<u32>(state->bindings.size());
 }
 
-void isel_bind_value(isel_value_map* map, u32 id, const machine_operand* operand) {
-  isel_bind_value_ex(map, id, operand, 0);
+void isel_bind_value(isel_function_state* state, u32 id, const machine_operand* operand) {
+  isel_bind_value_ex(state, id, operand, 0);
 }
 
 // ---- operand makers ----------------------------------------------------------
@@ -70,7 +71,7 @@ u32 isel_type_width(const ir_type* type) {
   return type->bits;
 }
 
-u32 isel_condition_code_ex(u32 ir_opcode, u8 is_unsigned) {
+x64_condition_code isel_condition_code_ex(u32 ir_opcode, u8 is_unsigned) {
   switch (ir_opcode) {
     case IR_OP_CMP_EQ: return X64_CC_E;
     case IR_OP_CMP_NE: return X64_CC_NE;
@@ -78,24 +79,18 @@ u32 isel_condition_code_ex(u32 ir_opcode, u8 is_unsigned) {
     case IR_OP_CMP_LE: return is_unsigned ? X64_CC_BE : X64_CC_LE;
     case IR_OP_CMP_GT: return is_unsigned ? X64_CC_A : X64_CC_G;
     case IR_OP_CMP_GE: return is_unsigned ? X64_CC_AE : X64_CC_GE;
-    default: return X64_CC_E;
+    default: break;
   }
+  internal_error("isel_condition_code_ex", "IR opcode %u (%s) is not a compare", ir_opcode, ir_opcode_name(ir_opcode));
 }
 
-u32 isel_condition_code(u32 ir_opcode) { return isel_condition_code_ex(ir_opcode, 0); }
+x64_condition_code isel_condition_code(u32 ir_opcode) { return isel_condition_code_ex(ir_opcode, 0); }
 
-comp_status isel_fail(comp_status* status, const comp_status* cause, const char* message) {
-  if (cause && cause->code == STATUS_NO_MEMORY) return comp_status_make(status, cause->code, 0, &cause->message);
-  return comp_status_fail(status, STATUS_CODEGEN, message);
-}
-
-comp_status isel_emit(comp_status* status, isel_context* c, u32 opcode, const machine_operand* a,
+comp_status isel_emit(comp_status* status, isel_context* c, machine_opcode opcode, const machine_operand* a,
                       const machine_operand* b, u32 cond) {
   if (!c->block) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "machine_append_instr");
   machine_instruction instr = machine_instruction_make(opcode, c->span, cond, a, b);
-  comp_status s = vector_push(status, &c->block->instructions, &instr);
-  if (!comp_status_is_ok(&s)) return comp_status_fail(status, STATUS_NO_MEMORY, "machine_append_instr");
-  return s;
+  return vector_push(status, &c->block->instructions, &instr);
 }
 
 comp_status isel_emit_mov(comp_status* status, isel_context* c, const machine_operand* dst,
@@ -117,8 +112,7 @@ comp_status isel_normalize(comp_status* status, isel_context* c, const machine_o
   // An odd width: shl then sar (signed) or shr (unsigned) extends the low
   // `width` bits.
   machine_operand shift = machine_operand_make_imm(64 - width, 8);
-  comp_status s = isel_emit(status, c, MACHINE_OP_SHL, reg, &shift);
-  if (!comp_status_is_ok(&s)) return s;
+  KX_TRY(isel_emit(status, c, MACHINE_OP_SHL, reg, &shift));
   return isel_emit(status, c, type->is_signed ? MACHINE_OP_SAR : MACHINE_OP_SHR, reg, &shift);
 }
 
@@ -152,26 +146,29 @@ static i64 normalized_int(const ir_value* value) {
 machine_operand isel_map_ir_value(isel_context* c, const ir_value* value) {
   switch (value->kind) {
     case IR_VALUE_TEMP: {
-      if (const value_binding* b = isel_find_value(c->map, value->id)) return b->operand;
+      if (const value_binding* b = isel_find_value(c->state, value->id)) return b->operand;
       machine_operand r = isel_new_vreg(c);
-      isel_bind_value(c->map, value->id, &r);
+      isel_bind_value(c->state, value->id, &r);
       return r;
     }
     case IR_VALUE_PARAM:
-      if (value->id < c->map->parameters.size()) return c->map->parameters[value->id];
-      return machine_operand_make_imm(0, 64);
+      // Entry copied every parameter of the list and every one an `arg` names.
+      if (value->id < c->state->parameters.size()) return c->state->parameters[value->id];
+      internal_error("isel_map_ir_value", "parameter %u of %.*s is out of range (%zu parameters)", value->id,
+                     static_cast<int>(c->function->name.length), c->function->name.data, c->state->parameters.size());
     case IR_VALUE_CONST_INT: return machine_operand_make_imm(normalized_int(value), 64);
     case IR_VALUE_CONST_FLOAT:
       return machine_operand_make_imm(static_cast<i64>(float_bits(value)), value->type.kind == IR_TYPE_F32 ? 32 : 64);
     case IR_VALUE_GLOBAL: return machine_operand_make_symbol(ir_value_global_name(value), 64);
-    default: return machine_operand_make_imm(0, 64);
+    case IR_VALUE_BLOCK: break;  // no front end makes a block a value
   }
+  internal_error("isel_map_ir_value", "value kind %u has no machine operand", value->kind);
 }
 
-bool isel_ir_value_is_address(const isel_value_map* map, const ir_value* value) {
+bool isel_ir_value_is_address(const isel_function_state* state, const ir_value* value) {
   if (value->kind == IR_VALUE_GLOBAL) return true;
   if (value->kind != IR_VALUE_TEMP) return false;
-  const value_binding* b = isel_find_value(map, value->id);
+  const value_binding* b = isel_find_value(state, value->id);
   return b && b->is_address;
 }
 
@@ -193,10 +190,9 @@ comp_status isel_value_in_reg_or_imm(comp_status* status, isel_context* c, const
   machine_operand r = isel_new_vreg(c);
   bool address = op.kind == MACHINE_OPERAND_STACK_SLOT || op.kind == MACHINE_OPERAND_SYMBOL;
   op.width = address ? 64 : op.width;
-  u32 opcode = address ? MACHINE_OP_LEA : (op.kind == MACHINE_OPERAND_REG ? MACHINE_OP_MOVQ : MACHINE_OP_MOV);
+  machine_opcode opcode = address ? MACHINE_OP_LEA : (op.kind == MACHINE_OPERAND_REG ? MACHINE_OP_MOVQ : MACHINE_OP_MOV);
   if (op.kind == MACHINE_OPERAND_MEM_INDIRECT) opcode = MACHINE_OP_LOAD;
-  comp_status s = isel_emit(status, c, opcode, &r, &op);
-  if (!comp_status_is_ok(&s)) return s;
+  KX_TRY(isel_emit(status, c, opcode, &r, &op));
   *out = r;
   return comp_status_ok(status);
 }
@@ -205,8 +201,7 @@ comp_status isel_value_in_reg(comp_status* status, isel_context* c, const ir_val
   comp_status s = isel_value_in_reg_or_imm(status, c, value, out);
   if (!comp_status_is_ok(&s) || out->kind != MACHINE_OPERAND_IMM) return s;
   machine_operand r = isel_new_vreg(c);
-  s = isel_emit_mov(status, c, &r, out);
-  if (!comp_status_is_ok(&s)) return s;
+  KX_TRY(isel_emit_mov(status, c, &r, out));
   *out = r;
   return comp_status_ok(status);
 }
@@ -214,16 +209,13 @@ comp_status isel_value_in_reg(comp_status* status, isel_context* c, const ir_val
 comp_status isel_load_float_operand(comp_status* status, isel_context* c, const machine_operand* xmm,
                                     const ir_value* value) {
   machine_operand bits;
-  comp_status s = isel_value_in_reg(status, c, value, &bits);
-  if (!comp_status_is_ok(&s)) return s;
+  KX_TRY(isel_value_in_reg(status, c, value, &bits));
   return isel_emit(status, c, MACHINE_OP_MOVQ, xmm, &bits);
 }
 
 // ---- machine-block editing ------------------------------------------------------
 
-bool x64_machine_opcode_is_terminator(u32 opcode) {
-  return opcode == MACHINE_OP_JMP || opcode == MACHINE_OP_JCC || opcode == MACHINE_OP_RET;
-}
+bool x64_machine_opcode_is_terminator(u32 opcode) { return machine_op(opcode).flow != MACHINE_FLOW_NEXT; }
 
 u64 x64_phi_copy_insert_index(const machine_block* block) {
   if (!block) return 0;
@@ -242,7 +234,7 @@ comp_status x64_insert_machine_instr_at(comp_status* status, machine_block* bloc
     return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "x64_insert_machine_instr_at");
   comp_status s = machine_append_instr(status, block, instr);
   machine_instruction_dispose(instr);
-  if (!comp_status_is_ok(&s)) return comp_status_fail(status, STATUS_NO_MEMORY, "x64_insert_machine_instr_at");
+  if (!comp_status_is_ok(&s)) return s;
   auto* base = static_cast<machine_instruction*>(block->instructions.data);
   u64 last = block->instructions.count - 1;
   if (index < last) {
@@ -267,8 +259,9 @@ bool x64_machine_operand_same_location(const machine_operand* a, const machine_o
     case MACHINE_OPERAND_STACK_SLOT: return a->value == b->value && a->displacement == b->displacement;
     case MACHINE_OPERAND_MEM_INDIRECT:
       return a->base == b->base && a->displacement == b->displacement && a->base_is_vreg == b->base_is_vreg;
-    default: return false;
+    case MACHINE_OPERAND_NONE: return false;  // no location at all
   }
+  internal_error("x64_machine_operand_same_location", "operand kind %u", a->kind);
 }
 
 // ---- phi elimination ----------------------------------------------------------------
@@ -277,16 +270,11 @@ static comp_status emit_phi_copy(comp_status* status, machine_block* pred, const
                                  const machine_operand* src, u8 is_address) {
   machine_instruction instr;
   bool address = is_address && (src->kind == MACHINE_OPERAND_STACK_SLOT || src->kind == MACHINE_OPERAND_SYMBOL);
-  comp_status s = machine_instruction_init(status, &instr, address ? MACHINE_OP_LEA : MACHINE_OP_MOV);
-  if (!comp_status_is_ok(&s)) return s;
+  KX_TRY(machine_instruction_init(status, &instr, address ? MACHINE_OP_LEA : MACHINE_OP_MOV));
   machine_operand source = *src;
   if (address) source.width = 64;
-  s = machine_instruction_add_operand(status, &instr, dst);
-  if (comp_status_is_ok(&s)) s = machine_instruction_add_operand(status, &instr, &source);
-  if (!comp_status_is_ok(&s)) {
-    machine_instruction_dispose(&instr);
-    return s;
-  }
+  KX_TRY(machine_instruction_add_operand(status, &instr, dst));
+  KX_TRY(machine_instruction_add_operand(status, &instr, &source));
   return x64_insert_machine_instr_at(status, pred, x64_phi_copy_insert_index(pred), &instr);
 }
 
@@ -310,8 +298,7 @@ static comp_status emit_parallel_group(comp_status* status, std::vector<resolved
         if (other != copy && !other->emitted && x64_machine_operand_same_location(&other->source, &copy->destination))
           blocked = true;
       if (blocked) continue;
-      comp_status s = emit_phi_copy(status, copy->predecessor, &copy->destination, &copy->source, copy->is_address);
-      if (!comp_status_is_ok(&s)) return s;
+      KX_TRY(emit_phi_copy(status, copy->predecessor, &copy->destination, &copy->source, copy->is_address));
       copy->emitted = 1;
       --pending;
       progress = true;
@@ -327,8 +314,7 @@ static comp_status emit_parallel_group(comp_status* status, std::vector<resolved
     if (!first) break;
     machine_operand r10 = machine_operand_make_reg(X64_REG_R10, 64);
     machine_operand saved = first->destination;
-    comp_status s = emit_phi_copy(status, first->predecessor, &r10, &saved, 0);
-    if (!comp_status_is_ok(&s)) return s;
+    KX_TRY(emit_phi_copy(status, first->predecessor, &r10, &saved, 0));
     for (auto* copy : group)
       if (!copy->emitted && x64_machine_operand_same_location(&copy->source, &saved)) {
         copy->source = r10;
@@ -382,14 +368,14 @@ static comp_status split_edge(comp_status* status, isel_context* c, machine_bloc
 
 static comp_status emit_phi_copies(comp_status* status, isel_context* c) {
   std::vector<resolved_phi_copy> resolved;
-  resolved.reserve(c->map->phi_copies.size());
-  for (const phi_copy& copy : c->map->phi_copies) {
+  resolved.reserve(c->state->phi_copies.size());
+  for (const phi_copy& copy : c->state->phi_copies) {
     resolved_phi_copy r{};
     r.predecessor = copy.predecessor;
     r.successor = copy.successor;
     r.destination = copy.destination;
     r.source_value = copy.source;
-    r.is_address = isel_ir_value_is_address(c->map, &copy.source);
+    r.is_address = isel_ir_value_is_address(c->state, &copy.source);
     // Sources are mapped now, after every block was selected, so values
     // defined in later blocks find their bindings. Immediates that do not
     // fit a 32-bit field are still fine: mov reg, imm64 exists.
@@ -397,7 +383,7 @@ static comp_status emit_phi_copies(comp_status* status, isel_context* c) {
     if (r.source.kind == MACHINE_OPERAND_IMM) r.source.width = 64;
     resolved.push_back(r);
   }
-  std::vector<phi_copy>().swap(c->map->phi_copies);  // all in `resolved` now
+  std::vector<phi_copy>().swap(c->state->phi_copies);  // all in `resolved` now
   // Copies grouped by predecessor, groups in order of first appearance and
   // copies in recording order, in one pass over the copies.
   std::unordered_map<const machine_block*, size_t> group_of;
@@ -419,17 +405,14 @@ static comp_status emit_phi_copies(comp_status* status, isel_context* c) {
         for (auto* copy : group)
           if (!copy->emitted && copy->successor == succ) edge.push_back(copy);
         machine_block* edge_block = nullptr;
-        comp_status s = split_edge(status, c, pred, succ, &edge_block);
-        if (!comp_status_is_ok(&s)) return s;
+        KX_TRY(split_edge(status, c, pred, succ, &edge_block));
         for (auto* copy : edge) copy->predecessor = edge_block;
-        s = emit_parallel_group(status, edge);
-        if (!comp_status_is_ok(&s)) return s;
+        KX_TRY(emit_parallel_group(status, edge));
         for (auto* copy : edge) copy->emitted = 1;
       }
       continue;
     }
-    comp_status s = emit_parallel_group(status, group);
-    if (!comp_status_is_ok(&s)) return s;
+    KX_TRY(emit_parallel_group(status, group));
     for (auto* copy : group) copy->emitted = 1;
   }
   return comp_status_ok(status);
@@ -446,7 +429,7 @@ static comp_status record_phi(comp_status* status, isel_context* c, const machin
     auto it = block_index.find(block->block);
     if (it == block_index.end() || it->second >= machine_function_block_count(c->function))
       return comp_status_fail(status, STATUS_CODEGEN, "phi predecessor block was not materialized");
-    c->map->phi_copies.push_back(
+    c->state->phi_copies.push_back(
         phi_copy{machine_function_block(c->function, it->second), c->block, *dst, value->value, 0});
   }
   return comp_status_ok(status);
@@ -487,8 +470,8 @@ static comp_status select_instruction(comp_status* status, isel_context* c, cons
     case IR_OP_STACK_FREE:
     case IR_OP_GEP: return isel_select_mem_op(status, c, instr);
     case IR_OP_CAST: return isel_select_float_op(status, c, instr);
-    default: return comp_status_fail(status, STATUS_CODEGEN, "unsupported IR opcode in x64 selector");
   }
+  internal_error("select_instruction", "IR opcode %u is not an IR opcode", instr->opcode);
 }
 
 // Copies each incoming parameter out of its register or stack cell into a
@@ -514,7 +497,7 @@ static comp_status copy_parameters(comp_status* status, isel_context* c, ir_func
       }
     }
   }
-  c->map->parameters.assign(mapped, machine_operand{});
+  c->state->parameters.assign(mapped, machine_operand{});
   // A parameter is extended at entry unless every `arg` reading it leaves
   // the extension to its uses; one named directly as a value always is.
   std::vector<u8> extend(mapped, 0);
@@ -528,13 +511,12 @@ static comp_status copy_parameters(comp_status* status, isel_context* c, ir_func
         if (op->value.kind == IR_VALUE_PARAM && op->value.id < mapped) extend[op->value.id] = 1;
         if (instr->opcode == IR_OP_ARG && k == 0 && op->value.kind == IR_VALUE_CONST_INT) {
           i64 index = ir_value_const_int(&op->value);
-          if (index >= 0 && static_cast<u64>(index) < mapped && !c->map->unextended.count(instr->result_id))
+          if (index >= 0 && static_cast<u64>(index) < mapped && !c->state->unextended.count(instr->result_id))
             extend[static_cast<u64>(index)] = 1;
         }
       }
     }
   }
-  comp_status s = comp_status_ok(status);
   // Only integer parameters are staged: a float one arrives in xmm2/xmm3, and
   // a dead copy into r10/r11 would keep that scratch register busy to the end
   // of the entry block, starving the spill code there.
@@ -543,8 +525,7 @@ static comp_status copy_parameters(comp_status* status, isel_context* c, ir_func
     if (param && isel_is_float_type(&param->type)) continue;
     machine_operand from = isel_make_reg(gpr[i]);
     machine_operand to = isel_make_reg(staging[i]);
-    s = isel_emit_mov(status, c, &to, &from);
-    if (!comp_status_is_ok(&s)) return s;
+    KX_TRY(isel_emit_mov(status, c, &to, &from));
   }
   for (u64 i = 0; i < mapped; ++i) {
     const ir_param* param = i < count ? ir_function_get_parameter(function, static_cast<u32>(i)) : nullptr;
@@ -552,23 +533,21 @@ static comp_status copy_parameters(comp_status* status, isel_context* c, ir_func
     if (i < 4) {
       if (param && isel_is_float_type(&param->type)) {
         machine_operand xmm = isel_make_xmm_reg(X64_REG_XMM0 + static_cast<u32>(i), 64);
-        s = isel_emit(status, c, MACHINE_OP_MOVQ, &r, &xmm);
+        KX_TRY(isel_emit(status, c, MACHINE_OP_MOVQ, &r, &xmm));
       } else {
         machine_operand from = isel_make_reg(staging[i]);
-        s = isel_emit_mov(status, c, &r, &from);
+        KX_TRY(isel_emit_mov(status, c, &r, &from));
       }
     } else {
       // Above the saved rbp and return address lie the caller's 32-byte
       // shadow area and then the fifth argument: rbp + 16 + 8 * i.
       machine_operand cell = machine_operand_make_mem_indirect(X64_REG_RBP, static_cast<i32>(16 + 8 * i), 64);
-      s = isel_emit(status, c, MACHINE_OP_LOAD, &r, &cell);
+      KX_TRY(isel_emit(status, c, MACHINE_OP_LOAD, &r, &cell));
     }
-    if (!comp_status_is_ok(&s)) return s;
     if (param && !isel_is_float_type(&param->type) && extend[i]) {
-      s = isel_normalize(status, c, &r, &param->type);
-      if (!comp_status_is_ok(&s)) return s;
+      KX_TRY(isel_normalize(status, c, &r, &param->type));
     }
-    c->map->parameters[i] = r;
+    c->state->parameters[i] = r;
   }
   return comp_status_ok(status);
 }
@@ -620,9 +599,8 @@ static std::vector<u64> selection_order(ir_function* function,
 // jump to a block no later in the selection order closes a loop at that
 // block; the loop is every block that reaches one of its closing jumps
 // without passing the block itself.
-static void mark_loop_blocks(ir_function* function,
-                             const std::unordered_map<const ir_basic_block*, u64>& block_index,
-                             const std::vector<u64>& order, isel_value_map* map) {
+static void mark_loop_blocks(ir_function* function, const std::unordered_map<const ir_basic_block*, u64>& block_index,
+                             const std::vector<u64>& order, isel_function_state* state) {
   u64 n = ir_function_block_count(function);
   std::vector<u64> rank(n, 0);
   for (u64 r = 0; r < order.size(); ++r) rank[order[r]] = r;
@@ -642,31 +620,31 @@ static void mark_loop_blocks(ir_function* function,
       entry->second.push_back(b);
     }
   }
-  map->block_in_loop.assign(n, 0);
-  map->loop_depth.assign(n, 0);
+  state->block_in_loop.assign(n, 0);
+  state->loop_depth.assign(n, 0);
   std::vector<u64> stamp(n, 0), work;
   for (u64 l = 0; l < heads.size(); ++l) {
     u64 head = heads[l], mark = l + 1;
     stamp[head] = mark;
-    ++map->loop_depth[head];
+    ++state->loop_depth[head];
     work = latches[head];
     while (!work.empty()) {
       u64 b = work.back();
       work.pop_back();
       if (stamp[b] == mark) continue;
       stamp[b] = mark;
-      ++map->loop_depth[b];
+      ++state->loop_depth[b];
       for (u64 p : predecessors[b])
         if (stamp[p] != mark) work.push_back(p);
     }
   }
-  for (u64 b = 0; b < n; ++b) map->block_in_loop[b] = map->loop_depth[b] > 0;
+  for (u64 b = 0; b < n; ++b) state->block_in_loop[b] = state->loop_depth[b] > 0;
 }
 
 // Looks over the function before selection: finds the compares that the
 // conditional branch of their own block is the only user of (those are fused
 // with the branch), and whether the function moves rsp itself.
-static void scan_function(ir_function* function, isel_value_map* map) {
+static void scan_function(ir_function* function, isel_function_state* state) {
   u64 n = ir_function_block_count(function);
   // Ids first, so every table below is a flat array indexed by id.
   u32 max_id = 0;
@@ -682,20 +660,20 @@ static void scan_function(ir_function* function, isel_value_map* map) {
       }
     }
   }
-  map->defs.assign(u64{max_id} + 1, nullptr);
-  map->uses.assign(u64{max_id} + 1, 0);
-  map->index.assign(u64{max_id} + 1, 0);
-  std::vector<u32>& uses = map->uses;
+  state->defs.assign(u64{max_id} + 1, nullptr);
+  state->uses.assign(u64{max_id} + 1, 0);
+  state->index.assign(u64{max_id} + 1, 0);
+  std::vector<u32>& uses = state->uses;
   u64 results = 0;
   for (u64 b = 0; b < n; ++b) {
     ir_basic_block* block = ir_function_block_at(function, b);
     for (u64 i = 0; i < ir_block_instruction_count(block); ++i) {
       const ir_instruction* instr = ir_block_instruction_at(block, i);
-      if (instr->result_id && !map->defs[instr->result_id]) {
-        map->defs[instr->result_id] = instr;
+      if (instr->result_id && !state->defs[instr->result_id]) {
+        state->defs[instr->result_id] = instr;
         ++results;
       }
-      if (instr->opcode == IR_OP_ALLOCA_DYNAMIC || instr->opcode == IR_OP_STACK_FREE) map->moves_stack_pointer = true;
+      if (instr->opcode == IR_OP_ALLOCA_DYNAMIC || instr->opcode == IR_OP_STACK_FREE) state->moves_stack_pointer = true;
       for (u64 k = 0; k < ir_instruction_operand_count(instr); ++k) {
         const ir_operand* op = ir_instruction_operand_at(instr, k);
         if (op->kind != IR_OPERAND_VALUE || op->value.kind != IR_VALUE_TEMP) continue;
@@ -705,12 +683,12 @@ static void scan_function(ir_function* function, isel_value_map* map) {
   }
   // Nearly every result gets a binding; reserving them all at once spares
   // the copies (and the doubled peak) of a growing list.
-  map->bindings.reserve(results);
+  state->bindings.reserve(results);
   // The uses of each temp, grouped by temp in one list (id 0 has none).
-  map->use_start.assign(u64{max_id} + 2, 0);
-  for (u32 id = 1; id <= max_id; ++id) map->use_start[id + 1] = map->use_start[id] + uses[id];
-  map->use_list.resize(map->use_start[max_id + 1]);
-  std::vector<u32> fill(map->use_start.begin(), map->use_start.end() - 1);
+  state->use_start.assign(u64{max_id} + 2, 0);
+  for (u32 id = 1; id <= max_id; ++id) state->use_start[id + 1] = state->use_start[id] + uses[id];
+  state->use_list.resize(state->use_start[max_id + 1]);
+  std::vector<u32> fill(state->use_start.begin(), state->use_start.end() - 1);
   for (u64 b = 0; b < n; ++b) {
     ir_basic_block* block = ir_function_block_at(function, b);
     for (u64 i = 0; i < ir_block_instruction_count(block); ++i) {
@@ -718,7 +696,7 @@ static void scan_function(ir_function* function, isel_value_map* map) {
       for (u64 k = 0; k < ir_instruction_operand_count(instr); ++k) {
         const ir_operand* op = ir_instruction_operand_at(instr, k);
         if (op->kind != IR_OPERAND_VALUE || op->value.kind != IR_VALUE_TEMP || op->value.id == 0) continue;
-        map->use_list[fill[op->value.id]++] = isel_use{instr, static_cast<u32>(k), static_cast<u32>(b)};
+        state->use_list[fill[op->value.id]++] = isel_use{instr, static_cast<u32>(k), static_cast<u32>(b)};
       }
     }
   }
@@ -733,12 +711,12 @@ static void scan_function(ir_function* function, isel_value_map* map) {
     for (u64 i = 0; i + 1 < count; ++i) {
       const ir_instruction* instr = ir_block_instruction_at(block, i);
       if (instr->result_id != cond->value.id) continue;
-      if (isel_compare_fuses_with_branch(instr)) map->fused_compares.emplace(instr->result_id, instr);
+      if (isel_compare_fuses_with_branch(instr)) state->fused_compares.emplace(instr->result_id, instr);
       break;
     }
   }
-  isel_plan_addresses(function, map);
-  isel_plan_extensions(function, map);
+  isel_plan_addresses(function, state);
+  isel_plan_extensions(function, state);
 }
 
 namespace {
@@ -756,8 +734,7 @@ struct block_list_scratch {
 // entry block has its parameter copies before selection reaches it).
 comp_status lend_scratch(comp_status* status, vector* scratch, machine_block* block) {
   vector_clear(scratch);
-  comp_status s = vector_reserve(status, scratch, block->instructions.count);
-  if (!comp_status_is_ok(&s)) return s;
+  KX_TRY(vector_reserve(status, scratch, block->instructions.count));
   if (block->instructions.count)
     std::memcpy(scratch->data, block->instructions.data, block->instructions.count * sizeof(machine_instruction));
   scratch->count = block->instructions.count;
@@ -770,8 +747,7 @@ comp_status lend_scratch(comp_status* status, vector* scratch, machine_block* bl
 // more places; the working list comes back.
 comp_status return_scratch(comp_status* status, vector* scratch, machine_block* block, u64 spare) {
   vector exact;
-  comp_status s = vector_init(status, &exact, nullptr, sizeof(machine_instruction), block->instructions.count + spare);
-  if (!comp_status_is_ok(&s)) return s;
+  KX_TRY(vector_init(status, &exact, nullptr, sizeof(machine_instruction), block->instructions.count + spare));
   if (block->instructions.count)
     std::memcpy(exact.data, block->instructions.data, block->instructions.count * sizeof(machine_instruction));
   exact.count = block->instructions.count;
@@ -785,9 +761,9 @@ comp_status return_scratch(comp_status* status, vector* scratch, machine_block* 
 comp_status x64_isel_select_function(comp_status* status, x64_isel* isel, ir_function* function,
                                      machine_function* out) {
   if (!function || !out) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "x64_isel_select_function");
-  isel_value_map map;
-  map.function = function;
-  isel_context c{isel ? isel->allocator : nullptr, out, nullptr, &map, text_span{}};
+  isel_function_state state;
+  state.function = function;
+  isel_context c{isel ? isel->allocator : nullptr, out, nullptr, &state, text_span{}};
   out->name = function->name;
   u64 n = ir_function_block_count(function);
   std::unordered_map<const ir_basic_block*, u64> block_index;
@@ -800,11 +776,10 @@ comp_status x64_isel_select_function(comp_status* status, x64_isel* isel, ir_fun
   if (n == 0) return comp_status_ok(status);
   c.block = machine_function_block(out, 0);
   std::vector<u64> order = selection_order(function, block_index);
-  mark_loop_blocks(function, block_index, order, &map);
-  scan_function(function, &map);
-  comp_status s = copy_parameters(status, &c, function);
-  if (comp_status_is_ok(&s)) s = isel_load_symbol_registers(status, &c);
-  if (!comp_status_is_ok(&s)) return s;
+  mark_loop_blocks(function, block_index, order, &state);
+  scan_function(function, &state);
+  KX_TRY(copy_parameters(status, &c, function));
+  KX_TRY(isel_load_symbol_registers(status, &c));
   // Phi results get their registers before anything is selected, and each
   // predecessor learns how many copies it will receive at the end.
   std::vector<u32> incoming_copies(n, 0);
@@ -818,9 +793,9 @@ comp_status x64_isel_select_function(comp_status* status, x64_isel* isel, ir_fun
         auto found = pred->kind == IR_OPERAND_BLOCK ? block_index.find(pred->block) : block_index.end();
         if (found != block_index.end()) ++incoming_copies[found->second];
       }
-      if (instr->result_id && !isel_find_value(&map, instr->result_id)) {
+      if (instr->result_id && !isel_find_value(&state, instr->result_id)) {
         machine_operand r = isel_new_vreg(&c);
-        isel_bind_value(&map, instr->result_id, &r);
+        isel_bind_value(&state, instr->result_id, &r);
       }
     }
   }
@@ -830,34 +805,33 @@ comp_status x64_isel_select_function(comp_status* status, x64_isel* isel, ir_fun
   // at once before allocation, so no block holds room it never fills.
   u64 phi_copy_count = 0;
   for (u32 copies : incoming_copies) phi_copy_count += copies;
-  map.phi_copies.reserve(phi_copy_count);
+  state.phi_copies.reserve(phi_copy_count);
   block_list_scratch scratch;
   for (u64 i : order) {
     ir_basic_block* block = ir_function_block_at(function, i);
     c.block = machine_function_block(out, i);
-    if (!comp_status_is_ok(&(s = lend_scratch(status, &scratch.list, c.block)))) return s;
+    KX_TRY(lend_scratch(status, &scratch.list, c.block));
     for (u64 j = 0; j < ir_block_instruction_count(block); ++j) {
       ir_instruction* instr = ir_block_instruction_at(block, j);
       c.span = instr->span;
       if (instr->opcode == IR_OP_PHI) {
         machine_operand dst;
-        if (const value_binding* b = isel_find_value(&map, instr->result_id)) {
+        if (const value_binding* b = isel_find_value(&state, instr->result_id)) {
           dst = b->operand;
         } else {
           dst = isel_new_vreg(&c);
-          isel_bind_value(&map, instr->result_id, &dst);
+          isel_bind_value(&state, instr->result_id, &dst);
         }
-        s = record_phi(status, &c, &dst, instr, block_index);
+        KX_TRY(record_phi(status, &c, &dst, instr, block_index));
       } else if (instr->result_id &&
-                 (map.folded_geps.count(instr->result_id) || map.absorbed_offsets.count(instr->result_id))) {
+                 (state.folded_geps.count(instr->result_id) || state.absorbed_offsets.count(instr->result_id))) {
         // Selected where its loads, stores and geps form their addresses.
       } else {
-        s = select_instruction(status, &c, instr);
+        KX_TRY(select_instruction(status, &c, instr));
       }
-      if (!comp_status_is_ok(&s)) return s;
     }
     c.block = machine_function_block(out, i);
-    if (!comp_status_is_ok(&(s = return_scratch(status, &scratch.list, c.block, incoming_copies[i])))) return s;
+    KX_TRY(return_scratch(status, &scratch.list, c.block, incoming_copies[i]));
   }
   c.span = text_span{};
   return emit_phi_copies(status, &c);
@@ -885,8 +859,7 @@ comp_status x64_isel_run(comp_status* status, x64_isel* isel, ir_module* module,
     machine_function* mf = machine_create_function(out, &function->name);
     if (!mf) return comp_status_fail(status, STATUS_NO_MEMORY, "x64_isel_run");
     mf->is_local = function->is_internal == 1;
-    comp_status s = x64_isel_select_function(status, isel, function, mf);
-    if (!comp_status_is_ok(&s)) return s;
+    KX_TRY(x64_isel_select_function(status, isel, function, mf));
   }
   return comp_status_ok(status);
 }

@@ -52,9 +52,9 @@ struct resolved_phi_copy {
   u8 emitted;
 };
 
-// Per-function selection state: the value map (a vector of value_binding
-// with an index by id) and the recorded phi copies.
-struct isel_value_map;
+// What the selector knows of the function it selects: the analysis made
+// before selection and what selection has bound since (isel_internal.h).
+struct isel_function_state;
 
 comp_status x64_isel_init(comp_status* status, x64_isel* isel, arena* allocator, const target_info* target);
 comp_status x64_isel_run(comp_status* status, x64_isel* isel, ir_module* module, machine_module* out);
@@ -62,9 +62,10 @@ void x64_isel_dispose(x64_isel* isel);
 comp_status x64_isel_select_function(comp_status* status, x64_isel* isel, ir_function* function,
                                      machine_function* out);
 
-// Condition code of an IR compare (signed or unsigned column).
-u32 isel_condition_code_ex(u32 ir_opcode, u8 is_unsigned);
-u32 isel_condition_code(u32 ir_opcode);
+// Condition code of an IR compare (signed or unsigned column); any other
+// opcode is an internal error.
+x64_condition_code isel_condition_code_ex(u32 ir_opcode, u8 is_unsigned);
+x64_condition_code isel_condition_code(u32 ir_opcode);
 
 // Index at which phi copies go: before the block's trailing jmp/jcc/ret run.
 u64 x64_phi_copy_insert_index(const machine_block* block);

@@ -17,24 +17,22 @@ static comp_status select_const(comp_status* status, isel_context* c, const ir_i
   machine_operand source = machine_operand_make_imm(0, 64);
   const ir_value* v = value_operand(instr, 0);
   if (v) {
-    comp_status s = isel_value_in_reg_or_imm(status, c, v, &source);
-    if (!comp_status_is_ok(&s)) return isel_fail(status, &s, "failed to emit const mov");
+    KX_TRY(isel_value_in_reg_or_imm(status, c, v, &source));
     // A wide constant arrives in a register already: mov from it is a copy.
   }
   machine_operand r = isel_new_vreg(c);
-  comp_status s = isel_emit_mov(status, c, &r, &source);
-  if (!comp_status_is_ok(&s)) return isel_fail(status, &s, "failed to emit const mov");
+  KX_TRY(isel_emit_mov(status, c, &r, &source));
   // An integer constant of the result's own type is extended already.
   bool extended = !v || (v->kind == IR_VALUE_CONST_INT && ir_type_equal(&v->type, &instr->result_type));
   if (!isel_is_float_type(&instr->result_type) && !extended) {
-    s = isel_normalize(status, c, &r, &instr->result_type);
-    if (!comp_status_is_ok(&s)) return isel_fail(status, &s, "failed to emit const mov");
+    KX_TRY(isel_normalize(status, c, &r, &instr->result_type));
   }
-  isel_bind_value(c->map, instr->result_id, &r);
+  isel_bind_value(c->state, instr->result_id, &r);
   return comp_status_ok(status);
 }
 
-static u32 integer_opcode(const ir_instruction* instr) {
+// The two-operand instruction of an integer add .. shr (not div and rem).
+static machine_opcode integer_opcode(const ir_instruction* instr) {
   switch (instr->opcode) {
     case IR_OP_ADD: return MACHINE_OP_ADD;
     case IR_OP_SUB: return MACHINE_OP_SUB;
@@ -43,19 +41,19 @@ static u32 integer_opcode(const ir_instruction* instr) {
     case IR_OP_OR: return MACHINE_OP_OR;
     case IR_OP_XOR: return MACHINE_OP_XOR;
     case IR_OP_SHL: return MACHINE_OP_SHL;
-    default:
+    case IR_OP_SHR:
       return isel_ir_operand_is_unsigned(ir_instruction_operand_at(instr, 0)) ? MACHINE_OP_SHR : MACHINE_OP_SAR;
+    default: break;
   }
+  internal_error("integer_opcode", "IR opcode %u is not a two-operand integer operation", instr->opcode);
 }
 
 static comp_status select_integer_binary(comp_status* status, isel_context* c, const ir_instruction* instr) {
   const ir_value* lhs = value_operand(instr, 0);
   const ir_value* rhs = value_operand(instr, 1);
   machine_operand left = machine_operand_make_imm(0, 64), right = machine_operand_make_imm(0, 64);
-  comp_status s = comp_status_ok(status);
-  if (lhs) s = isel_value_in_reg_or_imm(status, c, lhs, &left);
-  if (comp_status_is_ok(&s) && rhs) s = isel_value_in_reg_or_imm(status, c, rhs, &right);
-  if (!comp_status_is_ok(&s)) return isel_fail(status, &s, "failed to emit binary copy");
+  if (lhs) KX_TRY(isel_value_in_reg_or_imm(status, c, lhs, &left));
+  if (rhs) KX_TRY(isel_value_in_reg_or_imm(status, c, rhs, &right));
   if (instr->opcode == IR_OP_SHL || instr->opcode == IR_OP_SHR) {
     // Counts are taken modulo the register width; an immediate count keeps
     // its low six bits so it always encodes.
@@ -65,24 +63,20 @@ static comp_status select_integer_binary(comp_status* status, isel_context* c, c
     // Any other count goes through cl, moved there in the selection so the
     // allocator sees rcx taken from the move to the shift.
     machine_operand rcx = isel_make_reg(X64_REG_RCX);
-    s = isel_emit_mov(status, c, &rcx, &right);
-    if (!comp_status_is_ok(&s)) return isel_fail(status, &s, "failed to emit binary copy");
+    KX_TRY(isel_emit_mov(status, c, &rcx, &right));
     right = rcx;
   }
   machine_operand r = isel_new_vreg(c);
-  s = isel_emit_mov(status, c, &r, &left);
-  if (!comp_status_is_ok(&s)) return isel_fail(status, &s, "failed to emit binary copy");
-  s = isel_emit(status, c, integer_opcode(instr), &r, &right);
-  if (!comp_status_is_ok(&s)) return isel_fail(status, &s, "failed to emit binary op");
+  KX_TRY(isel_emit_mov(status, c, &r, &left));
+  KX_TRY(isel_emit(status, c, integer_opcode(instr), &r, &right));
   // add, sub, mul and shl can carry out of a narrow width: re-extend, unless
   // nothing reads more than the low bits.
   if ((instr->opcode == IR_OP_ADD || instr->opcode == IR_OP_SUB || instr->opcode == IR_OP_MUL ||
        instr->opcode == IR_OP_SHL) &&
-      !c->map->unextended.count(instr->result_id)) {
-    s = isel_normalize(status, c, &r, &instr->result_type);
-    if (!comp_status_is_ok(&s)) return isel_fail(status, &s, "failed to emit binary op");
+      !c->state->unextended.count(instr->result_id)) {
+    KX_TRY(isel_normalize(status, c, &r, &instr->result_type));
   }
-  isel_bind_value(c->map, instr->result_id, &r);
+  isel_bind_value(c->state, instr->result_id, &r);
   return comp_status_ok(status);
 }
 
@@ -93,34 +87,29 @@ static comp_status select_integer_divide(comp_status* status, isel_context* c, c
   const ir_value* lhs = value_operand(instr, 0);
   const ir_value* rhs = value_operand(instr, 1);
   bool is_unsigned = isel_ir_operand_is_unsigned(ir_instruction_operand_at(instr, 0));
-  const char* failure = is_unsigned ? "failed to emit unsigned divide sequence" : "failed to emit signed divide sequence";
   machine_operand left = machine_operand_make_imm(0, 64), right = machine_operand_make_imm(1, 64);
-  comp_status s = comp_status_ok(status);
-  if (lhs) s = isel_value_in_reg_or_imm(status, c, lhs, &left);
-  if (comp_status_is_ok(&s) && rhs) s = isel_value_in_reg_or_imm(status, c, rhs, &right);
-  if (!comp_status_is_ok(&s)) return isel_fail(status, &s, failure);
+  if (lhs) KX_TRY(isel_value_in_reg_or_imm(status, c, lhs, &left));
+  if (rhs) KX_TRY(isel_value_in_reg_or_imm(status, c, rhs, &right));
   machine_operand rax = isel_make_reg(X64_REG_RAX), rdx = isel_make_reg(X64_REG_RDX), r11 = isel_make_reg(X64_REG_R11);
-  s = isel_emit_mov(status, c, &rax, &left);
-  if (comp_status_is_ok(&s)) s = isel_emit_mov(status, c, &r11, &right);
-  if (comp_status_is_ok(&s))
-    s = is_unsigned ? isel_emit(status, c, MACHINE_OP_XOR, &rdx, &rdx) : isel_emit(status, c, MACHINE_OP_CQO, nullptr, nullptr);
-  if (comp_status_is_ok(&s)) s = isel_emit(status, c, is_unsigned ? MACHINE_OP_DIV : MACHINE_OP_IDIV, &r11, nullptr);
-  if (!comp_status_is_ok(&s)) return isel_fail(status, &s, failure);
+  KX_TRY(isel_emit_mov(status, c, &rax, &left));
+  KX_TRY(isel_emit_mov(status, c, &r11, &right));
+  if (is_unsigned)
+    KX_TRY(isel_emit(status, c, MACHINE_OP_XOR, &rdx, &rdx));
+  else
+    KX_TRY(isel_emit(status, c, MACHINE_OP_CQO, nullptr, nullptr));
+  KX_TRY(isel_emit(status, c, is_unsigned ? MACHINE_OP_DIV : MACHINE_OP_IDIV, &r11, nullptr));
   machine_operand r = isel_new_vreg(c);
-  s = isel_emit_mov(status, c, &r, instr->opcode == IR_OP_DIV ? &rax : &rdx);
+  KX_TRY(isel_emit_mov(status, c, &r, instr->opcode == IR_OP_DIV ? &rax : &rdx));
   // Only a signed quotient can leave the width (the minimum divided by -1).
-  if (comp_status_is_ok(&s) && instr->opcode == IR_OP_DIV && !is_unsigned)
-    s = isel_normalize(status, c, &r, &instr->result_type);
-  if (!comp_status_is_ok(&s)) return isel_fail(status, &s, "failed to move divide result");
-  isel_bind_value(c->map, instr->result_id, &r);
+  if (instr->opcode == IR_OP_DIV && !is_unsigned) KX_TRY(isel_normalize(status, c, &r, &instr->result_type));
+  isel_bind_value(c->state, instr->result_id, &r);
   return comp_status_ok(status);
 }
 
 static comp_status emit_setcc(comp_status* status, isel_context* c, const machine_operand* r, u32 cond) {
   machine_operand zero = machine_operand_make_imm(0, 64);
   // mov keeps the flags (unlike xor), so it can stand between cmp and setcc.
-  comp_status s = isel_emit_mov(status, c, r, &zero);
-  if (!comp_status_is_ok(&s)) return s;
+  KX_TRY(isel_emit_mov(status, c, r, &zero));
   return isel_emit(status, c, MACHINE_OP_SETCC, r, nullptr, cond);
 }
 
@@ -131,22 +120,19 @@ static comp_status emit_integer_compare_flags(comp_status* status, isel_context*
   const ir_value* lhs = value_operand(instr, 0);
   const ir_value* rhs = value_operand(instr, 1);
   machine_operand left = machine_operand_make_imm(0, 64), right = machine_operand_make_imm(0, 64);
-  comp_status s = comp_status_ok(status);
   // The left side of cmp must be a register.
   if (lhs) {
-    s = isel_value_in_reg(status, c, lhs, &left);
+    KX_TRY(isel_value_in_reg(status, c, lhs, &left));
   } else {
     left = isel_new_vreg(c);
     machine_operand zero = machine_operand_make_imm(0, 64);
-    s = isel_emit_mov(status, c, &left, &zero);
+    KX_TRY(isel_emit_mov(status, c, &left, &zero));
   }
-  if (comp_status_is_ok(&s) && rhs) s = isel_value_in_reg_or_imm(status, c, rhs, &right);
+  if (rhs) KX_TRY(isel_value_in_reg_or_imm(status, c, rhs, &right));
   // 32-bit values compare in their low halves, whatever the upper ones hold.
   bool low_half = isel_compare_is_32_bit(instr);
   if (low_half && right.kind == MACHINE_OPERAND_IMM) right.value = static_cast<i32>(static_cast<u32>(right.value));
-  if (comp_status_is_ok(&s))
-    s = isel_emit(status, c, MACHINE_OP_CMP, &left, &right, low_half ? MACHINE_COND_32BIT : 0);
-  if (!comp_status_is_ok(&s)) return isel_fail(status, &s, "failed to emit compare prep");
+  KX_TRY(isel_emit(status, c, MACHINE_OP_CMP, &left, &right, low_half ? MACHINE_COND_32BIT : 0));
   u8 is_unsigned = isel_ir_operand_is_unsigned(ir_instruction_operand_at(instr, 0)) ||
                    isel_ir_operand_is_unsigned(ir_instruction_operand_at(instr, 1));
   *cond = isel_condition_code_ex(instr->opcode, is_unsigned);
@@ -168,20 +154,22 @@ static comp_status emit_float_compare_flags(comp_status* status, isel_context* c
   ir_value zero{};
   zero.kind = IR_VALUE_CONST_INT;
   zero.type = ir_type_i64();
-  comp_status s = isel_load_float_operand(status, c, &xmm0, lhs ? lhs : &zero);
-  if (comp_status_is_ok(&s)) s = isel_load_float_operand(status, c, &xmm1, rhs ? rhs : &zero);
-  if (!comp_status_is_ok(&s)) return isel_fail(status, &s, "failed to emit float compare prep");
+  KX_TRY(isel_load_float_operand(status, c, &xmm0, lhs ? lhs : &zero));
+  KX_TRY(isel_load_float_operand(status, c, &xmm1, rhs ? rhs : &zero));
   bool swap = instr->opcode == IR_OP_CMP_LT || instr->opcode == IR_OP_CMP_LE;
-  s = swap ? isel_emit(status, c, MACHINE_OP_FCMP, &xmm1, &xmm0) : isel_emit(status, c, MACHINE_OP_FCMP, &xmm0, &xmm1);
-  if (!comp_status_is_ok(&s)) return isel_fail(status, &s, "failed to emit float compare prep");
+  KX_TRY(swap ? isel_emit(status, c, MACHINE_OP_FCMP, &xmm1, &xmm0)
+              : isel_emit(status, c, MACHINE_OP_FCMP, &xmm0, &xmm1));
   switch (instr->opcode) {
-    case IR_OP_CMP_EQ: *cond = X64_CC_E; break;
-    case IR_OP_CMP_NE: *cond = X64_CC_NE; break;
+    case IR_OP_CMP_EQ: *cond = X64_CC_E; return comp_status_ok(status);
+    case IR_OP_CMP_NE: *cond = X64_CC_NE; return comp_status_ok(status);
     case IR_OP_CMP_LT:
-    case IR_OP_CMP_GT: *cond = X64_CC_A; break;
-    default: *cond = X64_CC_AE; break;
+    case IR_OP_CMP_GT: *cond = X64_CC_A; return comp_status_ok(status);
+    case IR_OP_CMP_LE:
+    case IR_OP_CMP_GE: *cond = X64_CC_AE; return comp_status_ok(status);
+    default: break;
   }
-  return comp_status_ok(status);
+  internal_error("emit_float_compare_flags", "IR opcode %u (%s) is not a compare", instr->opcode,
+                 ir_opcode_name(instr->opcode));
 }
 
 static bool compare_is_float(const ir_instruction* instr) { return operand_is_float(instr, 0) || operand_is_float(instr, 1); }
@@ -208,29 +196,25 @@ comp_status isel_emit_compare_flags(comp_status* status, isel_context* c, const 
 
 static comp_status select_integer_compare(comp_status* status, isel_context* c, const ir_instruction* instr) {
   u32 cond = 0;
-  comp_status s = emit_integer_compare_flags(status, c, instr, &cond);
-  if (!comp_status_is_ok(&s)) return s;
+  KX_TRY(emit_integer_compare_flags(status, c, instr, &cond));
   machine_operand r = isel_new_vreg(c);
-  s = emit_setcc(status, c, &r, cond);
-  if (!comp_status_is_ok(&s)) return isel_fail(status, &s, "failed to emit compare prep");
-  isel_bind_value(c->map, instr->result_id, &r);
+  KX_TRY(emit_setcc(status, c, &r, cond));
+  isel_bind_value(c->state, instr->result_id, &r);
   return comp_status_ok(status);
 }
 
 static comp_status select_float_compare(comp_status* status, isel_context* c, const ir_instruction* instr) {
   u32 cond = 0;
-  comp_status s = emit_float_compare_flags(status, c, instr, &cond);
-  if (!comp_status_is_ok(&s)) return s;
+  KX_TRY(emit_float_compare_flags(status, c, instr, &cond));
   machine_operand r = isel_new_vreg(c);
-  s = emit_setcc(status, c, &r, cond);
-  if (comp_status_is_ok(&s) && (instr->opcode == IR_OP_CMP_EQ || instr->opcode == IR_OP_CMP_NE)) {
+  KX_TRY(emit_setcc(status, c, &r, cond));
+  if (instr->opcode == IR_OP_CMP_EQ || instr->opcode == IR_OP_CMP_NE) {
     machine_operand parity = isel_new_vreg(c);
     bool eq = instr->opcode == IR_OP_CMP_EQ;
-    s = emit_setcc(status, c, &parity, eq ? X64_CC_NP : X64_CC_P);
-    if (comp_status_is_ok(&s)) s = isel_emit(status, c, eq ? MACHINE_OP_AND : MACHINE_OP_OR, &r, &parity);
+    KX_TRY(emit_setcc(status, c, &parity, eq ? X64_CC_NP : X64_CC_P));
+    KX_TRY(isel_emit(status, c, eq ? MACHINE_OP_AND : MACHINE_OP_OR, &r, &parity));
   }
-  if (!comp_status_is_ok(&s)) return isel_fail(status, &s, "failed to emit float compare prep");
-  isel_bind_value(c->map, instr->result_id, &r);
+  isel_bind_value(c->state, instr->result_id, &r);
   return comp_status_ok(status);
 }
 
@@ -238,7 +222,7 @@ static comp_status select_float_compare(comp_status* status, isel_context* c, co
 // xmm0 into its own register at once, so the next float operation cannot
 // overwrite it.
 static comp_status select_float_binary(comp_status* status, isel_context* c, const ir_instruction* instr) {
-  u32 opcode;
+  machine_opcode opcode;
   switch (instr->opcode) {
     case IR_OP_ADD: opcode = MACHINE_OP_FADD; break;
     case IR_OP_SUB: opcode = MACHINE_OP_FSUB; break;
@@ -262,16 +246,12 @@ static comp_status select_float_binary(comp_status* status, isel_context* c, con
     ir_value_make_const_float(&one, &instr->result_type, 1.0);
     rhs = &one;
   }
-  comp_status s = isel_load_float_operand(status, c, &xmm0, lhs);
-  if (!comp_status_is_ok(&s)) return isel_fail(status, &s, is_div ? "failed to fmovq float div lhs" : "failed to fmovq float lhs");
-  s = isel_load_float_operand(status, c, &xmm1, rhs);
-  if (!comp_status_is_ok(&s)) return isel_fail(status, &s, is_div ? "failed to fmovq div rhs" : "failed to fmovq rhs");
-  s = isel_emit(status, c, opcode, &xmm0, &xmm1);
-  if (!comp_status_is_ok(&s)) return isel_fail(status, &s, is_div ? "failed to emit float div" : "failed to emit float binary op");
+  KX_TRY(isel_load_float_operand(status, c, &xmm0, lhs));
+  KX_TRY(isel_load_float_operand(status, c, &xmm1, rhs));
+  KX_TRY(isel_emit(status, c, opcode, &xmm0, &xmm1));
   machine_operand r = isel_new_vreg(c);
-  s = isel_emit(status, c, MACHINE_OP_MOVQ, &r, &xmm0);
-  if (!comp_status_is_ok(&s)) return isel_fail(status, &s, "failed to emit float binary op");
-  isel_bind_value(c->map, instr->result_id, &r);
+  KX_TRY(isel_emit(status, c, MACHINE_OP_MOVQ, &r, &xmm0));
+  isel_bind_value(c->state, instr->result_id, &r);
   return comp_status_ok(status);
 }
 
@@ -294,10 +274,11 @@ bool isel_cast_is_narrowing(const ir_instruction* instr) {
 // unextended value themselves), or such a phi. An extending use inside a
 // deeper loop than the value's definition would extend on every turn: the
 // value is extended once where it is made instead.
-static bool reads_low_bits_only(const isel_use& use, u64 def_block, const ir_type* type, const isel_value_map& map) {
+static bool reads_low_bits_only(const isel_use& use, u64 def_block, const ir_type* type,
+                                const isel_function_state& state) {
   const ir_instruction* user = use.user;
   auto no_deeper_loop = [&] {
-    auto depth = [&](u64 b) { return b < map.loop_depth.size() ? map.loop_depth[b] : 0u; };
+    auto depth = [&](u64 b) { return b < state.loop_depth.size() ? state.loop_depth[b] : 0u; };
     return depth(use.block) <= depth(def_block);
   };
   switch (user->opcode) {
@@ -311,7 +292,8 @@ static bool reads_low_bits_only(const isel_use& use, u64 def_block, const ir_typ
       return isel_cast_is_narrowing(user) || no_deeper_loop();
     case IR_OP_RET: return no_deeper_loop();
     case IR_OP_CALL: return use.operand > 0 && no_deeper_loop();
-    case IR_OP_PHI: return user->result_id && map.unextended.count(user->result_id);
+    case IR_OP_PHI:
+      return user->result_id && state.unextended.count(user->result_id);
     default: return ir_opcode_is_compare(user->opcode) && isel_compare_is_32_bit(user);
   }
 }
@@ -319,13 +301,13 @@ static bool reads_low_bits_only(const isel_use& use, u64 def_block, const ir_typ
 // Whether a value is 0 or 1 whatever its type: such a value is extended in
 // any integer type. Compare results (and conversions of them) are; so is a
 // phi of nothing else.
-static bool zero_or_one(const isel_value_map& map, const ir_value* value, std::unordered_set<u32>* phis) {
+static bool zero_or_one(const isel_function_state& state, const ir_value* value, std::unordered_set<u32>* phis) {
   if (value->kind == IR_VALUE_CONST_INT) {
     i64 v = ir_value_const_int(value);
     return v == 0 || v == 1;
   }
   if (value->kind != IR_VALUE_TEMP) return false;
-  const ir_instruction* instr = isel_def(&map, value->id);
+  const ir_instruction* instr = isel_def(&state, value->id);
   if (!instr) return false;
   if (ir_opcode_is_compare(instr->opcode)) return true;
   if (instr->opcode == IR_OP_CAST) {
@@ -333,25 +315,25 @@ static bool zero_or_one(const isel_value_map& map, const ir_value* value, std::u
     if (ir_instruction_is_bitcast(instr) || !source || source->kind != IR_VALUE_TEMP ||
         isel_is_float_type(&instr->result_type))
       return false;
-    const ir_instruction* source_def = isel_def(&map, source->id);
+    const ir_instruction* source_def = isel_def(&state, source->id);
     return source_def && ir_opcode_is_compare(source_def->opcode);
   }
   if (instr->opcode != IR_OP_PHI) return false;
   if (!phis->insert(value->id).second) return true;  // a cycle adds no other value
   for (u64 k = 0; k < ir_instruction_operand_count(instr); k += 2) {
     const ir_operand* op = ir_instruction_operand_at(instr, k);
-    if (op->kind != IR_OPERAND_VALUE || !zero_or_one(map, &op->value, phis)) return false;
+    if (op->kind != IR_OPERAND_VALUE || !zero_or_one(state, &op->value, phis)) return false;
   }
   return true;
 }
 
-bool isel_value_is_zero_or_one(const isel_value_map& map, const ir_value* value) {
+bool isel_value_is_zero_or_one(const isel_function_state& state, const ir_value* value) {
   std::unordered_set<u32> phis;
-  return zero_or_one(map, value, &phis);
+  return zero_or_one(state, value, &phis);
 }
 
-void isel_plan_extensions(ir_function* function, isel_value_map* map) {
-  std::vector<u32> def_block(map->defs.size(), 0);  // by result id
+void isel_plan_extensions(ir_function* function, isel_function_state* state) {
+  std::vector<u32> def_block(state->defs.size(), 0);  // by result id
   for (u64 b = 0; b < ir_function_block_count(function); ++b) {
     ir_basic_block* block = ir_function_block_at(function, b);
     for (u64 i = 0; i < ir_block_instruction_count(block); ++i) {
@@ -362,9 +344,9 @@ void isel_plan_extensions(ir_function* function, isel_value_map* map) {
       bool arithmetic = instr->opcode == IR_OP_ADD || instr->opcode == IR_OP_SUB || instr->opcode == IR_OP_MUL ||
                         instr->opcode == IR_OP_SHL || instr->opcode == IR_OP_PHI || instr->opcode == IR_OP_ARG ||
                         instr->opcode == IR_OP_CALL ||
-                        (isel_cast_is_narrowing(instr) && !isel_value_is_zero_or_one(*map, value_operand(instr, 0)));
+                        (isel_cast_is_narrowing(instr) && !isel_value_is_zero_or_one(*state, value_operand(instr, 0)));
       if (arithmetic && instr->result_id && narrow_integer(&instr->result_type)) {
-        map->unextended.insert(instr->result_id);
+        state->unextended.insert(instr->result_id);
         if (instr->result_id < def_block.size()) def_block[instr->result_id] = static_cast<u32>(b);
       }
     }
@@ -376,22 +358,23 @@ void isel_plan_extensions(ir_function* function, isel_value_map* map) {
   auto phi_sources_extended = [&](const ir_instruction* phi) {
     for (u64 k = 0; k < ir_instruction_operand_count(phi); k += 2) {
       const ir_operand* op = ir_instruction_operand_at(phi, k);
-      if (op->kind == IR_OPERAND_VALUE && op->value.kind == IR_VALUE_TEMP && map->unextended.count(op->value.id))
+      if (op->kind == IR_OPERAND_VALUE && op->value.kind == IR_VALUE_TEMP && state->unextended.count(op->value.id))
         return false;
     }
     return true;
   };
   for (bool changed = true; changed;) {
     changed = false;
-    for (auto it = map->unextended.begin(); it != map->unextended.end();) {
-      const ir_instruction* def = isel_def(map, *it);
+    for (auto it = state->unextended.begin(); it != state->unextended.end();) {
+      const ir_instruction* def = isel_def(state, *it);
       const ir_type* type = &def->result_type;
       bool ok = def->opcode != IR_OP_PHI || !phi_sources_extended(def);
-      for (const isel_use& use : isel_users(map, *it)) ok = ok && reads_low_bits_only(use, def_block[*it], type, *map);
+      for (const isel_use& use : isel_users(state, *it))
+        ok = ok && reads_low_bits_only(use, def_block[*it], type, *state);
       if (ok) {
         ++it;
       } else {
-        it = map->unextended.erase(it);
+        it = state->unextended.erase(it);
         changed = true;
       }
     }
@@ -406,13 +389,13 @@ comp_status isel_select_arith_op(comp_status* status, isel_context* c, const ir_
     if (count < 2) return comp_status_fail(status, STATUS_CODEGEN, "compare instruction missing operands");
     // A compare whose only use is the branch ending its block is emitted by
     // that branch, right before its jump.
-    if (c->map->fused_compares.count(instr->result_id)) return comp_status_ok(status);
+    if (c->state->fused_compares.count(instr->result_id)) return comp_status_ok(status);
     if (compare_is_float(instr)) return select_float_compare(status, c, instr);
     return select_integer_compare(status, c, instr);
   }
   bool divide = op == IR_OP_DIV || op == IR_OP_REM;
   if (!divide && !ir_opcode_is_binary(op))
-    return comp_status_fail(status, STATUS_CODEGEN, "unexpected opcode in isel_select_arith_op");
+    internal_error("isel_select_arith_op", "IR opcode %u (%s) is not arithmetic", op, ir_opcode_name(op));
   if (count < 2)
     return comp_status_fail(status, STATUS_CODEGEN,
                             divide ? "divide instruction missing operands" : "binary instruction missing operands");

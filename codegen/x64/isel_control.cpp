@@ -11,16 +11,15 @@ static comp_status select_arg(comp_status* status, isel_context* c, const ir_ins
   if (op && op->kind == IR_OPERAND_VALUE && op->value.kind == IR_VALUE_CONST_INT)
     index = static_cast<u32>(ir_value_const_int(&op->value));
   machine_operand r;
-  if (index < c->map->parameters.size()) {
-    r = c->map->parameters[index];
+  if (index < c->state->parameters.size()) {
+    r = c->state->parameters[index];
   } else {
     // A parameter the function's list does not name: read its stack cell.
     r = isel_new_vreg(c);
     machine_operand cell = machine_operand_make_mem_indirect(X64_REG_RBP, static_cast<i32>(16 + 8 * index), 64);
-    comp_status s = isel_emit(status, c, MACHINE_OP_LOAD, &r, &cell);
-    if (!comp_status_is_ok(&s)) return s;
+    KX_TRY(isel_emit(status, c, MACHINE_OP_LOAD, &r, &cell));
   }
-  isel_bind_value(c->map, instr->result_id, &r);
+  isel_bind_value(c->state, instr->result_id, &r);
   return comp_status_ok(status);
 }
 
@@ -51,49 +50,42 @@ static comp_status select_call(comp_status* status, isel_context* c, const ir_in
 
   u32 stack_args = n > 4 ? n - 4 : 0;
   u32 reserve = round_up16(32 + 8 * stack_args);
-  bool own_area = c->map->moves_stack_pointer;
+  bool own_area = c->state->moves_stack_pointer;
   if (!own_area && reserve > c->function->outgoing_area) c->function->outgoing_area = reserve;
   machine_operand rsp = isel_make_reg(X64_REG_RSP);
-  comp_status s = comp_status_ok(status);
 
   // Every source value is brought into a register (or an encodable
   // immediate) first.
   std::vector<machine_operand> sources(n);
   for (u32 i = 0; i < n; ++i) {
-    s = isel_value_in_reg_or_imm(status, c, args[i], &sources[i]);
-    if (comp_status_is_ok(&s)) s = isel_extend_if_unextended(status, c, args[i], &sources[i]);
-    if (!comp_status_is_ok(&s)) return isel_fail(status, &s, "failed to move register call argument");
+    KX_TRY(isel_value_in_reg_or_imm(status, c, args[i], &sources[i]));
+    KX_TRY(isel_extend_if_unextended(status, c, args[i], &sources[i]));
   }
   machine_operand target;
   if (callee->kind == IR_OPERAND_VALUE) {
-    s = isel_value_in_reg(status, c, &callee->value, &target);
-    if (!comp_status_is_ok(&s)) return isel_fail(status, &s, "failed to materialize indirect call target");
+    KX_TRY(isel_value_in_reg(status, c, &callee->value, &target));
   }
   if (own_area) {
     machine_operand amount = machine_operand_make_imm(reserve, 64);
-    s = isel_emit(status, c, MACHINE_OP_SUB, &rsp, &amount);
-    if (!comp_status_is_ok(&s)) return isel_fail(status, &s, "failed to reserve Win64 shadow space");
+    KX_TRY(isel_emit(status, c, MACHINE_OP_SUB, &rsp, &amount));
   }
   for (u32 i = 4; i < n; ++i) {
     machine_operand cell = machine_operand_make_mem_indirect(X64_REG_RSP, static_cast<i32>(8 * i), 64);
-    s = isel_emit(status, c, MACHINE_OP_STORE, &cell, &sources[i]);
-    if (!comp_status_is_ok(&s)) return isel_fail(status, &s, "failed to push stack call argument");
+    KX_TRY(isel_emit(status, c, MACHINE_OP_STORE, &cell, &sources[i]));
   }
   static const u32 gpr[4] = {X64_REG_RCX, X64_REG_RDX, X64_REG_R8, X64_REG_R9};
   u32 in_registers = n < 4 ? n : 4;
   for (u32 i = 0; i < in_registers; ++i) {
     machine_operand reg = isel_make_reg(gpr[i]);
-    s = isel_emit_mov(status, c, &reg, &sources[i]);
-    if (comp_status_is_ok(&s) && isel_is_float_type(&args[i]->type)) {
+    KX_TRY(isel_emit_mov(status, c, &reg, &sources[i]));
+    if (isel_is_float_type(&args[i]->type)) {
       u32 width = args[i]->type.kind == IR_TYPE_F64 ? 64 : 32;
       machine_operand xmm = isel_make_xmm_reg(X64_REG_XMM0 + i, width);
-      s = isel_emit(status, c, MACHINE_OP_MOVQ, &xmm, &reg);
+      KX_TRY(isel_emit(status, c, MACHINE_OP_MOVQ, &xmm, &reg));
     }
-    if (!comp_status_is_ok(&s)) return isel_fail(status, &s, "failed to move register call argument");
   }
   machine_instruction call;
-  s = machine_instruction_init(status, &call, MACHINE_OP_CALL);
-  if (!comp_status_is_ok(&s)) return s;
+  KX_TRY(machine_instruction_init(status, &call, MACHINE_OP_CALL));
   call.span = c->span;
   machine_operand call_target;
   if (callee->kind == IR_OPERAND_SYMBOL) {
@@ -101,34 +93,26 @@ static comp_status select_call(comp_status* status, isel_context* c, const ir_in
     if (callee->symbol.length > 6 && sv_starts_with(callee->symbol, sv("__imp_"))) call.cond = MACHINE_CALL_IMPORT;
   } else {
     call_target = isel_make_reg(X64_REG_R11);
-    s = isel_emit_mov(status, c, &call_target, &target);
-    if (!comp_status_is_ok(&s)) {
-      machine_instruction_dispose(&call);
-      return isel_fail(status, &s, "failed to materialize indirect call target");
-    }
+    KX_TRY(isel_emit_mov(status, c, &call_target, &target));
   }
-  s = machine_instruction_add_operand(status, &call, &call_target);
-  if (comp_status_is_ok(&s)) s = machine_append_instr(status, c->block, &call);
-  machine_instruction_dispose(&call);
-  if (!comp_status_is_ok(&s)) return isel_fail(status, &s, "failed to emit call");
+  // The instruction holds its operands in place: nothing to release.
+  KX_TRY(machine_instruction_add_operand(status, &call, &call_target));
+  KX_TRY(machine_append_instr(status, c->block, &call));
   if (own_area) {
     machine_operand release = machine_operand_make_imm(reserve, 64);
-    s = isel_emit(status, c, MACHINE_OP_ADD, &rsp, &release);
-    if (!comp_status_is_ok(&s)) return isel_fail(status, &s, "failed to clean call stack");
+    KX_TRY(isel_emit(status, c, MACHINE_OP_ADD, &rsp, &release));
   }
   if (instr->result_type.kind != IR_TYPE_VOID && instr->result_id) {
     machine_operand r = isel_new_vreg(c);
     if (isel_is_float_type(&instr->result_type)) {
       machine_operand xmm0 = isel_make_xmm_reg(X64_REG_XMM0, instr->result_type.kind == IR_TYPE_F64 ? 64 : 32);
-      s = isel_emit(status, c, MACHINE_OP_MOVQ, &r, &xmm0);
+      KX_TRY(isel_emit(status, c, MACHINE_OP_MOVQ, &r, &xmm0));
     } else {
       machine_operand rax = isel_make_reg(X64_REG_RAX);
-      s = isel_emit_mov(status, c, &r, &rax);
-      if (comp_status_is_ok(&s) && !c->map->unextended.count(instr->result_id))
-        s = isel_normalize(status, c, &r, &instr->result_type);
+      KX_TRY(isel_emit_mov(status, c, &r, &rax));
+      if (!c->state->unextended.count(instr->result_id)) KX_TRY(isel_normalize(status, c, &r, &instr->result_type));
     }
-    if (!comp_status_is_ok(&s)) return isel_fail(status, &s, "failed to capture call result");
-    isel_bind_value(c->map, instr->result_id, &r);
+    isel_bind_value(c->state, instr->result_id, &r);
   }
   return comp_status_ok(status);
 }
@@ -138,9 +122,7 @@ static comp_status select_branch(comp_status* status, isel_context* c, const ir_
   if (!target || target->kind != IR_OPERAND_BLOCK || !target->block)
     return comp_status_fail(status, STATUS_CODEGEN, "branch missing block target");
   machine_operand label = machine_operand_make_label(target->block->name, 64);
-  comp_status s = isel_emit(status, c, MACHINE_OP_JMP, &label, nullptr);
-  if (!comp_status_is_ok(&s)) return isel_fail(status, &s, "failed to emit branch");
-  return s;
+  return isel_emit(status, c, MACHINE_OP_JMP, &label, nullptr);
 }
 
 static comp_status select_cond_branch(comp_status* status, isel_context* c, const ir_instruction* instr) {
@@ -150,48 +132,38 @@ static comp_status select_cond_branch(comp_status* status, isel_context* c, cons
   if (!cond || !yes || !no || cond->kind != IR_OPERAND_VALUE || yes->kind != IR_OPERAND_BLOCK ||
       no->kind != IR_OPERAND_BLOCK || !yes->block || !no->block)
     return comp_status_fail(status, STATUS_CODEGEN, "conditional branch malformed");
-  comp_status s = comp_status_ok(status);
   u32 condition = X64_CC_NE;
-  auto fused = cond->value.kind == IR_VALUE_TEMP ? c->map->fused_compares.find(cond->value.id)
-                                                 : c->map->fused_compares.end();
-  if (fused != c->map->fused_compares.end()) {
-    s = isel_emit_compare_flags(status, c, fused->second, &condition);
-    if (!comp_status_is_ok(&s)) return s;
+  auto fused = cond->value.kind == IR_VALUE_TEMP ? c->state->fused_compares.find(cond->value.id)
+                                                 : c->state->fused_compares.end();
+  if (fused != c->state->fused_compares.end()) {
+    KX_TRY(isel_emit_compare_flags(status, c, fused->second, &condition));
   } else {
     machine_operand value;
-    s = isel_value_in_reg(status, c, &cond->value, &value);
+    KX_TRY(isel_value_in_reg(status, c, &cond->value, &value));
     machine_operand zero = machine_operand_make_imm(0, 64);
-    if (comp_status_is_ok(&s)) s = isel_emit(status, c, MACHINE_OP_CMP, &value, &zero);
-    if (!comp_status_is_ok(&s)) return isel_fail(status, &s, "failed to emit branch compare");
+    KX_TRY(isel_emit(status, c, MACHINE_OP_CMP, &value, &zero));
   }
   machine_operand then_label = machine_operand_make_label(yes->block->name, 64);
   machine_operand else_label = machine_operand_make_label(no->block->name, 64);
-  s = isel_emit(status, c, MACHINE_OP_JCC, &then_label, nullptr, condition);
-  if (comp_status_is_ok(&s)) s = isel_emit(status, c, MACHINE_OP_JMP, &else_label, nullptr);
-  if (!comp_status_is_ok(&s)) return isel_fail(status, &s, "failed to emit conditional branch");
-  return s;
+  KX_TRY(isel_emit(status, c, MACHINE_OP_JCC, &then_label, nullptr, condition));
+  return isel_emit(status, c, MACHINE_OP_JMP, &else_label, nullptr);
 }
 
 static comp_status select_return(comp_status* status, isel_context* c, const ir_instruction* instr) {
   const ir_operand* op = ir_instruction_operand_at(instr, 0);
-  comp_status s = comp_status_ok(status);
   if (op && op->kind == IR_OPERAND_VALUE) {
     if (isel_is_float_type(&op->value.type)) {
       machine_operand xmm0 = isel_make_xmm_reg(X64_REG_XMM0, op->value.type.kind == IR_TYPE_F64 ? 64 : 32);
-      s = isel_load_float_operand(status, c, &xmm0, &op->value);
-      if (!comp_status_is_ok(&s)) return isel_fail(status, &s, "failed to move float return");
+      KX_TRY(isel_load_float_operand(status, c, &xmm0, &op->value));
     } else {
       machine_operand value;
-      s = isel_value_in_reg_or_imm(status, c, &op->value, &value);
-      if (comp_status_is_ok(&s)) s = isel_extend_if_unextended(status, c, &op->value, &value);
+      KX_TRY(isel_value_in_reg_or_imm(status, c, &op->value, &value));
+      KX_TRY(isel_extend_if_unextended(status, c, &op->value, &value));
       machine_operand rax = isel_make_reg(X64_REG_RAX);
-      if (comp_status_is_ok(&s)) s = isel_emit_mov(status, c, &rax, &value);
-      if (!comp_status_is_ok(&s)) return isel_fail(status, &s, "failed to move return value");
+      KX_TRY(isel_emit_mov(status, c, &rax, &value));
     }
   }
-  s = isel_emit(status, c, MACHINE_OP_RET, nullptr, nullptr);
-  if (!comp_status_is_ok(&s)) return isel_fail(status, &s, "failed to emit return");
-  return s;
+  return isel_emit(status, c, MACHINE_OP_RET, nullptr, nullptr);
 }
 
 comp_status isel_select_control_op(comp_status* status, isel_context* c, const ir_instruction* instr) {
@@ -205,14 +177,15 @@ comp_status isel_select_control_op(comp_status* status, isel_context* c, const i
       const ir_operand* op = ir_instruction_operand_at(instr, 0);
       if (!op || op->kind != IR_OPERAND_VALUE) return comp_status_fail(status, STATUS_CODEGEN, "phi missing operand");
       machine_operand value, r = isel_new_vreg(c);
-      comp_status s = isel_value_in_reg_or_imm(status, c, &op->value, &value);
-      if (comp_status_is_ok(&s)) s = isel_emit_mov(status, c, &r, &value);
-      if (!comp_status_is_ok(&s)) return isel_fail(status, &s, "failed to emit phi mov");
-      isel_bind_value(c->map, instr->result_id, &r);
-      return s;
+      KX_TRY(isel_value_in_reg_or_imm(status, c, &op->value, &value));
+      KX_TRY(isel_emit_mov(status, c, &r, &value));
+      isel_bind_value(c->state, instr->result_id, &r);
+      return comp_status_ok(status);
     }
-    default: return comp_status_fail(status, STATUS_CODEGEN, "unexpected opcode in isel_select_control_op");
+    default: break;
   }
+  internal_error("isel_select_control_op", "IR opcode %u (%s) is not a control operation", instr->opcode,
+                 ir_opcode_name(instr->opcode));
 }
 
 }  // namespace korvex

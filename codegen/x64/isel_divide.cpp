@@ -90,17 +90,18 @@ isel_unsigned_magic isel_unsigned_magic_for(u64 d, u32 width) {
 
 namespace {
 
+// Emits a whole sequence and is tested once at its end: after the first
+// failure nothing more is emitted and *status keeps that failure.
 struct divide_emitter {
   comp_status* status;
   isel_context* c;
 
-  bool ok() const { return comp_status_is_ok(status); }
   machine_operand fresh() { return isel_new_vreg(c); }
-  void emit(u32 opcode, const machine_operand& a, const machine_operand& b) {
-    if (ok()) isel_emit(status, c, opcode, &a, &b);
+  void emit(machine_opcode opcode, const machine_operand& a, const machine_operand& b) {
+    if (comp_status_is_ok(status)) isel_emit(status, c, opcode, &a, &b);
   }
-  void emit1(u32 opcode, const machine_operand& a, u32 cond = 0) {
-    if (ok()) isel_emit(status, c, opcode, &a, nullptr, cond);
+  void emit1(machine_opcode opcode, const machine_operand& a, u32 cond = 0) {
+    if (comp_status_is_ok(status)) isel_emit(status, c, opcode, &a, nullptr, cond);
   }
   // A copy of v in a fresh register.
   machine_operand copy(const machine_operand& v) {
@@ -114,7 +115,7 @@ struct divide_emitter {
     machine_operand imm = machine_operand_make_imm(v, 64);
     return v == static_cast<i32>(v) ? imm : copy(imm);
   }
-  machine_operand shifted(u32 opcode, const machine_operand& v, u32 count) {
+  machine_operand shifted(machine_opcode opcode, const machine_operand& v, u32 count) {
     machine_operand r = copy(v);
     if (count) emit(opcode, r, machine_operand_make_imm(count, 8));
     return r;
@@ -243,8 +244,7 @@ comp_status isel_select_divide_by_constant(comp_status* status, isel_context* c,
   // By 0 the division keeps its instruction, and its fault.
   if (d == 0 || !fits) return comp_status_ok(status);
   machine_operand x;
-  comp_status s = isel_value_in_reg(status, c, &left->value, &x);
-  if (!comp_status_is_ok(&s)) return isel_fail(status, &s, "failed to emit divide by constant");
+  KX_TRY(isel_value_in_reg(status, c, &left->value, &x));
   divide_emitter e{status, c};
   bool is_div = instr->opcode == IR_OP_DIV;
   machine_operand result;
@@ -256,8 +256,8 @@ comp_status isel_select_divide_by_constant(comp_status* status, isel_context* c,
                 (left->value.kind == IR_VALUE_TEMP || left->value.kind == IR_VALUE_PARAM);
   auto key = std::make_tuple(static_cast<const machine_block*>(c->block), static_cast<u32>(left->value.kind),
                              left->value.id, d, is_unsigned);
-  auto known = shared ? c->map->quotients.find(key) : c->map->quotients.end();
-  if (known != c->map->quotients.end()) {
+  auto known = shared ? c->state->quotients.find(key) : c->state->quotients.end();
+  if (known != c->state->quotients.end()) {
     result = is_div ? known->second : e.remainder(x, known->second, d);
   } else if (is_unsigned) {
     if (!is_div && is_power_of_two(static_cast<u64>(d))) {
@@ -265,7 +265,7 @@ comp_status isel_select_divide_by_constant(comp_status* status, isel_context* c,
       e.emit(MACHINE_OP_AND, result, e.constant(static_cast<i64>(static_cast<u64>(d) - 1)));
     } else {
       machine_operand q = e.unsigned_quotient(x, static_cast<u64>(d), width);
-      if (shared) c->map->quotients.emplace(key, q);
+      if (shared) c->state->quotients.emplace(key, q);
       result = is_div ? q : e.remainder(x, q, d);
     }
   } else {
@@ -282,17 +282,16 @@ comp_status isel_select_divide_by_constant(comp_status* status, isel_context* c,
       e.emit(MACHINE_OP_SUB, result, rounded);
     } else {
       machine_operand q = e.signed_quotient(x, d, width);
-      if (shared && magnitude != 1) c->map->quotients.emplace(key, q);
+      if (shared && magnitude != 1) c->state->quotients.emplace(key, q);
       result = is_div ? q : e.remainder(x, q, d);
     }
   }
-  if (!comp_status_is_ok(status)) return isel_fail(status, status, "failed to emit divide by constant");
+  if (!comp_status_is_ok(status)) return *status;
   // Only the minimum divided by -1 leaves the width.
   if (is_div && !is_unsigned && d == -1) {
-    s = isel_normalize(status, c, &result, &instr->result_type);
-    if (!comp_status_is_ok(&s)) return isel_fail(status, &s, "failed to emit divide by constant");
+    KX_TRY(isel_normalize(status, c, &result, &instr->result_type));
   }
-  isel_bind_value(c->map, instr->result_id, &result);
+  isel_bind_value(c->state, instr->result_id, &result);
   *selected = true;
   return comp_status_ok(status);
 }

@@ -20,7 +20,12 @@ struct isel_use {
   u32 block;  // IR block position of the user
 };
 
-struct isel_value_map {
+// The selector's whole view of one function: its analysis, made before any
+// instruction is selected (definitions and uses, loops, fused compares,
+// folded addresses, values left unextended), and what selection records as
+// it goes (the value of each IR result, phi copies, shared quotients).
+struct isel_function_state {
+  // The value map: the machine operand of each IR result.
   std::vector<value_binding> bindings;
   // By result id: position in bindings plus one, 0 when not bound.
   std::vector<u32> index;
@@ -70,22 +75,22 @@ struct isel_context {
   arena* allocator;  // for names of blocks made by selection
   machine_function* function;
   machine_block* block;
-  isel_value_map* map;
+  isel_function_state* state;
   text_span span;
 };
 
 // The defining instruction of a temp (null when none) and its uses.
-const ir_instruction* isel_def(const isel_value_map* map, u32 id);
-std::span<const isel_use> isel_users(const isel_value_map* map, u32 id);
+const ir_instruction* isel_def(const isel_function_state* state, u32 id);
+std::span<const isel_use> isel_users(const isel_function_state* state, u32 id);
 
-const value_binding* isel_find_value(const isel_value_map* map, u32 id);
-void isel_bind_value_ex(isel_value_map* map, u32 id, const machine_operand* operand, u8 is_address);
-void isel_bind_value(isel_value_map* map, u32 id, const machine_operand* operand);
+const value_binding* isel_find_value(const isel_function_state* state, u32 id);
+void isel_bind_value_ex(isel_function_state* state, u32 id, const machine_operand* operand, u8 is_address);
+void isel_bind_value(isel_function_state* state, u32 id, const machine_operand* operand);
 
 // The operand standing for an IR value as selected so far (a temp not yet
 // bound gets a fresh virtual register). May be a stack slot or symbol.
 machine_operand isel_map_ir_value(isel_context* c, const ir_value* value);
-bool isel_ir_value_is_address(const isel_value_map* map, const ir_value* value);
+bool isel_ir_value_is_address(const isel_function_state* state, const ir_value* value);
 
 // The IR value as data in a register or an encodable immediate: addresses
 // are materialised with lea, wide immediates moved into a register.
@@ -102,7 +107,7 @@ bool isel_ir_type_is_unsigned(const ir_type* type);
 bool isel_ir_operand_is_unsigned(const ir_operand* operand);
 u32 isel_type_width(const ir_type* type);
 
-comp_status isel_emit(comp_status* status, isel_context* c, u32 opcode, const machine_operand* a,
+comp_status isel_emit(comp_status* status, isel_context* c, machine_opcode opcode, const machine_operand* a,
                       const machine_operand* b, u32 cond = 0);
 comp_status isel_emit_mov(comp_status* status, isel_context* c, const machine_operand* dst,
                           const machine_operand* src);
@@ -110,9 +115,6 @@ comp_status isel_emit_mov(comp_status* status, isel_context* c, const machine_op
 // by its signedness (movsx, movzx, movsxd or a 32-bit mov); nothing for
 // 64-bit, float, void and bool types.
 comp_status isel_normalize(comp_status* status, isel_context* c, const machine_operand* reg, const ir_type* type);
-
-// A failure of code 8 with the given message, keeping allocation failures.
-comp_status isel_fail(comp_status* status, const comp_status* cause, const char* message);
 
 // Whether a compare can be fused with a conditional branch: its relation is
 // one condition code on the flags it sets.
@@ -123,7 +125,7 @@ bool isel_compare_is_32_bit(const ir_instruction* compare);
 bool isel_cast_is_narrowing(const ir_instruction* cast);
 // Whether a value is known to be 0 or 1 (a compare result, a conversion of
 // one, a constant 0 or 1, or a phi of such values).
-bool isel_value_is_zero_or_one(const isel_value_map& map, const ir_value* value);
+bool isel_value_is_zero_or_one(const isel_function_state& state, const ir_value* value);
 // Emits the cmp (or ucomis) of a compare and gives the condition code under
 // which the compare holds.
 comp_status isel_emit_compare_flags(comp_status* status, isel_context* c, const ir_instruction* compare, u32* cond);
@@ -158,7 +160,7 @@ comp_status isel_select_mem_op(comp_status* status, isel_context* c, const ir_in
 
 // Finds the folded geps, absorbed offsets and globals to keep in registers
 // (defs and users must be known).
-void isel_plan_addresses(ir_function* function, isel_value_map* map);
+void isel_plan_addresses(ir_function* function, isel_function_state* state);
 // Loads the addresses of the kept globals at the function's entry.
 comp_status isel_load_symbol_registers(comp_status* status, isel_context* c);
 // A value left unextended (only its low bits are kept) is extended into a
@@ -167,7 +169,7 @@ comp_status isel_load_symbol_registers(comp_status* status, isel_context* c);
 comp_status isel_extend_if_unextended(comp_status* status, isel_context* c, const ir_value* source,
                                       machine_operand* value);
 // Finds the narrow results that may stay unextended (users must be known).
-void isel_plan_extensions(ir_function* function, isel_value_map* map);
+void isel_plan_extensions(ir_function* function, isel_function_state* state);
 
 // Moves a float value held as bits in a register (or an immediate) into an
 // XMM register.

@@ -24,11 +24,10 @@ static bool is_unsigned_64(const ir_type* type) {
 static comp_status emit_select_by_mask(comp_status* status, isel_context* c, const machine_operand* r,
                                        const machine_operand* a, const machine_operand* b,
                                        const machine_operand* mask) {
-  comp_status s = isel_emit_mov(status, c, r, a);
-  if (comp_status_is_ok(&s)) s = isel_emit(status, c, MACHINE_OP_XOR, r, b);
-  if (comp_status_is_ok(&s)) s = isel_emit(status, c, MACHINE_OP_AND, r, mask);
-  if (comp_status_is_ok(&s)) s = isel_emit(status, c, MACHINE_OP_XOR, r, a);
-  return s;
+  KX_TRY(isel_emit_mov(status, c, r, a));
+  KX_TRY(isel_emit(status, c, MACHINE_OP_XOR, r, b));
+  KX_TRY(isel_emit(status, c, MACHINE_OP_AND, r, mask));
+  return isel_emit(status, c, MACHINE_OP_XOR, r, a);
 }
 
 // An unsigned 64-bit integer to float. cvtsi2sd/ss reads a signed value, so
@@ -42,20 +41,19 @@ static comp_status emit_unsigned_to_float(comp_status* status, isel_context* c, 
   machine_operand one = machine_operand_make_imm(1, 64), top = machine_operand_make_imm(63, 64);
   machine_operand direct = isel_new_vreg(c), half = isel_new_vreg(c), low = isel_new_vreg(c);
   machine_operand doubled = isel_new_vreg(c), mask = isel_new_vreg(c);
-  comp_status s = isel_emit(status, c, MACHINE_OP_FCVT, &xmm0, value);
-  if (comp_status_is_ok(&s)) s = isel_emit(status, c, MACHINE_OP_MOVQ, &direct, &xmm0);
-  if (comp_status_is_ok(&s)) s = isel_emit_mov(status, c, &half, value);
-  if (comp_status_is_ok(&s)) s = isel_emit(status, c, MACHINE_OP_SHR, &half, &one);
-  if (comp_status_is_ok(&s)) s = isel_emit_mov(status, c, &low, value);
-  if (comp_status_is_ok(&s)) s = isel_emit(status, c, MACHINE_OP_AND, &low, &one);
-  if (comp_status_is_ok(&s)) s = isel_emit(status, c, MACHINE_OP_OR, &half, &low);
-  if (comp_status_is_ok(&s)) s = isel_emit(status, c, MACHINE_OP_FCVT, &xmm0, &half);
-  if (comp_status_is_ok(&s)) s = isel_emit(status, c, MACHINE_OP_FADD, &xmm0, &xmm0);
-  if (comp_status_is_ok(&s)) s = isel_emit(status, c, MACHINE_OP_MOVQ, &doubled, &xmm0);
-  if (comp_status_is_ok(&s)) s = isel_emit_mov(status, c, &mask, value);
-  if (comp_status_is_ok(&s)) s = isel_emit(status, c, MACHINE_OP_SAR, &mask, &top);
-  if (comp_status_is_ok(&s)) s = emit_select_by_mask(status, c, r, &direct, &doubled, &mask);
-  return s;
+  KX_TRY(isel_emit(status, c, MACHINE_OP_FCVT, &xmm0, value));
+  KX_TRY(isel_emit(status, c, MACHINE_OP_MOVQ, &direct, &xmm0));
+  KX_TRY(isel_emit_mov(status, c, &half, value));
+  KX_TRY(isel_emit(status, c, MACHINE_OP_SHR, &half, &one));
+  KX_TRY(isel_emit_mov(status, c, &low, value));
+  KX_TRY(isel_emit(status, c, MACHINE_OP_AND, &low, &one));
+  KX_TRY(isel_emit(status, c, MACHINE_OP_OR, &half, &low));
+  KX_TRY(isel_emit(status, c, MACHINE_OP_FCVT, &xmm0, &half));
+  KX_TRY(isel_emit(status, c, MACHINE_OP_FADD, &xmm0, &xmm0));
+  KX_TRY(isel_emit(status, c, MACHINE_OP_MOVQ, &doubled, &xmm0));
+  KX_TRY(isel_emit_mov(status, c, &mask, value));
+  KX_TRY(isel_emit(status, c, MACHINE_OP_SAR, &mask, &top));
+  return emit_select_by_mask(status, c, r, &direct, &doubled, &mask);
 }
 
 // A float (already in xmm0) to an unsigned 64-bit integer. cvttsd2si/ss
@@ -71,18 +69,17 @@ static comp_status emit_float_to_unsigned(comp_status* status, isel_context* c, 
   machine_operand bias_bits = machine_operand_make_imm(width == 64 ? 0x43E0000000000000ll : 0x5F000000ll, 64);
   machine_operand top = machine_operand_make_imm(63, 64), all = machine_operand_make_imm(-1, 64);
   machine_operand sign = machine_operand_make_imm(static_cast<i64>(u64{1} << 63), 64);
-  comp_status s = isel_emit(status, c, MACHINE_OP_FCVT, &direct, &xmm0);
-  if (comp_status_is_ok(&s)) s = isel_emit_mov(status, c, &bias, &bias_bits);
-  if (comp_status_is_ok(&s)) s = isel_emit(status, c, MACHINE_OP_MOVQ, &xmm1, &bias);
-  if (comp_status_is_ok(&s)) s = isel_emit(status, c, MACHINE_OP_FSUB, &xmm0, &xmm1);
-  if (comp_status_is_ok(&s)) s = isel_emit(status, c, MACHINE_OP_FCVT, &high, &xmm0);
-  if (comp_status_is_ok(&s)) s = isel_emit_mov(status, c, &mask, &high);
-  if (comp_status_is_ok(&s)) s = isel_emit(status, c, MACHINE_OP_SAR, &mask, &top);
-  if (comp_status_is_ok(&s)) s = isel_emit(status, c, MACHINE_OP_XOR, &mask, &all);
-  if (comp_status_is_ok(&s)) s = isel_emit_mov(status, c, &top_bit, &sign);
-  if (comp_status_is_ok(&s)) s = isel_emit(status, c, MACHINE_OP_XOR, &high, &top_bit);
-  if (comp_status_is_ok(&s)) s = emit_select_by_mask(status, c, r, &direct, &high, &mask);
-  return s;
+  KX_TRY(isel_emit(status, c, MACHINE_OP_FCVT, &direct, &xmm0));
+  KX_TRY(isel_emit_mov(status, c, &bias, &bias_bits));
+  KX_TRY(isel_emit(status, c, MACHINE_OP_MOVQ, &xmm1, &bias));
+  KX_TRY(isel_emit(status, c, MACHINE_OP_FSUB, &xmm0, &xmm1));
+  KX_TRY(isel_emit(status, c, MACHINE_OP_FCVT, &high, &xmm0));
+  KX_TRY(isel_emit_mov(status, c, &mask, &high));
+  KX_TRY(isel_emit(status, c, MACHINE_OP_SAR, &mask, &top));
+  KX_TRY(isel_emit(status, c, MACHINE_OP_XOR, &mask, &all));
+  KX_TRY(isel_emit_mov(status, c, &top_bit, &sign));
+  KX_TRY(isel_emit(status, c, MACHINE_OP_XOR, &high, &top_bit));
+  return emit_select_by_mask(status, c, r, &direct, &high, &mask);
 }
 
 // Whether an integer held extended by `from`'s width and signedness is also
@@ -100,13 +97,25 @@ static bool cast_keeps_extension(const ir_type* from, const ir_type* to) {
 
 comp_status isel_extend_if_unextended(comp_status* status, isel_context* c, const ir_value* source,
                                       machine_operand* value) {
-  if (source->kind != IR_VALUE_TEMP || !c->map->unextended.count(source->id) || value->kind != MACHINE_OPERAND_VREG)
+  if (source->kind != IR_VALUE_TEMP || !c->state->unextended.count(source->id) || value->kind != MACHINE_OPERAND_VREG)
     return comp_status_ok(status);
   machine_operand extended = isel_new_vreg(c);
-  comp_status s = isel_emit_mov(status, c, &extended, value);
-  if (comp_status_is_ok(&s)) s = isel_normalize(status, c, &extended, &source->type);
-  if (comp_status_is_ok(&s)) *value = extended;
-  return s;
+  KX_TRY(isel_emit_mov(status, c, &extended, value));
+  KX_TRY(isel_normalize(status, c, &extended, &source->type));
+  *value = extended;
+  return comp_status_ok(status);
+}
+
+// A conversion to bool: r becomes 1 when it is not zero, else 0, in a
+// register of its own.
+static comp_status emit_truth_value(comp_status* status, isel_context* c, machine_operand* r) {
+  machine_operand zero = machine_operand_make_imm(0, 64);
+  KX_TRY(isel_emit(status, c, MACHINE_OP_CMP, r, &zero));
+  machine_operand b = isel_new_vreg(c);
+  KX_TRY(isel_emit_mov(status, c, &b, &zero));
+  KX_TRY(isel_emit(status, c, MACHINE_OP_SETCC, &b, nullptr, X64_CC_NE));
+  *r = b;
+  return comp_status_ok(status);
 }
 
 // Casts convert by value: integers extend by the source's signedness (the
@@ -115,99 +124,75 @@ comp_status isel_extend_if_unextended(comp_status* status, isel_context* c, cons
 // toward zero; a bit-cast copies the bits unchanged.
 comp_status isel_select_float_op(comp_status* status, isel_context* c, const ir_instruction* instr) {
   if (instr->opcode != IR_OP_CAST)
-    return comp_status_fail(status, STATUS_CODEGEN, "unexpected opcode in isel_select_float_op");
+    internal_error("isel_select_float_op", "IR opcode %u (%s) is not a cast", instr->opcode,
+                   ir_opcode_name(instr->opcode));
   const ir_value* source = value_operand(instr, 0);
   if (!source) return comp_status_fail(status, STATUS_CODEGEN, "cast missing operand");
   // An address (a slot or a global) carries the type of what it holds, but
   // as a value it is a pointer: the address of a double slot converts as a
   // pointer, never as the double.
   ir_type address_type = ir_type_ptr();
-  const ir_type* from = isel_ir_value_is_address(c->map, source) ? &address_type : &source->type;
+  const ir_type* from = isel_ir_value_is_address(c->state, source) ? &address_type : &source->type;
   const ir_type* to = &instr->result_type;
   machine_operand r = isel_new_vreg(c);
-  comp_status s;
   if (ir_instruction_is_bitcast(instr) || (!isel_is_float_type(from) && !isel_is_float_type(to))) {
     machine_operand value;
-    s = isel_value_in_reg_or_imm(status, c, source, &value);
-    if (!comp_status_is_ok(&s)) return isel_fail(status, &s, "failed to emit cast mov");
-    if (value.kind == MACHINE_OPERAND_VREG && c->map->unextended.count(instr->result_id)) {
+    KX_TRY(isel_value_in_reg_or_imm(status, c, source, &value));
+    if (value.kind == MACHINE_OPERAND_VREG && c->state->unextended.count(instr->result_id)) {
       // A narrowing whose every use reads only the low bits: the source's
       // register holds them already.
-      isel_bind_value(c->map, instr->result_id, &value);
+      isel_bind_value(c->state, instr->result_id, &value);
       return comp_status_ok(status);
     }
-    s = isel_extend_if_unextended(status, c, source, &value);
-    if (!comp_status_is_ok(&s)) return isel_fail(status, &s, "failed to emit cast mov");
+    KX_TRY(isel_extend_if_unextended(status, c, source, &value));
     bool bitcast = ir_instruction_is_bitcast(instr);
     bool to_bool = to->kind == IR_TYPE_BOOL && !bitcast;
     // A float's bits travel as they are; an integer read from a float's bits
     // is extended like any other.
     bool kept = isel_is_float_type(to) || (bitcast ? isel_type_width(to) >= 64 : cast_keeps_extension(from, to)) ||
-                (!bitcast && isel_value_is_zero_or_one(*c->map, source));
+                (!bitcast && isel_value_is_zero_or_one(*c->state, source));
     if (value.kind == MACHINE_OPERAND_VREG && !to_bool && kept) {
       // The register already holds the value as the result type keeps it.
-      isel_bind_value(c->map, instr->result_id, &value);
+      isel_bind_value(c->state, instr->result_id, &value);
       return comp_status_ok(status);
     }
-    s = isel_emit_mov(status, c, &r, &value);
-    if (comp_status_is_ok(&s)) {
-      if (to->kind == IR_TYPE_BOOL && !ir_instruction_is_bitcast(instr)) {
-        // A conversion to bool is a test against zero.
-        machine_operand zero = machine_operand_make_imm(0, 64);
-        s = isel_emit(status, c, MACHINE_OP_CMP, &r, &zero);
-        machine_operand b = isel_new_vreg(c);
-        if (comp_status_is_ok(&s)) s = isel_emit_mov(status, c, &b, &zero);
-        if (comp_status_is_ok(&s)) s = isel_emit(status, c, MACHINE_OP_SETCC, &b, nullptr, X64_CC_NE);
-        r = b;
-      } else if (!isel_is_float_type(to)) {
-        s = isel_normalize(status, c, &r, to);
-      }
-    }
-    if (!comp_status_is_ok(&s)) return isel_fail(status, &s, "failed to emit cast mov");
+    KX_TRY(isel_emit_mov(status, c, &r, &value));
+    if (to_bool)
+      KX_TRY(emit_truth_value(status, c, &r));
+    else if (!isel_is_float_type(to))
+      KX_TRY(isel_normalize(status, c, &r, to));
   } else if (isel_is_float_type(from) && isel_is_float_type(to)) {
     machine_operand xmm0 = isel_make_xmm_reg(X64_REG_XMM0, float_width(to));
     machine_operand xmm1 = isel_make_xmm_reg(X64_REG_XMM1, float_width(from));
-    s = isel_load_float_operand(status, c, &xmm1, source);
-    if (comp_status_is_ok(&s)) s = isel_emit(status, c, MACHINE_OP_FCVT, &xmm0, &xmm1);
-    if (comp_status_is_ok(&s)) s = isel_emit(status, c, MACHINE_OP_MOVQ, &r, &xmm0);
-    if (!comp_status_is_ok(&s)) return isel_fail(status, &s, "failed to emit float-to-float cast");
+    KX_TRY(isel_load_float_operand(status, c, &xmm1, source));
+    KX_TRY(isel_emit(status, c, MACHINE_OP_FCVT, &xmm0, &xmm1));
+    KX_TRY(isel_emit(status, c, MACHINE_OP_MOVQ, &r, &xmm0));
   } else if (isel_is_float_type(from)) {
     machine_operand xmm0 = isel_make_xmm_reg(X64_REG_XMM0, float_width(from));
-    s = isel_load_float_operand(status, c, &xmm0, source);
-    if (comp_status_is_ok(&s) && is_unsigned_64(to)) {
-      s = emit_float_to_unsigned(status, c, float_width(from), &r);
-      if (!comp_status_is_ok(&s)) return isel_fail(status, &s, "failed to emit float-to-int cast");
-      isel_bind_value(c->map, instr->result_id, &r);
+    KX_TRY(isel_load_float_operand(status, c, &xmm0, source));
+    if (is_unsigned_64(to)) {
+      KX_TRY(emit_float_to_unsigned(status, c, float_width(from), &r));
+      isel_bind_value(c->state, instr->result_id, &r);
       return comp_status_ok(status);
     }
-    if (comp_status_is_ok(&s)) s = isel_emit(status, c, MACHINE_OP_FCVT, &r, &xmm0);
-    if (comp_status_is_ok(&s)) {
-      if (to->kind == IR_TYPE_BOOL) {
-        machine_operand zero = machine_operand_make_imm(0, 64);
-        s = isel_emit(status, c, MACHINE_OP_CMP, &r, &zero);
-        machine_operand b = isel_new_vreg(c);
-        if (comp_status_is_ok(&s)) s = isel_emit_mov(status, c, &b, &zero);
-        if (comp_status_is_ok(&s)) s = isel_emit(status, c, MACHINE_OP_SETCC, &b, nullptr, X64_CC_NE);
-        r = b;
-      } else {
-        s = isel_normalize(status, c, &r, to);
-      }
-    }
-    if (!comp_status_is_ok(&s)) return isel_fail(status, &s, "failed to emit float-to-int cast");
+    KX_TRY(isel_emit(status, c, MACHINE_OP_FCVT, &r, &xmm0));
+    if (to->kind == IR_TYPE_BOOL)
+      KX_TRY(emit_truth_value(status, c, &r));
+    else
+      KX_TRY(isel_normalize(status, c, &r, to));
   } else {
     machine_operand value;
-    s = isel_value_in_reg(status, c, source, &value);
-    if (comp_status_is_ok(&s)) s = isel_extend_if_unextended(status, c, source, &value);
+    KX_TRY(isel_value_in_reg(status, c, source, &value));
+    KX_TRY(isel_extend_if_unextended(status, c, source, &value));
     machine_operand xmm0 = isel_make_xmm_reg(X64_REG_XMM0, float_width(to));
-    if (comp_status_is_ok(&s) && is_unsigned_64(from)) {
-      s = emit_unsigned_to_float(status, c, &value, float_width(to), &r);
+    if (is_unsigned_64(from)) {
+      KX_TRY(emit_unsigned_to_float(status, c, &value, float_width(to), &r));
     } else {
-      if (comp_status_is_ok(&s)) s = isel_emit(status, c, MACHINE_OP_FCVT, &xmm0, &value);
-      if (comp_status_is_ok(&s)) s = isel_emit(status, c, MACHINE_OP_MOVQ, &r, &xmm0);
+      KX_TRY(isel_emit(status, c, MACHINE_OP_FCVT, &xmm0, &value));
+      KX_TRY(isel_emit(status, c, MACHINE_OP_MOVQ, &r, &xmm0));
     }
-    if (!comp_status_is_ok(&s)) return isel_fail(status, &s, "failed to emit int-to-float cast");
   }
-  isel_bind_value(c->map, instr->result_id, &r);
+  isel_bind_value(c->state, instr->result_id, &r);
   return comp_status_ok(status);
 }
 
@@ -248,27 +233,27 @@ static bool offset_shape(const ir_instruction* instr) {
   }
 }
 
-void isel_plan_addresses(ir_function* function, isel_value_map* map) {
+void isel_plan_addresses(ir_function* function, isel_function_state* state) {
   std::unordered_map<std::string_view, u32> symbol_bases;
   for (u64 b = 0; b < ir_function_block_count(function); ++b) {
     ir_basic_block* block = ir_function_block_at(function, b);
     for (u64 i = 0; i < ir_block_instruction_count(block); ++i) {
       const ir_instruction* instr = ir_block_instruction_at(block, i);
       if (instr->opcode == IR_OP_GEP && instr->result_id && ir_instruction_operand_count(instr) == 2) {
-        map->folded_geps.insert(instr->result_id);
+        state->folded_geps.insert(instr->result_id);
         const ir_value* base = value_operand(instr, 0);
         if (base && base->kind == IR_VALUE_GLOBAL) {
           // Once inside a loop counts as many times.
           string_view name = ir_value_global_name(base);
-          bool looped = b < map->block_in_loop.size() && map->block_in_loop[b];
+          bool looped = b < state->block_in_loop.size() && state->block_in_loop[b];
           symbol_bases[std::string_view(name.data ? name.data : "", name.length)] += looped ? 2 : 1;
         }
       }
-      if (offset_shape(instr)) map->absorbed_offsets.insert(instr->result_id);
+      if (offset_shape(instr)) state->absorbed_offsets.insert(instr->result_id);
     }
   }
   for (const auto& [name, count] : symbol_bases)
-    if (count >= 2) map->symbol_registers.emplace(name, machine_operand{});
+    if (count >= 2) state->symbol_registers.emplace(name, machine_operand{});
   // Candidates are dropped until every use of each is one the folding
   // covers: a gep by the address of a load or store, or the base of a
   // folded gep; an offset by a gep's offset or the first operand of an
@@ -276,27 +261,27 @@ void isel_plan_addresses(ir_function* function, isel_value_map* map) {
   auto gep_use_ok = [&](const isel_use& u) {
     u32 op = u.user->opcode;
     if ((op == IR_OP_LOAD || op == IR_OP_STORE) && u.operand == 0) return true;
-    return op == IR_OP_GEP && u.operand == 0 && map->folded_geps.count(u.user->result_id);
+    return op == IR_OP_GEP && u.operand == 0 && state->folded_geps.count(u.user->result_id);
   };
   auto offset_use_ok = [&](const isel_use& u) {
     if (u.user->opcode == IR_OP_GEP) return u.operand == 1;
-    return u.user->opcode == IR_OP_ADD && u.operand == 0 && map->absorbed_offsets.count(u.user->result_id);
+    return u.user->opcode == IR_OP_ADD && u.operand == 0 && state->absorbed_offsets.count(u.user->result_id);
   };
   // A candidate dropped can only spoil the candidates it uses, so those are
   // checked again: each drop costs the operands of one instruction, and the
   // whole walk stays linear.
-  std::vector<u32> pending(map->folded_geps.begin(), map->folded_geps.end());
-  pending.insert(pending.end(), map->absorbed_offsets.begin(), map->absorbed_offsets.end());
+  std::vector<u32> pending(state->folded_geps.begin(), state->folded_geps.end());
+  pending.insert(pending.end(), state->absorbed_offsets.begin(), state->absorbed_offsets.end());
   while (!pending.empty()) {
     u32 id = pending.back();
     pending.pop_back();
-    bool gep = map->folded_geps.count(id) != 0;
-    if (!gep && !map->absorbed_offsets.count(id)) continue;
+    bool gep = state->folded_geps.count(id) != 0;
+    if (!gep && !state->absorbed_offsets.count(id)) continue;
     bool ok = true;
-    for (const isel_use& u : isel_users(map, id)) ok = ok && (gep ? gep_use_ok(u) : offset_use_ok(u));
+    for (const isel_use& u : isel_users(state, id)) ok = ok && (gep ? gep_use_ok(u) : offset_use_ok(u));
     if (ok) continue;
-    (gep ? map->folded_geps : map->absorbed_offsets).erase(id);
-    const ir_instruction* def = isel_def(map, id);
+    (gep ? state->folded_geps : state->absorbed_offsets).erase(id);
+    const ir_instruction* def = isel_def(state, id);
     if (!def) continue;
     for (u64 k = 0; k < ir_instruction_operand_count(def); ++k)
       if (temp_operand(def, k)) pending.push_back(value_operand(def, k)->id);
@@ -324,8 +309,8 @@ static comp_status address_register(comp_status* status, isel_context* c, const 
 
 // An offset as index * scale + displacement, through absorbed shapes.
 static comp_status offset_parts(comp_status* status, isel_context* c, const ir_value* offset, address_parts* out) {
-  if (offset->kind == IR_VALUE_TEMP && c->map->absorbed_offsets.count(offset->id)) {
-    const ir_instruction* def = isel_def(c->map, offset->id);
+  if (offset->kind == IR_VALUE_TEMP && c->state->absorbed_offsets.count(offset->id)) {
+    const ir_instruction* def = isel_def(c->state, offset->id);
     i64 k = 0;
     if (def->opcode == IR_OP_ADD) {
       const_operand(def, 1, &k);
@@ -345,24 +330,23 @@ static comp_status offset_parts(comp_status* status, isel_context* c, const ir_v
 // address, or a lea of it here.
 static comp_status symbol_to_register(comp_status* status, isel_context* c, address_parts* a) {
   if (a->base.kind != MACHINE_OPERAND_SYMBOL) return comp_status_ok(status);
-  auto kept =
-      c->map->symbol_registers.find(std::string_view(a->base.name.data ? a->base.name.data : "", a->base.name.length));
-  if (kept != c->map->symbol_registers.end() && kept->second.kind == MACHINE_OPERAND_VREG) {
+  auto kept = c->state->symbol_registers.find(
+      std::string_view(a->base.name.data ? a->base.name.data : "", a->base.name.length));
+  if (kept != c->state->symbol_registers.end() && kept->second.kind == MACHINE_OPERAND_VREG) {
     a->base = kept->second;
     return comp_status_ok(status);
   }
   machine_operand t = isel_new_vreg(c);
-  comp_status s = isel_emit(status, c, MACHINE_OP_LEA, &t, &a->base);
-  if (comp_status_is_ok(&s)) a->base = t;
-  return s;
+  KX_TRY(isel_emit(status, c, MACHINE_OP_LEA, &t, &a->base));
+  a->base = t;
+  return comp_status_ok(status);
 }
 
 // Makes the address so far one register: lea of it (with a symbol, its
 // address first, since rip-relative forms take no index).
 static comp_status address_to_register(comp_status* status, isel_context* c, address_parts* a) {
-  comp_status s = symbol_to_register(status, c, a);
-  if (!comp_status_is_ok(&s)) return s;
-  if (!a->scale && a->displacement == 0 && a->base.kind != MACHINE_OPERAND_STACK_SLOT) return s;
+  KX_TRY(symbol_to_register(status, c, a));
+  if (!a->scale && a->displacement == 0 && a->base.kind != MACHINE_OPERAND_STACK_SLOT) return comp_status_ok(status);
   machine_operand memory;
   if (a->base.kind == MACHINE_OPERAND_STACK_SLOT) {
     memory = a->base;
@@ -378,23 +362,22 @@ static comp_status address_to_register(comp_status* status, isel_context* c, add
     memory = machine_operand_with_index(memory, static_cast<u32>(a->index.value), a->index.kind == MACHINE_OPERAND_VREG,
                                         a->scale);
   machine_operand t = isel_new_vreg(c);
-  s = isel_emit(status, c, MACHINE_OP_LEA, &t, &memory);
-  if (comp_status_is_ok(&s) && !fits) {
+  KX_TRY(isel_emit(status, c, MACHINE_OP_LEA, &t, &memory));
+  if (!fits) {
     machine_operand wide = machine_operand_make_imm(displacement, 64), d = isel_new_vreg(c);
-    s = isel_emit_mov(status, c, &d, &wide);
-    if (comp_status_is_ok(&s)) s = isel_emit(status, c, MACHINE_OP_ADD, &t, &d);
+    KX_TRY(isel_emit_mov(status, c, &d, &wide));
+    KX_TRY(isel_emit(status, c, MACHINE_OP_ADD, &t, &d));
   }
   *a = address_parts{};
   a->base = t;
-  return s;
+  return comp_status_ok(status);
 }
 
 comp_status isel_load_symbol_registers(comp_status* status, isel_context* c) {
-  for (auto& [name, reg] : c->map->symbol_registers) {
+  for (auto& [name, reg] : c->state->symbol_registers) {
     machine_operand symbol = machine_operand_make_symbol(string_view{name.data(), name.size()}, 64);
     reg = isel_new_vreg(c);
-    comp_status s = isel_emit(status, c, MACHINE_OP_LEA, &reg, &symbol);
-    if (!comp_status_is_ok(&s)) return isel_fail(status, &s, "failed to materialize GEP base");
+    KX_TRY(isel_emit(status, c, MACHINE_OP_LEA, &reg, &symbol));
   }
   return comp_status_ok(status);
 }
@@ -402,26 +385,24 @@ comp_status isel_load_symbol_registers(comp_status* status, isel_context* c) {
 // The parts of an address value: a folded gep is its base's parts plus its
 // offset; anything else is a stack slot, a symbol or a pointer in a register.
 static comp_status address_of(comp_status* status, isel_context* c, const ir_value* value, address_parts* out) {
-  if (value->kind == IR_VALUE_TEMP && c->map->folded_geps.count(value->id)) {
-    const ir_instruction* gep = isel_def(c->map, value->id);
-    comp_status s = address_of(status, c, value_operand(gep, 0), out);
-    if (!comp_status_is_ok(&s)) return s;
+  if (value->kind == IR_VALUE_TEMP && c->state->folded_geps.count(value->id)) {
+    const ir_instruction* gep = isel_def(c->state, value->id);
+    KX_TRY(address_of(status, c, value_operand(gep, 0), out));
     const ir_value* offset = value_operand(gep, 1);
     if (offset->kind == IR_VALUE_CONST_INT) {
       out->displacement += isel_map_ir_value(c, offset).value;
-      return s;
+      return comp_status_ok(status);
     }
     // One index per access: an earlier one goes into a register first.
     if (out->scale) {
-      s = address_to_register(status, c, out);
-      if (!comp_status_is_ok(&s)) return s;
+      KX_TRY(address_to_register(status, c, out));
     }
     return offset_parts(status, c, offset, out);
   }
   *out = address_parts{};
   machine_operand op = isel_map_ir_value(c, value);
   if ((op.kind == MACHINE_OPERAND_STACK_SLOT || op.kind == MACHINE_OPERAND_SYMBOL) &&
-      isel_ir_value_is_address(c->map, value)) {
+      isel_ir_value_is_address(c->state, value)) {
     out->base = op;
     return comp_status_ok(status);
   }
@@ -434,10 +415,8 @@ static comp_status address_of(comp_status* status, isel_context* c, const ir_val
 static comp_status address_operand(comp_status* status, isel_context* c, address_parts* a, u32 width,
                                    machine_operand* out) {
   bool plain_symbol = a->base.kind == MACHINE_OPERAND_SYMBOL && !a->scale && a->displacement == 0;
-  comp_status s = comp_status_ok(status);
-  if (a->base.kind == MACHINE_OPERAND_SYMBOL && !plain_symbol) s = symbol_to_register(status, c, a);
-  if (comp_status_is_ok(&s) && a->displacement != static_cast<i32>(a->displacement)) s = address_to_register(status, c, a);
-  if (!comp_status_is_ok(&s)) return s;
+  if (a->base.kind == MACHINE_OPERAND_SYMBOL && !plain_symbol) KX_TRY(symbol_to_register(status, c, a));
+  if (a->displacement != static_cast<i32>(a->displacement)) KX_TRY(address_to_register(status, c, a));
   machine_operand memory;
   if (a->base.kind == MACHINE_OPERAND_STACK_SLOT || a->base.kind == MACHINE_OPERAND_SYMBOL)
     memory = a->base;
@@ -462,8 +441,7 @@ static comp_status memory_operand_for(comp_status* status, isel_context* c, cons
   if (address->kind != IR_VALUE_TEMP && isel_map_ir_value(c, address).kind == MACHINE_OPERAND_IMM)
     return comp_status_fail(status, STATUS_CODEGEN, "load address must be stack, global, or pointer register");
   address_parts parts;
-  comp_status s = address_of(status, c, address, &parts);
-  if (!comp_status_is_ok(&s)) return s;
+  KX_TRY(address_of(status, c, address, &parts));
   return address_operand(status, c, &parts, width, out);
 }
 
@@ -481,22 +459,18 @@ static comp_status select_load(comp_status* status, isel_context* c, const ir_in
   if (!address) return comp_status_fail(status, STATUS_CODEGEN, "load missing address operand");
   machine_operand memory;
   comp_status s = memory_operand_for(status, c, address, access_width(&instr->result_type), &memory);
-  if (!comp_status_is_ok(&s)) {
-    if (s.code == STATUS_CODEGEN) return s;
-    return isel_fail(status, &s, "failed to emit indirect load");
-  }
+  if (!comp_status_is_ok(&s)) return s;
   // A narrow load extends into the 64-bit register by the type's signedness
   // (floats and bools travel as zero-extended bits).
   const ir_type* type = &instr->result_type;
   bool sign = type->kind >= IR_TYPE_I8 && type->kind <= IR_TYPE_I64 && type->is_signed;
   machine_operand r = isel_new_vreg(c);
-  s = isel_emit(status, c, MACHINE_OP_LOAD, &r, &memory, sign ? EMITTER_LOAD_SIGN_EXTEND : 0);
+  KX_TRY(isel_emit(status, c, MACHINE_OP_LOAD, &r, &memory, sign ? EMITTER_LOAD_SIGN_EXTEND : 0));
   // An odd width (an i24, say) is read as the next byte size: re-extend it.
   u32 bits = isel_type_width(type);
-  if (comp_status_is_ok(&s) && !isel_is_float_type(type) && type->kind != IR_TYPE_BOOL && bits != memory.width)
-    s = isel_normalize(status, c, &r, type);
-  if (!comp_status_is_ok(&s)) return isel_fail(status, &s, "failed to emit load");
-  isel_bind_value(c->map, instr->result_id, &r);
+  if (!isel_is_float_type(type) && type->kind != IR_TYPE_BOOL && bits != memory.width)
+    KX_TRY(isel_normalize(status, c, &r, type));
+  isel_bind_value(c->state, instr->result_id, &r);
   return comp_status_ok(status);
 }
 
@@ -505,16 +479,14 @@ static comp_status select_store(comp_status* status, isel_context* c, const ir_i
   const ir_value* value = value_operand(instr, 1);
   if (!address || !value) return comp_status_fail(status, STATUS_CODEGEN, "store missing operands");
   machine_operand source;
-  comp_status s = isel_value_in_reg_or_imm(status, c, value, &source);
-  if (!comp_status_is_ok(&s)) return isel_fail(status, &s, "failed to materialize store source");
+  KX_TRY(isel_value_in_reg_or_imm(status, c, value, &source));
   machine_operand memory;
-  s = memory_operand_for(status, c, address, access_width(&value->type), &memory);
+  comp_status s = memory_operand_for(status, c, address, access_width(&value->type), &memory);
   if (!comp_status_is_ok(&s)) {
     if (s.code == STATUS_CODEGEN) return comp_status_fail(status, STATUS_CODEGEN, "store address must be stack, global, or pointer register");
-    return isel_fail(status, &s, "failed to emit store");
+    return s;
   }
-  s = isel_emit(status, c, MACHINE_OP_STORE, &memory, &source);
-  if (!comp_status_is_ok(&s)) return isel_fail(status, &s, "failed to emit store");
+  KX_TRY(isel_emit(status, c, MACHINE_OP_STORE, &memory, &source));
   return s;
 }
 
@@ -523,10 +495,9 @@ static comp_status select_alloca(comp_status* status, isel_context* c, const ir_
   u32 size = (bits + 7) / 8;
   if (size < 8) size = 8;
   u32 id = 0;
-  comp_status s = machine_function_add_stack_slot(status, c->function, size, size >= 16 ? 16 : 8, 0, &id);
-  if (!comp_status_is_ok(&s)) return comp_status_fail(status, STATUS_NO_MEMORY, "alloca frame object");
+  KX_TRY(machine_function_add_stack_slot(status, c->function, size, size >= 16 ? 16 : 8, 0, &id));
   machine_operand slot = machine_operand_make_stack_slot(id, 64);
-  isel_bind_value_ex(c->map, instr->result_id, &slot, 1);
+  isel_bind_value_ex(c->state, instr->result_id, &slot, 1);
   return comp_status_ok(status);
 }
 
@@ -534,44 +505,39 @@ static comp_status select_alloca(comp_status* status, isel_context* c, const ir_
 static comp_status dynamic_size(comp_status* status, isel_context* c, const ir_value* size_value,
                                 machine_operand* out) {
   machine_operand size;
-  comp_status s = isel_value_in_reg_or_imm(status, c, size_value, &size);
-  if (!comp_status_is_ok(&s)) return s;
+  KX_TRY(isel_value_in_reg_or_imm(status, c, size_value, &size));
   if (size.kind == MACHINE_OPERAND_IMM) {
     *out = machine_operand_make_imm((size.value + 15) & ~static_cast<i64>(15), 64);
     return comp_status_ok(status);
   }
   machine_operand r = isel_new_vreg(c);
   machine_operand fifteen = machine_operand_make_imm(15, 64), mask = machine_operand_make_imm(-16, 64);
-  s = isel_emit_mov(status, c, &r, &size);
-  if (comp_status_is_ok(&s)) s = isel_emit(status, c, MACHINE_OP_ADD, &r, &fifteen);
-  if (comp_status_is_ok(&s)) s = isel_emit(status, c, MACHINE_OP_AND, &r, &mask);
+  KX_TRY(isel_emit_mov(status, c, &r, &size));
+  KX_TRY(isel_emit(status, c, MACHINE_OP_ADD, &r, &fifteen));
+  KX_TRY(isel_emit(status, c, MACHINE_OP_AND, &r, &mask));
   *out = r;
-  return s;
+  return comp_status_ok(status);
 }
 
 static comp_status select_dynamic_alloca(comp_status* status, isel_context* c, const ir_instruction* instr) {
   const ir_value* size_value = value_operand(instr, 0);
   if (!size_value) return comp_status_fail(status, STATUS_CODEGEN, "dynamic alloca missing size operand");
   machine_operand size;
-  comp_status s = dynamic_size(status, c, size_value, &size);
-  if (!comp_status_is_ok(&s)) return isel_fail(status, &s, "dynamic alloca size materialization");
+  KX_TRY(dynamic_size(status, c, size_value, &size));
   machine_operand rsp = isel_make_reg(X64_REG_RSP);
   if (size.kind != MACHINE_OPERAND_IMM || size.value >= 4096) {
     // A page or more: __chkstk touches every page from rsp down by rax, so
     // the guard page is never skipped.
     machine_operand rax = isel_make_reg(X64_REG_RAX);
     machine_operand probe = machine_operand_make_symbol(sv("__chkstk"), 64);
-    s = isel_emit_mov(status, c, &rax, &size);
-    if (comp_status_is_ok(&s)) s = isel_emit(status, c, MACHINE_OP_CALL, &probe, nullptr);
-    if (!comp_status_is_ok(&s)) return isel_fail(status, &s, "dynamic alloca stack adjust");
+    KX_TRY(isel_emit_mov(status, c, &rax, &size));
+    KX_TRY(isel_emit(status, c, MACHINE_OP_CALL, &probe, nullptr));
   }
-  s = isel_emit(status, c, MACHINE_OP_SUB, &rsp, &size);
-  if (!comp_status_is_ok(&s)) return isel_fail(status, &s, "dynamic alloca stack adjust");
+  KX_TRY(isel_emit(status, c, MACHINE_OP_SUB, &rsp, &size));
   machine_operand r = isel_new_vreg(c);
-  s = isel_emit_mov(status, c, &r, &rsp);
-  if (!comp_status_is_ok(&s)) return isel_fail(status, &s, "dynamic alloca result");
+  KX_TRY(isel_emit_mov(status, c, &r, &rsp));
   c->function->flags |= MACHINE_FUNCTION_DYNAMIC_STACK;
-  isel_bind_value(c->map, instr->result_id, &r);
+  isel_bind_value(c->state, instr->result_id, &r);
   return comp_status_ok(status);
 }
 
@@ -579,12 +545,9 @@ static comp_status select_stack_free(comp_status* status, isel_context* c, const
   const ir_value* size_value = value_operand(instr, 0);
   if (!size_value) return comp_status_fail(status, STATUS_CODEGEN, "stack free missing size operand");
   machine_operand size;
-  comp_status s = dynamic_size(status, c, size_value, &size);
-  if (!comp_status_is_ok(&s)) return isel_fail(status, &s, "stack free size materialization");
+  KX_TRY(dynamic_size(status, c, size_value, &size));
   machine_operand rsp = isel_make_reg(X64_REG_RSP);
-  s = isel_emit(status, c, MACHINE_OP_ADD, &rsp, &size);
-  if (!comp_status_is_ok(&s)) return isel_fail(status, &s, "stack free adjust");
-  return s;
+  return isel_emit(status, c, MACHINE_OP_ADD, &rsp, &size);
 }
 
 // A gep whose value is needed as such: one lea of base + index * scale +
@@ -596,21 +559,19 @@ static comp_status select_gep(comp_status* status, isel_context* c, const ir_ins
   machine_operand off = isel_map_ir_value(c, offset);
   if (off.kind == MACHINE_OPERAND_IMM && off.value == 0) {
     machine_operand b = isel_map_ir_value(c, base);
-    isel_bind_value_ex(c->map, instr->result_id, &b, isel_ir_value_is_address(c->map, base) ? 1 : 0);
+    isel_bind_value_ex(c->state, instr->result_id, &b, isel_ir_value_is_address(c->state, base) ? 1 : 0);
     return comp_status_ok(status);
   }
   address_parts parts;
-  comp_status s = address_of(status, c, base, &parts);
-  if (!comp_status_is_ok(&s)) return isel_fail(status, &s, "failed to materialize GEP base");
+  KX_TRY(address_of(status, c, base, &parts));
   if (off.kind == MACHINE_OPERAND_IMM) {
     parts.displacement += off.value;
   } else {
-    if (parts.scale) s = address_to_register(status, c, &parts);
-    if (comp_status_is_ok(&s)) s = offset_parts(status, c, offset, &parts);
+    if (parts.scale) KX_TRY(address_to_register(status, c, &parts));
+    KX_TRY(offset_parts(status, c, offset, &parts));
   }
-  if (comp_status_is_ok(&s)) s = address_to_register(status, c, &parts);
-  if (!comp_status_is_ok(&s)) return isel_fail(status, &s, "failed to emit dynamic GEP offset");
-  isel_bind_value(c->map, instr->result_id, &parts.base);
+  KX_TRY(address_to_register(status, c, &parts));
+  isel_bind_value(c->state, instr->result_id, &parts.base);
   return comp_status_ok(status);
 }
 
@@ -622,8 +583,10 @@ comp_status isel_select_mem_op(comp_status* status, isel_context* c, const ir_in
     case IR_OP_ALLOCA_DYNAMIC: return select_dynamic_alloca(status, c, instr);
     case IR_OP_STACK_FREE: return select_stack_free(status, c, instr);
     case IR_OP_GEP: return select_gep(status, c, instr);
-    default: return comp_status_fail(status, STATUS_CODEGEN, "unexpected opcode in isel_select_mem_op");
+    default: break;
   }
+  internal_error("isel_select_mem_op", "IR opcode %u (%s) is not a memory operation", instr->opcode,
+                 ir_opcode_name(instr->opcode));
 }
 
 }  // namespace korvex

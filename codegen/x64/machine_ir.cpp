@@ -100,7 +100,7 @@ comp_status machine_append_instr(comp_status* status, machine_block* block, cons
   return vector_push(status, &block->instructions, instr);
 }
 
-comp_status machine_instruction_init(comp_status* status, machine_instruction* instr, u32 opcode) {
+comp_status machine_instruction_init(comp_status* status, machine_instruction* instr, machine_opcode opcode) {
   if (!instr) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "machine_instruction_init");
   *instr = machine_instruction{};
   instr->opcode = opcode;
@@ -133,8 +133,7 @@ comp_status machine_function_add_stack_slot(comp_status* status, machine_functio
   slot.size = size;
   slot.align = align;
   slot.is_spill = is_spill;
-  vector_push(status, &function->stack_slots, &slot);
-  if (!comp_status_is_ok(status)) return *status;
+  KX_TRY(vector_push(status, &function->stack_slots, &slot));
   if (out_id) *out_id = slot.id;
   return comp_status_ok(status);
 }
@@ -156,7 +155,7 @@ machine_stack_slot* machine_function_find_stack_slot(const machine_function* fun
 
 // A zero-filled operand of the given kind and width; the makers below fill
 // in what distinguishes them.
-static machine_operand operand_of(u32 kind, u32 width) {
+static machine_operand operand_of(machine_operand_kind kind, u32 width) {
   machine_operand op{};
   op.kind = kind;
   op.width = width;
@@ -242,10 +241,8 @@ bool machine_operand_is_register_like(const machine_operand* operand) {
 }
 
 bool machine_opcode_writes_binary_dst(u32 opcode) {
-  return (opcode >= MACHINE_OP_MOV && opcode <= MACHINE_OP_IMUL) ||
-         (opcode >= MACHINE_OP_AND && opcode <= MACHINE_OP_SAR) ||
-         (opcode >= MACHINE_OP_FMOV && opcode <= MACHINE_OP_FDIV) || opcode == MACHINE_OP_FCVT ||
-         opcode == MACHINE_OP_MOVQ;
+  const machine_op_info& op = machine_op(opcode);
+  return op.writes_dst && op.operands == 2;
 }
 
 }  // namespace korvex

@@ -5,56 +5,12 @@
 
 #include "codegen/x64/target.h"
 #include "support/diagnostics.h"
+#include "support/internal_error.h"
 #include "support/vector.h"
 
 namespace korvex {
 
-// Operands are written destination first. The comment gives the operand count
-// that the verifier requires.
-enum machine_opcode : u32 {
-  MACHINE_OP_INVALID = 0,
-  MACHINE_OP_MOV = 1,     // 2: dst, src (64-bit)
-  MACHINE_OP_LEA = 2,     // 2: dst register, memory or symbol
-  MACHINE_OP_LOAD = 3,    // 2: dst register, memory operand
-  MACHINE_OP_STORE = 4,   // 2: memory operand, src register or immediate
-  MACHINE_OP_ADD = 5,     // 2
-  MACHINE_OP_SUB = 6,     // 2
-  MACHINE_OP_IMUL = 7,    // 2: signed multiply, low 64 bits
-  MACHINE_OP_CQO = 8,     // 0: sign-extend rax into rdx
-  MACHINE_OP_DIV = 9,     // 1: divisor; unsigned rdx:rax
-  MACHINE_OP_IDIV = 10,   // 1: divisor; signed rdx:rax
-  MACHINE_OP_AND = 11,    // 2
-  MACHINE_OP_OR = 12,     // 2
-  MACHINE_OP_XOR = 13,    // 2
-  MACHINE_OP_SHL = 14,    // 2: dst, count (immediate or rcx meaning cl)
-  MACHINE_OP_SHR = 15,    // 2
-  MACHINE_OP_SAR = 16,    // 2
-  MACHINE_OP_CMP = 17,    // 2: sets flags
-  MACHINE_OP_TEST = 18,   // 2: sets flags
-  MACHINE_OP_JMP = 19,    // 1: label
-  MACHINE_OP_JCC = 20,    // 1: label; condition in cond
-  MACHINE_OP_SETCC = 21,  // 1: destination; condition in cond
-  MACHINE_OP_CALL = 22,   // 1: symbol (direct) or register (indirect)
-  MACHINE_OP_RET = 23,    // 0
-  MACHINE_OP_PUSH = 24,   // 1: register
-  MACHINE_OP_POP = 25,    // 1: register
-  MACHINE_OP_NOP = 26,    // 0
-  MACHINE_OP_RESERVED = 27,  // any count; made by nothing
-  MACHINE_OP_FMOV = 28,   // 2: scalar float move
-  MACHINE_OP_FADD = 29,   // 2
-  MACHINE_OP_FSUB = 30,   // 2
-  MACHINE_OP_FMUL = 31,   // 2
-  MACHINE_OP_FDIV = 32,   // 2
-  MACHINE_OP_FNEG = 33,   // 1: made by nothing
-  MACHINE_OP_FCVT = 34,   // 2: int->float (dst XMM), float->int (src XMM), else f32<->f64
-  MACHINE_OP_FCMP = 35,   // 2: unordered compare; sets flags
-  MACHINE_OP_MOVQ = 36,   // 2: 64-bit move between a GPR and an XMM register
-  MACHINE_OP_MUL = 37,    // 1: factor; unsigned rdx:rax = rax * factor
-  MACHINE_OP_IMUL_WIDE = 38,  // 1: factor; signed rdx:rax = rax * factor
-  MACHINE_OP_LAST = 38,
-};
-
-enum machine_operand_kind : u32 {
+enum machine_operand_kind : u8 {
   MACHINE_OPERAND_NONE = 0,
   MACHINE_OPERAND_IMM = 1,
   MACHINE_OPERAND_REG = 2,
@@ -116,6 +72,198 @@ enum x64_condition_code : u32 {
   X64_CC_G = 15,
 };
 
+// ---- Opcodes -----------------------------------------------------------------
+//
+// Every fact about a machine opcode is one column of its row below, and every
+// pass reads it from here: the enum and kMachineOps[] are both generated from
+// the list. Operands are written destination first.
+//
+// Columns:
+//   name   the opcode's own name (the machine-IR dump writes it for the
+//          opcodes up to nop)
+//   asm    listing mnemonic; on float rows the double-precision one, with
+//          asm32 the single-precision one (null: printed by a rule of its own)
+//   ops    operand count the verifier requires (-1: any count, -2: never
+//          valid)
+//   dst    operand 0 is a destination the instruction writes (a register, or
+//          memory for store)
+//   reads  operands it reads, by position (a memory operand's base and index
+//          registers are read whatever the operand's role)
+//   flags  SET: leaves the flags changed; USE: reads them
+//   iread  registers it reads without naming them
+//   iwrite registers it writes without naming them
+//   fp     works on scalar floating point in XMM registers
+//   flow   NEXT: goes on to the next instruction; JUMP: always to the label
+//          of operand 0; BRANCH: to that label or on; RETURN: leaves the
+//          function
+#define KORVEX_MACHINE_OPCODES(X)                                                                            \
+  /* opcode    name         asm         asm32      ops   dst reads   flags iread      iwrite      fp flow */   \
+  X(INVALID,   "invalid",   nullptr,    nullptr,   -2,   0,  NONE,   NONE, NONE,      NONE,       0, NEXT)    \
+  X(MOV,       "mov",       "mov",      nullptr,   2,    1,  FROM_1, NONE, NONE,      NONE,       0, NEXT)    \
+  X(LEA,       "lea",       "lea",      nullptr,   2,    1,  FROM_1, NONE, NONE,      NONE,       0, NEXT)    \
+  X(LOAD,      "load",      "mov",      nullptr,   2,    1,  FROM_1, NONE, NONE,      NONE,       0, NEXT)    \
+  X(STORE,     "store",     "mov",      nullptr,   2,    1,  ALL,    NONE, NONE,      NONE,       0, NEXT)    \
+  X(ADD,       "add",       "add",      nullptr,   2,    1,  BOTH,   SET,  NONE,      NONE,       0, NEXT)    \
+  X(SUB,       "sub",       "sub",      nullptr,   2,    1,  BOTH,   SET,  NONE,      NONE,       0, NEXT)    \
+  /* signed multiply, low 64 bits; also d = s * imm with three operands */                                 \
+  X(IMUL,      "imul",      "imul",     nullptr,   2,    1,  BOTH,   SET,  NONE,      NONE,       0, NEXT)    \
+  /* sign-extends rax into rdx */                                                                            \
+  X(CQO,       "cqo",       "cqo",      nullptr,   0,    0,  NONE,   NONE, RAX,       RDX,        0, NEXT)    \
+  /* divisor; unsigned and signed divide of rdx:rax, quotient rax, remainder rdx */                         \
+  X(DIV,       "div",       "div",      nullptr,   1,    0,  ALL,    SET,  RAX_RDX,   RAX_RDX,    0, NEXT)    \
+  X(IDIV,      "idiv",      "idiv",     nullptr,   1,    0,  ALL,    SET,  RAX_RDX,   RAX_RDX,    0, NEXT)    \
+  X(AND,       "and",       "and",      nullptr,   2,    1,  BOTH,   SET,  NONE,      NONE,       0, NEXT)    \
+  X(OR,        "or",        "or",       nullptr,   2,    1,  BOTH,   SET,  NONE,      NONE,       0, NEXT)    \
+  X(XOR,       "xor",       "xor",      nullptr,   2,    1,  BOTH,   SET,  NONE,      NONE,       0, NEXT)    \
+  /* dst, count (an immediate, or rcx meaning cl) */                                                         \
+  X(SHL,       "shl",       "shl",      nullptr,   2,    1,  BOTH,   SET,  NONE,      NONE,       0, NEXT)    \
+  X(SHR,       "shr",       "shr",      nullptr,   2,    1,  BOTH,   SET,  NONE,      NONE,       0, NEXT)    \
+  X(SAR,       "sar",       "sar",      nullptr,   2,    1,  BOTH,   SET,  NONE,      NONE,       0, NEXT)    \
+  X(CMP,       "cmp",       "cmp",      nullptr,   2,    0,  ALL,    SET,  NONE,      NONE,       0, NEXT)    \
+  X(TEST,      "test",      "test",     nullptr,   2,    0,  ALL,    SET,  NONE,      NONE,       0, NEXT)    \
+  X(JMP,       "jmp",       "jmp",      nullptr,   1,    0,  ALL,    NONE, NONE,      NONE,       0, JUMP)    \
+  /* condition in cond; printed j + the condition's suffix */                                               \
+  X(JCC,       "jcc",       nullptr,    nullptr,   1,    0,  ALL,    USE,  NONE,      NONE,       0, BRANCH)  \
+  /* condition in cond; writes only the low byte, so the rest is read */                                   \
+  X(SETCC,     "setcc",     nullptr,    nullptr,   1,    1,  FIRST,  USE,  NONE,      NONE,       0, NEXT)    \
+  /* symbol (direct) or register (indirect); Windows x64 convention */                                      \
+  X(CALL,      "call",      "call",     nullptr,   1,    0,  ALL,    SET,  CALL_READ, CALL_WRITE, 0, NEXT)    \
+  X(RET,       "ret",       "ret",      nullptr,   0,    0,  NONE,   NONE, RET_READ,  RSP,        0, RETURN)  \
+  X(PUSH,      "push",      "push",     nullptr,   1,    0,  ALL,    NONE, RSP,       RSP,        0, NEXT)    \
+  X(POP,       "pop",       "pop",      nullptr,   1,    1,  NONE,   NONE, RSP,       RSP,        0, NEXT)    \
+  X(NOP,       "nop",       "nop",      nullptr,   0,    0,  NONE,   NONE, NONE,      NONE,       0, NEXT)    \
+  /* made by nothing */                                                                                      \
+  X(RESERVED,  "reserved",  nullptr,    nullptr,   -1,   0,  NONE,   NONE, NONE,      NONE,       0, NEXT)    \
+  X(FMOV,      "fmov",      "movsd",    "movss",   2,    1,  FROM_1, NONE, NONE,      NONE,       1, NEXT)    \
+  X(FADD,      "fadd",      "addsd",    "addss",   2,    1,  BOTH,   NONE, NONE,      NONE,       1, NEXT)    \
+  X(FSUB,      "fsub",      "subsd",    "subss",   2,    1,  BOTH,   NONE, NONE,      NONE,       1, NEXT)    \
+  X(FMUL,      "fmul",      "mulsd",    "mulss",   2,    1,  BOTH,   NONE, NONE,      NONE,       1, NEXT)    \
+  X(FDIV,      "fdiv",      "divsd",    "divss",   2,    1,  BOTH,   NONE, NONE,      NONE,       1, NEXT)    \
+  /* negates in place; made by nothing */                                                                    \
+  X(FNEG,      "fneg",      nullptr,    nullptr,   1,    1,  FIRST,  NONE, NONE,      NONE,       1, NEXT)    \
+  /* integer to float when dst is XMM, float to integer (truncating) when src is, else between precisions; */ \
+  /* the mnemonic follows the direction */                                                                   \
+  X(FCVT,      "fcvt",      nullptr,    nullptr,   2,    1,  FROM_1, NONE, NONE,      NONE,       1, NEXT)    \
+  /* unordered compare */                                                                                    \
+  X(FCMP,      "fcmp",      "ucomisd",  "ucomiss", 2,    0,  ALL,    SET,  NONE,      NONE,       1, NEXT)    \
+  /* 64-bit move between a general-purpose and an XMM register */                                           \
+  X(MOVQ,      "movq",      "movq",     "movq",    2,    1,  FROM_1, NONE, NONE,      NONE,       1, NEXT)    \
+  /* factor; unsigned and signed rdx:rax = rax * factor */                                                  \
+  X(MUL,       "mul",       "mul",      nullptr,   1,    0,  ALL,    SET,  RAX,       RAX_RDX,    0, NEXT)    \
+  X(IMUL_WIDE, "imul_wide", "imul",     nullptr,   1,    0,  ALL,    SET,  RAX,       RAX_RDX,    0, NEXT)
+
+enum machine_opcode : u32 {
+#define KORVEX_MACHINE_OPCODE_ENUM(op, ...) MACHINE_OP_##op,
+  KORVEX_MACHINE_OPCODES(KORVEX_MACHINE_OPCODE_ENUM)
+#undef KORVEX_MACHINE_OPCODE_ENUM
+};
+
+#define KORVEX_MACHINE_OPCODE_COUNT(op, ...) +1
+inline constexpr u32 MACHINE_OP_COUNT = 0 KORVEX_MACHINE_OPCODES(KORVEX_MACHINE_OPCODE_COUNT);
+#undef KORVEX_MACHINE_OPCODE_COUNT
+// Code numbers are fixed: they appear in dumps and tests.
+static_assert(MACHINE_OP_NOP == 26 && MACHINE_OP_MOVQ == 36 && MACHINE_OP_IMUL_WIDE == 38);
+
+// The `ops` column: any count, or no valid count at all.
+inline constexpr i32 MACHINE_OPERAND_COUNT_ANY = -1;
+inline constexpr i32 MACHINE_OPERAND_COUNT_UNKNOWN = -2;
+
+// The `reads` column: bit k stands for operand k.
+inline constexpr u8 MACHINE_READS_NONE = 0;
+inline constexpr u8 MACHINE_READS_FIRST = 1;   // operand 0: written in part or in place
+inline constexpr u8 MACHINE_READS_BOTH = 3;    // operands 0 and 1: two-operand arithmetic
+inline constexpr u8 MACHINE_READS_FROM_1 = 6;  // operands 1 and 2: operand 0 is only written
+inline constexpr u8 MACHINE_READS_ALL = 7;
+
+enum machine_flags_use : u8 {
+  MACHINE_FLAGS_NONE = 0,
+  MACHINE_FLAGS_SET = 1,  // leaves them changed (a call clobbers them)
+  MACHINE_FLAGS_USE = 2,
+};
+
+enum machine_flow : u8 {
+  MACHINE_FLOW_NEXT = 0,
+  MACHINE_FLOW_JUMP = 1,
+  MACHINE_FLOW_BRANCH = 2,
+  MACHINE_FLOW_RETURN = 3,
+};
+
+// The `iread` and `iwrite` columns: bit r stands for register id r.
+constexpr u32 machine_register_bit(u32 id) { return id <= X64_REG_LAST ? 1u << id : 0; }
+inline constexpr u32 MACHINE_REGS_NONE = 0;
+inline constexpr u32 MACHINE_REGS_RAX = machine_register_bit(X64_REG_RAX);
+inline constexpr u32 MACHINE_REGS_RDX = machine_register_bit(X64_REG_RDX);
+inline constexpr u32 MACHINE_REGS_RAX_RDX = MACHINE_REGS_RAX | MACHINE_REGS_RDX;
+inline constexpr u32 MACHINE_REGS_RSP = machine_register_bit(X64_REG_RSP);
+// Windows x64: a call reads its register arguments (rcx, rdx, r8, r9, and
+// xmm0..xmm3 for floats) and rsp, and may change every volatile register
+// (rax, rcx, rdx, r8..r11, xmm0..xmm5); a return reads rax or xmm0.
+inline constexpr u32 MACHINE_REGS_CALL_READ =
+    machine_register_bit(X64_REG_RCX) | MACHINE_REGS_RDX | machine_register_bit(X64_REG_R8) |
+    machine_register_bit(X64_REG_R9) | MACHINE_REGS_RSP | machine_register_bit(X64_REG_XMM0) |
+    machine_register_bit(X64_REG_XMM1) | machine_register_bit(X64_REG_XMM2) | machine_register_bit(X64_REG_XMM3);
+inline constexpr u32 MACHINE_REGS_CALL_WRITE =
+    MACHINE_REGS_RAX_RDX | machine_register_bit(X64_REG_RCX) | machine_register_bit(X64_REG_R8) |
+    machine_register_bit(X64_REG_R9) | machine_register_bit(X64_REG_R10) | machine_register_bit(X64_REG_R11) |
+    MACHINE_REGS_RSP | machine_register_bit(X64_REG_XMM0) | machine_register_bit(X64_REG_XMM1) |
+    machine_register_bit(X64_REG_XMM2) | machine_register_bit(X64_REG_XMM3) | machine_register_bit(X64_REG_XMM4) |
+    machine_register_bit(X64_REG_XMM5);
+inline constexpr u32 MACHINE_REGS_RET_READ = MACHINE_REGS_RAX | MACHINE_REGS_RSP | machine_register_bit(X64_REG_XMM0);
+
+// One row of the opcode table.
+struct machine_op_info {
+  const char* name;
+  const char* asm_name;    // null: printed by a rule of its own
+  const char* asm_single;  // float rows: the single-precision mnemonic
+  i32 operands;            // or MACHINE_OPERAND_COUNT_ANY / _UNKNOWN
+  bool writes_dst;
+  u8 reads;                // MACHINE_READS_* bits
+  machine_flags_use flags;
+  u32 implicit_reads;      // machine_register_bit of each register
+  u32 implicit_writes;
+  bool is_float;
+  machine_flow flow;
+};
+
+inline constexpr machine_op_info kMachineOps[MACHINE_OP_COUNT] = {
+#define KORVEX_MACHINE_OPCODE_ROW(op, name, asm_name, asm_single, ops, dst, reads, flags, iread, iwrite, fp, flow) \
+  {name,                                                                                                           \
+   asm_name,                                                                                                       \
+   asm_single,                                                                                                     \
+   ops,                                                                                                            \
+   dst != 0,                                                                                                       \
+   MACHINE_READS_##reads,                                                                                          \
+   MACHINE_FLAGS_##flags,                                                                                          \
+   MACHINE_REGS_##iread,                                                                                           \
+   MACHINE_REGS_##iwrite,                                                                                          \
+   fp != 0,                                                                                                        \
+   MACHINE_FLOW_##flow},
+    KORVEX_MACHINE_OPCODES(KORVEX_MACHINE_OPCODE_ROW)
+#undef KORVEX_MACHINE_OPCODE_ROW
+};
+
+static_assert(kMachineOps[MACHINE_OP_RESERVED].operands == MACHINE_OPERAND_COUNT_ANY &&
+              kMachineOps[MACHINE_OP_INVALID].operands == MACHINE_OPERAND_COUNT_UNKNOWN);
+
+// The row of an opcode; any number outside the table reads as "invalid".
+inline const machine_op_info& machine_op(u32 opcode) {
+  return kMachineOps[opcode < MACHINE_OP_COUNT ? opcode : MACHINE_OP_INVALID];
+}
+// The instruction reads / writes its operand `index` (as a whole: a memory
+// operand's address registers are always read).
+inline bool machine_op_reads(u32 opcode, u64 index) { return index < 8 && ((machine_op(opcode).reads >> index) & 1); }
+inline bool machine_op_writes(u32 opcode, u64 index) { return index == 0 && machine_op(opcode).writes_dst; }
+// jmp and jcc: operand 0 is the label of a block it may go to.
+inline bool machine_op_is_jump(u32 opcode) {
+  machine_flow flow = machine_op(opcode).flow;
+  return flow == MACHINE_FLOW_JUMP || flow == MACHINE_FLOW_BRANCH;
+}
+// jmp and ret: the instruction after it runs only when jumped to.
+inline bool machine_op_ends_flow(u32 opcode) {
+  machine_flow flow = machine_op(opcode).flow;
+  return flow == MACHINE_FLOW_JUMP || flow == MACHINE_FLOW_RETURN;
+}
+
 // Bit 0 of cond on a call: the target is an "__imp_" import slot.
 constexpr u32 MACHINE_CALL_IMPORT = 1;
 // Marks the prolog and epilog instructions that frame layout inserts, so the
@@ -132,7 +280,7 @@ constexpr u32 MACHINE_FUNCTION_DYNAMIC_STACK = 1;
 // Kinds and flags are bytes and the name shares the storage of the value
 // (an operand is either named or numbered), so an operand takes 40 bytes.
 struct machine_operand {
-  u8 kind;             // machine_operand_kind
+  machine_operand_kind kind;
   u8 is_xmm;           // reg: an XMM register (id 17..24)
   u8 base_is_vreg;     // mem_indirect: base is still virtual (0 after allocation)
   u8 index_is_vreg;    // the index is still virtual (0 after allocation)
@@ -156,7 +304,7 @@ struct machine_operand {
 constexpr u32 MACHINE_MAX_OPERANDS = 3;
 
 struct machine_instruction {
-  u32 opcode;          // machine_opcode
+  machine_opcode opcode;
   u32 operand_count;   // operands in use, at most MACHINE_MAX_OPERANDS
   machine_operand operands[MACHINE_MAX_OPERANDS];
   text_span span;      // of the IR instruction it was selected from
@@ -213,7 +361,7 @@ comp_status machine_append_instr(comp_status* status, machine_block* block, cons
 machine_instruction machine_instruction_clone(const machine_instruction* instr);
 
 // Conveniences over the records above.
-comp_status machine_instruction_init(comp_status* status, machine_instruction* instr, u32 opcode);
+comp_status machine_instruction_init(comp_status* status, machine_instruction* instr, machine_opcode opcode);
 // Appends an operand; an instruction already holding MACHINE_MAX_OPERANDS
 // refuses a fourth (status 2).
 comp_status machine_instruction_add_operand(comp_status* status, machine_instruction* instr,
@@ -233,7 +381,7 @@ inline const machine_operand* machine_instruction_operand(const machine_instruct
 }
 // An instruction of the given opcode, span and cond with up to three
 // operands (null ones are skipped).
-inline machine_instruction machine_instruction_make(u32 opcode, text_span span, u32 cond,
+inline machine_instruction machine_instruction_make(machine_opcode opcode, text_span span, u32 cond,
                                                     const machine_operand* a = nullptr,
                                                     const machine_operand* b = nullptr,
                                                     const machine_operand* c = nullptr) {
@@ -279,7 +427,7 @@ bool machine_operand_has_index(const machine_operand* operand);
 // Both are false for a null operand.
 bool machine_operand_is_memory_like(const machine_operand* operand);
 bool machine_operand_is_register_like(const machine_operand* operand);
-// Opcodes that write their first operand: 1..7, 11..16, 28..32, 34, 36.
+// Two-operand opcodes whose first operand is the destination.
 bool machine_opcode_writes_binary_dst(u32 opcode);
 
 }  // namespace korvex

@@ -6,50 +6,16 @@ comp_status machine_verify_error(comp_status* status, const char* text) {
   return comp_status_fail(status, STATUS_CODEGEN, text);
 }
 
-i32 machine_expected_operand_count(u32 opcode) {
-  switch (opcode) {
-    case MACHINE_OP_CQO:
-    case MACHINE_OP_RET:
-    case MACHINE_OP_NOP: return 0;
-    case MACHINE_OP_DIV:
-    case MACHINE_OP_IDIV:
-    case MACHINE_OP_MUL:
-    case MACHINE_OP_IMUL_WIDE:
-    case MACHINE_OP_JMP:
-    case MACHINE_OP_JCC:
-    case MACHINE_OP_SETCC:
-    case MACHINE_OP_CALL:
-    case MACHINE_OP_PUSH:
-    case MACHINE_OP_POP:
-    case MACHINE_OP_FNEG: return 1;
-    case MACHINE_OP_RESERVED: return MACHINE_OPERAND_COUNT_ANY;
-    default:
-      if (opcode == MACHINE_OP_INVALID || opcode > MACHINE_OP_LAST) return MACHINE_OPERAND_COUNT_UNKNOWN;
-      return 2;
-  }
+i32 machine_expected_operand_count(u32 opcode) { return machine_op(opcode).operands; }
+
+static bool machine_verify_is_shift(u32 opcode) {
+  return opcode == MACHINE_OP_SHL || opcode == MACHINE_OP_SHR || opcode == MACHINE_OP_SAR;
 }
 
+// No x86 instruction takes two memory operands. lea and the shifts are left
+// to their own checks below, which say more precisely what is wrong.
 static bool machine_verify_no_mem_to_mem(u32 opcode) {
-  switch (opcode) {
-    case MACHINE_OP_MOV:
-    case MACHINE_OP_LOAD:
-    case MACHINE_OP_STORE:
-    case MACHINE_OP_ADD:
-    case MACHINE_OP_SUB:
-    case MACHINE_OP_IMUL:
-    case MACHINE_OP_AND:
-    case MACHINE_OP_OR:
-    case MACHINE_OP_XOR:
-    case MACHINE_OP_CMP:
-    case MACHINE_OP_TEST:
-    case MACHINE_OP_FMOV:
-    case MACHINE_OP_FADD:
-    case MACHINE_OP_FSUB:
-    case MACHINE_OP_FMUL:
-    case MACHINE_OP_FDIV:
-    case MACHINE_OP_FCMP: return true;
-    default: return false;
-  }
+  return machine_op(opcode).operands == 2 && opcode != MACHINE_OP_LEA && !machine_verify_is_shift(opcode);
 }
 
 comp_status machine_verify_instruction_operands(comp_status* status, const machine_instruction* instr) {
@@ -62,7 +28,7 @@ comp_status machine_verify_instruction_operands(comp_status* status, const machi
   if (machine_verify_no_mem_to_mem(opcode) && machine_operand_is_memory_like(op0) &&
       machine_operand_is_memory_like(op1))
     return machine_verify_error(status, "MIR verifier: illegal memory-to-memory instruction");
-  if ((opcode == MACHINE_OP_SHL || opcode == MACHINE_OP_SHR || opcode == MACHINE_OP_SAR) && op1 &&
+  if (machine_verify_is_shift(opcode) && op1 &&
       op1->kind != MACHINE_OPERAND_IMM && !(op1->kind == MACHINE_OPERAND_REG && op1->value == X64_REG_RCX))
     return machine_verify_error(status, "MIR verifier: shift count must be immediate or RCX/CL");
   if ((opcode == MACHINE_OP_PUSH || opcode == MACHINE_OP_POP) && !machine_operand_is_register_like(op0))
@@ -103,8 +69,7 @@ comp_status machine_verify_function(comp_status* status, const machine_function*
     if (!block) return machine_verify_error(status, "MIR verifier: null basic block");
     for (u64 i = 0; i < block->instructions.count; ++i) {
       const auto* instr = vector_get<machine_instruction>(&block->instructions, i);
-      machine_verify_instruction(status, instr);
-      if (!comp_status_is_ok(status)) return *status;
+      KX_TRY(machine_verify_instruction(status, instr));
     }
   }
   return comp_status_ok(status);
@@ -114,8 +79,7 @@ comp_status machine_verify_module(comp_status* status, const machine_module* mod
   if (!module) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "machine_verify_module");
   for (u64 i = 0; i < module->functions.count; ++i) {
     machine_function* const* function = vector_get<machine_function*>(&module->functions, i);
-    machine_verify_function(status, function ? *function : nullptr);
-    if (!comp_status_is_ok(status)) return *status;
+    KX_TRY(machine_verify_function(status, function ? *function : nullptr));
   }
   return comp_status_ok(status);
 }

@@ -6,15 +6,12 @@
 
 namespace korvex {
 
-// Returned by machine_expected_operand_count for the reserved opcode (any
-// count is accepted) and for unknown opcodes.
-constexpr i32 MACHINE_OPERAND_COUNT_ANY = -1;
-constexpr i32 MACHINE_OPERAND_COUNT_UNKNOWN = -2;
-
 comp_status machine_verify_module(comp_status* status, const machine_module* module);
 comp_status machine_verify_function(comp_status* status, const machine_function* function);
 comp_status machine_verify_instruction_operands(comp_status* status, const machine_instruction* instr);
 comp_status machine_verify_error(comp_status* status, const char* text);
+// The count of the opcode table; MACHINE_OPERAND_COUNT_ANY for the reserved
+// opcode, MACHINE_OPERAND_COUNT_UNKNOWN for 0 and numbers past the table.
 i32 machine_expected_operand_count(u32 opcode);
 
 }  // namespace korvex

@@ -119,8 +119,7 @@ comp_status x64_classify_abi_values(comp_status* status, abi_state* state, const
                                     u8 shadow_floats) {
   if (!state) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "x64_classify_abi_values");
   if (state->locations.elem_size == 0) {
-    vector_init(status, &state->locations, nullptr, sizeof(abi_arg_location), 8);
-    if (!comp_status_is_ok(status)) return *status;
+    KX_TRY(vector_init(status, &state->locations, nullptr, sizeof(abi_arg_location), 8));
   }
   vector_clear(&state->locations);
   state->stack_end = state->stack_start;
@@ -155,9 +154,7 @@ comp_status x64_classify_abi_values(comp_status* status, abi_state* state, const
       loc.kind = ABI_LOC_GPR;
       loc.reg = abi_int_arg_regs[i];
     }
-    comp_status s;
-    vector_push(&s, &state->locations, &loc);
-    if (!comp_status_is_ok(&s)) return comp_status_fail(status, STATUS_NO_MEMORY, "x64_classify_abi_values");
+    KX_TRY(vector_push(status, &state->locations, &loc));
   }
   state->stack_end = offset;
   // Keep the stack-argument area a multiple of 16 bytes.

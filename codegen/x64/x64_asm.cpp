@@ -12,36 +12,11 @@ const char* x64_condition_name(u32 code) {
   return code < 16 ? names[code] : "?";
 }
 
+// Integer opcodes only: a float's mnemonic depends on its operands, and jcc
+// and setcc carry their condition in the name.
 const char* x64_opcode_mnemonic(u32 opcode) {
-  switch (opcode) {
-    case MACHINE_OP_MOV:
-    case MACHINE_OP_LOAD:
-    case MACHINE_OP_STORE: return "mov";
-    case MACHINE_OP_LEA: return "lea";
-    case MACHINE_OP_ADD: return "add";
-    case MACHINE_OP_SUB: return "sub";
-    case MACHINE_OP_IMUL: return "imul";
-    case MACHINE_OP_CQO: return "cqo";
-    case MACHINE_OP_DIV: return "div";
-    case MACHINE_OP_IDIV: return "idiv";
-    case MACHINE_OP_AND: return "and";
-    case MACHINE_OP_OR: return "or";
-    case MACHINE_OP_XOR: return "xor";
-    case MACHINE_OP_SHL: return "shl";
-    case MACHINE_OP_SHR: return "shr";
-    case MACHINE_OP_SAR: return "sar";
-    case MACHINE_OP_CMP: return "cmp";
-    case MACHINE_OP_TEST: return "test";
-    case MACHINE_OP_JMP: return "jmp";
-    case MACHINE_OP_CALL: return "call";
-    case MACHINE_OP_RET: return "ret";
-    case MACHINE_OP_PUSH: return "push";
-    case MACHINE_OP_POP: return "pop";
-    case MACHINE_OP_NOP: return "nop";
-    case MACHINE_OP_MUL: return "mul";
-    case MACHINE_OP_IMUL_WIDE: return "imul";
-    default: return "???";
-  }
+  const machine_op_info& op = machine_op(opcode);
+  return op.asm_name && !op.is_float ? op.asm_name : "???";
 }
 
 bool x64_asm_operand_is_f32(const machine_operand* operand) { return operand && operand->width == 32; }
@@ -50,26 +25,23 @@ static bool x64_asm_operand_is_xmm(const machine_operand* operand) {
   return operand && operand->kind == MACHINE_OPERAND_REG && operand->is_xmm;
 }
 
+// fcvt: the direction names the conversion.
+static const char* x64_asm_convert_mnemonic(const machine_operand* a, const machine_operand* b, bool single) {
+  if (x64_asm_operand_is_xmm(a) && !x64_asm_operand_is_xmm(b)) return single ? "cvtsi2ss" : "cvtsi2sd";
+  if (x64_asm_operand_is_xmm(b) && !x64_asm_operand_is_xmm(a)) return single ? "cvttss2si" : "cvttsd2si";
+  // Between two xmm registers the source's width names the direction.
+  return x64_asm_operand_is_f32(b) ? "cvtss2sd" : "cvtsd2ss";
+}
+
 const char* x64_asm_float_mnemonic(const machine_instruction* instr) {
   if (!instr) return "???";
   const machine_operand* a = machine_instruction_operand(instr, 0);
   const machine_operand* b = machine_instruction_operand(instr, 1);
   bool single = x64_asm_operand_is_f32(a) || x64_asm_operand_is_f32(b);
-  switch (instr->opcode) {
-    case MACHINE_OP_FMOV: return single ? "movss" : "movsd";
-    case MACHINE_OP_FADD: return single ? "addss" : "addsd";
-    case MACHINE_OP_FSUB: return single ? "subss" : "subsd";
-    case MACHINE_OP_FMUL: return single ? "mulss" : "mulsd";
-    case MACHINE_OP_FDIV: return single ? "divss" : "divsd";
-    case MACHINE_OP_FCVT:
-      if (x64_asm_operand_is_xmm(a) && !x64_asm_operand_is_xmm(b)) return single ? "cvtsi2ss" : "cvtsi2sd";
-      if (x64_asm_operand_is_xmm(b) && !x64_asm_operand_is_xmm(a)) return single ? "cvttss2si" : "cvttsd2si";
-      // Between two xmm registers the source's width names the direction.
-      return x64_asm_operand_is_f32(b) ? "cvtss2sd" : "cvtsd2ss";
-    case MACHINE_OP_FCMP: return single ? "ucomiss" : "ucomisd";
-    case MACHINE_OP_MOVQ: return "movq";
-    default: return "???";
-  }
+  if (instr->opcode == MACHINE_OP_FCVT) return x64_asm_convert_mnemonic(a, b, single);
+  const machine_op_info& op = machine_op(instr->opcode);
+  if (!op.is_float || !op.asm_name) return "???";
+  return single ? op.asm_single : op.asm_name;
 }
 
 bool x64_asm_stack_slot_offset(const machine_function* function, u32 slot_id, i32* out) {
@@ -181,8 +153,7 @@ void x64_asm_print_instruction(FILE* out, const machine_function* function, cons
       break;
     default: break;
   }
-  bool is_float = (instr->opcode >= MACHINE_OP_FMOV && instr->opcode <= MACHINE_OP_FDIV) ||
-                  (instr->opcode >= MACHINE_OP_FCVT && instr->opcode <= MACHINE_OP_MOVQ);
+  bool is_float = machine_op(instr->opcode).is_float;
   std::fprintf(out, "    %s", is_float ? x64_asm_float_mnemonic(instr) : x64_opcode_mnemonic(instr->opcode));
   x64_asm_print_operands(out, function, instr);
 }

@@ -65,8 +65,7 @@ comp_status x64_frame_compute(comp_status* status, x64_frame* frame, machine_fun
       for (u64 k = 0; k < instr->operand_count; ++k) {
         const machine_operand* op = machine_instruction_operand(instr, k);
         if (op->kind != MACHINE_OPERAND_REG || op->is_xmm) continue;
-        frame_note_saved_reg(status, frame, static_cast<u32>(op->value));
-        if (!comp_status_is_ok(status)) return *status;
+        KX_TRY(frame_note_saved_reg(status, frame, static_cast<u32>(op->value)));
       }
     }
   }
@@ -111,7 +110,7 @@ struct frame_emitter {
   vector* out;
 };
 
-bool frame_emit(frame_emitter& fe, u32 opcode, std::initializer_list<machine_operand> ops) {
+bool frame_emit(frame_emitter& fe, machine_opcode opcode, std::initializer_list<machine_operand> ops) {
   machine_instruction instr{};
   instr.opcode = opcode;
   instr.cond = MACHINE_COND_FRAME;
@@ -160,9 +159,7 @@ comp_status x64_frame_lower_prolog_epilog(comp_status* status, x64_frame* frame,
     // A block with neither the prolog nor a return keeps its list as it is.
     if (b != 0 && returns == 0) continue;
     u64 extra = returns * (saved + 4) + (b == 0 ? saved + 8 + (size / X64_FRAME_PAGE_SIZE) * 2 : 0);
-    vector_init(status, &fresh, nullptr, sizeof(machine_instruction), block->instructions.count + extra);
-    if (!comp_status_is_ok(status))
-      return comp_status_fail(status, STATUS_NO_MEMORY, "x64_frame_lower_prolog_epilog");
+    KX_TRY(vector_init(status, &fresh, nullptr, sizeof(machine_instruction), block->instructions.count + extra));
     frame_emitter fe{status, &fresh};
     bool ok = true;
     if (b == 0) {

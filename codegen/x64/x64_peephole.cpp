@@ -15,6 +15,17 @@ using instr_t = machine_instruction;
 // decide the conservative way (keep the instruction, skip the rewrite), so
 // long blocks stay linear.
 constexpr u64 kScanLimit = 256;
+// The block passes feed one another (a forwarded copy leaves a dead move
+// for the next round); rounds stop when nothing changes, and after this
+// many in any case, so a block that keeps changing cannot hold the compile.
+constexpr int kBlockRounds = 5;
+// A jump to a block of at most this many instructions that only decides
+// where to go (a loop's condition) is replaced by a copy of that block:
+// one branch saved per loop turn for a few bytes of code.
+constexpr u64 kBranchBlockMaxSize = 6;
+// Jumps are threaded through at most this many blocks that only jump on,
+// so a cycle of such blocks cannot hold the walk.
+constexpr int kThreadMaxHops = 8;
 
 instr_t* at(machine_block* block, u64 i) { return vector_get<machine_instruction>(&block->instructions, i); }
 u64 size(const machine_block* block) { return block->instructions.count; }
@@ -51,13 +62,21 @@ bool is_slot(const machine_operand* o) {
 }
 bool full_width(const machine_operand* o) { return o && (o->width == 64 || o->width == 0); }
 
-bool is_call_arg_reg(const machine_operand* r) {
-  return is_phys(r, X64_REG_RCX) || is_phys(r, X64_REG_RDX) || is_phys(r, X64_REG_R8) || is_phys(r, X64_REG_R9);
+// push, pop, call and ret.
+bool touches_stack_pointer(u32 opcode) {
+  const machine_op_info& info = machine_op(opcode);
+  return ((info.implicit_reads | info.implicit_writes) & MACHINE_REGS_RSP) != 0;
 }
 
-bool touches_stack_pointer(u32 opcode) {
-  return opcode == MACHINE_OP_PUSH || opcode == MACHINE_OP_POP || opcode == MACHINE_OP_CALL ||
-         opcode == MACHINE_OP_RET;
+// The physical register R is read or written by the instruction without
+// being named (argument registers of a call, rax and rdx of a division ...).
+bool implicitly_reads(const instr_t* instr, const machine_operand* r) {
+  return r->kind == MACHINE_OPERAND_REG &&
+         (machine_op(instr->opcode).implicit_reads & machine_register_bit(static_cast<u32>(r->value))) != 0;
+}
+bool implicitly_writes(const instr_t* instr, const machine_operand* r) {
+  return r->kind == MACHINE_OPERAND_REG &&
+         (machine_op(instr->opcode).implicit_writes & machine_register_bit(static_cast<u32>(r->value))) != 0;
 }
 
 // Does the instruction mention register R: as an operand, as a memory base,
@@ -82,63 +101,19 @@ bool mentions(const instr_t* instr, const machine_operand* r) {
   return physical && r->value == X64_REG_RSP && touches_stack_pointer(instr->opcode);
 }
 
-bool writes_op0(u32 opcode) {
-  switch (opcode) {
-    case MACHINE_OP_MOV:
-    case MACHINE_OP_LEA:
-    case MACHINE_OP_LOAD:
-    case MACHINE_OP_ADD:
-    case MACHINE_OP_SUB:
-    case MACHINE_OP_IMUL:
-    case MACHINE_OP_AND:
-    case MACHINE_OP_OR:
-    case MACHINE_OP_XOR:
-    case MACHINE_OP_SHL:
-    case MACHINE_OP_SHR:
-    case MACHINE_OP_SAR:
-    case MACHINE_OP_SETCC:
-    case MACHINE_OP_FMOV:
-    case MACHINE_OP_FADD:
-    case MACHINE_OP_FSUB:
-    case MACHINE_OP_FMUL:
-    case MACHINE_OP_FDIV:
-    case MACHINE_OP_FNEG:
-    case MACHINE_OP_FCVT:
-    case MACHINE_OP_MOVQ: return true;
-    default: return false;
-  }
-}
-
-// Every way an instruction can change register R, implicit ones included:
-// the volatile registers across a call, rax/rdx of division, rdx of cqo, the
-// destination of pop, rsp of push/pop/call/ret.
+// Every way an instruction can change register R: as its destination, or
+// without naming it (the volatile registers across a call, rax/rdx of
+// division, rdx of cqo, rsp of push/pop/call/ret).
 bool may_write_reg(const instr_t* instr, const machine_operand* r) {
   const machine_operand* o0 = op(instr, 0);
-  if (o0 && is_same_reg_op(o0, r) && (writes_op0(instr->opcode) || instr->opcode == MACHINE_OP_POP)) return true;
-  if (r->kind != MACHINE_OPERAND_REG) return false;
-  u32 id = static_cast<u32>(r->value);
-  switch (instr->opcode) {
-    case MACHINE_OP_CALL:
-      return id == X64_REG_RAX || id == X64_REG_RCX || id == X64_REG_RDX || (id >= X64_REG_R8 && id <= X64_REG_R11) ||
-             id == X64_REG_RSP || id >= X64_REG_XMM0;
-    case MACHINE_OP_DIV:
-    case MACHINE_OP_IDIV:
-    case MACHINE_OP_MUL:
-    case MACHINE_OP_IMUL_WIDE: return id == X64_REG_RAX || id == X64_REG_RDX;
-    case MACHINE_OP_CQO: return id == X64_REG_RDX;
-    case MACHINE_OP_PUSH:
-    case MACHINE_OP_POP:
-    case MACHINE_OP_RET: return id == X64_REG_RSP;
-    default: return false;
-  }
+  if (o0 && is_same_reg_op(o0, r) && machine_op(instr->opcode).writes_dst) return true;
+  return implicitly_writes(instr, r);
 }
 
 // Can the instruction write memory at all (any slot, global or pointer target)?
 bool may_write_memory(const instr_t* instr) {
   if (instr->opcode == MACHINE_OP_CALL || instr->opcode == MACHINE_OP_PUSH) return true;
-  const machine_operand* o0 = op(instr, 0);
-  if (!machine_operand_is_memory_like(o0)) return false;
-  return instr->opcode == MACHINE_OP_STORE || writes_op0(instr->opcode) || instr->opcode == MACHINE_OP_POP;
+  return machine_op(instr->opcode).writes_dst && machine_operand_is_memory_like(op(instr, 0));
 }
 
 // Does `value` (an immediate, register or memory operand) read the same at
@@ -179,87 +154,39 @@ bool op_matches_reg(const machine_operand* operand, u32 kind, u32 id) {
   return operand && operand->kind == kind && operand->value == static_cast<i64>(id);
 }
 
-bool peephole_opcode_writes_flags(u32 opcode) {
-  switch (opcode) {
-    case MACHINE_OP_ADD:
-    case MACHINE_OP_SUB:
-    case MACHINE_OP_IMUL:
-    case MACHINE_OP_DIV:
-    case MACHINE_OP_IDIV:
-    case MACHINE_OP_MUL:
-    case MACHINE_OP_IMUL_WIDE:
-    case MACHINE_OP_AND:
-    case MACHINE_OP_OR:
-    case MACHINE_OP_XOR:
-    case MACHINE_OP_SHL:
-    case MACHINE_OP_SHR:
-    case MACHINE_OP_SAR:
-    case MACHINE_OP_CMP:
-    case MACHINE_OP_TEST:
-    case MACHINE_OP_FCMP: return true;
-    default: return false;
-  }
-}
-
-bool peephole_opcode_reads_flags(u32 opcode) { return opcode == MACHINE_OP_JCC || opcode == MACHINE_OP_SETCC; }
-
+// Only a write as the destination counts (and rsp's), not the other
+// registers an instruction changes without naming them.
 bool peephole_reg_written_by(const machine_instruction* instr, const machine_operand* reg) {
   if (!instr || !reg) return false;
   const machine_operand* o0 = op(instr, 0);
-  if (o0 && is_same_reg_op(o0, reg) && writes_op0(instr->opcode)) return true;
+  if (o0 && is_same_reg_op(o0, reg) && machine_op(instr->opcode).writes_dst) return true;
   return is_phys(reg, X64_REG_RSP) && touches_stack_pointer(instr->opcode);
 }
 
 bool peephole_reg_read_by(const machine_instruction* instr, const machine_operand* reg) {
   if (!instr || !is_reg_kind(reg)) return false;
-  u32 opcode = instr->opcode;
-  bool pure_dst = opcode == MACHINE_OP_MOV || opcode == MACHINE_OP_LEA || opcode == MACHINE_OP_LOAD ||
-                  opcode == MACHINE_OP_FMOV || opcode == MACHINE_OP_FCVT || opcode == MACHINE_OP_MOVQ;
+  bool physical = reg->kind == MACHINE_OPERAND_REG;
   for (u64 i = 0; i < nops(instr); ++i) {
     const machine_operand* o = op(instr, i);
     if (indexes_with(o, reg)) return true;
     if (o->kind == MACHINE_OPERAND_MEM_INDIRECT) {
-      bool physical = reg->kind == MACHINE_OPERAND_REG;
       if ((o->base_is_vreg != 0) == !physical && o->base == static_cast<u32>(reg->value)) return true;
       continue;
     }
-    if (is_phys(reg, X64_REG_RBP) && o->kind == MACHINE_OPERAND_STACK_SLOT) return true;
-    if (!is_same_reg_op(o, reg)) continue;
-    if (i == 0 && pure_dst) continue;
-    if (i == 0 && opcode == MACHINE_OP_SETCC) continue;
-    return true;
+    if (physical && reg->value == X64_REG_RBP && o->kind == MACHINE_OPERAND_STACK_SLOT) return true;
+    if (is_same_reg_op(o, reg) && machine_op_reads(instr->opcode, i)) return true;
   }
-  if (reg->kind != MACHINE_OPERAND_REG) return false;
-  u32 id = static_cast<u32>(reg->value);
-  switch (opcode) {
-    case MACHINE_OP_CALL:
-      return id == X64_REG_RCX || id == X64_REG_RDX || id == X64_REG_R8 || id == X64_REG_R9 || id == X64_REG_RSP ||
-             (id >= X64_REG_XMM0 && id <= X64_REG_XMM3);
-    case MACHINE_OP_RET: return id == X64_REG_RAX || id == X64_REG_RSP || id == X64_REG_XMM0;
-    case MACHINE_OP_CQO:
-    case MACHINE_OP_MUL:
-    case MACHINE_OP_IMUL_WIDE: return id == X64_REG_RAX;
-    case MACHINE_OP_DIV:
-    case MACHINE_OP_IDIV: return id == X64_REG_RAX || id == X64_REG_RDX;
-    case MACHINE_OP_PUSH:
-    case MACHINE_OP_POP: return id == X64_REG_RSP;
-    case MACHINE_OP_SETCC: {
-      // setcc changes only the low byte: the rest of the register is read.
-      const machine_operand* o0 = op(instr, 0);
-      return o0 && is_same_reg_op(o0, reg);
-    }
-    default: return false;
-  }
+  return implicitly_reads(instr, reg);
 }
 
 bool peephole_flags_dead_after(const machine_block* block, u64 index) {
   if (!block) return false;
   for (u64 k = index + 1; k < block->instructions.count && k - index <= kScanLimit; ++k) {
     const instr_t* instr = vector_get<machine_instruction>(&block->instructions, k);
-    if (peephole_opcode_reads_flags(instr->opcode)) return false;
-    if (peephole_opcode_writes_flags(instr->opcode) || instr->opcode == MACHINE_OP_CALL ||
-        instr->opcode == MACHINE_OP_RET || instr->opcode == MACHINE_OP_JMP)
-      return true;
+    const machine_op_info& info = machine_op(instr->opcode);
+    if (info.flags == MACHINE_FLAGS_USE) return false;
+    // Past a jmp or ret nothing in this block reads them.
+    if (info.flags == MACHINE_FLAGS_SET || machine_op_ends_flow(instr->opcode)) return true;
   }
   // Falling through into the next block: its first instructions might read
   // the flags, so they count as live.
@@ -383,15 +310,7 @@ u32 peephole_pass3_dead_regs(machine_block* block) {
     bool dead = false;
     for (u64 k = i + 1; k < size(block) && k - i <= kScanLimit; ++k) {
       const instr_t* n = at(block, k);
-      if (mentions(n, r) || n->opcode == MACHINE_OP_JMP || n->opcode == MACHINE_OP_JCC) break;
-      if (n->opcode == MACHINE_OP_CALL && is_call_arg_reg(r)) break;
-      if ((n->opcode == MACHINE_OP_RET || n->opcode == MACHINE_OP_CQO || n->opcode == MACHINE_OP_MUL ||
-           n->opcode == MACHINE_OP_IMUL_WIDE) &&
-          is_phys(r, X64_REG_RAX))
-        break;
-      if ((n->opcode == MACHINE_OP_DIV || n->opcode == MACHINE_OP_IDIV) &&
-          (is_phys(r, X64_REG_RAX) || is_phys(r, X64_REG_RDX)))
-        break;
+      if (mentions(n, r) || machine_op_is_jump(n->opcode) || implicitly_reads(n, r)) break;
       if (n->opcode == MACHINE_OP_RET) {
         dead = true;
         break;
@@ -560,7 +479,7 @@ u32 peephole_pass9_dead_copies(machine_block* block) {
     bool dead = false;
     for (u64 k = i + 1; k < size(block) && k - i <= kScanLimit; ++k) {
       const instr_t* n = at(block, k);
-      if (peephole_reg_read_by(n, r) || n->opcode == MACHINE_OP_JMP || n->opcode == MACHINE_OP_JCC) break;
+      if (peephole_reg_read_by(n, r) || machine_op_is_jump(n->opcode)) break;
       if (peephole_reg_written_by(n, r) || n->opcode == MACHINE_OP_RET) {
         dead = true;
         break;
@@ -694,7 +613,7 @@ u32 peephole_three_operand_imul(machine_block* block) {
 
 comp_status x64_peephole_optimize_block(comp_status* status, machine_block* block) {
   if (!block) return comp_status_ok(status);
-  for (int iteration = 0; iteration < 5; ++iteration) {
+  for (int round = 0; round < kBlockRounds; ++round) {
     u32 changes = peephole_pass1_noop_movs(block);
     changes += peephole_pass2_fold_chains(block);
     changes += peephole_pass3_dead_regs(block);
@@ -744,7 +663,7 @@ machine_block* find_block(const block_index& index, const machine_operand* label
 // the usual case.
 bool is_small_branch_block(const machine_block* block) {
   u64 n = size(block);
-  if (n < 2 || n > 6) return false;
+  if (n < 2 || n > kBranchBlockMaxSize) return false;
   const auto* data = static_cast<const instr_t*>(block->instructions.data);
   if (data[n - 1].opcode != MACHINE_OP_JMP || data[n - 2].opcode != MACHINE_OP_JCC) return false;
   for (u64 i = 0; i < n; ++i)
@@ -797,9 +716,9 @@ void remove_unreachable_blocks(machine_function* f, const block_index& index) {
     bool ends = false;
     for (u64 i = 0; block && i < size(block); ++i) {
       const instr_t* instr = at(block, i);
-      if (instr->opcode == MACHINE_OP_JMP || instr->opcode == MACHINE_OP_JCC)
+      if (machine_op_is_jump(instr->opcode))
         if (machine_block* target = find_block(index, op(instr, 0))) reach(target->index);
-      ends = instr->opcode == MACHINE_OP_JMP || instr->opcode == MACHINE_OP_RET;
+      ends = machine_op_ends_flow(instr->opcode);
     }
     if (!ends) reach(b + 1);
   }
@@ -825,9 +744,8 @@ u32 thread_jumps(machine_function* f, const block_index& index) {
     machine_block* block = block_at(f, b);
     for (u64 i = 0; block && i < size(block); ++i) {
       instr_t* jump = at(block, i);
-      if ((jump->opcode != MACHINE_OP_JMP && jump->opcode != MACHINE_OP_JCC) || nops(jump) < 1) continue;
-      // A few hops at most, so a cycle of jumps cannot hold the walk.
-      for (int hop = 0; hop < 8; ++hop) {
+      if (!machine_op_is_jump(jump->opcode) || nops(jump) < 1) continue;
+      for (int hop = 0; hop < kThreadMaxHops; ++hop) {
         machine_block* target = find_block(index, op(jump, 0));
         if (!target || target == block || size(target) != 1) break;
         const instr_t* only = at(target, 0);
@@ -860,7 +778,7 @@ void order_blocks(machine_function* f, const block_index& index) {
       order.push_back(block);
       u64 count = size(block);
       const instr_t* last = count ? at(block, count - 1) : nullptr;
-      bool ends = last && (last->opcode == MACHINE_OP_JMP || last->opcode == MACHINE_OP_RET);
+      bool ends = last && machine_op_ends_flow(last->opcode);
       if (!ends) {
         if (b + 1 < n && placed[b + 1]) {
           machine_operand label = machine_operand_make_label(original[b + 1]->label, 64);
@@ -877,7 +795,7 @@ void order_blocks(machine_function* f, const block_index& index) {
       u64 next = n;
       for (u64 i = count >= 2 ? count - 2 : 0; i < count && next == n; ++i) {
         const instr_t* jump = at(block, i);
-        if (jump->opcode != MACHINE_OP_JMP && jump->opcode != MACHINE_OP_JCC) continue;
+        if (!machine_op_is_jump(jump->opcode)) continue;
         machine_block* target = find_block(index, op(jump, 0));
         if (target && target->index == b + 1 && !placed[b + 1]) next = b + 1;
       }

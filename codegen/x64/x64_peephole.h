@@ -26,8 +26,6 @@ void peephole_remove_at(machine_block* block, u64 index);
 u32 peephole_fix_mem_to_mem(machine_block* block);
 bool op_matches_reg(const machine_operand* operand, u32 kind, u32 id);
 
-bool peephole_opcode_writes_flags(u32 opcode);
-bool peephole_opcode_reads_flags(u32 opcode);
 bool peephole_reg_written_by(const machine_instruction* instr, const machine_operand* reg);
 bool peephole_reg_read_by(const machine_instruction* instr, const machine_operand* reg);
 bool peephole_flags_dead_after(const machine_block* block, u64 index);

@@ -50,13 +50,13 @@ void regalloc_collect_successors(const machine_function* function, regalloc_live
     bool ends = false;
     for (u64 i = 0; i < block->instructions.count; ++i) {
       auto* instr = vector_get<machine_instruction>(&block->instructions, i);
-      bool is_jump = instr->opcode == MACHINE_OP_JMP || instr->opcode == MACHINE_OP_JCC;
       const machine_operand* target = machine_instruction_operand(instr, 0);
-      if (is_jump && target && target->kind == MACHINE_OPERAND_LABEL && target->name.data) {
+      if (machine_op_is_jump(instr->opcode) && target && target->kind == MACHINE_OPERAND_LABEL && target->name.data) {
         auto found = by_label.find(std::string_view(target->name.data, target->name.length));
         if (found != by_label.end()) live->successors[b].push_back(found->second);
       }
-      if ((instr->opcode == MACHINE_OP_JMP && target) || instr->opcode == MACHINE_OP_RET) ends = true;
+      // A jmp without its label is malformed; it does not end the block.
+      if (machine_op_ends_flow(instr->opcode) && (target || instr->opcode == MACHINE_OP_RET)) ends = true;
     }
     if (!ends && b + 1 < count) live->successors[b].push_back(b + 1);
   }
@@ -97,7 +97,7 @@ void regalloc_scan_function(const machine_function* function, regalloc_liveness*
           if (v == 0 || v >= live->vregs) continue;
           if (intervals) regalloc_interval_touch(intervals, v, position);
           if (!with_sets) continue;
-          bool reads = op->kind != MACHINE_OPERAND_VREG || regalloc_opcode_reads_operand(instr->opcode, k);
+          bool reads = op->kind != MACHINE_OPERAND_VREG || machine_op_reads(instr->opcode, k);
           if (reads && !live->test(live->def, b, v)) live->set(live->use, b, v);
         }
       }
@@ -106,7 +106,7 @@ void regalloc_scan_function(const machine_function* function, regalloc_liveness*
         if (op->kind != MACHINE_OPERAND_VREG) continue;
         u32 v = static_cast<u32>(op->value);
         if (v == 0 || v >= live->vregs) continue;
-        if (regalloc_opcode_defines(instr->opcode, k)) live->set(live->def, b, v);
+        if (machine_op_writes(instr->opcode, k)) live->set(live->def, b, v);
       }
     }
   }
@@ -144,75 +144,6 @@ void regalloc_solve_liveness(regalloc_liveness* live) {
   }
 }
 
-bool regalloc_opcode_defines(u32 opcode, u64 operand_index) {
-  if (operand_index != 0) return false;
-  switch (opcode) {
-    case MACHINE_OP_MOV:
-    case MACHINE_OP_LEA:
-    case MACHINE_OP_LOAD:
-    case MACHINE_OP_ADD:
-    case MACHINE_OP_SUB:
-    case MACHINE_OP_IMUL:
-    case MACHINE_OP_AND:
-    case MACHINE_OP_OR:
-    case MACHINE_OP_XOR:
-    case MACHINE_OP_SHL:
-    case MACHINE_OP_SHR:
-    case MACHINE_OP_SAR:
-    case MACHINE_OP_SETCC:
-    case MACHINE_OP_POP:
-    case MACHINE_OP_FMOV:
-    case MACHINE_OP_FADD:
-    case MACHINE_OP_FSUB:
-    case MACHINE_OP_FMUL:
-    case MACHINE_OP_FDIV:
-    case MACHINE_OP_FNEG:
-    case MACHINE_OP_FCVT:
-    case MACHINE_OP_FCMP:
-    case MACHINE_OP_MOVQ: return true;
-    default: return false;
-  }
-}
-
-bool regalloc_opcode_reads_operand(u32 opcode, u64 operand_index) {
-  switch (opcode) {
-    case MACHINE_OP_MOV:
-    case MACHINE_OP_LEA:
-    case MACHINE_OP_LOAD:
-    case MACHINE_OP_SETCC:
-    case MACHINE_OP_POP:
-    case MACHINE_OP_FMOV:
-    case MACHINE_OP_FCVT:
-    case MACHINE_OP_MOVQ: return operand_index >= 1;
-    case MACHINE_OP_ADD:
-    case MACHINE_OP_SUB:
-    case MACHINE_OP_IMUL:
-    case MACHINE_OP_AND:
-    case MACHINE_OP_OR:
-    case MACHINE_OP_XOR:
-    case MACHINE_OP_SHL:
-    case MACHINE_OP_SHR:
-    case MACHINE_OP_SAR:
-    case MACHINE_OP_FADD:
-    case MACHINE_OP_FSUB:
-    case MACHINE_OP_FMUL:
-    case MACHINE_OP_FDIV: return operand_index <= 1;
-    case MACHINE_OP_STORE:
-    case MACHINE_OP_DIV:
-    case MACHINE_OP_IDIV:
-    case MACHINE_OP_MUL:
-    case MACHINE_OP_IMUL_WIDE:
-    case MACHINE_OP_CMP:
-    case MACHINE_OP_TEST:
-    case MACHINE_OP_JMP:
-    case MACHINE_OP_JCC:
-    case MACHINE_OP_CALL:
-    case MACHINE_OP_PUSH:
-    case MACHINE_OP_FCMP: return true;
-    default: return false;
-  }
-}
-
 i64 regalloc_find_block_by_label(const machine_function* function, string_view label) {
   if (!function) return -1;
   for (u64 b = 0; b < function->blocks.count; ++b) {
@@ -237,9 +168,9 @@ bool regalloc_should_use_fast_linear_intervals(const machine_function* function)
   u64 blocks = function->blocks.count;
   u64 vregs = function->next_vreg ? function->next_vreg : 1;
   u64 instructions = regalloc_count_instructions(function);
-  if (blocks > 384 || vregs > 4096 || instructions > 12000) return true;
-  if (blocks > 0 && 1200000 / vregs < blocks) return true;
-  if (blocks > 0 && 350000 / blocks < blocks) return true;
+  if (blocks > kLivenessMaxBlocks || vregs > kLivenessMaxVregs || instructions > kLivenessMaxInstructions) return true;
+  if (blocks > 0 && kLivenessMaxBlocksTimesVregs / vregs < blocks) return true;
+  if (blocks > 0 && kLivenessMaxBlocksSquared / blocks < blocks) return true;
   return false;
 }
 
@@ -310,8 +241,7 @@ comp_status x64_regalloc_init(comp_status* status, x64_regalloc* ra, arena* allo
   if (!ra) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "x64_regalloc_init");
   *ra = x64_regalloc{};
   ra->allocator = allocator;
-  vector_init(status, &ra->spill_bindings, allocator, sizeof(regalloc_pair), 16);
-  if (!comp_status_is_ok(status)) return *status;
+  KX_TRY(vector_init(status, &ra->spill_bindings, allocator, sizeof(regalloc_pair), 16));
   return vector_init(status, &ra->assignments, allocator, sizeof(regalloc_pair), 16);
 }
 
@@ -400,10 +330,8 @@ comp_status regalloc_ensure_spill_slot(comp_status* status, x64_regalloc* ra, ma
     if (binding) {
       slot = binding->value;
     } else {
-      machine_function_add_stack_slot(status, function, 8, 8, 1, &slot);
-      if (!comp_status_is_ok(status)) return *status;
-      regalloc_bind_spill_slot(status, ra, vreg, slot);
-      if (!comp_status_is_ok(status)) return *status;
+      KX_TRY(machine_function_add_stack_slot(status, function, 8, 8, 1, &slot));
+      KX_TRY(regalloc_bind_spill_slot(status, ra, vreg, slot));
     }
   }
   if (out_slot) *out_slot = slot;
@@ -473,8 +401,7 @@ comp_status regalloc_allocate_spill_slot_colored(comp_status* status, x64_regall
     return regalloc_bind_spill_slot(status, ra, interval->vreg, entry->slot);
   }
   u32 slot = 0;
-  regalloc_ensure_spill_slot(status, ra, function, interval->vreg, &slot);
-  if (!comp_status_is_ok(status)) return *status;
+  KX_TRY(regalloc_ensure_spill_slot(status, ra, function, interval->vreg, &slot));
   if (*count == *capacity) {
     u64 grown = *capacity ? *capacity * 2 : 8;
     auto* bigger = static_cast<regalloc_free_slot*>(std::realloc(*list, grown * sizeof(regalloc_free_slot)));
@@ -528,28 +455,26 @@ void regalloc_collect_fixed_ranges(const machine_function* function, regalloc_fi
       if (op->kind != MACHINE_OPERAND_REG || op->is_xmm) continue;
       u32 reg = static_cast<u32>(op->value);
       if (!regalloc_is_allocatable(reg)) continue;
-      if (regalloc_opcode_reads_operand(instr->opcode, k) || instr->opcode == MACHINE_OP_SETCC) read(reg, p);
+      if (machine_op_reads(instr->opcode, k)) read(reg, p);
     }
+    const machine_op_info& info = machine_op(instr->opcode);
     if (instr->opcode == MACHINE_OP_CALL) {
       // The call reads the argument registers set up before it, then
       // clobbers every volatile register.
       for (u32 reg : {u32{X64_REG_RCX}, u32{X64_REG_RDX}, u32{X64_REG_R8}, u32{X64_REG_R9}})
         if (open[reg] != none) fixed->ranges[reg][open[reg]].second = p;
       for (u64& o : open) o = none;
-    }
-    // rdx as division and wide multiplication use it without naming it:
-    // cqo writes it, div and idiv read and write it, mul writes it.
-    switch (instr->opcode) {
-      case MACHINE_OP_DIV:
-      case MACHINE_OP_IDIV: read(X64_REG_RDX, p); [[fallthrough]];
-      case MACHINE_OP_CQO:
-      case MACHINE_OP_MUL:
-      case MACHINE_OP_IMUL_WIDE: write(X64_REG_RDX, p); break;
-      default: break;
+    } else {
+      // Registers used without being named (rdx of division, cqo and the
+      // widening multiplies): reads first, then writes.
+      for (u32 reg : kAllocatable)
+        if (info.implicit_reads & machine_register_bit(reg)) read(reg, p);
+      for (u32 reg : kAllocatable)
+        if (info.implicit_writes & machine_register_bit(reg)) write(reg, p);
     }
     const machine_operand* op0 = machine_instruction_operand(instr, 0);
     if (op0 && op0->kind == MACHINE_OPERAND_REG && !op0->is_xmm && regalloc_is_allocatable(static_cast<u32>(op0->value)) &&
-        regalloc_opcode_defines(instr->opcode, 0))
+        info.writes_dst)
       write(static_cast<u32>(op0->value), p);
   });
   for (u32 reg = 0; reg <= X64_REG_LAST; ++reg) {
@@ -679,16 +604,15 @@ comp_status regalloc_run_body(comp_status* status, x64_regalloc* ra, machine_fun
   ra->slot_map_length = length;
 
   if (!regalloc_should_use_fast_linear_intervals(function)) {
-    regalloc_allocate_by_ranges(status, ra, function);
-    if (!comp_status_is_ok(status)) return *status;
+    KX_TRY(regalloc_allocate_by_ranges(status, ra, function));
     return regalloc_rewrite_function(status, ra, function);
   }
   // A huge function: one interval per value from its positions alone.
   std::vector<live_interval> intervals(length);
   u32* calls = nullptr;
   u64 calls_capacity = 0, calls_count = 0;
-  regalloc_build_linear_live_intervals(status, function, intervals.data(), &calls, &calls_capacity, &calls_count);
-  if (!comp_status_is_ok(status)) return *status;
+  KX_TRY(
+      regalloc_build_linear_live_intervals(status, function, intervals.data(), &calls, &calls_capacity, &calls_count));
   // A call at the first position counts when the interval goes on past it; a
   // call at the last position does not.
   for (live_interval& it : intervals) {
@@ -706,8 +630,7 @@ comp_status regalloc_run_body(comp_status* status, x64_regalloc* ra, machine_fun
       if (regalloc_fixed_overlaps(&fixed, reg, it.start, it.end)) it.blocked_mask |= 1u << reg;
   }
 
-  regalloc_linear_scan(status, ra, function, intervals);
-  if (!comp_status_is_ok(status)) return *status;
+  KX_TRY(regalloc_linear_scan(status, ra, function, intervals));
   return regalloc_rewrite_function(status, ra, function);
 }
 

@@ -75,8 +75,6 @@ bool regalloc_should_use_fast_linear_intervals(const machine_function* function)
 u64 regalloc_count_instructions(const machine_function* function);
 void regalloc_replace_vreg_in_function(machine_function* function, u32 from, u32 to);
 void regalloc_replace_vreg_in_operand(machine_operand* operand, u32 from, u32 to);
-bool regalloc_opcode_defines(u32 opcode, u64 operand_index);
-bool regalloc_opcode_reads_operand(u32 opcode, u64 operand_index);
 i64 regalloc_find_block_by_label(const machine_function* function, string_view label);
 
 // Rewriting of every block after allocation (spill code through r10, r11, rax).

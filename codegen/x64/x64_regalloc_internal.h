@@ -10,6 +10,17 @@
 
 namespace korvex {
 
+// Past any of these sizes a function is allocated from position-only
+// intervals. The liveness builder keeps a blocks-by-vregs bit matrix per
+// fact and solves it by passes over every block's successors, so its memory
+// grows with blocks * vregs and its time with that times the passes; for a
+// huge function that costs far more than the better allocation saves.
+inline constexpr u64 kLivenessMaxBlocks = 384;
+inline constexpr u64 kLivenessMaxVregs = 4096;
+inline constexpr u64 kLivenessMaxInstructions = 12000;
+inline constexpr u64 kLivenessMaxBlocksTimesVregs = 1200000;  // about 150 KB per matrix
+inline constexpr u64 kLivenessMaxBlocksSquared = 350000;      // implied by kLivenessMaxBlocks today
+
 // Tried in this order by the position-only allocator of huge functions.
 // rcx and rdx are allocatable too: where selection itself uses them (call
 // arguments, parameters at entry, shift counts, the high half of divisions

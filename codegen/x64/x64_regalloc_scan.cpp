@@ -37,6 +37,13 @@ struct value_ranges {
   u32 end() const { return ranges.back().end; }
 };
 
+// A use inside a loop counts this many times more than one outside it, per
+// loop level, so spilling picks values of the outer code first; levels past
+// the cap count no more (deeper nests are rare, and the weights stay far
+// from overflowing a double).
+constexpr double kLoopUseWeight = 10.0;
+constexpr i32 kLoopDepthCap = 6;
+
 // Preference orders: a value that lives across a call needs a register the
 // call keeps; otherwise the four that need no saving come first.
 constexpr u32 kFreeFirst[kAllocatableCount] = {X64_REG_R8,  X64_REG_R9,  X64_REG_RCX, X64_REG_RDX,
@@ -81,7 +88,7 @@ range_list merge_ranges(const range_list& a, const range_list& b) {
 }
 
 // Calls fn(vreg, is_use, is_def) for every virtual register an instruction
-// names. setcc writes only the low byte, so its register is read as well.
+// names.
 template <typename Fn>
 void for_each_vreg_access(const machine_instruction* instr, Fn&& fn) {
   for (u64 k = 0; k < instr->operand_count; ++k) {
@@ -92,8 +99,7 @@ void for_each_vreg_access(const machine_instruction* instr, Fn&& fn) {
       continue;
     }
     if (op->kind != MACHINE_OPERAND_VREG) continue;
-    bool use = regalloc_opcode_reads_operand(instr->opcode, k) || (instr->opcode == MACHINE_OP_SETCC && k == 0);
-    fn(static_cast<u32>(op->value), use, regalloc_opcode_defines(instr->opcode, k));
+    fn(static_cast<u32>(op->value), machine_op_reads(instr->opcode, k), machine_op_writes(instr->opcode, k));
   }
 }
 
@@ -137,7 +143,7 @@ struct range_allocator {
     i32 depth = 0;
     for (u32 b = 0; b < blocks; ++b) {
       depth += depth_change[b];
-      for (i32 d = 0; d < std::min(depth, 6); ++d) frequency[b] *= 10.0;
+      for (i32 d = 0; d < std::min(depth, kLoopDepthCap); ++d) frequency[b] *= kLoopUseWeight;
     }
   }
 

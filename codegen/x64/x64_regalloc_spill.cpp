@@ -84,7 +84,7 @@ comp_status regalloc_append_instruction(comp_status* status, vector* out, machin
   return *status;
 }
 
-comp_status regalloc_emit(const regalloc_rewriter& rw, u32 opcode, std::initializer_list<machine_operand> ops,
+comp_status regalloc_emit(const regalloc_rewriter& rw, machine_opcode opcode, std::initializer_list<machine_operand> ops,
                           u32 cond = 0) {
   machine_instruction instr{};
   instr.opcode = opcode;
@@ -496,8 +496,10 @@ comp_status regalloc_lower_instruction(const regalloc_rewriter& rw, const machin
     case MACHINE_OP_RET: return regalloc_emit_clone(rw, instr);
     // A nop (a copy that coalescing merged away) leaves nothing behind.
     case MACHINE_OP_NOP: return comp_status_ok(rw.status);
-    default: return regalloc_fail(rw, "unsupported x64 opcode in spill regalloc");
+    case MACHINE_OP_INVALID:
+    case MACHINE_OP_RESERVED: break;
   }
+  return regalloc_fail(rw, "unsupported x64 opcode in spill regalloc");
 }
 
 // For each instruction of the block, the scratch registers (rax, r10, r11)
@@ -538,29 +540,18 @@ std::vector<u32> regalloc_held_scratch(const machine_block* block) {
       const machine_operand* op = machine_instruction_operand(instr, k);
       if (op->kind == MACHINE_OPERAND_MEM_INDIRECT && !op->base_is_vreg) read(op->base, i);
       if (machine_operand_has_index(op) && !op->index_is_vreg) read(op->index, i);
-      if (op->kind == MACHINE_OPERAND_REG && !op->is_xmm &&
-          (regalloc_opcode_reads_operand(instr->opcode, k) || instr->opcode == MACHINE_OP_SETCC))
+      if (op->kind == MACHINE_OPERAND_REG && !op->is_xmm && machine_op_reads(instr->opcode, k))
         read(static_cast<u32>(op->value), i);
     }
-    switch (instr->opcode) {
-      case MACHINE_OP_DIV:
-      case MACHINE_OP_IDIV:
-      case MACHINE_OP_MUL:
-      case MACHINE_OP_IMUL_WIDE:
-      case MACHINE_OP_CQO:
-      case MACHINE_OP_RET: read(X64_REG_RAX, i); break;
-      default: break;
-    }
-    if (instr->opcode == MACHINE_OP_CALL || instr->opcode == MACHINE_OP_DIV || instr->opcode == MACHINE_OP_IDIV ||
-        instr->opcode == MACHINE_OP_MUL || instr->opcode == MACHINE_OP_IMUL_WIDE)
-      write(X64_REG_RAX, i, false);
-    if (instr->opcode == MACHINE_OP_CALL) {
-      write(X64_REG_R10, i, false);
-      write(X64_REG_R11, i, false);
-    }
+    // Registers used without being named: rax of division, cqo, the
+    // widening multiplies and ret; rax, r10 and r11 lost in a call.
+    const machine_op_info& info = machine_op(instr->opcode);
+    for (u32 reg : regs)
+      if (info.implicit_reads & machine_register_bit(reg)) read(reg, i);
+    for (u32 reg : regs)
+      if (info.implicit_writes & machine_register_bit(reg)) write(reg, i, false);
     const machine_operand* op0 = machine_instruction_operand(instr, 0);
-    if (op0 && op0->kind == MACHINE_OPERAND_REG && !op0->is_xmm &&
-        (regalloc_opcode_defines(instr->opcode, 0)))
+    if (op0 && op0->kind == MACHINE_OPERAND_REG && !op0->is_xmm && info.writes_dst)
       write(static_cast<u32>(op0->value), i, true);
   }
   for (i32 k = 0; k < 3; ++k)
@@ -591,8 +582,7 @@ comp_status regalloc_rewrite_function(comp_status* status, x64_regalloc* ra, mac
   // Each block is rewritten into one scratch list that keeps its storage from
   // block to block, and then copied back over the block's own list.
   vector fresh;
-  vector_init(status, &fresh, nullptr, sizeof(machine_instruction), 64);
-  if (!comp_status_is_ok(status)) return comp_status_fail(status, STATUS_NO_MEMORY, "x64_regalloc_run");
+  KX_TRY(vector_init(status, &fresh, nullptr, sizeof(machine_instruction), 64));
   for (u64 b = 0; b < function->blocks.count; ++b) {
     machine_block* block = machine_function_block(function, b);
     if (!block) continue;
@@ -611,10 +601,9 @@ comp_status regalloc_rewrite_function(comp_status* status, x64_regalloc* ra, mac
     }
     // The block keeps its storage when the rewritten list fits in it, so
     // rewriting allocates nothing for most blocks.
-    vector_reserve(status, &block->instructions, fresh.count);
-    if (!comp_status_is_ok(status)) {
+    if (!comp_status_is_ok(vector_reserve(status, &block->instructions, fresh.count))) {
       vector_dispose(&fresh);
-      return comp_status_fail(status, STATUS_NO_MEMORY, "x64_regalloc_run");
+      return *status;
     }
     if (fresh.count) std::memcpy(block->instructions.data, fresh.data, fresh.count * sizeof(machine_instruction));
     block->instructions.count = fresh.count;

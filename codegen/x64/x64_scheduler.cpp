@@ -19,29 +19,14 @@ void x64_scheduler_dispose(x64_scheduler* scheduler) {
   if (scheduler) *scheduler = x64_scheduler{};
 }
 
-bool scheduler_opcode_defines(u32 opcode, u64 operand_index) {
-  if (operand_index != 0) return false;
-  return (opcode >= MACHINE_OP_MOV && opcode <= MACHINE_OP_IMUL && opcode != MACHINE_OP_STORE) ||
-         (opcode >= MACHINE_OP_AND && opcode <= MACHINE_OP_SAR) || opcode == MACHINE_OP_SETCC ||
-         opcode == MACHINE_OP_POP;
-}
+bool scheduler_opcode_defines(u32 opcode, u64 operand_index) { return machine_op_writes(opcode, operand_index); }
 
+// An instruction nothing may move across: one that changes control flow,
+// touches registers it does not name (rsp, rax, rdx), or stores to memory.
 bool scheduler_is_barrier(u32 opcode) {
-  switch (opcode) {
-    case MACHINE_OP_STORE:
-    case MACHINE_OP_CQO:
-    case MACHINE_OP_DIV:
-    case MACHINE_OP_IDIV:
-    case MACHINE_OP_MUL:
-    case MACHINE_OP_IMUL_WIDE:
-    case MACHINE_OP_JMP:
-    case MACHINE_OP_JCC:
-    case MACHINE_OP_CALL:
-    case MACHINE_OP_RET:
-    case MACHINE_OP_PUSH:
-    case MACHINE_OP_POP: return true;
-    default: return false;
-  }
+  const machine_op_info& info = machine_op(opcode);
+  return info.flow != MACHINE_FLOW_NEXT || info.implicit_reads || info.implicit_writes ||
+         opcode == MACHINE_OP_STORE;
 }
 
 }  // namespace korvex

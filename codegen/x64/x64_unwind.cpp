@@ -18,11 +18,9 @@ bool unwind_is_probe(const machine_instruction* instr) {
          mem->displacement == 0;
 }
 
-comp_status unwind_append(comp_status* status, unwind_info* info, u8 a, u8 b, u8 c, const char* name) {
+comp_status unwind_append(comp_status* status, unwind_info* info, u8 a, u8 b, u8 c) {
   unwind_code code{a, b, c};
-  vector_push(status, &info->codes, &code);
-  if (!comp_status_is_ok(status)) return comp_status_fail(status, STATUS_NO_MEMORY, name);
-  return *status;
+  return vector_push(status, &info->codes, &code);
 }
 
 }  // namespace
@@ -74,34 +72,28 @@ u32 unwind_prologue_instruction_size(const machine_instruction* instr) {
 
 comp_status unwind_push_code(comp_status* status, unwind_info* info, u8 offset, u8 reg) {
   if (!info) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "unwind_push_code");
-  return unwind_append(status, info, offset, UWOP_PUSH_NONVOL, reg, "unwind_push_code");
+  return unwind_append(status, info, offset, UWOP_PUSH_NONVOL, reg);
 }
 
 comp_status unwind_set_fpreg(comp_status* status, unwind_info* info, u8 offset, u8 reg, u8 frame_offset) {
   if (!info) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "unwind_set_fpreg");
   info->frame_register = reg;
   info->frame_offset = frame_offset;
-  return unwind_append(status, info, offset, UWOP_SET_FPREG, reg, "unwind_set_fpreg");
+  return unwind_append(status, info, offset, UWOP_SET_FPREG, reg);
 }
 
 comp_status unwind_alloc(comp_status* status, unwind_info* info, u8 offset, u32 size) {
   if (!info) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "unwind_alloc");
   if (size <= 128 && size % 8 == 0 && size != 0)
-    return unwind_append(status, info, offset, UWOP_ALLOC_SMALL, static_cast<u8>(size / 8 - 1), "unwind_alloc");
+    return unwind_append(status, info, offset, UWOP_ALLOC_SMALL, static_cast<u8>(size / 8 - 1));
   if (size > 32760) {
-    unwind_append(status, info, offset, UWOP_ALLOC_LARGE, 1, "unwind_alloc_large32");
-    if (comp_status_is_ok(status))
-      unwind_append(status, info, static_cast<u8>(size & 0xff), static_cast<u8>((size >> 8) & 0xff), 0,
-                    "unwind_alloc_large32");
-    if (comp_status_is_ok(status))
-      unwind_append(status, info, static_cast<u8>((size >> 16) & 0xff), static_cast<u8>((size >> 24) & 0xff), 0,
-                    "unwind_alloc_large32");
-    return *status;
+    KX_TRY(unwind_append(status, info, offset, UWOP_ALLOC_LARGE, 1));
+    KX_TRY(unwind_append(status, info, static_cast<u8>(size & 0xff), static_cast<u8>((size >> 8) & 0xff), 0));
+    return unwind_append(status, info, static_cast<u8>((size >> 16) & 0xff), static_cast<u8>((size >> 24) & 0xff), 0);
   }
-  unwind_append(status, info, offset, UWOP_ALLOC_LARGE, 0, "unwind_alloc");
-  if (!comp_status_is_ok(status)) return *status;
+  KX_TRY(unwind_append(status, info, offset, UWOP_ALLOC_LARGE, 0));
   u32 slots = (size / 8) & 0xffff;
-  return unwind_append(status, info, static_cast<u8>(slots & 0xff), static_cast<u8>(slots >> 8), 0, "unwind_alloc");
+  return unwind_append(status, info, static_cast<u8>(slots & 0xff), static_cast<u8>(slots >> 8), 0);
 }
 
 comp_status x64_unwind_builder_init(comp_status* status, x64_unwind_builder* builder, arena* allocator) {
@@ -123,8 +115,7 @@ comp_status x64_unwind_build_function(comp_status* status, x64_unwind_builder* b
     return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "x64_unwind_build_function");
   *out = unwind_info{};
   out->version = 1;
-  vector_init(status, &out->codes, builder->allocator, sizeof(unwind_code), 4);
-  if (!comp_status_is_ok(status)) return comp_status_fail(status, STATUS_NO_MEMORY, "x64_unwind_build_function");
+  KX_TRY(vector_init(status, &out->codes, builder->allocator, sizeof(unwind_code), 4));
   machine_block* entry = machine_function_block(function, 0);
   u64 count = 0;
   u32 size = 0;

@@ -145,6 +145,51 @@ TEST(IrBuilder, WithoutBlockNothingIsEmitted) {
   EXPECT_EQ(loaded.id, 1u);  // the failed emits consumed no number
 }
 
+// An opcode a front end computed wrongly stops the compile rather than
+// becoming another instruction.
+TEST(IrBuilder, AnOpcodeOfTheWrongFamilyIsAnInternalError) {
+  ir_fixture fx;
+  ir_type i64 = ir_type_i64();
+  fx.at(fx.block(fx.function("f", i64), "entry"));
+  ir_value one = ci(1), r;
+  const auto exits = ::testing::ExitedWithCode(KORVEX_EXIT_INTERNAL_ERROR);
+  EXPECT_EXIT(ir_builder_emit_cmp(&r, &fx.builder, IR_OP_ADD, &one, &one, nullptr), exits,
+              "internal error: ir_builder_emit_cmp: opcode 3 \\(add\\) does not belong here");
+  EXPECT_EXIT(ir_builder_emit_binary(&r, &fx.builder, IR_OP_LOAD, &i64, &one, &one, nullptr), exits,
+              "internal error: ir_builder_emit_binary: opcode 13 \\(load\\)");
+  ir_instruction ins;
+  EXPECT_EXIT(ir_instruction_make(&ins, IR_OP_COUNT, &i64, nullptr), exits,
+              "internal error: ir_instruction_make: opcode 31 is not an IR opcode");
+  // A compare through emit_binary is the same instruction as through emit_cmp.
+  ir_type b = ir_type_bool();
+  ir_builder_emit_binary(&r, &fx.builder, IR_OP_CMP_LT, &b, &one, &one, nullptr);
+  EXPECT_EQ(r.id, 1u);
+}
+
+// A value-producing emit reports no status, and a call of void result gives
+// the zero value even when it worked: a failed append is kept in the
+// builder for the caller to see.
+TEST(IrBuilder, AFailedEmitIsKeptForTheCaller) {
+  ir_fixture fx;
+  ir_type i64 = ir_type_i64(), v = ir_type_void();
+  ir_basic_block* entry = fx.block(fx.function("f", i64), "entry");
+  fx.at(entry);
+  ir_value one = ci(1), r;
+  string_view callee = sv("puts");
+  ir_builder_emit_call(&r, &fx.builder, &callee, &v, &one, 1, nullptr);
+  EXPECT_TRUE(comp_status_is_ok(fx.builder.failure));
+  vector_dispose(&entry->instructions);
+  entry->instructions.elem_size = 0;  // every append to the block now fails
+  ir_builder_emit_call(&r, &fx.builder, &callee, &v, &one, 1, nullptr);
+  EXPECT_EQ(r.id, 0u);
+  EXPECT_EQ(fx.builder.failure.code, u32{STATUS_NO_MEMORY});
+  comp_status first = fx.builder.failure;
+  ir_builder_emit_binary(&r, &fx.builder, IR_OP_ADD, &i64, &one, &one, nullptr);
+  EXPECT_EQ(r.id, 0u);
+  EXPECT_TRUE(sv_equal(fx.builder.failure.message, first.message));  // the first failure stays
+  entry->instructions.elem_size = sizeof(ir_instruction);
+}
+
 TEST(IrBuilder, CallCopiesCalleeNameWithTerminatingNul) {
   ir_fixture fx;
   ir_type i64 = ir_type_i64();

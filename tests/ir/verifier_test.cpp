@@ -35,7 +35,8 @@ ir_value temp(u32 id, ir_type t = ir_type_i64()) {
 // Appends an instruction with exactly the given fields, no checks.
 void raw(ir_basic_block* b, u32 opcode, ir_type type, u32 id, std::vector<ir_operand> ops, u32 aux = 0) {
   ir_instruction ins;
-  ir_instruction_make(&ins, opcode, &type, nullptr);
+  ir_instruction_make(&ins, IR_OP_NOP, &type, nullptr);
+  ins.opcode = static_cast<ir_opcode>(opcode);  // unknown numbers too, for the verifier to refuse
   ins.result_id = id;
   ins.aux = aux;
   comp_status s;
@@ -121,7 +122,7 @@ const std::vector<verifier_case>& verifier_cases() {
       {"unknown value kind",
        [](shape& s) {
          ir_value v = ci(1);
-         v.kind = 9;
+         v.kind = static_cast<ir_value_kind>(9);
          raw(s.entry, IR_OP_RET, V, 0, {val(v)});
        },
        "IR verifier: unknown value kind"},
@@ -137,7 +138,7 @@ const std::vector<verifier_case>& verifier_cases() {
       {"unknown operand kind",
        [](shape& s) {
          ir_operand op{};
-         op.kind = 7;
+         op.kind = static_cast<ir_operand_kind>(7);
          raw(s.entry, IR_OP_CALL, V, 0, {sym("f"), op});
        },
        "IR verifier: unknown operand kind"},
@@ -152,7 +153,7 @@ const std::vector<verifier_case>& verifier_cases() {
        "IR verifier: CONST result type does not match operand type"},
       {"binary with block", [](shape& s) { raw(s.entry, IR_OP_MUL, I64, 1, {val(ci(1)), blk(s.entry)}); },
        "IR verifier: binary operands must be values"},
-      {"binary void-ish result", [](shape& s) { raw(s.entry, IR_OP_SUB, ir_type_make(9, 8, 0), 1, {val(ci(1)), val(ci(2))}); },
+      {"binary void-ish result", [](shape& s) { raw(s.entry, IR_OP_SUB, ir_type_make(static_cast<ir_type_kind>(9), 8, 0), 1, {val(ci(1)), val(ci(2))}); },
        "IR verifier: binary result type is not numeric"},
       {"load block", [](shape& s) { raw(s.entry, IR_OP_LOAD, I64, 1, {blk(s.entry)}); },
        "IR verifier: LOAD address is not a value"},
@@ -194,7 +195,7 @@ const std::vector<verifier_case>& verifier_cases() {
        "IR verifier: CMP result must be i1"},
       {"cmp bool of 8 bits is fine",
        [](shape& s) {
-         raw(s.entry, IR_OP_CMP_EQ, ir_type_make(1, 8, 0), 1, {val(ci(1)), val(ci(1))});
+         raw(s.entry, IR_OP_CMP_EQ, ir_type_make(IR_TYPE_BOOL, 8, 0), 1, {val(ci(1)), val(ci(1))});
          raw(s.entry, IR_OP_RET, V, 0, {val(ci(1))});
        },
        "ok"},

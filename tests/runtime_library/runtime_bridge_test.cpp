@@ -26,7 +26,7 @@ struct fixture {
     arena_dispose(&memory);
   }
   void add(const char* name, u32 kind, u32 bits) {
-    runtime_bridge_global g{sv(name), ir_type{kind, bits, 1}};
+    runtime_bridge_global g{sv(name), ir_type{static_cast<ir_type_kind>(kind), bits, 1}};
     comp_status s{};
     vector_push(&s, &globals, &g);
   }

@@ -95,7 +95,7 @@ TEST(AsmPrinter, NamesAndMnemonics) {
   EXPECT_STREQ(x64_opcode_mnemonic(MACHINE_OP_FMOV), "???");
   EXPECT_STREQ(x64_opcode_mnemonic(MACHINE_OP_MUL), "mul");
   EXPECT_STREQ(x64_opcode_mnemonic(MACHINE_OP_IMUL_WIDE), "imul");
-  EXPECT_STREQ(x64_opcode_mnemonic(MACHINE_OP_LAST + 1), "???");
+  EXPECT_STREQ(x64_opcode_mnemonic(MACHINE_OP_COUNT), "???");
   char* text = nullptr;
   size_t size = 0;
   FILE* out = open_memstream(&text, &size);
@@ -117,7 +117,7 @@ TEST(MirVerifier, EveryMessage) {
   };
   const row rows[] = {
       {"unknown 0", 0, {}, "MIR verifier: unknown opcode"},
-      {"unknown past the last", MACHINE_OP_LAST + 1, {}, "MIR verifier: unknown opcode"},
+      {"unknown past the last", MACHINE_OP_COUNT, {}, "MIR verifier: unknown opcode"},
       {"widening multiply", MACHINE_OP_MUL, {R(1), R(2)}, "MIR verifier: invalid operand count"},
       {"count", MACHINE_OP_ADD, {R(1)}, "MIR verifier: invalid operand count"},
       {"reserved any", MACHINE_OP_RESERVED, {R(1), R(2), R(3)}, nullptr},

@@ -77,7 +77,7 @@ std::string encode_one(const encoding_case& c, std::string* error = nullptr, std
   function_fixture fx;
   machine_instruction instr;
   comp_status s;
-  machine_instruction_init(&s, &instr, c.opcode);
+  machine_instruction_init(&s, &instr, static_cast<machine_opcode>(c.opcode));
   instr.cond = c.cond;
   for (const machine_operand& op : c.ops) machine_instruction_add_operand(&s, &instr, &op);
   machine_append_instr(&s, fx.b, &instr);

@@ -352,5 +352,30 @@ TEST(Isel, RefusalsAreCodeGenerationFailures) {
   EXPECT_EQ(s.status.code, 8u);
 }
 
+// What malformed IR or a selector fault would otherwise turn into some
+// plausible code (an immediate 0, "equal") stops the compile instead.
+TEST(Isel, WhatCannotHappenStopsAsAnInternalError) {
+  auto parameter_past_the_list = [](ir_module* m) {
+    comp_status st;
+    ir_builder b;
+    ir_builder_init(&st, &b, m);
+    ir_type i64 = ir_type_i64();
+    string_view name = sv("f"), entry = sv("entry");
+    ir_function* f = ir_module_create_function(m, &name, &i64);
+    ir_builder_set_function(&b, f);
+    ir_builder_set_block(&b, ir_function_create_block(f, &entry));
+    ir_value param;
+    ir_value_make_param(&param, 2, &i64);
+    text_span span{};
+    ir_builder_emit_return(&st, &b, 1, &param, &span);
+    ir_builder_dispose(&b);
+  };
+  EXPECT_EXIT(selected s(parameter_past_the_list), ::testing::ExitedWithCode(KORVEX_EXIT_INTERNAL_ERROR),
+              "internal error: isel_map_ir_value: parameter 2 of f is out of range \\(0 parameters\\)");
+  EXPECT_EXIT(isel_condition_code(IR_OP_ADD), ::testing::ExitedWithCode(KORVEX_EXIT_INTERNAL_ERROR),
+              "internal error: isel_condition_code_ex: IR opcode 3 \\(add\\) is not a compare");
+  EXPECT_EQ(isel_condition_code_ex(IR_OP_CMP_LT, 1), X64_CC_B);
+}
+
 }  // namespace
 }  // namespace korvex

@@ -83,6 +83,38 @@ TEST(MachineIr, InstructionHoldsAtMostThreeOperands) {
   EXPECT_EQ(made.span.end, 3u);
 }
 
+// The opcodes whose facts the passes used to keep in lists of their own,
+// which disagreed: the table's one answer for each.
+TEST(MachineIr, OpcodeTableAnswersWhereThePassesDisagreed) {
+  struct row {
+    machine_opcode opcode;
+    bool writes_dst;
+    u8 reads;
+    machine_flags_use flags;
+  };
+  const row rows[] = {
+      {MACHINE_OP_POP, true, MACHINE_READS_NONE, MACHINE_FLAGS_NONE},     // written, never read
+      {MACHINE_OP_FCMP, false, MACHINE_READS_ALL, MACHINE_FLAGS_SET},     // a compare writes no operand
+      {MACHINE_OP_SETCC, true, MACHINE_READS_FIRST, MACHINE_FLAGS_USE},   // only the low byte is written
+      {MACHINE_OP_STORE, true, MACHINE_READS_ALL, MACHINE_FLAGS_NONE},    // a memory destination
+      {MACHINE_OP_FNEG, true, MACHINE_READS_FIRST, MACHINE_FLAGS_NONE},   // negates in place
+      {MACHINE_OP_CALL, false, MACHINE_READS_ALL, MACHINE_FLAGS_SET},     // the callee leaves the flags changed
+      {MACHINE_OP_MUL, false, MACHINE_READS_ALL, MACHINE_FLAGS_SET},
+  };
+  for (const row& r : rows) {
+    const machine_op_info& op = machine_op(r.opcode);
+    EXPECT_EQ(op.writes_dst, r.writes_dst) << op.name;
+    EXPECT_EQ(op.reads, r.reads) << op.name;
+    EXPECT_EQ(op.flags, r.flags) << op.name;
+  }
+  EXPECT_TRUE(machine_op(MACHINE_OP_DIV).implicit_reads & machine_register_bit(X64_REG_RDX));
+  EXPECT_FALSE(machine_op(MACHINE_OP_CQO).implicit_writes & machine_register_bit(X64_REG_RAX));
+  EXPECT_TRUE(machine_op(MACHINE_OP_CALL).implicit_writes & machine_register_bit(X64_REG_R11));
+  EXPECT_FALSE(machine_op(MACHINE_OP_CALL).implicit_writes & machine_register_bit(X64_REG_RBX));
+  EXPECT_STREQ(machine_op(MACHINE_OP_COUNT).name, "invalid");
+  EXPECT_STREQ(machine_op(MACHINE_OP_IMUL_WIDE).name, "imul_wide");
+}
+
 TEST(MachineIr, PredicatesAndDoubleDispose) {
   machine_operand slot = S(1), reg = R(X64_REG_RAX), vreg = V(3), sym = Sym("g"), imm = I(1);
   EXPECT_TRUE(machine_operand_is_memory_like(&slot));

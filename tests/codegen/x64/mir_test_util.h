@@ -24,7 +24,7 @@ inline machine_operand MV(u32 vreg, i32 disp) { return machine_operand_make_mem_
 inline void emit(machine_block* block, u32 opcode, std::initializer_list<machine_operand> ops, u32 cond = 0) {
   machine_instruction instr;
   comp_status s;
-  machine_instruction_init(&s, &instr, opcode);
+  machine_instruction_init(&s, &instr, static_cast<machine_opcode>(opcode));
   instr.cond = cond;
   for (const machine_operand& op : ops) machine_instruction_add_operand(&s, &instr, &op);
   machine_append_instr(&s, block, &instr);

@@ -45,7 +45,7 @@ TEST(Target, TypeSizesRegisterClassesAndNames) {
   u32 aligns[] = {1, 1, 1, 2, 4, 8, 4, 8, 8, 8};
   target_info t = target_get_default_x64_windows();
   for (u32 k = 0; k < 10; ++k) {
-    ir_type type{k, 64, 0};
+    ir_type type{static_cast<ir_type_kind>(k), 64, 0};
     EXPECT_EQ(target_type_size(&t, &type), sizes[k]) << k;
     EXPECT_EQ(x64_type_size_from_ir(&type), sizes[k]) << k;
     EXPECT_EQ(target_type_alignment(&t, &type), aligns[k]) << k;

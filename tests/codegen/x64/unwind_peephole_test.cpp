@@ -156,7 +156,7 @@ std::string optimize(const peephole_row& row) {
   machine_block* b = block(f, "");
   for (const auto& [opcode, ops, cond] : row.code) {
     machine_instruction instr;
-    machine_instruction_init(&s, &instr, opcode);
+    machine_instruction_init(&s, &instr, static_cast<machine_opcode>(opcode));
     instr.cond = cond;
     for (const machine_operand& o : ops) machine_instruction_add_operand(&s, &instr, &o);
     machine_append_instr(&s, b, &instr);
@@ -425,8 +425,11 @@ TEST(Scheduler, ChecksItsArgument) {
   EXPECT_EQ(x64_scheduler_run(&s, &sched, nullptr).code, 2u);
   EXPECT_TRUE(scheduler_is_barrier(MACHINE_OP_CALL));
   EXPECT_FALSE(scheduler_is_barrier(MACHINE_OP_ADD));
+  EXPECT_TRUE(scheduler_is_barrier(MACHINE_OP_STORE));
+  EXPECT_TRUE(scheduler_is_barrier(MACHINE_OP_CQO));
   EXPECT_TRUE(scheduler_opcode_defines(MACHINE_OP_POP, 0));
-  EXPECT_FALSE(scheduler_opcode_defines(MACHINE_OP_STORE, 0));
+  EXPECT_FALSE(scheduler_opcode_defines(MACHINE_OP_FCMP, 0));
+  EXPECT_FALSE(scheduler_opcode_defines(MACHINE_OP_ADD, 1));
 }
 
 }  // namespace
