@@ -100,6 +100,12 @@ comp_status isel_value_in_reg_or_imm(comp_status* status, isel_context* c, const
 comp_status isel_value_in_reg(comp_status* status, isel_context* c, const ir_value* value, machine_operand* out);
 
 machine_operand isel_new_vreg(isel_context* c);
+// A virtual register of the float class (an XMM register once allocated);
+// width 32 for single precision.
+machine_operand isel_new_xmm_vreg(isel_context* c, u32 width);
+// A fresh virtual register of the class a value of `type` lives in.
+machine_operand isel_new_vreg_for(isel_context* c, const ir_type* type);
+u32 isel_float_width(const ir_type* type);
 machine_operand isel_make_reg(u32 id);
 machine_operand isel_make_xmm_reg(u32 id, u32 width);
 bool isel_is_float_type(const ir_type* type);
@@ -171,8 +177,10 @@ comp_status isel_extend_if_unextended(comp_status* status, isel_context* c, cons
 // Finds the narrow results that may stay unextended (users must be known).
 void isel_plan_extensions(ir_function* function, isel_function_state* state);
 
-// Moves a float value held as bits in a register (or an immediate) into an
-// XMM register.
+// A float value in a float-class virtual register: its own when it has one,
+// else its bits (a constant, or a register holding them) moved over.
+comp_status isel_float_in_xmm(comp_status* status, isel_context* c, const ir_value* value, machine_operand* out);
+// Copies a float value into a given XMM register.
 comp_status isel_load_float_operand(comp_status* status, isel_context* c, const machine_operand* xmm,
                                     const ir_value* value);
 
