@@ -254,7 +254,12 @@ static comp_status select_float_binary(comp_status* status, isel_context* c, con
   }
   machine_operand left, right;
   KX_TRY(isel_float_in_xmm(status, c, lhs, &left));
-  KX_TRY(isel_float_in_xmm(status, c, rhs, &right));
+  auto folded = rhs->kind == IR_VALUE_TEMP ? c->state->folded_float_loads.find(rhs->id)
+                                           : c->state->folded_float_loads.end();
+  if (folded != c->state->folded_float_loads.end())
+    KX_TRY(isel_folded_load_operand(status, c, folded->second, &right));
+  else
+    KX_TRY(isel_float_in_xmm(status, c, rhs, &right));
   machine_operand r = isel_new_xmm_vreg(c, width);
   left.width = right.width = width;
   KX_TRY(isel_emit_mov(status, c, &r, &left));

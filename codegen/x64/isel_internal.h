@@ -65,6 +65,10 @@ struct isel_function_state {
   // them) whose every use reads only their low bits: they are left
   // unextended.
   std::unordered_set<u32> unextended;
+  // Float loads whose only use is the right operand of a float add, sub,
+  // mul or div later in their block, with no store or call between: the
+  // operation reads the memory itself (`mulsd x, [m]`), by result id.
+  std::unordered_map<u32, const ir_instruction*> folded_float_loads;
   // Quotients by constants computed with a magic multiplier, by machine
   // block, dividend (value kind and id), divisor and signedness: a division
   // and a remainder of the same operands in one block share one quotient.
@@ -176,6 +180,12 @@ comp_status isel_extend_if_unextended(comp_status* status, isel_context* c, cons
                                       machine_operand* value);
 // Finds the narrow results that may stay unextended (users must be known).
 void isel_plan_extensions(ir_function* function, isel_function_state* state);
+// Finds the float loads that their one user reads from memory directly
+// (uses must be known).
+void isel_plan_float_memory_operands(ir_function* function, isel_function_state* state);
+// The memory operand a folded float load reads.
+comp_status isel_folded_load_operand(comp_status* status, isel_context* c, const ir_instruction* load,
+                                     machine_operand* out);
 
 // A float value in a float-class virtual register: its own when it has one,
 // else its bits (a constant, or a register holding them) moved over.

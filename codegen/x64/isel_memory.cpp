@@ -479,6 +479,47 @@ static u32 access_width(const ir_type* type) {
   return 64;
 }
 
+void isel_plan_float_memory_operands(ir_function* function, isel_function_state* state) {
+  std::unordered_map<u32, const ir_instruction*> loads;  // float loads of this block since the last write
+  for (u64 b = 0; b < ir_function_block_count(function); ++b) {
+    ir_basic_block* block = ir_function_block_at(function, b);
+    loads.clear();
+    for (u64 i = 0; i < ir_block_instruction_count(block); ++i) {
+      const ir_instruction* instr = ir_block_instruction_at(block, i);
+      switch (instr->opcode) {
+        case IR_OP_STORE:
+        case IR_OP_CALL:
+        case IR_OP_ALLOCA_DYNAMIC:
+        case IR_OP_STACK_FREE: loads.clear(); continue;  // memory may change
+        case IR_OP_LOAD:
+          if (isel_is_float_type(&instr->result_type) && instr->result_id) loads.emplace(instr->result_id, instr);
+          continue;
+        case IR_OP_ADD:
+        case IR_OP_SUB:
+        case IR_OP_MUL:
+        case IR_OP_DIV: break;
+        default: continue;
+      }
+      const ir_value* right = value_operand(instr, 1);
+      if (!isel_is_float_type(&instr->result_type) || !right || right->kind != IR_VALUE_TEMP) continue;
+      auto load = loads.find(right->id);
+      if (load == loads.end() || right->id >= state->uses.size() || state->uses[right->id] != 1 ||
+          !ir_type_equal(&load->second->result_type, &instr->result_type))
+        continue;
+      const ir_value* left = value_operand(instr, 0);
+      if (left && left->kind == IR_VALUE_TEMP && left->id == right->id) continue;
+      state->folded_float_loads.emplace(right->id, load->second);
+    }
+  }
+}
+
+comp_status isel_folded_load_operand(comp_status* status, isel_context* c, const ir_instruction* load,
+                                     machine_operand* out) {
+  const ir_value* address = value_operand(load, 0);
+  if (!address) return comp_status_fail(status, STATUS_CODEGEN, "load missing address operand");
+  return memory_operand_for(status, c, address, access_width(&load->result_type), out);
+}
+
 static comp_status select_load(comp_status* status, isel_context* c, const ir_instruction* instr) {
   const ir_value* address = value_operand(instr, 0);
   if (!address) return comp_status_fail(status, STATUS_CODEGEN, "load missing address operand");

@@ -1,7 +1,8 @@
 /* Float values in XMM registers: many doubles live across calls (callee-saved
    XMM registers in caller and callee), int/double/float arguments in every
    register position and on the stack, float and double returns, and
-   float-to-bool conversions (any value but zero is true). */
+   float-to-bool conversions (any value but zero is true); an operation reads
+   a loaded value from memory only when nothing stores between. */
 #include <stdio.h>
 
 #define SHOW(label, x) printf("%s=%lld\n", label, (long long)((x) * 1000.0))
@@ -37,6 +38,20 @@ double keep_across(double seed) {
 float half_of(float x) { return x / 2; }
 double third_of(double x) { return x / 3; }
 
+double dot(const double* a, const double* b, int n) {
+  double s = 0;
+  for (int k = 0; k < n; k++) s += a[k] * b[n - 1 - k];
+  return s;
+}
+
+/* The loaded value must be the one before the store. */
+double load_then_store(double* cell, double scale) {
+  double old = *cell;
+  *cell = 100.0;
+  double later = *cell;
+  return scale * old + later - old;
+}
+
 int truth(double x) { return (_Bool)x; }
 int truthf(float x) { return (_Bool)x; }
 
@@ -49,6 +64,11 @@ int main(void) {
   SHOW("keep_across", keep_across(1.25));
   SHOW("half_of", half_of(5.5f));
   SHOW("third_of", third_of(10.5));
+  double xs[5] = {1.5, -2.25, 3.0, 0.125, 8.0}, ys[5] = {2.0, 0.5, -1.0, 4.0, 0.25};
+  SHOW("dot", dot(xs, ys, 5));
+  double cell = 2.5;
+  SHOW("load_then_store", load_then_store(&cell, 3.0));
+  SHOW("cell", cell);
   volatile double small = 0.5, zero = 0.0, negzero = -0.0, tiny = 1e-300;
   volatile float fsmall = 0.25f;
   printf("truth=%d %d %d %d %d %d\n", truth(small), truth(zero), truth(negzero), truth(tiny), truthf(fsmall),
