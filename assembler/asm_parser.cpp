@@ -159,8 +159,7 @@ comp_status parse_memory(comp_status* status, asm_parser* parser, asm_operand* o
         if (parser_peek(parser).kind == ASM_TOKEN_STAR) {
           asm_token star = parser_take(parser);
           i64 scale = 0;
-          comp_status s = parse_signed_integer(status, parser, star, &scale, false);
-          if (!comp_status_is_ok(&s)) return s;
+          KX_TRY(parse_signed_integer(status, parser, star, &scale, false));
           if (scale != 1 && scale != 2 && scale != 4 && scale != 8)
             return parser_error(status, parser, star, "memory index scale must be 1, 2, 4, or 8");
           if (op->index != 0) return parser_error(status, parser, t, "memory operand already has an index register");
@@ -321,10 +320,8 @@ comp_status parse_tail(comp_status* status, asm_parser* parser, asm_statement* s
   st->mnemonic = first.text;
   while (parser_next_on_line(parser, line)) {
     asm_operand op;
-    comp_status s = parse_operand(status, parser, &op);
-    if (!comp_status_is_ok(&s)) return s;
-    s = vector_push(status, &st->operands, &op);
-    if (!comp_status_is_ok(&s)) return s;
+    KX_TRY(parse_operand(status, parser, &op));
+    KX_TRY(vector_push(status, &st->operands, &op));
     asm_token c = parser_peek(parser);
     if (c.kind != ASM_TOKEN_COMMA || parser_line_of(parser, c) != line) break;
     parser_take(parser);
@@ -390,8 +387,7 @@ void asm_parser_dispose(asm_parser* parser) {
 
 comp_status asm_parser_parse(comp_status* status, asm_parser* parser, asm_program* program) {
   if (!parser || !program) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "asm_parser_parse");
-  comp_status s = asm_program_init(status, program, parser->arena);
-  if (!comp_status_is_ok(&s)) return s;
+  KX_TRY(asm_program_init(status, program, parser->arena));
   bool any_statement_failed = false;
   for (;;) {
     asm_token first = parser_peek(parser);
@@ -414,7 +410,7 @@ comp_status asm_parser_parse(comp_status* status, asm_parser* parser, asm_progra
     st.span = first.span;
     // Storage comes with the first operand (room for 4): a statement uses at
     // most one of the two lists, and a label alone neither.
-    s = vector_init(status, &st.operands, parser->arena, sizeof(asm_operand), 0);
+    comp_status s = vector_init(status, &st.operands, parser->arena, sizeof(asm_operand), 0);
     if (comp_status_is_ok(&s)) s = vector_init(status, &st.directive_args, parser->arena, sizeof(asm_operand), 0);
     parser_take(parser);
     if (comp_status_is_ok(&s)) {

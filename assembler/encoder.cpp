@@ -11,8 +11,7 @@ constexpr u8 nop_byte = 0x90;
 // Appends fill bytes until the size is a multiple of `alignment`.
 comp_status pad_to_alignment(comp_status* status, byte_buffer* code, u64 alignment, u8 fill) {
   while (code->size % alignment != 0) {
-    comp_status s = byte_buffer_append_u8(status, code, fill);
-    if (!comp_status_is_ok(&s)) return s;
+    KX_TRY(byte_buffer_append_u8(status, code, fill));
   }
   return comp_status_ok(status);
 }
@@ -77,10 +76,9 @@ comp_status encode_data(comp_status* status, const assembler_encoder* encoder, c
 // Encodes one instruction into the reusable scratch buffers and appends it.
 comp_status encode_one_instruction(comp_status* status, const assembler_encoder* encoder, const asm_statement* st,
                                    asm_encoded_program* out, byte_buffer* scratch_code, fixup_table* scratch_fixups) {
-  comp_status s = assembler_encode_instruction(status, encoder, st, scratch_code, scratch_fixups);
-  if (!comp_status_is_ok(&s)) return s;
+  KX_TRY(assembler_encode_instruction(status, encoder, st, scratch_code, scratch_fixups));
   u64 start = out->code.size;
-  s = byte_buffer_append(status, &out->code, scratch_code->data, scratch_code->size);
+  comp_status s = byte_buffer_append(status, &out->code, scratch_code->data, scratch_code->size);
   for (u64 k = 0; comp_status_is_ok(&s) && k < scratch_fixups->fixups.count; ++k) {
     asm_fixup f = *vector_get<asm_fixup>(&scratch_fixups->fixups, k);
     f.offset += start;
@@ -96,15 +94,12 @@ comp_status encode_statements(comp_status* status, const assembler_encoder* enco
   bool in_bss = false;
   for (u64 i = 0; i < program->statements.count; ++i) {
     const asm_statement* st = vector_get<asm_statement>(&program->statements, i);
-    comp_status s;
     if (st->has_label) {
       if (hash_map_get(labels, &st->label) != 0)
         return enc_error(status, encoder, st->span, "duplicate symbol definition");
-      s = hash_map_put(status, labels, &st->label, out->code.size + 1);
-      if (!comp_status_is_ok(&s)) return s;
+      KX_TRY(hash_map_put(status, labels, &st->label, out->code.size + 1));
     }
-    s = check_directive(status, encoder, st);
-    if (!comp_status_is_ok(&s)) return s;
+    KX_TRY(check_directive(status, encoder, st));
     switch (st->directive_kind) {
       case ASM_DIRECTIVE_TEXT: in_code = true; in_bss = false; continue;
       case ASM_DIRECTIVE_DATA: in_code = false; in_bss = false; continue;
@@ -117,8 +112,7 @@ comp_status encode_statements(comp_status* status, const assembler_encoder* enco
       case ASM_DIRECTIVE_ALIGN: {
         const asm_operand* first = vector_get<asm_operand>(&st->directive_args, 0);
         if (first) {
-          s = pad_to_alignment(status, &out->code, static_cast<u64>(first->value), in_code ? nop_byte : 0);
-          if (!comp_status_is_ok(&s)) return s;
+          KX_TRY(pad_to_alignment(status, &out->code, static_cast<u64>(first->value), in_code ? nop_byte : 0));
         }
         continue;
       }
@@ -126,16 +120,14 @@ comp_status encode_statements(comp_status* status, const assembler_encoder* enco
       case ASM_DIRECTIVE_WORD:
       case ASM_DIRECTIVE_DWORD:
       case ASM_DIRECTIVE_QWORD:
-        s = encode_data(status, encoder, st, out, in_bss);
-        if (!comp_status_is_ok(&s)) return s;
+        KX_TRY(encode_data(status, encoder, st, out, in_bss));
         continue;
       default:
         break;
     }
     if (st->mnemonic.length == 0) continue;
     if (in_bss) return enc_error(status, encoder, st->span, "uninitialized section can only hold zeros");
-    s = encode_one_instruction(status, encoder, st, out, scratch_code, scratch_fixups);
-    if (!comp_status_is_ok(&s)) return s;
+    KX_TRY(encode_one_instruction(status, encoder, st, out, scratch_code, scratch_fixups));
   }
   return comp_status_ok(status);
 }
@@ -144,10 +136,10 @@ comp_status encode_statements(comp_status* status, const assembler_encoder* enco
 comp_status resolve_labels(comp_status* status, asm_encoded_program* out, const hash_map* labels, arena* a) {
   vector kept{};
   u64 count = out->fixups.fixups.count;
-  comp_status s = vector_init(status, &kept, a, sizeof(asm_fixup), count ? count : 1);
-  if (!comp_status_is_ok(&s)) return s;
+  KX_TRY(vector_init(status, &kept, a, sizeof(asm_fixup), count ? count : 1));
   for (u64 i = 0; i < count; ++i) {
     asm_fixup* f = vector_get<asm_fixup>(&out->fixups.fixups, i);
+    comp_status s;
     if (hash_map_get(labels, &f->symbol) != 0) {
       fixup_table one{};
       one.fixups = vector{f, sizeof(asm_fixup), 1, 1, nullptr};
@@ -207,17 +199,15 @@ comp_status assembler_encode_program(comp_status* status, assembler_encoder* enc
                                      asm_encoded_program* out) {
   if (!encoder || !program || !out) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "assembler_encode_program");
   *out = asm_encoded_program{};
-  comp_status s = byte_buffer_init(status, &out->code, encoder->arena, 128);
-  if (comp_status_is_ok(&s)) s = fixup_table_init(status, &out->fixups, encoder->arena);
-  if (!comp_status_is_ok(&s)) return s;
+  KX_TRY(byte_buffer_init(status, &out->code, encoder->arena, 128));
+  KX_TRY(fixup_table_init(status, &out->fixups, encoder->arena));
   hash_map labels{};
-  s = hash_map_init(status, &labels, encoder->arena, 32);
-  if (!comp_status_is_ok(&s)) return s;
+  KX_TRY(hash_map_init(status, &labels, encoder->arena, 32));
   // One pair of heap scratch buffers serves every instruction, so a long
   // program does not leave a buffer per instruction in the arena.
   byte_buffer scratch_code{};
   fixup_table scratch_fixups{};
-  s = byte_buffer_init(status, &scratch_code, nullptr, 16);
+  comp_status s = byte_buffer_init(status, &scratch_code, nullptr, 16);
   if (comp_status_is_ok(&s)) s = fixup_table_init(status, &scratch_fixups, nullptr);
   if (comp_status_is_ok(&s)) s = encode_statements(status, encoder, program, out, &labels, &scratch_code, &scratch_fixups);
   if (comp_status_is_ok(&s)) s = resolve_labels(status, out, &labels, encoder->arena);

@@ -87,13 +87,11 @@ bool enc_imm_fits(i64 value, u32 size) {
 
 comp_status enc_init_temp(comp_status* status, byte_buffer* code, fixup_table* fixups, arena* a) {
   if (code && !code->data && code->size == 0 && code->capacity == 0) {
-    comp_status s = byte_buffer_init(status, code, a, 16);
-    if (!comp_status_is_ok(&s)) return s;
+    KX_TRY(byte_buffer_init(status, code, a, 16));
   }
   if (fixups && !fixups->fixups.data && fixups->fixups.count == 0 && fixups->fixups.capacity == 0 &&
       fixups->fixups.elem_size == 0) {
-    comp_status s = fixup_table_init(status, fixups, a);
-    if (!comp_status_is_ok(&s)) return s;
+    KX_TRY(fixup_table_init(status, fixups, a));
   }
   return comp_status_ok(status);
 }
@@ -273,8 +271,7 @@ comp_status enc_add_fixup(comp_status* status, fixup_table* table, u32 kind, u64
 comp_status enc_emit_modrm_rm_with_fixup_imm(comp_status* status, byte_buffer* buffer, u8 reg, const enc_rm* rm,
                                              fixup_table* fixups, text_span span, u32 imm_length) {
   u64 start = buffer->size;
-  comp_status s = enc_emit_modrm_rm(status, buffer, reg, rm);
-  if (!comp_status_is_ok(&s)) return comp_status_fail(status, STATUS_ENCODING, "enc_emit_modrm_rm_with_fixup");
+  KX_TRY(enc_emit_modrm_rm(status, buffer, reg, rm));
   if (rm->has_fixup && rm->disp_length) {
     u64 offset = start + 1 + (rm->has_sib ? 1 : 0);
     return enc_add_fixup(status, fixups, rm->fixup_kind, offset, rm->fixup_symbol,
@@ -317,15 +314,11 @@ comp_status enc_check_same_size(comp_status* status, const assembler_encoder* en
 
 comp_status enc_emit_rm_form(comp_status* status, const assembler_encoder* encoder, const enc_rm_form* form,
                              const enc_rm* rm, byte_buffer* buffer, fixup_table* fixups, text_span span) {
-  comp_status s = comp_status_ok(status);
-  if (form->size16) s = byte_buffer_append_u8(status, buffer, 0x66);
-  if (comp_status_is_ok(&s) && form->mandatory_prefix) s = byte_buffer_append_u8(status, buffer, form->mandatory_prefix);
-  if (!comp_status_is_ok(&s)) return s;
-  s = enc_emit_rex_checked(status, encoder, buffer, form->rex_w, (form->reg >> 3) & 1, rm->rex_x, rm->rex_b,
-                           form->reg_needs_rex || rm->needs_rex, form->reg_high_byte || rm->high_byte, span);
-  if (!comp_status_is_ok(&s)) return s;
-  s = byte_buffer_append(status, buffer, form->opcode, form->opcode_length);
-  if (!comp_status_is_ok(&s)) return s;
+  if (form->size16) KX_TRY(byte_buffer_append_u8(status, buffer, 0x66));
+  if (form->mandatory_prefix) KX_TRY(byte_buffer_append_u8(status, buffer, form->mandatory_prefix));
+  KX_TRY(enc_emit_rex_checked(status, encoder, buffer, form->rex_w, (form->reg >> 3) & 1, rm->rex_x, rm->rex_b,
+                              form->reg_needs_rex || rm->needs_rex, form->reg_high_byte || rm->high_byte, span));
+  KX_TRY(byte_buffer_append(status, buffer, form->opcode, form->opcode_length));
   return enc_emit_modrm_rm_with_fixup_imm(status, buffer, form->reg, rm, fixups, span, form->imm_length);
 }
 
@@ -339,8 +332,7 @@ comp_status encode_reg_and_rm(comp_status* status, const assembler_encoder* enco
   enc_reg_info reg = enc_operand_reg(reg_operand);
   if (!reg.ok || !enc_is_gpr(reg_operand->register_id)) return enc_error(status, encoder, span, reg_message);
   enc_rm rm;
-  comp_status s = enc_build_rm_gpr(status, encoder, rm_operand, &rm, span);
-  if (!comp_status_is_ok(&s)) return s;
+  KX_TRY(enc_build_rm_gpr(status, encoder, rm_operand, &rm, span));
   enc_rm_form form{};
   form.size16 = size == 16;
   form.rex_w = size == 64;
@@ -374,8 +366,7 @@ comp_status enc_encode_group_imm(comp_status* status, const assembler_encoder* e
   if (!enc_imm_fits(immediate, size))
     return enc_error(status, encoder, span, "immediate value does not fit the operand size");
   enc_rm rm;
-  comp_status s = enc_build_rm_gpr(status, encoder, rm_operand, &rm, span);
-  if (!comp_status_is_ok(&s)) return s;
+  KX_TRY(enc_build_rm_gpr(status, encoder, rm_operand, &rm, span));
   enc_rm_form form{};
   form.size16 = size == 16;
   form.rex_w = size == 64;
@@ -393,8 +384,7 @@ comp_status enc_encode_group_imm(comp_status* status, const assembler_encoder* e
     imm_length = size == 16 ? 2 : 4;
   }
   form.imm_length = imm_length;
-  s = enc_emit_rm_form(status, encoder, &form, &rm, buffer, fixups, span);
-  if (!comp_status_is_ok(&s)) return s;
+  KX_TRY(enc_emit_rm_form(status, encoder, &form, &rm, buffer, fixups, span));
   return enc_emit_imm(status, buffer, immediate, imm_length);
 }
 
@@ -405,23 +395,20 @@ comp_status enc_encode_mov_rm_imm(comp_status* status, const assembler_encoder* 
   if (!enc_imm_fits(immediate, size))
     return enc_error(status, encoder, span, "immediate value does not fit the operand size");
   enc_rm rm;
-  comp_status s = enc_build_rm_gpr(status, encoder, rm_operand, &rm, span);
-  if (!comp_status_is_ok(&s)) return s;
+  KX_TRY(enc_build_rm_gpr(status, encoder, rm_operand, &rm, span));
   enc_rm_form form{};
   form.size16 = size == 16;
   form.rex_w = size == 64;
   form.opcode[0] = size == 8 ? 0xC6 : 0xC7;
   form.opcode_length = 1;
   form.imm_length = size == 8 ? 1 : size == 16 ? 2 : 4;
-  s = enc_emit_rm_form(status, encoder, &form, &rm, buffer, fixups, span);
-  if (!comp_status_is_ok(&s)) return s;
+  KX_TRY(enc_emit_rm_form(status, encoder, &form, &rm, buffer, fixups, span));
   return enc_emit_imm(status, buffer, immediate, form.imm_length);
 }
 
 comp_status enc_encode_mov(comp_status* status, const assembler_encoder* encoder, const asm_operand* destination,
                            const asm_operand* source, byte_buffer* buffer, fixup_table* fixups, text_span span) {
   u32 size = enc_infer_size(destination, source, 64);
-  comp_status s;
   if (destination->kind == ASM_OPERAND_REGISTER &&
       (source->kind == ASM_OPERAND_IMMEDIATE || source->kind == ASM_OPERAND_SYMBOL)) {
     bool is_immediate = source->kind == ASM_OPERAND_IMMEDIATE;
@@ -434,19 +421,15 @@ comp_status enc_encode_mov(comp_status* status, const assembler_encoder* encoder
       return enc_error(status, encoder, span, "immediate value does not fit the operand size");
     if (!is_immediate && size != 32 && size != 64)
       return enc_error(status, encoder, span, "mov label only supports 32-bit or 64-bit destinations");
-    s = enc_emit_prefix_for_size(status, buffer, size);
-    if (comp_status_is_ok(&s))
-      s = enc_emit_rex_checked(status, encoder, buffer, size == 64, false, false, (reg.index >> 3) & 1,
-                               reg.needs_rex, reg.high_byte, span);
-    if (!comp_status_is_ok(&s)) return s;
+    KX_TRY(enc_emit_prefix_for_size(status, buffer, size));
+    KX_TRY(enc_emit_rex_checked(status, encoder, buffer, size == 64, false, false, (reg.index >> 3) & 1, reg.needs_rex,
+                                reg.high_byte, span));
     u8 opcode = static_cast<u8>((size == 8 ? 0xB0 : 0xB8) + (reg.index & 7));
-    s = byte_buffer_append_u8(status, buffer, opcode);
-    if (!comp_status_is_ok(&s)) return s;
+    KX_TRY(byte_buffer_append_u8(status, buffer, opcode));
     u32 length = size / 8;
     if (is_immediate) return enc_emit_imm(status, buffer, source->value, length);
     u64 offset = buffer->size;
-    s = enc_emit_imm(status, buffer, 0, length);
-    if (!comp_status_is_ok(&s)) return s;
+    KX_TRY(enc_emit_imm(status, buffer, 0, length));
     return enc_add_fixup(status, fixups, size == 32 ? ASM_FIXUP_ABS32 : ASM_FIXUP_ABS64, offset, source->name, 0,
                          span);
   }
@@ -454,13 +437,11 @@ comp_status enc_encode_mov(comp_status* status, const assembler_encoder* encoder
     return enc_encode_mov_rm_imm(status, encoder, destination, size, source->value, buffer, fixups, span);
   if ((destination->kind == ASM_OPERAND_REGISTER || destination->kind == ASM_OPERAND_MEMORY) &&
       source->kind == ASM_OPERAND_REGISTER) {
-    s = enc_check_same_size(status, encoder, destination, source, span);
-    if (!comp_status_is_ok(&s)) return s;
+    KX_TRY(enc_check_same_size(status, encoder, destination, source, span));
     return enc_encode_rm_r(status, encoder, destination, source, size, size == 8 ? 0x88 : 0x89, buffer, fixups, span);
   }
   if (destination->kind == ASM_OPERAND_REGISTER && source->kind == ASM_OPERAND_MEMORY) {
-    s = enc_check_same_size(status, encoder, destination, source, span);
-    if (!comp_status_is_ok(&s)) return s;
+    KX_TRY(enc_check_same_size(status, encoder, destination, source, span));
     return enc_encode_r_rm(status, encoder, destination, source, size, size == 8 ? 0x8A : 0x8B, buffer, fixups, span);
   }
   return enc_error(status, encoder, span, "unsupported mov operand combination");
@@ -480,9 +461,8 @@ comp_status enc_encode_lea(comp_status* status, const assembler_encoder* encoder
     rm.has_fixup = 1;
     rm.fixup_kind = ASM_FIXUP_REL32;
     rm.fixup_symbol = source->name;
-    comp_status s = enc_emit_rex(status, buffer, true, (reg.index >> 3) & 1, false, false, false);
-    if (comp_status_is_ok(&s)) s = byte_buffer_append_u8(status, buffer, 0x8D);
-    if (!comp_status_is_ok(&s)) return s;
+    KX_TRY(enc_emit_rex(status, buffer, true, (reg.index >> 3) & 1, false, false, false));
+    KX_TRY(byte_buffer_append_u8(status, buffer, 0x8D));
     return enc_emit_modrm_rm_with_fixup(status, buffer, reg.index, &rm, fixups, span);
   }
   // lea computes an address: a register source has none.

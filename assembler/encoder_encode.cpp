@@ -208,8 +208,7 @@ comp_status encode_ret(const insn_context& x) {
   if (!x.a) return byte_buffer_append_u8(x.status, x.code, 0xC3);
   if (!is_kind(x.a, ASM_OPERAND_IMMEDIATE) || x.b) return fail(x, "ret takes at most one immediate operand");
   if (x.a->value < 0 || x.a->value > 0xFFFF) return fail(x, "immediate value does not fit the operand size");
-  comp_status s = byte_buffer_append_u8(x.status, x.code, 0xC2);
-  if (!comp_status_is_ok(&s)) return s;
+  KX_TRY(byte_buffer_append_u8(x.status, x.code, 0xC2));
   return byte_buffer_append_u16(x.status, x.code, static_cast<u16>(x.a->value));
 }
 
@@ -223,11 +222,9 @@ comp_status encode_push_pop(const insn_context& x, bool push) {
     u32 size = a->size == 16 ? 16 : 64;
     if (a->size != 0 && a->size != 16 && a->size != 64) return fail(x, "push/pop requires a 64-bit or 16-bit operand");
     if (!enc_imm_fits(a->value, size)) return fail(x, "immediate value does not fit the operand size");
-    comp_status s = enc_emit_prefix_for_size(x.status, x.code, size);
-    if (!comp_status_is_ok(&s)) return s;
+    KX_TRY(enc_emit_prefix_for_size(x.status, x.code, size));
     bool short_form = enc_int8(enc_sign_extend_imm(a->value, size));
-    s = byte_buffer_append_u8(x.status, x.code, short_form ? 0x6A : 0x68);
-    if (!comp_status_is_ok(&s)) return s;
+    KX_TRY(byte_buffer_append_u8(x.status, x.code, short_form ? 0x6A : 0x68));
     return enc_emit_imm(x.status, x.code, a->value, short_form ? 1 : size == 16 ? 2 : 4);
   }
   if (!is_reg_or_mem(a)) return fail(x, unsupported);
@@ -235,17 +232,14 @@ comp_status encode_push_pop(const insn_context& x, bool push) {
     return fail(x, "expected general-purpose register or memory operand");
   u32 size = a->size == 0 ? 64 : a->size;
   if (size != 64 && size != 16) return fail(x, "push/pop requires a 64-bit or 16-bit operand");
-  comp_status s = enc_emit_prefix_for_size(x.status, x.code, size);
-  if (!comp_status_is_ok(&s)) return s;
+  KX_TRY(enc_emit_prefix_for_size(x.status, x.code, size));
   if (is_kind(a, ASM_OPERAND_REGISTER)) {
     enc_reg_info r = enc_operand_reg(a);
-    s = enc_emit_rex(x.status, x.code, false, false, false, (r.index >> 3) & 1, false);
-    if (!comp_status_is_ok(&s)) return s;
+    KX_TRY(enc_emit_rex(x.status, x.code, false, false, false, (r.index >> 3) & 1, false));
     return byte_buffer_append_u8(x.status, x.code, static_cast<u8>((push ? 0x50 : 0x58) + (r.index & 7)));
   }
   enc_rm rm;
-  s = enc_build_rm(x.status, x.encoder, a, &rm, x.span);
-  if (!comp_status_is_ok(&s)) return s;
+  KX_TRY(enc_build_rm(x.status, x.encoder, a, &rm, x.span));
   enc_rm_form form{};
   form.reg = push ? 6 : 0;
   form.opcode[0] = push ? 0xFF : 0x8F;
@@ -260,13 +254,11 @@ comp_status encode_binop(const insn_context& x) {
   if (is_reg_or_mem(x.a) && is_kind(x.b, ASM_OPERAND_IMMEDIATE))
     return enc_encode_group_imm(x.status, x.encoder, x.a, size, x.row->digit, x.b->value, x.code, x.fixups, x.span);
   if (is_reg_or_mem(x.a) && is_kind(x.b, ASM_OPERAND_REGISTER)) {
-    comp_status s = enc_check_same_size(x.status, x.encoder, x.a, x.b, x.span);
-    if (!comp_status_is_ok(&s)) return s;
+    KX_TRY(enc_check_same_size(x.status, x.encoder, x.a, x.b, x.span));
     return enc_encode_rm_r(x.status, x.encoder, x.a, x.b, size, opcode, x.code, x.fixups, x.span);
   }
   if (is_kind(x.a, ASM_OPERAND_REGISTER) && is_kind(x.b, ASM_OPERAND_MEMORY)) {
-    comp_status s = enc_check_same_size(x.status, x.encoder, x.a, x.b, x.span);
-    if (!comp_status_is_ok(&s)) return s;
+    KX_TRY(enc_check_same_size(x.status, x.encoder, x.a, x.b, x.span));
     return enc_encode_r_rm(x.status, x.encoder, x.a, x.b, size, static_cast<u8>(opcode + 2), x.code, x.fixups, x.span);
   }
   return fail(x, "unsupported arithmetic operand combination");
@@ -277,27 +269,23 @@ comp_status encode_test(const insn_context& x) {
   if (is_reg_or_mem(x.a) && is_kind(x.b, ASM_OPERAND_IMMEDIATE)) {
     if (!enc_imm_fits(x.b->value, size)) return fail(x, "immediate value does not fit the operand size");
     enc_rm rm;
-    comp_status s = enc_build_rm_gpr(x.status, x.encoder, x.a, &rm, x.span);
-    if (!comp_status_is_ok(&s)) return s;
+    KX_TRY(enc_build_rm_gpr(x.status, x.encoder, x.a, &rm, x.span));
     enc_rm_form form{};
     form.size16 = size == 16;
     form.rex_w = size == 64;
     form.opcode[0] = size == 8 ? 0xF6 : 0xF7;
     form.opcode_length = 1;
     form.imm_length = imm_length_for(size);
-    s = enc_emit_rm_form(x.status, x.encoder, &form, &rm, x.code, x.fixups, x.span);
-    if (!comp_status_is_ok(&s)) return s;
+    KX_TRY(enc_emit_rm_form(x.status, x.encoder, &form, &rm, x.code, x.fixups, x.span));
     return enc_emit_imm(x.status, x.code, x.b->value, form.imm_length);
   }
   u8 opcode = size == 8 ? 0x84 : 0x85;
   if (is_reg_or_mem(x.a) && is_kind(x.b, ASM_OPERAND_REGISTER)) {
-    comp_status s = enc_check_same_size(x.status, x.encoder, x.a, x.b, x.span);
-    if (!comp_status_is_ok(&s)) return s;
+    KX_TRY(enc_check_same_size(x.status, x.encoder, x.a, x.b, x.span));
     return enc_encode_rm_r(x.status, x.encoder, x.a, x.b, size, opcode, x.code, x.fixups, x.span);
   }
   if (is_kind(x.a, ASM_OPERAND_REGISTER) && is_kind(x.b, ASM_OPERAND_MEMORY)) {
-    comp_status s = enc_check_same_size(x.status, x.encoder, x.a, x.b, x.span);
-    if (!comp_status_is_ok(&s)) return s;
+    KX_TRY(enc_check_same_size(x.status, x.encoder, x.a, x.b, x.span));
     return enc_encode_rm_r(x.status, x.encoder, x.b, x.a, size, opcode, x.code, x.fixups, x.span);
   }
   return fail(x, "unsupported test operand combination");
@@ -306,8 +294,7 @@ comp_status encode_test(const insn_context& x) {
 comp_status encode_unary(const insn_context& x) {
   u32 size = enc_infer_size(x.a, nullptr, 64);
   enc_rm rm;
-  comp_status s = enc_build_rm_gpr(x.status, x.encoder, x.a, &rm, x.span);
-  if (!comp_status_is_ok(&s)) return s;
+  KX_TRY(enc_build_rm_gpr(x.status, x.encoder, x.a, &rm, x.span));
   enc_rm_form form{};
   form.size16 = size == 16;
   form.rex_w = size == 64;
@@ -329,8 +316,7 @@ comp_status encode_shift(const insn_context& x) {
     return fail(x, "shift requires destination and immediate or cl count");
   }
   enc_rm rm;
-  comp_status s = enc_build_rm_gpr(x.status, x.encoder, x.a, &rm, x.span);
-  if (!comp_status_is_ok(&s)) return s;
+  KX_TRY(enc_build_rm_gpr(x.status, x.encoder, x.a, &rm, x.span));
   enc_rm_form form{};
   form.size16 = size == 16;
   form.rex_w = size == 64;
@@ -342,7 +328,7 @@ comp_status encode_shift(const insn_context& x) {
   } else {
     form.opcode[0] = size == 8 ? 0xD2 : 0xD3;
   }
-  s = enc_emit_rm_form(x.status, x.encoder, &form, &rm, x.code, x.fixups, x.span);
+  comp_status s = enc_emit_rm_form(x.status, x.encoder, &form, &rm, x.code, x.fixups, x.span);
   if (!comp_status_is_ok(&s) || !immediate) return s;
   return enc_emit_imm(x.status, x.code, x.b->value, 1);
 }
@@ -372,11 +358,9 @@ comp_status encode_imul(const insn_context& x) {
   } else {
     return fail(x, "imul requires a register, memory, or immediate source operand");
   }
-  comp_status s = enc_check_same_size(x.status, x.encoder, x.a, source, x.span);
-  if (!comp_status_is_ok(&s)) return s;
+  KX_TRY(enc_check_same_size(x.status, x.encoder, x.a, source, x.span));
   enc_rm rm;
-  s = enc_build_rm_gpr(x.status, x.encoder, source, &rm, x.span);
-  if (!comp_status_is_ok(&s)) return s;
+  KX_TRY(enc_build_rm_gpr(x.status, x.encoder, source, &rm, x.span));
   if (!immediate) {
     form.opcode[0] = 0x0F;
     form.opcode[1] = 0xAF;
@@ -387,19 +371,16 @@ comp_status encode_imul(const insn_context& x) {
   bool short_form = enc_int8(enc_sign_extend_imm(immediate->value, size));
   form.opcode[0] = short_form ? 0x6B : 0x69;
   form.imm_length = short_form ? 1 : imm_length_for(size);
-  s = enc_emit_rm_form(x.status, x.encoder, &form, &rm, x.code, x.fixups, x.span);
-  if (!comp_status_is_ok(&s)) return s;
+  KX_TRY(enc_emit_rm_form(x.status, x.encoder, &form, &rm, x.code, x.fixups, x.span));
   return enc_emit_imm(x.status, x.code, immediate->value, form.imm_length);
 }
 
 comp_status encode_call_or_jmp(const insn_context& x, bool call) {
   const char* refusal = call ? "call requires label or r/m64 target" : "jmp requires label or r/m64 target";
   if (is_kind(x.a, ASM_OPERAND_SYMBOL)) {
-    comp_status s = byte_buffer_append_u8(x.status, x.code, call ? 0xE8 : 0xE9);
-    if (!comp_status_is_ok(&s)) return s;
+    KX_TRY(byte_buffer_append_u8(x.status, x.code, call ? 0xE8 : 0xE9));
     u64 offset = x.code->size;
-    s = byte_buffer_append_u32(x.status, x.code, 0);
-    if (!comp_status_is_ok(&s)) return s;
+    KX_TRY(byte_buffer_append_u32(x.status, x.code, 0));
     return enc_add_fixup(x.status, x.fixups, ASM_FIXUP_REL32, offset, x.a->name, 0, x.span);
   }
   if (!is_reg_or_mem(x.a)) return fail(x, refusal);
@@ -407,8 +388,7 @@ comp_status encode_call_or_jmp(const insn_context& x, bool call) {
   if (is_kind(x.a, ASM_OPERAND_REGISTER) && (!enc_is_gpr(x.a->register_id) || x.a->size != 64)) return fail(x, refusal);
   if (is_kind(x.a, ASM_OPERAND_MEMORY) && x.a->size != 0 && x.a->size != 64) return fail(x, refusal);
   enc_rm rm;
-  comp_status s = enc_build_rm(x.status, x.encoder, x.a, &rm, x.span);
-  if (!comp_status_is_ok(&s)) return s;
+  KX_TRY(enc_build_rm(x.status, x.encoder, x.a, &rm, x.span));
   enc_rm_form form{};
   form.reg = call ? 2 : 4;
   form.opcode[0] = 0xFF;
@@ -421,11 +401,9 @@ comp_status encode_jcc(const insn_context& x) {
   if (!enc_jcc_opcode(x.mnemonic, &opcode)) return fail(x, "unknown conditional jump mnemonic");
   if (!is_kind(x.a, ASM_OPERAND_SYMBOL)) return fail(x, "conditional jumps require a label operand");
   const u8 bytes[2] = {0x0F, opcode};
-  comp_status s = append_bytes(x, bytes, 2);
-  if (!comp_status_is_ok(&s)) return s;
+  KX_TRY(append_bytes(x, bytes, 2));
   u64 offset = x.code->size;
-  s = byte_buffer_append_u32(x.status, x.code, 0);
-  if (!comp_status_is_ok(&s)) return s;
+  KX_TRY(byte_buffer_append_u32(x.status, x.code, 0));
   return enc_add_fixup(x.status, x.fixups, ASM_FIXUP_REL32, offset, x.a->name, 0, x.span);
 }
 
@@ -437,8 +415,7 @@ comp_status encode_setcc(const insn_context& x) {
   if (is_kind(x.a, ASM_OPERAND_MEMORY) && x.a->size != 0 && x.a->size != 8)
     return fail(x, "setcc requires an 8-bit register or memory operand");
   enc_rm rm;
-  comp_status s = enc_build_rm_gpr(x.status, x.encoder, x.a, &rm, x.span);
-  if (!comp_status_is_ok(&s)) return s;
+  KX_TRY(enc_build_rm_gpr(x.status, x.encoder, x.a, &rm, x.span));
   enc_rm_form form{};
   form.opcode[0] = 0x0F;
   form.opcode[1] = opcode;
@@ -451,8 +428,7 @@ comp_status encode_bswap(const insn_context& x) {
   if (!enc_is_gpr(x.a->register_id) || (x.a->size != 32 && x.a->size != 64))
     return fail(x, "bswap requires 32-bit or 64-bit register");
   enc_reg_info r = enc_operand_reg(x.a);
-  comp_status s = enc_emit_rex(x.status, x.code, x.a->size == 64, false, false, (r.index >> 3) & 1, false);
-  if (!comp_status_is_ok(&s)) return s;
+  KX_TRY(enc_emit_rex(x.status, x.code, x.a->size == 64, false, false, (r.index >> 3) & 1, false));
   const u8 bytes[2] = {0x0F, static_cast<u8>(0xC8 + (r.index & 7))};
   return append_bytes(x, bytes, 2);
 }
@@ -462,28 +438,24 @@ comp_status encode_xchg(const insn_context& x) {
     return fail(x, "xchg currently supports reg,reg only");
   if (!enc_is_gpr(x.a->register_id) || !enc_is_gpr(x.b->register_id))
     return fail(x, "expected general-purpose register operand");
-  comp_status s = enc_check_same_size(x.status, x.encoder, x.a, x.b, x.span);
-  if (!comp_status_is_ok(&s)) return s;
+  KX_TRY(enc_check_same_size(x.status, x.encoder, x.a, x.b, x.span));
   enc_reg_info ra = enc_operand_reg(x.a);
   enc_reg_info rb = enc_operand_reg(x.b);
   u32 size = x.a->size;
-  s = enc_emit_prefix_for_size(x.status, x.code, size);
-  if (!comp_status_is_ok(&s)) return s;
+  KX_TRY(enc_emit_prefix_for_size(x.status, x.code, size));
   // The one-byte form 90+r with the accumulator; "xchg eax, eax" must still
   // zero the upper half, which 90 (nop) would not do, so it takes the long form.
   bool a_acc = ra.index == 0 && !ra.high_byte;
   bool b_acc = rb.index == 0 && !rb.high_byte;
   if (size != 8 && (a_acc || b_acc) && !(size == 32 && a_acc && b_acc)) {
     const enc_reg_info& other = a_acc ? rb : ra;
-    s = enc_emit_rex(x.status, x.code, size == 64, false, false, (other.index >> 3) & 1, false);
-    if (!comp_status_is_ok(&s)) return s;
+    KX_TRY(enc_emit_rex(x.status, x.code, size == 64, false, false, (other.index >> 3) & 1, false));
     return byte_buffer_append_u8(x.status, x.code, static_cast<u8>(0x90 + (other.index & 7)));
   }
   // 87 /r with A in the reg field and B in the r/m, the form that
   // disassemblers print back in the written operand order.
-  s = enc_emit_rex_checked(x.status, x.encoder, x.code, size == 64, (ra.index >> 3) & 1, false, (rb.index >> 3) & 1,
-                           ra.needs_rex || rb.needs_rex, ra.high_byte || rb.high_byte, x.span);
-  if (!comp_status_is_ok(&s)) return s;
+  KX_TRY(enc_emit_rex_checked(x.status, x.encoder, x.code, size == 64, (ra.index >> 3) & 1, false, (rb.index >> 3) & 1,
+                              ra.needs_rex || rb.needs_rex, ra.high_byte || rb.high_byte, x.span));
   const u8 bytes[2] = {static_cast<u8>(size == 8 ? 0x86 : 0x87),
                        static_cast<u8>(0xC0 | ((ra.index & 7) << 3) | (rb.index & 7))};
   return append_bytes(x, bytes, 2);
@@ -492,14 +464,12 @@ comp_status encode_xchg(const insn_context& x) {
 comp_status encode_cmpxchg(const insn_context& x) {
   if (!is_reg_or_mem(x.a) || !is_kind(x.b, ASM_OPERAND_REGISTER))
     return fail(x, "unsupported arithmetic operand combination");
-  comp_status s = enc_check_same_size(x.status, x.encoder, x.a, x.b, x.span);
-  if (!comp_status_is_ok(&s)) return s;
+  KX_TRY(enc_check_same_size(x.status, x.encoder, x.a, x.b, x.span));
   enc_reg_info reg = enc_operand_reg(x.b);
   if (!reg.ok || !enc_is_gpr(x.b->register_id)) return fail(x, "expected general-purpose register source");
   u32 size = enc_infer_size(x.a, x.b, 64);
   enc_rm rm;
-  s = enc_build_rm_gpr(x.status, x.encoder, x.a, &rm, x.span);
-  if (!comp_status_is_ok(&s)) return s;
+  KX_TRY(enc_build_rm_gpr(x.status, x.encoder, x.a, &rm, x.span));
   enc_rm_form form{};
   form.size16 = size == 16;
   form.rex_w = size == 64;
@@ -526,8 +496,7 @@ comp_status encode_reg_from_rm(const insn_context& x) {
   switch (x.row->form) {
     case FORM_CVT_TO_INT:
       if (size != 32 && size != 64) return fail(x, "conversion requires a 32-bit or 64-bit destination register");
-      s = check_memory_size(x, x.b, 64);
-      if (!comp_status_is_ok(&s)) return s;
+      KX_TRY(check_memory_size(x, x.b, 64));
       s = enc_build_rm_xmm(x.status, x.encoder, x.b, &rm, x.span);
       form.mandatory_prefix = x.row->bytes[0];
       form.opcode[0] = 0x0F;
@@ -553,8 +522,7 @@ comp_status encode_reg_from_rm(const insn_context& x) {
       break;
     default:  // bsf, bsr
       if (size == 8) return fail(x, "bsf/bsr requires a 16-, 32- or 64-bit destination");
-      s = enc_check_same_size(x.status, x.encoder, x.a, x.b, x.span);
-      if (!comp_status_is_ok(&s)) return s;
+      KX_TRY(enc_check_same_size(x.status, x.encoder, x.a, x.b, x.span));
       s = enc_build_rm_gpr(x.status, x.encoder, x.b, &rm, x.span);
       form.opcode[0] = 0x0F;
       form.opcode[1] = x.row->bytes[1];
@@ -579,11 +547,9 @@ u32 sse_access_size(u8 prefix) { return prefix == 0xF3 ? 32 : prefix == 0xF2 ? 6
 comp_status encode_sse(const insn_context& x, const asm_operand* xmm_operand, const asm_operand* rm_operand,
                        u8 prefix, u8 opcode, const char* xmm_message, u32 access_size = 0) {
   if (!enc_operand_is_xmm(xmm_operand)) return fail(x, xmm_message);
-  comp_status checked = check_memory_size(x, rm_operand, access_size ? access_size : sse_access_size(prefix));
-  if (!comp_status_is_ok(&checked)) return checked;
+  KX_TRY(check_memory_size(x, rm_operand, access_size ? access_size : sse_access_size(prefix)));
   enc_rm rm;
-  comp_status s = enc_build_rm_xmm(x.status, x.encoder, rm_operand, &rm, x.span);
-  if (!comp_status_is_ok(&s)) return s;
+  KX_TRY(enc_build_rm_xmm(x.status, x.encoder, rm_operand, &rm, x.span));
   enc_rm_form form{};
   form.mandatory_prefix = prefix;
   form.reg = enc_operand_reg(xmm_operand).index;
@@ -608,8 +574,7 @@ comp_status encode_cvtsi2sd(const insn_context& x) {
   u32 size = x.b->size == 0 ? 64 : x.b->size;
   if (size != 32 && size != 64) return fail(x, "cvtsi2sd requires a register or memory integer source");
   enc_rm rm;
-  comp_status s = enc_build_rm(x.status, x.encoder, x.b, &rm, x.span);
-  if (!comp_status_is_ok(&s)) return s;
+  KX_TRY(enc_build_rm(x.status, x.encoder, x.b, &rm, x.span));
   enc_rm_form form{};
   form.mandatory_prefix = 0xF2;
   form.rex_w = size == 64;
@@ -624,11 +589,9 @@ comp_status encode_cvtsi2sd(const insn_context& x) {
 comp_status encode_xmm_gpr_move(const insn_context& x, const asm_operand* xmm_operand, const asm_operand* other,
                                 u8 opcode, u32 size, const char* xmm_message) {
   if (!enc_operand_is_xmm(xmm_operand)) return fail(x, xmm_message);
-  comp_status s = check_memory_size(x, other, size);
-  if (!comp_status_is_ok(&s)) return s;
+  KX_TRY(check_memory_size(x, other, size));
   enc_rm rm;
-  s = enc_build_rm_gpr(x.status, x.encoder, other, &rm, x.span);
-  if (!comp_status_is_ok(&s)) return s;
+  KX_TRY(enc_build_rm_gpr(x.status, x.encoder, other, &rm, x.span));
   enc_rm_form form{};
   form.mandatory_prefix = 0x66;
   form.rex_w = size == 64;
@@ -745,8 +708,7 @@ comp_status assembler_encode_instruction(comp_status* status, const assembler_en
                                          const asm_statement* statement, byte_buffer* code, fixup_table* fixups) {
   if (!status || !encoder || !statement || !code || !fixups)
     return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "assembler_encode_instruction");
-  comp_status s = enc_init_temp(status, code, fixups, encoder->arena);
-  if (!comp_status_is_ok(&s)) return s;
+  KX_TRY(enc_init_temp(status, code, fixups, encoder->arena));
   code->size = 0;
   vector_clear(&fixups->fixups);
 
@@ -763,8 +725,7 @@ comp_status assembler_encode_instruction(comp_status* status, const assembler_en
   x.span = statement->span;
   x.row = find_row(statement->mnemonic);
   if (!x.row) return fail(x, "unsupported instruction mnemonic");
-  s = check_operand_count(x);
-  if (!comp_status_is_ok(&s)) return s;
+  KX_TRY(check_operand_count(x));
   if (x.row->rule != NEED_NONE || x.row->form == FORM_RET || x.row->form == FORM_BSWAP) {
     if (is_ymm(x.a) || is_ymm(x.b) || is_ymm(x.c)) return fail(x, "ymm registers are not supported");
   }

@@ -93,9 +93,8 @@ comp_status find_or_add_definition(ob_state& st, string_view name, ob_symbol_def
     ob_symbol_def def{};
     def.name = name;
     def.section_index = -1;
-    comp_status s = vector_push(st.status, &st.definitions, &def);
-    if (comp_status_is_ok(&s)) s = hash_map_put(st.status, &st.definition_by_name, &name, st.definitions.count);
-    if (!comp_status_is_ok(&s)) return s;
+    KX_TRY(vector_push(st.status, &st.definitions, &def));
+    KX_TRY(hash_map_put(st.status, &st.definition_by_name, &name, st.definitions.count));
     found = st.definitions.count;
   }
   *out = vector_get<ob_symbol_def>(&st.definitions, found - 1);
@@ -104,8 +103,7 @@ comp_status find_or_add_definition(ob_state& st, string_view name, ob_symbol_def
 
 comp_status add_pending(ob_state& st, const asm_fixup& fixup) {
   ob_symbol_def* def;
-  comp_status s = find_or_add_definition(st, fixup.symbol, &def);
-  if (!comp_status_is_ok(&s)) return s;
+  KX_TRY(find_or_add_definition(st, fixup.symbol, &def));
   ob_pending_relocation pending{st.current_index, fixup};
   return vector_push(st.status, &st.relocations, &pending);
 }
@@ -126,11 +124,9 @@ comp_status ob_write_fixup_addend(ob_state& st, coff_section* section, const asm
 
 comp_status place_label(ob_state& st, const asm_statement* stmt) {
   coff_section* section;
-  comp_status s = get_current_section(st, &section);
-  if (!comp_status_is_ok(&s)) return s;
-  ob_symbol_def* def;
-  s = find_or_add_definition(st, stmt->label, &def);
-  if (!comp_status_is_ok(&s)) return s;
+  KX_TRY(get_current_section(st, &section));
+  ob_symbol_def* def = nullptr;
+  KX_TRY(find_or_add_definition(st, stmt->label, &def));
   if (def->defined) return fail(st, STATUS_ENCODING, "duplicate symbol definition");
   def->defined = 1;
   def->section_index = static_cast<i64>(st.current_index);
@@ -140,13 +136,13 @@ comp_status place_label(ob_state& st, const asm_statement* stmt) {
 
 comp_status place_data(ob_state& st, const asm_statement* stmt) {
   coff_section* section;
-  comp_status s = get_current_section(st, &section);
-  if (!comp_status_is_ok(&s)) return s;
+  KX_TRY(get_current_section(st, &section));
   u32 width = assembler_data_width(stmt->directive_kind);
   bool zeros_only = (section->header.characteristics & COFF_SCN_CNT_UNINITIALIZED_DATA) != 0;
   for (u64 i = 0; i < stmt->directive_args.count; ++i) {
     const asm_operand* arg = vector_get<asm_operand>(&stmt->directive_args, i);
     section = coff_object_section(st.object, st.current_index);
+    comp_status s;
     if (zeros_only && !(arg->kind == ASM_OPERAND_IMMEDIATE && arg->value == 0))
       return fail(st, STATUS_ENCODING, "uninitialized section can only hold zeros");
     if (arg->kind == ASM_OPERAND_IMMEDIATE) {
@@ -172,8 +168,7 @@ comp_status place_data(ob_state& st, const asm_statement* stmt) {
 
 comp_status place_align(ob_state& st, const asm_statement* stmt) {
   coff_section* section;
-  comp_status s = get_current_section(st, &section);
-  if (!comp_status_is_ok(&s)) return s;
+  KX_TRY(get_current_section(st, &section));
   const asm_operand* first = vector_get<asm_operand>(&stmt->directive_args, 0);
   if (!first) return comp_status_ok(st.status);
   if (first->kind != ASM_OPERAND_IMMEDIATE || first->value < 1)
@@ -185,8 +180,7 @@ comp_status place_align(ob_state& st, const asm_statement* stmt) {
   // Padding inside code must execute harmlessly: NOP bytes there, zeros elsewhere.
   u8 fill = (section->header.characteristics & COFF_SCN_CNT_CODE) ? 0x90 : 0x00;
   while (section->data.size % alignment != 0) {
-    s = byte_buffer_append_u8(st.status, &section->data, fill);
-    if (!comp_status_is_ok(&s)) return s;
+    KX_TRY(byte_buffer_append_u8(st.status, &section->data, fill));
   }
   return comp_status_ok(st.status);
 }
@@ -195,9 +189,8 @@ comp_status mark_symbols(ob_state& st, const asm_statement* stmt) {
   for (u64 i = 0; i < stmt->directive_args.count; ++i) {
     const asm_operand* arg = vector_get<asm_operand>(&stmt->directive_args, i);
     if (arg->kind != ASM_OPERAND_SYMBOL) return fail(st, STATUS_REPORTED, ".global/.extern arguments must be symbol names");
-    ob_symbol_def* def;
-    comp_status s = find_or_add_definition(st, arg->name, &def);
-    if (!comp_status_is_ok(&s)) return s;
+    ob_symbol_def* def = nullptr;
+    KX_TRY(find_or_add_definition(st, arg->name, &def));
     if (stmt->directive_kind == ASM_DIRECTIVE_GLOBAL) def->global = 1;
     else def->is_extern = 1;
   }
@@ -222,16 +215,14 @@ comp_status switch_section(ob_state& st, const asm_statement* stmt) {
 
 comp_status place_instruction(ob_state& st, const asm_statement* stmt) {
   coff_section* section;
-  comp_status s = get_current_section(st, &section);
-  if (!comp_status_is_ok(&s)) return s;
+  KX_TRY(get_current_section(st, &section));
   if (section->header.characteristics & COFF_SCN_CNT_UNINITIALIZED_DATA)
     return fail(st, STATUS_ENCODING, "uninitialized section can only hold zeros");
   byte_buffer* code = &st.scratch_code;
   fixup_table* fixups = &st.scratch_fixups;
-  s = assembler_encode_instruction(st.status, &st.encoder, stmt, code, fixups);
-  if (!comp_status_is_ok(&s)) return s;
+  KX_TRY(assembler_encode_instruction(st.status, &st.encoder, stmt, code, fixups));
   u64 base = section->data.size;
-  s = byte_buffer_append(st.status, &section->data, code->data, code->size);
+  comp_status s = byte_buffer_append(st.status, &section->data, code->data, code->size);
   for (u64 i = 0; comp_status_is_ok(&s) && i < fixups->fixups.count; ++i) {
     asm_fixup f = *vector_get<asm_fixup>(&fixups->fixups, i);
     f.offset += base;
@@ -269,8 +260,8 @@ u32 alignment_flag(u64 alignment) {
 // name, else the (undefined, external) symbol.
 comp_status emit_symbols_and_relocations(ob_state& st) {
   hash_map index_by_name{};  // name -> symbol index + 1
-  comp_status s = hash_map_init(st.status, &index_by_name, st.a, 32);
-  if (!comp_status_is_ok(&s)) return s;
+  KX_TRY(hash_map_init(st.status, &index_by_name, st.a, 32));
+  comp_status s = comp_status_ok(st.status);
   for (u64 i = 0; comp_status_is_ok(&s) && i < st.sections.count; ++i) {
     ob_section_ref* ref = vector_get<ob_section_ref>(&st.sections, i);
     coff_section* section = coff_object_section(st.object, ref->section_index);
@@ -320,8 +311,7 @@ comp_status build(ob_state& st, const asm_program* program) {
   for (u64 i = 0; i < program->statements.count; ++i) {
     const asm_statement* stmt = vector_get<asm_statement>(&program->statements, i);
     comp_status s = comp_status_ok(st.status);
-    if (stmt->has_label) s = place_label(st, stmt);
-    if (!comp_status_is_ok(&s)) return s;
+    if (stmt->has_label) KX_TRY(place_label(st, stmt));
     switch (stmt->directive_kind) {
       case ASM_DIRECTIVE_BYTE:
       case ASM_DIRECTIVE_WORD:

@@ -1,6 +1,12 @@
 #include "driver/compiler.h"
 
+#include "driver/pipeline_road.h"
+
 namespace korvex {
+
+// Block size of the compile's arena: a compile puts many small long-lived
+// records there, and large blocks keep the calls to the C library few.
+constexpr u64 kCompileArenaBlockBytes = 64 * 1024;
 
 const char* compiler_diag_severity_name(u32 severity) {
   switch (severity) {
@@ -15,9 +21,8 @@ const char* compiler_diag_severity_name(u32 severity) {
 comp_status compiler_init(comp_status* status, compiler* c) {
   if (!c) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "compiler_init");
   *c = compiler{};
-  comp_status s = arena_init(status, &c->arena, 65536);
-  if (!comp_status_is_ok(&s)) return s;
-  s = pipeline_init(status, &c->pipeline, &c->arena);
+  KX_TRY(arena_init(status, &c->arena, kCompileArenaBlockBytes));
+  comp_status s = pipeline_init(status, &c->pipeline, &c->arena);
   if (!comp_status_is_ok(&s)) arena_dispose(&c->arena);
   return s;
 }

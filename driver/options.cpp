@@ -102,14 +102,14 @@ static void free_list(vector* list) {
 void options_dispose(options* opts) {
   if (!opts) return;
   free_list(&opts->inputs);
-  free_list(&opts->include_paths);
-  free_list(&opts->system_include_paths);
-  free_list(&opts->defines);
-  free_list(&opts->undefines);
-  vector_dispose(&opts->macro_order);
+  free_list(&opts->c.include_paths);
+  free_list(&opts->c.system_include_paths);
+  free_list(&opts->c.defines);
+  free_list(&opts->c.undefines);
+  vector_dispose(&opts->c.macro_order);
   free_string(&opts->output_path);
   free_string(&opts->target_triple);
-  free_string(&opts->c_standard);
+  free_string(&opts->c.c_standard);
   free_string(&opts->entry_symbol);
   free_string(&opts->crt_mode);
   free_string(&opts->dump_ir_before);
@@ -120,19 +120,19 @@ void options_dispose(options* opts) {
 comp_status options_init(comp_status* status, options* opts, arena* a) {
   if (!opts) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "options_init");
   *opts = options{};
-  vector* lists[] = {&opts->inputs, &opts->include_paths, &opts->system_include_paths, &opts->defines,
-                     &opts->undefines};
+  vector* lists[] = {&opts->inputs, &opts->c.include_paths, &opts->c.system_include_paths, &opts->c.defines,
+                     &opts->c.undefines};
   comp_status s = comp_status_ok(status);
   for (vector* list : lists) {
     s = vector_init(status, list, a, sizeof(string_view), 8);
     if (!comp_status_is_ok(&s)) break;
   }
-  if (comp_status_is_ok(&s)) s = vector_init(status, &opts->macro_order, a, 1, 8);
+  if (comp_status_is_ok(&s)) s = vector_init(status, &opts->c.macro_order, a, 1, 8);
   opts->stop_stage = PIPELINE_STAGE_LINK;
-  opts->hosted = 1;
+  opts->c.hosted = 1;
   opts->default_crt_imports = 1;
   if (comp_status_is_ok(&s)) s = options_set_string(status, &opts->target_triple, kDefaultTriple);
-  if (comp_status_is_ok(&s)) s = options_set_string(status, &opts->c_standard, kDefaultStandard);
+  if (comp_status_is_ok(&s)) s = options_set_string(status, &opts->c.c_standard, kDefaultStandard);
   if (comp_status_is_ok(&s)) s = options_set_string(status, &opts->crt_mode, kDefaultCrt);
   if (!comp_status_is_ok(&s)) options_dispose(opts);
   return s;
@@ -143,8 +143,7 @@ namespace {
 // One usage error: the diagnostic text and the short status text.
 comp_status usage_error(comp_status* status, diagnostic_sink* sink, const char* diagnostic_text,
                         const char* status_text) {
-  comp_status s = options_emit_error(status, sink, diagnostic_text);
-  if (!comp_status_is_ok(&s)) return s;
+  KX_TRY(options_emit_error(status, sink, diagnostic_text));
   return comp_status_fail(status, STATUS_INVALID_ARGUMENT, status_text);
 }
 
@@ -195,16 +194,16 @@ constexpr flag_rule kFlagRules[] = {
 // name ("-I dir" and "-Idir" add the same entry).
 struct list_rule {
   const char* name;
-  vector options::*list;
+  vector c_options::*list;  // one of the lists of options.c
   const char* missing_diagnostic;
   const char* missing_status;
 };
 
 constexpr list_rule kListRules[] = {
-    {"-I", &options::include_paths, "missing path after -I", "missing -I argument"},
-    {"-isystem", &options::system_include_paths, "missing path after -isystem", "missing -isystem argument"},
-    {"-D", &options::defines, "missing macro after -D", "missing -D argument"},
-    {"-U", &options::undefines, "missing macro after -U", "missing -U argument"},
+    {"-I", &c_options::include_paths, "missing path after -I", "missing -I argument"},
+    {"-isystem", &c_options::system_include_paths, "missing path after -isystem", "missing -isystem argument"},
+    {"-D", &c_options::defines, "missing macro after -D", "missing -D argument"},
+    {"-U", &c_options::undefines, "missing macro after -U", "missing -U argument"},
 };
 
 // --stop-after=<stage>: stage number, and which emit flag it also sets.
@@ -294,13 +293,13 @@ comp_status options_parse(comp_status* status, options* opts, int argc, char** a
       s = options_set_string(status, &opts->target_triple, next);
       ++i;
     } else if (starts_with(arg, "-std=")) {
-      s = options_set_string(status, &opts->c_standard, arg + std::strlen("-std="));
+      s = options_set_string(status, &opts->c.c_standard, arg + std::strlen("-std="));
     } else if (equals(arg, "-ffreestanding")) {
-      opts->freestanding = 1;
-      opts->hosted = 0;
+      opts->c.freestanding = 1;
+      opts->c.hosted = 0;
     } else if (equals(arg, "-fhosted")) {
-      opts->hosted = 1;
-      opts->freestanding = 0;
+      opts->c.hosted = 1;
+      opts->c.freestanding = 0;
     } else {
       bool matched = false;
       for (const flag_rule& rule : kFlagRules) {
@@ -315,17 +314,17 @@ comp_status options_parse(comp_status* status, options* opts, int argc, char** a
         u64 name_length = std::strlen(rule.name);
         if (equals(arg, rule.name)) {
           if (!has_next) return usage_error(status, sink, rule.missing_diagnostic, rule.missing_status);
-          s = options_push_string(status, &(opts->*rule.list), sv(next), rule.name);
+          s = options_push_string(status, &(opts->c.*rule.list), sv(next), rule.name);
           ++i;
           matched = true;
         } else if (starts_with(arg, rule.name) && arg[name_length] != '\0') {
-          s = options_push_string(status, &(opts->*rule.list), sv(arg + name_length), rule.name);
+          s = options_push_string(status, &(opts->c.*rule.list), sv(arg + name_length), rule.name);
           matched = true;
         }
         // -D and -U apply in the order they were given.
-        if (matched && comp_status_is_ok(&s) && (rule.list == &options::defines || rule.list == &options::undefines)) {
-          u8 kind = rule.list == &options::defines ? 'D' : 'U';
-          s = vector_push(status, &opts->macro_order, &kind);
+        if (matched && comp_status_is_ok(&s) && (rule.list == &c_options::defines || rule.list == &c_options::undefines)) {
+          u8 kind = rule.list == &c_options::defines ? 'D' : 'U';
+          s = vector_push(status, &opts->c.macro_order, &kind);
         }
       }
       if (!matched) {
@@ -343,8 +342,7 @@ comp_status options_validate(comp_status* status, const options* opts, diagnosti
   if (!opts) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "options_validate");
   auto fail = [&](const char* diagnostic_text, const char* status_text) {
     if (sink) {
-      comp_status s = options_emit_error(status, sink, diagnostic_text);
-      if (!comp_status_is_ok(&s)) return s;
+      KX_TRY(options_emit_error(status, sink, diagnostic_text));
     }
     return comp_status_fail(status, STATUS_INVALID_ARGUMENT, status_text);
   };
@@ -353,7 +351,7 @@ comp_status options_validate(comp_status* status, const options* opts, diagnosti
     return fail("no input files were provided", "no input files");
   }
   if (opts->target_triple.length == 0) return fail("target triple cannot be empty", "empty target triple");
-  if (!options_c_standard_supported(opts->c_standard))
+  if (!options_c_standard_supported(opts->c.c_standard))
     return fail(
         "unsupported -std mode; supported modes are c89/c90, c99, c11, c17/c18 and gnu89/gnu90, gnu99, "
         "gnu11, gnu17/gnu18",

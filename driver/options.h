@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "frontend/c/c_options.h"
 #include "support/diagnostics.h"
 
 namespace korvex {
@@ -18,7 +19,8 @@ enum pipeline_stage : u32 {
 };
 
 // Every string field views a NUL-terminated heap copy owned by the record;
-// the five lists hold string_views whose texts are heap copies owned too.
+// the input list and the four lists of `c` hold string_views whose texts are
+// heap copies owned too.
 struct options {
   vector inputs;
   string_view output_path;
@@ -33,14 +35,7 @@ struct options {
   u8 emit_mir;
   u8 asm_output;
   u8 preprocess_only;
-  string_view c_standard;
-  vector include_paths;
-  vector system_include_paths;
-  vector defines;
-  vector undefines;
-  vector macro_order;  // u8 per -D ('D') and -U ('U'), in command-line order
-  u8 freestanding;
-  u8 hosted;
+  c_options c;  // what the C front end reads
   u8 no_builtin;
   u8 warn_all;
   u8 warn_extra;

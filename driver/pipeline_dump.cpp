@@ -1,6 +1,6 @@
 #include "driver/pipeline_dump.h"
 
-#include "driver/pipeline.h"
+#include "driver/pipeline_outputs.h"
 
 namespace korvex {
 
@@ -141,8 +141,7 @@ template <typename Write>
 static comp_status dump_to_file(comp_status* status, const string_view* path, const char* writer, Write write) {
   if (!path || !path->data) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, writer);
   output_file out;
-  comp_status s = pipeline_dump_open(status, &out, *path, writer);
-  if (!comp_status_is_ok(&s)) return s;
+  KX_TRY(pipeline_dump_open(status, &out, *path, writer));
   write(out.stream);
   return pipeline_dump_close(status, &out, writer);
 }

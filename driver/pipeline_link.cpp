@@ -1,12 +1,14 @@
 // The link step's driver side: argument checks, the default-import lists
 // that bind undefined names to system DLLs, and the installation paths of
 // the run-time objects.
+#include "driver/pipeline_link.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <iterator>
 
-#include "driver/pipeline.h"
+#include "driver/pipeline_inputs.h"
 #include "driver/pipeline_stages.h"
 #include "frontend/basic/pb_containers.h"
 #include "frontend/c/c_frontend.h"
@@ -383,10 +385,9 @@ static comp_status pipeline_c_start_object(comp_status* status, pipeline* p, con
   string_view name = sv("C start routine");
   string_view text = sv(std::strcmp(crt, "msvcrt.dll") == 0 ? kCStartMsvcrt : kCStartUcrt);
   u32 id = 0;
-  comp_status s = source_manager_add_virtual(status, &p->sources, &name, &text, &id);
-  if (!comp_status_is_ok(&s)) return s;
+  KX_TRY(source_manager_add_virtual(status, &p->sources, &name, &text, &id));
   coff_object object{};
-  s = pipeline_assemble_to_object(status, p, source_manager_get_const(&p->sources, id), &object);
+  comp_status s = pipeline_assemble_to_object(status, p, source_manager_get_const(&p->sources, id), &object);
   if (comp_status_is_ok(&s)) s = byte_buffer_init(status, bytes, nullptr, 0);
   if (comp_status_is_ok(&s)) {
     coff_writer writer{};
@@ -495,7 +496,7 @@ comp_status pipeline_link_outputs(comp_status* status, pipeline* p, string_view 
     // linking without it would write a program without the user's code.
     if (!comp_status_is_ok(&s) || bytes.size == 0) {
       byte_buffer_dispose(&bytes);
-      return comp_status_fail(status, STATUS_LINK, "linker failed");
+      return comp_status_is_ok(&s) ? comp_status_fail(status, STATUS_LINK, "linker failed") : s;
     }
     last = session.add_bytes(":user_object:", bytes.data, bytes.size, &session.user_object);
     byte_buffer_dispose(&bytes);
@@ -529,17 +530,19 @@ comp_status pipeline_link_outputs(comp_status* status, pipeline* p, string_view 
     session.counted += loaded;
   }
   {
-    // The generated run-time object; a failure only leaves it out.
+    // The generated run-time object; a failure only leaves it out, so its
+    // status stays here.
+    comp_status optional{};
     runtime_library library{};
     coff_object intrinsics{};
     byte_buffer bytes{};
-    comp_status s = runtime_library_init(status, &library, p->arena);
-    if (comp_status_is_ok(&s)) s = runtime_build_intrinsics(status, &library, &intrinsics);
-    if (comp_status_is_ok(&s)) s = byte_buffer_init(status, &bytes, nullptr, 0);
+    comp_status s = runtime_library_init(&optional, &library, p->arena);
+    if (comp_status_is_ok(&s)) s = runtime_build_intrinsics(&optional, &library, &intrinsics);
+    if (comp_status_is_ok(&s)) s = byte_buffer_init(&optional, &bytes, nullptr, 0);
     if (comp_status_is_ok(&s)) {
       coff_writer writer{};
-      s = coff_writer_init(status, &writer, p->arena);
-      if (comp_status_is_ok(&s)) s = coff_writer_write_object_to_buffer(status, &writer, &intrinsics, &bytes);
+      s = coff_writer_init(&optional, &writer, p->arena);
+      if (comp_status_is_ok(&s)) s = coff_writer_write_object_to_buffer(&optional, &writer, &intrinsics, &bytes);
       coff_writer_dispose(&writer);
     }
     if (comp_status_is_ok(&s) && bytes.size > 0) last = session.add_bytes(":intrinsics:", bytes.data, bytes.size, nullptr);
@@ -548,10 +551,11 @@ comp_status pipeline_link_outputs(comp_status* status, pipeline* p, string_view 
     runtime_library_dispose(&library);
   }
   {
-    // The thread-support object.
+    // The thread-support object; a failure only leaves it out too.
+    comp_status optional{};
     byte_buffer bytes{};
-    comp_status s = byte_buffer_init(status, &bytes, nullptr, 0);
-    if (comp_status_is_ok(&s)) s = runtime_xthread_build_bytes(status, p->arena, &bytes);
+    comp_status s = byte_buffer_init(&optional, &bytes, nullptr, 0);
+    if (comp_status_is_ok(&s)) s = runtime_xthread_build_bytes(&optional, p->arena, &bytes);
     if (comp_status_is_ok(&s) && bytes.size > 0) last = session.add_bytes(":xthread:", bytes.data, bytes.size, nullptr);
     byte_buffer_dispose(&bytes);
   }
@@ -581,7 +585,7 @@ comp_status pipeline_link_outputs(comp_status* status, pipeline* p, string_view 
       comp_status s = pipeline_c_start_object(status, p, crt, &bytes);
       if (!comp_status_is_ok(&s)) {
         byte_buffer_dispose(&bytes);
-        return comp_status_fail(status, STATUS_LINK, "linker failed");
+        return s;
       }
       zoz_result r = session.add_bytes(":c_start:", bytes.data, bytes.size, nullptr);
       byte_buffer_dispose(&bytes);
@@ -589,7 +593,6 @@ comp_status pipeline_link_outputs(comp_status* status, pipeline* p, string_view 
       entry = sv(kCStartName);
     }
   }
-  comp_status_ok(status);
 
   zoz_result result = last;
   if (session.counted == 0) {

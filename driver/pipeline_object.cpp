@@ -141,23 +141,18 @@ comp_status pipeline_emit_string_literal(comp_status* status, coff_object* objec
                                          pipeline_symbol_index* names) {
   if (!object || !section || !global || !global->is_string_literal)
     return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pipeline_emit_string_literal");
-  comp_status s = comp_status_ok(status);
   if (global->string_prefix.length > 0) {
     // The prefix starts on a 32-byte boundary; the literal follows it.
     static constexpr u8 kZeros[32] = {};
     raise_section_alignment(section, 32);
-    s = byte_buffer_append(status, &section->data, kZeros, (32 - section->data.size % 32) % 32);
-    if (comp_status_is_ok(&s))
-      s = byte_buffer_append(status, &section->data, global->string_prefix.data, global->string_prefix.length);
-    if (!comp_status_is_ok(&s)) return s;
+    KX_TRY(byte_buffer_append(status, &section->data, kZeros, (32 - section->data.size % 32) % 32));
+    KX_TRY(byte_buffer_append(status, &section->data, global->string_prefix.data, global->string_prefix.length));
   }
   u32 offset = static_cast<u32>(section->data.size);
-  s = byte_buffer_append(status, &section->data, global->string_bytes.data, global->string_bytes.length);
-  if (comp_status_is_ok(&s)) s = byte_buffer_append_u8(status, &section->data, 0);
-  if (comp_status_is_ok(&s))
-    s = pipeline_add_defined_symbol_ex(status, object, global->name, offset, static_cast<i16>(section_number),
-                                       global->is_internal == 1, nullptr, names);
-  if (!comp_status_is_ok(&s)) return s;
+  KX_TRY(byte_buffer_append(status, &section->data, global->string_bytes.data, global->string_bytes.length));
+  KX_TRY(byte_buffer_append_u8(status, &section->data, 0));
+  KX_TRY(pipeline_add_defined_symbol_ex(status, object, global->name, offset, static_cast<i16>(section_number),
+                                        global->is_internal == 1, nullptr, names));
   if (out_offset) *out_offset = offset;
   return comp_status_ok(status);
 }
@@ -170,12 +165,10 @@ comp_status pipeline_emit_global_initializer_relocations(comp_status* status, co
   for (u64 i = 0; i < global->relocations.count; ++i) {
     const auto* entry = vector_get<ir_global_relocation>(&global->relocations, i);
     i32 index = -1;
-    comp_status s = pipeline_add_undefined_symbol(status, object, entry->symbol, &index, names);
-    if (!comp_status_is_ok(&s)) return s;
+    KX_TRY(pipeline_add_undefined_symbol(status, object, entry->symbol, &index, names));
     coff_relocation relocation{base_offset + entry->offset, static_cast<u32>(index),
                                static_cast<u16>(entry->kind == 0 ? COFF_REL_AMD64_ADDR64 : entry->kind)};
-    s = coff_object_add_relocation(status, object, section_index, &relocation);
-    if (!comp_status_is_ok(&s)) return s;
+    KX_TRY(coff_object_add_relocation(status, object, section_index, &relocation));
   }
   return comp_status_ok(status);
 }
@@ -186,13 +179,16 @@ comp_status pipeline_add_import_symbols(comp_status* status, const ast_translati
   for (u64 i = 0; i < unit->declarations.count; ++i) {
     const ast_decl* decl = *vector_get<ast_decl*>(&unit->declarations, i);
     if (!decl || decl->kind != 6 || !decl->is_function) continue;
-    comp_status s = pipeline_add_undefined_symbol(status, object, decl->name, nullptr, names);
-    if (!comp_status_is_ok(&s)) return s;
+    KX_TRY(pipeline_add_undefined_symbol(status, object, decl->name, nullptr, names));
   }
   return comp_status_ok(status);
 }
 
 namespace {
+
+// The mode the scheduler is started in; it keeps the value but reads nothing
+// from it, so every mode schedules alike.
+constexpr u32 kSchedulerMode = 2;
 
 // Register allocation, the scheduler and frame layout of one function.
 comp_status lower_function(comp_status* status, arena* a, x64_scheduler* scheduler, machine_function* f) {
@@ -223,17 +219,15 @@ comp_status check_unwind(comp_status* status, x64_unwind_builder* unwind, const 
 
 comp_status pipeline_codegen_module(comp_status* status, arena* a, const target_info* target, ir_module* module,
                                     machine_module* machine, u8 no_opt, u8 verify) {
-  comp_status s = machine_module_init(status, machine, a, target);
-  if (!comp_status_is_ok(&s)) return s;
+  KX_TRY(machine_module_init(status, machine, a, target));
   x64_isel isel;
-  s = x64_isel_init(status, &isel, a, target);
+  comp_status s = x64_isel_init(status, &isel, a, target);
   if (comp_status_is_ok(&s)) s = x64_isel_run(status, &isel, module, machine);
   x64_isel_dispose(&isel);
   if (!comp_status_is_ok(&s)) return s;
 
   x64_scheduler scheduler;
-  s = x64_scheduler_init(status, &scheduler, a, 2);
-  if (!comp_status_is_ok(&s)) return s;
+  KX_TRY(x64_scheduler_init(status, &scheduler, a, kSchedulerMode));
   for (u64 i = 0; i < machine->functions.count && comp_status_is_ok(&s); ++i)
     s = lower_function(status, a, &scheduler, *vector_get<machine_function*>(&machine->functions, i));
   for (u64 i = 0; !no_opt && i < machine->functions.count && comp_status_is_ok(&s); ++i)
@@ -296,22 +290,17 @@ static comp_status finish_object(comp_status* status, arena* a, build_guard* gua
                                  const std::vector<function_record>& functions, ir_module* module,
                                  const ast_translation_unit* unit, coff_object* out) {
   x64_emitter& emitter = *guard->emitter;
-  comp_status s = x64_emitter_finalize_section(status, &emitter);
-  if (!comp_status_is_ok(&s)) return s;
-  s = coff_object_init(status, out, a, COFF_MACHINE_AMD64);
-  if (!comp_status_is_ok(&s)) return s;
+  KX_TRY(x64_emitter_finalize_section(status, &emitter));
+  KX_TRY(coff_object_init(status, out, a, COFF_MACHINE_AMD64));
   guard->object = out;
   coff_section* text = coff_object_add_section(out, ".text", COFF_SECTION_TEXT);
   if (!text) return comp_status_fail(status, STATUS_NO_MEMORY, "pipeline_build_object");
   // Exact sizes up front: the object's lists live in the compile's arena,
   // where every outgrown copy would stay until the end.
-  s = byte_buffer_reserve(status, &text->data, emitter.code.size);
-  if (comp_status_is_ok(&s)) s = vector_reserve(status, &text->relocations, emitter.fixups.count);
-  if (comp_status_is_ok(&s))
-    s = vector_reserve(status, &out->symbols, out->symbols.count + functions.size() + ir_module_global_count(module));
-  if (!comp_status_is_ok(&s)) return s;
-  s = byte_buffer_append(status, &text->data, emitter.code.data, emitter.code.size);
-  if (!comp_status_is_ok(&s)) return s;
+  KX_TRY(byte_buffer_reserve(status, &text->data, emitter.code.size));
+  KX_TRY(vector_reserve(status, &text->relocations, emitter.fixups.count));
+  KX_TRY(vector_reserve(status, &out->symbols, out->symbols.count + functions.size() + ir_module_global_count(module)));
+  KX_TRY(byte_buffer_append(status, &text->data, emitter.code.data, emitter.code.size));
 
   pipeline_symbol_index names;
   // ".rdata", ".data" and ".bss" are made on first use, in the order first
@@ -340,8 +329,7 @@ static comp_status finish_object(comp_status* status, arena* a, build_guard* gua
     coff_section* section = vector_get<coff_section>(&out->sections, static_cast<u64>(index));
     i16 number = static_cast<i16>(index + 1);
     if (global->is_string_literal) {
-      s = pipeline_emit_string_literal(status, out, section, static_cast<u16>(number), global, nullptr, &names);
-      if (!comp_status_is_ok(&s)) return s;
+      KX_TRY(pipeline_emit_string_literal(status, out, section, static_cast<u16>(number), global, nullptr, &names));
       continue;
     }
     // Each global starts on its natural alignment: the IR keeps only sizes,
@@ -356,36 +344,28 @@ static comp_status finish_object(comp_status* status, arena* a, build_guard* gua
       section->zero_size = offset + size;
     } else {
       static constexpr u8 kZeros[16] = {};
-      s = byte_buffer_append(status, &section->data, kZeros, offset - section->data.size);
-      if (comp_status_is_ok(&s)) s = byte_buffer_append(status, &section->data, bytes, size);
+      KX_TRY(byte_buffer_append(status, &section->data, kZeros, offset - section->data.size));
+      KX_TRY(byte_buffer_append(status, &section->data, bytes, size));
     }
-    if (comp_status_is_ok(&s))
-      s = pipeline_add_defined_symbol_ex(status, out, global->name, static_cast<u32>(offset), number,
-                                         global->is_internal == 1, nullptr, &names);
-    if (comp_status_is_ok(&s))
-      s = pipeline_emit_global_initializer_relocations(status, out, static_cast<u64>(index), global,
-                                                       static_cast<u32>(offset), &names);
-    if (!comp_status_is_ok(&s)) return s;
+    KX_TRY(pipeline_add_defined_symbol_ex(status, out, global->name, static_cast<u32>(offset), number,
+                                          global->is_internal == 1, nullptr, &names));
+    KX_TRY(pipeline_emit_global_initializer_relocations(status, out, static_cast<u64>(index), global,
+                                                        static_cast<u32>(offset), &names));
   }
   for (const function_record& f : functions) {
-    s = pipeline_add_defined_symbol_ex(status, out, f.name, f.code_offset, 1, f.is_local, nullptr, &names);
-    if (!comp_status_is_ok(&s)) return s;
+    KX_TRY(pipeline_add_defined_symbol_ex(status, out, f.name, f.code_offset, 1, f.is_local, nullptr, &names));
   }
   if (unit) {
-    s = pipeline_add_import_symbols(status, unit, out, &names);
-    if (!comp_status_is_ok(&s)) return s;
+    KX_TRY(pipeline_add_import_symbols(status, unit, out, &names));
   }
   for (u64 i = 0; i < emitter.fixups.count; ++i) {
     const auto* fixup = vector_get<emitter_fixup>(&emitter.fixups, i);
     u16 type = 0;
-    s = fixup_relocation_type(status, fixup->kind, &type);
-    if (!comp_status_is_ok(&s)) return s;
+    KX_TRY(fixup_relocation_type(status, fixup->kind, &type));
     i32 index = -1;
-    s = pipeline_add_undefined_symbol(status, out, fixup->symbol, &index, &names);
-    if (!comp_status_is_ok(&s)) return s;
+    KX_TRY(pipeline_add_undefined_symbol(status, out, fixup->symbol, &index, &names));
     coff_relocation relocation{static_cast<u32>(fixup->offset), static_cast<u32>(index), type};
-    s = coff_object_add_relocation(status, out, 0, &relocation);
-    if (!comp_status_is_ok(&s)) return s;
+    KX_TRY(coff_object_add_relocation(status, out, 0, &relocation));
   }
   guard->done = true;
   return comp_status_ok(status);
@@ -395,13 +375,11 @@ comp_status pipeline_build_object(comp_status* status, arena* a, machine_module*
                                   const ast_translation_unit* unit, coff_object* out) {
   if (!machine || !module || !out) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pipeline_build_object");
   x64_emitter emitter;
-  comp_status s = x64_emitter_init(status, &emitter, a);
-  if (!comp_status_is_ok(&s)) return s;
+  KX_TRY(x64_emitter_init(status, &emitter, a));
   build_guard guard{&emitter, nullptr};
   std::vector<function_record> functions;
   for (u64 i = 0; i < machine->functions.count; ++i) {
-    s = emit_function(status, &emitter, &functions, *vector_get<machine_function*>(&machine->functions, i));
-    if (!comp_status_is_ok(&s)) return s;
+    KX_TRY(emit_function(status, &emitter, &functions, *vector_get<machine_function*>(&machine->functions, i)));
   }
   return finish_object(status, a, &guard, functions, module, unit, out);
 }
@@ -436,7 +414,7 @@ pipeline_function_stream* pipeline_function_stream_create(comp_status* status, a
   // arena for the labels of split edges, which the emitter reads later.
   comp_status s = machine_module_init(status, &stream->machine, nullptr, target);
   if (comp_status_is_ok(&s)) s = x64_isel_init(status, &stream->isel, a, target);
-  if (comp_status_is_ok(&s)) s = x64_scheduler_init(status, &stream->scheduler, nullptr, 2);
+  if (comp_status_is_ok(&s)) s = x64_scheduler_init(status, &stream->scheduler, nullptr, kSchedulerMode);
   if (comp_status_is_ok(&s)) s = x64_unwind_builder_init(status, &stream->unwind, nullptr);
   if (comp_status_is_ok(&s)) s = x64_emitter_init(status, &stream->emitter, a);
   if (!comp_status_is_ok(&s)) {
@@ -483,8 +461,7 @@ comp_status pipeline_function_stream_finish(comp_status* status, pipeline_functi
   if (!stream || !module || !out) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pipeline_build_object");
   // Functions the front end did not hand over as it went, in module order.
   for (u64 i = 0; i < ir_module_function_count(module); ++i) {
-    comp_status s = pipeline_function_stream_add(status, stream, ir_module_function_at(module, i));
-    if (!comp_status_is_ok(&s)) return s;
+    KX_TRY(pipeline_function_stream_add(status, stream, ir_module_function_at(module, i)));
   }
   if (stream->failed) return *status = stream->failure;
   comp_status s;

@@ -1,9 +1,12 @@
 // Secondary inputs: further high-level sources compiled by nested roads,
 // and assembly inputs.
+#include "driver/pipeline_secondary.h"
+
 #include <cstring>
 #include <unordered_map>
 
-#include "driver/pipeline.h"
+#include "driver/pipeline_inputs.h"
+#include "driver/pipeline_road.h"
 #include "driver/pipeline_stages.h"
 
 namespace korvex {
@@ -51,15 +54,15 @@ std::vector<std::string> pipeline_nested_compile_arguments(const options* outer,
   if (outer->verbose) args.push_back("-v");
   // The language options, so a further source sees the same headers,
   // macros and C mode as the primary one.
-  if (outer->c_standard.length != 0) args.push_back("-std=" + to_string(outer->c_standard));
-  args.push_back(outer->freestanding ? "-ffreestanding" : "-fhosted");
+  if (outer->c.c_standard.length != 0) args.push_back("-std=" + to_string(outer->c.c_standard));
+  args.push_back(outer->c.freestanding ? "-ffreestanding" : "-fhosted");
   if (outer->crt_mode.data) args.push_back("--crt=" + to_string(outer->crt_mode));
-  append_list(&args, &outer->include_paths, "-I");
-  append_list(&args, &outer->system_include_paths, "-isystem");
+  append_list(&args, &outer->c.include_paths, "-I");
+  append_list(&args, &outer->c.system_include_paths, "-isystem");
   u64 d = 0, u = 0;
-  for (u64 i = 0; i < outer->macro_order.count; ++i) {
-    bool define = *vector_get<u8>(&outer->macro_order, i) == 'D';
-    const vector* list = define ? &outer->defines : &outer->undefines;
+  for (u64 i = 0; i < outer->c.macro_order.count; ++i) {
+    bool define = *vector_get<u8>(&outer->c.macro_order, i) == 'D';
+    const vector* list = define ? &outer->c.defines : &outer->c.undefines;
     u64& next = define ? d : u;
     if (next >= list->count) continue;
     args.push_back(define ? "-D" : "-U");
@@ -71,7 +74,6 @@ std::vector<std::string> pipeline_nested_compile_arguments(const options* outer,
 comp_status pipeline_import_diagnostics(comp_status* status, pipeline* outer, const pipeline* nested) {
   if (!outer || !nested) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pipeline_import_diagnostics");
   std::unordered_map<u32, u32> file_ids;  // nested source id -> outer source id
-  comp_status s = comp_status_ok(status);
   for (u64 i = 0; i < nested->diagnostics.records.count; ++i) {
     diagnostic d = *vector_get<diagnostic>(&nested->diagnostics.records, i);
     if (d.span.file_id != 0) {
@@ -83,8 +85,7 @@ comp_status pipeline_import_diagnostics(comp_status* status, pipeline* outer, co
         u32 outer_id = 0;
         if (source) {
           string_view name{source->path, source->path_length};
-          s = source_manager_add_virtual(status, &outer->sources, &name, &source->text, &outer_id);
-          if (!comp_status_is_ok(&s)) return s;
+          KX_TRY(source_manager_add_virtual(status, &outer->sources, &name, &source->text, &outer_id));
         }
         file_ids.emplace(d.span.file_id, outer_id);
         d.span.file_id = outer_id;
@@ -93,10 +94,9 @@ comp_status pipeline_import_diagnostics(comp_status* status, pipeline* outer, co
     d.message = arena_copy(outer->arena, d.message);
     d.category = arena_copy(outer->arena, d.category);
     d.note = arena_copy(outer->arena, d.note);
-    s = diagnostic_emit(status, &outer->diagnostics, &d);
-    if (!comp_status_is_ok(&s)) return s;
+    KX_TRY(diagnostic_emit(status, &outer->diagnostics, &d));
   }
-  return s;
+  return comp_status_ok(status);
 }
 
 comp_status pipeline_compile_high_level_input_to_object(comp_status* status, pipeline* outer,
@@ -109,10 +109,9 @@ comp_status pipeline_compile_high_level_input_to_object(comp_status* status, pip
   argv.push_back(nullptr);
 
   arena nested_arena{};
-  comp_status s = arena_init(status, &nested_arena, 1u << 20);
-  if (!comp_status_is_ok(&s)) return s;
+  KX_TRY(arena_init(status, &nested_arena, 1u << 20));
   pipeline nested{};
-  s = pipeline_init(status, &nested, &nested_arena);
+  comp_status s = pipeline_init(status, &nested, &nested_arena);
   if (!comp_status_is_ok(&s)) {
     arena_dispose(&nested_arena);
     return s;
@@ -140,8 +139,7 @@ comp_status pipeline_assemble_file(comp_status* status, pipeline* p, string_view
   if (!p || asm_path.length == 0 || object_path.length == 0)
     return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pipeline_assemble_file");
   u32 id = 0;
-  comp_status s = source_manager_add_file(status, &p->sources, &asm_path, &id);
-  if (!comp_status_is_ok(&s)) return s;
+  KX_TRY(source_manager_add_file(status, &p->sources, &asm_path, &id));
   const source_file* source = source_manager_get_const(&p->sources, id);
   if (!source) return comp_status_fail(status, STATUS_NOT_FOUND, "assembler source file missing after load");
   return pipeline_stage_assemble(status, p, source, object_path);

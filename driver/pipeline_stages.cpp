@@ -25,8 +25,7 @@ comp_status pipeline_stage_target_init(comp_status* status, pipeline* p) {
   if (!p) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "target_init");
   auto* target = arena_new<target_info>(p->arena);
   if (!target) return comp_status_fail(status, STATUS_NO_MEMORY, "target_init");
-  comp_status s = target_init(status, target, p->options.target_triple);
-  if (!comp_status_is_ok(&s)) return s;
+  KX_TRY(target_init(status, target, p->options.target_triple));
   p->target = target;
   return comp_status_ok(status);
 }
@@ -46,8 +45,7 @@ comp_status pipeline_stage_ast_init(comp_status* status, pipeline* p) {
   if (!p) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "ast_context_init");
   auto* context = arena_new<ast_context>(p->arena);
   if (!context) return comp_status_fail(status, STATUS_NO_MEMORY, "ast_context_init");
-  comp_status s = ast_context_init(status, context, p->arena);
-  if (!comp_status_is_ok(&s)) return s;
+  KX_TRY(ast_context_init(status, context, p->arena));
   p->ast = context;
   return comp_status_ok(status);
 }
@@ -58,8 +56,7 @@ comp_status pipeline_stage_unit_init(comp_status* status, pipeline* p) {
   auto* types = arena_new<type_table>(p->arena);
   if (!unit || !types) return comp_status_fail(status, STATUS_NO_MEMORY, "ast_translation_unit_init");
   ast_translation_unit_init(unit, p->arena);
-  comp_status s = type_table_init(status, types, p->arena);
-  if (!comp_status_is_ok(&s)) return s;
+  KX_TRY(type_table_init(status, types, p->arena));
   p->unit = unit;
   p->types = types;
   return comp_status_ok(status);
@@ -76,15 +73,14 @@ void pipeline_stage_ast_dispose(pipeline* p) {
 
 comp_status pipeline_stage_c_preprocess(comp_status* status, pipeline* p, const source_file* source,
                                         string_view* text) {
-  return c_frontend_preprocess_to_buffer(status, source, &p->diagnostics, p->arena, &p->options, text);
+  return c_frontend_preprocess_to_buffer(status, source, &p->diagnostics, p->arena, &p->options.c, text);
 }
 
 comp_status pipeline_stage_module_init(comp_status* status, pipeline* p, string_view name) {
   if (!p) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "ir_module_init");
   auto* module = arena_new<ir_module>(p->arena);
   if (!module) return comp_status_fail(status, STATUS_NO_MEMORY, "ir_module_init");
-  comp_status s = ir_module_init(status, module, p->arena, &name);
-  if (!comp_status_is_ok(&s)) return s;
+  KX_TRY(ir_module_init(status, module, p->arena, &name));
   p->module = module;
   return comp_status_ok(status);
 }
@@ -108,7 +104,7 @@ comp_status pipeline_stage_basic_frontend(comp_status* status, pipeline* p, cons
 }
 
 comp_status pipeline_stage_c_frontend(comp_status* status, pipeline* p, const source_file* source) {
-  return c_frontend_build_ir_with_options(status, source, &p->diagnostics, module_of(p), &p->options);
+  return c_frontend_build_ir_with_options(status, source, &p->diagnostics, module_of(p), &p->options.c);
 }
 
 comp_status pipeline_stage_verify_ir(comp_status* status, pipeline* p) {
@@ -145,10 +141,9 @@ comp_status pipeline_stage_inline_asm(comp_status* status, pipeline* p) {
     std::string name = "inline assembly block " + std::to_string(i + 1);
     string_view view = sv(name.c_str());
     u32 id = 0;
-    comp_status s = source_manager_add_virtual(status, &p->sources, &view, &block->text, &id);
-    if (!comp_status_is_ok(&s)) return s;
+    KX_TRY(source_manager_add_virtual(status, &p->sources, &view, &block->text, &id));
     coff_object object{};
-    s = pipeline_assemble_to_object(status, p, source_manager_get_const(&p->sources, id), &object);
+    comp_status s = pipeline_assemble_to_object(status, p, source_manager_get_const(&p->sources, id), &object);
     byte_buffer bytes{};
     if (comp_status_is_ok(&s)) s = byte_buffer_init(status, &bytes, nullptr, 0);
     if (comp_status_is_ok(&s)) {
@@ -160,10 +155,7 @@ comp_status pipeline_stage_inline_asm(comp_status* status, pipeline* p) {
     if (comp_status_is_ok(&s)) p->inline_objects.emplace_back(reinterpret_cast<const char*>(bytes.data), bytes.size);
     byte_buffer_dispose(&bytes);
     coff_object_dispose(&object);
-    if (!comp_status_is_ok(&s)) {
-      if (s.code == STATUS_NO_MEMORY) return s;
-      return comp_status_fail(status, STATUS_ENCODING, "inline ASM assembly failed");
-    }
+    if (!comp_status_is_ok(&s)) return s;
   }
   return comp_status_ok(status);
 }
@@ -172,13 +164,12 @@ comp_status pipeline_stage_optimize(comp_status* status, pipeline* p) {
   if (!p) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pipeline_stage_optimize");
   const options& opts = p->options;
   pass_manager manager;
-  comp_status s = pass_manager_init(status, &manager, p->arena);
-  if (!comp_status_is_ok(&s)) return s;
+  KX_TRY(pass_manager_init(status, &manager, p->arena));
   pass_manager_set_verify_ir_after_each_pass(&manager, opts.verify_after_each_pass);
   pass_manager_set_trace(&manager, opts.trace_passes || opts.verbose);
   pass_manager_set_ir_dump_filters(&manager, &opts.dump_ir_before, &opts.dump_ir_after);
   optimizer opt;
-  s = optimizer_init(status, &opt, &manager, opts.opt_level);
+  comp_status s = optimizer_init(status, &opt, &manager, opts.opt_level);
   if (comp_status_is_ok(&s)) s = optimizer_build_default(status, &opt);
   if (comp_status_is_ok(&s)) s = optimizer_run(status, &opt, module_of(p));
   optimizer_dispose(&opt);

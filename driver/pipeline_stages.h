@@ -9,6 +9,7 @@
 #pragma once
 
 #include "driver/pipeline.h"
+#include "driver/pipeline_stats.h"
 
 namespace korvex {
 

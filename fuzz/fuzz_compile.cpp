@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "driver/compiler.h"
+#include "driver/pipeline_road.h"
 #include "linker/archive64.h"
 #include "object/coff_reader.h"
 #include "object/coff_writer.h"

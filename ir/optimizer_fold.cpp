@@ -136,20 +136,24 @@ bool optimizer_cast_const_value(const ir_instruction* cast, const ir_value* valu
       ir_value_make_const_float(out, target, d);
       return true;
     }
+    if (target->kind == IR_TYPE_BOOL) {
+      // Any value but zero is true, a NaN too: the value is never truncated
+      // first.
+      ir_value_make_const_int(out, target, (d != 0.0 || std::isnan(d)) ? 1 : 0);
+      return true;
+    }
     if (ir_type_is_integer_like(target)) {
       if (std::isnan(d)) return false;
       double t = std::trunc(d);
       i64 v;
-      if (fold_type_is_unsigned(target) && target->kind != IR_TYPE_BOOL) {
+      if (fold_type_is_unsigned(target)) {
         if (!(t >= 0.0 && t < 18446744073709551616.0)) return false;
         v = static_cast<i64>(static_cast<u64>(t));
       } else {
         if (!(t >= -9223372036854775808.0 && t < 9223372036854775808.0)) return false;
         v = static_cast<i64>(t);
       }
-      // To bool, the truncated value is tested against zero, as the code
-      // generator does.
-      ir_value_make_const_int(out, target, target->kind == IR_TYPE_BOOL ? v != 0 : optimizer_normalize_int(target, v));
+      ir_value_make_const_int(out, target, optimizer_normalize_int(target, v));
       return true;
     }
   }

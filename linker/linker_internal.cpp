@@ -193,11 +193,18 @@ u64 zoz_linker_internal_hash_bytes(const void* bytes, u64 length) {
   return hash;
 }
 
+// The name map and the pointer set below probe linearly, so they grow before
+// an insertion would fill seven tenths of their slots: probe runs stay short
+// below that load and lengthen quickly above it.
+constexpr u64 kMaxLoadTenths = 7;
+// The smallest table; a power of two, as the probe masks need.
+constexpr u64 kMinTableCapacity = 16;
+
 zoz_result zoz_linker_internal_hashmap_init(zoz_hash_map* map, void* allocator, u64 minimum_capacity) {
   if (!map) return ZOZ_INVALID_ARGUMENT;
   std::memset(map, 0, sizeof *map);
   map->allocator = allocator;
-  u64 capacity = 16;
+  u64 capacity = kMinTableCapacity;
   while (capacity < minimum_capacity) capacity *= 2;
   map->entries = static_cast<zoz_hash_slot*>(std::calloc(capacity, sizeof(zoz_hash_slot)));
   if (!map->entries) return ZOZ_NO_MEMORY;
@@ -244,10 +251,10 @@ zoz_result zoz_linker_internal_hashmap_insert(zoz_hash_map* map, string_view key
   if (!map || !key.data) return ZOZ_INVALID_ARGUMENT;
   u64 threshold_capacity = map->capacity;
   if (!map->entries) {
-    zoz_result r = zoz_linker_internal_hashmap_init(map, map->allocator, 16);
+    zoz_result r = zoz_linker_internal_hashmap_init(map, map->allocator, kMinTableCapacity);
     if (r != ZOZ_OK) return r;
   }
-  if (map->count + 1 >= threshold_capacity * 7 / 10) {
+  if (map->count + 1 >= threshold_capacity * kMaxLoadTenths / 10) {
     zoz_result r = zoz_linker_internal_hashmap_rehash(map, map->capacity * 2);
     if (r != ZOZ_OK) return r;
   }
@@ -299,8 +306,8 @@ static u64 zoz_pointer_set_probe(const zoz_pointer_set* set, const void* pointer
 zoz_result zoz_linker_internal_pointer_set_add(zoz_pointer_set* set, const void* pointer, u64 value, bool* added) {
   if (added) *added = false;
   if (!set || !pointer) return ZOZ_INVALID_ARGUMENT;
-  if ((set->count + 1) * 10 >= set->capacity * 7) {
-    u64 capacity = set->capacity ? set->capacity * 2 : 16;
+  if ((set->count + 1) * 10 >= set->capacity * kMaxLoadTenths) {
+    u64 capacity = set->capacity ? set->capacity * 2 : kMinTableCapacity;
     auto* slots = static_cast<const void**>(std::calloc(capacity, sizeof(void*)));
     auto* values = static_cast<u64*>(std::calloc(capacity, sizeof(u64)));
     if (!slots || !values) {

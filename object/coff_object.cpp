@@ -9,8 +9,7 @@ namespace korvex {
 comp_status coff_string_table_init(comp_status* status, coff_string_table* table, arena* a) {
   if (!table) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "coff_string_table_init");
   *table = coff_string_table{};
-  comp_status st = byte_buffer_init(status, &table->bytes, a, 32);
-  if (!comp_status_is_ok(&st)) return st;
+  KX_TRY(byte_buffer_init(status, &table->bytes, a, 32));
   return byte_buffer_append_u32(status, &table->bytes, 4);
 }
 
@@ -56,10 +55,8 @@ comp_status coff_object_init(comp_status* status, coff_object* object, arena* a,
   *object = coff_object{};
   object->arena = a;
   object->machine = machine;
-  comp_status st = vector_init(status, &object->sections, a, sizeof(coff_section), 8);
-  if (!comp_status_is_ok(&st)) return st;
-  st = vector_init(status, &object->symbols, a, sizeof(coff_symbol), 16);
-  if (!comp_status_is_ok(&st)) return st;
+  KX_TRY(vector_init(status, &object->sections, a, sizeof(coff_section), 8));
+  KX_TRY(vector_init(status, &object->symbols, a, sizeof(coff_symbol), 16));
   return coff_string_table_init(status, &object->strings, a);
 }
 

@@ -72,9 +72,8 @@ comp_status coff_reader_push_section(comp_status* status, coff_object* object, c
   if (bytes && !coff_reader_in_bounds(in, h->pointer_to_raw_data, bytes)) {
     return comp_status_fail(status, STATUS_REPORTED, "coff section data truncated");
   }
-  comp_status st = byte_buffer_init(status, &section.data, object->arena, bytes);
-  if (!comp_status_is_ok(&st)) return st;
-  st = vector_init(status, &section.relocations, object->arena, sizeof(coff_relocation), 0);
+  KX_TRY(byte_buffer_init(status, &section.data, object->arena, bytes));
+  comp_status st = vector_init(status, &section.relocations, object->arena, sizeof(coff_relocation), 0);
   if (comp_status_is_ok(&st) && bytes) {
     st = byte_buffer_append(status, &section.data, in->data + h->pointer_to_raw_data, h->size_of_raw_data);
   }

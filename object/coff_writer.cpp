@@ -43,13 +43,12 @@ static comp_status cw_string_append(comp_status* status, byte_buffer* table, con
   if (start + name->length + 1 > UINT32_MAX) {
     return comp_status_fail(status, STATUS_ENCODING, "coff_writer: string table too large");
   }
-  comp_status st = byte_buffer_append(status, table, name->data, name->length);
-  if (comp_status_is_ok(&st)) st = byte_buffer_append_u8(status, table, 0);
-  if (!comp_status_is_ok(&st)) return st;
+  KX_TRY(byte_buffer_append(status, table, name->data, name->length));
+  KX_TRY(byte_buffer_append_u8(status, table, 0));
   u32 size = static_cast<u32>(table->size);
   for (int i = 0; i < 4; ++i) table->data[i] = static_cast<u8>(size >> (8 * i));
   *offset = static_cast<u32>(start);
-  return st;
+  return comp_status_ok(status);
 }
 
 static comp_status cw_emit_relocation(comp_status* status, byte_buffer* out, const coff_relocation* r) {

@@ -52,35 +52,34 @@ struct dwarf_out {
   byte_buffer* buffer;
   comp_status st;
 
-  bool ok() const { return comp_status_is_ok(&st); }
   void u8v(u8 v) {
-    if (ok()) st = byte_buffer_append_u8(status, buffer, v);
+    if (comp_status_is_ok(&st)) st = byte_buffer_append_u8(status, buffer, v);
   }
   void u16v(u16 v) {
-    if (ok()) st = dwarf_append_u16(status, buffer, v);
+    if (comp_status_is_ok(&st)) st = dwarf_append_u16(status, buffer, v);
   }
   void u32v(u32 v) {
-    if (ok()) st = dwarf_append_u32(status, buffer, v);
+    if (comp_status_is_ok(&st)) st = dwarf_append_u32(status, buffer, v);
   }
   void u64v(u64 v) {
-    if (ok()) st = dwarf_append_u64(status, buffer, v);
+    if (comp_status_is_ok(&st)) st = dwarf_append_u64(status, buffer, v);
   }
   void uleb(u64 v) {
-    if (ok()) st = dwarf_append_uleb128(status, buffer, v);
+    if (comp_status_is_ok(&st)) st = dwarf_append_uleb128(status, buffer, v);
   }
   void sleb(i64 v) {
-    if (ok()) st = dwarf_append_sleb128(status, buffer, v);
+    if (comp_status_is_ok(&st)) st = dwarf_append_sleb128(status, buffer, v);
   }
   void str(const string_view* text) {
-    if (ok()) st = dwarf_append_string(status, buffer, text);
+    if (comp_status_is_ok(&st)) st = dwarf_append_string(status, buffer, text);
   }
   void fbreg(i32 offset) {
-    if (ok()) st = dwarf_write_fbreg_location(status, buffer, offset);
+    if (comp_status_is_ok(&st)) st = dwarf_write_fbreg_location(status, buffer, offset);
   }
   u64 size() const { return buffer->size; }
   // Rewrites a u32 already written at `at`.
   void patch_u32(u64 at, u32 v) {
-    if (!ok() || at + 4 > buffer->size) return;
+    if (!comp_status_is_ok(&st) || at + 4 > buffer->size) return;
     for (int i = 0; i < 4; ++i) buffer->data[at + i] = static_cast<u8>(v >> (8 * i));
   }
 };
@@ -306,8 +305,7 @@ comp_status dwarf_append_sleb128(comp_status* status, byte_buffer* buffer, i64 v
 
 comp_status dwarf_append_string(comp_status* status, byte_buffer* buffer, const string_view* text) {
   if (text && text->data && text->length) {
-    comp_status st = byte_buffer_append(status, buffer, text->data, text->length);
-    if (!comp_status_is_ok(&st)) return st;
+    KX_TRY(byte_buffer_append(status, buffer, text->data, text->length));
   }
   return byte_buffer_append_u8(status, buffer, 0);
 }
@@ -328,8 +326,7 @@ comp_status dwarf_write_fbreg_location(comp_status* status, byte_buffer* buffer,
   u8 expression[11];
   expression[0] = DW_OP_fbreg;
   u32 length = 1 + dwarf_write_sleb128(expression + 1, offset);
-  comp_status st = dwarf_append_uleb128(status, buffer, length);
-  if (!comp_status_is_ok(&st)) return st;
+  KX_TRY(dwarf_append_uleb128(status, buffer, length));
   return byte_buffer_append(status, buffer, expression, length);
 }
 

@@ -24,8 +24,6 @@ namespace {
 
 constexpr u32 NO_SYMBOL = 0xFFFFFFFF;
 
-bool ok(const comp_status& status) { return status.code == STATUS_OK; }
-
 coff_symbol make_symbol(string_view name, u32 value, i16 section_number, u8 storage_class) {
   coff_symbol symbol{};
   if (name.length <= 8) {
@@ -57,10 +55,8 @@ comp_status runtime_library_init(comp_status* status, runtime_library* library, 
   if (!library) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "runtime_library_init");
   *library = runtime_library{};
   library->arena = a;
-  if (!ok(vector_init(status, &library->objects, a, sizeof(runtime_object_record), 4))) {
-    return *status;
-  }
-  if (!ok(vector_init(status, &library->names, a, sizeof(string_view), 8))) {
+  KX_TRY(vector_init(status, &library->objects, a, sizeof(runtime_object_record), 4));
+  if (!comp_status_is_ok(vector_init(status, &library->names, a, sizeof(string_view), 8))) {
     vector_dispose(&library->objects);
     return *status;
   }
@@ -93,7 +89,7 @@ comp_status runtime_record_name(comp_status* status, vector* names, string_view 
   char* copy = runtime_dup_sv(name);
   if (!copy) return comp_status_fail(status, STATUS_NO_MEMORY, "runtime_record_name");
   string_view view{copy, name.length};
-  if (!ok(vector_push(status, names, &view))) {
+  if (!comp_status_is_ok(vector_push(status, names, &view))) {
     std::free(copy);
     return comp_status_fail(status, STATUS_NO_MEMORY, "runtime_record_name");
   }
@@ -104,7 +100,7 @@ comp_status runtime_record_object(comp_status* status, runtime_library* library,
   char* copy = runtime_dup_sv(name);
   if (!copy) return comp_status_fail(status, STATUS_NO_MEMORY, "runtime_record_object");
   runtime_object_record record{string_view{copy, name.length}, flag};
-  if (!ok(vector_push(status, &library->objects, &record))) {
+  if (!comp_status_is_ok(vector_push(status, &library->objects, &record))) {
     std::free(copy);
     return comp_status_fail(status, STATUS_NO_MEMORY, "runtime_record_object");
   }
@@ -147,7 +143,7 @@ comp_status runtime_append_text_symbol(comp_status* status, coff_object* object,
   }
   coff_section* text = coff_object_section(object, 0);
   u32 value = static_cast<u32>(text->data.size);
-  if (!ok(byte_buffer_append(status, &text->data, code, length))) return *status;
+  KX_TRY(byte_buffer_append(status, &text->data, code, length));
   if (runtime_add_defined_symbol(object, sv(name), 1, value, COFF_SYM_CLASS_EXTERNAL) < 0) {
     return comp_status_fail(status, STATUS_NO_MEMORY, "runtime_append_text_symbol");
   }
@@ -165,9 +161,7 @@ comp_status runtime_append_import_jump(comp_status* status, coff_object* object,
   rt_code thunk{};
   rt_emit_jmp_indirect_sym(&thunk, "");   // jmp qword [rip + slot]; the slot is given by index
   u32 offset = static_cast<u32>(coff_object_section(object, 0)->data.size);
-  if (!ok(runtime_append_text_symbol(status, object, name, thunk.bytes.data(), thunk.bytes.size()))) {
-    return *status;
-  }
+  KX_TRY(runtime_append_text_symbol(status, object, name, thunk.bytes.data(), thunk.bytes.size()));
   return runtime_add_section_relocation(status, object, 0, offset + thunk.relocs[0].offset, import_symbol_index,
                                         COFF_REL_AMD64_REL32);
 }
@@ -185,7 +179,7 @@ u32 runtime_find_symbol_index(const coff_object* object, const char* name) {
 comp_status runtime_align_section(comp_status* status, coff_section* section, u64 alignment) {
   if (!section || alignment == 0) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "runtime_align_section");
   while (section->data.size % alignment != 0) {
-    if (!ok(byte_buffer_append_u8(status, &section->data, 0))) return *status;
+    KX_TRY(byte_buffer_append_u8(status, &section->data, 0));
   }
   return comp_status_ok(status);
 }
@@ -199,13 +193,13 @@ comp_status runtime_append_c_string(comp_status* status, coff_section* section, 
 comp_status runtime_emit_simple_text(comp_status* status, coff_object* out, const char* name, const u8* code,
                                      u64 length) {
   if (!out || !name || !code) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "runtime_emit_simple_text");
-  if (!ok(coff_object_init(status, out, out->arena, COFF_MACHINE_AMD64))) return *status;
+  KX_TRY(coff_object_init(status, out, out->arena, COFF_MACHINE_AMD64));
   coff_section* text = coff_object_add_section(out, ".text", COFF_SECTION_TEXT);
   if (!text) {
     coff_object_dispose(out);
     return comp_status_fail(status, STATUS_NO_MEMORY, "runtime_emit_simple_text");
   }
-  if (!ok(byte_buffer_append(status, &text->data, code, length))) {
+  if (!comp_status_is_ok(byte_buffer_append(status, &text->data, code, length))) {
     coff_object_dispose(out);
     return *status;
   }
@@ -223,19 +217,14 @@ comp_status runtime_append_routine(comp_status* status, coff_object* object, con
   }
   coff_section* text = coff_object_section(object, 0);
   u32 start = static_cast<u32>(text->data.size);
-  if (!ok(byte_buffer_append(status, &text->data, code->bytes.data(), code->bytes.size()))) {
-    return *status;
-  }
+  KX_TRY(byte_buffer_append(status, &text->data, code->bytes.data(), code->bytes.size()));
   if (runtime_add_defined_symbol(object, sv(name), 1, start, storage_class) < 0) {
     return comp_status_fail(status, STATUS_NO_MEMORY, "runtime_append_routine");
   }
   for (const rt_reloc& reloc : code->relocs) {
     u32 target = runtime_find_symbol_index(object, reloc.target.c_str());
     if (target == NO_SYMBOL) return fail_missing(status, reloc.target);
-    if (!ok(runtime_add_section_relocation(status, object, 0, start + reloc.offset, target,
-                                                           COFF_REL_AMD64_REL32))) {
-      return *status;
-    }
+    KX_TRY(runtime_add_section_relocation(status, object, 0, start + reloc.offset, target, COFF_REL_AMD64_REL32));
   }
   return comp_status_ok(status);
 }
@@ -264,21 +253,21 @@ comp_status runtime_build_kernel32_imports(comp_status* status, coff_object* obj
   // 1. The descriptor and the null descriptor.
   u32 descriptor = here();
   for (int i = 0; i < 10; ++i) {
-    if (!ok(byte_buffer_append_u32(status, data(), 0))) return *status;
+    KX_TRY(byte_buffer_append_u32(status, data(), 0));
   }
 
   // 2. Import lookup table.
-  if (!ok(runtime_align_section(status, section(), 8))) return *status;
+  KX_TRY(runtime_align_section(status, section(), 8));
   u32 lookup = here();
   i32 lookup_symbol = runtime_add_defined_symbol(object, sv("bestof__kernel32_ilt"), section_number, lookup,
                                                  COFF_SYM_CLASS_STATIC);
   if (lookup_symbol < 0) return comp_status_fail(status, STATUS_NO_MEMORY, fn);
   for (u32 i = 0; i <= RUNTIME_KERNEL32_IMPORT_COUNT; ++i) {
-    if (!ok(byte_buffer_append_u64(status, data(), 0))) return *status;
+    KX_TRY(byte_buffer_append_u64(status, data(), 0));
   }
 
   // 3. Import address table with one "__imp_" symbol per slot.
-  if (!ok(runtime_align_section(status, section(), 8))) return *status;
+  KX_TRY(runtime_align_section(status, section(), 8));
   u32 address = here();
   i32 address_symbol = runtime_add_defined_symbol(object, sv("bestof__kernel32_iat"), section_number, address,
                                                   COFF_SYM_CLASS_STATIC);
@@ -288,29 +277,27 @@ comp_status runtime_build_kernel32_imports(comp_status* status, coff_object* obj
     i32 index = runtime_add_defined_symbol(object, sv(slot.c_str()), section_number, here(), COFF_SYM_CLASS_EXTERNAL);
     if (index < 0) return comp_status_fail(status, STATUS_NO_MEMORY, fn);
     import_symbols[i] = static_cast<u32>(index);
-    if (!ok(byte_buffer_append_u64(status, data(), 0))) return *status;
+    KX_TRY(byte_buffer_append_u64(status, data(), 0));
   }
-  if (!ok(byte_buffer_append_u64(status, data(), 0))) return *status;
+  KX_TRY(byte_buffer_append_u64(status, data(), 0));
 
   // 4. The DLL name.
   i32 name_symbol = runtime_add_defined_symbol(object, sv("bestof__kernel32_name"), section_number, here(),
                                                COFF_SYM_CLASS_STATIC);
   if (name_symbol < 0) return comp_status_fail(status, STATUS_NO_MEMORY, fn);
-  if (!ok(runtime_append_c_string(status, section(), "KERNEL32.dll", nullptr))) return *status;
+  KX_TRY(runtime_append_c_string(status, section(), "KERNEL32.dll", nullptr));
 
   // 5. Hint/name entries: a zero hint and the name.
   i32 hint_symbols[RUNTIME_KERNEL32_IMPORT_COUNT];
   for (u32 i = 0; i < RUNTIME_KERNEL32_IMPORT_COUNT; ++i) {
-    if (!ok(runtime_align_section(status, section(), 2))) return *status;
+    KX_TRY(runtime_align_section(status, section(), 2));
     char hint_name[96];
     int written = std::snprintf(hint_name, sizeof hint_name, "bestof__hint_%s", runtime_kernel32_imports[i]);
     if (written < 0 || written > 95) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, fn);
     hint_symbols[i] = runtime_add_defined_symbol(object, sv(hint_name), section_number, here(), COFF_SYM_CLASS_STATIC);
     if (hint_symbols[i] < 0) return comp_status_fail(status, STATUS_NO_MEMORY, fn);
-    if (!ok(byte_buffer_append_u16(status, data(), 0))) return *status;
-    if (!ok(runtime_append_c_string(status, section(), runtime_kernel32_imports[i], nullptr))) {
-      return *status;
-    }
+    KX_TRY(byte_buffer_append_u16(status, data(), 0));
+    KX_TRY(runtime_append_c_string(status, section(), runtime_kernel32_imports[i], nullptr));
   }
 
   // 6. The RVA fields.
@@ -324,18 +311,13 @@ comp_status runtime_build_kernel32_imports(comp_status* status, coff_object* obj
       {descriptor + 16, address_symbol},  // FirstThunk (address table RVA)
   };
   for (const site& s : fixed) {
-    if (!ok(runtime_add_section_relocation(status, object, section_index, s.offset,
-                                                           static_cast<u32>(s.symbol), COFF_REL_AMD64_ADDR32NB))) {
-      return *status;
-    }
+    KX_TRY(runtime_add_section_relocation(status, object, section_index, s.offset, static_cast<u32>(s.symbol),
+                                          COFF_REL_AMD64_ADDR32NB));
   }
   for (u32 i = 0; i < RUNTIME_KERNEL32_IMPORT_COUNT; ++i) {
     for (u32 table : {lookup, address}) {
-      if (!ok(runtime_add_section_relocation(status, object, section_index, table + 8 * i,
-                                                             static_cast<u32>(hint_symbols[i]),
-                                                             COFF_REL_AMD64_ADDR32NB))) {
-        return *status;
-      }
+      KX_TRY(runtime_add_section_relocation(status, object, section_index, table + 8 * i,
+                                            static_cast<u32>(hint_symbols[i]), COFF_REL_AMD64_ADDR32NB));
     }
   }
   return comp_status_ok(status);
@@ -367,7 +349,7 @@ comp_status build_intrinsics_data(comp_status* status, coff_object* object) {
     }
     for (u32 i = 0; i < it.size; ++i) {
       u8 byte = it.bytes ? static_cast<u8>(it.bytes[i]) : 0;
-      if (!ok(byte_buffer_append_u8(status, data, byte))) return *status;
+      KX_TRY(byte_buffer_append_u8(status, data, byte));
     }
   }
   return comp_status_ok(status);
@@ -392,16 +374,13 @@ comp_status build_intrinsics_code(comp_status* status, coff_object* object,
       for (u32 k = 0; k < RUNTIME_KERNEL32_IMPORT_COUNT; ++k) {
         if (std::strcmp(runtime_kernel32_imports[k], routine.name) == 0) slot = import_symbols[k];
       }
-      if (!ok(runtime_append_import_jump(status, object, 0, routine.name, slot))) return *status;
+      KX_TRY(runtime_append_import_jump(status, object, 0, routine.name, slot));
       continue;
     }
     pending p{static_cast<u32>(coff_object_section(object, 0)->data.size), rt_code{}};
     routine.emit(&p.code);
-    if (!ok(rt_emit_finish(status, &p.code))) return *status;
-    if (!ok(runtime_append_text_symbol(status, object, routine.name, p.code.bytes.data(),
-                                                       p.code.bytes.size()))) {
-      return *status;
-    }
+    KX_TRY(rt_emit_finish(status, &p.code));
+    KX_TRY(runtime_append_text_symbol(status, object, routine.name, p.code.bytes.data(), p.code.bytes.size()));
     placed.push_back(std::move(p));
   }
   // Name -> first symbol index, so resolving stays linear in the references.
@@ -415,10 +394,7 @@ comp_status build_intrinsics_code(comp_status* status, coff_object* object,
       auto found = index_of.find(reloc.target);
       if (found == index_of.end()) return fail_missing(status, reloc.target);
       u32 target = found->second;
-      if (!ok(runtime_add_section_relocation(status, object, 0, p.start + reloc.offset, target,
-                                                             COFF_REL_AMD64_REL32))) {
-        return *status;
-      }
+      KX_TRY(runtime_add_section_relocation(status, object, 0, p.start + reloc.offset, target, COFF_REL_AMD64_REL32));
     }
   }
   return comp_status_ok(status);
@@ -430,7 +406,7 @@ comp_status runtime_build_intrinsics(comp_status* status, runtime_library* libra
   const char* fn = "runtime_build_intrinsics";
   if (!library || !out) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, fn);
   *out = coff_object{};
-  if (!ok(coff_object_init(status, out, library->arena, COFF_MACHINE_AMD64))) return *status;
+  KX_TRY(coff_object_init(status, out, library->arena, COFF_MACHINE_AMD64));
   auto fail = [&](const comp_status& s) {
     coff_object_dispose(out);
     *status = s;
@@ -447,10 +423,10 @@ comp_status runtime_build_intrinsics(comp_status* status, runtime_library* libra
     }
   }
   u32 import_symbols[RUNTIME_KERNEL32_IMPORT_COUNT];
-  if (!ok(runtime_build_kernel32_imports(status, out, 2, import_symbols))) return fail(*status);
-  if (!ok(build_intrinsics_data(status, out))) return fail(*status);
-  if (!ok(build_intrinsics_code(status, out, import_symbols))) return fail(*status);
-  if (!ok(runtime_record_object(status, library, sv("intrinsics"), 0))) return fail(*status);
+  if (!comp_status_is_ok(runtime_build_kernel32_imports(status, out, 2, import_symbols))) return fail(*status);
+  if (!comp_status_is_ok(build_intrinsics_data(status, out))) return fail(*status);
+  if (!comp_status_is_ok(build_intrinsics_code(status, out, import_symbols))) return fail(*status);
+  if (!comp_status_is_ok(runtime_record_object(status, library, sv("intrinsics"), 0))) return fail(*status);
   return comp_status_ok(status);
 }
 
@@ -460,12 +436,10 @@ namespace {
 // routine of a fresh object under `name`, with its one reference to `target`.
 comp_status build_single_routine(comp_status* status, runtime_library* library, const char* fn, const char* name,
                                  const char* target, rt_code* code, coff_object* out) {
-  if (!ok(rt_emit_finish(status, code))) return *status;
+  KX_TRY(rt_emit_finish(status, code));
   *out = coff_object{};
   out->arena = library->arena;
-  if (!ok(runtime_emit_simple_text(status, out, name, code->bytes.data(), code->bytes.size()))) {
-    return *status;
-  }
+  KX_TRY(runtime_emit_simple_text(status, out, name, code->bytes.data(), code->bytes.size()));
   i32 target_symbol = runtime_add_external_symbol(out, sv(target));
   if (target_symbol < 0) {
     coff_object_dispose(out);
@@ -477,7 +451,7 @@ comp_status build_single_routine(comp_status* status, runtime_library* library, 
     return comp_status_fail(status, STATUS_REPORTED, fn);
   }
   coff_relocation relocation{code->relocs[0].offset, static_cast<u32>(target_symbol), COFF_REL_AMD64_REL32};
-  if (!ok(vector_push(status, &text->relocations, &relocation))) {
+  if (!comp_status_is_ok(vector_push(status, &text->relocations, &relocation))) {
     coff_object_dispose(out);
     return *status;
   }
@@ -497,10 +471,8 @@ comp_status runtime_build_startup_for_symbol(comp_status* status, runtime_librar
   rt_emit_call_sym(&code, target.c_str());
   rt_emit_add_ri(&code, RT_RSP, 40);
   rt_emit_ret(&code);
-  if (!ok(build_single_routine(status, library, fn, "mainCRTStartup", target.c_str(), &code, out))) {
-    return *status;
-  }
-  if (!ok(runtime_record_object(status, library, sv("startup"), 1))) return *status;
+  KX_TRY(build_single_routine(status, library, fn, "mainCRTStartup", target.c_str(), &code, out));
+  KX_TRY(runtime_record_object(status, library, sv("startup"), 1));
   return runtime_record_name(status, &library->names, sv("mainCRTStartup"));
 }
 
@@ -518,9 +490,7 @@ comp_status runtime_build_wrapper(comp_status* status, runtime_library* library,
   std::string target_name(target.data, target.length);
   rt_code code{};
   rt_emit_jmp_sym(&code, target_name.c_str());   // jmp rel32 target
-  if (!ok(build_single_routine(status, library, fn, name.c_str(), target_name.c_str(), &code, out))) {
-    return *status;
-  }
+  KX_TRY(build_single_routine(status, library, fn, name.c_str(), target_name.c_str(), &code, out));
   return runtime_record_object(status, library, wrapper, 1);
 }
 

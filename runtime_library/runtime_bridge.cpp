@@ -27,7 +27,7 @@ comp_status runtime_build_bridge_globals(comp_status* status, arena* const* sour
   *out = coff_object{};
   if (globals->count == 0) return comp_status_ok(status);
   out->arena = *source;
-  if (!comp_status_is_ok(&(*status = coff_object_init(status, out, *source, COFF_MACHINE_AMD64)))) return *status;
+  KX_TRY(coff_object_init(status, out, *source, COFF_MACHINE_AMD64));
   if (!coff_object_add_section(out, ".data", 0xC0000040u)) {
     coff_object_dispose(out);
     return comp_status_fail(status, STATUS_NO_MEMORY, "runtime_build_bridge_globals: .data section");
@@ -41,9 +41,10 @@ comp_status runtime_build_bridge_globals(comp_status* status, arena* const* sour
     const u32 value = static_cast<u32>(data->data.size);
     for (u32 left = pb_bridge_global_byte_size(&global->type); left > 0;) {
       u32 piece = left < sizeof zero_buf ? left : static_cast<u32>(sizeof zero_buf);
-      if (!comp_status_is_ok(&(*status = byte_buffer_append(status, &data->data, zero_buf, piece)))) {
+      const comp_status appended = byte_buffer_append(status, &data->data, zero_buf, piece);
+      if (!comp_status_is_ok(appended)) {
         coff_object_dispose(out);
-        return *status;
+        return appended;
       }
       left -= piece;
     }

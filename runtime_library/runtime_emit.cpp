@@ -27,8 +27,6 @@ namespace {
 
 constexpr u32 kNoSymbol = 0xFFFFFFFFu;
 
-bool ok(const comp_status& s) { return s.code == STATUS_OK; }
-
 }  // namespace
 
 comp_status runtime_emit_build_kernel32_imports(comp_status* status, coff_object* object, u64 section_index,
@@ -49,20 +47,20 @@ comp_status runtime_emit_build_kernel32_imports(comp_status* status, coff_object
   // The descriptor and the null descriptor, 20 bytes each.
   const u32 descriptor = here();
   for (int i = 0; i < 10; ++i) {
-    if (!ok(byte_buffer_append_u32(status, data(), 0))) return *status;
+    KX_TRY(byte_buffer_append_u32(status, data(), 0));
   }
 
   // Import lookup table.
-  if (!ok(runtime_align_section(status, section(), 8))) return *status;
+  KX_TRY(runtime_align_section(status, section(), 8));
   const u32 lookup = here();
   i32 lookup_symbol = define("bestof__kernel32_ilt", lookup, COFF_SYM_CLASS_STATIC);
   if (lookup_symbol < 0) return comp_status_fail(status, STATUS_NO_MEMORY, fn);
   for (u32 i = 0; i <= RUNTIME_EMIT_IMPORT_COUNT; ++i) {
-    if (!ok(byte_buffer_append_u64(status, data(), 0))) return *status;
+    KX_TRY(byte_buffer_append_u64(status, data(), 0));
   }
 
   // Import address table, one "__imp_" symbol per slot.
-  if (!ok(runtime_align_section(status, section(), 8))) return *status;
+  KX_TRY(runtime_align_section(status, section(), 8));
   const u32 address = here();
   i32 address_symbol = define("bestof__kernel32_iat", address, COFF_SYM_CLASS_STATIC);
   if (address_symbol < 0) return comp_status_fail(status, STATUS_NO_MEMORY, fn);
@@ -70,24 +68,24 @@ comp_status runtime_emit_build_kernel32_imports(comp_status* status, coff_object
     i32 index = define(runtime_emit_imp_symbols[i], here(), COFF_SYM_CLASS_EXTERNAL);
     if (index < 0) return comp_status_fail(status, STATUS_NO_MEMORY, fn);
     import_symbols[i] = static_cast<u32>(index);
-    if (!ok(byte_buffer_append_u64(status, data(), 0))) return *status;
+    KX_TRY(byte_buffer_append_u64(status, data(), 0));
   }
-  if (!ok(byte_buffer_append_u64(status, data(), 0))) return *status;
+  KX_TRY(byte_buffer_append_u64(status, data(), 0));
 
   // The DLL name.
   i32 name_symbol = define("bestof__kernel32_name", here(), COFF_SYM_CLASS_STATIC);
   if (name_symbol < 0) return comp_status_fail(status, STATUS_NO_MEMORY, fn);
-  if (!ok(runtime_append_c_string(status, section(), "KERNEL32.dll", nullptr))) return *status;
+  KX_TRY(runtime_append_c_string(status, section(), "KERNEL32.dll", nullptr));
 
   // Hint/name entries: a zero hint, then the name.
   i32 hint_symbols[RUNTIME_EMIT_IMPORT_COUNT];
   for (u32 i = 0; i < RUNTIME_EMIT_IMPORT_COUNT; ++i) {
-    if (!ok(runtime_align_section(status, section(), 2))) return *status;
+    KX_TRY(runtime_align_section(status, section(), 2));
     std::string hint_name = std::string("bestof__hint_") + runtime_emit_imports[i];
     hint_symbols[i] = define(hint_name.c_str(), here(), COFF_SYM_CLASS_STATIC);
     if (hint_symbols[i] < 0) return comp_status_fail(status, STATUS_NO_MEMORY, fn);
-    if (!ok(byte_buffer_append_u16(status, data(), 0))) return *status;
-    if (!ok(runtime_append_c_string(status, section(), runtime_emit_imports[i], nullptr))) return *status;
+    KX_TRY(byte_buffer_append_u16(status, data(), 0));
+    KX_TRY(runtime_append_c_string(status, section(), runtime_emit_imports[i], nullptr));
   }
 
   // The RVA fields: lookup table, name and address table of the descriptor,
@@ -98,17 +96,13 @@ comp_status runtime_emit_build_kernel32_imports(comp_status* status, coff_object
   };
   const site fixed[] = {{descriptor + 0, lookup_symbol}, {descriptor + 12, name_symbol}, {descriptor + 16, address_symbol}};
   for (const site& s : fixed) {
-    if (!ok(runtime_add_section_relocation(status, object, section_index, s.offset, static_cast<u32>(s.symbol),
-                                           COFF_REL_AMD64_ADDR32NB))) {
-      return *status;
-    }
+    KX_TRY(runtime_add_section_relocation(status, object, section_index, s.offset, static_cast<u32>(s.symbol),
+                                          COFF_REL_AMD64_ADDR32NB));
   }
   for (u32 i = 0; i < RUNTIME_EMIT_IMPORT_COUNT; ++i) {
     for (u32 table : {lookup, address}) {
-      if (!ok(runtime_add_section_relocation(status, object, section_index, table + 8 * i,
-                                             static_cast<u32>(hint_symbols[i]), COFF_REL_AMD64_ADDR32NB))) {
-        return *status;
-      }
+      KX_TRY(runtime_add_section_relocation(status, object, section_index, table + 8 * i,
+                                            static_cast<u32>(hint_symbols[i]), COFF_REL_AMD64_ADDR32NB));
     }
   }
   return comp_status_ok(status);

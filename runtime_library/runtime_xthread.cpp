@@ -12,8 +12,6 @@ namespace korvex {
 
 namespace {
 
-bool ok(const comp_status& status) { return status.code == STATUS_OK; }
-
 // Argument block, 64 bytes of GlobalAlloc memory owned by the new thread:
 // the function at 0, six 8-byte argument slots at 8..55, the count (i32) at 56.
 constexpr i32 BLOCK_FUNCTION = 0;
@@ -125,7 +123,7 @@ comp_status runtime_xthread_build(comp_status* status, arena* a, coff_object* ou
   const char* fn = "runtime_xthread_build";
   if (!out) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, fn);
   *out = coff_object{};
-  if (!ok(coff_object_init(status, out, a, COFF_MACHINE_AMD64))) return *status;
+  KX_TRY(coff_object_init(status, out, a, COFF_MACHINE_AMD64));
   auto fail = [&](comp_status s) {
     coff_object_dispose(out);
     *status = s;
@@ -164,15 +162,17 @@ comp_status runtime_xthread_build(comp_status* status, arena* a, coff_object* ou
   for (const auto& routine : routines) {
     rt_code code{};
     routine.emit(&code);
-    if (!ok(rt_emit_finish(status, &code))) return fail(*status);
-    if (!ok(runtime_append_routine(status, out, routine.name, &code, routine.storage_class))) return fail(*status);
+    if (!comp_status_is_ok(rt_emit_finish(status, &code))) return fail(*status);
+    if (!comp_status_is_ok(runtime_append_routine(status, out, routine.name, &code, routine.storage_class)))
+      return fail(*status);
     u32 routine_symbol = runtime_find_symbol_index(out, routine.name);
     std::vector<u8> unwind;
-    if (!ok(rt_routines_unwind_info(status, &code, &unwind))) return fail(*status);
+    if (!comp_status_is_ok(rt_routines_unwind_info(status, &code, &unwind))) return fail(*status);
     coff_section* xdata = coff_object_section(out, 1);
-    if (!ok(runtime_align_section(status, xdata, 4))) return fail(*status);
+    if (!comp_status_is_ok(runtime_align_section(status, xdata, 4))) return fail(*status);
     u32 unwind_offset = static_cast<u32>(xdata->data.size);
-    if (!ok(byte_buffer_append(status, &xdata->data, unwind.data(), unwind.size()))) return fail(*status);
+    if (!comp_status_is_ok(byte_buffer_append(status, &xdata->data, unwind.data(), unwind.size())))
+      return fail(*status);
     // RUNTIME_FUNCTION: image-relative begin, end and unwind-info addresses;
     // the fields hold the addends (0, the routine's size, the info's offset).
     coff_section* pdata = coff_object_section(out, 2);
@@ -180,8 +180,10 @@ comp_status runtime_xthread_build(comp_status* status, arena* a, coff_object* ou
     const u32 fields[] = {0, rt_emit_size(&code), unwind_offset};
     const u32 targets[] = {routine_symbol, routine_symbol, static_cast<u32>(xdata_symbol)};
     for (u32 k = 0; k < 3; ++k) {
-      if (!ok(byte_buffer_append_u32(status, &coff_object_section(out, 2)->data, fields[k]))) return fail(*status);
-      if (!ok(runtime_add_section_relocation(status, out, 2, entry + 4 * k, targets[k], COFF_REL_AMD64_ADDR32NB))) {
+      if (!comp_status_is_ok(byte_buffer_append_u32(status, &coff_object_section(out, 2)->data, fields[k])))
+        return fail(*status);
+      if (!comp_status_is_ok(
+              runtime_add_section_relocation(status, out, 2, entry + 4 * k, targets[k], COFF_REL_AMD64_ADDR32NB))) {
         return fail(*status);
       }
     }
@@ -192,7 +194,7 @@ comp_status runtime_xthread_build(comp_status* status, arena* a, coff_object* ou
 comp_status runtime_xthread_build_bytes(comp_status* status, arena* a, byte_buffer* out) {
   if (!out) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "runtime_xthread_build_bytes");
   coff_object object{};
-  if (!ok(runtime_xthread_build(status, a, &object))) return *status;
+  KX_TRY(runtime_xthread_build(status, a, &object));
   coff_writer writer{};
   coff_writer_init(status, &writer, a);
   coff_writer_write_object_to_buffer(status, &writer, &object, out);

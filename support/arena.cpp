@@ -7,10 +7,14 @@ namespace korvex {
 
 static_assert(sizeof(arena_block) == 24, "block header is three words");
 
+// Block size of an arena initialised with 0: one page, so a small arena
+// costs little while a busy one still makes few calls to the C library.
+constexpr u64 kDefaultBlockBytes = 4096;
+
 comp_status arena_init(comp_status* status, arena* a, u64 block_size) {
   if (!a) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "arena_init");
   *a = arena{};
-  a->block_size = block_size ? block_size : 4096;
+  a->block_size = block_size ? block_size : kDefaultBlockBytes;
   return comp_status_ok(status);
 }
 

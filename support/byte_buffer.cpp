@@ -45,8 +45,7 @@ comp_status byte_buffer_append(comp_status* status, byte_buffer* buffer, const v
   if (size == 0) return comp_status_ok(status);
   u64 needed = buffer->size + size;
   if (needed > buffer->capacity) {
-    comp_status grown = byte_buffer_reserve(status, buffer, buffer_next_capacity(buffer->capacity, needed));
-    if (!comp_status_is_ok(&grown)) return grown;
+    KX_TRY(byte_buffer_reserve(status, buffer, buffer_next_capacity(buffer->capacity, needed)));
   }
   std::memcpy(buffer->data + buffer->size, data, size);
   buffer->size = needed;

@@ -42,8 +42,7 @@ comp_status diagnostic_emit(comp_status* status, diagnostic_sink* sink, const di
     ++sink->warning_count;
     return note_limit(status, sink, &sink->warnings_dropped, "too many warnings; later ones are not shown");
   }
-  comp_status s = vector_push(status, &sink->records, d);
-  if (!comp_status_is_ok(&s)) return s;
+  KX_TRY(vector_push(status, &sink->records, d));
   if (d->severity == DIAG_WARNING) ++sink->warning_count;
   if (d->severity == DIAG_ERROR || d->severity == DIAG_FATAL) ++sink->error_count;
   return comp_status_ok(status);

@@ -124,8 +124,7 @@ static comp_status write_whole(comp_status* status, const string_view* path, con
     return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "file_system_write_all");
   make_parent_directory(path->data);
   output_file file;
-  comp_status s = output_file_open(status, &file, path, executable);
-  if (!comp_status_is_ok(&s)) return s;
+  KX_TRY(output_file_open(status, &file, path, executable));
   if (size > 0 && std::fwrite(data, 1, size, file.stream) != size) {
     output_file_discard(&file);
     return comp_status_fail(status, STATUS_IO, "file_system_write_all");
@@ -175,8 +174,7 @@ comp_status path_buffer_init(comp_status* status, path_buffer* buffer, arena* a,
 comp_status path_buffer_set(comp_status* status, path_buffer* buffer, const string_view* text) {
   if (!buffer) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "path_buffer_set");
   u64 length = text && text->data ? text->length : 0;
-  comp_status s = path_buffer_ensure(status, buffer, length + 1);
-  if (!comp_status_is_ok(&s)) return s;
+  KX_TRY(path_buffer_ensure(status, buffer, length + 1));
   if (length) std::memmove(buffer->data, text->data, length);
   buffer->data[length] = '\0';
   buffer->length = length;
@@ -188,8 +186,7 @@ comp_status path_buffer_join(comp_status* status, path_buffer* buffer, const str
   if (!buffer) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "path_buffer_join");
   u64 base_length = base && base->data ? base->length : 0;
   u64 leaf_length = leaf && leaf->data ? leaf->length : 0;
-  comp_status s = path_buffer_ensure(status, buffer, base_length + leaf_length + 2);
-  if (!comp_status_is_ok(&s)) return s;
+  KX_TRY(path_buffer_ensure(status, buffer, base_length + leaf_length + 2));
   u64 length = 0;
   if (base_length) std::memmove(buffer->data, base->data, base_length);
   length = base_length;

@@ -5,6 +5,13 @@
 
 namespace korvex {
 
+// Probing is linear, so a map grows before an insertion would reach seven
+// tenths of its slots: probe runs stay short below that load and lengthen
+// quickly above it. A 16-slot map holds at most 11 keys.
+constexpr u64 kMaxLoadTenths = 7;
+// The smallest map; a power of two, as the probe mask needs.
+constexpr u64 kMinCapacity = 16;
+
 u64 hash_bytes(const void* data, u64 length) {
   const auto* bytes = static_cast<const u8*>(data);
   u64 hash = 0xcbf29ce484222325ULL;  // FNV-1a 64-bit offset basis
@@ -37,7 +44,7 @@ static const char* dup_key(hash_map* map, const string_view* key) {
 
 comp_status hash_map_resize(comp_status* status, hash_map* map, u64 capacity) {
   if (!map) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "hash_map_resize");
-  u64 new_capacity = capacity < 16 ? 16 : hash_map_next_power_of_two(capacity);
+  u64 new_capacity = capacity < kMinCapacity ? kMinCapacity : hash_map_next_power_of_two(capacity);
   hash_map_entry* table;
   if (map->arena)
     table = static_cast<hash_map_entry*>(arena_calloc(map->arena, new_capacity, sizeof(hash_map_entry), 8));
@@ -65,7 +72,7 @@ comp_status hash_map_init(comp_status* status, hash_map* map, arena* a, u64 capa
   if (!map) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "hash_map_init");
   *map = hash_map{};
   map->arena = a;
-  return hash_map_resize(status, map, capacity ? capacity : 16);
+  return hash_map_resize(status, map, capacity ? capacity : kMinCapacity);
 }
 
 static bool key_matches(const hash_map_entry* e, u64 hash, const string_view* key) {
@@ -74,11 +81,8 @@ static bool key_matches(const hash_map_entry* e, u64 hash, const string_view* ke
 
 comp_status hash_map_put(comp_status* status, hash_map* map, const string_view* key, u64 value) {
   if (!map || !key) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "hash_map_put");
-  // Load rule: grow before an insertion that would reach seven tenths
-  // ((count + 1) * 10 >= 7 * capacity); a 16-slot map holds at most 11 keys.
-  if (map->capacity == 0 || (map->count + 1) * 10 / map->capacity > 6) {
-    comp_status s = hash_map_resize(status, map, map->capacity ? map->capacity * 2 : 16);
-    if (!comp_status_is_ok(&s)) return s;
+  if (map->capacity == 0 || (map->count + 1) * 10 >= kMaxLoadTenths * map->capacity) {
+    KX_TRY(hash_map_resize(status, map, map->capacity ? map->capacity * 2 : kMinCapacity));
   }
   u64 hash = hash_bytes(key->data, key->length);
   u64 mask = map->capacity - 1;
@@ -102,8 +106,7 @@ comp_status hash_map_put(comp_status* status, hash_map* map, const string_view* 
   if (first_tombstone) target = first_tombstone;
   if (!target) {
     // Every slot is live or a tombstone: rebuild without tombstones and retry.
-    comp_status s = hash_map_resize(status, map, map->capacity);
-    if (!comp_status_is_ok(&s)) return s;
+    KX_TRY(hash_map_resize(status, map, map->capacity));
     return hash_map_put(status, map, key, value);
   }
   const char* copy = dup_key(map, key);

@@ -153,10 +153,18 @@ void platform_remove_output(const char* path) {
 
 void platform_ignore_file_size_signal() { std::signal(SIGXFSZ, SIG_IGN); }
 
+// Blocks below this size come from the heap rather than from mmap of their
+// own: the largest per-function tables of a big function stay under it, so
+// they reuse freed heap pages instead of faulting in fresh ones each time.
+constexpr int kHeapBlockLimitBytes = 32 * 1024 * 1024;
+// Freed memory at the top of the heap goes back to the system only past this
+// much; below it the next function's tables take the same pages again.
+constexpr int kHeapTrimBytes = 256 * 1024 * 1024;
+
 void platform_tune_allocator() {
 #if defined(__GLIBC__)
-  mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
-  mallopt(M_TRIM_THRESHOLD, 256 * 1024 * 1024);
+  mallopt(M_MMAP_THRESHOLD, kHeapBlockLimitBytes);
+  mallopt(M_TRIM_THRESHOLD, kHeapTrimBytes);
 #endif
 }
 

@@ -9,8 +9,7 @@ comp_status scope_init(comp_status* status, scope* s, u32 kind, arena* a, scope*
   *s = scope{};
   s->kind = kind;
   s->parent = parent;
-  comp_status r = symbol_table_init(status, &s->symbols, a);
-  if (!comp_status_is_ok(&r)) return r;
+  KX_TRY(symbol_table_init(status, &s->symbols, a));
   return vector_init(status, &s->children, nullptr, sizeof(scope*), 4);
 }
 

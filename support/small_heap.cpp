@@ -11,8 +11,9 @@ namespace {
 // it for itself; larger blocks go to the C library, which merges what is
 // freed and hands it out again at any size (a function's released IR then
 // serves its machine code).
+constexpr u64 kClassStep = 16;
 constexpr u64 kLargest = 128;
-constexpr u64 kClassCount = 8;
+constexpr u64 kClassCount = kLargest / kClassStep;
 constexpr u64 kSlabBytes = 64 * 1024;
 
 struct free_node {
@@ -29,7 +30,7 @@ thread_local size_classes heap_state{};
 
 // Class index of a request, or kClassCount when it is above the largest.
 inline u64 class_of(u64 size) {
-  if (size <= 128) return size <= 16 ? 0 : (size - 1) / 16;
+  if (size <= kLargest) return size <= kClassStep ? 0 : (size - 1) / kClassStep;
   if (size > kLargest) return kClassCount;
   u64 k = 63 - static_cast<u64>(__builtin_clzll(size - 1));  // 2^k < size <= 2^(k+1)
   u64 step = u64{1} << (k - 2);
@@ -38,7 +39,7 @@ inline u64 class_of(u64 size) {
 }
 
 inline u64 class_bytes(u64 index) {
-  if (index < 8) return (index + 1) * 16;
+  if (index < kClassCount) return (index + 1) * kClassStep;
   u64 k = 7 + (index - 8) / 4;
   u64 j = (index - 8) % 4 + 1;
   return (u64{1} << k) + j * (u64{1} << (k - 2));

@@ -56,8 +56,7 @@ comp_status source_manager_add_file(comp_status* status, source_manager* manager
                                     u32* id) {
   if (!manager || !path) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "source_manager_add_file");
   file_data data;
-  comp_status s = file_system_read_all(status, path, manager->arena, &data);
-  if (!comp_status_is_ok(&s)) return s;
+  KX_TRY(file_system_read_all(status, path, manager->arena, &data));
   char* path_copy = sm_dup_sv(*path);
   u64 size = data.size;
   char* text_copy = sm_dup_buffer(data.data, size);

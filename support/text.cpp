@@ -23,15 +23,13 @@ comp_status line_map_build(comp_status* status, line_map* map, const string_view
   vector_clear(&map->offsets);
   if (map->offsets.elem_size == 0) map->offsets.elem_size = sizeof(u32);
   u32 start = 0;
-  comp_status s = vector_push(status, &map->offsets, &start);
-  if (!comp_status_is_ok(&s)) return s;
+  KX_TRY(vector_push(status, &map->offsets, &start));
   // Only a line feed ends a line: in CR LF text the CR is the last column.
   u64 length = text ? text->length : 0;
   for (u64 i = 0; i < length; ++i) {
     if (text->data[i] != '\n') continue;
     start = static_cast<u32>(i + 1);
-    s = vector_push(status, &map->offsets, &start);
-    if (!comp_status_is_ok(&s)) return s;
+    KX_TRY(vector_push(status, &map->offsets, &start));
   }
   return comp_status_ok(status);
 }

@@ -55,7 +55,7 @@ bool is_gpr(const machine_operand* op) {
 }
 
 bool is_xmm(const machine_operand* op) {
-  return op && op->kind == MACHINE_OPERAND_REG && op->is_xmm && op->value >= X64_REG_XMM0 && op->value <= X64_REG_XMM7;
+  return op && op->kind == MACHINE_OPERAND_REG && op->is_xmm && op->value >= X64_REG_XMM0 && op->value <= X64_REG_XMM15;
 }
 
 bool is_imm(const machine_operand* op) { return op && op->kind == MACHINE_OPERAND_IMM; }
@@ -466,6 +466,11 @@ bool encode_sse(encoding* e, const machine_function* fn, machine_opcode opcode, 
   bool single = single_precision(d, s);
   u8 scalar = single ? 0xF3 : 0xF2;
   if (opcode == MACHINE_OP_FMOV) {
+    // Width 128: the whole register (movups), as prolog and epilog save and
+    // restore the callee-saved XMM registers.
+    bool whole = (d && d->width == 128) || (s && s->width == 128);
+    if (whole && is_xmm(d) && is_mem(s)) return put_instruction(e, fn, ops2(0, false, 0x0F, 0x10), reg_code(d), s);
+    if (whole && is_mem(d) && is_xmm(s)) return put_instruction(e, fn, ops2(0, false, 0x0F, 0x11), reg_code(s), d);
     if (is_xmm(d) && is_xmm(s)) return put_instruction(e, fn, ops2(single ? 0 : 0x66, false, 0x0F, 0x28), reg_code(d), s);
     if (is_xmm(d) && is_mem(s)) return put_instruction(e, fn, ops2(scalar, false, 0x0F, 0x10), reg_code(d), s);
     if (is_mem(d) && is_xmm(s)) return put_instruction(e, fn, ops2(scalar, false, 0x0F, 0x11), reg_code(s), d);

@@ -50,6 +50,18 @@ machine_operand isel_new_vreg(isel_context* c) {
   return machine_operand_make_vreg(machine_function_new_vreg(c->function), 64);
 }
 
+machine_operand isel_new_xmm_vreg(isel_context* c, u32 width) {
+  machine_operand r = machine_operand_make_vreg(machine_function_new_vreg(c->function), width);
+  r.is_xmm = 1;
+  return r;
+}
+
+u32 isel_float_width(const ir_type* type) { return type && type->kind == IR_TYPE_F32 ? 32 : 64; }
+
+machine_operand isel_new_vreg_for(isel_context* c, const ir_type* type) {
+  return isel_is_float_type(type) ? isel_new_xmm_vreg(c, isel_float_width(type)) : isel_new_vreg(c);
+}
+
 bool isel_is_float_type(const ir_type* type) {
   return type && (type->kind == IR_TYPE_F32 || type->kind == IR_TYPE_F64);
 }
@@ -147,7 +159,7 @@ machine_operand isel_map_ir_value(isel_context* c, const ir_value* value) {
   switch (value->kind) {
     case IR_VALUE_TEMP: {
       if (const value_binding* b = isel_find_value(c->state, value->id)) return b->operand;
-      machine_operand r = isel_new_vreg(c);
+      machine_operand r = isel_new_vreg_for(c, &value->type);
       isel_bind_value(c->state, value->id, &r);
       return r;
     }
@@ -206,11 +218,33 @@ comp_status isel_value_in_reg(comp_status* status, isel_context* c, const ir_val
   return comp_status_ok(status);
 }
 
+comp_status isel_float_in_xmm(comp_status* status, isel_context* c, const ir_value* value, machine_operand* out) {
+  u32 width = isel_float_width(&value->type);
+  machine_operand op = isel_map_ir_value(c, value);
+  if (op.kind == MACHINE_OPERAND_VREG && op.is_xmm) {
+    op.width = width;
+    *out = op;
+    return comp_status_ok(status);
+  }
+  machine_operand x = isel_new_xmm_vreg(c, width);
+  if (op.kind == MACHINE_OPERAND_REG && op.is_xmm) {
+    KX_TRY(isel_emit(status, c, MACHINE_OP_FMOV, &x, &op));
+  } else {
+    // Bits held in a general-purpose register (or a constant's bits) cross
+    // over with movq.
+    machine_operand bits;
+    KX_TRY(isel_value_in_reg(status, c, value, &bits));
+    KX_TRY(isel_emit(status, c, MACHINE_OP_MOVQ, &x, &bits));
+  }
+  *out = x;
+  return comp_status_ok(status);
+}
+
 comp_status isel_load_float_operand(comp_status* status, isel_context* c, const machine_operand* xmm,
                                     const ir_value* value) {
-  machine_operand bits;
-  KX_TRY(isel_value_in_reg(status, c, value, &bits));
-  return isel_emit(status, c, MACHINE_OP_MOVQ, xmm, &bits);
+  machine_operand x;
+  KX_TRY(isel_float_in_xmm(status, c, value, &x));
+  return isel_emit(status, c, MACHINE_OP_MOV, xmm, &x);
 }
 
 // ---- machine-block editing ------------------------------------------------------
@@ -529,11 +563,12 @@ static comp_status copy_parameters(comp_status* status, isel_context* c, ir_func
   }
   for (u64 i = 0; i < mapped; ++i) {
     const ir_param* param = i < count ? ir_function_get_parameter(function, static_cast<u32>(i)) : nullptr;
-    machine_operand r = isel_new_vreg(c);
+    bool is_float = param && isel_is_float_type(&param->type);
+    machine_operand r = is_float ? isel_new_xmm_vreg(c, isel_float_width(&param->type)) : isel_new_vreg(c);
     if (i < 4) {
-      if (param && isel_is_float_type(&param->type)) {
-        machine_operand xmm = isel_make_xmm_reg(X64_REG_XMM0 + static_cast<u32>(i), 64);
-        KX_TRY(isel_emit(status, c, MACHINE_OP_MOVQ, &r, &xmm));
+      if (is_float) {
+        machine_operand xmm = isel_make_xmm_reg(X64_REG_XMM0 + static_cast<u32>(i), r.width);
+        KX_TRY(isel_emit_mov(status, c, &r, &xmm));
       } else {
         machine_operand from = isel_make_reg(staging[i]);
         KX_TRY(isel_emit_mov(status, c, &r, &from));
@@ -717,6 +752,7 @@ static void scan_function(ir_function* function, isel_function_state* state) {
   }
   isel_plan_addresses(function, state);
   isel_plan_extensions(function, state);
+  isel_plan_float_memory_operands(function, state);
 }
 
 namespace {
@@ -794,7 +830,7 @@ comp_status x64_isel_select_function(comp_status* status, x64_isel* isel, ir_fun
         if (found != block_index.end()) ++incoming_copies[found->second];
       }
       if (instr->result_id && !isel_find_value(&state, instr->result_id)) {
-        machine_operand r = isel_new_vreg(&c);
+        machine_operand r = isel_new_vreg_for(&c, &instr->result_type);
         isel_bind_value(&state, instr->result_id, &r);
       }
     }
@@ -819,12 +855,13 @@ comp_status x64_isel_select_function(comp_status* status, x64_isel* isel, ir_fun
         if (const value_binding* b = isel_find_value(&state, instr->result_id)) {
           dst = b->operand;
         } else {
-          dst = isel_new_vreg(&c);
+          dst = isel_new_vreg_for(&c, &instr->result_type);
           isel_bind_value(&state, instr->result_id, &dst);
         }
         KX_TRY(record_phi(status, &c, &dst, instr, block_index));
       } else if (instr->result_id &&
-                 (state.folded_geps.count(instr->result_id) || state.absorbed_offsets.count(instr->result_id))) {
+                 (state.folded_geps.count(instr->result_id) || state.absorbed_offsets.count(instr->result_id) ||
+                  state.folded_float_loads.count(instr->result_id))) {
         // Selected where its loads, stores and geps form their addresses.
       } else {
         KX_TRY(select_instruction(status, &c, instr));

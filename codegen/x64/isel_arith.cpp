@@ -20,6 +20,14 @@ static comp_status select_const(comp_status* status, isel_context* c, const ir_i
     KX_TRY(isel_value_in_reg_or_imm(status, c, v, &source));
     // A wide constant arrives in a register already: mov from it is a copy.
   }
+  if (isel_is_float_type(&instr->result_type) && v) {
+    machine_operand x;
+    KX_TRY(isel_float_in_xmm(status, c, v, &x));
+    machine_operand r = isel_new_xmm_vreg(c, isel_float_width(&instr->result_type));
+    KX_TRY(isel_emit_mov(status, c, &r, &x));
+    isel_bind_value(c->state, instr->result_id, &r);
+    return comp_status_ok(status);
+  }
   machine_operand r = isel_new_vreg(c);
   KX_TRY(isel_emit_mov(status, c, &r, &source));
   // An integer constant of the result's own type is extended already.
@@ -150,15 +158,15 @@ static comp_status emit_float_compare_flags(comp_status* status, isel_context* c
   const ir_value* rhs = value_operand(instr, 1);
   u32 width = 32;
   if ((lhs && lhs->type.kind == IR_TYPE_F64) || (rhs && rhs->type.kind == IR_TYPE_F64)) width = 64;
-  machine_operand xmm0 = isel_make_xmm_reg(X64_REG_XMM0, width), xmm1 = isel_make_xmm_reg(X64_REG_XMM1, width);
   ir_value zero{};
   zero.kind = IR_VALUE_CONST_INT;
   zero.type = ir_type_i64();
-  KX_TRY(isel_load_float_operand(status, c, &xmm0, lhs ? lhs : &zero));
-  KX_TRY(isel_load_float_operand(status, c, &xmm1, rhs ? rhs : &zero));
+  machine_operand a, b;
+  KX_TRY(isel_float_in_xmm(status, c, lhs ? lhs : &zero, &a));
+  KX_TRY(isel_float_in_xmm(status, c, rhs ? rhs : &zero, &b));
+  a.width = b.width = width;
   bool swap = instr->opcode == IR_OP_CMP_LT || instr->opcode == IR_OP_CMP_LE;
-  KX_TRY(swap ? isel_emit(status, c, MACHINE_OP_FCMP, &xmm1, &xmm0)
-              : isel_emit(status, c, MACHINE_OP_FCMP, &xmm0, &xmm1));
+  KX_TRY(swap ? isel_emit(status, c, MACHINE_OP_FCMP, &b, &a) : isel_emit(status, c, MACHINE_OP_FCMP, &a, &b));
   switch (instr->opcode) {
     case IR_OP_CMP_EQ: *cond = X64_CC_E; return comp_status_ok(status);
     case IR_OP_CMP_NE: *cond = X64_CC_NE; return comp_status_ok(status);
@@ -218,9 +226,8 @@ static comp_status select_float_compare(comp_status* status, isel_context* c, co
   return comp_status_ok(status);
 }
 
-// Float add, sub, mul and div run in xmm0/xmm1; the result is copied out of
-// xmm0 into its own register at once, so the next float operation cannot
-// overwrite it.
+// Float add, sub, mul and div: the left operand is copied into the result's
+// own register, which the operation then updates with the right one.
 static comp_status select_float_binary(comp_status* status, isel_context* c, const ir_instruction* instr) {
   machine_opcode opcode;
   switch (instr->opcode) {
@@ -238,7 +245,6 @@ static comp_status select_float_binary(comp_status* status, isel_context* c, con
   if (!lhs || (!rhs && !is_div))
     return comp_status_fail(status, STATUS_CODEGEN, is_div ? "divide instruction missing operands" : "binary instruction missing operands");
   u32 width = instr->result_type.kind == IR_TYPE_F64 ? 64 : 32;
-  machine_operand xmm0 = isel_make_xmm_reg(X64_REG_XMM0, width), xmm1 = isel_make_xmm_reg(X64_REG_XMM1, width);
   ir_value one{};
   if (!rhs) {
     one.kind = IR_VALUE_CONST_FLOAT;
@@ -246,11 +252,18 @@ static comp_status select_float_binary(comp_status* status, isel_context* c, con
     ir_value_make_const_float(&one, &instr->result_type, 1.0);
     rhs = &one;
   }
-  KX_TRY(isel_load_float_operand(status, c, &xmm0, lhs));
-  KX_TRY(isel_load_float_operand(status, c, &xmm1, rhs));
-  KX_TRY(isel_emit(status, c, opcode, &xmm0, &xmm1));
-  machine_operand r = isel_new_vreg(c);
-  KX_TRY(isel_emit(status, c, MACHINE_OP_MOVQ, &r, &xmm0));
+  machine_operand left, right;
+  KX_TRY(isel_float_in_xmm(status, c, lhs, &left));
+  auto folded = rhs->kind == IR_VALUE_TEMP ? c->state->folded_float_loads.find(rhs->id)
+                                           : c->state->folded_float_loads.end();
+  if (folded != c->state->folded_float_loads.end())
+    KX_TRY(isel_folded_load_operand(status, c, folded->second, &right));
+  else
+    KX_TRY(isel_float_in_xmm(status, c, rhs, &right));
+  machine_operand r = isel_new_xmm_vreg(c, width);
+  left.width = right.width = width;
+  KX_TRY(isel_emit_mov(status, c, &r, &left));
+  KX_TRY(isel_emit(status, c, opcode, &r, &right));
   isel_bind_value(c->state, instr->result_id, &r);
   return comp_status_ok(status);
 }

@@ -15,7 +15,7 @@ static comp_status select_arg(comp_status* status, isel_context* c, const ir_ins
     r = c->state->parameters[index];
   } else {
     // A parameter the function's list does not name: read its stack cell.
-    r = isel_new_vreg(c);
+    r = isel_new_vreg_for(c, &instr->result_type);
     machine_operand cell = machine_operand_make_mem_indirect(X64_REG_RBP, static_cast<i32>(16 + 8 * index), 64);
     KX_TRY(isel_emit(status, c, MACHINE_OP_LOAD, &r, &cell));
   }
@@ -79,9 +79,8 @@ static comp_status select_call(comp_status* status, isel_context* c, const ir_in
     machine_operand reg = isel_make_reg(gpr[i]);
     KX_TRY(isel_emit_mov(status, c, &reg, &sources[i]));
     if (isel_is_float_type(&args[i]->type)) {
-      u32 width = args[i]->type.kind == IR_TYPE_F64 ? 64 : 32;
-      machine_operand xmm = isel_make_xmm_reg(X64_REG_XMM0 + i, width);
-      KX_TRY(isel_emit(status, c, MACHINE_OP_MOVQ, &xmm, &reg));
+      machine_operand xmm = isel_make_xmm_reg(X64_REG_XMM0 + i, isel_float_width(&args[i]->type));
+      KX_TRY(isel_emit_mov(status, c, &xmm, &sources[i]));
     }
   }
   machine_instruction call;
@@ -103,10 +102,10 @@ static comp_status select_call(comp_status* status, isel_context* c, const ir_in
     KX_TRY(isel_emit(status, c, MACHINE_OP_ADD, &rsp, &release));
   }
   if (instr->result_type.kind != IR_TYPE_VOID && instr->result_id) {
-    machine_operand r = isel_new_vreg(c);
+    machine_operand r = isel_new_vreg_for(c, &instr->result_type);
     if (isel_is_float_type(&instr->result_type)) {
-      machine_operand xmm0 = isel_make_xmm_reg(X64_REG_XMM0, instr->result_type.kind == IR_TYPE_F64 ? 64 : 32);
-      KX_TRY(isel_emit(status, c, MACHINE_OP_MOVQ, &r, &xmm0));
+      machine_operand xmm0 = isel_make_xmm_reg(X64_REG_XMM0, r.width);
+      KX_TRY(isel_emit_mov(status, c, &r, &xmm0));
     } else {
       machine_operand rax = isel_make_reg(X64_REG_RAX);
       KX_TRY(isel_emit_mov(status, c, &r, &rax));

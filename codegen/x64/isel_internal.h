@@ -65,6 +65,10 @@ struct isel_function_state {
   // them) whose every use reads only their low bits: they are left
   // unextended.
   std::unordered_set<u32> unextended;
+  // Float loads whose only use is the right operand of a float add, sub,
+  // mul or div later in their block, with no store or call between: the
+  // operation reads the memory itself (`mulsd x, [m]`), by result id.
+  std::unordered_map<u32, const ir_instruction*> folded_float_loads;
   // Quotients by constants computed with a magic multiplier, by machine
   // block, dividend (value kind and id), divisor and signedness: a division
   // and a remainder of the same operands in one block share one quotient.
@@ -100,6 +104,12 @@ comp_status isel_value_in_reg_or_imm(comp_status* status, isel_context* c, const
 comp_status isel_value_in_reg(comp_status* status, isel_context* c, const ir_value* value, machine_operand* out);
 
 machine_operand isel_new_vreg(isel_context* c);
+// A virtual register of the float class (an XMM register once allocated);
+// width 32 for single precision.
+machine_operand isel_new_xmm_vreg(isel_context* c, u32 width);
+// A fresh virtual register of the class a value of `type` lives in.
+machine_operand isel_new_vreg_for(isel_context* c, const ir_type* type);
+u32 isel_float_width(const ir_type* type);
 machine_operand isel_make_reg(u32 id);
 machine_operand isel_make_xmm_reg(u32 id, u32 width);
 bool isel_is_float_type(const ir_type* type);
@@ -170,9 +180,17 @@ comp_status isel_extend_if_unextended(comp_status* status, isel_context* c, cons
                                       machine_operand* value);
 // Finds the narrow results that may stay unextended (users must be known).
 void isel_plan_extensions(ir_function* function, isel_function_state* state);
+// Finds the float loads that their one user reads from memory directly
+// (uses must be known).
+void isel_plan_float_memory_operands(ir_function* function, isel_function_state* state);
+// The memory operand a folded float load reads.
+comp_status isel_folded_load_operand(comp_status* status, isel_context* c, const ir_instruction* load,
+                                     machine_operand* out);
 
-// Moves a float value held as bits in a register (or an immediate) into an
-// XMM register.
+// A float value in a float-class virtual register: its own when it has one,
+// else its bits (a constant, or a register holding them) moved over.
+comp_status isel_float_in_xmm(comp_status* status, isel_context* c, const ir_value* value, machine_operand* out);
+// Copies a float value into a given XMM register.
 comp_status isel_load_float_operand(comp_status* status, isel_context* c, const machine_operand* xmm,
                                     const ir_value* value);
 

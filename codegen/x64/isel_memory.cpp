@@ -37,43 +37,46 @@ static comp_status emit_select_by_mask(comp_status* status, isel_context* c, con
 // branch.
 static comp_status emit_unsigned_to_float(comp_status* status, isel_context* c, const machine_operand* value,
                                           u32 width, const machine_operand* r) {
-  machine_operand xmm0 = isel_make_xmm_reg(X64_REG_XMM0, width);
+  machine_operand x = isel_new_xmm_vreg(c, width), y = isel_new_xmm_vreg(c, width);
   machine_operand one = machine_operand_make_imm(1, 64), top = machine_operand_make_imm(63, 64);
   machine_operand direct = isel_new_vreg(c), half = isel_new_vreg(c), low = isel_new_vreg(c);
-  machine_operand doubled = isel_new_vreg(c), mask = isel_new_vreg(c);
-  KX_TRY(isel_emit(status, c, MACHINE_OP_FCVT, &xmm0, value));
-  KX_TRY(isel_emit(status, c, MACHINE_OP_MOVQ, &direct, &xmm0));
+  machine_operand doubled = isel_new_vreg(c), mask = isel_new_vreg(c), bits = isel_new_vreg(c);
+  KX_TRY(isel_emit(status, c, MACHINE_OP_FCVT, &x, value));
+  KX_TRY(isel_emit(status, c, MACHINE_OP_MOVQ, &direct, &x));
   KX_TRY(isel_emit_mov(status, c, &half, value));
   KX_TRY(isel_emit(status, c, MACHINE_OP_SHR, &half, &one));
   KX_TRY(isel_emit_mov(status, c, &low, value));
   KX_TRY(isel_emit(status, c, MACHINE_OP_AND, &low, &one));
   KX_TRY(isel_emit(status, c, MACHINE_OP_OR, &half, &low));
-  KX_TRY(isel_emit(status, c, MACHINE_OP_FCVT, &xmm0, &half));
-  KX_TRY(isel_emit(status, c, MACHINE_OP_FADD, &xmm0, &xmm0));
-  KX_TRY(isel_emit(status, c, MACHINE_OP_MOVQ, &doubled, &xmm0));
+  KX_TRY(isel_emit(status, c, MACHINE_OP_FCVT, &y, &half));
+  KX_TRY(isel_emit(status, c, MACHINE_OP_FADD, &y, &y));
+  KX_TRY(isel_emit(status, c, MACHINE_OP_MOVQ, &doubled, &y));
   KX_TRY(isel_emit_mov(status, c, &mask, value));
   KX_TRY(isel_emit(status, c, MACHINE_OP_SAR, &mask, &top));
-  return emit_select_by_mask(status, c, r, &direct, &doubled, &mask);
+  KX_TRY(emit_select_by_mask(status, c, &bits, &direct, &doubled, &mask));
+  return isel_emit(status, c, MACHINE_OP_MOVQ, r, &bits);
 }
 
-// A float (already in xmm0) to an unsigned 64-bit integer. cvttsd2si/ss
-// gives only signed results, so values from 2^63 up are converted after
-// subtracting 2^63 and get the top bit back. The second conversion is
-// non-negative exactly for those values, which picks it without a branch;
-// below 2^63 the signed conversion stands.
-static comp_status emit_float_to_unsigned(comp_status* status, isel_context* c, u32 width, const machine_operand* r) {
-  machine_operand xmm0 = isel_make_xmm_reg(X64_REG_XMM0, width), xmm1 = isel_make_xmm_reg(X64_REG_XMM1, width);
+// A float (in the float register `x`) to an unsigned 64-bit integer.
+// cvttsd2si/ss gives only signed results, so values from 2^63 up are
+// converted after subtracting 2^63 and get the top bit back. The second
+// conversion is non-negative exactly for those values, which picks it
+// without a branch; below 2^63 the signed conversion stands.
+static comp_status emit_float_to_unsigned(comp_status* status, isel_context* c, const machine_operand* x, u32 width,
+                                          const machine_operand* r) {
+  machine_operand reduced = isel_new_xmm_vreg(c, width), bias_x = isel_new_xmm_vreg(c, width);
   machine_operand direct = isel_new_vreg(c), bias = isel_new_vreg(c), high = isel_new_vreg(c);
   machine_operand mask = isel_new_vreg(c), top_bit = isel_new_vreg(c);
   // 2^63 as a double or a float.
   machine_operand bias_bits = machine_operand_make_imm(width == 64 ? 0x43E0000000000000ll : 0x5F000000ll, 64);
   machine_operand top = machine_operand_make_imm(63, 64), all = machine_operand_make_imm(-1, 64);
   machine_operand sign = machine_operand_make_imm(static_cast<i64>(u64{1} << 63), 64);
-  KX_TRY(isel_emit(status, c, MACHINE_OP_FCVT, &direct, &xmm0));
+  KX_TRY(isel_emit(status, c, MACHINE_OP_FCVT, &direct, x));
   KX_TRY(isel_emit_mov(status, c, &bias, &bias_bits));
-  KX_TRY(isel_emit(status, c, MACHINE_OP_MOVQ, &xmm1, &bias));
-  KX_TRY(isel_emit(status, c, MACHINE_OP_FSUB, &xmm0, &xmm1));
-  KX_TRY(isel_emit(status, c, MACHINE_OP_FCVT, &high, &xmm0));
+  KX_TRY(isel_emit(status, c, MACHINE_OP_MOVQ, &bias_x, &bias));
+  KX_TRY(isel_emit_mov(status, c, &reduced, x));
+  KX_TRY(isel_emit(status, c, MACHINE_OP_FSUB, &reduced, &bias_x));
+  KX_TRY(isel_emit(status, c, MACHINE_OP_FCVT, &high, &reduced));
   KX_TRY(isel_emit_mov(status, c, &mask, &high));
   KX_TRY(isel_emit(status, c, MACHINE_OP_SAR, &mask, &top));
   KX_TRY(isel_emit(status, c, MACHINE_OP_XOR, &mask, &all));
@@ -118,6 +121,23 @@ static comp_status emit_truth_value(comp_status* status, isel_context* c, machin
   return comp_status_ok(status);
 }
 
+// A float to bool: r becomes 1 unless x compares equal to zero (a NaN is
+// unordered, so it is true as well).
+static comp_status emit_float_truth_value(comp_status* status, isel_context* c, const machine_operand* x,
+                                          machine_operand* r) {
+  machine_operand zero_bits = isel_new_vreg(c), zero = isel_new_xmm_vreg(c, x->width);
+  machine_operand nought = machine_operand_make_imm(0, 64);
+  KX_TRY(isel_emit_mov(status, c, &zero_bits, &nought));
+  KX_TRY(isel_emit(status, c, MACHINE_OP_MOVQ, &zero, &zero_bits));
+  KX_TRY(isel_emit(status, c, MACHINE_OP_FCMP, x, &zero));
+  machine_operand unordered = isel_new_vreg(c);
+  KX_TRY(isel_emit_mov(status, c, r, &nought));
+  KX_TRY(isel_emit(status, c, MACHINE_OP_SETCC, r, nullptr, X64_CC_NE));
+  KX_TRY(isel_emit_mov(status, c, &unordered, &nought));
+  KX_TRY(isel_emit(status, c, MACHINE_OP_SETCC, &unordered, nullptr, X64_CC_P));
+  return isel_emit(status, c, MACHINE_OP_OR, r, &unordered);
+}
+
 // Casts convert by value: integers extend by the source's signedness (the
 // register already holds the extended value) and are re-extended to the
 // target's width and signedness; integer <-> float conversions truncate
@@ -134,10 +154,21 @@ comp_status isel_select_float_op(comp_status* status, isel_context* c, const ir_
   ir_type address_type = ir_type_ptr();
   const ir_type* from = isel_ir_value_is_address(c->state, source) ? &address_type : &source->type;
   const ir_type* to = &instr->result_type;
-  machine_operand r = isel_new_vreg(c);
-  if (ir_instruction_is_bitcast(instr) || (!isel_is_float_type(from) && !isel_is_float_type(to))) {
+  machine_operand r = isel_new_vreg_for(c, to);
+  if (ir_instruction_is_bitcast(instr) && isel_is_float_type(to)) {
+    // The bits move into a float register unchanged.
+    machine_operand x;
+    KX_TRY(isel_float_in_xmm(status, c, source, &x));
+    KX_TRY(isel_emit_mov(status, c, &r, &x));
+  } else if (ir_instruction_is_bitcast(instr) || (!isel_is_float_type(from) && !isel_is_float_type(to))) {
     machine_operand value;
     KX_TRY(isel_value_in_reg_or_imm(status, c, source, &value));
+    if (value.kind == MACHINE_OPERAND_VREG && value.is_xmm) {
+      // A float's bits read as an integer leave its float register first.
+      machine_operand bits = isel_new_vreg(c);
+      KX_TRY(isel_emit(status, c, MACHINE_OP_MOVQ, &bits, &value));
+      value = bits;
+    }
     if (value.kind == MACHINE_OPERAND_VREG && c->state->unextended.count(instr->result_id)) {
       // A narrowing whose every use reads only the low bits: the source's
       // register holds them already.
@@ -147,9 +178,8 @@ comp_status isel_select_float_op(comp_status* status, isel_context* c, const ir_
     KX_TRY(isel_extend_if_unextended(status, c, source, &value));
     bool bitcast = ir_instruction_is_bitcast(instr);
     bool to_bool = to->kind == IR_TYPE_BOOL && !bitcast;
-    // A float's bits travel as they are; an integer read from a float's bits
-    // is extended like any other.
-    bool kept = isel_is_float_type(to) || (bitcast ? isel_type_width(to) >= 64 : cast_keeps_extension(from, to)) ||
+    // An integer read from a float's bits is extended like any other.
+    bool kept = (bitcast ? isel_type_width(to) >= 64 : cast_keeps_extension(from, to)) ||
                 (!bitcast && isel_value_is_zero_or_one(*c->state, source));
     if (value.kind == MACHINE_OPERAND_VREG && !to_bool && kept) {
       // The register already holds the value as the result type keeps it.
@@ -159,38 +189,33 @@ comp_status isel_select_float_op(comp_status* status, isel_context* c, const ir_
     KX_TRY(isel_emit_mov(status, c, &r, &value));
     if (to_bool)
       KX_TRY(emit_truth_value(status, c, &r));
-    else if (!isel_is_float_type(to))
-      KX_TRY(isel_normalize(status, c, &r, to));
-  } else if (isel_is_float_type(from) && isel_is_float_type(to)) {
-    machine_operand xmm0 = isel_make_xmm_reg(X64_REG_XMM0, float_width(to));
-    machine_operand xmm1 = isel_make_xmm_reg(X64_REG_XMM1, float_width(from));
-    KX_TRY(isel_load_float_operand(status, c, &xmm1, source));
-    KX_TRY(isel_emit(status, c, MACHINE_OP_FCVT, &xmm0, &xmm1));
-    KX_TRY(isel_emit(status, c, MACHINE_OP_MOVQ, &r, &xmm0));
-  } else if (isel_is_float_type(from)) {
-    machine_operand xmm0 = isel_make_xmm_reg(X64_REG_XMM0, float_width(from));
-    KX_TRY(isel_load_float_operand(status, c, &xmm0, source));
-    if (is_unsigned_64(to)) {
-      KX_TRY(emit_float_to_unsigned(status, c, float_width(from), &r));
-      isel_bind_value(c->state, instr->result_id, &r);
-      return comp_status_ok(status);
-    }
-    KX_TRY(isel_emit(status, c, MACHINE_OP_FCVT, &r, &xmm0));
-    if (to->kind == IR_TYPE_BOOL)
-      KX_TRY(emit_truth_value(status, c, &r));
     else
       KX_TRY(isel_normalize(status, c, &r, to));
+  } else if (isel_is_float_type(from) && isel_is_float_type(to)) {
+    machine_operand x;
+    KX_TRY(isel_float_in_xmm(status, c, source, &x));
+    KX_TRY(isel_emit(status, c, MACHINE_OP_FCVT, &r, &x));
+  } else if (isel_is_float_type(from)) {
+    machine_operand x;
+    KX_TRY(isel_float_in_xmm(status, c, source, &x));
+    if (to->kind == IR_TYPE_BOOL) {
+      // Any value but zero is true, NaN too (unordered sets the parity
+      // flag): never truncate to an integer first.
+      KX_TRY(emit_float_truth_value(status, c, &x, &r));
+    } else if (is_unsigned_64(to)) {
+      KX_TRY(emit_float_to_unsigned(status, c, &x, float_width(from), &r));
+    } else {
+      KX_TRY(isel_emit(status, c, MACHINE_OP_FCVT, &r, &x));
+      KX_TRY(isel_normalize(status, c, &r, to));
+    }
   } else {
     machine_operand value;
     KX_TRY(isel_value_in_reg(status, c, source, &value));
     KX_TRY(isel_extend_if_unextended(status, c, source, &value));
-    machine_operand xmm0 = isel_make_xmm_reg(X64_REG_XMM0, float_width(to));
-    if (is_unsigned_64(from)) {
+    if (is_unsigned_64(from))
       KX_TRY(emit_unsigned_to_float(status, c, &value, float_width(to), &r));
-    } else {
-      KX_TRY(isel_emit(status, c, MACHINE_OP_FCVT, &xmm0, &value));
-      KX_TRY(isel_emit(status, c, MACHINE_OP_MOVQ, &r, &xmm0));
-    }
+    else
+      KX_TRY(isel_emit(status, c, MACHINE_OP_FCVT, &r, &value));
   }
   isel_bind_value(c->state, instr->result_id, &r);
   return comp_status_ok(status);
@@ -454,6 +479,47 @@ static u32 access_width(const ir_type* type) {
   return 64;
 }
 
+void isel_plan_float_memory_operands(ir_function* function, isel_function_state* state) {
+  std::unordered_map<u32, const ir_instruction*> loads;  // float loads of this block since the last write
+  for (u64 b = 0; b < ir_function_block_count(function); ++b) {
+    ir_basic_block* block = ir_function_block_at(function, b);
+    loads.clear();
+    for (u64 i = 0; i < ir_block_instruction_count(block); ++i) {
+      const ir_instruction* instr = ir_block_instruction_at(block, i);
+      switch (instr->opcode) {
+        case IR_OP_STORE:
+        case IR_OP_CALL:
+        case IR_OP_ALLOCA_DYNAMIC:
+        case IR_OP_STACK_FREE: loads.clear(); continue;  // memory may change
+        case IR_OP_LOAD:
+          if (isel_is_float_type(&instr->result_type) && instr->result_id) loads.emplace(instr->result_id, instr);
+          continue;
+        case IR_OP_ADD:
+        case IR_OP_SUB:
+        case IR_OP_MUL:
+        case IR_OP_DIV: break;
+        default: continue;
+      }
+      const ir_value* right = value_operand(instr, 1);
+      if (!isel_is_float_type(&instr->result_type) || !right || right->kind != IR_VALUE_TEMP) continue;
+      auto load = loads.find(right->id);
+      if (load == loads.end() || right->id >= state->uses.size() || state->uses[right->id] != 1 ||
+          !ir_type_equal(&load->second->result_type, &instr->result_type))
+        continue;
+      const ir_value* left = value_operand(instr, 0);
+      if (left && left->kind == IR_VALUE_TEMP && left->id == right->id) continue;
+      state->folded_float_loads.emplace(right->id, load->second);
+    }
+  }
+}
+
+comp_status isel_folded_load_operand(comp_status* status, isel_context* c, const ir_instruction* load,
+                                     machine_operand* out) {
+  const ir_value* address = value_operand(load, 0);
+  if (!address) return comp_status_fail(status, STATUS_CODEGEN, "load missing address operand");
+  return memory_operand_for(status, c, address, access_width(&load->result_type), out);
+}
+
 static comp_status select_load(comp_status* status, isel_context* c, const ir_instruction* instr) {
   const ir_value* address = value_operand(instr, 0);
   if (!address) return comp_status_fail(status, STATUS_CODEGEN, "load missing address operand");
@@ -464,7 +530,12 @@ static comp_status select_load(comp_status* status, isel_context* c, const ir_in
   // (floats and bools travel as zero-extended bits).
   const ir_type* type = &instr->result_type;
   bool sign = type->kind >= IR_TYPE_I8 && type->kind <= IR_TYPE_I64 && type->is_signed;
-  machine_operand r = isel_new_vreg(c);
+  machine_operand r = isel_new_vreg_for(c, type);
+  if (isel_is_float_type(type)) {
+    KX_TRY(isel_emit(status, c, MACHINE_OP_FMOV, &r, &memory));
+    isel_bind_value(c->state, instr->result_id, &r);
+    return comp_status_ok(status);
+  }
   KX_TRY(isel_emit(status, c, MACHINE_OP_LOAD, &r, &memory, sign ? EMITTER_LOAD_SIGN_EXTEND : 0));
   // An odd width (an i24, say) is read as the next byte size: re-extend it.
   u32 bits = isel_type_width(type);
@@ -485,6 +556,10 @@ static comp_status select_store(comp_status* status, isel_context* c, const ir_i
   if (!comp_status_is_ok(&s)) {
     if (s.code == STATUS_CODEGEN) return comp_status_fail(status, STATUS_CODEGEN, "store address must be stack, global, or pointer register");
     return s;
+  }
+  if (source.kind == MACHINE_OPERAND_VREG && source.is_xmm) {
+    source.width = memory.width;
+    return isel_emit(status, c, MACHINE_OP_FMOV, &memory, &source);
   }
   KX_TRY(isel_emit(status, c, MACHINE_OP_STORE, &memory, &source));
   return s;

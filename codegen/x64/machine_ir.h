@@ -22,7 +22,7 @@ enum machine_operand_kind : u8 {
 };
 
 // Register ids; the hardware number is id - 1 for rax..r15 and id - 17 for
-// xmm0..xmm7. Ids above 24 are invalid.
+// xmm0..xmm15. Ids above 32 are invalid.
 enum x64_register_id : u32 {
   X64_REG_NONE = 0,
   X64_REG_RAX = 1,
@@ -49,7 +49,15 @@ enum x64_register_id : u32 {
   X64_REG_XMM5 = 22,
   X64_REG_XMM6 = 23,
   X64_REG_XMM7 = 24,
-  X64_REG_LAST = 24,
+  X64_REG_XMM8 = 25,
+  X64_REG_XMM9 = 26,
+  X64_REG_XMM10 = 27,
+  X64_REG_XMM11 = 28,
+  X64_REG_XMM12 = 29,
+  X64_REG_XMM13 = 30,
+  X64_REG_XMM14 = 31,
+  X64_REG_XMM15 = 32,
+  X64_REG_LAST = 32,
 };
 
 // x86 condition-code order: the code is the low nibble of Jcc/SETcc opcodes.
@@ -189,26 +197,26 @@ enum machine_flow : u8 {
 };
 
 // The `iread` and `iwrite` columns: bit r stands for register id r.
-constexpr u32 machine_register_bit(u32 id) { return id <= X64_REG_LAST ? 1u << id : 0; }
-inline constexpr u32 MACHINE_REGS_NONE = 0;
-inline constexpr u32 MACHINE_REGS_RAX = machine_register_bit(X64_REG_RAX);
-inline constexpr u32 MACHINE_REGS_RDX = machine_register_bit(X64_REG_RDX);
-inline constexpr u32 MACHINE_REGS_RAX_RDX = MACHINE_REGS_RAX | MACHINE_REGS_RDX;
-inline constexpr u32 MACHINE_REGS_RSP = machine_register_bit(X64_REG_RSP);
+constexpr u64 machine_register_bit(u32 id) { return id <= X64_REG_LAST ? u64{1} << id : 0; }
+inline constexpr u64 MACHINE_REGS_NONE = 0;
+inline constexpr u64 MACHINE_REGS_RAX = machine_register_bit(X64_REG_RAX);
+inline constexpr u64 MACHINE_REGS_RDX = machine_register_bit(X64_REG_RDX);
+inline constexpr u64 MACHINE_REGS_RAX_RDX = MACHINE_REGS_RAX | MACHINE_REGS_RDX;
+inline constexpr u64 MACHINE_REGS_RSP = machine_register_bit(X64_REG_RSP);
 // Windows x64: a call reads its register arguments (rcx, rdx, r8, r9, and
 // xmm0..xmm3 for floats) and rsp, and may change every volatile register
 // (rax, rcx, rdx, r8..r11, xmm0..xmm5); a return reads rax or xmm0.
-inline constexpr u32 MACHINE_REGS_CALL_READ =
+inline constexpr u64 MACHINE_REGS_CALL_READ =
     machine_register_bit(X64_REG_RCX) | MACHINE_REGS_RDX | machine_register_bit(X64_REG_R8) |
     machine_register_bit(X64_REG_R9) | MACHINE_REGS_RSP | machine_register_bit(X64_REG_XMM0) |
     machine_register_bit(X64_REG_XMM1) | machine_register_bit(X64_REG_XMM2) | machine_register_bit(X64_REG_XMM3);
-inline constexpr u32 MACHINE_REGS_CALL_WRITE =
+inline constexpr u64 MACHINE_REGS_CALL_WRITE =
     MACHINE_REGS_RAX_RDX | machine_register_bit(X64_REG_RCX) | machine_register_bit(X64_REG_R8) |
     machine_register_bit(X64_REG_R9) | machine_register_bit(X64_REG_R10) | machine_register_bit(X64_REG_R11) |
     MACHINE_REGS_RSP | machine_register_bit(X64_REG_XMM0) | machine_register_bit(X64_REG_XMM1) |
     machine_register_bit(X64_REG_XMM2) | machine_register_bit(X64_REG_XMM3) | machine_register_bit(X64_REG_XMM4) |
     machine_register_bit(X64_REG_XMM5);
-inline constexpr u32 MACHINE_REGS_RET_READ = MACHINE_REGS_RAX | MACHINE_REGS_RSP | machine_register_bit(X64_REG_XMM0);
+inline constexpr u64 MACHINE_REGS_RET_READ = MACHINE_REGS_RAX | MACHINE_REGS_RSP | machine_register_bit(X64_REG_XMM0);
 
 // One row of the opcode table.
 struct machine_op_info {
@@ -219,8 +227,8 @@ struct machine_op_info {
   bool writes_dst;
   u8 reads;                // MACHINE_READS_* bits
   machine_flags_use flags;
-  u32 implicit_reads;      // machine_register_bit of each register
-  u32 implicit_writes;
+  u64 implicit_reads;      // machine_register_bit of each register
+  u64 implicit_writes;
   bool is_float;
   machine_flow flow;
 };
@@ -267,7 +275,7 @@ inline bool machine_op_ends_flow(u32 opcode) {
 // Bit 0 of cond on a call: the target is an "__imp_" import slot.
 constexpr u32 MACHINE_CALL_IMPORT = 1;
 // Marks the prolog and epilog instructions that frame layout inserts, so the
-// peephole passes leave them alone. Only push/pop/mov/sub/add/load carry it;
+// peephole passes leave them alone. Only push/pop/mov/sub/add/load/fmov carry it;
 // jcc, setcc and call never do, so it cannot clash with their use of cond.
 constexpr u32 MACHINE_COND_FRAME = 0x100;
 // On cmp and test: compare the low 32 bits of the operands only, so a 32-bit
@@ -281,7 +289,7 @@ constexpr u32 MACHINE_FUNCTION_DYNAMIC_STACK = 1;
 // (an operand is either named or numbered), so an operand takes 40 bytes.
 struct machine_operand {
   machine_operand_kind kind;
-  u8 is_xmm;           // reg: an XMM register (id 17..24)
+  u8 is_xmm;           // reg: an XMM register (id 17..32); vreg: a float value, given an XMM register
   u8 base_is_vreg;     // mem_indirect: base is still virtual (0 after allocation)
   u8 index_is_vreg;    // the index is still virtual (0 after allocation)
   u32 width;           // bits; on float instructions 32 marks single precision

@@ -58,6 +58,8 @@ static comp_status machine_verify_instruction(comp_status* status, const machine
       return machine_verify_error(status, "MIR verifier: memory operand still references virtual index register");
     if (op->kind == MACHINE_OPERAND_REG && (op->value <= 0 || op->value > X64_REG_LAST))
       return machine_verify_error(status, "MIR verifier: invalid physical register id");
+    if (op->kind == MACHINE_OPERAND_REG && (op->is_xmm != 0) != (op->value >= X64_REG_XMM0))
+      return machine_verify_error(status, "MIR verifier: register class does not match register id");
   }
   return machine_verify_instruction_operands(status, instr);
 }

@@ -42,14 +42,15 @@ void target_dispose(target_info* target) {
 
 u32 target_get_register_class(const target_info*, u32 register_id) {
   if (register_id >= 1 && register_id <= 16) return 1;
-  if (register_id >= 17 && register_id <= 24) return 2;
+  if (register_id >= 17 && register_id <= 32) return 2;
   return 0;
 }
 
 const char* x64_register_name(u32 register_id) {
   static const char* const names[] = {
       "none", "rax", "rcx", "rdx", "rbx", "rsp", "rbp", "rsi", "rdi", "r8",   "r9",   "r10",  "r11",
-      "r12",  "r13", "r14", "r15", "xmm0", "xmm1", "xmm2", "xmm3", "xmm4", "xmm5", "xmm6", "xmm7"};
+      "r12",  "r13", "r14", "r15", "xmm0", "xmm1", "xmm2", "xmm3", "xmm4", "xmm5", "xmm6", "xmm7",
+      "xmm8", "xmm9", "xmm10", "xmm11", "xmm12", "xmm13", "xmm14", "xmm15"};
   if (register_id < sizeof(names) / sizeof(names[0])) return names[register_id];
   return "unknown";
 }

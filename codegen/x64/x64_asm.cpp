@@ -39,6 +39,8 @@ const char* x64_asm_float_mnemonic(const machine_instruction* instr) {
   const machine_operand* b = machine_instruction_operand(instr, 1);
   bool single = x64_asm_operand_is_f32(a) || x64_asm_operand_is_f32(b);
   if (instr->opcode == MACHINE_OP_FCVT) return x64_asm_convert_mnemonic(a, b, single);
+  // The whole register: the saves and restores of callee-saved XMM registers.
+  if (instr->opcode == MACHINE_OP_FMOV && ((a && a->width == 128) || (b && b->width == 128))) return "movups";
   const machine_op_info& op = machine_op(instr->opcode);
   if (!op.is_float || !op.asm_name) return "???";
   return single ? op.asm_single : op.asm_name;

@@ -18,6 +18,16 @@ bool frame_is_nonvolatile_reg(u32 id) {
   return id == X64_REG_RBX || id == X64_REG_RSI || id == X64_REG_RDI || (id >= X64_REG_R12 && id <= X64_REG_R15);
 }
 
+bool frame_is_nonvolatile_xmm(u32 id) { return id >= X64_REG_XMM6 && id <= X64_REG_XMM15; }
+
+i32 frame_xmm_save_offset(const x64_frame* frame, u32 id) {
+  u32 pushed = 8 * static_cast<u32>(frame->saved_regs.count);
+  u32 below = 0;  // saved XMM registers numbered below this one
+  for (u32 r = X64_REG_XMM6; r < id; ++r)
+    if (frame->saved_xmm & (1u << (r - X64_REG_XMM0))) ++below;
+  return -static_cast<i32>(frame_align_up(pushed, 16) + 16 * (below + 1));
+}
+
 bool frame_saved_reg_present(const x64_frame* frame, u32 id) {
   if (!frame) return false;
   for (u64 i = 0; i < frame->saved_regs.count; ++i)
@@ -47,6 +57,8 @@ void x64_frame_dispose(x64_frame* frame) {
 comp_status x64_frame_compute(comp_status* status, x64_frame* frame, machine_function* function) {
   if (!frame || !function) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "x64_frame_compute");
   frame->frame_size = 0;
+  frame->saved_xmm = 0;
+  frame->xmm_area = 0;
   vector_clear(&frame->saved_regs);
   u64 total = 0;
   for (u64 i = 0; i < function->stack_slots.count; ++i) {
@@ -64,8 +76,13 @@ comp_status x64_frame_compute(comp_status* status, x64_frame* frame, machine_fun
       auto* instr = vector_get<machine_instruction>(&block->instructions, i);
       for (u64 k = 0; k < instr->operand_count; ++k) {
         const machine_operand* op = machine_instruction_operand(instr, k);
-        if (op->kind != MACHINE_OPERAND_REG || op->is_xmm) continue;
-        KX_TRY(frame_note_saved_reg(status, frame, static_cast<u32>(op->value)));
+        if (op->kind != MACHINE_OPERAND_REG) continue;
+        u32 id = static_cast<u32>(op->value);
+        if (op->is_xmm) {
+          if (frame_is_nonvolatile_xmm(id)) frame->saved_xmm |= 1u << (id - X64_REG_XMM0);
+          continue;
+        }
+        KX_TRY(frame_note_saved_reg(status, frame, id));
       }
     }
   }
@@ -73,8 +90,12 @@ comp_status x64_frame_compute(comp_status* status, x64_frame* frame, machine_fun
   total += function->outgoing_area;
   if (total > kMaxFrameBytes) return comp_status_fail(status, STATUS_CODEGEN, "stack frame too large");
   u32 saved = static_cast<u32>(frame->saved_regs.count);
+  if (frame->saved_xmm)
+    frame->xmm_area = frame_align_up(8 * saved, 16) - 8 * saved + 16 * static_cast<u32>(__builtin_popcount(frame->saved_xmm));
+  total += frame->xmm_area;
+  if (total > kMaxFrameBytes) return comp_status_fail(status, STATUS_CODEGEN, "stack frame too large");
   for (u64 i = 0; i < function->stack_slots.count; ++i)
-    vector_get<machine_stack_slot>(&function->stack_slots, i)->offset -= static_cast<i32>(8 * saved);
+    vector_get<machine_stack_slot>(&function->stack_slots, i)->offset -= static_cast<i32>(8 * saved + frame->xmm_area);
   // Return address + saved rbp (16) + 8 * saved + frame_size is a multiple of 16.
   u32 pad = (saved % 2 == 1) ? 8 : 0;
   frame->frame_size = frame_align_up(static_cast<u32>(total) + pad, 16) - pad;
@@ -84,7 +105,8 @@ comp_status x64_frame_compute(comp_status* status, x64_frame* frame, machine_fun
 bool frame_function_needs_frame(const x64_frame* frame, const machine_function* function) {
   if (!function) return false;
   if ((function->flags & MACHINE_FUNCTION_DYNAMIC_STACK) || function->stack_slots.count != 0) return true;
-  if (frame && (frame_align_up(frame->frame_size, 8) != 0 || frame->saved_regs.count != 0)) return true;
+  if (frame && (frame_align_up(frame->frame_size, 8) != 0 || frame->saved_regs.count != 0 || frame->saved_xmm))
+    return true;
   for (u64 b = 0; b < function->blocks.count; ++b) {
     machine_block* block = machine_function_block(function, b);
     if (!block) continue;
@@ -109,6 +131,21 @@ struct frame_emitter {
   comp_status* status;
   vector* out;
 };
+
+bool frame_emit(frame_emitter& fe, machine_opcode opcode, std::initializer_list<machine_operand> ops);
+
+// Saves (or restores) every callee-saved XMM register the body uses, all
+// 128 bits, in its rbp-relative cell.
+bool frame_emit_xmm_saves(frame_emitter& fe, const x64_frame* frame, bool restore) {
+  for (u32 id = X64_REG_XMM6; id <= X64_REG_XMM15; ++id) {
+    if (!(frame->saved_xmm & (1u << (id - X64_REG_XMM0)))) continue;
+    machine_operand cell = machine_operand_make_mem_indirect(X64_REG_RBP, frame_xmm_save_offset(frame, id), 128);
+    machine_operand reg = machine_operand_make_xmm(id, 128);
+    bool ok = restore ? frame_emit(fe, MACHINE_OP_FMOV, {reg, cell}) : frame_emit(fe, MACHINE_OP_FMOV, {cell, reg});
+    if (!ok) return false;
+  }
+  return true;
+}
 
 bool frame_emit(frame_emitter& fe, machine_opcode opcode, std::initializer_list<machine_operand> ops) {
   machine_instruction instr{};
@@ -158,7 +195,8 @@ comp_status x64_frame_lower_prolog_epilog(comp_status* status, x64_frame* frame,
       if (vector_get<machine_instruction>(&block->instructions, i)->opcode == MACHINE_OP_RET) ++returns;
     // A block with neither the prolog nor a return keeps its list as it is.
     if (b != 0 && returns == 0) continue;
-    u64 extra = returns * (saved + 4) + (b == 0 ? saved + 8 + (size / X64_FRAME_PAGE_SIZE) * 2 : 0);
+    u32 xmm_saves = static_cast<u32>(__builtin_popcount(frame->saved_xmm));
+    u64 extra = returns * (saved + xmm_saves + 4) + (b == 0 ? saved + xmm_saves + 8 + (size / X64_FRAME_PAGE_SIZE) * 2 : 0);
     KX_TRY(vector_init(status, &fresh, nullptr, sizeof(machine_instruction), block->instructions.count + extra));
     frame_emitter fe{status, &fresh};
     bool ok = true;
@@ -168,10 +206,13 @@ comp_status x64_frame_lower_prolog_epilog(comp_status* status, x64_frame* frame,
       for (u32 i = 0; ok && i < saved; ++i)
         ok = frame_emit(fe, MACHINE_OP_PUSH, {frame_reg(*vector_get<u32>(&frame->saved_regs, i))});
       if (ok && size != 0) ok = frame_emit_allocation(fe, size);
+      if (ok) ok = frame_emit_xmm_saves(fe, frame, false);
     }
     for (u64 i = 0; ok && i < block->instructions.count; ++i) {
       auto* instr = vector_get<machine_instruction>(&block->instructions, i);
       if (instr->opcode == MACHINE_OP_RET) {
+        ok = frame_emit_xmm_saves(fe, frame, true);
+        if (!ok) break;
         if (dynamic) {
           // rsp may be anywhere below the slots: rebuild it from rbp.
           ok = frame_emit(fe, MACHINE_OP_MOV, {frame_reg(X64_REG_RSP), frame_reg(X64_REG_RBP)});

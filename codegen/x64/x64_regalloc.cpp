@@ -144,6 +144,17 @@ void regalloc_solve_liveness(regalloc_liveness* live) {
   }
 }
 
+void regalloc_mark_float_class(const machine_function* function, u8* float_class) {
+  regalloc_for_each_instruction(function, [&](u32, machine_instruction* instr, u32) {
+    for (u64 k = 0; k < instr->operand_count; ++k) {
+      const machine_operand* op = &instr->operands[k];
+      if (op->kind == MACHINE_OPERAND_VREG && op->is_xmm && op->value > 0 &&
+          static_cast<u64>(op->value) < function->next_vreg)
+        float_class[op->value] = 1;
+    }
+  });
+}
+
 i64 regalloc_find_block_by_label(const machine_function* function, string_view label) {
   if (!function) return -1;
   for (u64 b = 0; b < function->blocks.count; ++b) {
@@ -251,6 +262,7 @@ void x64_regalloc_dispose(x64_regalloc* ra) {
   std::free(ra->reg_map);
   std::free(ra->assignment_index);
   std::free(ra->binding_index);
+  std::free(ra->float_class);
   std::free(ra->free_slot_tree);
   vector_dispose(&ra->spill_bindings);
   vector_dispose(&ra->assignments);
@@ -452,7 +464,7 @@ void regalloc_collect_fixed_ranges(const machine_function* function, regalloc_fi
         read(op->base, p);
       if (machine_operand_has_index(op) && !op->index_is_vreg && regalloc_is_allocatable(op->index))
         read(op->index, p);
-      if (op->kind != MACHINE_OPERAND_REG || op->is_xmm) continue;
+      if (op->kind != MACHINE_OPERAND_REG) continue;
       u32 reg = static_cast<u32>(op->value);
       if (!regalloc_is_allocatable(reg)) continue;
       if (machine_op_reads(instr->opcode, k)) read(reg, p);
@@ -461,19 +473,20 @@ void regalloc_collect_fixed_ranges(const machine_function* function, regalloc_fi
     if (instr->opcode == MACHINE_OP_CALL) {
       // The call reads the argument registers set up before it, then
       // clobbers every volatile register.
-      for (u32 reg : {u32{X64_REG_RCX}, u32{X64_REG_RDX}, u32{X64_REG_R8}, u32{X64_REG_R9}})
-        if (open[reg] != none) fixed->ranges[reg][open[reg]].second = p;
+      for (u32 reg = 0; reg <= X64_REG_LAST; ++reg)
+        if (open[reg] != none && (MACHINE_REGS_CALL_READ & machine_register_bit(reg)))
+          fixed->ranges[reg][open[reg]].second = p;
       for (u64& o : open) o = none;
     } else {
       // Registers used without being named (rdx of division, cqo and the
-      // widening multiplies): reads first, then writes.
-      for (u32 reg : kAllocatable)
-        if (info.implicit_reads & machine_register_bit(reg)) read(reg, p);
-      for (u32 reg : kAllocatable)
-        if (info.implicit_writes & machine_register_bit(reg)) write(reg, p);
+      // widening multiplies, xmm0 of a return): reads first, then writes.
+      for (u32 reg = 0; reg <= X64_REG_LAST; ++reg)
+        if ((info.implicit_reads & machine_register_bit(reg)) && regalloc_is_allocatable(reg)) read(reg, p);
+      for (u32 reg = 0; reg <= X64_REG_LAST; ++reg)
+        if ((info.implicit_writes & machine_register_bit(reg)) && regalloc_is_allocatable(reg)) write(reg, p);
     }
     const machine_operand* op0 = machine_instruction_operand(instr, 0);
-    if (op0 && op0->kind == MACHINE_OPERAND_REG && !op0->is_xmm && regalloc_is_allocatable(static_cast<u32>(op0->value)) &&
+    if (op0 && op0->kind == MACHINE_OPERAND_REG && regalloc_is_allocatable(static_cast<u32>(op0->value)) &&
         info.writes_dst)
       write(static_cast<u32>(op0->value), p);
   });
@@ -504,21 +517,24 @@ namespace {
 
 bool regalloc_reg_fits(const live_interval* it, u32 reg) {
   if (it->crosses_call && !regalloc_is_call_crossing_reg(reg)) return false;
-  return (it->blocked_mask & (1u << reg)) == 0;
+  return (it->blocked_mask & machine_register_bit(reg)) == 0;
 }
 
+// One register class: the vregs whose float_class entry is `float_values`,
+// over the registers `regs` (kAllocatable or kXmmAllocatable).
 comp_status regalloc_linear_scan(comp_status* status, x64_regalloc* ra, machine_function* function,
-                                 std::vector<live_interval>& intervals) {
+                                 std::vector<live_interval>& intervals, const u32* regs, u32 reg_count,
+                                 u8 float_values) {
   std::vector<u32> order;
   for (u32 v = 1; v < intervals.size(); ++v)
-    if (intervals[v].vreg != 0) order.push_back(v);
+    if (intervals[v].vreg != 0 && ra->float_class[v] == float_values) order.push_back(v);
   std::stable_sort(order.begin(), order.end(),
                    [&](u32 a, u32 b) { return intervals[a].start < intervals[b].start; });
-  bool free_reg[kAllocatableCount];
+  bool free_reg[kXmmAllocatableCount > kAllocatableCount ? kXmmAllocatableCount : kAllocatableCount];
   std::fill(std::begin(free_reg), std::end(free_reg), true);
-  auto reg_index = [](u32 reg) {
-    for (u32 i = 0; i < kAllocatableCount; ++i)
-      if (kAllocatable[i] == reg) return i;
+  auto reg_index = [&](u32 reg) {
+    for (u32 i = 0; i < reg_count; ++i)
+      if (regs[i] == reg) return i;
     return 0u;
   };
   std::vector<u32> active;
@@ -538,10 +554,10 @@ comp_status regalloc_linear_scan(comp_status* status, x64_regalloc* ra, machine_
       }
     }
     bool placed = false;
-    for (u32 i = 0; i < kAllocatableCount && !placed; ++i) {
-      if (!free_reg[i] || !regalloc_reg_fits(cur, kAllocatable[i])) continue;
+    for (u32 i = 0; i < reg_count && !placed; ++i) {
+      if (!free_reg[i] || !regalloc_reg_fits(cur, regs[i])) continue;
       free_reg[i] = false;
-      cur->reg = kAllocatable[i];
+      cur->reg = regs[i];
       active.push_back(v);
       x64_regalloc_assign(status, ra, v, cur->reg);
       placed = true;
@@ -600,8 +616,12 @@ comp_status regalloc_run_body(comp_status* status, x64_regalloc* ra, machine_fun
   ra->reg_map = static_cast<u32*>(std::calloc(length, sizeof(u32)));
   ra->assignment_index = static_cast<u32*>(std::calloc(length, sizeof(u32)));
   ra->binding_index = static_cast<u32*>(std::calloc(length, sizeof(u32)));
-  if (!ra->slot_map || !ra->reg_map || !ra->assignment_index || !ra->binding_index) return comp_status_fail(status, STATUS_NO_MEMORY, "x64_regalloc_run");
+  std::free(ra->float_class);
+  ra->float_class = static_cast<u8*>(std::calloc(length, 1));
+  if (!ra->slot_map || !ra->reg_map || !ra->assignment_index || !ra->binding_index || !ra->float_class)
+    return comp_status_fail(status, STATUS_NO_MEMORY, "x64_regalloc_run");
   ra->slot_map_length = length;
+  regalloc_mark_float_class(function, ra->float_class);
 
   if (!regalloc_should_use_fast_linear_intervals(function)) {
     KX_TRY(regalloc_allocate_by_ranges(status, ra, function));
@@ -627,10 +647,13 @@ comp_status regalloc_run_body(comp_status* status, x64_regalloc* ra, machine_fun
   for (live_interval& it : intervals) {
     if (it.vreg == 0) continue;
     for (u32 reg : kAllocatable)
-      if (regalloc_fixed_overlaps(&fixed, reg, it.start, it.end)) it.blocked_mask |= 1u << reg;
+      if (regalloc_fixed_overlaps(&fixed, reg, it.start, it.end)) it.blocked_mask |= machine_register_bit(reg);
+    for (u32 reg : kXmmAllocatable)
+      if (regalloc_fixed_overlaps(&fixed, reg, it.start, it.end)) it.blocked_mask |= machine_register_bit(reg);
   }
 
-  KX_TRY(regalloc_linear_scan(status, ra, function, intervals));
+  KX_TRY(regalloc_linear_scan(status, ra, function, intervals, kAllocatable, kAllocatableCount, 0));
+  KX_TRY(regalloc_linear_scan(status, ra, function, intervals, kXmmAllocatable, kXmmAllocatableCount, 1));
   return regalloc_rewrite_function(status, ra, function);
 }
 

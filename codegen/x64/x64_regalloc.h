@@ -1,5 +1,5 @@
-// Register allocation: live intervals, linear scan over nine general-purpose
-// registers, copy coalescing, coloured spill slots, and the rewriting that
+// Register allocation: live intervals, linear scan over the general-purpose
+// registers and, for float values, the XMM registers, copy coalescing, coloured spill slots, and the rewriting that
 // leaves no virtual register behind.
 #pragma once
 
@@ -14,7 +14,7 @@ struct live_interval {
   u8 crosses_call;   // a call lies inside [start, end)
   u32 reg;           // assigned register, 0 when spilled
   u32 spill_slot;    // slot id when spilled
-  u32 blocked_mask;  // bit r: register r is written as a fixed register while this value lives
+  u64 blocked_mask;  // bit r: register r is written as a fixed register while this value lives
 };
 
 // {vreg, register id} in the assignments, {vreg, slot id} in the bindings.
@@ -32,6 +32,7 @@ struct x64_regalloc {
   u32* reg_map;           // register by vreg number (0: none), same length; mirrors the assignments
   u32* assignment_index;  // 1 + index of the vreg's pair in the assignments (0: none), same length
   u32* binding_index;     // 1 + index of the vreg's pair in the spill bindings (0: none), same length
+  u8* float_class;        // 1: the vreg holds a float and lives in an XMM register or slot, same length
   // Minimum tree over the ends of the free-slot list of spill colouring, so
   // the first reusable slot is found without walking the list; rebuilt
   // whenever the list it mirrors (pointer and count) is not the one given.
@@ -42,8 +43,8 @@ struct x64_regalloc {
   // Rewriting state for the instruction being rewritten: scratch registers
   // that hold a value selection keeps across it, and those this rewriting has
   // already taken for it.
-  u32 held_scratch_mask;
-  u32 used_scratch_mask;
+  u64 held_scratch_mask;
+  u64 used_scratch_mask;
 };
 
 comp_status x64_regalloc_init(comp_status* status, x64_regalloc* ra, arena* allocator);

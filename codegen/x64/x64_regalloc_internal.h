@@ -30,17 +30,36 @@ inline constexpr u32 kAllocatable[kAllocatableCount] = {X64_REG_RBX, X64_REG_RSI
                                                         X64_REG_R9,  X64_REG_R12, X64_REG_R13, X64_REG_R14,
                                                         X64_REG_R15, X64_REG_RCX, X64_REG_RDX};
 
-// Windows x64 keeps rbx, rsi, rdi and r12..r15 across a call; of the
-// allocatable registers rcx, rdx, r8 and r9 are lost.
+// Float values: xmm0..xmm3 (which carry arguments and results and are lost
+// in calls) and xmm6..xmm15 (which calls keep, and a function using them
+// saves). xmm4 and xmm5 are left out: the spill code of float values uses
+// them as scratch registers.
+inline constexpr u32 kXmmAllocatableCount = 14;
+inline constexpr u32 kXmmAllocatable[kXmmAllocatableCount] = {
+    X64_REG_XMM0,  X64_REG_XMM1,  X64_REG_XMM2,  X64_REG_XMM3,  X64_REG_XMM6,  X64_REG_XMM7,  X64_REG_XMM8,
+    X64_REG_XMM9,  X64_REG_XMM10, X64_REG_XMM11, X64_REG_XMM12, X64_REG_XMM13, X64_REG_XMM14, X64_REG_XMM15};
+inline constexpr u32 kXmmScratch[2] = {X64_REG_XMM4, X64_REG_XMM5};
+
+inline bool regalloc_is_xmm_reg(u32 reg) { return reg >= X64_REG_XMM0 && reg <= X64_REG_XMM15; }
+
+// Windows x64 keeps rbx, rsi, rdi, r12..r15 and xmm6..xmm15 across a call;
+// of the allocatable registers rcx, rdx, r8, r9 and xmm0..xmm3 are lost.
 inline bool regalloc_is_call_crossing_reg(u32 reg) {
-  return reg == X64_REG_RBX || reg == X64_REG_RSI || reg == X64_REG_RDI || (reg >= X64_REG_R12 && reg <= X64_REG_R15);
+  return reg == X64_REG_RBX || reg == X64_REG_RSI || reg == X64_REG_RDI || (reg >= X64_REG_R12 && reg <= X64_REG_R15) ||
+         (reg >= X64_REG_XMM6 && reg <= X64_REG_XMM15);
 }
 
 inline bool regalloc_is_allocatable(u32 reg) {
   for (u32 r : kAllocatable)
     if (r == reg) return true;
+  for (u32 r : kXmmAllocatable)
+    if (r == reg) return true;
   return false;
 }
+
+// Marks in `float_class` (function->next_vreg entries, zeroed) every vreg
+// that an operand names as a float value.
+void regalloc_mark_float_class(const machine_function* function, u8* float_class);
 
 // The virtual register an operand names: a vreg operand, or the vreg base of
 // a memory operand. 0 for anything else.

@@ -50,6 +50,10 @@ constexpr u32 kFreeFirst[kAllocatableCount] = {X64_REG_R8,  X64_REG_R9,  X64_REG
                                                X64_REG_RBX, X64_REG_RSI, X64_REG_RDI, X64_REG_R12,
                                                X64_REG_R13, X64_REG_R14, X64_REG_R15};
 constexpr u32 kKeptByCalls[7] = {X64_REG_RBX, X64_REG_RSI, X64_REG_RDI, X64_REG_R12, X64_REG_R13, X64_REG_R14, X64_REG_R15};
+// The same orders for float values.
+constexpr const u32* kXmmFreeFirst = kXmmAllocatable;
+constexpr u32 kXmmKeptByCalls[10] = {X64_REG_XMM6,  X64_REG_XMM7,  X64_REG_XMM8,  X64_REG_XMM9,  X64_REG_XMM10,
+                                     X64_REG_XMM11, X64_REG_XMM12, X64_REG_XMM13, X64_REG_XMM14, X64_REG_XMM15};
 
 bool ranges_cover(const range_list& list, u32 position) {
   auto it = std::upper_bound(list.begin(), list.end(), position,
@@ -105,6 +109,7 @@ void for_each_vreg_access(const machine_instruction* instr, Fn&& fn) {
 
 struct range_allocator {
   machine_function* function;
+  const u8* float_class;  // by vreg
   regalloc_liveness live;
   std::vector<u32> first;  // first position of each block
   std::vector<u32> count;  // instructions of each block
@@ -208,7 +213,9 @@ struct range_allocator {
   void collect_fixed_ranges() {
     regalloc_fixed_ranges positions;
     regalloc_collect_fixed_ranges(function, &positions);
-    for (u32 reg : kFreeFirst) {
+    std::vector<u32> regs(std::begin(kFreeFirst), std::end(kFreeFirst));
+    regs.insert(regs.end(), kXmmFreeFirst, kXmmFreeFirst + kXmmAllocatableCount);
+    for (u32 reg : regs) {
       range_list list;
       for (const auto& [start, end] : positions.ranges[reg]) list.push_back({2 * start, 2 * end});
       fixed[reg] = merge_ranges(list, {});
@@ -231,6 +238,7 @@ struct range_allocator {
       if (dst->kind != MACHINE_OPERAND_VREG || src->kind != MACHINE_OPERAND_VREG) return;
       u32 d = static_cast<u32>(dst->value), s = static_cast<u32>(src->value);
       if (d == 0 || s == 0 || d >= values.size() || s >= values.size()) return;
+      if (float_class[d] != float_class[s]) return;  // a move between register classes stays
       copies.push_back({instr, d, s, frequency[b]});
     });
     std::stable_sort(copies.begin(), copies.end(), [](const copy& a, const copy& b) { return a.frequency > b.frequency; });
@@ -262,10 +270,11 @@ struct range_allocator {
       const machine_operand* a = machine_instruction_operand(instr, 0);
       const machine_operand* b = machine_instruction_operand(instr, 1);
       if (b->kind == MACHINE_OPERAND_VREG) std::swap(a, b);
-      if (a->kind != MACHINE_OPERAND_VREG || b->kind != MACHINE_OPERAND_REG || b->is_xmm ||
+      if (a->kind != MACHINE_OPERAND_VREG || b->kind != MACHINE_OPERAND_REG ||
           !regalloc_is_allocatable(static_cast<u32>(b->value)) || a->value <= 0 ||
           static_cast<u64>(a->value) >= values.size())
         return;
+      if (regalloc_is_xmm_reg(static_cast<u32>(b->value)) != (float_class[a->value] != 0)) return;
       value_ranges& value = values[find(static_cast<u32>(a->value))];
       if (!value.hint) value.hint = static_cast<u32>(b->value);
     });
@@ -312,6 +321,10 @@ struct range_allocator {
           taken[values[a].reg] = true;
       const u32* prefs = cur.crosses_call ? kKeptByCalls : kFreeFirst;
       u32 pref_count = cur.crosses_call ? 7 : kAllocatableCount;
+      if (float_class[v]) {
+        prefs = cur.crosses_call ? kXmmKeptByCalls : kXmmFreeFirst;
+        pref_count = cur.crosses_call ? 10 : kXmmAllocatableCount;
+      }
       u32 chosen = 0;
       if (cur.hint && !taken[cur.hint] && usable(cur, cur.hint) &&
           (!regalloc_is_call_crossing_reg(cur.hint) || saved[cur.hint]))
@@ -410,6 +423,7 @@ struct range_allocator {
 comp_status regalloc_allocate_by_ranges(comp_status* status, x64_regalloc* ra, machine_function* function) {
   range_allocator allocator;
   allocator.function = function;
+  allocator.float_class = ra->float_class;
   regalloc_scan_function(function, &allocator.live, nullptr);
   regalloc_solve_liveness(&allocator.live);
   allocator.measure_blocks();

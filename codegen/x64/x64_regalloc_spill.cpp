@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "codegen/x64/emitter.h"
-#include "codegen/x64/x64_regalloc.h"
+#include "codegen/x64/x64_regalloc_internal.h"
 
 namespace korvex {
 
@@ -30,8 +30,16 @@ machine_operand regalloc_make_stack_slot(u32 slot) { return machine_operand_make
 // load stays a 32-bit load).
 machine_operand regalloc_reg_like(const machine_operand* original, u32 reg) {
   machine_operand op = machine_operand_make_reg(reg, original && original->width ? original->width : 64);
+  op.is_xmm = regalloc_is_xmm_reg(reg) ? 1 : 0;
   return op;
 }
+
+machine_operand regalloc_with_width(machine_operand op, u32 width) {
+  op.width = width;
+  return op;
+}
+
+bool regalloc_is_xmm(const machine_operand* op) { return op && op->kind == MACHINE_OPERAND_REG && op->is_xmm; }
 
 u32 regalloc_reg_id(const machine_operand* op) { return regalloc_is_reg(op) ? static_cast<u32>(op->value) : 0; }
 
@@ -44,6 +52,16 @@ struct regalloc_rewriter {
 };
 
 bool regalloc_failed(const regalloc_rewriter& rw) { return !comp_status_is_ok(rw.status); }
+
+// A float value's vreg: it lives in an XMM register or in its slot.
+bool regalloc_is_float_vreg(const regalloc_rewriter& rw, const machine_operand* op) {
+  return op && op->kind == MACHINE_OPERAND_VREG && op->value > 0 &&
+         rw.ra->float_class && static_cast<u64>(op->value) < rw.ra->slot_map_length && rw.ra->float_class[op->value];
+}
+
+bool regalloc_is_float_operand(const regalloc_rewriter& rw, const machine_operand* op) {
+  return regalloc_is_xmm(op) || regalloc_is_float_vreg(rw, op);
+}
 
 comp_status regalloc_fail(const regalloc_rewriter& rw, const char* message) {
   return comp_status_fail(rw.status, STATUS_CODEGEN, message);
@@ -60,8 +78,8 @@ u32 regalloc_register_of(x64_regalloc* ra, u32 vreg) {
 // already taken by this instruction's rewriting. 0 when none is left.
 u32 regalloc_pick_scratch(x64_regalloc* ra, u32 preferred, u32 exclude_a, u32 exclude_b) {
   auto usable = [&](u32 reg) {
-    return reg != 0 && reg != exclude_a && reg != exclude_b && !(ra->held_scratch_mask & (1u << reg)) &&
-           !(ra->used_scratch_mask & (1u << reg));
+    return reg != 0 && reg != exclude_a && reg != exclude_b && !(ra->held_scratch_mask & machine_register_bit(reg)) &&
+           !(ra->used_scratch_mask & machine_register_bit(reg));
   };
   u32 chosen = 0;
   if (usable(preferred)) {
@@ -73,8 +91,19 @@ u32 regalloc_pick_scratch(x64_regalloc* ra, u32 preferred, u32 exclude_a, u32 ex
         break;
       }
   }
-  if (chosen) ra->used_scratch_mask |= 1u << chosen;
+  if (chosen) ra->used_scratch_mask |= machine_register_bit(chosen);
   return chosen;
+}
+
+// An XMM scratch register this instruction's rewriting has not taken yet, or
+// 0. Selection never names xmm4 or xmm5, so none is ever held.
+u32 regalloc_pick_xmm_scratch(x64_regalloc* ra) {
+  for (u32 reg : kXmmScratch)
+    if (!(ra->used_scratch_mask & machine_register_bit(reg))) {
+      ra->used_scratch_mask |= machine_register_bit(reg);
+      return reg;
+    }
+  return 0;
 }
 
 comp_status regalloc_append_instruction(comp_status* status, vector* out, machine_instruction* instr) {
@@ -119,11 +148,26 @@ comp_status regalloc_load_vreg(const regalloc_rewriter& rw, const machine_operan
   u32 slot = 0;
   regalloc_ensure_spill_slot(rw.status, rw.ra, rw.function, vreg, &slot);
   if (regalloc_failed(rw)) return *rw.status;
+  if (regalloc_is_float_vreg(rw, op)) {
+    // A float's slot holds the low 64 bits of its register.
+    u32 xmm = regalloc_pick_xmm_scratch(rw.ra);
+    if (regalloc_no_scratch(rw, xmm)) return *rw.status;
+    regalloc_emit(rw, MACHINE_OP_FMOV, {machine_operand_make_xmm(xmm, 64), regalloc_make_stack_slot(slot)});
+    *out = regalloc_reg_like(op, xmm);
+    return *rw.status;
+  }
   u32 scratch = regalloc_pick_scratch(rw.ra, preferred, exclude, 0);
   if (regalloc_no_scratch(rw, scratch)) return *rw.status;
   regalloc_emit(rw, MACHINE_OP_MOV, {regalloc_make_reg(scratch), regalloc_make_stack_slot(slot)});
   *out = regalloc_reg_like(op, scratch);
   return *rw.status;
+}
+
+// A move between two physical registers of either class.
+comp_status regalloc_emit_register_copy(const regalloc_rewriter& rw, const machine_operand& d, const machine_operand& s) {
+  if (d.is_xmm && s.is_xmm) return regalloc_emit(rw, MACHINE_OP_FMOV, {d, s});
+  if (d.is_xmm || s.is_xmm) return regalloc_emit(rw, MACHINE_OP_MOVQ, {regalloc_with_width(d, 64), regalloc_with_width(s, 64)});
+  return regalloc_emit(rw, MACHINE_OP_MOV, {regalloc_with_width(d, 64), regalloc_with_width(s, 64)});
 }
 
 // Writes `value` into the home of vreg: its register or its slot.
@@ -132,12 +176,14 @@ comp_status regalloc_store_vreg(const regalloc_rewriter& rw, const machine_opera
   u32 reg = regalloc_register_of(rw.ra, vreg);
   if (reg) {
     if (regalloc_is_reg(&value) && value.value == reg) return comp_status_ok(rw.status);
+    if (regalloc_is_reg(&value)) return regalloc_emit_register_copy(rw, regalloc_reg_like(dst, reg), value);
     return regalloc_emit(rw, MACHINE_OP_MOV, {regalloc_make_reg(reg), value});
   }
   u32 slot = 0;
   regalloc_ensure_spill_slot(rw.status, rw.ra, rw.function, vreg, &slot);
   if (regalloc_failed(rw)) return *rw.status;
   value.width = 64;
+  if (regalloc_is_xmm(&value)) return regalloc_emit(rw, MACHINE_OP_FMOV, {regalloc_make_stack_slot(slot), value});
   return regalloc_emit(rw, MACHINE_OP_MOV, {regalloc_make_stack_slot(slot), value});
 }
 
@@ -218,10 +264,150 @@ comp_status regalloc_resolve_in_place(const regalloc_rewriter& rw, const machine
   return regalloc_rewrite_mem_indirect(rw, op, preferred, out);
 }
 
+// A copy where either side is a float (mov, movq or fmov between registers
+// and slots): the encoding follows the classes the two sides end up in.
+// Memory holds bits, so a slot-to-slot copy goes through a general-purpose
+// scratch register.
+comp_status regalloc_lower_float_copy(const regalloc_rewriter& rw, const machine_operand* dst,
+                                      const machine_operand* src) {
+  machine_operand d{}, s{};
+  regalloc_resolve_in_place(rw, dst, X64_REG_R11, &d);
+  if (regalloc_failed(rw)) return *rw.status;
+  if (regalloc_is_imm(src)) {
+    s = *src;
+  } else {
+    regalloc_resolve_in_place(rw, src, X64_REG_R11, &s);
+    if (regalloc_failed(rw)) return *rw.status;
+  }
+  if (regalloc_is_reg(&d) && regalloc_is_reg(&s)) {
+    if (d.value == s.value) return comp_status_ok(rw.status);
+    return regalloc_emit_register_copy(rw, d, s);
+  }
+  u32 base = d.kind == MACHINE_OPERAND_MEM_INDIRECT ? d.base : 0;
+  if (regalloc_is_imm(&s) || (!regalloc_is_reg(&d) && !regalloc_is_reg(&s))) {
+    // Through a general-purpose scratch register.
+    u32 scratch = regalloc_pick_scratch(rw.ra, X64_REG_R10, base, 0);
+    if (regalloc_no_scratch(rw, scratch)) return *rw.status;
+    machine_operand g = regalloc_make_reg(scratch);
+    regalloc_emit(rw, regalloc_is_imm(&s) ? MACHINE_OP_MOV : MACHINE_OP_LOAD, {g, regalloc_with_width(s, 64)});
+    if (regalloc_failed(rw)) return *rw.status;
+    s = g;
+    if (regalloc_is_reg(&d)) return regalloc_emit_register_copy(rw, d, s);
+  }
+  // One side in a register, the other in memory.
+  bool slot_access = regalloc_is_stack_slot(&d) || regalloc_is_stack_slot(&s);
+  if (regalloc_is_reg(&d)) {
+    if (!d.is_xmm) return regalloc_emit(rw, MACHINE_OP_LOAD, {regalloc_with_width(d, 64), regalloc_with_width(s, 64)});
+    if (slot_access) return regalloc_emit(rw, MACHINE_OP_FMOV, {regalloc_with_width(d, 64), regalloc_with_width(s, 64)});
+    return regalloc_emit(rw, MACHINE_OP_FMOV, {d, s});
+  }
+  if (!s.is_xmm) return regalloc_emit(rw, MACHINE_OP_STORE, {regalloc_with_width(d, 64), regalloc_with_width(s, 64)});
+  if (slot_access) return regalloc_emit(rw, MACHINE_OP_FMOV, {regalloc_with_width(d, 64), regalloc_with_width(s, 64)});
+  return regalloc_emit(rw, MACHINE_OP_FMOV, {d, s});
+}
+
+// fmov: a copy, a load (memory source) or a store (memory destination) of a
+// float at the width of its memory operand.
+comp_status regalloc_lower_fmov(const regalloc_rewriter& rw, const machine_instruction* instr) {
+  const machine_operand* dst = machine_instruction_operand(instr, 0);
+  const machine_operand* src = machine_instruction_operand(instr, 1);
+  if (!dst || !src) return regalloc_fail(rw, "fmov needs two operands");
+  bool dst_memory = machine_operand_is_memory_like(dst), src_memory = machine_operand_is_memory_like(src);
+  if (!dst_memory && !src_memory) return regalloc_lower_float_copy(rw, dst, src);
+  if (dst_memory) {
+    machine_operand value{}, memory{};
+    regalloc_materialize_to_reg(rw, src, X64_REG_R10, 0, &value);
+    if (regalloc_failed(rw)) return *rw.status;
+    regalloc_rewrite_mem_indirect(rw, dst, X64_REG_R11, &memory);
+    if (regalloc_failed(rw)) return *rw.status;
+    if (!value.is_xmm) return regalloc_emit(rw, MACHINE_OP_STORE, {memory, value}, instr->cond);
+    return regalloc_emit(rw, MACHINE_OP_FMOV, {memory, value}, instr->cond);
+  }
+  machine_operand memory{};
+  regalloc_rewrite_mem_indirect(rw, src, X64_REG_R11, &memory);
+  if (regalloc_failed(rw)) return *rw.status;
+  if (regalloc_is_xmm(dst)) return regalloc_emit(rw, MACHINE_OP_FMOV, {*dst, memory}, instr->cond);
+  if (!regalloc_is_vreg(dst)) return regalloc_fail(rw, "fmov destination must be a register");
+  u32 reg = regalloc_register_of(rw.ra, static_cast<u32>(dst->value));
+  if (reg) return regalloc_emit(rw, MACHINE_OP_FMOV, {regalloc_reg_like(dst, reg), memory}, instr->cond);
+  u32 xmm = regalloc_pick_xmm_scratch(rw.ra);
+  if (regalloc_no_scratch(rw, xmm)) return *rw.status;
+  regalloc_emit(rw, MACHINE_OP_FMOV, {regalloc_reg_like(dst, xmm), memory}, instr->cond);
+  if (regalloc_failed(rw)) return *rw.status;
+  return regalloc_store_vreg(rw, dst, machine_operand_make_xmm(xmm, 64));
+}
+
+// The register an instruction writes (and, unless `write_only`, reads) in
+// place of `dst`: its own, or a scratch register of its class whose value
+// goes back to the slot afterwards (*store_back).
+comp_status regalloc_destination(const regalloc_rewriter& rw, const machine_operand* dst, bool write_only,
+                                 machine_operand* out, bool* store_back) {
+  *store_back = false;
+  if (!regalloc_is_vreg(dst)) {
+    *out = *dst;
+    return comp_status_ok(rw.status);
+  }
+  u32 reg = regalloc_register_of(rw.ra, static_cast<u32>(dst->value));
+  if (reg) {
+    *out = regalloc_reg_like(dst, reg);
+    return comp_status_ok(rw.status);
+  }
+  *store_back = true;
+  if (!write_only) return regalloc_load_vreg(rw, dst, X64_REG_R10, 0, out);
+  u32 scratch = regalloc_is_float_vreg(rw, dst) ? regalloc_pick_xmm_scratch(rw.ra)
+                                                : regalloc_pick_scratch(rw.ra, X64_REG_R10, 0, 0);
+  if (regalloc_no_scratch(rw, scratch)) return *rw.status;
+  *out = regalloc_reg_like(dst, scratch);
+  return comp_status_ok(rw.status);
+}
+
+// Scalar float arithmetic and ucomis: the first operand in a register, the
+// second in a register or read from memory (a spilled value from its slot).
+comp_status regalloc_lower_float_arith(const regalloc_rewriter& rw, const machine_instruction* instr) {
+  const machine_operand* dst = machine_instruction_operand(instr, 0);
+  const machine_operand* src = machine_instruction_operand(instr, 1);
+  if (!dst || !src) return regalloc_fail(rw, "float operation needs two operands");
+  machine_operand d{}, s{};
+  bool store_back = false;
+  regalloc_destination(rw, dst, false, &d, &store_back);
+  if (regalloc_failed(rw)) return *rw.status;
+  if (regalloc_is_imm(src)) return regalloc_fail(rw, "float operation on an immediate");
+  regalloc_resolve_in_place(rw, src, X64_REG_R11, &s);
+  if (regalloc_failed(rw)) return *rw.status;
+  if (regalloc_is_stack_slot(&s)) s.width = src->width ? src->width : 64;
+  regalloc_emit(rw, instr->opcode, {d, s}, instr->cond);
+  if (regalloc_failed(rw) || !store_back || instr->opcode == MACHINE_OP_FCMP) return *rw.status;
+  return regalloc_store_vreg(rw, dst, regalloc_with_width(d, 64));
+}
+
+// fcvt: both sides in registers, except that an integer source may be read
+// from memory (an XMM source in memory would read as an integer).
+comp_status regalloc_lower_convert(const regalloc_rewriter& rw, const machine_instruction* instr) {
+  const machine_operand* dst = machine_instruction_operand(instr, 0);
+  const machine_operand* src = machine_instruction_operand(instr, 1);
+  if (!dst || !src) return regalloc_fail(rw, "fcvt needs two operands");
+  machine_operand d{}, s{};
+  bool store_back = false;
+  regalloc_destination(rw, dst, true, &d, &store_back);
+  if (regalloc_failed(rw)) return *rw.status;
+  if (regalloc_is_float_vreg(rw, src))
+    regalloc_load_vreg(rw, src, X64_REG_R11, 0, &s);
+  else if (regalloc_is_vreg(src) || regalloc_is_mem_indirect(src))
+    regalloc_materialize_to_reg(rw, src, X64_REG_R11, regalloc_reg_id(&d), &s);
+  else
+    s = *src;
+  if (regalloc_failed(rw)) return *rw.status;
+  regalloc_emit(rw, MACHINE_OP_FCVT, {d, s}, instr->cond);
+  if (regalloc_failed(rw) || !store_back) return *rw.status;
+  return regalloc_store_vreg(rw, dst, regalloc_with_width(d, 64));
+}
+
 comp_status regalloc_lower_mov(const regalloc_rewriter& rw, const machine_instruction* instr) {
   const machine_operand* dst = machine_instruction_operand(instr, 0);
   const machine_operand* src = machine_instruction_operand(instr, 1);
   if (!dst || !src) return regalloc_emit_clone(rw, instr);
+  if (regalloc_is_float_operand(rw, dst) || regalloc_is_float_operand(rw, src))
+    return regalloc_lower_float_copy(rw, dst, src);
   machine_operand d{}, s{};
   regalloc_resolve_in_place(rw, dst, X64_REG_R11, &d);
   if (regalloc_failed(rw)) return *rw.status;
@@ -244,6 +430,10 @@ comp_status regalloc_lower_mem_transfer(const regalloc_rewriter& rw, const machi
   const machine_operand* a = machine_instruction_operand(instr, 0);
   const machine_operand* b = machine_instruction_operand(instr, 1);
   if (!a || !b) return regalloc_emit_clone(rw, instr);
+  // A float loaded from or stored to memory is an fmov at the memory's width.
+  if ((instr->opcode == MACHINE_OP_LOAD && regalloc_is_float_operand(rw, a)) ||
+      (instr->opcode == MACHINE_OP_STORE && regalloc_is_float_operand(rw, b)))
+    return regalloc_lower_fmov(rw, instr);
   if (instr->opcode == MACHINE_OP_STORE) {
     machine_operand mem{}, value{};
     regalloc_resolve_in_place(rw, a, X64_REG_R11, &mem);
@@ -406,43 +596,6 @@ comp_status regalloc_lower_push_pop(const regalloc_rewriter& rw, const machine_i
   return regalloc_store_vreg(rw, op, regalloc_make_reg(scratch));
 }
 
-comp_status regalloc_lower_sse_binary(const regalloc_rewriter& rw, const machine_instruction* instr) {
-  const machine_operand* a = machine_instruction_operand(instr, 0);
-  const machine_operand* b = machine_instruction_operand(instr, 1);
-  if (!a) return regalloc_fail(rw, "SSE opcode missing destination");
-  machine_operand first = *a, second{};
-  bool store_back = false;
-  // A vreg as first operand is written, never read (movq and fcvt into a
-  // general-purpose register).
-  if (regalloc_is_vreg(a)) {
-    u32 reg = regalloc_register_of(rw.ra, static_cast<u32>(a->value));
-    if (!reg) {
-      reg = regalloc_pick_scratch(rw.ra, X64_REG_R10, 0, 0);
-      if (regalloc_no_scratch(rw, reg)) return *rw.status;
-      store_back = true;
-    }
-    first = regalloc_reg_like(a, reg);
-  } else if (regalloc_is_mem_indirect(a) || regalloc_memory_names_vreg(a)) {
-    regalloc_rewrite_mem_indirect(rw, a, X64_REG_R11, &first);
-    if (regalloc_failed(rw)) return *rw.status;
-  }
-  if (b) {
-    second = *b;
-    if (regalloc_is_vreg(b)) {
-      regalloc_load_vreg(rw, b, X64_REG_R11, regalloc_reg_id(&first), &second);
-    } else if (regalloc_is_mem_indirect(b) || regalloc_memory_names_vreg(b)) {
-      regalloc_rewrite_mem_indirect(rw, b, X64_REG_R11, &second);
-    }
-    if (regalloc_failed(rw)) return *rw.status;
-  }
-  if (b)
-    regalloc_emit(rw, instr->opcode, {first, second}, instr->cond);
-  else
-    regalloc_emit(rw, instr->opcode, {first}, instr->cond);
-  if (regalloc_failed(rw) || !store_back) return *rw.status;
-  return regalloc_store_vreg(rw, a, regalloc_make_reg(static_cast<u32>(first.value)));
-}
-
 comp_status regalloc_lower_call(const regalloc_rewriter& rw, const machine_instruction* instr) {
   const machine_operand* target = machine_instruction_operand(instr, 0);
   if (!target || (!regalloc_is_vreg(target) && !regalloc_is_mem_indirect(target)))
@@ -457,6 +610,13 @@ comp_status regalloc_lower_call(const regalloc_rewriter& rw, const machine_instr
 }
 
 comp_status regalloc_lower_instruction(const regalloc_rewriter& rw, const machine_instruction* instr) {
+  // Only copies, float operations, loads and stores may name a float value;
+  // an integer instruction on one would work on the wrong register class.
+  bool float_aware = machine_op(instr->opcode).is_float || instr->opcode == MACHINE_OP_MOV ||
+                     instr->opcode == MACHINE_OP_LOAD || instr->opcode == MACHINE_OP_STORE;
+  for (u64 k = 0; !float_aware && k < instr->operand_count; ++k)
+    if (regalloc_is_float_vreg(rw, &instr->operands[k]))
+      return regalloc_fail(rw, "float value in an integer instruction");
   switch (instr->opcode) {
     case MACHINE_OP_MOV: return regalloc_lower_mov(rw, instr);
     case MACHINE_OP_LEA:
@@ -480,15 +640,20 @@ comp_status regalloc_lower_instruction(const regalloc_rewriter& rw, const machin
     case MACHINE_OP_SETCC: return regalloc_lower_setcc(rw, instr);
     case MACHINE_OP_PUSH:
     case MACHINE_OP_POP: return regalloc_lower_push_pop(rw, instr);
-    case MACHINE_OP_FMOV:
+    case MACHINE_OP_FMOV: return regalloc_lower_fmov(rw, instr);
     case MACHINE_OP_FADD:
     case MACHINE_OP_FSUB:
     case MACHINE_OP_FMUL:
     case MACHINE_OP_FDIV:
-    case MACHINE_OP_FNEG:
-    case MACHINE_OP_FCVT:
-    case MACHINE_OP_FCMP:
-    case MACHINE_OP_MOVQ: return regalloc_lower_sse_binary(rw, instr);
+    case MACHINE_OP_FCMP: return regalloc_lower_float_arith(rw, instr);
+    case MACHINE_OP_FCVT: return regalloc_lower_convert(rw, instr);
+    case MACHINE_OP_MOVQ: {
+      const machine_operand* dst = machine_instruction_operand(instr, 0);
+      const machine_operand* src = machine_instruction_operand(instr, 1);
+      if (!dst || !src) return regalloc_fail(rw, "movq needs two operands");
+      return regalloc_lower_float_copy(rw, dst, src);
+    }
+    case MACHINE_OP_FNEG: break;
     case MACHINE_OP_CALL: return regalloc_lower_call(rw, instr);
     case MACHINE_OP_CQO:
     case MACHINE_OP_JMP:

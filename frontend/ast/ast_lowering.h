@@ -4,17 +4,24 @@
 // functions and whole translation units.
 //
 // Every named variable lives in memory (alloca, load, store) for the
-// optimizer to promote later. User errors are diagnostics in the pipeline's
+// optimizer to promote later. User errors are diagnostics in the caller's
 // sink (category "driver/pipeline") and leave the returned status ok, so the
 // caller tests the sink's error count; only allocation failures (1) and null
 // arguments (2) come back as statuses.
 #pragma once
 
-#include "driver/pipeline.h"
 #include "ir/ir_builder.h"
 #include "support/ast.h"
+#include "support/diagnostics.h"
 
 namespace korvex {
+
+// What the lowering takes from its caller: the sink that receives user
+// errors and the arena that block names and the context's tables come from.
+struct ast_lower_host {
+  diagnostic_sink* diagnostics;
+  korvex::arena* arena;
+};
 
 // Builtin type codes of ast_type::builtin.
 enum ast_builtin_code : u32 {
@@ -34,28 +41,28 @@ enum ast_builtin_code : u32 {
 
 // ---- Types, constants and globals -------------------------------------------
 
-ir_type pipeline_ir_type_void(ir_type* out);
-ir_type pipeline_ir_type_bool(ir_type* out);
-ir_type pipeline_ir_type_i64(ir_type* out);
-ir_type pipeline_ir_type_ptr(ir_type* out);
-ir_type pipeline_ir_type_from_spec(ir_type* out, const ast_type* spec);
-bool pipeline_ir_type_is_void(const ir_type* type);
-bool pipeline_ir_type_is_bool(const ir_type* type);
-bool pipeline_ir_type_is_integer_scalar(const ir_type* type);
-u32 pipeline_ir_type_storage_size(const ir_type* type);
-u64 pipeline_type_spec_storage_size(const ast_translation_unit* unit, const ast_type* spec);
-ast_decl* pipeline_find_named_decl(const ast_translation_unit* unit, string_view name);
-ast_type* pipeline_decl_type_spec(const ast_decl* decl);
-ir_type pipeline_infer_expr_type(ir_type* out, const ast_translation_unit* unit, const ast_expr* expr);
-comp_status pipeline_eval_const_expr_internal(comp_status* status, const ast_translation_unit* unit,
+ir_type ast_lower_ir_type_void(ir_type* out);
+ir_type ast_lower_ir_type_bool(ir_type* out);
+ir_type ast_lower_ir_type_i64(ir_type* out);
+ir_type ast_lower_ir_type_ptr(ir_type* out);
+ir_type ast_lower_ir_type_from_spec(ir_type* out, const ast_type* spec);
+bool ast_lower_ir_type_is_void(const ir_type* type);
+bool ast_lower_ir_type_is_bool(const ir_type* type);
+bool ast_lower_ir_type_is_integer_scalar(const ir_type* type);
+u32 ast_lower_ir_type_storage_size(const ir_type* type);
+u64 ast_lower_type_spec_storage_size(const ast_translation_unit* unit, const ast_type* spec);
+ast_decl* ast_lower_find_named_decl(const ast_translation_unit* unit, string_view name);
+ast_type* ast_lower_decl_type_spec(const ast_decl* decl);
+ir_type ast_lower_infer_expr_type(ir_type* out, const ast_translation_unit* unit, const ast_expr* expr);
+comp_status ast_lower_eval_const_expr_internal(comp_status* status, const ast_translation_unit* unit,
                                               const ast_expr* expr, i32 depth, i64* value);
-comp_status pipeline_eval_const_expr(comp_status* status, const ast_translation_unit* unit, const ast_expr* expr,
+comp_status ast_lower_eval_const_expr(comp_status* status, const ast_translation_unit* unit, const ast_expr* expr,
                                      i64* value);
-comp_status pipeline_append_global_initializer(comp_status* status, ir_global* global, i64 value);
-comp_status pipeline_lower_global_decl(comp_status* status, pipeline* p, const ast_translation_unit* unit,
+comp_status ast_lower_append_global_initializer(comp_status* status, ir_global* global, i64 value);
+comp_status ast_lower_global_decl(comp_status* status, const ast_lower_host* host, const ast_translation_unit* unit,
                                        const ast_decl* decl, ir_module* module);
-bool pipeline_declares_function(const ast_translation_unit* unit, string_view name);
-ir_type pipeline_declared_function_return_type(ir_type* out, const ast_translation_unit* unit, string_view name);
+bool ast_lower_declares_function(const ast_translation_unit* unit, string_view name);
+ir_type ast_lower_declared_function_return_type(ir_type* out, const ast_translation_unit* unit, string_view name);
 
 // ---- The per-function lowering context ----------------------------------------
 
@@ -80,7 +87,7 @@ struct lower_address {
 };
 
 struct lower_context {
-  korvex::pipeline* pipeline;
+  ast_lower_host host;
   ast_translation_unit* unit;
   ir_module* module;
   ir_builder builder;
@@ -94,7 +101,7 @@ struct lower_context {
 };
 
 // Pushes one error diagnostic (category "driver/pipeline") at `span`.
-comp_status lower_report(comp_status* status, korvex::pipeline* p, const text_span* span, const char* message);
+comp_status lower_report(comp_status* status, const ast_lower_host* host, const text_span* span, const char* message);
 
 lower_binding* lower_find_binding(lower_context* ctx, string_view name);
 ast_type* lower_binding_type_spec(const lower_binding* binding);
@@ -136,13 +143,13 @@ comp_status lower_expr(comp_status* status, lower_context* ctx, const ast_expr* 
 
 // ---- Functions, statements and the translation unit ------------------------
 
-comp_status pipeline_lower_translation_unit(comp_status* status, korvex::pipeline* p, ast_translation_unit* unit,
+comp_status ast_lower_translation_unit(comp_status* status, const ast_lower_host* host, ast_translation_unit* unit,
                                             ir_module* module);
-comp_status lower_function(comp_status* status, korvex::pipeline* p, ast_translation_unit* unit, ast_decl* decl,
+comp_status lower_function(comp_status* status, const ast_lower_host* host, ast_translation_unit* unit, ast_decl* decl,
                            ir_module* module);
 // lower_function with the unit-wide string-literal counter taken from and
 // handed back through `literal_counter` (null: start at 0).
-comp_status lower_function_counted(comp_status* status, korvex::pipeline* p, ast_translation_unit* unit,
+comp_status lower_function_counted(comp_status* status, const ast_lower_host* host, ast_translation_unit* unit,
                                    ast_decl* decl, ir_module* module, u32* literal_counter);
 comp_status lower_stmt(comp_status* status, lower_context* ctx, const ast_stmt* stmt);
 comp_status lower_stmt_scoped_if_needed(comp_status* status, lower_context* ctx, const ast_stmt* stmt);

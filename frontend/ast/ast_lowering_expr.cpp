@@ -10,8 +10,6 @@ namespace korvex {
 
 namespace {
 
-bool is_ok(const comp_status& s) { return s.code == STATUS_OK; }
-
 ir_type i64_type() { return ir_type{IR_TYPE_I64, 64, 1}; }
 ir_type bool_type() { return ir_type{IR_TYPE_BOOL, 1, 0}; }
 
@@ -20,7 +18,7 @@ bool same_type(const ir_type& a, const ir_type& b) {
 }
 
 comp_status report(comp_status* status, lower_context* ctx, const text_span* span, const char* message) {
-  return lower_report(status, ctx->pipeline, span, message);
+  return lower_report(status, &ctx->host, span, message);
 }
 
 // Appends a made instruction; the result temp (or the zero value) goes to out.
@@ -57,38 +55,38 @@ comp_status lower_unary(comp_status* status, lower_context* ctx, const ast_expr*
       // 0 - x computed in i64; a narrower operand is widened first.
       ir_type i64 = i64_type();
       ir_value zero{}, wide{};
-      if (!is_ok(lower_emit_const(status, ctx, &i64, 0, span, &zero))) return *status;
-      if (!is_ok(lower_expr(status, ctx, expr->operands[0], &operand))) return *status;
-      if (!is_ok(lower_convert(status, ctx, &operand, &i64, span, &wide))) return *status;
+      KX_TRY(lower_emit_const(status, ctx, &i64, 0, span, &zero));
+      KX_TRY(lower_expr(status, ctx, expr->operands[0], &operand));
+      KX_TRY(lower_convert(status, ctx, &operand, &i64, span, &wide));
       ir_builder_emit_binary(out, &ctx->builder, IR_OP_SUB, &i64, &zero, &wide, span);
       return comp_status_ok(status);
     }
     case 2: {
       ir_value b{}, zero{};
-      if (!is_ok(lower_expr(status, ctx, expr->operands[0], &operand))) return *status;
-      if (!is_ok(lower_coerce_to_bool(status, ctx, &operand, span, &b))) return *status;
+      KX_TRY(lower_expr(status, ctx, expr->operands[0], &operand));
+      KX_TRY(lower_coerce_to_bool(status, ctx, &operand, span, &b));
       ir_type boolean = bool_type();
-      if (!is_ok(lower_emit_const(status, ctx, &boolean, 0, span, &zero))) return *status;
+      KX_TRY(lower_emit_const(status, ctx, &boolean, 0, span, &zero));
       return lower_emit_compare(status, ctx, IR_OP_CMP_EQ, &b, &zero, span, out);
     }
     case 3: {
       ir_value ones{};
-      if (!is_ok(lower_expr(status, ctx, expr->operands[0], &operand))) return *status;
-      if (!is_ok(lower_emit_const(status, ctx, &operand.type, -1, span, &ones))) return *status;
+      KX_TRY(lower_expr(status, ctx, expr->operands[0], &operand));
+      KX_TRY(lower_emit_const(status, ctx, &operand.type, -1, span, &ones));
       ir_builder_emit_binary(out, &ctx->builder, IR_OP_XOR, &operand.type, &operand, &ones, span);
       return comp_status_ok(status);
     }
     case 4: {
       lower_address address{};
-      if (!is_ok(lower_address_expr(status, ctx, expr->operands[0], &address))) return *status;
+      KX_TRY(lower_address_expr(status, ctx, expr->operands[0], &address));
       *out = address.address;
       return comp_status_ok(status);
     }
     case 5: {
       lower_address address{};
-      if (!is_ok(lower_address_expr(status, ctx, expr, &address))) return *status;
+      KX_TRY(lower_address_expr(status, ctx, expr, &address));
       if (address.address.kind == IR_VALUE_TEMP && address.address.id == 0) return comp_status_ok(status);
-      if (pipeline_ir_type_is_void(&address.type)) {
+      if (ast_lower_ir_type_is_void(&address.type)) {
         return report(status, ctx, span, "cannot dereference a pointer to void");
       }
       return lower_emit_load(status, ctx, &address.address, &address.type, span, out);
@@ -105,15 +103,15 @@ comp_status lower_binary(comp_status* status, lower_context* ctx, const ast_expr
   ir_value left{}, right{};
   u32 compare = lower_compare_opcode(expr->op);
   if (compare != IR_OP_NOP) {
-    if (!is_ok(lower_expr(status, ctx, left_expr, &left))) return *status;
-    if (!is_ok(lower_expr(status, ctx, right_expr, &right))) return *status;
+    KX_TRY(lower_expr(status, ctx, left_expr, &left));
+    KX_TRY(lower_expr(status, ctx, right_expr, &right));
     // Integers of different widths are compared at the wider one (an i32
     // variable against an i64 literal widens the variable).
-    if (pipeline_ir_type_is_integer_scalar(&left.type) && pipeline_ir_type_is_integer_scalar(&right.type) &&
+    if (ast_lower_ir_type_is_integer_scalar(&left.type) && ast_lower_ir_type_is_integer_scalar(&right.type) &&
         left.type.bits != right.type.bits) {
       ir_value* narrow = left.type.bits < right.type.bits ? &left : &right;
       const ir_type wide = left.type.bits < right.type.bits ? right.type : left.type;
-      if (!is_ok(lower_convert(status, ctx, narrow, &wide, span, narrow))) return *status;
+      KX_TRY(lower_convert(status, ctx, narrow, &wide, span, narrow));
     }
     return lower_emit_compare(status, ctx, compare, &left, &right, span, out);
   }
@@ -121,23 +119,23 @@ comp_status lower_binary(comp_status* status, lower_context* ctx, const ast_expr
     // Value position: both sides are evaluated; short-circuit exists only in
     // conditions.
     ir_value lb{}, rb{};
-    if (!is_ok(lower_expr(status, ctx, left_expr, &left))) return *status;
-    if (!is_ok(lower_expr(status, ctx, right_expr, &right))) return *status;
-    if (!is_ok(lower_coerce_to_bool(status, ctx, &left, left_expr ? &left_expr->span : span, &lb))) return *status;
-    if (!is_ok(lower_coerce_to_bool(status, ctx, &right, right_expr ? &right_expr->span : span, &rb))) return *status;
+    KX_TRY(lower_expr(status, ctx, left_expr, &left));
+    KX_TRY(lower_expr(status, ctx, right_expr, &right));
+    KX_TRY(lower_coerce_to_bool(status, ctx, &left, left_expr ? &left_expr->span : span, &lb));
+    KX_TRY(lower_coerce_to_bool(status, ctx, &right, right_expr ? &right_expr->span : span, &rb));
     ir_type boolean = bool_type();
     ir_builder_emit_binary(out, &ctx->builder, expr->op == 16 ? IR_OP_AND : IR_OP_OR, &boolean, &lb, &rb, span);
     return comp_status_ok(status);
   }
   u32 opcode = lower_binary_opcode(expr->op);
   if (opcode == IR_OP_NOP) return report(status, ctx, span, "unsupported binary operator in code generation");
-  if (!is_ok(lower_expr(status, ctx, left_expr, &left))) return *status;
-  if (!is_ok(lower_expr(status, ctx, right_expr, &right))) return *status;
+  KX_TRY(lower_expr(status, ctx, left_expr, &left));
+  KX_TRY(lower_expr(status, ctx, right_expr, &right));
   // The result has the left operand's type; an integer right operand of
   // another width is converted to it so both sides agree.
   ir_value r = right;
-  if (pipeline_ir_type_is_integer_scalar(&left.type) && pipeline_ir_type_is_integer_scalar(&right.type)) {
-    if (!is_ok(lower_convert(status, ctx, &right, &left.type, span, &r))) return *status;
+  if (ast_lower_ir_type_is_integer_scalar(&left.type) && ast_lower_ir_type_is_integer_scalar(&right.type)) {
+    KX_TRY(lower_convert(status, ctx, &right, &left.type, span, &r));
   }
   ir_builder_emit_binary(out, &ctx->builder, opcode, &left.type, &left, &r, span);
   return comp_status_ok(status);
@@ -147,7 +145,7 @@ comp_status lower_assignment(comp_status* status, lower_context* ctx, const ast_
   const text_span* span = &expr->span;
   const ast_expr* target = expr->operands[0];
   lower_address address{};
-  if (!is_ok(lower_address_expr(status, ctx, target, &address))) return *status;
+  KX_TRY(lower_address_expr(status, ctx, target, &address));
   if (target && target->kind == 1) {
     const lower_binding* binding = lower_find_binding(ctx, target->name);
     if (!binding) return report(status, ctx, span, "assignment to unknown variable");
@@ -156,10 +154,10 @@ comp_status lower_assignment(comp_status* status, lower_context* ctx, const ast_
   if (address.address.kind == IR_VALUE_TEMP && address.address.id == 0) return comp_status_ok(status);
   ir_value value{}, stored{};
   if (expr->op == 0) {
-    if (!is_ok(lower_expr(status, ctx, expr->operands[1], &value))) return *status;
+    KX_TRY(lower_expr(status, ctx, expr->operands[1], &value));
     // The store writes exactly the object's width.
-    if (!is_ok(lower_convert(status, ctx, &value, &address.type, span, &stored))) return *status;
-    if (!is_ok(lower_emit_store(status, ctx, &address.address, &stored, span))) return *status;
+    KX_TRY(lower_convert(status, ctx, &value, &address.type, span, &stored));
+    KX_TRY(lower_emit_store(status, ctx, &address.address, &stored, span));
     *out = stored;
     return comp_status_ok(status);
   }
@@ -167,14 +165,14 @@ comp_status lower_assignment(comp_status* status, lower_context* ctx, const ast_
   if (opcode == IR_OP_NOP) return report(status, ctx, span, "unsupported compound assignment in code generation");
   ir_value current{}, result{}, right{};
   const text_span* target_span = target ? &target->span : span;
-  if (!is_ok(lower_emit_load(status, ctx, &address.address, &address.type, target_span, &current))) return *status;
-  if (!is_ok(lower_expr(status, ctx, expr->operands[1], &value))) return *status;
+  KX_TRY(lower_emit_load(status, ctx, &address.address, &address.type, target_span, &current));
+  KX_TRY(lower_expr(status, ctx, expr->operands[1], &value));
   right = value;
-  if (pipeline_ir_type_is_integer_scalar(&current.type) && pipeline_ir_type_is_integer_scalar(&value.type)) {
-    if (!is_ok(lower_convert(status, ctx, &value, &current.type, span, &right))) return *status;
+  if (ast_lower_ir_type_is_integer_scalar(&current.type) && ast_lower_ir_type_is_integer_scalar(&value.type)) {
+    KX_TRY(lower_convert(status, ctx, &value, &current.type, span, &right));
   }
   ir_builder_emit_binary(&result, &ctx->builder, opcode, &current.type, &current, &right, span);
-  if (!is_ok(lower_emit_store(status, ctx, &address.address, &result, span))) return *status;
+  KX_TRY(lower_emit_store(status, ctx, &address.address, &result, span));
   *out = result;
   return comp_status_ok(status);
 }
@@ -183,15 +181,15 @@ comp_status lower_sizeof(comp_status* status, lower_context* ctx, const ast_expr
   u64 size = 0;
   const ast_expr* operand = expr->operands[0];
   if (expr->flag || (expr->type && !operand)) {
-    size = pipeline_type_spec_storage_size(ctx->unit, expr->type);
+    size = ast_lower_type_spec_storage_size(ctx->unit, expr->type);
   } else if (operand) {
     const lower_binding* binding = operand->kind == 1 ? lower_find_binding(ctx, operand->name) : nullptr;
     if (binding) {
-      size = pipeline_ir_type_storage_size(&binding->type);
+      size = ast_lower_ir_type_storage_size(&binding->type);
     } else {
       ir_type type;
-      pipeline_infer_expr_type(&type, ctx->unit, operand);
-      size = pipeline_ir_type_storage_size(&type);
+      ast_lower_infer_expr_type(&type, ctx->unit, operand);
+      size = ast_lower_ir_type_storage_size(&type);
     }
   }
   ir_type u64_type{IR_TYPE_I64, 64, 0};
@@ -217,7 +215,7 @@ ast_type* lower_expr_type_spec(lower_context* ctx, const ast_expr* expr) {
     case 1: {
       ast_type* spec = lower_binding_type_spec(lower_find_binding(ctx, expr->name));
       if (spec) return spec;
-      return pipeline_decl_type_spec(pipeline_find_named_decl(ctx->unit, expr->name));
+      return ast_lower_decl_type_spec(ast_lower_find_named_decl(ctx->unit, expr->name));
     }
     case 8:
       if (expr->op == 5) {
@@ -259,21 +257,18 @@ comp_status lower_seed_global_bindings(comp_status* status, lower_context* ctx) 
     ir_value address{};
     if (decl->kind == 1 || decl->kind == 2) {
       if (decl->type) {
-        pipeline_ir_type_from_spec(&type, decl->type);
+        ast_lower_ir_type_from_spec(&type, decl->type);
       } else {
-        pipeline_infer_expr_type(&type, ctx->unit, decl->init);
+        ast_lower_infer_expr_type(&type, ctx->unit, decl->init);
       }
-      if (!pipeline_ir_type_is_integer_scalar(&type)) continue;
+      if (!ast_lower_ir_type_is_integer_scalar(&type)) continue;
       ir_value_make_global(&address, &decl->name, &type);
-      if (!is_ok(lower_bind_storage_ex(status, ctx, decl->name, &type, decl->type, &address,
-                                        decl->kind == 1 ? 1 : 0))) {
-        return *status;
-      }
+      KX_TRY(lower_bind_storage_ex(status, ctx, decl->name, &type, decl->type, &address, decl->kind == 1 ? 1 : 0));
     } else if (decl->kind == 7 && decl->type && decl->type->kind != 3) {
-      pipeline_ir_type_from_spec(&type, decl->type);
-      if (!pipeline_ir_type_is_integer_scalar(&type) && type.kind != IR_TYPE_PTR) continue;
+      ast_lower_ir_type_from_spec(&type, decl->type);
+      if (!ast_lower_ir_type_is_integer_scalar(&type) && type.kind != IR_TYPE_PTR) continue;
       ir_value_make_global(&address, &decl->name, &type);
-      if (!is_ok(lower_bind_storage_ex(status, ctx, decl->name, &type, decl->type, &address, 1))) return *status;
+      KX_TRY(lower_bind_storage_ex(status, ctx, decl->name, &type, decl->type, &address, 1));
     }
   }
   return comp_status_ok(status);
@@ -285,7 +280,7 @@ comp_status lower_emit_const(comp_status* status, lower_context* ctx, const ir_t
   ir_instruction_make(&ins, IR_OP_CONST, type, span);
   ir_value constant{};
   ir_value_make_const_int(&constant, type, value);
-  if (!is_ok(ir_instruction_add_value_operand(status, &ins, &constant))) {
+  if (!comp_status_is_ok(ir_instruction_add_value_operand(status, &ins, &constant))) {
     ir_instruction_dispose(&ins);
     return comp_status_fail(status, STATUS_NO_MEMORY, "lower_emit_const");
   }
@@ -303,7 +298,7 @@ comp_status lower_emit_load(comp_status* status, lower_context* ctx, const ir_va
                             const text_span* span, ir_value* out) {
   ir_instruction ins;
   ir_instruction_make(&ins, IR_OP_LOAD, type, span);
-  if (!is_ok(ir_instruction_add_value_operand(status, &ins, address))) {
+  if (!comp_status_is_ok(ir_instruction_add_value_operand(status, &ins, address))) {
     ir_instruction_dispose(&ins);
     return comp_status_fail(status, STATUS_NO_MEMORY, "lower_emit_load");
   }
@@ -316,8 +311,8 @@ comp_status lower_emit_store(comp_status* status, lower_context* ctx, const ir_v
   ir_type none{IR_TYPE_VOID, 0, 0};
   ir_instruction ins;
   ir_instruction_make(&ins, IR_OP_STORE, &none, span);
-  if (!is_ok(ir_instruction_add_value_operand(status, &ins, address)) ||
-      !is_ok(ir_instruction_add_value_operand(status, &ins, value))) {
+  if (!comp_status_is_ok(ir_instruction_add_value_operand(status, &ins, address)) ||
+      !comp_status_is_ok(ir_instruction_add_value_operand(status, &ins, value))) {
     ir_instruction_dispose(&ins);
     return comp_status_fail(status, STATUS_NO_MEMORY, "lower_emit_store");
   }
@@ -330,8 +325,8 @@ comp_status lower_emit_compare(comp_status* status, lower_context* ctx, u32 opco
   ir_type boolean = bool_type();
   ir_instruction ins;
   ir_instruction_make(&ins, opcode, &boolean, span);
-  if (!is_ok(ir_instruction_add_value_operand(status, &ins, left)) ||
-      !is_ok(ir_instruction_add_value_operand(status, &ins, right))) {
+  if (!comp_status_is_ok(ir_instruction_add_value_operand(status, &ins, left)) ||
+      !comp_status_is_ok(ir_instruction_add_value_operand(status, &ins, right))) {
     ir_instruction_dispose(&ins);
     return comp_status_fail(status, STATUS_NO_MEMORY, "lower_emit_compare");
   }
@@ -344,21 +339,21 @@ comp_status lower_convert(comp_status* status, lower_context* ctx, const ir_valu
   const ir_value source = *value;  // `out` may be `value`
   const ir_type type = *target;
   *out = source;
-  if (pipeline_ir_type_is_void(&type) || pipeline_ir_type_is_void(&source.type)) return comp_status_ok(status);
+  if (ast_lower_ir_type_is_void(&type) || ast_lower_ir_type_is_void(&source.type)) return comp_status_ok(status);
   if (same_type(source.type, type)) return comp_status_ok(status);
-  if (pipeline_ir_type_is_bool(&type)) return lower_coerce_to_bool(status, ctx, &source, span, out);
+  if (ast_lower_ir_type_is_bool(&type)) return lower_coerce_to_bool(status, ctx, &source, span, out);
   ir_builder_emit_cast(out, &ctx->builder, &source, &type, span);
   return comp_status_ok(status);
 }
 
 ir_global* lower_create_string_literal(lower_context* ctx, string_view bytes) {
-  if (!ctx || !ctx->pipeline || !ctx->pipeline->arena) return nullptr;
+  if (!ctx || !ctx->host.arena) return nullptr;
   u32 n = ctx->literal_counter++;
   char buffer[64];
   int written = std::snprintf(buffer, sizeof buffer, ".str.%u", n);
   if (written < 0 || written > 63) return nullptr;
   string_view name{buffer, static_cast<u64>(written)};
-  char* copy = arena_strdup(ctx->pipeline->arena, &name);
+  char* copy = arena_strdup(ctx->host.arena, &name);
   if (!copy) return nullptr;
   name.data = copy;
   ir_type ptr{IR_TYPE_PTR, 64, 0};
@@ -370,7 +365,7 @@ ir_global* lower_create_string_literal(lower_context* ctx, string_view bytes) {
   // Local to its object, so separately compiled units never clash on ".str.N".
   global->is_internal = 1;
   comp_status s{};
-  if (!is_ok(vector_push(&s, &ctx->literals, &global))) return nullptr;
+  if (!comp_status_is_ok(vector_push(&s, &ctx->literals, &global))) return nullptr;
   return global;
 }
 
@@ -390,7 +385,7 @@ comp_status lower_store_binding(comp_status* status, lower_context* ctx, const l
   if (!binding) return report(status, ctx, span, "assignment to unknown variable");
   if (!binding->is_storage || !binding->is_mutable) return report(status, ctx, span, "assignment to immutable binding");
   ir_value stored{};
-  if (!is_ok(lower_convert(status, ctx, value, &binding->type, span, &stored))) return *status;
+  KX_TRY(lower_convert(status, ctx, value, &binding->type, span, &stored));
   return lower_emit_store(status, ctx, &binding->value, &stored, span);
 }
 
@@ -408,13 +403,13 @@ comp_status lower_address_expr(comp_status* status, lower_context* ctx, const as
   }
   if (expr->kind == 8 && expr->op == 5) {
     ir_value pointer{};
-    if (!is_ok(lower_expr(status, ctx, expr->operands[0], &pointer))) return *status;
+    KX_TRY(lower_expr(status, ctx, expr->operands[0], &pointer));
     out->address = pointer;
     ast_type* spec = lower_expr_type_spec(ctx, expr->operands[0]);
     if (spec && spec->kind == 1) spec = spec->target;
     out->type_spec = spec;
     if (spec) {
-      pipeline_ir_type_from_spec(&out->type, spec);
+      ast_lower_ir_type_from_spec(&out->type, spec);
     } else {
       out->type = i64_type();
     }
@@ -433,7 +428,7 @@ comp_status lower_coerce_to_bool(comp_status* status, lower_context* ctx, const 
   *out = ir_value{};
   if (source.type.kind == IR_TYPE_VOID) return report(status, ctx, span, "void expression cannot be used as a boolean");
   ir_value zero{};
-  if (!is_ok(lower_emit_const(status, ctx, &source.type, 0, span, &zero))) {
+  if (!comp_status_is_ok(lower_emit_const(status, ctx, &source.type, 0, span, &zero))) {
     return comp_status_fail(status, STATUS_NO_MEMORY, "lower_coerce_to_bool");
   }
   return lower_emit_compare(status, ctx, IR_OP_CMP_NE, &source, &zero, span, out);
@@ -456,25 +451,25 @@ comp_status lower_call_expr(comp_status* status, lower_context* ctx, const ast_e
   if (!callee || callee->kind != 1) {
     return report(status, ctx, &call->span, "only direct function calls are supported in code generation");
   }
-  if (!pipeline_declares_function(ctx->unit, callee->name)) {
+  if (!ast_lower_declares_function(ctx->unit, callee->name)) {
     return report(status, ctx, &call->span, "call target is not a declared function");
   }
   ir_type result;
-  pipeline_declared_function_return_type(&result, ctx->unit, callee->name);
+  ast_lower_declared_function_return_type(&result, ctx->unit, callee->name);
   ir_instruction ins;
   ir_instruction_make(&ins, IR_OP_CALL, &result, &call->span);
-  if (!is_ok(ir_instruction_add_symbol_operand(status, &ins, &callee->name))) {
+  if (!comp_status_is_ok(ir_instruction_add_symbol_operand(status, &ins, &callee->name))) {
     ir_instruction_dispose(&ins);
     return comp_status_fail(status, STATUS_NO_MEMORY, "lower_call_expr");
   }
   for (u64 i = 0; i < call->arguments.count; ++i) {
     ast_expr* const* argument = vector_get<ast_expr*>(&call->arguments, i);
     ir_value value{};
-    if (!is_ok(lower_expr(status, ctx, argument ? *argument : nullptr, &value))) {
+    if (!comp_status_is_ok(lower_expr(status, ctx, argument ? *argument : nullptr, &value))) {
       ir_instruction_dispose(&ins);
       return *status;
     }
-    if (!is_ok(ir_instruction_add_value_operand(status, &ins, &value))) {
+    if (!comp_status_is_ok(ir_instruction_add_value_operand(status, &ins, &value))) {
       ir_instruction_dispose(&ins);
       return comp_status_fail(status, STATUS_NO_MEMORY, "lower_call_expr");
     }
@@ -514,10 +509,10 @@ comp_status lower_expr(comp_status* status, lower_context* ctx, const ast_expr* 
       return lower_call_expr(status, ctx, expr, out);
     case 12: {
       ir_type target;
-      pipeline_ir_type_from_spec(&target, expr->type);
+      ast_lower_ir_type_from_spec(&target, expr->type);
       ir_value operand{};
-      if (!is_ok(lower_expr(status, ctx, expr->operands[0], &operand))) return *status;
-      if (pipeline_ir_type_is_bool(&target)) return lower_coerce_to_bool(status, ctx, &operand, &expr->span, out);
+      KX_TRY(lower_expr(status, ctx, expr->operands[0], &operand));
+      if (ast_lower_ir_type_is_bool(&target)) return lower_coerce_to_bool(status, ctx, &operand, &expr->span, out);
       // A cast converts by value: an 8-bit cast of 300 yields 44.
       return lower_convert(status, ctx, &operand, &target, &expr->span, out);
     }

@@ -9,10 +9,8 @@ namespace korvex {
 
 namespace {
 
-bool is_ok(const comp_status& s) { return s.code == STATUS_OK; }
-
 comp_status report(comp_status* status, lower_context* ctx, const text_span* span, const char* message) {
-  return lower_report(status, ctx->pipeline, span, message);
+  return lower_report(status, &ctx->host, span, message);
 }
 
 bool is_zero_value(const ir_value& v) { return v.kind == IR_VALUE_TEMP && v.id == 0; }
@@ -25,16 +23,14 @@ comp_status lower_if(comp_status* status, lower_context* ctx, const ast_stmt* st
   if (!then_block || !end_block || (stmt->else_body && !else_block)) {
     return comp_status_fail(status, STATUS_NO_MEMORY, "lower_stmt");
   }
-  if (!is_ok(lower_condition(status, ctx, stmt->expr, then_block, else_block ? else_block : end_block))) {
-    return *status;
-  }
+  KX_TRY(lower_condition(status, ctx, stmt->expr, then_block, else_block ? else_block : end_block));
   ir_builder_set_block(&ctx->builder, then_block);
-  if (!is_ok(lower_stmt_scoped_if_needed(status, ctx, stmt->body))) return *status;
-  if (!is_ok(ir_builder_emit_branch(status, &ctx->builder, end_block, &stmt->span))) return *status;
+  KX_TRY(lower_stmt_scoped_if_needed(status, ctx, stmt->body));
+  KX_TRY(ir_builder_emit_branch(status, &ctx->builder, end_block, &stmt->span));
   if (else_block) {
     ir_builder_set_block(&ctx->builder, else_block);
-    if (!is_ok(lower_stmt_scoped_if_needed(status, ctx, stmt->else_body))) return *status;
-    if (!is_ok(ir_builder_emit_branch(status, &ctx->builder, end_block, &stmt->span))) return *status;
+    KX_TRY(lower_stmt_scoped_if_needed(status, ctx, stmt->else_body));
+    KX_TRY(ir_builder_emit_branch(status, &ctx->builder, end_block, &stmt->span));
   }
   ir_builder_set_block(&ctx->builder, end_block);
   return comp_status_ok(status);
@@ -45,53 +41,54 @@ comp_status lower_while(comp_status* status, lower_context* ctx, const ast_stmt*
   ir_basic_block* body = cond ? lower_create_block(ctx, "while_body") : nullptr;
   ir_basic_block* end = body ? lower_create_block(ctx, "while_end") : nullptr;
   if (!end) return comp_status_fail(status, STATUS_NO_MEMORY, "lower_stmt");
-  if (!is_ok(ir_builder_emit_branch(status, &ctx->builder, cond, &stmt->span))) return *status;
+  KX_TRY(ir_builder_emit_branch(status, &ctx->builder, cond, &stmt->span));
   ir_builder_set_block(&ctx->builder, cond);
-  if (!is_ok(lower_condition(status, ctx, stmt->expr, body, end))) return *status;
-  if (!is_ok(lower_push_loop(status, ctx, end, cond))) return *status;
+  KX_TRY(lower_condition(status, ctx, stmt->expr, body, end));
+  KX_TRY(lower_push_loop(status, ctx, end, cond));
   ir_builder_set_block(&ctx->builder, body);
-  if (!is_ok(lower_stmt_scoped_if_needed(status, ctx, stmt->body))) {
+  if (!comp_status_is_ok(lower_stmt_scoped_if_needed(status, ctx, stmt->body))) {
     lower_pop_loop(ctx);
     return *status;
   }
   comp_status branched{};
   ir_builder_emit_branch(&branched, &ctx->builder, cond, &stmt->span);
   lower_pop_loop(ctx);
-  if (!is_ok(branched)) return *status = branched;
+  if (!comp_status_is_ok(branched)) return *status = branched;
   ir_builder_set_block(&ctx->builder, end);
   return comp_status_ok(status);
 }
 
 comp_status lower_for(comp_status* status, lower_context* ctx, const ast_stmt* stmt) {
-  if (!is_ok(lower_push_scope(status, ctx))) return *status;
+  KX_TRY(lower_push_scope(status, ctx));
   auto fail = [&](comp_status s, bool loop_pushed) {
     if (loop_pushed) lower_pop_loop(ctx);
     lower_pop_scope(ctx);
     return *status = s;
   };
-  if (stmt->init && !is_ok(lower_stmt(status, ctx, stmt->init))) return fail(*status, false);
+  if (stmt->init && !comp_status_is_ok(lower_stmt(status, ctx, stmt->init))) return fail(*status, false);
   ir_basic_block* cond = lower_create_block(ctx, "for_cond");
   ir_basic_block* body = cond ? lower_create_block(ctx, "for_body") : nullptr;
   ir_basic_block* inc = body ? lower_create_block(ctx, "for_inc") : nullptr;
   ir_basic_block* end = inc ? lower_create_block(ctx, "for_end") : nullptr;
   if (!end) return fail(comp_status_fail(status, STATUS_NO_MEMORY, "lower_stmt"), false);
-  if (!is_ok(ir_builder_emit_branch(status, &ctx->builder, cond, &stmt->span))) return fail(*status, false);
+  if (!comp_status_is_ok(ir_builder_emit_branch(status, &ctx->builder, cond, &stmt->span))) return fail(*status, false);
   ir_builder_set_block(&ctx->builder, cond);
   if (!stmt->expr) {
-    if (!is_ok(ir_builder_emit_branch(status, &ctx->builder, body, &stmt->span))) return fail(*status, false);
-  } else if (!is_ok(lower_condition(status, ctx, stmt->expr, body, end))) {
+    if (!comp_status_is_ok(ir_builder_emit_branch(status, &ctx->builder, body, &stmt->span)))
+      return fail(*status, false);
+  } else if (!comp_status_is_ok(lower_condition(status, ctx, stmt->expr, body, end))) {
     return fail(*status, false);
   }
-  if (!is_ok(lower_push_loop(status, ctx, end, inc))) return fail(*status, false);
+  if (!comp_status_is_ok(lower_push_loop(status, ctx, end, inc))) return fail(*status, false);
   ir_builder_set_block(&ctx->builder, body);
-  if (!is_ok(lower_stmt_scoped_if_needed(status, ctx, stmt->body))) return fail(*status, true);
-  if (!is_ok(ir_builder_emit_branch(status, &ctx->builder, inc, &stmt->span))) return fail(*status, true);
+  if (!comp_status_is_ok(lower_stmt_scoped_if_needed(status, ctx, stmt->body))) return fail(*status, true);
+  if (!comp_status_is_ok(ir_builder_emit_branch(status, &ctx->builder, inc, &stmt->span))) return fail(*status, true);
   ir_builder_set_block(&ctx->builder, inc);
   if (stmt->step) {
     ir_value dropped{};
-    if (!is_ok(lower_expr(status, ctx, stmt->step, &dropped))) return fail(*status, true);
+    if (!comp_status_is_ok(lower_expr(status, ctx, stmt->step, &dropped))) return fail(*status, true);
   }
-  if (!is_ok(ir_builder_emit_branch(status, &ctx->builder, cond, &stmt->span))) return fail(*status, true);
+  if (!comp_status_is_ok(ir_builder_emit_branch(status, &ctx->builder, cond, &stmt->span))) return fail(*status, true);
   lower_pop_loop(ctx);
   lower_pop_scope(ctx);
   ir_builder_set_block(&ctx->builder, end);
@@ -106,7 +103,7 @@ comp_status lower_jump(comp_status* status, lower_context* ctx, const ast_stmt* 
                   is_break ? "break used outside of a loop" : "continue used outside of a loop");
   }
   ir_basic_block* target = is_break ? loop->break_target : loop->continue_target;
-  if (!is_ok(ir_builder_emit_branch(status, &ctx->builder, target, &stmt->span))) return *status;
+  KX_TRY(ir_builder_emit_branch(status, &ctx->builder, target, &stmt->span));
   return lower_switch_to_fresh_block(status, ctx, is_break ? "after_break" : "after_continue");
 }
 
@@ -114,22 +111,22 @@ comp_status lower_return(comp_status* status, lower_context* ctx, const ast_stmt
   ir_value value{};
   u8 has_value = 0;
   if (stmt->expr) {
-    if (!is_ok(lower_expr(status, ctx, stmt->expr, &value))) return *status;
+    KX_TRY(lower_expr(status, ctx, stmt->expr, &value));
     // The value leaves in the function's return type.
     const ir_type* return_type = &ctx->builder.function->return_type;
-    if (!pipeline_ir_type_is_void(return_type)) {
-      if (!is_ok(lower_convert(status, ctx, &value, return_type, &stmt->span, &value))) return *status;
+    if (!ast_lower_ir_type_is_void(return_type)) {
+      KX_TRY(lower_convert(status, ctx, &value, return_type, &stmt->span, &value));
     }
-    has_value = pipeline_ir_type_is_void(return_type) ? 0 : 1;
+    has_value = ast_lower_ir_type_is_void(return_type) ? 0 : 1;
   }
   ctx->saw_return = 1;
   if (has_value && is_zero_value(value)) {
     // An error was already reported for the value: return a zero constant so
     // the block still ends properly.
     ir_type type = ctx->builder.function->return_type;
-    if (!is_ok(lower_emit_const(status, ctx, &type, 0, &stmt->span, &value))) return *status;
+    KX_TRY(lower_emit_const(status, ctx, &type, 0, &stmt->span, &value));
   }
-  if (!is_ok(ir_builder_emit_return(status, &ctx->builder, has_value, &value, &stmt->span))) return *status;
+  KX_TRY(ir_builder_emit_return(status, &ctx->builder, has_value, &value, &stmt->span));
   return lower_switch_to_fresh_block(status, ctx, "after_return");
 }
 
@@ -142,7 +139,7 @@ comp_status lower_finish_body(comp_status* status, lower_context* ctx, const ast
   bool unreachable = block->index != 0 && ir_block_instruction_count(block) == 0 &&
                      ir_block_predecessor_count(block) == 0;
   if (unreachable) return comp_status_ok(status);
-  if (pipeline_ir_type_is_void(&ctx->builder.function->return_type)) {
+  if (ast_lower_ir_type_is_void(&ctx->builder.function->return_type)) {
     ir_value none{};
     return ir_builder_emit_return(status, &ctx->builder, 0, &none, &decl->span);
   }
@@ -180,13 +177,13 @@ lower_loop* lower_current_loop(lower_context* ctx) {
 
 string_view lower_make_block_name(string_view* out, lower_context* ctx, const char* prefix) {
   *out = string_view{nullptr, 0};
-  if (!ctx || !ctx->pipeline || !ctx->pipeline->arena) return *out;
+  if (!ctx || !ctx->host.arena) return *out;
   u32 n = ctx->block_counter++;
   char buffer[64];
   int written = std::snprintf(buffer, sizeof buffer, "%s_%u", prefix ? prefix : "bb", n);
   if (written < 0) return *out;
   string_view name{buffer, static_cast<u64>(written > 63 ? 63 : written)};
-  char* copy = arena_strdup(ctx->pipeline->arena, &name);
+  char* copy = arena_strdup(ctx->host.arena, &name);
   if (!copy) return *out;
   return *out = string_view{copy, name.length};
 }
@@ -208,7 +205,7 @@ comp_status lower_switch_to_fresh_block(comp_status* status, lower_context* ctx,
 comp_status lower_stmt_scoped_if_needed(comp_status* status, lower_context* ctx, const ast_stmt* stmt) {
   if (!stmt) return comp_status_ok(status);
   if (stmt->kind == 0) return lower_stmt(status, ctx, stmt);
-  if (!is_ok(lower_push_scope(status, ctx))) return *status;
+  KX_TRY(lower_push_scope(status, ctx));
   lower_stmt(status, ctx, stmt);
   lower_pop_scope(ctx);
   return *status;
@@ -218,11 +215,11 @@ comp_status lower_stmt(comp_status* status, lower_context* ctx, const ast_stmt* 
   if (!stmt) return comp_status_ok(status);
   switch (stmt->kind) {
     case 0: {
-      if (!is_ok(lower_push_scope(status, ctx))) return comp_status_fail(status, STATUS_NO_MEMORY, "lower_stmt");
-      comp_status_ok(status);
+      if (!comp_status_is_ok(lower_push_scope(status, ctx)))
+        return comp_status_fail(status, STATUS_NO_MEMORY, "lower_stmt");
       for (u64 i = 0; i < stmt->statements.count; ++i) {
         ast_stmt* const* child = vector_get<ast_stmt*>(&stmt->statements, i);
-        if (!is_ok(lower_stmt(status, ctx, child ? *child : nullptr))) break;
+        if (!comp_status_is_ok(lower_stmt(status, ctx, child ? *child : nullptr))) break;
       }
       lower_pop_scope(ctx);
       return *status;
@@ -263,16 +260,15 @@ comp_status lower_condition(comp_status* status, lower_context* ctx, const ast_e
     bool is_and = expr->op == 16;
     ir_basic_block* rhs = lower_create_block(ctx, is_and ? "land_rhs" : "lor_rhs");
     if (!rhs) return comp_status_fail(status, STATUS_NO_MEMORY, "lower_condition");
-    comp_status s = is_and ? lower_condition(status, ctx, expr->operands[0], rhs, false_block)
-                           : lower_condition(status, ctx, expr->operands[0], true_block, rhs);
-    if (!is_ok(s)) return *status;
+    KX_TRY(is_and ? lower_condition(status, ctx, expr->operands[0], rhs, false_block)
+                  : lower_condition(status, ctx, expr->operands[0], true_block, rhs));
     ir_builder_set_block(&ctx->builder, rhs);
     return lower_condition(status, ctx, expr->operands[1], true_block, false_block);
   }
   if (expr->kind == 8 && expr->op == 2) return lower_condition(status, ctx, expr->operands[0], false_block, true_block);
   ir_value value{}, flag{};
-  if (!is_ok(lower_expr(status, ctx, expr, &value))) return *status;
-  if (!is_ok(lower_coerce_to_bool(status, ctx, &value, &expr->span, &flag))) return *status;
+  KX_TRY(lower_expr(status, ctx, expr, &value));
+  KX_TRY(lower_coerce_to_bool(status, ctx, &value, &expr->span, &flag));
   if (is_zero_value(flag)) {
     // Already reported: keep the block closed with a plain branch.
     return ir_builder_emit_branch(status, &ctx->builder, false_block, &expr->span);
@@ -286,38 +282,38 @@ comp_status lower_local_decl(comp_status* status, lower_context* ctx, const ast_
   ir_value value{};
   if (decl->kind == 1) {
     if (!decl->init) {
-      pipeline_ir_type_from_spec(&type, decl->type);
-      if (pipeline_ir_type_is_void(&type)) {
+      ast_lower_ir_type_from_spec(&type, decl->type);
+      if (ast_lower_ir_type_is_void(&type)) {
         return report(status, ctx, span, "local variable needs a type or an initializer");
       }
-      if (!is_ok(lower_emit_const(status, ctx, &type, 0, span, &value))) return *status;
+      KX_TRY(lower_emit_const(status, ctx, &type, 0, span, &value));
     } else {
-      if (!is_ok(lower_expr(status, ctx, decl->init, &value))) return *status;
+      KX_TRY(lower_expr(status, ctx, decl->init, &value));
       if (decl->type) {
-        pipeline_ir_type_from_spec(&type, decl->type);
+        ast_lower_ir_type_from_spec(&type, decl->type);
       } else {
         type = value.type;
       }
-      if (pipeline_ir_type_is_void(&type)) {
+      if (ast_lower_ir_type_is_void(&type)) {
         return report(status, ctx, span, "local variable needs a type or an initializer");
       }
       // The slot is written at its own width.
-      if (!is_ok(lower_convert(status, ctx, &value, &type, span, &value))) return *status;
+      KX_TRY(lower_convert(status, ctx, &value, &type, span, &value));
     }
     ir_value slot{};
-    if (!is_ok(lower_emit_alloca(status, ctx, &type, span, &slot))) return *status;
-    if (!is_zero_value(value) && !is_ok(lower_emit_store(status, ctx, &slot, &value, span))) return *status;
+    KX_TRY(lower_emit_alloca(status, ctx, &type, span, &slot));
+    if (!is_zero_value(value)) KX_TRY(lower_emit_store(status, ctx, &slot, &value, span));
     return lower_bind_storage(status, ctx, decl->name, &type, decl->type, &slot);
   }
   if (decl->kind == 2) {
     if (!decl->init) {
-      pipeline_ir_type_from_spec(&type, decl->type);
-      if (!is_ok(lower_emit_const(status, ctx, &type, 0, span, &value))) return *status;
+      ast_lower_ir_type_from_spec(&type, decl->type);
+      KX_TRY(lower_emit_const(status, ctx, &type, 0, span, &value));
     } else {
-      if (!is_ok(lower_expr(status, ctx, decl->init, &value))) return *status;
+      KX_TRY(lower_expr(status, ctx, decl->init, &value));
       if (decl->type) {
-        pipeline_ir_type_from_spec(&type, decl->type);
-        if (!is_ok(lower_convert(status, ctx, &value, &type, span, &value))) return *status;
+        ast_lower_ir_type_from_spec(&type, decl->type);
+        KX_TRY(lower_convert(status, ctx, &value, &type, span, &value));
       }
     }
     return lower_bind_value(status, ctx, decl->name, &value);
@@ -325,31 +321,31 @@ comp_status lower_local_decl(comp_status* status, lower_context* ctx, const ast_
   return report(status, ctx, span, "only local var/const declarations are supported in code generation");
 }
 
-comp_status lower_function(comp_status* status, korvex::pipeline* p, ast_translation_unit* unit, ast_decl* decl,
+comp_status lower_function(comp_status* status, const ast_lower_host* host, ast_translation_unit* unit, ast_decl* decl,
                            ir_module* module) {
-  return lower_function_counted(status, p, unit, decl, module, nullptr);
+  return lower_function_counted(status, host, unit, decl, module, nullptr);
 }
 
-comp_status lower_function_counted(comp_status* status, korvex::pipeline* p, ast_translation_unit* unit,
+comp_status lower_function_counted(comp_status* status, const ast_lower_host* host, ast_translation_unit* unit,
                                    ast_decl* decl, ir_module* module, u32* literal_counter) {
-  if (!p || !unit || !decl || !module) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "lower_function");
+  if (!host || !unit || !decl || !module) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "lower_function");
   lower_context ctx{};
-  ctx.pipeline = p;
+  ctx.host = *host;
   ctx.unit = unit;
   ctx.module = module;
   ir_type return_type;
-  pipeline_ir_type_from_spec(&return_type, decl->type);
+  ast_lower_ir_type_from_spec(&return_type, decl->type);
   ir_function* function = ir_module_create_function(module, &decl->name, &return_type);
   string_view entry_name = sv("entry");
   ir_basic_block* entry = function ? ir_function_create_block(function, &entry_name) : nullptr;
   if (!entry) return comp_status_fail(status, STATUS_NO_MEMORY, "lower_function");
-  if (!is_ok(ir_builder_init(status, &ctx.builder, module))) return *status;
+  KX_TRY(ir_builder_init(status, &ctx.builder, module));
   ir_builder_set_function(&ctx.builder, function);
   ir_builder_set_block(&ctx.builder, entry);
-  if (!is_ok(vector_init(status, &ctx.bindings, p->arena, sizeof(lower_binding), 16)) ||
-      !is_ok(vector_init(status, &ctx.scope_marks, p->arena, sizeof(u64), 8)) ||
-      !is_ok(vector_init(status, &ctx.loops, p->arena, sizeof(lower_loop), 8)) ||
-      !is_ok(vector_init(status, &ctx.literals, p->arena, sizeof(ir_global*), 8))) {
+  if (!comp_status_is_ok(vector_init(status, &ctx.bindings, host->arena, sizeof(lower_binding), 16)) ||
+      !comp_status_is_ok(vector_init(status, &ctx.scope_marks, host->arena, sizeof(u64), 8)) ||
+      !comp_status_is_ok(vector_init(status, &ctx.loops, host->arena, sizeof(lower_loop), 8)) ||
+      !comp_status_is_ok(vector_init(status, &ctx.literals, host->arena, sizeof(ir_global*), 8))) {
     ir_builder_dispose(&ctx.builder);
     return *status;
   }
@@ -361,40 +357,40 @@ comp_status lower_function_counted(comp_status* status, korvex::pipeline* p, ast
     ir_builder_dispose(&ctx.builder);
     return *status = s;
   };
-  if (!is_ok(lower_seed_global_bindings(status, &ctx))) return finish(*status);
-  if (!is_ok(lower_push_scope(status, &ctx))) return finish(*status);
+  if (!comp_status_is_ok(lower_seed_global_bindings(status, &ctx))) return finish(*status);
+  if (!comp_status_is_ok(lower_push_scope(status, &ctx))) return finish(*status);
   for (u64 i = 0; i < decl->parameters.count; ++i) {
     const ast_entry* parameter = vector_get<ast_entry>(&decl->parameters, i);
     if (!parameter) continue;
     ir_type type;
-    pipeline_ir_type_from_spec(&type, parameter->type);
-    if (!is_ok(ir_function_add_parameter(status, function, &parameter->name, &type))) {
+    ast_lower_ir_type_from_spec(&type, parameter->type);
+    if (!comp_status_is_ok(ir_function_add_parameter(status, function, &parameter->name, &type))) {
       return finish(comp_status_fail(status, STATUS_NO_MEMORY, "lower_function"));
     }
     ir_value slot{}, incoming{};
-    if (!is_ok(lower_emit_alloca(status, &ctx, &type, &parameter->span, &slot))) return finish(*status);
+    if (!comp_status_is_ok(lower_emit_alloca(status, &ctx, &type, &parameter->span, &slot))) return finish(*status);
     ir_value_make_param(&incoming, static_cast<u32>(i), &type);
-    if (!is_ok(lower_emit_store(status, &ctx, &slot, &incoming, &parameter->span))) return finish(*status);
-    if (!is_ok(lower_bind_storage(status, &ctx, parameter->name, &type, parameter->type, &slot))) {
+    if (!comp_status_is_ok(lower_emit_store(status, &ctx, &slot, &incoming, &parameter->span))) return finish(*status);
+    if (!comp_status_is_ok(lower_bind_storage(status, &ctx, parameter->name, &type, parameter->type, &slot))) {
       return finish(*status);
     }
   }
-  if (!is_ok(lower_stmt(status, &ctx, decl->body))) return finish(*status);
-  if (!is_ok(lower_finish_body(status, &ctx, decl))) return finish(*status);
+  if (!comp_status_is_ok(lower_stmt(status, &ctx, decl->body))) return finish(*status);
+  if (!comp_status_is_ok(lower_finish_body(status, &ctx, decl))) return finish(*status);
   lower_pop_scope(&ctx);
   return finish(comp_status_ok(status));
 }
 
-comp_status pipeline_lower_translation_unit(comp_status* status, korvex::pipeline* p, ast_translation_unit* unit,
+comp_status ast_lower_translation_unit(comp_status* status, const ast_lower_host* host, ast_translation_unit* unit,
                                             ir_module* module) {
-  if (!p || !unit || !module) {
-    return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pipeline_lower_translation_unit");
+  if (!host || !unit || !module) {
+    return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "ast_lower_translation_unit");
   }
   const vector* decls = &unit->declarations;
   for (u64 i = 0; i < decls->count; ++i) {
     ast_decl* const* slot = vector_get<ast_decl*>(decls, i);
     if (!slot || !*slot || ((*slot)->kind != 1 && (*slot)->kind != 2)) continue;
-    if (!is_ok(pipeline_lower_global_decl(status, p, unit, *slot, module))) return *status;
+    KX_TRY(ast_lower_global_decl(status, host, unit, *slot, module));
   }
   u32 literal_counter = 0;
   for (u64 i = 0; i < decls->count; ++i) {
@@ -403,9 +399,9 @@ comp_status pipeline_lower_translation_unit(comp_status* status, korvex::pipelin
     ast_decl* decl = *slot;
     if (decl->kind == 0) {
       if (decl->flags[0]) continue;
-      if (!is_ok(lower_function_counted(status, p, unit, decl, module, &literal_counter))) return *status;
+      KX_TRY(lower_function_counted(status, host, unit, decl, module, &literal_counter));
     } else if (decl->kind >= 8) {
-      return lower_report(status, p, &decl->span, "unsupported declaration kind in translation unit lowering");
+      return lower_report(status, host, &decl->span, "unsupported declaration kind in translation unit lowering");
     }
   }
   return comp_status_ok(status);

@@ -14,8 +14,6 @@ namespace {
 // initializer names itself). Walks deeper than this are cut off.
 constexpr i32 kMaxLookupDepth = 64;
 
-bool is_ok(const comp_status& s) { return s.code == STATUS_OK; }
-
 comp_status fail7(comp_status* status, const char* message) {
   return comp_status_fail(status, STATUS_FRONTEND, message);
 }
@@ -46,8 +44,8 @@ u64 spec_size(const ast_translation_unit* unit, const ast_type* spec, i32 depth)
   ir_type type;
   switch (spec->kind) {
     case 5:
-      pipeline_ir_type_from_spec(&type, spec);
-      return pipeline_ir_type_storage_size(&type);
+      ast_lower_ir_type_from_spec(&type, spec);
+      return ast_lower_ir_type_storage_size(&type);
     case 1:
     case 3:
       return 8;
@@ -60,12 +58,12 @@ u64 spec_size(const ast_translation_unit* unit, const ast_type* spec, i32 depth)
     case 4:
       return record_size(unit, &spec->members, depth);
     case 0: {
-      const ast_decl* decl = pipeline_find_named_decl(unit, spec->name);
+      const ast_decl* decl = ast_lower_find_named_decl(unit, spec->name);
       if (!decl) return 8;
       if (decl->kind == 3) return record_size(unit, &decl->parameters, depth);
       if (decl->kind == 5) return spec_size(unit, decl->type, depth + 1);
-      pipeline_ir_type_from_spec(&type, spec);
-      return pipeline_ir_type_storage_size(&type);
+      ast_lower_ir_type_from_spec(&type, spec);
+      return ast_lower_ir_type_storage_size(&type);
     }
     default:
       return 8;
@@ -73,42 +71,42 @@ u64 spec_size(const ast_translation_unit* unit, const ast_type* spec, i32 depth)
 }
 
 ir_type infer_type(ir_type* out, const ast_translation_unit* unit, const ast_expr* expr, i32 depth) {
-  pipeline_ir_type_i64(out);
-  if (!expr) return pipeline_ir_type_void(out);
+  ast_lower_ir_type_i64(out);
+  if (!expr) return ast_lower_ir_type_void(out);
   if (depth > kMaxLookupDepth) return *out;  // a self-referring initializer: i64
   switch (expr->kind) {
     case 13:
       return *out = ir_type{IR_TYPE_I64, 64, 0};
     case 12:
-      return pipeline_ir_type_from_spec(out, expr->type);
+      return ast_lower_ir_type_from_spec(out, expr->type);
     case 11:
       if (expr->operands[0] && expr->operands[0]->kind == 1) {
-        return pipeline_declared_function_return_type(out, unit, expr->operands[0]->name);
+        return ast_lower_declared_function_return_type(out, unit, expr->operands[0]->name);
       }
       return *out;
     case 10:
       return infer_type(out, unit, expr->operands[0], depth + 1);
     case 9:
-      if (expr->op >= 10 && expr->op <= 17) return pipeline_ir_type_bool(out);
+      if (expr->op >= 10 && expr->op <= 17) return ast_lower_ir_type_bool(out);
       return infer_type(out, unit, expr->operands[0], depth + 1);
     case 8:
-      if (expr->op == 2) return pipeline_ir_type_bool(out);
+      if (expr->op == 2) return ast_lower_ir_type_bool(out);
       return infer_type(out, unit, expr->operands[0], depth + 1);
     case 4:
-      return pipeline_ir_type_bool(out);
+      return ast_lower_ir_type_bool(out);
     case 1: {
-      const ast_decl* decl = pipeline_find_named_decl(unit, expr->name);
+      const ast_decl* decl = ast_lower_find_named_decl(unit, expr->name);
       if (!decl) return *out;
       switch (decl->kind) {
         case 7:
-          return pipeline_ir_type_from_spec(out, decl->type);
+          return ast_lower_ir_type_from_spec(out, decl->type);
         case 1:
         case 2:
-          if (decl->type) return pipeline_ir_type_from_spec(out, decl->type);
+          if (decl->type) return ast_lower_ir_type_from_spec(out, decl->type);
           if (decl->init) return infer_type(out, unit, decl->init, depth + 1);
-          return pipeline_ir_type_void(out);
+          return ast_lower_ir_type_void(out);
         case 0:
-          return pipeline_ir_type_from_spec(out, decl->type);
+          return ast_lower_ir_type_from_spec(out, decl->type);
         default:
           return *out;
       }
@@ -120,13 +118,13 @@ ir_type infer_type(ir_type* out, const ast_translation_unit* unit, const ast_exp
 
 }  // namespace
 
-ir_type pipeline_ir_type_void(ir_type* out) { return *out = ir_type{IR_TYPE_VOID, 0, 0}; }
-ir_type pipeline_ir_type_bool(ir_type* out) { return *out = ir_type{IR_TYPE_BOOL, 1, 0}; }
-ir_type pipeline_ir_type_i64(ir_type* out) { return *out = ir_type{IR_TYPE_I64, 64, 1}; }
-ir_type pipeline_ir_type_ptr(ir_type* out) { return *out = ir_type{IR_TYPE_PTR, 64, 0}; }
+ir_type ast_lower_ir_type_void(ir_type* out) { return *out = ir_type{IR_TYPE_VOID, 0, 0}; }
+ir_type ast_lower_ir_type_bool(ir_type* out) { return *out = ir_type{IR_TYPE_BOOL, 1, 0}; }
+ir_type ast_lower_ir_type_i64(ir_type* out) { return *out = ir_type{IR_TYPE_I64, 64, 1}; }
+ir_type ast_lower_ir_type_ptr(ir_type* out) { return *out = ir_type{IR_TYPE_PTR, 64, 0}; }
 
-ir_type pipeline_ir_type_from_spec(ir_type* out, const ast_type* spec) {
-  if (!spec) return pipeline_ir_type_void(out);
+ir_type ast_lower_ir_type_from_spec(ir_type* out, const ast_type* spec) {
+  if (!spec) return ast_lower_ir_type_void(out);
   if (spec->kind == 5) {
     switch (spec->builtin) {
       case AST_BUILTIN_I8: return *out = ir_type{IR_TYPE_I8, 8, 1};
@@ -139,27 +137,27 @@ ir_type pipeline_ir_type_from_spec(ir_type* out, const ast_type* spec) {
       case AST_BUILTIN_U64: return *out = ir_type{IR_TYPE_I64, 64, 0};
       case AST_BUILTIN_F32: return *out = ir_type{IR_TYPE_F32, 32, 1};
       case AST_BUILTIN_F64: return *out = ir_type{IR_TYPE_F64, 64, 1};
-      case AST_BUILTIN_BOOL: return pipeline_ir_type_bool(out);
-      case AST_BUILTIN_VOID: return pipeline_ir_type_void(out);
-      default: return pipeline_ir_type_ptr(out);
+      case AST_BUILTIN_BOOL: return ast_lower_ir_type_bool(out);
+      case AST_BUILTIN_VOID: return ast_lower_ir_type_void(out);
+      default: return ast_lower_ir_type_ptr(out);
     }
   }
   if (spec->kind == 0) {
-    if (sv_equal(spec->name, sv("bool"))) return pipeline_ir_type_bool(out);
+    if (sv_equal(spec->name, sv("bool"))) return ast_lower_ir_type_bool(out);
     if (sv_equal(spec->name, sv("i32"))) return *out = ir_type{IR_TYPE_I32, 32, 1};
-    if (sv_equal(spec->name, sv("i64"))) return pipeline_ir_type_i64(out);
-    if (sv_equal(spec->name, sv("void"))) return pipeline_ir_type_void(out);
+    if (sv_equal(spec->name, sv("i64"))) return ast_lower_ir_type_i64(out);
+    if (sv_equal(spec->name, sv("void"))) return ast_lower_ir_type_void(out);
   }
-  return pipeline_ir_type_ptr(out);
+  return ast_lower_ir_type_ptr(out);
 }
 
-bool pipeline_ir_type_is_void(const ir_type* type) { return type && type->kind == IR_TYPE_VOID; }
-bool pipeline_ir_type_is_bool(const ir_type* type) { return type && type->kind == IR_TYPE_BOOL; }
-bool pipeline_ir_type_is_integer_scalar(const ir_type* type) {
+bool ast_lower_ir_type_is_void(const ir_type* type) { return type && type->kind == IR_TYPE_VOID; }
+bool ast_lower_ir_type_is_bool(const ir_type* type) { return type && type->kind == IR_TYPE_BOOL; }
+bool ast_lower_ir_type_is_integer_scalar(const ir_type* type) {
   return type && type->kind >= IR_TYPE_BOOL && type->kind <= IR_TYPE_I64;
 }
 
-u32 pipeline_ir_type_storage_size(const ir_type* type) {
+u32 ast_lower_ir_type_storage_size(const ir_type* type) {
   if (!type) return 0;
   switch (type->kind) {
     case IR_TYPE_VOID: return 0;
@@ -172,11 +170,11 @@ u32 pipeline_ir_type_storage_size(const ir_type* type) {
   }
 }
 
-u64 pipeline_type_spec_storage_size(const ast_translation_unit* unit, const ast_type* spec) {
+u64 ast_lower_type_spec_storage_size(const ast_translation_unit* unit, const ast_type* spec) {
   return spec_size(unit, spec, 0);
 }
 
-ast_decl* pipeline_find_named_decl(const ast_translation_unit* unit, string_view name) {
+ast_decl* ast_lower_find_named_decl(const ast_translation_unit* unit, string_view name) {
   if (!unit) return nullptr;
   for (u64 i = 0; i < unit->declarations.count; ++i) {
     ast_decl* const* slot = vector_get<ast_decl*>(&unit->declarations, i);
@@ -185,7 +183,7 @@ ast_decl* pipeline_find_named_decl(const ast_translation_unit* unit, string_view
   return nullptr;
 }
 
-ast_type* pipeline_decl_type_spec(const ast_decl* decl) {
+ast_type* ast_lower_decl_type_spec(const ast_decl* decl) {
   if (!decl) return nullptr;
   switch (decl->kind) {
     case 1:
@@ -198,13 +196,13 @@ ast_type* pipeline_decl_type_spec(const ast_decl* decl) {
   }
 }
 
-ir_type pipeline_infer_expr_type(ir_type* out, const ast_translation_unit* unit, const ast_expr* expr) {
+ir_type ast_lower_infer_expr_type(ir_type* out, const ast_translation_unit* unit, const ast_expr* expr) {
   return infer_type(out, unit, expr, 0);
 }
 
-comp_status pipeline_eval_const_expr_internal(comp_status* status, const ast_translation_unit* unit,
+comp_status ast_lower_eval_const_expr_internal(comp_status* status, const ast_translation_unit* unit,
                                               const ast_expr* expr, i32 depth, i64* value) {
-  if (!expr || !value) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pipeline_eval_const_expr_internal");
+  if (!expr || !value) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "ast_lower_eval_const_expr_internal");
   if (depth > 64) return fail7(status, "constant expression recursion too deep");
   switch (expr->kind) {
     case 2:
@@ -217,18 +215,18 @@ comp_status pipeline_eval_const_expr_internal(comp_status* status, const ast_tra
       *value = static_cast<i64>(static_cast<u64>(expr->char_value));
       return comp_status_ok(status);
     case 1: {
-      const ast_decl* decl = pipeline_find_named_decl(unit, expr->name);
+      const ast_decl* decl = ast_lower_find_named_decl(unit, expr->name);
       if (!decl) return fail7(status, "unknown constant expression name");
       if (decl->kind == 2 && decl->init) {
-        return pipeline_eval_const_expr_internal(status, unit, decl->init, depth + 1, value);
+        return ast_lower_eval_const_expr_internal(status, unit, decl->init, depth + 1, value);
       }
       return fail7(status, "name is not a compile-time constant");
     }
     case 12:
-      return pipeline_eval_const_expr_internal(status, unit, expr->operands[0], depth + 1, value);
+      return ast_lower_eval_const_expr_internal(status, unit, expr->operands[0], depth + 1, value);
     case 8: {
       i64 v = 0;
-      if (!is_ok(pipeline_eval_const_expr_internal(status, unit, expr->operands[0], depth + 1, &v))) return *status;
+      KX_TRY(ast_lower_eval_const_expr_internal(status, unit, expr->operands[0], depth + 1, &v));
       u64 u = static_cast<u64>(v);
       switch (expr->op) {
         case 0: *value = v; break;
@@ -241,8 +239,8 @@ comp_status pipeline_eval_const_expr_internal(comp_status* status, const ast_tra
     }
     case 9: {
       i64 l = 0, r = 0;
-      if (!is_ok(pipeline_eval_const_expr_internal(status, unit, expr->operands[0], depth + 1, &l))) return *status;
-      if (!is_ok(pipeline_eval_const_expr_internal(status, unit, expr->operands[1], depth + 1, &r))) return *status;
+      KX_TRY(ast_lower_eval_const_expr_internal(status, unit, expr->operands[0], depth + 1, &l));
+      KX_TRY(ast_lower_eval_const_expr_internal(status, unit, expr->operands[1], depth + 1, &r));
       u64 ul = static_cast<u64>(l), ur = static_cast<u64>(r);
       constexpr i64 kMin = std::numeric_limits<i64>::min();
       switch (expr->op) {
@@ -277,21 +275,21 @@ comp_status pipeline_eval_const_expr_internal(comp_status* status, const ast_tra
     }
     case 13: {
       if (expr->flag) {
-        *value = static_cast<i64>(pipeline_type_spec_storage_size(unit, expr->type));
+        *value = static_cast<i64>(ast_lower_type_spec_storage_size(unit, expr->type));
         return comp_status_ok(status);
       }
       const ast_expr* operand = expr->operands[0];
       if (!operand) return fail7(status, "invalid sizeof expression");
       if (operand->kind == 1) {
-        const ast_decl* decl = pipeline_find_named_decl(unit, operand->name);
+        const ast_decl* decl = ast_lower_find_named_decl(unit, operand->name);
         if (decl && (decl->kind == 1 || decl->kind == 2) && decl->type) {
-          *value = static_cast<i64>(pipeline_type_spec_storage_size(unit, decl->type));
+          *value = static_cast<i64>(ast_lower_type_spec_storage_size(unit, decl->type));
           return comp_status_ok(status);
         }
       }
       ir_type type;
-      pipeline_infer_expr_type(&type, unit, operand);
-      *value = pipeline_ir_type_storage_size(&type);
+      ast_lower_infer_expr_type(&type, unit, operand);
+      *value = ast_lower_ir_type_storage_size(&type);
       return comp_status_ok(status);
     }
     default:
@@ -299,56 +297,56 @@ comp_status pipeline_eval_const_expr_internal(comp_status* status, const ast_tra
   }
 }
 
-comp_status pipeline_eval_const_expr(comp_status* status, const ast_translation_unit* unit, const ast_expr* expr,
+comp_status ast_lower_eval_const_expr(comp_status* status, const ast_translation_unit* unit, const ast_expr* expr,
                                      i64* value) {
-  return pipeline_eval_const_expr_internal(status, unit, expr, 0, value);
+  return ast_lower_eval_const_expr_internal(status, unit, expr, 0, value);
 }
 
-comp_status pipeline_append_global_initializer(comp_status* status, ir_global* global, i64 value) {
-  if (!global) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pipeline_append_global_initializer");
+comp_status ast_lower_append_global_initializer(comp_status* status, ir_global* global, i64 value) {
+  if (!global) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "ast_lower_append_global_initializer");
   vector_clear(&global->initializer);
-  u32 size = pipeline_ir_type_storage_size(&global->value_type);
+  u32 size = ast_lower_ir_type_storage_size(&global->value_type);
   u64 bits = static_cast<u64>(value);
   for (u32 i = 0; i < size; ++i) {
     u8 byte = i < 8 ? static_cast<u8>(bits >> (8 * i)) : 0;
-    if (!is_ok(vector_push(status, &global->initializer, &byte))) return *status;
+    KX_TRY(vector_push(status, &global->initializer, &byte));
   }
   return comp_status_ok(status);
 }
 
-comp_status pipeline_lower_global_decl(comp_status* status, pipeline* p, const ast_translation_unit* unit,
+comp_status ast_lower_global_decl(comp_status* status, const ast_lower_host* host, const ast_translation_unit* unit,
                                        const ast_decl* decl, ir_module* module) {
-  if (!p || !unit || !decl || !module) {
-    return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pipeline_lower_global_decl");
+  if (!host || !unit || !decl || !module) {
+    return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "ast_lower_global_decl");
   }
   if (decl->kind != 1 && decl->kind != 2) return comp_status_ok(status);
   ir_type type;
   if (decl->type) {
-    pipeline_ir_type_from_spec(&type, decl->type);
+    ast_lower_ir_type_from_spec(&type, decl->type);
   } else {
-    pipeline_infer_expr_type(&type, unit, decl->init);
+    ast_lower_infer_expr_type(&type, unit, decl->init);
   }
-  if (!pipeline_ir_type_is_integer_scalar(&type)) {
-    return lower_report(status, p, &decl->span,
+  if (!ast_lower_ir_type_is_integer_scalar(&type)) {
+    return lower_report(status, host, &decl->span,
                         "global data lowering currently supports integer and boolean scalar declarations only");
   }
   ir_global* global = ir_module_create_global(module, &decl->name, &type);
-  if (!global) return comp_status_fail(status, STATUS_NO_MEMORY, "pipeline_lower_global_decl");
+  if (!global) return comp_status_fail(status, STATUS_NO_MEMORY, "ast_lower_global_decl");
   global->is_constant = decl->kind == 2 ? 1 : 0;
   i64 value = 0;
   if (decl->init) {
     comp_status eval{};
-    if (!is_ok(pipeline_eval_const_expr(&eval, unit, decl->init, &value))) {
+    if (!comp_status_is_ok(ast_lower_eval_const_expr(&eval, unit, decl->init, &value))) {
       const char* message = decl->kind == 2
                                 ? "global constant initializer must be a simple integer or boolean constant expression"
                                 : "global initializer must be a simple integer or boolean constant expression";
-      return lower_report(status, p, &decl->init->span, message);
+      return lower_report(status, host, &decl->init->span, message);
     }
   }
-  return pipeline_append_global_initializer(status, global, value);
+  return ast_lower_append_global_initializer(status, global, value);
 }
 
-bool pipeline_declares_function(const ast_translation_unit* unit, string_view name) {
+bool ast_lower_declares_function(const ast_translation_unit* unit, string_view name) {
   if (!unit) return false;
   for (u64 i = 0; i < unit->declarations.count; ++i) {
     ast_decl* const* slot = vector_get<ast_decl*>(&unit->declarations, i);
@@ -361,29 +359,29 @@ bool pipeline_declares_function(const ast_translation_unit* unit, string_view na
   return false;
 }
 
-ir_type pipeline_declared_function_return_type(ir_type* out, const ast_translation_unit* unit, string_view name) {
-  pipeline_ir_type_i64(out);
+ir_type ast_lower_declared_function_return_type(ir_type* out, const ast_translation_unit* unit, string_view name) {
+  ast_lower_ir_type_i64(out);
   if (!unit) return *out;
   for (u64 i = 0; i < unit->declarations.count; ++i) {
     ast_decl* const* slot = vector_get<ast_decl*>(&unit->declarations, i);
     if (!slot || !*slot || !sv_equal((*slot)->name, name)) continue;
     const ast_decl* decl = *slot;
-    if (decl->kind == 0) return pipeline_ir_type_from_spec(out, decl->type);
+    if (decl->kind == 0) return ast_lower_ir_type_from_spec(out, decl->type);
     if (decl->kind == 7 && decl->type) {
-      if (decl->type->kind == 3) return pipeline_ir_type_from_spec(out, decl->type->target);
-      return pipeline_ir_type_from_spec(out, decl->type);
+      if (decl->type->kind == 3) return ast_lower_ir_type_from_spec(out, decl->type->target);
+      return ast_lower_ir_type_from_spec(out, decl->type);
     }
     if (decl->kind == 6 && decl->is_function && decl->type) {
-      return pipeline_ir_type_from_spec(out, decl->type->target);
+      return ast_lower_ir_type_from_spec(out, decl->type->target);
     }
   }
   return *out;
 }
 
-comp_status lower_report(comp_status* status, korvex::pipeline* p, const text_span* span, const char* message) {
-  if (!p) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pipeline_emit_diag");
+comp_status lower_report(comp_status* status, const ast_lower_host* host, const text_span* span, const char* message) {
+  if (!host || !host->diagnostics) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "lower_report");
   text_span where = span ? *span : text_span{0, 0, 0};
-  return diagnostic_emit_error(status, &p->diagnostics, 0, where, "driver/pipeline", "%s", message ? message : "");
+  return diagnostic_emit_error(status, host->diagnostics, 0, where, "driver/pipeline", "%s", message ? message : "");
 }
 
 }  // namespace korvex

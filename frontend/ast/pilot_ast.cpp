@@ -7,8 +7,6 @@ namespace korvex {
 
 namespace {
 
-bool is_ok(const comp_status& s) { return s.code == STATUS_OK; }
-
 constexpr u32 kBuiltinI64 = 33;
 constexpr u32 kBuiltinU8 = 34;
 constexpr u32 kBuiltinVoid = 41;
@@ -73,7 +71,7 @@ ast_expr* pilot_make_call_expr(ast_context* context, ast_expr* callee, text_span
   ast_expr* expr = ast_make_expr(context);
   if (!expr) return nullptr;
   comp_status s{};
-  if (!is_ok(vector_init(&s, &expr->arguments, context->arena, sizeof(ast_expr*), 2))) return nullptr;
+  if (!comp_status_is_ok(vector_init(&s, &expr->arguments, context->arena, sizeof(ast_expr*), 2))) return nullptr;
   expr->kind = 11;
   expr->operands[0] = callee;
   expr->span = span;
@@ -102,7 +100,7 @@ ast_stmt* pilot_make_block_stmt(ast_context* context, text_span span) {
   ast_stmt* stmt = ast_make_stmt(context);
   if (!stmt) return nullptr;
   comp_status s{};
-  if (!is_ok(vector_init(&s, &stmt->statements, context->arena, sizeof(ast_stmt*), 8))) return nullptr;
+  if (!comp_status_is_ok(vector_init(&s, &stmt->statements, context->arena, sizeof(ast_stmt*), 8))) return nullptr;
   stmt->kind = 0;
   stmt->span = span;
   return stmt;
@@ -133,13 +131,13 @@ comp_status pilot_append_runtime_decls(comp_status* status, ast_context* context
   function_type->target = void_type;
   function_type->variadic = 0;
   function_type->span = span;
-  if (!is_ok(vector_init(status, &function_type->members, context->arena, sizeof(ast_entry), 1))) return *status;
+  KX_TRY(vector_init(status, &function_type->members, context->arena, sizeof(ast_entry), 1));
   ast_entry parameter{};
   parameter.name = sv("text");
   parameter.type = text_type;
   parameter.span = span;
-  if (!is_ok(vector_init(status, &parameter.entries, context->arena, sizeof(ast_entry), 1))) return *status;
-  if (!is_ok(vector_push(status, &function_type->members, &parameter))) return *status;
+  KX_TRY(vector_init(status, &parameter.entries, context->arena, sizeof(ast_entry), 1));
+  KX_TRY(vector_push(status, &function_type->members, &parameter));
   decl->kind = 7;
   decl->name = sv("bestof_pilot_text");
   decl->link_name = sv("bestof_pilot_text");
@@ -160,7 +158,7 @@ comp_status pilot_append_entry_function(comp_status* status, ast_context* contex
   decl->body = body;
   decl->flags[0] = decl->flags[1] = decl->flags[2] = 0;
   decl->span = span;
-  if (!is_ok(vector_init(status, &decl->parameters, context->arena, sizeof(ast_entry), 1))) return *status;
+  KX_TRY(vector_init(status, &decl->parameters, context->arena, sizeof(ast_entry), 1));
   return pilot_append_decl(status, unit, decl);
 }
 
@@ -182,10 +180,11 @@ comp_status pilot_append_text_stmt(comp_status* status, ast_context* context, as
   ast_expr* literal = pilot_make_string_literal_expr(context, inner, span);
   ast_expr* call = callee && literal ? pilot_make_call_expr(context, callee, span) : nullptr;
   if (!call) return comp_status_fail(status, STATUS_NO_MEMORY, fn);
-  if (!is_ok(vector_push(status, &call->arguments, &literal))) return comp_status_fail(status, STATUS_NO_MEMORY, fn);
+  if (!comp_status_is_ok(vector_push(status, &call->arguments, &literal)))
+    return comp_status_fail(status, STATUS_NO_MEMORY, fn);
   ast_stmt* stmt = pilot_make_expr_stmt(context, call, span);
   if (!stmt) return comp_status_fail(status, STATUS_NO_MEMORY, fn);
-  if (!is_ok(pilot_append_stmt(status, block, stmt))) return comp_status_fail(status, STATUS_NO_MEMORY, fn);
+  if (!comp_status_is_ok(pilot_append_stmt(status, block, stmt))) return comp_status_fail(status, STATUS_NO_MEMORY, fn);
   return comp_status_ok(status);
 }
 
@@ -200,7 +199,7 @@ comp_status pilot_frontend_parse_translation_unit(comp_status* status, const sou
   ast_translation_unit_init(unit, context->arena);
   ast_stmt* body = pilot_make_block_stmt(context, whole);
   if (!body) return comp_status_fail(status, STATUS_NO_MEMORY, fn);
-  if (!is_ok(pilot_append_runtime_decls(status, context, unit, text_span{source->id, 0, 0}))) return *status;
+  KX_TRY(pilot_append_runtime_decls(status, context, unit, text_span{source->id, 0, 0}));
 
   bool saw_end = false;
   u64 cursor = 0;
@@ -214,7 +213,7 @@ comp_status pilot_frontend_parse_translation_unit(comp_status* status, const sou
       // blank line or remark
     } else if (is_command(line, 'T')) {
       string_view rest{line.data + 2, line.length - 2};
-      if (!is_ok(pilot_append_text_stmt(status, context, body, rest, line_span))) {
+      if (!comp_status_is_ok(pilot_append_text_stmt(status, context, body, rest, line_span))) {
         comp_status failure = *status;
         if (sink) {
           comp_status pushed{};
@@ -226,7 +225,7 @@ comp_status pilot_frontend_parse_translation_unit(comp_status* status, const sou
       ast_expr* zero = pilot_make_int_literal_expr(context, 0, line_span);
       ast_stmt* ret = zero ? pilot_make_return_stmt(context, zero, line_span) : nullptr;
       if (!ret) return comp_status_fail(status, STATUS_NO_MEMORY, "pilot return allocation failed");
-      if (!is_ok(pilot_append_stmt(status, body, ret))) return *status;
+      KX_TRY(pilot_append_stmt(status, body, ret));
       saw_end = true;
     } else {
       if (sink) {
@@ -243,7 +242,7 @@ comp_status pilot_frontend_parse_translation_unit(comp_status* status, const sou
     ast_expr* zero = pilot_make_int_literal_expr(context, 0, whole);
     ast_stmt* ret = zero ? pilot_make_return_stmt(context, zero, whole) : nullptr;
     if (!ret) return comp_status_fail(status, STATUS_NO_MEMORY, "pilot implicit return allocation failed");
-    if (!is_ok(pilot_append_stmt(status, body, ret))) return *status;
+    KX_TRY(pilot_append_stmt(status, body, ret));
   }
   unit->span = whole;
   return pilot_append_entry_function(status, context, unit, body, whole);

@@ -132,8 +132,7 @@ void b64_scope_cut(b64_parser* p, u64 count) {
 // lookups find the first declaration.
 static comp_status add_named(comp_status* status, vector* list, hash_map* index, const void* row,
                              string_view name) {
-  comp_status s = vector_push(status, list, row);
-  if (!comp_status_is_ok(&s)) return s;
+  KX_TRY(vector_push(status, list, row));
   if (hash_map_get(index, &name)) return comp_status_ok(status);
   return hash_map_put(status, index, &name, list->count);
 }

@@ -194,8 +194,7 @@ comp_status b64_set_global_i64_initializer(comp_status* status, ir_global* globa
   u64 bits = static_cast<u64>(value);
   for (u32 i = 0; i < size; ++i) {
     u8 byte = i < 8 ? static_cast<u8>(bits >> (8 * i)) : 0;
-    comp_status s = vector_push(status, &global->initializer, &byte);
-    if (!comp_status_is_ok(&s)) return s;
+    KX_TRY(vector_push(status, &global->initializer, &byte));
   }
   return comp_status_ok(status);
 }
@@ -242,8 +241,7 @@ comp_status b64_parse_extern_decl(comp_status* status, b64_parser* p) {
     b64_t_i64(&ret);
     if (!copy_name(p, name.text, &stored) || !(f = ir_module_create_function(p->module, &stored, &ret)))
       return comp_status_fail(status, STATUS_NO_MEMORY, "extern fn");
-    comp_status s = b64_register_function(status, p, f);
-    if (!comp_status_is_ok(&s)) return s;
+    KX_TRY(b64_register_function(status, p, f));
   }
   if (b64_cur_kind(p) != B64_TOK_RPAREN) {
     do {
@@ -260,8 +258,7 @@ comp_status b64_parse_extern_decl(comp_status* status, b64_parser* p) {
       if (fresh) {
         string_view stored;
         if (!copy_name(p, param.text, &stored)) return comp_status_fail(status, STATUS_NO_MEMORY, "extern fn");
-        comp_status s = ir_function_add_parameter(status, f, &stored, &t);
-        if (!comp_status_is_ok(&s)) return s;
+        KX_TRY(ir_function_add_parameter(status, f, &stored, &t));
       }
     } while (b64_match(p, B64_TOK_COMMA));
   }
@@ -300,11 +297,9 @@ comp_status b64_parse_function_def(comp_status* status, b64_parser* p) {
     b64_t_i64(&ret);
     if (!copy_name(p, name.text, &stored) || !(f = ir_module_create_function(p->module, &stored, &ret)))
       return comp_status_fail(status, STATUS_NO_MEMORY, "fn create");
-    comp_status s = b64_register_function(status, p, f);
-    if (!comp_status_is_ok(&s)) return s;
+    KX_TRY(b64_register_function(status, p, f));
   }
-  comp_status marked = hash_map_put(status, &p->defined_index, &f->name, 1);
-  if (!comp_status_is_ok(&marked)) return marked;
+  KX_TRY(hash_map_put(status, &p->defined_index, &f->name, 1));
   ir_builder saved = p->builder;
   p->function = f;
   ir_builder_set_function(&p->builder, f);
@@ -439,8 +434,7 @@ comp_status b64_parse_struct_decl(comp_status* status, b64_parser* p) {
     ir_type t;
     b64_parse_type(&t, p);
     b64_field row{field.text, t, static_cast<u32>(size), 8};
-    s = vector_push(status, &record.fields, &row);
-    if (!comp_status_is_ok(&s)) return s;
+    KX_TRY(vector_push(status, &record.fields, &row));
     size += 8;
     if (!b64_expect(p, B64_TOK_SEMICOLON)) break;
   }
@@ -459,8 +453,7 @@ comp_status b64_parse_global_decl(comp_status* status, b64_parser* p, u32 keywor
   b64_token name;
   b64_struct* s = nullptr;
   ir_type type;
-  comp_status head = b64_parse_var_head(status, p, "", &name, &type, &s);
-  if (!comp_status_is_ok(&head)) return head;
+  KX_TRY(b64_parse_var_head(status, p, "", &name, &type, &s));
   // Two globals of one name would clash only at the link; say so here.
   if (hash_map_get(&p->global_index, &name.text))
     b64_errorf(p, name.span, "redefinition of global '%.*s'", static_cast<int>(name.text.length), name.text.data);
@@ -474,24 +467,20 @@ comp_status b64_parse_global_decl(comp_status* status, b64_parser* p, u32 keywor
   g->is_constant = keyword == B64_TOK_CONST ? 1 : 0;
   g->is_internal = 0;
   b64_global row{g, type, s};
-  comp_status st = vector_push(status, &p->globals, &row);
-  if (!comp_status_is_ok(&st)) return st;
+  KX_TRY(vector_push(status, &p->globals, &row));
   if (!hash_map_get(&p->global_index, &stored)) {
-    st = hash_map_put(status, &p->global_index, &stored, p->globals.count);
-    if (!comp_status_is_ok(&st)) return st;
+    KX_TRY(hash_map_put(status, &p->global_index, &stored, p->globals.count));
   }
   // Every global gets its full storage, also when its initialiser is
   // missing or bad (the compile then fails on the reported error).
-  st = b64_set_global_i64_initializer(status, g, 0);
-  if (!comp_status_is_ok(&st)) return st;
+  KX_TRY(b64_set_global_i64_initializer(status, g, 0));
   if (b64_match(p, B64_TOK_EQ)) {
     i64 value = 0;
     if (!const_expr(p, &value)) {
       b64_sync(p);
       return comp_status_ok(status);
     }
-    st = b64_set_global_i64_initializer(status, g, value);
-    if (!comp_status_is_ok(&st)) return st;
+    KX_TRY(b64_set_global_i64_initializer(status, g, value));
   } else if (keyword == B64_TOK_CONST) {
     b64_error(p, name.span, "const global requires initializer");
   }
@@ -522,15 +511,15 @@ comp_status b64_parse_typedef_decl(comp_status* status, b64_parser* p) {
 
 comp_status b64_parse_translation_unit(comp_status* status, b64_parser* p) {
   b64_adv(p);
-  comp_status s = ir_builder_init(status, &p->builder, p->module);
-  if (!comp_status_is_ok(&s)) return s;
-  if (!comp_status_is_ok(&(s = b64_parser_init_tables(status, p)))) return s;
+  KX_TRY(ir_builder_init(status, &p->builder, p->module));
+  KX_TRY(b64_parser_init_tables(status, p));
 
   // Past the error limit the rest of the input is not read.
   while (b64_cur_kind(p) != B64_TOK_EOF && !diagnostic_limit_reached(p->sink)) {
     u64 position = p->lexer->position;
     b64_token t;
     b64_cur(&t, p);
+    comp_status s;
     switch (t.kind) {
       case B64_TOK_EXTERN: s = b64_parse_extern_decl(status, p); break;
       case B64_TOK_FN: s = b64_parse_function_def(status, p); break;

@@ -112,8 +112,7 @@ comp_status b64_parse_variable_decl(comp_status* status, b64_parser* p, u32 keyw
   b64_token name;
   b64_struct* s = nullptr;
   ir_type type;
-  comp_status head = b64_parse_var_head(status, p, "var name", &name, &type, &s);
-  if (!comp_status_is_ok(&head)) return head;
+  KX_TRY(b64_parse_var_head(status, p, "var name", &name, &type, &s));
   b64_var* var = b64_get_var_ex(p, name.text, type, keyword != B64_TOK_CONST, 0, s);
   if (!var) return comp_status_fail(status, STATUS_NO_MEMORY, "var alloc");
   if (b64_match(p, B64_TOK_EQ)) {
@@ -144,8 +143,7 @@ comp_status b64_parse_if_stmt(comp_status* status, b64_parser* p) {
     comp_status s;
     condition_test(&s, p, c.value, then_block, else_block, span);
     ir_builder_set_block(&p->builder, then_block);
-    s = b64_parse_statement(status, p);
-    if (!comp_status_is_ok(&s)) return s;
+    KX_TRY(b64_parse_statement(status, p));
     if (!b64_match(p, B64_TOK_ELSE)) {
       // Without an else the false edge's block is where the if ends, so
       // the if makes no empty block.
@@ -160,8 +158,7 @@ comp_status b64_parse_if_stmt(comp_status* status, b64_parser* p) {
     ends.push_back(end_block);
     spans.push_back(span);
     if (b64_cur_kind(p) == B64_TOK_IF) continue;
-    s = b64_parse_statement(status, p);
-    if (!comp_status_is_ok(&s)) return s;
+    KX_TRY(b64_parse_statement(status, p));
     break;
   }
   for (u64 i = ends.size(); i-- > 0;) {
@@ -188,8 +185,7 @@ comp_status b64_parse_while_stmt(comp_status* status, b64_parser* p) {
   b64_parse_expression(&c, p);
   condition_test(&s, p, c.value, body_block, end_block, span);
   ir_builder_set_block(&p->builder, body_block);
-  s = b64_parse_statement(status, p);
-  if (!comp_status_is_ok(&s)) return s;
+  KX_TRY(b64_parse_statement(status, p));
   close_to(p, cond_block, span);
   if (p->loops.count) --p->loops.count;
   ir_builder_set_block(&p->builder, end_block);
@@ -203,8 +199,7 @@ comp_status b64_parse_for_stmt(comp_status* status, b64_parser* p) {
   u32 init = b64_cur_kind(p);
   if (init == B64_TOK_LET || init == B64_TOK_VAR) {
     b64_adv(p);
-    comp_status s = b64_parse_variable_decl(status, p, init);
-    if (!comp_status_is_ok(&s)) return s;
+    KX_TRY(b64_parse_variable_decl(status, p, init));
   } else if (init == B64_TOK_SEMICOLON) {
     b64_adv(p);
   } else {
@@ -242,8 +237,7 @@ comp_status b64_parse_for_stmt(comp_status* status, b64_parser* p) {
   if (!comp_status_is_ok(&(s = vector_push(&s, &p->loops, &loop))))
     return comp_status_fail(status, STATUS_NO_MEMORY, "for push");
   ir_builder_set_block(&p->builder, body_block);
-  s = b64_parse_statement(status, p);
-  if (!comp_status_is_ok(&s)) return s;
+  KX_TRY(b64_parse_statement(status, p));
   close_to(p, inc_block, span);
   if (p->loops.count) --p->loops.count;
   ir_builder_set_block(&p->builder, end_block);

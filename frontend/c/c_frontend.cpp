@@ -575,7 +575,7 @@ static comp_status c_mark_program_object(comp_status* status, c_parser* p) {
 }
 
 comp_status c_frontend_build_ir_internal(comp_status* status, const source_file* source, diagnostic_sink* sink,
-                                         ir_module* module, const options* opts) {
+                                         ir_module* module, const c_options* opts) {
   if (!source || !module) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "c_frontend_build_ir");
   c_parser parser{};
   c_parser* p = &parser;
@@ -640,7 +640,7 @@ comp_status c_frontend_build_ir_internal(comp_status* status, const source_file*
 }
 
 comp_status c_frontend_build_ir_with_options(comp_status* status, const source_file* source, diagnostic_sink* sink,
-                                             ir_module* module, const options* opts) {
+                                             ir_module* module, const c_options* opts) {
   return c_frontend_build_ir_internal(status, source, sink, module, opts);
 }
 

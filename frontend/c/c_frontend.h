@@ -8,7 +8,7 @@
 
 namespace korvex {
 
-struct options;
+struct c_options;
 
 // Defined by a C object whose translation unit defines an external `main`, so
 // the link knows to start the program through the C start routine even when
@@ -21,10 +21,10 @@ inline constexpr const char* C_PROGRAM_MARKER_SYMBOL = "__korv_c_program";
 // 7 for an IR emission that failed. A null source or module gives status 2
 // "c_frontend_build_ir".
 comp_status c_frontend_build_ir_with_options(comp_status* status, const source_file* source, diagnostic_sink* sink,
-                                             ir_module* module, const options* opts);
+                                             ir_module* module, const c_options* opts);
 comp_status c_frontend_build_ir(comp_status* status, const source_file* source, diagnostic_sink* sink,
                                 ir_module* module);
 comp_status c_frontend_build_ir_internal(comp_status* status, const source_file* source, diagnostic_sink* sink,
-                                         ir_module* module, const options* opts);
+                                         ir_module* module, const c_options* opts);
 
 }  // namespace korvex

@@ -12,7 +12,7 @@
 
 namespace korvex {
 
-struct options;
+struct c_options;
 
 // ---- tokens ----------------------------------------------------------------
 
@@ -240,7 +240,7 @@ struct c_parser {
   vector records;          // c_record_info*
   vector object_macros;    // c_object_macro (preprocessor)
   vector function_macros;  // c_function_macro (preprocessor)
-  const korvex::options* options;  // the driver's record, or null
+  const c_options* options;  // the command line's C settings, or null
   u32 string_counter;
   u32 line;
   u32 depth;            // nesting of expressions, declarators and initializers being parsed

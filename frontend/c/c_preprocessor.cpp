@@ -16,8 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/options.h"
-#include "support/platform.h"
+#include "frontend/c/c_options.h"
 #include "frontend/c/c_parser.h"
 #include "frontend/c/c_pp_expand_internal.h"
 #include "frontend/c/c_pp_expr.h"
@@ -355,7 +354,7 @@ bool find_include(const c_parser* parser, const std::string& including, string_v
     return false;
   };
   if (name.length && (name.data[0] == '/')) return try_path(std::string(name.data, name.length));
-  const options* opts = parser->options;
+  const c_options* opts = parser->options;
   if (!system) {
     u64 cut = including.find_last_of("/\\");
     std::string local = cut == std::string::npos ? std::string() : including.substr(0, cut + 1);
@@ -770,7 +769,7 @@ comp_status c_predefine_c17_macros(comp_status* status, c_parser* parser) {
     string_view line = sv(text);
     KX_TRY(c_parse_define_directive(status, parser, &line));
   }
-  const options* opts = parser->options;
+  const c_options* opts = parser->options;
   i64 version = 201710;
   if (opts && opts->c_standard.data) {
     string_view std_name = opts->c_standard;
@@ -816,7 +815,7 @@ static comp_status c_define_command_line_macro(comp_status* status, c_parser* pa
 
 comp_status c_apply_command_line_macros(comp_status* status, c_parser* parser) {
   if (!parser || !parser->options) return comp_status_ok(status);
-  const options* opts = parser->options;
+  const c_options* opts = parser->options;
   // -D and -U in command-line order; without a recorded order, every -D
   // before every -U.
   u64 d = 0, u = 0;
@@ -838,7 +837,7 @@ comp_status c_apply_command_line_macros(comp_status* status, c_parser* parser) {
 }
 
 comp_status c_frontend_preprocess_to_buffer(comp_status* status, const source_file* source,
-                                            diagnostic_sink* sink, arena* a, const options* opts,
+                                            diagnostic_sink* sink, arena* a, const c_options* opts,
                                             string_view* out) {
   if (!source || !a || !out)
     return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "c_frontend_preprocess_to_buffer");

@@ -14,7 +14,7 @@
 
 namespace korvex {
 
-struct options;
+struct c_options;
 
 // Defines the predefined macros (__STDC__, __STDC_VERSION__ by -std=,
 // __STDC_HOSTED__, __FILE__, __LINE__, the calling-convention and attribute
@@ -45,7 +45,7 @@ comp_status c_splice_backslash_newlines(comp_status* status, c_parser* parser, c
 // lives in the given arena. Null source, arena or out: status 2
 // "c_frontend_preprocess_to_buffer". Errors are also pushed into the sink.
 comp_status c_frontend_preprocess_to_buffer(comp_status* status, const source_file* source,
-                                            diagnostic_sink* sink, arena* a, const options* opts,
+                                            diagnostic_sink* sink, arena* a, const c_options* opts,
                                             string_view* out);
 
 }  // namespace korvex

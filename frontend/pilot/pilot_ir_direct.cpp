@@ -328,8 +328,7 @@ comp_status pilot_emit_text_payload(comp_status* status, pilot_ctx* ctx, string_
   }
   ir_value text;
   if (count == 1) {
-    comp_status s = pilot_parse_text_value(status, ctx, parts[0], span, &text);
-    if (!comp_status_is_ok(&s)) return s;
+    KX_TRY(pilot_parse_text_value(status, ctx, parts[0], span, &text));
     return pilot_emit_text(status, ctx, text, span);
   }
   u64 total = 0;
@@ -392,8 +391,7 @@ comp_status lower_compute(comp_status* status, pilot_ctx* ctx, string_view paylo
     if (!var) return comp_status_fail(status, STATUS_NO_MEMORY, "pilot string assignment");
     ir_value value;
     i64 truth = 0;
-    s = pilot_parse_string_value(status, ctx, value_text, span, &value, &truth);
-    if (!comp_status_is_ok(&s)) return s;
+    KX_TRY(pilot_parse_string_value(status, ctx, value_text, span, &value, &truth));
     if (!comp_status_is_ok(&(s = ir_builder_emit_store(&s, &ctx->builder, &var->slot, &value, &span))))
       return comp_status_fail(status, STATUS_FRONTEND, "pilot string store");
     return pilot_set_match(status, ctx, const_of(pilot_i64(), truth), span);
@@ -402,8 +400,7 @@ comp_status lower_compute(comp_status* status, pilot_ctx* ctx, string_view paylo
     pilot_var* var = pilot_get_var(ctx, name, PILOT_VAR_NUMBER, span);
     if (!var) return comp_status_fail(status, STATUS_NO_MEMORY, "pilot number assignment");
     ir_value value;
-    s = pilot_parse_number_value(status, ctx, value_text, span, &value);
-    if (!comp_status_is_ok(&s)) return s;
+    KX_TRY(pilot_parse_number_value(status, ctx, value_text, span, &value));
     if (!comp_status_is_ok(&(s = ir_builder_emit_store(&s, &ctx->builder, &var->slot, &value, &span))))
       return comp_status_fail(status, STATUS_FRONTEND, "pilot number store");
     ir_value zero = const_of(pilot_i64(), 0);
@@ -443,8 +440,7 @@ comp_status lower_label(comp_status* status, pilot_ctx* ctx, string_view line, t
   if (label->defined) return comp_status_fail(status, STATUS_REPORTED, "duplicate PILOT label");
   label->defined = 1;
   if (block_open(ctx->builder.block)) {
-    comp_status s = ir_builder_emit_branch(status, &ctx->builder, label->block, &span);
-    if (!comp_status_is_ok(&s)) return s;
+    KX_TRY(ir_builder_emit_branch(status, &ctx->builder, label->block, &span));
   }
   ir_builder_set_block(&ctx->builder, label->block);
   return comp_status_ok(status);
@@ -453,8 +449,7 @@ comp_status lower_label(comp_status* status, pilot_ctx* ctx, string_view line, t
 }  // namespace
 
 comp_status pilot_guarded(comp_status* status, pilot_ctx* ctx, u8 positive, string_view line, text_span span) {
-  comp_status s = pilot_ensure_block(status, ctx);
-  if (!comp_status_is_ok(&s)) return s;
+  KX_TRY(pilot_ensure_block(status, ctx));
   if (ctx->guard_depth >= PILOT_MAX_GUARD_DEPTH)
     return comp_status_fail(status, STATUS_REPORTED, "PILOT guards nested too deeply");
   ir_basic_block* taken = pilot_new_block(ctx, positive ? "pilot_yes" : "pilot_no");
@@ -462,16 +457,14 @@ comp_status pilot_guarded(comp_status* status, pilot_ctx* ctx, u8 positive, stri
   if (!taken || !end) return comp_status_fail(status, STATUS_NO_MEMORY, "pilot guarded");
   ir_value cond;
   pilot_match_cond(&cond, ctx, positive, span);
-  s = ir_builder_emit_cond_branch(status, &ctx->builder, &cond, taken, end, &span);
-  if (!comp_status_is_ok(&s)) return s;
+  KX_TRY(ir_builder_emit_cond_branch(status, &ctx->builder, &cond, taken, end, &span));
   ir_builder_set_block(&ctx->builder, taken);
   ++ctx->guard_depth;
-  s = pilot_lower_line(status, ctx, line, span);
+  comp_status s = pilot_lower_line(status, ctx, line, span);
   --ctx->guard_depth;
   if (!comp_status_is_ok(&s)) return s;
   if (block_open(ctx->builder.block)) {
-    s = ir_builder_emit_branch(status, &ctx->builder, end, &span);
-    if (!comp_status_is_ok(&s)) return s;
+    KX_TRY(ir_builder_emit_branch(status, &ctx->builder, end, &span));
   }
   ir_builder_set_block(&ctx->builder, end);
   return comp_status_ok(status);
@@ -500,8 +493,7 @@ comp_status pilot_lower_line(comp_status* status, pilot_ctx* ctx, string_view li
     }
     return pilot_guarded(status, ctx, letter == 'Y' ? 1 : 0, payload, span);
   }
-  comp_status s = pilot_ensure_block(status, ctx);
-  if (!comp_status_is_ok(&s)) return s;
+  KX_TRY(pilot_ensure_block(status, ctx));
   switch (letter) {
     case 'T': return pilot_emit_text_payload(status, ctx, payload, span);
     case 'U':
@@ -595,8 +587,7 @@ comp_status pilot_frontend_build_ir(comp_status* status, const source_file* sour
     pos = end;
     while (pos < text.length && (text.data[pos] == '\n' || text.data[pos] == '\r')) ++pos;
   }
-  s = check_labels(status, &ctx);
-  if (!comp_status_is_ok(&s)) return s;
+  KX_TRY(check_labels(status, &ctx));
   s = comp_status_ok(status);
   if (block_open(ctx.builder.block)) {
     text_span end_span{source->id, static_cast<u32>(text.length), static_cast<u32>(text.length)};

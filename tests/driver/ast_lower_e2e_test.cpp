@@ -110,7 +110,7 @@ TEST(AstLowerE2e, PilotSourceThroughTheSyntaxTree) {
   source.id = 1;
   source.text = string_view{text.data(), text.size()};
   comp_status s{};
-  ASSERT_TRUE(comp_status_is_ok(&(s = pilot_frontend_parse_translation_unit(&s, &source, &f.p.diagnostics, &f.ast,
+  ASSERT_TRUE(comp_status_is_ok(&(s = pilot_frontend_parse_translation_unit(&s, &source, &f.diagnostics_sink, &f.ast,
                                                                             &f.unit))));
   ASSERT_TRUE(comp_status_is_ok(&(s = f.lower())));
   ASSERT_EQ(f.diagnostics(), "");

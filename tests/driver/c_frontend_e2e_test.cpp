@@ -82,8 +82,8 @@ TEST_P(CProgram, RunsWithItsExpectedOutputAndExitCode) {
   options opts{};
   options_init(&s, &opts, &memory);
   std::string headers = std::string(KORVEX_SOURCE_DIR) + "/include/c17";
-  options_push_string(&s, &opts.include_paths, sv(headers.c_str()), "-I");
-  s = c_frontend_build_ir_with_options(&s, source_manager_get(&sources, id), &sink, &module, &opts);
+  options_push_string(&s, &opts.c.include_paths, sv(headers.c_str()), "-I");
+  s = c_frontend_build_ir_with_options(&s, source_manager_get(&sources, id), &sink, &module, &opts.c);
   std::string diags;
   for (u64 i = 0; i < sink.records.count; ++i) {
     const diagnostic* d = vector_get<diagnostic>(&sink.records, i);

@@ -38,20 +38,19 @@ struct parsed {
     diagnostic_dispose(&sink);
     arena_dispose(&a);
   }
-  bool ok() const { return comp_status_is_ok(&status); }
 };
 
 TEST(DriverOptions, Defaults) {
   parsed p({});
-  ASSERT_TRUE(p.ok());
+  ASSERT_TRUE(comp_status_is_ok(&p.status));
   EXPECT_EQ(p.opts.stop_stage, 7u);
   EXPECT_EQ(p.opts.opt_level, 0u);
   EXPECT_EQ(str(p.opts.target_triple), "x86_64-w64-windows-gnu");
-  EXPECT_EQ(str(p.opts.c_standard), "c17");
+  EXPECT_EQ(str(p.opts.c.c_standard), "c17");
   EXPECT_EQ(str(p.opts.crt_mode), "auto");
   EXPECT_EQ(p.opts.default_crt_imports, 1);
-  EXPECT_EQ(p.opts.hosted, 1);
-  EXPECT_EQ(p.opts.freestanding, 0);
+  EXPECT_EQ(p.opts.c.hosted, 1);
+  EXPECT_EQ(p.opts.c.freestanding, 0);
   EXPECT_EQ(p.opts.output_path.length, 0u);
   EXPECT_EQ(p.opts.inputs.count, 0u);
   EXPECT_EQ(p.sink.records.count, 0u);
@@ -85,7 +84,7 @@ TEST(DriverOptions, StageOptionsCombineFieldByField) {
   };
   for (const auto& c : cases) {
     parsed p(c.args);
-    ASSERT_TRUE(p.ok()) << c.args[0];
+    ASSERT_TRUE(comp_status_is_ok(&p.status)) << c.args[0];
     EXPECT_EQ(p.opts.stop_stage, c.stage) << c.args[0];
     EXPECT_EQ(p.opts.emit_ir, c.emit_ir) << c.args[0];
     EXPECT_EQ(p.opts.emit_asm, c.emit_asm) << c.args[0];
@@ -129,21 +128,21 @@ TEST(DriverOptions, ValuesListsAndInputs) {
   parsed p({"-o", "-weird", "a.c", "-Iinc", "-I", "-dash", "-isystem", "sys", "-isystemsys2", "-DX=1", "-D", "Y",
             "-UZ", "-U", "W", "--entry", "start", "--target", "amd64-windows", "-std=gnu99", "-", "b.bas",
             "--dump-ir-before=all", "--dump-ir-after=sroa", "--asm:ignored.asm", "-ffreestanding"});
-  ASSERT_TRUE(p.ok());
+  ASSERT_TRUE(comp_status_is_ok(&p.status));
   EXPECT_EQ(str(p.opts.output_path), "-weird");  // a separate value is taken whatever it looks like
   EXPECT_EQ(list(p.opts.inputs), (std::vector<std::string>{"a.c", "-", "b.bas"}));
-  EXPECT_EQ(list(p.opts.include_paths), (std::vector<std::string>{"inc", "-dash"}));
-  EXPECT_EQ(list(p.opts.system_include_paths), (std::vector<std::string>{"sys", "sys2"}));
-  EXPECT_EQ(list(p.opts.defines), (std::vector<std::string>{"X=1", "Y"}));
-  EXPECT_EQ(list(p.opts.undefines), (std::vector<std::string>{"Z", "W"}));
+  EXPECT_EQ(list(p.opts.c.include_paths), (std::vector<std::string>{"inc", "-dash"}));
+  EXPECT_EQ(list(p.opts.c.system_include_paths), (std::vector<std::string>{"sys", "sys2"}));
+  EXPECT_EQ(list(p.opts.c.defines), (std::vector<std::string>{"X=1", "Y"}));
+  EXPECT_EQ(list(p.opts.c.undefines), (std::vector<std::string>{"Z", "W"}));
   EXPECT_EQ(str(p.opts.entry_symbol), "start");
   EXPECT_EQ(str(p.opts.target_triple), "amd64-windows");
-  EXPECT_EQ(str(p.opts.c_standard), "gnu99");
+  EXPECT_EQ(str(p.opts.c.c_standard), "gnu99");
   EXPECT_EQ(str(p.opts.dump_ir_before), "all");
   EXPECT_EQ(str(p.opts.dump_ir_after), "sroa");
   EXPECT_EQ(p.opts.asm_output, 1);
-  EXPECT_EQ(p.opts.freestanding, 1);
-  EXPECT_EQ(p.opts.hosted, 0);
+  EXPECT_EQ(p.opts.c.freestanding, 1);
+  EXPECT_EQ(p.opts.c.hosted, 0);
 }
 
 TEST(DriverOptions, Switches) {
@@ -151,14 +150,14 @@ TEST(DriverOptions, Switches) {
             "--verify-after-each-pass", "--trace-passes", "--debug", "--time-stages", "--verbose", "--version",
             "--help", "-E", "-Wall", "-Wextra", "-Werror", "-pedantic", "-fno-builtin", "-ffreestanding",
             "-fhosted"});
-  ASSERT_TRUE(p.ok());
+  ASSERT_TRUE(comp_status_is_ok(&p.status));
   const options& o = p.opts;
   for (u8 flag : {o.emit_map, o.emit_mir, o.dump_tokens, o.print_pipeline, o.print_stats, o.verify_mir, o.verify_ir,
                   o.verify_after_each_pass, o.trace_passes, o.debug_info, o.time_stages, o.verbose, o.show_version,
                   o.show_help, o.preprocess_only, o.warn_all, o.warn_extra, o.warnings_as_errors, o.pedantic,
-                  o.no_builtin, o.hosted})
+                  o.no_builtin, o.c.hosted})
     EXPECT_EQ(flag, 1);
-  EXPECT_EQ(o.freestanding, 0);
+  EXPECT_EQ(o.c.freestanding, 0);
 }
 
 TEST(DriverOptions, ParseErrorStopsAtFirstAndKeepsEarlierFields) {
@@ -191,7 +190,7 @@ TEST(DriverOptions, ValidationOrderAndStatusTexts) {
   };
   for (const auto& c : cases) {
     parsed p(c.args);
-    ASSERT_TRUE(p.ok());
+    ASSERT_TRUE(comp_status_is_ok(&p.status));
     comp_status s{};
     options_validate(&s, &p.opts, &p.sink);
     if (!c.status_text) {

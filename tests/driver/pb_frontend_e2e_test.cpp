@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "driver/pipeline.h"
+#include "driver/pipeline_link.h"
 #include "driver/pipeline_stages.h"
 #include "frontend/basic/pb_lower.h"
 #include "ir/ir_verifier.h"

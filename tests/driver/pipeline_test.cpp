@@ -7,6 +7,14 @@
 #include <vector>
 
 #include "driver/compiler.h"
+#include "driver/pipeline_entry.h"
+#include "driver/pipeline_inputs.h"
+#include "driver/pipeline_link.h"
+#include "driver/pipeline_outputs.h"
+#include "driver/pipeline_paths.h"
+#include "driver/pipeline_road.h"
+#include "driver/pipeline_secondary.h"
+#include "driver/pipeline_stats.h"
 #include "runtime_library/runtime.h"
 #include "test_util.h"
 
@@ -172,10 +180,10 @@ TEST(DriverPipeline, NestedCompileInheritsLanguageOptions) {
   const options& o = nested.p()->options;
   EXPECT_EQ(o.no_opt, 1);
   EXPECT_EQ(o.opt_level, 2u);
-  EXPECT_EQ(o.freestanding, 1);
+  EXPECT_EQ(o.c.freestanding, 1);
   EXPECT_EQ(o.default_crt_imports, 0);
-  EXPECT_EQ(o.include_paths.count, 2u);
-  EXPECT_EQ(str(*vector_get<string_view>(&o.include_paths, 1)), "-odd");
+  EXPECT_EQ(o.c.include_paths.count, 2u);
+  EXPECT_EQ(str(*vector_get<string_view>(&o.c.include_paths, 1)), "-odd");
   EXPECT_EQ(o.stop_stage, 6u);
   EXPECT_EQ(o.print_stats, 0);  // dump and statistics options stay behind
   EXPECT_EQ(o.emit_ir, 0);

@@ -101,10 +101,10 @@ ret v2
                       "    cast -> 12 1.0000000000000001e+300\n"),
             std::string::npos)
       << text;
-  // A cast to bool is 1 for any non-zero value (a float is truncated first,
-  // as the generated code does), never the value's lowest bit.
+  // A cast to bool is 1 for any non-zero value (0.5 too: a float is never
+  // truncated first), never the value's lowest bit.
   EXPECT_NE(text.find("const -> 13 1\n    const -> 14 1\n    const -> 15 1\n    const -> 16 0\n"
-                      "    const -> 17 1\n    const -> 18 0\n    ret 5\n"),
+                      "    const -> 17 1\n    const -> 18 1\n    ret 5\n"),
             std::string::npos)
       << text;
 }

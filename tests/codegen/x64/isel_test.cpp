@@ -95,23 +95,27 @@ TEST(Isel, EveryProgramAllocates) {
   }
 }
 
-TEST(Isel, DoubleProductsAreBothCopiedOutOfXmm0) {
+TEST(Isel, DoubleProductsLiveInFloatRegistersOfTheirOwn) {
   selected s(test::find_ir_program("float_products")->build);
   const machine_function* f = s.function("main");
   ASSERT_NE(f, nullptr);
-  // After each fmul the product is moved into its own register before the
-  // next float operation runs.
+  // Each fmul writes a float-class virtual register of its own, so no
+  // product is overwritten by the next float operation, and no float
+  // arithmetic names a fixed XMM register.
   auto all = instructions(f);
-  int products = 0;
-  for (size_t i = 0; i < all.size(); ++i) {
-    if (all[i]->opcode != MACHINE_OP_FMUL) continue;
-    ++products;
-    ASSERT_LT(i + 1, all.size());
-    const machine_instruction* next = all[i + 1];
-    EXPECT_EQ(next->opcode, static_cast<u32>(MACHINE_OP_MOVQ)) << s.listing("main");
-    EXPECT_EQ(machine_instruction_operand(next, 0)->kind, static_cast<u32>(MACHINE_OPERAND_VREG));
+  std::vector<i64> products;
+  for (const machine_instruction* instr : all) {
+    if (!machine_op(instr->opcode).is_float || instr->opcode == MACHINE_OP_MOVQ) continue;
+    for (u64 k = 0; k < instr->operand_count; ++k)
+      EXPECT_NE(instr->operands[k].kind, static_cast<u32>(MACHINE_OPERAND_REG)) << s.listing("main");
+    if (instr->opcode != MACHINE_OP_FMUL) continue;
+    const machine_operand* dst = machine_instruction_operand(instr, 0);
+    EXPECT_EQ(dst->kind, static_cast<u32>(MACHINE_OPERAND_VREG));
+    EXPECT_EQ(dst->is_xmm, 1);
+    products.push_back(dst->value);
   }
-  EXPECT_EQ(products, 2);
+  ASSERT_EQ(products.size(), 2u);
+  EXPECT_NE(products[0], products[1]);
 }
 
 TEST(Isel, SignedAndUnsignedDivisionPickTheirInstructions) {

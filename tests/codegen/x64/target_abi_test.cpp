@@ -53,12 +53,15 @@ TEST(Target, TypeSizesRegisterClassesAndNames) {
   EXPECT_EQ(target_get_register_class(&t, 0), 0u);
   EXPECT_EQ(target_get_register_class(&t, 16), 1u);
   EXPECT_EQ(target_get_register_class(&t, 17), 2u);
-  EXPECT_EQ(target_get_register_class(&t, 25), 0u);
+  EXPECT_EQ(target_get_register_class(&t, 32), 2u);
+  EXPECT_EQ(target_get_register_class(&t, 33), 0u);
   EXPECT_STREQ(x64_register_name(0), "none");
   EXPECT_STREQ(x64_register_name(9), "r8");
   EXPECT_STREQ(x64_register_name(16), "r15");
   EXPECT_STREQ(x64_register_name(24), "xmm7");
-  EXPECT_STREQ(x64_register_name(25), "unknown");
+  EXPECT_STREQ(x64_register_name(25), "xmm8");
+  EXPECT_STREQ(x64_register_name(32), "xmm15");
+  EXPECT_STREQ(x64_register_name(33), "unknown");
   EXPECT_EQ(x64_align_from_size(3), 2u);
   EXPECT_EQ(x64_align_from_size(7), 4u);
   EXPECT_EQ(x64_align_from_size(100), 8u);

@@ -15,7 +15,6 @@ using test::ast_fixture;
 constexpr u32 I8 = 30, I32 = 32, I64 = 33, U8 = 34, F64 = 39, BOOL = 40, VOID = 41;
 
 std::string status_text(const comp_status& s) { return std::string(s.message.data, s.message.length); }
-bool ok(const comp_status& s) { return s.code == STATUS_OK; }
 
 u64 count_of(const std::string& text, const std::string& what) {
   u64 n = 0;
@@ -44,10 +43,10 @@ TEST(AstLoweringTypes, StorageSizesOfAstTypes) {
       {"named i32 without declaration", f.named("i32"), 8},
       {"null", nullptr, 0},
   };
-  for (const row& r : rows) EXPECT_EQ(pipeline_type_spec_storage_size(&f.unit, r.type), r.size) << r.what;
+  for (const row& r : rows) EXPECT_EQ(ast_lower_type_spec_storage_size(&f.unit, r.type), r.size) << r.what;
   // Once the unit declares something named "i32", the name maps to i32.
   f.var("i32", f.builtin(I64), nullptr);
-  EXPECT_EQ(pipeline_type_spec_storage_size(&f.unit, f.named("i32")), 4u);
+  EXPECT_EQ(ast_lower_type_spec_storage_size(&f.unit, f.named("i32")), 4u);
 }
 
 TEST(AstLoweringTypes, SelfContainingStructStopsSizeWalk) {
@@ -58,7 +57,7 @@ TEST(AstLoweringTypes, SelfContainingStructStopsSizeWalk) {
   comp_status st{};
   vector_push(&st, &s->parameters, &member);
   // Terminates; the value for such a cycle is not meaningful.
-  (void)pipeline_type_spec_storage_size(&f.unit, f.named("S"));
+  (void)ast_lower_type_spec_storage_size(&f.unit, f.named("S"));
 }
 
 TEST(AstLoweringTypes, TypeMapping) {
@@ -76,7 +75,7 @@ TEST(AstLoweringTypes, TypeMapping) {
   };
   for (const row& r : rows) {
     ir_type got;
-    pipeline_ir_type_from_spec(&got, r.spec);
+    ast_lower_ir_type_from_spec(&got, r.spec);
     EXPECT_EQ(got.kind, r.type.kind);
     EXPECT_EQ(got.bits, r.type.bits);
     EXPECT_EQ(got.is_signed, r.type.is_signed);
@@ -87,7 +86,7 @@ TEST(AstLoweringTypes, SelfReferringInitializerInferenceTerminates) {
   ast_fixture f;
   f.var("x", nullptr, f.name("x"));
   ir_type t;
-  pipeline_infer_expr_type(&t, &f.unit, f.name("x"));
+  ast_lower_infer_expr_type(&t, &f.unit, f.name("x"));
   EXPECT_EQ(t.kind, IR_TYPE_I64);
 }
 
@@ -129,7 +128,7 @@ TEST(AstLoweringConst, FoldsOperatorsAndReportsErrors) {
   for (const row& r : rows) {
     comp_status s{};
     i64 value = 0;
-    pipeline_eval_const_expr(&s, &f.unit, r.e, &value);
+    ast_lower_eval_const_expr(&s, &f.unit, r.e, &value);
     if (r.error) {
       EXPECT_EQ(s.code, STATUS_FRONTEND) << r.what;
       EXPECT_EQ(status_text(s), r.error) << r.what;
@@ -150,7 +149,7 @@ TEST(AstLoweringGlobals, ImagesFlagsAndRefusals) {
   f.var("wide", nullptr, f.lit(-2));
   f.var("pointer", f.pointer(f.builtin(I8)), nullptr);
   f.var("real", f.builtin(F64), nullptr);
-  ASSERT_TRUE(ok(f.lower()));
+  ASSERT_TRUE(comp_status_is_ok(f.lower()));
   auto image = [&](const char* n) {
     string_view v = sv(n);
     ir_global* g = ir_module_find_global(&f.module, &v);
@@ -188,7 +187,7 @@ TEST(AstLoweringGlobals, BadInitializerKeepsGlobalWithEmptyImage) {
 TEST(AstLoweringStmt, WhileWithBreakNamesBlocksInOrder) {
   ast_fixture f;
   f.function("f", f.builtin(VOID), {}, f.block({f.while_(f.lit(1), f.brk())}));
-  ASSERT_TRUE(ok(f.lower()));
+  ASSERT_TRUE(comp_status_is_ok(f.lower()));
   std::string text = f.ir_text(), why;
   EXPECT_TRUE(f.verifies(&why)) << why << text;
   EXPECT_NE(text.find("block entry\n    br while_cond_1\n"
@@ -204,7 +203,7 @@ TEST(AstLoweringStmt, WhileWithBreakNamesBlocksInOrder) {
 TEST(AstLoweringStmt, ForLoopBlocksConditionlessAndContinueTarget) {
   ast_fixture f;
   f.function("f", f.builtin(VOID), {}, f.block({f.for_(nullptr, nullptr, nullptr, f.cont())}));
-  ASSERT_TRUE(ok(f.lower()));
+  ASSERT_TRUE(comp_status_is_ok(f.lower()));
   std::string text = f.ir_text(), why;
   EXPECT_TRUE(f.verifies(&why)) << why << text;
   EXPECT_NE(text.find("block for_cond_1\n    br for_body_2\n  block for_body_2\n    br for_inc_3\n"), std::string::npos)
@@ -216,7 +215,7 @@ TEST(AstLoweringStmt, IfElseNumbersThenEndElse) {
   ast_fixture f;
   f.function("f", f.builtin(I64), {{"a", f.builtin(I64)}},
              f.block({f.if_(f.name("a"), f.ret(f.lit(1)), f.ret(f.lit(2))), f.ret(f.lit(3))}));
-  ASSERT_TRUE(ok(f.lower()));
+  ASSERT_TRUE(comp_status_is_ok(f.lower()));
   std::string text = f.ir_text(), why;
   EXPECT_TRUE(f.verifies(&why)) << why << text;
   EXPECT_NE(text.find("brcond v4,if_then_1,if_else_3"), std::string::npos) << text;
@@ -229,7 +228,7 @@ TEST(AstLoweringStmt, ShortCircuitConditions) {
   f.function("f", f.builtin(VOID), {{"a", f.builtin(I64)}, {"b", f.builtin(I64)}},
              f.block({f.if_(f.bin(16, f.bin(12, f.name("a"), f.lit(1)), f.bin(14, f.name("b"), f.lit(2))), f.ret()),
                       f.if_(f.un(2, f.bin(10, f.name("a"), f.name("b"))), f.ret())}));
-  ASSERT_TRUE(ok(f.lower()));
+  ASSERT_TRUE(comp_status_is_ok(f.lower()));
   std::string text = f.ir_text(), why;
   EXPECT_TRUE(f.verifies(&why)) << why << text;
   EXPECT_EQ(count_of(text, "brcond"), 3u) << text;
@@ -245,7 +244,7 @@ TEST(AstLoweringStmt, ScopesHideLoopInitAndBranchDeclarations) {
              f.block({f.for_(f.local(f.var("i", f.builtin(I64), f.lit(0), false)), f.lit(0), nullptr, f.block({})),
                       f.expr_stmt(f.name("i")), f.if_(f.lit(1), f.local(f.var("j", f.builtin(I64), nullptr, false))),
                       f.expr_stmt(f.name("j"))}));
-  ASSERT_TRUE(ok(f.lower()));
+  ASSERT_TRUE(comp_status_is_ok(f.lower()));
   EXPECT_EQ(f.diagnostics(), "unknown identifier in code generation\nunknown identifier in code generation\n");
 }
 
@@ -253,7 +252,7 @@ TEST(AstLoweringStmt, JumpsOutsideLoopsAndMissingReturns) {
   ast_fixture f;
   f.function("f", f.builtin(VOID), {}, f.block({f.brk(), f.cont()}));
   f.function("g", f.builtin(I64), {}, f.block({}));
-  ASSERT_TRUE(ok(f.lower()));
+  ASSERT_TRUE(comp_status_is_ok(f.lower()));
   EXPECT_EQ(f.diagnostics(),
             "break used outside of a loop\ncontinue used outside of a loop\n"
             "non-void function requires an explicit return\n");
@@ -268,11 +267,11 @@ TEST(AstLoweringStmt, EarlyReturnStillClosesReachableEnd) {
   ast_fixture f;
   f.function("v", f.builtin(VOID), {{"a", f.builtin(I64)}}, f.block({f.if_(f.name("a"), f.ret())}));
   f.function("n", f.builtin(I64), {{"a", f.builtin(I64)}}, f.block({f.if_(f.name("a"), f.ret(f.lit(1)))}));
-  ASSERT_TRUE(ok(f.lower()));
+  ASSERT_TRUE(comp_status_is_ok(f.lower()));
   EXPECT_EQ(f.diagnostics(), "non-void function requires an explicit return\n");
   std::string why;
   comp_status s{};
-  EXPECT_TRUE(ok(ir_verify_function(&s, f.fn("v")))) << status_text(s);
+  EXPECT_TRUE(comp_status_is_ok(ir_verify_function(&s, f.fn("v")))) << status_text(s);
 }
 
 TEST(AstLoweringStmt, ParametersGlobalsOrderAndDeclarationsWithoutBody) {
@@ -281,7 +280,7 @@ TEST(AstLoweringStmt, ParametersGlobalsOrderAndDeclarationsWithoutBody) {
   f.function("f", f.builtin(I64), {{"a", f.builtin(I64)}, {"b", f.builtin(I32)}},
              f.block({f.ret(f.bin(0, f.name("a"), f.name("g")))}));
   f.var("g", f.builtin(I64), f.lit(5));
-  ASSERT_TRUE(ok(f.lower()));
+  ASSERT_TRUE(comp_status_is_ok(f.lower()));
   EXPECT_EQ(f.fn("proto"), nullptr);
   ir_function* fn = f.fn("f");
   ASSERT_NE(fn, nullptr);
@@ -299,7 +298,7 @@ TEST(AstLoweringStmt, UnsupportedDeclarationKindStopsTheWalk) {
   ast_fixture f;
   f.decl(8, "odd");
   f.function("f", f.builtin(VOID), {}, f.block({}));
-  ASSERT_TRUE(ok(f.lower()));
+  ASSERT_TRUE(comp_status_is_ok(f.lower()));
   EXPECT_EQ(f.diagnostics(), "unsupported declaration kind in translation unit lowering\n");
   EXPECT_EQ(f.fn("f"), nullptr);
 }
@@ -312,7 +311,7 @@ TEST(AstLoweringStmt, FunctionsNumberOwnBlocksButShareLiteralNumbers) {
   }());
   f.function("a", f.builtin(VOID), {}, f.block({f.expr_stmt(f.call("puts", {f.str("x")})), f.while_(f.lit(0), f.block({}))}));
   f.function("b", f.builtin(VOID), {}, f.block({f.expr_stmt(f.call("puts", {f.str("y")})), f.while_(f.lit(0), f.block({}))}));
-  ASSERT_TRUE(ok(f.lower()));
+  ASSERT_TRUE(comp_status_is_ok(f.lower()));
   std::string text = f.ir_text(), why;
   EXPECT_TRUE(f.verifies(&why)) << why << text;
   EXPECT_EQ(count_of(text, "block while_cond_1"), 2u) << text;
@@ -336,7 +335,7 @@ TEST(AstLoweringExpr, AssignmentDiagnosticsInOrder) {
              f.block({f.expr_stmt(f.assign(0, f.name("nope"), f.lit(1))),
                       f.local(f.constant("c", nullptr, f.lit(2), false)),
                       f.expr_stmt(f.assign(0, f.name("c"), f.lit(1))), f.expr_stmt(f.assign(0, f.name("G"), f.lit(1)))}));
-  ASSERT_TRUE(ok(f.lower()));
+  ASSERT_TRUE(comp_status_is_ok(f.lower()));
   EXPECT_EQ(f.diagnostics(),
             "unknown identifier in address expression\nassignment to unknown variable\n"
             "expression is not addressable\nassignment to immutable binding\n"
@@ -350,7 +349,7 @@ TEST(AstLoweringExpr, CallsMustNameDeclaredFunctions) {
   f.function("f", f.builtin(VOID), {},
              f.block({f.local(f.var("h", f.builtin(I64), f.lit(1), false)), f.expr_stmt(f.call("h", {})),
                       f.expr_stmt(f.call("missing", {}))}));
-  ASSERT_TRUE(ok(f.lower()));
+  ASSERT_TRUE(comp_status_is_ok(f.lower()));
   EXPECT_EQ(f.diagnostics(), "call target is not a declared function\n");
   EXPECT_EQ(count_of(f.ir_text(), "call -> "), 1u);
 }
@@ -369,7 +368,7 @@ TEST(AstLoweringExpr, ValuesTypesAndConversions) {
                  f.local(f.constant("k", nullptr, f.lit(9), false)),
                  f.ret(f.bin(0, f.name("k"), f.name("k"))),
              }));
-  ASSERT_TRUE(ok(f.lower()));
+  ASSERT_TRUE(comp_status_is_ok(f.lower()));
   EXPECT_EQ(f.diagnostics(), "");
   std::string text = f.ir_text(), why;
   EXPECT_TRUE(f.verifies(&why)) << why << text;
@@ -414,7 +413,7 @@ TEST(AstLoweringExpr, CastToBoolAndCompoundAssignment) {
   f.function("f", f.builtin(I64), {{"a", f.builtin(I64)}},
              f.block({f.expr_stmt(f.assign(1, f.name("a"), f.lit(2))),
                       f.ret(f.cast(f.builtin(I64), f.cast(f.builtin(BOOL), f.name("a"))))}));
-  ASSERT_TRUE(ok(f.lower()));
+  ASSERT_TRUE(comp_status_is_ok(f.lower()));
   std::string text = f.ir_text(), why;
   EXPECT_TRUE(f.verifies(&why)) << why << text;
   EXPECT_NE(text.find("load -> 2 v1\n    const -> 3 2\n    add -> 4 v2,v3\n    store v1,v4\n"), std::string::npos)
@@ -428,7 +427,7 @@ TEST(AstLoweringExpr, ExternDataIsBoundAndPointerGlobalsAreNot) {
   f.var("gp", f.pointer(f.builtin(I8)), nullptr);
   f.function("f", f.builtin(I64), {},
              f.block({f.expr_stmt(f.name("ext")), f.expr_stmt(f.name("gp")), f.ret(f.lit(0))}));
-  ASSERT_TRUE(ok(f.lower()));
+  ASSERT_TRUE(comp_status_is_ok(f.lower()));
   EXPECT_EQ(f.diagnostics(),
             "global data lowering currently supports integer and boolean scalar declarations only\n"
             "unknown identifier in code generation\n");
@@ -439,7 +438,7 @@ TEST(AstLoweringExpr, ComparesWidenTheNarrowerSideAndVoidPointersAreRefused) {
   ast_fixture f;
   f.function("f", f.builtin(BOOL), {{"n", f.builtin(I32)}, {"v", f.pointer(f.builtin(VOID))}},
              f.block({f.expr_stmt(f.un(5, f.name("v"))), f.ret(f.bin(12, f.name("n"), f.lit(5)))}));
-  ASSERT_TRUE(ok(f.lower()));
+  ASSERT_TRUE(comp_status_is_ok(f.lower()));
   EXPECT_EQ(f.diagnostics(), "cannot dereference a pointer to void\n");
   std::string text = f.ir_text(), why;
   EXPECT_TRUE(f.verifies(&why)) << why << text;

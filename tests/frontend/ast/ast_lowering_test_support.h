@@ -1,5 +1,5 @@
 // Building syntax trees by hand for the AST lowering tests: a fixture that
-// owns the arena, node store, unit, pipeline record and IR module, and short
+// owns the arena, node store, unit, diagnostic sink and IR module, and short
 // node constructors.
 #pragma once
 
@@ -18,7 +18,8 @@ struct ast_fixture {
   arena memory{};
   ast_context ast{};
   ast_translation_unit unit{};
-  pipeline p{};
+  diagnostic_sink diagnostics_sink{};
+  ast_lower_host host{};
   ir_module module{};
 
   ast_fixture() {
@@ -26,14 +27,14 @@ struct ast_fixture {
     arena_init(&s, &memory, 0);
     ast_context_init(&s, &ast, &memory);
     ast_translation_unit_init(&unit, &memory);
-    p.arena = &memory;
-    diagnostic_sink_init(&s, &p.diagnostics, &memory);
+    diagnostic_sink_init(&s, &diagnostics_sink, &memory);
+    host = {&diagnostics_sink, &memory};
     string_view name = sv("test");
     ir_module_init(&s, &module, &memory, &name);
   }
   ~ast_fixture() {
     ir_module_dispose(&module);
-    diagnostic_dispose(&p.diagnostics);
+    diagnostic_dispose(&diagnostics_sink);
     ast_context_dispose(&ast);
     arena_dispose(&memory);
   }
@@ -264,7 +265,7 @@ struct ast_fixture {
   // ---- results ----
   comp_status lower() {
     comp_status s{};
-    return pipeline_lower_translation_unit(&s, &p, &unit, &module);
+    return ast_lower_translation_unit(&s, &host, &unit, &module);
   }
   std::string ir_text() {
     char* buffer = nullptr;
@@ -286,8 +287,8 @@ struct ast_fixture {
   }
   std::string diagnostics() {
     std::string all;
-    for (u64 i = 0; i < p.diagnostics.records.count; ++i) {
-      const diagnostic* d = vector_get<diagnostic>(&p.diagnostics.records, i);
+    for (u64 i = 0; i < diagnostics_sink.records.count; ++i) {
+      const diagnostic* d = vector_get<diagnostic>(&diagnostics_sink.records, i);
       all += std::string(d->message.data, d->message.length) + "\n";
     }
     return all;

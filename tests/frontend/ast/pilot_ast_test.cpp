@@ -17,7 +17,7 @@ struct parsed {
   explicit parsed(const std::string& program) : text(program) {
     source.id = 1;
     source.text = string_view{text.data(), text.size()};
-    pilot_frontend_parse_translation_unit(&status, &source, &f.p.diagnostics, &f.ast, &f.unit);
+    pilot_frontend_parse_translation_unit(&status, &source, &f.diagnostics_sink, &f.ast, &f.unit);
   }
   ast_decl* decl(u64 i) {
     ast_decl** d = vector_get<ast_decl*>(&f.unit.declarations, i);

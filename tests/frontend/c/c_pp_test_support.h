@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/options.h"
+#include "frontend/c/c_options.h"
 #include "frontend/c/c_parser.h"
 #include "frontend/c/c_pp_expr.h"
 #include "frontend/c/c_preprocessor.h"
@@ -31,7 +31,7 @@ class CPpFixture : public ::testing::Test {
     arena_init(&s, &arena_, 0);
     diagnostic_sink_init(&s, &sink_, &arena_);
     source_manager_init(&s, &sources_, &arena_);
-    opts_ = options{};
+    opts_ = c_options{};
     opts_.c_standard = sv("c17");
     opts_.hosted = 1;
     vector_init(&s, &opts_.include_paths, &arena_, sizeof(string_view), 4);
@@ -133,7 +133,7 @@ class CPpFixture : public ::testing::Test {
   arena arena_{};
   diagnostic_sink sink_{};
   source_manager sources_{};
-  options opts_{};
+  c_options opts_{};
   ir_module* module_ = nullptr;
   c_parser parser_{};
 };

@@ -1,0 +1,35 @@
+// The link step's driver side: the link of a run's objects, the default
+// imports that bind undefined names to system DLLs, and the installation
+// paths of the run-time objects.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "driver/pipeline.h"
+
+namespace korvex {
+
+// Links the main object, the objects this run made and the command line's
+// objects and archives into `output_path`.
+comp_status pipeline_link_outputs(comp_status* status, pipeline* p, string_view primary_object_path,
+                                  void* unit, const std::vector<std::string>* made_objects,
+                                  string_view output_path, void* main_object);
+
+// Default imports: the DLL that a symbol referenced by the objects is bound
+// to, or null when no list holds it. The CRT list depends on --crt.
+const char* pipeline_default_crt_dll_for_mode(const pipeline* p);
+const char* pipeline_default_import_dll_for_symbol(const pipeline* p, string_view symbol);
+string_view pipeline_import_strip_iat_prefix(string_view name, u8* stripped);
+bool pipeline_import_symbol_in_list(string_view name, const char* const* list, u64 count);
+bool pipeline_import_symbol_equals_cstr(string_view name, const char* text);
+// Path of a file of the installation, looked up beside the compiler's own
+// directory: "<compiler directory>/<relative>" when that file exists (a
+// build tree), else "<compiler directory>/../<relative>" (an installation);
+// "../<relative>" when the compiler's directory is unknown. Never relative to the current directory
+// alone, so nothing planted in a work directory enters a program.
+std::string pipeline_installation_path(const char* relative);
+// The BASIC run-time object "source/runtime/c_runtime_user.o" by that rule.
+std::string pipeline_user_runtime_path();
+
+}  // namespace korvex

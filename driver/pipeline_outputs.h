@@ -1,0 +1,51 @@
+// The files a run writes: the plan of them by the options, the check that
+// none overwrites an input, their removal after a failed run, and the
+// writers of the preprocessed text and of dump files.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "driver/pipeline.h"
+#include "support/file_system.h"
+
+namespace korvex {
+
+// One file a run writes. A product is what the run was asked for (the -o
+// file, the objects at -c, the listing at -S, the IR at an IR stop, the
+// executable); side files are the dumps and objects written on the way.
+struct pipeline_output {
+  std::string path;
+  u64 writer;    // index of the input whose object file this is; ~0 for other outputs
+  bool product;
+};
+
+// Every file the run will write, by the options alone.
+std::vector<pipeline_output> pipeline_planned_outputs(const options* opts, bool object_to_output);
+
+// Refuses, as a usage error, a run that would write one of its own inputs
+// (the -o file, a dump or listing beside the source, an object file, the
+// executable), compared by file identity so that links and other spellings
+// of an input count, or two inputs that would write the same object file.
+// On success the planned outputs are stored through `planned` (optional).
+comp_status pipeline_check_output_conflicts(comp_status* status, pipeline* p, bool object_to_output,
+                                            std::vector<pipeline_output>* planned = nullptr);
+
+// After a failed run: removes every product, an older file of a previous
+// run included, so that no stale or partial product is taken for this run's.
+void pipeline_remove_products(const std::vector<pipeline_output>& outputs);
+
+// Writes the preprocessed text to `output_path`, or to standard output when
+// it is empty. Any failed write is status 4.
+comp_status pipeline_write_preprocessed(comp_status* status, const options* opts, string_view text,
+                                        std::FILE* standard_output);
+
+// Opens a dump file as an output (written whole or not at all). A failed
+// open gives status 4 with the writer's name.
+comp_status pipeline_dump_open(comp_status* status, output_file* file, string_view path, const char* writer);
+// Finishes a dump file; any failed write gives status 4 with the writer's
+// name and leaves no file, so a full disk never passes for a written dump.
+comp_status pipeline_dump_close(comp_status* status, output_file* file, const char* writer);
+
+}  // namespace korvex

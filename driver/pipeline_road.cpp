@@ -1,0 +1,343 @@
+// The compile road: options, refusals, the primary source through the
+// front end, optimizer and code generator, further inputs, and the link.
+#include "driver/pipeline_road.h"
+
+#include <ctime>
+#include <new>
+
+#include "driver/pipeline_inputs.h"
+#include "driver/pipeline_link.h"
+#include "driver/pipeline_outputs.h"
+#include "driver/pipeline_paths.h"
+#include "driver/pipeline_secondary.h"
+#include "driver/pipeline_stages.h"
+#include "driver/pipeline_stats.h"
+
+namespace korvex {
+
+namespace {
+
+struct frontend_entry {
+  u32 kind;
+  comp_status (*run)(comp_status*, pipeline*, const source_file*);
+  u32 failure_code;
+  const char* failure_message;
+  const char* ast_refusal;
+};
+
+constexpr frontend_entry kFrontends[] = {
+    {PIPELINE_INPUT_B64, pipeline_stage_b64_frontend, STATUS_FRONTEND, "native B64 build failed",
+     "AST dump is not available for native B64 inputs"},
+    {PIPELINE_INPUT_PILOT, pipeline_stage_pilot_frontend, STATUS_REPORTED, "native PILOT build failed",
+     "AST dump is not available for native PILOT inputs"},
+    {PIPELINE_INPUT_BASIC, pipeline_stage_basic_frontend, STATUS_FRONTEND, "native DE/ZOROZ build failed",
+     "AST dump is not available for native DE/ZOROZ inputs"},
+    {PIPELINE_INPUT_C, pipeline_stage_c_frontend, STATUS_FRONTEND, "native C build failed",
+     "AST dump is not available for native C inputs"},
+};
+
+const frontend_entry* frontend_for_kind(u32 kind) {
+  for (const frontend_entry& entry : kFrontends)
+    if (entry.kind == kind) return &entry;
+  return nullptr;
+}
+
+// Local state of one run of the road.
+struct road {
+  pipeline* p;
+  string_view first_input;
+  string_view primary_path;
+  u32 primary_kind;
+  u64 primary_index;
+  u64 high_level_count;
+  u64 assembly_count;
+  bool object_to_output;
+  bool compiled_primary;
+  std::string primary_object_path;
+  std::vector<std::string> extra_objects;
+  std::vector<pipeline_output> outputs;  // known once the conflict check passed
+};
+
+comp_status stop_with_diag(comp_status* status, pipeline* p, const char* message, u32 code,
+                           const char* status_text) {
+  text_span none{0, 0, 0};
+  comp_status s = pipeline_emit_diag(status, p, &none, message);
+  if (!comp_status_is_ok(&s) || code == STATUS_OK) return s;
+  return comp_status_fail(status, code, status_text);
+}
+
+// Writes the IR text at an IR stop (stage 3 or 4): to -o, else beside the
+// source, and only when asked for.
+comp_status write_ir_stop(comp_status* status, road* r, const char* suffix) {
+  const options& opts = r->p->options;
+  if (!opts.emit_ir && opts.output_path.length == 0) return comp_status_ok(status);
+  std::string path = pipeline_choose_output_path(&opts, r->primary_path, suffix, true);
+  return pipeline_stage_dump_ir(status, r->p, sv(path.c_str()));
+}
+
+comp_status verify_and_count(comp_status* status, road* r, const char* label) {
+  const options& opts = r->p->options;
+  if (opts.verify_ir) {
+    KX_TRY(pipeline_stage_verify_ir(status, r->p));
+  }
+  if (opts.print_stats) {
+    pipeline_ir_counts counts = pipeline_stage_ir_counts(r->p);
+    pipeline_print_ir_stats(stderr, label, &counts);
+  }
+  return comp_status_ok(status);
+}
+
+// The primary source's object, to "-o" or beside the source.
+comp_status write_primary_object(comp_status* status, road* r) {
+  r->primary_object_path =
+      pipeline_choose_output_path(&r->p->options, r->primary_path, ".obj", r->object_to_output);
+  if (r->primary_object_path.empty())
+    return comp_status_fail(status, STATUS_NO_MEMORY, "failed to derive object path");
+  return pipeline_stage_write_object(status, r->p, sv(r->primary_object_path.c_str()));
+}
+
+// Releases the function-at-a-time code generator on every path.
+struct streamed_codegen_guard {
+  pipeline* p;
+  pipeline_streamed_codegen* streamed;
+  ~streamed_codegen_guard() { pipeline_stage_stream_end(p, streamed); }
+};
+
+// Steps from the loaded primary source to its object file.
+comp_status compile_primary(comp_status* status, road* r, const source_file* source) {
+  pipeline* p = r->p;
+  const options& opts = p->options;
+  KX_TRY(pipeline_stage_unit_init(status, p));
+  KX_TRY(pipeline_stage_module_init(status, p, source->base_name));
+  if (opts.verbose)
+    std::fprintf(stderr, "compiling %.*s\n", static_cast<int>(r->primary_path.length), r->primary_path.data);
+
+  const frontend_entry* frontend = frontend_for_kind(r->primary_kind);
+  if (!frontend) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pipeline_run");
+  text_span at_start{source->id, 0, 0};
+  if (opts.emit_ast) return pipeline_emit_diag(status, p, &at_start, frontend->ast_refusal);
+  r->compiled_primary = true;
+  // Unless the run asks for the whole IR or machine IR, each function is
+  // optimized, compiled and released as soon as the front end finishes it.
+  streamed_codegen_guard streamed{p, nullptr};
+  if (pipeline_can_stream_functions(&opts)) {
+    streamed.streamed = pipeline_stage_stream_begin(status, p);
+    if (!streamed.streamed) return *status;
+  }
+  KX_TRY(frontend->run(status, p, source));
+  if (diagnostic_has_errors(&p->diagnostics))
+    return comp_status_fail(status, frontend->failure_code, frontend->failure_message);
+
+  KX_TRY(verify_and_count(status, r, "frontend"));
+  if (opts.stop_stage == PIPELINE_STAGE_FRONTEND) return write_ir_stop(status, r, ".ir.txt");
+
+  if (r->primary_kind == PIPELINE_INPUT_BASIC && opts.stop_stage != PIPELINE_STAGE_OBJECT) {
+    KX_TRY(pipeline_stage_inline_asm(status, p));
+  }
+  if (streamed.streamed) {
+    KX_TRY(pipeline_stage_stream_finish(status, p, streamed.streamed));
+    return write_primary_object(status, r);
+  }
+  if (!opts.no_opt) {
+    KX_TRY(pipeline_stage_optimize(status, p));
+  }
+  KX_TRY(verify_and_count(status, r, "optimized"));
+  if (opts.stop_stage == PIPELINE_STAGE_OPTIMIZER) return write_ir_stop(status, r, ".opt.ir.txt");
+
+  if (opts.emit_ir) {  // --dump-ir on a run that goes on: the optimized IR beside the source
+    std::string path = pipeline_replace_extension(r->primary_path, ".ir.txt");
+    KX_TRY(pipeline_stage_dump_ir(status, p, sv(path.c_str())));
+  }
+  KX_TRY(pipeline_stage_codegen(status, p));
+  if (opts.print_stats) {
+    pipeline_machine_counts counts = pipeline_stage_machine_counts(p);
+    pipeline_print_machine_stats(stderr, "codegen", &counts);
+  }
+  const bool at_codegen = opts.stop_stage == PIPELINE_STAGE_CODEGEN;
+  if (opts.emit_asm || at_codegen) {
+    std::string path = pipeline_choose_output_path(&opts, r->primary_path, ".asm", at_codegen);
+    comp_status s = opts.emit_mir ? pipeline_stage_dump_machine(status, p, sv(path.c_str()))
+                                  : pipeline_stage_write_asm(status, p, sv(path.c_str()));
+    if (!comp_status_is_ok(&s) || at_codegen) return s;
+  }
+  return write_primary_object(status, r);
+}
+
+// Further high-level sources by nested compiles, then assembly inputs.
+comp_status make_secondary_objects(comp_status* status, road* r) {
+  pipeline* p = r->p;
+  const options& opts = p->options;
+  if (r->high_level_count > 1) {
+    for (u64 i = 0; i < opts.inputs.count; ++i) {
+      string_view input = *vector_get<string_view>(&opts.inputs, i);
+      if (i == r->primary_index || !pipeline_is_high_level_input_kind(pipeline_classify_input(input))) continue;
+      if (opts.verbose) std::fprintf(stderr, "compiling extra %.*s\n", static_cast<int>(input.length), input.data);
+      std::string object_path = pipeline_replace_extension(input, ".obj");
+      if (object_path.empty()) return comp_status_fail(status, STATUS_NO_MEMORY, "failed to derive secondary object path");
+      KX_TRY(pipeline_compile_high_level_input_to_object(status, p, input, sv(object_path.c_str())));
+      r->extra_objects.push_back(std::move(object_path));
+    }
+  }
+  for (u64 i = 0; i < opts.inputs.count; ++i) {
+    string_view input = *vector_get<string_view>(&opts.inputs, i);
+    if (!pipeline_is_asm_path(input)) continue;
+    if (opts.verbose) std::fprintf(stderr, "assembling %.*s\n", static_cast<int>(input.length), input.data);
+    std::string object_path = pipeline_choose_output_path(&opts, input, ".obj", r->object_to_output);
+    if (object_path.empty()) return comp_status_fail(status, STATUS_NO_MEMORY, "failed to derive assembly object path");
+    KX_TRY(pipeline_assemble_file(status, p, input, sv(object_path.c_str())));
+    if (diagnostic_has_errors(&p->diagnostics)) return comp_status_fail(status, STATUS_ENCODING, "assembly failed");
+    r->extra_objects.push_back(std::move(object_path));
+  }
+  return comp_status_ok(status);
+}
+
+// Steps 8 onwards: classification, refusals, the primary source, further
+// inputs and the link.
+comp_status run_inputs(comp_status* status, road* r) {
+  pipeline* p = r->p;
+  const options& opts = p->options;
+
+  for (u64 i = 0; i < opts.inputs.count; ++i) {
+    string_view input = *vector_get<string_view>(&opts.inputs, i);
+    u32 kind = pipeline_classify_input(input);
+    if (i == 0) r->first_input = input;
+    if (pipeline_is_high_level_input_kind(kind)) {
+      if (r->high_level_count == 0) {
+        r->primary_path = input;
+        r->primary_kind = kind;
+        r->primary_index = i;
+      }
+      ++r->high_level_count;
+    } else if (kind == PIPELINE_INPUT_ASSEMBLY) {
+      ++r->assembly_count;
+    }
+  }
+  const u64 source_or_assembly = r->high_level_count + r->assembly_count;
+  r->object_to_output =
+      opts.stop_stage == PIPELINE_STAGE_OBJECT && opts.output_path.length != 0 && source_or_assembly == 1;
+
+  // Refusals.
+  if (r->high_level_count > 1 &&
+      (opts.emit_ast || opts.emit_ir || opts.emit_asm || opts.stop_stage == PIPELINE_STAGE_CODEGEN))
+    return stop_with_diag(status, p,
+                          "AST/IR/ASM dump and code-generation-only output support one high-level source input "
+                          "at a time",
+                          STATUS_INVALID_ARGUMENT, "multiple high-level dump request");
+  if (opts.stop_stage == PIPELINE_STAGE_OBJECT && opts.output_path.length != 0 && source_or_assembly > 1)
+    return stop_with_diag(status, p,
+                          "cannot use -o with -c when multiple source or assembly inputs produce separate object "
+                          "files",
+                          STATUS_INVALID_ARGUMENT, "invalid multi-input object output");
+  KX_TRY(pipeline_check_output_conflicts(status, p, r->object_to_output, &r->outputs));
+  if (opts.stop_stage == PIPELINE_STAGE_CODEGEN && r->assembly_count > 0)
+    return stop_with_diag(status, p, "assembly inputs are not compatible with code-generation-only output",
+                          STATUS_OK, nullptr);
+  if (source_or_assembly == 0) {
+    if (opts.stop_stage != PIPELINE_STAGE_LINK)
+      return stop_with_diag(status, p, "no source file available for requested compilation stage", STATUS_OK,
+                            nullptr);
+    std::string exe_path = pipeline_choose_output_path(&opts, r->first_input, ".exe", true);
+    if (exe_path.empty()) return comp_status_fail(status, STATUS_NO_MEMORY, "failed to derive exe path");
+    return pipeline_link_outputs(status, p, string_view{"", 0}, nullptr, nullptr, sv(exe_path.c_str()), nullptr);
+  }
+  if (r->high_level_count == 0) {
+    // IR and assembly text come only from a high-level source; stopping
+    // before the object would leave an assembly input nothing to do.
+    if (opts.emit_ast || opts.emit_ir || opts.stop_stage < PIPELINE_STAGE_OBJECT)
+      return stop_with_diag(status, p, "AST, IR, and code-generation-only output require a high-level source file",
+                            STATUS_OK, nullptr);
+  } else {
+    u32 id = 0;
+    KX_TRY(source_manager_add_file(status, &p->sources, &r->primary_path, &id));
+    const source_file* source = source_manager_get_const(&p->sources, id);
+    if (!source) return comp_status_fail(status, STATUS_NOT_FOUND, "source file missing after load");
+
+    if (opts.preprocess_only) {
+      if (r->primary_kind != PIPELINE_INPUT_C) {
+        text_span at_start{source->id, 0, 0};
+        return pipeline_emit_diag(status, p, &at_start, "-E is currently supported for native C inputs only");
+      }
+      string_view text{nullptr, 0};
+      comp_status s = pipeline_stage_c_preprocess(status, p, source, &text);
+      if (!comp_status_is_ok(&s) || diagnostic_has_errors(&p->diagnostics)) return s;
+      return pipeline_write_preprocessed(status, &opts, text, stdout);
+    }
+
+    comp_status s = compile_primary(status, r, source);
+    if (!comp_status_is_ok(&s) || diagnostic_has_errors(&p->diagnostics)) return s;
+    if (opts.stop_stage < PIPELINE_STAGE_OBJECT) return s;
+  }
+
+  comp_status s = make_secondary_objects(status, r);
+  if (!comp_status_is_ok(&s) || opts.stop_stage == PIPELINE_STAGE_OBJECT) return s;
+
+  string_view exe_base = r->high_level_count ? r->primary_path : r->first_input;
+  std::string exe_path = pipeline_choose_output_path(&opts, exe_base, ".exe", true);
+  if (exe_path.empty()) return comp_status_fail(status, STATUS_NO_MEMORY, "failed to derive exe path");
+  void* unit = r->compiled_primary && r->primary_kind != PIPELINE_INPUT_PILOT ? p->unit : nullptr;
+  void* main_object = r->high_level_count ? p->object : nullptr;
+  return pipeline_link_outputs(status, p, sv(r->primary_object_path.c_str()), unit, &r->extra_objects,
+                               sv(exe_path.c_str()), main_object);
+}
+
+// Text for standard output is flushed before the run ends, so that a full or
+// closed stream fails the run under the writer's name.
+comp_status finish_standard_output(comp_status* status, const char* writer) {
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) return comp_status_fail(status, STATUS_IO, writer);
+  return comp_status_ok(status);
+}
+
+comp_status run_road(comp_status* status, pipeline* p, u32 argc, char** argv) {
+  const std::clock_t start = std::clock();
+  diagnostic_clear(&p->diagnostics);
+
+  KX_TRY(options_parse(status, &p->options, static_cast<int>(argc), argv, &p->diagnostics));
+  const options& opts = p->options;
+  if (opts.show_help) {
+    options_print_usage(stdout);
+    return finish_standard_output(status, "options_print_usage");
+  }
+  if (opts.show_version) {
+    std::printf("KORVEX version %s\n", kKorvexVersion);
+    return finish_standard_output(status, "pipeline_run: version");
+  }
+  comp_status s = options_validate(status, &opts, &p->diagnostics);
+  if (!comp_status_is_ok(&s) && !opts.print_pipeline) return s;
+  // A failed validation leaves its diagnostics in the sink, so the listing
+  // below still ends with exit code 1.
+  if (opts.print_pipeline) {
+    KX_TRY(pipeline_stage_print_pipeline(status, p, stdout));
+    return finish_standard_output(status, "optimizer_print_pipeline_for_level");
+  }
+
+  KX_TRY(pipeline_stage_target_init(status, p));
+
+  road r{};
+  r.p = p;
+  try {
+    s = run_inputs(status, &r);
+  } catch (const std::bad_alloc&) {
+    s = comp_status_fail(status, STATUS_NO_MEMORY, "pipeline_run");
+  }
+  const bool failed = !comp_status_is_ok(&s) || diagnostic_has_errors(&p->diagnostics);
+  if (failed) pipeline_remove_products(r.outputs);
+  // A run that failed, through its status or through its diagnostics, has no time to report.
+  if (!failed && opts.time_stages) {
+    double milliseconds = static_cast<double>(std::clock() - start) * 1000.0 / CLOCKS_PER_SEC;
+    std::fprintf(stderr, "\n  KORVEX total compile time: %.1f ms\n", milliseconds);
+  }
+  return s;
+}
+
+}  // namespace
+
+comp_status pipeline_run(comp_status* status, pipeline* p, u32 argc, char** argv) {
+  if (!p) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pipeline_run");
+  try {
+    return run_road(status, p, argc, argv);
+  } catch (const std::bad_alloc&) {
+    return comp_status_fail(status, STATUS_NO_MEMORY, "pipeline_run");
+  }
+}
+
+}  // namespace korvex

@@ -1,0 +1,28 @@
+// Secondary inputs: further high-level sources compiled by nested roads,
+// and assembly inputs assembled into objects.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "driver/pipeline.h"
+
+namespace korvex {
+
+// Argument list of the nested compile of one further source: "-c", the
+// source, "-o" the object, the target, and the outer language options.
+std::vector<std::string> pipeline_nested_compile_arguments(const options* outer, string_view source_path,
+                                                           string_view object_path);
+// Compiles one further high-level source into one object file by a nested
+// road; the nested diagnostics are carried into the outer sink.
+comp_status pipeline_compile_high_level_input_to_object(comp_status* status, pipeline* outer,
+                                                        string_view source_path, string_view object_path);
+// Copies every diagnostic of `nested` into `outer`, with the sources they
+// point into, so the outer compile prints them with their positions.
+comp_status pipeline_import_diagnostics(comp_status* status, pipeline* outer, const pipeline* nested);
+// Assembles one assembly file into one object file.
+comp_status pipeline_assemble_file(comp_status* status, pipeline* p, string_view asm_path,
+                                   string_view object_path);
+const char* pipeline_opt_level_arg(u32 level);
+
+}  // namespace korvex

@@ -1,0 +1,24 @@
+// The command-line settings the C front end reads: the language standard,
+// hosted or freestanding, the include search paths and the -D/-U macros.
+#pragma once
+
+#include "support/string_view.h"
+#include "support/vector.h"
+
+namespace korvex {
+
+// Filled by the driver's option parser, which owns every text: each string
+// views a NUL-terminated heap copy, and the four path and macro lists hold
+// string_views of heap copies.
+struct c_options {
+  string_view c_standard;  // the text after "-std="
+  vector include_paths;         // "-I", searched first
+  vector system_include_paths;  // "-isystem"
+  vector defines;               // "-D" texts: NAME or NAME=VALUE
+  vector undefines;             // "-U" names
+  vector macro_order;  // u8 per -D ('D') and -U ('U'), in command-line order
+  u8 freestanding;
+  u8 hosted;
+};
+
+}  // namespace korvex
