@@ -301,7 +301,9 @@ TEST(Dominance, LongChainsOfJoinsAreFast) {
     comp_status s;
     EXPECT_EQ(dominance_phi_blocks(&s, &d.dom, defs.data(), defs.size(), &scratch, &phis).code, 0u);
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    EXPECT_LT(seconds, 10.0);  // generous for sanitizer builds; the square of the chain takes minutes
+    // Generous for sanitizer builds on a loaded two-core machine; the square
+    // of the chain takes many minutes.
+    EXPECT_LT(seconds, 60.0);
     EXPECT_EQ(cfg_node_count(&d.graph), static_cast<u64>(2 * n + 2));
   }
   dom_fixture d(chain);

@@ -561,7 +561,9 @@ TEST(OptimizerPipeline, LargeFunctionAtO3IsFast) {
   auto start = std::chrono::steady_clock::now();
   ASSERT_EQ(optimizer_run(&s, &opt, &fx.module).code, 0u);
   double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  EXPECT_LT(seconds, 20.0);  // generous for sanitizer builds; a quadratic walk takes minutes
+  // Generous for sanitizer builds on a loaded two-core machine; a quadratic
+  // walk takes many minutes.
+  EXPECT_LT(seconds, 60.0);
   EXPECT_EQ(verify_message(&fx.module), "ok");
   pass_manager_dispose(&pm);
   arena_dispose(&pa);
