@@ -144,7 +144,7 @@ static u64 float_bits(const ir_value* value) {
 }
 
 // An integer constant extended from its type's width by the type's signedness.
-static i64 normalized_int(const ir_value* value) {
+i64 isel_normalized_int(const ir_value* value) {
   i64 v = ir_value_const_int(value);
   u32 width = isel_type_width(&value->type);
   if (value->type.kind == IR_TYPE_BOOL) return v != 0;
@@ -168,7 +168,7 @@ machine_operand isel_map_ir_value(isel_context* c, const ir_value* value) {
       if (value->id < c->state->parameters.size()) return c->state->parameters[value->id];
       internal_error("isel_map_ir_value", "parameter %u of %.*s is out of range (%zu parameters)", value->id,
                      static_cast<int>(c->function->name.length), c->function->name.data, c->state->parameters.size());
-    case IR_VALUE_CONST_INT: return machine_operand_make_imm(normalized_int(value), 64);
+    case IR_VALUE_CONST_INT: return machine_operand_make_imm(isel_normalized_int(value), 64);
     case IR_VALUE_CONST_FLOAT:
       return machine_operand_make_imm(static_cast<i64>(float_bits(value)), value->type.kind == IR_TYPE_F32 ? 32 : 64);
     case IR_VALUE_GLOBAL: return machine_operand_make_symbol(ir_value_global_name(value), 64);
@@ -674,6 +674,11 @@ static void mark_loop_blocks(ir_function* function, const std::unordered_map<con
     }
   }
   for (u64 b = 0; b < n; ++b) state->block_in_loop[b] = state->loop_depth[b] > 0;
+  // The entry block is entered from outside as well: it never has a sole
+  // predecessor.
+  state->sole_predecessor.assign(n, UINT32_MAX);
+  for (u64 b = 1; b < n; ++b)
+    if (predecessors[b].size() == 1) state->sole_predecessor[b] = static_cast<u32>(predecessors[b][0]);
 }
 
 // Looks over the function before selection: finds the compares that the
