@@ -630,6 +630,39 @@ static std::vector<u64> selection_order(ir_function* function,
   return order;
 }
 
+// The immediate dominator of each block reached from the entry, found by
+// intersecting the dominators of its predecessors in selection order (reverse
+// postorder) until nothing changes; UINT32_MAX for the entry and for blocks
+// never reached.
+static void mark_dominators(const std::vector<u64>& order, const std::vector<u64>& rank,
+                            const std::vector<std::vector<u64>>& predecessors, isel_function_state* state) {
+  std::vector<u32>& idom = state->immediate_dominator;
+  idom.assign(rank.size(), UINT32_MAX);
+  if (order.empty()) return;
+  u64 entry = order[0];
+  idom[entry] = static_cast<u32>(entry);
+  auto intersect = [&](u64 a, u64 b) {
+    while (a != b) {
+      while (rank[a] > rank[b]) a = idom[a];
+      while (rank[b] > rank[a]) b = idom[b];
+    }
+    return a;
+  };
+  for (bool changed = true; changed;) {
+    changed = false;
+    for (u64 r = 1; r < order.size(); ++r) {
+      u64 b = order[r], found = UINT64_MAX;
+      for (u64 p : predecessors[b])
+        if (idom[p] != UINT32_MAX) found = found == UINT64_MAX ? p : intersect(p, found);
+      if (found != UINT64_MAX && idom[b] != found) {
+        idom[b] = static_cast<u32>(found);
+        changed = true;
+      }
+    }
+  }
+  idom[entry] = UINT32_MAX;
+}
+
 // Marks the blocks that lie in a loop and counts the loops holding each. A
 // jump to a block no later in the selection order closes a loop at that
 // block; the loop is every block that reaches one of its closing jumps
@@ -679,6 +712,7 @@ static void mark_loop_blocks(ir_function* function, const std::unordered_map<con
   state->sole_predecessor.assign(n, UINT32_MAX);
   for (u64 b = 1; b < n; ++b)
     if (predecessors[b].size() == 1) state->sole_predecessor[b] = static_cast<u32>(predecessors[b][0]);
+  mark_dominators(order, rank, predecessors, state);
 }
 
 // Looks over the function before selection: finds the compares that the

@@ -358,10 +358,10 @@ struct value_bounds {
   i64 high;
 };
 
-// How many sole-predecessor steps up from a block are searched for branches
-// that bound a value. Loop counters are bounded by the loop's own test one
-// or two blocks up (test, body, increment); a longer search rarely finds
-// more and would cost time on long chains of blocks.
+// How many dominators up from a block are searched for branches that bound
+// a value. Loop counters are bounded by the loop's own test a few blocks up
+// (test, body, inner loops, increment); a longer search rarely finds more
+// and would cost time on long chains of blocks.
 constexpr u32 kBoundSearchSteps = 8;
 
 static value_bounds type_bounds(const ir_type* type) {
@@ -490,16 +490,18 @@ static void narrow_by_branch(const isel_function_state& state, const ir_basic_bl
 }
 
 // The bounds of a narrow `value` wherever block `block` runs: its type's
-// range narrowed by the branches on the chain of sole predecessors above it.
+// range narrowed by the branches into the blocks that dominate it (itself
+// included) which have a sole predecessor: each such edge is taken before
+// the block runs, with the branch's compare holding.
 static value_bounds bounds_in_block(const isel_function_state& state, u64 block, const ir_value* value) {
   value_bounds bounds = type_bounds(&value->type);
   ir_function* function = state.function;
   for (u32 step = 0; step < kBoundSearchSteps && block < state.sole_predecessor.size(); ++step) {
     u32 from = state.sole_predecessor[block];
-    if (from == UINT32_MAX) break;
-    narrow_by_branch(state, ir_function_block_at(function, from), ir_function_block_at(function, block), value,
-                     &bounds);
-    block = from;
+    if (from != UINT32_MAX)
+      narrow_by_branch(state, ir_function_block_at(function, from), ir_function_block_at(function, block), value,
+                       &bounds);
+    block = state.immediate_dominator[block];
   }
   return bounds;
 }

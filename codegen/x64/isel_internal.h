@@ -48,6 +48,9 @@ struct isel_function_state {
   // By IR block position: the block's one predecessor, or UINT32_MAX when it
   // has none or several (a chain of these leads up to a dominating branch).
   std::vector<u32> sole_predecessor;
+  // By IR block position: the block's immediate dominator, UINT32_MAX for
+  // the entry and for blocks never reached.
+  std::vector<u32> immediate_dominator;
   // By temp id (ids are dense within a function): the defining instruction,
   // the number of uses, and the uses themselves, those of temp t being
   // use_list[use_start[t] .. use_start[t + 1]).

@@ -72,6 +72,28 @@ static long long signed_byte_span(signed char from, signed char limit) {
   return sum * 1000 + turns + (long long)c * 1000000;
 }
 
+/* The outer counter steps after an inner loop: its test dominates the step
+   through the inner loop's blocks. */
+static long long nested(int rows, int cols) {
+  long long sum = 0;
+  int r;
+  for (r = 0; r < rows; r++)
+    for (int c = 0; c < cols; c++) sum += (long long)r * 10 + c;
+  return sum * 100 + r;
+}
+
+/* A bound that holds on one arm of an if only says nothing after the join. */
+static unsigned long long after_join(unsigned u) {
+  unsigned long long arm;
+  if (u < 10) {
+    arm = 1;
+  } else {
+    arm = 2;
+  }
+  u++;
+  return (unsigned long long)u * 10 + arm;
+}
+
 int main(int argc, char** argv) {
   (void)argv;
   int base = argc - 1; /* 0, unknown to the compiler */
@@ -90,5 +112,8 @@ int main(int argc, char** argv) {
   printf("short_up(max)=%lld\n", short_up((short)(32760 + base), (short)(32767 + base)));
   printf("short_up(neg)=%lld\n", short_up((short)(-32768 + base), (short)(-32760 + base)));
   printf("signed_byte(-128,127)=%lld\n", signed_byte_span((signed char)(-128 + base), (signed char)(127 + base)));
+  printf("nested(3,4)=%lld\n", nested(3 + base, 4 + base));
+  printf("after_join(max)=%llu\n", after_join(UINT_MAX + base));
+  printf("after_join(5)=%llu\n", after_join(5 + base));
   return 0;
 }
