@@ -144,7 +144,7 @@ static u64 float_bits(const ir_value* value) {
 }
 
 // An integer constant extended from its type's width by the type's signedness.
-static i64 normalized_int(const ir_value* value) {
+i64 isel_normalized_int(const ir_value* value) {
   i64 v = ir_value_const_int(value);
   u32 width = isel_type_width(&value->type);
   if (value->type.kind == IR_TYPE_BOOL) return v != 0;
@@ -168,7 +168,7 @@ machine_operand isel_map_ir_value(isel_context* c, const ir_value* value) {
       if (value->id < c->state->parameters.size()) return c->state->parameters[value->id];
       internal_error("isel_map_ir_value", "parameter %u of %.*s is out of range (%zu parameters)", value->id,
                      static_cast<int>(c->function->name.length), c->function->name.data, c->state->parameters.size());
-    case IR_VALUE_CONST_INT: return machine_operand_make_imm(normalized_int(value), 64);
+    case IR_VALUE_CONST_INT: return machine_operand_make_imm(isel_normalized_int(value), 64);
     case IR_VALUE_CONST_FLOAT:
       return machine_operand_make_imm(static_cast<i64>(float_bits(value)), value->type.kind == IR_TYPE_F32 ? 32 : 64);
     case IR_VALUE_GLOBAL: return machine_operand_make_symbol(ir_value_global_name(value), 64);
@@ -630,6 +630,39 @@ static std::vector<u64> selection_order(ir_function* function,
   return order;
 }
 
+// The immediate dominator of each block reached from the entry, found by
+// intersecting the dominators of its predecessors in selection order (reverse
+// postorder) until nothing changes; UINT32_MAX for the entry and for blocks
+// never reached.
+static void mark_dominators(const std::vector<u64>& order, const std::vector<u64>& rank,
+                            const std::vector<std::vector<u64>>& predecessors, isel_function_state* state) {
+  std::vector<u32>& idom = state->immediate_dominator;
+  idom.assign(rank.size(), UINT32_MAX);
+  if (order.empty()) return;
+  u64 entry = order[0];
+  idom[entry] = static_cast<u32>(entry);
+  auto intersect = [&](u64 a, u64 b) {
+    while (a != b) {
+      while (rank[a] > rank[b]) a = idom[a];
+      while (rank[b] > rank[a]) b = idom[b];
+    }
+    return a;
+  };
+  for (bool changed = true; changed;) {
+    changed = false;
+    for (u64 r = 1; r < order.size(); ++r) {
+      u64 b = order[r], found = UINT64_MAX;
+      for (u64 p : predecessors[b])
+        if (idom[p] != UINT32_MAX) found = found == UINT64_MAX ? p : intersect(p, found);
+      if (found != UINT64_MAX && idom[b] != found) {
+        idom[b] = static_cast<u32>(found);
+        changed = true;
+      }
+    }
+  }
+  idom[entry] = UINT32_MAX;
+}
+
 // Marks the blocks that lie in a loop and counts the loops holding each. A
 // jump to a block no later in the selection order closes a loop at that
 // block; the loop is every block that reaches one of its closing jumps
@@ -674,6 +707,12 @@ static void mark_loop_blocks(ir_function* function, const std::unordered_map<con
     }
   }
   for (u64 b = 0; b < n; ++b) state->block_in_loop[b] = state->loop_depth[b] > 0;
+  // The entry block is entered from outside as well: it never has a sole
+  // predecessor.
+  state->sole_predecessor.assign(n, UINT32_MAX);
+  for (u64 b = 1; b < n; ++b)
+    if (predecessors[b].size() == 1) state->sole_predecessor[b] = static_cast<u32>(predecessors[b][0]);
+  mark_dominators(order, rank, predecessors, state);
 }
 
 // Looks over the function before selection: finds the compares that the

@@ -287,11 +287,15 @@ bool isel_cast_is_narrowing(const ir_instruction* instr) {
 // unextended value themselves), or such a phi. An extending use inside a
 // deeper loop than the value's definition would extend on every turn: the
 // value is extended once where it is made instead.
-static bool reads_low_bits_only(const isel_use& use, u64 def_block, const ir_type* type,
+static bool reads_low_bits_only(const isel_use& use, u64 def_block, const ir_type* type, bool is_phi,
                                 const isel_function_state& state) {
   const ir_instruction* user = use.user;
+  // A phi in a loop carries the value round the loop: extending it at a use
+  // in that loop costs every turn, extending its incoming values costs once
+  // for those from outside the loop and no more for those from inside.
   auto no_deeper_loop = [&] {
     auto depth = [&](u64 b) { return b < state.loop_depth.size() ? state.loop_depth[b] : 0u; };
+    if (is_phi && depth(use.block) > 0) return depth(use.block) < depth(def_block);
     return depth(use.block) <= depth(def_block);
   };
   switch (user->opcode) {
@@ -345,6 +349,193 @@ bool isel_value_is_zero_or_one(const isel_function_state& state, const ir_value*
   return zero_or_one(state, value, &phis);
 }
 
+// ---- value bounds from dominating branches -------------------------------------
+
+// The range a narrow integer's value lies in: its type's whole range, then
+// narrowed by the branches taken on the way to a block.
+struct value_bounds {
+  i64 low;
+  i64 high;
+};
+
+// How many dominators up from a block are searched for branches that bound
+// a value. Loop counters are bounded by the loop's own test a few blocks up
+// (test, body, inner loops, increment); a longer search rarely finds more
+// and would cost time on long chains of blocks.
+constexpr u32 kBoundSearchSteps = 8;
+
+static value_bounds type_bounds(const ir_type* type) {
+  u32 width = isel_type_width(type);
+  if (isel_ir_type_is_unsigned(type)) return {0, static_cast<i64>((u64{1} << width) - 1)};
+  return {-(i64{1} << (width - 1)), (i64{1} << (width - 1)) - 1};
+}
+
+// A bound is only known for integers of at most 32 bits, so that adding a
+// 32-bit step never leaves the 64-bit range.
+static bool boundable(const ir_type* type) {
+  return type->kind >= IR_TYPE_I8 && type->kind <= IR_TYPE_I32 && isel_type_width(type) <= 32 &&
+         type->kind != IR_TYPE_BOOL;
+}
+
+// The relation of `compare` with its operands swapped, and its negation.
+static u32 swapped_compare(u32 op) {
+  switch (op) {
+    case IR_OP_CMP_LT: return IR_OP_CMP_GT;
+    case IR_OP_CMP_LE: return IR_OP_CMP_GE;
+    case IR_OP_CMP_GT: return IR_OP_CMP_LT;
+    case IR_OP_CMP_GE: return IR_OP_CMP_LE;
+    default: return op;
+  }
+}
+
+static u32 negated_compare(u32 op) {
+  switch (op) {
+    case IR_OP_CMP_EQ: return IR_OP_CMP_NE;
+    case IR_OP_CMP_NE: return IR_OP_CMP_EQ;
+    case IR_OP_CMP_LT: return IR_OP_CMP_GE;
+    case IR_OP_CMP_LE: return IR_OP_CMP_GT;
+    case IR_OP_CMP_GT: return IR_OP_CMP_LE;
+    case IR_OP_CMP_GE: return IR_OP_CMP_LT;
+    default: return op;
+  }
+}
+
+// The numeric value of a constant, when its type gives one in 64 bits.
+static bool constant_value(const ir_value* v, i64* out) {
+  *out = boundable(&v->type) ? isel_normalized_int(v) : ir_value_const_int(v);
+  return boundable(&v->type) || !isel_ir_type_is_unsigned(&v->type) || *out >= 0;
+}
+
+// Narrows `bounds` of a value by `relation` (value REL other) holding
+// between their numbers. Nothing is learnt from another side whose range
+// is unknown.
+static void narrow_by_relation(u32 relation, const ir_value* other, value_bounds* bounds) {
+  i64 low = 0, high = 0;
+  if (other->kind == IR_VALUE_CONST_INT) {
+    if (!constant_value(other, &low)) return;
+    high = low;
+  } else {
+    if (!boundable(&other->type)) return;
+    value_bounds all = type_bounds(&other->type);
+    low = all.low;
+    high = all.high;
+  }
+  switch (relation) {
+    case IR_OP_CMP_LT:
+      if (high > INT64_MIN) bounds->high = std::min(bounds->high, high - 1);
+      break;
+    case IR_OP_CMP_LE: bounds->high = std::min(bounds->high, high); break;
+    case IR_OP_CMP_GT:
+      if (low < INT64_MAX) bounds->low = std::max(bounds->low, low + 1);
+      break;
+    case IR_OP_CMP_GE: bounds->low = std::max(bounds->low, low); break;
+    case IR_OP_CMP_EQ:
+      bounds->low = std::max(bounds->low, low);
+      bounds->high = std::min(bounds->high, high);
+      break;
+    default: break;
+  }
+}
+
+// Whether every integer of type `from` is the same number in type `to`.
+static bool cast_keeps_number(const ir_type* from, const ir_type* to) {
+  bool integers = from->kind >= IR_TYPE_I8 && from->kind <= IR_TYPE_I64 && to->kind >= IR_TYPE_I8 &&
+                  to->kind <= IR_TYPE_I64 && from->kind != IR_TYPE_BOOL && to->kind != IR_TYPE_BOOL;
+  if (!integers) return false;
+  u32 from_width = isel_type_width(from), to_width = isel_type_width(to);
+  bool from_unsigned = isel_ir_type_is_unsigned(from), to_unsigned = isel_ir_type_is_unsigned(to);
+  if (to_width > from_width) return from_unsigned || !to_unsigned;
+  return to_width == from_width && from_unsigned == to_unsigned;
+}
+
+// The value a compare operand holds the same number as, through the
+// widenings that keep numbers (a short compared as an int).
+static const ir_value* number_source(const isel_function_state& state, const ir_value* v) {
+  for (int depth = 0; depth < 2 && v->kind == IR_VALUE_TEMP; ++depth) {
+    const ir_instruction* def = isel_def(&state, v->id);
+    const ir_value* source = def && def->opcode == IR_OP_CAST && !ir_instruction_is_bitcast(def)
+                                 ? value_operand(def, 0)
+                                 : nullptr;
+    if (!source || !cast_keeps_number(&source->type, &v->type)) break;
+    v = source;
+  }
+  return v;
+}
+
+// Narrows `bounds` of `value` by the compare deciding the branch from
+// `from` into `to`, when that compare relates the number of `value` to
+// another one: both sides of one type, so that the compare orders numbers.
+static void narrow_by_branch(const isel_function_state& state, const ir_basic_block* from, const ir_basic_block* to,
+                             const ir_value* value, value_bounds* bounds) {
+  const ir_instruction* branch = ir_basic_block_get_terminator(const_cast<ir_basic_block*>(from));
+  if (!branch || branch->opcode != IR_OP_BRCOND || ir_instruction_operand_count(branch) < 3) return;
+  const ir_value* cond = value_operand(branch, 0);
+  const ir_operand* when_true = ir_instruction_operand_at(branch, 1);
+  const ir_operand* when_false = ir_instruction_operand_at(branch, 2);
+  if (!cond || cond->kind != IR_VALUE_TEMP || when_true->kind != IR_OPERAND_BLOCK ||
+      when_false->kind != IR_OPERAND_BLOCK || when_true->block == when_false->block)
+    return;
+  const ir_instruction* compare = isel_def(&state, cond->id);
+  if (!compare || !ir_opcode_is_compare(compare->opcode) || ir_instruction_operand_count(compare) < 2) return;
+  const ir_value* left = value_operand(compare, 0);
+  const ir_value* right = value_operand(compare, 1);
+  if (!left || !right || !cast_keeps_number(&left->type, &right->type) || !cast_keeps_number(&right->type, &left->type))
+    return;
+  left = number_source(state, left);
+  right = number_source(state, right);
+  u32 relation = to == when_true->block ? compare->opcode : negated_compare(compare->opcode);
+  auto is_value = [&](const ir_value* v) { return v->kind == IR_VALUE_TEMP && v->id == value->id; };
+  if (is_value(left) && !is_value(right)) narrow_by_relation(relation, right, bounds);
+  if (is_value(right) && !is_value(left)) narrow_by_relation(swapped_compare(relation), left, bounds);
+}
+
+// The bounds of a narrow `value` wherever block `block` runs: its type's
+// range narrowed by the branches into the blocks that dominate it (itself
+// included) which have a sole predecessor: each such edge is taken before
+// the block runs, with the branch's compare holding.
+static value_bounds bounds_in_block(const isel_function_state& state, u64 block, const ir_value* value) {
+  value_bounds bounds = type_bounds(&value->type);
+  ir_function* function = state.function;
+  for (u32 step = 0; step < kBoundSearchSteps && block < state.sole_predecessor.size(); ++step) {
+    u32 from = state.sole_predecessor[block];
+    if (from != UINT32_MAX)
+      narrow_by_branch(state, ir_function_block_at(function, from), ir_function_block_at(function, block), value,
+                       &bounds);
+    block = state.immediate_dominator[block];
+  }
+  return bounds;
+}
+
+// Whether narrowing cast `cast` in block `block` keeps its source's value:
+// the source adds a constant to a narrow value of the cast's own type,
+// widened, and the value's bounds there keep the sum inside the type (`i + 1`
+// after `i < n`). The source's register then holds the extended result.
+static bool narrowing_keeps_value(const isel_function_state& state, u64 block, const ir_instruction* cast) {
+  const ir_value* source = value_operand(cast, 0);
+  if (!source || source->kind != IR_VALUE_TEMP || !boundable(&cast->result_type)) return false;
+  const ir_instruction* sum = isel_def(&state, source->id);
+  if (!sum || (sum->opcode != IR_OP_ADD && sum->opcode != IR_OP_SUB) || ir_instruction_operand_count(sum) < 2 ||
+      isel_type_width(&sum->result_type) != 64)
+    return false;
+  const ir_value* widened = value_operand(sum, 0);
+  const ir_value* step = value_operand(sum, 1);
+  if (widened && step && sum->opcode == IR_OP_ADD && widened->kind == IR_VALUE_CONST_INT) std::swap(widened, step);
+  if (!widened || !step || widened->kind != IR_VALUE_TEMP || step->kind != IR_VALUE_CONST_INT) return false;
+  i64 k = ir_value_const_int(step);
+  if (k < INT32_MIN || k > INT32_MAX) return false;
+  if (sum->opcode == IR_OP_SUB) k = -k;
+  const ir_instruction* widening = isel_def(&state, widened->id);
+  const ir_value* value = widening && widening->opcode == IR_OP_CAST && !ir_instruction_is_bitcast(widening)
+                              ? value_operand(widening, 0)
+                              : nullptr;
+  if (!value || value->kind != IR_VALUE_TEMP || !boundable(&value->type) ||
+      !cast_keeps_number(&value->type, &cast->result_type) ||
+      !cast_keeps_number(&cast->result_type, &value->type))
+    return false;
+  value_bounds bounds = bounds_in_block(state, block, value), range = type_bounds(&cast->result_type);
+  return bounds.low + k >= range.low && bounds.high + k <= range.high;
+}
+
 void isel_plan_extensions(ir_function* function, isel_function_state* state) {
   std::vector<u32> def_block(state->defs.size(), 0);  // by result id
   for (u64 b = 0; b < ir_function_block_count(function); ++b) {
@@ -358,6 +549,10 @@ void isel_plan_extensions(ir_function* function, isel_function_state* state) {
                         instr->opcode == IR_OP_SHL || instr->opcode == IR_OP_PHI || instr->opcode == IR_OP_ARG ||
                         instr->opcode == IR_OP_CALL ||
                         (isel_cast_is_narrowing(instr) && !isel_value_is_zero_or_one(*state, value_operand(instr, 0)));
+      if (isel_cast_is_narrowing(instr) && narrowing_keeps_value(*state, b, instr)) {
+        state->fitting_narrowings.insert(instr->result_id);
+        arithmetic = false;
+      }
       if (arithmetic && instr->result_id && narrow_integer(&instr->result_type)) {
         state->unextended.insert(instr->result_id);
         if (instr->result_id < def_block.size()) def_block[instr->result_id] = static_cast<u32>(b);
@@ -383,7 +578,7 @@ void isel_plan_extensions(ir_function* function, isel_function_state* state) {
       const ir_type* type = &def->result_type;
       bool ok = def->opcode != IR_OP_PHI || !phi_sources_extended(def);
       for (const isel_use& use : isel_users(state, *it))
-        ok = ok && reads_low_bits_only(use, def_block[*it], type, *state);
+        ok = ok && reads_low_bits_only(use, def_block[*it], type, def->opcode == IR_OP_PHI, *state);
       if (ok) {
         ++it;
       } else {

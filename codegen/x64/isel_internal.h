@@ -45,6 +45,12 @@ struct isel_function_state {
   // loops hold it.
   std::vector<u8> block_in_loop;
   std::vector<u32> loop_depth;
+  // By IR block position: the block's one predecessor, or UINT32_MAX when it
+  // has none or several (a chain of these leads up to a dominating branch).
+  std::vector<u32> sole_predecessor;
+  // By IR block position: the block's immediate dominator, UINT32_MAX for
+  // the entry and for blocks never reached.
+  std::vector<u32> immediate_dominator;
   // By temp id (ids are dense within a function): the defining instruction,
   // the number of uses, and the uses themselves, those of temp t being
   // use_list[use_start[t] .. use_start[t + 1]).
@@ -65,6 +71,10 @@ struct isel_function_state {
   // them) whose every use reads only their low bits: they are left
   // unextended.
   std::unordered_set<u32> unextended;
+  // Narrowing casts of a value known to fit the narrow type (a counter
+  // stepped by a constant from a value bounded by a branch on the way): the
+  // source's register already holds the value extended, by result id.
+  std::unordered_set<u32> fitting_narrowings;
   // Float loads whose only use is the right operand of a float add, sub,
   // mul or div later in their block, with no store or call between: the
   // operation reads the memory itself (`mulsd x, [m]`), by result id.
@@ -116,6 +126,8 @@ bool isel_is_float_type(const ir_type* type);
 bool isel_ir_type_is_unsigned(const ir_type* type);
 bool isel_ir_operand_is_unsigned(const ir_operand* operand);
 u32 isel_type_width(const ir_type* type);
+// An integer constant extended from its type's width by the type's signedness.
+i64 isel_normalized_int(const ir_value* value);
 
 comp_status isel_emit(comp_status* status, isel_context* c, machine_opcode opcode, const machine_operand* a,
                       const machine_operand* b, u32 cond = 0);

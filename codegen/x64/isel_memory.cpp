@@ -169,9 +169,10 @@ comp_status isel_select_float_op(comp_status* status, isel_context* c, const ir_
       KX_TRY(isel_emit(status, c, MACHINE_OP_MOVQ, &bits, &value));
       value = bits;
     }
-    if (value.kind == MACHINE_OPERAND_VREG && c->state->unextended.count(instr->result_id)) {
-      // A narrowing whose every use reads only the low bits: the source's
-      // register holds them already.
+    if (value.kind == MACHINE_OPERAND_VREG && (c->state->unextended.count(instr->result_id) ||
+                                               c->state->fitting_narrowings.count(instr->result_id))) {
+      // A narrowing whose every use reads only the low bits, or of a value
+      // the narrow type holds: the source's register holds it already.
       isel_bind_value(c->state, instr->result_id, &value);
       return comp_status_ok(status);
     }

@@ -462,6 +462,49 @@ void build_unextended_conversions(ir_module* m) {
   f.ret(f.bin(IR_OP_ADD, f.cast(acc2, I32), i2));
 }
 
+// Counters stepped as C steps them (widened, incremented, narrowed back).
+// The i32 one runs 0..9 under `i < 10` tested on the way into the body, so
+// its increment stays inside i32; the u8 one wraps from 255 to 0 on its way
+// from 250 to 4 under a `!=` test, which bounds nothing. Sum 0..9 (45) plus
+// ten turns of the second loop gives 55.
+void build_bounded_counters(ir_module* m) {
+  fb f(m, "main", I32);
+  ir_type u8 = ir_type_make(IR_TYPE_I8, 8, 0);
+  ir_basic_block* entry = ir_function_block_at(f.f, 0);
+  ir_basic_block* a_test = f.new_block("a_test");
+  ir_basic_block* a_body = f.new_block("a_body");
+  ir_basic_block* a_step = f.new_block("a_step");
+  ir_basic_block* b_loop = f.new_block("b_loop");
+  ir_basic_block* done = f.new_block("done");
+  f.br(a_test);
+  f.at(a_test);
+  ir_value i = f.phi(I32), acc = f.phi(I64);
+  f.brcond(f.cmp(IR_OP_CMP_LT, i, f.ci(10, I32)), a_body, b_loop);
+  f.at(a_body);
+  ir_value wide = f.cast(i, I64);
+  ir_value acc2 = f.bin(IR_OP_ADD, acc, wide);
+  f.br(a_step);
+  f.at(a_step);
+  ir_value i2 = f.cast(f.bin(IR_OP_ADD, wide, f.ci(1)), I32);
+  f.br(a_test);
+  f.at(a_test);  // a phi takes its incoming values in its own block
+  f.incoming(i, f.ci(0, I32), entry);
+  f.incoming(i, i2, a_step);
+  f.incoming(acc, f.ci(0), entry);
+  f.incoming(acc, acc2, a_step);
+  f.at(b_loop);
+  ir_value c = f.phi(u8), turns = f.phi(I64);
+  ir_value c2 = f.cast(f.bin(IR_OP_ADD, f.cast(c, I64), f.ci(1)), u8);
+  ir_value turns2 = f.bin(IR_OP_ADD, turns, f.ci(1));
+  f.brcond(f.cmp(IR_OP_CMP_NE, c2, f.ci(4, u8)), b_loop, done);
+  f.incoming(c, f.ci(250, u8), a_test);
+  f.incoming(c, c2, b_loop);
+  f.incoming(turns, f.ci(0), a_test);
+  f.incoming(turns, turns2, b_loop);
+  f.at(done);
+  f.ret(f.cast(f.bin(IR_OP_ADD, acc, turns2), I32));
+}
+
 // Conditional branches on compares: signed and unsigned integers, floats
 // with a NaN (an ordered relation is false, != is true), and a compare that
 // is both branched on and used as a value. Each taken branch sets one bit of
@@ -605,6 +648,7 @@ const std::vector<ir_program>& ir_programs() {
       {"global_indexed_sum", 81, "", build_global_indexed_sum},
       {"wrapping_sum", 177, "", build_wrapping_sum},
       {"unextended_conversions", 120, "", build_unextended_conversions},
+      {"bounded_counters", 55, "", build_bounded_counters},
       {"narrow_arguments", 11, "", build_narrow_arguments},
       {"float_parameters_in_slots", 41, "", build_float_parameters_in_slots},
       {"unsigned_float_conversions", 127, "", build_unsigned_float_conversions},

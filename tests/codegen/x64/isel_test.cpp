@@ -286,6 +286,25 @@ TEST(Isel, ConversionsExtendUnextendedCounters) {
   EXPECT_GE(extensions, 2u) << s.listing("main");
 }
 
+// A counter whose increment the loop's own test keeps inside its type is
+// never extended again; one that wraps (a byte past 255) is, every turn.
+TEST(Isel, CountersBoundedByTheirTestAreNotReextended) {
+  selected s(test::find_ir_program("bounded_counters")->build);
+  const machine_function* f = s.function("main");
+  size_t bounded = 0, wrapping = 0;
+  for (u64 b = 0; b < machine_function_block_count(f); ++b) {
+    machine_block* block = machine_function_block(f, b);
+    for (u64 i = 0; i < block->instructions.count; ++i) {
+      auto* instr = vector_get<machine_instruction>(&block->instructions, i);
+      bool extends = instr->opcode == MACHINE_OP_LOAD && machine_instruction_operand(instr, 1)->kind == MACHINE_OPERAND_VREG;
+      bounded += extends && sv_starts_with(block->label, sv("a_"));
+      wrapping += extends && sv_starts_with(block->label, sv("b_"));
+    }
+  }
+  EXPECT_EQ(bounded, 0u) << s.listing("main");
+  EXPECT_GE(wrapping, 1u) << s.listing("main");
+}
+
 // An i32 parameter read only by 32-bit compares and a 0/1 truth value
 // narrowed for the return are never extended; i32 call results only added
 // and compared are not either: main extends only the sum it returns.
