@@ -825,6 +825,10 @@ inline constexpr u32 PB_MAX_EQUATE_FOLD_DEPTH = 256;
 void pb_expr_next(pb_expr_lexer* lexer);
 void pb_expr_skip_space(pb_expr_lexer* lexer);
 bool pb_token_is_ident(const pb_expr_token* token, const char* word);
+// The place in the source of `text`, a part of the expression being parsed,
+// when its bytes lie in the source (a logical line joined from continued
+// lines or made by a macro does not); else the lexer's span.
+text_span pb_expr_span_of(const pb_expr_lexer* lexer, string_view text);
 
 comp_status pb_parse_primary(comp_status* status, pb_expr_lexer* lexer, pb_value* out);
 bool pb_as_const_float(const pb_value* value, double* out);
