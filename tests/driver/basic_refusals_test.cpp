@@ -51,6 +51,10 @@ TEST(BasicRefusals, ReportedAtTheirLine) {
       {"stray_byte.bas", in_main("  PRINT 2.5# * 4\n"), "stray_byte.bas:3:3: error: trailing tokens in PB expression"},
       {"text_to_number.bas", in_main("  n = \"12\"\n"),
        "text_to_number.bas:3:3: error: cannot assign a string to a numeric variable"},
+      // One routine defined twice (names compare without case); a DECLARE
+      // before the definition is no definition.
+      {"twice.bas", "DECLARE SUB Hello()\nSUB Hello()\n  PRINT 1\nEND SUB\n" + in_main("") + "sub hello\nEND SUB\n",
+       "twice.bas:8:1: error: routine hello is already defined at line 2"},
   };
   std::string dir = scratch_dir();
   for (const refusal_case& c : cases) {
