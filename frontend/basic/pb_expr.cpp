@@ -276,16 +276,8 @@ bool is_float_kind(u32 kind) { return kind == PB_TYPE_SINGLE || kind == PB_TYPE_
 // lend their slot to a BYREF parameter of another kind of the same class.
 // 0: no slot a reference may point at.
 u32 slot_class(u32 kind) {
+  if (pb_type_kind_is_integer(kind) || kind == PB_TYPE_POINTER) return 1;
   switch (kind) {
-    case PB_TYPE_BYTE:
-    case PB_TYPE_WORD:
-    case PB_TYPE_DWORD:
-    case PB_TYPE_INTEGER:
-    case PB_TYPE_LONG:
-    case PB_TYPE_QUAD:
-    case PB_TYPE_BOOL:
-    case PB_TYPE_POINTER:
-      return 1;
     case PB_TYPE_SINGLE:
     case PB_TYPE_DOUBLE:
     case PB_TYPE_EXT:

@@ -515,6 +515,10 @@ u64 pb_type_byte_size(const pb_type* type);
 u64 pb_sizeof_type(pb_frontend* fe, const pb_type* type);
 u64 pb_type_align(const pb_type* type);
 u32 pb_global_type_byte_size(const pb_type* type);
+// The integer kinds: BYTE, WORD, DWORD, INTEGER, LONG, QUAD and BOOL. Their
+// values are i64 in IR whatever their width in memory.
+bool pb_type_kind_is_integer(u32 kind);
+// An integer kind or CUR (whose slot holds the amount times 10000).
 bool pb_type_is_intlike(const pb_type* type);
 // The name without its type suffix (a view into `name`) and the suffix's type
 // (kind 0 when there is none). The arena is not used.
