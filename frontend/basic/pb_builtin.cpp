@@ -3,8 +3,11 @@
 #include "frontend/basic/pb_builtin.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <vector>
+
+#include "support/internal_error.h"
 
 namespace korvex {
 
@@ -20,9 +23,10 @@ bool upper_name(string_view name, char (&buffer)[kMaxName + 1]) {
   return true;
 }
 
-// The rows of the three families joined by name: one entry per name with
-// every stage's handler. Of two chain rows of one name the first in chain
-// order wins (families in the order string, text, number, system).
+// The rows of the families joined by name: one entry per name with every
+// stage's handler. Of two chain rows of one name the first in chain order
+// wins (families in the order string, text, number, system); rows of one
+// name must agree on the argument counts.
 const std::vector<pb_builtin_entry>& joined_table() {
   static const std::vector<pb_builtin_entry> table = [] {
     std::vector<pb_builtin_entry> rows;
@@ -38,6 +42,8 @@ const std::vector<pb_builtin_entry>& joined_table() {
           rows.push_back(row);
           continue;
         }
+        if (same->min_args != row.min_args || same->max_args != row.max_args)
+          internal_error("joined_table", "builtin %s has two rows with different argument counts", row.name);
         if (!same->chain) same->chain = row.chain;
         if (!same->string_fast) same->string_fast = row.string_fast;
         if (!same->math_fast) same->math_fast = row.math_fast;
@@ -48,15 +54,6 @@ const std::vector<pb_builtin_entry>& joined_table() {
     return rows;
   }();
   return table;
-}
-
-comp_status run_fast(comp_status* status, pb_builtin_fast_handler fast, pb_expr_lexer* lexer,
-                     const string_view* name, vector* args, pb_value* out, u8* handled) {
-  if (handled) *handled = 0;
-  if (!name) return comp_status_ok(status);
-  pb_builtin_args call{};
-  if (!fast || !pb_builtin_args_init(&call, lexer, *name, args) || !handled) return comp_status_ok(status);
-  return fast(status, &call, out, handled);
 }
 
 }  // namespace
@@ -72,18 +69,6 @@ const pb_builtin_entry* pb_builtin_lookup(string_view name) {
 }
 
 bool pb_builtin_is_known(string_view name) { return pb_builtin_lookup(name) != nullptr; }
-
-comp_status pb_builtin_call_string(comp_status* status, pb_expr_lexer* lexer, const string_view* name,
-                                   vector* args, pb_value* out, u8* handled) {
-  const pb_builtin_entry* entry = name ? pb_builtin_lookup(*name) : nullptr;
-  return run_fast(status, entry ? entry->string_fast : nullptr, lexer, name, args, out, handled);
-}
-
-comp_status pb_builtin_call_math(comp_status* status, pb_expr_lexer* lexer, const string_view* name, vector* args,
-                                 pb_value* out, u8* handled) {
-  const pb_builtin_entry* entry = name ? pb_builtin_lookup(*name) : nullptr;
-  return run_fast(status, entry ? entry->math_fast : nullptr, lexer, name, args, out, handled);
-}
 
 namespace {
 
@@ -106,7 +91,55 @@ comp_status release_argument_texts(comp_status* status, pb_builtin_args* call, c
   return comp_status_ok(status);
 }
 
+// The diagnostic of a call whose argument count the builtin does not take:
+// "LEFT$ takes 2 arguments", "MID$ takes 2 or 3 arguments".
+comp_status report_argument_count(comp_status* status, const pb_builtin_args* call, const pb_builtin_entry& entry) {
+  u32 low = entry.min_args, high = entry.max_args;
+  const char* plural = (high == PB_BUILTIN_ANY_COUNT ? low : high) == 1 ? "" : "s";
+  char text[96];
+  if (high == 0) std::snprintf(text, sizeof text, "%s takes no arguments", entry.name);
+  else if (low == high) std::snprintf(text, sizeof text, "%s takes %u argument%s", entry.name, low, plural);
+  else if (high == PB_BUILTIN_ANY_COUNT)
+    std::snprintf(text, sizeof text, "%s takes at least %u argument%s", entry.name, low, plural);
+  else if (high == low + 1) std::snprintf(text, sizeof text, "%s takes %u or %u arguments", entry.name, low, high);
+  else std::snprintf(text, sizeof text, "%s takes %u to %u arguments", entry.name, low, high);
+  // The sink keeps the message by reference: it lives in the module's arena.
+  arena* a = call->ctx->fe->module ? call->ctx->fe->module->arena : nullptr;
+  string_view message = a ? pb_arena_sv(a, sv(text)) : string_view{};
+  text_span span = pb_expr_span_of(call->lexer, call->name);
+  return pb_report(status, call->ctx, span, message.data ? message.data : "wrong number of arguments to a builtin");
+}
+
+bool takes_argument_count(const pb_builtin_entry& entry, u64 argc) {
+  return argc >= entry.min_args && (entry.max_args == PB_BUILTIN_ANY_COUNT || argc <= entry.max_args);
+}
+
+// A fast path of `entry`, called on its own: a call with an argument count
+// that the builtin does not take is refused here as in the dispatcher.
+comp_status run_fast(comp_status* status, const pb_builtin_entry* entry, pb_builtin_fast_handler fast,
+                     pb_expr_lexer* lexer, const string_view* name, vector* args, pb_value* out, u8* handled) {
+  if (handled) *handled = 0;
+  if (!name) return comp_status_ok(status);
+  pb_builtin_args call{};
+  if (!fast || !pb_builtin_args_init(&call, lexer, *name, args) || !handled) return comp_status_ok(status);
+  if (takes_argument_count(*entry, call.argc)) return fast(status, &call, out, handled);
+  *handled = 1;
+  return report_argument_count(status, &call, *entry);
+}
+
 }  // namespace
+
+comp_status pb_builtin_call_string(comp_status* status, pb_expr_lexer* lexer, const string_view* name,
+                                   vector* args, pb_value* out, u8* handled) {
+  const pb_builtin_entry* entry = name ? pb_builtin_lookup(*name) : nullptr;
+  return run_fast(status, entry, entry ? entry->string_fast : nullptr, lexer, name, args, out, handled);
+}
+
+comp_status pb_builtin_call_math(comp_status* status, pb_expr_lexer* lexer, const string_view* name, vector* args,
+                                 pb_value* out, u8* handled) {
+  const pb_builtin_entry* entry = name ? pb_builtin_lookup(*name) : nullptr;
+  return run_fast(status, entry, entry ? entry->math_fast : nullptr, lexer, name, args, out, handled);
+}
 
 comp_status pb_builtin_call(comp_status* status, pb_expr_lexer* lexer, string_view name, vector* args,
                             pb_value* out) {
@@ -115,6 +148,7 @@ comp_status pb_builtin_call(comp_status* status, pb_expr_lexer* lexer, string_vi
     return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pb_builtin_call");
   const pb_builtin_entry* entry = pb_builtin_lookup(name);
   if (!entry) return comp_status_fail(status, STATUS_NOT_FOUND, "not a constant PB builtin");
+  if (!takes_argument_count(*entry, call.argc)) return report_argument_count(status, &call, *entry);
 
   // A fast path that does not take the call leaves no trace but the
   // diagnostics that its conversions pushed.

@@ -7,7 +7,9 @@
 // the upper-cased name in a sorted table, so a call costs a binary search,
 // not a walk over several hundred names. A name's chain entry, once found,
 // always ends the call; status 3 "not a constant PB builtin" means that no
-// builtin took the call and the caller may try a user FUNCTION.
+// builtin took the call and the caller may try a user FUNCTION. Before any
+// stage runs, the call's argument count is checked against the counts of
+// the name's row; a count outside them is reported at the name.
 //
 // `pb_builtin_call` itself is declared with the core's records in
 // frontend/basic/pb_frontend.h.
@@ -43,10 +45,17 @@ using pb_builtin_handler = comp_status (*)(comp_status* status, pb_builtin_args*
 using pb_builtin_fast_handler = comp_status (*)(comp_status* status, pb_builtin_args* call, pb_value* out,
                                                 u8* handled);
 
-// One row of a family's table. A row sets exactly one of the three
-// handlers; the dispatcher joins the rows of one name. Names are upper case.
+// An upper bound on the argument count that means "as many as written".
+constexpr u8 PB_BUILTIN_ANY_COUNT = 255;
+
+// One row of a family's table: a name (upper case), the argument counts
+// that it accepts and its handlers. A call with a count outside
+// `min_args` .. `max_args` is refused before any handler runs. The
+// dispatcher joins the rows of one name from the families.
 struct pb_builtin_entry {
   const char* name;
+  u8 min_args;
+  u8 max_args;  // PB_BUILTIN_ANY_COUNT: no upper bound
   pb_builtin_handler chain;
   pb_builtin_fast_handler string_fast;
   pb_builtin_fast_handler math_fast;

@@ -42,26 +42,21 @@ bool usable_ir(const pb_value* v) { return v->has_ir && !(v->ir.kind == IR_VALUE
 pb_value pb_var_value(pb_lower_ctx* ctx, pb_var* var, text_span span) {
   pb_value v{};
   if (!ctx || !var) return v;
+  if (pb_type_kind_is_integer(var->type.kind)) {
+    v.kind = PB_VALUE_INT;
+    v.has_ir = 1;
+    if (var->has_storage) {
+      v.address = value_address(ctx, var, span);
+      v.address_kind = var->type.kind;
+      v.ir = pb_load(ctx, v.address, pb_ir_i64(), span);
+    } else {
+      v.is_int = var->is_int;
+      v.int_value = var->is_int ? var->int_value : 0;
+      v.ir = pb_i64_const(v.int_value);
+    }
+    return v;
+  }
   switch (var->type.kind) {
-    case PB_TYPE_BYTE:
-    case PB_TYPE_WORD:
-    case PB_TYPE_DWORD:
-    case PB_TYPE_INTEGER:
-    case PB_TYPE_LONG:
-    case PB_TYPE_QUAD:
-    case PB_TYPE_BOOL:
-      v.kind = PB_VALUE_INT;
-      v.has_ir = 1;
-      if (var->has_storage) {
-        v.address = value_address(ctx, var, span);
-        v.address_kind = var->type.kind;
-        v.ir = pb_load(ctx, v.address, pb_ir_i64(), span);
-      } else {
-        v.is_int = var->is_int;
-        v.int_value = var->is_int ? var->int_value : 0;
-        v.ir = pb_i64_const(v.int_value);
-      }
-      return v;
     case PB_TYPE_CUR:
       if (!var->has_storage) {
         v = pb_value_float_const(var->is_int ? static_cast<double>(var->int_value) / PB_CUR_SCALE : 0.0);

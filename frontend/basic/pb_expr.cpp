@@ -276,16 +276,8 @@ bool is_float_kind(u32 kind) { return kind == PB_TYPE_SINGLE || kind == PB_TYPE_
 // lend their slot to a BYREF parameter of another kind of the same class.
 // 0: no slot a reference may point at.
 u32 slot_class(u32 kind) {
+  if (pb_type_kind_is_integer(kind) || kind == PB_TYPE_POINTER) return 1;
   switch (kind) {
-    case PB_TYPE_BYTE:
-    case PB_TYPE_WORD:
-    case PB_TYPE_DWORD:
-    case PB_TYPE_INTEGER:
-    case PB_TYPE_LONG:
-    case PB_TYPE_QUAD:
-    case PB_TYPE_BOOL:
-    case PB_TYPE_POINTER:
-      return 1;
     case PB_TYPE_SINGLE:
     case PB_TYPE_DOUBLE:
     case PB_TYPE_EXT:
@@ -930,6 +922,11 @@ comp_status parse_name(comp_status* status, pb_expr_lexer* lx, pb_value* out) {
   if (comp_status_is_ok(vector_init(&s, &args, pb_scratch_arena(lx->ctx), sizeof(pb_value), 2)) &&
       comp_status_is_ok(pb_builtin_call(&s, lx, name, &args, out)))
     return comp_status_ok(status);
+  // A builtin named alone that needs arguments has said so already.
+  if (s.code == STATUS_REPORTED) {
+    *status = s;
+    return *status;
+  }
   return report(status, lx, "unknown PB variable in expression");
 }
 
@@ -955,19 +952,19 @@ bool pb_as_const_float(const pb_value* value, double* out) {
 namespace {
 comp_status parse_primary(comp_status* status, pb_expr_lexer* lx, pb_value* out);
 
-// The current token's place in the source when its text lies there (a
-// logical line joined from continued lines does not), else the statement's.
-text_span token_span(const pb_expr_lexer* lx) {
+text_span token_span(const pb_expr_lexer* lx) { return pb_expr_span_of(lx, lx->token.text); }
+}  // namespace
+
+text_span pb_expr_span_of(const pb_expr_lexer* lx, string_view text) {
   const source_file* source = lx->ctx->fe->source;
-  const char* at = lx->token.text.data;
+  const char* at = text.data;
   if (source && at && source->text.data && at >= source->text.data &&
       at < source->text.data + source->text.length) {
     u32 start = static_cast<u32>(at - source->text.data);
-    return text_span{source->id, start, start + static_cast<u32>(lx->token.text.length)};
+    return text_span{source->id, start, start + static_cast<u32>(text.length)};
   }
   return lx->span;
 }
-}  // namespace
 
 comp_status pb_parse_primary(comp_status* status, pb_expr_lexer* lx, pb_value* out) {
   if (!lx || !lx->ctx || !lx->ctx->fe || !lx->ctx->fe->module || !out)

@@ -515,6 +515,10 @@ u64 pb_type_byte_size(const pb_type* type);
 u64 pb_sizeof_type(pb_frontend* fe, const pb_type* type);
 u64 pb_type_align(const pb_type* type);
 u32 pb_global_type_byte_size(const pb_type* type);
+// The integer kinds: BYTE, WORD, DWORD, INTEGER, LONG, QUAD and BOOL. Their
+// values are i64 in IR whatever their width in memory.
+bool pb_type_kind_is_integer(u32 kind);
+// An integer kind or CUR (whose slot holds the amount times 10000).
 bool pb_type_is_intlike(const pb_type* type);
 // The name without its type suffix (a view into `name`) and the suffix's type
 // (kind 0 when there is none). The arena is not used.
@@ -825,6 +829,10 @@ inline constexpr u32 PB_MAX_EQUATE_FOLD_DEPTH = 256;
 void pb_expr_next(pb_expr_lexer* lexer);
 void pb_expr_skip_space(pb_expr_lexer* lexer);
 bool pb_token_is_ident(const pb_expr_token* token, const char* word);
+// The place in the source of `text`, a part of the expression being parsed,
+// when its bytes lie in the source (a logical line joined from continued
+// lines or made by a macro does not); else the lexer's span.
+text_span pb_expr_span_of(const pb_expr_lexer* lexer, string_view text);
 
 comp_status pb_parse_primary(comp_status* status, pb_expr_lexer* lexer, pb_value* out);
 bool pb_as_const_float(const pb_value* value, double* out);

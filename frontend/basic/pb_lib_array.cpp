@@ -36,7 +36,7 @@ bool is_array(const pb_var* var) { return var && var->type.kind == PB_TYPE_ARRAY
 // integers, as element reads take them).
 element_form form_of(const pb_var* var) {
   u32 kind = pb_array_element_kind(var);
-  if (kind == PB_TYPE_INVALID || pb_lib_is_integer_kind(kind) || kind == PB_TYPE_POINTER) return ELEMENT_INT;
+  if (kind == PB_TYPE_INVALID || pb_type_kind_is_integer(kind) || kind == PB_TYPE_POINTER) return ELEMENT_INT;
   if (kind == PB_TYPE_SINGLE || kind == PB_TYPE_DOUBLE || kind == PB_TYPE_EXT) return ELEMENT_FLOAT;
   if (kind == PB_TYPE_STRING) return ELEMENT_STRING;
   return ELEMENT_NONE;
@@ -286,7 +286,7 @@ comp_status pb_lower_array_scan_statement(comp_status* status, pb_lower_ctx* ctx
   pb_var* target = pb_find_var(ctx, target_name);
   if (!target || !target->storage_made) return comp_status_ok(status);
   // The i64 result would corrupt a float or string slot.
-  if (!pb_lib_is_integer_kind(target->type.kind))
+  if (!pb_type_kind_is_integer(target->type.kind))
     return pb_diag_fn(status, ctx, span, "ARRAY SCAN: result variable must be an integer variable");
   KX_TRY(pb_ensure_open_block(status, ctx, span));
   element_span elements = span_of(ctx, array.var, span);

@@ -143,7 +143,7 @@ void emit_get(pb_lower_ctx* ctx, const ir_value& handle, const ir_value& address
   if (record)
     pb_lib_call(ctx, "bestof_get_block", pb_ir_void(), {handle, address, pb_lib_i64_const(static_cast<i64>(record->size))},
                 span);
-  else if (pb_lib_is_integer_kind(type.kind) || type.kind == PB_TYPE_CUR)
+  else if (pb_type_is_intlike(&type))
     pb_lib_call(ctx, "bestof_get_int", pb_ir_void(), {handle, address, width}, span);
   else if (is_float_kind(type.kind))
     pb_lib_call(ctx, "bestof_get_float", pb_ir_void(), {handle, address, width}, span);
@@ -158,7 +158,7 @@ void emit_get(pb_lower_ctx* ctx, const ir_value& handle, const ir_value& address
 // that reads it, or null when the variable's kind cannot take one.
 const char* input_routine(const pb_type& type) {
   u32 kind = type.kind;
-  if (pb_lib_is_integer_kind(kind)) return "bestof_fread_i64";
+  if (pb_type_kind_is_integer(kind)) return "bestof_fread_i64";
   if (is_float_kind(kind)) return "bestof_fread_f64";
   if (kind == PB_TYPE_STRING) return "bestof_fread_str";
   return nullptr;
@@ -632,7 +632,7 @@ comp_status pb_lower_put_statement(comp_status* status, pb_lower_ctx* ctx, const
   } else if (value.kind == PB_VALUE_INT) {
     ir_value number{};
     KX_TRY(pb_lib_to_i64(status, ctx, &value, span, &number));
-    i64 width = type && pb_lib_is_integer_kind(type->kind) ? static_cast<i64>(pb_type_byte_size(type)) : 8;
+    i64 width = type && pb_type_kind_is_integer(type->kind) ? static_cast<i64>(pb_type_byte_size(type)) : 8;
     pb_lib_call(ctx, "bestof_put_int", pb_ir_void(), {handle, number, pb_lib_i64_const(width)}, span);
   } else if (value.kind == PB_VALUE_FLOAT) {
     ir_value number{};

@@ -24,22 +24,6 @@ inline bool pb_lib_is_int_constant(const pb_value* v) {
   return v->kind == PB_VALUE_INT && v->is_int_const && (!v->has_ir || v->ir.kind == IR_VALUE_CONST_INT);
 }
 
-// Integer kinds, whose variables have an i64 slot.
-inline bool pb_lib_is_integer_kind(u32 kind) {
-  switch (kind) {
-    case PB_TYPE_BYTE:
-    case PB_TYPE_WORD:
-    case PB_TYPE_DWORD:
-    case PB_TYPE_INTEGER:
-    case PB_TYPE_LONG:
-    case PB_TYPE_QUAD:
-    case PB_TYPE_BOOL:
-      return true;
-    default:
-      return false;
-  }
-}
-
 // The USING form of PRINT and PRINT #: `text` begins with USING, then the
 // format, a separator and the value. `formatted` receives the new string
 // of bestof_format_using, which the caller writes and frees; it stays

@@ -80,7 +80,7 @@ comp_status read_console_element(comp_status* status, pb_lower_ctx* ctx, const p
     return ir_builder_emit_store(status, &ctx->builder, &element.address, &text, span);
   }
   bool floating = kind == PB_TYPE_SINGLE || kind == PB_TYPE_DOUBLE || kind == PB_TYPE_EXT || kind == PB_TYPE_CUR;
-  if (!floating && !pb_lib_is_integer_kind(kind))
+  if (!floating && !pb_type_kind_is_integer(kind))
     return pb_diag_fn(status, ctx, span, "INPUT: element must be a number or a string");
   ir_value number = floating ? pb_call_routine(ctx, "bestof_console_read_f64", pb_ir_f64(), {}, span)
                              : pb_call_routine(ctx, "bestof_console_read_i64", pb_ir_i64(), {}, span);
@@ -280,6 +280,10 @@ struct data_getter {
 };
 
 bool getter_for(u32 kind, data_getter* out) {
+  if (kind == PB_TYPE_INVALID || pb_type_kind_is_integer(kind)) {
+    *out = {"bestof_data_i64", pb_ir_i64(), PB_VALUE_INT, 0, 0};
+    return true;
+  }
   switch (kind) {
     case PB_TYPE_STRING:
     case PB_TYPE_WSTRING:
@@ -295,16 +299,6 @@ bool getter_for(u32 kind, data_getter* out) {
     case PB_TYPE_EXT:
     case PB_TYPE_CUR:
       *out = {"bestof_data_f64", pb_ir_f64(), PB_VALUE_FLOAT, 0, 0};
-      return true;
-    case PB_TYPE_INVALID:
-    case PB_TYPE_BYTE:
-    case PB_TYPE_WORD:
-    case PB_TYPE_DWORD:
-    case PB_TYPE_INTEGER:
-    case PB_TYPE_LONG:
-    case PB_TYPE_QUAD:
-    case PB_TYPE_BOOL:
-      *out = {"bestof_data_i64", pb_ir_i64(), PB_VALUE_INT, 0, 0};
       return true;
     default:
       return false;

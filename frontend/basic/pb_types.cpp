@@ -107,9 +107,8 @@ u32 pb_global_type_byte_size(const pb_type* type) {
   }
 }
 
-bool pb_type_is_intlike(const pb_type* type) {
-  if (!type) return false;
-  switch (type->kind) {
+bool pb_type_kind_is_integer(u32 kind) {
+  switch (kind) {
     case PB_TYPE_BYTE:
     case PB_TYPE_WORD:
     case PB_TYPE_DWORD:
@@ -117,11 +116,14 @@ bool pb_type_is_intlike(const pb_type* type) {
     case PB_TYPE_LONG:
     case PB_TYPE_QUAD:
     case PB_TYPE_BOOL:
-    case PB_TYPE_CUR:
       return true;
     default:
       return false;
   }
+}
+
+bool pb_type_is_intlike(const pb_type* type) {
+  return type && (pb_type_kind_is_integer(type->kind) || type->kind == PB_TYPE_CUR);
 }
 
 namespace {

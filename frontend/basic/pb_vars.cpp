@@ -202,18 +202,12 @@ pb_var* create_var(pb_lower_ctx* ctx, string_view name, const pb_type* type, u64
 
   if (with_storage) {
     entry_block_scope scope(ctx);
+    // Integers and CUR amounts live in an i64 slot; the other kinds below.
+    if (pb_type_is_intlike(type)) {
+      if (!make_zeroed_storage(ctx, var, pb_ir_i64(), &where)) return nullptr;
+      var->is_int = 1;
+    }
     switch (type->kind) {
-      case PB_TYPE_BYTE:
-      case PB_TYPE_WORD:
-      case PB_TYPE_DWORD:
-      case PB_TYPE_INTEGER:
-      case PB_TYPE_LONG:
-      case PB_TYPE_QUAD:
-      case PB_TYPE_BOOL:
-      case PB_TYPE_CUR:
-        if (!make_zeroed_storage(ctx, var, pb_ir_i64(), &where)) return nullptr;
-        var->is_int = 1;
-        break;
       case PB_TYPE_SINGLE:
       case PB_TYPE_DOUBLE:
       case PB_TYPE_EXT:
@@ -512,7 +506,7 @@ namespace {
 // kind, and for an amount a CUR cannot hold.
 bool initial_image_bits(const pb_type& type, const pb_value& value, u64* bits) {
   u32 kind = type.kind;
-  bool integer = pb_type_is_intlike(&type) && kind != PB_TYPE_CUR;
+  bool integer = pb_type_kind_is_integer(kind);
   bool real = kind == PB_TYPE_SINGLE || kind == PB_TYPE_DOUBLE || kind == PB_TYPE_EXT;
   bool int_const = value.kind == PB_VALUE_INT && value.is_int && !value.is_variant;
   bool float_const = value.kind == PB_VALUE_FLOAT && value.is_float;

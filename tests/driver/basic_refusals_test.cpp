@@ -51,6 +51,10 @@ TEST(BasicRefusals, ReportedAtTheirLine) {
       {"stray_byte.bas", in_main("  PRINT 2.5# * 4\n"), "stray_byte.bas:3:3: error: trailing tokens in PB expression"},
       {"text_to_number.bas", in_main("  n = \"12\"\n"),
        "text_to_number.bas:3:3: error: cannot assign a string to a numeric variable"},
+      // One routine defined twice (names compare without case); a DECLARE
+      // before the definition is no definition.
+      {"twice.bas", "DECLARE SUB Hello()\nSUB Hello()\n  PRINT 1\nEND SUB\n" + in_main("") + "sub hello\nEND SUB\n",
+       "twice.bas:8:1: error: routine hello is already defined at line 2"},
   };
   std::string dir = scratch_dir();
   for (const refusal_case& c : cases) {
@@ -64,6 +68,45 @@ TEST(BasicRefusals, ReportedAtTheirLine) {
     EXPECT_NE(r.err.find(c.diagnostic), std::string::npos) << r.err.substr(0, 600);
     EXPECT_FALSE(file_exists(object));
   }
+}
+
+// A builtin called with a count of arguments it does not take is refused at
+// the name, whether its arguments are constants that would fold or values
+// known only at run time; a FUNCTION of the program with a builtin's name
+// takes its own count.
+TEST(BasicRefusals, BuiltinArgumentCounts) {
+  const refusal_case cases[] = {
+      {"parse_extra.bas", in_main("  LOCAL s AS STRING\n  s = \"a,b\"\n  PRINT PARSE$(s, \",\", 2, 1, 7)\n"),
+       "parse_extra.bas:5:9: error: PARSE$ takes 3 or 4 arguments"},
+      {"left_missing.bas", in_main("  PRINT \"x\"; LEFT$(\"abc\")\n"),
+       "left_missing.bas:3:14: error: LEFT$ takes 2 arguments"},
+      {"mid_extra.bas", in_main("  LOCAL s AS STRING\n  PRINT MID$(s, 1, 2, 3)\n"),
+       "mid_extra.bas:4:9: error: MID$ takes 2 or 3 arguments"},
+      {"ucase_extra.bas", in_main("  n = LEN(UCASE$(\"ab\", 1))\n"),
+       "ucase_extra.bas:3:11: error: UCASE$ takes 1 argument"},
+      {"parsecount_extra.bas", in_main("  n = PARSECOUNT(\"a,b\", \",\", 1, 9)\n"),
+       "parsecount_extra.bas:3:7: error: PARSECOUNT takes 2 or 3 arguments"},
+      {"min_one.bas", in_main("  IF MIN(n) > 0 THEN PRINT 1\n"), "min_one.bas:3:6: error: MIN takes at least 2 arguments"},
+      {"timer_arg.bas", in_main("  d = TIMER(1)\n"), "timer_arg.bas:3:7: error: TIMER takes no arguments"},
+      {"bare_left.bas", in_main("  PRINT LEFT$\n"), "bare_left.bas:3:9: error: LEFT$ takes 2 arguments"},
+  };
+  std::string dir = scratch_dir();
+  for (const refusal_case& c : cases) {
+    SCOPED_TRACE(c.file);
+    std::string source = dir + "/" + c.file;
+    write_file(source, c.source);
+    std::string object = source + ".obj";
+    auto r = run_korvex({"-c", source, "-o", object});
+    EXPECT_NE(r.exit_code, 0);
+    EXPECT_NE(r.exit_code, -1);  // not killed by a signal
+    EXPECT_NE(r.err.find(c.diagnostic), std::string::npos) << r.err.substr(0, 600);
+    EXPECT_FALSE(file_exists(object));
+  }
+  std::string own = dir + "/own_left.bas";
+  write_file(own, "FUNCTION Left$(BYVAL s AS STRING) AS STRING\n  FUNCTION = s + s\nEND FUNCTION\n" +
+                      in_main("  PRINT Left$(\"ab\"); MID$(\"abc\", 2)\n"));
+  auto r = run_korvex({"-c", own, "-o", own + ".obj"});
+  EXPECT_EQ(r.exit_code, 0) << r.err.substr(0, 600);
 }
 
 // Text included outside the routines is read as if it stood at its

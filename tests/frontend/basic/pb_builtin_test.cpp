@@ -241,7 +241,6 @@ TEST_F(PbBuiltin, ConstantCallsFoldToIntegers) {
       {"SGN(-7)", -1},
       {"SGN(0)", 0},
       {"SGN(-0.0)", 0},
-      {"MIN(3)", 0},
       {"VALI(\"42\")", 42},
       {"CHOOSE(2, 10, 20, 30)", 20},
       {"CHOOSE(4, 10, 20, 30)", 0},
@@ -288,14 +287,10 @@ TEST_F(PbBuiltin, ConstantCallsFoldToIntegers) {
       {"TAB(5)", 0},
       {"UBOUND(5)", 10},
       {"LBOUND(5)", 0},
-      {"PARSECOUNT(\"a,b\")", 1},
       {"ISNOTNULL(5)", 1},
       {"ISNULL(5)", 0},
-      {"ISNOTHING()", 1},
-      {"ISOBJECT()", 0},
       {"STRPTR(5)", 0},
       {"PEEK(12, 5)", 0},
-      {"REALLOCATE(64)", 0},
   };
   for (const row& r : rows) {
     pb_value v = eval(r.expression);
@@ -436,10 +431,9 @@ LOWERING_CASES(StringRoutines,
                 "    call -> 5 bestof_parse_field,@.pb.str.0,@.pb.str.1,1\n"},
                {"PARSECOUNT(\"a,b\", \",\")", PB_VALUE_INT, 0,
                 "    call -> 5 bestof_parsecount,@.pb.str.0,@.pb.str.1\n"},
-               {"LIKE(s$, t$, s$)", PB_VALUE_INT, 0,
-                "    load -> 5 v1\n    load -> 6 v2\n    load -> 7 v1\n    call -> 8 bestof_like,v5,v6\n"},
+               {"LIKE(s$, t$)", PB_VALUE_INT, 0, "    load -> 5 v1\n    load -> 6 v2\n    call -> 7 bestof_like,v5,v6\n"},
                {"UCODE$(s$)", PB_VALUE_STRING, 1, "    load -> 5 v1\n    call -> 6 bestof_ucode,v5,0\n"},
-               {"UCODEPAGE(1, 2)", PB_VALUE_INT, 0, "    call -> 5 bestof_ucodepage\n"},
+               {"UCODEPAGE", PB_VALUE_INT, 0, "    call -> 5 bestof_ucodepage\n"},
                {"CHR$$(65)", PB_VALUE_STRING, 1, "    call -> 5 bestof_str_chr,65\n"},
                {"WRAP$(\"a\", 3)", PB_VALUE_STRING, 1, "    call -> 5 bestof_str_wrap,@.pb.str.0,3\n"},
                {"INSTR(s$, t$)", PB_VALUE_INT, 0,
@@ -460,8 +454,7 @@ LOWERING_CASES(StringRoutines,
                 "    call -> 8 bestof_str_mid,v5,2,v7\n"},
                {"NUL$(n)", PB_VALUE_STRING, 1,
                 "    load -> 5 v3\n    call -> 6 bestof_min,v5,65536\n    call -> 7 bestof_str_repeat,v6,0\n"},
-               {"BUILD$(s$, t$)", PB_VALUE_STRING, 1,
-                "    load -> 5 v1\n    load -> 6 v2\n    call -> 7 bestof_build,v5\n"})
+               {"BUILD$(s$)", PB_VALUE_STRING, 1, "    load -> 5 v1\n    call -> 6 bestof_build,v5\n"})
 
 LOWERING_CASES(NumberRoutines,
                {"SQR(2)", PB_VALUE_FLOAT, 0, "    call -> 5 bestof_sqr,2\n"},
@@ -472,7 +465,7 @@ LOWERING_CASES(NumberRoutines,
                {"LOG2(8)", PB_VALUE_FLOAT, 0, "    call -> 5 bestof_log2,8\n"},
                {"ATN2(d, 1)", PB_VALUE_FLOAT, 0, "    load -> 5 v4\n    call -> 6 bestof_atan2,v5,1\n"},
                {"ATN2(d)", PB_VALUE_FLOAT, 0, "    load -> 5 v4\n    call -> 6 bestof_atan2,v5,1\n"},
-               {"COSH(d, 2)", PB_VALUE_FLOAT, 0, "    load -> 5 v4\n    call -> 6 bestof_cosh,v5\n"},
+               {"COSH(d)", PB_VALUE_FLOAT, 0, "    load -> 5 v4\n    call -> 6 bestof_cosh,v5\n"},
                {"ABS(n)", PB_VALUE_INT, 0, "    load -> 5 v3\n    call -> 6 bestof_abs,v5\n"},
                {"ABS(d)", PB_VALUE_FLOAT, 0, "    load -> 5 v4\n    call -> 6 bestof_abs_double,v5\n"},
                {"SGN(d)", PB_VALUE_INT, 0, "    load -> 5 v4\n    call -> 6 bestof_sgn_double,v5\n"},
@@ -514,11 +507,11 @@ LOWERING_CASES(SystemRoutines,
                {"DIR$", PB_VALUE_STRING, 0, "    call -> 5 bestof_dir,0\n"},
                {"MONTHNAME$(n)", PB_VALUE_STRING, 1, "    load -> 5 v3\n    call -> 6 bestof_monthname,v5\n"},
                {"rmdir(s$)", PB_VALUE_INT, 0, "    load -> 5 v1\n    call -> 6 bestof_rmdir,v5\n"},
-               {"KILL(\"x\", 5)", PB_VALUE_INT, 0, "    call -> 5 bestof_kill,@.pb.str.0\n"},
+               {"KILL(\"x\")", PB_VALUE_INT, 0, "    call -> 5 bestof_kill,@.pb.str.0\n"},
                {"DIR$(\"*\")", PB_VALUE_STRING, 0, "    call -> 5 bestof_dir,@.pb.str.0\n"},
                {"FILENAME$(s$, 2)", PB_VALUE_STRING, 1,
                 "    load -> 5 v1\n    call -> 6 bestof_filename_opt,v5,2\n"},
-               {"RESET(1, 2, 3)", PB_VALUE_INT, 0, "    call -> 5 bestof_reset\n"},
+               {"RESET", PB_VALUE_INT, 0, "    call -> 5 bestof_reset\n"},
                {"PEEK(8, n)", PB_VALUE_FLOAT, 0, "    load -> 5 v3\n    call -> 6 bestof_peek_float,v5,8\n"},
                {"PEEK(4, n)", PB_VALUE_INT, 0, "    load -> 5 v3\n    call -> 6 bestof_peek_typed,v5,4\n"},
                {"PEEK(4096)", PB_VALUE_INT, 0, "    cast -> 5 4096\n    load -> 6 v5\n"},
@@ -531,7 +524,7 @@ LOWERING_CASES(SystemRoutines,
                {"GLOBALALLOC(n)", PB_VALUE_INT, 0, "    load -> 5 v3\n    call -> 6 bestof_global_alloc,v5\n"},
                {"VARIANT$(s$)", PB_VALUE_STRING, 0, "    load -> 5 v1\n    call -> 6 bestof_variant_to_string,v5\n"},
                {"STRPTR(s$)", PB_VALUE_INT, 0, "    load -> 5 v1\n"},
-               {"COMMAND$(1)", PB_VALUE_STRING, 1, "    call -> 5 bestof_command_line\n"},
+               {"COMMAND$", PB_VALUE_STRING, 1, "    call -> 5 bestof_command_line\n"},
                {"ENVIRON$(2)", PB_VALUE_STRING, 1, "    call -> 5 bestof_environ_idx,2\n"},
                {"SHELL(\"dir\")", PB_VALUE_INT, 0, "    call -> 5 system,@.pb.str.0\n"},
                {"SHELL(s$)", PB_VALUE_INT, 0, "    load -> 5 v1\n    call -> 6 system,v5\n"},
@@ -644,9 +637,7 @@ TEST_F(PbBuiltinLowering, ShapesThatNoBuiltinTakesGiveStatusThree) {
     std::vector<pb_value> args;
   } rows[] = {
       {"FOO", {pb_value_int_const(1)}},
-      {"LEN", {pb_value_int_const(1), pb_value_int_const(2)}},
       {"ABS", {s_value}},
-      {"SQR", {pb_value_int_const(2), pb_value_int_const(3)}},
       {"LEFT", {pb_value_int_const(1)}},
   };
   for (const row& r : rows) {
@@ -657,24 +648,82 @@ TEST_F(PbBuiltinLowering, ShapesThatNoBuiltinTakesGiveStatusThree) {
   }
 }
 
+// A count of arguments that the builtin does not take is reported at the
+// name, for constant and run-time arguments alike, before any stage folds or
+// emits anything: an extra argument is never ignored, a missing one never
+// answered with a neutral value.
+TEST_F(PbBuiltinLowering, WrongArgumentCountsAreRefused) {
+  struct row {
+    const char* expression;
+    const char* message;
+  } rows[] = {
+      {"LEFT$(s$)", "LEFT$ takes 2 arguments"},
+      {"LEN(s$, t$)", "LEN takes 1 argument"},
+      {"LEFT$(\"abc\")", "LEFT$ takes 2 arguments"},
+      {"MID$(s$, 1, 2, 3)", "MID$ takes 2 or 3 arguments"},
+      {"UCASE$(s$, 1)", "UCASE$ takes 1 argument"},
+      {"UCASE$(\"a\", \"b\")", "UCASE$ takes 1 argument"},
+      {"PARSE$(s$, \",\")", "PARSE$ takes 3 or 4 arguments"},
+      {"PARSE$(s$, \",\", 2, 1, 7)", "PARSE$ takes 3 or 4 arguments"},
+      {"PARSECOUNT(\"a,b\")", "PARSECOUNT takes 2 or 3 arguments"},
+      {"PARSECOUNT(s$, \",\", 1, 9)", "PARSECOUNT takes 2 or 3 arguments"},
+      {"INSTR(1, s$, t$, 4)", "INSTR takes 2 or 3 arguments"},
+      {"TALLY(\"aaa\", \"a\", 1)", "TALLY takes 2 arguments"},
+      {"STRDELETE$(s$, 1)", "STRDELETE$ takes 3 arguments"},
+      {"REPLACE$(s$)", "REPLACE$ takes 2 or 3 arguments"},
+      {"CHR$()", "CHR$ takes at least 1 argument"},
+      {"EXTRACT$(\"a\", 1)", "EXTRACT$ takes 3 arguments"},
+      {"CLIP$(\"a\", \"b\")", "CLIP$ takes 1 argument"},
+      {"ALIKE(s$, t$, s$)", "ALIKE takes 2 arguments"},
+      {"LIKE(s$, t$, s$)", "LIKE takes 2 arguments"},
+      {"REGREPL(s$, t$)", "REGREPL takes 3 arguments"},
+      {"MIN(3)", "MIN takes at least 2 arguments"},
+      {"SQR(2, 3)", "SQR takes 1 argument"},
+      {"COSH(d, 2)", "COSH takes 1 argument"},
+      {"ROUND(d, 2, 3)", "ROUND takes 1 or 2 arguments"},
+      {"SWITCH(n)", "SWITCH takes at least 2 arguments"},
+      {"CHOOSE(n)", "CHOOSE takes at least 2 arguments"},
+      {"BIT(n)", "BIT takes 2 arguments"},
+      {"MKI$()", "MKI$ takes 1 argument"},
+      {"ISNAN()", "ISNAN takes 1 argument"},
+      {"LOG10()", "LOG10 takes 1 argument"},
+      {"TIMER(1)", "TIMER takes no arguments"},
+      {"COMMAND$(1)", "COMMAND$ takes no arguments"},
+      {"LOF(1, 2)", "LOF takes 1 argument"},
+      {"SETATTR(s$)", "SETATTR takes 2 arguments"},
+      {"PEEK(n, n, n)", "PEEK takes 1 or 2 arguments"},
+      {"POKE(n)", "POKE takes 2 or 3 arguments"},
+      {"ALLOCATE(n, 1)", "ALLOCATE takes 1 argument"},
+      {"REALLOCATE(64)", "REALLOCATE takes 2 arguments"},
+      {"ENVIRON$()", "ENVIRON$ takes 1 argument"},
+      {"DATEPART(s$)", "DATEPART takes 2 arguments"},
+      {"DAYNAME$()", "DAYNAME$ takes 1 argument"},
+      {"ISNOTHING()", "ISNOTHING takes 1 argument"},
+      {"ISOBJECT()", "ISOBJECT takes 1 argument"},
+      {"left$", "LEFT$ takes 2 arguments"},  // named alone, no variable of that name
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.expression);
+    eval(r.expression);
+    EXPECT_EQ(status_.code, static_cast<u32>(STATUS_REPORTED));
+    EXPECT_EQ(messages(), std::vector<string>{string("10001 frontend/pb_frontend: ") + r.message});
+    EXPECT_EQ(body_ir().find("call"), string::npos) << body_ir();
+    TearDown();
+    SetUp();
+  }
+}
+
 TEST_F(PbBuiltinLowering, ChainAnswersRefusedShapesWithNeutralValues) {
   struct row {
     const char* expression;
     bool is_string;
   } rows[] = {
-      {"UCASE$(5)", true},       {"UCASE$(\"a\", \"b\")", true}, {"INSTR(s$, 5)", false},
-      {"STRDELETE$(s$, 1)", true}, {"TALLY(n, s$)", false},   {"REPLACE$(s$)", true}, {"CHR$()", true},         {"ASCW(5)", false},
-      {"LEFT$(s$)", true},           {"LEFT$(5, 1)", true},
-      {"TRIM$(7)", true},        {"EXTRACT$(\"a\", 1)", true}, {"CLIP$(\"a\", \"b\")", true},
-      {"ALIKE(s$, t$, s$)", false}, {"REGEXPR(s$, 5)", false}, {"REGREPL(s$, t$)", true},
-      {"ACODE$(5)", true},       {"SPLIT(5, 1, s$)", false},   {"CSET(s$, 5)", false},
-      {"CSET$(s$, 5)", true},    {"LOF(1, 2)", false},         {"KILL(5)", false},
-      {"DIR$(3)", true},         {"FILENAME$(2, s$)", true},   {"SETATTR(s$)", false},
-      {"PEEK(n, n, n)", false},  {"POKE(n)", false},           {"ALLOCATE(n, 1)", false},
-      {"SHELL(n)", false},       {"ENVIRON$()", true},         {"DATEADD(1, 2, 3)", false},
-      {"DATEPART(s$)", false},   {"DAYNAME$()", true},        {"VARIANTVT(5)", false},
-      {"ISNAN()", false},        {"LOG10()", false},           {"MKI$()", true},
-      {"SWITCH(n)", false},      {"CHOOSE(n)", false},         {"BIT(n)", false},
+      {"UCASE$(5)", true},       {"INSTR(s$, 5)", false},      {"TALLY(n, s$)", false},
+      {"ASCW(5)", false},        {"LEFT$(5, 1)", true},        {"TRIM$(7)", true},
+      {"REGEXPR(s$, 5)", false}, {"ACODE$(5)", true},          {"SPLIT(5, 1, s$)", false},
+      {"CSET(s$, 5)", false},    {"CSET$(s$, 5)", true},       {"KILL(5)", false},
+      {"DIR$(3)", true},         {"FILENAME$(2, s$)", true},   {"SHELL(n)", false},
+      {"DATEADD(1, 2, 3)", false}, {"VARIANTVT(5)", false},
   };
   for (const row& r : rows) {
     pb_value v = eval(r.expression);
@@ -713,9 +762,9 @@ TEST_F(PbBuiltinLowering, DigitTextsTakeOneArgument) {
     eval(expression);
     EXPECT_FALSE(comp_status_is_ok(&status_)) << expression;
   }
-  const std::vector<string> expected = {"10001 frontend/pb_frontend: HEX$ takes exactly one argument",
-                                        "10001 frontend/pb_frontend: BIN$ takes exactly one argument",
-                                        "10001 frontend/pb_frontend: OCT$ takes exactly one argument"};
+  const std::vector<string> expected = {"10001 frontend/pb_frontend: HEX$ takes 1 argument",
+                                        "10001 frontend/pb_frontend: BIN$ takes 1 argument",
+                                        "10001 frontend/pb_frontend: OCT$ takes 1 argument"};
   EXPECT_EQ(messages(), expected);
 }
 
