@@ -21,6 +21,21 @@ std::string in_main(const std::string& body) {
   return "FUNCTION PBMAIN() AS LONG\n  LOCAL d AS DOUBLE, n AS LONG\n" + body + "END FUNCTION\n";
 }
 
+// Compiles `source` written as dir/file: the compile fails (not by a signal)
+// with `diagnostic` on standard error and leaves no object behind.
+void expect_refused(const std::string& dir, const char* file, const std::string& source,
+                    const std::string& diagnostic) {
+  SCOPED_TRACE(file);
+  std::string path = dir + "/" + file;
+  write_file(path, source);
+  std::string object = path + ".obj";
+  auto r = run_korvex({"-c", path, "-o", object});
+  EXPECT_NE(r.exit_code, 0);
+  EXPECT_NE(r.exit_code, -1);  // not killed by a signal
+  EXPECT_NE(r.err.find(diagnostic), std::string::npos) << r.err.substr(0, 600);
+  EXPECT_FALSE(file_exists(object));
+}
+
 TEST(BasicRefusals, ReportedAtTheirLine) {
   const refusal_case cases[] = {
       // Outside every routine only declarations may stand; a statement
@@ -57,17 +72,7 @@ TEST(BasicRefusals, ReportedAtTheirLine) {
        "twice.bas:8:1: error: routine hello is already defined at line 2"},
   };
   std::string dir = scratch_dir();
-  for (const refusal_case& c : cases) {
-    SCOPED_TRACE(c.file);
-    std::string source = dir + "/" + c.file;
-    write_file(source, c.source);
-    std::string object = source + ".obj";
-    auto r = run_korvex({"-c", source, "-o", object});
-    EXPECT_NE(r.exit_code, 0);
-    EXPECT_NE(r.exit_code, -1);  // not killed by a signal
-    EXPECT_NE(r.err.find(c.diagnostic), std::string::npos) << r.err.substr(0, 600);
-    EXPECT_FALSE(file_exists(object));
-  }
+  for (const refusal_case& c : cases) expect_refused(dir, c.file, c.source, c.diagnostic);
 }
 
 // A builtin called with a count of arguments it does not take is refused at
@@ -91,17 +96,7 @@ TEST(BasicRefusals, BuiltinArgumentCounts) {
       {"bare_left.bas", in_main("  PRINT LEFT$\n"), "bare_left.bas:3:9: error: LEFT$ takes 2 arguments"},
   };
   std::string dir = scratch_dir();
-  for (const refusal_case& c : cases) {
-    SCOPED_TRACE(c.file);
-    std::string source = dir + "/" + c.file;
-    write_file(source, c.source);
-    std::string object = source + ".obj";
-    auto r = run_korvex({"-c", source, "-o", object});
-    EXPECT_NE(r.exit_code, 0);
-    EXPECT_NE(r.exit_code, -1);  // not killed by a signal
-    EXPECT_NE(r.err.find(c.diagnostic), std::string::npos) << r.err.substr(0, 600);
-    EXPECT_FALSE(file_exists(object));
-  }
+  for (const refusal_case& c : cases) expect_refused(dir, c.file, c.source, c.diagnostic);
   std::string own = dir + "/own_left.bas";
   write_file(own, "FUNCTION Left$(BYVAL s AS STRING) AS STRING\n  FUNCTION = s + s\nEND FUNCTION\n" +
                       in_main("  PRINT Left$(\"ab\"); MID$(\"abc\", 2)\n"));
@@ -132,17 +127,9 @@ TEST(BasicRefusals, IncludedTextOutsideRoutines) {
   };
   std::string dir = scratch_dir();
   for (const include_case& c : cases) {
-    SCOPED_TRACE(c.file);
-    std::string source = dir + "/" + c.file;
-    write_file(source, c.source);
     std::string name = c.file;
     write_file(dir + "/" + name.substr(0, name.size() - 4) + ".inc", c.included);
-    std::string object = source + ".obj";
-    auto r = run_korvex({"-c", source, "-o", object});
-    EXPECT_NE(r.exit_code, 0);
-    EXPECT_NE(r.exit_code, -1);
-    EXPECT_NE(r.err.find(c.diagnostic), std::string::npos) << r.err.substr(0, 600);
-    EXPECT_FALSE(file_exists(object));
+    expect_refused(dir, c.file, c.source, c.diagnostic);
   }
 }
 
