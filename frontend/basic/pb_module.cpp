@@ -1,6 +1,8 @@
 // The lines outside every routine: what may stand there (declarations,
 // records, equates, metastatements, macros), and the report of a statement
 // there, which no routine would ever run.
+#include <vector>
+
 #include "frontend/basic/pb_lower.h"
 
 namespace korvex {
@@ -65,9 +67,39 @@ comp_status check_line(comp_status* status, pb_frontend* fe, const pb_line* line
 
 }  // namespace
 
+namespace {
+
+// Drops the routines (and DECLAREs) marked `dropped` from the routine list
+// and the export list; the name index is made again on the next lookup.
+void drop_routines(pb_frontend* fe, const std::vector<bool>& dropped) {
+  auto* routines = static_cast<pb_routine*>(fe->routines.data);
+  auto is_dropped_export = [&](const pb_routine* copy) {
+    for (u64 r = 0; r < fe->routines.count; ++r)
+      if (dropped[r] && routines[r].header_line == copy->header_line) return true;
+    return false;
+  };
+  auto** exports = static_cast<pb_routine**>(fe->exports.data);
+  u64 kept = 0;
+  for (u64 e = 0; e < fe->exports.count; ++e)
+    if (!is_dropped_export(exports[e])) exports[kept++] = exports[e];
+  fe->exports.count = kept;
+  kept = 0;
+  for (u64 r = 0; r < fe->routines.count; ++r)
+    if (!dropped[r]) routines[kept++] = routines[r];
+  fe->routines.count = kept;
+  fe->routines_indexed = 0;
+  if (fe->routine_index.entries) hash_map_clear(&fe->routine_index);
+}
+
+}  // namespace
+
 comp_status pb_check_module_lines(comp_status* status, pb_frontend* fe) {
   vector levels{};
   KX_TRY(vector_init(status, &levels, fe->module->arena, sizeof(u32), 4));
+  // Routines standing in a branch of #IF that is not compiled, judged here
+  // where every equate has its value.
+  std::vector<bool> dropped(fe->routines.count, false);
+  bool any_dropped = false;
   u64 next_routine = 0;
   for (u64 i = 0; i < fe->lines.count; ++i) {
     // A routine's lines, from its header to its END, are its own.
@@ -77,6 +109,7 @@ comp_status pb_check_module_lines(comp_status* status, pb_frontend* fe) {
     if (next_routine < fe->routines.count) {
       const pb_routine* routine = vector_get<pb_routine>(&fe->routines, next_routine);
       if (routine->header_line == i) {
+        if (pb_pp_skipping(&levels)) dropped[next_routine] = any_dropped = true;
         if (!routine->declare_only && routine->end_line > i) i = routine->end_line;
         continue;
       }
@@ -104,6 +137,7 @@ comp_status pb_check_module_lines(comp_status* status, pb_frontend* fe) {
     }
     KX_TRY(check_line(status, fe, line));
   }
+  if (any_dropped) drop_routines(fe, dropped);
   return comp_status_ok(status);
 }
 
