@@ -1,10 +1,7 @@
 // Routine headers (SUB, FUNCTION, DECLARE) and the declaration scan that
 // records equates, TYPE/UNION records, TYPEDEFs, ENUMs, imports, inline
 // assembly, hooks and the routines' line ranges before any code is lowered.
-#include <cstdio>
 #include <cstring>
-#include <string>
-#include <unordered_map>
 
 #include "frontend/basic/pb_lower.h"
 
@@ -338,35 +335,6 @@ struct scan {
 
 bool first_char_is(string_view text, char c) { return text.length > 0 && text.data[0] == c; }
 
-// The routines defined in the compiled branches so far, by lower-cased name:
-// a second definition of one name is refused where it stands, not left to
-// the linker, whose message names no line.
-using routine_definitions = std::unordered_map<std::string, text_span>;
-
-std::string routine_key(string_view name) {
-  std::string key(name.data, name.length);
-  for (char& c : key) c = static_cast<char>(pb_ascii_lower(static_cast<u8>(c)));
-  return key;
-}
-
-// "routine Foo is already defined at line 3", at the second definition.
-comp_status report_second_definition(comp_status* status, pb_frontend* fe, const pb_line* line, string_view name,
-                                     text_span first) {
-  char text[160];
-  const source_file* source = fe->source;
-  if (source && first.file_id == source->id) {
-    line_position at{};
-    line_map_get_position(&at, &source->line_map, first.start);
-    std::snprintf(text, sizeof text, "routine %.*s is already defined at line %u", static_cast<int>(name.length),
-                  name.data, at.line);
-  } else {
-    std::snprintf(text, sizeof text, "routine %.*s is already defined", static_cast<int>(name.length), name.data);
-  }
-  // The sink keeps the message by reference: it lives in the module's arena.
-  string_view message = pb_arena_sv(fe->module->arena, sv(text));
-  return pb_diag(status, fe, line->span, message.data ? message.data : "routine is already defined");
-}
-
 // The name of an equate line "%NAME = value", "%EQUATE NAME = value" or
 // "$NAME = text" whose name is one identifier; empty for any other line.
 string_view plain_equate_name(string_view text, u64* eq) {
@@ -422,7 +390,6 @@ comp_status pb_scan_declarations(comp_status* status, pb_frontend* fe) {
   // read; the declarations of every branch are recorded all the same.
   vector levels{};
   KX_TRY(vector_init(status, &levels, a, sizeof(u32), 4));
-  routine_definitions defined;
   for (u64 i = 0; i < sc.count(); ++i) {
     bool stop = false;
     if (!comp_status_is_ok(sc.read_includes(i, &levels, &stop)) || stop) return *status;
@@ -634,10 +601,6 @@ comp_status pb_scan_declarations(comp_status* status, pb_frontend* fe) {
       // Equates written in the body hold for the whole program, like
       // those outside the routines.
       for (u64 m = i + 1; m < k; ++m) KX_TRY(pb_record_equate_line(status, fe, sc.line(m)->text));
-      if (!pb_pp_skipping(&levels)) {
-        auto [first, added] = defined.try_emplace(routine_key(r.name), line->span);
-        if (!added) return report_second_definition(status, fe, line, r.name, first->second);
-      }
       r.header_line = i;
       r.first_body_line = i + 1;
       r.end_line = k;

@@ -1,6 +1,10 @@
 // The lines outside every routine: what may stand there (declarations,
 // records, equates, metastatements, macros), and the report of a statement
 // there, which no routine would ever run.
+#include <cstdio>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "frontend/basic/pb_lower.h"
@@ -73,22 +77,64 @@ namespace {
 // and the export list; the name index is made again on the next lookup.
 void drop_routines(pb_frontend* fe, const std::vector<bool>& dropped) {
   auto* routines = static_cast<pb_routine*>(fe->routines.data);
-  auto is_dropped_export = [&](const pb_routine* copy) {
-    for (u64 r = 0; r < fe->routines.count; ++r)
-      if (dropped[r] && routines[r].header_line == copy->header_line) return true;
-    return false;
-  };
-  auto** exports = static_cast<pb_routine**>(fe->exports.data);
+  std::unordered_set<u64> dropped_headers;
   u64 kept = 0;
-  for (u64 e = 0; e < fe->exports.count; ++e)
-    if (!is_dropped_export(exports[e])) exports[kept++] = exports[e];
-  fe->exports.count = kept;
-  kept = 0;
-  for (u64 r = 0; r < fe->routines.count; ++r)
-    if (!dropped[r]) routines[kept++] = routines[r];
+  for (u64 r = 0; r < fe->routines.count; ++r) {
+    if (dropped[r])
+      dropped_headers.insert(routines[r].header_line);
+    else
+      routines[kept++] = routines[r];
+  }
   fe->routines.count = kept;
+  auto** exports = static_cast<pb_routine**>(fe->exports.data);
+  kept = 0;
+  for (u64 e = 0; e < fe->exports.count; ++e)
+    if (!dropped_headers.count(exports[e]->header_line)) exports[kept++] = exports[e];
+  fe->exports.count = kept;
   fe->routines_indexed = 0;
   if (fe->routine_index.entries) hash_map_clear(&fe->routine_index);
+}
+
+// The routines defined in the compiled branches, by lower-cased name: a
+// second definition of one name is refused where it stands, not left to the
+// linker, whose message names no line.
+using routine_definitions = std::unordered_map<std::string, text_span>;
+
+std::string routine_key(string_view name) {
+  std::string key(name.data, name.length);
+  for (char& c : key) c = static_cast<char>(pb_ascii_lower(static_cast<u8>(c)));
+  return key;
+}
+
+// "routine Foo is already defined at line 3", at the second definition.
+comp_status report_second_definition(comp_status* status, pb_frontend* fe, const pb_line* line, string_view name,
+                                     text_span first) {
+  char text[160];
+  const source_file* source = fe->source;
+  if (source && first.file_id == source->id) {
+    line_position at{};
+    line_map_get_position(&at, &source->line_map, first.start);
+    std::snprintf(text, sizeof text, "routine %.*s is already defined at line %u", static_cast<int>(name.length),
+                  name.data, at.line);
+  } else {
+    std::snprintf(text, sizeof text, "routine %.*s is already defined", static_cast<int>(name.length), name.data);
+  }
+  // The sink keeps the message by reference: it lives in the module's arena.
+  string_view message = pb_arena_sv(fe->module->arena, sv(text));
+  return pb_diag(status, fe, line->span, message.data ? message.data : "routine is already defined");
+}
+
+// Refuses the second definition of a routine among those compiled.
+comp_status check_defined_once(comp_status* status, pb_frontend* fe) {
+  routine_definitions defined;
+  for (u64 r = 0; r < fe->routines.count; ++r) {
+    const pb_routine* routine = vector_get<pb_routine>(&fe->routines, r);
+    if (routine->declare_only) continue;
+    const pb_line* line = vector_get<pb_line>(&fe->lines, routine->header_line);
+    auto [first, added] = defined.try_emplace(routine_key(routine->name), line->span);
+    if (!added) return report_second_definition(status, fe, line, routine->name, first->second);
+  }
+  return comp_status_ok(status);
 }
 
 }  // namespace
@@ -99,7 +145,6 @@ comp_status pb_check_module_lines(comp_status* status, pb_frontend* fe) {
   // Routines standing in a branch of #IF that is not compiled, judged here
   // where every equate has its value.
   std::vector<bool> dropped(fe->routines.count, false);
-  bool any_dropped = false;
   u64 next_routine = 0;
   for (u64 i = 0; i < fe->lines.count; ++i) {
     // A routine's lines, from its header to its END, are its own.
@@ -109,7 +154,7 @@ comp_status pb_check_module_lines(comp_status* status, pb_frontend* fe) {
     if (next_routine < fe->routines.count) {
       const pb_routine* routine = vector_get<pb_routine>(&fe->routines, next_routine);
       if (routine->header_line == i) {
-        if (pb_pp_skipping(&levels)) dropped[next_routine] = any_dropped = true;
+        if (pb_pp_skipping(&levels)) dropped[next_routine] = true;
         if (!routine->declare_only && routine->end_line > i) i = routine->end_line;
         continue;
       }
@@ -137,8 +182,8 @@ comp_status pb_check_module_lines(comp_status* status, pb_frontend* fe) {
     }
     KX_TRY(check_line(status, fe, line));
   }
-  if (any_dropped) drop_routines(fe, dropped);
-  return comp_status_ok(status);
+  drop_routines(fe, dropped);
+  return check_defined_once(status, fe);
 }
 
 }  // namespace korvex
