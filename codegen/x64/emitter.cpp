@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
+#include <tuple>
 #include <unordered_map>
 #include <vector>
 
@@ -12,12 +13,14 @@ namespace {
 
 // ---- One encoded instruction ----
 
-enum field_kind : u8 { FIELD_NONE, FIELD_LABEL, FIELD_SYMBOL };
+// FIELD_TABLE: the rip-relative displacement of a jump table, which is laid
+// out after the function's code.
+enum field_kind : u8 { FIELD_NONE, FIELD_LABEL, FIELD_SYMBOL, FIELD_TABLE };
 
 // The bytes of one instruction and, when it has one, its rel32 field: a
 // label displacement resolved at pass 2 or a symbol left to the linker.
 struct encoding {
-  u8 bytes[16];
+  u8 bytes[24];  // the longest form is a table jump: 17 bytes
   u32 size;
   i32 field_at;  // offset of the rel32 field in `bytes`, -1 without one
   u8 field;      // field_kind
@@ -440,6 +443,35 @@ bool encode_call(encoding* e, const machine_function* fn, const machine_instruct
   return encode_branch_or_call(e, in, t);
 }
 
+// jtab: the table's address into one of r10/r11, the entry (a 32-bit offset
+// from the table) sign-extended into the other, the table address added,
+// and an indirect jump. The index register may be either of them.
+bool encode_jtab(encoding* e, const machine_function* fn, const machine_instruction* in, const machine_operand* index) {
+  u64 entries = 0;
+  if (!machine_jump_table_entries(fn, in, &entries)) return fail(e, "jump table outside the function's labels");
+  if (!is_gpr(index) || index->value == X64_REG_RSP) return fail(e, "jtab requires an index register");
+  u32 x = reg_code(index);
+  u32 base = x == 11 ? 10 : 11;  // r11, or r10 when the index is in r11
+  u32 target = base == 11 ? 10 : 11;
+  put8(e, 0x4C);  // lea base, [rip + table]
+  put8(e, 0x8D);
+  put8(e, ((base & 7) << 3) | 5);
+  e->field_at = static_cast<i32>(e->size);
+  e->field = FIELD_TABLE;
+  put32(e, 0);
+  put8(e, 0x4D | (((x >> 3) & 1) << 1));  // movsxd target, dword [base + index * 4]
+  put8(e, 0x63);
+  put8(e, ((target & 7) << 3) | 4);
+  put8(e, (2 << 6) | ((x & 7) << 3) | (base & 7));
+  put8(e, 0x4D);  // add target, base
+  put8(e, 0x01);
+  put8(e, 0xC0 | ((base & 7) << 3) | (target & 7));
+  put8(e, 0x41);  // jmp target
+  put8(e, 0xFF);
+  put8(e, 0xE0 | (target & 7));
+  return true;
+}
+
 bool encode_push_pop(encoding* e, machine_opcode opcode, const machine_operand* r) {
   if (!is_gpr(r)) return fail(e, opcode == MACHINE_OP_PUSH ? "push requires register operand" : "pop requires register operand");
   u32 code = reg_code(r);
@@ -544,6 +576,7 @@ bool emitter_encode_instruction(encoding* e, const machine_function* fn, const m
     case MACHINE_OP_SETCC: ok = encode_setcc(e, fn, in, d); break;
     case MACHINE_OP_JMP:
     case MACHINE_OP_JCC: ok = encode_branch_or_call(e, in, d); break;
+    case MACHINE_OP_JTAB: ok = encode_jtab(e, fn, in, d); break;
     case MACHINE_OP_CALL: ok = encode_call(e, fn, in, d); break;
     case MACHINE_OP_RET:
       put8(e, 0xC3);
@@ -594,6 +627,13 @@ struct label_field {
   string_view target;
 };
 
+// The table address field of a jtab, and the table it names.
+struct table_field {
+  u64 at;
+  u64 end;
+  const machine_instruction* jump;
+};
+
 }  // namespace
 
 u32 emitter_access_width(u32 width) {
@@ -633,6 +673,46 @@ void emitter_roll_back(x64_emitter* emitter, u64 code_size, u64 fixup_count) {
   emitter->code.size = code_size;
 }
 
+// Fills the rel32 field at `at`, of an instruction ending at `end`, with the
+// distance to `target`.
+comp_status emitter_patch_rel32(comp_status* status, x64_emitter* emitter, u64 at, u64 end, u64 target) {
+  i64 displacement = static_cast<i64>(target) - static_cast<i64>(end);
+  if (!fits_i32(displacement)) return comp_status_fail(status, STATUS_ENCODING, "branch displacement out of range");
+  for (u64 k = 0; k < 4; ++k) emitter->code.data[at + k] = static_cast<u8>(static_cast<u64>(displacement) >> (8 * k));
+  return comp_status_ok(status);
+}
+
+// The jump tables follow the function's code, each 4-byte aligned (the gap
+// filled with int3) and holding each target's offset from the table's start,
+// so they need no relocation; a table that two jumps share is laid out once.
+comp_status emitter_append_jump_tables(comp_status* status, x64_emitter* emitter, const machine_function* function,
+                                       const label_table& labels, const std::vector<table_field>& tables) {
+  std::unordered_map<i64, u64> placed;  // first entry -> table offset
+  for (const table_field& field : tables) {
+    u64 count = 0;
+    const string_view* entries = machine_jump_table_entries(function, field.jump, &count);
+    std::unordered_map<i64, u64>::iterator slot;
+    bool fresh = false;
+    try {
+      std::tie(slot, fresh) = placed.emplace(field.jump->operands[1].value, 0);
+    } catch (...) {
+      return comp_status_fail(status, STATUS_NO_MEMORY, "emitter_append_jump_tables");
+    }
+    if (fresh) {
+      while (emitter->code.size % 4) KX_TRY(byte_buffer_append_u8(status, &emitter->code, 0xCC));
+      slot->second = emitter->code.size;
+      for (u64 k = 0; k < count; ++k) {
+        auto found = labels.find(std::string_view(entries[k].data, entries[k].length));
+        if (found == labels.end()) return comp_status_fail(status, STATUS_ENCODING, "unknown local label");
+        i64 offset = static_cast<i64>(found->second) - static_cast<i64>(slot->second);
+        KX_TRY(byte_buffer_append_u32(status, &emitter->code, static_cast<u32>(offset)));
+      }
+    }
+    KX_TRY(emitter_patch_rel32(status, emitter, field.at, field.end, slot->second));
+  }
+  return comp_status_ok(status);
+}
+
 // One pass encodes the function behind the code so far, noting each block's
 // offset (the first block with a given label wins) and each jump's field;
 // the jumps are filled in at the end.
@@ -640,6 +720,7 @@ comp_status emitter_encode_function(comp_status* status, x64_emitter* emitter, c
   u64 block_count = machine_function_block_count(function);
   label_table labels;
   std::vector<label_field> jumps;
+  std::vector<table_field> tables;
   try {
     labels.reserve(block_count ? block_count : 1);
     jumps.reserve(block_count);
@@ -672,17 +753,24 @@ comp_status emitter_encode_function(comp_status* status, x64_emitter* emitter, c
       } else if (e.field == FIELD_SYMBOL) {
         st = emitter_push_fixup(status, emitter, position + static_cast<u64>(e.field_at), e.target);
         if (!comp_status_is_ok(&st)) return st;
+      } else if (e.field == FIELD_TABLE) {
+        try {
+          // rip-relative to the end of the lea, the first of the jump's instructions
+          u64 at = position + static_cast<u64>(e.field_at);
+          tables.push_back(table_field{at, at + 4,
+                                       vector_get<machine_instruction>(&block->instructions, i)});
+        } catch (...) {
+          return comp_status_fail(status, STATUS_NO_MEMORY, "emitter_measure_labels");
+        }
       }
     }
   }
   for (const label_field& jump : jumps) {
     auto found = labels.find(std::string_view(jump.target.data, jump.target.length));
     if (found == labels.end()) return comp_status_fail(status, STATUS_ENCODING, "unknown local label");
-    i64 displacement = static_cast<i64>(found->second) - static_cast<i64>(jump.end);
-    if (!fits_i32(displacement)) return comp_status_fail(status, STATUS_ENCODING, "branch displacement out of range");
-    for (u64 k = 0; k < 4; ++k) emitter->code.data[jump.at + k] = static_cast<u8>(static_cast<u64>(displacement) >> (8 * k));
+    KX_TRY(emitter_patch_rel32(status, emitter, jump.at, jump.end, found->second));
   }
-  return comp_status_ok(status);
+  return emitter_append_jump_tables(status, emitter, function, labels, tables);
 }
 
 }  // namespace

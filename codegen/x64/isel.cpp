@@ -853,6 +853,7 @@ comp_status x64_isel_select_function(comp_status* status, x64_isel* isel, ir_fun
   std::vector<u64> order = selection_order(function, block_index);
   mark_loop_blocks(function, block_index, order, &state);
   scan_function(function, &state);
+  isel_plan_switch_tables(function, block_index, order, &state);
   KX_TRY(copy_parameters(status, &c, function));
   KX_TRY(isel_load_symbol_registers(status, &c));
   // Phi results get their registers before anything is selected, and each
@@ -883,10 +884,14 @@ comp_status x64_isel_select_function(comp_status* status, x64_isel* isel, ir_fun
   state.phi_copies.reserve(phi_copy_count);
   block_list_scratch scratch;
   for (u64 i : order) {
+    if (state.switch_skipped[i]) continue;
     ir_basic_block* block = ir_function_block_at(function, i);
     c.block = machine_function_block(out, i);
     KX_TRY(lend_scratch(status, &scratch.list, c.block));
-    for (u64 j = 0; j < ir_block_instruction_count(block); ++j) {
+    auto table = state.switch_tables.find(i);
+    // A switch's first test ends in the table jump instead of its branch.
+    u64 selected = ir_block_instruction_count(block) - (table != state.switch_tables.end() ? 1 : 0);
+    for (u64 j = 0; j < selected; ++j) {
       ir_instruction* instr = ir_block_instruction_at(block, j);
       c.span = instr->span;
       if (instr->opcode == IR_OP_PHI) {
@@ -906,11 +911,18 @@ comp_status x64_isel_select_function(comp_status* status, x64_isel* isel, ir_fun
         KX_TRY(select_instruction(status, &c, instr));
       }
     }
+    if (table != state.switch_tables.end()) {
+      c.span = ir_block_instruction_at(block, selected)->span;
+      KX_TRY(isel_select_switch_table(status, &c, table->second));
+    }
     c.block = machine_function_block(out, i);
     KX_TRY(return_scratch(status, &scratch.list, c.block, incoming_copies[i]));
   }
   c.span = text_span{};
-  return emit_phi_copies(status, &c);
+  KX_TRY(emit_phi_copies(status, &c));
+  // The tests a table replaced were never selected: their blocks go.
+  if (!state.switch_tables.empty()) machine_function_drop_blocks(out, state.switch_skipped.data(), n);
+  return comp_status_ok(status);
 }
 
 // ---- module walk -------------------------------------------------------------------

@@ -20,6 +20,15 @@ struct isel_use {
   u32 block;  // IR block position of the user
 };
 
+// A chain of equality tests of one value against constants, dispatched by
+// one range check and a jump through a table.
+struct isel_switch_table {
+  const ir_value* selector;
+  i64 low;                  // the smallest constant; entry i stands for low + i
+  std::vector<u64> targets;  // IR block position of each entry
+  u64 otherwise;             // where values without an entry go
+};
+
 // The selector's whole view of one function: its analysis, made before any
 // instruction is selected (definitions and uses, loops, fused compares,
 // folded addresses, values left unextended), and what selection records as
@@ -83,6 +92,11 @@ struct isel_function_state {
   // block, dividend (value kind and id), divisor and signedness: a division
   // and a remainder of the same operands in one block share one quotient.
   std::map<std::tuple<const machine_block*, u32, u32, i64, bool>, machine_operand> quotients;
+  // Switches dispatched through a table, by the IR block position of the
+  // chain's first test; by IR block position, the later tests of those
+  // chains, which the table replaces and which are not selected.
+  std::unordered_map<u64, isel_switch_table> switch_tables;
+  std::vector<u8> switch_skipped;
 };
 
 struct isel_context {
@@ -190,6 +204,13 @@ comp_status isel_load_symbol_registers(comp_status* status, isel_context* c);
 // register and becomes the extended one.
 comp_status isel_extend_if_unextended(comp_status* status, isel_context* c, const ir_value* source,
                                       machine_operand* value);
+// Finds the chains of equality tests dense enough for a table (compares
+// must be fused already); `order` is the selection order.
+void isel_plan_switch_tables(ir_function* function, const std::unordered_map<const ir_basic_block*, u64>& block_index,
+                             const std::vector<u64>& order, isel_function_state* state);
+// The range check and table jump that end the chain's first block, in place
+// of its conditional branch.
+comp_status isel_select_switch_table(comp_status* status, isel_context* c, const isel_switch_table& table);
 // Finds the narrow results that may stay unextended (users must be known).
 void isel_plan_extensions(ir_function* function, isel_function_state* state);
 // Finds the float loads that their one user reads from memory directly

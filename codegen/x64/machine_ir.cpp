@@ -25,6 +25,7 @@ static void machine_function_free(machine_function* function) {
     machine_block_free(*vector_get<machine_block*>(&function->blocks, i));
   vector_dispose(&function->blocks);
   vector_dispose(&function->stack_slots);
+  vector_dispose(&function->jump_labels);
   std::free(function);
 }
 
@@ -56,12 +57,17 @@ machine_function* machine_create_function(machine_module* module, const string_v
     ok = comp_status_is_ok(&s);
   }
   if (ok) {
+    vector_init(&s, &function->jump_labels, nullptr, sizeof(string_view), 0);
+    ok = comp_status_is_ok(&s);
+  }
+  if (ok) {
     vector_push(&s, &module->functions, &function);
     ok = comp_status_is_ok(&s);
   }
   if (!ok) {
     vector_dispose(&function->blocks);
     vector_dispose(&function->stack_slots);
+    vector_dispose(&function->jump_labels);
     std::free(function);
     return nullptr;
   }
@@ -89,6 +95,50 @@ machine_block* machine_create_block(machine_function* function, const string_vie
     return nullptr;
   }
   return block;
+}
+
+void machine_function_drop_blocks(machine_function* function, const u8* drop, u64 count) {
+  if (!function || !drop) return;
+  u64 kept = 0;
+  for (u64 b = 0; b < function->blocks.count; ++b) {
+    machine_block* block = *vector_get<machine_block*>(&function->blocks, b);
+    if (b < count && drop[b]) {
+      machine_block_free(block);
+      continue;
+    }
+    block->index = static_cast<u32>(kept);
+    *vector_get<machine_block*>(&function->blocks, kept++) = block;
+  }
+  function->blocks.count = kept;
+}
+
+comp_status machine_function_add_jump_table(comp_status* status, machine_function* function,
+                                            const string_view* labels, u64 count, u64* first) {
+  if (!function || !first || (count && !labels))
+    return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "machine_function_add_jump_table");
+  *first = function->jump_labels.count;
+  for (u64 i = 0; i < count; ++i) {
+    comp_status s = vector_push(status, &function->jump_labels, &labels[i]);
+    if (!comp_status_is_ok(&s)) {
+      function->jump_labels.count = *first;
+      return s;
+    }
+  }
+  return comp_status_ok(status);
+}
+
+string_view* machine_jump_table_entries(const machine_function* function, const machine_instruction* instr,
+                                        u64* count) {
+  *count = 0;
+  if (!function || !instr || instr->opcode != MACHINE_OP_JTAB || instr->operand_count != 3) return nullptr;
+  const machine_operand* first = &instr->operands[1];
+  const machine_operand* size = &instr->operands[2];
+  if (first->kind != MACHINE_OPERAND_IMM || size->kind != MACHINE_OPERAND_IMM || first->value < 0 || size->value <= 0)
+    return nullptr;
+  u64 start = static_cast<u64>(first->value), n = static_cast<u64>(size->value);
+  if (start > function->jump_labels.count || n > function->jump_labels.count - start) return nullptr;
+  *count = n;
+  return static_cast<string_view*>(function->jump_labels.data) + start;
 }
 
 machine_instruction machine_instruction_clone(const machine_instruction* instr) {

@@ -102,8 +102,8 @@ enum x64_condition_code : u32 {
 //   iwrite registers it writes without naming them
 //   fp     works on scalar floating point in XMM registers
 //   flow   NEXT: goes on to the next instruction; JUMP: always to the label
-//          of operand 0; BRANCH: to that label or on; RETURN: leaves the
-//          function
+//          of operand 0; BRANCH: to that label or on; TABLE: to one label of
+//          its jump table; RETURN: leaves the function
 #define KORVEX_MACHINE_OPCODES(X)                                                                            \
   /* opcode    name         asm         asm32      ops   dst reads   flags iread      iwrite      fp flow */   \
   X(INVALID,   "invalid",   nullptr,    nullptr,   -2,   0,  NONE,   NONE, NONE,      NONE,       0, NEXT)    \
@@ -158,7 +158,10 @@ enum x64_condition_code : u32 {
   X(MOVQ,      "movq",      "movq",     "movq",    2,    1,  FROM_1, NONE, NONE,      NONE,       1, NEXT)    \
   /* factor; unsigned and signed rdx:rax = rax * factor */                                                  \
   X(MUL,       "mul",       "mul",      nullptr,   1,    0,  ALL,    SET,  RAX,       RAX_RDX,    0, NEXT)    \
-  X(IMUL_WIDE, "imul_wide", "imul",     nullptr,   1,    0,  ALL,    SET,  RAX,       RAX_RDX,    0, NEXT)
+  X(IMUL_WIDE, "imul_wide", "imul",     nullptr,   1,    0,  ALL,    SET,  RAX,       RAX_RDX,    0, NEXT)    \
+  /* index, first, count: jumps to entry `index` (0 .. count - 1, checked before) of the function's */      \
+  /* jump labels from `first`; the table address and the target pass through r10 and r11 */               \
+  X(JTAB,      "jtab",      nullptr,    nullptr,   3,    0,  FIRST,  NONE, NONE,      SCRATCH,    0, TABLE)
 
 enum machine_opcode : u32 {
 #define KORVEX_MACHINE_OPCODE_ENUM(op, ...) MACHINE_OP_##op,
@@ -170,7 +173,7 @@ enum machine_opcode : u32 {
 inline constexpr u32 MACHINE_OP_COUNT = 0 KORVEX_MACHINE_OPCODES(KORVEX_MACHINE_OPCODE_COUNT);
 #undef KORVEX_MACHINE_OPCODE_COUNT
 // Code numbers are fixed: they appear in dumps and tests.
-static_assert(MACHINE_OP_NOP == 26 && MACHINE_OP_MOVQ == 36 && MACHINE_OP_IMUL_WIDE == 38);
+static_assert(MACHINE_OP_NOP == 26 && MACHINE_OP_MOVQ == 36 && MACHINE_OP_IMUL_WIDE == 38 && MACHINE_OP_JTAB == 39);
 
 // The `ops` column: any count, or no valid count at all.
 inline constexpr i32 MACHINE_OPERAND_COUNT_ANY = -1;
@@ -194,6 +197,7 @@ enum machine_flow : u8 {
   MACHINE_FLOW_JUMP = 1,
   MACHINE_FLOW_BRANCH = 2,
   MACHINE_FLOW_RETURN = 3,
+  MACHINE_FLOW_TABLE = 4,
 };
 
 // The `iread` and `iwrite` columns: bit r stands for register id r.
@@ -203,6 +207,8 @@ inline constexpr u64 MACHINE_REGS_RAX = machine_register_bit(X64_REG_RAX);
 inline constexpr u64 MACHINE_REGS_RDX = machine_register_bit(X64_REG_RDX);
 inline constexpr u64 MACHINE_REGS_RAX_RDX = MACHINE_REGS_RAX | MACHINE_REGS_RDX;
 inline constexpr u64 MACHINE_REGS_RSP = machine_register_bit(X64_REG_RSP);
+// r10 and r11 are never allocated: spill code and table jumps use them.
+inline constexpr u64 MACHINE_REGS_SCRATCH = machine_register_bit(X64_REG_R10) | machine_register_bit(X64_REG_R11);
 // Windows x64: a call reads its register arguments (rcx, rdx, r8, r9, and
 // xmm0..xmm3 for floats) and rsp, and may change every volatile register
 // (rax, rcx, rdx, r8..r11, xmm0..xmm5); a return reads rax or xmm0.
@@ -261,15 +267,17 @@ inline const machine_op_info& machine_op(u32 opcode) {
 // operand's address registers are always read).
 inline bool machine_op_reads(u32 opcode, u64 index) { return index < 8 && ((machine_op(opcode).reads >> index) & 1); }
 inline bool machine_op_writes(u32 opcode, u64 index) { return index == 0 && machine_op(opcode).writes_dst; }
-// jmp and jcc: operand 0 is the label of a block it may go to.
+// jmp, jcc and jtab: may go to another block of the function (jmp and jcc
+// name it in operand 0, jtab in its table; machine_for_each_jump_label
+// gives them all).
 inline bool machine_op_is_jump(u32 opcode) {
   machine_flow flow = machine_op(opcode).flow;
-  return flow == MACHINE_FLOW_JUMP || flow == MACHINE_FLOW_BRANCH;
+  return flow == MACHINE_FLOW_JUMP || flow == MACHINE_FLOW_BRANCH || flow == MACHINE_FLOW_TABLE;
 }
-// jmp and ret: the instruction after it runs only when jumped to.
+// jmp, jtab and ret: the instruction after it runs only when jumped to.
 inline bool machine_op_ends_flow(u32 opcode) {
   machine_flow flow = machine_op(opcode).flow;
-  return flow == MACHINE_FLOW_JUMP || flow == MACHINE_FLOW_RETURN;
+  return flow == MACHINE_FLOW_JUMP || flow == MACHINE_FLOW_RETURN || flow == MACHINE_FLOW_TABLE;
 }
 
 // Bit 0 of cond on a call: the target is an "__imp_" import slot.
@@ -343,6 +351,9 @@ struct machine_function {
   // Bytes at the bottom of the frame ([rsp] upward) where calls place their
   // shadow area and stack arguments; 0 when every call reserves its own.
   u32 outgoing_area;
+  // string_view block labels, not owned: the entries of every jump table,
+  // each table a run that its jtab names by first entry and count.
+  vector jump_labels;
 };
 
 struct machine_module {
@@ -411,6 +422,32 @@ inline machine_block* machine_function_block(const machine_function* function, u
   return entry ? *entry : nullptr;
 }
 u32 machine_function_new_vreg(machine_function* function);
+// Frees block b for every b < count with drop[b] set; the others keep their
+// order and are numbered again.
+void machine_function_drop_blocks(machine_function* function, const u8* drop, u64 count);
+
+// Appends a jump table of `count` labels and stores the index of its first
+// entry in *first.
+comp_status machine_function_add_jump_table(comp_status* status, machine_function* function,
+                                            const string_view* labels, u64 count, u64* first);
+// The entries of a jtab's table (null, with *count 0, for anything else or
+// a table outside the function's labels).
+string_view* machine_jump_table_entries(const machine_function* function, const machine_instruction* instr,
+                                        u64* count);
+// Calls visit(string_view label) for every block label the instruction may
+// jump to: operand 0 of jmp and jcc, each entry of a jtab's table.
+template <class Visit>
+void machine_for_each_jump_label(const machine_function* function, const machine_instruction* instr, Visit&& visit) {
+  if (instr->opcode == MACHINE_OP_JTAB) {
+    u64 count = 0;
+    const string_view* entries = machine_jump_table_entries(function, instr, &count);
+    for (u64 i = 0; i < count; ++i) visit(entries[i]);
+    return;
+  }
+  if (!machine_op_is_jump(instr->opcode) || instr->operand_count < 1) return;
+  const machine_operand* target = &instr->operands[0];
+  if (target->kind == MACHINE_OPERAND_LABEL && target->name.data) visit(target->name);
+}
 // Appends a slot with id = slot count + 1 and stores the id in *out_id.
 comp_status machine_function_add_stack_slot(comp_status* status, machine_function* function, u32 size,
                                             u32 align, u8 is_spill, u32* out_id);

@@ -35,6 +35,8 @@ comp_status machine_verify_instruction_operands(comp_status* status, const machi
     return machine_verify_error(status, "MIR verifier: push/pop requires register operand");
   if (opcode == MACHINE_OP_LEA && !machine_operand_is_register_like(op0))
     return machine_verify_error(status, "MIR verifier: lea destination must be a register");
+  if (opcode == MACHINE_OP_JTAB && !machine_operand_is_register_like(op0))
+    return machine_verify_error(status, "MIR verifier: jtab index must be a register");
   return comp_status_ok(status);
 }
 
@@ -72,6 +74,9 @@ comp_status machine_verify_function(comp_status* status, const machine_function*
     for (u64 i = 0; i < block->instructions.count; ++i) {
       const auto* instr = vector_get<machine_instruction>(&block->instructions, i);
       KX_TRY(machine_verify_instruction(status, instr));
+      u64 entries = 0;
+      if (instr->opcode == MACHINE_OP_JTAB && !machine_jump_table_entries(function, instr, &entries))
+        return machine_verify_error(status, "MIR verifier: jump table outside the function's labels");
     }
   }
   return comp_status_ok(status);

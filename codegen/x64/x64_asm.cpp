@@ -1,6 +1,8 @@
 #include "codegen/x64/x64_asm.h"
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "support/file_system.h"
 
@@ -140,9 +142,59 @@ void x64_asm_print_setcc(FILE* out, const machine_function* function, const mach
   x64_asm_print_operands(out, function, instr);
 }
 
+// A jump table's name in the listing: the function's name, "$jt" and the
+// table's first entry.
+static void x64_asm_print_table_name(FILE* out, const machine_function* function, const machine_instruction* instr) {
+  std::fprintf(out, "%.*s$jt%lld", static_cast<int>(function->name.length), function->name.data ? function->name.data : "",
+               static_cast<long long>(instr->operands[1].value));
+}
+
+// jtab as the instructions the emitter writes for it.
+static void x64_asm_print_jtab(FILE* out, const machine_function* function, const machine_instruction* instr) {
+  const machine_operand* index = machine_instruction_operand(instr, 0);
+  bool index_r11 = index && index->kind == MACHINE_OPERAND_REG && index->value == X64_REG_R11;
+  const char* base = index_r11 ? "r10" : "r11";
+  const char* target = index_r11 ? "r11" : "r10";
+  u64 entries = 0;
+  if (!machine_jump_table_entries(function, instr, &entries)) {
+    std::fputs("    jtab", out);
+    x64_asm_print_operands(out, function, instr);
+    return;
+  }
+  std::fprintf(out, "    lea %s, [rip+", base);
+  x64_asm_print_table_name(out, function, instr);
+  std::fprintf(out, "]\n    movsxd %s, dword [%s+", target, base);
+  x64_asm_print_operand(out, function, index);
+  std::fprintf(out, "*4]\n    add %s, %s\n    jmp %s\n", target, base, target);
+}
+
+// The tables after the function's code, each once, as the emitter lays
+// them out: each entry a target's offset from the table.
+static void x64_asm_print_jump_tables(FILE* out, const machine_function* function) {
+  std::vector<i64> printed;
+  for (u64 b = 0; b < function->blocks.count; ++b) {
+    const machine_block* block = machine_function_block(function, b);
+    for (u64 i = 0; block && i < block->instructions.count; ++i) {
+      const auto* instr = vector_get<machine_instruction>(&block->instructions, i);
+      u64 count = 0;
+      const string_view* entries = machine_jump_table_entries(function, instr, &count);
+      if (!entries || std::find(printed.begin(), printed.end(), instr->operands[1].value) != printed.end()) continue;
+      printed.push_back(instr->operands[1].value);
+      x64_asm_print_table_name(out, function, instr);
+      std::fputs(":\n", out);
+      for (u64 k = 0; k < count; ++k) {
+        std::fprintf(out, "    dd %.*s-", static_cast<int>(entries[k].length), entries[k].data ? entries[k].data : "");
+        x64_asm_print_table_name(out, function, instr);
+        std::fputs("\n", out);
+      }
+    }
+  }
+}
+
 void x64_asm_print_instruction(FILE* out, const machine_function* function, const machine_instruction* instr) {
   if (!out || !instr) return;
   switch (instr->opcode) {
+    case MACHINE_OP_JTAB: x64_asm_print_jtab(out, function, instr); return;
     case MACHINE_OP_JCC: x64_asm_print_jcc(out, function, instr); return;
     case MACHINE_OP_SETCC: x64_asm_print_setcc(out, function, instr); return;
     case MACHINE_OP_CQO: std::fputs("    cqo\n", out); return;
@@ -174,6 +226,7 @@ void x64_asm_print_function(FILE* out, const machine_function* function) {
     for (u64 i = 0; i < block->instructions.count; ++i)
       x64_asm_print_instruction(out, function, vector_get<machine_instruction>(&block->instructions, i));
   }
+  x64_asm_print_jump_tables(out, function);
   std::fputs("\n", out);
 }
 

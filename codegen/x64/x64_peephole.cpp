@@ -652,10 +652,14 @@ block_index index_blocks(machine_function* f) {
   return index;
 }
 
+machine_block* find_block_named(const block_index& index, string_view label) {
+  auto found = index.find(std::string_view(label.data ? label.data : "", label.length));
+  return found == index.end() ? nullptr : found->second;
+}
+
 machine_block* find_block(const block_index& index, const machine_operand* label) {
   if (!label || label->kind != MACHINE_OPERAND_LABEL) return nullptr;
-  auto found = index.find(std::string_view(label->name.data ? label->name.data : "", label->name.length));
-  return found == index.end() ? nullptr : found->second;
+  return find_block_named(index, label->name);
 }
 
 // A short block that only decides where to go: a few instructions ending in
@@ -716,30 +720,50 @@ void remove_unreachable_blocks(machine_function* f, const block_index& index) {
     bool ends = false;
     for (u64 i = 0; block && i < size(block); ++i) {
       const instr_t* instr = at(block, i);
-      if (machine_op_is_jump(instr->opcode))
-        if (machine_block* target = find_block(index, op(instr, 0))) reach(target->index);
+      machine_for_each_jump_label(f, instr, [&](string_view label) {
+        if (machine_block* target = find_block_named(index, label)) reach(target->index);
+      });
       ends = machine_op_ends_flow(instr->opcode);
     }
     if (!ends) reach(b + 1);
   }
-  u64 kept = 0;
-  for (u64 b = 0; b < n; ++b) {
-    machine_block* block = block_at(f, b);
-    if (reached[b]) {
-      *vector_get<machine_block*>(&f->blocks, kept++) = block;
-      continue;
-    }
-    for (u64 i = 0; i < size(block); ++i) machine_instruction_dispose(at(block, i));
-    vector_dispose(&block->instructions);
-    std::free(block);
-  }
-  f->blocks.count = kept;
-  for (u64 b = 0; b < kept; ++b) block_at(f, b)->index = static_cast<u32>(b);
+  for (u8& r : reached) r = !r;
+  machine_function_drop_blocks(f, reached.data(), n);
 }
 
-// A jump to a block that only jumps on goes straight to the final target.
+// The block a jump to `target` ends up in when every block on the way only
+// jumps on (at most kThreadMaxHops of them, and none jumping to itself);
+// null when the first one already does more.
+machine_block* final_jump_target(const block_index& index, machine_block* from, machine_block* target) {
+  machine_block* last = nullptr;
+  for (int hop = 0; hop < kThreadMaxHops; ++hop) {
+    if (!target || target == from || size(target) != 1) break;
+    const instr_t* only = at(target, 0);
+    if (only->opcode != MACHINE_OP_JMP || is_frame(only) || nops(only) < 1) break;
+    if (names_label(op(only, 0), target->label)) break;
+    last = find_block(index, op(only, 0));
+    if (!last) break;
+    target = last;
+  }
+  return last;
+}
+
+// A jump to a block that only jumps on goes straight to the final target;
+// so does each entry of a jump table.
 u32 thread_jumps(machine_function* f, const block_index& index) {
   u32 count = 0;
+  for (u64 b = 0; b < f->blocks.count; ++b) {
+    machine_block* block = block_at(f, b);
+    for (u64 i = 0; block && i < size(block); ++i) {
+      u64 entries = 0;
+      string_view* table = machine_jump_table_entries(f, at(block, i), &entries);
+      for (u64 k = 0; k < entries; ++k)
+        if (machine_block* final = final_jump_target(index, block, find_block_named(index, table[k]))) {
+          table[k] = final->label;
+          ++count;
+        }
+    }
+  }
   for (u64 b = 0; b < f->blocks.count; ++b) {
     machine_block* block = block_at(f, b);
     for (u64 i = 0; block && i < size(block); ++i) {

@@ -51,10 +51,10 @@ void regalloc_collect_successors(const machine_function* function, regalloc_live
     for (u64 i = 0; i < block->instructions.count; ++i) {
       auto* instr = vector_get<machine_instruction>(&block->instructions, i);
       const machine_operand* target = machine_instruction_operand(instr, 0);
-      if (machine_op_is_jump(instr->opcode) && target && target->kind == MACHINE_OPERAND_LABEL && target->name.data) {
-        auto found = by_label.find(std::string_view(target->name.data, target->name.length));
+      machine_for_each_jump_label(function, instr, [&](string_view label) {
+        auto found = by_label.find(std::string_view(label.data, label.length));
         if (found != by_label.end()) live->successors[b].push_back(found->second);
-      }
+      });
       // A jmp without its label is malformed; it does not end the block.
       if (machine_op_ends_flow(instr->opcode) && (target || instr->opcode == MACHINE_OP_RET)) ends = true;
     }

@@ -655,6 +655,15 @@ comp_status regalloc_lower_instruction(const regalloc_rewriter& rw, const machin
     }
     case MACHINE_OP_FNEG: break;
     case MACHINE_OP_CALL: return regalloc_lower_call(rw, instr);
+    case MACHINE_OP_JTAB: {
+      // The index in a register; the table's address and the target take r10
+      // and r11 whichever the index is in.
+      machine_operand index{};
+      regalloc_materialize_to_reg(rw, machine_instruction_operand(instr, 0), X64_REG_R11, 0, &index);
+      if (regalloc_failed(rw)) return *rw.status;
+      index.width = 64;
+      return regalloc_emit(rw, MACHINE_OP_JTAB, {index, instr->operands[1], instr->operands[2]}, instr->cond);
+    }
     case MACHINE_OP_CQO:
     case MACHINE_OP_JMP:
     case MACHINE_OP_JCC:
