@@ -35,7 +35,8 @@ i32 pipeline_find_symbol_index(const coff_object* object, string_view name) {
 
 bool pipeline_is_translation_unit_local_symbol(string_view name) {
   return sv_starts_with(name, sv(".c.str.")) || sv_starts_with(name, sv(".pb.str.")) ||
-         sv_starts_with(name, sv(".b64.str.")) || sv_starts_with(name, sv(".pilot.str."));
+         sv_starts_with(name, sv(".b64.str.")) || sv_starts_with(name, sv(".pilot.str.")) ||
+         sv_starts_with(name, sv(".jt."));
 }
 
 struct pipeline_symbol_index {
@@ -354,6 +355,38 @@ static comp_status finish_object(comp_status* status, arena* a, build_guard* gua
   }
   for (const function_record& f : functions) {
     KX_TRY(pipeline_add_defined_symbol_ex(status, out, f.name, f.code_offset, 1, f.is_local, nullptr, &names));
+  }
+  if (emitter.tables.size) {
+    // Jump tables follow the constants in ".rdata": their symbols are local,
+    // and each entry is a rel32 against its function.
+    i64& index = sections[RDATA];
+    if (index < 0) {
+      if (!coff_object_add_section(out, kDataSections[RDATA].name, kDataSections[RDATA].characteristics))
+        return comp_status_fail(status, STATUS_NO_MEMORY, "pipeline_build_object");
+      index = static_cast<i64>(out->sections.count - 1);
+    }
+    coff_section* section = vector_get<coff_section>(&out->sections, static_cast<u64>(index));
+    const i16 number = static_cast<i16>(index + 1);
+    raise_section_alignment(section, 4);
+    static constexpr u8 kZeros[4] = {};
+    KX_TRY(byte_buffer_append(status, &section->data, kZeros, (4 - section->data.size % 4) % 4));
+    const u64 base = section->data.size;
+    if (base + emitter.tables.size > UINT32_MAX)
+      return comp_status_fail(status, STATUS_ENCODING, "pipeline_build_object: constants larger than 4 GiB");
+    KX_TRY(byte_buffer_append(status, &section->data, emitter.tables.data, emitter.tables.size));
+    for (u64 i = 0; i < emitter.table_symbols.count; ++i) {
+      const auto* symbol = vector_get<emitter_table_symbol>(&emitter.table_symbols, i);
+      KX_TRY(pipeline_add_defined_symbol_ex(status, out, symbol->name, static_cast<u32>(base + symbol->offset), number,
+                                            1, nullptr, &names));
+    }
+    for (u64 i = 0; i < emitter.table_fixups.count; ++i) {
+      const auto* fixup = vector_get<emitter_fixup>(&emitter.table_fixups, i);
+      i32 target = -1;
+      KX_TRY(pipeline_add_undefined_symbol(status, out, fixup->symbol, &target, &names));
+      coff_relocation relocation{static_cast<u32>(base + fixup->offset), static_cast<u32>(target),
+                                 COFF_REL_AMD64_REL32};
+      KX_TRY(coff_object_add_relocation(status, out, static_cast<u64>(index), &relocation));
+    }
   }
   if (unit) {
     KX_TRY(pipeline_add_import_symbols(status, unit, out, &names));

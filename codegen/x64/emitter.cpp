@@ -1,9 +1,10 @@
 #include "codegen/x64/emitter.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <string_view>
-#include <tuple>
 #include <unordered_map>
 #include <vector>
 
@@ -13,8 +14,8 @@ namespace {
 
 // ---- One encoded instruction ----
 
-// FIELD_TABLE: the rip-relative displacement of a jump table, which is laid
-// out after the function's code.
+// FIELD_TABLE: the rip-relative displacement of a jump table, a symbol the
+// emitter defines in its table buffer.
 enum field_kind : u8 { FIELD_NONE, FIELD_LABEL, FIELD_SYMBOL, FIELD_TABLE };
 
 // The bytes of one instruction and, when it has one, its rel32 field: a
@@ -607,15 +608,27 @@ bool emitter_encode_instruction(encoding* e, const machine_function* fn, const m
   return ok;
 }
 
-comp_status emitter_push_fixup(comp_status* status, x64_emitter* emitter, u64 offset, string_view symbol) {
-  char* copy = static_cast<char*>(std::malloc(symbol.length + 1));
-  if (!copy) return comp_status_fail(status, STATUS_NO_MEMORY, "emitter_push_fixup");
-  std::memcpy(copy, symbol.data, symbol.length);
-  copy[symbol.length] = '\0';
-  emitter_fixup fixup{EMITTER_FIXUP_REL32, offset, string_view{copy, symbol.length}, 0};
-  comp_status st = vector_push(status, &emitter->fixups, &fixup);
-  if (!comp_status_is_ok(&st)) std::free(copy);
+// A NUL-terminated heap copy of `name` (null data when out of memory).
+string_view heap_copy(string_view name) {
+  char* copy = static_cast<char*>(std::malloc(name.length + 1));
+  if (!copy) return string_view{nullptr, 0};
+  if (name.length) std::memcpy(copy, name.data, name.length);
+  copy[name.length] = '\0';
+  return string_view{copy, name.length};
+}
+
+// A rel32 fixup in `list` (the code's or the tables') against `symbol`.
+comp_status emitter_push_fixup_to(comp_status* status, vector* list, u64 offset, string_view symbol, i64 addend) {
+  string_view copy = heap_copy(symbol);
+  if (!copy.data) return comp_status_fail(status, STATUS_NO_MEMORY, "emitter_push_fixup");
+  emitter_fixup fixup{EMITTER_FIXUP_REL32, offset, copy, addend};
+  comp_status st = vector_push(status, list, &fixup);
+  if (!comp_status_is_ok(&st)) std::free(const_cast<char*>(copy.data));
   return st;
+}
+
+comp_status emitter_push_fixup(comp_status* status, x64_emitter* emitter, u64 offset, string_view symbol) {
+  return emitter_push_fixup_to(status, &emitter->fixups, offset, symbol, 0);
 }
 
 using label_table = std::unordered_map<std::string_view, u64>;
@@ -630,7 +643,6 @@ struct label_field {
 // The table address field of a jtab, and the table it names.
 struct table_field {
   u64 at;
-  u64 end;
   const machine_instruction* jump;
 };
 
@@ -659,56 +671,81 @@ comp_status x64_emitter_init(comp_status* status, x64_emitter* emitter, arena* a
   comp_status st = byte_buffer_init(status, &emitter->code, nullptr, 256);
   if (!comp_status_is_ok(&st)) return st;
   st = vector_init(status, &emitter->fixups, nullptr, sizeof(emitter_fixup), 16);
-  if (!comp_status_is_ok(&st)) byte_buffer_dispose(&emitter->code);
+  if (comp_status_is_ok(&st)) st = byte_buffer_init(status, &emitter->tables, nullptr, 0);
+  if (comp_status_is_ok(&st)) st = vector_init(status, &emitter->table_fixups, nullptr, sizeof(emitter_fixup), 0);
+  if (comp_status_is_ok(&st))
+    st = vector_init(status, &emitter->table_symbols, nullptr, sizeof(emitter_table_symbol), 0);
+  if (!comp_status_is_ok(&st)) x64_emitter_dispose(emitter);
   return st;
 }
 
 namespace {
 
-// Takes back what a failed function added: its code and its fixups.
-void emitter_roll_back(x64_emitter* emitter, u64 code_size, u64 fixup_count) {
-  for (u64 i = fixup_count; i < emitter->fixups.count; ++i)
-    std::free(const_cast<char*>(vector_get<emitter_fixup>(&emitter->fixups, i)->symbol.data));
-  emitter->fixups.count = fixup_count;
-  emitter->code.size = code_size;
+// How far each of the emitter's lists had come before a function.
+struct emitter_mark {
+  u64 code, fixups, tables, table_fixups, table_symbols;
+};
+
+emitter_mark emitter_mark_of(const x64_emitter* emitter) {
+  return {emitter->code.size, emitter->fixups.count, emitter->tables.size, emitter->table_fixups.count,
+          emitter->table_symbols.count};
 }
 
-// Fills the rel32 field at `at`, of an instruction ending at `end`, with the
-// distance to `target`.
-comp_status emitter_patch_rel32(comp_status* status, x64_emitter* emitter, u64 at, u64 end, u64 target) {
-  i64 displacement = static_cast<i64>(target) - static_cast<i64>(end);
-  if (!fits_i32(displacement)) return comp_status_fail(status, STATUS_ENCODING, "branch displacement out of range");
-  for (u64 k = 0; k < 4; ++k) emitter->code.data[at + k] = static_cast<u8>(static_cast<u64>(displacement) >> (8 * k));
-  return comp_status_ok(status);
+void free_fixups_from(vector* fixups, u64 from) {
+  for (u64 i = from; i < fixups->count; ++i) std::free(const_cast<char*>(vector_get<emitter_fixup>(fixups, i)->symbol.data));
+  fixups->count = std::min(fixups->count, from);
 }
 
-// The jump tables follow the function's code, each 4-byte aligned (the gap
-// filled with int3) and holding each target's offset from the table's start,
-// so they need no relocation; a table that two jumps share is laid out once.
+// Takes back what a failed function added: its code, tables and fixups.
+void emitter_roll_back(x64_emitter* emitter, const emitter_mark& mark) {
+  free_fixups_from(&emitter->fixups, mark.fixups);
+  free_fixups_from(&emitter->table_fixups, mark.table_fixups);
+  for (u64 i = mark.table_symbols; i < emitter->table_symbols.count; ++i)
+    std::free(const_cast<char*>(vector_get<emitter_table_symbol>(&emitter->table_symbols, i)->name.data));
+  emitter->table_symbols.count = std::min(emitter->table_symbols.count, mark.table_symbols);
+  emitter->code.size = mark.code;
+  emitter->tables.size = mark.tables;
+}
+
+// Lays out each table the function's jumps go through, once, in the table
+// buffer: entry k of a table at T, for a target at offset t of a function
+// whose code starts at F, is a rel32 against the function with t - F + 4k + 4
+// in place, which the linker turns into target - T. Each jump's lea reads
+// its table through a rel32 against the table's symbol.
 comp_status emitter_append_jump_tables(comp_status* status, x64_emitter* emitter, const machine_function* function,
-                                       const label_table& labels, const std::vector<table_field>& tables) {
-  std::unordered_map<i64, u64> placed;  // first entry -> table offset
+                                       u64 function_start, const label_table& labels,
+                                       const std::vector<table_field>& tables) {
+  std::unordered_map<i64, std::string> placed;  // first entry -> table symbol
   for (const table_field& field : tables) {
-    u64 count = 0;
-    const string_view* entries = machine_jump_table_entries(function, field.jump, &count);
-    std::unordered_map<i64, u64>::iterator slot;
-    bool fresh = false;
-    try {
-      std::tie(slot, fresh) = placed.emplace(field.jump->operands[1].value, 0);
-    } catch (...) {
-      return comp_status_fail(status, STATUS_NO_MEMORY, "emitter_append_jump_tables");
-    }
-    if (fresh) {
-      while (emitter->code.size % 4) KX_TRY(byte_buffer_append_u8(status, &emitter->code, 0xCC));
-      slot->second = emitter->code.size;
+    const i64 first = field.jump->operands[1].value;
+    auto known = placed.find(first);
+    if (known == placed.end()) {
+      u64 count = 0;
+      const string_view* entries = machine_jump_table_entries(function, field.jump, &count);
+      std::string name;
+      try {
+        name = machine_jump_table_symbol(function, field.jump);
+        known = placed.emplace(first, name).first;
+      } catch (...) {
+        return comp_status_fail(status, STATUS_NO_MEMORY, "emitter_append_jump_tables");
+      }
+      while (emitter->tables.size % 4) KX_TRY(byte_buffer_append_u8(status, &emitter->tables, 0));
+      emitter_table_symbol symbol{heap_copy(string_view{name.data(), name.size()}), emitter->tables.size};
+      if (!symbol.name.data) return comp_status_fail(status, STATUS_NO_MEMORY, "emitter_append_jump_tables");
+      comp_status st = vector_push(status, &emitter->table_symbols, &symbol);
+      if (!comp_status_is_ok(&st)) {
+        std::free(const_cast<char*>(symbol.name.data));
+        return st;
+      }
       for (u64 k = 0; k < count; ++k) {
         auto found = labels.find(std::string_view(entries[k].data, entries[k].length));
         if (found == labels.end()) return comp_status_fail(status, STATUS_ENCODING, "unknown local label");
-        i64 offset = static_cast<i64>(found->second) - static_cast<i64>(slot->second);
-        KX_TRY(byte_buffer_append_u32(status, &emitter->code, static_cast<u32>(offset)));
+        i64 addend = static_cast<i64>(found->second - function_start + 4 * k + 4);
+        KX_TRY(emitter_push_fixup_to(status, &emitter->table_fixups, emitter->tables.size, function->name, addend));
+        KX_TRY(byte_buffer_append_u32(status, &emitter->tables, static_cast<u32>(addend)));
       }
     }
-    KX_TRY(emitter_patch_rel32(status, emitter, field.at, field.end, slot->second));
+    KX_TRY(emitter_push_fixup(status, emitter, field.at, string_view{known->second.data(), known->second.size()}));
   }
   return comp_status_ok(status);
 }
@@ -718,6 +755,7 @@ comp_status emitter_append_jump_tables(comp_status* status, x64_emitter* emitter
 // the jumps are filled in at the end.
 comp_status emitter_encode_function(comp_status* status, x64_emitter* emitter, const machine_function* function) {
   u64 block_count = machine_function_block_count(function);
+  const u64 function_start = emitter->code.size;
   label_table labels;
   std::vector<label_field> jumps;
   std::vector<table_field> tables;
@@ -755,9 +793,7 @@ comp_status emitter_encode_function(comp_status* status, x64_emitter* emitter, c
         if (!comp_status_is_ok(&st)) return st;
       } else if (e.field == FIELD_TABLE) {
         try {
-          // rip-relative to the end of the lea, the first of the jump's instructions
-          u64 at = position + static_cast<u64>(e.field_at);
-          tables.push_back(table_field{at, at + 4,
+          tables.push_back(table_field{position + static_cast<u64>(e.field_at),
                                        vector_get<machine_instruction>(&block->instructions, i)});
         } catch (...) {
           return comp_status_fail(status, STATUS_NO_MEMORY, "emitter_measure_labels");
@@ -768,9 +804,11 @@ comp_status emitter_encode_function(comp_status* status, x64_emitter* emitter, c
   for (const label_field& jump : jumps) {
     auto found = labels.find(std::string_view(jump.target.data, jump.target.length));
     if (found == labels.end()) return comp_status_fail(status, STATUS_ENCODING, "unknown local label");
-    KX_TRY(emitter_patch_rel32(status, emitter, jump.at, jump.end, found->second));
+    i64 displacement = static_cast<i64>(found->second) - static_cast<i64>(jump.end);
+    if (!fits_i32(displacement)) return comp_status_fail(status, STATUS_ENCODING, "branch displacement out of range");
+    for (u64 k = 0; k < 4; ++k) emitter->code.data[jump.at + k] = static_cast<u8>(static_cast<u64>(displacement) >> (8 * k));
   }
-  return emitter_append_jump_tables(status, emitter, function, labels, tables);
+  return emitter_append_jump_tables(status, emitter, function, function_start, labels, tables);
 }
 
 }  // namespace
@@ -778,9 +816,9 @@ comp_status emitter_encode_function(comp_status* status, x64_emitter* emitter, c
 // A function that cannot be encoded leaves the code and fixups as they were.
 comp_status x64_emitter_emit_function(comp_status* status, x64_emitter* emitter, const machine_function* function) {
   if (!emitter || !function) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "x64_emitter_emit_function");
-  const u64 code_size = emitter->code.size, fixup_count = emitter->fixups.count;
+  const emitter_mark mark = emitter_mark_of(emitter);
   comp_status st = emitter_encode_function(status, emitter, function);
-  if (!comp_status_is_ok(&st)) emitter_roll_back(emitter, code_size, fixup_count);
+  if (!comp_status_is_ok(&st)) emitter_roll_back(emitter, mark);
   return st;
 }
 
@@ -791,12 +829,15 @@ comp_status x64_emitter_finalize_section(comp_status* status, x64_emitter* emitt
 
 void x64_emitter_dispose(x64_emitter* emitter) {
   if (!emitter) return;
-  for (u64 i = 0; i < emitter->fixups.count; ++i) {
-    emitter_fixup* fixup = vector_get<emitter_fixup>(&emitter->fixups, i);
-    std::free(const_cast<char*>(fixup->symbol.data));
-  }
+  free_fixups_from(&emitter->fixups, 0);
+  free_fixups_from(&emitter->table_fixups, 0);
+  for (u64 i = 0; i < emitter->table_symbols.count; ++i)
+    std::free(const_cast<char*>(vector_get<emitter_table_symbol>(&emitter->table_symbols, i)->name.data));
   vector_dispose(&emitter->fixups);
+  vector_dispose(&emitter->table_fixups);
+  vector_dispose(&emitter->table_symbols);
   byte_buffer_dispose(&emitter->code);
+  byte_buffer_dispose(&emitter->tables);
   *emitter = x64_emitter{};
 }
 

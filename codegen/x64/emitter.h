@@ -1,7 +1,9 @@
 // Machine-code emitter: encodes the machine IR of each function, after
 // register allocation and frame layout, into one code buffer (the future
 // ".text" section), recording a rel32 fixup for every symbol reference that
-// only the linker can resolve.
+// only the linker can resolve. The jump tables of table jumps go to a buffer
+// of their own (placed in ".rdata"), each entry a target's offset from its
+// table, which the linker fills from a rel32 against the function.
 //
 // Every form has a size known in advance (32-bit immediates of arithmetic,
 // 32-bit displacements for memory, jumps and calls), so a function is encoded
@@ -38,19 +40,30 @@ enum emitter_fixup_kind : u32 {
 // zero-extending it.
 constexpr u32 EMITTER_LOAD_SIGN_EXTEND = 1;
 
-// One 4-byte field that the linker must fill. The field is always the last
-// field of its instruction, so a rel32 with addend 0 gives the RIP-relative
-// displacement.
+// One 4-byte field that the linker must fill. In the code the field is
+// always the last field of its instruction, so a rel32 with addend 0 gives
+// the RIP-relative displacement. In a jump table the addend is also written
+// into the field, where the object's relocation keeps it.
 struct emitter_fixup {
   u32 kind;            // emitter_fixup_kind; the emitter makes only rel32
-  u64 offset;          // of the field from the start of the code buffer
+  u64 offset;          // of the field from the start of its buffer
   string_view symbol;  // NUL-terminated heap copy owned by the fixup
-  i64 addend;          // always 0
+  i64 addend;          // 0 in the code
+};
+
+// A jump table's local symbol: its name (a heap copy owned by the record)
+// and its offset in the table buffer.
+struct emitter_table_symbol {
+  string_view name;
+  u64 offset;
 };
 
 struct x64_emitter {
-  byte_buffer code;  // every function emitted so far, back to back
-  vector fixups;     // emitter_fixup, in increasing offset order
+  byte_buffer code;     // every function emitted so far, back to back
+  vector fixups;        // emitter_fixup, in increasing offset order
+  byte_buffer tables;   // the jump tables of those functions, 4-byte aligned
+  vector table_fixups;  // emitter_fixup in `tables`: one per entry, against its function
+  vector table_symbols; // emitter_table_symbol, one per table
   korvex::arena* allocator;
 };
 

@@ -141,6 +141,11 @@ string_view* machine_jump_table_entries(const machine_function* function, const 
   return static_cast<string_view*>(function->jump_labels.data) + start;
 }
 
+std::string machine_jump_table_symbol(const machine_function* function, const machine_instruction* instr) {
+  return ".jt." + std::string(function->name.data ? function->name.data : "", function->name.length) + "." +
+         std::to_string(instr->operand_count > 1 ? instr->operands[1].value : 0);
+}
+
 machine_instruction machine_instruction_clone(const machine_instruction* instr) {
   return instr ? *instr : machine_instruction{};
 }

@@ -3,6 +3,8 @@
 // peephole passes, the emitter, the printer and the verifier read or rewrite it.
 #pragma once
 
+#include <string>
+
 #include "codegen/x64/target.h"
 #include "support/diagnostics.h"
 #include "support/internal_error.h"
@@ -434,6 +436,9 @@ comp_status machine_function_add_jump_table(comp_status* status, machine_functio
 // a table outside the function's labels).
 string_view* machine_jump_table_entries(const machine_function* function, const machine_instruction* instr,
                                         u64* count);
+// The local symbol of a jtab's table in objects and listings: ".jt.", the
+// function's name, "." and the table's first entry (no source can spell it).
+std::string machine_jump_table_symbol(const machine_function* function, const machine_instruction* instr);
 // Calls visit(string_view label) for every block label the instruction may
 // jump to: operand 0 of jmp and jcc, each entry of a jtab's table.
 template <class Visit>

@@ -142,11 +142,8 @@ void x64_asm_print_setcc(FILE* out, const machine_function* function, const mach
   x64_asm_print_operands(out, function, instr);
 }
 
-// A jump table's name in the listing: the function's name, "$jt" and the
-// table's first entry.
 static void x64_asm_print_table_name(FILE* out, const machine_function* function, const machine_instruction* instr) {
-  std::fprintf(out, "%.*s$jt%lld", static_cast<int>(function->name.length), function->name.data ? function->name.data : "",
-               static_cast<long long>(instr->operands[1].value));
+  std::fputs(machine_jump_table_symbol(function, instr).c_str(), out);
 }
 
 // jtab as the instructions the emitter writes for it.
@@ -168,8 +165,8 @@ static void x64_asm_print_jtab(FILE* out, const machine_function* function, cons
   std::fprintf(out, "*4]\n    add %s, %s\n    jmp %s\n", target, base, target);
 }
 
-// The tables after the function's code, each once, as the emitter lays
-// them out: each entry a target's offset from the table.
+// The tables after the function's code, each once, in the read-only data
+// section: each entry a target's offset from its table.
 static void x64_asm_print_jump_tables(FILE* out, const machine_function* function) {
   std::vector<i64> printed;
   for (u64 b = 0; b < function->blocks.count; ++b) {
@@ -179,6 +176,7 @@ static void x64_asm_print_jump_tables(FILE* out, const machine_function* functio
       u64 count = 0;
       const string_view* entries = machine_jump_table_entries(function, instr, &count);
       if (!entries || std::find(printed.begin(), printed.end(), instr->operands[1].value) != printed.end()) continue;
+      if (printed.empty()) std::fputs("section .rdata\n", out);
       printed.push_back(instr->operands[1].value);
       x64_asm_print_table_name(out, function, instr);
       std::fputs(":\n", out);
@@ -189,6 +187,7 @@ static void x64_asm_print_jump_tables(FILE* out, const machine_function* functio
       }
     }
   }
+  if (!printed.empty()) std::fputs("section .text\n", out);
 }
 
 void x64_asm_print_instruction(FILE* out, const machine_function* function, const machine_instruction* instr) {

@@ -495,6 +495,64 @@ TEST(Emitter, LabelsAcrossBlocksAndFunctions) {
   x64_emitter_dispose(&e);
 }
 
+// jtab with its index in any register: lea of the table, the entry
+// sign-extended, the table address added, the jump; r10 and r11 trade roles
+// when the index is in r11. The table goes to the table buffer under a local
+// symbol the leas are fixed up against, shared by two jumps through it; each
+// entry is a rel32 against the function holding the target's offset + 4k + 4
+// in place, so that the linker writes target - table.
+TEST(Emitter, TableJumpsMatchLlvmMcAndLayOutTheirTable) {
+  if (test::find_tool("llvm-mc").empty()) GTEST_SKIP() << "llvm-mc missing";
+  const u32 indexes[] = {RAX, RCX, RBX, RSI, R8, R10, R11, R12, R13, R15};
+  std::vector<std::string> lines;
+  for (u32 index : indexes) {
+    bool in_r11 = index == R11;
+    std::string base = in_r11 ? "r10" : "r11", target = in_r11 ? "r11" : "r10";
+    lines.push_back("lea " + base + ", [rip + 0]");
+    lines.push_back("movsxd " + target + ", dword ptr [" + base + " + " + x64_register_name(index) + "*4]");
+    lines.push_back("add " + target + ", " + base);
+    lines.push_back("jmp " + target);
+  }
+  std::vector<std::string> expected = llvm_encodings(lines);
+  ASSERT_EQ(expected.size(), lines.size());
+  for (size_t i = 0; i < std::size(indexes); ++i) {
+    function_fixture fx;
+    comp_status s;
+    const string_view labels[] = {sv("one"), sv("two"), sv("one")};
+    u64 first = 0;
+    ASSERT_EQ(machine_function_add_jump_table(&s, fx.f, labels, 3, &first).code, 0u);
+    emit(fx.b, MACHINE_OP_JTAB, {R(indexes[i]), I(static_cast<i64>(first)), I(3)});
+    emit(block(fx.f, "again"), MACHINE_OP_JTAB, {R(indexes[i]), I(static_cast<i64>(first)), I(3)});
+    emit(block(fx.f, "one"), MACHINE_OP_RET, {});
+    emit(block(fx.f, "two"), MACHINE_OP_RET, {});
+    x64_emitter e;
+    x64_emitter_init(&s, &e, nullptr);
+    ASSERT_EQ(x64_emitter_emit_function(&s, &e, fx.f).code, 0u) << s.message.data;
+    std::string jump;
+    for (size_t k = 0; k < 4; ++k) jump += (k ? " " : "") + expected[4 * i + k];
+    EXPECT_EQ(hex(e.code.data, e.code.size), jump + " " + jump + " C3 C3") << x64_register_name(indexes[i]);
+    EXPECT_EQ(emitter_instruction_size(fx.f, instr_at(fx.b, 0)), 17u);
+    ASSERT_EQ(e.fixups.count, 2u);
+    for (u64 k = 0; k < 2; ++k) {
+      const emitter_fixup* lea = vector_get<emitter_fixup>(&e.fixups, k);
+      EXPECT_EQ(lea->offset, 3 + 17 * k);
+      EXPECT_TRUE(sv_equal(lea->symbol, sv(".jt.f.0")));
+    }
+    ASSERT_EQ(e.table_symbols.count, 1u);
+    EXPECT_TRUE(sv_equal(vector_get<emitter_table_symbol>(&e.table_symbols, 0)->name, sv(".jt.f.0")));
+    // one at 34, two at 35: 34 + 4, 35 + 8, 34 + 12.
+    EXPECT_EQ(hex(e.tables.data, e.tables.size), "26 00 00 00 2B 00 00 00 2E 00 00 00");
+    ASSERT_EQ(e.table_fixups.count, 3u);
+    for (u64 k = 0; k < 3; ++k) {
+      const emitter_fixup* entry = vector_get<emitter_fixup>(&e.table_fixups, k);
+      EXPECT_EQ(entry->offset, 4 * k);
+      EXPECT_EQ(entry->kind, EMITTER_FIXUP_REL32);
+      EXPECT_TRUE(sv_equal(entry->symbol, sv("f")));
+    }
+    x64_emitter_dispose(&e);
+  }
+}
+
 TEST(Emitter, RefusedFormsFailWithStatus9) {
   struct row {
     encoding_case c;

@@ -440,6 +440,62 @@ void build_narrow_arguments(ir_module* m) {
   f.ret(f.bin(IR_OP_ADD, sum, f.bin(IR_OP_MUL, nonzero, f.ci(8, I32))));
 }
 
+// A chain of blocks that each test one i32 value against a constant, as a
+// lowered switch: `keys[i]` leads to a block returning `values[i]`, anything
+// else returns 0. With `merge`, every test jumps straight to one join whose
+// phi takes a value per testing block instead.
+void build_test_chain(ir_module* m, const char* name, const std::vector<i64>& keys, bool merge) {
+  fb g(m, name, I64, {I32});
+  ir_value x = g.arg(0, I32);
+  ir_basic_block* join = merge ? g.new_block("join") : nullptr;
+  std::vector<ir_basic_block*> tests{ir_function_block_at(g.f, 0)};
+  std::vector<ir_value> results;
+  for (size_t i = 0; i < keys.size(); ++i) {
+    static const char* const case_names[] = {"case0", "case1", "case2", "case3", "case4", "case5", "case6"};
+    static const char* const test_names[] = {"test1", "test2", "test3", "test4", "test5", "test6"};
+    ir_basic_block* hit = merge ? join : g.new_block(case_names[i]);
+    ir_basic_block* next = g.new_block(i + 1 == keys.size() ? "otherwise" : test_names[i]);
+    g.brcond(g.cmp(IR_OP_CMP_EQ, x, g.ci(keys[i], I32)), hit, next);
+    if (!merge) {
+      g.at(hit);
+      g.ret(g.ci(static_cast<i64>(i) + 1));
+    }
+    g.at(next);
+    tests.push_back(next);
+  }
+  if (!merge) {
+    g.ret(g.ci(0));
+    return;
+  }
+  g.br(join);
+  g.at(join);
+  ir_value picked = g.phi(I64);
+  for (size_t i = 0; i < keys.size(); ++i) g.incoming(picked, g.ci(10 + static_cast<i64>(i)), tests[i]);
+  g.incoming(picked, g.ci(0), tests.back());
+  g.ret(picked);
+}
+
+// Three lowered switches: a dense one with a hole and negative keys (a
+// table), a sparse one and one whose tests feed a join directly (both keep
+// their compares). main weighs dense(-3 .. 5) by x + 4: 2 + 6 + 12 + 20 +
+// 35 + 48 = 123; sparse(1000) + 2 * sparse(-5) + sparse(7) = 2 + 8 + 0;
+// merged(3) + merged(0) + merged(9) = 13 + 10 + 0. 123 + 10 + 23 = 156.
+void build_switch_chains(ir_module* m) {
+  build_test_chain(m, "dense", {-2, -1, 0, 1, 3, 4}, false);
+  build_test_chain(m, "sparse", {1, 1000, 100000, -5}, false);
+  build_test_chain(m, "merged", {0, 1, 2, 3, 4}, true);
+  fb f(m, "main", I32);
+  ir_value sum = f.ci(0);
+  for (i64 x = -3; x <= 5; ++x)
+    sum = f.bin(IR_OP_ADD, sum, f.bin(IR_OP_MUL, f.call("dense", I64, {f.ci(x, I32)}), f.ci(x + 4)));
+  const std::pair<const char*, std::pair<i64, i64>> calls[] = {
+      {"sparse", {1000, 1}}, {"sparse", {-5, 2}}, {"sparse", {7, 1}},
+      {"merged", {3, 1}},    {"merged", {0, 1}},  {"merged", {9, 1}}};
+  for (const auto& [callee, arg] : calls)
+    sum = f.bin(IR_OP_ADD, sum, f.bin(IR_OP_MUL, f.call(callee, I64, {f.ci(arg.first, I32)}), f.ci(arg.second)));
+  f.ret(f.cast(sum, I32));
+}
+
 // An i32 counter used as a 64-bit value and a 64-bit sum narrowed to i32 for
 // its compare. The sum starts at 3 * 2^32, so only its low half is below
 // 100: it stops at 105 after 15 turns, and 105 + 15 = 120.
@@ -652,6 +708,7 @@ const std::vector<ir_program>& ir_programs() {
       {"narrow_arguments", 11, "", build_narrow_arguments},
       {"float_parameters_in_slots", 41, "", build_float_parameters_in_slots},
       {"unsigned_float_conversions", 127, "", build_unsigned_float_conversions},
+      {"switch_chains", 156, "", build_switch_chains},
   };
   return programs;
 }

@@ -234,6 +234,30 @@ TEST(Isel, ComparesFuseWithTheirBranch) {
   EXPECT_NE(text.find("    jae yes4"), std::string::npos) << text;
 }
 
+// A dense chain of equality tests becomes one range check and a table jump
+// whose entries are the case blocks, holes going where other values go; a
+// sparse chain, and one whose tests feed a join's phi, keep their compares.
+TEST(Isel, DenseTestChainsJumpThroughATable) {
+  selected s(test::find_ir_program("switch_chains")->build);
+  const machine_function* dense = s.function("dense");
+  ASSERT_EQ(count_opcode(dense, MACHINE_OP_JTAB), 1) << s.listing("dense");
+  EXPECT_EQ(count_opcode(dense, MACHINE_OP_CMP), 1) << s.listing("dense");
+  EXPECT_EQ(machine_function_block_count(dense), 8u) << s.listing("dense");  // entry, six cases, otherwise
+  for (const machine_instruction* instr : instructions(dense)) {
+    u64 count = 0;
+    const string_view* entries = machine_jump_table_entries(dense, instr, &count);
+    if (!entries) continue;
+    std::string names;
+    for (u64 k = 0; k < count; ++k) names += std::string(entries[k].data, entries[k].length) + " ";
+    EXPECT_EQ(names, "case0 case1 case2 case3 otherwise case4 case5 ");
+  }
+  EXPECT_NE(s.listing("dense").find("    sub %v"), std::string::npos) << s.listing("dense");
+  for (const char* kept : {"sparse", "merged"}) {
+    EXPECT_EQ(count_opcode(s.function(kept), MACHINE_OP_JTAB), 0) << s.listing(kept);
+    EXPECT_GE(count_opcode(s.function(kept), MACHINE_OP_JCC), 4) << s.listing(kept);
+  }
+}
+
 // Loads through base + i * 8 (+ 8) read a stack slot at a scaled index:
 // neither the shift nor the additions of the address are instructions.
 TEST(Isel, AddressArithmeticFoldsIntoMemoryOperands) {
