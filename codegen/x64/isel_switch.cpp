@@ -86,7 +86,7 @@ void isel_plan_switch_tables(ir_function* function, const std::unordered_map<con
   u64 n = ir_function_block_count(function);
   state->switch_skipped.assign(n, 0);
   std::vector<u8> claimed(n, 0), in_chain(n, 0);
-  std::vector<u64> chain;
+  std::vector<u64> chain, targets;
   std::vector<std::pair<i64, u64>> cases;  // key, target block position
   for (u64 head : order) {
     chain_test test;
@@ -99,8 +99,7 @@ void isel_plan_switch_tables(ir_function* function, const std::unordered_map<con
     for (;;) {
       u64 equal = position_of(block_index, test.equal), next = position_of(block_index, test.other);
       if (equal >= n || next >= n) break;
-      if (std::none_of(cases.begin(), cases.end(), [&](const auto& c) { return c.first == test.key; }))
-        cases.push_back({test.key, equal});
+      cases.push_back({test.key, equal});
       ir_basic_block* block = ir_function_block_at(function, next);
       chain_test more;
       if (claimed[next] || next == head || state->sole_predecessor[next] != chain.back() ||
@@ -112,17 +111,26 @@ void isel_plan_switch_tables(ir_function* function, const std::unordered_map<con
     }
     u64 otherwise = position_of(block_index, test.other);
     for (u64 b : chain) claimed[b] = 1;
+    // By value; of a value tested twice the first test counts, as in the chain.
+    std::stable_sort(cases.begin(), cases.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    cases.erase(std::unique(cases.begin(), cases.end(), [](const auto& a, const auto& b) { return a.first == b.first; }),
+                cases.end());
     if (otherwise >= n || cases.size() < kSwitchTableMinCases) continue;
-    auto [low, high] = std::minmax_element(cases.begin(), cases.end());
-    u64 span = static_cast<u64>(high->first) - static_cast<u64>(low->first);
+    const i64 low = cases.front().first;
+    u64 span = static_cast<u64>(cases.back().first) - static_cast<u64>(low);
     if (span >= kSwitchTableMaxEntries || span >= kSwitchTableMaxSpread * cases.size()) continue;
+    targets.assign(1, otherwise);
+    for (const auto& c : cases) targets.push_back(c.second);
+    std::sort(targets.begin(), targets.end());
+    targets.erase(std::unique(targets.begin(), targets.end()), targets.end());
     for (u64 b : chain) in_chain[b] = 1;
-    bool merges = merges_from(ir_function_block_at(function, otherwise), in_chain, block_index);
-    for (const auto& c : cases) merges = merges || merges_from(ir_function_block_at(function, c.second), in_chain, block_index);
+    bool merges = std::any_of(targets.begin(), targets.end(), [&](u64 b) {
+      return merges_from(ir_function_block_at(function, b), in_chain, block_index);
+    });
     for (u64 b : chain) in_chain[b] = 0;
     if (merges) continue;
-    isel_switch_table table{selector, low->first, std::vector<u64>(span + 1, otherwise), otherwise};
-    for (const auto& c : cases) table.targets[static_cast<u64>(c.first) - static_cast<u64>(low->first)] = c.second;
+    isel_switch_table table{selector, low, std::vector<u64>(span + 1, otherwise), otherwise};
+    for (const auto& c : cases) table.targets[static_cast<u64>(c.first) - static_cast<u64>(low)] = c.second;
     state->switch_tables.emplace(head, std::move(table));
     for (u64 k = 1; k < chain.size(); ++k) state->switch_skipped[chain[k]] = 1;
   }
