@@ -259,13 +259,25 @@ static bool offset_shape(const ir_instruction* instr) {
   }
 }
 
+// A gep whose offset is a value, used in a loop deeper than its own block's:
+// folded into each access it would be added again on every turn (an access
+// has room for one register base), so it is computed once into a register.
+static bool gep_stays_outside_loop(const ir_instruction* gep, u64 block, const isel_function_state* state) {
+  const ir_value* offset = value_operand(gep, 1);
+  if (!offset || offset->kind == IR_VALUE_CONST_INT || block >= state->loop_depth.size()) return false;
+  for (const isel_use& u : isel_users(state, gep->result_id))
+    if (u.block < state->loop_depth.size() && state->loop_depth[u.block] > state->loop_depth[block]) return true;
+  return false;
+}
+
 void isel_plan_addresses(ir_function* function, isel_function_state* state) {
   std::unordered_map<std::string_view, u32> symbol_bases;
   for (u64 b = 0; b < ir_function_block_count(function); ++b) {
     ir_basic_block* block = ir_function_block_at(function, b);
     for (u64 i = 0; i < ir_block_instruction_count(block); ++i) {
       const ir_instruction* instr = ir_block_instruction_at(block, i);
-      if (instr->opcode == IR_OP_GEP && instr->result_id && ir_instruction_operand_count(instr) == 2) {
+      if (instr->opcode == IR_OP_GEP && instr->result_id && ir_instruction_operand_count(instr) == 2 &&
+          !gep_stays_outside_loop(instr, b, state)) {
         state->folded_geps.insert(instr->result_id);
         const ir_value* base = value_operand(instr, 0);
         if (base && base->kind == IR_VALUE_GLOBAL) {

@@ -382,6 +382,40 @@ void build_indexed_sum_of(ir_module* m, bool global) {
 void build_indexed_sum(ir_module* m) { build_indexed_sum_of(m, false); }
 void build_global_indexed_sum(ir_module* m) { build_indexed_sum_of(m, true); }
 
+// A 4 x 5 table of i64 filled by two nested loops: the outer one finds the
+// row (base + i * 40) and the inner one stores i + j at row + j * 8. main
+// returns cell (3, 4) + cell (2, 1) = 7 + 3.
+void build_nested_rows(ir_module* m) {
+  fb f(m, "main", I32);
+  ir_basic_block* entry = ir_function_block_at(f.f, 0);
+  ir_value table = f.alloca_bytes(160);
+  ir_basic_block* outer = f.new_block("outer");
+  ir_basic_block* inner = f.new_block("inner");
+  ir_basic_block* next = f.new_block("next");
+  ir_basic_block* done = f.new_block("done");
+  f.br(outer);
+  f.at(outer);
+  ir_value i = f.phi(I64);
+  ir_value row = f.gep_value(table, f.bin(IR_OP_MUL, i, f.ci(40)));
+  f.br(inner);
+  f.at(inner);
+  ir_value j = f.phi(I64);
+  f.store(f.gep_value(row, f.bin(IR_OP_MUL, j, f.ci(8))), f.bin(IR_OP_ADD, i, j));
+  ir_value j2 = f.bin(IR_OP_ADD, j, f.ci(1));
+  f.brcond(f.cmp(IR_OP_CMP_LT, j2, f.ci(5)), inner, next);
+  f.incoming(j, f.ci(0), outer);
+  f.incoming(j, j2, inner);
+  f.at(next);
+  ir_value i2 = f.bin(IR_OP_ADD, i, f.ci(1));
+  f.brcond(f.cmp(IR_OP_CMP_LT, i2, f.ci(4)), outer, done);
+  f.at(outer);
+  f.incoming(i, f.ci(0), entry);
+  f.incoming(i, i2, next);
+  f.at(done);
+  ir_value sum = f.bin(IR_OP_ADD, f.load(f.gep(table, 3 * 40 + 4 * 8), I64), f.load(f.gep(table, 2 * 40 + 8), I64));
+  f.ret(f.cast(sum, I32));
+}
+
 // An i32 running sum of i * 123456789 for i < 10 that wraps past 32 bits,
 // stored at every step and read back at the end: 45 * 123456789 mod 2^32 =
 // 1260588209, whose low byte is 177.
@@ -709,6 +743,7 @@ const std::vector<ir_program>& ir_programs() {
       {"float_parameters_in_slots", 41, "", build_float_parameters_in_slots},
       {"unsigned_float_conversions", 127, "", build_unsigned_float_conversions},
       {"switch_chains", 156, "", build_switch_chains},
+      {"nested_rows", 10, "", build_nested_rows},
   };
   return programs;
 }

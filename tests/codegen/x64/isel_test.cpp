@@ -286,6 +286,24 @@ TEST(Isel, GlobalIndexedInALoopIsAddressedOnce) {
   EXPECT_TRUE(at_entry) << s.listing("main");
 }
 
+// A row address found in the outer loop stays in a register: the inner
+// loop's store reads [row + j * 8] and adds nothing to form it.
+TEST(Isel, AddressFromAnOuterLoopIsFormedOnce) {
+  selected s(test::find_ir_program("nested_rows")->build);
+  const machine_function* f = s.function("main");
+  for (u64 b = 0; b < machine_function_block_count(f); ++b) {
+    machine_block* block = machine_function_block(f, b);
+    if (!sv_equal(block->label, sv("inner"))) continue;
+    for (u64 i = 0; i < block->instructions.count; ++i) {
+      const auto* instr = vector_get<machine_instruction>(&block->instructions, i);
+      EXPECT_NE(instr->opcode, MACHINE_OP_LEA) << s.listing("main");
+      if (instr->opcode == MACHINE_OP_STORE) {
+        EXPECT_TRUE(machine_operand_has_index(&instr->operands[0])) << s.listing("main");
+      }
+    }
+  }
+}
+
 // An i32 product only added, and a sum only stored and carried to the next
 // addition, keep whatever their upper bits hold; so does the counter, which
 // is compared in its low half: no extension at all.
