@@ -313,6 +313,13 @@ static comp_status finish_object(comp_status* status, arena* a, build_guard* gua
     u32 characteristics;
   } kDataSections[] = {{".rdata", COFF_SECTION_RDATA}, {".data", COFF_SECTION_DATA}, {".bss", COFF_SECTION_BSS}};
   i64 sections[3] = {-1, -1, -1};
+  auto data_section = [&](int kind) {
+    if (sections[kind] >= 0) return comp_status_ok(status);
+    if (!coff_object_add_section(out, kDataSections[kind].name, kDataSections[kind].characteristics))
+      return comp_status_fail(status, STATUS_NO_MEMORY, "pipeline_build_object");
+    sections[kind] = static_cast<i64>(out->sections.count - 1);
+    return comp_status_ok(status);
+  };
   for (u64 i = 0; i < ir_module_global_count(module); ++i) {
     const ir_global* global = ir_module_global_at(module, i);
     if (!global || global->is_external) continue;
@@ -321,12 +328,8 @@ static comp_status finish_object(comp_status* status, arena* a, build_guard* gua
     const bool zero_filled = !global->is_constant && !global->is_string_literal && global->relocations.count == 0 &&
                              std::all_of(bytes, bytes + size, [](u8 b) { return b == 0; });
     const int kind = global->is_constant ? RDATA : zero_filled ? BSS : DATA;
-    i64& index = sections[kind];
-    if (index < 0) {
-      if (!coff_object_add_section(out, kDataSections[kind].name, kDataSections[kind].characteristics))
-        return comp_status_fail(status, STATUS_NO_MEMORY, "pipeline_build_object");
-      index = static_cast<i64>(out->sections.count - 1);
-    }
+    KX_TRY(data_section(kind));
+    const i64 index = sections[kind];
     coff_section* section = vector_get<coff_section>(&out->sections, static_cast<u64>(index));
     i16 number = static_cast<i16>(index + 1);
     if (global->is_string_literal) {
@@ -359,12 +362,8 @@ static comp_status finish_object(comp_status* status, arena* a, build_guard* gua
   if (emitter.tables.size) {
     // Jump tables follow the constants in ".rdata": their symbols are local,
     // and each entry is a rel32 against its function.
-    i64& index = sections[RDATA];
-    if (index < 0) {
-      if (!coff_object_add_section(out, kDataSections[RDATA].name, kDataSections[RDATA].characteristics))
-        return comp_status_fail(status, STATUS_NO_MEMORY, "pipeline_build_object");
-      index = static_cast<i64>(out->sections.count - 1);
-    }
+    KX_TRY(data_section(RDATA));
+    const i64 index = sections[RDATA];
     coff_section* section = vector_get<coff_section>(&out->sections, static_cast<u64>(index));
     const i16 number = static_cast<i16>(index + 1);
     raise_section_alignment(section, 4);
