@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "codegen/x64/emitter.h"
 #include "support/file_system.h"
 
 namespace korvex {
@@ -142,6 +143,63 @@ void x64_asm_print_setcc(FILE* out, const machine_function* function, const mach
   x64_asm_print_operands(out, function, instr);
 }
 
+// A general-purpose register operand named at `width` bits (8, 16, 32 or
+// 64); any other operand as it prints.
+static void x64_asm_print_sized(FILE* out, const machine_function* function, const machine_operand* operand, u32 width) {
+  static const char* const names32[] = {"eax", "ecx", "edx", "ebx", "esp", "ebp", "esi", "edi",
+                                        "r8d", "r9d", "r10d", "r11d", "r12d", "r13d", "r14d", "r15d"};
+  static const char* const names16[] = {"ax", "cx", "dx", "bx", "sp", "bp", "si", "di",
+                                        "r8w", "r9w", "r10w", "r11w", "r12w", "r13w", "r14w", "r15w"};
+  static const char* const names8[] = {"al", "cl", "dl", "bl", "spl", "bpl", "sil", "dil",
+                                       "r8b", "r9b", "r10b", "r11b", "r12b", "r13b", "r14b", "r15b"};
+  bool gpr = operand && operand->kind == MACHINE_OPERAND_REG && !operand->is_xmm && operand->value >= X64_REG_RAX &&
+             operand->value <= X64_REG_R15;
+  if (!gpr || width == 64) {
+    x64_asm_print_operand(out, function, operand);
+    return;
+  }
+  u64 at = static_cast<u64>(operand->value - X64_REG_RAX);
+  std::fputs(width == 32 ? names32[at] : width == 16 ? names16[at] : names8[at], out);
+}
+
+// A memory operand with the size of the access in front when it is narrower
+// than a quadword.
+static void x64_asm_print_memory_sized(FILE* out, const machine_function* function, const machine_operand* operand,
+                                       u32 width) {
+  if (width != 64 && machine_operand_is_memory_like(operand))
+    std::fputs(width == 32 ? "dword " : width == 16 ? "word " : "byte ", out);
+  x64_asm_print_sized(out, function, operand, width);
+}
+
+// A load or store narrower than a quadword, as the emitter encodes it: a
+// load zero- or sign-extends (movzx, movsx, movsxd, or a 32-bit mov), a
+// store writes the low part of its source. False for the 64-bit forms.
+static bool x64_asm_print_narrow_transfer(FILE* out, const machine_function* function, const machine_instruction* instr) {
+  const machine_operand* d = machine_instruction_operand(instr, 0);
+  const machine_operand* s = machine_instruction_operand(instr, 1);
+  if (!d || !s) return false;
+  if (instr->opcode == MACHINE_OP_STORE) {
+    u32 width = emitter_access_width(d->width);
+    if (width == 64) return false;
+    std::fputs("    mov ", out);
+    x64_asm_print_memory_sized(out, function, d, width);
+    std::fputs(", ", out);
+    x64_asm_print_sized(out, function, s, width);
+    std::fputs("\n", out);
+    return true;
+  }
+  u32 width = emitter_access_width(s->width);
+  if (width == 64) return false;
+  bool sign = (instr->cond & EMITTER_LOAD_SIGN_EXTEND) != 0;
+  const char* mnemonic = width == 32 ? (sign ? "movsxd" : "mov") : sign ? "movsx" : "movzx";
+  std::fprintf(out, "    %s ", mnemonic);
+  x64_asm_print_sized(out, function, d, width == 32 && !sign ? 32 : 64);
+  std::fputs(", ", out);
+  x64_asm_print_memory_sized(out, function, s, width);
+  std::fputs("\n", out);
+  return true;
+}
+
 static void x64_asm_print_table_name(FILE* out, const machine_function* function, const machine_instruction* instr) {
   std::fputs(machine_jump_table_symbol(function, instr).c_str(), out);
 }
@@ -194,6 +252,10 @@ void x64_asm_print_instruction(FILE* out, const machine_function* function, cons
   if (!out || !instr) return;
   switch (instr->opcode) {
     case MACHINE_OP_JTAB: x64_asm_print_jtab(out, function, instr); return;
+    case MACHINE_OP_LOAD:
+    case MACHINE_OP_STORE:
+      if (x64_asm_print_narrow_transfer(out, function, instr)) return;
+      break;
     case MACHINE_OP_JCC: x64_asm_print_jcc(out, function, instr); return;
     case MACHINE_OP_SETCC: x64_asm_print_setcc(out, function, instr); return;
     case MACHINE_OP_CQO: std::fputs("    cqo\n", out); return;

@@ -1,6 +1,7 @@
 #include <cstdio>
 #include <string>
 
+#include "codegen/x64/emitter.h"
 #include "codegen/x64/machine_verify.h"
 #include "codegen/x64/x64_asm.h"
 #include "mir_test_util.h"
@@ -56,6 +57,78 @@ TEST(AsmPrinter, InstructionLines) {
             "    call puts\n"
             "    ??? xmm0\n"
             "    ret\n");
+}
+
+// Loads and stores narrower than a quadword print as the emitter encodes
+// them: the extension and the access size are named, registers by the
+// width read or written.
+TEST(AsmPrinter, NarrowTransfersNameTheirWidth) {
+  module_fixture m;
+  machine_function* f = m.function("f");
+  comp_status s;
+  u32 slot = 0;
+  machine_function_add_stack_slot(&s, f, 8, 8, 0, &slot);
+  machine_function_find_stack_slot(f, slot)->offset = -16;
+  machine_block* b = block(f, "");
+  emit(b, MACHINE_OP_LOAD, {R(X64_REG_RAX), machine_operand_make_stack_slot(slot, 32)}, EMITTER_LOAD_SIGN_EXTEND);
+  emit(b, MACHINE_OP_LOAD, {R(X64_REG_RCX), machine_operand_make_reg(X64_REG_RDX, 32)});
+  emit(b, MACHINE_OP_LOAD, {R(X64_REG_RDX), machine_operand_make_reg(X64_REG_RDX, 32)}, EMITTER_LOAD_SIGN_EXTEND);
+  emit(b, MACHINE_OP_LOAD, {R(X64_REG_R9), machine_operand_make_mem_indirect(X64_REG_RBX, 4, 8)},
+       EMITTER_LOAD_SIGN_EXTEND);
+  emit(b, MACHINE_OP_LOAD, {R(X64_REG_R12), machine_operand_make_reg(X64_REG_R13, 16)});
+  emit(b, MACHINE_OP_LOAD, {R(X64_REG_RSI), M(X64_REG_RBX, 8)});
+  emit(b, MACHINE_OP_STORE, {machine_operand_make_mem_indirect(X64_REG_RBX, 8, 16), R(X64_REG_RSI)});
+  emit(b, MACHINE_OP_STORE, {machine_operand_make_stack_slot(slot, 32), I(0)});
+  emit(b, MACHINE_OP_STORE, {machine_operand_make_stack_slot(slot, 8), R(X64_REG_R10)});
+  EXPECT_EQ(block_text(f, b),
+            "    movsxd rax, dword [rbp-16]\n"
+            "    mov ecx, edx\n"
+            "    movsxd rdx, edx\n"
+            "    movsx r9, byte [rbx+4]\n"
+            "    movzx r12, r13w\n"
+            "    mov rsi, [rbx+8]\n"
+            "    mov word [rbx+8], si\n"
+            "    mov dword [rbp-16], 0\n"
+            "    mov byte [rbp-16], r10b\n");
+}
+
+// A table jump prints as the instructions the emitter writes, and its table
+// follows the function in the read-only data section, once however many
+// jumps share it.
+TEST(AsmPrinter, TableJumpsAndTheirTable) {
+  module_fixture m;
+  machine_function* f = m.function("f");
+  comp_status s;
+  const string_view labels[] = {sv("one"), sv("two")};
+  u64 first = 0;
+  machine_function_add_jump_table(&s, f, labels, 2, &first);
+  emit(block(f, "entry"), MACHINE_OP_JTAB, {R(X64_REG_RCX), I(static_cast<i64>(first)), I(2)});
+  emit(block(f, "again"), MACHINE_OP_JTAB, {R(X64_REG_R11), I(static_cast<i64>(first)), I(2)});
+  emit(block(f, "one"), MACHINE_OP_RET, {});
+  emit(block(f, "two"), MACHINE_OP_RET, {});
+  EXPECT_EQ(function_text(f),
+            ".globl f\n"
+            "f:\n"
+            "entry:\n"
+            "    lea r11, [rip+.jt.f.0]\n"
+            "    movsxd r10, dword [r11+rcx*4]\n"
+            "    add r10, r11\n"
+            "    jmp r10\n"
+            "again:\n"
+            "    lea r10, [rip+.jt.f.0]\n"
+            "    movsxd r11, dword [r10+r11*4]\n"
+            "    add r11, r10\n"
+            "    jmp r11\n"
+            "one:\n"
+            "    ret\n"
+            "two:\n"
+            "    ret\n"
+            "section .rdata\n"
+            ".jt.f.0:\n"
+            "    dd one-.jt.f.0\n"
+            "    dd two-.jt.f.0\n"
+            "section .text\n"
+            "\n");
 }
 
 TEST(AsmPrinter, FunctionsAndModuleFile) {
