@@ -12,14 +12,25 @@ namespace {
 
 using namespace mir_test;
 
-TEST(AsmPrinter, InstructionLines) {
+// A function "f" with one stack slot at rbp-16 and an unnamed first block.
+struct one_slot_function {
   module_fixture m;
   machine_function* f = m.function("f");
-  comp_status s;
   u32 slot = 0;
-  machine_function_add_stack_slot(&s, f, 8, 8, 0, &slot);
-  machine_function_find_stack_slot(f, slot)->offset = -16;
-  machine_block* b = block(f, "");
+  machine_block* b = nullptr;
+  one_slot_function() {
+    comp_status s;
+    machine_function_add_stack_slot(&s, f, 8, 8, 0, &slot);
+    machine_function_find_stack_slot(f, slot)->offset = -16;
+    b = block(f, "");
+  }
+};
+
+TEST(AsmPrinter, InstructionLines) {
+  one_slot_function fx;
+  machine_function* f = fx.f;
+  machine_block* b = fx.b;
+  u32 slot = fx.slot;
   emit(b, MACHINE_OP_ADD, {R(X64_REG_RAX), I(-1)});
   emit(b, MACHINE_OP_LOAD, {R(X64_REG_RCX), S(slot)});
   emit(b, MACHINE_OP_JCC, {L("L1")}, X64_CC_L);
@@ -63,13 +74,10 @@ TEST(AsmPrinter, InstructionLines) {
 // them: the extension and the access size are named, registers by the
 // width read or written.
 TEST(AsmPrinter, NarrowTransfersNameTheirWidth) {
-  module_fixture m;
-  machine_function* f = m.function("f");
-  comp_status s;
-  u32 slot = 0;
-  machine_function_add_stack_slot(&s, f, 8, 8, 0, &slot);
-  machine_function_find_stack_slot(f, slot)->offset = -16;
-  machine_block* b = block(f, "");
+  one_slot_function fx;
+  machine_function* f = fx.f;
+  machine_block* b = fx.b;
+  u32 slot = fx.slot;
   emit(b, MACHINE_OP_LOAD, {R(X64_REG_RAX), machine_operand_make_stack_slot(slot, 32)}, EMITTER_LOAD_SIGN_EXTEND);
   emit(b, MACHINE_OP_LOAD, {R(X64_REG_RCX), machine_operand_make_reg(X64_REG_RDX, 32)});
   emit(b, MACHINE_OP_LOAD, {R(X64_REG_RDX), machine_operand_make_reg(X64_REG_RDX, 32)}, EMITTER_LOAD_SIGN_EXTEND);
