@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "frontend/basic/pb_lower.h"
 #include "support/internal_error.h"
 
 namespace korvex {
@@ -73,19 +74,21 @@ bool pb_builtin_is_known(string_view name) { return pb_builtin_lookup(name) != n
 namespace {
 
 // A text handed to a builtin as an owned temporary (a FUNCTION's result, a
-// run-time string) is done with once the builtin has used it, unless the
-// builtin's result is that text itself, a text that may point into it, or
-// an address inside it (STRPTR).
+// run-time string, a VARIANT an operation made) is done with once the
+// builtin has used it, unless the builtin's result is that value itself, a
+// text that may point into it, or an address inside it (STRPTR).
 comp_status release_argument_texts(comp_status* status, pb_builtin_args* call, const pb_value* out) {
   bool text_result = out->kind == PB_VALUE_STRING || out->kind == PB_VALUE_WSTRING;
   bool result_may_alias = out->has_ir && (text_result ? !out->owned && !out->is_string
                                                       : out->ir.type.kind == IR_TYPE_PTR);
   for (u64 i = 0; i < call->argc; ++i) {
     pb_value* arg = pb_builtin_arg(call, i);
-    if (!arg || arg->kind != PB_VALUE_STRING || arg->is_variant || !arg->owned || !arg->has_ir || arg->ir.id == 0)
-      continue;
+    if (!arg || arg->kind != PB_VALUE_STRING || !arg->owned || !arg->has_ir || arg->ir.id == 0) continue;
     if (result_may_alias || (out->has_ir && out->ir.id == arg->ir.id)) continue;
-    KX_TRY(pb_emit_string_free_value(status, call->ctx, &arg->ir, &call->span));
+    if (arg->is_variant)
+      pb_call_routine(call->ctx, "bestof_variant_clear", pb_ir_void(), {arg->ir}, &call->span);
+    else
+      KX_TRY(pb_emit_string_free_value(status, call->ctx, &arg->ir, &call->span));
     arg->owned = 0;
   }
   return comp_status_ok(status);

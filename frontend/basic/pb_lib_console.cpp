@@ -98,6 +98,11 @@ comp_status pb_emit_console_value(comp_status* status, pb_lower_ctx* ctx, const 
     ir_value text{};
     KX_TRY(pb_value_require_ptr_ir(status, ctx, value, span, &text));
     pb_lib_call(ctx, "bestof_console_write_cstr", pb_ir_void(), {text}, span);
+    // A text made for the PRINT alone (a FUNCTION's result, a join, a
+    // VARIANT an operation made) is done with once written.
+    if (pb_value_owns_text(value)) return pb_emit_string_free_value(status, ctx, &text, span);
+    if (value->owned && value->is_variant && value->has_ir && value->ir.id != 0)
+      pb_lib_call(ctx, "bestof_variant_clear", pb_ir_void(), {value->ir}, span);
     return comp_status_ok(status);
   }
   ir_value number{};
@@ -113,9 +118,7 @@ comp_status pb_emit_console_tab(comp_status* status, pb_lower_ctx* ctx, const st
   ir_value args[2] = {count, pb_lib_i64_const(32)};
   pb_value blanks{};
   KX_TRY(pb_emit_runtime_string_call(status, ctx, "bestof_str_repeat", args, 2, span, &blanks));
-  KX_TRY(pb_emit_console_value(status, ctx, &blanks, span));
-  if (blanks.has_ir) return pb_emit_string_free_value(status, ctx, &blanks.ir, span);
-  return comp_status_ok(status);
+  return pb_emit_console_value(status, ctx, &blanks, span);
 }
 
 comp_status pb_lower_console_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* text,

@@ -141,6 +141,12 @@ void set_known_text(pb_var* var, const pb_value* value) {
 
 bool is_string_kind(u32 kind) { return kind == PB_TYPE_STRING || kind == PB_TYPE_WSTRING; }
 
+// A text store has copied the text out of a VARIANT that an operation made
+// for the store alone: that VARIANT is done with.
+void release_variant_temporary(emitter& e, const pb_value* value) {
+  if (value->owned && value->is_variant && usable_ir(value)) e.call("bestof_variant_clear", pb_ir_void(), &value->ir, 1);
+}
+
 // Frees the untruncated string after cutting it to a fixed length.
 ir_value apply_fixed_length(emitter& e, const ir_value& text, i64 length) {
   if (length <= 0) return text;
@@ -241,6 +247,7 @@ comp_status pb_store_scalar(comp_status* status, pb_lower_ctx* ctx, pb_var* targ
         fresh = e.call("bestof_strdup", pb_ir_ptr(), &source, 1);
         if (fresh.id == 0) return fail7(status, "PB string duplicate");
       }
+      release_variant_temporary(e, value);
       if (type.fixed_length > 0) {
         fresh = apply_fixed_length(e, fresh, type.fixed_length);
         if (fresh.id == 0) return fail7(status, "PB string truncation");
@@ -269,6 +276,7 @@ comp_status pb_store_scalar(comp_status* status, pb_lower_ctx* ctx, pb_var* targ
       }
       // The buffer holds a copy: a new string given to the store is done.
       if (pb_value_owns_text(value)) pb_emit_string_free_value(status, ctx, &source, where);
+      release_variant_temporary(e, value);
       set_known_text(target, value);
       return comp_status_ok(status);
     }

@@ -1,4 +1,6 @@
 // Console statements lowered to run-time calls.
+#include <algorithm>
+
 #include "pb_lib_test_support.h"
 
 namespace korvex::test {
@@ -44,6 +46,21 @@ TEST_F(PbLibConsole, ItemListsSeparatorsAndForms) {
     EXPECT_TRUE(r.messages.empty());
     EXPECT_EQ(r.calls, c.expected) << r.ir;
   }
+}
+
+// A text made for the PRINT alone (a builtin's result, a VARIANT that an
+// operation made) is released once written; a variable's text is not.
+TEST_F(PbLibConsole, TextsMadeForThePrintAreReleased) {
+  pb_lib_result r = run("DIM a AS LONG\nDIM v AS VARIANT\nDIM s AS STRING\nPRINT STR$(a); v & \"x\"; v; s");
+  EXPECT_TRUE(comp_status_is_ok(r.status));
+  EXPECT_TRUE(comp_status_is_ok(r.verify)) << r.ir;
+  EXPECT_TRUE(r.messages.empty());
+  auto count = [&](const char* callee) { return std::count(r.calls.begin(), r.calls.end(), std::string(callee)); };
+  EXPECT_EQ(count("bestof_str_free"), 1) << r.ir;
+  EXPECT_EQ(count("bestof_variant_clear"), 1) << r.ir;
+  auto written = std::find(r.calls.begin(), r.calls.end(), std::string("bestof_console_write_cstr"));
+  auto freed = std::find(r.calls.begin(), r.calls.end(), std::string("bestof_str_free"));
+  EXPECT_LT(written - r.calls.begin(), freed - r.calls.begin()) << r.ir;
 }
 
 TEST(PbLibConsoleText, SeparatorSearchSkipsStringsAndParentheses) {

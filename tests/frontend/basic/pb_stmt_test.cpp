@@ -297,6 +297,30 @@ TEST_F(PbStmt, BareSubCallsCallTheSymbolAndImportsGoThroughTheirSlot) {
       << r.ir;
 }
 
+// A VARIANT that an operation made for one use is cleared once a text
+// store, a builtin or PRINT has taken its text; a VARIANT variable is not.
+TEST_F(PbStmt, VariantsMadeForOneUseAreCleared) {
+  // The routine clears its VARIANT variable on the way out: counted once
+  // without the line.
+  auto clears_with = [&](const std::string& line) {
+    TearDown();
+    SetUp();
+    auto r = body("LOCAL w AS VARIANT, s AS STRING, n AS LONG\nw = \"abc\"\ns = w\n" + line);
+    EXPECT_TRUE(r.messages.empty()) << r.messages[0];
+    EXPECT_TRUE(comp_status_is_ok(&r.verify)) << text_of(r.verify);
+    u64 clears = 0;
+    for (u64 at = r.ir.find("bestof_variant_clear"); at != std::string::npos; at = r.ir.find("bestof_variant_clear", at + 1))
+      ++clears;
+    return clears;
+  };
+  const u64 without = clears_with("");
+  const char* lines[] = {"s = w & \"x\"", "n = LEN(w & \"x\")", "s = UCASE$(w & \"x\")", "PRINT w & \"x\""};
+  for (const char* line : lines) {
+    SCOPED_TRACE(line);
+    EXPECT_EQ(clears_with(std::string(line) + "\n"), without + 1);
+  }
+}
+
 TEST_F(PbStmt, AFunctionNamedAsAStatementIsCalledAndItsValueDropped) {
   auto r = body("Twice\nTwice 4\n", "FUNCTION Twice(OPTIONAL BYVAL n AS LONG) AS LONG\nEND FUNCTION\n");
   EXPECT_TRUE(r.messages.empty()) << r.messages[0];
