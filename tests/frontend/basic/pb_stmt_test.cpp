@@ -298,14 +298,16 @@ TEST_F(PbStmt, BareSubCallsCallTheSymbolAndImportsGoThroughTheirSlot) {
 }
 
 // A VARIANT that an operation made for one use is cleared once a text
-// store, a builtin or PRINT has taken its text; a VARIANT variable is not.
+// store, a builtin, PRINT or a routine's text parameter has taken its text;
+// a VARIANT variable is not.
 TEST_F(PbStmt, VariantsMadeForOneUseAreCleared) {
   // The routine clears its VARIANT variable on the way out: counted once
   // without the line.
   auto clears_with = [&](const std::string& line) {
     TearDown();
     SetUp();
-    auto r = body("LOCAL w AS VARIANT, s AS STRING, n AS LONG\nw = \"abc\"\ns = w\n" + line);
+    auto r = body("LOCAL w AS VARIANT, s AS STRING, n AS LONG\nw = \"abc\"\ns = w\n" + line,
+                  "FUNCTION Measure(BYVAL t AS STRING) AS LONG\nFUNCTION = LEN(t)\nEND FUNCTION\n");
     EXPECT_TRUE(r.messages.empty()) << r.messages[0];
     EXPECT_TRUE(comp_status_is_ok(&r.verify)) << text_of(r.verify);
     u64 clears = 0;
@@ -314,7 +316,8 @@ TEST_F(PbStmt, VariantsMadeForOneUseAreCleared) {
     return clears;
   };
   const u64 without = clears_with("");
-  const char* lines[] = {"s = w & \"x\"", "n = LEN(w & \"x\")", "s = UCASE$(w & \"x\")", "PRINT w & \"x\""};
+  const char* lines[] = {"s = w & \"x\"", "n = LEN(w & \"x\")", "s = UCASE$(w & \"x\")", "PRINT w & \"x\"",
+                         "n = Measure(w & \"x\")"};
   for (const char* line : lines) {
     SCOPED_TRACE(line);
     EXPECT_EQ(clears_with(std::string(line) + "\n"), without + 1);
