@@ -258,6 +258,14 @@ comp_status pb_value_require_ptr_ir(comp_status* status, pb_lower_ctx* ctx, cons
 
 bool pb_value_owns_text(const pb_value* value) { return value && value->owned && !value->is_variant; }
 
+comp_status pb_release_used_text(comp_status* status, pb_lower_ctx* ctx, const pb_value* value, const ir_value* text,
+                                 text_span span) {
+  if (pb_value_owns_text(value)) return pb_emit_string_free_value(status, ctx, text, span);
+  if (value->owned && value->is_variant && value->has_ir && value->ir.id != 0)
+    call(ctx, "bestof_variant_clear", pb_ir_void(), &value->ir, 1, span);
+  return comp_status_ok(status);
+}
+
 // VAL of a constant text, by the run time's rule (number_rules.h): a value
 // beyond the 64-bit range gives the nearest end of it.
 bool pb_string_to_int(string_view text, i64* out) {

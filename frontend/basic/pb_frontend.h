@@ -910,6 +910,11 @@ comp_status pb_value_require_ptr_ir(comp_status* status, pb_lower_ctx* ctx, cons
 // fresh string its consumer takes over or frees: an owned string, but not
 // a VARIANT, whose text stays inside it.
 bool pb_value_owns_text(const pb_value* value);
+// After a statement has written or copied the text of `value` (read as
+// `text`): a text made for that use alone is freed, a VARIANT an operation
+// made for it is cleared; a variable's text stays.
+comp_status pb_release_used_text(comp_status* status, pb_lower_ctx* ctx, const pb_value* value, const ir_value* text,
+                                 text_span span);
 bool pb_string_to_int(string_view text, i64* out);
 bool pb_string_to_int(const string_view* text, i64* out);
 

@@ -100,10 +100,7 @@ comp_status pb_emit_console_value(comp_status* status, pb_lower_ctx* ctx, const 
     pb_lib_call(ctx, "bestof_console_write_cstr", pb_ir_void(), {text}, span);
     // A text made for the PRINT alone (a FUNCTION's result, a join, a
     // VARIANT an operation made) is done with once written.
-    if (pb_value_owns_text(value)) return pb_emit_string_free_value(status, ctx, &text, span);
-    if (value->owned && value->is_variant && value->has_ir && value->ir.id != 0)
-      pb_lib_call(ctx, "bestof_variant_clear", pb_ir_void(), {value->ir}, span);
-    return comp_status_ok(status);
+    return pb_release_used_text(status, ctx, value, &text, *span);
   }
   ir_value number{};
   KX_TRY(pb_lib_to_i64(status, ctx, value, span, &number));

@@ -64,6 +64,7 @@ comp_status write_file_value(comp_status* status, pb_lower_ctx* ctx, const ir_va
     if (quoted) pb_lib_call(ctx, "bestof_write_str", pb_ir_i64(), {*handle, quote}, span);
     pb_lib_call(ctx, "bestof_write_str", pb_ir_i64(), {*handle, text}, span);
     if (quoted) pb_lib_call(ctx, "bestof_write_str", pb_ir_i64(), {*handle, quote}, span);
+    KX_TRY(pb_release_used_text(status, ctx, value, &text, *span));
   } else {
     return pb_diag_fn(status, ctx, span, "file item must be a number or a string");
   }

@@ -274,9 +274,8 @@ comp_status pb_store_scalar(comp_status* status, pb_lower_ctx* ctx, pb_var* targ
         ir_value args[3] = {destination, source, emitter::i64c(type.fixed_length > 0 ? type.fixed_length : 8)};
         e.call(type.kind == PB_TYPE_WSTRINGZ ? "bestof_wstrcpy_n" : "bestof_strcpy_n", pb_ir_ptr(), args, 3);
       }
-      // The buffer holds a copy: a new string given to the store is done.
-      if (pb_value_owns_text(value)) pb_emit_string_free_value(status, ctx, &source, where);
-      release_variant_temporary(e, value);
+      // The buffer holds a copy: a text made for the store is done.
+      KX_TRY(pb_release_used_text(status, ctx, value, &source, where));
       set_known_text(target, value);
       return comp_status_ok(status);
     }

@@ -298,8 +298,8 @@ TEST_F(PbStmt, BareSubCallsCallTheSymbolAndImportsGoThroughTheirSlot) {
 }
 
 // A VARIANT that an operation made for one use is cleared once a text
-// store, a builtin, PRINT or a routine's text parameter has taken its text;
-// a VARIANT variable is not.
+// store, a builtin, PRINT, PRINT # or a routine's text parameter has taken
+// its text; a VARIANT variable is not.
 TEST_F(PbStmt, VariantsMadeForOneUseAreCleared) {
   // The routine clears its VARIANT variable on the way out: counted once
   // without the line.
@@ -317,7 +317,7 @@ TEST_F(PbStmt, VariantsMadeForOneUseAreCleared) {
   };
   const u64 without = clears_with("");
   const char* lines[] = {"s = w & \"x\"", "n = LEN(w & \"x\")", "s = UCASE$(w & \"x\")", "PRINT w & \"x\"",
-                         "n = Measure(w & \"x\")"};
+                         "n = Measure(w & \"x\")", "PRINT #1, w & \"x\"", "WRITE #1, w & \"x\""};
   for (const char* line : lines) {
     SCOPED_TRACE(line);
     EXPECT_EQ(clears_with(std::string(line) + "\n"), without + 1);
