@@ -754,30 +754,19 @@ u32 thread_jumps(machine_function* f, const block_index& index) {
   u32 count = 0;
   for (u64 b = 0; b < f->blocks.count; ++b) {
     machine_block* block = block_at(f, b);
-    for (u64 i = 0; block && i < size(block); ++i) {
-      u64 entries = 0;
-      string_view* table = machine_jump_table_entries(f, at(block, i), &entries);
-      for (u64 k = 0; k < entries; ++k)
-        if (machine_block* final = final_jump_target(index, block, find_block_named(index, table[k]))) {
-          table[k] = final->label;
-          ++count;
-        }
-    }
-  }
-  for (u64 b = 0; b < f->blocks.count; ++b) {
-    machine_block* block = block_at(f, b);
-    for (u64 i = 0; block && i < size(block); ++i) {
-      instr_t* jump = at(block, i);
-      if (!machine_op_is_jump(jump->opcode) || nops(jump) < 1) continue;
-      for (int hop = 0; hop < kThreadMaxHops; ++hop) {
-        machine_block* target = find_block(index, op(jump, 0));
-        if (!target || target == block || size(target) != 1) break;
-        const instr_t* only = at(target, 0);
-        if (only->opcode != MACHINE_OP_JMP || is_frame(only) || nops(only) < 1) break;
-        if (names_label(op(only, 0), target->label)) break;
-        *op(jump, 0) = *op(only, 0);
+    auto retarget = [&](string_view* label) {
+      if (machine_block* final = final_jump_target(index, block, find_block_named(index, *label))) {
+        *label = final->label;
         ++count;
       }
+    };
+    for (u64 i = 0; block && i < size(block); ++i) {
+      instr_t* jump = at(block, i);
+      u64 entries = 0;
+      string_view* table = machine_jump_table_entries(f, jump, &entries);
+      for (u64 k = 0; k < entries; ++k) retarget(&table[k]);
+      machine_operand* target = machine_op_is_jump(jump->opcode) ? op(jump, 0) : nullptr;
+      if (target && target->kind == MACHINE_OPERAND_LABEL) retarget(&target->name);
     }
   }
   return count;

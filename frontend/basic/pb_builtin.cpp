@@ -7,7 +7,6 @@
 #include <cstring>
 #include <vector>
 
-#include "frontend/basic/pb_lower.h"
 #include "support/internal_error.h"
 
 namespace korvex {
@@ -85,10 +84,7 @@ comp_status release_argument_texts(comp_status* status, pb_builtin_args* call, c
     pb_value* arg = pb_builtin_arg(call, i);
     if (!arg || arg->kind != PB_VALUE_STRING || !arg->owned || !arg->has_ir || arg->ir.id == 0) continue;
     if (result_may_alias || (out->has_ir && out->ir.id == arg->ir.id)) continue;
-    if (arg->is_variant)
-      pb_call_routine(call->ctx, "bestof_variant_clear", pb_ir_void(), {arg->ir}, &call->span);
-    else
-      KX_TRY(pb_emit_string_free_value(status, call->ctx, &arg->ir, &call->span));
+    KX_TRY(pb_release_used_text(status, call->ctx, arg, &arg->ir, call->span));
     arg->owned = 0;
   }
   return comp_status_ok(status);

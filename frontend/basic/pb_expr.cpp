@@ -368,11 +368,7 @@ comp_status pass_argument(comp_status* status, pb_expr_lexer* lx, const pb_param
     ir_value copy = emit_call(lx, sv("bestof_strdup"), pb_ir_ptr(), &text, 1);
     // The routine gets its own copy; an owned text given as the argument (a
     // FUNCTION's result, a join, a VARIANT an operation made) is done with.
-    if (a.owned && !a.is_variant) KX_TRY(pb_emit_string_free_value(status, ctx, &text, lx->span));
-    if (a.owned && a.is_variant && a.has_ir && a.ir.id != 0) {
-      ir_value handle = a.ir;
-      emit_call(lx, sv("bestof_variant_clear"), pb_ir_void(), &handle, 1);
-    }
+    KX_TRY(pb_release_used_text(status, ctx, &a, &text, lx->span));
     *out = emit_passed_value(status, lx, by_ref, pb_ir_ptr(), copy);
     return comp_status_ok(status);
   }

@@ -141,12 +141,6 @@ void set_known_text(pb_var* var, const pb_value* value) {
 
 bool is_string_kind(u32 kind) { return kind == PB_TYPE_STRING || kind == PB_TYPE_WSTRING; }
 
-// A text store has copied the text out of a VARIANT that an operation made
-// for the store alone: that VARIANT is done with.
-void release_variant_temporary(emitter& e, const pb_value* value) {
-  if (value->owned && value->is_variant && usable_ir(value)) e.call("bestof_variant_clear", pb_ir_void(), &value->ir, 1);
-}
-
 // Frees the untruncated string after cutting it to a fixed length.
 ir_value apply_fixed_length(emitter& e, const ir_value& text, i64 length) {
   if (length <= 0) return text;
@@ -247,7 +241,9 @@ comp_status pb_store_scalar(comp_status* status, pb_lower_ctx* ctx, pb_var* targ
         fresh = e.call("bestof_strdup", pb_ir_ptr(), &source, 1);
         if (fresh.id == 0) return fail7(status, "PB string duplicate");
       }
-      release_variant_temporary(e, value);
+      // A copy leaves the value's own text behind: a VARIANT made for the
+      // store alone is done with.
+      if (copy) KX_TRY(pb_release_used_text(status, ctx, value, &source, where));
       if (type.fixed_length > 0) {
         fresh = apply_fixed_length(e, fresh, type.fixed_length);
         if (fresh.id == 0) return fail7(status, "PB string truncation");
