@@ -233,8 +233,9 @@ struct scan {
     } else {
       e.text_value = value;
       e.has_text = 1;
-      // A number written another way (&HFF, %BASE * 2) is read at the scan's end.
-      if (!text_only) e.fold = PB_EQUATE_PENDING;
+      // A number written another way (&HFF, %BASE * 2), and a text written
+      // as an expression ($T = $APP + " v2"), are read at the scan's end.
+      e.fold = text_only ? PB_EQUATE_PENDING_TEXT : PB_EQUATE_PENDING;
     }
     return vector_push(status, &fe->equates, &e);
   }

@@ -781,6 +781,7 @@ pb_value read_field(pb_expr_lexer* lx, const ir_value& address, const pb_type& t
 // The text of a text equate: a string literal gives the text between its
 // quotes ($T = "Hi" is Hi), any other value its text as written.
 string_view equate_text(const pb_equate* e) {
+  if (e->text_folded) return e->text_value;
   string_view t = pb_trim(e->text_value);
   if (t.length >= 2 && t.data[0] == '"' && t.data[t.length - 1] == '"') {
     bool single_literal = true;
@@ -882,6 +883,8 @@ comp_status parse_name(comp_status* status, pb_expr_lexer* lx, pb_value* out) {
     pb_equate* e = pb_find_equate(ctx->fe, string_view{name.data + 1, name.length - 1});
     pb_fold_equate(ctx, e);
     if (e && !text_first && e->fold != PB_EQUATE_SETTLED) return report(status, lx, "undefined or non-constant %EQUATE");
+    // A text equate whose value reaches its own name has no value.
+    if (e && e->fold == PB_EQUATE_FOLDING) return report(status, lx, "undefined $EQUATE");
     if (e && text_first && e->has_text) *out = pb_value_string_const(ctx, equate_text(e));
     else if (e && e->has_int) *out = pb_value_int_const(e->int_value);
     else if (e && e->has_text) *out = pb_value_string_const(ctx, equate_text(e));

@@ -138,6 +138,7 @@ enum pb_equate_fold : u8 {
   PB_EQUATE_PENDING = 1,       // text_value is still to be read as a number
   PB_EQUATE_FOLDING = 2,       // being read now: a value that reaches its own name is no constant
   PB_EQUATE_NOT_CONSTANT = 3,  // text_value is no constant expression
+  PB_EQUATE_PENDING_TEXT = 4,  // a text equate whose text_value is still to be read as a text
 };
 
 struct pb_equate {
@@ -147,6 +148,7 @@ struct pb_equate {
   u8 has_int;
   u8 has_text;
   u8 fold;  // pb_equate_fold
+  u8 text_folded;  // text_value is the value read from the text as written
 };
 
 struct pb_typedef {
