@@ -1190,6 +1190,17 @@ void release_variant_operands(pb_expr_lexer* lx, const pb_value& l, const pb_val
   }
 }
 
+// A text joined with a VARIANT on its right: the text, then the VARIANT's
+// text (the one it gives wherever a text is taken), as a new text.
+comp_status join_text_and_variant(comp_status* status, pb_expr_lexer* lx, const pb_value& l, const pb_value& r,
+                                  const ir_value& text, pb_value* out) {
+  ir_value handle = r.ir;
+  ir_value args[2] = {text, emit_call(lx, sv("bestof_variant_to_string"), pb_ir_ptr(), &handle, 1)};
+  KX_TRY(pb_emit_runtime_string_call(status, lx->ctx, "bestof_str_concat", args, 2, lx->span, out));
+  release_variant_operands(lx, l, r, text);
+  return comp_status_ok(status);
+}
+
 comp_status variant_case(comp_status* status, pb_expr_lexer* lx, u32 op, const pb_value& l, const pb_value& r,
                          pb_value* out) {
   pb_lower_ctx* ctx = lx->ctx;
@@ -1265,11 +1276,8 @@ comp_status variant_case(comp_status* status, pb_expr_lexer* lx, u32 op, const p
     else if (op == PB_TOK_SLASH) routine = "bestof_variant_div_double";
     else return report(status, lx, "unsupported VARIANT double arithmetic operator");
   } else if (other.kind == PB_VALUE_STRING && (op == PB_TOK_PLUS || op == PB_TOK_AMP)) {
-    // A text on the left of a VARIANT would have to come first in the
-    // result, which the run-time routine cannot do: refused rather than
-    // joined in the wrong order.
-    if (!left_variant) return report(status, lx, "non-commutative VARIANT arithmetic requires VARIANT on left");
     KX_TRY(pb_value_require_ptr_ir(status, ctx, &other, lx->span, &arg));
+    if (!left_variant) return join_text_and_variant(status, lx, l, r, arg, out);
     routine = "bestof_variant_add_string";
   } else {
     return report(status, lx, left_variant ? "unsupported arithmetic between VARIANT and this type"

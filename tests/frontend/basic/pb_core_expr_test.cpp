@@ -318,10 +318,13 @@ TEST_F(PbExpr, StringsAndVariants) {
   expect_error("v MOD 2", "VARIANT MOD integer not supported");
   expect_error("v ^ 2", "VARIANT exponentiation with integer not supported");
   expect_error("v AND 1", "unsupported operator for VARIANT");
-  expect_error("\"a\" + v", "non-commutative VARIANT arithmetic requires VARIANT on left");
+  // A text on the left of a VARIANT joins the VARIANT's text after it.
+  ASSERT_TRUE(comp_status_is_ok(eval("\"a\" + v", &out)));
+  EXPECT_TRUE(out.kind == PB_VALUE_STRING && out.owned && !out.is_variant);
   finish();
   EXPECT_TRUE(comp_status_is_ok(verify_)) << str(verify_.message) << "\n" << ir_;
-  EXPECT_EQ(count_of("call bestof_str_concat"), 2u) << ir_;
+  EXPECT_EQ(count_of("call bestof_str_concat"), 3u) << ir_;
+  EXPECT_EQ(count_of("call bestof_variant_to_string"), 1u) << ir_;
   EXPECT_EQ(count_of("call bestof_str_cmp"), 1u) << ir_;
   EXPECT_EQ(count_of("call bestof_like_pattern"), 1u) << ir_;
   EXPECT_EQ(count_of("call bestof_wstr_concat"), 1u) << ir_;
