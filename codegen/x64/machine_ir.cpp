@@ -43,6 +43,17 @@ void machine_module_release_last_function(machine_module* module) {
   --module->functions.count;
 }
 
+u64 machine_implicit_reads(const machine_function* function, u32 opcode) {
+  if (opcode != MACHINE_OP_RET || !function) return machine_op(opcode).implicit_reads;
+  switch (function->return_kind) {
+    case MACHINE_RETURN_INTEGER: return MACHINE_REGS_RAX | MACHINE_REGS_RSP;
+    case MACHINE_RETURN_FLOAT: return machine_register_bit(X64_REG_XMM0) | MACHINE_REGS_RSP;
+    case MACHINE_RETURN_VOID: return MACHINE_REGS_RSP;
+    case MACHINE_RETURN_UNKNOWN: break;
+  }
+  return MACHINE_REGS_RET_READ;
+}
+
 machine_function* machine_create_function(machine_module* module, const string_view* name) {
   if (!module) return nullptr;
   auto* function = static_cast<machine_function*>(std::calloc(1, sizeof(machine_function)));

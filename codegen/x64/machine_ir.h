@@ -226,6 +226,14 @@ inline constexpr u64 MACHINE_REGS_CALL_WRITE =
     machine_register_bit(X64_REG_XMM5);
 inline constexpr u64 MACHINE_REGS_RET_READ = MACHINE_REGS_RAX | MACHINE_REGS_RSP | machine_register_bit(X64_REG_XMM0);
 
+// What a function's `ret` hands back (machine_function::return_kind).
+enum machine_return_kind : u8 {
+  MACHINE_RETURN_UNKNOWN = 0,
+  MACHINE_RETURN_INTEGER = 1,
+  MACHINE_RETURN_FLOAT = 2,
+  MACHINE_RETURN_VOID = 3,
+};
+
 // One row of the opcode table.
 struct machine_op_info {
   const char* name;
@@ -356,6 +364,10 @@ struct machine_function {
   // string_view block labels, not owned: the entries of every jump table,
   // each table a run that its jtab names by first entry and count.
   vector jump_labels;
+  // The registers its `ret` reads besides rsp: rax for an integer or pointer
+  // result, xmm0 for a float one, none for void. MACHINE_RETURN_UNKNOWN
+  // (a function not made by selection) takes both.
+  u8 return_kind;
 };
 
 struct machine_module {
@@ -370,6 +382,10 @@ comp_status machine_module_init(comp_status* status, machine_module* module, are
                                 const target_info* target);
 void machine_module_dispose(machine_module* module);
 machine_function* machine_create_function(machine_module* module, const string_view* name);
+// The registers an instruction of `function` reads without naming them: the
+// opcode's own column, except that a `ret` reads only the result register of
+// its function's kind.
+u64 machine_implicit_reads(const machine_function* function, u32 opcode);
 // Frees the module's last function (the one made last) once its code has
 // been emitted; nothing happens for an empty module.
 void machine_module_release_last_function(machine_module* module);
