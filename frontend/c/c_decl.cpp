@@ -344,56 +344,111 @@ static comp_status c_attach_function_proto(comp_status* status, c_parser* p, c_t
   return c_attach_function_proto(status, p, own, proto);
 }
 
+// Pointer levels with their qualifiers: `* const *` and the like.
+static void c_parse_pointer_levels(c_parser* p, c_type* t) {
+  while (c_tok_is(p, C_TOK_STAR)) {
+    c_next(p);
+    *t = c_wrap_pointer(p, t);
+    t->qualifiers |= c_consume_type_qualifiers(p);
+  }
+}
+
+// The declared name, when the current token is one (else empty).
+static string_view c_parse_declared_name(c_parser* p, text_span* name_span) {
+  if (!c_tok_is(p, C_TOK_IDENT)) return string_view{nullptr, 0};
+  string_view n = c_arena_sv(c_arena(p), &p->token.text);
+  if (name_span) *name_span = p->token.span;
+  c_next(p);
+  return n;
+}
+
+// Where the parser stands in the token stream; reading a parenthesised
+// declarator after the suffixes that follow it goes back and forth.
+struct c_token_position {
+  u64 pos;
+  c_token token;
+  u32 line;
+};
+
+static c_token_position c_position_of(const c_parser* p) { return c_token_position{p->pos, p->token, p->line}; }
+
+static void c_move_to(c_parser* p, const c_token_position& at) {
+  p->pos = at.pos;
+  p->token = at.token;
+  p->line = at.line;
+}
+
+// Past the ")" that closes the "(" the parser stands on; false when the
+// text ends first.
+static bool c_skip_parenthesised(c_parser* p) {
+  u32 open = 0;
+  do {
+    if (c_tok_is(p, C_TOK_END)) return false;
+    if (c_tok_is(p, C_TOK_LPAREN)) open++;
+    if (c_tok_is(p, C_TOK_RPAREN)) open--;
+    c_next(p);
+  } while (open > 0);
+  return true;
+}
+
+// The declarator inside "(" ... ")" applied to `t`. Before a parameter list
+// it is only pointer levels, a name and array suffixes: a function pointer
+// is a pointer to its return type that carries the parameters, which a
+// pointer or array wrapped around it would lose, so nested parentheses
+// there stay refused.
+static comp_status c_parse_inner_declarator(comp_status* status, c_parser* p, c_type* t, string_view* n,
+                                            text_span* name_span, bool before_parameters) {
+  c_nesting_guard guard(p);
+  if (guard.too_deep()) return c_diag(status, p, &p->token.span, "C declaration nesting too deep");
+  c_next(p);  // '('
+  if (before_parameters) {
+    c_parse_pointer_levels(p, t);
+    *n = c_parse_declared_name(p, name_span);
+    KX_TRY(c_parse_array_suffixes(status, p, t));
+  } else {
+    KX_TRY(c_parse_declarator_name(status, p, t, n, name_span));
+  }
+  if (!c_tok_is(p, C_TOK_RPAREN))
+    return c_diag(status, p, &p->token.span, "expected ')' after C function-pointer declarator");
+  c_next(p);
+  return comp_status_ok(status);
+}
+
 comp_status c_parse_declarator_name(comp_status* status, c_parser* p, c_type* type, string_view* name,
                                     text_span* name_span) {
   c_type t = type ? *type : c_type_invalid();
   string_view n{nullptr, 0};
   if (name_span) *name_span = p->token.span;
-  while (c_tok_is(p, C_TOK_STAR)) {
-    c_next(p);
-    t = c_wrap_pointer(p, &t);
-    t.qualifiers |= c_consume_type_qualifiers(p);
-  }
+  c_parse_pointer_levels(p, &t);
   if (!c_tok_is(p, C_TOK_LPAREN)) {
-    if (c_tok_is(p, C_TOK_IDENT)) {
-      n = c_arena_sv(c_arena(p), &p->token.text);
-      if (name_span) *name_span = p->token.span;
-      c_next(p);
-    }
+    n = c_parse_declared_name(p, name_span);
     KX_TRY(c_parse_array_suffixes(status, p, &t));
   } else {
-    c_next(p);
-    while (c_tok_is(p, C_TOK_STAR)) {
-      c_next(p);
-      t = c_wrap_pointer(p, &t);
-      t.qualifiers |= c_consume_type_qualifiers(p);
-    }
-    if (c_tok_is(p, C_TOK_IDENT)) {
-      n = c_arena_sv(c_arena(p), &p->token.text);
-      if (name_span) *name_span = p->token.span;
-      c_next(p);
-    }
-    KX_TRY(c_parse_array_suffixes(status, p, &t));
-    if (!c_tok_is(p, C_TOK_RPAREN))
-      return c_diag(status, p, &p->token.span, "expected ')' after C function-pointer declarator");
-    c_next(p);
-    if (c_tok_is(p, C_TOK_LPAREN)) {
-      // A pointer to a function: its parameters convert the arguments of
-      // calls through it.
-      c_next(p);
-      auto* proto = arena_new<c_function_proto>(c_arena(p));
-      if (!proto) return comp_status_fail(status, STATUS_NO_MEMORY, "C function pointer");
-      KX_TRY(c_parse_parameter_list(status, p, &proto->params, &proto->prototyped, &proto->variadic));
-      KX_TRY(c_expect(status, p, C_TOK_RPAREN, "expected ')' after C parameter list"));
-      KX_TRY(c_attach_function_proto(status, p, &t, proto));
-    } else if (c_tok_is(p, C_TOK_LBRACKET) && t.kind == C_TYPE_POINTER && t.elem) {
-      c_type pointee = *t.elem;
-      KX_TRY(c_parse_array_suffixes(status, p, &pointee));
-      c_type rebuilt = c_wrap_pointer(p, &pointee);
-      rebuilt.qualifiers = t.qualifiers;
-      t = rebuilt;
-    } else {
+    // The suffixes after the parentheses apply to the type first, and the
+    // declarator inside wraps the result (C reads inside out):
+    // char (x[3])[4] is an array of 3 arrays of 4 char, int (*a[3])[4] an
+    // array of 3 pointers to arrays of 4 int.
+    const c_token_position inner = c_position_of(p);
+    const bool closed = c_skip_parenthesised(p);
+    if (closed && !c_tok_is(p, C_TOK_LPAREN)) {
       KX_TRY(c_parse_array_suffixes(status, p, &t));
+      const c_token_position after = c_position_of(p);
+      c_move_to(p, inner);
+      KX_TRY(c_parse_inner_declarator(status, p, &t, &n, name_span, false));
+      c_move_to(p, after);
+    } else {
+      c_move_to(p, inner);
+      KX_TRY(c_parse_inner_declarator(status, p, &t, &n, name_span, true));
+      if (c_tok_is(p, C_TOK_LPAREN)) {
+        // A pointer to a function: its parameters convert the arguments of
+        // calls through it.
+        c_next(p);
+        auto* proto = arena_new<c_function_proto>(c_arena(p));
+        if (!proto) return comp_status_fail(status, STATUS_NO_MEMORY, "C function pointer");
+        KX_TRY(c_parse_parameter_list(status, p, &proto->params, &proto->prototyped, &proto->variadic));
+        KX_TRY(c_expect(status, p, C_TOK_RPAREN, "expected ')' after C parameter list"));
+        KX_TRY(c_attach_function_proto(status, p, &t, proto));
+      }
     }
   }
   if (type) *type = t;
