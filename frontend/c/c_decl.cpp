@@ -202,6 +202,20 @@ bool c_spec_add(u32* seen, u32* longs, c_spec_word w) {
 
 }  // namespace
 
+// Adds qualifiers to a type. Those of an array type belong to its element
+// type: const A, with A a typedef of int[3], is an array of 3 const int.
+static comp_status c_qualify(comp_status* status, c_parser* p, c_type* t, u32 quals) {
+  if (!quals) return comp_status_ok(status);
+  if (t->kind != C_TYPE_ARRAY || !t->elem) {
+    t->qualifiers |= quals;
+    return comp_status_ok(status);
+  }
+  c_type* elem = c_arena_copy_type(c_arena(p), t->elem);
+  if (!elem) return comp_status_fail(status, STATUS_NO_MEMORY, "C qualified array");
+  t->elem = elem;
+  return c_qualify(status, p, elem, quals);
+}
+
 comp_status c_parse_decl_specifiers(comp_status* status, c_parser* p, c_type* out) {
   if (!out || !p) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "c_parse_type");
   c_type t{};
@@ -317,7 +331,7 @@ comp_status c_parse_decl_specifiers(comp_status* status, c_parser* p, c_type* ou
   if (v_complex) {
     t = c_type_complex(v_float && !v_double ? 1 : 0);
   }
-  t.qualifiers |= quals;
+  KX_TRY(c_qualify(status, p, &t, quals));
   t.is_static = is_static ? 1 : 0;
   t.is_extern = is_extern ? 1 : 0;
   *out = t;

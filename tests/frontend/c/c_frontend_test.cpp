@@ -345,6 +345,8 @@ TEST_F(CFrontend, ErrorsCarryLineAndColumn) {
       {"int main(void) { break; }", "1:23: break outside loop"},
       {"int main(void) { 5 = 3; }", "1:20: left side of C assignment is not assignable"},
       {"int main(void) { const int k = 1; k = 2; }", "1:37: cannot assign to const-qualified C object"},
+      {"typedef int A[2];\nint main(void) { const A a = {1, 2}; a[0] = 3; return 0; }",
+       "2:43: cannot assign to const-qualified C object"},
       {"int main(void) { printf(\"%d\", 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22,"
        " 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33); }",
        "1:150: too many printf arguments"},
