@@ -216,10 +216,55 @@ static comp_status c_qualify(comp_status* status, c_parser* p, c_type* t, u32 qu
   return c_qualify(status, p, elem, quals);
 }
 
+// The message that refuses a layout the compiler does not make, naming the
+// request ("_Alignas(16)"), in the arena so the diagnostic can keep it.
+static comp_status c_refuse_layout(comp_status* status, c_parser* p, const text_span* span, const std::string& name) {
+  std::string message = "unsupported C layout attribute '" + name + "'";
+  string_view view{message.data(), message.size()};
+  string_view kept = c_arena_sv(c_arena(p), &view);
+  if (!kept.data) return comp_status_fail(status, STATUS_NO_MEMORY, "C layout attribute");
+  return c_diag(status, p, span, kept.data);
+}
+
+// _Alignas ( type-name ) or _Alignas ( constant-expression ): the alignment
+// asked for, the largest of several. One the compiler cannot read is
+// refused, as a larger one would be by the declarator.
+static comp_status c_parse_alignas(comp_status* status, c_parser* p, u32* requested) {
+  const text_span at = p->token.span;
+  c_next(p);
+  if (!c_tok_is(p, C_TOK_LPAREN)) return c_diag(status, p, &p->token.span, "expected '(' after _Alignas");
+  c_next(p);
+  const u64 start = p->token.span.start;
+  u64 end = start;
+  i64 align = -1;
+  if (c_is_type_token(p, &p->token)) {
+    c_type named{};
+    KX_TRY(c_parse_type(status, p, &named));
+    if (!c_tok_is(p, C_TOK_RPAREN)) KX_TRY(c_parse_declarator_name(status, p, &named, nullptr));
+    align = c_type_align(&named);
+  } else {
+    for (u32 depth = 0; !(depth == 0 && c_tok_is(p, C_TOK_RPAREN)); c_next(p)) {
+      if (c_tok_is(p, C_TOK_END)) return c_diag(status, p, &p->token.span, "expected ')' after _Alignas");
+      if (c_tok_is(p, C_TOK_LPAREN)) depth++;
+      if (c_tok_is(p, C_TOK_RPAREN)) depth--;
+      end = p->token.span.end;
+    }
+    string_view operand{p->text.data + start, end - start};
+    if (!c_eval_array_bound(p, operand, &align) || align < 0)
+      return c_refuse_layout(status, p, &at, "_Alignas(" + std::string(operand.data, operand.length) + ")");
+  }
+  if (!c_tok_is(p, C_TOK_RPAREN)) return c_diag(status, p, &p->token.span, "expected ')' after _Alignas");
+  c_next(p);
+  // _Alignas(0) asks for nothing.
+  if (align > 0x10000000) align = 0x10000000;
+  *requested = std::max(*requested, static_cast<u32>(align));
+  return comp_status_ok(status);
+}
+
 comp_status c_parse_decl_specifiers(comp_status* status, c_parser* p, c_type* out) {
   if (!out || !p) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "c_parse_type");
   c_type t{};
-  u32 longs = 0, quals = 0, words = 0, word_longs = 0;
+  u32 longs = 0, quals = 0, words = 0, word_longs = 0, requested_align = 0;
   auto word = [&](c_spec_word w) {
     if (c_spec_add(&words, &word_longs, w)) return true;
     c_diag(status, p, &p->token.span, "invalid combination of C type specifiers");
@@ -248,15 +293,7 @@ comp_status c_parse_decl_specifiers(comp_status* status, c_parser* p, c_type* ou
                c_sv_eq_cstr(w, "_Noreturn") || c_sv_eq_cstr(w, "_Thread_local") || c_sv_eq_cstr(w, "__inline") ||
                c_sv_eq_cstr(w, "__inline__")) {
     } else if (c_sv_eq_cstr(w, "_Alignas")) {
-      c_next(p);
-      if (c_tok_is(p, C_TOK_LPAREN)) {
-        int depth = 0;
-        do {
-          if (c_tok_is(p, C_TOK_LPAREN)) depth++;
-          if (c_tok_is(p, C_TOK_RPAREN)) depth--;
-          c_next(p);
-        } while (depth > 0 && !c_tok_is(p, C_TOK_END));
-      }
+      KX_TRY(c_parse_alignas(status, p, &requested_align));
       continue;
     } else if (named) {
       // Anything after a typedef name but qualifiers, storage classes and
@@ -332,6 +369,7 @@ comp_status c_parse_decl_specifiers(comp_status* status, c_parser* p, c_type* ou
     t = c_type_complex(v_float && !v_double ? 1 : 0);
   }
   KX_TRY(c_qualify(status, p, &t, quals));
+  t.requested_align = requested_align;
   t.is_static = is_static ? 1 : 0;
   t.is_extern = is_extern ? 1 : 0;
   *out = t;
@@ -431,6 +469,9 @@ static comp_status c_parse_inner_declarator(comp_status* status, c_parser* p, c_
 comp_status c_parse_declarator_name(comp_status* status, c_parser* p, c_type* type, string_view* name,
                                     text_span* name_span) {
   c_type t = type ? *type : c_type_invalid();
+  const u32 requested_align = t.requested_align;
+  t.requested_align = 0;
+  const text_span start = p->token.span;
   string_view n{nullptr, 0};
   if (name_span) *name_span = p->token.span;
   c_parse_pointer_levels(p, &t);
@@ -465,6 +506,10 @@ comp_status c_parse_declarator_name(comp_status* status, c_parser* p, c_type* ty
       }
     }
   }
+  // An alignment above the type's own would move the object and, in a
+  // record, the members after it.
+  if (requested_align > c_type_align(&t))
+    return c_refuse_layout(status, p, &start, "_Alignas(" + std::to_string(requested_align) + ")");
   if (type) *type = t;
   if (name) *name = n;
   return comp_status_ok(status);

@@ -494,6 +494,37 @@ TEST_F(CFrontend, ErrorsCarryLineAndColumn) {
   }
 }
 
+// Attributes and pragmas that would change a size, an alignment or an
+// offset are refused where they stand, naming the request: dropping them
+// would give records a layout other compilers do not.
+TEST_F(CFrontend, LayoutChangingAttributesAreRefused) {
+  struct layout_case {
+    const char* source;
+    const char* expected;
+  };
+  const layout_case cases[] = {
+      {"struct __attribute__((packed)) r { char t; int v; };", "1:8: unsupported C layout attribute 'packed'"},
+      {"struct r { char t; int v; } __attribute__((__packed__));", "1:29: unsupported C layout attribute '__packed__'"},
+      {"struct r { char t; int v __attribute__((aligned(16))); };", "1:26: unsupported C layout attribute 'aligned'"},
+      {"int x __attribute__((aligned));", "1:7: unsupported C layout attribute 'aligned'"},
+      {"typedef int v4 __attribute__((vector_size(16)));", "1:16: unsupported C layout attribute 'vector_size'"},
+      {"typedef int di __attribute__((mode(DI)));", "1:16: unsupported C layout attribute 'mode'"},
+      {"__declspec(align(16)) struct s { int a; };", "1:1: unsupported C layout attribute 'align'"},
+      {"#pragma pack(1)\nstruct r { char t; int v; };", "1:1: unsupported C layout attribute '#pragma pack(1)'"},
+      {"int a;\n#pragma pack(push, 2)", "2:1: unsupported C layout attribute '#pragma pack(push, 2)'"},
+      {"_Pragma(\"pack(4)\") struct r { char t; };", "1:1: unsupported C layout attribute '#pragma pack(4)'"},
+      {"_Alignas(16) char buf[16];", "1:19: unsupported C layout attribute '_Alignas(16)'"},
+      {"struct s { char c; _Alignas(double) int i; };", "1:41: unsupported C layout attribute '_Alignas(8)'"},
+      {"int main(void) { _Alignas(32) double d = 0; return (int)d; }", "1:38: unsupported C layout attribute '_Alignas(32)'"},
+      {"int n;\nint main(void) { _Alignas(n) int x = 0; return x; }", "2:18: unsupported C layout attribute '_Alignas(n)'"},
+  };
+  for (const layout_case& c : cases) {
+    TearDown();
+    SetUp();
+    EXPECT_EQ(first_error(c.source), c.expected) << c.source;
+  }
+}
+
 // Names that stay declared to the end of the unit (tags, typedef names,
 // enumeration constants, file-scope objects) may be declared again only
 // as what they already are; anything else is refused where it stands.
