@@ -410,7 +410,7 @@ TEST_F(CFrontend, ErrorsCarryLineAndColumn) {
       // A condition that cannot be read is refused, not taken for a false one.
       {"_Static_assert(1 +, \"m\");", "1:16: C _Static_assert condition is not a constant expression"},
       {"int main(void) { int y = (void)0; return y; }", "1:26: C expression has no value"},
-      {"int *p = &nowhere;", "1:11: C initializer element is not a constant address"},
+      {"int *p = &nowhere;", "1:11: unknown C identifier"},
       {"int main(void) {\n  int x = 1;\n  int x = 2;\n  return x;\n}", "3:7: C name declared twice in one scope"},
       {"int f(int a) { int a = 2; return a; }", "1:20: C name declared twice in one scope"},
       {"int f(int a, int a) { return a; }", "1:18: C name declared twice in one scope"},
@@ -519,6 +519,28 @@ TEST_F(CFrontend, LayoutChangingAttributesAreRefused) {
       {"int n;\nint main(void) { _Alignas(n) int x = 0; return x; }", "2:18: unsupported C layout attribute '_Alignas(n)'"},
   };
   for (const layout_case& c : cases) {
+    TearDown();
+    SetUp();
+    EXPECT_EQ(first_error(c.source), c.expected) << c.source;
+  }
+}
+
+// Forms outside what is supported are refused at the construct with the
+// message of their kind: a function declarator in a block, brace elision
+// for a record element, and an undeclared name's address at file scope.
+TEST_F(CFrontend, UnsupportedFormsAreRefusedAtTheConstruct) {
+  struct refusal_case {
+    const char* source;
+    const char* expected;
+  };
+  const refusal_case cases[] = {
+      {"int main(void) { void f(void); return 0; }", "1:24: expected ';' after C local declaration"},
+      {"int main(void) { int g(int), x; return 0; }", "1:23: expected ';' after C local declaration"},
+      {"struct s { int a, b; };\nint main(void) { struct s v[2] = { 1, 2, 3, 4 }; return v[1].a; }",
+       "2:36: aggregate element initializer requires braces"},
+      {"int (*fp)(void) = &fprintf;", "1:20: unknown C identifier"},
+  };
+  for (const refusal_case& c : cases) {
     TearDown();
     SetUp();
     EXPECT_EQ(first_error(c.source), c.expected) << c.source;
