@@ -1491,6 +1491,8 @@ comp_status c_parse_unary(comp_status* status, c_function_ctx* ctx, c_parser* p,
     if (!c_is_type_token(p, &p->token)) return c_diag(status, p, c_span(p), "expected C type in _Alignof");
     c_type t{};
     KX_TRY(c_parse_type(status, p, &t));
+    // A type name may have an abstract declarator: _Alignof(int[3]).
+    if (!c_tok_is(p, C_TOK_RPAREN)) KX_TRY(c_parse_declarator_name(status, p, &t, nullptr));
     KX_TRY(c_expect(status, p, C_TOK_RPAREN, "expected ')' after _Alignof type"));
     c_type size_type = c_type_int_sized(1, 8);
     *result = c_value_const_typed(&size_type, c_type_align(&t));

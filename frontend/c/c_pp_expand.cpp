@@ -243,7 +243,37 @@ struct expand_outcome {
   bool bad_arity;           // a call has the wrong number of arguments
   bool ends_with_func_name;
   u64 error_offset;
+  string_view layout_change;  // the first attribute word that changes a layout, with its offset
+  u64 layout_offset;
 };
+
+// Attributes are defined away, which is right for those that change no
+// layout (unused, noreturn, format, dllimport, ...). These change a size, an
+// alignment or an offset: a program whose records or objects they shape
+// would read the wrong bytes, so they are refused. The words are checked
+// in the arguments of the macros named here, by their own names.
+struct layout_attribute_row {
+  const char* macro;
+  const char* word;
+};
+constexpr layout_attribute_row kLayoutAttributes[] = {
+    {"__attribute__", "packed"},      {"__attribute__", "__packed__"},     {"__attribute__", "aligned"},
+    {"__attribute__", "__aligned__"}, {"__attribute__", "vector_size"},    {"__attribute__", "__vector_size__"},
+    {"__attribute__", "mode"},        {"__attribute__", "__mode__"},       {"__attribute", "packed"},
+    {"__attribute", "__packed__"},    {"__attribute", "aligned"},          {"__attribute", "__aligned__"},
+    {"__declspec", "align"},
+};
+
+// The first argument token of a call of `macro` that is a layout word.
+const pp_token* layout_word(string_view macro, const std::vector<std::vector<pp_token>>& args) {
+  for (const std::vector<pp_token>& arg : args)
+    for (const pp_token& t : arg) {
+      if (t.kind != PP_IDENT) continue;
+      for (const layout_attribute_row& row : kLayoutAttributes)
+        if (sv_is(macro, row.macro) && sv_is(t.text, row.word)) return &t;
+    }
+  return nullptr;
+}
 
 void expand_tokens(expander* x, const std::vector<pp_token>& input, bool partial_ok, std::vector<pp_token>* out,
                    expand_outcome* outcome);
@@ -481,6 +511,10 @@ void expand_tokens(expander* x, const std::vector<pp_token>& input, bool partial
         emit(t);
         continue;
       }
+      if (const pp_token* word = layout_word(t.text, args); word && !outcome->layout_change.length) {
+        outcome->layout_change = word->text;
+        outcome->layout_offset = t.offset;
+      }
       if (!arity_ok(fm, &args)) {
         if (!outcome->bad_arity && !outcome->incomplete) {
           outcome->bad_arity = true;
@@ -557,6 +591,29 @@ bool would_merge(const pp_token& a, const pp_token& b) {
   return false;
 }
 
+// The text of a _Pragma operator's string literal operand, unquoted (no
+// escape is undone: a pack pragma has none).
+string_view pragma_operand_text(const std::vector<pp_token>& tokens, u64 open) {
+  if (open + 1 >= tokens.size() || tokens[open + 1].kind != PP_LITERAL) return string_view{nullptr, 0};
+  string_view lit = tokens[open + 1].text;
+  if (lit.length < 2 || lit.data[0] != '"') return string_view{nullptr, 0};
+  return string_view{lit.data + 1, lit.length - 2};
+}
+
+// The first _Pragma operator that would change a layout: its pragma text.
+string_view pragma_operator_layout_change(const std::vector<pp_token>& tokens, u64* offset) {
+  for (u64 i = 0; i + 1 < tokens.size(); ++i) {
+    if (tokens[i].kind != PP_IDENT || !sv_is(tokens[i].text, "_Pragma") || !tok_is_punct(tokens[i + 1], "("))
+      continue;
+    string_view text = pragma_operand_text(tokens, i + 1);
+    if (text.length && c_pragma_layout_change(text).length) {
+      *offset = tokens[i].offset;
+      return text;
+    }
+  }
+  return string_view{nullptr, 0};
+}
+
 // Drops every _Pragma operator with its parenthesised operand: no pragma has
 // an effect.
 void strip_pragma_operators(std::vector<pp_token>* tokens) {
@@ -601,6 +658,25 @@ std::string spell(const std::vector<pp_token>& tokens) {
 
 }  // namespace
 
+string_view c_pragma_layout_change(string_view pragma) {
+  string_view text = c_trim_sv(nullptr, &pragma);
+  if (text.length < 4 || std::memcmp(text.data, "pack", 4) != 0) return string_view{nullptr, 0};
+  std::vector<pp_token> tokens;
+  tokenize(string_view{text.data + 4, text.length - 4}, &tokens);
+  if (!tokens.empty() && !tok_is_punct(tokens[0], "(")) return string_view{nullptr, 0};  // another pragma word
+  // The default packing of 8 is no change; any other number is.
+  for (const pp_token& t : tokens)
+    if (t.kind == PP_NUMBER && !sv_is(t.text, "8")) return text;
+  return string_view{nullptr, 0};
+}
+
+comp_status c_layout_refusal(comp_status* status, c_parser* parser, const std::string& name) {
+  std::string message = "unsupported C layout attribute '" + name + "'";
+  string_view view{message.data(), message.size()};
+  string_view kept = c_arena_sv(parser->module ? parser->module->arena : nullptr, &view);
+  return comp_status_fail(status, STATUS_REPORTED, kept.data ? kept.data : "unsupported C layout attribute");
+}
+
 bool c_pp_line_needs_expansion(c_parser* parser, string_view line) {
   bool needed = false;
   scan_tokens(line, [&](const pp_token& t) {
@@ -630,6 +706,14 @@ comp_status c_pp_expand_text(comp_status* status, c_parser* parser, string_view 
   if (outcome.incomplete) return comp_status_fail(status, STATUS_REPORTED, "unterminated C macro call");
   if (outcome.bad_arity)
     return comp_status_fail(status, STATUS_REPORTED, "C macro call has the wrong number of arguments");
+  u64 pragma_offset = 0;
+  string_view pragma = pragma_operator_layout_change(output, &pragma_offset);
+  if (outcome.layout_change.length || pragma.length) {
+    std::string name = outcome.layout_change.length ? std::string(outcome.layout_change.data, outcome.layout_change.length)
+                                                    : "#pragma " + std::string(pragma.data, pragma.length);
+    out->error_offset = outcome.layout_change.length ? outcome.layout_offset : pragma_offset;
+    return c_layout_refusal(status, parser, name);
+  }
   strip_pragma_operators(&output);
   out->text = spell(output);
   return comp_status_ok(status);
