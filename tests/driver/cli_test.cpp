@@ -183,6 +183,40 @@ TEST(DriverCli, BytesThatDoNotPrintAreShownEscaped) {
   }
 }
 
+// A link error names the object that needs a missing name (an archive
+// member as archive(member)) and both objects that define one name; two C
+// programs clash on main alone.
+TEST(DriverCli, LinkErrorsNameTheObjects) {
+  std::string dir = scratch_dir();
+  write_file(dir + "/u.c", "int foo(void);\nint main(void) { return foo(); }\n");
+  write_file(dir + "/a.c", "int main(void) { return 0; }\n");
+  write_file(dir + "/b.c", "int main(void) { return 1; }\n");
+  write_file(dir + "/x1.c", "int x(void) { return 1; }\nint main(void) { return x(); }\n");
+  write_file(dir + "/x2.c", "int x(void) { return 2; }\n");
+  write_file(dir + "/m.c", "int gone(void);\nint used(void) { return gone(); }\n");
+  write_file(dir + "/main.c", "int used(void);\nint main(void) { return used(); }\n");
+  ASSERT_EQ(run_korvex({"-c", "m.c"}, dir).exit_code, 0);
+  ASSERT_EQ(run_command({"llvm-ar", "rc", dir + "/lib.a", dir + "/m.obj"}).exit_code, 0);
+  const std::string failed = "status[10]: linker failed\n";
+  struct {
+    std::vector<std::string> args;
+    std::string err;
+  } cases[] = {
+      {{"u.c"}, "linker: unresolved symbol foo referenced by 'u.obj'\nlinker: 1 final symbol error(s)\n" + failed},
+      {{"a.c", "b.c"},
+       "linker: multiple-defined symbol main in 'a.obj' and 'b.obj'\nlinker: 1 final symbol error(s)\n" + failed},
+      {{"x1.c", "x2.c"},
+       "linker: multiple-defined symbol x in 'x1.obj' and 'x2.obj'\nlinker: 1 final symbol error(s)\n" + failed},
+      {{"main.c", "lib.a"},
+       "linker: unresolved symbol gone referenced by 'lib.a(m.obj)'\nlinker: 1 final symbol error(s)\n" + failed},
+  };
+  for (const auto& c : cases) {
+    command_result r = run_korvex(c.args, dir);
+    EXPECT_EQ(r.err, c.err) << c.args[0];
+    EXPECT_EQ(r.exit_code, 1) << c.args[0];
+  }
+}
+
 TEST(DriverCli, VersionAndHelpNeedNoInput) {
   const std::string version = "KORVEX version 0.50.0-V6\n";
   const std::string help =
