@@ -8,6 +8,7 @@
 #include "codegen/x64/x64_asm.h"
 #include "driver/pipeline_dump.h"
 #include "driver/pipeline_object.h"
+#include "driver/pipeline_outputs.h"
 #include "frontend/b64/b64_frontend.h"
 #include "frontend/c/c_frontend.h"
 #include "frontend/c/c_preprocessor.h"
@@ -25,7 +26,16 @@ comp_status pipeline_stage_target_init(comp_status* status, pipeline* p) {
   if (!p) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "target_init");
   auto* target = arena_new<target_info>(p->arena);
   if (!target) return comp_status_fail(status, STATUS_NO_MEMORY, "target_init");
-  KX_TRY(target_init(status, target, p->options.target_triple));
+  comp_status s = target_init(status, target, p->options.target_triple);
+  if (s.code == STATUS_INVALID_ARGUMENT) {
+    // A triple the target refuses is the user's: the text, then the triple.
+    const string_view triple = p->options.target_triple;
+    KX_TRY(diagnostic_emit_error(status, &p->diagnostics, 0, text_span{0, 0, 0}, "driver/options", "%.*s '%.*s'",
+                                 static_cast<int>(s.message.length), s.message.data, static_cast<int>(triple.length),
+                                 triple.data));
+    return *status = s;
+  }
+  KX_TRY(s);
   p->target = target;
   return comp_status_ok(status);
 }
@@ -126,7 +136,7 @@ pipeline_ir_counts pipeline_stage_ir_counts(const pipeline* p) {
 }
 
 comp_status pipeline_stage_dump_ir(comp_status* status, pipeline* p, string_view path) {
-  return pipeline_dump_ir_file(status, &path, module_of(p));
+  return pipeline_report_write_failure(status, p, "IR dump", path, pipeline_dump_ir_file(status, &path, module_of(p)));
 }
 
 
@@ -174,7 +184,10 @@ comp_status pipeline_stage_optimize(comp_status* status, pipeline* p) {
   if (comp_status_is_ok(&s)) s = optimizer_run(status, &opt, module_of(p));
   optimizer_dispose(&opt);
   pass_manager_dispose(&manager);
-  return s;
+  // The only files the optimizer writes are the per-pass dumps, whose
+  // failure the pass manager tells in full.
+  if (s.code == STATUS_IO) KX_TRY(pipeline_emit_diag(status, p, nullptr, s.message.data));
+  return *status = s;
 }
 
 comp_status pipeline_stage_codegen(comp_status* status, pipeline* p) {
@@ -291,11 +304,13 @@ pipeline_machine_counts pipeline_stage_machine_counts(const pipeline* p) {
 }
 
 comp_status pipeline_stage_write_asm(comp_status* status, pipeline* p, string_view path) {
-  return x64_asm_print_module(status, path, machine_of(p));
+  return pipeline_report_write_failure(status, p, "assembly listing", path,
+                                       x64_asm_print_module(status, path, machine_of(p)));
 }
 
 comp_status pipeline_stage_dump_machine(comp_status* status, pipeline* p, string_view path) {
-  return pipeline_dump_machine_file(status, &path, machine_of(p));
+  return pipeline_report_write_failure(status, p, "machine-IR dump", path,
+                                       pipeline_dump_machine_file(status, &path, machine_of(p)));
 }
 
 comp_status pipeline_stage_write_object(comp_status* status, pipeline* p, string_view path) {
@@ -305,7 +320,7 @@ comp_status pipeline_stage_write_object(comp_status* status, pipeline* p, string
   comp_status s = coff_writer_init(status, &writer, nullptr);
   if (comp_status_is_ok(&s)) s = coff_writer_write_object(status, &writer, static_cast<coff_object*>(p->object), &path);
   coff_writer_dispose(&writer);
-  return s;
+  return pipeline_report_write_failure(status, p, "object", path, s);
 }
 
 // Lexes, parses, encodes and builds the object of one assembly source.
@@ -354,6 +369,7 @@ comp_status pipeline_stage_assemble(comp_status* status, pipeline* p, const sour
     s = coff_writer_init(status, &writer, p->arena);
     if (comp_status_is_ok(&s)) s = coff_writer_write_object(status, &writer, &object, &object_path);
     coff_writer_dispose(&writer);
+    s = pipeline_report_write_failure(status, p, "object", object_path, s);
   }
   coff_object_dispose(&object);
   return s;

@@ -1,9 +1,12 @@
 #include "ir/pass_manager.h"
 
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include "ir/ir_verifier.h"
 #include "support/file_system.h"
+#include "support/platform.h"
 
 namespace korvex {
 
@@ -117,13 +120,20 @@ static comp_status pass_manager_maybe_dump_ir(comp_status* status, const pass_ma
                 safe);
   output_file dump;
   string_view path = sv(file_name);
-  comp_status opened = output_file_open(status, &dump, &path, false);
-  if (!comp_status_is_ok(&opened))
-    return comp_status_fail(status, STATUS_IO, "pass_manager: failed to open IR dump");
-  string_view stage_text = sv(stage);
-  pass_manager_dump_ir_module(status, dump.stream, module, &stage_text, &pass->name);
-  // A full disk shows only in the stream's error flag or at the close.
-  return output_file_commit(status, &dump, "pass_manager: failed to write IR dump");
+  comp_status written = output_file_open(status, &dump, &path, false);
+  if (comp_status_is_ok(&written)) {
+    string_view stage_text = sv(stage);
+    pass_manager_dump_ir_module(status, dump.stream, module, &stage_text, &pass->name);
+    // A full disk shows only in the stream's error flag or at the close.
+    written = output_file_commit(status, &dump, "pass_manager: failed to write IR dump");
+  }
+  if (comp_status_is_ok(&written) || written.code != STATUS_IO) return *status = written;
+  // The dump's name and the system's reason, for the user who asked for it.
+  static char message[256];
+  int n = std::snprintf(message, sizeof message, "cannot write IR dump '%s': %s", file_name,
+                        platform_error_text(static_cast<int>(written.detail ? written.detail : EIO)));
+  string_view text{message, static_cast<u64>(n < 0 ? 0 : n < 256 ? n : 255)};
+  return comp_status_make(status, STATUS_IO, written.detail, &text);
 }
 
 comp_status pass_manager_init(comp_status* status, pass_manager* manager, arena* a) {

@@ -79,6 +79,19 @@ const char* diagnostic_severity_name(u32 severity) {
   }
 }
 
+void diagnostic_write_text(std::FILE* out, string_view text) {
+  if (!out || !text.data) return;
+  u64 start = 0;  // the run of printable bytes not yet written
+  for (u64 i = 0; i < text.length; ++i) {
+    u8 byte = static_cast<u8>(text.data[i]);
+    if (byte >= 0x20 && byte != 0x7F) continue;
+    std::fwrite(text.data + start, 1, i - start, out);
+    std::fprintf(out, "\\x%02x", byte);
+    start = i + 1;
+  }
+  std::fwrite(text.data + start, 1, text.length - start, out);
+}
+
 comp_status diagnostic_emit_error(comp_status* status, diagnostic_sink* sink, u32 code, text_span span,
                                   const char* category, const char* format, ...) {
   if (!sink) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "diagnostic_emit");

@@ -1,6 +1,8 @@
 // Diagnostic records and the sink that keeps them in emission order.
 #pragma once
 
+#include <cstdio>
+
 #include "support/text.h"
 
 namespace korvex {
@@ -47,6 +49,12 @@ void diagnostic_dispose(diagnostic_sink* sink);
 
 // Printed name of a severity: "note", "warning", "error", "fatal", else "diagnostic".
 const char* diagnostic_severity_name(u32 severity);
+
+// Writes a message text for a terminal: a byte that does not print (a
+// control byte, DEL, a zero byte inside the text) is shown as \xNN, so
+// what a message quotes from an input can neither cut the line short nor
+// reach the terminal as a command. A null text writes nothing.
+void diagnostic_write_text(std::FILE* out, string_view text);
 
 // Convenience for producers: emit an error (severity 2) whose message is copied
 // into the sink's arena, formatted printf-style.

@@ -337,7 +337,10 @@ comp_status x64_asm_print_module(comp_status* status, string_view path, const ma
     return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "x64_asm_print_module: empty path");
   output_file out;
   comp_status s = output_file_open(status, &out, &path, false);
-  if (!comp_status_is_ok(&s)) return comp_status_fail(status, STATUS_IO, "x64_asm_print_module: fopen failed");
+  if (!comp_status_is_ok(&s)) {
+    string_view message = sv("x64_asm_print_module: fopen failed");
+    return comp_status_make(status, STATUS_IO, s.detail, &message);  // the detail keeps the reason
+  }
   s = x64_asm_print_module_to_fp(status, out.stream, module);
   if (!comp_status_is_ok(&s)) return s;  // the record's end discards the listing
   // A full disk shows only in the stream's error flag or at the close.
