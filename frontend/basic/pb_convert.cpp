@@ -59,9 +59,7 @@ pb_value pb_var_value(pb_lower_ctx* ctx, pb_var* var, text_span span) {
   switch (var->type.kind) {
     case PB_TYPE_CUR:
       if (!var->has_storage) {
-        v = pb_value_float_const(var->is_int ? static_cast<double>(var->int_value) / PB_CUR_SCALE : 0.0);
-        v.is_cur = 1;
-        return v;
+        return pb_cur_const(var->is_int ? var->int_value : 0);
       }
       {
         ir_value address = value_address(ctx, var, span);
@@ -159,6 +157,17 @@ comp_status pb_value_require_int_ir(comp_status* status, pb_lower_ctx* ctx, cons
   }
   if (value->kind == PB_VALUE_INT && value->is_int) {
     *out = pb_i64_const(value->int_value);
+    return comp_status_ok(status);
+  }
+  // A CUR amount's whole units, cut toward zero from its exact form.
+  if (value->kind == PB_VALUE_FLOAT && value->is_cur && value->has_cur_scaled_value) {
+    *out = pb_i64_const(value->cur_scaled_value / PB_CUR_FACTOR);
+    return comp_status_ok(status);
+  }
+  if (value->kind == PB_VALUE_FLOAT && value->is_cur && value->has_cur_scaled) {
+    ir_type i64t = pb_ir_i64();
+    ir_value factor = pb_i64_const(PB_CUR_FACTOR);
+    ir_builder_emit_binary(out, &ctx->builder, IR_OP_DIV, &i64t, &value->cur_scaled, &factor, &span);
     return comp_status_ok(status);
   }
   if (value->kind == PB_VALUE_FLOAT && usable_ir(value)) {
@@ -337,6 +346,8 @@ pb_value pb_cur_value(pb_lower_ctx* ctx, const ir_value& scaled, text_span span)
   v.kind = PB_VALUE_FLOAT;
   v.has_ir = 1;
   v.is_cur = 1;
+  v.has_cur_scaled = 1;
+  v.cur_scaled = scaled;
   ir_value wide = emit_cast(ctx, scaled, pb_ir_f64(), span);
   v.ir = emit_binary(ctx, IR_OP_DIV, pb_ir_f64(), wide, f64_const(PB_CUR_SCALE), span);
   return v;
@@ -359,6 +370,15 @@ comp_status pb_value_require_cur_ir(comp_status* status, pb_lower_ctx* ctx, cons
     KX_TRY(pb_value_require_int_ir(status, ctx, value, span, &whole));
     if (whole.type.kind != IR_TYPE_I64) whole = emit_cast(ctx, whole, pb_ir_i64(), span);
     *out = emit_binary(ctx, IR_OP_MUL, pb_ir_i64(), whole, pb_i64_const(PB_CUR_FACTOR), span);
+    return comp_status_ok(status);
+  }
+  // An amount that has its exact form gives it.
+  if (value->has_cur_scaled_value && !value->is_variant) {
+    *out = pb_i64_const(value->cur_scaled_value);
+    return comp_status_ok(status);
+  }
+  if (value->is_cur && value->has_cur_scaled && !value->is_variant) {
+    *out = value->cur_scaled;
     return comp_status_ok(status);
   }
   i64 scaled = 0;

@@ -991,6 +991,9 @@ comp_status parse_primary(comp_status* status, pb_expr_lexer* lx, pb_value* out)
     case PB_TOK_NUMBER:
       if (lx->token.bad_digit) return report(status, lx, "digit too large for the base of an &O or &B number");
       *out = lx->token.is_float ? pb_value_float_const(lx->token.float_value) : pb_value_int_const(lx->token.int_value);
+      // A decimal of at most four places is also an exact amount.
+      if (lx->token.is_float && pb_decimal_scaled(lx->token.text, &out->cur_scaled_value))
+        out->has_cur_scaled_value = 1;
       pb_expr_next(lx);
       return comp_status_ok(status);
     case PB_TOK_STRING: {
@@ -1015,7 +1018,14 @@ comp_status parse_primary(comp_status* status, pb_expr_lexer* lx, pb_value* out)
       pb_value v{};
       KX_TRY(pb_parse_primary(status, lx, &v));
       if (is_int_const(v)) *out = pb_value_int_const(static_cast<i64>(0u - static_cast<u64>(v.int_value)));
-      else if (is_float_const(v)) *out = pb_value_float_const(-v.float_value);
+      else if (is_float_const(v) && v.has_cur_scaled_value) {
+        // An exact amount stays exact (and a CUR amount one).
+        *out = v;
+        out->float_value = -v.float_value;
+        out->cur_scaled_value = static_cast<i64>(0u - static_cast<u64>(v.cur_scaled_value));
+      } else if (is_float_const(v)) *out = pb_value_float_const(-v.float_value);
+      else if (v.kind == PB_VALUE_FLOAT && v.is_cur && v.has_cur_scaled)
+        *out = pb_cur_value(ctx, emit_binary(lx, IR_OP_SUB, pb_ir_i64(), const_i64(0), v.cur_scaled), lx->span);
       else if (v.kind == PB_VALUE_INT && v.has_ir && !v.is_variant && !v.is_udt_address)
         *out = int_ir_value(emit_binary(lx, IR_OP_SUB, pb_ir_i64(), const_i64(0), as_i64(lx, v.ir)));
       // -0.0 - x flips the sign of every float, zeros included.
@@ -1551,6 +1561,7 @@ comp_status pb_binary_numeric(comp_status* status, pb_expr_lexer* lx, u32 op, pb
     *out = pb_value_pointer_const(r.pointer_target, r.pointer_index + l.int_value);
     return comp_status_ok(status);
   }
+  if (pb_cur_binary(status, lx->ctx, lx->span, op, l, r, out)) return *status;
   double lf = 0.0;
   double rf = 0.0;
   bool l_num = is_float_const(l) || is_int_const(l);

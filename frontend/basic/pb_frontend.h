@@ -266,6 +266,14 @@ struct pb_value {
   };
   u8 is_variant;
   string_view udt_name;
+  // The exact form of an amount, the amount times PB_CUR_FACTOR, beside its
+  // float: `cur_scaled` (i64 IR) for a CUR amount read from a CUR place or
+  // made by CUR arithmetic, `cur_scaled_value` for an amount known while
+  // compiling (a CUR constant, or a decimal literal of at most four places).
+  u8 has_cur_scaled;
+  u8 has_cur_scaled_value;
+  ir_value cur_scaled;
+  i64 cur_scaled_value;
 };
 
 struct pb_const_cell {
@@ -933,6 +941,20 @@ comp_status pb_value_require_cur_ir(comp_status* status, pb_lower_ctx* ctx, cons
 // The scaled form of a constant amount; false when it has none (NaN, or
 // beyond the 64-bit range).
 bool pb_cur_scale_const(double amount, i64* out);
+// A CUR amount known while compiling, from its scaled form.
+pb_value pb_cur_const(i64 scaled);
+// The scaled form of a decimal literal written with at most four places
+// after its point (more only when they are zeros) and no exponent: exact,
+// where its double may not be. False for any other text, or one whose
+// scaled form does not fit 64 bits.
+bool pb_decimal_scaled(string_view literal, i64* scaled);
+// CUR arithmetic on the scaled integers: +, - and the comparisons of a CUR
+// amount with a CUR amount, an integer or a decimal literal of at most four
+// places; * by an integer, and / by an integer (rounded half away from
+// zero, 0 for a divisor 0). True when it decided the operation (the status
+// then says how); false leaves it to the float operators.
+bool pb_cur_binary(comp_status* status, pb_lower_ctx* ctx, text_span span, u32 op, const pb_value& l,
+                   const pb_value& r, pb_value* out);
 
 // ---------------------------------------------------------------------------
 // Run-time strings, cleanup and hooks

@@ -523,7 +523,9 @@ bool initial_image_bits(const pb_type& type, const pb_value& value, u64* bits) {
     return true;
   }
   if (kind == PB_TYPE_CUR && float_const) {
-    if (!pb_cur_scale_const(value.float_value, &scaled)) return false;
+    // A decimal of at most four places is exact as an amount.
+    if (value.has_cur_scaled_value) scaled = value.cur_scaled_value;
+    else if (!pb_cur_scale_const(value.float_value, &scaled)) return false;
     *bits = static_cast<u64>(scaled);
     return true;
   }

@@ -236,7 +236,9 @@ TEST_F(PbExpr, EmitsIntegerAndFloatIr) {
   EXPECT_TRUE(comp_status_is_ok(verify_)) << str(verify_.message) << "\n" << ir_;
   EXPECT_NE(ir_.find("and "), std::string::npos) << ir_;
   EXPECT_EQ(count_of("call bestof_pow_i64"), 1u) << ir_;
-  EXPECT_EQ(count_of("10000"), 1u) << ir_;
+  // c + 0.5 adds the scaled amounts (0.5 is 5000), then gives the amount.
+  EXPECT_EQ(count_of(",5000"), 1u) << ir_;
+  EXPECT_EQ(count_of("10000"), 2u) << ir_;
   // A double reaches the truncating helper as its bit pattern.
   EXPECT_EQ(count_of("bitcast"), 1u) << ir_;
   EXPECT_EQ(count_of("call __bestof_f64_to_i64"), 1u) << ir_;
