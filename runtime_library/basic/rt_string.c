@@ -23,13 +23,11 @@ char* bestof_strdup(const char* text) { return bestof__rt_dup(text); }
 
 char* bestof_str_concat(const char* a, const char* b) {
   u64 la = bestof__rt_len(a), lb = bestof__rt_len(b);
-  char* out;
-  if (la + lb < la) return (char*)RT_NULL;
-  out = bestof__rt_text_alloc(la + lb);
+  char* out = bestof__rt_text_alloc(la + lb < la ? ~0ull : la + lb);
   if (!out) return out;
   bestof__rt_copy(out, a, la);
   bestof__rt_copy(out + la, b, lb);
-  return bestof__rt_text_seal(out, la + lb);
+  return out;
 }
 
 /* Byte order, unsigned: the difference of the first bytes that differ,
@@ -107,6 +105,22 @@ i64 bestof_asc_pos(const char* text, i64 position) {
   u64 length = bestof__rt_len(text);
   if (position < 1 || (u64)position > length) return 0;
   return (u8)text[position - 1];
+}
+
+/* STRINGZ store: at most capacity - 1 bytes of the source, up to its first
+ * zero byte, then a NUL; nothing for a null destination or a capacity
+ * below 1. A destination that is a heap text (a STRING's buffer written as
+ * a C string) takes the stored length as its own. */
+char* bestof_strcpy_n(char* destination, const char* source, i64 capacity) {
+  u64 n = 0;
+  if (!destination || capacity <= 0) return destination;
+  if (source)
+    while (n + 1 < (u64)capacity && source[n]) {
+      destination[n] = source[n];
+      n++;
+    }
+  destination[n] = 0;
+  return bestof__rt_text_seal(destination, n);
 }
 
 /* PRINT of a text: all of its bytes. */

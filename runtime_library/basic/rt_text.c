@@ -12,8 +12,8 @@ static char* rt_text_piece(const char* text, u64 offset, u64 length) {
   return bestof__rt_new_string(text ? text + offset : (const char*)RT_NULL, length);
 }
 
-/* A new text of `length` bytes for a rule to write into; null when memory
- * runs out. The text is finished with bestof__rt_text_seal. */
+/* A new text of `length` bytes for a rule to write into; null, with error
+ * 7 raised, when memory runs out. */
 static char* rt_text_block(u64 length) { return bestof__rt_text_alloc(length); }
 
 /* ---- trimming, case and order ---- */

@@ -2,6 +2,7 @@
 // calls fold to constants and emit nothing; other calls become inline IR or
 // calls of run-time routines by name, checked as IR text and by the
 // verifier; names no builtin takes give status 3.
+#include <array>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -331,16 +332,17 @@ TEST_F(PbBuiltin, FoldedTextsBecomeLiteralGlobalsWithTheirBytes) {
   ir_global* g = global(string(ir_value_global_name(&v.ir).data, ir_value_global_name(&v.ir).length).c_str());
   ASSERT_NE(g, nullptr);
   EXPECT_EQ(string(g->string_bytes.data, g->string_bytes.length), string(4, '\0'));
-  // A text with a zero byte carries its length (3) and check before it.
-  ASSERT_EQ(g->string_prefix.length, 16u);
-  u64 header[2];
-  std::memcpy(header, g->string_prefix.data, sizeof header);
-  EXPECT_EQ(header[0], 3u);
-  EXPECT_EQ(header[1], 3u ^ 0x6B8E2D47C1F5093AULL);
+  // Every text carries its length and check before it, zero bytes or not.
+  auto header_of = [](const ir_global* literal) {
+    std::array<u64, 2> words{};
+    if (literal->string_prefix.length == 16u) std::memcpy(words.data(), literal->string_prefix.data, 16);
+    return words;
+  };
+  EXPECT_EQ(header_of(g), (std::array<u64, 2>{3u, 3u ^ 0x6B8E2D47C1F5093AULL}));
   pb_value plain = eval("\"ab\" + \"c\"");
-  EXPECT_EQ(global(string(ir_value_global_name(&plain.ir).data, ir_value_global_name(&plain.ir).length).c_str())
-                ->string_prefix.length,
-            0u);
+  EXPECT_EQ(header_of(global(
+                string(ir_value_global_name(&plain.ir).data, ir_value_global_name(&plain.ir).length).c_str())),
+            (std::array<u64, 2>{3u, 3u ^ 0x6B8E2D47C1F5093AULL}));
   EXPECT_EQ(text_of(eval("NUL$(100000)")).size(), 65536u);
   EXPECT_EQ(text_of(eval("NUL$(-1)")), "");
   EXPECT_EQ(text_of(eval("MKQ$(1)")), string("\x01\0\0\0\0\0\0\0", 8));
