@@ -30,6 +30,44 @@ char* bestof_str_concat(const char* a, const char* b) {
   return out;
 }
 
+/* t = t & tail, for a text variable that is also the left operand: the
+ * tail goes into the variable's own text, which grows in place by
+ * doubling (the block may move; *slot follows it). A variable holding no
+ * heap text of its own gets a new one and its old text is freed. The tail
+ * may be the variable's text itself. When memory runs out, error 7 is
+ * raised and the variable keeps its text. */
+void bestof_str_append(char** slot, const char* tail) {
+  char* text;
+  char* grown;
+  u64 length, tail_length, need;
+  int own, tail_inside;
+  if (!slot) return;
+  text = *slot;
+  length = bestof__rt_len(text);
+  tail_length = bestof__rt_len(tail);
+  if (tail_length == 0) return;
+  need = length + tail_length;
+  own = bestof__rt_is_heap_text(text);
+  if (own && need <= bestof__rt_capacity(text)) {
+    bestof__rt_copy(text + length, tail, tail_length);
+    bestof__rt_text_seal(text, need);
+    return;
+  }
+  tail_inside = text && tail >= text && tail <= text + length;
+  grown = need < length ? (char*)RT_NULL : bestof__rt_text_grow(text, need);
+  if (!grown) {
+    bestof__rt_out_of_memory();
+    return;
+  }
+  /* A heap text that grew may have moved, its bytes with it; any other
+   * text is still where it was. */
+  if (tail_inside && own) tail = grown + (tail - text);
+  bestof__rt_copy(grown + length, tail, tail_length);
+  bestof__rt_text_seal(grown, need);
+  *slot = grown;
+  if (!own) bestof__rt_free(text);
+}
+
 /* Byte order, unsigned: the difference of the first bytes that differ,
  * the end of a text counting as a 0 byte; when the longer text has a zero
  * byte there, -1 for the shorter first and 1 for the longer. A null text
