@@ -412,9 +412,12 @@ LOWERING_CASES(StringRoutines,
                {"SPACE$(n)", PB_VALUE_STRING, 1, "    load -> 5 v3\n    call -> 6 bestof_str_repeat,v5,32\n"},
                {"STRING$(n, \"xy\")", PB_VALUE_STRING, 1,
                 "    load -> 5 v3\n    call -> 6 bestof_str_repeat,v5,120\n"},
+               // The first byte, a blank for an empty text (a zero byte fills
+               // with zero bytes): first + (length = 0) * 32.
                {"STRING$(n, s$)", PB_VALUE_STRING, 1,
-                "    load -> 5 v3\n    load -> 6 v1\n    call -> 7 bestof_asc,v6\n    cmp_eq -> 8 v7,0\n"
-                "    cast -> 9 v8\n    mul -> 10 v9,32\n    add -> 11 v7,v10\n    call -> 12 bestof_str_repeat,v5,v11\n"},
+                "    load -> 5 v3\n    load -> 6 v1\n    call -> 7 bestof_asc,v6\n    call -> 8 bestof_strlen,v6\n"
+                "    cmp_eq -> 9 v8,0\n    cast -> 10 v9\n    mul -> 11 v10,32\n    add -> 12 v7,v11\n"
+                "    call -> 13 bestof_str_repeat,v5,v12\n"},
                {"STR$(n)", PB_VALUE_STRING, 1, "    load -> 5 v3\n    call -> 6 bestof_str_i64,v5\n"},
                {"CHR$(65, n)", PB_VALUE_STRING, 1,
                 "    load -> 5 v3\n    call -> 6 bestof_str_chr,65\n    call -> 7 bestof_str_chr,v5\n"
