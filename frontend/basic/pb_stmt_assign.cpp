@@ -144,6 +144,85 @@ comp_status incr_decr_place(comp_status* status, pb_lower_ctx* ctx, string_view 
   return pb_assign_lhs(status, ctx, &place, &value, span);
 }
 
+// Tokens that bind more loosely than + and &: after `t & tail` at the top
+// level one of them would take (t & tail) as its operand. `-` and XOR share
+// the level of + and & but are no joins.
+bool ends_a_join(u32 kind) {
+  switch (kind) {
+    case PB_TOK_EQ: case PB_TOK_NE: case PB_TOK_LT: case PB_TOK_LE: case PB_TOK_GT: case PB_TOK_GE:
+    case PB_TOK_AND: case PB_TOK_OR: case PB_TOK_NOT: case PB_TOK_EQV: case PB_TOK_IMP: case PB_TOK_IS:
+    case PB_TOK_LIKE: case PB_TOK_ALIKE: case PB_TOK_MINUS: case PB_TOK_XOR: case PB_TOK_INVALID: case PB_TOK_COMMA:
+      return true;
+    default: return false;
+  }
+}
+
+// The text after `name &` (or `name +`) when `source` is that variable's
+// text joined with a tail and nothing else: the name reads the variable (no
+// equate or constant word of that name), no looser operator stands at the
+// top level of the tail, and the tail calls no routine of the program (one
+// could change the variable after its text was read). Empty otherwise.
+string_view append_tail(pb_lower_ctx* ctx, const pb_var* var, string_view source) {
+  pb_expr_lexer lx{};
+  lx.ctx = ctx;
+  lx.text = source;
+  pb_expr_next(&lx);
+  if (lx.token.kind != PB_TOK_NAME) return {};
+  string_view name = lx.token.text;
+  static constexpr const char* kWords[] = {"TRUE", "FALSE", "NOTHING", "EMPTY"};
+  for (const char* word : kWords)
+    if (pb_sv_ieq_cstr(name, word)) return {};
+  if (pb_find_equate(ctx->fe, name) || pb_find_var_as_written(ctx, name) != var) return {};
+  pb_expr_next(&lx);
+  if (lx.token.kind != PB_TOK_AMP && lx.token.kind != PB_TOK_PLUS) return {};
+  string_view tail = pb_trim(string_view{source.data + lx.pos, source.length - lx.pos});
+  u32 depth = 0;
+  for (pb_expr_next(&lx); lx.token.kind != PB_TOK_END; pb_expr_next(&lx)) {
+    u32 kind = lx.token.kind;
+    if (kind == PB_TOK_LPAREN || kind == PB_TOK_LBRACKET) ++depth;
+    else if (kind == PB_TOK_RPAREN || kind == PB_TOK_RBRACKET) {
+      if (depth == 0) return {};
+      --depth;
+    } else if ((depth == 0 && ends_a_join(kind)) ||
+               (kind == PB_TOK_NAME && pb_find_function(ctx->fe, lx.token.text))) {
+      return {};
+    }
+  }
+  return tail;
+}
+
+// `t = t & tail` for a dynamic STRING variable t: the tail is appended to
+// t's own text in place (bestof_str_append), which grows geometrically, so
+// a loop of appends takes linear time instead of copying t every time.
+// False when the statement has another form (nothing is emitted then).
+bool lower_append(comp_status* status, pb_lower_ctx* ctx, string_view target, string_view source,
+                  const text_span* span) {
+  pb_var* var = pb_find_var_as_written(ctx, target);
+  if (!var || var->type.kind != PB_TYPE_STRING || var->type.fixed_length > 0 || !var->has_storage ||
+      pb_find_equate(ctx->fe, target))
+    return false;
+  string_view tail_text = append_tail(ctx, var, source);
+  if (tail_text.length == 0) return false;
+  comp_status ignored;
+  pb_emit_hook_call(&ignored, ctx, var->name, PB_HOOK_READ, *span);
+  pb_value tail{}, narrowed{};
+  ir_value text{}, slot{};
+  if (!comp_status_is_ok(pb_eval_expr(status, ctx, &tail_text, span, &tail)) ||
+      !comp_status_is_ok(pb_value_wide_to_text(status, ctx, &tail, *span, &narrowed)) ||
+      !comp_status_is_ok(pb_value_require_ptr_ir(status, ctx, &narrowed, *span, &text)))
+    return true;
+  if (!pb_var_data_address(ctx, var, span, &slot)) {
+    comp_status_fail(status, STATUS_FRONTEND, "PB append address");
+    return true;
+  }
+  pb_call_routine(ctx, "bestof_str_append", pb_ir_void(), {slot, text}, span);
+  // The tail was copied: a text or VARIANT made for it is done with.
+  if (!comp_status_is_ok(pb_release_used_text(status, ctx, &narrowed, &text, *span))) return true;
+  var->has_const_text = 0;
+  pb_emit_hook_call(status, ctx, var->name, PB_HOOK_ASSIGN, *span);
+  return true;
+}
+
 }  // namespace
 
 comp_status pb_lower_assignment(comp_status* status, pb_lower_ctx* ctx, const string_view* line,
@@ -152,6 +231,7 @@ comp_status pb_lower_assignment(comp_status* status, pb_lower_ctx* ctx, const st
   if (eq == PB_NPOS) return pb_diag_fn(status, ctx, span, "unsupported PB statement");
   string_view target = pb_trim(string_view{line->data, eq});
   string_view source = pb_trim(string_view{line->data + eq + 1, line->length - eq - 1});
+  if (lower_append(status, ctx, target, source, span)) return *status;
   pb_value value{};
   KX_TRY(pb_eval_expr(status, ctx, &source, span, &value));
   if (is_typed_variant_target(target)) return lower_typed_variant(status, ctx, target, &value, span);

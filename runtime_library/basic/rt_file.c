@@ -450,10 +450,7 @@ char* bestof_read_str(i64 handle, i64 count) {
   u64 read;
   if (!file || count <= 0) return bestof__rt_empty();
   text = bestof__rt_text_alloc((u64)count);
-  if (!text) {
-    bestof__rt_raise(7); /* Out of memory */
-    return bestof__rt_empty();
-  }
+  if (!text) return text; /* error 7 is raised */
   read = rt_file_read(file, text, (u64)count);
   if (read == (u64)count) return bestof__rt_text_seal(text, read);
   bestof__rt_free(text);
@@ -461,7 +458,7 @@ char* bestof_read_str(i64 handle, i64 count) {
   /* Without a handler the bytes that were there are the result. */
   file->position -= (i64)read;
   text = bestof__rt_text_alloc(read);
-  if (!text) return bestof__rt_empty();
+  if (!text) return text;
   rt_file_read(file, text, read);
   return bestof__rt_text_seal(text, read);
 }
@@ -629,11 +626,8 @@ void bestof_get_float(i64 handle, double* target, i64 width) {
 /* GET # into a string variable: `length` bytes. */
 static void rt_get_text(i64 handle, char** target, u64 length) {
   char* text = bestof__rt_text_alloc(length);
-  if (text) bestof__rt_fill(text, 0, length);
-  if (!text) {
-    bestof__rt_raise(7); /* Out of memory */
-    return;
-  }
+  if (!text) return; /* error 7 is raised */
+  bestof__rt_fill(text, 0, length);
   if (rt_get_bytes(handle, text, length)) rt_store_string(target, bestof__rt_text_seal(text, length));
   else bestof__rt_free(text);
 }

@@ -253,6 +253,20 @@ static inline tr_u64 text_rule_repeat(const tr_u8* text, tr_u64 length, tr_i64 c
 
 /* ---- fields and ranges ---- */
 
+/* The end of the field that starts at `from`: the offset of the first
+ * delimiter at or after it, or the text's length when none follows (an
+ * empty delimiter never cuts). Fields are cut at non-overlapping
+ * delimiters from the left, so the next field starts past this one's
+ * delimiter. */
+static inline tr_u64 text_rule_field_end(const tr_u8* text, tr_u64 length, const tr_u8* delimiter,
+                                         tr_u64 delimiter_length, tr_u64 from) {
+  tr_u64 i;
+  if (delimiter_length == 0) return length;
+  for (i = from; i < length && delimiter_length <= length - i; i++)
+    if (text[i] == delimiter[0] && text_rule_matches_at(text, length, i, delimiter, delimiter_length)) return i;
+  return length;
+}
+
 /* PARSE$: field number `field` (from 1) of the text cut at each occurrence
  * of the delimiter, scanning from the left; adjacent delimiters give empty
  * fields, an empty delimiter makes the whole text field 1, and 0 or a
@@ -261,24 +275,18 @@ static inline tr_u64 text_rule_repeat(const tr_u8* text, tr_u64 length, tr_i64 c
 static inline tr_u64 text_rule_parse_field(const tr_u8* text, tr_u64 length, const tr_u8* delimiter,
                                            tr_u64 delimiter_length, tr_i64 field, tr_u64* offset) {
   tr_i64 counter = 1;
-  tr_u64 field_start = 0, i = 0;
+  tr_u64 field_start = 0, field_end;
   *offset = 0;
-  while (i <= length) {
-    int at_end = i == length;
-    if (!at_end && (delimiter_length == 0 || !text_rule_matches_at(text, length, i, delimiter, delimiter_length))) {
-      i++;
-      continue;
-    }
+  for (;;) {
+    field_end = text_rule_field_end(text, length, delimiter, delimiter_length, field_start);
     if (counter == field) {
       *offset = field_start;
-      return i - field_start;
+      return field_end - field_start;
     }
-    if (at_end) break;
+    if (field_end == length) return 0;
     counter++;
-    i += delimiter_length;
-    field_start = i;
+    field_start = field_end + delimiter_length;
   }
-  return 0;
 }
 
 /* PARSECOUNT: the number of fields PARSE$ sees, one more than the
