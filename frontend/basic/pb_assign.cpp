@@ -481,6 +481,7 @@ struct declaration {
       return pb_report(status, ctx, span, "negative array lower bounds are not supported");
     bool fixed = bounds.length > 0 && upper_ok && lower_ok && hi >= 0;
     u64 count = 0;
+    if (fixed && lo > hi) return pb_report(status, ctx, span, "array lower bound above its upper bound");
     if (fixed) {
       if (hi >= PB_ARRAY_MAX_ELEMENTS) return pb_report(status, ctx, span, "array too large");
       count = static_cast<u64>(hi) + 1;

@@ -521,6 +521,8 @@ comp_status release_one(comp_status* status, pb_lower_ctx* ctx, const pb_var* va
       comp_status ignored;
       store(&ignored, ctx, var->array_data, pb_null_ptr(), span, "");
       store(&ignored, ctx, var->array_count, pb_i64_const(0), span, "");
+      if (var->array_lower.kind == IR_VALUE_GLOBAL || var->array_lower.id != 0)
+        store(&ignored, ctx, var->array_lower, pb_i64_const(0), span, "");
       return comp_status_ok(status);
     }
     case PB_TYPE_STRING:

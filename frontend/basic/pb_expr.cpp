@@ -167,8 +167,11 @@ comp_status parse_varptr(comp_status* status, pb_expr_lexer* lx, pb_value* out) 
     if (lx->token.kind != PB_TOK_RPAREN) return report(status, lx, "VARPTR missing closing ')' ");
     pb_expr_next(lx);
     if (var && var->has_storage && var->type.kind == PB_TYPE_ARRAY) {
-      ir_value address{};
-      KX_TRY(pb_array_element_address(status, ctx, var, &index, lx->span, &address));
+      // An element outside the array has no address: 0, after error 9.
+      pb_array_access access{};
+      ir_value address{}, none = null_ptr();
+      KX_TRY(pb_array_access_begin(status, ctx, var, &index, lx->span, false, &access));
+      KX_TRY(pb_array_access_end(status, ctx, &access, &none, lx->span, &address));
       *out = int_ir_value(address);
     } else if (var && var->has_storage) {
       *out = int_ir_value(emit_gep(lx, var->storage, const_i64(static_cast<i64>(static_cast<u64>(index.int_value) * 8u))));
@@ -409,7 +412,7 @@ comp_status pass_array_argument(comp_status* status, pb_expr_lexer* lx, const pb
   pb_array_bounds bounds{};
   if (!pb_array_bounds_of(ctx, var, lx->span, &bounds))
     return report(status, lx, "array parameter requires an array argument written name()");
-  ir_value data = bounds.data, count = as_i64(lx, bounds.count);
+  ir_value data = bounds.data, count = as_i64(lx, bounds.count), lower = as_i64(lx, bounds.lower);
   if (!var->is_dynamic_array) {
     // A heap copy of the elements; a copy that cannot be made lends none.
     ir_value bytes = const_i64(static_cast<i64>(var->element_count * 8));
@@ -420,9 +423,10 @@ comp_status pass_array_argument(comp_status* status, pb_expr_lexer* lx, const pb
     ir_value copy_args[3] = {copy, data, emit_binary(lx, IR_OP_MUL, pb_ir_i64(), bytes, made)};
     emit_call(lx, sv("memcpy"), pb_ir_ptr(), copy_args, 3);
     data = copy;
+    // A copy that cannot be made lends no elements, from LBOUND 0.
     count = emit_binary(lx, IR_OP_MUL, pb_ir_i64(), count, made);
+    lower = emit_binary(lx, IR_OP_MUL, pb_ir_i64(), lower, made);
   }
-  ir_value lower = as_i64(lx, bounds.lower);
   ir_builder_emit_store(status, builder(lx), &descriptor, &data, &lx->span);
   ir_value count_at = emit_gep(lx, descriptor, const_i64(kDescriptorCount));
   ir_value lower_at = emit_gep(lx, descriptor, const_i64(kDescriptorLower));

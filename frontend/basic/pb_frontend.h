@@ -791,9 +791,32 @@ bool pb_array_bounds_of(pb_lower_ctx* ctx, pb_var* var, text_span span, pb_array
 // `first_out`, when given, receives the subscript of the first of them.
 bool pb_array_elements_in_bounds(pb_lower_ctx* ctx, pb_var* var, text_span span, ir_value* data, ir_value* count,
                                  ir_value* first_out = nullptr);
-// The address of element `index`. A subscript outside the array reaches a
-// scratch cell of the module instead of memory outside the array; a
-// constant one outside a fixed array is reported.
+// A checked element access. pb_array_access_begin tests the subscript
+// against LBOUND and UBOUND; outside them it raises run-time error 9
+// ("Subscript out of range"), and when no handler takes the error the
+// access is skipped. The builder is left where the element at `address` is
+// used; pb_array_access_end closes the access where the builder then is.
+// A constant subscript of a fixed array is checked while compiling.
+struct pb_array_access {
+  ir_value address;
+  // With `with_cell`: a cell of the routine, emptied when the access
+  // fails, that stands for the element after the access.
+  ir_value cell;
+  ir_basic_block* outside;  // raised the error; null when nothing can fail
+  ir_basic_block* join;
+};
+// `dropped_text`, when given, is a text made for a store, released when the
+// store is skipped.
+comp_status pb_array_access_begin(comp_status* status, pb_lower_ctx* ctx, pb_var* var, const pb_value* index,
+                                  text_span span, bool with_cell, pb_array_access* out,
+                                  const ir_value* dropped_text = nullptr);
+// With `merged`, receives the element's address, or `fallback` when the
+// access failed.
+comp_status pb_array_access_end(comp_status* status, pb_lower_ctx* ctx, const pb_array_access* access,
+                                const ir_value* fallback, text_span span, ir_value* merged);
+// The address of element `index` after a checked access: the element's,
+// or an emptied cell of the routine when the subscript is outside the
+// array and no handler took the error.
 comp_status pb_array_element_address(comp_status* status, pb_lower_ctx* ctx, pb_var* var, const pb_value* index,
                                      text_span span, ir_value* out);
 // Reads element `index` in the element kind: an integer, a float, a

@@ -143,11 +143,18 @@ comp_status pb_lib_element_target(comp_status* status, pb_lower_ctx* ctx, string
   pb_value index{};
   KX_TRY(pb_eval_expr(status, ctx, &index_text, span, &index));
   KX_TRY(pb_ensure_open_block(status, ctx, span));
-  KX_TRY(pb_array_element_address(status, ctx, var, &index, *span, &out->address));
+  KX_TRY(pb_array_access_begin(status, ctx, var, &index, *span, false, &out->access));
+  out->address = out->access.address;
   out->type = var->type.element ? *var->type.element : pb_type_int();
   for (u64 i = 0; i < var->array_cells.count; ++i) vector_get<pb_const_cell>(&var->array_cells, i)->known = 0;
   out->failed = false;
   return comp_status_ok(status);
+}
+
+comp_status pb_lib_element_done(comp_status* status, pb_lower_ctx* ctx, const pb_lib_target& target,
+                                const text_span* span) {
+  if (!target.element || target.failed) return comp_status_ok(status);
+  return pb_array_access_end(status, ctx, &target.access, nullptr, *span, nullptr);
 }
 
 }  // namespace korvex

@@ -203,7 +203,10 @@ comp_status pb_lower_line_input_statement(comp_status* status, pb_lower_ctx* ctx
           pb_lib_element_target(status, ctx, name, "LINE INPUT: no array of that name", span, &element)) ||
       element.failed)
     return *status;
-  if (element.element) return read_line_into_element(status, ctx, element, prompt, span);
+  if (element.element) {
+    KX_TRY(read_line_into_element(status, ctx, element, prompt, span));
+    return pb_lib_element_done(status, ctx, element, span);
+  }
   if (name.length > 0 && name.data[name.length - 1] == '$') name = pb_strip_suffix(name, nullptr);
   pb_var* var = pb_find_var(ctx, name);
   if (!var && name.length > 0) {

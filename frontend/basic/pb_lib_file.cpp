@@ -440,6 +440,7 @@ comp_status pb_lower_input_file_statement(comp_status* status, pb_lower_ctx* ctx
         return pb_diag_fn(status, ctx, span, "INPUT #: element must be a number or a string");
       }
       pb_lib_call(ctx, routine, pb_ir_void(), {handle, element.address}, span);
+      KX_TRY(pb_lib_element_done(status, ctx, element, span));
     } else if (name.length > 0) {
       pb_var* var = pb_find_var_as_written(ctx, name);
       if (!var) {
@@ -482,7 +483,7 @@ comp_status pb_lower_input_file_line_statement(comp_status* status, pb_lower_ctx
     if (element.type.kind != PB_TYPE_STRING || element.type.fixed_length != 0)
       return pb_diag_fn(status, ctx, span, "LINE INPUT #: variable must be a string");
     pb_lib_call(ctx, "bestof_fread_line", pb_ir_void(), {handle, element.address}, span);
-    return comp_status_ok(status);
+    return pb_lib_element_done(status, ctx, element, span);
   }
   pb_var* var = pb_find_var_as_written(ctx, rest);
   if (!var) {
@@ -563,7 +564,7 @@ comp_status pb_lower_get_statement(comp_status* status, pb_lower_ctx* ctx, const
     if (!input_routine(element.type) && element.type.kind != PB_TYPE_CUR)
       return pb_diag_fn(status, ctx, span, "GET #: variable must be a number, a string or a record");
     emit_get(ctx, handle, element.address, element.type, nullptr, span);
-    return comp_status_ok(status);
+    return pb_lib_element_done(status, ctx, element, span);
   }
   pb_var* var = pb_find_var_as_written(ctx, target);
   if (!var) {

@@ -58,10 +58,11 @@ comp_status lower_typed_variant(comp_status* status, pb_lower_ctx* ctx, string_v
       KX_TRY(pb_ensure_open_block(status, ctx));
       string_view index_text = pb_trim(string_view{inner.data + open + 1, inner.length - open - 2});
       pb_value index{};
-      ir_value address{};
       KX_TRY(pb_eval_expr(status, ctx, &index_text, span, &index));
-      KX_TRY(pb_array_element_address(status, ctx, array, &index, *span, &address));
-      return pb_store_variant_at_address(status, ctx, &address, value, span);
+      pb_array_access access{};
+      KX_TRY(pb_array_access_begin(status, ctx, array, &index, *span, false, &access));
+      KX_TRY(pb_store_variant_at_address(status, ctx, &access.address, value, span));
+      return pb_array_access_end(status, ctx, &access, nullptr, *span, nullptr);
     }
   }
   pb_var* var = pb_find_var(ctx, &inner);
@@ -363,15 +364,15 @@ comp_status swap_by_stores(comp_status* status, pb_lower_ctx* ctx, pb_var* first
 
 // One operand of SWAP that names an array element or a variable: the
 // address of its 8-byte cell and its kind.
+// An element's access stays open in `element` until the exchange is done.
 bool swap_place(comp_status* status, pb_lower_ctx* ctx, string_view text, const text_span* span, ir_value* address,
-                u32* kind) {
-  pb_lib_target element{};
-  if (!comp_status_is_ok(pb_lib_element_target(status, ctx, text, "SWAP: no array of that name", span, &element)))
+                u32* kind, pb_lib_target* element) {
+  if (!comp_status_is_ok(pb_lib_element_target(status, ctx, text, "SWAP: no array of that name", span, element)))
     return false;
-  if (element.element) {
-    if (element.failed) return false;
-    *address = element.address;
-    *kind = element.type.kind;
+  if (element->element) {
+    if (element->failed) return false;
+    *address = element->address;
+    *kind = element->type.kind;
     return true;
   }
   pb_var* var = pb_find_var_as_written(ctx, text);
@@ -395,7 +396,9 @@ comp_status swap_elements(comp_status* status, pb_lower_ctx* ctx, string_view fi
                           const text_span* span) {
   ir_value at_a{}, at_b{};
   u32 ka = 0, kb = 0;
-  if (!swap_place(status, ctx, first, span, &at_a, &ka) || !swap_place(status, ctx, second, span, &at_b, &kb))
+  pb_lib_target element_a{}, element_b{};
+  if (!swap_place(status, ctx, first, span, &at_a, &ka, &element_a) ||
+      !swap_place(status, ctx, second, span, &at_b, &kb, &element_b))
     return *status;
   ir_type slot_type = slot_ir_type(ka);
   if (ka != kb || slot_type.kind == IR_TYPE_VOID || ka == PB_TYPE_VARIANT)
@@ -405,7 +408,10 @@ comp_status swap_elements(comp_status* status, pb_lower_ctx* ctx, string_view fi
   ir_builder_emit_load(&va, b, &at_a, &slot_type, span);
   ir_builder_emit_load(&vb, b, &at_b, &slot_type, span);
   KX_TRY(ir_builder_emit_store(status, b, &at_a, &vb, span));
-  return ir_builder_emit_store(status, b, &at_b, &va, span);
+  KX_TRY(ir_builder_emit_store(status, b, &at_b, &va, span));
+  // A subscript outside its array skips the exchange.
+  KX_TRY(pb_lib_element_done(status, ctx, element_b, span));
+  return pb_lib_element_done(status, ctx, element_a, span);
 }
 
 }  // namespace

@@ -193,9 +193,9 @@ pb_var* create_var(pb_lower_ctx* ctx, string_view name, const pb_type* type, u64
   vector_init(&s, &var->field_values, scratch, sizeof(pb_field_value), 0);
   text_span where = span ? *span : text_span{};
   if (type->kind == PB_TYPE_ARRAY) {
-    // A dynamic array made by a declaration starts at 1; a fixed one at 0.
+    // Every array starts at 0 until its declaration or REDIM says "lo TO".
     var->element_count = element_count;
-    var->lower_bound = element_count == 0 ? 1 : 0;
+    var->lower_bound = 0;
     var->element_size = 8;
     var->is_dynamic_array = element_count == 0;
   }

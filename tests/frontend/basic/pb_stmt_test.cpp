@@ -101,6 +101,8 @@ TEST_F(PbStmt, UnsoundFormsAreRefused) {
   } rows[] = {
       {"", "DIM a(5) AS LONG\na(6) = 1\n", "4:1: array subscript out of range"},
       {"", "DIM a(5) AS LONG\nPRINT a(-1)\n", "4:1: array subscript out of range"},
+      {"", "DIM a(2 TO 5) AS LONG\na(1) = 1\n", "4:1: array subscript out of range"},
+      {"", "DIM a(5 TO 2) AS LONG\n", "3:1: array lower bound above its upper bound"},
       {"", "DIM a(5) AS LONG\nREDIM a(9)\n", "4:1: REDIM requires a dynamic array"},
       {"", "LOCAL x AS LONG\nDIM x(3) AS LONG\n", "4:1: array name is already a variable"},
       {"", "GLOBAL huge(3000000) AS LONG\n", "3:1: fixed GLOBAL array too large (use a dynamic array)"},
