@@ -446,6 +446,12 @@ const pb_param* param_of(pb_lower_ctx* ctx, const pb_var* var) {
 
 bool pb_var_is_param(pb_lower_ctx* ctx, const pb_var* var) { return param_of(ctx, var) != nullptr; }
 
+bool pb_param_record_copied(pb_lower_ctx* ctx, const pb_param* param, const pb_var* var) {
+  if (param->type.kind != PB_TYPE_UDT || param->by_reference || !var->storage_made) return false;
+  const pb_udt* udt = pb_find_struct(ctx->fe, &param->type.name);
+  return udt && udt->size > 0;
+}
+
 namespace {
 
 comp_status store(comp_status* status, pb_lower_ctx* ctx, const ir_value& address, const ir_value& value,
@@ -537,6 +543,23 @@ comp_status release_one(comp_status* status, pb_lower_ctx* ctx, const pb_var* va
   }
 }
 
+// Whether the routine owns what its parameter holds: a BYVAL text or
+// VARIANT is the copy its caller made for it (an exported routine's callers
+// keep their own), a BYVAL record the copy the routine made on entry.
+bool param_is_owned(pb_lower_ctx* ctx, const pb_param* param, const pb_var* var) {
+  if (param->by_reference) return false;
+  switch (param->type.kind) {
+    case PB_TYPE_STRING:
+    case PB_TYPE_WSTRING:
+    case PB_TYPE_VARIANT:
+      return !ctx->routine->exported;
+    case PB_TYPE_UDT:
+      return pb_param_record_copied(ctx, param, var);
+    default:
+      return false;
+  }
+}
+
 }  // namespace
 
 comp_status pb_emit_string_var_cleanup(comp_status* status, pb_lower_ctx* ctx, text_span span) {
@@ -544,13 +567,7 @@ comp_status pb_emit_string_var_cleanup(comp_status* status, pb_lower_ctx* ctx, t
   for (u64 i = 0; i < ctx->vars.count; ++i) {
     const pb_var* var = vector_get<pb_var>(&ctx->vars, i);
     if (!var->has_storage || var->by_reference) continue;
-    // A BYVAL text parameter holds the copy its caller made for it, which
-    // the routine owns; an exported routine's callers keep their own texts.
-    if (const pb_param* param = param_of(ctx, var)) {
-      bool owned_text = (param->type.kind == PB_TYPE_STRING || param->type.kind == PB_TYPE_WSTRING) &&
-                        !param->by_reference && !ctx->routine->exported;
-      if (!owned_text) continue;
-    }
+    if (const pb_param* param = param_of(ctx, var); param && !param_is_owned(ctx, param, var)) continue;
     if (ctx->routine && !ctx->routine->is_sub && sv_equal(var->name, ctx->routine->name)) continue;
     KX_TRY(release_one(status, ctx, var, span));
   }

@@ -126,6 +126,7 @@ struct pb_routine {
   u8 by_ordinal;
   i64 ordinal;
   u8 exported;  // the header holds the word EXPORT after the name
+  u8 takes_more;  // the parameter list ends in VARARG: further arguments may follow
   // The compiler's own routine that gives the GLOBALs declared outside every
   // routine the values of their initializers; it has no lines of its own.
   u8 initializes_globals;
@@ -996,6 +997,9 @@ comp_status pb_emit_string_free_value(comp_status* status, pb_lower_ctx* ctx, co
 comp_status pb_emit_string_free_value(comp_status* status, pb_lower_ctx* ctx, const ir_value* value,
                                       const text_span* span);
 bool pb_var_is_param(pb_lower_ctx* ctx, const pb_var* var);
+// Whether a record parameter is a copy the routine makes on entry (a BYVAL
+// record of a known TYPE with storage of its own), which it then owns.
+bool pb_param_record_copied(pb_lower_ctx* ctx, const pb_param* param, const pb_var* var);
 comp_status pb_emit_string_var_cleanup(comp_status* status, pb_lower_ctx* ctx, text_span span);
 comp_status pb_emit_string_var_cleanup(comp_status* status, pb_lower_ctx* ctx, const text_span* span);
 comp_status pb_emit_console_cstr_literal(comp_status* status, pb_lower_ctx* ctx, string_view text, text_span span);
@@ -1024,6 +1028,11 @@ comp_status pb_store_scalar(comp_status* status, pb_lower_ctx* ctx, pb_var* targ
 comp_status pb_store_variant_at_address(comp_status* status, pb_lower_ctx* ctx, const ir_value* address,
                                         const pb_value* value, const text_span* span);
 bool pb_is_variant_element_type(const pb_type* type);
+// A new VARIANT holding the value, as a store into an empty VARIANT makes
+// it; an owned VARIANT (one an operation made) is given back as it is. The
+// consumer owns the handle.
+comp_status pb_make_variant(comp_status* status, pb_lower_ctx* ctx, const pb_value* value, const text_span* span,
+                            ir_value* handle);
 // Copies a whole record (memcpy of the TYPE's size) and gives the copy its
 // own STRING fields (cut to a fixed length); the destination's old texts
 // are released.

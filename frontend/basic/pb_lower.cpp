@@ -166,9 +166,8 @@ comp_status lower_params(comp_status* status, pb_lower_ctx* ctx) {
     ir_builder_emit_arg(&arg, b, static_cast<u32>(i), &arg_type, &routine->span);
 
     if (kind == PB_TYPE_UDT) {
-      const pb_udt* udt = pb_find_struct(ctx->fe, &param->type.name);
-      if (udt && udt->size > 0 && var->storage_made && !param->by_reference) {
-        pb_copy_record(ctx, udt, var->storage, arg, routine->span);
+      if (pb_param_record_copied(ctx, param, var)) {
+        pb_copy_record(ctx, pb_find_struct(ctx->fe, &param->type.name), var->storage, arg, routine->span);
       } else if (var->storage_made) {
         KX_TRY(ir_builder_emit_store(status, b, &var->storage, &arg, &routine->span));
       } else {
@@ -259,6 +258,29 @@ u64 skip_block(const pb_frontend* fe, u64 from, u64 end, std::initializer_list<c
 
 }  // namespace
 
+namespace {
+
+// A VARIANT FUNCTION hands its VARIANT to the caller, who releases it: the
+// result variable's own (which the routine's end leaves alone), or one made
+// for a RETURN value, the result variable's VARIANT then being released.
+comp_status variant_result(comp_status* status, pb_lower_ctx* ctx, const pb_value* value, bool from_slot,
+                           const text_span* span, ir_value* out) {
+  if (from_slot) {
+    *out = value->ir;
+    return comp_status_ok(status);
+  }
+  KX_TRY(pb_make_variant(status, ctx, value, span, out));
+  pb_var* slot = pb_find_var(ctx, &ctx->routine->name);
+  ir_value address{};
+  if (!slot || !pb_var_data_address(ctx, slot, span, &address)) return comp_status_ok(status);
+  ir_value old = pb_load(ctx, address, pb_ir_ptr(), *span);
+  pb_call_routine(ctx, "bestof_variant_clear", pb_ir_void(), {old}, span);
+  ir_value none = pb_null_ptr();
+  return ir_builder_emit_store(status, &ctx->builder, &address, &none, span);
+}
+
+}  // namespace
+
 ir_type pb_routine_result_type(const pb_routine* routine) {
   if (!routine->is_sub && is_float_kind(routine->return_type.kind)) return pb_ir_f64();
   return pb_ir_i64();
@@ -288,6 +310,8 @@ comp_status pb_routine_result(comp_status* status, pb_lower_ctx* ctx, const pb_v
     // The caller takes the text over: a RETURN of a literal or of a
     // variable (whose text the routine's end frees) hands over a copy.
     if (value != &slot_value && !pb_value_owns_text(value)) raw = pb_call_routine(ctx, "bestof_strdup", pb_ir_ptr(), {raw}, span);
+  } else if (!routine->is_sub && kind == PB_TYPE_VARIANT) {
+    KX_TRY(variant_result(status, ctx, value, value == &slot_value, span, &raw));
   } else if (!routine->is_sub && kind == PB_TYPE_CUR) {
     // A CUR result travels in its stored form, as a CUR parameter does.
     KX_TRY(pb_value_require_cur_ir(status, ctx, value, span ? *span : text_span{}, &raw));

@@ -392,8 +392,10 @@ TEST_F(PbExpr, UserCallsPassArgumentsByTheirParameters) {
   ASSERT_TRUE(
       comp_status_is_ok(load("FUNCTION F(a AS LONG, OPTIONAL b AS LONG, OPTIONAL c AS STRING) AS LONG\nEND FUNCTION\n"
                              "FUNCTION G(BYREF r AS LONG, OPT n AS LONG = 2 + 3) AS STRING\nEND FUNCTION\n"
-                             "SUB H(BYVAL s AS STRING)\nEND SUB\n"
-                             "DECLARE FUNCTION MessageBoxA LIB \"user32.dll\" (BYVAL h AS DWORD) AS LONG\n")));
+                             "FUNCTION H(BYVAL s AS STRING) AS LONG\nEND FUNCTION\n"
+                             "SUB Tick(BYVAL n AS LONG)\nEND SUB\n"
+                             "DECLARE FUNCTION MessageBoxA LIB \"user32.dll\" (BYVAL h AS DWORD) AS LONG\n"
+                             "DECLARE FUNCTION wsprintfA LIB \"user32.dll\" (BYVAL b AS DWORD, VARARG) AS LONG\n")));
   begin("F");
   ASSERT_TRUE(comp_status_is_ok(declare("DIM x AS LONG, s AS STRING")));
   pb_value out{};
@@ -404,17 +406,25 @@ TEST_F(PbExpr, UserCallsPassArgumentsByTheirParameters) {
   ASSERT_TRUE(comp_status_is_ok(eval("H(s)", &out)));
   ASSERT_TRUE(comp_status_is_ok(eval("MessageBoxA(0)", &out)));
   ASSERT_TRUE(comp_status_is_ok(eval("Unknown(1, 2)", &out)));
-  expect_error("F(1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17)", "too many PB call arguments");
+  ASSERT_TRUE(comp_status_is_ok(eval("wsprintfA(0, 1, 2)", &out)));  // VARARG takes more
+  expect_error("Unknown(1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17)", "too many PB call arguments");
   expect_error("F()", "missing argument in PB call");
   expect_error("G()", "missing argument in PB call");
+  expect_error("F(1, 2, \"c\", 4)", "extra argument in PB call");
+  expect_error("Tick(1) + 1", "a SUB has no value to use");
   finish();
   EXPECT_TRUE(comp_status_is_ok(verify_)) << str(verify_.message) << "\n" << ir_;
-  // The missing BYREF STRING gets a slot holding an empty literal.
-  EXPECT_NE(ir_.find("store v3,@.pb.str.0\n    call F,1,0,v3"), std::string::npos) << ir_;
+  // The missing BYREF STRING gets a slot holding a copy of an empty text,
+  // freed after the call with whatever the routine left there.
+  EXPECT_NE(ir_.find("call bestof_strdup,@.pb.str.0\n    store v4,v3\n    call F,1,0,v4\n    load -> 6 v4\n"
+                     "    call bestof_str_free,v6"),
+            std::string::npos)
+      << ir_;
   EXPECT_EQ(count_of("call G,"), 2u) << ir_;
-  EXPECT_EQ(count_of("call bestof_strdup"), 1u) << ir_;
+  EXPECT_EQ(count_of("call bestof_strdup"), 2u) << ir_;
   EXPECT_EQ(count_of("call __imp_MessageBoxA,0"), 1u) << ir_;
   EXPECT_EQ(count_of("call Unknown,1,2"), 1u) << ir_;
+  EXPECT_EQ(count_of("call __imp_wsprintfA,0,1,2"), 1u) << ir_;
 }
 
 TEST_F(PbExpr, TryEvalRecognisesThreeForms) {
