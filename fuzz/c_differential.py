@@ -9,7 +9,9 @@ differs, or that korvex refuses or that crashes, is kept under --keep (default
 build/c-differential) with the outputs. The programs are free of undefined
 behaviour: integer arithmetic is done in unsigned 64 bits and converted back,
 divisors are made odd, shift counts masked, loops bounded, and a floating
-value becomes an integer only through a clamping helper. They store through
+value becomes an integer only through a clamping helper, and a float that
+bytes written through a narrower pointer make a NaN is reset (NaN payloads
+are not portable). They store through
 pointers cast to narrower types (into every scalar width and into doubles),
 declare arrays in parenthesised declarators, compute with floats, and hold
 many values live in large functions that return from inside loops.
@@ -139,9 +141,14 @@ class Gen:
                 pt = self.pick(NARROW[size])
                 offset = rng.randrange(0, size // SIZES[pt])
                 val = "(%s)%s" % (pt, self.int_expr(ints)) if ints else "(%s)7" % pt
-                return ["*((%s *)&%s + %d) = %s;" % (pt, v, offset, val)]
+                store = ["*((%s *)&%s + %d) = %s;" % (pt, v, offset, val)]
+                # A NaN's payload is not portable (two NaN operands may give
+                # either one): a float made NaN by the bytes written is reset.
+                if v in floats:
+                    store.append("if (%s != %s) %s = 0;" % (v, v, v))
+                return store
             if r < 0.70:
-                v = self.pick(ints + floats)
+                v = self.pick(ints + floats) if not ints else self.pick(ints)
                 size = SIZES[types[v]]
                 if size == 1 or not ints:
                     return ["mix((u64)%s);" % (v if v in ints else "f2i(%s)" % v)]
