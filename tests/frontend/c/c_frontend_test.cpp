@@ -31,6 +31,19 @@ class CFrontend : public test::FrontendFixture {
     EXPECT_FALSE(comp_status_is_ok(&r.status)) << text;
     return r.messages.empty() ? std::string("<none>") : r.messages.front();
   }
+
+  // Each source, compiled afresh, fails with its expected first diagnostic.
+  struct refusal {
+    const char* source;
+    const char* expected;
+  };
+  void expect_first_errors(std::initializer_list<refusal> cases) {
+    for (const refusal& c : cases) {
+      TearDown();
+      SetUp();
+      EXPECT_EQ(first_error(c.source), c.expected) << c.source;
+    }
+  }
 };
 
 TEST_F(CFrontend, MainRoadFoldsConstantsIntoASlotAndReturn) {
@@ -498,11 +511,7 @@ TEST_F(CFrontend, ErrorsCarryLineAndColumn) {
 // offset are refused where they stand, naming the request: dropping them
 // would give records a layout other compilers do not.
 TEST_F(CFrontend, LayoutChangingAttributesAreRefused) {
-  struct layout_case {
-    const char* source;
-    const char* expected;
-  };
-  const layout_case cases[] = {
+  expect_first_errors({
       {"struct __attribute__((packed)) r { char t; int v; };", "1:8: unsupported C layout attribute 'packed'"},
       {"struct r { char t; int v; } __attribute__((__packed__));", "1:29: unsupported C layout attribute '__packed__'"},
       {"struct r { char t; int v __attribute__((aligned(16))); };", "1:26: unsupported C layout attribute 'aligned'"},
@@ -517,34 +526,20 @@ TEST_F(CFrontend, LayoutChangingAttributesAreRefused) {
       {"struct s { char c; _Alignas(double) int i; };", "1:41: unsupported C layout attribute '_Alignas(8)'"},
       {"int main(void) { _Alignas(32) double d = 0; return (int)d; }", "1:38: unsupported C layout attribute '_Alignas(32)'"},
       {"int n;\nint main(void) { _Alignas(n) int x = 0; return x; }", "2:18: unsupported C layout attribute '_Alignas(n)'"},
-  };
-  for (const layout_case& c : cases) {
-    TearDown();
-    SetUp();
-    EXPECT_EQ(first_error(c.source), c.expected) << c.source;
-  }
+  });
 }
 
 // Forms outside what is supported are refused at the construct with the
 // message of their kind: a function declarator in a block, brace elision
 // for a record element, and an undeclared name's address at file scope.
 TEST_F(CFrontend, UnsupportedFormsAreRefusedAtTheConstruct) {
-  struct refusal_case {
-    const char* source;
-    const char* expected;
-  };
-  const refusal_case cases[] = {
+  expect_first_errors({
       {"int main(void) { void f(void); return 0; }", "1:24: expected ';' after C local declaration"},
       {"int main(void) { int g(int), x; return 0; }", "1:23: expected ';' after C local declaration"},
       {"struct s { int a, b; };\nint main(void) { struct s v[2] = { 1, 2, 3, 4 }; return v[1].a; }",
        "2:36: aggregate element initializer requires braces"},
       {"int (*fp)(void) = &fprintf;", "1:20: unknown C identifier"},
-  };
-  for (const refusal_case& c : cases) {
-    TearDown();
-    SetUp();
-    EXPECT_EQ(first_error(c.source), c.expected) << c.source;
-  }
+  });
 }
 
 // Names that stay declared to the end of the unit (tags, typedef names,
