@@ -109,6 +109,29 @@ TEST(CListing, JumpTableAddressIsFormedOnceWhenARegisterIsFree) {
   for (const listing_case& c : cases) check(c);
 }
 
+// A ?: or an if/else choosing between two values already in registers is
+// a conditional move at -O2; arms that compute keep their branch.
+TEST(CListing, JoinsOfTwoRegistersAreConditionalMoves) {
+  const listing_case cases[] = {
+      {"min", "-O2", "long long f(long long a, long long b) { return a < b ? a : b; }\n", {"cmp rcx, rdx", "cmovge rcx, rdx"},
+       {"jl", "jge"}},
+      {"unsigned max", "-O2", "unsigned f(unsigned a, unsigned b) { return a >= b ? a : b; }\n", {"cmovb rcx, rdx"}, {}},
+      {"if and else", "-O2",
+       "long long f(long long a, long long b, long long c) { long long r; if (a > c) r = b; else r = c; return r * a; }\n",
+       {"cmp rcx, r8", "cmovle rdx, r8"}, {"jle", "jg"}},
+      {"two arms of copies", "-O2",
+       "long long f(long long a, long long b) {\n"
+       "  long long lo, hi;\n"
+       "  if (a < b) { lo = a; hi = b; } else { lo = b; hi = a; }\n"
+       "  return hi * 1000 + lo;\n"
+       "}\n",
+       {"cmovl R, rcx", "cmovge R, rdx", "cmovge rdx, rcx"}, {"jge", "jl "}},
+      {"arms that compute", "-O2", "int f(int a, int b, int c) { return a > b ? a - c : b + c; }\n", {}, {"cmov"}},
+      {"not at -O0", "-O0", "long long f(long long a, long long b) { return a < b ? a : b; }\n", {}, {"cmov"}},
+  };
+  for (const listing_case& c : cases) check(c);
+}
+
 // Loop headers start on a 16-byte boundary from -O2 on, and only there.
 TEST(CListing, LoopHeadersAreAlignedFromO2) {
   const char* loop = "long long f(const int *v, int n) {\n"
