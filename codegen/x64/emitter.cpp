@@ -620,6 +620,11 @@ bool emitter_encode_instruction(encoding* e, const machine_function* fn, const m
     case MACHINE_OP_JCC: ok = encode_branch_or_call(e, in, d); break;
     case MACHINE_OP_JTAB: ok = encode_jtab(e, fn, in, d); break;
     case MACHINE_OP_JTAB_ADDR: ok = encode_jtab_addr(e, fn, in, d); break;
+    case MACHINE_OP_CMOV:
+      ok = is_gpr(d) && is_gpr(s) ? put_instruction(e, fn, ops2(0, true, 0x0F, static_cast<u8>(0x40 + (in->cond & 15))),
+                                                    reg_code(d), s)
+                                  : fail(e, "cmov requires two registers");
+      break;
     case MACHINE_OP_CALL: ok = encode_call(e, fn, in, d); break;
     case MACHINE_OP_RET:
       put8(e, 0xC3);

@@ -167,7 +167,9 @@ enum x64_condition_code : u32 {
   /* names a register holding the table's address (MACHINE_JTAB_BASE) */                                    \
   X(JTAB,      "jtab",      nullptr,    nullptr,   3,    0,  FIRST,  NONE, NONE,      SCRATCH,    0, TABLE)  \
   /* dst, first, count: the address of the jump table a jtab of the same first and count goes through */   \
-  X(JTAB_ADDR, "jtab_addr", nullptr,    nullptr,   3,    1,  NONE,   NONE, NONE,      NONE,       0, NEXT)
+  X(JTAB_ADDR, "jtab_addr", nullptr,    nullptr,   3,    1,  NONE,   NONE, NONE,      NONE,       0, NEXT)  \
+  /* dst, src (registers): copies when the condition in cond holds; printed cmov + the suffix */           \
+  X(CMOV,      "cmov",      nullptr,    nullptr,   2,    1,  BOTH,   USE,  NONE,      NONE,       0, NEXT)
 
 enum machine_opcode : u32 {
 #define KORVEX_MACHINE_OPCODE_ENUM(op, ...) MACHINE_OP_##op,
@@ -180,7 +182,7 @@ inline constexpr u32 MACHINE_OP_COUNT = 0 KORVEX_MACHINE_OPCODES(KORVEX_MACHINE_
 #undef KORVEX_MACHINE_OPCODE_COUNT
 // Code numbers are fixed: they appear in dumps and tests.
 static_assert(MACHINE_OP_NOP == 26 && MACHINE_OP_MOVQ == 36 && MACHINE_OP_IMUL_WIDE == 38 && MACHINE_OP_JTAB == 39 &&
-              MACHINE_OP_JTAB_ADDR == 40);
+              MACHINE_OP_JTAB_ADDR == 40 && MACHINE_OP_CMOV == 41);
 
 // The `ops` column: any count, or no valid count at all.
 inline constexpr i32 MACHINE_OPERAND_COUNT_ANY = -1;

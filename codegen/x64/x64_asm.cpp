@@ -141,7 +141,7 @@ void x64_asm_print_jcc(FILE* out, const machine_function* function, const machin
 
 void x64_asm_print_setcc(FILE* out, const machine_function* function, const machine_instruction* instr) {
   if (!out || !instr) return;
-  std::fprintf(out, "    set%s", x64_condition_name(instr->cond & 15));
+  std::fprintf(out, "    %s%s", instr->opcode == MACHINE_OP_CMOV ? "cmov" : "set", x64_condition_name(instr->cond & 15));
   x64_asm_print_operands(out, function, instr);
 }
 
@@ -279,7 +279,8 @@ void x64_asm_print_instruction(FILE* out, const machine_function* function, cons
       if (x64_asm_print_narrow_transfer(out, function, instr)) return;
       break;
     case MACHINE_OP_JCC: x64_asm_print_jcc(out, function, instr); return;
-    case MACHINE_OP_SETCC: x64_asm_print_setcc(out, function, instr); return;
+    case MACHINE_OP_SETCC:
+    case MACHINE_OP_CMOV: x64_asm_print_setcc(out, function, instr); return;
     case MACHINE_OP_CQO: std::fputs("    cqo\n", out); return;
     case MACHINE_OP_NOP: std::fputs("    nop\n", out); return;
     case MACHINE_OP_RET:

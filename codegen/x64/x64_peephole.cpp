@@ -893,6 +893,7 @@ comp_status x64_peephole_optimize_function(comp_status* status, machine_function
   }
   order_blocks(function, index);
   fall_through_to_next(function);
+  peephole_conditional_moves(function);
   peephole_form_jump_tables_once(function);
   return comp_status_ok(status);
 }

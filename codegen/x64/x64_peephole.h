@@ -32,6 +32,11 @@ u32 peephole_lea_forms(machine_block* block);
 // (x64_jump_table_base.cpp). Returns the tables so placed.
 u32 peephole_form_jump_tables_once(machine_function* function);
 
+// A conditional jump over register copies, or to copies that jump straight
+// back, becomes cmovs (x64_peephole_cmov.cpp); runs on the final block
+// order. Returns the jumps replaced.
+u32 peephole_conditional_moves(machine_function* function);
+
 void peephole_remove_at(machine_block* block, u64 index);
 u32 peephole_fix_mem_to_mem(machine_block* block);
 bool op_matches_reg(const machine_operand* operand, u32 kind, u32 id);

@@ -109,6 +109,57 @@ TEST(CListing, JumpTableAddressIsFormedOnceWhenARegisterIsFree) {
   for (const listing_case& c : cases) check(c);
 }
 
+// A ?: or an if/else choosing between two values already in registers is
+// a conditional move at -O2; arms that compute keep their branch.
+TEST(CListing, JoinsOfTwoRegistersAreConditionalMoves) {
+  const listing_case cases[] = {
+      {"min", "-O2", "long long f(long long a, long long b) { return a < b ? a : b; }\n", {"cmp rcx, rdx", "cmovge rcx, rdx"},
+       {"jl", "jge"}},
+      {"unsigned max", "-O2", "unsigned f(unsigned a, unsigned b) { return a >= b ? a : b; }\n", {"cmovb rcx, rdx"}, {}},
+      {"if and else", "-O2",
+       "long long f(long long a, long long b, long long c) { long long r; if (a > c) r = b; else r = c; return r * a; }\n",
+       {"cmp rcx, r8", "cmovle rdx, r8"}, {"jle", "jg"}},
+      {"two arms of copies", "-O2",
+       "long long f(long long a, long long b) {\n"
+       "  long long lo, hi;\n"
+       "  if (a < b) { lo = a; hi = b; } else { lo = b; hi = a; }\n"
+       "  return hi * 1000 + lo;\n"
+       "}\n",
+       {"cmovl R, rcx", "cmovge R, rdx", "cmovge rdx, rcx"}, {"jge", "jl "}},
+      {"arms that compute", "-O2", "int f(int a, int b, int c) { return a > b ? a - c : b + c; }\n", {}, {"cmov"}},
+      {"not at -O0", "-O0", "long long f(long long a, long long b) { return a < b ? a : b; }\n", {}, {"cmov"}},
+  };
+  for (const listing_case& c : cases) check(c);
+}
+
+// Counters stepped in a loop and read whole only after it (`x++` widens,
+// adds and narrows back) are not extended in the loop, only where the sum
+// after it reads them.
+TEST(CListing, CountersAreExtendedWhereTheirUpperBitsAreRead) {
+  const listing_case c{"counters", "-O2",
+                       "long long f(const char *s, int n) {\n"
+                       "  int spaces = 0, dots = 0;\n"
+                       "  long commas = 0;\n"
+                       "  for (int i = 0; i < n; i++) {\n"
+                       "    if (s[i] == ' ') spaces++;\n"
+                       "    if (s[i] == '.') dots += 2;\n"
+                       "    if (s[i] == ',') commas--;\n"
+                       "  }\n"
+                       "  return (long long)spaces * 1000000 + dots * 1000 + commas;\n"
+                       "}\n",
+                       {"movsxd R, R"},
+                       {}};
+  check(c);
+  std::string text = listing_of(c);
+  size_t loop = text.find(".align 16"), exit = text.find("c_for_end_3:");
+  ASSERT_NE(loop, std::string::npos) << text;
+  ASSERT_NE(exit, std::string::npos) << text;
+  // The loop's own blocks: from its header to the exit block, and the
+  // blocks laid out after the function's return.
+  std::string in_loop = text.substr(loop, exit - loop) + text.substr(text.find("ret\n", exit));
+  EXPECT_EQ(in_loop.find("movsxd"), std::string::npos) << text;
+}
+
 // Loop headers start on a 16-byte boundary from -O2 on, and only there.
 TEST(CListing, LoopHeadersAreAlignedFromO2) {
   const char* loop = "long long f(const int *v, int n) {\n"

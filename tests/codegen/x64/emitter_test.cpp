@@ -243,6 +243,10 @@ std::vector<encoding_case> all_cases() {
       {MACHINE_OP_SETCC, {R(RAX)}, X64_CC_E, "sete al"},
       {MACHINE_OP_SETCC, {R(RSI)}, X64_CC_L, "setl sil"},
       {MACHINE_OP_SETCC, {R(R9)}, X64_CC_G, "setg r9b"},
+      // cmov: REX.W 0F 40+cc, the destination in ModRM.reg.
+      {MACHINE_OP_CMOV, {R(RAX), R(RCX)}, X64_CC_L, "cmovl rax, rcx"},
+      {MACHINE_OP_CMOV, {R(R12), R(RSI)}, X64_CC_AE, "cmovae r12, rsi"},
+      {MACHINE_OP_CMOV, {R(RDX), R(R15)}, X64_CC_NE, "cmovne rdx, r15"},
       {MACHINE_OP_SETCC, {R(RDI)}, X64_CC_B, "setb dil"},
       {MACHINE_OP_SETCC, {R(RBX)}, X64_CC_NP, "setnp bl"},
       // calls, stack and the rest

@@ -17,6 +17,28 @@ static long long mixed(int flag, int i, unsigned u) { return flag ? i : u; }
 static struct pair pick_pair(int x, struct pair p, struct pair q) { return x ? p : q; }
 static int nested(int x) { return x < 0 ? -1 : x == 0 ? 0 : x < 10 ? 1 : 2; }
 
+/* Two values chosen together: the order of the copies matters. */
+static long long sorted_pair(long long a, long long b) {
+  long long lo, hi;
+  if (a < b) { lo = a; hi = b; } else { lo = b; hi = a; }
+  return hi * 1000 + lo;
+}
+static unsigned long long umin3(unsigned long long a, unsigned long long b, unsigned long long c) {
+  unsigned long long m = a;
+  if (b < m) m = b;
+  if (c < m) m = c;
+  return m;
+}
+static long long running_max(const long long *v, int n) {
+  long long best = v[0], second = v[0];
+  for (int i = 1; i < n; i++) {
+    long long x = v[i];
+    second = x > best ? best : second;
+    best = x > best ? x : best;
+  }
+  return best * 10 + second;
+}
+
 static int fib(int n) { return n < 2 ? n : fib(n - 1) + fib(n - 2); }
 
 static int clamp_loop(const int *v, int n, int lo, int hi) {
@@ -57,6 +79,10 @@ int main(void) {
   printf("fib=%d\n", fib(20));
   printf("clamp=%d %d\n", clamp_loop(v, 12, -5, 40), clamp_loop(v, 12, 0, 0));
   printf("max=%d\n", max_loop(v, 12));
+  long long lv[6] = {-5, 9, 9, -20, 4000000000LL, 3};
+  printf("sorted=%lld %lld %lld\n", sorted_pair(3, 9), sorted_pair(9, 3), sorted_pair(-4, -4));
+  printf("umin3=%llu %llu %llu\n", umin3(5, 3, 4), umin3(18446744073709551615ULL, 7, 8), umin3(1, 2, 0));
+  printf("running_max=%lld %lld\n", running_max(lv, 6), running_max(lv, 3));
   int acc = 0;
   for (int i = -20; i < 20; i++) acc += (i & 4 ? i : -i) * (i < 0 ? 3 : 5);
   printf("acc=%d\n", acc);
