@@ -45,13 +45,15 @@ pb_value pb_var_value(pb_lower_ctx* ctx, pb_var* var, text_span span) {
   if (pb_type_kind_is_integer(var->type.kind)) {
     v.kind = PB_VALUE_INT;
     v.has_ir = 1;
+    // A BYTE, WORD or DWORD variable holds its value modulo its width,
+    // whichever statement wrote its slot.
     if (var->has_storage) {
       v.address = value_address(ctx, var, span);
       v.address_kind = var->type.kind;
-      v.ir = pb_load(ctx, v.address, pb_ir_i64(), span);
+      v.ir = pb_emit_wrap_to_kind(ctx, var->type.kind, pb_load(ctx, v.address, pb_ir_i64(), span), span);
     } else {
       v.is_int = var->is_int;
-      v.int_value = var->is_int ? var->int_value : 0;
+      v.int_value = var->is_int ? pb_wrap_to_kind(var->type.kind, var->int_value) : 0;
       v.ir = pb_i64_const(v.int_value);
     }
     return v;

@@ -530,6 +530,14 @@ u32 pb_global_type_byte_size(const pb_type* type);
 bool pb_type_kind_is_integer(u32 kind);
 // An integer kind or CUR (whose slot holds the amount times 10000).
 bool pb_type_is_intlike(const pb_type* type);
+// The bits an unsigned narrow kind keeps (BYTE 8, WORD 16, DWORD 32); 0 for
+// every other kind. A variable of one holds its value modulo 2^bits, as a
+// record field of the kind does.
+u32 pb_unsigned_kind_bits(u32 kind);
+// The value a variable of `kind` holds for `value`: cut to the kind's bits
+// for an unsigned narrow kind, else `value` itself (in IR, or folded).
+i64 pb_wrap_to_kind(u32 kind, i64 value);
+ir_value pb_emit_wrap_to_kind(pb_lower_ctx* ctx, u32 kind, const ir_value& value, text_span span);
 // The name without its type suffix (a view into `name`) and the suffix's type
 // (kind 0 when there is none). The arena is not used.
 string_view pb_strip_suffix(string_view name, pb_type* out_type, arena* unused = nullptr);

@@ -25,7 +25,7 @@ comp_status store_i64_into(comp_status* status, pb_lower_ctx* ctx, pb_var* var, 
     v.ir = *value;
     return pb_store_scalar(status, ctx, var, &v, span);
   }
-  ir_value stored = *value;
+  ir_value stored = pb_emit_wrap_to_kind(ctx, var->type.kind, *value, *span);
   if (is_float_kind(var->type.kind)) {
     ir_type f64 = pb_ir_f64();
     ir_builder_emit_cast(&stored, &ctx->builder, value, &f64, span);
