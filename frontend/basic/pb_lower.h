@@ -410,6 +410,10 @@ comp_status pb_lower_incr_decr(comp_status* status, pb_lower_ctx* ctx, const str
                                const text_span* span);
 comp_status pb_lower_swap(comp_status* status, pb_lower_ctx* ctx, const string_view* operands,
                           const text_span* span);
+// SHIFT LEFT|RIGHT and ROTATE LEFT|RIGHT of an integer variable, element or
+// field by a count.
+comp_status pb_lower_shift_rotate(comp_status* status, pb_lower_ctx* ctx, const string_view* line,
+                                  const text_span* span);
 
 // Statements the dispatcher lowers inline. Each takes the whole trimmed line.
 // The MID$ assignment form and the hook metastatements set `taken` when the
