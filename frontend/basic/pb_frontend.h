@@ -978,6 +978,20 @@ comp_status pb_emit_runtime_string_call(comp_status* status, pb_lower_ctx* ctx, 
                                         const ir_value* args, u64 count, const text_span* span, pb_value* result);
 comp_status pb_emit_string_free_value(comp_status* status, pb_lower_ctx* ctx, const ir_value* value,
                                       text_span span);
+// A fresh text or VARIANT that an expression holds while it evaluates more
+// of itself (a left operand, an earlier argument) is noted in the routine's
+// pending slots, so that an error raised meanwhile frees it; the hold ends,
+// in reverse order, once the value is used. 0 when nothing was noted.
+u32 pb_pending_hold(pb_lower_ctx* ctx, const pb_value& value, text_span span);
+void pb_pending_end(pb_lower_ctx* ctx, u32 hold, text_span span);
+// Whether the end of a routine releases something that the variable owns:
+// its text, VARIANT, container, the texts of its record or array, or its
+// dynamic array's block.
+bool pb_var_owns_releasable(pb_lower_ctx* ctx, const pb_var* var);
+// The release of the routine's variables its end makes (pb_emit_string_var_
+// cleanup), for a routine an error leaves: a FUNCTION's result is released
+// too, since no caller takes it.
+comp_status pb_emit_unwind_var_cleanup(comp_status* status, pb_lower_ctx* ctx, text_span span);
 comp_status pb_emit_string_free_value(comp_status* status, pb_lower_ctx* ctx, const ir_value* value,
                                       const text_span* span);
 bool pb_var_is_param(pb_lower_ctx* ctx, const pb_var* var);
