@@ -45,13 +45,15 @@ pb_value pb_var_value(pb_lower_ctx* ctx, pb_var* var, text_span span) {
   if (pb_type_kind_is_integer(var->type.kind)) {
     v.kind = PB_VALUE_INT;
     v.has_ir = 1;
+    // A BYTE, WORD or DWORD variable holds its value modulo its width,
+    // whichever statement wrote its slot.
     if (var->has_storage) {
       v.address = value_address(ctx, var, span);
       v.address_kind = var->type.kind;
-      v.ir = pb_load(ctx, v.address, pb_ir_i64(), span);
+      v.ir = pb_emit_wrap_to_kind(ctx, var->type.kind, pb_load(ctx, v.address, pb_ir_i64(), span), span);
     } else {
       v.is_int = var->is_int;
-      v.int_value = var->is_int ? var->int_value : 0;
+      v.int_value = var->is_int ? pb_wrap_to_kind(var->type.kind, var->int_value) : 0;
       v.ir = pb_i64_const(v.int_value);
     }
     return v;
@@ -562,16 +564,51 @@ bool param_is_owned(pb_lower_ctx* ctx, const pb_param* param, const pb_var* var)
 
 }  // namespace
 
-comp_status pb_emit_string_var_cleanup(comp_status* status, pb_lower_ctx* ctx, text_span span) {
-  if (!ctx) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pb_emit_string_var_cleanup");
+namespace {
+
+comp_status release_vars(comp_status* status, pb_lower_ctx* ctx, text_span span, bool keep_result) {
   for (u64 i = 0; i < ctx->vars.count; ++i) {
     const pb_var* var = vector_get<pb_var>(&ctx->vars, i);
     if (!var->has_storage || var->by_reference) continue;
     if (const pb_param* param = param_of(ctx, var); param && !param_is_owned(ctx, param, var)) continue;
-    if (ctx->routine && !ctx->routine->is_sub && sv_equal(var->name, ctx->routine->name)) continue;
+    if (keep_result && ctx->routine && !ctx->routine->is_sub && sv_equal(var->name, ctx->routine->name)) continue;
     KX_TRY(release_one(status, ctx, var, span));
   }
   return comp_status_ok(status);
+}
+
+}  // namespace
+
+comp_status pb_emit_string_var_cleanup(comp_status* status, pb_lower_ctx* ctx, text_span span) {
+  if (!ctx) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pb_emit_string_var_cleanup");
+  return release_vars(status, ctx, span, true);
+}
+
+comp_status pb_emit_unwind_var_cleanup(comp_status* status, pb_lower_ctx* ctx, text_span span) {
+  if (!ctx) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pb_emit_unwind_var_cleanup");
+  return release_vars(status, ctx, span, false);
+}
+
+bool pb_var_owns_releasable(pb_lower_ctx* ctx, const pb_var* var) {
+  auto is_text = [](u32 kind) { return kind == PB_TYPE_STRING || kind == PB_TYPE_WSTRING; };
+  switch (var->type.kind) {
+    case PB_TYPE_STRING:
+    case PB_TYPE_WSTRING:
+    case PB_TYPE_VARIANT:
+    case PB_TYPE_CONTAINER:
+      return true;
+    case PB_TYPE_UDT: {
+      pb_udt* udt = pb_find_struct(ctx->fe, var->type.name);
+      for (u64 i = 0; udt && i < udt->fields.count; ++i)
+        if (is_text(vector_get<pb_udt_field>(&udt->fields, i)->type.kind)) return true;
+      return false;
+    }
+    case PB_TYPE_ARRAY:
+      return var->is_dynamic_array || (var->type.element && (is_text(var->type.element->kind) ||
+                                                             var->type.element->kind == PB_TYPE_VARIANT));
+    default:
+      return false;
+  }
 }
 
 comp_status pb_emit_console_cstr_literal(comp_status* status, pb_lower_ctx* ctx, string_view text, text_span span) {

@@ -717,6 +717,31 @@ const char* token_start(const pb_expr_lexer* lx) {
   return lx->token.text.data;
 }
 
+// The fresh values an expression holds while it evaluates more of itself,
+// noted as pending (pb_pending_hold) until they are used: the notes end, in
+// reverse order, when this goes out of scope.
+class pending_notes {
+ public:
+  pending_notes(pb_lower_ctx* ctx, text_span span) : ctx_(ctx), span_(span) {}
+  ~pending_notes() { end(); }
+  pending_notes(const pending_notes&) = delete;
+  pending_notes& operator=(const pending_notes&) = delete;
+  void hold(const pb_value& value) {
+    if (u32 h = pb_pending_hold(ctx_, value, span_)) holds_.push_back(h);
+  }
+  void end() {
+    while (!holds_.empty()) {
+      pb_pending_end(ctx_, holds_.back(), span_);
+      holds_.pop_back();
+    }
+  }
+
+ private:
+  pb_lower_ctx* ctx_;
+  text_span span_;
+  std::vector<u32> holds_;
+};
+
 // The argument list after '(' (see pb_parse_argument_list); `places`, when
 // given, receives the text of each argument.
 comp_status parse_arguments(comp_status* status, pb_expr_lexer* lx, vector* out, std::vector<string_view>* places) {
@@ -726,12 +751,15 @@ comp_status parse_arguments(comp_status* status, pb_expr_lexer* lx, vector* out,
     pb_expr_next(lx);
     return comp_status_ok(status);
   }
+  // An argument made fresh is pending while the later ones are evaluated.
+  pending_notes pending(lx->ctx, lx->span);
   while (true) {
     if (lx->token.kind == PB_TOK_END) return report(status, lx, "unterminated PB argument list");
     const char* start = token_start(lx);
     pb_value v{};
     KX_TRY(pb_parse_expression(status, lx, &v));
     KX_TRY(vector_push(status, out, &v));
+    pending.hold(v);
     const char* end = token_start(lx);
     if (places) places->push_back(start && end >= start ? pb_trim(string_view{start, static_cast<u64>(end - start)})
                                                         : string_view{});
@@ -1821,7 +1849,12 @@ comp_status parse_level(comp_status* status, pb_expr_lexer* lx, pb_value* out, l
     u32 op = lx->token.kind;
     pb_expr_next(lx);
     pb_value right{};
-    KX_TRY(next(status, lx, &right));
+    {
+      // A fresh left side is pending while the right side is evaluated.
+      pending_notes pending(lx->ctx, lx->span);
+      pending.hold(*out);
+      KX_TRY(next(status, lx, &right));
+    }
     if ((op == PB_TOK_PLUS || op == PB_TOK_AMP) && (joining || is_constant_text(*out)) && is_constant_text(right)) {
       if (!joining) joined.assign(out->text.data ? out->text.data : "", out->text.length);
       joining = true;

@@ -531,6 +531,14 @@ u32 pb_global_type_byte_size(const pb_type* type);
 bool pb_type_kind_is_integer(u32 kind);
 // An integer kind or CUR (whose slot holds the amount times 10000).
 bool pb_type_is_intlike(const pb_type* type);
+// The bits an unsigned narrow kind keeps (BYTE 8, WORD 16, DWORD 32); 0 for
+// every other kind. A variable of one holds its value modulo 2^bits, as a
+// record field of the kind does.
+u32 pb_unsigned_kind_bits(u32 kind);
+// The value a variable of `kind` holds for `value`: cut to the kind's bits
+// for an unsigned narrow kind, else `value` itself (in IR, or folded).
+i64 pb_wrap_to_kind(u32 kind, i64 value);
+ir_value pb_emit_wrap_to_kind(pb_lower_ctx* ctx, u32 kind, const ir_value& value, text_span span);
 // The name without its type suffix (a view into `name`) and the suffix's type
 // (kind 0 when there is none). The arena is not used.
 string_view pb_strip_suffix(string_view name, pb_type* out_type, arena* unused = nullptr);
@@ -994,6 +1002,20 @@ comp_status pb_emit_runtime_string_call(comp_status* status, pb_lower_ctx* ctx, 
                                         const ir_value* args, u64 count, const text_span* span, pb_value* result);
 comp_status pb_emit_string_free_value(comp_status* status, pb_lower_ctx* ctx, const ir_value* value,
                                       text_span span);
+// A fresh text or VARIANT that an expression holds while it evaluates more
+// of itself (a left operand, an earlier argument) is noted in the routine's
+// pending slots, so that an error raised meanwhile frees it; the hold ends,
+// in reverse order, once the value is used. 0 when nothing was noted.
+u32 pb_pending_hold(pb_lower_ctx* ctx, const pb_value& value, text_span span);
+void pb_pending_end(pb_lower_ctx* ctx, u32 hold, text_span span);
+// Whether the end of a routine releases something that the variable owns:
+// its text, VARIANT, container, the texts of its record or array, or its
+// dynamic array's block.
+bool pb_var_owns_releasable(pb_lower_ctx* ctx, const pb_var* var);
+// The release of the routine's variables its end makes (pb_emit_string_var_
+// cleanup), for a routine an error leaves: a FUNCTION's result is released
+// too, since no caller takes it.
+comp_status pb_emit_unwind_var_cleanup(comp_status* status, pb_lower_ctx* ctx, text_span span);
 comp_status pb_emit_string_free_value(comp_status* status, pb_lower_ctx* ctx, const ir_value* value,
                                       const text_span* span);
 bool pb_var_is_param(pb_lower_ctx* ctx, const pb_var* var);

@@ -469,7 +469,7 @@ comp_status finish_routine(comp_status* status, pb_lower_ctx* ctx) {
     KX_TRY(pb_emit_error_unwind(status, ctx, span));
     KX_TRY(ir_builder_emit_return(status, b, 1, &result, span));
   }
-  return comp_status_ok(status);
+  return pb_finish_unwind(status, ctx, span);
 }
 
 }  // namespace

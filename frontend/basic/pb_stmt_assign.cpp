@@ -25,7 +25,7 @@ comp_status store_i64_into(comp_status* status, pb_lower_ctx* ctx, pb_var* var, 
     v.ir = *value;
     return pb_store_scalar(status, ctx, var, &v, span);
   }
-  ir_value stored = *value;
+  ir_value stored = pb_emit_wrap_to_kind(ctx, var->type.kind, *value, *span);
   if (is_float_kind(var->type.kind)) {
     ir_type f64 = pb_ir_f64();
     ir_builder_emit_cast(&stored, &ctx->builder, value, &f64, span);
@@ -463,6 +463,85 @@ comp_status pb_lower_swap(comp_status* status, pb_lower_ctx* ctx, const string_v
   if ((is_number_kind(ka) && is_number_kind(kb)) || (is_text_kind(ka) && is_text_kind(kb)))
     return swap_by_stores(status, ctx, first, second, span);
   return pb_diag_fn(status, ctx, span, "SWAP: variables of these types cannot be exchanged");
+}
+
+namespace {
+
+// Rotates `value` (held in `bits` bits, 8 to 32) left by `places` modulo
+// the width: the bits leaving at the top come back at the bottom.
+ir_value emit_narrow_rotate(pb_lower_ctx* ctx, const ir_value& value, const ir_value& places, u32 bits,
+                            const text_span* span) {
+  ir_type i64 = pb_ir_i64();
+  auto binary = [&](u32 opcode, const ir_value& a, const ir_value& b) {
+    ir_value v{};
+    ir_builder_emit_binary(&v, &ctx->builder, opcode, &i64, &a, &b, span);
+    return v;
+  };
+  ir_value n = binary(IR_OP_AND, places, pb_i64_const(bits - 1));
+  // The value is below 2^bits, so the right shift by bits - n (1 to bits)
+  // brings in zeros.
+  ir_value up = binary(IR_OP_SHL, value, n);
+  ir_value down = binary(IR_OP_SHR, value, binary(IR_OP_SUB, pb_i64_const(bits), n));
+  return binary(IR_OP_OR, up, down);
+}
+
+}  // namespace
+
+// SHIFT LEFT|RIGHT place, count and ROTATE LEFT|RIGHT place, count. The
+// place (a variable, an array element or a record field of an integer
+// kind) is shifted as SHL and SHR shift (by the count AND 63), or rotated
+// in its kind's width (8, 16, 32 or 64 bits) as ROTATE does, and written
+// back by its own store rules, so a BYTE keeps its low 8 bits.
+comp_status pb_lower_shift_rotate(comp_status* status, pb_lower_ctx* ctx, const string_view* line,
+                                  const text_span* span) {
+  bool rotate = pb_starts_with_keyword(*line, "ROTATE");
+  const char* word = rotate ? "ROTATE" : "SHIFT";
+  string_view rest = pb_after_keyword(*line, word);
+  bool left = pb_starts_with_keyword(rest, "LEFT");
+  if (!left && !pb_starts_with_keyword(rest, "RIGHT"))
+    return pb_diag_fn(status, ctx, span, rotate ? "ROTATE needs LEFT or RIGHT" : "SHIFT needs LEFT or RIGHT");
+  string_view place{}, count_text{};
+  if (!split_pair(pb_after_keyword(rest, left ? "LEFT" : "RIGHT"), &place, &count_text) || place.length == 0 ||
+      count_text.length == 0)
+    return pb_diag_fn(status, ctx, span, rotate ? "ROTATE needs a variable and a count" : "SHIFT needs a variable and a count");
+  pb_value current{}, count{};
+  KX_TRY(pb_eval_expr(status, ctx, &place, span, &current));
+  u32 kind = current.address_kind;
+  bool integer_place = current.kind == PB_VALUE_INT && !current.is_variant && !current.is_pointer &&
+                       !current.is_udt_address && (kind == PB_TYPE_INVALID || pb_type_kind_is_integer(kind));
+  if (!integer_place) return pb_diag_fn(status, ctx, span, rotate ? "ROTATE needs an integer variable" : "SHIFT needs an integer variable");
+  KX_TRY(pb_eval_expr(status, ctx, &count_text, span, &count));
+  ir_value x{}, n{};
+  KX_TRY(pb_value_require_int_ir(status, ctx, &current, span, &x));
+  KX_TRY(pb_value_require_int_ir(status, ctx, &count, span, &n));
+  x = pb_as_i64(ctx, &x, span);
+  n = pb_as_i64(ctx, &n, span);
+  ir_type i64 = pb_ir_i64();
+  ir_value zero = pb_i64_const(0);
+  ir_value result{};
+  u32 bits = pb_unsigned_kind_bits(kind);
+  if (!rotate) {
+    // SHL and SHR take the count AND 63.
+    ir_value places{};
+    ir_value mask = pb_i64_const(63);
+    ir_builder_emit_binary(&places, &ctx->builder, IR_OP_AND, &i64, &n, &mask, span);
+    ir_builder_emit_binary(&result, &ctx->builder, left ? IR_OP_SHL : IR_OP_SHR, &i64, &x, &places, span);
+  } else {
+    // Rotating right by n is rotating left by -n, modulo the width.
+    if (!left) ir_builder_emit_binary(&n, &ctx->builder, IR_OP_SUB, &i64, &zero, &n, span);
+    if (bits != 0) {
+      result = emit_narrow_rotate(ctx, x, n, bits, span);
+    } else {
+      ir_value args[2] = {x, n};
+      string_view callee = sv("bestof_rotate");
+      ir_builder_emit_call(&result, &ctx->builder, &callee, &i64, args, 2, span);
+    }
+  }
+  pb_value shifted{};
+  shifted.kind = PB_VALUE_INT;
+  shifted.has_ir = 1;
+  shifted.ir = result;
+  return pb_assign_lhs(status, ctx, &place, &shifted, span);
 }
 
 }  // namespace korvex

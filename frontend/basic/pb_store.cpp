@@ -202,7 +202,8 @@ comp_status pb_store_scalar(comp_status* status, pb_lower_ctx* ctx, pb_var* targ
     if (!comp_status_is_ok(cur ? pb_value_require_cur_ir(status, ctx, value, where, &v)
                                : pb_value_require_int_ir(status, ctx, value, where, &v)))
       return *status;
-    v = e.to_i64(v);
+    // A BYTE, WORD or DWORD keeps the value modulo its width.
+    v = pb_emit_wrap_to_kind(ctx, type.kind, e.to_i64(v), where);
     if (target->is_global) {
       ir_value global{};
       ir_type i64t = pb_ir_i64();
@@ -215,6 +216,7 @@ comp_status pb_store_scalar(comp_status* status, pb_lower_ctx* ctx, pb_var* targ
     // constant of the store carries.
     if (cur) target->is_int = 0;
     else set_known_int(target, value);
+    target->int_value = pb_wrap_to_kind(type.kind, target->int_value);
     return comp_status_ok(status);
   }
 
