@@ -284,16 +284,33 @@ void emit_realloc(rt_code* c) {
   rt_emit_ret(c);
 }
 
-// _strdup(s): a copy on the process heap, like bestof_strdup; null for a
-// null s.
+// _strdup(s): a copy of s up to and with its NUL in a block of the process
+// heap, which free and realloc take; null for a null s or when the heap
+// fails. Not bestof_strdup: the BASIC run time replaces that routine with
+// one whose texts lie inside a block of their own layout.
 void emit_c_strdup(rt_code* c) {
   rt_label have_text = rt_emit_new_label(c);
+  rt_label done = rt_emit_new_label(c);
   rt_emit_test(c, RT_RCX);
   rt_emit_jcc(c, RT_CC_NE, have_text);
   rt_emit_zero(c, RT_RAX);
   rt_emit_ret(c);
   rt_emit_bind(c, have_text);
-  rt_emit_jmp_sym(c, "bestof_strdup");
+  const rt_reg saved[] = {RT_RBX, RT_RSI};
+  rt_frame frame = enter(c, saved, 0);
+  rt_emit_mov_rr(c, RT_RSI, RT_RCX);          // source
+  rt_emit_call_sym(c, "strlen");
+  rt_emit_lea(c, RT_RBX, rt_m(RT_RAX, 1));    // its bytes and the NUL
+  emit_heap_alloc(c, RT_RBX);
+  rt_emit_test(c, RT_RAX);
+  rt_emit_jcc(c, RT_CC_E, done);
+  rt_emit_mov_rr(c, RT_RCX, RT_RAX);
+  rt_emit_mov_rr(c, RT_RDX, RT_RSI);
+  rt_emit_mov_rr(c, RT_R8, RT_RBX);
+  rt_emit_call_sym(c, "memcpy");              // gives back the copy
+  rt_emit_bind(c, done);
+  leave(c, frame);
+  rt_emit_ret(c);
 }
 
 // free(p) and bestof_str_free(p): null ignored, else HeapFree(GetProcessHeap(), 0, p).
