@@ -24,9 +24,8 @@ void* bestof__rt_realloc(void* block, u64 bytes) {
  *   TEXT_RULE_HEADER_MAGIC (text_rules.h); it is never freed.
  * - A heap text, made here, is one heap block: the distance from the
  *   block's start to the text, its capacity (the bytes it can hold without
- *   growing, the NUL not counted), its length and the length XOR
- *   RT_HEAP_TEXT_MAGIC XOR its own address; then the bytes and a NUL. The
- *   address in the check keeps a copied or stale header from passing.
+ *   growing, the NUL not counted), its length and its check word
+ *   (text_rules.h); then the bytes and a NUL.
  *
  * A text still ends with a NUL after its bytes, so STRPTR and outside code
  * read it as a C string. A text without a header (a STRINGZ buffer, a text
@@ -36,8 +35,7 @@ void* bestof__rt_realloc(void* block, u64 bytes) {
  * placed at 16 past a 32-byte boundary, and a heap text never starts in the
  * first 16 bytes of a page (the block has 16 spare bytes to move it by). */
 
-#define RT_HEAP_TEXT_MAGIC 0x3C7A91E5D24B086FULL
-#define RT_HEAP_TEXT_HEAD 32u  /* offset, capacity, length, check */
+#define RT_HEAP_TEXT_HEAD TEXT_RULE_HEAP_HEADER_SIZE /* offset, capacity, length, check */
 #define RT_HEAP_TEXT_SPARE 16u /* room to move the text off a page's start */
 /* The longest text: far beyond any heap, and small enough that the block
  * size never wraps. */
@@ -54,7 +52,7 @@ static int rt_text_header_in_page(const char* text) {
   return ((u64)text & TEXT_RULE_PAGE_MASK) >= TEXT_RULE_HEADER_SIZE;
 }
 
-static u64 rt_heap_text_check(const char* text, u64 length) { return length ^ RT_HEAP_TEXT_MAGIC ^ (u64)text; }
+static u64 rt_heap_text_check(const char* text, u64 length) { return text_rule_heap_check(length, (u64)text); }
 
 /* The header of a heap text made here; null for any other text. */
 static rt_heap_text* rt_heap_text_of(const char* text) {

@@ -40,6 +40,21 @@ typedef unsigned long long tr_u64;
 
 static inline tr_u64 text_rule_header_check(tr_u64 length) { return length ^ TEXT_RULE_HEADER_MAGIC; }
 
+/* ---- the header of a heap text ----
+ *
+ * A text the run time makes lies in a heap block of its own, 32 or 48 bytes
+ * past the block's start. The 32 bytes just before its first byte hold the
+ * distance from the block's start, the capacity, the length, and the
+ * length XOR TEXT_RULE_HEAP_MAGIC XOR the text's own address (so a copied
+ * or stale header does not pass). The run time (rt_common.c) and the
+ * generated free, which takes such a text too, read it by these names. */
+#define TEXT_RULE_HEAP_MAGIC 0x3C7A91E5D24B086FULL
+#define TEXT_RULE_HEAP_HEADER_SIZE 32u
+
+static inline tr_u64 text_rule_heap_check(tr_u64 length, tr_u64 address) {
+  return length ^ TEXT_RULE_HEAP_MAGIC ^ address;
+}
+
 /* ---- helpers ---- */
 
 /* Offset of a 1-based start: p - 1 when p > 1, else 0. */
