@@ -264,13 +264,15 @@ comp_status pb_array_access_begin(comp_status* status, pb_lower_ctx* ctx, pb_var
     limit = as_unsigned(ctx, bounds.count, span);
   else
     ir_builder_emit_binary(&limit, &ctx->builder, IR_OP_SUB, &u64t, &bounds.count, &bounds.lower, &span);
-  ir_value inside{};
-  ir_builder_emit_cmp(&inside, &ctx->builder, IR_OP_CMP_LT, &place, &limit, &span);
+  // The branch names the outside block first, so the element's own path is
+  // the one the code falls through on and the error path stays aside.
+  ir_value outside{};
+  ir_builder_emit_cmp(&outside, &ctx->builder, IR_OP_CMP_GE, &place, &limit, &span);
   ir_basic_block* in_bounds = pb_new_block(ctx, "pb_subscript_in");
   out->outside = pb_new_block(ctx, "pb_subscript_out");
   out->join = pb_new_block(ctx, "pb_subscript_join");
   if (!in_bounds || !out->outside || !out->join) return comp_status_fail(status, STATUS_NO_MEMORY, "PB array blocks");
-  KX_TRY(ir_builder_emit_cond_branch(status, &ctx->builder, &inside, in_bounds, out->outside, &span));
+  KX_TRY(ir_builder_emit_cond_branch(status, &ctx->builder, &outside, out->outside, in_bounds, &span));
   // Outside: the error goes to the armed handler; without one the access
   // is skipped (or reaches the routine's own stand-in cell).
   ir_builder_set_block(&ctx->builder, out->outside);
