@@ -95,20 +95,10 @@ comp_status store_field(comp_status* status, pb_lower_ctx* ctx, const ir_value& 
                                                      : pb_value_require_int_ir(status, ctx, value, span, &v)))
     return *status;
   v = as_i64(ctx, v, span);
-  u32 bits = 64;
-  switch (f->type.kind) {
-    case PB_TYPE_BYTE:
-    case PB_TYPE_BOOL: bits = 8; break;
-    case PB_TYPE_WORD: bits = 16; break;
-    case PB_TYPE_DWORD:
-    case PB_TYPE_INTEGER:
-    case PB_TYPE_LONG: bits = 32; break;
-    default: break;
-  }
-  if (bits < 64) {
-    ir_type narrow_type = ir_type_make(bits == 8 ? IR_TYPE_I8 : bits == 16 ? IR_TYPE_I16 : IR_TYPE_I32, bits, 1);
+  ir_type width = pb_memory_int_type(&f->type);
+  if (width.kind != IR_TYPE_I64) {
     ir_value narrow{};
-    ir_builder_emit_cast(&narrow, &ctx->builder, &v, &narrow_type, &span);
+    ir_builder_emit_cast(&narrow, &ctx->builder, &v, &width, &span);
     v = narrow;
   }
   if (!comp_status_is_ok(ir_builder_emit_store(&s, &ctx->builder, &address, &v, &span)))

@@ -760,14 +760,11 @@ pb_value read_field_value(pb_expr_lexer* lx, const ir_value& address, const pb_t
       return float_ir_value(emit_load(lx, address, pb_ir_f64()));
     case PB_TYPE_BYTE:
     case PB_TYPE_BOOL:
-      return int_ir_value(as_i64(lx, emit_load(lx, address, ir_type_make(IR_TYPE_I8, 8, 0))));
     case PB_TYPE_WORD:
-      return int_ir_value(as_i64(lx, emit_load(lx, address, ir_type_make(IR_TYPE_I16, 16, 0))));
     case PB_TYPE_DWORD:
-      return int_ir_value(as_i64(lx, emit_load(lx, address, ir_type_make(IR_TYPE_I32, 32, 0))));
     case PB_TYPE_INTEGER:
     case PB_TYPE_LONG:
-      return int_ir_value(as_i64(lx, emit_load(lx, address, ir_type_i32())));
+      return int_ir_value(as_i64(lx, emit_load(lx, address, pb_memory_int_type(&type))));
     case PB_TYPE_CUR:
       return pb_cur_value(lx->ctx, emit_load(lx, address, pb_ir_i64()), lx->span);
     default:

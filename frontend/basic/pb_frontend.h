@@ -510,6 +510,10 @@ void pb_type_string(pb_type* out);
 pb_type pb_type_from_kind(u32 kind);
 ir_type pb_ir_from_pb_kind(u32 kind);
 u64 pb_type_byte_size(const pb_type* type);
+// The IR type an integer-like value of this type has in memory outside a
+// variable's slot (a record field): its width from pb_type_byte_size,
+// narrow widths unsigned, 8 bytes a plain i64.
+ir_type pb_memory_int_type(const pb_type* type);
 // What SIZEOF gives for a type: a TYPE or UNION record's size, else the
 // storage size.
 u64 pb_sizeof_type(pb_frontend* fe, const pb_type* type);
