@@ -728,14 +728,24 @@ comp_status container_method(comp_status* status, pb_expr_lexer* lx, pb_var* var
 }
 
 // A field is read with the width and kind it is stored with: narrow
-// integers zero- or sign-extended to i64, SINGLE widened to f64.
+// integers zero-extended to i64, SINGLE widened to f64.
 pb_value read_field_value(pb_expr_lexer* lx, const ir_value& address, const pb_type& type) {
   switch (type.kind) {
-    case PB_TYPE_STRINGZ:
+    case PB_TYPE_STRINGZ: {
+      // A buffer field gives its text up to its first zero byte, within its
+      // size: a full buffer (GET # fills every byte) ends at its last byte.
+      pb_value v{};
+      v.kind = PB_VALUE_STRING;
+      v.has_ir = 1;
+      v.owned = 1;
+      ir_value args[2] = {address, const_i64(static_cast<i64>(pb_type_byte_size(&type)))};
+      v.ir = emit_call(lx, sv("bestof_strz_n"), pb_ir_ptr(), args, 2);
+      return v;
+    }
     case PB_TYPE_WSTRINGZ: {
       // A buffer field is its own text.
       pb_value v{};
-      v.kind = type.kind == PB_TYPE_WSTRINGZ ? PB_VALUE_WSTRING : PB_VALUE_STRING;
+      v.kind = PB_VALUE_WSTRING;
       v.has_ir = 1;
       v.ir = address;
       return v;
