@@ -170,7 +170,8 @@ comp_status parse_varptr(comp_status* status, pb_expr_lexer* lx, pb_value* out) 
       // An element outside the array has no address: 0, after error 9.
       pb_array_access access{};
       ir_value address{}, none = null_ptr();
-      KX_TRY(pb_array_access_begin(status, ctx, var, &index, lx->span, false, &access));
+      pb_subscripts subscripts = pb_subscripts_of(index);
+      KX_TRY(pb_array_access_begin(status, ctx, var, &subscripts, lx->span, false, &access));
       KX_TRY(pb_array_access_end(status, ctx, &access, &none, lx->span, &address));
       *out = int_ir_value(address);
     } else if (var && var->has_storage) {
@@ -213,12 +214,20 @@ comp_status parse_array_element(comp_status* status, pb_expr_lexer* lx, pb_var* 
     *out = pb_value_pointer_const(var->name, 0);
     return comp_status_ok(status);
   }
-  pb_value index{};
-  KX_TRY(pb_parse_expression(status, lx, &index));
+  pb_subscripts subscripts{};
+  while (true) {
+    if (subscripts.count == PB_ARRAY_MAX_DIMENSIONS) return report(status, lx, "too many array subscripts");
+    KX_TRY(pb_parse_expression(status, lx, &subscripts.values[subscripts.count]));
+    ++subscripts.count;
+    if (lx->token.kind != PB_TOK_COMMA) break;
+    pb_expr_next(lx);
+  }
   if (lx->token.kind != PB_TOK_RPAREN) return report(status, lx, "array expression missing ')'");
   pb_expr_next(lx);
+  const pb_value& index = subscripts.values[0];
   if (!var->is_dynamic_array && !var->has_storage) {
-    if (!is_int_const(index)) return report(status, lx, "array index must be constant in V7 bootstrap");
+    if (subscripts.count != 1 || !is_int_const(index))
+      return report(status, lx, "array index must be constant in V7 bootstrap");
     pb_const_cell* cell = pb_array_cell(var, index.int_value);
     if (!cell || !cell->known) return report(status, lx, "array element is out of range or not constant");
     *out = pb_value_int_const(cell->value);
@@ -226,7 +235,7 @@ comp_status parse_array_element(comp_status* status, pb_expr_lexer* lx, pb_var* 
   }
   // The element is what the load reads: the cells of an array with storage
   // are not kept up to date by the stores into it.
-  return pb_array_read(status, ctx, var, &index, lx->span, out);
+  return pb_array_read(status, ctx, var, &subscripts, lx->span, out);
 }
 
 comp_status parse_deref(comp_status* status, pb_expr_lexer* lx, pb_value* out) {
@@ -403,6 +412,7 @@ comp_status pass_array_argument(comp_status* status, pb_expr_lexer* lx, const pb
     return report(status, lx, "array parameter requires an array argument written name()");
   if (pb_array_element_kind(var) != p->type.kind)
     return report(status, lx, "array argument's element type differs from its parameter's");
+  if (pb_array_rank(var) > 1) return report(status, lx, "an array argument must have one dimension");
   ir_type block{IR_TYPE_PTR, 3 * 64, 0};
   ir_value descriptor{};
   ir_basic_block* current = builder(lx)->block;
