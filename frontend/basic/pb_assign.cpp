@@ -473,15 +473,29 @@ struct declaration {
       if (comma == PB_NPOS) break;
       rest = tail_from(rest, comma + 1);
     }
-    if (global_line && count > kMaxGlobalArrayElements)
-      return pb_report(status, ctx, span, "fixed GLOBAL array too large (use a dynamic array)");
-    bool module_cells = global_line || static_line;
-    pb_var* var = module_cells ? pb_create_global_array_var(ctx, name, &array, count, &span)
-                               : pb_create_var(ctx, name, &array, count, &span);
-    if (!var) return no_variable(status, ctx, name, span, "PB dynamic array var");
+    pb_var* var = nullptr;
+    KX_TRY(create_array(status, name, array, count, &var));
     var->rank = rank;
     var->dims = dims;
     pb_array_set_initial_lower(ctx, var, dims[0].lower, span);
+    return keep_array(status, var);
+  }
+
+  // The array variable of `count` elements (0: a dynamic array), in cells
+  // of the module on a GLOBAL or STATIC line: a GLOBAL's elements are an
+  // image in the program file.
+  comp_status create_array(comp_status* status, string_view name, const pb_type& array, u64 count, pb_var** out) {
+    if (global_line && count > kMaxGlobalArrayElements)
+      return pb_report(status, ctx, span, "fixed GLOBAL array too large (use a dynamic array)");
+    bool module_cells = global_line || static_line;
+    *out = module_cells ? pb_create_global_array_var(ctx, name, &array, count, &span)
+                        : pb_create_var(ctx, name, &array, count, &span);
+    if (!*out) return no_variable(status, ctx, name, span, "PB dynamic array var");
+    return comp_status_ok(status);
+  }
+
+  // A GLOBAL or STATIC array keeps its cells from call to call.
+  comp_status keep_array(comp_status* status, pb_var* var) {
     if (global_line) KX_TRY(add_global(status, var, true));
     if (static_line && !global_line) KX_TRY(pb_emit_static_storage(status, ctx, var));
     return comp_status_ok(status);
@@ -519,17 +533,11 @@ struct declaration {
     if (fixed) {
       if (hi >= PB_ARRAY_MAX_ELEMENTS) return pb_report(status, ctx, span, "array too large");
       count = static_cast<u64>(hi) + 1;
-      // A GLOBAL's elements are an image in the program file.
-      if (global_line && count > kMaxGlobalArrayElements)
-        return pb_report(status, ctx, span, "fixed GLOBAL array too large (use a dynamic array)");
     }
-    bool module_cells = global_line || static_line;
-    pb_var* var = module_cells ? pb_create_global_array_var(ctx, name, &array, count, &span)
-                               : pb_create_var(ctx, name, &array, count, &span);
-    if (!var) return no_variable(status, ctx, name, span, "PB dynamic array var");
+    pb_var* var = nullptr;
+    KX_TRY(create_array(status, name, array, count, &var));
     if (fixed) pb_array_set_initial_lower(ctx, var, lo, span);
-    if (global_line) KX_TRY(add_global(status, var, true));
-    if (static_line && !global_line) KX_TRY(pb_emit_static_storage(status, ctx, var));
+    KX_TRY(keep_array(status, var));
     if (fixed || bounds.length == 0 || predeclare) return comp_status_ok(status);
     return pb_array_dimension(status, ctx, var, bounds, 0, span);
   }
