@@ -234,45 +234,122 @@ bool pb_array_elements_in_bounds(pb_lower_ctx* ctx, pb_var* var, text_span span,
   return true;
 }
 
-comp_status pb_array_access_begin(comp_status* status, pb_lower_ctx* ctx, pb_var* var, const pb_value* index,
+u32 pb_array_rank(const pb_var* var) { return var && var->rank > 1 ? var->rank : 1; }
+
+pb_subscripts pb_subscripts_of(const pb_value& index) {
+  pb_subscripts out{};
+  out.values[0] = index;
+  out.count = 1;
+  return out;
+}
+
+comp_status pb_eval_subscripts(comp_status* status, pb_lower_ctx* ctx, string_view text, text_span span,
+                               pb_subscripts* out) {
+  out->count = 0;
+  for (string_view rest = text;;) {
+    u64 comma = pb_find_char_top(rest, ',');
+    string_view one = pb_trim(comma == PB_NPOS ? rest : string_view{rest.data, comma});
+    if (out->count == PB_ARRAY_MAX_DIMENSIONS) return pb_report(status, ctx, span, "too many array subscripts");
+    KX_TRY(pb_eval_expr(status, ctx, one, span, &out->values[out->count]));
+    ++out->count;
+    if (comma == PB_NPOS) return comp_status_ok(status);
+    rest = string_view{rest.data + comma + 1, rest.length - comma - 1};
+  }
+}
+
+namespace {
+
+// The bounds one subscript is tested against: LBOUND and the positions
+// below the end (UBOUND + 1), as IR values.
+struct dimension_bounds {
+  ir_value lower;
+  ir_value end;
+};
+
+dimension_bounds bounds_of_dimension(const pb_var* var, const pb_array_bounds& bounds, u32 d) {
+  if (pb_array_rank(var) == 1) return {bounds.lower, bounds.count};
+  return {pb_i64_const(var->dims[d].lower), pb_i64_const(var->dims[d].extent)};
+}
+
+// Branches to `outside` unless lower <= i < end. Every array keeps
+// 0 <= LBOUND <= end, so one unsigned compare does: i - LBOUND against
+// end - LBOUND. The test names `outside` first, so the element's own path
+// is the one the code falls through on.
+comp_status test_subscript(comp_status* status, pb_lower_ctx* ctx, const ir_value& i, const dimension_bounds& b,
+                           ir_basic_block* outside, text_span span) {
+  ir_type u64t = unsigned_i64();
+  ir_value place = i, limit{};
+  bool lower_zero = b.lower.kind == IR_VALUE_CONST_INT && ir_value_const_int(&b.lower) == 0;
+  if (!lower_zero) ir_builder_emit_binary(&place, &ctx->builder, IR_OP_SUB, &u64t, &i, &b.lower, &span);
+  if (b.lower.kind == IR_VALUE_CONST_INT && b.end.kind == IR_VALUE_CONST_INT)
+    ir_value_make_const_int(&limit, &u64t, ir_value_const_int(&b.end) - ir_value_const_int(&b.lower));
+  else if (lower_zero)
+    limit = as_unsigned(ctx, b.end, span);
+  else
+    ir_builder_emit_binary(&limit, &ctx->builder, IR_OP_SUB, &u64t, &b.end, &b.lower, &span);
+  ir_value fails{};
+  ir_builder_emit_cmp(&fails, &ctx->builder, IR_OP_CMP_GE, &place, &limit, &span);
+  ir_basic_block* in_bounds = pb_new_block(ctx, "pb_subscript_in");
+  if (!in_bounds) return comp_status_fail(status, STATUS_NO_MEMORY, "PB array blocks");
+  KX_TRY(ir_builder_emit_cond_branch(status, &ctx->builder, &fails, outside, in_bounds, &span));
+  ir_builder_set_block(&ctx->builder, in_bounds);
+  return comp_status_ok(status);
+}
+
+}  // namespace
+
+comp_status pb_array_access_begin(comp_status* status, pb_lower_ctx* ctx, pb_var* var, const pb_subscripts* index,
                                   text_span span, bool with_cell, pb_array_access* out, const ir_value* dropped_text) {
   *out = pb_array_access{};
-  ir_value i{};
-  KX_TRY(pb_value_require_int_ir(status, ctx, index, span, &i));
-  i = cast(ctx, i, pb_ir_i64(), span);
+  u32 rank = pb_array_rank(var);
+  if (index->count != rank)
+    return pb_report(status, ctx, span, rank == 1 ? "array has one dimension" : "wrong number of array subscripts");
+  ir_value subscripts[PB_ARRAY_MAX_DIMENSIONS];
+  bool constant = true;
+  for (u32 d = 0; d < rank; ++d) {
+    const pb_value* v = &index->values[d];
+    KX_TRY(pb_value_require_int_ir(status, ctx, v, span, &subscripts[d]));
+    subscripts[d] = cast(ctx, subscripts[d], pb_ir_i64(), span);
+    constant = constant && v->kind == PB_VALUE_INT && v->is_int;
+  }
   ir_type ptr = pb_ir_ptr();
-  if (!var->is_dynamic_array && index->kind == PB_VALUE_INT && index->is_int) {
-    // A constant subscript of a fixed array is checked here, once.
-    i64 n = index->int_value;
-    if (n < var->lower_bound || n < 0 || static_cast<u64>(n) >= var->element_count)
-      return pb_report(status, ctx, span, "array subscript out of range");
-    ir_value offset = pb_i64_const(n * 8);
+  if (!var->is_dynamic_array && constant) {
+    // Constant subscripts of a fixed array are checked here, once.
+    u64 linear = 0;
+    for (u32 d = 0; d < rank; ++d) {
+      i64 n = index->values[d].int_value;
+      i64 lower = rank == 1 ? var->lower_bound : var->dims[d].lower;
+      i64 end = rank == 1 ? static_cast<i64>(var->element_count) : var->dims[d].extent;
+      if (n < lower || n < 0 || n >= end) return pb_report(status, ctx, span, "array subscript out of range");
+      linear = linear * static_cast<u64>(end) + static_cast<u64>(n);
+    }
+    ir_value offset = pb_i64_const(static_cast<i64>(linear * 8));
     ir_builder_emit_gep(&out->address, &ctx->builder, &var->storage, &offset, &ptr, &span);
     return comp_status_ok(status);
   }
   pb_array_bounds bounds{};
   if (!pb_array_bounds_of(ctx, var, span, &bounds)) return pb_report(status, ctx, span, "array has no storage");
-  // Every array keeps 0 <= LBOUND <= count, so one unsigned compare tests
-  // LBOUND <= i <= UBOUND: i - LBOUND < count - LBOUND.
-  ir_type u64t = unsigned_i64();
-  ir_value place = i, limit{};
-  bool lower_zero = bounds.lower.kind == IR_VALUE_CONST_INT && ir_value_const_int(&bounds.lower) == 0;
-  if (!lower_zero) ir_builder_emit_binary(&place, &ctx->builder, IR_OP_SUB, &u64t, &i, &bounds.lower, &span);
-  if (bounds.lower.kind == IR_VALUE_CONST_INT && bounds.count.kind == IR_VALUE_CONST_INT)
-    ir_value_make_const_int(&limit, &u64t, ir_value_const_int(&bounds.count) - ir_value_const_int(&bounds.lower));
-  else if (lower_zero)
-    limit = as_unsigned(ctx, bounds.count, span);
-  else
-    ir_builder_emit_binary(&limit, &ctx->builder, IR_OP_SUB, &u64t, &bounds.count, &bounds.lower, &span);
-  ir_value inside{};
-  ir_builder_emit_cmp(&inside, &ctx->builder, IR_OP_CMP_LT, &place, &limit, &span);
-  ir_basic_block* in_bounds = pb_new_block(ctx, "pb_subscript_in");
   out->outside = pb_new_block(ctx, "pb_subscript_out");
   out->join = pb_new_block(ctx, "pb_subscript_join");
-  if (!in_bounds || !out->outside || !out->join) return comp_status_fail(status, STATUS_NO_MEMORY, "PB array blocks");
-  KX_TRY(ir_builder_emit_cond_branch(status, &ctx->builder, &inside, in_bounds, out->outside, &span));
+  if (!out->outside || !out->join) return comp_status_fail(status, STATUS_NO_MEMORY, "PB array blocks");
+  // One test per subscript; the position counts the dimensions' spans, the
+  // last subscript moving fastest.
+  ir_value linear = subscripts[0];
+  for (u32 d = 0; d < rank; ++d) {
+    KX_TRY(test_subscript(status, ctx, subscripts[d], bounds_of_dimension(var, bounds, d), out->outside, span));
+    if (d > 0)
+      linear = binary(ctx, IR_OP_ADD, binary(ctx, IR_OP_MUL, linear, pb_i64_const(var->dims[d].extent), span),
+                      subscripts[d], span);
+  }
+  // A large array of several dimensions lives on the heap: a block the heap
+  // could not give holds no element.
+  if (rank > 1 && var->is_dynamic_array)
+    KX_TRY(test_subscript(status, ctx, linear, {pb_i64_const(0), bounds.count}, out->outside, span));
+  ir_value offset = binary(ctx, IR_OP_MUL, linear, pb_i64_const(8), span);
+  ir_builder_emit_gep(&out->address, &ctx->builder, &bounds.data, &offset, &ptr, &span);
   // Outside: the error goes to the armed handler; without one the access
   // is skipped (or reaches the routine's own stand-in cell).
+  ir_basic_block* inside = ctx->builder.block;
   ir_builder_set_block(&ctx->builder, out->outside);
   call(ctx, "bestof_throw", pb_ir_void(), {pb_i64_const(kSubscriptOutOfRange)}, span);
   if (dropped_text) call(ctx, "bestof_str_free", pb_ir_void(), {*dropped_text}, span);
@@ -281,9 +358,7 @@ comp_status pb_array_access_begin(comp_status* status, pb_lower_ctx* ctx, pb_var
     reset_cell(ctx, var, out->cell, span);
   }
   KX_TRY(ir_builder_emit_branch(status, &ctx->builder, out->join, &span));
-  ir_builder_set_block(&ctx->builder, in_bounds);
-  ir_value offset = binary(ctx, IR_OP_MUL, i, pb_i64_const(8), span);
-  ir_builder_emit_gep(&out->address, &ctx->builder, &bounds.data, &offset, &ptr, &span);
+  ir_builder_set_block(&ctx->builder, inside);
   return comp_status_ok(status);
 }
 
@@ -303,15 +378,15 @@ comp_status pb_array_access_end(comp_status* status, pb_lower_ctx* ctx, const pb
   return ir_builder_phi_add_incoming(status, &ctx->builder, merged, fallback, access->outside);
 }
 
-comp_status pb_array_element_address(comp_status* status, pb_lower_ctx* ctx, pb_var* var, const pb_value* index,
+comp_status pb_array_element_address(comp_status* status, pb_lower_ctx* ctx, pb_var* var, const pb_subscripts* index,
                                      text_span span, ir_value* out) {
   pb_array_access access{};
   KX_TRY(pb_array_access_begin(status, ctx, var, index, span, true, &access, nullptr));
   return pb_array_access_end(status, ctx, &access, &access.cell, span, out);
 }
 
-comp_status pb_array_read(comp_status* status, pb_lower_ctx* ctx, pb_var* var, const pb_value* index, text_span span,
-                          pb_value* out) {
+comp_status pb_array_read(comp_status* status, pb_lower_ctx* ctx, pb_var* var, const pb_subscripts* index,
+                          text_span span, pb_value* out) {
   ir_value address{};
   KX_TRY(pb_array_element_address(status, ctx, var, index, span, &address));
   u32 kind = pb_array_element_kind(var);
@@ -339,7 +414,7 @@ comp_status pb_array_read(comp_status* status, pb_lower_ctx* ctx, pb_var* var, c
   return comp_status_ok(status);
 }
 
-comp_status pb_array_write(comp_status* status, pb_lower_ctx* ctx, pb_var* var, const pb_value* index,
+comp_status pb_array_write(comp_status* status, pb_lower_ctx* ctx, pb_var* var, const pb_subscripts* index,
                            const pb_value* value, text_span span) {
   u32 kind = pb_array_element_kind(var);
   ir_value stored{};
@@ -404,7 +479,10 @@ void pb_array_set_initial_lower(pb_lower_ctx* ctx, pb_var* var, i64 lower, text_
 
 comp_status pb_array_dimension(comp_status* status, pb_lower_ctx* ctx, pb_var* var, string_view bounds, u8 preserve,
                                text_span span) {
-  if (!var->is_dynamic_array) return pb_report(status, ctx, span, "REDIM requires a dynamic array");
+  if (!var->is_dynamic_array || pb_array_rank(var) > 1)
+    return pb_report(status, ctx, span, "REDIM requires a dynamic array");
+  if (pb_find_char_top(bounds, ',') != PB_NPOS)
+    return pb_report(status, ctx, span, "an array of several dimensions needs constant bounds");
   KX_TRY(pb_ensure_open_block(status, ctx));
   u64 to = pb_find_keyword_top(bounds, "TO");
   string_view upper_text = pb_trim(to == PB_NPOS ? bounds : string_view{bounds.data + to + 2, bounds.length - to - 2});

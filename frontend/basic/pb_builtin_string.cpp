@@ -488,6 +488,7 @@ comp_status string_join(comp_status* status, pb_builtin_args* call, pb_value* ou
   u32 kind = pb_array_element_kind(array);
   if (!array || array->type.kind != PB_TYPE_ARRAY || (kind != PB_TYPE_STRING && kind != PB_TYPE_WSTRING))
     return pb_report(status, call->ctx, call->span, "JOIN$ requires a STRING array");
+  if (pb_array_rank(array) > 1) return pb_report(status, call->ctx, call->span, "JOIN$ requires an array of one dimension");
   ir_value args[3];
   if (call->argc == 2) {
     if (!pb_builtin_to_ptr(status, call, call->arg2, &args[2])) return *status;

@@ -174,7 +174,8 @@ comp_status parse_varptr(comp_status* status, pb_expr_lexer* lx, pb_value* out) 
       // An element outside the array has no address: 0, after error 9.
       pb_array_access access{};
       ir_value address{}, none = null_ptr();
-      KX_TRY(pb_array_access_begin(status, ctx, var, &index, lx->span, false, &access));
+      pb_subscripts subscripts = pb_subscripts_of(index);
+      KX_TRY(pb_array_access_begin(status, ctx, var, &subscripts, lx->span, false, &access));
       KX_TRY(pb_array_access_end(status, ctx, &access, &none, lx->span, &address));
       *out = int_ir_value(address);
     } else if (var && var->has_storage) {
@@ -217,12 +218,20 @@ comp_status parse_array_element(comp_status* status, pb_expr_lexer* lx, pb_var* 
     *out = pb_value_pointer_const(var->name, 0);
     return comp_status_ok(status);
   }
-  pb_value index{};
-  KX_TRY(pb_parse_expression(status, lx, &index));
+  pb_subscripts subscripts{};
+  while (true) {
+    if (subscripts.count == PB_ARRAY_MAX_DIMENSIONS) return report(status, lx, "too many array subscripts");
+    KX_TRY(pb_parse_expression(status, lx, &subscripts.values[subscripts.count]));
+    ++subscripts.count;
+    if (lx->token.kind != PB_TOK_COMMA) break;
+    pb_expr_next(lx);
+  }
   if (lx->token.kind != PB_TOK_RPAREN) return report(status, lx, "array expression missing ')'");
   pb_expr_next(lx);
+  const pb_value& index = subscripts.values[0];
   if (!var->is_dynamic_array && !var->has_storage) {
-    if (!is_int_const(index)) return report(status, lx, "array index must be constant in V7 bootstrap");
+    if (subscripts.count != 1 || !is_int_const(index))
+      return report(status, lx, "array index must be constant in V7 bootstrap");
     pb_const_cell* cell = pb_array_cell(var, index.int_value);
     if (!cell || !cell->known) return report(status, lx, "array element is out of range or not constant");
     *out = pb_value_int_const(cell->value);
@@ -230,7 +239,7 @@ comp_status parse_array_element(comp_status* status, pb_expr_lexer* lx, pb_var* 
   }
   // The element is what the load reads: the cells of an array with storage
   // are not kept up to date by the stores into it.
-  return pb_array_read(status, ctx, var, &index, lx->span, out);
+  return pb_array_read(status, ctx, var, &subscripts, lx->span, out);
 }
 
 comp_status parse_deref(comp_status* status, pb_expr_lexer* lx, pb_value* out) {
@@ -519,6 +528,7 @@ comp_status pass_array_argument(comp_status* status, pb_expr_lexer* lx, const pb
     return report(status, lx, "array parameter requires an array argument written name()");
   if (pb_array_element_kind(var) != p->type.kind)
     return report(status, lx, "array argument's element type differs from its parameter's");
+  if (pb_array_rank(var) > 1) return report(status, lx, "an array argument must have one dimension");
   ir_value descriptor = entry_slot(ctx, ir_type{IR_TYPE_PTR, 3 * 64, 0}, lx->span);
   pb_array_bounds bounds{};
   if (!pb_array_bounds_of(ctx, var, lx->span, &bounds))
@@ -967,14 +977,24 @@ comp_status container_method(comp_status* status, pb_expr_lexer* lx, pb_var* var
 }
 
 // A field is read with the width and kind it is stored with: narrow
-// integers zero- or sign-extended to i64, SINGLE widened to f64.
+// integers zero-extended to i64, SINGLE widened to f64.
 pb_value read_field_value(pb_expr_lexer* lx, const ir_value& address, const pb_type& type) {
   switch (type.kind) {
-    case PB_TYPE_STRINGZ:
+    case PB_TYPE_STRINGZ: {
+      // A buffer field gives its text up to its first zero byte, within its
+      // size: a full buffer (GET # fills every byte) ends at its last byte.
+      pb_value v{};
+      v.kind = PB_VALUE_STRING;
+      v.has_ir = 1;
+      v.owned = 1;
+      ir_value args[2] = {address, const_i64(static_cast<i64>(pb_type_byte_size(&type)))};
+      v.ir = emit_call(lx, sv("bestof_strz_n"), pb_ir_ptr(), args, 2);
+      return v;
+    }
     case PB_TYPE_WSTRINGZ: {
       // A buffer field is its own text.
       pb_value v{};
-      v.kind = type.kind == PB_TYPE_WSTRINGZ ? PB_VALUE_WSTRING : PB_VALUE_STRING;
+      v.kind = PB_VALUE_WSTRING;
       v.has_ir = 1;
       v.ir = address;
       return v;
@@ -999,14 +1019,11 @@ pb_value read_field_value(pb_expr_lexer* lx, const ir_value& address, const pb_t
       return float_ir_value(emit_load(lx, address, pb_ir_f64()));
     case PB_TYPE_BYTE:
     case PB_TYPE_BOOL:
-      return int_ir_value(as_i64(lx, emit_load(lx, address, ir_type_make(IR_TYPE_I8, 8, 0))));
     case PB_TYPE_WORD:
-      return int_ir_value(as_i64(lx, emit_load(lx, address, ir_type_make(IR_TYPE_I16, 16, 0))));
     case PB_TYPE_DWORD:
-      return int_ir_value(as_i64(lx, emit_load(lx, address, ir_type_make(IR_TYPE_I32, 32, 0))));
     case PB_TYPE_INTEGER:
     case PB_TYPE_LONG:
-      return int_ir_value(as_i64(lx, emit_load(lx, address, ir_type_i32())));
+      return int_ir_value(as_i64(lx, emit_load(lx, address, pb_memory_int_type(&type))));
     case PB_TYPE_CUR:
       return pb_cur_value(lx->ctx, emit_load(lx, address, pb_ir_i64()), lx->span);
     default:

@@ -288,6 +288,14 @@ struct pb_field_value {
   i64 value;
 };
 
+// One dimension of a fixed array of several: its lower bound and the
+// positions it spans (upper bound + 1).
+struct pb_array_dim {
+  i64 lower;
+  i64 extent;
+};
+inline constexpr u32 PB_ARRAY_MAX_DIMENSIONS = 8;
+
 struct pb_var {
   string_view name;
   pb_type type;
@@ -335,6 +343,12 @@ struct pb_var {
   // storage, whose lower bound is the constant `lower_bound`.
   ir_value array_lower;
   u64 element_count;
+  // A fixed array of more than one dimension: `rank` dimensions (0 or 1:
+  // one), each with its lower bound and the positions it spans (upper
+  // bound + 1, from subscript 0 on); the elements lie by the last
+  // subscript first. The first dimension's lower bound is `lower_bound`.
+  u32 rank;
+  const pb_array_dim* dims;
 };
 
 // A float constant as an integer: truncated toward zero, as the run-time
@@ -521,6 +535,10 @@ void pb_type_string(pb_type* out);
 pb_type pb_type_from_kind(u32 kind);
 ir_type pb_ir_from_pb_kind(u32 kind);
 u64 pb_type_byte_size(const pb_type* type);
+// The IR type an integer-like value of this type has in memory outside a
+// variable's slot (a record field): its width from pb_type_byte_size,
+// narrow widths unsigned, 8 bytes a plain i64.
+ir_type pb_memory_int_type(const pb_type* type);
 // What SIZEOF gives for a type: a TYPE or UNION record's size, else the
 // storage size.
 u64 pb_sizeof_type(pb_frontend* fe, const pb_type* type);
@@ -800,12 +818,23 @@ bool pb_array_bounds_of(pb_lower_ctx* ctx, pb_var* var, text_span span, pb_array
 // `first_out`, when given, receives the subscript of the first of them.
 bool pb_array_elements_in_bounds(pb_lower_ctx* ctx, pb_var* var, text_span span, ir_value* data, ir_value* count,
                                  ir_value* first_out = nullptr);
-// A checked element access. pb_array_access_begin tests the subscript
-// against LBOUND and UBOUND; outside them it raises run-time error 9
+// The subscripts of one element, one per dimension.
+struct pb_subscripts {
+  pb_value values[PB_ARRAY_MAX_DIMENSIONS];
+  u32 count;
+};
+// One subscript.
+pb_subscripts pb_subscripts_of(const pb_value& index);
+// Evaluates the subscript list `text` ("i" or "i, j, ..."), split at its
+// top-level commas.
+comp_status pb_eval_subscripts(comp_status* status, pb_lower_ctx* ctx, string_view text, text_span span,
+                               pb_subscripts* out);
+// A checked element access. pb_array_access_begin tests each subscript
+// against its dimension's bounds; outside them it raises run-time error 9
 // ("Subscript out of range"), and when no handler takes the error the
 // access is skipped. The builder is left where the element at `address` is
 // used; pb_array_access_end closes the access where the builder then is.
-// A constant subscript of a fixed array is checked while compiling.
+// Constant subscripts of a fixed array are checked while compiling.
 struct pb_array_access {
   ir_value address;
   // With `with_cell`: a cell of the routine, emptied when the access
@@ -816,7 +845,7 @@ struct pb_array_access {
 };
 // `dropped_text`, when given, is a text made for a store, released when the
 // store is skipped.
-comp_status pb_array_access_begin(comp_status* status, pb_lower_ctx* ctx, pb_var* var, const pb_value* index,
+comp_status pb_array_access_begin(comp_status* status, pb_lower_ctx* ctx, pb_var* var, const pb_subscripts* index,
                                   text_span span, bool with_cell, pb_array_access* out,
                                   const ir_value* dropped_text = nullptr);
 // With `merged`, receives the element's address, or `fallback` when the
@@ -824,17 +853,20 @@ comp_status pb_array_access_begin(comp_status* status, pb_lower_ctx* ctx, pb_var
 comp_status pb_array_access_end(comp_status* status, pb_lower_ctx* ctx, const pb_array_access* access,
                                 const ir_value* fallback, text_span span, ir_value* merged);
 // The address of element `index` after a checked access: the element's,
-// or an emptied cell of the routine when the subscript is outside the
-// array and no handler took the error.
-comp_status pb_array_element_address(comp_status* status, pb_lower_ctx* ctx, pb_var* var, const pb_value* index,
+// or an emptied cell of the routine when a subscript is outside the array
+// and no handler took the error.
+comp_status pb_array_element_address(comp_status* status, pb_lower_ctx* ctx, pb_var* var, const pb_subscripts* index,
                                      text_span span, ir_value* out);
 // Reads element `index` in the element kind: an integer, a float, a
 // borrowed string or a VARIANT handle. The value's address is the element's.
-comp_status pb_array_read(comp_status* status, pb_lower_ctx* ctx, pb_var* var, const pb_value* index, text_span span,
-                          pb_value* out);
+comp_status pb_array_read(comp_status* status, pb_lower_ctx* ctx, pb_var* var, const pb_subscripts* index,
+                          text_span span, pb_value* out);
 // Stores a value into element `index` by the element kind's rules.
-comp_status pb_array_write(comp_status* status, pb_lower_ctx* ctx, pb_var* var, const pb_value* index,
+comp_status pb_array_write(comp_status* status, pb_lower_ctx* ctx, pb_var* var, const pb_subscripts* index,
                            const pb_value* value, text_span span);
+// The number of dimensions of an array variable (1 for every array but a
+// fixed one declared with several).
+u32 pb_array_rank(const pb_var* var);
 // Gives a dynamic array new elements where the statement stands: the bound
 // text "hi" or "lo TO hi" is evaluated here, count = hi + 1 (0 when
 // negative). With `preserve` the elements kept are copied (a null block is

@@ -140,8 +140,8 @@ comp_status pb_lib_element_target(comp_status* status, pb_lower_ctx* ctx, string
   out->failed = true;
   pb_var* var = pb_find_var_as_written(ctx, name);
   if (!var || var->type.kind != PB_TYPE_ARRAY || !var->storage_made) return pb_diag_fn(status, ctx, span, no_array);
-  pb_value index{};
-  KX_TRY(pb_eval_expr(status, ctx, &index_text, span, &index));
+  pb_subscripts index{};
+  KX_TRY(pb_eval_subscripts(status, ctx, index_text, *span, &index));
   KX_TRY(pb_ensure_open_block(status, ctx, span));
   KX_TRY(pb_array_access_begin(status, ctx, var, &index, *span, false, &out->access));
   out->address = out->access.address;

@@ -57,8 +57,8 @@ comp_status lower_typed_variant(comp_status* status, pb_lower_ctx* ctx, string_v
         array->type.element->kind == PB_TYPE_VARIANT) {
       KX_TRY(pb_ensure_open_block(status, ctx));
       string_view index_text = pb_trim(string_view{inner.data + open + 1, inner.length - open - 2});
-      pb_value index{};
-      KX_TRY(pb_eval_expr(status, ctx, &index_text, span, &index));
+      pb_subscripts index{};
+      KX_TRY(pb_eval_subscripts(status, ctx, index_text, *span, &index));
       pb_array_access access{};
       KX_TRY(pb_array_access_begin(status, ctx, array, &index, *span, false, &access));
       KX_TRY(pb_store_variant_at_address(status, ctx, &access.address, value, span));

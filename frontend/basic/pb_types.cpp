@@ -77,6 +77,15 @@ u64 pb_type_byte_size(const pb_type* type) {
   }
 }
 
+ir_type pb_memory_int_type(const pb_type* type) {
+  switch (pb_type_byte_size(type)) {
+    case 1: return ir_type_make(IR_TYPE_I8, 8, 0);
+    case 2: return ir_type_make(IR_TYPE_I16, 16, 0);
+    case 4: return ir_type_make(IR_TYPE_I32, 32, 0);
+    default: return pb_ir_i64();
+  }
+}
+
 // From the storage size: 1 below 2, 2 below 4, 4 below 8, else 8.
 u64 pb_type_align(const pb_type* type) {
   u64 s = pb_type_byte_size(type);

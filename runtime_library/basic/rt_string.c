@@ -21,6 +21,16 @@ char* bestof_str_copy_n(const char* text, i64 n) {
 
 char* bestof_strdup(const char* text) { return bestof__rt_dup(text); }
 
+/* The text of a fixed buffer of `size` bytes (a STRINGZ field): its bytes
+ * up to the first zero byte, or all of them when it holds none, so a full
+ * buffer is never read past its end. */
+char* bestof_strz_n(const char* buffer, i64 size) {
+  u64 n = 0, limit = size > 0 ? (u64)size : 0;
+  if (buffer)
+    while (n < limit && buffer[n]) n++;
+  return bestof__rt_new_string(buffer, n);
+}
+
 char* bestof_str_concat(const char* a, const char* b) {
   u64 la = bestof__rt_len(a), lb = bestof__rt_len(b);
   char* out = bestof__rt_text_alloc(la + lb < la ? ~0ull : la + lb);

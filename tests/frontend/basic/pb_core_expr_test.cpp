@@ -558,7 +558,7 @@ TEST_F(PbStore, FieldStoresKeepToTheirWidth) {
   for (const char* field : {"u.b", "u.w", "u.l", "u.q"}) ASSERT_TRUE(comp_status_is_ok(assign(field, "1")));
   finish();
   EXPECT_TRUE(comp_status_is_ok(verify_)) << str(verify_.message) << "\n" << ir_;
-  EXPECT_EQ(count_of("cast"), 3u) << ir_;  // 8, 16 and 32 bits; the QUAD field takes the i64
+  EXPECT_EQ(count_of("cast"), 2u) << ir_;  // 8 and 16 bits; the LONG and QUAD fields take the i64
 }
 
 class PbDeclare : public test::PbCoreFixture {};
