@@ -237,6 +237,7 @@ comp_status pb_array_read(comp_status* status, pb_lower_ctx* ctx, pb_var* var, c
                           pb_value* out) {
   ir_value address{};
   KX_TRY(pb_array_element_address(status, ctx, var, index, span, &address));
+  KX_TRY(pb_release_used_text(status, ctx, index, &index->ir, span));  // a VARIANT made for the subscript
   u32 kind = pb_array_element_kind(var);
   pb_value v{};
   v.has_ir = 1;
@@ -269,6 +270,7 @@ comp_status pb_array_write(comp_status* status, pb_lower_ctx* ctx, pb_var* var, 
   if (kind == PB_TYPE_VARIANT) {
     ir_value address{};
     KX_TRY(pb_array_element_address(status, ctx, var, index, span, &address));
+    KX_TRY(pb_release_used_text(status, ctx, index, &index->ir, span));
     return pb_store_variant_at_address(status, ctx, &address, value, &span);
   }
   // The value is converted before the element's address is computed, so a
@@ -279,6 +281,7 @@ comp_status pb_array_write(comp_status* status, pb_lower_ctx* ctx, pb_var* var, 
       ir_value text{};
       KX_TRY(pb_value_require_ptr_ir(status, ctx, value, span, &text));
       stored = call(ctx, "bestof_strdup", pb_ir_ptr(), {text}, span);
+      KX_TRY(pb_release_used_text(status, ctx, value, &text, span));
     } else {
       KX_TRY(pb_value_require_ptr_ir(status, ctx, value, span, &stored));
       // The element owns its text: a borrowed one is copied.
@@ -294,6 +297,7 @@ comp_status pb_array_write(comp_status* status, pb_lower_ctx* ctx, pb_var* var, 
   }
   ir_value address{};
   KX_TRY(pb_array_element_address(status, ctx, var, index, span, &address));
+  KX_TRY(pb_release_used_text(status, ctx, index, &index->ir, span));
   if (!is_string_kind(kind)) return ir_builder_emit_store(status, &ctx->builder, &address, &stored, &span);
   // The element's old text is freed once the new one is in place, as a
   // STRING variable's is.
