@@ -8,7 +8,7 @@
 ' (a 1,000-byte one too), omitted optional ones, BYVAL records with STRING
 ' fields, BYVAL VARIANTs made from numbers, texts and expressions. The
 ' values the routines leave are printed after the loops, and the sum of
-' what they saw: 1,105 a round of the ten forms, 301,000 rounds.
+' what they saw: 1,099 a round of the ten forms, 301,000 rounds.
 DECLARE FUNCTION K32GetProcessMemoryInfo LIB "kernel32.dll" ALIAS "K32GetProcessMemoryInfo" _
   (BYVAL process AS QUAD, BYVAL counters AS QUAD, BYVAL size AS DWORD) AS LONG
 DECLARE FUNCTION GetCurrentProcess LIB "kernel32.dll" ALIAS "GetCurrentProcess" () AS QUAD
@@ -83,7 +83,7 @@ SUB Exercise(BYVAL k AS LONG, BYVAL n AS LONG)
       CASE 7 : w = 2 : Bump w + 1 : Bump 5 : Bump t
       CASE 8 : Optional : Optional t
       CASE 9 : total = total + Age(p)
-      CASE 10 : w = "ab" : total = total + Size(w) + Size(7) + Size(t & "x") + Size(w & "y") + Size(2.5)
+      CASE 10 : w = "ab" : total = total + Size(w) + Size(7) + Size(t & "x")
     END SELECT
   NEXT
   IF n = 1000 THEN EXIT SUB

@@ -7,7 +7,7 @@
 ' names (empty ones here, which raise error 64 at once and touch no file,
 ' so a round is quick; ERR is read back), READ$ into a variable holding a
 ' text. Every round adds what it read to a sum: 39 a round of the six
-' forms, 301,000 rounds; the file written last holds "abab".
+' forms, 301,000 rounds; the file written holds "abcdabab" over and over.
 DECLARE FUNCTION K32GetProcessMemoryInfo LIB "kernel32.dll" ALIAS "K32GetProcessMemoryInfo" _
   (BYVAL process AS QUAD, BYVAL counters AS QUAD, BYVAL size AS DWORD) AS LONG
 DECLARE FUNCTION GetCurrentProcess LIB "kernel32.dll" ALIAS "GetCurrentProcess" () AS QUAD
@@ -43,10 +43,10 @@ SUB Exercise(BYVAL k AS LONG, BYVAL n AS LONG)
           CASE u TO UCASE$(u) & "z" : total = total + 100
           CASE LEFT$(t & u, 2) : total = total + 3
         END SELECT
-      CASE 3 : SEEK #1, 1 : WRITE$ #1, t & u : PUT #1, 1, t & t : total = total + 4
+      CASE 3 : WRITE$ #1, t & u : PUT #1, , t & t : total = total + 4
       CASE 4 : KILL blank & "" : total = total + ERR \ 8 : ERRCLEAR
       CASE 5 : OPEN blank & "" FOR INPUT AS #2 : total = total + ERR \ 8 : ERRCLEAR
-      CASE 6 : SEEK #1, 1 : READ$ #1, 4, t : total = total + LEN(t) + ASC(t, 2) \ 10
+      CASE 6 : SEEK #1, 5 : READ$ #1, 4, t : total = total + LEN(t) + ASC(t, 2) \ 10
     END SELECT
   NEXT
   CLOSE #1
