@@ -6,12 +6,14 @@
 ' it into an array element, a record's field through a BYREF record,
 ' temporary texts and VARIANTs lent to BYREF STRING and VARIANT parameters
 ' (a 1,000-byte one too), omitted optional ones, BYVAL records with STRING
-' fields, BYVAL VARIANTs made from numbers, texts and expressions. The
-' values the routines leave are printed after the loops, and the sum of
-' what they saw: 1,099 a round of the ten forms, 301,000 rounds.
+' fields, BYVAL VARIANTs made from numbers, texts and expressions, BYVAL
+' texts given to a DLL's routine. The values the routines leave are printed
+' after the loops, and the sum of what they saw: 1,106 a round of the
+' eleven forms, 301,000 rounds.
 DECLARE FUNCTION K32GetProcessMemoryInfo LIB "kernel32.dll" ALIAS "K32GetProcessMemoryInfo" _
   (BYVAL process AS QUAD, BYVAL counters AS QUAD, BYVAL size AS DWORD) AS LONG
 DECLARE FUNCTION GetCurrentProcess LIB "kernel32.dll" ALIAS "GetCurrentProcess" () AS QUAD
+DECLARE FUNCTION lstrlenA LIB "kernel32.dll" ALIAS "lstrlenA" (BYVAL s AS STRING) AS LONG
 
 TYPE Person
   name AS STRING
@@ -84,6 +86,7 @@ SUB Exercise(BYVAL k AS LONG, BYVAL n AS LONG)
       CASE 8 : Optional : Optional t
       CASE 9 : total = total + Age(p)
       CASE 10 : w = "ab" : total = total + Size(w) + Size(7) + Size(t & "x")
+      CASE 11 : t = "ab" : total = total + lstrlenA(t) + lstrlenA(t & "cde")
     END SELECT
   NEXT
   IF n = 1000 THEN EXIT SUB
@@ -114,5 +117,6 @@ FUNCTION PBMAIN() AS LONG
   Check 8, "omitted optional BYREF STRING and VARIANT"
   Check 9, "BYVAL records with STRING fields"
   Check 10, "BYVAL VARIANTs made from values"
+  Check 11, "BYVAL texts given to a DLL's routine"
   PRINT "total="; total
 END FUNCTION
