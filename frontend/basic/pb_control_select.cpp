@@ -72,9 +72,9 @@ comp_status release_selector_text(comp_status* status, pb_lower_ctx* ctx, const 
 
 // The text a text selector is compared by, and the slot that keeps it: a
 // variable's own text in a slot of the routine; a text made for the SELECT
-// (a VARIANT's made for it gives a copy of its text) in a hidden STRING
-// variable of the nesting level, freed at END SELECT, or by the routine's
-// end when a jump leaves the SELECT.
+// (a VARIANT made for it gives a copy of its text and is released) in a
+// hidden STRING variable of the nesting level, freed at END SELECT, or by
+// the routine's end when a jump leaves the SELECT.
 comp_status keep_selector_text(comp_status* status, pb_lower_ctx* ctx, const pb_value* selector, const text_span* span,
                                pb_select_frame* frame, ir_value* text) {
   KX_TRY(pb_value_require_ptr_ir(status, ctx, selector, span, text));

@@ -361,9 +361,7 @@ comp_status pass_variant(comp_status* status, pb_expr_lexer* lx, const pb_param*
     return comp_status_ok(status);
   }
   *out = handle;
-  if (!callee_releases) {
-    release_after(after, handle, true);
-  }
+  if (!callee_releases) release_after(after, handle, true);
   return comp_status_ok(status);
 }
 
@@ -449,7 +447,8 @@ comp_status pass_argument(comp_status* status, pb_expr_lexer* lx, const pb_routi
     *out = emit_gep(lx, a.address, const_i64(0));
     return comp_status_ok(status);
   }
-  if (is_text_value(a) && is_number_kind(kind)) return report(status, lx, "numeric parameter requires a numeric argument");
+  if (is_text_value(a) && is_number_kind(kind))
+    return report(status, lx, "numeric parameter requires a numeric argument");
   if (!is_text_value(a) && !a.is_variant && is_string_kind(kind))
     return report(status, lx, "STRING parameter requires a text argument");
   if (kind == PB_TYPE_VARIANT) return pass_variant(status, lx, p, !r->declare_only && !r->exported, a, out, after);
@@ -466,7 +465,8 @@ comp_status pass_argument(comp_status* status, pb_expr_lexer* lx, const pb_routi
   }
   if (by_ref && buffer) return pass_buffer(status, lx, p, a, out);
   if (is_string_kind(kind)) return pass_text(status, lx, r, p, a, out, after);
-  if (is_number_kind(kind) || (!is_text_value(a) && !a.is_variant)) return pass_number(status, lx, kind, by_ref, a, out);
+  if (is_number_kind(kind) || (!is_text_value(a) && !a.is_variant))
+    return pass_number(status, lx, kind, by_ref, a, out);
   // A text or VARIANT for a parameter of another kind (a pointer, a BYVAL
   // buffer) or for a routine known only by its name goes as its address: a
   // VARIANT's handle, a text's bytes, released after the call when made for it.

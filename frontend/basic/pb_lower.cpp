@@ -256,10 +256,6 @@ u64 skip_block(const pb_frontend* fe, u64 from, u64 end, std::initializer_list<c
   return end;
 }
 
-}  // namespace
-
-namespace {
-
 // A VARIANT FUNCTION hands its VARIANT to the caller, who releases it: the
 // result variable's own (which the routine's end leaves alone), or one made
 // for a RETURN value, the result variable's VARIANT then being released.
