@@ -310,6 +310,7 @@ comp_status pb_array_access_begin(comp_status* status, pb_lower_ctx* ctx, pb_var
     const pb_value* v = &index->values[d];
     KX_TRY(pb_value_require_int_ir(status, ctx, v, span, &subscripts[d]));
     subscripts[d] = cast(ctx, subscripts[d], pb_ir_i64(), span);
+    KX_TRY(pb_release_used_text(status, ctx, v, &v->ir, span));  // a VARIANT made for the subscript
     constant = constant && v->kind == PB_VALUE_INT && v->is_int;
   }
   ir_type ptr = pb_ir_ptr();
@@ -432,6 +433,7 @@ comp_status pb_array_write(comp_status* status, pb_lower_ctx* ctx, pb_var* var, 
       ir_value text{};
       KX_TRY(pb_value_require_ptr_ir(status, ctx, value, span, &text));
       stored = call(ctx, "bestof_strdup", pb_ir_ptr(), {text}, span);
+      KX_TRY(pb_release_used_text(status, ctx, value, &text, span));
     } else {
       KX_TRY(pb_value_require_ptr_ir(status, ctx, value, span, &stored));
       // The element owns its text: a borrowed one is copied.

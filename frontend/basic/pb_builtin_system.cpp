@@ -497,8 +497,11 @@ comp_status variant_convert(comp_status* status, pb_builtin_args* call, pb_value
   if (!variant_block(status, call, call->arg1, &block)) return fallback();
   if (result == kFloat) return pb_builtin_float_call(status, call, routine, &block, 1, out);
   if (result == kText) {
-    // The VARIANT's own text: borrowed, never freed by its reader.
+    // The VARIANT's own text: borrowed, never freed by its reader. A
+    // VARIANT made for this use alone gives a copy, and is released.
     ir_value text = pb_builtin_emit_call(call, routine, pb_ir_ptr(), &block, 1);
+    if (call->arg1->is_variant && call->arg1->owned)
+      return pb_builtin_string_call(status, call, "bestof_strdup", &text, 1, out);
     return pb_builtin_ir_result(status, out, PB_VALUE_STRING, &text);
   }
   return pb_builtin_int_call(status, call, routine, &block, 1, out);

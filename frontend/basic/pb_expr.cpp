@@ -345,6 +345,16 @@ ir_value lend_slot(pb_expr_lexer* lx, ir_type type, const ir_value& value) {
   return emit_passed_value(&ignored, lx, true, type, value);
 }
 
+// Releases a text or VARIANT made for the call once the routine has returned.
+void release_after(std::vector<after_call>* after, const ir_value& made, bool variant) {
+  pb_value v{};
+  v.kind = PB_VALUE_STRING;
+  v.is_variant = variant;
+  v.owned = v.has_ir = 1;
+  v.ir = made;
+  after->push_back({after_kind::release_value, made, nullptr, v, 0});
+}
+
 // A VARIANT parameter gets a VARIANT whatever it is given: BYREF, the
 // caller's VARIANT itself, else a VARIANT made for the call and released
 // after it; BYVAL, a VARIANT of its own, which the routine releases (one of
@@ -363,21 +373,16 @@ comp_status pass_variant(comp_status* status, pb_expr_lexer* lx, const pb_param*
     return comp_status_ok(status);
   }
   *out = handle;
-  if (!callee_releases) {
-    pb_value made{};
-    made.kind = PB_VALUE_STRING;
-    made.is_variant = made.owned = made.has_ir = 1;
-    made.ir = handle;
-    after->push_back({after_kind::release_value, handle, nullptr, made, 0});
-  }
+  if (!callee_releases) release_after(after, handle, true);
   return comp_status_ok(status);
 }
 
 // A text for a STRING parameter: BYVAL, a text of its own that the routine
-// frees; BYREF, a slot holding such a text, freed after the call with
-// whatever the routine left in it.
-comp_status pass_text(comp_status* status, pb_expr_lexer* lx, const pb_param* p, const pb_value& a, ir_value* out,
-                      std::vector<after_call>* after) {
+// frees (a DLL's routine does not: the text is freed after the call);
+// BYREF, a slot holding such a text, freed after the call with whatever the
+// routine left in it.
+comp_status pass_text(comp_status* status, pb_expr_lexer* lx, const pb_routine* r, const pb_param* p,
+                      const pb_value& a, ir_value* out, std::vector<after_call>* after) {
   ir_value text{};
   KX_TRY(pb_value_require_ptr_ir(status, lx->ctx, &a, lx->span, &text));
   ir_value own = text;
@@ -388,6 +393,7 @@ comp_status pass_text(comp_status* status, pb_expr_lexer* lx, const pb_param* p,
   }
   if (!p->by_reference) {
     *out = own;
+    if (r->declare_only) release_after(after, own, false);
     return comp_status_ok(status);
   }
   *out = lend_slot(lx, pb_ir_ptr(), own);
@@ -453,7 +459,8 @@ comp_status pass_argument(comp_status* status, pb_expr_lexer* lx, const pb_routi
     *out = emit_gep(lx, a.address, const_i64(0));
     return comp_status_ok(status);
   }
-  if (is_text_value(a) && is_number_kind(kind)) return report(status, lx, "numeric parameter requires a numeric argument");
+  if (is_text_value(a) && is_number_kind(kind))
+    return report(status, lx, "numeric parameter requires a numeric argument");
   if (!is_text_value(a) && !a.is_variant && is_string_kind(kind))
     return report(status, lx, "STRING parameter requires a text argument");
   if (kind == PB_TYPE_VARIANT) return pass_variant(status, lx, p, !r->declare_only && !r->exported, a, out, after);
@@ -469,8 +476,9 @@ comp_status pass_argument(comp_status* status, pb_expr_lexer* lx, const pb_routi
     return comp_status_ok(status);
   }
   if (by_ref && buffer) return pass_buffer(status, lx, p, a, out);
-  if (is_string_kind(kind)) return pass_text(status, lx, p, a, out, after);
-  if (is_number_kind(kind) || (!is_text_value(a) && !a.is_variant)) return pass_number(status, lx, kind, by_ref, a, out);
+  if (is_string_kind(kind)) return pass_text(status, lx, r, p, a, out, after);
+  if (is_number_kind(kind) || (!is_text_value(a) && !a.is_variant))
+    return pass_number(status, lx, kind, by_ref, a, out);
   // A text or VARIANT for a parameter of another kind (a pointer, a BYVAL
   // buffer) or for a routine known only by its name goes as its address: a
   // VARIANT's handle, a text's bytes, released after the call when made for it.
@@ -495,7 +503,7 @@ comp_status pass_missing(comp_status* status, pb_expr_lexer* lx, const pb_routin
     pb_value empty{};
     empty.kind = PB_VALUE_STRING;
     empty.is_string = 1;
-    return pass_text(status, lx, p, empty, out, after);
+    return pass_text(status, lx, r, p, empty, out, after);
   }
   if (kind == PB_TYPE_VARIANT && p->by_reference) {
     *out = lend_slot(lx, pb_ir_ptr(), null_ptr());

@@ -230,7 +230,7 @@ comp_status pb_lower_line_input_statement(comp_status* status, pb_lower_ctx* ctx
       pb_lib_call(ctx, "bestof_str_free", pb_ir_void(), {line}, span);
       line = cut;
     }
-    KX_TRY(pb_lib_store_into_var(status, ctx, var, &line, span));
+    KX_TRY(pb_lib_store_text_into_var(status, ctx, var, &line, span));
   }
   var->has_const_text = 0;
   return comp_status_ok(status);

@@ -13,11 +13,13 @@ ir_value pb_lib_data_address(pb_lower_ctx* ctx, pb_var* var, const text_span* sp
 // result is narrower, a compare's bool for instance).
 comp_status pb_lib_to_i64(comp_status* status, pb_lower_ctx* ctx, const pb_value* value, const text_span* span,
                           ir_value* out);
-// Evaluates the text in full and converts it to i64 / to a text pointer.
+// Evaluates the text in full and converts it to i64 (a VARIANT made for it
+// is released) / to a text pointer. With `value` the text pointer's value
+// is given too, for pb_release_used_text once the pointer is used.
 comp_status pb_lib_eval_i64(comp_status* status, pb_lower_ctx* ctx, string_view text, const text_span* span,
                             ir_value* out);
 comp_status pb_lib_eval_ptr(comp_status* status, pb_lower_ctx* ctx, string_view text, const text_span* span,
-                            ir_value* out);
+                            ir_value* out, pb_value* value = nullptr);
 
 // An integer whose value is known at compile time (folded constant).
 inline bool pb_lib_is_int_constant(const pb_value* v) {

@@ -256,10 +256,6 @@ u64 skip_block(const pb_frontend* fe, u64 from, u64 end, std::initializer_list<c
   return end;
 }
 
-}  // namespace
-
-namespace {
-
 // A VARIANT FUNCTION hands its VARIANT to the caller, who releases it: the
 // result variable's own (which the routine's end leaves alone), or one made
 // for a RETURN value, the result variable's VARIANT then being released.
@@ -302,23 +298,33 @@ comp_status pb_routine_result(comp_status* status, pb_lower_ctx* ctx, const pb_v
     slot_value = pb_var_value(ctx, slot, span);
     value = &slot_value;
   }
-  u32 kind = routine->return_type.kind;
-  if (!routine->is_sub && is_float_kind(kind)) return pb_value_require_float_ir(status, ctx, value, span, out);
+  u32 kind = routine->is_sub ? PB_TYPE_INVALID : routine->return_type.kind;
+  if (kind == PB_TYPE_VARIANT) {
+    ir_value handle{};
+    KX_TRY(variant_result(status, ctx, value, value == &slot_value, span, &handle));
+    ir_builder_emit_cast(out, b, &handle, &i64, span);
+    return comp_status_ok(status);
+  }
   ir_value raw{};
-  if (!routine->is_sub && is_string_like(kind)) {
+  ir_value used = value->ir;  // what a RETURN value made for it gives up
+  if (is_float_kind(kind)) {
+    KX_TRY(pb_value_require_float_ir(status, ctx, value, span, &raw));
+  } else if (is_string_like(kind)) {
     KX_TRY(pb_value_require_ptr_ir(status, ctx, value, span, &raw));
     // The caller takes the text over: a RETURN of a literal or of a
     // variable (whose text the routine's end frees) hands over a copy.
+    used = raw;
     if (value != &slot_value && !pb_value_owns_text(value)) raw = pb_call_routine(ctx, "bestof_strdup", pb_ir_ptr(), {raw}, span);
-  } else if (!routine->is_sub && kind == PB_TYPE_VARIANT) {
-    KX_TRY(variant_result(status, ctx, value, value == &slot_value, span, &raw));
-  } else if (!routine->is_sub && kind == PB_TYPE_CUR) {
+  } else if (kind == PB_TYPE_CUR) {
     // A CUR result travels in its stored form, as a CUR parameter does.
     KX_TRY(pb_value_require_cur_ir(status, ctx, value, span ? *span : text_span{}, &raw));
-  } else if (!comp_status_is_ok(pb_value_require_int_ir(status, ctx, value, span, &raw))) {
-    return *status;
+  } else {
+    KX_TRY(pb_value_require_int_ir(status, ctx, value, span, &raw));
   }
-  if (raw.type.kind == IR_TYPE_I64) {
+  // A VARIANT made for the RETURN is done with once converted or copied.
+  if (value != &slot_value && !pb_value_owns_text(value))
+    KX_TRY(pb_release_used_text(status, ctx, value, &used, span ? *span : text_span{}));
+  if (raw.type.kind == IR_TYPE_I64 || is_float_kind(kind)) {
     *out = raw;
   } else {
     ir_builder_emit_cast(out, b, &raw, &i64, span);

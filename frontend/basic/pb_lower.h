@@ -140,6 +140,7 @@ struct pb_select_frame {
   ir_basic_block* next_test_block;
   u8 seen_case;
   u8 is_string;  // the selector is a text: the slot holds its pointer and CASE compares texts
+  u8 owns_text;  // the slot is a hidden STRING variable's: its text was made for the SELECT
 };
 
 struct pb_try_frame {

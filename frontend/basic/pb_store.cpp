@@ -212,6 +212,7 @@ comp_status pb_store_scalar(comp_status* status, pb_lower_ctx* ctx, pb_var* targ
     } else if (stored) {
       KX_TRY(store_value(status, e, target, v, "PB store int byref", "PB store int"));
     }
+    KX_TRY(pb_release_used_text(status, ctx, value, &value->ir, where));  // a VARIANT made for the store
     // A CUR variable's known value would be its scaled form, which no
     // constant of the store carries.
     if (cur) target->is_int = 0;
@@ -342,6 +343,7 @@ comp_status pb_store_scalar(comp_status* status, pb_lower_ctx* ctx, pb_var* targ
       comp_status conversion;
       if (comp_status_is_ok(pb_value_require_float_ir(&conversion, ctx, value, where, &f))) {
         if (stored) KX_TRY(store_value(status, e, target, f, "PB store float byref", "PB store float"));
+        KX_TRY(pb_release_used_text(status, ctx, value, &value->ir, where));
         target->is_float = value->is_float;
         target->float_value = value->is_float ? value->float_value : 0.0;
         return comp_status_ok(status);

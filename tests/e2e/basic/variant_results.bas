@@ -31,6 +31,14 @@ END FUNCTION
 FUNCTION Blank() AS VARIANT
 END FUNCTION
 
+FUNCTION AsText(BYVAL n AS LONG) AS STRING
+  RETURN Word(n)
+END FUNCTION
+
+FUNCTION AsCount(BYVAL n AS LONG) AS LONG
+  RETURN Word(n) + 1
+END FUNCTION
+
 FUNCTION Measure(BYVAL s AS STRING) AS LONG
   FUNCTION = LEN(s)
 END FUNCTION
@@ -48,4 +56,5 @@ FUNCTION PBMAIN() AS LONG
   w = Word(2) + 1
   PRINT "word(2)+1="; VARIANT#(w); " joined="; VARIANT$(Word(1) & "!"); " measured="; Measure(Word(1) & "ab")
   PRINT "equal="; Word(1) = "one"; " len="; LEN(VARIANT$(Word(5)))
+  PRINT "as text="; AsText(1); AsText(3); " as count="; AsCount(3)
 END FUNCTION
