@@ -53,7 +53,6 @@ bool untouched(const machine_function* f, u32 reg) {
       if ((info.implicit_reads | info.implicit_writes) & bit) return false;
       for (u32 k = 0; k < instr->operand_count; ++k)
         if (names(&instr->operands[k], reg)) return false;
-      if (instr->opcode == MACHINE_OP_JTAB && (instr->cond & MACHINE_JTAB_BASE) == reg) return false;
     }
   }
   return true;
@@ -86,17 +85,16 @@ u32 peephole_form_jump_tables_once(machine_function* f) {
   while (at < entry->instructions.count &&
          (vector_get<machine_instruction>(&entry->instructions, at)->cond & MACHINE_COND_FRAME))
     ++at;
+  // The free registers, found once: each table placed takes one.
+  std::vector<u32> free;
+  for (u32 candidate : kCandidates)
+    if (untouched(f, candidate)) free.push_back(candidate);
   u32 made = 0;
   for (const place& p : jumps) {
     instr_t* jump = jump_at(p);
     if (jump->cond & MACHINE_JTAB_BASE) continue;  // shares a table already formed
-    u32 reg = 0;
-    for (u32 candidate : kCandidates)
-      if (untouched(f, candidate)) {
-        reg = candidate;
-        break;
-      }
-    if (!reg) break;
+    if (made == free.size()) break;
+    u32 reg = free[made];
     machine_operand dst = machine_operand_make_reg(reg, 64);
     machine_instruction address =
         machine_instruction_make(MACHINE_OP_JTAB_ADDR, jump->span, 0, &dst, &jump->operands[1], &jump->operands[2]);

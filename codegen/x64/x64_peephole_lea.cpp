@@ -2,6 +2,8 @@
 // three terms and multiplications by 3, 5 and 9 become one `lea` where the
 // flags they would set are not read. Runs after the other block passes, on
 // physical registers only.
+#include <vector>
+
 #include "codegen/x64/x64_peephole.h"
 
 namespace korvex {
@@ -51,15 +53,27 @@ bool add_term(address* a, const machine_operand* term, bool negate) {
   return true;
 }
 
+// Instructions folded into a lea, taken out together when the pass ends:
+// taking each out at once would move the rest of the block every time.
+struct folded {
+  std::vector<u8> gone;
+};
+
 // lea d, [sum] in place of instructions first .. last, which become one.
-void replace_with_lea(machine_block* block, u64 first, u64 last, const machine_operand& d, const address& a) {
+void replace_with_lea(machine_block* block, u64 first, u64 last, const machine_operand& d, const address& a,
+                      folded* out) {
   machine_operand memory = machine_operand_make_mem_indirect(a.base, static_cast<i32>(a.displacement), 64);
   if (a.index) memory = machine_operand_with_index(memory, a.index, 0, a.scale);
   instr_t* head = at(block, first);
   machine_operand dst = d;
   dst.width = 64;
   *head = machine_instruction_make(MACHINE_OP_LEA, head->span, 0, &dst, &memory);
-  for (u64 k = last; k > first; --k) peephole_remove_at(block, k);
+  if (last > first && out->gone.empty()) out->gone.assign(size(block), 0);
+  for (u64 k = first + 1; k <= last; ++k) {
+    out->gone[k] = 1;
+    // A nop until the block is compacted: no pattern starts or goes on there.
+    *at(block, k) = machine_instruction_make(MACHINE_OP_NOP, at(block, k)->span, 0);
+  }
 }
 
 // An add or sub of a register or immediate into `d` (a register to d only
@@ -76,7 +90,7 @@ bool is_step_of(const instr_t* instr, const machine_operand* d) {
 
 // mov d, s; add d, x [; add d, imm] -> lea d, [s + x + imm], and
 // add d, x; add d, imm -> lea d, [d + x + imm]. Returns the rewrites made.
-u32 fold_additions(machine_block* block, u64 i) {
+u32 fold_additions(machine_block* block, u64 i, folded* out) {
   instr_t* first = at(block, i);
   if (!plain(first) || first->operand_count != 2) return 0;
   const machine_operand d = first->operands[0];
@@ -103,25 +117,31 @@ u32 fold_additions(machine_block* block, u64 i) {
   } else {
     return 0;
   }
-  u64 last = next;
-  u32 terms = 0;
-  for (; last < size(block) && terms < 2 && is_step_of(at(block, last), &d); ++last, ++terms) {
-    const instr_t* step = at(block, last);
+  // Instructions already folded away stand between the terms as nops.
+  auto skip = [&](u64 k) {
+    while (k < size(block) && !out->gone.empty() && out->gone[k]) ++k;
+    return k;
+  };
+  u64 k = next == i ? i : skip(next), last = i;
+  u32 steps = 0;
+  for (; k < size(block) && steps < 2 && is_step_of(at(block, k), &d); k = skip(k + 1)) {
+    const instr_t* step = at(block, k);
     if (!add_term(&sum, &step->operands[1], step->opcode == MACHINE_OP_SUB)) break;
+    last = k;
+    ++steps;
   }
   // A copy needs one step; an addition in place needs a second one.
-  u64 steps = last - next;
   if (first->opcode == MACHINE_OP_ADD ? steps < 2 : steps == 0) return 0;
-  if (!peephole_flags_dead_after(block, last - 1)) return 0;
+  if (!peephole_flags_dead_after(block, last)) return 0;
   // lea d, [s] is the copy itself; leave it to the copy passes.
   if (!sum.index && sum.displacement == 0) return 0;
-  replace_with_lea(block, i, last - 1, d, sum);
+  replace_with_lea(block, i, last, d, sum, out);
   return 1;
 }
 
 // d = s * 3, 5 or 9 as lea d, [s + s * 2, 4 or 8]: imul d, s, k; imul d, k
 // (s is d); and mov d, k; imul d, s.
-u32 fold_small_multiply(machine_block* block, u64 i) {
+u32 fold_small_multiply(machine_block* block, u64 i, folded* out) {
   instr_t* instr = at(block, i);
   if (!plain(instr)) return 0;
   const machine_operand* source = nullptr;
@@ -154,7 +174,7 @@ u32 fold_small_multiply(machine_block* block, u64 i) {
   product.base = static_cast<u32>(source->value);
   product.index = product.base;
   product.scale = static_cast<u8>(factor->value - 1);
-  replace_with_lea(block, i, last, d, product);
+  replace_with_lea(block, i, last, d, product, out);
   return 1;
 }
 
@@ -162,10 +182,20 @@ u32 fold_small_multiply(machine_block* block, u64 i) {
 
 u32 peephole_lea_forms(machine_block* block) {
   u32 count = 0;
+  folded out;
   for (u64 i = 0; block && i < size(block); ++i) {
-    count += fold_small_multiply(block, i);
-    count += fold_additions(block, i);
+    count += fold_small_multiply(block, i, &out);
+    count += fold_additions(block, i, &out);
   }
+  if (out.gone.empty()) return count;
+  auto* data = static_cast<machine_instruction*>(block->instructions.data);
+  u64 kept = 0;
+  for (u64 i = 0; i < size(block); ++i) {
+    if (out.gone[i]) continue;
+    if (kept != i) data[kept] = data[i];
+    ++kept;
+  }
+  block->instructions.count = kept;
   return count;
 }
 
