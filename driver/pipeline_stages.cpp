@@ -83,7 +83,7 @@ void pipeline_stage_ast_dispose(pipeline* p) {
 
 comp_status pipeline_stage_c_preprocess(comp_status* status, pipeline* p, const source_file* source,
                                         string_view* text) {
-  return c_frontend_preprocess_to_buffer(status, source, &p->diagnostics, p->arena, &p->options.c, text);
+  return c_frontend_preprocess_to_buffer(status, source, &p->diagnostics, p->arena, &p->options.c, text, &p->sources);
 }
 
 comp_status pipeline_stage_module_init(comp_status* status, pipeline* p, string_view name) {
@@ -114,7 +114,7 @@ comp_status pipeline_stage_basic_frontend(comp_status* status, pipeline* p, cons
 }
 
 comp_status pipeline_stage_c_frontend(comp_status* status, pipeline* p, const source_file* source) {
-  return c_frontend_build_ir_with_options(status, source, &p->diagnostics, module_of(p), &p->options.c);
+  return c_frontend_build_ir_with_options(status, source, &p->diagnostics, module_of(p), &p->options.c, &p->sources);
 }
 
 comp_status pipeline_stage_verify_ir(comp_status* status, pipeline* p) {

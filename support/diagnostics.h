@@ -61,5 +61,11 @@ void diagnostic_write_text(std::FILE* out, string_view text);
 comp_status diagnostic_emit_error(comp_status* status, diagnostic_sink* sink, u32 code, text_span span,
                                   const char* category, const char* format, ...)
     __attribute__((format(printf, 6, 7)));
+// The same for a note (severity 0), which says more about the error before it.
+comp_status diagnostic_emit_note(comp_status* status, diagnostic_sink* sink, text_span span, const char* category,
+                                 const char* format, ...) __attribute__((format(printf, 5, 6)));
+// True when the latest error was kept, not dropped past the limit: a note
+// about it is worth keeping too.
+bool diagnostic_last_error_kept(const diagnostic_sink* sink);
 
 }  // namespace korvex

@@ -105,9 +105,9 @@ static comp_status c_parse_record_specifier(comp_status* status, c_parser* p, c_
     } else {
       // Types already made point at the entry: its layout never changes.
       if (file_scope && entry->body_at_file_scope)
-        return c_diag(status, p, &body_span, "C struct or union tag defined twice");
+        return c_diag_named(status, p, &body_span, "C struct or union tag defined twice", entry->tag);
       if (!c_record_same_members(entry, &fresh))
-        return c_diag(status, p, &body_span, "C struct or union tag defined again with other members");
+        return c_diag_named(status, p, &body_span, "C struct or union tag defined again with other members", entry->tag);
       entry->body_at_file_scope |= fresh.body_at_file_scope;
     }
   }
@@ -716,7 +716,7 @@ comp_status c_parse_record_body(comp_status* status, c_parser* p, c_record_info*
         bool flexible_candidate = mt.kind == C_TYPE_ARRAY && mt.array_len < 1 && mt.size == 0;
         if (mt.is_function) return c_diag(status, p, &name_span, c_function_typed_object);
         if (c_type_is_incomplete_object(flexible_candidate ? mt.elem : &mt))
-          return c_diag(status, p, &name_span, "C object has incomplete type");
+          return c_diag_named(status, p, &name_span, "C object has incomplete type", name);
         if (c_tok_is(p, C_TOK_COLON)) is_bitfield = true;
       }
       if (is_bitfield) {
@@ -759,7 +759,7 @@ comp_status c_parse_record_body(comp_status* status, c_parser* p, c_record_info*
           m.positional_next = r->is_union ? C_MEMBER_END : static_cast<u32>(r->members.count) + 1;
           if (name.length) KX_TRY(vector_push(status, &r->members, &m));
         } else {
-          if (name.length) return c_diag(status, p, &p->token.span, "zero-width bit-field must be unnamed");
+          if (name.length) return c_diag_named(status, p, &p->token.span, "zero-width bit-field must be unnamed", name);
           c_close_unit(&l, r);
           if (!r->is_union) l.offset = c_align_up_u32(l.offset, align);
           if (align > r->align) r->align = align;

@@ -356,6 +356,7 @@ comp_status c_parse_global_init_brace(comp_status* status, c_parser* p, vector* 
         c_next(p);
         if (!c_tok_is(p, C_TOK_IDENT)) return c_diag(status, p, c_span(p), "expected field name in C global struct designator");
         string_view name = p->token.text;
+        const text_span name_span = p->token.span;
         c_next(p);
         KX_TRY(c_expect(status, p, C_TOK_ASSIGN, "expected '=' after C global struct designator"));
         for (u64 i = 0; i < members->count; ++i) {
@@ -366,7 +367,7 @@ comp_status c_parse_global_init_brace(comp_status* status, c_parser* p, vector* 
             break;
           }
         }
-        if (!m) return c_diag(status, p, c_span(p), "unknown field in C global struct designator");
+        if (!m) return c_diag_named(status, p, &name_span, "unknown field in C global struct designator", name);
       } else {
         if (cursor >= members->count) return c_diag(status, p, c_span(p), "too many elements in C global struct initializer");
         m = vector_get<c_record_member>(members, cursor);

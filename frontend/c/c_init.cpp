@@ -288,6 +288,7 @@ comp_status c_emit_local_initializer_brace(comp_status* status, c_function_ctx* 
         c_next(p);
         if (!c_tok_is(p, C_TOK_IDENT)) return c_diag(status, p, c_span(p), "expected member name after C struct designator");
         string_view name = p->token.text;
+        const text_span name_span = p->token.span;
         c_next(p);
         KX_TRY(c_expect(status, p, C_TOK_ASSIGN, "expected '=' after C struct designator"));
         for (u64 i = 0; i < members->count; ++i) {
@@ -298,7 +299,7 @@ comp_status c_emit_local_initializer_brace(comp_status* status, c_function_ctx* 
             break;
           }
         }
-        if (!m) return c_diag(status, p, c_span(p), "unknown member in C local struct designator");
+        if (!m) return c_diag_named(status, p, &name_span, "unknown member in C local struct designator", name);
       } else {
         if (next >= members->count) return c_diag(status, p, c_span(p), "too many elements in C local struct initializer");
         m = vector_get<c_record_member>(members, next);

@@ -217,6 +217,80 @@ TEST(DriverCli, LinkErrorsNameTheObjects) {
   }
 }
 
+// An error in an included C file is reported at that file's own path, line
+// and column, then one note names the #include lines that reached it,
+// innermost first; the same for the preprocessor's own errors, for -E and
+// for a further source compiled on the same command line.
+TEST(DriverCli, ErrorsInIncludedFilesNameTheirOwnPlace) {
+  std::string dir = scratch_dir();
+  ASSERT_EQ(mkdir((dir + "/inc").c_str(), 0755), 0);
+  write_file(dir + "/inc/mid.h", "/* the next header */\n#include \"deep.h\"\n");
+  write_file(dir + "/inc/deep.h", "int helper(void);\n\nint broken(void) { return missing_name; }\n");
+  write_file(dir + "/inc/stop.h", "#if 1\n#error not configured\n#endif\n");
+  write_file(dir + "/inc/lost.h", "\n  #include \"nowhere.h\"\n");
+  write_file(dir + "/n.c", "#include <stdio.h>\n#include \"inc/mid.h\"\nint main(void) { return 0; }\n");
+  write_file(dir + "/e.c", "\n\n#include \"inc/stop.h\"\nint main(void) { return 0; }\n");
+  write_file(dir + "/l.c", "#include \"inc/lost.h\"\nint main(void) { return 0; }\n");
+  write_file(dir + "/i.c", "#include \"mid.h\"\nint main(void) { return 0; }\n");
+  write_file(dir + "/ok.c", "int main(void) { return 0; }\n");
+  const std::string deep = "inc/deep.h:3:27: error: unknown C identifier 'missing_name'\n";
+  struct {
+    std::vector<std::string> args;
+    std::string err;
+  } cases[] = {
+      {{"n.c"}, deep + "note: included from inc/mid.h:2, from n.c:2\n"},
+      {{"-c", "n.c"}, deep + "note: included from inc/mid.h:2, from n.c:2\n"},
+      {{"e.c"}, "inc/stop.h:2:1: error: C preprocessor #error reached\nnote: included from e.c:3\n"},
+      {{"-E", "e.c"}, "inc/stop.h:2:1: error: C preprocessor #error reached\nnote: included from e.c:3\n"},
+      {{"l.c"}, "inc/lost.h:2:3: error: C include path not found 'nowhere.h'\nnote: included from l.c:1\n"},
+      // Found through -I: the header's path is the one it was found by.
+      {{"-Iinc", "i.c"}, "inc/deep.h:3:27: error: unknown C identifier 'missing_name'\n"
+                         "note: included from inc/mid.h:2, from i.c:1\n"},
+      {{"ok.c", "n.c"}, deep + "note: included from inc/mid.h:2, from n.c:2\n"},  // a further source
+  };
+  for (const auto& c : cases) {
+    command_result r = run_korvex(c.args, dir);
+    EXPECT_EQ(r.err, c.err) << c.args[0] << " " << c.args.back();
+    EXPECT_EQ(r.exit_code, 1) << c.args[0] << " " << c.args.back();
+  }
+}
+
+// A C error about a name says which, after the message, at the name's place.
+TEST(DriverCli, CErrorsNameWhatTheyConcern) {
+  std::string dir = scratch_dir();
+  struct {
+    std::string source;
+    std::string err;  // the first line
+  } cases[] = {
+      {"int main(void) {\n  return countr + 1;\n}\n", "2:10: error: unknown C identifier 'countr'"},
+      {"struct point { int x; };\nint main(void) {\n  struct point p = {1};\n  return p.y;\n}\n",
+       "4:12: error: struct has no member with that name 'y'"},
+      {"struct point { int x; };\nint f(struct point *p) { return p->z; }\n",
+       "2:36: error: struct has no member with that name 'z'"},
+      {"int add(int a, int b);\nint main(void) { return add(1); }\n", "2:30: error: too few arguments in C call 'add'"},
+      {"int one(int a);\nint main(void) { return one(1, 2); }\n", "2:32: error: too many arguments in C call 'one'"},
+      {"int main(void) {\n  int (*op)(int, int) = 0;\n  return op(1);\n}\n", "3:14: error: too few arguments in C call 'op'"},
+      {"int main(void) {\n  int n = 1;\n  return n(2);\n}\n", "3:11: error: called C object is not a function 'n'"},
+      {"int main(void) {\n  goto finish;\n}\n", "2:8: error: C goto to undefined label 'finish'"},
+      {"struct s { int a; };\nint main(void) {\n  struct s v = {.b = 1};\n  return v.a;\n}\n",
+       "3:18: error: unknown member in C local struct designator 'b'"},
+      {"struct s { int a; };\nstruct s v = {.c = 1};\nint main(void) { return 0; }\n",
+       "2:16: error: unknown field in C global struct designator 'c'"},
+      {"int main(void) {\n  int total = 0;\n  int total = 1;\n  return total;\n}\n",
+       "3:7: error: C name declared twice in one scope 'total'"},
+      {"int twice(void) { return 1; }\nint twice(void) { return 2; }\nint main(void) { return 0; }\n",
+       "2:5: error: C file-scope name defined twice 'twice'"},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    std::string name = "names" + std::to_string(n++) + ".c";
+    write_file(dir + "/" + name, c.source);
+    command_result r = run_korvex({"-c", name}, dir);
+    EXPECT_EQ(r.err.substr(0, r.err.find('\n')), name + ":" + c.err) << c.source;
+    EXPECT_EQ(r.exit_code, 1) << c.source;
+  }
+}
+
 TEST(DriverCli, VersionAndHelpNeedNoInput) {
   const std::string version = "KORVEX version 0.50.0-V6\n";
   const std::string help =

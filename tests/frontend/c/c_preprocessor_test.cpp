@@ -250,7 +250,8 @@ TEST_F(CPpOutput, ErrorsCarryLineAndColumn) {
       {"#include <>\n", 5, "1:1: unsupported C #include operand"},
       // A macro operand that cannot be expanded says why.
       {"#define F(x) x\n#include F(\n", 5, "2:1: unterminated C macro call"},
-      {"\n#include \"surely_missing_header.h\"\n", 3, "2:1: C include path not found"},
+      {"\n#include \"surely_missing_header.h\"\n", 3, "2:1: C include path not found 'surely_missing_header.h'"},
+      {"#include <no/such_header.h>\n", 3, "1:1: C include path not found 'no/such_header.h'"},
       {"#define\n", 5, "1:1: C #define without a macro name"},
       {"#undef 3\n", 5, "1:1: C #undef without a macro name"},
       {"#line 0\n", 5, "1:1: invalid C #line number"},
