@@ -377,6 +377,13 @@ comp_status pass_variant(comp_status* status, pb_expr_lexer* lx, const pb_param*
   return comp_status_ok(status);
 }
 
+// Whether the text or VARIANT given to a BYVAL parameter is released after
+// the call: a DLL's routine keeps no copy. A routine declared without a
+// library is taken to be a BASIC routine of another source of the program,
+// which releases its copy itself, as a routine of this source does: freeing
+// it after the call too would free it twice.
+bool caller_releases_byval(const pb_routine* r) { return r->declare_only && r->library.length > 0; }
+
 // A text for a STRING parameter: BYVAL, a text of its own that the routine
 // frees (a DLL's routine does not: the text is freed after the call);
 // BYREF, a slot holding such a text, freed after the call with whatever the
@@ -393,7 +400,7 @@ comp_status pass_text(comp_status* status, pb_expr_lexer* lx, const pb_routine* 
   }
   if (!p->by_reference) {
     *out = own;
-    if (r->declare_only) release_after(after, own, false);
+    if (caller_releases_byval(r)) release_after(after, own, false);
     return comp_status_ok(status);
   }
   *out = lend_slot(lx, pb_ir_ptr(), own);
@@ -463,7 +470,8 @@ comp_status pass_argument(comp_status* status, pb_expr_lexer* lx, const pb_routi
     return report(status, lx, "numeric parameter requires a numeric argument");
   if (!is_text_value(a) && !a.is_variant && is_string_kind(kind))
     return report(status, lx, "STRING parameter requires a text argument");
-  if (kind == PB_TYPE_VARIANT) return pass_variant(status, lx, p, !r->declare_only && !r->exported, a, out, after);
+  if (kind == PB_TYPE_VARIANT)
+    return pass_variant(status, lx, p, !caller_releases_byval(r) && !r->exported, a, out, after);
   bool buffer = kind == PB_TYPE_STRINGZ || kind == PB_TYPE_WSTRINGZ;
   bool buffer_fits = !buffer || (p->type.fixed_length > 0 && a.address_length >= p->type.fixed_length);
   if (by_ref && pb_value_has_address(&a) && !a.is_udt_address && slot_class(kind) == slot_class(a.address_kind) &&

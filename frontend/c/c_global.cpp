@@ -222,9 +222,10 @@ comp_status c_parse_global_init_scalar(comp_status* status, c_parser* p, vector*
     string_view name{};
     // At file scope the only names are globals and functions: any other
     // name is not declared at all (&fprintf without its declaration).
-    if (!c_static_address_symbol(p, p->token.text, &name))
-      return c_diag(status, p, c_span(p),
-                    p->function_ctx ? "C initializer element is not a constant address" : "unknown C identifier");
+    if (!c_static_address_symbol(p, p->token.text, &name)) {
+      if (p->function_ctx) return c_diag(status, p, c_span(p), "C initializer element is not a constant address");
+      return c_diag_named(status, p, c_span(p), "unknown C identifier", p->token.text);
+    }
     c_next(p);
     i64 addend = 0;
     if (c_tok_is(p, C_TOK_LBRACKET)) {

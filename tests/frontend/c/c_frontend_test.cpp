@@ -538,7 +538,7 @@ TEST_F(CFrontend, UnsupportedFormsAreRefusedAtTheConstruct) {
       {"int main(void) { int g(int), x; return 0; }", "1:23: expected ';' after C local declaration"},
       {"struct s { int a, b; };\nint main(void) { struct s v[2] = { 1, 2, 3, 4 }; return v[1].a; }",
        "2:36: aggregate element initializer requires braces"},
-      {"int (*fp)(void) = &fprintf;", "1:20: unknown C identifier"},
+      {"int (*fp)(void) = &fprintf;", "1:20: unknown C identifier 'fprintf'"},
   });
 }
 
