@@ -133,7 +133,7 @@ unwind_plan plan_unwind(pb_lower_ctx* ctx) {
     const pb_var* var = vector_get<pb_var>(&ctx->vars, i);
     if (!var->has_storage || var->by_reference || !pb_var_owns_releasable(ctx, var)) continue;
     plan.var_words[i] = plan.addresses.size();
-    for (const ir_value* v : {&var->storage, &var->array_data, &var->array_count})
+    for (const ir_value* v : {&var->storage, &var->array_data, &var->array_count, &var->array_lower})
       if (frame_address(*v)) add_address(&plan, *v);
   }
   pb_routine_state* state = pb_routine_state_of(ctx);
@@ -184,7 +184,7 @@ comp_status emit_release_routine(comp_status* status, pb_lower_ctx* ctx, ir_func
     pb_var* var = vector_get<pb_var>(&ctx->vars, i);
     kept[i] = *var;
     u64 word = plan.var_words[i];
-    for (ir_value* v : {&var->storage, &var->array_data, &var->array_count}) {
+    for (ir_value* v : {&var->storage, &var->array_data, &var->array_count, &var->array_lower}) {
       if (word != kNoWord && frame_address(*v)) *v = loaded[word++];
       else if (frame_address(*v)) *v = ir_value{};  // a slot of the routine, out of reach here
     }
