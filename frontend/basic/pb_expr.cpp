@@ -429,6 +429,7 @@ comp_status pass_array_argument(comp_status* status, pb_expr_lexer* lx, const pb
   ir_builder_emit_store(status, builder(lx), &count_at, &count, &lx->span);
   ir_builder_emit_store(status, builder(lx), &lower_at, &lower, &lx->span);
   writebacks->push_back({var, descriptor});
+  pb_note_lent_array(ctx, var, descriptor);
   *out = descriptor;
   return comp_status_ok(status);
 }

@@ -989,6 +989,9 @@ comp_status pb_emit_string_free_value(comp_status* status, pb_lower_ctx* ctx, co
 // in reverse order, once the value is used. 0 when nothing was noted.
 u32 pb_pending_hold(pb_lower_ctx* ctx, const pb_value& value, text_span span);
 void pb_pending_end(pb_lower_ctx* ctx, u32 hold, text_span span);
+// Notes that the routine's array `var` is lent to a call through
+// `descriptor` (the callee may replace its block).
+void pb_note_lent_array(pb_lower_ctx* ctx, const pb_var* var, const ir_value& descriptor);
 // Whether the end of a routine releases something that the variable owns:
 // its text, VARIANT, container, the texts of its record or array, or its
 // dynamic array's block.
