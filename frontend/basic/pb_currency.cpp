@@ -133,18 +133,6 @@ ir_value emit_rounded_quotient(emitter& e, const ir_value& a, const ir_value& d)
   return e.binary(IR_OP_MUL, e.binary(IR_OP_MUL, q, flip), keep);
 }
 
-u32 compare_opcode(u32 op) {
-  switch (op) {
-    case PB_TOK_EQ: return IR_OP_CMP_EQ;
-    case PB_TOK_NE: return IR_OP_CMP_NE;
-    case PB_TOK_LT: return IR_OP_CMP_LT;
-    case PB_TOK_LE: return IR_OP_CMP_LE;
-    case PB_TOK_GT: return IR_OP_CMP_GT;
-    case PB_TOK_GE: return IR_OP_CMP_GE;
-    default: return 0;
-  }
-}
-
 bool compare_folded(u32 opcode, i64 a, i64 b) {
   switch (opcode) {
     case IR_OP_CMP_EQ: return a == b;
@@ -207,16 +195,6 @@ ir_value emit_against_whole(emitter& e, const ir_value& scaled, const ir_value& 
   return e.binary(IR_OP_ADD, by_units, e.binary(IR_OP_MUL, units_equal, by_fraction));
 }
 
-u32 mirrored(u32 opcode) {
-  switch (opcode) {
-    case IR_OP_CMP_LT: return IR_OP_CMP_GT;
-    case IR_OP_CMP_LE: return IR_OP_CMP_GE;
-    case IR_OP_CMP_GT: return IR_OP_CMP_LT;
-    case IR_OP_CMP_GE: return IR_OP_CMP_LE;
-    default: return opcode;
-  }
-}
-
 }  // namespace
 
 bool pb_cur_binary(comp_status* status, pb_lower_ctx* ctx, text_span span, u32 op, const pb_value& l,
@@ -224,7 +202,7 @@ bool pb_cur_binary(comp_status* status, pb_lower_ctx* ctx, text_span span, u32 o
   bool l_cur = is_cur_amount(l), r_cur = is_cur_amount(r);
   if (!ctx || !out || (!l_cur && !r_cur)) return false;
   emitter e{ctx, span};
-  u32 cmp = compare_opcode(op);
+  u32 cmp = pb_compare_opcode(op);
   side a, b;
   if (cmp) {
     if (!has_scaled_form(l) || !has_scaled_form(r)) return false;
@@ -237,7 +215,7 @@ bool pb_cur_binary(comp_status* status, pb_lower_ctx* ctx, text_span span, u32 o
       *out = pb_value{};
       out->kind = PB_VALUE_INT;
       out->has_ir = 1;
-      out->ir = e.compare(l_cur ? cmp : mirrored(cmp), three, pb_i64_const(0));
+      out->ir = e.compare(l_cur ? cmp : pb_swapped_compare(cmp), three, pb_i64_const(0));
       comp_status_ok(status);
       return true;
     }

@@ -570,6 +570,7 @@ comp_status pass_array_argument(comp_status* status, pb_expr_lexer* lx, const pb
   ir_builder_emit_store(status, builder(lx), &count_at, &count, &lx->span);
   ir_builder_emit_store(status, builder(lx), &lower_at, &lower, &lx->span);
   after->push_back({after_kind::take_array_back, descriptor, var, {}, 0});
+  pb_note_lent_array(ctx, var, descriptor);
   *out = descriptor;
   return comp_status_ok(status);
 }
@@ -1347,6 +1348,28 @@ comp_status parse_primary(comp_status* status, pb_expr_lexer* lx, pb_value* out)
 
 }  // namespace
 
+u32 pb_compare_opcode(u32 op) {
+  switch (op) {
+    case PB_TOK_EQ: return IR_OP_CMP_EQ;
+    case PB_TOK_NE: return IR_OP_CMP_NE;
+    case PB_TOK_LT: return IR_OP_CMP_LT;
+    case PB_TOK_LE: return IR_OP_CMP_LE;
+    case PB_TOK_GT: return IR_OP_CMP_GT;
+    case PB_TOK_GE: return IR_OP_CMP_GE;
+    default: return 0;
+  }
+}
+
+u32 pb_swapped_compare(u32 opcode) {
+  switch (opcode) {
+    case IR_OP_CMP_LT: return IR_OP_CMP_GT;
+    case IR_OP_CMP_LE: return IR_OP_CMP_GE;
+    case IR_OP_CMP_GT: return IR_OP_CMP_LT;
+    case IR_OP_CMP_GE: return IR_OP_CMP_LE;
+    default: return opcode;
+  }
+}
+
 comp_status pb_parse_argument_list(comp_status* status, pb_expr_lexer* lx, vector* out) {
   return parse_arguments(status, lx, out, nullptr);
 }
@@ -1358,28 +1381,6 @@ comp_status pb_parse_argument_list(comp_status* status, pb_expr_lexer* lx, vecto
 namespace {
 
 bool is_compare(u32 op) { return op >= PB_TOK_EQ && op <= PB_TOK_GE; }
-
-u32 compare_opcode(u32 op) {
-  switch (op) {
-    case PB_TOK_EQ: return IR_OP_CMP_EQ;
-    case PB_TOK_NE: return IR_OP_CMP_NE;
-    case PB_TOK_LT: return IR_OP_CMP_LT;
-    case PB_TOK_LE: return IR_OP_CMP_LE;
-    case PB_TOK_GT: return IR_OP_CMP_GT;
-    default: return IR_OP_CMP_GE;
-  }
-}
-
-// The same comparison with its operands swapped: a < b is b > a.
-u32 swapped_compare(u32 opcode) {
-  switch (opcode) {
-    case IR_OP_CMP_LT: return IR_OP_CMP_GT;
-    case IR_OP_CMP_LE: return IR_OP_CMP_GE;
-    case IR_OP_CMP_GT: return IR_OP_CMP_LT;
-    case IR_OP_CMP_GE: return IR_OP_CMP_LE;
-    default: return opcode;
-  }
-}
 
 bool fold_float(u32 op, double l, double r, pb_value* out) {
   switch (op) {
@@ -1502,8 +1503,8 @@ comp_status variant_case(comp_status* status, pb_expr_lexer* lx, u32 op, const p
     // VARIANT on the right the predicate is mirrored so that the result
     // still means left against right.
     release_variant_operands(lx, l, r, arg);
-    u32 opcode = compare_opcode(op);
-    if (!both && !left_variant) opcode = swapped_compare(opcode);
+    u32 opcode = pb_compare_opcode(op);
+    if (!both && !left_variant) opcode = pb_swapped_compare(opcode);
     *out = int_ir_value(emit_cmp(lx, opcode, result, const_i64(0)));
     return comp_status_ok(status);
   }
@@ -1653,8 +1654,8 @@ bool string_case(comp_status* status, pb_expr_lexer* lx, u32 op, const pb_value&
   const char* routine = both_wide ? "bestof_wstrcmp" : first_wide ? "bestof_wstr_cmp" : "bestof_str_cmp";
   ir_value c = emit_call(lx, sv(routine), pb_ir_i64(), args, 2);
   free_temporaries();
-  u32 opcode = compare_opcode(op);
-  *out = int_ir_value(emit_cmp(lx, swapped ? swapped_compare(opcode) : opcode, c, const_i64(0)));
+  u32 opcode = pb_compare_opcode(op);
+  *out = int_ir_value(emit_cmp(lx, swapped ? pb_swapped_compare(opcode) : opcode, c, const_i64(0)));
   comp_status_ok(status);
   return true;
 }
@@ -1700,7 +1701,7 @@ comp_status float_ir_case(comp_status* status, pb_expr_lexer* lx, u32 op, const 
     return comp_status_ok(status);
   }
   if (is_compare(op)) {
-    *out = int_ir_value(emit_cmp(lx, compare_opcode(op), a, b));
+    *out = int_ir_value(emit_cmp(lx, pb_compare_opcode(op), a, b));
     return comp_status_ok(status);
   }
   // No routine computes these for doubles; the integer forms would cut the
@@ -1784,7 +1785,7 @@ comp_status int_ir_case(comp_status* status, pb_expr_lexer* lx, u32 op, const pb
     return comp_status_ok(status);
   }
   if (is_compare(op)) {
-    *out = int_ir_value(emit_cmp(lx, compare_opcode(op), a, b));
+    *out = int_ir_value(emit_cmp(lx, pb_compare_opcode(op), a, b));
     return comp_status_ok(status);
   }
   if (routine) {

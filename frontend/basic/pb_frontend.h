@@ -1005,6 +1005,11 @@ comp_status pb_value_require_cur_ir(comp_status* status, pb_lower_ctx* ctx, cons
 // The scaled form of a constant amount; false when it has none (NaN, or
 // beyond the 64-bit range).
 bool pb_cur_scale_const(double amount, i64* out);
+// The IR compare of a compare operator token (=, <>, <, <=, >, >=); 0 for
+// any other token. The same compare with its operands swapped: a < b is
+// b > a.
+u32 pb_compare_opcode(u32 op);
+u32 pb_swapped_compare(u32 opcode);
 // A CUR amount known while compiling, from its scaled form.
 pb_value pb_cur_const(i64 scaled);
 // The scaled form of a decimal literal written with at most four places
@@ -1040,6 +1045,9 @@ comp_status pb_emit_string_free_value(comp_status* status, pb_lower_ctx* ctx, co
 // in reverse order, once the value is used. 0 when nothing was noted.
 u32 pb_pending_hold(pb_lower_ctx* ctx, const pb_value& value, text_span span);
 void pb_pending_end(pb_lower_ctx* ctx, u32 hold, text_span span);
+// Notes that the routine's array `var` is lent to a call through
+// `descriptor` (the callee may replace its block).
+void pb_note_lent_array(pb_lower_ctx* ctx, const pb_var* var, const ir_value& descriptor);
 // Whether the end of a routine releases something that the variable owns:
 // its text, VARIANT, container, the texts of its record or array, or its
 // dynamic array's block.

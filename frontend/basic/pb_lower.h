@@ -208,6 +208,13 @@ struct pb_routine_state {
   // VARIANT slots, made zeroed at the first use.
   ir_value pending_slots;
   u32 pending_depth;
+  vector lent_arrays;  // pb_lent_array: the descriptors the routine's arrays are lent to calls by
+};
+
+// A dynamic array of the routine lent to a call through a descriptor.
+struct pb_lent_array {
+  string_view name;
+  ir_value descriptor;
 };
 
 // Nesting depth of held values a routine notes; deeper ones are not noted.
