@@ -769,9 +769,59 @@ class pending_notes {
   std::vector<u32> holds_;
 };
 
+// Whether what is left of the expression, up to the bracket that closes the
+// current one, names a routine of the program: a routine run there may store
+// into the place a text was read from, freeing that text.
+bool rest_runs_program_code(const pb_expr_lexer* lx) {
+  pb_expr_lexer scan = *lx;
+  u32 depth = 0;
+  for (; scan.token.kind != PB_TOK_END; pb_expr_next(&scan)) {
+    u32 kind = scan.token.kind;
+    if (kind == PB_TOK_LPAREN || kind == PB_TOK_LBRACKET) {
+      ++depth;
+    } else if (kind == PB_TOK_RPAREN || kind == PB_TOK_RBRACKET) {
+      if (depth == 0) return false;
+      --depth;
+    } else if (kind == PB_TOK_NAME && pb_find_function(lx->ctx->fe, scan.token.text)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// A text read from a variable, element or field is that place's own text,
+// valid until the place is stored into. When a routine of the program runs
+// before the text is used (`g & F()` where F assigns g, or frees the array
+// it came from), the text is taken as a copy of its own first, which its
+// user frees as it frees any text made for it.
+comp_status hold_read_text(comp_status* status, pb_expr_lexer* lx, pb_value* v) {
+  if (v->kind != PB_VALUE_STRING || !v->has_ir || v->ir.id == 0 || v->owned || v->is_string || v->is_variant)
+    return comp_status_ok(status);
+  if (!rest_runs_program_code(lx)) return comp_status_ok(status);
+  ir_value text = v->ir;
+  v->ir = emit_call(lx, sv("bestof_strdup"), pb_ir_ptr(), &text, 1);
+  v->owned = 1;
+  v->has_address = 0;
+  v->address = ir_value{};
+  return comp_status_ok(status);
+}
+
+// Whether argument `index` of a call of `callee` (null for a builtin) is
+// taken as a copy of its own when a later argument runs program code: a
+// builtin's text argument and a BYVAL STRING parameter's are; a BYREF
+// parameter is the caller's place itself.
+bool argument_holds_text(const pb_routine* callee, u64 index) {
+  if (!callee) return true;
+  if (index >= callee->params.count) return false;
+  const pb_param* p = vector_get<pb_param>(&callee->params, index);
+  return !p->by_reference && is_string_kind(p->type.kind) && !pb_param_is_array(p);
+}
+
 // The argument list after '(' (see pb_parse_argument_list); `places`, when
-// given, receives the text of each argument.
-comp_status parse_arguments(comp_status* status, pb_expr_lexer* lx, vector* out, std::vector<string_view>* places) {
+// given, receives the text of each argument; `callee` is the routine of the
+// program called, null for a builtin.
+comp_status parse_arguments(comp_status* status, pb_expr_lexer* lx, vector* out, std::vector<string_view>* places,
+                            const pb_routine* callee) {
   if (!lx || !out) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pb_parse_argument_list");
   KX_TRY(vector_init(status, out, pb_scratch_arena(lx->ctx), sizeof(pb_value), 4));
   if (lx->token.kind == PB_TOK_RPAREN) {
@@ -785,6 +835,7 @@ comp_status parse_arguments(comp_status* status, pb_expr_lexer* lx, vector* out,
     const char* start = token_start(lx);
     pb_value v{};
     KX_TRY(pb_parse_expression(status, lx, &v));
+    if (lx->token.kind == PB_TOK_COMMA && argument_holds_text(callee, out->count)) KX_TRY(hold_read_text(status, lx, &v));
     KX_TRY(vector_push(status, out, &v));
     pending.hold(v);
     const char* end = token_start(lx);
@@ -832,7 +883,7 @@ comp_status pb_emit_routine_call(comp_status* status, pb_lower_ctx* ctx, string_
   pb_expr_next(&lx);
   vector args{};
   std::vector<string_view> places;
-  KX_TRY(parse_arguments(status, &lx, &args, &places));
+  KX_TRY(parse_arguments(status, &lx, &args, &places, pb_find_function(ctx->fe, name)));
   if (lx.token.kind != PB_TOK_END) return pb_report(status, ctx, span, "trailing tokens in PB expression");
   // The arguments were read from a copy of the line's text: each is named
   // by its place in the line.
@@ -869,7 +920,7 @@ comp_status parse_call(comp_status* status, pb_expr_lexer* lx, string_view name,
   }
   vector args{};
   std::vector<string_view> places;
-  KX_TRY(parse_arguments(status, lx, &args, &places));
+  KX_TRY(parse_arguments(status, lx, &args, &places, pb_find_function(ctx->fe, name)));
   // A routine of the program hides the builtin of its name: a FUNCTION Max
   // or Tally is the one the program means. A SUB gives no value to use.
   if (const pb_routine* r = pb_find_function(ctx->fe, name)) {
@@ -1371,7 +1422,7 @@ u32 pb_swapped_compare(u32 opcode) {
 }
 
 comp_status pb_parse_argument_list(comp_status* status, pb_expr_lexer* lx, vector* out) {
-  return parse_arguments(status, lx, out, nullptr);
+  return parse_arguments(status, lx, out, nullptr, nullptr);
 }
 
 // ---------------------------------------------------------------------------
@@ -1886,6 +1937,7 @@ comp_status parse_level(comp_status* status, pb_expr_lexer* lx, pb_value* out, l
     {
       // A fresh left side is pending while the right side is evaluated.
       pending_notes pending(lx->ctx, lx->span);
+      KX_TRY(hold_read_text(status, lx, out));
       pending.hold(*out);
       KX_TRY(next(status, lx, &right));
     }
