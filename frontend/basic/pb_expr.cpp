@@ -1060,11 +1060,17 @@ pb_value read_field_value(pb_expr_lexer* lx, const ir_value& address, const pb_t
       return v;
     }
     case PB_TYPE_WSTRINGZ: {
-      // A buffer field is its own text.
+      // A wide buffer field gives its units up to its first zero unit,
+      // within its size, copied with a terminator into a buffer of the
+      // routine's frame: a full field (GET # fills every unit) ends at its
+      // last unit instead of running on through the next field.
+      u64 units = pb_type_byte_size(&type) / 2;
       pb_value v{};
       v.kind = PB_VALUE_WSTRING;
       v.has_ir = 1;
-      v.ir = address;
+      ir_value args[3] = {entry_buffer(lx->ctx, 2 * (units + 1), lx->span), address,
+                          const_i64(static_cast<i64>(units))};
+      v.ir = emit_call(lx, sv("bestof_wstrz_n"), pb_ir_ptr(), args, 3);
       return v;
     }
     case PB_TYPE_STRING:

@@ -141,6 +141,18 @@ u16* bestof_wstrcpy_n(u16* destination, const char* source, i64 capacity) {
   return destination;
 }
 
+/* The wide text of a WSTRINGZ buffer of `units` units (a record field) in
+ * `out`, which holds units + 1: its units up to the first zero unit, or all
+ * of them when it holds none (GET # can fill every unit), then a zero unit.
+ * The wide routines that read it walk to that zero, never past the field. */
+u16* bestof_wstrz_n(u16* out, const u16* buffer, i64 units) {
+  u64 n = 0, limit = units > 0 ? (u64)units : 0;
+  if (buffer)
+    for (; n < limit && buffer[n]; n++) out[n] = buffer[n];
+  out[n] = 0;
+  return out;
+}
+
 /* Unit-by-unit comparison as unsigned 16-bit values: -1, 0 or 1. */
 static i64 rt_wide_compare(const u16* a, const u16* b) {
   a = a ? a : rt_empty_wide;
