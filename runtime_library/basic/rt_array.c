@@ -279,11 +279,12 @@ static u64 rt_hash_word(u64 value) {
 /* Equal doubles hash alike: 0 and -0 share the bits of 0. */
 static u64 rt_hash_f64(u64 value) { return rt_hash_word(rt_double_of(value) == 0.0 ? 0 : value); }
 
+/* Every byte of the text counts, zero bytes inside included. */
 static u64 rt_hash_str(u64 value) {
   const u8* text = (const u8*)value;
-  u64 hash = 0xCBF29CE484222325ull;
-  while (text && *text) {
-    hash ^= *text++;
+  u64 hash = 0xCBF29CE484222325ull, n = bestof__rt_len((const char*)text), i;
+  for (i = 0; i < n; i++) {
+    hash ^= text[i];
     hash *= 0x100000001B3ull;
   }
   return hash;

@@ -62,23 +62,36 @@ static u64 rt_utf8_encode(u32 cp, char* out) {
   return 3;
 }
 
+/* The texts below are read to their length (a zero byte inside is a
+ * character like any other), never to their first zero byte. */
+
 /* CHRTOUTF8$: ANSI text to UTF-8. */
 char* bestof_chrtoutf8(const char* text) {
   bestof__rt_text out;
   const u8* p = (const u8*)(text ? text : "");
+  const u8* end = p + bestof__rt_len(text);
   char bytes[3];
   bestof__rt_text_init(&out);
-  for (; *p; p++) bestof__rt_text_append(&out, bytes, rt_utf8_encode(rt_cp1252_to_unicode(*p), bytes));
+  for (; p < end; p++) bestof__rt_text_append(&out, bytes, rt_utf8_encode(rt_cp1252_to_unicode(*p), bytes));
   return bestof__rt_text_finish(&out);
 }
 
-/* UTF8TOCHR$: UTF-8 text to ANSI. */
+/* UTF8TOCHR$: UTF-8 text to ANSI. A zero byte stays a zero byte; an
+ * overlong form of zero is dropped. A character is never decoded past the
+ * text's end: continuation bytes stop at the zero byte after it. */
 char* bestof_utf8tochr(const char* text) {
   bestof__rt_text out;
   const u8* p = (const u8*)(text ? text : "");
+  const u8* end = p + bestof__rt_len(text);
   bestof__rt_text_init(&out);
-  while (*p) {
-    u32 cp = bestof__rt_utf8_decode(&p);
+  while (p < end) {
+    u32 cp;
+    if (*p == 0) {
+      bestof__rt_text_append_byte(&out, 0);
+      p++;
+      continue;
+    }
+    cp = bestof__rt_utf8_decode(&p);
     if (cp != 0) bestof__rt_text_append_byte(&out, rt_unicode_to_cp1252(cp));
   }
   return bestof__rt_text_finish(&out);
@@ -90,9 +103,11 @@ char* bestof_asc_str(const char* text) { return bestof_utf8tochr(text); }
 /* CHRTOOEM$: ANSI text to the OEM code page. */
 char* bestof_chrtooem(const char* text) {
   char* out = bestof__rt_dup(text);
-  u8* p = (u8*)out;
+  u8 *p, *end;
   if (!out) return out;
-  for (; *p; p++) *p = rt_unicode_to_cp437(rt_cp1252_to_unicode(*p));
+  p = (u8*)out;
+  end = p + bestof__rt_len(out);
+  for (; p < end; p++) *p = rt_unicode_to_cp437(rt_cp1252_to_unicode(*p));
   return out;
 }
 
@@ -105,6 +120,6 @@ i64 bestof_ucodepage(void) { return 1252; }
 char* bestof_ucode(const char* text, i64 unused) {
   char digits[4];
   (void)unused;
-  if (!text || !text[0]) return bestof__rt_empty();
+  if (bestof__rt_len(text) == 0) return bestof__rt_empty();
   return bestof__rt_new_string(digits, bestof__rt_decimal_u((u8)text[0], digits));
 }

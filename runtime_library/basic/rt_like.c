@@ -11,33 +11,35 @@ static int rt_like_single(u8 pattern, u8 text, i32 flag) {
   return flag == 0 ? rt_like_fold(pattern) == rt_like_fold(text) : pattern == text;
 }
 
-/* 1 when the whole text matches the pattern (null reads as empty). Matching keeps only the last
- * "*": on a mismatch that star takes one more text byte and matching
- * resumes after it. This gives the results of trying every split, in time
- * bounded by the product of the two lengths. Flag 0 folds ASCII letters
- * (ALIKE); any other flag compares bytes exactly (LIKE). */
+/* 1 when the whole text matches the pattern (null reads as empty); both
+ * are read to their length, so a zero byte inside is matched like any
+ * other byte. Matching keeps only the last "*": on a mismatch that star
+ * takes one more text byte and matching resumes after it. This gives the
+ * results of trying every split, in time bounded by the product of the two
+ * lengths. Flag 0 folds ASCII letters (ALIKE); any other flag compares
+ * bytes exactly (LIKE). */
 i32 pb_like_match(const char* text, const char* pattern, i32 flag) {
-  const u8* t = (const u8*)text;
-  const u8* p = (const u8*)pattern;
+  const u8* t = (const u8*)(text ? text : "");
+  const u8* p = (const u8*)(pattern ? pattern : "");
+  const u8* t_end = t + bestof__rt_len(text);
+  const u8* p_end = p + bestof__rt_len(pattern);
   const u8* star = (const u8*)RT_NULL;
   const u8* resume = (const u8*)RT_NULL;
-  if (!t) t = (const u8*)"";
-  if (!p) p = (const u8*)"";
   for (;;) {
-    if (*p == '*') {
-      while (*p == '*') p++;
-      if (!*p) return 1;
+    if (p < p_end && *p == '*') {
+      while (p < p_end && *p == '*') p++;
+      if (p == p_end) return 1;
       star = p;
       resume = t;
       continue;
     }
-    if (*t && *p && rt_like_single(*p, *t, flag)) {
+    if (t < t_end && p < p_end && rt_like_single(*p, *t, flag)) {
       t++;
       p++;
       continue;
     }
-    if (!*t && !*p) return 1;
-    if (!star || !*resume) return 0;
+    if (t == t_end && p == p_end) return 1;
+    if (!star || resume == t_end) return 0;
     p = star;
     t = ++resume;
   }
