@@ -545,14 +545,16 @@ comp_status release_one(comp_status* status, pb_lower_ctx* ctx, const pb_var* va
   }
 }
 
-// Whether the routine owns what its parameter holds: a BYVAL text or
-// VARIANT is the copy its caller made for it (an exported routine's callers
+// Whether the routine owns what its parameter holds: a BYVAL text is the
+// copy its caller made for it (an exported routine makes its own on entry),
+// a BYVAL VARIANT the copy its caller made (an exported routine's callers
 // keep their own), a BYVAL record the copy the routine made on entry.
 bool param_is_owned(pb_lower_ctx* ctx, const pb_param* param, const pb_var* var) {
   if (param->by_reference) return false;
   switch (param->type.kind) {
     case PB_TYPE_STRING:
     case PB_TYPE_WSTRING:
+      return true;
     case PB_TYPE_VARIANT:
       return !ctx->routine->exported;
     case PB_TYPE_UDT:

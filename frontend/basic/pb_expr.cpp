@@ -385,7 +385,8 @@ comp_status pass_variant(comp_status* status, pb_expr_lexer* lx, const pb_param*
 bool caller_releases_byval(const pb_routine* r) { return r->declare_only && r->library.length > 0; }
 
 // A text for a STRING parameter: BYVAL, a text of its own that the routine
-// frees (a DLL's routine does not: the text is freed after the call);
+// frees (a DLL's routine does not, nor an exported one, which takes a copy
+// of its own on entry: the text is freed after the call);
 // BYREF, a slot holding such a text, freed after the call with whatever the
 // routine left in it.
 comp_status pass_text(comp_status* status, pb_expr_lexer* lx, const pb_routine* r, const pb_param* p,
@@ -400,7 +401,7 @@ comp_status pass_text(comp_status* status, pb_expr_lexer* lx, const pb_routine* 
   }
   if (!p->by_reference) {
     *out = own;
-    if (caller_releases_byval(r)) release_after(after, own, false);
+    if (caller_releases_byval(r) || r->exported) release_after(after, own, false);
     return comp_status_ok(status);
   }
   *out = lend_slot(lx, pb_ir_ptr(), own);

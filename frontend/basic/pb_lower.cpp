@@ -183,6 +183,16 @@ comp_status lower_params(comp_status* status, pb_lower_ctx* ctx) {
       string_view copy = sv(kind == PB_TYPE_WSTRINGZ ? "bestof_wstrcpy_n" : "bestof_strcpy_n");
       ir_value ignored{};
       ir_builder_emit_call(&ignored, b, &copy, &ptr, args, 3, &routine->span);
+    } else if (routine->exported && is_string_like(kind) && !param->by_reference && var->storage_made) {
+      // An exported routine's BYVAL text is its own copy: a caller in
+      // another program keeps its text (the routine may store into the
+      // parameter, which frees what it held), and the routine releases the
+      // copy at its end as any routine releases its BYVAL text.
+      ir_value copy{};
+      ir_type ptr = pb_ir_ptr();
+      string_view dup = sv("bestof_strdup");
+      ir_builder_emit_call(&copy, b, &dup, &ptr, &arg, 1, &routine->span);
+      KX_TRY(ir_builder_emit_store(status, b, &var->storage, &copy, &routine->span));
     } else if (var->storage_made) {
       KX_TRY(ir_builder_emit_store(status, b, &var->storage, &arg, &routine->span));
     }

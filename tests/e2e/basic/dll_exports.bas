@@ -2,6 +2,8 @@
 ' parameter list) are exported under their names and called from a program
 ' built by another compiler (dll_exports.host); integers, doubles, BYREF
 ' parameters, STRING parameters and results, and state kept in a GLOBAL.
+' An exported routine that stores into its BYVAL STRING parameter changes
+' its own copy: the host's text is neither freed nor changed.
 #COMPILE DLL
 GLOBAL calls AS LONG
 
@@ -36,4 +38,9 @@ END FUNCTION
 
 FUNCTION CallCount EXPORT AS LONG
   FUNCTION = calls + Hidden() - 99
+END FUNCTION
+
+FUNCTION Shout(BYVAL s AS STRING) EXPORT AS STRING
+  s = UCASE$(s) + "!"
+  FUNCTION = s
 END FUNCTION
