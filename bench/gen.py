@@ -3,6 +3,11 @@
 
   gen.py c|b64|basic LINES OUT        plain functions of ordinary shape
   gen.py c|b64|basic --branchy N OUT  one function of N `if` statements
+  gen.py c --dead N OUT               one function of N updates of a value never read
+  gen.py c --multiply N OUT           one block of N multiplications by a constant
+  gen.py basic --routine N OUT        one routine of N lines updating a variable never read
+  gen.py c --macro N OUT              a macro nested N deep that copies its argument 8 times
+                                      (refused: its expansion is far beyond the bound)
 
 The plain functions use loops, ifs, switches (SELECT CASE in BASIC, if
 chains in B64), structs and pointers, and call each other, so every stage
@@ -158,6 +163,33 @@ END FUNCTION
 """
 
 
+def c_dead(n):
+    return "int dead(int a) {\n  int d = 0;\n" + "  d = d + 3 + a;\n" * n + "  return a;\n}\n"
+
+
+def c_multiply(n):
+    return "int chain(int a) {\n  int d = 0;\n" + "  d = d * 3 + a;\n" * n + "  return d;\n}\n"
+
+
+def basic_routine(n):
+    lines = ["FUNCTION PBMAIN() AS LONG\n", "  LOCAL d AS LONG, a AS LONG\n", "  a = 5\n"]
+    lines += ["  d = d + 3 + a\n"] * n
+    lines += ["  FUNCTION = a\nEND FUNCTION\n"]
+    return "".join(lines)
+
+
+def c_macro(n):
+    return ("#define F(x) x x x x x x x x\n#define G(x) " + "F(" * n + "x" + ")" * n + "\nG(a+)\n")
+
+
+# Single-function shapes: (language, option) -> writer of N units.
+SHAPES = {
+    ("c", "--dead"): c_dead,
+    ("c", "--multiply"): c_multiply,
+    ("basic", "--routine"): basic_routine,
+    ("c", "--macro"): c_macro,
+}
+
 LANGS = {
     "c": (c_prologue, c_function, c_branchy, lambda: ""),
     "b64": (b64_prologue, b64_function, b64_branchy, lambda: ""),
@@ -170,7 +202,10 @@ def main(argv):
         sys.stderr.write(__doc__)
         return 2
     prologue, function, branchy, epilogue = LANGS[argv[1]]
-    if argv[2] == "--branchy":
+    if (argv[1], argv[2]) in SHAPES and len(argv) == 5:
+        text = SHAPES[(argv[1], argv[2])](int(argv[3]))
+        out = argv[4]
+    elif argv[2] == "--branchy":
         text = prologue() + branchy(int(argv[3])) + epilogue()
         out = argv[4]
     else:

@@ -4,12 +4,19 @@ object at -O0 and -O2, and prints time, lines per second and peak memory.
 
   run.py [--korvex PATH] [--lines N] [--branchy N] [--only c,b64,basic]
          [--work DIR] [--repeat K] [--scale S] [--refs tcc,gcc|none] [--cpu]
+         [--shapes dead,multiply,routine,branchy,macro|none] [--shape-size F]
 
 Defaults: build/korvex, 60000 lines, a 30000-if function, all languages,
 a temporary work folder, best of 1 run. Each compile runs on its own under
 /usr/bin/time -v when present (else getrusage of the child). When tcc or
 x86_64-w64-mingw32-gcc is on PATH it also compiles the C inputs to an object
 with each and prints the ratio of korvex's time to theirs.
+
+Then the single-function shapes that once grew faster than their size, each
+at its base size and four times it, at -O0 and -O2, with the time ratio
+(linear growth gives about 4): a chain of dead updates, a block of
+multiplications, a long BASIC routine, a function of ifs, and a nested
+macro whose expansion is refused (its time and memory until the refusal).
 """
 
 import argparse
@@ -51,7 +58,8 @@ def measure(cmd):
                 peak = int(line.split(":")[1])
     else:
         peak = max(after.ru_maxrss, before.ru_maxrss)
-    return elapsed, peak, proc.returncode, proc.stderr[-800:]
+    own = proc.stderr.split("\tCommand being timed:")[0] if timer else proc.stderr
+    return elapsed, peak, proc.returncode, own[-800:]
 
 
 def best(cmd, repeat):
@@ -76,6 +84,43 @@ def row(label, lines, size, result, ref=None):
           f"  mem/src {mem_ratio:6.1f}{extra}")
 
 
+# name: (language, gen.py option, base size, compile is expected to fail)
+SHAPES = {
+    "dead": ("c", "--dead", 10000, False),
+    "multiply": ("c", "--multiply", 10000, False),
+    "routine": ("basic", "--routine", 20000, False),
+    "branchy": ("c", "--branchy", 15000, False),
+    "macro": ("c", "--macro", 9, True),
+}
+
+
+def run_shapes(korvex, work, names, size_factor, repeat):
+    print("== single-function shapes (x4: the time at four times the size over the time at the base size)")
+    for name in names:
+        lang, option, base, refused = SHAPES[name]
+        if not refused:  # the macro's nesting stays: a shallower one is not refused
+            base = max(1, int(base * size_factor))
+        results = {}
+        for n in (base, 4 * base):
+            path = os.path.join(work, f"shape_{name}_{n}{EXT[lang]}")
+            subprocess.run([sys.executable, os.path.join(HERE, "gen.py"), lang, option, str(n), path], check=True)
+            for level in ("-O0", "-O2"):
+                results[(n, level)] = best([korvex, level, "-c", path, "-o", path + ".obj"], repeat)
+        for level in ("-O0", "-O2"):
+            cells = []
+            for n in (base, 4 * base):
+                secs, peak, rc, err = results[(n, level)]
+                if refused:
+                    state = "refused" if rc != 0 and "C macro expansion too large" in err else f"NOT REFUSED ({rc})"
+                else:
+                    state = "" if rc == 0 else f"FAILED {rc}"
+                cells.append(f"n={n:>6} {secs:7.3f} s {peak / 1024:7.1f} MiB {state}")
+            t1 = max(results[(base, level)][0], 1e-3)
+            ratio = results[(4 * base, level)][0] / t1
+            print(f"{name:<9} {level}  " + " | ".join(cells) + f" | time x{ratio:5.2f}")
+    print()
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--korvex", default=os.path.join(HERE, "..", "build", "korvex"))
@@ -87,6 +132,8 @@ def main():
     ap.add_argument("--scale", type=int, default=4, help="also time LINES*SCALE (0: skip)")
     ap.add_argument("--refs", default="tcc,gcc", help="reference compilers to time: tcc, gcc, or none")
     ap.add_argument("--cpu", action="store_true", help="time by processor time instead of the wall clock")
+    ap.add_argument("--shapes", default=",".join(SHAPES), help="single-function shapes to time, or none")
+    ap.add_argument("--shape-size", type=float, default=1.0, help="multiply the shapes' base sizes")
     args = ap.parse_args()
     global USE_CPU_TIME
     USE_CPU_TIME = args.cpu
@@ -139,6 +186,8 @@ def main():
                 print(f"   time vs {args.lines} lines at -O0: x{o0[0] / base_o0[0]:.2f}"
                       f" for x{args.scale} input")
         print()
+    if args.shapes != "none":
+        run_shapes(korvex, work, args.shapes.split(","), args.shape_size, args.repeat)
     if not args.work:
         shutil.rmtree(work, ignore_errors=True)
     return 0

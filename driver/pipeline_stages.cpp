@@ -197,7 +197,7 @@ comp_status pipeline_stage_codegen(comp_status* status, pipeline* p) {
   if (!machine) return comp_status_fail(status, STATUS_NO_MEMORY, "pipeline_codegen");
   p->machine = machine;
   comp_status s = pipeline_codegen_module(status, p->arena, static_cast<target_info*>(p->target), module_of(p),
-                                          machine, opts.no_opt, opts.verify_mir);
+                                          machine, opts.no_opt, opts.verify_mir, opts.opt_level >= 2);
   if (!comp_status_is_ok(&s) || opts.stop_stage == PIPELINE_STAGE_CODEGEN) return s;
   auto* object = arena_new<coff_object>(p->arena);
   if (!object) return comp_status_fail(status, STATUS_NO_MEMORY, "pipeline_build_object");
@@ -250,7 +250,8 @@ pipeline_streamed_codegen* pipeline_stage_stream_begin(comp_status* status, pipe
   }
   if (comp_status_is_ok(&s)) {
     streamed->stream = pipeline_function_stream_create(status, p->arena, static_cast<target_info*>(p->target),
-                                                       opts.no_opt ? nullptr : &streamed->manager, opts.no_opt);
+                                                       opts.no_opt ? nullptr : &streamed->manager, opts.no_opt,
+                                                       opts.opt_level >= 2);
     if (!streamed->stream) s = *status;
   }
   if (!comp_status_is_ok(&s)) {

@@ -1,6 +1,7 @@
 // gvn-conservative: replaces a pure instruction by an earlier dominating one
 // that computes the same expression, and a load by an earlier dominating
 // load of the same address when no memory write can come between them.
+#include <algorithm>
 #include <map>
 #include <unordered_map>
 #include <vector>
@@ -17,6 +18,7 @@ ir_basic_block* gvn_block(ir_function* f, u64 i) { return *vector_get<ir_basic_b
 
 struct gvn_site {
   ir_basic_block* block;
+  u64 block_index;  // the block's position in the function
   u64 position;
   u32 id;
   ir_type type;
@@ -71,6 +73,32 @@ bool gvn_block_range_writes(ir_basic_block* block, u64 from, u64 to) {
   return false;
 }
 
+// For each block (by index), the largest block index in its dominator
+// subtree: once the walk in block order is past it, nothing computed in the
+// block can dominate what is still to come.
+std::vector<u64> gvn_subtree_last(const dominance_info* dom, u64 count) {
+  std::vector<u64> last(count);
+  for (u64 i = 0; i < count; ++i) last[i] = i;
+  const u32* in = static_cast<const u32*>(dom->tree_in.data);
+  const u32* first = static_cast<const u32*>(dom->tree_first.data);
+  const u32* children = static_cast<const u32*>(dom->tree_children.data);
+  if (!in || !first || dom->tree_in.count < count) return last;
+  // Children enter the tree after their parent: in falling entry order
+  // every child is done before its parent takes its maximum.
+  u64 numbers = 0;
+  for (u64 i = 0; i < count; ++i)
+    if (in[i] != UINT32_MAX) numbers = std::max<u64>(numbers, u64{in[i]} + 1);
+  std::vector<u64> by_entry(numbers, UINT64_MAX);
+  for (u64 i = 0; i < count; ++i)
+    if (in[i] != UINT32_MAX) by_entry[in[i]] = i;
+  for (u64 e = numbers; e-- > 0;) {
+    u64 node = by_entry[e];
+    if (node == UINT64_MAX) continue;
+    for (u32 k = first[node]; k < first[node + 1]; ++k) last[node] = std::max(last[node], last[children[k]]);
+  }
+  return last;
+}
+
 }  // namespace
 
 bool optimizer_instruction_dominates_position(const dominance_info* dom, const ir_basic_block* a, u64 i,
@@ -98,6 +126,12 @@ comp_status optimizer_gvn_function(comp_status* status, void*, ir_function* func
     paths.any_write |= paths.block_writes[b] != 0;
   }
 
+  std::vector<u64> subtree_last;
+  try {
+    subtree_last = gvn_subtree_last(&dom, function->blocks.count);
+  } catch (...) {
+    comp_status_fail(status, STATUS_NO_MEMORY, "optimizer_gvn_function");
+  }
   std::unordered_multimap<u64, gvn_site> expressions;
   std::vector<gvn_load> loads;
   for (u64 b = 0; b < function->blocks.count && comp_status_is_ok(*status); ++b) {
@@ -136,14 +170,21 @@ comp_status optimizer_gvn_function(comp_status* status, void*, ir_function* func
       u64 h = optimizer_expression_hash(ins);
       const gvn_site* found = nullptr;
       auto range = expressions.equal_range(h);
-      for (auto it = range.first; it != range.second && !found; ++it) {
+      for (auto it = range.first; it != range.second && !found;) {
         const gvn_site& j = it->second;
+        // Past its block's dominator subtree an expression can match nothing
+        // more; dropping it keeps sibling blocks from piling up in a bucket.
+        if (subtree_last[j.block_index] < b) {
+          it = expressions.erase(it);
+          continue;
+        }
+        ++it;
         const ir_instruction* other = vector_get<ir_instruction>(&j.block->instructions, j.position);
         if (!other || other->result_id != j.id || !optimizer_instr_same_expression(other, ins)) continue;
         if (optimizer_instruction_dominates_position(&dom, j.block, j.position, block, p)) found = &j;
       }
       if (!found) {
-        expressions.emplace(h, gvn_site{block, p, ins->result_id, ins->result_type});
+        expressions.emplace(h, gvn_site{block, b, p, ins->result_id, ins->result_type});
         continue;
       }
       ir_value earlier;

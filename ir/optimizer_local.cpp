@@ -282,53 +282,117 @@ comp_status optimizer_dse_light_function(comp_status* status, void*, ir_function
   return *status;
 }
 
+namespace {
+
+// The temp a value operand names, when it lies in 1..max; else 0.
+u32 local_used_id(const ir_operand* op, u32 max) {
+  if (op->kind != IR_OPERAND_VALUE || op->value.kind != IR_VALUE_TEMP) return 0;
+  return op->value.id <= max ? op->value.id : 0;
+}
+
+// Dead-code elimination's view of one function: every instruction by its
+// position over all blocks, how often each result id is used, and where
+// each id is defined (a table of positions grouped by id).
+struct local_dce_state {
+  u32 max = 0;
+  std::vector<ir_instruction*> at;
+  std::vector<u32> uses;
+  std::vector<u64> defs_begin;  // by id; defs_begin[id]..defs_begin[id + 1]
+  std::vector<u64> defs;
+  std::vector<u8> dead;
+  std::vector<u64> worklist;
+};
+
+bool local_dce_is_dead(const local_dce_state& s, const ir_instruction* ins) {
+  if (optimizer_instr_has_side_effects(ins)) return false;
+  if (ins->opcode == IR_OP_NOP) return true;
+  return s.max > 0 && ins->result_id >= 1 && ins->result_id <= s.max && s.uses[ins->result_id] == 0;
+}
+
+void local_dce_count(local_dce_state& s, ir_function* function) {
+  s.uses.assign(static_cast<u64>(s.max) + 1, 0);
+  s.defs_begin.assign(static_cast<u64>(s.max) + 2, 0);
+  for (u64 b = 0; b < function->blocks.count; ++b) {
+    ir_basic_block* block = *vector_get<ir_basic_block*>(&function->blocks, b);
+    if (!block) continue;
+    auto* base = static_cast<ir_instruction*>(block->instructions.data);
+    for (u64 i = 0; i < block->instructions.count; ++i) {
+      ir_instruction* ins = &base[i];
+      s.at.push_back(ins);
+      // A side effect keeps the result: it counts as one use of its own id.
+      if (ins->result_id >= 1 && ins->result_id <= s.max) {
+        ++s.defs_begin[ins->result_id + 1];
+        if (optimizer_instr_has_side_effects(ins)) ++s.uses[ins->result_id];
+      }
+      for (u64 k = 0; k < ins->operands.count; ++k)
+        if (u32 id = local_used_id(vector_get<ir_operand>(&ins->operands, k), s.max)) ++s.uses[id];
+    }
+  }
+  for (u64 id = 1; id < s.defs_begin.size(); ++id) s.defs_begin[id] += s.defs_begin[id - 1];
+  s.defs.assign(s.at.size(), 0);
+  std::vector<u64> fill(s.defs_begin.begin(), s.defs_begin.end() - 1);
+  for (u64 pos = 0; pos < s.at.size(); ++pos) {
+    u32 id = s.at[pos]->result_id;
+    if (id >= 1 && id <= s.max) s.defs[fill[id]++] = pos;
+  }
+}
+
+void local_dce_mark(local_dce_state& s, u64 pos) {
+  if (s.dead[pos] || !local_dce_is_dead(s, s.at[pos])) return;
+  s.dead[pos] = 1;
+  s.worklist.push_back(pos);
+}
+
+// Flags every dead instruction: the dead ones first, then each definition
+// whose last use went with an instruction flagged before it.
+void local_dce_propagate(local_dce_state& s) {
+  s.dead.assign(s.at.size(), 0);
+  for (u64 pos = 0; pos < s.at.size(); ++pos) local_dce_mark(s, pos);
+  while (!s.worklist.empty()) {
+    const ir_instruction* ins = s.at[s.worklist.back()];
+    s.worklist.pop_back();
+    for (u64 k = 0; k < ins->operands.count; ++k) {
+      u32 id = local_used_id(vector_get<ir_operand>(&ins->operands, k), s.max);
+      if (id == 0 || --s.uses[id] != 0) continue;
+      for (u64 d = s.defs_begin[id]; d < s.defs_begin[id + 1]; ++d) local_dce_mark(s, s.defs[d]);
+    }
+  }
+}
+
+}  // namespace
+
+// Deletes every nop and every instruction without side effects whose result
+// no remaining instruction uses. Uses are counted once; deleting an
+// instruction lowers the counts of its operands, and a definition whose
+// count reaches zero is deleted in turn, so a dead chain of any length goes
+// in one run. Each block is compacted once, keeping the order of what stays.
 comp_status optimizer_dce_function(comp_status* status, void*, ir_function* function) {
   comp_status_ok(status);
   if (!function) return *status;
-  bool removed = true;
-  std::vector<u8> used;
-  while (removed) {
-    removed = false;
-    u32 max = optimizer_find_max_result_id(function);
-    KX_TRY(optimizer_check_id_range(status, max));
-    try {
-      used.assign(static_cast<u64>(max) + 1, 0);
-    } catch (...) {
-      return comp_status_fail(status, STATUS_NO_MEMORY, "optimizer_dce_function");
-    }
-    for (u64 b = 0; b < function->blocks.count; ++b) {
-      ir_basic_block* block = *vector_get<ir_basic_block*>(&function->blocks, b);
-      if (!block) continue;
-      for (u64 i = 0; i < block->instructions.count; ++i) {
-        const ir_instruction* ins = vector_get<ir_instruction>(&block->instructions, i);
-        if (optimizer_instr_has_side_effects(ins) && ins->result_id) used[ins->result_id] = 1;
-        for (u64 k = 0; k < ins->operands.count; ++k) {
-          const ir_operand* op = vector_get<ir_operand>(&ins->operands, k);
-          if (op->kind == IR_OPERAND_VALUE && op->value.kind == IR_VALUE_TEMP && op->value.id >= 1 &&
-              op->value.id <= max)
-            used[op->value.id] = 1;
-        }
+  local_dce_state s;
+  s.max = optimizer_find_max_result_id(function);
+  KX_TRY(optimizer_check_id_range(status, s.max));
+  try {
+    local_dce_count(s, function);
+    local_dce_propagate(s);
+  } catch (...) {
+    return comp_status_fail(status, STATUS_NO_MEMORY, "optimizer_dce_function");
+  }
+  u64 pos = 0;
+  for (u64 b = 0; b < function->blocks.count; ++b) {
+    ir_basic_block* block = *vector_get<ir_basic_block*>(&function->blocks, b);
+    if (!block) continue;
+    auto* base = static_cast<ir_instruction*>(block->instructions.data);
+    u64 kept = 0;
+    for (u64 i = 0; i < block->instructions.count; ++i, ++pos) {
+      if (s.dead[pos]) {
+        vector_dispose(&base[i].operands);
+        continue;
       }
+      if (kept != i) base[kept] = base[i];
+      ++kept;
     }
-    for (u64 b = 0; b < function->blocks.count; ++b) {
-      ir_basic_block* block = *vector_get<ir_basic_block*>(&function->blocks, b);
-      if (!block) continue;
-      auto* base = static_cast<ir_instruction*>(block->instructions.data);
-      u64 kept = 0;
-      for (u64 i = 0; i < block->instructions.count; ++i) {
-        ir_instruction& ins = base[i];
-        bool dead = !optimizer_instr_has_side_effects(&ins) &&
-                    (ins.opcode == IR_OP_NOP || (max > 0 && ins.result_id >= 1 && ins.result_id <= max && !used[ins.result_id]));
-        if (dead) {
-          vector_dispose(&ins.operands);
-          removed = true;
-          continue;
-        }
-        if (kept != i) base[kept] = ins;
-        ++kept;
-      }
-      block->instructions.count = kept;
-    }
+    block->instructions.count = kept;
   }
   return *status;
 }

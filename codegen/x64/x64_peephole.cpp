@@ -592,6 +592,7 @@ u32 peephole_fix_mem_to_mem(machine_block* block) {
 // last, so the passes above only ever see two-operand imuls.
 u32 peephole_three_operand_imul(machine_block* block) {
   u32 count = 0;
+  removals gone(block);
   for (u64 i = 0; i + 1 < size(block); ++i) {
     instr_t* a = at(block, i);
     instr_t* b = at(block, i + 1);
@@ -605,7 +606,7 @@ u32 peephole_three_operand_imul(machine_block* block) {
     b->operands[2] = *b1;
     b->operands[1] = *a1;
     b->operand_count = 3;
-    peephole_remove_at(block, i);
+    gone.mark(i++);
     ++count;
   }
   return count;
@@ -626,6 +627,7 @@ comp_status x64_peephole_optimize_block(comp_status* status, machine_block* bloc
     if (changes == 0) break;
   }
   peephole_three_operand_imul(block);
+  peephole_lea_forms(block);
   return comp_status_ok(status);
 }
 
@@ -891,6 +893,8 @@ comp_status x64_peephole_optimize_function(comp_status* status, machine_function
   }
   order_blocks(function, index);
   fall_through_to_next(function);
+  peephole_conditional_moves(function);
+  peephole_form_jump_tables_once(function);
   return comp_status_ok(status);
 }
 

@@ -480,8 +480,9 @@ void regalloc_collect_fixed_ranges(const machine_function* function, regalloc_fi
     } else {
       // Registers used without being named (rdx of division, cqo and the
       // widening multiplies, xmm0 of a return): reads first, then writes.
+      const u64 implicit_reads = machine_implicit_reads(function, instr->opcode);
       for (u32 reg = 0; reg <= X64_REG_LAST; ++reg)
-        if ((info.implicit_reads & machine_register_bit(reg)) && regalloc_is_allocatable(reg)) read(reg, p);
+        if ((implicit_reads & machine_register_bit(reg)) && regalloc_is_allocatable(reg)) read(reg, p);
       for (u32 reg = 0; reg <= X64_REG_LAST; ++reg)
         if ((info.implicit_writes & machine_register_bit(reg)) && regalloc_is_allocatable(reg)) write(reg, p);
     }

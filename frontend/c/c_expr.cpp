@@ -1502,6 +1502,8 @@ comp_status c_parse_unary(comp_status* status, c_function_ctx* ctx, c_parser* p,
     if (!c_is_type_token(p, &p->token)) return c_diag(status, p, c_span(p), "expected C type in _Alignof");
     c_type t{};
     KX_TRY(c_parse_type(status, p, &t));
+    // A type name may have an abstract declarator: _Alignof(int[3]).
+    if (!c_tok_is(p, C_TOK_RPAREN)) KX_TRY(c_parse_declarator_name(status, p, &t, nullptr));
     KX_TRY(c_expect(status, p, C_TOK_RPAREN, "expected ')' after _Alignof type"));
     c_type size_type = c_type_int_sized(1, 8);
     *result = c_value_const_typed(&size_type, c_type_align(&t));
@@ -1964,8 +1966,10 @@ comp_status c_parse_conditional(comp_status* status, c_function_ctx* ctx, c_pars
   if (!tb || !fb || !eb) return comp_status_fail(status, STATUS_NO_MEMORY, "C ternary blocks");
   ir_type i64t = c_ir_i64();
   ir_value slot{};
+  ir_basic_block* slot_block = ctx->builder.block;
   ir_builder_emit_alloca(&slot, &ctx->builder, &i64t, &qspan);
   if (slot.id == 0) return comp_status_fail(status, STATUS_FRONTEND, "C ternary slot");
+  const u64 slot_at = slot_block->instructions.count - 1;
   KX_TRY(ir_builder_emit_cond_branch(status, &ctx->builder, &truth, tb, fb, &qspan));
   c_next(p);
   ir_builder_set_block(&ctx->builder, tb);
@@ -1994,6 +1998,12 @@ comp_status c_parse_conditional(comp_status* status, c_function_ctx* ctx, c_pars
   ir_type st = c_type_ir_value(&rt);
   bool by_address = rt.kind == C_TYPE_RECORD && !c_type_is_register_aggregate(&rt);
   if (by_address) st = c_ir_ptr();
+  // The slot takes the type both arms store and the join loads, so that
+  // promotion to a register sees one type throughout.
+  ir_instruction* slot_def = vector_get<ir_instruction>(&slot_block->instructions, slot_at);
+  if (!slot_def || slot_def->result_id != slot.id)
+    internal_error("c_parse_conditional", "the slot of a ?: is not where it was made");
+  slot_def->result_type = st;
   ir_value loaded{};
   ir_builder_emit_load(&loaded, &ctx->builder, &slot, &st, c_span(p));
   if (loaded.id == 0) return comp_status_fail(status, STATUS_FRONTEND, "C ternary load");

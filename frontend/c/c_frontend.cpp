@@ -503,7 +503,12 @@ comp_status c_parse_external(comp_status* status, c_parser* p) {
           KX_TRY(c_parse_parameter_list(status, &copy, &fresh.params, &fresh.prototyped, &fresh.variadic));
           KX_TRY(c_expect(status, &copy, C_TOK_RPAREN, "expected ')' after function-pointer-return parameter list"));
           KX_TRY(c_expect(status, &copy, C_TOK_RPAREN, "expected ')' after function-pointer-return declarator"));
-          if (c_tok_is(&copy, C_TOK_LPAREN)) {
+          if (c_tok_is(&copy, C_TOK_LBRACKET)) {
+            // A function returning a pointer to an array: int (*f(void))[4].
+            KX_TRY(c_parse_array_suffixes(status, &copy, &base));
+            fresh.return_type = c_type_ptr(c_arena_copy_type(a, &base));
+            fresh.return_type.is_static = was_static ? 1 : 0;
+          } else if (c_tok_is(&copy, C_TOK_LPAREN)) {
             int depth = 1;
             c_next(&copy);
             while (depth > 0 && !c_tok_is(&copy, C_TOK_END)) {

@@ -705,6 +705,14 @@ bool c_eval_local_array_size_expr(c_function_ctx* ctx, c_parser* parser, string_
 // when it is not one. Inside a function constant sizeof sees its variables,
 // outside one the file-scope objects.
 bool c_eval_array_bound(c_parser* parser, string_view text, i64* out);
+// An integer constant expression from the current token up to a ',', ';',
+// '}' or ']' outside parentheses and brackets, read by the evaluator of
+// array bounds; on success the parser stands on that token. False (the
+// parser unmoved) when the text is no constant expression.
+bool c_read_constant_expression(c_parser* parser, i64* out);
+// The index of an array designator `[index] =`: a constant expression, or
+// the single constant that is refused with its own message.
+comp_status c_parse_designator_index(comp_status* status, c_parser* p, i64* out);
 // The C type the front end attached to a file-scope object, or null.
 const c_type* c_global_type(const ir_global* global);
 c_global_info* c_global_info_of(const ir_global* global);

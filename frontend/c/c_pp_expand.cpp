@@ -71,6 +71,20 @@ struct hide_extension_hash {
   }
 };
 
+// The line's expansion, spelled as its tokens leave the outermost level:
+// _Pragma operators dropped, a space put where two tokens would merge.
+struct output_text {
+  std::string text;
+  pp_token last{};       // the last token written
+  bool started = false;  // a token has been written
+  pp_token pragma{};     // a _Pragma held back until the next token shows whether "(" follows
+  bool pragma_held = false;
+  int pragma_depth = 0;  // parentheses open in a _Pragma operand being dropped
+  bool pragma_operand_next = false;  // the next token is a dropped _Pragma's operand
+  std::string pragma_layout;  // the first dropped _Pragma operand that would change a layout
+  u64 pragma_layout_offset = 0;
+};
+
 // State of one expansion: the pools own generated texts and hide-set nodes
 // until the expansion's text has been built.
 struct expander {
@@ -82,23 +96,46 @@ struct expander {
   // replacements of equal tokens, share their hide set.
   std::unordered_map<hide_extension, const hide_node*, hide_extension_hash> extensions;
   u32 depth;          // nesting of argument pre-expansions
-  u64 produced;       // tokens made by replacements so far on this line, dropped ones included
+  u64 made;           // tokens made on this line so far (copied, substituted, pre-expanded), dropped ones included
+  u64 held;           // bytes the expansion holds now: token lists, generated texts, hide-set nodes
   u64 output_bytes;   // bytes of the line's expansion so far, a separating space counted per token
   bool too_large;     // a bound below was reached: expansion stopped
   std::unordered_map<const char*, std::vector<pp_token>> bodies;  // tokenized replacement texts
+  output_text output;
 };
 
 // Bounds of one line's expansion: macros whose replacements multiply (or
 // arguments nested without end) stop with an error instead of exhausting
-// memory or the stack. The expansion itself may reach 16 MiB. Every token
-// of it is made once at least, and 16 MiB hold at most 8 Mi tokens; the
-// work bound leaves four times that for tokens an expansion makes and drops
-// (pre-expanded arguments, macros that expand to nothing).
+// memory, time or the stack. The expansion itself may reach 16 MiB. While
+// it is made, the token lists in between (the rest of the line to rescan,
+// arguments, pre-expanded arguments, replacements) may hold four times
+// that: a macro that copies a large argument many times is refused before
+// the copies exist. Every token made counts against the work bound: 16 MiB
+// hold at most 8 Mi tokens, and each is made a few times on its way out
+// (a replacement, the rescan, an argument and its pre-expansion).
 constexpr u64 kMaxExpansionBytes = u64{16} << 20;
-constexpr u64 kMaxProducedTokens = u64{32} << 20;
+constexpr u64 kMaxHeldBytes = 4 * kMaxExpansionBytes;
+constexpr u64 kMaxMadeTokens = u64{64} << 20;
 constexpr u32 kMaxArgumentNesting = 100;
+// What a hide-set node costs with its entry in the table of extensions.
+constexpr u64 kHideNodeBytes = 64;
+
+// Takes `bytes` more for the expansion's lists and texts, and `tokens` made;
+// false (and the expansion stops) when that passes a bound. Called before
+// the memory is taken, so a refused copy is never made.
+bool hold(expander* x, u64 bytes, u64 tokens = 0) {
+  x->held += bytes;
+  x->made += tokens;
+  if (x->held > kMaxHeldBytes || x->made > kMaxMadeTokens) x->too_large = true;
+  return !x->too_large;
+}
+
+bool hold_tokens(expander* x, u64 count) { return hold(x, count * sizeof(pp_token), count); }
+
+void release_tokens(expander* x, u64 count) { x->held -= std::min(x->held, count * sizeof(pp_token)); }
 
 string_view keep_text(expander* x, std::string text) {
+  hold(x, text.size());
   x->texts.push_back(std::move(text));
   return string_view{x->texts.back().data(), x->texts.back().size()};
 }
@@ -113,6 +150,7 @@ const hide_node* hide_add(expander* x, const hide_node* set, string_view name) {
   if (hide_contains(set, name)) return set;
   const hide_node*& made = x->extensions[hide_extension{set, name.data}];
   if (!made) {
+    hold(x, kHideNodeBytes);
     x->nodes.push_back(hide_node{name, set});
     made = &x->nodes.back();
   }
@@ -243,7 +281,40 @@ struct expand_outcome {
   bool bad_arity;           // a call has the wrong number of arguments
   bool ends_with_func_name;
   u64 error_offset;
+  string_view layout_change;  // the first attribute word that changes a layout, with its offset
+  u64 layout_offset;
 };
+
+// Attributes are defined away, which is right for those that change no
+// layout (unused, noreturn, format, dllimport, ...). These change a size, an
+// alignment or an offset: a program whose records or objects they shape
+// would read the wrong bytes, so they are refused. The words are checked
+// in the arguments of the macros named here, by their own names.
+struct layout_attribute_row {
+  const char* macro;
+  const char* word;
+};
+constexpr layout_attribute_row kLayoutAttributes[] = {
+    {"__attribute__", "packed"},      {"__attribute__", "__packed__"},     {"__attribute__", "aligned"},
+    {"__attribute__", "__aligned__"}, {"__attribute__", "vector_size"},    {"__attribute__", "__vector_size__"},
+    {"__attribute__", "mode"},        {"__attribute__", "__mode__"},       {"__attribute", "packed"},
+    {"__attribute", "__packed__"},    {"__attribute", "aligned"},          {"__attribute", "__aligned__"},
+    {"__declspec", "align"},
+};
+
+// The first argument token of a call of `macro` that is a layout word.
+const pp_token* layout_word(string_view macro, const std::vector<std::vector<pp_token>>& args) {
+  for (const std::vector<pp_token>& arg : args)
+    for (const pp_token& t : arg) {
+      if (t.kind != PP_IDENT) continue;
+      for (const layout_attribute_row& row : kLayoutAttributes)
+        if (sv_is(macro, row.macro) && sv_is(t.text, row.word)) return &t;
+    }
+  return nullptr;
+}
+
+void expand_tokens(expander* x, const std::vector<pp_token>& input, bool partial_ok, std::vector<pp_token>* out,
+                   expand_outcome* outcome);
 
 void expand_tokens(expander* x, const std::vector<pp_token>& input, bool partial_ok, std::vector<pp_token>* out,
                    expand_outcome* outcome);
@@ -290,7 +361,9 @@ void paste_object_body(expander* x, std::vector<pp_token>* tokens) {
 }
 
 // Replaces a function-like macro's body: parameters by their (expanded)
-// arguments, # by the spelling, ## joins its neighbours.
+// arguments, # by the spelling, ## joins its neighbours. Every token put
+// into the result is held (counted) first; the pre-expanded arguments are
+// released when the result is done.
 void substitute(expander* x, const c_function_macro* macro, const std::vector<std::vector<pp_token>>& args,
                 const hide_node* hide, std::vector<pp_token>* result) {
   if (x->too_large) return;
@@ -302,15 +375,26 @@ void substitute(expander* x, const c_function_macro* macro, const std::vector<st
     u64 index = param_index(macro, t.text);
     return index < args.size() ? index : UINT64_MAX;
   };
+  auto append = [x, result](const pp_token* first, u64 count) {
+    if (!hold_tokens(x, count)) return false;
+    result->insert(result->end(), first, first + count);
+    return true;
+  };
+  auto pop = [x, result]() {
+    pp_token last = result->back();
+    result->pop_back();
+    release_tokens(x, 1);
+    return last;
+  };
   u64 variadic_index = macro->variadic && macro->parameters.count ? macro->parameters.count - 1 : UINT64_MAX;
-  for (u64 i = 0; i < body.size(); ++i) {
+  for (u64 i = 0; i < body.size() && !x->too_large; ++i) {
     const pp_token& t = body[i];
     if ((tok_is_punct(t, "#") || tok_is_punct(t, "%:")) && i + 1 < body.size() && arg_of(body[i + 1]) != UINT64_MAX) {
       pp_token s{};
       s.kind = PP_LITERAL;
       s.text = keep_text(x, stringize(args[arg_of(body[i + 1])]));
       s.space = t.space;
-      result->push_back(s);
+      append(&s, 1);
       ++i;
       continue;
     }
@@ -318,28 +402,30 @@ void substitute(expander* x, const c_function_macro* macro, const std::vector<st
       const pp_token& next = body[i + 1];
       ++i;
       u64 index = arg_of(next);
-      std::vector<pp_token> rhs;
+      const pp_token* rhs = &next;
+      u64 rhs_count = 1;
       if (index != UINT64_MAX) {
-        rhs = args[index];
+        rhs = args[index].data();
+        rhs_count = args[index].size();
         // GNU comma elision: ", ## __VA_ARGS__" drops the comma when the
         // variable arguments are empty.
-        if (index == variadic_index && rhs.empty() && tok_is_punct(result->back(), ",")) {
-          result->pop_back();
+        if (index == variadic_index && rhs_count == 0 && tok_is_punct(result->back(), ",")) {
+          pop();
           continue;
         }
-      } else {
-        rhs.push_back(next);
       }
-      if (rhs.empty()) continue;  // pasting with an empty argument keeps the left side
-      pp_token left = result->back();
-      result->pop_back();
+      if (rhs_count == 0) continue;  // pasting with an empty argument keeps the left side
+      pp_token left = pop();
       if (left.kind == PP_PLACEMARKER) {
-        rhs[0].space = left.space;
-        result->insert(result->end(), rhs.begin(), rhs.end());
+        pp_token first = rhs[0];
+        first.space = left.space;
+        append(&first, 1);
       } else {
+        u64 before = result->size();
         paste(x, left, rhs[0], result);
-        result->insert(result->end(), rhs.begin() + 1, rhs.end());
+        hold_tokens(x, result->size() - before);
       }
+      append(rhs + 1, rhs_count - 1);
       continue;
     }
     u64 index = arg_of(t);
@@ -351,7 +437,7 @@ void substitute(expander* x, const c_function_macro* macro, const std::vector<st
           expand_outcome ignored{};
           expand_tokens(x, args[index], true, &expanded[index], &ignored);
           expanded_done[index] = true;
-          if (x->too_large) return;
+          if (x->too_large) break;
         }
         insert = &expanded[index];
       }
@@ -360,26 +446,27 @@ void substitute(expander* x, const c_function_macro* macro, const std::vector<st
           pp_token mark{};
           mark.kind = PP_PLACEMARKER;
           mark.space = t.space;
-          result->push_back(mark);
+          append(&mark, 1);
         }
         continue;
       }
       u64 first = result->size();
-      result->insert(result->end(), insert->begin(), insert->end());
-      (*result)[first].space = t.space;
+      if (append(insert->data(), insert->size())) (*result)[first].space = t.space;
       continue;
     }
-    result->push_back(t);
+    append(&t, 1);
   }
-  std::vector<pp_token> kept;
-  kept.reserve(result->size());
+  for (const std::vector<pp_token>& e : expanded) release_tokens(x, e.size());
+  if (x->too_large) return;
+  u64 kept = 0;
   for (pp_token& t : *result) {
     if (t.kind == PP_PLACEMARKER) continue;
     t.hide = hide_union(x, t.hide, hide);
     t.from_macro = true;
-    kept.push_back(t);
+    (*result)[kept++] = t;
   }
-  result->swap(kept);
+  release_tokens(x, result->size() - kept);
+  result->resize(kept);
 }
 
 // Collects the arguments of a call; the "(" is at the back of `stack` (the
@@ -435,44 +522,61 @@ bool arity_ok(const c_function_macro* macro, std::vector<std::vector<pp_token>>*
   return false;
 }
 
+void write_output(expander* x, const pp_token& t);
+
+// Expands `input` into `out`, or into the line's output text when `out` is
+// null (the outermost level). The tokens still to scan lie on `stack` in
+// reverse order; each is held while it lies there.
 void expand_tokens(expander* x, const std::vector<pp_token>& input, bool partial_ok, std::vector<pp_token>* out,
                    expand_outcome* outcome) {
   if (++x->depth > kMaxArgumentNesting) x->too_large = true;
-  if (x->too_large) {  // the line fails anyway: no more work on it
+  if (x->too_large || !hold_tokens(x, input.size())) {  // the line fails anyway: no more work on it
     --x->depth;
     return;
   }
   // Tokens that leave the outermost expansion are the line's result: their
   // size is what the expansion bound counts.
   auto emit = [x, out](const pp_token& t) {
-    out->push_back(t);
-    if (x->depth == 1 && (x->output_bytes += t.text.length + 1) > kMaxExpansionBytes) x->too_large = true;
+    if (out) {
+      if (hold_tokens(x, 1)) out->push_back(t);
+      return;
+    }
+    if ((x->output_bytes += t.text.length + 1) > kMaxExpansionBytes) x->too_large = true;
+    write_output(x, t);
   };
   std::vector<pp_token> stack(input.rbegin(), input.rend());
-  std::vector<pp_token> replacement;  // of the current macro; its storage is reused
-  while (!stack.empty() && !x->too_large) {
+  auto next = [x, &stack]() {
     pp_token t = stack.back();
     stack.pop_back();
+    release_tokens(x, 1);
+    return t;
+  };
+  // Pushes a replacement back in front of the rest; it is held twice while
+  // both copies exist, then the replacement's own copy is released.
+  auto push_back = [x, &stack](std::vector<pp_token>* replacement) {
+    if (hold_tokens(x, replacement->size()))
+      for (u64 i = replacement->size(); i-- > 0;) stack.push_back((*replacement)[i]);
+    release_tokens(x, replacement->size());
+    replacement->clear();
+  };
+  std::vector<pp_token> replacement;  // of the current macro; its storage is reused
+  while (!stack.empty() && !x->too_large) {
+    pp_token t = next();
     if (t.kind != PP_IDENT || hide_contains(t.hide, t.text)) {
       emit(t);
       continue;
     }
     if (x->conditional && sv_is(t.text, "defined")) {
       emit(t);
-      if (!stack.empty() && tok_is_punct(stack.back(), "(")) {
-        emit(stack.back());
-        stack.pop_back();
-      }
-      if (!stack.empty() && stack.back().kind == PP_IDENT) {
-        emit(stack.back());
-        stack.pop_back();
-      }
+      if (!stack.empty() && tok_is_punct(stack.back(), "(")) emit(next());
+      if (!stack.empty() && stack.back().kind == PP_IDENT) emit(next());
       continue;
     }
     c_function_macro* fm = c_find_func_macro(x->parser, &t.text);
     if (fm && !stack.empty() && tok_is_punct(stack.back(), "(")) {
       std::vector<std::vector<pp_token>> args;
       pp_token rparen{};
+      u64 before = stack.size();
       if (!collect_args(&stack, fm, &args, &rparen)) {
         if (!partial_ok && !outcome->incomplete) {
           outcome->incomplete = true;
@@ -481,22 +585,32 @@ void expand_tokens(expander* x, const std::vector<pp_token>& input, bool partial
         emit(t);
         continue;
       }
+      if (const pp_token* word = layout_word(t.text, args); word && !outcome->layout_change.length) {
+        outcome->layout_change = word->text;
+        outcome->layout_offset = t.offset;
+      }
+      // The call leaves the stack; its arguments are held until the
+      // replacement is made.
+      release_tokens(x, before - stack.size());
+      u64 arg_tokens = 0;
+      for (const auto& a : args) arg_tokens += a.size();
+      if (!hold_tokens(x, arg_tokens)) break;
       if (!arity_ok(fm, &args)) {
         if (!outcome->bad_arity && !outcome->incomplete) {
           outcome->bad_arity = true;
           outcome->error_offset = t.offset;
         }
+        release_tokens(x, arg_tokens);
         emit(t);
         continue;
       }
       const hide_node* hide = hide_add(x, hide_intersect(x, t.hide, rparen.hide), fm->name);
       replacement.clear();
       substitute(x, fm, args, hide, &replacement);
+      release_tokens(x, arg_tokens);
       if (!replacement.empty()) replacement[0].space = t.space;
       for (pp_token& r : replacement) r.offset = t.offset;
-      x->produced += replacement.size() + 1;
-      if (x->produced > kMaxProducedTokens) x->too_large = true;
-      for (u64 i = replacement.size(); i-- > 0;) stack.push_back(replacement[i]);
+      push_back(&replacement);
       continue;
     }
     c_object_macro* om = c_find_macro(x->parser, &t.text);
@@ -513,6 +627,7 @@ void expand_tokens(expander* x, const std::vector<pp_token>& input, bool partial
         replacement = body_tokens(x, om->text);
         paste_object_body(x, &replacement);
       }
+      if (!hold_tokens(x, replacement.size())) break;
       const hide_node* hide = hide_add(x, t.hide, om->name);
       for (pp_token& r : replacement) {
         r.hide = hide_union(x, r.hide, hide);
@@ -520,14 +635,13 @@ void expand_tokens(expander* x, const std::vector<pp_token>& input, bool partial
         r.offset = t.offset;
       }
       if (!replacement.empty()) replacement[0].space = t.space;
-      x->produced += replacement.size() + 1;
-      if (x->produced > kMaxProducedTokens) x->too_large = true;
-      for (u64 i = replacement.size(); i-- > 0;) stack.push_back(replacement[i]);
+      push_back(&replacement);
       continue;
     }
     if (fm && stack.empty()) outcome->ends_with_func_name = true;
     emit(t);
   }
+  release_tokens(x, stack.size());
   --x->depth;
 }
 
@@ -557,46 +671,68 @@ bool would_merge(const pp_token& a, const pp_token& b) {
   return false;
 }
 
-// Drops every _Pragma operator with its parenthesised operand: no pragma has
-// an effect.
-void strip_pragma_operators(std::vector<pp_token>* tokens) {
-  std::vector<pp_token> kept;
-  kept.reserve(tokens->size());
-  for (u64 i = 0; i < tokens->size(); ++i) {
-    const pp_token& t = (*tokens)[i];
-    if (t.kind == PP_IDENT && sv_is(t.text, "_Pragma") && i + 1 < tokens->size() &&
-        tok_is_punct((*tokens)[i + 1], "(")) {
-      int depth = 0;
-      u64 k = i + 1;
-      for (; k < tokens->size(); ++k) {
-        if (tok_is_punct((*tokens)[k], "(")) ++depth;
-        if (tok_is_punct((*tokens)[k], ")") && --depth == 0) break;
-      }
-      i = k;
-      continue;
+// Appends a token to the line's text: white space inside a replacement is
+// one space, the line's own spacing is kept as written, and a space goes
+// between two tokens that would otherwise read as one.
+void spell_token(output_text* o, const pp_token& t) {
+  if (o->started) {
+    if (t.space.length > 0) {
+      if (t.from_macro) o->text += ' ';
+      else o->text.append(t.space.data, t.space.length);
+    } else if ((t.from_macro || o->last.from_macro) && would_merge(o->last, t)) {
+      o->text += ' ';
     }
-    kept.push_back(t);
   }
-  tokens->swap(kept);
+  o->text.append(t.text.data, t.text.length);
+  o->last = t;
+  o->started = true;
 }
 
-std::string spell(const std::vector<pp_token>& tokens) {
-  std::string text;
-  for (u64 i = 0; i < tokens.size(); ++i) {
-    const pp_token& t = tokens[i];
-    if (i > 0) {
-      if (t.space.length > 0) {
-        // White space inside a replacement is one space; the line's own
-        // spacing is kept as written.
-        if (t.from_macro) text += ' ';
-        else text.append(t.space.data, t.space.length);
-      } else if ((t.from_macro || tokens[i - 1].from_macro) && would_merge(tokens[i - 1], t)) {
-        text += ' ';
-      }
-    }
-    text.append(t.text.data, t.text.length);
+// Takes the next token of the line's expansion. A _Pragma operator with its
+// parenthesised operand is dropped (no pragma has an effect): the name waits
+// for the next token, and an operand whose ")" never comes runs to the end.
+// Keeps the first _Pragma operand (a string literal, unquoted; a pack pragma
+// has no escape to undo) that would change a layout.
+void note_pragma_layout(output_text* o, const pp_token& t) {
+  if (!o->pragma_layout.empty() || t.kind != PP_LITERAL) return;
+  string_view lit = t.text;
+  if (lit.length < 2 || lit.data[0] != '"') return;
+  string_view text{lit.data + 1, lit.length - 2};
+  if (!c_pragma_layout_change(text).length) return;
+  o->pragma_layout.assign(text.data, text.length);
+  o->pragma_layout_offset = o->pragma.offset;
+}
+
+void write_output(expander* x, const pp_token& t) {
+  output_text* o = &x->output;
+  if (o->pragma_depth > 0) {
+    if (o->pragma_depth == 1 && o->pragma_operand_next) note_pragma_layout(o, t);
+    o->pragma_operand_next = false;
+    if (tok_is_punct(t, "(")) ++o->pragma_depth;
+    if (tok_is_punct(t, ")")) --o->pragma_depth;
+    return;
   }
-  return text;
+  if (o->pragma_held) {
+    o->pragma_held = false;
+    if (tok_is_punct(t, "(")) {
+      o->pragma_depth = 1;
+      o->pragma_operand_next = true;
+      return;
+    }
+    spell_token(o, o->pragma);
+  }
+  if (t.kind == PP_IDENT && sv_is(t.text, "_Pragma")) {
+    o->pragma = t;
+    o->pragma_held = true;
+    return;
+  }
+  spell_token(o, t);
+}
+
+void finish_output(expander* x) {
+  output_text* o = &x->output;
+  if (o->pragma_held) spell_token(o, o->pragma);
+  o->pragma_held = false;
 }
 
 }  // namespace
@@ -612,15 +748,33 @@ bool c_pp_line_needs_expansion(c_parser* parser, string_view line) {
   return needed;
 }
 
+string_view c_pragma_layout_change(string_view pragma) {
+  string_view text = c_trim_sv(nullptr, &pragma);
+  if (text.length < 4 || std::memcmp(text.data, "pack", 4) != 0) return string_view{nullptr, 0};
+  std::vector<pp_token> tokens;
+  tokenize(string_view{text.data + 4, text.length - 4}, &tokens);
+  if (!tokens.empty() && !tok_is_punct(tokens[0], "(")) return string_view{nullptr, 0};  // another pragma word
+  // The default packing of 8 is no change; any other number is.
+  for (const pp_token& t : tokens)
+    if (t.kind == PP_NUMBER && !sv_is(t.text, "8")) return text;
+  return string_view{nullptr, 0};
+}
+
+comp_status c_layout_refusal(comp_status* status, c_parser* parser, const std::string& name) {
+  std::string message = "unsupported C layout attribute '" + name + "'";
+  string_view view{message.data(), message.size()};
+  string_view kept = c_arena_sv(parser->module ? parser->module->arena : nullptr, &view);
+  return comp_status_fail(status, STATUS_REPORTED, kept.data ? kept.data : "unsupported C layout attribute");
+}
+
 comp_status c_pp_expand_text(comp_status* status, c_parser* parser, string_view line, bool conditional,
                              c_pp_expand_result* out) {
   if (!parser || !out) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "c_pp_expand_text");
-  expander x{parser, conditional, {}, {}, {}, 0, 0, 0, false, {}};
+  expander x{parser, conditional, {}, {}, {}, 0, 0, 0, 0, false, {}, {}};
   std::vector<pp_token> input;
   tokenize(line, &input);
-  std::vector<pp_token> output;
   expand_outcome outcome{};
-  expand_tokens(&x, input, false, &output, &outcome);
+  expand_tokens(&x, input, false, nullptr, &outcome);
   out->ends_with_func_name = outcome.ends_with_func_name;
   out->error_offset = outcome.error_offset;
   if (x.too_large) {
@@ -630,8 +784,14 @@ comp_status c_pp_expand_text(comp_status* status, c_parser* parser, string_view 
   if (outcome.incomplete) return comp_status_fail(status, STATUS_REPORTED, "unterminated C macro call");
   if (outcome.bad_arity)
     return comp_status_fail(status, STATUS_REPORTED, "C macro call has the wrong number of arguments");
-  strip_pragma_operators(&output);
-  out->text = spell(output);
+  finish_output(&x);
+  if (outcome.layout_change.length || !x.output.pragma_layout.empty()) {
+    std::string name = outcome.layout_change.length ? std::string(outcome.layout_change.data, outcome.layout_change.length)
+                                                    : "#pragma " + x.output.pragma_layout;
+    out->error_offset = outcome.layout_change.length ? outcome.layout_offset : x.output.pragma_layout_offset;
+    return c_layout_refusal(status, parser, name);
+  }
+  out->text = std::move(x.output.text);
   return comp_status_ok(status);
 }
 

@@ -712,6 +712,11 @@ comp_status process_file(comp_status* status, pp_context* ctx, pp_file* file) {
       return report(status, ctx, file, directive_offset, "C preprocessor #error reached");
     } else if (word_is(word, "pragma")) {
       if (word_is(leading_ident(rest), "once")) ctx->once_files.push_back(canonical_path(file->path));
+      string_view layout = c_pragma_layout_change(rest);
+      if (layout.length) {
+        s = c_layout_refusal(status, ctx->parser, "#pragma " + std::string(layout.data, layout.length));
+        return report(status, ctx, file, directive_offset, s.message.data);
+      }
     } else if (word.length > 0 && word.data[0] >= '0' && word.data[0] <= '9') {
       s = do_line(status, ctx, file, line, word_index, directive_offset);  // "# 12 "file"" line marker
     } else if (word.length == 0 && word_index >= t.size()) {

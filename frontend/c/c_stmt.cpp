@@ -800,6 +800,8 @@ comp_status c_parse_local_decl(comp_status* status, c_function_ctx* ctx, c_parse
     string_view name{nullptr, 0};
     text_span name_span{};
     KX_TRY(c_parse_declarator_name(status, p, &t, &name, &name_span));
+    // A function declarator in a block (int f(int);) is not supported.
+    if (c_tok_is(p, C_TOK_LPAREN)) return c_diag(status, p, c_span(p), "expected ';' after C local declaration");
     if (name.length) KX_TRY(c_check_enum_conflict(status, p, &name, &name_span));
     if (name.length) KX_TRY(c_check_redeclaration(status, ctx, &name, &name_span, spec.is_extern));
     bool is_vla = false;

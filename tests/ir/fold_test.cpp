@@ -256,6 +256,25 @@ ret v7
             "function f\n  block entry\n    call -> 6 side\n    store @g,p0\n    add -> 7 p0,9\n    ret v7\n");
 }
 
+// Uses are counted, not re-marked: a value used twice by dead instructions
+// goes, a value also used by a live one stays, and a chain whose links run
+// backwards across blocks goes whole in one run.
+TEST(DeadCodeElimination, CountsUsesAcrossBlocksAndRepeatedOperands) {
+  const int links = 300;
+  std::string text = "func f i64 i64\nentry:\nv1 = add i64 p0, 1\nv2 = mul i64 v1, v1\nv3 = add i64 p0, 2\n"
+                     "v4 = sub i64 v3, 1\nbr %tail\nback:\n";
+  // v(10 + k) uses v(11 + k): each link is defined after its user in the
+  // block order, and the last one reads v3.
+  for (int k = 0; k < links; ++k)
+    text += "v" + std::to_string(10 + k) + " = add i64 v" + std::to_string(11 + k) + ", " + std::to_string(k) + "\n";
+  text += "ret p0\ntail:\nv" + std::to_string(10 + links) + " = xor i64 v3, 5\nret v4\n";
+  ir_fixture fx;
+  parse_ir(fx, text);
+  EXPECT_EQ(run_pass(fx, optimizer_dce_function),
+            "function f\n  block entry\n    add -> 3 p0,2\n    sub -> 4 v3,1\n    br tail\n  block back\n"
+            "    ret p0\n  block tail\n    ret v4\n");
+}
+
 }  // namespace
 }  // namespace korvex::test
 

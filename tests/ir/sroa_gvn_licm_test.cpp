@@ -100,6 +100,30 @@ ret v8
             "    sub -> 6 p1,p0\n    sub -> 7 p0,p1\n    add -> 8 v4,v1\n    ret v8\n");
 }
 
+// An expression stays available to every block its block dominates, also
+// to one laid out after an unrelated block that computes the same thing.
+TEST(Gvn, ReusesAcrossASiblingLaidOutBetween) {
+  ir_fixture fx;
+  parse_ir(fx, R"(func f i64 i64 i64 bool
+entry:
+brcond p2, %j, %s
+j:
+v2 = mul i64 p0, p1
+br %k
+s:
+v3 = mul i64 p0, p1
+ret v3
+k:
+v4 = mul i64 p0, p1
+v5 = mul i64 p1, p0
+v6 = add i64 v4, v5
+ret v6
+)");
+  EXPECT_EQ(run_pass(fx, optimizer_gvn_function),
+            "function f\n  block entry\n    brcond p2,j,s\n  block j\n    mul -> 2 p0,p1\n    br k\n  block s\n"
+            "    mul -> 3 p0,p1\n    ret v3\n  block k\n    nop\n    nop\n    add -> 6 v2,v2\n    ret v6\n");
+}
+
 TEST(Gvn, LoadsAreReusedOnlyWithoutInterveningWrites) {
   ir_fixture fx;
   parse_ir(fx, R"(func plain i64

@@ -31,6 +31,19 @@ class CFrontend : public test::FrontendFixture {
     EXPECT_FALSE(comp_status_is_ok(&r.status)) << text;
     return r.messages.empty() ? std::string("<none>") : r.messages.front();
   }
+
+  // Each source, compiled afresh, fails with its expected first diagnostic.
+  struct refusal {
+    const char* source;
+    const char* expected;
+  };
+  void expect_first_errors(std::initializer_list<refusal> cases) {
+    for (const refusal& c : cases) {
+      TearDown();
+      SetUp();
+      EXPECT_EQ(first_error(c.source), c.expected) << c.source;
+    }
+  }
 };
 
 TEST_F(CFrontend, MainRoadFoldsConstantsIntoASlotAndReturn) {
@@ -345,6 +358,8 @@ TEST_F(CFrontend, ErrorsCarryLineAndColumn) {
       {"int main(void) { break; }", "1:23: break outside loop"},
       {"int main(void) { 5 = 3; }", "1:20: left side of C assignment is not assignable"},
       {"int main(void) { const int k = 1; k = 2; }", "1:37: cannot assign to const-qualified C object"},
+      {"typedef int A[2];\nint main(void) { const A a = {1, 2}; a[0] = 3; return 0; }",
+       "2:43: cannot assign to const-qualified C object"},
       {"int main(void) { printf(\"%d\", 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22,"
        " 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33); }",
        "1:150: too many printf arguments"},
@@ -402,10 +417,13 @@ TEST_F(CFrontend, ErrorsCarryLineAndColumn) {
       {"struct F { int n; int a[]; } f = {1, {2, 3}};", "1:38: flexible array member cannot be initialized"},
       {"int main(void) { double _Complex z = 1; z++; return 0; }", "1:42: unsupported C complex operator"},
       {"_Static_assert(1);", "1:17: expected ',' in _Static_assert"},
+      // A pointer to an array of function pointers cannot carry the
+      // parameters in its element pointers: refused, not typed otherwise.
+      {"int (*(*pf)[2])(int);", "1:7: expected ')' after C function-pointer declarator"},
       // A condition that cannot be read is refused, not taken for a false one.
       {"_Static_assert(1 +, \"m\");", "1:16: C _Static_assert condition is not a constant expression"},
       {"int main(void) { int y = (void)0; return y; }", "1:26: C expression has no value"},
-      {"int *p = &nowhere;", "1:11: C initializer element is not a constant address"},
+      {"int *p = &nowhere;", "1:11: unknown C identifier 'nowhere'"},
       {"int main(void) {\n  int x = 1;\n  int x = 2;\n  return x;\n}", "3:7: C name declared twice in one scope 'x'"},
       {"int f(int a) { int a = 2; return a; }", "1:20: C name declared twice in one scope 'a'"},
       {"int f(int a, int a) { return a; }", "1:18: C name declared twice in one scope 'a'"},
@@ -487,6 +505,41 @@ TEST_F(CFrontend, ErrorsCarryLineAndColumn) {
     SetUp();
     EXPECT_EQ(first_error(c.source), c.expected) << c.source;
   }
+}
+
+// Attributes and pragmas that would change a size, an alignment or an
+// offset are refused where they stand, naming the request: dropping them
+// would give records a layout other compilers do not.
+TEST_F(CFrontend, LayoutChangingAttributesAreRefused) {
+  expect_first_errors({
+      {"struct __attribute__((packed)) r { char t; int v; };", "1:8: unsupported C layout attribute 'packed'"},
+      {"struct r { char t; int v; } __attribute__((__packed__));", "1:29: unsupported C layout attribute '__packed__'"},
+      {"struct r { char t; int v __attribute__((aligned(16))); };", "1:26: unsupported C layout attribute 'aligned'"},
+      {"int x __attribute__((aligned));", "1:7: unsupported C layout attribute 'aligned'"},
+      {"typedef int v4 __attribute__((vector_size(16)));", "1:16: unsupported C layout attribute 'vector_size'"},
+      {"typedef int di __attribute__((mode(DI)));", "1:16: unsupported C layout attribute 'mode'"},
+      {"__declspec(align(16)) struct s { int a; };", "1:1: unsupported C layout attribute 'align'"},
+      {"#pragma pack(1)\nstruct r { char t; int v; };", "1:1: unsupported C layout attribute '#pragma pack(1)'"},
+      {"int a;\n#pragma pack(push, 2)", "2:1: unsupported C layout attribute '#pragma pack(push, 2)'"},
+      {"_Pragma(\"pack(4)\") struct r { char t; };", "1:1: unsupported C layout attribute '#pragma pack(4)'"},
+      {"_Alignas(16) char buf[16];", "1:19: unsupported C layout attribute '_Alignas(16)'"},
+      {"struct s { char c; _Alignas(double) int i; };", "1:41: unsupported C layout attribute '_Alignas(8)'"},
+      {"int main(void) { _Alignas(32) double d = 0; return (int)d; }", "1:38: unsupported C layout attribute '_Alignas(32)'"},
+      {"int n;\nint main(void) { _Alignas(n) int x = 0; return x; }", "2:18: unsupported C layout attribute '_Alignas(n)'"},
+  });
+}
+
+// Forms outside what is supported are refused at the construct with the
+// message of their kind: a function declarator in a block, brace elision
+// for a record element, and an undeclared name's address at file scope.
+TEST_F(CFrontend, UnsupportedFormsAreRefusedAtTheConstruct) {
+  expect_first_errors({
+      {"int main(void) { void f(void); return 0; }", "1:24: expected ';' after C local declaration"},
+      {"int main(void) { int g(int), x; return 0; }", "1:23: expected ';' after C local declaration"},
+      {"struct s { int a, b; };\nint main(void) { struct s v[2] = { 1, 2, 3, 4 }; return v[1].a; }",
+       "2:36: aggregate element initializer requires braces"},
+      {"int (*fp)(void) = &fprintf;", "1:20: unknown C identifier 'fprintf'"},
+  });
 }
 
 // Names that stay declared to the end of the unit (tags, typedef names,

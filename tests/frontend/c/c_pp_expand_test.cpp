@@ -97,7 +97,7 @@ TEST_F(CPpExpand, Table) {
       {"DECL(int, n)", "int n = n_init"},
       {"join(p, q)", "\"p ## q\""},  // ## of an object-like macro joins too
       {"OBJ_CAT", "x1"},
-      {"_Pragma(\"pack(1)\") x", "x"},
+      {"_Pragma(\"pack(push, 8)\") x", "x"},
       {"__declspec(dllimport) int y;", "__declspec(dllimport) int y;"},  // not predefined in this fixture
   };
   for (const row& r : rows) EXPECT_EQ(expand(r.in), r.out) << r.in;
@@ -167,6 +167,38 @@ TEST_F(CPpExpand, ExpansionOfOneLineIsBoundedBySize) {
   out = expand(many, &s);
   EXPECT_EQ(s.code, 0u);
   EXPECT_EQ(out.size(), 600u * 999 + 599);
+}
+
+// A macro that copies its argument many times, nested: the copies made on
+// the way count, pre-expanded arguments that a later call drops included,
+// so such a line is refused before it takes gigabytes.
+TEST_F(CPpExpand, CopiesMadeOnTheWayAreBounded) {
+  define("#define F(x) x x x x x x x x");
+  define("#define G(x) F(F(F(F(F(F(F(F(F(x)))))))))");
+  define("#define EAT(...)");
+  define("#define APPLY(m, x) m(x)");
+  struct row {
+    const char* in;
+    const char* out;  // null: refused
+  };
+  const row rows[] = {
+      {"G(a+)", nullptr},
+      {"APPLY(EAT, G(a))", nullptr},
+      {"APPLY(EAT, F(F(F(a))))", ""},
+      {"APPLY(F, a)", "a a a a a a a a"},
+  };
+  for (const row& r : rows) {
+    comp_status s;
+    std::string out = expand(r.in, &s);
+    if (r.out) {
+      EXPECT_EQ(s.code, 0u) << r.in;
+      EXPECT_EQ(out, r.out) << r.in;
+    } else {
+      EXPECT_EQ(std::string(s.message.data, s.message.length), "C macro expansion too large") << r.in;
+    }
+  }
+  std::string many = expand("F(F(F(F(b))))");
+  EXPECT_EQ(many.size(), 4096u * 2 - 1);
 }
 
 TEST_F(CPpExpand, ConditionModeKeepsDefinedOperand) {

@@ -35,7 +35,7 @@ TEST_F(CPpOutput, ExactTextOfSmallSources) {
       {"# define X 1\n  #  if X\nyes\n # endif\n", "yes\n"},
       {"#define LIST E(a) E(b)\n#define E(n) int n;\nLIST\n#undef E\n#define E(n) #n,\nLIST\n",
        "int a; int b;\n\"a\", \"b\",\n"},
-      {"#pragma pack(1)\n#\n#ident \"x\"\nz\n", "z\n"},
+      {"#pragma pack(push, 8)\n#\n#ident \"x\"\nz\n", "z\n"},
       // Directives we do not know are dropped, like #warning.
       {"#frobnicate 1\n#include_next <x.h>\n#warning w\nz\n", "z\n"},
       {"#define C /* c */ 3 // d\nC\n", "3\n"},
