@@ -425,8 +425,14 @@ comp_status asm_parser_parse(comp_status* status, asm_parser* parser, asm_progra
       }
     }
     if (!comp_status_is_ok(&s)) {
-      any_statement_failed = true;
       statement_dispose(&st);
+      // Memory that runs out ends the parse as what it is; an error in the
+      // statement only drops the statement.
+      if (s.code == STATUS_NO_MEMORY) {
+        asm_program_dispose(program);
+        return s;
+      }
+      any_statement_failed = true;
       while (parser_next_on_line(parser, line)) parser_take(parser);
       continue;
     }

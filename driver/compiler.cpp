@@ -106,7 +106,11 @@ int compiler_main(int argc, char** argv) {
   compiler c;
   comp_status status{};
   compiler_init(&status, &c);
-  if (!comp_status_is_ok(&status)) return 1;
+  // Only memory can fail here; that is said as anywhere else, with its code.
+  if (!comp_status_is_ok(&status)) {
+    compiler_print_status(&status);
+    return status.code == STATUS_NO_MEMORY ? compiler_exit_code(&status, nullptr) : 1;
+  }
   int exit_code = compiler_compile(&c, argc, argv);
   compiler_dispose(&c);
   return exit_code;

@@ -414,6 +414,13 @@ static void report_unloadable_input(pipeline* p, string_view path, zoz_result re
 
 namespace {
 
+// A link that fails for want of memory fails as an allocation failure
+// (exit code 2), any other as a link failure.
+comp_status link_failed(comp_status* status, zoz_result result, const char* message) {
+  if (result == ZOZ_NO_MEMORY) return comp_status_fail(status, STATUS_NO_MEMORY, "linker");
+  return comp_status_fail(status, STATUS_LINK, message);
+}
+
 // The entry the link asks for: --entry; else the first of PBMAIN, main, _main
 // and pilot_main that the main object names, else that any loaded object
 // defines; else the entry routine of the main program's language, which the
@@ -505,7 +512,7 @@ comp_status pipeline_link_outputs(comp_status* status, pipeline* p, string_view 
                                                   : std::string(":user_object:");
     last = session.add_bytes(name.c_str(), bytes.data, bytes.size, &session.user_object);
     byte_buffer_dispose(&bytes);
-    if (last != ZOZ_OK) return comp_status_fail(status, STATUS_LINK, "linker failed");
+    if (last != ZOZ_OK) return link_failed(status, last, "linker failed");
   }
   if (made_objects) {
     for (const std::string& path : *made_objects) {
@@ -514,15 +521,15 @@ comp_status pipeline_link_outputs(comp_status* status, pipeline* p, string_view 
       zoz_result r = pipeline_linker_load_input_path(p, &session, sv(path.c_str()), &loaded);
       if (r != ZOZ_OK) {
         report_unloadable_input(p, sv(path.c_str()), r);
-        return comp_status_fail(status, STATUS_LINK, "pipeline_link_outputs: extra link input load failed");
+        return link_failed(status, r, "pipeline_link_outputs: extra link input load failed");
       }
       session.counted += loaded;
     }
   }
   for (u64 i = 0; i < p->inline_objects.size(); ++i) {
     const std::string& bytes = p->inline_objects[i];
-    if (session.add_bytes(":inline_asm:", reinterpret_cast<const u8*>(bytes.data()), bytes.size(), nullptr) != ZOZ_OK)
-      return comp_status_fail(status, STATUS_LINK, "pipeline_link_outputs: extra link input load failed");
+    zoz_result r = session.add_bytes(":inline_asm:", reinterpret_cast<const u8*>(bytes.data()), bytes.size(), nullptr);
+    if (r != ZOZ_OK) return link_failed(status, r, "pipeline_link_outputs: extra link input load failed");
   }
   for (u64 i = 0; i < opts.inputs.count; ++i) {
     string_view path = *vector_get<string_view>(&opts.inputs, i);
@@ -530,7 +537,7 @@ comp_status pipeline_link_outputs(comp_status* status, pipeline* p, string_view 
     zoz_result r = pipeline_linker_load_input_path(p, &session, path, &loaded);
     if (r != ZOZ_OK) {
       report_unloadable_input(p, path, r);
-      return comp_status_fail(status, STATUS_LINK, "pipeline_link_outputs: link input load failed");
+      return link_failed(status, r, "pipeline_link_outputs: link input load failed");
     }
     session.counted += loaded;
   }
@@ -594,7 +601,7 @@ comp_status pipeline_link_outputs(comp_status* status, pipeline* p, string_view 
       }
       zoz_result r = session.add_bytes("C start routine", bytes.data, bytes.size, nullptr);
       byte_buffer_dispose(&bytes);
-      if (r != ZOZ_OK) return comp_status_fail(status, STATUS_LINK, "linker failed");
+      if (r != ZOZ_OK) return link_failed(status, r, "linker failed");
       entry = sv(kCStartName);
     }
   }
@@ -611,7 +618,7 @@ comp_status pipeline_link_outputs(comp_status* status, pipeline* p, string_view 
       std::fprintf(stderr, "  linker result: %d, entry='%.*s', objs=%zu\n", result, static_cast<int>(entry.length),
                    entry.data, static_cast<size_t>(session.counted));
   }
-  if (result != ZOZ_OK) return comp_status_fail(status, STATUS_LINK, "linker failed");
+  if (result != ZOZ_OK) return link_failed(status, result, "linker failed");
   p->link_succeeded = 1;
   return comp_status_ok(status);
 }

@@ -127,15 +127,19 @@ void zoz_archive_destroy(zoz_archive* archive) {
 }
 
 // Puts every defined external name of the member into the symbol map; the
-// first member in file order that defines a name keeps it.
-static void zoz_linker_archive_index_member(zoz_archive* archive, zoz_archive_member* member) {
+// first member in file order that defines a name keeps it. A name that
+// cannot be noted for want of memory fails the load: it would otherwise
+// show as an unresolved symbol.
+static zoz_result zoz_linker_archive_index_member(zoz_archive* archive, zoz_archive_member* member) {
   const zoz_object_file* object = &member->object;
   for (u64 i = 0; i < object->symbols.count; ++i) {
     const zoz_object_symbol* symbol = zoz_object_symbol_at(object, i);
     if (symbol->name.length == 0 || symbol->binding == ZOZ_BIND_LOCAL || symbol->section_number == 0) continue;
     if (zoz_linker_internal_hashmap_find(&archive->symbol_map, symbol->name)) continue;
-    (void)zoz_linker_internal_hashmap_insert(&archive->symbol_map, symbol->name, reinterpret_cast<u64>(member));
+    zoz_result r = zoz_linker_internal_hashmap_insert(&archive->symbol_map, symbol->name, reinterpret_cast<u64>(member));
+    if (r != ZOZ_OK) return r;
   }
+  return ZOZ_OK;
 }
 
 static zoz_result zoz_linker_archive_add_object_member(zoz_archive* archive, const char* member_name, const u8* data,
@@ -163,8 +167,7 @@ static zoz_result zoz_linker_archive_add_object_member(zoz_archive* archive, con
     // Members for other machines are passed over.
     return r == ZOZ_LINK_ERROR ? ZOZ_OK : r;
   }
-  zoz_linker_archive_index_member(archive, member);
-  return ZOZ_OK;
+  return zoz_linker_archive_index_member(archive, member);
 }
 
 // The DLL's name for an import: the symbol itself, or the symbol with a
@@ -250,9 +253,11 @@ static zoz_result zoz_linker_archive_add_short_import(zoz_archive* archive, cons
     return r;
   }
   string_view keys[2] = {zoz_linker_internal_sv_from_cstr(imp_name), import->symbol};
-  for (int k = 0; k < (import->is_code ? 2 : 1); ++k)
-    if (!zoz_linker_internal_hashmap_find(&archive->import_map, keys[k]))
-      (void)zoz_linker_internal_hashmap_insert(&archive->import_map, keys[k], reinterpret_cast<u64>(import));
+  for (int k = 0; k < (import->is_code ? 2 : 1); ++k) {
+    if (zoz_linker_internal_hashmap_find(&archive->import_map, keys[k])) continue;
+    r = zoz_linker_internal_hashmap_insert(&archive->import_map, keys[k], reinterpret_cast<u64>(import));
+    if (r != ZOZ_OK) return r;
+  }
   return ZOZ_OK;
 }
 

@@ -251,15 +251,19 @@ zoz_result zoz_import_table_build(zoz_import_table* table, zoz_pe_image* image) 
       string_view local = zoz_import_entry_local_name(entry);
       u64 length = local.length;
       if (length == 0) continue;
-      // "__imp_<name>" now names the slot; a name that cannot be registered
-      // is left to the final unresolved-symbol check.
+      // "__imp_<name>" now names the slot. Without the memory to note it
+      // the link fails as out of memory, not with the name unresolved.
       char* imp = static_cast<char*>(std::malloc(length + 7));
-      if (!imp) continue;
+      if (!imp) {
+        r = ZOZ_NO_MEMORY;
+        break;
+      }
       std::memcpy(imp, "__imp_", 6);
       std::memcpy(imp + 6, local.data, length + 1);
-      (void)zoz_linker_import_address_register(table, zoz_linker_internal_sv_make(imp, length + 6),
-                                               static_cast<u32>(va + iat + 8 * e));
+      r = zoz_linker_import_address_register(table, zoz_linker_internal_sv_make(imp, length + 6),
+                                             static_cast<u32>(va + iat + 8 * e));
       std::free(imp);
+      if (r != ZOZ_OK) break;
     }
   }
   if (r == ZOZ_OK) r = zoz_linker_image_set_directory(image, 1, static_cast<u32>(va), static_cast<u32>((dll_count + 1) * 20));

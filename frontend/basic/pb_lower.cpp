@@ -559,6 +559,10 @@ comp_status pb_lower_function(comp_status* status, pb_frontend* fe, pb_routine* 
   if (comp_status_is_ok(s)) s = finish_routine(status, &ctx);
   if (comp_status_is_ok(s) && ctx.function) s = close_entry_block(status, &ctx);
   fe->string_counter = ctx.string_counter;
+  // An emit that made no value for want of memory shows only as a failed
+  // step; the builder keeps the cause, which decides the exit code.
+  if (!comp_status_is_ok(s) && s.code != STATUS_NO_MEMORY && ctx.builder.failure.code == STATUS_NO_MEMORY)
+    s = *status = ctx.builder.failure;
   ir_builder_dispose(&ctx.builder);
   if (lowered) *lowered = ctx.function;
   return s;

@@ -4,7 +4,10 @@
 // no object is left behind.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "test_util.h"
 
@@ -127,6 +130,67 @@ TEST(BadInput, ErrorFloodStopsAtTheLimit) {
     if (errors == 20) {
       EXPECT_NE(r.err.find("note: too many errors; stopping after the first 20"), std::string::npos);
     }
+  }
+}
+
+// Runs the compiler under a limit of `kib` KiB of address space.
+command_result run_with_memory(std::uint64_t kib, const std::vector<std::string>& args, const std::string& dir) {
+  std::vector<std::string> argv{"bash", "-c", "ulimit -v " + std::to_string(kib) + " && exec \"$0\" \"$@\"",
+                                KORVEX_EXE};
+  argv.insert(argv.end(), args.begin(), args.end());
+  return run_command(argv, "", dir);
+}
+
+// Memory that runs out anywhere (reading, a front end, the optimizer, code
+// generation, the link) ends the run with exit code 2 and a message that
+// says so, never as a compile error or a link error, and never with a crash.
+// Each command runs under limits just below the least it needs.
+TEST(BadInput, AllocationFailuresExitTwoAndSaySo) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer needs more address space than any limit here leaves";
+#endif
+  std::string c, basic, b64;
+  for (int i = 0; i < 300; ++i) {
+    std::string n = std::to_string(i);
+    c += "int f" + n + "(int a) { int b = a * " + n + "; if (b > 3) return b - 1; while (b < 9) b += 2; return b; }\n";
+    basic += "FUNCTION f" + n + "(BYVAL a AS LONG) AS LONG\n  LOCAL b AS LONG\n  b = a * " + n +
+             "\n  IF b > 3 THEN b = b - 1\n  FUNCTION = b\nEND FUNCTION\n";
+    b64 += "fn f" + n + "(a: i64): i64 { let b: i64 = a * " + n + "; if (b > 3) { b = b - 1; } return b; }\n";
+  }
+  std::string dir = scratch_dir();
+  write_file(dir + "/m.c", c + "int main(void) { return f7(2); }\n");
+  write_file(dir + "/m.bas", basic + "FUNCTION PBMAIN() AS LONG\n  FUNCTION = f7(2)\nEND FUNCTION\n");
+  write_file(dir + "/m.b64", b64 + "fn main(): i64 { return f7(2); }\n");
+  const std::vector<std::vector<std::string>> commands = {
+      {"-O2", "m.c", "-o", "c.exe"}, {"-c", "m.c"},           {"-O2", "m.bas", "-o", "b.exe"},
+      {"m.b64", "-o", "d.exe"},      {"-E", "m.c", "-o", "m.i"}, {"-S", "-O1", "m.b64", "-o", "m.s"},
+  };
+  for (const auto& args : commands) {
+    SCOPED_TRACE(args[0] + " " + args[1]);
+    // The least limit under which the run succeeds, to within 256 KiB.
+    std::uint64_t low = 1024, high = 1024 * 1024;
+    ASSERT_EQ(run_with_memory(high, args, dir).exit_code, 0);
+    while (high - low > 256) {
+      std::uint64_t middle = low + (high - low) / 2;
+      if (run_with_memory(middle, args, dir).exit_code == 0) high = middle; else low = middle;
+    }
+    // Limits over the last half of that, at most 16 MiB below it.
+    const std::uint64_t below = std::min<std::uint64_t>(16 * 1024, high / 2), steps = 24;
+    int failed = 0;
+    for (std::uint64_t step = 0; step < steps; ++step) {
+      std::uint64_t limit = high - below + step * below / steps;
+      command_result r = run_with_memory(limit, args, dir);
+      // Below some limit the system cannot even start the program.
+      if (r.err.find("error while loading shared libraries") != std::string::npos ||
+          r.err.find("cannot allocate TLS data") != std::string::npos)
+        continue;
+      if (r.exit_code == 0) continue;
+      ++failed;
+      EXPECT_EQ(r.exit_code, 2) << limit << " KiB: " << r.err.substr(0, 600);
+      EXPECT_NE(r.err.find("out of memory"), std::string::npos) << limit << " KiB: " << r.err.substr(0, 600);
+    }
+    // Limits below the least that suffices must have made runs fail.
+    EXPECT_GT(failed, 0);
   }
 }
 
