@@ -75,13 +75,17 @@ comp_status write_ir_stop(comp_status* status, road* r, const char* suffix) {
   return pipeline_stage_dump_ir(status, r->p, sv(path.c_str()));
 }
 
-comp_status verify_and_count(comp_status* status, road* r, const char* label) {
+// On the streamed road (`streamed` set) the functions compiled so far were
+// verified and counted as they went; the module holds the others.
+comp_status verify_and_count(comp_status* status, road* r, const char* label,
+                             const pipeline_streamed_codegen* streamed = nullptr, bool optimized = false) {
   const options& opts = r->p->options;
   if (opts.verify_ir) {
     KX_TRY(pipeline_stage_verify_ir(status, r->p));
   }
   if (opts.print_stats) {
-    pipeline_ir_counts counts = pipeline_stage_ir_counts(r->p);
+    pipeline_ir_counts counts =
+        streamed ? pipeline_stage_stream_ir_counts(r->p, streamed, optimized) : pipeline_stage_ir_counts(r->p);
     pipeline_print_ir_stats(stderr, label, &counts);
   }
   return comp_status_ok(status);
@@ -103,6 +107,21 @@ struct streamed_codegen_guard {
   ~streamed_codegen_guard() { pipeline_stage_stream_end(p, streamed); }
 };
 
+// The streamed road after the front end: the functions not compiled yet,
+// the statistics, the listing and the object.
+comp_status finish_streamed(comp_status* status, road* r, pipeline_streamed_codegen* streamed) {
+  const options& opts = r->p->options;
+  KX_TRY(pipeline_stage_stream_finish(status, r->p, streamed));
+  if (opts.print_stats) {
+    KX_TRY(verify_and_count(status, r, "optimized", streamed, true));
+    pipeline_machine_counts counts = pipeline_stage_stream_machine_counts(streamed);
+    pipeline_print_machine_stats(stderr, "codegen", &counts);
+  }
+  KX_TRY(pipeline_stage_stream_write_listing(status, streamed));
+  if (opts.stop_stage == PIPELINE_STAGE_CODEGEN) return comp_status_ok(status);
+  return write_primary_object(status, r);
+}
+
 // Steps from the loaded primary source to its object file.
 comp_status compile_primary(comp_status* status, road* r, const source_file* source) {
   pipeline* p = r->p;
@@ -117,27 +136,24 @@ comp_status compile_primary(comp_status* status, road* r, const source_file* sou
   text_span at_start{source->id, 0, 0};
   if (opts.emit_ast) return pipeline_emit_diag(status, p, &at_start, frontend->ast_refusal);
   r->compiled_primary = true;
-  // Unless the run asks for the whole IR or machine IR, each function is
-  // optimized, compiled and released as soon as the front end finishes it.
+  // Unless the run stops at the IR, each function is optimized, compiled
+  // and released as soon as the front end finishes it.
   streamed_codegen_guard streamed{p, nullptr};
   if (pipeline_can_stream_functions(&opts)) {
-    streamed.streamed = pipeline_stage_stream_begin(status, p);
+    streamed.streamed = pipeline_stage_stream_begin(status, p, r->primary_path);
     if (!streamed.streamed) return *status;
   }
   KX_TRY(frontend->run(status, p, source));
   if (diagnostic_has_errors(&p->diagnostics))
     return comp_status_fail(status, frontend->failure_code, frontend->failure_message);
 
-  KX_TRY(verify_and_count(status, r, "frontend"));
+  KX_TRY(verify_and_count(status, r, "frontend", streamed.streamed));
   if (opts.stop_stage == PIPELINE_STAGE_FRONTEND) return write_ir_stop(status, r, ".ir.txt");
 
   if (r->primary_kind == PIPELINE_INPUT_BASIC && opts.stop_stage != PIPELINE_STAGE_OBJECT) {
     KX_TRY(pipeline_stage_inline_asm(status, p));
   }
-  if (streamed.streamed) {
-    KX_TRY(pipeline_stage_stream_finish(status, p, streamed.streamed));
-    return write_primary_object(status, r);
-  }
+  if (streamed.streamed) return finish_streamed(status, r, streamed.streamed);
   if (!opts.no_opt) {
     KX_TRY(pipeline_stage_optimize(status, p));
   }
