@@ -158,25 +158,8 @@ comp_status compile_primary(comp_status* status, road* r, const source_file* sou
     KX_TRY(pipeline_stage_optimize(status, p));
   }
   KX_TRY(verify_and_count(status, r, "optimized"));
-  if (opts.stop_stage == PIPELINE_STAGE_OPTIMIZER) return write_ir_stop(status, r, ".opt.ir.txt");
-
-  if (opts.emit_ir) {  // --dump-ir on a run that goes on: the optimized IR beside the source
-    std::string path = pipeline_replace_extension(r->primary_path, ".ir.txt");
-    KX_TRY(pipeline_stage_dump_ir(status, p, sv(path.c_str())));
-  }
-  KX_TRY(pipeline_stage_codegen(status, p));
-  if (opts.print_stats) {
-    pipeline_machine_counts counts = pipeline_stage_machine_counts(p);
-    pipeline_print_machine_stats(stderr, "codegen", &counts);
-  }
-  const bool at_codegen = opts.stop_stage == PIPELINE_STAGE_CODEGEN;
-  if (opts.emit_asm || at_codegen) {
-    std::string path = pipeline_choose_output_path(&opts, r->primary_path, ".asm", at_codegen);
-    comp_status s = opts.emit_mir ? pipeline_stage_dump_machine(status, p, sv(path.c_str()))
-                                  : pipeline_stage_write_asm(status, p, sv(path.c_str()));
-    if (!comp_status_is_ok(&s) || at_codegen) return s;
-  }
-  return write_primary_object(status, r);
+  // Only the IR stops keep the whole module: every other run streamed.
+  return write_ir_stop(status, r, ".opt.ir.txt");
 }
 
 // Further high-level sources by nested compiles, then assembly inputs.

@@ -5,7 +5,6 @@
 
 #include "assembler/encoder.h"
 #include "assembler/object_builder.h"
-#include "codegen/x64/x64_asm.h"
 #include "driver/pipeline_dump.h"
 #include "driver/pipeline_object.h"
 #include "driver/pipeline_paths.h"
@@ -372,29 +371,6 @@ void pipeline_stage_stream_end(pipeline* p, pipeline_streamed_codegen* streamed)
     pass_manager_dispose(&streamed->manager);
   }
   delete streamed;  // text outputs not committed are removed
-}
-
-pipeline_machine_counts pipeline_stage_machine_counts(const pipeline* p) {
-  pipeline_machine_counts counts{0, 0, 0, 0};
-  const machine_module* machine = machine_of(p);
-  if (!machine) return counts;
-  counts.functions = machine->functions.count;
-  for (u64 f = 0; f < machine->functions.count; ++f) {
-    const machine_function* function = *vector_get<machine_function*>(&machine->functions, f);
-    counts.frame_objects += function->stack_slots.count;
-    counts.blocks += machine_function_block_count(function);
-    for (u64 b = 0; b < machine_function_block_count(function); ++b)
-      counts.instructions += machine_function_block(function, b)->instructions.count;
-  }
-  return counts;
-}
-
-comp_status pipeline_stage_write_asm(comp_status* status, pipeline* p, string_view path) {
-  return x64_asm_print_module(status, path, machine_of(p));
-}
-
-comp_status pipeline_stage_dump_machine(comp_status* status, pipeline* p, string_view path) {
-  return pipeline_dump_machine_file(status, &path, machine_of(p));
 }
 
 comp_status pipeline_stage_write_object(comp_status* status, pipeline* p, string_view path) {

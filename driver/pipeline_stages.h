@@ -85,9 +85,6 @@ void pipeline_stage_stream_end(pipeline* p, pipeline_streamed_codegen* streamed)
 pipeline_ir_counts pipeline_stage_stream_ir_counts(const pipeline* p, const pipeline_streamed_codegen* streamed,
                                                    bool optimized);
 pipeline_machine_counts pipeline_stage_stream_machine_counts(const pipeline_streamed_codegen* streamed);
-pipeline_machine_counts pipeline_stage_machine_counts(const pipeline* p);
-comp_status pipeline_stage_write_asm(comp_status* status, pipeline* p, string_view path);
-comp_status pipeline_stage_dump_machine(comp_status* status, pipeline* p, string_view path);
 comp_status pipeline_stage_write_object(comp_status* status, pipeline* p, string_view path);
 
 // Lexes, parses, encodes and builds the in-memory object of one assembly
