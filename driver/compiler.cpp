@@ -1,5 +1,7 @@
 #include "driver/compiler.h"
 
+#include <string_view>
+
 #include "driver/pipeline_road.h"
 
 namespace korvex {
@@ -34,9 +36,6 @@ void compiler_dispose(compiler* c) {
   *c = compiler{};
 }
 
-static int text_length(string_view text) { return text.data ? static_cast<int>(text.length) : 0; }
-static const char* text_data(string_view text) { return text.data ? text.data : ""; }
-
 void compiler_write_diagnostics(std::FILE* out, const pipeline* p) {
   if (!out || !p) return;
   const vector* records = &p->diagnostics.records;
@@ -44,16 +43,15 @@ void compiler_write_diagnostics(std::FILE* out, const pipeline* p) {
     const diagnostic* d = vector_get<diagnostic>(records, i);
     const source_file* source =
         d->span.file_id != 0 ? source_manager_get_const(&p->sources, d->span.file_id) : nullptr;
-    const char* severity = compiler_diag_severity_name(d->severity);
     if (source) {
       line_position position{};
       line_map_get_position(&position, &source->line_map, d->span.start);
-      std::fprintf(out, "%.*s:%u:%u: %s: %.*s\n", source->path ? static_cast<int>(source->path_length) : 0,
-                   source->path ? source->path : "", position.line, position.column, severity,
-                   text_length(d->message), text_data(d->message));
-    } else {
-      std::fprintf(out, "%s: %.*s\n", severity, text_length(d->message), text_data(d->message));
+      diagnostic_write_text(out, string_view{source->path, source->path ? source->path_length : 0});
+      std::fprintf(out, ":%u:%u: ", position.line, position.column);
     }
+    std::fprintf(out, "%s: ", compiler_diag_severity_name(d->severity));
+    diagnostic_write_text(out, d->message);
+    std::fputc('\n', out);
   }
 }
 
@@ -62,8 +60,13 @@ void compiler_print_diagnostics(const pipeline* p) { compiler_write_diagnostics(
 void compiler_write_status(std::FILE* out, const comp_status* status) {
   if (!out || !status || status->code == STATUS_OK || !status->message.data || status->message.length == 0)
     return;
-  std::fprintf(out, "status[%d]: %.*s\n", static_cast<int>(status->code), static_cast<int>(status->message.length),
-               status->message.data);
+  std::fprintf(out, "status[%d]: ", static_cast<int>(status->code));
+  // An allocation failure names the operation that met it; the line says
+  // what happened first.
+  const bool no_memory = status->code == STATUS_NO_MEMORY && std::string_view(status->message.data, status->message.length).find("out of memory") == std::string_view::npos;
+  if (no_memory) std::fputs("out of memory (", out);
+  diagnostic_write_text(out, status->message);
+  std::fputs(no_memory ? ")\n" : "\n", out);
 }
 
 void compiler_print_status(const comp_status* status) { compiler_write_status(stderr, status); }
@@ -92,7 +95,9 @@ int compiler_compile(compiler* c, int argc, char** argv) {
   bool failed = !comp_status_is_ok(&status) || diagnostic_has_errors(sink);
   if (failed) {
     compiler_print_diagnostics(&c->pipeline);
-    if (sink->records.count == 0) compiler_print_status(&status);
+    // The status line stands for the diagnostics a failure did not push; an
+    // allocation failure is always said, as nothing else explains exit code 2.
+    if (sink->records.count == 0 || status.code == STATUS_NO_MEMORY) compiler_print_status(&status);
   }
   return compiler_exit_code(&status, sink);
 }

@@ -147,6 +147,15 @@ comp_status usage_error(comp_status* status, diagnostic_sink* sink, const char* 
   return comp_status_fail(status, STATUS_INVALID_ARGUMENT, status_text);
 }
 
+// A usage error about one argument: the text, then the argument as given.
+comp_status usage_error_naming(comp_status* status, diagnostic_sink* sink, const char* diagnostic_text,
+                               const char* argument, const char* status_text) {
+  if (!sink) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "options_emit_error");
+  KX_TRY(diagnostic_emit_error(status, sink, 0, text_span{0, 0, 0}, "driver/options", "%s '%s'", diagnostic_text,
+                               argument));
+  return comp_status_fail(status, STATUS_INVALID_ARGUMENT, status_text);
+}
+
 bool starts_with(const char* text, const char* prefix) {
   return std::strncmp(text, prefix, std::strlen(prefix)) == 0;
 }
@@ -253,8 +262,9 @@ comp_status options_parse(comp_status* status, options* opts, int argc, char** a
       opts->emit_asm = 0;
       opts->emit_obj = 0;
     } else if (starts_with(arg, "--stop-after=")) {
-      if (!apply_stop_after(opts, arg + std::strlen("--stop-after=")))
-        return usage_error(status, sink, "unknown --stop-after stage", "unknown --stop-after stage");
+      const char* stage = arg + std::strlen("--stop-after=");
+      if (!apply_stop_after(opts, stage))
+        return usage_error_naming(status, sink, "unknown --stop-after stage", stage, "unknown --stop-after stage");
     } else if (equals(arg, "--emit-ir")) {
       opts->emit_ir = 1;
       opts->stop_stage = PIPELINE_STAGE_FRONTEND;
@@ -329,7 +339,7 @@ comp_status options_parse(comp_status* status, options* opts, int argc, char** a
       }
       if (!matched) {
         if (arg[0] == '-' && arg[1] != '\0')
-          return usage_error(status, sink, "unknown command-line option", "unknown option");
+          return usage_error_naming(status, sink, "unknown command-line option", arg, "unknown option");
         s = options_push_input(status, opts, arg);
       }
     }

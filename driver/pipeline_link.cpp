@@ -448,7 +448,6 @@ string_view choose_entry(pipeline* p, const link_session* session) {
 comp_status pipeline_link_outputs(comp_status* status, pipeline* p, string_view primary_object_path,
                                   void* unit, const std::vector<std::string>* made_objects,
                                   string_view output_path, void* main_object) {
-  (void)primary_object_path;  // the main object comes in memory
   (void)unit;
   if (!p || output_path.length == 0) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pipeline_link_outputs");
   p->link_succeeded = 0;
@@ -466,6 +465,8 @@ comp_status pipeline_link_outputs(comp_status* status, pipeline* p, string_view 
   link_options.subsystem = 3;
   const auto* info = static_cast<const pb_build_info*>(p->pb_info);
   link_options.image_kind = info && info->is_dll ? 1 : 0;
+  // Every C object with a main defines the marker: two of them clash on main.
+  link_options.flag_symbol = sv(C_PROGRAM_MARKER_SYMBOL);
   link_session session;
   session.p = p;
   if (zoz_linker_init(&session.linker, &target, &link_options, p->arena, &p->diagnostics) != ZOZ_OK)
@@ -498,7 +499,11 @@ comp_status pipeline_link_outputs(comp_status* status, pipeline* p, string_view 
       byte_buffer_dispose(&bytes);
       return comp_status_is_ok(&s) ? comp_status_fail(status, STATUS_LINK, "linker failed") : s;
     }
-    last = session.add_bytes(":user_object:", bytes.data, bytes.size, &session.user_object);
+    // It comes in memory, under the name of the object file written beside
+    // its source, which the link's messages show.
+    std::string name = primary_object_path.length ? std::string(primary_object_path.data, primary_object_path.length)
+                                                  : std::string(":user_object:");
+    last = session.add_bytes(name.c_str(), bytes.data, bytes.size, &session.user_object);
     byte_buffer_dispose(&bytes);
     if (last != ZOZ_OK) return comp_status_fail(status, STATUS_LINK, "linker failed");
   }
@@ -587,7 +592,7 @@ comp_status pipeline_link_outputs(comp_status* status, pipeline* p, string_view 
         byte_buffer_dispose(&bytes);
         return s;
       }
-      zoz_result r = session.add_bytes(":c_start:", bytes.data, bytes.size, nullptr);
+      zoz_result r = session.add_bytes("C start routine", bytes.data, bytes.size, nullptr);
       byte_buffer_dispose(&bytes);
       if (r != ZOZ_OK) return comp_status_fail(status, STATUS_LINK, "linker failed");
       entry = sv(kCStartName);

@@ -222,7 +222,7 @@ comp_status check_unwind(comp_status* status, x64_unwind_builder* unwind, const 
 }  // namespace
 
 comp_status pipeline_codegen_module(comp_status* status, arena* a, const target_info* target, ir_module* module,
-                                    machine_module* machine, u8 no_opt, u8 verify) {
+                                    machine_module* machine, u8 no_opt, u8 verify, u8 align_loops) {
   KX_TRY(machine_module_init(status, machine, a, target));
   x64_isel isel;
   comp_status s = x64_isel_init(status, &isel, a, target);
@@ -236,6 +236,8 @@ comp_status pipeline_codegen_module(comp_status* status, arena* a, const target_
     s = lower_function(status, a, &scheduler, *vector_get<machine_function*>(&machine->functions, i));
   for (u64 i = 0; !no_opt && i < machine->functions.count && comp_status_is_ok(&s); ++i)
     s = x64_peephole_optimize_function(status, *vector_get<machine_function*>(&machine->functions, i));
+  for (u64 i = 0; align_loops && i < machine->functions.count; ++i)
+    (*vector_get<machine_function*>(&machine->functions, i))->flags |= MACHINE_FUNCTION_ALIGN_LOOPS;
   if (comp_status_is_ok(&s)) {
     x64_unwind_builder unwind;
     s = x64_unwind_builder_init(status, &unwind, a);
@@ -299,6 +301,8 @@ static comp_status finish_object(comp_status* status, arena* a, build_guard* gua
   guard->object = out;
   coff_section* text = coff_object_add_section(out, ".text", COFF_SECTION_TEXT);
   if (!text) return comp_status_fail(status, STATUS_NO_MEMORY, "pipeline_build_object");
+  // Loop headers are aligned within the code: the section must keep it.
+  raise_section_alignment(text, MACHINE_LOOP_ALIGNMENT);
   // Exact sizes up front: the object's lists live in the compile's arena,
   // where every outgrown copy would stay until the end.
   KX_TRY(byte_buffer_reserve(status, &text->data, emitter.code.size));
@@ -456,6 +460,7 @@ struct pipeline_function_stream {
   arena* a = nullptr;
   pass_manager* passes = nullptr;
   u8 no_opt = 0;
+  u8 align_loops = 0;
   machine_module machine{};
   x64_isel isel{};
   x64_scheduler scheduler{};
@@ -468,7 +473,7 @@ struct pipeline_function_stream {
 };
 
 pipeline_function_stream* pipeline_function_stream_create(comp_status* status, arena* a, const target_info* target,
-                                                          pass_manager* passes, u8 no_opt,
+                                                          pass_manager* passes, u8 no_opt, u8 align_loops,
                                                           pipeline_stream_watch* watch) {
   auto* stream = new (std::nothrow) pipeline_function_stream;
   if (!stream) {
@@ -478,6 +483,7 @@ pipeline_function_stream* pipeline_function_stream_create(comp_status* status, a
   stream->a = a;
   stream->passes = passes;
   stream->no_opt = no_opt;
+  stream->align_loops = align_loops;
   stream->watch = watch;
   // What lives for one function only (machine IR lists, allocator and frame
   // records, unwind codes) is kept on the heap and freed with it; in the
@@ -513,6 +519,7 @@ comp_status pipeline_function_stream_add(comp_status* status, pipeline_function_
   }
   if (f) {
     f->is_local = function->is_internal == 1;
+    if (stream->align_loops) f->flags |= MACHINE_FUNCTION_ALIGN_LOOPS;
     s = x64_isel_select_function(status, &stream->isel, function, f);
     // Nothing after selection reads the IR: names in the machine IR point at
     // the module's own storage, not at the body.

@@ -17,8 +17,9 @@ namespace korvex {
 // The code generator over a whole IR module into `machine`: selection, then
 // per function register allocation and frame layout, then (unless no_opt)
 // the peephole passes, then machine-IR verification when asked.
+// align_loops: loop headers start on 16-byte boundaries (-O2 and above).
 comp_status pipeline_codegen_module(comp_status* status, arena* a, const target_info* target, ir_module* module,
-                                    machine_module* machine, u8 no_opt, u8 verify);
+                                    machine_module* machine, u8 no_opt, u8 verify, u8 align_loops = 0);
 
 // Encodes every machine function and builds `out` with ".text" (always
 // section 1), and ".rdata"/".data" when a global needs them.
@@ -50,7 +51,7 @@ struct pipeline_stream_watch {
 // is kept: adding more functions returns it and compiles nothing.
 struct pipeline_function_stream;
 pipeline_function_stream* pipeline_function_stream_create(comp_status* status, arena* a, const target_info* target,
-                                                          pass_manager* passes, u8 no_opt,
+                                                          pass_manager* passes, u8 no_opt, u8 align_loops = 0,
                                                           pipeline_stream_watch* watch = nullptr);
 comp_status pipeline_function_stream_add(comp_status* status, pipeline_function_stream* stream,
                                          ir_function* function);

@@ -2,6 +2,7 @@
 // after a failure, and the writers of preprocessed text and dump files.
 #include "driver/pipeline_outputs.h"
 
+#include <cerrno>
 #include <filesystem>
 #include <unordered_map>
 
@@ -18,16 +19,23 @@ comp_status pipeline_write_preprocessed(comp_status* status, const options* opts
   if (opts->output_path.length == 0) {
     if (length == 0) return comp_status_ok(status);
     std::FILE* out = standard_output ? standard_output : stdout;
-    if (std::fwrite(text.data, 1, length, out) != length || std::fflush(out) != 0)
-      return comp_status_fail(status, STATUS_IO, "failed to write preprocess output");
+    if (std::fwrite(text.data, 1, length, out) != length || std::fflush(out) != 0) {
+      string_view message = sv("failed to write preprocess output");
+      return comp_status_make(status, STATUS_IO, static_cast<u32>(errno), &message);
+    }
     return comp_status_ok(status);
   }
   output_file out;
   comp_status s = output_file_open(status, &out, &opts->output_path, false);
-  if (!comp_status_is_ok(&s)) return comp_status_fail(status, STATUS_IO, "failed to open preprocess output");
+  if (!comp_status_is_ok(&s)) {
+    string_view message = sv("failed to open preprocess output");
+    return comp_status_make(status, STATUS_IO, s.detail, &message);
+  }
   if (length != 0 && std::fwrite(text.data, 1, length, out.stream) != length) {
+    string_view message = sv("failed to write preprocess output");
+    const u32 error = static_cast<u32>(errno);
     output_file_discard(&out);
-    return comp_status_fail(status, STATUS_IO, "failed to write preprocess output");
+    return comp_status_make(status, STATUS_IO, error, &message);
   }
   return output_file_commit(status, &out, "failed to write preprocess output");
 }
@@ -35,8 +43,28 @@ comp_status pipeline_write_preprocessed(comp_status* status, const options* opts
 comp_status pipeline_dump_open(comp_status* status, output_file* file, string_view path, const char* writer) {
   if (!file || !path.data || path.length == 0) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, writer);
   comp_status s = output_file_open(status, file, &path, false);
-  if (!comp_status_is_ok(&s)) return comp_status_fail(status, STATUS_IO, writer);
+  if (!comp_status_is_ok(&s)) {
+    string_view message = sv(writer);
+    return comp_status_make(status, STATUS_IO, s.detail, &message);
+  }
   return s;
+}
+
+comp_status pipeline_report_write_failure(comp_status* status, pipeline* p, const char* what, string_view path,
+                                          comp_status failed) {
+  if (!p || failed.code != STATUS_IO) return *status = failed;
+  const char* reason = failed.detail ? platform_error_text(static_cast<int>(failed.detail)) : "write failed";
+  comp_status reported{};
+  const text_span none{0, 0, 0};
+  if (path.length == 0) {
+    diagnostic_emit_error(&reported, &p->diagnostics, 0, none, "driver/pipeline", "cannot write %s to standard output: %s",
+                          what, reason);
+  } else {
+    diagnostic_emit_error(&reported, &p->diagnostics, 0, none, "driver/pipeline", "cannot write %s '%.*s': %s", what,
+                          static_cast<int>(path.length), path.data, reason);
+  }
+  if (!comp_status_is_ok(&reported)) return *status = reported;
+  return *status = failed;
 }
 
 comp_status pipeline_dump_close(comp_status* status, output_file* file, const char* writer) {
@@ -57,14 +85,34 @@ std::string normalized_path(const std::string& path) {
   return absolute.lexically_normal().string();
 }
 
+std::string id_text(const platform_file_id& id) { return std::to_string(id.device) + ":" + std::to_string(id.inode); }
+
+// The identity of the folder a path names its file in, with the file's
+// name; empty when that folder does not exist.
+std::string folder_key(const std::string& path) {
+  std::filesystem::path spelled(path);
+  std::string name = spelled.filename().string();
+  std::string folder = spelled.has_parent_path() ? spelled.parent_path().string() : std::string(".");
+  platform_file_id id{};
+  if (name.empty() || name == "." || name == ".." || !platform_file_identity(folder.c_str(), &id)) return {};
+  return "@" + id_text(id) + "/" + name;
+}
+
 // What makes two paths one file: the file's identity (device and inode) when
 // it exists, so links and other spellings of it are caught; else the
-// normalized spelling. Two paths of one existing file always exist both.
+// identity of the folder it would be made in and its name there, so that
+// "here/a.obj" with "here" a link to "." is "a.obj" (a folder that is not
+// there is looked for again once the spelling is normalized: "sub/../a.obj"
+// is "a.obj"); else the normalized spelling. Two paths of one existing file
+// always exist both.
 std::string file_key(const std::string& path) {
   platform_file_id id{};
-  if (platform_file_identity(path.c_str(), &id))
-    return "#" + std::to_string(id.device) + ":" + std::to_string(id.inode);
-  return normalized_path(path);
+  if (platform_file_identity(path.c_str(), &id)) return "#" + id_text(id);
+  std::string key = folder_key(path);
+  if (!key.empty()) return key;
+  std::string normal = normalized_path(path);
+  key = folder_key(normal);
+  return key.empty() ? normal : key;
 }
 
 std::string sv_string(string_view text) { return std::string(text.data ? text.data : "", text.length); }
@@ -111,8 +159,10 @@ std::vector<pipeline_output> pipeline_planned_outputs(const options* opts, bool 
     } else if (kind != PIPELINE_INPUT_ASSEMBLY) {
       continue;
     }
+    // An object made on the way to the executable goes with a failed run
+    // as the one -c asked for does.
     std::string object_path = pipeline_choose_output_path(opts, input, ".obj", to_output);
-    outputs.push_back({object_path, i, stage == PIPELINE_STAGE_OBJECT});
+    outputs.push_back({object_path, i, true});
   }
   // The executable, when -o does not name it.
   if (stage == PIPELINE_STAGE_LINK && !has_output) {
@@ -154,6 +204,27 @@ comp_status pipeline_check_output_conflicts(comp_status* status, pipeline* p, bo
     return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "conflicting object outputs");
   }
   if (planned) *planned = std::move(outputs);
+  return comp_status_ok(status);
+}
+
+comp_status pipeline_check_outputs_against_reads(comp_status* status, pipeline* p,
+                                                 std::vector<pipeline_output>* outputs, const platform_read_log* log) {
+  if (!p || !outputs) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pipeline_check_outputs_against_reads");
+  if (!log || log->files.empty()) return comp_status_ok(status);
+  std::unordered_map<std::string, const std::string*> read;  // file key -> path it was read by
+  for (const platform_read_file& file : log->files) read.emplace("#" + id_text(file.id), &file.path);
+  for (const pipeline_output& output : *outputs) {
+    const std::string key = file_key(output.path);
+    auto hit = read.find(key);
+    if (hit == read.end()) continue;
+    const std::string path = output.path;
+    // The plan may name the file twice (the -o file and the object written there).
+    std::erase_if(*outputs, [&](const pipeline_output& planned) { return file_key(planned.path) == key; });
+    KX_TRY(diagnostic_emit_error(status, &p->diagnostics, 0, text_span{0, 0, 0}, "driver/pipeline",
+                                 "output file '%s' would overwrite the input file '%s'", path.c_str(),
+                                 hit->second->c_str()));
+    return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "output overwrites input");
+  }
   return comp_status_ok(status);
 }
 

@@ -9,12 +9,14 @@
 
 #include "driver/pipeline.h"
 #include "support/file_system.h"
+#include "support/platform.h"
 
 namespace korvex {
 
 // One file a run writes. A product is what the run was asked for (the -o
 // file, the objects at -c, the listing at -S, the IR at an IR stop, the
-// executable); side files are the dumps and objects written on the way.
+// executable) or an object file made on the way to the executable; side
+// files are the dumps written on the way.
 struct pipeline_output {
   std::string path;
   u64 writer;    // index of the input whose object file this is; ~0 for other outputs
@@ -32,6 +34,13 @@ std::vector<pipeline_output> pipeline_planned_outputs(const options* opts, bool 
 comp_status pipeline_check_output_conflicts(comp_status* status, pipeline* p, bool object_to_output,
                                             std::vector<pipeline_output>* planned = nullptr);
 
+// Refuses, as a usage error, a planned output that is one of the files the
+// run has read so far (a file included by a source: the inputs themselves
+// were checked before). A refused output is taken off the plan, so that the
+// failed run does not remove the file it read.
+comp_status pipeline_check_outputs_against_reads(comp_status* status, pipeline* p,
+                                                 std::vector<pipeline_output>* outputs, const platform_read_log* log);
+
 // After a failed run: removes every product, an older file of a previous
 // run included, so that no stale or partial product is taken for this run's.
 void pipeline_remove_products(const std::vector<pipeline_output>& outputs);
@@ -40,6 +49,14 @@ void pipeline_remove_products(const std::vector<pipeline_output>& outputs);
 // it is empty. Any failed write is status 4.
 comp_status pipeline_write_preprocessed(comp_status* status, const options* opts, string_view text,
                                         std::FILE* standard_output);
+
+// Tells a failed write of one of the run's outputs as the user can act on
+// it, with a diagnostic "cannot write <what> '<path>': <reason>" (an empty
+// path: "cannot write <what> to standard output: <reason>"); the reason is
+// the system's text for the status's errno detail. Returns `failed`; a
+// failure other than a file error passes unchanged and unreported.
+comp_status pipeline_report_write_failure(comp_status* status, pipeline* p, const char* what, string_view path,
+                                          comp_status failed);
 
 // Opens a dump file as an output (written whole or not at all). A failed
 // open gives status 4 with the writer's name.

@@ -2,6 +2,7 @@
 // front end, optimizer and code generator, further inputs, and the link.
 #include "driver/pipeline_road.h"
 
+#include <cerrno>
 #include <ctime>
 #include <new>
 
@@ -56,7 +57,14 @@ struct road {
   std::string primary_object_path;
   std::vector<std::string> extra_objects;
   std::vector<pipeline_output> outputs;  // known once the conflict check passed
+  const platform_read_log* reads;         // every file the run has read so far
 };
+
+// An output may not replace a file the compile read through an #include
+// or #INCLUDE either; they are known once the source has been read.
+comp_status check_outputs_against_reads(comp_status* status, road* r) {
+  return pipeline_check_outputs_against_reads(status, r->p, &r->outputs, r->reads);
+}
 
 comp_status stop_with_diag(comp_status* status, pipeline* p, const char* message, u32 code,
                            const char* status_text) {
@@ -117,7 +125,7 @@ comp_status finish_streamed(comp_status* status, road* r, pipeline_streamed_code
     pipeline_machine_counts counts = pipeline_stage_stream_machine_counts(streamed);
     pipeline_print_machine_stats(stderr, "codegen", &counts);
   }
-  KX_TRY(pipeline_stage_stream_write_listing(status, streamed));
+  KX_TRY(pipeline_stage_stream_write_listing(status, r->p, streamed));
   if (opts.stop_stage == PIPELINE_STAGE_CODEGEN) return comp_status_ok(status);
   return write_primary_object(status, r);
 }
@@ -146,6 +154,7 @@ comp_status compile_primary(comp_status* status, road* r, const source_file* sou
   KX_TRY(frontend->run(status, p, source));
   if (diagnostic_has_errors(&p->diagnostics))
     return comp_status_fail(status, frontend->failure_code, frontend->failure_message);
+  KX_TRY(check_outputs_against_reads(status, r));
 
   KX_TRY(verify_and_count(status, r, "frontend", streamed.streamed));
   if (opts.stop_stage == PIPELINE_STAGE_FRONTEND) return write_ir_stop(status, r, ".ir.txt");
@@ -259,7 +268,9 @@ comp_status run_inputs(comp_status* status, road* r) {
       string_view text{nullptr, 0};
       comp_status s = pipeline_stage_c_preprocess(status, p, source, &text);
       if (!comp_status_is_ok(&s) || diagnostic_has_errors(&p->diagnostics)) return s;
-      return pipeline_write_preprocessed(status, &opts, text, stdout);
+      KX_TRY(check_outputs_against_reads(status, r));
+      return pipeline_report_write_failure(status, p, "preprocessed output", opts.output_path,
+                                           pipeline_write_preprocessed(status, &opts, text, stdout));
     }
 
     comp_status s = compile_primary(status, r, source);
@@ -269,6 +280,7 @@ comp_status run_inputs(comp_status* status, road* r) {
 
   comp_status s = make_secondary_objects(status, r);
   if (!comp_status_is_ok(&s) || opts.stop_stage == PIPELINE_STAGE_OBJECT) return s;
+  KX_TRY(check_outputs_against_reads(status, r));  // the further sources' own includes
 
   string_view exe_base = r->high_level_count ? r->primary_path : r->first_input;
   std::string exe_path = pipeline_choose_output_path(&opts, exe_base, ".exe", true);
@@ -280,10 +292,12 @@ comp_status run_inputs(comp_status* status, road* r) {
 }
 
 // Text for standard output is flushed before the run ends, so that a full or
-// closed stream fails the run under the writer's name.
-comp_status finish_standard_output(comp_status* status, const char* writer) {
-  if (std::fflush(stdout) != 0 || std::ferror(stdout)) return comp_status_fail(status, STATUS_IO, writer);
-  return comp_status_ok(status);
+// closed stream fails the run, saying which text could not be written.
+comp_status finish_standard_output(comp_status* status, pipeline* p, const char* what) {
+  if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return comp_status_ok(status);
+  string_view message = sv("standard output");
+  comp_status failed = comp_status_make(status, STATUS_IO, static_cast<u32>(errno ? errno : EIO), &message);
+  return pipeline_report_write_failure(status, p, what, string_view{"", 0}, failed);
 }
 
 comp_status run_road(comp_status* status, pipeline* p, u32 argc, char** argv) {
@@ -294,11 +308,11 @@ comp_status run_road(comp_status* status, pipeline* p, u32 argc, char** argv) {
   const options& opts = p->options;
   if (opts.show_help) {
     options_print_usage(stdout);
-    return finish_standard_output(status, "options_print_usage");
+    return finish_standard_output(status, p, "the usage text");
   }
   if (opts.show_version) {
     std::printf("KORVEX version %s\n", kKorvexVersion);
-    return finish_standard_output(status, "pipeline_run: version");
+    return finish_standard_output(status, p, "the version");
   }
   comp_status s = options_validate(status, &opts, &p->diagnostics);
   if (!comp_status_is_ok(&s) && !opts.print_pipeline) return s;
@@ -306,13 +320,25 @@ comp_status run_road(comp_status* status, pipeline* p, u32 argc, char** argv) {
   // below still ends with exit code 1.
   if (opts.print_pipeline) {
     KX_TRY(pipeline_stage_print_pipeline(status, p, stdout));
-    return finish_standard_output(status, "optimizer_print_pipeline_for_level");
+    return finish_standard_output(status, p, "the pass list");
   }
 
   KX_TRY(pipeline_stage_target_init(status, p));
 
+  // Every file this run reads is noted; a nested run's reads join those of
+  // the run that started it.
+  struct read_log_scope {
+    platform_read_log log;
+    platform_read_log* outer = platform_install_read_log(&log);
+    ~read_log_scope() {
+      platform_install_read_log(outer);
+      if (outer)
+        for (const platform_read_file& file : log.files) platform_note_read(file.path.c_str(), file.id);
+    }
+  } reads;
   road r{};
   r.p = p;
+  r.reads = &reads.log;
   try {
     s = run_inputs(status, &r);
   } catch (const std::bad_alloc&) {

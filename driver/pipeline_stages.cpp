@@ -7,6 +7,7 @@
 #include "assembler/object_builder.h"
 #include "driver/pipeline_dump.h"
 #include "driver/pipeline_object.h"
+#include "driver/pipeline_outputs.h"
 #include "driver/pipeline_paths.h"
 #include "frontend/b64/b64_frontend.h"
 #include "frontend/c/c_frontend.h"
@@ -25,7 +26,16 @@ comp_status pipeline_stage_target_init(comp_status* status, pipeline* p) {
   if (!p) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "target_init");
   auto* target = arena_new<target_info>(p->arena);
   if (!target) return comp_status_fail(status, STATUS_NO_MEMORY, "target_init");
-  KX_TRY(target_init(status, target, p->options.target_triple));
+  comp_status s = target_init(status, target, p->options.target_triple);
+  if (s.code == STATUS_INVALID_ARGUMENT) {
+    // A triple the target refuses is the user's: the text, then the triple.
+    const string_view triple = p->options.target_triple;
+    KX_TRY(diagnostic_emit_error(status, &p->diagnostics, 0, text_span{0, 0, 0}, "driver/options", "%.*s '%.*s'",
+                                 static_cast<int>(s.message.length), s.message.data, static_cast<int>(triple.length),
+                                 triple.data));
+    return *status = s;
+  }
+  KX_TRY(s);
   p->target = target;
   return comp_status_ok(status);
 }
@@ -73,7 +83,7 @@ void pipeline_stage_ast_dispose(pipeline* p) {
 
 comp_status pipeline_stage_c_preprocess(comp_status* status, pipeline* p, const source_file* source,
                                         string_view* text) {
-  return c_frontend_preprocess_to_buffer(status, source, &p->diagnostics, p->arena, &p->options.c, text);
+  return c_frontend_preprocess_to_buffer(status, source, &p->diagnostics, p->arena, &p->options.c, text, &p->sources);
 }
 
 comp_status pipeline_stage_module_init(comp_status* status, pipeline* p, string_view name) {
@@ -104,7 +114,7 @@ comp_status pipeline_stage_basic_frontend(comp_status* status, pipeline* p, cons
 }
 
 comp_status pipeline_stage_c_frontend(comp_status* status, pipeline* p, const source_file* source) {
-  return c_frontend_build_ir_with_options(status, source, &p->diagnostics, module_of(p), &p->options.c);
+  return c_frontend_build_ir_with_options(status, source, &p->diagnostics, module_of(p), &p->options.c, &p->sources);
 }
 
 comp_status pipeline_stage_verify_ir(comp_status* status, pipeline* p) {
@@ -126,7 +136,7 @@ pipeline_ir_counts pipeline_stage_ir_counts(const pipeline* p) {
 }
 
 comp_status pipeline_stage_dump_ir(comp_status* status, pipeline* p, string_view path) {
-  return pipeline_dump_ir_file(status, &path, module_of(p));
+  return pipeline_report_write_failure(status, p, "IR dump", path, pipeline_dump_ir_file(status, &path, module_of(p)));
 }
 
 
@@ -174,7 +184,10 @@ comp_status pipeline_stage_optimize(comp_status* status, pipeline* p) {
   if (comp_status_is_ok(&s)) s = optimizer_run(status, &opt, module_of(p));
   optimizer_dispose(&opt);
   pass_manager_dispose(&manager);
-  return s;
+  // The only files the optimizer writes are the per-pass dumps, whose
+  // failure the pass manager tells in full.
+  if (s.code == STATUS_IO) KX_TRY(pipeline_emit_diag(status, p, nullptr, s.message.data));
+  return *status = s;
 }
 
 comp_status pipeline_stage_codegen(comp_status* status, pipeline* p) {
@@ -184,7 +197,7 @@ comp_status pipeline_stage_codegen(comp_status* status, pipeline* p) {
   if (!machine) return comp_status_fail(status, STATUS_NO_MEMORY, "pipeline_codegen");
   p->machine = machine;
   comp_status s = pipeline_codegen_module(status, p->arena, static_cast<target_info*>(p->target), module_of(p),
-                                          machine, opts.no_opt, opts.verify_mir);
+                                          machine, opts.no_opt, opts.verify_mir, opts.opt_level >= 2);
   if (!comp_status_is_ok(&s) || opts.stop_stage == PIPELINE_STAGE_CODEGEN) return s;
   auto* object = arena_new<coff_object>(p->arena);
   if (!object) return comp_status_fail(status, STATUS_NO_MEMORY, "pipeline_build_object");
@@ -206,8 +219,15 @@ bool pipeline_can_stream_functions(const options* opts) {
 // would first try to write the file.
 struct streamed_text {
   output_file file;
-  const char* open_failure = nullptr;  // the message of a failed open
-  const char* writer = nullptr;        // the message of a failed write
+  std::string path;
+  const char* what = nullptr;    // the output as a failed write's message names it
+  const char* writer = nullptr;  // the status message of a failed write
+  comp_status open_failure{};    // a failed open, with the system's error
+  bool open_failed = false;
+
+  // Opened before the front end ran: a failed run leaves the file at the
+  // path to the removal of its products, which knows the files it read.
+  ~streamed_text() { output_file_abandon(&file); }
 };
 
 struct pipeline_streamed_codegen {
@@ -229,22 +249,29 @@ static comp_status stream_function_done(comp_status* status, void* context, ir_f
   return comp_status_ok(status);
 }
 
-static std::FILE* open_streamed_text(streamed_text* text, const std::string& path, const char* open_failure,
+static std::FILE* open_streamed_text(streamed_text* text, const std::string& path, const char* what,
                                      const char* writer) {
+  text->path = path;
+  text->what = what;
   text->writer = writer;
-  string_view view = sv(path.c_str());
+  string_view view = sv(text->path.c_str());
   comp_status s;
-  if (path.empty() || !comp_status_is_ok(output_file_open(&s, &text->file, &view, false))) {
-    text->open_failure = open_failure;
-    return nullptr;
+  if (path.empty()) {
+    text->open_failure = comp_status_fail(&s, STATUS_IO, writer);
+  } else if (!comp_status_is_ok(output_file_open(&s, &text->file, &view, false))) {
+    text->open_failure = s;
+  } else {
+    return text->file.stream;
   }
-  return text->file.stream;
+  text->open_failed = true;
+  return nullptr;
 }
 
-static comp_status commit_streamed_text(comp_status* status, streamed_text* text) {
-  if (text->open_failure) return comp_status_fail(status, STATUS_IO, text->open_failure);
-  if (!text->file.stream) return comp_status_ok(status);
-  return output_file_commit(status, &text->file, text->writer);
+// Commits a text output; a failed open or write names the file and the reason.
+static comp_status commit_streamed_text(comp_status* status, pipeline* p, streamed_text* text) {
+  if (!text->open_failed && !text->file.stream) return comp_status_ok(status);
+  comp_status s = text->open_failed ? text->open_failure : output_file_commit(status, &text->file, text->writer);
+  return pipeline_report_write_failure(status, p, text->what, sv(text->path.c_str()), s);
 }
 
 // What the options ask to see of each function: verification, counts and
@@ -257,15 +284,15 @@ static void watch_outputs(pipeline_streamed_codegen* streamed, const options& op
   watch.no_object = at_codegen;
   if (opts.emit_ir) {
     watch.ir_text = open_streamed_text(&streamed->ir_text, pipeline_replace_extension(primary_path, ".ir.txt"),
-                                       "pipeline_dump_ir_file", "pipeline_dump_ir_file");
+                                       "IR dump", "pipeline_dump_ir_file");
   }
   if (opts.emit_asm || at_codegen) {
     std::string path = pipeline_choose_output_path(&opts, primary_path, ".asm", at_codegen);
     if (opts.emit_mir) {
-      watch.machine_text = open_streamed_text(&streamed->listing, path, "pipeline_dump_machine_file",
+      watch.machine_text = open_streamed_text(&streamed->listing, path, "machine-IR dump",
                                               "pipeline_dump_machine_file");
     } else {
-      watch.listing = open_streamed_text(&streamed->listing, path, "x64_asm_print_module: fopen failed",
+      watch.listing = open_streamed_text(&streamed->listing, path, "assembly listing",
                                          "x64_asm_print_module: write failed");
       if (watch.listing) std::fputs("section .text\n\n", watch.listing);
     }
@@ -299,7 +326,7 @@ pipeline_streamed_codegen* pipeline_stage_stream_begin(comp_status* status, pipe
   if (comp_status_is_ok(&s)) {
     streamed->stream = pipeline_function_stream_create(status, p->arena, static_cast<target_info*>(p->target),
                                                        opts.no_opt ? nullptr : &streamed->manager, opts.no_opt,
-                                                       &streamed->watch);
+                                                       opts.opt_level >= 2, &streamed->watch);
     if (!streamed->stream) s = *status;
   }
   if (!comp_status_is_ok(&s)) {
@@ -341,8 +368,11 @@ comp_status pipeline_stage_stream_finish(comp_status* status, pipeline* p, pipel
                                         object);
     if (comp_status_is_ok(&s)) p->object = object;
   }
-  if (comp_status_is_ok(&s) && streamed->has_passes)
+  if (comp_status_is_ok(&s) && streamed->has_passes) {
     s = pass_manager_close_function_dumps(status, &streamed->manager, module);
+    // The per-pass dumps' failure is told in full by the pass manager.
+    if (s.code == STATUS_IO) KX_TRY(pipeline_emit_diag(status, p, nullptr, s.message.data));
+  }
   if (comp_status_is_ok(&s) && streamed->watch.ir_text) {
     // Functions never compiled are declarations: they come last.
     for (u64 f = 0; f < ir_module_function_count(module); ++f) {
@@ -350,13 +380,14 @@ comp_status pipeline_stage_stream_finish(comp_status* status, pipeline* p, pipel
       if (!streamed->watch.compiled.count(function)) pipeline_dump_ir_function(streamed->watch.ir_text, function);
     }
   }
-  if (comp_status_is_ok(&s)) s = commit_streamed_text(status, &streamed->ir_text);
+  if (comp_status_is_ok(&s)) s = commit_streamed_text(status, p, &streamed->ir_text);
   return s;
 }
 
-comp_status pipeline_stage_stream_write_listing(comp_status* status, pipeline_streamed_codegen* streamed) {
+comp_status pipeline_stage_stream_write_listing(comp_status* status, pipeline* p,
+                                                pipeline_streamed_codegen* streamed) {
   if (!streamed) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pipeline_codegen");
-  return commit_streamed_text(status, &streamed->listing);
+  return commit_streamed_text(status, p, &streamed->listing);
 }
 
 void pipeline_stage_stream_end(pipeline* p, pipeline_streamed_codegen* streamed) {
@@ -370,7 +401,7 @@ void pipeline_stage_stream_end(pipeline* p, pipeline_streamed_codegen* streamed)
     optimizer_dispose(&streamed->opt);
     pass_manager_dispose(&streamed->manager);
   }
-  delete streamed;  // text outputs not committed are removed
+  delete streamed;  // text outputs not committed are abandoned
 }
 
 comp_status pipeline_stage_write_object(comp_status* status, pipeline* p, string_view path) {
@@ -380,7 +411,7 @@ comp_status pipeline_stage_write_object(comp_status* status, pipeline* p, string
   comp_status s = coff_writer_init(status, &writer, nullptr);
   if (comp_status_is_ok(&s)) s = coff_writer_write_object(status, &writer, static_cast<coff_object*>(p->object), &path);
   coff_writer_dispose(&writer);
-  return s;
+  return pipeline_report_write_failure(status, p, "object", path, s);
 }
 
 // Lexes, parses, encodes and builds the object of one assembly source.
@@ -429,6 +460,7 @@ comp_status pipeline_stage_assemble(comp_status* status, pipeline* p, const sour
     s = coff_writer_init(status, &writer, p->arena);
     if (comp_status_is_ok(&s)) s = coff_writer_write_object(status, &writer, &object, &object_path);
     coff_writer_dispose(&writer);
+    s = pipeline_report_write_failure(status, p, "object", object_path, s);
   }
   coff_object_dispose(&object);
   return s;

@@ -77,7 +77,7 @@ bool pipeline_can_stream_functions(const options* opts);
 struct pipeline_streamed_codegen;
 pipeline_streamed_codegen* pipeline_stage_stream_begin(comp_status* status, pipeline* p, string_view primary_path);
 comp_status pipeline_stage_stream_finish(comp_status* status, pipeline* p, pipeline_streamed_codegen* streamed);
-comp_status pipeline_stage_stream_write_listing(comp_status* status, pipeline_streamed_codegen* streamed);
+comp_status pipeline_stage_stream_write_listing(comp_status* status, pipeline* p, pipeline_streamed_codegen* streamed);
 void pipeline_stage_stream_end(pipeline* p, pipeline_streamed_codegen* streamed);
 // The counts of --stats on the streamed road: the module's (functions and
 // the bodies still in it) with those of the functions compiled, as the

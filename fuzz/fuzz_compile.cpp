@@ -19,13 +19,18 @@ namespace korvex {
 namespace {
 
 // One folder per process for the files a run reads and writes: parallel
-// fuzzing jobs never share one. Memory-backed when the machine has it. The
-// name is never freed, so the exit handler that removes the folder can
-// still read it.
+// fuzzing jobs never share one. It lies in KORVEX_FUZZ_WORK when that is
+// set (fuzz/run.sh sets it, and removes that folder at its end, as a process
+// that libFuzzer stops for a timeout runs no exit handler), else in the
+// memory-backed /dev/shm when the machine has it. The name is never freed,
+// so the exit handler that removes the folder can still read it.
 const std::string& work_folder() {
   static const std::string* folder = [] {
     std::error_code error;
-    std::filesystem::path base = std::filesystem::exists("/dev/shm", error) ? "/dev/shm" : "/tmp";
+    const char* given = std::getenv("KORVEX_FUZZ_WORK");
+    std::filesystem::path base = given && *given                                 ? given
+                                 : std::filesystem::exists("/dev/shm", error) ? "/dev/shm"
+                                                                              : "/tmp";
     std::filesystem::path path = base / ("korvex-fuzz-" + std::to_string(::getpid()));
     std::filesystem::create_directories(path, error);
     auto* name = new std::string(path.string());

@@ -80,6 +80,14 @@ make_seeds() {
   if [ -d "$root/fuzz/seeds/$target" ]; then cp "$root/fuzz/seeds/$target"/* "$dir"/ 2>/dev/null || true; fi
 }
 
+# The targets' working files go to one folder of this run, removed when it
+# ends: a unit that libFuzzer stops for a timeout cannot remove its own.
+shm=/dev/shm
+[ -d "$shm" ] || shm="${TMPDIR:-/tmp}"
+work="$(mktemp -d "$shm/korvex-fuzz-run.XXXXXX")"
+trap 'rm -rf "$work"' EXIT
+export KORVEX_FUZZ_WORK="$work"
+
 failed=0
 for target in "${targets[@]}"; do
   make_seeds "$target"
@@ -103,6 +111,7 @@ for target in "${targets[@]}"; do
     -max_len="${FUZZ_MAX_LEN:-8192}" -seed="${FUZZ_SEED:-0}" -close_fd_mask=3 \
     -print_final_stats=1 -artifact_prefix="$artifacts/" > "$build/fuzz_$target.log" 2>&1) || failed=1
   grep -E "stat::number_of_executed_units|stat::peak_rss_mb|ERROR|SUMMARY" "$build/fuzz_$target.log" | tail -6 || true
+  rm -rf "${work:?}"/*
   if [ "$(failures)" -gt "$before" ]; then
     echo "fuzz_$target: found failing inputs in $artifacts" >&2
     failed=1

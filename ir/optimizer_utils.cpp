@@ -143,19 +143,25 @@ bool optimizer_ir_type_is_promotable_scalar(const ir_type* type) {
 
 bool optimizer_ir_type_is_integer_or_ptr(const ir_type* type) { return ir_type_is_integer_like(type); }
 
+// A store writes the width of its value's type. Only a constant that
+// covers the whole slot can stand for the slot's value: its low bytes are
+// what a load of the slot reads back. A narrower store (through a cast
+// pointer, `*(char *)&x = 1`) changes some bytes and keeps the others, and a
+// floating constant of the other width writes other bits than its rounded
+// value, so neither is one scalar value of the slot.
 bool optimizer_value_can_coerce_to_type(const ir_value* value, const ir_type* type) {
   if (!value || !type) return false;
   if (ir_type_equal(&value->type, type)) return true;
   if (value->kind == IR_VALUE_CONST_INT) {
+    if (!ir_type_is_integer_like(type) || !ir_type_is_integer_like(&value->type)) return false;
     // A bool slot holds 0 or 1; another constant stored there would read
     // back as its low byte, which a one-bit bool cannot express.
     if (type->kind == IR_TYPE_BOOL) {
       i64 v = optimizer_normalize_int(&value->type, ir_value_const_int(value));
       return v == 0 || v == 1;
     }
-    return ir_type_is_integer_like(type);
+    return value->type.kind != IR_TYPE_BOOL && value->type.bits >= type->bits;
   }
-  if (value->kind == IR_VALUE_CONST_FLOAT) return ir_type_is_float(type);
   return false;
 }
 

@@ -1,5 +1,7 @@
 #include "ir/pass_manager.h"
 
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -8,6 +10,7 @@
 
 #include "ir/ir_verifier.h"
 #include "support/file_system.h"
+#include "support/platform.h"
 
 namespace korvex {
 
@@ -121,6 +124,17 @@ static bool pass_manager_dumps_at(const pass_manager* manager, const char* stage
   return pass_manager_dump_filter_matches(filter, &pass->name);
 }
 
+// A dump that could not be written names the file and the system's reason,
+// for the user who asked for it; other failures pass unchanged.
+static comp_status pass_manager_dump_failure(comp_status* status, const char* file_name, comp_status failed) {
+  if (comp_status_is_ok(&failed) || failed.code != STATUS_IO) return *status = failed;
+  static char message[256];
+  int n = std::snprintf(message, sizeof message, "cannot write IR dump '%s': %s", file_name,
+                        platform_error_text(static_cast<int>(failed.detail ? failed.detail : EIO)));
+  string_view text{message, static_cast<u64>(n < 0 ? 0 : n < 256 ? n : 255)};
+  return comp_status_make(status, STATUS_IO, failed.detail, &text);
+}
+
 // Opens the dump of one stage of one pass and writes its header line.
 static comp_status pass_manager_open_dump(comp_status* status, output_file* dump, const char* stage,
                                           const ir_pass* pass, u64 run_number) {
@@ -131,8 +145,7 @@ static comp_status pass_manager_open_dump(comp_status* status, output_file* dump
                 safe);
   string_view path = sv(file_name);
   comp_status opened = output_file_open(status, dump, &path, false);
-  if (!comp_status_is_ok(&opened))
-    return comp_status_fail(status, STATUS_IO, "pass_manager: failed to open IR dump");
+  if (!comp_status_is_ok(&opened)) return pass_manager_dump_failure(status, file_name, opened);
   string_view stage_text = sv(stage);
   pass_manager_dump_header(dump->stream, &stage_text, &pass->name);
   return comp_status_ok(status);
@@ -140,7 +153,9 @@ static comp_status pass_manager_open_dump(comp_status* status, output_file* dump
 
 // A full disk shows only in the stream's error flag or at the close.
 static comp_status pass_manager_close_dump(comp_status* status, output_file* dump) {
-  return output_file_commit(status, dump, "pass_manager: failed to write IR dump");
+  const std::string file_name = dump->path;
+  comp_status written = output_file_commit(status, dump, "pass_manager: failed to write IR dump");
+  return pass_manager_dump_failure(status, file_name.c_str(), written);
 }
 
 static comp_status pass_manager_maybe_dump_ir(comp_status* status, const pass_manager* manager,
@@ -164,6 +179,13 @@ struct pass_manager_function_dumps {
   std::unordered_set<const ir_function*> written;
   comp_status failure{};  // an open that failed, reported when the dumps are closed
   bool failed = false;
+
+  // The files were opened before the run got far: one that fails leaves
+  // whatever was at their paths as it was.
+  ~pass_manager_function_dumps() {
+    for (auto& file : files)
+      if (file) output_file_abandon(file.get());
+  }
 };
 
 static void pass_manager_trace_pass(const ir_pass* pass, u64 run_number) {
@@ -228,7 +250,7 @@ comp_status pass_manager_close_function_dumps(comp_status* status, pass_manager*
 
 void pass_manager_discard_function_dumps(pass_manager* manager) {
   if (!manager || !manager->function_dumps) return;
-  delete manager->function_dumps;  // files not committed are removed
+  delete manager->function_dumps;  // files not committed are abandoned
   manager->function_dumps = nullptr;
 }
 

@@ -36,13 +36,23 @@ static bool zoz_linker_archive_member_is_special(string_view name) {
          zoz_linker_internal_sv_equals_cstr(name, "//");
 }
 
+// True when the rest of the name field, from `from` on, is blank padding.
+static bool zoz_linker_archive_field_blank(const char* field, int from) {
+  for (int i = from; i < 16; ++i)
+    if (field[i] != ' ') return false;
+  return true;
+}
+
 // The member name from the 16-byte header field, resolving "/<offset>"
-// through the long-name table, as a heap copy in *name. A reference that the
-// table cannot answer (no table before it, an offset past its end, or an
-// empty name there) gives ZOZ_MALFORMED: the member's name, and with it the
-// member, would otherwise be lost without a word.
+// through the long-name table, as a heap copy in *name. Only "/", "//" and
+// "/SYM64/" (each padded with blanks) name special members; any other field
+// that starts with '/' must be a long-name reference. One that is not (a
+// letter after the '/', or more than the offset) or that the table cannot
+// answer (no table before it, an offset past its end, or an empty name
+// there) gives ZOZ_MALFORMED and says why through `why`: the member's name,
+// and with it the member, would otherwise be lost without a word.
 static zoz_result zoz_linker_archive_resolve_name(const u8* header, const u8* long_names, u64 long_names_size,
-                                                  char** name) {
+                                                  char** name, const char** why) {
   const char* field = reinterpret_cast<const char*>(header);
   *name = nullptr;
   if (field[0] == '/' && field[1] == '/') {
@@ -51,23 +61,29 @@ static zoz_result zoz_linker_archive_resolve_name(const u8* header, const u8* lo
     u64 length = 0;
     while (length < 16 && field[length] != '/' && field[length] != ' ' && field[length] != '\0') ++length;
     *name = zoz_linker_internal_strdup_sv(zoz_linker_internal_sv_make(field, length));
+  } else if (zoz_linker_archive_field_blank(field, 1) ||
+             (std::memcmp(field, "/SYM64/", 7) == 0 && zoz_linker_archive_field_blank(field, 7))) {
+    *name = zoz_linker_internal_strdup_cstr("");  // "/" and "/SYM64/": symbol index members
   } else {
     u64 offset = 0;
     int digits = 0;
-    for (int i = 1; i < 16 && digits < 15 && field[i] >= '0' && field[i] <= '9'; ++i, ++digits)
-      offset = offset * 10 + static_cast<u64>(field[i] - '0');
-    if (digits == 0) {
-      *name = zoz_linker_internal_strdup_cstr("");  // "/" and "/SYM64/": symbol index members
-    } else {
-      if (!long_names || offset >= long_names_size) return ZOZ_MALFORMED;
-      const char* text = reinterpret_cast<const char*>(long_names + offset);
-      u64 length = 0;
-      // Names end at a NUL, or at "/\n" and "\n" as GNU archives write them.
-      while (offset + length < long_names_size && text[length] != '\0' && text[length] != '\n') ++length;
-      if (length && text[length - 1] == '/' && offset + length < long_names_size && text[length] == '\n') --length;
-      if (length == 0) return ZOZ_MALFORMED;
-      *name = zoz_linker_internal_strdup_sv(zoz_linker_internal_sv_make(text, length));
+    while (1 + digits < 16 && digits < 15 && field[1 + digits] >= '0' && field[1 + digits] <= '9') {
+      offset = offset * 10 + static_cast<u64>(field[1 + digits] - '0');
+      ++digits;
     }
+    if (digits == 0 || !zoz_linker_archive_field_blank(field, 1 + digits)) {
+      *why = "has a malformed long-name reference";
+      return ZOZ_MALFORMED;
+    }
+    *why = "refers to no name of the long-name table";
+    if (!long_names || offset >= long_names_size) return ZOZ_MALFORMED;
+    const char* text = reinterpret_cast<const char*>(long_names + offset);
+    u64 length = 0;
+    // Names end at a NUL, or at "/\n" and "\n" as GNU archives write them.
+    while (offset + length < long_names_size && text[length] != '\0' && text[length] != '\n') ++length;
+    if (length && text[length - 1] == '/' && offset + length < long_names_size && text[length] == '\n') --length;
+    if (length == 0) return ZOZ_MALFORMED;
+    *name = zoz_linker_internal_strdup_sv(zoz_linker_internal_sv_make(text, length));
   }
   return *name ? ZOZ_OK : ZOZ_NO_MEMORY;
 }
@@ -263,14 +279,15 @@ static zoz_result zoz_linker_archive_parse(zoz_archive* archive, const u8* bytes
     offset = data_offset + member_size + (member_size & 1);
 
     char* name = nullptr;
-    zoz_result resolved = zoz_linker_archive_resolve_name(header, long_names, long_names_size, &name);
+    const char* why = "";
+    zoz_result resolved = zoz_linker_archive_resolve_name(header, long_names, long_names_size, &name, &why);
     if (resolved == ZOZ_MALFORMED) {
       int field_length = 16;  // the name field, without its blank padding
       while (field_length > 0 && header[field_length - 1] == ' ') --field_length;
       char what[128];
-      std::snprintf(what, sizeof what, "member at offset %llu ('%.*s') refers to no name of the long-name table",
+      std::snprintf(what, sizeof what, "member at offset %llu ('%.*s') %s",
                     static_cast<unsigned long long>(header - bytes), field_length,
-                    reinterpret_cast<const char*>(header));
+                    reinterpret_cast<const char*>(header), why);
       return malformed_archive(path, what);
     }
     if (resolved != ZOZ_OK) return resolved;
@@ -279,7 +296,7 @@ static zoz_result zoz_linker_archive_parse(zoz_archive* archive, const u8* bytes
     if (zoz_linker_internal_sv_equals_cstr(name_view, "//")) {
       long_names = data;
       long_names_size = member_size;
-    } else if (zoz_linker_archive_member_is_special(name_view) || std::memcmp(header, "/SYM64/", 7) == 0) {
+    } else if (zoz_linker_archive_member_is_special(name_view)) {
       // symbol index members: not read
     } else if (member_size >= 4 && data[0] == 0 && data[1] == 0 && data[2] == 0xFF && data[3] == 0xFF) {
       r = zoz_linker_archive_add_short_import(archive, name, data, member_size);

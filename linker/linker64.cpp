@@ -559,18 +559,35 @@ static zoz_result zoz_linker_select_entry(zoz_linker* linker) {
   return ZOZ_OK;
 }
 
+// The name of an object in a message.
+static const char* zoz_linker_object_label(const zoz_object_file* object) {
+  return object && object->name.data && object->name.length ? object->name.data : "an unnamed object";
+}
+
 static zoz_result zoz_linker_validate_final_symbols(const zoz_linker* linker) {
   size_t errors = 0;
+  const string_view flag = linker->options.flag_symbol;
   for (u64 i = 0; i < linker->symbols.records.count; ++i) {
     const zoz_link_symbol* record = zoz_link_symbols_record_at(&linker->symbols, i);
     if (record->state != ZOZ_SYMBOL_UNRESOLVED && record->state != ZOZ_SYMBOL_MULTIPLE) continue;
-    std::fprintf(stderr, "linker: %s symbol %.*s\n",
-                 record->state == ZOZ_SYMBOL_UNRESOLVED ? "unresolved" : "multiple-defined",
-                 static_cast<int>(record->name.length), record->name.data ? record->name.data : "");
+    const int length = static_cast<int>(record->name.length);
+    const char* name = record->name.data ? record->name.data : "";
+    if (record->state == ZOZ_SYMBOL_UNRESOLVED) {
+      // The name, then the object that needs it.
+      if (record->referrer)
+        zoz_linker_report("unresolved symbol %.*s referenced by '%s'", length, name,
+                          zoz_linker_object_label(record->referrer));
+      else
+        zoz_linker_report("unresolved symbol %.*s", length, name);
+    } else {
+      if (flag.length && sv_equal(record->name, flag)) continue;
+      zoz_linker_report("multiple-defined symbol %.*s in '%s' and '%s'", length, name,
+                        zoz_linker_object_label(record->object), zoz_linker_object_label(record->clash));
+    }
     ++errors;
   }
   if (errors == 0) return ZOZ_OK;
-  std::fprintf(stderr, "linker: %zu final symbol error(s)\n", errors);
+  zoz_linker_report("%zu final symbol error(s)", errors);
   return ZOZ_LINK_ERROR;
 }
 

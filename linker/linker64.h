@@ -21,6 +21,9 @@ struct zoz_linker_options {
   u64 stack_reserve;         // 0: 0x100000
   u32 image_kind;            // 1 = DLL, else executable
   u8 emit_map;               // 1 = also write a map file
+  // A name that any number of objects may define (a flag the driver reads,
+  // not code or data one refers to): its second definition is no clash.
+  string_view flag_symbol;
 };
 
 struct zoz_export {

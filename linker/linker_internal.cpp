@@ -5,7 +5,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
+#include "support/diagnostics.h"
 #include "support/file_system.h"
 #include "support/platform.h"
 
@@ -388,14 +390,17 @@ zoz_result zoz_linker_internal_read_file_binary(const char* path, u8** data, u64
   return ZOZ_OK;
 }
 
-zoz_result zoz_linker_internal_write_file_binary(const char* path, const void* data, u64 size, bool executable) {
+zoz_result zoz_linker_internal_write_file_binary(const char* path, const void* data, u64 size, bool executable,
+                                                 const char** reason) {
   if (!path || (size && !data)) return ZOZ_INVALID_ARGUMENT;
   comp_status status;
   string_view where{path, std::strlen(path)};
   if (executable) file_system_write_executable(&status, &where, data, size);
   else file_system_write_all(&status, &where, data, size);
   if (comp_status_is_ok(&status)) return ZOZ_OK;
-  return status.code == STATUS_NO_MEMORY ? ZOZ_NO_MEMORY : ZOZ_FILE_IO;
+  if (status.code == STATUS_NO_MEMORY) return ZOZ_NO_MEMORY;
+  if (reason) *reason = status.detail ? platform_error_text(static_cast<int>(status.detail)) : "write failed";
+  return ZOZ_FILE_IO;
 }
 
 // ---- Section roles ----
@@ -435,11 +440,23 @@ u64 zoz_linker_internal_characteristics_alignment(u32 characteristics) {
 }
 
 void zoz_linker_report(const char* format, ...) {
-  std::fputs("linker: ", stderr);
+  // Names met in objects may hold any byte; the line shows the ones that do
+  // not print as \xNN (diagnostic_write_text).
+  char line[1024];
   va_list args;
   va_start(args, format);
-  std::vfprintf(stderr, format, args);
+  int n = std::vsnprintf(line, sizeof line, format, args);
   va_end(args);
+  if (n < 0) n = 0;
+  std::string longer;
+  if (static_cast<size_t>(n) >= sizeof line) {
+    longer.resize(static_cast<size_t>(n) + 1);
+    va_start(args, format);
+    std::vsnprintf(longer.data(), longer.size(), format, args);
+    va_end(args);
+  }
+  std::fputs("linker: ", stderr);
+  diagnostic_write_text(stderr, string_view{longer.empty() ? line : longer.data(), static_cast<u64>(n)});
   std::fputc('\n', stderr);
 }
 

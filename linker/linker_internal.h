@@ -143,7 +143,9 @@ zoz_result zoz_linker_internal_read_file_binary(const char* path, u8** data, u64
 // Writes the bytes as one output file (file_system_write_all: under a
 // temporary name renamed into place, the last missing directory level made
 // first), with execute permission when `executable` is set (linked images).
-zoz_result zoz_linker_internal_write_file_binary(const char* path, const void* data, u64 size, bool executable);
+// A failed write gives 3, and the system's text for why through `reason`.
+zoz_result zoz_linker_internal_write_file_binary(const char* path, const void* data, u64 size, bool executable,
+                                                 const char** reason = nullptr);
 
 // ---- Section roles ----
 

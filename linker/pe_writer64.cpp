@@ -416,9 +416,10 @@ zoz_result zoz_pe_write_file(zoz_pe_image* image, const char* path) {
     zoz_linker_internal_write_u32(h + 36, section->characteristics);
     if (raw && section->data.count) std::memcpy(file + section->pointer_to_raw_data, section->data.data, section->data.count);
   }
-  zoz_result r = zoz_linker_internal_write_file_binary(path, file, file_size, true);
+  const char* reason = "write failed";
+  zoz_result r = zoz_linker_internal_write_file_binary(path, file, file_size, true, &reason);
   std::free(file);
-  if (r == ZOZ_FILE_IO) zoz_linker_report("cannot write image '%s'", path);
+  if (r == ZOZ_FILE_IO) zoz_linker_report("cannot write image '%s': %s", path, reason);
   return r;
 }
 

@@ -139,6 +139,7 @@ zoz_result zoz_link_symbols_define(zoz_link_symbols* table, string_view name, zo
   u8 incoming_comdat = zoz_linker_symbol_comdat_selection(object, incoming);
   if (current_comdat && incoming_comdat && current_comdat != 1 && incoming_comdat != 1) return ZOZ_OK;
   record->state = ZOZ_SYMBOL_MULTIPLE;
+  record->clash = object;
   return ZOZ_LINK_ERROR;
 }
 
@@ -156,6 +157,7 @@ zoz_result zoz_link_symbols_resolve(zoz_link_symbols* table, const zoz_vector* o
       } else {
         zoz_link_symbol* record = nullptr;
         r = zoz_linker_symbol_record_find_or_create(table, symbol->name, &record);
+        if (r == ZOZ_OK && !record->referrer) record->referrer = object;
       }
       if (r != ZOZ_OK) return r;
     }

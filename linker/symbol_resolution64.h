@@ -19,6 +19,10 @@ struct zoz_link_symbol {
   zoz_object_file* object;  // holder of the chosen definition
   u32 symbol_index;
   u64 address;  // RVA once addresses are assigned
+  // For the messages of a failed link: the first object that refers to the
+  // name, and the object of a second definition that clashed with the first.
+  const zoz_object_file* referrer;
+  const zoz_object_file* clash;
 };
 
 struct zoz_link_symbols {

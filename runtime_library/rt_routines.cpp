@@ -4,6 +4,7 @@
 // call (it is 8 below a multiple of 16 on entry). Calls into KERNEL32 go
 // through the import slots "__imp_" + name.
 #include "runtime_library/rt_routines.h"
+#include "runtime_library/basic/text_rules.h"
 
 #include <bit>
 #include <iterator>
@@ -284,23 +285,59 @@ void emit_realloc(rt_code* c) {
   rt_emit_ret(c);
 }
 
-// _strdup(s): a copy on the process heap, like bestof_strdup; null for a
-// null s.
+// _strdup(s): a copy of s up to and with its NUL in a block of the process
+// heap, which free and realloc take; null for a null s or when the heap
+// fails. Not bestof_strdup: the BASIC run time replaces that routine with
+// one whose texts lie inside a block of their own layout.
 void emit_c_strdup(rt_code* c) {
   rt_label have_text = rt_emit_new_label(c);
+  rt_label done = rt_emit_new_label(c);
   rt_emit_test(c, RT_RCX);
   rt_emit_jcc(c, RT_CC_NE, have_text);
   rt_emit_zero(c, RT_RAX);
   rt_emit_ret(c);
   rt_emit_bind(c, have_text);
-  rt_emit_jmp_sym(c, "bestof_strdup");
+  const rt_reg saved[] = {RT_RBX, RT_RSI};
+  rt_frame frame = enter(c, saved, 0);
+  rt_emit_mov_rr(c, RT_RSI, RT_RCX);          // source
+  rt_emit_call_sym(c, "strlen");
+  rt_emit_lea(c, RT_RBX, rt_m(RT_RAX, 1));    // its bytes and the NUL
+  emit_heap_alloc(c, RT_RBX);
+  rt_emit_test(c, RT_RAX);
+  rt_emit_jcc(c, RT_CC_E, done);
+  rt_emit_mov_rr(c, RT_RCX, RT_RAX);
+  rt_emit_mov_rr(c, RT_RDX, RT_RSI);
+  rt_emit_mov_rr(c, RT_R8, RT_RBX);
+  rt_emit_call_sym(c, "memcpy");              // gives back the copy
+  rt_emit_bind(c, done);
+  leave(c, frame);
+  rt_emit_ret(c);
 }
 
-// free(p) and bestof_str_free(p): null ignored, else HeapFree(GetProcessHeap(), 0, p).
+// free(p) and bestof_str_free(p): null ignored, else HeapFree(GetProcessHeap(),
+// 0, block). The block is p, or for a text of the BASIC run time (its header's
+// check word matches, text_rules.h) the block the text lies in, so free takes
+// those texts as bestof_str_free does. The header is read only where it lies
+// in p's own page.
 void emit_free(rt_code* c) {
   rt_label done = rt_emit_new_label(c);
+  rt_label plain = rt_emit_new_label(c);
   rt_emit_test(c, RT_RCX);
   rt_emit_jcc(c, RT_CC_E, done);
+  rt_emit_mov_rr(c, RT_RAX, RT_RCX);
+  rt_emit_alu_ri(c, RT_AND, RT_W64, RT_RAX, TEXT_RULE_PAGE_MASK);
+  rt_emit_cmp_ri(c, RT_RAX, TEXT_RULE_HEADER_SIZE);
+  rt_emit_jcc(c, RT_CC_B, plain);
+  rt_emit_load(c, RT_W64, RT_RAX, rt_m(RT_RCX, -16));                       // the length
+  rt_emit_mov_ri(c, RT_RDX, static_cast<i64>(TEXT_RULE_HEAP_MAGIC));
+  rt_emit_alu_rr(c, RT_XOR, RT_W64, RT_RAX, RT_RDX);
+  rt_emit_alu_rr(c, RT_XOR, RT_W64, RT_RAX, RT_RCX);                        // its check word
+  rt_emit_load(c, RT_W64, RT_RDX, rt_m(RT_RCX, -8));
+  rt_emit_cmp_rr(c, RT_RAX, RT_RDX);
+  rt_emit_jcc(c, RT_CC_NE, plain);
+  rt_emit_load(c, RT_W64, RT_RDX, rt_m(RT_RCX, -static_cast<i32>(TEXT_RULE_HEAP_HEADER_SIZE)));
+  rt_emit_sub_rr(c, RT_RCX, RT_RDX);                                        // the block's start
+  rt_emit_bind(c, plain);
   rt_emit_store(c, RT_W64, rt_m(RT_RSP, 8), RT_RCX);
   rt_emit_sub_ri(c, RT_RSP, 40);
   rt_emit_call_import(c, "GetProcessHeap");

@@ -79,36 +79,72 @@ const char* diagnostic_severity_name(u32 severity) {
   }
 }
 
-comp_status diagnostic_emit_error(comp_status* status, diagnostic_sink* sink, u32 code, text_span span,
-                                  const char* category, const char* format, ...) {
+void diagnostic_write_text(std::FILE* out, string_view text) {
+  if (!out || !text.data) return;
+  u64 start = 0;  // the run of printable bytes not yet written
+  for (u64 i = 0; i < text.length; ++i) {
+    u8 byte = static_cast<u8>(text.data[i]);
+    if (byte >= 0x20 && byte != 0x7F) continue;
+    std::fwrite(text.data + start, 1, i - start, out);
+    std::fprintf(out, "\\x%02x", byte);
+    start = i + 1;
+  }
+  std::fwrite(text.data + start, 1, text.length - start, out);
+}
+
+namespace {
+
+// Formats the message into the sink's arena and emits it.
+comp_status emit_formatted(comp_status* status, diagnostic_sink* sink, u32 severity, u32 code, text_span span,
+                           const char* category, const char* format, va_list args) {
   if (!sink) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "diagnostic_emit");
   char stack_text[1024];
-  va_list args;
-  va_start(args, format);
+  va_list again;
+  va_copy(again, args);
   int n = std::vsnprintf(stack_text, sizeof stack_text, format, args);
-  va_end(args);
   if (n < 0) n = 0;
   string_view text{stack_text, static_cast<u64>(n)};
   char* owned = nullptr;
   if (static_cast<u64>(n) >= sizeof stack_text) {
     // Long message: format again into an arena buffer of the exact size.
     owned = static_cast<char*>(arena_alloc(sink->arena, static_cast<u64>(n) + 1, 1));
-    if (owned) {
-      va_start(args, format);
-      std::vsnprintf(owned, static_cast<size_t>(n) + 1, format, args);
-      va_end(args);
-    }
+    if (owned) std::vsnprintf(owned, static_cast<size_t>(n) + 1, format, again);
   } else {
     owned = arena_strdup(sink->arena, &text);
   }
+  va_end(again);
   if (!owned) return comp_status_fail(status, STATUS_NO_MEMORY, "diagnostic_emit");
   diagnostic d{};
-  d.severity = DIAG_ERROR;
+  d.severity = severity;
   d.code = code;
   d.span = span;
   d.message = string_view{owned, static_cast<u64>(n)};
   d.category = sv(category);
   return diagnostic_emit(status, sink, &d);
+}
+
+}  // namespace
+
+comp_status diagnostic_emit_error(comp_status* status, diagnostic_sink* sink, u32 code, text_span span,
+                                  const char* category, const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  comp_status s = emit_formatted(status, sink, DIAG_ERROR, code, span, category, format, args);
+  va_end(args);
+  return s;
+}
+
+comp_status diagnostic_emit_note(comp_status* status, diagnostic_sink* sink, text_span span, const char* category,
+                                 const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  comp_status s = emit_formatted(status, sink, DIAG_NOTE, 0, span, category, format, args);
+  va_end(args);
+  return s;
+}
+
+bool diagnostic_last_error_kept(const diagnostic_sink* sink) {
+  return sink && sink->error_count != 0 && sink->error_count <= DIAG_MAX_ERRORS;
 }
 
 }  // namespace korvex

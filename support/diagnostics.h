@@ -1,6 +1,8 @@
 // Diagnostic records and the sink that keeps them in emission order.
 #pragma once
 
+#include <cstdio>
+
 #include "support/text.h"
 
 namespace korvex {
@@ -48,10 +50,22 @@ void diagnostic_dispose(diagnostic_sink* sink);
 // Printed name of a severity: "note", "warning", "error", "fatal", else "diagnostic".
 const char* diagnostic_severity_name(u32 severity);
 
+// Writes a message text for a terminal: a byte that does not print (a
+// control byte, DEL, a zero byte inside the text) is shown as \xNN, so
+// what a message quotes from an input can neither cut the line short nor
+// reach the terminal as a command. A null text writes nothing.
+void diagnostic_write_text(std::FILE* out, string_view text);
+
 // Convenience for producers: emit an error (severity 2) whose message is copied
 // into the sink's arena, formatted printf-style.
 comp_status diagnostic_emit_error(comp_status* status, diagnostic_sink* sink, u32 code, text_span span,
                                   const char* category, const char* format, ...)
     __attribute__((format(printf, 6, 7)));
+// The same for a note (severity 0), which says more about the error before it.
+comp_status diagnostic_emit_note(comp_status* status, diagnostic_sink* sink, text_span span, const char* category,
+                                 const char* format, ...) __attribute__((format(printf, 5, 6)));
+// True when the latest error was kept, not dropped past the limit: a note
+// about it is worth keeping too.
+bool diagnostic_last_error_kept(const diagnostic_sink* sink);
 
 }  // namespace korvex

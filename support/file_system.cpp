@@ -94,16 +94,20 @@ comp_status output_file_commit(comp_status* status, output_file* file, const cha
   if (!file || !file->stream) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, writer);
   std::FILE* stream = file->stream;
   file->stream = nullptr;
-  bool written;
+  // What stops the bytes reaching the disk (a full disk, a file-size limit)
+  // shows at the flush, or stays in the stream's error flag.
+  int error = std::fflush(stream) != 0 ? errno : std::ferror(stream) ? EIO : 0;
   if (file->temporary.empty()) {
-    written = std::ferror(stream) == 0;
-    if (std::fclose(stream) != 0) written = false;
+    if (std::fclose(stream) != 0 && error == 0) error = errno;
+  } else if (error != 0) {
+    std::fclose(stream);
   } else {
-    written = platform_publish_temporary(stream, file->temporary.c_str(), file->path.c_str(), file->executable) == 0;
+    error = platform_publish_temporary(stream, file->temporary.c_str(), file->path.c_str(), file->executable);
   }
-  if (!written) {
+  if (error != 0) {
     output_file_discard(file);
-    return comp_status_fail(status, STATUS_IO, writer);
+    string_view message = sv(writer ? writer : "output_file_commit");
+    return comp_status_make(status, STATUS_IO, static_cast<u32>(error), &message);
   }
   file->temporary.clear();
   return comp_status_ok(status);
@@ -118,6 +122,14 @@ void output_file_discard(output_file* file) {
   platform_remove_output(file->path.c_str());
 }
 
+void output_file_abandon(output_file* file) {
+  if (!file) return;
+  if (file->stream) std::fclose(file->stream);
+  file->stream = nullptr;
+  if (!file->temporary.empty()) std::remove(file->temporary.c_str());
+  file->temporary.clear();
+}
+
 static comp_status write_whole(comp_status* status, const string_view* path, const void* data, u64 size,
                                bool executable) {
   if (!path || !path->data || (!data && size))
@@ -126,8 +138,10 @@ static comp_status write_whole(comp_status* status, const string_view* path, con
   output_file file;
   KX_TRY(output_file_open(status, &file, path, executable));
   if (size > 0 && std::fwrite(data, 1, size, file.stream) != size) {
+    string_view message = sv("file_system_write_all");
+    const u32 error = static_cast<u32>(errno ? errno : EIO);
     output_file_discard(&file);
-    return comp_status_fail(status, STATUS_IO, "file_system_write_all");
+    return comp_status_make(status, STATUS_IO, error, &message);
   }
   return output_file_commit(status, &file, "file_system_write_all");
 }

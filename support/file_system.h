@@ -54,15 +54,20 @@ struct output_file {
 comp_status output_file_open(comp_status* status, output_file* file, const string_view* path, bool executable);
 // Finishes the output under its name; a write that failed on the way (a
 // full disk, a file-size limit) or a failing rename discards it and gives
-// status 4 with `writer` as the message.
+// status 4 with `writer` as the message and the errno value as the detail.
 comp_status output_file_commit(comp_status* status, output_file* file, const char* writer);
 // Closes the output and removes the temporary file and whatever is at the
 // output path. Nothing happens to a record that is not open.
 void output_file_discard(output_file* file);
+// Closes the output and removes its temporary file, leaving what is at the
+// output path as it was: for an output opened before the run knew whether
+// it may replace that file (the run's failure removes its products anyway).
+void output_file_abandon(output_file* file);
 
 // The whole of `data` as one output, after creating the path's parent
 // directory (one level) when it is missing; failed writes are status 4
-// "file_system_write_all".
+// "file_system_write_all" with the errno value as the detail (an open
+// failure gives the open's status).
 comp_status file_system_write_all(comp_status* status, const string_view* path, const void* data, u64 size);
 // The same with execute permission, for linked images.
 comp_status file_system_write_executable(comp_status* status, const string_view* path, const void* data, u64 size);

@@ -8,6 +8,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -86,7 +87,33 @@ std::FILE* platform_open_regular_file(const char* path, int* error) {
     return nullptr;
   }
   *error = 0;
+  platform_note_read(path, platform_file_id{static_cast<u64>(st.st_dev), static_cast<u64>(st.st_ino)});
   return file;
+}
+
+namespace {
+
+// The log of the run on this thread, or null.
+thread_local platform_read_log* current_read_log = nullptr;
+
+}  // namespace
+
+platform_read_log* platform_install_read_log(platform_read_log* log) {
+  platform_read_log* previous = current_read_log;
+  current_read_log = log;
+  return previous;
+}
+
+void platform_note_read(const char* path, const platform_file_id& id) {
+  platform_read_log* log = current_read_log;
+  if (!log || !path) return;
+  for (const platform_read_file& known : log->files)
+    if (known.id == id) return;
+  try {
+    log->files.push_back(platform_read_file{id, path});
+  } catch (const std::bad_alloc&) {
+    // Without memory the run ends soon; the file is then only not noted.
+  }
 }
 
 bool platform_file_identity(const char* path, platform_file_id* out) {

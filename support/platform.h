@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "support/status.h"
 
@@ -60,6 +61,26 @@ struct platform_file_id {
 
 // False when nothing exists at the path.
 bool platform_file_identity(const char* path, platform_file_id* out);
+
+// ---- Files read ----
+// A run keeps a log of every file it reads (sources, included files,
+// objects), so that none of them is ever replaced by one of its outputs.
+// Every file that platform_open_regular_file opens is noted in the log
+// installed on the calling thread, once per file.
+
+struct platform_read_file {
+  platform_file_id id;
+  std::string path;  // as it was opened, the first time
+};
+
+struct platform_read_log {
+  std::vector<platform_read_file> files;
+};
+
+// Installs `log` (null: none) for the calling thread; returns the one it replaces.
+platform_read_log* platform_install_read_log(platform_read_log* log);
+// Notes one file read, when a log is installed.
+void platform_note_read(const char* path, const platform_file_id& id);
 
 // ---- Output files ----
 // An output is written to a temporary file in the directory of its path and

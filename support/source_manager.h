@@ -16,7 +16,7 @@ struct source_file {
 };
 
 struct source_manager {
-  vector files;  // source_file by value
+  vector files;  // source_file*, each record allocated on its own
   korvex::arena* arena;
 };
 
@@ -25,7 +25,10 @@ comp_status source_manager_add_file(comp_status* status, source_manager* manager
                                     u32* id);
 comp_status source_manager_add_virtual(comp_status* status, source_manager* manager, const string_view* name,
                                        const string_view* text, u32* id);
-// Valid until the next file is added; null for id 0 or an unknown id.
+// A text already read (an included file), under the path it was found by.
+comp_status source_manager_add_text(comp_status* status, source_manager* manager, const string_view* path,
+                                    const string_view* text, u32* id);
+// Valid as long as the manager; null for id 0 or an unknown id.
 source_file* source_manager_get(source_manager* manager, u32 id);
 const source_file* source_manager_get_const(const source_manager* manager, u32 id);
 void source_manager_dispose(source_manager* manager);

@@ -5,9 +5,10 @@
 #
 #   bench/kernels/run.sh [path/to/korvex] [kernel.c ...]
 #
-# Each program runs RUNS times (default 5); the fastest run counts. The time
-# wine needs to run an empty program is measured the same way and taken off
-# both times for the "net" ratio, the one the targets speak of.
+# Each program runs RUNS times (default 5), the korvex and gcc builds taking
+# turns so that a change in the machine's load falls on both; the median run
+# counts. The time wine needs to run an empty program is measured the same
+# way and taken off both times for the "net" ratio.
 # WINEPREFIX is honoured.
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
@@ -24,23 +25,28 @@ gcc=$(command -v x86_64-w64-mingw32-gcc || true)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# Smallest processor time (user + system) of $runs runs of an executable, in
-# seconds; its standard output goes to $2. Processor time rather than wall
-# time keeps a busy machine from skewing the comparison.
-best_time() {
-  local exe=$1 out=$2 best= t
-  for ((r = 0; r < runs; r++)); do
-    # A run that fails is tried twice more: wine on a busy machine sometimes
-    # fails to start a program.
-    local tries=0
-    until /usr/bin/time -f '%U %S' -o "$work/time" "$wine" "$exe" > "$out" 2>/dev/null; do
-      tries=$((tries + 1))
-      [ $tries -lt 3 ] || { echo "run failed: $exe" >&2; return 1; }
-    done
-    t=$(awk '{ print $1 + $2 }' "$work/time")
-    if [ -z "$best" ] || [ "$(echo "$t < $best" | bc -l)" = 1 ]; then best=$t; fi
+# Processor time (user + system) of one run of an executable, in seconds,
+# appended to the file $3; its standard output goes to $2. Processor time
+# rather than wall time keeps a busy machine from skewing the comparison.
+one_run() {
+  local exe=$1 out=$2 times=$3 tries=0
+  # A run that fails is tried twice more: wine on a busy machine sometimes
+  # fails to start a program.
+  until /usr/bin/time -f '%U %S' -o "$work/time" "$wine" "$exe" > "$out" 2>/dev/null; do
+    tries=$((tries + 1))
+    [ $tries -lt 3 ] || { echo "run failed: $exe" >&2; return 1; }
   done
-  printf '%.3f' "$best"
+  awk '{ print $1 + $2 }' "$work/time" >> "$times"
+}
+
+# The median of the times in file $1.
+median() { sort -g "$1" | awk '{ v[NR] = $1 } END { printf "%.3f", NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+
+# Median processor time of $runs runs of one executable.
+best_time() {
+  : > "$work/solo.times"
+  for ((r = 0; r < runs; r++)); do one_run "$1" "$2" "$work/solo.times" || return 1; done
+  median "$work/solo.times"
 }
 
 startup=0
@@ -59,13 +65,22 @@ for source in "${kernels[@]}"; do
     status=1
     continue
   fi
-  kt=$(best_time "$work/$name.korvex.exe" "$work/$name.korvex.out") || { status=1; continue; }
   if [ -z "$gcc" ]; then
+    kt=$(best_time "$work/$name.korvex.exe" "$work/$name.korvex.out") || { status=1; continue; }
     printf '%-12s %10s %10s %8s %8s\n' "$name" "$kt" - - -
     continue
   fi
   "$gcc" -O1 -w -o "$work/$name.gcc.exe" "$work/$name.c" || { echo "$name: gcc build failed" >&2; status=1; continue; }
-  gt=$(best_time "$work/$name.gcc.exe" "$work/$name.gcc.out") || { status=1; continue; }
+  : > "$work/korvex.times"
+  : > "$work/gcc.times"
+  failed=0
+  for ((r = 0; r < runs; r++)); do
+    one_run "$work/$name.korvex.exe" "$work/$name.korvex.out" "$work/korvex.times" || { failed=1; break; }
+    one_run "$work/$name.gcc.exe" "$work/$name.gcc.out" "$work/gcc.times" || { failed=1; break; }
+  done
+  [ $failed = 0 ] || { status=1; continue; }
+  kt=$(median "$work/korvex.times")
+  gt=$(median "$work/gcc.times")
   if ! cmp -s <(tr -d '\r' < "$work/$name.korvex.out") <(tr -d '\r' < "$work/$name.gcc.out"); then
     echo "$name: outputs differ: korvex '$(tr -d '\r' < "$work/$name.korvex.out")' gcc '$(tr -d '\r' < "$work/$name.gcc.out")'" >&2
     status=1

@@ -452,6 +452,31 @@ bool encode_jtab(encoding* e, const machine_function* fn, const machine_instruct
   if (!machine_jump_table_entries(fn, in, &entries)) return fail(e, "jump table outside the function's labels");
   if (!is_gpr(index) || index->value == X64_REG_RSP) return fail(e, "jtab requires an index register");
   u32 x = reg_code(index);
+  if (u32 held = in->cond & MACHINE_JTAB_BASE) {
+    // The table's address is in a register already.
+    machine_operand base_reg = machine_operand_make_reg(held, 64);
+    if (!is_gpr(&base_reg) || held == X64_REG_RSP) return fail(e, "jtab requires an address register");
+    u32 base = reg_code(&base_reg);
+    u32 target = machine_jtab_entry_register(static_cast<u32>(index->value), held) - X64_REG_RAX;
+    put8(e, 0x48 | (((target >> 3) & 1) << 2) | (((x >> 3) & 1) << 1) | ((base >> 3) & 1));  // movsxd target, [base + index * 4]
+    put8(e, 0x63);
+    if ((base & 7) == 5) {  // rbp and r13 take a zero displacement byte
+      put8(e, 0x44 | ((target & 7) << 3));
+      put8(e, (2 << 6) | ((x & 7) << 3) | (base & 7));
+      put8(e, 0);
+    } else {
+      put8(e, 0x04 | ((target & 7) << 3));
+      put8(e, (2 << 6) | ((x & 7) << 3) | (base & 7));
+    }
+    put8(e, 0x48 | (((base >> 3) & 1) << 2) | ((target >> 3) & 1));  // add target, base
+    put8(e, 0x01);
+    put8(e, 0xC0 | ((base & 7) << 3) | (target & 7));
+    if (target >= 8) put8(e, 0x41);  // jmp target
+    put8(e, 0xFF);
+    put8(e, 0xE0 | (target & 7));
+    e->field = FIELD_TABLE;  // the table is laid out, its address read elsewhere
+    return true;
+  }
   u32 base = x == 11 ? 10 : 11;  // r11, or r10 when the index is in r11
   u32 target = base == 11 ? 10 : 11;
   put8(e, 0x4C);  // lea base, [rip + table]
@@ -470,6 +495,22 @@ bool encode_jtab(encoding* e, const machine_function* fn, const machine_instruct
   put8(e, 0x41);  // jmp target
   put8(e, 0xFF);
   put8(e, 0xE0 | (target & 7));
+  return true;
+}
+
+// jtab_addr: lea dst, [rip + table].
+bool encode_jtab_addr(encoding* e, const machine_function* fn, const machine_instruction* in,
+                      const machine_operand* d) {
+  u64 entries = 0;
+  if (!machine_jump_table_entries(fn, in, &entries)) return fail(e, "jump table outside the function's labels");
+  if (!is_gpr(d)) return fail(e, "jtab_addr requires a register");
+  u32 r = reg_code(d);
+  put8(e, 0x48 | (((r >> 3) & 1) << 2));
+  put8(e, 0x8D);
+  put8(e, ((r & 7) << 3) | 5);
+  e->field_at = static_cast<i32>(e->size);
+  e->field = FIELD_TABLE;
+  put32(e, 0);
   return true;
 }
 
@@ -578,6 +619,12 @@ bool emitter_encode_instruction(encoding* e, const machine_function* fn, const m
     case MACHINE_OP_JMP:
     case MACHINE_OP_JCC: ok = encode_branch_or_call(e, in, d); break;
     case MACHINE_OP_JTAB: ok = encode_jtab(e, fn, in, d); break;
+    case MACHINE_OP_JTAB_ADDR: ok = encode_jtab_addr(e, fn, in, d); break;
+    case MACHINE_OP_CMOV:
+      ok = is_gpr(d) && is_gpr(s) ? put_instruction(e, fn, ops2(0, true, 0x0F, static_cast<u8>(0x40 + (in->cond & 15))),
+                                                    reg_code(d), s)
+                                  : fail(e, "cmov requires two registers");
+      break;
     case MACHINE_OP_CALL: ok = encode_call(e, fn, in, d); break;
     case MACHINE_OP_RET:
       put8(e, 0xC3);
@@ -640,7 +687,10 @@ struct label_field {
   string_view target;
 };
 
-// The table address field of a jtab, and the table it names.
+// A jtab that reads its table's address from a register has no field.
+constexpr u64 kNoField = UINT64_MAX;
+
+// The table address field of a jtab (or jtab_addr), and the table it names.
 struct table_field {
   u64 at;
   const machine_instruction* jump;
@@ -745,7 +795,34 @@ comp_status emitter_append_jump_tables(comp_status* status, x64_emitter* emitter
         KX_TRY(byte_buffer_append_u32(status, &emitter->tables, static_cast<u32>(addend)));
       }
     }
-    KX_TRY(emitter_push_fixup(status, emitter, field.at, string_view{known->second.data(), known->second.size()}));
+    if (field.at != kNoField)
+      KX_TRY(emitter_push_fixup(status, emitter, field.at, string_view{known->second.data(), known->second.size()}));
+  }
+  return comp_status_ok(status);
+}
+
+// The recommended nop of each length from 1 to 9 bytes (nop, then 0F 1F
+// with growing address forms, the 66 prefix adding a byte).
+constexpr u8 kNops[9][9] = {
+    {0x90},
+    {0x66, 0x90},
+    {0x0F, 0x1F, 0x00},
+    {0x0F, 0x1F, 0x40, 0x00},
+    {0x0F, 0x1F, 0x44, 0x00, 0x00},
+    {0x66, 0x0F, 0x1F, 0x44, 0x00, 0x00},
+    {0x0F, 0x1F, 0x80, 0x00, 0x00, 0x00, 0x00},
+    {0x0F, 0x1F, 0x84, 0x00, 0x00, 0x00, 0x00, 0x00},
+    {0x66, 0x0F, 0x1F, 0x84, 0x00, 0x00, 0x00, 0x00, 0x00},
+};
+
+// Pads the code to the next multiple of `alignment` with as few nops as
+// cover the gap.
+comp_status emitter_pad_with_nops(comp_status* status, byte_buffer* code, u64 alignment) {
+  u64 gap = (alignment - code->size % alignment) % alignment;
+  while (gap > 0) {
+    u64 n = std::min<u64>(gap, 9);
+    KX_TRY(byte_buffer_append(status, code, kNops[n - 1], n));
+    gap -= n;
   }
   return comp_status_ok(status);
 }
@@ -765,10 +842,17 @@ comp_status emitter_encode_function(comp_status* status, x64_emitter* emitter, c
   } catch (...) {
     return comp_status_fail(status, STATUS_NO_MEMORY, "emitter_measure_labels");
   }
+  std::vector<u8> headers;
+  try {
+    if (function->flags & MACHINE_FUNCTION_ALIGN_LOOPS) headers = machine_function_loop_headers(function);
+  } catch (...) {
+    return comp_status_fail(status, STATUS_NO_MEMORY, "emitter_measure_labels");
+  }
   comp_status st = comp_status_ok(status);
   for (u64 b = 0; b < block_count; ++b) {
     const machine_block* block = machine_function_block(function, b);
     if (!block) continue;
+    if (b < headers.size() && headers[b]) KX_TRY(emitter_pad_with_nops(status, &emitter->code, MACHINE_LOOP_ALIGNMENT));
     try {
       labels.emplace(std::string_view(block->label.data ? block->label.data : "", block->label.length),
                      emitter->code.size);
@@ -793,7 +877,7 @@ comp_status emitter_encode_function(comp_status* status, x64_emitter* emitter, c
         if (!comp_status_is_ok(&st)) return st;
       } else if (e.field == FIELD_TABLE) {
         try {
-          tables.push_back(table_field{position + static_cast<u64>(e.field_at),
+          tables.push_back(table_field{e.field_at < 0 ? kNoField : position + static_cast<u64>(e.field_at),
                                        vector_get<machine_instruction>(&block->instructions, i)});
         } catch (...) {
           return comp_status_fail(status, STATUS_NO_MEMORY, "emitter_measure_labels");

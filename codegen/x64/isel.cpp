@@ -840,6 +840,9 @@ comp_status x64_isel_select_function(comp_status* status, x64_isel* isel, ir_fun
   state.function = function;
   isel_context c{isel ? isel->allocator : nullptr, out, nullptr, &state, text_span{}};
   out->name = function->name;
+  out->return_kind = function->return_type.kind == IR_TYPE_VOID ? MACHINE_RETURN_VOID
+                     : isel_is_float_type(&function->return_type) ? MACHINE_RETURN_FLOAT
+                                                                  : MACHINE_RETURN_INTEGER;
   u64 n = ir_function_block_count(function);
   std::unordered_map<const ir_basic_block*, u64> block_index;
   for (u64 i = 0; i < n; ++i) {

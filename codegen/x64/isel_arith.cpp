@@ -306,7 +306,7 @@ static bool reads_low_bits_only(const isel_use& use, u64 def_block, const ir_typ
     case IR_OP_STORE: return use.operand == 1;
     case IR_OP_CAST:
       if (ir_instruction_is_bitcast(user)) return false;
-      return isel_cast_is_narrowing(user) || no_deeper_loop();
+      return isel_cast_is_narrowing(user) || state.low_widenings.count(user->result_id) || no_deeper_loop();
     case IR_OP_RET: return no_deeper_loop();
     case IR_OP_CALL: return use.operand > 0 && no_deeper_loop();
     case IR_OP_PHI:
@@ -536,6 +536,54 @@ static bool narrowing_keeps_value(const isel_function_state& state, u64 block, c
   return bounds.low + k >= range.low && bounds.high + k <= range.high;
 }
 
+// A widening cast (not a bit-cast) between integers of at most 32 and 64
+// bits.
+static bool is_widening(const ir_instruction* instr) {
+  const ir_value* source = value_operand(instr, 0);
+  return instr->opcode == IR_OP_CAST && !ir_instruction_is_bitcast(instr) && source && narrow_integer(&source->type) &&
+         source->type.kind != IR_TYPE_BOOL && instr->result_type.kind == IR_TYPE_I64 &&
+         isel_type_width(&instr->result_type) == 64;
+}
+
+// How deep a chain of 64-bit arithmetic is followed from a widening to the
+// narrowings of its results: `x++` and `x += k` are one step.
+constexpr int kLowUseDepth = 4;
+
+// Whether every use of the 64-bit integer `id` reads no more than its low
+// `bits`: narrowings to at most that many bits (unless counted on to be
+// extended already), and 64-bit add, sub, mul, and, or, xor and the shifted
+// value of shl whose own uses do the same (the low bits of their results
+// depend only on the low bits of their operands).
+static bool read_in_low_bits(const isel_function_state& state, u32 id, u32 bits, int depth) {
+  std::span<const isel_use> users = isel_users(&state, id);
+  if (users.empty() || depth > kLowUseDepth) return false;
+  for (const isel_use& use : users) {
+    const ir_instruction* user = use.user;
+    switch (user->opcode) {
+      case IR_OP_CAST:
+        if (!isel_cast_is_narrowing(user) || isel_type_width(&user->result_type) > bits ||
+            state.fitting_narrowings.count(user->result_id))
+          return false;
+        break;
+      case IR_OP_SHL:
+        if (use.operand != 0) return false;
+        [[fallthrough]];
+      case IR_OP_ADD:
+      case IR_OP_SUB:
+      case IR_OP_MUL:
+      case IR_OP_AND:
+      case IR_OP_OR:
+      case IR_OP_XOR:
+        if (user->result_type.kind != IR_TYPE_I64 || isel_type_width(&user->result_type) != 64 || !user->result_id ||
+            state.absorbed_offsets.count(user->result_id) || !read_in_low_bits(state, user->result_id, bits, depth + 1))
+          return false;
+        break;
+      default: return false;
+    }
+  }
+  return true;
+}
+
 void isel_plan_extensions(ir_function* function, isel_function_state* state) {
   std::vector<u32> def_block(state->defs.size(), 0);  // by result id
   for (u64 b = 0; b < ir_function_block_count(function); ++b) {
@@ -557,6 +605,17 @@ void isel_plan_extensions(ir_function* function, isel_function_state* state) {
         state->unextended.insert(instr->result_id);
         if (instr->result_id < def_block.size()) def_block[instr->result_id] = static_cast<u32>(b);
       }
+    }
+  }
+  // Widenings read only in their source's bits (the narrowings they reach
+  // are known by now).
+  for (u64 b = 0; b < ir_function_block_count(function); ++b) {
+    ir_basic_block* block = ir_function_block_at(function, b);
+    for (u64 i = 0; i < ir_block_instruction_count(block); ++i) {
+      const ir_instruction* instr = ir_block_instruction_at(block, i);
+      if (instr->result_id && is_widening(instr) &&
+          read_in_low_bits(*state, instr->result_id, isel_type_width(&value_operand(instr, 0)->type), 0))
+        state->low_widenings.insert(instr->result_id);
     }
   }
   // Drop every value with a use that reads the whole register, until none

@@ -84,6 +84,12 @@ struct isel_function_state {
   // stepped by a constant from a value bounded by a branch on the way): the
   // source's register already holds the value extended, by result id.
   std::unordered_set<u32> fitting_narrowings;
+  // Widening casts whose result is read only in the source's own bits (it
+  // feeds 64-bit additions, subtractions, products, logic and left shifts
+  // whose results are narrowed back, as `x++` on an int is): they read no
+  // upper bit of their source, which may then stay unextended, and take the
+  // source's register as it is, by result id.
+  std::unordered_set<u32> low_widenings;
   // Float loads whose only use is the right operand of a float add, sub,
   // mul or div later in their block, with no store or call between: the
   // operation reads the memory itself (`mulsd x, [m]`), by result id.

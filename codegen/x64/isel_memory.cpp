@@ -170,9 +170,11 @@ comp_status isel_select_float_op(comp_status* status, isel_context* c, const ir_
       value = bits;
     }
     if (value.kind == MACHINE_OPERAND_VREG && (c->state->unextended.count(instr->result_id) ||
-                                               c->state->fitting_narrowings.count(instr->result_id))) {
+                                               c->state->fitting_narrowings.count(instr->result_id) ||
+                                               c->state->low_widenings.count(instr->result_id))) {
       // A narrowing whose every use reads only the low bits, or of a value
-      // the narrow type holds: the source's register holds it already.
+      // the narrow type holds, or a widening read only in the source's bits:
+      // the source's register holds it already.
       isel_bind_value(c->state, instr->result_id, &value);
       return comp_status_ok(status);
     }

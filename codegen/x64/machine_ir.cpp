@@ -1,6 +1,8 @@
 #include "codegen/x64/machine_ir.h"
 
 #include <cstdlib>
+#include <string_view>
+#include <unordered_map>
 
 namespace korvex {
 
@@ -41,6 +43,17 @@ void machine_module_release_last_function(machine_module* module) {
   if (!module || module->functions.count == 0) return;
   machine_function_free(*vector_get<machine_function*>(&module->functions, module->functions.count - 1));
   --module->functions.count;
+}
+
+u64 machine_implicit_reads(const machine_function* function, u32 opcode) {
+  if (opcode != MACHINE_OP_RET || !function) return machine_op(opcode).implicit_reads;
+  switch (function->return_kind) {
+    case MACHINE_RETURN_INTEGER: return MACHINE_REGS_RAX | MACHINE_REGS_RSP;
+    case MACHINE_RETURN_FLOAT: return machine_register_bit(X64_REG_XMM0) | MACHINE_REGS_RSP;
+    case MACHINE_RETURN_VOID: return MACHINE_REGS_RSP;
+    case MACHINE_RETURN_UNKNOWN: break;
+  }
+  return MACHINE_REGS_RET_READ;
 }
 
 machine_function* machine_create_function(machine_module* module, const string_view* name) {
@@ -130,7 +143,9 @@ comp_status machine_function_add_jump_table(comp_status* status, machine_functio
 string_view* machine_jump_table_entries(const machine_function* function, const machine_instruction* instr,
                                         u64* count) {
   *count = 0;
-  if (!function || !instr || instr->opcode != MACHINE_OP_JTAB || instr->operand_count != 3) return nullptr;
+  if (!function || !instr || (instr->opcode != MACHINE_OP_JTAB && instr->opcode != MACHINE_OP_JTAB_ADDR) ||
+      instr->operand_count != 3)
+    return nullptr;
   const machine_operand* first = &instr->operands[1];
   const machine_operand* size = &instr->operands[2];
   if (first->kind != MACHINE_OPERAND_IMM || size->kind != MACHINE_OPERAND_IMM || first->value < 0 || size->value <= 0)
@@ -298,6 +313,56 @@ bool machine_operand_is_register_like(const machine_operand* operand) {
 bool machine_opcode_writes_binary_dst(u32 opcode) {
   const machine_op_info& op = machine_op(opcode);
   return op.writes_dst && op.operands == 2;
+}
+
+std::vector<u8> machine_function_loop_headers(const machine_function* function) {
+  const u64 block_count = machine_function_block_count(function);
+  std::vector<u8> header(block_count, 0);
+  std::unordered_map<std::string_view, u64> position;
+  position.reserve(block_count);
+  for (u64 b = 0; b < block_count; ++b) {
+    const machine_block* block = machine_function_block(function, b);
+    if (block && block->label.data) position.emplace(std::string_view(block->label.data, block->label.length), b);
+  }
+  // The successors of each block: the blocks its jumps name, and the next
+  // one when its last instruction lets control fall through.
+  std::vector<std::vector<u64>> successors(block_count);
+  for (u64 b = 0; b < block_count; ++b) {
+    const machine_block* block = machine_function_block(function, b);
+    u64 n = block ? block->instructions.count : 0;
+    for (u64 i = 0; i < n; ++i) {
+      machine_for_each_jump_label(function, vector_get<machine_instruction>(&block->instructions, i),
+                                  [&](string_view label) {
+                                    auto found = position.find(std::string_view(label.data, label.length));
+                                    if (found != position.end()) successors[b].push_back(found->second);
+                                  });
+    }
+    bool ends = n > 0 && machine_op_ends_flow(vector_get<machine_instruction>(&block->instructions, n - 1)->opcode);
+    if (!ends && b + 1 < block_count) successors[b].push_back(b + 1);
+  }
+  // A depth-first walk from the entry: an edge to a block still on the walk's
+  // path closes a loop, whose head that block is.
+  enum : u8 { kUnseen, kOnPath, kDone };
+  std::vector<u8> state(block_count, kUnseen);
+  std::vector<std::pair<u64, u64>> path;  // block, next successor to visit
+  if (block_count) {
+    state[0] = kOnPath;
+    path.emplace_back(0, 0);
+  }
+  while (!path.empty()) {
+    auto& [b, next] = path.back();
+    if (next == successors[b].size()) {
+      state[b] = kDone;
+      path.pop_back();
+      continue;
+    }
+    u64 s = successors[b][next++];
+    if (state[s] == kOnPath) header[s] = 1;
+    if (state[s] != kUnseen) continue;
+    state[s] = kOnPath;
+    path.emplace_back(s, 0);
+  }
+  return header;
 }
 
 }  // namespace korvex

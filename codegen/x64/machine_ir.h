@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "codegen/x64/target.h"
 #include "support/diagnostics.h"
@@ -162,8 +163,13 @@ enum x64_condition_code : u32 {
   X(MUL,       "mul",       "mul",      nullptr,   1,    0,  ALL,    SET,  RAX,       RAX_RDX,    0, NEXT)    \
   X(IMUL_WIDE, "imul_wide", "imul",     nullptr,   1,    0,  ALL,    SET,  RAX,       RAX_RDX,    0, NEXT)    \
   /* index, first, count: jumps to entry `index` (0 .. count - 1, checked before) of the function's */      \
-  /* jump labels from `first`; the table address and the target pass through r10 and r11 */               \
-  X(JTAB,      "jtab",      nullptr,    nullptr,   3,    0,  FIRST,  NONE, NONE,      SCRATCH,    0, TABLE)
+  /* jump labels from `first`; the table address and the target pass through r10 and r11, unless cond */   \
+  /* names a register holding the table's address (MACHINE_JTAB_BASE) */                                    \
+  X(JTAB,      "jtab",      nullptr,    nullptr,   3,    0,  FIRST,  NONE, NONE,      SCRATCH,    0, TABLE)  \
+  /* dst, first, count: the address of the jump table a jtab of the same first and count goes through */   \
+  X(JTAB_ADDR, "jtab_addr", nullptr,    nullptr,   3,    1,  NONE,   NONE, NONE,      NONE,       0, NEXT)  \
+  /* dst, src (registers): copies when the condition in cond holds; printed cmov + the suffix */           \
+  X(CMOV,      "cmov",      nullptr,    nullptr,   2,    1,  BOTH,   USE,  NONE,      NONE,       0, NEXT)
 
 enum machine_opcode : u32 {
 #define KORVEX_MACHINE_OPCODE_ENUM(op, ...) MACHINE_OP_##op,
@@ -175,7 +181,8 @@ enum machine_opcode : u32 {
 inline constexpr u32 MACHINE_OP_COUNT = 0 KORVEX_MACHINE_OPCODES(KORVEX_MACHINE_OPCODE_COUNT);
 #undef KORVEX_MACHINE_OPCODE_COUNT
 // Code numbers are fixed: they appear in dumps and tests.
-static_assert(MACHINE_OP_NOP == 26 && MACHINE_OP_MOVQ == 36 && MACHINE_OP_IMUL_WIDE == 38 && MACHINE_OP_JTAB == 39);
+static_assert(MACHINE_OP_NOP == 26 && MACHINE_OP_MOVQ == 36 && MACHINE_OP_IMUL_WIDE == 38 && MACHINE_OP_JTAB == 39 &&
+              MACHINE_OP_JTAB_ADDR == 40 && MACHINE_OP_CMOV == 41);
 
 // The `ops` column: any count, or no valid count at all.
 inline constexpr i32 MACHINE_OPERAND_COUNT_ANY = -1;
@@ -225,6 +232,14 @@ inline constexpr u64 MACHINE_REGS_CALL_WRITE =
     machine_register_bit(X64_REG_XMM2) | machine_register_bit(X64_REG_XMM3) | machine_register_bit(X64_REG_XMM4) |
     machine_register_bit(X64_REG_XMM5);
 inline constexpr u64 MACHINE_REGS_RET_READ = MACHINE_REGS_RAX | MACHINE_REGS_RSP | machine_register_bit(X64_REG_XMM0);
+
+// What a function's `ret` hands back (machine_function::return_kind).
+enum machine_return_kind : u8 {
+  MACHINE_RETURN_UNKNOWN = 0,
+  MACHINE_RETURN_INTEGER = 1,
+  MACHINE_RETURN_FLOAT = 2,
+  MACHINE_RETURN_VOID = 3,
+};
 
 // One row of the opcode table.
 struct machine_op_info {
@@ -291,9 +306,28 @@ constexpr u32 MACHINE_COND_FRAME = 0x100;
 // On cmp and test: compare the low 32 bits of the operands only, so a 32-bit
 // value need not be extended first.
 constexpr u32 MACHINE_COND_32BIT = 0x200;
+// The cond of a jtab: the id of a register that holds its table's address
+// (formed once by a jtab_addr), or 0 when the jump forms it itself.
+constexpr u32 MACHINE_JTAB_BASE = 0xFF;
+// The register a jtab whose table address is held in `base` (a register
+// id) reads its entry into: r10, or r11 when the index or the address is in
+// r10, or else the index's own register (then a reloaded scratch copy).
+inline u32 machine_jtab_entry_register(u32 index, u32 base) {
+  u32 target = X64_REG_R10;
+  if (index == X64_REG_R10 || base == X64_REG_R10) target = X64_REG_R11;
+  if (target == X64_REG_R11 && (index == X64_REG_R11 || base == X64_REG_R11)) target = index;
+  return target;
+}
 // Bit 0 of a function's flags: it allocates stack dynamically (the epilog
 // restores rsp from rbp).
 constexpr u32 MACHINE_FUNCTION_DYNAMIC_STACK = 1;
+// Bit 1: the emitter starts every loop header (the target of a back edge)
+// at a 16-byte boundary, padding with multi-byte nops.
+constexpr u32 MACHINE_FUNCTION_ALIGN_LOOPS = 2;
+// The boundary loop headers are aligned to: the processor fetches and
+// decodes in 16-byte blocks, so a small loop starting on one runs from the
+// fewest fetch blocks and cache lines.
+constexpr u32 MACHINE_LOOP_ALIGNMENT = 16;
 
 // Kinds and flags are bytes and the name shares the storage of the value
 // (an operand is either named or numbered), so an operand takes 40 bytes.
@@ -356,6 +390,10 @@ struct machine_function {
   // string_view block labels, not owned: the entries of every jump table,
   // each table a run that its jtab names by first entry and count.
   vector jump_labels;
+  // The registers its `ret` reads besides rsp: rax for an integer or pointer
+  // result, xmm0 for a float one, none for void. MACHINE_RETURN_UNKNOWN
+  // (a function not made by selection) takes both.
+  u8 return_kind;
 };
 
 struct machine_module {
@@ -370,6 +408,10 @@ comp_status machine_module_init(comp_status* status, machine_module* module, are
                                 const target_info* target);
 void machine_module_dispose(machine_module* module);
 machine_function* machine_create_function(machine_module* module, const string_view* name);
+// The registers an instruction of `function` reads without naming them: the
+// opcode's own column, except that a `ret` reads only the result register of
+// its function's kind.
+u64 machine_implicit_reads(const machine_function* function, u32 opcode);
 // Frees the module's last function (the one made last) once its code has
 // been emitted; nothing happens for an empty module.
 void machine_module_release_last_function(machine_module* module);
@@ -432,7 +474,7 @@ void machine_function_drop_blocks(machine_function* function, const u8* drop, u6
 // entry in *first.
 comp_status machine_function_add_jump_table(comp_status* status, machine_function* function,
                                             const string_view* labels, u64 count, u64* first);
-// The entries of a jtab's table (null, with *count 0, for anything else or
+// The entries of a jtab's (or jtab_addr's) table (null, with *count 0, for anything else or
 // a table outside the function's labels).
 string_view* machine_jump_table_entries(const machine_function* function, const machine_instruction* instr,
                                         u64* count);
@@ -453,6 +495,10 @@ void machine_for_each_jump_label(const machine_function* function, const machine
   const machine_operand* target = &instr->operands[0];
   if (target->kind == MACHINE_OPERAND_LABEL && target->name.data) visit(target->name);
 }
+// By block position: whether the block heads a loop, being the target of a
+// back edge (an edge found closing a cycle by a depth-first walk of the
+// jumps and fall-throughs from the entry).
+std::vector<u8> machine_function_loop_headers(const machine_function* function);
 // Appends a slot with id = slot count + 1 and stores the id in *out_id.
 comp_status machine_function_add_stack_slot(comp_status* status, machine_function* function, u32 size,
                                             u32 align, u8 is_spill, u32* out_id);

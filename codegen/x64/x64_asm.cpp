@@ -72,9 +72,11 @@ void x64_asm_print_rbp_disp(FILE* out, i32 displacement) {
 static void x64_asm_print_index(FILE* out, const machine_operand* operand) {
   if (!machine_operand_has_index(operand)) return;
   if (operand->index_is_vreg)
-    std::fprintf(out, "+%%v%u*%u", operand->index, operand->scale);
+    std::fprintf(out, "+%%v%u", operand->index);
   else
-    std::fprintf(out, "+%s*%u", x64_register_name(operand->index), operand->scale);
+    std::fprintf(out, "+%s", x64_register_name(operand->index));
+  // An index taken once is written as a plain sum.
+  if (operand->scale != 1) std::fprintf(out, "*%u", operand->scale);
 }
 
 void x64_asm_print_operand(FILE* out, const machine_function* function, const machine_operand* operand) {
@@ -139,7 +141,7 @@ void x64_asm_print_jcc(FILE* out, const machine_function* function, const machin
 
 void x64_asm_print_setcc(FILE* out, const machine_function* function, const machine_instruction* instr) {
   if (!out || !instr) return;
-  std::fprintf(out, "    set%s", x64_condition_name(instr->cond & 15));
+  std::fprintf(out, "    %s%s", instr->opcode == MACHINE_OP_CMOV ? "cmov" : "set", x64_condition_name(instr->cond & 15));
   x64_asm_print_operands(out, function, instr);
 }
 
@@ -212,8 +214,27 @@ static void x64_asm_print_jtab(FILE* out, const machine_function* function, cons
   const char* target = index_r11 ? "r11" : "r10";
   u64 entries = 0;
   if (!machine_jump_table_entries(function, instr, &entries)) {
-    std::fputs("    jtab", out);
+    std::fputs(instr->opcode == MACHINE_OP_JTAB ? "    jtab" : "    jtab_addr", out);
     x64_asm_print_operands(out, function, instr);
+    return;
+  }
+  if (instr->opcode == MACHINE_OP_JTAB_ADDR) {
+    std::fputs("    lea ", out);
+    x64_asm_print_operand(out, function, index);
+    std::fputs(", [rip+", out);
+    x64_asm_print_table_name(out, function, instr);
+    std::fputs("]\n", out);
+    return;
+  }
+  if (u32 held = instr->cond & MACHINE_JTAB_BASE) {
+    // The address formed once in a register; the entry in r10 (as the
+    // emitter picks it).
+    u32 x = index && index->kind == MACHINE_OPERAND_REG ? static_cast<u32>(index->value) : 0;
+    u32 t = machine_jtab_entry_register(x, held);
+    std::fprintf(out, "    movsxd %s, dword [%s+", x64_register_name(t), x64_register_name(held));
+    x64_asm_print_operand(out, function, index);
+    std::fprintf(out, "*4]\n    add %s, %s\n    jmp %s\n", x64_register_name(t), x64_register_name(held),
+                 x64_register_name(t));
     return;
   }
   std::fprintf(out, "    lea %s, [rip+", base);
@@ -251,13 +272,15 @@ static void x64_asm_print_jump_tables(FILE* out, const machine_function* functio
 void x64_asm_print_instruction(FILE* out, const machine_function* function, const machine_instruction* instr) {
   if (!out || !instr) return;
   switch (instr->opcode) {
-    case MACHINE_OP_JTAB: x64_asm_print_jtab(out, function, instr); return;
+    case MACHINE_OP_JTAB:
+    case MACHINE_OP_JTAB_ADDR: x64_asm_print_jtab(out, function, instr); return;
     case MACHINE_OP_LOAD:
     case MACHINE_OP_STORE:
       if (x64_asm_print_narrow_transfer(out, function, instr)) return;
       break;
     case MACHINE_OP_JCC: x64_asm_print_jcc(out, function, instr); return;
-    case MACHINE_OP_SETCC: x64_asm_print_setcc(out, function, instr); return;
+    case MACHINE_OP_SETCC:
+    case MACHINE_OP_CMOV: x64_asm_print_setcc(out, function, instr); return;
     case MACHINE_OP_CQO: std::fputs("    cqo\n", out); return;
     case MACHINE_OP_NOP: std::fputs("    nop\n", out); return;
     case MACHINE_OP_RET:
@@ -279,9 +302,18 @@ void x64_asm_print_function(FILE* out, const machine_function* function) {
   const char* name = function->name.data ? function->name.data : "";
   std::fprintf(out, ".globl %.*s\n", name_length, name);
   std::fprintf(out, "%.*s:\n", name_length, name);
+  std::vector<u8> headers;
+  if (function->flags & MACHINE_FUNCTION_ALIGN_LOOPS) {
+    try {
+      headers = machine_function_loop_headers(function);
+    } catch (...) {
+      headers.clear();  // the listing then shows no alignment
+    }
+  }
   for (u64 b = 0; b < function->blocks.count; ++b) {
     const machine_block* block = machine_function_block(function, b);
     if (!block) continue;
+    if (b < headers.size() && headers[b]) std::fprintf(out, "    .align %u\n", MACHINE_LOOP_ALIGNMENT);
     if (b != 0 || block->label.length != 0)
       std::fprintf(out, "%.*s:\n", static_cast<int>(block->label.length), block->label.data ? block->label.data : "");
     for (u64 i = 0; i < block->instructions.count; ++i)
@@ -306,7 +338,10 @@ comp_status x64_asm_print_module(comp_status* status, string_view path, const ma
     return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "x64_asm_print_module: empty path");
   output_file out;
   comp_status s = output_file_open(status, &out, &path, false);
-  if (!comp_status_is_ok(&s)) return comp_status_fail(status, STATUS_IO, "x64_asm_print_module: fopen failed");
+  if (!comp_status_is_ok(&s)) {
+    string_view message = sv("x64_asm_print_module: fopen failed");
+    return comp_status_make(status, STATUS_IO, s.detail, &message);  // the detail keeps the reason
+  }
   s = x64_asm_print_module_to_fp(status, out.stream, module);
   if (!comp_status_is_ok(&s)) return s;  // the record's end discards the listing
   // A full disk shows only in the stream's error flag or at the close.

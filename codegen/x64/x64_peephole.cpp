@@ -627,6 +627,7 @@ comp_status x64_peephole_optimize_block(comp_status* status, machine_block* bloc
     if (changes == 0) break;
   }
   peephole_three_operand_imul(block);
+  peephole_lea_forms(block);
   return comp_status_ok(status);
 }
 
@@ -892,6 +893,8 @@ comp_status x64_peephole_optimize_function(comp_status* status, machine_function
   }
   order_blocks(function, index);
   fall_through_to_next(function);
+  peephole_conditional_moves(function);
+  peephole_form_jump_tables_once(function);
   return comp_status_ok(status);
 }
 

@@ -22,6 +22,21 @@ u32 peephole_pass9_dead_copies(machine_block* block);
 // (or drops it), and a 0/1 just set from the flags jumps on those flags.
 u32 peephole_branch_on_known_value(machine_block* block);
 
+// Copies followed by additions, additions of three terms and
+// multiplications by 3, 5 and 9 become one lea where the flags are dead
+// (x64_peephole_lea.cpp); run after the passes above.
+u32 peephole_lea_forms(machine_block* block);
+
+// Jump tables whose jumps would form the address each time get it formed
+// once at entry, in a volatile register the function never touches
+// (x64_jump_table_base.cpp). Returns the tables so placed.
+u32 peephole_form_jump_tables_once(machine_function* function);
+
+// A conditional jump over register copies, or to copies that jump straight
+// back, becomes cmovs (x64_peephole_cmov.cpp); runs on the final block
+// order. Returns the jumps replaced.
+u32 peephole_conditional_moves(machine_function* function);
+
 void peephole_remove_at(machine_block* block, u64 index);
 u32 peephole_fix_mem_to_mem(machine_block* block);
 bool op_matches_reg(const machine_operand* operand, u32 kind, u32 id);

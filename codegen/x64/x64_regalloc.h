@@ -45,6 +45,14 @@ struct x64_regalloc {
   // already taken for it.
   u64 held_scratch_mask;
   u64 used_scratch_mask;
+  // When every scratch register is taken, the spill code borrows another
+  // register that the instruction does not use (`instruction_regs_mask`
+  // holds those it names, reads or writes, its values' registers included),
+  // saves it in a slot of its own before the instruction and restores it
+  // after. `borrow_slots` are those slots, made once per function.
+  u64 instruction_regs_mask;
+  u64 borrowed_mask;
+  u32 borrow_slots[3];
 };
 
 comp_status x64_regalloc_init(comp_status* status, x64_regalloc* ra, arena* allocator);

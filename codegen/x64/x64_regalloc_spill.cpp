@@ -2,12 +2,15 @@
 // is loaded from / stored to its spill slot through a scratch register, and
 // forms x86-64 cannot express (memory to memory, immediate destinations,
 // shift counts outside cl) go through scratch registers too.
+#include <algorithm>
+#include <bit>
 #include <cstring>
 #include <initializer_list>
 #include <vector>
 
 #include "codegen/x64/emitter.h"
 #include "codegen/x64/x64_regalloc_internal.h"
+#include "support/internal_error.h"
 
 namespace korvex {
 
@@ -73,9 +76,23 @@ u32 regalloc_register_of(x64_regalloc* ra, u32 vreg) {
   return pair ? pair->value : 0;
 }
 
+// A register the instruction being rewritten neither names nor uses, for
+// its spill code to borrow (saved and restored around it); 0 when none is
+// left, which no instruction's few operands can bring about.
+u32 regalloc_borrow_register(x64_regalloc* ra, u32 exclude_a, u32 exclude_b) {
+  u64 taken = ra->instruction_regs_mask | ra->used_scratch_mask | machine_register_bit(exclude_a) |
+              machine_register_bit(exclude_b);
+  for (u32 reg : kAllocatable)
+    if (!(taken & machine_register_bit(reg)) && std::popcount(ra->borrowed_mask) < 3) {
+      ra->borrowed_mask |= machine_register_bit(reg);
+      return reg;
+    }
+  return 0;
+}
+
 // First of the preferred register, then r10, r11, rax, that is not excluded,
 // not holding a value selection keeps across this instruction, and not
-// already taken by this instruction's rewriting. 0 when none is left.
+// already taken by this instruction's rewriting; else a borrowed register.
 u32 regalloc_pick_scratch(x64_regalloc* ra, u32 preferred, u32 exclude_a, u32 exclude_b) {
   auto usable = [&](u32 reg) {
     return reg != 0 && reg != exclude_a && reg != exclude_b && !(ra->held_scratch_mask & machine_register_bit(reg)) &&
@@ -91,6 +108,7 @@ u32 regalloc_pick_scratch(x64_regalloc* ra, u32 preferred, u32 exclude_a, u32 ex
         break;
       }
   }
+  if (!chosen) chosen = regalloc_borrow_register(ra, exclude_a, exclude_b);
   if (chosen) ra->used_scratch_mask |= machine_register_bit(chosen);
   return chosen;
 }
@@ -128,11 +146,13 @@ comp_status regalloc_emit_clone(const regalloc_rewriter& rw, const machine_instr
   return regalloc_append_instruction(rw.status, rw.out, &copy);
 }
 
-// True (with status 8) when no scratch register was left.
+// A scratch register is always found: an instruction needs at most three,
+// and what r10, r11 and rax cannot give a borrowed register does (XMM: at
+// most two, from xmm4 and xmm5, which selection never names).
 bool regalloc_no_scratch(const regalloc_rewriter& rw, u32 reg) {
-  if (reg != 0) return false;
-  regalloc_fail(rw, "no free scratch register for spill code");
-  return true;
+  if (reg == 0)
+    internal_error("regalloc_no_scratch", "no register left for the spill code of opcode %u", rw.tmpl->opcode);
+  return false;
 }
 
 // The operand standing for `op` (a vreg) when the instruction reads it: its
@@ -671,7 +691,9 @@ comp_status regalloc_lower_instruction(const regalloc_rewriter& rw, const machin
     // A nop (a copy that coalescing merged away) leaves nothing behind.
     case MACHINE_OP_NOP: return comp_status_ok(rw.status);
     case MACHINE_OP_INVALID:
-    case MACHINE_OP_RESERVED: break;
+    case MACHINE_OP_RESERVED:
+    case MACHINE_OP_JTAB_ADDR:
+    case MACHINE_OP_CMOV: break;  // made after allocation only
   }
   return regalloc_fail(rw, "unsupported x64 opcode in spill regalloc");
 }
@@ -680,7 +702,7 @@ comp_status regalloc_lower_instruction(const regalloc_rewriter& rw, const machin
 // that carry a value selection placed there before the instruction and reads
 // at or after it (a saved phi-cycle value, an indirect call target, a
 // dividend). The rewriting must not use those as scratch.
-std::vector<u32> regalloc_held_scratch(const machine_block* block) {
+std::vector<u32> regalloc_held_scratch(const machine_function* function, const machine_block* block) {
   u64 n = block->instructions.count;
   std::vector<i32> diff[3];
   for (auto& d : diff) d.assign(n + 1, 0);
@@ -720,8 +742,9 @@ std::vector<u32> regalloc_held_scratch(const machine_block* block) {
     // Registers used without being named: rax of division, cqo, the
     // widening multiplies and ret; rax, r10 and r11 lost in a call.
     const machine_op_info& info = machine_op(instr->opcode);
+    const u64 implicit_reads = machine_implicit_reads(function, instr->opcode);
     for (u32 reg : regs)
-      if (info.implicit_reads & machine_register_bit(reg)) read(reg, i);
+      if (implicit_reads & machine_register_bit(reg)) read(reg, i);
     for (u32 reg : regs)
       if (info.implicit_writes & machine_register_bit(reg)) write(reg, i, false);
     const machine_operand* op0 = machine_instruction_operand(instr, 0);
@@ -743,6 +766,58 @@ std::vector<u32> regalloc_held_scratch(const machine_block* block) {
   return held;
 }
 
+// The registers `instr` names, reads or writes, with the registers of the
+// values it names: its spill code must not borrow any of them.
+u64 regalloc_instruction_registers(x64_regalloc* ra, const machine_function* function,
+                                   const machine_instruction* instr) {
+  const machine_op_info& info = machine_op(instr->opcode);
+  u64 mask = machine_implicit_reads(function, instr->opcode) | info.implicit_writes | MACHINE_REGS_RSP |
+             machine_register_bit(X64_REG_RBP);
+  // A shift by a register count is rewritten to count in rcx.
+  if (regalloc_is_shift(instr->opcode)) mask |= machine_register_bit(X64_REG_RCX);
+  auto add = [&](u32 reg, bool is_vreg) {
+    mask |= machine_register_bit(is_vreg ? regalloc_register_of(ra, reg) : reg);
+  };
+  for (u64 k = 0; k < instr->operand_count; ++k) {
+    const machine_operand* op = machine_instruction_operand(instr, k);
+    if (op->kind == MACHINE_OPERAND_REG) add(static_cast<u32>(op->value), false);
+    if (op->kind == MACHINE_OPERAND_VREG) add(static_cast<u32>(op->value), true);
+    if (op->kind == MACHINE_OPERAND_MEM_INDIRECT) add(op->base, op->base_is_vreg);
+    if (machine_operand_has_index(op)) add(op->index, op->index_is_vreg);
+  }
+  return mask;
+}
+
+// Wraps the rewritten instruction (`fresh` from `start` on) in the saves and
+// restores of the registers its spill code borrowed.
+comp_status regalloc_wrap_borrowed(comp_status* status, x64_regalloc* ra, machine_function* function, vector* fresh,
+                                   u64 start, const machine_instruction* instr) {
+  if (machine_op(instr->opcode).flow != MACHINE_FLOW_NEXT)
+    internal_error("regalloc_wrap_borrowed", "the spill code of a jump borrowed a register");
+  std::vector<machine_instruction> saves, restores;
+  for (u32 reg : kAllocatable) {
+    if (!(ra->borrowed_mask & machine_register_bit(reg))) continue;
+    u32& slot = ra->borrow_slots[saves.size()];
+    if (slot == 0) KX_TRY(machine_function_add_stack_slot(status, function, 8, 8, 1, &slot));
+    machine_instruction save{};
+    save.opcode = MACHINE_OP_MOV;
+    save.span = instr->span;
+    save.operand_count = 2;
+    save.operands[0] = regalloc_make_stack_slot(slot);
+    save.operands[1] = regalloc_make_reg(reg);
+    machine_instruction restore = save;
+    std::swap(restore.operands[0], restore.operands[1]);
+    saves.push_back(save);
+    restores.push_back(restore);
+  }
+  for (machine_instruction& r : restores) KX_TRY(regalloc_append_instruction(status, fresh, &r));
+  for (machine_instruction& v : saves) KX_TRY(regalloc_append_instruction(status, fresh, &v));
+  // body, restores, saves -> saves, body, restores
+  auto* all = static_cast<machine_instruction*>(fresh->data);
+  std::rotate(all + start, all + fresh->count - saves.size(), all + fresh->count);
+  return comp_status_ok(status);
+}
+
 }  // namespace
 
 u32 regalloc_choose_scratch(u32 a, u32 b) {
@@ -757,17 +832,23 @@ comp_status regalloc_rewrite_function(comp_status* status, x64_regalloc* ra, mac
   // block to block, and then copied back over the block's own list.
   vector fresh;
   KX_TRY(vector_init(status, &fresh, nullptr, sizeof(machine_instruction), 64));
+  for (u32& slot : ra->borrow_slots) slot = 0;
   for (u64 b = 0; b < function->blocks.count; ++b) {
     machine_block* block = machine_function_block(function, b);
     if (!block) continue;
-    std::vector<u32> held = regalloc_held_scratch(block);
+    std::vector<u32> held = regalloc_held_scratch(function, block);
     vector_clear(&fresh);
     for (u64 i = 0; i < block->instructions.count; ++i) {
       const auto* instr = vector_get<machine_instruction>(&block->instructions, i);
       ra->held_scratch_mask = held[i];
       ra->used_scratch_mask = 0;
+      ra->borrowed_mask = 0;
+      ra->instruction_regs_mask = regalloc_instruction_registers(ra, function, instr);
+      const u64 start = fresh.count;
       regalloc_rewriter rw{status, ra, function, &fresh, instr};
       regalloc_lower_instruction(rw, instr);
+      if (comp_status_is_ok(status) && ra->borrowed_mask)
+        regalloc_wrap_borrowed(status, ra, function, &fresh, start, instr);
       if (!comp_status_is_ok(status)) {
         vector_dispose(&fresh);
         return *status;
@@ -785,6 +866,8 @@ comp_status regalloc_rewrite_function(comp_status* status, x64_regalloc* ra, mac
   vector_dispose(&fresh);
   ra->held_scratch_mask = 0;
   ra->used_scratch_mask = 0;
+  ra->borrowed_mask = 0;
+  ra->instruction_regs_mask = 0;
   return comp_status_ok(status);
 }
 

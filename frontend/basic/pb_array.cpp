@@ -43,25 +43,61 @@ ir_value compare01(pb_lower_ctx* ctx, u32 opcode, const ir_value& l, const ir_va
 bool is_float_kind(u32 kind) { return kind == PB_TYPE_SINGLE || kind == PB_TYPE_DOUBLE || kind == PB_TYPE_EXT; }
 bool is_string_kind(u32 kind) { return kind == PB_TYPE_STRING || kind == PB_TYPE_WSTRING; }
 
-// The 8-byte cell of the module that a subscript outside its array reaches:
-// such a read gives what the cell holds (0 until an outside write), such a
-// write stays in it.
-ir_value outside_cell(pb_lower_ctx* ctx) {
-  ir_module* module = ctx->fe->module;
-  string_view name = sv(".pb.array.outside");
-  ir_type ptr = pb_ir_ptr();
-  if (!ir_module_find_global(module, &name)) {
-    ir_global* g = ir_module_create_global(module, &name, &ptr);
+// Run-time error 9, "Subscript out of range".
+constexpr i64 kSubscriptOutOfRange = 9;
+
+// i64 taken as unsigned: an ordered compare with one operand of this type
+// compares unsigned, so one compare tests 0 <= x < limit.
+ir_type unsigned_i64() { return ir_type{IR_TYPE_I64, 64, 0}; }
+
+ir_value as_unsigned(pb_lower_ctx* ctx, const ir_value& value, text_span span) {
+  ir_value v{};
+  ir_type t = unsigned_i64();
+  ir_builder_emit_cast(&v, &ctx->builder, &value, &t, &span);
+  return v;
+}
+
+// An 8-byte cell of the routine, made and cleared in its entry block.
+ir_value entry_cell(pb_lower_ctx* ctx, text_span span) {
+  ir_basic_block* saved = ctx->builder.block;
+  if (ctx->entry_block) ir_builder_set_block(&ctx->builder, ctx->entry_block);
+  ir_value cell{}, zero = pb_i64_const(0);
+  ir_type i64t = pb_ir_i64();
+  ir_builder_emit_alloca(&cell, &ctx->builder, &i64t, &span);
+  comp_status s;
+  ir_builder_emit_store(&s, &ctx->builder, &cell, &zero, &span);
+  ir_builder_set_block(&ctx->builder, saved);
+  return cell;
+}
+
+// Empties the stand-in cell of an access that failed, so it reads as 0, ""
+// or an empty VARIANT; a text or VARIANT a caller left there is released,
+// so a loop that fails again and again does not keep what it made.
+void reset_cell(pb_lower_ctx* ctx, const pb_var* var, const ir_value& cell, text_span span) {
+  u32 kind = pb_array_element_kind(var);
+  if (is_string_kind(kind)) {
+    call(ctx, "bestof_str_array_free", pb_ir_void(), {cell, pb_i64_const(0), pb_i64_const(1)}, span);
+  } else if (kind == PB_TYPE_VARIANT) {
+    call(ctx, "bestof_variant_array_clear", pb_ir_void(), {cell, pb_i64_const(1)}, span);
+  } else {
     comp_status s;
-    if (g && comp_status_is_ok(vector_init(&s, &g->initializer, module->arena, 1, 16))) {
-      u8 zero = 0;
-      for (int i = 0; i < 16; ++i) vector_push(&s, &g->initializer, &zero);
-      g->is_internal = 1;
-    }
+    ir_value zero = pb_i64_const(0);
+    ir_builder_emit_store(&s, &ctx->builder, &cell, &zero, &span);
   }
-  ir_value address{};
-  ir_value_make_global(&address, &name, &ptr);
-  return address;
+}
+
+// A dynamic array made from another variable (SPLIT) has no lower-bound
+// cell: its lower bound is the record's.
+bool has_lower_cell(const pb_var* var) {
+  return var->array_lower.kind == IR_VALUE_GLOBAL || var->array_lower.id != 0;
+}
+
+// A dynamic array without elements: no block, count 0 and LBOUND 0.
+comp_status store_empty(comp_status* status, pb_lower_ctx* ctx, const pb_var* var, text_span span) {
+  ir_value null_value = pb_null_ptr(), zero = pb_i64_const(0);
+  KX_TRY(ir_builder_emit_store(status, &ctx->builder, &var->array_data, &null_value, &span));
+  if (has_lower_cell(var)) KX_TRY(ir_builder_emit_store(status, &ctx->builder, &var->array_lower, &zero, &span));
+  return ir_builder_emit_store(status, &ctx->builder, &var->array_count, &zero, &span);
 }
 
 // Runs `emit` only when `value` (a ptr) is not null; continues after it.
@@ -138,8 +174,7 @@ comp_status store_and_branch(comp_status* status, pb_lower_ctx* ctx, const ir_va
 comp_status finish_redim(comp_status* status, pb_lower_ctx* ctx, pb_var* var, const redim_blocks& blocks,
                          const ir_value* block, const ir_value& count, const ir_value& lower, text_span span) {
   if (block) KX_TRY(ir_builder_emit_store(status, &ctx->builder, &var->array_data, block, &span));
-  if (lower.type.kind != IR_TYPE_VOID)
-    KX_TRY(ir_builder_emit_store(status, &ctx->builder, &var->array_lower, &lower, &span));
+  if (has_lower_cell(var)) KX_TRY(ir_builder_emit_store(status, &ctx->builder, &var->array_lower, &lower, &span));
   KX_TRY(store_and_branch(status, ctx, var->array_count, count, blocks.join, span));
   ir_builder_set_block(&ctx->builder, blocks.failed);
   call(ctx, "bestof_throw", pb_ir_void(), {pb_i64_const(7)}, span);
@@ -175,8 +210,7 @@ bool pb_array_bounds_of(pb_lower_ctx* ctx, pb_var* var, text_span span, pb_array
   out->count = pb_load(ctx, var->array_count, pb_ir_i64(), span);
   // An array made from another variable (SPLIT) may keep its lower bound
   // only in the record.
-  bool has_lower_cell = var->array_lower.kind == IR_VALUE_GLOBAL || var->array_lower.id != 0;
-  out->lower = has_lower_cell ? pb_load(ctx, var->array_lower, pb_ir_i64(), span) : pb_i64_const(var->lower_bound);
+  out->lower = has_lower_cell(var) ? pb_load(ctx, var->array_lower, pb_ir_i64(), span) : pb_i64_const(var->lower_bound);
   return true;
 }
 
@@ -200,41 +234,160 @@ bool pb_array_elements_in_bounds(pb_lower_ctx* ctx, pb_var* var, text_span span,
   return true;
 }
 
-comp_status pb_array_element_address(comp_status* status, pb_lower_ctx* ctx, pb_var* var, const pb_value* index,
-                                     text_span span, ir_value* out) {
-  ir_value i{};
-  KX_TRY(pb_value_require_int_ir(status, ctx, index, span, &i));
-  i = cast(ctx, i, pb_ir_i64(), span);
-  bool constant = index->kind == PB_VALUE_INT && index->is_int;
+u32 pb_array_rank(const pb_var* var) { return var && var->rank > 1 ? var->rank : 1; }
+
+pb_subscripts pb_subscripts_of(const pb_value& index) {
+  pb_subscripts out{};
+  out.values[0] = index;
+  out.count = 1;
+  return out;
+}
+
+comp_status pb_eval_subscripts(comp_status* status, pb_lower_ctx* ctx, string_view text, text_span span,
+                               pb_subscripts* out) {
+  out->count = 0;
+  for (string_view rest = text;;) {
+    u64 comma = pb_find_char_top(rest, ',');
+    string_view one = pb_trim(comma == PB_NPOS ? rest : string_view{rest.data, comma});
+    if (out->count == PB_ARRAY_MAX_DIMENSIONS) return pb_report(status, ctx, span, "too many array subscripts");
+    KX_TRY(pb_eval_expr(status, ctx, one, span, &out->values[out->count]));
+    ++out->count;
+    if (comma == PB_NPOS) return comp_status_ok(status);
+    rest = string_view{rest.data + comma + 1, rest.length - comma - 1};
+  }
+}
+
+namespace {
+
+// The bounds one subscript is tested against: LBOUND and the positions
+// below the end (UBOUND + 1), as IR values.
+struct dimension_bounds {
+  ir_value lower;
+  ir_value end;
+};
+
+dimension_bounds bounds_of_dimension(const pb_var* var, const pb_array_bounds& bounds, u32 d) {
+  if (pb_array_rank(var) == 1) return {bounds.lower, bounds.count};
+  return {pb_i64_const(var->dims[d].lower), pb_i64_const(var->dims[d].extent)};
+}
+
+// Branches to `outside` unless lower <= i < end. Every array keeps
+// 0 <= LBOUND <= end, so one unsigned compare does: i - LBOUND against
+// end - LBOUND. The test names `outside` first, so the element's own path
+// is the one the code falls through on.
+comp_status test_subscript(comp_status* status, pb_lower_ctx* ctx, const ir_value& i, const dimension_bounds& b,
+                           ir_basic_block* outside, text_span span) {
+  ir_type u64t = unsigned_i64();
+  ir_value place = i, limit{};
+  bool lower_zero = b.lower.kind == IR_VALUE_CONST_INT && ir_value_const_int(&b.lower) == 0;
+  if (!lower_zero) ir_builder_emit_binary(&place, &ctx->builder, IR_OP_SUB, &u64t, &i, &b.lower, &span);
+  if (b.lower.kind == IR_VALUE_CONST_INT && b.end.kind == IR_VALUE_CONST_INT)
+    ir_value_make_const_int(&limit, &u64t, ir_value_const_int(&b.end) - ir_value_const_int(&b.lower));
+  else if (lower_zero)
+    limit = as_unsigned(ctx, b.end, span);
+  else
+    ir_builder_emit_binary(&limit, &ctx->builder, IR_OP_SUB, &u64t, &b.end, &b.lower, &span);
+  ir_value fails{};
+  ir_builder_emit_cmp(&fails, &ctx->builder, IR_OP_CMP_GE, &place, &limit, &span);
+  ir_basic_block* in_bounds = pb_new_block(ctx, "pb_subscript_in");
+  if (!in_bounds) return comp_status_fail(status, STATUS_NO_MEMORY, "PB array blocks");
+  KX_TRY(ir_builder_emit_cond_branch(status, &ctx->builder, &fails, outside, in_bounds, &span));
+  ir_builder_set_block(&ctx->builder, in_bounds);
+  return comp_status_ok(status);
+}
+
+}  // namespace
+
+comp_status pb_array_access_begin(comp_status* status, pb_lower_ctx* ctx, pb_var* var, const pb_subscripts* index,
+                                  text_span span, bool with_cell, pb_array_access* out, const ir_value* dropped_text) {
+  *out = pb_array_access{};
+  u32 rank = pb_array_rank(var);
+  if (index->count != rank)
+    return pb_report(status, ctx, span, rank == 1 ? "array has one dimension" : "wrong number of array subscripts");
+  ir_value subscripts[PB_ARRAY_MAX_DIMENSIONS];
+  bool constant = true;
+  for (u32 d = 0; d < rank; ++d) {
+    const pb_value* v = &index->values[d];
+    KX_TRY(pb_value_require_int_ir(status, ctx, v, span, &subscripts[d]));
+    subscripts[d] = cast(ctx, subscripts[d], pb_ir_i64(), span);
+    KX_TRY(pb_release_used_text(status, ctx, v, &v->ir, span));  // a VARIANT made for the subscript
+    constant = constant && v->kind == PB_VALUE_INT && v->is_int;
+  }
   ir_type ptr = pb_ir_ptr();
   if (!var->is_dynamic_array && constant) {
-    // A constant subscript of a fixed array is checked here, once.
-    if (index->int_value < 0 || static_cast<u64>(index->int_value) >= var->element_count)
-      return pb_report(status, ctx, span, "array subscript out of range");
-    ir_value offset = pb_i64_const(index->int_value * 8);
-    ir_builder_emit_gep(out, &ctx->builder, &var->storage, &offset, &ptr, &span);
+    // Constant subscripts of a fixed array are checked here, once.
+    u64 linear = 0;
+    for (u32 d = 0; d < rank; ++d) {
+      i64 n = index->values[d].int_value;
+      i64 lower = rank == 1 ? var->lower_bound : var->dims[d].lower;
+      i64 end = rank == 1 ? static_cast<i64>(var->element_count) : var->dims[d].extent;
+      if (n < lower || n < 0 || n >= end) return pb_report(status, ctx, span, "array subscript out of range");
+      linear = linear * static_cast<u64>(end) + static_cast<u64>(n);
+    }
+    ir_value offset = pb_i64_const(static_cast<i64>(linear * 8));
+    ir_builder_emit_gep(&out->address, &ctx->builder, &var->storage, &offset, &ptr, &span);
     return comp_status_ok(status);
   }
   pb_array_bounds bounds{};
   if (!pb_array_bounds_of(ctx, var, span, &bounds)) return pb_report(status, ctx, span, "array has no storage");
-  ir_value offset = constant ? pb_i64_const(static_cast<i64>(static_cast<u64>(index->int_value) * 8u))
-                             : binary(ctx, IR_OP_MUL, i, pb_i64_const(8), span);
-  ir_value element{};
-  ir_builder_emit_gep(&element, &ctx->builder, &bounds.data, &offset, &ptr, &span);
-  // inside = 0 <= i < count, as 0 or 1; the address is the element's when
-  // inside and the outside cell's otherwise, chosen without a branch:
-  // outside + (element - outside) * inside.
-  ir_value inside = binary(ctx, IR_OP_AND, compare01(ctx, IR_OP_CMP_GE, i, pb_i64_const(0), span),
-                           compare01(ctx, IR_OP_CMP_LT, i, bounds.count, span), span);
-  ir_value outside = cast(ctx, outside_cell(ctx), pb_ir_i64(), span);
-  ir_value distance = binary(ctx, IR_OP_SUB, cast(ctx, element, pb_ir_i64(), span), outside, span);
-  ir_value chosen = binary(ctx, IR_OP_ADD, outside, binary(ctx, IR_OP_MUL, distance, inside, span), span);
-  *out = cast(ctx, chosen, ptr, span);
+  out->outside = pb_new_block(ctx, "pb_subscript_out");
+  out->join = pb_new_block(ctx, "pb_subscript_join");
+  if (!out->outside || !out->join) return comp_status_fail(status, STATUS_NO_MEMORY, "PB array blocks");
+  // One test per subscript; the position counts the dimensions' spans, the
+  // last subscript moving fastest.
+  ir_value linear = subscripts[0];
+  for (u32 d = 0; d < rank; ++d) {
+    KX_TRY(test_subscript(status, ctx, subscripts[d], bounds_of_dimension(var, bounds, d), out->outside, span));
+    if (d > 0)
+      linear = binary(ctx, IR_OP_ADD, binary(ctx, IR_OP_MUL, linear, pb_i64_const(var->dims[d].extent), span),
+                      subscripts[d], span);
+  }
+  // A large array of several dimensions lives on the heap: a block the heap
+  // could not give holds no element.
+  if (rank > 1 && var->is_dynamic_array)
+    KX_TRY(test_subscript(status, ctx, linear, {pb_i64_const(0), bounds.count}, out->outside, span));
+  ir_value offset = binary(ctx, IR_OP_MUL, linear, pb_i64_const(8), span);
+  ir_builder_emit_gep(&out->address, &ctx->builder, &bounds.data, &offset, &ptr, &span);
+  // Outside: the error goes to the armed handler; without one the access
+  // is skipped (or reaches the routine's own stand-in cell).
+  ir_basic_block* inside = ctx->builder.block;
+  ir_builder_set_block(&ctx->builder, out->outside);
+  call(ctx, "bestof_throw", pb_ir_void(), {pb_i64_const(kSubscriptOutOfRange)}, span);
+  if (dropped_text) call(ctx, "bestof_str_free", pb_ir_void(), {*dropped_text}, span);
+  if (with_cell) {
+    out->cell = entry_cell(ctx, span);
+    reset_cell(ctx, var, out->cell, span);
+  }
+  KX_TRY(ir_builder_emit_branch(status, &ctx->builder, out->join, &span));
+  ir_builder_set_block(&ctx->builder, inside);
   return comp_status_ok(status);
 }
 
-comp_status pb_array_read(comp_status* status, pb_lower_ctx* ctx, pb_var* var, const pb_value* index, text_span span,
-                          pb_value* out) {
+comp_status pb_array_access_end(comp_status* status, pb_lower_ctx* ctx, const pb_array_access* access,
+                                const ir_value* fallback, text_span span, ir_value* merged) {
+  if (!access->join) {
+    if (merged) *merged = access->address;
+    return comp_status_ok(status);
+  }
+  ir_basic_block* from = ctx->builder.block;
+  KX_TRY(ir_builder_emit_branch(status, &ctx->builder, access->join, &span));
+  ir_builder_set_block(&ctx->builder, access->join);
+  if (!merged || !fallback) return comp_status_ok(status);
+  ir_type ptr = pb_ir_ptr();
+  ir_builder_emit_phi(merged, &ctx->builder, &ptr, &span);
+  KX_TRY(ir_builder_phi_add_incoming(status, &ctx->builder, merged, &access->address, from));
+  return ir_builder_phi_add_incoming(status, &ctx->builder, merged, fallback, access->outside);
+}
+
+comp_status pb_array_element_address(comp_status* status, pb_lower_ctx* ctx, pb_var* var, const pb_subscripts* index,
+                                     text_span span, ir_value* out) {
+  pb_array_access access{};
+  KX_TRY(pb_array_access_begin(status, ctx, var, index, span, true, &access, nullptr));
+  return pb_array_access_end(status, ctx, &access, &access.cell, span, out);
+}
+
+comp_status pb_array_read(comp_status* status, pb_lower_ctx* ctx, pb_var* var, const pb_subscripts* index,
+                          text_span span, pb_value* out) {
   ir_value address{};
   KX_TRY(pb_array_element_address(status, ctx, var, index, span, &address));
   u32 kind = pb_array_element_kind(var);
@@ -262,14 +415,15 @@ comp_status pb_array_read(comp_status* status, pb_lower_ctx* ctx, pb_var* var, c
   return comp_status_ok(status);
 }
 
-comp_status pb_array_write(comp_status* status, pb_lower_ctx* ctx, pb_var* var, const pb_value* index,
+comp_status pb_array_write(comp_status* status, pb_lower_ctx* ctx, pb_var* var, const pb_subscripts* index,
                            const pb_value* value, text_span span) {
   u32 kind = pb_array_element_kind(var);
   ir_value stored{};
+  pb_array_access access{};
   if (kind == PB_TYPE_VARIANT) {
-    ir_value address{};
-    KX_TRY(pb_array_element_address(status, ctx, var, index, span, &address));
-    return pb_store_variant_at_address(status, ctx, &address, value, &span);
+    KX_TRY(pb_array_access_begin(status, ctx, var, index, span, false, &access, nullptr));
+    KX_TRY(pb_store_variant_at_address(status, ctx, &access.address, value, &span));
+    return pb_array_access_end(status, ctx, &access, nullptr, span, nullptr);
   }
   // The value is converted before the element's address is computed, so a
   // conversion error leaves nothing half done.
@@ -279,6 +433,7 @@ comp_status pb_array_write(comp_status* status, pb_lower_ctx* ctx, pb_var* var, 
       ir_value text{};
       KX_TRY(pb_value_require_ptr_ir(status, ctx, value, span, &text));
       stored = call(ctx, "bestof_strdup", pb_ir_ptr(), {text}, span);
+      KX_TRY(pb_release_used_text(status, ctx, value, &text, span));
     } else {
       KX_TRY(pb_value_require_ptr_ir(status, ctx, value, span, &stored));
       // The element owns its text: a borrowed one is copied.
@@ -292,31 +447,44 @@ comp_status pb_array_write(comp_status* status, pb_lower_ctx* ctx, pb_var* var, 
     KX_TRY(pb_value_require_int_ir(status, ctx, value, span, &stored));
     stored = cast(ctx, stored, pb_ir_i64(), span);
   }
-  ir_value address{};
-  KX_TRY(pb_array_element_address(status, ctx, var, index, span, &address));
-  if (!is_string_kind(kind)) return ir_builder_emit_store(status, &ctx->builder, &address, &stored, &span);
+  // A store outside the array stores nothing; the text made for it is
+  // released.
+  KX_TRY(pb_array_access_begin(status, ctx, var, index, span, false, &access,
+                               is_string_kind(kind) ? &stored : nullptr));
+  if (!is_string_kind(kind)) {
+    KX_TRY(ir_builder_emit_store(status, &ctx->builder, &access.address, &stored, &span));
+    return pb_array_access_end(status, ctx, &access, nullptr, span, nullptr);
+  }
   // The element's old text is freed once the new one is in place, as a
   // STRING variable's is.
-  ir_value old = pb_load(ctx, address, pb_ir_ptr(), span);
-  KX_TRY(ir_builder_emit_store(status, &ctx->builder, &address, &stored, &span));
+  ir_value old = pb_load(ctx, access.address, pb_ir_ptr(), span);
+  KX_TRY(ir_builder_emit_store(status, &ctx->builder, &access.address, &stored, &span));
   call(ctx, "bestof_str_free", pb_ir_void(), {old}, span);
-  return comp_status_ok(status);
+  return pb_array_access_end(status, ctx, &access, nullptr, span, nullptr);
 }
 
 void pb_array_set_initial_lower(pb_lower_ctx* ctx, pb_var* var, i64 lower, text_span span) {
   var->lower_bound = lower;
-  if (!var->is_dynamic_array || var->array_lower.kind == IR_VALUE_GLOBAL || var->array_lower.id == 0) return;
+  if (!var->is_dynamic_array || !has_lower_cell(var)) return;
   ir_basic_block* saved = ctx->builder.block;
   if (ctx->entry_block) ir_builder_set_block(&ctx->builder, ctx->entry_block);
   comp_status s;
-  ir_value value = pb_i64_const(lower);
+  // A block the heap could not give leaves no elements, and LBOUND stays
+  // within the count.
+  ir_value count = pb_load(ctx, var->array_count, pb_ir_i64(), span);
+  ir_value value = lower == 0 ? pb_i64_const(0)
+                              : binary(ctx, IR_OP_MUL, pb_i64_const(lower),
+                                       compare01(ctx, IR_OP_CMP_NE, count, pb_i64_const(0), span), span);
   ir_builder_emit_store(&s, &ctx->builder, &var->array_lower, &value, &span);
   ir_builder_set_block(&ctx->builder, saved);
 }
 
 comp_status pb_array_dimension(comp_status* status, pb_lower_ctx* ctx, pb_var* var, string_view bounds, u8 preserve,
                                text_span span) {
-  if (!var->is_dynamic_array) return pb_report(status, ctx, span, "REDIM requires a dynamic array");
+  if (!var->is_dynamic_array || pb_array_rank(var) > 1)
+    return pb_report(status, ctx, span, "REDIM requires a dynamic array");
+  if (pb_find_char_top(bounds, ',') != PB_NPOS)
+    return pb_report(status, ctx, span, "an array of several dimensions needs constant bounds");
   KX_TRY(pb_ensure_open_block(status, ctx));
   u64 to = pb_find_keyword_top(bounds, "TO");
   string_view upper_text = pb_trim(to == PB_NPOS ? bounds : string_view{bounds.data + to + 2, bounds.length - to - 2});
@@ -349,13 +517,28 @@ comp_status pb_array_dimension(comp_status* status, pb_lower_ctx* ctx, pb_var* v
   ir_value count = binary(ctx, IR_OP_MUL, n, within, span);
   ir_value bytes = binary(ctx, IR_OP_MUL, count, pb_i64_const(8), span);
   ir_type ptr = pb_ir_ptr();
-  ir_value lower_value = lower_text.length > 0 ? cast(ctx, lower_ir, pb_ir_i64(), span) : ir_value{};
+  // LBOUND is 0 without "lo TO"; a lower bound below 0 or above the count
+  // (lo > hi + 1) raises error 9 and leaves the array as it was, so every
+  // array keeps 0 <= LBOUND <= count, which the subscript check relies on.
+  ir_value lower_value = lower_text.length > 0 ? cast(ctx, lower_ir, pb_ir_i64(), span) : pb_i64_const(0);
   ir_value old = pb_load(ctx, var->array_data, ptr, span);
   ir_value old_count = pb_load(ctx, var->array_count, pb_ir_i64(), span);
   ir_value heap = call(ctx, "GetProcessHeap", ptr, {}, span);
   redim_blocks blocks{};
   ir_basic_block* allocate = pb_new_block(ctx, "pb_redim_allocate");
   if (!allocate || !make_redim_blocks(ctx, &blocks)) return comp_status_fail(status, STATUS_NO_MEMORY, "PB array blocks");
+  if (lower_text.length > 0) {
+    ir_basic_block* sized = pb_new_block(ctx, "pb_redim_sized");
+    ir_basic_block* reversed = pb_new_block(ctx, "pb_redim_reversed");
+    if (!sized || !reversed) return comp_status_fail(status, STATUS_NO_MEMORY, "PB array blocks");
+    ir_value fits{}, count_u = as_unsigned(ctx, count, span);
+    ir_builder_emit_cmp(&fits, &ctx->builder, IR_OP_CMP_LE, &lower_value, &count_u, &span);
+    KX_TRY(ir_builder_emit_cond_branch(status, &ctx->builder, &fits, sized, reversed, &span));
+    ir_builder_set_block(&ctx->builder, reversed);
+    call(ctx, "bestof_throw", pb_ir_void(), {pb_i64_const(kSubscriptOutOfRange)}, span);
+    KX_TRY(ir_builder_emit_branch(status, &ctx->builder, blocks.join, &span));
+    ir_builder_set_block(&ctx->builder, sized);
+  }
   KX_TRY(branch_on(status, ctx, within, allocate, blocks.failed, span));
   ir_builder_set_block(&ctx->builder, allocate);
   // Each way below ends in `made` with the new block (the old one released
@@ -395,6 +578,14 @@ comp_status pb_array_dimension(comp_status* status, pb_lower_ctx* ctx, pb_var* v
     ir_value shrinking = compare01(ctx, IR_OP_CMP_LT, count, old_count, span);
     ir_value kept_count = binary(ctx, IR_OP_ADD, old_count,
                                  binary(ctx, IR_OP_MUL, binary(ctx, IR_OP_SUB, count, old_count, span), shrinking, span), span);
+    if (has_lower_cell(var)) {
+      // The shrunk count takes the new lower bound with it.
+      ir_value old_lower = pb_load(ctx, var->array_lower, pb_ir_i64(), span);
+      ir_value kept_lower =
+          binary(ctx, IR_OP_ADD, old_lower,
+                 binary(ctx, IR_OP_MUL, binary(ctx, IR_OP_SUB, lower_value, old_lower, span), shrinking, span), span);
+      KX_TRY(ir_builder_emit_store(status, &ctx->builder, &var->array_lower, &kept_lower, &span));
+    }
     KX_TRY(store_and_branch(status, ctx, var->array_count, kept_count, blocks.failed, span));
     ir_builder_set_block(&ctx->builder, fresh);
     ir_value made_block = call(ctx, "HeapAlloc", ptr, {heap, pb_i64_const(8), bytes}, span);
@@ -430,9 +621,7 @@ comp_status pb_array_erase(comp_status* status, pb_lower_ctx* ctx, pb_var* var, 
     ir_value count = pb_load(ctx, var->array_count, pb_ir_i64(), span);
     KX_TRY(when_not_null(status, ctx, data, span, [&] { free_block(ctx, var, data, count, span); }));
   }
-  ir_value null_value = pb_null_ptr(), zero = pb_i64_const(0);
-  KX_TRY(ir_builder_emit_store(status, &ctx->builder, &var->array_data, &null_value, &span));
-  return ir_builder_emit_store(status, &ctx->builder, &var->array_count, &zero, &span);
+  return store_empty(status, ctx, var, span);
 }
 
 comp_status pb_array_release(comp_status* status, pb_lower_ctx* ctx, const pb_var* copy, text_span span) {
@@ -453,10 +642,7 @@ comp_status pb_array_release(comp_status* status, pb_lower_ctx* ctx, const pb_va
   ir_value data = pb_load(ctx, copy->array_data, pb_ir_ptr(), span);
   ir_value count = pb_load(ctx, copy->array_count, pb_ir_i64(), span);
   KX_TRY(when_not_null(status, ctx, data, span, [&] { free_block(ctx, copy, data, count, span); }));
-  comp_status s;
-  ir_value null_value = pb_null_ptr(), zero = pb_i64_const(0);
-  ir_builder_emit_store(&s, &ctx->builder, &copy->array_data, &null_value, &span);
-  return ir_builder_emit_store(status, &ctx->builder, &copy->array_count, &zero, &span);
+  return store_empty(status, ctx, copy, span);
 }
 
 }  // namespace korvex

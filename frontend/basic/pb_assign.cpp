@@ -95,20 +95,10 @@ comp_status store_field(comp_status* status, pb_lower_ctx* ctx, const ir_value& 
                                                      : pb_value_require_int_ir(status, ctx, value, span, &v)))
     return *status;
   v = as_i64(ctx, v, span);
-  u32 bits = 64;
-  switch (f->type.kind) {
-    case PB_TYPE_BYTE:
-    case PB_TYPE_BOOL: bits = 8; break;
-    case PB_TYPE_WORD: bits = 16; break;
-    case PB_TYPE_DWORD:
-    case PB_TYPE_INTEGER:
-    case PB_TYPE_LONG: bits = 32; break;
-    default: break;
-  }
-  if (bits < 64) {
-    ir_type narrow_type = ir_type_make(bits == 8 ? IR_TYPE_I8 : bits == 16 ? IR_TYPE_I16 : IR_TYPE_I32, bits, 1);
+  ir_type width = pb_memory_int_type(&f->type);
+  if (width.kind != IR_TYPE_I64) {
     ir_value narrow{};
-    ir_builder_emit_cast(&narrow, &ctx->builder, &v, &narrow_type, &span);
+    ir_builder_emit_cast(&narrow, &ctx->builder, &v, &width, &span);
     v = narrow;
   }
   if (!comp_status_is_ok(ir_builder_emit_store(&s, &ctx->builder, &address, &v, &span)))
@@ -204,11 +194,12 @@ comp_status assign_element(comp_status* status, pb_lower_ctx* ctx, string_view t
   string_view name = pb_trim(sub_sv(t, 0, open));
   string_view index_text = pb_trim(sub_sv(t, open + 1, t.length - 1));
   pb_var* var = pb_find_var_as_written(ctx, name);
-  pb_value index{};
-  KX_TRY(pb_eval_expr(status, ctx, index_text, span, &index));
+  pb_subscripts subscripts{};
+  KX_TRY(pb_eval_subscripts(status, ctx, index_text, span, &subscripts));
   if (!var || var->type.kind != PB_TYPE_ARRAY) return pb_report(status, ctx, span, "unknown array assignment target");
-  if (var->has_storage) return pb_array_write(status, ctx, var, &index, value, span);
-  if (!is_int_const(index)) return pb_report(status, ctx, span, "array assignment requires constant index in V7 bootstrap");
+  if (var->has_storage) return pb_array_write(status, ctx, var, &subscripts, value, span);
+  const pb_value& index = subscripts.values[0];
+  if (subscripts.count != 1 || !is_int_const(index)) return pb_report(status, ctx, span, "array assignment requires constant index in V7 bootstrap");
   if (!is_int_const(*value) && value->kind != PB_VALUE_STRING)
     return pb_report(status, ctx, span, "array assignment requires constant value in V7 bootstrap");
   pb_const_cell* cell = pb_array_cell(var, index.int_value);
@@ -454,6 +445,62 @@ struct declaration {
   // hi + 1 elements; any other bound a dynamic array whose elements are
   // allocated where the statement stands (not while predeclaring). A
   // declaration of an existing dynamic array re-dimensions it.
+  // A fixed array of several dimensions, "hi" or "lo TO hi" each, all
+  // plain numbers: its elements are one block, the last subscript moving
+  // fastest.
+  comp_status declare_dimensions(comp_status* status, string_view name, const pb_type& array, string_view bounds) {
+    auto* dims = arena_new<pb_array_dim>(a(), PB_ARRAY_MAX_DIMENSIONS);
+    if (!dims) return comp_status_fail(status, STATUS_NO_MEMORY, "PB array dimensions");
+    u32 rank = 0;
+    u64 count = 1;
+    for (string_view rest = bounds;;) {
+      u64 comma = pb_find_char_top(rest, ',');
+      string_view one = pb_trim(comma == PB_NPOS ? rest : sub_sv(rest, 0, comma));
+      if (rank == PB_ARRAY_MAX_DIMENSIONS) return pb_report(status, ctx, span, "too many array dimensions");
+      u64 to = pb_find_keyword_top(one, "TO");
+      bool upper_ok = false, lower_ok = true;
+      i64 hi = pb_parse_i64_sv(pb_trim(to == PB_NPOS ? one : tail_from(one, to + 2)), &upper_ok);
+      i64 lo = to == PB_NPOS ? 0 : pb_parse_i64_sv(pb_trim(sub_sv(one, 0, to)), &lower_ok);
+      if (!upper_ok || !lower_ok)
+        return pb_report(status, ctx, span, "an array of several dimensions needs constant bounds");
+      if (lo < 0) return pb_report(status, ctx, span, "negative array lower bounds are not supported");
+      if (lo > hi) return pb_report(status, ctx, span, "array lower bound above its upper bound");
+      u64 extent = static_cast<u64>(hi) + 1;
+      if (hi >= PB_ARRAY_MAX_ELEMENTS || count > static_cast<u64>(PB_ARRAY_MAX_ELEMENTS) / extent)
+        return pb_report(status, ctx, span, "array too large");
+      count *= extent;
+      dims[rank++] = pb_array_dim{lo, static_cast<i64>(extent)};
+      if (comma == PB_NPOS) break;
+      rest = tail_from(rest, comma + 1);
+    }
+    pb_var* var = nullptr;
+    KX_TRY(create_array(status, name, array, count, &var));
+    var->rank = rank;
+    var->dims = dims;
+    pb_array_set_initial_lower(ctx, var, dims[0].lower, span);
+    return keep_array(status, var);
+  }
+
+  // The array variable of `count` elements (0: a dynamic array), in cells
+  // of the module on a GLOBAL or STATIC line: a GLOBAL's elements are an
+  // image in the program file.
+  comp_status create_array(comp_status* status, string_view name, const pb_type& array, u64 count, pb_var** out) {
+    if (global_line && count > kMaxGlobalArrayElements)
+      return pb_report(status, ctx, span, "fixed GLOBAL array too large (use a dynamic array)");
+    bool module_cells = global_line || static_line;
+    *out = module_cells ? pb_create_global_array_var(ctx, name, &array, count, &span)
+                        : pb_create_var(ctx, name, &array, count, &span);
+    if (!*out) return no_variable(status, ctx, name, span, "PB dynamic array var");
+    return comp_status_ok(status);
+  }
+
+  // A GLOBAL or STATIC array keeps its cells from call to call.
+  comp_status keep_array(comp_status* status, pb_var* var) {
+    if (global_line) KX_TRY(add_global(status, var, true));
+    if (static_line && !global_line) KX_TRY(pb_emit_static_storage(status, ctx, var));
+    return comp_status_ok(status);
+  }
+
   comp_status declare_array(comp_status* status, string_view name, const pb_type& declared, string_view bounds) {
     if (!pb_array_element_supported(declared.kind))
       return pb_report(status, ctx, span, "arrays of this element type are not supported");
@@ -463,11 +510,12 @@ struct declaration {
     pb_var* existing = pb_find_var(ctx, name);
     if (existing && existing->type.kind != PB_TYPE_ARRAY)
       return pb_report(status, ctx, span, "array name is already a variable");
-    if (existing && existing->is_dynamic_array && bounds.length > 0) {
+    if (existing && existing->is_dynamic_array && existing->rank <= 1 && bounds.length > 0) {
       if (predeclare) return comp_status_ok(status);
       return pb_array_dimension(status, ctx, existing, bounds, 0, span);
     }
     if (existing) return comp_status_ok(status);
+    if (pb_find_char_top(bounds, ',') != PB_NPOS) return declare_dimensions(status, name, array, bounds);
 
     u64 to = pb_find_keyword_top(bounds, "TO");
     string_view upper = pb_trim(to == PB_NPOS ? bounds : tail_from(bounds, to + 2));
@@ -481,20 +529,15 @@ struct declaration {
       return pb_report(status, ctx, span, "negative array lower bounds are not supported");
     bool fixed = bounds.length > 0 && upper_ok && lower_ok && hi >= 0;
     u64 count = 0;
+    if (fixed && lo > hi) return pb_report(status, ctx, span, "array lower bound above its upper bound");
     if (fixed) {
       if (hi >= PB_ARRAY_MAX_ELEMENTS) return pb_report(status, ctx, span, "array too large");
       count = static_cast<u64>(hi) + 1;
-      // A GLOBAL's elements are an image in the program file.
-      if (global_line && count > kMaxGlobalArrayElements)
-        return pb_report(status, ctx, span, "fixed GLOBAL array too large (use a dynamic array)");
     }
-    bool module_cells = global_line || static_line;
-    pb_var* var = module_cells ? pb_create_global_array_var(ctx, name, &array, count, &span)
-                               : pb_create_var(ctx, name, &array, count, &span);
-    if (!var) return no_variable(status, ctx, name, span, "PB dynamic array var");
+    pb_var* var = nullptr;
+    KX_TRY(create_array(status, name, array, count, &var));
     if (fixed) pb_array_set_initial_lower(ctx, var, lo, span);
-    if (global_line) KX_TRY(add_global(status, var, true));
-    if (static_line && !global_line) KX_TRY(pb_emit_static_storage(status, ctx, var));
+    KX_TRY(keep_array(status, var));
     if (fixed || bounds.length == 0 || predeclare) return comp_status_ok(status);
     return pb_array_dimension(status, ctx, var, bounds, 0, span);
   }

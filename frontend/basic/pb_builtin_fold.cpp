@@ -222,6 +222,14 @@ std::string pb_builtin_fold_format_mask_float(double value, std::string_view mas
   return laid_out(number, mask);
 }
 
+std::string pb_builtin_fold_format_mask_currency(i64 scaled, std::string_view mask) {
+  if (mask.empty()) return pb_builtin_fold_format_float(static_cast<double>(scaled) / NUMBER_RULE_CURRENCY_FACTOR);
+  u64 places = tr::text_rule_mask_places(bytes(mask), mask.size());
+  std::string number(NUMBER_RULE_CURRENCY_TEXT_BOUND(places), '\0');
+  number.resize(nr::number_rule_currency_text(scaled, places, number.data()));
+  return laid_out(number, mask);
+}
+
 std::string pb_builtin_fold_using(std::string_view mask, i64 value) {
   return built([&](tr::tr_u8* out) { return tr::text_rule_using(bytes(mask), mask.size(), value, out); });
 }

@@ -74,6 +74,9 @@ std::string pb_builtin_fold_digits(i64 value, u32 base);
 // fraction places; an empty mask, an infinity or a NaN give the "%g" text.
 std::string pb_builtin_fold_format_mask(i64 value, std::string_view mask);
 std::string pb_builtin_fold_format_mask_float(double value, std::string_view mask);
+// A CUR amount from its scaled form (the amount times 10000), exact,
+// rounded half away from zero to the mask's fraction places.
+std::string pb_builtin_fold_format_mask_currency(i64 scaled, std::string_view mask);
 // ROUND(x, places): x rounded to decimal places, half to even on its exact
 // value ("%.*f"), read back as the nearest double; a negative count rounds to
 // tens, hundreds, ... (as the run time's bestof_round_places).

@@ -228,14 +228,16 @@ comp_status string_fill(comp_status* status, pb_builtin_args* call, pb_value* ou
     args[1] = pb_builtin_i64_const(fill_arg->string_value.length > 0 ? static_cast<u8>(fill_arg->string_value.data[0])
                                                                       : 32);
   } else if (fill_arg && pb_builtin_is_string(fill_arg)) {
-    // A text held in a variable fills with its first byte, as a constant
-    // text does; an empty one with a space: first + (first = 0) * 32.
+    // A text held in a variable fills with its first byte, whatever it is
+    // (a zero byte too), as a constant text does; an empty one with a
+    // space: first + (length = 0) * 32.
     ir_value text{};
     if (!pb_builtin_to_ptr(status, call, fill_arg, &text)) return conversion_failed(status, call, out, handled, kEmpty);
     ir_value first = pb_builtin_emit_call(call, "bestof_asc", pb_ir_i64(), &text, 1);
+    ir_value length = pb_builtin_emit_call(call, "bestof_strlen", pb_ir_i64(), &text, 1);
     ir_value zero = pb_builtin_i64_const(0), is_empty{}, empty_i64{}, space{};
     ir_type i64_type = pb_ir_i64();
-    ir_builder_emit_cmp(&is_empty, &call->ctx->builder, IR_OP_CMP_EQ, &first, &zero, &call->span);
+    ir_builder_emit_cmp(&is_empty, &call->ctx->builder, IR_OP_CMP_EQ, &length, &zero, &call->span);
     empty_i64 = pb_builtin_cast(call, &is_empty, i64_type);
     ir_value thirty_two = pb_builtin_i64_const(32);
     ir_builder_emit_binary(&space, &call->ctx->builder, IR_OP_MUL, &i64_type, &empty_i64, &thirty_two, &call->span);
@@ -486,6 +488,7 @@ comp_status string_join(comp_status* status, pb_builtin_args* call, pb_value* ou
   u32 kind = pb_array_element_kind(array);
   if (!array || array->type.kind != PB_TYPE_ARRAY || (kind != PB_TYPE_STRING && kind != PB_TYPE_WSTRING))
     return pb_report(status, call->ctx, call->span, "JOIN$ requires a STRING array");
+  if (pb_array_rank(array) > 1) return pb_report(status, call->ctx, call->span, "JOIN$ requires an array of one dimension");
   ir_value args[3];
   if (call->argc == 2) {
     if (!pb_builtin_to_ptr(status, call, call->arg2, &args[2])) return *status;

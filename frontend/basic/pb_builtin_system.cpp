@@ -285,12 +285,25 @@ comp_status memory_sizeof(comp_status* status, pb_builtin_args* call, pb_value* 
 
 // UBOUND and LBOUND of an array named alone or as name(): UBOUND is the
 // element count minus 1 (REDIM a(9) keeps elements 0 to 9), LBOUND the
-// lower bound. A name that is no array gives 10 and 0.
+// lower bound. A second argument names the dimension, from 1. A name that
+// is no array gives 10 and 0.
 comp_status memory_bounds(comp_status* status, pb_builtin_args* call, pb_value* out) {
   bool upper = pb_sv_ieq_cstr(call->name, "UBOUND");
   pb_var* array = nullptr;
   if (call->argc >= 1 && call->arg1->kind == PB_VALUE_POINTER && call->arg1->is_pointer_const)
     array = pb_find_var(call->ctx, call->arg1->pointer_name);
+  u32 rank = pb_array_rank(array);
+  i64 dimension = 1;
+  if (call->argc >= 2) {
+    if (!int_const(call->arg2)) return pb_report(status, call->ctx, call->span, "array dimension must be a constant");
+    dimension = call->arg2->int_value;
+    if (dimension < 1 || dimension > static_cast<i64>(rank))
+      return pb_report(status, call->ctx, call->span, "the array has no such dimension");
+  }
+  if (array && rank > 1) {
+    const pb_array_dim& d = array->dims[dimension - 1];
+    return pb_builtin_int(status, out, upper ? d.extent - 1 : d.lower);
+  }
   pb_array_bounds bounds{};
   if (!array || !pb_array_bounds_of(call->ctx, array, call->span, &bounds))
     return pb_builtin_int(status, out, upper ? 10 : 0);
@@ -484,8 +497,11 @@ comp_status variant_convert(comp_status* status, pb_builtin_args* call, pb_value
   if (!variant_block(status, call, call->arg1, &block)) return fallback();
   if (result == kFloat) return pb_builtin_float_call(status, call, routine, &block, 1, out);
   if (result == kText) {
-    // The VARIANT's own text: borrowed, never freed by its reader.
+    // The VARIANT's own text: borrowed, never freed by its reader. A
+    // VARIANT made for this use alone gives a copy, and is released.
     ir_value text = pb_builtin_emit_call(call, routine, pb_ir_ptr(), &block, 1);
+    if (call->arg1->is_variant && call->arg1->owned)
+      return pb_builtin_string_call(status, call, "bestof_strdup", &text, 1, out);
     return pb_builtin_ir_result(status, out, PB_VALUE_STRING, &text);
   }
   return pb_builtin_int_call(status, call, routine, &block, 1, out);
@@ -650,8 +666,8 @@ constexpr pb_builtin_entry kEntries[] = {
     {"CODEPTR", 1, 1, memory_codeptr, nullptr, nullptr},
     {"FUNCPTR", 1, 1, memory_codeptr, nullptr, nullptr},
     {"SIZEOF", 1, 1, memory_sizeof, nullptr, nullptr},
-    {"UBOUND", 1, 1, memory_bounds, nullptr, nullptr},
-    {"LBOUND", 1, 1, memory_bounds, nullptr, nullptr},
+    {"UBOUND", 1, 2, memory_bounds, nullptr, nullptr},
+    {"LBOUND", 1, 2, memory_bounds, nullptr, nullptr},
     {"PEEK$", 2, 2, memory_peek_text, nullptr, nullptr},
     {"PEEK", 1, 2, memory_peek, nullptr, nullptr},
     {"POKE", 2, 3, memory_poke, nullptr, nullptr},

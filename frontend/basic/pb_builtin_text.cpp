@@ -277,6 +277,17 @@ comp_status text_format(comp_status* status, pb_builtin_args* call, pb_value* ou
   if (call->argc < 1) return empty(status, call, out);
   const pb_value* mask = call->argc >= 2 && str(call->arg2) ? call->arg2 : nullptr;
   bool is_float = call->arg1->kind == PB_VALUE_FLOAT;
+  ir_value args[2];
+  // A CUR amount is laid out from its exact form.
+  if (mask && is_float && call->arg1->is_cur && !call->arg1->is_variant) {
+    if (!comp_status_is_ok(pb_value_require_cur_ir(status, call->ctx, call->arg1, call->span, &args[0])))
+      return empty(status, call, out);
+    if (args[0].kind == IR_VALUE_CONST_INT && str_const(mask))
+      return folded_or_empty(
+          status, call, pb_builtin_fold_format_mask_currency(ir_value_const_int(&args[0]), pb_builtin_text(mask)), out);
+    if (!pb_builtin_to_ptr(status, call, mask, &args[1])) return empty(status, call, out);
+    return pb_builtin_string_call(status, call, "bestof_format_mask_cur", args, 2, out);
+  }
   if (int_const(call->arg1) && (!mask || str_const(mask))) {
     i64 value = call->arg1->int_value;
     std::string text =
@@ -289,7 +300,6 @@ comp_status text_format(comp_status* status, pb_builtin_args* call, pb_value* ou
                             : pb_builtin_fold_format_float(value);
     return folded_or_empty(status, call, text, out);
   }
-  ir_value args[2];
   if (is_float) {
     if (!pb_builtin_to_float(status, call, call->arg1, &args[0])) return empty(status, call, out);
     if (!mask) return pb_builtin_string_call(status, call, "bestof_format_double", args, 1, out);

@@ -32,7 +32,8 @@ comp_status eval_condition(comp_status* status, pb_lower_ctx* ctx, string_view t
                            ir_value* out) {
   pb_value value{};
   KX_TRY(pb_eval_expr(status, ctx, &text, span, &value));
-  return pb_truthy_ir(status, ctx, &value, span, out);
+  KX_TRY(pb_truthy_ir(status, ctx, &value, span, out));
+  return pb_release_used_text(status, ctx, &value, &value.ir, *span);  // a VARIANT made for the test
 }
 
 // Position of a top-level "ELSE " in the tail of a single-line IF. ELSE
@@ -424,6 +425,7 @@ comp_status pb_lower_for(comp_status* status, pb_lower_ctx* ctx, const string_vi
     ir_builder_emit_cmp(&test, builder_of(ctx), frame.step_int < 0 ? IR_OP_CMP_GE : IR_OP_CMP_LE, &current, &limit,
                         span);
   }
+  KX_TRY(pb_release_used_text(status, ctx, &end_value, &end_value.ir, *span));  // a VARIANT made for the bound
   KX_TRY(ir_builder_emit_cond_branch(status, builder_of(ctx), &test, body, frame.end_block, span));
   ir_builder_set_block(builder_of(ctx), body);
   frame.try_depth = pb_routine_state_of(ctx)->try_frames.count;

@@ -316,6 +316,7 @@ comp_status pb_lower_on_goto_or_gosub(comp_status* status, pb_lower_ctx* ctx, co
 
   ir_value chosen{};
   KX_TRY(pb_value_require_int_ir(status, ctx, &selector, span, &chosen));
+  KX_TRY(pb_release_used_text(status, ctx, &selector, &selector.ir, *span));  // a VARIANT made for it
   ir_type int64 = pb_ir_i64();
   if (chosen.type.kind != IR_TYPE_I64) {
     ir_value wide{};

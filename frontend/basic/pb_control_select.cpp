@@ -1,6 +1,8 @@
 // SELECT CASE as a chain of tests on an i64 selector kept in a stack slot:
 // each CASE tests in the block where the previous CASE's tests failed and
 // opens its body; END SELECT joins everything in the end block.
+#include <cstdio>
+
 #include "frontend/basic/pb_lower.h"
 
 namespace korvex {
@@ -45,7 +47,8 @@ comp_status compare_operands(comp_status* status, pb_lower_ctx* ctx, const pb_se
   ir_value selector = load_selector(ctx, frame, span);
   if (!frame->is_string) {
     *left = selector;
-    return as_i64(status, ctx, value, span, right);
+    KX_TRY(as_i64(status, ctx, value, span, right));
+    return pb_release_used_text(status, ctx, value, &value->ir, *span);
   }
   ir_value args[2] = {selector, {}};
   KX_TRY(pb_value_require_ptr_ir(status, ctx, value, span, &args[1]));
@@ -53,7 +56,50 @@ comp_status compare_operands(comp_status* status, pb_lower_ctx* ctx, const pb_se
   string_view compare = sv("bestof_str_cmp");
   ir_builder_emit_call(left, &ctx->builder, &compare, &i64, args, 2, span);
   ir_value_make_const_int(right, &i64, 0);
-  return comp_status_ok(status);
+  // A label's text made for the comparison is done with.
+  return pb_release_used_text(status, ctx, value, &args[1], *span);
+}
+
+// Frees the text a SELECT made for its selector and empties the slot.
+comp_status release_selector_text(comp_status* status, pb_lower_ctx* ctx, const pb_select_frame* frame,
+                                  const text_span* span) {
+  if (!frame->owns_text) return comp_status_ok(status);
+  ir_value text = load_selector(ctx, frame, span);
+  KX_TRY(pb_emit_string_free_value(status, ctx, &text, *span));
+  ir_value none = pb_null_ptr();
+  return ir_builder_emit_store(status, &ctx->builder, &frame->selector_slot, &none, span);
+}
+
+// The text a text selector is compared by, and the slot that keeps it: a
+// variable's own text in a slot of the routine; a text made for the SELECT
+// (a VARIANT made for it gives a copy of its text and is released) in a
+// hidden STRING variable of the nesting level, freed at END SELECT, or by
+// the routine's end when a jump leaves the SELECT.
+comp_status keep_selector_text(comp_status* status, pb_lower_ctx* ctx, const pb_value* selector, const text_span* span,
+                               pb_select_frame* frame, ir_value* text) {
+  KX_TRY(pb_value_require_ptr_ir(status, ctx, selector, span, text));
+  ir_type ptr = pb_ir_ptr();
+  if (!selector->owned) {
+    frame->selector_slot = pb_emit_entry_alloca(ctx, &ptr, span);
+    return comp_status_ok(status);
+  }
+  if (selector->is_variant) {
+    ir_value copy = pb_call_routine(ctx, "bestof_strdup", ptr, {*text}, span);
+    KX_TRY(pb_release_used_text(status, ctx, selector, text, *span));
+    *text = copy;
+  }
+  char name[40];
+  std::snprintf(name, sizeof name, "select text %llu",
+                static_cast<unsigned long long>(pb_routine_state_of(ctx)->select_frames.count));
+  string_view hidden = pb_arena_sv(ctx->fe->module->arena, sv(name));
+  pb_type type = pb_type_string();
+  pb_var* var = pb_find_var(ctx, hidden);
+  if (!var) var = pb_create_var(ctx, hidden, &type, 0, span);
+  if (!var || !var->has_storage) return comp_status_fail(status, STATUS_NO_MEMORY, "PB SELECT text");
+  frame->selector_slot = var->storage;
+  frame->owns_text = 1;
+  // A jump out of an earlier SELECT of this level may have left its text.
+  return release_selector_text(status, ctx, frame, span);
 }
 
 // One CASE item as an IR bool: "IS" and a comparison operator, a range
@@ -117,13 +163,13 @@ comp_status pb_lower_select_case(comp_status* status, pb_lower_ctx* ctx, const s
   // A text selector is compared as text (an extension: the integer form of
   // a text is no meaningful selector).
   frame.is_string = selector.kind == PB_VALUE_STRING ? 1 : 0;
-  ir_type slot_type = frame.is_string ? pb_ir_ptr() : pb_ir_i64();
-  frame.selector_slot = pb_emit_entry_alloca(ctx, &slot_type, span);
   ir_value value{};
   if (frame.is_string) {
-    KX_TRY(pb_value_require_ptr_ir(status, ctx, &selector, span, &value));
-  } else if (!comp_status_is_ok(as_i64(status, ctx, &selector, span, &value))) {
-    return *status;
+    KX_TRY(keep_selector_text(status, ctx, &selector, span, &frame, &value));
+  } else {
+    ir_type i64 = pb_ir_i64();
+    frame.selector_slot = pb_emit_entry_alloca(ctx, &i64, span);
+    KX_TRY(as_i64(status, ctx, &selector, span, &value));
   }
   KX_TRY(ir_builder_emit_store(status, &ctx->builder, &frame.selector_slot, &value, span));
   KX_TRY(vector_push(status, &pb_routine_state_of(ctx)->select_frames, &frame));
@@ -189,6 +235,7 @@ comp_status pb_lower_end_select(comp_status* status, pb_lower_ctx* ctx, const te
     KX_TRY(ir_builder_emit_branch(status, &ctx->builder, f.end_block, span));
   }
   ir_builder_set_block(&ctx->builder, f.end_block);
+  KX_TRY(release_selector_text(status, ctx, &f, span));
   --pb_routine_state_of(ctx)->select_frames.count;
   return comp_status_ok(status);
 }

@@ -45,13 +45,15 @@ pb_value pb_var_value(pb_lower_ctx* ctx, pb_var* var, text_span span) {
   if (pb_type_kind_is_integer(var->type.kind)) {
     v.kind = PB_VALUE_INT;
     v.has_ir = 1;
+    // A BYTE, WORD or DWORD variable holds its value modulo its width,
+    // whichever statement wrote its slot.
     if (var->has_storage) {
       v.address = value_address(ctx, var, span);
       v.address_kind = var->type.kind;
-      v.ir = pb_load(ctx, v.address, pb_ir_i64(), span);
+      v.ir = pb_emit_wrap_to_kind(ctx, var->type.kind, pb_load(ctx, v.address, pb_ir_i64(), span), span);
     } else {
       v.is_int = var->is_int;
-      v.int_value = var->is_int ? var->int_value : 0;
+      v.int_value = var->is_int ? pb_wrap_to_kind(var->type.kind, var->int_value) : 0;
       v.ir = pb_i64_const(v.int_value);
     }
     return v;
@@ -59,9 +61,7 @@ pb_value pb_var_value(pb_lower_ctx* ctx, pb_var* var, text_span span) {
   switch (var->type.kind) {
     case PB_TYPE_CUR:
       if (!var->has_storage) {
-        v = pb_value_float_const(var->is_int ? static_cast<double>(var->int_value) / PB_CUR_SCALE : 0.0);
-        v.is_cur = 1;
-        return v;
+        return pb_cur_const(var->is_int ? var->int_value : 0);
       }
       {
         ir_value address = value_address(ctx, var, span);
@@ -159,6 +159,17 @@ comp_status pb_value_require_int_ir(comp_status* status, pb_lower_ctx* ctx, cons
   }
   if (value->kind == PB_VALUE_INT && value->is_int) {
     *out = pb_i64_const(value->int_value);
+    return comp_status_ok(status);
+  }
+  // A CUR amount's whole units, cut toward zero from its exact form.
+  if (value->kind == PB_VALUE_FLOAT && value->is_cur && value->has_cur_scaled_value) {
+    *out = pb_i64_const(value->cur_scaled_value / PB_CUR_FACTOR);
+    return comp_status_ok(status);
+  }
+  if (value->kind == PB_VALUE_FLOAT && value->is_cur && value->has_cur_scaled) {
+    ir_type i64t = pb_ir_i64();
+    ir_value factor = pb_i64_const(PB_CUR_FACTOR);
+    ir_builder_emit_binary(out, &ctx->builder, IR_OP_DIV, &i64t, &value->cur_scaled, &factor, &span);
     return comp_status_ok(status);
   }
   if (value->kind == PB_VALUE_FLOAT && usable_ir(value)) {
@@ -337,6 +348,8 @@ pb_value pb_cur_value(pb_lower_ctx* ctx, const ir_value& scaled, text_span span)
   v.kind = PB_VALUE_FLOAT;
   v.has_ir = 1;
   v.is_cur = 1;
+  v.has_cur_scaled = 1;
+  v.cur_scaled = scaled;
   ir_value wide = emit_cast(ctx, scaled, pb_ir_f64(), span);
   v.ir = emit_binary(ctx, IR_OP_DIV, pb_ir_f64(), wide, f64_const(PB_CUR_SCALE), span);
   return v;
@@ -359,6 +372,15 @@ comp_status pb_value_require_cur_ir(comp_status* status, pb_lower_ctx* ctx, cons
     KX_TRY(pb_value_require_int_ir(status, ctx, value, span, &whole));
     if (whole.type.kind != IR_TYPE_I64) whole = emit_cast(ctx, whole, pb_ir_i64(), span);
     *out = emit_binary(ctx, IR_OP_MUL, pb_ir_i64(), whole, pb_i64_const(PB_CUR_FACTOR), span);
+    return comp_status_ok(status);
+  }
+  // An amount that has its exact form gives it.
+  if (value->has_cur_scaled_value && !value->is_variant) {
+    *out = pb_i64_const(value->cur_scaled_value);
+    return comp_status_ok(status);
+  }
+  if (value->is_cur && value->has_cur_scaled && !value->is_variant) {
+    *out = value->cur_scaled;
     return comp_status_ok(status);
   }
   i64 scaled = 0;
@@ -425,6 +447,12 @@ const pb_param* param_of(pb_lower_ctx* ctx, const pb_var* var) {
 }  // namespace
 
 bool pb_var_is_param(pb_lower_ctx* ctx, const pb_var* var) { return param_of(ctx, var) != nullptr; }
+
+bool pb_param_record_copied(pb_lower_ctx* ctx, const pb_param* param, const pb_var* var) {
+  if (param->type.kind != PB_TYPE_UDT || param->by_reference || !var->storage_made) return false;
+  const pb_udt* udt = pb_find_struct(ctx->fe, &param->type.name);
+  return udt && udt->size > 0;
+}
 
 namespace {
 
@@ -501,6 +529,8 @@ comp_status release_one(comp_status* status, pb_lower_ctx* ctx, const pb_var* va
       comp_status ignored;
       store(&ignored, ctx, var->array_data, pb_null_ptr(), span, "");
       store(&ignored, ctx, var->array_count, pb_i64_const(0), span, "");
+      if (var->array_lower.kind == IR_VALUE_GLOBAL || var->array_lower.id != 0)
+        store(&ignored, ctx, var->array_lower, pb_i64_const(0), span, "");
       return comp_status_ok(status);
     }
     case PB_TYPE_STRING:
@@ -515,24 +545,70 @@ comp_status release_one(comp_status* status, pb_lower_ctx* ctx, const pb_var* va
   }
 }
 
+// Whether the routine owns what its parameter holds: a BYVAL text or
+// VARIANT is the copy its caller made for it (an exported routine's callers
+// keep their own), a BYVAL record the copy the routine made on entry.
+bool param_is_owned(pb_lower_ctx* ctx, const pb_param* param, const pb_var* var) {
+  if (param->by_reference) return false;
+  switch (param->type.kind) {
+    case PB_TYPE_STRING:
+    case PB_TYPE_WSTRING:
+    case PB_TYPE_VARIANT:
+      return !ctx->routine->exported;
+    case PB_TYPE_UDT:
+      return pb_param_record_copied(ctx, param, var);
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+comp_status release_vars(comp_status* status, pb_lower_ctx* ctx, text_span span, bool keep_result) {
+  for (u64 i = 0; i < ctx->vars.count; ++i) {
+    const pb_var* var = vector_get<pb_var>(&ctx->vars, i);
+    if (!var->has_storage || var->by_reference) continue;
+    if (const pb_param* param = param_of(ctx, var); param && !param_is_owned(ctx, param, var)) continue;
+    if (keep_result && ctx->routine && !ctx->routine->is_sub && sv_equal(var->name, ctx->routine->name)) continue;
+    KX_TRY(release_one(status, ctx, var, span));
+  }
+  return comp_status_ok(status);
+}
+
 }  // namespace
 
 comp_status pb_emit_string_var_cleanup(comp_status* status, pb_lower_ctx* ctx, text_span span) {
   if (!ctx) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pb_emit_string_var_cleanup");
-  for (u64 i = 0; i < ctx->vars.count; ++i) {
-    const pb_var* var = vector_get<pb_var>(&ctx->vars, i);
-    if (!var->has_storage || var->by_reference) continue;
-    // A BYVAL text parameter holds the copy its caller made for it, which
-    // the routine owns; an exported routine's callers keep their own texts.
-    if (const pb_param* param = param_of(ctx, var)) {
-      bool owned_text = (param->type.kind == PB_TYPE_STRING || param->type.kind == PB_TYPE_WSTRING) &&
-                        !param->by_reference && !ctx->routine->exported;
-      if (!owned_text) continue;
+  return release_vars(status, ctx, span, true);
+}
+
+comp_status pb_emit_unwind_var_cleanup(comp_status* status, pb_lower_ctx* ctx, text_span span) {
+  if (!ctx) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pb_emit_unwind_var_cleanup");
+  return release_vars(status, ctx, span, false);
+}
+
+bool pb_var_owns_releasable(pb_lower_ctx* ctx, const pb_var* var) {
+  auto is_text = [](u32 kind) { return kind == PB_TYPE_STRING || kind == PB_TYPE_WSTRING; };
+  switch (var->type.kind) {
+    case PB_TYPE_STRING:
+    case PB_TYPE_WSTRING:
+    case PB_TYPE_VARIANT:
+    case PB_TYPE_CONTAINER:
+      return true;
+    case PB_TYPE_UDT: {
+      pb_udt* udt = pb_find_struct(ctx->fe, var->type.name);
+      for (u64 i = 0; udt && i < udt->fields.count; ++i)
+        if (is_text(vector_get<pb_udt_field>(&udt->fields, i)->type.kind)) return true;
+      return false;
     }
-    if (ctx->routine && !ctx->routine->is_sub && sv_equal(var->name, ctx->routine->name)) continue;
-    KX_TRY(release_one(status, ctx, var, span));
+    case PB_TYPE_ARRAY:
+      return var->is_dynamic_array || (var->type.element && (is_text(var->type.element->kind) ||
+                                                             var->type.element->kind == PB_TYPE_VARIANT));
+    default:
+      return false;
   }
-  return comp_status_ok(status);
 }
 
 comp_status pb_emit_console_cstr_literal(comp_status* status, pb_lower_ctx* ctx, string_view text, text_span span) {

@@ -187,7 +187,13 @@ comp_status pb_parse_routine_signature_text(comp_status* status, pb_frontend* fe
   pb_strip_suffix(out->name, &suffix);
   if (!out->is_sub && pb_find_keyword_top(tail, "AS") == PB_NPOS && suffix.kind != PB_TYPE_INVALID)
     out->return_type = suffix;
-  return pb_parse_params(status, fe, params, &out->params, &where);
+  KX_TRY(pb_parse_params(status, fe, params, &out->params, &where));
+  // VARARG stands for no parameter of its own: the routine takes further
+  // arguments of any number.
+  return for_each_top_piece(status, params, [&](string_view piece) -> comp_status {
+    if (pb_sv_ieq_cstr(piece, "VARARG")) out->takes_more = 1;
+    return comp_status_ok(status);
+  });
 }
 
 comp_status pb_parse_function_signature(comp_status* status, pb_frontend* fe, const pb_line* line,
@@ -233,8 +239,9 @@ struct scan {
     } else {
       e.text_value = value;
       e.has_text = 1;
-      // A number written another way (&HFF, %BASE * 2) is read at the scan's end.
-      if (!text_only) e.fold = PB_EQUATE_PENDING;
+      // A number written another way (&HFF, %BASE * 2), and a text written
+      // as an expression ($T = $APP + " v2"), are read at the scan's end.
+      e.fold = text_only ? PB_EQUATE_PENDING_TEXT : PB_EQUATE_PENDING;
     }
     return vector_push(status, &fe->equates, &e);
   }

@@ -27,10 +27,10 @@ bool is_int_constant(const pb_value& v) {
   return v.kind == PB_VALUE_INT && v.is_int && !v.is_pointer && !v.is_variant && !v.is_udt_address;
 }
 
-// A float or a text: the equate keeps its text as written.
-bool is_other_constant(const pb_value& v) {
-  return (v.kind == PB_VALUE_FLOAT && v.is_float) || (v.kind == PB_VALUE_STRING && v.is_string && !v.is_variant);
-}
+bool is_text_constant(const pb_value& v) { return v.kind == PB_VALUE_STRING && v.is_string && !v.is_variant; }
+
+// A float keeps its text as written; a text becomes the text it reads as.
+bool is_other_constant(const pb_value& v) { return (v.kind == PB_VALUE_FLOAT && v.is_float) || is_text_constant(v); }
 
 // A context outside any routine for the time of one fold; it hands the
 // string-literal numbers it used back to the front end.
@@ -49,17 +49,44 @@ struct constant_context {
   constant_context& operator=(const constant_context&) = delete;
 };
 
+// Reads `text` as read_quietly does, in a context outside any routine, so
+// that an equate met while a routine is lowered leaves no code in it. The
+// routine's string-literal numbers go on in the front end meanwhile.
+bool read_outside_routines(pb_lower_ctx* ctx, string_view text, pb_value* out) {
+  if (!ctx->function) return read_quietly(ctx, text, out);
+  pb_frontend* fe = ctx->fe;
+  fe->string_counter = ctx->string_counter;
+  bool read = false;
+  {
+    comp_status s{};
+    constant_context c(&s, fe);
+    read = c.ready && read_quietly(&c.ctx, text, out);
+  }
+  ctx->string_counter = fe->string_counter;
+  return read;
+}
+
 }  // namespace
 
 void pb_fold_equate(pb_lower_ctx* ctx, pb_equate* e) {
-  if (!ctx || !e || e->fold != PB_EQUATE_PENDING) return;
+  if (!ctx || !e || (e->fold != PB_EQUATE_PENDING && e->fold != PB_EQUATE_PENDING_TEXT)) return;
   pb_frontend* fe = ctx->fe;
   if (fe->equate_folds_open >= PB_MAX_EQUATE_FOLD_DEPTH) return;
+  bool text_equate = e->fold == PB_EQUATE_PENDING_TEXT;
   e->fold = PB_EQUATE_FOLDING;
   ++fe->equate_folds_open;
   pb_value v{};
-  bool read = read_quietly(ctx, e->text_value, &v);
+  bool read = read_outside_routines(ctx, e->text_value, &v);
   --fe->equate_folds_open;
+  if (read && is_text_constant(v)) {
+    e->text_value = pb_arena_sv(fe->module->arena, v.text);
+    e->text_folded = 1;
+  }
+  // A text equate whose value is no constant text keeps its text as written.
+  if (text_equate) {
+    e->fold = PB_EQUATE_SETTLED;
+    return;
+  }
   if (read && is_int_constant(v)) {
     e->int_value = v.int_value;
     e->has_int = 1;

@@ -72,8 +72,12 @@ ir_value emit_gep(pb_expr_lexer* lx, const ir_value& base, const ir_value& offse
 // address of a new slot of `type` that holds the value.
 ir_value emit_passed_value(comp_status* status, pb_expr_lexer* lx, bool by_ref, ir_type type, const ir_value& value) {
   if (!by_ref) return value;
+  // The slot is the routine's own, made once in its entry block.
   ir_value slot{};
+  ir_basic_block* current = builder(lx)->block;
+  if (lx->ctx->entry_block) ir_builder_set_block(builder(lx), lx->ctx->entry_block);
   ir_builder_emit_alloca(&slot, builder(lx), &type, &lx->span);
+  ir_builder_set_block(builder(lx), current);
   ir_builder_emit_store(status, builder(lx), &slot, &value, &lx->span);
   return slot;
 }
@@ -167,8 +171,12 @@ comp_status parse_varptr(comp_status* status, pb_expr_lexer* lx, pb_value* out) 
     if (lx->token.kind != PB_TOK_RPAREN) return report(status, lx, "VARPTR missing closing ')' ");
     pb_expr_next(lx);
     if (var && var->has_storage && var->type.kind == PB_TYPE_ARRAY) {
-      ir_value address{};
-      KX_TRY(pb_array_element_address(status, ctx, var, &index, lx->span, &address));
+      // An element outside the array has no address: 0, after error 9.
+      pb_array_access access{};
+      ir_value address{}, none = null_ptr();
+      pb_subscripts subscripts = pb_subscripts_of(index);
+      KX_TRY(pb_array_access_begin(status, ctx, var, &subscripts, lx->span, false, &access));
+      KX_TRY(pb_array_access_end(status, ctx, &access, &none, lx->span, &address));
       *out = int_ir_value(address);
     } else if (var && var->has_storage) {
       *out = int_ir_value(emit_gep(lx, var->storage, const_i64(static_cast<i64>(static_cast<u64>(index.int_value) * 8u))));
@@ -210,12 +218,20 @@ comp_status parse_array_element(comp_status* status, pb_expr_lexer* lx, pb_var* 
     *out = pb_value_pointer_const(var->name, 0);
     return comp_status_ok(status);
   }
-  pb_value index{};
-  KX_TRY(pb_parse_expression(status, lx, &index));
+  pb_subscripts subscripts{};
+  while (true) {
+    if (subscripts.count == PB_ARRAY_MAX_DIMENSIONS) return report(status, lx, "too many array subscripts");
+    KX_TRY(pb_parse_expression(status, lx, &subscripts.values[subscripts.count]));
+    ++subscripts.count;
+    if (lx->token.kind != PB_TOK_COMMA) break;
+    pb_expr_next(lx);
+  }
   if (lx->token.kind != PB_TOK_RPAREN) return report(status, lx, "array expression missing ')'");
   pb_expr_next(lx);
+  const pb_value& index = subscripts.values[0];
   if (!var->is_dynamic_array && !var->has_storage) {
-    if (!is_int_const(index)) return report(status, lx, "array index must be constant in V7 bootstrap");
+    if (subscripts.count != 1 || !is_int_const(index))
+      return report(status, lx, "array index must be constant in V7 bootstrap");
     pb_const_cell* cell = pb_array_cell(var, index.int_value);
     if (!cell || !cell->known) return report(status, lx, "array element is out of range or not constant");
     *out = pb_value_int_const(cell->value);
@@ -223,7 +239,7 @@ comp_status parse_array_element(comp_status* status, pb_expr_lexer* lx, pb_var* 
   }
   // The element is what the load reads: the cells of an array with storage
   // are not kept up to date by the stores into it.
-  return pb_array_read(status, ctx, var, &index, lx->span, out);
+  return pb_array_read(status, ctx, var, &subscripts, lx->span, out);
 }
 
 comp_status parse_deref(comp_status* status, pb_expr_lexer* lx, pb_value* out) {
@@ -290,15 +306,157 @@ u32 slot_class(u32 kind) {
   }
 }
 
+// What a call does for one argument once the routine has returned.
+enum class after_kind {
+  take_array_back,        // `place` is the array's descriptor, `var` the array
+  release_value,          // `value` was passed as `place` and is done with
+  free_text_in_slot,      // `place` is a slot lent for a text the routine may replace
+  clear_variant_in_slot,  // `place` is a slot lent for a VARIANT the routine may replace
+  cut_text,               // `place` is a STRING * `length` variable's data address
+};
+
+struct after_call {
+  after_kind kind;
+  ir_value place;
+  pb_var* var;
+  pb_value value;
+  i64 length;
+};
+
+// A number parameter: a text given to one would reach it as an address.
+bool is_number_kind(u32 kind) {
+  return pb_type_kind_is_integer(kind) || is_float_kind(kind) || kind == PB_TYPE_CUR || kind == PB_TYPE_CUX;
+}
+
+bool is_text_value(const pb_value& a) {
+  return (a.kind == PB_VALUE_STRING || a.kind == PB_VALUE_WSTRING) && !a.is_variant;
+}
+
+ir_value entry_slot(pb_lower_ctx* ctx, ir_type type, text_span span) {
+  entry_scope scope(ctx);
+  ir_value slot{};
+  ir_builder_emit_alloca(&slot, &ctx->builder, &type, &span);
+  return slot;
+}
+
+// A slot of the routine's frame lent to the callee, holding `value`.
+ir_value lend_slot(pb_expr_lexer* lx, ir_type type, const ir_value& value) {
+  comp_status ignored;
+  return emit_passed_value(&ignored, lx, true, type, value);
+}
+
+// Releases a text or VARIANT made for the call once the routine has returned.
+void release_after(std::vector<after_call>* after, const ir_value& made, bool variant) {
+  pb_value v{};
+  v.kind = PB_VALUE_STRING;
+  v.is_variant = variant;
+  v.owned = v.has_ir = 1;
+  v.ir = made;
+  after->push_back({after_kind::release_value, made, nullptr, v, 0});
+}
+
+// A VARIANT parameter gets a VARIANT whatever it is given: BYREF, the
+// caller's VARIANT itself, else a VARIANT made for the call and released
+// after it; BYVAL, a VARIANT of its own, which the routine releases (one of
+// another program, or one another program calls, does not: the caller does).
+comp_status pass_variant(comp_status* status, pb_expr_lexer* lx, const pb_param* p, bool callee_releases,
+                         const pb_value& a, ir_value* out, std::vector<after_call>* after) {
+  if (p->by_reference && pb_value_has_address(&a) && a.address_kind == PB_TYPE_VARIANT && a.is_variant) {
+    *out = emit_gep(lx, a.address, const_i64(0));
+    return comp_status_ok(status);
+  }
+  ir_value handle{};
+  KX_TRY(pb_make_variant(status, lx->ctx, &a, &lx->span, &handle));
+  if (p->by_reference) {
+    *out = lend_slot(lx, pb_ir_ptr(), handle);
+    after->push_back({after_kind::clear_variant_in_slot, *out, nullptr, {}, 0});
+    return comp_status_ok(status);
+  }
+  *out = handle;
+  if (!callee_releases) release_after(after, handle, true);
+  return comp_status_ok(status);
+}
+
+// Whether the text or VARIANT given to a BYVAL parameter is released after
+// the call: a DLL's routine keeps no copy. A routine declared without a
+// library is taken to be a BASIC routine of another source of the program,
+// which releases its copy itself, as a routine of this source does: freeing
+// it after the call too would free it twice.
+bool caller_releases_byval(const pb_routine* r) { return r->declare_only && r->library.length > 0; }
+
+// A text for a STRING parameter: BYVAL, a text of its own that the routine
+// frees (a DLL's routine does not: the text is freed after the call);
+// BYREF, a slot holding such a text, freed after the call with whatever the
+// routine left in it.
+comp_status pass_text(comp_status* status, pb_expr_lexer* lx, const pb_routine* r, const pb_param* p,
+                      const pb_value& a, ir_value* out, std::vector<after_call>* after) {
+  ir_value text{};
+  KX_TRY(pb_value_require_ptr_ir(status, lx->ctx, &a, lx->span, &text));
+  ir_value own = text;
+  if (!pb_value_owns_text(&a)) {
+    own = emit_call(lx, sv("bestof_strdup"), pb_ir_ptr(), &text, 1);
+    // A VARIANT an operation made for the argument is done with.
+    KX_TRY(pb_release_used_text(status, lx->ctx, &a, &text, lx->span));
+  }
+  if (!p->by_reference) {
+    *out = own;
+    if (caller_releases_byval(r)) release_after(after, own, false);
+    return comp_status_ok(status);
+  }
+  *out = lend_slot(lx, pb_ir_ptr(), own);
+  after->push_back({after_kind::free_text_in_slot, *out, nullptr, {}, 0});
+  return comp_status_ok(status);
+}
+
+// A fixed buffer is lent only when it holds at least what the parameter may
+// write into it; otherwise a buffer of the parameter's own size holding a
+// copy of the text.
+comp_status pass_buffer(comp_status* status, pb_expr_lexer* lx, const pb_param* p, const pb_value& a,
+                        ir_value* out) {
+  pb_lower_ctx* ctx = lx->ctx;
+  ir_value text{};
+  KX_TRY(pb_value_require_ptr_ir(status, ctx, &a, lx->span, &text));
+  pb_type buffer_type = p->type;
+  u64 bytes = pb_type_byte_size(&buffer_type);
+  ir_type block{IR_TYPE_PTR, static_cast<u32>(bytes * 8 < 64 ? 64 : bytes * 8), 0};
+  ir_value buffer = entry_slot(ctx, block, lx->span);
+  i64 n = buffer_type.fixed_length > 0 ? buffer_type.fixed_length : 8;
+  ir_value args[3] = {buffer, text, const_i64(n)};
+  emit_call(lx, sv(p->type.kind == PB_TYPE_WSTRINGZ ? "bestof_wstrcpy_n" : "bestof_strcpy_n"), pb_ir_ptr(), args, 3);
+  *out = buffer;
+  return pb_release_used_text(status, ctx, &a, &text, lx->span);
+}
+
+// A number for a number parameter (a VARIANT gives its value), as the
+// parameter's kind travels: f64, a CUR's scaled form, else i64.
+comp_status pass_number(comp_status* status, pb_expr_lexer* lx, u32 kind, bool by_ref, const pb_value& a,
+                        ir_value* out) {
+  pb_lower_ctx* ctx = lx->ctx;
+  ir_value v{};
+  ir_type type = pb_ir_i64();
+  if (is_float_kind(kind)) {
+    type = pb_ir_f64();
+    KX_TRY(pb_value_require_float_ir(status, ctx, &a, lx->span, &v));
+  } else if (kind == PB_TYPE_CUR) {
+    KX_TRY(pb_value_require_cur_ir(status, ctx, &a, lx->span, &v));
+  } else {
+    KX_TRY(pb_value_require_int_ir(status, ctx, &a, lx->span, &v));
+    v = as_i64(lx, v);
+  }
+  KX_TRY(pb_release_used_text(status, ctx, &a, &a.ir, lx->span));
+  *out = emit_passed_value(status, lx, by_ref, type, v);
+  return comp_status_ok(status);
+}
+
 // Passes one argument by the parameter's rules: a BYREF parameter gets the
 // address of the caller's variable when that variable's slot holds the
-// parameter's kind, else the address of a fresh slot holding the value; a
-// floating parameter gets an f64, a STRING parameter a copy the callee owns,
-// a UDT parameter the record's address (a BYVAL record is copied by the
-// callee). `p` is null for a routine known only by its name.
-comp_status pass_argument(comp_status* status, pb_expr_lexer* lx, const pb_param* p, const pb_value& a,
-                          ir_value* out) {
-  pb_lower_ctx* ctx = lx->ctx;
+// parameter's kind, else the address of a slot holding the value; a number
+// parameter a number, a STRING parameter a text the callee owns, a VARIANT
+// parameter a VARIANT, a UDT parameter the record's address (a BYVAL record
+// is copied by the callee). `p` is null for a routine known only by its
+// name. What is to be done after the call is added to `after`.
+comp_status pass_argument(comp_status* status, pb_expr_lexer* lx, const pb_routine* r, const pb_param* p,
+                          const pb_value& a, ir_value* out, std::vector<after_call>* after) {
   bool by_ref = p && p->by_reference;
   u32 kind = p ? p->type.kind : PB_TYPE_INVALID;
   if (kind == PB_TYPE_UDT) {
@@ -308,71 +466,62 @@ comp_status pass_argument(comp_status* status, pb_expr_lexer* lx, const pb_param
     *out = emit_gep(lx, a.address, const_i64(0));
     return comp_status_ok(status);
   }
-  // A fixed buffer is lent only when it holds at least what the parameter
-  // may write into it.
-  bool buffer_fits = (kind != PB_TYPE_STRINGZ && kind != PB_TYPE_WSTRINGZ) ||
-                     (p->type.fixed_length > 0 && a.address_length >= p->type.fixed_length);
+  if (is_text_value(a) && is_number_kind(kind))
+    return report(status, lx, "numeric parameter requires a numeric argument");
+  if (!is_text_value(a) && !a.is_variant && is_string_kind(kind))
+    return report(status, lx, "STRING parameter requires a text argument");
+  if (kind == PB_TYPE_VARIANT)
+    return pass_variant(status, lx, p, !caller_releases_byval(r) && !r->exported, a, out, after);
+  bool buffer = kind == PB_TYPE_STRINGZ || kind == PB_TYPE_WSTRINGZ;
+  bool buffer_fits = !buffer || (p->type.fixed_length > 0 && a.address_length >= p->type.fixed_length);
   if (by_ref && pb_value_has_address(&a) && !a.is_udt_address && slot_class(kind) == slot_class(a.address_kind) &&
       buffer_fits) {
     *out = emit_gep(lx, a.address, const_i64(0));
+    // The routine stores whole texts through the reference: a STRING * n
+    // variable is cut back to its length after it.
+    if (is_string_kind(kind) && a.address_length > 0 && is_string_kind(a.address_kind))
+      after->push_back({after_kind::cut_text, *out, nullptr, {}, a.address_length});
     return comp_status_ok(status);
   }
-  if (by_ref && (kind == PB_TYPE_STRINGZ || kind == PB_TYPE_WSTRINGZ)) {
-    // A buffer of the parameter's own size holding a copy of the text.
-    ir_value text{};
-    KX_TRY(pb_value_require_ptr_ir(status, ctx, &a, lx->span, &text));
-    pb_type buffer_type = p->type;
-    u64 bytes = pb_type_byte_size(&buffer_type);
-    ir_type block{IR_TYPE_PTR, static_cast<u32>(bytes * 8 < 64 ? 64 : bytes * 8), 0};
-    ir_value buffer{};
-    ir_basic_block* current = builder(lx)->block;
-    if (ctx->entry_block) ir_builder_set_block(builder(lx), ctx->entry_block);
-    ir_builder_emit_alloca(&buffer, builder(lx), &block, &lx->span);
-    ir_builder_set_block(builder(lx), current);
-    i64 n = buffer_type.fixed_length > 0 ? buffer_type.fixed_length : 8;
-    ir_value args[3] = {buffer, text, const_i64(n)};
-    emit_call(lx, sv(kind == PB_TYPE_WSTRINGZ ? "bestof_wstrcpy_n" : "bestof_strcpy_n"), pb_ir_ptr(), args, 3);
-    *out = buffer;
+  if (by_ref && buffer) return pass_buffer(status, lx, p, a, out);
+  if (is_string_kind(kind)) return pass_text(status, lx, r, p, a, out, after);
+  if (is_number_kind(kind) || (!is_text_value(a) && !a.is_variant))
+    return pass_number(status, lx, kind, by_ref, a, out);
+  // A text or VARIANT for a parameter of another kind (a pointer, a BYVAL
+  // buffer) or for a routine known only by its name goes as its address: a
+  // VARIANT's handle, a text's bytes, released after the call when made for it.
+  if (a.is_variant && a.has_ir) *out = a.ir;
+  else KX_TRY(pb_value_require_ptr_ir(status, lx->ctx, &a, lx->span, out));
+  if (a.owned) after->push_back({after_kind::release_value, *out, nullptr, a, 0});
+  return comp_status_ok(status);
+}
+
+// An optional parameter the call leaves out: its default, else an empty
+// text, 0 or an empty VARIANT; a BYREF one in a slot of the caller's.
+comp_status pass_missing(comp_status* status, pb_expr_lexer* lx, const pb_routine* r, const pb_param* p,
+                         ir_value* out, std::vector<after_call>* after) {
+  if (pb_param_is_array(p)) return report(status, lx, "missing array argument in PB call");
+  if (p->has_default) {
+    pb_value d{};
+    KX_TRY(pb_eval_expr(status, lx->ctx, p->default_text, lx->span, &d));
+    return pass_argument(status, lx, r, p, d, out, after);
+  }
+  u32 kind = p->type.kind;
+  if (is_string_kind(kind)) {
+    pb_value empty{};
+    empty.kind = PB_VALUE_STRING;
+    empty.is_string = 1;
+    return pass_text(status, lx, r, p, empty, out, after);
+  }
+  if (kind == PB_TYPE_VARIANT && p->by_reference) {
+    *out = lend_slot(lx, pb_ir_ptr(), null_ptr());
+    after->push_back({after_kind::clear_variant_in_slot, *out, nullptr, {}, 0});
     return comp_status_ok(status);
   }
-  if (is_float_kind(kind)) {
-    ir_value v{};
-    KX_TRY(pb_value_require_float_ir(status, ctx, &a, lx->span, &v));
-    *out = emit_passed_value(status, lx, by_ref, pb_ir_f64(), v);
-    return comp_status_ok(status);
-  }
-  if (kind == PB_TYPE_CUR) {
-    ir_value v{};
-    KX_TRY(pb_value_require_cur_ir(status, ctx, &a, lx->span, &v));
-    *out = emit_passed_value(status, lx, by_ref, pb_ir_i64(), v);
-    return comp_status_ok(status);
-  }
-  // A number would reach the routine as the address of a text.
-  if (a.kind != PB_VALUE_STRING && is_string_kind(kind))
-    return report(status, lx, "STRING parameter requires a text argument");
-  if (a.kind != PB_VALUE_STRING) {
-    ir_value v{};
-    KX_TRY(pb_value_require_int_ir(status, ctx, &a, lx->span, &v));
-    v = as_i64(lx, v);
-    *out = emit_passed_value(status, lx, by_ref, pb_ir_i64(), v);
-    return comp_status_ok(status);
-  }
-  // A VARIANT goes to any parameter but a text one as its handle.
-  if (a.is_variant && !is_string_kind(kind) && a.has_ir) {
-    *out = a.ir;
-    return comp_status_ok(status);
-  }
-  ir_value text{};
-  KX_TRY(pb_value_require_ptr_ir(status, ctx, &a, lx->span, &text));
-  if (p && is_string_kind(p->type.kind)) {
-    ir_value copy = emit_call(lx, sv("bestof_strdup"), pb_ir_ptr(), &text, 1);
-    // The routine gets its own copy; an owned text given as the argument (a
-    // FUNCTION's result, a join, a VARIANT an operation made) is done with.
-    KX_TRY(pb_release_used_text(status, ctx, &a, &text, lx->span));
-    *out = emit_passed_value(status, lx, by_ref, pb_ir_ptr(), copy);
-    return comp_status_ok(status);
-  }
-  *out = text;
+  if (kind == PB_TYPE_VARIANT) *out = null_ptr();  // an empty VARIANT
+  else if (is_float_kind(kind)) *out = emit_passed_value(status, lx, p->by_reference, pb_ir_f64(), const_f64(0.0));
+  else if (kind == PB_TYPE_UDT) *out = null_ptr();
+  else *out = emit_passed_value(status, lx, p->by_reference, pb_ir_i64(), const_i64(0));
   return comp_status_ok(status);
 }
 
@@ -382,16 +531,11 @@ comp_status pass_argument(comp_status* status, pb_expr_lexer* lx, const pb_param
 // call the caller takes the descriptor back: a dynamic array takes its three
 // words; a fixed array, whose elements cannot move, is lent as a heap copy
 // and receives its elements back, those the callee no longer has cleared.
-struct array_writeback {
-  pb_var* var;
-  ir_value descriptor;
-};
-
 constexpr i64 kDescriptorCount = 8;
 constexpr i64 kDescriptorLower = 16;
 
 comp_status pass_array_argument(comp_status* status, pb_expr_lexer* lx, const pb_param* p, const pb_value& a,
-                                ir_value* out, std::vector<array_writeback>* writebacks) {
+                                ir_value* out, std::vector<after_call>* after) {
   pb_lower_ctx* ctx = lx->ctx;
   pb_var* var = (a.kind == PB_VALUE_POINTER && a.is_pointer && a.pointer_index == 0)
                     ? pb_find_var(ctx, a.pointer_target)
@@ -400,16 +544,12 @@ comp_status pass_array_argument(comp_status* status, pb_expr_lexer* lx, const pb
     return report(status, lx, "array parameter requires an array argument written name()");
   if (pb_array_element_kind(var) != p->type.kind)
     return report(status, lx, "array argument's element type differs from its parameter's");
-  ir_type block{IR_TYPE_PTR, 3 * 64, 0};
-  ir_value descriptor{};
-  ir_basic_block* current = builder(lx)->block;
-  if (ctx->entry_block) ir_builder_set_block(builder(lx), ctx->entry_block);
-  ir_builder_emit_alloca(&descriptor, builder(lx), &block, &lx->span);
-  ir_builder_set_block(builder(lx), current);
+  if (pb_array_rank(var) > 1) return report(status, lx, "an array argument must have one dimension");
+  ir_value descriptor = entry_slot(ctx, ir_type{IR_TYPE_PTR, 3 * 64, 0}, lx->span);
   pb_array_bounds bounds{};
   if (!pb_array_bounds_of(ctx, var, lx->span, &bounds))
     return report(status, lx, "array parameter requires an array argument written name()");
-  ir_value data = bounds.data, count = as_i64(lx, bounds.count);
+  ir_value data = bounds.data, count = as_i64(lx, bounds.count), lower = as_i64(lx, bounds.lower);
   if (!var->is_dynamic_array) {
     // A heap copy of the elements; a copy that cannot be made lends none.
     ir_value bytes = const_i64(static_cast<i64>(var->element_count * 8));
@@ -420,28 +560,29 @@ comp_status pass_array_argument(comp_status* status, pb_expr_lexer* lx, const pb
     ir_value copy_args[3] = {copy, data, emit_binary(lx, IR_OP_MUL, pb_ir_i64(), bytes, made)};
     emit_call(lx, sv("memcpy"), pb_ir_ptr(), copy_args, 3);
     data = copy;
+    // A copy that cannot be made lends no elements, from LBOUND 0.
     count = emit_binary(lx, IR_OP_MUL, pb_ir_i64(), count, made);
+    lower = emit_binary(lx, IR_OP_MUL, pb_ir_i64(), lower, made);
   }
-  ir_value lower = as_i64(lx, bounds.lower);
   ir_builder_emit_store(status, builder(lx), &descriptor, &data, &lx->span);
   ir_value count_at = emit_gep(lx, descriptor, const_i64(kDescriptorCount));
   ir_value lower_at = emit_gep(lx, descriptor, const_i64(kDescriptorLower));
   ir_builder_emit_store(status, builder(lx), &count_at, &count, &lx->span);
   ir_builder_emit_store(status, builder(lx), &lower_at, &lower, &lx->span);
-  writebacks->push_back({var, descriptor});
+  after->push_back({after_kind::take_array_back, descriptor, var, {}, 0});
+  pb_note_lent_array(ctx, var, descriptor);
   *out = descriptor;
   return comp_status_ok(status);
 }
 
-void take_array_back(comp_status* status, pb_expr_lexer* lx, const array_writeback& w) {
-  pb_var* var = w.var;
-  ir_value data = emit_load(lx, w.descriptor, pb_ir_ptr());
-  ir_value count = emit_load(lx, emit_gep(lx, w.descriptor, const_i64(kDescriptorCount)), pb_ir_i64());
+void take_array_back(comp_status* status, pb_expr_lexer* lx, pb_var* var, const ir_value& descriptor) {
+  ir_value data = emit_load(lx, descriptor, pb_ir_ptr());
+  ir_value count = emit_load(lx, emit_gep(lx, descriptor, const_i64(kDescriptorCount)), pb_ir_i64());
   if (var->is_dynamic_array) {
     ir_builder_emit_store(status, builder(lx), &var->array_data, &data, &lx->span);
     ir_builder_emit_store(status, builder(lx), &var->array_count, &count, &lx->span);
     if (var->array_lower.kind == IR_VALUE_GLOBAL || var->array_lower.id != 0) {
-      ir_value lower = emit_load(lx, emit_gep(lx, w.descriptor, const_i64(kDescriptorLower)), pb_ir_i64());
+      ir_value lower = emit_load(lx, emit_gep(lx, descriptor, const_i64(kDescriptorLower)), pb_ir_i64());
       ir_builder_emit_store(status, builder(lx), &var->array_lower, &lower, &lx->span);
     }
     return;
@@ -464,6 +605,47 @@ void take_array_back(comp_status* status, pb_expr_lexer* lx, const array_writeba
   emit_call(lx, sv("HeapFree"), pb_ir_i64(), free_args, 3);
 }
 
+comp_status finish_argument(comp_status* status, pb_expr_lexer* lx, const after_call& a) {
+  pb_lower_ctx* ctx = lx->ctx;
+  switch (a.kind) {
+    case after_kind::take_array_back:
+      take_array_back(status, lx, a.var, a.place);
+      return comp_status_ok(status);
+    case after_kind::release_value:
+      return pb_release_used_text(status, ctx, &a.value, &a.place, lx->span);
+    case after_kind::free_text_in_slot: {
+      ir_value text = emit_load(lx, a.place, pb_ir_ptr());
+      return pb_emit_string_free_value(status, ctx, &text, lx->span);
+    }
+    case after_kind::clear_variant_in_slot: {
+      ir_value handle = emit_load(lx, a.place, pb_ir_ptr());
+      emit_call(lx, sv("bestof_variant_clear"), pb_ir_void(), &handle, 1);
+      return comp_status_ok(status);
+    }
+    case after_kind::cut_text: {
+      ir_value text = emit_load(lx, a.place, pb_ir_ptr());
+      ir_value args[2] = {text, const_i64(a.length)};
+      ir_value cut = emit_call(lx, sv("bestof_str_left"), pb_ir_ptr(), args, 2);
+      KX_TRY(pb_emit_string_free_value(status, ctx, &text, lx->span));
+      return ir_builder_emit_store(status, builder(lx), &a.place, &cut, &lx->span);
+    }
+  }
+  internal_error("finish_argument", "after-call step %d is not known", static_cast<int>(a.kind));
+}
+
+// Points the lexer's span at one argument for the time it is passed, so a
+// refusal names the argument.
+struct argument_span {
+  pb_expr_lexer* lx;
+  text_span saved;
+  argument_span(pb_expr_lexer* l, const std::vector<string_view>* places, u64 i) : lx(l), saved(l->span) {
+    if (places && i < places->size()) lx->span = pb_expr_span_of(lx, (*places)[i]);
+  }
+  ~argument_span() { lx->span = saved; }
+  argument_span(const argument_span&) = delete;
+  argument_span& operator=(const argument_span&) = delete;
+};
+
 }  // namespace
 
 string_view pb_routine_symbol(pb_frontend* fe, const pb_routine* routine) {
@@ -477,75 +659,153 @@ string_view pb_routine_symbol(pb_frontend* fe, const pb_routine* routine) {
 
 namespace {
 
-comp_status user_call(comp_status* status, pb_expr_lexer* lx, string_view name, vector* args, pb_value* out) {
+// The number of arguments a call passes: those written, and the optional
+// parameters after them. A parameter that is neither written nor optional
+// would read whatever its register holds, and an argument the routine does
+// not take would be lost.
+comp_status count_arguments(comp_status* status, pb_expr_lexer* lx, const pb_routine* r, u64 written,
+                            const std::vector<string_view>* places, u64* count) {
+  *count = written;
+  if (!r) return comp_status_ok(status);
+  if (written > r->params.count && !r->takes_more) {
+    argument_span at(lx, places, r->params.count);
+    return report(status, lx, "extra argument in PB call");
+  }
+  for (u64 i = written; i < r->params.count; ++i) {
+    if (!vector_get<pb_param>(&r->params, i)->optional) break;
+    ++*count;
+  }
+  if (*count < r->params.count) return report(status, lx, "missing argument in PB call");
+  return comp_status_ok(status);
+}
+
+pb_value call_result(pb_lower_ctx* ctx, const pb_routine* r, const ir_value& result, text_span span) {
+  u32 returns = r && !r->is_sub ? r->return_type.kind : PB_TYPE_INVALID;
+  // A CUR result travels in its stored form.
+  if (returns == PB_TYPE_CUR) return pb_cur_value(ctx, result, span);
+  pb_value v{};
+  v.has_ir = 1;
+  v.ir = result;
+  if (is_float_kind(returns)) {
+    v.kind = PB_VALUE_FLOAT;
+  } else if (is_string_kind(returns) || returns == PB_TYPE_VARIANT) {
+    // A FUNCTION of the program hands its result text or VARIANT over to
+    // the caller (its own result variable is not released when it returns);
+    // a DLL's is not the program's to free.
+    v.kind = PB_VALUE_STRING;
+    v.is_variant = returns == PB_TYPE_VARIANT;
+    v.owned = !r->declare_only;
+  } else {
+    v.kind = PB_VALUE_INT;
+  }
+  return v;
+}
+
+ir_type call_result_type(const pb_routine* r) {
+  u32 returns = r && !r->is_sub ? r->return_type.kind : PB_TYPE_INVALID;
+  if (is_string_kind(returns) || returns == PB_TYPE_VARIANT) return pb_ir_ptr();
+  return is_float_kind(returns) ? pb_ir_f64() : pb_ir_i64();
+}
+
+// `places` holds the text of each written argument (or is null), where a
+// refusal of that argument is reported.
+comp_status user_call(comp_status* status, pb_expr_lexer* lx, string_view name, vector* args,
+                      const std::vector<string_view>* places, pb_value* out) {
   pb_lower_ctx* ctx = lx->ctx;
   pb_routine* r = pb_find_function(ctx->fe, name);
   u64 written = args ? args->count : 0;
-  u64 count = written;
-  if (r) {
-    for (u64 i = written; i < r->params.count; ++i) {
-      if (!vector_get<pb_param>(&r->params, i)->optional) break;
-      ++count;
-    }
-    // A parameter that is neither written nor optional would read whatever
-    // its register holds.
-    if (count < r->params.count) return report(status, lx, "missing argument in PB call");
-  }
+  u64 count = 0;
+  KX_TRY(count_arguments(status, lx, r, written, places, &count));
   if (count > 16) return report(status, lx, "too many PB call arguments");
   ir_value irs[16];
-  std::vector<array_writeback> writebacks;
+  std::vector<after_call> after;
   for (u64 i = 0; i < count; ++i) {
     const pb_param* p = (r && i < r->params.count) ? vector_get<pb_param>(&r->params, i) : nullptr;
-    if (i < written) {
-      const pb_value& a = *vector_get<pb_value>(args, i);
-      if (p && pb_param_is_array(p)) {
-        KX_TRY(pass_array_argument(status, lx, p, a, &irs[i], &writebacks));
-        continue;
-      }
-      KX_TRY(pass_argument(status, lx, p, a, &irs[i]));
+    if (i >= written) {
+      KX_TRY(pass_missing(status, lx, r, p, &irs[i], &after));
       continue;
     }
-    if (pb_param_is_array(p)) return report(status, lx, "missing array argument in PB call");
-    if (p->has_default) {
-      pb_value d{};
-      KX_TRY(pb_eval_expr(status, ctx, p->default_text, lx->span, &d));
-      KX_TRY(pass_argument(status, lx, p, d, &irs[i]));
-    } else if (is_string_kind(p->type.kind)) {
-      ir_value empty{};
-      pb_make_string_literal(&empty, ctx, string_view{"", 0});
-      // A BYVAL text is the callee's to free: it gets a copy.
-      if (!p->by_reference) empty = emit_call(lx, sv("bestof_strdup"), pb_ir_ptr(), &empty, 1);
-      irs[i] = emit_passed_value(status, lx, p->by_reference, pb_ir_ptr(), empty);
-    } else if (is_float_kind(p->type.kind)) {
-      irs[i] = emit_passed_value(status, lx, p->by_reference, pb_ir_f64(), const_f64(0.0));
-    } else if (p->type.kind == PB_TYPE_UDT) {
-      irs[i] = null_ptr();
-    } else {
-      irs[i] = emit_passed_value(status, lx, p->by_reference, pb_ir_i64(), const_i64(0));
+    const pb_value& a = *vector_get<pb_value>(args, i);
+    argument_span at(lx, places, i);
+    if (p && pb_param_is_array(p)) KX_TRY(pass_array_argument(status, lx, p, a, &irs[i], &after));
+    else KX_TRY(pass_argument(status, lx, r, p, a, &irs[i], &after));
+  }
+  string_view callee = r ? pb_routine_symbol(ctx->fe, r) : pb_arena_sv(lexer_arena(lx), name);
+  ir_value result = emit_call(lx, callee, call_result_type(r), irs, count);
+  for (const after_call& a : after) KX_TRY(finish_argument(status, lx, a));
+  *out = call_result(ctx, r, result, lx->span);
+  return comp_status_ok(status);
+}
+
+// Where the current token starts in the lexer's text (a string token's text
+// is its contents, after the opening quote).
+const char* token_start(const pb_expr_lexer* lx) {
+  if (lx->token.kind == PB_TOK_STRING && lx->token.string_value.data) return lx->token.string_value.data - 1;
+  return lx->token.text.data;
+}
+
+// The fresh values an expression holds while it evaluates more of itself,
+// noted as pending (pb_pending_hold) until they are used: the notes end, in
+// reverse order, when this goes out of scope.
+class pending_notes {
+ public:
+  pending_notes(pb_lower_ctx* ctx, text_span span) : ctx_(ctx), span_(span) {}
+  ~pending_notes() { end(); }
+  pending_notes(const pending_notes&) = delete;
+  pending_notes& operator=(const pending_notes&) = delete;
+  void hold(const pb_value& value) {
+    if (u32 h = pb_pending_hold(ctx_, value, span_)) holds_.push_back(h);
+  }
+  void end() {
+    while (!holds_.empty()) {
+      pb_pending_end(ctx_, holds_.back(), span_);
+      holds_.pop_back();
     }
   }
-  u32 returns = r ? r->return_type.kind : PB_TYPE_INVALID;
-  bool returns_string = r && is_string_kind(returns);
-  bool returns_float = r && !r->is_sub && is_float_kind(returns);
-  string_view callee = r ? pb_routine_symbol(ctx->fe, r) : pb_arena_sv(lexer_arena(lx), name);
-  ir_type result_type = returns_string ? pb_ir_ptr() : returns_float ? pb_ir_f64() : pb_ir_i64();
-  ir_value result = emit_call(lx, callee, result_type, irs, count);
-  for (const array_writeback& w : writebacks) take_array_back(status, lx, w);
-  // A CUR result travels in its stored form.
-  if (r && !r->is_sub && returns == PB_TYPE_CUR) {
-    *out = pb_cur_value(ctx, result, lx->span);
+
+ private:
+  pb_lower_ctx* ctx_;
+  text_span span_;
+  std::vector<u32> holds_;
+};
+
+// The argument list after '(' (see pb_parse_argument_list); `places`, when
+// given, receives the text of each argument.
+comp_status parse_arguments(comp_status* status, pb_expr_lexer* lx, vector* out, std::vector<string_view>* places) {
+  if (!lx || !out) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pb_parse_argument_list");
+  KX_TRY(vector_init(status, out, pb_scratch_arena(lx->ctx), sizeof(pb_value), 4));
+  if (lx->token.kind == PB_TOK_RPAREN) {
+    pb_expr_next(lx);
     return comp_status_ok(status);
   }
-  pb_value v{};
-  v.kind = returns_string ? PB_VALUE_STRING : returns_float ? PB_VALUE_FLOAT : PB_VALUE_INT;
-  // A FUNCTION of the program hands its result text over to the caller (its
-  // own result variable is not freed when it returns); a DLL's text is not
-  // the program's to free.
-  v.owned = returns_string && !r->declare_only;
-  v.has_ir = 1;
-  v.ir = result;
-  *out = v;
-  return comp_status_ok(status);
+  // An argument made fresh is pending while the later ones are evaluated.
+  pending_notes pending(lx->ctx, lx->span);
+  while (true) {
+    if (lx->token.kind == PB_TOK_END) return report(status, lx, "unterminated PB argument list");
+    const char* start = token_start(lx);
+    pb_value v{};
+    KX_TRY(pb_parse_expression(status, lx, &v));
+    KX_TRY(vector_push(status, out, &v));
+    pending.hold(v);
+    const char* end = token_start(lx);
+    if (places) places->push_back(start && end >= start ? pb_trim(string_view{start, static_cast<u64>(end - start)})
+                                                        : string_view{});
+    if (lx->token.kind == PB_TOK_COMMA) {
+      pb_expr_next(lx);
+      continue;
+    }
+    if (lx->token.kind == PB_TOK_RPAREN) {
+      pb_expr_next(lx);
+      return comp_status_ok(status);
+    }
+    return report(status, lx, "expected comma or ')' in PB argument list");
+  }
+}
+
+// A value the statement drops: a text or VARIANT handed over is released.
+comp_status drop_result(comp_status* status, pb_lower_ctx* ctx, const pb_value& result, text_span span) {
+  if (!result.owned) return comp_status_ok(status);
+  return pb_release_used_text(status, ctx, &result, &result.ir, span);
 }
 
 }  // namespace
@@ -555,8 +815,11 @@ comp_status pb_emit_user_call(comp_status* status, pb_lower_ctx* ctx, string_vie
   pb_expr_lexer lx{};
   lx.ctx = ctx;
   lx.span = span;
-  pb_value ignored{};
-  return user_call(status, &lx, name, nullptr, out ? out : &ignored);
+  pb_value result{};
+  KX_TRY(user_call(status, &lx, name, nullptr, nullptr, &result));
+  if (out) *out = result;
+  else KX_TRY(drop_result(status, ctx, result, span));
+  return comp_status_ok(status);
 }
 
 comp_status pb_emit_routine_call(comp_status* status, pb_lower_ctx* ctx, string_view name, string_view arguments,
@@ -568,13 +831,16 @@ comp_status pb_emit_routine_call(comp_status* status, pb_lower_ctx* ctx, string_
   lx.text = pb_join_sv(ctx->fe->module->arena, arguments, sv(")"));
   pb_expr_next(&lx);
   vector args{};
-  KX_TRY(pb_parse_argument_list(status, &lx, &args));
+  std::vector<string_view> places;
+  KX_TRY(parse_arguments(status, &lx, &args, &places));
   if (lx.token.kind != PB_TOK_END) return pb_report(status, ctx, span, "trailing tokens in PB expression");
+  // The arguments were read from a copy of the line's text: each is named
+  // by its place in the line.
+  for (string_view& place : places)
+    if (place.data) place.data = arguments.data + (place.data - lx.text.data);
   pb_value result{};
-  KX_TRY(user_call(status, &lx, name, &args, &result));
-  // The statement drops the result; a text handed over is freed.
-  if (result.kind == PB_VALUE_STRING && result.owned) return pb_emit_string_free_value(status, ctx, &result.ir, span);
-  return comp_status_ok(status);
+  KX_TRY(user_call(status, &lx, name, &args, &places, &result));
+  return drop_result(status, ctx, result, span);
 }
 
 namespace {
@@ -602,10 +868,14 @@ comp_status parse_call(comp_status* status, pb_expr_lexer* lx, string_view name,
     return comp_status_ok(status);
   }
   vector args{};
-  KX_TRY(pb_parse_argument_list(status, lx, &args));
+  std::vector<string_view> places;
+  KX_TRY(parse_arguments(status, lx, &args, &places));
   // A routine of the program hides the builtin of its name: a FUNCTION Max
-  // or Tally is the one the program means.
-  if (pb_find_function(ctx->fe, name)) return user_call(status, lx, name, &args, out);
+  // or Tally is the one the program means. A SUB gives no value to use.
+  if (const pb_routine* r = pb_find_function(ctx->fe, name)) {
+    if (r->is_sub) return pb_report(status, ctx, pb_expr_span_of(lx, name), "a SUB has no value to use");
+    return user_call(status, lx, name, &args, &places, out);
+  }
   comp_status builtin;
   pb_builtin_call(&builtin, lx, name, &args, out);
   if (comp_status_is_ok(builtin)) return comp_status_ok(status);
@@ -613,7 +883,7 @@ comp_status parse_call(comp_status* status, pb_expr_lexer* lx, string_view name,
     *status = builtin;
     return *status;
   }
-  return user_call(status, lx, name, &args, out);
+  return user_call(status, lx, name, &args, &places, out);
 }
 
 // ---------------------------------------------------------------------------
@@ -724,14 +994,24 @@ comp_status container_method(comp_status* status, pb_expr_lexer* lx, pb_var* var
 }
 
 // A field is read with the width and kind it is stored with: narrow
-// integers zero- or sign-extended to i64, SINGLE widened to f64.
+// integers zero-extended to i64, SINGLE widened to f64.
 pb_value read_field_value(pb_expr_lexer* lx, const ir_value& address, const pb_type& type) {
   switch (type.kind) {
-    case PB_TYPE_STRINGZ:
+    case PB_TYPE_STRINGZ: {
+      // A buffer field gives its text up to its first zero byte, within its
+      // size: a full buffer (GET # fills every byte) ends at its last byte.
+      pb_value v{};
+      v.kind = PB_VALUE_STRING;
+      v.has_ir = 1;
+      v.owned = 1;
+      ir_value args[2] = {address, const_i64(static_cast<i64>(pb_type_byte_size(&type)))};
+      v.ir = emit_call(lx, sv("bestof_strz_n"), pb_ir_ptr(), args, 2);
+      return v;
+    }
     case PB_TYPE_WSTRINGZ: {
       // A buffer field is its own text.
       pb_value v{};
-      v.kind = type.kind == PB_TYPE_WSTRINGZ ? PB_VALUE_WSTRING : PB_VALUE_STRING;
+      v.kind = PB_VALUE_WSTRING;
       v.has_ir = 1;
       v.ir = address;
       return v;
@@ -756,14 +1036,11 @@ pb_value read_field_value(pb_expr_lexer* lx, const ir_value& address, const pb_t
       return float_ir_value(emit_load(lx, address, pb_ir_f64()));
     case PB_TYPE_BYTE:
     case PB_TYPE_BOOL:
-      return int_ir_value(as_i64(lx, emit_load(lx, address, ir_type_make(IR_TYPE_I8, 8, 0))));
     case PB_TYPE_WORD:
-      return int_ir_value(as_i64(lx, emit_load(lx, address, ir_type_make(IR_TYPE_I16, 16, 0))));
     case PB_TYPE_DWORD:
-      return int_ir_value(as_i64(lx, emit_load(lx, address, ir_type_make(IR_TYPE_I32, 32, 0))));
     case PB_TYPE_INTEGER:
     case PB_TYPE_LONG:
-      return int_ir_value(as_i64(lx, emit_load(lx, address, ir_type_i32())));
+      return int_ir_value(as_i64(lx, emit_load(lx, address, pb_memory_int_type(&type))));
     case PB_TYPE_CUR:
       return pb_cur_value(lx->ctx, emit_load(lx, address, pb_ir_i64()), lx->span);
     default:
@@ -781,6 +1058,7 @@ pb_value read_field(pb_expr_lexer* lx, const ir_value& address, const pb_type& t
 // The text of a text equate: a string literal gives the text between its
 // quotes ($T = "Hi" is Hi), any other value its text as written.
 string_view equate_text(const pb_equate* e) {
+  if (e->text_folded) return e->text_value;
   string_view t = pb_trim(e->text_value);
   if (t.length >= 2 && t.data[0] == '"' && t.data[t.length - 1] == '"') {
     bool single_literal = true;
@@ -882,6 +1160,8 @@ comp_status parse_name(comp_status* status, pb_expr_lexer* lx, pb_value* out) {
     pb_equate* e = pb_find_equate(ctx->fe, string_view{name.data + 1, name.length - 1});
     pb_fold_equate(ctx, e);
     if (e && !text_first && e->fold != PB_EQUATE_SETTLED) return report(status, lx, "undefined or non-constant %EQUATE");
+    // A text equate whose value reaches its own name has no value.
+    if (e && e->fold == PB_EQUATE_FOLDING) return report(status, lx, "undefined $EQUATE");
     if (e && text_first && e->has_text) *out = pb_value_string_const(ctx, equate_text(e));
     else if (e && e->has_int) *out = pb_value_int_const(e->int_value);
     else if (e && e->has_text) *out = pb_value_string_const(ctx, equate_text(e));
@@ -911,7 +1191,7 @@ comp_status parse_name(comp_status* status, pb_expr_lexer* lx, pb_value* out) {
   // A FUNCTION named alone is called without arguments, also where a
   // builtin has its name.
   if (pb_routine* routine = pb_find_function(ctx->fe, name); routine && !routine->is_sub)
-    return user_call(status, lx, name, nullptr, out);
+    return user_call(status, lx, name, nullptr, nullptr, out);
   for (const type_word& w : kTypeWordCodes)
     if (pb_sv_ieq_cstr(name, w.word)) {
       *out = pb_value_int_const(w.value);
@@ -988,6 +1268,9 @@ comp_status parse_primary(comp_status* status, pb_expr_lexer* lx, pb_value* out)
     case PB_TOK_NUMBER:
       if (lx->token.bad_digit) return report(status, lx, "digit too large for the base of an &O or &B number");
       *out = lx->token.is_float ? pb_value_float_const(lx->token.float_value) : pb_value_int_const(lx->token.int_value);
+      // A decimal of at most four places is also an exact amount.
+      if (lx->token.is_float && pb_decimal_scaled(lx->token.text, &out->cur_scaled_value))
+        out->has_cur_scaled_value = 1;
       pb_expr_next(lx);
       return comp_status_ok(status);
     case PB_TOK_STRING: {
@@ -1012,7 +1295,14 @@ comp_status parse_primary(comp_status* status, pb_expr_lexer* lx, pb_value* out)
       pb_value v{};
       KX_TRY(pb_parse_primary(status, lx, &v));
       if (is_int_const(v)) *out = pb_value_int_const(static_cast<i64>(0u - static_cast<u64>(v.int_value)));
-      else if (is_float_const(v)) *out = pb_value_float_const(-v.float_value);
+      else if (is_float_const(v) && v.has_cur_scaled_value) {
+        // An exact amount stays exact (and a CUR amount one).
+        *out = v;
+        out->float_value = -v.float_value;
+        out->cur_scaled_value = static_cast<i64>(0u - static_cast<u64>(v.cur_scaled_value));
+      } else if (is_float_const(v)) *out = pb_value_float_const(-v.float_value);
+      else if (v.kind == PB_VALUE_FLOAT && v.is_cur && v.has_cur_scaled)
+        *out = pb_cur_value(ctx, emit_binary(lx, IR_OP_SUB, pb_ir_i64(), const_i64(0), v.cur_scaled), lx->span);
       else if (v.kind == PB_VALUE_INT && v.has_ir && !v.is_variant && !v.is_udt_address)
         *out = int_ir_value(emit_binary(lx, IR_OP_SUB, pb_ir_i64(), const_i64(0), as_i64(lx, v.ir)));
       // -0.0 - x flips the sign of every float, zeros included.
@@ -1058,28 +1348,30 @@ comp_status parse_primary(comp_status* status, pb_expr_lexer* lx, pb_value* out)
 
 }  // namespace
 
+u32 pb_compare_opcode(u32 op) {
+  switch (op) {
+    case PB_TOK_EQ: return IR_OP_CMP_EQ;
+    case PB_TOK_NE: return IR_OP_CMP_NE;
+    case PB_TOK_LT: return IR_OP_CMP_LT;
+    case PB_TOK_LE: return IR_OP_CMP_LE;
+    case PB_TOK_GT: return IR_OP_CMP_GT;
+    case PB_TOK_GE: return IR_OP_CMP_GE;
+    default: return 0;
+  }
+}
+
+u32 pb_swapped_compare(u32 opcode) {
+  switch (opcode) {
+    case IR_OP_CMP_LT: return IR_OP_CMP_GT;
+    case IR_OP_CMP_LE: return IR_OP_CMP_GE;
+    case IR_OP_CMP_GT: return IR_OP_CMP_LT;
+    case IR_OP_CMP_GE: return IR_OP_CMP_LE;
+    default: return opcode;
+  }
+}
+
 comp_status pb_parse_argument_list(comp_status* status, pb_expr_lexer* lx, vector* out) {
-  if (!lx || !out) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pb_parse_argument_list");
-  KX_TRY(vector_init(status, out, pb_scratch_arena(lx->ctx), sizeof(pb_value), 4));
-  if (lx->token.kind == PB_TOK_RPAREN) {
-    pb_expr_next(lx);
-    return comp_status_ok(status);
-  }
-  while (true) {
-    if (lx->token.kind == PB_TOK_END) return report(status, lx, "unterminated PB argument list");
-    pb_value v{};
-    KX_TRY(pb_parse_expression(status, lx, &v));
-    KX_TRY(vector_push(status, out, &v));
-    if (lx->token.kind == PB_TOK_COMMA) {
-      pb_expr_next(lx);
-      continue;
-    }
-    if (lx->token.kind == PB_TOK_RPAREN) {
-      pb_expr_next(lx);
-      return comp_status_ok(status);
-    }
-    return report(status, lx, "expected comma or ')' in PB argument list");
-  }
+  return parse_arguments(status, lx, out, nullptr);
 }
 
 // ---------------------------------------------------------------------------
@@ -1089,28 +1381,6 @@ comp_status pb_parse_argument_list(comp_status* status, pb_expr_lexer* lx, vecto
 namespace {
 
 bool is_compare(u32 op) { return op >= PB_TOK_EQ && op <= PB_TOK_GE; }
-
-u32 compare_opcode(u32 op) {
-  switch (op) {
-    case PB_TOK_EQ: return IR_OP_CMP_EQ;
-    case PB_TOK_NE: return IR_OP_CMP_NE;
-    case PB_TOK_LT: return IR_OP_CMP_LT;
-    case PB_TOK_LE: return IR_OP_CMP_LE;
-    case PB_TOK_GT: return IR_OP_CMP_GT;
-    default: return IR_OP_CMP_GE;
-  }
-}
-
-// The same comparison with its operands swapped: a < b is b > a.
-u32 swapped_compare(u32 opcode) {
-  switch (opcode) {
-    case IR_OP_CMP_LT: return IR_OP_CMP_GT;
-    case IR_OP_CMP_LE: return IR_OP_CMP_GE;
-    case IR_OP_CMP_GT: return IR_OP_CMP_LT;
-    case IR_OP_CMP_GE: return IR_OP_CMP_LE;
-    default: return opcode;
-  }
-}
 
 bool fold_float(u32 op, double l, double r, pb_value* out) {
   switch (op) {
@@ -1187,6 +1457,17 @@ void release_variant_operands(pb_expr_lexer* lx, const pb_value& l, const pb_val
   }
 }
 
+// A text joined with a VARIANT on its right: the text, then the VARIANT's
+// text (the one it gives wherever a text is taken), as a new text.
+comp_status join_text_and_variant(comp_status* status, pb_expr_lexer* lx, const pb_value& l, const pb_value& r,
+                                  const ir_value& text, pb_value* out) {
+  ir_value handle = r.ir;
+  ir_value args[2] = {text, emit_call(lx, sv("bestof_variant_to_string"), pb_ir_ptr(), &handle, 1)};
+  KX_TRY(pb_emit_runtime_string_call(status, lx->ctx, "bestof_str_concat", args, 2, lx->span, out));
+  release_variant_operands(lx, l, r, text);
+  return comp_status_ok(status);
+}
+
 comp_status variant_case(comp_status* status, pb_expr_lexer* lx, u32 op, const pb_value& l, const pb_value& r,
                          pb_value* out) {
   pb_lower_ctx* ctx = lx->ctx;
@@ -1222,8 +1503,8 @@ comp_status variant_case(comp_status* status, pb_expr_lexer* lx, u32 op, const p
     // VARIANT on the right the predicate is mirrored so that the result
     // still means left against right.
     release_variant_operands(lx, l, r, arg);
-    u32 opcode = compare_opcode(op);
-    if (!both && !left_variant) opcode = swapped_compare(opcode);
+    u32 opcode = pb_compare_opcode(op);
+    if (!both && !left_variant) opcode = pb_swapped_compare(opcode);
     *out = int_ir_value(emit_cmp(lx, opcode, result, const_i64(0)));
     return comp_status_ok(status);
   }
@@ -1262,11 +1543,8 @@ comp_status variant_case(comp_status* status, pb_expr_lexer* lx, u32 op, const p
     else if (op == PB_TOK_SLASH) routine = "bestof_variant_div_double";
     else return report(status, lx, "unsupported VARIANT double arithmetic operator");
   } else if (other.kind == PB_VALUE_STRING && (op == PB_TOK_PLUS || op == PB_TOK_AMP)) {
-    // A text on the left of a VARIANT would have to come first in the
-    // result, which the run-time routine cannot do: refused rather than
-    // joined in the wrong order.
-    if (!left_variant) return report(status, lx, "non-commutative VARIANT arithmetic requires VARIANT on left");
     KX_TRY(pb_value_require_ptr_ir(status, ctx, &other, lx->span, &arg));
+    if (!left_variant) return join_text_and_variant(status, lx, l, r, arg, out);
     routine = "bestof_variant_add_string";
   } else {
     return report(status, lx, left_variant ? "unsupported arithmetic between VARIANT and this type"
@@ -1376,8 +1654,8 @@ bool string_case(comp_status* status, pb_expr_lexer* lx, u32 op, const pb_value&
   const char* routine = both_wide ? "bestof_wstrcmp" : first_wide ? "bestof_wstr_cmp" : "bestof_str_cmp";
   ir_value c = emit_call(lx, sv(routine), pb_ir_i64(), args, 2);
   free_temporaries();
-  u32 opcode = compare_opcode(op);
-  *out = int_ir_value(emit_cmp(lx, swapped ? swapped_compare(opcode) : opcode, c, const_i64(0)));
+  u32 opcode = pb_compare_opcode(op);
+  *out = int_ir_value(emit_cmp(lx, swapped ? pb_swapped_compare(opcode) : opcode, c, const_i64(0)));
   comp_status_ok(status);
   return true;
 }
@@ -1423,7 +1701,7 @@ comp_status float_ir_case(comp_status* status, pb_expr_lexer* lx, u32 op, const 
     return comp_status_ok(status);
   }
   if (is_compare(op)) {
-    *out = int_ir_value(emit_cmp(lx, compare_opcode(op), a, b));
+    *out = int_ir_value(emit_cmp(lx, pb_compare_opcode(op), a, b));
     return comp_status_ok(status);
   }
   // No routine computes these for doubles; the integer forms would cut the
@@ -1507,7 +1785,7 @@ comp_status int_ir_case(comp_status* status, pb_expr_lexer* lx, u32 op, const pb
     return comp_status_ok(status);
   }
   if (is_compare(op)) {
-    *out = int_ir_value(emit_cmp(lx, compare_opcode(op), a, b));
+    *out = int_ir_value(emit_cmp(lx, pb_compare_opcode(op), a, b));
     return comp_status_ok(status);
   }
   if (routine) {
@@ -1540,6 +1818,7 @@ comp_status pb_binary_numeric(comp_status* status, pb_expr_lexer* lx, u32 op, pb
     *out = pb_value_pointer_const(r.pointer_target, r.pointer_index + l.int_value);
     return comp_status_ok(status);
   }
+  if (pb_cur_binary(status, lx->ctx, lx->span, op, l, r, out)) return *status;
   double lf = 0.0;
   double rf = 0.0;
   bool l_num = is_float_const(l) || is_int_const(l);
@@ -1604,7 +1883,12 @@ comp_status parse_level(comp_status* status, pb_expr_lexer* lx, pb_value* out, l
     u32 op = lx->token.kind;
     pb_expr_next(lx);
     pb_value right{};
-    KX_TRY(next(status, lx, &right));
+    {
+      // A fresh left side is pending while the right side is evaluated.
+      pending_notes pending(lx->ctx, lx->span);
+      pending.hold(*out);
+      KX_TRY(next(status, lx, &right));
+    }
     if ((op == PB_TOK_PLUS || op == PB_TOK_AMP) && (joining || is_constant_text(*out)) && is_constant_text(right)) {
       if (!joining) joined.assign(out->text.data ? out->text.data : "", out->text.length);
       joining = true;

@@ -103,22 +103,30 @@ comp_status pb_frontend_build_ir_ex(comp_status* status, const source_file* sour
     }
   } guard{&fe, &scratch};
   fe.scratch = &scratch;
+  // A complete routine goes to the code generator at once when the driver
+  // compiles function by function; its body is released there. So does the
+  // release routine its lowering made after it, in the module's order.
+  auto hand_over = [&](u64 first_made) {
+    for (u64 f = first_made; f < module->functions.count; ++f)
+      KX_TRY(ir_module_function_done(status, module, *vector_get<ir_function*>(&module->functions, f)));
+    return comp_status_ok(status);
+  };
   ir_function* initializers = nullptr;
+  u64 first_made = module->functions.count;
   KX_TRY(pb_lower_global_initializers(status, &fe, &initializers));
   if (pb_errors_reported(&fe, errors_before)) return comp_status_ok(status);
-  if (initializers) KX_TRY(ir_module_function_done(status, module, initializers));
+  if (initializers) KX_TRY(hand_over(first_made));
   for (u64 i = 0; i < fe.routines.count; ++i) {
     arena_reset(&scratch);
     pb_routine* routine = vector_get<pb_routine>(&fe.routines, i);
     if (routine->declare_only) continue;
     ir_function* lowered = nullptr;
+    first_made = module->functions.count;
     KX_TRY(pb_lower_function(status, &fe, routine, &lowered));
     // The routines after one with an error are not lowered: the compile
     // has failed, and their messages could follow from the first.
     if (pb_errors_reported(&fe, errors_before)) return comp_status_ok(status);
-    // A complete routine goes to the code generator at once when the driver
-    // compiles function by function; its body is released there.
-    if (lowered) KX_TRY(ir_module_function_done(status, module, lowered));
+    if (lowered) KX_TRY(hand_over(first_made));
   }
   return comp_status_ok(status);
 }

@@ -126,6 +126,7 @@ struct pb_routine {
   u8 by_ordinal;
   i64 ordinal;
   u8 exported;  // the header holds the word EXPORT after the name
+  u8 takes_more;  // the parameter list ends in VARARG: further arguments may follow
   // The compiler's own routine that gives the GLOBALs declared outside every
   // routine the values of their initializers; it has no lines of its own.
   u8 initializes_globals;
@@ -138,6 +139,7 @@ enum pb_equate_fold : u8 {
   PB_EQUATE_PENDING = 1,       // text_value is still to be read as a number
   PB_EQUATE_FOLDING = 2,       // being read now: a value that reaches its own name is no constant
   PB_EQUATE_NOT_CONSTANT = 3,  // text_value is no constant expression
+  PB_EQUATE_PENDING_TEXT = 4,  // a text equate whose text_value is still to be read as a text
 };
 
 struct pb_equate {
@@ -147,6 +149,7 @@ struct pb_equate {
   u8 has_int;
   u8 has_text;
   u8 fold;  // pb_equate_fold
+  u8 text_folded;  // text_value is the value read from the text as written
 };
 
 struct pb_typedef {
@@ -264,6 +267,14 @@ struct pb_value {
   };
   u8 is_variant;
   string_view udt_name;
+  // The exact form of an amount, the amount times PB_CUR_FACTOR, beside its
+  // float: `cur_scaled` (i64 IR) for a CUR amount read from a CUR place or
+  // made by CUR arithmetic, `cur_scaled_value` for an amount known while
+  // compiling (a CUR constant, or a decimal literal of at most four places).
+  u8 has_cur_scaled;
+  u8 has_cur_scaled_value;
+  ir_value cur_scaled;
+  i64 cur_scaled_value;
 };
 
 struct pb_const_cell {
@@ -276,6 +287,14 @@ struct pb_field_value {
   u8 known;
   i64 value;
 };
+
+// One dimension of a fixed array of several: its lower bound and the
+// positions it spans (upper bound + 1).
+struct pb_array_dim {
+  i64 lower;
+  i64 extent;
+};
+inline constexpr u32 PB_ARRAY_MAX_DIMENSIONS = 8;
 
 struct pb_var {
   string_view name;
@@ -324,6 +343,12 @@ struct pb_var {
   // storage, whose lower bound is the constant `lower_bound`.
   ir_value array_lower;
   u64 element_count;
+  // A fixed array of more than one dimension: `rank` dimensions (0 or 1:
+  // one), each with its lower bound and the positions it spans (upper
+  // bound + 1, from subscript 0 on); the elements lie by the last
+  // subscript first. The first dimension's lower bound is `lower_bound`.
+  u32 rank;
+  const pb_array_dim* dims;
 };
 
 // A float constant as an integer: truncated toward zero, as the run-time
@@ -510,6 +535,10 @@ void pb_type_string(pb_type* out);
 pb_type pb_type_from_kind(u32 kind);
 ir_type pb_ir_from_pb_kind(u32 kind);
 u64 pb_type_byte_size(const pb_type* type);
+// The IR type an integer-like value of this type has in memory outside a
+// variable's slot (a record field): its width from pb_type_byte_size,
+// narrow widths unsigned, 8 bytes a plain i64.
+ir_type pb_memory_int_type(const pb_type* type);
 // What SIZEOF gives for a type: a TYPE or UNION record's size, else the
 // storage size.
 u64 pb_sizeof_type(pb_frontend* fe, const pb_type* type);
@@ -520,6 +549,14 @@ u32 pb_global_type_byte_size(const pb_type* type);
 bool pb_type_kind_is_integer(u32 kind);
 // An integer kind or CUR (whose slot holds the amount times 10000).
 bool pb_type_is_intlike(const pb_type* type);
+// The bits an unsigned narrow kind keeps (BYTE 8, WORD 16, DWORD 32); 0 for
+// every other kind. A variable of one holds its value modulo 2^bits, as a
+// record field of the kind does.
+u32 pb_unsigned_kind_bits(u32 kind);
+// The value a variable of `kind` holds for `value`: cut to the kind's bits
+// for an unsigned narrow kind, else `value` itself (in IR, or folded).
+i64 pb_wrap_to_kind(u32 kind, i64 value);
+ir_value pb_emit_wrap_to_kind(pb_lower_ctx* ctx, u32 kind, const ir_value& value, text_span span);
 // The name without its type suffix (a view into `name`) and the suffix's type
 // (kind 0 when there is none). The arena is not used.
 string_view pb_strip_suffix(string_view name, pb_type* out_type, arena* unused = nullptr);
@@ -781,18 +818,55 @@ bool pb_array_bounds_of(pb_lower_ctx* ctx, pb_var* var, text_span span, pb_array
 // `first_out`, when given, receives the subscript of the first of them.
 bool pb_array_elements_in_bounds(pb_lower_ctx* ctx, pb_var* var, text_span span, ir_value* data, ir_value* count,
                                  ir_value* first_out = nullptr);
-// The address of element `index`. A subscript outside the array reaches a
-// scratch cell of the module instead of memory outside the array; a
-// constant one outside a fixed array is reported.
-comp_status pb_array_element_address(comp_status* status, pb_lower_ctx* ctx, pb_var* var, const pb_value* index,
+// The subscripts of one element, one per dimension.
+struct pb_subscripts {
+  pb_value values[PB_ARRAY_MAX_DIMENSIONS];
+  u32 count;
+};
+// One subscript.
+pb_subscripts pb_subscripts_of(const pb_value& index);
+// Evaluates the subscript list `text` ("i" or "i, j, ..."), split at its
+// top-level commas.
+comp_status pb_eval_subscripts(comp_status* status, pb_lower_ctx* ctx, string_view text, text_span span,
+                               pb_subscripts* out);
+// A checked element access. pb_array_access_begin tests each subscript
+// against its dimension's bounds; outside them it raises run-time error 9
+// ("Subscript out of range"), and when no handler takes the error the
+// access is skipped. The builder is left where the element at `address` is
+// used; pb_array_access_end closes the access where the builder then is.
+// Constant subscripts of a fixed array are checked while compiling.
+struct pb_array_access {
+  ir_value address;
+  // With `with_cell`: a cell of the routine, emptied when the access
+  // fails, that stands for the element after the access.
+  ir_value cell;
+  ir_basic_block* outside;  // raised the error; null when nothing can fail
+  ir_basic_block* join;
+};
+// `dropped_text`, when given, is a text made for a store, released when the
+// store is skipped.
+comp_status pb_array_access_begin(comp_status* status, pb_lower_ctx* ctx, pb_var* var, const pb_subscripts* index,
+                                  text_span span, bool with_cell, pb_array_access* out,
+                                  const ir_value* dropped_text = nullptr);
+// With `merged`, receives the element's address, or `fallback` when the
+// access failed.
+comp_status pb_array_access_end(comp_status* status, pb_lower_ctx* ctx, const pb_array_access* access,
+                                const ir_value* fallback, text_span span, ir_value* merged);
+// The address of element `index` after a checked access: the element's,
+// or an emptied cell of the routine when a subscript is outside the array
+// and no handler took the error.
+comp_status pb_array_element_address(comp_status* status, pb_lower_ctx* ctx, pb_var* var, const pb_subscripts* index,
                                      text_span span, ir_value* out);
 // Reads element `index` in the element kind: an integer, a float, a
 // borrowed string or a VARIANT handle. The value's address is the element's.
-comp_status pb_array_read(comp_status* status, pb_lower_ctx* ctx, pb_var* var, const pb_value* index, text_span span,
-                          pb_value* out);
+comp_status pb_array_read(comp_status* status, pb_lower_ctx* ctx, pb_var* var, const pb_subscripts* index,
+                          text_span span, pb_value* out);
 // Stores a value into element `index` by the element kind's rules.
-comp_status pb_array_write(comp_status* status, pb_lower_ctx* ctx, pb_var* var, const pb_value* index,
+comp_status pb_array_write(comp_status* status, pb_lower_ctx* ctx, pb_var* var, const pb_subscripts* index,
                            const pb_value* value, text_span span);
+// The number of dimensions of an array variable (1 for every array but a
+// fixed one declared with several).
+u32 pb_array_rank(const pb_var* var);
 // Gives a dynamic array new elements where the statement stands: the bound
 // text "hi" or "lo TO hi" is evaluated here, count = hi + 1 (0 when
 // negative). With `preserve` the elements kept are copied (a null block is
@@ -931,6 +1005,25 @@ comp_status pb_value_require_cur_ir(comp_status* status, pb_lower_ctx* ctx, cons
 // The scaled form of a constant amount; false when it has none (NaN, or
 // beyond the 64-bit range).
 bool pb_cur_scale_const(double amount, i64* out);
+// The IR compare of a compare operator token (=, <>, <, <=, >, >=); 0 for
+// any other token. The same compare with its operands swapped: a < b is
+// b > a.
+u32 pb_compare_opcode(u32 op);
+u32 pb_swapped_compare(u32 opcode);
+// A CUR amount known while compiling, from its scaled form.
+pb_value pb_cur_const(i64 scaled);
+// The scaled form of a decimal literal written with at most four places
+// after its point (more only when they are zeros) and no exponent: exact,
+// where its double may not be. False for any other text, or one whose
+// scaled form does not fit 64 bits.
+bool pb_decimal_scaled(string_view literal, i64* scaled);
+// CUR arithmetic on the scaled integers: +, - and the comparisons of a CUR
+// amount with a CUR amount, an integer or a decimal literal of at most four
+// places; * by an integer, and / by an integer (rounded half away from
+// zero, 0 for a divisor 0). True when it decided the operation (the status
+// then says how); false leaves it to the float operators.
+bool pb_cur_binary(comp_status* status, pb_lower_ctx* ctx, text_span span, u32 op, const pb_value& l,
+                   const pb_value& r, pb_value* out);
 
 // ---------------------------------------------------------------------------
 // Run-time strings, cleanup and hooks
@@ -946,9 +1039,29 @@ comp_status pb_emit_runtime_string_call(comp_status* status, pb_lower_ctx* ctx, 
                                         const ir_value* args, u64 count, const text_span* span, pb_value* result);
 comp_status pb_emit_string_free_value(comp_status* status, pb_lower_ctx* ctx, const ir_value* value,
                                       text_span span);
+// A fresh text or VARIANT that an expression holds while it evaluates more
+// of itself (a left operand, an earlier argument) is noted in the routine's
+// pending slots, so that an error raised meanwhile frees it; the hold ends,
+// in reverse order, once the value is used. 0 when nothing was noted.
+u32 pb_pending_hold(pb_lower_ctx* ctx, const pb_value& value, text_span span);
+void pb_pending_end(pb_lower_ctx* ctx, u32 hold, text_span span);
+// Notes that the routine's array `var` is lent to a call through
+// `descriptor` (the callee may replace its block).
+void pb_note_lent_array(pb_lower_ctx* ctx, const pb_var* var, const ir_value& descriptor);
+// Whether the end of a routine releases something that the variable owns:
+// its text, VARIANT, container, the texts of its record or array, or its
+// dynamic array's block.
+bool pb_var_owns_releasable(pb_lower_ctx* ctx, const pb_var* var);
+// The release of the routine's variables its end makes (pb_emit_string_var_
+// cleanup), for a routine an error leaves: a FUNCTION's result is released
+// too, since no caller takes it.
+comp_status pb_emit_unwind_var_cleanup(comp_status* status, pb_lower_ctx* ctx, text_span span);
 comp_status pb_emit_string_free_value(comp_status* status, pb_lower_ctx* ctx, const ir_value* value,
                                       const text_span* span);
 bool pb_var_is_param(pb_lower_ctx* ctx, const pb_var* var);
+// Whether a record parameter is a copy the routine makes on entry (a BYVAL
+// record of a known TYPE with storage of its own), which it then owns.
+bool pb_param_record_copied(pb_lower_ctx* ctx, const pb_param* param, const pb_var* var);
 comp_status pb_emit_string_var_cleanup(comp_status* status, pb_lower_ctx* ctx, text_span span);
 comp_status pb_emit_string_var_cleanup(comp_status* status, pb_lower_ctx* ctx, const text_span* span);
 comp_status pb_emit_console_cstr_literal(comp_status* status, pb_lower_ctx* ctx, string_view text, text_span span);
@@ -977,6 +1090,11 @@ comp_status pb_store_scalar(comp_status* status, pb_lower_ctx* ctx, pb_var* targ
 comp_status pb_store_variant_at_address(comp_status* status, pb_lower_ctx* ctx, const ir_value* address,
                                         const pb_value* value, const text_span* span);
 bool pb_is_variant_element_type(const pb_type* type);
+// A new VARIANT holding the value, as a store into an empty VARIANT makes
+// it; an owned VARIANT (one an operation made) is given back as it is. The
+// consumer owns the handle.
+comp_status pb_make_variant(comp_status* status, pb_lower_ctx* ctx, const pb_value* value, const text_span* span,
+                            ir_value* handle);
 // Copies a whole record (memcpy of the TYPE's size) and gives the copy its
 // own STRING fields (cut to a fixed length); the destination's old texts
 // are released.

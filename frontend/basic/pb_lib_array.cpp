@@ -62,6 +62,10 @@ bool find_array(pb_lower_ctx* ctx, string_view text, array_operand* out) {
 bool statement_array(comp_status* status, pb_lower_ctx* ctx, string_view operands, bool need_close,
                      const text_span* span, array_operand* out) {
   if (!find_array(ctx, operands, out) || (need_close && !out->closed)) return false;
+  if (pb_array_rank(out->var) > 1) {
+    pb_diag_fn(status, ctx, span, "ARRAY: the array must have one dimension");
+    return false;
+  }
   if (form_of(out->var) != ELEMENT_NONE) return true;
   pb_diag_fn(status, ctx, span, "ARRAY: elements must be numbers or dynamic strings");
   return false;
@@ -247,6 +251,7 @@ comp_status pb_lower_array_sort_statement(comp_status* status, pb_lower_ctx* ctx
   // The elements from LBOUND to UBOUND are sorted: an array declared
   // (1 TO 4) keeps its unused element 0 out of the order.
   if (array.var->type.kind != PB_TYPE_ARRAY || !array.var->storage_made) return comp_status_ok(status);
+  if (pb_array_rank(array.var) > 1) return pb_report(status, ctx, *span, "ARRAY: the array must have one dimension");
   bool descend = false;
   if (!sort_direction(array.tail, &descend)) return pb_report(status, ctx, *span, "ARRAY SORT: unsupported option");
   u32 kind = pb_array_element_kind(array.var);

@@ -76,6 +76,17 @@ comp_status pb_lib_store_into_var(comp_status* status, pb_lower_ctx* ctx, pb_var
   return ir_builder_emit_store(status, &ctx->builder, &address, value, span);
 }
 
+comp_status pb_lib_store_text_into_var(comp_status* status, pb_lower_ctx* ctx, pb_var* var, const ir_value* text,
+                                       const text_span* span) {
+  if (!var || !var->storage_made || !text) return comp_status_ok(status);
+  ir_value address = pb_lib_data_address(ctx, var, span);
+  ir_value old{};
+  ir_type ptr = pb_ir_ptr();
+  ir_builder_emit_load(&old, &ctx->builder, &address, &ptr, span);
+  KX_TRY(ir_builder_emit_store(status, &ctx->builder, &address, text, span));
+  return pb_emit_string_free_value(status, ctx, &old, span);
+}
+
 ir_value pb_lib_data_address(pb_lower_ctx* ctx, pb_var* var, const text_span* span) {
   if (!var->by_reference) return var->storage;
   ir_value address{};
@@ -102,13 +113,15 @@ comp_status pb_lib_eval_i64(comp_status* status, pb_lower_ctx* ctx, string_view 
                             ir_value* out) {
   pb_value v{};
   KX_TRY(pb_eval_expr(status, ctx, &text, span, &v));
-  return pb_lib_to_i64(status, ctx, &v, span, out);
+  KX_TRY(pb_lib_to_i64(status, ctx, &v, span, out));
+  return pb_release_used_text(status, ctx, &v, &v.ir, *span);
 }
 
 comp_status pb_lib_eval_ptr(comp_status* status, pb_lower_ctx* ctx, string_view text, const text_span* span,
-                            ir_value* out) {
+                            ir_value* out, pb_value* value) {
   pb_value v{};
   KX_TRY(pb_eval_expr(status, ctx, &text, span, &v));
+  if (value) *value = v;
   return pb_value_require_ptr_ir(status, ctx, &v, span, out);
 }
 
@@ -140,14 +153,21 @@ comp_status pb_lib_element_target(comp_status* status, pb_lower_ctx* ctx, string
   out->failed = true;
   pb_var* var = pb_find_var_as_written(ctx, name);
   if (!var || var->type.kind != PB_TYPE_ARRAY || !var->storage_made) return pb_diag_fn(status, ctx, span, no_array);
-  pb_value index{};
-  KX_TRY(pb_eval_expr(status, ctx, &index_text, span, &index));
+  pb_subscripts index{};
+  KX_TRY(pb_eval_subscripts(status, ctx, index_text, *span, &index));
   KX_TRY(pb_ensure_open_block(status, ctx, span));
-  KX_TRY(pb_array_element_address(status, ctx, var, &index, *span, &out->address));
+  KX_TRY(pb_array_access_begin(status, ctx, var, &index, *span, false, &out->access));
+  out->address = out->access.address;
   out->type = var->type.element ? *var->type.element : pb_type_int();
   for (u64 i = 0; i < var->array_cells.count; ++i) vector_get<pb_const_cell>(&var->array_cells, i)->known = 0;
   out->failed = false;
   return comp_status_ok(status);
+}
+
+comp_status pb_lib_element_done(comp_status* status, pb_lower_ctx* ctx, const pb_lib_target& target,
+                                const text_span* span) {
+  if (!target.element || target.failed) return comp_status_ok(status);
+  return pb_array_access_end(status, ctx, &target.access, nullptr, *span, nullptr);
 }
 
 }  // namespace korvex

@@ -203,7 +203,10 @@ comp_status pb_lower_line_input_statement(comp_status* status, pb_lower_ctx* ctx
           pb_lib_element_target(status, ctx, name, "LINE INPUT: no array of that name", span, &element)) ||
       element.failed)
     return *status;
-  if (element.element) return read_line_into_element(status, ctx, element, prompt, span);
+  if (element.element) {
+    KX_TRY(read_line_into_element(status, ctx, element, prompt, span));
+    return pb_lib_element_done(status, ctx, element, span);
+  }
   if (name.length > 0 && name.data[name.length - 1] == '$') name = pb_strip_suffix(name, nullptr);
   pb_var* var = pb_find_var(ctx, name);
   if (!var && name.length > 0) {
@@ -227,7 +230,7 @@ comp_status pb_lower_line_input_statement(comp_status* status, pb_lower_ctx* ctx
       pb_lib_call(ctx, "bestof_str_free", pb_ir_void(), {line}, span);
       line = cut;
     }
-    KX_TRY(pb_lib_store_into_var(status, ctx, var, &line, span));
+    KX_TRY(pb_lib_store_text_into_var(status, ctx, var, &line, span));
   }
   var->has_const_text = 0;
   return comp_status_ok(status);

@@ -286,6 +286,7 @@ comp_status pb_lower_open_statement(comp_status* status, pb_lower_ctx* ctx, cons
   if (for_at == PB_NPOS) return pb_diag_fn(status, ctx, span, kModeRequired);
 
   ir_value name{};
+  pb_value name_value{};
   // OPENW opens by a wide (UTF-16) name; an 8-bit name opens as OPEN does.
   bool wide_name = false;
   if (p < t.length && t.data[p] == '"') {
@@ -301,7 +302,6 @@ comp_status pb_lower_open_statement(comp_status* status, pb_lower_ctx* ctx, cons
   } else {
     string_view name_text = pb_trim(pb_lib_slice(t, p, for_at));
     if (name_text.length == 0) return pb_diag_fn(status, ctx, span, "OPEN: file name required");
-    pb_value name_value{};
     KX_TRY(pb_eval_expr(status, ctx, &name_text, span, &name_value));
     KX_TRY(pb_value_require_ptr_ir(status, ctx, &name_value, span, &name));
     wide_name = name_value.kind == PB_VALUE_WSTRING && !name_value.is_string;
@@ -367,7 +367,7 @@ comp_status pb_lower_open_statement(comp_status* status, pb_lower_ctx* ctx, cons
   constexpr i64 kRandomMode = 4;
   if (has_length && mode == kRandomMode)
     pb_lib_call(ctx, "bestof_open_record_length", pb_ir_void(), {handle, record_length}, span);
-  return comp_status_ok(status);
+  return pb_release_used_text(status, ctx, &name_value, &name, *span);  // a name made for the OPEN
 }
 
 comp_status pb_lower_close_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* text,
@@ -440,6 +440,7 @@ comp_status pb_lower_input_file_statement(comp_status* status, pb_lower_ctx* ctx
         return pb_diag_fn(status, ctx, span, "INPUT #: element must be a number or a string");
       }
       pb_lib_call(ctx, routine, pb_ir_void(), {handle, element.address}, span);
+      KX_TRY(pb_lib_element_done(status, ctx, element, span));
     } else if (name.length > 0) {
       pb_var* var = pb_find_var_as_written(ctx, name);
       if (!var) {
@@ -482,7 +483,7 @@ comp_status pb_lower_input_file_line_statement(comp_status* status, pb_lower_ctx
     if (element.type.kind != PB_TYPE_STRING || element.type.fixed_length != 0)
       return pb_diag_fn(status, ctx, span, "LINE INPUT #: variable must be a string");
     pb_lib_call(ctx, "bestof_fread_line", pb_ir_void(), {handle, element.address}, span);
-    return comp_status_ok(status);
+    return pb_lib_element_done(status, ctx, element, span);
   }
   pb_var* var = pb_find_var_as_written(ctx, rest);
   if (!var) {
@@ -563,7 +564,7 @@ comp_status pb_lower_get_statement(comp_status* status, pb_lower_ctx* ctx, const
     if (!input_routine(element.type) && element.type.kind != PB_TYPE_CUR)
       return pb_diag_fn(status, ctx, span, "GET #: variable must be a number, a string or a record");
     emit_get(ctx, handle, element.address, element.type, nullptr, span);
-    return comp_status_ok(status);
+    return pb_lib_element_done(status, ctx, element, span);
   }
   pb_var* var = pb_find_var_as_written(ctx, target);
   if (!var) {
@@ -630,6 +631,7 @@ comp_status pb_lower_put_statement(comp_status* status, pb_lower_ctx* ctx, const
     KX_TRY(pb_value_require_ptr_ir(status, ctx, &value, span, &text));
     i64 width = type && type->kind == PB_TYPE_STRING && type->fixed_length > 0 ? static_cast<i64>(type->fixed_length) : -1;
     pb_lib_call(ctx, "bestof_put_str", pb_ir_void(), {handle, text, pb_lib_i64_const(width)}, span);
+    KX_TRY(pb_release_used_text(status, ctx, &value, &text, *span));
   } else if (value.kind == PB_VALUE_INT) {
     ir_value number{};
     KX_TRY(pb_lib_to_i64(status, ctx, &value, span, &number));
@@ -727,10 +729,8 @@ comp_status pb_lower_read_str_statement(comp_status* status, pb_lower_ctx* ctx, 
   if (comma == PB_NPOS) return pb_diag_fn(status, ctx, span, "READ$ #: expected bytes, variable");
   string_view count_text = pb_trim(string_view{rest.data, comma});
   string_view name = pb_trim(pb_lib_after(rest, comma + 1));
-  pb_value count_value{};
-  KX_TRY(pb_eval_expr(status, ctx, &count_text, span, &count_value));
   ir_value count{};
-  KX_TRY(pb_value_require_int_ir(status, ctx, &count_value, span, &count));
+  KX_TRY(pb_lib_eval_i64(status, ctx, count_text, span, &count));
   pb_var* var = pb_find_var_as_written(ctx, name);
   if (!var) {
     KX_TRY(pb_ensure_open_block(status, ctx, span));
@@ -741,14 +741,8 @@ comp_status pb_lower_read_str_statement(comp_status* status, pb_lower_ctx* ctx, 
   // The result is a new text pointer: only a dynamic string's slot holds it.
   if (var->type.kind != PB_TYPE_STRING) return pb_diag_fn(status, ctx, span, "READ$ #: variable must be a STRING variable");
   KX_TRY(pb_ensure_open_block(status, ctx, span));
-  if (count.type.kind != IR_TYPE_I64) {
-    ir_type i64t = pb_ir_i64();
-    ir_value cast{};
-    ir_builder_emit_cast(&cast, &ctx->builder, &count, &i64t, span);
-    count = cast;
-  }
   ir_value result = pb_lib_call(ctx, "bestof_read_str", pb_ir_ptr(), {handle, count}, span);
-  if (result.id != 0) KX_TRY(pb_lib_store_into_var(status, ctx, var, &result, span));
+  if (result.id != 0) KX_TRY(pb_lib_store_text_into_var(status, ctx, var, &result, span));
   var->has_const_text = 0;
   return comp_status_ok(status);
 }
@@ -761,10 +755,11 @@ comp_status pb_lower_write_str_statement(comp_status* status, pb_lower_ctx* ctx,
   rest = pb_trim(rest);
   if (rest.length == 0) return comp_status_ok(status);
   ir_value text_ptr{};
-  KX_TRY(pb_lib_eval_ptr(status, ctx, rest, span, &text_ptr));
+  pb_value value{};
+  KX_TRY(pb_lib_eval_ptr(status, ctx, rest, span, &text_ptr, &value));
   KX_TRY(pb_ensure_open_block(status, ctx, span));
   pb_lib_call(ctx, "bestof_write_str", pb_ir_i64(), {handle, text_ptr}, span);
-  return comp_status_ok(status);
+  return pb_release_used_text(status, ctx, &value, &text_ptr, *span);
 }
 
 }  // namespace korvex

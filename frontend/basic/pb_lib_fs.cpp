@@ -22,7 +22,8 @@ comp_status lower_two_texts(comp_status* status, pb_lower_ctx* ctx, string_view 
   KX_TRY(pb_value_require_ptr_ir(status, ctx, &b, span, &pb));
   KX_TRY(pb_ensure_open_block(status, ctx, span));
   pb_lib_call(ctx, routine, pb_ir_i64(), {pa, pb}, span);
-  return comp_status_ok(status);
+  KX_TRY(pb_release_used_text(status, ctx, &a, &pa, *span));
+  return pb_release_used_text(status, ctx, &b, &pb, *span);
 }
 
 bool is_as_letter(char c, char upper) { return c == upper || c == upper + ('a' - 'A'); }
@@ -35,10 +36,11 @@ comp_status pb_lower_single_arg_statement(comp_status* status, pb_lower_ctx* ctx
   string_view operand = pb_trim(*text);
   if (operand.length == 0) return comp_status_ok(status);
   ir_value pointer{};
-  KX_TRY(pb_lib_eval_ptr(status, ctx, operand, span, &pointer));
+  pb_value value{};
+  KX_TRY(pb_lib_eval_ptr(status, ctx, operand, span, &pointer, &value));
   KX_TRY(pb_ensure_open_block(status, ctx, span));
   pb_lib_call(ctx, routine, pb_ir_i64(), {pointer}, span);
-  return comp_status_ok(status);
+  return pb_release_used_text(status, ctx, &value, &pointer, *span);
 }
 
 comp_status pb_lower_dual_arg_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* text,

@@ -145,7 +145,7 @@ comp_status pb_lower_clipboard_get_statement(comp_status* status, pb_lower_ctx* 
       pb_lib_call(ctx, "bestof_str_free", pb_ir_void(), {clip}, span);
       clip = cut;
     }
-    KX_TRY(pb_lib_store_into_var(status, ctx, var, &clip, span));
+    KX_TRY(pb_lib_store_text_into_var(status, ctx, var, &clip, span));
   }
   var->has_const_text = 0;
   return comp_status_ok(status);

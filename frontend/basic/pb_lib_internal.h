@@ -13,11 +13,13 @@ ir_value pb_lib_data_address(pb_lower_ctx* ctx, pb_var* var, const text_span* sp
 // result is narrower, a compare's bool for instance).
 comp_status pb_lib_to_i64(comp_status* status, pb_lower_ctx* ctx, const pb_value* value, const text_span* span,
                           ir_value* out);
-// Evaluates the text in full and converts it to i64 / to a text pointer.
+// Evaluates the text in full and converts it to i64 (a VARIANT made for it
+// is released) / to a text pointer. With `value` the text pointer's value
+// is given too, for pb_release_used_text once the pointer is used.
 comp_status pb_lib_eval_i64(comp_status* status, pb_lower_ctx* ctx, string_view text, const text_span* span,
                             ir_value* out);
 comp_status pb_lib_eval_ptr(comp_status* status, pb_lower_ctx* ctx, string_view text, const text_span* span,
-                            ir_value* out);
+                            ir_value* out, pb_value* value = nullptr);
 
 // An integer whose value is known at compile time (folded constant).
 inline bool pb_lib_is_int_constant(const pb_value* v) {
@@ -38,15 +40,21 @@ bool pb_lib_subscript_form(string_view text, string_view* name, string_view* sub
 // A statement's target written as name(subscript): the element's address
 // and the element type. `element` is false (nothing emitted) when the text
 // has no such form; `failed` is set when it names no array (reported with
-// the message `no_array`, a literal) or its subscript fails.
+// the message `no_array`, a literal) or its subscript fails. The subscript
+// is checked (pb_array_access_begin): the statement uses the element where
+// the builder is left and then calls pb_lib_element_done, so a subscript
+// outside the array skips it.
 struct pb_lib_target {
   bool element;
   bool failed;
   ir_value address;
   pb_type type;
+  pb_array_access access;
 };
 comp_status pb_lib_element_target(comp_status* status, pb_lower_ctx* ctx, string_view text, const char* no_array,
                                   const text_span* span, pb_lib_target* out);
+comp_status pb_lib_element_done(comp_status* status, pb_lower_ctx* ctx, const pb_lib_target& target,
+                                const text_span* span);
 
 
 // Bounds-clamped sub-views.

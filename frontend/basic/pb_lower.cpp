@@ -166,9 +166,8 @@ comp_status lower_params(comp_status* status, pb_lower_ctx* ctx) {
     ir_builder_emit_arg(&arg, b, static_cast<u32>(i), &arg_type, &routine->span);
 
     if (kind == PB_TYPE_UDT) {
-      const pb_udt* udt = pb_find_struct(ctx->fe, &param->type.name);
-      if (udt && udt->size > 0 && var->storage_made && !param->by_reference) {
-        pb_copy_record(ctx, udt, var->storage, arg, routine->span);
+      if (pb_param_record_copied(ctx, param, var)) {
+        pb_copy_record(ctx, pb_find_struct(ctx->fe, &param->type.name), var->storage, arg, routine->span);
       } else if (var->storage_made) {
         KX_TRY(ir_builder_emit_store(status, b, &var->storage, &arg, &routine->span));
       } else {
@@ -257,6 +256,25 @@ u64 skip_block(const pb_frontend* fe, u64 from, u64 end, std::initializer_list<c
   return end;
 }
 
+// A VARIANT FUNCTION hands its VARIANT to the caller, who releases it: the
+// result variable's own (which the routine's end leaves alone), or one made
+// for a RETURN value, the result variable's VARIANT then being released.
+comp_status variant_result(comp_status* status, pb_lower_ctx* ctx, const pb_value* value, bool from_slot,
+                           const text_span* span, ir_value* out) {
+  if (from_slot) {
+    *out = value->ir;
+    return comp_status_ok(status);
+  }
+  KX_TRY(pb_make_variant(status, ctx, value, span, out));
+  pb_var* slot = pb_find_var(ctx, &ctx->routine->name);
+  ir_value address{};
+  if (!slot || !pb_var_data_address(ctx, slot, span, &address)) return comp_status_ok(status);
+  ir_value old = pb_load(ctx, address, pb_ir_ptr(), *span);
+  pb_call_routine(ctx, "bestof_variant_clear", pb_ir_void(), {old}, span);
+  ir_value none = pb_null_ptr();
+  return ir_builder_emit_store(status, &ctx->builder, &address, &none, span);
+}
+
 }  // namespace
 
 ir_type pb_routine_result_type(const pb_routine* routine) {
@@ -280,21 +298,33 @@ comp_status pb_routine_result(comp_status* status, pb_lower_ctx* ctx, const pb_v
     slot_value = pb_var_value(ctx, slot, span);
     value = &slot_value;
   }
-  u32 kind = routine->return_type.kind;
-  if (!routine->is_sub && is_float_kind(kind)) return pb_value_require_float_ir(status, ctx, value, span, out);
+  u32 kind = routine->is_sub ? PB_TYPE_INVALID : routine->return_type.kind;
+  if (kind == PB_TYPE_VARIANT) {
+    ir_value handle{};
+    KX_TRY(variant_result(status, ctx, value, value == &slot_value, span, &handle));
+    ir_builder_emit_cast(out, b, &handle, &i64, span);
+    return comp_status_ok(status);
+  }
   ir_value raw{};
-  if (!routine->is_sub && is_string_like(kind)) {
+  ir_value used = value->ir;  // what a RETURN value made for it gives up
+  if (is_float_kind(kind)) {
+    KX_TRY(pb_value_require_float_ir(status, ctx, value, span, &raw));
+  } else if (is_string_like(kind)) {
     KX_TRY(pb_value_require_ptr_ir(status, ctx, value, span, &raw));
     // The caller takes the text over: a RETURN of a literal or of a
     // variable (whose text the routine's end frees) hands over a copy.
+    used = raw;
     if (value != &slot_value && !pb_value_owns_text(value)) raw = pb_call_routine(ctx, "bestof_strdup", pb_ir_ptr(), {raw}, span);
-  } else if (!routine->is_sub && kind == PB_TYPE_CUR) {
+  } else if (kind == PB_TYPE_CUR) {
     // A CUR result travels in its stored form, as a CUR parameter does.
     KX_TRY(pb_value_require_cur_ir(status, ctx, value, span ? *span : text_span{}, &raw));
-  } else if (!comp_status_is_ok(pb_value_require_int_ir(status, ctx, value, span, &raw))) {
-    return *status;
+  } else {
+    KX_TRY(pb_value_require_int_ir(status, ctx, value, span, &raw));
   }
-  if (raw.type.kind == IR_TYPE_I64) {
+  // A VARIANT made for the RETURN is done with once converted or copied.
+  if (value != &slot_value && !pb_value_owns_text(value))
+    KX_TRY(pb_release_used_text(status, ctx, value, &used, span ? *span : text_span{}));
+  if (raw.type.kind == IR_TYPE_I64 || is_float_kind(kind)) {
     *out = raw;
   } else {
     ir_builder_emit_cast(out, b, &raw, &i64, span);
@@ -445,7 +475,7 @@ comp_status finish_routine(comp_status* status, pb_lower_ctx* ctx) {
     KX_TRY(pb_emit_error_unwind(status, ctx, span));
     KX_TRY(ir_builder_emit_return(status, b, 1, &result, span));
   }
-  return comp_status_ok(status);
+  return pb_finish_unwind(status, ctx, span);
 }
 
 }  // namespace

@@ -140,6 +140,7 @@ struct pb_select_frame {
   ir_basic_block* next_test_block;
   u8 seen_case;
   u8 is_string;  // the selector is a text: the slot holds its pointer and CASE compares texts
+  u8 owns_text;  // the slot is a hidden STRING variable's: its text was made for the SELECT
 };
 
 struct pb_try_frame {
@@ -202,7 +203,33 @@ struct pb_routine_state {
   // are emitted at its end when a READ or RESTORE uses them.
   byte_buffer data_table;
   u8 reads_data;
+  // The texts and VARIANTs an expression holds while it evaluates more of
+  // itself (pb_pending_hold): PB_PENDING_SLOTS text slots, then as many
+  // VARIANT slots, made zeroed at the first use.
+  ir_value pending_slots;
+  u32 pending_depth;
+  vector lent_arrays;  // pb_lent_array: the descriptors the routine's arrays are lent to calls by
 };
+
+// A dynamic array of the routine lent to a call through a descriptor.
+struct pb_lent_array {
+  string_view name;
+  ir_value descriptor;
+};
+
+// Nesting depth of held values a routine notes; deeper ones are not noted.
+inline constexpr u32 PB_PENDING_SLOTS = 8;
+
+// Frees what the routine's expressions held when an error came, at the
+// start of `handler` (a TRY's CATCH part, an ON ERROR entry).
+comp_status pb_emit_pending_release(comp_status* status, pb_lower_ctx* ctx, ir_basic_block* handler,
+                                    const text_span* span);
+// At the routine's end: when it owns texts, VARIANTs, arrays, a GOSUB stack
+// or pending slots, its unwind frame (registered in the entry block, taken
+// off before every return) and the release routine an error that leaves the
+// routine runs, which releases what the normal end does and the FUNCTION's
+// own result.
+comp_status pb_finish_unwind(comp_status* status, pb_lower_ctx* ctx, const text_span* span);
 
 pb_stmt_state* pb_stmt_state_of(pb_frontend* fe);
 pb_routine_state* pb_routine_state_of(pb_lower_ctx* ctx);
@@ -410,6 +437,10 @@ comp_status pb_lower_incr_decr(comp_status* status, pb_lower_ctx* ctx, const str
                                const text_span* span);
 comp_status pb_lower_swap(comp_status* status, pb_lower_ctx* ctx, const string_view* operands,
                           const text_span* span);
+// SHIFT LEFT|RIGHT and ROTATE LEFT|RIGHT of an integer variable, element or
+// field by a count.
+comp_status pb_lower_shift_rotate(comp_status* status, pb_lower_ctx* ctx, const string_view* line,
+                                  const text_span* span);
 
 // Statements the dispatcher lowers inline. Each takes the whole trimmed line.
 // The MID$ assignment form and the hook metastatements set `taken` when the

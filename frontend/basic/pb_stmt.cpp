@@ -331,7 +331,7 @@ comp_status dispatch_keywords_in_order(comp_status* status, const stmt_line& s, 
   // Accepted without code: object-model, type-default and graphics words.
   for (const char* keyword :
        {"OBJECT",     "MODULE",       "END MODULE",    "INTERFACE",  "IMPLEMENTATION", "IMPORT",     "CLASS",
-        "METHOD",     "PROPERTY",     "EVENT",         "SHIFT",      "ROTATE",         "PREFIX",     "END PREFIX",
+        "METHOD",     "PROPERTY",     "EVENT",         "PREFIX",     "END PREFIX",
         "WITH",       "END WITH",     "END CLASS",     "END INTERFACE", "END METHOD", "END PROPERTY", "END EVENT",
         "RAISEEVENT", "INHERIT",      "OVERRIDE"})
     if (s.k(keyword)) return accept_without_code(status, s, taken);
@@ -555,6 +555,10 @@ comp_status dispatch_tail(comp_status* status, const stmt_line& s) {
     KX_TRY(open_block(status, ctx));
     rest = s.rest("SWAP");
     return pb_lower_swap(status, ctx, &rest, span);
+  }
+  if (s.k("SHIFT") || s.k("ROTATE")) {
+    KX_TRY(open_block(status, ctx));
+    return pb_lower_shift_rotate(status, ctx, line, span);
   }
   if (s.k("LSET") || s.k("RSET")) return pb_lower_lset_rset_statement(status, ctx, line, span);
   if (s.p("ON ERROR")) return pb_lower_on_error_statement(status, ctx, line, span);

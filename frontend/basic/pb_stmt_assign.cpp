@@ -25,7 +25,7 @@ comp_status store_i64_into(comp_status* status, pb_lower_ctx* ctx, pb_var* var, 
     v.ir = *value;
     return pb_store_scalar(status, ctx, var, &v, span);
   }
-  ir_value stored = *value;
+  ir_value stored = pb_emit_wrap_to_kind(ctx, var->type.kind, *value, *span);
   if (is_float_kind(var->type.kind)) {
     ir_type f64 = pb_ir_f64();
     ir_builder_emit_cast(&stored, &ctx->builder, value, &f64, span);
@@ -57,11 +57,12 @@ comp_status lower_typed_variant(comp_status* status, pb_lower_ctx* ctx, string_v
         array->type.element->kind == PB_TYPE_VARIANT) {
       KX_TRY(pb_ensure_open_block(status, ctx));
       string_view index_text = pb_trim(string_view{inner.data + open + 1, inner.length - open - 2});
-      pb_value index{};
-      ir_value address{};
-      KX_TRY(pb_eval_expr(status, ctx, &index_text, span, &index));
-      KX_TRY(pb_array_element_address(status, ctx, array, &index, *span, &address));
-      return pb_store_variant_at_address(status, ctx, &address, value, span);
+      pb_subscripts index{};
+      KX_TRY(pb_eval_subscripts(status, ctx, index_text, *span, &index));
+      pb_array_access access{};
+      KX_TRY(pb_array_access_begin(status, ctx, array, &index, *span, false, &access));
+      KX_TRY(pb_store_variant_at_address(status, ctx, &access.address, value, span));
+      return pb_array_access_end(status, ctx, &access, nullptr, *span, nullptr);
     }
   }
   pb_var* var = pb_find_var(ctx, &inner);
@@ -144,6 +145,85 @@ comp_status incr_decr_place(comp_status* status, pb_lower_ctx* ctx, string_view 
   return pb_assign_lhs(status, ctx, &place, &value, span);
 }
 
+// Tokens that bind more loosely than + and &: after `t & tail` at the top
+// level one of them would take (t & tail) as its operand. `-` and XOR share
+// the level of + and & but are no joins.
+bool ends_a_join(u32 kind) {
+  switch (kind) {
+    case PB_TOK_EQ: case PB_TOK_NE: case PB_TOK_LT: case PB_TOK_LE: case PB_TOK_GT: case PB_TOK_GE:
+    case PB_TOK_AND: case PB_TOK_OR: case PB_TOK_NOT: case PB_TOK_EQV: case PB_TOK_IMP: case PB_TOK_IS:
+    case PB_TOK_LIKE: case PB_TOK_ALIKE: case PB_TOK_MINUS: case PB_TOK_XOR: case PB_TOK_INVALID: case PB_TOK_COMMA:
+      return true;
+    default: return false;
+  }
+}
+
+// The text after `name &` (or `name +`) when `source` is that variable's
+// text joined with a tail and nothing else: the name reads the variable (no
+// equate or constant word of that name), no looser operator stands at the
+// top level of the tail, and the tail calls no routine of the program (one
+// could change the variable after its text was read). Empty otherwise.
+string_view append_tail(pb_lower_ctx* ctx, const pb_var* var, string_view source) {
+  pb_expr_lexer lx{};
+  lx.ctx = ctx;
+  lx.text = source;
+  pb_expr_next(&lx);
+  if (lx.token.kind != PB_TOK_NAME) return {};
+  string_view name = lx.token.text;
+  static constexpr const char* kWords[] = {"TRUE", "FALSE", "NOTHING", "EMPTY"};
+  for (const char* word : kWords)
+    if (pb_sv_ieq_cstr(name, word)) return {};
+  if (pb_find_equate(ctx->fe, name) || pb_find_var_as_written(ctx, name) != var) return {};
+  pb_expr_next(&lx);
+  if (lx.token.kind != PB_TOK_AMP && lx.token.kind != PB_TOK_PLUS) return {};
+  string_view tail = pb_trim(string_view{source.data + lx.pos, source.length - lx.pos});
+  u32 depth = 0;
+  for (pb_expr_next(&lx); lx.token.kind != PB_TOK_END; pb_expr_next(&lx)) {
+    u32 kind = lx.token.kind;
+    if (kind == PB_TOK_LPAREN || kind == PB_TOK_LBRACKET) ++depth;
+    else if (kind == PB_TOK_RPAREN || kind == PB_TOK_RBRACKET) {
+      if (depth == 0) return {};
+      --depth;
+    } else if ((depth == 0 && ends_a_join(kind)) ||
+               (kind == PB_TOK_NAME && pb_find_function(ctx->fe, lx.token.text))) {
+      return {};
+    }
+  }
+  return tail;
+}
+
+// `t = t & tail` for a dynamic STRING variable t: the tail is appended to
+// t's own text in place (bestof_str_append), which grows geometrically, so
+// a loop of appends takes linear time instead of copying t every time.
+// False when the statement has another form (nothing is emitted then).
+bool lower_append(comp_status* status, pb_lower_ctx* ctx, string_view target, string_view source,
+                  const text_span* span) {
+  pb_var* var = pb_find_var_as_written(ctx, target);
+  if (!var || var->type.kind != PB_TYPE_STRING || var->type.fixed_length > 0 || !var->has_storage ||
+      pb_find_equate(ctx->fe, target))
+    return false;
+  string_view tail_text = append_tail(ctx, var, source);
+  if (tail_text.length == 0) return false;
+  comp_status ignored;
+  pb_emit_hook_call(&ignored, ctx, var->name, PB_HOOK_READ, *span);
+  pb_value tail{}, narrowed{};
+  ir_value text{}, slot{};
+  if (!comp_status_is_ok(pb_eval_expr(status, ctx, &tail_text, span, &tail)) ||
+      !comp_status_is_ok(pb_value_wide_to_text(status, ctx, &tail, *span, &narrowed)) ||
+      !comp_status_is_ok(pb_value_require_ptr_ir(status, ctx, &narrowed, *span, &text)))
+    return true;
+  if (!pb_var_data_address(ctx, var, span, &slot)) {
+    comp_status_fail(status, STATUS_FRONTEND, "PB append address");
+    return true;
+  }
+  pb_call_routine(ctx, "bestof_str_append", pb_ir_void(), {slot, text}, span);
+  // The tail was copied: a text or VARIANT made for it is done with.
+  if (!comp_status_is_ok(pb_release_used_text(status, ctx, &narrowed, &text, *span))) return true;
+  var->has_const_text = 0;
+  pb_emit_hook_call(status, ctx, var->name, PB_HOOK_ASSIGN, *span);
+  return true;
+}
+
 }  // namespace
 
 comp_status pb_lower_assignment(comp_status* status, pb_lower_ctx* ctx, const string_view* line,
@@ -152,6 +232,7 @@ comp_status pb_lower_assignment(comp_status* status, pb_lower_ctx* ctx, const st
   if (eq == PB_NPOS) return pb_diag_fn(status, ctx, span, "unsupported PB statement");
   string_view target = pb_trim(string_view{line->data, eq});
   string_view source = pb_trim(string_view{line->data + eq + 1, line->length - eq - 1});
+  if (lower_append(status, ctx, target, source, span)) return *status;
   pb_value value{};
   KX_TRY(pb_eval_expr(status, ctx, &source, span, &value));
   if (is_typed_variant_target(target)) return lower_typed_variant(status, ctx, target, &value, span);
@@ -283,15 +364,15 @@ comp_status swap_by_stores(comp_status* status, pb_lower_ctx* ctx, pb_var* first
 
 // One operand of SWAP that names an array element or a variable: the
 // address of its 8-byte cell and its kind.
+// An element's access stays open in `element` until the exchange is done.
 bool swap_place(comp_status* status, pb_lower_ctx* ctx, string_view text, const text_span* span, ir_value* address,
-                u32* kind) {
-  pb_lib_target element{};
-  if (!comp_status_is_ok(pb_lib_element_target(status, ctx, text, "SWAP: no array of that name", span, &element)))
+                u32* kind, pb_lib_target* element) {
+  if (!comp_status_is_ok(pb_lib_element_target(status, ctx, text, "SWAP: no array of that name", span, element)))
     return false;
-  if (element.element) {
-    if (element.failed) return false;
-    *address = element.address;
-    *kind = element.type.kind;
+  if (element->element) {
+    if (element->failed) return false;
+    *address = element->address;
+    *kind = element->type.kind;
     return true;
   }
   pb_var* var = pb_find_var_as_written(ctx, text);
@@ -315,7 +396,9 @@ comp_status swap_elements(comp_status* status, pb_lower_ctx* ctx, string_view fi
                           const text_span* span) {
   ir_value at_a{}, at_b{};
   u32 ka = 0, kb = 0;
-  if (!swap_place(status, ctx, first, span, &at_a, &ka) || !swap_place(status, ctx, second, span, &at_b, &kb))
+  pb_lib_target element_a{}, element_b{};
+  if (!swap_place(status, ctx, first, span, &at_a, &ka, &element_a) ||
+      !swap_place(status, ctx, second, span, &at_b, &kb, &element_b))
     return *status;
   ir_type slot_type = slot_ir_type(ka);
   if (ka != kb || slot_type.kind == IR_TYPE_VOID || ka == PB_TYPE_VARIANT)
@@ -325,7 +408,10 @@ comp_status swap_elements(comp_status* status, pb_lower_ctx* ctx, string_view fi
   ir_builder_emit_load(&va, b, &at_a, &slot_type, span);
   ir_builder_emit_load(&vb, b, &at_b, &slot_type, span);
   KX_TRY(ir_builder_emit_store(status, b, &at_a, &vb, span));
-  return ir_builder_emit_store(status, b, &at_b, &va, span);
+  KX_TRY(ir_builder_emit_store(status, b, &at_b, &va, span));
+  // A subscript outside its array skips the exchange.
+  KX_TRY(pb_lib_element_done(status, ctx, element_b, span));
+  return pb_lib_element_done(status, ctx, element_a, span);
 }
 
 }  // namespace
@@ -377,6 +463,85 @@ comp_status pb_lower_swap(comp_status* status, pb_lower_ctx* ctx, const string_v
   if ((is_number_kind(ka) && is_number_kind(kb)) || (is_text_kind(ka) && is_text_kind(kb)))
     return swap_by_stores(status, ctx, first, second, span);
   return pb_diag_fn(status, ctx, span, "SWAP: variables of these types cannot be exchanged");
+}
+
+namespace {
+
+// Rotates `value` (held in `bits` bits, 8 to 32) left by `places` modulo
+// the width: the bits leaving at the top come back at the bottom.
+ir_value emit_narrow_rotate(pb_lower_ctx* ctx, const ir_value& value, const ir_value& places, u32 bits,
+                            const text_span* span) {
+  ir_type i64 = pb_ir_i64();
+  auto binary = [&](u32 opcode, const ir_value& a, const ir_value& b) {
+    ir_value v{};
+    ir_builder_emit_binary(&v, &ctx->builder, opcode, &i64, &a, &b, span);
+    return v;
+  };
+  ir_value n = binary(IR_OP_AND, places, pb_i64_const(bits - 1));
+  // The value is below 2^bits, so the right shift by bits - n (1 to bits)
+  // brings in zeros.
+  ir_value up = binary(IR_OP_SHL, value, n);
+  ir_value down = binary(IR_OP_SHR, value, binary(IR_OP_SUB, pb_i64_const(bits), n));
+  return binary(IR_OP_OR, up, down);
+}
+
+}  // namespace
+
+// SHIFT LEFT|RIGHT place, count and ROTATE LEFT|RIGHT place, count. The
+// place (a variable, an array element or a record field of an integer
+// kind) is shifted as SHL and SHR shift (by the count AND 63), or rotated
+// in its kind's width (8, 16, 32 or 64 bits) as ROTATE does, and written
+// back by its own store rules, so a BYTE keeps its low 8 bits.
+comp_status pb_lower_shift_rotate(comp_status* status, pb_lower_ctx* ctx, const string_view* line,
+                                  const text_span* span) {
+  bool rotate = pb_starts_with_keyword(*line, "ROTATE");
+  const char* word = rotate ? "ROTATE" : "SHIFT";
+  string_view rest = pb_after_keyword(*line, word);
+  bool left = pb_starts_with_keyword(rest, "LEFT");
+  if (!left && !pb_starts_with_keyword(rest, "RIGHT"))
+    return pb_diag_fn(status, ctx, span, rotate ? "ROTATE needs LEFT or RIGHT" : "SHIFT needs LEFT or RIGHT");
+  string_view place{}, count_text{};
+  if (!split_pair(pb_after_keyword(rest, left ? "LEFT" : "RIGHT"), &place, &count_text) || place.length == 0 ||
+      count_text.length == 0)
+    return pb_diag_fn(status, ctx, span, rotate ? "ROTATE needs a variable and a count" : "SHIFT needs a variable and a count");
+  pb_value current{}, count{};
+  KX_TRY(pb_eval_expr(status, ctx, &place, span, &current));
+  u32 kind = current.address_kind;
+  bool integer_place = current.kind == PB_VALUE_INT && !current.is_variant && !current.is_pointer &&
+                       !current.is_udt_address && (kind == PB_TYPE_INVALID || pb_type_kind_is_integer(kind));
+  if (!integer_place) return pb_diag_fn(status, ctx, span, rotate ? "ROTATE needs an integer variable" : "SHIFT needs an integer variable");
+  KX_TRY(pb_eval_expr(status, ctx, &count_text, span, &count));
+  ir_value x{}, n{};
+  KX_TRY(pb_value_require_int_ir(status, ctx, &current, span, &x));
+  KX_TRY(pb_value_require_int_ir(status, ctx, &count, span, &n));
+  x = pb_as_i64(ctx, &x, span);
+  n = pb_as_i64(ctx, &n, span);
+  ir_type i64 = pb_ir_i64();
+  ir_value zero = pb_i64_const(0);
+  ir_value result{};
+  u32 bits = pb_unsigned_kind_bits(kind);
+  if (!rotate) {
+    // SHL and SHR take the count AND 63.
+    ir_value places{};
+    ir_value mask = pb_i64_const(63);
+    ir_builder_emit_binary(&places, &ctx->builder, IR_OP_AND, &i64, &n, &mask, span);
+    ir_builder_emit_binary(&result, &ctx->builder, left ? IR_OP_SHL : IR_OP_SHR, &i64, &x, &places, span);
+  } else {
+    // Rotating right by n is rotating left by -n, modulo the width.
+    if (!left) ir_builder_emit_binary(&n, &ctx->builder, IR_OP_SUB, &i64, &zero, &n, span);
+    if (bits != 0) {
+      result = emit_narrow_rotate(ctx, x, n, bits, span);
+    } else {
+      ir_value args[2] = {x, n};
+      string_view callee = sv("bestof_rotate");
+      ir_builder_emit_call(&result, &ctx->builder, &callee, &i64, args, 2, span);
+    }
+  }
+  pb_value shifted{};
+  shifted.kind = PB_VALUE_INT;
+  shifted.has_ir = 1;
+  shifted.ir = result;
+  return pb_assign_lhs(status, ctx, &place, &shifted, span);
 }
 
 }  // namespace korvex

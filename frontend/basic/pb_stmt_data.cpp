@@ -140,7 +140,10 @@ comp_status pb_lower_input_statement(comp_status* status, pb_lower_ctx* ctx, con
     if (!comp_status_is_ok(pb_lib_element_target(status, ctx, item, "INPUT: no array of that name", span, &element)) ||
         element.failed)
       return *status;
-    if (element.element) return read_console_element(status, ctx, element, span);
+    if (element.element) {
+      KX_TRY(read_console_element(status, ctx, element, span));
+      return pb_lib_element_done(status, ctx, element, span);
+    }
     pb_var* var = pb_find_var_as_written(ctx, item);
     if (!var) {
       pb_type type = pb_implicit_type(item);

@@ -137,6 +137,7 @@ comp_status arm_on_error(comp_status* status, pb_lower_ctx* ctx, const text_span
   KX_TRY(armed_test(status, ctx, armed, entry, span, &number));
   KX_TRY(store_i64(status, ctx, &state->handler_armed, pb_i64_const(1), span));
 
+  KX_TRY(pb_emit_pending_release(status, ctx, entry, span));
   ir_builder_set_block(&ctx->builder, entry);
   KX_TRY(store_i64(status, ctx, &state->handler_armed, pb_i64_const(0), span));
   KX_TRY(store_i64(status, ctx, &state->failed_index, load_i64(ctx, &state->statement_index, span), span));
@@ -449,6 +450,7 @@ comp_status pb_lower_try_statement(comp_status* status, pb_lower_ctx* ctx, const
       return comp_status_fail(status, STATUS_NO_MEMORY, "PB TRY blocks");
     ir_value entered{};
     KX_TRY(pb_keep_gosub_depth(status, ctx, frame.catch_block, span));
+    KX_TRY(pb_emit_pending_release(status, ctx, frame.catch_block, span));
     KX_TRY(armed_test(status, ctx, frame.try_block, frame.catch_block, span, &entered));
     return vector_push(status, frames, &frame);
   }

@@ -103,9 +103,12 @@ comp_status pb_lower_mid_assignment(comp_status* status, pb_lower_ctx* ctx, cons
   ir_value result = pb_call_routine(ctx, "bestof_str_mid_assign", ptr,
                          {current, pb_as_i64(ctx, &start_ir, span), pb_as_i64(ctx, &count_ir, span), value_ir}, span);
   KX_TRY(ir_builder_emit_store(status, &ctx->builder, &address, &result, span));
-  // The new text replaces the one the variable owned.
+  // The new text replaces the one the variable owned; what was made for
+  // the statement (a text, a VARIANT) is done with.
   pb_call_routine(ctx, "bestof_str_free", pb_ir_void(), {current}, span);
-  if (pb_value_owns_text(&value)) pb_call_routine(ctx, "bestof_str_free", pb_ir_void(), {value_ir}, span);
+  KX_TRY(pb_release_used_text(status, ctx, &value, &value_ir, *span));
+  KX_TRY(pb_release_used_text(status, ctx, &start, &start.ir, *span));
+  KX_TRY(pb_release_used_text(status, ctx, &count, &count.ir, *span));
   var->has_const_text = 0;
   return comp_status_ok(status);
 }

@@ -202,7 +202,8 @@ comp_status pb_store_scalar(comp_status* status, pb_lower_ctx* ctx, pb_var* targ
     if (!comp_status_is_ok(cur ? pb_value_require_cur_ir(status, ctx, value, where, &v)
                                : pb_value_require_int_ir(status, ctx, value, where, &v)))
       return *status;
-    v = e.to_i64(v);
+    // A BYTE, WORD or DWORD keeps the value modulo its width.
+    v = pb_emit_wrap_to_kind(ctx, type.kind, e.to_i64(v), where);
     if (target->is_global) {
       ir_value global{};
       ir_type i64t = pb_ir_i64();
@@ -211,10 +212,12 @@ comp_status pb_store_scalar(comp_status* status, pb_lower_ctx* ctx, pb_var* targ
     } else if (stored) {
       KX_TRY(store_value(status, e, target, v, "PB store int byref", "PB store int"));
     }
+    KX_TRY(pb_release_used_text(status, ctx, value, &value->ir, where));  // a VARIANT made for the store
     // A CUR variable's known value would be its scaled form, which no
     // constant of the store carries.
     if (cur) target->is_int = 0;
     else set_known_int(target, value);
+    target->int_value = pb_wrap_to_kind(type.kind, target->int_value);
     return comp_status_ok(status);
   }
 
@@ -249,13 +252,16 @@ comp_status pb_store_scalar(comp_status* status, pb_lower_ctx* ctx, pb_var* targ
         if (fresh.id == 0) return fail7(status, "PB string truncation");
       }
       // The new string exists before the old one goes: s$ = s$ reads no
-      // freed memory.
-      if (stored && !target->by_reference) {
-        ir_value old = e.load(target->storage, pb_ir_ptr());
+      // freed memory. Through a reference the old text is the caller's
+      // variable's, element's or field's, or the one its caller lent.
+      if (stored) {
+        ir_value slot = target->by_reference ? e.load(target->storage, pb_ir_ptr()) : target->storage;
+        ir_value old = e.load(slot, pb_ir_ptr());
         if (old.id == 0) return fail7(status, "PB string old load");
         pb_emit_string_free_value(status, ctx, &old, where);
+        if (!e.store(slot, fresh))
+          return fail7(status, target->by_reference ? "PB store string byref" : "PB store string");
       }
-      if (stored) KX_TRY(store_value(status, e, target, fresh, "PB store string byref", "PB store string"));
       set_known_text(target, value);
       return comp_status_ok(status);
     }
@@ -337,6 +343,7 @@ comp_status pb_store_scalar(comp_status* status, pb_lower_ctx* ctx, pb_var* targ
       comp_status conversion;
       if (comp_status_is_ok(pb_value_require_float_ir(&conversion, ctx, value, where, &f))) {
         if (stored) KX_TRY(store_value(status, e, target, f, "PB store float byref", "PB store float"));
+        KX_TRY(pb_release_used_text(status, ctx, value, &value->ir, where));
         target->is_float = value->is_float;
         target->float_value = value->is_float ? value->float_value : 0.0;
         return comp_status_ok(status);
@@ -415,6 +422,19 @@ comp_status pb_store_scalar(comp_status* status, pb_lower_ctx* ctx, pb_var* targ
     default:
       return pb_report(status, ctx, where, "unsupported assignment target type");
   }
+}
+
+comp_status pb_make_variant(comp_status* status, pb_lower_ctx* ctx, const pb_value* value, const text_span* span,
+                            ir_value* handle) {
+  if (!ctx || !value || !handle) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pb_make_variant");
+  // A VARIANT an operation made for this use is taken over as it is.
+  if (value->is_variant && value->owned && usable_ir(value)) {
+    *handle = value->ir;
+    return comp_status_ok(status);
+  }
+  emitter e{ctx, span ? *span : text_span{}};
+  return variant_from(status, e, emitter::null_ptr(), value, "PB variant copy", "PB variant set", "PB variant set",
+                      "PB variant set", "cannot pass this value as a VARIANT", handle);
 }
 
 comp_status pb_store_variant_at_address(comp_status* status, pb_lower_ctx* ctx, const ir_value* address,

@@ -77,6 +77,15 @@ u64 pb_type_byte_size(const pb_type* type) {
   }
 }
 
+ir_type pb_memory_int_type(const pb_type* type) {
+  switch (pb_type_byte_size(type)) {
+    case 1: return ir_type_make(IR_TYPE_I8, 8, 0);
+    case 2: return ir_type_make(IR_TYPE_I16, 16, 0);
+    case 4: return ir_type_make(IR_TYPE_I32, 32, 0);
+    default: return pb_ir_i64();
+  }
+}
+
 // From the storage size: 1 below 2, 2 below 4, 4 below 8, else 8.
 u64 pb_type_align(const pb_type* type) {
   u64 s = pb_type_byte_size(type);
@@ -124,6 +133,36 @@ bool pb_type_kind_is_integer(u32 kind) {
 
 bool pb_type_is_intlike(const pb_type* type) {
   return type && (pb_type_kind_is_integer(type->kind) || type->kind == PB_TYPE_CUR);
+}
+
+u32 pb_unsigned_kind_bits(u32 kind) {
+  switch (kind) {
+    case PB_TYPE_BYTE: return 8;
+    case PB_TYPE_WORD: return 16;
+    case PB_TYPE_DWORD: return 32;
+    default: return 0;
+  }
+}
+
+namespace {
+
+u64 kind_mask(u32 kind) { return (u64{1} << pb_unsigned_kind_bits(kind)) - 1; }
+
+}  // namespace
+
+i64 pb_wrap_to_kind(u32 kind, i64 value) {
+  if (pb_unsigned_kind_bits(kind) == 0) return value;
+  return static_cast<i64>(static_cast<u64>(value) & kind_mask(kind));
+}
+
+ir_value pb_emit_wrap_to_kind(pb_lower_ctx* ctx, u32 kind, const ir_value& value, text_span span) {
+  if (pb_unsigned_kind_bits(kind) == 0) return value;
+  if (value.kind == IR_VALUE_CONST_INT) return pb_i64_const(pb_wrap_to_kind(kind, ir_value_const_int(&value)));
+  ir_value result{};
+  ir_type i64t = pb_ir_i64();
+  ir_value mask = pb_i64_const(static_cast<i64>(kind_mask(kind)));
+  ir_builder_emit_binary(&result, &ctx->builder, IR_OP_AND, &i64t, &value, &mask, &span);
+  return result;
 }
 
 namespace {

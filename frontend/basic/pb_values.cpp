@@ -107,9 +107,9 @@ ir_value pb_make_string_literal(ir_value* out, pb_lower_ctx* ctx, string_view te
       // objects never clash over ".pb.str.N".
       g->is_internal = 1;
       g->string_bytes = string_view{bytes, text.length + 1};
-      // A text that holds a zero byte carries its length in front of it,
-      // so the run time keeps every byte when it copies or measures it.
-      if (text.length > 0 && std::memchr(text.data, 0, text.length) != nullptr) g->string_prefix = text_length_header(a, text.length);
+      // Every text carries its length in front of it, so the run time
+      // measures it without a scan and keeps its zero bytes.
+      g->string_prefix = text_length_header(a, text.length);
       ir_value_make_global(&result, &name, &ptr);
     }
   }

@@ -193,9 +193,9 @@ pb_var* create_var(pb_lower_ctx* ctx, string_view name, const pb_type* type, u64
   vector_init(&s, &var->field_values, scratch, sizeof(pb_field_value), 0);
   text_span where = span ? *span : text_span{};
   if (type->kind == PB_TYPE_ARRAY) {
-    // A dynamic array made by a declaration starts at 1; a fixed one at 0.
+    // Every array starts at 0 until its declaration or REDIM says "lo TO".
     var->element_count = element_count;
-    var->lower_bound = element_count == 0 ? 1 : 0;
+    var->lower_bound = 0;
     var->element_size = 8;
     var->is_dynamic_array = element_count == 0;
   }
@@ -523,7 +523,9 @@ bool initial_image_bits(const pb_type& type, const pb_value& value, u64* bits) {
     return true;
   }
   if (kind == PB_TYPE_CUR && float_const) {
-    if (!pb_cur_scale_const(value.float_value, &scaled)) return false;
+    // A decimal of at most four places is exact as an amount.
+    if (value.has_cur_scaled_value) scaled = value.cur_scaled_value;
+    else if (!pb_cur_scale_const(value.float_value, &scaled)) return false;
     *bits = static_cast<u64>(scaled);
     return true;
   }

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <functional>
 #include <new>
+#include <string>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
@@ -22,11 +23,14 @@ bool c_ir_valid(const ir_value* v) {
 
 // Spans count bytes of the text being parsed: the preprocessed unit, or a
 // slice of it while a piece is re-parsed. The driver prints positions through
-// the main file's line map, so a span is moved onto the source line that its
-// preprocessed line stems from: that line's start plus the token's column in
-// the preprocessed line, clamped to the source line's end. A line that came
-// from an included file names the #include line of the main file, column 1.
-static text_span c_diag_source_span(const c_parser* parser, const text_span* span) {
+// the line map of the span's file, so a span is moved onto the source line
+// that its preprocessed line stems from, in the file it was read from: that
+// line's start plus the token's column in the preprocessed line, clamped to
+// the source line's end. `include` receives the origin's include number
+// (c_line_origin), 0 for the main file. A line of an included file that has
+// no source of its own names the #include line of the main file, column 1.
+static text_span c_diag_source_span(const c_parser* parser, const text_span* span, u32* include) {
+  *include = 0;
   text_span out = *span;
   const string_view unit = parser->unit_text;
   if (!unit.data || !parser->source || !parser->text.data) return out;
@@ -47,18 +51,30 @@ static text_span c_diag_source_span(const c_parser* parser, const text_span* spa
     if (origins[mid].unit_start <= at) lo = mid; else hi = mid;
   }
   const c_line_origin& origin = origins[lo];
-  const string_view src = parser->source->text;
+  const bool at_include_line = origin.include == C_ORIGIN_INCLUDE_LINE;
+  string_view src = parser->source->text;
+  u32 file_id = parser->source->id;
+  if (!at_include_line && origin.include != 0) {
+    const c_include_site* site =
+        origin.include <= parser->include_site_count ? &parser->include_sites[origin.include - 1] : nullptr;
+    const source_file* file = site ? source_manager_get_const(parser->sources, site->file_id) : nullptr;
+    if (!file) return out;
+    src = file->text;
+    file_id = file->id;
+    *include = origin.include;
+  }
+  if (out.file_id != 0) out.file_id = file_id;
   u64 line_start = origin.source_start < src.length ? origin.source_start : src.length;
   u64 line_end = line_start;
   while (line_end < src.length && src.data[line_end] != '\n' && src.data[line_end] != '\r') line_end++;
   u64 column = at >= origin.unit_start ? at - origin.unit_start : 0;
   u64 width = end - at;
-  if (origin.from_include) column = width = 0;
+  if (at_include_line) column = width = 0;
   u64 start = line_start + column < line_end ? line_start + column : line_end;
   // A macro expansion earlier on the line moves the token: when the rest of
   // the preprocessed line from the token on ends the source line too, the
   // token sits at the same distance from the line's end.
-  if (!origin.from_include &&
+  if (!at_include_line &&
       (line_start + column + width > line_end ||
        std::memcmp(src.data + line_start, unit.data + origin.unit_start, column + width) != 0)) {
     u64 unit_end = at;
@@ -76,17 +92,54 @@ static text_span c_diag_source_span(const c_parser* parser, const text_span* spa
   return out;
 }
 
-comp_status c_diag(comp_status* status, c_parser* parser, const text_span* span, const char* message) {
+comp_status c_diag_include_note(comp_status* status, const c_parser* parser, u32 include) {
+  if (!parser || !parser->diags || include == 0 || include == C_ORIGIN_INCLUDE_LINE) return comp_status_ok(status);
+  if (!diagnostic_last_error_kept(parser->diags)) return comp_status_ok(status);  // nor is a note on it
+  std::string text = "included from ";
+  // Each site was made after the one that includes its file: the walk ends.
+  for (u32 at = include; at != 0 && at <= parser->include_site_count;) {
+    const c_include_site& site = parser->include_sites[at - 1];
+    const source_file* file = source_manager_get_const(parser->sources, site.at_file_id);
+    if (!file || site.parent >= at) break;
+    line_position position{};
+    line_map_get_position(&position, &file->line_map, site.at_offset);
+    if (at != include) text += ", from ";
+    text.append(file->path, file->path_length);
+    text += ":" + std::to_string(position.line);
+    at = site.parent;
+  }
+  return diagnostic_emit_note(status, parser->diags, text_span{0, 0, 0}, "frontend/c_frontend", "%s", text.c_str());
+}
+
+// Emits the error (its text must live as long as the sink) and, in an
+// included file, the note on how the file was reached.
+static comp_status c_diag_text(comp_status* status, c_parser* parser, const text_span* span, string_view message) {
   if (!parser || !parser->diags) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "c_diag");
   diagnostic d{};
   d.severity = DIAG_ERROR;
   d.code = 0;
-  if (span) d.span = c_diag_source_span(parser, span);
-  sv_from_cstr(&d.message, message);
+  u32 include = 0;
+  if (span) d.span = c_diag_source_span(parser, span, &include);
+  d.message = message;
   sv_from_cstr(&d.category, "frontend/c_frontend");
   comp_status push{};
   if (!comp_status_is_ok(diagnostic_emit(&push, parser->diags, &d))) return *status = push;
+  if (!comp_status_is_ok(c_diag_include_note(&push, parser, include))) return *status = push;
   return comp_status_make(status, STATUS_REPORTED, 0, &d.message);
+}
+
+comp_status c_diag(comp_status* status, c_parser* parser, const text_span* span, const char* message) {
+  return c_diag_text(status, parser, span, sv(message ? message : ""));
+}
+
+comp_status c_diag_named(comp_status* status, c_parser* parser, const text_span* span, const char* message,
+                         string_view name) {
+  if (!parser || !parser->diags) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "c_diag");
+  std::string text = std::string(message) + " '" + std::string(name.data ? name.data : "", name.length) + "'";
+  string_view view{text.data(), text.size()};
+  char* kept = arena_strdup(parser->diags->arena, &view);
+  if (!kept) return comp_status_fail(status, STATUS_NO_MEMORY, "c_diag");
+  return c_diag_text(status, parser, span, string_view{kept, text.size()});
 }
 
 comp_status c_diag_fn(comp_status* status, c_function_ctx* ctx, const text_span* span, const char* message) {
@@ -340,7 +393,7 @@ comp_status c_check_redeclaration(comp_status* status, c_function_ctx* ctx, cons
     const c_var* v = vector_get<c_var>(&ctx->vars, at - 1);
     at = v->shadowed;
     if (v->undeclared || (is_extern && v->is_block_extern)) continue;
-    return c_diag(status, ctx->parser, span, "C name declared twice in one scope");
+    return c_diag_named(status, ctx->parser, span, "C name declared twice in one scope", *name);
   }
   return comp_status_ok(status);
 }
@@ -351,7 +404,7 @@ comp_status c_declare_block_typedef(comp_status* status, c_function_ctx* ctx, co
     const c_var* v = vector_get<c_var>(&ctx->vars, at - 1);
     if (v->names_type) return comp_status_ok(status);  // declared again in the same block
     at = v->shadowed;
-    if (!v->undeclared) return c_diag(status, ctx->parser, span, "C name declared twice in one scope");
+    if (!v->undeclared) return c_diag_named(status, ctx->parser, span, "C name declared twice in one scope", *name);
   }
   c_var entry{};
   entry.name = c_arena_sv(ctx->parser->module->arena, name);
@@ -489,7 +542,7 @@ static const char* const c_enum_conflict_message = "C declaration conflicts with
 
 comp_status c_check_enum_conflict(comp_status* status, c_parser* parser, const string_view* name,
                                   const text_span* span) {
-  if (c_find_enum_constant(parser, name)) return c_diag(status, parser, span, c_enum_conflict_message);
+  if (c_find_enum_constant(parser, name)) return c_diag_named(status, parser, span, c_enum_conflict_message, *name);
   return comp_status_ok(status);
 }
 
@@ -499,11 +552,12 @@ comp_status c_define_enum_constant(comp_status* status, c_parser* parser, const 
     return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "c_define_enum_constant");
   const bool file_scope = !parser->function_ctx && !parser->in_parameters;
   if (c_enum_constant* old = c_find_enum_constant(parser, name)) {
-    if (old->value != value) return c_diag(status, parser, span, c_enum_conflict_message);
+    if (old->value != value) return c_diag_named(status, parser, span, c_enum_conflict_message, *name);
     // The same constant in another block is C's shadowing, which the unit's
     // one table of constants allows while the value agrees; twice at file
     // scope it is a redefinition.
-    if (file_scope && old->at_file_scope) return c_diag(status, parser, span, "C enumeration constant defined twice");
+    if (file_scope && old->at_file_scope)
+      return c_diag_named(status, parser, span, "C enumeration constant defined twice", *name);
     old->at_file_scope |= file_scope ? 1 : 0;
     return comp_status_ok(status);
   }
@@ -512,7 +566,7 @@ comp_status c_define_enum_constant(comp_status* status, c_parser* parser, const 
     for (u64 i = 0; i < ctx->vars.count && !visible; ++i)
       visible = sv_equal(vector_get<c_var>(&ctx->vars, i)->name, *name);
   }
-  if (visible) return c_diag(status, parser, span, c_enum_conflict_message);
+  if (visible) return c_diag_named(status, parser, span, c_enum_conflict_message, *name);
   c_enum_constant* entry = arena_new<c_enum_constant>(parser->module->arena);
   if (!entry) return comp_status_fail(status, STATUS_NO_MEMORY, "C enumeration constant");
   entry->name = c_arena_sv(parser->module->arena, name);

@@ -105,9 +105,9 @@ static comp_status c_parse_record_specifier(comp_status* status, c_parser* p, c_
     } else {
       // Types already made point at the entry: its layout never changes.
       if (file_scope && entry->body_at_file_scope)
-        return c_diag(status, p, &body_span, "C struct or union tag defined twice");
+        return c_diag_named(status, p, &body_span, "C struct or union tag defined twice", entry->tag);
       if (!c_record_same_members(entry, &fresh))
-        return c_diag(status, p, &body_span, "C struct or union tag defined again with other members");
+        return c_diag_named(status, p, &body_span, "C struct or union tag defined again with other members", entry->tag);
       entry->body_at_file_scope |= fresh.body_at_file_scope;
     }
   }
@@ -202,10 +202,69 @@ bool c_spec_add(u32* seen, u32* longs, c_spec_word w) {
 
 }  // namespace
 
+// Adds qualifiers to a type. Those of an array type belong to its element
+// type: const A, with A a typedef of int[3], is an array of 3 const int.
+static comp_status c_qualify(comp_status* status, c_parser* p, c_type* t, u32 quals) {
+  if (!quals) return comp_status_ok(status);
+  if (t->kind != C_TYPE_ARRAY || !t->elem) {
+    t->qualifiers |= quals;
+    return comp_status_ok(status);
+  }
+  c_type* elem = c_arena_copy_type(c_arena(p), t->elem);
+  if (!elem) return comp_status_fail(status, STATUS_NO_MEMORY, "C qualified array");
+  t->elem = elem;
+  return c_qualify(status, p, elem, quals);
+}
+
+// The message that refuses a layout the compiler does not make, naming the
+// request ("_Alignas(16)"), in the arena so the diagnostic can keep it.
+static comp_status c_refuse_layout(comp_status* status, c_parser* p, const text_span* span, const std::string& name) {
+  std::string message = "unsupported C layout attribute '" + name + "'";
+  string_view view{message.data(), message.size()};
+  string_view kept = c_arena_sv(c_arena(p), &view);
+  if (!kept.data) return comp_status_fail(status, STATUS_NO_MEMORY, "C layout attribute");
+  return c_diag(status, p, span, kept.data);
+}
+
+// _Alignas ( type-name ) or _Alignas ( constant-expression ): the alignment
+// asked for, the largest of several. One the compiler cannot read is
+// refused, as a larger one would be by the declarator.
+static comp_status c_parse_alignas(comp_status* status, c_parser* p, u32* requested) {
+  const text_span at = p->token.span;
+  c_next(p);
+  if (!c_tok_is(p, C_TOK_LPAREN)) return c_diag(status, p, &p->token.span, "expected '(' after _Alignas");
+  c_next(p);
+  const u64 start = p->token.span.start;
+  u64 end = start;
+  i64 align = -1;
+  if (c_is_type_token(p, &p->token)) {
+    c_type named{};
+    KX_TRY(c_parse_type(status, p, &named));
+    if (!c_tok_is(p, C_TOK_RPAREN)) KX_TRY(c_parse_declarator_name(status, p, &named, nullptr));
+    align = c_type_align(&named);
+  } else {
+    for (u32 depth = 0; !(depth == 0 && c_tok_is(p, C_TOK_RPAREN)); c_next(p)) {
+      if (c_tok_is(p, C_TOK_END)) return c_diag(status, p, &p->token.span, "expected ')' after _Alignas");
+      if (c_tok_is(p, C_TOK_LPAREN)) depth++;
+      if (c_tok_is(p, C_TOK_RPAREN)) depth--;
+      end = p->token.span.end;
+    }
+    string_view operand{p->text.data + start, end - start};
+    if (!c_eval_array_bound(p, operand, &align) || align < 0)
+      return c_refuse_layout(status, p, &at, "_Alignas(" + std::string(operand.data, operand.length) + ")");
+  }
+  if (!c_tok_is(p, C_TOK_RPAREN)) return c_diag(status, p, &p->token.span, "expected ')' after _Alignas");
+  c_next(p);
+  // _Alignas(0) asks for nothing.
+  if (align > 0x10000000) align = 0x10000000;
+  *requested = std::max(*requested, static_cast<u32>(align));
+  return comp_status_ok(status);
+}
+
 comp_status c_parse_decl_specifiers(comp_status* status, c_parser* p, c_type* out) {
   if (!out || !p) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "c_parse_type");
   c_type t{};
-  u32 longs = 0, quals = 0, words = 0, word_longs = 0;
+  u32 longs = 0, quals = 0, words = 0, word_longs = 0, requested_align = 0;
   auto word = [&](c_spec_word w) {
     if (c_spec_add(&words, &word_longs, w)) return true;
     c_diag(status, p, &p->token.span, "invalid combination of C type specifiers");
@@ -234,15 +293,7 @@ comp_status c_parse_decl_specifiers(comp_status* status, c_parser* p, c_type* ou
                c_sv_eq_cstr(w, "_Noreturn") || c_sv_eq_cstr(w, "_Thread_local") || c_sv_eq_cstr(w, "__inline") ||
                c_sv_eq_cstr(w, "__inline__")) {
     } else if (c_sv_eq_cstr(w, "_Alignas")) {
-      c_next(p);
-      if (c_tok_is(p, C_TOK_LPAREN)) {
-        int depth = 0;
-        do {
-          if (c_tok_is(p, C_TOK_LPAREN)) depth++;
-          if (c_tok_is(p, C_TOK_RPAREN)) depth--;
-          c_next(p);
-        } while (depth > 0 && !c_tok_is(p, C_TOK_END));
-      }
+      KX_TRY(c_parse_alignas(status, p, &requested_align));
       continue;
     } else if (named) {
       // Anything after a typedef name but qualifiers, storage classes and
@@ -317,7 +368,8 @@ comp_status c_parse_decl_specifiers(comp_status* status, c_parser* p, c_type* ou
   if (v_complex) {
     t = c_type_complex(v_float && !v_double ? 1 : 0);
   }
-  t.qualifiers |= quals;
+  KX_TRY(c_qualify(status, p, &t, quals));
+  t.requested_align = requested_align;
   t.is_static = is_static ? 1 : 0;
   t.is_extern = is_extern ? 1 : 0;
   *out = t;
@@ -344,58 +396,120 @@ static comp_status c_attach_function_proto(comp_status* status, c_parser* p, c_t
   return c_attach_function_proto(status, p, own, proto);
 }
 
+// Pointer levels with their qualifiers: `* const *` and the like.
+static void c_parse_pointer_levels(c_parser* p, c_type* t) {
+  while (c_tok_is(p, C_TOK_STAR)) {
+    c_next(p);
+    *t = c_wrap_pointer(p, t);
+    t->qualifiers |= c_consume_type_qualifiers(p);
+  }
+}
+
+// The declared name, when the current token is one (else empty).
+static string_view c_parse_declared_name(c_parser* p, text_span* name_span) {
+  if (!c_tok_is(p, C_TOK_IDENT)) return string_view{nullptr, 0};
+  string_view n = c_arena_sv(c_arena(p), &p->token.text);
+  if (name_span) *name_span = p->token.span;
+  c_next(p);
+  return n;
+}
+
+// Where the parser stands in the token stream; reading a parenthesised
+// declarator after the suffixes that follow it goes back and forth.
+struct c_token_position {
+  u64 pos;
+  c_token token;
+  u32 line;
+};
+
+static c_token_position c_position_of(const c_parser* p) { return c_token_position{p->pos, p->token, p->line}; }
+
+static void c_move_to(c_parser* p, const c_token_position& at) {
+  p->pos = at.pos;
+  p->token = at.token;
+  p->line = at.line;
+}
+
+// Past the ")" that closes the "(" the parser stands on; false when the
+// text ends first.
+static bool c_skip_parenthesised(c_parser* p) {
+  u32 open = 0;
+  do {
+    if (c_tok_is(p, C_TOK_END)) return false;
+    if (c_tok_is(p, C_TOK_LPAREN)) open++;
+    if (c_tok_is(p, C_TOK_RPAREN)) open--;
+    c_next(p);
+  } while (open > 0);
+  return true;
+}
+
+// The declarator inside "(" ... ")" applied to `t`. Before a parameter list
+// it is only pointer levels, a name and array suffixes: a function pointer
+// is a pointer to its return type that carries the parameters, which a
+// pointer or array wrapped around it would lose, so nested parentheses
+// there stay refused.
+static comp_status c_parse_inner_declarator(comp_status* status, c_parser* p, c_type* t, string_view* n,
+                                            text_span* name_span, bool before_parameters) {
+  c_nesting_guard guard(p);
+  if (guard.too_deep()) return c_diag(status, p, &p->token.span, "C declaration nesting too deep");
+  c_next(p);  // '('
+  if (before_parameters) {
+    c_parse_pointer_levels(p, t);
+    *n = c_parse_declared_name(p, name_span);
+    KX_TRY(c_parse_array_suffixes(status, p, t));
+  } else {
+    KX_TRY(c_parse_declarator_name(status, p, t, n, name_span));
+  }
+  if (!c_tok_is(p, C_TOK_RPAREN))
+    return c_diag(status, p, &p->token.span, "expected ')' after C function-pointer declarator");
+  c_next(p);
+  return comp_status_ok(status);
+}
+
 comp_status c_parse_declarator_name(comp_status* status, c_parser* p, c_type* type, string_view* name,
                                     text_span* name_span) {
   c_type t = type ? *type : c_type_invalid();
+  const u32 requested_align = t.requested_align;
+  t.requested_align = 0;
+  const text_span start = p->token.span;
   string_view n{nullptr, 0};
   if (name_span) *name_span = p->token.span;
-  while (c_tok_is(p, C_TOK_STAR)) {
-    c_next(p);
-    t = c_wrap_pointer(p, &t);
-    t.qualifiers |= c_consume_type_qualifiers(p);
-  }
+  c_parse_pointer_levels(p, &t);
   if (!c_tok_is(p, C_TOK_LPAREN)) {
-    if (c_tok_is(p, C_TOK_IDENT)) {
-      n = c_arena_sv(c_arena(p), &p->token.text);
-      if (name_span) *name_span = p->token.span;
-      c_next(p);
-    }
+    n = c_parse_declared_name(p, name_span);
     KX_TRY(c_parse_array_suffixes(status, p, &t));
   } else {
-    c_next(p);
-    while (c_tok_is(p, C_TOK_STAR)) {
-      c_next(p);
-      t = c_wrap_pointer(p, &t);
-      t.qualifiers |= c_consume_type_qualifiers(p);
-    }
-    if (c_tok_is(p, C_TOK_IDENT)) {
-      n = c_arena_sv(c_arena(p), &p->token.text);
-      if (name_span) *name_span = p->token.span;
-      c_next(p);
-    }
-    KX_TRY(c_parse_array_suffixes(status, p, &t));
-    if (!c_tok_is(p, C_TOK_RPAREN))
-      return c_diag(status, p, &p->token.span, "expected ')' after C function-pointer declarator");
-    c_next(p);
-    if (c_tok_is(p, C_TOK_LPAREN)) {
-      // A pointer to a function: its parameters convert the arguments of
-      // calls through it.
-      c_next(p);
-      auto* proto = arena_new<c_function_proto>(c_arena(p));
-      if (!proto) return comp_status_fail(status, STATUS_NO_MEMORY, "C function pointer");
-      KX_TRY(c_parse_parameter_list(status, p, &proto->params, &proto->prototyped, &proto->variadic));
-      KX_TRY(c_expect(status, p, C_TOK_RPAREN, "expected ')' after C parameter list"));
-      KX_TRY(c_attach_function_proto(status, p, &t, proto));
-    } else if (c_tok_is(p, C_TOK_LBRACKET) && t.kind == C_TYPE_POINTER && t.elem) {
-      c_type pointee = *t.elem;
-      KX_TRY(c_parse_array_suffixes(status, p, &pointee));
-      c_type rebuilt = c_wrap_pointer(p, &pointee);
-      rebuilt.qualifiers = t.qualifiers;
-      t = rebuilt;
-    } else {
+    // The suffixes after the parentheses apply to the type first, and the
+    // declarator inside wraps the result (C reads inside out):
+    // char (x[3])[4] is an array of 3 arrays of 4 char, int (*a[3])[4] an
+    // array of 3 pointers to arrays of 4 int.
+    const c_token_position inner = c_position_of(p);
+    const bool closed = c_skip_parenthesised(p);
+    if (closed && !c_tok_is(p, C_TOK_LPAREN)) {
       KX_TRY(c_parse_array_suffixes(status, p, &t));
+      const c_token_position after = c_position_of(p);
+      c_move_to(p, inner);
+      KX_TRY(c_parse_inner_declarator(status, p, &t, &n, name_span, false));
+      c_move_to(p, after);
+    } else {
+      c_move_to(p, inner);
+      KX_TRY(c_parse_inner_declarator(status, p, &t, &n, name_span, true));
+      if (c_tok_is(p, C_TOK_LPAREN)) {
+        // A pointer to a function: its parameters convert the arguments of
+        // calls through it.
+        c_next(p);
+        auto* proto = arena_new<c_function_proto>(c_arena(p));
+        if (!proto) return comp_status_fail(status, STATUS_NO_MEMORY, "C function pointer");
+        KX_TRY(c_parse_parameter_list(status, p, &proto->params, &proto->prototyped, &proto->variadic));
+        KX_TRY(c_expect(status, p, C_TOK_RPAREN, "expected ')' after C parameter list"));
+        KX_TRY(c_attach_function_proto(status, p, &t, proto));
+      }
     }
   }
+  // An alignment above the type's own would move the object and, in a
+  // record, the members after it.
+  if (requested_align > c_type_align(&t))
+    return c_refuse_layout(status, p, &start, "_Alignas(" + std::to_string(requested_align) + ")");
   if (type) *type = t;
   if (name) *name = n;
   return comp_status_ok(status);
@@ -602,7 +716,7 @@ comp_status c_parse_record_body(comp_status* status, c_parser* p, c_record_info*
         bool flexible_candidate = mt.kind == C_TYPE_ARRAY && mt.array_len < 1 && mt.size == 0;
         if (mt.is_function) return c_diag(status, p, &name_span, c_function_typed_object);
         if (c_type_is_incomplete_object(flexible_candidate ? mt.elem : &mt))
-          return c_diag(status, p, &name_span, "C object has incomplete type");
+          return c_diag_named(status, p, &name_span, "C object has incomplete type", name);
         if (c_tok_is(p, C_TOK_COLON)) is_bitfield = true;
       }
       if (is_bitfield) {
@@ -645,7 +759,7 @@ comp_status c_parse_record_body(comp_status* status, c_parser* p, c_record_info*
           m.positional_next = r->is_union ? C_MEMBER_END : static_cast<u32>(r->members.count) + 1;
           if (name.length) KX_TRY(vector_push(status, &r->members, &m));
         } else {
-          if (name.length) return c_diag(status, p, &p->token.span, "zero-width bit-field must be unnamed");
+          if (name.length) return c_diag_named(status, p, &p->token.span, "zero-width bit-field must be unnamed", name);
           c_close_unit(&l, r);
           if (!r->is_union) l.offset = c_align_up_u32(l.offset, align);
           if (align > r->align) r->align = align;

@@ -673,6 +673,7 @@ struct c_call_target {
   const vector* params = nullptr;  // c_param_decl
   bool prototyped = false;
   bool variadic = false;
+  string_view name;  // the function, or the pointer called through, for messages; may be empty
 };
 
 c_call_target c_call_target_of_decl(const c_function_decl* fn) {
@@ -681,6 +682,7 @@ c_call_target c_call_target_of_decl(const c_function_decl* fn) {
   t.params = &fn->params;
   t.prototyped = fn->prototyped;
   t.variadic = fn->variadic;
+  t.name = fn->name;
   return t;
 }
 
@@ -725,6 +727,13 @@ comp_status c_copy_record_argument(comp_status* status, c_function_ctx* ctx, c_p
   return comp_status_ok(status);
 }
 
+// An error about a call at the current token, naming the function called
+// when it has a name.
+static comp_status c_diag_call(comp_status* status, c_parser* p, const c_call_target& target, const char* message) {
+  if (target.name.length == 0) return c_diag(status, p, c_span(p), message);
+  return c_diag_named(status, p, c_span(p), message, target.name);
+}
+
 // Reads the arguments of a call (the '(' consumed) up to and including the
 // ')': each is converted to its declared parameter's type, or given the
 // default promotions where no parameter is declared. A prototyped callee
@@ -735,9 +744,9 @@ comp_status c_parse_call_arguments(comp_status* status, c_function_ctx* ctx, c_p
   const u64 declared = target.params ? target.params->count : 0;
   while (!c_tok_is(p, C_TOK_RPAREN)) {
     if (c_tok_is(p, C_TOK_END)) break;
-    if (n == 32) return c_diag(status, p, c_span(p), "too many C call arguments");
+    if (n == 32) return c_diag_call(status, p, target, "too many C call arguments");
     if (target.prototyped && !target.variadic && n >= declared)
-      return c_diag(status, p, c_span(p), "too many arguments in C call");
+      return c_diag_call(status, p, target, "too many arguments in C call");
     const c_type* param = n < declared ? &vector_get<c_param_decl>(target.params, n)->type : nullptr;
     if (param && c_type_is_large_byref_param(param) &&
         c_has_top_level_token_before(p, C_TOK_QUESTION, C_TOK_RPAREN, true)) {
@@ -771,7 +780,7 @@ comp_status c_parse_call_arguments(comp_status* status, c_function_ctx* ctx, c_p
     c_next(p);
   }
   if (!c_tok_is(p, C_TOK_RPAREN)) return c_diag(status, p, c_span(p), "expected ')' after C call arguments");
-  if (target.prototyped && n < declared) return c_diag(status, p, c_span(p), "too few arguments in C call");
+  if (target.prototyped && n < declared) return c_diag_call(status, p, target, "too few arguments in C call");
   *close_span = p->token.span;
   c_next(p);
   *count = n;
@@ -829,16 +838,18 @@ static comp_status c_parse_call_by_name(comp_status* status, c_function_ctx* ctx
   if (c_function_decl* fn = c_find_function(p, &name)) {
     target = c_call_target_of_decl(fn);
   } else if (c_var* v = c_find_var(ctx, &name)) {
-    if (v->type.kind != C_TYPE_POINTER) return c_diag(status, p, c_span(p), "called C object is not a function");
+    if (v->type.kind != C_TYPE_POINTER) return c_diag_named(status, p, c_span(p), "called C object is not a function", name);
     indirect = true;
     indirect_var = *v;
     target = c_call_target_of_pointer(v->type);
+    target.name = name;
     // A pointer declared without parameters that was initialized with a
     // function calls with that function's parameters.
     if (!v->type.proto && v->function_target.length) {
       if (c_function_decl* first = c_find_function(p, &v->function_target)) {
         c_type r = target.return_type;
         target = c_call_target_of_decl(first);
+        target.name = name;  // the call goes through the pointer
         if (r.kind != C_TYPE_INVALID && v->type.elem) target.return_type = r;
       }
     }
@@ -865,7 +876,7 @@ comp_status c_parse_offsetof(comp_status* status, c_parser* p, i64* offset) {
   KX_TRY(c_expect(status, p, C_TOK_COMMA, "expected ',' after type in __builtin_offsetof"));
   if (!c_tok_is(p, C_TOK_IDENT)) return c_diag(status, p, c_span(p), "expected member name in __builtin_offsetof");
   const c_record_member* m = t.kind == C_TYPE_RECORD ? c_find_member(t.record, &p->token.text) : nullptr;
-  if (!m) return c_diag(status, p, c_span(p), "struct has no member with that name");
+  if (!m) return c_diag_named(status, p, c_span(p), "struct has no member with that name", p->token.text);
   c_next(p);
   KX_TRY(c_expect(status, p, C_TOK_RPAREN, "expected ')' in __builtin_offsetof"));
   *offset = m->offset;
@@ -891,14 +902,14 @@ static comp_status c_parse_builtin(comp_status* status, c_function_ctx* ctx, c_p
     *result = c_value_const_typed(&size_type, offset);
     return comp_status_ok(status);
   }
-  if (!c_tok_is(p, C_TOK_LPAREN)) return c_diag(status, p, c_span(p), "unsupported C builtin in this frontend");
+  if (!c_tok_is(p, C_TOK_LPAREN)) return c_diag_named(status, p, c_span(p), "unsupported C builtin in this frontend", name);
   c_next(p);
   ir_value args[32];
   u32 count = 0;
   if (!c_tok_is(p, C_TOK_RPAREN)) {
     for (;;) {
       if (c_tok_is(p, C_TOK_END)) break;
-      if (count == 32) return c_diag(status, p, c_span(p), "too many C builtin arguments");
+      if (count == 32) return c_diag_named(status, p, c_span(p), "too many C builtin arguments", name);
       c_value a{};
       KX_TRY(c_parse_assignment(status, ctx, p, &a));
       KX_TRY(c_value_to_ir(status, ctx, &a, c_span(p), &args[count]));
@@ -1099,7 +1110,7 @@ comp_status c_parse_primary(comp_status* status, c_function_ctx* ctx, c_parser* 
       result->function_name = name;
       return comp_status_ok(status);
     }
-    return c_diag(status, p, &name_span, "unknown C identifier");
+    return c_diag_named(status, p, &name_span, "unknown C identifier", name);
   }
   if (!own_name()) return comp_status_fail(status, STATUS_NO_MEMORY, "C identifier");
   return c_parse_call_by_name(status, ctx, p, name, result);
@@ -1223,7 +1234,7 @@ comp_status c_parse_postfix(comp_status* status, c_function_ctx* ctx, c_parser* 
       }
       if (!rt.record) return c_diag(status, p, &op_span, "struct type has no record info");
       const c_record_member* m = c_find_member(rt.record, &member);
-      if (!m) return c_diag(status, p, &member_span, "struct has no member with that name");
+      if (!m) return c_diag_named(status, p, &member_span, "struct has no member with that name", member);
       ir_value addr = base;
       if (m->offset) {
         ir_value off = c_const_i(c_ir_i64(), m->offset);
@@ -1491,6 +1502,8 @@ comp_status c_parse_unary(comp_status* status, c_function_ctx* ctx, c_parser* p,
     if (!c_is_type_token(p, &p->token)) return c_diag(status, p, c_span(p), "expected C type in _Alignof");
     c_type t{};
     KX_TRY(c_parse_type(status, p, &t));
+    // A type name may have an abstract declarator: _Alignof(int[3]).
+    if (!c_tok_is(p, C_TOK_RPAREN)) KX_TRY(c_parse_declarator_name(status, p, &t, nullptr));
     KX_TRY(c_expect(status, p, C_TOK_RPAREN, "expected ')' after _Alignof type"));
     c_type size_type = c_type_int_sized(1, 8);
     *result = c_value_const_typed(&size_type, c_type_align(&t));
@@ -1953,8 +1966,10 @@ comp_status c_parse_conditional(comp_status* status, c_function_ctx* ctx, c_pars
   if (!tb || !fb || !eb) return comp_status_fail(status, STATUS_NO_MEMORY, "C ternary blocks");
   ir_type i64t = c_ir_i64();
   ir_value slot{};
+  ir_basic_block* slot_block = ctx->builder.block;
   ir_builder_emit_alloca(&slot, &ctx->builder, &i64t, &qspan);
   if (slot.id == 0) return comp_status_fail(status, STATUS_FRONTEND, "C ternary slot");
+  const u64 slot_at = slot_block->instructions.count - 1;
   KX_TRY(ir_builder_emit_cond_branch(status, &ctx->builder, &truth, tb, fb, &qspan));
   c_next(p);
   ir_builder_set_block(&ctx->builder, tb);
@@ -1983,6 +1998,12 @@ comp_status c_parse_conditional(comp_status* status, c_function_ctx* ctx, c_pars
   ir_type st = c_type_ir_value(&rt);
   bool by_address = rt.kind == C_TYPE_RECORD && !c_type_is_register_aggregate(&rt);
   if (by_address) st = c_ir_ptr();
+  // The slot takes the type both arms store and the join loads, so that
+  // promotion to a register sees one type throughout.
+  ir_instruction* slot_def = vector_get<ir_instruction>(&slot_block->instructions, slot_at);
+  if (!slot_def || slot_def->result_id != slot.id)
+    internal_error("c_parse_conditional", "the slot of a ?: is not where it was made");
+  slot_def->result_type = st;
   ir_value loaded{};
   ir_builder_emit_load(&loaded, &ctx->builder, &slot, &st, c_span(p));
   if (loaded.id == 0) return comp_status_fail(status, STATUS_FRONTEND, "C ternary load");

@@ -181,8 +181,8 @@ struct c_function_lists_guard {
 
 }  // namespace
 
-comp_status c_lower_function(comp_status* status, c_parser* p, c_function_decl* decl, c_parser* tokens) {
-  c_function_ctx ctx{};
+static comp_status c_lower_function_in(comp_status* status, c_function_ctx& ctx, c_parser* p, c_function_decl* decl,
+                                       c_parser* tokens) {
   ctx.parser = p;
   ctx.decl = decl;
   // Declarations inside the body see the function's variables.
@@ -264,11 +264,21 @@ comp_status c_lower_function(comp_status* status, c_parser* p, c_function_decl* 
     c_label_entry* label = vector_get<c_label_entry>(&ctx.labels, i);
     // A jump to a label that is never placed would fall into whatever block
     // follows its empty target.
-    if (!label->defined) return c_diag(status, p, &label->first_use, "C goto to undefined label");
+    if (!label->defined) return c_diag_named(status, p, &label->first_use, "C goto to undefined label", label->name);
   }
   KX_TRY(c_seal_open_blocks(status, &ctx, &span));
   ir_builder_dispose(&ctx.builder);
   return ir_module_function_done(status, p->module, fn);
+}
+
+comp_status c_lower_function(comp_status* status, c_parser* p, c_function_decl* decl, c_parser* tokens) {
+  c_function_ctx ctx{};
+  comp_status s = c_lower_function_in(status, ctx, p, decl, tokens);
+  // An emit that made no value for want of memory shows only as a failed
+  // step; the builder keeps the cause, which decides the exit code.
+  if (!comp_status_is_ok(s) && s.code != STATUS_NO_MEMORY && ctx.builder.failure.code == STATUS_NO_MEMORY)
+    s = *status = ctx.builder.failure;
+  return s;
 }
 
 // ---- file scope -------------------------------------------------------------
@@ -289,7 +299,7 @@ comp_status c_parse_typedef(comp_status* status, c_parser* p) {
     // again is allowed only with the same type.
     const c_typedef_entry* old = entry.name.length ? c_find_typedef(p, &entry.name) : nullptr;
     if (old && !c_type_same(&old->type, &entry.type))
-      return c_diag(status, p, &name_span, "C typedef redefined with a different type");
+      return c_diag_named(status, p, &name_span, "C typedef redefined with a different type", entry.name);
     if (entry.name.length && !old) {
       KX_TRY(vector_push(status, &p->typedefs, &entry));
       KX_TRY(c_index_typedef(status, p, p->typedefs.count - 1));
@@ -307,7 +317,7 @@ static const char* const c_defined_twice = "C file-scope name defined twice";
 static comp_status c_register_function(comp_status* status, c_parser* p, c_function_decl* fresh,
                                        const text_span* name_span, c_function_decl** out) {
   KX_TRY(c_check_enum_conflict(status, p, &fresh->name, name_span));
-  if (c_lookup_global(p, &fresh->name)) return c_diag(status, p, name_span, c_defined_twice);
+  if (c_lookup_global(p, &fresh->name)) return c_diag_named(status, p, name_span, c_defined_twice, fresh->name);
   c_function_decl* existing = c_find_function(p, &fresh->name);
   if (existing) {
     // A function declared static keeps its internal linkage.
@@ -335,7 +345,7 @@ static comp_status c_finish_function(comp_status* status, c_parser* p, c_functio
     return comp_status_ok(status);
   }
   if (c_tok_is(p, C_TOK_LBRACE)) {
-    if (entry->has_body) return c_diag(status, p, name_span, c_defined_twice);
+    if (entry->has_body) return c_diag_named(status, p, name_span, c_defined_twice, entry->name);
     entry->has_body = 1;
     // The table may grow while the body is lowered; work on a copy.
     c_function_decl copy = *entry;
@@ -368,16 +378,16 @@ static comp_status c_parse_global_variable(comp_status* status, c_parser* p, con
                                            string_view name, const text_span* name_span) {
   arena* a = p->module->arena;
   KX_TRY(c_check_enum_conflict(status, p, &name, name_span));
-  if (c_find_function(p, &name)) return c_diag(status, p, name_span, c_defined_twice);
+  if (c_find_function(p, &name)) return c_diag_named(status, p, name_span, c_defined_twice, name);
   t.is_static = spec->is_static;
   t.is_extern = spec->is_extern;
   const bool has_init = c_tok_is(p, C_TOK_ASSIGN);
   ir_global* g = c_lookup_global(p, &name);
   c_global_info* info = c_global_info_of(g);
   if (g && info) {
-    if (has_init && info->defined) return c_diag(status, p, name_span, c_defined_twice);
+    if (has_init && info->defined) return c_diag_named(status, p, name_span, c_defined_twice, name);
     if (!c_global_types_agree(info->type, t))
-      return c_diag(status, p, name_span, "C file-scope name declared again with another type");
+      return c_diag_named(status, p, name_span, "C file-scope name declared again with another type", name);
     // An array declared without a size takes the size of the other declaration.
     const c_type& old = info->type;
     if (t.kind == C_TYPE_ARRAY && t.array_len < 1 && old.kind == C_TYPE_ARRAY && old.array_len >= 1) {
@@ -434,7 +444,7 @@ static comp_status c_parse_global_variable(comp_status* status, c_parser* p, con
   if (t.is_function) return c_diag(status, p, name_span, c_function_typed_object);
   if (!t.is_extern && !(t.kind == C_TYPE_ARRAY && t.array_len < 1) && c_type_is_incomplete_object(&t) &&
       (has_init || t.kind == C_TYPE_VOID))
-    return c_diag(status, p, name_span, "C object has incomplete type");
+    return c_diag_named(status, p, name_span, "C object has incomplete type", name);
   return c_expect(status, p, C_TOK_SEMI, "expected ';' after C global declaration");
 }
 
@@ -449,7 +459,8 @@ static comp_status c_complete_tentative_definitions(comp_status* status, c_parse
     if (!info || info->defined || g->is_external || g->initializer.count) continue;
     c_type& t = info->type;
     if (t.kind == C_TYPE_ARRAY && t.array_len < 1 && t.elem) c_apply_array_bound(&t, 1);
-    if (c_type_is_incomplete_object(&t)) return c_diag(status, p, &info->span, "C object has incomplete type");
+    if (c_type_is_incomplete_object(&t))
+      return c_diag_named(status, p, &info->span, "C object has incomplete type", g->name);
     g->value_type = c_global_value_type(t);
     u32 size = c_type_size(&t);
     if (size == 0) size = 8;
@@ -492,7 +503,12 @@ comp_status c_parse_external(comp_status* status, c_parser* p) {
           KX_TRY(c_parse_parameter_list(status, &copy, &fresh.params, &fresh.prototyped, &fresh.variadic));
           KX_TRY(c_expect(status, &copy, C_TOK_RPAREN, "expected ')' after function-pointer-return parameter list"));
           KX_TRY(c_expect(status, &copy, C_TOK_RPAREN, "expected ')' after function-pointer-return declarator"));
-          if (c_tok_is(&copy, C_TOK_LPAREN)) {
+          if (c_tok_is(&copy, C_TOK_LBRACKET)) {
+            // A function returning a pointer to an array: int (*f(void))[4].
+            KX_TRY(c_parse_array_suffixes(status, &copy, &base));
+            fresh.return_type = c_type_ptr(c_arena_copy_type(a, &base));
+            fresh.return_type.is_static = was_static ? 1 : 0;
+          } else if (c_tok_is(&copy, C_TOK_LPAREN)) {
             int depth = 1;
             c_next(&copy);
             while (depth > 0 && !c_tok_is(&copy, C_TOK_END)) {
@@ -575,7 +591,7 @@ static comp_status c_mark_program_object(comp_status* status, c_parser* p) {
 }
 
 comp_status c_frontend_build_ir_internal(comp_status* status, const source_file* source, diagnostic_sink* sink,
-                                         ir_module* module, const c_options* opts) {
+                                         ir_module* module, const c_options* opts, source_manager* sources) {
   if (!source || !module) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "c_frontend_build_ir");
   c_parser parser{};
   c_parser* p = &parser;
@@ -585,6 +601,7 @@ comp_status c_frontend_build_ir_internal(comp_status* status, const source_file*
   p->module = module;
   p->text = source->text;
   p->options = opts;
+  p->sources = sources;
   arena* a = module->arena;
   KX_TRY(vector_init(status, &p->functions, a, sizeof(c_function_decl), 8));
   KX_TRY(vector_init(status, &p->typedefs, a, sizeof(c_typedef_entry), 8));
@@ -640,8 +657,8 @@ comp_status c_frontend_build_ir_internal(comp_status* status, const source_file*
 }
 
 comp_status c_frontend_build_ir_with_options(comp_status* status, const source_file* source, diagnostic_sink* sink,
-                                             ir_module* module, const c_options* opts) {
-  return c_frontend_build_ir_internal(status, source, sink, module, opts);
+                                             ir_module* module, const c_options* opts, source_manager* sources) {
+  return c_frontend_build_ir_internal(status, source, sink, module, opts, sources);
 }
 
 comp_status c_frontend_build_ir(comp_status* status, const source_file* source, diagnostic_sink* sink,

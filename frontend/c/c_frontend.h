@@ -19,12 +19,15 @@ inline constexpr const char* C_PROGRAM_MARKER_SYMBOL = "__korv_c_program";
 // pushed into the sink (category "frontend/c_frontend") and the status is the
 // first failure: 5 after a diagnostic, 3/4 for include files, 1 for memory,
 // 7 for an IR emission that failed. A null source or module gives status 2
-// "c_frontend_build_ir".
+// "c_frontend_build_ir". With `sources` (the manager that holds `source`),
+// every included file is added there, and errors in it are reported at its
+// own path, line and column with a note on the #include that reached it.
 comp_status c_frontend_build_ir_with_options(comp_status* status, const source_file* source, diagnostic_sink* sink,
-                                             ir_module* module, const c_options* opts);
+                                             ir_module* module, const c_options* opts,
+                                             source_manager* sources = nullptr);
 comp_status c_frontend_build_ir(comp_status* status, const source_file* source, diagnostic_sink* sink,
                                 ir_module* module);
 comp_status c_frontend_build_ir_internal(comp_status* status, const source_file* source, diagnostic_sink* sink,
-                                         ir_module* module, const c_options* opts);
+                                         ir_module* module, const c_options* opts, source_manager* sources = nullptr);
 
 }  // namespace korvex

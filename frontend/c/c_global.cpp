@@ -220,8 +220,12 @@ comp_status c_parse_global_init_scalar(comp_status* status, c_parser* p, vector*
     c_next(p);
     if (!c_tok_is(p, C_TOK_IDENT)) return c_diag(status, p, c_span(p), "unsupported C global address initializer");
     string_view name{};
-    if (!c_static_address_symbol(p, p->token.text, &name))
-      return c_diag(status, p, c_span(p), "C initializer element is not a constant address");
+    // At file scope the only names are globals and functions: any other
+    // name is not declared at all (&fprintf without its declaration).
+    if (!c_static_address_symbol(p, p->token.text, &name)) {
+      if (p->function_ctx) return c_diag(status, p, c_span(p), "C initializer element is not a constant address");
+      return c_diag_named(status, p, c_span(p), "unknown C identifier", p->token.text);
+    }
     c_next(p);
     i64 addend = 0;
     if (c_tok_is(p, C_TOK_LBRACKET)) {
@@ -248,7 +252,10 @@ comp_status c_parse_global_init_scalar(comp_status* status, c_parser* p, vector*
   c_type cast{};
   // A cast prefix converts the value; the variable keeps its own width.
   if (!c_global_has_cast_prefix(p, &cast) || cast.kind == C_TYPE_VOID) cast = c_type{};
-  if (c_tok_ident(p, "sizeof")) {
+  if (p->function_ctx && c_read_constant_expression(p, &value)) {
+    // A static local's initializer is an integer constant expression
+    // (static int j = 1 + 1;), read by the evaluator of array bounds.
+  } else if (c_tok_ident(p, "sizeof")) {
     c_next(p);
     c_value a{};
     // Inside a function (a static local's initializer) sizeof sees the
@@ -319,7 +326,7 @@ comp_status c_parse_global_init_brace(comp_status* status, c_parser* p, vector* 
         if (c_tok_is(p, C_TOK_LBRACKET)) {
           c_next(p);
           i64 v = 0;
-          KX_TRY(c_parse_simple_int_constant(status, p, &v));
+          KX_TRY(c_parse_designator_index(status, p, &v));
           if (v < 0) return c_diag(status, p, c_span(p), "negative C global array designator");
           KX_TRY(c_expect(status, p, C_TOK_RBRACKET, "expected ']' after C global array designator"));
           KX_TRY(c_expect(status, p, C_TOK_ASSIGN, "expected '=' after C global array designator"));
@@ -350,6 +357,7 @@ comp_status c_parse_global_init_brace(comp_status* status, c_parser* p, vector* 
         c_next(p);
         if (!c_tok_is(p, C_TOK_IDENT)) return c_diag(status, p, c_span(p), "expected field name in C global struct designator");
         string_view name = p->token.text;
+        const text_span name_span = p->token.span;
         c_next(p);
         KX_TRY(c_expect(status, p, C_TOK_ASSIGN, "expected '=' after C global struct designator"));
         for (u64 i = 0; i < members->count; ++i) {
@@ -360,7 +368,7 @@ comp_status c_parse_global_init_brace(comp_status* status, c_parser* p, vector* 
             break;
           }
         }
-        if (!m) return c_diag(status, p, c_span(p), "unknown field in C global struct designator");
+        if (!m) return c_diag_named(status, p, &name_span, "unknown field in C global struct designator", name);
       } else {
         if (cursor >= members->count) return c_diag(status, p, c_span(p), "too many elements in C global struct initializer");
         m = vector_get<c_record_member>(members, cursor);

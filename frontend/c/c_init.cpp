@@ -205,6 +205,10 @@ comp_status c_emit_local_initializer_element(comp_status* status, c_function_ctx
     c_value v{};
     const text_span value_span = p->token.span;
     KX_TRY(c_parse_assignment(status, ctx, p, &v));
+    // A scalar for a record element would be brace elision, which is not
+    // supported: the record takes braces or a record value.
+    if (v.type.kind != C_TYPE_RECORD)
+      return c_diag(status, p, &value_span, "aggregate element initializer requires braces");
     return c_emit_aggregate_value_to_target(status, ctx, p, &a, type, &v, &value_span);
   }
   c_value v{};
@@ -240,7 +244,7 @@ comp_status c_emit_local_initializer_brace(comp_status* status, c_function_ctx* 
       if (c_tok_is(p, C_TOK_LBRACKET)) {
         c_next(p);
         i64 v = 0;
-        KX_TRY(c_parse_simple_int_constant(status, p, &v));
+        KX_TRY(c_parse_designator_index(status, p, &v));
         if (v < 0) return c_diag(status, p, c_span(p), "negative C array designator");
         KX_TRY(c_expect(status, p, C_TOK_RBRACKET, "expected ']' after C array designator"));
         KX_TRY(c_expect(status, p, C_TOK_ASSIGN, "expected '=' after C array designator"));
@@ -284,6 +288,7 @@ comp_status c_emit_local_initializer_brace(comp_status* status, c_function_ctx* 
         c_next(p);
         if (!c_tok_is(p, C_TOK_IDENT)) return c_diag(status, p, c_span(p), "expected member name after C struct designator");
         string_view name = p->token.text;
+        const text_span name_span = p->token.span;
         c_next(p);
         KX_TRY(c_expect(status, p, C_TOK_ASSIGN, "expected '=' after C struct designator"));
         for (u64 i = 0; i < members->count; ++i) {
@@ -294,7 +299,7 @@ comp_status c_emit_local_initializer_brace(comp_status* status, c_function_ctx* 
             break;
           }
         }
-        if (!m) return c_diag(status, p, c_span(p), "unknown member in C local struct designator");
+        if (!m) return c_diag_named(status, p, &name_span, "unknown member in C local struct designator", name);
       } else {
         if (next >= members->count) return c_diag(status, p, c_span(p), "too many elements in C local struct initializer");
         m = vector_get<c_record_member>(members, next);
@@ -411,7 +416,8 @@ int c_infer_unsized_array_from_brace(c_type* type, const c_parser* parser) {
   while (!c_tok_is(&copy, C_TOK_END) && depth > 0) {
     if (depth == 1 && c_tok_is(&copy, C_TOK_LBRACKET) && !element_open) {
       c_next(&copy);
-      if (c_tok_is(&copy, C_TOK_NUMBER)) index = static_cast<u64>(copy.token.int_value);
+      i64 designated = 0;
+      if (c_read_constant_expression(&copy, &designated)) index = static_cast<u64>(designated);
       continue;
     }
     u32 k = copy.token.kind;
@@ -611,6 +617,30 @@ bool c_eval_text(c_function_ctx* ctx, c_parser* parser, string_view text, i64* o
 bool c_eval_array_bound(c_parser* parser, string_view text, i64* out) {
   if (!parser || !out || text.length == 0) return false;
   return c_eval_text(parser->function_ctx, parser, text, out);
+}
+
+comp_status c_parse_designator_index(comp_status* status, c_parser* p, i64* out) {
+  if (c_read_constant_expression(p, out)) return comp_status_ok(status);
+  return c_parse_simple_int_constant(status, p, out);
+}
+
+bool c_read_constant_expression(c_parser* parser, i64* out) {
+  if (!parser || !out) return false;
+  c_parser look = *parser;
+  const u64 start = look.token.span.start;
+  u64 end = start;
+  for (u32 depth = 0;; c_next(&look)) {
+    const u32 k = look.token.kind;
+    if (k == C_TOK_END) return false;
+    if (depth == 0 && (k == C_TOK_COMMA || k == C_TOK_SEMI || k == C_TOK_RBRACE || k == C_TOK_RBRACKET)) break;
+    if (k == C_TOK_LPAREN || k == C_TOK_LBRACKET || k == C_TOK_LBRACE) depth++;
+    if ((k == C_TOK_RPAREN || k == C_TOK_RBRACKET || k == C_TOK_RBRACE) && depth > 0) depth--;
+    end = look.token.span.end;
+  }
+  if (end == start || !c_eval_array_bound(parser, string_view{parser->text.data + start, end - start}, out))
+    return false;
+  *parser = look;
+  return true;
 }
 
 bool c_eval_local_array_size_expr(c_function_ctx* ctx, c_parser* parser, string_view text, i64* out) {

@@ -214,12 +214,28 @@ struct c_switch_item {
 };
 
 // Where one line of the preprocessed text comes from: the start of its line
-// in the main source text. A line of an included file names the line of the
-// main file's outermost #include and carries no column.
+// in the text of the file it was read from, and which file that is.
+// `include` is 0 for the main file, else one more than the index of the
+// #include that brought the file in (c_include_site). Without a source
+// manager included files have no text of their own: their lines name the
+// line of the main file's outermost #include and carry no column
+// (C_ORIGIN_INCLUDE_LINE).
+inline constexpr u32 C_ORIGIN_INCLUDE_LINE = 0xFFFFFFFFu;
 struct c_line_origin {
-  u32 unit_start;        // offset of the line in the preprocessed text
-  u32 source_start : 31;  // offset of the line start in the main source text
-  u32 from_include : 1;   // (one record per line: eight bytes, not twelve)
+  u32 unit_start;    // offset of the line in the preprocessed text
+  u32 source_start;  // offset of the line start in its file's text
+  u32 include;
+};
+
+// One #include met while preprocessing: the file it brought in (its id in
+// the source manager) and where the directive stands (the including file's
+// id and offset); `parent` is the including file's own `include` number, 0
+// for the main file.
+struct c_include_site {
+  u32 file_id;
+  u32 parent;
+  u32 at_file_id;
+  u32 at_offset;
 };
 
 // One per translation unit; copied by value for look-ahead and re-parsing.
@@ -256,6 +272,12 @@ struct c_parser {
   // One entry per line of unit_text, in order (null: positions are kept).
   const c_line_origin* line_origins;
   u64 line_origin_count;
+  // The compile's sources: each included file is added there, so that a
+  // diagnostic in it names its own path, line and column (null: included
+  // lines are reported at the main file's #include line).
+  source_manager* sources;
+  const c_include_site* include_sites;  // by c_line_origin::include - 1
+  u64 include_site_count;
   // Name indexes shared by every copy of the parser (null: linear search):
   // global name -> ir_global*, function and typedef name -> position + 1.
   hash_map* global_index;
@@ -364,6 +386,13 @@ u32 c_encode_utf8_codepoint(u32 code_point, char* buffer);
 // ---- contexts, values, lookups --------------------------------------------
 
 comp_status c_diag(comp_status* status, c_parser* parser, const text_span* span, const char* message);
+// An error about one name: the message, then the name ("unknown C identifier 'x'").
+comp_status c_diag_named(comp_status* status, c_parser* parser, const text_span* span, const char* message,
+                         string_view name);
+// After a diagnostic in an included file (`include` as in c_line_origin):
+// one note, "included from path:line", naming each #include on the way from
+// the main file, innermost first. Nothing for the main file.
+comp_status c_diag_include_note(comp_status* status, const c_parser* parser, u32 include);
 comp_status c_diag_fn(comp_status* status, c_function_ctx* ctx, const text_span* span, const char* message);
 bool c_block_terminated(ir_basic_block* block);
 ir_basic_block* c_new_block(c_function_ctx* ctx, const char* prefix);
@@ -676,6 +705,14 @@ bool c_eval_local_array_size_expr(c_function_ctx* ctx, c_parser* parser, string_
 // when it is not one. Inside a function constant sizeof sees its variables,
 // outside one the file-scope objects.
 bool c_eval_array_bound(c_parser* parser, string_view text, i64* out);
+// An integer constant expression from the current token up to a ',', ';',
+// '}' or ']' outside parentheses and brackets, read by the evaluator of
+// array bounds; on success the parser stands on that token. False (the
+// parser unmoved) when the text is no constant expression.
+bool c_read_constant_expression(c_parser* parser, i64* out);
+// The index of an array designator `[index] =`: a constant expression, or
+// the single constant that is refused with its own message.
+comp_status c_parse_designator_index(comp_status* status, c_parser* p, i64* out);
 // The C type the front end attached to a file-scope object, or null.
 const c_type* c_global_type(const ir_global* global);
 c_global_info* c_global_info_of(const ir_global* global);

@@ -80,6 +80,9 @@ struct output_text {
   pp_token pragma{};     // a _Pragma held back until the next token shows whether "(" follows
   bool pragma_held = false;
   int pragma_depth = 0;  // parentheses open in a _Pragma operand being dropped
+  bool pragma_operand_next = false;  // the next token is a dropped _Pragma's operand
+  std::string pragma_layout;  // the first dropped _Pragma operand that would change a layout
+  u64 pragma_layout_offset = 0;
 };
 
 // State of one expansion: the pools own generated texts and hide-set nodes
@@ -278,7 +281,40 @@ struct expand_outcome {
   bool bad_arity;           // a call has the wrong number of arguments
   bool ends_with_func_name;
   u64 error_offset;
+  string_view layout_change;  // the first attribute word that changes a layout, with its offset
+  u64 layout_offset;
 };
+
+// Attributes are defined away, which is right for those that change no
+// layout (unused, noreturn, format, dllimport, ...). These change a size, an
+// alignment or an offset: a program whose records or objects they shape
+// would read the wrong bytes, so they are refused. The words are checked
+// in the arguments of the macros named here, by their own names.
+struct layout_attribute_row {
+  const char* macro;
+  const char* word;
+};
+constexpr layout_attribute_row kLayoutAttributes[] = {
+    {"__attribute__", "packed"},      {"__attribute__", "__packed__"},     {"__attribute__", "aligned"},
+    {"__attribute__", "__aligned__"}, {"__attribute__", "vector_size"},    {"__attribute__", "__vector_size__"},
+    {"__attribute__", "mode"},        {"__attribute__", "__mode__"},       {"__attribute", "packed"},
+    {"__attribute", "__packed__"},    {"__attribute", "aligned"},          {"__attribute", "__aligned__"},
+    {"__declspec", "align"},
+};
+
+// The first argument token of a call of `macro` that is a layout word.
+const pp_token* layout_word(string_view macro, const std::vector<std::vector<pp_token>>& args) {
+  for (const std::vector<pp_token>& arg : args)
+    for (const pp_token& t : arg) {
+      if (t.kind != PP_IDENT) continue;
+      for (const layout_attribute_row& row : kLayoutAttributes)
+        if (sv_is(macro, row.macro) && sv_is(t.text, row.word)) return &t;
+    }
+  return nullptr;
+}
+
+void expand_tokens(expander* x, const std::vector<pp_token>& input, bool partial_ok, std::vector<pp_token>* out,
+                   expand_outcome* outcome);
 
 void expand_tokens(expander* x, const std::vector<pp_token>& input, bool partial_ok, std::vector<pp_token>* out,
                    expand_outcome* outcome);
@@ -549,6 +585,10 @@ void expand_tokens(expander* x, const std::vector<pp_token>& input, bool partial
         emit(t);
         continue;
       }
+      if (const pp_token* word = layout_word(t.text, args); word && !outcome->layout_change.length) {
+        outcome->layout_change = word->text;
+        outcome->layout_offset = t.offset;
+      }
       // The call leaves the stack; its arguments are held until the
       // replacement is made.
       release_tokens(x, before - stack.size());
@@ -651,9 +691,23 @@ void spell_token(output_text* o, const pp_token& t) {
 // Takes the next token of the line's expansion. A _Pragma operator with its
 // parenthesised operand is dropped (no pragma has an effect): the name waits
 // for the next token, and an operand whose ")" never comes runs to the end.
+// Keeps the first _Pragma operand (a string literal, unquoted; a pack pragma
+// has no escape to undo) that would change a layout.
+void note_pragma_layout(output_text* o, const pp_token& t) {
+  if (!o->pragma_layout.empty() || t.kind != PP_LITERAL) return;
+  string_view lit = t.text;
+  if (lit.length < 2 || lit.data[0] != '"') return;
+  string_view text{lit.data + 1, lit.length - 2};
+  if (!c_pragma_layout_change(text).length) return;
+  o->pragma_layout.assign(text.data, text.length);
+  o->pragma_layout_offset = o->pragma.offset;
+}
+
 void write_output(expander* x, const pp_token& t) {
   output_text* o = &x->output;
   if (o->pragma_depth > 0) {
+    if (o->pragma_depth == 1 && o->pragma_operand_next) note_pragma_layout(o, t);
+    o->pragma_operand_next = false;
     if (tok_is_punct(t, "(")) ++o->pragma_depth;
     if (tok_is_punct(t, ")")) --o->pragma_depth;
     return;
@@ -662,6 +716,7 @@ void write_output(expander* x, const pp_token& t) {
     o->pragma_held = false;
     if (tok_is_punct(t, "(")) {
       o->pragma_depth = 1;
+      o->pragma_operand_next = true;
       return;
     }
     spell_token(o, o->pragma);
@@ -706,6 +761,25 @@ bool c_pp_line_needs_expansion(c_parser* parser, string_view line) {
   return false;
 }
 
+string_view c_pragma_layout_change(string_view pragma) {
+  string_view text = c_trim_sv(nullptr, &pragma);
+  if (text.length < 4 || std::memcmp(text.data, "pack", 4) != 0) return string_view{nullptr, 0};
+  std::vector<pp_token> tokens;
+  tokenize(string_view{text.data + 4, text.length - 4}, &tokens);
+  if (!tokens.empty() && !tok_is_punct(tokens[0], "(")) return string_view{nullptr, 0};  // another pragma word
+  // The default packing of 8 is no change; any other number is.
+  for (const pp_token& t : tokens)
+    if (t.kind == PP_NUMBER && !sv_is(t.text, "8")) return text;
+  return string_view{nullptr, 0};
+}
+
+comp_status c_layout_refusal(comp_status* status, c_parser* parser, const std::string& name) {
+  std::string message = "unsupported C layout attribute '" + name + "'";
+  string_view view{message.data(), message.size()};
+  string_view kept = c_arena_sv(parser->module ? parser->module->arena : nullptr, &view);
+  return comp_status_fail(status, STATUS_REPORTED, kept.data ? kept.data : "unsupported C layout attribute");
+}
+
 comp_status c_pp_expand_text(comp_status* status, c_parser* parser, string_view line, bool conditional,
                              c_pp_expand_result* out) {
   if (!parser || !out) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "c_pp_expand_text");
@@ -724,6 +798,12 @@ comp_status c_pp_expand_text(comp_status* status, c_parser* parser, string_view 
   if (outcome.bad_arity)
     return comp_status_fail(status, STATUS_REPORTED, "C macro call has the wrong number of arguments");
   finish_output(&x);
+  if (outcome.layout_change.length || !x.output.pragma_layout.empty()) {
+    std::string name = outcome.layout_change.length ? std::string(outcome.layout_change.data, outcome.layout_change.length)
+                                                    : "#pragma " + x.output.pragma_layout;
+    out->error_offset = outcome.layout_change.length ? outcome.layout_offset : x.output.pragma_layout_offset;
+    return c_layout_refusal(status, parser, name);
+  }
   out->text = std::move(x.output.text);
   return comp_status_ok(status);
 }

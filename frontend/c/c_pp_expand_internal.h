@@ -14,11 +14,22 @@ struct c_pp_expand_result {
   u64 error_offset;           // byte offset in the input of the macro name that failed
 };
 
+// The name of the layout change a pragma's text asks for ("pack(1)" after
+// "#pragma" or inside _Pragma), or an empty view when it changes no layout:
+// pack(), pack(8), push, pop and show keep the default packing.
+string_view c_pragma_layout_change(string_view pragma);
+
+// Status 5 "unsupported C layout attribute '<name>'", the text kept in the
+// parser's arena.
+comp_status c_layout_refusal(comp_status* status, c_parser* parser, const std::string& name);
+
 // Expands one comment-free logical line. `conditional`: the operand of
 // "defined" stays as written. A call whose ")" is missing gives status 5
 // "unterminated C macro call"; a call with the wrong number of arguments
-// status 5 "C macro call has the wrong number of arguments"; both set
-// error_offset and emit nothing.
+// status 5 "C macro call has the wrong number of arguments"; an attribute
+// or pragma that would change a record's layout status 5 "unsupported C
+// layout attribute" followed by its name; each sets error_offset and emits
+// nothing.
 comp_status c_pp_expand_text(comp_status* status, c_parser* parser, string_view line, bool conditional,
                              c_pp_expand_result* out);
 

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <new>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "frontend/c/c_options.h"
@@ -42,6 +43,8 @@ struct pp_file {
   string_view text;
   std::string path;     // how the file was found; quoted includes search its directory first
   bool is_main;
+  u32 file_id;          // in the source manager; 0 when it has no record there
+  u32 include;          // as c_line_origin::include: 0 for the main file
   u64 pos;              // next unread byte
   u32 line;             // physical line of `pos`, from 1
   i64 line_delta;       // set by #line: the presumed line is the physical line plus this
@@ -76,6 +79,11 @@ struct pp_context {
   c_line_origin* origins;  // one per emitted line
   u64 origin_count;
   u64 origin_capacity;
+  source_manager* sources;  // where included files are added; null: none are
+  std::unordered_map<std::string, u32> source_ids;  // an included file's path -> its id there
+  c_include_site* sites;  // one per #include carried out, in the arena
+  u64 site_count;
+  u64 site_capacity;
 };
 
 // The text and its line origins grow in place in the module's arena, in
@@ -117,6 +125,26 @@ bool push_origin(pp_context* ctx, const c_line_origin& origin) {
   return true;
 }
 
+// Records one #include; its number (index + 1) is what the lines of the
+// included file carry. The parser sees the table as it grows, so that an
+// error met while it grows can name the way to its file.
+bool push_site(pp_context* ctx, const c_include_site& site, u32* number) {
+  if (ctx->site_count == ctx->site_capacity) {
+    u64 capacity = ctx->site_capacity ? ctx->site_capacity * 2 : 16;
+    auto* bigger = static_cast<c_include_site*>(
+        arena_alloc(ctx->out_arena, capacity * sizeof(c_include_site), alignof(c_include_site)));
+    if (!bigger) return false;
+    if (ctx->site_count) std::memcpy(bigger, ctx->sites, ctx->site_count * sizeof(c_include_site));
+    ctx->sites = bigger;
+    ctx->site_capacity = capacity;
+  }
+  ctx->sites[ctx->site_count++] = site;
+  ctx->parser->include_sites = ctx->sites;
+  ctx->parser->include_site_count = ctx->site_count;
+  *number = static_cast<u32>(ctx->site_count);
+  return true;
+}
+
 // The start of the main-file line that holds `offset`.
 u32 main_line_start(const pp_context* ctx, u32 offset) {
   u64 at = offset < ctx->main_text.length ? offset : ctx->main_text.length;
@@ -126,17 +154,21 @@ u32 main_line_start(const pp_context* ctx, u32 offset) {
 
 u32 file_id_of(const c_parser* parser) { return parser && parser->source ? parser->source->id : 0; }
 
-// Reports an error at a byte offset of a file. Inside an included file the
-// diagnostic sits on the main file's #include line and its message starts
-// with the included file's path, line and column.
+// Reports an error at a byte offset of a file, with `name` (when given)
+// after the message. An included file that has a source of its own is
+// reported there, with a note on the #include that reached it; one that has
+// none puts the diagnostic on the main file's #include line and starts its
+// message with the included file's path, line and column.
 comp_status report(comp_status* status, pp_context* ctx, const pp_file* file, u32 offset, const char* message,
-                   u32 code = STATUS_REPORTED) {
+                   u32 code = STATUS_REPORTED, const char* name = nullptr) {
   diagnostic_sink* sink = ctx->parser->diags;
   if (sink) {
     comp_status ignored{};
-    if (file->is_main) {
-      text_span span{ctx->main_id, offset, offset};
-      diagnostic_emit_error(&ignored, sink, 0, span, kCategory, "%s", message);
+    std::string text = name ? std::string(message) + " '" + name + "'" : std::string(message);
+    if (file->is_main || file->file_id != 0) {
+      text_span span{file->is_main ? ctx->main_id : file->file_id, offset, offset};
+      diagnostic_emit_error(&ignored, sink, 0, span, kCategory, "%s", text.c_str());
+      c_diag_include_note(&ignored, ctx->parser, file->include);
     } else {
       u32 line = 1, column = 1;
       for (u64 i = 0; i < offset && i < file->text.length; ++i) {
@@ -149,7 +181,7 @@ comp_status report(comp_status* status, pp_context* ctx, const pp_file* file, u3
       }
       text_span span{ctx->main_id, ctx->include_offset, ctx->include_offset};
       diagnostic_emit_error(&ignored, sink, 0, span, kCategory, "%s:%u:%u: %s", file->path.c_str(), line, column,
-                            message);
+                            text.c_str());
     }
   }
   return comp_status_fail(status, code, message);
@@ -272,8 +304,9 @@ comp_status emit_text(comp_status* status, pp_context* ctx, const pp_file* file,
   if (begin == end) return comp_status_ok(status);  // nothing but white space
   c_line_origin origin{};
   origin.unit_start = static_cast<u32>(ctx->out_length);
-  origin.from_include = file->is_main ? 0 : 1;
-  origin.source_start = file->is_main ? line.start_offset : main_line_start(ctx, ctx->include_offset);
+  const bool own_text = file->is_main || file->file_id != 0;
+  origin.include = own_text ? file->include : C_ORIGIN_INCLUDE_LINE;
+  origin.source_start = own_text ? line.start_offset : main_line_start(ctx, ctx->include_offset);
   if (!push_origin(ctx, origin)) return comp_status_fail(status, STATUS_NO_MEMORY, "C line origins");
   if (!out_room(ctx, end + 1)) return comp_status_fail(status, STATUS_NO_MEMORY, "C include expand");
   std::memcpy(ctx->out + ctx->out_length, text.data(), end);
@@ -428,7 +461,7 @@ comp_status do_include(comp_status* status, pp_context* ctx, pp_file* file, cons
   std::string name = operand.substr(1, end - 1);
   std::string path;
   if (!find_include(ctx->parser, file->path, string_view{name.data(), name.size()}, close == '>', &path))
-    return report(status, ctx, file, directive_offset, "C include path not found", STATUS_NOT_FOUND);
+    return report(status, ctx, file, directive_offset, "C include path not found", STATUS_NOT_FOUND, name.c_str());
   if (!ctx->once_files.empty()) {
     std::string identity = canonical_path(path);
     for (const std::string& once : ctx->once_files)
@@ -436,15 +469,32 @@ comp_status do_include(comp_status* status, pp_context* ctx, pp_file* file, cons
   }
   if (ctx->depth >= kMaxIncludeDepth)
     return report(status, ctx, file, directive_offset, "C include nesting too deep");
-  std::string text;
-  comp_status s = read_include(status, path, &text);
-  if (!comp_status_is_ok(&s)) return report(status, ctx, file, directive_offset, s.message.data, s.code);
-
-  // The included text must outlive the walk only; macro texts are copied.
   pp_file inner{};
-  inner.text = string_view{text.data(), text.size()};
   inner.path = path;
   inner.line = 1;
+  std::string text;
+  if (auto known = ctx->sources ? ctx->source_ids.find(path) : ctx->source_ids.end(); known != ctx->source_ids.end()) {
+    inner.file_id = known->second;  // included before: its text is held already
+  } else {
+    comp_status s = read_include(status, path, &text);
+    if (!comp_status_is_ok(&s)) return report(status, ctx, file, directive_offset, s.message.data, s.code);
+    if (ctx->sources) {
+      // The file is kept with the compile's sources, so that what is
+      // reported in it names its own path, line and column.
+      string_view path_view{path.data(), path.size()}, text_view{text.data(), text.size()};
+      KX_TRY(source_manager_add_text(status, ctx->sources, &path_view, &text_view, &inner.file_id));
+      ctx->source_ids.emplace(path, inner.file_id);
+    }
+  }
+  if (const source_file* kept = source_manager_get_const(ctx->sources, inner.file_id)) {
+    inner.text = kept->text;
+    c_include_site site{inner.file_id, file->include, file->is_main ? ctx->main_id : file->file_id, directive_offset};
+    if (!push_site(ctx, site, &inner.include)) return comp_status_fail(status, STATUS_NO_MEMORY, "C include sites");
+  } else {
+    inner.file_id = 0;
+    inner.text = string_view{text.data(), text.size()};  // must outlive the walk only; macro texts are copied
+  }
+
   c_parser* parser = ctx->parser;
   u32 saved_line = parser->line;
   string_view file_name = sv("__FILE__");
@@ -457,7 +507,7 @@ comp_status do_include(comp_status* status, pp_context* ctx, pp_file* file, cons
   }
   if (file->is_main) ctx->include_offset = directive_offset;
   ++ctx->depth;
-  s = process_file(status, ctx, &inner);
+  comp_status s = process_file(status, ctx, &inner);
   --ctx->depth;
   parser->line = saved_line;
   if (file_macro && c_find_macro(parser, &file_name)) {
@@ -662,6 +712,11 @@ comp_status process_file(comp_status* status, pp_context* ctx, pp_file* file) {
       return report(status, ctx, file, directive_offset, "C preprocessor #error reached");
     } else if (word_is(word, "pragma")) {
       if (word_is(leading_ident(rest), "once")) ctx->once_files.push_back(canonical_path(file->path));
+      string_view layout = c_pragma_layout_change(rest);
+      if (layout.length) {
+        s = c_layout_refusal(status, ctx->parser, "#pragma " + std::string(layout.data, layout.length));
+        return report(status, ctx, file, directive_offset, s.message.data);
+      }
     } else if (word.length > 0 && word.data[0] >= '0' && word.data[0] <= '9') {
       s = do_line(status, ctx, file, line, word_index, directive_offset);  // "# 12 "file"" line marker
     } else if (word.length == 0 && word_index >= t.size()) {
@@ -726,8 +781,14 @@ comp_status c_preprocess_c17(comp_status* status, c_parser* parser, const string
     ctx.parser = parser;
     ctx.out_arena = parser->module ? parser->module->arena : nullptr;
     ctx.main_id = file_id_of(parser);
+    // Included files get sources of their own only when the main file has
+    // one in the same manager and the line origins can name them.
+    ctx.sources = ctx.out_arena && source_manager_get_const(parser->sources, ctx.main_id) == parser->source
+                      ? parser->sources
+                      : nullptr;
     pp_file main{};
     main.text = *source_text;
+    main.file_id = ctx.main_id;
     if (parser->source && parser->source->path) main.path.assign(parser->source->path, parser->source->path_length);
     main.is_main = true;
     main.line = 1;
@@ -838,13 +899,14 @@ comp_status c_apply_command_line_macros(comp_status* status, c_parser* parser) {
 
 comp_status c_frontend_preprocess_to_buffer(comp_status* status, const source_file* source,
                                             diagnostic_sink* sink, arena* a, const c_options* opts,
-                                            string_view* out) {
+                                            string_view* out, source_manager* sources) {
   if (!source || !a || !out)
     return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "c_frontend_preprocess_to_buffer");
   c_parser parser{};
   parser.source = source;
   parser.diags = sink;
   parser.options = opts;
+  parser.sources = sources;
   auto* module = static_cast<ir_module*>(arena_alloc(a, sizeof(ir_module), 8));
   if (!module) return comp_status_fail(status, STATUS_NO_MEMORY, "C preprocessor temp module");
   std::memset(static_cast<void*>(module), 0, sizeof(ir_module));

@@ -43,9 +43,11 @@ comp_status c_splice_backslash_newlines(comp_status* status, c_parser* parser, c
 // "-E": preprocesses one C source with the predefined macros and the
 // options' -D/-U, include paths and C standard (opts may be null). The text
 // lives in the given arena. Null source, arena or out: status 2
-// "c_frontend_preprocess_to_buffer". Errors are also pushed into the sink.
+// "c_frontend_preprocess_to_buffer". Errors are also pushed into the sink,
+// at the included file's own position when `sources` is given (as for
+// c_frontend_build_ir_with_options).
 comp_status c_frontend_preprocess_to_buffer(comp_status* status, const source_file* source,
                                             diagnostic_sink* sink, arena* a, const c_options* opts,
-                                            string_view* out);
+                                            string_view* out, source_manager* sources = nullptr);
 
 }  // namespace korvex

@@ -128,6 +128,9 @@ void c_parser_make_slice(c_parser* out, const c_parser* p, string_view text) {
   out->unit_text = p->unit_text;
   out->line_origins = p->line_origins;
   out->line_origin_count = p->line_origin_count;
+  out->sources = p->sources;
+  out->include_sites = p->include_sites;
+  out->include_site_count = p->include_site_count;
   out->global_index = p->global_index;
   out->function_index = p->function_index;
   out->typedef_index = p->typedef_index;
@@ -513,7 +516,7 @@ comp_status c_parse_statement(comp_status* status, c_function_ctx* ctx, c_parser
     if (c_tok_is(&look, C_TOK_COLON) && !c_tok_ident(p, "default")) {
       c_label_entry* label = c_get_label(ctx, &p->token.text);
       if (!label) return comp_status_fail(status, STATUS_NO_MEMORY, "C label");
-      if (label->defined) return c_diag(status, p, c_span(p), "C label defined twice");
+      if (label->defined) return c_diag_named(status, p, c_span(p), "C label defined twice", label->name);
       label->defined = 1;
       label->vla_depth = ctx->vla_cleanups.count;
       label->vla_serial = c_vla_top_serial(ctx);
@@ -797,6 +800,8 @@ comp_status c_parse_local_decl(comp_status* status, c_function_ctx* ctx, c_parse
     string_view name{nullptr, 0};
     text_span name_span{};
     KX_TRY(c_parse_declarator_name(status, p, &t, &name, &name_span));
+    // A function declarator in a block (int f(int);) is not supported.
+    if (c_tok_is(p, C_TOK_LPAREN)) return c_diag(status, p, c_span(p), "expected ';' after C local declaration");
     if (name.length) KX_TRY(c_check_enum_conflict(status, p, &name, &name_span));
     if (name.length) KX_TRY(c_check_redeclaration(status, ctx, &name, &name_span, spec.is_extern));
     bool is_vla = false;
@@ -833,7 +838,7 @@ comp_status c_parse_local_decl(comp_status* status, c_function_ctx* ctx, c_parse
       return c_diag(status, p, c_span(p), "C static local array cannot have a variably modified type");
     if (name.length && t.is_function) return c_diag(status, p, &name_span, c_function_typed_object);
     if (name.length && !spec.is_extern && c_type_is_incomplete_object(&t))
-      return c_diag(status, p, &name_span, "C object has incomplete type");
+      return c_diag_named(status, p, &name_span, "C object has incomplete type", name);
     if (name.length == 0) {
       // A declaration that only introduces a tag.
     } else if (spec.is_extern) {

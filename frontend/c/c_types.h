@@ -53,6 +53,9 @@ struct c_type {
   // its return type and `proto` its parameters. A pointer to it is a
   // function pointer with those parameters; no object has this type.
   u8 is_function;
+  // The alignment _Alignas asks of the object a declaration's specifiers
+  // begin (0: none); the declarator checks it against its type's own.
+  u32 requested_align;
 };
 
 // IR types used by the front end.

@@ -119,6 +119,45 @@ static inline nr_u64 number_rule_digits(nr_i64 value, nr_i64 base, char* out) {
   return n;
 }
 
+/* A CUR amount (its scaled form, the amount times 10000) in fixed notation
+ * with `places` fraction digits, as FORMAT$ lays out a number by a mask: an
+ * optional "-", the integer digits, then "." and the fraction digits when
+ * places is above 0. Fewer than four places round half away from zero;
+ * more append zeros. Writes NUMBER_RULE_CURRENCY_TEXT_BOUND(places) bytes
+ * at most; returns the count. 1234567 with 2 places is "123.46". */
+#define NUMBER_RULE_CURRENCY_FACTOR 10000u
+#define NUMBER_RULE_CURRENCY_PLACES 4u
+#define NUMBER_RULE_CURRENCY_TEXT_BOUND(places) (22u + (places))
+static inline nr_u64 number_rule_currency_text(nr_i64 scaled, nr_u64 places, char* out) {
+  nr_u64 magnitude = scaled < 0 ? 0 - (nr_u64)scaled : (nr_u64)scaled, step = 1, fraction, shown, n = 0, i;
+  char digits[24];
+  if (places < NUMBER_RULE_CURRENCY_PLACES) {
+    for (i = places; i < NUMBER_RULE_CURRENCY_PLACES; i++) step *= 10u;
+    /* half a step or more rounds up; the sum cannot wrap */
+    magnitude = magnitude / step + (magnitude % step >= step - magnitude % step ? 1u : 0u);
+  }
+  shown = places < NUMBER_RULE_CURRENCY_PLACES ? places : NUMBER_RULE_CURRENCY_PLACES;
+  for (i = 0, step = 1; i < shown; i++) step *= 10u;
+  fraction = magnitude % step;
+  magnitude /= step;
+  if (scaled < 0) out[n++] = '-';
+  i = 0;
+  do {
+    digits[i++] = (char)('0' + magnitude % 10u);
+    magnitude /= 10u;
+  } while (magnitude);
+  while (i > 0) out[n++] = digits[--i];
+  if (places == 0) return n;
+  out[n++] = '.';
+  for (i = shown; i-- > 0;) {
+    out[n + i] = (char)('0' + fraction % 10u);
+    fraction /= 10u;
+  }
+  n += shown;
+  for (i = shown; i < places; i++) out[n++] = '0';
+  return n;
+}
+
 /* MK*$: the n (1 to 8) low bytes of the value, little-endian. */
 static inline void number_rule_pack(nr_i64 value, nr_u64 bytes, char* out) {
   nr_u64 i;

@@ -13,194 +13,218 @@ void* bestof__rt_realloc(void* block, u64 bytes) {
   return HeapReAlloc(GetProcessHeap(), 0, block, bytes ? bytes : 1);
 }
 
-/* ---- the lengths of texts that hold zero bytes ----
+/* ---- texts ----
  *
- * A text ends at its first NUL unless it says otherwise: a constant text
- * of the program with a zero byte carries its length in a header before it
- * (text_rules.h); a heap text with a zero byte is recorded here, by its
- * address, until it is freed. A text stays an ordinary heap block of its
- * bytes and a NUL, whatever its content, so the heap, STRPTR and outside
- * code see it as before. Programs without such texts keep the table empty
- * and never take its lock. */
+ * Every text knows its length without a scan, so it may hold zero bytes and
+ * a routine that measures it takes the same time for a short text as for a
+ * long one. The length lies in the 16 bytes just before the text's first
+ * byte: the length, then a check word.
+ *
+ * - A constant text of the program carries the length and the length XOR
+ *   TEXT_RULE_HEADER_MAGIC (text_rules.h); it is never freed.
+ * - A heap text, made here, is one heap block: the distance from the
+ *   block's start to the text, its capacity (the bytes it can hold without
+ *   growing, the NUL not counted), its length and its check word
+ *   (text_rules.h); then the bytes and a NUL.
+ *
+ * A text still ends with a NUL after its bytes, so STRPTR and outside code
+ * read it as a C string. A text without a header (a STRINGZ buffer, a text
+ * a DLL returns, a static buffer) is measured up to its first NUL. The
+ * header is looked for only where it lies in the text's own 4 KiB page, so
+ * the look never touches a page that may not be mapped: constants are
+ * placed at 16 past a 32-byte boundary, and a heap text never starts in the
+ * first 16 bytes of a page (the block has 16 spare bytes to move it by). */
 
-/* The length in a constant text's header; 0 when it has none. */
-static int rt_text_header_of(const char* text, u64* length) {
-  const u64* header;
-  if (((u64)text & TEXT_RULE_PAGE_MASK) < TEXT_RULE_HEADER_SIZE) return 0;
-  header = (const u64*)(text - TEXT_RULE_HEADER_SIZE);
-  if (header[1] != text_rule_header_check(header[0])) return 0;
-  *length = header[0];
-  return 1;
-}
+#define RT_HEAP_TEXT_HEAD TEXT_RULE_HEAP_HEADER_SIZE /* offset, capacity, length, check */
+#define RT_HEAP_TEXT_SPARE 16u /* room to move the text off a page's start */
+/* The longest text: far beyond any heap, and small enough that the block
+ * size never wraps. */
+#define RT_TEXT_MAX_LENGTH (1ull << 56)
 
 typedef struct {
-  u64 key; /* the text's address; 0 a free slot, 1 a removed one */
+  u64 offset;   /* from the block's start to the text */
+  u64 capacity; /* bytes the text can hold, the NUL not counted */
   u64 length;
-} rt_text_entry;
+  u64 check;
+} rt_heap_text;
 
-#define RT_TEXT_REMOVED 1u
-
-static rt_text_entry* rt_texts;
-static u64 rt_text_slots;    /* a power of two, or 0 */
-static u64 rt_text_used;     /* slots that are not free (removed ones too) */
-static u64 rt_text_count;    /* texts recorded; read without the lock */
-static void* rt_texts_lock;
-
-static u64 rt_text_hash(u64 key) { return (key >> 4) * 0x9E3779B97F4A7C15ull; }
-
-/* The slot of `key`, or the free slot where it would go. */
-static rt_text_entry* rt_text_slot(u64 key) {
-  u64 mask = rt_text_slots - 1, i = rt_text_hash(key) & mask;
-  rt_text_entry* removed = (rt_text_entry*)RT_NULL;
-  for (;; i = (i + 1) & mask) {
-    rt_text_entry* e = &rt_texts[i];
-    if (e->key == key) return e;
-    if (e->key == RT_TEXT_REMOVED && !removed) removed = e;
-    if (e->key == 0) return removed ? removed : e;
-  }
+static int rt_text_header_in_page(const char* text) {
+  return ((u64)text & TEXT_RULE_PAGE_MASK) >= TEXT_RULE_HEADER_SIZE;
 }
 
-/* Room for one more entry: the table doubles (or is rebuilt without its
- * removed slots) before it is three quarters full. */
-static int rt_text_room(void) {
-  rt_text_entry* old = rt_texts;
-  u64 old_slots = rt_text_slots, slots, i;
-  if ((rt_text_used + 1) * 4 < rt_text_slots * 3) return 1;
-  slots = old_slots ? old_slots : 64;
-  while ((rt_text_count + 1) * 2 > slots) slots *= 2;
-  rt_texts = (rt_text_entry*)bestof__rt_alloc_zero(slots * sizeof(rt_text_entry));
-  if (!rt_texts) {
-    rt_texts = old;
-    return 0;
-  }
-  rt_text_slots = slots;
-  rt_text_used = 0;
-  for (i = 0; i < old_slots; i++)
-    if (old[i].key > RT_TEXT_REMOVED) {
-      *rt_text_slot(old[i].key) = old[i];
-      rt_text_used++;
-    }
-  if (old) HeapFree(GetProcessHeap(), 0, old);
-  return 1;
+static u64 rt_heap_text_check(const char* text, u64 length) { return text_rule_heap_check(length, (u64)text); }
+
+/* The header of a heap text made here; null for any other text. */
+static rt_heap_text* rt_heap_text_of(const char* text) {
+  const u64* words;
+  if (!text || !rt_text_header_in_page(text)) return (rt_heap_text*)RT_NULL;
+  words = (const u64*)text - 2;
+  if (words[1] != rt_heap_text_check(text, words[0])) return (rt_heap_text*)RT_NULL;
+  return (rt_heap_text*)(text - RT_HEAP_TEXT_HEAD);
 }
 
-/* Records a heap text's length; 0 when memory runs out. */
-static int rt_text_record(const char* text, u64 length) {
-  rt_text_entry* e;
-  int done = 0;
-  bestof__rt_lock(&rt_texts_lock);
-  if (rt_text_room()) {
-    e = rt_text_slot((u64)text);
-    if (e->key != (u64)text) {
-      if (e->key == 0) rt_text_used++;
-      e->key = (u64)text;
-      rt_text_count++;
-    }
-    e->length = length;
-    done = 1;
-  }
-  bestof__rt_unlock(&rt_texts_lock);
-  return done;
+static int rt_is_constant_text(const char* text) {
+  const u64* words;
+  if (!text || !rt_text_header_in_page(text)) return 0;
+  words = (const u64*)text - 2;
+  return words[1] == text_rule_header_check(words[0]);
 }
 
-/* The recorded length of a text; 0 when it has none. */
-static int rt_text_recorded(const char* text, u64* length) {
-  rt_text_entry* e;
-  int found = 0;
-  if (rt_text_count == 0) return 0;
-  bestof__rt_lock(&rt_texts_lock);
-  if (rt_text_slots) {
-    e = rt_text_slot((u64)text);
-    if (e->key == (u64)text) {
-      *length = e->length;
-      found = 1;
-    }
-  }
-  bestof__rt_unlock(&rt_texts_lock);
-  return found;
+static void rt_heap_text_mark(char* text, u64 offset, u64 capacity, u64 length) {
+  rt_heap_text* head = (rt_heap_text*)(text - RT_HEAP_TEXT_HEAD);
+  head->offset = offset;
+  head->capacity = capacity;
+  head->length = length;
+  head->check = rt_heap_text_check(text, length);
+  text[length] = 0;
 }
 
-/* Forgets what is recorded for a block (it is being freed, or a text
- * without zero bytes now stands there). */
-static void rt_text_forget(const void* block) {
-  rt_text_entry* e;
-  if (rt_text_count == 0) return;
-  bestof__rt_lock(&rt_texts_lock);
-  if (rt_text_slots) {
-    e = rt_text_slot((u64)block);
-    if (e->key == (u64)block) {
-      e->key = RT_TEXT_REMOVED;
-      rt_text_count--;
-    }
-  }
-  bestof__rt_unlock(&rt_texts_lock);
+/* Where the text of a block goes: after the header, or 16 bytes further
+ * when that would be the start of a page. */
+static u64 rt_heap_text_offset(const char* block, u64 offset) {
+  if (((u64)(block + offset) & TEXT_RULE_PAGE_MASK) >= TEXT_RULE_HEADER_SIZE) return offset;
+  return offset == RT_HEAP_TEXT_HEAD ? RT_HEAP_TEXT_HEAD + RT_HEAP_TEXT_SPARE : RT_HEAP_TEXT_HEAD;
+}
+
+static u64 rt_heap_text_block_size(u64 capacity) { return RT_HEAP_TEXT_HEAD + RT_HEAP_TEXT_SPARE + capacity + 1; }
+
+/* A new heap text of `length` bytes (not written yet) with room for
+ * `capacity`; null when memory runs out (nothing is raised). */
+static char* rt_heap_text_new(u64 capacity, u64 length) {
+  char* block;
+  u64 offset;
+  if (capacity > RT_TEXT_MAX_LENGTH) return (char*)RT_NULL;
+  block = (char*)HeapAlloc(GetProcessHeap(), 0, rt_heap_text_block_size(capacity));
+  if (!block) return block;
+  offset = rt_heap_text_offset(block, RT_HEAP_TEXT_HEAD);
+  rt_heap_text_mark(block + offset, offset, capacity, length);
+  return block + offset;
+}
+
+/* The heap text with room for `capacity` bytes, its bytes kept (the block
+ * may move); null, the text unchanged, when memory runs out. */
+static char* rt_heap_text_resize(char* text, u64 capacity) {
+  rt_heap_text* head = rt_heap_text_of(text);
+  u64 offset = head->offset, length = head->length, moved;
+  char* block;
+  if (capacity > RT_TEXT_MAX_LENGTH || capacity < length) return (char*)RT_NULL;
+  block = (char*)HeapReAlloc(GetProcessHeap(), 0, text - offset, rt_heap_text_block_size(capacity));
+  if (!block) return block;
+  moved = rt_heap_text_offset(block, offset);
+  if (moved != offset) bestof__rt_copy(block + moved, block + offset, length);
+  rt_heap_text_mark(block + moved, moved, capacity, length);
+  return block + moved;
 }
 
 void bestof__rt_free(void* block) {
+  rt_heap_text* head;
   if (!block) return;
-  rt_text_forget(block);
+  head = rt_heap_text_of((const char*)block);
+  if (head) {
+    HeapFree(GetProcessHeap(), 0, (char*)block - head->offset);
+    return;
+  }
+  if (rt_is_constant_text((const char*)block)) return; /* part of the program's image */
   HeapFree(GetProcessHeap(), 0, block);
 }
+
+void bestof__rt_out_of_memory(void) { bestof__rt_raise(7); /* Out of memory */ }
+
+/* Copies, fills and compares go a 64-bit word at a time, then byte by
+ * byte for the last few; the processor takes unaligned words. */
+typedef u64 rt_word;
+#define RT_WORD_SIZE 8u
+#define RT_WORD_AT(p) (*(rt_word*)(p))
 
 void bestof__rt_copy(void* destination, const void* source, u64 bytes) {
   u8* d = (u8*)destination;
   const u8* s = (const u8*)source;
-  u64 i;
+  u64 i = 0;
   if (d == s || bytes == 0) return;
-  if (d < s) {
-    for (i = 0; i < bytes; i++) d[i] = s[i];
-  } else {
-    for (i = bytes; i > 0; i--) d[i - 1] = s[i - 1];
+  if (d < s || d >= s + bytes) {
+    /* Forward: a word is read before anything at or after it is written. */
+    for (; i + RT_WORD_SIZE <= bytes; i += RT_WORD_SIZE) RT_WORD_AT(d + i) = RT_WORD_AT(s + i);
+    for (; i < bytes; i++) d[i] = s[i];
+    return;
   }
+  /* Backward, for a destination that overlaps the source from above. */
+  for (i = bytes; i >= RT_WORD_SIZE; i -= RT_WORD_SIZE)
+    RT_WORD_AT(d + i - RT_WORD_SIZE) = RT_WORD_AT(s + i - RT_WORD_SIZE);
+  for (; i > 0; i--) d[i - 1] = s[i - 1];
 }
 
 void bestof__rt_fill(void* destination, int byte, u64 bytes) {
   u8* d = (u8*)destination;
-  u64 i;
-  for (i = 0; i < bytes; i++) d[i] = (u8)byte;
+  rt_word pattern = (rt_word)(u8)byte * 0x0101010101010101ull;
+  u64 i = 0;
+  for (; i + RT_WORD_SIZE <= bytes; i += RT_WORD_SIZE) RT_WORD_AT(d + i) = pattern;
+  for (; i < bytes; i++) d[i] = (u8)byte;
 }
 
 int bestof__rt_equal(const void* a, const void* b, u64 bytes) {
   const u8* x = (const u8*)a;
   const u8* y = (const u8*)b;
-  u64 i;
-  for (i = 0; i < bytes; i++)
+  u64 i = 0;
+  for (; i + RT_WORD_SIZE <= bytes; i += RT_WORD_SIZE)
+    if (RT_WORD_AT(x + i) != RT_WORD_AT(y + i)) return 0;
+  for (; i < bytes; i++)
     if (x[i] != y[i]) return 0;
   return 1;
 }
 
 u64 bestof__rt_len(const char* text) {
+  const u64* words;
   u64 n = 0;
   if (!text) return 0;
-  if (rt_text_header_of(text, &n) || rt_text_recorded(text, &n)) return n;
+  if (rt_text_header_in_page(text)) {
+    words = (const u64*)text - 2;
+    if (words[1] == text_rule_header_check(words[0]) || words[1] == rt_heap_text_check(text, words[0]))
+      return words[0];
+  }
   while (text[n]) n++;
   return n;
 }
 
-static int rt_has_zero_byte(const char* text, u64 length) {
-  u64 i;
-  for (i = 0; i < length; i++)
-    if (!text[i]) return 1;
-  return 0;
+int bestof__rt_is_heap_text(const char* text) { return rt_heap_text_of(text) != RT_NULL; }
+
+u64 bestof__rt_capacity(const char* text) {
+  rt_heap_text* head = rt_heap_text_of(text);
+  return head ? head->capacity : 0;
 }
 
+/* The capacity a text of `capacity` bytes grows to for `need`: doubled (at
+ * least RT_TEXT_LEAST_CAPACITY) until `need` fits, so a run of appends
+ * copies each byte a bounded number of times. */
+#define RT_TEXT_LEAST_CAPACITY 32u
+
+static u64 rt_grown_capacity(u64 capacity, u64 need) {
+  u64 grown = capacity < RT_TEXT_LEAST_CAPACITY ? RT_TEXT_LEAST_CAPACITY : capacity;
+  while (grown < need) grown = grown * 2 > grown ? grown * 2 : need;
+  return grown;
+}
+
+char* bestof__rt_text_grow(char* text, u64 need) {
+  rt_heap_text* head = rt_heap_text_of(text);
+  u64 length;
+  char* grown;
+  if (head) return need <= head->capacity ? text : rt_heap_text_resize(text, rt_grown_capacity(head->capacity, need));
+  length = bestof__rt_len(text);
+  grown = rt_heap_text_new(rt_grown_capacity(0, need > length ? need : length), length);
+  if (grown) bestof__rt_copy(grown, text, length);
+  return grown;
+}
+
+char* bestof__rt_text_try(u64 length) { return rt_heap_text_new(length, length); }
+
 char* bestof__rt_text_alloc(u64 length) {
-  char* text;
-  if (length + 1 == 0) return (char*)RT_NULL;
-  text = (char*)bestof__rt_alloc(length + 1);
-  if (text) text[length] = 0;
+  char* text = bestof__rt_text_try(length);
+  if (!text) bestof__rt_out_of_memory();
   return text;
 }
 
 char* bestof__rt_text_seal(char* text, u64 length) {
-  if (!text) return text;
-  text[length] = 0;
-  if (rt_has_zero_byte(text, length)) {
-    if (rt_text_record(text, length)) return text;
-    HeapFree(GetProcessHeap(), 0, text);
-    return (char*)RT_NULL;
-  }
-  rt_text_forget(text);
+  rt_heap_text* head = rt_heap_text_of(text);
+  if (head && length <= head->capacity) rt_heap_text_mark(text, head->offset, head->capacity, length);
   return text;
 }
 
@@ -209,7 +233,7 @@ char* bestof__rt_new_string(const char* data, u64 length) {
   if (!result) return result;
   if (data) bestof__rt_copy(result, data, length);
   else bestof__rt_fill(result, 0, length);
-  return bestof__rt_text_seal(result, length);
+  return result;
 }
 
 char* bestof__rt_dup(const char* text) { return bestof__rt_new_string(text, bestof__rt_len(text)); }
@@ -253,26 +277,22 @@ void bestof__rt_text_init(bestof__rt_text* t) {
   t->failed = 0;
 }
 
-/* Room for `extra` more bytes and the NUL; doubles from 64. */
+/* Room for `extra` more bytes; the text grows by doubling. */
 static int rt_text_reserve(bestof__rt_text* t, u64 extra) {
-  u64 need, capacity;
+  u64 need;
   char* grown;
   if (t->failed) return 0;
-  need = t->length + extra + 1;
-  if (need < t->length) {
-    t->failed = 1;
-    return 0;
-  }
-  if (need <= t->capacity) return 1;
-  capacity = t->capacity ? t->capacity : 64;
-  while (capacity < need) capacity = capacity * 2 > capacity ? capacity * 2 : need;
-  grown = (char*)bestof__rt_realloc(t->data, capacity);
+  need = t->length + extra;
+  if (t->data && need <= t->capacity) return 1;
+  /* The header learns the bytes written so far, which a move keeps. */
+  bestof__rt_text_seal(t->data, t->length);
+  grown = need < t->length ? (char*)RT_NULL : bestof__rt_text_grow(t->data, need);
   if (!grown) {
     t->failed = 1;
     return 0;
   }
   t->data = grown;
-  t->capacity = capacity;
+  t->capacity = bestof__rt_capacity(grown);
   return 1;
 }
 
@@ -292,34 +312,39 @@ void bestof__rt_text_append_cstr(bestof__rt_text* t, const char* text) {
 }
 
 void bestof__rt_text_dispose(bestof__rt_text* t) {
-  if (t->data) HeapFree(GetProcessHeap(), 0, t->data);
+  bestof__rt_free(t->data);
   bestof__rt_text_init(t);
 }
+
+/* Past this many spare bytes a finished text gives them back. */
+#define RT_TEXT_KEPT_SPARE 64u
 
 char* bestof__rt_text_finish(bestof__rt_text* t) {
   char* result;
   if (!rt_text_reserve(t, 0)) {
     bestof__rt_text_dispose(t);
+    bestof__rt_out_of_memory();
     return (char*)RT_NULL;
   }
   result = bestof__rt_text_seal(t->data, t->length);
+  if (t->capacity - t->length > RT_TEXT_KEPT_SPARE) {
+    char* shrunk = rt_heap_text_resize(result, t->length);
+    if (shrunk) result = shrunk;
+  }
   bestof__rt_text_init(t);
   return result;
 }
 
 char* bestof__rt_filled_text(bestof__rt_fill_fn fill, const void* context) {
   char small[260];
-  char* buffer;
   char* text;
   u32 n = fill(context, sizeof small, small), again;
   if (n == 0) return bestof__rt_empty();
   if (n < sizeof small) return bestof__rt_new_string(small, n);
-  buffer = (char*)bestof__rt_alloc(n);
-  if (!buffer) return buffer;
-  again = fill(context, n, buffer);
-  text = bestof__rt_new_string(buffer, again < n ? again : 0);
-  bestof__rt_free(buffer);
-  return text;
+  text = bestof__rt_text_alloc(n);
+  if (!text) return text;
+  again = fill(context, n, text);
+  return bestof__rt_text_seal(text, again < n ? again : 0);
 }
 
 void* bestof__rt_proc(const char* dll, const char* name) {

@@ -12,14 +12,14 @@
  * pb_str64_..., pb_wstr64_..., pb_like_match); every helper is static or
  * carries the reserved prefix bestof__rt_.
  *
- * Strings are NUL-terminated byte strings on the process heap that may
- * also hold zero bytes: the length of such a text is recorded when it is
- * made (rt_common.c) and read by bestof__rt_len, which every routine uses
- * for a length. A null string argument reads as the empty string
- * everywhere. A string a routine returns belongs to the caller, who frees
- * it with bestof_str_free (or HeapFree, for a text without zero bytes:
- * both use the process heap), unless the routine says it keeps the
- * buffer.
+ * Strings are NUL-terminated byte strings that may also hold zero bytes:
+ * every text the object makes is a heap text that carries its length and
+ * capacity in a header before its first byte, and the program's constant
+ * texts carry their length the same way (rt_common.c), so bestof__rt_len
+ * reads a length without a scan. A null string argument reads as the empty
+ * string everywhere. A string a routine returns belongs to the caller, who
+ * frees it with bestof_str_free, unless the routine says it keeps the
+ * buffer. A text that cannot be made raises error 7 "Out of memory".
  */
 #ifndef KORVEX_RT_COMMON_H
 #define KORVEX_RT_COMMON_H
@@ -76,18 +76,34 @@ void GetLocalTime(rt_system_time* time);
 void* bestof__rt_alloc(u64 bytes);      /* never null for 0 bytes; null when memory runs out */
 void* bestof__rt_alloc_zero(u64 bytes);
 void* bestof__rt_realloc(void* block, u64 bytes);  /* not for texts */
-void bestof__rt_free(void* block);                  /* a block or a text; null is ignored */
+/* Frees a block or a heap text; null and constant texts are left alone. */
+void bestof__rt_free(void* block);
 void bestof__rt_copy(void* destination, const void* source, u64 bytes);   /* overlap-safe */
 void bestof__rt_fill(void* destination, int byte, u64 bytes);
 int bestof__rt_equal(const void* a, const void* b, u64 bytes);
+/* Raises error 7 "Out of memory". */
+void bestof__rt_out_of_memory(void);
 
 /* ---- strings ---- */
-u64 bestof__rt_len(const char* text);                 /* its recorded length, else strlen; 0 for null */
-/* A text is made in two steps: text_alloc gives room for `length` bytes
- * and the NUL, the caller writes the bytes, and text_seal records the
- * length when the bytes hold a zero (null, with the text freed, when
- * memory runs out). */
+u64 bestof__rt_len(const char* text);                 /* its length; 0 for null */
+/* Whether a text is a heap text made here (a constant, a buffer or a text
+ * from outside is not); the bytes such a text holds without growing, 0 for
+ * any other text. */
+int bestof__rt_is_heap_text(const char* text);
+u64 bestof__rt_capacity(const char* text);
+/* A heap text with the bytes of `text` and room for at least `need` bytes,
+ * grown by doubling: `text` itself, perhaps moved, when it is a heap text
+ * (the old address is then no longer valid), else a new one (`text` is
+ * left as it is). Null, `text` unchanged, when memory runs out; nothing is
+ * raised. */
+char* bestof__rt_text_grow(char* text, u64 need);
+/* A text is made in two steps: text_alloc gives a heap text of `length`
+ * bytes (and the NUL after them), the caller writes the bytes, and
+ * text_seal sets the length, which may be shorter. text_alloc raises error
+ * 7 and gives null when memory runs out; text_try gives null without
+ * raising, for a routine that must release what it holds first. */
 char* bestof__rt_text_alloc(u64 length);
+char* bestof__rt_text_try(u64 length);
 char* bestof__rt_text_seal(char* text, u64 length);
 char* bestof__rt_new_string(const char* data, u64 length);   /* a text of length bytes of data (zeros for null) */
 char* bestof__rt_dup(const char* text);               /* heap copy; null reads as empty */
@@ -102,7 +118,7 @@ u64 bestof__rt_decimal(i64 v, char* out);
 u64 bestof__rt_decimal_u(u64 v, char* out);
 
 /* A growing heap text. Appends after a failed growth are ignored; finish
- * then frees the text and gives null. */
+ * then frees the text, raises error 7 and gives null. */
 typedef struct bestof__rt_text {
   char* data;
   u64 length;

@@ -55,6 +55,10 @@ char* bestof_i64_to_str(i64 value) {
   return bestof__rt_new_string(text, bestof__rt_decimal(value, text));
 }
 
+/* STR$ of an integer (the generated routine of this name gives null, not
+ * error 7, when memory runs out). */
+char* bestof_str_i64(i64 value) { return bestof_i64_to_str(value); }
+
 /* BIN$, OCT$, HEX$ and DEC$ of a variable: base 2, 8, 16 or 10. */
 char* bestof_str_digits(i64 value, i64 base) {
   char text[64];

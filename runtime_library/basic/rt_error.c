@@ -9,7 +9,15 @@
  * A jump record belongs to the frame whose stack pointer it saved. Stacks
  * grow down, so a record whose stack pointer lies below the stack pointer
  * of a running routine belongs to a frame that has already returned: such
- * records are dropped before any other work. */
+ * records are dropped before any other work.
+ *
+ * A routine that owns texts, VARIANTs, arrays or a GOSUB stack keeps an
+ * unwind frame in its stack frame: the address of its release routine, then
+ * the addresses that routine reads. It registers the frame on entry and
+ * takes it off at each way out. An error that goes to a handler further out
+ * releases every registered frame below the handler's stack pointer (the
+ * routines it leaves), innermost first, before the jump: they give back what
+ * their normal end would. */
 #include "rt_common.h"
 
 typedef struct {
@@ -19,12 +27,20 @@ typedef struct {
   u8 xmm[160];
 } rt_jump_record;
 
+typedef struct rt_unwind_frame {
+  void (*release)(struct rt_unwind_frame* frame);
+} rt_unwind_frame;
+
 typedef struct {
   i64 err;
   i64 erl;
   rt_jump_record* records;
   u64 count;
   u64 capacity;
+  rt_unwind_frame** frames; /* registered unwind frames, innermost last */
+  u64 frame_count;
+  u64 frame_capacity;
+  int unwinding; /* frames are being released: an error raised meanwhile goes nowhere */
 } rt_error_state;
 
 typedef u32 (*rt_tls_alloc_fn)(void);
@@ -106,19 +122,77 @@ i64 bestof__rt_try_pop(u64 sp) {
   return 1;
 }
 
+/* Registers a routine's unwind frame. Frames lying below it belong to
+ * routines that have returned and are dropped. Without memory for the entry
+ * the frame stays unregistered: an error leaving the routine then keeps
+ * what it owns. */
+void bestof_unwind_push(rt_unwind_frame* frame) {
+  rt_error_state* state = rt_error_state_of_thread();
+  if (!state) return;
+  while (state->frame_count > 0 && (u64)state->frames[state->frame_count - 1] < (u64)frame) state->frame_count--;
+  if (state->frame_count == state->frame_capacity) {
+    u64 capacity = state->frame_capacity ? state->frame_capacity * 2 : 16;
+    rt_unwind_frame** grown = (rt_unwind_frame**)bestof__rt_realloc(state->frames, capacity * sizeof(rt_unwind_frame*));
+    if (!grown) return;
+    state->frames = grown;
+    state->frame_capacity = capacity;
+  }
+  state->frames[state->frame_count++] = frame;
+}
+
+/* At each way out of the routine: takes its frame off, with any frame
+ * below it. */
+void bestof_unwind_pop(rt_unwind_frame* frame) {
+  rt_error_state* state = rt_error_state_of_thread();
+  if (!state) return;
+  while (state->frame_count > 0 && (u64)state->frames[state->frame_count - 1] <= (u64)frame) state->frame_count--;
+}
+
+/* Releases the frames of the routines an error leaves for a handler whose
+ * frame has the stack pointer `sp`: every frame below it. */
+static void rt_unwind_below(rt_error_state* state, u64 sp) {
+  state->unwinding = 1;
+  while (state->frame_count > 0 && (u64)state->frames[state->frame_count - 1] < sp) {
+    rt_unwind_frame* frame = state->frames[--state->frame_count];
+    frame->release(frame);
+  }
+  state->unwinding = 0;
+}
+
 /* Sets ERR to `number` and pops the innermost armed record, which the
- * caller jumps to; null when none is armed or the number is 0 (no error).
- * The record stays readable until the next push. */
+ * caller jumps to, after releasing the routines the jump leaves; null when
+ * none is armed or the number is 0 (no error). The record stays readable
+ * until the next push. */
 void* bestof__rt_throw_find(i64 number, u64 sp) {
   rt_error_state* state = rt_error_state_of_thread();
-  if (!state) return RT_NULL;
+  rt_jump_record* record;
+  if (!state || state->unwinding) return RT_NULL;
   state->err = number;
   state->erl = 0;
   if (number == 0) return RT_NULL;
   rt_drop_returned_frames(state, sp);
   if (state->count == 0) return RT_NULL;
   state->count--;
-  return &state->records[state->count];
+  record = &state->records[state->count];
+  rt_unwind_below(state, record->sp);
+  return record;
+}
+
+void bestof_str_free(char* text);
+void bestof_variant_clear(void* handle);
+
+/* The texts and VARIANTs an expression of a routine holds while it
+ * evaluates more of itself: `count` text slots, then `count` VARIANT slots.
+ * A handler of the routine, or its release when an error leaves it, frees
+ * those still held and clears their slots. */
+void bestof_pending_release(void** slots, i64 count) {
+  i64 i;
+  for (i = 0; i < count; i++) {
+    if (slots[i]) bestof_str_free((char*)slots[i]);
+    if (slots[count + i]) bestof_variant_clear(slots[count + i]);
+    slots[i] = RT_NULL;
+    slots[count + i] = RT_NULL;
+  }
 }
 
 i64 bestof_err(void) {

@@ -450,10 +450,7 @@ char* bestof_read_str(i64 handle, i64 count) {
   u64 read;
   if (!file || count <= 0) return bestof__rt_empty();
   text = bestof__rt_text_alloc((u64)count);
-  if (!text) {
-    bestof__rt_raise(7); /* Out of memory */
-    return bestof__rt_empty();
-  }
+  if (!text) return text; /* error 7 is raised */
   read = rt_file_read(file, text, (u64)count);
   if (read == (u64)count) return bestof__rt_text_seal(text, read);
   bestof__rt_free(text);
@@ -461,7 +458,7 @@ char* bestof_read_str(i64 handle, i64 count) {
   /* Without a handler the bytes that were there are the result. */
   file->position -= (i64)read;
   text = bestof__rt_text_alloc(read);
-  if (!text) return bestof__rt_empty();
+  if (!text) return text;
   rt_file_read(file, text, read);
   return bestof__rt_text_seal(text, read);
 }
@@ -575,14 +572,22 @@ static void rt_record_end(rt_file* file, i64 start) {
   if (file->mode == RT_MODE_RANDOM) file->position = start + file->record_length;
 }
 
+/* A value wider than a RANDOM file's record would reach into the next
+ * record: error 59 (Bad record length), and nothing moves. */
+static int rt_fits_record(rt_file* file, u64 count) {
+  if (file->mode != RT_MODE_RANDOM || count <= (u64)file->record_length) return 1;
+  bestof__rt_raise(59);
+  return 0;
+}
+
 /* GET: reads `count` bytes of a value; error 62 when the file ends first
  * (the bytes that were there are kept). Null when the handle names no
- * file. */
+ * file or the value is wider than its record. */
 static rt_file* rt_get_bytes(i64 handle, void* data, u64 count) {
   rt_file* file = rt_file_of(handle);
   i64 start;
   u64 read;
-  if (!file) return file;
+  if (!file || !rt_fits_record(file, count)) return (rt_file*)RT_NULL;
   start = rt_record_begin(file);
   read = rt_file_read(file, data, count);
   rt_record_end(file, start);
@@ -590,13 +595,26 @@ static rt_file* rt_get_bytes(i64 handle, void* data, u64 count) {
   return file;
 }
 
-/* PUT: writes `count` bytes of a value. */
-static void rt_put_bytes(i64 handle, const void* data, u64 count) {
+/* PUT: writes `count` bytes of a value. In a RANDOM file a narrower value
+ * fills its record up with `pad` bytes, so no bytes of an earlier record
+ * stay behind it. */
+static void rt_put_bytes(i64 handle, const void* data, u64 count, u8 pad) {
   rt_file* file = rt_file_of(handle);
   i64 start;
-  if (!file) return;
+  u8 padding[64];
+  u64 left;
+  if (!file || !rt_fits_record(file, count)) return;
   start = rt_record_begin(file);
-  if (rt_file_write(file, data, count)) rt_record_end(file, start);
+  if (!rt_file_write(file, data, count)) return;
+  if (file->mode == RT_MODE_RANDOM) {
+    bestof__rt_fill(padding, pad, sizeof padding);
+    for (left = (u64)file->record_length - count; left > 0;) {
+      u64 n = left < sizeof padding ? left : sizeof padding;
+      if (!rt_file_write(file, padding, n)) return;
+      left -= n;
+    }
+  }
+  rt_record_end(file, start);
 }
 
 static u64 rt_int_width(i64 width) { return width >= 1 && width <= 8 ? (u64)width : 8; }
@@ -629,11 +647,8 @@ void bestof_get_float(i64 handle, double* target, i64 width) {
 /* GET # into a string variable: `length` bytes. */
 static void rt_get_text(i64 handle, char** target, u64 length) {
   char* text = bestof__rt_text_alloc(length);
-  if (text) bestof__rt_fill(text, 0, length);
-  if (!text) {
-    bestof__rt_raise(7); /* Out of memory */
-    return;
-  }
+  if (!text) return; /* error 7 is raised */
+  bestof__rt_fill(text, 0, length);
   if (rt_get_bytes(handle, text, length)) rt_store_string(target, bestof__rt_text_seal(text, length));
   else bestof__rt_free(text);
 }
@@ -656,7 +671,7 @@ void bestof_put_str(i64 handle, const char* text, i64 width) {
   char* bytes;
   u64 i;
   if (n == length) {
-    rt_put_bytes(handle, text, n);
+    rt_put_bytes(handle, text, n, ' ');
     return;
   }
   bytes = (char*)bestof__rt_alloc(n + 1);
@@ -665,7 +680,7 @@ void bestof_put_str(i64 handle, const char* text, i64 width) {
     return;
   }
   for (i = 0; i < n; i++) bytes[i] = i < length ? text[i] : ' ';
-  rt_put_bytes(handle, bytes, n);
+  rt_put_bytes(handle, bytes, n, ' ');
   bestof__rt_free(bytes);
 }
 
@@ -676,7 +691,7 @@ void bestof_get_block(i64 handle, void* record, i64 size) {
 }
 
 void bestof_put_block(i64 handle, const void* record, i64 size) {
-  if (record && size > 0) rt_put_bytes(handle, record, (u64)size);
+  if (record && size > 0) rt_put_bytes(handle, record, (u64)size, 0);
 }
 
 /* PUT # of an integer: its low `width` bytes, little endian. */
@@ -689,7 +704,7 @@ void bestof_put_int(i64 handle, i64 value, i64 width) {
     bytes[i] = (u8)bits;
     bits >>= 8;
   }
-  rt_put_bytes(handle, bytes, n);
+  rt_put_bytes(handle, bytes, n, 0);
 }
 
 /* PUT # of a floating value: 4 bytes (SINGLE), 8 (DOUBLE) or 10 (EXT). */
@@ -701,7 +716,7 @@ void bestof_put_float(i64 handle, double value, i64 width) {
   for (i = 0; i < 10; i++) bytes[i] = 0;
   if (n == 4) bestof__rt_copy(bytes, &single, 4);
   else bestof__rt_copy(bytes, &value, 8);
-  rt_put_bytes(handle, bytes, n);
+  rt_put_bytes(handle, bytes, n, 0);
 }
 
 /* ---- LOCK and UNLOCK ---- */

@@ -86,7 +86,8 @@ static int rt_stdin_source(void* unused, int advance) {
 }
 
 /* The next line (`line` 1) or INPUT field (`line` 0) of standard input
- * as a new text: empty at the end of the input, or when memory runs out. */
+ * as a new text: empty at the end of the input, or when memory runs out
+ * (error 7 is raised). */
 static char* rt_stdin_text(int line) {
   bestof__rt_text text;
   char* result;

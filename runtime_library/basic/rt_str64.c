@@ -425,7 +425,6 @@ i32 pb_str64_format_d(pb_str64* d, double value, const pb_str64* mask) {
   bestof__rt_text text;
   int fraction = -1;
   u64 i, j;
-  char* result;
   i32 r;
   if (!d) return -1;
   if (mask && mask->data && mask->length) {
@@ -443,12 +442,11 @@ i32 pb_str64_format_d(pb_str64* d, double value, const pb_str64* mask) {
   else
     bestof__rt_format_double(&text, value, 'g', 15);
   if (text.failed) {
-    bestof__rt_free(bestof__rt_text_finish(&text));
+    bestof__rt_text_dispose(&text);
     return -2;
   }
   r = rt_s64_assign(RT_N(d), text.data, text.length, 1);
-  result = bestof__rt_text_finish(&text);
-  bestof__rt_free(result);
+  bestof__rt_text_dispose(&text);
   return r;
 }
 

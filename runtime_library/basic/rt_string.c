@@ -21,15 +21,61 @@ char* bestof_str_copy_n(const char* text, i64 n) {
 
 char* bestof_strdup(const char* text) { return bestof__rt_dup(text); }
 
+/* The text of a fixed buffer of `size` bytes (a STRINGZ field): its bytes
+ * up to the first zero byte, or all of them when it holds none, so a full
+ * buffer is never read past its end. */
+char* bestof_strz_n(const char* buffer, i64 size) {
+  u64 n = 0, limit = size > 0 ? (u64)size : 0;
+  if (buffer)
+    while (n < limit && buffer[n]) n++;
+  return bestof__rt_new_string(buffer, n);
+}
+
 char* bestof_str_concat(const char* a, const char* b) {
   u64 la = bestof__rt_len(a), lb = bestof__rt_len(b);
-  char* out;
-  if (la + lb < la) return (char*)RT_NULL;
-  out = bestof__rt_text_alloc(la + lb);
+  char* out = bestof__rt_text_alloc(la + lb < la ? ~0ull : la + lb);
   if (!out) return out;
   bestof__rt_copy(out, a, la);
   bestof__rt_copy(out + la, b, lb);
-  return bestof__rt_text_seal(out, la + lb);
+  return out;
+}
+
+/* t = t & tail, for a text variable that is also the left operand: the
+ * tail goes into the variable's own text, which grows in place by
+ * doubling (the block may move; *slot follows it). A variable holding no
+ * heap text of its own gets a new one and its old text is freed. The tail
+ * may be the variable's text itself. When memory runs out, error 7 is
+ * raised and the variable keeps its text. */
+void bestof_str_append(char** slot, const char* tail) {
+  char* text;
+  char* grown;
+  u64 length, tail_length, need;
+  int own, tail_inside;
+  if (!slot) return;
+  text = *slot;
+  length = bestof__rt_len(text);
+  tail_length = bestof__rt_len(tail);
+  if (tail_length == 0) return;
+  need = length + tail_length;
+  own = bestof__rt_is_heap_text(text);
+  if (own && need <= bestof__rt_capacity(text)) {
+    bestof__rt_copy(text + length, tail, tail_length);
+    bestof__rt_text_seal(text, need);
+    return;
+  }
+  tail_inside = text && tail >= text && tail <= text + length;
+  grown = need < length ? (char*)RT_NULL : bestof__rt_text_grow(text, need);
+  if (!grown) {
+    bestof__rt_out_of_memory();
+    return;
+  }
+  /* A heap text that grew may have moved, its bytes with it; any other
+   * text is still where it was. */
+  if (tail_inside && own) tail = grown + (tail - text);
+  bestof__rt_copy(grown + length, tail, tail_length);
+  bestof__rt_text_seal(grown, need);
+  *slot = grown;
+  if (!own) bestof__rt_free(text);
 }
 
 /* Byte order, unsigned: the difference of the first bytes that differ,
@@ -107,6 +153,22 @@ i64 bestof_asc_pos(const char* text, i64 position) {
   u64 length = bestof__rt_len(text);
   if (position < 1 || (u64)position > length) return 0;
   return (u8)text[position - 1];
+}
+
+/* STRINGZ store: at most capacity - 1 bytes of the source, up to its first
+ * zero byte, then a NUL; nothing for a null destination or a capacity
+ * below 1. A destination that is a heap text (a STRING's buffer written as
+ * a C string) takes the stored length as its own. */
+char* bestof_strcpy_n(char* destination, const char* source, i64 capacity) {
+  u64 n = 0;
+  if (!destination || capacity <= 0) return destination;
+  if (source)
+    while (n + 1 < (u64)capacity && source[n]) {
+      destination[n] = source[n];
+      n++;
+    }
+  destination[n] = 0;
+  return bestof__rt_text_seal(destination, n);
 }
 
 /* PRINT of a text: all of its bytes. */

@@ -12,8 +12,8 @@ static char* rt_text_piece(const char* text, u64 offset, u64 length) {
   return bestof__rt_new_string(text ? text + offset : (const char*)RT_NULL, length);
 }
 
-/* A new text of `length` bytes for a rule to write into; null when memory
- * runs out. The text is finished with bestof__rt_text_seal. */
+/* A new text of `length` bytes for a rule to write into; null, with error
+ * 7 raised, when memory runs out. */
 static char* rt_text_block(u64 length) { return bestof__rt_text_alloc(length); }
 
 /* ---- trimming, case and order ---- */
@@ -187,17 +187,47 @@ i64 bestof_split(const char* text, i64 unused, const char* delimiter) {
   return bestof_parsecount(text, delimiter);
 }
 
+/* Frees the first `count` texts of an array of texts and the array. */
+static void rt_free_texts(char** array, u64 count) {
+  u64 i;
+  for (i = 0; i < count; i++) bestof__rt_free(array[i]);
+  bestof__rt_free(array);
+}
+
 /* The SPLIT statement: the fields of the text at the delimiter, each a new
  * heap string, in a new heap array of string pointers whose address goes
- * to *elements; returns the number of fields. */
+ * to *elements; returns the number of fields. One walk over the text cuts
+ * every field, the array doubling as it fills. When memory runs out,
+ * nothing is kept, *elements is null and error 7 is raised. */
 i64 bestof_split_stmt(const char* text, const char* delimiter, char*** elements) {
-  i64 count = bestof_parsecount(text, delimiter), i;
-  u64 length = bestof__rt_len(text);
-  char** array = (char**)bestof__rt_alloc_zero((u64)count * 8);
+  u64 length = bestof__rt_len(text), delimiter_length = bestof__rt_len(delimiter);
+  u64 start = 0, end, count = 0, room = 0;
+  char** array = (char**)RT_NULL;
+  char** grown;
+  char* field;
   if (elements) *elements = array;
-  if (!array) return 0;
-  for (i = 0; i < count; i++) array[i] = rt_parse_field(text, length, delimiter, i + 1);
-  return count;
+  for (;;) {
+    end = text_rule_field_end(RT_BYTES(text), length, RT_BYTES(delimiter), delimiter_length, start);
+    if (count == room) {
+      room = room ? room * 2 : 16;
+      grown = (char**)bestof__rt_realloc(array, room * sizeof(char*));
+      if (!grown) break;
+      array = grown;
+    }
+    field = bestof__rt_text_try(end - start);
+    if (!field) break;
+    bestof__rt_copy(field, text + start, end - start);
+    array[count++] = field;
+    if (end == length) {
+      if (elements) *elements = array;
+      else rt_free_texts(array, count);
+      return (i64)count;
+    }
+    start = end + delimiter_length;
+  }
+  rt_free_texts(array, count);
+  bestof__rt_out_of_memory();
+  return 0;
 }
 
 /* JOIN$: the first count strings of an array of string pointers, with the

@@ -39,6 +39,23 @@ char* bestof_format_mask(i64 value, const char* mask) {
   return rt_format_by_mask(number, n, mask);
 }
 
+/* FORMAT$(value, mask) of a CUR amount, from its scaled form (the amount
+ * times 10000): exact over the whole range, rounded half away from zero to
+ * the mask's fraction places. An empty mask is FORMAT$ of the amount as a
+ * double. */
+char* bestof_format_mask_cur(i64 scaled, const char* mask) {
+  u64 mask_length = bestof__rt_len(mask);
+  u64 places = text_rule_mask_places((const u8*)mask, mask_length), n;
+  char *number, *result;
+  if (mask_length == 0) return bestof_format_double((double)scaled / NUMBER_RULE_CURRENCY_FACTOR);
+  number = (char*)bestof__rt_alloc(NUMBER_RULE_CURRENCY_TEXT_BOUND(places));
+  if (!number) return number;
+  n = number_rule_currency_text(scaled, places, number);
+  result = rt_format_by_mask(number, n, mask);
+  bestof__rt_free(number);
+  return result;
+}
+
 /* FORMAT$(value, mask) of a double: the value rounded to the mask's
  * fraction places (half to even on its exact value, as C's "%.*f"), then
  * laid out by the mask. An empty mask is FORMAT$ without one; an infinity

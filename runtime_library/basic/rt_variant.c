@@ -313,18 +313,25 @@ bestof_variant* bestof_variant_div_double(const bestof_variant* a, u64 bits) {
   return rt_variant_new_double(rt_variant_quotient(bestof_variant_to_double(a), number_rule_double_of(bits)));
 }
 
-/* A new string VARIANT: the VARIANT's text followed by s. */
+/* A new string VARIANT: the VARIANT's text followed by s. The joined text
+ * goes into the new block as it is; when it cannot be made, error 7 is
+ * raised and the result is null. */
 bestof_variant* bestof_variant_add_string(const bestof_variant* a, const char* s) {
   const char* head = bestof_variant_to_string(a);
   u64 head_length = bestof__rt_len(head), tail_length = bestof__rt_len(s);
   char* joined = bestof__rt_text_alloc(head_length + tail_length);
   bestof_variant* result;
-  if (!joined) return bestof_variant_set_string(0, rt_variant_no_text);
+  if (!joined) return (bestof_variant*)RT_NULL;
   bestof__rt_copy(joined, head, head_length);
   bestof__rt_copy(joined + head_length, s, tail_length);
-  joined = bestof__rt_text_seal(joined, head_length + tail_length);
-  result = bestof_variant_set_string(0, joined);
-  bestof__rt_free(joined);
+  result = bestof_variant_init();
+  if (!result) {
+    bestof__rt_free(joined);
+    bestof__rt_out_of_memory();
+    return result;
+  }
+  result->vt = RT_VT_STRING;
+  result->value = (u64)joined;
   return result;
 }
 

@@ -40,6 +40,21 @@ typedef unsigned long long tr_u64;
 
 static inline tr_u64 text_rule_header_check(tr_u64 length) { return length ^ TEXT_RULE_HEADER_MAGIC; }
 
+/* ---- the header of a heap text ----
+ *
+ * A text the run time makes lies in a heap block of its own, 32 or 48 bytes
+ * past the block's start. The 32 bytes just before its first byte hold the
+ * distance from the block's start, the capacity, the length, and the
+ * length XOR TEXT_RULE_HEAP_MAGIC XOR the text's own address (so a copied
+ * or stale header does not pass). The run time (rt_common.c) and the
+ * generated free, which takes such a text too, read it by these names. */
+#define TEXT_RULE_HEAP_MAGIC 0x3C7A91E5D24B086FULL
+#define TEXT_RULE_HEAP_HEADER_SIZE 32u
+
+static inline tr_u64 text_rule_heap_check(tr_u64 length, tr_u64 address) {
+  return length ^ TEXT_RULE_HEAP_MAGIC ^ address;
+}
+
 /* ---- helpers ---- */
 
 /* Offset of a 1-based start: p - 1 when p > 1, else 0. */
@@ -253,6 +268,20 @@ static inline tr_u64 text_rule_repeat(const tr_u8* text, tr_u64 length, tr_i64 c
 
 /* ---- fields and ranges ---- */
 
+/* The end of the field that starts at `from`: the offset of the first
+ * delimiter at or after it, or the text's length when none follows (an
+ * empty delimiter never cuts). Fields are cut at non-overlapping
+ * delimiters from the left, so the next field starts past this one's
+ * delimiter. */
+static inline tr_u64 text_rule_field_end(const tr_u8* text, tr_u64 length, const tr_u8* delimiter,
+                                         tr_u64 delimiter_length, tr_u64 from) {
+  tr_u64 i;
+  if (delimiter_length == 0) return length;
+  for (i = from; i < length && delimiter_length <= length - i; i++)
+    if (text[i] == delimiter[0] && text_rule_matches_at(text, length, i, delimiter, delimiter_length)) return i;
+  return length;
+}
+
 /* PARSE$: field number `field` (from 1) of the text cut at each occurrence
  * of the delimiter, scanning from the left; adjacent delimiters give empty
  * fields, an empty delimiter makes the whole text field 1, and 0 or a
@@ -261,24 +290,18 @@ static inline tr_u64 text_rule_repeat(const tr_u8* text, tr_u64 length, tr_i64 c
 static inline tr_u64 text_rule_parse_field(const tr_u8* text, tr_u64 length, const tr_u8* delimiter,
                                            tr_u64 delimiter_length, tr_i64 field, tr_u64* offset) {
   tr_i64 counter = 1;
-  tr_u64 field_start = 0, i = 0;
+  tr_u64 field_start = 0, field_end;
   *offset = 0;
-  while (i <= length) {
-    int at_end = i == length;
-    if (!at_end && (delimiter_length == 0 || !text_rule_matches_at(text, length, i, delimiter, delimiter_length))) {
-      i++;
-      continue;
-    }
+  for (;;) {
+    field_end = text_rule_field_end(text, length, delimiter, delimiter_length, field_start);
     if (counter == field) {
       *offset = field_start;
-      return i - field_start;
+      return field_end - field_start;
     }
-    if (at_end) break;
+    if (field_end == length) return 0;
     counter++;
-    i += delimiter_length;
-    field_start = i;
+    field_start = field_end + delimiter_length;
   }
-  return 0;
 }
 
 /* PARSECOUNT: the number of fields PARSE$ sees, one more than the

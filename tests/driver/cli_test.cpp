@@ -1,6 +1,7 @@
 // The compiler executable seen from outside: usage errors, refusals, input
 // classification, --help/--version and exit codes.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <string>
@@ -34,7 +35,8 @@ const std::string kOneHighLevel =
     "error: AST/IR/ASM dump and code-generation-only output support one high-level source input at a time\n";
 const std::string kMultiObject =
     "error: cannot use -o with -c when multiple source or assembly inputs produce separate object files\n";
-const std::string kUnknown = "error: unknown command-line option\n";
+// The unknown option is named after the text, as given.
+std::string unknown(const std::string& option) { return "error: unknown command-line option '" + option + "'\n"; }
 const std::string kNeedsHighLevel = "error: AST, IR, and code-generation-only output require a high-level source file\n";
 
 TEST(DriverCli, UsageErrorsAndRefusals) {
@@ -50,26 +52,29 @@ TEST(DriverCli, UsageErrorsAndRefusals) {
       {{"--target", "", "x.c"}, "error: target triple cannot be empty\n", 3},
       // Parser errors.
       {{"x.c", "-o"}, "error: missing output path after -o\n", 3},
-      {{"--stop-after=lnk", "x.c"}, "error: unknown --stop-after stage\n", 3},
-      {{"--stop-after=", "x.c"}, "error: unknown --stop-after stage\n", 3},
+      {{"--stop-after=lnk", "x.c"}, "error: unknown --stop-after stage 'lnk'\n", 3},
+      {{"--stop-after=", "x.c"}, "error: unknown --stop-after stage ''\n", 3},
       {{"x.c", "--entry"}, "error: missing entry symbol after --entry\n", 3},
       {{"x.c", "--target"}, "error: missing target triple after --target\n", 3},
       {{"x.c", "-I"}, "error: missing path after -I\n", 3},
       {{"x.c", "-isystem"}, "error: missing path after -isystem\n", 3},
       {{"x.c", "-D"}, "error: missing macro after -D\n", 3},
       {{"x.c", "-U"}, "error: missing macro after -U\n", 3},
-      {{"-O", "x.c"}, kUnknown, 3},
-      {{"-O4", "x.c"}, kUnknown, 3},
-      {{"-Os", "x.c"}, kUnknown, 3},
-      {{"-x", "x.c"}, kUnknown, 3},
-      {{"--optimize", "x.c"}, kUnknown, 3},
-      {{"-ofile", "x.c"}, kUnknown, 3},
-      {{"--help=all"}, kUnknown, 3},
-      {{"-o", "out", "x.c", "--bogus", "-h"}, kUnknown, 3},  // a parse error wins over help
+      {{"-O", "x.c"}, unknown("-O"), 3},
+      {{"-O4", "x.c"}, unknown("-O4"), 3},
+      {{"-Os", "x.c"}, unknown("-Os"), 3},
+      {{"-x", "x.c"}, unknown("-x"), 3},
+      {{"--optimize", "x.c"}, unknown("--optimize"), 3},
+      {{"-ofile", "x.c"}, unknown("-ofile"), 3},
+      {{"--help=all"}, unknown("--help=all"), 3},
+      {{"x.c", "--frobnicate"}, unknown("--frobnicate"), 3},
+      {{"x.c", "--stop-after"}, unknown("--stop-after"), 3},  // the value must be joined,
+      {{"-o", "out", "x.c", "--bogus", "-h"}, unknown("--bogus"), 3},  // a parse error wins over help
       // Target description.
-      {{"--target", "i686-w64-windows-gnu", "x.c"}, "status[2]: unsupported target architecture\n", 3},
-      {{"--target", "X86_64-w64-windows", "x.c"}, "status[2]: unsupported target architecture\n", 3},
-      {{"--target", "x86_64-unknown-linux-gnu", "x.c"}, "status[2]: unsupported target platform\n", 3},
+      {{"--target", "i686-w64-windows-gnu", "x.c"}, "error: unsupported target architecture 'i686-w64-windows-gnu'\n", 3},
+      {{"--target", "X86_64-w64-windows", "x.c"}, "error: unsupported target architecture 'X86_64-w64-windows'\n", 3},
+      {{"--target", "x86_64-unknown-linux-gnu", "x.c"},
+       "error: unsupported target platform 'x86_64-unknown-linux-gnu'\n", 3},
       // Refusals of the compile road.
       {{"-S", "a.c", "b.c"}, kOneHighLevel, 3},
       {{"--emit-ir", "a.c", "w.b64"}, kOneHighLevel, 3},
@@ -153,6 +158,137 @@ TEST(DriverCli, RefusalsWriteNothing) {
   run_korvex({"--emit-ast", "x.c"}, dir);
   for (const char* name : {"x.obj", "a.obj", "a.asm.obj", "a.exe", "x.exe", "a.s", "x.ir.txt"})
     EXPECT_FALSE(file_exists(dir + "/" + name)) << name;
+}
+
+// A byte of the input that does not print reaches the message as \xNN: a
+// zero byte does not cut the line short, an escape sequence is not sent to
+// the terminal.
+TEST(DriverCli, BytesThatDoNotPrintAreShownEscaped) {
+  std::string dir = scratch_dir();
+  write_file(dir + "/zero.b64", std::string("fn main(): i64 {\n  return \0 0;\n}\n", 33));
+  write_file(dir + "/esc.b64", "fn main(): i64 {\n  return \x1b 0;\n}\n");
+  struct {
+    std::vector<std::string> args;
+    std::string first_line;
+  } cases[] = {
+      {{"zero.b64"}, "zero.b64:2:10: error: invalid character: '\\x00' (0x00)"},
+      {{"esc.b64"}, "esc.b64:2:10: error: invalid character: '\\x1b' (0x1b)"},
+      {{"zero.b64", "--no\x1b[2J"}, "error: unknown command-line option '--no\\x1b[2J'"},
+  };
+  for (const auto& c : cases) {
+    command_result r = run_korvex(c.args, dir);
+    EXPECT_EQ(r.err.substr(0, r.err.find('\n')), c.first_line) << c.args[0];
+    EXPECT_EQ(r.err.find('\x1b'), std::string::npos) << c.args[0];
+    EXPECT_NE(r.exit_code, 0) << c.args[0];
+  }
+}
+
+// A link error names the object that needs a missing name (an archive
+// member as archive(member)) and both objects that define one name; two C
+// programs clash on main alone.
+TEST(DriverCli, LinkErrorsNameTheObjects) {
+  std::string dir = scratch_dir();
+  write_file(dir + "/u.c", "int foo(void);\nint main(void) { return foo(); }\n");
+  write_file(dir + "/a.c", "int main(void) { return 0; }\n");
+  write_file(dir + "/b.c", "int main(void) { return 1; }\n");
+  write_file(dir + "/x1.c", "int x(void) { return 1; }\nint main(void) { return x(); }\n");
+  write_file(dir + "/x2.c", "int x(void) { return 2; }\n");
+  write_file(dir + "/m.c", "int gone(void);\nint used(void) { return gone(); }\n");
+  write_file(dir + "/main.c", "int used(void);\nint main(void) { return used(); }\n");
+  ASSERT_EQ(run_korvex({"-c", "m.c"}, dir).exit_code, 0);
+  ASSERT_EQ(run_command({"llvm-ar", "rc", dir + "/lib.a", dir + "/m.obj"}).exit_code, 0);
+  const std::string failed = "status[10]: linker failed\n";
+  struct {
+    std::vector<std::string> args;
+    std::string err;
+  } cases[] = {
+      {{"u.c"}, "linker: unresolved symbol foo referenced by 'u.obj'\nlinker: 1 final symbol error(s)\n" + failed},
+      {{"a.c", "b.c"},
+       "linker: multiple-defined symbol main in 'a.obj' and 'b.obj'\nlinker: 1 final symbol error(s)\n" + failed},
+      {{"x1.c", "x2.c"},
+       "linker: multiple-defined symbol x in 'x1.obj' and 'x2.obj'\nlinker: 1 final symbol error(s)\n" + failed},
+      {{"main.c", "lib.a"},
+       "linker: unresolved symbol gone referenced by 'lib.a(m.obj)'\nlinker: 1 final symbol error(s)\n" + failed},
+  };
+  for (const auto& c : cases) {
+    command_result r = run_korvex(c.args, dir);
+    EXPECT_EQ(r.err, c.err) << c.args[0];
+    EXPECT_EQ(r.exit_code, 1) << c.args[0];
+  }
+}
+
+// An error in an included C file is reported at that file's own path, line
+// and column, then one note names the #include lines that reached it,
+// innermost first; the same for the preprocessor's own errors, for -E and
+// for a further source compiled on the same command line.
+TEST(DriverCli, ErrorsInIncludedFilesNameTheirOwnPlace) {
+  std::string dir = scratch_dir();
+  ASSERT_EQ(mkdir((dir + "/inc").c_str(), 0755), 0);
+  write_file(dir + "/inc/mid.h", "/* the next header */\n#include \"deep.h\"\n");
+  write_file(dir + "/inc/deep.h", "int helper(void);\n\nint broken(void) { return missing_name; }\n");
+  write_file(dir + "/inc/stop.h", "#if 1\n#error not configured\n#endif\n");
+  write_file(dir + "/inc/lost.h", "\n  #include \"nowhere.h\"\n");
+  write_file(dir + "/n.c", "#include <stdio.h>\n#include \"inc/mid.h\"\nint main(void) { return 0; }\n");
+  write_file(dir + "/e.c", "\n\n#include \"inc/stop.h\"\nint main(void) { return 0; }\n");
+  write_file(dir + "/l.c", "#include \"inc/lost.h\"\nint main(void) { return 0; }\n");
+  write_file(dir + "/i.c", "#include \"mid.h\"\nint main(void) { return 0; }\n");
+  write_file(dir + "/ok.c", "int main(void) { return 0; }\n");
+  const std::string deep = "inc/deep.h:3:27: error: unknown C identifier 'missing_name'\n";
+  struct {
+    std::vector<std::string> args;
+    std::string err;
+  } cases[] = {
+      {{"n.c"}, deep + "note: included from inc/mid.h:2, from n.c:2\n"},
+      {{"-c", "n.c"}, deep + "note: included from inc/mid.h:2, from n.c:2\n"},
+      {{"e.c"}, "inc/stop.h:2:1: error: C preprocessor #error reached\nnote: included from e.c:3\n"},
+      {{"-E", "e.c"}, "inc/stop.h:2:1: error: C preprocessor #error reached\nnote: included from e.c:3\n"},
+      {{"l.c"}, "inc/lost.h:2:3: error: C include path not found 'nowhere.h'\nnote: included from l.c:1\n"},
+      // Found through -I: the header's path is the one it was found by.
+      {{"-Iinc", "i.c"}, "inc/deep.h:3:27: error: unknown C identifier 'missing_name'\n"
+                         "note: included from inc/mid.h:2, from i.c:1\n"},
+      {{"ok.c", "n.c"}, deep + "note: included from inc/mid.h:2, from n.c:2\n"},  // a further source
+  };
+  for (const auto& c : cases) {
+    command_result r = run_korvex(c.args, dir);
+    EXPECT_EQ(r.err, c.err) << c.args[0] << " " << c.args.back();
+    EXPECT_EQ(r.exit_code, 1) << c.args[0] << " " << c.args.back();
+  }
+}
+
+// A C error about a name says which, after the message, at the name's place.
+TEST(DriverCli, CErrorsNameWhatTheyConcern) {
+  std::string dir = scratch_dir();
+  struct {
+    std::string source;
+    std::string err;  // the first line
+  } cases[] = {
+      {"int main(void) {\n  return countr + 1;\n}\n", "2:10: error: unknown C identifier 'countr'"},
+      {"struct point { int x; };\nint main(void) {\n  struct point p = {1};\n  return p.y;\n}\n",
+       "4:12: error: struct has no member with that name 'y'"},
+      {"struct point { int x; };\nint f(struct point *p) { return p->z; }\n",
+       "2:36: error: struct has no member with that name 'z'"},
+      {"int add(int a, int b);\nint main(void) { return add(1); }\n", "2:30: error: too few arguments in C call 'add'"},
+      {"int one(int a);\nint main(void) { return one(1, 2); }\n", "2:32: error: too many arguments in C call 'one'"},
+      {"int main(void) {\n  int (*op)(int, int) = 0;\n  return op(1);\n}\n", "3:14: error: too few arguments in C call 'op'"},
+      {"int main(void) {\n  int n = 1;\n  return n(2);\n}\n", "3:11: error: called C object is not a function 'n'"},
+      {"int main(void) {\n  goto finish;\n}\n", "2:8: error: C goto to undefined label 'finish'"},
+      {"struct s { int a; };\nint main(void) {\n  struct s v = {.b = 1};\n  return v.a;\n}\n",
+       "3:18: error: unknown member in C local struct designator 'b'"},
+      {"struct s { int a; };\nstruct s v = {.c = 1};\nint main(void) { return 0; }\n",
+       "2:16: error: unknown field in C global struct designator 'c'"},
+      {"int main(void) {\n  int total = 0;\n  int total = 1;\n  return total;\n}\n",
+       "3:7: error: C name declared twice in one scope 'total'"},
+      {"int twice(void) { return 1; }\nint twice(void) { return 2; }\nint main(void) { return 0; }\n",
+       "2:5: error: C file-scope name defined twice 'twice'"},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    std::string name = "names" + std::to_string(n++) + ".c";
+    write_file(dir + "/" + name, c.source);
+    command_result r = run_korvex({"-c", name}, dir);
+    EXPECT_EQ(r.err.substr(0, r.err.find('\n')), name + ":" + c.err) << c.source;
+    EXPECT_EQ(r.exit_code, 1) << c.source;
+  }
 }
 
 TEST(DriverCli, VersionAndHelpNeedNoInput) {
@@ -248,7 +384,8 @@ TEST(DriverCli, PrintPipelineNeedsNoInput) {
 }
 
 // A write that fails (here on the always-full device) fails the run with
-// status 4 under the writer's name, whatever the writer.
+// exit code 1 and a message naming the output and the system's reason,
+// whatever the writer.
 TEST(DriverCli, FullDiskFailsEveryWriter) {
   std::string dir = scratch_dir();
   write_file(dir + "/p.b64", "fn main(): i64 { return 0; }\n");
@@ -262,22 +399,24 @@ TEST(DriverCli, FullDiskFailsEveryWriter) {
   std::string pass = listing.substr(listing.rfind(' ', end) + 1, end - listing.rfind(' ', end) - 1);
   std::string dump = "korvex-ir-after-01-" + pass + ".ir.txt";
   ASSERT_EQ(symlink("/dev/full", (dir + "/" + dump).c_str()), 0);
+  const std::string full = "': No space left on device\n";
   struct {
     std::vector<std::string> args;
     bool standard_output;  // the text goes to standard output, which is full
     std::string err;
   } cases[] = {
-      {{"-S", "p.b64", "-o", "/dev/full"}, false, "status[4]: x64_asm_print_module: write failed\n"},
-      {{"-S", "--emit-mir", "p.b64", "-o", "/dev/full"}, false, "status[4]: pipeline_dump_machine_file\n"},
-      {{"--emit-ir", "--stop-after=ir", "p.b64", "-o", "/dev/full"}, false, "status[4]: pipeline_dump_ir_file\n"},
-      {{"-O1", "--dump-ir-after=" + pass, "-c", "p.b64"}, false, "status[4]: pass_manager: failed to write IR dump\n"},
-      {{"-c", "p.b64", "-o", "/dev/full"}, false, "status[4]: file_system_write_all\n"},
-      {{"-E", "m.c", "-o", "/dev/full"}, false, "status[4]: failed to write preprocess output\n"},
-      {{"p.b64", "-o", "/dev/full"}, false, "linker: cannot write image '/dev/full'\nstatus[10]: linker failed\n"},
-      {{"-E", "m.c"}, true, "status[4]: failed to write preprocess output\n"},
-      {{"--version"}, true, "status[4]: pipeline_run: version\n"},
-      {{"--help"}, true, "status[4]: options_print_usage\n"},
-      {{"--print-pipeline", "-O2"}, true, "status[4]: optimizer_print_pipeline_for_level\n"},
+      {{"-S", "p.b64", "-o", "/dev/full"}, false, "error: cannot write assembly listing '/dev/full" + full},
+      {{"-S", "--emit-mir", "p.b64", "-o", "/dev/full"}, false, "error: cannot write machine-IR dump '/dev/full" + full},
+      {{"--emit-ir", "--stop-after=ir", "p.b64", "-o", "/dev/full"}, false, "error: cannot write IR dump '/dev/full" + full},
+      {{"-O1", "--dump-ir-after=" + pass, "-c", "p.b64"}, false, "error: cannot write IR dump '" + dump + full},
+      {{"-c", "p.b64", "-o", "/dev/full"}, false, "error: cannot write object '/dev/full" + full},
+      {{"-E", "m.c", "-o", "/dev/full"}, false, "error: cannot write preprocessed output '/dev/full" + full},
+      {{"p.b64", "-o", "/dev/full"}, false,
+       "linker: cannot write image '/dev/full': No space left on device\nstatus[10]: linker failed\n"},
+      {{"-E", "m.c"}, true, "error: cannot write preprocessed output to standard output: No space left on device\n"},
+      {{"--version"}, true, "error: cannot write the version to standard output: No space left on device\n"},
+      {{"--help"}, true, "error: cannot write the usage text to standard output: No space left on device\n"},
+      {{"--print-pipeline", "-O2"}, true, "error: cannot write the pass list to standard output: No space left on device\n"},
   };
   for (const auto& c : cases) {
     std::vector<std::string> argv{KORVEX_EXE};
@@ -286,6 +425,36 @@ TEST(DriverCli, FullDiskFailsEveryWriter) {
     command_result r = run_command(argv, "", dir);
     EXPECT_EQ(r.err, c.err) << c.args[0] << " " << c.args[1 % c.args.size()];
     EXPECT_EQ(r.exit_code, 1) << c.args[0] << " " << c.args[1 % c.args.size()];
+  }
+}
+
+// An output that cannot be made names itself and the system's reason, never
+// a function of the compiler: a folder in its place, a missing folder on its
+// way; every writer alike.
+TEST(DriverCli, UnwritableOutputsNameTheFileAndTheReason) {
+  std::string dir = scratch_dir();
+  write_file(dir + "/m.c", "int main(void) { return 0; }\n");
+  ASSERT_EQ(mkdir((dir + "/taken").c_str(), 0755), 0);
+  const std::string folder = "': Is a directory\n", missing = "': No such file or directory\n";
+  const std::string linker_failed = "status[10]: linker failed\n";
+  struct {
+    std::vector<std::string> args;
+    std::string err;
+  } cases[] = {
+      {{"m.c", "-o", "taken"}, "linker: cannot write image 'taken" + folder + linker_failed},
+      {{"m.c", "-o", "no/such/m.exe"}, "linker: cannot write image 'no/such/m.exe" + missing + linker_failed},
+      {{"-c", "m.c", "-o", "taken"}, "error: cannot write object 'taken" + folder},
+      {{"-c", "m.c", "-o", "no/such/m.obj"}, "error: cannot write object 'no/such/m.obj" + missing},
+      {{"-S", "m.c", "-o", "taken"}, "error: cannot write assembly listing 'taken" + folder},
+      {{"-S", "m.c", "-o", "no/m.s"}, "error: cannot write assembly listing 'no/m.s" + missing},
+      {{"-E", "m.c", "-o", "taken"}, "error: cannot write preprocessed output 'taken" + folder},
+      {{"-E", "m.c", "-o", "no/m.i"}, "error: cannot write preprocessed output 'no/m.i" + missing},
+      {{"--emit-ir", "m.c", "-o", "taken"}, "error: cannot write IR dump 'taken" + folder},
+  };
+  for (const auto& c : cases) {
+    command_result r = run_korvex(c.args, dir);
+    EXPECT_EQ(r.err, c.err) << c.args[0] << " " << c.args[2];
+    EXPECT_EQ(r.exit_code, 1) << c.args[0] << " " << c.args[2];
   }
 }
 

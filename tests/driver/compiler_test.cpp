@@ -110,6 +110,11 @@ TEST(DriverCompiler, DiagnosticLinesWithAndWithoutPosition) {
   diagnostic nameless{};
   nameless.severity = 3;
   diagnostic_emit(&s, &p->diagnostics, &nameless);
+  // Bytes that do not print, a zero byte among them, are shown, not sent.
+  diagnostic raw{};
+  raw.severity = 2;
+  raw.message = string_view{"a\0b\x1b[2Jc\x7f\td\xc3\xa9", 13};
+  diagnostic_emit(&s, &p->diagnostics, &raw);
 
   std::string out = capture([&](std::FILE* f) { compiler_write_diagnostics(f, p); });
   EXPECT_EQ(out,
@@ -117,7 +122,8 @@ TEST(DriverCompiler, DiagnosticLinesWithAndWithoutPosition) {
             "error: second\n"
             "error: third\n"
             "dir/prog.c:1:1: warning: careful\n"
-            "fatal: \n");
+            "fatal: \n"
+            "error: a\\x00b\\x1b[2Jc\\x7f\\x09d\xc3\xa9\n");
   compiler_dispose(&c);
   EXPECT_EQ(capture([&](std::FILE* f) { compiler_write_diagnostics(f, nullptr); }), "");
 }
@@ -127,6 +133,14 @@ TEST(DriverCompiler, StatusLine) {
   EXPECT_EQ(capture([&](std::FILE* f) { compiler_write_status(f, &failed); }), "status[10]: linker failed\n");
   comp_status empty_message{4, 0, string_view{nullptr, 0}};
   EXPECT_EQ(capture([&](std::FILE* f) { compiler_write_status(f, &empty_message); }), "");
+  // An allocation failure says so before the operation that met it.
+  comp_status memory{1, 0, sv("vector_push")};
+  EXPECT_EQ(capture([&](std::FILE* f) { compiler_write_status(f, &memory); }), "status[1]: out of memory (vector_push)\n");
+  comp_status said{1, 0, sv("C preprocessor out of memory")};
+  EXPECT_EQ(capture([&](std::FILE* f) { compiler_write_status(f, &said); }), "status[1]: C preprocessor out of memory\n");
+  comp_status raw{4, 2, sv("error: cannot open 'a\nb': No such file or directory")};
+  EXPECT_EQ(capture([&](std::FILE* f) { compiler_write_status(f, &raw); }),
+            "status[4]: error: cannot open 'a\\x0ab': No such file or directory\n");
   comp_status ok{0, 0, sv("fine")};
   EXPECT_EQ(capture([&](std::FILE* f) { compiler_write_status(f, &ok); }), "");
   EXPECT_EQ(capture([&](std::FILE* f) { compiler_write_status(f, nullptr); }), "");

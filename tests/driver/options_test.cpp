@@ -168,7 +168,7 @@ TEST(DriverOptions, ParseErrorStopsAtFirstAndKeepsEarlierFields) {
   EXPECT_EQ(p.opts.inputs.count, 1u);
   ASSERT_EQ(p.sink.records.count, 1u);
   const diagnostic* d = vector_get<diagnostic>(&p.sink.records, 0);
-  EXPECT_EQ(str(d->message), "unknown command-line option");
+  EXPECT_EQ(str(d->message), "unknown command-line option '-Q'");
   EXPECT_EQ(str(d->category), "driver/options");
   EXPECT_EQ(d->severity, 2u);
   EXPECT_EQ(d->span.file_id, 0u);

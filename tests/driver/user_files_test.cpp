@@ -65,7 +65,7 @@ TEST(UserFiles, InputsThatAreNotRegularFilesAreRefusedWithoutWaiting) {
   } cases[] = {
       {{"p.c"}, "status[4]: error: cannot open 'p.c': not a regular file\n"},
       {{"-E", "p.c"}, "status[4]: error: cannot open 'p.c': not a regular file\n"},
-      {{"inc.c"}, "inc.c:1:1: error: C include path not found\n"},
+      {{"inc.c"}, "inc.c:1:1: error: C include path not found 'p.h'\n"},
       {{"inc.bas"}, "inc.bas:2:3: error: INCLUDE file not found\n"},
       {{"m.b64", "p.obj"}, "error: link input 'p.obj' cannot be read\n"},
       {{"m.b64", "p.a"}, "error: link input 'p.a' cannot be read\n"},
@@ -106,6 +106,71 @@ TEST(UserFiles, OutputsThatAreLinksOfAnInputAreRefused) {
   EXPECT_EQ(entries(dir), (std::set<std::string>{"s.b64", "sym.b64", "hard.b64"}));
 }
 
+// A file the compile reads through #include or #INCLUDE is an input too:
+// an output that would replace it is refused, whichever stage writes it
+// and whichever source (the primary one or a further one) includes it, and
+// the file keeps its bytes.
+TEST(UserFiles, OutputsThatAreIncludedFilesAreRefused) {
+  std::string dir = scratch_dir();
+  const std::string header = "int helper(void) { return 1; }\n", included = "  FUNCTION = 3\n";
+  write_file(dir + "/inc.h", header);
+  write_file(dir + "/inc.inc", included);
+  write_file(dir + "/m.c", "#include \"inc.h\"\nint main(void) { return helper(); }\n");
+  write_file(dir + "/m.bas", "FUNCTION PBMAIN() AS LONG\n  #INCLUDE \"inc.inc\"\nEND FUNCTION\n");
+  write_file(dir + "/x.b64", kSmallProgram);
+  const std::string refused = "error: output file 'inc.h' would overwrite the input file 'inc.h'\n";
+  struct {
+    std::vector<std::string> args;
+    std::string err;
+  } cases[] = {
+      {{"m.c", "-o", "inc.h"}, refused},
+      {{"-c", "m.c", "-o", "inc.h"}, refused},
+      {{"-S", "m.c", "-o", "./inc.h"}, "error: output file './inc.h' would overwrite the input file 'inc.h'\n"},
+      {{"-E", "m.c", "-o", "inc.h"}, refused},
+      {{"--emit-ir", "m.c", "-o", "inc.h"}, refused},
+      {{"x.b64", "m.c", "-o", "inc.h"}, refused},  // included by the further source
+      {{"m.bas", "-o", "inc.inc"}, "error: output file 'inc.inc' would overwrite the input file 'inc.inc'\n"},
+      {{"-c", "m.bas", "-o", "inc.inc"}, "error: output file 'inc.inc' would overwrite the input file 'inc.inc'\n"},
+  };
+  for (const auto& c : cases) {
+    command_result r = run_with("true", c.args, dir);
+    EXPECT_EQ(r.exit_code, 3) << joined(c.args);
+    EXPECT_EQ(r.err, c.err) << joined(c.args);
+    EXPECT_EQ(read_file(dir + "/inc.h"), header) << joined(c.args);
+    EXPECT_EQ(read_file(dir + "/inc.inc"), included) << joined(c.args);
+  }
+  EXPECT_EQ(entries(dir), (std::set<std::string>{"inc.h", "inc.inc", "m.c", "m.bas", "x.b64"}));
+}
+
+// Two inputs whose objects would be one file are refused even when the
+// object does not exist yet and the paths differ: a folder reached through
+// a link is the same folder.
+TEST(UserFiles, ObjectsOfTwoInputsCompareByFolderAndName) {
+  std::string dir = scratch_dir();
+  write_file(dir + "/two.c", "int main(void) { return 0; }\n");
+  write_file(dir + "/two.asm", "section .text\n");
+  ASSERT_EQ(symlink(".", (dir + "/here").c_str()), 0);
+  ASSERT_EQ(mkdir((dir + "/sub").c_str(), 0755), 0);
+  ASSERT_EQ(symlink("sub", (dir + "/alias").c_str()), 0);
+  write_file(dir + "/sub/x.b64", kSmallProgram);
+  write_file(dir + "/sub/x.c", "int f(void) { return 1; }\n");
+  struct {
+    std::vector<std::string> args;
+    std::string err;
+  } cases[] = {
+      {{"two.c", "here/two.asm"}, "error: inputs 'two.c' and 'here/two.asm' would both write the object file 'here/two.obj'\n"},
+      {{"-c", "here/two.c", "two.asm"}, "error: inputs 'here/two.c' and 'two.asm' would both write the object file 'two.obj'\n"},
+      {{"sub/x.b64", "alias/x.c"}, "error: inputs 'sub/x.b64' and 'alias/x.c' would both write the object file 'alias/x.obj'\n"},
+  };
+  for (const auto& c : cases) {
+    command_result r = run_with("true", c.args, dir);
+    EXPECT_EQ(r.exit_code, 3) << joined(c.args);
+    EXPECT_EQ(r.err, c.err) << joined(c.args);
+  }
+  EXPECT_EQ(entries(dir), (std::set<std::string>{"two.c", "two.asm", "here", "sub", "alias"}));
+  EXPECT_EQ(entries(dir + "/sub"), (std::set<std::string>{"x.b64", "x.c"}));
+}
+
 // A write that fails part-way (here at the file-size limit, as on a full
 // disk) fails the run and leaves no file under the output's name: not a
 // truncated one, not the older one that was there, not a temporary one.
@@ -131,9 +196,7 @@ TEST(UserFiles, AWriteCutShortLeavesNothingUnderTheOutputName) {
     command_result r = run_with("ulimit -f 16", c.args, dir);  // 16 KiB
     EXPECT_EQ(r.exit_code, 1) << joined(c.args) << r.err;
     EXPECT_FALSE(std::filesystem::exists(dir + "/" + c.output)) << joined(c.args);
-    std::set<std::string> left = entries(dir);
-    left.erase("small.obj");  // the image's object, complete and within the limit
-    EXPECT_EQ(left, inputs) << joined(c.args);
+    EXPECT_EQ(entries(dir), inputs) << joined(c.args);  // the image's object goes with the failed link
   }
   // Within the limit the same runs write their outputs.
   command_result r = run_with("ulimit -f 1024", {"small.b64", "-o", "out.exe"}, dir);
@@ -152,10 +215,11 @@ TEST(UserFiles, AFailedRunLeavesNoOlderProduct) {
     std::vector<std::string> removed;
   } cases[] = {
       {{"bad.b64", "-o", "prog.exe"}, {"prog.exe"}},
-      {{"bad.b64"}, {"bad.exe"}},
+      {{"bad.b64"}, {"bad.exe", "bad.obj"}},  // the object made on the way goes too
       {{"-c", "bad.b64"}, {"bad.obj"}},
       {{"-S", "bad.b64"}, {"bad.asm"}},
-      {{"unresolved.b64", "-o", "prog.exe"}, {"prog.exe"}},
+      {{"unresolved.b64", "-o", "prog.exe"}, {"prog.exe", "unresolved.obj"}},
+      {{"unresolved.b64"}, {"unresolved.exe", "unresolved.obj"}},
   };
   for (const auto& c : cases) {
     for (const std::string& name : c.removed) write_file(dir + "/" + name, "an older file");
@@ -166,8 +230,11 @@ TEST(UserFiles, AFailedRunLeavesNoOlderProduct) {
       EXPECT_FALSE(std::filesystem::exists(dir + "/" + name)) << joined(c.args) << " " << name;
     EXPECT_EQ(read_file(dir + "/keep.exe"), "not this run's product") << joined(c.args);
   }
-  // The object of a failed link is complete and stays, as a side file.
-  EXPECT_TRUE(std::filesystem::exists(dir + "/unresolved.obj"));
+  // The object of a link that succeeds stays beside its source.
+  write_file(dir + "/good.b64", kSmallProgram);
+  command_result r = run_with("true", {"good.b64"}, dir);
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_TRUE(std::filesystem::exists(dir + "/good.obj"));
 }
 
 // Images get every execute bit the umask allows, as linkers give them;

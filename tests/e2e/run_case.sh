@@ -67,8 +67,14 @@ expected_exit=0
 [ -f "$dir/$name.exitcode" ] && expected_exit=$(tr -d ' \r\n' < "$dir/$name.exitcode")
 input=/dev/null
 [ -f "$dir/$name.input" ] && input=$dir/$name.input
+# A program that tests running out of memory runs with its address space
+# limited (<name>.vmlimit: KiB, as ulimit -v takes it), so it reaches the
+# end of memory without using much of the machine's.
+vmlimit=
+[ -f "$dir/$name.vmlimit" ] && vmlimit=$(tr -d ' \r\n' < "$dir/$name.vmlimit")
 run_program() {
-  (cd "$work" && timeout 60 "$wine" "$exe" < "$input" > "$work/stdout" 2> "$work/stderr")
+  (cd "$work" && { [ -z "$vmlimit" ] || ulimit -v "$vmlimit"; } &&
+    timeout 60 "$wine" "$exe" < "$input" > "$work/stdout" 2> "$work/stderr")
 }
 run_program
 actual_exit=$?

@@ -105,6 +105,31 @@ ret 0
   EXPECT_EQ(run_pass(fx, optimizer_mem2reg_function), before);
 }
 
+// A constant narrower than its slot writes only its own bytes (a store
+// through a cast pointer, `*(char *)&x = 1`), and a floating constant of the
+// other width writes other bits: such a slot keeps its memory, while a
+// constant covering the whole slot is still promoted.
+TEST(Mem2Reg, ConstantsNotCoveringTheSlotKeepItInMemory) {
+  struct narrow_case {
+    const char* slot;
+    const char* stored;
+    bool promoted;
+  };
+  const narrow_case cases[] = {
+      {"i32", "1:i8", false},     {"i16", "0:i8", false},     {"i64", "5:i32", false},
+      {"ptr", "0:i32", false},    {"f64", "1.5:f32", false},  {"f32", "1.5:f64", false},
+      {"i32", "1:bool", false},   {"i32", "70000:i64", true}, {"i8", "1:i32", true},
+      {"u32", "-1:i32", true},    {"bool", "1:i32", true},    {"bool", "2:i32", false},
+      {"f64", "1.5:f64", true},
+  };
+  for (const narrow_case& c : cases) {
+    ir_fixture fx;
+    parse_ir(fx, std::string("func f ") + c.slot + "\nentry:\nv1 = alloca " + c.slot + "\nstore v1, " + c.stored + "\nv2 = load " + c.slot + " v1\nret v2\n");
+    std::string after = run_pass(fx, optimizer_mem2reg_function);
+    EXPECT_EQ(after.find("alloca") == std::string::npos, c.promoted) << c.slot << " <- " << c.stored << "\n" << after;
+  }
+}
+
 TEST(Mem2Reg, UnreachableBlocksNeverLeaveDanglingUses) {
   ir_fixture fx;
   parse_ir(fx, R"(func f i64 bool

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -229,8 +230,9 @@ TEST(PassManager, UnwritableDumpFails) {
   comp_status s;
   pass_manager_run_module(&s, &fx.pm, &fx.module);
   EXPECT_EQ(s.code, 4u);
-  EXPECT_EQ(s.detail, 0u);
-  EXPECT_EQ(std::string(s.message.data, s.message.length), "pass_manager: failed to open IR dump");
+  EXPECT_EQ(s.detail, u32{EISDIR});  // the dump's name and the system's reason
+  EXPECT_EQ(std::string(s.message.data, s.message.length),
+            "cannot write IR dump 'korvex-ir-before-01-x.ir.txt': Is a directory");
   EXPECT_EQ(calls, 0);
 }
 

@@ -344,8 +344,32 @@ struct generator {
     }
   }
 
+  // A constant narrower than the slot it is stored into, as a store through
+  // a cast pointer makes it (`*(char *)&x = 1`): an i8, i16 or i32 into one
+  // of the integer variables or a field of the record, or an f32 into the
+  // double.
+  void narrow_store() {
+    static const ir_type kinds[] = {ir_type_i8(), ir_type_i16(), ir_type_i32()};
+    int target = pick(4);
+    ir_value c, address = target < 3 ? vars[target].slot : vars[3].slot;
+    if (target == 3) {
+      ir_type f32 = ir_type_f32();
+      ir_value_make_const_float(&c, &f32, 0.5 * (pick(9) - 4));
+    } else {
+      const ir_type& t = kinds[pick(target == 2 ? 2 : 3)];
+      ir_value_make_const_int(&c, &t, pick(600) - 300);
+      if (pick(3) == 0) {
+        ir_value field = ci(pick(2) * 8);
+        ir_type p = ir_type_ptr();
+        ir_builder_emit_gep(&address, &fx.builder, &record, &field, &p, &span);
+      }
+    }
+    ir_builder_emit_store(&fx.status, &fx.builder, &address, &c, &span);
+  }
+
   void assign(int depth) {
-    int target = pick(6);
+    int target = pick(7);
+    if (target == 6) return narrow_store();
     ir_value v = int_expr(depth);
     if (target < 2) {
       ir_builder_emit_store(&fx.status, &fx.builder, &vars[target].slot, &v, &span);

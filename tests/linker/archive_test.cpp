@@ -99,6 +99,12 @@ TEST(Archive, DamagedArchivesFailWithMessage) {
   std::string no_table = "!<arch>\n" + member_header("/0", object.size()) + object;
   std::string past_table = "!<arch>\n" + long_names + member_header("/8", object.size()) + object;
   std::string empty_name = "!<arch>\n" + long_names + member_header("/7", object.size()) + object;
+  // Only "/", "//" and "/SYM64/" are special: any other field that starts
+  // with a slash is a long-name reference, and one that is not a number is
+  // malformed, not a symbol index to pass over.
+  auto with_field = [&](const std::string& field) {
+    return "!<arch>\n" + long_names + member_header(field, object.size()) + object;
+  };
   struct row {
     const char* what;
     std::string bytes;
@@ -114,6 +120,10 @@ TEST(Archive, DamagedArchivesFailWithMessage) {
       {"long name without a table", no_table, "member at offset 8 ('/0') refers to no name of the long-name table"},
       {"long name past the table", past_table, "member at offset 76 ('/8') refers to no name"},
       {"long name at an empty entry", empty_name, "member at offset 76 ('/7') refers to no name"},
+      {"slash and a word", with_field("/abc"), "member at offset 76 ('/abc') has a malformed long-name reference"},
+      {"slash, digits and more", with_field("/0abc"), "('/0abc') has a malformed long-name reference"},
+      {"index name with more", with_field("/SYM64/x"), "member at offset 76 ('/SYM64/x') has a malformed long-name"},
+      {"a symbol index name in lower case", with_field("/sym64/"), "('/sym64/') has a malformed long-name reference"},
   };
   for (const row& r : rows) {
     owned_archive loaded;
@@ -124,6 +134,14 @@ TEST(Archive, DamagedArchivesFailWithMessage) {
   }
   owned_archive loaded;
   EXPECT_EQ(load_archive_bytes(loaded, good), 0);
+  // The special members are passed over, the symbol indexes unread.
+  for (const char* special : {"/", "/SYM64/"}) {
+    owned_archive index;
+    std::string bytes =
+        "!<arch>\n" + member_header(special, 4) + std::string(4, '\0') + member_header("o.obj/", object.size()) + object;
+    ASSERT_EQ(load_archive_bytes(index, bytes), 0) << special;
+    EXPECT_EQ(index.archive.members.count, 1u) << special;
+  }
   // The same table answers a reference to its first name.
   owned_archive named;
   ASSERT_EQ(load_archive_bytes(named, "!<arch>\n" + long_names + member_header("/0", object.size()) + object), 0);

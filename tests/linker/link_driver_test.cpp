@@ -193,11 +193,32 @@ TEST(LinkDriver, UnresolvedAndMultiplyDefinedSymbolsAreListed) {
   EXPECT_EQ(zoz_linker_add_object(&session.linker, first), 0) << "the same record twice is linked once";
   EXPECT_EQ(session.linker.objects.count, 2u);
   EXPECT_EQ(session.link(), ZOZ_LINK_ERROR);
+  // Each line names the objects: the one that refers to a missing name, both
+  // that define one name.
   EXPECT_EQ(session.error_text,
-            "linker: unresolved symbol missing_routine\n"
-            "linker: multiple-defined symbol twice\n"
+            "linker: unresolved symbol missing_routine referenced by '" + a + "'\n"
+            "linker: multiple-defined symbol twice in '" + a + "' and '" + b + "'\n"
             "linker: 2 final symbol error(s)\n");
   EXPECT_FALSE(file_exists(exe));
+}
+
+// A name the options call a flag may be defined by any number of objects;
+// every other name still clashes.
+TEST(LinkDriver, AFlagSymbolIsNoClash) {
+  std::string dir = scratch_dir();
+  const char* flagged = ".text\n.globl main\nmain:\n  ret\n.data\n.globl program_flag\nprogram_flag: .byte 0\n";
+  std::string a = assemble(dir, "a", flagged);
+  std::string b = assemble(dir, "b", ".data\n.globl program_flag\nprogram_flag: .byte 0\n");
+  link_session session(dir + "/out.exe");
+  session.linker.options.flag_symbol = sv("program_flag");
+  session.add_object(a);
+  session.add_object(b);
+  EXPECT_EQ(session.link(), 0) << session.error_text;
+  link_session strict(dir + "/strict.exe");
+  strict.add_object(a);
+  strict.add_object(b);
+  EXPECT_EQ(strict.link(), ZOZ_LINK_ERROR);
+  EXPECT_NE(strict.error_text.find("multiple-defined symbol program_flag in '"), std::string::npos) << strict.error_text;
 }
 
 TEST(LinkDriver, EntryChoice) {

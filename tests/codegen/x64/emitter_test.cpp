@@ -243,6 +243,10 @@ std::vector<encoding_case> all_cases() {
       {MACHINE_OP_SETCC, {R(RAX)}, X64_CC_E, "sete al"},
       {MACHINE_OP_SETCC, {R(RSI)}, X64_CC_L, "setl sil"},
       {MACHINE_OP_SETCC, {R(R9)}, X64_CC_G, "setg r9b"},
+      // cmov: REX.W 0F 40+cc, the destination in ModRM.reg.
+      {MACHINE_OP_CMOV, {R(RAX), R(RCX)}, X64_CC_L, "cmovl rax, rcx"},
+      {MACHINE_OP_CMOV, {R(R12), R(RSI)}, X64_CC_AE, "cmovae r12, rsi"},
+      {MACHINE_OP_CMOV, {R(RDX), R(R15)}, X64_CC_NE, "cmovne rdx, r15"},
       {MACHINE_OP_SETCC, {R(RDI)}, X64_CC_B, "setb dil"},
       {MACHINE_OP_SETCC, {R(RBX)}, X64_CC_NP, "setnp bl"},
       // calls, stack and the rest
@@ -549,6 +553,50 @@ TEST(Emitter, TableJumpsMatchLlvmMcAndLayOutTheirTable) {
       EXPECT_EQ(entry->kind, EMITTER_FIXUP_REL32);
       EXPECT_TRUE(sv_equal(entry->symbol, sv("f")));
     }
+    x64_emitter_dispose(&e);
+  }
+}
+
+// A table's address formed once (jtab_addr: lea dst, [rip + table]) and
+// jumps that read it from that register: the entry goes to r10, to r11 when
+// the index or the address is in r10, else over the index. The table is laid
+// out once; only the lea refers to it.
+TEST(Emitter, TableJumpsThroughAnAddressRegisterMatchLlvmMc) {
+  if (test::find_tool("llvm-mc").empty()) GTEST_SKIP() << "llvm-mc missing";
+  struct row {
+    u32 index, base;
+    const char* target;
+  };
+  const row rows[] = {{RCX, RAX, "r10"}, {R13, R8, "r10"}, {R10, RDX, "r11"}, {RSI, R10, "r11"},
+                      {R11, R10, "r11"}, {R10, R11, "r10"}, {R12, R13, "r10"}, {RBX, R9, "r10"}};
+  for (const row& r : rows) {
+    std::string base = x64_register_name(r.base);
+    std::vector<std::string> expected = llvm_encodings({"lea " + base + ", [rip + 0]",
+                                                        "movsxd " + std::string(r.target) + ", dword ptr [" + base +
+                                                            " + " + x64_register_name(r.index) + "*4]",
+                                                        "add " + std::string(r.target) + ", " + base,
+                                                        "jmp " + std::string(r.target)});
+    ASSERT_EQ(expected.size(), 4u);
+    function_fixture fx;
+    comp_status s;
+    const string_view labels[] = {sv("one"), sv("two")};
+    u64 first = 0;
+    ASSERT_EQ(machine_function_add_jump_table(&s, fx.f, labels, 2, &first).code, 0u);
+    emit(fx.b, MACHINE_OP_JTAB_ADDR, {R(r.base), I(static_cast<i64>(first)), I(2)});
+    emit(fx.b, MACHINE_OP_JTAB, {R(r.index), I(static_cast<i64>(first)), I(2)}, r.base);
+    emit(block(fx.f, "one"), MACHINE_OP_RET, {});
+    emit(block(fx.f, "two"), MACHINE_OP_RET, {});
+    x64_emitter e;
+    x64_emitter_init(&s, &e, nullptr);
+    ASSERT_EQ(x64_emitter_emit_function(&s, &e, fx.f).code, 0u) << s.message.data;
+    EXPECT_EQ(hex(e.code.data, e.code.size),
+              expected[0] + " " + expected[1] + " " + expected[2] + " " + expected[3] + " C3 C3")
+        << x64_register_name(r.index) << " " << base;
+    ASSERT_EQ(e.fixups.count, 1u);
+    EXPECT_EQ(vector_get<emitter_fixup>(&e.fixups, 0)->offset, 3u);
+    EXPECT_TRUE(sv_equal(vector_get<emitter_fixup>(&e.fixups, 0)->symbol, sv(".jt.f.0")));
+    EXPECT_EQ(e.table_symbols.count, 1u);
+    EXPECT_EQ(e.table_fixups.count, 2u);
     x64_emitter_dispose(&e);
   }
 }

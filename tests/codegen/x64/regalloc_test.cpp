@@ -455,7 +455,8 @@ TEST(SpillRewrite, ScratchAvoidsValuesSelectionKeepsInR10) {
 
 // With r10 and r11 carrying values, rax is the last scratch register; a
 // value written to rax for a later block (a return value before a jump)
-// keeps it too, and then the rewriting refuses rather than clobbers.
+// keeps it too, and then the spill code borrows a register the instruction
+// does not use, saved in a slot of its own around it.
 TEST(SpillRewrite, RaxIsScratchOnlyWhenFree) {
   for (bool rax_live_out : {false, true}) {
     rewrite_fixture fx;
@@ -470,14 +471,39 @@ TEST(SpillRewrite, RaxIsScratchOnlyWhenFree) {
     emit(fx.b, MACHINE_OP_JMP, {L("exit")});
     comp_status s;
     std::string text = fx.rewrite(&s);
+    EXPECT_EQ(s.code, 0u);
     if (rax_live_out) {
-      EXPECT_EQ(s.code, 8u);
-      EXPECT_EQ(std::string(s.message.data, s.message.length), "no free scratch register for spill code");
+      EXPECT_NE(text.find("    mov [rbp], rbx\n    mov rbx, [rbp-16]\n    mov [rbp-8], rbx\n    mov rbx, [rbp]\n"),
+                std::string::npos)
+          << text;
     } else {
-      EXPECT_EQ(s.code, 0u);
       EXPECT_NE(text.find("    mov rax, [rbp-16]\n    mov [rbp-8], rax\n"), std::string::npos) << text;
     }
   }
+}
+
+// A store to a spilled base and index of a spilled value needs three
+// registers; with r10, r11 and rax all carrying values, two are borrowed,
+// never rbx, which holds a value the store reads.
+TEST(SpillRewrite, BorrowedRegistersAvoidTheInstructionsOwn) {
+  rewrite_fixture fx;
+  fx.spilled(1);
+  fx.spilled(2);
+  fx.in_reg(3, X64_REG_RBX);
+  emit(fx.b, MACHINE_OP_MOV, {R(X64_REG_R10), I(1)});
+  emit(fx.b, MACHINE_OP_MOV, {R(X64_REG_R11), I(2)});
+  emit(fx.b, MACHINE_OP_MOV, {R(X64_REG_RAX), I(3)});
+  emit(fx.b, MACHINE_OP_STORE, {machine_operand_with_index(MV(1, 8), 2, 1, 4), V(3)});
+  emit(fx.b, MACHINE_OP_PUSH, {R(X64_REG_R10)});
+  emit(fx.b, MACHINE_OP_PUSH, {R(X64_REG_R11)});
+  emit(fx.b, MACHINE_OP_JMP, {L("exit")});
+  comp_status s;
+  std::string text = fx.rewrite(&s);
+  EXPECT_EQ(s.code, 0u);
+  EXPECT_NE(text.find("    mov [rbp], rsi\n    mov [rbp], rdi\n    mov rsi, [rbp-8]\n    mov rdi, [rbp-16]\n"
+                      "    mov [rsi+rdi*4+8], rbx\n    mov rsi, [rbp]\n    mov rdi, [rbp]\n"),
+            std::string::npos)
+      << text;
 }
 
 TEST(Regalloc, SpillSlotsAreColouredAndNumberedAfterSelectionSlots) {

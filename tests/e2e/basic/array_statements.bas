@@ -5,9 +5,8 @@ FUNCTION PBMAIN() AS LONG
   LOCAL i AS LONG, r AS LONG, e AS LONG
   LOCAL t AS STRING
 
-  ' A fixed array from 1 to 5: its element 0 takes no part.
+  ' A fixed array from 1 to 5.
   DIM a(1 TO 5) AS LONG
-  a(0) = -1
   FOR i = 1 TO 5: a(i) = i * 10: NEXT
   ARRAY INSERT a(), 2, 99
   GOSUB ShowA
@@ -28,7 +27,6 @@ FUNCTION PBMAIN() AS LONG
   a(1) = 3: a(2) = 1: a(3) = 3: a(4) = 2: a(5) = 1
   ARRAY UNIQUE a()
   GOSUB ShowA
-  PRINT "element 0 untouched:"; a(0)
 
   ' A dynamic array from 2 to 6.
   DIM q() AS QUAD

@@ -130,13 +130,12 @@ FUNCTION PBMAIN() AS LONG
   PRINT "element byref "; b(3)
 
   DIM w(1 TO 4) AS LONG
-  w(0) = 9
   w(1) = 4
   w(2) = 2
   w(3) = 3
   w(4) = 1
   ARRAY SORT w()
-  PRINT "sort 1 to 4 "; w(0); " "; w(1); w(2); w(3); w(4)
+  PRINT "sort 1 to 4 "; w(1); w(2); w(3); w(4)
   REDIM v(3)
   v(0) = 3
   v(1) = 0

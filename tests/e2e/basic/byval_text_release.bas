@@ -9,8 +9,10 @@ DECLARE FUNCTION HeapValidate LIB "kernel32.dll" ALIAS "HeapValidate" (BYVAL h A
   BYVAL p AS QUAD) AS LONG
 DECLARE FUNCTION GetProcessHeap LIB "kernel32.dll" ALIAS "GetProcessHeap" () AS QUAD
 GLOBAL seen AS QUAD, textat AS QUAD
+' A text's bytes lie after its length header, 32 or 48 bytes into its
+' heap block.
 FUNCTION Live(BYVAL p AS QUAD) AS LONG
-  FUNCTION = HeapValidate(GetProcessHeap(), 0, p) <> 0
+  FUNCTION = HeapValidate(GetProcessHeap(), 0, p - 32) <> 0 OR HeapValidate(GetProcessHeap(), 0, p - 48) <> 0
 END FUNCTION
 SUB Take(BYVAL s AS STRING)
   seen = STRPTR(s)

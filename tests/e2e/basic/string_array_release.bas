@@ -10,8 +10,10 @@ DECLARE FUNCTION GetProcessHeap LIB "kernel32.dll" ALIAS "GetProcessHeap" () AS 
 GLOBAL fixed_text AS QUAD, dynamic_text AS QUAD, global_text AS QUAD, handed_text AS QUAD
 GLOBAL kept() AS STRING
 
+' A text's bytes lie after its length header, 32 or 48 bytes into its
+' heap block.
 FUNCTION Live(BYVAL p AS QUAD) AS LONG
-  FUNCTION = HeapValidate(GetProcessHeap(), 0, p) <> 0
+  FUNCTION = HeapValidate(GetProcessHeap(), 0, p - 32) <> 0 OR HeapValidate(GetProcessHeap(), 0, p - 48) <> 0
 END FUNCTION
 
 FUNCTION Big(BYVAL c AS STRING) AS STRING

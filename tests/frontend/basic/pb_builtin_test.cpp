@@ -2,6 +2,7 @@
 // calls fold to constants and emit nothing; other calls become inline IR or
 // calls of run-time routines by name, checked as IR text and by the
 // verifier; names no builtin takes give status 3.
+#include <array>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -331,16 +332,17 @@ TEST_F(PbBuiltin, FoldedTextsBecomeLiteralGlobalsWithTheirBytes) {
   ir_global* g = global(string(ir_value_global_name(&v.ir).data, ir_value_global_name(&v.ir).length).c_str());
   ASSERT_NE(g, nullptr);
   EXPECT_EQ(string(g->string_bytes.data, g->string_bytes.length), string(4, '\0'));
-  // A text with a zero byte carries its length (3) and check before it.
-  ASSERT_EQ(g->string_prefix.length, 16u);
-  u64 header[2];
-  std::memcpy(header, g->string_prefix.data, sizeof header);
-  EXPECT_EQ(header[0], 3u);
-  EXPECT_EQ(header[1], 3u ^ 0x6B8E2D47C1F5093AULL);
+  // Every text carries its length and check before it, zero bytes or not.
+  auto header_of = [](const ir_global* literal) {
+    std::array<u64, 2> words{};
+    if (literal->string_prefix.length == 16u) std::memcpy(words.data(), literal->string_prefix.data, 16);
+    return words;
+  };
+  EXPECT_EQ(header_of(g), (std::array<u64, 2>{3u, 3u ^ 0x6B8E2D47C1F5093AULL}));
   pb_value plain = eval("\"ab\" + \"c\"");
-  EXPECT_EQ(global(string(ir_value_global_name(&plain.ir).data, ir_value_global_name(&plain.ir).length).c_str())
-                ->string_prefix.length,
-            0u);
+  EXPECT_EQ(header_of(global(
+                string(ir_value_global_name(&plain.ir).data, ir_value_global_name(&plain.ir).length).c_str())),
+            (std::array<u64, 2>{3u, 3u ^ 0x6B8E2D47C1F5093AULL}));
   EXPECT_EQ(text_of(eval("NUL$(100000)")).size(), 65536u);
   EXPECT_EQ(text_of(eval("NUL$(-1)")), "");
   EXPECT_EQ(text_of(eval("MKQ$(1)")), string("\x01\0\0\0\0\0\0\0", 8));
@@ -410,9 +412,12 @@ LOWERING_CASES(StringRoutines,
                {"SPACE$(n)", PB_VALUE_STRING, 1, "    load -> 5 v3\n    call -> 6 bestof_str_repeat,v5,32\n"},
                {"STRING$(n, \"xy\")", PB_VALUE_STRING, 1,
                 "    load -> 5 v3\n    call -> 6 bestof_str_repeat,v5,120\n"},
+               // The first byte, a blank for an empty text (a zero byte fills
+               // with zero bytes): first + (length = 0) * 32.
                {"STRING$(n, s$)", PB_VALUE_STRING, 1,
-                "    load -> 5 v3\n    load -> 6 v1\n    call -> 7 bestof_asc,v6\n    cmp_eq -> 8 v7,0\n"
-                "    cast -> 9 v8\n    mul -> 10 v9,32\n    add -> 11 v7,v10\n    call -> 12 bestof_str_repeat,v5,v11\n"},
+                "    load -> 5 v3\n    load -> 6 v1\n    call -> 7 bestof_asc,v6\n    call -> 8 bestof_strlen,v6\n"
+                "    cmp_eq -> 9 v8,0\n    cast -> 10 v9\n    mul -> 11 v10,32\n    add -> 12 v7,v11\n"
+                "    call -> 13 bestof_str_repeat,v5,v12\n"},
                {"STR$(n)", PB_VALUE_STRING, 1, "    load -> 5 v3\n    call -> 6 bestof_str_i64,v5\n"},
                {"CHR$(65, n)", PB_VALUE_STRING, 1,
                 "    load -> 5 v3\n    call -> 6 bestof_str_chr,65\n    call -> 7 bestof_str_chr,v5\n"

@@ -236,7 +236,9 @@ TEST_F(PbExpr, EmitsIntegerAndFloatIr) {
   EXPECT_TRUE(comp_status_is_ok(verify_)) << str(verify_.message) << "\n" << ir_;
   EXPECT_NE(ir_.find("and "), std::string::npos) << ir_;
   EXPECT_EQ(count_of("call bestof_pow_i64"), 1u) << ir_;
-  EXPECT_EQ(count_of("10000"), 1u) << ir_;
+  // c + 0.5 adds the scaled amounts (0.5 is 5000), then gives the amount.
+  EXPECT_EQ(count_of(",5000"), 1u) << ir_;
+  EXPECT_EQ(count_of("10000"), 2u) << ir_;
   // A double reaches the truncating helper as its bit pattern.
   EXPECT_EQ(count_of("bitcast"), 1u) << ir_;
   EXPECT_EQ(count_of("call __bestof_f64_to_i64"), 1u) << ir_;
@@ -318,10 +320,13 @@ TEST_F(PbExpr, StringsAndVariants) {
   expect_error("v MOD 2", "VARIANT MOD integer not supported");
   expect_error("v ^ 2", "VARIANT exponentiation with integer not supported");
   expect_error("v AND 1", "unsupported operator for VARIANT");
-  expect_error("\"a\" + v", "non-commutative VARIANT arithmetic requires VARIANT on left");
+  // A text on the left of a VARIANT joins the VARIANT's text after it.
+  ASSERT_TRUE(comp_status_is_ok(eval("\"a\" + v", &out)));
+  EXPECT_TRUE(out.kind == PB_VALUE_STRING && out.owned && !out.is_variant);
   finish();
   EXPECT_TRUE(comp_status_is_ok(verify_)) << str(verify_.message) << "\n" << ir_;
-  EXPECT_EQ(count_of("call bestof_str_concat"), 2u) << ir_;
+  EXPECT_EQ(count_of("call bestof_str_concat"), 3u) << ir_;
+  EXPECT_EQ(count_of("call bestof_variant_to_string"), 1u) << ir_;
   EXPECT_EQ(count_of("call bestof_str_cmp"), 1u) << ir_;
   EXPECT_EQ(count_of("call bestof_like_pattern"), 1u) << ir_;
   EXPECT_EQ(count_of("call bestof_wstr_concat"), 1u) << ir_;
@@ -387,8 +392,10 @@ TEST_F(PbExpr, UserCallsPassArgumentsByTheirParameters) {
   ASSERT_TRUE(
       comp_status_is_ok(load("FUNCTION F(a AS LONG, OPTIONAL b AS LONG, OPTIONAL c AS STRING) AS LONG\nEND FUNCTION\n"
                              "FUNCTION G(BYREF r AS LONG, OPT n AS LONG = 2 + 3) AS STRING\nEND FUNCTION\n"
-                             "SUB H(BYVAL s AS STRING)\nEND SUB\n"
-                             "DECLARE FUNCTION MessageBoxA LIB \"user32.dll\" (BYVAL h AS DWORD) AS LONG\n")));
+                             "FUNCTION H(BYVAL s AS STRING) AS LONG\nEND FUNCTION\n"
+                             "SUB Tick(BYVAL n AS LONG)\nEND SUB\n"
+                             "DECLARE FUNCTION MessageBoxA LIB \"user32.dll\" (BYVAL h AS DWORD) AS LONG\n"
+                             "DECLARE FUNCTION wsprintfA LIB \"user32.dll\" (BYVAL b AS DWORD, VARARG) AS LONG\n")));
   begin("F");
   ASSERT_TRUE(comp_status_is_ok(declare("DIM x AS LONG, s AS STRING")));
   pb_value out{};
@@ -399,17 +406,25 @@ TEST_F(PbExpr, UserCallsPassArgumentsByTheirParameters) {
   ASSERT_TRUE(comp_status_is_ok(eval("H(s)", &out)));
   ASSERT_TRUE(comp_status_is_ok(eval("MessageBoxA(0)", &out)));
   ASSERT_TRUE(comp_status_is_ok(eval("Unknown(1, 2)", &out)));
-  expect_error("F(1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17)", "too many PB call arguments");
+  ASSERT_TRUE(comp_status_is_ok(eval("wsprintfA(0, 1, 2)", &out)));  // VARARG takes more
+  expect_error("Unknown(1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17)", "too many PB call arguments");
   expect_error("F()", "missing argument in PB call");
   expect_error("G()", "missing argument in PB call");
+  expect_error("F(1, 2, \"c\", 4)", "extra argument in PB call");
+  expect_error("Tick(1) + 1", "a SUB has no value to use");
   finish();
   EXPECT_TRUE(comp_status_is_ok(verify_)) << str(verify_.message) << "\n" << ir_;
-  // The missing BYREF STRING gets a slot holding an empty literal.
-  EXPECT_NE(ir_.find("store v3,@.pb.str.0\n    call F,1,0,v3"), std::string::npos) << ir_;
+  // The missing BYREF STRING gets a slot holding a copy of an empty text,
+  // freed after the call with whatever the routine left there.
+  EXPECT_NE(ir_.find("call bestof_strdup,@.pb.str.0\n    store v4,v3\n    call F,1,0,v4\n    load -> 6 v4\n"
+                     "    call bestof_str_free,v6"),
+            std::string::npos)
+      << ir_;
   EXPECT_EQ(count_of("call G,"), 2u) << ir_;
-  EXPECT_EQ(count_of("call bestof_strdup"), 1u) << ir_;
+  EXPECT_EQ(count_of("call bestof_strdup"), 2u) << ir_;
   EXPECT_EQ(count_of("call __imp_MessageBoxA,0"), 1u) << ir_;
   EXPECT_EQ(count_of("call Unknown,1,2"), 1u) << ir_;
+  EXPECT_EQ(count_of("call __imp_wsprintfA,0,1,2"), 1u) << ir_;
 }
 
 TEST_F(PbExpr, TryEvalRecognisesThreeForms) {
@@ -543,7 +558,7 @@ TEST_F(PbStore, FieldStoresKeepToTheirWidth) {
   for (const char* field : {"u.b", "u.w", "u.l", "u.q"}) ASSERT_TRUE(comp_status_is_ok(assign(field, "1")));
   finish();
   EXPECT_TRUE(comp_status_is_ok(verify_)) << str(verify_.message) << "\n" << ir_;
-  EXPECT_EQ(count_of("cast"), 3u) << ir_;  // 8, 16 and 32 bits; the QUAD field takes the i64
+  EXPECT_EQ(count_of("cast"), 2u) << ir_;  // 8 and 16 bits; the LONG and QUAD fields take the i64
 }
 
 class PbDeclare : public test::PbCoreFixture {};

@@ -419,7 +419,8 @@ TEST_F(PbDeclarations, EquatesEnumsAndSwitches) {
   EXPECT_EQ(str(first->name), "MELDAN_V21");
   EXPECT_EQ(first->int_value, 1);
   EXPECT_EQ(pb_find_equate(&fe_, v("max"))->int_value, 100);
-  EXPECT_EQ(str(pb_find_equate(&fe_, v("TITLE"))->text_value), "\"Hi\"");
+  // A text equate's value is the text its literal reads as.
+  EXPECT_EQ(str(pb_find_equate(&fe_, v("TITLE"))->text_value), "Hi");
   EXPECT_EQ(str(pb_find_equate(&fe_, v("NAME"))->text_value), "abc");
   EXPECT_EQ(pb_find_equate(&fe_, v("LIMIT"))->int_value, 5);
   EXPECT_EQ(pb_find_equate(&fe_, v("DEBUG")), nullptr);
@@ -471,9 +472,13 @@ TEST_F(PbDeclarations, NumericEquatesAreFoldedOnce) {
   // is no constant there, nor are the members counted on from it.
   EXPECT_EQ(pb_find_equate(&fe_, v("fd"))->fold, PB_EQUATE_NOT_CONSTANT);
   EXPECT_EQ(pb_find_equate(&fe_, v("fe"))->fold, PB_EQUATE_NOT_CONSTANT);
-  for (const char* kept : {"PI", "TEXT", "S"}) {
-    const pb_equate* e = pb_find_equate(&fe_, v(kept));
-    EXPECT_TRUE(e->has_text && !e->has_int && e->fold == PB_EQUATE_SETTLED) << kept;
+  // A float and a $ equate's number keep their text as written; a text
+  // becomes the text it reads as.
+  const std::pair<const char*, const char*> kept[] = {{"PI", "3.5"}, {"TEXT", "t"}, {"S", "&H10"}};
+  for (const auto& [name, text] : kept) {
+    const pb_equate* e = pb_find_equate(&fe_, v(name));
+    EXPECT_TRUE(e->has_text && !e->has_int && e->fold == PB_EQUATE_SETTLED) << name;
+    EXPECT_EQ(str(e->text_value), text) << name;
   }
 }
 

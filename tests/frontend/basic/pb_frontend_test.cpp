@@ -71,6 +71,51 @@ END FUNCTION
 }
 
 
+// A routine that owns a text registers its unwind frame once and takes it
+// off before each of its returns; its release routine frees the text. A
+// routine that owns nothing does neither.
+TEST_F(PbFrontend, RoutinesOwningTextsRegisterTheirUnwindFrames) {
+  auto r = run(R"(
+SUB Owner(BYVAL n AS LONG)
+  LOCAL s AS STRING
+  s = STRING$(n, "x")
+  IF n > 3 THEN EXIT SUB
+  PRINT s
+END SUB
+FUNCTION Plain(BYVAL n AS LONG) AS LONG
+  LOCAL k AS LONG
+  k = n + 1
+  IF k > 3 THEN EXIT FUNCTION
+  FUNCTION = k
+END FUNCTION
+FUNCTION PBMAIN() AS LONG
+  Owner 2
+  FUNCTION = Plain(1)
+END FUNCTION
+)");
+  ASSERT_TRUE(comp_status_is_ok(&r.status)) << verdict(r.status);
+  EXPECT_TRUE(comp_status_is_ok(&r.verify)) << verdict(r.verify) << r.ir;
+  auto function_text = [&](const std::string& name) {
+    size_t start = r.ir.find("function " + name + "\n");
+    if (start == std::string::npos) return std::string();
+    size_t end = r.ir.find("\nfunction ", start + 1);
+    return r.ir.substr(start, end == std::string::npos ? std::string::npos : end - start);
+  };
+  auto count = [](const std::string& text, const std::string& what) {
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+  };
+  std::string owner = function_text("Owner"), plain = function_text("Plain"), release = function_text(".pb.unwind.Owner");
+  ASSERT_FALSE(owner.empty()) << r.ir;
+  EXPECT_EQ(count(owner, "call bestof_unwind_push"), 1u) << owner;
+  EXPECT_GE(count(owner, "\n    ret"), 2u) << owner;
+  EXPECT_EQ(count(owner, "call bestof_unwind_pop"), count(owner, "\n    ret")) << owner;
+  EXPECT_EQ(count(plain, "bestof_unwind"), 0u) << plain;
+  EXPECT_TRUE(function_text(".pb.unwind.Plain").empty());
+  EXPECT_EQ(count(release, "call bestof_str_free"), 1u) << r.ir;
+}
+
 // The entry with a build record: the record is filled before any routine is
 // lowered, exports without "#COMPILE DLL" still get rows.
 class PbBuildRecord : public test::FrontendFixture {

@@ -141,7 +141,8 @@ TEST_F(PbLibConsole, StatementsAfterAJumpGetAFreshBlock) {
 TEST_F(PbLibConsole, LineInputStoresTheLineIntoAStringVariable) {
   pb_lib_result r = run("LINE INPUT name$");
   EXPECT_TRUE(r.messages.empty());
-  EXPECT_EQ(r.calls, (calls{"bestof_console_read_line"}));
+  // The line replaces the variable's text, which is freed.
+  EXPECT_EQ(r.calls, (calls{"bestof_console_read_line", "bestof_str_free"}));
   pb_var* v = var("name");
   ASSERT_NE(v, nullptr);
   EXPECT_EQ(v->type.kind, static_cast<u32>(PB_TYPE_STRING));
@@ -154,8 +155,8 @@ TEST_F(PbLibConsole, LineInputStoresTheLineIntoAStringVariable) {
 // prompt with no variable after it is reported.
 TEST_F(PbLibConsole, LineInputWritesItsPromptFirst) {
   pb_lib_result r = run("LINE INPUT \"Name; age? \"; who$\nLINE INPUT \"Again\", who\nLINE INPUT \"no target\"");
-  EXPECT_EQ(r.calls, (calls{"bestof_console_write_cstr", "bestof_console_read_line", "bestof_console_write_cstr",
-                            "bestof_console_read_line"}))
+  EXPECT_EQ(r.calls, (calls{"bestof_console_write_cstr", "bestof_console_read_line", "bestof_str_free",
+                            "bestof_console_write_cstr", "bestof_console_read_line", "bestof_str_free"}))
       << r.ir;
   ASSERT_NE(var("who"), nullptr);
   ASSERT_EQ(r.messages.size(), 1u);
@@ -166,7 +167,8 @@ TEST_F(PbLibConsole, LineInputWritesItsPromptFirst) {
 TEST_F(PbLibConsole, LineInputCutsAFixedLengthString) {
   pb_lib_result r = run("DIM s AS STRING * 10\nLINE INPUT s");
   EXPECT_TRUE(r.messages.empty());
-  EXPECT_EQ(r.calls, (calls{"bestof_console_read_line", "bestof_str_left", "bestof_str_free"})) << r.ir;
+  EXPECT_EQ(r.calls, (calls{"bestof_console_read_line", "bestof_str_left", "bestof_str_free", "bestof_str_free"}))
+      << r.ir;
   EXPECT_EQ(pb_lib_count(r.ir, "bestof_str_left,v"), 1u);
   EXPECT_NE(r.ir.find(",10"), std::string::npos);
 }

@@ -56,7 +56,9 @@ TEST_F(PbLibGui, ClipboardGetStoresIntoAStringVariable) {
   pb_lib_result r = run("DIM f AS STRING * 3\nCLIPBOARD GET c$\nCLIPBOARD GET f");
   EXPECT_TRUE(r.messages.empty());
   EXPECT_TRUE(comp_status_is_ok(r.verify)) << r.ir;
-  EXPECT_EQ(r.calls, (calls{"bestof_clipboard_get", "bestof_clipboard_get", "bestof_str_left", "bestof_str_free"}));
+  // Each text read replaces the variable's text, which is freed.
+  EXPECT_EQ(r.calls, (calls{"bestof_clipboard_get", "bestof_str_free", "bestof_clipboard_get", "bestof_str_left",
+                            "bestof_str_free", "bestof_str_free"}));
   pb_var* c = var("c");
   ASSERT_NE(c, nullptr);
   EXPECT_EQ(c->type.kind, static_cast<u32>(PB_TYPE_STRING));

@@ -31,6 +31,19 @@ class CFrontend : public test::FrontendFixture {
     EXPECT_FALSE(comp_status_is_ok(&r.status)) << text;
     return r.messages.empty() ? std::string("<none>") : r.messages.front();
   }
+
+  // Each source, compiled afresh, fails with its expected first diagnostic.
+  struct refusal {
+    const char* source;
+    const char* expected;
+  };
+  void expect_first_errors(std::initializer_list<refusal> cases) {
+    for (const refusal& c : cases) {
+      TearDown();
+      SetUp();
+      EXPECT_EQ(first_error(c.source), c.expected) << c.source;
+    }
+  }
 };
 
 TEST_F(CFrontend, MainRoadFoldsConstantsIntoASlotAndReturn) {
@@ -339,12 +352,14 @@ TEST_F(CFrontend, ErrorsCarryLineAndColumn) {
     const char* expected;
   };
   const error_case cases[] = {
-      {"int main(void) {\n  return y;\n}", "2:10: unknown C identifier"},
-      {"int main(void) {\n  return zzz\n    + 1;\n}", "2:10: unknown C identifier"},
+      {"int main(void) {\n  return y;\n}", "2:10: unknown C identifier 'y'"},
+      {"int main(void) {\n  return zzz\n    + 1;\n}", "2:10: unknown C identifier 'zzz'"},
       {"int main(void) {\n  int x = 1\n  return x;\n}", "3:3: expected ';' after C local declaration"},
       {"int main(void) { break; }", "1:23: break outside loop"},
       {"int main(void) { 5 = 3; }", "1:20: left side of C assignment is not assignable"},
       {"int main(void) { const int k = 1; k = 2; }", "1:37: cannot assign to const-qualified C object"},
+      {"typedef int A[2];\nint main(void) { const A a = {1, 2}; a[0] = 3; return 0; }",
+       "2:43: cannot assign to const-qualified C object"},
       {"int main(void) { printf(\"%d\", 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22,"
        " 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33); }",
        "1:150: too many printf arguments"},
@@ -358,13 +373,13 @@ TEST_F(CFrontend, ErrorsCarryLineAndColumn) {
       {"_Static_assert(sizeof(int) == 8, \"no\");", "1:38: C static assertion failed"},
       {"int main(void) { double x = 1.0; return x % 2.0; }", "1:48: unsupported C floating operator"},
       {"int main(void) { int *p, *q; p + q; }", "1:35: invalid C pointer arithmetic"},
-      {"struct S { int a; }; int main(void) { struct S s; return s.b; }", "1:60: struct has no member with that name"},
-      {"struct S { int a; }; int main(void) { struct S *p = 0; return p->b\n; }", "1:66: struct has no member with that name"},
+      {"struct S { int a; }; int main(void) { struct S s; return s.b; }", "1:60: struct has no member with that name 'b'"},
+      {"struct S { int a; }; int main(void) { struct S *p = 0; return p->b\n; }", "1:66: struct has no member with that name 'b'"},
       {"int main(void) { int a = 1; return a.b; }", "1:37: . requires lvalue of struct type"},
       {"int main(void) { return 1 ? 2 3; }", "1:31: expected ':' in C ternary expression"},
       {"typedef int T;", "1:1: native C input contains no function definition"},
-      {"int main(void) {\n  goto nowhere;\n}", "2:8: C goto to undefined label"},
-      {"int main(void) { a: a: return 0; }", "1:21: C label defined twice"},
+      {"int main(void) {\n  goto nowhere;\n}", "2:8: C goto to undefined label 'nowhere'"},
+      {"int main(void) { a: a: return 0; }", "1:21: C label defined twice 'a'"},
       {"void f(void); int main(void) { return f(); }", "1:32: C expression has no value"},
       {"int big[1000000000];", "1:20: C array is too large"},
       // The IR describes aggregates below 512 MiB; the record's size is
@@ -375,26 +390,26 @@ TEST_F(CFrontend, ErrorsCarryLineAndColumn) {
       {"struct S { double d; char c[536870900]; };", "1:42: C record is too large"},
       {"struct S { char a[300000000]; char b[300000000]; };", "1:48: C record is too large"},
       {"/* a comment\n   over lines */\n\n#define ONE 1\nint main(void) {\n  // note\n  return ONE + y;\n}",
-       "7:16: unknown C identifier"},
+       "7:16: unknown C identifier 'y'"},
       // Invalid C that must never compile.
       {"int a[-1];", "1:7: C array size must be a positive constant expression"},
       {"int main(void) {\n  int n = 3;\n  static int s[n];\n}", "3:18: C static local array cannot have a variably modified type"},
-      {"struct S { struct S s; };", "1:21: C object has incomplete type"},
+      {"struct S { struct S s; };", "1:21: C object has incomplete type 's'"},
       {"int main(void) { switch (1) { case 1: case 1: ; } }", "1:39: duplicate C case value"},
       {"int main(void) { switch (1) { default: default: ; } }", "1:40: duplicate C default label"},
-      {"int f(int); int main(void) { return f(1, 2); }", "1:42: too many arguments in C call"},
-      {"int f(int, int); int main(void) { return f(1); }", "1:45: too few arguments in C call"},
-      {"int main(void) { int (*fp)(int) = 0; return fp(); }", "1:48: too few arguments in C call"},
+      {"int f(int); int main(void) { return f(1, 2); }", "1:42: too many arguments in C call 'f'"},
+      {"int f(int, int); int main(void) { return f(1); }", "1:45: too few arguments in C call 'f'"},
+      {"int main(void) { int (*fp)(int) = 0; return fp(); }", "1:48: too few arguments in C call 'fp'"},
       {"int main(void) { int x = 0; return *x; }", "1:36: C dereference of a non-pointer value"},
       {"int main(void) { int x = 0; return x[1]; }", "1:37: C dereference of a non-pointer value"},
       {"int main(void) { return 1 @ 2; }", "1:27: unexpected character in C source"},
       {"int main(void) {\n  return 0x;\n}", "2:10: malformed C numeric constant"},
       {"double d = 1e;", "1:12: malformed C numeric constant"},
       {"char *s = \"\\x\";", "1:11: malformed C escape sequence"},
-      {"enum { A }; int main(void) { int A = 1; return A; }", "1:34: C declaration conflicts with an enumeration constant"},
-      {"int main(void) { int B = 1; enum { B }; return B; }", "1:36: C declaration conflicts with an enumeration constant"},
-      {"int x = 1;\nint x = 2;", "2:5: C file-scope name defined twice"},
-      {"int f(void) { return 1; }\nint f(void) { return 2; }", "2:5: C file-scope name defined twice"},
+      {"enum { A }; int main(void) { int A = 1; return A; }", "1:34: C declaration conflicts with an enumeration constant 'A'"},
+      {"int main(void) { int B = 1; enum { B }; return B; }", "1:36: C declaration conflicts with an enumeration constant 'B'"},
+      {"int x = 1;\nint x = 2;", "2:5: C file-scope name defined twice 'x'"},
+      {"int f(void) { return 1; }\nint f(void) { return 2; }", "2:5: C file-scope name defined twice 'f'"},
       {"int main(void) { switch (1) { case 1: { case 2: ; } } }", "1:41: C case/default label must be at the top level of the switch body"},
       {"int main(int n) {\n  goto in;\n  { int v[n];\n  in: v[0] = 1; }\n  return 0;\n}",
        "2:8: C goto into the scope of a variable-length array is not supported"},
@@ -402,23 +417,26 @@ TEST_F(CFrontend, ErrorsCarryLineAndColumn) {
       {"struct F { int n; int a[]; } f = {1, {2, 3}};", "1:38: flexible array member cannot be initialized"},
       {"int main(void) { double _Complex z = 1; z++; return 0; }", "1:42: unsupported C complex operator"},
       {"_Static_assert(1);", "1:17: expected ',' in _Static_assert"},
+      // A pointer to an array of function pointers cannot carry the
+      // parameters in its element pointers: refused, not typed otherwise.
+      {"int (*(*pf)[2])(int);", "1:7: expected ')' after C function-pointer declarator"},
       // A condition that cannot be read is refused, not taken for a false one.
       {"_Static_assert(1 +, \"m\");", "1:16: C _Static_assert condition is not a constant expression"},
       {"int main(void) { int y = (void)0; return y; }", "1:26: C expression has no value"},
-      {"int *p = &nowhere;", "1:11: C initializer element is not a constant address"},
-      {"int main(void) {\n  int x = 1;\n  int x = 2;\n  return x;\n}", "3:7: C name declared twice in one scope"},
-      {"int f(int a) { int a = 2; return a; }", "1:20: C name declared twice in one scope"},
-      {"int f(int a, int a) { return a; }", "1:18: C name declared twice in one scope"},
-      {"int main(void) { int x; extern int x; return 0; }", "1:36: C name declared twice in one scope"},
-      {"int main(void) { switch (1) { case 1: ; int s; case 2: ; int s; } return 0; }", "1:62: C name declared twice in one scope"},
+      {"int *p = &nowhere;", "1:11: unknown C identifier 'nowhere'"},
+      {"int main(void) {\n  int x = 1;\n  int x = 2;\n  return x;\n}", "3:7: C name declared twice in one scope 'x'"},
+      {"int f(int a) { int a = 2; return a; }", "1:20: C name declared twice in one scope 'a'"},
+      {"int f(int a, int a) { return a; }", "1:18: C name declared twice in one scope 'a'"},
+      {"int main(void) { int x; extern int x; return 0; }", "1:36: C name declared twice in one scope 'x'"},
+      {"int main(void) { switch (1) { case 1: ; int s; case 2: ; int s; } return 0; }", "1:62: C name declared twice in one scope 's'"},
       // A name hidden in an inner block and declared again in the outer one.
       {"int main(void) { int a; { int a; int b; } int b; { int a; } int a; return 0; }",
-       "1:65: C name declared twice in one scope"},
+       "1:65: C name declared twice in one scope 'a'"},
       {"int main(void) { int a; for (int a = 0; a;) { int a; } { int b; int a; int b; } return 0; }",
-       "1:76: C name declared twice in one scope"},
+       "1:76: C name declared twice in one scope 'b'"},
       // A typedef name in a block is a declaration of that scope too.
-      {"int main(void) { typedef long T; int T; return 0; }", "1:38: C name declared twice in one scope"},
-      {"int main(void) { int T; typedef long T; return 0; }", "1:38: C name declared twice in one scope"},
+      {"int main(void) { typedef long T; int T; return 0; }", "1:38: C name declared twice in one scope 'T'"},
+      {"int main(void) { int T; typedef long T; return 0; }", "1:38: C name declared twice in one scope 'T'"},
       {"struct S { int a; };\nint main(void) { struct S s = {1}; s += 1; return 0; }", "2:38: invalid operands to C binary operator"},
       {"struct S { int a; };\nint main(void) { struct S s = {1}; return s + 1; }", "2:45: invalid operands to C binary operator"},
       {"int main(void) { int *p = 0; p = p + 1.5; return 0; }", "1:36: invalid operands to C binary operator"},
@@ -434,13 +452,13 @@ TEST_F(CFrontend, ErrorsCarryLineAndColumn) {
       // sizeof's operand is typed as any expression is: an unknown name or
       // member is an error, not an int, and an array without a length has
       // no size, at file scope as in a function.
-      {"int g = sizeof nosuch;", "1:16: unknown C identifier"},
+      {"int g = sizeof nosuch;", "1:16: unknown C identifier 'nosuch'"},
       // A variable-length array's bound is read where it stands.
-      {"int main(void) {\n  int n = 3;\n  int a[n + nosuch];\n  return 0;\n}", "3:13: unknown C identifier"},
+      {"int main(void) {\n  int n = 3;\n  int a[n + nosuch];\n  return 0;\n}", "3:13: unknown C identifier 'nosuch'"},
       {"int main(void) {\n  int n = 3;\n  int (*p)[n + sizeof(struct Nope)] = 0;\n  return 0;\n}",
        "3:22: C sizeof of an incomplete type"},
-      {"struct S { int a; } s;\nint g = sizeof s.nosuch;", "2:18: struct has no member with that name"},
-      {"int main(void) { return sizeof(\"abc\" + nosuch); }", "1:40: unknown C identifier"},
+      {"struct S { int a; } s;\nint g = sizeof s.nosuch;", "2:18: struct has no member with that name 'nosuch'"},
+      {"int main(void) { return sizeof(\"abc\" + nosuch); }", "1:40: unknown C identifier 'nosuch'"},
       {"extern int ea[];\nint main(void) { return sizeof ea; }", "2:32: C sizeof of an incomplete type"},
       {"struct F { int n; int d[]; } f;\nint g = sizeof f.d;", "2:16: C sizeof of an incomplete type"},
       {"int main(void) { int a[2], b[2] = {1, 2}; a = b; return a[0]; }", "1:45: left side of C assignment is not assignable"},
@@ -471,7 +489,7 @@ TEST_F(CFrontend, ErrorsCarryLineAndColumn) {
       {"int main(void) { int x = 1; return _Alignof(x); }", "1:45: expected C type in _Alignof"},
       {"int main(int c) { switch (c) { case 'a' + 1: return 1; } return 0; }", "1:41: expected ':' after case label"},
       {"int main(void) { int x = ({ 1; }); return x; }", "1:27: unexpected token in C expression"},
-      {"int main(void) { return _Generic(1, int: 2, default: 3); }", "1:37: unknown C identifier"},
+      {"int main(void) { return _Generic(1, int: 2, default: 3); }", "1:37: unknown C identifier 'int'"},
       {"int main(void) { int x = 1; typeof(x) y = 2; return y; }", "1:39: expected ';' after C expression statement"},
       {"int main(void) { void *p = &&done; goto *p; done: return 1; }", "1:28: unexpected token in C expression"},
       {"f(x) int x; { return x; }", "1:1: expected C type specifier"},
@@ -489,6 +507,41 @@ TEST_F(CFrontend, ErrorsCarryLineAndColumn) {
   }
 }
 
+// Attributes and pragmas that would change a size, an alignment or an
+// offset are refused where they stand, naming the request: dropping them
+// would give records a layout other compilers do not.
+TEST_F(CFrontend, LayoutChangingAttributesAreRefused) {
+  expect_first_errors({
+      {"struct __attribute__((packed)) r { char t; int v; };", "1:8: unsupported C layout attribute 'packed'"},
+      {"struct r { char t; int v; } __attribute__((__packed__));", "1:29: unsupported C layout attribute '__packed__'"},
+      {"struct r { char t; int v __attribute__((aligned(16))); };", "1:26: unsupported C layout attribute 'aligned'"},
+      {"int x __attribute__((aligned));", "1:7: unsupported C layout attribute 'aligned'"},
+      {"typedef int v4 __attribute__((vector_size(16)));", "1:16: unsupported C layout attribute 'vector_size'"},
+      {"typedef int di __attribute__((mode(DI)));", "1:16: unsupported C layout attribute 'mode'"},
+      {"__declspec(align(16)) struct s { int a; };", "1:1: unsupported C layout attribute 'align'"},
+      {"#pragma pack(1)\nstruct r { char t; int v; };", "1:1: unsupported C layout attribute '#pragma pack(1)'"},
+      {"int a;\n#pragma pack(push, 2)", "2:1: unsupported C layout attribute '#pragma pack(push, 2)'"},
+      {"_Pragma(\"pack(4)\") struct r { char t; };", "1:1: unsupported C layout attribute '#pragma pack(4)'"},
+      {"_Alignas(16) char buf[16];", "1:19: unsupported C layout attribute '_Alignas(16)'"},
+      {"struct s { char c; _Alignas(double) int i; };", "1:41: unsupported C layout attribute '_Alignas(8)'"},
+      {"int main(void) { _Alignas(32) double d = 0; return (int)d; }", "1:38: unsupported C layout attribute '_Alignas(32)'"},
+      {"int n;\nint main(void) { _Alignas(n) int x = 0; return x; }", "2:18: unsupported C layout attribute '_Alignas(n)'"},
+  });
+}
+
+// Forms outside what is supported are refused at the construct with the
+// message of their kind: a function declarator in a block, brace elision
+// for a record element, and an undeclared name's address at file scope.
+TEST_F(CFrontend, UnsupportedFormsAreRefusedAtTheConstruct) {
+  expect_first_errors({
+      {"int main(void) { void f(void); return 0; }", "1:24: expected ';' after C local declaration"},
+      {"int main(void) { int g(int), x; return 0; }", "1:23: expected ';' after C local declaration"},
+      {"struct s { int a, b; };\nint main(void) { struct s v[2] = { 1, 2, 3, 4 }; return v[1].a; }",
+       "2:36: aggregate element initializer requires braces"},
+      {"int (*fp)(void) = &fprintf;", "1:20: unknown C identifier 'fprintf'"},
+  });
+}
+
 // Names that stay declared to the end of the unit (tags, typedef names,
 // enumeration constants, file-scope objects) may be declared again only
 // as what they already are; anything else is refused where it stands.
@@ -499,22 +552,22 @@ TEST_F(CFrontend, ConflictingDeclarationsAreRefused) {
   };
   const error_case cases[] = {
       {"struct item { int id; int qty; };\nint main(void) {\n  struct item { int qty; int id; } t;\n  return t.id;\n}",
-       "3:15: C struct or union tag defined again with other members"},
+       "3:15: C struct or union tag defined again with other members 'item'"},
       {"union U { int a; };\nint f(void) { union U { char c; } u; return 0; }",
-       "2:23: C struct or union tag defined again with other members"},
+       "2:23: C struct or union tag defined again with other members 'U'"},
       {"int f(void) { struct S { int a; } s; { struct S { long long a; } t; } return 0; }",
-       "1:49: C struct or union tag defined again with other members"},
-      {"struct A { int a; };\nstruct A { int a; };", "2:10: C struct or union tag defined twice"},
+       "1:49: C struct or union tag defined again with other members 'S'"},
+      {"struct A { int a; };\nstruct A { int a; };", "2:10: C struct or union tag defined twice 'A'"},
       {"typedef int real;\nint main(void) {\n  typedef double real;\n  return 0;\n}",
-       "3:18: C typedef redefined with a different type"},
-      {"int f(void) { typedef double real; return 0; }\ntypedef int real;", "2:13: C typedef redefined with a different type"},
+       "3:18: C typedef redefined with a different type 'real'"},
+      {"int f(void) { typedef double real; return 0; }\ntypedef int real;", "2:13: C typedef redefined with a different type 'real'"},
       {"int f(void) { typedef char *text; return 0; }\nint g(void) { typedef const char *text; return 0; }",
-       "2:35: C typedef redefined with a different type"},
-      {"enum { A };\nenum { A };", "2:8: C enumeration constant defined twice"},
-      {"enum E { A };\nenum F { B, A };", "2:13: C declaration conflicts with an enumeration constant"},
-      {"int x[2];\nint x[3];", "2:5: C file-scope name declared again with another type"},
-      {"int x;\ndouble x;", "2:8: C file-scope name declared again with another type"},
-      {"char *s;\nconst char *s;", "2:13: C file-scope name declared again with another type"},
+       "2:35: C typedef redefined with a different type 'text'"},
+      {"enum { A };\nenum { A };", "2:8: C enumeration constant defined twice 'A'"},
+      {"enum E { A };\nenum F { B, A };", "2:13: C declaration conflicts with an enumeration constant 'A'"},
+      {"int x[2];\nint x[3];", "2:5: C file-scope name declared again with another type 'x'"},
+      {"int x;\ndouble x;", "2:8: C file-scope name declared again with another type 'x'"},
+      {"char *s;\nconst char *s;", "2:13: C file-scope name declared again with another type 's'"},
       // Type specifiers that C does not combine.
       {"char int i;", "1:6: invalid combination of C type specifiers"},
       {"struct A {} int i;", "1:13: invalid combination of C type specifiers"},

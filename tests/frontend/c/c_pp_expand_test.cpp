@@ -97,7 +97,7 @@ TEST_F(CPpExpand, Table) {
       {"DECL(int, n)", "int n = n_init"},
       {"join(p, q)", "\"p ## q\""},  // ## of an object-like macro joins too
       {"OBJ_CAT", "x1"},
-      {"_Pragma(\"pack(1)\") x", "x"},
+      {"_Pragma(\"pack(push, 8)\") x", "x"},
       {"__declspec(dllimport) int y;", "__declspec(dllimport) int y;"},  // not predefined in this fixture
   };
   for (const row& r : rows) EXPECT_EQ(expand(r.in), r.out) << r.in;

@@ -35,7 +35,7 @@ TEST_F(CPpOutput, ExactTextOfSmallSources) {
       {"# define X 1\n  #  if X\nyes\n # endif\n", "yes\n"},
       {"#define LIST E(a) E(b)\n#define E(n) int n;\nLIST\n#undef E\n#define E(n) #n,\nLIST\n",
        "int a; int b;\n\"a\", \"b\",\n"},
-      {"#pragma pack(1)\n#\n#ident \"x\"\nz\n", "z\n"},
+      {"#pragma pack(push, 8)\n#\n#ident \"x\"\nz\n", "z\n"},
       // Directives we do not know are dropped, like #warning.
       {"#frobnicate 1\n#include_next <x.h>\n#warning w\nz\n", "z\n"},
       {"#define C /* c */ 3 // d\nC\n", "3\n"},
@@ -250,7 +250,8 @@ TEST_F(CPpOutput, ErrorsCarryLineAndColumn) {
       {"#include <>\n", 5, "1:1: unsupported C #include operand"},
       // A macro operand that cannot be expanded says why.
       {"#define F(x) x\n#include F(\n", 5, "2:1: unterminated C macro call"},
-      {"\n#include \"surely_missing_header.h\"\n", 3, "2:1: C include path not found"},
+      {"\n#include \"surely_missing_header.h\"\n", 3, "2:1: C include path not found 'surely_missing_header.h'"},
+      {"#include <no/such_header.h>\n", 3, "1:1: C include path not found 'no/such_header.h'"},
       {"#define\n", 5, "1:1: C #define without a macro name"},
       {"#undef 3\n", 5, "1:1: C #undef without a macro name"},
       {"#line 0\n", 5, "1:1: invalid C #line number"},

@@ -1,0 +1,270 @@
+// CUR arithmetic on the scaled integers a CUR place holds (the amount times
+// PB_CUR_FACTOR): sums, differences, comparisons and products or quotients
+// by whole numbers are exact over the whole 64-bit range, where the amounts
+// as doubles keep only about 15 digits. Mixed float operations stay with
+// the float operators.
+#include "frontend/basic/pb_frontend.h"
+
+namespace korvex {
+
+namespace {
+
+constexpr i64 kLargestScalable = INT64_MAX / PB_CUR_FACTOR;
+
+struct emitter {
+  pb_lower_ctx* ctx;
+  text_span span;
+
+  ir_value binary(u32 opcode, const ir_value& a, const ir_value& b) {
+    ir_value v{};
+    ir_type t = pb_ir_i64();
+    ir_builder_emit_binary(&v, &ctx->builder, opcode, &t, &a, &b, &span);
+    return v;
+  }
+  ir_value compare(u32 opcode, const ir_value& a, const ir_value& b) {
+    ir_value v{};
+    ir_builder_emit_cmp(&v, &ctx->builder, opcode, &a, &b, &span);
+    return v;
+  }
+  ir_value to_i64(const ir_value& v) {
+    if (v.type.kind == IR_TYPE_I64) return v;
+    ir_value cast{};
+    ir_type t = pb_ir_i64();
+    ir_builder_emit_cast(&cast, &ctx->builder, &v, &t, &span);
+    return cast;
+  }
+  // 1 when a holds, else 0, as an i64.
+  ir_value flag(u32 opcode, const ir_value& a, const ir_value& b) { return to_i64(compare(opcode, a, b)); }
+};
+
+// One side of the operation: a number known while compiling, or an i64.
+struct side {
+  bool known = false;
+  i64 value = 0;
+  ir_value ir{};
+};
+
+bool usable_ir(const pb_value& v) { return v.has_ir && !(v.ir.kind == IR_VALUE_TEMP && v.ir.id == 0); }
+
+bool plain_number(const pb_value& v) {
+  return !v.is_variant && !v.is_pointer && v.kind != PB_VALUE_POINTER && !v.is_udt_address;
+}
+
+bool is_cur_amount(const pb_value& v) {
+  return plain_number(v) && v.is_cur && (v.has_cur_scaled || v.has_cur_scaled_value);
+}
+
+bool is_whole(const pb_value& v) {
+  return v.kind == PB_VALUE_INT && plain_number(v) && (v.is_int || usable_ir(v));
+}
+
+// A whole number as it is (the factor of a product, the divisor).
+side whole_side(emitter& e, const pb_value& v) {
+  side s;
+  s.known = v.is_int;
+  if (s.known) s.value = v.int_value;
+  else s.ir = e.to_i64(v.ir);
+  return s;
+}
+
+// Whether an amount has a scaled form: a CUR amount, a decimal literal
+// that has one, or a whole number (one too large for a CUR amount known
+// while compiling has none).
+bool has_scaled_form(const pb_value& v) {
+  if (!plain_number(v)) return false;
+  if (v.has_cur_scaled_value || (v.is_cur && v.has_cur_scaled)) return true;
+  if (!is_whole(v)) return false;
+  return !v.is_int || (v.int_value <= kLargestScalable && v.int_value >= -kLargestScalable);
+}
+
+side scaled_side(emitter& e, const pb_value& v) {
+  side s;
+  if (v.has_cur_scaled_value) {
+    s.known = true;
+    s.value = v.cur_scaled_value;
+  } else if (v.is_cur && v.has_cur_scaled) {
+    s.ir = v.cur_scaled;
+  } else {
+    s = whole_side(e, v);
+    if (s.known) s.value *= PB_CUR_FACTOR;
+    else s.ir = e.binary(IR_OP_MUL, s.ir, pb_i64_const(PB_CUR_FACTOR));
+  }
+  return s;
+}
+
+ir_value as_ir(const side& s) { return s.known ? pb_i64_const(s.value) : s.ir; }
+
+u64 wrap(i64 v) { return static_cast<u64>(v); }
+
+// a / d rounded half away from zero; 0 for d 0, and the lowest value
+// divided by -1 wraps to itself, as the integer "/" does.
+i64 rounded_quotient(i64 a, i64 d) {
+  if (d == 0) return 0;
+  if (d == -1) return static_cast<i64>(0u - wrap(a));
+  i64 q = a / d, r = a % d;
+  u64 abs_r = r < 0 ? 0u - wrap(r) : wrap(r);
+  u64 abs_d = d < 0 ? 0u - wrap(d) : wrap(d);
+  if (abs_r >= abs_d - abs_r) q += (a < 0) == (d < 0) ? 1 : -1;
+  return q;
+}
+
+// The same at run time, without a branch or a processor trap: the divisor
+// 0 or -1 is made 1 and the quotient corrected after.
+ir_value emit_rounded_quotient(emitter& e, const ir_value& a, const ir_value& d) {
+  ir_value zero = pb_i64_const(0), one = pb_i64_const(1);
+  ir_value by_zero = e.flag(IR_OP_CMP_EQ, d, zero);
+  ir_value by_minus_one = e.flag(IR_OP_CMP_EQ, d, pb_i64_const(-1));
+  ir_value twice_minus_one = e.binary(IR_OP_ADD, by_minus_one, by_minus_one);
+  ir_value divisor = e.binary(IR_OP_ADD, e.binary(IR_OP_ADD, d, by_zero), twice_minus_one);
+  ir_value q = e.binary(IR_OP_DIV, a, divisor);
+  ir_value r = e.binary(IR_OP_REM, a, divisor);
+  auto sign = [&](const ir_value& x) {
+    return e.binary(IR_OP_SUB, e.flag(IR_OP_CMP_GT, x, zero), e.flag(IR_OP_CMP_LT, x, zero));
+  };
+  ir_value sign_a = sign(a), sign_d = sign(divisor);
+  // The remainder has the dividend's sign; half a divisor or more steps
+  // the quotient away from zero.
+  ir_value abs_r = e.binary(IR_OP_MUL, r, sign_a);
+  ir_value abs_d = e.binary(IR_OP_MUL, divisor, sign_d);
+  ir_value up = e.flag(IR_OP_CMP_GE, abs_r, e.binary(IR_OP_SUB, abs_d, abs_r));
+  q = e.binary(IR_OP_ADD, q, e.binary(IR_OP_MUL, up, e.binary(IR_OP_MUL, sign_a, sign_d)));
+  ir_value flip = e.binary(IR_OP_SUB, one, twice_minus_one);
+  ir_value keep = e.binary(IR_OP_SUB, one, by_zero);
+  return e.binary(IR_OP_MUL, e.binary(IR_OP_MUL, q, flip), keep);
+}
+
+bool compare_folded(u32 opcode, i64 a, i64 b) {
+  switch (opcode) {
+    case IR_OP_CMP_EQ: return a == b;
+    case IR_OP_CMP_NE: return a != b;
+    case IR_OP_CMP_LT: return a < b;
+    case IR_OP_CMP_LE: return a <= b;
+    case IR_OP_CMP_GT: return a > b;
+    default: return a >= b;
+  }
+}
+
+}  // namespace
+
+pb_value pb_cur_const(i64 scaled) {
+  pb_value v = pb_value_float_const(static_cast<double>(scaled) / PB_CUR_SCALE);
+  v.is_cur = 1;
+  v.has_cur_scaled_value = 1;
+  v.cur_scaled_value = scaled;
+  return v;
+}
+
+bool pb_decimal_scaled(string_view literal, i64* scaled) {
+  u64 whole = 0, i = 0, n = literal.length;
+  const char* t = literal.data;
+  if (n == 0) return false;
+  for (; i < n && t[i] >= '0' && t[i] <= '9'; ++i) {
+    if (whole > static_cast<u64>(kLargestScalable)) return false;
+    whole = whole * 10 + static_cast<u64>(t[i] - '0');
+  }
+  if (whole > static_cast<u64>(kLargestScalable)) return false;
+  u64 fraction = 0, places = 0;
+  if (i < n && t[i] == '.') {
+    for (++i; i < n && t[i] >= '0' && t[i] <= '9'; ++i, ++places) {
+      if (places < 4) fraction = fraction * 10 + static_cast<u64>(t[i] - '0');
+      else if (t[i] != '0') return false;
+    }
+  }
+  if (i != n) return false;  // an exponent, or anything else
+  for (; places < 4; ++places) fraction *= 10;
+  u64 value = whole * static_cast<u64>(PB_CUR_FACTOR) + fraction;
+  if (value > static_cast<u64>(INT64_MAX)) return false;
+  *scaled = static_cast<i64>(value);
+  return true;
+}
+
+namespace {
+
+// An amount against a whole number known only at run time, whose scaled
+// form could leave the 64-bit range: the amount's whole units are compared
+// with it first, then its fraction with 0. The three-way result (-1, 0, 1)
+// is the amount against the number.
+ir_value emit_against_whole(emitter& e, const ir_value& scaled, const ir_value& whole) {
+  ir_value factor = pb_i64_const(PB_CUR_FACTOR), zero = pb_i64_const(0);
+  ir_value units = e.binary(IR_OP_DIV, scaled, factor);
+  ir_value fraction = e.binary(IR_OP_REM, scaled, factor);
+  ir_value by_units = e.binary(IR_OP_SUB, e.flag(IR_OP_CMP_GT, units, whole), e.flag(IR_OP_CMP_LT, units, whole));
+  ir_value by_fraction =
+      e.binary(IR_OP_SUB, e.flag(IR_OP_CMP_GT, fraction, zero), e.flag(IR_OP_CMP_LT, fraction, zero));
+  ir_value units_equal = e.flag(IR_OP_CMP_EQ, by_units, zero);
+  return e.binary(IR_OP_ADD, by_units, e.binary(IR_OP_MUL, units_equal, by_fraction));
+}
+
+}  // namespace
+
+bool pb_cur_binary(comp_status* status, pb_lower_ctx* ctx, text_span span, u32 op, const pb_value& l,
+                   const pb_value& r, pb_value* out) {
+  bool l_cur = is_cur_amount(l), r_cur = is_cur_amount(r);
+  if (!ctx || !out || (!l_cur && !r_cur)) return false;
+  emitter e{ctx, span};
+  u32 cmp = pb_compare_opcode(op);
+  side a, b;
+  if (cmp) {
+    if (!has_scaled_form(l) || !has_scaled_form(r)) return false;
+    // A whole number known only at run time is compared with the amount's
+    // units.
+    const pb_value& whole = l_cur ? r : l;
+    if (!(l_cur && r_cur) && is_whole(whole) && !whole.is_int) {
+      const pb_value& amount = l_cur ? l : r;
+      ir_value three = emit_against_whole(e, as_ir(scaled_side(e, amount)), whole_side(e, whole).ir);
+      *out = pb_value{};
+      out->kind = PB_VALUE_INT;
+      out->has_ir = 1;
+      out->ir = e.compare(l_cur ? cmp : pb_swapped_compare(cmp), three, pb_i64_const(0));
+      comp_status_ok(status);
+      return true;
+    }
+    a = scaled_side(e, l);
+    b = scaled_side(e, r);
+  } else if (op == PB_TOK_PLUS || op == PB_TOK_MINUS) {
+    if (!has_scaled_form(l) || !has_scaled_form(r)) return false;
+    a = scaled_side(e, l);
+    b = scaled_side(e, r);
+  } else if (op == PB_TOK_STAR && l_cur && is_whole(r)) {
+    a = scaled_side(e, l);
+    b = whole_side(e, r);
+  } else if (op == PB_TOK_STAR && r_cur && is_whole(l)) {
+    a = scaled_side(e, r);
+    b = whole_side(e, l);
+  } else if (op == PB_TOK_SLASH && l_cur && is_whole(r)) {
+    a = scaled_side(e, l);
+    b = whole_side(e, r);
+  } else {
+    return false;
+  }
+  comp_status_ok(status);
+  if (a.known && b.known) {
+    if (cmp) {
+      *out = pb_value_int_const(compare_folded(cmp, a.value, b.value) ? 1 : 0);
+      return true;
+    }
+    u64 x = wrap(a.value), y = wrap(b.value);
+    i64 result = op == PB_TOK_PLUS    ? static_cast<i64>(x + y)
+                 : op == PB_TOK_MINUS ? static_cast<i64>(x - y)
+                 : op == PB_TOK_STAR  ? static_cast<i64>(x * y)
+                                      : rounded_quotient(a.value, b.value);
+    *out = pb_cur_const(result);
+    return true;
+  }
+  ir_value x = as_ir(a), y = as_ir(b);
+  if (cmp) {
+    *out = pb_value{};
+    out->kind = PB_VALUE_INT;
+    out->has_ir = 1;
+    out->ir = e.compare(cmp, x, y);
+    return true;
+  }
+  ir_value result = op == PB_TOK_PLUS    ? e.binary(IR_OP_ADD, x, y)
+                    : op == PB_TOK_MINUS ? e.binary(IR_OP_SUB, x, y)
+                    : op == PB_TOK_STAR  ? e.binary(IR_OP_MUL, x, y)
+                                         : emit_rounded_quotient(e, x, y);
+  *out = pb_cur_value(ctx, result, span);
+  return true;
+}
+
+}  // namespace korvex

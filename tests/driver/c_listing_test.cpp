@@ -1,0 +1,183 @@
+// The instructions chosen for small C functions, read from the -S listing
+// of the real binary: each case names lines its listing must hold and lines
+// it must not.
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "test_util.h"
+
+namespace korvex {
+namespace {
+
+struct listing_case {
+  const char* name;
+  const char* level;
+  const char* source;
+  // Each a whole line of the listing: "R" stands for any general register,
+  // "[" "]" "+" "*" are themselves.
+  std::vector<std::string> present;
+  std::vector<std::string> absent;  // text found nowhere in the listing
+};
+
+std::string listing_of(const listing_case& c) {
+  std::string dir = test::scratch_dir();
+  test::write_file(dir + "/f.c", c.source);
+  auto r = test::run_korvex({c.level, "-S", "f.c", "-o", "f.s"}, dir);
+  EXPECT_EQ(r.exit_code, 0) << c.name << ": " << r.err;
+  return test::read_file(dir + "/f.s");
+}
+
+std::regex line_pattern(const std::string& line) {
+  std::string pattern = "^    ";
+  for (char ch : line) {
+    if (ch == 'R')
+      pattern += "r[a-z0-9]+";
+    else if (std::string("[]+*.()?").find(ch) != std::string::npos)
+      pattern += std::string("\\") + ch;
+    else
+      pattern += ch;
+  }
+  return std::regex(pattern + "$", std::regex::multiline);
+}
+
+void check(const listing_case& c) {
+  std::string text = listing_of(c);
+  for (const std::string& line : c.present)
+    EXPECT_TRUE(std::regex_search(text, line_pattern(line))) << c.name << ": no '" << line << "' in\n" << text;
+  for (const std::string& part : c.absent)
+    EXPECT_EQ(text.find(part), std::string::npos) << c.name << ": '" << part << "' in\n" << text;
+}
+
+// A copy and an addition, an addition of three terms and a multiplication
+// by 3, 5 or 9 are one lea each.
+TEST(CListing, AdditionsAndSmallProductsUseLea) {
+  const listing_case cases[] = {
+      {"copy and add", "-O2", "long long f(long long a, long long b) { long long c = a + b; return c * a; }\n",
+       {"lea R, [rcx+rdx]"}, {}},
+      {"add of three", "-O2", "long long f(long long a, long long b) { return (a + b + 7) * a; }\n",
+       {"lea R, [rcx+rdx+7]"}, {}},
+      {"times three plus one", "-O2", "long long f(long long n) { return 3 * n + 1; }\n",
+       {"lea R, [rcx+rcx*2+1]"}, {"imul"}},
+      {"times five and nine", "-O2", "long long f(long long n, long long m) { return (n * 5) ^ (m * 9); }\n",
+       {"lea R, [rcx+rcx*4]", "lea R, [rdx+rdx*8]"}, {"imul"}},
+      {"copy and subtract", "-O2", "long long f(long long n) { long long m = n - 12; return m * n; }\n",
+       {"lea R, [rcx-12]"}, {}},
+  };
+  for (const listing_case& c : cases) check(c);
+}
+
+const char* const kDispatch =
+    "int f(const int *code) {\n"
+    "  int acc = 0, pc = 0;\n"
+    "  for (;;) {\n"
+    "    switch (code[pc++]) {\n"
+    "    case 0: acc += code[pc++]; break;\n"
+    "    case 1: acc -= 3; break;\n"
+    "    case 2: acc *= 7; break;\n"
+    "    case 3: acc ^= 12; break;\n"
+    "    case 4: return acc;\n"
+    "    }\n"
+    "  }\n"
+    "}\n";
+
+// A table jump in a function that leaves a volatile register free forms
+// its table's address once, at entry; one whose loop calls out forms it at
+// each dispatch.
+TEST(CListing, JumpTableAddressIsFormedOnceWhenARegisterIsFree) {
+  const listing_case cases[] = {
+      {"register free", "-O2", kDispatch, {"lea R, [rip+.jt.f.0]", "movsxd r10, dword [R+R*4]", "add r10, R", "jmp r10"},
+       {"lea r11"}},
+      {"calls in the loop", "-O2",
+       "void g(int);\n"
+       "int f(const int *code) {\n"
+       "  int acc = 0, pc = 0;\n"
+       "  for (;;) {\n"
+       "    switch (code[pc++]) {\n"
+       "    case 0: acc += code[pc++]; break;\n"
+       "    case 1: g(acc); break;\n"
+       "    case 2: acc *= 7; break;\n"
+       "    case 3: acc ^= 12; break;\n"
+       "    case 4: return acc;\n"
+       "    }\n"
+       "  }\n"
+       "}\n",
+       {"lea r11, [rip+.jt.f.0]", "movsxd r10, dword [r11+R*4]"}, {}},
+  };
+  for (const listing_case& c : cases) check(c);
+}
+
+// A ?: or an if/else choosing between two values already in registers is
+// a conditional move at -O2; arms that compute keep their branch.
+TEST(CListing, JoinsOfTwoRegistersAreConditionalMoves) {
+  const listing_case cases[] = {
+      {"min", "-O2", "long long f(long long a, long long b) { return a < b ? a : b; }\n", {"cmp rcx, rdx", "cmovge rcx, rdx"},
+       {"jl", "jge"}},
+      {"unsigned max", "-O2", "unsigned f(unsigned a, unsigned b) { return a >= b ? a : b; }\n", {"cmovb rcx, rdx"}, {}},
+      {"if and else", "-O2",
+       "long long f(long long a, long long b, long long c) { long long r; if (a > c) r = b; else r = c; return r * a; }\n",
+       {"cmp rcx, r8", "cmovle rdx, r8"}, {"jle", "jg"}},
+      {"two arms of copies", "-O2",
+       "long long f(long long a, long long b) {\n"
+       "  long long lo, hi;\n"
+       "  if (a < b) { lo = a; hi = b; } else { lo = b; hi = a; }\n"
+       "  return hi * 1000 + lo;\n"
+       "}\n",
+       {"cmovl R, rcx", "cmovge R, rdx", "cmovge rdx, rcx"}, {"jge", "jl "}},
+      {"arms that compute", "-O2", "int f(int a, int b, int c) { return a > b ? a - c : b + c; }\n", {}, {"cmov"}},
+      {"not at -O0", "-O0", "long long f(long long a, long long b) { return a < b ? a : b; }\n", {}, {"cmov"}},
+  };
+  for (const listing_case& c : cases) check(c);
+}
+
+// Counters stepped in a loop and read whole only after it (`x++` widens,
+// adds and narrows back) are not extended in the loop, only where the sum
+// after it reads them.
+TEST(CListing, CountersAreExtendedWhereTheirUpperBitsAreRead) {
+  const listing_case c{"counters", "-O2",
+                       "long long f(const char *s, int n) {\n"
+                       "  int spaces = 0, dots = 0;\n"
+                       "  long commas = 0;\n"
+                       "  for (int i = 0; i < n; i++) {\n"
+                       "    if (s[i] == ' ') spaces++;\n"
+                       "    if (s[i] == '.') dots += 2;\n"
+                       "    if (s[i] == ',') commas--;\n"
+                       "  }\n"
+                       "  return (long long)spaces * 1000000 + dots * 1000 + commas;\n"
+                       "}\n",
+                       {"movsxd R, R"},
+                       {}};
+  check(c);
+  std::string text = listing_of(c);
+  size_t loop = text.find(".align 16"), exit = text.find("c_for_end_3:");
+  ASSERT_NE(loop, std::string::npos) << text;
+  ASSERT_NE(exit, std::string::npos) << text;
+  // The loop's own blocks: from its header to the exit block, and the
+  // blocks laid out after the function's return.
+  std::string in_loop = text.substr(loop, exit - loop) + text.substr(text.find("ret\n", exit));
+  EXPECT_EQ(in_loop.find("movsxd"), std::string::npos) << text;
+}
+
+// Loop headers start on a 16-byte boundary from -O2 on, and only there.
+TEST(CListing, LoopHeadersAreAlignedFromO2) {
+  const char* loop = "long long f(const int *v, int n) {\n"
+                     "  long long s = 0;\n"
+                     "  for (int i = 0; i < n; i++) { if (v[i] & 1) s += v[i]; else s -= 2; }\n"
+                     "  return s;\n"
+                     "}\n";
+  const listing_case cases[] = {
+      {"-O2 aligns the loop", "-O2", loop, {".align 16"}, {}},
+      {"-O3 aligns the loop", "-O3", loop, {".align 16"}, {}},
+      {"-O0 does not", "-O0", loop, {}, {".align"}},
+      {"-O1 does not", "-O1", loop, {}, {".align"}},
+  };
+  for (const listing_case& c : cases) check(c);
+  // One loop, one aligned header: the arms of the if inside it are not.
+  std::string text = listing_of(cases[0]);
+  EXPECT_EQ(text.find(".align"), text.rfind(".align")) << text;
+}
+
+}  // namespace
+}  // namespace korvex
