@@ -31,25 +31,26 @@ static void dump_ir_operand(std::FILE* out, const ir_operand* op) {
   }
 }
 
-void pipeline_dump_ir_module(std::FILE* out, const ir_module* module) {
-  for (u64 f = 0; f < ir_module_function_count(module); ++f) {
-    const ir_function* function = ir_module_function_at(module, f);
-    std::fprintf(out, "function %.*s\n", static_cast<int>(function->name.length), function->name.data);
-    for (u64 b = 0; b < ir_function_block_count(function); ++b) {
-      ir_basic_block* block = ir_function_block_at(function, b);
-      std::fprintf(out, "  block %.*s\n", static_cast<int>(block->name.length), block->name.data);
-      for (u64 i = 0; i < ir_block_instruction_count(block); ++i) {
-        const ir_instruction* instr = ir_block_instruction_at(block, i);
-        std::fprintf(out, "    %s", pipeline_ir_opcode_name(instr->opcode));
-        if (instr->result_id) std::fprintf(out, " -> %u", instr->result_id);
-        for (u64 o = 0; o < ir_instruction_operand_count(instr); ++o) {
-          std::fputs(o == 0 ? " " : ",", out);
-          dump_ir_operand(out, ir_instruction_operand_at(instr, o));
-        }
-        std::fputc('\n', out);
+void pipeline_dump_ir_function(std::FILE* out, const ir_function* function) {
+  std::fprintf(out, "function %.*s\n", static_cast<int>(function->name.length), function->name.data);
+  for (u64 b = 0; b < ir_function_block_count(function); ++b) {
+    ir_basic_block* block = ir_function_block_at(function, b);
+    std::fprintf(out, "  block %.*s\n", static_cast<int>(block->name.length), block->name.data);
+    for (u64 i = 0; i < ir_block_instruction_count(block); ++i) {
+      const ir_instruction* instr = ir_block_instruction_at(block, i);
+      std::fprintf(out, "    %s", pipeline_ir_opcode_name(instr->opcode));
+      if (instr->result_id) std::fprintf(out, " -> %u", instr->result_id);
+      for (u64 o = 0; o < ir_instruction_operand_count(instr); ++o) {
+        std::fputs(o == 0 ? " " : ",", out);
+        dump_ir_operand(out, ir_instruction_operand_at(instr, o));
       }
+      std::fputc('\n', out);
     }
   }
+}
+
+void pipeline_dump_ir_module(std::FILE* out, const ir_module* module) {
+  for (u64 f = 0; f < ir_module_function_count(module); ++f) pipeline_dump_ir_function(out, ir_module_function_at(module, f));
 }
 
 i32 pipeline_machine_stack_slot_offset(const machine_function* function, u32 slot_id) {
@@ -107,24 +108,26 @@ void pipeline_dump_machine_operand(std::FILE* out, const machine_function* funct
   }
 }
 
-void pipeline_dump_machine_module(std::FILE* out, const machine_module* module) {
-  for (u64 f = 0; f < module->functions.count; ++f) {
-    const machine_function* function = *vector_get<machine_function*>(&module->functions, f);
-    std::fprintf(out, "function %.*s\n", static_cast<int>(function->name.length), function->name.data);
-    for (u64 b = 0; b < machine_function_block_count(function); ++b) {
-      const machine_block* block = machine_function_block(function, b);
-      std::fprintf(out, "  %.*s:\n", static_cast<int>(block->label.length), block->label.data);
-      for (u64 i = 0; i < block->instructions.count; ++i) {
-        const auto* instr = vector_get<machine_instruction>(&block->instructions, i);
-        std::fprintf(out, "    %s", pipeline_machine_opcode_name(instr->opcode));
-        for (u64 o = 0; o < machine_instruction_operand_count(instr); ++o) {
-          std::fputs(o == 0 ? " " : ", ", out);
-          pipeline_dump_machine_operand(out, function, machine_instruction_operand(instr, o));
-        }
-        std::fputc('\n', out);
+void pipeline_dump_machine_function(std::FILE* out, const machine_function* function) {
+  std::fprintf(out, "function %.*s\n", static_cast<int>(function->name.length), function->name.data);
+  for (u64 b = 0; b < machine_function_block_count(function); ++b) {
+    const machine_block* block = machine_function_block(function, b);
+    std::fprintf(out, "  %.*s:\n", static_cast<int>(block->label.length), block->label.data);
+    for (u64 i = 0; i < block->instructions.count; ++i) {
+      const auto* instr = vector_get<machine_instruction>(&block->instructions, i);
+      std::fprintf(out, "    %s", pipeline_machine_opcode_name(instr->opcode));
+      for (u64 o = 0; o < machine_instruction_operand_count(instr); ++o) {
+        std::fputs(o == 0 ? " " : ", ", out);
+        pipeline_dump_machine_operand(out, function, machine_instruction_operand(instr, o));
       }
+      std::fputc('\n', out);
     }
   }
+}
+
+void pipeline_dump_machine_module(std::FILE* out, const machine_module* module) {
+  for (u64 f = 0; f < module->functions.count; ++f)
+    pipeline_dump_machine_function(out, *vector_get<machine_function*>(&module->functions, f));
 }
 
 comp_status pipeline_dump_ast_decl(comp_status* status, std::FILE* out, const ast_decl* decl, u32 depth) {

@@ -15,7 +15,9 @@ comp_status pipeline_dump_machine_file(comp_status* status, const string_view* p
 comp_status pipeline_dump_ast_file(comp_status* status, const string_view* path, const ast_translation_unit* unit);
 
 void pipeline_dump_ir_module(std::FILE* out, const ir_module* module);
+void pipeline_dump_ir_function(std::FILE* out, const ir_function* function);
 void pipeline_dump_machine_module(std::FILE* out, const machine_module* module);
+void pipeline_dump_machine_function(std::FILE* out, const machine_function* function);
 comp_status pipeline_dump_ast_decl(comp_status* status, std::FILE* out, const ast_decl* decl, u32 depth);
 
 const char* pipeline_ir_opcode_name(u32 opcode);

@@ -8,6 +8,9 @@
 #include <vector>
 
 #include "codegen/x64/emitter.h"
+#include "codegen/x64/x64_asm.h"
+#include "driver/pipeline_dump.h"
+#include "ir/ir_verifier.h"
 #include "codegen/x64/isel.h"
 #include "codegen/x64/machine_verify.h"
 #include "codegen/x64/x64_frame.h"
@@ -420,6 +423,39 @@ comp_status pipeline_build_object(comp_status* status, arena* a, machine_module*
   return finish_object(status, a, &guard, functions, module, unit, out);
 }
 
+namespace {
+
+void count_ir(pipeline_ir_counts* counts, const ir_function* function) {
+  counts->blocks += ir_function_block_count(function);
+  for (u64 b = 0; b < ir_function_block_count(function); ++b)
+    counts->instructions += ir_block_instruction_count(ir_function_block_at(function, b));
+}
+
+// The function's IR at one point of its compile: verified and counted.
+comp_status watch_ir(comp_status* status, pipeline_stream_watch* watch, const ir_function* function,
+                     pipeline_ir_counts* counts) {
+  watch->compiled.insert(function);
+  if (watch->verify_ir) KX_TRY(ir_verify_function(status, function));
+  count_ir(counts, function);
+  return comp_status_ok(status);
+}
+
+// The finished machine function: verified, counted and written out.
+comp_status watch_machine(comp_status* status, pipeline_stream_watch* watch, const machine_function* f) {
+  if (watch->verify_mir) KX_TRY(machine_verify_function(status, f));
+  pipeline_machine_counts& counts = watch->machine;
+  ++counts.functions;
+  counts.frame_objects += f->stack_slots.count;
+  counts.blocks += machine_function_block_count(f);
+  for (u64 b = 0; b < machine_function_block_count(f); ++b)
+    counts.instructions += machine_function_block(f, b)->instructions.count;
+  if (watch->listing) x64_asm_print_function(watch->listing, f);
+  if (watch->machine_text) pipeline_dump_machine_function(watch->machine_text, f);
+  return comp_status_ok(status);
+}
+
+}  // namespace
+
 struct pipeline_function_stream {
   arena* a = nullptr;
   pass_manager* passes = nullptr;
@@ -431,12 +467,14 @@ struct pipeline_function_stream {
   x64_unwind_builder unwind{};
   x64_emitter emitter{};
   std::vector<function_record> functions;
+  pipeline_stream_watch* watch = nullptr;
   comp_status failure{};  // the first failure; no function is compiled after it
   bool failed = false;
 };
 
 pipeline_function_stream* pipeline_function_stream_create(comp_status* status, arena* a, const target_info* target,
-                                                          pass_manager* passes, u8 no_opt, u8 align_loops) {
+                                                          pass_manager* passes, u8 no_opt, u8 align_loops,
+                                                          pipeline_stream_watch* watch) {
   auto* stream = new (std::nothrow) pipeline_function_stream;
   if (!stream) {
     comp_status_fail(status, STATUS_NO_MEMORY, "pipeline_build_object");
@@ -446,6 +484,7 @@ pipeline_function_stream* pipeline_function_stream_create(comp_status* status, a
   stream->passes = passes;
   stream->no_opt = no_opt;
   stream->align_loops = align_loops;
+  stream->watch = watch;
   // What lives for one function only (machine IR lists, allocator and frame
   // records, unwind codes) is kept on the heap and freed with it; in the
   // compile's arena it would pile up for the whole file. Selection keeps the
@@ -467,8 +506,12 @@ comp_status pipeline_function_stream_add(comp_status* status, pipeline_function_
   if (!stream || !function) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pipeline_build_object");
   if (stream->failed) return *status = stream->failure;
   if (ir_function_block_count(function) == 0) return comp_status_ok(status);  // a declaration
+  pipeline_stream_watch* watch = stream->watch;
   comp_status s = comp_status_ok(status);
-  if (stream->passes) s = pass_manager_run_function(status, stream->passes, function);
+  if (watch) s = watch_ir(status, watch, function, &watch->frontend);
+  if (comp_status_is_ok(&s) && stream->passes) s = pass_manager_run_function(status, stream->passes, function);
+  if (comp_status_is_ok(&s) && watch) s = watch_ir(status, watch, function, &watch->optimized);
+  if (comp_status_is_ok(&s) && watch && watch->ir_text) pipeline_dump_ir_function(watch->ir_text, function);
   machine_function* f = nullptr;
   if (comp_status_is_ok(&s)) {
     f = machine_create_function(&stream->machine, &function->name);
@@ -484,7 +527,9 @@ comp_status pipeline_function_stream_add(comp_status* status, pipeline_function_
     if (comp_status_is_ok(&s)) s = lower_function(status, nullptr, &stream->scheduler, f);
     if (comp_status_is_ok(&s) && !stream->no_opt) s = x64_peephole_optimize_function(status, f);
     if (comp_status_is_ok(&s)) s = check_unwind(status, &stream->unwind, f);
-    if (comp_status_is_ok(&s)) s = emit_function(status, &stream->emitter, &stream->functions, f);
+    if (comp_status_is_ok(&s) && watch) s = watch_machine(status, watch, f);
+    if (comp_status_is_ok(&s) && !(watch && watch->no_object))
+      s = emit_function(status, &stream->emitter, &stream->functions, f);
     machine_module_release_last_function(&stream->machine);
   }
   ir_function_release_body(function);
@@ -495,14 +540,20 @@ comp_status pipeline_function_stream_add(comp_status* status, pipeline_function_
   return s;
 }
 
-comp_status pipeline_function_stream_finish(comp_status* status, pipeline_function_stream* stream, ir_module* module,
-                                            const ast_translation_unit* unit, coff_object* out) {
-  if (!stream || !module || !out) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pipeline_build_object");
+comp_status pipeline_function_stream_drain(comp_status* status, pipeline_function_stream* stream, ir_module* module) {
+  if (!stream || !module) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pipeline_build_object");
   // Functions the front end did not hand over as it went, in module order.
   for (u64 i = 0; i < ir_module_function_count(module); ++i) {
     KX_TRY(pipeline_function_stream_add(status, stream, ir_module_function_at(module, i)));
   }
   if (stream->failed) return *status = stream->failure;
+  return comp_status_ok(status);
+}
+
+comp_status pipeline_function_stream_finish(comp_status* status, pipeline_function_stream* stream, ir_module* module,
+                                            const ast_translation_unit* unit, coff_object* out) {
+  if (!out) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pipeline_build_object");
+  KX_TRY(pipeline_function_stream_drain(status, stream, module));
   comp_status s;
   {
     build_guard guard{&stream->emitter, nullptr};

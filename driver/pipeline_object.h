@@ -2,7 +2,11 @@
 // module's globals become the in-memory COFF object of a compile.
 #pragma once
 
+#include <cstdio>
+#include <unordered_set>
+
 #include "codegen/x64/machine_ir.h"
+#include "driver/pipeline_stats.h"
 #include "ir/ir.h"
 #include "ir/pass_manager.h"
 #include "object/coff_object.h"
@@ -22,20 +26,38 @@ comp_status pipeline_codegen_module(comp_status* status, arena* a, const target_
 comp_status pipeline_build_object(comp_status* status, arena* a, machine_module* machine, ir_module* module,
                                   const ast_translation_unit* unit, coff_object* out);
 
+// What a run asks to see of each function while it is compiled one at a
+// time: verification, the counts of --stats, and text written as each
+// function is done (so in the order the functions are compiled).
+struct pipeline_stream_watch {
+  u8 verify_ir = 0;   // each function's IR as the front end made it and after the passes
+  u8 verify_mir = 0;  // each function's finished machine IR
+  u8 no_object = 0;   // the run ends at the listing: nothing is encoded
+  pipeline_ir_counts frontend{};  // blocks and instructions of the functions compiled, as made
+  pipeline_ir_counts optimized{};
+  pipeline_machine_counts machine{};
+  std::FILE* ir_text = nullptr;       // the optimized IR text, or null
+  std::FILE* listing = nullptr;       // the assembly listing, or null
+  std::FILE* machine_text = nullptr;  // the machine-IR text, or null
+  std::unordered_set<const ir_function*> compiled;  // the module's other functions are declarations
+};
+
 // Optimizer, code generator and encoding one function at a time. Each
 // function added runs the passes of `passes` (none when null), is selected,
 // allocated, laid out, optimised unless no_opt and encoded; then its machine
 // IR and the body of its IR are released, so memory follows the largest
-// function, not the whole file. Nothing is kept for dumps, assembly text or
-// machine-IR verification. The first failure is kept: adding more functions
-// returns it and compiles nothing.
+// function, not the whole file. With a watch, each function is verified,
+// counted and written out as asked before it is released. The first failure
+// is kept: adding more functions returns it and compiles nothing.
 struct pipeline_function_stream;
 pipeline_function_stream* pipeline_function_stream_create(comp_status* status, arena* a, const target_info* target,
-                                                          pass_manager* passes, u8 no_opt, u8 align_loops = 0);
+                                                          pass_manager* passes, u8 no_opt, u8 align_loops = 0,
+                                                          pipeline_stream_watch* watch = nullptr);
 comp_status pipeline_function_stream_add(comp_status* status, pipeline_function_stream* stream,
                                          ir_function* function);
-// Adds the module's functions that still have bodies, in module order, then
-// builds `out` as pipeline_build_object does.
+// Adds the module's functions that still have bodies, in module order.
+comp_status pipeline_function_stream_drain(comp_status* status, pipeline_function_stream* stream, ir_module* module);
+// Drains, then builds `out` as pipeline_build_object does.
 comp_status pipeline_function_stream_finish(comp_status* status, pipeline_function_stream* stream, ir_module* module,
                                             const ast_translation_unit* unit, coff_object* out);
 void pipeline_function_stream_destroy(pipeline_function_stream* stream);

@@ -83,13 +83,17 @@ comp_status write_ir_stop(comp_status* status, road* r, const char* suffix) {
   return pipeline_stage_dump_ir(status, r->p, sv(path.c_str()));
 }
 
-comp_status verify_and_count(comp_status* status, road* r, const char* label) {
+// On the streamed road (`streamed` set) the functions compiled so far were
+// verified and counted as they went; the module holds the others.
+comp_status verify_and_count(comp_status* status, road* r, const char* label,
+                             const pipeline_streamed_codegen* streamed = nullptr, bool optimized = false) {
   const options& opts = r->p->options;
   if (opts.verify_ir) {
     KX_TRY(pipeline_stage_verify_ir(status, r->p));
   }
   if (opts.print_stats) {
-    pipeline_ir_counts counts = pipeline_stage_ir_counts(r->p);
+    pipeline_ir_counts counts =
+        streamed ? pipeline_stage_stream_ir_counts(r->p, streamed, optimized) : pipeline_stage_ir_counts(r->p);
     pipeline_print_ir_stats(stderr, label, &counts);
   }
   return comp_status_ok(status);
@@ -111,6 +115,21 @@ struct streamed_codegen_guard {
   ~streamed_codegen_guard() { pipeline_stage_stream_end(p, streamed); }
 };
 
+// The streamed road after the front end: the functions not compiled yet,
+// the statistics, the listing and the object.
+comp_status finish_streamed(comp_status* status, road* r, pipeline_streamed_codegen* streamed) {
+  const options& opts = r->p->options;
+  KX_TRY(pipeline_stage_stream_finish(status, r->p, streamed));
+  if (opts.print_stats) {
+    KX_TRY(verify_and_count(status, r, "optimized", streamed, true));
+    pipeline_machine_counts counts = pipeline_stage_stream_machine_counts(streamed);
+    pipeline_print_machine_stats(stderr, "codegen", &counts);
+  }
+  KX_TRY(pipeline_stage_stream_write_listing(status, r->p, streamed));
+  if (opts.stop_stage == PIPELINE_STAGE_CODEGEN) return comp_status_ok(status);
+  return write_primary_object(status, r);
+}
+
 // Steps from the loaded primary source to its object file.
 comp_status compile_primary(comp_status* status, road* r, const source_file* source) {
   pipeline* p = r->p;
@@ -125,11 +144,11 @@ comp_status compile_primary(comp_status* status, road* r, const source_file* sou
   text_span at_start{source->id, 0, 0};
   if (opts.emit_ast) return pipeline_emit_diag(status, p, &at_start, frontend->ast_refusal);
   r->compiled_primary = true;
-  // Unless the run asks for the whole IR or machine IR, each function is
-  // optimized, compiled and released as soon as the front end finishes it.
+  // Unless the run stops at the IR, each function is optimized, compiled
+  // and released as soon as the front end finishes it.
   streamed_codegen_guard streamed{p, nullptr};
   if (pipeline_can_stream_functions(&opts)) {
-    streamed.streamed = pipeline_stage_stream_begin(status, p);
+    streamed.streamed = pipeline_stage_stream_begin(status, p, r->primary_path);
     if (!streamed.streamed) return *status;
   }
   KX_TRY(frontend->run(status, p, source));
@@ -137,39 +156,19 @@ comp_status compile_primary(comp_status* status, road* r, const source_file* sou
     return comp_status_fail(status, frontend->failure_code, frontend->failure_message);
   KX_TRY(check_outputs_against_reads(status, r));
 
-  KX_TRY(verify_and_count(status, r, "frontend"));
+  KX_TRY(verify_and_count(status, r, "frontend", streamed.streamed));
   if (opts.stop_stage == PIPELINE_STAGE_FRONTEND) return write_ir_stop(status, r, ".ir.txt");
 
   if (r->primary_kind == PIPELINE_INPUT_BASIC && opts.stop_stage != PIPELINE_STAGE_OBJECT) {
     KX_TRY(pipeline_stage_inline_asm(status, p));
   }
-  if (streamed.streamed) {
-    KX_TRY(pipeline_stage_stream_finish(status, p, streamed.streamed));
-    return write_primary_object(status, r);
-  }
+  if (streamed.streamed) return finish_streamed(status, r, streamed.streamed);
   if (!opts.no_opt) {
     KX_TRY(pipeline_stage_optimize(status, p));
   }
   KX_TRY(verify_and_count(status, r, "optimized"));
-  if (opts.stop_stage == PIPELINE_STAGE_OPTIMIZER) return write_ir_stop(status, r, ".opt.ir.txt");
-
-  if (opts.emit_ir) {  // --dump-ir on a run that goes on: the optimized IR beside the source
-    std::string path = pipeline_replace_extension(r->primary_path, ".ir.txt");
-    KX_TRY(pipeline_stage_dump_ir(status, p, sv(path.c_str())));
-  }
-  KX_TRY(pipeline_stage_codegen(status, p));
-  if (opts.print_stats) {
-    pipeline_machine_counts counts = pipeline_stage_machine_counts(p);
-    pipeline_print_machine_stats(stderr, "codegen", &counts);
-  }
-  const bool at_codegen = opts.stop_stage == PIPELINE_STAGE_CODEGEN;
-  if (opts.emit_asm || at_codegen) {
-    std::string path = pipeline_choose_output_path(&opts, r->primary_path, ".asm", at_codegen);
-    comp_status s = opts.emit_mir ? pipeline_stage_dump_machine(status, p, sv(path.c_str()))
-                                  : pipeline_stage_write_asm(status, p, sv(path.c_str()));
-    if (!comp_status_is_ok(&s) || at_codegen) return s;
-  }
-  return write_primary_object(status, r);
+  // Only the IR stops keep the whole module: every other run streamed.
+  return write_ir_stop(status, r, ".opt.ir.txt");
 }
 
 // Further high-level sources by nested compiles, then assembly inputs.

@@ -5,10 +5,10 @@
 
 #include "assembler/encoder.h"
 #include "assembler/object_builder.h"
-#include "codegen/x64/x64_asm.h"
 #include "driver/pipeline_dump.h"
 #include "driver/pipeline_object.h"
 #include "driver/pipeline_outputs.h"
+#include "driver/pipeline_paths.h"
 #include "frontend/b64/b64_frontend.h"
 #include "frontend/c/c_frontend.h"
 #include "frontend/c/c_preprocessor.h"
@@ -207,18 +207,37 @@ comp_status pipeline_stage_codegen(comp_status* status, pipeline* p) {
   return s;
 }
 
+// Every run that goes on to machine code compiles one function at a time;
+// only the IR stops need the whole module's IR at once.
 bool pipeline_can_stream_functions(const options* opts) {
-  return !opts->verify_ir && !opts->verify_mir && !opts->verify_after_each_pass && !opts->print_stats &&
-         !opts->emit_ir && !opts->emit_asm && !opts->trace_passes && !opts->verbose &&
-         opts->dump_ir_before.length == 0 && opts->dump_ir_after.length == 0 &&
-         opts->stop_stage != PIPELINE_STAGE_CODEGEN && opts->stop_stage != PIPELINE_STAGE_OPTIMIZER &&
-         opts->stop_stage != PIPELINE_STAGE_FRONTEND;
+  return opts->stop_stage != PIPELINE_STAGE_OPTIMIZER && opts->stop_stage != PIPELINE_STAGE_FRONTEND;
 }
+
+// A text output of the streamed run: opened before the front end, written
+// as functions are compiled, committed at the end. A failed open is kept
+// and reported after the front end, where a run over the whole module
+// would first try to write the file.
+struct streamed_text {
+  output_file file;
+  std::string path;
+  const char* what = nullptr;    // the output as a failed write's message names it
+  const char* writer = nullptr;  // the status message of a failed write
+  comp_status open_failure{};    // a failed open, with the system's error
+  bool open_failed = false;
+
+  // Opened before the front end ran: a failed run leaves the file at the
+  // path to the removal of its products, which knows the files it read.
+  ~streamed_text() { output_file_abandon(&file); }
+};
 
 struct pipeline_streamed_codegen {
   pass_manager manager{};
   optimizer opt{};
   bool has_passes = false;
+  bool trace = false;
+  pipeline_stream_watch watch{};
+  streamed_text ir_text;   // --dump-ir: the optimized IR beside the source
+  streamed_text listing;   // -S, --emit-asm: the assembly (or machine-IR) text
   pipeline_function_stream* stream = nullptr;
 };
 
@@ -230,7 +249,57 @@ static comp_status stream_function_done(comp_status* status, void* context, ir_f
   return comp_status_ok(status);
 }
 
-pipeline_streamed_codegen* pipeline_stage_stream_begin(comp_status* status, pipeline* p) {
+static std::FILE* open_streamed_text(streamed_text* text, const std::string& path, const char* what,
+                                     const char* writer) {
+  text->path = path;
+  text->what = what;
+  text->writer = writer;
+  string_view view = sv(text->path.c_str());
+  comp_status s;
+  if (path.empty()) {
+    text->open_failure = comp_status_fail(&s, STATUS_IO, writer);
+  } else if (!comp_status_is_ok(output_file_open(&s, &text->file, &view, false))) {
+    text->open_failure = s;
+  } else {
+    return text->file.stream;
+  }
+  text->open_failed = true;
+  return nullptr;
+}
+
+// Commits a text output; a failed open or write names the file and the reason.
+static comp_status commit_streamed_text(comp_status* status, pipeline* p, streamed_text* text) {
+  if (!text->open_failed && !text->file.stream) return comp_status_ok(status);
+  comp_status s = text->open_failed ? text->open_failure : output_file_commit(status, &text->file, text->writer);
+  return pipeline_report_write_failure(status, p, text->what, sv(text->path.c_str()), s);
+}
+
+// What the options ask to see of each function: verification, counts and
+// the text outputs.
+static void watch_outputs(pipeline_streamed_codegen* streamed, const options& opts, string_view primary_path) {
+  pipeline_stream_watch& watch = streamed->watch;
+  watch.verify_ir = opts.verify_ir;
+  watch.verify_mir = opts.verify_mir;
+  const bool at_codegen = opts.stop_stage == PIPELINE_STAGE_CODEGEN;
+  watch.no_object = at_codegen;
+  if (opts.emit_ir) {
+    watch.ir_text = open_streamed_text(&streamed->ir_text, pipeline_replace_extension(primary_path, ".ir.txt"),
+                                       "IR dump", "pipeline_dump_ir_file");
+  }
+  if (opts.emit_asm || at_codegen) {
+    std::string path = pipeline_choose_output_path(&opts, primary_path, ".asm", at_codegen);
+    if (opts.emit_mir) {
+      watch.machine_text = open_streamed_text(&streamed->listing, path, "machine-IR dump",
+                                              "pipeline_dump_machine_file");
+    } else {
+      watch.listing = open_streamed_text(&streamed->listing, path, "assembly listing",
+                                         "x64_asm_print_module: write failed");
+      if (watch.listing) std::fputs("section .text\n\n", watch.listing);
+    }
+  }
+}
+
+pipeline_streamed_codegen* pipeline_stage_stream_begin(comp_status* status, pipeline* p, string_view primary_path) {
   if (!p || !p->module || !p->target) {
     comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pipeline_codegen");
     return nullptr;
@@ -244,14 +313,20 @@ pipeline_streamed_codegen* pipeline_stage_stream_begin(comp_status* status, pipe
   comp_status s = comp_status_ok(status);
   if (!opts.no_opt) {
     streamed->has_passes = true;
+    streamed->trace = opts.trace_passes || opts.verbose;
     s = pass_manager_init(status, &streamed->manager, p->arena);
+    pass_manager_set_verify_ir_after_each_pass(&streamed->manager, opts.verify_after_each_pass);
+    pass_manager_set_ir_dump_filters(&streamed->manager, &opts.dump_ir_before, &opts.dump_ir_after);
     if (comp_status_is_ok(&s)) s = optimizer_init(status, &streamed->opt, &streamed->manager, opts.opt_level);
     if (comp_status_is_ok(&s)) s = optimizer_build_default(status, &streamed->opt);
+    if (comp_status_is_ok(&s) && (opts.dump_ir_before.length || opts.dump_ir_after.length))
+      s = pass_manager_open_function_dumps(status, &streamed->manager);
   }
+  watch_outputs(streamed, opts, primary_path);
   if (comp_status_is_ok(&s)) {
     streamed->stream = pipeline_function_stream_create(status, p->arena, static_cast<target_info*>(p->target),
                                                        opts.no_opt ? nullptr : &streamed->manager, opts.no_opt,
-                                                       opts.opt_level >= 2);
+                                                       opts.opt_level >= 2, &streamed->watch);
     if (!streamed->stream) s = *status;
   }
   if (!comp_status_is_ok(&s)) {
@@ -264,14 +339,55 @@ pipeline_streamed_codegen* pipeline_stage_stream_begin(comp_status* status, pipe
   return streamed;
 }
 
+pipeline_ir_counts pipeline_stage_stream_ir_counts(const pipeline* p, const pipeline_streamed_codegen* streamed,
+                                                   bool optimized) {
+  // The module still holds the bodies of functions not compiled yet.
+  pipeline_ir_counts counts = pipeline_stage_ir_counts(p);
+  if (!streamed) return counts;
+  const pipeline_ir_counts& compiled = optimized ? streamed->watch.optimized : streamed->watch.frontend;
+  counts.blocks += compiled.blocks;
+  counts.instructions += compiled.instructions;
+  return counts;
+}
+
+pipeline_machine_counts pipeline_stage_stream_machine_counts(const pipeline_streamed_codegen* streamed) {
+  return streamed ? streamed->watch.machine : pipeline_machine_counts{0, 0, 0, 0};
+}
+
 comp_status pipeline_stage_stream_finish(comp_status* status, pipeline* p, pipeline_streamed_codegen* streamed) {
   if (!p || !streamed) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pipeline_codegen");
-  auto* object = arena_new<coff_object>(p->arena);
-  if (!object) return comp_status_fail(status, STATUS_NO_MEMORY, "pipeline_build_object");
-  comp_status s = pipeline_function_stream_finish(status, streamed->stream, module_of(p),
-                                                  static_cast<ast_translation_unit*>(p->unit), object);
-  if (comp_status_is_ok(&s)) p->object = object;
+  if (streamed->trace) pass_manager_trace_all(&streamed->manager);
+  ir_module* module = module_of(p);
+  comp_status s;
+  if (streamed->watch.no_object) {
+    s = pipeline_function_stream_drain(status, streamed->stream, module);
+  } else {
+    auto* object = arena_new<coff_object>(p->arena);
+    if (!object) return comp_status_fail(status, STATUS_NO_MEMORY, "pipeline_build_object");
+    s = pipeline_function_stream_finish(status, streamed->stream, module, static_cast<ast_translation_unit*>(p->unit),
+                                        object);
+    if (comp_status_is_ok(&s)) p->object = object;
+  }
+  if (comp_status_is_ok(&s) && streamed->has_passes) {
+    s = pass_manager_close_function_dumps(status, &streamed->manager, module);
+    // The per-pass dumps' failure is told in full by the pass manager.
+    if (s.code == STATUS_IO) KX_TRY(pipeline_emit_diag(status, p, nullptr, s.message.data));
+  }
+  if (comp_status_is_ok(&s) && streamed->watch.ir_text) {
+    // Functions never compiled are declarations: they come last.
+    for (u64 f = 0; f < ir_module_function_count(module); ++f) {
+      const ir_function* function = ir_module_function_at(module, f);
+      if (!streamed->watch.compiled.count(function)) pipeline_dump_ir_function(streamed->watch.ir_text, function);
+    }
+  }
+  if (comp_status_is_ok(&s)) s = commit_streamed_text(status, p, &streamed->ir_text);
   return s;
+}
+
+comp_status pipeline_stage_stream_write_listing(comp_status* status, pipeline* p,
+                                                pipeline_streamed_codegen* streamed) {
+  if (!streamed) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pipeline_codegen");
+  return commit_streamed_text(status, p, &streamed->listing);
 }
 
 void pipeline_stage_stream_end(pipeline* p, pipeline_streamed_codegen* streamed) {
@@ -285,32 +401,7 @@ void pipeline_stage_stream_end(pipeline* p, pipeline_streamed_codegen* streamed)
     optimizer_dispose(&streamed->opt);
     pass_manager_dispose(&streamed->manager);
   }
-  delete streamed;
-}
-
-pipeline_machine_counts pipeline_stage_machine_counts(const pipeline* p) {
-  pipeline_machine_counts counts{0, 0, 0, 0};
-  const machine_module* machine = machine_of(p);
-  if (!machine) return counts;
-  counts.functions = machine->functions.count;
-  for (u64 f = 0; f < machine->functions.count; ++f) {
-    const machine_function* function = *vector_get<machine_function*>(&machine->functions, f);
-    counts.frame_objects += function->stack_slots.count;
-    counts.blocks += machine_function_block_count(function);
-    for (u64 b = 0; b < machine_function_block_count(function); ++b)
-      counts.instructions += machine_function_block(function, b)->instructions.count;
-  }
-  return counts;
-}
-
-comp_status pipeline_stage_write_asm(comp_status* status, pipeline* p, string_view path) {
-  return pipeline_report_write_failure(status, p, "assembly listing", path,
-                                       x64_asm_print_module(status, path, machine_of(p)));
-}
-
-comp_status pipeline_stage_dump_machine(comp_status* status, pipeline* p, string_view path) {
-  return pipeline_report_write_failure(status, p, "machine-IR dump", path,
-                                       pipeline_dump_machine_file(status, &path, machine_of(p)));
+  delete streamed;  // text outputs not committed are abandoned
 }
 
 comp_status pipeline_stage_write_object(comp_status* status, pipeline* p, string_view path) {

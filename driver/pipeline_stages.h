@@ -60,23 +60,31 @@ comp_status pipeline_stage_optimize(comp_status* status, pipeline* p);
 // Machine IR and, unless stopping at assembly text, the COFF object.
 comp_status pipeline_stage_codegen(comp_status* status, pipeline* p);
 
-// True when the run asks for nothing that needs the whole optimized IR or
-// machine IR at once (dumps, statistics, verification, tracing, assembly
-// text): then the optimizer, the code generator and the encoding run one
-// function at a time, each function released once its code is emitted.
+// True when the run goes on to machine code: then the optimizer, the code
+// generator and the encoding run one function at a time, each function
+// released once its code is emitted. What the run asks to see (dumps,
+// statistics, verification, tracing, assembly text) is gathered function
+// by function. Only the IR stops keep the whole module.
 bool pipeline_can_stream_functions(const options* opts);
 // The optimizer (unless no_opt) and the code generator one function at a
 // time. Begin before the front end runs: from then on each function the
-// front end finishes is compiled and released at once. Finish after it:
-// the remaining functions, then the COFF object. End releases the state on
-// every path and detaches it from the module.
+// front end finishes is compiled and released at once; the text outputs
+// (the optimized IR beside `primary_path`, the listing) are open from then.
+// Finish after it: the remaining functions, then the COFF object unless the
+// run stops at the listing, then the per-pass dumps and the optimized IR
+// are committed. Write the listing after that. End releases the state on
+// every path, removes outputs not committed and detaches it from the module.
 struct pipeline_streamed_codegen;
-pipeline_streamed_codegen* pipeline_stage_stream_begin(comp_status* status, pipeline* p);
+pipeline_streamed_codegen* pipeline_stage_stream_begin(comp_status* status, pipeline* p, string_view primary_path);
 comp_status pipeline_stage_stream_finish(comp_status* status, pipeline* p, pipeline_streamed_codegen* streamed);
+comp_status pipeline_stage_stream_write_listing(comp_status* status, pipeline* p, pipeline_streamed_codegen* streamed);
 void pipeline_stage_stream_end(pipeline* p, pipeline_streamed_codegen* streamed);
-pipeline_machine_counts pipeline_stage_machine_counts(const pipeline* p);
-comp_status pipeline_stage_write_asm(comp_status* status, pipeline* p, string_view path);
-comp_status pipeline_stage_dump_machine(comp_status* status, pipeline* p, string_view path);
+// The counts of --stats on the streamed road: the module's (functions and
+// the bodies still in it) with those of the functions compiled, as the
+// front end made them or after the passes.
+pipeline_ir_counts pipeline_stage_stream_ir_counts(const pipeline* p, const pipeline_streamed_codegen* streamed,
+                                                   bool optimized);
+pipeline_machine_counts pipeline_stage_stream_machine_counts(const pipeline_streamed_codegen* streamed);
 comp_status pipeline_stage_write_object(comp_status* status, pipeline* p, string_view path);
 
 // Lexes, parses, encodes and builds the in-memory object of one assembly

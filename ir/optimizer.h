@@ -8,6 +8,7 @@
 #pragma once
 
 #include <unordered_map>
+#include <vector>
 
 #include "ir/ir.h"
 #include "ir/pass_manager.h"
@@ -54,10 +55,10 @@ struct optimizer_value_replacement {
 };
 
 // A replacement map: entries in insertion order (lookups take the first
-// entry of an id), with an index so that a lookup is not a scan.
+// entry of an id), with an index by id so that a lookup is one load.
 struct optimizer_replacement_map {
   vector entries;  // optimizer_value_replacement
-  std::unordered_map<u32, u64> first;  // id -> position of its first entry
+  std::vector<u64> first;  // by id: position of its first entry + 1; 0 = none
 };
 
 comp_status optimizer_map_init(comp_status* status, optimizer_replacement_map* map, u64 capacity);

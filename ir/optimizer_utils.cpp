@@ -1,5 +1,6 @@
 // Helpers shared by the optimizer passes: replacement maps, opcode and value
 // classes, instruction editing and the edge lists kept in the IR.
+#include <algorithm>
 #include <cstring>
 
 #include "ir/optimizer.h"
@@ -18,7 +19,8 @@ comp_status optimizer_map_add(comp_status* status, optimizer_replacement_map* ma
   optimizer_value_replacement entry{id, value ? *value : ir_value{}};
   KX_TRY(vector_push(status, &map->entries, &entry));
   try {
-    map->first.emplace(id, map->entries.count - 1);  // keeps an earlier entry of the id
+    if (id >= map->first.size()) map->first.resize(std::max<u64>(u64{id} + 1, 2 * map->first.size()), 0);
+    if (map->first[id] == 0) map->first[id] = map->entries.count;  // keeps an earlier entry of the id
   } catch (...) {
     --map->entries.count;
     return comp_status_fail(status, STATUS_NO_MEMORY, "optimizer_map_add");
@@ -28,9 +30,8 @@ comp_status optimizer_map_add(comp_status* status, optimizer_replacement_map* ma
 
 const optimizer_value_replacement* optimizer_map_find(const optimizer_replacement_map* map, u32 id) {
   if (!map) return nullptr;
-  auto found = map->first.find(id);
-  if (found == map->first.end()) return nullptr;
-  return vector_get<optimizer_value_replacement>(&map->entries, found->second);
+  if (id >= map->first.size() || map->first[id] == 0) return nullptr;
+  return vector_get<optimizer_value_replacement>(&map->entries, map->first[id] - 1);
 }
 
 void optimizer_map_dispose(optimizer_replacement_map* map) {

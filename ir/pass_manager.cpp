@@ -3,6 +3,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <new>
+#include <unordered_set>
+#include <vector>
 
 #include "ir/ir_verifier.h"
 #include "support/file_system.h"
@@ -61,79 +65,193 @@ static void pass_manager_print_text(FILE* stream, const string_view* text) {
   if (text && text->data) std::fwrite(text->data, 1, text->length, stream);
 }
 
-comp_status pass_manager_dump_ir_module(comp_status* status, FILE* stream, const ir_module* module,
-                                        const string_view* stage, const string_view* pass_name) {
-  if (!stream || !module) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pass_manager_dump_ir_module");
+static void pass_manager_dump_header(FILE* stream, const string_view* stage, const string_view* pass_name) {
   std::fputs("; KORVEX IR dump ", stream);
   pass_manager_print_text(stream, stage);
   std::fputc(' ', stream);
   pass_manager_print_text(stream, pass_name);
   std::fputc('\n', stream);
+}
+
+static void pass_manager_dump_ir_function(FILE* stream, const ir_function* function) {
+  std::fputs("function ", stream);
+  pass_manager_print_text(stream, &function->name);
+  std::fputc('\n', stream);
+  for (u64 b = 0; b < function->blocks.count; ++b) {
+    const ir_basic_block* block = *vector_get<ir_basic_block*>(&function->blocks, b);
+    if (!block) continue;
+    std::fputs("  block ", stream);
+    pass_manager_print_text(stream, &block->name);
+    std::fputc('\n', stream);
+    for (u64 i = 0; i < block->instructions.count; ++i) {
+      const ir_instruction* ins = vector_get<ir_instruction>(&block->instructions, i);
+      // A bit-cast is printed under its own name so that it never reads
+      // like a value conversion.
+      const char* name = ir_instruction_is_bitcast(ins) ? "bitcast" : pass_manager_ir_opcode_name(ins->opcode);
+      std::fprintf(stream, "    %s", name);
+      if (ins->result_id != 0) std::fprintf(stream, " -> %u", ins->result_id);
+      for (u64 k = 0; k < ins->operands.count; ++k) {
+        const ir_operand* op = vector_get<ir_operand>(&ins->operands, k);
+        std::fputc(k == 0 ? ' ' : ',', stream);
+        switch (op->kind) {
+          case IR_OPERAND_VALUE: pass_manager_print_ir_value(stream, &op->value); break;
+          case IR_OPERAND_BLOCK:
+            if (op->block) pass_manager_print_text(stream, &op->block->name);
+            break;
+          case IR_OPERAND_SYMBOL: pass_manager_print_text(stream, &op->symbol); break;
+          default: std::fputs("_", stream); break;
+        }
+      }
+      std::fputc('\n', stream);
+    }
+  }
+}
+
+comp_status pass_manager_dump_ir_module(comp_status* status, FILE* stream, const ir_module* module,
+                                        const string_view* stage, const string_view* pass_name) {
+  if (!stream || !module) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pass_manager_dump_ir_module");
+  pass_manager_dump_header(stream, stage, pass_name);
   for (u64 f = 0; f < module->functions.count; ++f) {
     const ir_function* function = *vector_get<ir_function*>(&module->functions, f);
-    if (!function) continue;
-    std::fputs("function ", stream);
-    pass_manager_print_text(stream, &function->name);
-    std::fputc('\n', stream);
-    for (u64 b = 0; b < function->blocks.count; ++b) {
-      const ir_basic_block* block = *vector_get<ir_basic_block*>(&function->blocks, b);
-      if (!block) continue;
-      std::fputs("  block ", stream);
-      pass_manager_print_text(stream, &block->name);
-      std::fputc('\n', stream);
-      for (u64 i = 0; i < block->instructions.count; ++i) {
-        const ir_instruction* ins = vector_get<ir_instruction>(&block->instructions, i);
-        // A bit-cast is printed under its own name so that it never reads
-        // like a value conversion.
-        const char* name = ir_instruction_is_bitcast(ins) ? "bitcast" : pass_manager_ir_opcode_name(ins->opcode);
-        std::fprintf(stream, "    %s", name);
-        if (ins->result_id != 0) std::fprintf(stream, " -> %u", ins->result_id);
-        for (u64 k = 0; k < ins->operands.count; ++k) {
-          const ir_operand* op = vector_get<ir_operand>(&ins->operands, k);
-          std::fputc(k == 0 ? ' ' : ',', stream);
-          switch (op->kind) {
-            case IR_OPERAND_VALUE: pass_manager_print_ir_value(stream, &op->value); break;
-            case IR_OPERAND_BLOCK:
-              if (op->block) pass_manager_print_text(stream, &op->block->name);
-              break;
-            case IR_OPERAND_SYMBOL: pass_manager_print_text(stream, &op->symbol); break;
-            default: std::fputs("_", stream); break;
-          }
-        }
-        std::fputc('\n', stream);
+    if (function) pass_manager_dump_ir_function(stream, function);
+  }
+  return comp_status_ok(status);
+}
+
+static bool pass_manager_dumps_at(const pass_manager* manager, const char* stage, const ir_pass* pass) {
+  bool before = std::strcmp(stage, "before") == 0;
+  const string_view* filter = before ? &manager->dump_before_filter : &manager->dump_after_filter;
+  return pass_manager_dump_filter_matches(filter, &pass->name);
+}
+
+// A dump that could not be written names the file and the system's reason,
+// for the user who asked for it; other failures pass unchanged.
+static comp_status pass_manager_dump_failure(comp_status* status, const char* file_name, comp_status failed) {
+  if (comp_status_is_ok(&failed) || failed.code != STATUS_IO) return *status = failed;
+  static char message[256];
+  int n = std::snprintf(message, sizeof message, "cannot write IR dump '%s': %s", file_name,
+                        platform_error_text(static_cast<int>(failed.detail ? failed.detail : EIO)));
+  string_view text{message, static_cast<u64>(n < 0 ? 0 : n < 256 ? n : 255)};
+  return comp_status_make(status, STATUS_IO, failed.detail, &text);
+}
+
+// Opens the dump of one stage of one pass and writes its header line.
+static comp_status pass_manager_open_dump(comp_status* status, output_file* dump, const char* stage,
+                                          const ir_pass* pass, u64 run_number) {
+  char safe[96];
+  pass_manager_sanitize_name(&pass->name, safe, sizeof safe);
+  char file_name[192];
+  std::snprintf(file_name, sizeof file_name, "korvex-ir-%s-%02zu-%s.ir.txt", stage, static_cast<size_t>(run_number),
+                safe);
+  string_view path = sv(file_name);
+  comp_status opened = output_file_open(status, dump, &path, false);
+  if (!comp_status_is_ok(&opened)) return pass_manager_dump_failure(status, file_name, opened);
+  string_view stage_text = sv(stage);
+  pass_manager_dump_header(dump->stream, &stage_text, &pass->name);
+  return comp_status_ok(status);
+}
+
+// A full disk shows only in the stream's error flag or at the close.
+static comp_status pass_manager_close_dump(comp_status* status, output_file* dump) {
+  const std::string file_name = dump->path;
+  comp_status written = output_file_commit(status, dump, "pass_manager: failed to write IR dump");
+  return pass_manager_dump_failure(status, file_name.c_str(), written);
+}
+
+static comp_status pass_manager_maybe_dump_ir(comp_status* status, const pass_manager* manager,
+                                              const ir_module* module, const char* stage, const ir_pass* pass,
+                                              u64 run_number) {
+  if (!pass_manager_dumps_at(manager, stage, pass)) return comp_status_ok(status);
+  output_file dump;
+  KX_TRY(pass_manager_open_dump(status, &dump, stage, pass, run_number));
+  for (u64 f = 0; f < module->functions.count; ++f) {
+    const ir_function* function = *vector_get<ir_function*>(&module->functions, f);
+    if (function) pass_manager_dump_ir_function(dump.stream, function);
+  }
+  return pass_manager_close_dump(status, &dump);
+}
+
+// The dumps of a run that hands the manager one function at a time: every
+// file is open from the start, and each function is written to it when it
+// passes that point. Functions never run (declarations) go at the end.
+struct pass_manager_function_dumps {
+  std::vector<std::unique_ptr<output_file>> files;  // [2 * pass + 1 for "after"]; null when not dumped
+  std::unordered_set<const ir_function*> written;
+  comp_status failure{};  // an open that failed, reported when the dumps are closed
+  bool failed = false;
+
+  // The files were opened before the run got far: one that fails leaves
+  // whatever was at their paths as it was.
+  ~pass_manager_function_dumps() {
+    for (auto& file : files)
+      if (file) output_file_abandon(file.get());
+  }
+};
+
+static void pass_manager_trace_pass(const ir_pass* pass, u64 run_number) {
+  std::fprintf(stderr, "[pass] %02zu %.*s\n", static_cast<size_t>(run_number),
+               pass->name.data ? static_cast<int>(pass->name.length) : 0, pass->name.data ? pass->name.data : "");
+}
+
+void pass_manager_trace_all(const pass_manager* manager) {
+  if (!manager) return;
+  for (u64 i = 0; i < manager->passes.count; ++i) pass_manager_trace_pass(vector_get<ir_pass>(&manager->passes, i), i + 1);
+}
+
+comp_status pass_manager_open_function_dumps(comp_status* status, pass_manager* manager) {
+  if (!manager) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pass_manager_open_function_dumps");
+  pass_manager_discard_function_dumps(manager);
+  auto* dumps = new (std::nothrow) pass_manager_function_dumps;
+  if (!dumps) return comp_status_fail(status, STATUS_NO_MEMORY, "pass_manager_open_function_dumps");
+  manager->function_dumps = dumps;
+  dumps->files.resize(2 * manager->passes.count);
+  for (u64 i = 0; i < manager->passes.count && !dumps->failed; ++i) {
+    const ir_pass* pass = vector_get<ir_pass>(&manager->passes, i);
+    for (u64 after = 0; after < 2 && !dumps->failed; ++after) {
+      const char* stage = after ? "after" : "before";
+      if (!pass_manager_dumps_at(manager, stage, pass)) continue;
+      dumps->files[2 * i + after] = std::make_unique<output_file>();
+      comp_status s;
+      if (!comp_status_is_ok(pass_manager_open_dump(&s, dumps->files[2 * i + after].get(), stage, pass, i + 1))) {
+        dumps->failure = s;
+        dumps->failed = true;
       }
     }
   }
   return comp_status_ok(status);
 }
 
-static comp_status pass_manager_maybe_dump_ir(comp_status* status, const pass_manager* manager,
-                                              const ir_module* module, const char* stage, const ir_pass* pass,
-                                              u64 run_number) {
-  bool before = std::strcmp(stage, "before") == 0;
-  const string_view* filter = before ? &manager->dump_before_filter : &manager->dump_after_filter;
-  if (!pass_manager_dump_filter_matches(filter, &pass->name)) return comp_status_ok(status);
-  char safe[96];
-  pass_manager_sanitize_name(&pass->name, safe, sizeof safe);
-  char file_name[192];
-  std::snprintf(file_name, sizeof file_name, "korvex-ir-%s-%02zu-%s.ir.txt", stage, static_cast<size_t>(run_number),
-                safe);
-  output_file dump;
-  string_view path = sv(file_name);
-  comp_status written = output_file_open(status, &dump, &path, false);
-  if (comp_status_is_ok(&written)) {
-    string_view stage_text = sv(stage);
-    pass_manager_dump_ir_module(status, dump.stream, module, &stage_text, &pass->name);
-    // A full disk shows only in the stream's error flag or at the close.
-    written = output_file_commit(status, &dump, "pass_manager: failed to write IR dump");
+static void pass_manager_dump_function(pass_manager_function_dumps* dumps, u64 index, const ir_function* function) {
+  if (!dumps || dumps->failed || !dumps->files[index]) return;
+  pass_manager_dump_ir_function(dumps->files[index]->stream, function);
+  dumps->written.insert(function);
+}
+
+comp_status pass_manager_close_function_dumps(comp_status* status, pass_manager* manager, const ir_module* module) {
+  pass_manager_function_dumps* dumps = manager ? manager->function_dumps : nullptr;
+  if (!dumps) return comp_status_ok(status);
+  if (dumps->failed) {
+    *status = dumps->failure;
+    pass_manager_discard_function_dumps(manager);
+    return *status;
   }
-  if (comp_status_is_ok(&written) || written.code != STATUS_IO) return *status = written;
-  // The dump's name and the system's reason, for the user who asked for it.
-  static char message[256];
-  int n = std::snprintf(message, sizeof message, "cannot write IR dump '%s': %s", file_name,
-                        platform_error_text(static_cast<int>(written.detail ? written.detail : EIO)));
-  string_view text{message, static_cast<u64>(n < 0 ? 0 : n < 256 ? n : 255)};
-  return comp_status_make(status, STATUS_IO, written.detail, &text);
+  comp_status s = comp_status_ok(status);
+  for (auto& file : dumps->files) {
+    if (!file) continue;
+    for (u64 f = 0; module && f < module->functions.count; ++f) {
+      const ir_function* function = *vector_get<ir_function*>(&module->functions, f);
+      if (function && !dumps->written.count(function)) pass_manager_dump_ir_function(file->stream, function);
+    }
+    if (comp_status_is_ok(&s)) s = pass_manager_close_dump(status, file.get());
+  }
+  pass_manager_discard_function_dumps(manager);
+  return s;
+}
+
+void pass_manager_discard_function_dumps(pass_manager* manager) {
+  if (!manager || !manager->function_dumps) return;
+  delete manager->function_dumps;  // files not committed are abandoned
+  manager->function_dumps = nullptr;
 }
 
 comp_status pass_manager_init(comp_status* status, pass_manager* manager, arena* a) {
@@ -168,9 +286,7 @@ comp_status pass_manager_run_module(comp_status* status, pass_manager* manager, 
   for (u64 i = 0; i < manager->passes.count; ++i) {
     const ir_pass* pass = vector_get<ir_pass>(&manager->passes, i);
     u64 run_number = i + 1;
-    if (manager->trace)
-      std::fprintf(stderr, "[pass] %02zu %.*s\n", static_cast<size_t>(run_number),
-                   pass->name.data ? static_cast<int>(pass->name.length) : 0, pass->name.data ? pass->name.data : "");
+    if (manager->trace) pass_manager_trace_pass(pass, run_number);
     if (!comp_status_is_ok(pass_manager_maybe_dump_ir(status, manager, module, "before", pass, run_number)))
       return *status;
     if (pass->kind != IR_PASS_MODULE) {
@@ -195,12 +311,16 @@ comp_status pass_manager_run_module(comp_status* status, pass_manager* manager, 
 
 comp_status pass_manager_run_function(comp_status* status, pass_manager* manager, ir_function* function) {
   if (!manager || !function) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pass_manager_run_function");
-  if (ir_function_calls_returns_twice(function)) return comp_status_ok(status);
+  // A function that calls a returns-twice routine is left as written.
+  const bool run = !ir_function_calls_returns_twice(function);
   for (u64 i = 0; i < manager->passes.count; ++i) {
     const ir_pass* pass = vector_get<ir_pass>(&manager->passes, i);
-    if (pass->kind == IR_PASS_MODULE) continue;
-    KX_TRY(pass->entry(status, pass->context, function));
-    if (manager->verify_after_each_pass && !comp_status_is_ok(ir_verify_function(status, function))) return *status;
+    pass_manager_dump_function(manager->function_dumps, 2 * i, function);
+    if (run && pass->kind != IR_PASS_MODULE) {
+      KX_TRY(pass->entry(status, pass->context, function));
+      if (manager->verify_after_each_pass && !comp_status_is_ok(ir_verify_function(status, function))) return *status;
+    }
+    pass_manager_dump_function(manager->function_dumps, 2 * i + 1, function);
   }
   return comp_status_ok(status);
 }
@@ -224,6 +344,7 @@ void pass_manager_print_pipeline(const pass_manager* manager, FILE* stream) {
 }
 
 void pass_manager_dispose(pass_manager* manager) {
+  pass_manager_discard_function_dumps(manager);
   if (!manager) return;
   vector_dispose(&manager->passes);
   manager->arena = nullptr;

@@ -23,6 +23,8 @@ struct ir_pass {
   void* context;
 };
 
+struct pass_manager_function_dumps;
+
 struct pass_manager {
   vector passes;  // ir_pass, on the arena
   korvex::arena* arena;
@@ -30,6 +32,7 @@ struct pass_manager {
   u8 trace;
   string_view dump_before_filter;
   string_view dump_after_filter;
+  pass_manager_function_dumps* function_dumps;  // per-pass dumps of a function-at-a-time run; null otherwise
 };
 
 comp_status pass_manager_init(comp_status* status, pass_manager* manager, arena* a);
@@ -38,7 +41,19 @@ void pass_manager_set_trace(pass_manager* manager, u8 flag);
 void pass_manager_set_ir_dump_filters(pass_manager* manager, const string_view* before, const string_view* after);
 comp_status pass_manager_register(comp_status* status, pass_manager* manager, const ir_pass* pass);
 comp_status pass_manager_run_module(comp_status* status, pass_manager* manager, ir_module* module);
+// Every function pass on one function, with verification after each when
+// set, and the function written to the open per-pass dumps.
 comp_status pass_manager_run_function(comp_status* status, pass_manager* manager, ir_function* function);
+// The per-pass dumps (the filters' files) of a run that hands the manager
+// one function at a time through pass_manager_run_function: opened first,
+// written as each function passes, closed with the module's remaining
+// functions (declarations) after the last. A file that cannot be opened is
+// reported by the close, as a module run reports it once the passes run.
+comp_status pass_manager_open_function_dumps(comp_status* status, pass_manager* manager);
+comp_status pass_manager_close_function_dumps(comp_status* status, pass_manager* manager, const ir_module* module);
+void pass_manager_discard_function_dumps(pass_manager* manager);
+// The trace line of every pass, as a module run prints them one by one.
+void pass_manager_trace_all(const pass_manager* manager);
 // Writes the pass list ("  [%02zu] %-8s %.*s"); standard output when null.
 void pass_manager_print_pipeline(const pass_manager* manager, FILE* stream);
 void pass_manager_dispose(pass_manager* manager);

@@ -122,6 +122,14 @@ void output_file_discard(output_file* file) {
   platform_remove_output(file->path.c_str());
 }
 
+void output_file_abandon(output_file* file) {
+  if (!file) return;
+  if (file->stream) std::fclose(file->stream);
+  file->stream = nullptr;
+  if (!file->temporary.empty()) std::remove(file->temporary.c_str());
+  file->temporary.clear();
+}
+
 static comp_status write_whole(comp_status* status, const string_view* path, const void* data, u64 size,
                                bool executable) {
   if (!path || !path->data || (!data && size))

@@ -59,6 +59,10 @@ comp_status output_file_commit(comp_status* status, output_file* file, const cha
 // Closes the output and removes the temporary file and whatever is at the
 // output path. Nothing happens to a record that is not open.
 void output_file_discard(output_file* file);
+// Closes the output and removes its temporary file, leaving what is at the
+// output path as it was: for an output opened before the run knew whether
+// it may replace that file (the run's failure removes its products anyway).
+void output_file_abandon(output_file* file);
 
 // The whole of `data` as one output, after creating the path's parent
 // directory (one level) when it is missing; failed writes are status 4

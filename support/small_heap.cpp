@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 namespace korvex {
 
@@ -108,3 +109,57 @@ void small_heap_free(void* block, u64 size) {
 }
 
 }  // namespace korvex
+
+// The program's own `new` and `delete` take their blocks from the size
+// classes too: the standard containers of every pass make and free millions
+// of small blocks per file, and a class's free list serves them in a few
+// instructions where the C library's allocator takes a hundred. A header
+// before each block keeps its size for a `delete` that does not pass one.
+// Sanitizer builds keep the library's operators, which they instrument.
+#if defined(__SANITIZE_ADDRESS__)
+#define KORVEX_LIBRARY_NEW 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KORVEX_LIBRARY_NEW 1
+#endif
+#endif
+
+#if !defined(KORVEX_LIBRARY_NEW)
+namespace {
+
+// Sixteen bytes keep the alignment operator new promises.
+constexpr korvex::u64 kNewHeader = 16;
+
+void* heap_new(std::size_t size) noexcept {
+  korvex::u64 total = size + kNewHeader;
+  void* block = korvex::small_heap_alloc(total);
+  if (!block) return nullptr;
+  *static_cast<korvex::u64*>(block) = total;
+  return static_cast<char*>(block) + kNewHeader;
+}
+
+void heap_delete(void* pointer) noexcept {
+  if (!pointer) return;
+  char* block = static_cast<char*>(pointer) - kNewHeader;
+  korvex::small_heap_free(block, *reinterpret_cast<korvex::u64*>(block));
+}
+
+void* heap_new_or_throw(std::size_t size) {
+  void* pointer = heap_new(size);
+  if (!pointer) throw std::bad_alloc();
+  return pointer;
+}
+
+}  // namespace
+
+void* operator new(std::size_t size) { return heap_new_or_throw(size); }
+void* operator new[](std::size_t size) { return heap_new_or_throw(size); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return heap_new(size); }
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return heap_new(size); }
+void operator delete(void* pointer) noexcept { heap_delete(pointer); }
+void operator delete[](void* pointer) noexcept { heap_delete(pointer); }
+void operator delete(void* pointer, std::size_t) noexcept { heap_delete(pointer); }
+void operator delete[](void* pointer, std::size_t) noexcept { heap_delete(pointer); }
+void operator delete(void* pointer, const std::nothrow_t&) noexcept { heap_delete(pointer); }
+void operator delete[](void* pointer, const std::nothrow_t&) noexcept { heap_delete(pointer); }
+#endif

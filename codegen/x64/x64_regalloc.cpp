@@ -3,6 +3,7 @@
 #include "codegen/x64/x64_regalloc_internal.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 #include <new>
 #include <string_view>
@@ -470,21 +471,22 @@ void regalloc_collect_fixed_ranges(const machine_function* function, regalloc_fi
       if (machine_op_reads(instr->opcode, k)) read(reg, p);
     }
     const machine_op_info& info = machine_op(instr->opcode);
+    // The registers of a mask, lowest first.
+    auto each = [](u64 mask, auto&& visit) {
+      for (; mask; mask &= mask - 1) visit(static_cast<u32>(std::countr_zero(mask)));
+    };
     if (instr->opcode == MACHINE_OP_CALL) {
       // The call reads the argument registers set up before it, then
       // clobbers every volatile register.
-      for (u32 reg = 0; reg <= X64_REG_LAST; ++reg)
-        if (open[reg] != none && (MACHINE_REGS_CALL_READ & machine_register_bit(reg)))
-          fixed->ranges[reg][open[reg]].second = p;
+      each(MACHINE_REGS_CALL_READ, [&](u32 reg) {
+        if (open[reg] != none) fixed->ranges[reg][open[reg]].second = p;
+      });
       for (u64& o : open) o = none;
     } else {
       // Registers used without being named (rdx of division, cqo and the
       // widening multiplies, xmm0 of a return): reads first, then writes.
-      const u64 implicit_reads = machine_implicit_reads(function, instr->opcode);
-      for (u32 reg = 0; reg <= X64_REG_LAST; ++reg)
-        if ((implicit_reads & machine_register_bit(reg)) && regalloc_is_allocatable(reg)) read(reg, p);
-      for (u32 reg = 0; reg <= X64_REG_LAST; ++reg)
-        if ((info.implicit_writes & machine_register_bit(reg)) && regalloc_is_allocatable(reg)) write(reg, p);
+      each(machine_implicit_reads(function, instr->opcode) & kAllocatableMask, [&](u32 reg) { read(reg, p); });
+      each(info.implicit_writes & kAllocatableMask, [&](u32 reg) { write(reg, p); });
     }
     const machine_operand* op0 = machine_instruction_operand(instr, 0);
     if (op0 && op0->kind == MACHINE_OPERAND_REG && regalloc_is_allocatable(static_cast<u32>(op0->value)) &&

@@ -49,13 +49,15 @@ inline bool regalloc_is_call_crossing_reg(u32 reg) {
          (reg >= X64_REG_XMM6 && reg <= X64_REG_XMM15);
 }
 
-inline bool regalloc_is_allocatable(u32 reg) {
-  for (u32 r : kAllocatable)
-    if (r == reg) return true;
-  for (u32 r : kXmmAllocatable)
-    if (r == reg) return true;
-  return false;
+inline constexpr u64 regalloc_register_mask(const u32* regs, u32 count) {
+  u64 mask = 0;
+  for (u32 i = 0; i < count; ++i) mask |= machine_register_bit(regs[i]);
+  return mask;
 }
+inline constexpr u64 kAllocatableMask =
+    regalloc_register_mask(kAllocatable, kAllocatableCount) | regalloc_register_mask(kXmmAllocatable, kXmmAllocatableCount);
+
+inline bool regalloc_is_allocatable(u32 reg) { return (kAllocatableMask & machine_register_bit(reg)) != 0; }
 
 // Marks in `float_class` (function->next_vreg entries, zeroed) every vreg
 // that an operand names as a float value.

@@ -737,15 +737,28 @@ void finish_output(expander* x) {
 
 }  // namespace
 
+// Every identifier the tokenizer finds is a whole run of identifier
+// characters that does not begin with a digit (a run that does is a
+// number). Runs inside literals and numbers are looked at too, which can
+// only send a line to the expander that did not need it, so the scan needs
+// no tokens.
 bool c_pp_line_needs_expansion(c_parser* parser, string_view line) {
-  bool needed = false;
-  scan_tokens(line, [&](const pp_token& t) {
-    if (t.kind != PP_IDENT) return true;
-    needed = sv_is(t.text, "_Pragma") || (c_pp_may_name_macro(parser, &t.text) &&
-                                          (c_find_macro(parser, &t.text) || c_find_func_macro(parser, &t.text)));
-    return !needed;
-  });
-  return needed;
+  const char* p = line.data ? line.data : "";
+  const char* end = p + (line.data ? line.length : 0);
+  while (p < end) {
+    if (!c_pp_is_ident_part(*p)) {
+      ++p;
+      continue;
+    }
+    const char* start = p;
+    while (p < end && c_pp_is_ident_part(*p)) ++p;
+    if (!c_pp_is_ident_start(*start)) continue;
+    string_view name{start, static_cast<u64>(p - start)};
+    if (sv_is(name, "_Pragma") || (c_pp_may_name_macro(parser, &name) &&
+                                   (c_find_macro(parser, &name) || c_find_func_macro(parser, &name))))
+      return true;
+  }
+  return false;
 }
 
 string_view c_pragma_layout_change(string_view pragma) {

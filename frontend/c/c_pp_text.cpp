@@ -11,10 +11,6 @@ bool c_pp_is_space(char c) {
   return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v';
 }
 
-bool c_pp_is_ident_start(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
-
-bool c_pp_is_ident_part(char c) { return c_pp_is_ident_start(c) || (c >= '0' && c <= '9'); }
-
 bool c_sv_starts_with_cstr(const string_view* text, const char* prefix) {
   if (!prefix) return true;
   u64 n = std::strlen(prefix);

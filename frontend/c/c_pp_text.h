@@ -9,8 +9,8 @@ namespace korvex {
 
 // White space of the preprocessor: space, tab, CR, LF, form feed, vertical tab.
 bool c_pp_is_space(char c);
-bool c_pp_is_ident_start(char c);  // A-Z, a-z, '_'
-bool c_pp_is_ident_part(char c);   // identifier start or a digit
+inline bool c_pp_is_ident_start(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
+inline bool c_pp_is_ident_part(char c) { return c_pp_is_ident_start(c) || (c >= '0' && c <= '9'); }
 
 // False when the view is shorter than the prefix; an empty prefix is true.
 bool c_sv_starts_with_cstr(const string_view* text, const char* prefix);

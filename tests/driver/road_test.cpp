@@ -160,6 +160,81 @@ TEST(Road, StopsAndListings) {
   }
 }
 
+// Runs that show what they compile (verbose, statistics, listings, dumps,
+// verification) compile one function at a time like a plain run: the
+// object is the same byte for byte, and what they print agrees with the
+// runs that keep the whole module's IR.
+TEST(Road, ShowingTheCompileKeepsTheFunctionByFunctionRoad) {
+  std::string dir = scratch_dir();
+  // printf's helper routine is made by the front end and compiled last.
+  write_file(dir + "/w.c",
+             "#include <stdio.h>\n"
+             "int twice(int x) { return x * 2; }\n"
+             "static int pick(int x) { if (x > 3) return twice(x); return x - 1; }\n"
+             "int sum(int *p, int n) { int s = 0; for (int i = 0; i < n; i++) s += pick(p[i]); return s; }\n"
+             "int main(void) { int a[3] = {1, 5, 9}; printf(\"%x\\n\", sum(a, 3)); return 0; }\n");
+  ASSERT_EQ(run_korvex({"-O2", "-c", "w.c", "-o", "plain.obj"}, dir).exit_code, 0);
+  const std::string plain = test::read_file(dir + "/plain.obj");
+  const std::vector<std::vector<std::string>> shows = {
+      {"-v"},
+      {"--stats"},
+      {"--emit-asm"},
+      {"--emit-asm", "--emit-mir"},
+      {"--dump-ir"},
+      {"--dump-ir-after=all"},
+      {"--verify-ir", "--verify-mir", "--verify-after-each-pass"},
+  };
+  for (const auto& show : shows) {
+    std::vector<std::string> args = show;
+    args.insert(args.end(), {"-O2", "-c", "w.c", "-o", "shown.obj"});
+    auto r = run_korvex(args, dir);
+    ASSERT_EQ(r.exit_code, 0) << show[0] << r.err;
+    EXPECT_EQ(test::read_file(dir + "/shown.obj"), plain) << show[0];
+  }
+  // The listing of a run that goes on to the object is the one -S writes.
+  ASSERT_EQ(run_korvex({"-O2", "--emit-asm", "-c", "w.c", "-o", "shown.obj"}, dir).exit_code, 0);
+  ASSERT_EQ(run_korvex({"-O2", "-S", "w.c", "-o", "w.s"}, dir).exit_code, 0);
+  EXPECT_EQ(test::read_file(dir + "/w.asm"), test::read_file(dir + "/w.s"));
+  for (const char* name : {"twice:", "pick:", "sum:", "main:"})
+    EXPECT_NE(test::read_file(dir + "/w.s").find(std::string("\n") + name + "\n"), std::string::npos) << name;
+  // Each statistics line equals that of the run stopping at that point.
+  auto stats = run_korvex({"--stats", "-O2", "-c", "w.c", "-o", "shown.obj"}, dir);
+  auto line = [](const std::string& text, const std::string& label) {
+    size_t at = text.find(label);
+    return at == std::string::npos ? std::string() : text.substr(at, text.find('\n', at) - at);
+  };
+  auto at_ir = run_korvex({"--stats", "-O2", "--stop-after=ir", "w.c", "-o", "w.ir"}, dir);
+  auto at_opt = run_korvex({"--stats", "-O2", "--stop-after=opt", "w.c", "-o", "w.opt"}, dir);
+  EXPECT_EQ(line(stats.err, "IR stats frontend"), line(at_ir.err, "IR stats frontend")) << stats.err;
+  EXPECT_EQ(line(stats.err, "IR stats optimized"), line(at_opt.err, "IR stats optimized")) << stats.err;
+  EXPECT_NE(line(stats.err, "MIR stats codegen").find("functions=5 "), std::string::npos) << stats.err;
+  // Verbose runs trace the passes once each, after the front end.
+  auto verbose = run_korvex({"-v", "-O1", "-c", "w.c", "-o", "shown.obj"}, dir);
+  EXPECT_EQ(verbose.err.find("[pass] 01 "), verbose.err.rfind("[pass] 01 ")) << verbose.err;
+  EXPECT_NE(verbose.err.find("[pass] 07 "), std::string::npos) << verbose.err;
+}
+
+// Memory follows the largest function on those runs too: a file of 2,000
+// functions compiles with every output shown in 64 MiB of address space,
+// where keeping the whole module's machine code takes several times that.
+TEST(Road, ShowingTheCompileKeepsMemoryPerFunction) {
+  std::string dir = scratch_dir();
+  std::string text;
+  for (int i = 0; i < 2000; ++i) {
+    std::string n = std::to_string(i);
+    text += "int f" + n + "(int *out, int n) {\n  int s = " + n + ";\n  for (int k = 0; k < n; k++) {\n" +
+            "    if (out[k & 7] > k) s += out[k & 7] * k; else s -= k;\n    out[k & 3] = s;\n  }\n" +
+            "  switch (s & 3) { case 0: s += 7; break; case 1: s ^= n; break; default: s = -s; }\n" +
+            "  while (n > 0) { out[n & 7] += s >> 1; n -= 3; }\n  return s;\n}\n";
+  }
+  write_file(dir + "/many.c", text);
+  auto r = run_command({"/bin/sh", "-c", "ulimit -v 65536 && exec \"$0\" \"$@\"", KORVEX_EXE, "-v", "--stats",
+                        "--emit-asm", "--dump-ir", "-O2", "-c", "many.c"},
+                       "", dir);
+  EXPECT_EQ(r.exit_code, 0) << r.err.substr(0, 400);
+  EXPECT_NE(test::read_file(dir + "/many.asm").find("\nf1999:\n"), std::string::npos);
+}
+
 // The compiler's own C headers are found beside its installation, whatever
 // the current directory.
 TEST(Road, CProgramWithStandardHeaders) {
