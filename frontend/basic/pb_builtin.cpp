@@ -90,6 +90,31 @@ comp_status release_argument_texts(comp_status* status, pb_builtin_args* call, c
   return comp_status_ok(status);
 }
 
+// The builtins that take a wide text (a WSTRINGZ variable or field) as it
+// is: LEN counts its UTF-16 units, STRPTR and SIZEOF give its buffer's
+// address and size.
+bool takes_wide_text(string_view name) {
+  static constexpr const char* kNames[] = {"LEN", "STRPTR", "SIZEOF"};
+  for (const char* n : kNames)
+    if (pb_sv_ieq_cstr(name, n)) return true;
+  return false;
+}
+
+// Every other builtin reads 8-bit texts: a wide argument is given as its
+// UTF-8 form, a text made for the call and released after it as any
+// argument text made for it.
+comp_status narrow_wide_arguments(comp_status* status, pb_builtin_args* call) {
+  if (takes_wide_text(call->name)) return comp_status_ok(status);
+  for (u64 i = 0; i < call->argc; ++i) {
+    pb_value* arg = pb_builtin_arg(call, i);
+    if (!arg || arg->kind != PB_VALUE_WSTRING || arg->is_variant) continue;
+    pb_value narrowed{};
+    KX_TRY(pb_value_wide_to_text(status, call->ctx, arg, call->span, &narrowed));
+    *arg = narrowed;
+  }
+  return comp_status_ok(status);
+}
+
 // The diagnostic of a call whose argument count the builtin does not take:
 // "LEFT$ takes 2 arguments", "MID$ takes 2 or 3 arguments".
 comp_status report_argument_count(comp_status* status, const pb_builtin_args* call, const pb_builtin_entry& entry) {
@@ -148,6 +173,7 @@ comp_status pb_builtin_call(comp_status* status, pb_expr_lexer* lexer, string_vi
   const pb_builtin_entry* entry = pb_builtin_lookup(name);
   if (!entry) return comp_status_fail(status, STATUS_NOT_FOUND, "not a constant PB builtin");
   if (!takes_argument_count(*entry, call.argc)) return report_argument_count(status, &call, *entry);
+  KX_TRY(narrow_wide_arguments(status, &call));
 
   // A fast path that does not take the call leaves no trace but the
   // diagnostics that its conversions pushed.

@@ -70,6 +70,22 @@ comp_status release_selector_text(comp_status* status, pb_lower_ctx* ctx, const 
   return ir_builder_emit_store(status, &ctx->builder, &frame->selector_slot, &none, span);
 }
 
+// Keeps the selector of the SELECT at nesting `level` in that level's hidden
+// STRING variable, which then owns its text.
+comp_status own_selector_text(comp_status* status, pb_lower_ctx* ctx, u64 level, const text_span* span,
+                              pb_select_frame* frame) {
+  char name[40];
+  std::snprintf(name, sizeof name, "select text %llu", static_cast<unsigned long long>(level));
+  string_view hidden = pb_arena_sv(ctx->fe->module->arena, sv(name));
+  pb_type type = pb_type_string();
+  pb_var* var = pb_find_var(ctx, hidden);
+  if (!var) var = pb_create_var(ctx, hidden, &type, 0, span);
+  if (!var || !var->has_storage) return comp_status_fail(status, STATUS_NO_MEMORY, "PB SELECT text");
+  frame->selector_slot = var->storage;
+  frame->owns_text = 1;
+  return comp_status_ok(status);
+}
+
 // The text a text selector is compared by, and the slot that keeps it: a
 // variable's own text in a slot of the routine; a text made for the SELECT
 // (a VARIANT made for it gives a copy of its text and is released) in a
@@ -88,18 +104,25 @@ comp_status keep_selector_text(comp_status* status, pb_lower_ctx* ctx, const pb_
     KX_TRY(pb_release_used_text(status, ctx, selector, text, *span));
     *text = copy;
   }
-  char name[40];
-  std::snprintf(name, sizeof name, "select text %llu",
-                static_cast<unsigned long long>(pb_routine_state_of(ctx)->select_frames.count));
-  string_view hidden = pb_arena_sv(ctx->fe->module->arena, sv(name));
-  pb_type type = pb_type_string();
-  pb_var* var = pb_find_var(ctx, hidden);
-  if (!var) var = pb_create_var(ctx, hidden, &type, 0, span);
-  if (!var || !var->has_storage) return comp_status_fail(status, STATUS_NO_MEMORY, "PB SELECT text");
-  frame->selector_slot = var->storage;
-  frame->owns_text = 1;
+  KX_TRY(own_selector_text(status, ctx, pb_routine_state_of(ctx)->select_frames.count, span, frame));
   // A jump out of an earlier SELECT of this level may have left its text.
   return release_selector_text(status, ctx, frame, span);
+}
+
+// A CASE whose labels run a routine of the program, which may store into
+// the variable a borrowed selector text was read from and free that text:
+// the selector is taken as a copy of its own first, kept as a made one is.
+// The later labels are reached only through this one, so they compare the
+// copy; END SELECT frees it (on the paths that left through an earlier
+// CASE the hidden variable holds no text, or one a jump left behind).
+comp_status hold_selector_text(comp_status* status, pb_lower_ctx* ctx, pb_select_frame* frame, string_view labels,
+                               const text_span* span) {
+  if (!frame->is_string || frame->owns_text || !pb_text_runs_program_code(ctx, labels)) return comp_status_ok(status);
+  ir_type ptr = pb_ir_ptr();
+  ir_value copy = pb_call_routine(ctx, "bestof_strdup", ptr, {load_selector(ctx, frame, span)}, span);
+  KX_TRY(own_selector_text(status, ctx, pb_routine_state_of(ctx)->select_frames.count - 1, span, frame));
+  KX_TRY(release_selector_text(status, ctx, frame, span));
+  return ir_builder_emit_store(status, &ctx->builder, &frame->selector_slot, &copy, span);
 }
 
 // One CASE item as an IR bool: "IS" and a comparison operator, a range
@@ -188,6 +211,7 @@ comp_status pb_lower_case(comp_status* status, pb_lower_ctx* ctx, const string_v
   ir_basic_block* failed = pb_new_label_block(ctx);
   if (!failed) return comp_status_fail(status, STATUS_NO_MEMORY, "PB CASE blocks");
   frame->next_test_block = failed;
+  KX_TRY(hold_selector_text(status, ctx, frame, *text, span));
   pb_select_frame f = *frame;
 
   string_view rest = pb_trim(*text);

@@ -776,6 +776,7 @@ class pending_notes {
 bool rest_runs_program_code(const pb_expr_lexer* lx) {
   pb_expr_lexer scan = *lx;
   u32 depth = 0;
+  if (!lx->ctx || !lx->ctx->fe) return false;
   for (; scan.token.kind != PB_TOK_END; pb_expr_next(&scan)) {
     u32 kind = scan.token.kind;
     if (kind == PB_TOK_LPAREN || kind == PB_TOK_LBRACKET) {
@@ -789,6 +790,18 @@ bool rest_runs_program_code(const pb_expr_lexer* lx) {
   }
   return false;
 }
+
+}  // namespace
+
+bool pb_text_runs_program_code(pb_lower_ctx* ctx, string_view text) {
+  pb_expr_lexer lx{};
+  lx.ctx = ctx;
+  lx.text = text;
+  pb_expr_next(&lx);
+  return rest_runs_program_code(&lx);
+}
+
+namespace {
 
 // A text read from a variable, element or field is that place's own text,
 // valid until the place is stored into. When a routine of the program runs

@@ -3,8 +3,10 @@
 ' even when that routine stores into the place (freeing the old text) or
 ' REDIMs the array: `g = g & F()` joins g's text as it was read with F's
 ' result. The same holds through a BYREF parameter that is the variable,
-' for `t = t & G(t)`, a comparison, a builtin's text argument and a BYVAL
-' STRING argument followed by such a call. The texts are 3 MB, so reading
+' for `t = t & G(t)`, a comparison, a builtin's text argument, a BYVAL
+' STRING argument followed by such a call, and a SELECT CASE on a variable
+' whose CASE label calls such a routine (the labels compare the text the
+' selector had). The texts are 3 MB, so reading
 ' one after it was freed would fault. Then each form runs 1,000 and 300,000
 ' times and the peak working set may grow by less than 3 MB: the copies
 ' the reads take are released.
@@ -79,6 +81,13 @@ SUB Exercise(BYVAL n AS LONG)
     g = "text": total = total + (g = F()) + LEN(LEFT$(g, Two())) + INSTR(g, F())
     g = "text": total = total + LEN(Pair(g, F()))
     r.s = "field": r.s = r.s & SetField()
+    g = "text"
+    SELECT CASE g
+      CASE F()
+        total = total + 100
+      CASE "text"
+        total = total + 1
+    END SELECT
   NEXT
   IF n > 1000 THEN PRINT "last: g="; g; " t="; t; " r.s="; r.s; " total="; total
 END SUB
@@ -111,6 +120,15 @@ FUNCTION PBMAIN() AS LONG
   r.s = STRING$(3000000, "r")
   r.s = r.s & SetField()
   PRINT "field: "; Summary(r.s)
+  g = STRING$(3000000, "s")
+  SELECT CASE g
+    CASE "x", F()
+      PRINT "select: F"
+    CASE "new"
+      PRINT "select: new"
+    CASE ELSE
+      PRINT "select: else, g="; g
+  END SELECT
   Exercise 1000
   before = PeakBytes()
   Exercise 300000
