@@ -204,5 +204,22 @@ TEST(CListing, ArithmeticReadsALoadedOperandFromMemory) {
   for (const listing_case& c : cases) check(c);
 }
 
+// At -O3 an address walked by a counting loop's counter (a column of a
+// matrix) steps by the row's size instead of multiplying the counter by it
+// on every turn; -O2 multiplies.
+TEST(CListing, O3StepsAddressesWalkedByTheCounter) {
+  const char* column = "int a[300][300];\n"
+                       "int f(int j, int n) {\n"
+                       "  int s = 0;\n"
+                       "  for (int k = 0; k < n; k++) s += a[k][j];\n"
+                       "  return s;\n"
+                       "}\n";
+  const listing_case cases[] = {
+      {"-O3 steps", "-O3", column, {"lea R, [R+1200]", "add E, dword [R+R*4]"}, {"imul"}},
+      {"-O2 multiplies", "-O2", column, {"imul R, R, 1200"}, {}},
+  };
+  for (const listing_case& c : cases) check(c);
+}
+
 }  // namespace
 }  // namespace korvex
