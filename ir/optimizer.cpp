@@ -27,6 +27,7 @@ constexpr optimizer_pass_entry optimizer_default_passes[] = {
     {"critical-edge-split", optimizer_function_thunk<optimizer_split_critical_edges_function>, 2},
     {"gvn-conservative", optimizer_function_thunk<optimizer_gvn_function>, 2},
     {"licm-conservative", optimizer_function_thunk<optimizer_licm_function>, 3},
+    {"loop-strength-reduction", optimizer_function_thunk<optimizer_loop_strength_reduction_function>, 3},
     {"gvn-conservative", optimizer_function_thunk<optimizer_gvn_function>, 3},
     {"instcombine-light", optimizer_function_thunk<optimizer_instcombine_function>, 1},
     {"sccp-light", optimizer_function_thunk<optimizer_sccp_light_function>, 1},

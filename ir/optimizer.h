@@ -41,6 +41,7 @@ comp_status optimizer_mem2reg_function(comp_status* status, void* context, ir_fu
 comp_status optimizer_split_critical_edges_function(comp_status* status, void* context, ir_function* function);
 comp_status optimizer_gvn_function(comp_status* status, void* context, ir_function* function);
 comp_status optimizer_licm_function(comp_status* status, void* context, ir_function* function);
+comp_status optimizer_loop_strength_reduction_function(comp_status* status, void* context, ir_function* function);
 comp_status optimizer_instcombine_function(comp_status* status, void* context, ir_function* function);
 comp_status optimizer_local_cse_function(comp_status* status, void* context, ir_function* function);
 comp_status optimizer_strength_reduction_function(comp_status* status, void* context, ir_function* function);

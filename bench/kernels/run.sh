@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds every kernel in this directory with `korvex -O2` and, when it is
+# Builds every kernel in this directory with `korvex -O2` (or the level in
+# LEVEL, say LEVEL=-O3) and, when it is
 # installed, with `x86_64-w64-mingw32-gcc -O1`, runs both under wine, checks
 # that their outputs match and prints the times and their ratio.
 #
@@ -17,6 +18,7 @@ shift || true
 kernels=("$@")
 [ ${#kernels[@]} -gt 0 ] || kernels=("$here"/*.c)
 runs=${RUNS:-5}
+level=${LEVEL:--O2}
 [ -x "$korvex" ] || { echo "korvex not found at $korvex (give its path as the first argument)" >&2; exit 2; }
 korvex=$(cd "$(dirname "$korvex")" && pwd)/$(basename "$korvex")
 export WINEDEBUG=-all
@@ -55,12 +57,12 @@ if [ -n "$gcc" ]; then
   "$gcc" -O1 -o "$work/empty.exe" "$work/empty.c" && startup=$(best_time "$work/empty.exe" /dev/null) || startup=0
   echo "wine start-up: $startup s"
 fi
-printf '%-12s %10s %10s %8s %8s\n' kernel korvex-O2 gcc-O1 ratio net
+printf '%-12s %10s %10s %8s %8s\n' kernel "korvex$level" gcc-O1 ratio net
 status=0
 for source in "${kernels[@]}"; do
   name=$(basename "$source" .c)
   cp "$source" "$work/$name.c"
-  if ! (cd "$work" && "$korvex" -O2 "$name.c" -o "$name.korvex.exe"); then
+  if ! (cd "$work" && "$korvex" "$level" "$name.c" -o "$name.korvex.exe"); then
     echo "$name: korvex build failed" >&2
     status=1
     continue

@@ -339,12 +339,14 @@ bool encode_test(encoding* e, const machine_function* fn, const machine_operand*
 }
 
 // imul d, s; imul d, imm (d = d * imm); imul d, s, imm (d = s * imm). An
-// immediate that fits a signed byte takes the short 6B form.
+// immediate that fits a signed byte takes the short 6B form. Only imul d, s
+// has a 32-bit form (wide false), for an int read from memory.
 bool encode_imul(encoding* e, const machine_function* fn, const machine_operand* d, const machine_operand* s,
-                 const machine_operand* factor) {
+                 const machine_operand* factor, bool wide) {
   if (!is_gpr(d)) return fail(e, "unsupported imul form");
-  if (factor && (!is_imm(factor) || !(is_gpr(s) || is_mem(s)))) return fail(e, "unsupported imul form");
-  if (!factor && (is_gpr(s) || is_mem(s))) return put_instruction(e, fn, ops2(0, true, 0x0F, 0xAF), reg_code(d), s);
+  if (factor && (!is_imm(factor) || !(is_gpr(s) || is_mem(s)) || !wide)) return fail(e, "unsupported imul form");
+  if (!factor && (is_gpr(s) || is_mem(s))) return put_instruction(e, fn, ops2(0, wide, 0x0F, 0xAF), reg_code(d), s);
+  if (!wide) return fail(e, "unsupported imul form");
   const machine_operand* imm = factor ? factor : s;
   const machine_operand* source = factor ? s : d;
   if (is_imm(imm)) {
@@ -602,7 +604,9 @@ bool emitter_encode_instruction(encoding* e, const machine_function* fn, const m
     case MACHINE_OP_XOR:
     case MACHINE_OP_CMP: ok = encode_arith(e, fn, in->opcode, d, s, !(in->cond & MACHINE_COND_32BIT)); break;
     case MACHINE_OP_TEST: ok = encode_test(e, fn, d, s, !(in->cond & MACHINE_COND_32BIT)); break;
-    case MACHINE_OP_IMUL: ok = encode_imul(e, fn, d, s, machine_instruction_operand(in, 2)); break;
+    case MACHINE_OP_IMUL:
+      ok = encode_imul(e, fn, d, s, machine_instruction_operand(in, 2), !(in->cond & MACHINE_COND_32BIT));
+      break;
     case MACHINE_OP_CQO:
       put8(e, 0x48);
       put8(e, 0x99);

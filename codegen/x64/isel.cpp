@@ -791,7 +791,7 @@ static void scan_function(ir_function* function, isel_function_state* state) {
   }
   isel_plan_addresses(function, state);
   isel_plan_extensions(function, state);
-  isel_plan_float_memory_operands(function, state);
+  isel_plan_memory_operands(function, state);
 }
 
 namespace {
@@ -908,7 +908,7 @@ comp_status x64_isel_select_function(comp_status* status, x64_isel* isel, ir_fun
         KX_TRY(record_phi(status, &c, &dst, instr, block_index));
       } else if (instr->result_id &&
                  (state.folded_geps.count(instr->result_id) || state.absorbed_offsets.count(instr->result_id) ||
-                  state.folded_float_loads.count(instr->result_id))) {
+                  state.folded_loads.count(instr->result_id))) {
         // Selected where its loads, stores and geps form their addresses.
       } else {
         KX_TRY(select_instruction(status, &c, instr));

@@ -56,11 +56,36 @@ static machine_opcode integer_opcode(const ir_instruction* instr) {
   internal_error("integer_opcode", "IR opcode %u is not a two-operand integer operation", instr->opcode);
 }
 
+// The load an operand of `instr` is read from memory as, when planned so.
+static const ir_instruction* folded_load(const isel_context* c, const ir_value* value) {
+  if (!value || value->kind != IR_VALUE_TEMP) return nullptr;
+  auto folded = c->state->folded_loads.find(value->id);
+  return folded != c->state->folded_loads.end() ? folded->second : nullptr;
+}
+
 static comp_status select_integer_binary(comp_status* status, isel_context* c, const ir_instruction* instr) {
   const ir_value* lhs = value_operand(instr, 0);
   const ir_value* rhs = value_operand(instr, 1);
+  // A loaded operand the operation reads from memory goes on the right
+  // (the planner folds a left one only where the operation commutes).
+  const ir_instruction* load = folded_load(c, rhs);
+  if (!load && (load = folded_load(c, lhs)) != nullptr) std::swap(lhs, rhs);
   machine_operand left = machine_operand_make_imm(0, 64), right = machine_operand_make_imm(0, 64);
   if (lhs) KX_TRY(isel_value_in_reg_or_imm(status, c, lhs, &left));
+  if (load) {
+    KX_TRY(isel_folded_load_operand(status, c, load, &right));
+    // An int is worked on in the low half (which clears the upper one); the
+    // result is extended below like any other.
+    u32 width = right.width;
+    machine_operand r = isel_new_vreg(c);
+    KX_TRY(isel_emit_mov(status, c, &r, &left));
+    KX_TRY(isel_emit(status, c, integer_opcode(instr), &r, &right, width == 32 ? MACHINE_COND_32BIT : 0));
+    bool extended = width == 64 || c->state->unextended.count(instr->result_id) ||
+                    isel_ir_type_is_unsigned(&instr->result_type);
+    if (!extended) KX_TRY(isel_normalize(status, c, &r, &instr->result_type));
+    isel_bind_value(c->state, instr->result_id, &r);
+    return comp_status_ok(status);
+  }
   if (rhs) KX_TRY(isel_value_in_reg_or_imm(status, c, rhs, &right));
   if (instr->opcode == IR_OP_SHL || instr->opcode == IR_OP_SHR) {
     // Counts are taken modulo the register width; an immediate count keeps
@@ -254,9 +279,9 @@ static comp_status select_float_binary(comp_status* status, isel_context* c, con
   }
   machine_operand left, right;
   KX_TRY(isel_float_in_xmm(status, c, lhs, &left));
-  auto folded = rhs->kind == IR_VALUE_TEMP ? c->state->folded_float_loads.find(rhs->id)
-                                           : c->state->folded_float_loads.end();
-  if (folded != c->state->folded_float_loads.end())
+  auto folded = rhs->kind == IR_VALUE_TEMP ? c->state->folded_loads.find(rhs->id)
+                                           : c->state->folded_loads.end();
+  if (folded != c->state->folded_loads.end())
     KX_TRY(isel_folded_load_operand(status, c, folded->second, &right));
   else
     KX_TRY(isel_float_in_xmm(status, c, rhs, &right));

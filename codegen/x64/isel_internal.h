@@ -90,10 +90,13 @@ struct isel_function_state {
   // upper bit of their source, which may then stay unextended, and take the
   // source's register as it is, by result id.
   std::unordered_set<u32> low_widenings;
-  // Float loads whose only use is the right operand of a float add, sub,
-  // mul or div later in their block, with no store or call between: the
-  // operation reads the memory itself (`mulsd x, [m]`), by result id.
-  std::unordered_map<u32, const ir_instruction*> folded_float_loads;
+  // Loads whose only use is an operand of an arithmetic instruction later in
+  // their block, with no store or call between: the operation reads the
+  // memory itself (`mulsd x, [m]`, `imul r32, [m]`), by result id. Float
+  // add, sub, mul and div read their right operand so; integer add, sub and
+  // mul of 32 or 64 bits, and 64-bit and, or and xor, either operand of
+  // those that commute.
+  std::unordered_map<u32, const ir_instruction*> folded_loads;
   // Quotients by constants computed with a magic multiplier, by machine
   // block, dividend (value kind and id), divisor and signedness: a division
   // and a remainder of the same operands in one block share one quotient.
@@ -219,10 +222,10 @@ void isel_plan_switch_tables(ir_function* function, const std::unordered_map<con
 comp_status isel_select_switch_table(comp_status* status, isel_context* c, const isel_switch_table& table);
 // Finds the narrow results that may stay unextended (users must be known).
 void isel_plan_extensions(ir_function* function, isel_function_state* state);
-// Finds the float loads that their one user reads from memory directly
-// (uses must be known).
-void isel_plan_float_memory_operands(ir_function* function, isel_function_state* state);
-// The memory operand a folded float load reads.
+// Finds the loads that their one user reads from memory directly (uses
+// must be known).
+void isel_plan_memory_operands(ir_function* function, isel_function_state* state);
+// The memory operand a folded load reads.
 comp_status isel_folded_load_operand(comp_status* status, isel_context* c, const ir_instruction* load,
                                      machine_operand* out);
 

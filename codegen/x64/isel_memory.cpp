@@ -494,8 +494,43 @@ static u32 access_width(const ir_type* type) {
   return 64;
 }
 
-void isel_plan_float_memory_operands(ir_function* function, isel_function_state* state) {
-  std::unordered_map<u32, const ir_instruction*> loads;  // float loads of this block since the last write
+// The width at which an integer operation may read an operand from memory
+// (32 or 64), or 0 when it may not. add, sub and mul read the low bits of
+// their operands only, so a 32-bit form serves an int (the result is then
+// extended like any other); and, or and xor keep an int extended only when
+// done in 64 bits, so they read memory at 64 bits only.
+static u32 integer_memory_width(const ir_instruction* instr) {
+  const ir_type* type = &instr->result_type;
+  if (type->kind < IR_TYPE_I8 || type->kind > IR_TYPE_I64) return 0;
+  u32 width = isel_type_width(type);
+  switch (instr->opcode) {
+    case IR_OP_ADD:
+    case IR_OP_SUB:
+    case IR_OP_MUL: return width == 32 || width == 64 ? width : 0;
+    case IR_OP_AND:
+    case IR_OP_OR:
+    case IR_OP_XOR: return width == 64 ? 64 : 0;
+    default: return 0;
+  }
+}
+
+static bool commutes(u32 opcode) {
+  return opcode == IR_OP_ADD || opcode == IR_OP_MUL || opcode == IR_OP_AND || opcode == IR_OP_OR ||
+         opcode == IR_OP_XOR;
+}
+
+void isel_plan_memory_operands(ir_function* function, isel_function_state* state) {
+  std::unordered_map<u32, const ir_instruction*> loads;  // loads of this block since the last write
+  // The load that temp `value` is, when the user may read it from memory.
+  auto foldable = [&](const ir_value* value, const ir_type* type) -> const ir_instruction* {
+    if (!value || value->kind != IR_VALUE_TEMP) return nullptr;
+    auto load = loads.find(value->id);
+    if (load == loads.end() || value->id >= state->uses.size() || state->uses[value->id] != 1) return nullptr;
+    const ir_type* loaded = &load->second->result_type;
+    bool same = isel_is_float_type(type) ? ir_type_equal(loaded, type)
+                                         : loaded->kind == type->kind && isel_type_width(loaded) == isel_type_width(type);
+    return same ? load->second : nullptr;
+  };
   for (u64 b = 0; b < ir_function_block_count(function); ++b) {
     ir_basic_block* block = ir_function_block_at(function, b);
     loads.clear();
@@ -507,23 +542,34 @@ void isel_plan_float_memory_operands(ir_function* function, isel_function_state*
         case IR_OP_ALLOCA_DYNAMIC:
         case IR_OP_STACK_FREE: loads.clear(); continue;  // memory may change
         case IR_OP_LOAD:
-          if (isel_is_float_type(&instr->result_type) && instr->result_id) loads.emplace(instr->result_id, instr);
+          if (instr->result_id) loads.emplace(instr->result_id, instr);
           continue;
         case IR_OP_ADD:
         case IR_OP_SUB:
         case IR_OP_MUL:
-        case IR_OP_DIV: break;
+        case IR_OP_DIV:
+        case IR_OP_AND:
+        case IR_OP_OR:
+        case IR_OP_XOR: break;
         default: continue;
       }
-      const ir_value* right = value_operand(instr, 1);
-      if (!isel_is_float_type(&instr->result_type) || !right || right->kind != IR_VALUE_TEMP) continue;
-      auto load = loads.find(right->id);
-      if (load == loads.end() || right->id >= state->uses.size() || state->uses[right->id] != 1 ||
-          !ir_type_equal(&load->second->result_type, &instr->result_type))
-        continue;
       const ir_value* left = value_operand(instr, 0);
-      if (left && left->kind == IR_VALUE_TEMP && left->id == right->id) continue;
-      state->folded_float_loads.emplace(right->id, load->second);
+      const ir_value* right = value_operand(instr, 1);
+      if (!left || !right || (left->kind == IR_VALUE_TEMP && right->kind == IR_VALUE_TEMP && left->id == right->id))
+        continue;
+      const ir_instruction* load = nullptr;
+      const ir_value* folded = right;
+      if (isel_is_float_type(&instr->result_type)) {
+        bool arithmetic = instr->opcode != IR_OP_AND && instr->opcode != IR_OP_OR && instr->opcode != IR_OP_XOR;
+        if (arithmetic) load = foldable(right, &instr->result_type);
+      } else if (integer_memory_width(instr) != 0 && !state->absorbed_offsets.count(instr->result_id)) {
+        load = foldable(right, &instr->result_type);
+        if (!load && commutes(instr->opcode)) {
+          load = foldable(left, &instr->result_type);
+          folded = left;
+        }
+      }
+      if (load) state->folded_loads.emplace(folded->id, load);
     }
   }
 }

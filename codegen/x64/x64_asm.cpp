@@ -269,6 +269,21 @@ static void x64_asm_print_jump_tables(FILE* out, const machine_function* functio
   if (!printed.empty()) std::fputs("section .text\n", out);
 }
 
+// An arithmetic instruction, compare or test done on the low 32 bits.
+static bool x64_asm_is_32_bit_operation(const machine_instruction* instr) {
+  switch (instr->opcode) {
+    case MACHINE_OP_ADD:
+    case MACHINE_OP_SUB:
+    case MACHINE_OP_IMUL:
+    case MACHINE_OP_AND:
+    case MACHINE_OP_OR:
+    case MACHINE_OP_XOR:
+    case MACHINE_OP_CMP:
+    case MACHINE_OP_TEST: return (instr->cond & MACHINE_COND_32BIT) != 0;
+    default: return false;
+  }
+}
+
 void x64_asm_print_instruction(FILE* out, const machine_function* function, const machine_instruction* instr) {
   if (!out || !instr) return;
   switch (instr->opcode) {
@@ -293,6 +308,15 @@ void x64_asm_print_instruction(FILE* out, const machine_function* function, cons
   }
   bool is_float = machine_op(instr->opcode).is_float;
   std::fprintf(out, "    %s", is_float ? x64_asm_float_mnemonic(instr) : x64_opcode_mnemonic(instr->opcode));
+  if (x64_asm_is_32_bit_operation(instr)) {
+    // Registers by their 32-bit names, memory with its size.
+    for (u64 i = 0; i < instr->operand_count; ++i) {
+      std::fputs(i == 0 ? " " : ", ", out);
+      x64_asm_print_memory_sized(out, function, machine_instruction_operand(instr, i), 32);
+    }
+    std::fputs("\n", out);
+    return;
+  }
   x64_asm_print_operands(out, function, instr);
 }
 

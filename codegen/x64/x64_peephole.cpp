@@ -451,7 +451,8 @@ u32 peephole_pass8_canonicalize_zero_and_flags(machine_block* block) {
         i + 1 < size(block)) {
       instr_t* b = at(block, i + 1);
       const machine_operand* b1 = nops(b) >= 2 ? op(b, 1) : nullptr;
-      if (!is_frame(b) && b->opcode == MACHINE_OP_ADD && nops(b) >= 2 && is_same_reg_op(op(b, 0), a0) && b1 &&
+      if (!is_frame(b) && b->opcode == MACHINE_OP_ADD && !(b->cond & MACHINE_COND_32BIT) && nops(b) >= 2 &&
+          is_same_reg_op(op(b, 0), a0) && b1 &&
           !is_same_reg_op(b1, a0) && b1->kind != MACHINE_OPERAND_SYMBOL && peephole_flags_dead_after(block, i + 1)) {
         b->opcode = MACHINE_OP_MOV;
         gone.mark(i++);

@@ -534,7 +534,11 @@ comp_status regalloc_lower_rw_binary(const regalloc_rewriter& rw, const machine_
     }
   } else if (regalloc_is_vreg(src)) {
     regalloc_load_vreg(rw, src, X64_REG_R10, regalloc_reg_id(&d), &s);
-  } else if (regalloc_is_mem_indirect(src) || src->kind == MACHINE_OPERAND_SYMBOL ||
+  } else if (regalloc_is_mem_indirect(src) || regalloc_is_stack_slot(src)) {
+    // A loaded operand stays in memory (`imul r32, [m]`): only its address
+    // registers are resolved.
+    regalloc_rewrite_mem_indirect(rw, src, X64_REG_R11, &s);
+  } else if (src->kind == MACHINE_OPERAND_SYMBOL ||
              regalloc_memory_names_vreg(src)) {
     // Arithmetic takes a register, an immediate or a slot as its source.
     regalloc_materialize_to_reg(rw, src, X64_REG_R10, regalloc_reg_id(&d), &s);

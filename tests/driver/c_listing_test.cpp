@@ -17,7 +17,7 @@ struct listing_case {
   const char* level;
   const char* source;
   // Each a whole line of the listing: "R" stands for any general register,
-  // "[" "]" "+" "*" are themselves.
+  // "E" for the 32-bit name of one, "[" "]" "+" "*" are themselves.
   std::vector<std::string> present;
   std::vector<std::string> absent;  // text found nowhere in the listing
 };
@@ -35,6 +35,8 @@ std::regex line_pattern(const std::string& line) {
   for (char ch : line) {
     if (ch == 'R')
       pattern += "r[a-z0-9]+";
+    else if (ch == 'E')
+      pattern += "(e[a-z]+|r[0-9]+d)";
     else if (std::string("[]+*.()?").find(ch) != std::string::npos)
       pattern += std::string("\\") + ch;
     else
@@ -177,6 +179,46 @@ TEST(CListing, LoopHeadersAreAlignedFromO2) {
   // One loop, one aligned header: the arms of the if inside it are not.
   std::string text = listing_of(cases[0]);
   EXPECT_EQ(text.find(".align"), text.rfind(".align")) << text;
+}
+
+// An operand loaded for one addition, subtraction or product (either side of
+// one that commutes) is read by that instruction from memory: an int at 32
+// bits, a long long (also by and, or and xor) at 64.
+TEST(CListing, ArithmeticReadsALoadedOperandFromMemory) {
+  const listing_case cases[] = {
+      {"int product", "-O2",
+       "int f(const int *a, const int *b, int n) {\n"
+       "  int s = 0;\n"
+       "  for (int k = 0; k < n; k++) s += a[k] * b[k * 3];\n"
+       "  return s;\n"
+       "}\n",
+       {"imul E, dword [R+R*4]"}, {}},
+      {"int load on the left", "-O2", "int f(const int *p, int x) { return p[2] * x - p[1]; }\n",
+       {"imul E, dword [rcx+8]", "sub E, dword [rcx+4]"}, {}},
+      {"long long logic", "-O2",
+       "long long f(const long long *p, long long x) { return ((x ^ p[0]) & p[1]) | p[2]; }\n",
+       {"xor R, [rcx]", "and R, [rcx+8]", "or R, [rcx+16]"}, {}},
+      {"int logic loads first", "-O2", "int f(const int *p, int x) { return x ^ p[0]; }\n",
+       {"movsxd R, dword [rcx]"}, {}},
+  };
+  for (const listing_case& c : cases) check(c);
+}
+
+// At -O3 an address walked by a counting loop's counter (a column of a
+// matrix) steps by the row's size instead of multiplying the counter by it
+// on every turn; -O2 multiplies.
+TEST(CListing, O3StepsAddressesWalkedByTheCounter) {
+  const char* column = "int a[300][300];\n"
+                       "int f(int j, int n) {\n"
+                       "  int s = 0;\n"
+                       "  for (int k = 0; k < n; k++) s += a[k][j];\n"
+                       "  return s;\n"
+                       "}\n";
+  const listing_case cases[] = {
+      {"-O3 steps", "-O3", column, {"lea R, [R+1200]", "add E, dword [R+R*4]"}, {"imul"}},
+      {"-O2 multiplies", "-O2", column, {"imul R, R, 1200"}, {}},
+  };
+  for (const listing_case& c : cases) check(c);
 }
 
 }  // namespace

@@ -55,9 +55,10 @@ TEST(Optimizer, PipelineListingsPerLevel) {
             "  [15] function critical-edge-split-final\n");
   std::string o3 = pipeline_text(3);
   EXPECT_NE(o3.find("  [07] function gvn-conservative\n  [08] function licm-conservative\n"
-                    "  [09] function gvn-conservative\n  [10] function instcombine-light\n"),
+                    "  [09] function loop-strength-reduction\n"
+                    "  [10] function gvn-conservative\n  [11] function instcombine-light\n"),
             std::string::npos);
-  EXPECT_NE(o3.find("  [17] function critical-edge-split-final\n"), std::string::npos);
+  EXPECT_NE(o3.find("  [18] function critical-edge-split-final\n"), std::string::npos);
   EXPECT_EQ(pipeline_text(9).substr(pipeline_text(9).find('\n')), o3.substr(o3.find('\n')));
 }
 

@@ -258,17 +258,20 @@ TEST(Isel, DenseTestChainsJumpThroughATable) {
   }
 }
 
-// Loads through base + i * 8 (+ 8) read a stack slot at a scaled index:
-// neither the shift nor the additions of the address are instructions.
+// Loads through base + i * 8 (+ 8) read a stack slot at a scaled index
+// (the second one read by the add of the two): neither the shift nor the
+// additions of the address are instructions.
 TEST(Isel, AddressArithmeticFoldsIntoMemoryOperands) {
   selected s(test::find_ir_program("indexed_sum")->build);
   std::string text = s.listing("main");
   EXPECT_EQ(count_opcode(s.function("main"), MACHINE_OP_SHL), 0) << text;
   EXPECT_EQ(count_opcode(s.function("main"), MACHINE_OP_LEA), 0) << text;
   size_t indexed = 0;
-  for (auto* instr : instructions(s.function("main")))
-    if (instr->opcode == MACHINE_OP_LOAD && machine_operand_has_index(machine_instruction_operand(instr, 1)))
+  for (auto* instr : instructions(s.function("main"))) {
+    bool reads = instr->opcode == MACHINE_OP_LOAD || instr->opcode == MACHINE_OP_ADD;
+    if (reads && machine_operand_has_index(machine_instruction_operand(instr, 1)))
       indexed += machine_instruction_operand(instr, 1)->scale == 8;
+  }
   EXPECT_EQ(indexed, 2u) << text;
   EXPECT_NE(text.find("*8+8]"), std::string::npos) << text;
 }
