@@ -2,6 +2,7 @@
 // records equates, TYPE/UNION records, TYPEDEFs, ENUMs, imports, inline
 // assembly, hooks and the routines' line ranges before any code is lowered.
 #include <cstring>
+#include <string>
 
 #include "frontend/basic/pb_lower.h"
 
@@ -330,6 +331,14 @@ struct scan {
     u64 as = pb_find_keyword_top(text, "AS");
     if (as == PB_NPOS) return false;
     f->name = pb_arena_sv(a, pb_trim(sub_sv(text, 0, as)));
+    // A field is one value: "name(3) AS LONG" would be read as one LONG
+    // under the name "name(3)", so an array field is refused.
+    if (f->name.length && std::memchr(f->name.data, '(', f->name.length)) {
+      std::string message = "a TYPE or UNION field cannot be an array '" + std::string(f->name.data, f->name.length) + "'";
+      string_view view{message.data(), message.size()};
+      pb_diag_text(status, fe, line(index)->span, pb_arena_sv(a, view));
+      return true;
+    }
     pb_parse_type_text(status, fe, pb_trim(tail_from(text, as + 2)), line(index)->span, &f->type);
     f->size = static_cast<i64>(pb_type_byte_size(&f->type));
     // A field has 8 bytes for a record type: the record would not fit, and

@@ -134,12 +134,18 @@ comp_status c_diag(comp_status* status, c_parser* parser, const text_span* span,
 
 comp_status c_diag_named(comp_status* status, c_parser* parser, const text_span* span, const char* message,
                          string_view name) {
+  if (name.length == 0) return c_diag(status, parser, span, message);
   if (!parser || !parser->diags) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "c_diag");
   std::string text = std::string(message) + " '" + std::string(name.data ? name.data : "", name.length) + "'";
   string_view view{text.data(), text.size()};
   char* kept = arena_strdup(parser->diags->arena, &view);
   if (!kept) return comp_status_fail(status, STATUS_NO_MEMORY, "c_diag");
   return c_diag_text(status, parser, span, string_view{kept, text.size()});
+}
+
+comp_status c_diag_value(comp_status* status, c_parser* parser, const text_span* span, const char* message,
+                         const c_value& value) {
+  return c_diag_named(status, parser, span, message, value.name);
 }
 
 comp_status c_diag_fn(comp_status* status, c_function_ctx* ctx, const text_span* span, const char* message) {

@@ -669,6 +669,7 @@ struct c_layout {
   bool unit_open = false;
   u32 unit_offset = 0, unit_size = 0, bits_used = 0;
   bool flexible_seen = false;
+  string_view flexible_name{nullptr, 0};  // the flexible array member, once seen
 };
 }  // namespace
 
@@ -695,7 +696,8 @@ comp_status c_parse_record_body(comp_status* status, c_parser* p, c_record_info*
       continue;
     }
     if (l.flexible_seen)
-      return c_diag(status, p, &p->token.span, "flexible array member must be the last record member");
+      return c_diag_named(status, p, &p->token.span, "flexible array member must be the last record member",
+                          l.flexible_name);
     c_type spec{};
     KX_TRY(c_parse_decl_specifiers(status, p, &spec));
     for (;;) {
@@ -704,17 +706,17 @@ comp_status c_parse_record_body(comp_status* status, c_parser* p, c_record_info*
       string_view name{nullptr, 0};
       bool is_bitfield = false;
       u32 width = 0;
+      text_span name_span{};
       if (c_tok_is(p, C_TOK_COLON)) {
         is_bitfield = true;
       } else {
-        text_span name_span{};
         KX_TRY(c_parse_declarator_name(status, p, &mt, &name, &name_span));
         if (c_type_has_variably_modified_size(&mt))
-          return c_diag(status, p, &name_span, "C array size must be a positive constant expression");
+          return c_diag_named(status, p, &name_span, "C array size must be a positive constant expression", name);
         // A member cannot be of its own record or another incomplete type;
         // a flexible array member (int a[];) is checked below.
         bool flexible_candidate = mt.kind == C_TYPE_ARRAY && mt.array_len < 1 && mt.size == 0;
-        if (mt.is_function) return c_diag(status, p, &name_span, c_function_typed_object);
+        if (mt.is_function) return c_diag_named(status, p, &name_span, c_function_typed_object, name);
         if (c_type_is_incomplete_object(flexible_candidate ? mt.elem : &mt))
           return c_diag_named(status, p, &name_span, "C object has incomplete type", name);
         if (c_tok_is(p, C_TOK_COLON)) is_bitfield = true;
@@ -723,14 +725,16 @@ comp_status c_parse_record_body(comp_status* status, c_parser* p, c_record_info*
         c_next(p);
         if (!c_tok_is(p, C_TOK_NUMBER)) return c_diag(status, p, &p->token.span, "expected bit-field width");
         width = static_cast<u32>(p->token.int_value);
+        // A bit-field's errors are reported at its name, an unnamed one's at its width.
+        const text_span at = name.length ? name_span : p->token.span;
         c_next(p);
-        if (mt.kind != C_TYPE_INTEGER)
-          return c_diag(status, p, &p->token.span, "bit-field base type must be integral");
+        if (mt.kind != C_TYPE_INTEGER) return c_diag_named(status, p, &at, "bit-field base type must be integral", name);
         u32 unit = mt.size;
         if (unit != 1 && unit != 2 && unit != 4 && unit != 8) unit = 4;
         u32 align = c_type_align(&mt);
         if (align == 0) align = unit;
-        if (width > unit * 8) return c_diag(status, p, &p->token.span, "bit-field width exceeds storage unit");
+        if (width > unit * 8)
+          return c_diag_named(status, p, &at, "bit-field width exceeds storage unit", name);
         if (width > 0) {
           c_record_member m{};
           m.name = name;
@@ -759,7 +763,7 @@ comp_status c_parse_record_body(comp_status* status, c_parser* p, c_record_info*
           m.positional_next = r->is_union ? C_MEMBER_END : static_cast<u32>(r->members.count) + 1;
           if (name.length) KX_TRY(vector_push(status, &r->members, &m));
         } else {
-          if (name.length) return c_diag_named(status, p, &p->token.span, "zero-width bit-field must be unnamed", name);
+          if (name.length) return c_diag_named(status, p, &at, "zero-width bit-field must be unnamed", name);
           c_close_unit(&l, r);
           if (!r->is_union) l.offset = c_align_up_u32(l.offset, align);
           if (align > r->align) r->align = align;
@@ -770,11 +774,13 @@ comp_status c_parse_record_body(comp_status* status, c_parser* p, c_record_info*
         bool flexible = mt.kind == C_TYPE_ARRAY && mt.elem && mt.array_len < 1 && mt.size == 0 &&
                         mt.vla_bound.length == 0;
         if (flexible) {
-          if (r->is_union) return c_diag(status, p, &p->token.span, "flexible array member is not valid in a union");
+          if (r->is_union)
+            return c_diag_named(status, p, &name_span, "flexible array member is not valid in a union", name);
           if (r->members.count == 0)
-            return c_diag(status, p, &p->token.span, "flexible array member requires a preceding named member");
+            return c_diag_named(status, p, &name_span, "flexible array member requires a preceding named member",
+                                name);
           if (!c_tok_is(p, C_TOK_SEMI))
-            return c_diag(status, p, &p->token.span, "flexible array member must be the final member");
+            return c_diag_named(status, p, &name_span, "flexible array member must be the final member", name);
           align = c_type_align(mt.elem);
           size = 0;
         }
@@ -794,7 +800,10 @@ comp_status c_parse_record_body(comp_status* status, c_parser* p, c_record_info*
           r->size = l.offset;
         }
         if (align > r->align) r->align = align;
-        if (flexible) l.flexible_seen = true;
+        if (flexible) {
+          l.flexible_seen = true;
+          l.flexible_name = name;
+        }
         if (name.length == 0 && mt.kind == C_TYPE_RECORD && mt.record) {
           const u32 first = static_cast<u32>(r->members.count);
           const u32 lifted = static_cast<u32>(mt.record->members.count);

@@ -730,7 +730,6 @@ comp_status c_copy_record_argument(comp_status* status, c_function_ctx* ctx, c_p
 // An error about a call at the current token, naming the function called
 // when it has a name.
 static comp_status c_diag_call(comp_status* status, c_parser* p, const c_call_target& target, const char* message) {
-  if (target.name.length == 0) return c_diag(status, p, c_span(p), message);
   return c_diag_named(status, p, c_span(p), message, target.name);
 }
 
@@ -1098,6 +1097,7 @@ comp_status c_parse_primary(comp_status* status, c_function_ctx* ctx, c_parser* 
   if (!call) {
     if (c_var* v = c_find_var(ctx, &name)) {
       *result = c_lvalue(v->type, v->address);
+      result->name = name;
       return comp_status_ok(status);
     }
     if (c_find_function(p, &name)) {
@@ -1158,7 +1158,7 @@ comp_status c_parse_postfix(comp_status* status, c_function_ctx* ctx, c_parser* 
       bool inc = c_tok_is(p, C_TOK_INC);
       if (!result->is_lvalue) return c_diag(status, p, c_span(p), "C postfix ++/-- requires an lvalue");
       if (c_type_is_const_qualified(&result->type))
-        return c_diag(status, p, c_span(p), "cannot modify const-qualified C object");
+        return c_diag_value(status, p, c_span(p), "cannot modify const-qualified C object", *result);
       ir_value old{}, nv{};
       KX_TRY(c_value_to_ir(status, ctx, result, c_span(p), &old));
       KX_TRY(c_emit_incdec(status, ctx, p, *result, old, inc, "C postfix incdec", &nv));
@@ -1169,11 +1169,12 @@ comp_status c_parse_postfix(comp_status* status, c_function_ctx* ctx, c_parser* 
     } else if (c_tok_is(p, C_TOK_LPAREN)) {
       // (*fp)(x): the dereferenced function pointer designates the function
       // itself, an object of the return type at the function's address.
-      // A function returning a pointer or a record designates it too.
+      // A function returning a pointer or a record designates it too. A
+      // variable or a member is an object, never a function designator.
       const bool designator = result->is_lvalue &&
-                              (result->designates_function || (result->type.kind != C_TYPE_POINTER &&
-                                                               result->type.kind != C_TYPE_ARRAY &&
-                                                               result->type.kind != C_TYPE_RECORD));
+                              (result->designates_function ||
+                               (result->name.length == 0 && result->type.kind != C_TYPE_POINTER &&
+                                result->type.kind != C_TYPE_ARRAY && result->type.kind != C_TYPE_RECORD));
       c_call_target target;
       if (designator) {
         target.return_type = result->type;
@@ -1185,8 +1186,9 @@ comp_status c_parse_postfix(comp_status* status, c_function_ctx* ctx, c_parser* 
         }
       } else if (result->type.kind == C_TYPE_POINTER) {
         target = c_call_target_of_pointer(result->type);
+        target.name = result->name;  // a pointer member called, s.op(1)
       } else {
-        return c_diag(status, p, c_span(p), "called C object is not a function");
+        return c_diag_value(status, p, c_span(p), "called C object is not a function", *result);
       }
       c_function_decl* fn = result->function_name.length ? c_find_function(p, &result->function_name) : nullptr;
       if (fn) target = c_call_target_of_decl(fn);
@@ -1247,6 +1249,7 @@ comp_status c_parse_postfix(comp_status* status, c_function_ctx* ctx, c_parser* 
       // The record's qualifiers reach its members.
       mt.qualifiers |= rt.qualifiers & C_QUAL_CONST;
       *result = c_lvalue(mt, addr);
+      result->name = member;
       if (m->bit_width) {
         result->is_bitfield = 1;
         result->bit_offset = m->bit_offset;
@@ -1317,11 +1320,12 @@ comp_status c_parse_unary(comp_status* status, c_function_ctx* ctx, c_parser* p,
   }
   if (c_tok_is(p, C_TOK_INC) || c_tok_is(p, C_TOK_DEC)) {
     bool inc = c_tok_is(p, C_TOK_INC);
+    const text_span op_span = p->token.span;  // errors are reported at the operator
     c_next(p);
     KX_TRY(c_parse_unary(status, ctx, p, result));
-    if (!result->is_lvalue) return c_diag(status, p, c_span(p), "C prefix ++/-- requires an lvalue");
+    if (!result->is_lvalue) return c_diag(status, p, &op_span, "C prefix ++/-- requires an lvalue");
     if (c_type_is_const_qualified(&result->type))
-      return c_diag(status, p, c_span(p), "cannot modify const-qualified C object");
+      return c_diag_value(status, p, &op_span, "cannot modify const-qualified C object", *result);
     ir_value old{}, nv{};
     KX_TRY(c_value_to_ir(status, ctx, result, c_span(p), &old));
     KX_TRY(c_emit_incdec(status, ctx, p, *result, old, inc, "C prefix incdec", &nv));
@@ -2042,7 +2046,7 @@ comp_status c_parse_assignment(comp_status* status, c_function_ctx* ctx, c_parse
   if (!result->is_lvalue || result->type.kind == C_TYPE_ARRAY)
     return c_diag(status, p, c_span(p), "left side of C assignment is not assignable");
   if (c_type_is_const_qualified(&result->type))
-    return c_diag(status, p, c_span(p), "cannot assign to const-qualified C object");
+    return c_diag_value(status, p, c_span(p), "cannot assign to const-qualified C object", *result);
   const text_span op_span = p->token.span;
   c_next(p);
   c_value lhs = *result;

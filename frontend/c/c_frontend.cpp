@@ -441,7 +441,7 @@ static comp_status c_parse_global_variable(comp_status* status, c_parser* p, con
     u32 size = t.size ? t.size : c_type_size(&t);
     KX_TRY(c_bytes_ensure_size(status, &g->initializer, size));
   }
-  if (t.is_function) return c_diag(status, p, name_span, c_function_typed_object);
+  if (t.is_function) return c_diag_named(status, p, name_span, c_function_typed_object, name);
   if (!t.is_extern && !(t.kind == C_TYPE_ARRAY && t.array_len < 1) && c_type_is_incomplete_object(&t) &&
       (has_init || t.kind == C_TYPE_VOID))
     return c_diag_named(status, p, name_span, "C object has incomplete type", name);

@@ -387,7 +387,8 @@ comp_status c_parse_global_init_brace(comp_status* status, c_parser* p, vector* 
           m = nullptr;
         }
       }
-      if (m && m->is_flexible) return c_diag(status, p, c_span(p), "flexible array member cannot be initialized");
+      if (m && m->is_flexible)
+        return c_diag_named(status, p, c_span(p), "flexible array member cannot be initialized", m->name);
       if (!m) {
         // filled above
       } else if (m->bit_width) {

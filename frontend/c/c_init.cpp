@@ -313,7 +313,8 @@ comp_status c_emit_local_initializer_brace(comp_status* status, c_function_ctx* 
           m = nullptr;
         }
       }
-      if (m && m->is_flexible) return c_diag(status, p, c_span(p), "flexible array member cannot be initialized");
+      if (m && m->is_flexible)
+        return c_diag_named(status, p, c_span(p), "flexible array member cannot be initialized", m->name);
       if (m && m->bit_width) {
         ir_value a = c_address_at(ctx, base, offset + m->offset, span);
         if (!c_ir_valid(&a)) return comp_status_fail(status, STATUS_FRONTEND, "C local bitfield target");

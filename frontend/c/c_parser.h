@@ -334,6 +334,9 @@ struct c_value {
   u32 unit_size;
   u8 bit_unsigned;
   string_view function_name;
+  // The variable or member an lvalue was read as, for messages; empty for
+  // any other lvalue (an element, a dereference).
+  string_view name;
   // *fp of a function pointer fp: the lvalue designates the function at
   // `address`, whatever its return type is.
   u8 designates_function;
@@ -386,9 +389,14 @@ u32 c_encode_utf8_codepoint(u32 code_point, char* buffer);
 // ---- contexts, values, lookups --------------------------------------------
 
 comp_status c_diag(comp_status* status, c_parser* parser, const text_span* span, const char* message);
-// An error about one name: the message, then the name ("unknown C identifier 'x'").
+// An error about one name: the message, then the name ("unknown C identifier 'x'");
+// the message alone when the name is empty (an unnamed bit-field, say).
 comp_status c_diag_named(comp_status* status, c_parser* parser, const text_span* span, const char* message,
                          string_view name);
+// An error about a value, named after the variable or member it was read
+// as (c_value::name).
+comp_status c_diag_value(comp_status* status, c_parser* parser, const text_span* span, const char* message,
+                         const c_value& value);
 // After a diagnostic in an included file (`include` as in c_line_origin):
 // one note, "included from path:line", naming each #include on the way from
 // the main file, innermost first. Nothing for the main file.

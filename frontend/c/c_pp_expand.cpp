@@ -281,6 +281,7 @@ struct expand_outcome {
   bool bad_arity;           // a call has the wrong number of arguments
   bool ends_with_func_name;
   u64 error_offset;
+  string_view error_macro;  // the macro of an incomplete call or one with the wrong arguments
   string_view layout_change;  // the first attribute word that changes a layout, with its offset
   u64 layout_offset;
 };
@@ -581,6 +582,7 @@ void expand_tokens(expander* x, const std::vector<pp_token>& input, bool partial
         if (!partial_ok && !outcome->incomplete) {
           outcome->incomplete = true;
           outcome->error_offset = t.offset;
+          outcome->error_macro = t.text;
         }
         emit(t);
         continue;
@@ -599,6 +601,7 @@ void expand_tokens(expander* x, const std::vector<pp_token>& input, bool partial
         if (!outcome->bad_arity && !outcome->incomplete) {
           outcome->bad_arity = true;
           outcome->error_offset = t.offset;
+          outcome->error_macro = t.text;
         }
         release_tokens(x, arg_tokens);
         emit(t);
@@ -773,11 +776,17 @@ string_view c_pragma_layout_change(string_view pragma) {
   return string_view{nullptr, 0};
 }
 
-comp_status c_layout_refusal(comp_status* status, c_parser* parser, const std::string& name) {
-  std::string message = "unsupported C layout attribute '" + name + "'";
-  string_view view{message.data(), message.size()};
+// A failure with `name` after the message; the text is kept in the
+// module's arena, as the status only views it.
+static comp_status fail_named(comp_status* status, c_parser* parser, const char* message, string_view name) {
+  std::string text = std::string(message) + " '" + std::string(name.data ? name.data : "", name.length) + "'";
+  string_view view{text.data(), text.size()};
   string_view kept = c_arena_sv(parser->module ? parser->module->arena : nullptr, &view);
-  return comp_status_fail(status, STATUS_REPORTED, kept.data ? kept.data : "unsupported C layout attribute");
+  return comp_status_fail(status, STATUS_REPORTED, kept.data ? kept.data : message);
+}
+
+comp_status c_layout_refusal(comp_status* status, c_parser* parser, const std::string& name) {
+  return fail_named(status, parser, "unsupported C layout attribute", string_view{name.data(), name.size()});
 }
 
 comp_status c_pp_expand_text(comp_status* status, c_parser* parser, string_view line, bool conditional,
@@ -790,13 +799,14 @@ comp_status c_pp_expand_text(comp_status* status, c_parser* parser, string_view 
   expand_tokens(&x, input, false, nullptr, &outcome);
   out->ends_with_func_name = outcome.ends_with_func_name;
   out->error_offset = outcome.error_offset;
+  out->incomplete = outcome.incomplete && !x.too_large;
   if (x.too_large) {
     out->error_offset = 0;
     return comp_status_fail(status, STATUS_REPORTED, "C macro expansion too large");
   }
-  if (outcome.incomplete) return comp_status_fail(status, STATUS_REPORTED, "unterminated C macro call");
+  if (outcome.incomplete) return fail_named(status, parser, "unterminated C macro call", outcome.error_macro);
   if (outcome.bad_arity)
-    return comp_status_fail(status, STATUS_REPORTED, "C macro call has the wrong number of arguments");
+    return fail_named(status, parser, "C macro call has the wrong number of arguments", outcome.error_macro);
   finish_output(&x);
   if (outcome.layout_change.length || !x.output.pragma_layout.empty()) {
     std::string name = outcome.layout_change.length ? std::string(outcome.layout_change.data, outcome.layout_change.length)
@@ -860,7 +870,7 @@ comp_status c_pp_define(comp_status* status, c_parser* parser, string_view rest)
   string_view name{name_start, static_cast<u64>(p - name_start)};
   if (sv_is(name, "defined")) return comp_status_fail(status, STATUS_REPORTED, "\"defined\" cannot be a C macro name");
   if (p < end && !c_pp_is_space(*p) && *p != '(')
-    return comp_status_fail(status, STATUS_REPORTED, "C macro name must be followed by white space");
+    return fail_named(status, parser, "C macro name must be followed by white space", name);
   arena* a = parser->module ? parser->module->arena : nullptr;
   if (p < end && *p == '(') {
     ++p;

@@ -583,7 +583,7 @@ comp_status do_text_line(comp_status* status, pp_context* ctx, pp_file* file, pp
     if (!c_pp_line_needs_expansion(ctx->parser, text)) return emit_text(status, ctx, file, *line, line->text);
     c_pp_expand_result expanded{};
     comp_status s = c_pp_expand_text(status, ctx->parser, text, false, &expanded);
-    bool incomplete = !comp_status_is_ok(&s) && std::strcmp(s.message.data, "unterminated C macro call") == 0;
+    bool incomplete = !comp_status_is_ok(&s) && expanded.incomplete;
     if (!comp_status_is_ok(&s) && !incomplete)
       return report(status, ctx, file, offset_at(*line, expanded.error_offset), s.message.data);
     if (incomplete || expanded.ends_with_func_name) {

@@ -836,7 +836,7 @@ comp_status c_parse_local_decl(comp_status* status, c_function_ctx* ctx, c_parse
     }
     if (is_vla && spec.is_static)
       return c_diag(status, p, c_span(p), "C static local array cannot have a variably modified type");
-    if (name.length && t.is_function) return c_diag(status, p, &name_span, c_function_typed_object);
+    if (name.length && t.is_function) return c_diag_named(status, p, &name_span, c_function_typed_object, name);
     if (name.length && !spec.is_extern && c_type_is_incomplete_object(&t))
       return c_diag_named(status, p, &name_span, "C object has incomplete type", name);
     if (name.length == 0) {

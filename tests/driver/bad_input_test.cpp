@@ -79,6 +79,10 @@ TEST(BadInput, RefusedWithAPositionedDiagnostic) {
        "TYPE Inner\n  a AS LONG\nEND TYPE\nTYPE Outer\n  id AS LONG\n  in AS Inner\nEND TYPE\n" +
            basic_main("  LOCAL o AS Outer\n  o.in.a = 5\n"),
        "nested.bas:6:3: error: a TYPE or UNION field cannot be a record"},
+      // A field is one value: an array field would be one LONG named "x(3)".
+      {"array_field.bas",
+       "TYPE Row\n  x(3) AS LONG\n  y AS LONG\nEND TYPE\n" + basic_main("  LOCAL r AS Row\n  r.y = LEN(r)\n"),
+       "array_field.bas:2:3: error: a TYPE or UNION field cannot be an array 'x(3)'"},
       // A file-scope initializer of a form we do not compile names the
       // initializer, not only the constant the reader expected.
       {"global_init.c", "int a = 5;\nint y = a;\nint main(void) { return 0; }\n",

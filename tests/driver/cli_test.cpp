@@ -280,6 +280,34 @@ TEST(DriverCli, CErrorsNameWhatTheyConcern) {
        "3:7: error: C name declared twice in one scope 'total'"},
       {"int twice(void) { return 1; }\nint twice(void) { return 2; }\nint main(void) { return 0; }\n",
        "2:5: error: C file-scope name defined twice 'twice'"},
+      // A const object changed: the variable or member, at the operator.
+      {"int main(void) {\n  const int limit = 3;\n  limit = 4;\n  return limit;\n}\n",
+       "3:9: error: cannot assign to const-qualified C object 'limit'"},
+      {"struct s { const int k; };\nint main(void) {\n  struct s v = {1};\n  v.k++;\n  return v.k;\n}\n",
+       "4:6: error: cannot modify const-qualified C object 'k'"},
+      {"int main(void) {\n  const int limit = 3;\n  --limit;\n  return limit;\n}\n",
+       "3:3: error: cannot modify const-qualified C object 'limit'"},
+      // A member called: the member.
+      {"struct ops { int (*run)(int, int); };\nint main(void) {\n  struct ops o = {0};\n  return o.run(1);\n}\n",
+       "4:17: error: too few arguments in C call 'run'"},
+      {"struct s { int k; };\nint main(void) {\n  struct s v = {1};\n  return v.k(2);\n}\n",
+       "4:13: error: called C object is not a function 'k'"},
+      {"int main(void) {\n  int n = 1;\n  return (n)(2);\n}\n", "3:13: error: called C object is not a function 'n'"},
+      // Members refused where the record is declared, at the member's name.
+      {"struct s { int wide : 40; };\n", "1:16: error: bit-field width exceeds storage unit 'wide'"},
+      {"struct s { double d : 3; };\n", "1:19: error: bit-field base type must be integral 'd'"},
+      {"struct s { int n; int data[]; int after; };\n",
+       "1:31: error: flexible array member must be the last record member 'data'"},
+      {"union u { int n; int data[]; };\n", "1:22: error: flexible array member is not valid in a union 'data'"},
+      {"struct s { int data[]; };\n", "1:16: error: flexible array member requires a preceding named member 'data'"},
+      {"struct s { int n; int data[]; };\nstruct s v = {1, {2}};\n",
+       "2:18: error: flexible array member cannot be initialized 'data'"},
+      {"typedef int fn(void);\nstruct s { int n; fn f; };\n",
+       "2:22: error: C declaration with a function type is not supported 'f'"},
+      // Macros: the macro.
+      {"#define PAIR(a, b) a\nint x = PAIR(1);\n", "2:9: error: C macro call has the wrong number of arguments 'PAIR'"},
+      {"#define F(x) x\nint y = F(1;\n", "2:9: error: unterminated C macro call 'F'"},
+      {"#define ODD+1\n", "1:1: error: C macro name must be followed by white space 'ODD'"},
   };
   int n = 0;
   for (const auto& c : cases) {

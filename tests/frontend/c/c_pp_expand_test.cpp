@@ -117,10 +117,10 @@ TEST_F(CPpExpand, CallErrors) {
   comp_status s;
   expand("F(1", &s);
   EXPECT_EQ(s.code, 5u);
-  EXPECT_EQ(std::string(s.message.data, s.message.length), "unterminated C macro call");
+  EXPECT_EQ(std::string(s.message.data, s.message.length), "unterminated C macro call 'F'");
   expand("G(1)", &s);
   EXPECT_EQ(s.code, 5u);
-  EXPECT_EQ(std::string(s.message.data, s.message.length), "C macro call has the wrong number of arguments");
+  EXPECT_EQ(std::string(s.message.data, s.message.length), "C macro call has the wrong number of arguments 'G'");
   expand("G(1, 2, 3)", &s);
   EXPECT_EQ(s.code, 5u);
   EXPECT_EQ(expand("F()", &s), "");
