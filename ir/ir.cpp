@@ -31,6 +31,22 @@ bool ir_type_is_float(const ir_type* type) {
 }
 bool ir_type_is_numeric(const ir_type* type) { return ir_type_is_integer_like(type) || ir_type_is_float(type); }
 
+u32 ir_type_size(const ir_type* type) {
+  if (!type) internal_error("ir_type_size", "no type");
+  switch (type->kind) {
+    case IR_TYPE_VOID: return 0;
+    case IR_TYPE_BOOL:
+    case IR_TYPE_I8: return 1;
+    case IR_TYPE_I16: return 2;
+    case IR_TYPE_I32:
+    case IR_TYPE_F32: return 4;
+    case IR_TYPE_I64:
+    case IR_TYPE_F64:
+    case IR_TYPE_PTR: return 8;
+  }
+  internal_error("ir_type_size", "type kind %u", type->kind);
+}
+
 // ---- values ---------------------------------------------------------------
 
 static ir_value ir_value_store(ir_value* out, const ir_value& v) {
@@ -131,20 +147,24 @@ bool ir_value_is_pointer_like(const ir_function* function, const ir_value* value
 
 // ---- opcodes --------------------------------------------------------------
 
-static constexpr const char* ir_opcode_names[IR_OP_COUNT] = {
-    "nop",    "arg",    "const",  "add",    "sub",    "mul",    "div",    "rem",
-    "and",    "or",     "xor",    "shl",    "shr",    "load",   "store",  "alloca",
-    "alloca.dynamic", "stack.free", "gep", "cast", "cmp_eq", "cmp_ne", "cmp_lt", "cmp_le",
-    "cmp_gt", "cmp_ge", "call",   "br",     "brcond", "ret",    "phi",
-};
-
-const char* ir_opcode_name(u32 opcode) { return opcode < IR_OP_COUNT ? ir_opcode_names[opcode] : "?"; }
-
-bool ir_opcode_is_terminator(u32 opcode) {
-  return opcode == IR_OP_BR || opcode == IR_OP_BRCOND || opcode == IR_OP_RET;
+const ir_op_info& ir_op(u32 opcode) {
+  if (opcode >= IR_OP_COUNT) internal_error("ir_op", "opcode %u is not an IR opcode", opcode);
+  return kIrOps[opcode];
 }
-bool ir_opcode_is_binary(u32 opcode) { return opcode >= IR_OP_ADD && opcode <= IR_OP_SHR; }
-bool ir_opcode_is_compare(u32 opcode) { return opcode >= IR_OP_CMP_EQ && opcode <= IR_OP_CMP_GE; }
+
+const char* ir_opcode_name(u32 opcode) { return opcode < IR_OP_COUNT ? kIrOps[opcode].name : "?"; }
+
+ir_opcode ir_compare_swapped(u32 opcode) {
+  if (!ir_opcode_is_compare(opcode))
+    internal_error("ir_compare_swapped", "opcode %u (%s) is not a compare", opcode, ir_opcode_name(opcode));
+  return kIrOps[opcode].swapped;
+}
+
+ir_opcode ir_compare_negated(u32 opcode) {
+  if (!ir_opcode_is_compare(opcode))
+    internal_error("ir_compare_negated", "opcode %u (%s) is not a compare", opcode, ir_opcode_name(opcode));
+  return kIrOps[opcode].negated;
+}
 
 bool ir_instruction_is_bitcast(const ir_instruction* instruction) {
   return instruction && instruction->opcode == IR_OP_CAST && (instruction->aux & IR_AUX_BITCAST) != 0;

@@ -330,22 +330,6 @@ combine_action instcombine_rule(const ir_instruction* ins, i64* k) {
   }
 }
 
-// The compare that holds exactly when `opcode` does not: valid for integer
-// operands; for floats only == and != are each other's negation (an
-// unordered pair is neither < nor >=).
-ir_opcode negated_compare(ir_opcode opcode) {
-  switch (opcode) {
-    case IR_OP_CMP_EQ: return IR_OP_CMP_NE;
-    case IR_OP_CMP_NE: return IR_OP_CMP_EQ;
-    case IR_OP_CMP_LT: return IR_OP_CMP_GE;
-    case IR_OP_CMP_GE: return IR_OP_CMP_LT;
-    case IR_OP_CMP_LE: return IR_OP_CMP_GT;
-    case IR_OP_CMP_GT: return IR_OP_CMP_LE;
-    default: break;
-  }
-  internal_error("negated_compare", "opcode %u (%s) is not a compare", opcode, ir_opcode_name(opcode));
-}
-
 // A compare's result tested against 0 (`!(a < b)`, or the truth value of a
 // comparison turned into an int and tested again) is the compare itself or its
 // negation: cmp_ne(c, 0) becomes c's compare and cmp_eq(c, 0) the negated
@@ -375,7 +359,7 @@ bool combine_compare_of_compare(ir_instruction* ins, const optimizer_replacement
   if (ins->opcode == IR_OP_CMP_EQ) {
     bool floats = ir_type_is_float(&x->value.type) || ir_type_is_float(&y->value.type);
     if (floats && opcode != IR_OP_CMP_EQ && opcode != IR_OP_CMP_NE) return false;
-    opcode = negated_compare(opcode);
+    opcode = ir_compare_negated(opcode);
   }
   ins->opcode = opcode;
   *vector_get<ir_operand>(&ins->operands, 0) = *x;

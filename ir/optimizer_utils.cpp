@@ -93,19 +93,7 @@ bool optimizer_instr_is_terminator(const ir_instruction* instruction) {
 }
 
 bool optimizer_instr_has_side_effects(const ir_instruction* instruction) {
-  if (!instruction) return false;
-  switch (instruction->opcode) {
-    case IR_OP_BR:
-    case IR_OP_BRCOND:
-    case IR_OP_RET:
-    case IR_OP_STORE:
-    case IR_OP_ALLOCA_DYNAMIC:
-    case IR_OP_STACK_FREE:
-    case IR_OP_CALL:
-      return true;
-    default:
-      return false;
-  }
+  return instruction && ir_op(instruction->opcode).has_side_effects;
 }
 
 bool optimizer_operand_is_const_int(const ir_operand* operand, i64* out) {
@@ -234,15 +222,10 @@ bool optimizer_operand_equal(const ir_operand* a, const ir_operand* b) {
   internal_error("optimizer_operand_equal", "operand kind %u", a->kind);
 }
 
-bool optimizer_opcode_is_commutative(u32 opcode) {
-  return opcode == IR_OP_ADD || opcode == IR_OP_MUL || opcode == IR_OP_AND || opcode == IR_OP_OR ||
-         opcode == IR_OP_XOR || opcode == IR_OP_CMP_EQ || opcode == IR_OP_CMP_NE;
-}
+bool optimizer_opcode_is_commutative(u32 opcode) { return ir_op(opcode).is_commutative; }
 
 bool optimizer_cse_is_candidate(const ir_instruction* instruction) {
-  if (!instruction || instruction->result_id == 0) return false;
-  u32 op = instruction->opcode;
-  return (op >= IR_OP_ARG && op <= IR_OP_SHR) || (op >= IR_OP_GEP && op <= IR_OP_CMP_GE);
+  return instruction && instruction->result_id != 0 && ir_op(instruction->opcode).is_pure;
 }
 
 bool optimizer_instr_same_expression(const ir_instruction* a, const ir_instruction* b) {
@@ -260,10 +243,7 @@ bool optimizer_instr_same_expression(const ir_instruction* a, const ir_instructi
   return true;
 }
 
-bool optimizer_opcode_may_write_memory(u32 opcode) {
-  return opcode == IR_OP_STORE || opcode == IR_OP_CALL || opcode == IR_OP_ALLOCA_DYNAMIC ||
-         opcode == IR_OP_STACK_FREE;
-}
+bool optimizer_opcode_may_write_memory(u32 opcode) { return ir_op(opcode).writes_memory; }
 
 // ---- instruction and block editing ----------------------------------------
 
