@@ -124,16 +124,13 @@ bool ir_value_equal(const ir_value* a, const ir_value* b) {
 }
 
 static const ir_instruction* ir_function_find_definition(const ir_function* function, u32 id) {
-  if (!function || id == 0) return nullptr;
-  for (u64 b = 0; b < function->blocks.count; ++b) {
-    const ir_basic_block* block = *vector_get<ir_basic_block*>(&function->blocks, b);
-    if (!block) continue;
-    for (u64 i = 0; i < block->instructions.count; ++i) {
-      const ir_instruction* ins = vector_get<ir_instruction>(&block->instructions, i);
-      if (ins->result_id == id) return ins;
-    }
-  }
-  return nullptr;
+  const ir_instruction* found = nullptr;
+  if (id == 0) return nullptr;
+  ir_walk_instructions(function, [&](const ir_basic_block*, const ir_instruction* ins) {
+    if (ins->result_id == id) found = ins;
+    return !found;
+  });
+  return found;
 }
 
 bool ir_value_is_pointer_like(const ir_function* function, const ir_value* value) {
@@ -219,7 +216,8 @@ ir_global* ir_module_create_global(ir_module* module, const string_view* name, c
   return global;
 }
 
-static void ir_block_release(ir_basic_block* block) {
+void ir_block_dispose(ir_basic_block* block) {
+  if (!block) return;
   for (u64 i = 0; i < block->instructions.count; ++i)
     vector_dispose(&vector_get<ir_instruction>(&block->instructions, i)->operands);
   vector_dispose(&block->instructions);
@@ -241,7 +239,7 @@ ir_basic_block* ir_function_create_block(ir_function* function, const string_vie
       !comp_status_is_ok(vector_init(&s, &block->predecessors, nullptr, sizeof(ir_basic_block*), 4)) ||
       !comp_status_is_ok(vector_init(&s, &block->successors, nullptr, sizeof(ir_basic_block*), 4)) ||
       !comp_status_is_ok(vector_push(&s, &function->blocks, &block))) {
-    ir_block_release(block);
+    ir_block_dispose(block);
     return nullptr;
   }
   return block;
@@ -441,19 +439,23 @@ ir_param* ir_function_get_parameter(ir_function* function, u32 index) {
 
 bool ir_function_calls_returns_twice(const ir_function* function) {
   static const char* const kReturnsTwice[] = {"bestof_try_enter", "setjmp", "_setjmp"};
-  if (!function) return false;
-  for (u64 b = 0; b < function->blocks.count; ++b) {
-    const ir_basic_block* block = *vector_get<ir_basic_block*>(&function->blocks, b);
-    for (u64 i = 0; block && i < block->instructions.count; ++i) {
-      const ir_instruction* ins = vector_get<ir_instruction>(&block->instructions, i);
-      if (ins->opcode != IR_OP_CALL || ins->operands.count == 0) continue;
-      const ir_operand* callee = vector_get<ir_operand>(&ins->operands, 0);
-      if (callee->kind != IR_OPERAND_SYMBOL) continue;
-      for (const char* name : kReturnsTwice)
-        if (sv_equal(callee->symbol, sv(name))) return true;
-    }
-  }
-  return false;
+  bool found = false;
+  ir_walk_instructions(function, [&](const ir_basic_block*, const ir_instruction* ins) {
+    if (ins->opcode != IR_OP_CALL || ins->operands.count == 0) return true;
+    const ir_operand* callee = vector_get<ir_operand>(&ins->operands, 0);
+    if (callee->kind != IR_OPERAND_SYMBOL) return true;
+    for (const char* name : kReturnsTwice) found = found || sv_equal(callee->symbol, sv(name));
+    return !found;
+  });
+  return found;
+}
+
+u32 ir_function_max_result_id(const ir_function* function) {
+  u32 max = 0;
+  ir_walk_instructions(function, [&](const ir_basic_block*, const ir_instruction* ins) {
+    if (ins->result_id > max) max = ins->result_id;
+  });
+  return max;
 }
 
 ir_instruction* ir_basic_block_get_terminator(ir_basic_block* block) {
@@ -507,7 +509,7 @@ void ir_function_release_body(ir_function* function) {
   if (!function) return;
   for (u64 b = 0; b < function->blocks.count; ++b) {
     ir_basic_block* block = *vector_get<ir_basic_block*>(&function->blocks, b);
-    if (block) ir_block_release(block);
+    if (block) ir_block_dispose(block);
   }
   vector_clear(&function->blocks);
 }

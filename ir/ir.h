@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstddef>
+#include <type_traits>
 
 #include "support/arena.h"
 #include "support/internal_error.h"
@@ -430,7 +431,42 @@ inline const ir_operand* ir_instruction_operand_at(const ir_instruction* instruc
   return instruction ? vector_get<ir_operand>(&instruction->operands, index) : nullptr;
 }
 
+// The walk every pass makes over a function: each instruction of each block,
+// in block order, as visit(block, instruction). A visit that returns bool
+// stops the walk by returning false; the walk returns false when stopped.
+template <typename Block, typename Instruction, typename Function, typename Visit>
+bool ir_walk_instructions_of(Function* function, Visit&& visit) {
+  if (!function) return true;
+  for (u64 b = 0; b < function->blocks.count; ++b) {
+    Block* block = *vector_get<ir_basic_block*>(&function->blocks, b);
+    if (!block) continue;
+    for (u64 i = 0; i < block->instructions.count; ++i) {
+      Instruction* instruction = vector_get<ir_instruction>(&block->instructions, i);
+      if constexpr (std::is_same_v<std::invoke_result_t<Visit&, Block*, Instruction*>, bool>) {
+        if (!visit(block, instruction)) return false;
+      } else {
+        visit(block, instruction);
+      }
+    }
+  }
+  return true;
+}
+template <typename Visit>
+bool ir_walk_instructions(ir_function* function, Visit&& visit) {
+  return ir_walk_instructions_of<ir_basic_block, ir_instruction>(function, visit);
+}
+template <typename Visit>
+bool ir_walk_instructions(const ir_function* function, Visit&& visit) {
+  return ir_walk_instructions_of<const ir_basic_block, const ir_instruction>(function, visit);
+}
+
+// The largest result id in the function (0 when there is none).
+u32 ir_function_max_result_id(const ir_function* function);
+
 // ---- mutation and disposal ------------------------------------------------
+
+// Frees a block that is no longer in any function, with its instructions.
+void ir_block_dispose(ir_basic_block* block);
 
 void ir_basic_block_remove_instruction_at(ir_basic_block* block, u64 index);
 // Hands a finished function to the module's function_done hook; ok when

@@ -32,19 +32,6 @@ comp_status ir_verify_error(comp_status* status, const char* text) {
   return comp_status_fail(status, STATUS_FRONTEND, text);
 }
 
-u32 ir_verify_max_result_id(const ir_function* function) {
-  u32 max = 0;
-  for (u64 b = 0; b < function->blocks.count; ++b) {
-    const ir_basic_block* block = *vector_get<ir_basic_block*>(&function->blocks, b);
-    if (!block) continue;
-    for (u64 i = 0; i < block->instructions.count; ++i) {
-      u32 id = vector_get<ir_instruction>(&block->instructions, i)->result_id;
-      if (id > max) max = id;
-    }
-  }
-  return max;
-}
-
 bool ir_function_contains_block(const ir_function* function, const ir_basic_block* block) {
   if (!block) return false;
   // The index field equals the position for every block of the function;
@@ -328,7 +315,7 @@ comp_status ir_verify_function(comp_status* status, const ir_function* function)
   if (!function) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "ir_verify_function");
   ir_verify_context ctx;
   ctx.function = function;
-  ctx.id_limit = static_cast<u64>(ir_verify_max_result_id(function)) + 1;
+  ctx.id_limit = static_cast<u64>(ir_function_max_result_id(function)) + 1;
   u64 instructions = 0;
   for (u64 b = 0; b < function->blocks.count; ++b) {
     const ir_basic_block* block = *vector_get<ir_basic_block*>(&function->blocks, b);

@@ -110,7 +110,7 @@ comp_status optimizer_licm_function(comp_status* status, void*, ir_function* fun
     }
     if (!preheader || !unique || preheader->successors.count != 1) continue;
 
-    const u32 max = optimizer_find_max_result_id(function);
+    const u32 max = ir_function_max_result_id(function);
     KX_TRY(optimizer_check_id_range(status, max));
     std::vector<ir_basic_block*> def_block(static_cast<u64>(max) + 1, nullptr);
     for (u64 b = 0; b < n; ++b) {

@@ -77,13 +77,10 @@ void optimizer_apply_replacements_to_instruction(ir_instruction* instruction, co
 }
 
 void optimizer_replace_uses_resolved(ir_function* function, const optimizer_replacement_map* map) {
-  if (!function || !map || map->entries.count == 0) return;
-  for (u64 b = 0; b < function->blocks.count; ++b) {
-    ir_basic_block* block = *vector_get<ir_basic_block*>(&function->blocks, b);
-    if (!block) continue;
-    for (u64 i = 0; i < block->instructions.count; ++i)
-      optimizer_apply_replacements_to_instruction(vector_get<ir_instruction>(&block->instructions, i), map);
-  }
+  if (!map || map->entries.count == 0) return;
+  ir_walk_instructions(function, [&](ir_basic_block*, ir_instruction* ins) {
+    optimizer_apply_replacements_to_instruction(ins, map);
+  });
 }
 
 // ---- classes, constants, types --------------------------------------------
@@ -100,20 +97,6 @@ bool optimizer_operand_is_const_int(const ir_operand* operand, i64* out) {
   if (!operand || operand->kind != IR_OPERAND_VALUE || operand->value.kind != IR_VALUE_CONST_INT) return false;
   if (out) *out = ir_value_const_int(&operand->value);
   return true;
-}
-
-u32 optimizer_find_max_result_id(const ir_function* function) {
-  u32 max = 0;
-  if (!function) return 0;
-  for (u64 b = 0; b < function->blocks.count; ++b) {
-    const ir_basic_block* block = *vector_get<ir_basic_block*>(&function->blocks, b);
-    if (!block) continue;
-    for (u64 i = 0; i < block->instructions.count; ++i) {
-      u32 id = vector_get<ir_instruction>(&block->instructions, i)->result_id;
-      if (id > max) max = id;
-    }
-  }
-  return max;
 }
 
 comp_status optimizer_check_id_range(comp_status* status, u32 max_id) {
@@ -150,6 +133,10 @@ bool optimizer_value_can_coerce_to_type(const ir_value* value, const ir_type* ty
     return value->type.kind != IR_TYPE_BOOL && value->type.bits >= type->bits;
   }
   return false;
+}
+
+bool optimizer_type_is_unsigned(const ir_type* type) {
+  return type->kind == IR_TYPE_PTR || type->kind == IR_TYPE_BOOL || type->is_signed != 1;
 }
 
 i64 optimizer_normalize_int(const ir_type* type, i64 value) {
