@@ -154,12 +154,12 @@ TEST(IrBuilder, AnOpcodeOfTheWrongFamilyIsAnInternalError) {
   ir_value one = ci(1), r;
   const auto exits = ::testing::ExitedWithCode(KORVEX_EXIT_INTERNAL_ERROR);
   EXPECT_EXIT(ir_builder_emit_cmp(&r, &fx.builder, IR_OP_ADD, &one, &one, nullptr), exits,
-              "internal error: ir_builder_emit_cmp: opcode 3 \\(add\\) does not belong here");
+              "internal error: ir_builder_emit_cmp: opcode [0-9]+ \\(add\\) does not belong here");
   EXPECT_EXIT(ir_builder_emit_binary(&r, &fx.builder, IR_OP_LOAD, &i64, &one, &one, nullptr), exits,
-              "internal error: ir_builder_emit_binary: opcode 13 \\(load\\)");
+              "internal error: ir_builder_emit_binary: opcode [0-9]+ \\(load\\)");
   ir_instruction ins;
   EXPECT_EXIT(ir_instruction_make(&ins, IR_OP_COUNT, &i64, nullptr), exits,
-              "internal error: ir_instruction_make: opcode 31 is not an IR opcode");
+              "internal error: ir_instruction_make: opcode " + std::to_string(IR_OP_COUNT) + " is not an IR opcode");
   // A compare through emit_binary is the same instruction as through emit_cmp.
   ir_type b = ir_type_bool();
   ir_builder_emit_binary(&r, &fx.builder, IR_OP_CMP_LT, &b, &one, &one, nullptr);
