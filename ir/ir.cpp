@@ -31,6 +31,22 @@ bool ir_type_is_float(const ir_type* type) {
 }
 bool ir_type_is_numeric(const ir_type* type) { return ir_type_is_integer_like(type) || ir_type_is_float(type); }
 
+u32 ir_type_size(const ir_type* type) {
+  if (!type) internal_error("ir_type_size", "no type");
+  switch (type->kind) {
+    case IR_TYPE_VOID: return 0;
+    case IR_TYPE_BOOL:
+    case IR_TYPE_I8: return 1;
+    case IR_TYPE_I16: return 2;
+    case IR_TYPE_I32:
+    case IR_TYPE_F32: return 4;
+    case IR_TYPE_I64:
+    case IR_TYPE_F64:
+    case IR_TYPE_PTR: return 8;
+  }
+  internal_error("ir_type_size", "type kind %u", type->kind);
+}
+
 // ---- values ---------------------------------------------------------------
 
 static ir_value ir_value_store(ir_value* out, const ir_value& v) {
@@ -108,16 +124,13 @@ bool ir_value_equal(const ir_value* a, const ir_value* b) {
 }
 
 static const ir_instruction* ir_function_find_definition(const ir_function* function, u32 id) {
-  if (!function || id == 0) return nullptr;
-  for (u64 b = 0; b < function->blocks.count; ++b) {
-    const ir_basic_block* block = *vector_get<ir_basic_block*>(&function->blocks, b);
-    if (!block) continue;
-    for (u64 i = 0; i < block->instructions.count; ++i) {
-      const ir_instruction* ins = vector_get<ir_instruction>(&block->instructions, i);
-      if (ins->result_id == id) return ins;
-    }
-  }
-  return nullptr;
+  const ir_instruction* found = nullptr;
+  if (id == 0) return nullptr;
+  ir_walk_instructions(function, [&](const ir_basic_block*, const ir_instruction* ins) {
+    if (ins->result_id == id) found = ins;
+    return !found;
+  });
+  return found;
 }
 
 bool ir_value_is_pointer_like(const ir_function* function, const ir_value* value) {
@@ -131,20 +144,24 @@ bool ir_value_is_pointer_like(const ir_function* function, const ir_value* value
 
 // ---- opcodes --------------------------------------------------------------
 
-static constexpr const char* ir_opcode_names[IR_OP_COUNT] = {
-    "nop",    "arg",    "const",  "add",    "sub",    "mul",    "div",    "rem",
-    "and",    "or",     "xor",    "shl",    "shr",    "load",   "store",  "alloca",
-    "alloca.dynamic", "stack.free", "gep", "cast", "cmp_eq", "cmp_ne", "cmp_lt", "cmp_le",
-    "cmp_gt", "cmp_ge", "call",   "br",     "brcond", "ret",    "phi",
-};
-
-const char* ir_opcode_name(u32 opcode) { return opcode < IR_OP_COUNT ? ir_opcode_names[opcode] : "?"; }
-
-bool ir_opcode_is_terminator(u32 opcode) {
-  return opcode == IR_OP_BR || opcode == IR_OP_BRCOND || opcode == IR_OP_RET;
+const ir_op_info& ir_op(u32 opcode) {
+  if (opcode >= IR_OP_COUNT) internal_error("ir_op", "opcode %u is not an IR opcode", opcode);
+  return kIrOps[opcode];
 }
-bool ir_opcode_is_binary(u32 opcode) { return opcode >= IR_OP_ADD && opcode <= IR_OP_SHR; }
-bool ir_opcode_is_compare(u32 opcode) { return opcode >= IR_OP_CMP_EQ && opcode <= IR_OP_CMP_GE; }
+
+const char* ir_opcode_name(u32 opcode) { return opcode < IR_OP_COUNT ? kIrOps[opcode].name : "?"; }
+
+ir_opcode ir_compare_swapped(u32 opcode) {
+  if (!ir_opcode_is_compare(opcode))
+    internal_error("ir_compare_swapped", "opcode %u (%s) is not a compare", opcode, ir_opcode_name(opcode));
+  return kIrOps[opcode].swapped;
+}
+
+ir_opcode ir_compare_negated(u32 opcode) {
+  if (!ir_opcode_is_compare(opcode))
+    internal_error("ir_compare_negated", "opcode %u (%s) is not a compare", opcode, ir_opcode_name(opcode));
+  return kIrOps[opcode].negated;
+}
 
 bool ir_instruction_is_bitcast(const ir_instruction* instruction) {
   return instruction && instruction->opcode == IR_OP_CAST && (instruction->aux & IR_AUX_BITCAST) != 0;
@@ -199,7 +216,8 @@ ir_global* ir_module_create_global(ir_module* module, const string_view* name, c
   return global;
 }
 
-static void ir_block_release(ir_basic_block* block) {
+void ir_block_dispose(ir_basic_block* block) {
+  if (!block) return;
   for (u64 i = 0; i < block->instructions.count; ++i)
     vector_dispose(&vector_get<ir_instruction>(&block->instructions, i)->operands);
   vector_dispose(&block->instructions);
@@ -221,7 +239,7 @@ ir_basic_block* ir_function_create_block(ir_function* function, const string_vie
       !comp_status_is_ok(vector_init(&s, &block->predecessors, nullptr, sizeof(ir_basic_block*), 4)) ||
       !comp_status_is_ok(vector_init(&s, &block->successors, nullptr, sizeof(ir_basic_block*), 4)) ||
       !comp_status_is_ok(vector_push(&s, &function->blocks, &block))) {
-    ir_block_release(block);
+    ir_block_dispose(block);
     return nullptr;
   }
   return block;
@@ -421,19 +439,23 @@ ir_param* ir_function_get_parameter(ir_function* function, u32 index) {
 
 bool ir_function_calls_returns_twice(const ir_function* function) {
   static const char* const kReturnsTwice[] = {"bestof_try_enter", "setjmp", "_setjmp"};
-  if (!function) return false;
-  for (u64 b = 0; b < function->blocks.count; ++b) {
-    const ir_basic_block* block = *vector_get<ir_basic_block*>(&function->blocks, b);
-    for (u64 i = 0; block && i < block->instructions.count; ++i) {
-      const ir_instruction* ins = vector_get<ir_instruction>(&block->instructions, i);
-      if (ins->opcode != IR_OP_CALL || ins->operands.count == 0) continue;
-      const ir_operand* callee = vector_get<ir_operand>(&ins->operands, 0);
-      if (callee->kind != IR_OPERAND_SYMBOL) continue;
-      for (const char* name : kReturnsTwice)
-        if (sv_equal(callee->symbol, sv(name))) return true;
-    }
-  }
-  return false;
+  bool found = false;
+  ir_walk_instructions(function, [&](const ir_basic_block*, const ir_instruction* ins) {
+    if (ins->opcode != IR_OP_CALL || ins->operands.count == 0) return true;
+    const ir_operand* callee = vector_get<ir_operand>(&ins->operands, 0);
+    if (callee->kind != IR_OPERAND_SYMBOL) return true;
+    for (const char* name : kReturnsTwice) found = found || sv_equal(callee->symbol, sv(name));
+    return !found;
+  });
+  return found;
+}
+
+u32 ir_function_max_result_id(const ir_function* function) {
+  u32 max = 0;
+  ir_walk_instructions(function, [&](const ir_basic_block*, const ir_instruction* ins) {
+    if (ins->result_id > max) max = ins->result_id;
+  });
+  return max;
 }
 
 ir_instruction* ir_basic_block_get_terminator(ir_basic_block* block) {
@@ -487,7 +509,7 @@ void ir_function_release_body(ir_function* function) {
   if (!function) return;
   for (u64 b = 0; b < function->blocks.count; ++b) {
     ir_basic_block* block = *vector_get<ir_basic_block*>(&function->blocks, b);
-    if (block) ir_block_release(block);
+    if (block) ir_block_dispose(block);
   }
   vector_clear(&function->blocks);
 }

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstddef>
+#include <type_traits>
 
 #include "support/arena.h"
 #include "support/internal_error.h"
@@ -91,40 +92,131 @@ struct ir_operand {
 };
 static_assert(sizeof(ir_operand) == 8 + sizeof(ir_value), "operand kinds share their storage");
 
+// ---- Opcodes -----------------------------------------------------------------
+//
+// Every fact about an IR opcode is one column of its row below, and every
+// pass reads it from here: the enum and kIrOps[] are both generated from the
+// list. Operands are listed in the order the instruction holds them.
+//
+// Columns:
+//   name    the name the IR text writes
+//   min max operand counts the verifier accepts (max -1: any number)
+//   result  NONE: never has a result; ALWAYS; MAYBE: a call has one unless
+//           the routine returns nothing
+//   kind    ARITH: arithmetic on two values of the result's type; COMPARE:
+//           compares two values, the result is bool; TERM: ends its block;
+//           OTHER
+//   swap    compares: the compare that holds with the operands exchanged
+//           (a < b is b > a); other rows: NOP
+//   negate  compares: the compare that holds exactly when this one does not,
+//           for integer operands (for floats only == and != are each
+//           other's negation: an unordered pair is neither < nor >=); other
+//           rows: NOP
+//   comm    commutative: the two operands may change places
+//   pure    the result depends on the operands alone: no memory, no fresh
+//           address, no position in the control flow, so two such
+//           instructions with equal operands compute the same value
+//   effect  does something besides computing its result (dead-code
+//           elimination keeps it)
+//   trap    may fault when it runs (a division by zero, a bad address, a
+//           stack that cannot grow, whatever a called routine does)
+//   rmem    reads memory
+//   wmem    writes memory or moves the stack that addresses point into
+#define KORVEX_IR_OPCODES(X)                                                                                     \
+  /* opcode         name              min max result  kind     swap    negate  comm pure effect trap rmem wmem */ \
+  X(NOP,            "nop",            0,  0,  NONE,   OTHER,   NOP,    NOP,    0,   0,   0,     0,   0,   0)    \
+  /* the function's parameter at the constant index operand 0 */                                                 \
+  X(ARG,            "arg",            1,  1,  ALWAYS, OTHER,   NOP,    NOP,    0,   1,   0,     0,   0,   0)    \
+  X(CONST,          "const",          1,  1,  ALWAYS, OTHER,   NOP,    NOP,    0,   1,   0,     0,   0,   0)    \
+  X(ADD,            "add",            2,  2,  ALWAYS, ARITH,   NOP,    NOP,    1,   1,   0,     0,   0,   0)    \
+  X(SUB,            "sub",            2,  2,  ALWAYS, ARITH,   NOP,    NOP,    0,   1,   0,     0,   0,   0)    \
+  X(MUL,            "mul",            2,  2,  ALWAYS, ARITH,   NOP,    NOP,    1,   1,   0,     0,   0,   0)    \
+  X(DIV,            "div",            2,  2,  ALWAYS, ARITH,   NOP,    NOP,    0,   1,   0,     1,   0,   0)    \
+  X(REM,            "rem",            2,  2,  ALWAYS, ARITH,   NOP,    NOP,    0,   1,   0,     1,   0,   0)    \
+  X(AND,            "and",            2,  2,  ALWAYS, ARITH,   NOP,    NOP,    1,   1,   0,     0,   0,   0)    \
+  X(OR,             "or",             2,  2,  ALWAYS, ARITH,   NOP,    NOP,    1,   1,   0,     0,   0,   0)    \
+  X(XOR,            "xor",            2,  2,  ALWAYS, ARITH,   NOP,    NOP,    1,   1,   0,     0,   0,   0)    \
+  X(SHL,            "shl",            2,  2,  ALWAYS, ARITH,   NOP,    NOP,    0,   1,   0,     0,   0,   0)    \
+  X(SHR,            "shr",            2,  2,  ALWAYS, ARITH,   NOP,    NOP,    0,   1,   0,     0,   0,   0)    \
+  /* address */                                                                                                  \
+  X(LOAD,           "load",           1,  1,  ALWAYS, OTHER,   NOP,    NOP,    0,   0,   0,     1,   1,   0)    \
+  /* address, value */                                                                                           \
+  X(STORE,          "store",          2,  2,  NONE,   OTHER,   NOP,    NOP,    0,   0,   1,     1,   0,   1)    \
+  /* a slot of the frame, of the result type's size */                                                           \
+  X(ALLOCA,         "alloca",         0,  0,  ALWAYS, OTHER,   NOP,    NOP,    0,   0,   0,     0,   0,   0)    \
+  /* byte count; the stack grows by it until a stack.free */                                                     \
+  X(ALLOCA_DYNAMIC, "alloca.dynamic", 1,  1,  ALWAYS, OTHER,   NOP,    NOP,    0,   0,   1,     1,   0,   1)    \
+  X(STACK_FREE,     "stack.free",     1,  1,  NONE,   OTHER,   NOP,    NOP,    0,   0,   1,     0,   0,   1)    \
+  /* base address, byte offset */                                                                                \
+  X(GEP,            "gep",            2,  2,  ALWAYS, OTHER,   NOP,    NOP,    0,   1,   0,     0,   0,   0)    \
+  X(CAST,           "cast",           1,  1,  ALWAYS, OTHER,   NOP,    NOP,    0,   1,   0,     0,   0,   0)    \
+  X(CMP_EQ,         "cmp_eq",         2,  2,  ALWAYS, COMPARE, CMP_EQ, CMP_NE, 1,   1,   0,     0,   0,   0)    \
+  X(CMP_NE,         "cmp_ne",         2,  2,  ALWAYS, COMPARE, CMP_NE, CMP_EQ, 1,   1,   0,     0,   0,   0)    \
+  X(CMP_LT,         "cmp_lt",         2,  2,  ALWAYS, COMPARE, CMP_GT, CMP_GE, 0,   1,   0,     0,   0,   0)    \
+  X(CMP_LE,         "cmp_le",         2,  2,  ALWAYS, COMPARE, CMP_GE, CMP_GT, 0,   1,   0,     0,   0,   0)    \
+  X(CMP_GT,         "cmp_gt",         2,  2,  ALWAYS, COMPARE, CMP_LT, CMP_LE, 0,   1,   0,     0,   0,   0)    \
+  X(CMP_GE,         "cmp_ge",         2,  2,  ALWAYS, COMPARE, CMP_LE, CMP_LT, 0,   1,   0,     0,   0,   0)    \
+  /* callee (a symbol, or a value holding its address), then the arguments */                                    \
+  X(CALL,           "call",           1,  -1, MAYBE,  OTHER,   NOP,    NOP,    0,   0,   1,     1,   1,   1)    \
+  /* target block */                                                                                             \
+  X(BR,             "br",             1,  1,  NONE,   TERM,    NOP,    NOP,    0,   0,   1,     0,   0,   0)    \
+  /* condition, block taken when it is not 0, block taken when it is */                                          \
+  X(BRCOND,         "brcond",         3,  3,  NONE,   TERM,    NOP,    NOP,    0,   0,   1,     0,   0,   0)    \
+  /* the returned value, or nothing */                                                                           \
+  X(RET,            "ret",            0,  1,  NONE,   TERM,    NOP,    NOP,    0,   0,   1,     0,   0,   0)    \
+  /* pairs of a value and the predecessor block it comes from */                                                 \
+  X(PHI,            "phi",            0,  -1, ALWAYS, OTHER,   NOP,    NOP,    0,   0,   0,     0,   0,   0)
+
 enum ir_opcode : u32 {
-  IR_OP_NOP = 0,
-  IR_OP_ARG = 1,
-  IR_OP_CONST = 2,
-  IR_OP_ADD = 3,
-  IR_OP_SUB = 4,
-  IR_OP_MUL = 5,
-  IR_OP_DIV = 6,
-  IR_OP_REM = 7,
-  IR_OP_AND = 8,
-  IR_OP_OR = 9,
-  IR_OP_XOR = 10,
-  IR_OP_SHL = 11,
-  IR_OP_SHR = 12,
-  IR_OP_LOAD = 13,
-  IR_OP_STORE = 14,
-  IR_OP_ALLOCA = 15,
-  IR_OP_ALLOCA_DYNAMIC = 16,
-  IR_OP_STACK_FREE = 17,
-  IR_OP_GEP = 18,
-  IR_OP_CAST = 19,
-  IR_OP_CMP_EQ = 20,
-  IR_OP_CMP_NE = 21,
-  IR_OP_CMP_LT = 22,
-  IR_OP_CMP_LE = 23,
-  IR_OP_CMP_GT = 24,
-  IR_OP_CMP_GE = 25,
-  IR_OP_CALL = 26,
-  IR_OP_BR = 27,
-  IR_OP_BRCOND = 28,
-  IR_OP_RET = 29,
-  IR_OP_PHI = 30,
+#define KORVEX_IR_OPCODE_ENUM(op, ...) IR_OP_##op,
+  KORVEX_IR_OPCODES(KORVEX_IR_OPCODE_ENUM)
+#undef KORVEX_IR_OPCODE_ENUM
 };
-inline constexpr u32 IR_OP_COUNT = IR_OP_PHI + 1;
+
+#define KORVEX_IR_OPCODE_COUNT(op, ...) +1
+inline constexpr u32 IR_OP_COUNT = 0 KORVEX_IR_OPCODES(KORVEX_IR_OPCODE_COUNT);
+#undef KORVEX_IR_OPCODE_COUNT
+
+// The `max` column: any number of operands.
+inline constexpr i32 IR_OPERAND_COUNT_ANY = -1;
+
+enum ir_op_kind : u8 {
+  IR_KIND_OTHER = 0,
+  IR_KIND_ARITH = 1,
+  IR_KIND_COMPARE = 2,
+  IR_KIND_TERM = 3,
+};
+
+enum ir_op_result : u8 {
+  IR_RESULT_NONE = 0,
+  IR_RESULT_ALWAYS = 1,
+  IR_RESULT_MAYBE = 2,
+};
+
+// One row of the opcode table.
+struct ir_op_info {
+  const char* name;
+  u32 min_operands;
+  i32 max_operands;  // or IR_OPERAND_COUNT_ANY
+  ir_op_result result;
+  ir_op_kind kind;
+  ir_opcode swapped;
+  ir_opcode negated;
+  bool is_commutative;
+  bool is_pure;
+  bool has_side_effects;
+  bool may_trap;
+  bool reads_memory;
+  bool writes_memory;
+};
+
+inline constexpr ir_op_info kIrOps[IR_OP_COUNT] = {
+#define KORVEX_IR_OPCODE_ROW(op, name, min, max, result, kind, swap, negate, comm, pure, effect, trap, rmem, wmem) \
+  {name,      min,       max,         IR_RESULT_##result, IR_KIND_##kind, IR_OP_##swap, IR_OP_##negate,                 \
+   comm != 0, pure != 0, effect != 0, trap != 0,          rmem != 0,      wmem != 0},
+    KORVEX_IR_OPCODES(KORVEX_IR_OPCODE_ROW)
+#undef KORVEX_IR_OPCODE_ROW
+};
 
 // Bits of ir_instruction::aux.
 //
@@ -223,6 +315,9 @@ bool ir_type_is_void(const ir_type* type);
 bool ir_type_is_integer_like(const ir_type* type);
 bool ir_type_is_float(const ir_type* type);
 bool ir_type_is_numeric(const ir_type* type);
+// Bytes a value of the type takes in memory or in a register: 0 for void; a
+// pointer-kind aggregate is reached through its 8-byte address.
+u32 ir_type_size(const ir_type* type);
 
 // ---- values ---------------------------------------------------------------
 
@@ -244,11 +339,21 @@ bool ir_value_is_pointer_like(const ir_function* function, const ir_value* value
 
 // ---- opcodes --------------------------------------------------------------
 
+// The row of an opcode; any number outside the table stops the compile as
+// an internal error.
+const ir_op_info& ir_op(u32 opcode);
 // "nop" .. "phi"; "?" for any other code.
 const char* ir_opcode_name(u32 opcode);
-bool ir_opcode_is_terminator(u32 opcode);
-bool ir_opcode_is_binary(u32 opcode);   // add .. shr
-bool ir_opcode_is_compare(u32 opcode);  // cmp_eq .. cmp_ge
+inline bool ir_opcode_is_kind(u32 opcode, ir_op_kind kind) {
+  return opcode < IR_OP_COUNT && kIrOps[opcode].kind == kind;
+}
+inline bool ir_opcode_is_terminator(u32 opcode) { return ir_opcode_is_kind(opcode, IR_KIND_TERM); }
+inline bool ir_opcode_is_binary(u32 opcode) { return ir_opcode_is_kind(opcode, IR_KIND_ARITH); }
+inline bool ir_opcode_is_compare(u32 opcode) { return ir_opcode_is_kind(opcode, IR_KIND_COMPARE); }
+// A compare's swapped and negated forms (see the table's columns); any other
+// opcode stops the compile as an internal error.
+ir_opcode ir_compare_swapped(u32 opcode);
+ir_opcode ir_compare_negated(u32 opcode);
 bool ir_instruction_is_bitcast(const ir_instruction* instruction);
 
 // ---- construction ---------------------------------------------------------
@@ -326,7 +431,42 @@ inline const ir_operand* ir_instruction_operand_at(const ir_instruction* instruc
   return instruction ? vector_get<ir_operand>(&instruction->operands, index) : nullptr;
 }
 
+// The walk every pass makes over a function: each instruction of each block,
+// in block order, as visit(block, instruction). A visit that returns bool
+// stops the walk by returning false; the walk returns false when stopped.
+template <typename Block, typename Instruction, typename Function, typename Visit>
+bool ir_walk_instructions_of(Function* function, Visit&& visit) {
+  if (!function) return true;
+  for (u64 b = 0; b < function->blocks.count; ++b) {
+    Block* block = *vector_get<ir_basic_block*>(&function->blocks, b);
+    if (!block) continue;
+    for (u64 i = 0; i < block->instructions.count; ++i) {
+      Instruction* instruction = vector_get<ir_instruction>(&block->instructions, i);
+      if constexpr (std::is_same_v<std::invoke_result_t<Visit&, Block*, Instruction*>, bool>) {
+        if (!visit(block, instruction)) return false;
+      } else {
+        visit(block, instruction);
+      }
+    }
+  }
+  return true;
+}
+template <typename Visit>
+bool ir_walk_instructions(ir_function* function, Visit&& visit) {
+  return ir_walk_instructions_of<ir_basic_block, ir_instruction>(function, visit);
+}
+template <typename Visit>
+bool ir_walk_instructions(const ir_function* function, Visit&& visit) {
+  return ir_walk_instructions_of<const ir_basic_block, const ir_instruction>(function, visit);
+}
+
+// The largest result id in the function (0 when there is none).
+u32 ir_function_max_result_id(const ir_function* function);
+
 // ---- mutation and disposal ------------------------------------------------
+
+// Frees a block that is no longer in any function, with its instructions.
+void ir_block_dispose(ir_basic_block* block);
 
 void ir_basic_block_remove_instruction_at(ir_basic_block* block, u64 index);
 // Hands a finished function to the module's function_done hook; ok when

@@ -32,19 +32,6 @@ comp_status ir_verify_error(comp_status* status, const char* text) {
   return comp_status_fail(status, STATUS_FRONTEND, text);
 }
 
-u32 ir_verify_max_result_id(const ir_function* function) {
-  u32 max = 0;
-  for (u64 b = 0; b < function->blocks.count; ++b) {
-    const ir_basic_block* block = *vector_get<ir_basic_block*>(&function->blocks, b);
-    if (!block) continue;
-    for (u64 i = 0; i < block->instructions.count; ++i) {
-      u32 id = vector_get<ir_instruction>(&block->instructions, i)->result_id;
-      if (id > max) max = id;
-    }
-  }
-  return max;
-}
-
 bool ir_function_contains_block(const ir_function* function, const ir_basic_block* block) {
   if (!block) return false;
   // The index field equals the position for every block of the function;
@@ -80,10 +67,6 @@ bool ir_terminator_targets_block(const ir_instruction* terminator, const ir_basi
 
 const ir_operand* ir_operand_at(const ir_instruction* instruction, u64 index) {
   return vector_get<ir_operand>(&instruction->operands, index);
-}
-
-bool ir_expect_operand_count(const ir_instruction* instruction, u64 low, u64 high) {
-  return instruction->operands.count >= low && instruction->operands.count <= high;
 }
 
 bool ir_is_value(const ir_operand* op) { return op && op->kind == IR_OPERAND_VALUE; }
@@ -128,24 +111,24 @@ comp_status ir_verify_value_use(comp_status* status, const ir_verify_context& ct
 
 comp_status ir_verify_instruction_shape(comp_status* status, const ir_verify_context& ctx,
                                         const ir_basic_block* block, const ir_instruction* ins) {
-  const char* bad_count = "IR verifier: invalid operand count";
   const u64 n = ins->operands.count;
   const ir_operand* op0 = ir_operand_at(ins, 0);
   const ir_operand* op1 = ir_operand_at(ins, 1);
+  if (ins->opcode >= IR_OP_COUNT) return ir_verify_error(status, "IR verifier: unknown opcode");
+  const ir_op_info& info = kIrOps[ins->opcode];
+  if (n < info.min_operands || (info.max_operands != IR_OPERAND_COUNT_ANY && n > static_cast<u64>(info.max_operands)))
+    return ir_verify_error(status, "IR verifier: invalid operand count");
   switch (ins->opcode) {
     case IR_OP_NOP:
     case IR_OP_ALLOCA:
-      if (!ir_expect_operand_count(ins, 0, 0)) return ir_verify_error(status, bad_count);
       break;
     case IR_OP_ARG:
-      if (!ir_expect_operand_count(ins, 1, 1)) return ir_verify_error(status, bad_count);
       if (!ir_is_value(op0) || op0->value.kind != IR_VALUE_CONST_INT)
         return ir_verify_error(status, "IR verifier: ARG index must be an integer constant");
       if (op0->value.payload[0] >= ctx.function->params.count)
         return ir_verify_error(status, "IR verifier: ARG index out of range");
       break;
     case IR_OP_CONST:
-      if (!ir_expect_operand_count(ins, 1, 1)) return ir_verify_error(status, bad_count);
       if (!ir_is_value(op0)) return ir_verify_error(status, "IR verifier: CONST operand must be a value");
       if (!ir_type_equal(&ins->result_type, &op0->value.type))
         return ir_verify_error(status, "IR verifier: CONST result type does not match operand type");
@@ -160,27 +143,23 @@ comp_status ir_verify_instruction_shape(comp_status* status, const ir_verify_con
     case IR_OP_XOR:
     case IR_OP_SHL:
     case IR_OP_SHR:
-      if (!ir_expect_operand_count(ins, 2, 2)) return ir_verify_error(status, bad_count);
       if (!ir_is_value(op0) || !ir_is_value(op1))
         return ir_verify_error(status, "IR verifier: binary operands must be values");
       if (!ir_type_is_numeric(&ins->result_type))
         return ir_verify_error(status, "IR verifier: binary result type is not numeric");
       break;
     case IR_OP_LOAD:
-      if (!ir_expect_operand_count(ins, 1, 1)) return ir_verify_error(status, bad_count);
       if (!ir_is_value(op0)) return ir_verify_error(status, "IR verifier: LOAD address is not a value");
       if (!ir_verify_pointer_like(ctx, &op0->value))
         return ir_verify_error(status, "IR verifier: LOAD address is not pointer-like");
       break;
     case IR_OP_STORE:
-      if (!ir_expect_operand_count(ins, 2, 2)) return ir_verify_error(status, bad_count);
       if (!ir_is_value(op0) || !ir_is_value(op1))
         return ir_verify_error(status, "IR verifier: STORE operands must be values");
       if (!ir_verify_pointer_like(ctx, &op0->value))
         return ir_verify_error(status, "IR verifier: STORE address is not pointer-like");
       break;
     case IR_OP_ALLOCA_DYNAMIC:
-      if (!ir_expect_operand_count(ins, 1, 1)) return ir_verify_error(status, bad_count);
       if (ins->result_type.kind != IR_TYPE_PTR)
         return ir_verify_error(status, "IR verifier: dynamic ALLOCA result must be pointer");
       if (!ir_is_value(op0)) return ir_verify_error(status, "IR verifier: dynamic ALLOCA size must be a value");
@@ -188,7 +167,6 @@ comp_status ir_verify_instruction_shape(comp_status* status, const ir_verify_con
         return ir_verify_error(status, "IR verifier: dynamic ALLOCA size must be integer-like");
       break;
     case IR_OP_STACK_FREE:
-      if (!ir_expect_operand_count(ins, 1, 1)) return ir_verify_error(status, bad_count);
       if (ins->result_type.kind != IR_TYPE_VOID)
         return ir_verify_error(status, "IR verifier: STACK_FREE must be void");
       if (!ir_is_value(op0)) return ir_verify_error(status, "IR verifier: STACK_FREE size must be a value");
@@ -196,7 +174,6 @@ comp_status ir_verify_instruction_shape(comp_status* status, const ir_verify_con
         return ir_verify_error(status, "IR verifier: STACK_FREE size must be integer-like");
       break;
     case IR_OP_GEP:
-      if (!ir_expect_operand_count(ins, 2, 2)) return ir_verify_error(status, bad_count);
       if (ins->result_type.kind != IR_TYPE_PTR) return ir_verify_error(status, "IR verifier: GEP result must be pointer");
       if (!ir_is_value(op0) || !ir_is_value(op1))
         return ir_verify_error(status, "IR verifier: GEP operands must be values");
@@ -204,7 +181,6 @@ comp_status ir_verify_instruction_shape(comp_status* status, const ir_verify_con
         return ir_verify_error(status, "IR verifier: GEP base is not pointer-like");
       break;
     case IR_OP_CAST:
-      if (!ir_expect_operand_count(ins, 1, 1)) return ir_verify_error(status, bad_count);
       if (!ir_is_value(op0)) return ir_verify_error(status, "IR verifier: CAST operand must be value");
       // A bit-cast reinterprets bits, so both sides must have one width.
       if ((ins->aux & IR_AUX_BITCAST) && ins->result_type.bits != op0->value.type.bits)
@@ -216,22 +192,18 @@ comp_status ir_verify_instruction_shape(comp_status* status, const ir_verify_con
     case IR_OP_CMP_LE:
     case IR_OP_CMP_GT:
     case IR_OP_CMP_GE:
-      if (!ir_expect_operand_count(ins, 2, 2)) return ir_verify_error(status, bad_count);
       if (ins->result_type.kind != IR_TYPE_BOOL) return ir_verify_error(status, "IR verifier: CMP result must be i1");
       if (!ir_is_value(op0) || !ir_is_value(op1))
         return ir_verify_error(status, "IR verifier: CMP operands must be values");
       break;
     case IR_OP_CALL:
-      if (n < 1) return ir_verify_error(status, bad_count);
       if (op0->kind != IR_OPERAND_SYMBOL && op0->kind != IR_OPERAND_VALUE)
         return ir_verify_error(status, "IR verifier: CALL callee must be symbol or value");
       break;
     case IR_OP_BR:
-      if (!ir_expect_operand_count(ins, 1, 1)) return ir_verify_error(status, bad_count);
       if (op0->kind != IR_OPERAND_BLOCK) return ir_verify_error(status, "IR verifier: BR target must be block");
       break;
     case IR_OP_BRCOND: {
-      if (!ir_expect_operand_count(ins, 3, 3)) return ir_verify_error(status, bad_count);
       const ir_operand* op2 = ir_operand_at(ins, 2);
       if (!ir_is_value(op0) || op1->kind != IR_OPERAND_BLOCK || op2->kind != IR_OPERAND_BLOCK)
         return ir_verify_error(status, "IR verifier: BRCOND operands malformed");
@@ -240,7 +212,6 @@ comp_status ir_verify_instruction_shape(comp_status* status, const ir_verify_con
       break;
     }
     case IR_OP_RET:
-      if (!ir_expect_operand_count(ins, 0, 1)) return ir_verify_error(status, bad_count);
       if (n == 1) {
         if (ctx.function->return_type.kind == IR_TYPE_VOID)
           return ir_verify_error(status, "IR verifier: void function returns a value");
@@ -344,7 +315,7 @@ comp_status ir_verify_function(comp_status* status, const ir_function* function)
   if (!function) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "ir_verify_function");
   ir_verify_context ctx;
   ctx.function = function;
-  ctx.id_limit = static_cast<u64>(ir_verify_max_result_id(function)) + 1;
+  ctx.id_limit = static_cast<u64>(ir_function_max_result_id(function)) + 1;
   u64 instructions = 0;
   for (u64 b = 0; b < function->blocks.count; ++b) {
     const ir_basic_block* block = *vector_get<ir_basic_block*>(&function->blocks, b);

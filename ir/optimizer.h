@@ -82,7 +82,6 @@ void optimizer_replace_uses_resolved(ir_function* function, const optimizer_repl
 bool optimizer_instr_is_terminator(const ir_instruction* instruction);
 bool optimizer_instr_has_side_effects(const ir_instruction* instruction);
 bool optimizer_operand_is_const_int(const ir_operand* operand, i64* out);
-u32 optimizer_find_max_result_id(const ir_function* function);
 // Passes keep tables indexed by result id; ids beyond this bound (never made
 // by the builder, which numbers from 1) fail the pass with status 7 instead
 // of asking for gigabytes.
@@ -97,6 +96,9 @@ ir_value optimizer_zero_value_for_type(const ir_type* type);
 // The i64 payload reduced to the width of `type`: sign-extended from that
 // width when signed, zero-extended otherwise (bool and ptr are unsigned).
 i64 optimizer_normalize_int(const ir_type* type, i64 value);
+// Division, shifts and compares on the type are unsigned: a pointer, a bool,
+// or an integer type not marked signed.
+bool optimizer_type_is_unsigned(const ir_type* type);
 
 bool optimizer_value_equal(const ir_value* a, const ir_value* b);
 bool optimizer_operand_equal(const ir_operand* a, const ir_operand* b);

@@ -68,16 +68,6 @@ void optimizer_remove_phi_incomings_from_block(ir_function* function, ir_basic_b
   }
 }
 
-void optimizer_dispose_block(ir_basic_block* block) {
-  if (!block) return;
-  for (u64 i = 0; i < block->instructions.count; ++i)
-    vector_dispose(&vector_get<ir_instruction>(&block->instructions, i)->operands);
-  vector_dispose(&block->instructions);
-  vector_dispose(&block->predecessors);
-  vector_dispose(&block->successors);
-  std::free(block);
-}
-
 void optimizer_replace_block_uses(ir_function* function, ir_basic_block* old_block, ir_basic_block* new_block) {
   if (!function || !old_block || !new_block || old_block == new_block) return;
   for (u64 b = 0; b < function->blocks.count; ++b) {
@@ -100,7 +90,7 @@ void optimizer_replace_block_uses(ir_function* function, ir_basic_block* old_blo
 static comp_status cfg_remove_blocks(comp_status* status, ir_function* function, const std::vector<u8>& remove) {
   std::vector<ir_type> dead_type;
   std::vector<u8> dead;
-  u32 max = optimizer_find_max_result_id(function);
+  u32 max = ir_function_max_result_id(function);
   KX_TRY(optimizer_check_id_range(status, max));
   dead.assign(static_cast<u64>(max) + 1, 0);
   dead_type.assign(static_cast<u64>(max) + 1, ir_type{});
@@ -128,7 +118,7 @@ static comp_status cfg_remove_blocks(comp_status* status, ir_function* function,
   u64 kept = 0;
   for (u64 b = 0; b < function->blocks.count; ++b) {
     if (remove[b]) {
-      optimizer_dispose_block(blocks[b]);
+      ir_block_dispose(blocks[b]);
       continue;
     }
     blocks[kept] = blocks[b];

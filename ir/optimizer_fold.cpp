@@ -10,10 +10,6 @@ namespace korvex {
 
 namespace {
 
-bool fold_type_is_unsigned(const ir_type* type) {
-  return type->kind == IR_TYPE_PTR || type->kind == IR_TYPE_BOOL || type->is_signed != 1;
-}
-
 const ir_operand* fold_operand(const ir_instruction* ins, u64 k) { return vector_get<ir_operand>(&ins->operands, k); }
 
 }  // namespace
@@ -34,8 +30,8 @@ bool optimizer_try_fold_instruction(const ir_instruction* instruction, i64* out)
   i64 a = optimizer_normalize_int(ta, ra);
   i64 b = optimizer_normalize_int(tb, rb);
   u64 ua = static_cast<u64>(a), ub = static_cast<u64>(b);
-  bool unsigned_a = fold_type_is_unsigned(ta);
-  bool unsigned_cmp = unsigned_a || fold_type_is_unsigned(tb);
+  bool unsigned_a = optimizer_type_is_unsigned(ta);
+  bool unsigned_cmp = unsigned_a || optimizer_type_is_unsigned(tb);
   u64 r = 0;
   switch (instruction->opcode) {
     case IR_OP_ADD: r = ua + ub; break;
@@ -122,7 +118,7 @@ bool optimizer_cast_const_value(const ir_instruction* cast, const ir_value* valu
       return true;
     }
     if (ir_type_is_float(target)) {
-      double d = fold_type_is_unsigned(source) ? static_cast<double>(static_cast<u64>(v)) : static_cast<double>(v);
+      double d = optimizer_type_is_unsigned(source) ? static_cast<double>(static_cast<u64>(v)) : static_cast<double>(v);
       if (target->kind == IR_TYPE_F32) d = static_cast<float>(d);
       ir_value_make_const_float(out, target, d);
       return true;
@@ -146,7 +142,7 @@ bool optimizer_cast_const_value(const ir_instruction* cast, const ir_value* valu
       if (std::isnan(d)) return false;
       double t = std::trunc(d);
       i64 v;
-      if (fold_type_is_unsigned(target)) {
+      if (optimizer_type_is_unsigned(target)) {
         if (!(t >= 0.0 && t < 18446744073709551616.0)) return false;
         v = static_cast<i64>(static_cast<u64>(t));
       } else {
@@ -330,22 +326,6 @@ combine_action instcombine_rule(const ir_instruction* ins, i64* k) {
   }
 }
 
-// The compare that holds exactly when `opcode` does not: valid for integer
-// operands; for floats only == and != are each other's negation (an
-// unordered pair is neither < nor >=).
-ir_opcode negated_compare(ir_opcode opcode) {
-  switch (opcode) {
-    case IR_OP_CMP_EQ: return IR_OP_CMP_NE;
-    case IR_OP_CMP_NE: return IR_OP_CMP_EQ;
-    case IR_OP_CMP_LT: return IR_OP_CMP_GE;
-    case IR_OP_CMP_GE: return IR_OP_CMP_LT;
-    case IR_OP_CMP_LE: return IR_OP_CMP_GT;
-    case IR_OP_CMP_GT: return IR_OP_CMP_LE;
-    default: break;
-  }
-  internal_error("negated_compare", "opcode %u (%s) is not a compare", opcode, ir_opcode_name(opcode));
-}
-
 // A compare's result tested against 0 (`!(a < b)`, or the truth value of a
 // comparison turned into an int and tested again) is the compare itself or its
 // negation: cmp_ne(c, 0) becomes c's compare and cmp_eq(c, 0) the negated
@@ -375,7 +355,7 @@ bool combine_compare_of_compare(ir_instruction* ins, const optimizer_replacement
   if (ins->opcode == IR_OP_CMP_EQ) {
     bool floats = ir_type_is_float(&x->value.type) || ir_type_is_float(&y->value.type);
     if (floats && opcode != IR_OP_CMP_EQ && opcode != IR_OP_CMP_NE) return false;
-    opcode = negated_compare(opcode);
+    opcode = ir_compare_negated(opcode);
   }
   ins->opcode = opcode;
   *vector_get<ir_operand>(&ins->operands, 0) = *x;
@@ -393,13 +373,9 @@ comp_status optimizer_instcombine_function(comp_status* status, void*, ir_functi
   optimizer_replacement_map map;
   KX_TRY(optimizer_map_init(status, &map, 8));
   std::unordered_map<u32, const ir_instruction*> defs;
-  for (u64 b = 0; b < function->blocks.count; ++b) {
-    ir_basic_block* block = *vector_get<ir_basic_block*>(&function->blocks, b);
-    for (u64 i = 0; block && i < block->instructions.count; ++i) {
-      const ir_instruction* ins = vector_get<ir_instruction>(&block->instructions, i);
-      if (ins->result_id) defs.emplace(ins->result_id, ins);
-    }
-  }
+  ir_walk_instructions(function, [&](ir_basic_block*, const ir_instruction* ins) {
+    if (ins->result_id) defs.emplace(ins->result_id, ins);
+  });
   for (u64 b = 0; b < function->blocks.count && comp_status_is_ok(*status); ++b) {
     ir_basic_block* block = *vector_get<ir_basic_block*>(&function->blocks, b);
     if (!block) continue;

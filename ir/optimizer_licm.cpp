@@ -24,28 +24,13 @@ ir_instruction* licm_find_def(ir_function* function, const std::vector<ir_basic_
 
 }  // namespace
 
+// A pure instruction that cannot fault computes the same before the loop as
+// in it, and running it when the loop would not have costs nothing. An arg
+// or a const stays where it is: it costs nothing to compute, and hoisted it
+// would only hold a register across the loop.
 bool optimizer_licm_opcode_is_safe(u32 opcode) {
-  switch (opcode) {
-    case IR_OP_ADD:
-    case IR_OP_SUB:
-    case IR_OP_MUL:
-    case IR_OP_AND:
-    case IR_OP_OR:
-    case IR_OP_XOR:
-    case IR_OP_SHL:
-    case IR_OP_SHR:
-    case IR_OP_GEP:
-    case IR_OP_CAST:
-    case IR_OP_CMP_EQ:
-    case IR_OP_CMP_NE:
-    case IR_OP_CMP_LT:
-    case IR_OP_CMP_LE:
-    case IR_OP_CMP_GT:
-    case IR_OP_CMP_GE:
-      return true;
-    default:
-      return false;
-  }
+  const ir_op_info& info = ir_op(opcode);
+  return info.is_pure && !info.may_trap && opcode != IR_OP_ARG && opcode != IR_OP_CONST;
 }
 
 bool optimizer_loop_has_memory_write_or_call(const std::vector<ir_basic_block*>* loop) {
@@ -125,7 +110,7 @@ comp_status optimizer_licm_function(comp_status* status, void*, ir_function* fun
     }
     if (!preheader || !unique || preheader->successors.count != 1) continue;
 
-    const u32 max = optimizer_find_max_result_id(function);
+    const u32 max = ir_function_max_result_id(function);
     KX_TRY(optimizer_check_id_range(status, max));
     std::vector<ir_basic_block*> def_block(static_cast<u64>(max) + 1, nullptr);
     for (u64 b = 0; b < n; ++b) {

@@ -113,10 +113,6 @@ u32 optimizer_log2_int64(i64 v) {
   return n;
 }
 
-static bool local_type_is_unsigned(const ir_type* type) {
-  return type->kind == IR_TYPE_PTR || type->kind == IR_TYPE_BOOL || type->is_signed != 1;
-}
-
 comp_status optimizer_strength_reduction_function(comp_status* status, void*, ir_function* function) {
   if (!function) return comp_status_ok(status);
   optimizer_replacement_map map;
@@ -163,8 +159,8 @@ comp_status optimizer_strength_reduction_function(comp_status* status, void*, ir
         case IR_OP_DIV:
           // Only unsigned division is a shift; the code generator divides
           // by operand 0's signedness, so that must be unsigned too.
-          if (optimizer_is_power_of_two_int64(c) && local_type_is_unsigned(&ins->result_type) &&
-              local_type_is_unsigned(&a->value.type)) {
+          if (optimizer_is_power_of_two_int64(c) && optimizer_type_is_unsigned(&ins->result_type) &&
+              optimizer_type_is_unsigned(&a->value.type)) {
             ins->opcode = IR_OP_SHR;
             ir_value_make_const_int(&bop->value, &ins->result_type, optimizer_log2_int64(c));
           }
@@ -242,17 +238,12 @@ u32 local_stored_bits(const ir_instruction* store) {
 comp_status optimizer_dse_light_function(comp_status* status, void*, ir_function* function) {
   comp_status_ok(status);
   if (!function) return *status;
-  u32 max = optimizer_find_max_result_id(function);
+  u32 max = ir_function_max_result_id(function);
   KX_TRY(optimizer_check_id_range(status, max));
   std::vector<u8> is_slot(static_cast<u64>(max) + 1, 0);
-  for (u64 b = 0; b < function->blocks.count; ++b) {
-    ir_basic_block* block = *vector_get<ir_basic_block*>(&function->blocks, b);
-    if (!block) continue;
-    for (u64 i = 0; i < block->instructions.count; ++i) {
-      const ir_instruction* ins = vector_get<ir_instruction>(&block->instructions, i);
-      if (ins->opcode == IR_OP_ALLOCA && ins->result_id) is_slot[ins->result_id] = 1;
-    }
-  }
+  ir_walk_instructions(function, [&](ir_basic_block*, const ir_instruction* ins) {
+    if (ins->opcode == IR_OP_ALLOCA && ins->result_id) is_slot[ins->result_id] = 1;
+  });
   for (u64 b = 0; b < function->blocks.count; ++b) {
     ir_basic_block* block = *vector_get<ir_basic_block*>(&function->blocks, b);
     if (!block) continue;
@@ -370,7 +361,7 @@ comp_status optimizer_dce_function(comp_status* status, void*, ir_function* func
   comp_status_ok(status);
   if (!function) return *status;
   local_dce_state s;
-  s.max = optimizer_find_max_result_id(function);
+  s.max = ir_function_max_result_id(function);
   KX_TRY(optimizer_check_id_range(status, s.max));
   try {
     local_dce_count(s, function);

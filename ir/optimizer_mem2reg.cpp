@@ -52,7 +52,7 @@ comp_status optimizer_mem2reg_function(comp_status* status, void*, ir_function* 
   // start; leave functions that branch back to their entry alone.
   if (m2r_block(function, 0)->predecessors.count != 0) return *status;
 
-  const u32 max = optimizer_find_max_result_id(function);
+  const u32 max = ir_function_max_result_id(function);
   KX_TRY(optimizer_check_id_range(status, max));
   std::vector<i32> var_of(static_cast<u64>(max) + 1, -1);
   std::vector<m2r_var> vars;

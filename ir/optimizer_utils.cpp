@@ -78,13 +78,10 @@ void optimizer_apply_replacements_to_instruction(ir_instruction* instruction, co
 }
 
 void optimizer_replace_uses_resolved(ir_function* function, const optimizer_replacement_map* map) {
-  if (!function || !map || map->entries.count == 0) return;
-  for (u64 b = 0; b < function->blocks.count; ++b) {
-    ir_basic_block* block = *vector_get<ir_basic_block*>(&function->blocks, b);
-    if (!block) continue;
-    for (u64 i = 0; i < block->instructions.count; ++i)
-      optimizer_apply_replacements_to_instruction(vector_get<ir_instruction>(&block->instructions, i), map);
-  }
+  if (!map || map->entries.count == 0) return;
+  ir_walk_instructions(function, [&](ir_basic_block*, ir_instruction* ins) {
+    optimizer_apply_replacements_to_instruction(ins, map);
+  });
 }
 
 // ---- classes, constants, types --------------------------------------------
@@ -94,39 +91,13 @@ bool optimizer_instr_is_terminator(const ir_instruction* instruction) {
 }
 
 bool optimizer_instr_has_side_effects(const ir_instruction* instruction) {
-  if (!instruction) return false;
-  switch (instruction->opcode) {
-    case IR_OP_BR:
-    case IR_OP_BRCOND:
-    case IR_OP_RET:
-    case IR_OP_STORE:
-    case IR_OP_ALLOCA_DYNAMIC:
-    case IR_OP_STACK_FREE:
-    case IR_OP_CALL:
-      return true;
-    default:
-      return false;
-  }
+  return instruction && ir_op(instruction->opcode).has_side_effects;
 }
 
 bool optimizer_operand_is_const_int(const ir_operand* operand, i64* out) {
   if (!operand || operand->kind != IR_OPERAND_VALUE || operand->value.kind != IR_VALUE_CONST_INT) return false;
   if (out) *out = ir_value_const_int(&operand->value);
   return true;
-}
-
-u32 optimizer_find_max_result_id(const ir_function* function) {
-  u32 max = 0;
-  if (!function) return 0;
-  for (u64 b = 0; b < function->blocks.count; ++b) {
-    const ir_basic_block* block = *vector_get<ir_basic_block*>(&function->blocks, b);
-    if (!block) continue;
-    for (u64 i = 0; i < block->instructions.count; ++i) {
-      u32 id = vector_get<ir_instruction>(&block->instructions, i)->result_id;
-      if (id > max) max = id;
-    }
-  }
-  return max;
 }
 
 comp_status optimizer_check_id_range(comp_status* status, u32 max_id) {
@@ -163,6 +134,10 @@ bool optimizer_value_can_coerce_to_type(const ir_value* value, const ir_type* ty
     return value->type.kind != IR_TYPE_BOOL && value->type.bits >= type->bits;
   }
   return false;
+}
+
+bool optimizer_type_is_unsigned(const ir_type* type) {
+  return type->kind == IR_TYPE_PTR || type->kind == IR_TYPE_BOOL || type->is_signed != 1;
 }
 
 i64 optimizer_normalize_int(const ir_type* type, i64 value) {
@@ -235,15 +210,10 @@ bool optimizer_operand_equal(const ir_operand* a, const ir_operand* b) {
   internal_error("optimizer_operand_equal", "operand kind %u", a->kind);
 }
 
-bool optimizer_opcode_is_commutative(u32 opcode) {
-  return opcode == IR_OP_ADD || opcode == IR_OP_MUL || opcode == IR_OP_AND || opcode == IR_OP_OR ||
-         opcode == IR_OP_XOR || opcode == IR_OP_CMP_EQ || opcode == IR_OP_CMP_NE;
-}
+bool optimizer_opcode_is_commutative(u32 opcode) { return ir_op(opcode).is_commutative; }
 
 bool optimizer_cse_is_candidate(const ir_instruction* instruction) {
-  if (!instruction || instruction->result_id == 0) return false;
-  u32 op = instruction->opcode;
-  return (op >= IR_OP_ARG && op <= IR_OP_SHR) || (op >= IR_OP_GEP && op <= IR_OP_CMP_GE);
+  return instruction && instruction->result_id != 0 && ir_op(instruction->opcode).is_pure;
 }
 
 bool optimizer_instr_same_expression(const ir_instruction* a, const ir_instruction* b) {
@@ -261,10 +231,7 @@ bool optimizer_instr_same_expression(const ir_instruction* a, const ir_instructi
   return true;
 }
 
-bool optimizer_opcode_may_write_memory(u32 opcode) {
-  return opcode == IR_OP_STORE || opcode == IR_OP_CALL || opcode == IR_OP_ALLOCA_DYNAMIC ||
-         opcode == IR_OP_STACK_FREE;
-}
+bool optimizer_opcode_may_write_memory(u32 opcode) { return ir_op(opcode).writes_memory; }
 
 // ---- instruction and block editing ----------------------------------------
 

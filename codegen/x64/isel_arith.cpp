@@ -402,28 +402,6 @@ static bool boundable(const ir_type* type) {
          type->kind != IR_TYPE_BOOL;
 }
 
-// The relation of `compare` with its operands swapped, and its negation.
-static u32 swapped_compare(u32 op) {
-  switch (op) {
-    case IR_OP_CMP_LT: return IR_OP_CMP_GT;
-    case IR_OP_CMP_LE: return IR_OP_CMP_GE;
-    case IR_OP_CMP_GT: return IR_OP_CMP_LT;
-    case IR_OP_CMP_GE: return IR_OP_CMP_LE;
-    default: return op;
-  }
-}
-
-static u32 negated_compare(u32 op) {
-  switch (op) {
-    case IR_OP_CMP_EQ: return IR_OP_CMP_NE;
-    case IR_OP_CMP_NE: return IR_OP_CMP_EQ;
-    case IR_OP_CMP_LT: return IR_OP_CMP_GE;
-    case IR_OP_CMP_LE: return IR_OP_CMP_GT;
-    case IR_OP_CMP_GT: return IR_OP_CMP_LE;
-    case IR_OP_CMP_GE: return IR_OP_CMP_LT;
-    default: return op;
-  }
-}
 
 // The numeric value of a constant, when its type gives one in 64 bits.
 static bool constant_value(const ir_value* v, i64* out) {
@@ -508,10 +486,10 @@ static void narrow_by_branch(const isel_function_state& state, const ir_basic_bl
     return;
   left = number_source(state, left);
   right = number_source(state, right);
-  u32 relation = to == when_true->block ? compare->opcode : negated_compare(compare->opcode);
+  u32 relation = to == when_true->block ? compare->opcode : ir_compare_negated(compare->opcode);
   auto is_value = [&](const ir_value* v) { return v->kind == IR_VALUE_TEMP && v->id == value->id; };
   if (is_value(left) && !is_value(right)) narrow_by_relation(relation, right, bounds);
-  if (is_value(right) && !is_value(left)) narrow_by_relation(swapped_compare(relation), left, bounds);
+  if (is_value(right) && !is_value(left)) narrow_by_relation(ir_compare_swapped(relation), left, bounds);
 }
 
 // The bounds of a narrow `value` wherever block `block` runs: its type's

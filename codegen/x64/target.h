@@ -30,7 +30,6 @@ u32 target_type_alignment(const target_info* target, const ir_type* type);
 u32 target_get_register_class(const target_info* target, u32 register_id);
 
 // IR type helpers shared by the code generator.
-u32 x64_type_size_from_ir(const ir_type* type);
 bool x64_ir_type_is_float(const ir_type* type);
 
 // "none", "rax".."r15", "xmm0".."xmm7", "unknown" for any other id.

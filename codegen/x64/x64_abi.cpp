@@ -7,28 +7,15 @@ namespace korvex {
 static constexpr u32 abi_int_arg_regs[4] = {X64_REG_RCX, X64_REG_RDX, X64_REG_R8, X64_REG_R9};
 static constexpr u32 abi_float_arg_regs[4] = {X64_REG_XMM0, X64_REG_XMM1, X64_REG_XMM2, X64_REG_XMM3};
 
-u32 x64_type_size_from_ir(const ir_type* type) {
-  if (!type) return 8;
-  switch (type->kind) {
-    case IR_TYPE_VOID: return 0;
-    case IR_TYPE_BOOL:
-    case IR_TYPE_I8: return 1;
-    case IR_TYPE_I16: return 2;
-    case IR_TYPE_I32:
-    case IR_TYPE_F32: return 4;
-    default: return 8;
-  }
-}
-
 bool x64_ir_type_is_float(const ir_type* type) {
   return type && (type->kind == IR_TYPE_F32 || type->kind == IR_TYPE_F64);
 }
 
-u32 target_type_size(const target_info*, const ir_type* type) { return x64_type_size_from_ir(type); }
+u32 target_type_size(const target_info*, const ir_type* type) { return ir_type_size(type); }
 
 u32 target_type_alignment(const target_info*, const ir_type* type) {
-  if (type && type->kind == IR_TYPE_VOID) return 1;
-  return x64_type_size_from_ir(type);
+  if (type->kind == IR_TYPE_VOID) return 1;
+  return ir_type_size(type);
 }
 
 u32 x64_align_from_size(u32 size) {
@@ -45,7 +32,8 @@ bool x64_aggregate_fits_integer_register(u32 size) {
 abi_value x64_abi_value_from_ir(const ir_type* type) {
   abi_value v{};
   if (type) v.type = *type;
-  v.size = x64_type_size_from_ir(type);
+  // No type: a 64-bit value.
+  v.size = type ? ir_type_size(type) : 8;
   v.align = x64_align_from_size(v.size);
   // An aggregate held in memory is typed ptr with bits = byte size * 8.
   if (type && type->kind == IR_TYPE_PTR && type->bits > 64) {
@@ -70,7 +58,7 @@ abi_value x64_abi_aggregate_value(u32 size, u32 align) {
 abi_arg_location x64_make_arg_location_none() { return abi_arg_location{}; }
 
 static void abi_fill_common(abi_arg_location* loc, const abi_value* value) {
-  loc->size = value->size ? value->size : x64_type_size_from_ir(&value->type);
+  loc->size = value->size ? value->size : ir_type_size(&value->type);
   loc->align = value->align ? value->align : x64_align_from_size(loc->size);
   loc->is_aggregate = value->is_aggregate;
 }

@@ -195,6 +195,18 @@ bool peephole_flags_dead_after(const machine_block* block, u64 index) {
 
 namespace {
 
+// Is register R, as the instruction at `index` leaves it, dead: overwritten
+// or returned past before anything reads it? A jump or the end of a block
+// that falls through keeps it (the next block may read R).
+bool reg_dead_after(machine_block* block, u64 index, const machine_operand* r) {
+  for (u64 k = index + 1; k < size(block) && k - index <= kScanLimit; ++k) {
+    const instr_t* n = at(block, k);
+    if (peephole_reg_read_by(n, r) || machine_op_is_jump(n->opcode)) return false;
+    if (peephole_reg_written_by(n, r) || n->opcode == MACHINE_OP_RET) return true;
+  }
+  return false;
+}
+
 // Instructions a forward pass drops, taken out together when the pass ends:
 // taking each out at once would move the rest of the block every time.
 // Passes that use it only look forward of the instruction they are at.
@@ -305,18 +317,7 @@ u32 peephole_pass3_dead_regs(machine_block* block) {
       ++i;
       continue;
     }
-    // Dead only when the block provably ends in a return before anything
-    // could read R; a value that falls through to the next block may be live.
-    bool dead = false;
-    for (u64 k = i + 1; k < size(block) && k - i <= kScanLimit; ++k) {
-      const instr_t* n = at(block, k);
-      if (mentions(n, r) || machine_op_is_jump(n->opcode) || implicitly_reads(n, r)) break;
-      if (n->opcode == MACHINE_OP_RET) {
-        dead = true;
-        break;
-      }
-    }
-    if (dead) {
+    if (reg_dead_after(block, i, r)) {
       gone.mark(i++);
       ++count;
       continue;
@@ -475,18 +476,7 @@ u32 peephole_pass9_dead_copies(machine_block* block) {
       ++i;
       continue;
     }
-    // Dead when overwritten or returned past before any read; the end of a
-    // block that falls through keeps it (the next block may read R).
-    bool dead = false;
-    for (u64 k = i + 1; k < size(block) && k - i <= kScanLimit; ++k) {
-      const instr_t* n = at(block, k);
-      if (peephole_reg_read_by(n, r) || machine_op_is_jump(n->opcode)) break;
-      if (peephole_reg_written_by(n, r) || n->opcode == MACHINE_OP_RET) {
-        dead = true;
-        break;
-      }
-    }
-    if (dead) {
+    if (reg_dead_after(block, i, r)) {
       gone.mark(i++);
       ++count;
       continue;

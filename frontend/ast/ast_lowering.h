@@ -49,7 +49,6 @@ ir_type ast_lower_ir_type_from_spec(ir_type* out, const ast_type* spec);
 bool ast_lower_ir_type_is_void(const ir_type* type);
 bool ast_lower_ir_type_is_bool(const ir_type* type);
 bool ast_lower_ir_type_is_integer_scalar(const ir_type* type);
-u32 ast_lower_ir_type_storage_size(const ir_type* type);
 u64 ast_lower_type_spec_storage_size(const ast_translation_unit* unit, const ast_type* spec);
 ast_decl* ast_lower_find_named_decl(const ast_translation_unit* unit, string_view name);
 ast_type* ast_lower_decl_type_spec(const ast_decl* decl);

@@ -185,11 +185,11 @@ comp_status lower_sizeof(comp_status* status, lower_context* ctx, const ast_expr
   } else if (operand) {
     const lower_binding* binding = operand->kind == 1 ? lower_find_binding(ctx, operand->name) : nullptr;
     if (binding) {
-      size = ast_lower_ir_type_storage_size(&binding->type);
+      size = ir_type_size(&binding->type);
     } else {
       ir_type type;
       ast_lower_infer_expr_type(&type, ctx->unit, operand);
-      size = ast_lower_ir_type_storage_size(&type);
+      size = ir_type_size(&type);
     }
   }
   ir_type u64_type{IR_TYPE_I64, 64, 0};
@@ -441,8 +441,8 @@ u32 lower_binary_opcode(u32 op) {
 }
 
 u32 lower_compare_opcode(u32 op) {
-  if (op >= 10 && op <= 15) return IR_OP_CMP_EQ + (op - 10);
-  return IR_OP_NOP;
+  static constexpr u32 map[] = {IR_OP_CMP_EQ, IR_OP_CMP_NE, IR_OP_CMP_LT, IR_OP_CMP_LE, IR_OP_CMP_GT, IR_OP_CMP_GE};
+  return op >= 10 && op <= 15 ? map[op - 10] : IR_OP_NOP;
 }
 
 comp_status lower_call_expr(comp_status* status, lower_context* ctx, const ast_expr* call, ir_value* out) {

@@ -45,7 +45,7 @@ u64 spec_size(const ast_translation_unit* unit, const ast_type* spec, i32 depth)
   switch (spec->kind) {
     case 5:
       ast_lower_ir_type_from_spec(&type, spec);
-      return ast_lower_ir_type_storage_size(&type);
+      return ir_type_size(&type);
     case 1:
     case 3:
       return 8;
@@ -63,7 +63,7 @@ u64 spec_size(const ast_translation_unit* unit, const ast_type* spec, i32 depth)
       if (decl->kind == 3) return record_size(unit, &decl->parameters, depth);
       if (decl->kind == 5) return spec_size(unit, decl->type, depth + 1);
       ast_lower_ir_type_from_spec(&type, spec);
-      return ast_lower_ir_type_storage_size(&type);
+      return ir_type_size(&type);
     }
     default:
       return 8;
@@ -157,18 +157,6 @@ bool ast_lower_ir_type_is_integer_scalar(const ir_type* type) {
   return type && type->kind >= IR_TYPE_BOOL && type->kind <= IR_TYPE_I64;
 }
 
-u32 ast_lower_ir_type_storage_size(const ir_type* type) {
-  if (!type) return 0;
-  switch (type->kind) {
-    case IR_TYPE_VOID: return 0;
-    case IR_TYPE_BOOL:
-    case IR_TYPE_I8: return 1;
-    case IR_TYPE_I16: return 2;
-    case IR_TYPE_I32:
-    case IR_TYPE_F32: return 4;
-    default: return 8;
-  }
-}
 
 u64 ast_lower_type_spec_storage_size(const ast_translation_unit* unit, const ast_type* spec) {
   return spec_size(unit, spec, 0);
@@ -289,7 +277,7 @@ comp_status ast_lower_eval_const_expr_internal(comp_status* status, const ast_tr
       }
       ir_type type;
       ast_lower_infer_expr_type(&type, unit, operand);
-      *value = ast_lower_ir_type_storage_size(&type);
+      *value = ir_type_size(&type);
       return comp_status_ok(status);
     }
     default:
@@ -305,7 +293,7 @@ comp_status ast_lower_eval_const_expr(comp_status* status, const ast_translation
 comp_status ast_lower_append_global_initializer(comp_status* status, ir_global* global, i64 value) {
   if (!global) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "ast_lower_append_global_initializer");
   vector_clear(&global->initializer);
-  u32 size = ast_lower_ir_type_storage_size(&global->value_type);
+  u32 size = ir_type_size(&global->value_type);
   u64 bits = static_cast<u64>(value);
   for (u32 i = 0; i < size; ++i) {
     u8 byte = i < 8 ? static_cast<u8>(bits >> (8 * i)) : 0;

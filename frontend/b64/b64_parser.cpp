@@ -24,16 +24,6 @@ ir_type b64_t_bool(ir_type* out) { return *out = ir_type{IR_TYPE_BOOL, 1, 0}; }
 ir_type b64_t_ptr(ir_type* out) { return *out = ir_type{IR_TYPE_PTR, 64, 0}; }
 ir_type b64_t_void(ir_type* out) { return *out = ir_type{IR_TYPE_VOID, 0, 0}; }
 
-u32 b64_type_storage_size(const ir_type* type) {
-  switch (type->kind) {
-    case IR_TYPE_BOOL:
-    case IR_TYPE_I8: return 1;
-    case IR_TYPE_I16: return 2;
-    case IR_TYPE_I32: return 4;
-    default: return 8;
-  }
-}
-
 // ---- cursor and errors ----------------------------------------------------
 
 b64_token b64_cur(b64_token* out, const b64_parser* p) { return b64_lexer_current(out, p->lexer); }

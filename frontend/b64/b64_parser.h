@@ -106,7 +106,6 @@ ir_type b64_t_i64(ir_type* out);
 ir_type b64_t_bool(ir_type* out);
 ir_type b64_t_ptr(ir_type* out);
 ir_type b64_t_void(ir_type* out);
-u32 b64_type_storage_size(const ir_type* type);
 
 // ---- cursor and errors ----------------------------------------------------
 

@@ -22,7 +22,7 @@ bool copy_name(b64_parser* p, string_view name, string_view* out) {
 // Bytes of a global's image: the struct's whole size for a struct value.
 u32 image_size(const ir_type* type) {
   if (type->kind == IR_TYPE_PTR && type->bits > 64) return type->bits / 8;
-  return b64_type_storage_size(type);
+  return ir_type_size(type);
 }
 
 // Skips a function whose body must not be lowered: up to and including the

@@ -315,7 +315,7 @@ b64_expr parse_sizeof(b64_expr* out, b64_parser* p) {
   } else if (t.kind == IR_TYPE_VOID) {
     size = 0;
   } else {
-    size = b64_type_storage_size(&t);
+    size = ir_type_size(&t);
   }
   return *out = value_only(const_i64(size));
 }

@@ -215,7 +215,7 @@ bool pb_cur_binary(comp_status* status, pb_lower_ctx* ctx, text_span span, u32 o
       *out = pb_value{};
       out->kind = PB_VALUE_INT;
       out->has_ir = 1;
-      out->ir = e.compare(l_cur ? cmp : pb_swapped_compare(cmp), three, pb_i64_const(0));
+      out->ir = e.compare(l_cur ? cmp : ir_compare_swapped(cmp), three, pb_i64_const(0));
       comp_status_ok(status);
       return true;
     }

@@ -1431,16 +1431,6 @@ u32 pb_compare_opcode(u32 op) {
   }
 }
 
-u32 pb_swapped_compare(u32 opcode) {
-  switch (opcode) {
-    case IR_OP_CMP_LT: return IR_OP_CMP_GT;
-    case IR_OP_CMP_LE: return IR_OP_CMP_GE;
-    case IR_OP_CMP_GT: return IR_OP_CMP_LT;
-    case IR_OP_CMP_GE: return IR_OP_CMP_LE;
-    default: return opcode;
-  }
-}
-
 comp_status pb_parse_argument_list(comp_status* status, pb_expr_lexer* lx, vector* out) {
   return parse_arguments(status, lx, out, nullptr, nullptr);
 }
@@ -1575,7 +1565,7 @@ comp_status variant_case(comp_status* status, pb_expr_lexer* lx, u32 op, const p
     // still means left against right.
     release_variant_operands(lx, l, r, arg);
     u32 opcode = pb_compare_opcode(op);
-    if (!both && !left_variant) opcode = pb_swapped_compare(opcode);
+    if (!both && !left_variant) opcode = ir_compare_swapped(opcode);
     *out = int_ir_value(emit_cmp(lx, opcode, result, const_i64(0)));
     return comp_status_ok(status);
   }
@@ -1726,7 +1716,7 @@ bool string_case(comp_status* status, pb_expr_lexer* lx, u32 op, const pb_value&
   ir_value c = emit_call(lx, sv(routine), pb_ir_i64(), args, 2);
   free_temporaries();
   u32 opcode = pb_compare_opcode(op);
-  *out = int_ir_value(emit_cmp(lx, swapped ? pb_swapped_compare(opcode) : opcode, c, const_i64(0)));
+  *out = int_ir_value(emit_cmp(lx, swapped ? ir_compare_swapped(opcode) : opcode, c, const_i64(0)));
   comp_status_ok(status);
   return true;
 }

@@ -1009,10 +1009,8 @@ comp_status pb_value_require_cur_ir(comp_status* status, pb_lower_ctx* ctx, cons
 // beyond the 64-bit range).
 bool pb_cur_scale_const(double amount, i64* out);
 // The IR compare of a compare operator token (=, <>, <, <=, >, >=); 0 for
-// any other token. The same compare with its operands swapped: a < b is
-// b > a.
+// any other token.
 u32 pb_compare_opcode(u32 op);
-u32 pb_swapped_compare(u32 opcode);
 // A CUR amount known while compiling, from its scaled form.
 pb_value pb_cur_const(i64 scaled);
 // The scaled form of a decimal literal written with at most four places

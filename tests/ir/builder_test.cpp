@@ -154,12 +154,12 @@ TEST(IrBuilder, AnOpcodeOfTheWrongFamilyIsAnInternalError) {
   ir_value one = ci(1), r;
   const auto exits = ::testing::ExitedWithCode(KORVEX_EXIT_INTERNAL_ERROR);
   EXPECT_EXIT(ir_builder_emit_cmp(&r, &fx.builder, IR_OP_ADD, &one, &one, nullptr), exits,
-              "internal error: ir_builder_emit_cmp: opcode 3 \\(add\\) does not belong here");
+              "internal error: ir_builder_emit_cmp: opcode [0-9]+ \\(add\\) does not belong here");
   EXPECT_EXIT(ir_builder_emit_binary(&r, &fx.builder, IR_OP_LOAD, &i64, &one, &one, nullptr), exits,
-              "internal error: ir_builder_emit_binary: opcode 13 \\(load\\)");
+              "internal error: ir_builder_emit_binary: opcode [0-9]+ \\(load\\)");
   ir_instruction ins;
   EXPECT_EXIT(ir_instruction_make(&ins, IR_OP_COUNT, &i64, nullptr), exits,
-              "internal error: ir_instruction_make: opcode 31 is not an IR opcode");
+              "internal error: ir_instruction_make: opcode " + std::to_string(IR_OP_COUNT) + " is not an IR opcode");
   // A compare through emit_binary is the same instruction as through emit_cmp.
   ir_type b = ir_type_bool();
   ir_builder_emit_binary(&r, &fx.builder, IR_OP_CMP_LT, &b, &one, &one, nullptr);
@@ -358,7 +358,54 @@ TEST(IrModel, ValueClassesAndConstants) {
   ir_value g = gv("x", i32);
   EXPECT_TRUE(ir_value_is_pointer_like(f, &g));
   EXPECT_STREQ(ir_opcode_name(IR_OP_ALLOCA_DYNAMIC), "alloca.dynamic");
-  EXPECT_STREQ(ir_opcode_name(31), "?");
+  EXPECT_STREQ(ir_opcode_name(IR_OP_COUNT), "?");
+}
+
+// What a compare means, on 64-bit integers.
+bool compare_holds(u32 opcode, i64 a, i64 b) {
+  switch (opcode) {
+    case IR_OP_CMP_EQ: return a == b;
+    case IR_OP_CMP_NE: return a != b;
+    case IR_OP_CMP_LT: return a < b;
+    case IR_OP_CMP_LE: return a <= b;
+    case IR_OP_CMP_GT: return a > b;
+    case IR_OP_CMP_GE: return a >= b;
+    default: ADD_FAILURE() << "not a compare: " << opcode; return false;
+  }
+}
+
+// Every compare's swapped form holds with the operands exchanged, and its
+// negated form exactly when it does not; every other opcode has neither.
+TEST(IrModel, CompareRowsSwapAndNegateWhatTheyMean) {
+  u32 compares = 0;
+  const i64 samples[] = {-2, 0, 5};
+  for (u32 op = 0; op < IR_OP_COUNT; ++op) {
+    if (!ir_opcode_is_compare(op)) {
+      EXPECT_EXIT(ir_compare_swapped(op), ::testing::ExitedWithCode(KORVEX_EXIT_INTERNAL_ERROR), "not a compare")
+          << ir_opcode_name(op);
+      continue;
+    }
+    ++compares;
+    for (i64 a : samples)
+      for (i64 b : samples) {
+        EXPECT_EQ(compare_holds(ir_compare_swapped(op), b, a), compare_holds(op, a, b)) << ir_opcode_name(op);
+        EXPECT_NE(compare_holds(ir_compare_negated(op), a, b), compare_holds(op, a, b)) << ir_opcode_name(op);
+      }
+  }
+  EXPECT_EQ(compares, 6u);
+}
+
+// One size for every IR type, whoever asks (the code generator, the C and
+// B64 front ends): f32 is 4 bytes, an aggregate is reached through its
+// address.
+TEST(IrModel, TypeSizes) {
+  const struct {
+    ir_type type;
+    u32 size;
+  } cases[] = {{ir_type_void(), 0}, {ir_type_bool(), 1}, {ir_type_i8(), 1},  {ir_type_i16(), 2},
+               {ir_type_i32(), 4},  {ir_type_f32(), 4},  {ir_type_i64(), 8}, {ir_type_u64(), 8},
+               {ir_type_f64(), 8},  {ir_type_ptr(), 8},  {ir_type{IR_TYPE_PTR, 192, 0}, 8}};
+  for (const auto& c : cases) EXPECT_EQ(ir_type_size(&c.type), c.size) << c.type.kind << "/" << c.type.bits;
 }
 
 }  // namespace

@@ -355,7 +355,7 @@ TEST(OptimizerUtilities, ReplacementChainsAndInsertion) {
   ir_instruction_make(&extra, IR_OP_NOP, nullptr, nullptr);
   EXPECT_EQ(optimizer_block_insert_instruction_at(&s, b, 99, &extra).code, 2u);
   ir_instruction_dispose(&extra);
-  EXPECT_EQ(optimizer_find_max_result_id(f), 20u);
+  EXPECT_EQ(ir_function_max_result_id(f), 20u);
   optimizer_map_dispose(&map);
   optimizer_map_dispose(&cycle);
 }

@@ -441,7 +441,7 @@ TEST(Isel, WhatCannotHappenStopsAsAnInternalError) {
   EXPECT_EXIT(selected s(parameter_past_the_list), ::testing::ExitedWithCode(KORVEX_EXIT_INTERNAL_ERROR),
               "internal error: isel_map_ir_value: parameter 2 of f is out of range \\(0 parameters\\)");
   EXPECT_EXIT(isel_condition_code(IR_OP_ADD), ::testing::ExitedWithCode(KORVEX_EXIT_INTERNAL_ERROR),
-              "internal error: isel_condition_code_ex: IR opcode 3 \\(add\\) is not a compare");
+              "internal error: isel_condition_code_ex: IR opcode [0-9]+ \\(add\\) is not a compare");
   EXPECT_EQ(isel_condition_code_ex(IR_OP_CMP_LT, 1), X64_CC_B);
 }
 

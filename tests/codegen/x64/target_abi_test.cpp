@@ -41,13 +41,13 @@ TEST(Target, TriplesAcceptedAndRefused) {
 }
 
 TEST(Target, TypeSizesRegisterClassesAndNames) {
-  u32 sizes[] = {0, 1, 1, 2, 4, 8, 4, 8, 8, 8};
-  u32 aligns[] = {1, 1, 1, 2, 4, 8, 4, 8, 8, 8};
+  // By ir_type_kind: void, bool, i8, i16, i32, i64, f32, f64, ptr.
+  u32 sizes[] = {0, 1, 1, 2, 4, 8, 4, 8, 8};
+  u32 aligns[] = {1, 1, 1, 2, 4, 8, 4, 8, 8};
   target_info t = target_get_default_x64_windows();
-  for (u32 k = 0; k < 10; ++k) {
+  for (u32 k = 0; k < 9; ++k) {
     ir_type type{static_cast<ir_type_kind>(k), 64, 0};
     EXPECT_EQ(target_type_size(&t, &type), sizes[k]) << k;
-    EXPECT_EQ(x64_type_size_from_ir(&type), sizes[k]) << k;
     EXPECT_EQ(target_type_alignment(&t, &type), aligns[k]) << k;
   }
   EXPECT_EQ(target_get_register_class(&t, 0), 0u);
