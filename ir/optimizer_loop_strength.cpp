@@ -261,7 +261,7 @@ comp_status optimizer_loop_strength_reduction_function(comp_status* status, void
   if (!function || function->blocks.count == 0) return *status;
   std::vector<loop_blocks> loops = counting_loop_candidates(status, function);
   if (!comp_status_is_ok(*status) || loops.empty()) return *status;
-  u32 max = optimizer_find_max_result_id(function);
+  u32 max = ir_function_max_result_id(function);
   KX_TRY(optimizer_check_id_range(status, max + kMaxSteppedPerLoop * 4 * static_cast<u32>(loops.size()) + 1));
   definitions defs;
   defs.build(function, max);
