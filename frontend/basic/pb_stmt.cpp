@@ -7,6 +7,7 @@
 #include "frontend/basic/pb_lower.h"
 #include "support/internal_error.h"
 
+#include <array>
 #include <cstring>
 #include <iterator>
 #include <string>
@@ -369,6 +370,31 @@ static_assert(late_rows_last(), "the rows tested after the calls stand together 
 std::span<const pb_statement_row> early_rows() { return std::span(kStatementRows).first(kFirstLateRow); }
 std::span<const pb_statement_row> late_rows() { return std::span(kStatementRows).subspan(kFirstLateRow); }
 
+// The rows that one question reads, picked from the table when the program
+// is built, so that the split of every line and the predeclaration pass do
+// not walk the whole table.
+constexpr bool owns_line_rest(const pb_statement_row& row) { return row.flags & PB_STMT_TAKES_LINE_REST; }
+constexpr bool predeclared(const pb_statement_row& row) { return row.predeclared != pb_predeclared::no; }
+
+template <bool (*Pick)(const pb_statement_row&)>
+constexpr u64 count_rows() {
+  u64 n = 0;
+  for (const pb_statement_row& row : kStatementRows) n += Pick(row) ? 1 : 0;
+  return n;
+}
+
+template <bool (*Pick)(const pb_statement_row&)>
+constexpr std::array<const pb_statement_row*, count_rows<Pick>()> pick_rows() {
+  std::array<const pb_statement_row*, count_rows<Pick>()> rows{};
+  u64 n = 0;
+  for (const pb_statement_row& row : kStatementRows)
+    if (Pick(row)) rows[n++] = &row;
+  return rows;
+}
+
+constexpr auto kLineRestRows = pick_rows<owns_line_rest>();
+constexpr auto kPredeclaredRows = pick_rows<predeclared>();
+
 // The length of the keyword's words before its final " #".
 u64 words_before_hash(const char* keyword) {
   u64 n = std::strlen(keyword);
@@ -406,15 +432,15 @@ string_view pb_statement_row_text(const pb_statement_row& row, string_view state
 }
 
 bool pb_statement_takes_line_rest(string_view statement) {
-  for (const pb_statement_row& row : early_rows())
-    if ((row.flags & PB_STMT_TAKES_LINE_REST) && pb_statement_row_matches(row, statement)) return true;
+  for (const pb_statement_row* row : kLineRestRows)
+    if (pb_statement_row_matches(*row, statement)) return true;
   return false;
 }
 
 pb_predeclared pb_statement_predeclared(string_view statement, bool body) {
-  for (const pb_statement_row& row : kStatementRows) {
-    if (row.predeclared == pb_predeclared::no || !pb_statement_row_matches(row, statement)) continue;
-    if (body || row.predeclared == pb_predeclared::global_declaration) return row.predeclared;
+  for (const pb_statement_row* row : kPredeclaredRows) {
+    if (!pb_statement_row_matches(*row, statement)) continue;
+    if (body || row->predeclared == pb_predeclared::global_declaration) return row->predeclared;
   }
   return pb_predeclared::no;
 }
