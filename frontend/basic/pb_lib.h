@@ -241,6 +241,8 @@ ir_value pb_lib_i64_const(i64 value);
 // is reported by its conversion.
 pb_value pb_lib_try_operand(pb_lower_ctx* ctx, string_view text, const text_span* span);
 ir_value pb_lib_operand_int(pb_lower_ctx* ctx, const pb_value* value, const text_span* span);
+// An integer operand written as text, read by the rule above.
+ir_value pb_lib_int_operand(pb_lower_ctx* ctx, string_view text, const text_span* span);
 ir_value pb_lib_operand_str(pb_lower_ctx* ctx, const pb_value* value, const text_span* span);
 
 // Cuts `count - 1` top-level commas one after another: piece i lies between

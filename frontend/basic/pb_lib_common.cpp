@@ -45,6 +45,11 @@ ir_value pb_lib_operand_int(pb_lower_ctx* ctx, const pb_value* value, const text
   return number;
 }
 
+ir_value pb_lib_int_operand(pb_lower_ctx* ctx, string_view text, const text_span* span) {
+  pb_value value = pb_lib_try_operand(ctx, text, span);
+  return pb_lib_operand_int(ctx, &value, span);
+}
+
 ir_value pb_lib_operand_str(pb_lower_ctx* ctx, const pb_value* value, const text_span* span) {
   if (value->kind == PB_VALUE_STRING && !value->is_variant && value->has_ir && value->ir.type.kind == IR_TYPE_PTR)
     return value->ir;

@@ -1,7 +1,9 @@
 // Console statements: PRINT, STDOUT, XPRINT, LPRINT and WRITE (one item-list
-// lowering), SLEEP, WAITKEY / WAITKEY$ and the console LINE INPUT.
+// lowering), SLEEP, WAITKEY / WAITKEY$, the console LINE INPUT and the
+// console INPUT.
 #include "frontend/basic/pb_lib.h"
 #include "frontend/basic/pb_lib_internal.h"
+#include "frontend/basic/pb_lower.h"
 
 namespace korvex {
 
@@ -235,5 +237,164 @@ comp_status pb_lower_line_input_statement(comp_status* status, pb_lower_ctx* ctx
   var->has_const_text = 0;
   return comp_status_ok(status);
 }
+
+// ---------------------------------------------------------------------------
+// Console INPUT
+// ---------------------------------------------------------------------------
+
+namespace {
+
+// Stores an integer into a variable by the variable's type: a float
+// variable gets the value converted, a string variable a new text of its
+// digits (its old text is released), any other variable the i64 itself.
+comp_status store_integer(comp_status* status, pb_lower_ctx* ctx, pb_var* var, const ir_value* value,
+                          const text_span* span) {
+  ir_value address{};
+  if (!pb_var_data_address(ctx, var, span, &address)) return comp_status_ok(status);
+  ir_value stored = *value;
+  u32 kind = var->type.kind;
+  if (kind == PB_TYPE_SINGLE || kind == PB_TYPE_DOUBLE || kind == PB_TYPE_EXT) {
+    ir_type f64 = pb_ir_f64();
+    ir_builder_emit_cast(&stored, &ctx->builder, value, &f64, span);
+  } else if (kind == PB_TYPE_STRING || kind == PB_TYPE_WSTRING) {
+    ir_type ptr = pb_ir_ptr();
+    ir_value old{};
+    ir_builder_emit_load(&old, &ctx->builder, &address, &ptr, span);
+    KX_TRY(pb_emit_string_free_value(status, ctx, &old, span));
+    stored = pb_call_routine(ctx, "bestof_str_i64", ptr, {*value}, span);
+  }
+  return ir_builder_emit_store(status, &ctx->builder, &address, &stored, span);
+}
+
+// Stores a line read from the console into a dynamic string variable,
+// releasing the text it held.
+comp_status store_line(comp_status* status, pb_lower_ctx* ctx, pb_var* var, const ir_value* line,
+                       const text_span* span) {
+  ir_value address{};
+  if (!pb_var_data_address(ctx, var, span, &address)) return comp_status_ok(status);
+  ir_type ptr = pb_ir_ptr();
+  ir_value old{};
+  ir_builder_emit_load(&old, &ctx->builder, &address, &ptr, span);
+  KX_TRY(pb_emit_string_free_value(status, ctx, &old, span));
+  return ir_builder_emit_store(status, &ctx->builder, &address, line, span);
+}
+
+// INPUT into an array element: a whole line for a dynamic string (the old
+// text is freed), a number with its fraction for a floating element, else
+// an integer.
+comp_status read_console_element(comp_status* status, pb_lower_ctx* ctx, const pb_lib_target& element,
+                                 const text_span* span) {
+  u32 kind = element.type.kind;
+  if (kind == PB_TYPE_STRING && element.type.fixed_length == 0) {
+    ir_value text = pb_call_routine(ctx, "bestof_console_read_line", pb_ir_ptr(), {}, span);
+    if (text.id == 0) return comp_status_ok(status);
+    ir_type ptr = pb_ir_ptr();
+    ir_value old{};
+    ir_builder_emit_load(&old, &ctx->builder, &element.address, &ptr, span);
+    KX_TRY(pb_emit_string_free_value(status, ctx, &old, span));
+    return ir_builder_emit_store(status, &ctx->builder, &element.address, &text, span);
+  }
+  bool floating = kind == PB_TYPE_SINGLE || kind == PB_TYPE_DOUBLE || kind == PB_TYPE_EXT || kind == PB_TYPE_CUR;
+  if (!floating && !pb_type_kind_is_integer(kind))
+    return pb_diag_fn(status, ctx, span, "INPUT: element must be a number or a string");
+  ir_value number = floating ? pb_call_routine(ctx, "bestof_console_read_f64", pb_ir_f64(), {}, span)
+                             : pb_call_routine(ctx, "bestof_console_read_i64", pb_ir_i64(), {}, span);
+  if (number.id == 0) return comp_status_ok(status);
+  if (kind == PB_TYPE_CUR) {
+    // A CUR element keeps the amount in its scaled form.
+    pb_value amount{};
+    amount.kind = PB_VALUE_FLOAT;
+    amount.has_ir = 1;
+    amount.ir = number;
+    KX_TRY(pb_value_require_cur_ir(status, ctx, &amount, *span, &number));
+  }
+  return ir_builder_emit_store(status, &ctx->builder, &element.address, &number, span);
+}
+
+// The text of a prompt that starts INPUT's operands ("Name"; n$): the
+// length of the literal with its quotes, 0 when the operands start with no
+// string literal.
+u64 prompt_length(string_view rest) {
+  if (rest.length == 0 || rest.data[0] != '"') return 0;
+  for (u64 i = 1; i < rest.length; ++i) {
+    if (rest.data[i] != '"') continue;
+    if (i + 1 < rest.length && rest.data[i + 1] == '"') {
+      ++i;  // a doubled quote inside the literal
+      continue;
+    }
+    return i + 1;
+  }
+  return 0;
+}
+
+}  // namespace
+
+// INPUT ["prompt" {; | ,}] var, ...: the prompt is written as it stands;
+// an integer variable reads the next number (up to a comma or the line's
+// end), a floating one the next number with its fraction, a dynamic string
+// the next whole line.
+comp_status pb_lower_input_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* line,
+                                     const text_span* span) {
+  string_view rest = pb_after_keyword(*line, "INPUT");
+  u64 prompt = prompt_length(rest);
+  if (prompt > 0) {
+    string_view literal{rest.data, prompt};
+    pb_value text{};
+    KX_TRY(pb_eval_expr(status, ctx, &literal, span, &text));
+    ir_value pointer{};
+    KX_TRY(pb_ensure_open_block(status, ctx));
+    KX_TRY(pb_value_require_ptr_ir(status, ctx, &text, span, &pointer));
+    pb_call_routine(ctx, "bestof_console_write_cstr", pb_ir_void(), {pointer}, span);
+    rest = pb_trim(string_view{rest.data + prompt, rest.length - prompt});
+    if (rest.length > 0 && (rest.data[0] == ';' || rest.data[0] == ','))
+      rest = string_view{rest.data + 1, rest.length - 1};
+  }
+  return pb_lib_for_each_item(status, rest, [&](string_view item, bool* stop) {
+    // An array element, name(subscript), takes the value in its own kind.
+    pb_lib_target element{};
+    if (!comp_status_is_ok(pb_lib_element_target(status, ctx, item, "INPUT: no array of that name", span, &element)) ||
+        element.failed)
+      return *status;
+    if (element.element) {
+      KX_TRY(read_console_element(status, ctx, element, span));
+      return pb_lib_element_done(status, ctx, element, span);
+    }
+    pb_var* var = pb_find_var_as_written(ctx, item);
+    if (!var) {
+      pb_type type = pb_implicit_type(item);
+      var = pb_create_var(ctx, &item, &type, 0, span);
+      if (!var) {
+        *stop = true;
+        return comp_status_ok(status);
+      }
+    }
+    KX_TRY(pb_ensure_open_block(status, ctx));
+    u32 kind = var->type.kind;
+    if (kind == PB_TYPE_STRING && var->type.fixed_length == 0) {
+      ir_value text = pb_call_routine(ctx, "bestof_console_read_line", pb_ir_ptr(), {}, span);
+      if (text.id != 0) KX_TRY(store_line(status, ctx, var, &text, span));
+    } else if (kind == PB_TYPE_CUR) {
+      // An amount with its fraction, kept in the variable's scaled form.
+      pb_value number{};
+      number.kind = PB_VALUE_FLOAT;
+      number.has_ir = 1;
+      number.ir = pb_call_routine(ctx, "bestof_console_read_f64", pb_ir_f64(), {}, span);
+      if (number.ir.id != 0) KX_TRY(pb_store_scalar(status, ctx, var, &number, span));
+    } else if (kind == PB_TYPE_SINGLE || kind == PB_TYPE_DOUBLE || kind == PB_TYPE_EXT) {
+      ir_value number = pb_call_routine(ctx, "bestof_console_read_f64", pb_ir_f64(), {}, span);
+      ir_value address{};
+      if (number.id != 0 && pb_var_data_address(ctx, var, span, &address))
+        KX_TRY(ir_builder_emit_store(status, &ctx->builder, &address, &number, span));
+    } else {
+      ir_value read = pb_call_routine(ctx, "bestof_console_read_i64", pb_ir_i64(), {}, span);
+      if (read.id != 0) KX_TRY(store_integer(status, ctx, var, &read, span));
+    }
+    var->has_const_int = 0;
+    var->has_const_float = 0;
+    var->has_const_text = 0;
+    return comp_status_ok(status);
+  });
+}
+
 
 }  // namespace korvex

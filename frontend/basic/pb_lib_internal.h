@@ -61,4 +61,22 @@ comp_status pb_lib_element_done(comp_status* status, pb_lower_ctx* ctx, const pb
 string_view pb_lib_slice(string_view text, u64 from, u64 to);
 string_view pb_lib_after(string_view text, u64 position);
 
+// Calls `each` with every non-empty item of a top-level comma list.
+template <typename F>
+comp_status pb_lib_for_each_item(comp_status* status, string_view rest, F each) {
+  rest = pb_trim(rest);
+  while (rest.length > 0) {
+    u64 comma = pb_find_char_top(rest, ',');
+    string_view item = pb_trim(comma == PB_NPOS ? rest : string_view{rest.data, comma});
+    if (item.length > 0) {
+      bool stop = false;
+      if (!comp_status_is_ok(each(item, &stop))) return *status;
+      if (stop) break;
+    }
+    if (comma == PB_NPOS) break;
+    rest = pb_trim(string_view{rest.data + comma + 1, rest.length - comma - 1});
+  }
+  return comp_status_ok(status);
+}
+
 }  // namespace korvex

@@ -494,7 +494,7 @@ string_view pb_take_statement(string_view* rest) {
   string_view text = pb_trim(*rest);
   // A single-line IF (or ELSEIF) owns every statement after its THEN:
   // "IF x THEN a : b" runs b only when x holds.
-  bool takes_rest = pb_starts_with_keyword(text, "IF") || pb_starts_with_keyword(text, "ELSEIF");
+  bool takes_rest = pb_statement_takes_line_rest(text);
   u64 sep = takes_rest ? PB_NPOS : pb_find_statement_separator(text);
   if (sep == PB_NPOS) {
     *rest = string_view{text.data + text.length, 0};

@@ -251,21 +251,67 @@ comp_status pb_init_lower_context(comp_status* status, pb_lower_ctx* ctx, pb_fro
 comp_status pb_lower_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* line,
                                const text_span* span);
 
-// The statements that the dispatcher hands whole, by their keyword(s), to a
-// handler of the library layer; the first row whose keyword begins the line
-// takes it.
-struct pb_line_statement_row {
-  const char* keyword;
-  comp_status (*lower)(comp_status* status, pb_lower_ctx* ctx, const string_view* line, const text_span* span);
+
+// ---------------------------------------------------------------------------
+// The statement table: one row per statement keyword, in the order the
+// dispatcher tests them (the first row that matches decides). The
+// dispatcher, the predeclaration pass, the split of a line into statements
+// and the test of whether a line's first word is a keyword all read it.
+// ---------------------------------------------------------------------------
+
+using pb_statement_lowering = comp_status (*)(comp_status* status, pb_lower_ctx* ctx, const string_view* text,
+                                              const text_span* span);
+
+// How a row's keyword is compared with the statement's trimmed text.
+enum class pb_keyword_test : u8 {
+  word,        // the keyword, then the end or a byte that is no name byte
+  whole_line,  // the keyword alone
+  prefix,      // a plain prefix: "CLOSE ", and "INPUT #" (the digit of "INPUT #1" is a name byte)
+  label,       // no keyword: a statement of more than one byte that ends in ':'
 };
-std::span<const pb_line_statement_row> pb_line_statement_rows();
-// The statements whose one operand, the text after the keyword(s), goes to
-// a run-time routine of that name.
-struct pb_single_arg_statement_row {
-  const char* keyword;
-  const char* routine;
+
+// The text a row's lowering receives.
+enum class pb_statement_text : u8 {
+  line,           // the whole statement
+  after_keyword,  // what follows the keyword, trimmed
+  from_hash,      // what follows the keyword's words before its " #": "INPUT #1, a" gives "#1, a"
 };
-std::span<const pb_single_arg_statement_row> pb_single_arg_statement_rows();
+
+// What the predeclaration pass makes of a statement before the body is
+// lowered, so that every variable exists before its first use.
+enum class pb_predeclared : u8 {
+  no,
+  declaration,         // DIM, LOCAL, STATIC, CONST in a routine's body
+  global_declaration,  // GLOBAL, in a body and on the lines above the routine
+  for_counter,         // FOR: its counter, when no variable of that name exists
+};
+
+// Row flags.
+inline constexpr u8 PB_STMT_OPENS_BLOCK = 1;      // lowered into a live block: a block is opened after a jump
+inline constexpr u8 PB_STMT_GIVES_WAY = 2;        // accepted without code unless the line calls a routine of the program
+inline constexpr u8 PB_STMT_TAKES_LINE_REST = 4;  // a single-line IF: the statements after its THEN are its own
+inline constexpr u8 PB_STMT_AFTER_CALLS = 8;      // tested after the routine, macro and method calls and LET
+inline constexpr u8 PB_STMT_DEFAULT_TYPE = 16;    // a DEFtype statement
+
+struct pb_statement_row {
+  const char* keyword;  // null for the label row
+  pb_keyword_test test;
+  pb_statement_text text;
+  pb_statement_lowering lower;  // null: accepted without code
+  u8 flags = 0;
+  pb_predeclared predeclared = pb_predeclared::no;
+  bool (*applies)(string_view statement) = nullptr;  // null: every statement the test takes
+};
+
+std::span<const pb_statement_row> pb_statement_rows();
+bool pb_statement_row_matches(const pb_statement_row& row, string_view statement);
+// The text the row's lowering receives for the (trimmed) statement.
+string_view pb_statement_row_text(const pb_statement_row& row, string_view statement);
+// A single-line IF or ELSEIF, which owns the rest of its line.
+bool pb_statement_takes_line_rest(string_view statement);
+// What the predeclaration pass makes of the statement: in a routine's body
+// (`body`), or on a line above the routine, where only GLOBALs count.
+pb_predeclared pb_statement_predeclared(string_view statement, bool body);
 // The IR type a routine returns: f64 for a FUNCTION of a floating kind,
 // i64 otherwise (a string result travels as its pointer's bits).
 ir_type pb_routine_result_type(const pb_routine* routine);

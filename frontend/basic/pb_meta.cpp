@@ -1,7 +1,8 @@
 // Metastatements: #INCLUDE and #INCLUDE ONCE (the reading of the file for
 // routine bodies and for the lines outside them) and the
 // conditional-compilation stack #IF / #ELSEIF / #ELSE / #ENDIF with its
-// small condition language over equates and decimal numbers.
+// small condition language over equates and decimal numbers; the hook
+// metastatements #DEBUG HOOKS, #HOOK and #ENDHOOK.
 #include <cstdio>
 #include <cstring>
 
@@ -406,6 +407,42 @@ comp_status pb_pp_condition(comp_status* status, pb_frontend* fe, vector* stack,
     return comp_status_ok(status);
   }
   if (pb_sv_ieq_cstr(t, "ENDIF") && top) --stack->count;
+  return comp_status_ok(status);
+}
+
+// ---------------------------------------------------------------------------
+// #DEBUG HOOKS, #HOOK and #ENDHOOK
+// ---------------------------------------------------------------------------
+
+comp_status pb_lower_hook_meta(comp_status* status, pb_lower_ctx* ctx, const string_view* line,
+                               const text_span* span, bool* taken) {
+  (void)span;
+  *taken = false;
+  pb_frontend* fe = ctx->fe;
+  if (pb_starts_with_keyword(*line, "#DEBUG")) {
+    *taken = true;
+    string_view rest = pb_after_keyword(*line, "#DEBUG");
+    if (fe && pb_starts_with_keyword(rest, "HOOKS"))
+      fe->hooks_on = pb_sv_ieq_cstr(pb_after_keyword(rest, "HOOKS"), "ON") ? 1 : 0;
+    return comp_status_ok(status);
+  }
+  if (pb_starts_with_keyword(*line, "#HOOK")) {
+    *taken = true;
+    string_view rest = pb_after_keyword(*line, "#HOOK");
+    u64 blank = pb_find_char_top(rest, ' ');
+    string_view name = blank == PB_NPOS ? rest : pb_trim(string_view{rest.data, blank});
+    string_view handler =
+        blank == PB_NPOS ? string_view{} : pb_trim(string_view{rest.data + blank + 1, rest.length - blank - 1});
+    if (fe && name.length > 0 && handler.length > 0) {
+      pb_hook hook{};
+      hook.hooked_name = pb_arena_sv(fe->module->arena, name);
+      hook.handler = pb_arena_sv(fe->module->arena, handler);
+      comp_status ignored{};
+      vector_push(&ignored, &fe->hooks, &hook);
+    }
+    return comp_status_ok(status);
+  }
+  if (pb_starts_with_keyword(*line, "#ENDHOOK")) *taken = true;
   return comp_status_ok(status);
 }
 

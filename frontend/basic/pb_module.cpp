@@ -50,7 +50,9 @@ const char* refusal(string_view statement) {
   for (const char* word : kDeclarationWords)
     if (pb_starts_with_keyword(statement, word)) return nullptr;
   if (pb_starts_with_keyword(statement, "CONST") && pb_find_assignment_eq(statement) != PB_NPOS) return nullptr;
-  if (pb_starts_with_keyword(statement, "GLOBAL") && !pb_is_global_memory_statement(statement)) return nullptr;
+  if (pb_statement_predeclared(statement, false) == pb_predeclared::global_declaration &&
+      !pb_is_global_memory_statement(statement))
+    return nullptr;
   if (pb_starts_with_keyword(statement, "THREADED"))
     return "THREADED variables are not supported outside a routine; declare them with GLOBAL";
   if (pb_is_default_type_statement(statement)) return nullptr;  // refused with its own message below

@@ -1,11 +1,15 @@
 // The statement dispatcher: decides by keyword tests on the trimmed text
-// what one statement is and hands it to its lowering. The tests run in a
-// fixed order and the first that matches decides; a keyword that begins a
-// longer keyword is tested after the longer one ("ELSEIF" before "IF",
-// "PRINT #" before "PRINT").
+// what one statement is and hands it to its lowering. The statements are
+// the rows of one table, tested in its order; the first that matches
+// decides, so a keyword that begins a longer keyword comes after the longer
+// one ("ELSEIF" before "IF", "PRINT #" before "PRINT").
 #include "frontend/basic/pb_builtin.h"
 #include "frontend/basic/pb_lower.h"
+#include "support/internal_error.h"
 
+#include <array>
+#include <cstring>
+#include <iterator>
 #include <string>
 #include <unordered_set>
 
@@ -13,62 +17,433 @@ namespace korvex {
 
 namespace {
 
-const pb_line_statement_row kLineStatementRows[] = {
-    {"ARRAY SORT", pb_lower_array_sort_statement},
-    {"ARRAY SCAN", pb_lower_array_scan_statement},
-    {"ARRAY INSERT", pb_lower_array_insert_statement},
-    {"ARRAY DELETE", pb_lower_array_delete_statement},
-    {"ARRAY ASSIGN", pb_lower_array_assign_statement},
-    {"ARRAY COPY", pb_lower_array_assign_statement},
-    {"ARRAY REVERSE", pb_lower_array_reverse_statement},
-    {"ARRAY SHIFT", pb_lower_array_shift_statement},
-    {"ARRAY SWAP", pb_lower_array_swap_statement},
-    {"ARRAY UNIQUE", pb_lower_array_unique_statement},
-    {"MEMORY FILL", pb_lower_memory_fill},
-    {"MEMORY COPY", pb_lower_memory_copy},
-    {"MEMORY SWAP", pb_lower_memory_swap},
-    {"GLOBAL ALLOC", pb_lower_global_stmt},
-    {"GLOBAL FREE", pb_lower_global_stmt},
-    {"GLOBAL LOCK", pb_lower_global_stmt},
-    {"GLOBAL UNLOCK", pb_lower_global_stmt},
-    {"GLOBAL SIZE", pb_lower_global_stmt},
-    {"GLOBAL HANDLE", pb_lower_global_stmt},
-    {"GLOBAL FLAGS", pb_lower_global_stmt},
-    {"CLIPBOARD GET", pb_lower_clipboard_get_statement},
-    {"CLIPBOARD SET", pb_lower_clipboard_set_statement},
-    {"NAME", pb_lower_name_statement},
-    {"FILESCAN", pb_lower_filescan_statement},
-    {"POKE$", pb_lower_poke_str_statement},
-    {"POKE", pb_lower_poke_statement},
-    {"FIELD", pb_lower_field_statement},
-    {"LOCK", pb_lower_lock_unlock_statement},
-    {"UNLOCK", pb_lower_lock_unlock_statement},
-    {"DIALOG", pb_lower_dialog_statement},
-    {"CONTROL", pb_lower_control_statement},
-    {"XTHREAD", pb_lower_xthread_statement},
-    {"THREAD", pb_lower_thread_statement},
-    {"TCP", pb_lower_tcp_statement},
-    {"UDP", pb_lower_udp_statement},
-    {"HOST", pb_lower_host_statement},
-    {"COMM", pb_lower_comm_statement},
-    {"REGISTER KEY", pb_lower_register_statement},
-    {"REGISTER SET", pb_lower_register_statement},
-    {"REGISTER GET", pb_lower_register_statement},
-    {"REGISTER CLOSE", pb_lower_register_statement},
-    {"REGISTER DELETE", pb_lower_register_statement},
-    {"SPLIT", pb_lower_split_statement},
-    {"PARSE", pb_lower_parse_statement},  // "PARSE$" is no PARSE: '$' is a name byte
+// ---------------------------------------------------------------------------
+// Lowerings in the table's common form (status, context, text, span) for the
+// statements whose own lowering takes another form.
+// ---------------------------------------------------------------------------
+
+using span_lowering = comp_status (*)(comp_status*, pb_lower_ctx*, const text_span*);
+
+template <span_lowering Lower>
+comp_status span_only(comp_status* status, pb_lower_ctx* ctx, const string_view*, const text_span* span) {
+  return Lower(status, ctx, span);
+}
+
+template <u8 Newline>
+comp_status console(comp_status* status, pb_lower_ctx* ctx, const string_view* text, const text_span* span) {
+  return pb_lower_console_statement(status, ctx, text, span, Newline);
+}
+
+template <u8 Wide>
+comp_status open_file(comp_status* status, pb_lower_ctx* ctx, const string_view* line, const text_span* span) {
+  return pb_lower_open_statement(status, ctx, line, span, Wide);
+}
+
+// The run-time routine that takes the one operand of a statement.
+template <const char* Routine>
+comp_status single_arg(comp_status* status, pb_lower_ctx* ctx, const string_view* text, const text_span* span) {
+  return pb_lower_single_arg_statement(status, ctx, text, Routine, span);
+}
+constexpr char kMkdir[] = "bestof_mkdir";
+constexpr char kChdir[] = "bestof_chdir";
+constexpr char kRmdir[] = "bestof_rmdir";
+constexpr char kKill[] = "bestof_kill";
+constexpr char kPlayWave[] = "bestof_play_wave";
+constexpr char kChdrive[] = "bestof_chdrive";
+
+comp_status filecopy(comp_status* status, pb_lower_ctx* ctx, const string_view* text, const text_span* span) {
+  return pb_lower_dual_arg_statement(status, ctx, text, "bestof_filecopy", span);
+}
+
+comp_status declaration(comp_status* status, pb_lower_ctx* ctx, const string_view* text, const text_span* span) {
+  return pb_parse_declaration_common(status, ctx, text, span, 0);
+}
+
+// DEFtype letter ranges other than the integer ones (DEFINT, DEFLNG,
+// DEFQUD, which leave undeclared variables the 64-bit integers they are) are
+// refused, so a program that relies on them does not silently compute with
+// integers.
+comp_status refuse_default_type(comp_status* status, pb_lower_ctx* ctx, const string_view* line,
+                                const text_span* span) {
+  string_view word = pb_default_type_refused(*line);
+  if (word.length == 0) return comp_status_ok(status);
+  return pb_diag_fn_text(status, ctx, *span, pb_default_type_message(ctx->fe, word));
+}
+
+comp_status refuse_dollar_metastatement(comp_status* status, pb_lower_ctx* ctx, const string_view*,
+                                        const text_span* span) {
+  return pb_diag_fn(status, ctx, span, "PB_UNIMPLEMENTED_CONDITIONAL_COMPILATION");
+}
+
+comp_status on_goto_or_gosub(comp_status* status, pb_lower_ctx* ctx, const string_view* rest,
+                             const text_span* span) {
+  if (pb_find_keyword_top(*rest, "GOTO") != PB_NPOS) return pb_lower_on_goto_or_gosub(status, ctx, rest, span, 0);
+  if (pb_find_keyword_top(*rest, "GOSUB") != PB_NPOS) return pb_lower_on_goto_or_gosub(status, ctx, rest, span, 1);
+  return pb_diag_fn(status, ctx, span, "ON requires GOTO or GOSUB");
+}
+
+// The routine's known values may change in the GOSUB's target.
+comp_status gosub(comp_status* status, pb_lower_ctx* ctx, const string_view* rest, const text_span* span) {
+  KX_TRY(pb_lower_gosub(status, ctx, rest, span));
+  pb_forget_known_values(ctx);
+  return comp_status_ok(status);
+}
+
+comp_status label(comp_status* status, pb_lower_ctx* ctx, const string_view* line, const text_span* span) {
+  string_view name = pb_trim(string_view{line->data, line->length - 1});
+  return pb_lower_label(status, ctx, &name, span);
+}
+
+// SELECT CASE [AS LONG | AS CONST$$ | AS CONST$ | AS CONST | AS] selector:
+// the typing words change nothing here.
+comp_status select_case(comp_status* status, pb_lower_ctx* ctx, const string_view* text, const text_span* span) {
+  string_view rest = *text;
+  for (const char* prefix : {"AS LONG ", "AS CONST$$ ", "AS CONST$ ", "AS CONST ", "AS "}) {
+    if (!pb_starts_with_i(rest, prefix)) continue;
+    u64 cut = 0;
+    while (prefix[cut]) ++cut;
+    rest = pb_trim(string_view{rest.data + cut, rest.length - cut});
+    break;
+  }
+  return pb_lower_select_case(status, ctx, &rest, span);
+}
+
+// Guards of rows that leave some lines of their keyword to later rows.
+bool not_line_input(string_view line) { return !pb_starts_with_i(line, "LINE INPUT"); }
+bool not_on_error(string_view line) { return !pb_starts_with_keyword(line, "ON ERROR"); }
+// "GLOBAL size AS LONG" declares a variable named like a sub-keyword.
+bool global_memory(string_view line) { return pb_is_global_memory_statement(line); }
+
+// ---------------------------------------------------------------------------
+// The table
+// ---------------------------------------------------------------------------
+
+constexpr pb_keyword_test K = pb_keyword_test::word;
+constexpr pb_keyword_test L = pb_keyword_test::whole_line;
+constexpr pb_keyword_test P = pb_keyword_test::prefix;
+constexpr pb_statement_text LINE = pb_statement_text::line;
+constexpr pb_statement_text REST = pb_statement_text::after_keyword;
+constexpr pb_statement_text HASH = pb_statement_text::from_hash;
+constexpr u8 OPEN = PB_STMT_OPENS_BLOCK;
+constexpr u8 GIVES_WAY = PB_STMT_GIVES_WAY;
+constexpr u8 LATE = PB_STMT_AFTER_CALLS;
+constexpr u8 OPEN_LATE = PB_STMT_OPENS_BLOCK | PB_STMT_AFTER_CALLS;
+constexpr u8 DEFTYPE = PB_STMT_GIVES_WAY | PB_STMT_DEFAULT_TYPE;
+constexpr u8 OWNS_REST = PB_STMT_TAKES_LINE_REST;
+
+// A keyword test passes only on a statement that begins with the keyword's
+// first word, so rows of different first words may stand in any order among
+// themselves; within one first word the longer keyword comes first.
+constexpr pb_statement_row kStatementRows[] = {
+    // Blocks and loops.
+    {"ELSEIF", K, LINE, pb_lower_elseif, OWNS_REST},
+    {"IF", K, LINE, pb_lower_if, OWNS_REST},
+    {"ELSE", L, LINE, pb_lower_else},
+    {"END IF", L, LINE, span_only<pb_lower_end_if>},
+    {"ENDIF", L, LINE, span_only<pb_lower_end_if>},
+    {"FOR", K, LINE, pb_lower_for, 0, pb_predeclared::for_counter},
+    {"NEXT", K, LINE, pb_lower_next},
+    {"WHILE", K, LINE, pb_lower_while},
+    {"WEND", L, LINE, span_only<pb_lower_wend>},
+    {"DO", K, LINE, pb_lower_do},
+    {"LOOP", K, LINE, pb_lower_loop},
+    {"EXIT FOR", K, LINE, pb_lower_exit_loop},
+    {"EXIT DO", K, LINE, pb_lower_exit_loop},
+    {"EXIT LOOP", K, LINE, pb_lower_exit_loop},
+    {"ITERATE FOR", K, LINE, pb_lower_iterate_loop},
+    {"ITERATE DO", K, LINE, pb_lower_iterate_loop},
+    {"ITERATE LOOP", K, LINE, pb_lower_iterate_loop},
+    {"CALL", K, LINE, pb_lower_call_statement},
+    // Console and file statements.
+    {"LINE INPUT #", P, HASH, pb_lower_input_file_line_statement},
+    {"INPUT #", P, HASH, pb_lower_input_file_statement},
+    {"PRINT #", P, HASH, pb_lower_print_file_statement},
+    {"WRITE #", P, HASH, pb_lower_write_file_statement},
+    {"PRINT", K, REST, console<1>},
+    {"STDOUT", K, REST, console<0>},
+    {"SLEEP", K, REST, pb_lower_sleep_statement},
+    {"RANDOMIZE", K, LINE, pb_lower_randomize_statement},
+    {"MKDIR", K, REST, single_arg<kMkdir>},
+    {"CHDIR", K, REST, single_arg<kChdir>},
+    {"RMDIR", K, REST, single_arg<kRmdir>},
+    {"KILL", K, REST, single_arg<kKill>},
+    {"PLAY WAVE", K, REST, single_arg<kPlayWave>},
+    {"CHDRIVE", K, REST, single_arg<kChdrive>},
+    {"FILECOPY", K, REST, filecopy},
+    {"WAITKEY$", L, LINE, span_only<pb_lower_waitkey_statement>},
+    {"WAITKEY", L, LINE, span_only<pb_lower_waitkey_statement>},
+    {"OPENW", K, LINE, open_file<1>},
+    {"OPEN", K, LINE, open_file<0>},
+    {"CLOSE", L, LINE, pb_lower_close_statement},
+    {"CLOSE ", P, LINE, pb_lower_close_statement},
+    // Library statements.
+    {"ARRAY SORT", K, LINE, pb_lower_array_sort_statement},
+    {"ARRAY SCAN", K, LINE, pb_lower_array_scan_statement},
+    {"ARRAY INSERT", K, LINE, pb_lower_array_insert_statement},
+    {"ARRAY DELETE", K, LINE, pb_lower_array_delete_statement},
+    {"ARRAY ASSIGN", K, LINE, pb_lower_array_assign_statement},
+    {"ARRAY COPY", K, LINE, pb_lower_array_assign_statement},
+    {"ARRAY REVERSE", K, LINE, pb_lower_array_reverse_statement},
+    {"ARRAY SHIFT", K, LINE, pb_lower_array_shift_statement},
+    {"ARRAY SWAP", K, LINE, pb_lower_array_swap_statement},
+    {"ARRAY UNIQUE", K, LINE, pb_lower_array_unique_statement},
+    {"MEMORY FILL", K, LINE, pb_lower_memory_fill},
+    {"MEMORY COPY", K, LINE, pb_lower_memory_copy},
+    {"MEMORY SWAP", K, LINE, pb_lower_memory_swap},
+    {"GLOBAL ALLOC", K, LINE, pb_lower_global_stmt, 0, pb_predeclared::no, global_memory},
+    {"GLOBAL FREE", K, LINE, pb_lower_global_stmt, 0, pb_predeclared::no, global_memory},
+    {"GLOBAL LOCK", K, LINE, pb_lower_global_stmt, 0, pb_predeclared::no, global_memory},
+    {"GLOBAL UNLOCK", K, LINE, pb_lower_global_stmt, 0, pb_predeclared::no, global_memory},
+    {"GLOBAL SIZE", K, LINE, pb_lower_global_stmt, 0, pb_predeclared::no, global_memory},
+    {"GLOBAL HANDLE", K, LINE, pb_lower_global_stmt, 0, pb_predeclared::no, global_memory},
+    {"GLOBAL FLAGS", K, LINE, pb_lower_global_stmt, 0, pb_predeclared::no, global_memory},
+    {"CLIPBOARD GET", K, LINE, pb_lower_clipboard_get_statement},
+    {"CLIPBOARD SET", K, LINE, pb_lower_clipboard_set_statement},
+    {"NAME", K, LINE, pb_lower_name_statement},
+    {"FILESCAN", K, LINE, pb_lower_filescan_statement},
+    {"POKE$", K, LINE, pb_lower_poke_str_statement},
+    {"POKE", K, LINE, pb_lower_poke_statement},
+    {"FIELD", K, LINE, pb_lower_field_statement},
+    {"LOCK", K, LINE, pb_lower_lock_unlock_statement},
+    {"UNLOCK", K, LINE, pb_lower_lock_unlock_statement},
+    {"DIALOG", K, LINE, pb_lower_dialog_statement},
+    {"CONTROL", K, LINE, pb_lower_control_statement},
+    {"XTHREAD", K, LINE, pb_lower_xthread_statement},
+    {"THREAD", K, LINE, pb_lower_thread_statement},
+    {"TCP", K, LINE, pb_lower_tcp_statement},
+    {"UDP", K, LINE, pb_lower_udp_statement},
+    {"HOST", K, LINE, pb_lower_host_statement},
+    {"COMM", K, LINE, pb_lower_comm_statement},
+    {"REGISTER KEY", K, LINE, pb_lower_register_statement},
+    {"REGISTER SET", K, LINE, pb_lower_register_statement},
+    {"REGISTER GET", K, LINE, pb_lower_register_statement},
+    {"REGISTER CLOSE", K, LINE, pb_lower_register_statement},
+    {"REGISTER DELETE", K, LINE, pb_lower_register_statement},
+    {"SPLIT", K, LINE, pb_lower_split_statement},
+    {"PARSE", K, LINE, pb_lower_parse_statement},  // "PARSE$" is no PARSE: '$' is a name byte
+    {"GET #", P, HASH, pb_lower_get_statement},
+    {"PUT #", P, HASH, pb_lower_put_statement},
+    {"SEEK #", P, HASH, pb_lower_seek_statement},
+    {"READ$", K, REST, pb_lower_read_str_statement},
+    {"WRITE$", K, REST, pb_lower_write_str_statement},
+    {"FLUSH", K, REST, pb_lower_flush_statement},
+    {"SETEOF", K, REST, pb_lower_seteof_statement},
+    {"WRITE", K, REST, pb_lower_write_statement},
+    // Window, printer and process statements.
+    {"GUI", K, LINE, pb_lower_gui_statement},
+    {"GRAPHIC", K, LINE, nullptr, GIVES_WAY},
+    {"XPRINT", K, LINE, pb_lower_xprint_statement},
+    {"LPRINT", K, LINE, pb_lower_lprint_statement},
+    {"DISPLAY", K, LINE, pb_lower_display_statement},
+    {"FONT", K, LINE, pb_lower_font_statement},
+    {"MENU", K, LINE, pb_lower_menu_statement},
+    {"ACCEL", K, LINE, pb_lower_accel_statement},
+    {"ASSERT", K, LINE, pb_lower_assert_statement},
+    // Accepted without code: object-model words.
+    {"OBJECT", K, LINE, nullptr, GIVES_WAY},
+    {"MODULE", K, LINE, nullptr, GIVES_WAY},
+    {"END MODULE", K, LINE, nullptr, GIVES_WAY},
+    {"INTERFACE", K, LINE, nullptr, GIVES_WAY},
+    {"IMPLEMENTATION", K, LINE, nullptr, GIVES_WAY},
+    {"IMPORT", K, LINE, nullptr, GIVES_WAY},
+    {"CLASS", K, LINE, nullptr, GIVES_WAY},
+    {"METHOD", K, LINE, nullptr, GIVES_WAY},
+    {"PROPERTY", K, LINE, nullptr, GIVES_WAY},
+    {"EVENT", K, LINE, nullptr, GIVES_WAY},
+    {"PREFIX", K, LINE, nullptr, GIVES_WAY},
+    {"END PREFIX", K, LINE, nullptr, GIVES_WAY},
+    {"WITH", K, LINE, nullptr, GIVES_WAY},
+    {"END WITH", K, LINE, nullptr, GIVES_WAY},
+    {"END CLASS", K, LINE, nullptr, GIVES_WAY},
+    {"END INTERFACE", K, LINE, nullptr, GIVES_WAY},
+    {"END METHOD", K, LINE, nullptr, GIVES_WAY},
+    {"END PROPERTY", K, LINE, nullptr, GIVES_WAY},
+    {"END EVENT", K, LINE, nullptr, GIVES_WAY},
+    {"RAISEEVENT", K, LINE, nullptr, GIVES_WAY},
+    {"INHERIT", K, LINE, nullptr, GIVES_WAY},
+    {"OVERRIDE", K, LINE, nullptr, GIVES_WAY},
+    // DEFtype: the integer ones change nothing, the others are refused.
+    {"DEFINT", K, LINE, nullptr, DEFTYPE},
+    {"DEFLNG", K, LINE, nullptr, DEFTYPE},
+    {"DEFQUD", K, LINE, nullptr, DEFTYPE},
+    {"DEFBYT", K, LINE, refuse_default_type, DEFTYPE},
+    {"DEFWRD", K, LINE, refuse_default_type, DEFTYPE},
+    {"DEFDWD", K, LINE, refuse_default_type, DEFTYPE},
+    {"DEFSNG", K, LINE, refuse_default_type, DEFTYPE},
+    {"DEFDBL", K, LINE, refuse_default_type, DEFTYPE},
+    {"DEFSTR", K, LINE, refuse_default_type, DEFTYPE},
+    {"DEFCUR", K, LINE, refuse_default_type, DEFTYPE},
+    {"DEFEXT", K, LINE, refuse_default_type, DEFTYPE},
+    // Accepted without code: graphics words.
+    {"LINE", K, LINE, nullptr, GIVES_WAY, pb_predeclared::no, not_line_input},
+    {"CIRCLE", K, LINE, nullptr, GIVES_WAY},
+    {"PAINT", K, LINE, nullptr, GIVES_WAY},
+    {"POINT", K, LINE, nullptr, GIVES_WAY},
+    {"SCREEN", K, LINE, nullptr, GIVES_WAY},
+    {"SETATTR", K, LINE, pb_lower_setattr_statement},
+    {"PAGE", K, LINE, nullptr, GIVES_WAY},
+    {"TYPE SET", K, LINE, nullptr, GIVES_WAY},
+    {"CHAIN", K, LINE, nullptr, GIVES_WAY},
+    {"END", L, LINE, pb_lower_end_statement},
+    {"DIR$ CLOSE", K, LINE, pb_lower_dir_close_statement},
+    {"SAY", K, LINE, nullptr, GIVES_WAY},
+    // Declarations.
+    {"THREADED", K, REST, declaration, OPEN},
+    {"REGISTER", K, REST, declaration, OPEN},
+    {"DIM", K, LINE, declaration, OPEN, pb_predeclared::declaration},
+    {"LOCAL", K, LINE, declaration, OPEN, pb_predeclared::declaration},
+    {"STATIC", K, LINE, declaration, OPEN, pb_predeclared::declaration},
+    {"GLOBAL", K, LINE, declaration, OPEN, pb_predeclared::global_declaration},
+    {"CONST", K, LINE, declaration, OPEN, pb_predeclared::declaration},
+    {"ASM", K, LINE, nullptr, GIVES_WAY},
+    {"MOUSEPTR", K, LINE, pb_lower_mouseptr_statement},
+    {"PROCESS", K, LINE, pb_lower_process_statement},
+    // Conditional compilation is written with "#".
+    {"$IF", P, LINE, refuse_dollar_metastatement},
+    {"$ENDIF", P, LINE, refuse_dollar_metastatement},
+    {"$ELSE", P, LINE, refuse_dollar_metastatement},
+    {"$DIM", P, LINE, refuse_dollar_metastatement},
+    // After the calls of the program's routines and macros, the method calls
+    // and LET: jumps, labels, SELECT, the integer and error statements.
+    {"RETURN", K, LINE, pb_lower_return, OPEN_LATE},
+    {"EXIT FUNCTION", L, LINE, span_only<pb_lower_exit_function>, OPEN_LATE},
+    {"EXIT SUB", L, LINE, span_only<pb_lower_exit_function>, OPEN_LATE},
+    {"ON", K, REST, on_goto_or_gosub, LATE, pb_predeclared::no, not_on_error},
+    {"GOTO", K, REST, pb_lower_goto, LATE},
+    {"GOSUB", K, REST, gosub, OPEN_LATE},
+    {nullptr, pb_keyword_test::label, LINE, label, LATE},
+    {"SELECT CASE", K, REST, select_case, OPEN_LATE},
+    {"CASE ELSE", K, LINE, span_only<pb_lower_case_else>, LATE},
+    {"CASE", K, REST, pb_lower_case, LATE},
+    {"END SELECT", L, LINE, span_only<pb_lower_end_select>, LATE},
+    {"EXIT SELECT", L, LINE, span_only<pb_lower_exit_select>, LATE},
+    {"INCR", K, LINE, pb_lower_incr_decr, OPEN_LATE},
+    {"DECR", K, LINE, pb_lower_incr_decr, OPEN_LATE},
+    {"SWAP", K, REST, pb_lower_swap, OPEN_LATE},
+    {"SHIFT", K, LINE, pb_lower_shift_rotate, OPEN_LATE},
+    {"ROTATE", K, LINE, pb_lower_shift_rotate, OPEN_LATE},
+    {"LSET", K, LINE, pb_lower_lset_rset_statement, LATE},
+    {"RSET", K, LINE, pb_lower_lset_rset_statement, LATE},
+    {"ON ERROR", P, LINE, pb_lower_on_error_statement, LATE},
+    {"RESUME", P, LINE, pb_lower_resume_statement, LATE},
+    {"ERROR ", P, LINE, pb_lower_error_statement, LATE},
+    {"BEEP", L, LINE, pb_lower_beep_statement, LATE},
+    {"SHELL ", P, LINE, nullptr, LATE},
+    {"ERRCLEAR", L, LINE, pb_lower_errclear_statement, LATE},
+    {"MSGBOX ", P, LINE, pb_lower_msgbox_statement, LATE},
+    {"OPTION BASE", K, LINE, nullptr, LATE},
+    {"OPTION EXPLICIT", L, LINE, nullptr, LATE},
+    {"CLEAR", L, LINE, pb_lower_clear_statement, LATE},
+    {"REPLACE", K, LINE, pb_lower_replace_statement, LATE},
+    {"LINE INPUT", P, LINE, pb_lower_line_input_statement, LATE},
+    {"INPUT ", P, LINE, pb_lower_input_statement, LATE},
+    {"TRY", L, LINE, pb_lower_try_statement, LATE},
+    {"CATCH", L, LINE, pb_lower_try_statement, LATE},
+    {"CATCH ", P, LINE, pb_lower_try_statement, LATE},
+    {"FINALLY", L, LINE, pb_lower_try_statement, LATE},
+    {"END TRY", L, LINE, pb_lower_try_statement, LATE},
+    {"DATA ", P, LINE, pb_lower_data_statement, LATE},
+    {"READ ", P, LINE, pb_lower_read_statement, LATE},
+    {"RESTORE", L, LINE, span_only<pb_lower_restore_statement>, LATE},
+    {"ERASE ", P, LINE, pb_lower_erase, LATE},
+    {"REDIM ", P, LINE, pb_lower_redim, LATE},
+    {"BIT SET", K, LINE, pb_lower_bit_statement, LATE},
+    {"BIT RESET", K, LINE, pb_lower_bit_statement, LATE},
+    {"BIT TOGGLE", K, LINE, pb_lower_bit_statement, LATE},
+    {"BIT", K, LINE, nullptr, LATE},
 };
 
-const pb_single_arg_statement_row kSingleArgStatementRows[] = {
-    {"MKDIR", "bestof_mkdir"}, {"CHDIR", "bestof_chdir"},         {"RMDIR", "bestof_rmdir"},
-    {"KILL", "bestof_kill"},   {"PLAY WAVE", "bestof_play_wave"}, {"CHDRIVE", "bestof_chdrive"},
-};
+// The rows tested before the calls form one run at the table's start.
+constexpr u64 first_late_row() {
+  u64 i = 0;
+  while (i < std::size(kStatementRows) && !(kStatementRows[i].flags & PB_STMT_AFTER_CALLS)) ++i;
+  return i;
+}
+constexpr u64 kFirstLateRow = first_late_row();
+constexpr bool late_rows_last() {
+  for (u64 i = kFirstLateRow; i < std::size(kStatementRows); ++i)
+    if (!(kStatementRows[i].flags & PB_STMT_AFTER_CALLS)) return false;
+  return true;
+}
+static_assert(late_rows_last(), "the rows tested after the calls stand together at the table's end");
+
+std::span<const pb_statement_row> early_rows() { return std::span(kStatementRows).first(kFirstLateRow); }
+std::span<const pb_statement_row> late_rows() { return std::span(kStatementRows).subspan(kFirstLateRow); }
+
+// The rows that one question reads, picked from the table when the program
+// is built, so that the split of every line and the predeclaration pass do
+// not walk the whole table.
+constexpr bool owns_line_rest(const pb_statement_row& row) { return row.flags & PB_STMT_TAKES_LINE_REST; }
+constexpr bool predeclared(const pb_statement_row& row) { return row.predeclared != pb_predeclared::no; }
+
+template <bool (*Pick)(const pb_statement_row&)>
+constexpr u64 count_rows() {
+  u64 n = 0;
+  for (const pb_statement_row& row : kStatementRows) n += Pick(row) ? 1 : 0;
+  return n;
+}
+
+template <bool (*Pick)(const pb_statement_row&)>
+constexpr std::array<const pb_statement_row*, count_rows<Pick>()> pick_rows() {
+  std::array<const pb_statement_row*, count_rows<Pick>()> rows{};
+  u64 n = 0;
+  for (const pb_statement_row& row : kStatementRows)
+    if (Pick(row)) rows[n++] = &row;
+  return rows;
+}
+
+constexpr auto kLineRestRows = pick_rows<owns_line_rest>();
+constexpr auto kPredeclaredRows = pick_rows<predeclared>();
+
+// The length of the keyword's words before its final " #".
+u64 words_before_hash(const char* keyword) {
+  u64 n = std::strlen(keyword);
+  return n >= 2 && keyword[n - 1] == '#' && keyword[n - 2] == ' ' ? n - 2 : n;
+}
 
 }  // namespace
 
-std::span<const pb_line_statement_row> pb_line_statement_rows() { return kLineStatementRows; }
-std::span<const pb_single_arg_statement_row> pb_single_arg_statement_rows() { return kSingleArgStatementRows; }
+std::span<const pb_statement_row> pb_statement_rows() { return kStatementRows; }
+
+bool pb_statement_row_matches(const pb_statement_row& row, string_view statement) {
+  bool matched = false;
+  switch (row.test) {
+    case pb_keyword_test::word: matched = pb_starts_with_keyword(statement, row.keyword); break;
+    case pb_keyword_test::whole_line: matched = pb_is_keyword_line(statement, row.keyword); break;
+    case pb_keyword_test::prefix: matched = pb_starts_with_i(statement, row.keyword); break;
+    case pb_keyword_test::label:
+      matched = statement.length > 1 && statement.data[statement.length - 1] == ':';
+      break;
+  }
+  return matched && (!row.applies || row.applies(statement));
+}
+
+string_view pb_statement_row_text(const pb_statement_row& row, string_view statement) {
+  switch (row.text) {
+    case pb_statement_text::line: return statement;
+    case pb_statement_text::after_keyword: return pb_after_keyword(statement, row.keyword);
+    case pb_statement_text::from_hash: {
+      string_view t = pb_trim(statement);
+      u64 n = words_before_hash(row.keyword);
+      return n > t.length ? string_view{t.data, 0} : pb_trim(string_view{t.data + n, t.length - n});
+    }
+  }
+  internal_error("pb_statement_row_text", "row text kind %u", static_cast<unsigned>(row.text));
+}
+
+bool pb_statement_takes_line_rest(string_view statement) {
+  for (const pb_statement_row* row : kLineRestRows)
+    if (pb_statement_row_matches(*row, statement)) return true;
+  return false;
+}
+
+pb_predeclared pb_statement_predeclared(string_view statement, bool body) {
+  for (const pb_statement_row* row : kPredeclaredRows) {
+    if (!pb_statement_row_matches(*row, statement)) continue;
+    if (body || row->predeclared == pb_predeclared::global_declaration) return row->predeclared;
+  }
+  return pb_predeclared::no;
+}
 
 namespace {
 
@@ -87,23 +462,10 @@ struct stmt_line {
   pb_lower_ctx* ctx;
   string_view text;
   const text_span* span;
-  // Set while the keyword rows are run once to list the first words they
-  // test: every test records its keyword's word and fails.
-  std::unordered_set<std::string>* collect = nullptr;
 
-  bool record(const char* keyword) const {
-    collect->insert(upper_first_word(sv(keyword)));
-    return false;
-  }
-  bool k(const char* keyword) const { return collect ? record(keyword) : pb_starts_with_keyword(text, keyword); }
-  bool l(const char* keyword) const { return collect ? record(keyword) : pb_is_keyword_line(text, keyword); }
-  bool p(const char* prefix) const { return collect ? record(prefix) : pb_starts_with_i(text, prefix); }
+  bool k(const char* keyword) const { return pb_starts_with_keyword(text, keyword); }
   string_view rest(const char* keyword) const { return pb_after_keyword(text, keyword); }
 };
-
-// "INPUT #1, A" fails the keyword test (the digit after "#" is an identifier
-// byte), so these rows also take the plain prefix.
-bool k_or_p(const stmt_line& s, const char* keyword) { return s.k(keyword) || s.p(keyword); }
 
 comp_status open_block(comp_status* status, pb_lower_ctx* ctx) { return pb_ensure_open_block(status, ctx); }
 
@@ -160,48 +522,32 @@ bool assigns_declared_variable(const stmt_line& s) {
   return pb_find_var(s.ctx, &w.word) != nullptr;
 }
 
-// A row accepted without code takes the line unless the line calls one of
-// the program's routines.
-comp_status accept_without_code(comp_status* status, const stmt_line& s, bool* taken) {
-  *taken = own_routine_called(s) == nullptr;
+// Lowers the statement by the row that matched it.
+comp_status lower_by_row(comp_status* status, const stmt_line& s, const pb_statement_row& row) {
+  if (row.flags & PB_STMT_OPENS_BLOCK) KX_TRY(open_block(status, s.ctx));
+  if (!row.lower) return comp_status_ok(status);
+  string_view text = pb_statement_row_text(row, s.text);
+  return row.lower(status, s.ctx, &text, s.span);
+}
+
+// The rows before the calls; sets `taken`. A row accepted without code
+// gives the line way when it calls one of the program's routines.
+comp_status dispatch_keywords_in_order(comp_status* status, const stmt_line& s, bool* taken) {
+  *taken = false;
+  for (const pb_statement_row& row : early_rows()) {
+    if (!pb_statement_row_matches(row, s.text)) continue;
+    if ((row.flags & PB_STMT_GIVES_WAY) && own_routine_called(s)) return comp_status_ok(status);
+    *taken = true;
+    return lower_by_row(status, s, row);
+  }
   return comp_status_ok(status);
 }
 
-// DEFtype letter ranges, the integer ones first. They leave undeclared
-// variables as they are: 64-bit integers unless a suffix names a type.
-constexpr const char* kDefaultTypeWords[] = {"DEFINT", "DEFLNG", "DEFQUD", "DEFBYT", "DEFWRD",
-                                             "DEFDWD", "DEFSNG", "DEFDBL", "DEFSTR", "DEFCUR", "DEFEXT"};
-constexpr u32 kIntegerDefaultTypeWords = 3;
-
-// A DEFtype line that would make undeclared variables other than the
-// integers they are is refused, so a program that relies on it does not
-// silently compute with integers.
-comp_status lower_default_type(comp_status* status, const stmt_line& s, bool* taken) {
-  if (!comp_status_is_ok(accept_without_code(status, s, taken)) || !*taken) return *status;
-  string_view word = pb_default_type_refused(s.text);
-  if (word.length == 0) return comp_status_ok(status);
-  return pb_diag_fn_text(status, s.ctx, *s.span, pb_default_type_message(s.ctx->fe, word));
-}
-
-comp_status lower_declaration(comp_status* status, pb_lower_ctx* ctx, string_view text, const text_span* span) {
-  KX_TRY(open_block(status, ctx));
-  return pb_parse_declaration_common(status, ctx, &text, span, 0);
-}
-
-// Statements from the first keyword rows up to "PROCESS": library statements,
-// block statements, loops and the statements lowered inline. Sets `taken`.
-comp_status dispatch_keywords_in_order(comp_status* status, const stmt_line& s, bool* taken);
-
-// The first words of all keywords the rows test, listed by running the rows
-// once in collecting mode.
+// The first words (in capitals) of the keywords of the rows before the calls.
 const std::unordered_set<std::string>& keyword_first_words() {
   static const std::unordered_set<std::string> words = [] {
     std::unordered_set<std::string> found;
-    // "$$" also reaches the rows kept for lines that begin with "$".
-    stmt_line probe{nullptr, string_view{"$$", 2}, nullptr, &found};
-    comp_status status{};
-    bool taken = false;
-    dispatch_keywords_in_order(&status, probe, &taken);
+    for (const pb_statement_row& row : early_rows()) found.insert(upper_first_word(sv(row.keyword)));
     return found;
   }();
   return words;
@@ -219,153 +565,11 @@ comp_status dispatch_keywords(comp_status* status, const stmt_line& s, bool* tak
   return dispatch_keywords_in_order(status, s, taken);
 }
 
-comp_status dispatch_keywords_in_order(comp_status* status, const stmt_line& s, bool* taken) {
-  pb_lower_ctx* ctx = s.ctx;
-  const string_view* line = &s.text;
-  const text_span* span = s.span;
-  *taken = true;
-  string_view rest{};
-
-  if (s.k("ELSEIF")) return pb_lower_elseif(status, ctx, line, span);
-  if (s.k("IF")) return pb_lower_if(status, ctx, line, span);
-  if (s.l("ELSE")) return pb_lower_else(status, ctx, line, span);
-  if (s.l("END IF") || s.l("ENDIF")) return pb_lower_end_if(status, ctx, span);
-  if (s.k("FOR")) return pb_lower_for(status, ctx, line, span);
-  if (s.k("NEXT")) return pb_lower_next(status, ctx, line, span);
-  if (s.k("WHILE")) return pb_lower_while(status, ctx, line, span);
-  if (s.l("WEND")) return pb_lower_wend(status, ctx, span);
-  if (s.k("DO")) return pb_lower_do(status, ctx, line, span);
-  if (s.k("LOOP")) return pb_lower_loop(status, ctx, line, span);
-  if (s.k("EXIT FOR") || s.k("EXIT DO") || s.k("EXIT LOOP")) return pb_lower_exit_loop(status, ctx, line, span);
-  if (s.k("ITERATE FOR") || s.k("ITERATE DO") || s.k("ITERATE LOOP"))
-    return pb_lower_iterate_loop(status, ctx, line, span);
-  if (s.k("CALL")) return pb_lower_call_statement(status, ctx, line, span);
-  if (s.p("LINE INPUT #")) {
-    rest = s.rest("LINE INPUT");
-    return pb_lower_input_file_line_statement(status, ctx, &rest, span);
-  }
-  if (k_or_p(s, "INPUT #")) {
-    rest = s.rest("INPUT");
-    return pb_lower_input_file_statement(status, ctx, &rest, span);
-  }
-  if (k_or_p(s, "PRINT #")) {
-    rest = s.rest("PRINT");
-    return pb_lower_print_file_statement(status, ctx, &rest, span);
-  }
-  if (k_or_p(s, "WRITE #")) {
-    rest = s.rest("WRITE");
-    return pb_lower_write_file_statement(status, ctx, &rest, span);
-  }
-  if (s.k("PRINT")) {
-    rest = s.rest("PRINT");
-    return pb_lower_console_statement(status, ctx, &rest, span, 1);
-  }
-  if (s.k("STDOUT")) {
-    rest = s.rest("STDOUT");
-    return pb_lower_console_statement(status, ctx, &rest, span, 0);
-  }
-  if (s.k("SLEEP")) {
-    rest = s.rest("SLEEP");
-    return pb_lower_sleep_statement(status, ctx, &rest, span);
-  }
-  if (s.k("RANDOMIZE")) return pb_lower_randomize_statement(status, ctx, line, span);
-  for (const pb_single_arg_statement_row& row : kSingleArgStatementRows) {
-    if (!s.k(row.keyword)) continue;
-    rest = s.rest(row.keyword);
-    return pb_lower_single_arg_statement(status, ctx, &rest, row.routine, span);
-  }
-  if (s.k("FILECOPY")) {
-    rest = s.rest("FILECOPY");
-    return pb_lower_dual_arg_statement(status, ctx, &rest, "bestof_filecopy", span);
-  }
-  if (s.l("WAITKEY$") || s.l("WAITKEY")) return pb_lower_waitkey_statement(status, ctx, span);
-  if (s.k("OPENW")) return pb_lower_open_statement(status, ctx, line, span, 1);
-  if (s.k("OPEN")) return pb_lower_open_statement(status, ctx, line, span, 0);
-  if (s.l("CLOSE") || s.p("CLOSE ")) return pb_lower_close_statement(status, ctx, line, span);
-
-  // A keyword test passes only on a line that begins with the keyword's
-  // first word, and no test elsewhere in the order shares a first word with
-  // these rows: where the table stands in the order changes nothing.
-  for (const pb_line_statement_row& row : kLineStatementRows) {
-    if (!s.k(row.keyword)) continue;
-    // "GLOBAL size AS LONG" declares a variable named like a sub-keyword.
-    if (pb_starts_with_keyword(sv(row.keyword), "GLOBAL") && !pb_is_global_memory_statement(s.text)) break;
-    return row.lower(status, ctx, line, span);
-  }
-  using handler = comp_status (*)(comp_status*, pb_lower_ctx*, const string_view*, const text_span*);
-  static constexpr struct {
-    const char* keyword;
-    handler lower;
-  } hash_rows[] = {{"GET #", pb_lower_get_statement}, {"PUT #", pb_lower_put_statement},
-                   {"SEEK #", pb_lower_seek_statement}};
-  for (const auto& row : hash_rows) {
-    if (!k_or_p(s, row.keyword)) continue;
-    // The rest after the first word alone, so the handler's text begins with "#".
-    char word[8] = {};
-    for (u32 i = 0; row.keyword[i] && row.keyword[i] != ' '; ++i) word[i] = row.keyword[i];
-    rest = s.rest(word);
-    return row.lower(status, ctx, &rest, span);
-  }
-  static constexpr struct {
-    const char* keyword;
-    handler lower;
-  } rest_rows[] = {{"READ$", pb_lower_read_str_statement},
-                   {"WRITE$", pb_lower_write_str_statement},
-                   {"FLUSH", pb_lower_flush_statement},
-                   {"SETEOF", pb_lower_seteof_statement},
-                   {"WRITE", pb_lower_write_statement}};
-  for (const auto& row : rest_rows) {
-    if (!s.k(row.keyword)) continue;
-    rest = s.rest(row.keyword);
-    return row.lower(status, ctx, &rest, span);
-  }
-  if (s.k("GUI")) return pb_lower_gui_statement(status, ctx, line, span);
-  if (s.k("GRAPHIC")) return accept_without_code(status, s, taken);
-  if (s.k("XPRINT")) return pb_lower_xprint_statement(status, ctx, line, span);
-  if (s.k("LPRINT")) return pb_lower_lprint_statement(status, ctx, line, span);
-  if (s.k("DISPLAY")) return pb_lower_display_statement(status, ctx, line, span);
-  if (s.k("FONT")) return pb_lower_font_statement(status, ctx, line, span);
-  if (s.k("MENU")) return pb_lower_menu_statement(status, ctx, line, span);
-  if (s.k("ACCEL")) return pb_lower_accel_statement(status, ctx, line, span);
-  if (s.k("ASSERT")) return pb_lower_assert_statement(status, ctx, line, span);
-  // Accepted without code: object-model, type-default and graphics words.
-  for (const char* keyword :
-       {"OBJECT",     "MODULE",       "END MODULE",    "INTERFACE",  "IMPLEMENTATION", "IMPORT",     "CLASS",
-        "METHOD",     "PROPERTY",     "EVENT",         "PREFIX",     "END PREFIX",
-        "WITH",       "END WITH",     "END CLASS",     "END INTERFACE", "END METHOD", "END PROPERTY", "END EVENT",
-        "RAISEEVENT", "INHERIT",      "OVERRIDE"})
-    if (s.k(keyword)) return accept_without_code(status, s, taken);
-  for (const char* keyword : kDefaultTypeWords)
-    if (s.k(keyword)) return lower_default_type(status, s, taken);
-  if (s.k("LINE") && !s.p("LINE INPUT")) return accept_without_code(status, s, taken);
-  for (const char* keyword : {"CIRCLE", "PAINT", "POINT", "SCREEN"})
-    if (s.k(keyword)) return accept_without_code(status, s, taken);
-  if (s.k("SETATTR")) return pb_lower_setattr_statement(status, ctx, line, span);
-  for (const char* keyword : {"PAGE", "TYPE SET", "CHAIN"})
-    if (s.k(keyword)) return accept_without_code(status, s, taken);
-  if (s.l("END")) return pb_lower_end_statement(status, ctx, line, span);
-  if (s.k("DIR$ CLOSE")) return pb_lower_dir_close_statement(status, ctx, line, span);
-  if (s.k("SAY")) return accept_without_code(status, s, taken);
-  if (s.k("THREADED")) return lower_declaration(status, ctx, s.rest("THREADED"), span);
-  if (s.k("REGISTER")) return lower_declaration(status, ctx, s.rest("REGISTER"), span);
-  for (const char* keyword : {"DIM", "LOCAL", "STATIC", "GLOBAL", "CONST"})
-    if (s.k(keyword)) return lower_declaration(status, ctx, s.text, span);
-  if (s.k("ASM")) return accept_without_code(status, s, taken);
-  if (s.k("MOUSEPTR")) return pb_lower_mouseptr_statement(status, ctx, line, span);
-  if (s.k("PROCESS")) return pb_lower_process_statement(status, ctx, line, span);
-  if (s.text.length > 1 && s.text.data[0] == '$') {
-    for (const char* prefix : {"$IF", "$ENDIF", "$ELSE", "$DIM"})
-      if (s.p(prefix)) return pb_diag_fn(status, ctx, span, "PB_UNIMPLEMENTED_CONDITIONAL_COMPILATION");
-  }
-  *taken = false;
-  return comp_status_ok(status);
-}
-
 }  // namespace
 
 string_view pb_default_type_refused(string_view statement) {
-  for (u32 i = kIntegerDefaultTypeWords; i < sizeof kDefaultTypeWords / sizeof kDefaultTypeWords[0]; ++i)
-    if (pb_starts_with_keyword(statement, kDefaultTypeWords[i])) {
+  for (const pb_statement_row& row : early_rows())
+    if ((row.flags & PB_STMT_DEFAULT_TYPE) && row.lower && pb_statement_row_matches(row, statement)) {
       string_view text = pb_trim(statement);
       return pb_scan_ident(&text);
     }
@@ -373,8 +577,8 @@ string_view pb_default_type_refused(string_view statement) {
 }
 
 bool pb_is_default_type_statement(string_view statement) {
-  for (const char* keyword : kDefaultTypeWords)
-    if (pb_starts_with_keyword(statement, keyword)) return true;
+  for (const pb_statement_row& row : early_rows())
+    if ((row.flags & PB_STMT_DEFAULT_TYPE) && pb_statement_row_matches(row, statement)) return true;
   return false;
 }
 
@@ -493,98 +697,13 @@ bool dispatch_method_form(const stmt_line& s) {
   return comp_status_is_ok(pb_eval_expr(&local, s.ctx, &s.text, s.span, &ignored));
 }
 
-// The rows from "RETURN" on; "LET" rejoins here with its keyword removed.
+// The rows after the calls; "LET" rejoins here with its keyword removed. A
+// statement that no row takes is an assignment.
 comp_status dispatch_tail(comp_status* status, const stmt_line& s) {
-  pb_lower_ctx* ctx = s.ctx;
-  const string_view* line = &s.text;
-  const text_span* span = s.span;
-  string_view rest{};
-  if (s.k("RETURN")) {
-    KX_TRY(open_block(status, ctx));
-    return pb_lower_return(status, ctx, line, span);
-  }
-  if (s.l("EXIT FUNCTION") || s.l("EXIT SUB")) {
-    KX_TRY(open_block(status, ctx));
-    return pb_lower_exit_function(status, ctx, span);
-  }
-  if (s.k("ON") && !s.k("ON ERROR")) {
-    rest = s.rest("ON");
-    if (pb_find_keyword_top(rest, "GOTO") != PB_NPOS) return pb_lower_on_goto_or_gosub(status, ctx, &rest, span, 0);
-    if (pb_find_keyword_top(rest, "GOSUB") != PB_NPOS) return pb_lower_on_goto_or_gosub(status, ctx, &rest, span, 1);
-    return pb_diag_fn(status, ctx, span, "ON requires GOTO or GOSUB");
-  }
-  if (s.k("GOTO")) {
-    rest = s.rest("GOTO");
-    return pb_lower_goto(status, ctx, &rest, span);
-  }
-  if (s.k("GOSUB")) {
-    KX_TRY(open_block(status, ctx));
-    rest = s.rest("GOSUB");
-    KX_TRY(pb_lower_gosub(status, ctx, &rest, span));
-    pb_forget_known_values(ctx);
-    return comp_status_ok(status);
-  }
-  if (s.text.length > 1 && s.text.data[s.text.length - 1] == ':') {
-    string_view name = pb_trim(string_view{s.text.data, s.text.length - 1});
-    return pb_lower_label(status, ctx, &name, span);
-  }
-  if (s.k("SELECT CASE")) {
-    KX_TRY(open_block(status, ctx));
-    rest = s.rest("SELECT CASE");
-    for (const char* prefix : {"AS LONG ", "AS CONST$$ ", "AS CONST$ ", "AS CONST ", "AS "}) {
-      if (!pb_starts_with_i(rest, prefix)) continue;
-      u64 cut = 0;
-      while (prefix[cut]) ++cut;
-      rest = pb_trim(string_view{rest.data + cut, rest.length - cut});
-      break;
-    }
-    return pb_lower_select_case(status, ctx, &rest, span);
-  }
-  if (s.k("CASE ELSE")) return pb_lower_case_else(status, ctx, span);
-  if (s.k("CASE")) {
-    rest = s.rest("CASE");
-    return pb_lower_case(status, ctx, &rest, span);
-  }
-  if (s.l("END SELECT")) return pb_lower_end_select(status, ctx, span);
-  if (s.l("EXIT SELECT")) return pb_lower_exit_select(status, ctx, span);
-  if (s.k("INCR") || s.k("DECR")) {
-    KX_TRY(open_block(status, ctx));
-    return pb_lower_incr_decr(status, ctx, line, span);
-  }
-  if (s.k("SWAP")) {
-    KX_TRY(open_block(status, ctx));
-    rest = s.rest("SWAP");
-    return pb_lower_swap(status, ctx, &rest, span);
-  }
-  if (s.k("SHIFT") || s.k("ROTATE")) {
-    KX_TRY(open_block(status, ctx));
-    return pb_lower_shift_rotate(status, ctx, line, span);
-  }
-  if (s.k("LSET") || s.k("RSET")) return pb_lower_lset_rset_statement(status, ctx, line, span);
-  if (s.p("ON ERROR")) return pb_lower_on_error_statement(status, ctx, line, span);
-  if (s.p("RESUME")) return pb_lower_resume_statement(status, ctx, line, span);
-  if (s.p("ERROR ")) return pb_lower_error_statement(status, ctx, line, span);
-  if (s.l("BEEP")) return pb_lower_beep_statement(status, ctx, line, span);
-  if (s.p("SHELL ")) return comp_status_ok(status);
-  if (s.l("ERRCLEAR")) return pb_lower_errclear_statement(status, ctx, line, span);
-  if (s.p("MSGBOX ")) return pb_lower_msgbox_statement(status, ctx, line, span);
-  if (s.k("OPTION BASE") || s.l("OPTION EXPLICIT")) return comp_status_ok(status);
-  if (s.l("CLEAR")) return pb_lower_clear_statement(status, ctx, line, span);
-  if (s.k("REPLACE")) return pb_lower_replace_statement(status, ctx, line, span);
-  if (s.p("LINE INPUT")) return pb_lower_line_input_statement(status, ctx, line, span);
-  if (s.p("INPUT ")) return pb_lower_input_statement(status, ctx, line, span);
-  if (s.l("TRY") || s.l("CATCH") || s.p("CATCH ") || s.l("FINALLY") || s.l("END TRY"))
-    return pb_lower_try_statement(status, ctx, line, span);
-  if (s.p("DATA ")) return pb_lower_data_statement(status, ctx, line, span);
-  if (s.p("READ ")) return pb_lower_read_statement(status, ctx, line, span);
-  if (s.l("RESTORE")) return pb_lower_restore_statement(status, ctx, span);
-  if (s.p("ERASE ")) return pb_lower_erase(status, ctx, line, span);
-  if (s.p("REDIM ")) return pb_lower_redim(status, ctx, line, span);
-  for (const char* keyword : {"BIT SET", "BIT RESET", "BIT TOGGLE"})
-    if (s.k(keyword)) return pb_lower_bit_statement(status, ctx, line, span);
-  if (s.k("BIT")) return comp_status_ok(status);
-  KX_TRY(open_block(status, ctx));
-  return pb_lower_assignment(status, ctx, line, span);
+  for (const pb_statement_row& row : late_rows())
+    if (pb_statement_row_matches(row, s.text)) return lower_by_row(status, s, row);
+  KX_TRY(open_block(status, s.ctx));
+  return pb_lower_assignment(status, s.ctx, &s.text, s.span);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The assignment statement (the dispatcher's last resort), its typed VARIANT
-// form, and the integer statements INCR, DECR and SWAP.
+// form, the MID$ assignment form, LSET and RSET, CLEAR, and the integer
+// statements INCR, DECR, SWAP, SHIFT, ROTATE and BIT SET / RESET / TOGGLE.
 #include <cstring>
 
 #include "frontend/basic/pb_lib_internal.h"
@@ -542,6 +543,179 @@ comp_status pb_lower_shift_rotate(comp_status* status, pb_lower_ctx* ctx, const 
   shifted.has_ir = 1;
   shifted.ir = result;
   return pb_assign_lhs(status, ctx, &place, &shifted, span);
+}
+
+// ---------------------------------------------------------------------------
+// MID$(var, start, count) = value
+// ---------------------------------------------------------------------------
+
+namespace {
+
+// A malformed MID$ statement fails the build with status 6; the message is
+// also recorded on the line so the user sees where it stands.
+comp_status mid_form_error(comp_status* status, pb_lower_ctx* ctx, const text_span* span, const char* message) {
+  pb_diag_fn(status, ctx, span, message);
+  return comp_status_fail(status, STATUS_DUPLICATE, message);
+}
+
+}  // namespace
+
+comp_status pb_lower_mid_assignment(comp_status* status, pb_lower_ctx* ctx, const string_view* line,
+                                    const text_span* span, bool* taken) {
+  *taken = false;
+  string_view text = *line;
+  if (text.length <= 4 || std::memcmp(text.data, "MID$(", 5) != 0) return comp_status_ok(status);
+  u64 close = pb_find_closing_paren(text, 4);
+  if (close == PB_NPOS) return comp_status_ok(status);
+  u64 eq = close + 1;
+  while (eq < text.length && text.data[eq] == ' ') ++eq;
+  if (eq >= text.length || text.data[eq] != '=') return comp_status_ok(status);
+  *taken = true;
+  string_view inner = pb_trim(string_view{text.data + 5, close - 5});
+  string_view value_text = pb_trim(string_view{text.data + eq + 1, text.length - eq - 1});
+  u64 c1 = pb_find_char_top(inner, ',');
+  string_view name = pb_trim(string_view{inner.data, c1 == PB_NPOS ? inner.length : c1});
+  string_view remainder =
+      c1 == PB_NPOS ? string_view{} : pb_trim(string_view{inner.data + c1 + 1, inner.length - c1 - 1});
+  u64 c2 = pb_find_char_top(remainder, ',');
+  if (c1 == PB_NPOS || c2 == PB_NPOS) return mid_form_error(status, ctx, span, "MID$ assignment requires MID$(var, start, count) = value");
+  string_view start_text = pb_trim(string_view{remainder.data, c2});
+  string_view count_text = pb_trim(string_view{remainder.data + c2 + 1, remainder.length - c2 - 1});
+  pb_var* var = pb_find_var_as_written(ctx, name);
+  // Only a string variable has a text to replace a part of.
+  bool is_text = var && (var->type.kind == PB_TYPE_STRING || var->type.kind == PB_TYPE_WSTRING);
+  if (!var || !var->storage_made || !is_text)
+    return mid_form_error(status, ctx, span, "MID$ assignment: target variable not found");
+  KX_TRY(pb_ensure_open_block(status, ctx));
+  pb_value start{}, count{}, value{};
+  KX_TRY(pb_eval_expr(status, ctx, &start_text, span, &start));
+  KX_TRY(pb_eval_expr(status, ctx, &count_text, span, &count));
+  KX_TRY(pb_eval_expr(status, ctx, &value_text, span, &value));
+  ir_value start_ir{}, count_ir{}, value_ir{};
+  KX_TRY(pb_value_require_int_ir(status, ctx, &start, span, &start_ir));
+  KX_TRY(pb_value_require_int_ir(status, ctx, &count, span, &count_ir));
+  KX_TRY(pb_value_require_ptr_ir(status, ctx, &value, span, &value_ir));
+  ir_value address{}, current{};
+  pb_var_data_address(ctx, var, span, &address);
+  ir_type ptr = pb_ir_ptr();
+  ir_builder_emit_load(&current, &ctx->builder, &address, &ptr, span);
+  ir_value result = pb_call_routine(ctx, "bestof_str_mid_assign", ptr,
+                         {current, pb_as_i64(ctx, &start_ir, span), pb_as_i64(ctx, &count_ir, span), value_ir}, span);
+  KX_TRY(ir_builder_emit_store(status, &ctx->builder, &address, &result, span));
+  // The new text replaces the one the variable owned; what was made for
+  // the statement (a text, a VARIANT) is done with.
+  pb_call_routine(ctx, "bestof_str_free", pb_ir_void(), {current}, span);
+  KX_TRY(pb_release_used_text(status, ctx, &value, &value_ir, *span));
+  KX_TRY(pb_release_used_text(status, ctx, &start, &start.ir, *span));
+  KX_TRY(pb_release_used_text(status, ctx, &count, &count.ir, *span));
+  var->has_const_text = 0;
+  return comp_status_ok(status);
+}
+
+// ---------------------------------------------------------------------------
+// LSET, RSET, CLEAR, BIT SET / RESET / TOGGLE
+// ---------------------------------------------------------------------------
+
+comp_status pb_lower_lset_rset_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* line,
+                                         const text_span* span) {
+  bool left = pb_starts_with_keyword(*line, "LSET");
+  string_view rest = pb_after_keyword(*line, left ? "LSET" : "RSET");
+  u64 eq = pb_find_char_top(rest, '=');
+  if (eq == PB_NPOS) return pb_diag_fn(status, ctx, span, left ? "LSET: expected =" : "RSET: expected =");
+  string_view name = pb_trim(string_view{rest.data, eq});
+  string_view value_text = pb_trim(string_view{rest.data + eq + 1, rest.length - eq - 1});
+  pb_var* var = pb_find_var_as_written(ctx, name);
+  if (!var) return pb_diag_fn(status, ctx, span, left ? "LSET: unknown variable" : "RSET: unknown variable");
+  if (var->type.kind != PB_TYPE_STRING && var->type.kind != PB_TYPE_WSTRING)
+    return pb_diag_fn(status, ctx, span,
+                      left ? "LSET: target is not a string variable" : "RSET: target is not a string variable");
+  pb_value value{};
+  ir_value text{};
+  KX_TRY(pb_eval_expr(status, ctx, &value_text, span, &value));
+  KX_TRY(pb_value_require_ptr_ir(status, ctx, &value, span, &text));
+  KX_TRY(pb_ensure_open_block(status, ctx));
+  // The width is the target's fixed length (STRING * n), else its current
+  // length: the field keeps its size.
+  ir_value address{};
+  bool has_address = pb_var_data_address(ctx, var, span, &address);
+  ir_value width = pb_i64_const(var->type.fixed_length);
+  ir_value current{};
+  if (has_address) {
+    ir_type ptr = pb_ir_ptr();
+    ir_builder_emit_load(&current, &ctx->builder, &address, &ptr, span);
+    if (var->type.fixed_length <= 0) width = pb_call_routine(ctx, "bestof_strlen", pb_ir_i64(), {current}, span);
+  }
+  ir_value result = pb_call_routine(ctx, left ? "bestof_lset" : "bestof_rset", pb_ir_ptr(), {text, width}, span);
+  if (has_address) {
+    // The new text replaces the one the variable owned.
+    KX_TRY(ir_builder_emit_store(status, &ctx->builder, &address, &result, span));
+    pb_call_routine(ctx, "bestof_str_free", pb_ir_void(), {current}, span);
+  }
+  if (pb_value_owns_text(&value)) pb_call_routine(ctx, "bestof_str_free", pb_ir_void(), {text}, span);
+  var->has_const_text = 0;
+  return comp_status_ok(status);
+}
+
+comp_status pb_lower_clear_statement(comp_status* status, pb_lower_ctx* ctx, const string_view*,
+                                     const text_span* span) {
+  KX_TRY(pb_ensure_open_block(status, ctx));
+  hash_map* map = &ctx->var_map;
+  for (u64 i = 0; map->entries && i < map->capacity; ++i) {
+    const hash_map_entry* entry = &map->entries[i];
+    if (!entry->occupied || entry->tombstone) continue;
+    auto* var = reinterpret_cast<pb_var*>(entry->value);
+    // Container handles are left alone: the routine's end finalises them.
+    if (!var || !var->storage_made || var->storage.id == 0 || var->is_global ||
+        var->type.kind == PB_TYPE_CONTAINER)
+      continue;
+    ir_value address{};
+    if (!pb_var_data_address(ctx, var, span, &address)) continue;
+    ir_value zero = pb_i64_const(0);
+    KX_TRY(ir_builder_emit_store(status, &ctx->builder, &address, &zero, span));
+    var->has_const_int = 0;
+    var->has_const_float = 0;
+    var->has_const_text = 0;
+  }
+  return comp_status_ok(status);
+}
+
+comp_status pb_lower_bit_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* line,
+                                   const text_span* span) {
+  KX_TRY(pb_ensure_open_block(status, ctx));
+  const char* keyword = pb_starts_with_keyword(*line, "BIT SET")     ? "BIT SET"
+                        : pb_starts_with_keyword(*line, "BIT RESET") ? "BIT RESET"
+                                                                     : "BIT TOGGLE";
+  string_view rest = pb_after_keyword(*line, keyword);
+  u64 comma = pb_find_char_top(rest, ',');
+  if (comma == PB_NPOS) return comp_status_ok(status);
+  string_view name = pb_trim(string_view{rest.data, comma});
+  string_view bit_text = pb_trim(string_view{rest.data + comma + 1, rest.length - comma - 1});
+  pb_var* var = pb_find_var_as_written(ctx, name);
+  // A text, VARIANT or record slot holds no bits to flip.
+  if (!pb_var_holds_integer(var) || !var->storage_made) return comp_status_ok(status);
+  pb_value bit{};
+  ir_value bit_ir{};
+  KX_TRY(pb_eval_expr(status, ctx, &bit_text, span, &bit));
+  KX_TRY(pb_value_require_int_ir(status, ctx, &bit, span, &bit_ir));
+  bit_ir = pb_as_i64(ctx, &bit_ir, span);
+  ir_type i64 = pb_ir_i64();
+  ir_value one = pb_i64_const(1), mask{}, address{}, old{}, result{};
+  ir_builder* b = &ctx->builder;
+  ir_builder_emit_binary(&mask, b, IR_OP_SHL, &i64, &one, &bit_ir, span);
+  pb_var_data_address(ctx, var, span, &address);
+  ir_builder_emit_load(&old, b, &address, &i64, span);
+  if (keyword[4] == 'S') {
+    ir_builder_emit_binary(&result, b, IR_OP_OR, &i64, &old, &mask, span);
+  } else if (keyword[4] == 'R') {
+    ir_value all = pb_i64_const(-1), inverted{};
+    ir_builder_emit_binary(&inverted, b, IR_OP_XOR, &i64, &mask, &all, span);
+    ir_builder_emit_binary(&result, b, IR_OP_AND, &i64, &old, &inverted, span);
+  } else {
+    ir_builder_emit_binary(&result, b, IR_OP_XOR, &i64, &old, &mask, span);
+  }
+  KX_TRY(ir_builder_emit_store(status, b, &address, &result, span));
+  var->has_const_int = 0;
+  return comp_status_ok(status);
 }
 
 }  // namespace korvex

@@ -366,13 +366,6 @@ u64 foreign_block_end(const pb_frontend* fe, u64 i, u64 end) {
   return end;
 }
 
-bool declares(string_view statement, bool body) {
-  if (!body) return pb_starts_with_keyword(statement, "GLOBAL");
-  for (const char* k : {"DIM", "LOCAL", "STATIC", "GLOBAL", "CONST"})
-    if (pb_starts_with_keyword(statement, k)) return true;
-  return false;
-}
-
 // Creates a FOR statement's counter, of the type its suffix names or the
 // default integer type, when no variable of its name exists yet.
 comp_status predeclare_counter(comp_status* status, pb_lower_ctx* ctx, string_view statement, const text_span* span) {
@@ -394,10 +387,13 @@ comp_status predeclare_line(comp_status* status, pb_lower_ctx* ctx, const pb_lin
   string_view rest = line->text;
   while (rest.length > 0) {
     string_view statement = pb_take_statement(&rest);
-    if (declares(statement, body)) {
-      KX_TRY(pb_parse_declaration_common(status, ctx, statement, line->span, 1));
-    } else if (body && pb_starts_with_keyword(statement, "FOR")) {
-      KX_TRY(predeclare_counter(status, ctx, statement, &line->span));
+    switch (pb_statement_predeclared(statement, body)) {
+      case pb_predeclared::no: break;
+      case pb_predeclared::declaration:
+      case pb_predeclared::global_declaration:
+        KX_TRY(pb_parse_declaration_common(status, ctx, statement, line->span, 1));
+        break;
+      case pb_predeclared::for_counter: KX_TRY(predeclare_counter(status, ctx, statement, &line->span)); break;
     }
   }
   return comp_status_ok(status);
@@ -409,7 +405,9 @@ bool holds_global(string_view text, u8* has_initializer) {
   bool found = false;
   while (text.length > 0) {
     string_view statement = pb_take_statement(&text);
-    if (!pb_starts_with_keyword(statement, "GLOBAL") || pb_is_global_memory_statement(statement)) continue;
+    if (pb_statement_predeclared(statement, false) != pb_predeclared::global_declaration ||
+        pb_is_global_memory_statement(statement))
+      continue;
     found = true;
     if (pb_find_assignment_eq(statement) != PB_NPOS) *has_initializer = 1;
   }

@@ -20,16 +20,14 @@ namespace korvex::test {
 
 namespace {
 
-// Library handlers the dispatcher reaches by other roads than its keyword
-// table: REPLACE late in its order, GRAPHIC through the graphics window
-// statements.
+// Library handlers the dispatcher reaches by other roads than its statement
+// table: GRAPHIC, which the table accepts without code.
 struct extra_row {
   const char* keyword;
   comp_status (*lower)(comp_status*, pb_lower_ctx*, const string_view*, const text_span*);
 };
 
 const extra_row kExtraRows[] = {
-    {"REPLACE", pb_lower_replace_statement},
     {"GRAPHIC", pb_lower_graphic_statement},
 };
 
@@ -127,18 +125,11 @@ comp_status PbLibFixture::route(const string_view& line, const text_span& span) 
     string_view rest = after("PUT");
     return pb_lower_put_statement(&s, &ctx_, &rest, where);
   }
-  for (const pb_single_arg_statement_row& row : pb_single_arg_statement_rows()) {
-    if (pb_starts_with_keyword(line, row.keyword)) {
-      string_view rest = after(row.keyword);
-      return pb_lower_single_arg_statement(&s, &ctx_, &rest, row.routine, where);
-    }
+  for (const pb_statement_row& row : pb_statement_rows()) {
+    if (!row.lower || !pb_statement_row_matches(row, line)) continue;
+    string_view text = pb_statement_row_text(row, line);
+    return row.lower(&s, &ctx_, &text, where);
   }
-  if (pb_starts_with_keyword(line, "FILECOPY")) {
-    string_view rest = after("FILECOPY");
-    return pb_lower_dual_arg_statement(&s, &ctx_, &rest, "bestof_filecopy", where);
-  }
-  for (const pb_line_statement_row& row : pb_line_statement_rows())
-    if (pb_starts_with_keyword(line, row.keyword)) return row.lower(&s, &ctx_, &line, where);
   for (const extra_row& row : kExtraRows)
     if (pb_starts_with_keyword(line, row.keyword)) return row.lower(&s, &ctx_, &line, where);
   ADD_FAILURE() << "no handler for: " << std::string(line.data, line.length);

@@ -1,0 +1,490 @@
+// Declaration statements and the dynamic array statements: DIM, LOCAL,
+// STATIC, GLOBAL and CONST (and the names after THREADED and REGISTER),
+// which create variables, lay out fixed arrays and dimension dynamic ones;
+// REDIM [PRESERVE] and ERASE, which re-dimension and release dynamic arrays
+// (heap blocks reached through a data slot and a count slot of the array
+// variable).
+#include <vector>
+
+#include "frontend/basic/pb_lib_internal.h"
+#include "frontend/basic/pb_lower.h"
+
+namespace korvex {
+
+namespace {
+
+// A declaration whose variable could not be made: a missing name is the
+// program's fault and is reported where it stands; otherwise memory ran out.
+comp_status no_variable(comp_status* status, pb_lower_ctx* ctx, string_view name, text_span span, const char* what) {
+  if (pb_trim(name).length == 0) return pb_report(status, ctx, span, "expected a variable name in declaration");
+  return comp_status_fail(status, STATUS_NO_MEMORY, what);
+}
+
+// Fixed GLOBAL arrays above this many elements are refused: their image
+// would swell the program file.
+constexpr u64 kMaxGlobalArrayElements = u64{1} << 21;
+
+struct declaration {
+  pb_lower_ctx* ctx;
+  text_span span;
+  bool global_line;
+  bool const_line;
+  u8 predeclare;
+  bool static_line;
+  bool local_line;
+  arena* a() { return ctx->fe->module->arena; }
+
+  // A parameter of the routine hides a GLOBAL of its name: the GLOBAL line
+  // leaves it a parameter.
+  bool hidden_by_parameter(string_view name) {
+    if (!global_line) return false;
+    pb_var* existing = pb_find_var(ctx, name);
+    return existing && pb_var_is_param(ctx, existing);
+  }
+
+  // A STATIC's initializer runs the first time its line is reached, not at
+  // every call: a constant becomes the cell's first value, any other value
+  // is computed and stored under a flag of the cell's own, so a later call
+  // keeps what the cell holds then.
+  comp_status initialize_static(comp_status* status, pb_var* var, string_view init) {
+    if (var->storage.kind != IR_VALUE_GLOBAL) return comp_status_ok(status);
+    ir_module* module = ctx->fe->module;
+    string_view flag_name = pb_join_sv(a(), pb_global_name(var->storage), sv(".once"));
+    ir_value flag{};
+    if (ir_module_find_global(module, &flag_name)) {
+      ir_type i64 = pb_ir_i64();
+      ir_value_make_global(&flag, &flag_name, &i64);
+    } else if (!comp_status_is_ok(pb_make_private_flag(status, module, flag_name, &flag))) {
+      return *status;
+    }
+    KX_TRY(pb_ensure_open_block(status, ctx));
+    ir_value ran{}, zero = pb_i64_const(0), one = pb_i64_const(1);
+    ir_value done_before = pb_load(ctx, flag, pb_ir_i64(), span);
+    ir_builder_emit_cmp(&ran, &ctx->builder, IR_OP_CMP_NE, &done_before, &zero, &span);
+    ir_basic_block* run = pb_new_block(ctx, "static_init");
+    ir_basic_block* done = pb_new_block(ctx, "static_done");
+    if (!run || !done) return comp_status_fail(status, STATUS_NO_MEMORY, "PB STATIC blocks");
+    KX_TRY(ir_builder_emit_cond_branch(status, &ctx->builder, &ran, done, run, &span));
+    ir_builder_set_block(&ctx->builder, run);
+    KX_TRY(ir_builder_emit_store(status, &ctx->builder, &flag, &one, &span));
+    pb_value v{};
+    comp_status evaluation;
+    if (comp_status_is_ok(pb_eval_expr(&evaluation, ctx, init, span, &v))) {
+      if (!pb_set_initial_image(ctx, var, &v)) KX_TRY(pb_store_scalar(status, ctx, var, &v, &span));
+    } else if (evaluation.code != STATUS_REPORTED) {
+      *status = evaluation;
+      return *status;
+    }
+    KX_TRY(pb_ensure_open_block(status, ctx));
+    KX_TRY(ir_builder_emit_branch(status, &ctx->builder, done, &span));
+    ir_builder_set_block(&ctx->builder, done);
+    // The cell holds the first value or whatever a later call left there.
+    pb_forget_known_values(ctx);
+    return comp_status_ok(status);
+  }
+
+  comp_status add_global(comp_status* status, pb_var* var, bool storage) {
+    pb_global_row row{var->name, pb_ir_from_pb_kind(var->type.kind)};
+    if (ctx->fe->globals.elem_size == sizeof(pb_global_row)) vector_push(status, &ctx->fe->globals, &row);
+    var->is_global = 1;
+    if (storage) return pb_emit_global_storage(status, ctx, var, nullptr);
+    return comp_status_ok(status);
+  }
+
+  // One declarator without AS: a suffixed name ("n% = 3", "t$$"), a CONST
+  // with its value, or a dynamic array given new bounds.
+  comp_status declare_without_as(comp_status* status, string_view declarator) {
+    u64 eq = pb_find_assignment_eq(declarator);
+    string_view name = pb_trim(eq == PB_NPOS ? declarator : pb_lib_slice(declarator, 0, eq));
+    string_view init = eq == PB_NPOS ? string_view{} : pb_trim(pb_lib_after(declarator, eq + 1));
+    pb_type suffix{};
+    string_view stripped = pb_strip_suffix(name, &suffix);
+    if (suffix.kind != 0) {
+      if (hidden_by_parameter(stripped)) return comp_status_ok(status);
+      if (local_line) pb_hide_global_for_local(ctx, stripped);
+      pb_var* var = pb_create_var(ctx, stripped, &suffix, 0, &span);
+      if (!var) return no_variable(status, ctx, stripped, span, "PB suffix var");
+      if (global_line) KX_TRY(add_global(status, var, false));
+      if (static_line) KX_TRY(pb_emit_static_storage(status, ctx, var));
+      if (static_line && !predeclare && eq != PB_NPOS) return initialize_static(status, var, init);
+      if (!predeclare && eq != PB_NPOS) {
+        pb_value v{};
+        KX_TRY(pb_eval_expr(status, ctx, init, span, &v));
+        if (global_line) KX_TRY(pb_emit_global_storage(status, ctx, var, &v));
+        return pb_store_scalar(status, ctx, var, &v, &span);
+      }
+      if (global_line) return pb_emit_global_storage(status, ctx, var, nullptr);
+      return comp_status_ok(status);
+    }
+    if (const_line && eq != PB_NPOS) {
+      pb_type type = pb_type_int();
+      pb_var* var = pb_create_var(ctx, name, &type, 0, &span);
+      if (!var) return no_variable(status, ctx, name, span, "PB CONST var");
+      if (!predeclare && init.length > 0) {
+        pb_value v{};
+        KX_TRY(pb_eval_expr(status, ctx, init, span, &v));
+        return pb_store_scalar(status, ctx, var, &v, &span);
+      }
+      return comp_status_ok(status);
+    }
+    u64 open = pb_find_char_top(name, '(');
+    if (open != PB_NPOS) {
+      u64 close = pb_find_closing_paren(name, open);
+      pb_var* var = close == PB_NPOS ? nullptr : pb_find_var(ctx, pb_trim(pb_lib_slice(name, 0, open)));
+      if (var && var->is_dynamic_array) {
+        // Re-dimensioning: new elements where the statement stands.
+        if (predeclare) return comp_status_ok(status);
+        return pb_array_dimension(status, ctx, var, pb_trim(pb_lib_slice(name, open + 1, close)), 0, span);
+      }
+    }
+    return pb_report(status, ctx, span, "PB declaration requires AS type");
+  }
+
+  pb_type array_of(const pb_type& declared) {
+    pb_type t = declared;
+    t.kind = PB_TYPE_ARRAY;
+    t.ir = pb_ir_ptr();
+    t.element = nullptr;
+    if (declared.kind != 0) {
+      pb_type* element = arena_new<pb_type>(a());
+      if (element) {
+        *element = declared;
+        t.element = element;
+      }
+    }
+    return t;
+  }
+
+  // Declares the array `name` with the bound text (empty: a dynamic array
+  // without elements). A plain "hi" or "lo TO hi" makes a fixed array of
+  // hi + 1 elements; any other bound a dynamic array whose elements are
+  // allocated where the statement stands (not while predeclaring). A
+  // declaration of an existing dynamic array re-dimensions it.
+  // A fixed array of several dimensions, "hi" or "lo TO hi" each, all
+  // plain numbers: its elements are one block, the last subscript moving
+  // fastest.
+  comp_status declare_dimensions(comp_status* status, string_view name, const pb_type& array, string_view bounds) {
+    auto* dims = arena_new<pb_array_dim>(a(), PB_ARRAY_MAX_DIMENSIONS);
+    if (!dims) return comp_status_fail(status, STATUS_NO_MEMORY, "PB array dimensions");
+    u32 rank = 0;
+    u64 count = 1;
+    for (string_view rest = bounds;;) {
+      u64 comma = pb_find_char_top(rest, ',');
+      string_view one = pb_trim(comma == PB_NPOS ? rest : pb_lib_slice(rest, 0, comma));
+      if (rank == PB_ARRAY_MAX_DIMENSIONS) return pb_report(status, ctx, span, "too many array dimensions");
+      u64 to = pb_find_keyword_top(one, "TO");
+      bool upper_ok = false, lower_ok = true;
+      i64 hi = pb_parse_i64_sv(pb_trim(to == PB_NPOS ? one : pb_lib_after(one, to + 2)), &upper_ok);
+      i64 lo = to == PB_NPOS ? 0 : pb_parse_i64_sv(pb_trim(pb_lib_slice(one, 0, to)), &lower_ok);
+      if (!upper_ok || !lower_ok)
+        return pb_report(status, ctx, span, "an array of several dimensions needs constant bounds");
+      if (lo < 0) return pb_report(status, ctx, span, "negative array lower bounds are not supported");
+      if (lo > hi) return pb_report(status, ctx, span, "array lower bound above its upper bound");
+      u64 extent = static_cast<u64>(hi) + 1;
+      if (hi >= PB_ARRAY_MAX_ELEMENTS || count > static_cast<u64>(PB_ARRAY_MAX_ELEMENTS) / extent)
+        return pb_report(status, ctx, span, "array too large");
+      count *= extent;
+      dims[rank++] = pb_array_dim{lo, static_cast<i64>(extent)};
+      if (comma == PB_NPOS) break;
+      rest = pb_lib_after(rest, comma + 1);
+    }
+    pb_var* var = nullptr;
+    KX_TRY(create_array(status, name, array, count, &var));
+    var->rank = rank;
+    var->dims = dims;
+    pb_array_set_initial_lower(ctx, var, dims[0].lower, span);
+    return keep_array(status, var);
+  }
+
+  // The array variable of `count` elements (0: a dynamic array), in cells
+  // of the module on a GLOBAL or STATIC line: a GLOBAL's elements are an
+  // image in the program file.
+  comp_status create_array(comp_status* status, string_view name, const pb_type& array, u64 count, pb_var** out) {
+    if (global_line && count > kMaxGlobalArrayElements)
+      return pb_report(status, ctx, span, "fixed GLOBAL array too large (use a dynamic array)");
+    bool module_cells = global_line || static_line;
+    *out = module_cells ? pb_create_global_array_var(ctx, name, &array, count, &span)
+                        : pb_create_var(ctx, name, &array, count, &span);
+    if (!*out) return no_variable(status, ctx, name, span, "PB dynamic array var");
+    return comp_status_ok(status);
+  }
+
+  // A GLOBAL or STATIC array keeps its cells from call to call.
+  comp_status keep_array(comp_status* status, pb_var* var) {
+    if (global_line) KX_TRY(add_global(status, var, true));
+    if (static_line && !global_line) KX_TRY(pb_emit_static_storage(status, ctx, var));
+    return comp_status_ok(status);
+  }
+
+  comp_status declare_array(comp_status* status, string_view name, const pb_type& declared, string_view bounds) {
+    if (!pb_array_element_supported(declared.kind))
+      return pb_report(status, ctx, span, "arrays of this element type are not supported");
+    pb_type array = array_of(declared);
+    if (hidden_by_parameter(name)) return comp_status_ok(status);
+    if (local_line) pb_hide_global_for_local(ctx, name);
+    pb_var* existing = pb_find_var(ctx, name);
+    if (existing && existing->type.kind != PB_TYPE_ARRAY)
+      return pb_report(status, ctx, span, "array name is already a variable");
+    if (existing && existing->is_dynamic_array && existing->rank <= 1 && bounds.length > 0) {
+      if (predeclare) return comp_status_ok(status);
+      return pb_array_dimension(status, ctx, existing, bounds, 0, span);
+    }
+    if (existing) return comp_status_ok(status);
+    if (pb_find_char_top(bounds, ',') != PB_NPOS) return declare_dimensions(status, name, array, bounds);
+
+    u64 to = pb_find_keyword_top(bounds, "TO");
+    string_view upper = pb_trim(to == PB_NPOS ? bounds : pb_lib_after(bounds, to + 2));
+    string_view lower = to == PB_NPOS ? string_view{} : pb_trim(pb_lib_slice(bounds, 0, to));
+    bool upper_ok = false, lower_ok = lower.length == 0;
+    i64 hi = pb_parse_i64_sv(upper, &upper_ok);
+    i64 lo = lower.length > 0 ? pb_parse_i64_sv(lower, &lower_ok) : 0;
+    // Elements lie at their subscripts from element 0 on: one below 0 has no
+    // storage.
+    if (lower.length > 0 && lower_ok && lo < 0)
+      return pb_report(status, ctx, span, "negative array lower bounds are not supported");
+    bool fixed = bounds.length > 0 && upper_ok && lower_ok && hi >= 0;
+    u64 count = 0;
+    if (fixed && lo > hi) return pb_report(status, ctx, span, "array lower bound above its upper bound");
+    if (fixed) {
+      if (hi >= PB_ARRAY_MAX_ELEMENTS) return pb_report(status, ctx, span, "array too large");
+      count = static_cast<u64>(hi) + 1;
+    }
+    pb_var* var = nullptr;
+    KX_TRY(create_array(status, name, array, count, &var));
+    if (fixed) pb_array_set_initial_lower(ctx, var, lo, span);
+    KX_TRY(keep_array(status, var));
+    if (fixed || bounds.length == 0 || predeclare) return comp_status_ok(status);
+    return pb_array_dimension(status, ctx, var, bounds, 0, span);
+  }
+};
+
+// The text of the declarators after this one: those written after the type
+// ("a AS LONG, b AS DOUBLE"), or the names after this one sharing its type
+// ("a, b AS LONG"); empty when there are none.
+void next_declarator(string_view* rest, declaration& d, string_view name_part, u64 name_comma, string_view type_part,
+                     u64 type_comma, string_view type_text) {
+  *rest = string_view{};
+  if (type_comma != PB_NPOS) {
+    *rest = pb_trim(pb_lib_after(type_part, type_comma + 1));
+  } else if (name_comma != PB_NPOS) {
+    string_view names = pb_trim(pb_lib_after(name_part, name_comma + 1));
+    *rest = pb_join_sv(d.a(), pb_join_sv(d.a(), names, sv(" AS ")), type_text);
+  }
+}
+
+}  // namespace
+
+comp_status pb_parse_declaration_common(comp_status* status, pb_lower_ctx* ctx, string_view line, text_span span,
+                                        u8 predeclare) {
+  if (!ctx || !ctx->fe || !ctx->fe->module)
+    return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pb_parse_declaration_common");
+  line = pb_trim(line);
+  bool static_line = pb_starts_with_keyword(line, "STATIC");
+  declaration d{ctx, span, pb_starts_with_keyword(line, "GLOBAL"), pb_starts_with_keyword(line, "CONST"), predeclare,
+                static_line, static_line || pb_starts_with_keyword(line, "LOCAL")};
+  string_view rest = line;
+  for (bool first = true;; first = false) {
+    if (!first) {
+      rest = pb_trim(rest);
+      if (rest.length > 0 && rest.data[0] == ',') rest = pb_trim(pb_lib_after(rest, 1));
+      if (rest.length == 0) return comp_status_ok(status);
+    }
+    if (pb_starts_with_keyword(rest, "DIM")) rest = pb_after_keyword(rest, "DIM");
+    else if (pb_starts_with_keyword(rest, "LOCAL")) rest = pb_after_keyword(rest, "LOCAL");
+    else if (pb_starts_with_keyword(rest, "STATIC")) rest = pb_after_keyword(rest, "STATIC");
+    else {
+      if (pb_is_global_memory_statement(rest)) return pb_ensure_open_block(status, ctx);
+      if (pb_starts_with_keyword(rest, "GLOBAL")) rest = pb_after_keyword(rest, "GLOBAL");
+      if (pb_starts_with_keyword(rest, "CONST")) rest = pb_after_keyword(rest, "CONST");
+    }
+
+    u64 as = pb_find_keyword_top(rest, "AS");
+    if (as == PB_NPOS) {
+      // Declarators without AS, each up to the next top-level ','.
+      u64 comma = pb_find_char_top(rest, ',');
+      KX_TRY(d.declare_without_as(status, comma == PB_NPOS ? rest : pb_lib_slice(rest, 0, comma)));
+      if (comma == PB_NPOS) return comp_status_ok(status);
+      rest = pb_lib_after(rest, comma);
+      continue;
+    }
+
+    string_view name_part = pb_trim(pb_lib_slice(rest, 0, as));
+    string_view type_part = pb_trim(pb_lib_after(rest, as + 2));
+    string_view type_text = type_part;
+    string_view init{};
+    bool has_init = false;
+    u64 eq = pb_find_assignment_eq(type_part);
+    if (eq != PB_NPOS) {
+      type_text = pb_trim(pb_lib_slice(type_part, 0, eq));
+      init = pb_trim(pb_lib_after(type_part, eq + 1));
+      has_init = true;
+    }
+    u64 name_comma = pb_find_char_top(name_part, ',');
+    string_view declarator = pb_trim(name_comma == PB_NPOS ? name_part : pb_lib_slice(name_part, 0, name_comma));
+    string_view name = declarator;
+    string_view bounds{};
+    bool has_bounds = false;
+    u64 open = pb_find_char_top(declarator, '(');
+    if (open != PB_NPOS) {
+      name = pb_trim(pb_lib_slice(declarator, 0, open));
+      bounds = pb_trim(pb_lib_slice(declarator, open + 1, declarator.length > open + 1 ? declarator.length - 1 : open + 1));
+      has_bounds = true;
+    }
+    // A further declarator in the type part ("a AS LONG, b AS DOUBLE").
+    u64 type_comma = pb_find_char_top(type_part, ',');
+    pb_type type{};
+    KX_TRY(pb_parse_type_text(status, ctx->fe, type_text, span, &type));
+    pb_type ignored{};
+    name = pb_strip_suffix(name, &ignored);
+    if (has_bounds) {
+      KX_TRY(d.declare_array(status, name, type, bounds));
+      next_declarator(&rest, d, name_part, name_comma, type_part, type_comma, type_text);
+      if (rest.length == 0) return comp_status_ok(status);
+      continue;
+    }
+    if (d.hidden_by_parameter(name)) {
+      next_declarator(&rest, d, name_part, name_comma, type_part, type_comma, type_text);
+      if (rest.length == 0) return comp_status_ok(status);
+      continue;
+    }
+    if (d.local_line) pb_hide_global_for_local(ctx, name);
+    pb_var* var = pb_create_var(ctx, name, &type, 0, &span);
+    if (!var) return no_variable(status, ctx, name, span, "PB declaration var");
+    if (ctx->fe->hooks_on && var->has_storage) {
+      comp_status hook;
+      pb_emit_hook_call(&hook, ctx, var->name, PB_HOOK_DECLARE, span);
+    }
+    if (d.global_line) KX_TRY(d.add_global(status, var, true));
+    if (static_line) KX_TRY(pb_emit_static_storage(status, ctx, var));
+    if (static_line && !predeclare && has_init) {
+      KX_TRY(d.initialize_static(status, var, init));
+    } else if (!predeclare && has_init) {
+      pb_value v{};
+      comp_status evaluation;
+      if (comp_status_is_ok(pb_eval_expr(&evaluation, ctx, init, span, &v))) {
+        bool module_global = d.global_line && ctx->routine && ctx->routine->initializes_globals;
+        if (module_global && pb_set_initial_image(ctx, var, &v)) {
+          next_declarator(&rest, d, name_part, name_comma, type_part, type_comma, type_text);
+          if (rest.length == 0) return comp_status_ok(status);
+          continue;
+        }
+        KX_TRY(pb_store_scalar(status, ctx, var, &v, &span));
+        if (d.global_line && ((v.kind == PB_VALUE_INT && v.is_int) || (v.kind == PB_VALUE_FLOAT && v.is_float)))
+          KX_TRY(pb_emit_global_storage(status, ctx, var, &v));
+      } else if (evaluation.code != STATUS_REPORTED) {
+        *status = evaluation;
+        return *status;
+      }
+    }
+    next_declarator(&rest, d, name_part, name_comma, type_part, type_comma, type_text);
+    if (rest.length == 0) return comp_status_ok(status);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// ERASE and REDIM
+// ---------------------------------------------------------------------------
+
+comp_status pb_lower_erase(comp_status* status, pb_lower_ctx* ctx, const string_view* line, const text_span* span) {
+  // ERASE a, b() : each array named, written with or without its "()".
+  string_view rest = pb_trim(pb_after_keyword(*line, "ERASE"));
+  while (rest.length > 0) {
+    u64 comma = pb_find_char_top(rest, ',');
+    string_view item = pb_trim(comma == PB_NPOS ? rest : string_view{rest.data, comma});
+    rest = comma == PB_NPOS ? string_view{} : pb_trim(string_view{rest.data + comma + 1, rest.length - comma - 1});
+    u64 open = pb_find_char_top(item, '(');
+    if (open != PB_NPOS) {
+      if (pb_trim(string_view{item.data + open, item.length - open}).length != 2 || item.data[item.length - 1] != ')')
+        return pb_report(status, ctx, *span, "ERASE expects array names");
+      item = pb_trim(string_view{item.data, open});
+    }
+    pb_var* var = pb_find_var(ctx, &item);
+    if (!var || var->type.kind != PB_TYPE_ARRAY) return pb_report(status, ctx, *span, "ERASE expects array names");
+    if (var->is_dynamic_array) KX_TRY(pb_array_erase(status, ctx, var, *span));
+  }
+  return comp_status_ok(status);
+}
+
+namespace {
+
+// The type text of an item's "AS" clause (the text after AS, trimmed), or
+// an empty view when the item has none.
+string_view redim_type_text(string_view item) {
+  u64 as = pb_find_keyword_top(item, "AS");
+  if (as == PB_NPOS) return {};
+  return pb_trim(string_view{item.data + as + 2, item.length - as - 2});
+}
+
+// The ")" that closes the first "(" of an item, or PB_NPOS when there is
+// none.
+u64 redim_close(string_view item) { return pb_find_closing_paren(item, pb_find_char_top(item, '(')); }
+
+// One "name(bounds) [AS type]" item of a REDIM list; shared_type is the
+// type text of a later item that an item without AS of its own takes, as
+// the names of a DIM list share the type written after them.
+comp_status redim_one(comp_status* status, pb_lower_ctx* ctx, string_view item, string_view shared_type, bool preserve,
+                      const text_span* span) {
+  u64 close = redim_close(item);
+  if (close == PB_NPOS) return comp_status_ok(status);
+  u64 open = pb_find_char_top(item, '(');
+  string_view name = pb_trim(string_view{item.data, open});
+  string_view bounds = pb_trim(string_view{item.data + open + 1, close - open - 1});
+  string_view type_text = redim_type_text(pb_trim(string_view{item.data + close + 1, item.length - close - 1}));
+  if (type_text.length == 0) type_text = shared_type;
+  arena* a = ctx->fe->module->arena;
+
+  pb_var* var = pb_find_var_as_written(ctx, name);
+  if (!var) {
+    pb_type type = pb_type_from_kind(PB_TYPE_ARRAY);
+    type.ir = pb_ir_ptr();
+    if (type_text.length != 0) {
+      pb_type element{};
+      comp_status parsed{};
+      if (comp_status_is_ok(pb_parse_type_text(&parsed, ctx->fe, &type_text, span, &element)) && element.kind != 0) {
+        if (!pb_array_element_supported(element.kind))
+          return pb_report(status, ctx, *span, "arrays of this element type are not supported");
+        auto* copy = arena_new<pb_type>(a);
+        if (copy) {
+          *copy = element;
+          type.element = copy;
+        }
+      }
+    }
+    var = pb_create_var(ctx, &name, &type, 0, span);
+    if (!var) return comp_status_ok(status);
+    // An array made by REDIM starts at 0.
+    pb_array_set_initial_lower(ctx, var, 0, *span);
+  }
+  return pb_array_dimension(status, ctx, var, bounds, preserve, *span);
+}
+
+}  // namespace
+
+// REDIM [PRESERVE] takes a list of arrays separated by commas outside
+// parentheses; each is re-dimensioned in turn.
+comp_status pb_lower_redim(comp_status* status, pb_lower_ctx* ctx, const string_view* line, const text_span* span) {
+  string_view rest = pb_after_keyword(*line, "REDIM");
+  bool preserve = pb_starts_with_i(rest, "PRESERVE ");
+  if (preserve) rest = pb_after_keyword(rest, "PRESERVE");
+  std::vector<string_view> items;
+  while (rest.length != 0) {
+    u64 comma = pb_find_char_top(rest, ',');
+    items.push_back(pb_trim(comma == PB_NPOS ? rest : string_view{rest.data, comma}));
+    rest = comma == PB_NPOS ? string_view{} : pb_trim(string_view{rest.data + comma + 1, rest.length - comma - 1});
+  }
+  // Walked from the end, so each item sees the AS of the nearest later item.
+  std::vector<string_view> shared(items.size());
+  string_view later{};
+  for (u64 k = items.size(); k-- > 0;) {
+    shared[k] = later;
+    u64 close = redim_close(items[k]);
+    if (close != PB_NPOS) {
+      string_view own = redim_type_text(string_view{items[k].data + close + 1, items[k].length - close - 1});
+      if (own.length != 0) later = own;
+    }
+  }
+  for (u64 k = 0; k < items.size(); ++k) KX_TRY(redim_one(status, ctx, items[k], shared[k], preserve, span));
+  return comp_status_ok(status);
+}
+
+}  // namespace korvex
