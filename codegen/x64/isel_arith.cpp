@@ -380,12 +380,15 @@ static bool boundable(const ir_type* type) {
 // The relation of `compare` with its operands swapped, and its negation.
 static u32 swapped_compare(u32 op) {
   switch (op) {
+    case IR_OP_CMP_EQ: return IR_OP_CMP_EQ;
+    case IR_OP_CMP_NE: return IR_OP_CMP_NE;
     case IR_OP_CMP_LT: return IR_OP_CMP_GT;
     case IR_OP_CMP_LE: return IR_OP_CMP_GE;
     case IR_OP_CMP_GT: return IR_OP_CMP_LT;
     case IR_OP_CMP_GE: return IR_OP_CMP_LE;
-    default: return op;
+    default: break;
   }
+  internal_error("swapped_compare", "opcode %u is not a compare", op);
 }
 
 static u32 negated_compare(u32 op) {
@@ -396,8 +399,9 @@ static u32 negated_compare(u32 op) {
     case IR_OP_CMP_LE: return IR_OP_CMP_GT;
     case IR_OP_CMP_GT: return IR_OP_CMP_LE;
     case IR_OP_CMP_GE: return IR_OP_CMP_LT;
-    default: return op;
+    default: break;
   }
+  internal_error("negated_compare", "opcode %u is not a compare", op);
 }
 
 // The numeric value of a constant, when its type gives one in 64 bits.
