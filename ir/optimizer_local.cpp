@@ -240,8 +240,7 @@ u32 local_stored_bits(const ir_instruction* store) {
 // scan stops at a terminator, a call, and every load that may read the
 // stored bytes (any load whose address is not provably another object).
 comp_status optimizer_dse_light_function(comp_status* status, void*, ir_function* function) {
-  comp_status_ok(status);
-  if (!function) return *status;
+  if (!function) return comp_status_ok(status);
   u32 max = optimizer_find_max_result_id(function);
   KX_TRY(optimizer_check_id_range(status, max));
   std::vector<u8> is_slot(static_cast<u64>(max) + 1, 0);
@@ -367,8 +366,7 @@ void local_dce_propagate(local_dce_state& s) {
 // count reaches zero is deleted in turn, so a dead chain of any length goes
 // in one run. Each block is compacted once, keeping the order of what stays.
 comp_status optimizer_dce_function(comp_status* status, void*, ir_function* function) {
-  comp_status_ok(status);
-  if (!function) return *status;
+  if (!function) return comp_status_ok(status);
   local_dce_state s;
   s.max = optimizer_find_max_result_id(function);
   KX_TRY(optimizer_check_id_range(status, s.max));

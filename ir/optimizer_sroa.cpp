@@ -38,8 +38,7 @@ ir_basic_block* sroa_block(ir_function* f, u64 i) { return *vector_get<ir_basic_
 // at a constant offset inside the slot, accesses at one offset agree in
 // width, and no two accessed ranges overlap; otherwise it stays whole.
 comp_status optimizer_sroa_light_function(comp_status* status, void*, ir_function* function) {
-  comp_status_ok(status);
-  if (!function || function->blocks.count == 0) return *status;
+  if (!function || function->blocks.count == 0) return comp_status_ok(status);
   const u32 max = optimizer_find_max_result_id(function);
   KX_TRY(optimizer_check_id_range(status, max));
   std::vector<sroa_owner> owner(static_cast<u64>(max) + 1, sroa_owner{-1, 0});
@@ -174,7 +173,7 @@ comp_status optimizer_sroa_light_function(comp_status* status, void*, ir_functio
     if (found == candidates[o.candidate].slices.end()) continue;
     ir_value slot;
     ir_value_make_temp(&slot, found->second.new_id, &found->second.type);
-    optimizer_map_add(status, &map, id, &slot);
+    (void)optimizer_map_add(status, &map, id, &slot);  // the loop stops on a failure, returned below
   }
   if (!comp_status_is_ok(*status)) {
     optimizer_map_dispose(&map);

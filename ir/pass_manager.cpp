@@ -123,9 +123,9 @@ static comp_status pass_manager_maybe_dump_ir(comp_status* status, const pass_ma
   comp_status written = output_file_open(status, &dump, &path, false);
   if (comp_status_is_ok(&written)) {
     string_view stage_text = sv(stage);
-    pass_manager_dump_ir_module(status, dump.stream, module, &stage_text, &pass->name);
+    written = pass_manager_dump_ir_module(status, dump.stream, module, &stage_text, &pass->name);
     // A full disk shows only in the stream's error flag or at the close.
-    written = output_file_commit(status, &dump, "pass_manager: failed to write IR dump");
+    if (comp_status_is_ok(&written)) written = output_file_commit(status, &dump, "pass_manager: failed to write IR dump");
   }
   if (comp_status_is_ok(&written) || written.code != STATUS_IO) return *status = written;
   // The dump's name and the system's reason, for the user who asked for it.
