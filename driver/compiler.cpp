@@ -90,7 +90,7 @@ int compiler_exit_code(const comp_status* status, const diagnostic_sink* sink) {
 int compiler_compile(compiler* c, int argc, char** argv) {
   if (!c) return 2;
   comp_status status{};
-  pipeline_run(&status, &c->pipeline, argc < 0 ? 0u : static_cast<u32>(argc), argv);
+  status = pipeline_run(&status, &c->pipeline, argc < 0 ? 0u : static_cast<u32>(argc), argv);
   const diagnostic_sink* sink = &c->pipeline.diagnostics;
   bool failed = !comp_status_is_ok(&status) || diagnostic_has_errors(sink);
   if (failed) {
@@ -105,8 +105,7 @@ int compiler_compile(compiler* c, int argc, char** argv) {
 int compiler_main(int argc, char** argv) {
   compiler c;
   comp_status status{};
-  compiler_init(&status, &c);
-  if (!comp_status_is_ok(&status)) return 1;
+  if (!comp_status_is_ok(compiler_init(&status, &c))) return 1;
   int exit_code = compiler_compile(&c, argc, argv);
   compiler_dispose(&c);
   return exit_code;
