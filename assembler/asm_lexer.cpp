@@ -20,7 +20,9 @@ void lexer_error(asm_lexer* lexer, u32 start, u32 end, const char* message) {
   d.message = sv(message);
   d.category = sv("assembler.lexer");
   comp_status ignored;
-  diagnostic_emit(&ignored, lexer->sink, &d);
+  // Every caller hands the parser an invalid token, which it refuses, so a
+  // message lost for want of memory loses no failure.
+  (void)diagnostic_emit(&ignored, lexer->sink, &d);
 }
 
 void skip_blanks_and_comments(asm_lexer* lexer) {

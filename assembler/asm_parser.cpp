@@ -52,7 +52,7 @@ comp_status parser_error(comp_status* status, asm_parser* parser, const asm_toke
     d.message = sv(message);
     d.category = sv("assembler.parser");
     comp_status ignored;
-    diagnostic_emit(&ignored, parser->sink, &d);
+    (void)diagnostic_emit(&ignored, parser->sink, &d);  // the failure returned below stands for it
   }
   return comp_status_fail(status, STATUS_REPORTED, message);
 }

@@ -16,7 +16,7 @@ comp_status enc_error(comp_status* status, const assembler_encoder* encoder, tex
     d.message = sv(message);
     d.category = sv("assembler.encoder");
     comp_status ignored;
-    diagnostic_emit(&ignored, encoder->sink, &d);
+    (void)diagnostic_emit(&ignored, encoder->sink, &d);  // the failure returned below stands for it
   }
   return comp_status_fail(status, STATUS_ENCODING, message);
 }

@@ -90,7 +90,7 @@ int compiler_exit_code(const comp_status* status, const diagnostic_sink* sink) {
 int compiler_compile(compiler* c, int argc, char** argv) {
   if (!c) return 2;
   comp_status status{};
-  pipeline_run(&status, &c->pipeline, argc < 0 ? 0u : static_cast<u32>(argc), argv);
+  status = pipeline_run(&status, &c->pipeline, argc < 0 ? 0u : static_cast<u32>(argc), argv);
   const diagnostic_sink* sink = &c->pipeline.diagnostics;
   bool failed = !comp_status_is_ok(&status) || diagnostic_has_errors(sink);
   if (failed) {

@@ -21,8 +21,7 @@ debug_source_unit* debug_manifest_add_source(debug_manifest* manifest, string_vi
   if (!manifest) return nullptr;
   debug_source_unit unit{static_cast<u32>(manifest->source_units.count + 1), path, language};
   comp_status s{};
-  vector_push(&s, &manifest->source_units, &unit);
-  if (!comp_status_is_ok(&s)) return nullptr;
+  if (!comp_status_is_ok(vector_push(&s, &manifest->source_units, &unit))) return nullptr;
   return vector_get<debug_source_unit>(&manifest->source_units, manifest->source_units.count - 1);
 }
 
@@ -31,9 +30,9 @@ debug_procedure* debug_manifest_add_procedure(debug_manifest* manifest, string_v
   debug_procedure procedure{};
   procedure.name = name;
   comp_status s{};
-  vector_init(&s, &procedure.locals, manifest->arena, sizeof(debug_local_variable), 8);
-  if (comp_status_is_ok(&s)) vector_init(&s, &procedure.sequence_points, manifest->arena, sizeof(debug_sequence_point), 64);
-  if (comp_status_is_ok(&s)) vector_push(&s, &manifest->procedures, &procedure);
+  s = vector_init(&s, &procedure.locals, manifest->arena, sizeof(debug_local_variable), 8);
+  if (comp_status_is_ok(&s)) s = vector_init(&s, &procedure.sequence_points, manifest->arena, sizeof(debug_sequence_point), 64);
+  if (comp_status_is_ok(&s)) s = vector_push(&s, &manifest->procedures, &procedure);
   if (!comp_status_is_ok(&s)) {
     vector_dispose(&procedure.locals);
     vector_dispose(&procedure.sequence_points);

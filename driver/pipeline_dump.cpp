@@ -160,9 +160,12 @@ comp_status pipeline_dump_machine_file(comp_status* status, const string_view* p
 
 comp_status pipeline_dump_ast_file(comp_status* status, const string_view* path, const ast_translation_unit* unit) {
   return dump_to_file(status, path, "pipeline_dump_ast_file", [&](std::FILE* out) {
+    // Each declaration is there and the stream open, and a failed write
+    // shows when the file is closed.
     comp_status ignored;
     for (u64 i = 0; unit && i < unit->declarations.count; ++i)
-      if (const ast_decl* d = *vector_get<ast_decl*>(&unit->declarations, i)) pipeline_dump_ast_decl(&ignored, out, d, 0);
+      if (const ast_decl* d = *vector_get<ast_decl*>(&unit->declarations, i))
+        (void)pipeline_dump_ast_decl(&ignored, out, d, 0);
   });
 }
 

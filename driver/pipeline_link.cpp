@@ -407,8 +407,8 @@ static void report_unloadable_input(pipeline* p, string_view path, zoz_result re
                     : result == ZOZ_LINK_ERROR     ? "is not an x86-64 COFF object"
                     : result == ZOZ_NO_MEMORY      ? "could not be loaded: out of memory"
                                                    : "could not be loaded";
-  comp_status ignored;
-  diagnostic_emit_error(&ignored, &p->diagnostics, 0, text_span{0, 0, 0}, "driver/pipeline", "link input '%.*s' %s",
+  comp_status ignored;  // the link fails either way; this only says why
+  (void)diagnostic_emit_error(&ignored, &p->diagnostics, 0, text_span{0, 0, 0}, "driver/pipeline", "link input '%.*s' %s",
                         static_cast<int>(path.length), path.data, why);
 }
 

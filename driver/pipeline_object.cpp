@@ -477,7 +477,7 @@ pipeline_function_stream* pipeline_function_stream_create(comp_status* status, a
                                                           pipeline_stream_watch* watch) {
   auto* stream = new (std::nothrow) pipeline_function_stream;
   if (!stream) {
-    comp_status_fail(status, STATUS_NO_MEMORY, "pipeline_build_object");
+    (void)comp_status_fail(status, STATUS_NO_MEMORY, "pipeline_build_object");  // read with the null result
     return nullptr;
   }
   stream->a = a;

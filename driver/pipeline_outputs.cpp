@@ -57,11 +57,11 @@ comp_status pipeline_report_write_failure(comp_status* status, pipeline* p, cons
   comp_status reported{};
   const text_span none{0, 0, 0};
   if (path.length == 0) {
-    diagnostic_emit_error(&reported, &p->diagnostics, 0, none, "driver/pipeline", "cannot write %s to standard output: %s",
-                          what, reason);
+    reported = diagnostic_emit_error(&reported, &p->diagnostics, 0, none, "driver/pipeline",
+                                     "cannot write %s to standard output: %s", what, reason);
   } else {
-    diagnostic_emit_error(&reported, &p->diagnostics, 0, none, "driver/pipeline", "cannot write %s '%.*s': %s", what,
-                          static_cast<int>(path.length), path.data, reason);
+    reported = diagnostic_emit_error(&reported, &p->diagnostics, 0, none, "driver/pipeline", "cannot write %s '%.*s': %s",
+                                     what, static_cast<int>(path.length), path.data, reason);
   }
   if (!comp_status_is_ok(&reported)) return *status = reported;
   return *status = failed;
@@ -232,5 +232,15 @@ void pipeline_remove_products(const std::vector<pipeline_output>& outputs) {
   for (const pipeline_output& output : outputs)
     if (output.product) platform_remove_output(output.path.c_str());
 }
+
+static void remove_products_on_internal_error(void* outputs) {
+  pipeline_remove_products(*static_cast<const std::vector<pipeline_output>*>(outputs));
+}
+
+pipeline_products_guard::pipeline_products_guard(std::vector<pipeline_output>* outputs) {
+  internal_error_add_cleanup(&cleanup, remove_products_on_internal_error, outputs);
+}
+
+pipeline_products_guard::~pipeline_products_guard() { internal_error_remove_cleanup(&cleanup); }
 
 }  // namespace korvex

@@ -45,6 +45,17 @@ comp_status pipeline_check_outputs_against_reads(comp_status* status, pipeline* 
 // run included, so that no stale or partial product is taken for this run's.
 void pipeline_remove_products(const std::vector<pipeline_output>& outputs);
 
+// While it lives, a compile stopped by internal_error removes the products
+// in `outputs` (read when it stops) as a failed run does.
+struct pipeline_products_guard {
+  explicit pipeline_products_guard(std::vector<pipeline_output>* outputs);
+  ~pipeline_products_guard();
+  pipeline_products_guard(const pipeline_products_guard&) = delete;
+  pipeline_products_guard& operator=(const pipeline_products_guard&) = delete;
+
+  internal_error_cleanup cleanup;
+};
+
 // Writes the preprocessed text to `output_path`, or to standard output when
 // it is empty. Any failed write is status 4.
 comp_status pipeline_write_preprocessed(comp_status* status, const options* opts, string_view text,

@@ -339,6 +339,7 @@ comp_status run_road(comp_status* status, pipeline* p, u32 argc, char** argv) {
   road r{};
   r.p = p;
   r.reads = &reads.log;
+  const pipeline_products_guard products_guard(&r.outputs);
   try {
     s = run_inputs(status, &r);
   } catch (const std::bad_alloc&) {

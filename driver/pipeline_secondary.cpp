@@ -117,7 +117,7 @@ comp_status pipeline_compile_high_level_input_to_object(comp_status* status, pip
     return s;
   }
   comp_status nested_status{};
-  pipeline_run(&nested_status, &nested, static_cast<u32>(args.size()), argv.data());
+  nested_status = pipeline_run(&nested_status, &nested, static_cast<u32>(args.size()), argv.data());
 
   // The nested diagnostics are printed with the outer ones.
   s = pipeline_import_diagnostics(status, outer, &nested);

@@ -245,7 +245,7 @@ struct pipeline_streamed_codegen {
 // once. A failure is kept by the stream and reported after the front end,
 // whose own errors come first.
 static comp_status stream_function_done(comp_status* status, void* context, ir_function* function) {
-  pipeline_function_stream_add(status, static_cast<pipeline_streamed_codegen*>(context)->stream, function);
+  (void)pipeline_function_stream_add(status, static_cast<pipeline_streamed_codegen*>(context)->stream, function);
   return comp_status_ok(status);
 }
 
@@ -301,13 +301,13 @@ static void watch_outputs(pipeline_streamed_codegen* streamed, const options& op
 
 pipeline_streamed_codegen* pipeline_stage_stream_begin(comp_status* status, pipeline* p, string_view primary_path) {
   if (!p || !p->module || !p->target) {
-    comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pipeline_codegen");
+    (void)comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pipeline_codegen");  // read with the null result
     return nullptr;
   }
   const options& opts = p->options;
   auto* streamed = new (std::nothrow) pipeline_streamed_codegen;
   if (!streamed) {
-    comp_status_fail(status, STATUS_NO_MEMORY, "pipeline_codegen");
+    (void)comp_status_fail(status, STATUS_NO_MEMORY, "pipeline_codegen");  // read with the null result
     return nullptr;
   }
   comp_status s = comp_status_ok(status);

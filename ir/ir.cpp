@@ -262,8 +262,10 @@ void ir_instruction_make(ir_instruction* out, u32 opcode, const ir_type* result_
   out->opcode = static_cast<ir_opcode>(opcode);
   if (result_type) out->result_type = *result_type;
   if (span) out->span = *span;
+  // A failed first reservation leaves an empty list, and the first operand
+  // added reserves again and reports the failure.
   comp_status s;
-  vector_init(&s, &out->operands, nullptr, sizeof(ir_operand), 4);
+  (void)vector_init(&s, &out->operands, nullptr, sizeof(ir_operand), 4);
 }
 
 comp_status ir_instruction_add_operand(comp_status* status, ir_instruction* instruction, const ir_operand* operand) {

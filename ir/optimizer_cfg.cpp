@@ -143,14 +143,6 @@ static comp_status cfg_remove_blocks(comp_status* status, ir_function* function,
   return comp_status_ok(status);
 }
 
-void optimizer_remove_block_at(ir_function* function, u64 index) {
-  if (!function || index >= function->blocks.count) return;
-  std::vector<u8> remove(function->blocks.count, 0);
-  remove[index] = 1;
-  comp_status s;
-  cfg_remove_blocks(&s, function, remove);
-}
-
 // Depth-first marking by an explicit stack.
 void optimizer_mark_reachable(ir_function* function, ir_basic_block* start, u8* marks) {
   if (!function || !start || !marks) return;
@@ -166,8 +158,7 @@ void optimizer_mark_reachable(ir_function* function, ir_basic_block* start, u8* 
 }
 
 comp_status optimizer_cfg_simplify_function(comp_status* status, void*, ir_function* function) {
-  comp_status_ok(status);
-  if (!function || function->blocks.count == 0) return *status;
+  if (!function || function->blocks.count == 0) return comp_status_ok(status);
   bool changed = true;
   while (changed) {
     changed = false;
@@ -314,9 +305,10 @@ comp_status optimizer_append_branch_only_block(comp_status* status, ir_basic_blo
   ir_instruction br;
   ir_type v = ir_type_void();
   ir_instruction_make(&br, IR_OP_BR, &v, nullptr);
-  if (comp_status_is_ok(ir_instruction_add_block_operand(status, &br, target))) ir_block_append(status, block, &br);
+  comp_status s = ir_instruction_add_block_operand(status, &br, target);
+  if (comp_status_is_ok(s)) s = ir_block_append(status, block, &br);
   ir_instruction_dispose(&br);
-  return *status;
+  return s;
 }
 
 comp_status optimizer_rewrite_terminator_target(comp_status* status, ir_basic_block* block, ir_basic_block* old_target,
@@ -349,8 +341,7 @@ void optimizer_rewrite_phi_incoming_block(ir_basic_block* block, ir_basic_block*
 // branches to S. Splitting never makes a new critical edge, so one walk over
 // the edges in block and successor order does them all.
 comp_status optimizer_split_critical_edges_function(comp_status* status, void*, ir_function* function) {
-  comp_status_ok(status);
-  if (!function || function->blocks.count == 0) return *status;
+  if (!function || function->blocks.count == 0) return comp_status_ok(status);
   KX_TRY(optimizer_cfg_rebuild(status, function));
   u64 counter = 0;
   const u64 original = function->blocks.count;

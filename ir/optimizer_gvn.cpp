@@ -109,8 +109,7 @@ bool optimizer_instruction_dominates_position(const dominance_info* dom, const i
 }
 
 comp_status optimizer_gvn_function(comp_status* status, void*, ir_function* function) {
-  comp_status_ok(status);
-  if (!function || function->blocks.count == 0) return *status;
+  if (!function || function->blocks.count == 0) return comp_status_ok(status);
   cfg graph;
   dominance_info dom;
   KX_TRY(optimizer_build_cfg_and_dom_tree(status, function, &graph, &dom));
@@ -130,7 +129,8 @@ comp_status optimizer_gvn_function(comp_status* status, void*, ir_function* func
   try {
     subtree_last = gvn_subtree_last(&dom, function->blocks.count);
   } catch (...) {
-    comp_status_fail(status, STATUS_NO_MEMORY, "optimizer_gvn_function");
+    // The walk below stops on the failed status, and the tables are freed after it.
+    (void)comp_status_fail(status, STATUS_NO_MEMORY, "optimizer_gvn_function");
   }
   std::unordered_multimap<u64, gvn_site> expressions;
   std::vector<gvn_load> loads;

@@ -55,8 +55,7 @@ comp_status optimizer_move_instruction_before_terminator(comp_status* status, ir
 // natural loops of all its back edges, so a write on any path around the
 // loop keeps loads in place.
 comp_status optimizer_licm_function(comp_status* status, void*, ir_function* function) {
-  comp_status_ok(status);
-  if (!function || function->blocks.count == 0) return *status;
+  if (!function || function->blocks.count == 0) return comp_status_ok(status);
   cfg graph;
   dominance_info dom;
   KX_TRY(optimizer_build_cfg_and_dom_tree(status, function, &graph, &dom));

@@ -358,8 +358,7 @@ void local_dce_propagate(local_dce_state& s) {
 // count reaches zero is deleted in turn, so a dead chain of any length goes
 // in one run. Each block is compacted once, keeping the order of what stays.
 comp_status optimizer_dce_function(comp_status* status, void*, ir_function* function) {
-  comp_status_ok(status);
-  if (!function) return *status;
+  if (!function) return comp_status_ok(status);
   local_dce_state s;
   s.max = ir_function_max_result_id(function);
   KX_TRY(optimizer_check_id_range(status, s.max));

@@ -45,8 +45,7 @@ ir_instruction* m2r_find_instruction_by_result(ir_basic_block* block, u32 id) {
 }  // namespace
 
 comp_status optimizer_mem2reg_function(comp_status* status, void*, ir_function* function) {
-  comp_status_ok(status);
-  if (!function || function->blocks.count == 0) return *status;
+  if (!function || function->blocks.count == 0) return comp_status_ok(status);
   KX_TRY(optimizer_cfg_rebuild(status, function));
   // A phi in the entry block would have no value for the function's own
   // start; leave functions that branch back to their entry alone.
@@ -225,7 +224,7 @@ comp_status optimizer_mem2reg_function(comp_status* status, void*, ir_function* 
       for (const auto& [v, id] : block_phis[s->index]) {
         ir_instruction* phi = m2r_find_instruction_by_result(s, id);
         if (!phi) {
-          comp_status_fail(status, STATUS_FRONTEND, "mem2reg missing inserted phi");
+          (void)comp_status_fail(status, STATUS_FRONTEND, "mem2reg missing inserted phi");  // the walk stops on it
           break;
         }
         ir_value incoming = vars[v].stack.back();
@@ -293,7 +292,7 @@ comp_status optimizer_mem2reg_function(comp_status* status, void*, ir_function* 
       for (u64 i = 0; i < block->instructions.count; ++i)
         optimizer_apply_replacements_to_instruction(vector_get<ir_instruction>(&block->instructions, i), &map);
     }
-    optimizer_cfg_rebuild(status, function);
+    (void)optimizer_cfg_rebuild(status, function);  // returned below, after the map is freed
   }
   optimizer_map_dispose(&map);
   return *status;

@@ -174,7 +174,7 @@ comp_status optimizer_sroa_light_function(comp_status* status, void*, ir_functio
     if (found == candidates[o.candidate].slices.end()) continue;
     ir_value slot;
     ir_value_make_temp(&slot, found->second.new_id, &found->second.type);
-    optimizer_map_add(status, &map, id, &slot);
+    (void)optimizer_map_add(status, &map, id, &slot);  // the loop stops on a failure, returned below
   }
   if (!comp_status_is_ok(*status)) {
     optimizer_map_dispose(&map);

@@ -322,8 +322,7 @@ comp_status optimizer_cfg_add_edge(comp_status* status, ir_basic_block* from, ir
 }
 
 comp_status optimizer_cfg_rebuild(comp_status* status, ir_function* function) {
-  comp_status_ok(status);
-  if (!function) return *status;
+  if (!function) return comp_status_ok(status);
   optimizer_cfg_clear_edges(function);
   for (u64 b = 0; b < function->blocks.count; ++b) {
     ir_basic_block* block = *vector_get<ir_basic_block*>(&function->blocks, b);

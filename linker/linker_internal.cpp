@@ -393,10 +393,10 @@ zoz_result zoz_linker_internal_read_file_binary(const char* path, u8** data, u64
 zoz_result zoz_linker_internal_write_file_binary(const char* path, const void* data, u64 size, bool executable,
                                                  const char** reason) {
   if (!path || (size && !data)) return ZOZ_INVALID_ARGUMENT;
-  comp_status status;
+  comp_status status{};
   string_view where{path, std::strlen(path)};
-  if (executable) file_system_write_executable(&status, &where, data, size);
-  else file_system_write_all(&status, &where, data, size);
+  status = executable ? file_system_write_executable(&status, &where, data, size)
+                      : file_system_write_all(&status, &where, data, size);
   if (comp_status_is_ok(&status)) return ZOZ_OK;
   if (status.code == STATUS_NO_MEMORY) return ZOZ_NO_MEMORY;
   if (reason) *reason = status.detail ? platform_error_text(static_cast<int>(status.detail)) : "write failed";

@@ -196,11 +196,11 @@ comp_status runtime_xthread_build_bytes(comp_status* status, arena* a, byte_buff
   coff_object object{};
   KX_TRY(runtime_xthread_build(status, a, &object));
   coff_writer writer{};
-  coff_writer_init(status, &writer, a);
-  coff_writer_write_object_to_buffer(status, &writer, &object, out);
+  comp_status s = coff_writer_init(status, &writer, a);
+  if (comp_status_is_ok(s)) s = coff_writer_write_object_to_buffer(status, &writer, &object, out);
   coff_writer_dispose(&writer);
   coff_object_dispose(&object);
-  return *status;
+  return s;
 }
 
 }  // namespace korvex

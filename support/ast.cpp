@@ -56,8 +56,10 @@ ast_decl* ast_make_decl(ast_context* context) {
 void ast_translation_unit_init(ast_translation_unit* unit, arena* a) {
   if (!unit) return;
   *unit = ast_translation_unit{};
+  // A failed first reservation leaves an empty list, and the first
+  // declaration added reserves again and reports the failure.
   comp_status s;
-  vector_init(&s, &unit->declarations, a, sizeof(ast_decl*), 16);
+  (void)vector_init(&s, &unit->declarations, a, sizeof(ast_decl*), 16);
 }
 
 void ast_context_dispose(ast_context* context) {

@@ -42,9 +42,11 @@ comp_status diagnostic_emit(comp_status* status, diagnostic_sink* sink, const di
     ++sink->warning_count;
     return note_limit(status, sink, &sink->warnings_dropped, "too many warnings; later ones are not shown");
   }
+  // An error counts even when its record cannot be kept, so a run whose
+  // report ran out of memory still fails; reporters may go on past it.
+  if (d->severity == DIAG_ERROR || d->severity == DIAG_FATAL) ++sink->error_count;
   KX_TRY(vector_push(status, &sink->records, d));
   if (d->severity == DIAG_WARNING) ++sink->warning_count;
-  if (d->severity == DIAG_ERROR || d->severity == DIAG_FATAL) ++sink->error_count;
   return comp_status_ok(status);
 }
 

@@ -40,6 +40,9 @@ struct diagnostic_sink {
 };
 
 comp_status diagnostic_sink_init(comp_status* status, diagnostic_sink* sink, arena* a);
+// An error counts even when its record cannot be kept for want of memory,
+// so diagnostic_has_errors still fails the run, and a reporter that goes on
+// past it may drop the status of the emit.
 comp_status diagnostic_emit(comp_status* status, diagnostic_sink* sink, const diagnostic* d);
 bool diagnostic_has_errors(const diagnostic_sink* sink);
 // True once an error past the limit was dropped.

@@ -71,6 +71,8 @@ static void make_parent_directory(const char* path) {
 
 output_file::~output_file() { output_file_discard(this); }
 
+static void discard_on_internal_error(void* file) { output_file_discard(static_cast<output_file*>(file)); }
+
 comp_status output_file_open(comp_status* status, output_file* file, const string_view* path, bool executable) {
   if (!file || !path || !path->data || path->length == 0)
     return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "output_file_open");
@@ -87,6 +89,7 @@ comp_status output_file_open(comp_status* status, output_file* file, const strin
     file->stream = platform_create_temporary_beside(file->path.c_str(), &file->temporary, &error);
   }
   if (!file->stream) return open_failure(status, write_open_message, path, error);
+  internal_error_add_cleanup(&file->on_internal_error, discard_on_internal_error, file);
   return comp_status_ok(status);
 }
 
@@ -94,6 +97,7 @@ comp_status output_file_commit(comp_status* status, output_file* file, const cha
   if (!file || !file->stream) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, writer);
   std::FILE* stream = file->stream;
   file->stream = nullptr;
+  internal_error_remove_cleanup(&file->on_internal_error);
   // What stops the bytes reaching the disk (a full disk, a file-size limit)
   // shows at the flush, or stays in the stream's error flag.
   int error = std::fflush(stream) != 0 ? errno : std::ferror(stream) ? EIO : 0;
@@ -114,7 +118,9 @@ comp_status output_file_commit(comp_status* status, output_file* file, const cha
 }
 
 void output_file_discard(output_file* file) {
-  if (!file || (!file->stream && file->temporary.empty())) return;
+  if (!file) return;
+  internal_error_remove_cleanup(&file->on_internal_error);
+  if (!file->stream && file->temporary.empty()) return;
   if (file->stream) std::fclose(file->stream);
   file->stream = nullptr;
   if (!file->temporary.empty()) std::remove(file->temporary.c_str());

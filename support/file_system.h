@@ -6,6 +6,7 @@
 #include <string>
 
 #include "support/arena.h"
+#include "support/internal_error.h"
 
 namespace korvex {
 
@@ -36,12 +37,14 @@ void file_data_dispose(file_data* data);
 // all written; until then an older file at the path is untouched, and a
 // failed or abandoned write removes both, so the path never holds a partial
 // or stale output. A device at the path (/dev/null) is written in place.
-// Destroying an uncommitted record discards it.
+// Destroying an uncommitted record discards it, and so does a compile
+// stopped by internal_error while it is open.
 struct output_file {
   std::FILE* stream = nullptr;  // where the writer writes; null when not open
   std::string path;
   std::string temporary;        // empty: written in place
   bool executable = false;      // execute permission, as linkers give their images
+  internal_error_cleanup on_internal_error;  // discards the output while it is open
 
   output_file() = default;
   output_file(const output_file&) = delete;

@@ -45,8 +45,7 @@ void* vector_push_uninitialized(vector* v) {
   if (!v || v->elem_size == 0) return nullptr;
   if (v->count + 1 > v->capacity) {
     comp_status s;
-    vector_reserve(&s, v, vector_next_capacity(v->capacity, v->count + 1));
-    if (!comp_status_is_ok(&s)) return nullptr;
+    if (!comp_status_is_ok(vector_reserve(&s, v, vector_next_capacity(v->capacity, v->count + 1)))) return nullptr;
   }
   ++v->count;
   return static_cast<char*>(v->data) + (v->count - 1) * v->elem_size;

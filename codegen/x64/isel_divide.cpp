@@ -98,10 +98,12 @@ struct divide_emitter {
 
   machine_operand fresh() { return isel_new_vreg(c); }
   void emit(machine_opcode opcode, const machine_operand& a, const machine_operand& b) {
-    if (comp_status_is_ok(status)) isel_emit(status, c, opcode, &a, &b);
+    // A failure stays in `status`, which stops the emits after it and which
+    // the caller returns.
+    if (comp_status_is_ok(status)) (void)isel_emit(status, c, opcode, &a, &b);
   }
   void emit1(machine_opcode opcode, const machine_operand& a, u32 cond = 0) {
-    if (comp_status_is_ok(status)) isel_emit(status, c, opcode, &a, nullptr, cond);
+    if (comp_status_is_ok(status)) (void)isel_emit(status, c, opcode, &a, nullptr, cond);  // as in emit
   }
   // A copy of v in a fresh register.
   machine_operand copy(const machine_operand& v) {

@@ -63,20 +63,11 @@ machine_function* machine_create_function(machine_module* module, const string_v
   if (name) function->name = *name;
   function->next_vreg = 1;
   comp_status s;
-  vector_init(&s, &function->blocks, module->allocator, sizeof(machine_block*), 8);
-  bool ok = comp_status_is_ok(&s);
-  if (ok) {
-    vector_init(&s, &function->stack_slots, module->allocator, sizeof(machine_stack_slot), 8);
-    ok = comp_status_is_ok(&s);
-  }
-  if (ok) {
-    vector_init(&s, &function->jump_labels, nullptr, sizeof(string_view), 0);
-    ok = comp_status_is_ok(&s);
-  }
-  if (ok) {
-    vector_push(&s, &module->functions, &function);
-    ok = comp_status_is_ok(&s);
-  }
+  const bool ok = comp_status_is_ok(vector_init(&s, &function->blocks, module->allocator, sizeof(machine_block*), 8)) &&
+                  comp_status_is_ok(
+                      vector_init(&s, &function->stack_slots, module->allocator, sizeof(machine_stack_slot), 8)) &&
+                  comp_status_is_ok(vector_init(&s, &function->jump_labels, nullptr, sizeof(string_view), 0)) &&
+                  comp_status_is_ok(vector_push(&s, &module->functions, &function));
   if (!ok) {
     vector_dispose(&function->blocks);
     vector_dispose(&function->stack_slots);
@@ -96,12 +87,8 @@ machine_block* machine_create_block(machine_function* function, const string_vie
   comp_status s;
   // Storage comes with the first instruction (4, then doubling): selection
   // makes every block before it fills any, and fills them one at a time.
-  vector_init(&s, &block->instructions, nullptr, sizeof(machine_instruction), 0);
-  bool ok = comp_status_is_ok(&s);
-  if (ok) {
-    vector_push(&s, &function->blocks, &block);
-    ok = comp_status_is_ok(&s);
-  }
+  const bool ok = comp_status_is_ok(vector_init(&s, &block->instructions, nullptr, sizeof(machine_instruction), 0)) &&
+                  comp_status_is_ok(vector_push(&s, &function->blocks, &block));
   if (!ok) {
     vector_dispose(&block->instructions);
     std::free(block);

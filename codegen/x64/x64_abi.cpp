@@ -164,9 +164,9 @@ comp_status x64_classify_arguments(comp_status* status, abi_state* state, const 
     ir_type* const* element = vector_get<ir_type*>(types, i);
     values[i] = x64_abi_value_from_ir(element && *element ? *element : &i64_type);
   }
-  x64_classify_abi_values(status, state, values, count, 0);
+  const comp_status classified = x64_classify_abi_values(status, state, values, count, 0);
   if (values != local) std::free(values);
-  return *status;
+  return classified;
 }
 
 void x64_abi_dispose(abi_state* state) {

@@ -152,8 +152,7 @@ bool frame_emit(frame_emitter& fe, machine_opcode opcode, std::initializer_list<
   instr.opcode = opcode;
   instr.cond = MACHINE_COND_FRAME;
   for (const machine_operand& op : ops) instr.operands[instr.operand_count++] = op;
-  vector_push(fe.status, fe.out, &instr);
-  return comp_status_is_ok(fe.status);
+  return comp_status_is_ok(vector_push(fe.status, fe.out, &instr));
 }
 
 // sub rsp, size; with page probing for large frames: the stack grows one
@@ -227,8 +226,7 @@ comp_status x64_frame_lower_prolog_epilog(comp_status* status, x64_frame* frame,
       }
       if (!ok) break;
       // The body's instruction moves over as is, its operand vector with it.
-      vector_push(status, &fresh, instr);
-      if (!comp_status_is_ok(status)) ok = false;
+      ok = comp_status_is_ok(vector_push(status, &fresh, instr));
     }
     if (!ok) {
       // Only the instructions made here are released; the body's stay owned

@@ -681,10 +681,12 @@ u32 duplicate_branch_tails(machine_function* f, const block_index& index) {
     if (last->opcode != MACHINE_OP_JMP || is_frame(last)) continue;
     machine_block* target = find_block(index, op(last, 0));
     if (!target || target == block || !is_small_branch_block(target)) continue;
-    peephole_remove_at(block, size(block) - 1);
+    // The room comes first, so that the copy cannot stop half way; without
+    // it the block keeps its jump, which runs the same.
     comp_status s{};
-    for (u64 i = 0; i < size(target) && comp_status_is_ok(&s); ++i) machine_append_instr(&s, block, at(target, i));
-    if (!comp_status_is_ok(&s)) return count;  // out of memory: what is there still runs the same
+    if (!comp_status_is_ok(vector_reserve(&s, &block->instructions, size(block) - 1 + size(target)))) return count;
+    peephole_remove_at(block, size(block) - 1);
+    for (u64 i = 0; i < size(target); ++i) (void)machine_append_instr(&s, block, at(target, i));  // room reserved above
     ++count;
   }
   return count;
@@ -768,10 +770,11 @@ u32 thread_jumps(machine_function* f, const block_index& index) {
 // Orders the blocks so that a block's jump target follows it where it can:
 // the block's own successor in the original order first, then the target of
 // its closing jump. A block that falls through keeps its follower, or gets
-// an explicit jump when the follower was placed elsewhere.
-void order_blocks(machine_function* f, const block_index& index) {
+// an explicit jump when the follower was placed elsewhere. A jump that
+// cannot be made fails before any block moves.
+comp_status order_blocks(comp_status* status, machine_function* f, const block_index& index) {
   u64 n = f->blocks.count;
-  if (n < 3) return;
+  if (n < 3) return comp_status_ok(status);
   std::vector<machine_block*> original(n), order;
   for (u64 b = 0; b < n; ++b) original[b] = block_at(f, b);
   std::vector<u8> placed(n, 0);
@@ -789,11 +792,11 @@ void order_blocks(machine_function* f, const block_index& index) {
         if (b + 1 < n && placed[b + 1]) {
           machine_operand label = machine_operand_make_label(original[b + 1]->label, 64);
           machine_instruction jump;
-          comp_status s{};
-          machine_instruction_init(&s, &jump, MACHINE_OP_JMP);
-          machine_instruction_add_operand(&s, &jump, &label);
-          machine_append_instr(&s, block, &jump);
+          comp_status made = machine_instruction_init(status, &jump, MACHINE_OP_JMP);
+          if (comp_status_is_ok(made)) made = machine_instruction_add_operand(status, &jump, &label);
+          if (comp_status_is_ok(made)) made = machine_append_instr(status, block, &jump);
           machine_instruction_dispose(&jump);
+          KX_TRY(made);
         }
         b = b + 1;
         continue;
@@ -814,6 +817,7 @@ void order_blocks(machine_function* f, const block_index& index) {
     *vector_get<machine_block*>(&f->blocks, b) = order[b];
     order[b]->index = static_cast<u32>(b);
   }
+  return comp_status_ok(status);
 }
 
 // With the blocks in their final order: a jump to the block that follows is
@@ -867,8 +871,7 @@ void remove_nops(machine_block* block) {
 }  // namespace
 
 comp_status x64_peephole_optimize_function(comp_status* status, machine_function* function) {
-  comp_status_ok(status);
-  if (!function) return *status;
+  if (!function) return comp_status_ok(status);
   for (u64 b = 0; b < function->blocks.count; ++b)
     if (machine_block* block = machine_function_block(function, b)) remove_nops(block);
   block_index index = index_blocks(function);
@@ -877,12 +880,12 @@ comp_status x64_peephole_optimize_function(comp_status* status, machine_function
     index = index_blocks(function);
   }
   for (u64 b = 0; b < function->blocks.count; ++b)
-    x64_peephole_optimize_block(status, machine_function_block(function, b));
+    KX_TRY(x64_peephole_optimize_block(status, machine_function_block(function, b)));
   if (thread_jumps(function, index)) {
     remove_unreachable_blocks(function, index);
     index = index_blocks(function);
   }
-  order_blocks(function, index);
+  KX_TRY(order_blocks(status, function, index));
   fall_through_to_next(function);
   peephole_conditional_moves(function);
   peephole_form_jump_tables_once(function);

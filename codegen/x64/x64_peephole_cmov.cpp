@@ -57,7 +57,7 @@ void make_conditional(machine_block* head, machine_block* copies, u64 count, u32
     machine_instruction cmov =
         machine_instruction_make(MACHINE_OP_CMOV, span, cond, &copy->operands[0], &copy->operands[1]);
     comp_status status{};
-    vector_push(&status, &head->instructions, &cmov);  // the caller reserved the room
+    (void)vector_push(&status, &head->instructions, &cmov);  // cannot fail: the caller reserved the room
   }
 }
 
@@ -114,7 +114,7 @@ u32 peephole_conditional_moves(machine_function* f) {
           const instr_t* copy = vector_get<machine_instruction>(&side->instructions, i);
           machine_instruction cmov = machine_instruction_make(MACHINE_OP_CMOV, copy->span, cond, &copy->operands[0],
                                                               &copy->operands[1]);
-          vector_push(&status, &head->instructions, &cmov);
+          (void)vector_push(&status, &head->instructions, &cmov);  // cannot fail: reserved above
         }
         next->instructions.count = 0;
         drop[side_at->second] = 1;

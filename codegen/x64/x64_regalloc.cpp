@@ -296,9 +296,9 @@ static comp_status regalloc_set_indexed_pair(comp_status* status, vector* pairs,
     return comp_status_ok(status);
   }
   regalloc_pair pair{vreg, value};
-  vector_push(status, pairs, &pair);
-  if (comp_status_is_ok(status)) index[vreg] = static_cast<u32>(pairs->count);
-  return *status;
+  const comp_status pushed = vector_push(status, pairs, &pair);
+  if (comp_status_is_ok(pushed)) index[vreg] = static_cast<u32>(pairs->count);
+  return pushed;
 }
 
 comp_status x64_regalloc_assign(comp_status* status, x64_regalloc* ra, u32 vreg, u32 reg) {
@@ -543,7 +543,7 @@ comp_status regalloc_linear_scan(comp_status* status, x64_regalloc* ra, machine_
   std::vector<u32> active;
   regalloc_free_slot* slots = nullptr;
   u64 slot_count = 0, slot_capacity = 0;
-  comp_status_ok(status);
+  comp_status result = comp_status_ok(status);
   for (u32 v : order) {
     live_interval* cur = &intervals[v];
     for (u64 i = 0; i < active.size();) {
@@ -562,10 +562,10 @@ comp_status regalloc_linear_scan(comp_status* status, x64_regalloc* ra, machine_
       free_reg[i] = false;
       cur->reg = regs[i];
       active.push_back(v);
-      x64_regalloc_assign(status, ra, v, cur->reg);
+      result = x64_regalloc_assign(status, ra, v, cur->reg);
       placed = true;
     }
-    if (!comp_status_is_ok(status)) break;
+    if (!comp_status_is_ok(result)) break;
     if (placed) continue;
     // Victim: the active interval ending last (after the current one) whose
     // register the current interval may hold, so a value that crosses a call
@@ -578,23 +578,23 @@ comp_status regalloc_linear_scan(comp_status* status, x64_regalloc* ra, machine_
     }
     if (victim < active.size()) {
       live_interval* a = &intervals[active[victim]];
-      regalloc_allocate_spill_slot_colored(status, ra, function, &slots, &slot_count, &slot_capacity, a);
-      if (!comp_status_is_ok(status)) break;
+      result = regalloc_allocate_spill_slot_colored(status, ra, function, &slots, &slot_count, &slot_capacity, a);
+      if (!comp_status_is_ok(result)) break;
       cur->reg = a->reg;
       a->reg = 0;
-      x64_regalloc_assign(status, ra, a->vreg, 0);
-      if (!comp_status_is_ok(status)) break;
+      result = x64_regalloc_assign(status, ra, a->vreg, 0);
+      if (!comp_status_is_ok(result)) break;
       active[victim] = v;
-      x64_regalloc_assign(status, ra, v, cur->reg);
-      if (!comp_status_is_ok(status)) break;
+      result = x64_regalloc_assign(status, ra, v, cur->reg);
+      if (!comp_status_is_ok(result)) break;
     } else {
       cur->reg = 0;
-      regalloc_allocate_spill_slot_colored(status, ra, function, &slots, &slot_count, &slot_capacity, cur);
-      if (!comp_status_is_ok(status)) break;
+      result = regalloc_allocate_spill_slot_colored(status, ra, function, &slots, &slot_count, &slot_capacity, cur);
+      if (!comp_status_is_ok(result)) break;
     }
   }
   std::free(slots);
-  return *status;
+  return result;
 }
 
 comp_status regalloc_run_body(comp_status* status, x64_regalloc* ra, machine_function* function) {

@@ -390,7 +390,7 @@ struct range_allocator {
   // slot per spilled class; slots are shared between classes whose extents
   // do not meet.
   comp_status assign(comp_status* status, x64_regalloc* ra, const std::vector<u32>& order) {
-    comp_status_ok(status);
+    comp_status result = comp_status_ok(status);
     regalloc_free_slot* slots = nullptr;
     u64 slot_count = 0, slot_capacity = 0;
     std::vector<u32> slot_of(values.size(), 0);
@@ -400,21 +400,21 @@ struct range_allocator {
       extent.vreg = v;
       extent.start = values[v].start();
       extent.end = values[v].end();
-      regalloc_allocate_spill_slot_colored(status, ra, function, &slots, &slot_count, &slot_capacity, &extent);
-      if (!comp_status_is_ok(status)) break;
+      result = regalloc_allocate_spill_slot_colored(status, ra, function, &slots, &slot_count, &slot_capacity, &extent);
+      if (!comp_status_is_ok(result)) break;
       slot_of[v] = extent.spill_slot;
     }
     std::free(slots);
-    for (u32 v = 1; v < values.size() && comp_status_is_ok(status); ++v) {
+    for (u32 v = 1; v < values.size() && comp_status_is_ok(result); ++v) {
       u32 rep = find(v);
       if (values[rep].ranges.empty()) continue;
       if (values[rep].spilled) {
-        if (v != rep) regalloc_bind_spill_slot(status, ra, v, slot_of[rep]);
+        if (v != rep) result = regalloc_bind_spill_slot(status, ra, v, slot_of[rep]);
       } else {
-        x64_regalloc_assign(status, ra, v, values[rep].reg);
+        result = x64_regalloc_assign(status, ra, v, values[rep].reg);
       }
     }
-    return *status;
+    return result;
   }
 };
 

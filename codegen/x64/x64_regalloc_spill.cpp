@@ -54,8 +54,6 @@ struct regalloc_rewriter {
   const machine_instruction* tmpl;
 };
 
-bool regalloc_failed(const regalloc_rewriter& rw) { return !comp_status_is_ok(rw.status); }
-
 // A float value's vreg: it lives in an XMM register or in its slot.
 bool regalloc_is_float_vreg(const regalloc_rewriter& rw, const machine_operand* op) {
   return op && op->kind == MACHINE_OPERAND_VREG && op->value > 0 &&
@@ -126,9 +124,9 @@ u32 regalloc_pick_xmm_scratch(x64_regalloc* ra) {
 
 comp_status regalloc_append_instruction(comp_status* status, vector* out, machine_instruction* instr) {
   if (!out || !instr) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "regalloc_append_instruction");
-  vector_push(status, out, instr);
-  if (!comp_status_is_ok(status)) machine_instruction_dispose(instr);
-  return *status;
+  const comp_status pushed = vector_push(status, out, instr);
+  if (!comp_status_is_ok(pushed)) machine_instruction_dispose(instr);
+  return pushed;
 }
 
 comp_status regalloc_emit(const regalloc_rewriter& rw, machine_opcode opcode, std::initializer_list<machine_operand> ops,
@@ -166,19 +164,18 @@ comp_status regalloc_load_vreg(const regalloc_rewriter& rw, const machine_operan
     return comp_status_ok(rw.status);
   }
   u32 slot = 0;
-  regalloc_ensure_spill_slot(rw.status, rw.ra, rw.function, vreg, &slot);
-  if (regalloc_failed(rw)) return *rw.status;
+  KX_TRY(regalloc_ensure_spill_slot(rw.status, rw.ra, rw.function, vreg, &slot));
   if (regalloc_is_float_vreg(rw, op)) {
     // A float's slot holds the low 64 bits of its register.
     u32 xmm = regalloc_pick_xmm_scratch(rw.ra);
     if (regalloc_no_scratch(rw, xmm)) return *rw.status;
-    regalloc_emit(rw, MACHINE_OP_FMOV, {machine_operand_make_xmm(xmm, 64), regalloc_make_stack_slot(slot)});
+    KX_TRY(regalloc_emit(rw, MACHINE_OP_FMOV, {machine_operand_make_xmm(xmm, 64), regalloc_make_stack_slot(slot)}));
     *out = regalloc_reg_like(op, xmm);
     return *rw.status;
   }
   u32 scratch = regalloc_pick_scratch(rw.ra, preferred, exclude, 0);
   if (regalloc_no_scratch(rw, scratch)) return *rw.status;
-  regalloc_emit(rw, MACHINE_OP_MOV, {regalloc_make_reg(scratch), regalloc_make_stack_slot(slot)});
+  KX_TRY(regalloc_emit(rw, MACHINE_OP_MOV, {regalloc_make_reg(scratch), regalloc_make_stack_slot(slot)}));
   *out = regalloc_reg_like(op, scratch);
   return *rw.status;
 }
@@ -200,8 +197,7 @@ comp_status regalloc_store_vreg(const regalloc_rewriter& rw, const machine_opera
     return regalloc_emit(rw, MACHINE_OP_MOV, {regalloc_make_reg(reg), value});
   }
   u32 slot = 0;
-  regalloc_ensure_spill_slot(rw.status, rw.ra, rw.function, vreg, &slot);
-  if (regalloc_failed(rw)) return *rw.status;
+  KX_TRY(regalloc_ensure_spill_slot(rw.status, rw.ra, rw.function, vreg, &slot));
   value.width = 64;
   if (regalloc_is_xmm(&value)) return regalloc_emit(rw, MACHINE_OP_FMOV, {regalloc_make_stack_slot(slot), value});
   return regalloc_emit(rw, MACHINE_OP_MOV, {regalloc_make_stack_slot(slot), value});
@@ -220,8 +216,7 @@ comp_status regalloc_rewrite_mem_indirect(const regalloc_rewriter& rw, const mac
   if (regalloc_is_mem_indirect(op) && op->base_is_vreg) {
     machine_operand base_vreg = machine_operand_make_vreg(op->base, 64);
     machine_operand base{};
-    regalloc_load_vreg(rw, &base_vreg, preferred, 0, &base);
-    if (regalloc_failed(rw)) return *rw.status;
+    KX_TRY(regalloc_load_vreg(rw, &base_vreg, preferred, 0, &base));
     out->base = static_cast<u32>(base.value);
     out->base_is_vreg = 0;
   }
@@ -229,8 +224,7 @@ comp_status regalloc_rewrite_mem_indirect(const regalloc_rewriter& rw, const mac
     machine_operand index_vreg = machine_operand_make_vreg(op->index, 64);
     machine_operand index{};
     u32 base = regalloc_is_mem_indirect(out) ? out->base : 0;
-    regalloc_load_vreg(rw, &index_vreg, base == X64_REG_R10 ? X64_REG_R11 : X64_REG_R10, base, &index);
-    if (regalloc_failed(rw)) return *rw.status;
+    KX_TRY(regalloc_load_vreg(rw, &index_vreg, base == X64_REG_R10 ? X64_REG_R11 : X64_REG_R10, base, &index));
     out->index = static_cast<u32>(index.value);
     out->index_is_vreg = 0;
   }
@@ -256,11 +250,10 @@ comp_status regalloc_materialize_to_reg(const regalloc_rewriter& rw, const machi
   if (regalloc_memory_names_vreg(op)) {
     // The scratch register first carries the base, then the loaded value.
     rw.ra->used_scratch_mask &= ~(1u << scratch);
-    regalloc_rewrite_mem_indirect(rw, op, scratch, &source);
-    if (regalloc_failed(rw)) return *rw.status;
+    KX_TRY(regalloc_rewrite_mem_indirect(rw, op, scratch, &source));
     rw.ra->used_scratch_mask |= 1u << scratch;
   }
-  regalloc_emit(rw, MACHINE_OP_MOV, {regalloc_make_reg(scratch), source});
+  KX_TRY(regalloc_emit(rw, MACHINE_OP_MOV, {regalloc_make_reg(scratch), source}));
   *out = regalloc_reg_like(op, scratch);
   return *rw.status;
 }
@@ -277,7 +270,7 @@ comp_status regalloc_resolve_in_place(const regalloc_rewriter& rw, const machine
       return comp_status_ok(rw.status);
     }
     u32 slot = 0;
-    regalloc_ensure_spill_slot(rw.status, rw.ra, rw.function, vreg, &slot);
+    KX_TRY(regalloc_ensure_spill_slot(rw.status, rw.ra, rw.function, vreg, &slot));
     *out = regalloc_make_stack_slot(slot);
     return *rw.status;
   }
@@ -291,13 +284,11 @@ comp_status regalloc_resolve_in_place(const regalloc_rewriter& rw, const machine
 comp_status regalloc_lower_float_copy(const regalloc_rewriter& rw, const machine_operand* dst,
                                       const machine_operand* src) {
   machine_operand d{}, s{};
-  regalloc_resolve_in_place(rw, dst, X64_REG_R11, &d);
-  if (regalloc_failed(rw)) return *rw.status;
+  KX_TRY(regalloc_resolve_in_place(rw, dst, X64_REG_R11, &d));
   if (regalloc_is_imm(src)) {
     s = *src;
   } else {
-    regalloc_resolve_in_place(rw, src, X64_REG_R11, &s);
-    if (regalloc_failed(rw)) return *rw.status;
+    KX_TRY(regalloc_resolve_in_place(rw, src, X64_REG_R11, &s));
   }
   if (regalloc_is_reg(&d) && regalloc_is_reg(&s)) {
     if (d.value == s.value) return comp_status_ok(rw.status);
@@ -309,8 +300,7 @@ comp_status regalloc_lower_float_copy(const regalloc_rewriter& rw, const machine
     u32 scratch = regalloc_pick_scratch(rw.ra, X64_REG_R10, base, 0);
     if (regalloc_no_scratch(rw, scratch)) return *rw.status;
     machine_operand g = regalloc_make_reg(scratch);
-    regalloc_emit(rw, regalloc_is_imm(&s) ? MACHINE_OP_MOV : MACHINE_OP_LOAD, {g, regalloc_with_width(s, 64)});
-    if (regalloc_failed(rw)) return *rw.status;
+    KX_TRY(regalloc_emit(rw, regalloc_is_imm(&s) ? MACHINE_OP_MOV : MACHINE_OP_LOAD, {g, regalloc_with_width(s, 64)}));
     s = g;
     if (regalloc_is_reg(&d)) return regalloc_emit_register_copy(rw, d, s);
   }
@@ -336,24 +326,20 @@ comp_status regalloc_lower_fmov(const regalloc_rewriter& rw, const machine_instr
   if (!dst_memory && !src_memory) return regalloc_lower_float_copy(rw, dst, src);
   if (dst_memory) {
     machine_operand value{}, memory{};
-    regalloc_materialize_to_reg(rw, src, X64_REG_R10, 0, &value);
-    if (regalloc_failed(rw)) return *rw.status;
-    regalloc_rewrite_mem_indirect(rw, dst, X64_REG_R11, &memory);
-    if (regalloc_failed(rw)) return *rw.status;
+    KX_TRY(regalloc_materialize_to_reg(rw, src, X64_REG_R10, 0, &value));
+    KX_TRY(regalloc_rewrite_mem_indirect(rw, dst, X64_REG_R11, &memory));
     if (!value.is_xmm) return regalloc_emit(rw, MACHINE_OP_STORE, {memory, value}, instr->cond);
     return regalloc_emit(rw, MACHINE_OP_FMOV, {memory, value}, instr->cond);
   }
   machine_operand memory{};
-  regalloc_rewrite_mem_indirect(rw, src, X64_REG_R11, &memory);
-  if (regalloc_failed(rw)) return *rw.status;
+  KX_TRY(regalloc_rewrite_mem_indirect(rw, src, X64_REG_R11, &memory));
   if (regalloc_is_xmm(dst)) return regalloc_emit(rw, MACHINE_OP_FMOV, {*dst, memory}, instr->cond);
   if (!regalloc_is_vreg(dst)) return regalloc_fail(rw, "fmov destination must be a register");
   u32 reg = regalloc_register_of(rw.ra, static_cast<u32>(dst->value));
   if (reg) return regalloc_emit(rw, MACHINE_OP_FMOV, {regalloc_reg_like(dst, reg), memory}, instr->cond);
   u32 xmm = regalloc_pick_xmm_scratch(rw.ra);
   if (regalloc_no_scratch(rw, xmm)) return *rw.status;
-  regalloc_emit(rw, MACHINE_OP_FMOV, {regalloc_reg_like(dst, xmm), memory}, instr->cond);
-  if (regalloc_failed(rw)) return *rw.status;
+  KX_TRY(regalloc_emit(rw, MACHINE_OP_FMOV, {regalloc_reg_like(dst, xmm), memory}, instr->cond));
   return regalloc_store_vreg(rw, dst, machine_operand_make_xmm(xmm, 64));
 }
 
@@ -389,14 +375,12 @@ comp_status regalloc_lower_float_arith(const regalloc_rewriter& rw, const machin
   if (!dst || !src) return regalloc_fail(rw, "float operation needs two operands");
   machine_operand d{}, s{};
   bool store_back = false;
-  regalloc_destination(rw, dst, false, &d, &store_back);
-  if (regalloc_failed(rw)) return *rw.status;
+  KX_TRY(regalloc_destination(rw, dst, false, &d, &store_back));
   if (regalloc_is_imm(src)) return regalloc_fail(rw, "float operation on an immediate");
-  regalloc_resolve_in_place(rw, src, X64_REG_R11, &s);
-  if (regalloc_failed(rw)) return *rw.status;
+  KX_TRY(regalloc_resolve_in_place(rw, src, X64_REG_R11, &s));
   if (regalloc_is_stack_slot(&s)) s.width = src->width ? src->width : 64;
-  regalloc_emit(rw, instr->opcode, {d, s}, instr->cond);
-  if (regalloc_failed(rw) || !store_back || instr->opcode == MACHINE_OP_FCMP) return *rw.status;
+  KX_TRY(regalloc_emit(rw, instr->opcode, {d, s}, instr->cond));
+  if (!store_back || instr->opcode == MACHINE_OP_FCMP) return *rw.status;
   return regalloc_store_vreg(rw, dst, regalloc_with_width(d, 64));
 }
 
@@ -408,17 +392,15 @@ comp_status regalloc_lower_convert(const regalloc_rewriter& rw, const machine_in
   if (!dst || !src) return regalloc_fail(rw, "fcvt needs two operands");
   machine_operand d{}, s{};
   bool store_back = false;
-  regalloc_destination(rw, dst, true, &d, &store_back);
-  if (regalloc_failed(rw)) return *rw.status;
+  KX_TRY(regalloc_destination(rw, dst, true, &d, &store_back));
   if (regalloc_is_float_vreg(rw, src))
-    regalloc_load_vreg(rw, src, X64_REG_R11, 0, &s);
+    KX_TRY(regalloc_load_vreg(rw, src, X64_REG_R11, 0, &s));
   else if (regalloc_is_vreg(src) || regalloc_is_mem_indirect(src))
-    regalloc_materialize_to_reg(rw, src, X64_REG_R11, regalloc_reg_id(&d), &s);
+    KX_TRY(regalloc_materialize_to_reg(rw, src, X64_REG_R11, regalloc_reg_id(&d), &s));
   else
     s = *src;
-  if (regalloc_failed(rw)) return *rw.status;
-  regalloc_emit(rw, MACHINE_OP_FCVT, {d, s}, instr->cond);
-  if (regalloc_failed(rw) || !store_back) return *rw.status;
+  KX_TRY(regalloc_emit(rw, MACHINE_OP_FCVT, {d, s}, instr->cond));
+  if (!store_back) return *rw.status;
   return regalloc_store_vreg(rw, dst, regalloc_with_width(d, 64));
 }
 
@@ -429,11 +411,9 @@ comp_status regalloc_lower_mov(const regalloc_rewriter& rw, const machine_instru
   if (regalloc_is_float_operand(rw, dst) || regalloc_is_float_operand(rw, src))
     return regalloc_lower_float_copy(rw, dst, src);
   machine_operand d{}, s{};
-  regalloc_resolve_in_place(rw, dst, X64_REG_R11, &d);
-  if (regalloc_failed(rw)) return *rw.status;
+  KX_TRY(regalloc_resolve_in_place(rw, dst, X64_REG_R11, &d));
   if (d.kind == MACHINE_OPERAND_REG) {
-    regalloc_resolve_in_place(rw, src, X64_REG_R11, &s);
-    if (regalloc_failed(rw)) return *rw.status;
+    KX_TRY(regalloc_resolve_in_place(rw, src, X64_REG_R11, &s));
     if (regalloc_is_reg(&s) && s.value == d.value && dst->kind == MACHINE_OPERAND_VREG && src->kind == MACHINE_OPERAND_VREG)
       return comp_status_ok(rw.status);  // both values share one register
     return regalloc_emit(rw, MACHINE_OP_MOV, {d, s}, instr->cond);
@@ -441,8 +421,7 @@ comp_status regalloc_lower_mov(const regalloc_rewriter& rw, const machine_instru
   if (!machine_operand_is_memory_like(&d)) return regalloc_fail(rw, "unsupported mov destination after spill lowering");
   // Memory destination: the source must be a register (no memory-to-memory
   // or immediate-to-memory moves).
-  regalloc_materialize_to_reg(rw, src, X64_REG_R10, d.kind == MACHINE_OPERAND_MEM_INDIRECT ? d.base : 0, &s);
-  if (regalloc_failed(rw)) return *rw.status;
+  KX_TRY(regalloc_materialize_to_reg(rw, src, X64_REG_R10, d.kind == MACHINE_OPERAND_MEM_INDIRECT ? d.base : 0, &s));
   return regalloc_emit(rw, MACHINE_OP_MOV, {d, s}, instr->cond);
 }
 
@@ -456,8 +435,7 @@ comp_status regalloc_lower_mem_transfer(const regalloc_rewriter& rw, const machi
     return regalloc_lower_fmov(rw, instr);
   if (instr->opcode == MACHINE_OP_STORE) {
     machine_operand mem{}, value{};
-    regalloc_resolve_in_place(rw, a, X64_REG_R11, &mem);
-    if (regalloc_failed(rw)) return *rw.status;
+    KX_TRY(regalloc_resolve_in_place(rw, a, X64_REG_R11, &mem));
     u32 base = mem.kind == MACHINE_OPERAND_MEM_INDIRECT ? mem.base : 0;
     // An immediate that fits the 32-bit field is stored as it is, except
     // after a symbol's rel32 displacement, which must end the instruction.
@@ -466,15 +444,13 @@ comp_status regalloc_lower_mem_transfer(const regalloc_rewriter& rw, const machi
     if (direct_imm)
       value = *b;
     else
-      regalloc_materialize_to_reg(rw, b, X64_REG_R10, base, &value);
-    if (regalloc_failed(rw)) return *rw.status;
+      KX_TRY(regalloc_materialize_to_reg(rw, b, X64_REG_R10, base, &value));
     return regalloc_emit(rw, MACHINE_OP_STORE, {mem, value}, instr->cond);
   }
   if (instr->opcode != MACHINE_OP_LEA && instr->opcode != MACHINE_OP_LOAD)
     return regalloc_fail(rw, "unsupported memory transfer opcode");
   machine_operand source{};
-  regalloc_resolve_in_place(rw, b, X64_REG_R11, &source);
-  if (regalloc_failed(rw)) return *rw.status;
+  KX_TRY(regalloc_resolve_in_place(rw, b, X64_REG_R11, &source));
   // An extension from a spilled register reads the low part of its slot.
   if (regalloc_is_vreg(b) && regalloc_is_stack_slot(&source)) source.width = b->width ? b->width : 64;
   if (regalloc_is_vreg(a)) {
@@ -482,8 +458,7 @@ comp_status regalloc_lower_mem_transfer(const regalloc_rewriter& rw, const machi
     if (reg) return regalloc_emit(rw, instr->opcode, {regalloc_reg_like(a, reg), source}, instr->cond);
     u32 scratch = regalloc_pick_scratch(rw.ra, X64_REG_R10, 0, 0);
     if (regalloc_no_scratch(rw, scratch)) return *rw.status;
-    regalloc_emit(rw, instr->opcode, {regalloc_reg_like(a, scratch), source}, instr->cond);
-    if (regalloc_failed(rw)) return *rw.status;
+    KX_TRY(regalloc_emit(rw, instr->opcode, {regalloc_reg_like(a, scratch), source}, instr->cond));
     return regalloc_store_vreg(rw, a, regalloc_make_reg(scratch));
   }
   return regalloc_emit(rw, instr->opcode, {*a, source}, instr->cond);
@@ -506,8 +481,7 @@ comp_status regalloc_lower_rw_binary(const regalloc_rewriter& rw, const machine_
       d = regalloc_reg_like(dst, reg);
     } else {
       u32 avoid = shift ? u32{X64_REG_RCX} : regalloc_reg_id(src);
-      regalloc_load_vreg(rw, dst, X64_REG_R10, avoid, &d);
-      if (regalloc_failed(rw)) return *rw.status;
+      KX_TRY(regalloc_load_vreg(rw, dst, X64_REG_R10, avoid, &d));
       store_back = true;
     }
   } else if (regalloc_is_reg(dst)) {
@@ -522,32 +496,29 @@ comp_status regalloc_lower_rw_binary(const regalloc_rewriter& rw, const machine_
     } else {
       machine_operand count{};
       if (regalloc_is_vreg(src)) {
-        regalloc_resolve_in_place(rw, src, X64_REG_R11, &count);
+        KX_TRY(regalloc_resolve_in_place(rw, src, X64_REG_R11, &count));
       } else {
-        regalloc_rewrite_mem_indirect(rw, src, X64_REG_R11, &count);
+        KX_TRY(regalloc_rewrite_mem_indirect(rw, src, X64_REG_R11, &count));
       }
-      if (regalloc_failed(rw)) return *rw.status;
       count.width = 64;
-      regalloc_emit(rw, MACHINE_OP_MOV, {regalloc_make_reg(X64_REG_RCX), count});
-      if (regalloc_failed(rw)) return *rw.status;
+      KX_TRY(regalloc_emit(rw, MACHINE_OP_MOV, {regalloc_make_reg(X64_REG_RCX), count}));
       s = regalloc_make_reg(X64_REG_RCX);
     }
   } else if (regalloc_is_vreg(src)) {
-    regalloc_load_vreg(rw, src, X64_REG_R10, regalloc_reg_id(&d), &s);
+    KX_TRY(regalloc_load_vreg(rw, src, X64_REG_R10, regalloc_reg_id(&d), &s));
   } else if (regalloc_is_mem_indirect(src) || regalloc_is_stack_slot(src)) {
     // A loaded operand stays in memory (`imul r32, [m]`): only its address
     // registers are resolved.
-    regalloc_rewrite_mem_indirect(rw, src, X64_REG_R11, &s);
+    KX_TRY(regalloc_rewrite_mem_indirect(rw, src, X64_REG_R11, &s));
   } else if (src->kind == MACHINE_OPERAND_SYMBOL ||
              regalloc_memory_names_vreg(src)) {
     // Arithmetic takes a register, an immediate or a slot as its source.
-    regalloc_materialize_to_reg(rw, src, X64_REG_R10, regalloc_reg_id(&d), &s);
+    KX_TRY(regalloc_materialize_to_reg(rw, src, X64_REG_R10, regalloc_reg_id(&d), &s));
   } else {
     s = *src;
   }
-  if (regalloc_failed(rw)) return *rw.status;
-  regalloc_emit(rw, instr->opcode, {d, s}, instr->cond);
-  if (regalloc_failed(rw) || !store_back) return *rw.status;
+  KX_TRY(regalloc_emit(rw, instr->opcode, {d, s}, instr->cond));
+  if (!store_back) return *rw.status;
   return regalloc_store_vreg(rw, dst, d);
 }
 
@@ -556,19 +527,17 @@ comp_status regalloc_lower_compare_like(const regalloc_rewriter& rw, const machi
   const machine_operand* b = machine_instruction_operand(instr, 1);
   if (!a || !b) return regalloc_emit_clone(rw, instr);
   machine_operand left{}, right{};
-  regalloc_materialize_to_reg(rw, a, X64_REG_R10, 0, &left);
-  if (regalloc_failed(rw)) return *rw.status;
+  KX_TRY(regalloc_materialize_to_reg(rw, a, X64_REG_R10, 0, &left));
   u32 left_reg = regalloc_reg_id(&left);
   if (instr->opcode == MACHINE_OP_TEST) {
-    regalloc_materialize_to_reg(rw, b, X64_REG_R10, left_reg, &right);
+    KX_TRY(regalloc_materialize_to_reg(rw, b, X64_REG_R10, left_reg, &right));
   } else if (regalloc_is_vreg(b)) {
-    regalloc_load_vreg(rw, b, X64_REG_R10, left_reg, &right);
+    KX_TRY(regalloc_load_vreg(rw, b, X64_REG_R10, left_reg, &right));
   } else if (regalloc_is_mem_indirect(b) || b->kind == MACHINE_OPERAND_SYMBOL || regalloc_memory_names_vreg(b)) {
-    regalloc_materialize_to_reg(rw, b, X64_REG_R10, left_reg, &right);
+    KX_TRY(regalloc_materialize_to_reg(rw, b, X64_REG_R10, left_reg, &right));
   } else {
     right = *b;
   }
-  if (regalloc_failed(rw)) return *rw.status;
   return regalloc_emit(rw, instr->opcode, {left, right}, instr->cond);
 }
 
@@ -577,8 +546,7 @@ comp_status regalloc_lower_idiv(const regalloc_rewriter& rw, const machine_instr
   if (!d || regalloc_is_reg(d) || (regalloc_is_stack_slot(d) && !regalloc_memory_names_vreg(d)))
     return regalloc_emit_clone(rw, instr);
   machine_operand divisor{};
-  regalloc_materialize_to_reg(rw, d, X64_REG_R11, 0, &divisor);
-  if (regalloc_failed(rw)) return *rw.status;
+  KX_TRY(regalloc_materialize_to_reg(rw, d, X64_REG_R11, 0, &divisor));
   return regalloc_emit(rw, instr->opcode, {divisor}, instr->cond);
 }
 
@@ -591,14 +559,11 @@ comp_status regalloc_lower_setcc(const regalloc_rewriter& rw, const machine_inst
   // setcc writes only the low byte: clear the whole scratch register first.
   u32 scratch = regalloc_pick_scratch(rw.ra, X64_REG_R10, 0, 0);
   if (regalloc_no_scratch(rw, scratch)) return *rw.status;
-  regalloc_emit(rw, MACHINE_OP_MOV, {regalloc_make_reg(scratch), machine_operand_make_imm(0, 64)});
-  if (regalloc_failed(rw)) return *rw.status;
-  regalloc_emit(rw, MACHINE_OP_SETCC, {regalloc_make_reg(scratch)}, instr->cond);
-  if (regalloc_failed(rw)) return *rw.status;
+  KX_TRY(regalloc_emit(rw, MACHINE_OP_MOV, {regalloc_make_reg(scratch), machine_operand_make_imm(0, 64)}));
+  KX_TRY(regalloc_emit(rw, MACHINE_OP_SETCC, {regalloc_make_reg(scratch)}, instr->cond));
   if (regalloc_is_vreg(d)) return regalloc_store_vreg(rw, d, regalloc_make_reg(scratch));
   machine_operand target{};
-  regalloc_rewrite_mem_indirect(rw, d, X64_REG_R11, &target);
-  if (regalloc_failed(rw)) return *rw.status;
+  KX_TRY(regalloc_rewrite_mem_indirect(rw, d, X64_REG_R11, &target));
   return regalloc_emit(rw, MACHINE_OP_MOV, {target, regalloc_make_reg(scratch)});
 }
 
@@ -607,16 +572,14 @@ comp_status regalloc_lower_push_pop(const regalloc_rewriter& rw, const machine_i
   if (!op || regalloc_is_reg(op)) return regalloc_emit_clone(rw, instr);
   if (instr->opcode == MACHINE_OP_PUSH) {
     machine_operand value{};
-    regalloc_materialize_to_reg(rw, op, X64_REG_R10, 0, &value);
-    if (regalloc_failed(rw)) return *rw.status;
+    KX_TRY(regalloc_materialize_to_reg(rw, op, X64_REG_R10, 0, &value));
     value.width = 64;
     return regalloc_emit(rw, MACHINE_OP_PUSH, {value}, instr->cond);
   }
   if (!regalloc_is_vreg(op)) return regalloc_fail(rw, "unsupported push/pop operand");
   u32 scratch = regalloc_pick_scratch(rw.ra, X64_REG_R10, 0, 0);
   if (regalloc_no_scratch(rw, scratch)) return *rw.status;
-  regalloc_emit(rw, MACHINE_OP_POP, {regalloc_make_reg(scratch)}, instr->cond);
-  if (regalloc_failed(rw)) return *rw.status;
+  KX_TRY(regalloc_emit(rw, MACHINE_OP_POP, {regalloc_make_reg(scratch)}, instr->cond));
   return regalloc_store_vreg(rw, op, regalloc_make_reg(scratch));
 }
 
@@ -626,10 +589,9 @@ comp_status regalloc_lower_call(const regalloc_rewriter& rw, const machine_instr
     return regalloc_emit_clone(rw, instr);
   machine_operand t{};
   if (regalloc_is_vreg(target))
-    regalloc_load_vreg(rw, target, X64_REG_R11, 0, &t);
+    KX_TRY(regalloc_load_vreg(rw, target, X64_REG_R11, 0, &t));
   else
-    regalloc_rewrite_mem_indirect(rw, target, X64_REG_R11, &t);
-  if (regalloc_failed(rw)) return *rw.status;
+    KX_TRY(regalloc_rewrite_mem_indirect(rw, target, X64_REG_R11, &t));
   return regalloc_emit(rw, MACHINE_OP_CALL, {t}, instr->cond);
 }
 
@@ -683,8 +645,7 @@ comp_status regalloc_lower_instruction(const regalloc_rewriter& rw, const machin
       // The index in a register; the table's address and the target take r10
       // and r11 whichever the index is in.
       machine_operand index{};
-      regalloc_materialize_to_reg(rw, machine_instruction_operand(instr, 0), X64_REG_R11, 0, &index);
-      if (regalloc_failed(rw)) return *rw.status;
+      KX_TRY(regalloc_materialize_to_reg(rw, machine_instruction_operand(instr, 0), X64_REG_R11, 0, &index));
       index.width = 64;
       return regalloc_emit(rw, MACHINE_OP_JTAB, {index, instr->operands[1], instr->operands[2]}, instr->cond);
     }
@@ -850,10 +811,10 @@ comp_status regalloc_rewrite_function(comp_status* status, x64_regalloc* ra, mac
       ra->instruction_regs_mask = regalloc_instruction_registers(ra, function, instr);
       const u64 start = fresh.count;
       regalloc_rewriter rw{status, ra, function, &fresh, instr};
-      regalloc_lower_instruction(rw, instr);
-      if (comp_status_is_ok(status) && ra->borrowed_mask)
-        regalloc_wrap_borrowed(status, ra, function, &fresh, start, instr);
-      if (!comp_status_is_ok(status)) {
+      comp_status lowered = regalloc_lower_instruction(rw, instr);
+      if (comp_status_is_ok(lowered) && ra->borrowed_mask)
+        lowered = regalloc_wrap_borrowed(status, ra, function, &fresh, start, instr);
+      if (!comp_status_is_ok(lowered)) {
         vector_dispose(&fresh);
         return *status;
       }

@@ -135,16 +135,15 @@ comp_status x64_unwind_build_function(comp_status* status, x64_unwind_builder* b
     const machine_operand* a = machine_instruction_operand(instr, 0);
     const machine_operand* b = machine_instruction_operand(instr, 1);
     if (instr->opcode == MACHINE_OP_MOV) {
-      unwind_set_fpreg(status, out, offset, 5, 0);
+      KX_TRY(unwind_set_fpreg(status, out, offset, 5, 0));
     } else if (instr->opcode == MACHINE_OP_SUB) {
-      unwind_alloc(status, out, offset, static_cast<u32>(b->value));
+      KX_TRY(unwind_alloc(status, out, offset, static_cast<u32>(b->value)));
     } else if (instr->opcode == MACHINE_OP_PUSH) {
       u32 reg = a && a->kind == MACHINE_OPERAND_REG ? static_cast<u32>(a->value) : 0;
       // Only the first push of rbp is the frame's own save.
       if (reg == X64_REG_RBP && k != 0) continue;
-      unwind_push_code(status, out, offset, unwind_reg_code(reg));
+      KX_TRY(unwind_push_code(status, out, offset, unwind_reg_code(reg)));
     }
-    if (!comp_status_is_ok(status)) return *status;
   }
   const machine_function* entry_function = function;
   return vector_push(status, &builder->functions, &entry_function);

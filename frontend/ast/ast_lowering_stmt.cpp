@@ -51,7 +51,7 @@ comp_status lower_while(comp_status* status, lower_context* ctx, const ast_stmt*
     return *status;
   }
   comp_status branched{};
-  ir_builder_emit_branch(&branched, &ctx->builder, cond, &stmt->span);
+  branched = ir_builder_emit_branch(&branched, &ctx->builder, cond, &stmt->span);
   lower_pop_loop(ctx);
   if (!comp_status_is_ok(branched)) return *status = branched;
   ir_builder_set_block(&ctx->builder, end);
@@ -206,9 +206,9 @@ comp_status lower_stmt_scoped_if_needed(comp_status* status, lower_context* ctx,
   if (!stmt) return comp_status_ok(status);
   if (stmt->kind == 0) return lower_stmt(status, ctx, stmt);
   KX_TRY(lower_push_scope(status, ctx));
-  lower_stmt(status, ctx, stmt);
+  const comp_status lowered = lower_stmt(status, ctx, stmt);
   lower_pop_scope(ctx);
-  return *status;
+  return lowered;
 }
 
 comp_status lower_stmt(comp_status* status, lower_context* ctx, const ast_stmt* stmt) {

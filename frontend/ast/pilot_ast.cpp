@@ -216,8 +216,8 @@ comp_status pilot_frontend_parse_translation_unit(comp_status* status, const sou
       if (!comp_status_is_ok(pilot_append_text_stmt(status, context, body, rest, line_span))) {
         comp_status failure = *status;
         if (sink) {
-          comp_status pushed{};
-          pilot_emit_diag(&pushed, sink, line_span, "native PILOT T: currently supports only quoted string literals");
+          comp_status pushed{};  // the failure returned below stands for a message lost for want of memory
+          (void)pilot_emit_diag(&pushed, sink, line_span, "native PILOT T: currently supports only quoted string literals");
         }
         return *status = failure;
       }
@@ -229,9 +229,9 @@ comp_status pilot_frontend_parse_translation_unit(comp_status* status, const sou
       saw_end = true;
     } else {
       if (sink) {
-        comp_status pushed{};
-        pilot_emit_diag(&pushed, sink, line_span,
-                        "native PILOT stage1 supports only R:, T: with quoted string literals, and E:");
+        comp_status pushed{};  // as above
+        (void)pilot_emit_diag(&pushed, sink, line_span,
+                              "native PILOT stage1 supports only R:, T: with quoted string literals, and E:");
       }
       return comp_status_fail(status, STATUS_REPORTED, "unsupported native PILOT command");
     }

@@ -79,13 +79,13 @@ void b64_emit_error(b64_lexer* lx, text_span span, const char* message) {
   d.span = span;
   d.message = sv(message);
   d.category = sv("frontend/b64_lexer");
-  diagnostic_emit(&s, lx->sink, &d);
+  (void)diagnostic_emit(&s, lx->sink, &d);  // an error counts in the sink even when its record cannot be kept
 }
 
 void b64_emit_error_copy(b64_lexer* lx, text_span span, const char* message) {
   if (!lx || !lx->sink || !message[0]) return;
   comp_status s;
-  diagnostic_emit_error(&s, lx->sink, 0, span, "frontend/b64_lexer", "%s", message);
+  (void)diagnostic_emit_error(&s, lx->sink, 0, span, "frontend/b64_lexer", "%s", message);  // an error counts in the sink even when its record cannot be kept
 }
 
 void note_newline(b64_lexer* lx, u64 newline_offset) {
@@ -295,8 +295,8 @@ void b64_scan(b64_lexer* lx) {
       b64_span(&span, lx, start, start + 1);
       if (lx->sink) {
         comp_status s;
-        diagnostic_emit_error(&s, lx->sink, 0, span, "frontend/b64_lexer", "invalid character: '%c' (0x%02x)",
-                              static_cast<char>(c), static_cast<unsigned>(c));
+        (void)diagnostic_emit_error(&s, lx->sink, 0, span, "frontend/b64_lexer", "invalid character: '%c' (0x%02x)",
+                                    static_cast<char>(c), static_cast<unsigned>(c));  // an error counts in the sink even when its record cannot be kept
       }
     }
   }
@@ -319,7 +319,7 @@ void b64_lexer_init(b64_lexer* lexer, const source_file* source, diagnostic_sink
   if (!lexer->text.data) lexer->text.length = 0;
   lexer->line = 1;
   comp_status s;
-  arena_init(&s, &lexer->strings, 4096);
+  (void)arena_init(&s, &lexer->strings, 4096);  // cannot fail: the arena is there and allocates nothing yet
 }
 
 void b64_lexer_dispose(b64_lexer* lexer) {

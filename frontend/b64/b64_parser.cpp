@@ -41,6 +41,10 @@ bool b64_match(b64_parser* p, u32 kind) {
   return true;
 }
 
+void b64_note_emit(b64_parser* p, const comp_status& emitted) {
+  if (!comp_status_is_ok(emitted) && comp_status_is_ok(p->builder.failure)) p->builder.failure = emitted;
+}
+
 bool b64_error(b64_parser* p, text_span span, const char* message) {
   p->had_error = 1;
   if (!p->sink) return false;
@@ -50,7 +54,7 @@ bool b64_error(b64_parser* p, text_span span, const char* message) {
   d.span = span;
   d.message = sv(message);
   d.category = sv(kParserCategory);
-  diagnostic_emit(&s, p->sink, &d);
+  (void)diagnostic_emit(&s, p->sink, &d);  // an error counts in the sink even when its record cannot be kept
   return false;
 }
 
@@ -65,7 +69,7 @@ bool b64_errorf(b64_parser* p, text_span span, const char* format, ...) {
   if (n <= 0) return false;
   comp_status s;
   // The sink's helper copies the text into the compile's arena.
-  diagnostic_emit_error(&s, p->sink, 0, span, kParserCategory, "%s", text);
+  (void)diagnostic_emit_error(&s, p->sink, 0, span, kParserCategory, "%s", text);  // an error counts in the sink even when its record cannot be kept
   return false;
 }
 

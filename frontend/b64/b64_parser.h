@@ -116,6 +116,10 @@ void b64_adv(b64_parser* p);
 u32 b64_cur_kind(const b64_parser* p);
 bool b64_match(b64_parser* p, u32 kind);
 bool b64_expect(b64_parser* p, u32 kind);
+// Keeps the first failure of an emit whose status the parse goes on past
+// (out of memory), with the builder's own record of failed emits; the
+// function's end and the unit's end return it.
+void b64_note_emit(b64_parser* p, const comp_status& emitted);
 bool b64_error(b64_parser* p, text_span span, const char* message);
 bool b64_errorf(b64_parser* p, text_span span, const char* format, ...) __attribute__((format(printf, 3, 4)));
 void b64_sync(b64_parser* p);

@@ -357,7 +357,7 @@ comp_status b64_parse_function_def(comp_status* status, b64_parser* p) {
         ir_value incoming;
         ir_builder_emit_arg(&incoming, &p->builder, index, &t, &span);
         comp_status st;
-        b64_store(&st, p, var->slot, var->type, incoming, span);
+        b64_note_emit(p, b64_store(&st, p, var->slot, var->type, incoming, span));
       }
       ++index;
     } while (b64_match(p, B64_TOK_COMMA));
@@ -391,15 +391,18 @@ comp_status b64_parse_function_def(comp_status* status, b64_parser* p) {
     comp_status s;
     if (ret.kind == IR_TYPE_VOID) {
       ir_value none{};
-      ir_builder_emit_return(&s, &p->builder, 0, &none, &end_span);
+      b64_note_emit(p, ir_builder_emit_return(&s, &p->builder, 0, &none, &end_span));
     } else {
       ir_type zero_type = ir_type_is_integer_like(&ret) ? ret : ir_type{IR_TYPE_I64, 64, 1};
       ir_value zero;
       ir_value_make_const_int(&zero, &zero_type, 0);
-      ir_builder_emit_return(&s, &p->builder, 1, &zero, &end_span);
+      b64_note_emit(p, ir_builder_emit_return(&s, &p->builder, 1, &zero, &end_span));
     }
   }
+  // An emit that failed on the way (out of memory) left the body incomplete.
+  const comp_status emitted = p->builder.failure;
   leave();
+  if (!p->had_error && !comp_status_is_ok(emitted)) return *status = emitted;
   // A complete body goes to the code generator at once (when the driver
   // streams); after an error nothing more is compiled.
   if (p->had_error) return comp_status_ok(status);
@@ -540,7 +543,9 @@ comp_status b64_parse_translation_unit(comp_status* status, b64_parser* p) {
     if (!comp_status_is_ok(&s) && !p->had_error) return s;
     if (p->lexer->position == position && b64_cur_kind(p) != B64_TOK_EOF) b64_adv(p);
   }
+  const comp_status emitted = p->builder.failure;
   ir_builder_dispose(&p->builder);
+  if (!p->had_error && !comp_status_is_ok(emitted)) return *status = emitted;
   if (p->had_error) return comp_status_fail(status, STATUS_REPORTED, "b64 parse had errors");
   return comp_status_ok(status);
 }

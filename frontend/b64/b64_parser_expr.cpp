@@ -471,21 +471,21 @@ b64_expr parse_short_circuit(b64_expr* out, b64_parser* p, bool is_and) {
     }
     comp_status s;
     if (is_and) {
-      ir_builder_emit_cond_branch(&s, &p->builder, &cond, rhs, fixed, &op.span);
+      b64_note_emit(p, ir_builder_emit_cond_branch(&s, &p->builder, &cond, rhs, fixed, &op.span));
     } else {
-      ir_builder_emit_cond_branch(&s, &p->builder, &cond, fixed, rhs, &op.span);
+      b64_note_emit(p, ir_builder_emit_cond_branch(&s, &p->builder, &cond, fixed, rhs, &op.span));
     }
     b64_adv(p);
     ir_builder_set_block(&p->builder, rhs);
     b64_expr right;
     operand(&right, p);
     // The slot is a whole word: a bool right side is widened first.
-    b64_store(&s, p, slot, i64t, right.value, op.span);
-    if (!b64_terminated(p->builder.block)) ir_builder_emit_branch(&s, &p->builder, end, &op.span);
+    b64_note_emit(p, b64_store(&s, p, slot, i64t, right.value, op.span));
+    if (!b64_terminated(p->builder.block)) b64_note_emit(p, ir_builder_emit_branch(&s, &p->builder, end, &op.span));
     ir_builder_set_block(&p->builder, fixed);
     ir_value fixed_value = const_i64(is_and ? 0 : 1);
-    ir_builder_emit_store(&s, &p->builder, &slot, &fixed_value, &op.span);
-    if (!b64_terminated(p->builder.block)) ir_builder_emit_branch(&s, &p->builder, end, &op.span);
+    b64_note_emit(p, ir_builder_emit_store(&s, &p->builder, &slot, &fixed_value, &op.span));
+    if (!b64_terminated(p->builder.block)) b64_note_emit(p, ir_builder_emit_branch(&s, &p->builder, end, &op.span));
     ir_builder_set_block(&p->builder, end);
     left = value_only(load(p, slot, i64t, op.span));
   }
@@ -538,7 +538,7 @@ b64_expr b64_parse_assignment(b64_expr* out, b64_parser* p) {
   comp_status s;
   ir_value converted;
   b64_convert(&converted, p, stored, left.storage_type, op.span);
-  ir_builder_emit_store(&s, &p->builder, &left.address, &converted, &op.span);
+  b64_note_emit(p, ir_builder_emit_store(&s, &p->builder, &left.address, &converted, &op.span));
   --p->expression_depth;
   return *out = value_only(converted);
 }

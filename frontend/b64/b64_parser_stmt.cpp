@@ -24,7 +24,7 @@ comp_status condition_test(comp_status* status, b64_parser* p, ir_value c, ir_ba
 void close_to(b64_parser* p, ir_basic_block* target, text_span span) {
   if (b64_terminated(p->builder.block)) return;
   comp_status s;
-  ir_builder_emit_branch(&s, &p->builder, target, &span);
+  b64_note_emit(p, ir_builder_emit_branch(&s, &p->builder, target, &span));
 }
 
 // After the nesting limit: skips one statement, a braced group included.
@@ -119,7 +119,7 @@ comp_status b64_parse_variable_decl(comp_status* status, b64_parser* p, u32 keyw
     b64_expr init;
     b64_parse_expression(&init, p);
     comp_status st;
-    b64_store(&st, p, var->slot, var->type, init.value, name.span);
+    b64_note_emit(p, b64_store(&st, p, var->slot, var->type, init.value, name.span));
   } else if (keyword == B64_TOK_CONST) {
     b64_error(p, name.span, "const requires initializer");
   }
@@ -141,7 +141,7 @@ comp_status b64_parse_if_stmt(comp_status* status, b64_parser* p) {
     ir_basic_block* else_block = b64_new_block(p, "if_else");
     if (!then_block || !else_block) return comp_status_fail(status, STATUS_NO_MEMORY, "if blocks");
     comp_status s;
-    condition_test(&s, p, c.value, then_block, else_block, span);
+    b64_note_emit(p, condition_test(&s, p, c.value, then_block, else_block, span));
     ir_builder_set_block(&p->builder, then_block);
     KX_TRY(b64_parse_statement(status, p));
     if (!b64_match(p, B64_TOK_ELSE)) {
@@ -183,7 +183,7 @@ comp_status b64_parse_while_stmt(comp_status* status, b64_parser* p) {
   ir_builder_set_block(&p->builder, cond_block);
   b64_expr c;
   b64_parse_expression(&c, p);
-  condition_test(&s, p, c.value, body_block, end_block, span);
+  b64_note_emit(p, condition_test(&s, p, c.value, body_block, end_block, span));
   ir_builder_set_block(&p->builder, body_block);
   KX_TRY(b64_parse_statement(status, p));
   close_to(p, cond_block, span);
@@ -217,11 +217,11 @@ comp_status b64_parse_for_stmt(comp_status* status, b64_parser* p) {
   close_to(p, cond_block, span);
   ir_builder_set_block(&p->builder, cond_block);
   if (b64_cur_kind(p) == B64_TOK_SEMICOLON) {
-    ir_builder_emit_branch(&s, &p->builder, body_block, &span);
+    b64_note_emit(p, ir_builder_emit_branch(&s, &p->builder, body_block, &span));
   } else {
     b64_expr c;
     b64_parse_expression(&c, p);
-    condition_test(&s, p, c.value, body_block, end_block, span);
+    b64_note_emit(p, condition_test(&s, p, c.value, body_block, end_block, span));
   }
   b64_expect(p, B64_TOK_SEMICOLON);
   ir_basic_block* resume = p->builder.block;
@@ -254,7 +254,7 @@ comp_status b64_parse_break_continue(comp_status* status, b64_parser* p, u8 is_b
   }
   const b64_loop* top = vector_get<b64_loop>(&p->loops, p->loops.count - 1);
   comp_status s;
-  ir_builder_emit_branch(&s, &p->builder, is_break ? top->break_target : top->continue_target, &span);
+  b64_note_emit(p, ir_builder_emit_branch(&s, &p->builder, is_break ? top->break_target : top->continue_target, &span));
   return comp_status_ok(status);
 }
 
@@ -280,7 +280,7 @@ comp_status b64_parse_return_stmt(comp_status* status, b64_parser* p) {
     b64_expect(p, B64_TOK_SEMICOLON);
   }
   comp_status s;
-  ir_builder_emit_return(&s, &p->builder, returns_value ? 1 : 0, &v, &span);
+  b64_note_emit(p, ir_builder_emit_return(&s, &p->builder, returns_value ? 1 : 0, &v, &span));
   return comp_status_ok(status);
 }
 

@@ -267,7 +267,7 @@ comp_status c_parse_decl_specifiers(comp_status* status, c_parser* p, c_type* ou
   u32 longs = 0, quals = 0, words = 0, word_longs = 0, requested_align = 0;
   auto word = [&](c_spec_word w) {
     if (c_spec_add(&words, &word_longs, w)) return true;
-    c_diag(status, p, &p->token.span, "invalid combination of C type specifiers");
+    (void)c_diag(status, p, &p->token.span, "invalid combination of C type specifiers");  // returned on false
     return false;
   };
   bool is_static = false, is_extern = false, v_void = false, v_char = false, v_short = false, v_spec = false,

@@ -11,6 +11,7 @@
 
 #include "frontend/c/c_parser.h"
 #include "frontend/c/c_preprocessor.h"
+#include "support/internal_error.h"
 
 namespace korvex {
 
@@ -1527,8 +1528,10 @@ static u32 c_cmp_opcode(u32 op) {
     case C_TOK_LT: return IR_OP_CMP_LT;
     case C_TOK_LE: return IR_OP_CMP_LE;
     case C_TOK_GT: return IR_OP_CMP_GT;
-    default: return IR_OP_CMP_GE;
+    case C_TOK_GE: return IR_OP_CMP_GE;
+    default: break;
   }
+  internal_error("c_cmp_opcode", "token kind %u is not a comparison", op);
 }
 
 // Folds an integer operation on two constants as it runs: in the operation's

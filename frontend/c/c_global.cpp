@@ -185,10 +185,10 @@ static bool c_global_try_float(c_parser* p, const c_type* type, vector* image, u
     u32 b32 = 0;
     std::memcpy(&b32, &f, 4);
     bits = b32;
-    c_bytes_write_value(status, image, position, bits, 4);
+    (void)c_bytes_write_value(status, image, position, bits, 4);  // the caller returns *status on true
   } else {
     std::memcpy(&bits, &d, 8);
-    c_bytes_write_value(status, image, position, bits, 8);
+    (void)c_bytes_write_value(status, image, position, bits, 8);  // as above
   }
   return true;
 }

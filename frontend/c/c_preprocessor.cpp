@@ -163,12 +163,13 @@ comp_status report(comp_status* status, pp_context* ctx, const pp_file* file, u3
                    u32 code = STATUS_REPORTED, const char* name = nullptr) {
   diagnostic_sink* sink = ctx->parser->diags;
   if (sink) {
+    // The failure returned below stands for a message lost for want of memory.
     comp_status ignored{};
     std::string text = name ? std::string(message) + " '" + name + "'" : std::string(message);
     if (file->is_main || file->file_id != 0) {
       text_span span{file->is_main ? ctx->main_id : file->file_id, offset, offset};
-      diagnostic_emit_error(&ignored, sink, 0, span, kCategory, "%s", text.c_str());
-      c_diag_include_note(&ignored, ctx->parser, file->include);
+      (void)diagnostic_emit_error(&ignored, sink, 0, span, kCategory, "%s", text.c_str());
+      (void)c_diag_include_note(&ignored, ctx->parser, file->include);
     } else {
       u32 line = 1, column = 1;
       for (u64 i = 0; i < offset && i < file->text.length; ++i) {
@@ -180,8 +181,8 @@ comp_status report(comp_status* status, pp_context* ctx, const pp_file* file, u3
         }
       }
       text_span span{ctx->main_id, ctx->include_offset, ctx->include_offset};
-      diagnostic_emit_error(&ignored, sink, 0, span, kCategory, "%s:%u:%u: %s", file->path.c_str(), line, column,
-                            text.c_str());
+      (void)diagnostic_emit_error(&ignored, sink, 0, span, kCategory, "%s:%u:%u: %s", file->path.c_str(), line,
+                                  column, text.c_str());
     }
   }
   return comp_status_fail(status, code, message);
@@ -867,9 +868,9 @@ static comp_status c_define_command_line_macro(comp_status* status, c_parser* pa
   else rest += " 1";
   comp_status s = c_pp_define(status, parser, string_view{rest.data(), rest.size()});
   if (!comp_status_is_ok(&s) && s.code == STATUS_REPORTED && parser->diags) {
-    comp_status ignored{};
-    diagnostic_emit_error(&ignored, parser->diags, 0, text_span{0, 0, 0}, kCategory, "-D%.*s: %s",
-                          static_cast<int>(entry->length), entry->data, s.message.data);
+    comp_status ignored{};  // the failure returned below stands for a message lost for want of memory
+    (void)diagnostic_emit_error(&ignored, parser->diags, 0, text_span{0, 0, 0}, kCategory, "-D%.*s: %s",
+                                static_cast<int>(entry->length), entry->data, s.message.data);
   }
   return s;
 }

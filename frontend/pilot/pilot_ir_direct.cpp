@@ -161,8 +161,8 @@ pilot_var* pilot_get_var(pilot_ctx* ctx, string_view name, u32 kind, text_span s
   if (slot.id != 0) {
     ir_value zero = const_of(slot_type, 0);
     closed = !block_open(ctx->entry);
-    ir_builder_emit_store(&s, &ctx->builder, &slot, &zero, &span);
-    if (comp_status_is_ok(&s)) place_before_entry_terminator(ctx, closed);
+    if (comp_status_is_ok(s = ir_builder_emit_store(&s, &ctx->builder, &slot, &zero, &span)))
+      place_before_entry_terminator(ctx, closed);
   }
   ir_builder_set_block(&ctx->builder, resume);
   if (!comp_status_is_ok(&s)) return nullptr;
@@ -364,12 +364,12 @@ comp_status lower_accept(comp_status* status, pilot_ctx* ctx, string_view payloa
     if (!var) return comp_status_fail(status, STATUS_NO_MEMORY, "pilot string input");
     ir_value empty;
     pilot_make_string_literal(&empty, ctx, sv(""));
-    ir_builder_emit_store(&s, &ctx->builder, &var->slot, &empty, &span);
+    s = ir_builder_emit_store(&s, &ctx->builder, &var->slot, &empty, &span);
   } else {
     pilot_var* var = pilot_get_var(ctx, name, PILOT_VAR_NUMBER, span);
     if (!var) return comp_status_fail(status, STATUS_NO_MEMORY, "pilot number input");
     ir_value zero = const_of(pilot_i64(), 0);
-    ir_builder_emit_store(&s, &ctx->builder, &var->slot, &zero, &span);
+    s = ir_builder_emit_store(&s, &ctx->builder, &var->slot, &zero, &span);
   }
   if (!comp_status_is_ok(&s)) return comp_status_fail(status, STATUS_FRONTEND, "pilot A store");
   return pilot_set_match(status, ctx, const_of(pilot_i64(), 0), span);
@@ -514,10 +514,10 @@ namespace {
 
 comp_status fail_at(comp_status* status, pilot_ctx* ctx, comp_status failure, text_span span) {
   if (ctx->sink) {
-    comp_status ignored;
+    comp_status ignored;  // `failure`, returned below, stands for a message lost for want of memory
     string_view message =
         failure.message.length ? failure.message : sv("native PILOT lowering failed");
-    pilot_diag(&ignored, ctx, span, message);
+    (void)pilot_diag(&ignored, ctx, span, message);
   }
   pilot_ctx_dispose(ctx);
   *status = failure;
@@ -530,8 +530,7 @@ comp_status check_labels(comp_status* status, pilot_ctx* ctx) {
     pilot_label* label = vector_get<pilot_label>(&ctx->labels, i);
     if (!label->defined) {
       comp_status failure;
-      comp_status_fail(&failure, STATUS_REPORTED, "undefined PILOT label");
-      return fail_at(status, ctx, failure, label->first_use);
+      return fail_at(status, ctx, comp_status_fail(&failure, STATUS_REPORTED, "undefined PILOT label"), label->first_use);
     }
   }
   return comp_status_ok(status);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -342,6 +343,24 @@ TEST(DriverPipeline, OutputConflicts) {
     EXPECT_EQ(s.code, c.refused ? 2u : 0u) << c.args.back();
     EXPECT_EQ(f.p()->diagnostics.records.count, c.refused ? 1u : 0u) << c.args.back();
   }
+}
+
+// A run stopped by internal_error removes its products, an older file of
+// a previous run included, as a failed run does; other planned files stay.
+TEST(DriverPipelineDeathTest, InternalErrorRemovesTheProducts) {
+  const std::string dir = test::scratch_dir();
+  const std::string exe = dir + "/a.exe", listing = dir + "/a.asm";
+  test::write_file(exe, "older");
+  test::write_file(listing, "older");
+  auto stop_during_run = [&] {
+    std::vector<pipeline_output> outputs{{exe, ~u64{0}, true}};
+    const pipeline_products_guard guard(&outputs);
+    outputs.push_back({listing, ~u64{0}, false});  // read when the run stops, not when guarded
+    internal_error("test", "stopped during the run");
+  };
+  EXPECT_EXIT(stop_during_run(), ::testing::ExitedWithCode(KORVEX_EXIT_INTERNAL_ERROR), "stopped during the run");
+  EXPECT_FALSE(std::filesystem::exists(exe));
+  EXPECT_EQ(test::read_file(listing), "older");
 }
 
 TEST(DriverPipeline, CrtDllForMode) {

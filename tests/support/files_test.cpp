@@ -4,7 +4,9 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <vector>
 
+#include "support/internal_error.h"
 #include "support/platform.h"
 #include "support/source_manager.h"
 #include "test_util.h"
@@ -83,6 +85,35 @@ TEST_F(FileSystem, WriteCreatesOneParentLevel) {
   file_system_write_all(&s, &p2, "abc", 3);
   EXPECT_EQ(s.code, 4u);
   EXPECT_NE(s.detail, 0u);
+}
+
+// A compile stopped by internal_error leaves no partial output: the open
+// output's temporary and the older file at its path go, as after a failed
+// write; a committed output stays, and an output already destroyed is not
+// touched again.
+TEST(FileSystemDeathTest, InternalErrorDiscardsTheOpenOutputsOnly) {
+  std::string dir = scratch_dir();
+  const std::string open_path = dir + "/open.obj", done_path = dir + "/done.obj", gone_path = dir + "/gone.obj";
+  write_file(open_path, "older");
+  auto stop_while_writing = [&] {
+    comp_status s{};
+    string_view open = sv(open_path.c_str()), done = sv(done_path.c_str()), gone = sv(gone_path.c_str());
+    if (!comp_status_is_ok(file_system_write_all(&s, &done, "done", 4))) std::exit(1);
+    {
+      output_file abandoned;
+      if (!comp_status_is_ok(output_file_open(&s, &abandoned, &gone, false))) std::exit(1);
+    }
+    output_file writing;
+    if (!comp_status_is_ok(output_file_open(&s, &writing, &open, false))) std::exit(1);
+    std::fputs("partial", writing.stream);
+    internal_error("test", "stopped while writing");
+  };
+  EXPECT_EXIT(stop_while_writing(), ::testing::ExitedWithCode(KORVEX_EXIT_INTERNAL_ERROR),
+              "internal error: test: stopped while writing");
+  std::vector<std::string> left;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) left.push_back(entry.path().filename().string());
+  EXPECT_EQ(left, std::vector<std::string>{"done.obj"});
+  EXPECT_EQ(read_file(done_path), "done");
 }
 
 TEST(PathBuffer, JoinRules) {
