@@ -1,6 +1,8 @@
 // String statements: SPLIT (a text into the elements of a dynamic array),
-// REPLACE (a literal by a literal in a string variable) and PARSE (numbered
+// REPLACE (one text by another in a string variable) and PARSE (numbered
 // fields of a delimited text into a list of variables).
+#include <string>
+
 #include "frontend/basic/pb_lib.h"
 #include "frontend/basic/pb_lib_internal.h"
 
@@ -47,20 +49,6 @@ void make_array(pb_lower_ctx* ctx, pb_var* var, const text_span* span) {
   var->bound_slot = count;
   var->storage_made = 1;
   var->type = string_array_type(ctx);
-}
-
-// Takes a double-quoted literal from the front of `text`; the text moves
-// past it. False (text unchanged) when it does not start with one.
-bool take_literal(string_view* text, string_view* literal) {
-  if (text->length == 0 || text->data[0] != '"') return false;
-  for (u64 i = 1; i < text->length; ++i) {
-    if (text->data[i] == '"') {
-      *literal = string_view{text->data + 1, i - 1};
-      *text = pb_trim(pb_lib_after(*text, i + 1));
-      return true;
-    }
-  }
-  return false;
 }
 
 }  // namespace
@@ -136,38 +124,51 @@ comp_status pb_lower_split_statement(comp_status* status, pb_lower_ctx* ctx, con
   return comp_status_ok(status);
 }
 
+// REPLACE search [WITH replacement] IN variable: search and replacement are
+// text expressions (a literal, a variable, any operation); without WITH the
+// search text is removed. A form that names no variable is refused rather
+// than compiled into nothing.
 comp_status pb_lower_replace_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* text,
                                        const text_span* span) {
+  constexpr const char* kForm = "REPLACE: expected search [WITH replacement] IN variable";
   string_view r = pb_after_keyword(*text, "REPLACE");
-  string_view search{};
-  string_view replacement{};
-  string_view name{};
-  if (r.length == 0) return comp_status_ok(status);
-  take_literal(&r, &search);
-  if (pb_starts_with_i(r, "WITH ")) {
-    r = pb_after_keyword(r, "WITH");
-    take_literal(&r, &replacement);
-  }
-  if (pb_starts_with_i(r, "IN ")) name = pb_after_keyword(r, "IN");
-  if (name.length == 0 || search.length == 0) return comp_status_ok(status);
+  u64 in = pb_find_keyword_top(r, "IN");
+  if (in == PB_NPOS) return pb_diag_fn(status, ctx, span, kForm);
+  string_view head = pb_trim(string_view{r.data, in});
+  string_view name = pb_trim(pb_lib_after(r, in + 2));
+  u64 with = pb_find_keyword_top(head, "WITH");
+  string_view search_text = with == PB_NPOS ? head : pb_trim(string_view{head.data, with});
+  string_view replacement_text = with == PB_NPOS ? string_view{} : pb_trim(pb_lib_after(head, with + 4));
+  if (name.length == 0 || search_text.length == 0 || (with != PB_NPOS && replacement_text.length == 0))
+    return pb_diag_fn(status, ctx, span, kForm);
   pb_var* var = pb_find_var_as_written(ctx, name);
-  if (!var) return comp_status_ok(status);
+  if (!var) {
+    std::string message = "REPLACE: unknown variable '" + std::string(name.data, name.length) + "'";
+    return pb_diag_fn_text(status, ctx, *span, sv(message.c_str()));
+  }
   if (var->storage_made) {
     // The run-time routine takes and returns a text pointer: only a dynamic
     // string's slot holds one.
     if (var->type.kind != PB_TYPE_STRING)
       return pb_diag_fn(status, ctx, span, "REPLACE: target must be a STRING variable");
     KX_TRY(pb_ensure_open_block(status, ctx, span));
+    pb_value search_value{};
+    pb_value replacement_value{};
+    ir_value search{};
+    ir_value replacement{};
+    KX_TRY(pb_lib_eval_ptr(status, ctx, search_text, span, &search, &search_value));
+    if (with != PB_NPOS) {
+      KX_TRY(pb_lib_eval_ptr(status, ctx, replacement_text, span, &replacement, &replacement_value));
+    } else {
+      pb_make_string_literal(&replacement, ctx, string_view{});
+    }
+    // The variable is read once both operands are made: they may call
+    // routines that store into it.
     ir_value address = pb_lib_data_address(ctx, var, span);
     ir_value current{};
     ir_type ptr = pb_ir_ptr();
     ir_builder_emit_load(&current, &ctx->builder, &address, &ptr, span);
-    ir_value search_literal{};
-    ir_value replacement_literal{};
-    pb_make_string_literal(&search_literal, ctx, search);
-    pb_make_string_literal(&replacement_literal, ctx, replacement);
-    ir_value result =
-        pb_lib_call(ctx, "bestof_str_replace", pb_ir_ptr(), {current, search_literal, replacement_literal}, span);
+    ir_value result = pb_lib_call(ctx, "bestof_str_replace", pb_ir_ptr(), {current, search, replacement}, span);
     if (var->type.fixed_length > 0) {
       ir_value cut =
           pb_lib_call(ctx, "bestof_str_left", pb_ir_ptr(), {result, pb_lib_i64_const(var->type.fixed_length)}, span);
@@ -178,6 +179,8 @@ comp_status pb_lower_replace_statement(comp_status* status, pb_lower_ctx* ctx, c
     ir_builder_emit_store(&s, &ctx->builder, &address, &result, span);
     // The variable owned its old text.
     pb_lib_call(ctx, "bestof_str_free", pb_ir_void(), {current}, span);
+    KX_TRY(pb_release_used_text(status, ctx, &search_value, &search, *span));
+    if (with != PB_NPOS) KX_TRY(pb_release_used_text(status, ctx, &replacement_value, &replacement, *span));
   }
   var->has_const_text = 0;
   return comp_status_ok(status);

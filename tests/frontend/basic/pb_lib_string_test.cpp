@@ -56,9 +56,7 @@ TEST_F(PbLibString, ReplaceLiteralsInAStringVariable) {
   pb_lib_result r = run(
       "DIM s AS STRING\nDIM t AS STRING * 4\n"
       "REPLACE \"a\" WITH \"bb\" IN s\n"
-      "REPLACE \"a\" IN t\n"
-      "REPLACE x WITH \"b\" IN s\n"
-      "REPLACE \"a\" WITH \"b\" IN nosuch");
+      "REPLACE \"a\" IN t");
   EXPECT_TRUE(r.messages.empty());
   EXPECT_TRUE(comp_status_is_ok(r.verify)) << r.ir;
   // Each replacement frees the text it replaced; the fixed-length one also
@@ -68,6 +66,22 @@ TEST_F(PbLibString, ReplaceLiteralsInAStringVariable) {
   EXPECT_EQ(var("s")->has_const_text, 0);
   EXPECT_NE(r.ir.find("bestof_str_left,v"), std::string::npos);
   EXPECT_NE(r.ir.find(",4\n"), std::string::npos);
+}
+
+// A REPLACE that names no variable, or an unknown one, is refused instead of
+// compiling into nothing.
+TEST_F(PbLibString, ReplaceWithoutItsVariableIsReported) {
+  pb_lib_result r = run(
+      "DIM s AS STRING\n"
+      "REPLACE \"a\" WITH \"b\"\n"
+      "REPLACE \"a\" WITH IN s\n"
+      "REPLACE \"a\" WITH \"b\" IN nosuch");
+  const std::vector<std::string> expected = {
+      "2:1: REPLACE: expected search [WITH replacement] IN variable",
+      "3:1: REPLACE: expected search [WITH replacement] IN variable",
+      "4:1: REPLACE: unknown variable 'nosuch'",
+  };
+  EXPECT_EQ(r.messages, expected);
 }
 
 TEST_F(PbLibString, ByReferenceTargetsAreReadAndWrittenThroughTheReference) {
