@@ -143,8 +143,11 @@ comp_status pb_lower_replace_statement(comp_status* status, pb_lower_ctx* ctx, c
     return pb_diag_fn(status, ctx, span, kForm);
   pb_var* var = pb_find_var_as_written(ctx, name);
   if (!var) {
+    // The sink keeps the message by reference: it lives in the module's arena.
     std::string message = "REPLACE: unknown variable '" + std::string(name.data, name.length) + "'";
-    return pb_diag_fn_text(status, ctx, *span, sv(message.c_str()));
+    arena* a = ctx->fe && ctx->fe->module ? ctx->fe->module->arena : nullptr;
+    if (!a) return pb_diag_fn(status, ctx, span, "REPLACE: unknown variable");
+    return pb_diag_fn_text(status, ctx, *span, pb_arena_sv(a, string_view{message.data(), message.size()}));
   }
   if (var->storage_made) {
     // The run-time routine takes and returns a text pointer: only a dynamic
