@@ -109,10 +109,10 @@ comp_status assign_field(comp_status* status, pb_lower_ctx* ctx, string_view t, 
   const pb_udt_field* f = pb_find_udt_field(udt, field);
   // A store into a field the record does not have is refused, never dropped:
   // records hold no records, so a.b.c names no field either.
-  if (udt && !f)
-    return pb_report(status, ctx, span,
-                     pb_find_char_top(field, '.') != PB_NPOS ? "a record field has no fields"
-                                                            : "no field of that name in the record's TYPE");
+  if (udt && !f) {
+    if (pb_find_char_top(field, '.') != PB_NPOS) return pb_report(status, ctx, span, "a record field has no fields");
+    return pb_report_named(status, ctx, span, "no field of that name in the record's TYPE", field);
+  }
   pb_field_value* row = var ? pb_find_struct_field_value(var, field) : nullptr;
   if (!var || !row) return comp_status_ok(status);
   if (udt) {

@@ -191,7 +191,8 @@ comp_status parse_varptr(comp_status* status, pb_expr_lexer* lx, pb_value* out) 
     if (lx->token.kind != PB_TOK_NAME) return report(status, lx, "VARPTR: expected field name after '.'");
     pb_udt* udt = pb_record_of(ctx, var);
     field = pb_find_udt_field(udt, lx->token.text);
-    if (udt && !field) return report(status, lx, "no field of that name in the record's TYPE");
+    if (udt && !field)
+      return pb_report_named(status, ctx, lx->span, "no field of that name in the record's TYPE", lx->token.text);
     pb_expr_next(lx);
     if (lx->token.kind == PB_TOK_DOT) return report(status, lx, "a record field has no fields");
   }
@@ -1174,7 +1175,7 @@ comp_status member_access(comp_status* status, pb_expr_lexer* lx, pb_var* var, p
     pb_field_value* fv = var ? pb_find_struct_field_value(var, field) : nullptr;
     pb_udt* udt = pb_record_of(ctx, var);
     const pb_udt_field* f = pb_find_udt_field(udt, field);
-    if (udt && !f) return report(status, lx, "no field of that name in the record's TYPE");
+    if (udt && !f) return pb_report_named(status, lx->ctx, lx->span, "no field of that name in the record's TYPE", field);
     after_field = f != nullptr;
     if (f) {
       ir_value base = var->by_reference ? emit_load(lx, var->storage, pb_ir_ptr()) : var->storage;

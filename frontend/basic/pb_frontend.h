@@ -652,6 +652,9 @@ comp_status pb_diag_fn_ex(comp_status* status, pb_lower_ctx* ctx, text_span span
 // gets status 5 back knows the diagnostic is already recorded and may go on
 // with the next statement.
 comp_status pb_report(comp_status* status, pb_lower_ctx* ctx, text_span span, const char* message);
+// The same, with the name the message concerns after it: message 'name'.
+comp_status pb_report_named(comp_status* status, pb_lower_ctx* ctx, text_span span, const char* message,
+                            string_view name);
 // True when the sink holds more errors than `before`.
 inline bool pb_errors_reported(const pb_frontend* fe, u64 before) {
   return fe && fe->diagnostics && fe->diagnostics->error_count > before;

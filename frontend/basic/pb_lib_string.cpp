@@ -1,8 +1,6 @@
 // String statements: SPLIT (a text into the elements of a dynamic array),
 // REPLACE (one text by another in a string variable) and PARSE (numbered
 // fields of a delimited text into a list of variables).
-#include <string>
-
 #include "frontend/basic/pb_lib.h"
 #include "frontend/basic/pb_lib_internal.h"
 
@@ -142,13 +140,7 @@ comp_status pb_lower_replace_statement(comp_status* status, pb_lower_ctx* ctx, c
   if (name.length == 0 || search_text.length == 0 || (with != PB_NPOS && replacement_text.length == 0))
     return pb_diag_fn(status, ctx, span, kForm);
   pb_var* var = pb_find_var_as_written(ctx, name);
-  if (!var) {
-    // The sink keeps the message by reference: it lives in the module's arena.
-    std::string message = "REPLACE: unknown variable '" + std::string(name.data, name.length) + "'";
-    arena* a = ctx->fe && ctx->fe->module ? ctx->fe->module->arena : nullptr;
-    if (!a) return pb_diag_fn(status, ctx, span, "REPLACE: unknown variable");
-    return pb_diag_fn_text(status, ctx, *span, pb_arena_sv(a, string_view{message.data(), message.size()}));
-  }
+  if (!var) return pb_report_named(status, ctx, *span, "REPLACE: unknown variable", name);
   if (var->storage_made) {
     // The run-time routine takes and returns a text pointer: only a dynamic
     // string's slot holds one.

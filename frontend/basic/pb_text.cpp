@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <string>
+
 #include "frontend/basic/pb_frontend.h"
 
 namespace korvex {
@@ -238,6 +240,16 @@ comp_status pb_diag_fn_ex(comp_status* status, pb_lower_ctx* ctx, text_span span
 comp_status pb_report(comp_status* status, pb_lower_ctx* ctx, text_span span, const char* message) {
   KX_TRY(pb_diag_fn(status, ctx, span, message));
   return comp_status_fail(status, STATUS_REPORTED, message);
+}
+
+comp_status pb_report_named(comp_status* status, pb_lower_ctx* ctx, text_span span, const char* message,
+                            string_view name) {
+  // The sink keeps the message by reference: it lives in the module's arena.
+  arena* a = ctx && ctx->fe && ctx->fe->module ? ctx->fe->module->arena : nullptr;
+  if (!a || name.length == 0) return pb_report(status, ctx, span, message);
+  std::string text = std::string(message) + " '" + std::string(name.data, name.length) + "'";
+  string_view kept = pb_arena_sv(a, string_view{text.data(), text.size()});
+  return pb_report(status, ctx, span, kept.data ? kept.data : message);
 }
 
 comp_status pb_stmt_stub(comp_status* status, pb_lower_ctx* ctx, text_span span, const char* statement) {

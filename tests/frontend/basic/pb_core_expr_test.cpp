@@ -522,7 +522,7 @@ TEST_F(PbStore, AssignmentForms) {
   ASSERT_TRUE(comp_status_is_ok(assign("u.name", "\"n\"")));
   // A store into a field the record lacks is refused, not dropped.
   EXPECT_FALSE(comp_status_is_ok(assign("u.missing", "1")));
-  EXPECT_EQ(first_message(), "no field of that name in the record's TYPE");
+  EXPECT_EQ(first_message(), "no field of that name in the record's TYPE 'missing'");
   EXPECT_EQ(pb_find_struct_field_value(var("u"), sv("count"))->value, 3);
   ASSERT_TRUE(comp_status_is_ok(assign("a[1]", "2")));  // no container: a new integer variable
   EXPECT_NE(var("a[1]"), nullptr);

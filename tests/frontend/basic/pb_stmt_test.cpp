@@ -139,12 +139,12 @@ TEST_F(PbStmt, UnsoundFormsAreRefused) {
       {"TYPE T\n  g AS GUID\nEND TYPE\n", "LOCAL t AS T\nt.g = 5\n", "7:1: unsupported assignment target type"},
       // A field the record lacks is refused, never read as 0 or dropped;
       // records hold no records, so a field has no fields.
-      {"TYPE T\n  n AS QUAD\nEND TYPE\n", "LOCAL t AS T\nt.m = 5\n", "7:1: no field of that name in the record's TYPE"},
+      {"TYPE T\n  n AS QUAD\nEND TYPE\n", "LOCAL t AS T\nt.m = 5\n", "7:1: no field of that name in the record's TYPE 'm'"},
       {"TYPE T\n  n AS QUAD\nEND TYPE\n", "LOCAL t AS T\nPRINT t.m\n",
-       "7:1: no field of that name in the record's TYPE"},
+       "7:1: no field of that name in the record's TYPE 'm'"},
       {"TYPE T\n  n AS QUAD\nEND TYPE\n", "LOCAL t AS T\nt.n.m = 5\n", "7:1: a record field has no fields"},
       {"TYPE T\n  n AS QUAD\nEND TYPE\n", "LOCAL t AS T\nPRINT VARPTR(t.m)\n",
-       "7:1: no field of that name in the record's TYPE"},
+       "7:1: no field of that name in the record's TYPE 'm'"},
       {"TYPE T\n  n AS QUAD\nEND TYPE\n", "LOCAL t AS T\nPRINT t.n.m + 1\n", "7:1: a record field has no fields"},
       {"TYPE I\n  a AS LONG\nEND TYPE\nUNION U\n  i AS I\n  q AS QUAD\nEND UNION\n", "",
        "6:3: a TYPE or UNION field cannot be a record"},
