@@ -1170,12 +1170,9 @@ comp_status c_parse_postfix(comp_status* status, c_function_ctx* ctx, c_parser* 
     } else if (c_tok_is(p, C_TOK_LPAREN)) {
       // (*fp)(x): the dereferenced function pointer designates the function
       // itself, an object of the return type at the function's address.
-      // A function returning a pointer or a record designates it too. A
-      // variable or a member is an object, never a function designator.
-      const bool designator = result->is_lvalue &&
-                              (result->designates_function ||
-                               (result->name.length == 0 && result->type.kind != C_TYPE_POINTER &&
-                                result->type.kind != C_TYPE_ARRAY && result->type.kind != C_TYPE_RECORD));
+      // Any other lvalue (a variable, a member, *ip of an int pointer) is an
+      // object, never a function designator.
+      const bool designator = result->is_lvalue && result->designates_function;
       c_call_target target;
       if (designator) {
         target.return_type = result->type;

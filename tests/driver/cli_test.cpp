@@ -293,6 +293,9 @@ TEST(DriverCli, CErrorsNameWhatTheyConcern) {
       {"struct s { int k; };\nint main(void) {\n  struct s v = {1};\n  return v.k(2);\n}\n",
        "4:13: error: called C object is not a function 'k'"},
       {"int main(void) {\n  int n = 1;\n  return (n)(2);\n}\n", "3:13: error: called C object is not a function 'n'"},
+      // The object an int pointer points at is no function either.
+      {"int main(void) {\n  int n = 1, *ip = &n;\n  return (*ip)(2);\n}\n",
+       "3:15: error: called C object is not a function"},
       // Members refused where the record is declared, at the member's name.
       {"struct s { int wide : 40; };\n", "1:16: error: bit-field width exceeds storage unit 'wide'"},
       {"struct s { double d : 3; };\n", "1:19: error: bit-field base type must be integral 'd'"},
