@@ -809,12 +809,19 @@ namespace {
 // before the text is used (`g & F()` where F assigns g, or frees the array
 // it came from), the text is taken as a copy of its own first, which its
 // user frees as it frees any text made for it.
+// A VARIANT read from a place is that place's handle, which a store there
+// changes or frees: it is copied into a VARIANT of its own the same way.
 comp_status hold_read_text(comp_status* status, pb_expr_lexer* lx, pb_value* v) {
-  if (v->kind != PB_VALUE_STRING || !v->has_ir || v->ir.id == 0 || v->owned || v->is_string || v->is_variant)
+  if (v->kind != PB_VALUE_STRING || !v->has_ir || v->ir.id == 0 || v->owned || v->is_string)
     return comp_status_ok(status);
   if (!rest_runs_program_code(lx)) return comp_status_ok(status);
-  ir_value text = v->ir;
-  v->ir = emit_call(lx, sv("bestof_strdup"), pb_ir_ptr(), &text, 1);
+  if (v->is_variant) {
+    ir_value args[2] = {null_ptr(), v->ir};
+    v->ir = emit_call(lx, sv("bestof_variant_copy"), pb_ir_ptr(), args, 2);
+  } else {
+    ir_value text = v->ir;
+    v->ir = emit_call(lx, sv("bestof_strdup"), pb_ir_ptr(), &text, 1);
+  }
   v->owned = 1;
   v->has_address = 0;
   v->address = ir_value{};
@@ -829,7 +836,8 @@ bool argument_holds_text(const pb_routine* callee, u64 index) {
   if (!callee) return true;
   if (index >= callee->params.count) return false;
   const pb_param* p = vector_get<pb_param>(&callee->params, index);
-  return !p->by_reference && is_string_kind(p->type.kind) && !pb_param_is_array(p);
+  return !p->by_reference && (is_string_kind(p->type.kind) || p->type.kind == PB_TYPE_VARIANT) &&
+         !pb_param_is_array(p);
 }
 
 // The argument list after '(' (see pb_parse_argument_list); `places`, when
