@@ -148,7 +148,7 @@ comp_status assign_field(comp_status* status, pb_lower_ctx* ctx, string_view t, 
       ir_value fresh =
           pb_value_owns_text(value) ? source : call(ctx, sv("bestof_strdup"), pb_ir_ptr(), &source, 1, span);
       ir_value old = pb_load(ctx, address, pb_ir_ptr(), span);
-      pb_emit_string_free_value(status, ctx, &old, span);
+      KX_TRY(pb_emit_string_free_value(status, ctx, &old, span));
       if (f->type.fixed_length > 0) {
         ir_value args[2] = {fresh, i64c(f->type.fixed_length)};
         ir_value cut = call(ctx, sv("bestof_str_left"), pb_ir_ptr(), args, 2, span);

@@ -336,15 +336,15 @@ struct scan {
     if (f->name.length && std::memchr(f->name.data, '(', f->name.length)) {
       std::string message = "a TYPE or UNION field cannot be an array '" + std::string(f->name.data, f->name.length) + "'";
       string_view view{message.data(), message.size()};
-      pb_diag_text(status, fe, line(index)->span, pb_arena_sv(a, view));
+      (void)pb_diag_text(status, fe, line(index)->span, pb_arena_sv(a, view));  // the caller reads *status
       return true;
     }
-    pb_parse_type_text(status, fe, pb_trim(tail_from(text, as + 2)), line(index)->span, &f->type);
+    (void)pb_parse_type_text(status, fe, pb_trim(tail_from(text, as + 2)), line(index)->span, &f->type);  // read below
     f->size = static_cast<i64>(pb_type_byte_size(&f->type));
     // A field has 8 bytes for a record type: the record would not fit, and
     // its fields would read and write past the field.
     if (comp_status_is_ok(*status) && f->type.kind == PB_TYPE_UDT)
-      pb_diag(status, fe, line(index)->span, "a TYPE or UNION field cannot be a record");
+      (void)pb_diag(status, fe, line(index)->span, "a TYPE or UNION field cannot be a record");  // the caller reads *status
     return true;
   }
 };

@@ -50,9 +50,9 @@ comp_status zeroed_slot(comp_status* status, pb_lower_ctx* ctx, ir_value* slot, 
   if (slot->id == 0) return comp_status_fail(status, STATUS_NO_MEMORY, "PB error handling slot");
   ir_basic_block* saved = ctx->builder.block;
   ir_builder_set_block(&ctx->builder, ctx->entry_block);
-  store_i64(status, ctx, slot, pb_i64_const(0), span);
+  const comp_status stored = store_i64(status, ctx, slot, pb_i64_const(0), span);
   ir_builder_set_block(&ctx->builder, saved);
-  return *status;
+  return stored;
 }
 
 comp_status make_on_error_slots(comp_status* status, pb_lower_ctx* ctx, const text_span* span) {
@@ -75,7 +75,7 @@ comp_status make_on_error_slots(comp_status* status, pb_lower_ctx* ctx, const te
 
 ir_basic_block* new_block(comp_status* status, pb_lower_ctx* ctx) {
   ir_basic_block* block = pb_new_label_block(ctx);
-  if (!block) comp_status_fail(status, STATUS_NO_MEMORY, "PB error handling blocks");
+  if (!block) (void)comp_status_fail(status, STATUS_NO_MEMORY, "PB error handling blocks");  // read with the null result
   return block;
 }
 
@@ -416,8 +416,7 @@ comp_status pb_lower_error_statement(comp_status* status, pb_lower_ctx* ctx, con
                                      const text_span* span) {
   string_view rest = pb_after_keyword(*line, "ERROR");
   pb_value value{};
-  comp_status ignored{};
-  pb_eval_expr(&ignored, ctx, &rest, span, &value);
+  KX_TRY(pb_eval_expr(status, ctx, &rest, span, &value));
   ir_value number{};
   KX_TRY(pb_ensure_open_block(status, ctx));
   KX_TRY(pb_value_require_int_ir(status, ctx, &value, span, &number));
