@@ -598,9 +598,8 @@ comp_status pb_array_dimension(comp_status* status, pb_lower_ctx* ctx, pb_var* v
     ir_builder_set_block(&ctx->builder, blocks.made);
     if (variant) {
       call(ctx, "bestof_variant_array_free", pb_ir_void(), {old, old_count}, span);
-    } else if (!comp_status_is_ok(
-                   when_not_null(status, ctx, old, span, [&] { free_block(ctx, var, old, old_count, span); }))) {
-      return *status;
+    } else {
+      KX_TRY(when_not_null(status, ctx, old, span, [&] { free_block(ctx, var, old, old_count, span); }));
     }
   }
   return finish_redim(status, ctx, var, blocks, preserve && !variant ? nullptr : &block, count, lower_value, span);

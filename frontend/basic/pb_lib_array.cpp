@@ -217,8 +217,8 @@ comp_status lower_pair_member(comp_status* status, pb_lower_ctx* ctx, const stri
   KX_TRY(pb_lib_to_i64(status, ctx, &xv, span, &x));
   if (member == PAIR_SWAP) {
     KX_TRY(pb_lib_to_i64(status, ctx, &yv, span, &y));
-  } else if (!comp_status_is_ok(element_value(status, ctx, form, &yv, true, span, &y))) {
-    return *status;
+  } else {
+    KX_TRY(element_value(status, ctx, form, &yv, true, span, &y));
   }
   KX_TRY(pb_ensure_open_block(status, ctx, span));
   element_span elements = span_of(ctx, var, span);

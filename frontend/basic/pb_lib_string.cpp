@@ -101,8 +101,8 @@ comp_status pb_lower_split_statement(comp_status* status, pb_lower_ctx* ctx, con
     comma_value.is_string_const = 1;
     comma_value.text = sv(",");
     KX_TRY(pb_value_require_ptr_ir(status, ctx, &comma_value, span, &delimiter));
-  } else if (!comp_status_is_ok(pb_lib_eval_ptr(status, ctx, delimiter_text, span, &delimiter))) {
-    return *status;
+  } else {
+    KX_TRY(pb_lib_eval_ptr(status, ctx, delimiter_text, span, &delimiter));
   }
 
   ir_type ptr = pb_ir_ptr();

@@ -54,8 +54,8 @@ struct declaration {
     if (ir_module_find_global(module, &flag_name)) {
       ir_type i64 = pb_ir_i64();
       ir_value_make_global(&flag, &flag_name, &i64);
-    } else if (!comp_status_is_ok(pb_make_private_flag(status, module, flag_name, &flag))) {
-      return *status;
+    } else {
+      KX_TRY(pb_make_private_flag(status, module, flag_name, &flag));
     }
     KX_TRY(pb_ensure_open_block(status, ctx));
     ir_value ran{}, zero = pb_i64_const(0), one = pb_i64_const(1);

@@ -463,7 +463,7 @@ comp_status pb_lower_try_statement(comp_status* status, pb_lower_ctx* ctx, const
   };
   if (pb_is_keyword_line(*line, "CATCH") || pb_starts_with_i(*line, "CATCH ")) {
     if (frame->part != PB_TRY_PROTECTED) return pb_diag_fn(status, ctx, span, "CATCH must come before FINALLY");
-    if (!comp_status_is_ok(end_part(frame->finally_block))) return *status;
+    KX_TRY(end_part(frame->finally_block));
     frame->part = PB_TRY_CATCH;
     ir_builder_set_block(b, frame->catch_block);
     string_view name = pb_after_keyword(*line, "CATCH");
@@ -479,7 +479,7 @@ comp_status pb_lower_try_statement(comp_status* status, pb_lower_ctx* ctx, const
   if (pb_is_keyword_line(*line, "FINALLY")) {
     if (frame->part == PB_TRY_FINALLY) return pb_diag_fn(status, ctx, span, "FINALLY written twice");
     bool had_catch = frame->part == PB_TRY_CATCH;
-    if (!comp_status_is_ok(end_part(frame->finally_block))) return *status;
+    KX_TRY(end_part(frame->finally_block));
     if (!had_catch) {
       ir_builder_set_block(b, frame->catch_block);
       KX_TRY(leave_to(status, ctx, frame->finally_block, false, span));
@@ -490,7 +490,7 @@ comp_status pb_lower_try_statement(comp_status* status, pb_lower_ctx* ctx, const
   }
   // END TRY: close every part that was not written.
   u8 part = frame->part;
-  if (!comp_status_is_ok(end_part(part == PB_TRY_FINALLY ? frame->end_block : frame->finally_block))) return *status;
+  KX_TRY(end_part(part == PB_TRY_FINALLY ? frame->end_block : frame->finally_block));
   if (part == PB_TRY_PROTECTED) {
     ir_builder_set_block(b, frame->catch_block);
     KX_TRY(leave_to(status, ctx, frame->finally_block, false, span));
