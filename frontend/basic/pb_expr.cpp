@@ -938,7 +938,6 @@ comp_status parse_call(comp_status* status, pb_expr_lexer* lx, string_view name,
     if (r->is_sub) return pb_report(status, ctx, pb_expr_span_of(lx, name), "a SUB has no value to use");
     return user_call(status, lx, name, &args, &places, out);
   }
-  // A name that is no builtin either is called as a routine declared later.
   comp_status builtin;
   const comp_status called = pb_builtin_call(&builtin, lx, name, &args, out);
   if (comp_status_is_ok(called)) return comp_status_ok(status);

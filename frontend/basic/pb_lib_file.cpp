@@ -28,7 +28,7 @@ bool open_file_operand(comp_status* status, pb_lower_ctx* ctx, string_view text,
   pb_get_file_handle_slot(&cell, ctx, number, span);
   ir_type i64t = pb_ir_i64();
   ir_builder_emit_load(handle, &ctx->builder, &cell, &i64t, span);
-  (void)comp_status_ok(status);  // the caller reads *status on false only
+  (void)comp_status_ok(status);  // the caller reads *status
   return true;
 }
 
@@ -234,8 +234,7 @@ bool pb_parse_file_number(string_view text, u64* number_out, string_view* rest_o
 }
 
 ir_value pb_get_file_handle_slot(ir_value* out, pb_lower_ctx* ctx, u64 number, const text_span* span) {
-  comp_status s{};
-  comp_status made = s;
+  comp_status s{}, made{};
   if (ctx->file_slots.elem_size == 0) made = vector_init(&s, &ctx->file_slots, ctx->fe->module->arena, sizeof(ir_value), 4);
   ir_value empty{};
   while (comp_status_is_ok(made) && ctx->file_slots.count <= number) made = vector_push(&s, &ctx->file_slots, &empty);

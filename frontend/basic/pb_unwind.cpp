@@ -85,8 +85,7 @@ void pb_pending_end(pb_lower_ctx* ctx, u32 hold, text_span span) {
 void pb_note_lent_array(pb_lower_ctx* ctx, const pb_var* var, const ir_value& descriptor) {
   pb_routine_state* state = ctx ? pb_routine_state_of(ctx) : nullptr;
   if (!state || !var || !var->is_dynamic_array) return;
-  comp_status s{};
-  comp_status kept = s;
+  comp_status s{}, kept{};
   if (state->lent_arrays.elem_size == 0)
     kept = vector_init(&s, &state->lent_arrays, ctx->fe->module->arena, sizeof(pb_lent_array), 4);
   pb_lent_array lent{var->name, descriptor};
