@@ -64,8 +64,7 @@ ir_value entry_cell(pb_lower_ctx* ctx, text_span span) {
   ir_value cell{}, zero = pb_i64_const(0);
   ir_type i64t = pb_ir_i64();
   ir_builder_emit_alloca(&cell, &ctx->builder, &i64t, &span);
-  comp_status s;
-  ir_builder_emit_store(&s, &ctx->builder, &cell, &zero, &span);
+  pb_emit_store(ctx, cell, zero, span);
   ir_builder_set_block(&ctx->builder, saved);
   return cell;
 }
@@ -80,9 +79,7 @@ void reset_cell(pb_lower_ctx* ctx, const pb_var* var, const ir_value& cell, text
   } else if (kind == PB_TYPE_VARIANT) {
     call(ctx, "bestof_variant_array_clear", pb_ir_void(), {cell, pb_i64_const(1)}, span);
   } else {
-    comp_status s;
-    ir_value zero = pb_i64_const(0);
-    ir_builder_emit_store(&s, &ctx->builder, &cell, &zero, &span);
+    pb_emit_store(ctx, cell, pb_i64_const(0), span);
   }
 }
 
@@ -468,14 +465,13 @@ void pb_array_set_initial_lower(pb_lower_ctx* ctx, pb_var* var, i64 lower, text_
   if (!var->is_dynamic_array || !has_lower_cell(var)) return;
   ir_basic_block* saved = ctx->builder.block;
   if (ctx->entry_block) ir_builder_set_block(&ctx->builder, ctx->entry_block);
-  comp_status s;
   // A block the heap could not give leaves no elements, and LBOUND stays
   // within the count.
   ir_value count = pb_load(ctx, var->array_count, pb_ir_i64(), span);
   ir_value value = lower == 0 ? pb_i64_const(0)
                               : binary(ctx, IR_OP_MUL, pb_i64_const(lower),
                                        compare01(ctx, IR_OP_CMP_NE, count, pb_i64_const(0), span), span);
-  ir_builder_emit_store(&s, &ctx->builder, &var->array_lower, &value, &span);
+  pb_emit_store(ctx, var->array_lower, value, span);
   ir_builder_set_block(&ctx->builder, saved);
 }
 
@@ -602,9 +598,8 @@ comp_status pb_array_dimension(comp_status* status, pb_lower_ctx* ctx, pb_var* v
     ir_builder_set_block(&ctx->builder, blocks.made);
     if (variant) {
       call(ctx, "bestof_variant_array_free", pb_ir_void(), {old, old_count}, span);
-    } else if (!comp_status_is_ok(
-                   when_not_null(status, ctx, old, span, [&] { free_block(ctx, var, old, old_count, span); }))) {
-      return *status;
+    } else {
+      KX_TRY(when_not_null(status, ctx, old, span, [&] { free_block(ctx, var, old, old_count, span); }));
     }
   }
   return finish_redim(status, ctx, var, blocks, preserve && !variant ? nullptr : &block, count, lower_value, span);

@@ -68,7 +68,6 @@ comp_status container_argument(comp_status* status, pb_lower_ctx* ctx, const pb_
 // Field stores write the field's own width.
 comp_status store_field(comp_status* status, pb_lower_ctx* ctx, const ir_value& address, const pb_udt_field* f,
                         const pb_value* value, text_span span) {
-  comp_status s;
   if (f->type.kind == PB_TYPE_SINGLE || f->type.kind == PB_TYPE_DOUBLE || f->type.kind == PB_TYPE_EXT) {
     ir_value v{};
     KX_TRY(pb_value_require_float_ir(status, ctx, value, span, &v));
@@ -78,14 +77,11 @@ comp_status store_field(comp_status* status, pb_lower_ctx* ctx, const ir_value& 
       ir_builder_emit_cast(&narrow, &ctx->builder, &v, &f32, &span);
       v = narrow;
     }
-    if (!comp_status_is_ok(ir_builder_emit_store(&s, &ctx->builder, &address, &v, &span)))
-      return comp_status_fail(status, STATUS_FRONTEND, "PB struct field store int");
-    return comp_status_ok(status);
+    return ir_builder_emit_store(status, &ctx->builder, &address, &v, &span);
   }
   ir_value v{};
-  if (!comp_status_is_ok(f->type.kind == PB_TYPE_CUR ? pb_value_require_cur_ir(status, ctx, value, span, &v)
-                                                     : pb_value_require_int_ir(status, ctx, value, span, &v)))
-    return *status;
+  KX_TRY(f->type.kind == PB_TYPE_CUR ? pb_value_require_cur_ir(status, ctx, value, span, &v)
+                                      : pb_value_require_int_ir(status, ctx, value, span, &v));
   v = as_i64(ctx, v, span);
   ir_type width = pb_memory_int_type(&f->type);
   if (width.kind != IR_TYPE_I64) {
@@ -93,9 +89,7 @@ comp_status store_field(comp_status* status, pb_lower_ctx* ctx, const ir_value& 
     ir_builder_emit_cast(&narrow, &ctx->builder, &v, &width, &span);
     v = narrow;
   }
-  if (!comp_status_is_ok(ir_builder_emit_store(&s, &ctx->builder, &address, &v, &span)))
-    return comp_status_fail(status, STATUS_FRONTEND, "PB struct field store int");
-  return comp_status_ok(status);
+  return ir_builder_emit_store(status, &ctx->builder, &address, &v, &span);
 }
 
 comp_status assign_field(comp_status* status, pb_lower_ctx* ctx, string_view t, u64 dot, const pb_value* value,
@@ -148,18 +142,16 @@ comp_status assign_field(comp_status* status, pb_lower_ctx* ctx, string_view t, 
       ir_value fresh =
           pb_value_owns_text(value) ? source : call(ctx, sv("bestof_strdup"), pb_ir_ptr(), &source, 1, span);
       ir_value old = pb_load(ctx, address, pb_ir_ptr(), span);
-      pb_emit_string_free_value(status, ctx, &old, span);
+      KX_TRY(pb_emit_string_free_value(status, ctx, &old, span));
       if (f->type.fixed_length > 0) {
         ir_value args[2] = {fresh, i64c(f->type.fixed_length)};
         ir_value cut = call(ctx, sv("bestof_str_left"), pb_ir_ptr(), args, 2, span);
         call(ctx, sv("bestof_str_free"), pb_ir_void(), &fresh, 1, span);
         fresh = cut;
       }
-      comp_status s;
-      if (!comp_status_is_ok(ir_builder_emit_store(&s, &ctx->builder, &address, &fresh, &span)))
-        return comp_status_fail(status, STATUS_FRONTEND, "PB struct field store string");
-    } else if (!comp_status_is_ok(store_field(status, ctx, address, f, value, span))) {
-      return *status;
+      KX_TRY(ir_builder_emit_store(status, &ctx->builder, &address, &fresh, &span));
+    } else {
+      KX_TRY(store_field(status, ctx, address, f, value, span));
     }
     row->known = 1;
     row->value = value->is_int ? value->int_value : 0;
@@ -319,9 +311,7 @@ comp_status pb_emit_container_init(comp_status* status, pb_lower_ctx* ctx, text_
       handle = call(ctx, sv(name), pb_ir_ptr(), &arg, 1, span);
     }
     if (handle.id == 0) return comp_status_fail(status, STATUS_FRONTEND, "PB container init call");
-    comp_status s;
-    if (!comp_status_is_ok(ir_builder_emit_store(&s, &ctx->builder, &var->storage, &handle, &span)))
-      return comp_status_fail(status, STATUS_FRONTEND, "PB container init store");
+    KX_TRY(ir_builder_emit_store(status, &ctx->builder, &var->storage, &handle, &span));
   }
   return comp_status_ok(status);
 }
@@ -427,8 +417,8 @@ comp_status pb_assign_container_subscript(comp_status* status, pb_lower_ctx* ctx
     if (!value->is_udt_address || value->address.id == 0 || value->address.kind != IR_VALUE_TEMP)
       return pb_report(status, ctx, span, "container subscript assignment requires a UDT variable value");
     v = gep(ctx, value->address, i64c(0), span);
-  } else if (!comp_status_is_ok(container_argument(status, ctx, *value, span, &v))) {
-    return *status;
+  } else {
+    KX_TRY(container_argument(status, ctx, *value, span, &v));
   }
   if (n >= 8) return pb_report(status, ctx, span, "too many arguments to container subscript assignment");
   args[n++] = v;

@@ -138,6 +138,18 @@ bool takes_argument_count(const pb_builtin_entry& entry, u64 argc) {
   return argc >= entry.min_args && (entry.max_args == PB_BUILTIN_ANY_COUNT || argc <= entry.max_args);
 }
 
+// The result of the handler that took the call, once the texts made for
+// its arguments are released; a failed handler's status is returned as it is.
+comp_status take_result(comp_status* status, pb_builtin_args* call, comp_status lowered, const pb_value& result,
+                        pb_value* out) {
+  if (comp_status_is_ok(lowered)) {
+    *out = result;
+    lowered = release_argument_texts(&lowered, call, out);
+  }
+  if (status) *status = lowered;
+  return lowered;
+}
+
 // A fast path of `entry`, called on its own: a call with an argument count
 // that the builtin does not take is refused here as in the dispatcher.
 comp_status run_fast(comp_status* status, const pb_builtin_entry* entry, pb_builtin_fast_handler fast,
@@ -182,26 +194,14 @@ comp_status pb_builtin_call(comp_status* status, pb_expr_lexer* lexer, string_vi
     u8 handled = 0;
     pb_value result{};
     comp_status fast_status{};
-    fast(&fast_status, &call, &result, &handled);
-    if (handled) {
-      if (comp_status_is_ok(&fast_status)) {
-        *out = result;
-        release_argument_texts(&fast_status, &call, out);
-      }
-      if (status) *status = fast_status;
-      return fast_status;
-    }
+    const comp_status lowered = fast(&fast_status, &call, &result, &handled);
+    if (handled) return take_result(status, &call, lowered, result, out);
   }
   if (!entry->chain) return comp_status_fail(status, STATUS_NOT_FOUND, "not a constant PB builtin");
   pb_value result{};
   comp_status chain_status{};
-  entry->chain(&chain_status, &call, &result);
-  if (comp_status_is_ok(&chain_status)) {
-    *out = result;
-    release_argument_texts(&chain_status, &call, out);
-  }
-  if (status) *status = chain_status;
-  return chain_status;
+  const comp_status lowered = entry->chain(&chain_status, &call, &result);
+  return take_result(status, &call, lowered, result, out);
 }
 
 // ---------------------------------------------------------------------------
@@ -240,11 +240,10 @@ std::string_view pb_builtin_text(const pb_value* v) {
 
 bool pb_builtin_to_int(comp_status* status, pb_builtin_args* call, const pb_value* v, ir_value* out) {
   if (!v) {
-    comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pb_builtin_to_int");
+    (void)comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pb_builtin_to_int");  // the caller reads it on false
     return false;
   }
-  pb_value_require_int_ir(status, call->ctx, v, &call->span, out);
-  return comp_status_is_ok(status);
+  return comp_status_is_ok(pb_value_require_int_ir(status, call->ctx, v, &call->span, out));
 }
 
 bool pb_builtin_to_i64(comp_status* status, pb_builtin_args* call, const pb_value* v, ir_value* out) {
@@ -255,20 +254,18 @@ bool pb_builtin_to_i64(comp_status* status, pb_builtin_args* call, const pb_valu
 
 bool pb_builtin_to_float(comp_status* status, pb_builtin_args* call, const pb_value* v, ir_value* out) {
   if (!v) {
-    comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pb_builtin_to_float");
+    (void)comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pb_builtin_to_float");  // the caller reads it on false
     return false;
   }
-  pb_value_require_float_ir(status, call->ctx, v, &call->span, out);
-  return comp_status_is_ok(status);
+  return comp_status_is_ok(pb_value_require_float_ir(status, call->ctx, v, &call->span, out));
 }
 
 bool pb_builtin_to_ptr(comp_status* status, pb_builtin_args* call, const pb_value* v, ir_value* out) {
   if (!v) {
-    comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pb_builtin_to_ptr");
+    (void)comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pb_builtin_to_ptr");  // the caller reads it on false
     return false;
   }
-  pb_value_require_ptr_ir(status, call->ctx, v, &call->span, out);
-  return comp_status_is_ok(status);
+  return comp_status_is_ok(pb_value_require_ptr_ir(status, call->ctx, v, &call->span, out));
 }
 
 ir_value pb_builtin_i64_const(i64 value) {

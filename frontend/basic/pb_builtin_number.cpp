@@ -218,8 +218,7 @@ comp_status number_vald(comp_status* status, pb_builtin_args* call, pb_value* ou
 comp_status number_iif(comp_status* status, pb_builtin_args* call, pb_value* out) {
   if (call->argc != 3) return zero(status, out);
   ir_value args[3];
-  pb_truthy_ir(status, call->ctx, call->arg1, &call->span, &args[0]);
-  if (!comp_status_is_ok(status)) return *status;
+  KX_TRY(pb_truthy_ir(status, call->ctx, call->arg1, &call->span, &args[0]));
   if (!pb_builtin_to_i64(status, call, call->arg2, &args[1]) || !pb_builtin_to_i64(status, call, call->arg3, &args[2]))
     return *status;
   return pb_builtin_int_call(status, call, "bestof_iif", args, 3, out);
@@ -242,10 +241,7 @@ comp_status select_value(comp_status* status, pb_builtin_args* call, const ir_va
     numbers = numbers && number;
     any_float = any_float || v->kind == PB_VALUE_FLOAT;
   }
-  if (!strings && !numbers) {
-    pb_diag_fn(status, call->ctx, call->span, "choices must be all numbers or all strings");
-    return *status;
-  }
+  if (!strings && !numbers) return pb_diag_fn(status, call->ctx, call->span, "choices must be all numbers or all strings");
   ir_type i64_type = pb_ir_i64();
   ir_value chosen = pb_builtin_i64_const(0), any = pb_builtin_i64_const(0);
   for (u64 k = 0; k < count; ++k) {
@@ -343,8 +339,7 @@ comp_status number_switch(comp_status* status, pb_builtin_args* call, pb_value* 
   ir_value taken = pb_builtin_i64_const(0);
   for (u64 k = 0; k < pairs; ++k) {
     ir_value truth{};
-    pb_truthy_ir(status, call->ctx, pb_builtin_arg(call, 2 * k), &call->span, &truth);
-    if (!comp_status_is_ok(status)) return *status;
+    KX_TRY(pb_truthy_ir(status, call->ctx, pb_builtin_arg(call, 2 * k), &call->span, &truth));
     ir_value holds = pb_builtin_cast(call, &truth, pb_ir_i64());
     flags[k] = binary(call, IR_OP_AND, holds, binary(call, IR_OP_XOR, taken, pb_builtin_i64_const(1)));
     taken = binary(call, IR_OP_OR, taken, holds);

@@ -51,10 +51,10 @@ comp_status folded(comp_status* status, pb_builtin_args* call, const std::string
   // chain to try again: it is reported once, here.
   if (text.size() > PB_FOLD_MAX_TEXT) return pb_builtin_text_result(status, call, text, message, out);
   comp_status s{};
-  pb_builtin_text_result(&s, call, text, message, out);
-  if (!comp_status_is_ok(&s) && handled) return decline(status, call, out, handled, kEmpty);
-  if (status) *status = s;
-  return s;
+  const comp_status made = pb_builtin_text_result(&s, call, text, message, out);
+  if (!comp_status_is_ok(made) && handled) return decline(status, call, out, handled, kEmpty);
+  if (status) *status = made;
+  return made;
 }
 
 // Start of each builtin: taken unless it declines later.
@@ -202,9 +202,9 @@ comp_status string_chr(comp_status* status, pb_builtin_args* call, pb_value* out
     pb_builtin_emit_call(call, "bestof_str_free", pb_ir_void(), &parts[1], 1);
   }
   if (text.id == 0) return comp_status_fail(status, STATUS_FRONTEND, "PB runtime string call");
-  pb_builtin_ir_result(status, out, PB_VALUE_STRING, &text);
+  KX_TRY(pb_builtin_ir_result(status, out, PB_VALUE_STRING, &text));
   out->owned = 1;
-  return *status;
+  return comp_status_ok(status);
 }
 
 // SPACE$(n) and STRING$(n [, fill]).
@@ -332,7 +332,7 @@ comp_status string_repeat(comp_status* status, pb_builtin_args* call, pb_value* 
   }
   auto variable_text = [](const pb_value* v) { return pb_builtin_is_string(v) && !pb_builtin_is_string_const(v); };
   if (variable_text(call->arg1) || variable_text(call->arg2)) {
-    pb_diag_fn(status, call->ctx, &call->span, "REPEAT$ requires a constant text in native PB V7");
+    KX_TRY(pb_diag_fn(status, call->ctx, &call->span, "REPEAT$ requires a constant text in native PB V7"));
     return pb_builtin_empty_string(status, call, out);
   }
   if (pb_builtin_is_string(call->arg1) || !pb_builtin_is_string_const(call->arg2))

@@ -115,7 +115,7 @@ comp_status file_number_state(comp_status* status, pb_builtin_args* call, pb_val
   if (call->argc != 1) return zero(status, out);
   if (!int_const(call->arg1) || call->arg1->int_value < 1 ||
       call->arg1->int_value > static_cast<i64>(PB_MAX_FILE_NUMBER)) {
-    pb_diag_fn(status, call->ctx, call->span, "file number must be a constant from 1 to 16");
+    KX_TRY(pb_diag_fn(status, call->ctx, call->span, "file number must be a constant from 1 to 16"));
     return zero(status, out);
   }
   ir_value cell{}, handle{};
@@ -277,8 +277,8 @@ comp_status memory_sizeof(comp_status* status, pb_builtin_args* call, pb_value* 
   if (call->argc >= 1 && pb_builtin_is_string_const(call->arg1)) {
     pb_type type{};
     comp_status parse{};
-    pb_parse_type_text(&parse, call->ctx->fe, &call->arg1->string_value, &call->span, &type);
-    if (comp_status_is_ok(&parse) && type.kind != PB_TYPE_INVALID) size = pb_sizeof_type(call->ctx->fe, &type);
+    const comp_status parsed = pb_parse_type_text(&parse, call->ctx->fe, &call->arg1->string_value, &call->span, &type);
+    if (comp_status_is_ok(parsed) && type.kind != PB_TYPE_INVALID) size = pb_sizeof_type(call->ctx->fe, &type);
   }
   return pb_builtin_int(status, out, static_cast<i64>(size));
 }
@@ -377,8 +377,7 @@ comp_status memory_poke(comp_status* status, pb_builtin_args* call, pb_value* ou
     if (!pb_builtin_to_i64(status, call, call->arg1, &address)) return *status;
     ir_value pointer = pb_builtin_cast(call, &address, pb_ir_ptr());
     if (!pb_builtin_to_i64(status, call, call->arg2, &value)) return *status;
-    ir_builder_emit_store(status, &call->ctx->builder, &pointer, &value, &call->span);
-    if (!comp_status_is_ok(status)) return *status;
+    KX_TRY(ir_builder_emit_store(status, &call->ctx->builder, &pointer, &value, &call->span));
     return zero(status, out);
   }
   return zero(status, out);

@@ -25,9 +25,8 @@ comp_status zero(comp_status* status, pb_value* out) { return pb_builtin_int(sta
 
 // Folded text copied with a failed copy giving the empty text.
 comp_status folded_or_empty(comp_status* status, pb_builtin_args* call, const std::string& text, pb_value* out) {
-  pb_builtin_text_result(status, call, text, "string alloc", out);
-  if (!comp_status_is_ok(status)) return empty(status, call, out);
-  return *status;
+  if (!comp_status_is_ok(pb_builtin_text_result(status, call, text, "string alloc", out))) return empty(status, call, out);
+  return comp_status_ok(status);
 }
 
 // Converts the arguments named by `kinds` ('p' ptr, 'i' i64) left to right;

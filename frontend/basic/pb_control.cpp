@@ -260,8 +260,8 @@ comp_status pb_lower_loop(comp_status* status, pb_lower_ctx* ctx, const string_v
       ir_basic_block* on_true = is_until ? f.end_block : f.body_block;
       ir_basic_block* on_false = is_until ? f.body_block : f.end_block;
       KX_TRY(ir_builder_emit_cond_branch(status, builder_of(ctx), &cond, on_true, on_false, span));
-    } else if (!comp_status_is_ok(ir_builder_emit_branch(status, builder_of(ctx), f.body_block, span))) {
-      return *status;
+    } else {
+      KX_TRY(ir_builder_emit_branch(status, builder_of(ctx), f.body_block, span));
     }
   }
   ir_builder_set_block(builder_of(ctx), f.end_block);
@@ -412,9 +412,8 @@ comp_status pb_lower_for(comp_status* status, pb_lower_ctx* ctx, const string_vi
     ir_builder_emit_cmp(&test, builder_of(ctx), frame.step_float < 0 ? IR_OP_CMP_GE : IR_OP_CMP_LE, &current, &limit,
                         span);
   } else {
-    if (!comp_status_is_ok(cur ? pb_value_require_cur_ir(status, ctx, &end_value, *span, &limit)
-                               : pb_value_require_int_ir(status, ctx, &end_value, span, &limit)))
-      return *status;
+    KX_TRY(cur ? pb_value_require_cur_ir(status, ctx, &end_value, *span, &limit)
+               : pb_value_require_int_ir(status, ctx, &end_value, span, &limit));
     ir_type i64 = pb_ir_i64();
     if (limit.type.kind != IR_TYPE_I64) {
       ir_value wide{};

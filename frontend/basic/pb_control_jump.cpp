@@ -343,7 +343,7 @@ comp_status pb_lower_on_goto_or_gosub(comp_status* status, pb_lower_ctx* ctx, co
     if (!item_block || !next_test) return comp_status_fail(status, STATUS_NO_MEMORY, "PB ON blocks");
     KX_TRY(ir_builder_emit_cond_branch(status, &ctx->builder, &equal, item_block, next_test, span));
     ir_builder_set_block(&ctx->builder, item_block);
-    if (!comp_status_is_ok(jump(item))) return *status;
+    KX_TRY(jump(item));
     if (is_gosub) KX_TRY(branch_to(status, ctx, end, span));
     ir_builder_set_block(&ctx->builder, next_test);
   }

@@ -457,11 +457,8 @@ bool pb_param_record_copied(pb_lower_ctx* ctx, const pb_param* param, const pb_v
 namespace {
 
 comp_status store(comp_status* status, pb_lower_ctx* ctx, const ir_value& address, const ir_value& value,
-                  text_span span, const char* failure) {
-  comp_status s;
-  if (!comp_status_is_ok(ir_builder_emit_store(&s, &ctx->builder, &address, &value, &span)))
-    return comp_status_fail(status, STATUS_FRONTEND, failure);
-  return comp_status_ok(status);
+                  text_span span) {
+  return ir_builder_emit_store(status, &ctx->builder, &address, &value, &span);
 }
 
 comp_status release_one(comp_status* status, pb_lower_ctx* ctx, const pb_var* var, text_span span) {
@@ -479,8 +476,7 @@ comp_status release_one(comp_status* status, pb_lower_ctx* ctx, const pb_var* va
         ir_value old = pb_load(ctx, field, ptr, span);
         if (old.id == 0) return comp_status_fail(status, STATUS_FRONTEND, "PB struct string cleanup load");
         call(ctx, "bestof_str_free", pb_ir_void(), &old, 1, span);
-        comp_status ignored;
-        store(&ignored, ctx, field, pb_null_ptr(), span, "");
+        KX_TRY(store(status, ctx, field, pb_null_ptr(), span));
       }
       return comp_status_ok(status);
     }
@@ -488,7 +484,7 @@ comp_status release_one(comp_status* status, pb_lower_ctx* ctx, const pb_var* va
       ir_value handle = pb_load(ctx, var->storage, ptr, span);
       if (handle.id == 0) return comp_status_fail(status, STATUS_FRONTEND, "PB variant cleanup load");
       call(ctx, "bestof_variant_clear", pb_ir_void(), &handle, 1, span);
-      return store(status, ctx, var->storage, pb_null_ptr(), span, "PB variant cleanup store");
+      return store(status, ctx, var->storage, pb_null_ptr(), span);
     }
     case PB_TYPE_CONTAINER: {
       ir_value handle = pb_load(ctx, var->storage, ptr, span);
@@ -507,7 +503,7 @@ comp_status release_one(comp_status* status, pb_lower_ctx* ctx, const pb_var* va
         std::snprintf(name, sizeof name, "c_hlib_%s_final", stem);
         call(ctx, name, pb_ir_void(), &handle, 1, span);
       }
-      return store(status, ctx, var->storage, pb_null_ptr(), span, "PB container cleanup store");
+      return store(status, ctx, var->storage, pb_null_ptr(), span);
     }
     case PB_TYPE_ARRAY: {
       if (!var->type.element || var->type.element->kind != PB_TYPE_VARIANT) return pb_array_release(status, ctx, var, span);
@@ -526,11 +522,10 @@ comp_status release_one(comp_status* status, pb_lower_ctx* ctx, const pb_var* va
         return comp_status_fail(status, STATUS_FRONTEND, "PB variant dyn array cleanup load");
       ir_value args[2] = {data, count};
       call(ctx, "bestof_variant_array_free", pb_ir_void(), args, 2, span);
-      comp_status ignored;
-      store(&ignored, ctx, var->array_data, pb_null_ptr(), span, "");
-      store(&ignored, ctx, var->array_count, pb_i64_const(0), span, "");
+      KX_TRY(store(status, ctx, var->array_data, pb_null_ptr(), span));
+      KX_TRY(store(status, ctx, var->array_count, pb_i64_const(0), span));
       if (var->array_lower.kind == IR_VALUE_GLOBAL || var->array_lower.id != 0)
-        store(&ignored, ctx, var->array_lower, pb_i64_const(0), span, "");
+        KX_TRY(store(status, ctx, var->array_lower, pb_i64_const(0), span));
       return comp_status_ok(status);
     }
     case PB_TYPE_STRING:
@@ -538,7 +533,7 @@ comp_status release_one(comp_status* status, pb_lower_ctx* ctx, const pb_var* va
       ir_value old = pb_load(ctx, var->storage, ptr, span);
       if (old.id == 0) return comp_status_fail(status, STATUS_FRONTEND, "PB string cleanup load");
       call(ctx, "bestof_str_free", pb_ir_void(), &old, 1, span);
-      return store(status, ctx, var->storage, pb_null_ptr(), span, "PB string cleanup store");
+      return store(status, ctx, var->storage, pb_null_ptr(), span);
     }
     default:
       return comp_status_ok(status);
@@ -652,8 +647,7 @@ comp_status pb_emit_exit_hooks(comp_status* status, pb_lower_ctx* ctx, text_span
     pb_hook* h = vector_get<pb_hook>(&ctx->fe->hooks, i);
     pb_var* var = pb_find_var(ctx, h->hooked_name);
     if (!var || var->is_global) continue;
-    comp_status ignored;
-    pb_emit_hook_call(&ignored, ctx, h->hooked_name, PB_HOOK_EXIT, span);
+    KX_TRY(pb_emit_hook_call(status, ctx, h->hooked_name, PB_HOOK_EXIT, span));
   }
   return comp_status_ok(status);
 }

@@ -216,7 +216,7 @@ bool pb_cur_binary(comp_status* status, pb_lower_ctx* ctx, text_span span, u32 o
       out->kind = PB_VALUE_INT;
       out->has_ir = 1;
       out->ir = e.compare(l_cur ? cmp : ir_compare_swapped(cmp), three, pb_i64_const(0));
-      comp_status_ok(status);
+      (void)comp_status_ok(status);  // the caller reads it on true
       return true;
     }
     a = scaled_side(e, l);
@@ -237,7 +237,7 @@ bool pb_cur_binary(comp_status* status, pb_lower_ctx* ctx, text_span span, u32 o
   } else {
     return false;
   }
-  comp_status_ok(status);
+  (void)comp_status_ok(status);  // the caller reads it on true
   if (a.known && b.known) {
     if (cmp) {
       *out = pb_value_int_const(compare_folded(cmp, a.value, b.value) ? 1 : 0);

@@ -336,15 +336,15 @@ struct scan {
     if (f->name.length && std::memchr(f->name.data, '(', f->name.length)) {
       std::string message = "a TYPE or UNION field cannot be an array '" + std::string(f->name.data, f->name.length) + "'";
       string_view view{message.data(), message.size()};
-      pb_diag_text(status, fe, line(index)->span, pb_arena_sv(a, view));
+      (void)pb_diag_text(status, fe, line(index)->span, pb_arena_sv(a, view));  // the caller reads *status
       return true;
     }
-    pb_parse_type_text(status, fe, pb_trim(tail_from(text, as + 2)), line(index)->span, &f->type);
+    (void)pb_parse_type_text(status, fe, pb_trim(tail_from(text, as + 2)), line(index)->span, &f->type);  // read below
     f->size = static_cast<i64>(pb_type_byte_size(&f->type));
     // A field has 8 bytes for a record type: the record would not fit, and
     // its fields would read and write past the field.
     if (comp_status_is_ok(*status) && f->type.kind == PB_TYPE_UDT)
-      pb_diag(status, fe, line(index)->span, "a TYPE or UNION field cannot be a record");
+      (void)pb_diag(status, fe, line(index)->span, "a TYPE or UNION field cannot be a record");  // the caller reads *status
     return true;
   }
 };
@@ -442,8 +442,7 @@ comp_status pb_scan_declarations(comp_status* status, pb_frontend* fe) {
         u64 blank = 0;
         while (blank < rest.length && !pb_is_space(static_cast<u8>(rest.data[blank]))) ++blank;
         if (blank >= rest.length) continue;
-        if (!comp_status_is_ok(sc.add_equate(sub_sv(rest, 0, blank), pb_trim(tail_from(rest, blank)), false)))
-          return *status;
+        KX_TRY(sc.add_equate(sub_sv(rest, 0, blank), pb_trim(tail_from(rest, blank)), false));
         continue;
       }
       if (pb_starts_with_keyword(text, "#UNDEF")) {
@@ -511,8 +510,7 @@ comp_status pb_scan_declarations(comp_status* status, pb_frontend* fe) {
       if (eq == PB_NPOS) continue;
       string_view name = pb_trim(sub_sv(text, 1, eq));
       if (pb_starts_with_i(name, "EQUATE ")) name = pb_trim(tail_from(name, 7));
-      if (!comp_status_is_ok(sc.add_equate(name, pb_trim(tail_from(text, eq + 1)), text.data[0] == '$')))
-        return *status;
+      KX_TRY(sc.add_equate(name, pb_trim(tail_from(text, eq + 1)), text.data[0] == '$'));
       continue;
     }
     if (pb_starts_with_keyword(text, "TYPEDEF")) {
@@ -527,7 +525,7 @@ comp_status pb_scan_declarations(comp_status* status, pb_frontend* fe) {
     }
     if (pb_starts_with_keyword(text, "TYPE")) {
       u64 resume = i;
-      if (!comp_status_is_ok(sc.record(i, false, &resume))) return *status;
+      KX_TRY(sc.record(i, false, &resume));
       i = resume;
       continue;
     }
@@ -592,13 +590,12 @@ comp_status pb_scan_declarations(comp_status* status, pb_frontend* fe) {
       string_view rest = pb_after_keyword(text, "CONST");
       u64 eq = pb_find_assignment_eq(rest);
       if (eq == PB_NPOS) continue;
-      if (!comp_status_is_ok(sc.add_equate(pb_trim(sub_sv(rest, 0, eq)), pb_trim(tail_from(rest, eq + 1)), false)))
-        return *status;
+      KX_TRY(sc.add_equate(pb_trim(sub_sv(rest, 0, eq)), pb_trim(tail_from(rest, eq + 1)), false));
       continue;
     }
     if (pb_starts_with_keyword(text, "UNION")) {
       u64 resume = i;
-      if (!comp_status_is_ok(sc.record(i, true, &resume))) return *status;
+      KX_TRY(sc.record(i, true, &resume));
       i = resume;
       continue;
     }

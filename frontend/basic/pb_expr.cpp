@@ -70,7 +70,7 @@ ir_value emit_gep(pb_expr_lexer* lx, const ir_value& base, const ir_value& offse
 
 // An argument as it is passed: the value itself, or for a BYREF parameter the
 // address of a new slot of `type` that holds the value.
-ir_value emit_passed_value(comp_status* status, pb_expr_lexer* lx, bool by_ref, ir_type type, const ir_value& value) {
+ir_value emit_passed_value(pb_expr_lexer* lx, bool by_ref, ir_type type, const ir_value& value) {
   if (!by_ref) return value;
   // The slot is the routine's own, made once in its entry block.
   ir_value slot{};
@@ -78,7 +78,7 @@ ir_value emit_passed_value(comp_status* status, pb_expr_lexer* lx, bool by_ref, 
   if (lx->ctx->entry_block) ir_builder_set_block(builder(lx), lx->ctx->entry_block);
   ir_builder_emit_alloca(&slot, builder(lx), &type, &lx->span);
   ir_builder_set_block(builder(lx), current);
-  ir_builder_emit_store(status, builder(lx), &slot, &value, &lx->span);
+  pb_emit_store(lx->ctx, slot, value, lx->span);
   return slot;
 }
 
@@ -342,8 +342,7 @@ ir_value entry_slot(pb_lower_ctx* ctx, ir_type type, text_span span) {
 
 // A slot of the routine's frame lent to the callee, holding `value`.
 ir_value lend_slot(pb_expr_lexer* lx, ir_type type, const ir_value& value) {
-  comp_status ignored;
-  return emit_passed_value(&ignored, lx, true, type, value);
+  return emit_passed_value(lx, true, type, value);
 }
 
 // Releases a text or VARIANT made for the call once the routine has returned.
@@ -446,7 +445,7 @@ comp_status pass_number(comp_status* status, pb_expr_lexer* lx, u32 kind, bool b
     v = as_i64(lx, v);
   }
   KX_TRY(pb_release_used_text(status, ctx, &a, &a.ir, lx->span));
-  *out = emit_passed_value(status, lx, by_ref, type, v);
+  *out = emit_passed_value(lx, by_ref, type, v);
   return comp_status_ok(status);
 }
 
@@ -521,9 +520,9 @@ comp_status pass_missing(comp_status* status, pb_expr_lexer* lx, const pb_routin
     return comp_status_ok(status);
   }
   if (kind == PB_TYPE_VARIANT) *out = null_ptr();  // an empty VARIANT
-  else if (is_float_kind(kind)) *out = emit_passed_value(status, lx, p->by_reference, pb_ir_f64(), const_f64(0.0));
+  else if (is_float_kind(kind)) *out = emit_passed_value(lx, p->by_reference, pb_ir_f64(), const_f64(0.0));
   else if (kind == PB_TYPE_UDT) *out = null_ptr();
-  else *out = emit_passed_value(status, lx, p->by_reference, pb_ir_i64(), const_i64(0));
+  else *out = emit_passed_value(lx, p->by_reference, pb_ir_i64(), const_i64(0));
   return comp_status_ok(status);
 }
 
@@ -566,28 +565,28 @@ comp_status pass_array_argument(comp_status* status, pb_expr_lexer* lx, const pb
     count = emit_binary(lx, IR_OP_MUL, pb_ir_i64(), count, made);
     lower = emit_binary(lx, IR_OP_MUL, pb_ir_i64(), lower, made);
   }
-  ir_builder_emit_store(status, builder(lx), &descriptor, &data, &lx->span);
+  KX_TRY(ir_builder_emit_store(status, builder(lx), &descriptor, &data, &lx->span));
   ir_value count_at = emit_gep(lx, descriptor, const_i64(kDescriptorCount));
   ir_value lower_at = emit_gep(lx, descriptor, const_i64(kDescriptorLower));
-  ir_builder_emit_store(status, builder(lx), &count_at, &count, &lx->span);
-  ir_builder_emit_store(status, builder(lx), &lower_at, &lower, &lx->span);
+  KX_TRY(ir_builder_emit_store(status, builder(lx), &count_at, &count, &lx->span));
+  KX_TRY(ir_builder_emit_store(status, builder(lx), &lower_at, &lower, &lx->span));
   after->push_back({after_kind::take_array_back, descriptor, var, {}, 0});
   pb_note_lent_array(ctx, var, descriptor);
   *out = descriptor;
   return comp_status_ok(status);
 }
 
-void take_array_back(comp_status* status, pb_expr_lexer* lx, pb_var* var, const ir_value& descriptor) {
+comp_status take_array_back(comp_status* status, pb_expr_lexer* lx, pb_var* var, const ir_value& descriptor) {
   ir_value data = emit_load(lx, descriptor, pb_ir_ptr());
   ir_value count = emit_load(lx, emit_gep(lx, descriptor, const_i64(kDescriptorCount)), pb_ir_i64());
   if (var->is_dynamic_array) {
-    ir_builder_emit_store(status, builder(lx), &var->array_data, &data, &lx->span);
-    ir_builder_emit_store(status, builder(lx), &var->array_count, &count, &lx->span);
+    KX_TRY(ir_builder_emit_store(status, builder(lx), &var->array_data, &data, &lx->span));
+    KX_TRY(ir_builder_emit_store(status, builder(lx), &var->array_count, &count, &lx->span));
     if (var->array_lower.kind == IR_VALUE_GLOBAL || var->array_lower.id != 0) {
       ir_value lower = emit_load(lx, emit_gep(lx, descriptor, const_i64(kDescriptorLower)), pb_ir_i64());
-      ir_builder_emit_store(status, builder(lx), &var->array_lower, &lower, &lx->span);
+      return ir_builder_emit_store(status, builder(lx), &var->array_lower, &lower, &lx->span);
     }
-    return;
+    return comp_status_ok(status);
   }
   // kept = min(count, n) elements come back; the rest are cleared.
   i64 n = static_cast<i64>(var->element_count);
@@ -605,14 +604,14 @@ void take_array_back(comp_status* status, pb_expr_lexer* lx, pb_var* var, const 
   ir_value heap = emit_call(lx, sv("GetProcessHeap"), pb_ir_ptr(), nullptr, 0);
   ir_value free_args[3] = {heap, const_i64(0), data};
   emit_call(lx, sv("HeapFree"), pb_ir_i64(), free_args, 3);
+  return comp_status_ok(status);
 }
 
 comp_status finish_argument(comp_status* status, pb_expr_lexer* lx, const after_call& a) {
   pb_lower_ctx* ctx = lx->ctx;
   switch (a.kind) {
     case after_kind::take_array_back:
-      take_array_back(status, lx, a.var, a.place);
-      return comp_status_ok(status);
+      return take_array_back(status, lx, a.var, a.place);
     case after_kind::release_value:
       return pb_release_used_text(status, ctx, &a.value, &a.place, lx->span);
     case after_kind::free_text_in_slot: {
@@ -934,12 +933,9 @@ comp_status parse_call(comp_status* status, pb_expr_lexer* lx, string_view name,
     if (lx->token.kind != PB_TOK_RPAREN) return report(status, lx, "expected ')' in PB expression after CODEPTR");
     pb_expr_next(lx);
     vector args{};
-    comp_status s;
-    vector_init(&s, &args, pb_scratch_arena(lx->ctx), sizeof(pb_value), 1);
-    vector_push(&s, &args, &arg);
-    comp_status builtin;
-    if (!comp_status_is_ok(pb_builtin_call(&builtin, lx, name, &args, out))) *out = pb_value_int_const(0);
-    return comp_status_ok(status);
+    KX_TRY(vector_init(status, &args, pb_scratch_arena(lx->ctx), sizeof(pb_value), 1));
+    KX_TRY(vector_push(status, &args, &arg));
+    return pb_builtin_call(status, lx, name, &args, out);
   }
   vector args{};
   std::vector<string_view> places;
@@ -951,12 +947,9 @@ comp_status parse_call(comp_status* status, pb_expr_lexer* lx, string_view name,
     return user_call(status, lx, name, &args, &places, out);
   }
   comp_status builtin;
-  pb_builtin_call(&builtin, lx, name, &args, out);
-  if (comp_status_is_ok(builtin)) return comp_status_ok(status);
-  if (builtin.code != STATUS_NOT_FOUND) {
-    *status = builtin;
-    return *status;
-  }
+  const comp_status called = pb_builtin_call(&builtin, lx, name, &args, out);
+  if (comp_status_is_ok(called)) return comp_status_ok(status);
+  if (called.code != STATUS_NOT_FOUND) return *status = called;
   return user_call(status, lx, name, &args, &places, out);
 }
 
@@ -1049,7 +1042,7 @@ comp_status container_method(comp_status* status, pb_expr_lexer* lx, pb_var* var
   ir_value result = emit_call(lx, fname, ret, irs, n);
   if (pb_sv_ieq_cstr(method, "FINAL")) {
     ir_value zero = null_ptr();
-    ir_builder_emit_store(status, builder(lx), &var->storage, &zero, &lx->span);
+    KX_TRY(ir_builder_emit_store(status, builder(lx), &var->storage, &zero, &lx->span));
   }
   pb_value v{};
   v.has_ir = 1;
@@ -1263,8 +1256,7 @@ comp_status parse_name(comp_status* status, pb_expr_lexer* lx, pb_value* out) {
   if (pb_var* var = pb_find_var_as_written(ctx, name)) {
     pb_value v = pb_var_value(ctx, var, lx->span);
     if (v.kind == PB_VALUE_INVALID) return report(status, lx, "unsupported PB variable value");
-    comp_status ignored;
-    pb_emit_hook_call(&ignored, ctx, var->name, PB_HOOK_READ, lx->span);
+    KX_TRY(pb_emit_hook_call(status, ctx, var->name, PB_HOOK_READ, lx->span));
     *out = v;
     return comp_status_ok(status);
   }
@@ -1514,17 +1506,18 @@ bool fold_int(u32 op, i64 li, i64 ri, pb_value* out) {
 // A VARIANT operator's routine has read its operands when it returns: an
 // operand that is a fresh VARIANT (an inner operation's result) is freed,
 // and so is an owned text; `text_arg` is the pointer the text was passed as.
-void release_variant_operands(pb_expr_lexer* lx, const pb_value& l, const pb_value& r, const ir_value& text_arg) {
+comp_status release_variant_operands(comp_status* status, pb_expr_lexer* lx, const pb_value& l, const pb_value& r,
+                                     const ir_value& text_arg) {
   for (const pb_value* v : {&l, &r}) {
     if (!v->owned || !v->has_ir || v->ir.id == 0) continue;
     if (v->is_variant) {
       ir_value handle = v->ir;
       emit_call(lx, sv("bestof_variant_clear"), pb_ir_void(), &handle, 1);
     } else if (v->kind == PB_VALUE_STRING && text_arg.id != 0) {
-      comp_status ignored;
-      pb_emit_string_free_value(&ignored, lx->ctx, &text_arg, lx->span);
+      KX_TRY(pb_emit_string_free_value(status, lx->ctx, &text_arg, lx->span));
     }
   }
+  return comp_status_ok(status);
 }
 
 // A text joined with a VARIANT on its right: the text, then the VARIANT's
@@ -1534,7 +1527,7 @@ comp_status join_text_and_variant(comp_status* status, pb_expr_lexer* lx, const 
   ir_value handle = r.ir;
   ir_value args[2] = {text, emit_call(lx, sv("bestof_variant_to_string"), pb_ir_ptr(), &handle, 1)};
   KX_TRY(pb_emit_runtime_string_call(status, lx->ctx, "bestof_str_concat", args, 2, lx->span, out));
-  release_variant_operands(lx, l, r, text);
+  KX_TRY(release_variant_operands(status, lx, l, r, text));
   return comp_status_ok(status);
 }
 
@@ -1572,7 +1565,7 @@ comp_status variant_case(comp_status* status, pb_expr_lexer* lx, u32 op, const p
     // The routine compares the VARIANT against the other operand; with the
     // VARIANT on the right the predicate is mirrored so that the result
     // still means left against right.
-    release_variant_operands(lx, l, r, arg);
+    KX_TRY(release_variant_operands(status, lx, l, r, arg));
     u32 opcode = pb_compare_opcode(op);
     if (!both && !left_variant) opcode = ir_compare_swapped(opcode);
     *out = int_ir_value(emit_cmp(lx, opcode, result, const_i64(0)));
@@ -1624,7 +1617,7 @@ comp_status variant_case(comp_status* status, pb_expr_lexer* lx, u32 op, const p
   if (both) args[0] = l.ir;
   ir_value result = emit_call(lx, sv(routine), pb_ir_ptr(), args, 2);
   if (result.id == 0) return comp_status_fail(status, STATUS_FRONTEND, "PB variant arithmetic");
-  release_variant_operands(lx, l, r, arg);
+  KX_TRY(release_variant_operands(status, lx, l, r, arg));
   pb_value v{};
   v.kind = PB_VALUE_STRING;
   v.has_ir = 1;
@@ -1635,10 +1628,12 @@ comp_status variant_case(comp_status* status, pb_expr_lexer* lx, u32 op, const p
   return comp_status_ok(status);
 }
 
-// Returns true when the string case decided the operation.
-bool string_case(comp_status* status, pb_expr_lexer* lx, u32 op, const pb_value& l, const pb_value& r,
-                 pb_value* out) {
+// The string case of an operation; `decided` says whether it was one (a
+// join, LIKE or ALIKE, or a comparison of two texts).
+comp_status string_case(comp_status* status, pb_expr_lexer* lx, u32 op, const pb_value& l, const pb_value& r,
+                        pb_value* out, bool* decided) {
   pb_lower_ctx* ctx = lx->ctx;
+  *decided = true;
   bool join = op == PB_TOK_PLUS || op == PB_TOK_AMP;
   if (is_compare(op) && l.is_string && r.is_string && l.address.id == 0 && r.address.id == 0 &&
       l.address.kind == 0 && r.address.kind == 0) {
@@ -1653,22 +1648,21 @@ bool string_case(comp_status* status, pb_expr_lexer* lx, u32 op, const pb_value&
       default: truth = c >= 0; break;
     }
     *out = pb_value_int_const(truth ? 1 : 0);
-    comp_status_ok(status);
-    return true;
+    return comp_status_ok(status);
   }
   if (join && l.is_string && r.is_string) {
-    if (l.text.length + r.text.length > PB_FOLD_MAX_TEXT) {
-      report(status, lx, "string constant too long in PB expression");
-      return true;
-    }
+    if (l.text.length + r.text.length > PB_FOLD_MAX_TEXT)
+      return report(status, lx, "string constant too long in PB expression");
     *out = pb_value_string_const(ctx, pb_join_sv(lexer_arena(lx), l.text, r.text));
-    comp_status_ok(status);
-    return true;
+    return comp_status_ok(status);
   }
   bool like = op == PB_TOK_LIKE || op == PB_TOK_ALIKE;
   bool both_strings = (l.kind == PB_VALUE_STRING || l.kind == PB_VALUE_WSTRING) &&
                       (r.kind == PB_VALUE_STRING || r.kind == PB_VALUE_WSTRING);
-  if (!join && !like && !(is_compare(op) && both_strings)) return false;
+  if (!join && !like && !(is_compare(op) && both_strings)) {
+    *decided = false;
+    return comp_status_ok(status);
+  }
   // The wide routines take a wide string first and an 8-bit (UTF-8) one
   // second. A wide operand where an 8-bit one belongs is converted to its
   // UTF-8 form first, and that temporary freed after the call; an 8-bit
@@ -1680,23 +1674,21 @@ bool string_case(comp_status* status, pb_expr_lexer* lx, u32 op, const pb_value&
   bool first_wide = first.kind == PB_VALUE_WSTRING;
   bool both_wide = left_wide && right_wide;
   pb_value narrowed_second = second;
-  if (!(is_compare(op) && both_wide) &&
-      !comp_status_is_ok(pb_value_wide_to_text(status, ctx, &second, lx->span, &narrowed_second)))
-    return true;
+  if (!(is_compare(op) && both_wide)) KX_TRY(pb_value_wide_to_text(status, ctx, &second, lx->span, &narrowed_second));
   ir_value a{};
   ir_value b{};
-  if (!comp_status_is_ok(pb_value_require_ptr_ir(status, ctx, &first, lx->span, &a))) return true;
-  if (!comp_status_is_ok(pb_value_require_ptr_ir(status, ctx, &narrowed_second, lx->span, &b))) return true;
+  KX_TRY(pb_value_require_ptr_ir(status, ctx, &first, lx->span, &a));
+  KX_TRY(pb_value_require_ptr_ir(status, ctx, &narrowed_second, lx->span, &b));
   ir_value args[2] = {a, b};
   // Both operands are done with once the routine has read them: a wide
   // operand's UTF-8 copy, and an operand that is itself an owned text (an
   // inner join's result, a FUNCTION's result).
   auto free_temporaries = [&]() {
-    comp_status ignored;
     if (narrowed_second.owned && second.kind == PB_VALUE_WSTRING)
-      pb_emit_string_free_value(&ignored, ctx, &b, lx->span);
-    if (first.kind == PB_VALUE_STRING && first.owned) pb_emit_string_free_value(&ignored, ctx, &a, lx->span);
-    if (second.kind == PB_VALUE_STRING && second.owned) pb_emit_string_free_value(&ignored, ctx, &b, lx->span);
+      KX_TRY(pb_emit_string_free_value(status, ctx, &b, lx->span));
+    if (first.kind == PB_VALUE_STRING && first.owned) KX_TRY(pb_emit_string_free_value(status, ctx, &a, lx->span));
+    if (second.kind == PB_VALUE_STRING && second.owned) KX_TRY(pb_emit_string_free_value(status, ctx, &b, lx->span));
+    return comp_status_ok(status);
   };
   if (join) {
     if (first_wide) {
@@ -1704,30 +1696,24 @@ bool string_case(comp_status* status, pb_expr_lexer* lx, u32 op, const pb_value&
       v.kind = PB_VALUE_WSTRING;
       v.has_ir = 1;
       v.ir = emit_call(lx, sv("bestof_wstr_concat"), pb_ir_ptr(), args, 2);
-      free_temporaries();
       *out = v;
-      comp_status_ok(status);
-      return true;
+      return free_temporaries();
     }
-    pb_emit_runtime_string_call(status, ctx, "bestof_str_concat", args, 2, lx->span, out);
-    free_temporaries();
-    return true;
+    KX_TRY(pb_emit_runtime_string_call(status, ctx, "bestof_str_concat", args, 2, lx->span, out));
+    return free_temporaries();
   }
   if (like) {
     const char* routine = op == PB_TOK_LIKE ? (first_wide ? "bestof_wlike_pattern" : "bestof_like_pattern")
                                             : (first_wide ? "bestof_walike_pattern" : "bestof_alike_pattern");
     *out = int_ir_value(emit_call(lx, sv(routine), pb_ir_i64(), args, 2));
-    free_temporaries();
-    comp_status_ok(status);
-    return true;
+    return free_temporaries();
   }
   const char* routine = both_wide ? "bestof_wstrcmp" : first_wide ? "bestof_wstr_cmp" : "bestof_str_cmp";
   ir_value c = emit_call(lx, sv(routine), pb_ir_i64(), args, 2);
-  free_temporaries();
+  KX_TRY(free_temporaries());
   u32 opcode = pb_compare_opcode(op);
   *out = int_ir_value(emit_cmp(lx, swapped ? ir_compare_swapped(opcode) : opcode, c, const_i64(0)));
-  comp_status_ok(status);
-  return true;
+  return comp_status_ok(status);
 }
 
 // Float "/" at run time gives what its fold gives: 0.0 for a divisor of 0.0
@@ -1915,7 +1901,9 @@ comp_status pb_binary_numeric(comp_status* status, pb_expr_lexer* lx, u32 op, pb
   if (l.kind == PB_VALUE_FLOAT || r.kind == PB_VALUE_FLOAT) return float_ir_case(status, lx, op, l, r, out);
   if (l.kind == PB_VALUE_STRING || l.kind == PB_VALUE_WSTRING || r.kind == PB_VALUE_STRING ||
       r.kind == PB_VALUE_WSTRING) {
-    if (string_case(status, lx, op, l, r, out)) return *status;
+    bool decided = false;
+    KX_TRY(string_case(status, lx, op, l, r, out, &decided));
+    if (decided) return comp_status_ok(status);
   }
   return int_ir_case(status, lx, op, l, r, out);
 }
@@ -2032,8 +2020,7 @@ comp_status pb_try_eval_expr(comp_status* status, pb_lower_ctx* ctx, string_view
     pb_var* var = pb_find_var(ctx, t);
     if (var) {
       *out = pb_var_value(ctx, var, span);
-      comp_status ignored;
-      pb_emit_hook_call(&ignored, ctx, var->name, PB_HOOK_READ, span);
+      KX_TRY(pb_emit_hook_call(status, ctx, var->name, PB_HOOK_READ, span));
     }
     return comp_status_ok(status);
   }

@@ -728,6 +728,13 @@ string_view pb_make_label(string_view* out, pb_lower_ctx* ctx);
 ir_basic_block* pb_new_label_block(pb_lower_ctx* ctx);
 comp_status pb_ensure_open_block(comp_status* status, pb_lower_ctx* ctx);
 comp_status pb_ensure_open_block(comp_status* status, pb_lower_ctx* ctx, const text_span* span);
+// Keeps the first failure of a step whose status the lowering goes on past
+// (a store, or a record of the routine, that found no memory) with the
+// builder's own record of failed emits; pb_lower_function fails the routine
+// with it at the routine's end.
+void pb_note_emit(pb_lower_ctx* ctx, const comp_status& emitted);
+// A store whose failure is kept that way.
+void pb_emit_store(pb_lower_ctx* ctx, const ir_value& address, const ir_value& value, text_span span);
 
 string_view pb_prefixed_name(string_view* out, pb_lower_ctx* ctx, string_view name);
 // The arena of records that live only while the current routine is lowered.

@@ -63,11 +63,11 @@ bool statement_array(comp_status* status, pb_lower_ctx* ctx, string_view operand
                      const text_span* span, array_operand* out) {
   if (!find_array(ctx, operands, out) || (need_close && !out->closed)) return false;
   if (pb_array_rank(out->var) > 1) {
-    pb_diag_fn(status, ctx, span, "ARRAY: the array must have one dimension");
+    (void)pb_diag_fn(status, ctx, span, "ARRAY: the array must have one dimension");  // the caller reads *status
     return false;
   }
   if (form_of(out->var) != ELEMENT_NONE) return true;
-  pb_diag_fn(status, ctx, span, "ARRAY: elements must be numbers or dynamic strings");
+  (void)pb_diag_fn(status, ctx, span, "ARRAY: elements must be numbers or dynamic strings");  // as above
   return false;
 }
 
@@ -109,7 +109,6 @@ void forget_elements(pb_var* var) {
 // elements without them. A fixed array keeps its count.
 void store_count(pb_lower_ctx* ctx, pb_var* var, const ir_value* result, const element_span& elements,
                  const text_span* span) {
-  comp_status s;
   if (var->is_dynamic_array && result->id != 0) {
     ir_type i64t = pb_ir_i64();
     ir_value total{};
@@ -118,7 +117,7 @@ void store_count(pb_lower_ctx* ctx, pb_var* var, const ir_value* result, const e
     ir_builder_emit_load(&total, &ctx->builder, &var->array_count, &i64t, span);
     ir_builder_emit_binary(&before, &ctx->builder, IR_OP_SUB, &i64t, &total, &elements.count, span);
     ir_builder_emit_binary(&count, &ctx->builder, IR_OP_ADD, &i64t, &before, result, span);
-    ir_builder_emit_store(&s, &ctx->builder, &var->array_count, &count, span);
+    pb_emit_store(ctx, var->array_count, count, *span);
   }
   forget_elements(var);
 }
@@ -218,8 +217,8 @@ comp_status lower_pair_member(comp_status* status, pb_lower_ctx* ctx, const stri
   KX_TRY(pb_lib_to_i64(status, ctx, &xv, span, &x));
   if (member == PAIR_SWAP) {
     KX_TRY(pb_lib_to_i64(status, ctx, &yv, span, &y));
-  } else if (!comp_status_is_ok(element_value(status, ctx, form, &yv, true, span, &y))) {
-    return *status;
+  } else {
+    KX_TRY(element_value(status, ctx, form, &yv, true, span, &y));
   }
   KX_TRY(pb_ensure_open_block(status, ctx, span));
   element_span elements = span_of(ctx, var, span);

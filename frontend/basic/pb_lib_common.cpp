@@ -28,7 +28,7 @@ pb_value pb_lib_try_operand(pb_lower_ctx* ctx, string_view text, const text_span
   // A number may be written as a file number: "#1" is 1.
   if (trimmed.length > 1 && trimmed.data[0] == '#') trimmed = pb_trim(pb_lib_after(trimmed, 1));
   if (trimmed.length == 0) return v;
-  pb_try_eval_expr(&s, ctx, &trimmed, span, &v);
+  if (!comp_status_is_ok(pb_try_eval_expr(&s, ctx, &trimmed, span, &v))) return pb_value{};
   if (v.kind != PB_VALUE_INVALID) return v;
   // Any other operand (an expression, a builtin, an equate) is evaluated in
   // full; what cannot be evaluated is reported there and passes nothing.

@@ -120,6 +120,19 @@ comp_status pb_emit_console_tab(comp_status* status, pb_lower_ctx* ctx, const st
   return pb_emit_console_value(status, ctx, &blanks, span);
 }
 
+namespace {
+
+// One item of a PRINT list: TAB(n), or a value written in its own form.
+comp_status print_item(comp_status* status, pb_lower_ctx* ctx, string_view item, const text_span* span) {
+  string_view argument{};
+  if (pb_extract_call_argument(item, "TAB", &argument)) return pb_emit_console_tab(status, ctx, &argument, span);
+  pb_value value{};
+  KX_TRY(pb_eval_expr(status, ctx, &item, span, &value));
+  return pb_emit_console_value(status, ctx, &value, span);
+}
+
+}  // namespace
+
 comp_status pb_lower_console_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* text,
                                        const text_span* span, u8 newline) {
   KX_TRY(pb_ensure_open_block(status, ctx, span));
@@ -130,8 +143,7 @@ comp_status pb_lower_console_statement(comp_status* status, pb_lower_ctx* ctx, c
   }
   if (newline && pb_starts_with_keyword(rest, "USING")) return lower_using(status, ctx, rest, span);
 
-  comp_status reported;
-  comp_status_ok(&reported);
+  comp_status reported{};  // ok until an item reports an error; the items after it are still read
   bool ended_with_separator = false;
   while (rest.length > 0) {
     char separator = 0;
@@ -139,18 +151,11 @@ comp_status pb_lower_console_statement(comp_status* status, pb_lower_ctx* ctx, c
     string_view item = pb_trim(at == PB_NPOS ? rest : string_view{rest.data, at});
     ended_with_separator = false;
     if (item.length > 0) {
-      string_view argument{};
-      if (pb_extract_call_argument(item, "TAB", &argument)) {
-        pb_emit_console_tab(status, ctx, &argument, span);
-      } else {
-        pb_value value{};
-        if (comp_status_is_ok(pb_eval_expr(status, ctx, &item, span, &value)))
-          pb_emit_console_value(status, ctx, &value, span);
-      }
-      if (already_reported(status)) {
-        if (comp_status_is_ok(&reported)) reported = *status;
-      } else if (!comp_status_is_ok(status)) {
-        return *status;
+      const comp_status printed = print_item(status, ctx, item, span);
+      if (already_reported(&printed)) {
+        if (comp_status_is_ok(reported)) reported = printed;
+      } else if (!comp_status_is_ok(printed)) {
+        return printed;
       }
     }
     if (at == PB_NPOS) break;
@@ -162,7 +167,7 @@ comp_status pb_lower_console_statement(comp_status* status, pb_lower_ctx* ctx, c
     rest = pb_trim(pb_lib_after(rest, at + 1));
   }
   if (newline && !ended_with_separator) pb_lib_call(ctx, "bestof_console_writeln", pb_ir_void(), {}, span);
-  if (!comp_status_is_ok(&reported)) return *status = reported;
+  if (!comp_status_is_ok(reported)) return *status = reported;
   return comp_status_ok(status);
 }
 

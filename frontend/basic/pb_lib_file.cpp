@@ -21,14 +21,14 @@ bool open_file_operand(comp_status* status, pb_lower_ctx* ctx, string_view text,
   if (!comp_status_is_ok(pb_ensure_open_block(status, ctx, span))) return false;
   u64 number = 0;
   if (!pb_parse_file_number(text, &number, rest)) {
-    pb_diag_fn(status, ctx, span, message);
+    (void)pb_diag_fn(status, ctx, span, message);  // the caller reads *status on false
     return false;
   }
   ir_value cell{};
   pb_get_file_handle_slot(&cell, ctx, number, span);
   ir_type i64t = pb_ir_i64();
   ir_builder_emit_load(handle, &ctx->builder, &cell, &i64t, span);
-  comp_status_ok(status);
+  (void)comp_status_ok(status);  // the caller reads *status
   return true;
 }
 
@@ -174,8 +174,7 @@ void cut_to_fixed_length(pb_lower_ctx* ctx, const ir_value& address, const pb_ty
   ir_value cut = pb_lib_call(ctx, "bestof_str_left", ptr, {text, pb_lib_i64_const(static_cast<i64>(type.fixed_length))},
                              span);
   pb_lib_call(ctx, "bestof_str_free", pb_ir_void(), {text}, span);
-  comp_status stored;
-  ir_builder_emit_store(&stored, &ctx->builder, &address, &cut, span);
+  pb_emit_store(ctx, address, cut, *span);
 }
 
 const char* input_routine(const pb_var* var) {
@@ -235,12 +234,12 @@ bool pb_parse_file_number(string_view text, u64* number_out, string_view* rest_o
 }
 
 ir_value pb_get_file_handle_slot(ir_value* out, pb_lower_ctx* ctx, u64 number, const text_span* span) {
-  comp_status s;
-  if (ctx->file_slots.elem_size == 0) vector_init(&s, &ctx->file_slots, ctx->fe->module->arena, sizeof(ir_value), 4);
+  comp_status s{}, made{};
+  if (ctx->file_slots.elem_size == 0) made = vector_init(&s, &ctx->file_slots, ctx->fe->module->arena, sizeof(ir_value), 4);
   ir_value empty{};
-  while (ctx->file_slots.count <= number) {
-    if (!comp_status_is_ok(vector_push(&s, &ctx->file_slots, &empty))) break;
-  }
+  while (comp_status_is_ok(made) && ctx->file_slots.count <= number) made = vector_push(&s, &ctx->file_slots, &empty);
+  // A slot that could not be made (out of memory) fails the routine at its end.
+  pb_note_emit(ctx, made);
   ir_value* cell = vector_get<ir_value>(&ctx->file_slots, number);
   if (!cell) {
     if (out) *out = ir_value{};
@@ -254,8 +253,7 @@ ir_value pb_get_file_handle_slot(ir_value* out, pb_lower_ctx* ctx, u64 number, c
     ir_type i64t = pb_ir_i64();
     ir_builder_emit_alloca(cell, &ctx->builder, &i64t, span);
     if (cell->id != 0) {
-      ir_value zero = pb_lib_i64_const(0);
-      ir_builder_emit_store(&s, &ctx->builder, cell, &zero, span);
+      pb_emit_store(ctx, *cell, pb_lib_i64_const(0), *span);
     }
     ir_builder_set_block(&ctx->builder, current);
   }

@@ -43,22 +43,17 @@ ir_value as_pointer(pb_lower_ctx* ctx, const ir_value* address, const text_span*
 bool is_blank(char c) { return c == ' '; }
 
 // Little-endian append of a directive value's low bytes.
-void append_value(byte_buffer* buffer, u32 width, i64 value) {
-  comp_status s;
+comp_status append_value(comp_status* status, byte_buffer* buffer, u32 width, i64 value) {
   u64 bits = static_cast<u64>(value);
   switch (width) {
     case 1:
-      byte_buffer_append_u8(&s, buffer, static_cast<u8>(bits));
-      break;
+      return byte_buffer_append_u8(status, buffer, static_cast<u8>(bits));
     case 2:
-      byte_buffer_append_u16(&s, buffer, static_cast<u16>(bits));
-      break;
+      return byte_buffer_append_u16(status, buffer, static_cast<u16>(bits));
     case 4:
-      byte_buffer_append_u32(&s, buffer, static_cast<u32>(bits));
-      break;
+      return byte_buffer_append_u32(status, buffer, static_cast<u32>(bits));
     default:
-      byte_buffer_append_u64(&s, buffer, bits);
-      break;
+      return byte_buffer_append_u64(status, buffer, bits);
   }
 }
 
@@ -241,14 +236,13 @@ comp_status pb_lower_poke_statement(comp_status* status, pb_lower_ctx* ctx, cons
     if (width == kWord) value = cast_value(ctx, value, ir_type_i16(), span);
     if (width == kDword) value = cast_value(ctx, value, ir_type_i32(), span);
   }
-  comp_status s;
-  ir_builder_emit_store(&s, &ctx->builder, &pointer, &value, span);
+  KX_TRY(ir_builder_emit_store(status, &ctx->builder, &pointer, &value, span));
   if (width == kExtended) {
     ir_value eight = pb_lib_i64_const(8), tail{}, zero{};
     ir_type ptr = pb_ir_ptr(), i16_type = ir_type_i16();
     ir_builder_emit_gep(&tail, &ctx->builder, &pointer, &eight, &ptr, span);
     ir_value_make_const_int(&zero, &i16_type, 0);
-    ir_builder_emit_store(&s, &ctx->builder, &tail, &zero, span);
+    KX_TRY(ir_builder_emit_store(status, &ctx->builder, &tail, &zero, span));
   }
   return comp_status_ok(status);
 }
@@ -258,12 +252,10 @@ comp_status pb_lower_asmdata_statement(comp_status* status, pb_lower_ctx* ctx, c
   string_view line = pb_trim(*text);
   if (!ctx->in_asmdata) {
     if (!pb_starts_with_keyword(line, "ASMDATA")) return comp_status_ok(status);
-    comp_status s;
     ctx->in_asmdata = 1;
     ctx->asmdata_span = *span;
     ctx->asmdata_block = pb_arena_sv(ctx->fe->module->arena, pb_after_keyword(line, "ASMDATA"));
-    byte_buffer_init(&s, &ctx->asmdata, ctx->fe->module->arena, 256);
-    return comp_status_ok(status);
+    return byte_buffer_init(status, &ctx->asmdata, ctx->fe->module->arena, 256);
   }
   // END and ASMDATA close the block whatever blanks stand between them.
   if (pb_starts_with_keyword(line, "END") && pb_is_keyword_line(pb_after_keyword(line, "END"), "ASMDATA")) {
@@ -295,7 +287,7 @@ comp_status pb_lower_asmdata_statement(comp_status* status, pb_lower_ctx* ctx, c
     string_view item = pb_trim(comma == PB_NPOS ? list : string_view{list.data, comma});
     bool parsed = false;
     i64 value = pb_parse_i64_sv(item, &parsed);
-    if (parsed) append_value(&ctx->asmdata, width, value);
+    if (parsed) KX_TRY(append_value(status, &ctx->asmdata, width, value));
     if (comma == PB_NPOS) break;
     list = pb_trim(pb_lib_after(list, comma + 1));
   }

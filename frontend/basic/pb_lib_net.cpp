@@ -272,16 +272,15 @@ comp_status pb_lower_xthread_statement(comp_status* status, pb_lower_ctx* ctx, c
   ir_builder_emit_dynamic_alloca(&tag_block, &ctx->builder, &size, span);
   ir_builder_emit_dynamic_alloca(&value_block, &ctx->builder, &size, span);
   ir_type ptr = pb_ir_ptr();
-  comp_status s;
   for (u64 i = 0; i < n; ++i) {
     ir_value offset = pb_lib_i64_const(static_cast<i64>(i * 8));
     ir_value tag_address{};
     ir_builder_emit_gep(&tag_address, &ctx->builder, &tag_block, &offset, &ptr, span);
     ir_value tag = pb_lib_i64_const(tags[i]);
-    ir_builder_emit_store(&s, &ctx->builder, &tag_address, &tag, span);
+    KX_TRY(ir_builder_emit_store(status, &ctx->builder, &tag_address, &tag, span));
     ir_value value_address{};
     ir_builder_emit_gep(&value_address, &ctx->builder, &value_block, &offset, &ptr, span);
-    ir_builder_emit_store(&s, &ctx->builder, &value_address, &values[i], span);
+    KX_TRY(ir_builder_emit_store(status, &ctx->builder, &value_address, &values[i], span));
   }
   ir_value handle =
       pb_lib_call(ctx, "bestof_xthread_create", pb_ir_i64(),

@@ -33,12 +33,10 @@ void make_array(pb_lower_ctx* ctx, pb_var* var, const text_span* span) {
   ir_value count{};
   ir_builder_emit_alloca(&data, &ctx->builder, &ptr, span);
   ir_builder_emit_alloca(&count, &ctx->builder, &i64t, span);
-  comp_status s;
   ir_value null_pointer{};
   ir_value_make_const_int(&null_pointer, &ptr, 0);
-  ir_value zero = pb_lib_i64_const(0);
-  ir_builder_emit_store(&s, &ctx->builder, &data, &null_pointer, span);
-  ir_builder_emit_store(&s, &ctx->builder, &count, &zero, span);
+  pb_emit_store(ctx, data, null_pointer, *span);
+  pb_emit_store(ctx, count, pb_lib_i64_const(0), *span);
   ir_builder_set_block(&ctx->builder, current);
   var->is_dynamic_array = 1;
   var->element_size = 8;
@@ -103,8 +101,8 @@ comp_status pb_lower_split_statement(comp_status* status, pb_lower_ctx* ctx, con
     comma_value.is_string_const = 1;
     comma_value.text = sv(",");
     KX_TRY(pb_value_require_ptr_ir(status, ctx, &comma_value, span, &delimiter));
-  } else if (!comp_status_is_ok(pb_lib_eval_ptr(status, ctx, delimiter_text, span, &delimiter))) {
-    return *status;
+  } else {
+    KX_TRY(pb_lib_eval_ptr(status, ctx, delimiter_text, span, &delimiter));
   }
 
   ir_type ptr = pb_ir_ptr();
@@ -116,9 +114,8 @@ comp_status pb_lower_split_statement(comp_status* status, pb_lower_ctx* ctx, con
   // The array's old elements are released once the source text is read
   // (it may be one of them) and before the new block takes their place.
   KX_TRY(pb_array_erase(status, ctx, var, *span));
-  comp_status s;
-  ir_builder_emit_store(&s, &ctx->builder, &var->data_slot, &data, span);
-  if (count.id != 0) ir_builder_emit_store(&s, &ctx->builder, &var->bound_slot, &count, span);
+  KX_TRY(ir_builder_emit_store(status, &ctx->builder, &var->data_slot, &data, span));
+  if (count.id != 0) KX_TRY(ir_builder_emit_store(status, &ctx->builder, &var->bound_slot, &count, span));
   return comp_status_ok(status);
 }
 
@@ -170,8 +167,7 @@ comp_status pb_lower_replace_statement(comp_status* status, pb_lower_ctx* ctx, c
       pb_lib_call(ctx, "bestof_str_free", pb_ir_void(), {result}, span);
       result = cut;
     }
-    comp_status s;
-    ir_builder_emit_store(&s, &ctx->builder, &address, &result, span);
+    KX_TRY(ir_builder_emit_store(status, &ctx->builder, &address, &result, span));
     // The variable owned its old text.
     pb_lib_call(ctx, "bestof_str_free", pb_ir_void(), {current}, span);
     KX_TRY(pb_release_used_text(status, ctx, &search_value, &search, *span));

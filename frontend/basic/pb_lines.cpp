@@ -21,8 +21,7 @@ u64 skip_breaks(string_view text, u64 pos) {
 
 // Splits at commas outside quotes and parentheses; pieces are trimmed, copied
 // and kept when not empty.
-void split_params(arena* a, string_view text, vector* out) {
-  comp_status s;
+comp_status split_params(comp_status* status, arena* a, string_view text, vector* out) {
   u64 start = 0;
   for (;;) {
     u64 comma = pb_find_char_top(string_view{text.data + start, text.length - start}, ',');
@@ -30,11 +29,12 @@ void split_params(arena* a, string_view text, vector* out) {
     string_view piece = pb_trim(string_view{text.data + start, end - start});
     if (piece.length > 0) {
       string_view copy = pb_arena_sv(a, piece);
-      if (copy.length > 0) vector_push(&s, out, &copy);
+      if (copy.length > 0) KX_TRY(vector_push(status, out, &copy));
     }
     if (comma == PB_NPOS) break;
     start = end + 1;
   }
+  return comp_status_ok(status);
 }
 
 }  // namespace
@@ -94,7 +94,6 @@ comp_status pb_pre_scan_macros(comp_status* status, pb_frontend* fe) {
 comp_status pb_pre_scan_macro_lines(comp_status* status, pb_frontend* fe, u64 first, u64 count) {
   if (!fe || !fe->module) return comp_status_ok(status);
   arena* a = fe->module->arena;
-  comp_status s;
   for (u64 i = first; i < count; ++i) {
     const pb_line* line = vector_get<pb_line>(&fe->lines, i);
     if (!pb_starts_with_keyword(line->text, "MACRO")) continue;
@@ -112,10 +111,10 @@ comp_status pb_pre_scan_macro_lines(comp_status* status, pb_frontend* fe, u64 fi
     if (name.length == 0) continue;
     pb_macro macro{};
     macro.name = pb_arena_sv(a, name);
-    vector_init(&s, &macro.params, a, sizeof(string_view), 4);
-    vector_init(&s, &macro.temps, a, sizeof(string_view), 4);
-    vector_init(&s, &macro.body_lines, a, sizeof(string_view), 8);
-    split_params(a, params, &macro.params);
+    KX_TRY(vector_init(status, &macro.params, a, sizeof(string_view), 4));
+    KX_TRY(vector_init(status, &macro.temps, a, sizeof(string_view), 4));
+    KX_TRY(vector_init(status, &macro.body_lines, a, sizeof(string_view), 8));
+    KX_TRY(split_params(status, a, params, &macro.params));
     u64 j = i + 1;
     for (; j < count; ++j) {
       const pb_line* body = vector_get<pb_line>(&fe->lines, j);
@@ -127,7 +126,7 @@ comp_status pb_pre_scan_macro_lines(comp_status* status, pb_frontend* fe, u64 fi
           string_view piece = pb_trim(comma == PB_NPOS ? rest : string_view{rest.data, comma});
           if (piece.length > 0) {
             string_view copy = pb_arena_sv(a, piece);
-            if (copy.length > 0) vector_push(&s, &macro.temps, &copy);
+            if (copy.length > 0) KX_TRY(vector_push(status, &macro.temps, &copy));
           }
           if (comma == PB_NPOS) break;
           rest = string_view{rest.data + comma + 1, rest.length - comma - 1};
@@ -135,9 +134,9 @@ comp_status pb_pre_scan_macro_lines(comp_status* status, pb_frontend* fe, u64 fi
         continue;
       }
       string_view copy = pb_arena_sv(a, body->text);
-      vector_push(&s, &macro.body_lines, &copy);
+      KX_TRY(vector_push(status, &macro.body_lines, &copy));
     }
-    vector_push(&s, &fe->macros, &macro);
+    KX_TRY(vector_push(status, &fe->macros, &macro));
     i = j;  // the scan goes on after END MACRO
   }
   return comp_status_ok(status);

@@ -559,10 +559,15 @@ comp_status pb_lower_function(comp_status* status, pb_frontend* fe, pb_routine* 
   if (comp_status_is_ok(s)) s = finish_routine(status, &ctx);
   if (comp_status_is_ok(s) && ctx.function) s = close_entry_block(status, &ctx);
   fe->string_counter = ctx.string_counter;
-  // An emit that made no value for want of memory shows only as a failed
-  // step; the builder keeps the cause, which decides the exit code.
-  if (!comp_status_is_ok(s) && s.code != STATUS_NO_MEMORY && ctx.builder.failure.code == STATUS_NO_MEMORY)
-    s = *status = ctx.builder.failure;
+  // An emit the lowering went on past (one that made no value, or a store
+  // noted by pb_note_emit) left the body incomplete even when every step
+  // returned ok: the builder keeps the first such failure, which fails the
+  // routine. Out of memory is the cause of a later failed step, so it
+  // decides the exit code.
+  const comp_status emitted = ctx.builder.failure;
+  if (!comp_status_is_ok(emitted) &&
+      (comp_status_is_ok(s) || (s.code != STATUS_NO_MEMORY && emitted.code == STATUS_NO_MEMORY)))
+    s = *status = emitted;
   ir_builder_dispose(&ctx.builder);
   if (lowered) *lowered = ctx.function;
   return s;

@@ -295,7 +295,7 @@ bool pb_include_once_seen(comp_status* status, pb_frontend* fe, string_view name
   guard.name = sv("__PB_INC_");
   guard.text_value = pb_arena_sv(fe->module->arena, name);
   guard.has_text = 1;
-  vector_push(status, &fe->equates, &guard);
+  (void)vector_push(status, &fe->equates, &guard);  // the caller reads *status
   return false;
 }
 
@@ -437,8 +437,7 @@ comp_status pb_lower_hook_meta(comp_status* status, pb_lower_ctx* ctx, const str
       pb_hook hook{};
       hook.hooked_name = pb_arena_sv(fe->module->arena, name);
       hook.handler = pb_arena_sv(fe->module->arena, handler);
-      comp_status ignored{};
-      vector_push(&ignored, &fe->hooks, &hook);
+      KX_TRY(vector_push(status, &fe->hooks, &hook));
     }
     return comp_status_ok(status);
   }

@@ -607,7 +607,7 @@ comp_status dispatch_statement_rows(comp_status* status, const stmt_line& s, boo
   if (!*taken) {
     comp_status replayed;
     for (u64 i = 0; i < scratch.records.count; ++i)
-      diagnostic_emit(&replayed, sink, vector_get<diagnostic>(&scratch.records, i));
+      (void)diagnostic_emit(&replayed, sink, vector_get<diagnostic>(&scratch.records, i));  // an error counts in the sink even when its record cannot be kept
     diagnostic_dispose(&scratch);
     return r;
   }

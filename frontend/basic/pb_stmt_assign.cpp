@@ -196,33 +196,30 @@ string_view append_tail(pb_lower_ctx* ctx, const pb_var* var, string_view source
 // `t = t & tail` for a dynamic STRING variable t: the tail is appended to
 // t's own text in place (bestof_str_append), which grows geometrically, so
 // a loop of appends takes linear time instead of copying t every time.
-// False when the statement has another form (nothing is emitted then).
-bool lower_append(comp_status* status, pb_lower_ctx* ctx, string_view target, string_view source,
-                  const text_span* span) {
+// `taken` is false when the statement has another form (nothing is emitted
+// then).
+comp_status lower_append(comp_status* status, pb_lower_ctx* ctx, string_view target, string_view source,
+                         const text_span* span, bool* taken) {
+  *taken = false;
   pb_var* var = pb_find_var_as_written(ctx, target);
   if (!var || var->type.kind != PB_TYPE_STRING || var->type.fixed_length > 0 || !var->has_storage ||
       pb_find_equate(ctx->fe, target))
-    return false;
+    return comp_status_ok(status);
   string_view tail_text = append_tail(ctx, var, source);
-  if (tail_text.length == 0) return false;
-  comp_status ignored;
-  pb_emit_hook_call(&ignored, ctx, var->name, PB_HOOK_READ, *span);
+  if (tail_text.length == 0) return comp_status_ok(status);
+  *taken = true;
+  KX_TRY(pb_emit_hook_call(status, ctx, var->name, PB_HOOK_READ, *span));
   pb_value tail{}, narrowed{};
   ir_value text{}, slot{};
-  if (!comp_status_is_ok(pb_eval_expr(status, ctx, &tail_text, span, &tail)) ||
-      !comp_status_is_ok(pb_value_wide_to_text(status, ctx, &tail, *span, &narrowed)) ||
-      !comp_status_is_ok(pb_value_require_ptr_ir(status, ctx, &narrowed, *span, &text)))
-    return true;
-  if (!pb_var_data_address(ctx, var, span, &slot)) {
-    comp_status_fail(status, STATUS_FRONTEND, "PB append address");
-    return true;
-  }
+  KX_TRY(pb_eval_expr(status, ctx, &tail_text, span, &tail));
+  KX_TRY(pb_value_wide_to_text(status, ctx, &tail, *span, &narrowed));
+  KX_TRY(pb_value_require_ptr_ir(status, ctx, &narrowed, *span, &text));
+  if (!pb_var_data_address(ctx, var, span, &slot)) return comp_status_fail(status, STATUS_FRONTEND, "PB append address");
   pb_call_routine(ctx, "bestof_str_append", pb_ir_void(), {slot, text}, span);
   // The tail was copied: a text or VARIANT made for it is done with.
-  if (!comp_status_is_ok(pb_release_used_text(status, ctx, &narrowed, &text, *span))) return true;
+  KX_TRY(pb_release_used_text(status, ctx, &narrowed, &text, *span));
   var->has_const_text = 0;
-  pb_emit_hook_call(status, ctx, var->name, PB_HOOK_ASSIGN, *span);
-  return true;
+  return pb_emit_hook_call(status, ctx, var->name, PB_HOOK_ASSIGN, *span);
 }
 
 }  // namespace
@@ -233,7 +230,9 @@ comp_status pb_lower_assignment(comp_status* status, pb_lower_ctx* ctx, const st
   if (eq == PB_NPOS) return pb_diag_fn(status, ctx, span, "unsupported PB statement");
   string_view target = pb_trim(string_view{line->data, eq});
   string_view source = pb_trim(string_view{line->data + eq + 1, line->length - eq - 1});
-  if (lower_append(status, ctx, target, source, span)) return *status;
+  bool appended = false;
+  KX_TRY(lower_append(status, ctx, target, source, span, &appended));
+  if (appended) return comp_status_ok(status);
   pb_value value{};
   KX_TRY(pb_eval_expr(status, ctx, &source, span, &value));
   if (is_typed_variant_target(target)) return lower_typed_variant(status, ctx, target, &value, span);
@@ -357,9 +356,9 @@ comp_status swap_by_stores(comp_status* status, pb_lower_ctx* ctx, pb_var* first
   KX_TRY(pb_store_scalar(status, ctx, first, &into_first, span));
   KX_TRY(pb_store_scalar(status, ctx, second, &into_second, span));
   if (b.owned && !(first->type.kind == PB_TYPE_STRING || first->type.kind == PB_TYPE_WSTRING))
-    pb_emit_string_free_value(status, ctx, &b.ir, span);
+    KX_TRY(pb_emit_string_free_value(status, ctx, &b.ir, span));
   if (a.owned && !(second->type.kind == PB_TYPE_STRING || second->type.kind == PB_TYPE_WSTRING))
-    pb_emit_string_free_value(status, ctx, &a.ir, span);
+    KX_TRY(pb_emit_string_free_value(status, ctx, &a.ir, span));
   return comp_status_ok(status);
 }
 
@@ -378,11 +377,11 @@ bool swap_place(comp_status* status, pb_lower_ctx* ctx, string_view text, const 
   }
   pb_var* var = pb_find_var_as_written(ctx, text);
   if (!var) {
-    pb_diag_fn(status, ctx, span, "SWAP: variable not found");
+    (void)pb_diag_fn(status, ctx, span, "SWAP: variable not found");  // the caller reads *status on false
     return false;
   }
   if (!pb_var_data_address(ctx, var, span, address)) {
-    pb_diag_fn(status, ctx, span, "SWAP: variable has no storage");
+    (void)pb_diag_fn(status, ctx, span, "SWAP: variable has no storage");  // as above
     return false;
   }
   var->has_const_int = var->has_const_float = var->has_const_text = 0;
@@ -554,7 +553,7 @@ namespace {
 // A malformed MID$ statement fails the build with status 6; the message is
 // also recorded on the line so the user sees where it stands.
 comp_status mid_form_error(comp_status* status, pb_lower_ctx* ctx, const text_span* span, const char* message) {
-  pb_diag_fn(status, ctx, span, message);
+  KX_TRY(pb_diag_fn(status, ctx, span, message));
   return comp_status_fail(status, STATUS_DUPLICATE, message);
 }
 

@@ -54,8 +54,8 @@ struct declaration {
     if (ir_module_find_global(module, &flag_name)) {
       ir_type i64 = pb_ir_i64();
       ir_value_make_global(&flag, &flag_name, &i64);
-    } else if (!comp_status_is_ok(pb_make_private_flag(status, module, flag_name, &flag))) {
-      return *status;
+    } else {
+      KX_TRY(pb_make_private_flag(status, module, flag_name, &flag));
     }
     KX_TRY(pb_ensure_open_block(status, ctx));
     ir_value ran{}, zero = pb_i64_const(0), one = pb_i64_const(1);
@@ -85,7 +85,7 @@ struct declaration {
 
   comp_status add_global(comp_status* status, pb_var* var, bool storage) {
     pb_global_row row{var->name, pb_ir_from_pb_kind(var->type.kind)};
-    if (ctx->fe->globals.elem_size == sizeof(pb_global_row)) vector_push(status, &ctx->fe->globals, &row);
+    if (ctx->fe->globals.elem_size == sizeof(pb_global_row)) KX_TRY(vector_push(status, &ctx->fe->globals, &row));
     var->is_global = 1;
     if (storage) return pb_emit_global_storage(status, ctx, var, nullptr);
     return comp_status_ok(status);
@@ -350,10 +350,7 @@ comp_status pb_parse_declaration_common(comp_status* status, pb_lower_ctx* ctx, 
     if (d.local_line) pb_hide_global_for_local(ctx, name);
     pb_var* var = pb_create_var(ctx, name, &type, 0, &span);
     if (!var) return no_variable(status, ctx, name, span, "PB declaration var");
-    if (ctx->fe->hooks_on && var->has_storage) {
-      comp_status hook;
-      pb_emit_hook_call(&hook, ctx, var->name, PB_HOOK_DECLARE, span);
-    }
+    if (ctx->fe->hooks_on && var->has_storage) KX_TRY(pb_emit_hook_call(status, ctx, var->name, PB_HOOK_DECLARE, span));
     if (d.global_line) KX_TRY(d.add_global(status, var, true));
     if (static_line) KX_TRY(pb_emit_static_storage(status, ctx, var));
     if (static_line && !predeclare && has_init) {

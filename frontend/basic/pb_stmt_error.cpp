@@ -50,9 +50,9 @@ comp_status zeroed_slot(comp_status* status, pb_lower_ctx* ctx, ir_value* slot, 
   if (slot->id == 0) return comp_status_fail(status, STATUS_NO_MEMORY, "PB error handling slot");
   ir_basic_block* saved = ctx->builder.block;
   ir_builder_set_block(&ctx->builder, ctx->entry_block);
-  store_i64(status, ctx, slot, pb_i64_const(0), span);
+  const comp_status stored = store_i64(status, ctx, slot, pb_i64_const(0), span);
   ir_builder_set_block(&ctx->builder, saved);
-  return *status;
+  return stored;
 }
 
 comp_status make_on_error_slots(comp_status* status, pb_lower_ctx* ctx, const text_span* span) {
@@ -75,7 +75,7 @@ comp_status make_on_error_slots(comp_status* status, pb_lower_ctx* ctx, const te
 
 ir_basic_block* new_block(comp_status* status, pb_lower_ctx* ctx) {
   ir_basic_block* block = pb_new_label_block(ctx);
-  if (!block) comp_status_fail(status, STATUS_NO_MEMORY, "PB error handling blocks");
+  if (!block) (void)comp_status_fail(status, STATUS_NO_MEMORY, "PB error handling blocks");  // read with the null result
   return block;
 }
 
@@ -416,8 +416,7 @@ comp_status pb_lower_error_statement(comp_status* status, pb_lower_ctx* ctx, con
                                      const text_span* span) {
   string_view rest = pb_after_keyword(*line, "ERROR");
   pb_value value{};
-  comp_status ignored{};
-  pb_eval_expr(&ignored, ctx, &rest, span, &value);
+  KX_TRY(pb_eval_expr(status, ctx, &rest, span, &value));
   ir_value number{};
   KX_TRY(pb_ensure_open_block(status, ctx));
   KX_TRY(pb_value_require_int_ir(status, ctx, &value, span, &number));
@@ -464,7 +463,7 @@ comp_status pb_lower_try_statement(comp_status* status, pb_lower_ctx* ctx, const
   };
   if (pb_is_keyword_line(*line, "CATCH") || pb_starts_with_i(*line, "CATCH ")) {
     if (frame->part != PB_TRY_PROTECTED) return pb_diag_fn(status, ctx, span, "CATCH must come before FINALLY");
-    if (!comp_status_is_ok(end_part(frame->finally_block))) return *status;
+    KX_TRY(end_part(frame->finally_block));
     frame->part = PB_TRY_CATCH;
     ir_builder_set_block(b, frame->catch_block);
     string_view name = pb_after_keyword(*line, "CATCH");
@@ -480,7 +479,7 @@ comp_status pb_lower_try_statement(comp_status* status, pb_lower_ctx* ctx, const
   if (pb_is_keyword_line(*line, "FINALLY")) {
     if (frame->part == PB_TRY_FINALLY) return pb_diag_fn(status, ctx, span, "FINALLY written twice");
     bool had_catch = frame->part == PB_TRY_CATCH;
-    if (!comp_status_is_ok(end_part(frame->finally_block))) return *status;
+    KX_TRY(end_part(frame->finally_block));
     if (!had_catch) {
       ir_builder_set_block(b, frame->catch_block);
       KX_TRY(leave_to(status, ctx, frame->finally_block, false, span));
@@ -491,7 +490,7 @@ comp_status pb_lower_try_statement(comp_status* status, pb_lower_ctx* ctx, const
   }
   // END TRY: close every part that was not written.
   u8 part = frame->part;
-  if (!comp_status_is_ok(end_part(part == PB_TRY_FINALLY ? frame->end_block : frame->finally_block))) return *status;
+  KX_TRY(end_part(part == PB_TRY_FINALLY ? frame->end_block : frame->finally_block));
   if (part == PB_TRY_PROTECTED) {
     ir_builder_set_block(b, frame->catch_block);
     KX_TRY(leave_to(status, ctx, frame->finally_block, false, span));

@@ -258,7 +258,7 @@ comp_status pb_store_scalar(comp_status* status, pb_lower_ctx* ctx, pb_var* targ
         ir_value slot = target->by_reference ? e.load(target->storage, pb_ir_ptr()) : target->storage;
         ir_value old = e.load(slot, pb_ir_ptr());
         if (old.id == 0) return fail7(status, "PB string old load");
-        pb_emit_string_free_value(status, ctx, &old, where);
+        KX_TRY(pb_emit_string_free_value(status, ctx, &old, where));
         if (!e.store(slot, fresh))
           return fail7(status, target->by_reference ? "PB store string byref" : "PB store string");
       }

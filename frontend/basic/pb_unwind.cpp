@@ -67,9 +67,8 @@ u32 pb_pending_hold(pb_lower_ctx* ctx, const pb_value& value, text_span span) {
   if (slots.id == 0) return 0;
   u32 depth = state->pending_depth++;
   i64 index = static_cast<i64>(depth) + (value.is_variant ? PB_PENDING_SLOTS : 0);
-  comp_status ignored;
   ir_value slot = word_at(ctx, slots, index, &span);
-  ir_builder_emit_store(&ignored, &ctx->builder, &slot, &value.ir, &span);
+  pb_emit_store(ctx, slot, value.ir, span);
   // The hold names its slot: its index plus one.
   return static_cast<u32>(index) + 1;
 }
@@ -79,21 +78,20 @@ void pb_pending_end(pb_lower_ctx* ctx, u32 hold, text_span span) {
   pb_routine_state* state = pb_routine_state_of(ctx);
   if (state->pending_depth > 0) --state->pending_depth;
   if (!ctx->builder.block || pb_block_terminated(ctx->builder.block)) return;
-  ir_value null_value = pb_null_ptr();
-  comp_status ignored;
   ir_value slot = word_at(ctx, state->pending_slots, static_cast<i64>(hold) - 1, &span);
-  ir_builder_emit_store(&ignored, &ctx->builder, &slot, &null_value, &span);
+  pb_emit_store(ctx, slot, pb_null_ptr(), span);
 }
 
 void pb_note_lent_array(pb_lower_ctx* ctx, const pb_var* var, const ir_value& descriptor) {
   pb_routine_state* state = ctx ? pb_routine_state_of(ctx) : nullptr;
   if (!state || !var || !var->is_dynamic_array) return;
-  comp_status s{};
-  if (state->lent_arrays.elem_size == 0 &&
-      !comp_status_is_ok(vector_init(&s, &state->lent_arrays, ctx->fe->module->arena, sizeof(pb_lent_array), 4)))
-    return;
+  comp_status s{}, kept{};
+  if (state->lent_arrays.elem_size == 0)
+    kept = vector_init(&s, &state->lent_arrays, ctx->fe->module->arena, sizeof(pb_lent_array), 4);
   pb_lent_array lent{var->name, descriptor};
-  vector_push(&s, &state->lent_arrays, &lent);
+  if (comp_status_is_ok(kept)) kept = vector_push(&s, &state->lent_arrays, &lent);
+  // A lent array not kept (out of memory) fails the routine at its end.
+  pb_note_emit(ctx, kept);
 }
 
 comp_status pb_emit_pending_release(comp_status* status, pb_lower_ctx* ctx, ir_basic_block* handler,
@@ -199,8 +197,9 @@ bool is_unwind_call(const ir_instruction& instruction) {
 // to their cells. While a call holds an array lent to it, its cells say
 // "no block": the callee may replace the block, so an error then keeps it
 // rather than release one that may be gone.
-void keep_array_cells(pb_lower_ctx* ctx, const unwind_plan& plan, const ir_value& frame, const text_span* span) {
-  if (plan.arrays.empty()) return;
+comp_status keep_array_cells(comp_status* status, pb_lower_ctx* ctx, const unwind_plan& plan, const ir_value& frame,
+                             const text_span* span) {
+  if (plan.arrays.empty()) return comp_status_ok(status);
   ir_function* function = ctx->function;
   ir_type ptr = pb_ir_ptr(), word_type = pb_ir_i64();
   for (u64 b = 0; b < function->blocks.count; ++b) {
@@ -214,7 +213,6 @@ void keep_array_cells(pb_lower_ctx* ctx, const unwind_plan& plan, const ir_value
     for (u64 i = 0; i < code->count; ++i) old[i] = *vector_get<ir_instruction>(code, i);
     code->count = 0;
     ir_builder_set_block(&ctx->builder, block);
-    comp_status ignored;
     for (const ir_instruction& instruction : old) {
       if (instruction.opcode == IR_OP_CALL && !is_unwind_call(instruction)) {
         for (const array_cells& a : plan.arrays) {
@@ -223,18 +221,20 @@ void keep_array_cells(pb_lower_ctx* ctx, const unwind_plan& plan, const ir_value
           ir_value count = lent ? pb_i64_const(0) : pb_load(ctx, a.count_slot, word_type, *span);
           ir_value data_cell = word_at(ctx, frame, static_cast<i64>(a.word), span);
           ir_value count_cell = word_at(ctx, frame, static_cast<i64>(a.word) + 1, span);
-          ir_builder_emit_store(&ignored, &ctx->builder, &data_cell, &data, span);
-          ir_builder_emit_store(&ignored, &ctx->builder, &count_cell, &count, span);
+          KX_TRY(ir_builder_emit_store(status, &ctx->builder, &data_cell, &data, span));
+          KX_TRY(ir_builder_emit_store(status, &ctx->builder, &count_cell, &count, span));
         }
       }
-      vector_push(&ignored, code, &instruction);
+      KX_TRY(vector_push(status, code, &instruction));
     }
   }
+  return comp_status_ok(status);
 }
 
 // Puts a call of `routine` before the return that ends each block of the
 // routine's function: its ways out.
-void call_before_returns(pb_lower_ctx* ctx, const char* routine, const ir_value& argument, const text_span* span) {
+comp_status call_before_returns(comp_status* status, pb_lower_ctx* ctx, const char* routine, const ir_value& argument,
+                                const text_span* span) {
   ir_function* function = ctx->function;
   for (u64 b = 0; b < function->blocks.count; ++b) {
     ir_basic_block* block = *vector_get<ir_basic_block*>(&function->blocks, b);
@@ -245,9 +245,9 @@ void call_before_returns(pb_lower_ctx* ctx, const char* routine, const ir_value&
     --code->count;
     ir_builder_set_block(&ctx->builder, block);
     pb_call_routine(ctx, routine, pb_ir_void(), {argument}, span);
-    comp_status ignored;
-    vector_push(&ignored, code, &last);
+    KX_TRY(vector_push(status, code, &last));
   }
+  return comp_status_ok(status);
 }
 
 // The release routine: reads the addresses from the frame and releases
@@ -334,8 +334,8 @@ comp_status pb_finish_unwind(comp_status* status, pb_lower_ctx* ctx, const text_
     KX_TRY(ir_builder_emit_store(status, &ctx->builder, &word, value, span));
   }
   pb_call_routine(ctx, "bestof_unwind_push", pb_ir_void(), {frame}, span);
-  call_before_returns(ctx, "bestof_unwind_pop", frame, span);
-  keep_array_cells(ctx, plan, frame, span);
+  KX_TRY(call_before_returns(status, ctx, "bestof_unwind_pop", frame, span));
+  KX_TRY(keep_array_cells(status, ctx, plan, frame, span));
   ir_builder_set_block(&ctx->builder, current);
 
   // The release routine is built with the routine's context, its builder,

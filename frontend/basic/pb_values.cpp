@@ -152,6 +152,15 @@ ir_basic_block* pb_new_label_block(pb_lower_ctx* ctx) {
   return ir_function_create_block(ctx->function, &name);
 }
 
+void pb_note_emit(pb_lower_ctx* ctx, const comp_status& emitted) {
+  if (!comp_status_is_ok(emitted) && comp_status_is_ok(ctx->builder.failure)) ctx->builder.failure = emitted;
+}
+
+void pb_emit_store(pb_lower_ctx* ctx, const ir_value& address, const ir_value& value, text_span span) {
+  comp_status s;
+  pb_note_emit(ctx, ir_builder_emit_store(&s, &ctx->builder, &address, &value, &span));
+}
+
 comp_status pb_ensure_open_block(comp_status* status, pb_lower_ctx* ctx) {
   if (!ctx) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pb_ensure_open_block");
   if (ctx->builder.block && !pb_block_terminated(ctx->builder.block)) return comp_status_ok(status);

@@ -34,11 +34,10 @@ bool emit_slot(pb_lower_ctx* ctx, ir_type type, const text_span* span, ir_value*
 }
 
 void store_zero(pb_lower_ctx* ctx, const ir_value* slot, ir_type type, const text_span* span) {
-  comp_status s;
   ir_value zero{};
   if (type.kind == IR_TYPE_F64) ir_value_make_const_float(&zero, &type, 0.0);
   else ir_value_make_const_int(&zero, &type, 0);
-  ir_builder_emit_store(&s, &ctx->builder, slot, &zero, span);
+  pb_emit_store(ctx, *slot, zero, *span);
 }
 
 void emit_memset(pb_lower_ctx* ctx, const ir_value* block, u64 bytes, const text_span* span) {
@@ -71,7 +70,7 @@ bool make_cleared_block(pb_lower_ctx* ctx, pb_var* var, u64 bytes, const text_sp
     // Reported here, where the variable is declared; it gets a small block
     // so that lowering goes on to find further errors.
     comp_status reported;
-    pb_diag_fn(&reported, ctx, span, "variable is too large (512 MiB or more)");
+    (void)pb_diag_fn(&reported, ctx, span, "variable is too large (512 MiB or more)");  // an error counts in the sink even when its record cannot be kept
     bytes = 8;
   }
   ir_value slot{};
@@ -124,11 +123,9 @@ bool make_array_slots(pb_lower_ctx* ctx, pb_var* var, const text_span* span) {
   if (!emit_slot(ctx, pb_ir_ptr(), span, &data) || !emit_slot(ctx, pb_ir_i64(), span, &count) ||
       !emit_slot(ctx, pb_ir_i64(), span, &lower))
     return false;
-  comp_status s;
   store_zero(ctx, &data, pb_ir_ptr(), span);
   store_zero(ctx, &count, pb_ir_i64(), span);
-  ir_value first = const_int(pb_ir_i64(), var->lower_bound);
-  ir_builder_emit_store(&s, &ctx->builder, &lower, &first, span);
+  pb_emit_store(ctx, lower, const_int(pb_ir_i64(), var->lower_bound), *span);
   var->array_data = data;
   var->array_count = count;
   var->array_lower = lower;
@@ -152,9 +149,8 @@ bool make_heap_array(pb_lower_ctx* ctx, pb_var* var, u64 n, const text_span* spa
   ir_builder_emit_cast(&one, &ctx->builder, &made, &i64t, span);
   ir_value n_value = const_int(i64t, static_cast<i64>(n));
   ir_builder_emit_binary(&count, &ctx->builder, IR_OP_MUL, &i64t, &one, &n_value, span);
-  comp_status s;
-  ir_builder_emit_store(&s, &ctx->builder, &var->array_data, &block, span);
-  ir_builder_emit_store(&s, &ctx->builder, &var->array_count, &count, span);
+  pb_emit_store(ctx, var->array_data, block, *span);
+  pb_emit_store(ctx, var->array_count, count, *span);
   return true;
 }
 
@@ -167,7 +163,8 @@ bool make_array_storage(pb_lower_ctx* ctx, pb_var* var, u64 n, const text_span* 
   comp_status s;
   u64 known = n < 1024 ? n : 1024;
   pb_const_cell cell{1, 0};
-  for (u64 i = 0; i < known; ++i) vector_push(&s, &var->array_cells, &cell);
+  for (u64 i = 0; i < known; ++i)
+    if (!comp_status_is_ok(vector_push(&s, &var->array_cells, &cell))) return false;
   return true;
 }
 
@@ -189,8 +186,9 @@ pb_var* create_var(pb_lower_ctx* ctx, string_view name, const pb_type* type, u64
   if (!var->name.data) return nullptr;
   var->type = *type;
   comp_status s;
-  vector_init(&s, &var->array_cells, scratch, sizeof(pb_const_cell), 0);
-  vector_init(&s, &var->field_values, scratch, sizeof(pb_field_value), 0);
+  if (!comp_status_is_ok(vector_init(&s, &var->array_cells, scratch, sizeof(pb_const_cell), 0)) ||
+      !comp_status_is_ok(vector_init(&s, &var->field_values, scratch, sizeof(pb_field_value), 0)))
+    return nullptr;
   text_span where = span ? *span : text_span{};
   if (type->kind == PB_TYPE_ARRAY) {
     // Every array starts at 0 until its declaration or REDIM says "lo TO".
@@ -255,7 +253,7 @@ pb_var* create_var(pb_lower_ctx* ctx, string_view name, const pb_type* type, u64
           for (u64 i = 0; i < udt->fields.count; ++i) {
             const pb_udt_field* f = vector_get<pb_udt_field>(&udt->fields, i);
             pb_field_value row{f->name, 1, 0};
-            vector_push(&s, &var->field_values, &row);
+            if (!comp_status_is_ok(vector_push(&s, &var->field_values, &row))) return nullptr;
           }
         }
         break;
