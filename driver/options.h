@@ -25,7 +25,7 @@ struct options {
   vector inputs;
   string_view output_path;
   string_view target_triple;
-  u32 stop_stage;
+  pipeline_stage stop_stage;
   u32 opt_level;
   u8 emit_ast;
   u8 emit_ir;

@@ -41,7 +41,7 @@ pipeline_input_kind pipeline_classify_input(string_view path) {
   return PIPELINE_INPUT_B64;
 }
 
-bool pipeline_is_high_level_input_kind(u32 kind) {
+bool pipeline_is_high_level_input_kind(pipeline_input_kind kind) {
   return kind == PIPELINE_INPUT_B64 || kind == PIPELINE_INPUT_BASIC || kind == PIPELINE_INPUT_PILOT ||
          kind == PIPELINE_INPUT_C;
 }

@@ -22,6 +22,6 @@ bool pipeline_is_library_path(string_view path);
 bool pipeline_is_asm_path(string_view path);
 bool pipeline_is_source_path(string_view path);
 pipeline_input_kind pipeline_classify_input(string_view path);
-bool pipeline_is_high_level_input_kind(u32 kind);
+bool pipeline_is_high_level_input_kind(pipeline_input_kind kind);
 
 }  // namespace korvex

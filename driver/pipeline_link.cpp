@@ -374,7 +374,7 @@ __korv_c_start:
 // Whether the first source of the command line is C.
 static bool pipeline_primary_is_c(const options& opts) {
   for (u64 i = 0; i < opts.inputs.count; ++i) {
-    u32 kind = pipeline_classify_input(*vector_get<string_view>(&opts.inputs, i));
+    pipeline_input_kind kind = pipeline_classify_input(*vector_get<string_view>(&opts.inputs, i));
     if (pipeline_is_high_level_input_kind(kind)) return kind == PIPELINE_INPUT_C;
   }
   return false;

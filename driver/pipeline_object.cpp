@@ -182,7 +182,7 @@ comp_status pipeline_add_import_symbols(comp_status* status, const ast_translati
   if (!unit || !object) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pipeline_add_import_symbols");
   for (u64 i = 0; i < unit->declarations.count; ++i) {
     const ast_decl* decl = *vector_get<ast_decl*>(&unit->declarations, i);
-    if (!decl || decl->kind != 6 || !decl->is_function) continue;
+    if (!decl || decl->kind != AST_DECL_TYPE || !decl->is_function) continue;
     KX_TRY(pipeline_add_undefined_symbol(status, object, decl->name, nullptr, names));
   }
   return comp_status_ok(status);

@@ -123,7 +123,7 @@ std::vector<pipeline_output> pipeline_planned_outputs(const options* opts, bool 
   std::vector<pipeline_output> outputs;
   if (!opts) return outputs;
   const bool has_output = opts->output_path.length != 0;
-  const u32 stage = opts->stop_stage;
+  const pipeline_stage stage = opts->stop_stage;
   // The -o file holds the run's product, whatever the run writes there.
   if (has_output) outputs.push_back({sv_string(opts->output_path), kNoWriter, true});
   if (opts->preprocess_only) return outputs;
@@ -151,7 +151,7 @@ std::vector<pipeline_output> pipeline_planned_outputs(const options* opts, bool 
   bool primary_seen = false;
   for (u64 i = 0; i < opts->inputs.count; ++i) {
     string_view input = *vector_get<string_view>(&opts->inputs, i);
-    u32 kind = pipeline_classify_input(input);
+    pipeline_input_kind kind = pipeline_classify_input(input);
     bool to_output = object_to_output;
     if (pipeline_is_high_level_input_kind(kind)) {
       to_output = object_to_output && !primary_seen;

@@ -19,7 +19,7 @@ namespace korvex {
 namespace {
 
 struct frontend_entry {
-  u32 kind;
+  pipeline_input_kind kind;
   comp_status (*run)(comp_status*, pipeline*, const source_file*);
   u32 failure_code;
   const char* failure_message;
@@ -37,7 +37,7 @@ constexpr frontend_entry kFrontends[] = {
      "AST dump is not available for native C inputs"},
 };
 
-const frontend_entry* frontend_for_kind(u32 kind) {
+const frontend_entry* frontend_for_kind(pipeline_input_kind kind) {
   for (const frontend_entry& entry : kFrontends)
     if (entry.kind == kind) return &entry;
   return nullptr;
@@ -48,7 +48,7 @@ struct road {
   pipeline* p;
   string_view first_input;
   string_view primary_path;
-  u32 primary_kind;
+  pipeline_input_kind primary_kind;
   u64 primary_index;
   u64 high_level_count;
   u64 assembly_count;
@@ -207,7 +207,7 @@ comp_status run_inputs(comp_status* status, road* r) {
 
   for (u64 i = 0; i < opts.inputs.count; ++i) {
     string_view input = *vector_get<string_view>(&opts.inputs, i);
-    u32 kind = pipeline_classify_input(input);
+    pipeline_input_kind kind = pipeline_classify_input(input);
     if (i == 0) r->first_input = input;
     if (pipeline_is_high_level_input_kind(kind)) {
       if (r->high_level_count == 0) {

@@ -124,11 +124,12 @@ i32 ast_visit_type_spec(ast_type* t, ast_decl_callback d, ast_stmt_callback s, a
   walk w{v, ty ? ty(t, user) : 0};
   if (w.stopped()) return 1;
   switch (t->kind) {
-    case 1: w.type(t->target); break;
-    case 2: w.type(t->target); w.expr(t->count); break;
-    case 3: w.entry_types(&t->members); w.type(t->target); break;
-    case 4: w.entry_types(&t->members); break;
-    default: break;
+    case AST_TYPE_POINTER: w.type(t->target); break;
+    case AST_TYPE_ARRAY: w.type(t->target); w.expr(t->count); break;
+    case AST_TYPE_FUNCTION: w.entry_types(&t->members); w.type(t->target); break;
+    case AST_TYPE_RECORD: w.entry_types(&t->members); break;
+    case AST_TYPE_NAMED:
+    case AST_TYPE_BUILTIN: break;
   }
   return w.result;
 }
@@ -140,20 +141,24 @@ i32 ast_visit_expr(ast_expr* x, ast_decl_callback d, ast_stmt_callback s, ast_ex
   walk w{v, e ? e(x, user) : 0};
   if (w.stopped()) return 1;
   switch (x->kind) {
-    case 8:
-    case 15: w.expr(x->operands[0]); break;
-    case 9:
-    case 10:
-    case 14: w.expr(x->operands[0]); w.expr(x->operands[1]); break;
-    case 11: w.expr(x->operands[0]); w.expr_list(&x->arguments); break;
-    case 12: w.type(x->type); w.expr(x->operands[0]); break;
-    case 13:
+    case AST_EXPR_UNARY:
+    case AST_EXPR_SINGLE: w.expr(x->operands[0]); break;
+    case AST_EXPR_BINARY:
+    case AST_EXPR_ASSIGN:
+    case AST_EXPR_PAIR: w.expr(x->operands[0]); w.expr(x->operands[1]); break;
+    case AST_EXPR_CALL: w.expr(x->operands[0]); w.expr_list(&x->arguments); break;
+    case AST_EXPR_CAST: w.type(x->type); w.expr(x->operands[0]); break;
+    case AST_EXPR_SIZEOF:
       if (x->flag) w.type(x->type);
       else w.expr(x->operands[0]);
       break;
-    case 16: w.expr(x->operands[0]); w.expr(x->operands[1]); w.expr(x->operands[2]); break;
-    case 17: w.expr_list(&x->arguments); break;
-    default: break;
+    case AST_EXPR_TRIPLE: w.expr(x->operands[0]); w.expr(x->operands[1]); w.expr(x->operands[2]); break;
+    case AST_EXPR_LIST: w.expr_list(&x->arguments); break;
+    case AST_EXPR_NAME:
+    case AST_EXPR_INTEGER:
+    case AST_EXPR_BOOL:
+    case AST_EXPR_STRING:
+    case AST_EXPR_CHAR: break;
   }
   return w.result;
 }
@@ -165,14 +170,16 @@ i32 ast_visit_stmt(ast_stmt* st, ast_decl_callback d, ast_stmt_callback s, ast_e
   walk w{v, s ? s(st, user) : 0};
   if (w.stopped()) return 1;
   switch (st->kind) {
-    case 0: w.stmt_list(&st->statements); break;
-    case 1: w.decl(st->declaration); break;
-    case 2: w.expr(st->expr); break;
-    case 3: w.expr(st->expr); w.stmt(st->body); w.stmt(st->else_body); break;
-    case 4: w.expr(st->expr); w.stmt(st->body); break;
-    case 5: w.stmt(st->init); w.expr(st->expr); w.expr(st->step); w.stmt(st->body); break;
-    case 8: w.expr(st->expr); break;
-    default: break;
+    case AST_STMT_BLOCK: w.stmt_list(&st->statements); break;
+    case AST_STMT_DECL: w.decl(st->declaration); break;
+    case AST_STMT_EXPR: w.expr(st->expr); break;
+    case AST_STMT_IF: w.expr(st->expr); w.stmt(st->body); w.stmt(st->else_body); break;
+    case AST_STMT_WHILE: w.expr(st->expr); w.stmt(st->body); break;
+    case AST_STMT_FOR: w.stmt(st->init); w.expr(st->expr); w.expr(st->step); w.stmt(st->body); break;
+    case AST_STMT_RETURN: w.expr(st->expr); break;
+    case AST_STMT_BREAK:
+    case AST_STMT_CONTINUE:
+    case AST_STMT_EMPTY: break;
   }
   return w.result;
 }
@@ -184,14 +191,14 @@ i32 ast_visit_decl(ast_decl* dl, ast_decl_callback d, ast_stmt_callback s, ast_e
   walk w{v, d ? d(dl, user) : 0};
   if (w.stopped()) return 1;
   switch (dl->kind) {
-    case 0: w.type(dl->type); w.entry_types(&dl->parameters); w.stmt(dl->body); break;
-    case 1:
-    case 2: w.type(dl->type); w.expr(dl->init); break;
-    case 3: w.entry_types(&dl->parameters); break;
-    case 4: w.entry_values(&dl->parameters); break;
-    case 5:
-    case 7: w.type(dl->type); break;
-    default: break;
+    case AST_DECL_FUNCTION: w.type(dl->type); w.entry_types(&dl->parameters); w.stmt(dl->body); break;
+    case AST_DECL_VARIABLE:
+    case AST_DECL_CONSTANT: w.type(dl->type); w.expr(dl->init); break;
+    case AST_DECL_STRUCT: w.entry_types(&dl->parameters); break;
+    case AST_DECL_ENUM: w.entry_values(&dl->parameters); break;
+    case AST_DECL_TYPEDEF:
+    case AST_DECL_EXTERN: w.type(dl->type); break;
+    case AST_DECL_TYPE: break;
   }
   return w.result;
 }

@@ -21,22 +21,111 @@ struct ast_entry {
   ast_expr* value;  // enumerators
 };
 
-// Type kinds: 0 named, 1 pointer, 2 array, 3 function, 4 record, 5 builtin.
+// The builtin types of an AST_TYPE_BUILTIN type.
+enum ast_builtin_code : u32 {
+  AST_BUILTIN_I8 = 30,
+  AST_BUILTIN_I16 = 31,
+  AST_BUILTIN_I32 = 32,
+  AST_BUILTIN_I64 = 33,
+  AST_BUILTIN_U8 = 34,
+  AST_BUILTIN_U16 = 35,
+  AST_BUILTIN_U32 = 36,
+  AST_BUILTIN_U64 = 37,
+  AST_BUILTIN_F32 = 38,
+  AST_BUILTIN_F64 = 39,
+  AST_BUILTIN_BOOL = 40,
+  AST_BUILTIN_VOID = 41,
+};
+
+enum ast_type_kind : u32 {
+  AST_TYPE_NAMED = 0,
+  AST_TYPE_POINTER = 1,
+  AST_TYPE_ARRAY = 2,
+  AST_TYPE_FUNCTION = 3,
+  AST_TYPE_RECORD = 4,
+  AST_TYPE_BUILTIN = 5,
+};
+
 struct ast_type {
-  u32 kind;
+  ast_type_kind kind;
   text_span span;
   string_view name;
   ast_type* target;       // pointee, element or return type
   ast_expr* count;        // array element count, may be null
   vector members;         // ast_entry: parameters (function) or members (record)
   u8 variadic;
-  u32 builtin;            // 30 i8 .. 37 u64, 38 f32, 39 f64, 40 bool, 41 void
+  ast_builtin_code builtin;  // AST_TYPE_BUILTIN
 };
 
-// Expression kinds: 1 name, 2 integer, 4 bool, 5 string, 6 char, 8 unary,
-// 9 binary, 10 assignment, 11 call, 12 cast, 13 sizeof, 14..17 others.
+enum ast_expr_kind : u32 {
+  AST_EXPR_NAME = 1,
+  AST_EXPR_INTEGER = 2,
+  AST_EXPR_BOOL = 4,
+  AST_EXPR_STRING = 5,
+  AST_EXPR_CHAR = 6,
+  AST_EXPR_UNARY = 8,
+  AST_EXPR_BINARY = 9,
+  AST_EXPR_ASSIGN = 10,
+  AST_EXPR_CALL = 11,
+  AST_EXPR_CAST = 12,
+  AST_EXPR_SIZEOF = 13,
+  // No front end makes these; they are named by the children they carry.
+  AST_EXPR_PAIR = 14,    // operands [0] and [1]
+  AST_EXPR_SINGLE = 15,  // operand [0]
+  AST_EXPR_TRIPLE = 16,  // operands [0], [1] and [2]
+  AST_EXPR_LIST = 17,    // the expressions of `arguments`
+};
+
+// `op` of a unary expression.
+enum ast_unary_op : u32 {
+  AST_UNARY_PLUS = 0,
+  AST_UNARY_NEGATE = 1,
+  AST_UNARY_NOT = 2,
+  AST_UNARY_COMPLEMENT = 3,
+  AST_UNARY_ADDRESS = 4,
+  AST_UNARY_DEREF = 5,
+};
+
+// `op` of a binary expression.
+enum ast_binary_op : u32 {
+  AST_BINARY_ADD = 0,
+  AST_BINARY_SUB = 1,
+  AST_BINARY_MUL = 2,
+  AST_BINARY_DIV = 3,
+  AST_BINARY_REM = 4,
+  AST_BINARY_AND = 5,
+  AST_BINARY_OR = 6,
+  AST_BINARY_XOR = 7,
+  AST_BINARY_SHL = 8,
+  AST_BINARY_SHR = 9,
+  AST_BINARY_EQ = 10,
+  AST_BINARY_NE = 11,
+  AST_BINARY_LT = 12,
+  AST_BINARY_LE = 13,
+  AST_BINARY_GT = 14,
+  AST_BINARY_GE = 15,
+  AST_BINARY_LOGICAL_AND = 16,
+  AST_BINARY_LOGICAL_OR = 17,
+};
+
+// `op` of an assignment: plain, or the compound form of one arithmetic
+// operator (AST_ASSIGN_ADD .. AST_ASSIGN_SHR follow add .. shr).
+enum ast_assign_op : u32 {
+  AST_ASSIGN_PLAIN = 0,
+  AST_ASSIGN_ADD = 1,
+  AST_ASSIGN_SUB = 2,
+  AST_ASSIGN_MUL = 3,
+  AST_ASSIGN_DIV = 4,
+  AST_ASSIGN_REM = 5,
+  AST_ASSIGN_AND = 6,
+  AST_ASSIGN_OR = 7,
+  AST_ASSIGN_XOR = 8,
+  AST_ASSIGN_SHL = 9,
+  AST_ASSIGN_SHR = 10,
+};
+
 struct ast_expr {
-  u32 kind;
+  ast_expr_kind kind;
   text_span span;
   string_view name;       // name; string literal text
   i64 int_value;
@@ -44,16 +133,34 @@ struct ast_expr {
   u32 bit_width;
   u8 bool_value;
   u32 char_value;
-  u32 op;                 // unary, binary and assignment operator
-  ast_expr* operands[3];  // unary: [0]; binary/assignment: [0],[1]; kind 16: all three
-  vector arguments;       // ast_expr*: call arguments, kind 17 list
+  // The operator, by kind: an ast_unary_op, ast_binary_op or ast_assign_op
+  // (read through ast_unary_op_of and its two siblings).
+  u32 op;
+  ast_expr* operands[3];  // unary: [0]; binary/assignment: [0],[1]; AST_EXPR_TRIPLE: all three
+  vector arguments;       // ast_expr*: call arguments, AST_EXPR_LIST's list
   ast_type* type;         // cast and sizeof
 };
 
-// Statement kinds: 0 block, 1 declaration, 2 expression, 3 if, 4 while,
-// 5 for, 6 break, 7 continue, 8 return, 9 empty.
+// The operator of a unary, binary or assignment expression.
+inline ast_unary_op ast_unary_op_of(const ast_expr* expr) { return static_cast<ast_unary_op>(expr->op); }
+inline ast_binary_op ast_binary_op_of(const ast_expr* expr) { return static_cast<ast_binary_op>(expr->op); }
+inline ast_assign_op ast_assign_op_of(const ast_expr* expr) { return static_cast<ast_assign_op>(expr->op); }
+
+enum ast_stmt_kind : u32 {
+  AST_STMT_BLOCK = 0,
+  AST_STMT_DECL = 1,
+  AST_STMT_EXPR = 2,
+  AST_STMT_IF = 3,
+  AST_STMT_WHILE = 4,
+  AST_STMT_FOR = 5,
+  AST_STMT_BREAK = 6,
+  AST_STMT_CONTINUE = 7,
+  AST_STMT_RETURN = 8,
+  AST_STMT_EMPTY = 9,
+};
+
 struct ast_stmt {
-  u32 kind;
+  ast_stmt_kind kind;
   text_span span;
   vector statements;      // ast_stmt*: block
   ast_decl* declaration;
@@ -64,10 +171,19 @@ struct ast_stmt {
   ast_stmt* else_body;
 };
 
-// Declaration kinds: 0 function, 1 variable, 2 constant, 3 struct, 4 enum,
-// 5 typedef, 6 type, 7 extern.
+enum ast_decl_kind : u32 {
+  AST_DECL_FUNCTION = 0,
+  AST_DECL_VARIABLE = 1,
+  AST_DECL_CONSTANT = 2,
+  AST_DECL_STRUCT = 3,
+  AST_DECL_ENUM = 4,
+  AST_DECL_TYPEDEF = 5,
+  AST_DECL_TYPE = 6,
+  AST_DECL_EXTERN = 7,
+};
+
 struct ast_decl {
-  u32 kind;
+  ast_decl_kind kind;
   text_span span;
   string_view name;
   ast_type* type;         // return, variable, aliased or extern type
@@ -76,7 +192,7 @@ struct ast_decl {
   u8 flags[3];            // function: [0] declaration without body
   ast_expr* init;
   string_view link_name;  // extern
-  u8 is_function;         // kind 6
+  u8 is_function;         // AST_DECL_TYPE
 };
 
 struct ast_context {

@@ -23,22 +23,6 @@ struct ast_lower_host {
   korvex::arena* arena;
 };
 
-// Builtin type codes of ast_type::builtin.
-enum ast_builtin_code : u32 {
-  AST_BUILTIN_I8 = 30,
-  AST_BUILTIN_I16 = 31,
-  AST_BUILTIN_I32 = 32,
-  AST_BUILTIN_I64 = 33,
-  AST_BUILTIN_U8 = 34,
-  AST_BUILTIN_U16 = 35,
-  AST_BUILTIN_U32 = 36,
-  AST_BUILTIN_U64 = 37,
-  AST_BUILTIN_F32 = 38,
-  AST_BUILTIN_F64 = 39,
-  AST_BUILTIN_BOOL = 40,
-  AST_BUILTIN_VOID = 41,
-};
-
 // ---- Types, constants and globals -------------------------------------------
 
 ir_type ast_lower_ir_type_void(ir_type* out);
@@ -135,8 +119,8 @@ comp_status lower_store_binding(comp_status* status, lower_context* ctx, const l
 comp_status lower_address_expr(comp_status* status, lower_context* ctx, const ast_expr* expr, lower_address* out);
 comp_status lower_coerce_to_bool(comp_status* status, lower_context* ctx, const ir_value* value,
                                  const text_span* span, ir_value* out);
-u32 lower_binary_opcode(u32 op);
-u32 lower_compare_opcode(u32 op);
+ir_opcode lower_binary_opcode(ast_binary_op op);
+ir_opcode lower_compare_opcode(ast_binary_op op);
 comp_status lower_call_expr(comp_status* status, lower_context* ctx, const ast_expr* call, ir_value* out);
 comp_status lower_expr(comp_status* status, lower_context* ctx, const ast_expr* expr, ir_value* out);
 

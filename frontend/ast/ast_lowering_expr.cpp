@@ -29,29 +29,29 @@ void emit(lower_context* ctx, ir_instruction* ins, ir_value* out) {
   if (out) *out = v;
 }
 
-u32 compound_opcode(u32 op) {
+ir_opcode compound_opcode(ast_assign_op op) {
   switch (op) {
-    case 1: return IR_OP_ADD;
-    case 2: return IR_OP_SUB;
-    case 3: return IR_OP_MUL;
-    case 4: return IR_OP_DIV;
-    case 5: return IR_OP_REM;
-    case 6: return IR_OP_AND;
-    case 7: return IR_OP_OR;
-    case 8: return IR_OP_XOR;
-    case 9: return IR_OP_SHL;
-    case 10: return IR_OP_SHR;
-    default: return IR_OP_NOP;
+    case AST_ASSIGN_ADD: return IR_OP_ADD;
+    case AST_ASSIGN_SUB: return IR_OP_SUB;
+    case AST_ASSIGN_MUL: return IR_OP_MUL;
+    case AST_ASSIGN_DIV: return IR_OP_DIV;
+    case AST_ASSIGN_REM: return IR_OP_REM;
+    case AST_ASSIGN_AND: return IR_OP_AND;
+    case AST_ASSIGN_OR: return IR_OP_OR;
+    case AST_ASSIGN_XOR: return IR_OP_XOR;
+    case AST_ASSIGN_SHL: return IR_OP_SHL;
+    case AST_ASSIGN_SHR: return IR_OP_SHR;
+    default: return IR_OP_NOP;  // plain, or no operator: no compound form
   }
 }
 
 comp_status lower_unary(comp_status* status, lower_context* ctx, const ast_expr* expr, ir_value* out) {
   const text_span* span = &expr->span;
   ir_value operand{};
-  switch (expr->op) {
-    case 0:
+  switch (ast_unary_op_of(expr)) {
+    case AST_UNARY_PLUS:
       return lower_expr(status, ctx, expr->operands[0], out);
-    case 1: {
+    case AST_UNARY_NEGATE: {
       // 0 - x computed in i64; a narrower operand is widened first.
       ir_type i64 = i64_type();
       ir_value zero{}, wide{};
@@ -61,7 +61,7 @@ comp_status lower_unary(comp_status* status, lower_context* ctx, const ast_expr*
       ir_builder_emit_binary(out, &ctx->builder, IR_OP_SUB, &i64, &zero, &wide, span);
       return comp_status_ok(status);
     }
-    case 2: {
+    case AST_UNARY_NOT: {
       ir_value b{}, zero{};
       KX_TRY(lower_expr(status, ctx, expr->operands[0], &operand));
       KX_TRY(lower_coerce_to_bool(status, ctx, &operand, span, &b));
@@ -69,20 +69,20 @@ comp_status lower_unary(comp_status* status, lower_context* ctx, const ast_expr*
       KX_TRY(lower_emit_const(status, ctx, &boolean, 0, span, &zero));
       return lower_emit_compare(status, ctx, IR_OP_CMP_EQ, &b, &zero, span, out);
     }
-    case 3: {
+    case AST_UNARY_COMPLEMENT: {
       ir_value ones{};
       KX_TRY(lower_expr(status, ctx, expr->operands[0], &operand));
       KX_TRY(lower_emit_const(status, ctx, &operand.type, -1, span, &ones));
       ir_builder_emit_binary(out, &ctx->builder, IR_OP_XOR, &operand.type, &operand, &ones, span);
       return comp_status_ok(status);
     }
-    case 4: {
+    case AST_UNARY_ADDRESS: {
       lower_address address{};
       KX_TRY(lower_address_expr(status, ctx, expr->operands[0], &address));
       *out = address.address;
       return comp_status_ok(status);
     }
-    case 5: {
+    case AST_UNARY_DEREF: {
       lower_address address{};
       KX_TRY(lower_address_expr(status, ctx, expr, &address));
       if (address.address.kind == IR_VALUE_TEMP && address.address.id == 0) return comp_status_ok(status);
@@ -91,7 +91,7 @@ comp_status lower_unary(comp_status* status, lower_context* ctx, const ast_expr*
       }
       return lower_emit_load(status, ctx, &address.address, &address.type, span, out);
     }
-    default:
+    default:  // a number that names no operator
       return report(status, ctx, span, "unsupported unary operator in code generation");
   }
 }
@@ -101,7 +101,7 @@ comp_status lower_binary(comp_status* status, lower_context* ctx, const ast_expr
   const ast_expr* left_expr = expr->operands[0];
   const ast_expr* right_expr = expr->operands[1];
   ir_value left{}, right{};
-  u32 compare = lower_compare_opcode(expr->op);
+  ir_opcode compare = lower_compare_opcode(ast_binary_op_of(expr));
   if (compare != IR_OP_NOP) {
     KX_TRY(lower_expr(status, ctx, left_expr, &left));
     KX_TRY(lower_expr(status, ctx, right_expr, &right));
@@ -115,7 +115,7 @@ comp_status lower_binary(comp_status* status, lower_context* ctx, const ast_expr
     }
     return lower_emit_compare(status, ctx, compare, &left, &right, span, out);
   }
-  if (expr->op == 16 || expr->op == 17) {
+  if (ast_binary_op_of(expr) == AST_BINARY_LOGICAL_AND || ast_binary_op_of(expr) == AST_BINARY_LOGICAL_OR) {
     // Value position: both sides are evaluated; short-circuit exists only in
     // conditions.
     ir_value lb{}, rb{};
@@ -124,10 +124,11 @@ comp_status lower_binary(comp_status* status, lower_context* ctx, const ast_expr
     KX_TRY(lower_coerce_to_bool(status, ctx, &left, left_expr ? &left_expr->span : span, &lb));
     KX_TRY(lower_coerce_to_bool(status, ctx, &right, right_expr ? &right_expr->span : span, &rb));
     ir_type boolean = bool_type();
-    ir_builder_emit_binary(out, &ctx->builder, expr->op == 16 ? IR_OP_AND : IR_OP_OR, &boolean, &lb, &rb, span);
+    const ir_opcode opcode = ast_binary_op_of(expr) == AST_BINARY_LOGICAL_AND ? IR_OP_AND : IR_OP_OR;
+    ir_builder_emit_binary(out, &ctx->builder, opcode, &boolean, &lb, &rb, span);
     return comp_status_ok(status);
   }
-  u32 opcode = lower_binary_opcode(expr->op);
+  ir_opcode opcode = lower_binary_opcode(ast_binary_op_of(expr));
   if (opcode == IR_OP_NOP) return report(status, ctx, span, "unsupported binary operator in code generation");
   KX_TRY(lower_expr(status, ctx, left_expr, &left));
   KX_TRY(lower_expr(status, ctx, right_expr, &right));
@@ -146,14 +147,14 @@ comp_status lower_assignment(comp_status* status, lower_context* ctx, const ast_
   const ast_expr* target = expr->operands[0];
   lower_address address{};
   KX_TRY(lower_address_expr(status, ctx, target, &address));
-  if (target && target->kind == 1) {
+  if (target && target->kind == AST_EXPR_NAME) {
     const lower_binding* binding = lower_find_binding(ctx, target->name);
     if (!binding) return report(status, ctx, span, "assignment to unknown variable");
     if (!binding->is_mutable) return report(status, ctx, span, "assignment to immutable binding");
   }
   if (address.address.kind == IR_VALUE_TEMP && address.address.id == 0) return comp_status_ok(status);
   ir_value value{}, stored{};
-  if (expr->op == 0) {
+  if (ast_assign_op_of(expr) == AST_ASSIGN_PLAIN) {
     KX_TRY(lower_expr(status, ctx, expr->operands[1], &value));
     // The store writes exactly the object's width.
     KX_TRY(lower_convert(status, ctx, &value, &address.type, span, &stored));
@@ -161,7 +162,7 @@ comp_status lower_assignment(comp_status* status, lower_context* ctx, const ast_
     *out = stored;
     return comp_status_ok(status);
   }
-  u32 opcode = compound_opcode(expr->op);
+  ir_opcode opcode = compound_opcode(ast_assign_op_of(expr));
   if (opcode == IR_OP_NOP) return report(status, ctx, span, "unsupported compound assignment in code generation");
   ir_value current{}, result{}, right{};
   const text_span* target_span = target ? &target->span : span;
@@ -183,7 +184,7 @@ comp_status lower_sizeof(comp_status* status, lower_context* ctx, const ast_expr
   if (expr->flag || (expr->type && !operand)) {
     size = ast_lower_type_spec_storage_size(ctx->unit, expr->type);
   } else if (operand) {
-    const lower_binding* binding = operand->kind == 1 ? lower_find_binding(ctx, operand->name) : nullptr;
+    const lower_binding* binding = operand->kind == AST_EXPR_NAME ? lower_find_binding(ctx, operand->name) : nullptr;
     if (binding) {
       size = ir_type_size(&binding->type);
     } else {
@@ -212,21 +213,21 @@ ast_type* lower_binding_type_spec(const lower_binding* binding) { return binding
 ast_type* lower_expr_type_spec(lower_context* ctx, const ast_expr* expr) {
   if (!ctx || !expr) return nullptr;
   switch (expr->kind) {
-    case 1: {
+    case AST_EXPR_NAME: {
       ast_type* spec = lower_binding_type_spec(lower_find_binding(ctx, expr->name));
       if (spec) return spec;
       return ast_lower_decl_type_spec(ast_lower_find_named_decl(ctx->unit, expr->name));
     }
-    case 8:
-      if (expr->op == 5) {
+    case AST_EXPR_UNARY:
+      if (ast_unary_op_of(expr) == AST_UNARY_DEREF) {
         ast_type* spec = lower_expr_type_spec(ctx, expr->operands[0]);
-        return spec && spec->kind == 1 ? spec->target : nullptr;
+        return spec && spec->kind == AST_TYPE_POINTER ? spec->target : nullptr;
       }
       return nullptr;
-    case 12:
+    case AST_EXPR_CAST:
       return expr->type;
     default:
-      return nullptr;
+      return nullptr;  // no other expression keeps its AST type
   }
 }
 
@@ -255,7 +256,7 @@ comp_status lower_seed_global_bindings(comp_status* status, lower_context* ctx) 
     ast_decl* decl = *slot;
     ir_type type;
     ir_value address{};
-    if (decl->kind == 1 || decl->kind == 2) {
+    if (decl->kind == AST_DECL_VARIABLE || decl->kind == AST_DECL_CONSTANT) {
       if (decl->type) {
         ast_lower_ir_type_from_spec(&type, decl->type);
       } else {
@@ -263,8 +264,9 @@ comp_status lower_seed_global_bindings(comp_status* status, lower_context* ctx) 
       }
       if (!ast_lower_ir_type_is_integer_scalar(&type)) continue;
       ir_value_make_global(&address, &decl->name, &type);
-      KX_TRY(lower_bind_storage_ex(status, ctx, decl->name, &type, decl->type, &address, decl->kind == 1 ? 1 : 0));
-    } else if (decl->kind == 7 && decl->type && decl->type->kind != 3) {
+      KX_TRY(lower_bind_storage_ex(status, ctx, decl->name, &type, decl->type, &address,
+                                   decl->kind == AST_DECL_VARIABLE ? 1 : 0));
+    } else if (decl->kind == AST_DECL_EXTERN && decl->type && decl->type->kind != AST_TYPE_FUNCTION) {
       ast_lower_ir_type_from_spec(&type, decl->type);
       if (!ast_lower_ir_type_is_integer_scalar(&type) && type.kind != IR_TYPE_PTR) continue;
       ir_value_make_global(&address, &decl->name, &type);
@@ -392,7 +394,7 @@ comp_status lower_store_binding(comp_status* status, lower_context* ctx, const l
 comp_status lower_address_expr(comp_status* status, lower_context* ctx, const ast_expr* expr, lower_address* out) {
   if (!ctx || !expr || !out) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "lower_address_expr");
   *out = lower_address{};
-  if (expr->kind == 1) {
+  if (expr->kind == AST_EXPR_NAME) {
     const lower_binding* binding = lower_find_binding(ctx, expr->name);
     if (!binding) return report(status, ctx, &expr->span, "unknown identifier in address expression");
     if (!binding->is_storage) return report(status, ctx, &expr->span, "expression is not addressable");
@@ -401,12 +403,12 @@ comp_status lower_address_expr(comp_status* status, lower_context* ctx, const as
     out->type_spec = binding->type_spec;
     return comp_status_ok(status);
   }
-  if (expr->kind == 8 && expr->op == 5) {
+  if (expr->kind == AST_EXPR_UNARY && ast_unary_op_of(expr) == AST_UNARY_DEREF) {
     ir_value pointer{};
     KX_TRY(lower_expr(status, ctx, expr->operands[0], &pointer));
     out->address = pointer;
     ast_type* spec = lower_expr_type_spec(ctx, expr->operands[0]);
-    if (spec && spec->kind == 1) spec = spec->target;
+    if (spec && spec->kind == AST_TYPE_POINTER) spec = spec->target;
     out->type_spec = spec;
     if (spec) {
       ast_lower_ir_type_from_spec(&out->type, spec);
@@ -434,21 +436,24 @@ comp_status lower_coerce_to_bool(comp_status* status, lower_context* ctx, const 
   return lower_emit_compare(status, ctx, IR_OP_CMP_NE, &source, &zero, span, out);
 }
 
-u32 lower_binary_opcode(u32 op) {
-  static constexpr u32 map[] = {IR_OP_ADD, IR_OP_SUB, IR_OP_MUL, IR_OP_DIV, IR_OP_REM,
-                                IR_OP_AND, IR_OP_OR,  IR_OP_XOR, IR_OP_SHL, IR_OP_SHR};
-  return op < 10 ? map[op] : IR_OP_NOP;
+// The arithmetic operators add .. shr map in order onto the IR's.
+ir_opcode lower_binary_opcode(ast_binary_op op) {
+  static constexpr ir_opcode map[] = {IR_OP_ADD, IR_OP_SUB, IR_OP_MUL, IR_OP_DIV, IR_OP_REM,
+                                      IR_OP_AND, IR_OP_OR,  IR_OP_XOR, IR_OP_SHL, IR_OP_SHR};
+  return op <= AST_BINARY_SHR ? map[op] : IR_OP_NOP;
 }
 
-u32 lower_compare_opcode(u32 op) {
-  static constexpr u32 map[] = {IR_OP_CMP_EQ, IR_OP_CMP_NE, IR_OP_CMP_LT, IR_OP_CMP_LE, IR_OP_CMP_GT, IR_OP_CMP_GE};
-  return op >= 10 && op <= 15 ? map[op - 10] : IR_OP_NOP;
+// The comparisons eq .. ge map in order onto the IR's.
+ir_opcode lower_compare_opcode(ast_binary_op op) {
+  static constexpr ir_opcode map[] = {IR_OP_CMP_EQ, IR_OP_CMP_NE, IR_OP_CMP_LT,
+                                      IR_OP_CMP_LE, IR_OP_CMP_GT, IR_OP_CMP_GE};
+  return op >= AST_BINARY_EQ && op <= AST_BINARY_GE ? map[op - AST_BINARY_EQ] : IR_OP_NOP;
 }
 
 comp_status lower_call_expr(comp_status* status, lower_context* ctx, const ast_expr* call, ir_value* out) {
   *out = ir_value{};
   const ast_expr* callee = call->operands[0];
-  if (!callee || callee->kind != 1) {
+  if (!callee || callee->kind != AST_EXPR_NAME) {
     return report(status, ctx, &call->span, "only direct function calls are supported in code generation");
   }
   if (!ast_lower_declares_function(ctx->unit, callee->name)) {
@@ -482,32 +487,32 @@ comp_status lower_expr(comp_status* status, lower_context* ctx, const ast_expr* 
   if (!ctx || !expr || !out) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "lower_expr");
   *out = ir_value{};
   switch (expr->kind) {
-    case 1:
+    case AST_EXPR_NAME:
       return lower_load_binding(status, ctx, lower_find_binding(ctx, expr->name), &expr->span, out);
-    case 2: {
+    case AST_EXPR_INTEGER: {
       ir_type i64 = i64_type();
       return lower_emit_const(status, ctx, &i64, expr->int_value, &expr->span, out);
     }
-    case 4: {
+    case AST_EXPR_BOOL: {
       ir_type boolean = bool_type();
       return lower_emit_const(status, ctx, &boolean, expr->bool_value ? 1 : 0, &expr->span, out);
     }
-    case 5: {
+    case AST_EXPR_STRING: {
       ir_global* global = lower_create_string_literal(ctx, expr->name);
       if (!global) return report(status, ctx, &expr->span, "failed to create string literal");
       ir_type ptr{IR_TYPE_PTR, 64, 0};
       ir_value_make_global(out, &global->name, &ptr);
       return comp_status_ok(status);
     }
-    case 8:
+    case AST_EXPR_UNARY:
       return lower_unary(status, ctx, expr, out);
-    case 9:
+    case AST_EXPR_BINARY:
       return lower_binary(status, ctx, expr, out);
-    case 10:
+    case AST_EXPR_ASSIGN:
       return lower_assignment(status, ctx, expr, out);
-    case 11:
+    case AST_EXPR_CALL:
       return lower_call_expr(status, ctx, expr, out);
-    case 12: {
+    case AST_EXPR_CAST: {
       ir_type target;
       ast_lower_ir_type_from_spec(&target, expr->type);
       ir_value operand{};
@@ -516,9 +521,9 @@ comp_status lower_expr(comp_status* status, lower_context* ctx, const ast_expr* 
       // A cast converts by value: an 8-bit cast of 300 yields 44.
       return lower_convert(status, ctx, &operand, &target, &expr->span, out);
     }
-    case 13:
+    case AST_EXPR_SIZEOF:
       return lower_sizeof(status, ctx, expr, out);
-    default:
+    default:  // characters and the kinds no front end makes
       return report(status, ctx, &expr->span, "unsupported expression in code generation");
   }
 }

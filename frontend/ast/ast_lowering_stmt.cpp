@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "frontend/ast/ast_lowering.h"
+#include "support/internal_error.h"
 
 namespace korvex {
 
@@ -97,7 +98,7 @@ comp_status lower_for(comp_status* status, lower_context* ctx, const ast_stmt* s
 
 comp_status lower_jump(comp_status* status, lower_context* ctx, const ast_stmt* stmt) {
   lower_loop* loop = lower_current_loop(ctx);
-  bool is_break = stmt->kind == 6;
+  bool is_break = stmt->kind == AST_STMT_BREAK;
   if (!loop) {
     return report(status, ctx, &stmt->span,
                   is_break ? "break used outside of a loop" : "continue used outside of a loop");
@@ -204,7 +205,7 @@ comp_status lower_switch_to_fresh_block(comp_status* status, lower_context* ctx,
 
 comp_status lower_stmt_scoped_if_needed(comp_status* status, lower_context* ctx, const ast_stmt* stmt) {
   if (!stmt) return comp_status_ok(status);
-  if (stmt->kind == 0) return lower_stmt(status, ctx, stmt);
+  if (stmt->kind == AST_STMT_BLOCK) return lower_stmt(status, ctx, stmt);
   KX_TRY(lower_push_scope(status, ctx));
   const comp_status lowered = lower_stmt(status, ctx, stmt);
   lower_pop_scope(ctx);
@@ -214,7 +215,7 @@ comp_status lower_stmt_scoped_if_needed(comp_status* status, lower_context* ctx,
 comp_status lower_stmt(comp_status* status, lower_context* ctx, const ast_stmt* stmt) {
   if (!stmt) return comp_status_ok(status);
   switch (stmt->kind) {
-    case 0: {
+    case AST_STMT_BLOCK: {
       if (!comp_status_is_ok(lower_push_scope(status, ctx)))
         return comp_status_fail(status, STATUS_NO_MEMORY, "lower_stmt");
       for (u64 i = 0; i < stmt->statements.count; ++i) {
@@ -224,30 +225,29 @@ comp_status lower_stmt(comp_status* status, lower_context* ctx, const ast_stmt* 
       lower_pop_scope(ctx);
       return *status;
     }
-    case 1:
+    case AST_STMT_DECL:
       if (!stmt->declaration) return comp_status_ok(status);
       return lower_local_decl(status, ctx, stmt->declaration);
-    case 2: {
+    case AST_STMT_EXPR: {
       ir_value dropped{};
       if (!stmt->expr) return comp_status_ok(status);
       return lower_expr(status, ctx, stmt->expr, &dropped);
     }
-    case 3:
+    case AST_STMT_IF:
       return lower_if(status, ctx, stmt);
-    case 4:
+    case AST_STMT_WHILE:
       return lower_while(status, ctx, stmt);
-    case 5:
+    case AST_STMT_FOR:
       return lower_for(status, ctx, stmt);
-    case 6:
-    case 7:
+    case AST_STMT_BREAK:
+    case AST_STMT_CONTINUE:
       return lower_jump(status, ctx, stmt);
-    case 8:
+    case AST_STMT_RETURN:
       return lower_return(status, ctx, stmt);
-    case 9:
+    case AST_STMT_EMPTY:
       return comp_status_ok(status);
-    default:
-      return report(status, ctx, &stmt->span, "unsupported statement in code generation");
   }
+  internal_error("lower_stmt", "statement kind %u is not known", static_cast<unsigned>(stmt->kind));
 }
 
 comp_status lower_condition(comp_status* status, lower_context* ctx, const ast_expr* expr,
@@ -256,8 +256,9 @@ comp_status lower_condition(comp_status* status, lower_context* ctx, const ast_e
     text_span none{0, 0, 0};
     return ir_builder_emit_branch(status, &ctx->builder, true_block, &none);
   }
-  if (expr->kind == 9 && (expr->op == 16 || expr->op == 17)) {
-    bool is_and = expr->op == 16;
+  if (expr->kind == AST_EXPR_BINARY &&
+      (ast_binary_op_of(expr) == AST_BINARY_LOGICAL_AND || ast_binary_op_of(expr) == AST_BINARY_LOGICAL_OR)) {
+    bool is_and = ast_binary_op_of(expr) == AST_BINARY_LOGICAL_AND;
     ir_basic_block* rhs = lower_create_block(ctx, is_and ? "land_rhs" : "lor_rhs");
     if (!rhs) return comp_status_fail(status, STATUS_NO_MEMORY, "lower_condition");
     KX_TRY(is_and ? lower_condition(status, ctx, expr->operands[0], rhs, false_block)
@@ -265,7 +266,8 @@ comp_status lower_condition(comp_status* status, lower_context* ctx, const ast_e
     ir_builder_set_block(&ctx->builder, rhs);
     return lower_condition(status, ctx, expr->operands[1], true_block, false_block);
   }
-  if (expr->kind == 8 && expr->op == 2) return lower_condition(status, ctx, expr->operands[0], false_block, true_block);
+  if (expr->kind == AST_EXPR_UNARY && ast_unary_op_of(expr) == AST_UNARY_NOT)
+    return lower_condition(status, ctx, expr->operands[0], false_block, true_block);
   ir_value value{}, flag{};
   KX_TRY(lower_expr(status, ctx, expr, &value));
   KX_TRY(lower_coerce_to_bool(status, ctx, &value, &expr->span, &flag));
@@ -280,7 +282,7 @@ comp_status lower_local_decl(comp_status* status, lower_context* ctx, const ast_
   const text_span* span = &decl->span;
   ir_type type;
   ir_value value{};
-  if (decl->kind == 1) {
+  if (decl->kind == AST_DECL_VARIABLE) {
     if (!decl->init) {
       ast_lower_ir_type_from_spec(&type, decl->type);
       if (ast_lower_ir_type_is_void(&type)) {
@@ -305,7 +307,7 @@ comp_status lower_local_decl(comp_status* status, lower_context* ctx, const ast_
     if (!is_zero_value(value)) KX_TRY(lower_emit_store(status, ctx, &slot, &value, span));
     return lower_bind_storage(status, ctx, decl->name, &type, decl->type, &slot);
   }
-  if (decl->kind == 2) {
+  if (decl->kind == AST_DECL_CONSTANT) {
     if (!decl->init) {
       ast_lower_ir_type_from_spec(&type, decl->type);
       KX_TRY(lower_emit_const(status, ctx, &type, 0, span, &value));
@@ -389,7 +391,7 @@ comp_status ast_lower_translation_unit(comp_status* status, const ast_lower_host
   const vector* decls = &unit->declarations;
   for (u64 i = 0; i < decls->count; ++i) {
     ast_decl* const* slot = vector_get<ast_decl*>(decls, i);
-    if (!slot || !*slot || ((*slot)->kind != 1 && (*slot)->kind != 2)) continue;
+    if (!slot || !*slot || ((*slot)->kind != AST_DECL_VARIABLE && (*slot)->kind != AST_DECL_CONSTANT)) continue;
     KX_TRY(ast_lower_global_decl(status, host, unit, *slot, module));
   }
   u32 literal_counter = 0;
@@ -397,7 +399,7 @@ comp_status ast_lower_translation_unit(comp_status* status, const ast_lower_host
     ast_decl* const* slot = vector_get<ast_decl*>(decls, i);
     if (!slot || !*slot) continue;
     ast_decl* decl = *slot;
-    if (decl->kind == 0) {
+    if (decl->kind == AST_DECL_FUNCTION) {
       if (decl->flags[0]) continue;
       KX_TRY(lower_function_counted(status, host, unit, decl, module, &literal_counter));
     } else if (decl->kind >= 8) {

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "frontend/ast/ast_lowering.h"
+#include "support/internal_error.h"
 
 namespace korvex {
 
@@ -43,31 +44,30 @@ u64 spec_size(const ast_translation_unit* unit, const ast_type* spec, i32 depth)
   if (depth > kMaxLookupDepth) return 0;
   ir_type type;
   switch (spec->kind) {
-    case 5:
+    case AST_TYPE_BUILTIN:
       ast_lower_ir_type_from_spec(&type, spec);
       return ir_type_size(&type);
-    case 1:
-    case 3:
+    case AST_TYPE_POINTER:
+    case AST_TYPE_FUNCTION:
       return 8;
-    case 2: {
+    case AST_TYPE_ARRAY: {
       const ast_expr* count = spec->count;
-      if (!count || count->kind != 2) return 0;
+      if (!count || count->kind != AST_EXPR_INTEGER) return 0;
       u32 element = static_cast<u32>(spec_size(unit, spec->target, depth + 1));
       return static_cast<u32>(element * static_cast<u32>(count->int_value));
     }
-    case 4:
+    case AST_TYPE_RECORD:
       return record_size(unit, &spec->members, depth);
-    case 0: {
+    case AST_TYPE_NAMED: {
       const ast_decl* decl = ast_lower_find_named_decl(unit, spec->name);
       if (!decl) return 8;
-      if (decl->kind == 3) return record_size(unit, &decl->parameters, depth);
-      if (decl->kind == 5) return spec_size(unit, decl->type, depth + 1);
+      if (decl->kind == AST_DECL_STRUCT) return record_size(unit, &decl->parameters, depth);
+      if (decl->kind == AST_DECL_TYPEDEF) return spec_size(unit, decl->type, depth + 1);
       ast_lower_ir_type_from_spec(&type, spec);
       return ir_type_size(&type);
     }
-    default:
-      return 8;
   }
+  internal_error("spec_size", "type kind %u is not known", static_cast<unsigned>(spec->kind));
 }
 
 ir_type infer_type(ir_type* out, const ast_translation_unit* unit, const ast_expr* expr, i32 depth) {
@@ -75,44 +75,45 @@ ir_type infer_type(ir_type* out, const ast_translation_unit* unit, const ast_exp
   if (!expr) return ast_lower_ir_type_void(out);
   if (depth > kMaxLookupDepth) return *out;  // a self-referring initializer: i64
   switch (expr->kind) {
-    case 13:
+    case AST_EXPR_SIZEOF:
       return *out = ir_type{IR_TYPE_I64, 64, 0};
-    case 12:
+    case AST_EXPR_CAST:
       return ast_lower_ir_type_from_spec(out, expr->type);
-    case 11:
-      if (expr->operands[0] && expr->operands[0]->kind == 1) {
+    case AST_EXPR_CALL:
+      if (expr->operands[0] && expr->operands[0]->kind == AST_EXPR_NAME) {
         return ast_lower_declared_function_return_type(out, unit, expr->operands[0]->name);
       }
       return *out;
-    case 10:
+    case AST_EXPR_ASSIGN:
       return infer_type(out, unit, expr->operands[0], depth + 1);
-    case 9:
-      if (expr->op >= 10 && expr->op <= 17) return ast_lower_ir_type_bool(out);
+    case AST_EXPR_BINARY:
+      if (ast_binary_op_of(expr) >= AST_BINARY_EQ && ast_binary_op_of(expr) <= AST_BINARY_LOGICAL_OR)
+        return ast_lower_ir_type_bool(out);
       return infer_type(out, unit, expr->operands[0], depth + 1);
-    case 8:
-      if (expr->op == 2) return ast_lower_ir_type_bool(out);
+    case AST_EXPR_UNARY:
+      if (ast_unary_op_of(expr) == AST_UNARY_NOT) return ast_lower_ir_type_bool(out);
       return infer_type(out, unit, expr->operands[0], depth + 1);
-    case 4:
+    case AST_EXPR_BOOL:
       return ast_lower_ir_type_bool(out);
-    case 1: {
+    case AST_EXPR_NAME: {
       const ast_decl* decl = ast_lower_find_named_decl(unit, expr->name);
       if (!decl) return *out;
       switch (decl->kind) {
-        case 7:
+        case AST_DECL_EXTERN:
           return ast_lower_ir_type_from_spec(out, decl->type);
-        case 1:
-        case 2:
+        case AST_DECL_VARIABLE:
+        case AST_DECL_CONSTANT:
           if (decl->type) return ast_lower_ir_type_from_spec(out, decl->type);
           if (decl->init) return infer_type(out, unit, decl->init, depth + 1);
           return ast_lower_ir_type_void(out);
-        case 0:
+        case AST_DECL_FUNCTION:
           return ast_lower_ir_type_from_spec(out, decl->type);
         default:
-          return *out;
+          return *out;  // a name of a type or an enumeration has no value type: i64
       }
     }
     default:
-      return *out;
+      return *out;  // literals and every other expression: i64
   }
 }
 
@@ -125,7 +126,7 @@ ir_type ast_lower_ir_type_ptr(ir_type* out) { return *out = ir_type{IR_TYPE_PTR,
 
 ir_type ast_lower_ir_type_from_spec(ir_type* out, const ast_type* spec) {
   if (!spec) return ast_lower_ir_type_void(out);
-  if (spec->kind == 5) {
+  if (spec->kind == AST_TYPE_BUILTIN) {
     switch (spec->builtin) {
       case AST_BUILTIN_I8: return *out = ir_type{IR_TYPE_I8, 8, 1};
       case AST_BUILTIN_I16: return *out = ir_type{IR_TYPE_I16, 16, 1};
@@ -139,10 +140,10 @@ ir_type ast_lower_ir_type_from_spec(ir_type* out, const ast_type* spec) {
       case AST_BUILTIN_F64: return *out = ir_type{IR_TYPE_F64, 64, 1};
       case AST_BUILTIN_BOOL: return ast_lower_ir_type_bool(out);
       case AST_BUILTIN_VOID: return ast_lower_ir_type_void(out);
-      default: return ast_lower_ir_type_ptr(out);
+      default: return ast_lower_ir_type_ptr(out);  // a builtin code left unset
     }
   }
-  if (spec->kind == 0) {
+  if (spec->kind == AST_TYPE_NAMED) {
     if (sv_equal(spec->name, sv("bool"))) return ast_lower_ir_type_bool(out);
     if (sv_equal(spec->name, sv("i32"))) return *out = ir_type{IR_TYPE_I32, 32, 1};
     if (sv_equal(spec->name, sv("i64"))) return ast_lower_ir_type_i64(out);
@@ -174,14 +175,18 @@ ast_decl* ast_lower_find_named_decl(const ast_translation_unit* unit, string_vie
 ast_type* ast_lower_decl_type_spec(const ast_decl* decl) {
   if (!decl) return nullptr;
   switch (decl->kind) {
-    case 1:
-    case 2:
-    case 5:
-    case 7:
+    case AST_DECL_VARIABLE:
+    case AST_DECL_CONSTANT:
+    case AST_DECL_TYPEDEF:
+    case AST_DECL_EXTERN:
       return decl->type;
-    default:
+    case AST_DECL_FUNCTION:
+    case AST_DECL_STRUCT:
+    case AST_DECL_ENUM:
+    case AST_DECL_TYPE:
       return nullptr;
   }
+  internal_error("ast_lower_decl_type_spec", "declaration kind %u is not known", static_cast<unsigned>(decl->kind));
 }
 
 ir_type ast_lower_infer_expr_type(ir_type* out, const ast_translation_unit* unit, const ast_expr* expr) {
@@ -193,84 +198,84 @@ comp_status ast_lower_eval_const_expr_internal(comp_status* status, const ast_tr
   if (!expr || !value) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "ast_lower_eval_const_expr_internal");
   if (depth > 64) return fail7(status, "constant expression recursion too deep");
   switch (expr->kind) {
-    case 2:
+    case AST_EXPR_INTEGER:
       *value = expr->int_value;
       return comp_status_ok(status);
-    case 4:
+    case AST_EXPR_BOOL:
       *value = expr->bool_value ? 1 : 0;
       return comp_status_ok(status);
-    case 6:
+    case AST_EXPR_CHAR:
       *value = static_cast<i64>(static_cast<u64>(expr->char_value));
       return comp_status_ok(status);
-    case 1: {
+    case AST_EXPR_NAME: {
       const ast_decl* decl = ast_lower_find_named_decl(unit, expr->name);
       if (!decl) return fail7(status, "unknown constant expression name");
-      if (decl->kind == 2 && decl->init) {
+      if (decl->kind == AST_DECL_CONSTANT && decl->init) {
         return ast_lower_eval_const_expr_internal(status, unit, decl->init, depth + 1, value);
       }
       return fail7(status, "name is not a compile-time constant");
     }
-    case 12:
+    case AST_EXPR_CAST:
       return ast_lower_eval_const_expr_internal(status, unit, expr->operands[0], depth + 1, value);
-    case 8: {
+    case AST_EXPR_UNARY: {
       i64 v = 0;
       KX_TRY(ast_lower_eval_const_expr_internal(status, unit, expr->operands[0], depth + 1, &v));
       u64 u = static_cast<u64>(v);
-      switch (expr->op) {
-        case 0: *value = v; break;
-        case 1: *value = static_cast<i64>(0 - u); break;
-        case 2: *value = v == 0 ? 1 : 0; break;
-        case 3: *value = static_cast<i64>(~u); break;
-        default: return fail7(status, "unsupported constant unary expression");
+      switch (ast_unary_op_of(expr)) {
+        case AST_UNARY_PLUS: *value = v; break;
+        case AST_UNARY_NEGATE: *value = static_cast<i64>(0 - u); break;
+        case AST_UNARY_NOT: *value = v == 0 ? 1 : 0; break;
+        case AST_UNARY_COMPLEMENT: *value = static_cast<i64>(~u); break;
+        default: return fail7(status, "unsupported constant unary expression");  // & and *, or no operator
       }
       return comp_status_ok(status);
     }
-    case 9: {
+    case AST_EXPR_BINARY: {
       i64 l = 0, r = 0;
       KX_TRY(ast_lower_eval_const_expr_internal(status, unit, expr->operands[0], depth + 1, &l));
       KX_TRY(ast_lower_eval_const_expr_internal(status, unit, expr->operands[1], depth + 1, &r));
       u64 ul = static_cast<u64>(l), ur = static_cast<u64>(r);
       constexpr i64 kMin = std::numeric_limits<i64>::min();
-      switch (expr->op) {
-        case 0: *value = static_cast<i64>(ul + ur); break;
-        case 1: *value = static_cast<i64>(ul - ur); break;
-        case 2: *value = static_cast<i64>(ul * ur); break;
-        case 3:
+      switch (ast_binary_op_of(expr)) {
+        case AST_BINARY_ADD: *value = static_cast<i64>(ul + ur); break;
+        case AST_BINARY_SUB: *value = static_cast<i64>(ul - ur); break;
+        case AST_BINARY_MUL: *value = static_cast<i64>(ul * ur); break;
+        case AST_BINARY_DIV:
           if (r == 0) return fail7(status, "division by zero in global initializer");
           // The one quotient that does not fit wraps to itself.
           *value = (l == kMin && r == -1) ? kMin : l / r;
           break;
-        case 4:
+        case AST_BINARY_REM:
           if (r == 0) return fail7(status, "modulo by zero in global initializer");
           *value = (l == kMin && r == -1) ? 0 : l % r;
           break;
-        case 5: *value = l & r; break;
-        case 6: *value = l | r; break;
-        case 7: *value = l ^ r; break;
-        case 8: *value = static_cast<i64>(ul << (ur & 63)); break;
-        case 9: *value = l >> (ur & 63); break;
-        case 10: *value = l == r; break;
-        case 11: *value = l != r; break;
-        case 12: *value = l < r; break;
-        case 13: *value = l <= r; break;
-        case 14: *value = l > r; break;
-        case 15: *value = l >= r; break;
-        case 16: *value = (l != 0 && r != 0) ? 1 : 0; break;
-        case 17: *value = (l != 0 || r != 0) ? 1 : 0; break;
-        default: return fail7(status, "unsupported constant binary expression");
+        case AST_BINARY_AND: *value = l & r; break;
+        case AST_BINARY_OR: *value = l | r; break;
+        case AST_BINARY_XOR: *value = l ^ r; break;
+        case AST_BINARY_SHL: *value = static_cast<i64>(ul << (ur & 63)); break;
+        case AST_BINARY_SHR: *value = l >> (ur & 63); break;
+        case AST_BINARY_EQ: *value = l == r; break;
+        case AST_BINARY_NE: *value = l != r; break;
+        case AST_BINARY_LT: *value = l < r; break;
+        case AST_BINARY_LE: *value = l <= r; break;
+        case AST_BINARY_GT: *value = l > r; break;
+        case AST_BINARY_GE: *value = l >= r; break;
+        case AST_BINARY_LOGICAL_AND: *value = (l != 0 && r != 0) ? 1 : 0; break;
+        case AST_BINARY_LOGICAL_OR: *value = (l != 0 || r != 0) ? 1 : 0; break;
+        default: return fail7(status, "unsupported constant binary expression");  // no operator
       }
       return comp_status_ok(status);
     }
-    case 13: {
+    case AST_EXPR_SIZEOF: {
       if (expr->flag) {
         *value = static_cast<i64>(ast_lower_type_spec_storage_size(unit, expr->type));
         return comp_status_ok(status);
       }
       const ast_expr* operand = expr->operands[0];
       if (!operand) return fail7(status, "invalid sizeof expression");
-      if (operand->kind == 1) {
+      if (operand->kind == AST_EXPR_NAME) {
         const ast_decl* decl = ast_lower_find_named_decl(unit, operand->name);
-        if (decl && (decl->kind == 1 || decl->kind == 2) && decl->type) {
+        if (decl && (decl->kind == AST_DECL_VARIABLE || decl->kind == AST_DECL_CONSTANT) && decl->type) {
           *value = static_cast<i64>(ast_lower_type_spec_storage_size(unit, decl->type));
           return comp_status_ok(status);
         }
@@ -281,7 +286,7 @@ comp_status ast_lower_eval_const_expr_internal(comp_status* status, const ast_tr
       return comp_status_ok(status);
     }
     default:
-      return fail7(status, "unsupported global initializer expression");
+      return fail7(status, "unsupported global initializer expression");  // every other kind
   }
 }
 
@@ -307,7 +312,7 @@ comp_status ast_lower_global_decl(comp_status* status, const ast_lower_host* hos
   if (!host || !unit || !decl || !module) {
     return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "ast_lower_global_decl");
   }
-  if (decl->kind != 1 && decl->kind != 2) return comp_status_ok(status);
+  if (decl->kind != AST_DECL_VARIABLE && decl->kind != AST_DECL_CONSTANT) return comp_status_ok(status);
   ir_type type;
   if (decl->type) {
     ast_lower_ir_type_from_spec(&type, decl->type);
@@ -320,12 +325,12 @@ comp_status ast_lower_global_decl(comp_status* status, const ast_lower_host* hos
   }
   ir_global* global = ir_module_create_global(module, &decl->name, &type);
   if (!global) return comp_status_fail(status, STATUS_NO_MEMORY, "ast_lower_global_decl");
-  global->is_constant = decl->kind == 2 ? 1 : 0;
+  global->is_constant = decl->kind == AST_DECL_CONSTANT ? 1 : 0;
   i64 value = 0;
   if (decl->init) {
     comp_status eval{};
     if (!comp_status_is_ok(ast_lower_eval_const_expr(&eval, unit, decl->init, &value))) {
-      const char* message = decl->kind == 2
+      const char* message = decl->kind == AST_DECL_CONSTANT
                                 ? "global constant initializer must be a simple integer or boolean constant expression"
                                 : "global initializer must be a simple integer or boolean constant expression";
       return lower_report(status, host, &decl->init->span, message);
@@ -340,9 +345,9 @@ bool ast_lower_declares_function(const ast_translation_unit* unit, string_view n
     ast_decl* const* slot = vector_get<ast_decl*>(&unit->declarations, i);
     if (!slot || !*slot || !sv_equal((*slot)->name, name)) continue;
     const ast_decl* decl = *slot;
-    if (decl->kind == 0) return true;
-    if (decl->kind == 7 && decl->type && decl->type->kind == 3) return true;
-    if (decl->kind == 6 && decl->is_function) return true;
+    if (decl->kind == AST_DECL_FUNCTION) return true;
+    if (decl->kind == AST_DECL_EXTERN && decl->type && decl->type->kind == AST_TYPE_FUNCTION) return true;
+    if (decl->kind == AST_DECL_TYPE && decl->is_function) return true;
   }
   return false;
 }
@@ -354,12 +359,12 @@ ir_type ast_lower_declared_function_return_type(ir_type* out, const ast_translat
     ast_decl* const* slot = vector_get<ast_decl*>(&unit->declarations, i);
     if (!slot || !*slot || !sv_equal((*slot)->name, name)) continue;
     const ast_decl* decl = *slot;
-    if (decl->kind == 0) return ast_lower_ir_type_from_spec(out, decl->type);
-    if (decl->kind == 7 && decl->type) {
-      if (decl->type->kind == 3) return ast_lower_ir_type_from_spec(out, decl->type->target);
+    if (decl->kind == AST_DECL_FUNCTION) return ast_lower_ir_type_from_spec(out, decl->type);
+    if (decl->kind == AST_DECL_EXTERN && decl->type) {
+      if (decl->type->kind == AST_TYPE_FUNCTION) return ast_lower_ir_type_from_spec(out, decl->type->target);
       return ast_lower_ir_type_from_spec(out, decl->type);
     }
-    if (decl->kind == 6 && decl->is_function && decl->type) {
+    if (decl->kind == AST_DECL_TYPE && decl->is_function && decl->type) {
       return ast_lower_ir_type_from_spec(out, decl->type->target);
     }
   }

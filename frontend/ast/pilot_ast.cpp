@@ -7,10 +7,6 @@ namespace korvex {
 
 namespace {
 
-constexpr u32 kBuiltinI64 = 33;
-constexpr u32 kBuiltinU8 = 34;
-constexpr u32 kBuiltinVoid = 41;
-
 bool is_line_break(char c) { return c == '\n' || c == '\r'; }
 
 // "X:" where X is the command letter in either case.
@@ -20,10 +16,10 @@ bool is_command(string_view line, char upper) {
 
 }  // namespace
 
-ast_type* pilot_make_builtin_type(ast_context* context, u32 builtin, text_span span) {
+ast_type* pilot_make_builtin_type(ast_context* context, ast_builtin_code builtin, text_span span) {
   ast_type* type = ast_make_type(context);
   if (!type) return nullptr;
-  type->kind = 5;
+  type->kind = AST_TYPE_BUILTIN;
   type->builtin = builtin;
   type->span = span;
   return type;
@@ -32,7 +28,7 @@ ast_type* pilot_make_builtin_type(ast_context* context, u32 builtin, text_span s
 ast_type* pilot_make_pointer_type(ast_context* context, ast_type* pointee, text_span span) {
   ast_type* type = ast_make_type(context);
   if (!type) return nullptr;
-  type->kind = 1;
+  type->kind = AST_TYPE_POINTER;
   type->target = pointee;
   type->span = span;
   return type;
@@ -41,7 +37,7 @@ ast_type* pilot_make_pointer_type(ast_context* context, ast_type* pointee, text_
 ast_expr* pilot_make_name_expr(ast_context* context, string_view name, text_span span) {
   ast_expr* expr = ast_make_expr(context);
   if (!expr) return nullptr;
-  expr->kind = 1;
+  expr->kind = AST_EXPR_NAME;
   expr->name = name;
   expr->span = span;
   return expr;
@@ -50,7 +46,7 @@ ast_expr* pilot_make_name_expr(ast_context* context, string_view name, text_span
 ast_expr* pilot_make_string_literal_expr(ast_context* context, string_view text, text_span span) {
   ast_expr* expr = ast_make_expr(context);
   if (!expr) return nullptr;
-  expr->kind = 5;
+  expr->kind = AST_EXPR_STRING;
   expr->name = text;
   expr->span = span;
   return expr;
@@ -59,7 +55,7 @@ ast_expr* pilot_make_string_literal_expr(ast_context* context, string_view text,
 ast_expr* pilot_make_int_literal_expr(ast_context* context, i64 value, text_span span) {
   ast_expr* expr = ast_make_expr(context);
   if (!expr) return nullptr;
-  expr->kind = 2;
+  expr->kind = AST_EXPR_INTEGER;
   expr->int_value = value;
   expr->flag = 0;
   expr->bit_width = 64;
@@ -72,7 +68,7 @@ ast_expr* pilot_make_call_expr(ast_context* context, ast_expr* callee, text_span
   if (!expr) return nullptr;
   comp_status s{};
   if (!comp_status_is_ok(vector_init(&s, &expr->arguments, context->arena, sizeof(ast_expr*), 2))) return nullptr;
-  expr->kind = 11;
+  expr->kind = AST_EXPR_CALL;
   expr->operands[0] = callee;
   expr->span = span;
   return expr;
@@ -81,7 +77,7 @@ ast_expr* pilot_make_call_expr(ast_context* context, ast_expr* callee, text_span
 ast_stmt* pilot_make_expr_stmt(ast_context* context, ast_expr* expr, text_span span) {
   ast_stmt* stmt = ast_make_stmt(context);
   if (!stmt) return nullptr;
-  stmt->kind = 2;
+  stmt->kind = AST_STMT_EXPR;
   stmt->expr = expr;
   stmt->span = span;
   return stmt;
@@ -90,7 +86,7 @@ ast_stmt* pilot_make_expr_stmt(ast_context* context, ast_expr* expr, text_span s
 ast_stmt* pilot_make_return_stmt(ast_context* context, ast_expr* value, text_span span) {
   ast_stmt* stmt = ast_make_stmt(context);
   if (!stmt) return nullptr;
-  stmt->kind = 8;
+  stmt->kind = AST_STMT_RETURN;
   stmt->expr = value;
   stmt->span = span;
   return stmt;
@@ -101,7 +97,7 @@ ast_stmt* pilot_make_block_stmt(ast_context* context, text_span span) {
   if (!stmt) return nullptr;
   comp_status s{};
   if (!comp_status_is_ok(vector_init(&s, &stmt->statements, context->arena, sizeof(ast_stmt*), 8))) return nullptr;
-  stmt->kind = 0;
+  stmt->kind = AST_STMT_BLOCK;
   stmt->span = span;
   return stmt;
 }
@@ -120,14 +116,14 @@ comp_status pilot_append_runtime_decls(comp_status* status, ast_context* context
                                        text_span span) {
   const char* fn = "pilot_append_runtime_decls";
   ast_decl* decl = ast_make_decl(context);
-  ast_type* u8_type = pilot_make_builtin_type(context, kBuiltinU8, span);
+  ast_type* u8_type = pilot_make_builtin_type(context, AST_BUILTIN_U8, span);
   ast_type* text_type = pilot_make_pointer_type(context, u8_type, span);
-  ast_type* void_type = pilot_make_builtin_type(context, kBuiltinVoid, span);
+  ast_type* void_type = pilot_make_builtin_type(context, AST_BUILTIN_VOID, span);
   ast_type* function_type = ast_make_type(context);
   if (!decl || !u8_type || !text_type || !void_type || !function_type) {
     return comp_status_fail(status, STATUS_NO_MEMORY, fn);
   }
-  function_type->kind = 3;
+  function_type->kind = AST_TYPE_FUNCTION;
   function_type->target = void_type;
   function_type->variadic = 0;
   function_type->span = span;
@@ -138,7 +134,7 @@ comp_status pilot_append_runtime_decls(comp_status* status, ast_context* context
   parameter.span = span;
   KX_TRY(vector_init(status, &parameter.entries, context->arena, sizeof(ast_entry), 1));
   KX_TRY(vector_push(status, &function_type->members, &parameter));
-  decl->kind = 7;
+  decl->kind = AST_DECL_EXTERN;
   decl->name = sv("bestof_pilot_text");
   decl->link_name = sv("bestof_pilot_text");
   decl->type = function_type;
@@ -150,9 +146,9 @@ comp_status pilot_append_entry_function(comp_status* status, ast_context* contex
                                         ast_stmt* body, text_span span) {
   const char* fn = "pilot_append_entry_function";
   ast_decl* decl = ast_make_decl(context);
-  ast_type* i64_type = decl ? pilot_make_builtin_type(context, kBuiltinI64, span) : nullptr;
+  ast_type* i64_type = decl ? pilot_make_builtin_type(context, AST_BUILTIN_I64, span) : nullptr;
   if (!decl || !i64_type) return comp_status_fail(status, STATUS_NO_MEMORY, fn);
-  decl->kind = 0;
+  decl->kind = AST_DECL_FUNCTION;
   decl->name = sv("pilot_main");
   decl->type = i64_type;
   decl->body = body;

@@ -13,7 +13,7 @@ namespace korvex {
 
 // ---- Node builders: null when the node or its list cannot be made ----
 
-ast_type* pilot_make_builtin_type(ast_context* context, u32 builtin, text_span span);
+ast_type* pilot_make_builtin_type(ast_context* context, ast_builtin_code builtin, text_span span);
 ast_type* pilot_make_pointer_type(ast_context* context, ast_type* pointee, text_span span);
 ast_expr* pilot_make_name_expr(ast_context* context, string_view name, text_span span);
 ast_expr* pilot_make_string_literal_expr(ast_context* context, string_view text, text_span span);

@@ -24,7 +24,7 @@ static_assert(sizeof(kTokenNames) / sizeof(kTokenNames[0]) == 68, "one name per 
 
 struct keyword {
   const char* text;
-  u32 kind;
+  b64_token_kind kind;
 };
 
 constexpr keyword kKeywords[] = {
@@ -49,7 +49,7 @@ int b64_hex_value(u8 c) {
 }
 
 // Branches on the first byte (the table is sorted), then compares whole texts.
-u32 b64_keyword_kind(string_view text) {
+b64_token_kind b64_keyword_kind(string_view text) {
   if (text.length == 0) return B64_TOK_IDENTIFIER;
   for (const keyword& k : kKeywords) {
     if (k.text[0] < text.data[0]) continue;
@@ -213,8 +213,8 @@ void scan_char(b64_lexer* lx, b64_token* tok, u64 start) {
 bool next_is(const b64_lexer* lx, u8 c) { return !at_end(lx, lx->position) && byte_at(lx, lx->position) == c; }
 
 // Longest match first. Returns INVALID for a byte that starts no punctuator.
-u32 scan_punctuator(b64_lexer* lx, u8 c) {
-  auto pick = [lx](u8 follow, u32 longer, u32 shorter) {
+b64_token_kind scan_punctuator(b64_lexer* lx, u8 c) {
+  auto pick = [lx](u8 follow, b64_token_kind longer, b64_token_kind shorter) {
     if (next_is(lx, follow)) {
       ++lx->position;
       return longer;
@@ -358,7 +358,7 @@ b64_token b64_lexer_peek(b64_token* out, b64_lexer* lexer) {
   return *out;
 }
 
-bool b64_lexer_expect(b64_lexer* lexer, u32 kind) {
+bool b64_lexer_expect(b64_lexer* lexer, b64_token_kind kind) {
   if (!lexer) return false;
   if (lexer->current.kind == kind) {
     b64_lexer_next(lexer);

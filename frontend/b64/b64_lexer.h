@@ -85,7 +85,7 @@ enum b64_token_kind : u32 {
 };
 
 struct b64_token {
-  u32 kind;  // b64_token_kind
+  b64_token_kind kind;
   text_span span;
   string_view text;     // the token's bytes as written (quotes and escapes included)
   i64 value;            // INT_LITERAL number, CHAR_LITERAL byte 0..255, else 0
@@ -115,7 +115,7 @@ void b64_lexer_dispose(b64_lexer* lexer);
 void b64_lexer_next(b64_lexer* lexer);
 b64_token b64_lexer_current(b64_token* out, const b64_lexer* lexer);
 b64_token b64_lexer_peek(b64_token* out, b64_lexer* lexer);
-bool b64_lexer_expect(b64_lexer* lexer, u32 kind);
+bool b64_lexer_expect(b64_lexer* lexer, b64_token_kind kind);
 
 // "FN", "IDENTIFIER", ...; "UNKNOWN" outside 0..67.
 const char* b64_token_kind_name(u32 kind);

@@ -33,9 +33,9 @@ text_span b64_cur_span(const b64_parser* p) {
   return t.span;
 }
 void b64_adv(b64_parser* p) { b64_lexer_next(p->lexer); }
-u32 b64_cur_kind(const b64_parser* p) { return p->lexer ? p->lexer->current.kind : static_cast<u32>(B64_TOK_EOF); }
+b64_token_kind b64_cur_kind(const b64_parser* p) { return p->lexer ? p->lexer->current.kind : B64_TOK_EOF; }
 
-bool b64_match(b64_parser* p, u32 kind) {
+bool b64_match(b64_parser* p, b64_token_kind kind) {
   if (b64_cur_kind(p) != kind) return false;
   b64_adv(p);
   return true;
@@ -73,7 +73,7 @@ bool b64_errorf(b64_parser* p, text_span span, const char* format, ...) {
   return false;
 }
 
-bool b64_expect(b64_parser* p, u32 kind) {
+bool b64_expect(b64_parser* p, b64_token_kind kind) {
   if (b64_match(p, kind)) return true;
   b64_token t;
   b64_cur(&t, p);
@@ -83,7 +83,7 @@ bool b64_expect(b64_parser* p, u32 kind) {
 void b64_sync(b64_parser* p) {
   u32 depth = 0;
   for (;;) {
-    u32 kind = b64_cur_kind(p);
+    b64_token_kind kind = b64_cur_kind(p);
     if (kind == B64_TOK_EOF) return;
     if (kind == B64_TOK_SEMICOLON && depth == 0) {
       b64_adv(p);

@@ -113,9 +113,9 @@ b64_token b64_cur(b64_token* out, const b64_parser* p);
 // Source span of the current token.
 text_span b64_cur_span(const b64_parser* p);
 void b64_adv(b64_parser* p);
-u32 b64_cur_kind(const b64_parser* p);
-bool b64_match(b64_parser* p, u32 kind);
-bool b64_expect(b64_parser* p, u32 kind);
+b64_token_kind b64_cur_kind(const b64_parser* p);
+bool b64_match(b64_parser* p, b64_token_kind kind);
+bool b64_expect(b64_parser* p, b64_token_kind kind);
 // Keeps the first failure of an emit whose status the parse goes on past
 // (out of memory), with the builder's own record of failed emits; the
 // function's end and the unit's end return it.
@@ -177,7 +177,7 @@ b64_expr b64_parse_expression(b64_expr* out, b64_parser* p);
 
 comp_status b64_parse_statement(comp_status* status, b64_parser* p);
 comp_status b64_parse_block(comp_status* status, b64_parser* p);
-comp_status b64_parse_variable_decl(comp_status* status, b64_parser* p, u32 keyword);
+comp_status b64_parse_variable_decl(comp_status* status, b64_parser* p, b64_token_kind keyword);
 comp_status b64_parse_if_stmt(comp_status* status, b64_parser* p);
 comp_status b64_parse_while_stmt(comp_status* status, b64_parser* p);
 comp_status b64_parse_for_stmt(comp_status* status, b64_parser* p);
@@ -190,7 +190,7 @@ comp_status b64_parse_translation_unit(comp_status* status, b64_parser* p);
 comp_status b64_parse_extern_decl(comp_status* status, b64_parser* p);
 comp_status b64_parse_function_def(comp_status* status, b64_parser* p);
 comp_status b64_parse_struct_decl(comp_status* status, b64_parser* p);
-comp_status b64_parse_global_decl(comp_status* status, b64_parser* p, u32 keyword);
+comp_status b64_parse_global_decl(comp_status* status, b64_parser* p, b64_token_kind keyword);
 comp_status b64_parse_typedef_decl(comp_status* status, b64_parser* p);
 comp_status b64_set_global_i64_initializer(comp_status* status, ir_global* global, i64 value);
 bool b64_get_global_i64_initializer(b64_parser* p, string_view name, i64* out);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "frontend/b64/b64_parser.h"
+#include "support/internal_error.h"
 
 namespace korvex {
 
@@ -29,7 +30,7 @@ u32 image_size(const ir_type* type) {
 // brace group of its body.
 void skip_function(b64_parser* p) {
   for (;;) {
-    u32 kind = b64_cur_kind(p);
+    b64_token_kind kind = b64_cur_kind(p);
     if (kind == B64_TOK_EOF) return;
     if (kind == B64_TOK_SEMICOLON) {
       b64_adv(p);
@@ -40,7 +41,7 @@ void skip_function(b64_parser* p) {
   }
   u32 depth = 0;
   for (;;) {
-    u32 kind = b64_cur_kind(p);
+    b64_token_kind kind = b64_cur_kind(p);
     if (kind == B64_TOK_EOF) return;
     b64_adv(p);
     if (kind == B64_TOK_LBRACE) ++depth;
@@ -82,9 +83,9 @@ bool const_primary(b64_parser* p, i64* out) {
 // Prefix operators repeat; they are collected first and applied innermost
 // first, so a long run of them needs no recursion.
 bool const_unary(b64_parser* p, i64* out) {
-  std::vector<u32> ops;
+  std::vector<b64_token_kind> ops;
   for (;;) {
-    u32 kind = b64_cur_kind(p);
+    b64_token_kind kind = b64_cur_kind(p);
     if (kind != B64_TOK_PLUS && kind != B64_TOK_MINUS && kind != B64_TOK_TILDE && kind != B64_TOK_BANG) break;
     ops.push_back(kind);
     b64_adv(p);
@@ -96,7 +97,8 @@ bool const_unary(b64_parser* p, i64* out) {
       case B64_TOK_MINUS: *out = static_cast<i64>(0 - v); break;
       case B64_TOK_TILDE: *out = static_cast<i64>(~v); break;
       case B64_TOK_BANG: *out = v == 0 ? 1 : 0; break;
-      default: break;
+      case B64_TOK_PLUS: break;
+      default: internal_error("const_unary", "token %s is no prefix operator", b64_token_kind_name(ops[i]));
     }
   }
   return true;
@@ -108,8 +110,8 @@ enum const_op : u32 {
 };
 
 struct const_level {
-  u32 tokens[4];
-  u32 ops[4];
+  b64_token_kind tokens[4];
+  const_op ops[4];
   u32 count;
 };
 
@@ -128,7 +130,7 @@ constexpr const_level kConstLevels[] = {
 };
 constexpr u32 kConstLevelCount = sizeof(kConstLevels) / sizeof(kConstLevels[0]);
 
-bool const_combine(b64_parser* p, u32 op, text_span span, i64 a, i64 b, i64* out) {
+bool const_combine(b64_parser* p, const_op op, text_span span, i64 a, i64 b, i64* out) {
   u64 ua = static_cast<u64>(a);
   u64 ub = static_cast<u64>(b);
   switch (op) {
@@ -158,8 +160,9 @@ bool const_combine(b64_parser* p, u32 op, text_span span, i64 a, i64 b, i64* out
     case C_OR: *out = a | b; return true;
     case C_LAND: *out = (a != 0 && b != 0) ? 1 : 0; return true;
     case C_LOR: *out = (a != 0 || b != 0) ? 1 : 0; return true;
-    default: return false;
+    case C_NONE: break;
   }
+  internal_error("const_combine", "constant operator %u is not known", static_cast<unsigned>(op));
 }
 
 bool const_level_parse(b64_parser* p, u32 level, i64* out) {
@@ -169,7 +172,7 @@ bool const_level_parse(b64_parser* p, u32 level, i64* out) {
   for (;;) {
     b64_token op;
     b64_cur(&op, p);
-    u32 found = C_NONE;
+    const_op found = C_NONE;
     for (u32 i = 0; i < L.count; ++i)
       if (L.tokens[i] == op.kind) found = L.ops[i];
     if (found == C_NONE) return true;
@@ -451,7 +454,7 @@ comp_status b64_parse_struct_decl(comp_status* status, b64_parser* p) {
   return b64_add_struct(status, p, &record);
 }
 
-comp_status b64_parse_global_decl(comp_status* status, b64_parser* p, u32 keyword) {
+comp_status b64_parse_global_decl(comp_status* status, b64_parser* p, b64_token_kind keyword) {
   b64_adv(p);  // var or const
   b64_token name;
   b64_struct* s = nullptr;

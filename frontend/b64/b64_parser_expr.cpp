@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "frontend/b64/b64_parser.h"
+#include "support/internal_error.h"
 
 namespace korvex {
 
@@ -66,7 +67,7 @@ ir_value load(b64_parser* p, ir_value address, ir_type type, text_span span) {
   return ir_builder_emit_load(&out, &p->builder, &address, &type, &span);
 }
 
-ir_value binary(b64_parser* p, u32 opcode, ir_value lhs, ir_value rhs, text_span span) {
+ir_value binary(b64_parser* p, ir_opcode opcode, ir_value lhs, ir_value rhs, text_span span) {
   ir_value out;
   ir_type t = t_i64();
   ir_value l = as_i64(p, lhs, span);
@@ -74,7 +75,7 @@ ir_value binary(b64_parser* p, u32 opcode, ir_value lhs, ir_value rhs, text_span
   return ir_builder_emit_binary(&out, &p->builder, opcode, &t, &l, &r, &span);
 }
 
-ir_value compare(b64_parser* p, u32 opcode, ir_value lhs, ir_value rhs, text_span span) {
+ir_value compare(b64_parser* p, ir_opcode opcode, ir_value lhs, ir_value rhs, text_span span) {
   ir_value out;
   // Both sides at one width: a bool compared with a word is widened.
   if (lhs.type.bits != rhs.type.bits) {
@@ -89,7 +90,7 @@ ir_value compare(b64_parser* p, u32 opcode, ir_value lhs, ir_value rhs, text_spa
 void skip_nested_expression(b64_parser* p) {
   u32 balance = 0;
   for (;;) {
-    u32 kind = b64_cur_kind(p);
+    b64_token_kind kind = b64_cur_kind(p);
     if (kind == B64_TOK_EOF) return;
     if (kind == B64_TOK_LPAREN || kind == B64_TOK_LBRACKET) {
       ++balance;
@@ -356,7 +357,7 @@ b64_expr b64_parse_unary(b64_expr* out, b64_parser* p) {
       ir_value value = load(p, address, t_i64(), op.span);
       return *out = lvalue(value, address, t_i64(), nullptr);
     }
-    default: {  // &
+    case B64_TOK_AMPERSAND: {
       if (!usable_address(operand)) return *out = value_only(operand.value);
       // A slot's temp carries the type of its contents; as a value the
       // address is a pointer.
@@ -364,19 +365,21 @@ b64_expr b64_parse_unary(b64_expr* out, b64_parser* p) {
       address.type = t_ptr();
       return *out = value_only(address);
     }
+    default: break;  // the first switch let no other token through
   }
+  internal_error("b64_parse_unary", "token %s is no prefix operator", b64_token_kind_name(op.kind));
 }
 
 // ---- binary levels --------------------------------------------------------
 
 struct op_map {
-  u32 token;
-  u32 opcode;
+  b64_token_kind token;
+  ir_opcode opcode;
 };
 
 using level_fn = b64_expr (*)(b64_expr*, b64_parser*);
 
-u32 find_op(const op_map* ops, u64 count, u32 token) {
+ir_opcode find_op(const op_map* ops, u64 count, b64_token_kind token) {
   for (u64 i = 0; i < count; ++i)
     if (ops[i].token == token) return ops[i].opcode;
   return IR_OP_NOP;
@@ -391,7 +394,7 @@ b64_expr parse_level(b64_expr* out, b64_parser* p, const op_map (&ops)[N], level
   for (;;) {
     b64_token op;
     b64_cur(&op, p);
-    u32 opcode = find_op(ops, N, op.kind);
+    ir_opcode opcode = find_op(ops, N, op.kind);
     if (opcode == IR_OP_NOP) break;
     b64_adv(p);
     b64_expr right;
@@ -497,7 +500,7 @@ b64_expr parse_logical_or(b64_expr* out, b64_parser* p) { return parse_short_cir
 
 // ---- assignment -----------------------------------------------------------
 
-u32 compound_opcode(u32 kind) {
+ir_opcode compound_opcode(b64_token_kind kind) {
   switch (kind) {
     case B64_TOK_PLUS_EQ: return IR_OP_ADD;
     case B64_TOK_MINUS_EQ: return IR_OP_SUB;
@@ -516,7 +519,7 @@ b64_expr b64_parse_assignment(b64_expr* out, b64_parser* p) {
   parse_logical_or(&left, p);
   b64_token op;
   b64_cur(&op, p);
-  u32 opcode = compound_opcode(op.kind);
+  ir_opcode opcode = compound_opcode(op.kind);
   if (op.kind != B64_TOK_EQ && opcode == IR_OP_NOP) {
     --p->expression_depth;
     return *out = left;

@@ -31,7 +31,7 @@ void close_to(b64_parser* p, ir_basic_block* target, text_span span) {
 void skip_statement(b64_parser* p) {
   u32 balance = 0;
   for (;;) {
-    u32 kind = b64_cur_kind(p);
+    b64_token_kind kind = b64_cur_kind(p);
     if (kind == B64_TOK_EOF) return;
     if (kind == B64_TOK_LBRACE) {
       ++balance;
@@ -50,7 +50,7 @@ void skip_statement(b64_parser* p) {
 }
 
 comp_status dispatch_statement(comp_status* status, b64_parser* p) {
-  u32 kind = b64_cur_kind(p);
+  b64_token_kind kind = b64_cur_kind(p);
   if (kind == B64_TOK_SEMICOLON) {
     b64_adv(p);
     return comp_status_ok(status);
@@ -108,7 +108,7 @@ comp_status b64_parse_block(comp_status* status, b64_parser* p) {
   return comp_status_ok(status);
 }
 
-comp_status b64_parse_variable_decl(comp_status* status, b64_parser* p, u32 keyword) {
+comp_status b64_parse_variable_decl(comp_status* status, b64_parser* p, b64_token_kind keyword) {
   b64_token name;
   b64_struct* s = nullptr;
   ir_type type;
@@ -196,7 +196,7 @@ comp_status b64_parse_for_stmt(comp_status* status, b64_parser* p) {
   text_span span = b64_cur_span(p);
   b64_adv(p);  // for
   b64_expect(p, B64_TOK_LPAREN);
-  u32 init = b64_cur_kind(p);
+  b64_token_kind init = b64_cur_kind(p);
   if (init == B64_TOK_LET || init == B64_TOK_VAR) {
     b64_adv(p);
     KX_TRY(b64_parse_variable_decl(status, p, init));

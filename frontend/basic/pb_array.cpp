@@ -40,8 +40,8 @@ ir_value compare01(pb_lower_ctx* ctx, u32 opcode, const ir_value& l, const ir_va
 }
 
 
-bool is_float_kind(u32 kind) { return kind == PB_TYPE_SINGLE || kind == PB_TYPE_DOUBLE || kind == PB_TYPE_EXT; }
-bool is_string_kind(u32 kind) { return kind == PB_TYPE_STRING || kind == PB_TYPE_WSTRING; }
+bool is_float_kind(pb_type_kind kind) { return kind == PB_TYPE_SINGLE || kind == PB_TYPE_DOUBLE || kind == PB_TYPE_EXT; }
+bool is_string_kind(pb_type_kind kind) { return kind == PB_TYPE_STRING || kind == PB_TYPE_WSTRING; }
 
 // Run-time error 9, "Subscript out of range".
 constexpr i64 kSubscriptOutOfRange = 9;
@@ -73,7 +73,7 @@ ir_value entry_cell(pb_lower_ctx* ctx, text_span span) {
 // or an empty VARIANT; a text or VARIANT a caller left there is released,
 // so a loop that fails again and again does not keep what it made.
 void reset_cell(pb_lower_ctx* ctx, const pb_var* var, const ir_value& cell, text_span span) {
-  u32 kind = pb_array_element_kind(var);
+  pb_type_kind kind = pb_array_element_kind(var);
   if (is_string_kind(kind)) {
     call(ctx, "bestof_str_array_free", pb_ir_void(), {cell, pb_i64_const(0), pb_i64_const(1)}, span);
   } else if (kind == PB_TYPE_VARIANT) {
@@ -182,13 +182,13 @@ comp_status finish_redim(comp_status* status, pb_lower_ctx* ctx, pb_var* var, co
 
 }  // namespace
 
-bool pb_array_element_supported(u32 kind) {
+bool pb_array_element_supported(pb_type_kind kind) {
   pb_type element = pb_type_from_kind(kind);
   return kind == PB_TYPE_INVALID || pb_type_is_intlike(&element) || is_float_kind(kind) || is_string_kind(kind) ||
          kind == PB_TYPE_POINTER || kind == PB_TYPE_VARIANT;
 }
 
-u32 pb_array_element_kind(const pb_var* var) {
+pb_type_kind pb_array_element_kind(const pb_var* var) {
   return var && var->type.element ? var->type.element->kind : PB_TYPE_INVALID;
 }
 
@@ -387,7 +387,7 @@ comp_status pb_array_read(comp_status* status, pb_lower_ctx* ctx, pb_var* var, c
                           text_span span, pb_value* out) {
   ir_value address{};
   KX_TRY(pb_array_element_address(status, ctx, var, index, span, &address));
-  u32 kind = pb_array_element_kind(var);
+  pb_type_kind kind = pb_array_element_kind(var);
   pb_value v{};
   v.has_ir = 1;
   v.address = address;
@@ -414,7 +414,7 @@ comp_status pb_array_read(comp_status* status, pb_lower_ctx* ctx, pb_var* var, c
 
 comp_status pb_array_write(comp_status* status, pb_lower_ctx* ctx, pb_var* var, const pb_subscripts* index,
                            const pb_value* value, text_span span) {
-  u32 kind = pb_array_element_kind(var);
+  pb_type_kind kind = pb_array_element_kind(var);
   ir_value stored{};
   pb_array_access access{};
   if (kind == PB_TYPE_VARIANT) {

@@ -112,7 +112,7 @@ comp_status assign_field(comp_status* status, pb_lower_ctx* ctx, string_view t, 
   if (udt) {
     ir_value base_address = var->by_reference ? pb_load(ctx, var->storage, pb_ir_ptr(), span) : var->storage;
     ir_value address = gep(ctx, base_address, i64c(f->offset), span);
-    u32 field_kind = f->type.kind;
+    pb_type_kind field_kind = f->type.kind;
     if (field_kind == PB_TYPE_STRINGZ || field_kind == PB_TYPE_WSTRINGZ) {
       // A buffer field takes a text, copied into the field and cut to its
       // size, as a buffer variable does.

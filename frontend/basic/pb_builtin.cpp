@@ -307,7 +307,7 @@ comp_status pb_builtin_empty_string(comp_status* status, pb_builtin_args* call, 
   return pb_builtin_text_result(status, call, std::string_view(), "string alloc", out);
 }
 
-comp_status pb_builtin_ir_result(comp_status* status, pb_value* out, u32 kind, const ir_value* value) {
+comp_status pb_builtin_ir_result(comp_status* status, pb_value* out, pb_value_kind kind, const ir_value* value) {
   *out = pb_value{};
   out->kind = kind;
   out->has_ir = 1;

@@ -112,7 +112,7 @@ comp_status pb_builtin_text_result(comp_status* status, pb_builtin_args* call, s
                                    const char* fail_message, pb_value* out);
 comp_status pb_builtin_empty_string(comp_status* status, pb_builtin_args* call, pb_value* out);
 // A value of `kind` with `has_ir` and the IR value, all else clear.
-comp_status pb_builtin_ir_result(comp_status* status, pb_value* out, u32 kind, const ir_value* value);
+comp_status pb_builtin_ir_result(comp_status* status, pb_value* out, pb_value_kind kind, const ir_value* value);
 
 // Emits a call of a run-time routine by name; the result value (zero when
 // the call produced none or the return type is void).

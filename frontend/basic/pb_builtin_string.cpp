@@ -485,7 +485,7 @@ comp_status string_join(comp_status* status, pb_builtin_args* call, pb_value* ou
   if (call->argc < 1 || call->argc > 2 || call->arg1->kind != PB_VALUE_POINTER || !call->arg1->is_pointer_const)
     return pb_builtin_empty_string(status, call, out);
   pb_var* array = pb_find_var(call->ctx, call->arg1->pointer_name);
-  u32 kind = pb_array_element_kind(array);
+  pb_type_kind kind = pb_array_element_kind(array);
   if (!array || array->type.kind != PB_TYPE_ARRAY || (kind != PB_TYPE_STRING && kind != PB_TYPE_WSTRING))
     return pb_report(status, call->ctx, call->span, "JOIN$ requires a STRING array");
   if (pb_array_rank(array) > 1) return pb_report(status, call->ctx, call->span, "JOIN$ requires an array of one dimension");

@@ -5,6 +5,7 @@
 // "c_hlib_" + stem + "_" + suffix and are only ever called by name.
 #pragma once
 
+#include "frontend/basic/pb_type_kind.h"
 #include "support/arena.h"
 #include "support/string_view.h"
 #include "support/types.h"
@@ -21,7 +22,7 @@ struct pb_container_method {
   const char* suffix;  // run-time suffix, e.g. "push_first"
   u8 arg_count;        // without the container handle
   u8 arg_codes[6];
-  u8 result;           // pb_type_kind: 0 none, 5 LONG, 6 QUAD, 8 DOUBLE, 11 pointer
+  pb_type_kind result;  // PB_TYPE_INVALID: none
   u8 iterator;         // called without the handle, first argument a position
 };
 
@@ -42,7 +43,7 @@ struct pb_container_call {
   const char* function;  // NUL-terminated run-time function name
   u8 arg_count;
   u8 arg_codes[6];
-  u32 result;
+  pb_type_kind result;
   u8 udt;
   u8 returns_element;     // UDT containers only
   u8 element_args[6];     // UDT containers only

@@ -321,7 +321,7 @@ comp_status pb_lower_iterate_loop(comp_status* status, pb_lower_ctx* ctx, const 
 
 namespace {
 
-bool is_float_kind(u32 kind) { return kind == PB_TYPE_SINGLE || kind == PB_TYPE_DOUBLE || kind == PB_TYPE_EXT; }
+bool is_float_kind(pb_type_kind kind) { return kind == PB_TYPE_SINGLE || kind == PB_TYPE_DOUBLE || kind == PB_TYPE_EXT; }
 
 void forget(pb_var* var) {
   var->has_const_int = 0;

@@ -131,13 +131,13 @@ comp_status hold_selector_text(comp_status* status, pb_lower_ctx* ctx, pb_select
 comp_status case_test(comp_status* status, pb_lower_ctx* ctx, const pb_select_frame* frame, string_view item,
                       bool plain_only, const text_span* span, ir_value* out) {
   item = pb_trim(item);
-  u32 op = IR_OP_CMP_EQ;
+  ir_opcode op = IR_OP_CMP_EQ;
   bool has_op = false;
   if (!plain_only) {
     if (pb_starts_with_i(item, "IS ")) item = pb_trim(string_view{item.data + 3, item.length - 3});
     static constexpr struct {
       const char* text;
-      u32 op;
+      ir_opcode op;
     } ops[] = {{">=", IR_OP_CMP_GE}, {"=>", IR_OP_CMP_GE}, {"<=", IR_OP_CMP_LE}, {"=<", IR_OP_CMP_LE},
                {"<>", IR_OP_CMP_NE}, {">", IR_OP_CMP_GT},  {"<", IR_OP_CMP_LT},  {"=", IR_OP_CMP_EQ}};
     for (const auto& row : ops) {

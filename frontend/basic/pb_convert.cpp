@@ -587,7 +587,7 @@ comp_status pb_emit_unwind_var_cleanup(comp_status* status, pb_lower_ctx* ctx, t
 }
 
 bool pb_var_owns_releasable(pb_lower_ctx* ctx, const pb_var* var) {
-  auto is_text = [](u32 kind) { return kind == PB_TYPE_STRING || kind == PB_TYPE_WSTRING; };
+  auto is_text = [](pb_type_kind kind) { return kind == PB_TYPE_STRING || kind == PB_TYPE_WSTRING; };
   switch (var->type.kind) {
     case PB_TYPE_STRING:
     case PB_TYPE_WSTRING:

@@ -197,14 +197,14 @@ ir_value emit_against_whole(emitter& e, const ir_value& scaled, const ir_value& 
 
 }  // namespace
 
-bool pb_cur_binary(comp_status* status, pb_lower_ctx* ctx, text_span span, u32 op, const pb_value& l,
+bool pb_cur_binary(comp_status* status, pb_lower_ctx* ctx, text_span span, pb_token_kind op, const pb_value& l,
                    const pb_value& r, pb_value* out) {
   bool l_cur = is_cur_amount(l), r_cur = is_cur_amount(r);
   if (!ctx || !out || (!l_cur && !r_cur)) return false;
   emitter e{ctx, span};
-  u32 cmp = pb_compare_opcode(op);
+  ir_opcode cmp = pb_compare_opcode(op);
   side a, b;
-  if (cmp) {
+  if (cmp != IR_OP_NOP) {
     if (!has_scaled_form(l) || !has_scaled_form(r)) return false;
     // A whole number known only at run time is compared with the amount's
     // units.
@@ -239,7 +239,7 @@ bool pb_cur_binary(comp_status* status, pb_lower_ctx* ctx, text_span span, u32 o
   }
   (void)comp_status_ok(status);  // the caller reads it on true
   if (a.known && b.known) {
-    if (cmp) {
+    if (cmp != IR_OP_NOP) {
       *out = pb_value_int_const(compare_folded(cmp, a.value, b.value) ? 1 : 0);
       return true;
     }
@@ -252,7 +252,7 @@ bool pb_cur_binary(comp_status* status, pb_lower_ctx* ctx, text_span span, u32 o
     return true;
   }
   ir_value x = as_ir(a), y = as_ir(b);
-  if (cmp) {
+  if (cmp != IR_OP_NOP) {
     *out = pb_value{};
     out->kind = PB_VALUE_INT;
     out->has_ir = 1;

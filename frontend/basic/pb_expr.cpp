@@ -286,13 +286,13 @@ comp_status parse_deref(comp_status* status, pb_expr_lexer* lx, pb_value* out) {
 // Calls
 // ---------------------------------------------------------------------------
 
-bool is_string_kind(u32 kind) { return kind == PB_TYPE_STRING || kind == PB_TYPE_WSTRING; }
-bool is_float_kind(u32 kind) { return kind == PB_TYPE_SINGLE || kind == PB_TYPE_DOUBLE || kind == PB_TYPE_EXT; }
+bool is_string_kind(pb_type_kind kind) { return kind == PB_TYPE_STRING || kind == PB_TYPE_WSTRING; }
+bool is_float_kind(pb_type_kind kind) { return kind == PB_TYPE_SINGLE || kind == PB_TYPE_DOUBLE || kind == PB_TYPE_EXT; }
 
 // What a variable's 8-byte slot holds, by kind: variables of one class can
 // lend their slot to a BYREF parameter of another kind of the same class.
 // 0: no slot a reference may point at.
-u32 slot_class(u32 kind) {
+u32 slot_class(pb_type_kind kind) {
   if (pb_type_kind_is_integer(kind) || kind == PB_TYPE_POINTER) return 1;
   switch (kind) {
     case PB_TYPE_SINGLE:
@@ -325,7 +325,7 @@ struct after_call {
 };
 
 // A number parameter: a text given to one would reach it as an address.
-bool is_number_kind(u32 kind) {
+bool is_number_kind(pb_type_kind kind) {
   return pb_type_kind_is_integer(kind) || is_float_kind(kind) || kind == PB_TYPE_CUR || kind == PB_TYPE_CUX;
 }
 
@@ -430,7 +430,7 @@ comp_status pass_buffer(comp_status* status, pb_expr_lexer* lx, const pb_param* 
 
 // A number for a number parameter (a VARIANT gives its value), as the
 // parameter's kind travels: f64, a CUR's scaled form, else i64.
-comp_status pass_number(comp_status* status, pb_expr_lexer* lx, u32 kind, bool by_ref, const pb_value& a,
+comp_status pass_number(comp_status* status, pb_expr_lexer* lx, pb_type_kind kind, bool by_ref, const pb_value& a,
                         ir_value* out) {
   pb_lower_ctx* ctx = lx->ctx;
   ir_value v{};
@@ -459,7 +459,7 @@ comp_status pass_number(comp_status* status, pb_expr_lexer* lx, u32 kind, bool b
 comp_status pass_argument(comp_status* status, pb_expr_lexer* lx, const pb_routine* r, const pb_param* p,
                           const pb_value& a, ir_value* out, std::vector<after_call>* after) {
   bool by_ref = p && p->by_reference;
-  u32 kind = p ? p->type.kind : PB_TYPE_INVALID;
+  pb_type_kind kind = p ? p->type.kind : PB_TYPE_INVALID;
   if (kind == PB_TYPE_UDT) {
     // The callee reads and writes a record of its parameter's TYPE.
     if (!a.is_udt_address || !pb_value_has_address(&a) || !pb_sv_ieq(a.udt_name, p->type.name))
@@ -507,7 +507,7 @@ comp_status pass_missing(comp_status* status, pb_expr_lexer* lx, const pb_routin
     KX_TRY(pb_eval_expr(status, lx->ctx, p->default_text, lx->span, &d));
     return pass_argument(status, lx, r, p, d, out, after);
   }
-  u32 kind = p->type.kind;
+  pb_type_kind kind = p->type.kind;
   if (is_string_kind(kind)) {
     pb_value empty{};
     empty.kind = PB_VALUE_STRING;
@@ -681,7 +681,7 @@ comp_status count_arguments(comp_status* status, pb_expr_lexer* lx, const pb_rou
 }
 
 pb_value call_result(pb_lower_ctx* ctx, const pb_routine* r, const ir_value& result, text_span span) {
-  u32 returns = r && !r->is_sub ? r->return_type.kind : PB_TYPE_INVALID;
+  pb_type_kind returns = r && !r->is_sub ? r->return_type.kind : PB_TYPE_INVALID;
   // A CUR result travels in its stored form.
   if (returns == PB_TYPE_CUR) return pb_cur_value(ctx, result, span);
   pb_value v{};
@@ -703,7 +703,7 @@ pb_value call_result(pb_lower_ctx* ctx, const pb_routine* r, const ir_value& res
 }
 
 ir_type call_result_type(const pb_routine* r) {
-  u32 returns = r && !r->is_sub ? r->return_type.kind : PB_TYPE_INVALID;
+  pb_type_kind returns = r && !r->is_sub ? r->return_type.kind : PB_TYPE_INVALID;
   if (is_string_kind(returns) || returns == PB_TYPE_VARIANT) return pb_ir_ptr();
   return is_float_kind(returns) ? pb_ir_f64() : pb_ir_i64();
 }
@@ -778,7 +778,7 @@ bool rest_runs_program_code(const pb_expr_lexer* lx) {
   u32 depth = 0;
   if (!lx->ctx || !lx->ctx->fe) return false;
   for (; scan.token.kind != PB_TOK_END; pb_expr_next(&scan)) {
-    u32 kind = scan.token.kind;
+    pb_token_kind kind = scan.token.kind;
     if (kind == PB_TOK_LPAREN || kind == PB_TOK_LBRACKET) {
       ++depth;
     } else if (kind == PB_TOK_RPAREN || kind == PB_TOK_RBRACKET) {
@@ -1420,7 +1420,7 @@ comp_status parse_primary(comp_status* status, pb_expr_lexer* lx, pb_value* out)
 
 }  // namespace
 
-u32 pb_compare_opcode(u32 op) {
+ir_opcode pb_compare_opcode(pb_token_kind op) {
   switch (op) {
     case PB_TOK_EQ: return IR_OP_CMP_EQ;
     case PB_TOK_NE: return IR_OP_CMP_NE;
@@ -1428,7 +1428,7 @@ u32 pb_compare_opcode(u32 op) {
     case PB_TOK_LE: return IR_OP_CMP_LE;
     case PB_TOK_GT: return IR_OP_CMP_GT;
     case PB_TOK_GE: return IR_OP_CMP_GE;
-    default: return 0;
+    default: return IR_OP_NOP;  // every other token is no comparison
   }
 }
 
@@ -1442,9 +1442,9 @@ comp_status pb_parse_argument_list(comp_status* status, pb_expr_lexer* lx, vecto
 
 namespace {
 
-bool is_compare(u32 op) { return op >= PB_TOK_EQ && op <= PB_TOK_GE; }
+bool is_compare(pb_token_kind op) { return op >= PB_TOK_EQ && op <= PB_TOK_GE; }
 
-bool fold_float(u32 op, double l, double r, pb_value* out) {
+bool fold_float(pb_token_kind op, double l, double r, pb_value* out) {
   switch (op) {
     case PB_TOK_PLUS: *out = pb_value_float_const(l + r); return true;
     case PB_TOK_MINUS: *out = pb_value_float_const(l - r); return true;
@@ -1460,7 +1460,7 @@ bool fold_float(u32 op, double l, double r, pb_value* out) {
   }
 }
 
-bool fold_int(u32 op, i64 li, i64 ri, pb_value* out) {
+bool fold_int(pb_token_kind op, i64 li, i64 ri, pb_value* out) {
   u64 l = static_cast<u64>(li);
   u64 r = static_cast<u64>(ri);
   auto result = [&](u64 v) {
@@ -1531,7 +1531,7 @@ comp_status join_text_and_variant(comp_status* status, pb_expr_lexer* lx, const 
   return comp_status_ok(status);
 }
 
-comp_status variant_case(comp_status* status, pb_expr_lexer* lx, u32 op, const pb_value& l, const pb_value& r,
+comp_status variant_case(comp_status* status, pb_expr_lexer* lx, pb_token_kind op, const pb_value& l, const pb_value& r,
                          pb_value* out) {
   pb_lower_ctx* ctx = lx->ctx;
   bool left_variant = l.is_variant;
@@ -1566,7 +1566,7 @@ comp_status variant_case(comp_status* status, pb_expr_lexer* lx, u32 op, const p
     // VARIANT on the right the predicate is mirrored so that the result
     // still means left against right.
     KX_TRY(release_variant_operands(status, lx, l, r, arg));
-    u32 opcode = pb_compare_opcode(op);
+    ir_opcode opcode = pb_compare_opcode(op);
     if (!both && !left_variant) opcode = ir_compare_swapped(opcode);
     *out = int_ir_value(emit_cmp(lx, opcode, result, const_i64(0)));
     return comp_status_ok(status);
@@ -1630,8 +1630,8 @@ comp_status variant_case(comp_status* status, pb_expr_lexer* lx, u32 op, const p
 
 // The string case of an operation; `decided` says whether it was one (a
 // join, LIKE or ALIKE, or a comparison of two texts).
-comp_status string_case(comp_status* status, pb_expr_lexer* lx, u32 op, const pb_value& l, const pb_value& r,
-                        pb_value* out, bool* decided) {
+comp_status string_case(comp_status* status, pb_expr_lexer* lx, pb_token_kind op, const pb_value& l,
+                        const pb_value& r, pb_value* out, bool* decided) {
   pb_lower_ctx* ctx = lx->ctx;
   *decided = true;
   bool join = op == PB_TOK_PLUS || op == PB_TOK_AMP;
@@ -1711,7 +1711,7 @@ comp_status string_case(comp_status* status, pb_expr_lexer* lx, u32 op, const pb
   const char* routine = both_wide ? "bestof_wstrcmp" : first_wide ? "bestof_wstr_cmp" : "bestof_str_cmp";
   ir_value c = emit_call(lx, sv(routine), pb_ir_i64(), args, 2);
   KX_TRY(free_temporaries());
-  u32 opcode = pb_compare_opcode(op);
+  ir_opcode opcode = pb_compare_opcode(op);
   *out = int_ir_value(emit_cmp(lx, swapped ? ir_compare_swapped(opcode) : opcode, c, const_i64(0)));
   return comp_status_ok(status);
 }
@@ -1733,7 +1733,7 @@ ir_value guarded_float_division(pb_expr_lexer* lx, const ir_value& a, const ir_v
   return result;
 }
 
-comp_status float_ir_case(comp_status* status, pb_expr_lexer* lx, u32 op, const pb_value& l, const pb_value& r,
+comp_status float_ir_case(comp_status* status, pb_expr_lexer* lx, pb_token_kind op, const pb_value& l, const pb_value& r,
                           pb_value* out) {
   pb_lower_ctx* ctx = lx->ctx;
   ir_value a{};
@@ -1801,7 +1801,7 @@ ir_value guarded_division(pb_expr_lexer* lx, u32 opcode, const ir_value& a, cons
   return emit_binary(lx, IR_OP_MUL, i64, emit_binary(lx, IR_OP_MUL, i64, result, sign), keep);
 }
 
-comp_status int_ir_case(comp_status* status, pb_expr_lexer* lx, u32 op, const pb_value& l, const pb_value& r,
+comp_status int_ir_case(comp_status* status, pb_expr_lexer* lx, pb_token_kind op, const pb_value& l, const pb_value& r,
                         pb_value* out) {
   pb_lower_ctx* ctx = lx->ctx;
   ir_value a{};
@@ -1854,7 +1854,7 @@ comp_status int_ir_case(comp_status* status, pb_expr_lexer* lx, u32 op, const pb
 
 }  // namespace
 
-comp_status pb_binary_numeric(comp_status* status, pb_expr_lexer* lx, u32 op, pb_value l, pb_value r,
+comp_status pb_binary_numeric(comp_status* status, pb_expr_lexer* lx, pb_token_kind op, pb_value l, pb_value r,
                               pb_value* out) {
   if (!lx || !lx->ctx || !out) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pb_binary_numeric");
   // a \ b: the integer quotient of the two sides made integers.
@@ -1913,8 +1913,8 @@ namespace {
 using level_fn = comp_status (*)(comp_status*, pb_expr_lexer*, pb_value*);
 
 template <size_t N>
-bool is_one_of(u32 kind, const u32 (&ops)[N]) {
-  for (u32 op : ops)
+bool is_one_of(pb_token_kind kind, const pb_token_kind (&ops)[N]) {
+  for (pb_token_kind op : ops)
     if (op == kind) return true;
   return false;
 }
@@ -1924,7 +1924,7 @@ bool is_constant_text(const pb_value& v) {
 }
 
 template <size_t N>
-comp_status parse_level(comp_status* status, pb_expr_lexer* lx, pb_value* out, level_fn next, const u32 (&ops)[N],
+comp_status parse_level(comp_status* status, pb_expr_lexer* lx, pb_value* out, level_fn next, const pb_token_kind (&ops)[N],
                         bool single) {
   KX_TRY(next(status, lx, out));
   // A run of constant texts joined by + or & is gathered here and made one
@@ -1938,7 +1938,7 @@ comp_status parse_level(comp_status* status, pb_expr_lexer* lx, pb_value* out, l
         lx->ctx, pb_join_sv(lexer_arena(lx), string_view{joined.data(), joined.size()}, string_view{nullptr, 0}));
   };
   while (is_one_of(lx->token.kind, ops)) {
-    u32 op = lx->token.kind;
+    pb_token_kind op = lx->token.kind;
     pb_expr_next(lx);
     pb_value right{};
     {
@@ -1966,11 +1966,11 @@ comp_status parse_level(comp_status* status, pb_expr_lexer* lx, pb_value* out, l
   return comp_status_ok(status);
 }
 
-constexpr u32 kLogicOps[] = {PB_TOK_AND, PB_TOK_OR, PB_TOK_EQV, PB_TOK_IMP};
-constexpr u32 kCompareOps[] = {PB_TOK_EQ, PB_TOK_NE, PB_TOK_LT,   PB_TOK_LE,   PB_TOK_GT,
+constexpr pb_token_kind kLogicOps[] = {PB_TOK_AND, PB_TOK_OR, PB_TOK_EQV, PB_TOK_IMP};
+constexpr pb_token_kind kCompareOps[] = {PB_TOK_EQ, PB_TOK_NE, PB_TOK_LT,   PB_TOK_LE,   PB_TOK_GT,
                                PB_TOK_GE, PB_TOK_IS, PB_TOK_LIKE, PB_TOK_ALIKE};
-constexpr u32 kAddOps[] = {PB_TOK_PLUS, PB_TOK_MINUS, PB_TOK_AMP, PB_TOK_XOR};
-constexpr u32 kMulOps[] = {PB_TOK_STAR, PB_TOK_SLASH, PB_TOK_BACKSLASH, PB_TOK_MOD,
+constexpr pb_token_kind kAddOps[] = {PB_TOK_PLUS, PB_TOK_MINUS, PB_TOK_AMP, PB_TOK_XOR};
+constexpr pb_token_kind kMulOps[] = {PB_TOK_STAR, PB_TOK_SLASH, PB_TOK_BACKSLASH, PB_TOK_MOD,
                            PB_TOK_SHL,  PB_TOK_SHR,   PB_TOK_ROTATE,    PB_TOK_CARET};
 
 }  // namespace

@@ -8,7 +8,7 @@ namespace {
 
 struct word_operator {
   const char* word;
-  u32 kind;
+  pb_token_kind kind;
 };
 
 constexpr word_operator kWordOperators[] = {

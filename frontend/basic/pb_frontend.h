@@ -23,6 +23,7 @@
 #include <initializer_list>
 
 #include "frontend/basic/pb_containers.h"
+#include "frontend/basic/pb_type_kind.h"
 #include "frontend/basic/pb_scan.h"
 #include "ir/ir.h"
 #include "ir/ir_builder.h"
@@ -40,35 +41,8 @@ namespace korvex {
 // Types
 // ---------------------------------------------------------------------------
 
-enum pb_type_kind : u32 {
-  PB_TYPE_INVALID = 0,
-  PB_TYPE_BYTE = 1,
-  PB_TYPE_WORD = 2,
-  PB_TYPE_DWORD = 3,
-  PB_TYPE_INTEGER = 4,
-  PB_TYPE_LONG = 5,
-  PB_TYPE_QUAD = 6,
-  PB_TYPE_SINGLE = 7,
-  PB_TYPE_DOUBLE = 8,
-  PB_TYPE_STRING = 9,
-  PB_TYPE_WSTRING = 10,
-  PB_TYPE_POINTER = 11,
-  PB_TYPE_ARRAY = 12,
-  PB_TYPE_UDT = 13,
-  PB_TYPE_BOOL = 14,
-  PB_TYPE_CUR = 15,
-  PB_TYPE_CUX = 16,
-  PB_TYPE_EXT = 17,
-  PB_TYPE_VARIANT = 18,
-  PB_TYPE_OBJECT = 19,
-  PB_TYPE_GUID = 20,
-  PB_TYPE_STRINGZ = 21,
-  PB_TYPE_WSTRINGZ = 22,
-  PB_TYPE_CONTAINER = 23,
-};
-
 struct pb_type {
-  u32 kind;             // pb_type_kind
+  pb_type_kind kind;
   ir_type ir;           // i64, f64 or ptr
   string_view name;     // UDT name (13) or container run-time stem (23)
   pb_type* element;     // array element type (12), UDT element of a container (23)
@@ -148,7 +122,7 @@ struct pb_equate {
   string_view text_value;
   u8 has_int;
   u8 has_text;
-  u8 fold;  // pb_equate_fold
+  pb_equate_fold fold;
   u8 text_folded;  // text_value is the value read from the text as written
 };
 
@@ -214,7 +188,7 @@ enum pb_value_kind : u32 {
 };
 
 struct pb_value {
-  u32 kind;  // pb_value_kind
+  pb_value_kind kind;
   ir_value ir;
   u8 has_ir;
   union {
@@ -253,9 +227,9 @@ struct pb_value {
   // a BYREF variable the caller's variable, for a GLOBAL its global); all
   // zero when the value was not read from a variable.
   ir_value address;
-  // pb_type_kind of the variable at `address`, or of the record field the
+  // the type of the variable at `address`, or of the record field the
   // value was read from (a field read sets no address)
-  u32 address_kind;
+  pb_type_kind address_kind;
   i64 address_length;  // its fixed length (STRINGZ * n and the like), 0 when none
   u8 has_address;    // set with `address` by the statement layers that need it
   u8 is_udt_address;
@@ -495,7 +469,7 @@ enum pb_token_kind : u32 {
 };
 
 struct pb_expr_token {
-  u32 kind;  // pb_token_kind
+  pb_token_kind kind;
   string_view text;
   i64 int_value;
   double float_value;
@@ -532,8 +506,8 @@ pb_type pb_type_pointer();
 pb_type pb_type_invalid();
 void pb_type_int(pb_type* out);
 void pb_type_string(pb_type* out);
-pb_type pb_type_from_kind(u32 kind);
-ir_type pb_ir_from_pb_kind(u32 kind);
+pb_type pb_type_from_kind(pb_type_kind kind);
+ir_type pb_ir_from_pb_kind(pb_type_kind kind);
 u64 pb_type_byte_size(const pb_type* type);
 // The IR type an integer-like value of this type has in memory outside a
 // variable's slot (a record field): its width from pb_type_byte_size,
@@ -546,17 +520,17 @@ u64 pb_type_align(const pb_type* type);
 u32 pb_global_type_byte_size(const pb_type* type);
 // The integer kinds: BYTE, WORD, DWORD, INTEGER, LONG, QUAD and BOOL. Their
 // values are i64 in IR whatever their width in memory.
-bool pb_type_kind_is_integer(u32 kind);
+bool pb_type_kind_is_integer(pb_type_kind kind);
 // An integer kind or CUR (whose slot holds the amount times 10000).
 bool pb_type_is_intlike(const pb_type* type);
 // The bits an unsigned narrow kind keeps (BYTE 8, WORD 16, DWORD 32); 0 for
 // every other kind. A variable of one holds its value modulo 2^bits, as a
 // record field of the kind does.
-u32 pb_unsigned_kind_bits(u32 kind);
+u32 pb_unsigned_kind_bits(pb_type_kind kind);
 // The value a variable of `kind` holds for `value`: cut to the kind's bits
 // for an unsigned narrow kind, else `value` itself (in IR, or folded).
-i64 pb_wrap_to_kind(u32 kind, i64 value);
-ir_value pb_emit_wrap_to_kind(pb_lower_ctx* ctx, u32 kind, const ir_value& value, text_span span);
+i64 pb_wrap_to_kind(pb_type_kind kind, i64 value);
+ir_value pb_emit_wrap_to_kind(pb_lower_ctx* ctx, pb_type_kind kind, const ir_value& value, text_span span);
 // The name without its type suffix (a view into `name`) and the suffix's type
 // (kind 0 when there is none). The arena is not used.
 string_view pb_strip_suffix(string_view name, pb_type* out_type, arena* unused = nullptr);
@@ -818,9 +792,9 @@ struct pb_array_bounds {
 
 // True for element kinds an 8-byte element holds: the integer kinds,
 // pointers, the floating kinds, STRING, WSTRING, VARIANT and untyped.
-bool pb_array_element_supported(u32 kind);
+bool pb_array_element_supported(pb_type_kind kind);
 // The element type's kind of an array variable (0 when untyped).
-u32 pb_array_element_kind(const pb_var* var);
+pb_type_kind pb_array_element_kind(const pb_var* var);
 bool pb_array_bounds_of(pb_lower_ctx* ctx, pb_var* var, text_span span, pb_array_bounds* out);
 // The elements from LBOUND to UBOUND (those below 0 have no storage): the
 // address of the first and their number. False for a variable that is no
@@ -925,7 +899,7 @@ comp_status pb_parse_logic(comp_status* status, pb_expr_lexer* lexer, pb_value* 
 comp_status pb_parse_cmp(comp_status* status, pb_expr_lexer* lexer, pb_value* out);
 comp_status pb_parse_add(comp_status* status, pb_expr_lexer* lexer, pb_value* out);
 comp_status pb_parse_mul(comp_status* status, pb_expr_lexer* lexer, pb_value* out);
-comp_status pb_binary_numeric(comp_status* status, pb_expr_lexer* lexer, u32 op, pb_value left, pb_value right,
+comp_status pb_binary_numeric(comp_status* status, pb_expr_lexer* lexer, pb_token_kind op, pb_value left, pb_value right,
                               pb_value* out);
 comp_status pb_parse_argument_list(comp_status* status, pb_expr_lexer* lexer, vector* out);
 // Whether an expression text names a routine of the program, which may
@@ -1020,7 +994,7 @@ comp_status pb_value_require_cur_ir(comp_status* status, pb_lower_ctx* ctx, cons
 bool pb_cur_scale_const(double amount, i64* out);
 // The IR compare of a compare operator token (=, <>, <, <=, >, >=); 0 for
 // any other token.
-u32 pb_compare_opcode(u32 op);
+ir_opcode pb_compare_opcode(pb_token_kind op);
 // A CUR amount known while compiling, from its scaled form.
 pb_value pb_cur_const(i64 scaled);
 // The scaled form of a decimal literal written with at most four places
@@ -1033,7 +1007,7 @@ bool pb_decimal_scaled(string_view literal, i64* scaled);
 // places; * by an integer, and / by an integer (rounded half away from
 // zero, 0 for a divisor 0). True when it decided the operation (the status
 // then says how); false leaves it to the float operators.
-bool pb_cur_binary(comp_status* status, pb_lower_ctx* ctx, text_span span, u32 op, const pb_value& l,
+bool pb_cur_binary(comp_status* status, pb_lower_ctx* ctx, text_span span, pb_token_kind op, const pb_value& l,
                    const pb_value& r, pb_value* out);
 
 // ---------------------------------------------------------------------------

@@ -35,7 +35,7 @@ bool is_array(const pb_var* var) { return var && var->type.kind == PB_TYPE_ARRAY
 // The kind the elements are read and written in (untyped elements are
 // integers, as element reads take them).
 element_form form_of(const pb_var* var) {
-  u32 kind = pb_array_element_kind(var);
+  pb_type_kind kind = pb_array_element_kind(var);
   if (kind == PB_TYPE_INVALID || pb_type_kind_is_integer(kind) || kind == PB_TYPE_POINTER) return ELEMENT_INT;
   if (kind == PB_TYPE_SINGLE || kind == PB_TYPE_DOUBLE || kind == PB_TYPE_EXT) return ELEMENT_FLOAT;
   if (kind == PB_TYPE_STRING) return ELEMENT_STRING;
@@ -179,7 +179,7 @@ constexpr i64 kSortInteger = 0;
 constexpr i64 kSortFloat = 1;
 constexpr i64 kSortText = 2;
 
-i64 sort_order_of(u32 kind) {
+i64 sort_order_of(pb_type_kind kind) {
   if (kind == PB_TYPE_SINGLE || kind == PB_TYPE_DOUBLE || kind == PB_TYPE_EXT) return kSortFloat;
   if (kind == PB_TYPE_STRING || kind == PB_TYPE_WSTRING) return kSortText;
   return kSortInteger;
@@ -253,7 +253,7 @@ comp_status pb_lower_array_sort_statement(comp_status* status, pb_lower_ctx* ctx
   if (pb_array_rank(array.var) > 1) return pb_report(status, ctx, *span, "ARRAY: the array must have one dimension");
   bool descend = false;
   if (!sort_direction(array.tail, &descend)) return pb_report(status, ctx, *span, "ARRAY SORT: unsupported option");
-  u32 kind = pb_array_element_kind(array.var);
+  pb_type_kind kind = pb_array_element_kind(array.var);
   if (kind == PB_TYPE_VARIANT) return pb_report(status, ctx, *span, "ARRAY SORT of a VARIANT array is not supported");
   KX_TRY(pb_ensure_open_block(status, ctx, span));
   ir_value data{};

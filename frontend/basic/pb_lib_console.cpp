@@ -257,7 +257,7 @@ comp_status store_integer(comp_status* status, pb_lower_ctx* ctx, pb_var* var, c
   ir_value address{};
   if (!pb_var_data_address(ctx, var, span, &address)) return comp_status_ok(status);
   ir_value stored = *value;
-  u32 kind = var->type.kind;
+  pb_type_kind kind = var->type.kind;
   if (kind == PB_TYPE_SINGLE || kind == PB_TYPE_DOUBLE || kind == PB_TYPE_EXT) {
     ir_type f64 = pb_ir_f64();
     ir_builder_emit_cast(&stored, &ctx->builder, value, &f64, span);
@@ -289,7 +289,7 @@ comp_status store_line(comp_status* status, pb_lower_ctx* ctx, pb_var* var, cons
 // an integer.
 comp_status read_console_element(comp_status* status, pb_lower_ctx* ctx, const pb_lib_target& element,
                                  const text_span* span) {
-  u32 kind = element.type.kind;
+  pb_type_kind kind = element.type.kind;
   if (kind == PB_TYPE_STRING && element.type.fixed_length == 0) {
     ir_value text = pb_call_routine(ctx, "bestof_console_read_line", pb_ir_ptr(), {}, span);
     if (text.id == 0) return comp_status_ok(status);
@@ -374,7 +374,7 @@ comp_status pb_lower_input_statement(comp_status* status, pb_lower_ctx* ctx, con
       }
     }
     KX_TRY(pb_ensure_open_block(status, ctx));
-    u32 kind = var->type.kind;
+    pb_type_kind kind = var->type.kind;
     if (kind == PB_TYPE_STRING && var->type.fixed_length == 0) {
       ir_value text = pb_call_routine(ctx, "bestof_console_read_line", pb_ir_ptr(), {}, span);
       if (text.id != 0) KX_TRY(store_line(status, ctx, var, &text, span));

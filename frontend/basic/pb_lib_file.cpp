@@ -42,7 +42,7 @@ void close_slot(pb_lower_ctx* ctx, u64 number, const text_span* span) {
   *cell = ir_value{};
 }
 
-bool is_float_kind(u32 kind) { return kind == PB_TYPE_SINGLE || kind == PB_TYPE_DOUBLE || kind == PB_TYPE_EXT; }
+bool is_float_kind(pb_type_kind kind) { return kind == PB_TYPE_SINGLE || kind == PB_TYPE_DOUBLE || kind == PB_TYPE_EXT; }
 
 // An item of PRINT # or WRITE # as text: integers in decimal, floating
 // values in their shortest form, strings as they are (quoted for WRITE #).
@@ -158,7 +158,7 @@ void emit_get(pb_lower_ctx* ctx, const ir_value& handle, const ir_value& address
 // How a variable receives a value read from a file: the run-time routine
 // that reads it, or null when the variable's kind cannot take one.
 const char* input_routine(const pb_type& type) {
-  u32 kind = type.kind;
+  pb_type_kind kind = type.kind;
   if (pb_type_kind_is_integer(kind)) return "bestof_fread_i64";
   if (is_float_kind(kind)) return "bestof_fread_f64";
   if (kind == PB_TYPE_STRING) return "bestof_fread_str";

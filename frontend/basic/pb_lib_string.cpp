@@ -228,7 +228,7 @@ comp_status pb_lower_parse_statement(comp_status* status, pb_lower_ctx* ctx, con
         value.has_ir = 1;
         value.owned = 1;
         value.ir = text;
-        u32 kind = var->type.kind;
+        pb_type_kind kind = var->type.kind;
         bool text_target = kind == PB_TYPE_STRING || kind == PB_TYPE_WSTRING || kind == PB_TYPE_STRINGZ ||
                            kind == PB_TYPE_WSTRINGZ || kind == PB_TYPE_VARIANT;
         if (!text_target) {

@@ -71,8 +71,8 @@ bool pb_var_data_address(pb_lower_ctx* ctx, pb_var* var, const text_span* span, 
 
 namespace {
 
-bool is_string_like(u32 kind) { return kind == PB_TYPE_STRING || kind == PB_TYPE_WSTRING; }
-bool is_float_kind(u32 kind) { return kind == PB_TYPE_SINGLE || kind == PB_TYPE_DOUBLE || kind == PB_TYPE_EXT; }
+bool is_string_like(pb_type_kind kind) { return kind == PB_TYPE_STRING || kind == PB_TYPE_WSTRING; }
+bool is_float_kind(pb_type_kind kind) { return kind == PB_TYPE_SINGLE || kind == PB_TYPE_DOUBLE || kind == PB_TYPE_EXT; }
 
 }  // namespace
 
@@ -145,7 +145,7 @@ comp_status lower_params(comp_status* status, pb_lower_ctx* ctx) {
   ir_builder* b = &ctx->builder;
   for (u64 i = 0; i < routine->params.count; ++i) {
     const pb_param* param = vector_get<pb_param>(&routine->params, i);
-    u32 kind = param->type.kind;
+    pb_type_kind kind = param->type.kind;
     if (pb_param_is_array(param)) {
       KX_TRY(lower_array_param(status, ctx, param, static_cast<u32>(i)));
       continue;
@@ -308,7 +308,7 @@ comp_status pb_routine_result(comp_status* status, pb_lower_ctx* ctx, const pb_v
     slot_value = pb_var_value(ctx, slot, span);
     value = &slot_value;
   }
-  u32 kind = routine->is_sub ? PB_TYPE_INVALID : routine->return_type.kind;
+  pb_type_kind kind = routine->is_sub ? PB_TYPE_INVALID : routine->return_type.kind;
   if (kind == PB_TYPE_VARIANT) {
     ir_value handle{};
     KX_TRY(variant_result(status, ctx, value, value == &slot_value, span, &handle));

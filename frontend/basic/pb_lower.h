@@ -143,14 +143,14 @@ struct pb_select_frame {
   u8 owns_text;  // the slot is a hidden STRING variable's: its text was made for the SELECT
 };
 
+enum pb_try_part : u8 { PB_TRY_PROTECTED = 0, PB_TRY_CATCH = 1, PB_TRY_FINALLY = 2 };
 struct pb_try_frame {
   ir_basic_block* try_block;
   ir_basic_block* catch_block;
   ir_basic_block* finally_block;
   ir_basic_block* end_block;
-  u8 part;  // where lowering stands: PB_TRY_PROTECTED, PB_TRY_CATCH or PB_TRY_FINALLY
+  pb_try_part part;  // where lowering stands
 };
-enum : u8 { PB_TRY_PROTECTED = 0, PB_TRY_CATCH = 1, PB_TRY_FINALLY = 2 };
 
 // Per routine, in `pb_lower_ctx::extension`.
 struct pb_routine_state {

@@ -10,7 +10,7 @@ namespace korvex {
 
 namespace {
 
-bool is_float_kind(u32 kind) { return kind == PB_TYPE_SINGLE || kind == PB_TYPE_DOUBLE || kind == PB_TYPE_EXT; }
+bool is_float_kind(pb_type_kind kind) { return kind == PB_TYPE_SINGLE || kind == PB_TYPE_DOUBLE || kind == PB_TYPE_EXT; }
 
 // Stores an i64 result into a variable by the variable's own type: float
 // variables get the value converted, others the i64 as it is. Through the
@@ -149,7 +149,7 @@ comp_status incr_decr_place(comp_status* status, pb_lower_ctx* ctx, string_view 
 // Tokens that bind more loosely than + and &: after `t & tail` at the top
 // level one of them would take (t & tail) as its operand. `-` and XOR share
 // the level of + and & but are no joins.
-bool ends_a_join(u32 kind) {
+bool ends_a_join(pb_token_kind kind) {
   switch (kind) {
     case PB_TOK_EQ: case PB_TOK_NE: case PB_TOK_LT: case PB_TOK_LE: case PB_TOK_GT: case PB_TOK_GE:
     case PB_TOK_AND: case PB_TOK_OR: case PB_TOK_NOT: case PB_TOK_EQV: case PB_TOK_IMP: case PB_TOK_IS:
@@ -180,7 +180,7 @@ string_view append_tail(pb_lower_ctx* ctx, const pb_var* var, string_view source
   string_view tail = pb_trim(string_view{source.data + lx.pos, source.length - lx.pos});
   u32 depth = 0;
   for (pb_expr_next(&lx); lx.token.kind != PB_TOK_END; pb_expr_next(&lx)) {
-    u32 kind = lx.token.kind;
+    pb_token_kind kind = lx.token.kind;
     if (kind == PB_TOK_LPAREN || kind == PB_TOK_LBRACKET) ++depth;
     else if (kind == PB_TOK_RPAREN || kind == PB_TOK_RBRACKET) {
       if (depth == 0) return {};
@@ -290,17 +290,17 @@ comp_status pb_lower_incr_decr(comp_status* status, pb_lower_ctx* ctx, const str
 
 namespace {
 
-bool is_text_kind(u32 kind) {
+bool is_text_kind(pb_type_kind kind) {
   return kind == PB_TYPE_STRING || kind == PB_TYPE_WSTRING || kind == PB_TYPE_STRINGZ || kind == PB_TYPE_WSTRINGZ;
 }
-bool is_number_kind(u32 kind) {
+bool is_number_kind(pb_type_kind kind) {
   return is_float_kind(kind) || (kind >= PB_TYPE_BYTE && kind <= PB_TYPE_QUAD) || kind == PB_TYPE_BOOL ||
          kind == PB_TYPE_CUR;
 }
 
 // The IR type of a variable whose whole value is its 8-byte slot; void for
 // the kinds that are buffers or records.
-ir_type slot_ir_type(u32 kind) {
+ir_type slot_ir_type(pb_type_kind kind) {
   switch (kind) {
     case PB_TYPE_STRINGZ:
     case PB_TYPE_WSTRINGZ:
@@ -366,7 +366,7 @@ comp_status swap_by_stores(comp_status* status, pb_lower_ctx* ctx, pb_var* first
 // address of its 8-byte cell and its kind.
 // An element's access stays open in `element` until the exchange is done.
 bool swap_place(comp_status* status, pb_lower_ctx* ctx, string_view text, const text_span* span, ir_value* address,
-                u32* kind, pb_lib_target* element) {
+                pb_type_kind* kind, pb_lib_target* element) {
   if (!comp_status_is_ok(pb_lib_element_target(status, ctx, text, "SWAP: no array of that name", span, element)))
     return false;
   if (element->element) {
@@ -395,7 +395,7 @@ bool swap_place(comp_status* status, pb_lower_ctx* ctx, string_view text, const 
 comp_status swap_elements(comp_status* status, pb_lower_ctx* ctx, string_view first, string_view second,
                           const text_span* span) {
   ir_value at_a{}, at_b{};
-  u32 ka = 0, kb = 0;
+  pb_type_kind ka = PB_TYPE_INVALID, kb = PB_TYPE_INVALID;
   pb_lib_target element_a{}, element_b{};
   if (!swap_place(status, ctx, first, span, &at_a, &ka, &element_a) ||
       !swap_place(status, ctx, second, span, &at_b, &kb, &element_b))
@@ -426,7 +426,7 @@ comp_status pb_lower_swap(comp_status* status, pb_lower_ctx* ctx, const string_v
                               pb_find_char_top(second_name, '(') != PB_NPOS))
     return swap_elements(status, ctx, first_name, second_name, span);
   if (!first || !second) return pb_diag_fn(status, ctx, span, "SWAP: variable not found");
-  u32 ka = first->type.kind, kb = second->type.kind;
+  pb_type_kind ka = first->type.kind, kb = second->type.kind;
   ir_value at_a{}, at_b{};
   if (!pb_var_data_address(ctx, first, span, &at_a) || !pb_var_data_address(ctx, second, span, &at_b))
     return pb_diag_fn(status, ctx, span, "SWAP: variable has no storage");
@@ -506,7 +506,7 @@ comp_status pb_lower_shift_rotate(comp_status* status, pb_lower_ctx* ctx, const 
     return pb_diag_fn(status, ctx, span, rotate ? "ROTATE needs a variable and a count" : "SHIFT needs a variable and a count");
   pb_value current{}, count{};
   KX_TRY(pb_eval_expr(status, ctx, &place, span, &current));
-  u32 kind = current.address_kind;
+  pb_type_kind kind = current.address_kind;
   bool integer_place = current.kind == PB_VALUE_INT && !current.is_variant && !current.is_pointer &&
                        !current.is_udt_address && (kind == PB_TYPE_INVALID || pb_type_kind_is_integer(kind));
   if (!integer_place) return pb_diag_fn(status, ctx, span, rotate ? "ROTATE needs an integer variable" : "SHIFT needs an integer variable");

@@ -78,17 +78,17 @@ ir_value data_global(pb_lower_ctx* ctx, const char* suffix, ir_type type) {
 // The kind of place a READ target names: a record field, an array element
 // or a variable (one written with its type suffix too); for a name that is
 // no variable yet, the kind its suffix gives (0 without one).
-u32 read_target_kind(pb_lower_ctx* ctx, string_view target) {
+pb_type_kind read_target_kind(pb_lower_ctx* ctx, string_view target) {
   u64 dot = pb_find_char_top(target, '.');
   if (dot != PB_NPOS) {
     pb_udt* udt = pb_record_of(ctx, pb_find_var(ctx, pb_trim(string_view{target.data, dot})));
     const pb_udt_field* f = pb_find_udt_field(udt, pb_trim(string_view{target.data + dot + 1, target.length - dot - 1}));
-    return f ? f->type.kind : 0;
+    return f ? f->type.kind : PB_TYPE_INVALID;
   }
   u64 open = pb_find_char_top(target, '(');
   if (open != PB_NPOS) {
     pb_var* var = pb_find_var(ctx, pb_trim(string_view{target.data, open}));
-    return var && var->type.kind == PB_TYPE_ARRAY ? pb_array_element_kind(var) : 0;
+    return var && var->type.kind == PB_TYPE_ARRAY ? pb_array_element_kind(var) : PB_TYPE_INVALID;
   }
   pb_var* var = pb_find_var(ctx, target);
   if (!var && target.length > 1) var = pb_find_var(ctx, string_view{target.data, target.length - 1});
@@ -103,12 +103,12 @@ u32 read_target_kind(pb_lower_ctx* ctx, string_view target) {
 struct data_getter {
   const char* routine;
   ir_type result;
-  u32 value_kind;
+  pb_value_kind value_kind;
   u8 owned;
   u8 variant;
 };
 
-bool getter_for(u32 kind, data_getter* out) {
+bool getter_for(pb_type_kind kind, data_getter* out) {
   if (kind == PB_TYPE_INVALID || pb_type_kind_is_integer(kind)) {
     *out = {"bestof_data_i64", pb_ir_i64(), PB_VALUE_INT, 0, 0};
     return true;

@@ -489,7 +489,7 @@ comp_status pb_lower_try_statement(comp_status* status, pb_lower_ctx* ctx, const
     return comp_status_ok(status);
   }
   // END TRY: close every part that was not written.
-  u8 part = frame->part;
+  pb_try_part part = frame->part;
   KX_TRY(end_part(part == PB_TRY_FINALLY ? frame->end_block : frame->finally_block));
   if (part == PB_TRY_PROTECTED) {
     ir_builder_set_block(b, frame->catch_block);

@@ -139,7 +139,7 @@ void set_known_text(pb_var* var, const pb_value* value) {
   var->text = value->is_string ? value->text : string_view{"", 0};
 }
 
-bool is_string_kind(u32 kind) { return kind == PB_TYPE_STRING || kind == PB_TYPE_WSTRING; }
+bool is_string_kind(pb_type_kind kind) { return kind == PB_TYPE_STRING || kind == PB_TYPE_WSTRING; }
 
 // Frees the untruncated string after cutting it to a fixed length.
 ir_value apply_fixed_length(emitter& e, const ir_value& text, i64 length) {

@@ -9,7 +9,7 @@ ir_type pb_ir_i64() { return ir_type{IR_TYPE_I64, 64, 1}; }
 ir_type pb_ir_f64() { return ir_type{IR_TYPE_F64, 64, 1}; }
 ir_type pb_ir_ptr() { return ir_type{IR_TYPE_PTR, 64, 0}; }
 
-ir_type pb_ir_from_pb_kind(u32 kind) {
+ir_type pb_ir_from_pb_kind(pb_type_kind kind) {
   switch (kind) {
     case PB_TYPE_SINGLE:
     case PB_TYPE_DOUBLE:
@@ -33,7 +33,7 @@ ir_type pb_ir_from_pb_kind(u32 kind) {
   }
 }
 
-pb_type pb_type_from_kind(u32 kind) {
+pb_type pb_type_from_kind(pb_type_kind kind) {
   pb_type t{};
   t.kind = kind;
   t.ir = pb_ir_from_pb_kind(kind);
@@ -116,7 +116,7 @@ u32 pb_global_type_byte_size(const pb_type* type) {
   }
 }
 
-bool pb_type_kind_is_integer(u32 kind) {
+bool pb_type_kind_is_integer(pb_type_kind kind) {
   switch (kind) {
     case PB_TYPE_BYTE:
     case PB_TYPE_WORD:
@@ -135,7 +135,7 @@ bool pb_type_is_intlike(const pb_type* type) {
   return type && (pb_type_kind_is_integer(type->kind) || type->kind == PB_TYPE_CUR);
 }
 
-u32 pb_unsigned_kind_bits(u32 kind) {
+u32 pb_unsigned_kind_bits(pb_type_kind kind) {
   switch (kind) {
     case PB_TYPE_BYTE: return 8;
     case PB_TYPE_WORD: return 16;
@@ -146,16 +146,16 @@ u32 pb_unsigned_kind_bits(u32 kind) {
 
 namespace {
 
-u64 kind_mask(u32 kind) { return (u64{1} << pb_unsigned_kind_bits(kind)) - 1; }
+u64 kind_mask(pb_type_kind kind) { return (u64{1} << pb_unsigned_kind_bits(kind)) - 1; }
 
 }  // namespace
 
-i64 pb_wrap_to_kind(u32 kind, i64 value) {
+i64 pb_wrap_to_kind(pb_type_kind kind, i64 value) {
   if (pb_unsigned_kind_bits(kind) == 0) return value;
   return static_cast<i64>(static_cast<u64>(value) & kind_mask(kind));
 }
 
-ir_value pb_emit_wrap_to_kind(pb_lower_ctx* ctx, u32 kind, const ir_value& value, text_span span) {
+ir_value pb_emit_wrap_to_kind(pb_lower_ctx* ctx, pb_type_kind kind, const ir_value& value, text_span span) {
   if (pb_unsigned_kind_bits(kind) == 0) return value;
   if (value.kind == IR_VALUE_CONST_INT) return pb_i64_const(pb_wrap_to_kind(kind, ir_value_const_int(&value)));
   ir_value result{};
@@ -170,7 +170,7 @@ namespace {
 struct suffix_rule {
   char prev;  // 0: one-byte suffix
   char last;
-  u32 kind;
+  pb_type_kind kind;
 };
 
 // Tried in order; two-byte forms before the one-byte form they end with.
@@ -185,7 +185,7 @@ constexpr suffix_rule kSuffixRules[] = {
 
 struct keyword_kind {
   const char* word;
-  u32 kind;
+  pb_type_kind kind;
 };
 
 constexpr keyword_kind kTypeWords[] = {

@@ -140,7 +140,7 @@ u64 add_address(unwind_plan* plan, const ir_value& v) {
   return plan->addresses.size();
 }
 
-bool is_text_kind(u32 kind) { return kind == PB_TYPE_STRING || kind == PB_TYPE_WSTRING; }
+bool is_text_kind(pb_type_kind kind) { return kind == PB_TYPE_STRING || kind == PB_TYPE_WSTRING; }
 
 unwind_plan plan_unwind(pb_lower_ctx* ctx) {
   unwind_plan plan;

@@ -501,7 +501,7 @@ namespace {
 // 10000), a floating kind as the double's bits. False for any other value or
 // kind, and for an amount a CUR cannot hold.
 bool initial_image_bits(const pb_type& type, const pb_value& value, u64* bits) {
-  u32 kind = type.kind;
+  pb_type_kind kind = type.kind;
   bool integer = pb_type_kind_is_integer(kind);
   bool real = kind == PB_TYPE_SINGLE || kind == PB_TYPE_DOUBLE || kind == PB_TYPE_EXT;
   bool int_const = value.kind == PB_VALUE_INT && value.is_int && !value.is_variant;

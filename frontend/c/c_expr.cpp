@@ -523,7 +523,7 @@ c_var* c_sizeof_vla_operand(c_function_ctx* ctx, const c_parser* p, u32* tokens)
   c_var* v = c_find_var(ctx, &look.token.text);
   if (!v || !v->is_vla) return nullptr;
   c_next(&look);
-  const u32 k = look.token.kind;
+  const c_token_kind k = look.token.kind;
   if (paren) {
     *tokens = 3;
     return k == C_TOK_RPAREN ? v : nullptr;
@@ -613,7 +613,7 @@ comp_status c_parse_sizeof_operand(comp_status* status, c_function_ctx* ctx, c_p
 // Binding strength of a binary operator token (higher binds tighter); 0 for
 // a token that is no binary operator. The expression parser and the reader
 // of constant expressions climb by it.
-int c_binary_precedence(u32 k) {
+int c_binary_precedence(c_token_kind k) {
   switch (k) {
     case C_TOK_STAR: case C_TOK_SLASH: case C_TOK_PERCENT: return 10;
     case C_TOK_PLUS: case C_TOK_MINUS: return 9;
@@ -1516,9 +1516,9 @@ comp_status c_parse_unary(comp_status* status, c_function_ctx* ctx, c_parser* p,
 
 // ---- binary ------------------------------------------------------------------
 
-static bool c_is_compare_op(u32 op) { return op >= C_TOK_EQ && op <= C_TOK_GE; }
+static bool c_is_compare_op(c_token_kind op) { return op >= C_TOK_EQ && op <= C_TOK_GE; }
 
-static u32 c_cmp_opcode(u32 op) {
+static ir_opcode c_cmp_opcode(c_token_kind op) {
   switch (op) {
     case C_TOK_EQ: return IR_OP_CMP_EQ;
     case C_TOK_NE: return IR_OP_CMP_NE;
@@ -1528,14 +1528,14 @@ static u32 c_cmp_opcode(u32 op) {
     case C_TOK_GE: return IR_OP_CMP_GE;
     default: break;
   }
-  internal_error("c_cmp_opcode", "token kind %u is not a comparison", op);
+  internal_error("c_cmp_opcode", "token kind %u is not a comparison", static_cast<unsigned>(op));
 }
 
 // Folds an integer operation on two constants as it runs: in the operation's
 // type `t` (the converted operands' type; the left operand's promoted type
 // for shifts), so the result wraps to that type's width and signedness.
 // Division and remainder by 0 give 0. False for operators that do not fold.
-bool c_fold_integer(u32 op, const c_type& t, i64 a, i64 b, i64* out) {
+bool c_fold_integer(c_token_kind op, const c_type& t, i64 a, i64 b, i64* out) {
   const bool uns = t.is_unsigned;
   const u32 bits = t.size >= 8 ? 64 : 32;
   const u64 ua = static_cast<u64>(a), ub = static_cast<u64>(b);
@@ -1570,7 +1570,7 @@ bool c_fold_integer(u32 op, const c_type& t, i64 a, i64 b, i64* out) {
   }
 }
 
-comp_status c_binary(comp_status* status, c_function_ctx* ctx, c_parser* p, u32 op, c_value lhs, c_value rhs,
+comp_status c_binary(comp_status* status, c_function_ctx* ctx, c_parser* p, c_token_kind op, c_value lhs, c_value rhs,
                      c_value* out) {
   const text_span* span = c_span(p);
   c_promote_narrow_bitfield(&lhs);
@@ -1623,7 +1623,7 @@ comp_status c_binary(comp_status* status, c_function_ctx* ctx, c_parser* p, u32 
     }
     ir_value r{};
     if (op == C_TOK_PLUS || op == C_TOK_MINUS || op == C_TOK_STAR || op == C_TOK_SLASH) {
-      u32 opc = op == C_TOK_PLUS ? IR_OP_ADD : op == C_TOK_MINUS ? IR_OP_SUB : op == C_TOK_STAR ? IR_OP_MUL : IR_OP_DIV;
+      ir_opcode opc = op == C_TOK_PLUS ? IR_OP_ADD : op == C_TOK_MINUS ? IR_OP_SUB : op == C_TOK_STAR ? IR_OP_MUL : IR_OP_DIV;
       ir_builder_emit_binary(&r, &ctx->builder, opc, &ct.ir, &a, &b, span);
       if (r.id == 0) return comp_status_fail(status, STATUS_FRONTEND, "C floating binary");
       *out = c_value_ir(&ct, &r);
@@ -1721,7 +1721,7 @@ comp_status c_binary(comp_status* status, c_function_ctx* ctx, c_parser* p, u32 
     if (!c_ir_valid(&b)) return comp_status_fail(status, STATUS_FRONTEND, "C integer rhs cast");
   }
   ir_value r{};
-  u32 opc = 0;
+  ir_opcode opc = IR_OP_NOP;
   switch (op) {
     case C_TOK_PLUS: opc = IR_OP_ADD; break;
     case C_TOK_MINUS: opc = IR_OP_SUB; break;
@@ -1733,9 +1733,9 @@ comp_status c_binary(comp_status* status, c_function_ctx* ctx, c_parser* p, u32 
     case C_TOK_CARET: opc = IR_OP_XOR; break;
     case C_TOK_SHL: opc = IR_OP_SHL; break;
     case C_TOK_SHR: opc = IR_OP_SHR; break;
-    default: break;
+    default: break;  // compares and && || are lowered below
   }
-  if (opc) {
+  if (opc != IR_OP_NOP) {
     ir_builder_emit_binary(&r, &ctx->builder, opc, &t, &a, &b, span);
     if (r.id == 0) return comp_status_fail(status, STATUS_FRONTEND, "C binary");
     *out = c_value_ir(&ct, &r);
@@ -1757,7 +1757,7 @@ comp_status c_binary(comp_status* status, c_function_ctx* ctx, c_parser* p, u32 
 // combine with a pointer, and a pointer takes part only in + and - and the
 // comparisons (p * 2 or p & 7 has no meaning in C); the diagnostic names
 // the operator.
-static comp_status c_check_binary_operands(comp_status* status, c_parser* p, const text_span* op_span, u32 op,
+static comp_status c_check_binary_operands(comp_status* status, c_parser* p, const text_span* op_span, c_token_kind op,
                                            const c_value& lhs, const c_value& rhs) {
   auto no_arithmetic = [](const c_type& t) { return t.kind == C_TYPE_RECORD || t.kind == C_TYPE_VOID; };
   const bool floating = lhs.type.kind == C_TYPE_FLOATING || rhs.type.kind == C_TYPE_FLOATING ||
@@ -1780,7 +1780,7 @@ static comp_status c_parse_binary_from(comp_status* status, c_function_ctx* ctx,
                                        int min_prec) {
   KX_TRY(c_parse_unary(status, ctx, p, out));
   for (;;) {
-    const u32 op = p->token.kind;
+    const c_token_kind op = p->token.kind;
     const int prec = c_binary_precedence(op);
     if (prec < min_prec || prec < 3) return comp_status_ok(status);
     const text_span op_span = p->token.span;
@@ -1824,7 +1824,7 @@ static comp_status c_parse_short_circuit(comp_status* status, c_function_ctx* ct
                                          bool is_and) {
   c_level_fn operand = is_and ? c_parse_bit_or : c_parse_logical_and;
   KX_TRY(operand(status, ctx, p, result));
-  const u32 op = is_and ? C_TOK_ANDAND : C_TOK_OROR;
+  const c_token_kind op = is_and ? C_TOK_ANDAND : C_TOK_OROR;
   while (c_tok_is(p, op)) {
     const text_span span = p->token.span;
     ir_value truth{};
@@ -2021,7 +2021,7 @@ comp_status c_parse_conditional(comp_status* status, c_function_ctx* ctx, c_pars
 
 // ---- assignment --------------------------------------------------------------
 
-static u32 c_compound_op(u32 kind) {
+static c_token_kind c_compound_op(c_token_kind kind) {
   switch (kind) {
     case C_TOK_PLUS_ASSIGN: return C_TOK_PLUS;
     case C_TOK_MINUS_ASSIGN: return C_TOK_MINUS;
@@ -2033,7 +2033,7 @@ static u32 c_compound_op(u32 kind) {
     case C_TOK_CARET_ASSIGN: return C_TOK_CARET;
     case C_TOK_SHL_ASSIGN: return C_TOK_SHL;
     case C_TOK_SHR_ASSIGN: return C_TOK_SHR;
-    default: return 0;
+    default: return C_TOK_END;  // every other token is no compound assignment
   }
 }
 
@@ -2041,8 +2041,8 @@ comp_status c_parse_assignment(comp_status* status, c_function_ctx* ctx, c_parse
   c_nesting_guard guard(p);
   if (guard.too_deep()) return c_diag(status, p, c_span(p), "C expression nesting too deep");
   KX_TRY(c_parse_conditional(status, ctx, p, result));
-  u32 kind = p->token.kind;
-  if (kind != C_TOK_ASSIGN && c_compound_op(kind) == 0) return comp_status_ok(status);
+  c_token_kind kind = p->token.kind;
+  if (kind != C_TOK_ASSIGN && c_compound_op(kind) == C_TOK_END) return comp_status_ok(status);
   if (!result->is_lvalue || result->type.kind == C_TYPE_ARRAY)
     return c_diag(status, p, c_span(p), "left side of C assignment is not assignable");
   if (c_type_is_const_qualified(&result->type))

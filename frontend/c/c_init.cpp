@@ -364,7 +364,7 @@ comp_status c_skip_balanced_initializer(comp_status* status, c_parser* p) {
   }
   int depth = 0;
   while (!c_tok_is(p, C_TOK_END)) {
-    u32 k = p->token.kind;
+    c_token_kind k = p->token.kind;
     if (depth == 0 && (k == C_TOK_COMMA || k == C_TOK_SEMI)) break;
     if (k == C_TOK_LPAREN || k == C_TOK_LBRACKET || k == C_TOK_LBRACE) depth++;
     if ((k == C_TOK_RPAREN || k == C_TOK_RBRACKET || k == C_TOK_RBRACE) && depth > 0) depth--;
@@ -382,7 +382,7 @@ int c_count_brace_initializer_elements(const c_parser* parser, u64* count) {
   bool has_token = false;
   for (;;) {
     if (c_tok_is(&copy, C_TOK_END)) return 0;
-    u32 k = copy.token.kind;
+    c_token_kind k = copy.token.kind;
     if (k == C_TOK_LBRACE) {
       depth++;
       if (depth == 2) has_token = true;
@@ -421,7 +421,7 @@ int c_infer_unsized_array_from_brace(c_type* type, const c_parser* parser) {
       if (c_read_constant_expression(&copy, &designated)) index = static_cast<u64>(designated);
       continue;
     }
-    u32 k = copy.token.kind;
+    c_token_kind k = copy.token.kind;
     if (k == C_TOK_LBRACE) depth++;
     if (k == C_TOK_RBRACE) {
       depth--;
@@ -483,7 +483,7 @@ bool c_eval_conditional(c_function_ctx* ctx, c_parser* p, c_const_value* out);
 bool c_eval_unary(c_function_ctx* ctx, c_parser* p, c_const_value* out) {
   c_nesting_guard guard(p);
   if (guard.too_deep()) return false;
-  u32 k = p->token.kind;
+  c_token_kind k = p->token.kind;
   if (k == C_TOK_PLUS || k == C_TOK_MINUS || k == C_TOK_TILDE || k == C_TOK_BANG) {
     c_next(p);
     c_const_value x{};
@@ -560,7 +560,7 @@ bool c_eval_binary(c_function_ctx* ctx, c_parser* p, int min, c_const_value* out
   c_const_value l{};
   if (!c_eval_unary(ctx, p, &l)) return false;
   for (;;) {
-    u32 op = p->token.kind;
+    c_token_kind op = p->token.kind;
     int prec = c_binary_precedence(op);
     if (prec == 0 || prec < min) break;
     c_next(p);
@@ -631,7 +631,7 @@ bool c_read_constant_expression(c_parser* parser, i64* out) {
   const u64 start = look.token.span.start;
   u64 end = start;
   for (u32 depth = 0;; c_next(&look)) {
-    const u32 k = look.token.kind;
+    const c_token_kind k = look.token.kind;
     if (k == C_TOK_END) return false;
     if (depth == 0 && (k == C_TOK_COMMA || k == C_TOK_SEMI || k == C_TOK_RBRACE || k == C_TOK_RBRACKET)) break;
     if (k == C_TOK_LPAREN || k == C_TOK_LBRACKET || k == C_TOK_LBRACE) depth++;

@@ -42,13 +42,13 @@ string_view c_arena_sv(arena* a, const string_view* text) {
   return out;
 }
 
-bool c_tok_is(const c_parser* parser, u32 kind) { return parser && parser->token.kind == kind; }
+bool c_tok_is(const c_parser* parser, c_token_kind kind) { return parser && parser->token.kind == kind; }
 
 bool c_tok_ident(const c_parser* parser, const char* text) {
   return parser && parser->token.kind == C_TOK_IDENT && c_sv_eq_cstr(&parser->token.text, text);
 }
 
-comp_status c_expect(comp_status* status, c_parser* parser, u32 kind, const char* message) {
+comp_status c_expect(comp_status* status, c_parser* parser, c_token_kind kind, const char* message) {
   if (c_tok_is(parser, kind)) {
     c_next(parser);
     return comp_status_ok(status);
@@ -503,8 +503,8 @@ static void c_lex_string(c_parser* p, u32 width) {
 
 // The punctuator that begins with `c` followed by `c1` and `c2` (0 past the
 // end of the text), the longest that fits; kind 0 when `c` begins none.
-static u32 c_punctuator(u8 c, u8 c1, u8 c2, u64* length) {
-  auto pick = [length](u64 n, u32 kind) {
+static c_token_kind c_punctuator(u8 c, u8 c1, u8 c2, u64* length) {
+  auto pick = [length](u64 n, c_token_kind kind) {
     *length = n;
     return kind;
   };
@@ -586,7 +586,7 @@ void c_next(c_parser* p) {
       c_lex_char(p, 0);
     } else {
       u64 length = 0;
-      const u32 kind = c_punctuator(c, c1, c_at(p, p->pos + 2), &length);
+      const c_token_kind kind = c_punctuator(c, c1, c_at(p, p->pos + 2), &length);
       const bool found = kind != C_TOK_END;
       if (found) {
         p->token.kind = kind;

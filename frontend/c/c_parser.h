@@ -71,7 +71,7 @@ enum c_token_kind : u32 {
 };
 
 struct c_token {
-  u32 kind;  // c_token_kind
+  c_token_kind kind;
   string_view text;
   text_span span;
   i64 int_value;
@@ -365,9 +365,9 @@ struct c_var {
 // ---- tokenizer ------------------------------------------------------------
 
 void c_next(c_parser* parser);
-bool c_tok_is(const c_parser* parser, u32 kind);
+bool c_tok_is(const c_parser* parser, c_token_kind kind);
 bool c_tok_ident(const c_parser* parser, const char* text);
-comp_status c_expect(comp_status* status, c_parser* parser, u32 kind, const char* message);
+comp_status c_expect(comp_status* status, c_parser* parser, c_token_kind kind, const char* message);
 void c_skip_ws_and_comments(c_parser* parser);
 bool c_sv_eq_cstr(const string_view* text, const char* cstr);
 string_view c_arena_sv(arena* a, const string_view* text);
@@ -586,7 +586,7 @@ comp_status c_emit_complex_extract_part(comp_status* status, c_function_ctx* ctx
 comp_status c_emit_complex_from_parts(comp_status* status, c_function_ctx* ctx, const c_type* complex_type,
                                       const c_value* real_value, const c_value* imag_value, const text_span* span,
                                       c_value* out);
-comp_status c_emit_complex_binary(comp_status* status, c_function_ctx* ctx, c_parser* parser, u32 op,
+comp_status c_emit_complex_binary(comp_status* status, c_function_ctx* ctx, c_parser* parser, c_token_kind op,
                                   const c_value* lhs, const c_value* rhs, c_value* out);
 
 ir_type c_bitfield_storage_ir(const c_value* v);
@@ -619,13 +619,13 @@ comp_status c_parse_compound_literal(comp_status* status, c_function_ctx* ctx, c
 bool c_number_literal_is_float(string_view text);
 comp_status c_parse_postfix(comp_status* status, c_function_ctx* ctx, c_parser* parser, c_value* result);
 comp_status c_parse_unary(comp_status* status, c_function_ctx* ctx, c_parser* parser, c_value* result);
-comp_status c_binary(comp_status* status, c_function_ctx* ctx, c_parser* parser, u32 op, c_value lhs, c_value rhs,
+comp_status c_binary(comp_status* status, c_function_ctx* ctx, c_parser* parser, c_token_kind op, c_value lhs, c_value rhs,
                      c_value* out);
 // Folds one integer operation (a token kind) on two constants of type `t`
 // (the converted type; the promoted left type for shifts) as it runs:
 // wrapping in t, division and remainder by 0 giving 0. False for an
 // operator that does not fold.
-bool c_fold_integer(u32 op, const c_type& t, i64 a, i64 b, i64* out);
+bool c_fold_integer(c_token_kind op, const c_type& t, i64 a, i64 b, i64* out);
 comp_status c_parse_mul(comp_status* status, c_function_ctx* ctx, c_parser* parser, c_value* out);
 comp_status c_parse_add(comp_status* status, c_function_ctx* ctx, c_parser* parser, c_value* out);
 comp_status c_parse_shift(comp_status* status, c_function_ctx* ctx, c_parser* parser, c_value* out);
@@ -647,8 +647,8 @@ comp_status c_parse_expression(comp_status* status, c_function_ctx* ctx, c_parse
 // ---- source slices ----------------------------------------------------------
 
 u64 c_find_top_level_char(string_view text, char character);
-string_view c_slice_until_top(c_parser* parser, u32 stop);
-bool c_has_top_level_token_before(const c_parser* parser, u32 wanted, u32 stop, bool stop_at_comma);
+string_view c_slice_until_top(c_parser* parser, c_token_kind stop);
+bool c_has_top_level_token_before(const c_parser* parser, c_token_kind wanted, c_token_kind stop, bool stop_at_comma);
 void c_parser_make_slice(c_parser* out, const c_parser* parser, string_view text);
 comp_status c_parse_expression_text(comp_status* status, c_function_ctx* ctx, string_view text,
                                     const text_span* span, c_value* out);
@@ -755,7 +755,7 @@ comp_status c_parse_external(comp_status* status, c_parser* parser);
 comp_status c_parse_typedef(comp_status* status, c_parser* parser);
 // Binding strength of a binary operator token (higher binds tighter); 0 for
 // a token that is no binary operator.
-int c_binary_precedence(u32 kind);
+int c_binary_precedence(c_token_kind kind);
 // A declaration of an object, or of a function through a function typedef
 // name (F f;), whose type is a function type is refused with this message.
 inline constexpr const char* c_function_typed_object = "C declaration with a function type is not supported";

@@ -33,7 +33,7 @@ struct hide_node {
 };
 
 struct pp_token {
-  u8 kind;
+  pp_kind kind;
   bool from_macro;  // produced by a replacement (output may need a separating space)
   string_view text;
   string_view space;  // white space before the token

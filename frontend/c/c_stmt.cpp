@@ -57,13 +57,13 @@ u64 c_find_top_level_char(string_view text, char wanted) {
   return ~0ull;
 }
 
-string_view c_slice_until_top(c_parser* p, u32 stop) {
+string_view c_slice_until_top(c_parser* p, c_token_kind stop) {
   u64 start = p->token.span.start;
   int paren = 0, bracket = 0, brace = 0;
   for (;;) {
     if (c_tok_is(p, C_TOK_END)) break;
     if (paren == 0 && bracket == 0 && brace == 0 && c_tok_is(p, stop)) break;
-    u32 k = p->token.kind;
+    c_token_kind k = p->token.kind;
     if (k == C_TOK_LPAREN) paren++;
     if (k == C_TOK_RPAREN) {
       if (paren == 0 && stop == C_TOK_RPAREN) break;
@@ -80,12 +80,12 @@ string_view c_slice_until_top(c_parser* p, u32 stop) {
   return out;
 }
 
-bool c_has_top_level_token_before(const c_parser* parser, u32 wanted, u32 stop, bool stop_at_comma) {
+bool c_has_top_level_token_before(const c_parser* parser, c_token_kind wanted, c_token_kind stop, bool stop_at_comma) {
   if (!parser) return false;
   c_parser copy = *parser;
   int depth[3] = {0, 0, 0};
   for (;;) {
-    u32 k = copy.token.kind;
+    c_token_kind k = copy.token.kind;
     if (k == C_TOK_END) return false;
     bool top = depth[0] == 0 && depth[1] == 0 && depth[2] == 0;
     if (top) {
@@ -289,7 +289,7 @@ comp_status c_parse_static_assert(comp_status* status, c_parser* p) {
   const text_span condition_span = p->token.span;
   const u64 start = condition_span.start;
   for (int depth = 0; !c_tok_is(p, C_TOK_END); c_next(p)) {
-    u32 k = p->token.kind;
+    c_token_kind k = p->token.kind;
     if (depth == 0 && (k == C_TOK_COMMA || k == C_TOK_RPAREN)) break;
     if (k == C_TOK_LPAREN || k == C_TOK_LBRACKET || k == C_TOK_LBRACE) depth++;
     if ((k == C_TOK_RPAREN || k == C_TOK_RBRACKET || k == C_TOK_RBRACE) && depth > 0) depth--;
@@ -664,7 +664,7 @@ comp_status c_skip_inactive_switch_item(comp_status* status, c_parser* p) {
   for (;;) {
     if (c_tok_is(p, C_TOK_END)) break;
     if (depth == 0 && (c_tok_ident(p, "case") || c_tok_ident(p, "default") || c_tok_is(p, C_TOK_RBRACE))) break;
-    u32 k = p->token.kind;
+    c_token_kind k = p->token.kind;
     if (k == C_TOK_LPAREN || k == C_TOK_LBRACKET || k == C_TOK_LBRACE) depth++;
     if ((k == C_TOK_RPAREN || k == C_TOK_RBRACKET || k == C_TOK_RBRACE) && depth > 0) depth--;
     c_next(p);

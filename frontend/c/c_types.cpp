@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "frontend/c/c_parser.h"
+#include "support/internal_error.h"
 
 namespace korvex {
 
@@ -170,7 +171,7 @@ bool c_type_same(const c_type* a, const c_type* b) {
   if (!a || !b) return a == b;
   if (a->kind != b->kind || a->qualifiers != b->qualifiers || a->is_function != b->is_function) return false;
   if (!c_proto_same(a->proto, b->proto)) return false;
-  switch (static_cast<c_type_kind>(a->kind)) {  // every kind is listed: -Wswitch finds a new one
+  switch (a->kind) {  // every kind is listed: -Wswitch finds a new one
     case C_TYPE_INVALID:
     case C_TYPE_VOID:
       return true;
@@ -189,7 +190,7 @@ bool c_type_same(const c_type* a, const c_type* b) {
     case C_TYPE_RECORD:
       return c_record_types_same(a, b);
   }
-  return false;  // a kind outside the enumeration is no type at all
+  internal_error("c_type_same", "type kind %u is not known", static_cast<unsigned>(a->kind));
 }
 
 bool c_record_same_members(const c_record_info* a, const c_record_info* b) {

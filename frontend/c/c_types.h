@@ -31,7 +31,7 @@ enum c_qualifier_flags : u32 {
 // By value; the zeroed record is the invalid type. Pointees and elements are
 // arena copies reached through `elem`.
 struct c_type {
-  u32 kind;  // c_type_kind
+  c_type_kind kind;
   ir_type ir;
   u32 size;
   u8 is_unsigned;

@@ -345,7 +345,7 @@ comp_status c_emit_complex_from_parts(comp_status* status, c_function_ctx* ctx, 
   return c_emit_complex_temp(status, ctx, complex_type, &r1, &imag, span, out);
 }
 
-comp_status c_emit_complex_binary(comp_status* status, c_function_ctx* ctx, c_parser* parser, u32 op,
+comp_status c_emit_complex_binary(comp_status* status, c_function_ctx* ctx, c_parser* parser, c_token_kind op,
                                   const c_value* lhs, const c_value* rhs, c_value* out) {
   if (!ctx || !out || !parser) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "c_emit_complex_binary");
   const text_span* span = &parser->token.span;
@@ -355,7 +355,7 @@ comp_status c_emit_complex_binary(comp_status* status, c_function_ctx* ctx, c_pa
   KX_TRY(c_complex_parts_from_value(status, ctx, lhs, &t, span, &a, &b));
   KX_TRY(c_complex_parts_from_value(status, ctx, rhs, &t, span, &c, &d));
   ir_builder* bl = &ctx->builder;
-  auto bin = [&](u32 opc, const ir_value& x, const ir_value& y) {
+  auto bin = [&](ir_opcode opc, const ir_value& x, const ir_value& y) {
     ir_value r{};
     ir_builder_emit_binary(&r, bl, opc, &e, &x, &y, span);
     return r;

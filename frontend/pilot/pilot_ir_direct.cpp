@@ -139,7 +139,7 @@ ir_value pilot_make_string_literal(ir_value* out, pilot_ctx* ctx, string_view te
   return ir_value_make_global(out, &stored, &ptr);
 }
 
-pilot_var* pilot_get_var(pilot_ctx* ctx, string_view name, u32 kind, text_span span) {
+pilot_var* pilot_get_var(pilot_ctx* ctx, string_view name, pilot_var_kind kind, text_span span) {
   if (name.length == 0) return nullptr;
   // The key is the name with its sigil, so $x and #x are two variables.
   std::string key_text(1, kind == PILOT_VAR_TEXT ? '$' : '#');

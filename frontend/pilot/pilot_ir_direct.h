@@ -18,7 +18,7 @@ enum pilot_var_kind : u32 {
 
 struct pilot_var {
   string_view name;  // arena copy, without the sigil
-  u32 kind;          // pilot_var_kind
+  pilot_var_kind kind;
   ir_value slot;     // alloca result
 };
 
@@ -67,7 +67,7 @@ comp_status pilot_emit_text(comp_status* status, pilot_ctx* ctx, ir_value text, 
 comp_status pilot_set_match(comp_status* status, pilot_ctx* ctx, ir_value value, text_span span);
 ir_value pilot_match_cond(ir_value* out, pilot_ctx* ctx, u8 want_set, text_span span);
 comp_status pilot_ensure_block(comp_status* status, pilot_ctx* ctx);
-pilot_var* pilot_get_var(pilot_ctx* ctx, string_view name, u32 kind, text_span span);
+pilot_var* pilot_get_var(pilot_ctx* ctx, string_view name, pilot_var_kind kind, text_span span);
 pilot_label* pilot_get_label(pilot_ctx* ctx, string_view name);
 ir_value pilot_make_string_literal(ir_value* out, pilot_ctx* ctx, string_view text);
 ir_basic_block* pilot_new_block(pilot_ctx* ctx, const char* prefix);

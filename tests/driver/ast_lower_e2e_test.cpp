@@ -14,7 +14,7 @@
 namespace korvex {
 namespace {
 
-constexpr u32 I8 = 30, I32 = 32, I64 = 33;
+constexpr ast_builtin_code I8 = AST_BUILTIN_I8, I32 = AST_BUILTIN_I32, I64 = AST_BUILTIN_I64;
 
 // Builds and runs `f.module` with `entry` as the image's entry point.
 void run_module(test::ast_fixture& f, const char* entry, const std::string& helper_asm, int expected_exit,
@@ -59,34 +59,38 @@ TEST(AstLowerE2e, LoopsConditionsCastsAndCalls) {
   f.var("counter", f.builtin(I64), f.lit(3));
   // add(a, b) = a + b
   f.function("add", f.builtin(I64), {{"a", f.builtin(I64)}, {"b", f.builtin(I64)}},
-             f.block({f.ret(f.bin(0, f.name("a"), f.name("b")))}));
+             f.block({f.ret(f.bin(AST_BINARY_ADD, f.name("a"), f.name("b")))}));
   // bump() adds 100 to counter; it must never run below.
   f.function("bump", f.builtin(I64), {},
-             f.block({f.expr_stmt(f.assign(1, f.name("counter"), f.lit(100))), f.ret(f.lit(1))}));
+             f.block({f.expr_stmt(f.assign(AST_ASSIGN_ADD, f.name("counter"), f.lit(100))), f.ret(f.lit(1))}));
   f.function(
       "main", f.builtin(I64), {},
       f.block({
           f.local(f.var("total", nullptr, f.lit(0), false)),
           // for (i = 0; i < 10; i += 1) { if (i == 5) continue; if (i == 8) break; total = total + i; }
-          f.for_(f.local(f.var("i", f.builtin(I64), f.lit(0), false)), f.bin(12, f.name("i"), f.lit(10)),
-                 f.assign(1, f.name("i"), f.lit(1)),
-                 f.block({f.if_(f.bin(10, f.name("i"), f.lit(5)), f.cont()),
-                          f.if_(f.bin(10, f.name("i"), f.lit(8)), f.brk()),
-                          f.expr_stmt(f.assign(0, f.name("total"), f.bin(0, f.name("total"), f.name("i"))))})),
+          f.for_(f.local(f.var("i", f.builtin(I64), f.lit(0), false)), f.bin(AST_BINARY_LT, f.name("i"), f.lit(10)),
+                 f.assign(AST_ASSIGN_ADD, f.name("i"), f.lit(1)),
+                 f.block({f.if_(f.bin(AST_BINARY_EQ, f.name("i"), f.lit(5)), f.cont()),
+                          f.if_(f.bin(AST_BINARY_EQ, f.name("i"), f.lit(8)), f.brk()),
+                          f.expr_stmt(f.assign(AST_ASSIGN_PLAIN, f.name("total"),
+                                               f.bin(AST_BINARY_ADD, f.name("total"), f.name("i"))))})),
           // while (counter > 0) { counter -= 1; total += 1; }
-          f.while_(f.bin(14, f.name("counter"), f.lit(0)),
-                   f.block({f.expr_stmt(f.assign(2, f.name("counter"), f.lit(1))),
-                            f.expr_stmt(f.assign(1, f.name("total"), f.lit(1)))})),
+          f.while_(f.bin(AST_BINARY_GT, f.name("counter"), f.lit(0)),
+                   f.block({f.expr_stmt(f.assign(AST_ASSIGN_SUB, f.name("counter"), f.lit(1))),
+                            f.expr_stmt(f.assign(AST_ASSIGN_ADD, f.name("total"), f.lit(1)))})),
           // if (total == 26 || bump()) total += 1;   bump is not called
-          f.if_(f.bin(17, f.bin(10, f.name("total"), f.lit(26)), f.call("bump", {})),
-                f.expr_stmt(f.assign(1, f.name("total"), f.lit(1)))),
+          f.if_(f.bin(AST_BINARY_LOGICAL_OR, f.bin(AST_BINARY_EQ, f.name("total"), f.lit(26)), f.call("bump", {})),
+                f.expr_stmt(f.assign(AST_ASSIGN_ADD, f.name("total"), f.lit(1)))),
           // i8 small = (i8)300 -> 44; i32 narrow = -1
           f.local(f.var("small", f.builtin(I8), f.cast(f.builtin(I8), f.lit(300)), false)),
-          f.local(f.var("narrow", f.builtin(I32), f.un(1, f.lit(1)), false)),
+          f.local(f.var("narrow", f.builtin(I32), f.un(AST_UNARY_NEGATE, f.lit(1)), false)),
           // return add(total, small) + counter + narrow + 1 = 27 + 44 + 0 - 1 + 1 = 71
-          f.ret(f.bin(0, f.bin(0, f.bin(0, f.call("add", {f.name("total"), f.cast(f.builtin(I64), f.name("small"))}),
-                                          f.name("counter")),
-                               f.cast(f.builtin(I64), f.name("narrow"))),
+          f.ret(f.bin(AST_BINARY_ADD,
+                      f.bin(AST_BINARY_ADD,
+                            f.bin(AST_BINARY_ADD,
+                                  f.call("add", {f.name("total"), f.cast(f.builtin(I64), f.name("small"))}),
+                                  f.name("counter")),
+                            f.cast(f.builtin(I64), f.name("narrow"))),
                       f.lit(1))),
       }));
   comp_status s = f.lower();

@@ -64,8 +64,10 @@ TEST(DriverPipeline, ClassifyBySuffix) {
       {"dir.c/file", 1},  {"a.c.obj", 3},      {"a.obj.c", 7},     {"a.BAS", 1},     {"x.ASM", 1},
   };
   for (const auto& c : cases) EXPECT_EQ(pipeline_classify_input(sv(c.path)), c.kind) << c.path;
-  for (u32 kind : {1u, 5u, 6u, 7u}) EXPECT_TRUE(pipeline_is_high_level_input_kind(kind));
-  for (u32 kind : {0u, 2u, 3u, 4u, 8u}) EXPECT_FALSE(pipeline_is_high_level_input_kind(kind));
+  for (pipeline_input_kind kind : {PIPELINE_INPUT_B64, PIPELINE_INPUT_BASIC, PIPELINE_INPUT_PILOT, PIPELINE_INPUT_C})
+    EXPECT_TRUE(pipeline_is_high_level_input_kind(kind));
+  for (u32 kind : {0u, 2u, 3u, 4u, 8u})
+    EXPECT_FALSE(pipeline_is_high_level_input_kind(static_cast<pipeline_input_kind>(kind))) << kind;
   EXPECT_TRUE(pipeline_is_source_path(sv("a.c")));
   EXPECT_FALSE(pipeline_is_source_path(sv("a.s")));
 }
@@ -334,8 +336,8 @@ TEST(DriverPipeline, OutputConflicts) {
     const options& o = f.p()->options;
     u64 writers = 0;
     for (u64 i = 0; i < o.inputs.count; ++i) {
-      u32 kind = pipeline_classify_input(*vector_get<string_view>(&o.inputs, i));
-      if (pipeline_is_high_level_input_kind(kind) || kind == 2) ++writers;
+      pipeline_input_kind kind = pipeline_classify_input(*vector_get<string_view>(&o.inputs, i));
+      if (pipeline_is_high_level_input_kind(kind) || kind == PIPELINE_INPUT_ASSEMBLY) ++writers;
     }
     bool object_to_output = o.stop_stage == 6 && o.output_path.length && writers == 1;
     comp_status s{};

@@ -30,7 +30,7 @@ i32 on_decl(ast_decl* d, void* user) { *trace_of(user) += "D" + std::to_string(d
 i32 on_stmt(ast_stmt* s, void* user) { *trace_of(user) += "S" + std::to_string(s->kind); return 0; }
 i32 on_expr(ast_expr* e, void* user) {
   *trace_of(user) += "E" + std::to_string(e->kind);
-  return e->kind == 2 && e->int_value == 99 ? 1 : 0;
+  return e->kind == AST_EXPR_INTEGER && e->int_value == 99 ? 1 : 0;
 }
 i32 on_type(ast_type* t, void* user) { *trace_of(user) += "T" + std::to_string(t->kind); return 0; }
 
@@ -39,29 +39,29 @@ TEST_F(Ast, PreOrderWalkStopsAtOne) {
   EXPECT_EQ(ctx.nodes.count, 0u);
   // fn f(int p) { return 1 + 99; x; }
   ast_decl* fn = ast_make_decl(&ctx);
-  fn->kind = 0;
+  fn->kind = AST_DECL_FUNCTION;
   fn->type = ast_make_type(&ctx);
-  fn->type->kind = 5;
+  fn->type->kind = AST_TYPE_BUILTIN;
   ast_entry param{};
   param.type = ast_make_type(&ctx);
-  param.type->kind = 1;
+  param.type->kind = AST_TYPE_POINTER;
   param.type->target = ast_make_type(&ctx);
-  param.type->target->kind = 5;
+  param.type->target->kind = AST_TYPE_BUILTIN;
   vector_push(&s, &fn->parameters, &param);
   ast_stmt* body = ast_make_stmt(&ctx);
-  body->kind = 0;
+  body->kind = AST_STMT_BLOCK;
   vector_init(&s, &body->statements, &a, sizeof(ast_stmt*), 4);
   ast_stmt* ret = ast_make_stmt(&ctx);
-  ret->kind = 8;
+  ret->kind = AST_STMT_RETURN;
   ret->expr = ast_make_expr(&ctx);
-  ret->expr->kind = 9;
+  ret->expr->kind = AST_EXPR_BINARY;
   ret->expr->operands[0] = ast_make_expr(&ctx);
-  ret->expr->operands[0]->kind = 2;
+  ret->expr->operands[0]->kind = AST_EXPR_INTEGER;
   ret->expr->operands[1] = ast_make_expr(&ctx);
-  ret->expr->operands[1]->kind = 2;
+  ret->expr->operands[1]->kind = AST_EXPR_INTEGER;
   ret->expr->operands[1]->int_value = 99;
   ast_stmt* after = ast_make_stmt(&ctx);
-  after->kind = 9;
+  after->kind = AST_STMT_EMPTY;
   vector_push(&s, &body->statements, &ret);
   vector_push(&s, &body->statements, &after);
   fn->body = body;
@@ -78,7 +78,7 @@ TEST_F(Ast, PreOrderWalkStopsAtOne) {
   EXPECT_EQ(trace, "D0");  // only the declaration callback is passed on
 
   ast_decl* type_only = ast_make_decl(&ctx);
-  type_only->kind = 6;
+  type_only->kind = AST_DECL_TYPE;
   type_only->type = fn->type;
   trace.clear();
   ast_visit_decl(type_only, on_decl, on_stmt, on_expr, on_type, &trace);

@@ -12,7 +12,8 @@ namespace {
 
 using test::ast_fixture;
 
-constexpr u32 I8 = 30, I32 = 32, I64 = 33, U8 = 34, F64 = 39, BOOL = 40, VOID = 41;
+constexpr ast_builtin_code I8 = AST_BUILTIN_I8, I32 = AST_BUILTIN_I32, I64 = AST_BUILTIN_I64, U8 = AST_BUILTIN_U8,
+                           F64 = AST_BUILTIN_F64, BOOL = AST_BUILTIN_BOOL, VOID = AST_BUILTIN_VOID;
 
 std::string status_text(const comp_status& s) { return std::string(s.message.data, s.message.length); }
 
@@ -51,7 +52,7 @@ TEST(AstLoweringTypes, StorageSizesOfAstTypes) {
 
 TEST(AstLoweringTypes, SelfContainingStructStopsSizeWalk) {
   ast_fixture f;
-  ast_decl* s = f.decl(3, "S");
+  ast_decl* s = f.decl(AST_DECL_STRUCT, "S");
   ast_entry member{};
   member.type = f.named("S");
   comp_status st{};
@@ -67,9 +68,9 @@ TEST(AstLoweringTypes, TypeMapping) {
     ir_type type;
   } rows[] = {
       {f.builtin(I8), {IR_TYPE_I8, 8, 1}},     {f.builtin(U8), {IR_TYPE_I8, 8, 0}},
-      {f.builtin(37), {IR_TYPE_I64, 64, 0}},   {f.builtin(F64), {IR_TYPE_F64, 64, 1}},
+      {f.builtin(AST_BUILTIN_U64), {IR_TYPE_I64, 64, 0}},   {f.builtin(F64), {IR_TYPE_F64, 64, 1}},
       {f.builtin(BOOL), {IR_TYPE_BOOL, 1, 0}}, {f.builtin(VOID), {IR_TYPE_VOID, 0, 0}},
-      {f.builtin(99), {IR_TYPE_PTR, 64, 0}},   {f.named("i64"), {IR_TYPE_I64, 64, 1}},
+      {f.builtin(static_cast<ast_builtin_code>(99)), {IR_TYPE_PTR, 64, 0}},   {f.named("i64"), {IR_TYPE_I64, 64, 1}},
       {f.named("thing"), {IR_TYPE_PTR, 64, 0}}, {nullptr, {IR_TYPE_VOID, 0, 0}},
       {f.pointer(f.builtin(I8)), {IR_TYPE_PTR, 64, 0}},
   };
@@ -105,21 +106,22 @@ TEST(AstLoweringConst, FoldsOperatorsAndReportsErrors) {
     i64 value;
     const char* error;  // null: success
   } rows[] = {
-      {"shift left by 64 takes the count mod 64", f.bin(8, f.lit(1), f.lit(64)), 1, nullptr},
-      {"arithmetic shift right", f.bin(9, f.lit(-8), f.lit(1)), -4, nullptr},
-      {"remainder takes the dividend's sign", f.bin(4, f.lit(-7), f.lit(2)), -1, nullptr},
-      {"signed compare", f.bin(12, f.lit(-1), f.lit(0)), 1, nullptr},
-      {"named constant", f.bin(2, f.name("K"), f.lit(3)), 21, nullptr},
+      {"shift left by 64 takes the count mod 64", f.bin(AST_BINARY_SHL, f.lit(1), f.lit(64)), 1, nullptr},
+      {"arithmetic shift right", f.bin(AST_BINARY_SHR, f.lit(-8), f.lit(1)), -4, nullptr},
+      {"remainder takes the dividend's sign", f.bin(AST_BINARY_REM, f.lit(-7), f.lit(2)), -1, nullptr},
+      {"signed compare", f.bin(AST_BINARY_LT, f.lit(-1), f.lit(0)), 1, nullptr},
+      {"named constant", f.bin(AST_BINARY_MUL, f.name("K"), f.lit(3)), 21, nullptr},
       {"character literal", f.chr(65), 65, nullptr},
       {"cast does not truncate", f.cast(f.builtin(I8), f.lit(300)), 300, nullptr},
-      {"most negative divided by -1 wraps", f.bin(3, f.lit(kMin), f.lit(-1)), kMin, nullptr},
-      {"its remainder is 0", f.bin(4, f.lit(kMin), f.lit(-1)), 0, nullptr},
-      {"negate wraps", f.un(1, f.lit(kMin)), kMin, nullptr},
+      {"most negative divided by -1 wraps", f.bin(AST_BINARY_DIV, f.lit(kMin), f.lit(-1)), kMin, nullptr},
+      {"its remainder is 0", f.bin(AST_BINARY_REM, f.lit(kMin), f.lit(-1)), 0, nullptr},
+      {"negate wraps", f.un(AST_UNARY_NEGATE, f.lit(kMin)), kMin, nullptr},
       {"sizeof an i32 variable", f.size_of_expr(f.name("v")), 4, nullptr},
       {"sizeof an untyped variable", f.size_of_expr(f.name("w")), 8, nullptr},
-      {"logical and evaluates both sides", f.bin(16, f.lit(0), f.bin(3, f.lit(1), f.lit(0))), 0,
+      {"logical and evaluates both sides",
+       f.bin(AST_BINARY_LOGICAL_AND, f.lit(0), f.bin(AST_BINARY_DIV, f.lit(1), f.lit(0))), 0,
        "division by zero in global initializer"},
-      {"modulo by zero", f.bin(4, f.lit(1), f.lit(0)), 0, "modulo by zero in global initializer"},
+      {"modulo by zero", f.bin(AST_BINARY_REM, f.lit(1), f.lit(0)), 0, "modulo by zero in global initializer"},
       {"self reference", f.name("SELF"), 0, "constant expression recursion too deep"},
       {"variable", f.name("v"), 0, "name is not a compile-time constant"},
       {"unknown name", f.name("nope"), 0, "unknown constant expression name"},
@@ -226,8 +228,10 @@ TEST(AstLoweringStmt, IfElseNumbersThenEndElse) {
 TEST(AstLoweringStmt, ShortCircuitConditions) {
   ast_fixture f;
   f.function("f", f.builtin(VOID), {{"a", f.builtin(I64)}, {"b", f.builtin(I64)}},
-             f.block({f.if_(f.bin(16, f.bin(12, f.name("a"), f.lit(1)), f.bin(14, f.name("b"), f.lit(2))), f.ret()),
-                      f.if_(f.un(2, f.bin(10, f.name("a"), f.name("b"))), f.ret())}));
+             f.block({f.if_(f.bin(AST_BINARY_LOGICAL_AND, f.bin(AST_BINARY_LT, f.name("a"), f.lit(1)),
+                                  f.bin(AST_BINARY_GT, f.name("b"), f.lit(2))),
+                            f.ret()),
+                      f.if_(f.un(AST_UNARY_NOT, f.bin(AST_BINARY_EQ, f.name("a"), f.name("b"))), f.ret())}));
   ASSERT_TRUE(comp_status_is_ok(f.lower()));
   std::string text = f.ir_text(), why;
   EXPECT_TRUE(f.verifies(&why)) << why << text;
@@ -278,7 +282,7 @@ TEST(AstLoweringStmt, ParametersGlobalsOrderAndDeclarationsWithoutBody) {
   ast_fixture f;
   f.function("proto", f.builtin(I64), {}, nullptr);
   f.function("f", f.builtin(I64), {{"a", f.builtin(I64)}, {"b", f.builtin(I32)}},
-             f.block({f.ret(f.bin(0, f.name("a"), f.name("g")))}));
+             f.block({f.ret(f.bin(AST_BINARY_ADD, f.name("a"), f.name("g")))}));
   f.var("g", f.builtin(I64), f.lit(5));
   ASSERT_TRUE(comp_status_is_ok(f.lower()));
   EXPECT_EQ(f.fn("proto"), nullptr);
@@ -296,7 +300,7 @@ TEST(AstLoweringStmt, ParametersGlobalsOrderAndDeclarationsWithoutBody) {
 
 TEST(AstLoweringStmt, UnsupportedDeclarationKindStopsTheWalk) {
   ast_fixture f;
-  f.decl(8, "odd");
+  f.decl(static_cast<ast_decl_kind>(8), "odd");
   f.function("f", f.builtin(VOID), {}, f.block({}));
   ASSERT_TRUE(comp_status_is_ok(f.lower()));
   EXPECT_EQ(f.diagnostics(), "unsupported declaration kind in translation unit lowering\n");
@@ -332,9 +336,10 @@ TEST(AstLoweringExpr, AssignmentDiagnosticsInOrder) {
   ast_fixture f;
   f.constant("G", f.builtin(I64), f.lit(1));
   f.function("f", f.builtin(VOID), {},
-             f.block({f.expr_stmt(f.assign(0, f.name("nope"), f.lit(1))),
+             f.block({f.expr_stmt(f.assign(AST_ASSIGN_PLAIN, f.name("nope"), f.lit(1))),
                       f.local(f.constant("c", nullptr, f.lit(2), false)),
-                      f.expr_stmt(f.assign(0, f.name("c"), f.lit(1))), f.expr_stmt(f.assign(0, f.name("G"), f.lit(1)))}));
+                      f.expr_stmt(f.assign(AST_ASSIGN_PLAIN, f.name("c"), f.lit(1))),
+                      f.expr_stmt(f.assign(AST_ASSIGN_PLAIN, f.name("G"), f.lit(1)))}));
   ASSERT_TRUE(comp_status_is_ok(f.lower()));
   EXPECT_EQ(f.diagnostics(),
             "unknown identifier in address expression\nassignment to unknown variable\n"
@@ -359,14 +364,14 @@ TEST(AstLoweringExpr, ValuesTypesAndConversions) {
   f.function("h", f.builtin(BOOL), {}, f.block({f.ret(f.boolean(1))}));
   f.function("f", f.builtin(I64), {{"p", f.pointer(f.builtin(I32))}, {"n", f.builtin(I32)}},
              f.block({
-                 f.local(f.var("both", nullptr, f.bin(16, f.lit(0), f.call("h", {})), false)),
-                 f.local(f.var("neg", nullptr, f.un(1, f.name("n")), false)),
-                 f.local(f.var("inv", nullptr, f.un(3, f.name("n")), false)),
+                 f.local(f.var("both", nullptr, f.bin(AST_BINARY_LOGICAL_AND, f.lit(0), f.call("h", {})), false)),
+                 f.local(f.var("neg", nullptr, f.un(AST_UNARY_NEGATE, f.name("n")), false)),
+                 f.local(f.var("inv", nullptr, f.un(AST_UNARY_COMPLEMENT, f.name("n")), false)),
                  f.local(f.var("small", nullptr, f.cast(f.builtin(I8), f.lit(300)), false)),
                  f.local(f.var("size", nullptr, f.size_of_expr(f.name("n")), false)),
-                 f.local(f.var("deref", nullptr, f.un(5, f.name("p")), false)),
+                 f.local(f.var("deref", nullptr, f.un(AST_UNARY_DEREF, f.name("p")), false)),
                  f.local(f.constant("k", nullptr, f.lit(9), false)),
-                 f.ret(f.bin(0, f.name("k"), f.name("k"))),
+                 f.ret(f.bin(AST_BINARY_ADD, f.name("k"), f.name("k"))),
              }));
   ASSERT_TRUE(comp_status_is_ok(f.lower()));
   EXPECT_EQ(f.diagnostics(), "");
@@ -411,7 +416,7 @@ TEST(AstLoweringExpr, ValuesTypesAndConversions) {
 TEST(AstLoweringExpr, CastToBoolAndCompoundAssignment) {
   ast_fixture f;
   f.function("f", f.builtin(I64), {{"a", f.builtin(I64)}},
-             f.block({f.expr_stmt(f.assign(1, f.name("a"), f.lit(2))),
+             f.block({f.expr_stmt(f.assign(AST_ASSIGN_ADD, f.name("a"), f.lit(2))),
                       f.ret(f.cast(f.builtin(I64), f.cast(f.builtin(BOOL), f.name("a"))))}));
   ASSERT_TRUE(comp_status_is_ok(f.lower()));
   std::string text = f.ir_text(), why;
@@ -437,7 +442,8 @@ TEST(AstLoweringExpr, ExternDataIsBoundAndPointerGlobalsAreNot) {
 TEST(AstLoweringExpr, ComparesWidenTheNarrowerSideAndVoidPointersAreRefused) {
   ast_fixture f;
   f.function("f", f.builtin(BOOL), {{"n", f.builtin(I32)}, {"v", f.pointer(f.builtin(VOID))}},
-             f.block({f.expr_stmt(f.un(5, f.name("v"))), f.ret(f.bin(12, f.name("n"), f.lit(5)))}));
+             f.block({f.expr_stmt(f.un(AST_UNARY_DEREF, f.name("v"))),
+                      f.ret(f.bin(AST_BINARY_LT, f.name("n"), f.lit(5)))}));
   ASSERT_TRUE(comp_status_is_ok(f.lower()));
   EXPECT_EQ(f.diagnostics(), "cannot dereference a pointer to void\n");
   std::string text = f.ir_text(), why;

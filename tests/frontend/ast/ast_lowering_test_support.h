@@ -42,34 +42,34 @@ struct ast_fixture {
   ast_fixture& operator=(const ast_fixture&) = delete;
 
   // ---- types ----
-  ast_type* builtin(u32 code) {
+  ast_type* builtin(ast_builtin_code code) {
     ast_type* t = ast_make_type(&ast);
-    t->kind = 5;
+    t->kind = AST_TYPE_BUILTIN;
     t->builtin = code;
     return t;
   }
   ast_type* named(const char* name) {
     ast_type* t = ast_make_type(&ast);
-    t->kind = 0;
+    t->kind = AST_TYPE_NAMED;
     t->name = sv(name);
     return t;
   }
   ast_type* pointer(ast_type* to) {
     ast_type* t = ast_make_type(&ast);
-    t->kind = 1;
+    t->kind = AST_TYPE_POINTER;
     t->target = to;
     return t;
   }
   ast_type* array(ast_type* element, ast_expr* count) {
     ast_type* t = ast_make_type(&ast);
-    t->kind = 2;
+    t->kind = AST_TYPE_ARRAY;
     t->target = element;
     t->count = count;
     return t;
   }
   ast_type* record(std::initializer_list<ast_type*> members) {
     ast_type* t = ast_make_type(&ast);
-    t->kind = 4;
+    t->kind = AST_TYPE_RECORD;
     comp_status s{};
     for (ast_type* m : members) {
       ast_entry e{};
@@ -80,66 +80,66 @@ struct ast_fixture {
   }
   ast_type* function_type(ast_type* ret) {
     ast_type* t = ast_make_type(&ast);
-    t->kind = 3;
+    t->kind = AST_TYPE_FUNCTION;
     t->target = ret;
     return t;
   }
 
   // ---- expressions ----
-  ast_expr* expr(u32 kind) {
+  ast_expr* expr(ast_expr_kind kind) {
     ast_expr* e = ast_make_expr(&ast);
     e->kind = kind;
     e->span = text_span{1, 0, 1};
     return e;
   }
   ast_expr* name(const char* n) {
-    ast_expr* e = expr(1);
+    ast_expr* e = expr(AST_EXPR_NAME);
     e->name = sv(n);
     return e;
   }
   ast_expr* lit(i64 v) {
-    ast_expr* e = expr(2);
+    ast_expr* e = expr(AST_EXPR_INTEGER);
     e->int_value = v;
     e->bit_width = 64;
     return e;
   }
   ast_expr* boolean(u8 v) {
-    ast_expr* e = expr(4);
+    ast_expr* e = expr(AST_EXPR_BOOL);
     e->bool_value = v;
     return e;
   }
   ast_expr* str(const char* text) {
-    ast_expr* e = expr(5);
+    ast_expr* e = expr(AST_EXPR_STRING);
     e->name = sv(text);
     return e;
   }
   ast_expr* chr(u32 v) {
-    ast_expr* e = expr(6);
+    ast_expr* e = expr(AST_EXPR_CHAR);
     e->char_value = v;
     return e;
   }
-  ast_expr* un(u32 op, ast_expr* x) {
-    ast_expr* e = expr(8);
+  ast_expr* un(ast_unary_op op, ast_expr* x) {
+    ast_expr* e = expr(AST_EXPR_UNARY);
     e->op = op;
     e->operands[0] = x;
     return e;
   }
-  ast_expr* bin(u32 op, ast_expr* l, ast_expr* r) {
-    ast_expr* e = expr(9);
+  ast_expr* bin(ast_binary_op op, ast_expr* l, ast_expr* r) {
+    ast_expr* e = expr(AST_EXPR_BINARY);
     e->op = op;
     e->operands[0] = l;
     e->operands[1] = r;
     return e;
   }
-  ast_expr* assign(u32 op, ast_expr* target, ast_expr* value) {
-    ast_expr* e = expr(10);
+  ast_expr* assign(ast_assign_op op, ast_expr* target, ast_expr* value) {
+    ast_expr* e = expr(AST_EXPR_ASSIGN);
     e->op = op;
     e->operands[0] = target;
     e->operands[1] = value;
     return e;
   }
   ast_expr* call(const char* callee, std::initializer_list<ast_expr*> args) {
-    ast_expr* e = expr(11);
+    ast_expr* e = expr(AST_EXPR_CALL);
     e->operands[0] = name(callee);
     comp_status s{};
     vector_init(&s, &e->arguments, &memory, sizeof(ast_expr*), 4);
@@ -147,78 +147,78 @@ struct ast_fixture {
     return e;
   }
   ast_expr* cast(ast_type* to, ast_expr* x) {
-    ast_expr* e = expr(12);
+    ast_expr* e = expr(AST_EXPR_CAST);
     e->type = to;
     e->operands[0] = x;
     return e;
   }
   ast_expr* size_of_type(ast_type* t) {
-    ast_expr* e = expr(13);
+    ast_expr* e = expr(AST_EXPR_SIZEOF);
     e->flag = 1;
     e->type = t;
     return e;
   }
   ast_expr* size_of_expr(ast_expr* x) {
-    ast_expr* e = expr(13);
+    ast_expr* e = expr(AST_EXPR_SIZEOF);
     e->operands[0] = x;
     return e;
   }
 
   // ---- statements ----
-  ast_stmt* stmt(u32 kind) {
+  ast_stmt* stmt(ast_stmt_kind kind) {
     ast_stmt* st = ast_make_stmt(&ast);
     st->kind = kind;
     st->span = text_span{1, 0, 1};
     return st;
   }
   ast_stmt* block(std::initializer_list<ast_stmt*> items) {
-    ast_stmt* st = stmt(0);
+    ast_stmt* st = stmt(AST_STMT_BLOCK);
     comp_status s{};
     vector_init(&s, &st->statements, &memory, sizeof(ast_stmt*), 8);
     for (ast_stmt* i : items) vector_push(&s, &st->statements, &i);
     return st;
   }
   ast_stmt* local(ast_decl* d) {
-    ast_stmt* st = stmt(1);
+    ast_stmt* st = stmt(AST_STMT_DECL);
     st->declaration = d;
     return st;
   }
   ast_stmt* expr_stmt(ast_expr* e) {
-    ast_stmt* st = stmt(2);
+    ast_stmt* st = stmt(AST_STMT_EXPR);
     st->expr = e;
     return st;
   }
   ast_stmt* if_(ast_expr* c, ast_stmt* then_body, ast_stmt* else_body = nullptr) {
-    ast_stmt* st = stmt(3);
+    ast_stmt* st = stmt(AST_STMT_IF);
     st->expr = c;
     st->body = then_body;
     st->else_body = else_body;
     return st;
   }
   ast_stmt* while_(ast_expr* c, ast_stmt* body) {
-    ast_stmt* st = stmt(4);
+    ast_stmt* st = stmt(AST_STMT_WHILE);
     st->expr = c;
     st->body = body;
     return st;
   }
   ast_stmt* for_(ast_stmt* init, ast_expr* c, ast_expr* step, ast_stmt* body) {
-    ast_stmt* st = stmt(5);
+    ast_stmt* st = stmt(AST_STMT_FOR);
     st->init = init;
     st->expr = c;
     st->step = step;
     st->body = body;
     return st;
   }
-  ast_stmt* brk() { return stmt(6); }
-  ast_stmt* cont() { return stmt(7); }
+  ast_stmt* brk() { return stmt(AST_STMT_BREAK); }
+  ast_stmt* cont() { return stmt(AST_STMT_CONTINUE); }
   ast_stmt* ret(ast_expr* value = nullptr) {
-    ast_stmt* st = stmt(8);
+    ast_stmt* st = stmt(AST_STMT_RETURN);
     st->expr = value;
     return st;
   }
 
   // ---- declarations (appended to the unit when `add` is set) ----
-  ast_decl* decl(u32 kind, const char* n, bool add = true) {
+  ast_decl* decl(ast_decl_kind kind, const char* n, bool add = true) {
     ast_decl* d = ast_make_decl(&ast);
     d->kind = kind;
     d->name = sv(n);
@@ -228,20 +228,20 @@ struct ast_fixture {
     return d;
   }
   ast_decl* var(const char* n, ast_type* type, ast_expr* init, bool global = true) {
-    ast_decl* d = decl(1, n, global);
+    ast_decl* d = decl(AST_DECL_VARIABLE, n, global);
     d->type = type;
     d->init = init;
     return d;
   }
   ast_decl* constant(const char* n, ast_type* type, ast_expr* init, bool global = true) {
-    ast_decl* d = decl(2, n, global);
+    ast_decl* d = decl(AST_DECL_CONSTANT, n, global);
     d->type = type;
     d->init = init;
     return d;
   }
   ast_decl* function(const char* n, ast_type* ret_type, std::initializer_list<std::pair<const char*, ast_type*>> params,
                      ast_stmt* body) {
-    ast_decl* d = decl(0, n);
+    ast_decl* d = decl(AST_DECL_FUNCTION, n);
     d->type = ret_type;
     d->body = body;
     d->flags[0] = body ? 0 : 1;
@@ -256,7 +256,7 @@ struct ast_fixture {
     return d;
   }
   ast_decl* extern_decl(const char* n, ast_type* type) {
-    ast_decl* d = decl(7, n);
+    ast_decl* d = decl(AST_DECL_EXTERN, n);
     d->link_name = sv(n);
     d->type = type;
     return d;

@@ -43,20 +43,20 @@ TEST(PilotAst, UnitHoldsRuntimeDeclarationAndEntry) {
   ASSERT_TRUE(comp_status_is_ok(&p.status)) << p.message();
   ASSERT_EQ(p.f.unit.declarations.count, 2u);
   ast_decl* ext = p.decl(0);
-  EXPECT_EQ(ext->kind, 7u);
+  EXPECT_EQ(ext->kind, AST_DECL_EXTERN);
   EXPECT_TRUE(sv_equal(ext->name, sv("bestof_pilot_text")));
   EXPECT_TRUE(sv_equal(ext->link_name, sv("bestof_pilot_text")));
-  ASSERT_EQ(ext->type->kind, 3u);
-  EXPECT_EQ(ext->type->target->builtin, 41u);
+  ASSERT_EQ(ext->type->kind, AST_TYPE_FUNCTION);
+  EXPECT_EQ(ext->type->target->builtin, AST_BUILTIN_VOID);
   ASSERT_EQ(ext->type->members.count, 1u);
   const ast_entry* param = vector_get<ast_entry>(&ext->type->members, 0);
   EXPECT_TRUE(sv_equal(param->name, sv("text")));
-  EXPECT_EQ(param->type->kind, 1u);
-  EXPECT_EQ(param->type->target->builtin, 34u);
+  EXPECT_EQ(param->type->kind, AST_TYPE_POINTER);
+  EXPECT_EQ(param->type->target->builtin, AST_BUILTIN_U8);
   ast_decl* main = p.decl(1);
-  EXPECT_EQ(main->kind, 0u);
+  EXPECT_EQ(main->kind, AST_DECL_FUNCTION);
   EXPECT_TRUE(sv_equal(main->name, sv("pilot_main")));
-  EXPECT_EQ(main->type->builtin, 33u);
+  EXPECT_EQ(main->type->builtin, AST_BUILTIN_I64);
   EXPECT_EQ(main->flags[0], 0);
   // The closing return of 0 spans the whole text.
   EXPECT_EQ(p.body_kinds(), "8");
@@ -88,7 +88,7 @@ TEST(PilotAst, TextLineBecomesCallWithUntrimmedSpan) {
   ast_stmt* line = p.statement(0);
   EXPECT_EQ(line->span.start, 0u);
   EXPECT_EQ(line->span.end, 17u);
-  ASSERT_EQ(line->expr->kind, 11u);
+  ASSERT_EQ(line->expr->kind, AST_EXPR_CALL);
   EXPECT_TRUE(sv_equal(line->expr->operands[0]->name, sv("bestof_pilot_text")));
   ast_expr* text = *vector_get<ast_expr*>(&line->expr->arguments, 0);
   EXPECT_EQ(std::string(text->name.data, text->name.length), "Hi there");

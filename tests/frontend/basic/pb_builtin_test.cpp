@@ -47,7 +47,7 @@ class PbBuiltin : public test::FrontendFixture {
   }
 
   // Declares a variable whose value is not known while compiling.
-  void declare(const char* name, u32 kind) {
+  void declare(const char* name, pb_type_kind kind) {
     pb_type type = pb_type_from_kind(kind);
     pb_var* var = pb_create_var(&ctx_, sv(name), &type, 0, nullptr);
     ASSERT_NE(var, nullptr) << name;
@@ -358,7 +358,7 @@ TEST_F(PbBuiltin, FoldedTextsBecomeLiteralGlobalsWithTheirBytes) {
 
 struct lowering_case {
   const char* expression;
-  u32 kind;         // result pb_value_kind
+  pb_value_kind kind;  // of the result
   u8 owned;         // owned_temp of the result
   const char* ir;   // the body block's instructions
 };

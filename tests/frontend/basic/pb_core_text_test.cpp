@@ -134,15 +134,15 @@ TEST(PbTypes, SuffixesOfNames) {
   struct row {
     const char* name;
     const char* stripped;
-    u32 kind;
+    pb_type_kind kind;
   };
   const row rows[] = {
-      {"a$$", "a", PB_TYPE_STRING}, {"a$", "a", PB_TYPE_STRING},    {"x?", "x?", 0},
+      {"a$$", "a", PB_TYPE_STRING}, {"a$", "a", PB_TYPE_STRING},    {"x?", "x?", PB_TYPE_INVALID},
       {"$", "", PB_TYPE_STRING},    {"n%%", "n", PB_TYPE_INTEGER},  {"n%", "n", PB_TYPE_INTEGER},
       {"e??", "e", PB_TYPE_EXT},    {"c##", "c", PB_TYPE_CUR},      {"d@#", "d", PB_TYPE_DOUBLE},
       {"s!#", "s", PB_TYPE_SINGLE}, {"l&&", "l", PB_TYPE_LONG},     {"l&", "l", PB_TYPE_LONG},
       {"x?#", "x", PB_TYPE_CUX},    {"d#", "d", PB_TYPE_DOUBLE},    {"s!", "s", PB_TYPE_SINGLE},
-      {"plain", "plain", 0},
+      {"plain", "plain", PB_TYPE_INVALID},
   };
   for (const row& r : rows) {
     pb_type t{};
@@ -159,7 +159,7 @@ TEST_F(PbTypeText, ParsesTypeWordsFixedStringsAndNames) {
   ASSERT_TRUE(comp_status_is_ok(load("TYPE Pt\nx AS LONG\nEND TYPE\nTYPEDEF Handle AS DWORD\n")));
   struct row {
     const char* text;
-    u32 kind;
+    pb_type_kind kind;
     u64 size;
     u64 align;
     i64 fixed;
