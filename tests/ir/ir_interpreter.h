@@ -2,7 +2,8 @@
 // memory, so a test can check what a program computes instead of how its
 // IR text happens to be numbered. Calls go to a hook the test supplies;
 // a global's address comes from another hook, by default a copy of its
-// string literal (or initializer) placed in the memory once.
+// string literal (or initializer) placed in the memory once, and for a
+// function a place of its own.
 #pragma once
 
 #include <cmath>
@@ -109,6 +110,8 @@ struct ir_interpreter {
     if (it != placed_globals.end()) return it->second;
     const ir_global* g = module ? ir_module_find_global(module, &name) : nullptr;
     if (!g) {
+      // A function's address: a place of its own that holds nothing.
+      if (module && ir_module_find_function(module, &name)) return placed_globals[key] = alloc(8);
       fail("unknown global " + key);
       return 0;
     }
