@@ -295,6 +295,43 @@ void PbLibCaseFixture::check_reported(const char* declarations, std::initializer
   }
 }
 
+void PrintTo(const pb_lib_call& call, std::ostream* out) {
+  *out << call.callee << "(";
+  for (size_t i = 0; i < call.args.size(); ++i) *out << (i ? ", " : "") << static_cast<i64>(call.args[i]);
+  *out << ")";
+}
+
+pb_lib_execution PbLibFixture::execute(const pb_lib_answer& answer) {
+  pb_lib_execution e;
+  e.machine = std::make_unique<ir_interpreter>(&module_);
+  ir_interpreter& machine = *e.machine;
+  machine.fresh_slot_byte = 0xAB;
+  machine.on_call = [&](string_view callee, const std::vector<u64>& args) -> u64 {
+    e.calls.push_back({std::string(callee.data, callee.length), args});
+    return answer ? answer(machine, e.calls.back()) : 0;
+  };
+  e.returned = machine.run(ctx_.function);
+  e.ok = machine.ok;
+  e.error = machine.error;
+  return e;
+}
+
+u64 PbLibFixture::storage_of(const pb_lib_execution& e, const char* name) {
+  pb_var* v = var(name);
+  if (!v || v->storage.kind != IR_VALUE_TEMP) {
+    ADD_FAILURE() << "no storage for " << name;
+    return 0;
+  }
+  return e.machine->temps[v->storage.id];
+}
+
+std::vector<pb_lib_call> pb_lib_calls_to(const pb_lib_execution& e, const std::string& callee) {
+  std::vector<pb_lib_call> out;
+  for (const pb_lib_call& call : e.calls)
+    if (call.callee == callee) out.push_back(call);
+  return out;
+}
+
 size_t pb_lib_count(const std::string& ir, const std::string& needle) {
   size_t count = 0;
   std::istringstream lines(ir);

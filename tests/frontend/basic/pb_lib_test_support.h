@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <functional>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -15,6 +17,7 @@
 #include "../b64/b64_test_support.h"
 #include "frontend/basic/pb_lib.h"
 #include "frontend/basic/pb_lower.h"
+#include "ir/ir_interpreter.h"
 
 namespace korvex::test {
 
@@ -26,6 +29,24 @@ struct pb_lib_result {
   std::vector<std::string> categories;
   std::vector<u32> codes;
   std::vector<std::string> calls;  // callees in emission order
+};
+
+// A run-time call made while the routine ran: the callee and the values of
+// its arguments.
+struct pb_lib_call {
+  std::string callee;
+  std::vector<u64> args;
+  bool operator==(const pb_lib_call&) const = default;
+};
+void PrintTo(const pb_lib_call& call, std::ostream* out);
+
+// What running the routine did.
+struct pb_lib_execution {
+  bool ok = false;
+  std::string error;
+  u64 returned = 0;
+  std::vector<pb_lib_call> calls;
+  std::unique_ptr<ir_interpreter> machine;  // its memory after the run
 };
 
 class PbLibFixture : public FrontendFixture {
@@ -41,6 +62,14 @@ class PbLibFixture : public FrontendFixture {
   comp_status route(const string_view& line, const text_span& span);
 
   pb_var* var(const char* name) { return pb_find_var(&ctx_, sv(name)); }
+
+  // Runs the routine run() built against a stand-in run time that records
+  // every call; `answer` gives a call's result (0 without it) and may act
+  // on the memory. Fresh slots start with a pattern, not zeros.
+  using pb_lib_answer = std::function<u64(ir_interpreter&, const pb_lib_call&)>;
+  pb_lib_execution execute(const pb_lib_answer& answer = nullptr);
+  // The address of a variable's storage in a finished execution.
+  u64 storage_of(const pb_lib_execution& e, const char* name);
 
   pb_frontend fe_{};
   pb_lower_ctx ctx_{};
@@ -77,5 +106,7 @@ class PbLibCaseFixture : public PbLibFixture {
 std::vector<std::string> pb_lib_calls(const std::string& ir);
 // Number of lines of the IR text holding `needle`.
 size_t pb_lib_count(const std::string& ir, const std::string& needle);
+// The calls of an execution to `callee`.
+std::vector<pb_lib_call> pb_lib_calls_to(const pb_lib_execution& e, const std::string& callee);
 
 }  // namespace korvex::test
