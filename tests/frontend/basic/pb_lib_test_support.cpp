@@ -325,6 +325,16 @@ u64 PbLibFixture::storage_of(const pb_lib_execution& e, const char* name) {
   return e.machine->temps[v->storage.id];
 }
 
+size_t PbLibFixture::count_instructions(ir_opcode opcode) {
+  size_t n = 0;
+  for (u64 b = 0; b < ir_function_block_count(ctx_.function); ++b) {
+    ir_basic_block* block = ir_function_block_at(ctx_.function, b);
+    for (u64 i = 0; i < ir_block_instruction_count(block); ++i)
+      if (ir_block_instruction_at(block, i)->opcode == opcode) ++n;
+  }
+  return n;
+}
+
 std::vector<pb_lib_call> pb_lib_calls_to(const pb_lib_execution& e, const std::string& callee) {
   std::vector<pb_lib_call> out;
   for (const pb_lib_call& call : e.calls)

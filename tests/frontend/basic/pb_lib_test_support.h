@@ -70,6 +70,8 @@ class PbLibFixture : public FrontendFixture {
   pb_lib_execution execute(const pb_lib_answer& answer = nullptr);
   // The address of a variable's storage in a finished execution.
   u64 storage_of(const pb_lib_execution& e, const char* name);
+  // The instructions of the routine with this opcode.
+  size_t count_instructions(ir_opcode opcode);
 
   pb_frontend fe_{};
   pb_lower_ctx ctx_{};
