@@ -2,6 +2,8 @@
 // IR text helpers.
 #include "pb_lib_test_support.h"
 
+#include <algorithm>
+#include <map>
 #include <sstream>
 
 namespace korvex {
@@ -310,6 +312,11 @@ pb_lib_execution PbLibFixture::execute(const pb_lib_answer& answer) {
     e.calls.push_back({std::string(callee.data, callee.length), args});
     return answer ? answer(machine, e.calls.back()) : 0;
   };
+  if (raw_memory_end_ > machine.top) {
+    std::fill(machine.memory.begin() + static_cast<i64>(machine.top),
+              machine.memory.begin() + static_cast<i64>(raw_memory_end_), kPbLibRawMemoryByte);
+    machine.top = raw_memory_end_;
+  }
   e.returned = machine.run(ctx_.function);
   e.ok = machine.ok;
   e.error = machine.error;
@@ -333,6 +340,26 @@ size_t PbLibFixture::count_instructions(ir_opcode opcode) {
       if (ir_block_instruction_at(block, i)->opcode == opcode) ++n;
   }
   return n;
+}
+
+std::vector<std::string> pb_lib_call_texts(const pb_lib_execution& e) {
+  std::map<u64, std::string> literals;
+  for (const auto& [name, address] : e.machine->placed_globals) {
+    string_view n{name.data(), name.size()};
+    const ir_global* g = ir_module_find_global(e.machine->module, &n);
+    if (g && g->is_string_literal) literals[address] = e.machine->c_string(address);
+  }
+  std::vector<std::string> out;
+  for (const pb_lib_call& call : e.calls) {
+    std::string text = call.callee + "(";
+    for (size_t i = 0; i < call.args.size(); ++i) {
+      auto literal = literals.find(call.args[i]);
+      text += (i ? ", " : "") + (literal != literals.end() ? "\"" + literal->second + "\""
+                                                           : std::to_string(static_cast<i64>(call.args[i])));
+    }
+    out.push_back(text + ")");
+  }
+  return out;
 }
 
 std::vector<pb_lib_call> pb_lib_calls_to(const pb_lib_execution& e, const std::string& callee) {

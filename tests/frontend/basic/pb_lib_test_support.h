@@ -49,6 +49,9 @@ struct pb_lib_execution {
   std::unique_ptr<ir_interpreter> machine;  // its memory after the run
 };
 
+// The byte raw memory holds before a run (see raw_memory_end_).
+inline constexpr u8 kPbLibRawMemoryByte = 0xEE;
+
 class PbLibFixture : public FrontendFixture {
  protected:
   // Lowers every line of `source` (one statement a line) into one routine
@@ -70,6 +73,10 @@ class PbLibFixture : public FrontendFixture {
   pb_lib_execution execute(const pb_lib_answer& answer = nullptr);
   // The address of a variable's storage in a finished execution.
   u64 storage_of(const pb_lib_execution& e, const char* name);
+  // Addresses below this end are raw memory the routine may use through
+  // integer addresses (POKE 4096, ...), filled with kPbLibRawMemoryByte
+  // before execute() runs.
+  u64 raw_memory_end_ = 0;
   // The instructions of the routine with this opcode.
   size_t count_instructions(ir_opcode opcode);
 
@@ -108,6 +115,9 @@ class PbLibCaseFixture : public PbLibFixture {
 std::vector<std::string> pb_lib_calls(const std::string& ir);
 // Number of lines of the IR text holding `needle`.
 size_t pb_lib_count(const std::string& ir, const std::string& needle);
+// The calls of an execution as text: "memcpy(200, 100, 8)", an argument
+// that is the address of a string literal as its quoted text.
+std::vector<std::string> pb_lib_call_texts(const pb_lib_execution& e);
 // The calls of an execution to `callee`.
 std::vector<pb_lib_call> pb_lib_calls_to(const pb_lib_execution& e, const std::string& callee);
 
