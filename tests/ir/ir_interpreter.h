@@ -3,7 +3,7 @@
 // IR text happens to be numbered. Calls go to a hook the test supplies;
 // a global's address comes from another hook, by default a copy of its
 // string literal (or initializer) placed in the memory once, and for a
-// function a place of its own.
+// function or another symbol without data a place of its own.
 #pragma once
 
 #include <cmath>
@@ -109,12 +109,9 @@ struct ir_interpreter {
     auto it = placed_globals.find(key);
     if (it != placed_globals.end()) return it->second;
     const ir_global* g = module ? ir_module_find_global(module, &name) : nullptr;
-    if (!g) {
-      // A function's address: a place of its own that holds nothing.
-      if (module && ir_module_find_function(module, &name)) return placed_globals[key] = alloc(8);
-      fail("unknown global " + key);
-      return 0;
-    }
+    // A function's address (of the module or defined elsewhere): a place
+    // of its own that holds nothing.
+    if (!g) return placed_globals[key] = alloc(8);
     std::string bytes = g->is_string_literal
                             ? std::string(g->string_bytes.data, g->string_bytes.length) + '\0'
                             : std::string(static_cast<const char*>(g->initializer.data), g->initializer.count);

@@ -347,15 +347,15 @@ std::vector<std::string> pb_lib_call_texts(const pb_lib_execution& e) {
   for (const auto& [name, address] : e.machine->placed_globals) {
     string_view n{name.data(), name.size()};
     const ir_global* g = ir_module_find_global(e.machine->module, &n);
-    if (g && g->is_string_literal) literals[address] = e.machine->c_string(address);
+    literals[address] = g && g->is_string_literal ? "\"" + e.machine->c_string(address) + "\"" : "@" + name;
   }
   std::vector<std::string> out;
   for (const pb_lib_call& call : e.calls) {
     std::string text = call.callee + "(";
     for (size_t i = 0; i < call.args.size(); ++i) {
       auto literal = literals.find(call.args[i]);
-      text += (i ? ", " : "") + (literal != literals.end() ? "\"" + literal->second + "\""
-                                                           : std::to_string(static_cast<i64>(call.args[i])));
+      text += (i ? ", " : "") +
+              (literal != literals.end() ? literal->second : std::to_string(static_cast<i64>(call.args[i])));
     }
     out.push_back(text + ")");
   }
@@ -367,16 +367,6 @@ std::vector<pb_lib_call> pb_lib_calls_to(const pb_lib_execution& e, const std::s
   for (const pb_lib_call& call : e.calls)
     if (call.callee == callee) out.push_back(call);
   return out;
-}
-
-size_t pb_lib_count(const std::string& ir, const std::string& needle) {
-  size_t count = 0;
-  std::istringstream lines(ir);
-  std::string line;
-  while (std::getline(lines, line)) {
-    if (line.find(needle) != std::string::npos) ++count;
-  }
-  return count;
 }
 
 }  // namespace korvex::test

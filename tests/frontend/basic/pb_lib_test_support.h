@@ -1,8 +1,9 @@
 // Fixture for the BASIC library statements: a small source whose lines are
 // lowered one by one into a routine, declarations through the core and
 // library statements through a test router that hands each line to its
-// handler the way the statement dispatcher does. The IR text, the verifier's
-// verdict and the diagnostics (with line and column) are checked afterwards.
+// handler the way the statement dispatcher does. The calls made, the
+// verifier's verdict and the diagnostics (with line and column) are checked
+// afterwards, and the routine can be run against a stand-in run time.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -113,10 +114,9 @@ class PbLibCaseFixture : public PbLibFixture {
 
 // Callees of the "call" instructions of an IR text, in order.
 std::vector<std::string> pb_lib_calls(const std::string& ir);
-// Number of lines of the IR text holding `needle`.
-size_t pb_lib_count(const std::string& ir, const std::string& needle);
 // The calls of an execution as text: "memcpy(200, 100, 8)", an argument
-// that is the address of a string literal as its quoted text.
+// that is the address of a string literal as its quoted text, that of
+// another symbol as @name.
 std::vector<std::string> pb_lib_call_texts(const pb_lib_execution& e);
 // The calls of an execution to `callee`.
 std::vector<pb_lib_call> pb_lib_calls_to(const pb_lib_execution& e, const std::string& callee);
