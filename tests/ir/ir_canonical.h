@@ -8,6 +8,7 @@
 
 #include <cctype>
 #include <map>
+#include <regex>
 #include <string>
 
 namespace korvex::test {
@@ -65,6 +66,32 @@ inline std::string ir_canonical_temps(const std::string& text) {
     out += "t" + std::to_string(it->second);
   });
   return out;
+}
+
+// Whether `text` holds `fragment` up to the numbering of the temporaries
+// the fragment defines: each such temporary matches any number, the same
+// one wherever it stands; a temporary the fragment only uses must match
+// as written.
+inline bool ir_contains(const std::string& text, const std::string& fragment) {
+  const std::string canonical = ir_canonical_temps(fragment);
+  std::string pattern;
+  std::map<std::string, size_t> groups;
+  for (size_t i = 0; i < canonical.size();) {
+    bool temp = canonical[i] == 't' && i > 0 && (canonical[i - 1] == 'v' || canonical[i - 1] == ' ') &&
+                i + 1 < canonical.size() && std::isdigit(static_cast<unsigned char>(canonical[i + 1])) &&
+                (canonical[i - 1] == 'v' || canonical.compare(i - 3, 3, "-> ") == 0);
+    if (!temp) {
+      if (std::string("\\^$.|?*+()[]{}").find(canonical[i]) != std::string::npos) pattern += '\\';
+      pattern += canonical[i++];
+      continue;
+    }
+    size_t end = i + 1;
+    while (end < canonical.size() && std::isdigit(static_cast<unsigned char>(canonical[end]))) ++end;
+    auto [it, added] = groups.try_emplace(canonical.substr(i, end - i), groups.size() + 1);
+    pattern += added ? "(\\d+)(?!\\d)" : "\\" + std::to_string(it->second) + "(?!\\d)";
+    i = end;
+  }
+  return std::regex_search(text, std::regex(pattern));
 }
 
 }  // namespace korvex::test

@@ -30,5 +30,28 @@ TEST(IrCanonicalTemps, RenumbersByFirstAppearanceAndKeepsEverythingElse) {
             "    load -> t1 v1\n    cmp_ne -> t2 vt1,0\n    brcond vt2,a,b\n");
 }
 
+TEST(IrCanonicalTemps, FragmentsAreFoundUpToNumbering) {
+  const std::string text =
+      "    alloca -> 1\n    load -> 12 v1\n    add -> 13 v12,2\n    store v1,v13\n    call -> 14 f,v13,v12\n";
+  const struct {
+    const char* fragment;
+    bool found;
+  } rows[] = {
+      {"load -> 2 v1\n    add -> 3 v2,2\n    store v1,v3\n", true},
+      {"load -> 7 v1\n", true},
+      {"load -> 2 v5\n", false},                  // another slot
+      {"add -> 3 v2,2\n    store v1,v2\n", false},  // stores another value
+      // A temporary the fragment only uses stands for itself.
+      {"call -> 4 f,v13,v12\n", true},
+      {"call -> 4 f,v3,v2\n", false},
+      {"load -> 2 v1\n    add -> 3 v2,2\n    store v1,v3\n    call -> 4 f,v3,v2\n", true},
+      {"load -> 2 v1\n    add -> 3 v2,2\n    store v1,v3\n    call -> 4 f,v2,v3\n", false},
+      {"alloca -> 1\n    load -> 2 v1\n", true},
+      {"add -> 1 v1,2", false},  // v1 is the add's own result here
+      {"store v1,v1\n", false},
+  };
+  for (const auto& row : rows) EXPECT_EQ(ir_contains(text, row.fragment), row.found) << row.fragment;
+}
+
 }  // namespace
 }  // namespace korvex::test

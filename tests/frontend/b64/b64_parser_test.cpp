@@ -310,8 +310,8 @@ TEST_F(B64Parser, CallsPassWordsAndAtMost64Arguments) {
   test::frontend_result r = build_ok("fn f(): i64 { g(1 < 2); return h(" + args + "); }");
   std::string expected_call = "call -> 3 h";
   for (int i = 0; i < 64; ++i) expected_call += "," + std::to_string(i);
-  EXPECT_NE(r.ir.find("    cmp_lt -> 1 1,2\n    cast -> 2 v1\n    call -> 3 g,v2\n"), std::string::npos) << r.ir;
-  EXPECT_NE(r.ir.find("    call -> 4 h,0,1,"), std::string::npos);
+  EXPECT_TRUE(test::ir_contains(r.ir, "    cmp_lt -> 1 1,2\n    cast -> 2 v1\n    call -> 3 g,v2\n")) << r.ir;
+  EXPECT_TRUE(test::ir_contains(r.ir, "    call -> 4 h,0,1,"));
   std::string call_line = r.ir.substr(r.ir.find("    call -> 4 h"));
   call_line = call_line.substr(0, call_line.find('\n'));
   EXPECT_EQ(call_line.substr(call_line.rfind(',') + 1), "63");
