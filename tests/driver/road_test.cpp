@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "test_util.h"
+#include "ir/ir_canonical.h"
 
 namespace korvex {
 namespace {
@@ -145,7 +146,7 @@ TEST(Road, StopsAndListings) {
     EXPECT_EQ(ir.err, "");
     std::string text = test::read_file(dir + "/p.ir.txt");
     EXPECT_EQ(text.rfind("function six\n  block entry\n", 0), 0u) << text;
-    EXPECT_NE(text.find("    call -> 2 six\n"), std::string::npos) << text;
+    EXPECT_TRUE(test::ir_contains(text, "    call -> 2 six\n")) << text;
   }
   auto asm_listing = run_korvex({"-S", "p.b64"}, dir);
   ASSERT_EQ(asm_listing.exit_code, 0) << asm_listing.err;

@@ -7,6 +7,7 @@
 
 #include "ir/cfg.h"
 #include "ir_parse.h"
+#include "ir_canonical.h"
 
 namespace korvex::test {
 namespace {
@@ -343,7 +344,7 @@ TEST(OptimizerUtilities, ReplacementChainsAndInsertion) {
   ir_function* f = ir_module_function_at(&fx.module, 0);
   optimizer_replace_uses_in_function(f, &map);
   // One step, and parameters are never taken for temps of the same number.
-  EXPECT_EQ(ir_text(&fx.module), "function f\n  block entry\n    add -> 3 p0,1\n    add -> 9 v5,p3\n    ret v9\n");
+  EXPECT_IR_EQ(ir_text(&fx.module), "function f\n  block entry\n    add -> 3 p0,1\n    add -> 9 v5,p3\n    ret v9\n");
 
   ir_basic_block* b = ir_function_block_at(f, 0);
   ir_instruction phi;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "ir_parse.h"
+#include "ir_canonical.h"
 
 namespace korvex::test {
 namespace {
@@ -22,7 +23,7 @@ v4 = add i64 v3, 1
 ret v4
 )");
   std::string text = run_pass(fx, optimizer_cfg_simplify_function);
-  EXPECT_EQ(text,
+  EXPECT_IR_EQ(text,
             "function f\n  block entry\n    br a\n  block a\n    add -> 1 1,2\n    br join\n"
             "  block join\n    phi -> 3 v1,a\n    add -> 4 v3,1\n    ret v4\n");
   ir_function* f = ir_module_function_at(&fx.module, 0);
@@ -123,7 +124,7 @@ Y:
 ret 0
 )");
   std::string text = run_pass(fx, optimizer_split_critical_edges_function);
-  EXPECT_EQ(text,
+  EXPECT_IR_EQ(text,
             "function f\n  block P\n    brcond p0,crit_P_to_S_0,X\n  block X\n    brcond p0,crit_X_to_S_1,Y\n"
             "  block Q\n    br S\n  block S\n    phi -> 1 1,crit_P_to_S_0,2,crit_X_to_S_1,3,Q\n    ret v1\n"
             "  block Y\n    ret 0\n  block crit_P_to_S_0\n    br S\n  block crit_X_to_S_1\n    br S\n");

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "ir_parse.h"
+#include "ir_canonical.h"
 
 namespace korvex::test {
 namespace {
@@ -37,7 +38,7 @@ TEST(ConstantFold, FoldsTwoConstantOperandsByWidthAndSignedness) {
     std::string text = run_pass(fx, optimizer_constant_fold_function);
     if (*c.folded) {
       std::string ret = std::string(c.folded).substr(std::string(c.folded).rfind(' ') + 1);
-      EXPECT_EQ(text, "function f\n  block entry\n    " + std::string(c.folded) + "\n    ret " + ret + "\n")
+      EXPECT_IR_EQ(text, "function f\n  block entry\n    " + std::string(c.folded) + "\n    ret " + ret + "\n")
           << c.instruction;
     } else {
       EXPECT_NE(text.find("ret v1"), std::string::npos) << c.instruction;
@@ -94,18 +95,16 @@ v18 = cast bool 0.5
 ret v2
 )");
   std::string text = run_pass(fx, optimizer_sccp_light_function);
-  EXPECT_NE(text.find("const -> 1 5\n    const -> 2 5\n    phi -> 3 0,a,-0,b\n    phi -> 4 5,a,5,b\n"), std::string::npos)
+  EXPECT_TRUE(ir_contains(text, "const -> 1 5\n    const -> 2 5\n    phi -> 3 0,a,-0,b\n    phi -> 4 5,a,5,b\n"))
       << text;
-  EXPECT_NE(text.find("const -> 5 3\n    const -> 6 -3\n    const -> 7 -1\n    const -> 8 44\n"
+  EXPECT_TRUE(ir_contains(text, "const -> 5 3\n    const -> 6 -3\n    const -> 7 -1\n    const -> 8 44\n"
                       "    const -> 9 255\n    const -> 10 -1\n    const -> 11 4612811918334230528\n"
-                      "    cast -> 12 1.0000000000000001e+300\n"),
-            std::string::npos)
+                      "    cast -> 12 1.0000000000000001e+300\n"))
       << text;
   // A cast to bool is 1 for any non-zero value (0.5 too: a float is never
   // truncated first), never the value's lowest bit.
-  EXPECT_NE(text.find("const -> 13 1\n    const -> 14 1\n    const -> 15 1\n    const -> 16 0\n"
-                      "    const -> 17 1\n    const -> 18 1\n    ret 5\n"),
-            std::string::npos)
+  EXPECT_TRUE(ir_contains(text, "const -> 13 1\n    const -> 14 1\n    const -> 15 1\n    const -> 16 0\n"
+                      "    const -> 17 1\n    const -> 18 1\n    ret 5\n"))
       << text;
 }
 

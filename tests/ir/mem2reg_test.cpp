@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "ir_parse.h"
+#include "ir_canonical.h"
 
 namespace korvex::test {
 namespace {
@@ -146,7 +147,7 @@ v3 = load i64 v1
 ret v3
 )");
   std::string text = run_pass(fx, optimizer_mem2reg_function);
-  EXPECT_EQ(text,
+  EXPECT_IR_EQ(text,
             "function f\n  block entry\n    nop\n    nop\n    br join\n  block dead\n    nop\n    nop\n    br join\n"
             "  block join\n    nop\n    ret 1\n");
 }
@@ -170,7 +171,7 @@ join:
 v3 = load i64 v1
 ret v3
 )");
-  EXPECT_NE(run_pass(fx, optimizer_mem2reg_function).find("phi -> 4 2,a,3,b,0,dead\n"), std::string::npos);
+  EXPECT_TRUE(ir_contains(run_pass(fx, optimizer_mem2reg_function), "phi -> 4 2,a,3,b,0,dead\n"));
 }
 
 TEST(Mem2Reg, FunctionBranchingBackToEntryIsLeftAlone) {

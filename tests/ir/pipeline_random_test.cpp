@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "ir/optimizer.h"
+#include "ir_interpreter.h"
 #include "ir_parse.h"
 
 namespace korvex::test {
@@ -27,225 +28,6 @@ struct interp_result {
   std::vector<u64> calls;
   bool operator==(const interp_result& o) const {
     return ok == o.ok && ret == o.ret && global_g == o.global_g && calls == o.calls;
-  }
-};
-
-struct interpreter {
-  std::vector<u8> memory = std::vector<u8>(1 << 16, 0);
-  u64 top = 64;  // 0 stays invalid; @g lives at 16
-  interp_result result;
-
-  u64 alloc(u64 bytes) {
-    u64 at = top;
-    top += (bytes + 15) & ~u64{15};
-    if (top > memory.size()) memory.resize(top * 2);
-    return at;
-  }
-  bool check(u64 addr, u64 bytes) {
-    if (addr == 0 || addr + bytes > top) {
-      result.ok = false;
-      result.error = "bad address";
-      return false;
-    }
-    return true;
-  }
-  u64 read(u64 addr, const ir_type& t) {
-    u64 bytes = t.kind == IR_TYPE_BOOL ? 1 : (t.bits + 7) / 8;
-    if (!check(addr, bytes)) return 0;
-    u64 v = 0;
-    std::memcpy(&v, &memory[addr], bytes);
-    if (ir_type_is_float(&t)) {
-      if (t.kind == IR_TYPE_F32) {
-        float f;
-        std::memcpy(&f, &v, 4);
-        double d = f;
-        std::memcpy(&v, &d, 8);
-      }
-      return v;
-    }
-    return static_cast<u64>(optimizer_normalize_int(&t, static_cast<i64>(v)));
-  }
-  void write(u64 addr, const ir_type& t, u64 v) {
-    u64 bytes = t.kind == IR_TYPE_BOOL ? 1 : (t.bits + 7) / 8;
-    if (!check(addr, bytes)) return;
-    if (t.kind == IR_TYPE_F32) {
-      double d;
-      std::memcpy(&d, &v, 8);
-      float f = static_cast<float>(d);
-      std::memcpy(&v, &f, 4);
-    }
-    std::memcpy(&memory[addr], &v, bytes);
-  }
-
-  static double as_double(u64 v) {
-    double d;
-    std::memcpy(&d, &v, 8);
-    return d;
-  }
-  static u64 from_double(double d) {
-    u64 v;
-    std::memcpy(&v, &d, 8);
-    return v;
-  }
-
-  u64 value(const ir_value& v, const std::map<u32, u64>& temps, const std::vector<u64>& args) {
-    switch (v.kind) {
-      case IR_VALUE_TEMP: {
-        auto it = temps.find(v.id);
-        if (it == temps.end()) {
-          result.ok = false;
-          result.error = "undefined temp v" + std::to_string(v.id);
-          return 0;
-        }
-        return it->second;
-      }
-      case IR_VALUE_PARAM: return v.id < args.size() ? args[v.id] : 0;
-      case IR_VALUE_CONST_INT: return static_cast<u64>(optimizer_normalize_int(&v.type, ir_value_const_int(&v)));
-      case IR_VALUE_CONST_FLOAT: return v.payload[0];
-      case IR_VALUE_GLOBAL: return 16;
-      default: return 0;
-    }
-  }
-
-  u64 run(ir_function* f, std::vector<u64> args) {
-    std::map<u32, u64> temps;
-    std::map<u32, u64> slots;
-    ir_basic_block* block = ir_function_block_at(f, 0);
-    ir_basic_block* from = nullptr;
-    for (int steps = 0; steps < 100000 && result.ok; ++steps) {
-      // Phis read their inputs together on entry.
-      std::vector<std::pair<u32, u64>> phi_values;
-      u64 i = 0;
-      for (; i < block->instructions.count; ++i) {
-        ir_instruction* ins = ir_block_instruction_at(block, i);
-        if (ins->opcode != IR_OP_PHI) break;
-        bool found = false;
-        for (u64 k = 0; k + 1 < ins->operands.count; k += 2) {
-          if (ir_instruction_operand_at(ins, k + 1)->block == from) {
-            phi_values.push_back({ins->result_id, value(ir_instruction_operand_at(ins, k)->value, temps, args)});
-            found = true;
-            break;
-          }
-        }
-        if (!found) {
-          result.ok = false;
-          result.error = "phi without incoming";
-          return 0;
-        }
-      }
-      for (auto& [id, v] : phi_values) temps[id] = v;
-      ir_basic_block* next = nullptr;
-      for (; i < block->instructions.count && result.ok; ++i) {
-        ir_instruction* ins = ir_block_instruction_at(block, i);
-        auto op = [&](u64 k) { return value(ir_instruction_operand_at(ins, k)->value, temps, args); };
-        auto optype = [&](u64 k) { return ir_instruction_operand_at(ins, k)->value.type; };
-        const ir_type& rt = ins->result_type;
-        u64 r = 0;
-        switch (ins->opcode) {
-          case IR_OP_NOP: continue;
-          case IR_OP_ARG: r = args[op(0)]; break;
-          case IR_OP_CONST: r = op(0); break;
-          case IR_OP_ALLOCA:
-            if (!slots.count(ins->result_id)) slots[ins->result_id] = alloc(rt.bits <= 64 ? 8 : rt.bits / 8);
-            r = slots[ins->result_id];
-            break;
-          case IR_OP_LOAD: r = read(op(0), rt); break;
-          case IR_OP_STORE: write(op(0), optype(1), op(1)); continue;
-          case IR_OP_GEP: r = op(0) + op(1); break;
-          case IR_OP_CALL: {
-            string_view name = ir_instruction_operand_at(ins, 0)->symbol;
-            u64 a = ins->operands.count > 1 ? op(1) : 0;
-            bool is_ext = name.length == 3 && std::memcmp(name.data, "ext", 3) == 0;
-            result.calls.push_back(is_ext ? a : 0xdead);  // an address differs with the frame layout
-            if (name.length == 3 && std::memcmp(name.data, "ext", 3) == 0) {
-              write(16, ir_type_i64(), read(16, ir_type_i64()) + a);
-              r = a * 31 + 7;
-            } else {
-              write(a, ir_type_i64(), 42);  // "use": writes through the pointer
-            }
-            if (ins->result_id == 0) continue;
-            break;
-          }
-          case IR_OP_BR: next = ir_instruction_operand_at(ins, 0)->block; continue;
-          case IR_OP_BRCOND:
-            next = ir_instruction_operand_at(ins, op(0) ? 1 : 2)->block;
-            continue;
-          case IR_OP_RET:
-            result.ret = ins->operands.count ? op(0) : 0;
-            result.global_g = read(16, ir_type_i64());
-            return result.ret;
-          case IR_OP_CAST: {
-            ir_type st = optype(0);
-            u64 v = op(0);
-            if (ir_instruction_is_bitcast(ins)) {
-              r = v;
-            } else if (ir_type_is_float(&st) && ir_type_is_float(&rt)) {
-              double d = as_double(v);
-              if (rt.kind == IR_TYPE_F32) d = static_cast<float>(d);
-              r = from_double(d);
-            } else if (ir_type_is_float(&st)) {
-              r = static_cast<u64>(optimizer_normalize_int(&rt, static_cast<i64>(std::trunc(as_double(v)))));
-            } else if (ir_type_is_float(&rt)) {
-              r = from_double(st.is_signed ? static_cast<double>(static_cast<i64>(v)) : static_cast<double>(v));
-            } else {
-              r = static_cast<u64>(optimizer_normalize_int(&rt, static_cast<i64>(v)));
-            }
-            break;
-          }
-          default: {
-            ir_type ta = optype(0);
-            u64 a = op(0), b = op(1);
-            if (ir_type_is_float(&ta)) {
-              double x = as_double(a), y = as_double(b);
-              switch (ins->opcode) {
-                case IR_OP_ADD: r = from_double(x + y); break;
-                case IR_OP_SUB: r = from_double(x - y); break;
-                case IR_OP_MUL: r = from_double(x * y); break;
-                case IR_OP_CMP_LT: r = x < y; break;
-                case IR_OP_CMP_EQ: r = x == y; break;
-                default: result.ok = false; result.error = "float op"; break;
-              }
-              break;
-            }
-            bool uns = ta.kind == IR_TYPE_PTR || ta.is_signed != 1;
-            i64 sa = static_cast<i64>(a), sb = static_cast<i64>(b);
-            switch (ins->opcode) {
-              case IR_OP_ADD: r = a + b; break;
-              case IR_OP_SUB: r = a - b; break;
-              case IR_OP_MUL: r = a * b; break;
-              case IR_OP_DIV: r = uns ? a / b : static_cast<u64>(sa / sb); break;
-              case IR_OP_REM: r = uns ? a % b : static_cast<u64>(sa % sb); break;
-              case IR_OP_AND: r = a & b; break;
-              case IR_OP_OR: r = a | b; break;
-              case IR_OP_XOR: r = a ^ b; break;
-              case IR_OP_SHL: r = a << (b & 63); break;
-              case IR_OP_SHR: r = uns ? a >> (b & 63) : static_cast<u64>(sa >> (b & 63)); break;
-              case IR_OP_CMP_EQ: r = a == b; break;
-              case IR_OP_CMP_NE: r = a != b; break;
-              case IR_OP_CMP_LT: r = uns ? a < b : sa < sb; break;
-              case IR_OP_CMP_LE: r = uns ? a <= b : sa <= sb; break;
-              case IR_OP_CMP_GT: r = uns ? a > b : sa > sb; break;
-              case IR_OP_CMP_GE: r = uns ? a >= b : sa >= sb; break;
-              default: result.ok = false; result.error = "opcode"; break;
-            }
-            if (!ir_type_is_float(&rt)) r = static_cast<u64>(optimizer_normalize_int(&rt, static_cast<i64>(r)));
-          }
-        }
-        if (ins->result_id) temps[ins->result_id] = r;
-      }
-      if (!next) {
-        result.ok = false;
-        result.error = "fell off block";
-        return 0;
-      }
-      from = block;
-      block = next;
-    }
-    if (result.ok) {
-      result.ok = false;
-      result.error = "step limit";
-    }
-    return 0;
   }
 };
 
@@ -492,10 +274,31 @@ struct generator {
   }
 };
 
+// Runs the program with @g at address 16. "ext" adds its argument to @g
+// and returns a mix of it; any other callee ("use") writes 42 through its
+// pointer argument. The calls are recorded (an address as a marker, since
+// it differs with the frame layout).
 interp_result interpret(ir_fixture& fx, u64 arg) {
-  interpreter in;
-  in.run(ir_module_function_at(&fx.module, 0), {arg});
-  return in.result;
+  ir_interpreter in(&fx.module);
+  interp_result result;
+  const ir_type i64 = ir_type_i64();
+  in.global_address = [](string_view) -> u64 { return 16; };
+  in.on_call = [&](string_view name, const std::vector<u64>& args) -> u64 {
+    u64 a = args.empty() ? 0 : args[0];
+    bool is_ext = name.length == 3 && std::memcmp(name.data, "ext", 3) == 0;
+    result.calls.push_back(is_ext ? a : 0xdead);
+    if (!is_ext) {
+      in.write(a, i64, 42);
+      return 0;
+    }
+    in.write(16, i64, in.read(16, i64) + a);
+    return a * 31 + 7;
+  };
+  result.ret = in.run(ir_module_function_at(&fx.module, 0), {arg});
+  result.ok = in.ok;
+  result.error = in.error;
+  if (in.ok) result.global_g = in.read(16, i64);
+  return result;
 }
 
 TEST(OptimizerPipeline, RandomProgramsKeepVerifierCleanAndMeaning) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "ir_parse.h"
+#include "ir_canonical.h"
 
 namespace korvex::test {
 namespace {
@@ -24,7 +25,7 @@ ret v6
             "    store v7,1\n    store v8,2\n    load -> 4 v7\n    load -> 5 v8\n    add -> 6 v4,v5\n    ret v6\n");
   // mem2reg then promotes both pieces.
   std::string text = run_pass(fx, optimizer_mem2reg_function);
-  EXPECT_NE(text.find("add -> 6 1,2\n"), std::string::npos) << text;
+  EXPECT_TRUE(ir_contains(text, "add -> 6 1,2\n")) << text;
 }
 
 TEST(Sroa, NestedGepsAndDirectAccess) {
@@ -165,13 +166,12 @@ v2 = load i64 @g
 ret v2
 )");
   std::string text = run_pass(fx, optimizer_gvn_function);
-  EXPECT_NE(text.find("function plain\n  block entry\n    load -> 1 @g\n    br next\n  block next\n    nop\n"
-                      "    load -> 3 @g\n    add -> 4 v1,v1\n"),
-            std::string::npos)
+  EXPECT_TRUE(ir_contains(text, "function plain\n  block entry\n    load -> 1 @g\n    br next\n  block next\n    nop\n"
+                      "    load -> 3 @g\n    add -> 4 v1,v1\n"))
       << text;
-  EXPECT_NE(text.find("    call h\n    load -> 2 @g\n"), std::string::npos) << text;
-  EXPECT_NE(text.find("  block head\n    load -> 2 @g\n"), std::string::npos) << text;
-  EXPECT_NE(text.find("  block join\n    load -> 2 @g\n"), std::string::npos) << text;
+  EXPECT_TRUE(ir_contains(text, "    call h\n    load -> 2 @g\n")) << text;
+  EXPECT_TRUE(ir_contains(text, "  block head\n    load -> 2 @g\n")) << text;
+  EXPECT_TRUE(ir_contains(text, "  block join\n    load -> 2 @g\n")) << text;
 }
 
 TEST(Licm, HoistsInvariantPureChainsAndSafeLoads) {

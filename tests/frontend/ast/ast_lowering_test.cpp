@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "ast_lowering_test_support.h"
+#include "ir/ir_canonical.h"
 
 namespace korvex {
 namespace {
@@ -192,13 +193,12 @@ TEST(AstLoweringStmt, WhileWithBreakNamesBlocksInOrder) {
   ASSERT_TRUE(comp_status_is_ok(f.lower()));
   std::string text = f.ir_text(), why;
   EXPECT_TRUE(f.verifies(&why)) << why << text;
-  EXPECT_NE(text.find("block entry\n    br while_cond_1\n"
+  EXPECT_TRUE(test::ir_contains(text, "block entry\n    br while_cond_1\n"
                       "  block while_cond_1\n    const -> 1 1\n    const -> 2 0\n    cmp_ne -> 3 v1,v2\n"
                       "    brcond v3,while_body_2,while_end_3\n"
                       "  block while_body_2\n    br while_end_3\n"
                       "  block while_end_3\n    ret\n"
-                      "  block after_break_4\n"),
-            std::string::npos)
+                      "  block after_break_4\n"))
       << text;
 }
 
@@ -293,8 +293,8 @@ TEST(AstLoweringStmt, ParametersGlobalsOrderAndDeclarationsWithoutBody) {
   EXPECT_EQ(ir_function_get_parameter(fn, 1)->type.kind, IR_TYPE_I32);
   std::string text = f.ir_text(), why;
   EXPECT_TRUE(f.verifies(&why)) << why << text;
-  EXPECT_NE(text.find("alloca -> 1\n    store v1,p0\n    alloca -> 2\n    store v2,p1\n"), std::string::npos) << text;
-  EXPECT_NE(text.find("load -> 4 @g"), std::string::npos) << text;
+  EXPECT_TRUE(test::ir_contains(text, "alloca -> 1\n    store v1,p0\n    alloca -> 2\n    store v2,p1\n")) << text;
+  EXPECT_TRUE(test::ir_contains(text, "load -> 4 @g")) << text;
   EXPECT_NE(text.find("block after_return_1"), std::string::npos) << text;
 }
 
@@ -319,8 +319,8 @@ TEST(AstLoweringStmt, FunctionsNumberOwnBlocksButShareLiteralNumbers) {
   std::string text = f.ir_text(), why;
   EXPECT_TRUE(f.verifies(&why)) << why << text;
   EXPECT_EQ(count_of(text, "block while_cond_1"), 2u) << text;
-  EXPECT_NE(text.find("call -> 1 puts,@.str.0"), std::string::npos) << text;
-  EXPECT_NE(text.find("call -> 1 puts,@.str.1"), std::string::npos) << text;
+  EXPECT_TRUE(test::ir_contains(text, "call -> 1 puts,@.str.0")) << text;
+  EXPECT_TRUE(test::ir_contains(text, "call -> 1 puts,@.str.1")) << text;
   string_view s1 = sv(".str.1");
   ir_global* g = ir_module_find_global(&f.module, &s1);
   ASSERT_NE(g, nullptr);
@@ -421,7 +421,7 @@ TEST(AstLoweringExpr, CastToBoolAndCompoundAssignment) {
   ASSERT_TRUE(comp_status_is_ok(f.lower()));
   std::string text = f.ir_text(), why;
   EXPECT_TRUE(f.verifies(&why)) << why << text;
-  EXPECT_NE(text.find("load -> 2 v1\n    const -> 3 2\n    add -> 4 v2,v3\n    store v1,v4\n"), std::string::npos)
+  EXPECT_TRUE(test::ir_contains(text, "load -> 2 v1\n    const -> 3 2\n    add -> 4 v2,v3\n    store v1,v4\n"))
       << text;
   EXPECT_NE(text.find("cmp_ne"), std::string::npos) << text;
 }
@@ -436,7 +436,7 @@ TEST(AstLoweringExpr, ExternDataIsBoundAndPointerGlobalsAreNot) {
   EXPECT_EQ(f.diagnostics(),
             "global data lowering currently supports integer and boolean scalar declarations only\n"
             "unknown identifier in code generation\n");
-  EXPECT_NE(f.ir_text().find("load -> 1 @ext"), std::string::npos);
+  EXPECT_TRUE(test::ir_contains(f.ir_text(), "load -> 1 @ext"));
 }
 
 TEST(AstLoweringExpr, ComparesWidenTheNarrowerSideAndVoidPointersAreRefused) {

@@ -1,4 +1,5 @@
-// B64 parser: sources compiled to IR, checked as IR text, by the verifier
+// B64 parser: sources compiled to IR, checked as IR text (up to the numbering
+// of temporaries), by the verifier
 // and by the diagnostics they report.
 #include <gtest/gtest.h>
 
@@ -6,6 +7,7 @@
 #include <vector>
 
 #include "b64_test_support.h"
+#include "ir/ir_canonical.h"
 #include "frontend/b64/b64_frontend.h"
 #include "frontend/b64/b64_parser.h"
 
@@ -24,7 +26,7 @@ class B64Parser : public test::FrontendFixture {
 
 TEST_F(B64Parser, ArithmeticFollowsPrecedenceAndIfWithoutElseMakesTwoBlocks) {
   test::frontend_result r = build_ok("fn f(a: i64): i64 { if a { return 1; } return a * 2 % 3 - -a + (1 << 2 + 3); }");
-  EXPECT_EQ(r.ir,
+  EXPECT_IR_EQ(r.ir,
             "function f\n"
             "  block entry\n"
             "    alloca -> 1\n"
@@ -50,7 +52,7 @@ TEST_F(B64Parser, ArithmeticFollowsPrecedenceAndIfWithoutElseMakesTwoBlocks) {
 
 TEST_F(B64Parser, ShortCircuitUsesSlotsAndSharedBlockCounter) {
   test::frontend_result r = build_ok("fn f(a: i64, b: i64): i64 { return a || b && 2; }");
-  EXPECT_EQ(r.ir,
+  EXPECT_IR_EQ(r.ir,
             "function f\n"
             "  block entry\n"
             "    alloca -> 1\n"
@@ -88,7 +90,7 @@ TEST_F(B64Parser, ShortCircuitUsesSlotsAndSharedBlockCounter) {
 
 TEST_F(B64Parser, IndexingDereferenceAndUnaryOperators) {
   test::frontend_result r = build_ok("fn f(p: *i64, i: i64): i64 { p[i] = p[2]; return *p + ~0 + !0; }");
-  EXPECT_EQ(r.ir,
+  EXPECT_IR_EQ(r.ir,
             "function f\n"
             "  block entry\n"
             "    alloca -> 1\n"
@@ -121,7 +123,7 @@ TEST_F(B64Parser, LoopsBreakAndContinueTargets) {
       "fn f(): i64 { for (;;) { break; } let x: i64 = 0;"
       " for (let i: i64 = 0; i < 3; i += 1) { if i == 1 { continue; } x = x + i; }"
       " while x { x -= 1; continue; } return x; }");
-  EXPECT_EQ(r.ir,
+  EXPECT_IR_EQ(r.ir,
             "function f\n"
             "  block entry\n"
             "    br for_cond_1\n"
@@ -180,7 +182,7 @@ TEST_F(B64Parser, LoopsBreakAndContinueTargets) {
 TEST_F(B64Parser, CodeAfterJumpsGoesToUnreachableBlocks) {
   test::frontend_result r =
       build_ok("fn f(): i64 { return 1; let x: i64 = 2; while 1 { break; break; } return x; }");
-  EXPECT_EQ(r.ir,
+  EXPECT_IR_EQ(r.ir,
             "function f\n"
             "  block entry\n"
             "    ret 1\n"
@@ -206,7 +208,7 @@ TEST_F(B64Parser, ValuesStoredAreConvertedToTheSlotType) {
   // function's type.
   test::frontend_result r =
       build_ok("fn f(): bool { let x: i64 = 3 < 4; let b: bool = x; x = b; let c: bool = 300; return x; }");
-  EXPECT_EQ(r.ir,
+  EXPECT_IR_EQ(r.ir,
             "function f\n"
             "  block entry\n"
             "    alloca -> 1\n"
@@ -242,7 +244,7 @@ TEST_F(B64Parser, ReturnMatchesTheFunctionType) {
       "fn w(): i64 { return; }\n"
       "fn x(): i64 { }\n"
       "fn y(): void { }\n");
-  EXPECT_EQ(r.ir,
+  EXPECT_IR_EQ(r.ir,
             "function v\n  block entry\n    ret\n"
             "function w\n  block entry\n    ret 0\n"
             "function x\n  block entry\n    ret 0\n"
@@ -255,7 +257,7 @@ TEST_F(B64Parser, StructsHaveFullStorageAndFieldOffsets) {
       "var gp: P;\n"
       "fn f(q: *P): i64 { let p: P; p.c = 3; gp.b = q->b + q->zz; return sizeof(P) + sizeof(*P) + sizeof(bool) "
       "+ sizeof(void); }");
-  EXPECT_EQ(r.ir,
+  EXPECT_IR_EQ(r.ir,
             "function f\n"
             "  block entry\n"
             "    alloca -> 1\n"
@@ -308,8 +310,8 @@ TEST_F(B64Parser, CallsPassWordsAndAtMost64Arguments) {
   test::frontend_result r = build_ok("fn f(): i64 { g(1 < 2); return h(" + args + "); }");
   std::string expected_call = "call -> 3 h";
   for (int i = 0; i < 64; ++i) expected_call += "," + std::to_string(i);
-  EXPECT_NE(r.ir.find("    cmp_lt -> 1 1,2\n    cast -> 2 v1\n    call -> 3 g,v2\n"), std::string::npos) << r.ir;
-  EXPECT_NE(r.ir.find("    call -> 4 h,0,1,"), std::string::npos);
+  EXPECT_TRUE(test::ir_contains(r.ir, "    cmp_lt -> 1 1,2\n    cast -> 2 v1\n    call -> 3 g,v2\n")) << r.ir;
+  EXPECT_TRUE(test::ir_contains(r.ir, "    call -> 4 h,0,1,"));
   std::string call_line = r.ir.substr(r.ir.find("    call -> 4 h"));
   call_line = call_line.substr(0, call_line.find('\n'));
   EXPECT_EQ(call_line.substr(call_line.rfind(',') + 1), "63");
@@ -317,7 +319,7 @@ TEST_F(B64Parser, CallsPassWordsAndAtMost64Arguments) {
 
 TEST_F(B64Parser, CastEmitsOneConversion) {
   test::frontend_result r = build_ok("fn f(): i64 { let b: bool = cast<bool>(5); return cast<i64>(b); }");
-  EXPECT_EQ(r.ir,
+  EXPECT_IR_EQ(r.ir,
             "function f\n"
             "  block entry\n"
             "    alloca -> 1\n"
@@ -334,7 +336,7 @@ TEST_F(B64Parser, ExternThenDefinitionSharesOneFunction) {
       "fn f(a: i64): i64 { return a; }\n"
       "extern fn f(a: i64): i64;\n"
       "extern fn puts(s: *i64): i64;\n");
-  EXPECT_EQ(r.ir,
+  EXPECT_IR_EQ(r.ir,
             "function f\n"
             "  block entry\n"
             "    alloca -> 1\n"
@@ -437,7 +439,7 @@ TEST_F(B64Parser, ScopesReuseSlotsInsteadOfShadowing) {
   test::frontend_result r =
       build_ok("fn f(): i64 { let x: i64 = 1; { let x: bool = 0; x = 2; } let y: i64 = x; return y; }");
   // One slot for x (i64), one for y.
-  EXPECT_EQ(r.ir,
+  EXPECT_IR_EQ(r.ir,
             "function f\n"
             "  block entry\n"
             "    alloca -> 1\n"
@@ -454,7 +456,7 @@ TEST_F(B64Parser, ScopesReuseSlotsInsteadOfShadowing) {
 
 TEST_F(B64Parser, ANameDeclaredAgainAfterItsBlockGetsANewSlot) {
   test::frontend_result r = build_ok("fn f(): i64 { { let t: i64 = 1; } { let t: bool = 2; } return 0; }");
-  EXPECT_EQ(r.ir,
+  EXPECT_IR_EQ(r.ir,
             "function f\n"
             "  block entry\n"
             "    alloca -> 1\n"
@@ -477,7 +479,7 @@ TEST_F(B64Parser, EmptySourcesGiveAnEmptyModule) {
     TearDown();
     SetUp();
     test::frontend_result r = build_ok(text);
-    EXPECT_EQ(r.ir, "");
+    EXPECT_IR_EQ(r.ir, "");
     EXPECT_EQ(ir_module_function_count(&module_), 0u);
   }
 }

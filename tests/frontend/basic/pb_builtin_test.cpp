@@ -11,6 +11,7 @@
 
 #include "../b64/b64_test_support.h"
 #include "frontend/basic/pb_builtin.h"
+#include "ir/ir_canonical.h"
 #include "ir/ir_verifier.h"
 
 namespace korvex {
@@ -383,7 +384,7 @@ class PbBuiltinLowering : public PbBuiltin {
     EXPECT_EQ(v.owned_temp, c.owned);
     EXPECT_TRUE(v.has_ir);
     EXPECT_FALSE(v.is_int_const || v.is_float_const || v.is_string_const);
-    EXPECT_EQ(body_ir(), c.ir);
+    EXPECT_IR_EQ(body_ir(), c.ir);
     EXPECT_TRUE(verifies());
     EXPECT_TRUE(messages().empty()) << messages().front();
   }
@@ -548,7 +549,7 @@ TEST_F(PbBuiltinLowering, ErrclearAndInputboxEmitCallsAndYieldConstants) {
   pb_value box = eval("INPUTBOX$(\"prompt\", \"title\")");
   EXPECT_TRUE(box.is_string_const);
   EXPECT_EQ(text_of(box), "");
-  EXPECT_EQ(body_ir(),
+  EXPECT_IR_EQ(body_ir(),
             "    call bestof_err_clear\n"
             "    call -> 5 bestof_inputbox,@.pb.str.2,@.pb.str.3,@.pb.str.4\n");
   ir_global* prompt = global(".pb.str.2");

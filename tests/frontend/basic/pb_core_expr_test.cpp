@@ -7,6 +7,7 @@
 #include <string>
 
 #include "pb_core_test_support.h"
+#include "ir/ir_canonical.h"
 
 namespace korvex {
 
@@ -416,9 +417,8 @@ TEST_F(PbExpr, UserCallsPassArgumentsByTheirParameters) {
   EXPECT_TRUE(comp_status_is_ok(verify_)) << str(verify_.message) << "\n" << ir_;
   // The missing BYREF STRING gets a slot holding a copy of an empty text,
   // freed after the call with whatever the routine left there.
-  EXPECT_NE(ir_.find("call bestof_strdup,@.pb.str.0\n    store v4,v3\n    call F,1,0,v4\n    load -> 6 v4\n"
-                     "    call bestof_str_free,v6"),
-            std::string::npos)
+  EXPECT_TRUE(test::ir_contains(ir_, "call bestof_strdup,@.pb.str.0\n    store v4,v3\n    call F,1,0,v4\n    load -> 6 v4\n"
+                     "    call bestof_str_free,v6"))
       << ir_;
   EXPECT_EQ(count_of("call G,"), 2u) << ir_;
   EXPECT_EQ(count_of("call bestof_strdup"), 2u) << ir_;

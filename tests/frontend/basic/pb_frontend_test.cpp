@@ -1,12 +1,15 @@
 // The BASIC front end's entry and routine lowering on small whole sources:
-// the IR it builds (checked as text and by the verifier), its build record
-// and its diagnostics with their positions.
+// the IR it builds (checked by the verifier and by running it), its build
+// record and its diagnostics with their positions.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
+#include <set>
 
 #include "../b64/b64_test_support.h"
 #include "frontend/basic/pb_lower.h"
+#include "ir/ir_interpreter.h"
 
 namespace korvex {
 namespace {
@@ -95,25 +98,86 @@ END FUNCTION
 )");
   ASSERT_TRUE(comp_status_is_ok(&r.status)) << verdict(r.status);
   EXPECT_TRUE(comp_status_is_ok(&r.verify)) << verdict(r.verify) << r.ir;
-  auto function_text = [&](const std::string& name) {
-    size_t start = r.ir.find("function " + name + "\n");
-    if (start == std::string::npos) return std::string();
-    size_t end = r.ir.find("\nfunction ", start + 1);
-    return r.ir.substr(start, end == std::string::npos ? std::string::npos : end - start);
+  auto function = [&](const char* name) {
+    string_view n = sv(name);
+    return ir_module_find_function(&module_, &n);
   };
-  auto count = [](const std::string& text, const std::string& what) {
-    size_t n = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-    return n;
-  };
-  std::string owner = function_text("Owner"), plain = function_text("Plain"), release = function_text(".pb.unwind.Owner");
-  ASSERT_FALSE(owner.empty()) << r.ir;
-  EXPECT_EQ(count(owner, "call bestof_unwind_push"), 1u) << owner;
-  EXPECT_GE(count(owner, "\n    ret"), 2u) << owner;
-  EXPECT_EQ(count(owner, "call bestof_unwind_pop"), count(owner, "\n    ret")) << owner;
-  EXPECT_EQ(count(plain, "bestof_unwind"), 0u) << plain;
-  EXPECT_TRUE(function_text(".pb.unwind.Plain").empty());
-  EXPECT_EQ(count(release, "call bestof_str_free"), 1u) << r.ir;
+  ir_function* release = function(".pb.unwind.Owner");
+  ASSERT_NE(function("Owner"), nullptr);
+  ASSERT_NE(release, nullptr);
+  EXPECT_EQ(function(".pb.unwind.Plain"), nullptr);
+
+  // The routines run against a stand-in run time that keeps the unwind
+  // frames and the live texts; both roads out of each routine are taken.
+  for (u64 n : {2, 5}) {
+    SCOPED_TRACE(n);
+    test::ir_interpreter in(&module_);
+    std::vector<u64> frames;
+    std::set<u64> texts;
+    std::vector<std::string> printed;
+    std::set<u64> freed_by_release;
+    in.on_call = [&](string_view callee, const std::vector<u64>& args) -> u64 {
+      std::string name(callee.data, callee.length);
+      if (name == "bestof_unwind_push") {
+        frames.push_back(args.at(0));
+      } else if (name == "bestof_unwind_pop") {
+        EXPECT_FALSE(frames.empty());
+        if (!frames.empty()) {
+          EXPECT_EQ(frames.back(), args.at(0));
+          frames.pop_back();
+        }
+      } else if (name == "bestof_str_repeat") {
+        u64 at = in.alloc(args.at(0) + 1);
+        std::memset(&in.memory[at], static_cast<int>(args.at(1)), args.at(0));
+        in.memory[at + args.at(0)] = 0;
+        texts.insert(at);
+        return at;
+      } else if (name == "bestof_str_free") {
+        if (args.at(0) != 0) {
+          EXPECT_EQ(texts.erase(args.at(0)), 1u) << "freed a text not live";
+        }
+      } else if (name == "bestof_console_write_cstr") {
+        printed.push_back(in.c_string(args.at(0)));
+        // An error raised here unwinds the frame: the release routine,
+        // run on a copy of the memory, frees the text the routine holds.
+        EXPECT_EQ(frames.size(), 1u);
+        if (frames.size() != 1) return 0;
+        EXPECT_EQ(in.read(frames.back(), ir_type_ptr()), in.placed_globals[".pb.unwind.Owner"]);
+        test::ir_interpreter unwinding(&module_);
+        unwinding.memory = in.memory;
+        unwinding.top = in.top;
+        unwinding.on_call = [&](string_view c, const std::vector<u64>& a) -> u64 {
+          EXPECT_EQ(std::string(c.data, c.length), "bestof_str_free");
+          freed_by_release.insert(a.at(0));
+          return 0;
+        };
+        unwinding.run(release, {frames.back()});
+        EXPECT_TRUE(unwinding.ok) << unwinding.error;
+        EXPECT_EQ(freed_by_release, texts);
+      } else if (name != "bestof_console_writeln") {
+        ADD_FAILURE() << "unexpected call of " << name;
+      }
+      return 0;
+    };
+    in.run(function("Owner"), {n});
+    EXPECT_TRUE(in.ok) << in.error;
+    EXPECT_TRUE(frames.empty()) << "a frame left registered";
+    EXPECT_TRUE(texts.empty()) << "a text left live";
+    EXPECT_EQ(printed, n > 3 ? std::vector<std::string>{} : std::vector<std::string>{"xx"});
+    if (n <= 3) {
+      EXPECT_EQ(freed_by_release.size(), 1u);
+    }
+
+    // Plain owns nothing: it calls nothing, and returns k or, after EXIT
+    // FUNCTION, 0.
+    test::ir_interpreter plain(&module_);
+    plain.on_call = [](string_view callee, const std::vector<u64>&) -> u64 {
+      ADD_FAILURE() << "Plain calls " << std::string(callee.data, callee.length);
+      return 0;
+    };
+    EXPECT_EQ(plain.run(function("Plain"), {n}), n + 1 > 3 ? 0u : n + 1);
+    EXPECT_TRUE(plain.ok) << plain.error;
+  }
 }
 
 // The entry with a build record: the record is filled before any routine is

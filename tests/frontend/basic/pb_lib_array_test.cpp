@@ -2,18 +2,32 @@
 #include "pb_lib_test_support.h"
 
 #include <algorithm>
-#include <regex>
+#include <map>
 
 namespace korvex::test {
 namespace {
 
-using PbLibArray = PbLibFixture;
+class PbLibArray : public PbLibFixture {
+ protected:
+  // The values of k and of a's and b's data and count slots after a run.
+  std::map<std::string, u64> slots(const pb_lib_execution& e) {
+    std::map<std::string, u64> out;
+    ir_interpreter& m = *e.machine;
+    out["k"] = m.read(storage_of(e, "k"), pb_ir_i64());
+    for (const char* name : {"a", "b"}) {
+      pb_var* v = var(name);
+      out[std::string(name) + ".data"] = m.read(m.temps[v->array_data.id], pb_ir_ptr());
+      out[std::string(name) + ".count"] = m.read(m.temps[v->array_count.id], pb_ir_i64());
+    }
+    return out;
+  }
+};
 using calls = std::vector<std::string>;
 
 struct array_case {
   const char* statement;
   calls expected;
-  size_t stores_after;  // stores emitted by the statement itself
+  const char* result_into;  // the slot that takes the routine's result, or null
 };
 
 // The declarations every case starts from: two dynamic arrays, a fixed one,
@@ -23,38 +37,38 @@ const char* const kDeclarations =
     "DIM b() AS LONG\n"
     "DIM k AS LONG\n";
 
+// The run-time array routines' stand-in answer: a count or position no
+// slot holds before.
+constexpr u64 kRoutineResult = 40;
+
 TEST_F(PbLibArray, MembersAndTheirAcceptedForms) {
   const array_case cases[] = {
-      {"ARRAY SORT a()", {"bestof_array_sort_i64"}, 0},
-      {"array sort a()", {"bestof_array_sort_i64"}, 0},
-      {"ARRAY SORT a", {}, 0},
-      {"ARRAY REVERSE nosuch()", {}, 0},
-      {"ARRAY REVERSE k()", {}, 0},
-      {"ARRAY SCAN a() 5, k", {"bestof_array_scan_i64"}, 1},
-      {"ARRAY SCAN a(), 5, k", {"bestof_array_scan_i64"}, 1},
-      {"ARRAY SCAN a() 7, undeclared", {}, 0},
-      {"ARRAY INSERT a() 2, 5", {"bestof_array_insert_i64"}, 1},
-      {"ARRAY INSERT a(), 2, 5", {"bestof_array_insert_i64"}, 1},
-      {"ARRAY INSERT a() 2", {}, 0},
-      {"ARRAY DELETE a(), 3", {"bestof_array_delete_i64"}, 1},
-      {"ARRAY DELETE a() 3", {"bestof_array_delete_i64"}, 1},
-      {"ARRAY DELETE a(3)", {}, 0},
-      {"ARRAY DELETE a((1)), 2", {"bestof_array_delete_i64"}, 1},
-      {"ARRAY COPY a(), b()", {"bestof_array_copy"}, 0},
-      {"ARRAY ASSIGN a() b()", {"bestof_array_copy"}, 0},
-      {"ARRAY COPY a(), k()", {}, 0},
-      {"ARRAY REVERSE a()", {"bestof_array_reverse_i64"}, 0},
-      {"ARRAY SHIFT a() 1, 2", {"bestof_array_shift"}, 0},
-      {"ARRAY SWAP a() 1, 2", {"bestof_array_swap_i64"}, 0},
-      {"ARRAY SWAP a() 1", {}, 0},
-      {"ARRAY UNIQUE a()", {"bestof_array_unique"}, 1},
+      {"ARRAY SORT a()", {"bestof_array_sort_i64"}, nullptr},
+      {"array sort a()", {"bestof_array_sort_i64"}, nullptr},
+      {"ARRAY SORT a", {}, nullptr},
+      {"ARRAY REVERSE nosuch()", {}, nullptr},
+      {"ARRAY REVERSE k()", {}, nullptr},
+      {"ARRAY SCAN a() 5, k", {"bestof_array_scan_i64"}, "k"},
+      {"ARRAY SCAN a(), 5, k", {"bestof_array_scan_i64"}, "k"},
+      {"ARRAY SCAN a() 7, undeclared", {}, nullptr},
+      {"ARRAY INSERT a() 2, 5", {"bestof_array_insert_i64"}, "a.count"},
+      {"ARRAY INSERT a(), 2, 5", {"bestof_array_insert_i64"}, "a.count"},
+      {"ARRAY INSERT a() 2", {}, nullptr},
+      {"ARRAY DELETE a(), 3", {"bestof_array_delete_i64"}, "a.count"},
+      {"ARRAY DELETE a() 3", {"bestof_array_delete_i64"}, "a.count"},
+      {"ARRAY DELETE a(3)", {}, nullptr},
+      {"ARRAY DELETE a((1)), 2", {"bestof_array_delete_i64"}, "a.count"},
+      {"ARRAY COPY a(), b()", {"bestof_array_copy"}, nullptr},
+      {"ARRAY ASSIGN a() b()", {"bestof_array_copy"}, nullptr},
+      {"ARRAY COPY a(), k()", {}, nullptr},
+      {"ARRAY REVERSE a()", {"bestof_array_reverse_i64"}, nullptr},
+      {"ARRAY SHIFT a() 1, 2", {"bestof_array_shift"}, nullptr},
+      {"ARRAY SWAP a() 1, 2", {"bestof_array_swap_i64"}, nullptr},
+      {"ARRAY SWAP a() 1", {}, nullptr},
+      {"ARRAY UNIQUE a()", {"bestof_array_unique"}, "a.count"},
   };
   for (const array_case& c : cases) {
     SCOPED_TRACE(c.statement);
-    TearDown();
-    SetUp();
-    pb_lib_result base = run(kDeclarations);
-    size_t base_stores = pb_lib_count(base.ir, "store ");
     TearDown();
     SetUp();
     pb_lib_result r = run(std::string(kDeclarations) + c.statement);
@@ -62,46 +76,53 @@ TEST_F(PbLibArray, MembersAndTheirAcceptedForms) {
     EXPECT_TRUE(comp_status_is_ok(r.status));
     EXPECT_TRUE(comp_status_is_ok(r.verify)) << r.ir;
     EXPECT_EQ(r.calls, c.expected) << r.ir;
-    EXPECT_EQ(pb_lib_count(r.ir, "store "), base_stores + c.stores_after) << r.ir;
+    // Run it: the routine's result lands in its slot and nowhere else.
+    pb_lib_execution e = execute([](ir_interpreter&, const pb_lib_call&) { return kRoutineResult; });
+    ASSERT_TRUE(e.ok) << e.error << r.ir;
+    std::map<std::string, u64> expected = {{"k", 0}, {"a.data", 0}, {"a.count", 0}, {"b.data", 0}, {"b.count", 0}};
+    if (c.result_into) expected[c.result_into] = kRoutineResult;
+    EXPECT_EQ(slots(e), expected) << r.ir;
   }
 }
 
 TEST_F(PbLibArray, OperandsAndResultsGoWhereTheyBelong) {
+  // a(1 TO 5) holds six cells, one below its lower bound; b(3 TO 4) five,
+  // three below. The routines see the elements from the lower bound on:
+  // the first such element, their number and positions less the bound.
   pb_lib_result r = run(std::string(kDeclarations) +
+                        "REDIM a(1 TO 5)\n"
+                        "REDIM b(3 TO 4)\n"
                         "ARRAY INSERT a() 2, 5\n"
-                        "ARRAY SWAP b() 1, 2\n"
+                        "ARRAY SWAP b() 3, 4\n"
                         "ARRAY COPY a(), b()\n");
+  EXPECT_TRUE(r.messages.empty()) << r.messages[0];
   EXPECT_TRUE(comp_status_is_ok(r.verify)) << r.ir;
-  pb_var* a = var("a");
-  pb_var* b = var("b");
-  ASSERT_NE(a, nullptr);
-  ASSERT_NE(b, nullptr);
-  const std::string a_data = "v" + std::to_string(a->array_data.id);
-  const std::string a_count = "v" + std::to_string(a->array_count.id);
-  // INSERT: (first element, their number, position, 5): the routine sees
-  // the elements from the lower bound (kept at run time) on, the position
-  // is the subscript 2 less that bound, and the count slot takes the
-  // elements below the bound plus the count the routine returns.
-  std::smatch m;
-  ASSERT_TRUE(std::regex_search(r.ir, m, std::regex("sub -> (\\d+) 2,v\\d+\n"))) << r.ir;
-  const std::string position = "v" + m[1].str();
-  ASSERT_TRUE(std::regex_search(
-      r.ir, m, std::regex("call -> (\\d+) bestof_array_insert_i64,v\\d+,(v\\d+)," + position + ",5\n")))
+  const u64 a_cells = 0x7000, b_cells = 0x8000, inserted = 9;
+  std::vector<u64> heap = {a_cells, b_cells};
+  pb_lib_execution e = execute([&](ir_interpreter&, const pb_lib_call& call) -> u64 {
+    if (call.callee == "HeapAlloc") {
+      u64 at = heap.front();
+      heap.erase(heap.begin());
+      return at;
+    }
+    return call.callee == "bestof_array_insert_i64" ? inserted : 0;
+  });
+  ASSERT_TRUE(e.ok) << e.error << r.ir;
+  std::vector<pb_lib_call> made;
+  for (const pb_lib_call& call : e.calls)
+    if (call.callee.starts_with("bestof_array_")) made.push_back(call);
+  EXPECT_EQ(made, (std::vector<pb_lib_call>{
+                      // (first element, their number, position, value)
+                      {"bestof_array_insert_i64", {a_cells + 8, 5, 1, 5}},
+                      // SWAP passes the count too, so positions outside are refused.
+                      {"bestof_array_swap_i64", {b_cells + 24, 2, 0, 1}},
+                      // COPY: a's elements, grown by the insert, then b's.
+                      {"bestof_array_copy", {a_cells + 8, inserted, b_cells + 24, 2}},
+                  }))
       << r.ir;
-  const std::string result = "v" + m[1].str(), counted = m[2].str();
-  ASSERT_TRUE(std::regex_search(r.ir, m, std::regex("sub -> (\\d+) v\\d+," + counted + "\n"))) << r.ir;
-  const std::string below = "v" + m[1].str();
-  ASSERT_TRUE(std::regex_search(r.ir, m, std::regex("add -> (\\d+) " + below + "," + result + "\n"))) << r.ir;
-  EXPECT_NE(r.ir.find("store " + a_count + ",v" + m[1].str() + "\n"), std::string::npos) << r.ir;
-  // SWAP passes the count too, so positions outside the array are refused:
-  // (data, count, position, position).
-  u64 swap = r.ir.find("bestof_array_swap_i64,");
-  ASSERT_NE(swap, std::string::npos);
-  std::string swap_line = r.ir.substr(swap, r.ir.find('\n', swap) - swap);
-  EXPECT_EQ(std::count(swap_line.begin(), swap_line.end(), ','), 4) << swap_line;
-  // COPY loads a's data and count, then b's.
-  EXPECT_NE(r.ir.find("load -> "), std::string::npos);
-  EXPECT_NE(r.ir.find(a_data), std::string::npos);
+  // The count slot takes the cells below the bound plus the routine's count.
+  EXPECT_EQ(slots(e)["a.count"], 1 + inserted);
+  EXPECT_EQ(slots(e)["a.data"], a_cells);
 }
 
 TEST_F(PbLibArray, EachElementKindHasItsRoutines) {
@@ -160,9 +181,13 @@ TEST_F(PbLibArray, SortOfAFixedArraySortsItsBounds) {
   pb_var* f = var("f");
   ASSERT_NE(f, nullptr);
   ASSERT_FALSE(f->is_dynamic_array);
-  EXPECT_EQ(pb_lib_count(r.ir, "bestof_array_sort_i64,v"), 2u) << r.ir;
-  EXPECT_NE(r.ir.find("sub -> "), std::string::npos) << r.ir;
-  EXPECT_NE(r.ir.find(",8\n"), std::string::npos) << r.ir;  // g's first element at byte 8
+  pb_lib_execution e = execute();
+  ASSERT_TRUE(e.ok) << e.error << r.ir;
+  // g's first element is its second cell, at byte 8.
+  EXPECT_EQ(pb_lib_calls_to(e, "bestof_array_sort_i64"),
+            (std::vector<pb_lib_call>{{"bestof_array_sort_i64", {storage_of(e, "f"), 11}},
+                                      {"bestof_array_sort_i64", {storage_of(e, "g") + 8, 4}}}))
+      << r.ir;
 }
 
 // Each element kind sorts in its own order: integers ascending through the
@@ -172,18 +197,19 @@ TEST_F(PbLibArray, SortOfAFixedArraySortsItsBounds) {
 TEST_F(PbLibArray, SortChoosesTheOrderOfTheElementKind) {
   struct sort_case {
     const char* statement;
-    const char* call;  // the routine and the order and direction it is given
+    const char* call;          // the routine
+    std::vector<u64> ordering;  // the order and direction the typed routine is given
     const char* message;
   } cases[] = {
-      {"ARRAY SORT n()", "bestof_array_sort_i64,", nullptr},
-      {"ARRAY SORT n(), ASCEND", "bestof_array_sort_i64,", nullptr},
-      {"ARRAY SORT n(), DESCEND", ",0,1\n", nullptr},
-      {"ARRAY SORT d()", ",1,0\n", nullptr},
-      {"ARRAY SORT f() DESCEND", ",1,1\n", nullptr},
-      {"ARRAY SORT s()", ",2,0\n", nullptr},
-      {"ARRAY SORT s(), descend", ",2,1\n", nullptr},
-      {"ARRAY SORT n() FOR 3", nullptr, "6:1: ARRAY SORT: unsupported option"},
-      {"ARRAY SORT v()", nullptr, "6:1: ARRAY SORT of a VARIANT array is not supported"},
+      {"ARRAY SORT n()", "bestof_array_sort_i64", {}, nullptr},
+      {"ARRAY SORT n(), ASCEND", "bestof_array_sort_i64", {}, nullptr},
+      {"ARRAY SORT n(), DESCEND", "bestof_array_sort_typed", {0, 1}, nullptr},
+      {"ARRAY SORT d()", "bestof_array_sort_typed", {1, 0}, nullptr},
+      {"ARRAY SORT f() DESCEND", "bestof_array_sort_typed", {1, 1}, nullptr},
+      {"ARRAY SORT s()", "bestof_array_sort_typed", {2, 0}, nullptr},
+      {"ARRAY SORT s(), descend", "bestof_array_sort_typed", {2, 1}, nullptr},
+      {"ARRAY SORT n() FOR 3", nullptr, {}, "6:1: ARRAY SORT: unsupported option"},
+      {"ARRAY SORT v()", nullptr, {}, "6:1: ARRAY SORT of a VARIANT array is not supported"},
   };
   for (const sort_case& c : cases) {
     SCOPED_TRACE(c.statement);
@@ -195,15 +221,20 @@ TEST_F(PbLibArray, SortChoosesTheOrderOfTheElementKind) {
     if (c.message) {
       ASSERT_EQ(r.messages.size(), 1u);
       EXPECT_EQ(r.messages[0], c.message);
-      EXPECT_EQ(pb_lib_count(r.ir, "bestof_array_sort"), 0u) << r.ir;
+      for (const std::string& callee : r.calls) EXPECT_FALSE(callee.starts_with("bestof_array_sort")) << r.ir;
       continue;
     }
     EXPECT_TRUE(r.messages.empty());
     EXPECT_TRUE(comp_status_is_ok(r.verify)) << r.ir;
-    EXPECT_NE(r.ir.find(c.call), std::string::npos) << r.ir;
-    if (c.call[0] == ',') {
-      EXPECT_EQ(pb_lib_count(r.ir, "bestof_array_sort_typed,v"), 1u) << r.ir;
-    }
+    pb_lib_execution e = execute();
+    ASSERT_TRUE(e.ok) << e.error << r.ir;
+    std::vector<pb_lib_call> sorts;
+    for (const pb_lib_call& call : e.calls)
+      if (call.callee.starts_with("bestof_array_sort")) sorts.push_back(call);
+    ASSERT_EQ(sorts.size(), 1u) << r.ir;
+    EXPECT_EQ(sorts[0].callee, c.call);
+    ASSERT_GE(sorts[0].args.size(), 2 + c.ordering.size());
+    EXPECT_EQ(std::vector<u64>(sorts[0].args.end() - c.ordering.size(), sorts[0].args.end()), c.ordering);
   }
 }
 

@@ -8,6 +8,7 @@ namespace {
 
 using PbLibConsole = PbLibFixture;
 using calls = std::vector<std::string>;
+using made = std::vector<pb_lib_call>;
 
 struct call_case {
   const char* source;
@@ -94,11 +95,14 @@ TEST(PbLibConsoleText, TabFormNeedsNameParenthesisAndArgument) {
 }
 
 TEST_F(PbLibConsole, ConstantsAreWrittenAsIntegers) {
+  // A float constant is truncated toward zero, a comparison gives 1.
   pb_lib_result r = run("PRINT 3.7\nPRINT 2 > 1\nSLEEP 0.5");
   EXPECT_TRUE(r.messages.empty());
-  EXPECT_EQ(pb_lib_count(r.ir, "call bestof_console_write_i64,3"), 1u) << r.ir;
-  EXPECT_EQ(pb_lib_count(r.ir, "call bestof_console_write_i64,1"), 1u) << r.ir;
-  EXPECT_EQ(pb_lib_count(r.ir, "call bestof_sleep_ms,0"), 1u) << r.ir;
+  pb_lib_execution e = execute();
+  ASSERT_TRUE(e.ok) << e.error << r.ir;
+  EXPECT_EQ(e.calls, (made{{"bestof_console_write_i64", {3}}, {"bestof_console_writeln", {}},
+                           {"bestof_console_write_i64", {1}}, {"bestof_console_writeln", {}},
+                           {"bestof_sleep_ms", {0}}}));
 }
 
 TEST_F(PbLibConsole, CommaWritesEightBlanksFromItsOwnLiteral) {
@@ -118,14 +122,21 @@ TEST_F(PbLibConsole, SleepWithoutOperandIsReportedAtItsLine) {
   EXPECT_EQ(r.codes[0], 10001u);
   EXPECT_EQ(r.categories[0], "frontend/pb_frontend");
   // Lowering goes on with the next line.
-  EXPECT_EQ(pb_lib_count(r.ir, "call bestof_console_write_i64,2"), 1u);
+  pb_lib_execution e = execute();
+  ASSERT_TRUE(e.ok) << e.error << r.ir;
+  EXPECT_EQ(e.calls, (made{{"bestof_console_write_i64", {1}}, {"bestof_console_writeln", {}},
+                           {"bestof_console_write_i64", {2}}, {"bestof_console_writeln", {}}}));
 }
 
 TEST_F(PbLibConsole, EveryFaultyItemOfAPrintIsReported) {
   pb_lib_result r = run("PRINT 1 +, 2, 3 *");
-  EXPECT_EQ(r.messages.size(), 2u);
-  EXPECT_EQ(pb_lib_count(r.ir, "call bestof_console_write_i64,2"), 1u) << r.ir;
+  EXPECT_EQ(r.messages, (std::vector<std::string>{"1:1: unexpected token in PB expression",
+                                                  "1:1: unexpected token in PB expression"}));
   EXPECT_TRUE(comp_status_is_ok(r.verify));
+  // The sound item between them is still written.
+  pb_lib_execution e = execute();
+  ASSERT_TRUE(e.ok) << e.error << r.ir;
+  EXPECT_EQ(pb_lib_calls_to(e, "bestof_console_write_i64"), (made{{"bestof_console_write_i64", {2}}})) << r.ir;
 }
 
 TEST_F(PbLibConsole, StatementsAfterAJumpGetAFreshBlock) {
@@ -135,7 +146,18 @@ TEST_F(PbLibConsole, StatementsAfterAJumpGetAFreshBlock) {
   EXPECT_TRUE(r.messages.empty());
   EXPECT_TRUE(comp_status_is_ok(r.verify)) << std::string(r.verify.message.data, r.verify.message.length) << "\n"
                                            << r.ir;
-  EXPECT_GE(pb_lib_count(r.ir, "block pb_dead"), 8u) << r.ir;
+  // Every statement is lowered, into a block of its own that nothing
+  // reaches: the routine returns before any of them runs.
+  // (ARRAY DELETE of an array never declared lowers to nothing; the file
+  // cells are closed at the routine's end.)
+  EXPECT_EQ(r.calls, (calls{"bestof_console_write_i64", "bestof_console_writeln", "bestof_sleep_ms", "bestof_waitkey",
+                            "bestof_fprint_i64", "memset", "bestof_kill", "bestof_fopen_into", "bestof_fclose",
+                            "bestof_fclose"}))
+      << r.ir;
+  pb_lib_execution e = execute();
+  ASSERT_TRUE(e.ok) << e.error << r.ir;
+  EXPECT_EQ(e.returned, 0u);
+  EXPECT_TRUE(e.calls.empty());
 }
 
 TEST_F(PbLibConsole, LineInputStoresTheLineIntoAStringVariable) {
@@ -148,7 +170,15 @@ TEST_F(PbLibConsole, LineInputStoresTheLineIntoAStringVariable) {
   EXPECT_EQ(v->type.kind, static_cast<u32>(PB_TYPE_STRING));
   EXPECT_EQ(v->has_const_text, 0);
   EXPECT_TRUE(comp_status_is_ok(r.verify));
-  EXPECT_EQ(pb_lib_count(r.ir, "store v"), 2u) << r.ir;  // the zero at entry and the line
+  // Run with a line of its own: the variable holds exactly that line, and
+  // the text it held before (none) is what is freed.
+  const u64 line = 0x5000;
+  pb_lib_execution e = execute([&](ir_interpreter&, const pb_lib_call& call) -> u64 {
+    return call.callee == "bestof_console_read_line" ? line : 0;
+  });
+  ASSERT_TRUE(e.ok) << e.error << r.ir;
+  EXPECT_EQ(e.calls, (made{{"bestof_console_read_line", {}}, {"bestof_str_free", {0}}})) << r.ir;
+  EXPECT_EQ(e.machine->read(storage_of(e, "name"), ir_type_ptr()), line);
 }
 
 // A prompt before the variable is written before the line is read; a
@@ -169,8 +199,19 @@ TEST_F(PbLibConsole, LineInputCutsAFixedLengthString) {
   EXPECT_TRUE(r.messages.empty());
   EXPECT_EQ(r.calls, (calls{"bestof_console_read_line", "bestof_str_left", "bestof_str_free", "bestof_str_free"}))
       << r.ir;
-  EXPECT_EQ(pb_lib_count(r.ir, "bestof_str_left,v"), 1u);
-  EXPECT_NE(r.ir.find(",10"), std::string::npos);
+  // The line read is cut to the ten characters the variable holds; the
+  // variable takes the cut text and both the line and the old text go.
+  const u64 line = 0x5000, cut = 0x6000;
+  pb_lib_execution e = execute([&](ir_interpreter&, const pb_lib_call& call) -> u64 {
+    if (call.callee == "bestof_console_read_line") return line;
+    return call.callee == "bestof_str_left" ? cut : 0;
+  });
+  ASSERT_TRUE(e.ok) << e.error << r.ir;
+  EXPECT_EQ(pb_lib_calls_to(e, "bestof_str_left"), (made{{"bestof_str_left", {line, 10}}})) << r.ir;
+  std::vector<pb_lib_call> frees = pb_lib_calls_to(e, "bestof_str_free");
+  ASSERT_EQ(frees.size(), 2u);
+  EXPECT_EQ(frees[0].args, std::vector<u64>{line});
+  EXPECT_EQ(e.machine->read(storage_of(e, "s"), ir_type_ptr()), cut);
 }
 
 TEST_F(PbLibConsole, LineInputAloneDoesNothingAndAnIntegerTargetIsRefused) {

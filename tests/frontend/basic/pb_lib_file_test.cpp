@@ -2,14 +2,37 @@
 // INPUT #, LINE INPUT #, SEEK, GET, PUT, FIELD, LOCK, READ$ and WRITE$.
 #include "pb_lib_test_support.h"
 
+#include <set>
+
 #include "../b64/b64_test_support.h"
 #include "frontend/basic/pb_lower.h"
 
 namespace korvex::test {
 namespace {
 
-using PbLibFile = PbLibFixture;
 using calls = std::vector<std::string>;
+using made = std::vector<pb_lib_call>;
+
+// Handles the stand-in's OPEN hands out, in order.
+constexpr u64 kFirstHandle = 0x101;
+
+class PbLibFile : public PbLibFixture {
+ protected:
+  // Runs the routine against a file stand-in: OPEN stores handle 0x101,
+  // 0x102, ... into the number's cell (and returns it); INPUT # of a number
+  // stores 1000, 1001, ... through the address it is given.
+  pb_lib_execution execute_files() {
+    u64 handle = kFirstHandle, number = 1000;
+    return execute([&](ir_interpreter& m, const pb_lib_call& call) -> u64 {
+      if (call.callee.starts_with("bestof_fopen")) {
+        m.write(call.args.at(0), pb_ir_i64(), handle);
+        return handle++;
+      }
+      if (call.callee == "bestof_fread_i64") m.write(call.args.at(1), pb_ir_i64(), number++);
+      return 0;
+    });
+  }
+};
 
 TEST(PbLibFileNumber, AcceptsOneToSixteenWrittenWithHash) {
   struct number_case {
@@ -51,16 +74,37 @@ TEST_F(PbLibFile, OpenStoresTheHandleAndBareCloseClosesEverySlotInOrder) {
   // handle (and which tells it whether the number is still open).
   EXPECT_EQ(r.calls, (calls{"memset", "bestof_fopen_into", "bestof_fopen_into", "bestof_fclose", "bestof_fclose",
                             "bestof_fopenW_into", "bestof_fclose"}));
-  EXPECT_NE(r.ir.find("bestof_fopen_into,v3,@.pb.str.0,0"), std::string::npos) << r.ir;
-  EXPECT_NE(r.ir.find("bestof_fopen_into,v5,@.pb.str.1,1"), std::string::npos) << r.ir;
-  EXPECT_NE(r.ir.find("bestof_fopenW_into,v9,v1,3"), std::string::npos) << r.ir;
-  EXPECT_NE(r.ir.find("load -> 8 v3\n    call bestof_fclose,v8"), std::string::npos) << r.ir;
-  // Slot 1 is closed before slot 3: the second fclose loads the cell that
-  // the first OPEN stored into.
-  u64 first_close = r.ir.find("call bestof_fclose");
-  u64 second_close = r.ir.find("call bestof_fclose", first_close + 1);
-  ASSERT_NE(second_close, std::string::npos);
-  EXPECT_EQ(pb_lib_count(r.ir, "alloca"), 4u);  // w and the cells of #3, #1 and #2
+  // Run with a stand-in that stores handle 0x101, 0x102, ... into the cell
+  // it is given: each fclose must get the handle its number's cell took.
+  u64 handles = 0x100;
+  std::vector<u64> cells;
+  std::vector<std::string> names;
+  pb_lib_execution e = execute([&](ir_interpreter& m, const pb_lib_call& call) -> u64 {
+    if (!call.callee.starts_with("bestof_fopen")) return 0;
+    cells.push_back(call.args.at(0));
+    names.push_back(call.callee == "bestof_fopen_into" ? m.c_string(call.args.at(1)) : "(wide)");
+    m.write(call.args.at(0), pb_ir_i64(), ++handles);
+    return 0;
+  });
+  ASSERT_TRUE(e.ok) << e.error << r.ir;
+  EXPECT_EQ(names, (std::vector<std::string>{"a.txt", "w.txt", "(wide)"}));
+  ASSERT_EQ(cells.size(), 3u);
+  EXPECT_EQ(std::set<u64>(cells.begin(), cells.end()).size(), 3u) << "a cell of its own for each number";
+  const u64 w = storage_of(e, "w");
+  EXPECT_EQ(e.calls, (std::vector<pb_lib_call>{
+                         {"memset", {w, 0, 40}},
+                         {"bestof_fopen_into", {cells[0], e.calls[1].args[1], 0}},  // #3 FOR INPUT
+                         {"bestof_fopen_into", {cells[1], e.calls[2].args[1], 1}},  // #1 FOR OUTPUT
+                         // Bare CLOSE: slot 1 before slot 3; #5 was never opened.
+                         {"bestof_fclose", {0x102}},
+                         {"bestof_fclose", {0x101}},
+                         {"bestof_fopenW_into", {cells[2], w, 3}},  // #2 FOR BINARY, the wide name
+                         // The routine's end closes what is still open.
+                         {"bestof_fclose", {0x103}},
+                     }))
+      << r.ir;
+  // No cell for #5, which only CLOSE named: the slots are w and the cells.
+  EXPECT_EQ(count_instructions(IR_OP_ALLOCA), 4u) << r.ir;
 }
 
 TEST_F(PbLibFile, OpenModesNamesAndEncoding) {
@@ -73,16 +117,43 @@ TEST_F(PbLibFile, OpenModesNamesAndEncoding) {
       "OPEN \"c.dat\" FOR RANDOM AS #7 LEN 64");
   ASSERT_EQ(r.messages.size(), 1u);
   EXPECT_EQ(r.messages[0], "6:1: OPEN: expected LEN = record length");
-  // LEN gives a RANDOM file its record width; other modes ignore it.
-  EXPECT_EQ(pb_lib_count(r.ir, "call bestof_open_record_length,v"), 1u) << r.ir;
-  EXPECT_NE(r.ir.find(",64\n"), std::string::npos) << r.ir;
   EXPECT_TRUE(comp_status_is_ok(r.verify)) << r.ir;
-  EXPECT_NE(r.ir.find("bestof_fopen_into,v"), std::string::npos) << r.ir;
-  EXPECT_NE(r.ir.find(",3\n"), std::string::npos);
-  EXPECT_NE(r.ir.find(",@.pb.str.0,2"), std::string::npos) << r.ir;
-  EXPECT_NE(r.ir.find(",@.pb.str.1,4"), std::string::npos) << r.ir;
-  // The end of the routine closes the four files it opened.
-  EXPECT_EQ(pb_lib_count(r.ir, "call bestof_fclose"), 4u);
+  // The stand-in opens with handle 0x101, 0x102, ... (stored into the
+  // number's cell and returned).
+  u64 handles = 0x100;
+  std::vector<std::string> names;
+  pb_lib_execution e = execute([&](ir_interpreter& m, const pb_lib_call& call) -> u64 {
+    if (call.callee != "bestof_fopen_into") return 0;
+    names.push_back(m.c_string(call.args.at(1)));
+    m.write(call.args.at(0), pb_ir_i64(), ++handles);
+    return handles;
+  });
+  ASSERT_TRUE(e.ok) << e.error << r.ir;
+  // A name in a variable (here still empty) and literal names.
+  EXPECT_EQ(names, (std::vector<std::string>{"", "log.txt", "r.dat", "b.dat"}));
+  std::vector<std::vector<u64>> opened;  // (mode) of each OPEN
+  std::vector<pb_lib_call> rest;
+  for (const pb_lib_call& call : e.calls) {
+    if (call.callee == "bestof_fopen_into")
+      opened.push_back({call.args.at(2)});
+    else
+      rest.push_back(call);
+  }
+  EXPECT_EQ(r.calls, (calls{"bestof_fopen_into", "bestof_fopen_into", "bestof_fopen_into", "bestof_open_record_length",
+                            "bestof_fopen_into", "bestof_fclose", "bestof_fclose", "bestof_fclose", "bestof_fclose"}));
+  // BINARY 3, APPEND 2, RANDOM 4, BINARY 3.
+  EXPECT_EQ(opened, (std::vector<std::vector<u64>>{{3}, {2}, {4}, {3}}));
+  EXPECT_EQ(rest, (std::vector<pb_lib_call>{
+                      // LEN gives the RANDOM file (the third handle) its record width;
+                      // other modes ignore it.
+                      {"bestof_open_record_length", {0x103, 64}},
+                      // The end of the routine closes the four files it opened.
+                      {"bestof_fclose", {0x101}},
+                      {"bestof_fclose", {0x102}},
+                      {"bestof_fclose", {0x103}},
+                      {"bestof_fclose", {0x104}},
+                  }))
+      << r.ir;
 }
 
 TEST_F(PbLibFile, MalformedStatementsAreReportedWithLineAndColumn) {
@@ -195,13 +266,24 @@ TEST_F(PbLibFile, InputHashReadsEachVariableWithItsReader) {
   EXPECT_TRUE(comp_status_is_ok(r.verify)) << r.ir;
   EXPECT_EQ(r.calls, (calls{"bestof_fopen_into", "bestof_fread_i64", "bestof_fread_i64", "bestof_fread_line",
                             "bestof_console_write_i64", "bestof_console_writeln", "bestof_fclose"}));
-  EXPECT_EQ(pb_lib_count(r.ir, "brcond"), 0u) << r.ir;
+  EXPECT_EQ(count_instructions(IR_OP_BRCOND), 0u) << r.ir;
   ASSERT_NE(var("a"), nullptr);
   EXPECT_EQ(var("a")->type.kind, static_cast<u32>(PB_TYPE_QUAD));
   ASSERT_NE(var("t$"), nullptr);
   EXPECT_EQ(var("t$")->type.kind, static_cast<u32>(PB_TYPE_STRING));
-  // The read value is loaded afterwards, not folded to the zero it had.
-  EXPECT_NE(r.ir.find("bestof_console_write_i64,v"), std::string::npos) << r.ir;
+  pb_lib_execution e = execute_files();
+  ASSERT_TRUE(e.ok) << e.error << r.ir;
+  // Each reader gets the handle and its variable's address; the value read
+  // is loaded afterwards, not folded to the zero it had.
+  const u64 h = kFirstHandle;
+  EXPECT_EQ(made(e.calls.begin() + 1, e.calls.end()),
+            (made{{"bestof_fread_i64", {h, storage_of(e, "a")}},
+                  {"bestof_fread_i64", {h, storage_of(e, "b")}},
+                  {"bestof_fread_line", {h, storage_of(e, "t$")}},
+                  {"bestof_console_write_i64", {1000}},
+                  {"bestof_console_writeln", {}},
+                  {"bestof_fclose", {h}}}))
+      << r.ir;
 }
 
 TEST_F(PbLibFile, ReadsTakeTheirReaderByKindAndRefuseOtherKinds) {
@@ -212,10 +294,18 @@ TEST_F(PbLibFile, ReadsTakeTheirReaderByKindAndRefuseOtherKinds) {
   EXPECT_TRUE(comp_status_is_ok(ok.verify)) << ok.ir;
   EXPECT_EQ(ok.calls, (calls{"bestof_fread_i64", "bestof_fread_f64", "bestof_fread_str", "bestof_get_int",
                              "bestof_get_float", "bestof_get_str", "bestof_fclose"}));
-  // Widths: BYTE 1, SINGLE 4.
-  EXPECT_NE(ok.ir.find("bestof_get_int,v"), std::string::npos);
-  EXPECT_NE(ok.ir.find(",1\n"), std::string::npos) << ok.ir;
-  EXPECT_NE(ok.ir.find(",4\n"), std::string::npos) << ok.ir;
+  // Each reader gets the variable's address; GET also its width: BYTE 1,
+  // SINGLE 4. (#1 was never opened: its handle is 0.)
+  pb_lib_execution e = execute_files();
+  ASSERT_TRUE(e.ok) << e.error << ok.ir;
+  EXPECT_EQ(e.calls, (made{{"bestof_fread_i64", {0, storage_of(e, "n")}},
+                           {"bestof_fread_f64", {0, storage_of(e, "d")}},
+                           {"bestof_fread_str", {0, storage_of(e, "s")}},
+                           {"bestof_get_int", {0, storage_of(e, "b"), 1}},
+                           {"bestof_get_float", {0, storage_of(e, "f"), 4}},
+                           {"bestof_get_str", {0, storage_of(e, "s")}},
+                           {"bestof_fclose", {0}}}))
+      << ok.ir;
 
   TearDown();
   SetUp();
@@ -238,13 +328,18 @@ TEST_F(PbLibFile, ReadsFindTheVariableWithoutItsSuffix) {
   EXPECT_TRUE(r.messages.empty()) << r.messages[0];
   EXPECT_EQ(var("s$"), nullptr);
   EXPECT_EQ(var("n&"), nullptr);
-  EXPECT_EQ(r.calls, (calls{"bestof_fread_line", "bestof_fread_i64", "bestof_fclose"}));
-  EXPECT_NE(r.ir.find("bestof_fread_line,v"), std::string::npos);
+  pb_lib_execution e = execute_files();
+  ASSERT_TRUE(e.ok) << e.error << r.ir;
+  EXPECT_EQ(e.calls, (made{{"bestof_fread_line", {0, storage_of(e, "s")}},
+                           {"bestof_fread_i64", {0, storage_of(e, "n")}},
+                           {"bestof_fclose", {0}}}))
+      << r.ir;
 }
 
 TEST_F(PbLibFile, SeekGetAndPut) {
   pb_lib_result r = run(
       "DIM s AS STRING\n"
+      "OPEN \"r.dat\" FOR BINARY AS #1\n"
       "SEEK #1 100\n"
       "GET #1, 10, x\n"
       "GET #1, y\n"
@@ -253,11 +348,24 @@ TEST_F(PbLibFile, SeekGetAndPut) {
       "PUT #1,, 9");
   EXPECT_TRUE(r.messages.empty());
   EXPECT_TRUE(comp_status_is_ok(r.verify)) << r.ir;
-  EXPECT_EQ(r.calls, (calls{"bestof_seek64", "bestof_seek64", "bestof_get_int", "bestof_get_int", "bestof_seek64",
-                            "bestof_put_float", "bestof_put_str", "bestof_put_int", "bestof_fclose"}));
-  EXPECT_NE(r.ir.find(",100\n"), std::string::npos);
   ASSERT_NE(var("x"), nullptr);
   EXPECT_EQ(var("x")->type.kind, static_cast<u32>(PB_TYPE_QUAD));
+  // A position seeks first; GET and PUT take the value's address or value
+  // and its width (a text's -1: its own length).
+  pb_lib_execution e = execute_files();
+  ASSERT_TRUE(e.ok) << e.error << r.ir;
+  const u64 h = kFirstHandle;
+  EXPECT_EQ(made(e.calls.begin() + 1, e.calls.end()),
+            (made{{"bestof_seek64", {h, 100}},
+                  {"bestof_seek64", {h, 10}},
+                  {"bestof_get_int", {h, storage_of(e, "x"), 8}},
+                  {"bestof_get_int", {h, storage_of(e, "y"), 8}},
+                  {"bestof_seek64", {h, 4}},
+                  {"bestof_put_float", {h, ir_interpreter::from_double(2.5), 8}},
+                  {"bestof_put_str", {h, 0, static_cast<u64>(-1)}},
+                  {"bestof_put_int", {h, 9, 8}},
+                  {"bestof_fclose", {h}}}))
+      << r.ir;
 }
 
 // A record moves whole (its TYPE's size in bytes) unless a field points
@@ -283,22 +391,33 @@ TEST_F(PbLibFileRecords, GetAndPutOfRecordsAndFixedStrings) {
       "17:1: PUT #: a record with STRING, VARIANT or OBJECT fields cannot be written whole",
   };
   EXPECT_EQ(r.messages, expected);
-  // Each call once, its last argument the width: the record's 16 bytes,
-  // the fixed string's 6.
-  const std::pair<const char*, const char*> widths[] = {
-      {"bestof_get_block,", ",16"}, {"bestof_put_block,", ",16"}, {"bestof_get_str_n,", ",6"}, {"bestof_put_str,", ",6"}};
-  for (const auto& [call, width] : widths) {
-    EXPECT_EQ(pb_lib_count(r.ir, call), 1u) << call << "\n" << r.ir;
-    u64 at = r.ir.find(call);
-    ASSERT_NE(at, std::string::npos);
-    std::string line = r.ir.substr(at, r.ir.find('\n', at) - at);
-    while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
-    EXPECT_TRUE(line.ends_with(width)) << line;
+  // Run PBMAIN: each call once, its last argument the width: the record's
+  // 16 bytes, the fixed string's 6.
+  string_view main_name = sv("PBMAIN");
+  ir_function* main = ir_module_find_function(&module_, &main_name);
+  ASSERT_NE(main, nullptr) << r.ir;
+  ir_interpreter in(&module_);
+  made moves;
+  in.on_call = [&](string_view callee, const std::vector<u64>& args) -> u64 {
+    std::string name(callee.data, callee.length);
+    if (name.starts_with("bestof_get_") || name.starts_with("bestof_put_")) moves.push_back({name, args});
+    return 0;
+  };
+  in.run(main);
+  ASSERT_TRUE(in.ok) << in.error << r.ir;
+  ASSERT_EQ(moves.size(), 4u) << r.ir;
+  const std::pair<const char*, u64> widths[] = {
+      {"bestof_get_block", 16}, {"bestof_put_block", 16}, {"bestof_get_str_n", 6}, {"bestof_put_str", 6}};
+  for (size_t i = 0; i < moves.size(); ++i) {
+    EXPECT_EQ(moves[i].callee, widths[i].first);
+    EXPECT_EQ(moves[i].args.back(), widths[i].second) << widths[i].first;
   }
 }
+
 TEST_F(PbLibFile, FieldLockReadAndWrite) {
   pb_lib_result r = run(
       "DIM n AS LONG\nDIM a AS STRING\n"
+      "OPEN \"1\" FOR BINARY AS #1\nOPEN \"2\" FOR BINARY AS #2\nOPEN \"3\" FOR BINARY AS #3\n"
       "FIELD #1, 10 AS fa, 20 AS fb\n"
       "FIELD #2,, 8 AS fc\n"
       "FIELD #3\n"
@@ -312,24 +431,48 @@ TEST_F(PbLibFile, FieldLockReadAndWrite) {
       "WRITE$ #1");
   EXPECT_TRUE(r.messages.empty()) << r.messages[0];
   EXPECT_TRUE(comp_status_is_ok(r.verify)) << r.ir;
-  // FIELD gives the record width to the file of its number's cell.
-  for (const char* needle : {",30\n", ",8\n", "bestof_field_init,v", "bestof_lock_file,v", "bestof_unlock_file,v"})
-    EXPECT_NE(r.ir.find(needle), std::string::npos) << needle << "\n" << r.ir;
-  EXPECT_NE(r.ir.find(",0,2147483647\n"), std::string::npos);
-  EXPECT_NE(r.ir.find(",5,2147483647\n"), std::string::npos);
-  EXPECT_NE(r.ir.find(",5,5\n"), std::string::npos);
-  EXPECT_NE(r.ir.find(",0,10\n"), std::string::npos);
-  EXPECT_NE(r.ir.find("bestof_read_str,v"), std::string::npos);
-  EXPECT_NE(r.ir.find("bestof_write_str,v"), std::string::npos);
   ASSERT_NE(var("fa"), nullptr);
   ASSERT_NE(var("s"), nullptr);
   EXPECT_EQ(var("s")->type.kind, static_cast<u32>(PB_TYPE_STRING));
+  const u64 h1 = kFirstHandle, h2 = kFirstHandle + 1, h3 = kFirstHandle + 2, text = 0x5000;
+  u64 handle = kFirstHandle;
+  pb_lib_execution e = execute([&](ir_interpreter& m, const pb_lib_call& call) -> u64 {
+    if (call.callee == "bestof_fopen_into") {
+      m.write(call.args.at(0), pb_ir_i64(), handle);
+      return handle++;
+    }
+    return call.callee == "bestof_read_str" ? text : 0;
+  });
+  ASSERT_TRUE(e.ok) << e.error << r.ir;
+  EXPECT_EQ(made(e.calls.begin() + 3, e.calls.end()),
+            (made{// FIELD gives the record width to the file of its number's cell.
+                  {"bestof_field_init", {h1, 30}},
+                  {"bestof_field_init", {h2, 8}},
+                  {"bestof_field_init", {h3, 0}},
+                  // LOCK: (first record, count); all of the file, from 5 on, 5 to 9.
+                  {"bestof_lock_file", {h1, 0, 2147483647}},
+                  {"bestof_lock_file", {h1, 5, 2147483647}},
+                  {"bestof_lock_file", {h1, 5, 5}},
+                  {"bestof_unlock_file", {h1, 0, 10}},
+                  // READ$ replaces s's text with the one read; WRITE$ writes a's.
+                  {"bestof_read_str", {h1, 10}},
+                  {"bestof_str_free", {0}},
+                  {"bestof_write_str", {h1, 0}},
+                  {"bestof_fclose", {h1}},
+                  {"bestof_fclose", {h2}},
+                  {"bestof_fclose", {h3}}}))
+      << r.ir;
+  EXPECT_EQ(e.machine->read(storage_of(e, "s"), pb_ir_ptr()), text);
 }
 
 TEST_F(PbLibFile, HugeFieldWidthsWrapInsteadOfOverflowing) {
   pb_lib_result r = run("FIELD #1, 9223372036854775807 AS a, 2 AS b");
   EXPECT_TRUE(r.messages.empty());
-  EXPECT_NE(r.ir.find(",-9223372036854775807\n"), std::string::npos) << r.ir;
+  pb_lib_execution e = execute_files();
+  ASSERT_TRUE(e.ok) << e.error << r.ir;
+  EXPECT_EQ(pb_lib_calls_to(e, "bestof_field_init"),
+            (made{{"bestof_field_init", {0, static_cast<u64>(-9223372036854775807LL)}}}))
+      << r.ir;
 }
 
 TEST_F(PbLibFile, FlushAndSeteofPassTheHandle) {
@@ -337,7 +480,18 @@ TEST_F(PbLibFile, FlushAndSeteofPassTheHandle) {
   EXPECT_TRUE(r.messages.empty());
   EXPECT_EQ(r.calls, (calls{"bestof_fopen_into", "bestof_fopen_into", "bestof_flush", "bestof_seteof", "bestof_flush",
                             "bestof_flush", "bestof_fclose", "bestof_fclose"}));
-  EXPECT_NE(r.ir.find("bestof_flush,v"), std::string::npos) << r.ir;
+  // Each gets its number's handle; FLUSH alone flushes every open file.
+  pb_lib_execution e = execute_files();
+  ASSERT_TRUE(e.ok) << e.error << r.ir;
+  const u64 h1 = kFirstHandle, h2 = kFirstHandle + 1;
+  EXPECT_EQ(made(e.calls.begin() + 2, e.calls.end()),
+            (made{{"bestof_flush", {h1}},
+                  {"bestof_seteof", {h2}},
+                  {"bestof_flush", {h1}},
+                  {"bestof_flush", {h2}},
+                  {"bestof_fclose", {h1}},
+                  {"bestof_fclose", {h2}}}))
+      << r.ir;
 }
 
 }  // namespace

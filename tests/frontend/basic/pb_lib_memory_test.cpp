@@ -6,54 +6,97 @@
 namespace korvex::test {
 namespace {
 
-using PbLibMemory = PbLibCaseFixture;
+using PbLibMemory = PbLibFixture;
 using calls = std::vector<std::string>;
+using texts = std::vector<std::string>;
 
-TEST_F(PbLibMemory, StatementsAndTheirCalls) {
-  const pb_lib_case cases[] = {
-      {"MEMORY FILL 4096, 16, 0", {"memset"}, "memset,4096,0,16"},
-      {"MEMORY FILL 4096, 16, 0, nonsense +", {"memset"}, "memset,4096,0,16"},
-      {"MEMORY FILL 4096, 16", {}, nullptr},
-      {"MEMORY FILL 4096, , 0", {}, nullptr},
-      {"MEMORY COPY 100 TO 200, 8", {"memcpy"}, "memcpy,200,100,8"},
-      {"memory copy 100 to 200", {"memcpy"}, "memcpy,200,100,0"},
-      {"MEMORY COPY 100,200,8", {}, nullptr},
-      {"MEMORY SWAP 100, 200, 4", {"malloc", "memcpy", "memcpy", "memcpy", "free"}, "memcpy,100,200,4"},
-      {"GLOBAL FREE 5", {"bestof_global_free"}, "bestof_global_free,5"},
-      {"GLOBAL ALLOC 64", {"bestof_global_alloc"}, "bestof_global_alloc,64"},
-      {"GLOBAL FLAGS 7", {"bestof_global_flags"}, "bestof_global_flags,7"},
-      {"POKE$ 4096, \"hi\"", {"bestof_poke_str"}, "bestof_poke_str,v"},
-      {"POKE 4096, 5", {}, ",5\n"},
-      {"POKE (4096, 5)", {}, ",5\n"},
-      // A type word narrows the value to its width (a cast before the store).
-      {"POKE BYTE, 4096, 5", {}, "cast -> 2 5\n    store v1,v2\n"},
-      {"POKE DOUBLE, 4096, 2.75", {}, "store v1,2.75\n"},
-      {"POKE SINGLE, 4096, 2.75", {}, "cast -> 2 2.75\n    store v1,v2\n"},
+// Where the statements write: raw memory at 4096, filled with
+// kPbLibRawMemoryByte before each run.
+constexpr u64 kPokeAddress = 4096;
+
+// The bytes at kPokeAddress after a store of `value`'s `width` low bytes
+// (none for width 0), then untouched memory up to 12 bytes.
+std::vector<u8> poked(u64 value, int width) {
+  std::vector<u8> out(12, kPbLibRawMemoryByte);
+  for (int i = 0; i < width; ++i) out[i] = static_cast<u8>(value >> (8 * i));
+  return out;
+}
+
+// Each statement is run (memory routines are recorded, not carried out):
+// the calls it makes with their arguments, and the bytes a POKE leaves.
+TEST_F(PbLibMemory, StatementsAndTheirEffects) {
+  const u64 f64_275 = ir_interpreter::from_double(2.75);
+  float f32_275 = 2.75f;
+  u32 f32_bits = 0;
+  std::memcpy(&f32_bits, &f32_275, 4);
+  const struct {
+    const char* statement;
+    texts made;
+    std::vector<u8> memory;
+  } cases[] = {
+      {"MEMORY FILL 4096, 16, 0", {"memset(4096, 0, 16)"}, poked(0, 0)},
+      {"MEMORY FILL 4096, 16, 0, nonsense +", {"memset(4096, 0, 16)"}, poked(0, 0)},
+      {"MEMORY FILL 4096, 16", {}, poked(0, 0)},
+      {"MEMORY FILL 4096, , 0", {}, poked(0, 0)},
+      {"MEMORY COPY 100 TO 200, 8", {"memcpy(200, 100, 8)"}, poked(0, 0)},
+      {"memory copy 100 to 200", {"memcpy(200, 100, 0)"}, poked(0, 0)},
+      {"MEMORY COPY 100,200,8", {}, poked(0, 0)},
+      {"GLOBAL FREE 5", {"bestof_global_free(5)"}, poked(0, 0)},
+      {"GLOBAL ALLOC 64", {"bestof_global_alloc(64)"}, poked(0, 0)},
+      {"GLOBAL FLAGS 7", {"bestof_global_flags(7)"}, poked(0, 0)},
+      {"POKE$ 4096, \"hi\"", {"bestof_poke_str(4096, \"hi\")"}, poked(0, 0)},
+      // POKE is a store without a call: 8 bytes of the integer value.
+      {"POKE 4096, 5", {}, poked(5, 8)},
+      {"POKE (4096, 5)", {}, poked(5, 8)},
+      // A type word stores the value in its kind and width.
+      {"POKE BYTE, 4096, 5", {}, poked(5, 1)},
+      {"POKE DOUBLE, 4096, 2.75", {}, poked(f64_275, 8)},
+      {"POKE SINGLE, 4096, 2.75", {}, poked(f32_bits, 4)},
       // CUR writes the amount times 10000, whole numbers too.
-      {"POKE CUR, 4096, 1.5", {}, "store v1,15000\n"},
-      {"POKE CUR, 4096, 2", {}, "store v1,20000\n"},
-      {"POKE EXT, 4096, 2.75", {}, "store v1,2.75\n    gep -> 2 v1,8\n    store v2,0\n"},
-      {"POKE BYTE 4096, 5", {}, nullptr},
+      {"POKE CUR, 4096, 1.5", {}, poked(15000, 8)},
+      {"POKE CUR, 4096, 2", {}, poked(20000, 8)},
+      // EXT: the double and two zero bytes.
+      {"POKE EXT, 4096, 2.75", {}, [&] {
+         std::vector<u8> m = poked(f64_275, 8);
+         m[8] = m[9] = 0;
+         return m;
+       }()},
+      {"POKE BYTE 4096, 5", {}, poked(0, 0)},
   };
-  check_lowered("", cases);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.statement);
+    TearDown();
+    SetUp();
+    raw_memory_end_ = 8192;
+    pb_lib_result r = run(c.statement);
+    EXPECT_TRUE(r.messages.empty()) << r.messages[0];
+    EXPECT_TRUE(comp_status_is_ok(r.verify)) << r.ir;
+    pb_lib_execution e = execute();
+    ASSERT_TRUE(e.ok) << e.error << r.ir;
+    EXPECT_EQ(pb_lib_call_texts(e), c.made) << r.ir;
+    const u8* at = &e.machine->memory[kPokeAddress];
+    EXPECT_EQ(std::vector<u8>(at, at + 12), c.memory) << r.ir;
+  }
 }
 
 TEST_F(PbLibMemory, SwapGoesThroughOneTemporaryBlock) {
   pb_lib_result r = run("MEMORY SWAP 100, 200, 4");
-  ASSERT_EQ(r.calls.size(), 5u);
-  u64 at = r.ir.find("call -> ");
-  ASSERT_NE(at, std::string::npos);
-  u64 id_start = at + 8;
-  std::string temp = "v" + r.ir.substr(id_start, r.ir.find(' ', id_start) - id_start);
-  EXPECT_NE(r.ir.find("memcpy," + temp + ",100,4"), std::string::npos) << r.ir;
-  EXPECT_NE(r.ir.find("memcpy,200," + temp + ",4"), std::string::npos) << r.ir;
-  EXPECT_NE(r.ir.find("free," + temp), std::string::npos) << r.ir;
+  const u64 block = 0x3000;
+  pb_lib_execution e = execute([&](ir_interpreter&, const pb_lib_call& call) -> u64 {
+    return call.callee == "malloc" ? block : 0;
+  });
+  ASSERT_TRUE(e.ok) << e.error << r.ir;
+  EXPECT_EQ(pb_lib_call_texts(e), (texts{"malloc(4)", "memcpy(12288, 100, 4)", "memcpy(100, 200, 4)",
+                                         "memcpy(200, 12288, 4)", "free(12288)"}))
+      << r.ir;
 }
 
+// POKE is inline: one cast of the address, one store, no call.
 TEST_F(PbLibMemory, PokeStoresTheIntegerThroughACastAddress) {
   pb_lib_result r = run("POKE 4096, 5");
-  EXPECT_EQ(pb_lib_count(r.ir, "cast"), 1u) << r.ir;
-  EXPECT_EQ(pb_lib_count(r.ir, "store "), 1u) << r.ir;
+  EXPECT_TRUE(r.calls.empty()) << r.ir;
+  EXPECT_EQ(count_instructions(IR_OP_CAST), 1u) << r.ir;
+  EXPECT_EQ(count_instructions(IR_OP_STORE), 1u) << r.ir;
 }
 
 TEST_F(PbLibMemory, PokeStringOfAnIntegerIsReported) {

@@ -5,6 +5,10 @@ namespace korvex::test {
 namespace {
 
 using PbLibNet = PbLibCaseFixture;
+using texts = std::vector<std::string>;
+
+// The stand-in run time's handle for whatever it opens or creates.
+constexpr u64 kHandle = 0x3000;
 
 TEST_F(PbLibNet, TcpUdpAndHostForms) {
   check("DIM d AS DOUBLE\n",
@@ -76,8 +80,14 @@ TEST_F(PbLibNet, RegisterKeyStoresTheHandleAndForgetsTheConstant) {
   pb_var* h = var("h");
   ASSERT_NE(h, nullptr);
   EXPECT_EQ(h->has_const_int, 0);
-  EXPECT_NE(r.ir.find("store v" + std::to_string(h->storage.id) + ",v"), std::string::npos) << r.ir;
-  EXPECT_NE(r.ir.find("bestof_console_write_i64,v"), std::string::npos) << r.ir;
+  // PRINT h writes the handle the key was opened with, not a constant.
+  pb_lib_execution e = execute([](ir_interpreter&, const pb_lib_call& call) -> u64 {
+    return call.callee == "bestof_reg_open_key" ? kHandle : 0;
+  });
+  ASSERT_TRUE(e.ok) << e.error << r.ir;
+  EXPECT_EQ(pb_lib_call_texts(e), (texts{"bestof_reg_open_key(\"k\")", "bestof_console_write_i64(12288)",
+                                         "bestof_console_writeln()"}))
+      << r.ir;
 }
 
 TEST_F(PbLibNet, HandlesGoOnlyIntoIntegerVariables) {
@@ -87,7 +97,11 @@ TEST_F(PbLibNet, HandlesGoOnlyIntoIntegerVariables) {
       "3:1: result variable must be an integer variable",
   };
   EXPECT_EQ(r.messages, expected);
-  EXPECT_EQ(pb_lib_count(r.ir, "store v"), 1u) << r.ir;  // the string's zero at entry
+  // The calls are made; s keeps its empty text.
+  pb_lib_execution e = execute([](ir_interpreter&, const pb_lib_call&) { return kHandle; });
+  ASSERT_TRUE(e.ok) << e.error << r.ir;
+  EXPECT_EQ(pb_lib_call_texts(e), (texts{"bestof_reg_open_key(\"k\")", "bestof_thread_create(@worker, 0)"}));
+  EXPECT_EQ(e.machine->read(storage_of(e, "s"), pb_ir_ptr()), 0u);
 }
 
 TEST_F(PbLibNet, ThreadForms) {
@@ -135,8 +149,11 @@ TEST_F(PbLibNet, ThreadCreateStoresTheHandle) {
   pb_lib_result r = run("DIM h AS QUAD\nTHREAD CREATE worker(5) TO h");
   pb_var* h = var("h");
   ASSERT_NE(h, nullptr);
-  EXPECT_NE(r.ir.find("store v" + std::to_string(h->storage.id) + ",v"), std::string::npos) << r.ir;
   EXPECT_EQ(h->has_const_int, 0);
+  pb_lib_execution e = execute([](ir_interpreter&, const pb_lib_call&) { return kHandle; });
+  ASSERT_TRUE(e.ok) << e.error << r.ir;
+  EXPECT_EQ(pb_lib_call_texts(e), texts{"bestof_thread_create(@worker, 5)"});
+  EXPECT_EQ(e.machine->read(storage_of(e, "h"), pb_ir_i64()), kHandle);
 }
 
 TEST_F(PbLibNet, XthreadCreatePassesTaggedArgumentBlocks) {
@@ -156,18 +173,30 @@ TEST_F(PbLibNet, XthreadCreatePassesTaggedArgumentBlocks) {
 TEST_F(PbLibNet, XthreadBlocksHoldTagsAndValues) {
   pb_lib_result r = run("DIM h AS QUAD\nXTHREAD CREATE f(1, \"t\", 9) TO h");
   EXPECT_TRUE(comp_status_is_ok(r.verify)) << r.ir;
-  EXPECT_EQ(pb_lib_count(r.ir, "alloca.dynamic"), 2u) << r.ir;
-  EXPECT_EQ(pb_lib_count(r.ir, "gep"), 6u) << r.ir;
-  // Tag and value of each argument in turn: 0 / 1, 1 / the literal, 0 / 9.
-  std::vector<std::string> stored;
-  u64 body = r.ir.find("block body");
-  for (u64 at = r.ir.find("    store ", body); at != std::string::npos; at = r.ir.find("    store ", at + 1)) {
-    u64 comma = r.ir.find(',', at);
-    stored.push_back(r.ir.substr(comma + 1, r.ir.find('\n', at) - comma - 1));
-  }
-  ASSERT_GE(stored.size(), 6u);
-  stored.resize(6);
-  EXPECT_EQ(stored, (std::vector<std::string>{"0", "1", "1", "@.pb.str.0", "0", "9"})) << r.ir;
+  // Both blocks live on the stack: nothing to free after the call.
+  EXPECT_EQ(count_instructions(IR_OP_ALLOCA_DYNAMIC), 2u) << r.ir;
+  // (routine, argument count, tags, values): tag and value of each argument
+  // in turn: 0 / 1, 1 / the text, 0 / 9. The handle lands in h.
+  std::vector<u64> tags, values;
+  std::string text;
+  pb_lib_execution e = execute([&](ir_interpreter& m, const pb_lib_call& call) -> u64 {
+    if (call.callee != "bestof_xthread_create") return 0;
+    for (u64 i = 0; i < call.args.at(1); ++i) {
+      tags.push_back(m.read(call.args.at(2) + 8 * i, pb_ir_i64()));
+      values.push_back(m.read(call.args.at(3) + 8 * i, pb_ir_i64()));
+    }
+    if (values.size() == 3) text = m.c_string(values[1]);
+    return kHandle;
+  });
+  ASSERT_TRUE(e.ok) << e.error << r.ir;
+  ASSERT_EQ(e.calls.size(), 1u);
+  EXPECT_EQ(pb_lib_call_texts(e)[0].substr(0, 28), "bestof_xthread_create(@f, 3,");
+  EXPECT_EQ(tags, (std::vector<u64>{0, 1, 0}));
+  ASSERT_EQ(values.size(), 3u);
+  EXPECT_EQ(values[0], 1u);
+  EXPECT_EQ(text, "t");
+  EXPECT_EQ(values[2], 9u);
+  EXPECT_EQ(e.machine->read(storage_of(e, "h"), pb_ir_i64()), kHandle);
 }
 
 }  // namespace

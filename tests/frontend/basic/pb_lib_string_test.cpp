@@ -126,15 +126,35 @@ TEST_F(PbLibString, ParseNumbersFieldsAndSkipsEmptyItems) {
                             "bestof_str_free", "bestof_parse_binary", "bestof_val", "bestof_str_free",
                             "bestof_parse_field", "bestof_val", "bestof_str_free", "bestof_parse_field", "bestof_val",
                             "bestof_str_free"}));
-  EXPECT_EQ(pb_lib_count(r.ir, "bestof_parse_field,v"), 4u);
-  // The binary form passes the text's length last.
-  EXPECT_NE(r.ir.find("bestof_parse_binary,v"), std::string::npos) << r.ir;
-  EXPECT_NE(r.ir.find(",1,v"), std::string::npos) << r.ir;
-  // Field numbers: 1 and 2 for the first statement; the third statement's b
-  // is field 3 (nosuch counts, names no variable).
-  EXPECT_NE(r.ir.find("@.pb.str.0,1\n"), std::string::npos) << r.ir;
-  EXPECT_NE(r.ir.find("@.pb.str.0,2\n"), std::string::npos) << r.ir;
-  EXPECT_NE(r.ir.find(",3\n"), std::string::npos) << r.ir;
+  // Run with a stand-in: the k-th field read is the text at 0x5000 + k,
+  // whose VAL is 100 + k; the text s is 7 long.
+  const u64 texts_at = 0x5000;
+  u64 fields = 0;
+  pb_lib_execution e = execute([&](ir_interpreter&, const pb_lib_call& call) -> u64 {
+    if (call.callee == "bestof_parse_field" || call.callee == "bestof_parse_binary") return texts_at + ++fields;
+    if (call.callee == "bestof_val") return call.args.at(0) - texts_at + 100;
+    return call.callee == "bestof_str_len" ? 7 : 0;
+  });
+  ASSERT_TRUE(e.ok) << e.error << r.ir;
+  std::vector<std::string> expected;
+  auto add = [&](const std::string& read, int k) {
+    const std::string field = std::to_string(texts_at + k);
+    expected.insert(expected.end(), {read, "bestof_val(" + field + ")", "bestof_str_free(" + field + ")"});
+  };
+  // Field numbers: 1 and 2 for the first statement (the empty item is
+  // skipped); the binary form passes the text's length last; the third
+  // statement's b is field 3 (nosuch counts, names no variable).
+  add("bestof_parse_field(0, \",\", 1)", 1);
+  add("bestof_parse_field(0, \",\", 2)", 2);
+  expected.push_back("bestof_str_len(0)");
+  add("bestof_parse_binary(0, \";\", 1, 7)", 3);
+  add("bestof_parse_binary(0, \";\", 2, 7)", 4);
+  add("bestof_parse_field(0, \",\", 1)", 5);
+  add("bestof_parse_field(0, \",\", 3)", 6);
+  EXPECT_EQ(pb_lib_call_texts(e), expected) << r.ir;
+  // The LONG targets hold the VAL of their last field.
+  EXPECT_EQ(e.machine->read(storage_of(e, "a"), pb_ir_i64()), 105u);
+  EXPECT_EQ(e.machine->read(storage_of(e, "b"), pb_ir_i64()), 106u);
 }
 
 }  // namespace

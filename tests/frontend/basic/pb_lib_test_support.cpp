@@ -2,6 +2,8 @@
 // IR text helpers.
 #include "pb_lib_test_support.h"
 
+#include <algorithm>
+#include <map>
 #include <sstream>
 
 namespace korvex {
@@ -295,14 +297,76 @@ void PbLibCaseFixture::check_reported(const char* declarations, std::initializer
   }
 }
 
-size_t pb_lib_count(const std::string& ir, const std::string& needle) {
-  size_t count = 0;
-  std::istringstream lines(ir);
-  std::string line;
-  while (std::getline(lines, line)) {
-    if (line.find(needle) != std::string::npos) ++count;
+void PrintTo(const pb_lib_call& call, std::ostream* out) {
+  *out << call.callee << "(";
+  for (size_t i = 0; i < call.args.size(); ++i) *out << (i ? ", " : "") << static_cast<i64>(call.args[i]);
+  *out << ")";
+}
+
+pb_lib_execution PbLibFixture::execute(const pb_lib_answer& answer) {
+  pb_lib_execution e;
+  e.machine = std::make_unique<ir_interpreter>(&module_);
+  ir_interpreter& machine = *e.machine;
+  machine.fresh_slot_byte = 0xAB;
+  machine.on_call = [&](string_view callee, const std::vector<u64>& args) -> u64 {
+    e.calls.push_back({std::string(callee.data, callee.length), args});
+    return answer ? answer(machine, e.calls.back()) : 0;
+  };
+  if (raw_memory_end_ > machine.top) {
+    std::fill(machine.memory.begin() + static_cast<i64>(machine.top),
+              machine.memory.begin() + static_cast<i64>(raw_memory_end_), kPbLibRawMemoryByte);
+    machine.top = raw_memory_end_;
   }
-  return count;
+  e.returned = machine.run(ctx_.function);
+  e.ok = machine.ok;
+  e.error = machine.error;
+  return e;
+}
+
+u64 PbLibFixture::storage_of(const pb_lib_execution& e, const char* name) {
+  pb_var* v = var(name);
+  if (!v || v->storage.kind != IR_VALUE_TEMP) {
+    ADD_FAILURE() << "no storage for " << name;
+    return 0;
+  }
+  return e.machine->temps[v->storage.id];
+}
+
+size_t PbLibFixture::count_instructions(ir_opcode opcode) {
+  size_t n = 0;
+  for (u64 b = 0; b < ir_function_block_count(ctx_.function); ++b) {
+    ir_basic_block* block = ir_function_block_at(ctx_.function, b);
+    for (u64 i = 0; i < ir_block_instruction_count(block); ++i)
+      if (ir_block_instruction_at(block, i)->opcode == opcode) ++n;
+  }
+  return n;
+}
+
+std::vector<std::string> pb_lib_call_texts(const pb_lib_execution& e) {
+  std::map<u64, std::string> literals;
+  for (const auto& [name, address] : e.machine->placed_globals) {
+    string_view n{name.data(), name.size()};
+    const ir_global* g = ir_module_find_global(e.machine->module, &n);
+    literals[address] = g && g->is_string_literal ? "\"" + e.machine->c_string(address) + "\"" : "@" + name;
+  }
+  std::vector<std::string> out;
+  for (const pb_lib_call& call : e.calls) {
+    std::string text = call.callee + "(";
+    for (size_t i = 0; i < call.args.size(); ++i) {
+      auto literal = literals.find(call.args[i]);
+      text += (i ? ", " : "") +
+              (literal != literals.end() ? literal->second : std::to_string(static_cast<i64>(call.args[i])));
+    }
+    out.push_back(text + ")");
+  }
+  return out;
+}
+
+std::vector<pb_lib_call> pb_lib_calls_to(const pb_lib_execution& e, const std::string& callee) {
+  std::vector<pb_lib_call> out;
+  for (const pb_lib_call& call : e.calls)
+    if (call.callee == callee) out.push_back(call);
+  return out;
 }
 
 }  // namespace korvex::test

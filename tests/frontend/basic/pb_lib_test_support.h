@@ -1,13 +1,16 @@
 // Fixture for the BASIC library statements: a small source whose lines are
 // lowered one by one into a routine, declarations through the core and
 // library statements through a test router that hands each line to its
-// handler the way the statement dispatcher does. The IR text, the verifier's
-// verdict and the diagnostics (with line and column) are checked afterwards.
+// handler the way the statement dispatcher does. The calls made, the
+// verifier's verdict and the diagnostics (with line and column) are checked
+// afterwards, and the routine can be run against a stand-in run time.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <functional>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -15,6 +18,7 @@
 #include "../b64/b64_test_support.h"
 #include "frontend/basic/pb_lib.h"
 #include "frontend/basic/pb_lower.h"
+#include "ir/ir_interpreter.h"
 
 namespace korvex::test {
 
@@ -27,6 +31,27 @@ struct pb_lib_result {
   std::vector<u32> codes;
   std::vector<std::string> calls;  // callees in emission order
 };
+
+// A run-time call made while the routine ran: the callee and the values of
+// its arguments.
+struct pb_lib_call {
+  std::string callee;
+  std::vector<u64> args;
+  bool operator==(const pb_lib_call&) const = default;
+};
+void PrintTo(const pb_lib_call& call, std::ostream* out);
+
+// What running the routine did.
+struct pb_lib_execution {
+  bool ok = false;
+  std::string error;
+  u64 returned = 0;
+  std::vector<pb_lib_call> calls;
+  std::unique_ptr<ir_interpreter> machine;  // its memory after the run
+};
+
+// The byte raw memory holds before a run (see raw_memory_end_).
+inline constexpr u8 kPbLibRawMemoryByte = 0xEE;
 
 class PbLibFixture : public FrontendFixture {
  protected:
@@ -41,6 +66,20 @@ class PbLibFixture : public FrontendFixture {
   comp_status route(const string_view& line, const text_span& span);
 
   pb_var* var(const char* name) { return pb_find_var(&ctx_, sv(name)); }
+
+  // Runs the routine run() built against a stand-in run time that records
+  // every call; `answer` gives a call's result (0 without it) and may act
+  // on the memory. Fresh slots start with a pattern, not zeros.
+  using pb_lib_answer = std::function<u64(ir_interpreter&, const pb_lib_call&)>;
+  pb_lib_execution execute(const pb_lib_answer& answer = nullptr);
+  // The address of a variable's storage in a finished execution.
+  u64 storage_of(const pb_lib_execution& e, const char* name);
+  // Addresses below this end are raw memory the routine may use through
+  // integer addresses (POKE 4096, ...), filled with kPbLibRawMemoryByte
+  // before execute() runs.
+  u64 raw_memory_end_ = 0;
+  // The instructions of the routine with this opcode.
+  size_t count_instructions(ir_opcode opcode);
 
   pb_frontend fe_{};
   pb_lower_ctx ctx_{};
@@ -75,7 +114,11 @@ class PbLibCaseFixture : public PbLibFixture {
 
 // Callees of the "call" instructions of an IR text, in order.
 std::vector<std::string> pb_lib_calls(const std::string& ir);
-// Number of lines of the IR text holding `needle`.
-size_t pb_lib_count(const std::string& ir, const std::string& needle);
+// The calls of an execution as text: "memcpy(200, 100, 8)", an argument
+// that is the address of a string literal as its quoted text, that of
+// another symbol as @name.
+std::vector<std::string> pb_lib_call_texts(const pb_lib_execution& e);
+// The calls of an execution to `callee`.
+std::vector<pb_lib_call> pb_lib_calls_to(const pb_lib_execution& e, const std::string& callee);
 
 }  // namespace korvex::test

@@ -8,6 +8,7 @@
 
 #include "../b64/b64_test_support.h"
 #include "frontend/basic/pb_lower.h"
+#include "ir/ir_canonical.h"
 
 namespace korvex {
 namespace {
@@ -26,7 +27,9 @@ class PbStmt : public test::FrontendFixture {
     if (std::getenv("PB_DUMP")) std::fprintf(stderr, "%s\n", r.ir.c_str());
     return r;
   }
-  static bool has(const std::string& ir, const std::string& piece) { return ir.find(piece) != std::string::npos; }
+  // Whether the IR holds the piece, up to the numbering of the temporaries
+  // the piece defines.
+  static bool has(const std::string& ir, const std::string& piece) { return test::ir_contains(ir, piece); }
 };
 
 std::string text_of(const comp_status& s) { return std::string(s.message.data, s.message.length); }

@@ -7,6 +7,8 @@
 
 #include "../b64/b64_test_support.h"
 #include "frontend/c/c_frontend.h"
+#include "ir/ir_canonical.h"
+#include "ir/ir_interpreter.h"
 
 namespace korvex {
 namespace {
@@ -48,7 +50,7 @@ class CFrontend : public test::FrontendFixture {
 
 TEST_F(CFrontend, MainRoadFoldsConstantsIntoASlotAndReturn) {
   test::frontend_result r = build_ok("int main(void) { int x = 6 * 7; return x; }");
-  EXPECT_EQ(r.ir,
+  EXPECT_IR_EQ(r.ir,
             "function main\n"
             "  block entry\n"
             "    alloca -> 1\n"
@@ -59,19 +61,50 @@ TEST_F(CFrontend, MainRoadFoldsConstantsIntoASlotAndReturn) {
 }
 
 
-// Counts the instructions of one opcode in the IR text.
-static int count_of(const std::string& ir, const std::string& opcode) {
+// The instructions of one opcode in the module's functions.
+int count_of(const ir_module* module, ir_opcode opcode) {
   int n = 0;
-  for (size_t pos = ir.find("    " + opcode + " "); pos != std::string::npos; pos = ir.find("    " + opcode + " ", pos + 1)) n++;
+  for (u64 f = 0; f < ir_module_function_count(module); ++f) {
+    ir_function* function = ir_module_function_at(module, f);
+    for (u64 b = 0; b < ir_function_block_count(function); ++b) {
+      ir_basic_block* block = ir_function_block_at(function, b);
+      for (u64 i = 0; i < ir_block_instruction_count(block); ++i)
+        if (ir_block_instruction_at(block, i)->opcode == opcode) ++n;
+    }
+  }
   return n;
+}
+
+// Runs a function of the module that calls nothing; `in` keeps its memory.
+u64 run_function(test::ir_interpreter& in, ir_function* function, std::vector<u64> args = {}) {
+  in.on_call = [](string_view callee, const std::vector<u64>&) -> u64 {
+    ADD_FAILURE() << "unexpected call of " << std::string(callee.data, callee.length);
+    return 0;
+  };
+  u64 result = in.run(function, std::move(args));
+  EXPECT_TRUE(in.ok) << in.error;
+  return result;
 }
 
 TEST_F(CFrontend, PrintfSplitsTheFormatIntoLiteralPiecesAndIntegerCalls) {
   // Literal text is written as a text stream writes it: LF as CR LF.
   test::frontend_result r = build_ok("int main(void) { int a = 1, b = 2; printf(\"a=%d, b=%ld\\n\" \"%%\", a, b); return 0; }");
-  EXPECT_EQ(count_of(r.ir, "call"), 6) << r.ir;
-  EXPECT_NE(r.ir.find("call bestof_console_write_cstr,@.c.str.0"), std::string::npos) << r.ir;
-  EXPECT_NE(r.ir.find("call bestof_console_write_i64,v5"), std::string::npos) << r.ir;
+  // Run main against a stand-in console: each piece is one call, the
+  // integers written as their values.
+  string_view main_name = sv("main");
+  test::ir_interpreter in(&module_);
+  std::vector<std::string> written;
+  in.on_call = [&](string_view callee, const std::vector<u64>& args) -> u64 {
+    std::string name(callee.data, callee.length);
+    if (name == "bestof_console_write_cstr") written.push_back("text " + in.c_string(args.at(0)));
+    else if (name == "bestof_console_write_i64") written.push_back("i64 " + std::to_string(static_cast<i64>(args.at(0))));
+    else ADD_FAILURE() << "unexpected call of " << name;
+    return 0;
+  };
+  EXPECT_EQ(in.run(ir_module_find_function(&module_, &main_name)), 0u);
+  ASSERT_TRUE(in.ok) << in.error << r.ir;
+  EXPECT_EQ(written, (std::vector<std::string>{"text a=", "i64 1", "text , b=", "i64 2", "text \r\n", "text %"}))
+      << r.ir;
   ASSERT_NE(global(".c.str.0"), nullptr);
   EXPECT_EQ(std::string(global(".c.str.0")->string_bytes.data, global(".c.str.0")->string_bytes.length), "a=");
   EXPECT_EQ(std::string(global(".c.str.1")->string_bytes.data, global(".c.str.1")->string_bytes.length), ", b=");
@@ -200,8 +233,8 @@ TEST_F(CFrontend, SizeofEmitsNoCodeAndGivesConstants) {
   EXPECT_NE(r.ir.find("ret 44088405"), std::string::npos) << r.ir;
   // The operands' code is thrown away: no increment, call or branch is
   // left, and no object is made for a literal that is only measured.
-  EXPECT_EQ(count_of(r.ir, "add"), 0) << r.ir;
-  EXPECT_EQ(count_of(r.ir, "call"), 0) << r.ir;
+  EXPECT_EQ(count_of(&module_, IR_OP_ADD), 0) << r.ir;
+  EXPECT_EQ(count_of(&module_, IR_OP_CALL), 0) << r.ir;
   EXPECT_EQ(r.ir.find("block c_"), std::string::npos) << r.ir;
   EXPECT_EQ(global(".c.str.0"), nullptr);
 }
@@ -224,7 +257,13 @@ TEST_F(CFrontend, StructLayoutFollowsMemberAlignment) {
 
 TEST_F(CFrontend, SwitchBuildsACompareChainInSourceOrder) {
   test::frontend_result r = build_ok("int f(int x) { switch (x) { default: x = 9; case 1: case 2: x++; break; } return x; }");
-  EXPECT_EQ(count_of(r.ir, "cmp_eq"), 2) << r.ir;
+  EXPECT_EQ(count_of(&module_, IR_OP_CMP_EQ), 2) << r.ir;  // one compare a case label
+  // A case runs its code and falls through; any other value enters at
+  // default and falls through into the cases.
+  for (auto [x, result] : {std::pair<u64, u64>{1, 2}, {2, 3}, {5, 10}, {0, 10}}) {
+    test::ir_interpreter in(&module_);
+    EXPECT_EQ(run_function(in, function("f"), {x}), result) << x;
+  }
   EXPECT_NE(r.ir.find("block c_switch_default_"), std::string::npos);
   EXPECT_NE(r.ir.find("block c_switch_end_"), std::string::npos);
 }
@@ -254,14 +293,25 @@ TEST_F(CFrontend, StructsLargerThanEightBytesTravelThroughAHiddenPointer) {
 
 TEST_F(CFrontend, LocalAggregatesAreZeroFilledThenStored) {
   test::frontend_result r = build_ok("int f(void) { int a[5] = {1, 2}; return a[1]; }");
-  EXPECT_NE(r.ir.find("    store v1,0\n    gep -> 2 v1,8\n    store v2,0\n    gep -> 3 v1,16\n    store v3,0\n"),
-            std::string::npos)
-      << r.ir;
-  EXPECT_EQ(count_of(r.ir, "store"), 8) << r.ir;
+  // Run it over a slot that starts with a pattern: the five elements are
+  // 1, 2 and zeros; five zero stores and two of the values, and the slot's
+  // zeroing at entry.
+  EXPECT_EQ(count_of(&module_, IR_OP_STORE), 8) << r.ir;
+  {
+    test::ir_interpreter in(&module_);
+    in.fresh_slot_byte = 0xAB;
+    EXPECT_EQ(run_function(in, function("f")), 2u);
+    ir_instruction* slot = ir_block_instruction_at(ir_function_block_at(function("f"), 0), 0);
+    ASSERT_EQ(slot->opcode, IR_OP_ALLOCA);
+    std::vector<u64> elements;
+    for (u64 i = 0; i < 5; ++i) elements.push_back(in.read(in.temps[slot->result_id] + 4 * i, ir_type_i32()));
+    EXPECT_EQ(elements, (std::vector<u64>{1, 2, 0, 0, 0})) << r.ir;
+  }
   TearDown();
   SetUp();
   r = build_ok("double g(void) { double _Complex z = {1.0, 2.0}; return __imag__ z; }");
-  EXPECT_NE(r.ir.find("gep -> 4 v1,8\n    store v4,2"), std::string::npos) << r.ir;
+  test::ir_interpreter in(&module_);
+  EXPECT_EQ(run_function(in, function("g")), test::ir_interpreter::from_double(2.0)) << r.ir;
 }
 
 TEST_F(CFrontend, UnsizedArraysTakeTheirLengthFromTheInitializer) {

@@ -1,11 +1,13 @@
-// PILOT front end: lines lowered to IR in pilot_main, checked as IR text, by
-// the verifier and by the diagnostic of the first failing line.
+// PILOT front end: lines lowered to IR in pilot_main, checked by running the
+// IR (what it prints, what its slots hold), by the verifier and by the
+// diagnostic of the first failing line.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "../b64/b64_test_support.h"
+#include "ir/ir_interpreter.h"
 #include "frontend/pilot/pilot_frontend.h"
 
 namespace korvex {
@@ -24,37 +26,80 @@ class Pilot : public test::FrontendFixture {
     if (!g) return "<none>";
     return std::string(g->string_bytes.data, g->string_bytes.length);
   }
+
+  struct run_result {
+    strings output;        // the texts handed to the run-time routine, in order
+    u64 returned = ~u64{0};
+    std::vector<u64> slots;  // final values of entry's slots: the match flag, then variables by first naming
+  };
+
+  // Runs pilot_main of the module: every call must be the text routine with
+  // one text. Fresh slots hold a pattern, so a slot read before the
+  // program zeroes it shows.
+  run_result run() {
+    run_result out;
+    ir_function* main = ir_module_function_at(&module_, 0);
+    if (!main) {
+      ADD_FAILURE() << "no function";
+      return out;
+    }
+    EXPECT_EQ(std::string(main->name.data, main->name.length), "pilot_main");
+    test::ir_interpreter in(&module_);
+    in.fresh_slot_byte = 0xAB;
+    in.on_call = [&](string_view callee, const std::vector<u64>& args) -> u64 {
+      EXPECT_EQ(std::string(callee.data, callee.length), "bestof_pilot_text");
+      EXPECT_EQ(args.size(), 1u);
+      out.output.push_back(args.empty() ? "" : in.c_string(args[0]));
+      return 0;
+    };
+    out.returned = in.run(main);
+    EXPECT_TRUE(in.ok) << in.error;
+    ir_basic_block* entry = ir_function_block_at(main, 0);
+    const ir_type i64 = ir_type_i64();
+    for (u64 i = 0; i < ir_block_instruction_count(entry); ++i) {
+      const ir_instruction* ins = ir_block_instruction_at(entry, i);
+      if (ins->opcode == IR_OP_ALLOCA) out.slots.push_back(in.read(in.temps[ins->result_id], i64));
+    }
+    return out;
+  }
+
+  // Builds `source` on a fresh module and runs it; it must return 0.
+  run_result run_of(const std::string& source) {
+    TearDown();
+    SetUp();
+    build_ok(source);
+    run_result r = run();
+    EXPECT_EQ(r.returned, 0u) << source;
+    return r;
+  }
+  strings output_of(const std::string& source) { return run_of(source).output; }
 };
 
 TEST_F(Pilot, EmptySourceReturnsZero) {
   for (const char* text : {"", "\r\n\n", "R: only a remark\n"}) {
     TearDown();
     SetUp();
-    test::frontend_result r = build_ok(text);
-    EXPECT_EQ(r.ir, "function pilot_main\n  block entry\n    alloca -> 1\n    store v1,0\n    ret 0\n") << text;
+    build_ok(text);
+    EXPECT_EQ(ir_module_function_count(&module_), 1u) << text;
+    run_result r = run();
+    EXPECT_EQ(r.returned, 0u) << text;
+    EXPECT_TRUE(r.output.empty()) << text;
+    EXPECT_EQ(r.slots, std::vector<u64>{0}) << text;  // the match flag starts clear
   }
 }
 
 TEST_F(Pilot, TextLinesCallTheRuntimeWithLocalLiterals) {
-  test::frontend_result r = build_ok("T:\"Hello\"\r\nt:\"Hello\", \" \" ,\"world\"\nT:\nT:\"a,b\"\n");
-  EXPECT_EQ(r.ir,
-            "function pilot_main\n"
-            "  block entry\n"
-            "    alloca -> 1\n"
-            "    store v1,0\n"
-            "    call bestof_pilot_text,@.pilot.str.0\n"
-            "    call bestof_pilot_text,@.pilot.str.1\n"
-            "    call bestof_pilot_text,@.pilot.str.2\n"
-            "    call bestof_pilot_text,@.pilot.str.3\n"
-            "    ret 0\n");
-  EXPECT_EQ(literal(0), "Hello");
+  build_ok("T:\"Hello\"\r\nt:\"Hello\", \" \" ,\"world\"\nT:\nT:\"a,b\"\n");
+  EXPECT_EQ(run().output, (strings{"Hello", "Hello world", "", "a,b"}));
+  // One literal per line, each a constant string local to the object.
+  ASSERT_EQ(ir_module_global_count(&module_), 4u);
   EXPECT_EQ(literal(1), "Hello world");
-  EXPECT_EQ(literal(2), "");
-  EXPECT_EQ(literal(3), "a,b");
-  ir_global* g = ir_module_global_at(&module_, 0);
-  EXPECT_EQ(g->is_string_literal, 1u);
-  EXPECT_EQ(g->is_constant, 1u);
-  EXPECT_EQ(g->is_internal, 1u);
+  for (u64 i = 0; i < 4; ++i) {
+    ir_global* g = ir_module_global_at(&module_, i);
+    EXPECT_EQ(g->is_string_literal, 1u) << i;
+    EXPECT_EQ(g->is_constant, 1u) << i;
+    EXPECT_EQ(g->is_internal, 1u) << i;
+  }
 }
 
 TEST_F(Pilot, SixteenTextPartsJoinAndSeventeenFail) {
@@ -69,162 +114,93 @@ TEST_F(Pilot, SixteenTextPartsJoinAndSeventeenFail) {
   EXPECT_EQ(r.status.code, static_cast<u32>(STATUS_REPORTED));
 }
 
-TEST_F(Pilot, VariablesAssignmentsAndTheMatchFlag) {
-  test::frontend_result r = build_ok("C:$s = \"abc\"\nC:$e = \"\"\nC:$t = $s\nC:#n = -12\nC:#z = 0\nC:#b = TrUe\nT:$s\n");
-  EXPECT_EQ(r.ir,
-            "function pilot_main\n"
-            "  block entry\n"
-            "    alloca -> 1\n"
-            "    store v1,0\n"
-            "    alloca -> 2\n"
-            "    store v2,0\n"
-            "    store v2,@.pilot.str.0\n"
-            "    store v1,1\n"
-            "    alloca -> 3\n"
-            "    store v3,0\n"
-            "    store v3,@.pilot.str.1\n"
-            "    store v1,0\n"
-            "    alloca -> 4\n"
-            "    store v4,0\n"
-            "    load -> 5 v2\n"
-            "    store v4,v5\n"
-            "    store v1,1\n"
-            "    alloca -> 6\n"
-            "    store v6,0\n"
-            "    store v6,-12\n"
-            "    cmp_ne -> 7 -12,0\n"
-            "    cast -> 8 v7\n"
-            "    store v1,v8\n"
-            "    alloca -> 9\n"
-            "    store v9,0\n"
-            "    store v9,0\n"
-            "    cmp_ne -> 10 0,0\n"
-            "    cast -> 11 v10\n"
-            "    store v1,v11\n"
-            "    alloca -> 12\n"
-            "    store v12,0\n"
-            "    store v12,1\n"
-            "    cmp_ne -> 13 1,0\n"
-            "    cast -> 14 v13\n"
-            "    store v1,v14\n"
-            "    load -> 15 v2\n"
-            "    call bestof_pilot_text,v15\n"
-            "    ret 0\n");
+// C: stores the value and sets the match flag when it is not empty text or
+// zero; Y: and N: lines show the flag.
+TEST_F(Pilot, AssignmentsSetTheMatchFlag) {
+  const struct {
+    const char* assignment;
+    bool flag;
+  } rows[] = {
+      {"C:$s = \"abc\"", true},  {"C:$e = \"\"", false}, {"C:#n = -12", true}, {"C:#z = 0", false},
+      {"C:#b = TrUe", true},     {"C:#b = false", false},
+      // A copied text sets the flag whatever it holds.
+      {"C:$t = $never", true},
+      // Copies test the value copied.
+      {"C:$s = \"x\"\nC:#z = 0\nC:$t = $s", true}, {"C:#n = 5\nC:$e = \"\"\nC:#m = #n", true},
+      {"C:#n = 0\nC:$s = \"x\"\nC:#m = #n", false},
+  };
+  for (const auto& row : rows)
+    EXPECT_EQ(output_of(std::string(row.assignment) + "\nY:T:\"set\"\nN:T:\"clear\"\n"),
+              strings{row.flag ? "set" : "clear"})
+        << row.assignment;
+}
+
+TEST_F(Pilot, VariablesHoldWhatWasAssigned) {
+  EXPECT_EQ(output_of("C:$s = \"abc\"\nC:$t = $s\nC:$s = \"new\"\nT:$t\nT:$s\nT:$unset\n"),
+            (strings{"abc", "new", ""}));
+  // Number slots after the run: the flag, then #n, #z and #b in order of first naming.
+  EXPECT_EQ(run_of("C:#n = -12\nC:#z = 0\nC:#b = TrUe\nC:#n = #n\n").slots, (std::vector<u64>{1, static_cast<u64>(-12), 0, 1}));
 }
 
 TEST_F(Pilot, AcceptStoresEmptyValuesAndClearsTheFlag) {
-  test::frontend_result r = build_ok("A:$name\nA:#count\n");
-  EXPECT_EQ(r.ir,
-            "function pilot_main\n"
-            "  block entry\n"
-            "    alloca -> 1\n"
-            "    store v1,0\n"
-            "    alloca -> 2\n"
-            "    store v2,0\n"
-            "    store v2,@.pilot.str.0\n"
-            "    store v1,0\n"
-            "    alloca -> 3\n"
-            "    store v3,0\n"
-            "    store v3,0\n"
-            "    store v1,0\n"
-            "    ret 0\n");
+  EXPECT_EQ(output_of("C:$name = \"x\"\nA:$name\nY:T:\"set\"\nN:T:\"clear\"\nT:$name\n"), (strings{"clear", ""}));
+  EXPECT_EQ(output_of("C:#count = 5\nA:#count\nY:T:\"set\"\nC:#copy = #count\nN:T:\"zero\"\n"), strings{"zero"});
+  // The accepted text is an empty text, not a null pointer.
+  std::vector<u64> slots = run_of("A:$name\n").slots;
+  ASSERT_EQ(slots.size(), 2u);
+  EXPECT_EQ(slots[0], 0u);
+  EXPECT_NE(slots[1], 0u);
   EXPECT_EQ(literal(0), "");
 }
 
-TEST_F(Pilot, GuardsJumpsAndDeadCode) {
-  test::frontend_result r = build_ok(
-      "Y:J:top\n"
-      "*top\n"
-      "N:T:\"no\"\n"
-      "Y:\n"
-      "R: a remark keeps the guard pending\n"
-      "T:\"yes\"\n"
-      "M:*done\n"
-      "E:\n"
-      "T:\"dead\"\n"
-      "*done\n"
-      "E:\n");
-  EXPECT_EQ(r.ir,
-            "function pilot_main\n"
-            "  block entry\n"
-            "    alloca -> 1\n"
-            "    store v1,0\n"
-            "    load -> 2 v1\n"
-            "    cmp_ne -> 3 v2,0\n"
-            "    brcond v3,pilot_yes_0,pilot_guard_end_1\n"
-            "  block pilot_yes_0\n"
-            "    br *top\n"
-            "  block pilot_guard_end_1\n"
-            "    br *top\n"
-            "  block *top\n"
-            "    load -> 4 v1\n"
-            "    cmp_eq -> 5 v4,0\n"
-            "    brcond v5,pilot_no_2,pilot_guard_end_3\n"
-            "  block pilot_no_2\n"
-            "    call bestof_pilot_text,@.pilot.str.0\n"
-            "    br pilot_guard_end_3\n"
-            "  block pilot_guard_end_3\n"
-            "    load -> 6 v1\n"
-            "    cmp_ne -> 7 v6,0\n"
-            "    brcond v7,pilot_yes_4,pilot_guard_end_5\n"
-            "  block pilot_yes_4\n"
-            "    call bestof_pilot_text,@.pilot.str.1\n"
-            "    br pilot_guard_end_5\n"
-            "  block pilot_guard_end_5\n"
-            "    load -> 8 v1\n"
-            "    cmp_ne -> 9 v8,0\n"
-            "    brcond v9,*done,pilot_match_cont_6\n"
-            "  block *done\n"
-            "    ret 0\n"
-            "  block pilot_match_cont_6\n"
-            "    ret 0\n"
-            "  block pilot_dead_7\n"
-            "    call bestof_pilot_text,@.pilot.str.2\n"
-            "    br *done\n");
+// Each program's output with the flag first set and first cleared.
+TEST_F(Pilot, GuardsJumpsAndEndChooseWhatRuns) {
+  const struct {
+    const char* program;
+    strings when_set;
+    strings when_clear;
+  } rows[] = {
+      {"Y:T:\"yes\"\nN:T:\"no\"", {"yes"}, {"no"}},
+      {"Y:J:skip\nT:\"not skipped\"\n*skip\nT:\"end\"", {"end"}, {"not skipped", "end"}},
+      {"N:J:*skip\nT:\"not skipped\"\n*skip\nT:\"end\"", {"not skipped", "end"}, {"end"}},
+      // An empty guard applies to the next line that is not a remark.
+      {"Y:\nR: a remark keeps the guard pending\nT:\"guarded\"\nT:\"after\"", {"guarded", "after"}, {"after"}},
+      {"N:\n\nT:\"guarded\"", {}, {"guarded"}},
+      // A label line cancels a pending guard.
+      {"N:\n*here\nT:\"always\"", {"always"}, {"always"}},
+      // M: jumps when the flag is set.
+      {"M:*done\nT:\"no match\"\nE:\nT:\"dead\"\n*done\nT:\"matched\"\nE:", {"matched"}, {"no match"}},
+      // Guards nest within one line.
+      {"Y:N:T:\"never\"\nY:Y:T:\"twice\"", {"twice"}, {}},
+      // E: ends the program; lines after it run only when jumped to.
+      {"E:\nT:\"dead\"", {}, {}},
+      {"Y:E:\nT:\"ran on\"", {}, {"ran on"}},
+  };
+  for (const auto& row : rows) {
+    EXPECT_EQ(output_of(std::string("C:#f = 1\n") + row.program), row.when_set) << row.program;
+    EXPECT_EQ(output_of(std::string("C:#f = 0\n") + row.program), row.when_clear) << row.program;
+  }
 }
 
-TEST_F(Pilot, LabelLineCancelsAPendingGuard) {
-  test::frontend_result r = build_ok("N:\n*here\nT:\"always\"\n");
-  EXPECT_EQ(r.ir,
-            "function pilot_main\n"
-            "  block entry\n"
-            "    alloca -> 1\n"
-            "    store v1,0\n"
-            "    br *here\n"
-            "  block *here\n"
-            "    call bestof_pilot_text,@.pilot.str.0\n"
-            "    ret 0\n");
+TEST_F(Pilot, JumpsGoBackward) {
+  // The second pass sees #done set and ends.
+  EXPECT_EQ(output_of("*top\nT:\"pass\"\nC:#k = #done\nN:J:again\nE:\n*again\nC:#done = 1\nJ:top\n"),
+            (strings{"pass", "pass"}));
 }
 
 TEST_F(Pilot, VariablesFirstNamedLaterAreZeroedAtTheStart) {
-  test::frontend_result r = build_ok("J:go\n*go\nT:$late\nC:#x = #y\nC:$x = $late\n");
-  // The slots of $late, #y, #x and $x are made in entry ahead of its branch.
-  EXPECT_EQ(r.ir,
-            "function pilot_main\n"
-            "  block entry\n"
-            "    alloca -> 1\n"
-            "    store v1,0\n"
-            "    alloca -> 2\n"
-            "    store v2,0\n"
-            "    alloca -> 4\n"
-            "    store v4,0\n"
-            "    alloca -> 5\n"
-            "    store v5,0\n"
-            "    alloca -> 9\n"
-            "    store v9,0\n"
-            "    br *go\n"
-            "  block *go\n"
-            "    load -> 3 v2\n"
-            "    call bestof_pilot_text,v3\n"
-            "    load -> 6 v5\n"
-            "    store v4,v6\n"
-            "    cmp_ne -> 7 v6,0\n"
-            "    cast -> 8 v7\n"
-            "    store v1,v8\n"
-            "    load -> 10 v2\n"
-            "    store v9,v10\n"
-            "    store v1,1\n"
-            "    ret 0\n");
+  // $s is first named on a line that runs after the jump back: its slot
+  // must be made and zeroed once, in entry, or the second visit would
+  // lose the text assigned in between.
+  EXPECT_EQ(output_of("J:later\n*back\nT:$s\nE:\n*later\nC:$s = \"x\"\nJ:back\n"), strings{"x"});
+  // A variable read before any assignment is empty text or zero.
+  EXPECT_EQ(output_of("J:go\n*go\nT:$late\nC:#x = #y\nN:T:\"zero\"\n"), (strings{"", "zero"}));
+  ir_function* main = ir_module_function_at(&module_, 0);
+  for (u64 b = 1; b < ir_function_block_count(main); ++b) {
+    ir_basic_block* block = ir_function_block_at(main, b);
+    for (u64 i = 0; i < ir_block_instruction_count(block); ++i)
+      EXPECT_NE(ir_block_instruction_at(block, i)->opcode, IR_OP_ALLOCA) << "a slot outside entry";
+  }
 }
 
 TEST_F(Pilot, FirstFailingLineIsReported) {
