@@ -1,43 +1,20 @@
 // C tokenizer: one token at a time over the preprocessed text, keywords as
 // identifiers, decoded string literals in the module arena.
-#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "frontend/c/c_parser.h"
+#include "frontend/c/c_pp_text.h"
 
 namespace korvex {
 
-namespace {
+static inline bool has_bits(u8 c, u8 bits) { return (c_char_table[c] & bits) != 0; }
 
-// What each byte value can be to the tokenizer: one table, read by the
-// character tests below and by the whitespace and identifier loops, so a
-// byte costs one load instead of a chain of comparisons.
-enum c_char_bits : u8 {
-  kCharSpace = 1,       // ' ', tab, newline, vertical tab, form feed, carriage return
-  kCharIdentStart = 2,  // a letter or '_'
-  kCharDigit = 4,       // '0' to '9'
-};
-
-constexpr std::array<u8, 256> kCharBits = [] {
-  std::array<u8, 256> bits{};
-  for (u8 c : {' ', '\t', '\n', '\v', '\f', '\r'}) bits[c] = kCharSpace;
-  for (int c = 'a'; c <= 'z'; ++c) bits[c] = kCharIdentStart;
-  for (int c = 'A'; c <= 'Z'; ++c) bits[c] = kCharIdentStart;
-  bits['_'] = kCharIdentStart;
-  for (int c = '0'; c <= '9'; ++c) bits[c] = kCharDigit;
-  return bits;
-}();
-
-inline bool has_bits(u8 c, u8 bits) { return (kCharBits[c] & bits) != 0; }
-
-}  // namespace
-
-bool c_is_space(u8 c) { return has_bits(c, kCharSpace); }
-bool c_is_ident_start(u8 c) { return has_bits(c, kCharIdentStart); }
-bool c_is_digit(u8 c) { return has_bits(c, kCharDigit); }
-bool c_is_ident_part(u8 c) { return has_bits(c, kCharIdentStart | kCharDigit); }
+bool c_is_space(u8 c) { return has_bits(c, C_CHAR_SPACE); }
+bool c_is_ident_start(u8 c) { return has_bits(c, C_CHAR_IDENT_START); }
+bool c_is_digit(u8 c) { return has_bits(c, C_CHAR_DIGIT); }
+bool c_is_ident_part(u8 c) { return has_bits(c, C_CHAR_IDENT_START | C_CHAR_DIGIT); }
 
 int c_hex_value(u8 c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -72,7 +49,7 @@ void c_skip_ws_and_comments(c_parser* p) {
   u64 i = p->pos;
   while (i < n) {
     const u8 c = static_cast<u8>(t[i]);
-    if (has_bits(c, kCharSpace)) {
+    if (has_bits(c, C_CHAR_SPACE)) {
       if (c == '\n') p->line++;
       i++;
       continue;
@@ -260,7 +237,7 @@ static void c_lex_identifier(c_parser* p, u64 start) {
   u64 i = start;
   bool has_ucn = false;
   for (;;) {
-    if (i < n && has_bits(static_cast<u8>(t[i]), kCharIdentStart | kCharDigit)) {
+    if (i < n && has_bits(static_cast<u8>(t[i]), C_CHAR_IDENT_START | C_CHAR_DIGIT)) {
       i++;
     } else if (i < n && t[i] == '\\' && c_peek_ucn_ident_part(t, n, i)) {
       has_ucn = true;
@@ -577,7 +554,7 @@ void c_next(c_parser* p) {
   }
   const u8 c = static_cast<u8>(t[start]);
   const u8 c1 = c_at(p, start + 1);
-  if (has_bits(c, kCharIdentStart)) {
+  if (has_bits(c, C_CHAR_IDENT_START)) {
     // An identifier, unless it is the prefix of a literal: L'x', u"..", U"..", u8"..".
     const bool prefix = c == 'L' || c == 'u' || c == 'U';
     if (prefix && c1 == '\'') {
@@ -594,7 +571,7 @@ void c_next(c_parser* p) {
     }
   } else if (c == '\\' && c_peek_ucn_ident_start(t, n, start)) {
     c_lex_identifier(p, start);
-  } else if (has_bits(c, kCharDigit) || (c == '.' && has_bits(c1, kCharDigit))) {  // 42, 1.5, .5
+  } else if (has_bits(c, C_CHAR_DIGIT) || (c == '.' && has_bits(c1, C_CHAR_DIGIT))) {  // 42, 1.5, .5
     c_lex_number(p);
   } else if (c == '"') {
     c_lex_string(p, 1);
