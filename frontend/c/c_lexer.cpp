@@ -540,7 +540,12 @@ static u32 c_punctuator(u8 c, u8 c1, u8 c2, u64* length) {
 
 void c_next(c_parser* p) {
   if (!p) return;
-  p->token = c_token{};
+  // Every token sets its kind, text and span; an identifier or a punctuator
+  // sets nothing more, so the other fields need clearing only after a
+  // literal, the end or a malformed token.
+  const c_token& last = p->token;
+  const bool plain = (last.kind == C_TOK_IDENT || last.kind >= C_TOK_LPAREN) && !last.error;
+  if (!plain) p->token = c_token{};
   c_skip_ws_and_comments(p);
   const u32 file_id = p->source ? p->source->id : 0;
   const u64 start = p->pos;
