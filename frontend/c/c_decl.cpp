@@ -8,17 +8,19 @@
 
 namespace korvex {
 
-static const char* const c_builtin_type_words[] = {
-    "void",     "char",     "short",    "int",      "float",         "double",   "_Complex",
-    "complex",  "long",     "signed",   "unsigned", "_Bool",         "bool",     "size_t",
-    "intptr_t", "uintptr_t", "struct",  "union",    "enum",          "const",    "volatile",
-    "restrict", "_Atomic",  "_Thread_local", "_Alignas", "static",  "extern",
+constexpr string_view c_builtin_type_words[] = {
+    c_word("void"),     c_word("char"),      c_word("short"),    c_word("int"),           c_word("float"),
+    c_word("double"),   c_word("_Complex"),  c_word("complex"),  c_word("long"),          c_word("signed"),
+    c_word("unsigned"), c_word("_Bool"),     c_word("bool"),     c_word("size_t"),        c_word("intptr_t"),
+    c_word("uintptr_t"), c_word("struct"),   c_word("union"),    c_word("enum"),          c_word("const"),
+    c_word("volatile"), c_word("restrict"),  c_word("_Atomic"),  c_word("_Thread_local"), c_word("_Alignas"),
+    c_word("static"),   c_word("extern"),
 };
 
 bool c_is_builtin_type_keyword_token(const c_token* token) {
   if (!token || token->kind != C_TOK_IDENT) return false;
-  for (const char* w : c_builtin_type_words)
-    if (c_sv_eq_cstr(&token->text, w)) return true;
+  for (string_view w : c_builtin_type_words)
+    if (c_sv_is(token->text, w)) return true;
   return false;
 }
 
@@ -170,20 +172,22 @@ constexpr u32 kSpecPartners[SPEC_WORD_COUNT] = {
 };
 
 struct c_spec_word_row {
-  const char* text;
+  string_view text;
   c_spec_word word;
 };
 constexpr c_spec_word_row kSpecWords[] = {
-    {"void", SPEC_VOID},       {"char", SPEC_CHAR},     {"short", SPEC_SHORT},       {"int", SPEC_INT},
-    {"long", SPEC_LONG},       {"float", SPEC_FLOAT},   {"double", SPEC_DOUBLE},     {"signed", SPEC_SIGNED},
-    {"unsigned", SPEC_UNSIGNED}, {"_Bool", SPEC_BOOL},  {"bool", SPEC_BOOL},         {"_Complex", SPEC_COMPLEX},
-    {"complex", SPEC_COMPLEX}, {"size_t", SPEC_SIZE},   {"intptr_t", SPEC_SIZE},     {"uintptr_t", SPEC_SIZE},
-    {"struct", SPEC_NAMED},    {"union", SPEC_NAMED},   {"enum", SPEC_NAMED},
+    {c_word("void"), SPEC_VOID},         {c_word("char"), SPEC_CHAR},       {c_word("short"), SPEC_SHORT},
+    {c_word("int"), SPEC_INT},           {c_word("long"), SPEC_LONG},       {c_word("float"), SPEC_FLOAT},
+    {c_word("double"), SPEC_DOUBLE},     {c_word("signed"), SPEC_SIGNED},   {c_word("unsigned"), SPEC_UNSIGNED},
+    {c_word("_Bool"), SPEC_BOOL},        {c_word("bool"), SPEC_BOOL},       {c_word("_Complex"), SPEC_COMPLEX},
+    {c_word("complex"), SPEC_COMPLEX},   {c_word("size_t"), SPEC_SIZE},     {c_word("intptr_t"), SPEC_SIZE},
+    {c_word("uintptr_t"), SPEC_SIZE},    {c_word("struct"), SPEC_NAMED},    {c_word("union"), SPEC_NAMED},
+    {c_word("enum"), SPEC_NAMED},
 };
 
 const c_spec_word_row* c_spec_word_of(const string_view* text) {
   for (const c_spec_word_row& row : kSpecWords)
-    if (c_sv_eq_cstr(text, row.text)) return &row;
+    if (c_sv_is(*text, row.text)) return &row;
   return nullptr;
 }
 

@@ -5,31 +5,22 @@
 #include <string>
 
 #include "frontend/c/c_parser.h"
+#include "frontend/c/c_pp_text.h"
 
 namespace korvex {
 
-bool c_is_space(u8 c) { return c == ' ' || c == '\t' || c == '\n' || c == 11 || c == 12 || c == '\r'; }
-bool c_is_ident_start(u8 c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
-bool c_is_digit(u8 c) { return c >= '0' && c <= '9'; }
-bool c_is_ident_part(u8 c) { return c_is_ident_start(c) || c_is_digit(c); }
+static inline bool has_bits(u8 c, u8 bits) { return (c_char_table[c] & bits) != 0; }
+
+bool c_is_space(u8 c) { return has_bits(c, C_CHAR_SPACE); }
+bool c_is_ident_start(u8 c) { return has_bits(c, C_CHAR_IDENT_START); }
+bool c_is_digit(u8 c) { return has_bits(c, C_CHAR_DIGIT); }
+bool c_is_ident_part(u8 c) { return has_bits(c, C_CHAR_IDENT_START | C_CHAR_DIGIT); }
 
 int c_hex_value(u8 c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   return -1;
-}
-
-bool c_sv_eq_cstr(const string_view* text, const char* cstr) {
-  if (!text || !cstr) return false;
-  // The parser asks this for every keyword it might be looking at: one walk
-  // over both, stopping at the first differing byte, with no separate
-  // length count of the C string.
-  const char* d = text->data;
-  const u64 n = text->length;
-  for (u64 i = 0; i < n; ++i)
-    if (cstr[i] == '\0' || cstr[i] != d[i]) return false;
-  return cstr[n] == '\0';
 }
 
 string_view c_arena_sv(arena* a, const string_view* text) {
@@ -40,12 +31,6 @@ string_view c_arena_sv(arena* a, const string_view* text) {
   out.data = copy;
   out.length = text->length;
   return out;
-}
-
-bool c_tok_is(const c_parser* parser, c_token_kind kind) { return parser && parser->token.kind == kind; }
-
-bool c_tok_ident(const c_parser* parser, const char* text) {
-  return parser && parser->token.kind == C_TOK_IDENT && c_sv_eq_cstr(&parser->token.text, text);
 }
 
 comp_status c_expect(comp_status* status, c_parser* parser, c_token_kind kind, const char* message) {
@@ -59,30 +44,33 @@ comp_status c_expect(comp_status* status, c_parser* parser, c_token_kind kind, c
 static inline u8 c_at(const c_parser* p, u64 i) { return i < p->text.length ? static_cast<u8>(p->text.data[i]) : 0; }
 
 void c_skip_ws_and_comments(c_parser* p) {
+  const char* t = p->text.data;
   const u64 n = p->text.length;
-  for (;;) {
-    if (p->pos >= n) return;
-    u8 c = c_at(p, p->pos);
-    if (c_is_space(c)) {
+  u64 i = p->pos;
+  while (i < n) {
+    const u8 c = static_cast<u8>(t[i]);
+    if (has_bits(c, C_CHAR_SPACE)) {
       if (c == '\n') p->line++;
-      p->pos++;
+      i++;
       continue;
     }
-    if (c == '/' && c_at(p, p->pos + 1) == '/') {
-      while (p->pos < n && c_at(p, p->pos) != '\n' && c_at(p, p->pos) != '\r') p->pos++;
+    const u8 c1 = i + 1 < n ? static_cast<u8>(t[i + 1]) : 0;
+    if (c == '/' && c1 == '/') {
+      while (i < n && t[i] != '\n' && t[i] != '\r') i++;
       continue;
     }
-    if (c == '/' && c_at(p, p->pos + 1) == '*') {
-      p->pos += 2;
-      while (p->pos < n && !(c_at(p, p->pos) == '*' && c_at(p, p->pos + 1) == '/')) {
-        if (c_at(p, p->pos) == '\n') p->line++;
-        p->pos++;
+    if (c == '/' && c1 == '*') {
+      i += 2;
+      while (i < n && !(t[i] == '*' && i + 1 < n && t[i + 1] == '/')) {
+        if (t[i] == '\n') p->line++;
+        i++;
       }
-      p->pos = p->pos + 2 <= n ? p->pos + 2 : n;
+      i = i + 2 <= n ? i + 2 : n;
       continue;
     }
-    return;
+    break;
   }
+  p->pos = i;
 }
 
 u32 c_parse_escape_fixed_hex(c_parser* p, u32 max_digits) {
@@ -249,9 +237,9 @@ static void c_lex_identifier(c_parser* p, u64 start) {
   u64 i = start;
   bool has_ucn = false;
   for (;;) {
-    if (i < n && c_is_ident_part(static_cast<u8>(t[i]))) {
+    if (i < n && has_bits(static_cast<u8>(t[i]), C_CHAR_IDENT_START | C_CHAR_DIGIT)) {
       i++;
-    } else if (c_peek_ucn_ident_part(t, n, i)) {
+    } else if (i < n && t[i] == '\\' && c_peek_ucn_ident_part(t, n, i)) {
       has_ucn = true;
       u32 cp = 0;
       c_try_parse_ucn_raw(t, n, &i, &cp);
@@ -262,7 +250,7 @@ static void c_lex_identifier(c_parser* p, u64 start) {
   p->pos = i;
   p->token.kind = C_TOK_IDENT;
   if (!has_ucn) {
-    sv_from_parts(&p->token.text, t + start, i - start);
+    p->token.text = string_view{t + start, i - start};
     return;
   }
   u64 cap = (i - start) * 4 + 4;
@@ -552,7 +540,12 @@ static c_token_kind c_punctuator(u8 c, u8 c1, u8 c2, u64* length) {
 
 void c_next(c_parser* p) {
   if (!p) return;
-  p->token = c_token{};
+  // Every token sets its kind, text and span; an identifier or a punctuator
+  // sets nothing more, so the other fields need clearing only after a
+  // literal, the end or a malformed token.
+  const c_token& last = p->token;
+  const bool plain = (last.kind == C_TOK_IDENT || last.kind >= C_TOK_LPAREN) && !last.error;
+  if (!plain) p->token = c_token{};
   c_skip_ws_and_comments(p);
   const u32 file_id = p->source ? p->source->id : 0;
   const u64 start = p->pos;
@@ -560,48 +553,48 @@ void c_next(c_parser* p) {
   const u64 n = p->text.length;
   if (p->pos >= n) {
     p->token.kind = C_TOK_END;
-    sv_from_parts(&p->token.text, t ? t + n : nullptr, 0);
-    text_span_make(&p->token.span, file_id, static_cast<u32>(n), static_cast<u32>(n));
+    p->token.text = string_view{t ? t + n : nullptr, 0};
+    p->token.span = text_span{file_id, static_cast<u32>(n), static_cast<u32>(n)};
     return;
   }
-  u8 c = c_at(p, p->pos);
-  u8 c1 = c_at(p, p->pos + 1);
-  if (c_peek_ucn_ident_start(t, n, p->pos)) {
-    c_lex_identifier(p, start);
-  } else if ((c == 'L' || c == 'u' || c == 'U') && c1 == '\'' && p->pos + 1 < n) {
-    p->pos++;
-    c_lex_char(p, c == 'U' ? 4 : 2);
-  } else if ((c == 'L' || c == 'u' || c == 'U') && c1 == '"' && p->pos + 1 < n) {
-    p->pos++;
-    c_lex_string(p, c == 'U' ? 4 : 2);
-  } else if (c == 'u' && c1 == '8' && c_at(p, p->pos + 2) == '"' && p->pos + 2 < n) {
-    p->pos += 2;
-    c_lex_string(p, 1);
-  } else if (!c_is_ident_start(c)) {
-    if (c_is_digit(c) || (c == '.' && c_is_digit(c1))) {  // 42, 1.5, .5
-      c_lex_number(p);
-    } else if (c == '"') {
+  const u8 c = static_cast<u8>(t[start]);
+  const u8 c1 = c_at(p, start + 1);
+  if (has_bits(c, C_CHAR_IDENT_START)) {
+    // An identifier, unless it is the prefix of a literal: L'x', u"..", U"..", u8"..".
+    const bool prefix = c == 'L' || c == 'u' || c == 'U';
+    if (prefix && c1 == '\'') {
+      p->pos++;
+      c_lex_char(p, c == 'U' ? 4 : 2);
+    } else if (prefix && c1 == '"') {
+      p->pos++;
+      c_lex_string(p, c == 'U' ? 4 : 2);
+    } else if (c == 'u' && c1 == '8' && c_at(p, start + 2) == '"') {
+      p->pos += 2;
       c_lex_string(p, 1);
-    } else if (c == '\'') {
-      c_lex_char(p, 0);
     } else {
-      u64 length = 0;
-      const c_token_kind kind = c_punctuator(c, c1, c_at(p, p->pos + 2), &length);
-      const bool found = kind != C_TOK_END;
-      if (found) {
-        p->token.kind = kind;
-        p->pos += length;
-      }
-      if (!found) {
-        // A character that begins no token: @, $, a backtick, a stray
-        // backslash or '#', a byte of 0x80 or above.
-        p->token.kind = C_TOK_END;
-        p->token.error = "unexpected character in C source";
-        p->pos++;
-      }
+      c_lex_identifier(p, start);
     }
-  } else {
+  } else if (c == '\\' && c_peek_ucn_ident_start(t, n, start)) {
     c_lex_identifier(p, start);
+  } else if (has_bits(c, C_CHAR_DIGIT) || (c == '.' && has_bits(c1, C_CHAR_DIGIT))) {  // 42, 1.5, .5
+    c_lex_number(p);
+  } else if (c == '"') {
+    c_lex_string(p, 1);
+  } else if (c == '\'') {
+    c_lex_char(p, 0);
+  } else {
+    u64 length = 0;
+    const c_token_kind kind = c_punctuator(c, c1, c_at(p, start + 2), &length);
+    if (kind != C_TOK_END) {
+      p->token.kind = kind;
+      p->pos += length;
+    } else {
+      // A character that begins no token: @, $, a backtick, a stray
+      // backslash or '#', a byte of 0x80 or above.
+      p->token.kind = C_TOK_END;
+      p->token.error = "unexpected character in C source";
+      p->pos++;
+    }
   }
   if (p->token.kind != C_TOK_IDENT) p->token.text = string_view{t + start, p->pos - start};
   p->token.span = text_span{file_id, static_cast<u32>(start), static_cast<u32>(p->pos)};

@@ -4,6 +4,8 @@
 // through the function context's builder while it reads.
 #pragma once
 
+#include <cstring>
+
 #include "frontend/c/c_types.h"
 #include "ir/ir_builder.h"
 #include "support/diagnostics.h"
@@ -365,11 +367,28 @@ struct c_var {
 // ---- tokenizer ------------------------------------------------------------
 
 void c_next(c_parser* parser);
-bool c_tok_is(const c_parser* parser, c_token_kind kind);
-bool c_tok_ident(const c_parser* parser, const char* text);
+inline bool c_tok_is(const c_parser* parser, c_token_kind kind) { return parser && parser->token.kind == kind; }
+// A word as a string_view, its length counted where it is written.
+template <u64 N>
+constexpr string_view c_word(const char (&word)[N]) {
+  return string_view{word, N - 1};
+}
+// Whether `text` is exactly `word`. The parser asks this for every keyword
+// it might be looking at: the lengths settle most answers before a byte is
+// compared.
+inline bool c_sv_is(const string_view& text, string_view word) {
+  return text.length == word.length && std::memcmp(text.data, word.data, word.length) == 0;
+}
+template <u64 N>
+inline bool c_sv_eq_cstr(const string_view* text, const char (&word)[N]) {
+  return text && c_sv_is(*text, c_word(word));
+}
+template <u64 N>
+inline bool c_tok_ident(const c_parser* parser, const char (&word)[N]) {
+  return parser && parser->token.kind == C_TOK_IDENT && c_sv_is(parser->token.text, c_word(word));
+}
 comp_status c_expect(comp_status* status, c_parser* parser, c_token_kind kind, const char* message);
 void c_skip_ws_and_comments(c_parser* parser);
-bool c_sv_eq_cstr(const string_view* text, const char* cstr);
 string_view c_arena_sv(arena* a, const string_view* text);
 bool c_is_space(u8 c);
 bool c_is_ident_start(u8 c);

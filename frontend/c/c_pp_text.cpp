@@ -7,10 +7,6 @@
 
 namespace korvex {
 
-bool c_pp_is_space(char c) {
-  return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v';
-}
-
 bool c_sv_starts_with_cstr(const string_view* text, const char* prefix) {
   if (!prefix) return true;
   u64 n = std::strlen(prefix);

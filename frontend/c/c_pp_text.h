@@ -3,14 +3,40 @@
 // which a text is built, and the one arena copy of a finished text.
 #pragma once
 
+#include <array>
+
 #include "support/arena.h"
 
 namespace korvex {
 
+// What each byte value can be to the preprocessor and the tokenizer: one
+// table, so a byte costs one load instead of a chain of comparisons.
+enum c_char_bits : u8 {
+  C_CHAR_SPACE = 1,        // space, tab, CR, LF, form feed, vertical tab
+  C_CHAR_IDENT_START = 2,  // a letter or '_'
+  C_CHAR_DIGIT = 4,        // '0' to '9'
+  // A byte that may begin something other than itself in a source line: a
+  // splice, a line end, a literal or a comment.
+  C_CHAR_LINE_SPECIAL = 8,
+};
+
+inline constexpr std::array<u8, 256> c_char_table = [] {
+  std::array<u8, 256> bits{};
+  for (u8 c : {' ', '\t', '\n', '\v', '\f', '\r'}) bits[c] = C_CHAR_SPACE;
+  for (int c = 'a'; c <= 'z'; ++c) bits[c] = C_CHAR_IDENT_START;
+  for (int c = 'A'; c <= 'Z'; ++c) bits[c] = C_CHAR_IDENT_START;
+  bits['_'] = C_CHAR_IDENT_START;
+  for (int c = '0'; c <= '9'; ++c) bits[c] = C_CHAR_DIGIT;
+  for (u8 c : {'\\', '\n', '\r', '"', '\'', '/'}) bits[c] |= C_CHAR_LINE_SPECIAL;
+  return bits;
+}();
+
+inline bool c_char_has(char c, u8 bits) { return (c_char_table[static_cast<u8>(c)] & bits) != 0; }
+
 // White space of the preprocessor: space, tab, CR, LF, form feed, vertical tab.
-bool c_pp_is_space(char c);
-inline bool c_pp_is_ident_start(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
-inline bool c_pp_is_ident_part(char c) { return c_pp_is_ident_start(c) || (c >= '0' && c <= '9'); }
+inline bool c_pp_is_space(char c) { return c_char_has(c, C_CHAR_SPACE); }
+inline bool c_pp_is_ident_start(char c) { return c_char_has(c, C_CHAR_IDENT_START); }
+inline bool c_pp_is_ident_part(char c) { return c_char_has(c, C_CHAR_IDENT_START | C_CHAR_DIGIT); }
 
 // False when the view is shorter than the prefix; an empty prefix is true.
 bool c_sv_starts_with_cstr(const string_view* text, const char* prefix);

@@ -211,7 +211,7 @@ bool read_line(pp_file* f, pp_line* l, bool* unterminated_comment, u32* comment_
   };
   // Bytes that may start something other than themselves: a splice, a line
   // end, a literal or a comment.
-  auto plain = [](char c) { return c != '\\' && c != '\n' && c != '\r' && c != '"' && c != '\'' && c != '/'; };
+  auto plain = [](char c) { return !c_char_has(c, C_CHAR_LINE_SPECIAL); };
   u64 i = f->pos;
   while (i < n) {
     if (plain(t[i])) {  // a run of them goes in at once

@@ -172,6 +172,32 @@ TEST(CTokenizer, MalformedTokensCarryTheirMessage) {
   }
 }
 
+// An identifier or a punctuator after a literal carries none of the
+// literal's value, width, suffix or prefix: the tokenizer clears those
+// fields only after a token that set them.
+TEST(CTokenizer, TokensAfterLiteralsStartClean) {
+  const std::string text = "1.5f x 0x10ull + u8\"s\" y L'a' ( U\"w\" z 7 caf\\u00e9 \"t\" ;";
+  token_reader reader(text, 0);
+  c_parser& p = reader.p;
+  const char* plain[] = {"x", "+", "y", "(", "z", "caf\xc3\xa9", ";"};
+  u64 seen = 0;
+  for (c_next(&p); !c_tok_is(&p, C_TOK_END); c_next(&p)) {
+    const c_token& t = p.token;
+    ASSERT_EQ(t.error, nullptr);
+    if (t.kind == C_TOK_NUMBER || t.kind == C_TOK_STRING || t.kind == C_TOK_CHAR) continue;
+    ASSERT_LT(seen, std::size(plain));
+    EXPECT_EQ(std::string(t.text.data, t.text.length), plain[seen]);
+    EXPECT_EQ(t.int_value, 0) << plain[seen];
+    EXPECT_EQ(t.string_bytes.length, 0u) << plain[seen];
+    EXPECT_EQ(t.string_width, 0u) << plain[seen];
+    EXPECT_EQ(t.number_is_float + t.number_unsigned + t.number_longs + t.number_float32 + t.number_decimal, 0)
+        << plain[seen];
+    EXPECT_EQ(t.char_prefix_width, 0) << plain[seen];
+    ++seen;
+  }
+  EXPECT_EQ(seen, std::size(plain));
+}
+
 TEST(CTokenizer, StringsCommentsAndIdentifiers) {
   // A numeric escape is one byte (or one element of a wide literal); a
   // universal character name and a character written in UTF-8 are encoded
