@@ -275,8 +275,7 @@ comp_status append_string_bytes(comp_status* status, asm_statement* st, string_v
     op.kind = ASM_OPERAND_IMMEDIATE;
     op.size = 8;
     op.value = byte;
-    comp_status s = vector_push(status, &st->directive_args, &op);
-    if (!comp_status_is_ok(&s)) return comp_status_fail(status, STATUS_NO_MEMORY, "asm_parser_append_string_bytes");
+    KX_TRY(vector_push(status, &st->directive_args, &op));
   }
   return comp_status_ok(status);
 }

@@ -77,9 +77,8 @@ comp_status get_current_section(ob_state& st, coff_section** out) {
       ob_section_ref fresh{};
       fresh.name = string_view{name, st.current_name.length};
       fresh.section_index = st.object->sections.count - 1;
-      comp_status s = vector_push(st.status, &st.sections, &fresh);
-      if (comp_status_is_ok(&s)) s = hash_map_put(st.status, &st.section_by_name, &fresh.name, st.sections.count);
-      if (!comp_status_is_ok(&s)) return fail(st, STATUS_NO_MEMORY, "ob_get_or_create_section");
+      KX_TRY(vector_push(st.status, &st.sections, &fresh));
+      KX_TRY(hash_map_put(st.status, &st.section_by_name, &fresh.name, st.sections.count));
       st.current_index = fresh.section_index;
     }
   }
@@ -160,8 +159,7 @@ comp_status place_data(ob_state& st, const asm_statement* stmt) {
     } else {
       return fail(st, STATUS_ENCODING, "unsupported operand in data directive");
     }
-    if (!comp_status_is_ok(&s))
-      return s.code == STATUS_NO_MEMORY ? fail(st, STATUS_NO_MEMORY, "ob_append_data_directive") : s;
+    if (!comp_status_is_ok(&s)) return s;
   }
   return comp_status_ok(st.status);
 }

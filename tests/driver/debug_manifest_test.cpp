@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <string>
 
 #include "test_util.h"
@@ -126,7 +128,10 @@ TEST(DriverDebugManifest, Failures) {
   EXPECT_EQ(debug_manifest_write(&s, &m, string_view{nullptr, 0}).code, 2u);
   EXPECT_EQ(debug_manifest_write(&s, &m, sv("")).code, 2u);
   EXPECT_EQ(debug_manifest_write(&s, &m, sv("/nonexistent-dir/m.json")).code, 4u);
-  EXPECT_EQ(std::string(s.message.data, s.message.length), "debug_manifest_write: fopen failed");
+  // The open's own failure comes back: the path, the reason and its errno.
+  EXPECT_EQ(std::string(s.message.data, s.message.length),
+            "error: cannot open '/nonexistent-dir/m.json': " + std::string(std::strerror(ENOENT)));
+  EXPECT_EQ(s.detail, static_cast<u32>(ENOENT));
   // A write that fails after the open is not reported as success.
   for (int i = 0; i < 2000; ++i) debug_manifest_add_procedure(&m, sv("a_procedure_with_a_long_name"));
   EXPECT_EQ(debug_manifest_write(&s, &m, sv("/dev/full")).code, 4u);
