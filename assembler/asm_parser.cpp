@@ -275,8 +275,7 @@ comp_status append_string_bytes(comp_status* status, asm_statement* st, string_v
     op.kind = ASM_OPERAND_IMMEDIATE;
     op.size = 8;
     op.value = byte;
-    comp_status s = vector_push(status, &st->directive_args, &op);
-    if (!comp_status_is_ok(&s)) return comp_status_fail(status, STATUS_NO_MEMORY, "asm_parser_append_string_bytes");
+    KX_TRY(vector_push(status, &st->directive_args, &op));
   }
   return comp_status_ok(status);
 }
@@ -284,10 +283,9 @@ comp_status append_string_bytes(comp_status* status, asm_statement* st, string_v
 comp_status parse_directive_args(comp_status* status, asm_parser* parser, asm_statement* st, u32 line) {
   while (parser_next_on_line(parser, line)) {
     asm_token t = parser_peek(parser);
-    comp_status s;
     if (t.kind == ASM_TOKEN_STRING && st->directive_kind == ASM_DIRECTIVE_BYTE) {
       parser_take(parser);
-      s = append_string_bytes(status, st, t.name);
+      KX_TRY(append_string_bytes(status, st, t.name));
     } else if (t.kind == ASM_TOKEN_STRING &&
                (st->directive_kind == ASM_DIRECTIVE_SECTION || st->directive_kind == ASM_DIRECTIVE_GLOBAL ||
                 st->directive_kind == ASM_DIRECTIVE_EXTERN)) {
@@ -295,13 +293,12 @@ comp_status parse_directive_args(comp_status* status, asm_parser* parser, asm_st
       asm_operand op{};
       op.kind = ASM_OPERAND_SYMBOL;
       op.name = t.name;
-      s = vector_push(status, &st->directive_args, &op);
+      KX_TRY(vector_push(status, &st->directive_args, &op));
     } else {
       asm_operand op;
-      s = parse_operand(status, parser, &op);
-      if (comp_status_is_ok(&s)) s = vector_push(status, &st->directive_args, &op);
+      KX_TRY(parse_operand(status, parser, &op));
+      KX_TRY(vector_push(status, &st->directive_args, &op));
     }
-    if (!comp_status_is_ok(&s)) return s;
     asm_token c = parser_peek(parser);
     if (c.kind != ASM_TOKEN_COMMA || parser_line_of(parser, c) != line) break;
     parser_take(parser);

@@ -51,24 +51,21 @@ comp_status encode_data(comp_status* status, const assembler_encoder* encoder, c
   u32 width = assembler_data_width(st->directive_kind);
   for (u64 i = 0; i < st->directive_args.count; ++i) {
     const asm_operand* arg = vector_get<asm_operand>(&st->directive_args, i);
-    comp_status s;
     if (zeros_only && !(arg->kind == ASM_OPERAND_IMMEDIATE && arg->value == 0))
       return enc_error(status, encoder, st->span, "uninitialized section can only hold zeros");
     if (arg->kind == ASM_OPERAND_IMMEDIATE) {
       if (!assembler_data_value_fits(arg->value, width))
         return enc_error(status, encoder, st->span, "data value does not fit the directive's size");
-      s = enc_emit_imm(status, &out->code, arg->value, width / 8);
+      KX_TRY(enc_emit_imm(status, &out->code, arg->value, width / 8));
     } else if (arg->kind == ASM_OPERAND_SYMBOL) {
       if (width < 32) return enc_error(status, encoder, st->span, "label data references require dword or qword size");
       u64 offset = out->code.size;
-      s = enc_emit_imm(status, &out->code, 0, width / 8);
-      if (comp_status_is_ok(&s))
-        s = enc_add_fixup(status, &out->fixups, width == 32 ? ASM_FIXUP_ABS32 : ASM_FIXUP_ABS64, offset, arg->name, 0,
-                          st->span);
+      KX_TRY(enc_emit_imm(status, &out->code, 0, width / 8));
+      KX_TRY(enc_add_fixup(status, &out->fixups, width == 32 ? ASM_FIXUP_ABS32 : ASM_FIXUP_ABS64, offset, arg->name, 0,
+                           st->span));
     } else {
       return enc_error(status, encoder, st->span, "unsupported operand in data directive");
     }
-    if (!comp_status_is_ok(&s)) return s;
   }
   return comp_status_ok(status);
 }

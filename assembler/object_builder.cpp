@@ -77,9 +77,8 @@ comp_status get_current_section(ob_state& st, coff_section** out) {
       ob_section_ref fresh{};
       fresh.name = string_view{name, st.current_name.length};
       fresh.section_index = st.object->sections.count - 1;
-      comp_status s = vector_push(st.status, &st.sections, &fresh);
-      if (comp_status_is_ok(&s)) s = hash_map_put(st.status, &st.section_by_name, &fresh.name, st.sections.count);
-      if (!comp_status_is_ok(&s)) return fail(st, STATUS_NO_MEMORY, "ob_get_or_create_section");
+      KX_TRY(vector_push(st.status, &st.sections, &fresh));
+      KX_TRY(hash_map_put(st.status, &st.section_by_name, &fresh.name, st.sections.count));
       st.current_index = fresh.section_index;
     }
   }
@@ -160,8 +159,7 @@ comp_status place_data(ob_state& st, const asm_statement* stmt) {
     } else {
       return fail(st, STATUS_ENCODING, "unsupported operand in data directive");
     }
-    if (!comp_status_is_ok(&s))
-      return s.code == STATUS_NO_MEMORY ? fail(st, STATUS_NO_MEMORY, "ob_append_data_directive") : s;
+    if (!comp_status_is_ok(&s)) return s;
   }
   return comp_status_ok(st.status);
 }
@@ -310,24 +308,22 @@ comp_status emit_symbols_and_relocations(ob_state& st) {
 comp_status build(ob_state& st, const asm_program* program) {
   for (u64 i = 0; i < program->statements.count; ++i) {
     const asm_statement* stmt = vector_get<asm_statement>(&program->statements, i);
-    comp_status s = comp_status_ok(st.status);
     if (stmt->has_label) KX_TRY(place_label(st, stmt));
     switch (stmt->directive_kind) {
       case ASM_DIRECTIVE_BYTE:
       case ASM_DIRECTIVE_WORD:
       case ASM_DIRECTIVE_DWORD:
-      case ASM_DIRECTIVE_QWORD: s = place_data(st, stmt); break;
-      case ASM_DIRECTIVE_ALIGN: s = place_align(st, stmt); break;
+      case ASM_DIRECTIVE_QWORD: KX_TRY(place_data(st, stmt)); break;
+      case ASM_DIRECTIVE_ALIGN: KX_TRY(place_align(st, stmt)); break;
       case ASM_DIRECTIVE_GLOBAL:
-      case ASM_DIRECTIVE_EXTERN: s = mark_symbols(st, stmt); break;
+      case ASM_DIRECTIVE_EXTERN: KX_TRY(mark_symbols(st, stmt)); break;
       case ASM_DIRECTIVE_TEXT:
       case ASM_DIRECTIVE_DATA:
-      case ASM_DIRECTIVE_SECTION: s = switch_section(st, stmt); break;
+      case ASM_DIRECTIVE_SECTION: KX_TRY(switch_section(st, stmt)); break;
       default:
-        if (stmt->mnemonic.length != 0) s = place_instruction(st, stmt);
+        if (stmt->mnemonic.length != 0) KX_TRY(place_instruction(st, stmt));
         break;
     }
-    if (!comp_status_is_ok(&s)) return s;
   }
   return emit_symbols_and_relocations(st);
 }

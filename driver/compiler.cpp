@@ -105,9 +105,8 @@ int compiler_compile(compiler* c, int argc, char** argv) {
 int compiler_main(int argc, char** argv) {
   compiler c;
   comp_status status{};
-  compiler_init(&status, &c);
   // Only memory can fail here; that is said as anywhere else, with its code.
-  if (!comp_status_is_ok(&status)) {
+  if (!comp_status_is_ok(compiler_init(&status, &c))) {
     compiler_print_status(&status);
     return status.code == STATUS_NO_MEMORY ? compiler_exit_code(&status, nullptr) : 1;
   }

@@ -74,9 +74,7 @@ comp_status debug_manifest_write(comp_status* status, const debug_manifest* mani
   if (!manifest || !path.data || path.length == 0)
     return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "debug_manifest_write");
   output_file out;
-  comp_status opened = output_file_open(status, &out, &path, false);
-  if (!comp_status_is_ok(&opened))
-    return comp_status_fail(status, STATUS_IO, "debug_manifest_write: fopen failed");
+  KX_TRY(output_file_open(status, &out, &path, false));  // its message names the path and the reason
   std::FILE* file = out.stream;
 
   std::fputs("{\n", file);

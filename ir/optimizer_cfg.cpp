@@ -181,7 +181,7 @@ comp_status optimizer_cfg_simplify_function(comp_status* status, void*, ir_funct
       KX_TRY(optimizer_make_unconditional_branch(status, term, target));
       folded = changed = true;
     }
-    if (folded && !comp_status_is_ok(optimizer_cfg_rebuild(status, function))) return *status;
+    if (folded) KX_TRY(optimizer_cfg_rebuild(status, function));
 
     // Unreachable blocks.
     std::vector<u8> marks(function->blocks.count, 0);
@@ -357,9 +357,8 @@ comp_status optimizer_split_critical_edges_function(comp_status* status, void*, 
       optimizer_make_split_block_name(&name, function->blocks.arena, p, s, counter++);
       ir_basic_block* n = ir_function_create_block(function, &name);
       if (!n) return comp_status_fail(status, STATUS_NO_MEMORY, "optimizer_split_critical_edges_function");
-      if (!comp_status_is_ok(optimizer_append_branch_only_block(status, n, s)) ||
-          !comp_status_is_ok(optimizer_rewrite_terminator_target(status, p, s, n)))
-        return *status;
+      KX_TRY(optimizer_append_branch_only_block(status, n, s));
+      KX_TRY(optimizer_rewrite_terminator_target(status, p, s, n));
       optimizer_rewrite_phi_incoming_block(s, p, n);
     }
   }

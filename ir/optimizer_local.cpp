@@ -236,8 +236,7 @@ u32 local_stored_bits(const ir_instruction* store) {
 // scan stops at a terminator, a call, and every load that may read the
 // stored bytes (any load whose address is not provably another object).
 comp_status optimizer_dse_light_function(comp_status* status, void*, ir_function* function) {
-  comp_status_ok(status);
-  if (!function) return *status;
+  if (!function) return comp_status_ok(status);
   u32 max = ir_function_max_result_id(function);
   KX_TRY(optimizer_check_id_range(status, max));
   std::vector<u8> is_slot(static_cast<u64>(max) + 1, 0);

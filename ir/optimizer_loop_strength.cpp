@@ -236,16 +236,19 @@ struct rewriter {
   // Inserts `opcode` (a, b) of `type` at `index` of `block`; its result.
   ir_value insert(ir_basic_block* block, u64 index, u32 opcode, const ir_type* type, const ir_value& a,
                   const ir_value& b, const text_span& span) {
+    ir_value result = temp(type);
+    // After a failed insert *status keeps that failure until the caller's
+    // check: a later insert must not overwrite it with its own success.
+    if (!comp_status_is_ok(*status)) return result;
     ir_instruction ins;
     ir_instruction_make(&ins, opcode, type, &span);
-    ir_value result = temp(type);
     ins.result_id = result.id;
     if (!comp_status_is_ok(ir_instruction_add_value_operand(status, &ins, &a))) return result;
     if (opcode != IR_OP_CAST && !comp_status_is_ok(ir_instruction_add_value_operand(status, &ins, &b))) {
       ir_instruction_dispose(&ins);
       return result;
     }
-    optimizer_block_insert_instruction_at(status, block, index, &ins);
+    (void)optimizer_block_insert_instruction_at(status, block, index, &ins);  // checked by the caller in *status
     return result;
   }
   u64 before_terminator(ir_basic_block* block) {
@@ -257,8 +260,9 @@ struct rewriter {
 }  // namespace
 
 comp_status optimizer_loop_strength_reduction_function(comp_status* status, void*, ir_function* function) {
-  comp_status_ok(status);
-  if (!function || function->blocks.count == 0) return *status;
+  if (!function || function->blocks.count == 0) return comp_status_ok(status);
+  // The candidates' search writes *status only when it fails.
+  (void)comp_status_ok(status);
   std::vector<loop_blocks> loops = counting_loop_candidates(status, function);
   if (!comp_status_is_ok(*status) || loops.empty()) return *status;
   u32 max = ir_function_max_result_id(function);

@@ -38,8 +38,7 @@ ir_basic_block* sroa_block(ir_function* f, u64 i) { return *vector_get<ir_basic_
 // at a constant offset inside the slot, accesses at one offset agree in
 // width, and no two accessed ranges overlap; otherwise it stays whole.
 comp_status optimizer_sroa_light_function(comp_status* status, void*, ir_function* function) {
-  comp_status_ok(status);
-  if (!function || function->blocks.count == 0) return *status;
+  if (!function || function->blocks.count == 0) return comp_status_ok(status);
   const u32 max = ir_function_max_result_id(function);
   KX_TRY(optimizer_check_id_range(status, max));
   std::vector<sroa_owner> owner(static_cast<u64>(max) + 1, sroa_owner{-1, 0});

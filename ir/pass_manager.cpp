@@ -287,8 +287,7 @@ comp_status pass_manager_run_module(comp_status* status, pass_manager* manager, 
     const ir_pass* pass = vector_get<ir_pass>(&manager->passes, i);
     u64 run_number = i + 1;
     if (manager->trace) pass_manager_trace_pass(pass, run_number);
-    if (!comp_status_is_ok(pass_manager_maybe_dump_ir(status, manager, module, "before", pass, run_number)))
-      return *status;
+    KX_TRY(pass_manager_maybe_dump_ir(status, manager, module, "before", pass, run_number));
     if (pass->kind != IR_PASS_MODULE) {
       for (u64 f = 0; f < module->functions.count; ++f) {
         ir_function* function = *vector_get<ir_function*>(&module->functions, f);
@@ -296,14 +295,12 @@ comp_status pass_manager_run_module(comp_status* status, pass_manager* manager, 
         if (ir_function_calls_returns_twice(function)) continue;
         KX_TRY(pass->entry(status, pass->context, function));
       }
-      if (manager->verify_after_each_pass && !comp_status_is_ok(ir_verify_module(status, module))) return *status;
-      if (!comp_status_is_ok(pass_manager_maybe_dump_ir(status, manager, module, "after", pass, run_number)))
-        return *status;
+      if (manager->verify_after_each_pass) KX_TRY(ir_verify_module(status, module));
+      KX_TRY(pass_manager_maybe_dump_ir(status, manager, module, "after", pass, run_number));
     } else {
       KX_TRY(pass->entry(status, pass->context, module));
-      if (!comp_status_is_ok(pass_manager_maybe_dump_ir(status, manager, module, "after", pass, run_number)))
-        return *status;
-      if (manager->verify_after_each_pass && !comp_status_is_ok(ir_verify_module(status, module))) return *status;
+      KX_TRY(pass_manager_maybe_dump_ir(status, manager, module, "after", pass, run_number));
+      if (manager->verify_after_each_pass) KX_TRY(ir_verify_module(status, module));
     }
   }
   return comp_status_ok(status);
@@ -318,7 +315,7 @@ comp_status pass_manager_run_function(comp_status* status, pass_manager* manager
     pass_manager_dump_function(manager->function_dumps, 2 * i, function);
     if (run && pass->kind != IR_PASS_MODULE) {
       KX_TRY(pass->entry(status, pass->context, function));
-      if (manager->verify_after_each_pass && !comp_status_is_ok(ir_verify_function(status, function))) return *status;
+      if (manager->verify_after_each_pass) KX_TRY(ir_verify_function(status, function));
     }
     pass_manager_dump_function(manager->function_dumps, 2 * i + 1, function);
   }

@@ -112,7 +112,6 @@ comp_status coff_reader_read_relocations(comp_status* status, coff_object* objec
     coff_relocation rel{coff_reader_u32(p), coff_reader_u32(p + 4), coff_reader_u16(p + 8)};
     st = vector_push(status, &section->relocations, &rel);
   }
-  if (!comp_status_is_ok(&st)) return comp_status_fail(status, STATUS_NO_MEMORY, "coff relocation push failed");
   return st;
 }
 

@@ -10,7 +10,6 @@ comp_status symbol_table_init(comp_status* status, symbol_table* table, arena* a
   table->arena = a;
   comp_status s = vector_init(status, &table->symbols, nullptr, sizeof(symbol*), 16);
   if (comp_status_is_ok(&s)) s = hash_map_init(status, &table->index, nullptr, 32);
-  if (!comp_status_is_ok(&s)) return comp_status_fail(status, STATUS_NO_MEMORY, "symbol_table_init");
   return s;
 }
 

@@ -24,8 +24,7 @@ comp_status type_table_init(comp_status* status, type_table* table, arena* a) {
   if (!table) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "type_table_init");
   *table = type_table{};
   table->arena = a;
-  comp_status s = vector_init(status, &table->owned, nullptr, sizeof(type_info*), 32);
-  if (!comp_status_is_ok(&s)) return comp_status_fail(status, STATUS_NO_MEMORY, "type_table_init");
+  KX_TRY(vector_init(status, &table->owned, nullptr, sizeof(type_info*), 32));
   struct builtin {
     const char* name;
     u64 size;

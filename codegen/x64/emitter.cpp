@@ -722,9 +722,8 @@ comp_status x64_emitter_init(comp_status* status, x64_emitter* emitter, arena* a
   // The code and its fixups grow with the whole file and are released with
   // the emitter, so they live on the heap: growth in an arena would leave
   // every outgrown copy behind until the end of the compile.
-  comp_status st = byte_buffer_init(status, &emitter->code, nullptr, 256);
-  if (!comp_status_is_ok(&st)) return st;
-  st = vector_init(status, &emitter->fixups, nullptr, sizeof(emitter_fixup), 16);
+  KX_TRY(byte_buffer_init(status, &emitter->code, nullptr, 256));
+  comp_status st = vector_init(status, &emitter->fixups, nullptr, sizeof(emitter_fixup), 16);
   if (comp_status_is_ok(&st)) st = byte_buffer_init(status, &emitter->tables, nullptr, 0);
   if (comp_status_is_ok(&st)) st = vector_init(status, &emitter->table_fixups, nullptr, sizeof(emitter_fixup), 0);
   if (comp_status_is_ok(&st))
@@ -852,7 +851,6 @@ comp_status emitter_encode_function(comp_status* status, x64_emitter* emitter, c
   } catch (...) {
     return comp_status_fail(status, STATUS_NO_MEMORY, "emitter_measure_labels");
   }
-  comp_status st = comp_status_ok(status);
   for (u64 b = 0; b < block_count; ++b) {
     const machine_block* block = machine_function_block(function, b);
     if (!block) continue;
@@ -868,8 +866,7 @@ comp_status emitter_encode_function(comp_status* status, x64_emitter* emitter, c
       if (!emitter_encode_instruction(&e, function, vector_get<machine_instruction>(&block->instructions, i)))
         return comp_status_fail(status, STATUS_ENCODING, e.error);
       const u64 position = emitter->code.size;
-      st = byte_buffer_append(status, &emitter->code, e.bytes, e.size);
-      if (!comp_status_is_ok(&st)) return st;
+      KX_TRY(byte_buffer_append(status, &emitter->code, e.bytes, e.size));
       if (e.field == FIELD_LABEL) {
         try {
           jumps.push_back(label_field{position + static_cast<u64>(e.field_at), position + e.size, e.target});
@@ -877,8 +874,7 @@ comp_status emitter_encode_function(comp_status* status, x64_emitter* emitter, c
           return comp_status_fail(status, STATUS_NO_MEMORY, "emitter_measure_labels");
         }
       } else if (e.field == FIELD_SYMBOL) {
-        st = emitter_push_fixup(status, emitter, position + static_cast<u64>(e.field_at), e.target);
-        if (!comp_status_is_ok(&st)) return st;
+        KX_TRY(emitter_push_fixup(status, emitter, position + static_cast<u64>(e.field_at), e.target));
       } else if (e.field == FIELD_TABLE) {
         try {
           tables.push_back(table_field{e.field_at < 0 ? kNoField : position + static_cast<u64>(e.field_at),

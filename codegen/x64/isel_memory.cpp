@@ -585,8 +585,7 @@ static comp_status select_load(comp_status* status, isel_context* c, const ir_in
   const ir_value* address = value_operand(instr, 0);
   if (!address) return comp_status_fail(status, STATUS_CODEGEN, "load missing address operand");
   machine_operand memory;
-  comp_status s = memory_operand_for(status, c, address, access_width(&instr->result_type), &memory);
-  if (!comp_status_is_ok(&s)) return s;
+  KX_TRY(memory_operand_for(status, c, address, access_width(&instr->result_type), &memory));
   // A narrow load extends into the 64-bit register by the type's signedness
   // (floats and bools travel as zero-extended bits).
   const ir_type* type = &instr->result_type;

@@ -366,8 +366,7 @@ comp_status x64_asm_print_module(comp_status* status, string_view path, const ma
     string_view message = sv("x64_asm_print_module: fopen failed");
     return comp_status_make(status, STATUS_IO, s.detail, &message);  // the detail keeps the reason
   }
-  s = x64_asm_print_module_to_fp(status, out.stream, module);
-  if (!comp_status_is_ok(&s)) return s;  // the record's end discards the listing
+  KX_TRY(x64_asm_print_module_to_fp(status, out.stream, module));  // the record's end discards the listing
   // A full disk shows only in the stream's error flag or at the close.
   return output_file_commit(status, &out, "x64_asm_print_module: write failed");
 }

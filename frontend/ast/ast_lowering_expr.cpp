@@ -430,9 +430,7 @@ comp_status lower_coerce_to_bool(comp_status* status, lower_context* ctx, const 
   *out = ir_value{};
   if (source.type.kind == IR_TYPE_VOID) return report(status, ctx, span, "void expression cannot be used as a boolean");
   ir_value zero{};
-  if (!comp_status_is_ok(lower_emit_const(status, ctx, &source.type, 0, span, &zero))) {
-    return comp_status_fail(status, STATUS_NO_MEMORY, "lower_coerce_to_bool");
-  }
+  KX_TRY(lower_emit_const(status, ctx, &source.type, 0, span, &zero));
   return lower_emit_compare(status, ctx, IR_OP_CMP_NE, &source, &zero, span, out);
 }
 

@@ -216,8 +216,7 @@ comp_status lower_stmt(comp_status* status, lower_context* ctx, const ast_stmt* 
   if (!stmt) return comp_status_ok(status);
   switch (stmt->kind) {
     case AST_STMT_BLOCK: {
-      if (!comp_status_is_ok(lower_push_scope(status, ctx)))
-        return comp_status_fail(status, STATUS_NO_MEMORY, "lower_stmt");
+      KX_TRY(lower_push_scope(status, ctx));
       for (u64 i = 0; i < stmt->statements.count; ++i) {
         ast_stmt* const* child = vector_get<ast_stmt*>(&stmt->statements, i);
         if (!comp_status_is_ok(lower_stmt(status, ctx, child ? *child : nullptr))) break;
@@ -366,9 +365,7 @@ comp_status lower_function_counted(comp_status* status, const ast_lower_host* ho
     if (!parameter) continue;
     ir_type type;
     ast_lower_ir_type_from_spec(&type, parameter->type);
-    if (!comp_status_is_ok(ir_function_add_parameter(status, function, &parameter->name, &type))) {
-      return finish(comp_status_fail(status, STATUS_NO_MEMORY, "lower_function"));
-    }
+    if (!comp_status_is_ok(ir_function_add_parameter(status, function, &parameter->name, &type))) return finish(*status);
     ir_value slot{}, incoming{};
     if (!comp_status_is_ok(lower_emit_alloca(status, &ctx, &type, &parameter->span, &slot))) return finish(*status);
     ir_value_make_param(&incoming, static_cast<u32>(i), &type);

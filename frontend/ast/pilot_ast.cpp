@@ -176,12 +176,10 @@ comp_status pilot_append_text_stmt(comp_status* status, ast_context* context, as
   ast_expr* literal = pilot_make_string_literal_expr(context, inner, span);
   ast_expr* call = callee && literal ? pilot_make_call_expr(context, callee, span) : nullptr;
   if (!call) return comp_status_fail(status, STATUS_NO_MEMORY, fn);
-  if (!comp_status_is_ok(vector_push(status, &call->arguments, &literal)))
-    return comp_status_fail(status, STATUS_NO_MEMORY, fn);
+  KX_TRY(vector_push(status, &call->arguments, &literal));
   ast_stmt* stmt = pilot_make_expr_stmt(context, call, span);
   if (!stmt) return comp_status_fail(status, STATUS_NO_MEMORY, fn);
-  if (!comp_status_is_ok(pilot_append_stmt(status, block, stmt))) return comp_status_fail(status, STATUS_NO_MEMORY, fn);
-  return comp_status_ok(status);
+  return pilot_append_stmt(status, block, stmt);
 }
 
 comp_status pilot_frontend_parse_translation_unit(comp_status* status, const source_file* source,

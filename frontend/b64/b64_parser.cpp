@@ -141,16 +141,15 @@ comp_status b64_add_typedef(comp_status* status, b64_parser* p, const b64_typede
 
 comp_status b64_parser_init_tables(comp_status* status, b64_parser* p) {
   arena* a = p->module->arena;
-  comp_status s;
-  if (!comp_status_is_ok(&(s = vector_init(status, &p->variables, a, sizeof(b64_var), 16)))) return s;
-  if (!comp_status_is_ok(&(s = vector_init(status, &p->structs, a, sizeof(b64_struct), 8)))) return s;
-  if (!comp_status_is_ok(&(s = vector_init(status, &p->loops, a, sizeof(b64_loop), 8)))) return s;
-  if (!comp_status_is_ok(&(s = vector_init(status, &p->typedefs, a, sizeof(b64_typedef), 4)))) return s;
-  if (!comp_status_is_ok(&(s = vector_init(status, &p->globals, a, sizeof(b64_global), 8)))) return s;
+  KX_TRY(vector_init(status, &p->variables, a, sizeof(b64_var), 16));
+  KX_TRY(vector_init(status, &p->structs, a, sizeof(b64_struct), 8));
+  KX_TRY(vector_init(status, &p->loops, a, sizeof(b64_loop), 8));
+  KX_TRY(vector_init(status, &p->typedefs, a, sizeof(b64_typedef), 4));
+  KX_TRY(vector_init(status, &p->globals, a, sizeof(b64_global), 8));
   hash_map* tables[] = {&p->global_index, &p->function_index, &p->defined_index, &p->variable_index,
                         &p->struct_index, &p->typedef_index};
   for (hash_map* table : tables)
-    if (!comp_status_is_ok(&(s = hash_map_init(status, table, nullptr, 16)))) return s;
+    KX_TRY(hash_map_init(status, table, nullptr, 16));
   return comp_status_ok(status);
 }
 

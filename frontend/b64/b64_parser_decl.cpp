@@ -424,8 +424,7 @@ comp_status b64_parse_struct_decl(comp_status* status, b64_parser* p) {
   b64_adv(p);
   b64_struct record{};
   record.name = name.text;
-  comp_status s = vector_init(status, &record.fields, p->module->arena, sizeof(b64_field), 4);
-  if (!comp_status_is_ok(&s)) return comp_status_fail(status, STATUS_NO_MEMORY, "struct fields");
+  KX_TRY(vector_init(status, &record.fields, p->module->arena, sizeof(b64_field), 4));
   if (!b64_expect(p, B64_TOK_LBRACE)) {
     b64_sync(p);
     return comp_status_fail(status, STATUS_REPORTED, "");
@@ -507,8 +506,7 @@ comp_status b64_parse_typedef_decl(comp_status* status, b64_parser* p) {
   }
   b64_adv(p);
   b64_typedef row{name.text, t};
-  comp_status s = b64_add_typedef(status, p, &row);
-  if (!comp_status_is_ok(&s)) return comp_status_fail(status, STATUS_NO_MEMORY, "typedef push");
+  KX_TRY(b64_add_typedef(status, p, &row));
   b64_expect(p, B64_TOK_SEMICOLON);
   return comp_status_ok(status);
 }

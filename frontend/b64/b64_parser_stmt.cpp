@@ -176,9 +176,8 @@ comp_status b64_parse_while_stmt(comp_status* status, b64_parser* p) {
   ir_basic_block* end_block = b64_new_block(p, "while_end");
   if (!cond_block || !body_block || !end_block) return comp_status_fail(status, STATUS_NO_MEMORY, "while blocks");
   b64_loop loop{cond_block, end_block};
+  KX_TRY(vector_push(status, &p->loops, &loop));
   comp_status s;
-  if (!comp_status_is_ok(&(s = vector_push(&s, &p->loops, &loop))))
-    return comp_status_fail(status, STATUS_NO_MEMORY, "while push");
   close_to(p, cond_block, span);
   ir_builder_set_block(&p->builder, cond_block);
   b64_expr c;
@@ -234,8 +233,7 @@ comp_status b64_parse_for_stmt(comp_status* status, b64_parser* p) {
   ir_builder_set_block(&p->builder, resume);
   b64_expect(p, B64_TOK_RPAREN);
   b64_loop loop{inc_block, end_block};
-  if (!comp_status_is_ok(&(s = vector_push(&s, &p->loops, &loop))))
-    return comp_status_fail(status, STATUS_NO_MEMORY, "for push");
+  KX_TRY(vector_push(status, &p->loops, &loop));
   ir_builder_set_block(&p->builder, body_block);
   KX_TRY(b64_parse_statement(status, p));
   close_to(p, inc_block, span);

@@ -122,9 +122,8 @@ static comp_status c_diag_text(comp_status* status, c_parser* parser, const text
   if (span) d.span = c_diag_source_span(parser, span, &include);
   d.message = message;
   sv_from_cstr(&d.category, "frontend/c_frontend");
-  comp_status push{};
-  if (!comp_status_is_ok(diagnostic_emit(&push, parser->diags, &d))) return *status = push;
-  if (!comp_status_is_ok(c_diag_include_note(&push, parser, include))) return *status = push;
+  KX_TRY(diagnostic_emit(status, parser->diags, &d));
+  KX_TRY(c_diag_include_note(status, parser, include));
   return comp_status_make(status, STATUS_REPORTED, 0, &d.message);
 }
 

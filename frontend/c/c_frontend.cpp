@@ -114,9 +114,7 @@ comp_status c_parse_parameter_list(comp_status* status, c_parser* p, vector* par
   } read;
   KX_TRY(vector_init(status, &read.list, nullptr, sizeof(c_param_decl), 8));
   comp_status result = c_read_parameters(status, p, &read.list, prototyped, variadic);
-  comp_status kept{};
-  if (!comp_status_is_ok(vector_init(&kept, params, p->module->arena, sizeof(c_param_decl), read.list.count)))
-    return *status = kept;
+  KX_TRY(vector_init(status, params, p->module->arena, sizeof(c_param_decl), read.list.count));
   if (read.list.count) std::memcpy(params->data, read.list.data, read.list.count * sizeof(c_param_decl));
   params->count = read.list.count;
   return *status = result;

@@ -358,20 +358,18 @@ comp_status lower_accept(comp_status* status, pilot_ctx* ctx, string_view payloa
   const char sigil = payload.length ? payload.data[0] : '\0';
   string_view name = sigil == '$' || sigil == '#' ? sigil_name(payload, sigil) : string_view{nullptr, 0};
   if (name.length == 0) return comp_status_fail(status, STATUS_REPORTED, "invalid PILOT A: target");
-  comp_status s;
   if (sigil == '$') {
     pilot_var* var = pilot_get_var(ctx, name, PILOT_VAR_TEXT, span);
     if (!var) return comp_status_fail(status, STATUS_NO_MEMORY, "pilot string input");
     ir_value empty;
     pilot_make_string_literal(&empty, ctx, sv(""));
-    s = ir_builder_emit_store(&s, &ctx->builder, &var->slot, &empty, &span);
+    KX_TRY(ir_builder_emit_store(status, &ctx->builder, &var->slot, &empty, &span));
   } else {
     pilot_var* var = pilot_get_var(ctx, name, PILOT_VAR_NUMBER, span);
     if (!var) return comp_status_fail(status, STATUS_NO_MEMORY, "pilot number input");
     ir_value zero = const_of(pilot_i64(), 0);
-    s = ir_builder_emit_store(&s, &ctx->builder, &var->slot, &zero, &span);
+    KX_TRY(ir_builder_emit_store(status, &ctx->builder, &var->slot, &zero, &span));
   }
-  if (!comp_status_is_ok(&s)) return comp_status_fail(status, STATUS_FRONTEND, "pilot A store");
   return pilot_set_match(status, ctx, const_of(pilot_i64(), 0), span);
 }
 
@@ -385,15 +383,13 @@ comp_status lower_compute(comp_status* status, pilot_ctx* ctx, string_view paylo
   string_view name = sub(target, 1, target.length - 1);
   if ((target.data[0] == '$' || target.data[0] == '#') && !is_plain_name(name))
     return comp_status_fail(status, STATUS_REPORTED, "invalid PILOT assignment target");
-  comp_status s;
   if (target.data[0] == '$') {
     pilot_var* var = pilot_get_var(ctx, name, PILOT_VAR_TEXT, span);
     if (!var) return comp_status_fail(status, STATUS_NO_MEMORY, "pilot string assignment");
     ir_value value;
     i64 truth = 0;
     KX_TRY(pilot_parse_string_value(status, ctx, value_text, span, &value, &truth));
-    if (!comp_status_is_ok(&(s = ir_builder_emit_store(&s, &ctx->builder, &var->slot, &value, &span))))
-      return comp_status_fail(status, STATUS_FRONTEND, "pilot string store");
+    KX_TRY(ir_builder_emit_store(status, &ctx->builder, &var->slot, &value, &span));
     return pilot_set_match(status, ctx, const_of(pilot_i64(), truth), span);
   }
   if (target.data[0] == '#') {
@@ -401,8 +397,7 @@ comp_status lower_compute(comp_status* status, pilot_ctx* ctx, string_view paylo
     if (!var) return comp_status_fail(status, STATUS_NO_MEMORY, "pilot number assignment");
     ir_value value;
     KX_TRY(pilot_parse_number_value(status, ctx, value_text, span, &value));
-    if (!comp_status_is_ok(&(s = ir_builder_emit_store(&s, &ctx->builder, &var->slot, &value, &span))))
-      return comp_status_fail(status, STATUS_FRONTEND, "pilot number store");
+    KX_TRY(ir_builder_emit_store(status, &ctx->builder, &var->slot, &value, &span));
     ir_value zero = const_of(pilot_i64(), 0);
     ir_value nonzero;
     ir_builder_emit_cmp(&nonzero, &ctx->builder, IR_OP_CMP_NE, &value, &zero, &span);
@@ -569,10 +564,13 @@ comp_status pilot_frontend_build_ir(comp_status* status, const source_file* sour
   text_span start{source->id, 0, 0};
   ir_builder_emit_alloca(&ctx.match_slot, &ctx.builder, &i64t, &start);
   ir_value zero = const_of(i64t, 0);
-  if (ctx.match_slot.id == 0 ||
-      !comp_status_is_ok(&(s = ir_builder_emit_store(&s, &ctx.builder, &ctx.match_slot, &zero, &start)))) {
+  if (ctx.match_slot.id == 0) {
     pilot_ctx_dispose(&ctx);
     return comp_status_fail(status, STATUS_FRONTEND, "pilot match init");
+  }
+  if (!comp_status_is_ok(&(s = ir_builder_emit_store(status, &ctx.builder, &ctx.match_slot, &zero, &start)))) {
+    pilot_ctx_dispose(&ctx);
+    return s;
   }
 
   string_view text = source->text.data ? source->text : string_view{"", 0};

@@ -1,21 +1,22 @@
 #include "assembler/asm_fixture.h"
 
 #include <cstdio>
+#include "test_status.h"
 
 namespace korvex::test {
 
 asm_fixture::asm_fixture(const std::string& text) {
   comp_status s;
-  arena_init(&s, &a, 64 * 1024);  // the block size of the driver's compile arena
-  diagnostic_sink_init(&s, &sink, &a);
-  source_manager_init(&s, &sources, &a);
+  EXPECT_OK(arena_init(&s, &a, 64 * 1024));  // the block size of the driver's compile arena
+  EXPECT_OK(diagnostic_sink_init(&s, &sink, &a));
+  EXPECT_OK(source_manager_init(&s, &sources, &a));
   string_view name = sv("test.asm");
   string_view body{text.data(), text.size()};
   u32 id = 0;
-  source_manager_add_virtual(&s, &sources, &name, &body, &id);
+  EXPECT_OK(source_manager_add_virtual(&s, &sources, &name, &body, &id));
   file = source_manager_get_const(&sources, id);
-  asm_lexer_init(&s, &lexer, file, &sink);
-  asm_parser_init(&s, &parser, &lexer, &sink, &a);
+  EXPECT_OK(asm_lexer_init(&s, &lexer, file, &sink));
+  EXPECT_OK(asm_parser_init(&s, &parser, &lexer, &sink, &a));
 }
 
 asm_fixture::~asm_fixture() {
@@ -29,7 +30,7 @@ asm_fixture::~asm_fixture() {
 
 comp_status asm_fixture::parse() {
   comp_status s;
-  asm_parser_parse(&s, &parser, &program);
+  s = asm_parser_parse(&s, &parser, &program);
   parsed = comp_status_is_ok(&s);
   return s;
 }
@@ -65,10 +66,10 @@ encoded_instruction encode_line(const std::string& line) {
     return result;
   }
   assembler_encoder encoder;
-  assembler_encoder_init(&s, &encoder, &f.a, &f.sink);
+  EXPECT_OK(assembler_encoder_init(&s, &encoder, &f.a, &f.sink));
   byte_buffer code{};
   fixup_table fixups{};
-  assembler_encode_instruction(&s, &encoder, f.statement(0), &code, &fixups);
+  s = assembler_encode_instruction(&s, &encoder, f.statement(0), &code, &fixups);
   result.ok = comp_status_is_ok(&s);
   if (!result.ok) result.error = std::string(s.message.data, s.message.length);
   result.bytes.assign(code.data, code.data + code.size);
@@ -95,25 +96,25 @@ assembled_object assemble_to_object(const std::string& text) {
   };
   if (!comp_status_is_ok(&s)) return failed(s);
   assembler_encoder encoder;
-  assembler_encoder_init(&s, &encoder, &f.a, &f.sink);
+  EXPECT_OK(assembler_encoder_init(&s, &encoder, &f.a, &f.sink));
   asm_encoded_program encoded{};
-  assembler_encode_program(&s, &encoder, &f.program, &encoded);
+  s = assembler_encode_program(&s, &encoder, &f.program, &encoded);
   if (!comp_status_is_ok(&s)) {
     fixup_table_dispose(&encoded.fixups);
     return failed(s);
   }
   object_builder builder;
-  object_builder_init(&s, &builder, &f.a);
+  EXPECT_OK(object_builder_init(&s, &builder, &f.a));
   coff_object object{};
-  object_builder_build_coff(&s, &builder, &f.program, &encoded, &object);
+  s = object_builder_build_coff(&s, &builder, &f.program, &encoded, &object);
   fixup_table_dispose(&encoded.fixups);
   assembler_encoder_dispose(&encoder);
   object_builder_dispose(&builder);
   if (!comp_status_is_ok(&s)) return failed(s);
   coff_writer writer;
-  coff_writer_init(&s, &writer, nullptr);
+  EXPECT_OK(coff_writer_init(&s, &writer, nullptr));
   byte_buffer out{};
-  coff_writer_write_object_to_buffer(&s, &writer, &object, &out);
+  s = coff_writer_write_object_to_buffer(&s, &writer, &object, &out);
   if (comp_status_is_ok(&s)) {
     result.ok = true;
     result.bytes.assign(out.data, out.data + out.size);

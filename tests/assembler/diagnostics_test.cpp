@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "assembler/asm_fixture.h"
+#include "test_status.h"
 
 namespace korvex::test {
 namespace {
@@ -13,9 +14,9 @@ std::vector<asm_message> diagnose(const std::string& text, comp_status* final_st
   comp_status s = f.parse();
   if (comp_status_is_ok(&s)) {
     assembler_encoder encoder;
-    assembler_encoder_init(&s, &encoder, &f.a, &f.sink);
+    EXPECT_OK(assembler_encoder_init(&s, &encoder, &f.a, &f.sink));
     asm_encoded_program encoded{};
-    assembler_encode_program(&s, &encoder, &f.program, &encoded);
+    s = assembler_encode_program(&s, &encoder, &f.program, &encoded);
     fixup_table_dispose(&encoded.fixups);
   }
   if (final_status) *final_status = s;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "assembler/asm_fixture.h"
+#include "test_status.h"
 
 namespace korvex::test {
 namespace {
@@ -97,19 +98,19 @@ TEST(Encoder, FixupsOfSymbolicOperands) {
 
 TEST(Encoder, NullArgumentsAndReuseOfBuffers) {
   comp_status s;
-  assembler_encode_instruction(&s, nullptr, nullptr, nullptr, nullptr);
+  s = assembler_encode_instruction(&s, nullptr, nullptr, nullptr, nullptr);
   EXPECT_EQ(s.code, STATUS_INVALID_ARGUMENT);
   // The buffer and table passed in are emptied at every call.
   asm_fixture f("call a\nnop\n");
   ASSERT_TRUE(comp_status_is_ok(&(s = f.parse())));
   assembler_encoder encoder;
-  assembler_encoder_init(&s, &encoder, &f.a, nullptr);
+  ASSERT_OK(assembler_encoder_init(&s, &encoder, &f.a, nullptr));
   byte_buffer code{};
   fixup_table fixups{};
-  assembler_encode_instruction(&s, &encoder, f.statement(0), &code, &fixups);
+  ASSERT_OK(assembler_encode_instruction(&s, &encoder, f.statement(0), &code, &fixups));
   EXPECT_EQ(code.size, 5u);
   EXPECT_EQ(fixups.fixups.count, 1u);
-  assembler_encode_instruction(&s, &encoder, f.statement(1), &code, &fixups);
+  ASSERT_OK(assembler_encode_instruction(&s, &encoder, f.statement(1), &code, &fixups));
   EXPECT_EQ(code.size, 1u);
   EXPECT_EQ(fixups.fixups.count, 0u);
   byte_buffer_dispose(&code);

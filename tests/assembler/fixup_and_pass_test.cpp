@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "assembler/asm_fixture.h"
+#include "test_status.h"
 
 namespace korvex::test {
 namespace {
@@ -11,8 +12,8 @@ struct label_map {
   hash_map map{};
   label_map() {
     comp_status s;
-    arena_init(&s, &a, 0);
-    hash_map_init(&s, &map, &a, 16);
+    EXPECT_OK(arena_init(&s, &a, 0));
+    EXPECT_OK(hash_map_init(&s, &map, &a, 16));
   }
   ~label_map() {
     hash_map_dispose(&map);
@@ -21,7 +22,7 @@ struct label_map {
   void put(const char* name, u64 offset) {
     comp_status s;
     string_view key = sv(name);
-    hash_map_put(&s, &map, &key, offset + 1);
+    ASSERT_OK(hash_map_put(&s, &map, &key, offset + 1));
   }
 };
 
@@ -32,14 +33,14 @@ comp_status apply_one(u32 kind, u64 offset, i64 addend, u64 target, u64 size, st
   labels.put("L", target);
   comp_status s;
   fixup_table table;
-  fixup_table_init(&s, &table, nullptr);
+  EXPECT_OK(fixup_table_init(&s, &table, nullptr));
   asm_fixup f{kind, offset, sv(symbol), addend, {}};
-  fixup_table_add(&s, &table, &f);
+  EXPECT_OK(fixup_table_add(&s, &table, &f));
   byte_buffer code{};
-  byte_buffer_init(&s, &code, nullptr, size);
+  EXPECT_OK(byte_buffer_init(&s, &code, nullptr, size));
   std::vector<u8> zeros(size, 0);
-  if (size) byte_buffer_append(&s, &code, zeros.data(), size);
-  fixup_table_apply(&s, &table, &code, &labels.map);
+  if (size) { EXPECT_OK(byte_buffer_append(&s, &code, zeros.data(), size)); }
+  s = fixup_table_apply(&s, &table, &code, &labels.map);
   if (out) out->assign(code.data, code.data + code.size);
   byte_buffer_dispose(&code);
   fixup_table_dispose(&table);
@@ -85,9 +86,9 @@ TEST(FixupTable, Apply) {
 TEST(FixupTable, WritesAreBoundsChecked) {
   comp_status s;
   byte_buffer b{};
-  byte_buffer_init(&s, &b, nullptr, 4);
+  ASSERT_OK(byte_buffer_init(&s, &b, nullptr, 4));
   u8 zeros[4] = {};
-  byte_buffer_append(&s, &b, zeros, 4);
+  ASSERT_OK(byte_buffer_append(&s, &b, zeros, 4));
   EXPECT_TRUE(fixup_write_u32(&b, 0, 0x01020304));
   EXPECT_FALSE(fixup_write_u32(&b, 1, 1));
   EXPECT_FALSE(fixup_write_u64(&b, 0, 1));
@@ -109,9 +110,9 @@ pass_result run_pass(const std::string& text) {
   r.status = f.parse();
   if (!comp_status_is_ok(&r.status)) return r;
   assembler_encoder encoder;
-  assembler_encoder_init(&r.status, &encoder, &f.a, &f.sink);
+  EXPECT_OK(assembler_encoder_init(&r.status, &encoder, &f.a, &f.sink));
   asm_encoded_program out{};
-  assembler_encode_program(&r.status, &encoder, &f.program, &out);
+  r.status = assembler_encode_program(&r.status, &encoder, &f.program, &out);
   if (comp_status_is_ok(&r.status)) {
     r.code.assign(out.code.data, out.code.data + out.code.size);
     for (u64 i = 0; i < out.fixups.fixups.count; ++i) {
@@ -161,9 +162,9 @@ TEST(EncodingPass, RipRelativeToOwnLabel) {
 
 TEST(EncodingPass, NullArguments) {
   comp_status s;
-  assembler_encode_program(&s, nullptr, nullptr, nullptr);
+  s = assembler_encode_program(&s, nullptr, nullptr, nullptr);
   EXPECT_EQ(s.code, STATUS_INVALID_ARGUMENT);
-  assembler_encoder_init(&s, nullptr, nullptr, nullptr);
+  s = assembler_encoder_init(&s, nullptr, nullptr, nullptr);
   EXPECT_EQ(s.code, STATUS_INVALID_ARGUMENT);
 }
 

@@ -9,6 +9,7 @@
 #include "assembler/asm_fixture.h"
 #include "object/coff_reader.h"
 #include "test_util.h"
+#include "test_status.h"
 
 namespace korvex::test {
 namespace {
@@ -113,9 +114,9 @@ std::map<std::string, section_contents> read_sections(const std::string& object_
   std::string file = read_file(object_path);
   coff_reader reader;
   comp_status s;
-  coff_reader_init(&s, &reader, nullptr);
+  EXPECT_OK(coff_reader_init(&s, &reader, nullptr));
   coff_object object{};
-  coff_reader_read_object_from_bytes(&s, &reader, reinterpret_cast<const u8*>(file.data()), file.size(), &object);
+  s = coff_reader_read_object_from_bytes(&s, &reader, reinterpret_cast<const u8*>(file.data()), file.size(), &object);
   EXPECT_TRUE(comp_status_is_ok(&s)) << std::string(s.message.data, s.message.length);
   if (!comp_status_is_ok(&s)) return out;
   for (u64 i = 0; i < object.sections.count; ++i) {

@@ -6,6 +6,7 @@
 
 #include "assembler/asm_fixture.h"
 #include "test_util.h"
+#include "test_status.h"
 
 namespace korvex::test {
 namespace {
@@ -21,8 +22,8 @@ struct built_object {
     status = fixture.parse();
     if (!comp_status_is_ok(&status)) return;
     object_builder builder;
-    object_builder_init(&status, &builder, &fixture.a);
-    object_builder_build_coff(&status, &builder, &fixture.program, nullptr, &object);
+    EXPECT_OK(object_builder_init(&status, &builder, &fixture.a));
+    status = object_builder_build_coff(&status, &builder, &fixture.program, nullptr, &object);
     object_builder_dispose(&builder);
     made = comp_status_is_ok(&status);
   }
@@ -167,9 +168,9 @@ TEST(ObjectBuilder, Failures) {
     EXPECT_TRUE(b.fixture.messages().empty()) << source;  // the builder reports through its status alone
   }
   comp_status s;
-  object_builder_build_coff(&s, nullptr, nullptr, nullptr, nullptr);
+  s = object_builder_build_coff(&s, nullptr, nullptr, nullptr, nullptr);
   EXPECT_EQ(s.code, STATUS_INVALID_ARGUMENT);
-  object_builder_init(&s, nullptr, nullptr);
+  s = object_builder_init(&s, nullptr, nullptr);
   EXPECT_EQ(s.code, STATUS_INVALID_ARGUMENT);
 }
 

@@ -10,6 +10,7 @@
 #include "frontend/ast/pilot_ast.h"
 #include "object/coff_writer.h"
 #include "test_util.h"
+#include "test_status.h"
 
 namespace korvex {
 namespace {
@@ -33,7 +34,7 @@ void run_module(test::ast_fixture& f, const char* entry, const std::string& help
   std::string obj = dir + "/prog.obj", exe = dir + "/prog.exe";
   if (object_path) *object_path = obj;
   coff_writer writer{};
-  coff_writer_init(&s, &writer, &f.memory);
+  ASSERT_OK(coff_writer_init(&s, &writer, &f.memory));
   string_view path = sv(obj.c_str());
   s = coff_writer_write_object(&s, &writer, &object, &path);
   coff_writer_dispose(&writer);

@@ -8,6 +8,7 @@
 #include "driver/pipeline_object.h"
 #include "object/coff_writer.h"
 #include "test_util.h"
+#include "test_status.h"
 
 namespace korvex {
 namespace {
@@ -39,7 +40,7 @@ TEST_P(BackendProgram, RunsUnderWineWithItsExitCode) {
   std::string dir = test::scratch_dir();
   std::string obj = dir + "/prog.obj", exe = dir + "/prog.exe";
   coff_writer writer{};
-  coff_writer_init(&s, &writer, &ir.memory);
+  ASSERT_OK(coff_writer_init(&s, &writer, &ir.memory));
   string_view p = sv(obj.c_str());
   ASSERT_TRUE(comp_status_is_ok(&(s = coff_writer_write_object(&s, &writer, &object, &p))));
   coff_writer_dispose(&writer);

@@ -21,6 +21,7 @@
 #include "object/coff_writer.h"
 #include "support/source_manager.h"
 #include "test_util.h"
+#include "test_status.h"
 
 namespace korvex {
 namespace {
@@ -65,24 +66,24 @@ TEST_P(CProgram, RunsWithItsExpectedOutputAndExitCode) {
 
   comp_status s{};
   arena memory{};
-  arena_init(&s, &memory, 0);
+  ASSERT_OK(arena_init(&s, &memory, 0));
   diagnostic_sink sink{};
-  diagnostic_sink_init(&s, &sink, &memory);
+  ASSERT_OK(diagnostic_sink_init(&s, &sink, &memory));
   source_manager sources{};
-  source_manager_init(&s, &sources, &memory);
+  ASSERT_OK(source_manager_init(&s, &sources, &memory));
   string_view file_name = sv("program.c");
   string_view body{text.data(), text.size()};
   u32 id = 0;
-  source_manager_add_virtual(&s, &sources, &file_name, &body, &id);
+  ASSERT_OK(source_manager_add_virtual(&s, &sources, &file_name, &body, &id));
   ir_module module{};
   string_view module_name = sv("program");
-  ir_module_init(&s, &module, &memory, &module_name);
+  ASSERT_OK(ir_module_init(&s, &module, &memory, &module_name));
 
   // The compiler's own headers, as an installed compiler finds them.
   options opts{};
-  options_init(&s, &opts, &memory);
+  ASSERT_OK(options_init(&s, &opts, &memory));
   std::string headers = std::string(KORVEX_SOURCE_DIR) + "/include/c17";
-  options_push_string(&s, &opts.c.include_paths, sv(headers.c_str()), "-I");
+  ASSERT_OK(options_push_string(&s, &opts.c.include_paths, sv(headers.c_str()), "-I"));
   s = c_frontend_build_ir_with_options(&s, source_manager_get(&sources, id), &sink, &module, &opts.c);
   std::string diags;
   for (u64 i = 0; i < sink.records.count; ++i) {
@@ -117,7 +118,7 @@ TEST_P(CProgram, RunsWithItsExpectedOutputAndExitCode) {
   std::string work = test::scratch_dir();
   std::string obj = work + "/" + name + ".obj", exe = work + "/" + name + ".exe";
   coff_writer writer{};
-  coff_writer_init(&s, &writer, &memory);
+  ASSERT_OK(coff_writer_init(&s, &writer, &memory));
   string_view path = sv(obj.c_str());
   ASSERT_TRUE(comp_status_is_ok(&(s = coff_writer_write_object(&s, &writer, &object, &path))));
   coff_writer_dispose(&writer);

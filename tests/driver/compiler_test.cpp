@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <string>
+#include "test_status.h"
 
 namespace korvex {
 namespace {
@@ -27,8 +28,8 @@ struct sink_fixture {
   diagnostic_sink sink{};
   sink_fixture() {
     comp_status s{};
-    arena_init(&s, &a, 4096);
-    diagnostic_sink_init(&s, &sink, &a);
+    EXPECT_OK(arena_init(&s, &a, 4096));
+    EXPECT_OK(diagnostic_sink_init(&s, &sink, &a));
   }
   ~sink_fixture() {
     diagnostic_dispose(&sink);
@@ -39,7 +40,7 @@ struct sink_fixture {
     d.severity = severity;
     d.message = sv("m");
     comp_status s{};
-    diagnostic_emit(&s, &sink, &d);
+    ASSERT_OK(diagnostic_emit(&s, &sink, &d));
   }
 };
 
@@ -89,32 +90,32 @@ TEST(DriverCompiler, SeverityNames) {
 TEST(DriverCompiler, DiagnosticLinesWithAndWithoutPosition) {
   compiler c;
   comp_status s{};
-  compiler_init(&s, &c);
+  s = compiler_init(&s, &c);
   ASSERT_TRUE(comp_status_is_ok(&s));
   pipeline* p = &c.pipeline;
   string_view name = sv("dir/prog.c");
   string_view text = sv("int x;\n  bad here\n");
   u32 id = 0;
-  source_manager_add_virtual(&s, &p->sources, &name, &text, &id);
+  ASSERT_OK(source_manager_add_virtual(&s, &p->sources, &name, &text, &id));
   text_span at{id, 9, 12};
-  pipeline_emit_diag(&s, p, &at, "first");
+  ASSERT_OK(pipeline_emit_diag(&s, p, &at, "first"));
   text_span none{0, 0, 0};
-  pipeline_emit_diag(&s, p, &none, "second");
+  ASSERT_OK(pipeline_emit_diag(&s, p, &none, "second"));
   text_span unknown{42, 0, 0};
-  pipeline_emit_diag(&s, p, &unknown, "third");
+  ASSERT_OK(pipeline_emit_diag(&s, p, &unknown, "third"));
   diagnostic warning{};
   warning.severity = 1;
   warning.span = text_span{id, 0, 0};
   warning.message = sv("careful");
-  diagnostic_emit(&s, &p->diagnostics, &warning);
+  ASSERT_OK(diagnostic_emit(&s, &p->diagnostics, &warning));
   diagnostic nameless{};
   nameless.severity = 3;
-  diagnostic_emit(&s, &p->diagnostics, &nameless);
+  ASSERT_OK(diagnostic_emit(&s, &p->diagnostics, &nameless));
   // Bytes that do not print, a zero byte among them, are shown, not sent.
   diagnostic raw{};
   raw.severity = 2;
   raw.message = string_view{"a\0b\x1b[2Jc\x7f\td\xc3\xa9", 13};
-  diagnostic_emit(&s, &p->diagnostics, &raw);
+  ASSERT_OK(diagnostic_emit(&s, &p->diagnostics, &raw));
 
   std::string out = capture([&](std::FILE* f) { compiler_write_diagnostics(f, p); });
   EXPECT_EQ(out,
@@ -157,7 +158,7 @@ TEST(DriverCompiler, NullRecords) {
 TEST(DriverCompiler, CompileReturnsExitCode) {
   compiler c;
   comp_status s{};
-  compiler_init(&s, &c);
+  s = compiler_init(&s, &c);
   ASSERT_TRUE(comp_status_is_ok(&s));
   char program[] = "korvex";
   char option[] = "-Q";

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <string>
 
 #include "test_util.h"
+#include "test_status.h"
 
 namespace korvex {
 namespace {
@@ -14,8 +17,8 @@ struct manifest_fixture {
   debug_manifest m{};
   manifest_fixture() {
     comp_status s{};
-    arena_init(&s, &a, 4096);
-    debug_manifest_init(&s, &m, &a);
+    EXPECT_OK(arena_init(&s, &a, 4096));
+    EXPECT_OK(debug_manifest_init(&s, &m, &a));
   }
   ~manifest_fixture() {
     debug_manifest_dispose(&m);
@@ -24,7 +27,7 @@ struct manifest_fixture {
   std::string write() {
     std::string path = test::scratch_dir() + "/manifest.json";
     comp_status s{};
-    debug_manifest_write(&s, &m, sv(path.c_str()));
+    s = debug_manifest_write(&s, &m, sv(path.c_str()));
     EXPECT_TRUE(comp_status_is_ok(&s));
     return test::read_file(path);
   }
@@ -58,12 +61,12 @@ TEST(DriverDebugManifest, UnitsProceduresAndSequencePoints) {
   main_proc->end_rva = 0x1040;
   main_proc->frame_size = 48;
   comp_status s{};
-  debug_manifest_add_sequence_point(&s, main_proc, 1, 3, 5, 0x1000);
-  debug_manifest_add_sequence_point(&s, main_proc, 1, 4, 1, 0x1010);
+  ASSERT_OK(debug_manifest_add_sequence_point(&s, main_proc, 1, 3, 5, 0x1000));
+  s = debug_manifest_add_sequence_point(&s, main_proc, 1, 4, 1, 0x1010);
   ASSERT_TRUE(comp_status_is_ok(&s));
   debug_procedure* helper = debug_manifest_add_procedure(&f.m, sv("line\nbreak"));
   ASSERT_NE(helper, nullptr);
-  debug_manifest_add_sequence_point(&s, helper, 2, 9, 2, 18446744073709551615ull);
+  ASSERT_OK(debug_manifest_add_sequence_point(&s, helper, 2, 9, 2, 18446744073709551615ull));
   debug_manifest_add_procedure(&f.m, sv("empty"));
 
   EXPECT_EQ(f.write(),
@@ -112,12 +115,12 @@ TEST(DriverDebugManifest, UnitsProceduresAndSequencePoints) {
 TEST(DriverDebugManifest, Failures) {
   comp_status s{};
   arena a{};
-  arena_init(&s, &a, 4096);
+  ASSERT_OK(arena_init(&s, &a, 4096));
   debug_manifest m{};
   EXPECT_EQ(debug_manifest_init(&s, nullptr, &a).code, 2u);
   EXPECT_EQ(debug_manifest_init(&s, &m, nullptr).code, 2u);
   EXPECT_EQ(std::string(s.message.data, s.message.length), "debug_manifest_init");
-  debug_manifest_init(&s, &m, &a);
+  ASSERT_OK(debug_manifest_init(&s, &m, &a));
   EXPECT_EQ(debug_manifest_add_source(nullptr, sv("a"), sv("c")), nullptr);
   EXPECT_EQ(debug_manifest_add_procedure(nullptr, sv("f")), nullptr);
   EXPECT_EQ(debug_manifest_add_sequence_point(&s, nullptr, 1, 1, 1, 0).code, 2u);
@@ -126,7 +129,10 @@ TEST(DriverDebugManifest, Failures) {
   EXPECT_EQ(debug_manifest_write(&s, &m, string_view{nullptr, 0}).code, 2u);
   EXPECT_EQ(debug_manifest_write(&s, &m, sv("")).code, 2u);
   EXPECT_EQ(debug_manifest_write(&s, &m, sv("/nonexistent-dir/m.json")).code, 4u);
-  EXPECT_EQ(std::string(s.message.data, s.message.length), "debug_manifest_write: fopen failed");
+  // The open's own failure comes back: the path, the reason and its errno.
+  EXPECT_EQ(std::string(s.message.data, s.message.length),
+            "error: cannot open '/nonexistent-dir/m.json': " + std::string(std::strerror(ENOENT)));
+  EXPECT_EQ(s.detail, static_cast<u32>(ENOENT));
   // A write that fails after the open is not reported as success.
   for (int i = 0; i < 2000; ++i) debug_manifest_add_procedure(&m, sv("a_procedure_with_a_long_name"));
   EXPECT_EQ(debug_manifest_write(&s, &m, sv("/dev/full")).code, 4u);

@@ -4,6 +4,7 @@
 
 #include <string>
 #include <vector>
+#include "test_status.h"
 
 namespace korvex {
 namespace {
@@ -25,13 +26,13 @@ struct parsed {
 
   explicit parsed(std::vector<std::string> args) {
     comp_status s{};
-    arena_init(&s, &a, 4096);
-    diagnostic_sink_init(&s, &sink, &a);
-    options_init(&s, &opts, &a);
+    EXPECT_OK(arena_init(&s, &a, 4096));
+    EXPECT_OK(diagnostic_sink_init(&s, &sink, &a));
+    EXPECT_OK(options_init(&s, &opts, &a));
     args.insert(args.begin(), "korvex");
     std::vector<char*> argv;
     for (std::string& arg : args) argv.push_back(arg.data());
-    options_parse(&status, &opts, static_cast<int>(argv.size()), argv.data(), &sink);
+    status = options_parse(&status, &opts, static_cast<int>(argv.size()), argv.data(), &sink);
   }
   ~parsed() {
     options_dispose(&opts);
@@ -192,7 +193,7 @@ TEST(DriverOptions, ValidationOrderAndStatusTexts) {
     parsed p(c.args);
     ASSERT_TRUE(comp_status_is_ok(&p.status));
     comp_status s{};
-    options_validate(&s, &p.opts, &p.sink);
+    s = options_validate(&s, &p.opts, &p.sink);
     if (!c.status_text) {
       EXPECT_TRUE(comp_status_is_ok(&s));
       EXPECT_EQ(p.sink.records.count, 0u);
@@ -205,7 +206,7 @@ TEST(DriverOptions, ValidationOrderAndStatusTexts) {
   // Without a sink the status alone reports the failure.
   parsed p({});
   comp_status s{};
-  options_validate(&s, &p.opts, nullptr);
+  s = options_validate(&s, &p.opts, nullptr);
   EXPECT_EQ(s.code, 2u);
 }
 

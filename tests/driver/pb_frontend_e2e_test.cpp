@@ -16,6 +16,7 @@
 #include "frontend/basic/pb_lower.h"
 #include "ir/ir_verifier.h"
 #include "test_util.h"
+#include "test_status.h"
 
 namespace korvex {
 namespace {
@@ -54,9 +55,9 @@ std::string build_program(const std::string& name, const std::string& out_dir, s
                           u32 opt_level = 0) {
   arena memory{};
   comp_status s{};
-  arena_init(&s, &memory, 1 << 20);
+  EXPECT_OK(arena_init(&s, &memory, 1 << 20));
   pipeline p{};
-  pipeline_init(&s, &p, &memory);
+  EXPECT_OK(pipeline_init(&s, &p, &memory));
   std::string exe;
   std::string text = test::read_file(kDir + name + ".bas.pending");
   string_view path = sv(name.c_str());

@@ -6,6 +6,7 @@
 #include "driver/pipeline_object.h"
 #include "object/coff_writer.h"
 #include "test_util.h"
+#include "test_status.h"
 
 namespace korvex {
 namespace {
@@ -18,11 +19,11 @@ struct ObjectBuild : ::testing::Test {
   coff_object object{};
 
   void SetUp() override {
-    arena_init(&s, &a, 0);
+    ASSERT_OK(arena_init(&s, &a, 0));
     string_view name = sv("m");
-    ir_module_init(&s, &module, &a, &name);
+    ASSERT_OK(ir_module_init(&s, &module, &a, &name));
     target_info target = target_get_default_x64_windows();
-    machine_module_init(&s, &machine, &a, &target);
+    ASSERT_OK(machine_module_init(&s, &machine, &a, &target));
   }
   void TearDown() override {
     coff_object_dispose(&object);
@@ -38,7 +39,7 @@ struct ObjectBuild : ::testing::Test {
     g->is_constant = constant;
     for (char c : bytes) {
       u8 b = static_cast<u8>(c);
-      vector_push(&s, &g->initializer, &b);
+      EXPECT_OK(vector_push(&s, &g->initializer, &b));
     }
     return g;
   }
@@ -128,7 +129,7 @@ TEST_F(ObjectBuild, StringLiteralPrefixEndsWhereTheLiteralStarts) {
 TEST_F(ObjectBuild, RelocationTargetBecomesItsDefinitionInPlace) {
   ir_global* pointer = global("pointer", false, std::string(8, '\0'));
   ir_global_relocation r{0, sv("later"), 0, 0};
-  vector_push(&s, &pointer->relocations, &r);
+  ASSERT_OK(vector_push(&s, &pointer->relocations, &r));
   ir_global* later = global("later", false, "12345678");
   later->is_internal = 1;
   global("exactly8", false, "x");
@@ -149,7 +150,7 @@ TEST_F(ObjectBuild, RelocationTargetBecomesItsDefinitionInPlace) {
   std::string dir = test::scratch_dir();
   std::string path = dir + "/globals.obj";
   coff_writer writer{};
-  coff_writer_init(&s, &writer, &a);
+  ASSERT_OK(coff_writer_init(&s, &writer, &a));
   string_view p = sv(path.c_str());
   ASSERT_TRUE(comp_status_is_ok(&(s = coff_writer_write_object(&s, &writer, &object, &p))));
   coff_writer_dispose(&writer);

@@ -18,6 +18,7 @@
 #include "driver/pipeline_stats.h"
 #include "runtime_library/runtime.h"
 #include "test_util.h"
+#include "test_status.h"
 
 namespace korvex {
 namespace {
@@ -30,12 +31,12 @@ struct fixture {
   comp_status status{};
   explicit fixture(std::vector<std::string> args = {}) {
     comp_status s{};
-    compiler_init(&s, &c);
+    EXPECT_OK(compiler_init(&s, &c));
     args.insert(args.begin(), "korvex");
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
-    options_parse(&status, &c.pipeline.options, static_cast<int>(argv.size()), argv.data(),
-                  &c.pipeline.diagnostics);
+    EXPECT_OK(options_parse(&status, &c.pipeline.options, static_cast<int>(argv.size()), argv.data(),
+                  &c.pipeline.diagnostics));
   }
   ~fixture() { compiler_dispose(&c); }
   pipeline* p() { return &c.pipeline; }
@@ -147,7 +148,7 @@ TEST(DriverPipeline, AssembleFileReportsMissingSource) {
   std::string dir = test::scratch_dir();
   std::string path = dir + "/none.asm";
   comp_status s{};
-  pipeline_assemble_file(&s, f.p(), sv(path.c_str()), sv("none.obj"));
+  s = pipeline_assemble_file(&s, f.p(), sv(path.c_str()), sv("none.obj"));
   EXPECT_EQ(s.code, 4u);
   EXPECT_EQ(str(s.message), "error: cannot open '" + path + "': No such file or directory");
 }
@@ -200,7 +201,7 @@ TEST(DriverPipeline, NestedCompileFailureIsReportedByTheOuterRun) {
   std::string missing = dir + "/gone.c";
   fixture outer({"a.c"});
   comp_status s{};
-  pipeline_compile_high_level_input_to_object(&s, outer.p(), sv(missing.c_str()), sv("gone.obj"));
+  s = pipeline_compile_high_level_input_to_object(&s, outer.p(), sv(missing.c_str()), sv("gone.obj"));
   EXPECT_EQ(s.code, 4u);
   EXPECT_EQ(str(s.message), "error: cannot open '" + missing + "': No such file or directory");
 
@@ -209,15 +210,15 @@ TEST(DriverPipeline, NestedCompileFailureIsReportedByTheOuterRun) {
   test::write_file(basic, "\n");
   fixture with_diag({"--emit-ast"});
   arena nested_arena{};
-  arena_init(&s, &nested_arena, 4096);
+  ASSERT_OK(arena_init(&s, &nested_arena, 4096));
   pipeline nested{};
-  pipeline_init(&s, &nested, &nested_arena);
+  ASSERT_OK(pipeline_init(&s, &nested, &nested_arena));
   std::string a0 = "KORVEX", a1 = "-E", a2 = basic;
   char* argv[] = {a0.data(), a1.data(), a2.data(), nullptr};
-  pipeline_run(&s, &nested, 3, argv);
+  s = pipeline_run(&s, &nested, 3, argv);
   ASSERT_TRUE(comp_status_is_ok(&s));
   ASSERT_EQ(nested.diagnostics.records.count, 1u);
-  pipeline_import_diagnostics(&s, with_diag.p(), &nested);
+  s = pipeline_import_diagnostics(&s, with_diag.p(), &nested);
   pipeline_dispose(&nested);
   arena_dispose(&nested_arena);
   ASSERT_TRUE(comp_status_is_ok(&s));
@@ -230,7 +231,7 @@ TEST(DriverPipeline, NestedCompileDiagnosticsAreCarriedOver) {
   test::write_file(source, "this is not C {\n");
   fixture outer({"a.c"});
   comp_status s{};
-  pipeline_compile_high_level_input_to_object(&s, outer.p(), sv(source.c_str()), sv((dir + "/second.obj").c_str()));
+  s = pipeline_compile_high_level_input_to_object(&s, outer.p(), sv(source.c_str()), sv((dir + "/second.obj").c_str()));
   EXPECT_FALSE(comp_status_is_ok(&s));
   // The errors of the nested run are now the outer run's, printed with it.
   EXPECT_TRUE(diagnostic_has_errors(&outer.p()->diagnostics));
@@ -244,13 +245,13 @@ TEST(DriverPipeline, DumpWriteFailureIsStatus4WithWriterName) {
     output_file f;
     ASSERT_TRUE(comp_status_is_ok(&(s = pipeline_dump_open(&s, &f, sv("/dev/full"), "pipeline_dump_ir_file"))));
     for (int i = 0; i < 10000; ++i) std::fputs("function main\n", f.stream);
-    pipeline_dump_close(&s, &f, "pipeline_dump_ir_file");
+    s = pipeline_dump_close(&s, &f, "pipeline_dump_ir_file");
     EXPECT_EQ(s.code, 4u);
     EXPECT_EQ(str(s.message), "pipeline_dump_ir_file");
   }
   {
     output_file f;
-    pipeline_dump_open(&s, &f, sv("/nonexistent-dir/x.ir.txt"), "pipeline_dump_machine_file");
+    s = pipeline_dump_open(&s, &f, sv("/nonexistent-dir/x.ir.txt"), "pipeline_dump_machine_file");
     EXPECT_EQ(f.stream, nullptr);
     EXPECT_EQ(s.code, 4u);
     EXPECT_EQ(str(s.message), "pipeline_dump_machine_file");
@@ -260,7 +261,7 @@ TEST(DriverPipeline, DumpWriteFailureIsStatus4WithWriterName) {
   output_file f;
   ASSERT_TRUE(comp_status_is_ok(&(s = pipeline_dump_open(&s, &f, sv(path.c_str()), "w"))));
   std::fputs("text\n", f.stream);
-  pipeline_dump_close(&s, &f, "w");
+  s = pipeline_dump_close(&s, &f, "w");
   EXPECT_TRUE(comp_status_is_ok(&s));
   EXPECT_EQ(test::read_file(path), "text\n");
 }
@@ -271,20 +272,20 @@ TEST(DriverPipeline, PreprocessedOutput) {
   comp_status s{};
   {
     fixture f({"-o", path});
-    pipeline_write_preprocessed(&s, &f.p()->options, sv("int x;\n"), nullptr);
+    s = pipeline_write_preprocessed(&s, &f.p()->options, sv("int x;\n"), nullptr);
     EXPECT_TRUE(comp_status_is_ok(&s));
     EXPECT_EQ(test::read_file(path), "int x;\n");
   }
   {
     fixture f({"-o", dir + "/no/such/dir/out.i"});
-    pipeline_write_preprocessed(&s, &f.p()->options, sv("int x;\n"), nullptr);
+    s = pipeline_write_preprocessed(&s, &f.p()->options, sv("int x;\n"), nullptr);
     EXPECT_EQ(s.code, 4u);
     EXPECT_EQ(str(s.message), "failed to open preprocess output");
   }
   {
     fixture f({"-o", "/dev/full"});
     std::string big(1 << 16, 'x');
-    pipeline_write_preprocessed(&s, &f.p()->options, sv(big.c_str()), nullptr);
+    s = pipeline_write_preprocessed(&s, &f.p()->options, sv(big.c_str()), nullptr);
     EXPECT_EQ(s.code, 4u);
     EXPECT_EQ(str(s.message), "failed to write preprocess output");
   }
@@ -292,11 +293,11 @@ TEST(DriverPipeline, PreprocessedOutput) {
     fixture f;
     std::FILE* full = std::fopen("/dev/full", "w");
     ASSERT_NE(full, nullptr);
-    pipeline_write_preprocessed(&s, &f.p()->options, sv("int x;\n"), full);
+    s = pipeline_write_preprocessed(&s, &f.p()->options, sv("int x;\n"), full);
     std::fclose(full);
     EXPECT_EQ(s.code, 4u);
     std::FILE* temp = std::tmpfile();
-    pipeline_write_preprocessed(&s, &f.p()->options, sv(""), temp);
+    s = pipeline_write_preprocessed(&s, &f.p()->options, sv(""), temp);
     EXPECT_TRUE(comp_status_is_ok(&s));
     EXPECT_EQ(std::ftell(temp), 0);
     std::fclose(temp);
@@ -341,7 +342,7 @@ TEST(DriverPipeline, OutputConflicts) {
     }
     bool object_to_output = o.stop_stage == 6 && o.output_path.length && writers == 1;
     comp_status s{};
-    pipeline_check_output_conflicts(&s, f.p(), object_to_output);
+    s = pipeline_check_output_conflicts(&s, f.p(), object_to_output);
     EXPECT_EQ(s.code, c.refused ? 2u : 0u) << c.args.back();
     EXPECT_EQ(f.p()->diagnostics.records.count, c.refused ? 1u : 0u) << c.args.back();
   }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "ir_test_helpers.h"
+#include "test_status.h"
 
 namespace korvex::test {
 namespace {
@@ -18,7 +19,7 @@ TEST(IrBuilder, NumbersTempsPerFunctionAndSkipsVoidInstructions) {
   ir_value slot, a, b;
   ir_builder_emit_alloca(&slot, &fx.builder, &i64, nullptr);
   ir_value seven = ci(7);
-  ir_builder_emit_store(&fx.status, &fx.builder, &slot, &seven, nullptr);
+  ASSERT_OK(ir_builder_emit_store(&fx.status, &fx.builder, &slot, &seven, nullptr));
   string_view callee = sv("puts");
   ir_type v = ir_type_void();
   ir_value none;
@@ -29,14 +30,14 @@ TEST(IrBuilder, NumbersTempsPerFunctionAndSkipsVoidInstructions) {
   EXPECT_EQ(none.id, 0u);
   EXPECT_EQ(a.id, 2u);
   EXPECT_EQ(b.id, 3u);
-  ir_builder_emit_return(&fx.status, &fx.builder, 1, &b, nullptr);
+  ASSERT_OK(ir_builder_emit_return(&fx.status, &fx.builder, 1, &b, nullptr));
 
   ir_function* g = fx.function("g", v);
   fx.at(fx.block(g, "entry"));
   ir_value c;
   ir_builder_emit_alloca(&c, &fx.builder, &i64, nullptr);
   EXPECT_EQ(c.id, 1u);
-  ir_builder_emit_return(&fx.status, &fx.builder, 0, nullptr, nullptr);
+  ASSERT_OK(ir_builder_emit_return(&fx.status, &fx.builder, 0, nullptr, nullptr));
 
   EXPECT_EQ(ir_text(&fx.module),
             "function f\n"
@@ -71,16 +72,16 @@ TEST(IrBuilder, BranchesRecordEdgesAndPhisTakeIncomingPairs) {
   EXPECT_EQ(cond.type.kind, IR_TYPE_BOOL);
   ASSERT_EQ(ir_builder_emit_cond_branch(&fx.status, &fx.builder, &cond, then_b, else_b, nullptr).code, 0u);
   fx.at(then_b);
-  ir_builder_emit_branch(&fx.status, &fx.builder, join, nullptr);
+  ASSERT_OK(ir_builder_emit_branch(&fx.status, &fx.builder, join, nullptr));
   fx.at(else_b);
-  ir_builder_emit_branch(&fx.status, &fx.builder, join, nullptr);
+  ASSERT_OK(ir_builder_emit_branch(&fx.status, &fx.builder, join, nullptr));
   fx.at(join);
   ir_value phi;
   ir_builder_emit_phi(&phi, &fx.builder, &i64, nullptr);
   ir_value one = ci(1), minus = ci(-1);
   ASSERT_EQ(ir_builder_phi_add_incoming(&fx.status, &fx.builder, &phi, &minus, then_b).code, 0u);
   ASSERT_EQ(ir_builder_phi_add_incoming(&fx.status, &fx.builder, &phi, &one, else_b).code, 0u);
-  ir_builder_emit_return(&fx.status, &fx.builder, 1, &phi, nullptr);
+  ASSERT_OK(ir_builder_emit_return(&fx.status, &fx.builder, 1, &phi, nullptr));
 
   ASSERT_EQ(ir_block_successor_count(entry), 2u);
   EXPECT_EQ(ir_block_successor_at(entry, 0), then_b);
@@ -117,7 +118,7 @@ TEST(IrBuilder, CondBranchToOneBlockRecordsTwoEdges) {
   ir_basic_block* next = fx.block(f, "next");
   fx.at(entry);
   ir_value t = ci(1, ir_type_bool());
-  ir_builder_emit_cond_branch(&fx.status, &fx.builder, &t, next, next, nullptr);
+  ASSERT_OK(ir_builder_emit_cond_branch(&fx.status, &fx.builder, &t, next, next, nullptr));
   EXPECT_EQ(ir_block_successor_count(entry), 2u);
   EXPECT_EQ(ir_block_predecessor_count(next), 2u);
 }
@@ -220,7 +221,7 @@ TEST(IrBuilder, ArgCastAndBitcast) {
   ir_value d = cf(2.5);
   ir_builder_emit_bitcast(&bits, &fx.builder, &d, &i64, nullptr);
   ir_builder_emit_bitcast(&back, &fx.builder, &bits, &f64, nullptr);
-  ir_builder_emit_return(&fx.status, &fx.builder, 1, &bits, nullptr);
+  ASSERT_OK(ir_builder_emit_return(&fx.status, &fx.builder, 1, &bits, nullptr));
   ir_instruction* arg = ir_block_instruction_at(ir_function_block_at(f, 0), 0);
   const ir_operand* pos = ir_instruction_operand_at(arg, 0);
   EXPECT_EQ(pos->value.kind, IR_VALUE_CONST_INT);
@@ -258,7 +259,7 @@ TEST(IrModel, ModuleQueriesAndGlobals) {
   EXPECT_EQ(g->is_constant + g->is_external + g->is_string_literal + g->is_internal, 0u);
   for (int i = 0; i < 16; ++i) {
     u8 zero = 0;
-    vector_push(&fx.status, &g->initializer, &zero);
+    ASSERT_OK(vector_push(&fx.status, &g->initializer, &zero));
   }
   ir_global_relocation rel{8, sv("dup"), 4, 1};
   ASSERT_EQ(vector_push(&fx.status, &g->relocations, &rel).code, 0u);
@@ -307,9 +308,9 @@ TEST(IrModel, TerminatorQueryAndInstructionRemoval) {
   ir_value slot;
   ir_builder_emit_alloca(&slot, &fx.builder, &i64, nullptr);
   ir_value one = ci(1);
-  ir_builder_emit_store(&fx.status, &fx.builder, &slot, &one, nullptr);
+  ASSERT_OK(ir_builder_emit_store(&fx.status, &fx.builder, &slot, &one, nullptr));
   EXPECT_EQ(ir_basic_block_get_terminator(b), nullptr);
-  ir_builder_emit_return(&fx.status, &fx.builder, 1, &one, nullptr);
+  ASSERT_OK(ir_builder_emit_return(&fx.status, &fx.builder, 1, &one, nullptr));
   ASSERT_NE(ir_basic_block_get_terminator(b), nullptr);
   EXPECT_EQ(ir_basic_block_get_terminator(b)->opcode, IR_OP_RET);
   ir_basic_block_remove_instruction_at(b, 1);
@@ -326,13 +327,13 @@ TEST(IrModel, BlockAppendMakesADeepCopy) {
   ir_instruction_make(&ins, IR_OP_ADD, &i64, nullptr);
   ins.result_id = 4;
   ir_value a = ci(1), c = ci(2);
-  ir_instruction_add_value_operand(&fx.status, &ins, &a);
-  ir_instruction_add_value_operand(&fx.status, &ins, &c);
+  ASSERT_OK(ir_instruction_add_value_operand(&fx.status, &ins, &a));
+  ASSERT_OK(ir_instruction_add_value_operand(&fx.status, &ins, &c));
   ASSERT_EQ(ir_block_append(&fx.status, b, &ins).code, 0u);
   ir_instruction_dispose(&ins);
   ir_instruction empty;
   ir_instruction_make(&empty, IR_OP_RET, nullptr, nullptr);
-  ir_block_append(&fx.status, b, &empty);
+  ASSERT_OK(ir_block_append(&fx.status, b, &empty));
   ir_instruction_dispose(&empty);
   EXPECT_EQ(ir_text(&fx.module), "function f\n  block entry\n    add -> 4 1,2\n    ret\n");
 }

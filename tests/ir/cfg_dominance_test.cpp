@@ -8,6 +8,7 @@
 #include "ir/cfg.h"
 #include "ir_parse.h"
 #include "ir_canonical.h"
+#include "test_status.h"
 
 namespace korvex::test {
 namespace {
@@ -322,21 +323,21 @@ TEST(Dominance, LongChainsOfJoinsAreFast) {
 TEST(OptimizerUtilities, ReplacementChainsAndInsertion) {
   optimizer_replacement_map map;
   comp_status s;
-  optimizer_map_init(&s, &map, 4);
+  ASSERT_OK(optimizer_map_init(&s, &map, 4));
   ir_type i64 = ir_type_i64();
   ir_value t3, t4, t5, seven = ci(7);
   ir_value_make_temp(&t3, 3, &i64);
   ir_value_make_temp(&t4, 4, &i64);
   ir_value_make_temp(&t5, 5, &i64);
-  optimizer_map_add(&s, &map, 3, &t5);
-  optimizer_map_add(&s, &map, 5, &seven);
+  ASSERT_OK(optimizer_map_add(&s, &map, 3, &t5));
+  ASSERT_OK(optimizer_map_add(&s, &map, 5, &seven));
   ir_value resolved = optimizer_resolve_replacement_value(&map, t3);
   EXPECT_EQ(resolved.kind, IR_VALUE_CONST_INT);
   EXPECT_EQ(ir_value_const_int(&resolved), 7);
   optimizer_replacement_map cycle;
-  optimizer_map_init(&s, &cycle, 4);
-  optimizer_map_add(&s, &cycle, 3, &t4);
-  optimizer_map_add(&s, &cycle, 4, &t3);
+  ASSERT_OK(optimizer_map_init(&s, &cycle, 4));
+  ASSERT_OK(optimizer_map_add(&s, &cycle, 3, &t4));
+  ASSERT_OK(optimizer_map_add(&s, &cycle, 4, &t3));
   EXPECT_EQ(optimizer_resolve_replacement_value(&cycle, t3).id, 3u);
 
   ir_fixture fx;

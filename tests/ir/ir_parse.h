@@ -25,6 +25,7 @@
 
 #include "ir/optimizer.h"
 #include "ir_test_helpers.h"
+#include "test_status.h"
 
 namespace korvex::test {
 
@@ -82,7 +83,7 @@ inline void parse_ir(ir_fixture& fx, const std::string& text) {
       ir_type t = parse_type(pt);
       params.push_back(t);
       string_view pn = keep("p");
-      ir_function_add_parameter(&fx.status, f, &pn, &t);
+      ASSERT_OK(ir_function_add_parameter(&fx.status, f, &pn, &t));
     }
     size_t end = i;
     while (end < lines.size() && lines[end].rfind("func ", 0) != 0) ++end;
@@ -150,13 +151,13 @@ inline void parse_ir(ir_fixture& fx, const std::string& text) {
         }
         ir_value v{};
         if (base[0] == '%') {
-          ir_instruction_add_block_operand(&fx.status, &ins, blocks[base.substr(1)]);
+          ASSERT_OK(ir_instruction_add_block_operand(&fx.status, &ins, blocks[base.substr(1)]));
           EXPECT_TRUE(blocks[base.substr(1)]) << tok;
           continue;
         }
         if (base[0] == '$') {
           string_view s = keep(base.substr(1));
-          ir_instruction_add_symbol_operand(&fx.status, &ins, &s);
+          ASSERT_OK(ir_instruction_add_symbol_operand(&fx.status, &ins, &s));
           continue;
         }
         if (base[0] == 'v') {
@@ -178,12 +179,12 @@ inline void parse_ir(ir_fixture& fx, const std::string& text) {
           ir_type tt = parse_type(ty.empty() ? "i64" : ty);
           ir_value_make_const_int(&v, &tt, std::stoll(base));
         }
-        ir_instruction_add_value_operand(&fx.status, &ins, &v);
+        ASSERT_OK(ir_instruction_add_value_operand(&fx.status, &ins, &v));
       }
-      ir_block_append(&fx.status, current, &ins);
+      ASSERT_OK(ir_block_append(&fx.status, current, &ins));
       ir_instruction_dispose(&ins);
     }
-    optimizer_cfg_rebuild(&fx.status, f);
+    ASSERT_OK(optimizer_cfg_rebuild(&fx.status, f));
     i = end;
   }
 }
@@ -194,7 +195,7 @@ template <typename Pass>
 std::string run_pass(ir_fixture& fx, Pass pass) {
   for (u64 f = 0; f < ir_module_function_count(&fx.module); ++f) {
     comp_status s;
-    pass(&s, nullptr, ir_module_function_at(&fx.module, f));
+    s = pass(&s, nullptr, ir_module_function_at(&fx.module, f));
     EXPECT_EQ(s.code, 0u) << (s.message.data ? std::string(s.message.data, s.message.length) : "");
   }
   EXPECT_EQ(verify_message(&fx.module), "ok");

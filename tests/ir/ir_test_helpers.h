@@ -9,6 +9,7 @@
 #include "ir/ir_builder.h"
 #include "ir/ir_verifier.h"
 #include "ir/pass_manager.h"
+#include "test_status.h"
 
 namespace korvex::test {
 
@@ -19,10 +20,10 @@ struct ir_fixture {
   comp_status status{};
 
   ir_fixture() {
-    arena_init(&status, &a, 0);
+    EXPECT_OK(arena_init(&status, &a, 0));
     string_view name = sv("unit");
-    ir_module_init(&status, &module, &a, &name);
-    ir_builder_init(&status, &builder, &module);
+    EXPECT_OK(ir_module_init(&status, &module, &a, &name));
+    EXPECT_OK(ir_builder_init(&status, &builder, &module));
   }
   ~ir_fixture() {
     ir_module_dispose(&module);
@@ -38,7 +39,7 @@ struct ir_fixture {
     for (int i = 0; i < params; ++i) {
       string_view pn = sv("p");
       ir_type t = ir_type_i64();
-      ir_function_add_parameter(&status, f, &pn, &t);
+      EXPECT_OK(ir_function_add_parameter(&status, f, &pn, &t));
     }
     ir_builder_set_function(&builder, f);
     return f;
@@ -70,7 +71,7 @@ inline std::string ir_text(const ir_module* module) {
   comp_status s;
   string_view stage = sv("t");
   string_view pass = sv("t");
-  pass_manager_dump_ir_module(&s, f, module, &stage, &pass);
+  EXPECT_OK(pass_manager_dump_ir_module(&s, f, module, &stage, &pass));
   std::string text;
   std::rewind(f);
   int c;
@@ -82,7 +83,7 @@ inline std::string ir_text(const ir_module* module) {
 
 inline std::string verify_message(const ir_module* module) {
   comp_status s;
-  ir_verify_module(&s, module);
+  s = ir_verify_module(&s, module);
   if (s.code == STATUS_OK) return "ok";
   return std::string(s.message.data, s.message.length);
 }

@@ -8,6 +8,7 @@
 #include "ir/optimizer.h"
 #include "ir_test_helpers.h"
 #include "test_util.h"
+#include "test_status.h"
 
 namespace korvex::test {
 namespace {
@@ -15,7 +16,7 @@ namespace {
 std::string pipeline_text(u32 level) {
   FILE* f = std::tmpfile();
   comp_status s;
-  optimizer_print_pipeline_for_level(&s, level, f);
+  s = optimizer_print_pipeline_for_level(&s, level, f);
   EXPECT_EQ(s.code, 0u);
   std::string text;
   std::rewind(f);
@@ -67,11 +68,11 @@ TEST(PassManager, PrintsNullAndModuleKinds) {
   pass_manager_print_pipeline(nullptr, f);
   arena a;
   comp_status s;
-  arena_init(&s, &a, 0);
+  ASSERT_OK(arena_init(&s, &a, 0));
   pass_manager pm;
-  pass_manager_init(&s, &pm, &a);
+  ASSERT_OK(pass_manager_init(&s, &pm, &a));
   ir_pass p{sv("whole"), IR_PASS_MODULE, [](comp_status* st, void*, void*) { return comp_status_ok(st); }, nullptr};
-  pass_manager_register(&s, &pm, &p);
+  ASSERT_OK(pass_manager_register(&s, &pm, &p));
   pass_manager_print_pipeline(&pm, f);
   std::rewind(f);
   char buf[256] = {};
@@ -93,8 +94,8 @@ struct pm_fixture : ir_fixture {
   ir_function* f = nullptr;
 
   pm_fixture() {
-    arena_init(&status, &pa, 0);
-    pass_manager_init(&status, &pm, &pa);
+    EXPECT_OK(arena_init(&status, &pa, 0));
+    EXPECT_OK(pass_manager_init(&status, &pm, &pa));
     old_dir = std::filesystem::current_path();
     dir = scratch_dir();
     std::filesystem::current_path(dir);
@@ -102,7 +103,7 @@ struct pm_fixture : ir_fixture {
     f = function("main", i64);
     at(block(f, "entry"));
     ir_value one = ci(1);
-    ir_builder_emit_return(&status, &builder, 1, &one, nullptr);
+    EXPECT_OK(ir_builder_emit_return(&status, &builder, 1, &one, nullptr));
   }
   ~pm_fixture() {
     std::filesystem::current_path(old_dir);
@@ -132,7 +133,7 @@ comp_status break_function(comp_status* s, void*, void* unit) {
   ir_instruction nop;
   ir_type v = ir_type_void();
   ir_instruction_make(&nop, IR_OP_NOP, &v, nullptr);
-  ir_block_append(s, ir_function_block_at(f, 0), &nop);
+  EXPECT_OK(ir_block_append(s, ir_function_block_at(f, 0), &nop));
   ir_instruction_dispose(&nop);
   return comp_status_ok(s);
 }
@@ -189,7 +190,7 @@ TEST(PassManager, VerifiesFunctionPassBeforeItsAfterDump) {
   string_view all = sv("*");
   pass_manager_set_ir_dump_filters(&fx.pm, &all, &all);
   comp_status s;
-  pass_manager_run_module(&s, &fx.pm, &fx.module);
+  s = pass_manager_run_module(&s, &fx.pm, &fx.module);
   EXPECT_EQ(s.code, 7u);
   EXPECT_EQ(std::string(s.message.data, s.message.length), "IR verifier: instruction after terminator");
   EXPECT_EQ(fx.files(), std::vector<std::string>{"korvex-ir-before-01-breaker.ir.txt"});
@@ -202,7 +203,7 @@ TEST(PassManager, ModulePassDumpsBeforeVerifying) {
   string_view none = sv(""), after = sv("whole");
   pass_manager_set_ir_dump_filters(&fx.pm, &none, &after);
   comp_status s;
-  pass_manager_run_module(&s, &fx.pm, &fx.module);
+  s = pass_manager_run_module(&s, &fx.pm, &fx.module);
   EXPECT_EQ(s.code, 7u);
   EXPECT_EQ(fx.files(), std::vector<std::string>{"korvex-ir-after-01-whole.ir.txt"});
 }
@@ -213,7 +214,7 @@ TEST(PassManager, FirstFailureStopsTheRun) {
   fx.add("fails", fail_pass);
   fx.add("never", count_calls, IR_PASS_FUNCTION, &calls);
   comp_status s;
-  pass_manager_run_module(&s, &fx.pm, &fx.module);
+  s = pass_manager_run_module(&s, &fx.pm, &fx.module);
   EXPECT_EQ(s.code, 6u);
   EXPECT_EQ(std::string(s.message.data, s.message.length), "custom failure");
   EXPECT_EQ(calls, 0);
@@ -229,7 +230,7 @@ TEST(PassManager, UnwritableDumpFails) {
   string_view all = sv("all"), none = sv("");
   pass_manager_set_ir_dump_filters(&fx.pm, &all, &none);
   comp_status s;
-  pass_manager_run_module(&s, &fx.pm, &fx.module);
+  s = pass_manager_run_module(&s, &fx.pm, &fx.module);
   EXPECT_EQ(s.code, 4u);
   EXPECT_EQ(s.detail, u32{EISDIR});  // the dump's name and the system's reason
   EXPECT_EQ(std::string(s.message.data, s.message.length),

@@ -14,6 +14,7 @@
 #include "ir/optimizer.h"
 #include "ir_interpreter.h"
 #include "ir_parse.h"
+#include "test_status.h"
 
 namespace korvex::test {
 namespace {
@@ -58,7 +59,7 @@ struct generator {
   }
   bool open() { return ir_basic_block_get_terminator(fx.builder.block) == nullptr; }
   void jump(ir_basic_block* to) {
-    if (open()) ir_builder_emit_branch(&fx.status, &fx.builder, to, &span);
+    if (open()) { ASSERT_OK(ir_builder_emit_branch(&fx.status, &fx.builder, to, &span)); }
   }
 
   ir_value int_expr(int depth) {
@@ -146,7 +147,7 @@ struct generator {
         ir_builder_emit_gep(&address, &fx.builder, &record, &field, &p, &span);
       }
     }
-    ir_builder_emit_store(&fx.status, &fx.builder, &address, &c, &span);
+    ASSERT_OK(ir_builder_emit_store(&fx.status, &fx.builder, &address, &c, &span));
   }
 
   void assign(int depth) {
@@ -154,25 +155,25 @@ struct generator {
     if (target == 6) return narrow_store();
     ir_value v = int_expr(depth);
     if (target < 2) {
-      ir_builder_emit_store(&fx.status, &fx.builder, &vars[target].slot, &v, &span);
+      ASSERT_OK(ir_builder_emit_store(&fx.status, &fx.builder, &vars[target].slot, &v, &span));
     } else if (target == 2) {
       ir_value narrow;
       ir_type i32 = ir_type_i32();
       ir_builder_emit_cast(&narrow, &fx.builder, &v, &i32, &span);
-      ir_builder_emit_store(&fx.status, &fx.builder, &vars[2].slot, &narrow, &span);
+      ASSERT_OK(ir_builder_emit_store(&fx.status, &fx.builder, &vars[2].slot, &narrow, &span));
     } else if (target == 3) {
       ir_value d;
       ir_type f64 = ir_type_f64();
       ir_builder_emit_cast(&d, &fx.builder, &v, &f64, &span);
-      ir_builder_emit_store(&fx.status, &fx.builder, &vars[3].slot, &d, &span);
+      ASSERT_OK(ir_builder_emit_store(&fx.status, &fx.builder, &vars[3].slot, &d, &span));
     } else if (target == 4) {
       ir_value g = gv("g");
-      ir_builder_emit_store(&fx.status, &fx.builder, &g, &v, &span);
+      ASSERT_OK(ir_builder_emit_store(&fx.status, &fx.builder, &g, &v, &span));
     } else {
       ir_value field = ci(pick(2) * 8), addr;
       ir_type p = ir_type_ptr();
       ir_builder_emit_gep(&addr, &fx.builder, &record, &field, &p, &span);
-      ir_builder_emit_store(&fx.status, &fx.builder, &addr, &v, &span);
+      ASSERT_OK(ir_builder_emit_store(&fx.status, &fx.builder, &addr, &v, &span));
     }
   }
 
@@ -193,7 +194,7 @@ struct generator {
         ir_basic_block* t = new_block();
         ir_basic_block* e = new_block();
         ir_basic_block* j = new_block();
-        ir_builder_emit_cond_branch(&fx.status, &fx.builder, &c, t, pick(4) ? e : j, &span);
+        ASSERT_OK(ir_builder_emit_cond_branch(&fx.status, &fx.builder, &c, t, pick(4) ? e : j, &span));
         ir_builder_set_block(&fx.builder, t);
         statements(depth - 1, 1 + pick(2));
         jump(j);
@@ -207,7 +208,7 @@ struct generator {
         ir_value counter;
         ir_builder_emit_alloca(&counter, &fx.builder, &i64, &span);
         ir_value zero = ci(0);
-        ir_builder_emit_store(&fx.status, &fx.builder, &counter, &zero, &span);
+        ASSERT_OK(ir_builder_emit_store(&fx.status, &fx.builder, &counter, &zero, &span));
         ir_basic_block* head = new_block();
         ir_basic_block* body = new_block();
         ir_basic_block* exit = new_block();
@@ -216,13 +217,13 @@ struct generator {
         ir_value i, c, limit = ci(1 + pick(3));
         ir_builder_emit_load(&i, &fx.builder, &counter, &i64, &span);
         ir_builder_emit_cmp(&c, &fx.builder, IR_OP_CMP_LT, &i, &limit, &span);
-        ir_builder_emit_cond_branch(&fx.status, &fx.builder, &c, body, exit, &span);
+        ASSERT_OK(ir_builder_emit_cond_branch(&fx.status, &fx.builder, &c, body, exit, &span));
         ir_builder_set_block(&fx.builder, body);
         statements(depth - 1, 1 + pick(2));
         ir_value again, one = ci(1), next;
         ir_builder_emit_load(&again, &fx.builder, &counter, &i64, &span);
         ir_builder_emit_binary(&next, &fx.builder, IR_OP_ADD, &i64, &again, &one, &span);
-        ir_builder_emit_store(&fx.status, &fx.builder, &counter, &next, &span);
+        ASSERT_OK(ir_builder_emit_store(&fx.status, &fx.builder, &counter, &next, &span));
         jump(head);
         ir_builder_set_block(&fx.builder, exit);
       } else if (kind == 5) {
@@ -236,10 +237,10 @@ struct generator {
         ir_value c = condition();
         ir_basic_block* out = new_block();
         ir_basic_block* rest = new_block();
-        ir_builder_emit_cond_branch(&fx.status, &fx.builder, &c, out, rest, &span);
+        ASSERT_OK(ir_builder_emit_cond_branch(&fx.status, &fx.builder, &c, out, rest, &span));
         ir_builder_set_block(&fx.builder, out);
         ir_value r = int_expr(1);
-        ir_builder_emit_return(&fx.status, &fx.builder, 1, &r, &span);
+        ASSERT_OK(ir_builder_emit_return(&fx.status, &fx.builder, 1, &r, &span));
         ir_builder_set_block(&fx.builder, rest);
       }
     }
@@ -250,7 +251,7 @@ struct generator {
     string_view name = sv("prog");
     f = ir_module_create_function(&fx.module, &name, &i64);
     string_view pn = sv("x");
-    ir_function_add_parameter(&fx.status, f, &pn, &i64);
+    ASSERT_OK(ir_function_add_parameter(&fx.status, f, &pn, &i64));
     ir_builder_set_function(&fx.builder, f);
     ir_builder_set_block(&fx.builder, new_block());
     const ir_type types[] = {ir_type_i64(), ir_type_i64(), ir_type_i32(), ir_type_f64()};
@@ -263,14 +264,14 @@ struct generator {
     ir_builder_emit_alloca(&record, &fx.builder, &rec, &span);
     ir_value x;
     ir_builder_emit_arg(&x, &fx.builder, 0, &i64, &span);
-    ir_builder_emit_store(&fx.status, &fx.builder, &vars[0].slot, &x, &span);
+    ASSERT_OK(ir_builder_emit_store(&fx.status, &fx.builder, &vars[0].slot, &x, &span));
     if (pick(2)) {
       ir_value zero = ci(0);
-      ir_builder_emit_store(&fx.status, &fx.builder, &vars[1].slot, &zero, &span);
+      ASSERT_OK(ir_builder_emit_store(&fx.status, &fx.builder, &vars[1].slot, &zero, &span));
     }
     statements(3, 3 + pick(4));
     ir_value r = int_expr(2);
-    ir_builder_emit_return(&fx.status, &fx.builder, 1, &r, &span);
+    ASSERT_OK(ir_builder_emit_return(&fx.status, &fx.builder, 1, &r, &span));
   }
 };
 
@@ -313,16 +314,16 @@ TEST(OptimizerPipeline, RandomProgramsKeepVerifierCleanAndMeaning) {
       // Programs whose reference run reads an uninitialised slot through an
       // escaped pointer are still fine: memory starts zeroed in both runs.
       arena pa;
-      arena_init(&fx.status, &pa, 0);
+      ASSERT_OK(arena_init(&fx.status, &pa, 0));
       pass_manager pm;
-      pass_manager_init(&fx.status, &pm, &pa);
+      ASSERT_OK(pass_manager_init(&fx.status, &pm, &pa));
       pass_manager_set_verify_ir_after_each_pass(&pm, 1);
       optimizer opt;
-      optimizer_init(&fx.status, &opt, &pm, level);
-      optimizer_build_default(&fx.status, &opt);
+      ASSERT_OK(optimizer_init(&fx.status, &opt, &pm, level));
+      ASSERT_OK(optimizer_build_default(&fx.status, &opt));
       std::string original = ir_text(&fx.module);
       comp_status s;
-      optimizer_run(&s, &opt, &fx.module);
+      s = optimizer_run(&s, &opt, &fx.module);
       ASSERT_EQ(s.code, 0u) << "seed " << seed << " level " << level << ": "
                             << std::string(s.message.data, s.message.length) << "\n"
                             << original;
@@ -379,12 +380,12 @@ TEST(OptimizerPipeline, LargeFunctionAtO3IsFast) {
   parse_ir(fx, text);
   arena pa;
   comp_status s;
-  arena_init(&s, &pa, 0);
+  ASSERT_OK(arena_init(&s, &pa, 0));
   pass_manager pm;
-  pass_manager_init(&s, &pm, &pa);
+  ASSERT_OK(pass_manager_init(&s, &pm, &pa));
   optimizer opt;
-  optimizer_init(&s, &opt, &pm, 3);
-  optimizer_build_default(&s, &opt);
+  ASSERT_OK(optimizer_init(&s, &opt, &pm, 3));
+  ASSERT_OK(optimizer_build_default(&s, &opt));
   auto start = std::chrono::steady_clock::now();
   ASSERT_EQ(optimizer_run(&s, &opt, &fx.module).code, 0u);
   double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -454,14 +455,14 @@ struct goto_generator {
       ir_type p = ir_type_ptr(), i32 = ir_type_i32();
       ir_builder_emit_gep(&addr, &fx.builder, &record, &field, &p, &span);
       ir_builder_emit_cast(&narrow, &fx.builder, &v, &i32, &span);
-      ir_builder_emit_store(&fx.status, &fx.builder, &addr, &narrow, &span);
+      ASSERT_OK(ir_builder_emit_store(&fx.status, &fx.builder, &addr, &narrow, &span));
       return;
     }
     int target = pick(static_cast<int>(vars.size()));
     ir_value stored = v;
     if (vars[target].second.kind != IR_TYPE_I64)
       ir_builder_emit_cast(&stored, &fx.builder, &v, &vars[target].second, &span);
-    ir_builder_emit_store(&fx.status, &fx.builder, &vars[target].first, &stored, &span);
+    ASSERT_OK(ir_builder_emit_store(&fx.status, &fx.builder, &vars[target].first, &stored, &span));
   }
 
   void build() {
@@ -469,7 +470,7 @@ struct goto_generator {
     string_view name = sv("jumps");
     f = ir_module_create_function(&fx.module, &name, &i64);
     string_view pn = sv("x");
-    ir_function_add_parameter(&fx.status, f, &pn, &i64);
+    ASSERT_OK(ir_function_add_parameter(&fx.status, f, &pn, &i64));
     ir_builder_set_function(&fx.builder, f);
     int count = 3 + pick(8);
     for (int i = 0; i <= count; ++i) {
@@ -491,10 +492,10 @@ struct goto_generator {
     ir_builder_emit_alloca(&record, &fx.builder, &rec, &span);
     ir_builder_emit_alloca(&fuel, &fx.builder, &i64, &span);
     ir_value start = ci(20), x;
-    ir_builder_emit_store(&fx.status, &fx.builder, &fuel, &start, &span);
+    ASSERT_OK(ir_builder_emit_store(&fx.status, &fx.builder, &fuel, &start, &span));
     ir_builder_emit_arg(&x, &fx.builder, 0, &i64, &span);
-    ir_builder_emit_store(&fx.status, &fx.builder, &vars[0].first, &x, &span);
-    ir_builder_emit_branch(&fx.status, &fx.builder, blocks[1], &span);
+    ASSERT_OK(ir_builder_emit_store(&fx.status, &fx.builder, &vars[0].first, &x, &span));
+    ASSERT_OK(ir_builder_emit_branch(&fx.status, &fx.builder, blocks[1], &span));
     ir_basic_block* out = blocks[count];
     for (int i = 1; i < count; ++i) {
       ir_builder_set_block(&fx.builder, blocks[i]);
@@ -502,26 +503,26 @@ struct goto_generator {
       ir_value left, one = ci(1), next, done, zero = ci(0);
       ir_builder_emit_load(&left, &fx.builder, &fuel, &i64, &span);
       ir_builder_emit_binary(&next, &fx.builder, IR_OP_SUB, &i64, &left, &one, &span);
-      ir_builder_emit_store(&fx.status, &fx.builder, &fuel, &next, &span);
+      ASSERT_OK(ir_builder_emit_store(&fx.status, &fx.builder, &fuel, &next, &span));
       ir_builder_emit_cmp(&done, &fx.builder, IR_OP_CMP_LT, &next, &zero, &span);
       ir_basic_block* body = ir_function_create_block(f, &blocks[i]->name);
-      ir_builder_emit_cond_branch(&fx.status, &fx.builder, &done, out, body, &span);
+      ASSERT_OK(ir_builder_emit_cond_branch(&fx.status, &fx.builder, &done, out, body, &span));
       ir_builder_set_block(&fx.builder, body);
       for (int k = pick(3); k >= 0; --k) assign();
       ir_basic_block* a = blocks[1 + pick(count)];
       ir_basic_block* b = blocks[1 + pick(count)];
       if (pick(3) == 0) {
-        ir_builder_emit_branch(&fx.status, &fx.builder, a, &span);
+        ASSERT_OK(ir_builder_emit_branch(&fx.status, &fx.builder, a, &span));
       } else {
         ir_value l = expr(), c;
         ir_value r = ci(pick(5));
         ir_builder_emit_cmp(&c, &fx.builder, IR_OP_CMP_GT, &l, &r, &span);
-        ir_builder_emit_cond_branch(&fx.status, &fx.builder, &c, a, b, &span);
+        ASSERT_OK(ir_builder_emit_cond_branch(&fx.status, &fx.builder, &c, a, b, &span));
       }
     }
     ir_builder_set_block(&fx.builder, out);
     ir_value r = expr();
-    ir_builder_emit_return(&fx.status, &fx.builder, 1, &r, &span);
+    ASSERT_OK(ir_builder_emit_return(&fx.status, &fx.builder, 1, &r, &span));
   }
 };
 
@@ -536,15 +537,15 @@ TEST(OptimizerPipeline, RandomUnstructuredProgramsKeepMeaning) {
       for (u64 arg : {u64{0}, u64{7}, static_cast<u64>(-5)}) before.push_back(interpret(fx, arg));
       std::string original = ir_text(&fx.module);
       arena pa;
-      arena_init(&fx.status, &pa, 0);
+      ASSERT_OK(arena_init(&fx.status, &pa, 0));
       pass_manager pm;
-      pass_manager_init(&fx.status, &pm, &pa);
+      ASSERT_OK(pass_manager_init(&fx.status, &pm, &pa));
       pass_manager_set_verify_ir_after_each_pass(&pm, 1);
       optimizer opt;
-      optimizer_init(&fx.status, &opt, &pm, level);
-      optimizer_build_default(&fx.status, &opt);
+      ASSERT_OK(optimizer_init(&fx.status, &opt, &pm, level));
+      ASSERT_OK(optimizer_build_default(&fx.status, &opt));
       comp_status s;
-      optimizer_run(&s, &opt, &fx.module);
+      s = optimizer_run(&s, &opt, &fx.module);
       ASSERT_EQ(s.code, 0u) << "seed " << seed << " level " << level << ": "
                             << std::string(s.message.data, s.message.length) << "\n" << original;
       int k = 0;

@@ -5,6 +5,7 @@
 
 #include "ir/optimizer.h"
 #include "ir_test_helpers.h"
+#include "test_status.h"
 
 namespace korvex::test {
 namespace {
@@ -40,15 +41,15 @@ void raw(ir_basic_block* b, u32 opcode, ir_type type, u32 id, std::vector<ir_ope
   ins.result_id = id;
   ins.aux = aux;
   comp_status s;
-  for (const ir_operand& op : ops) ir_instruction_add_operand(&s, &ins, &op);
-  ir_block_append(&s, b, &ins);
+  for (const ir_operand& op : ops) ASSERT_OK(ir_instruction_add_operand(&s, &ins, &op));
+  ASSERT_OK(ir_block_append(&s, b, &ins));
   ir_instruction_dispose(&ins);
 }
 
 void edge(ir_basic_block* from, ir_basic_block* to) {
   comp_status s;
-  vector_push(&s, &from->successors, &to);
-  vector_push(&s, &to->predecessors, &from);
+  ASSERT_OK(vector_push(&s, &from->successors, &to));
+  ASSERT_OK(vector_push(&s, &to->predecessors, &from));
 }
 
 struct shape {
@@ -239,7 +240,7 @@ const std::vector<verifier_case>& verifier_cases() {
          ir_basic_block* b = s.fx.block(s.f, "b");
          s.fx.at(s.entry);
          ir_value t = ci(1, ir_type_bool());
-         ir_builder_emit_cond_branch(&s.fx.status, &s.fx.builder, &t, b, b, nullptr);
+         ASSERT_OK(ir_builder_emit_cond_branch(&s.fx.status, &s.fx.builder, &t, b, b, nullptr));
          raw(b, IR_OP_PHI, I64, 1, {val(ci(1)), blk(s.entry), val(ci(2)), blk(s.entry)});
          raw(b, IR_OP_RET, V, 0, {val(temp(1))});
        },
@@ -256,7 +257,7 @@ const std::vector<verifier_case>& verifier_cases() {
        [](shape& s) {
          ir_basic_block* b = s.fx.block(s.f, "b");
          comp_status st;
-         vector_push(&st, &s.entry->successors, &b);
+         ASSERT_OK(vector_push(&st, &s.entry->successors, &b));
        },
        "IR verifier: successor/predecessor edge mismatch"},
       {"successor not named",
@@ -278,14 +279,14 @@ const std::vector<verifier_case>& verifier_cases() {
          ir_function* other = s.fx.function("other", V);
          ir_basic_block* foreign = s.fx.block(other, "x");
          comp_status st;
-         vector_push(&st, &s.entry->predecessors, &foreign);
+         ASSERT_OK(vector_push(&st, &s.entry->predecessors, &foreign));
        },
        "IR verifier: predecessor is not in function"},
       {"predecessor edge mismatch",
        [](shape& s) {
          ir_basic_block* b = s.fx.block(s.f, "b");
          comp_status st;
-         vector_push(&st, &s.entry->predecessors, &b);
+         ASSERT_OK(vector_push(&st, &s.entry->predecessors, &b));
        },
        "IR verifier: predecessor/successor edge mismatch"},
   };
@@ -299,7 +300,7 @@ TEST(IrVerifier, TableOfMalformedFunctions) {
     c.build(s);
     std::string expected = c.expected;
     comp_status st;
-    ir_verify_function(&st, s.f);
+    st = ir_verify_function(&st, s.f);
     std::string got = st.code == 0 ? "ok" : std::string(st.message.data, st.message.length);
     EXPECT_EQ(got, expected) << c.name;
     if (st.code != 0) {
@@ -320,12 +321,12 @@ TEST(IrVerifier, ModuleChecksEveryFunctionAndNullArguments) {
   EXPECT_EQ(ir_verify_module(&st, nullptr).code, 2u);
   EXPECT_EQ(ir_verify_function(&st, nullptr).code, 2u);
   ir_function* null_entry = nullptr;
-  vector_push(&st, &fx.module.functions, &null_entry);
+  ASSERT_OK(vector_push(&st, &fx.module.functions, &null_entry));
   fx.module.functions.count--;  // keep disposal safe, check through a copy
   ir_module copy = fx.module;
   copy.functions.count = 0;
-  vector_init(&st, &copy.functions, nullptr, sizeof(ir_function*), 1);
-  vector_push(&st, &copy.functions, &null_entry);
+  ASSERT_OK(vector_init(&st, &copy.functions, nullptr, sizeof(ir_function*), 1));
+  ASSERT_OK(vector_push(&st, &copy.functions, &null_entry));
   EXPECT_EQ(verify_message(&copy), "IR verifier: null function");
   vector_dispose(&copy.functions);
 }
@@ -344,7 +345,7 @@ TEST(IrVerifier, HugeResultIdsNeedNoHugeTables) {
   comp_status st;
   EXPECT_EQ(ir_verify_function(&st, s.f).code, 0u);
   raw(s.entry, IR_OP_ALLOCA, I64, 0xFFFFFFF0u, {});
-  ir_verify_function(&st, s.f);
+  st = ir_verify_function(&st, s.f);
   EXPECT_EQ(std::string(st.message.data), "IR verifier: duplicate result id");
   // The optimizer refuses such ids with a status instead of a huge table.
   EXPECT_EQ(optimizer_dce_function(&st, nullptr, s.f).code, 7u);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "object/coff_object.h"
+#include "test_status.h"
 
 namespace korvex {
 namespace {
@@ -34,7 +35,7 @@ TEST(CoffObject, NewObjectIsEmptyWithSizeOnlyStringTable) {
 TEST(CoffObject, SectionNamesShortAndLong) {
   comp_status st;
   coff_object obj;
-  coff_object_init(&st, &obj, nullptr, COFF_MACHINE_AMD64);
+  ASSERT_OK(coff_object_init(&st, &obj, nullptr, COFF_MACHINE_AMD64));
   coff_section* text = coff_object_add_section(&obj, ".text", COFF_SECTION_TEXT);
   ASSERT_NE(text, nullptr);
   EXPECT_EQ(header_name(text), ".text");
@@ -57,7 +58,7 @@ TEST(CoffObject, SectionNamesShortAndLong) {
 TEST(CoffObject, LongSectionNameOffsetsUpToSevenDigits) {
   comp_status st;
   coff_object obj;
-  coff_object_init(&st, &obj, nullptr, COFF_MACHINE_AMD64);
+  ASSERT_OK(coff_object_init(&st, &obj, nullptr, COFF_MACHINE_AMD64));
   std::string filler(999'999, 'n');
   ASSERT_NE(coff_object_add_section(&obj, filler.c_str(), 0), nullptr);  // offset 4, table now 1,000,004 bytes
   coff_section* seven = coff_object_add_section(&obj, ".seven_digits", 0);
@@ -78,7 +79,7 @@ TEST(CoffObject, LongSectionNameOffsetsUpToSevenDigits) {
 TEST(CoffObject, SymbolNamesIndicesAndOwnership) {
   comp_status st;
   coff_object obj;
-  coff_object_init(&st, &obj, nullptr, COFF_MACHINE_AMD64);
+  ASSERT_OK(coff_object_init(&st, &obj, nullptr, COFF_MACHINE_AMD64));
   coff_symbol exact{};
   std::memcpy(exact.short_name, "abcdefgh", 8);
   EXPECT_EQ(coff_object_add_symbol(&obj, &exact), 0);
@@ -110,7 +111,7 @@ TEST(CoffObject, SymbolNamesIndicesAndOwnership) {
 TEST(CoffObject, RelocationsNeedAnExistingSection) {
   comp_status st;
   coff_object obj;
-  coff_object_init(&st, &obj, nullptr, COFF_MACHINE_AMD64);
+  ASSERT_OK(coff_object_init(&st, &obj, nullptr, COFF_MACHINE_AMD64));
   coff_object_add_section(&obj, ".text", COFF_SECTION_TEXT);
   coff_relocation r{4, 0, COFF_REL_AMD64_REL32};
   EXPECT_TRUE(comp_status_is_ok(&(st = coff_object_add_relocation(&st, &obj, 0, &r))));
@@ -124,7 +125,7 @@ TEST(CoffObject, RelocationsNeedAnExistingSection) {
 TEST(CoffObject, ArenaBackedObjectDisposesCleanly) {
   comp_status st;
   arena a;
-  arena_init(&st, &a, 0);
+  ASSERT_OK(arena_init(&st, &a, 0));
   coff_object obj;
   ASSERT_TRUE(comp_status_is_ok(&(st = coff_object_init(&st, &obj, &a, COFF_MACHINE_AMD64))));
   for (int i = 0; i < 20; ++i) {
@@ -141,7 +142,7 @@ TEST(CoffObject, ArenaBackedObjectDisposesCleanly) {
 TEST(CoffObject, StringTableOffsets) {
   comp_status st;
   coff_string_table t;
-  coff_string_table_init(&st, &t, nullptr);
+  ASSERT_OK(coff_string_table_init(&st, &t, nullptr));
   string_view a = sv("first_name"), b = sv("");
   EXPECT_EQ(coff_string_table_add(&t, &a), 4u);
   EXPECT_EQ(coff_string_table_add(&t, &b), 15u);

@@ -4,6 +4,7 @@
 
 #include "object/coff_reader.h"
 #include "test_util.h"
+#include "test_status.h"
 
 namespace korvex {
 namespace {
@@ -22,9 +23,9 @@ TEST(CoffReaderAux, RelocationsFollowTheirSymbolsPastAuxiliaryRecords) {
       << error;
   comp_status s{};
   arena a{};
-  arena_init(&s, &a, 0);
+  ASSERT_OK(arena_init(&s, &a, 0));
   coff_reader reader{};
-  coff_reader_init(&s, &reader, &a);
+  ASSERT_OK(coff_reader_init(&s, &reader, &a));
   coff_object object{};
   std::string path = dir + "/aux.obj";
   string_view p = sv(path.c_str());

@@ -10,6 +10,7 @@
 #include "object/coff_writer.h"
 #include "object/sample_objects.h"
 #include "test_util.h"
+#include "test_status.h"
 
 namespace korvex {
 namespace {
@@ -17,7 +18,7 @@ namespace {
 std::string written_bytes(const coff_object* obj) {
   comp_status st;
   byte_buffer out{};
-  coff_writer_build_object_bytes(&st, nullptr, obj, &out);
+  EXPECT_OK(coff_writer_build_object_bytes(&st, nullptr, obj, &out));
   std::string bytes = to_string(out);
   byte_buffer_dispose(&out);
   return bytes;
@@ -26,7 +27,7 @@ std::string written_bytes(const coff_object* obj) {
 comp_status read_bytes(const std::string& bytes, coff_object* out) {
   comp_status st;
   coff_reader reader;
-  coff_reader_init(&st, &reader, nullptr);
+  EXPECT_OK(coff_reader_init(&st, &reader, nullptr));
   return coff_reader_read_object_from_bytes(&st, &reader, reinterpret_cast<const u8*>(bytes.data()), bytes.size(),
                                             out);
 }
@@ -40,7 +41,7 @@ TEST(CoffReader, ReadsBackWhatTheWriterWrote) {
   ASSERT_TRUE(comp_status_is_ok(&(st = coff_writer_write_object(&st, nullptr, &original, &p))));
 
   coff_reader reader;
-  coff_reader_init(&st, &reader, nullptr);
+  ASSERT_OK(coff_reader_init(&st, &reader, nullptr));
   coff_object copy;
   ASSERT_TRUE(comp_status_is_ok(&(st = coff_reader_read_object(&st, &reader, &p, &copy)))) << st.message.data;
   EXPECT_EQ(copy.machine, 0x8664u);
@@ -90,7 +91,7 @@ TEST(CoffReader, ReadsBackWhatTheWriterWrote) {
 TEST(CoffReader, ObjectWithoutSymbolsHasEmptyStringTable) {
   comp_status st;
   coff_object obj;
-  coff_object_init(&st, &obj, nullptr, COFF_MACHINE_AMD64);
+  ASSERT_OK(coff_object_init(&st, &obj, nullptr, COFF_MACHINE_AMD64));
   coff_object_add_section(&obj, ".debug_abbrev", COFF_SECTION_RDATA);
   coff_object_add_section(&obj, ".bss", COFF_SECTION_BSS);
   std::string bytes = written_bytes(&obj);
@@ -122,7 +123,7 @@ message:
 )", path, &error)) << error;
   comp_status st;
   coff_reader reader;
-  coff_reader_init(&st, &reader, nullptr);
+  ASSERT_OK(coff_reader_init(&st, &reader, nullptr));
   coff_object obj;
   string_view p = sv(path.c_str());
   ASSERT_TRUE(comp_status_is_ok(&(st = coff_reader_read_object(&st, &reader, &p, &obj)))) << st.message.data;
@@ -279,7 +280,7 @@ TEST(CoffReader, MalformedFilesFailCleanly) {
 TEST(CoffReader, AuxiliaryRecordsAreSkipped) {
   comp_status st;
   coff_object obj;
-  coff_object_init(&st, &obj, nullptr, COFF_MACHINE_AMD64);
+  ASSERT_OK(coff_object_init(&st, &obj, nullptr, COFF_MACHINE_AMD64));
   coff_object_add_section(&obj, ".text", COFF_SECTION_TEXT);
   coff_symbol with_aux{};
   std::memcpy(with_aux.short_name, ".file", 5);
@@ -313,7 +314,7 @@ TEST(CoffReader, TruncationsAndCorruptionsNeverOverRead) {
     coff_object obj;
     comp_status st;
     coff_reader reader{nullptr};
-    coff_reader_read_object_from_bytes(&st, &reader, reinterpret_cast<const u8*>(exact.data()), n, &obj);
+    st = coff_reader_read_object_from_bytes(&st, &reader, reinterpret_cast<const u8*>(exact.data()), n, &obj);
     if (comp_status_is_ok(&st)) coff_object_dispose(&obj);
     else EXPECT_EQ(obj.sections.data, nullptr);
   }
@@ -336,7 +337,7 @@ TEST(CoffReader, BadArgumentsAndMissingFile) {
   comp_status st;
   coff_reader reader;
   EXPECT_EQ(coff_reader_init(&st, nullptr, nullptr).code, 2u);
-  coff_reader_init(&st, &reader, nullptr);
+  ASSERT_OK(coff_reader_init(&st, &reader, nullptr));
   coff_object obj;
   string_view none{nullptr, 0};
   EXPECT_EQ(coff_reader_read_object(&st, &reader, &none, &obj).code, 2u);

@@ -9,6 +9,7 @@
 #include "object/coff_writer.h"
 #include "object/sample_objects.h"
 #include "test_util.h"
+#include "test_status.h"
 
 namespace korvex {
 namespace {
@@ -16,16 +17,16 @@ namespace {
 TEST(CoffWriter, LayoutOfOneSectionObject) {
   comp_status st;
   coff_object obj;
-  coff_object_init(&st, &obj, nullptr, COFF_MACHINE_AMD64);
+  ASSERT_OK(coff_object_init(&st, &obj, nullptr, COFF_MACHINE_AMD64));
   coff_object_add_section(&obj, ".text", COFF_SECTION_TEXT);
   add_bytes(&obj, 0, std::string("\xE8\0\0\0\0", 5));
   add_symbol(&obj, "main", 0, 1, COFF_SYM_TYPE_FUNCTION, COFF_SYM_CLASS_EXTERNAL);
   add_symbol(&obj, "a_long_callee", 0, 0, COFF_SYM_TYPE_FUNCTION, COFF_SYM_CLASS_EXTERNAL);
   coff_relocation r{1, 1, COFF_REL_AMD64_REL32};
-  coff_object_add_relocation(&st, &obj, 0, &r);
+  ASSERT_OK(coff_object_add_relocation(&st, &obj, 0, &r));
 
   coff_writer w;
-  coff_writer_init(&st, &w, nullptr);
+  ASSERT_OK(coff_writer_init(&st, &w, nullptr));
   byte_buffer out{};
   ASSERT_TRUE(comp_status_is_ok(&(st = coff_writer_write_object_to_buffer(&st, &w, &obj, &out))));
   const u8* f = out.data;
@@ -56,7 +57,7 @@ TEST(CoffWriter, LayoutOfOneSectionObject) {
 
   // Writing again gives the same bytes: the object is only read.
   byte_buffer again{};
-  coff_writer_write_object_to_buffer(&st, &w, &obj, &again);
+  ASSERT_OK(coff_writer_write_object_to_buffer(&st, &w, &obj, &again));
   EXPECT_EQ(to_string(out), to_string(again));
   byte_buffer_dispose(&again);
   byte_buffer_dispose(&out);
@@ -67,7 +68,7 @@ TEST(CoffWriter, LayoutOfOneSectionObject) {
 TEST(CoffWriter, EmptyObjectAndEmptySections) {
   comp_status st;
   coff_object obj;
-  coff_object_init(&st, &obj, nullptr, COFF_MACHINE_AMD64);
+  ASSERT_OK(coff_object_init(&st, &obj, nullptr, COFF_MACHINE_AMD64));
   byte_buffer out{};
   ASSERT_TRUE(comp_status_is_ok(&(st = coff_writer_build_object_bytes(&st, nullptr, &obj, &out))));
   ASSERT_EQ(out.size, 24u);
@@ -92,12 +93,12 @@ TEST(CoffWriter, EmptyObjectAndEmptySections) {
 TEST(CoffWriter, RefusesRelocationToMissingSymbol) {
   comp_status st;
   coff_object obj;
-  coff_object_init(&st, &obj, nullptr, COFF_MACHINE_AMD64);
+  ASSERT_OK(coff_object_init(&st, &obj, nullptr, COFF_MACHINE_AMD64));
   coff_object_add_section(&obj, ".text", COFF_SECTION_TEXT);
   add_bytes(&obj, 0, std::string(8, '\0'));
   add_symbol(&obj, "only", 0, 1, 0, COFF_SYM_CLASS_EXTERNAL);
   coff_relocation r{0, 1, COFF_REL_AMD64_ADDR64};
-  coff_object_add_relocation(&st, &obj, 0, &r);
+  ASSERT_OK(coff_object_add_relocation(&st, &obj, 0, &r));
   byte_buffer out{};
   st = coff_writer_build_object_bytes(&st, nullptr, &obj, &out);
   EXPECT_EQ(st.code, 9u);
@@ -112,7 +113,7 @@ TEST(CoffWriter, MoreThan65535RelocationsUseTheOverflowRecord) {
   const u32 n = 70000;
   comp_status st;
   coff_object obj;
-  coff_object_init(&st, &obj, nullptr, COFF_MACHINE_AMD64);
+  ASSERT_OK(coff_object_init(&st, &obj, nullptr, COFF_MACHINE_AMD64));
   coff_object_add_section(&obj, ".data", 0xC0000040);
   add_bytes(&obj, 0, std::string(8ull * n, '\0'));
   add_symbol(&obj, "target", 0, 1, 0, COFF_SYM_CLASS_EXTERNAL);
@@ -162,7 +163,7 @@ TEST(CoffWriter, MoreThan65535RelocationsUseTheOverflowRecord) {
 TEST(CoffWriter, UnwritablePathIsAFileError) {
   comp_status st;
   coff_object obj;
-  coff_object_init(&st, &obj, nullptr, COFF_MACHINE_AMD64);
+  ASSERT_OK(coff_object_init(&st, &obj, nullptr, COFF_MACHINE_AMD64));
   std::string dir = test::scratch_dir();
   std::string path = dir + "/missing/deeper/x.obj";
   string_view p = sv(path.c_str());
@@ -218,7 +219,7 @@ TEST(CoffWriter, LldLinksAnObjectThatRunsUnderWine) {
   if (test::find_tool("lld-link").empty() || test::wine_binary().empty()) GTEST_SKIP() << "lld-link or wine missing";
   comp_status st;
   coff_object obj;
-  coff_object_init(&st, &obj, nullptr, COFF_MACHINE_AMD64);
+  ASSERT_OK(coff_object_init(&st, &obj, nullptr, COFF_MACHINE_AMD64));
   coff_object_add_section(&obj, ".text", COFF_SECTION_TEXT);
   coff_object_add_section(&obj, ".data", COFF_SECTION_DATA);
   // main: mov eax, [rip+answer]; ret   with answer = 42 in .data
@@ -227,7 +228,7 @@ TEST(CoffWriter, LldLinksAnObjectThatRunsUnderWine) {
   add_symbol(&obj, "main", 0, 1, COFF_SYM_TYPE_FUNCTION, COFF_SYM_CLASS_EXTERNAL);
   i32 answer = add_symbol(&obj, "the_answer_value", 0, 2, 0, COFF_SYM_CLASS_STATIC);
   coff_relocation r{2, static_cast<u32>(answer), COFF_REL_AMD64_REL32};
-  coff_object_add_relocation(&st, &obj, 0, &r);
+  ASSERT_OK(coff_object_add_relocation(&st, &obj, 0, &r));
   std::string dir = test::scratch_dir();
   std::string path = dir + "/answer.obj";
   string_view p = sv(path.c_str());
@@ -245,7 +246,7 @@ TEST(CoffWriter, LldLinksAnObjectThatRunsUnderWine) {
 // relocation each; main returns 42.
 void build_many_relocations(coff_object* obj, u32 count) {
   comp_status st;
-  coff_object_init(&st, obj, nullptr, COFF_MACHINE_AMD64);
+  ASSERT_OK(coff_object_init(&st, obj, nullptr, COFF_MACHINE_AMD64));
   coff_object_add_section(obj, ".text", COFF_SECTION_TEXT);
   coff_object_add_section(obj, ".data", COFF_SECTION_DATA);
   add_bytes(obj, 0, std::string("\xB8\x2A\0\0\0\xC3", 6));
@@ -253,7 +254,7 @@ void build_many_relocations(coff_object* obj, u32 count) {
   i32 main = add_symbol(obj, "main", 0, 1, COFF_SYM_TYPE_FUNCTION, COFF_SYM_CLASS_EXTERNAL);
   for (u32 i = 0; i < count; ++i) {
     coff_relocation r{i * 8, static_cast<u32>(main), COFF_REL_AMD64_ADDR64};
-    coff_object_add_relocation(&st, obj, 1, &r);
+    ASSERT_OK(coff_object_add_relocation(&st, obj, 1, &r));
   }
 }
 
@@ -288,7 +289,7 @@ TEST(CoffWriter, ExtendedRelocationCount) {
     EXPECT_EQ(rd32(out.data + 8), rd32(data_header + 24) + ((c.count + c.extended) * 10 + 3) / 4 * 4);
 
     coff_reader reader;
-    coff_reader_init(&st, &reader, nullptr);
+    ASSERT_OK(coff_reader_init(&st, &reader, nullptr));
     coff_object back;
     ASSERT_TRUE(comp_status_is_ok(&(st = coff_reader_read_object_from_bytes(&st, &reader, out.data, out.size, &back))));
     const coff_section* section = coff_object_section(&back, 1);

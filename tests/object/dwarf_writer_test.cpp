@@ -9,6 +9,7 @@
 #include "object/dwarf_writer.h"
 #include "object/sample_objects.h"
 #include "test_util.h"
+#include "test_status.h"
 
 namespace korvex {
 namespace {
@@ -52,9 +53,9 @@ TEST(Dwarf, Leb128Forms) {
   }
   comp_status st;
   byte_buffer b{};
-  byte_buffer_init(&st, &b, nullptr, 0);
-  dwarf_write_fbreg_location(&st, &b, -8);
-  dwarf_write_fbreg_location(&st, &b, 64);
+  ASSERT_OK(byte_buffer_init(&st, &b, nullptr, 0));
+  ASSERT_OK(dwarf_write_fbreg_location(&st, &b, -8));
+  ASSERT_OK(dwarf_write_fbreg_location(&st, &b, 64));
   EXPECT_EQ(hex(b.data, b.size), "02 91 78 03 91 C0 00");
   byte_buffer_dispose(&b);
 }
@@ -64,7 +65,7 @@ const coff_section* section_named(coff_object* obj, u64 index) { return coff_obj
 TEST(Dwarf, SmallestUnitBytes) {
   comp_status st;
   coff_object obj;
-  coff_object_init(&st, &obj, nullptr, COFF_MACHINE_AMD64);
+  ASSERT_OK(coff_object_init(&st, &obj, nullptr, COFF_MACHINE_AMD64));
   string_view name = sv("a.c");
   ASSERT_EQ(dwarf_emit_debug_sections(&st, &obj, &name, 0x20, nullptr, 0, nullptr, 0).code, 0u);
   ASSERT_EQ(obj.sections.count, 4u);
@@ -92,11 +93,11 @@ TEST(Dwarf, SmallestUnitBytes) {
 TEST(Dwarf, RefusesRowsOutOfOrderAndReversedFunctions) {
   comp_status st;
   coff_object obj;
-  coff_object_init(&st, &obj, nullptr, COFF_MACHINE_AMD64);
+  ASSERT_OK(coff_object_init(&st, &obj, nullptr, COFF_MACHINE_AMD64));
   const dwarf_line_row rows[] = {{8, 2}, {4, 3}};
   EXPECT_EQ(dwarf_emit_debug_sections(&st, &obj, nullptr, 16, rows, 2, nullptr, 0).code, 2u);
   dwarf_function_info fn{sv("f"), 10, 4, {}};
-  vector_init(&st, &fn.params, nullptr, sizeof(dwarf_param_info), 0);
+  ASSERT_OK(vector_init(&st, &fn.params, nullptr, sizeof(dwarf_param_info), 0));
   EXPECT_EQ(dwarf_emit_debug_sections(&st, &obj, nullptr, 16, nullptr, 0, &fn, 1).code, 2u);
   EXPECT_EQ(obj.sections.count, 0u);
   coff_object_dispose(&obj);
@@ -106,16 +107,16 @@ TEST(Dwarf, LlvmDwarfdumpReadsTheUnit) {
   if (test::find_tool("llvm-dwarfdump").empty()) GTEST_SKIP() << "llvm-dwarfdump missing";
   comp_status st;
   coff_object obj;
-  coff_object_init(&st, &obj, nullptr, COFF_MACHINE_AMD64);
+  ASSERT_OK(coff_object_init(&st, &obj, nullptr, COFF_MACHINE_AMD64));
   coff_object_add_section(&obj, ".text", COFF_SECTION_TEXT);
   add_bytes(&obj, 0, std::string(0x30, '\x90'));
   add_symbol(&obj, "main", 0, 1, COFF_SYM_TYPE_FUNCTION, COFF_SYM_CLASS_EXTERNAL);  // so "/n" names resolve
 
   dwarf_function_info fns[2] = {{sv("main"), 0, 0x20, {}}, {sv("helper"), 0x20, 0x30, {}}};
-  for (auto& f : fns) vector_init(&st, &f.params, nullptr, sizeof(dwarf_param_info), 0);
+  for (auto& f : fns) ASSERT_OK(vector_init(&st, &f.params, nullptr, sizeof(dwarf_param_info), 0));
   dwarf_param_info argc{sv("argc"), -8}, argv{sv("argv"), 64};
-  vector_push(&st, &fns[0].params, &argc);
-  vector_push(&st, &fns[0].params, &argv);
+  ASSERT_OK(vector_push(&st, &fns[0].params, &argc));
+  ASSERT_OK(vector_push(&st, &fns[0].params, &argv));
   const dwarf_line_row rows[] = {{0, 3}, {4, 4}, {4, 4}, {0x10, 4}, {0x12, 2}, {0x20, 9}};
   string_view name = sv("prog.c");
   ASSERT_EQ(dwarf_emit_debug_sections(&st, &obj, &name, 0x30, rows, std::size(rows), fns, 2).code, 0u);

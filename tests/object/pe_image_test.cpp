@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "object/pe_image.h"
+#include "test_status.h"
 
 namespace korvex {
 namespace {
@@ -34,21 +35,21 @@ TEST(PeImage, InitialHeaders) {
 TEST(PeImage, LayoutOfSections) {
   comp_status st;
   arena a;
-  arena_init(&st, &a, 0);
+  ASSERT_OK(arena_init(&st, &a, 0));
   pe_image image;
-  pe_image_init(&st, &image, &a);
+  ASSERT_OK(pe_image_init(&st, &image, &a));
   ASSERT_EQ(pe_image_finalize(&st, &image).code, 0u);
   EXPECT_EQ(image.optional_header.size_of_headers, 0x200u);
   EXPECT_EQ(image.optional_header.size_of_image, 0x1000u);
   EXPECT_EQ(image.optional_header.base_of_code, 0u);
 
   pe_section* text = pe_image_add_section(&image, ".text", 0x60000020);
-  byte_buffer_append(&st, &text->data, "0123456789abcdef", 16);
+  ASSERT_OK(byte_buffer_append(&st, &text->data, "0123456789abcdef", 16));
   pe_image_add_section(&image, ".empty", 0x40000040);  // no data: no address space
   pe_section* data = pe_image_add_section(&image, ".a_long_name", 0xC0000040);
   ASSERT_NE(data, nullptr);
   EXPECT_EQ(std::memcmp(data->name, ".a_long_", 8), 0);
-  byte_buffer_append(&st, &data->data, std::string(0x1001, 'x').data(), 0x1001);
+  ASSERT_OK(byte_buffer_append(&st, &data->data, std::string(0x1001, 'x').data(), 0x1001));
   image.entry_point = 0x1004;
   ASSERT_EQ(pe_image_finalize(&st, &image).code, 0u);
   EXPECT_EQ(image.file_header.number_of_sections, 3);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "object/coff_object.h"
+#include "test_status.h"
 
 namespace korvex {
 
@@ -14,7 +15,7 @@ inline u32 rd32(const u8* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (stati
 
 inline void add_bytes(coff_object* obj, u64 section, const std::string& bytes) {
   comp_status st;
-  byte_buffer_append(&st, &coff_object_section(obj, section)->data, bytes.data(), bytes.size());
+  ASSERT_OK(byte_buffer_append(&st, &coff_object_section(obj, section)->data, bytes.data(), bytes.size()));
 }
 
 inline i32 add_symbol(coff_object* obj, const char* name, u32 value, i16 section, u16 type, u8 storage) {
@@ -34,7 +35,7 @@ inline std::string to_string(const byte_buffer& b) { return std::string(reinterp
 // symbols and every relocation type the builders use.
 inline void build_sample(coff_object* obj) {
   comp_status st;
-  coff_object_init(&st, obj, nullptr, COFF_MACHINE_AMD64);
+  ASSERT_OK(coff_object_init(&st, obj, nullptr, COFF_MACHINE_AMD64));
   coff_object_add_section(obj, ".text", COFF_SECTION_TEXT);
   coff_object_add_section(obj, ".rdata", COFF_SECTION_RDATA);
   coff_object_add_section(obj, ".data", COFF_SECTION_DATA);
@@ -50,12 +51,12 @@ inline void build_sample(coff_object* obj) {
   add_symbol(obj, "external_function", 0, 0, COFF_SYM_TYPE_FUNCTION, COFF_SYM_CLASS_EXTERNAL);
   add_symbol(obj, "table", 8, 3, 0, COFF_SYM_CLASS_EXTERNAL);
   const coff_relocation text_relocs[] = {{3, 2, COFF_REL_AMD64_REL32}, {8, 3, COFF_REL_AMD64_REL32}};
-  for (const auto& r : text_relocs) coff_object_add_relocation(&st, obj, 0, &r);
+  for (const auto& r : text_relocs) ASSERT_OK(coff_object_add_relocation(&st, obj, 0, &r));
   const coff_relocation data_relocs[] = {
       {0, 1, COFF_REL_AMD64_ADDR64}, {8, 2, COFF_REL_AMD64_ADDR32}, {12, 1, COFF_REL_AMD64_ADDR32NB}};
-  for (const auto& r : data_relocs) coff_object_add_relocation(&st, obj, 2, &r);
+  for (const auto& r : data_relocs) ASSERT_OK(coff_object_add_relocation(&st, obj, 2, &r));
   const coff_relocation debug_relocs[] = {{0, 0, COFF_REL_AMD64_SECREL}, {0, 0, COFF_REL_AMD64_SECTION}};
-  for (const auto& r : debug_relocs) coff_object_add_relocation(&st, obj, 3, &r);
+  for (const auto& r : debug_relocs) ASSERT_OK(coff_object_add_relocation(&st, obj, 3, &r));
 }
 
 }  // namespace korvex

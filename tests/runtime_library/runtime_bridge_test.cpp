@@ -8,6 +8,7 @@
 #include "runtime_library/runtime_bridge.h"
 #include "runtime_library/runtime_emit.h"
 #include "test_util.h"
+#include "test_status.h"
 
 namespace korvex {
 namespace {
@@ -18,8 +19,8 @@ struct fixture {
   coff_object object{};
   fixture() {
     comp_status s{};
-    arena_init(&s, &memory, 0);
-    vector_init(&s, &globals, &memory, sizeof(runtime_bridge_global), 4);
+    EXPECT_OK(arena_init(&s, &memory, 0));
+    EXPECT_OK(vector_init(&s, &globals, &memory, sizeof(runtime_bridge_global), 4));
   }
   ~fixture() {
     coff_object_dispose(&object);
@@ -28,7 +29,7 @@ struct fixture {
   void add(const char* name, u32 kind, u32 bits) {
     runtime_bridge_global g{sv(name), ir_type{static_cast<ir_type_kind>(kind), bits, 1}};
     comp_status s{};
-    vector_push(&s, &globals, &g);
+    ASSERT_OK(vector_push(&s, &globals, &g));
   }
   comp_status build() {
     comp_status s{};
@@ -38,9 +39,9 @@ struct fixture {
     std::string path = test::scratch_dir() + "/" + file;
     coff_writer writer{};
     comp_status s{};
-    coff_writer_init(&s, &writer, &memory);
+    EXPECT_OK(coff_writer_init(&s, &writer, &memory));
     string_view p = sv(path.c_str());
-    coff_writer_write_object(&s, &writer, &object, &p);
+    s = coff_writer_write_object(&s, &writer, &object, &p);
     coff_writer_dispose(&writer);
     EXPECT_TRUE(comp_status_is_ok(&s));
     return path;
@@ -149,7 +150,7 @@ TEST(RuntimeEmitImports, TwentyTwoNameDirectoryLayout) {
 TEST(RuntimeEmitImports, RefusesBadSection) {
   fixture f;
   comp_status s{};
-  coff_object_init(&s, &f.object, &f.memory, COFF_MACHINE_AMD64);
+  ASSERT_OK(coff_object_init(&s, &f.object, &f.memory, COFF_MACHINE_AMD64));
   u32 slots[RUNTIME_EMIT_IMPORT_COUNT];
   EXPECT_EQ(runtime_emit_build_kernel32_imports(&s, &f.object, 0, slots).code, STATUS_INVALID_ARGUMENT);
 }

@@ -11,6 +11,7 @@
 #include "runtime_library/runtime.h"
 #include "runtime_library/runtime_xthread.h"
 #include "test_util.h"
+#include "test_status.h"
 
 namespace korvex {
 namespace {
@@ -34,7 +35,7 @@ struct fresh_object {
   coff_object object{};
   fresh_object() {
     comp_status status;
-    coff_object_init(&status, &object, nullptr, COFF_MACHINE_AMD64);
+    EXPECT_OK(coff_object_init(&status, &object, nullptr, COFF_MACHINE_AMD64));
   }
   ~fresh_object() { coff_object_dispose(&object); }
 };
@@ -198,7 +199,7 @@ TEST(RuntimeImports, DirectoryAfterExistingBytesIsAligned) {
   fresh_object o;
   coff_section* s = coff_object_add_section(&o.object, ".idata", COFF_SECTION_DATA);
   comp_status status;
-  byte_buffer_append(&status, &s->data, "12345", 5);
+  ASSERT_OK(byte_buffer_append(&status, &s->data, "12345", 5));
   u32 slots[RUNTIME_KERNEL32_IMPORT_COUNT];
   ASSERT_EQ(runtime_build_kernel32_imports(&status, &o.object, 0, slots).code, 0u);
   EXPECT_EQ(symbol_at(&o.object, 0)->value, 48u);   // 5 + 40 = 45, padded to 48
@@ -221,7 +222,7 @@ class Intrinsics : public ::testing::Test {
   std::vector<u8> serialise(const coff_object* o) {
     comp_status status;
     coff_writer writer{};
-    coff_writer_init(&status, &writer, nullptr);
+    EXPECT_OK(coff_writer_init(&status, &writer, nullptr));
     byte_buffer out{};
     EXPECT_EQ(coff_writer_write_object_to_buffer(&status, &writer, o, &out).code, 0u);
     std::vector<u8> bytes(out.data, out.data + out.size);

@@ -14,6 +14,7 @@
 #include "runtime_library/runtime.h"
 #include "runtime_library/runtime_xthread.h"
 #include "test_util.h"
+#include "test_status.h"
 
 namespace korvex {
 namespace {
@@ -21,7 +22,7 @@ namespace {
 bool write_object(const coff_object* object, const std::string& path) {
   comp_status status;
   coff_writer writer{};
-  coff_writer_init(&status, &writer, nullptr);
+  EXPECT_OK(coff_writer_init(&status, &writer, nullptr));
   byte_buffer out{};
   if (coff_writer_write_object_to_buffer(&status, &writer, object, &out).code != 0) return false;
   test::write_file(path, std::string(reinterpret_cast<const char*>(out.data), out.size));

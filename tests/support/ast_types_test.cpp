@@ -6,6 +6,7 @@
 #include "support/ast.h"
 #include "support/scope.h"
 #include "support/type_system.h"
+#include "test_status.h"
 
 namespace korvex {
 namespace {
@@ -15,8 +16,8 @@ struct Ast : ::testing::Test {
   arena a;
   ast_context ctx;
   void SetUp() override {
-    arena_init(&s, &a, 0);
-    ast_context_init(&s, &ctx, &a);
+    ASSERT_OK(arena_init(&s, &a, 0));
+    ASSERT_OK(ast_context_init(&s, &ctx, &a));
   }
   void TearDown() override {
     ast_context_dispose(&ctx);
@@ -47,10 +48,10 @@ TEST_F(Ast, PreOrderWalkStopsAtOne) {
   param.type->kind = AST_TYPE_POINTER;
   param.type->target = ast_make_type(&ctx);
   param.type->target->kind = AST_TYPE_BUILTIN;
-  vector_push(&s, &fn->parameters, &param);
+  ASSERT_OK(vector_push(&s, &fn->parameters, &param));
   ast_stmt* body = ast_make_stmt(&ctx);
   body->kind = AST_STMT_BLOCK;
-  vector_init(&s, &body->statements, &a, sizeof(ast_stmt*), 4);
+  ASSERT_OK(vector_init(&s, &body->statements, &a, sizeof(ast_stmt*), 4));
   ast_stmt* ret = ast_make_stmt(&ctx);
   ret->kind = AST_STMT_RETURN;
   ret->expr = ast_make_expr(&ctx);
@@ -62,8 +63,8 @@ TEST_F(Ast, PreOrderWalkStopsAtOne) {
   ret->expr->operands[1]->int_value = 99;
   ast_stmt* after = ast_make_stmt(&ctx);
   after->kind = AST_STMT_EMPTY;
-  vector_push(&s, &body->statements, &ret);
-  vector_push(&s, &body->statements, &after);
+  ASSERT_OK(vector_push(&s, &body->statements, &ret));
+  ASSERT_OK(vector_push(&s, &body->statements, &after));
   fn->body = body;
 
   std::string trace;
@@ -72,7 +73,7 @@ TEST_F(Ast, PreOrderWalkStopsAtOne) {
 
   ast_translation_unit unit;
   ast_translation_unit_init(&unit, &a);
-  vector_push(&s, &unit.declarations, &fn);
+  ASSERT_OK(vector_push(&s, &unit.declarations, &fn));
   trace.clear();
   EXPECT_EQ(ast_visit_translation_unit(&unit, on_decl, &trace), 0);
   EXPECT_EQ(trace, "D0");  // only the declaration callback is passed on
@@ -88,9 +89,9 @@ TEST_F(Ast, PreOrderWalkStopsAtOne) {
 TEST(TypeTable, BuiltinsLayoutsAndEquality) {
   comp_status s;
   arena a;
-  arena_init(&s, &a, 0);
+  ASSERT_OK(arena_init(&s, &a, 0));
   type_table t;
-  type_table_init(&s, &t, &a);
+  ASSERT_OK(type_table_init(&s, &t, &a));
   EXPECT_EQ(type_table_get_builtin(&t, 0), nullptr);
   EXPECT_EQ(type_table_get_builtin(&t, 13), nullptr);
   const type_info* v = type_table_get_builtin(&t, TYPE_VOID);
@@ -107,11 +108,11 @@ TEST(TypeTable, BuiltinsLayoutsAndEquality) {
   EXPECT_FALSE(type_equals(type_table_make_pointer(&t, i32), type_table_make_pointer(&t, u32)));
 
   vector fields;
-  vector_init(&s, &fields, nullptr, sizeof(type_field), 4);
+  ASSERT_OK(vector_init(&s, &fields, nullptr, sizeof(type_field), 4));
   type_field f[3] = {{sv("a"), type_table_get_builtin(&t, TYPE_U8), 0, {7, 8}},
                      {sv("b"), i32, 0, {}},
                      {sv("c"), type_table_get_builtin(&t, TYPE_U16), 0, {}}};
-  for (auto& field : f) vector_push(&s, &fields, &field);
+  for (auto& field : f) ASSERT_OK(vector_push(&s, &fields, &field));
   string_view name = sv("S");
   type_info* st = type_table_make_struct(&t, &name, &fields);
   ASSERT_NE(st, nullptr);

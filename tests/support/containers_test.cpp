@@ -8,6 +8,7 @@
 #include "support/small_heap.h"
 #include "support/status.h"
 #include "support/vector.h"
+#include "test_status.h"
 
 namespace korvex {
 namespace {
@@ -45,13 +46,13 @@ TEST(StringView, EqualityAndAffixes) {
 TEST(Status, OkIgnoresMessageAndMakeKeepsFields) {
   comp_status s;
   string_view m = sv("kept");
-  comp_status_make(&s, 0, 0, &m);
+  s = comp_status_make(&s, 0, 0, &m);
   EXPECT_TRUE(comp_status_is_ok(&s));
   comp_status r = comp_status_make(&s, 4, 2, &m);
   EXPECT_EQ(r.code, 4u);
   EXPECT_EQ(s.detail, 2u);
   EXPECT_TRUE(sv_equal(s.message, sv("kept")));
-  comp_status_ok(&s);
+  s = comp_status_ok(&s);
   EXPECT_EQ(s.message.length, 0u);
 }
 
@@ -124,17 +125,17 @@ TEST(Arena, AllocationRulesAndLargeBlocks) {
 TEST(ByteBuffer, LittleEndianAppendsAndGrowth) {
   comp_status s;
   byte_buffer b;
-  byte_buffer_init(&s, &b, nullptr, 100);
+  ASSERT_OK(byte_buffer_init(&s, &b, nullptr, 100));
   EXPECT_EQ(b.capacity, 100u);
-  byte_buffer_append_u32(&s, &b, 258);
-  byte_buffer_append_u16(&s, &b, 1);
-  byte_buffer_append_u64(&s, &b, 0x0102030405060708ULL);
-  byte_buffer_append_u8(&s, &b, 0xFF);
+  ASSERT_OK(byte_buffer_append_u32(&s, &b, 258));
+  ASSERT_OK(byte_buffer_append_u16(&s, &b, 1));
+  ASSERT_OK(byte_buffer_append_u64(&s, &b, 0x0102030405060708ULL));
+  ASSERT_OK(byte_buffer_append_u8(&s, &b, 0xFF));
   const unsigned char expected[] = {2, 1, 0, 0, 1, 0, 8, 7, 6, 5, 4, 3, 2, 1, 0xFF};
   ASSERT_EQ(b.size, sizeof expected);
   EXPECT_EQ(std::memcmp(b.data, expected, sizeof expected), 0);
   unsigned char filler[86] = {};
-  byte_buffer_append(&s, &b, filler, sizeof filler);  // 101 bytes in total
+  ASSERT_OK(byte_buffer_append(&s, &b, filler, sizeof filler));  // 101 bytes in total
   EXPECT_EQ(b.size, 101u);
   EXPECT_EQ(b.capacity, 200u);
   EXPECT_TRUE(comp_status_is_ok(&(s = byte_buffer_append(&s, &b, nullptr, 0))));
@@ -143,8 +144,8 @@ TEST(ByteBuffer, LittleEndianAppendsAndGrowth) {
   EXPECT_EQ(b.data, nullptr);
 
   byte_buffer fresh;
-  byte_buffer_init(&s, &fresh, nullptr, 0);
-  byte_buffer_append_u8(&s, &fresh, 1);
+  ASSERT_OK(byte_buffer_init(&s, &fresh, nullptr, 0));
+  ASSERT_OK(byte_buffer_append_u8(&s, &fresh, 1));
   EXPECT_EQ(fresh.capacity, 64u);
   byte_buffer_dispose(&fresh);
   EXPECT_EQ(buffer_next_capacity(0, 129), 256u);
@@ -154,8 +155,8 @@ TEST(ByteBuffer, LittleEndianAppendsAndGrowth) {
 TEST(Vector, GrowthAccessAndArenaBacking) {
   comp_status s;
   vector v;
-  vector_init(&s, &v, nullptr, sizeof(int), 0);
-  for (int i = 0; i < 5; ++i) vector_push(&s, &v, &i);
+  ASSERT_OK(vector_init(&s, &v, nullptr, sizeof(int), 0));
+  for (int i = 0; i < 5; ++i) ASSERT_OK(vector_push(&s, &v, &i));
   EXPECT_EQ(v.capacity, 8u);
   EXPECT_EQ(*vector_get<int>(&v, 4), 4);
   EXPECT_EQ(vector_at(&v, 5), nullptr);
@@ -168,10 +169,10 @@ TEST(Vector, GrowthAccessAndArenaBacking) {
   EXPECT_EQ(vector_init(&s, &v, nullptr, 0, 0).code, 2u);
 
   arena a;
-  arena_init(&s, &a, 0);
+  ASSERT_OK(arena_init(&s, &a, 0));
   vector av;
-  vector_init(&s, &av, &a, sizeof(long), 16);
-  for (long i = 0; i < 17; ++i) vector_push(&s, &av, &i);
+  ASSERT_OK(vector_init(&s, &av, &a, sizeof(long), 16));
+  for (long i = 0; i < 17; ++i) ASSERT_OK(vector_push(&s, &av, &i));
   EXPECT_EQ(av.capacity, 32u);
   EXPECT_EQ(*vector_get<long>(&av, 16), 16);
   vector_dispose(&av);  // frees nothing; the arena owns the storage

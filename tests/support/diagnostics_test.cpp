@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "support/diagnostics.h"
+#include "test_status.h"
 
 namespace korvex {
 namespace {
@@ -8,24 +9,24 @@ namespace {
 TEST(Diagnostics, CountsBySeverityAndClear) {
   comp_status s;
   arena a;
-  arena_init(&s, &a, 0);
+  ASSERT_OK(arena_init(&s, &a, 0));
   diagnostic_sink sink;
-  diagnostic_sink_init(&s, &sink, &a);
+  ASSERT_OK(diagnostic_sink_init(&s, &sink, &a));
   diagnostic d{};
   d.severity = DIAG_WARNING;
-  diagnostic_emit(&s, &sink, &d);
+  ASSERT_OK(diagnostic_emit(&s, &sink, &d));
   EXPECT_FALSE(diagnostic_has_errors(&sink));
   d.severity = DIAG_FATAL;
-  diagnostic_emit(&s, &sink, &d);
+  ASSERT_OK(diagnostic_emit(&s, &sink, &d));
   d.severity = 7;  // unknown severities count as nothing
-  diagnostic_emit(&s, &sink, &d);
+  ASSERT_OK(diagnostic_emit(&s, &sink, &d));
   EXPECT_EQ(sink.error_count, 1u);
   EXPECT_EQ(sink.warning_count, 1u);
   EXPECT_EQ(sink.records.count, 3u);
   diagnostic_clear(&sink);
   EXPECT_EQ(sink.error_count, 0u);
   EXPECT_EQ(sink.records.count, 0u);
-  diagnostic_emit_error(&s, &sink, 1, text_span{1, 2, 3}, "assembler.parser", "bad %s %d", "token", 7);
+  ASSERT_OK(diagnostic_emit_error(&s, &sink, 1, text_span{1, 2, 3}, "assembler.parser", "bad %s %d", "token", 7));
   const auto* stored = vector_get<diagnostic>(&sink.records, 0);
   ASSERT_NE(stored, nullptr);
   EXPECT_TRUE(sv_equal(stored->message, sv("bad token 7")));
@@ -54,12 +55,12 @@ TEST(LineMap, PositionsForLfCrLfAndEnds) {
   };
   comp_status s;
   arena a;
-  arena_init(&s, &a, 0);
+  ASSERT_OK(arena_init(&s, &a, 0));
   for (const position_case& c : cases) {
     line_map map;
-    line_map_init(&s, &map, &a);
+    ASSERT_OK(line_map_init(&s, &map, &a));
     string_view text = sv(c.text);
-    line_map_build(&s, &map, &text);
+    ASSERT_OK(line_map_build(&s, &map, &text));
     line_position p = line_map_get_position(nullptr, &map, c.offset);
     EXPECT_EQ(p.line, c.line) << "text '" << c.text << "' offset " << c.offset;
     EXPECT_EQ(p.column, c.column) << "text '" << c.text << "' offset " << c.offset;

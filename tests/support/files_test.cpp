@@ -10,6 +10,7 @@
 #include "support/platform.h"
 #include "support/source_manager.h"
 #include "test_util.h"
+#include "test_status.h"
 
 namespace korvex {
 namespace {
@@ -21,7 +22,7 @@ using test::write_file;
 struct arena_fixture : ::testing::Test {
   comp_status s;
   arena a;
-  void SetUp() override { arena_init(&s, &a, 0); }
+  void SetUp() override { ASSERT_OK(arena_init(&s, &a, 0)); }
   void TearDown() override { arena_dispose(&a); }
 };
 
@@ -56,14 +57,14 @@ TEST_F(FileSystem, OpenFailuresNameThePathAndErrno) {
   std::string missing = dir + "/nope.b64";
   string_view p = sv(missing.c_str());
   file_data data;
-  file_system_read_all(&s, &p, &a, &data);
+  s = file_system_read_all(&s, &p, &a, &data);
   EXPECT_EQ(s.code, 4u);
   EXPECT_EQ(s.detail, static_cast<u32>(ENOENT));
   EXPECT_EQ(std::string(s.message.data, s.message.length),
             "error: cannot open '" + missing + "': " + std::strerror(ENOENT));
 
   string_view d = sv(dir.c_str());
-  file_system_read_all(&s, &d, &a, &data);
+  s = file_system_read_all(&s, &d, &a, &data);
   EXPECT_EQ(s.code, 4u);
   EXPECT_EQ(s.detail, static_cast<u32>(EISDIR));
   EXPECT_EQ(std::string(s.message.data, s.message.length),
@@ -82,7 +83,7 @@ TEST_F(FileSystem, WriteCreatesOneParentLevel) {
   EXPECT_TRUE(std::filesystem::exists(one));
   std::string two = dir + "/x/y/out.bin";
   string_view p2 = sv(two.c_str());
-  file_system_write_all(&s, &p2, "abc", 3);
+  s = file_system_write_all(&s, &p2, "abc", 3);
   EXPECT_EQ(s.code, 4u);
   EXPECT_NE(s.detail, 0u);
 }
@@ -129,17 +130,17 @@ TEST(PathBuffer, JoinRules) {
   comp_status s;
   for (const row& r : rows) {
     path_buffer b;
-    path_buffer_init(&s, &b, nullptr, 0);
+    ASSERT_OK(path_buffer_init(&s, &b, nullptr, 0));
     string_view base = sv(r.base), leaf = sv(r.leaf);
-    path_buffer_join(&s, &b, &base, &leaf);
+    ASSERT_OK(path_buffer_join(&s, &b, &base, &leaf));
     EXPECT_STREQ(b.data, r.joined);
     EXPECT_EQ(b.length, std::strlen(r.joined));
     path_buffer_dispose(&b);
   }
   path_buffer b;
-  path_buffer_init(&s, &b, nullptr, 4);
+  ASSERT_OK(path_buffer_init(&s, &b, nullptr, 4));
   string_view long_text = sv("a/longer/path/than/four");
-  path_buffer_set(&s, &b, &long_text);
+  ASSERT_OK(path_buffer_set(&s, &b, &long_text));
   EXPECT_STREQ(b.data, "a/longer/path/than/four");
   path_buffer_dispose(&b);
   EXPECT_EQ(path_buffer_join(&s, nullptr, nullptr, nullptr).code, 2u);
@@ -152,7 +153,7 @@ TEST_F(SourceManager, IdsBaseNamesAndText) {
   write_file(dir + "/one.b64", "\xEF\xBB\xBFline1\r\nline2");
   write_file(dir + "/two.b64", "x");
   source_manager sm;
-  source_manager_init(&s, &sm, &a);
+  ASSERT_OK(source_manager_init(&s, &sm, &a));
   std::string p1 = dir + "/one.b64", p2 = dir + "/two.b64";
   string_view v1 = sv(p1.c_str()), v2 = sv(p2.c_str());
   u32 id1 = 0, id2 = 0;
@@ -172,13 +173,13 @@ TEST_F(SourceManager, IdsBaseNamesAndText) {
 
   std::string missing = dir + "/gone.b64";
   string_view vm = sv(missing.c_str());
-  source_manager_add_file(&s, &sm, &vm, nullptr);
+  s = source_manager_add_file(&s, &sm, &vm, nullptr);
   EXPECT_EQ(s.code, 4u);
   EXPECT_EQ(sm.files.count, 2u);
 
   string_view name = sv("mixed/dir\\name.c"), text = sv("int x;");
   u32 id3 = 0;
-  source_manager_add_virtual(&s, &sm, &name, &text, &id3);
+  ASSERT_OK(source_manager_add_virtual(&s, &sm, &name, &text, &id3));
   EXPECT_EQ(id3, 3u);
   source_manager_dispose(&sm);
 

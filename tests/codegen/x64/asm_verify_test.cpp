@@ -6,6 +6,7 @@
 #include "codegen/x64/x64_asm.h"
 #include "mir_test_util.h"
 #include "test_util.h"
+#include "test_status.h"
 
 namespace korvex {
 namespace {
@@ -20,7 +21,7 @@ struct one_slot_function {
   machine_block* b = nullptr;
   one_slot_function() {
     comp_status s;
-    machine_function_add_stack_slot(&s, f, 8, 8, 0, &slot);
+    EXPECT_OK(machine_function_add_stack_slot(&s, f, 8, 8, 0, &slot));
     machine_function_find_stack_slot(f, slot)->offset = -16;
     b = block(f, "");
   }
@@ -109,7 +110,7 @@ TEST(AsmPrinter, TableJumpsAndTheirTable) {
   comp_status s;
   const string_view labels[] = {sv("one"), sv("two")};
   u64 first = 0;
-  machine_function_add_jump_table(&s, f, labels, 2, &first);
+  ASSERT_OK(machine_function_add_jump_table(&s, f, labels, 2, &first));
   emit(block(f, "entry"), MACHINE_OP_JTAB, {R(X64_REG_RCX), I(static_cast<i64>(first)), I(2)});
   emit(block(f, "again"), MACHINE_OP_JTAB, {R(X64_REG_R11), I(static_cast<i64>(first)), I(2)});
   emit(block(f, "one"), MACHINE_OP_RET, {});
@@ -143,7 +144,7 @@ TEST(AsmPrinter, FunctionsAndModuleFile) {
   module_fixture m;
   std::string path = test::scratch_dir() + "/empty.asm";
   comp_status s;
-  x64_asm_print_module(&s, sv(path.c_str()), &m.module);
+  s = x64_asm_print_module(&s, sv(path.c_str()), &m.module);
   ASSERT_EQ(s.code, 0u);
   EXPECT_EQ(test::read_file(path), "section .text\n\n");
 
@@ -153,7 +154,7 @@ TEST(AsmPrinter, FunctionsAndModuleFile) {
   emit(second, MACHINE_OP_RET, {});
   machine_function* g = m.function("g");
   emit(block(g, "entry"), MACHINE_OP_RET, {I(0)});
-  x64_asm_print_module(&s, sv(path.c_str()), &m.module);
+  ASSERT_OK(x64_asm_print_module(&s, sv(path.c_str()), &m.module));
   EXPECT_EQ(test::read_file(path),
             "section .text\n\n"
             ".globl f\nf:\n    nop\n:\n    ret\n\n"
@@ -161,7 +162,7 @@ TEST(AsmPrinter, FunctionsAndModuleFile) {
 
   EXPECT_EQ(x64_asm_print_module(&s, sv(""), &m.module).code, 2u);
   EXPECT_TRUE(sv_equal(s.message, sv("x64_asm_print_module: empty path")));
-  x64_asm_print_module(&s, sv("/nonexistent-dir/x/y.asm"), &m.module);
+  s = x64_asm_print_module(&s, sv("/nonexistent-dir/x/y.asm"), &m.module);
   EXPECT_EQ(s.code, 4u);
   EXPECT_TRUE(sv_equal(s.message, sv("x64_asm_print_module: fopen failed")));
   EXPECT_EQ(x64_asm_print_module_to_fp(&s, nullptr, &m.module).code, 2u);
@@ -230,7 +231,7 @@ TEST(MirVerifier, EveryMessage) {
     emit(b, r.opcode, r.ops);
     emit(b, MACHINE_OP_RET, {});
     comp_status s;
-    machine_verify_module(&s, &m.module);
+    s = machine_verify_module(&s, &m.module);
     if (!r.message) {
       EXPECT_EQ(s.code, 0u) << r.name;
       continue;
@@ -247,8 +248,8 @@ TEST(MirVerifier, EveryMessage) {
   module_fixture m;
   machine_function* f = m.function("f");
   machine_block* none = nullptr;
-  vector_push(&s, &f->blocks, &none);
-  machine_verify_function(&s, f);
+  ASSERT_OK(vector_push(&s, &f->blocks, &none));
+  s = machine_verify_function(&s, f);
   EXPECT_EQ(std::string(s.message.data, s.message.length), "MIR verifier: null basic block");
   f->blocks.count = 0;
 }

@@ -13,6 +13,7 @@
 #include "mir_test_util.h"
 #include "object/coff_writer.h"
 #include "test_util.h"
+#include "test_status.h"
 
 namespace korvex {
 namespace {
@@ -58,7 +59,7 @@ struct function_fixture {
     u32 id;
     const i32 offsets[] = {-8, -288, 48};
     for (i32 offset : offsets) {
-      machine_function_add_stack_slot(&s, f, 8, 8, 0, &id);
+      EXPECT_OK(machine_function_add_stack_slot(&s, f, 8, 8, 0, &id));
       machine_function_find_stack_slot(f, id)->offset = offset;
     }
     b = block(f, "entry");
@@ -77,13 +78,13 @@ std::string encode_one(const encoding_case& c, std::string* error = nullptr, std
   function_fixture fx;
   machine_instruction instr;
   comp_status s;
-  machine_instruction_init(&s, &instr, static_cast<machine_opcode>(c.opcode));
+  EXPECT_OK(machine_instruction_init(&s, &instr, static_cast<machine_opcode>(c.opcode)));
   instr.cond = c.cond;
-  for (const machine_operand& op : c.ops) machine_instruction_add_operand(&s, &instr, &op);
-  machine_append_instr(&s, fx.b, &instr);
+  for (const machine_operand& op : c.ops) EXPECT_OK(machine_instruction_add_operand(&s, &instr, &op));
+  EXPECT_OK(machine_append_instr(&s, fx.b, &instr));
   machine_instruction_dispose(&instr);
   x64_emitter e;
-  x64_emitter_init(&s, &e, nullptr);
+  EXPECT_OK(x64_emitter_init(&s, &e, nullptr));
   s = x64_emitter_emit_function(&s, &e, fx.f);
   std::string bytes;
   if (comp_status_is_ok(&s)) {
@@ -530,7 +531,7 @@ TEST(Emitter, TableJumpsMatchLlvmMcAndLayOutTheirTable) {
     emit(block(fx.f, "one"), MACHINE_OP_RET, {});
     emit(block(fx.f, "two"), MACHINE_OP_RET, {});
     x64_emitter e;
-    x64_emitter_init(&s, &e, nullptr);
+    ASSERT_OK(x64_emitter_init(&s, &e, nullptr));
     ASSERT_EQ(x64_emitter_emit_function(&s, &e, fx.f).code, 0u) << s.message.data;
     std::string jump;
     for (size_t k = 0; k < 4; ++k) jump += (k ? " " : "") + expected[4 * i + k];
@@ -587,7 +588,7 @@ TEST(Emitter, TableJumpsThroughAnAddressRegisterMatchLlvmMc) {
     emit(block(fx.f, "one"), MACHINE_OP_RET, {});
     emit(block(fx.f, "two"), MACHINE_OP_RET, {});
     x64_emitter e;
-    x64_emitter_init(&s, &e, nullptr);
+    ASSERT_OK(x64_emitter_init(&s, &e, nullptr));
     ASSERT_EQ(x64_emitter_emit_function(&s, &e, fx.f).code, 0u) << s.message.data;
     EXPECT_EQ(hex(e.code.data, e.code.size),
               expected[0] + " " + expected[1] + " " + expected[2] + " " + expected[3] + " C3 C3")
@@ -662,7 +663,7 @@ TEST(Emitter, FailureInMeasurementWritesNothing) {
   emit(b, MACHINE_OP_RESERVED, {});
   comp_status s;
   x64_emitter e;
-  x64_emitter_init(&s, &e, nullptr);
+  ASSERT_OK(x64_emitter_init(&s, &e, nullptr));
   s = x64_emitter_emit_function(&s, &e, f);
   EXPECT_EQ(s.code, 9u);
   EXPECT_EQ(e.code.size, 0u);
@@ -687,7 +688,7 @@ TEST(Emitter, FailureAfterEncodingTakesBackCodeAndFixups) {
   emit(b, MACHINE_OP_JMP, {L("nowhere")});
   comp_status s;
   x64_emitter e;
-  x64_emitter_init(&s, &e, nullptr);
+  ASSERT_OK(x64_emitter_init(&s, &e, nullptr));
   ASSERT_TRUE(comp_status_is_ok(&(s = x64_emitter_emit_function(&s, &e, good))));
   const u64 code = e.code.size, fixups = e.fixups.count;
   s = x64_emitter_emit_function(&s, &e, bad);
@@ -713,9 +714,9 @@ TEST(Emitter, ProgramRunsUnderWine) {
 
   machine_function* f = m.function("main");
   u32 id;
-  machine_function_add_stack_slot(&s, f, 8, 8, 0, &id);  // slot 1 at rbp-8
+  ASSERT_OK(machine_function_add_stack_slot(&s, f, 8, 8, 0, &id));  // slot 1 at rbp-8
   machine_function_find_stack_slot(f, id)->offset = -8;
-  machine_function_add_stack_slot(&s, f, 8, 8, 0, &id);  // slot 2 at rbp-16
+  ASSERT_OK(machine_function_add_stack_slot(&s, f, 8, 8, 0, &id));  // slot 2 at rbp-16
   machine_function_find_stack_slot(f, id)->offset = -16;
   machine_block* entry = block(f, "entry");
   machine_block* loop = block(f, "loop");
@@ -771,15 +772,15 @@ TEST(Emitter, ProgramRunsUnderWine) {
   emit(bad, MACHINE_OP_RET, {});
 
   x64_emitter e;
-  x64_emitter_init(&s, &e, nullptr);
+  ASSERT_OK(x64_emitter_init(&s, &e, nullptr));
   ASSERT_EQ(x64_emitter_emit_function(&s, &e, helper).code, 0u);
   u64 main_offset = e.code.size;
   ASSERT_EQ(x64_emitter_emit_function(&s, &e, f).code, 0u) << s.message.data;
 
   coff_object obj;
-  coff_object_init(&s, &obj, nullptr, COFF_MACHINE_AMD64);
+  ASSERT_OK(coff_object_init(&s, &obj, nullptr, COFF_MACHINE_AMD64));
   coff_section* text = coff_object_add_section(&obj, ".text", COFF_SECTION_TEXT);
-  byte_buffer_append(&s, &text->data, e.code.data, e.code.size);
+  ASSERT_OK(byte_buffer_append(&s, &text->data, e.code.data, e.code.size));
   coff_symbol sym{};
   std::memcpy(sym.short_name, "helper", 6);
   sym.section_number = 1;
@@ -794,7 +795,7 @@ TEST(Emitter, ProgramRunsUnderWine) {
     const emitter_fixup* fx = vector_get<emitter_fixup>(&e.fixups, i);
     ASSERT_TRUE(sv_equal(fx->symbol, sv("helper")));
     coff_relocation r{static_cast<u32>(fx->offset), static_cast<u32>(helper_index), COFF_REL_AMD64_REL32};
-    coff_object_add_relocation(&s, &obj, 0, &r);
+    ASSERT_OK(coff_object_add_relocation(&s, &obj, 0, &r));
   }
   x64_emitter_dispose(&e);
   std::string dir = test::scratch_dir();

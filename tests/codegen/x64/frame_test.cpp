@@ -1,6 +1,7 @@
 #include "codegen/x64/machine_verify.h"
 #include "codegen/x64/x64_frame.h"
 #include "mir_test_util.h"
+#include "test_status.h"
 
 namespace korvex {
 namespace {
@@ -10,10 +11,10 @@ using namespace mir_test;
 std::string lower(machine_function* f, x64_frame* frame_out = nullptr) {
   x64_frame frame;
   comp_status s;
-  x64_frame_init(&s, &frame, nullptr);
-  x64_frame_compute(&s, &frame, f);
+  EXPECT_OK(x64_frame_init(&s, &frame, nullptr));
+  s = x64_frame_compute(&s, &frame, f);
   EXPECT_EQ(s.code, 0u);
-  x64_frame_lower_prolog_epilog(&s, &frame, f);
+  s = x64_frame_lower_prolog_epilog(&s, &frame, f);
   EXPECT_EQ(s.code, 0u);
   if (frame_out) {
     frame_out->frame_size = frame.frame_size;
@@ -28,7 +29,7 @@ std::string lower(machine_function* f, x64_frame* frame_out = nullptr) {
 u32 add_slot(machine_function* f, u32 size, u32 align = 8) {
   comp_status s;
   u32 id = 0;
-  machine_function_add_stack_slot(&s, f, size, align, 0, &id);
+  EXPECT_OK(machine_function_add_stack_slot(&s, f, size, align, 0, &id));
   return id;
 }
 
@@ -104,8 +105,8 @@ TEST(Frame, SizesAndOffsets) {
     for (u32 reg : r.saved_users) emit(b, MACHINE_OP_MOV, {R(reg), I(0)});
     x64_frame frame;
     comp_status s;
-    x64_frame_init(&s, &frame, nullptr);
-    x64_frame_compute(&s, &frame, f);
+    ASSERT_OK(x64_frame_init(&s, &frame, nullptr));
+    ASSERT_OK(x64_frame_compute(&s, &frame, f));
     EXPECT_EQ(frame.frame_size, r.frame_size);
     EXPECT_EQ(frame.saved_regs.count, r.saved_users.size());
     for (u64 i = 0; i < ids.size(); ++i) EXPECT_EQ(slot_offset(f, ids[i]), r.offsets[i]);
@@ -170,7 +171,7 @@ TEST(Frame, LargeFramesTouchEveryPage) {
             "    sub rsp, 816\n"
             "    add rsp, 9008\n    pop rbp\n    ret\n--\n");
   comp_status s;
-  machine_verify_function(&s, f);
+  s = machine_verify_function(&s, f);
   EXPECT_EQ(s.code, 0u);
   // Every instruction made by frame layout is marked as such.
   for (u64 i = 0; i < b->instructions.count; ++i) {
@@ -188,8 +189,8 @@ TEST(Frame, OversizedFramesAreRefused) {
   block(f, "");
   x64_frame frame;
   comp_status s;
-  x64_frame_init(&s, &frame, nullptr);
-  x64_frame_compute(&s, &frame, f);
+  ASSERT_OK(x64_frame_init(&s, &frame, nullptr));
+  s = x64_frame_compute(&s, &frame, f);
   EXPECT_EQ(s.code, 8u);
   EXPECT_EQ(std::string(s.message.data, s.message.length), "stack frame too large");
   x64_frame_dispose(&frame);

@@ -1,14 +1,15 @@
 #include "ir_programs.h"
 
 #include "ir/ir_builder.h"
+#include "test_status.h"
 
 namespace korvex::test {
 
 owned_module::owned_module(const char* name) {
   comp_status s;
-  arena_init(&s, &memory, 0);
+  EXPECT_OK(arena_init(&s, &memory, 0));
   string_view n = sv(name);
-  ir_module_init(&s, &module, &memory, &n);
+  EXPECT_OK(ir_module_init(&s, &module, &memory, &n));
 }
 
 owned_module::~owned_module() {
@@ -24,13 +25,13 @@ struct fb {
   text_span span{};
   fb(ir_module* m, const char* name, ir_type ret, std::vector<ir_type> params = {}) {
     comp_status s;
-    ir_builder_init(&s, &b, m);
+    EXPECT_OK(ir_builder_init(&s, &b, m));
     string_view n = sv(name);
     f = ir_module_create_function(m, &n, &ret);
     for (size_t i = 0; i < params.size(); ++i) {
       static const char* names[] = {"p0", "p1", "p2", "p3", "p4", "p5", "p6", "p7"};
       string_view pn = sv(names[i]);
-      ir_function_add_parameter(&s, f, &pn, &params[i]);
+      EXPECT_OK(ir_function_add_parameter(&s, f, &pn, &params[i]));
     }
     ir_builder_set_function(&b, f);
     block("entry");
@@ -97,7 +98,7 @@ struct fb {
   }
   void store(ir_value address, ir_value value) {
     comp_status s;
-    ir_builder_emit_store(&s, &b, &address, &value, &span);
+    ASSERT_OK(ir_builder_emit_store(&s, &b, &address, &value, &span));
   }
   ir_value bitcast(ir_value value, ir_type t) {
     ir_value v;
@@ -109,15 +110,15 @@ struct fb {
   }
   void ret(ir_value v) {
     comp_status s;
-    ir_builder_emit_return(&s, &b, 1, &v, &span);
+    ASSERT_OK(ir_builder_emit_return(&s, &b, 1, &v, &span));
   }
   void br(ir_basic_block* target) {
     comp_status s;
-    ir_builder_emit_branch(&s, &b, target, &span);
+    ASSERT_OK(ir_builder_emit_branch(&s, &b, target, &span));
   }
   void brcond(ir_value c, ir_basic_block* t, ir_basic_block* e) {
     comp_status s;
-    ir_builder_emit_cond_branch(&s, &b, &c, t, e, &span);
+    ASSERT_OK(ir_builder_emit_cond_branch(&s, &b, &c, t, e, &span));
   }
   ir_value phi(ir_type t) {
     ir_value v;
@@ -125,7 +126,7 @@ struct fb {
   }
   void incoming(ir_value phi, ir_value value, ir_basic_block* from) {
     comp_status s;
-    ir_builder_phi_add_incoming(&s, &b, &phi, &value, from);
+    ASSERT_OK(ir_builder_phi_add_incoming(&s, &b, &phi, &value, from));
   }
 };
 
@@ -205,7 +206,7 @@ void build_string_fifth_argument(ir_module* m) {
   comp_status s;
   for (char ch : std::string("KV\0", 3)) {
     u8 byte = static_cast<u8>(ch);
-    vector_push(&s, &g->initializer, &byte);
+    ASSERT_OK(vector_push(&s, &g->initializer, &byte));
   }
   ir_type ptr = ir_type_ptr();
   {
@@ -349,7 +350,7 @@ void build_indexed_sum_of(ir_module* m, bool global) {
     for (u8 i = 0; i < 10; ++i)
       for (u8 byte = 0; byte < 8; ++byte) {
         u8 value = byte == 0 ? i : 0;
-        vector_push(&s, &g->initializer, &value);
+        ASSERT_OK(vector_push(&s, &g->initializer, &value));
       }
     ir_type ptr = ir_type_ptr();
     ir_value_make_global(&array, &name, &ptr);

@@ -13,6 +13,7 @@
 #include "ir/ir_builder.h"
 #include "ir/ir_verifier.h"
 #include "ir_programs.h"
+#include "test_status.h"
 
 namespace korvex {
 namespace {
@@ -25,10 +26,10 @@ struct selected {
   explicit selected(void (*build)(ir_module*)) {
     build(&ir.module);
     target_info target = target_get_default_x64_windows();
-    machine_module_init(&status, &mm, &ir.memory, &target);
+    EXPECT_OK(machine_module_init(&status, &mm, &ir.memory, &target));
     x64_isel isel;
-    x64_isel_init(&status, &isel, &ir.memory, &target);
-    x64_isel_run(&status, &isel, &ir.module, &mm);
+    EXPECT_OK(x64_isel_init(&status, &isel, &ir.memory, &target));
+    status = x64_isel_run(&status, &isel, &ir.module, &mm);
     x64_isel_dispose(&isel);
   }
   ~selected() { machine_module_dispose(&mm); }
@@ -87,8 +88,8 @@ TEST(Isel, EveryProgramAllocates) {
       auto* f = *vector_get<machine_function*>(&s.mm.functions, i);
       x64_regalloc ra;
       comp_status st{};
-      x64_regalloc_init(&st, &ra, nullptr);
-      x64_regalloc_run(&st, &ra, f);
+      ASSERT_OK(x64_regalloc_init(&st, &ra, nullptr));
+      st = x64_regalloc_run(&st, &ra, f);
       x64_regalloc_dispose(&ra);
       EXPECT_TRUE(comp_status_is_ok(&st)) << program.name << ": " << std::string(st.message.data, st.message.length);
     }
@@ -403,7 +404,7 @@ TEST(Isel, RefusalsAreCodeGenerationFailures) {
   auto float_rem = [](ir_module* m) {
     comp_status st;
     ir_builder b;
-    ir_builder_init(&st, &b, m);
+    ASSERT_OK(ir_builder_init(&st, &b, m));
     ir_type f64 = ir_type_f64();
     string_view name = sv("f"), entry = sv("entry");
     ir_function* f = ir_module_create_function(m, &name, &f64);
@@ -413,7 +414,7 @@ TEST(Isel, RefusalsAreCodeGenerationFailures) {
     ir_value_make_const_float(&one, &f64, 1.0);
     text_span span{};
     ir_builder_emit_binary(&r, &b, IR_OP_REM, &f64, &one, &one, &span);
-    ir_builder_emit_return(&st, &b, 1, &r, &span);
+    ASSERT_OK(ir_builder_emit_return(&st, &b, 1, &r, &span));
     ir_builder_dispose(&b);
   };
   selected s(float_rem);
@@ -426,7 +427,7 @@ TEST(Isel, WhatCannotHappenStopsAsAnInternalError) {
   auto parameter_past_the_list = [](ir_module* m) {
     comp_status st;
     ir_builder b;
-    ir_builder_init(&st, &b, m);
+    ASSERT_OK(ir_builder_init(&st, &b, m));
     ir_type i64 = ir_type_i64();
     string_view name = sv("f"), entry = sv("entry");
     ir_function* f = ir_module_create_function(m, &name, &i64);
@@ -435,7 +436,7 @@ TEST(Isel, WhatCannotHappenStopsAsAnInternalError) {
     ir_value param;
     ir_value_make_param(&param, 2, &i64);
     text_span span{};
-    ir_builder_emit_return(&st, &b, 1, &param, &span);
+    ASSERT_OK(ir_builder_emit_return(&st, &b, 1, &param, &span));
     ir_builder_dispose(&b);
   };
   EXPECT_EXIT(selected s(parameter_past_the_list), ::testing::ExitedWithCode(KORVEX_EXIT_INTERNAL_ERROR),

@@ -1,4 +1,5 @@
 #include "mir_test_util.h"
+#include "test_status.h"
 
 namespace korvex {
 namespace {
@@ -20,7 +21,7 @@ TEST(MachineIr, CreationNumbersBlocksSlotsAndVregs) {
   comp_status s;
   u32 id = 0;
   for (u32 n = 1; n <= 3; ++n) {
-    machine_function_add_stack_slot(&s, f, 8, 8, n == 3, &id);
+    ASSERT_OK(machine_function_add_stack_slot(&s, f, 8, 8, n == 3, &id));
     EXPECT_EQ(id, n);
   }
   EXPECT_EQ(machine_function_find_stack_slot(f, 3)->is_spill, 1);
@@ -34,12 +35,12 @@ TEST(MachineIr, AppendCopiesAndCloneKeepsFields) {
   machine_block* b = block(f, "entry");
   machine_instruction instr;
   comp_status s;
-  machine_instruction_init(&s, &instr, MACHINE_OP_JCC);
+  ASSERT_OK(machine_instruction_init(&s, &instr, MACHINE_OP_JCC));
   instr.cond = X64_CC_L;
   instr.span = text_span{2, 10, 20};
   machine_operand label = L("L1");
-  machine_instruction_add_operand(&s, &instr, &label);
-  machine_append_instr(&s, b, &instr);
+  ASSERT_OK(machine_instruction_add_operand(&s, &instr, &label));
+  ASSERT_OK(machine_append_instr(&s, b, &instr));
   // The block owns an independent copy.
   machine_instruction_operand(&instr, 0)->width = 7;
   machine_instruction_dispose(&instr);
@@ -54,7 +55,7 @@ TEST(MachineIr, AppendCopiesAndCloneKeepsFields) {
   machine_instruction_dispose(&copy);
 
   machine_instruction empty;
-  machine_instruction_init(&s, &empty, MACHINE_OP_RET);
+  ASSERT_OK(machine_instruction_init(&s, &empty, MACHINE_OP_RET));
   machine_instruction empty_copy = machine_instruction_clone(&empty);
   EXPECT_EQ(machine_instruction_operand_count(&empty_copy), 0u);
   EXPECT_EQ(machine_instruction_operand(&empty_copy, 0), nullptr);
@@ -70,7 +71,7 @@ TEST(MachineIr, AppendCopiesAndCloneKeepsFields) {
 TEST(MachineIr, InstructionHoldsAtMostThreeOperands) {
   machine_instruction instr;
   comp_status s;
-  machine_instruction_init(&s, &instr, MACHINE_OP_IMUL);
+  ASSERT_OK(machine_instruction_init(&s, &instr, MACHINE_OP_IMUL));
   const machine_operand ops[4] = {R(X64_REG_RAX), R(X64_REG_RCX), I(5), I(6)};
   for (u32 k = 0; k < 3; ++k) EXPECT_TRUE(comp_status_is_ok(&(s = machine_instruction_add_operand(&s, &instr, &ops[k]))));
   EXPECT_EQ(machine_instruction_add_operand(&s, &instr, &ops[3]).code, 2u);

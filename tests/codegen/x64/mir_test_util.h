@@ -8,6 +8,7 @@
 #include <string>
 
 #include "codegen/x64/machine_ir.h"
+#include "test_status.h"
 
 namespace korvex::mir_test {
 
@@ -24,10 +25,10 @@ inline machine_operand MV(u32 vreg, i32 disp) { return machine_operand_make_mem_
 inline void emit(machine_block* block, u32 opcode, std::initializer_list<machine_operand> ops, u32 cond = 0) {
   machine_instruction instr;
   comp_status s;
-  machine_instruction_init(&s, &instr, static_cast<machine_opcode>(opcode));
+  ASSERT_OK(machine_instruction_init(&s, &instr, static_cast<machine_opcode>(opcode)));
   instr.cond = cond;
-  for (const machine_operand& op : ops) machine_instruction_add_operand(&s, &instr, &op);
-  machine_append_instr(&s, block, &instr);
+  for (const machine_operand& op : ops) ASSERT_OK(machine_instruction_add_operand(&s, &instr, &op));
+  s = machine_append_instr(&s, block, &instr);
   ASSERT_EQ(s.code, 0u);
   machine_instruction_dispose(&instr);
 }
@@ -38,9 +39,9 @@ struct module_fixture {
   machine_module module{};
   module_fixture() {
     comp_status s;
-    arena_init(&s, &a, 0);
+    EXPECT_OK(arena_init(&s, &a, 0));
     target_info t = target_get_default_x64_windows();
-    machine_module_init(&s, &module, &a, &t);
+    EXPECT_OK(machine_module_init(&s, &module, &a, &t));
   }
   ~module_fixture() {
     machine_module_dispose(&module);

@@ -6,6 +6,7 @@
 #include "codegen/x64/x64_regalloc.h"
 #include "mir_interpreter.h"
 #include "mir_test_util.h"
+#include "test_status.h"
 
 namespace korvex {
 namespace {
@@ -16,11 +17,11 @@ using namespace mir_test;
 void allocate(machine_function* f) {
   x64_regalloc ra;
   comp_status s;
-  x64_regalloc_init(&s, &ra, nullptr);
-  x64_regalloc_run(&s, &ra, f);
+  ASSERT_OK(x64_regalloc_init(&s, &ra, nullptr));
+  s = x64_regalloc_run(&s, &ra, f);
   x64_regalloc_dispose(&ra);
   ASSERT_EQ(s.code, 0u) << std::string(s.message.data, s.message.length);
-  machine_verify_function(&s, f);
+  s = machine_verify_function(&s, f);
   ASSERT_EQ(s.code, 0u) << std::string(s.message.data, s.message.length) << "\n" << function_text(f);
 }
 
@@ -38,7 +39,7 @@ TEST(Regalloc, EveryFormLosesItsVirtualRegisters) {
   reserve_vregs(f, 12);
   comp_status s;
   u32 slot = 0;
-  machine_function_add_stack_slot(&s, f, 16, 8, 0, &slot);
+  ASSERT_OK(machine_function_add_stack_slot(&s, f, 16, 8, 0, &slot));
   machine_block* b = block(f, "entry");
   emit(b, MACHINE_OP_MOV, {V(1), R(X64_REG_RCX)});  // parameter copies at entry
   emit(b, MACHINE_OP_MOV, {V(2), R(X64_REG_RDX)});
@@ -340,7 +341,7 @@ struct rewrite_fixture {
     f->next_vreg = 10;
     b = block(f, "entry");
     comp_status s;
-    x64_regalloc_init(&s, &ra, nullptr);
+    EXPECT_OK(x64_regalloc_init(&s, &ra, nullptr));
     ra.slot_map_length = 10;
     ra.slot_map = static_cast<u32*>(std::calloc(10, sizeof(u32)));
     ra.reg_map = static_cast<u32*>(std::calloc(10, sizeof(u32)));
@@ -349,16 +350,16 @@ struct rewrite_fixture {
   ~rewrite_fixture() { x64_regalloc_dispose(&ra); }
   void in_reg(u32 v, u32 reg) {
     comp_status s;
-    x64_regalloc_assign(&s, &ra, v, reg);
+    ASSERT_OK(x64_regalloc_assign(&s, &ra, v, reg));
   }
   void spilled(u32 v) {
     comp_status s;
     u32 slot = 0;
-    regalloc_ensure_spill_slot(&s, &ra, f, v, &slot);
+    ASSERT_OK(regalloc_ensure_spill_slot(&s, &ra, f, v, &slot));
     vector_get<machine_stack_slot>(&f->stack_slots, slot - 1)->offset = -8 * static_cast<i32>(slot);
   }
   std::string rewrite(comp_status* s) {
-    regalloc_rewrite_function(s, &ra, f);
+    (void)regalloc_rewrite_function(s, &ra, f);  // the caller reads the status through its pointer
     return block_text(f, b);
   }
 };
@@ -511,18 +512,18 @@ TEST(Regalloc, SpillSlotsAreColouredAndNumberedAfterSelectionSlots) {
   machine_function* f = m.function("slots");
   comp_status s;
   u32 own = 0;
-  machine_function_add_stack_slot(&s, f, 8, 8, 0, &own);
+  ASSERT_OK(machine_function_add_stack_slot(&s, f, 8, 8, 0, &own));
   x64_regalloc ra;
-  x64_regalloc_init(&s, &ra, nullptr);
+  ASSERT_OK(x64_regalloc_init(&s, &ra, nullptr));
   f->next_vreg = 10;
   ra.slot_map_length = 10;
   ra.slot_map = static_cast<u32*>(std::calloc(10, sizeof(u32)));
   regalloc_free_slot* list = nullptr;
   u64 count = 0, capacity = 0;
   live_interval a{1, 0, 5, 0, 0, 0, 0}, b{2, 3, 9, 0, 0, 0, 0}, c{3, 6, 12, 0, 0, 0, 0};
-  regalloc_allocate_spill_slot_colored(&s, &ra, f, &list, &count, &capacity, &a);
-  regalloc_allocate_spill_slot_colored(&s, &ra, f, &list, &count, &capacity, &b);
-  regalloc_allocate_spill_slot_colored(&s, &ra, f, &list, &count, &capacity, &c);
+  ASSERT_OK(regalloc_allocate_spill_slot_colored(&s, &ra, f, &list, &count, &capacity, &a));
+  ASSERT_OK(regalloc_allocate_spill_slot_colored(&s, &ra, f, &list, &count, &capacity, &b));
+  ASSERT_OK(regalloc_allocate_spill_slot_colored(&s, &ra, f, &list, &count, &capacity, &c));
   EXPECT_EQ(a.spill_slot, 2u);
   EXPECT_EQ(b.spill_slot, 3u);
   EXPECT_EQ(c.spill_slot, 2u);  // a ended before c started

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "codegen/x64/x64_abi.h"
+#include "test_status.h"
 
 namespace korvex {
 namespace {
@@ -25,7 +26,7 @@ TEST(Target, TriplesAcceptedAndRefused) {
   for (const auto& c : cases) {
     target_info t;
     comp_status s;
-    target_init(&s, &t, sv(c.triple));
+    s = target_init(&s, &t, sv(c.triple));
     EXPECT_EQ(s.code, c.code) << c.triple;
     if (c.message) {
       EXPECT_TRUE(sv_equal(s.message, sv(c.message))) << c.triple;
@@ -33,7 +34,7 @@ TEST(Target, TriplesAcceptedAndRefused) {
   }
   target_info t;
   comp_status s;
-  target_init(&s, &t, sv(""));
+  ASSERT_OK(target_init(&s, &t, sv("")));
   EXPECT_TRUE(sv_equal(t.triple, sv("x86_64-w64-windows-gnu")));
   EXPECT_EQ(t.pointer_size, 8u);
   EXPECT_EQ(t.stack_alignment, 16u);
@@ -126,8 +127,8 @@ TEST(X64Abi, ArgumentTable) {
     for (const ir_type& t : c.args) values.push_back(x64_abi_value_from_ir(&t));
     abi_state state;
     comp_status s;
-    x64_abi_init(&s, &state, nullptr);
-    x64_classify_abi_values(&s, &state, values.data(), values.size(), 1);
+    ASSERT_OK(x64_abi_init(&s, &state, nullptr));
+    s = x64_classify_abi_values(&s, &state, values.data(), values.size(), 1);
     ASSERT_EQ(s.code, 0u) << c.name;
     ASSERT_EQ(state.locations.count, c.expected.size()) << c.name;
     for (u64 i = 0; i < c.expected.size(); ++i) {
@@ -151,15 +152,15 @@ TEST(X64Abi, ArgumentTable) {
 TEST(X64Abi, ShadowOnlyWhenAskedAndDefaultsToI64) {
   abi_state state;
   comp_status s;
-  x64_abi_init(&s, &state, nullptr);
+  ASSERT_OK(x64_abi_init(&s, &state, nullptr));
   abi_value v = x64_abi_value_from_ir(&kF64);
-  x64_classify_abi_values(&s, &state, &v, 1, 0);
+  ASSERT_OK(x64_classify_abi_values(&s, &state, &v, 1, 0));
   EXPECT_EQ(vector_get<abi_arg_location>(&state.locations, 0)->shadow_reg, 0u);
   v.wants_shadow = 1;
-  x64_classify_abi_values(&s, &state, &v, 1, 0);
+  ASSERT_OK(x64_classify_abi_values(&s, &state, &v, 1, 0));
   EXPECT_EQ(vector_get<abi_arg_location>(&state.locations, 0)->shadow_reg, (u32)X64_REG_RCX);
   // No value array: every argument is an i64.
-  x64_classify_abi_values(&s, &state, nullptr, 5, 0);
+  ASSERT_OK(x64_classify_abi_values(&s, &state, nullptr, 5, 0));
   EXPECT_EQ(state.locations.count, 5u);
   EXPECT_EQ(vector_get<abi_arg_location>(&state.locations, 4)->kind, (u32)ABI_LOC_STACK);
   EXPECT_EQ(state.stack_end, 48u);
@@ -167,11 +168,11 @@ TEST(X64Abi, ShadowOnlyWhenAskedAndDefaultsToI64) {
 
   // The vector form: 18 arguments take the heap path.
   vector types;
-  vector_init(&s, &types, nullptr, sizeof(ir_type*), 4);
+  ASSERT_OK(vector_init(&s, &types, nullptr, sizeof(ir_type*), 4));
   const ir_type* f = &kF32;
-  for (int i = 0; i < 18; ++i) vector_push(&s, &types, i == 1 ? &f : nullptr);
-  x64_abi_init(&s, &state, nullptr);
-  x64_classify_arguments(&s, &state, &types);
+  for (int i = 0; i < 18; ++i) ASSERT_OK(vector_push(&s, &types, i == 1 ? &f : nullptr));
+  ASSERT_OK(x64_abi_init(&s, &state, nullptr));
+  s = x64_classify_arguments(&s, &state, &types);
   EXPECT_EQ(s.code, 0u);
   EXPECT_EQ(state.locations.count, 18u);
   EXPECT_EQ(vector_get<abi_arg_location>(&state.locations, 1)->kind, (u32)ABI_LOC_XMM);

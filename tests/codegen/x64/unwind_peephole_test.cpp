@@ -12,6 +12,7 @@
 #include "codegen/x64/x64_unwind.h"
 #include "mir_interpreter.h"
 #include "mir_test_util.h"
+#include "test_status.h"
 
 namespace korvex {
 namespace {
@@ -21,8 +22,8 @@ using namespace mir_test;
 std::vector<unwind_code> codes_of(machine_function* f, unwind_info* info) {
   x64_unwind_builder builder;
   comp_status s;
-  x64_unwind_builder_init(&s, &builder, nullptr);
-  x64_unwind_build_function(&s, &builder, f, info);
+  EXPECT_OK(x64_unwind_builder_init(&s, &builder, nullptr));
+  s = x64_unwind_build_function(&s, &builder, f, info);
   EXPECT_EQ(s.code, 0u);
   EXPECT_EQ(builder.functions.count, 1u);
   x64_unwind_builder_dispose(&builder);
@@ -107,14 +108,14 @@ TEST(Unwind, FramesFromFrameLayout) {
     machine_function* f = m.function("big");
     comp_status s;
     u32 id = 0;
-    machine_function_add_stack_slot(&s, f, 5000, 8, 0, &id);
+    ASSERT_OK(machine_function_add_stack_slot(&s, f, 5000, 8, 0, &id));
     machine_block* b = block(f, "");
     emit(b, MACHINE_OP_MOV, {R(X64_REG_RDI), I(1)});
     emit(b, MACHINE_OP_RET, {});
     x64_frame frame;
-    x64_frame_init(&s, &frame, nullptr);
-    x64_frame_compute(&s, &frame, f);
-    x64_frame_lower_prolog_epilog(&s, &frame, f);
+    ASSERT_OK(x64_frame_init(&s, &frame, nullptr));
+    ASSERT_OK(x64_frame_compute(&s, &frame, f));
+    ASSERT_OK(x64_frame_lower_prolog_epilog(&s, &frame, f));
     x64_frame_dispose(&frame);
     unwind_info info;
     auto codes = codes_of(f, &info);
@@ -132,9 +133,9 @@ TEST(Unwind, FramesFromFrameLayout) {
   EXPECT_EQ(unwind_reg_code(X64_REG_XMM0), 0);
   machine_instruction push_r13;
   comp_status s;
-  machine_instruction_init(&s, &push_r13, MACHINE_OP_PUSH);
+  ASSERT_OK(machine_instruction_init(&s, &push_r13, MACHINE_OP_PUSH));
   machine_operand r13 = R(X64_REG_R13);
-  machine_instruction_add_operand(&s, &push_r13, &r13);
+  ASSERT_OK(machine_instruction_add_operand(&s, &push_r13, &r13));
   EXPECT_EQ(unwind_prologue_instruction_size(&push_r13), 2u);
   machine_instruction_dispose(&push_r13);
 }
@@ -151,18 +152,18 @@ std::string optimize(const peephole_row& row) {
   machine_function* f = m.function("f");
   comp_status s;
   u32 slot = 0;
-  machine_function_add_stack_slot(&s, f, 8, 8, 0, &slot);
+  EXPECT_OK(machine_function_add_stack_slot(&s, f, 8, 8, 0, &slot));
   machine_function_find_stack_slot(f, slot)->offset = -8;
   machine_block* b = block(f, "");
   for (const auto& [opcode, ops, cond] : row.code) {
     machine_instruction instr;
-    machine_instruction_init(&s, &instr, static_cast<machine_opcode>(opcode));
+    EXPECT_OK(machine_instruction_init(&s, &instr, static_cast<machine_opcode>(opcode)));
     instr.cond = cond;
-    for (const machine_operand& o : ops) machine_instruction_add_operand(&s, &instr, &o);
-    machine_append_instr(&s, b, &instr);
+    for (const machine_operand& o : ops) EXPECT_OK(machine_instruction_add_operand(&s, &instr, &o));
+    EXPECT_OK(machine_append_instr(&s, b, &instr));
     machine_instruction_dispose(&instr);
   }
-  x64_peephole_optimize_function(&s, f);
+  s = x64_peephole_optimize_function(&s, f);
   EXPECT_EQ(s.code, 0u);
   return block_text(f, b);
 }
@@ -341,7 +342,7 @@ TEST(Peephole, ExtensionReadsTheCopiedValue) {
     machine_function* f = m.function("f");
     comp_status s;
     u32 slot = 0;
-    machine_function_add_stack_slot(&s, f, 8, 8, 0, &slot);
+    ASSERT_OK(machine_function_add_stack_slot(&s, f, 8, 8, 0, &slot));
     machine_block* b = block(f, "entry");
     emit(b, MACHINE_OP_MOV, {R(X64_REG_RBX), from_slot ? S(slot) : R(X64_REG_RAX)});
     emit(b, MACHINE_OP_LOAD, {R(X64_REG_RBX), machine_operand_make_reg(X64_REG_RBX, 32)}, EMITTER_LOAD_SIGN_EXTEND);
@@ -351,7 +352,7 @@ TEST(Peephole, ExtensionReadsTheCopiedValue) {
     in.regs[X64_REG_RAX] = 0x1FFFFFFFEull;
     in.slots[slot] = 0x1FFFFFFFEull;
     ASSERT_EQ(interpret(f, in).rax, static_cast<u64>(-2));
-    x64_peephole_optimize_function(&s, f);
+    ASSERT_OK(x64_peephole_optimize_function(&s, f));
     ASSERT_EQ(b->instructions.count, 3u) << function_text(f);
     const machine_operand* source = machine_instruction_operand(instr_at(b, 0), 1);
     EXPECT_EQ(source->kind, from_slot ? (u32)MACHINE_OPERAND_STACK_SLOT : (u32)MACHINE_OPERAND_REG);
@@ -385,7 +386,7 @@ TEST(Peephole, BlockLayout) {
   emit(exit, MACHINE_OP_RET, {});
   ASSERT_EQ(interpret(f, {}).rax, 45u);
   comp_status s;
-  x64_peephole_optimize_function(&s, f);
+  ASSERT_OK(x64_peephole_optimize_function(&s, f));
   EXPECT_EQ(function_text(f),
             ".globl f\nf:\nentry:\n    xor rbx, rbx\n    xor rax, rax\n    cmp rbx, 10\n    jge exit\n"
             "body:\n    add rax, rbx\n    add rbx, 1\n    cmp rbx, 10\n    jl body\nexit:\n    ret\n\n");
@@ -402,7 +403,7 @@ TEST(Peephole, KeepsResultsOfAllocatedCode) {
   f->next_vreg = 30;
   comp_status s;
   u32 slot = 0;
-  machine_function_add_stack_slot(&s, f, 8, 8, 0, &slot);
+  ASSERT_OK(machine_function_add_stack_slot(&s, f, 8, 8, 0, &slot));
   machine_block* b = block(f, "entry");
   for (u32 v = 1; v <= 11; ++v) emit(b, MACHINE_OP_MOV, {V(v), I(v)});
   emit(b, MACHINE_OP_STORE, {S(slot), V(3)});
@@ -422,20 +423,20 @@ TEST(Peephole, KeepsResultsOfAllocatedCode) {
   u64 expected = 2 + 3 * 66;
   ASSERT_EQ(interpret(f, {}).rax, expected);
   x64_regalloc ra;
-  x64_regalloc_init(&s, &ra, nullptr);
-  x64_regalloc_run(&s, &ra, f);
+  ASSERT_OK(x64_regalloc_init(&s, &ra, nullptr));
+  ASSERT_OK(x64_regalloc_run(&s, &ra, f));
   x64_regalloc_dispose(&ra);
   x64_scheduler sched;
-  x64_scheduler_init(&s, &sched, nullptr, 2);
-  x64_scheduler_run(&s, &sched, f);
+  ASSERT_OK(x64_scheduler_init(&s, &sched, nullptr, 2));
+  ASSERT_OK(x64_scheduler_run(&s, &sched, f));
   x64_scheduler_dispose(&sched);
   x64_frame frame;
-  x64_frame_init(&s, &frame, nullptr);
-  x64_frame_compute(&s, &frame, f);
-  x64_frame_lower_prolog_epilog(&s, &frame, f);
+  ASSERT_OK(x64_frame_init(&s, &frame, nullptr));
+  ASSERT_OK(x64_frame_compute(&s, &frame, f));
+  ASSERT_OK(x64_frame_lower_prolog_epilog(&s, &frame, f));
   x64_frame_dispose(&frame);
-  x64_peephole_optimize_function(&s, f);
-  machine_verify_function(&s, f);
+  ASSERT_OK(x64_peephole_optimize_function(&s, f));
+  s = machine_verify_function(&s, f);
   ASSERT_EQ(s.code, 0u);
   interp_result r = interpret(f, {});
   EXPECT_TRUE(r.ok) << r.error;
@@ -448,7 +449,7 @@ TEST(Scheduler, ChecksItsArgument) {
   x64_scheduler sched;
   comp_status s;
   EXPECT_EQ(x64_scheduler_init(&s, nullptr, nullptr, 2).code, 2u);
-  x64_scheduler_init(&s, &sched, nullptr, 2);
+  ASSERT_OK(x64_scheduler_init(&s, &sched, nullptr, 2));
   EXPECT_EQ(sched.mode, 2u);
   EXPECT_EQ(x64_scheduler_run(&s, &sched, nullptr).code, 2u);
   EXPECT_TRUE(scheduler_is_barrier(MACHINE_OP_CALL));
@@ -551,17 +552,17 @@ TEST(BackEnd, GeneratedProgramsKeepTheirResults) {
       ASSERT_TRUE(before.ok) << before.error;
       comp_status s;
       x64_regalloc ra;
-      x64_regalloc_init(&s, &ra, nullptr);
-      x64_regalloc_run(&s, &ra, f);
+      ASSERT_OK(x64_regalloc_init(&s, &ra, nullptr));
+      s = x64_regalloc_run(&s, &ra, f);
       x64_regalloc_dispose(&ra);
       ASSERT_EQ(s.code, 0u);
       x64_frame frame;
-      x64_frame_init(&s, &frame, nullptr);
-      x64_frame_compute(&s, &frame, f);
-      x64_frame_lower_prolog_epilog(&s, &frame, f);
+      ASSERT_OK(x64_frame_init(&s, &frame, nullptr));
+      ASSERT_OK(x64_frame_compute(&s, &frame, f));
+      ASSERT_OK(x64_frame_lower_prolog_epilog(&s, &frame, f));
       x64_frame_dispose(&frame);
-      x64_peephole_optimize_function(&s, f);
-      machine_verify_function(&s, f);
+      ASSERT_OK(x64_peephole_optimize_function(&s, f));
+      s = machine_verify_function(&s, f);
       ASSERT_EQ(s.code, 0u) << std::string(s.message.data, s.message.length);
       interp_result after = interpret(f, {}, 1000000);
       ASSERT_TRUE(after.ok) << after.error;

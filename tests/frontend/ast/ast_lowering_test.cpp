@@ -7,6 +7,7 @@
 
 #include "ast_lowering_test_support.h"
 #include "ir/ir_canonical.h"
+#include "test_status.h"
 
 namespace korvex {
 namespace {
@@ -57,7 +58,7 @@ TEST(AstLoweringTypes, SelfContainingStructStopsSizeWalk) {
   ast_entry member{};
   member.type = f.named("S");
   comp_status st{};
-  vector_push(&st, &s->parameters, &member);
+  ASSERT_OK(vector_push(&st, &s->parameters, &member));
   // Terminates; the value for such a cycle is not meaningful.
   (void)ast_lower_type_spec_storage_size(&f.unit, f.named("S"));
 }
@@ -131,7 +132,7 @@ TEST(AstLoweringConst, FoldsOperatorsAndReportsErrors) {
   for (const row& r : rows) {
     comp_status s{};
     i64 value = 0;
-    ast_lower_eval_const_expr(&s, &f.unit, r.e, &value);
+    s = ast_lower_eval_const_expr(&s, &f.unit, r.e, &value);
     if (r.error) {
       EXPECT_EQ(s.code, STATUS_FRONTEND) << r.what;
       EXPECT_EQ(status_text(s), r.error) << r.what;

@@ -11,6 +11,7 @@
 #include "frontend/ast/ast_lowering.h"
 #include "ir/ir_verifier.h"
 #include "ir/pass_manager.h"
+#include "test_status.h"
 
 namespace korvex::test {
 
@@ -24,13 +25,13 @@ struct ast_fixture {
 
   ast_fixture() {
     comp_status s{};
-    arena_init(&s, &memory, 0);
-    ast_context_init(&s, &ast, &memory);
+    EXPECT_OK(arena_init(&s, &memory, 0));
+    EXPECT_OK(ast_context_init(&s, &ast, &memory));
     ast_translation_unit_init(&unit, &memory);
-    diagnostic_sink_init(&s, &diagnostics_sink, &memory);
+    EXPECT_OK(diagnostic_sink_init(&s, &diagnostics_sink, &memory));
     host = {&diagnostics_sink, &memory};
     string_view name = sv("test");
-    ir_module_init(&s, &module, &memory, &name);
+    EXPECT_OK(ir_module_init(&s, &module, &memory, &name));
   }
   ~ast_fixture() {
     ir_module_dispose(&module);
@@ -74,7 +75,7 @@ struct ast_fixture {
     for (ast_type* m : members) {
       ast_entry e{};
       e.type = m;
-      vector_push(&s, &t->members, &e);
+      EXPECT_OK(vector_push(&s, &t->members, &e));
     }
     return t;
   }
@@ -142,8 +143,8 @@ struct ast_fixture {
     ast_expr* e = expr(AST_EXPR_CALL);
     e->operands[0] = name(callee);
     comp_status s{};
-    vector_init(&s, &e->arguments, &memory, sizeof(ast_expr*), 4);
-    for (ast_expr* a : args) vector_push(&s, &e->arguments, &a);
+    EXPECT_OK(vector_init(&s, &e->arguments, &memory, sizeof(ast_expr*), 4));
+    for (ast_expr* a : args) EXPECT_OK(vector_push(&s, &e->arguments, &a));
     return e;
   }
   ast_expr* cast(ast_type* to, ast_expr* x) {
@@ -174,8 +175,8 @@ struct ast_fixture {
   ast_stmt* block(std::initializer_list<ast_stmt*> items) {
     ast_stmt* st = stmt(AST_STMT_BLOCK);
     comp_status s{};
-    vector_init(&s, &st->statements, &memory, sizeof(ast_stmt*), 8);
-    for (ast_stmt* i : items) vector_push(&s, &st->statements, &i);
+    EXPECT_OK(vector_init(&s, &st->statements, &memory, sizeof(ast_stmt*), 8));
+    for (ast_stmt* i : items) EXPECT_OK(vector_push(&s, &st->statements, &i));
     return st;
   }
   ast_stmt* local(ast_decl* d) {
@@ -224,7 +225,7 @@ struct ast_fixture {
     d->name = sv(n);
     d->span = text_span{1, 0, 1};
     comp_status s{};
-    if (add) vector_push(&s, &unit.declarations, &d);
+    if (add) { EXPECT_OK(vector_push(&s, &unit.declarations, &d)); }
     return d;
   }
   ast_decl* var(const char* n, ast_type* type, ast_expr* init, bool global = true) {
@@ -251,7 +252,7 @@ struct ast_fixture {
       e.name = sv(pname);
       e.type = ptype;
       e.span = text_span{1, 0, 1};
-      vector_push(&s, &d->parameters, &e);
+      EXPECT_OK(vector_push(&s, &d->parameters, &e));
     }
     return d;
   }
@@ -273,7 +274,7 @@ struct ast_fixture {
     FILE* stream = open_memstream(&buffer, &size);
     comp_status s{};
     string_view stage = sv("test"), pass = sv("none");
-    pass_manager_dump_ir_module(&s, stream, &module, &stage, &pass);
+    EXPECT_OK(pass_manager_dump_ir_module(&s, stream, &module, &stage, &pass));
     std::fclose(stream);
     std::string text(buffer, size);
     std::free(buffer);
@@ -281,7 +282,7 @@ struct ast_fixture {
   }
   bool verifies(std::string* message = nullptr) {
     comp_status s{};
-    ir_verify_module(&s, &module);
+    s = ir_verify_module(&s, &module);
     if (message) *message = std::string(s.message.data ? s.message.data : "", s.message.length);
     return comp_status_is_ok(&s);
   }

@@ -4,6 +4,7 @@
 
 #include "ast_lowering_test_support.h"
 #include "frontend/ast/pilot_ast.h"
+#include "test_status.h"
 
 namespace korvex {
 namespace {
@@ -17,7 +18,7 @@ struct parsed {
   explicit parsed(const std::string& program) : text(program) {
     source.id = 1;
     source.text = string_view{text.data(), text.size()};
-    pilot_frontend_parse_translation_unit(&status, &source, &f.diagnostics_sink, &f.ast, &f.unit);
+    status = pilot_frontend_parse_translation_unit(&status, &source, &f.diagnostics_sink, &f.ast, &f.unit);
   }
   ast_decl* decl(u64 i) {
     ast_decl** d = vector_get<ast_decl*>(&f.unit.declarations, i);
@@ -128,9 +129,9 @@ TEST(PilotAst, WithoutSinkOrArguments) {
   source.id = 1;
   source.text = string_view{text.data(), text.size()};
   comp_status s{};
-  pilot_frontend_parse_translation_unit(&s, &source, nullptr, &f.ast, &f.unit);
+  s = pilot_frontend_parse_translation_unit(&s, &source, nullptr, &f.ast, &f.unit);
   EXPECT_EQ(s.code, STATUS_REPORTED);
-  pilot_frontend_parse_translation_unit(&s, nullptr, nullptr, &f.ast, &f.unit);
+  s = pilot_frontend_parse_translation_unit(&s, nullptr, nullptr, &f.ast, &f.unit);
   EXPECT_EQ(s.code, STATUS_INVALID_ARGUMENT);
 }
 

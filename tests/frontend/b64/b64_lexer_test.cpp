@@ -6,6 +6,7 @@
 
 #include "frontend/b64/b64_lexer.h"
 #include "support/source_manager.h"
+#include "test_status.h"
 
 namespace korvex {
 namespace {
@@ -31,9 +32,9 @@ class B64Lexer : public ::testing::Test {
  protected:
   void SetUp() override {
     comp_status s;
-    arena_init(&s, &arena_, 0);
-    diagnostic_sink_init(&s, &sink_, &arena_);
-    source_manager_init(&s, &sources_, &arena_);
+    ASSERT_OK(arena_init(&s, &arena_, 0));
+    ASSERT_OK(diagnostic_sink_init(&s, &sink_, &arena_));
+    ASSERT_OK(source_manager_init(&s, &sources_, &arena_));
   }
   void TearDown() override {
     source_manager_dispose(&sources_);
@@ -46,7 +47,7 @@ class B64Lexer : public ::testing::Test {
     string_view name = sv("t.b64");
     string_view body{text.data(), text.size()};
     u32 id = 0;
-    source_manager_add_virtual(&s, &sources_, &name, &body, &id);
+    s = source_manager_add_virtual(&s, &sources_, &name, &body, &id);
     EXPECT_TRUE(comp_status_is_ok(&s));
     u64 first_diag = sink_.records.count;
     b64_lexer lexer;
@@ -265,7 +266,7 @@ TEST_F(B64Lexer, EmptyTextGivesEofRepeatedly) {
   string_view name = sv("e.b64");
   string_view body = sv("");
   u32 id = 0;
-  source_manager_add_virtual(&s, &sources_, &name, &body, &id);
+  ASSERT_OK(source_manager_add_virtual(&s, &sources_, &name, &body, &id));
   b64_lexer lexer;
   b64_lexer_init(&lexer, source_manager_get(&sources_, id), &sink_);
   for (int i = 0; i < 3; ++i) {
@@ -309,7 +310,7 @@ TEST_F(B64Lexer, LineCountFollowsNewlinesInWhitespaceAndComments) {
   string_view name = sv("l.b64");
   string_view body = sv("a\n/* \n */ b \"x\ny\" c");
   u32 id = 0;
-  source_manager_add_virtual(&s, &sources_, &name, &body, &id);
+  ASSERT_OK(source_manager_add_virtual(&s, &sources_, &name, &body, &id));
   b64_lexer lexer;
   b64_lexer_init(&lexer, source_manager_get(&sources_, id), &sink_);
   b64_lexer_next(&lexer);
@@ -328,7 +329,7 @@ TEST_F(B64Lexer, PeekHoldsOneTokenAndExpectReports) {
   string_view name = sv("p.b64");
   string_view body = sv("let x");
   u32 id = 0;
-  source_manager_add_virtual(&s, &sources_, &name, &body, &id);
+  ASSERT_OK(source_manager_add_virtual(&s, &sources_, &name, &body, &id));
   b64_lexer lexer;
   b64_lexer_init(&lexer, source_manager_get(&sources_, id), &sink_);
   b64_lexer_next(&lexer);

@@ -486,7 +486,7 @@ TEST_F(B64Parser, EmptySourcesGiveAnEmptyModule) {
 
 TEST_F(B64Parser, NullArgumentsAreRefused) {
   comp_status s;
-  b64_frontend_build_ir(&s, nullptr, &sink_, &module_);
+  s = b64_frontend_build_ir(&s, nullptr, &sink_, &module_);
   EXPECT_EQ(s.code, static_cast<u32>(STATUS_INVALID_ARGUMENT));
   EXPECT_EQ(std::string(s.message.data, s.message.length), "b64_frontend_build_ir");
   EXPECT_EQ(sink_.records.count, 0u);

@@ -15,6 +15,7 @@
 #include "ir/pass_manager.h"
 #include "support/diagnostics.h"
 #include "support/source_manager.h"
+#include "test_status.h"
 
 namespace korvex::test {
 
@@ -32,11 +33,11 @@ class FrontendFixture : public ::testing::Test {
  protected:
   void SetUp() override {
     comp_status s;
-    arena_init(&s, &arena_, 0);
-    diagnostic_sink_init(&s, &sink_, &arena_);
-    source_manager_init(&s, &sources_, &arena_);
+    ASSERT_OK(arena_init(&s, &arena_, 0));
+    ASSERT_OK(diagnostic_sink_init(&s, &sink_, &arena_));
+    ASSERT_OK(source_manager_init(&s, &sources_, &arena_));
     string_view name = sv("test");
-    ir_module_init(&s, &module_, &arena_, &name);
+    ASSERT_OK(ir_module_init(&s, &module_, &arena_, &name));
   }
   void TearDown() override {
     ir_module_dispose(&module_);
@@ -51,12 +52,12 @@ class FrontendFixture : public ::testing::Test {
     string_view name = sv("input");
     string_view body{text.data(), text.size()};
     u32 id = 0;
-    source_manager_add_virtual(&s, &sources_, &name, &body, &id);
+    EXPECT_OK(source_manager_add_virtual(&s, &sources_, &name, &body, &id));
     const source_file* file = source_manager_get(&sources_, id);
     frontend_result r{};
-    entry(&r.status, file, &sink_, &module_);
+    r.status = entry(&r.status, file, &sink_, &module_);
     r.ir = ir_text(&module_);
-    ir_verify_module(&r.verify, &module_);
+    r.verify = ir_verify_module(&r.verify, &module_);
     for (u64 i = 0; i < sink_.records.count; ++i) {
       const diagnostic* d = vector_get<diagnostic>(&sink_.records, i);
       line_position pos{};
@@ -85,7 +86,7 @@ class FrontendFixture : public ::testing::Test {
     FILE* stream = open_memstream(&buffer, &size);
     comp_status s;
     string_view stage = sv("test"), pass = sv("frontend");
-    pass_manager_dump_ir_module(&s, stream, module, &stage, &pass);
+    EXPECT_OK(pass_manager_dump_ir_module(&s, stream, module, &stage, &pass));
     std::fclose(stream);
     std::string text(buffer, size);
     std::free(buffer);

@@ -6,6 +6,7 @@
 
 #include "frontend/basic/pb_bridge.h"
 #include "test_util.h"
+#include "test_status.h"
 
 namespace korvex {
 namespace {
@@ -14,7 +15,7 @@ class PbBridge : public ::testing::Test {
  protected:
   void SetUp() override {
     comp_status s;
-    arena_init(&s, &arena_, 0);
+    ASSERT_OK(arena_init(&s, &arena_, 0));
   }
   void TearDown() override {
     ir_module_dispose(&module_);
@@ -23,7 +24,7 @@ class PbBridge : public ::testing::Test {
   void make_module(const char* name) {
     comp_status s;
     string_view n = sv(name);
-    ir_module_init(&s, &module_, &arena_, &n);
+    ASSERT_OK(ir_module_init(&s, &module_, &arena_, &n));
   }
   void add_global(const char* name, ir_type type, bool literal = false, bool internal = false) {
     string_view n = sv(name);

@@ -13,6 +13,7 @@
 #include "frontend/basic/pb_builtin.h"
 #include "ir/ir_canonical.h"
 #include "ir/ir_verifier.h"
+#include "test_status.h"
 
 namespace korvex {
 namespace {
@@ -30,13 +31,13 @@ class PbBuiltin : public test::FrontendFixture {
     fe_.diagnostics = &sink_;
     for (vector* v : {&fe_.lines, &fe_.routines, &fe_.typedefs, &fe_.udts, &fe_.equates, &fe_.macros, &fe_.globals,
                       &fe_.exports, &fe_.asm_texts, &fe_.imports, &fe_.hooks})
-      vector_init(&s, v, &arena_, 8, 0);
-    vector_init(&s, &fe_.routines, &arena_, sizeof(pb_routine), 4);
+      ASSERT_OK(vector_init(&s, v, &arena_, 8, 0));
+    ASSERT_OK(vector_init(&s, &fe_.routines, &arena_, sizeof(pb_routine), 4));
     ctx_.fe = &fe_;
-    vector_init(&s, &ctx_.vars, &arena_, sizeof(pb_var), 16);
-    hash_map_init(&s, &ctx_.var_map, &arena_, 64);
-    vector_init(&s, &ctx_.file_slots, &arena_, sizeof(ir_value), 4);
-    ir_builder_init(&s, &ctx_.builder, &module_);
+    ASSERT_OK(vector_init(&s, &ctx_.vars, &arena_, sizeof(pb_var), 16));
+    ASSERT_OK(hash_map_init(&s, &ctx_.var_map, &arena_, 64));
+    ASSERT_OK(vector_init(&s, &ctx_.file_slots, &arena_, sizeof(ir_value), 4));
+    ASSERT_OK(ir_builder_init(&s, &ctx_.builder, &module_));
     string_view name = sv("f");
     ir_type void_type = pb_ir_void();
     ctx_.function = ir_module_create_function(&module_, &name, &void_type);
@@ -73,14 +74,14 @@ class PbBuiltin : public test::FrontendFixture {
     pb_routine r{};
     r.name = sv(name);
     comp_status s;
-    vector_push(&s, &fe_.routines, &r);
+    ASSERT_OK(vector_push(&s, &fe_.routines, &r));
   }
 
   // Evaluates an expression; the status is kept in `status_`.
   pb_value eval(const string& text) {
     pb_value out{};
     string_view view = pb_arena_sv(&arena_, string_view{text.data(), text.size()});
-    pb_eval_expr(&status_, &ctx_, view, text_span{1, 0, static_cast<u32>(text.size())}, &out);
+    status_ = pb_eval_expr(&status_, &ctx_, view, text_span{1, 0, static_cast<u32>(text.size())}, &out);
     return out;
   }
 
@@ -88,8 +89,8 @@ class PbBuiltin : public test::FrontendFixture {
   comp_status call(const char* name, std::vector<pb_value> values, pb_value* out) {
     vector args{};
     comp_status s;
-    vector_init(&s, &args, &arena_, sizeof(pb_value), 4);
-    for (const pb_value& v : values) vector_push(&s, &args, &v);
+    EXPECT_OK(vector_init(&s, &args, &arena_, sizeof(pb_value), 4));
+    for (const pb_value& v : values) EXPECT_OK(vector_push(&s, &args, &v));
     pb_expr_lexer lexer{};
     lexer.ctx = &ctx_;
     lexer.span = text_span{1, 2, 3};
@@ -104,11 +105,11 @@ class PbBuiltin : public test::FrontendFixture {
     comp_status s;
     if (!pb_block_terminated(ctx_.entry_block)) {
       ir_builder_set_block(&ctx_.builder, ctx_.entry_block);
-      ir_builder_emit_branch(&s, &ctx_.builder, body_, nullptr);
+      EXPECT_OK(ir_builder_emit_branch(&s, &ctx_.builder, body_, nullptr));
     }
     if (!pb_block_terminated(body_)) {
       ir_builder_set_block(&ctx_.builder, body_);
-      ir_builder_emit_return(&s, &ctx_.builder, 0, nullptr, nullptr);
+      EXPECT_OK(ir_builder_emit_return(&s, &ctx_.builder, 0, nullptr, nullptr));
     }
     string text = ir_text(&module_);
     u64 start = text.find("  block body\n");
@@ -121,7 +122,7 @@ class PbBuiltin : public test::FrontendFixture {
   bool verifies() {
     body_ir();
     comp_status v;
-    ir_verify_module(&v, &module_);
+    v = ir_verify_module(&v, &module_);
     if (!comp_status_is_ok(&v)) ADD_FAILURE() << string(v.message.data, v.message.length) << "\n" << ir_text(&module_);
     return comp_status_is_ok(&v);
   }
@@ -580,17 +581,17 @@ TEST_F(PbBuiltinLowering, ArraysGiveJoinAndBounds) {
   ASSERT_TRUE(comp_status_is_ok(&(status_ = call("JOIN$", {array, pb_value_string_const(&ctx_, sv(","))}, &joined))));
   EXPECT_EQ(joined.kind, PB_VALUE_STRING);
   EXPECT_TRUE(joined.owned_temp);
-  call("LBOUND", {array}, &lower);
+  ASSERT_OK(call("LBOUND", {array}, &lower));
   EXPECT_FALSE(lower.is_int_const);
-  call("UBOUND", {array}, &upper);
+  ASSERT_OK(call("UBOUND", {array}, &upper));
   EXPECT_FALSE(upper.is_int_const);
-  call("LBOUND", {fixed}, &lower);
+  ASSERT_OK(call("LBOUND", {fixed}, &lower));
   EXPECT_TRUE(lower.is_int_const);
   EXPECT_EQ(lower.int_value, 2);
-  call("UBOUND", {fixed}, &upper);
+  ASSERT_OK(call("UBOUND", {fixed}, &upper));
   EXPECT_TRUE(upper.is_int_const);
   EXPECT_EQ(upper.int_value, 4);
-  call("UBOUND", {pb_value_pointer_const(sv("b"), 0)}, &unknown);
+  ASSERT_OK(call("UBOUND", {pb_value_pointer_const(sv("b"), 0)}, &unknown));
   EXPECT_EQ(unknown.int_value, 10);
   std::string ir = body_ir();
   EXPECT_NE(ir.find("call -> "), std::string::npos) << ir;
@@ -613,7 +614,7 @@ TEST_F(PbBuiltinLowering, SizeofOfATypeText) {
               {pb_value_int_const(5), 8}};
   for (const row& r : rows) {
     pb_value out{};
-    call("SIZEOF", {r.arg}, &out);
+    ASSERT_OK(call("SIZEOF", {r.arg}, &out));
     EXPECT_TRUE(out.is_int_const);
     EXPECT_EQ(out.int_value, r.want);
   }

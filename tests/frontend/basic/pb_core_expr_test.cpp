@@ -8,6 +8,7 @@
 
 #include "pb_core_test_support.h"
 #include "ir/ir_canonical.h"
+#include "test_status.h"
 
 namespace korvex {
 
@@ -158,8 +159,8 @@ TEST_F(PbExpr, FoldsConstants) {
 TEST_F(PbExpr, ReportsErrorsOnce) {
   ASSERT_TRUE(comp_status_is_ok(load("%SELF = %SELF + 1\n%WORD = abc\n")));
   begin();
-  declare("DIM d AS DOUBLE, s AS STRING, i AS LONG");
-  declare("DIM k(3) AS LONG");
+  ASSERT_OK(declare("DIM d AS DOUBLE, s AS STRING, i AS LONG"));
+  ASSERT_OK(declare("DIM k(3) AS LONG"));
   var("s")->is_string = 0;  // a text not known at compile time
   struct row {
     const char* text;
@@ -433,14 +434,14 @@ TEST_F(PbExpr, TryEvalRecognisesThreeForms) {
   ASSERT_TRUE(comp_status_is_ok(declare("DIM n AS LONG")));
   comp_status s;
   pb_value out{};
-  pb_try_eval_expr(&s, &ctx_, sv("n"), span(), &out);
+  ASSERT_OK(pb_try_eval_expr(&s, &ctx_, sv("n"), span(), &out));
   EXPECT_EQ(out.kind, PB_VALUE_INT);
-  pb_try_eval_expr(&s, &ctx_, sv("-42"), span(), &out);
+  ASSERT_OK(pb_try_eval_expr(&s, &ctx_, sv("-42"), span(), &out));
   EXPECT_EQ(out.int_value, -42);
-  pb_try_eval_expr(&s, &ctx_, sv("\"a\"b\""), span(), &out);
+  ASSERT_OK(pb_try_eval_expr(&s, &ctx_, sv("\"a\"b\""), span(), &out));
   EXPECT_EQ(str(out.text), "a\"b");
   for (const char* text : {"zz", "n + 1", "1.5"}) {
-    pb_try_eval_expr(&s, &ctx_, sv(text), span(), &out);
+    ASSERT_OK(pb_try_eval_expr(&s, &ctx_, sv(text), span(), &out));
     EXPECT_EQ(out.kind, PB_VALUE_INVALID) << text;
   }
   finish();
@@ -691,7 +692,7 @@ TEST_F(PbRoutine, NamesBlocksLabelsAndLiterals) {
   ASSERT_TRUE(comp_status_is_ok(pb_ensure_open_block(&s, &ctx_)));
   EXPECT_EQ(str(ctx_.builder.block->name).rfind("pb_dead_", 0), 0u);
   ASSERT_TRUE(comp_status_is_ok(pb_emit_console_cstr_literal(&s, &ctx_, sv(""), span())));
-  ir_builder_emit_branch(&s, &ctx_.builder, h, nullptr);
+  ASSERT_OK(ir_builder_emit_branch(&s, &ctx_.builder, h, nullptr));
   ir_builder_set_block(&ctx_.builder, h);
   ir_value lit{};
   pb_make_string_literal(&lit, &ctx_, sv("x"));
@@ -713,7 +714,7 @@ TEST_F(PbRoutine, HooksOnReadsStoresAndExit) {
   ASSERT_TRUE(comp_status_is_ok(declare("DIM total AS LONG, count AS LONG")));
   ASSERT_TRUE(comp_status_is_ok(assign("total", "total + 1")));
   comp_status s;
-  pb_emit_exit_hooks(&s, &ctx_, span());
+  ASSERT_OK(pb_emit_exit_hooks(&s, &ctx_, span()));
   finish();
   EXPECT_EQ(count_of("call OnTotal,3,0,0"), 1u) << ir_;
   EXPECT_EQ(count_of("call OnTotal,1,0,0"), 1u) << ir_;
@@ -787,7 +788,7 @@ TEST_F(PbLookup, DiagnosticsLookupsAndNamePrefix) {
   EXPECT_EQ(sink_.error_count, 0u);
   EXPECT_TRUE(comp_status_is_ok(pb_diag_fn(&s, &ctx_, span(), "one")));
   EXPECT_EQ(sink_.error_count, 1u);
-  pb_stmt_stub(&s, &ctx_, span(), "GRAPHIC");
+  ASSERT_OK(pb_stmt_stub(&s, &ctx_, span(), "GRAPHIC"));
   const diagnostic* stub = vector_get<diagnostic>(&sink_.records, 1);
   EXPECT_EQ(stub->code, 10004u);
   EXPECT_EQ(str(stub->message), "GRAPHIC not yet implemented");

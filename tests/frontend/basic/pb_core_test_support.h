@@ -13,6 +13,7 @@
 
 #include "../b64/b64_test_support.h"
 #include "frontend/basic/pb_frontend.h"
+#include "test_status.h"
 
 namespace korvex::test {
 
@@ -28,17 +29,17 @@ class PbCoreFixture : public FrontendFixture {
     string_view name = sv("input.bas");
     string_view body{kept.data(), kept.size()};
     u32 id = 0;
-    source_manager_add_virtual(&s, &sources_, &name, &body, &id);
+    EXPECT_OK(source_manager_add_virtual(&s, &sources_, &name, &body, &id));
     file_ = source_manager_get(&sources_, id);
     fe_ = pb_frontend{};
     fe_.source = file_;
     fe_.diagnostics = &sink_;
     fe_.module = &module_;
-    vector_init(&s, &fe_.macros, module_.arena, sizeof(pb_macro), 8);
-    vector_init(&s, &fe_.globals, module_.arena, sizeof(pb_global_row), 4);
-    vector_init(&s, &fe_.exports, module_.arena, sizeof(pb_routine*), 4);
-    vector_init(&s, &fe_.asm_texts, module_.arena, sizeof(pb_asm_text), 2);
-    vector_init(&s, &fe_.imports, module_.arena, sizeof(pb_import_row), 4);
+    EXPECT_OK(vector_init(&s, &fe_.macros, module_.arena, sizeof(pb_macro), 8));
+    EXPECT_OK(vector_init(&s, &fe_.globals, module_.arena, sizeof(pb_global_row), 4));
+    EXPECT_OK(vector_init(&s, &fe_.exports, module_.arena, sizeof(pb_routine*), 4));
+    EXPECT_OK(vector_init(&s, &fe_.asm_texts, module_.arena, sizeof(pb_asm_text), 2));
+    EXPECT_OK(vector_init(&s, &fe_.imports, module_.arena, sizeof(pb_import_row), 4));
     if (!comp_status_is_ok(pb_collect_lines(&s, &fe_))) return s;
     if (!comp_status_is_ok(pb_pre_scan_macros(&s, &fe_))) return s;
     return pb_scan_declarations(&s, &fe_);
@@ -56,13 +57,13 @@ class PbCoreFixture : public FrontendFixture {
       bare_ = pb_routine{};
       bare_.name = wanted;
       bare_.return_type = pb_type_from_kind(PB_TYPE_LONG);
-      vector_init(&s, &bare_.params, module_.arena, sizeof(pb_param), 1);
+      ASSERT_OK(vector_init(&s, &bare_.params, module_.arena, sizeof(pb_param), 1));
       ctx_.routine = &bare_;
     }
     ctx_.string_counter = fe_.string_counter;
     ir_type i64t = pb_ir_i64();
     ctx_.function = ir_module_create_function(&module_, &ctx_.routine->name, &i64t);
-    ir_builder_init(&s, &ctx_.builder, &module_);
+    ASSERT_OK(ir_builder_init(&s, &ctx_.builder, &module_));
     ir_builder_set_function(&ctx_.builder, ctx_.function);
     string_view entry = sv("entry");
     ctx_.entry_block = ir_function_create_block(ctx_.function, &entry);
@@ -71,25 +72,25 @@ class PbCoreFixture : public FrontendFixture {
     string_view body = sv("body");
     body_ = ir_function_create_block(ctx_.function, &body);
     ir_builder_set_block(&ctx_.builder, body_);
-    vector_init(&s, &ctx_.vars, module_.arena, sizeof(pb_var), 16);
-    hash_map_init(&s, &ctx_.var_map, module_.arena, 16);
+    ASSERT_OK(vector_init(&s, &ctx_.vars, module_.arena, sizeof(pb_var), 16));
+    ASSERT_OK(hash_map_init(&s, &ctx_.var_map, module_.arena, 16));
   }
 
   // Closes the routine with "ret 0" and keeps the IR text and the verdict.
   void finish() {
     comp_status s;
-    pb_ensure_open_block(&s, &ctx_);
+    ASSERT_OK(pb_ensure_open_block(&s, &ctx_));
     ir_value zero{};
     ir_type i64t = pb_ir_i64();
     ir_value_make_const_int(&zero, &i64t, 0);
     text_span none{};
-    ir_builder_emit_return(&s, &ctx_.builder, 1, &zero, &none);
+    ASSERT_OK(ir_builder_emit_return(&s, &ctx_.builder, 1, &zero, &none));
     ir_builder_set_block(&ctx_.builder, ctx_.entry_block);
-    ir_builder_emit_branch(&s, &ctx_.builder, body_, &none);
+    ASSERT_OK(ir_builder_emit_branch(&s, &ctx_.builder, body_, &none));
     fe_.string_counter = ctx_.string_counter;
     // "call -> 7 f,a" and "call f,a" alike read "call f,a" in the checks.
     ir_ = std::regex_replace(ir_text(&module_), std::regex("call -> [0-9]+ "), "call ");
-    ir_verify_module(&verify_, &module_);
+    ASSERT_OK(ir_verify_module(&verify_, &module_));
   }
 
   text_span span() const { return text_span{file_ ? file_->id : 0, 0, 1}; }

@@ -7,6 +7,7 @@
 
 #include "frontend/basic/pb_lower.h"
 #include "pb_core_test_support.h"
+#include "test_status.h"
 
 namespace korvex {
 namespace {
@@ -187,7 +188,7 @@ TEST_F(PbTypeText, ParsesTypeWordsFixedStringsAndNames) {
   }
   pb_type udt{};
   comp_status s;
-  pb_parse_type_text(&s, &fe_, v("Pt"), span(), &udt);
+  ASSERT_OK(pb_parse_type_text(&s, &fe_, v("Pt"), span(), &udt));
   EXPECT_EQ(str(udt.name), "Pt");
   EXPECT_EQ(pb_parse_type_text(&s, &fe_, v("LONG"), span(), nullptr).code, STATUS_INVALID_ARGUMENT);
 }
@@ -196,13 +197,13 @@ TEST_F(PbTypeText, ContainerWordsCarryTheirStemAndElement) {
   ASSERT_TRUE(comp_status_is_ok(load("TYPE Rec\na AS LONG\nEND TYPE\n")));
   pb_type t{};
   comp_status s;
-  pb_parse_type_text(&s, &fe_, v("LnArr OF Rec"), span(), &t);
+  ASSERT_OK(pb_parse_type_text(&s, &fe_, v("LnArr OF Rec"), span(), &t));
   EXPECT_EQ(t.kind, PB_TYPE_CONTAINER);
   EXPECT_EQ(str(t.name), "lnarr");
   ASSERT_NE(t.element, nullptr);
   EXPECT_EQ(t.element->kind, PB_TYPE_UDT);
   EXPECT_EQ(str(t.element->name), "Rec");
-  pb_parse_type_text(&s, &fe_, v("LNHSH OF Nothing"), span(), &t);
+  ASSERT_OK(pb_parse_type_text(&s, &fe_, v("LNHSH OF Nothing"), span(), &t));
   EXPECT_EQ(str(t.name), "lnlnhsh");
   EXPECT_EQ(t.element, nullptr);
 }
@@ -225,7 +226,7 @@ TEST(PbContainers, TypeWordsMethodsAndObjects) {
 
   arena a{};
   comp_status s;
-  arena_init(&s, &a, 0);
+  ASSERT_OK(arena_init(&s, &a, 0));
   for (const char* m : {"push", "PUSH", "Push", "add"}) {
     pb_container_call* c = pb_lookup_container_method(&a, v("lnarr"), v(m), 0);
     ASSERT_NE(c, nullptr) << m;
@@ -394,7 +395,7 @@ TEST_F(PbDeclarations, HeaderErrorsAreReported) {
   for (const row& r : rows) {
     TearDown();
     SetUp();
-    load(r.source);
+    ASSERT_OK(load(r.source));
     EXPECT_EQ(first_message(), r.message) << r.source;
     const diagnostic* d = vector_get<diagnostic>(&sink_.records, 0);
     ASSERT_NE(d, nullptr);

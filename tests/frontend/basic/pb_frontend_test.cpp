@@ -10,6 +10,7 @@
 #include "../b64/b64_test_support.h"
 #include "frontend/basic/pb_lower.h"
 #include "ir/ir_interpreter.h"
+#include "test_status.h"
 
 namespace korvex {
 namespace {
@@ -190,7 +191,7 @@ class PbBuildRecord : public test::FrontendFixture {
     string_view name = sv("input");
     string_view body{text.data(), text.size()};
     u32 id = 0;
-    source_manager_add_virtual(&s, &sources_, &name, &body, &id);
+    EXPECT_OK(source_manager_add_virtual(&s, &sources_, &name, &body, &id));
     status = pb_frontend_build_ir_ex(&s, source_manager_get(&sources_, id), &sink_, &module_, &info);
     std::vector<std::string> messages;
     for (u64 i = 0; i < sink_.records.count; ++i) {
@@ -205,7 +206,7 @@ class PbBuildRecord : public test::FrontendFixture {
 
 TEST_F(PbBuildRecord, NullSourceOrModuleIsRefused) {
   comp_status s{};
-  pb_frontend_build_ir_ex(&s, nullptr, &sink_, &module_, nullptr);
+  s = pb_frontend_build_ir_ex(&s, nullptr, &sink_, &module_, nullptr);
   EXPECT_EQ(s.code, 2u);
   EXPECT_EQ(text_of_status(s), "pb_frontend_build_ir");
 }

@@ -1,5 +1,6 @@
 // TCP, UDP, HOST, REGISTER, THREAD and XTHREAD statements.
 #include "pb_lib_test_support.h"
+#include "test_status.h"
 
 namespace korvex::test {
 namespace {
@@ -136,11 +137,11 @@ TEST_F(PbLibNet, ThreadRoutineOfTheProgramIsNamedAsDeclared) {
   // run() resets the front end, so the routine is added by a first run.
   pb_lib_result first = run("");
   (void)first;
-  vector_push(&s, &fe_.routines, &worker);
+  ASSERT_OK(vector_push(&s, &fe_.routines, &worker));
   ctx_.builder.block = ir_function_block_at(ctx_.function, 1);
   string_view line = sv("THREAD CREATE WORKER(1) TO h");
   text_span where{};
-  pb_lower_thread_statement(&s, &ctx_, &line, &where);
+  ASSERT_OK(pb_lower_thread_statement(&s, &ctx_, &line, &where));
   std::string ir = ir_text(&module_);
   EXPECT_NE(ir.find("bestof_thread_create,@Worker,1"), std::string::npos) << ir;
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <map>
 #include <sstream>
+#include "test_status.h"
 
 namespace korvex {
 
@@ -37,7 +38,7 @@ const extra_row kExtraRows[] = {
 
 comp_status PbLibFixture::route(const string_view& line, const text_span& span) {
   comp_status s;
-  comp_status_ok(&s);
+  EXPECT_OK(comp_status_ok(&s));
   const text_span* where = &span;
   // "@ret" stands for a statement that ends its block (END, GOTO, ...).
   if (!ctx_.in_asmdata && sv_equal(line, sv("@ret"))) {
@@ -145,7 +146,7 @@ pb_lib_result PbLibFixture::run(const std::string& source, bool keep_open) {
   string_view name = sv("input.bas");
   string_view body{kept.data(), kept.size()};
   u32 id = 0;
-  source_manager_add_virtual(&s, &sources_, &name, &body, &id);
+  EXPECT_OK(source_manager_add_virtual(&s, &sources_, &name, &body, &id));
   const source_file* file = source_manager_get(&sources_, id);
 
   fe_ = pb_frontend{};
@@ -153,40 +154,40 @@ pb_lib_result PbLibFixture::run(const std::string& source, bool keep_open) {
   fe_.diagnostics = &sink_;
   fe_.module = &module_;
   arena* a = module_.arena;
-  vector_init(&s, &fe_.lines, a, sizeof(pb_line), 8);
-  vector_init(&s, &fe_.routines, a, sizeof(pb_routine), 1);
-  vector_init(&s, &fe_.typedefs, a, sizeof(pb_typedef), 1);
-  vector_init(&s, &fe_.udts, a, sizeof(pb_udt), 1);
-  vector_init(&s, &fe_.equates, a, sizeof(pb_equate), 1);
-  vector_init(&s, &fe_.macros, a, sizeof(pb_macro), 1);
-  vector_init(&s, &fe_.globals, a, sizeof(pb_global_row), 1);
-  vector_init(&s, &fe_.exports, a, sizeof(pb_routine*), 1);
-  vector_init(&s, &fe_.asm_texts, a, sizeof(pb_asm_text), 1);
-  vector_init(&s, &fe_.imports, a, sizeof(pb_import_row), 1);
-  vector_init(&s, &fe_.hooks, a, sizeof(pb_hook), 1);
+  EXPECT_OK(vector_init(&s, &fe_.lines, a, sizeof(pb_line), 8));
+  EXPECT_OK(vector_init(&s, &fe_.routines, a, sizeof(pb_routine), 1));
+  EXPECT_OK(vector_init(&s, &fe_.typedefs, a, sizeof(pb_typedef), 1));
+  EXPECT_OK(vector_init(&s, &fe_.udts, a, sizeof(pb_udt), 1));
+  EXPECT_OK(vector_init(&s, &fe_.equates, a, sizeof(pb_equate), 1));
+  EXPECT_OK(vector_init(&s, &fe_.macros, a, sizeof(pb_macro), 1));
+  EXPECT_OK(vector_init(&s, &fe_.globals, a, sizeof(pb_global_row), 1));
+  EXPECT_OK(vector_init(&s, &fe_.exports, a, sizeof(pb_routine*), 1));
+  EXPECT_OK(vector_init(&s, &fe_.asm_texts, a, sizeof(pb_asm_text), 1));
+  EXPECT_OK(vector_init(&s, &fe_.imports, a, sizeof(pb_import_row), 1));
+  EXPECT_OK(vector_init(&s, &fe_.hooks, a, sizeof(pb_hook), 1));
 
   routine_ = pb_routine{};
   routine_.name = sv("Main");
   routine_.return_type = pb_type_int();
-  vector_init(&s, &routine_.params, a, sizeof(pb_param), 1);
+  EXPECT_OK(vector_init(&s, &routine_.params, a, sizeof(pb_param), 1));
 
   ctx_ = pb_lower_ctx{};
   ctx_.fe = &fe_;
   ctx_.routine = &routine_;
   ir_type i64t = pb_ir_i64();
   ctx_.function = ir_module_create_function(&module_, &routine_.name, &i64t);
-  ir_builder_init(&s, &ctx_.builder, &module_);
+  EXPECT_OK(ir_builder_init(&s, &ctx_.builder, &module_));
   ir_builder_set_function(&ctx_.builder, ctx_.function);
   string_view entry = sv("entry");
   string_view first = sv("body");
   ctx_.entry_block = ir_function_create_block(ctx_.function, &entry);
   ir_basic_block* body_block = ir_function_create_block(ctx_.function, &first);
   ir_builder_set_block(&ctx_.builder, body_block);
-  vector_init(&s, &ctx_.vars, a, sizeof(pb_var), 16);
-  hash_map_init(&s, &ctx_.var_map, a, 16);
+  EXPECT_OK(vector_init(&s, &ctx_.vars, a, sizeof(pb_var), 16));
+  EXPECT_OK(hash_map_init(&s, &ctx_.var_map, a, 16));
 
   pb_lib_result r{};
-  comp_status_ok(&r.status);
+  EXPECT_OK(comp_status_ok(&r.status));
   u64 start = 0;
   while (start <= kept.size()) {
     u64 end = kept.find('\n', start);
@@ -205,7 +206,7 @@ pb_lib_result PbLibFixture::run(const std::string& source, bool keep_open) {
       if (!ctx_.in_asmdata && !memory_block &&
           (pb_starts_with_keyword(line, "DIM") || pb_starts_with_keyword(line, "LOCAL") ||
            pb_starts_with_keyword(line, "GLOBAL")))
-        pb_parse_declaration_common(&st, &ctx_, &line, &span, 0);
+        st = pb_parse_declaration_common(&st, &ctx_, &line, &span, 0);
       else
         st = route(line, span);
       if (comp_status_is_ok(r.status) && !comp_status_is_ok(st)) r.status = st;
@@ -216,17 +217,17 @@ pb_lib_result PbLibFixture::run(const std::string& source, bool keep_open) {
 
   if (!keep_open) {
     text_span none{};
-    pb_ensure_open_block(&s, &ctx_, &none);
-    pb_close_all_file_slots(&s, &ctx_, &none);
+    EXPECT_OK(pb_ensure_open_block(&s, &ctx_, &none));
+    EXPECT_OK(pb_close_all_file_slots(&s, &ctx_, &none));
     ir_value zero{};
     ir_value_make_const_int(&zero, &i64t, 0);
-    ir_builder_emit_return(&s, &ctx_.builder, 1, &zero, &none);
+    EXPECT_OK(ir_builder_emit_return(&s, &ctx_.builder, 1, &zero, &none));
     ir_builder_set_block(&ctx_.builder, ctx_.entry_block);
-    ir_builder_emit_branch(&s, &ctx_.builder, body_block, &none);
+    EXPECT_OK(ir_builder_emit_branch(&s, &ctx_.builder, body_block, &none));
   }
   r.ir = ir_text(&module_);
   r.calls = pb_lib_calls(r.ir);
-  ir_verify_module(&r.verify, &module_);
+  r.verify = ir_verify_module(&r.verify, &module_);
   for (u64 i = 0; i < sink_.records.count; ++i) {
     const diagnostic* d = vector_get<diagnostic>(&sink_.records, i);
     line_position pos{};

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "frontend/basic/pb_lower.h"
+#include "test_status.h"
 
 namespace korvex {
 namespace {
@@ -14,8 +15,8 @@ class PbLowerText : public ::testing::Test {
  protected:
   void SetUp() override {
     comp_status s{};
-    arena_init(&s, &memory, 0);
-    vector_init(&s, &fe.equates, &memory, sizeof(pb_equate), 4);
+    ASSERT_OK(arena_init(&s, &memory, 0));
+    ASSERT_OK(vector_init(&s, &fe.equates, &memory, sizeof(pb_equate), 4));
   }
   void TearDown() override { arena_dispose(&memory); }
   void equate(const char* name, i64 value, bool defined, const char* text = nullptr) {
@@ -28,20 +29,20 @@ class PbLowerText : public ::testing::Test {
       e.has_text = 1;
     }
     comp_status s{};
-    vector_push(&s, &fe.equates, &e);
+    ASSERT_OK(vector_push(&s, &fe.equates, &e));
   }
   pb_macro macro(std::initializer_list<const char*> params, std::initializer_list<const char*> temps) {
     pb_macro m{};
     comp_status s{};
-    vector_init(&s, &m.params, &memory, sizeof(string_view), 4);
-    vector_init(&s, &m.temps, &memory, sizeof(string_view), 4);
+    EXPECT_OK(vector_init(&s, &m.params, &memory, sizeof(string_view), 4));
+    EXPECT_OK(vector_init(&s, &m.temps, &memory, sizeof(string_view), 4));
     for (const char* p : params) {
       string_view v = sv(p);
-      vector_push(&s, &m.params, &v);
+      EXPECT_OK(vector_push(&s, &m.params, &v));
     }
     for (const char* t : temps) {
       string_view v = sv(t);
-      vector_push(&s, &m.temps, &v);
+      EXPECT_OK(vector_push(&s, &m.temps, &v));
     }
     return m;
   }

@@ -1,6 +1,7 @@
 // Macro expansion of single lines: object-like and function-like macros,
 // stringizing, pasting, variable arguments and the recursion guard.
 #include "c_pp_test_support.h"
+#include "test_status.h"
 
 namespace korvex::test {
 namespace {
@@ -112,8 +113,8 @@ TEST_F(CPpExpand, LineCounterAndPredefinedWords) {
 }
 
 TEST_F(CPpExpand, CallErrors) {
-  define("#define F(x) x");
-  define("#define G(a, b) a b");
+  ASSERT_OK(define("#define F(x) x"));
+  ASSERT_OK(define("#define G(a, b) a b"));
   comp_status s;
   expand("F(1", &s);
   EXPECT_EQ(s.code, 5u);
@@ -128,7 +129,7 @@ TEST_F(CPpExpand, CallErrors) {
 }
 
 TEST_F(CPpExpand, DeepArgumentNestingIsBounded) {
-  define("#define F(x) x");
+  ASSERT_OK(define("#define F(x) x"));
   std::string line;
   for (int i = 0; i < 150; ++i) line += "F(";
   line += "1";
@@ -146,10 +147,10 @@ TEST_F(CPpExpand, DeepArgumentNestingIsBounded) {
 
 // One line may expand to 16 MiB; beyond that it is refused.
 TEST_F(CPpExpand, ExpansionOfOneLineIsBoundedBySize) {
-  define("#define ONE " + std::string(1000, 'w'));
-  define("#define K ONE ONE ONE ONE ONE ONE ONE ONE ONE ONE ONE ONE ONE ONE ONE ONE");  // 16 016 bytes
-  define("#define M K K K K K K K K K K K K K K K K K K K K K K K K K K K K K K K K");   // 512 512 bytes
-  define("#define BIG M M M M M M M M M M M M M M M M M M M M M M M M M M M M M M M M");  // 16 400 384 bytes
+  ASSERT_OK(define("#define ONE " + std::string(1000, 'w')));
+  ASSERT_OK(define("#define K ONE ONE ONE ONE ONE ONE ONE ONE ONE ONE ONE ONE ONE ONE ONE ONE"));  // 16 016 bytes
+  ASSERT_OK(define("#define M K K K K K K K K K K K K K K K K K K K K K K K K K K K K K K K K"));   // 512 512 bytes
+  ASSERT_OK(define("#define BIG M M M M M M M M M M M M M M M M M M M M M M M M M M M M M M M M"));  // 16 400 384 bytes
   comp_status s;
   std::string out = expand("BIG", &s);
   EXPECT_EQ(s.code, 0u);
@@ -158,10 +159,10 @@ TEST_F(CPpExpand, ExpansionOfOneLineIsBoundedBySize) {
   EXPECT_EQ(s.code, 5u);
   EXPECT_EQ(std::string(s.message.data, s.message.length), "C macro expansion too large");
   // Many short tokens: 570 000 of them in 600 KB, far below the bound.
-  define("#define T10 1,1,1,1,1,1,1,1,1,1");
-  define("#define T1K T10 T10 T10 T10 T10 T10 T10 T10 T10 T10 T10 T10 T10 T10 T10 T10 T10 T10 T10 T10 "
+  ASSERT_OK(define("#define T10 1,1,1,1,1,1,1,1,1,1"));
+  ASSERT_OK(define("#define T1K T10 T10 T10 T10 T10 T10 T10 T10 T10 T10 T10 T10 T10 T10 T10 T10 T10 T10 T10 T10 "
          "T10 T10 T10 T10 T10 T10 T10 T10 T10 T10 T10 T10 T10 T10 T10 T10 T10 T10 T10 T10 "
-         "T10 T10 T10 T10 T10 T10 T10 T10 T10 T10");  // 950 tokens
+         "T10 T10 T10 T10 T10 T10 T10 T10 T10 T10"));  // 950 tokens
   std::string many;
   for (int i = 0; i < 600; ++i) many += "T1K ";
   out = expand(many, &s);
@@ -173,10 +174,10 @@ TEST_F(CPpExpand, ExpansionOfOneLineIsBoundedBySize) {
 // the way count, pre-expanded arguments that a later call drops included,
 // so such a line is refused before it takes gigabytes.
 TEST_F(CPpExpand, CopiesMadeOnTheWayAreBounded) {
-  define("#define F(x) x x x x x x x x");
-  define("#define G(x) F(F(F(F(F(F(F(F(F(x)))))))))");
-  define("#define EAT(...)");
-  define("#define APPLY(m, x) m(x)");
+  ASSERT_OK(define("#define F(x) x x x x x x x x"));
+  ASSERT_OK(define("#define G(x) F(F(F(F(F(F(F(F(F(x)))))))))"));
+  ASSERT_OK(define("#define EAT(...)"));
+  ASSERT_OK(define("#define APPLY(m, x) m(x)"));
   struct row {
     const char* in;
     const char* out;  // null: refused
@@ -202,18 +203,18 @@ TEST_F(CPpExpand, CopiesMadeOnTheWayAreBounded) {
 }
 
 TEST_F(CPpExpand, ConditionModeKeepsDefinedOperand) {
-  define("#define X 1");
+  ASSERT_OK(define("#define X 1"));
   comp_status s;
   string_view line = sv("defined(X) && defined X && X"), out{};
-  c_expand_condition_line(&s, &parser_, &line, &out);
+  s = c_expand_condition_line(&s, &parser_, &line, &out);
   ASSERT_TRUE(comp_status_is_ok(&s));
   EXPECT_EQ(std::string(out.data, out.length), "defined(X) && defined X && 1");
   EXPECT_EQ(expand("defined(X)"), "defined(1)");
 }
 
 TEST_F(CPpExpand, ExponentialSelfReferenceStaysSmall) {
-  define("#define b b b b b b b b");
-  define("#define c b c b");
+  ASSERT_OK(define("#define b b b b b b b b"));
+  ASSERT_OK(define("#define c b c b"));
   std::string out = expand("c");
   EXPECT_EQ(out, "b b b b b b b c b b b b b b b");
 }

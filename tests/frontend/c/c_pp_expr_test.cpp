@@ -1,5 +1,6 @@
 // Preprocessor expression evaluation: a table of expressions and values.
 #include "c_pp_test_support.h"
+#include "test_status.h"
 
 namespace korvex::test {
 namespace {
@@ -7,11 +8,11 @@ namespace {
 using CPpExpr = CPpFixture;
 
 TEST_F(CPpExpr, Table) {
-  define("#define N 3");
-  define("#define M N + 1");
-  define("#define F(x) x");
-  define("#define E");
-  define("#define N 10");
+  ASSERT_OK(define("#define N 3"));
+  ASSERT_OK(define("#define M N + 1"));
+  ASSERT_OK(define("#define F(x) x"));
+  ASSERT_OK(define("#define E"));
+  ASSERT_OK(define("#define N 10"));
   struct row {
     const char* text;
     i64 value;
@@ -101,7 +102,7 @@ TEST_F(CPpExpr, SizeofOfTypedefNamesThroughTheTypeModel) {
   string_view name = sv("wide_t");
   entry.name = string_view{arena_strdup(&arena_, &name), name.length};
   entry.type = c_type_int_sized(1, 8);
-  vector_push(&s, &parser_.typedefs, &entry);
+  ASSERT_OK(vector_push(&s, &parser_.typedefs, &entry));
   EXPECT_EQ(eval("sizeof(wide_t) * 2"), 16);
   EXPECT_EQ(eval("sizeof(wide_t *)"), 8);
 }

@@ -3,6 +3,7 @@
 
 #include "frontend/c/c_pp_macros_internal.h"
 #include "c_pp_test_support.h"
+#include "test_status.h"
 
 namespace korvex::test {
 namespace {
@@ -14,10 +15,10 @@ std::string text_of(const c_object_macro* m) { return m ? std::string(m->text.da
 TEST_F(CPpMacroTable, UpdateKeepsPositionAndReplacesValueAndText) {
   comp_status s;
   string_view a = sv("A"), x = sv("X"), b = sv("B"), one = sv("1");
-  c_add_macro_text(&s, &parser_, &a, 0, &one);
-  c_add_macro_text(&s, &parser_, &x, 1, &one);
-  c_add_macro_text(&s, &parser_, &b, 0, &one);
-  c_add_macro_value(&s, &parser_, &x, 7);
+  ASSERT_OK(c_add_macro_text(&s, &parser_, &a, 0, &one));
+  ASSERT_OK(c_add_macro_text(&s, &parser_, &x, 1, &one));
+  ASSERT_OK(c_add_macro_text(&s, &parser_, &b, 0, &one));
+  s = c_add_macro_value(&s, &parser_, &x, 7);
   ASSERT_TRUE(comp_status_is_ok(&s));
   EXPECT_EQ(parser_.object_macros.count, 3u);
   const c_object_macro* second = vector_get<c_object_macro>(&parser_.object_macros, 1);
@@ -29,8 +30,8 @@ TEST_F(CPpMacroTable, UpdateKeepsPositionAndReplacesValueAndText) {
 TEST_F(CPpMacroTable, ValuesPrintAsDecimalText) {
   comp_status s;
   string_view n = sv("N"), m = sv("M");
-  c_add_macro_value(&s, &parser_, &n, -5);
-  c_add_macro_value(&s, &parser_, &m, INT64_MIN);
+  ASSERT_OK(c_add_macro_value(&s, &parser_, &n, -5));
+  ASSERT_OK(c_add_macro_value(&s, &parser_, &m, INT64_MIN));
   EXPECT_EQ(text_of(c_find_macro(&parser_, &n)), "-5");
   EXPECT_EQ(text_of(c_find_macro(&parser_, &m)), "-9223372036854775808");
 }
@@ -39,13 +40,13 @@ TEST_F(CPpMacroTable, BothKindsOfOneNameAndRemovalKeepsOrder) {
   ASSERT_TRUE(ok(define("#define F(a) a")));
   comp_status s;
   string_view f = sv("F");
-  c_add_macro_value(&s, &parser_, &f, 3);
+  ASSERT_OK(c_add_macro_value(&s, &parser_, &f, 3));
   EXPECT_NE(c_find_macro(&parser_, &f), nullptr);
   EXPECT_NE(c_find_func_macro(&parser_, &f), nullptr);
 
-  define("#define P1 1");
-  define("#define P2 2");
-  define("#define P3 3");
+  ASSERT_OK(define("#define P1 1"));
+  ASSERT_OK(define("#define P2 2"));
+  ASSERT_OK(define("#define P3 3"));
   string_view p1 = sv("P1"), absent = sv("NOPE");
   u64 before = parser_.object_macros.count;
   c_remove_macro(&parser_, &absent);
@@ -62,14 +63,14 @@ TEST_F(CPpMacroTable, BothKindsOfOneNameAndRemovalKeepsOrder) {
 TEST_F(CPpMacroTable, EmptyNameRefusedEmptyTextAccepted) {
   comp_status s;
   string_view empty{"", 0}, name = sv("E");
-  c_add_macro_text(&s, &parser_, &empty, 1, &name);
+  s = c_add_macro_text(&s, &parser_, &empty, 1, &name);
   EXPECT_EQ(s.code, 2u);
   EXPECT_EQ(std::string(s.message.data, s.message.length), "c_add_macro_text");
   vector params{};
-  vector_init(&s, &params, &arena_, sizeof(string_view), 4);
-  c_add_func_macro(&s, &parser_, &empty, &params, &name, 0);
+  ASSERT_OK(vector_init(&s, &params, &arena_, sizeof(string_view), 4));
+  s = c_add_func_macro(&s, &parser_, &empty, &params, &name, 0);
   EXPECT_EQ(std::string(s.message.data, s.message.length), "c_add_func_macro");
-  c_add_macro_text(&s, &parser_, &name, 1, &empty);
+  s = c_add_macro_text(&s, &parser_, &name, 1, &empty);
   ASSERT_TRUE(comp_status_is_ok(&s));
   const c_object_macro* e = c_find_macro(&parser_, &name);
   ASSERT_NE(e, nullptr);
@@ -78,8 +79,8 @@ TEST_F(CPpMacroTable, EmptyNameRefusedEmptyTextAccepted) {
 }
 
 TEST_F(CPpMacroTable, FunctionMacroRedefinedInPlace) {
-  define("#define G(a, b) a b");
-  define("#define G(...) __VA_ARGS__");
+  ASSERT_OK(define("#define G(a, b) a b"));
+  ASSERT_OK(define("#define G(...) __VA_ARGS__"));
   string_view g = sv("G");
   const c_function_macro* m = c_find_func_macro(&parser_, &g);
   ASSERT_NE(m, nullptr);
@@ -87,7 +88,7 @@ TEST_F(CPpMacroTable, FunctionMacroRedefinedInPlace) {
   ASSERT_EQ(m->parameters.count, 1u);
   EXPECT_EQ(std::string(vector_get<string_view>(&m->parameters, 0)->data, 11), "__VA_ARGS__");
   EXPECT_EQ(std::string(m->body.data, m->body.length), "__VA_ARGS__");
-  define("#define G(x) x");
+  ASSERT_OK(define("#define G(x) x"));
   m = c_find_func_macro(&parser_, &g);
   EXPECT_EQ(m->variadic, 0);
   EXPECT_EQ(parser_.function_macros.count, 1u);
@@ -121,13 +122,13 @@ TEST_F(CPpMacroTable, DefineValues) {
 }
 
 TEST_F(CPpMacroTable, ValueFixedBeforeRedefinition) {
-  define("#define N 3");
-  define("#define N N + 1");
+  ASSERT_OK(define("#define N 3"));
+  ASSERT_OK(define("#define N N + 1"));
   string_view n = sv("N");
   EXPECT_EQ(c_find_macro(&parser_, &n)->value, 1);
   EXPECT_EQ(text_of(c_find_macro(&parser_, &n)), "N + 1");
-  define("#define X 1");
-  define("#define X(a) a");
+  ASSERT_OK(define("#define X 1"));
+  ASSERT_OK(define("#define X(a) a"));
   string_view x = sv("X");
   EXPECT_EQ(c_find_macro(&parser_, &x), nullptr);
   EXPECT_NE(c_find_func_macro(&parser_, &x), nullptr);
@@ -155,13 +156,13 @@ TEST_F(CPpMacroTable, IndexedLookupsMatchScans) {
       std::string name = "M" + std::to_string((seed >> 8) % 40);
       string_view n{arena_strdup_text(name), name.size()};
       switch ((seed >> 16) % 5) {
-        case 0: define("#define " + name + " " + std::to_string(step)); break;
-        case 1: define("#define " + name + "(a) a"); break;
+        case 0: EXPECT_OK(define("#define " + name + " " + std::to_string(step))); break;
+        case 1: EXPECT_OK(define("#define " + name + "(a) a")); break;
         case 2: c_undef_macro_value(&parser_, &n); break;
         case 3: c_undef_func_macro(&parser_, &n); break;
         default: {
           comp_status s;
-          c_add_macro_value(&s, &parser_, &n, step);
+          EXPECT_OK(c_add_macro_value(&s, &parser_, &n, step));
         }
       }
       const c_object_macro* o = c_find_macro(&parser_, &n);
@@ -194,19 +195,19 @@ TEST_F(CPpText, HeapBufferGrowsFrom256AndArenaCopyTerminates) {
   comp_status s;
   char* data = nullptr;
   u64 length = 0, capacity = 0;
-  c_append_heap(&s, &data, &length, &capacity, "x", 1);
+  ASSERT_OK(c_append_heap(&s, &data, &length, &capacity, "x", 1));
   EXPECT_EQ(capacity, 256u);
   std::string big(300, 'y');
   char* data2 = nullptr;
   u64 length2 = 0, capacity2 = 0;
   string_view v{big.data(), big.size()};
-  c_append_sv_heap(&s, &data2, &length2, &capacity2, &v);
+  ASSERT_OK(c_append_sv_heap(&s, &data2, &length2, &capacity2, &v));
   EXPECT_EQ(capacity2, 512u);
   EXPECT_EQ(length2, 300u);
   EXPECT_EQ(c_append_heap(&s, nullptr, &length, &capacity, "x", 1).code, 2u);
   EXPECT_EQ(std::string(s.message.data, s.message.length), "c_append_heap");
   string_view out{};
-  c_arena_copy_heap(&s, &arena_, nullptr, 0, &out);
+  s = c_arena_copy_heap(&s, &arena_, nullptr, 0, &out);
   ASSERT_TRUE(comp_status_is_ok(&s));
   EXPECT_EQ(out.length, 0u);
   EXPECT_EQ(out.data[0], '\0');

@@ -15,6 +15,7 @@
 #include "ir/ir.h"
 #include "support/diagnostics.h"
 #include "support/source_manager.h"
+#include "test_status.h"
 
 namespace korvex::test {
 
@@ -28,17 +29,17 @@ class CPpFixture : public ::testing::Test {
  protected:
   void SetUp() override {
     comp_status s;
-    arena_init(&s, &arena_, 0);
-    diagnostic_sink_init(&s, &sink_, &arena_);
-    source_manager_init(&s, &sources_, &arena_);
+    ASSERT_OK(arena_init(&s, &arena_, 0));
+    ASSERT_OK(diagnostic_sink_init(&s, &sink_, &arena_));
+    ASSERT_OK(source_manager_init(&s, &sources_, &arena_));
     opts_ = c_options{};
     opts_.c_standard = sv("c17");
     opts_.hosted = 1;
-    vector_init(&s, &opts_.include_paths, &arena_, sizeof(string_view), 4);
-    vector_init(&s, &opts_.system_include_paths, &arena_, sizeof(string_view), 4);
-    vector_init(&s, &opts_.defines, &arena_, sizeof(string_view), 4);
-    vector_init(&s, &opts_.undefines, &arena_, sizeof(string_view), 4);
-    vector_init(&s, &opts_.macro_order, &arena_, 1, 4);
+    ASSERT_OK(vector_init(&s, &opts_.include_paths, &arena_, sizeof(string_view), 4));
+    ASSERT_OK(vector_init(&s, &opts_.system_include_paths, &arena_, sizeof(string_view), 4));
+    ASSERT_OK(vector_init(&s, &opts_.defines, &arena_, sizeof(string_view), 4));
+    ASSERT_OK(vector_init(&s, &opts_.undefines, &arena_, sizeof(string_view), 4));
+    ASSERT_OK(vector_init(&s, &opts_.macro_order, &arena_, 1, 4));
     module_ = options_free_module();
     reset_parser(false);
   }
@@ -62,18 +63,18 @@ class CPpFixture : public ::testing::Test {
     parser_.module = module_;
     parser_.options = &opts_;
     parser_.line = 1;
-    vector_init(&s, &parser_.functions, &arena_, sizeof(c_function_decl), 8);
-    vector_init(&s, &parser_.typedefs, &arena_, sizeof(c_typedef_entry), 8);
-    vector_init(&s, &parser_.records, &arena_, sizeof(c_record_info*), 512);
-    vector_init(&s, &parser_.object_macros, &arena_, sizeof(c_object_macro), 16);
-    vector_init(&s, &parser_.function_macros, &arena_, sizeof(c_function_macro), 8);
-    if (predefine) c_predefine_c17_macros(&s, &parser_);
+    ASSERT_OK(vector_init(&s, &parser_.functions, &arena_, sizeof(c_function_decl), 8));
+    ASSERT_OK(vector_init(&s, &parser_.typedefs, &arena_, sizeof(c_typedef_entry), 8));
+    ASSERT_OK(vector_init(&s, &parser_.records, &arena_, sizeof(c_record_info*), 512));
+    ASSERT_OK(vector_init(&s, &parser_.object_macros, &arena_, sizeof(c_object_macro), 16));
+    ASSERT_OK(vector_init(&s, &parser_.function_macros, &arena_, sizeof(c_function_macro), 8));
+    if (predefine) { ASSERT_OK(c_predefine_c17_macros(&s, &parser_)); }
   }
 
   void push(vector* list, const std::string& text) {
     comp_status s;
     string_view copy{arena_strdup_text(text), text.size()};
-    vector_push(&s, list, &copy);
+    ASSERT_OK(vector_push(&s, list, &copy));
   }
   const char* arena_strdup_text(const std::string& text) {
     string_view v{text.data(), text.size()};
@@ -98,7 +99,7 @@ class CPpFixture : public ::testing::Test {
   std::string expand(const std::string& line, comp_status* status = nullptr) {
     comp_status s;
     string_view v{line.data(), line.size()}, out{};
-    c_expand_function_macros_line(&s, &parser_, &v, &out);
+    s = c_expand_function_macros_line(&s, &parser_, &v, &out);
     if (status) *status = s;
     return comp_status_is_ok(&s) ? std::string(out.data, out.length) : std::string();
   }
@@ -108,12 +109,12 @@ class CPpFixture : public ::testing::Test {
     comp_status s;
     string_view name{path.data(), path.size()}, body{text.data(), text.size()};
     u32 id = 0;
-    source_manager_add_virtual(&s, &sources_, &name, &body, &id);
+    EXPECT_OK(source_manager_add_virtual(&s, &sources_, &name, &body, &id));
     const source_file* file = source_manager_get(&sources_, id);
     pp_result r{};
     string_view out{};
     diagnostic_clear(&sink_);
-    c_frontend_preprocess_to_buffer(&r.status, file, &sink_, &arena_, &opts_, &out);
+    r.status = c_frontend_preprocess_to_buffer(&r.status, file, &sink_, &arena_, &opts_, &out);
     if (comp_status_is_ok(&r.status)) r.text.assign(out.data, out.length);
     for (u64 i = 0; i < sink_.records.count; ++i) {
       const diagnostic* d = vector_get<diagnostic>(&sink_.records, i);

@@ -7,6 +7,7 @@
 
 #include "c_pp_test_support.h"
 #include "test_util.h"
+#include "test_status.h"
 
 namespace korvex::test {
 namespace {
@@ -202,7 +203,7 @@ TEST_F(CPpOutput, CommandLineMacros) {
   push(&opts_.defines, "X=5");
   EXPECT_EQ(preprocess("X").text, "X\n");  // without a recorded order, every -U after every -D
   comp_status s;
-  for (u8 kind : {u8('U'), u8('D')}) vector_push(&s, &opts_.macro_order, &kind);
+  for (u8 kind : {u8('U'), u8('D')}) ASSERT_OK(vector_push(&s, &opts_.macro_order, &kind));
   EXPECT_EQ(preprocess("X").text, "5\n");  // -UX -DX=5 in command-line order
   opts_.macro_order.count = 0;
   opts_.undefines.count = 0;
@@ -217,7 +218,7 @@ TEST_F(CPpOutput, CommandLineMacros) {
 TEST_F(CPpOutput, NullArgumentsAndEmptyFile) {
   comp_status s;
   string_view out{};
-  c_frontend_preprocess_to_buffer(&s, nullptr, &sink_, &arena_, &opts_, &out);
+  s = c_frontend_preprocess_to_buffer(&s, nullptr, &sink_, &arena_, &opts_, &out);
   EXPECT_EQ(s.code, 2u);
   EXPECT_EQ(std::string(s.message.data, s.message.length), "c_frontend_preprocess_to_buffer");
   pp_result r = preprocess("");

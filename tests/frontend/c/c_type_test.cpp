@@ -5,6 +5,7 @@
 #include <string>
 
 #include "frontend/c/c_parser.h"
+#include "test_status.h"
 
 namespace korvex {
 namespace {
@@ -83,9 +84,9 @@ struct token_reader {
   c_parser p{};
   token_reader(const std::string& text, u64 block_size) {
     comp_status s{};
-    arena_init(&s, &a, block_size);
+    EXPECT_OK(arena_init(&s, &a, block_size));
     string_view name = sv("m");
-    ir_module_init(&s, &module, &a, &name);
+    EXPECT_OK(ir_module_init(&s, &module, &a, &name));
     p.module = &module;
     p.text = string_view{text.data(), text.size()};
     p.line = 1;

@@ -263,7 +263,7 @@ TEST_F(Pilot, FailureStopsAtTheLineAndSpansIt) {
 
 TEST_F(Pilot, NullArgumentsAreRefused) {
   comp_status s;
-  pilot_frontend_build_ir(&s, nullptr, &sink_, &module_);
+  s = pilot_frontend_build_ir(&s, nullptr, &sink_, &module_);
   EXPECT_EQ(s.code, static_cast<u32>(STATUS_INVALID_ARGUMENT));
   EXPECT_EQ(std::string(s.message.data, s.message.length), "pilot_frontend_build_ir");
   EXPECT_EQ(ir_module_function_count(&module_), 0u);
