@@ -20,7 +20,7 @@ enum comp_status_code : u32 {
   STATUS_LINK = 10,
 };
 
-struct comp_status {
+struct [[nodiscard]] comp_status {
   u32 code;
   u32 detail;       // errno when a file cannot be opened, else 0
   string_view message;  // never owned: a literal or a static buffer
