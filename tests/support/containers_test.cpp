@@ -210,6 +210,32 @@ TEST(SmallHeap, BlocksKeepTheirBytesAcrossClassesAndAreReused) {
   small_heap_free(nullptr, 64);
 }
 
+// vector_fit sets a heap vector's capacity, never below its count, across
+// the small classes and the large mappings, keeping the elements.
+TEST(Vector, FitSetsTheCapacityAndKeepsTheElements) {
+  const u64 mib_of_u64 = (u64{1} << 20) / sizeof(u64);
+  struct row {
+    u64 count;
+    u64 fit;
+    u64 capacity;  // after the fit
+  };
+  const row rows[] = {{10, 10, 10}, {10, 3, 10}, {10, 40, 40}, {3 * mib_of_u64, 3 * mib_of_u64, 3 * mib_of_u64},
+                      {2 * mib_of_u64 + 5, 2 * mib_of_u64 + 5, 2 * mib_of_u64 + 5}, {0, 0, 0}};
+  for (const row& r : rows) {
+    comp_status status;
+    vector v;
+    ASSERT_TRUE(comp_status_is_ok(vector_init(&status, &v, nullptr, sizeof(u64), 0)));
+    for (u64 i = 0; i < r.count; ++i) ASSERT_TRUE(comp_status_is_ok(vector_push(&status, &v, &i)));
+    ASSERT_TRUE(comp_status_is_ok(vector_fit(&status, &v, r.fit))) << r.count << " fit " << r.fit;
+    EXPECT_EQ(v.count, r.count);
+    EXPECT_EQ(v.capacity, r.capacity) << r.count << " fit " << r.fit;
+    u64 wrong = 0;
+    for (u64 i = 0; i < r.count; ++i) wrong += *vector_get<u64>(&v, i) != i;
+    EXPECT_EQ(wrong, 0u) << r.count << " fit " << r.fit;
+    vector_dispose(&v);
+  }
+}
+
 // Blocks of a megabyte and more live in mappings of their own: growing one
 // moves its pages, shrinking keeps the tail for later, and a freed one
 // serves the next large request. Each step keeps the bytes already written.
