@@ -1,5 +1,7 @@
 #include "support/small_heap.h"
 
+#include <sys/mman.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -69,11 +71,139 @@ void* carve(u64 bytes) {
   return block;
 }
 
+// Blocks of at least kRegionMin bytes (the instruction lists and tables of
+// one large function) get mappings of their own in whole huge pages: a
+// function of a hundred thousand statements touches hundreds of megabytes,
+// and faulting them in 4 KiB at a time cost more than compiling it. A freed
+// region is kept for the next large block, so the next function (or the
+// next table of this one) finds its pages already there.
+constexpr u64 kRegionMin = u64{1} << 20;
+constexpr u64 kRegionGrain = u64{2} << 20;  // the huge page size
+// Freed regions kept for reuse: at most this many, of at most this many
+// bytes together; beyond that they go back to the system.
+constexpr u64 kCachedRegions = 32;
+constexpr u64 kCachedBytes = u64{256} << 20;
+
+struct region {
+  char* base;
+  u64 bytes;  // a multiple of kRegionGrain; base is aligned to it
+};
+
+struct region_cache {
+  region slots[kCachedRegions];
+  u64 count;
+  u64 bytes;
+};
+
+thread_local region_cache regions{};
+
+inline u64 region_bytes(u64 size) { return (size + kRegionGrain - 1) & ~(kRegionGrain - 1); }
+
+void region_release(char* base, u64 bytes) {
+  region_cache& c = regions;
+  if (c.count < kCachedRegions && c.bytes + bytes <= kCachedBytes) {
+    c.slots[c.count++] = region{base, bytes};
+    c.bytes += bytes;
+    return;
+  }
+  munmap(base, bytes);
+}
+
+// The smallest kept region that holds `bytes`, its tail kept for later.
+char* region_reuse(u64 bytes) {
+  region_cache& c = regions;
+  u64 best = c.count;
+  for (u64 i = 0; i < c.count; ++i)
+    if (c.slots[i].bytes >= bytes && (best == c.count || c.slots[i].bytes < c.slots[best].bytes)) best = i;
+  if (best == c.count) return nullptr;
+  region found = c.slots[best];
+  c.slots[best] = c.slots[--c.count];
+  c.bytes -= found.bytes;
+  if (found.bytes > bytes) region_release(found.base + bytes, found.bytes - bytes);
+  return found.base;
+}
+
+// A fresh mapping aligned to the huge page size, so that the kernel can
+// back it with huge pages.
+char* region_map_fresh(u64 bytes) {
+  u64 mapped = bytes + kRegionGrain;
+  void* raw = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (raw == MAP_FAILED) return nullptr;
+  char* start = static_cast<char*>(raw);
+  char* base = reinterpret_cast<char*>((reinterpret_cast<u64>(start) + kRegionGrain - 1) & ~(kRegionGrain - 1));
+  if (base > start) munmap(start, static_cast<u64>(base - start));
+  if (start + mapped > base + bytes) munmap(base + bytes, static_cast<u64>(start + mapped - (base + bytes)));
+  madvise(base, bytes, MADV_HUGEPAGE);
+  return base;
+}
+
+// Takes the largest kept region out of the cache (null when none is kept).
+region region_take_largest() {
+  region_cache& c = regions;
+  if (c.count == 0) return region{nullptr, 0};
+  u64 best = 0;
+  for (u64 i = 1; i < c.count; ++i)
+    if (c.slots[i].bytes > c.slots[best].bytes) best = i;
+  region found = c.slots[best];
+  c.slots[best] = c.slots[--c.count];
+  c.bytes -= found.bytes;
+  return found;
+}
+
+// A fresh region whose start holds the pages of `old` (moved there by the
+// kernel, which moves page tables; no byte is copied); `old` is gone after.
+// Null, with `old` untouched, when no memory is left.
+char* region_map_over(region old, u64 bytes) {
+  char* grown = region_map_fresh(bytes);
+  if (!grown) return nullptr;
+  void* moved = mremap(old.base, old.bytes, old.bytes, MREMAP_MAYMOVE | MREMAP_FIXED, grown);
+  if (moved == MAP_FAILED) {
+    std::memcpy(grown, old.base, old.bytes);
+    munmap(old.base, old.bytes);
+  }
+  return grown;
+}
+
+// A kept region that fits, or else a fresh one that takes over the pages of
+// the largest kept region, so the pages already touched serve first.
+char* region_map(u64 bytes) {
+  if (char* reused = region_reuse(bytes)) return reused;
+  region largest = region_take_largest();
+  if (!largest.base) return region_map_fresh(bytes);
+  char* made = region_map_over(largest, bytes);
+  if (!made) region_release(largest.base, largest.bytes);
+  return made;
+}
+
+// Grows into a kept region by copying (its pages are already there, and the
+// old ones are kept in turn), or else by moving the old pages to the start
+// of a fresh region (the kernel moves page tables; no byte is copied).
+// Shrinks by keeping the tail.
+char* region_resize(char* base, u64 old_bytes, u64 new_bytes) {
+  if (new_bytes <= old_bytes) {
+    if (new_bytes < old_bytes) region_release(base + new_bytes, old_bytes - new_bytes);
+    return base;
+  }
+  if (char* reused = region_reuse(new_bytes)) {
+    std::memcpy(reused, base, old_bytes);
+    region_release(base, old_bytes);
+    return reused;
+  }
+  return region_map_over(region{base, old_bytes}, new_bytes);
+}
+
+// Where a block of `size` bytes above the classes comes from.
+enum class large_kind { classes, library, region };
+inline large_kind kind_of(u64 size) {
+  if (class_of(size) != kClassCount) return large_kind::classes;
+  return size < kRegionMin ? large_kind::library : large_kind::region;
+}
+
 }  // namespace
 
 void* small_heap_alloc(u64 size) {
   u64 index = class_of(size);
-  if (index == kClassCount) return std::malloc(size);
+  if (index == kClassCount) return size < kRegionMin ? std::malloc(size) : region_map(region_bytes(size));
   size_classes& h = heap_state;
   if (free_node* node = h.free_lists[index]) {
     h.free_lists[index] = node->next;
@@ -86,8 +216,12 @@ void* small_heap_realloc(void* block, u64 old_size, u64 new_size) {
   if (!block) return small_heap_alloc(new_size);
   u64 old_index = class_of(old_size);
   u64 new_index = class_of(new_size);
-  if (old_index == kClassCount && new_index == kClassCount) return std::realloc(block, new_size);
-  if (old_index == new_index) return block;
+  large_kind old_kind = kind_of(old_size);
+  large_kind new_kind = kind_of(new_size);
+  if (old_kind == large_kind::library && new_kind == large_kind::library) return std::realloc(block, new_size);
+  if (old_kind == large_kind::region && new_kind == large_kind::region)
+    return region_resize(static_cast<char*>(block), region_bytes(old_size), region_bytes(new_size));
+  if (old_index == new_index && old_kind == large_kind::classes) return block;
   void* grown = small_heap_alloc(new_size);
   if (!grown) return nullptr;
   std::memcpy(grown, block, old_size < new_size ? old_size : new_size);
@@ -99,7 +233,10 @@ void small_heap_free(void* block, u64 size) {
   if (!block) return;
   u64 index = class_of(size);
   if (index == kClassCount) {
-    std::free(block);
+    if (size < kRegionMin)
+      std::free(block);
+    else
+      region_release(static_cast<char*>(block), region_bytes(size));
     return;
   }
   size_classes& h = heap_state;

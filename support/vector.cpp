@@ -61,6 +61,21 @@ comp_status vector_push_slow(comp_status* status, vector* v, const void* element
   return comp_status_ok(status);
 }
 
+comp_status vector_fit(comp_status* status, vector* v, u64 capacity) {
+  if (!v) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "vector_fit");
+  if (capacity < v->count) capacity = v->count;
+  if (v->arena || capacity == v->capacity) return comp_status_ok(status);
+  if (capacity == 0) {
+    vector_dispose(v);
+    return comp_status_ok(status);
+  }
+  void* data = small_heap_realloc(v->data, v->capacity * v->elem_size, capacity * v->elem_size);
+  if (!data) return comp_status_fail(status, STATUS_NO_MEMORY, "vector_fit");
+  v->data = data;
+  v->capacity = capacity;
+  return comp_status_ok(status);
+}
+
 void vector_clear(vector* v) {
   if (v) v->count = 0;
 }

@@ -38,6 +38,9 @@ inline const void* vector_at_const(const vector* v, u64 index) {
   if (!v || index >= v->count) return nullptr;
   return static_cast<const char*>(v->data) + index * v->elem_size;
 }
+// Sets the capacity of a heap-owned vector to `capacity` (at least its
+// count), moving or trimming its storage; an arena-backed one is left as is.
+comp_status vector_fit(comp_status* status, vector* v, u64 capacity);
 void vector_clear(vector* v);
 void vector_dispose(vector* v);
 

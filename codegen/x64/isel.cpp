@@ -819,8 +819,15 @@ comp_status lend_scratch(comp_status* status, vector* scratch, machine_block* bl
 }
 
 // The block gets an exactly sized copy of the working list with `spare`
-// more places; the working list comes back.
+// more places; the working list comes back. A large working list goes to
+// the block itself, trimmed where it lies, and the next block starts a new
+// one: here the whole function's code is alive at once.
 comp_status return_scratch(comp_status* status, vector* scratch, machine_block* block, u64 spare) {
+  if (block->instructions.count * sizeof(machine_instruction) >= MACHINE_LIST_HANDOVER_BYTES) {
+    KX_TRY(vector_fit(status, &block->instructions, block->instructions.count + spare));
+    *scratch = vector{nullptr, sizeof(machine_instruction), 0, 0, nullptr};
+    return comp_status_ok(status);
+  }
   vector exact;
   KX_TRY(vector_init(status, &exact, nullptr, sizeof(machine_instruction), block->instructions.count + spare));
   if (block->instructions.count)

@@ -363,6 +363,13 @@ struct machine_instruction {
   u32 cond;            // jcc/setcc: x64_condition_code in the low 4 bits; call: MACHINE_CALL_IMPORT
 };
 
+// A pass that rebuilds a block's instruction list in a working list hands a
+// working list of at least this many bytes to the block itself (trimmed to
+// size) instead of copying it over: a large block's code would be copied in
+// full and held twice. Smaller lists are copied, so the working list keeps
+// its storage from block to block.
+constexpr u64 MACHINE_LIST_HANDOVER_BYTES = u64{1} << 20;
+
 struct machine_stack_slot {
   u32 id;        // 1, 2, 3 ... in creation order
   u32 size;      // bytes (0 means 8)

@@ -1,5 +1,6 @@
 #include "codegen/x64/x64_frame.h"
 
+#include <cstring>
 #include <initializer_list>
 
 namespace korvex {
@@ -176,72 +177,96 @@ bool frame_emit_allocation(frame_emitter& fe, u32 size) {
 
 }  // namespace
 
+namespace {
+
+// The prolog: rbp's frame, the pushes of the saved registers, the
+// allocation and the XMM saves.
+bool frame_emit_prolog(frame_emitter& fe, const x64_frame* frame, u32 size) {
+  u32 saved = static_cast<u32>(frame->saved_regs.count);
+  bool ok = frame_emit(fe, MACHINE_OP_PUSH, {frame_reg(X64_REG_RBP)}) &&
+            frame_emit(fe, MACHINE_OP_MOV, {frame_reg(X64_REG_RBP), frame_reg(X64_REG_RSP)});
+  for (u32 i = 0; ok && i < saved; ++i)
+    ok = frame_emit(fe, MACHINE_OP_PUSH, {frame_reg(*vector_get<u32>(&frame->saved_regs, i))});
+  if (ok && size != 0) ok = frame_emit_allocation(fe, size);
+  return ok && frame_emit_xmm_saves(fe, frame, false);
+}
+
+// What goes before every ret: the XMM restores, rsp back to the saved
+// registers, their pops and rbp's.
+bool frame_emit_epilog(frame_emitter& fe, const x64_frame* frame, u32 size, bool dynamic) {
+  u32 saved = static_cast<u32>(frame->saved_regs.count);
+  bool ok = frame_emit_xmm_saves(fe, frame, true);
+  if (ok && dynamic) {
+    // rsp may be anywhere below the slots: rebuild it from rbp.
+    ok = frame_emit(fe, MACHINE_OP_MOV, {frame_reg(X64_REG_RSP), frame_reg(X64_REG_RBP)});
+    if (ok && saved) ok = frame_emit(fe, MACHINE_OP_SUB, {frame_reg(X64_REG_RSP), machine_operand_make_imm(8 * saved, 64)});
+  } else if (ok && size != 0) {
+    ok = frame_emit(fe, MACHINE_OP_ADD, {frame_reg(X64_REG_RSP), machine_operand_make_imm(size, 64)});
+  }
+  for (u32 k = saved; ok && k-- > 0;)
+    ok = frame_emit(fe, MACHINE_OP_POP, {frame_reg(*vector_get<u32>(&frame->saved_regs, k))});
+  return ok && frame_emit(fe, MACHINE_OP_POP, {frame_reg(X64_REG_RBP)});
+}
+
+// Puts `prolog` (when given) at the start of the block's list and `epilog`
+// before each of its `returns` rets, in the list's own storage: the body
+// moves toward the end in runs, from the last instruction back, so a large
+// block is neither copied into a second list nor held twice.
+comp_status frame_insert_in_place(comp_status* status, machine_block* block, const vector* prolog,
+                                  const vector* epilog, u64 returns) {
+  vector* list = &block->instructions;
+  u64 count = list->count;
+  u64 total = count + (prolog ? prolog->count : 0) + returns * epilog->count;
+  KX_TRY(vector_reserve(status, list, total));
+  auto* at = static_cast<machine_instruction*>(list->data);
+  u64 size = sizeof(machine_instruction);
+  u64 end = count;    // the body's instructions [0, end) are still in place
+  u64 write = total;  // [write, total) holds the finished tail
+  while (end > 0) {
+    u64 begin = end;
+    while (begin > 0 && at[begin - 1].opcode != MACHINE_OP_RET) --begin;
+    // [begin, end) has no ret; the ret, if any, sits at begin - 1.
+    write -= end - begin;
+    std::memmove(at + write, at + begin, (end - begin) * size);
+    if (begin == 0) break;
+    write -= 1;
+    std::memmove(at + write, at + begin - 1, size);
+    write -= epilog->count;
+    std::memcpy(at + write, epilog->data, epilog->count * size);
+    end = begin - 1;
+  }
+  if (prolog) std::memcpy(at, prolog->data, prolog->count * size);
+  list->count = total;
+  return comp_status_ok(status);
+}
+
+}  // namespace
+
 comp_status x64_frame_lower_prolog_epilog(comp_status* status, x64_frame* frame, machine_function* function) {
   if (!frame || !function) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "x64_frame_lower_prolog_epilog");
   u32 size = frame_align_up(frame->frame_size, 8);
   if (!frame_function_needs_frame(frame, function)) return comp_status_ok(status);
-  u32 saved = static_cast<u32>(frame->saved_regs.count);
   bool dynamic = (function->flags & MACHINE_FUNCTION_DYNAMIC_STACK) != 0;
-  for (u64 b = 0; b < function->blocks.count; ++b) {
+  vector prolog;
+  vector epilog;
+  KX_TRY(vector_init(status, &prolog, nullptr, sizeof(machine_instruction), 0));
+  KX_TRY(vector_init(status, &epilog, nullptr, sizeof(machine_instruction), 0));
+  frame_emitter prolog_out{status, &prolog};
+  frame_emitter epilog_out{status, &epilog};
+  bool ok = frame_emit_prolog(prolog_out, frame, size) && frame_emit_epilog(epilog_out, frame, size, dynamic);
+  for (u64 b = 0; ok && b < function->blocks.count; ++b) {
     machine_block* block = machine_function_block(function, b);
     if (!block) continue;
-    vector fresh;
-    // Room for the prolog in the entry block and an epilog per ret, so a
-    // function of many blocks and a large frame does not reserve the stack
-    // probes of the prolog in every block.
     u64 returns = 0;
     for (u64 i = 0; i < block->instructions.count; ++i)
       if (vector_get<machine_instruction>(&block->instructions, i)->opcode == MACHINE_OP_RET) ++returns;
     // A block with neither the prolog nor a return keeps its list as it is.
     if (b != 0 && returns == 0) continue;
-    u32 xmm_saves = static_cast<u32>(__builtin_popcount(frame->saved_xmm));
-    u64 extra = returns * (saved + xmm_saves + 4) + (b == 0 ? saved + xmm_saves + 8 + (size / X64_FRAME_PAGE_SIZE) * 2 : 0);
-    KX_TRY(vector_init(status, &fresh, nullptr, sizeof(machine_instruction), block->instructions.count + extra));
-    frame_emitter fe{status, &fresh};
-    bool ok = true;
-    if (b == 0) {
-      ok = frame_emit(fe, MACHINE_OP_PUSH, {frame_reg(X64_REG_RBP)}) &&
-           frame_emit(fe, MACHINE_OP_MOV, {frame_reg(X64_REG_RBP), frame_reg(X64_REG_RSP)});
-      for (u32 i = 0; ok && i < saved; ++i)
-        ok = frame_emit(fe, MACHINE_OP_PUSH, {frame_reg(*vector_get<u32>(&frame->saved_regs, i))});
-      if (ok && size != 0) ok = frame_emit_allocation(fe, size);
-      if (ok) ok = frame_emit_xmm_saves(fe, frame, false);
-    }
-    for (u64 i = 0; ok && i < block->instructions.count; ++i) {
-      auto* instr = vector_get<machine_instruction>(&block->instructions, i);
-      if (instr->opcode == MACHINE_OP_RET) {
-        ok = frame_emit_xmm_saves(fe, frame, true);
-        if (!ok) break;
-        if (dynamic) {
-          // rsp may be anywhere below the slots: rebuild it from rbp.
-          ok = frame_emit(fe, MACHINE_OP_MOV, {frame_reg(X64_REG_RSP), frame_reg(X64_REG_RBP)});
-          if (ok && saved)
-            ok = frame_emit(fe, MACHINE_OP_SUB, {frame_reg(X64_REG_RSP), machine_operand_make_imm(8 * saved, 64)});
-        } else if (size != 0) {
-          ok = frame_emit(fe, MACHINE_OP_ADD, {frame_reg(X64_REG_RSP), machine_operand_make_imm(size, 64)});
-        }
-        for (u32 k = saved; ok && k-- > 0;)
-          ok = frame_emit(fe, MACHINE_OP_POP, {frame_reg(*vector_get<u32>(&frame->saved_regs, k))});
-        if (ok) ok = frame_emit(fe, MACHINE_OP_POP, {frame_reg(X64_REG_RBP)});
-      }
-      if (!ok) break;
-      // The body's instruction moves over as is, its operand vector with it.
-      ok = comp_status_is_ok(vector_push(status, &fresh, instr));
-    }
-    if (!ok) {
-      // Only the instructions made here are released; the body's stay owned
-      // by the block, which keeps its old vector.
-      for (u64 k = 0; k < fresh.count; ++k) {
-        auto* made = vector_get<machine_instruction>(&fresh, k);
-        if (made->cond & MACHINE_COND_FRAME) machine_instruction_dispose(made);
-      }
-      vector_dispose(&fresh);
-      return *status;
-    }
-    vector_dispose(&block->instructions);
-    block->instructions = fresh;
+    ok = comp_status_is_ok(frame_insert_in_place(status, block, b == 0 ? &prolog : nullptr, &epilog, returns));
   }
-  return comp_status_ok(status);
+  vector_dispose(&prolog);
+  vector_dispose(&epilog);
+  return ok ? comp_status_ok(status) : *status;
 }
 
 }  // namespace korvex

@@ -6,6 +6,7 @@
 #include <bit>
 #include <cstring>
 #include <initializer_list>
+#include <utility>
 #include <vector>
 
 #include "codegen/x64/emitter.h"
@@ -818,6 +819,17 @@ comp_status regalloc_rewrite_function(comp_status* status, x64_regalloc* ra, mac
         vector_dispose(&fresh);
         return *status;
       }
+    }
+    // A large rewritten list becomes the block's own, and the block's old
+    // storage serves as the working list from here on.
+    if (fresh.count * sizeof(machine_instruction) >= MACHINE_LIST_HANDOVER_BYTES) {
+      std::swap(fresh, block->instructions);
+      vector_clear(&fresh);
+      if (!comp_status_is_ok(vector_fit(status, &block->instructions, block->instructions.count))) {
+        vector_dispose(&fresh);
+        return *status;
+      }
+      continue;
     }
     // The block keeps its storage when the rewritten list fits in it, so
     // rewriting allocates nothing for most blocks.

@@ -211,5 +211,70 @@ TEST(SmallHeap, BlocksKeepTheirBytesAcrossClassesAndAreReused) {
   small_heap_free(nullptr, 64);
 }
 
+// vector_fit sets a heap vector's capacity, never below its count, across
+// the small classes and the large mappings, keeping the elements.
+TEST(Vector, FitSetsTheCapacityAndKeepsTheElements) {
+  const u64 mib_of_u64 = (u64{1} << 20) / sizeof(u64);
+  struct row {
+    u64 count;
+    u64 fit;
+    u64 capacity;  // after the fit
+  };
+  const row rows[] = {{10, 10, 10}, {10, 3, 10}, {10, 40, 40}, {3 * mib_of_u64, 3 * mib_of_u64, 3 * mib_of_u64},
+                      {2 * mib_of_u64 + 5, 2 * mib_of_u64 + 5, 2 * mib_of_u64 + 5}, {0, 0, 0}};
+  for (const row& r : rows) {
+    comp_status status;
+    vector v;
+    ASSERT_TRUE(comp_status_is_ok(vector_init(&status, &v, nullptr, sizeof(u64), 0)));
+    for (u64 i = 0; i < r.count; ++i) ASSERT_TRUE(comp_status_is_ok(vector_push(&status, &v, &i)));
+    ASSERT_TRUE(comp_status_is_ok(vector_fit(&status, &v, r.fit))) << r.count << " fit " << r.fit;
+    EXPECT_EQ(v.count, r.count);
+    EXPECT_EQ(v.capacity, r.capacity) << r.count << " fit " << r.fit;
+    u64 wrong = 0;
+    for (u64 i = 0; i < r.count; ++i) wrong += *vector_get<u64>(&v, i) != i;
+    EXPECT_EQ(wrong, 0u) << r.count << " fit " << r.fit;
+    vector_dispose(&v);
+  }
+}
+
+// Blocks of a megabyte and more live in mappings of their own: growing one
+// moves its pages, shrinking keeps the tail for later, and a freed one
+// serves the next large request. Each step keeps the bytes already written.
+TEST(SmallHeap, LargeBlocksKeepTheirBytesThroughGrowthShrinkingAndReuse) {
+  const u64 mib = u64{1} << 20;
+  const u64 sizes[] = {4000, mib, 3 * mib + 7, 9 * mib, 2 * mib, 5 * mib, 600000, 7 * mib};
+  auto pattern = [](u64 k) { return static_cast<u8>((k * 131) ^ (k >> 12)); };
+  u8* block = static_cast<u8*>(small_heap_alloc(sizes[0]));
+  ASSERT_NE(block, nullptr);
+  u64 filled = 0;
+  for (u64 i = 0; i < sizeof sizes / sizeof sizes[0]; ++i) {
+    u64 size = sizes[i];
+    if (i > 0) block = static_cast<u8*>(small_heap_realloc(block, sizes[i - 1], size));
+    ASSERT_NE(block, nullptr) << size;
+    u64 kept = filled < size ? filled : size;
+    u64 wrong = 0;
+    for (u64 k = 0; k < kept; ++k) wrong += block[k] != pattern(k);
+    EXPECT_EQ(wrong, 0u) << "bytes changed on the way to " << size;
+    for (u64 k = kept; k < size; ++k) block[k] = pattern(k);
+    filled = size;
+  }
+  small_heap_free(block, sizes[sizeof sizes / sizeof sizes[0] - 1]);
+
+  // Blocks made from kept regions never overlap one another.
+  u8* first = static_cast<u8*>(small_heap_alloc(3 * mib));
+  ASSERT_NE(first, nullptr);
+  small_heap_free(first, 3 * mib);
+  u8* again = static_cast<u8*>(small_heap_alloc(3 * mib));
+  ASSERT_NE(again, nullptr);
+  u8* other = static_cast<u8*>(small_heap_alloc(3 * mib));
+  ASSERT_NE(other, nullptr);
+  EXPECT_TRUE(other + 3 * mib <= again || again + 3 * mib <= other);
+  std::memset(again, 1, 3 * mib);
+  std::memset(other, 2, 3 * mib);
+  EXPECT_EQ(again[3 * mib - 1], 1);
+  small_heap_free(again, 3 * mib);
+  small_heap_free(other, 3 * mib);
+}
+
 }  // namespace
 }  // namespace korvex
