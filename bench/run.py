@@ -126,7 +126,7 @@ def main():
     ap.add_argument("--korvex", default=os.path.join(HERE, "..", "build", "korvex"))
     ap.add_argument("--lines", type=int, default=60000)
     ap.add_argument("--branchy", type=int, default=30000)
-    ap.add_argument("--only", default="c,b64,basic")
+    ap.add_argument("--only", default="c,b64,basic", help="languages to time, or none")
     ap.add_argument("--work", default=None)
     ap.add_argument("--repeat", type=int, default=1)
     ap.add_argument("--scale", type=int, default=4, help="also time LINES*SCALE (0: skip)")
@@ -147,7 +147,7 @@ def main():
 
     print(f"korvex: {korvex}\nwork folder: {work}\ntimes: {'processor (user + system)' if args.cpu else 'wall clock'}"
           f"; load average {os.getloadavg()[0]:.2f} at the start\n")
-    for lang in args.only.split(","):
+    for lang in [] if args.only == "none" else args.only.split(","):
         inputs = [("plain", args.lines, os.path.join(work, f"plain_{args.lines}{EXT[lang]}"))]
         if args.scale:
             n = args.lines * args.scale
