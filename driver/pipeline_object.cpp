@@ -10,6 +10,7 @@
 #include "codegen/x64/emitter.h"
 #include "codegen/x64/x64_asm.h"
 #include "driver/pipeline_dump.h"
+#include "support/internal_error.h"
 #include "ir/ir_verifier.h"
 #include "codegen/x64/isel.h"
 #include "codegen/x64/machine_verify.h"
@@ -251,15 +252,14 @@ comp_status pipeline_codegen_module(comp_status* status, arena* a, const target_
   return comp_status_ok(status);
 }
 
-static comp_status fixup_relocation_type(comp_status* status, u32 kind, u16* out) {
+static u16 fixup_relocation_type(emitter_fixup_kind kind) {
   switch (kind) {
-    case EMITTER_FIXUP_REL32: *out = COFF_REL_AMD64_REL32; break;
-    case EMITTER_FIXUP_ADDR32NB: *out = COFF_REL_AMD64_ADDR32NB; break;
-    case EMITTER_FIXUP_SECTION: *out = COFF_REL_AMD64_SECTION; break;
-    case EMITTER_FIXUP_SECREL: *out = COFF_REL_AMD64_SECREL; break;
-    default: return comp_status_fail(status, STATUS_ENCODING, "unknown x64 fixup kind");
+    case EMITTER_FIXUP_REL32: return COFF_REL_AMD64_REL32;
+    case EMITTER_FIXUP_ADDR32NB: return COFF_REL_AMD64_ADDR32NB;
+    case EMITTER_FIXUP_SECTION: return COFF_REL_AMD64_SECTION;
+    case EMITTER_FIXUP_SECREL: return COFF_REL_AMD64_SECREL;
   }
-  return comp_status_ok(status);
+  internal_error("fixup_relocation_type", "x64 fixup kind %u outside the list", static_cast<unsigned>(kind));
 }
 
 namespace {
@@ -399,8 +399,7 @@ static comp_status finish_object(comp_status* status, arena* a, build_guard* gua
   }
   for (u64 i = 0; i < emitter.fixups.count; ++i) {
     const auto* fixup = vector_get<emitter_fixup>(&emitter.fixups, i);
-    u16 type = 0;
-    KX_TRY(fixup_relocation_type(status, fixup->kind, &type));
+    const u16 type = fixup_relocation_type(fixup->kind);
     i32 index = -1;
     KX_TRY(pipeline_add_undefined_symbol(status, out, fixup->symbol, &index, &names));
     coff_relocation relocation{static_cast<u32>(fixup->offset), static_cast<u32>(index), type};

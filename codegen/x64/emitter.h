@@ -45,7 +45,7 @@ constexpr u32 EMITTER_LOAD_SIGN_EXTEND = 1;
 // the RIP-relative displacement. In a jump table the addend is also written
 // into the field, where the object's relocation keeps it.
 struct emitter_fixup {
-  u32 kind;            // emitter_fixup_kind; the emitter makes only rel32
+  emitter_fixup_kind kind;  // the emitter makes only rel32
   u64 offset;          // of the field from the start of its buffer
   string_view symbol;  // NUL-terminated heap copy owned by the fixup
   i64 addend;          // 0 in the code
