@@ -10,22 +10,22 @@ using calls = std::vector<std::string>;
 TEST_F(PbLibFs, StatementsAndTheirCalls) {
   const pb_lib_case cases[] = {
       {"MKDIR", {}, nullptr},
-      {"MKDIR \"d\"", {"bestof_mkdir"}, "bestof_mkdir,@.pb.str.0"},
-      {"KILL f", {"bestof_kill"}, "bestof_kill,v"},
+      {"MKDIR \"d\"", {"bestof_mkdir"}, "bestof_mkdir(\"d\")"},
+      {"KILL f", {"bestof_kill"}, "bestof_kill(\"F\")"},
       {"CHDIR \"c\"", {"bestof_chdir"}, nullptr},
       {"RMDIR \"c\"", {"bestof_rmdir"}, nullptr},
       {"PLAY WAVE \"a.wav\"", {"bestof_play_wave"}, nullptr},
       {"CHDRIVE \"c\"", {"bestof_chdrive"}, nullptr},
       {"FILECOPY f", {}, nullptr},
       {"FILECOPY f,", {}, nullptr},
-      {"FILECOPY \"a\", g", {"bestof_filecopy"}, "bestof_filecopy,@.pb.str.0,v"},
+      {"FILECOPY \"a\", g", {"bestof_filecopy"}, "bestof_filecopy(\"a\", \"G\")"},
       {"NAME f AS g", {"bestof_name"}, nullptr},
       {"name f as g", {"bestof_name"}, nullptr},
-      {"FILESCAN \"*.txt\"", {"bestof_filescan"}, "bestof_filescan,@.pb.str.0,0"},
-      {"FILESCAN \"*.txt\", 3", {"bestof_filescan"}, "bestof_filescan,@.pb.str.0,3"},
-      {"FILESCAN f, 2", {"bestof_filescan"}, "bestof_filescan,v"},
+      {"FILESCAN \"*.txt\"", {"bestof_filescan"}, "bestof_filescan(\"*.txt\", 0)"},
+      {"FILESCAN \"*.txt\", 3", {"bestof_filescan"}, "bestof_filescan(\"*.txt\", 3)"},
+      {"FILESCAN f, 2", {"bestof_filescan"}, "bestof_filescan(\"F\", 2)"},
   };
-  check_lowered("DIM f AS STRING\nDIM g AS STRING\n", cases);
+  check_lowered("DIM f AS STRING\nDIM g AS STRING\n@let f = \"F\"\n@let g = \"G\"\n", cases);
 }
 
 // NAME without its two names around AS is reported, not dropped: a line
@@ -50,15 +50,15 @@ TEST_F(PbLibFs, FilescanOfANumberIsReported) {
 
 TEST_F(PbLibFs, CommStatementsUseSimpleOperands) {
   const pb_lib_case cases[] = {
-      {"COMM OPEN \"COM1\"", {"bestof_comm_open"}, "bestof_comm_open,@.pb.str.0"},
+      {"COMM OPEN \"COM1\"", {"bestof_comm_open"}, "bestof_comm_open(\"COM1\")"},
       {"COMM OPEN \"COM1\" AS #1", {"bestof_comm_open"}, nullptr},
-      {"COMM CLOSE #1", {"bestof_comm_close"}, "bestof_comm_close,1"},
-      {"COMM CLOSE 7", {"bestof_comm_close"}, "bestof_comm_close,7"},
-      {"COMM SET 3, 9600, 8, 0, 1", {"bestof_comm_set"}, "bestof_comm_set,3,9600,8,0,1"},
+      {"COMM CLOSE #1", {"bestof_comm_close"}, "bestof_comm_close(1)"},
+      {"COMM CLOSE 7", {"bestof_comm_close"}, "bestof_comm_close(7)"},
+      {"COMM SET 3, 9600, 8, 0, 1", {"bestof_comm_set"}, "bestof_comm_set(3, 9600, 8, 0, 1)"},
       {"COMM SET 3, 9600, 8, 0", {}, nullptr},
-      {"comm send 3, \"AT\"", {"bestof_strlen", "bestof_comm_send"}, "bestof_comm_send,3,@.pb.str.0,v"},
+      {"comm send 3, \"AT\"", {"bestof_strlen", "bestof_comm_send"}, "bestof_comm_send(3, \"AT\", 2)"},
       {"COMM SEND 3", {}, nullptr},
-      {"COMM RECV 3, 10", {"bestof_comm_recv"}, "bestof_comm_recv,3,10"},
+      {"COMM RECV 3, 10", {"bestof_comm_recv"}, "bestof_comm_recv(3, 10)"},
       {"COMM RESET", {}, nullptr},
       {"COMM", {}, nullptr},
   };

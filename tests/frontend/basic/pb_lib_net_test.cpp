@@ -12,28 +12,28 @@ using texts = std::vector<std::string>;
 constexpr u64 kHandle = 0x3000;
 
 TEST_F(PbLibNet, TcpUdpAndHostForms) {
-  check("DIM d AS DOUBLE\n",
+  check("DIM d AS DOUBLE\n@let d = 3\n",
         {
-            {"TCP OPEN PORT 80 AS #1", {"bestof_tcp_open"}, " bestof_tcp_open\n"},
-            {"tcp close", {"bestof_tcp_close"}, "bestof_tcp_close,0"},
+            {"TCP OPEN PORT 80 AS #1", {"bestof_tcp_open"}, "bestof_tcp_open()"},
+            {"tcp close", {"bestof_tcp_close"}, "bestof_tcp_close(0)"},
             {"TCP CONNECT 3, \"host\"", {}, nullptr},
-            {"TCP CONNECT 3, \"host\", 80", {"bestof_tcp_connect"}, "bestof_tcp_connect,3,@.pb.str.0,80"},
-            {"TCP SEND 3, \"a\" + \"b\"", {"bestof_strlen", "bestof_tcp_send"}, "bestof_tcp_send,3,@.pb.str."},
-            {"TCP SEND 3, \"a,b\"", {"bestof_strlen", "bestof_tcp_send"}, "bestof_tcp_send,3,@.pb.str.0,v"},
-            {"TCP RECV 3, 10", {"bestof_tcp_recv"}, "bestof_tcp_recv,3,10"},
+            {"TCP CONNECT 3, \"host\", 80", {"bestof_tcp_connect"}, "bestof_tcp_connect(3, \"host\", 80)"},
+            {"TCP SEND 3, \"a\" + \"b\"", {"bestof_strlen", "bestof_tcp_send"}, "bestof_tcp_send(3, \"..."},
+            {"TCP SEND 3, \"a,b\"", {"bestof_strlen", "bestof_tcp_send"}, "bestof_tcp_send(3, \"a,b\", 3)"},
+            {"TCP RECV 3, 10", {"bestof_tcp_recv"}, "bestof_tcp_recv(3, 10)"},
             {"TCP LISTEN 3, 5", {"bestof_tcp_listen"}, nullptr},
-            {"TCP ACCEPT d", {"__bestof_f64_to_i64", "bestof_tcp_accept"}, "bestof_tcp_accept,v"},
+            {"TCP ACCEPT d", {"__bestof_f64_to_i64", "bestof_tcp_accept"}, "bestof_tcp_accept(3)"},
             {"TCP NOTIFY 3", {}, nullptr},
             {"TCP", {}, nullptr},
             {"UDP OPEN", {"bestof_udp_open"}, nullptr},
-            {"UDP CLOSE 4", {"bestof_udp_close"}, "bestof_udp_close,4"},
+            {"UDP CLOSE 4", {"bestof_udp_close"}, "bestof_udp_close(4)"},
             {"UDP SEND 1, \"ip\", \"data\", junk +, 99", {"bestof_strlen", "bestof_udp_send"},
-             "bestof_udp_send,1,@.pb.str.0,99,@.pb.str.1,v"},
+             "bestof_udp_send(1, \"ip\", 99, \"data\", 4)"},
             {"UDP SEND 1, \"ip\", \"data\", 99", {}, nullptr},
-            {"UDP RECV 1, 512", {"bestof_udp_recv"}, "bestof_udp_recv,1,512"},
+            {"UDP RECV 1, 512", {"bestof_udp_recv"}, "bestof_udp_recv(1, 512)"},
             {"HOST NAME", {"bestof_host_name"}, nullptr},
             {"HOST NAME TO n", {}, nullptr},
-            {"HOST ADDR", {"bestof_host_addr"}, "bestof_host_addr,@.pb.str.0"},
+            {"HOST ADDR", {"bestof_host_addr"}, "bestof_host_addr(\"\")"},
         });
 }
 
@@ -41,12 +41,12 @@ TEST_F(PbLibNet, TcpUdpAndHostForms) {
 // operand that has none or has the wrong kind is reported instead of
 // passing 0.
 TEST_F(PbLibNet, OperandsAreEvaluatedOrReported) {
-  check("DIM n AS QUAD\nDIM h AS QUAD\n",
+  check("DIM n AS QUAD\nDIM h AS QUAD\n@let n = 6\n",
         {
-            {"THREAD CREATE worker(n * 2 + 1) TO h", {"bestof_thread_create"}, "add -> "},
-            {"THREAD SET PRIORITY n + 1, LEN(\"ab\")", {"bestof_thread_priority"}, ",2\n"},
-            {"TCP CLOSE n - 1", {"bestof_tcp_close"}, "sub -> "},
-            {"UDP CLOSE #4", {"bestof_udp_close"}, "bestof_udp_close,4"},
+            {"THREAD CREATE worker(n * 2 + 1) TO h", {"bestof_thread_create"}, "bestof_thread_create(@worker, 13)"},
+            {"THREAD SET PRIORITY n + 1, LEN(\"ab\")", {"bestof_thread_priority"}, "bestof_thread_priority(7, 2)"},
+            {"TCP CLOSE n - 1", {"bestof_tcp_close"}, "bestof_tcp_close(5)"},
+            {"UDP CLOSE #4", {"bestof_udp_close"}, "bestof_udp_close(4)"},
         });
   check_reported("DIM n AS QUAD\nDIM h AS QUAD\n",
                  {
@@ -60,14 +60,14 @@ TEST_F(PbLibNet, OperandsAreEvaluatedOrReported) {
 TEST_F(PbLibNet, RegisterForms) {
   check("DIM h AS QUAD\n",
         {
-            {"REGISTER KEY h, \"Software\\X\"", {"bestof_reg_open_key"}, "bestof_reg_open_key,@.pb.str.0"},
+            {"REGISTER KEY h, \"Software\\X\"", {"bestof_reg_open_key"}, "bestof_reg_open_key(\"Software\\X\")"},
             {"REGISTER KEY nosuch, \"p\"", {"bestof_reg_open_key"}, nullptr},
             {"REGISTER KEY h", {}, nullptr},
-            {"REGISTER KEY h, \"p\" + \"q\"", {"bestof_reg_open_key"}, "bestof_reg_open_key,@.pb.str."},
+            {"REGISTER KEY h, \"p\" + \"q\"", {"bestof_reg_open_key"}, "bestof_reg_open_key(\"..."},
             {"REGISTER SET 1, \"a\"", {}, nullptr},
-            {"REGISTER SET 1, \"a\", \"b\"", {"bestof_reg_set_value"}, "bestof_reg_set_value,1,@.pb.str.0,@.pb.str.1"},
-            {"REGISTER GET 1, \"a\"", {"bestof_reg_get_value"}, "call -> "},
-            {"REGISTER CLOSE", {"bestof_reg_close_key"}, "bestof_reg_close_key,0"},
+            {"REGISTER SET 1, \"a\", \"b\"", {"bestof_reg_set_value"}, "bestof_reg_set_value(1, \"a\", \"b\")"},
+            {"REGISTER GET 1, \"a\"", {"bestof_reg_get_value"}, "bestof_reg_get_value(1, \"a\")"},
+            {"REGISTER CLOSE", {"bestof_reg_close_key"}, "bestof_reg_close_key(0)"},
             {"REGISTER DELETE", {}, nullptr},
             {"REGISTER DELETE FOO x", {}, nullptr},
             {"REGISTER DELETE KEY \"k\"", {"bestof_reg_delete_key"}, nullptr},
@@ -106,23 +106,23 @@ TEST_F(PbLibNet, HandlesGoOnlyIntoIntegerVariables) {
 }
 
 TEST_F(PbLibNet, ThreadForms) {
-  check("DIM h AS QUAD\nDIM r AS QUAD\nDIM x AS QUAD\n",
+  check("DIM h AS QUAD\nDIM r AS QUAD\nDIM x AS QUAD\n@let x = 6\n",
         {
-            {"THREAD CREATE worker(5) TO h", {"bestof_thread_create"}, "bestof_thread_create,@worker,5"},
-            {"THREAD CREATE Worker TO h", {"bestof_thread_create"}, "bestof_thread_create,@Worker,0"},
-            {"THREAD CREATE worker, 7 TO h", {"bestof_thread_create"}, "bestof_thread_create,@worker,7"},
-            {"THREAD CREATE worker(x + 1) TO h", {"bestof_thread_create"}, "bestof_thread_create,@worker,v"},
+            {"THREAD CREATE worker(5) TO h", {"bestof_thread_create"}, "bestof_thread_create(@worker, 5)"},
+            {"THREAD CREATE Worker TO h", {"bestof_thread_create"}, "bestof_thread_create(@Worker, 0)"},
+            {"THREAD CREATE worker, 7 TO h", {"bestof_thread_create"}, "bestof_thread_create(@worker, 7)"},
+            {"THREAD CREATE worker(x + 1) TO h", {"bestof_thread_create"}, "bestof_thread_create(@worker, 7)"},
             {"THREAD CREATE worker(5)", {}, nullptr},
             {"THREAD CREATE TO h", {}, nullptr},
             {"THREAD STATUS 3", {}, nullptr},
-            {"THREAD STATUS 3 TO r", {"bestof_thread_status"}, "bestof_thread_status,3"},
+            {"THREAD STATUS 3 TO r", {"bestof_thread_status"}, "bestof_thread_status(3)"},
             {"THREAD CLOSE 3", {"bestof_thread_close"}, nullptr},
             {"THREAD CLOSE 3 TO r", {"bestof_thread_close_result"}, nullptr},
             {"THREAD CLOSE 3 TO", {"bestof_thread_close"}, nullptr},
             {"THREAD CLOSE 3 TO nosuch", {"bestof_thread_close_result"}, nullptr},
-            {"THREAD SUSPEND 3", {"bestof_thread_suspend"}, "bestof_thread_suspend,3"},
+            {"THREAD SUSPEND 3", {"bestof_thread_suspend"}, "bestof_thread_suspend(3)"},
             {"THREAD RESUME 3", {"bestof_thread_resume"}, nullptr},
-            {"THREAD SET PRIORITY 3, 2", {"bestof_thread_priority"}, "bestof_thread_priority,3,2"},
+            {"THREAD SET PRIORITY 3, 2", {"bestof_thread_priority"}, "bestof_thread_priority(3, 2)"},
             {"THREAD SET PRIORITY 3", {}, nullptr},
             {"THREAD ID", {"bestof_thread_id"}, nullptr},
             {"THREAD ID x", {}, nullptr},
@@ -158,13 +158,15 @@ TEST_F(PbLibNet, ThreadCreateStoresTheHandle) {
 }
 
 TEST_F(PbLibNet, XthreadCreatePassesTaggedArgumentBlocks) {
-  check("DIM h AS QUAD\nDIM s AS STRING\nDIM d AS DOUBLE\n",
+  check("DIM h AS QUAD\nDIM s AS STRING\nDIM d AS DOUBLE\n@let s = \"S\"\n@let d = 2.5\n",
         {
-            {"XTHREAD CREATE f(1, \"t\", s) TO h", {"bestof_xthread_create"}, "bestof_xthread_create,@f,3,v"},
-            {"XTHREAD CREATE f() TO h", {"bestof_xthread_create"}, "bestof_xthread_create,@f,0,v"},
-            {"XTHREAD CREATE f(1, 2, 3, 4, 5, 6, 7, 8) TO h", {"bestof_xthread_create"}, "@f,6,v"},
-            {"XTHREAD CREATE f(1,, 2) TO h", {"bestof_xthread_create"}, "@f,2,v"},
-            {"XTHREAD CREATE f(\")\", d) TO h", {"__bestof_f64_to_i64", "bestof_xthread_create"}, "@f,2,v"},
+            {"XTHREAD CREATE f(1, \"t\", s) TO h", {"bestof_xthread_create"}, "bestof_xthread_create(@f, 3, ..."},
+            {"XTHREAD CREATE f() TO h", {"bestof_xthread_create"}, "bestof_xthread_create(@f, 0, ..."},
+            {"XTHREAD CREATE f(1, 2, 3, 4, 5, 6, 7, 8) TO h", {"bestof_xthread_create"},
+             "bestof_xthread_create(@f, 6, ..."},
+            {"XTHREAD CREATE f(1,, 2) TO h", {"bestof_xthread_create"}, "bestof_xthread_create(@f, 2, ..."},
+            {"XTHREAD CREATE f(\")\", d) TO h", {"__bestof_f64_to_i64", "bestof_xthread_create"},
+             "bestof_xthread_create(@f, 2, ..."},
             {"XTHREAD CREATE f(1)", {}, nullptr},
             {"XTHREAD CREATE (1) TO h", {}, nullptr},
             {"XTHREAD CREATE f(1 TO h", {}, nullptr},

@@ -3,6 +3,7 @@
 #include "pb_lib_test_support.h"
 
 #include <algorithm>
+#include <bit>
 #include <map>
 #include <sstream>
 #include "test_status.h"
@@ -53,6 +54,21 @@ comp_status PbLibFixture::route(const string_view& line, const text_span& span) 
     string_view name = pb_trim(string_view{line.data + 7, line.length - 7});
     if (pb_var* v = pb_find_var(&ctx_, name)) v->by_reference = 1;
     return s;
+  }
+  // "@let name = value" gives a variable a value the calls then pass on: a
+  // number as the assignment statement does, a quoted text by storing the
+  // literal's address, so no run-time call joins the statement's own.
+  if (!ctx_.in_asmdata && pb_starts_with_i(line, "@let ")) {
+    string_view assignment = pb_trim(string_view{line.data + 5, line.length - 5});
+    u64 eq = 0;
+    while (eq < assignment.length && assignment.data[eq] != '=') ++eq;
+    pb_var* v = pb_find_var(&ctx_, pb_trim(string_view{assignment.data, eq}));
+    if (!v || v->type.kind != static_cast<u32>(PB_TYPE_STRING))
+      return pb_lower_assignment(&s, &ctx_, &assignment, where);
+    string_view text = pb_trim(string_view{assignment.data + eq + 1, assignment.length - eq - 1});
+    pb_value value{};
+    KX_TRY(pb_eval_expr(&s, &ctx_, &text, where, &value));
+    return ir_builder_emit_store(&s, &ctx_.builder, &v->storage, &value.ir, where);
   }
   if (ctx_.in_asmdata || pb_starts_with_keyword(line, "ASMDATA"))
     return pb_lower_asmdata_statement(&s, &ctx_, &line, where);
@@ -256,35 +272,50 @@ std::vector<std::string> pb_lib_calls(const std::string& ir) {
   return calls;
 }
 
-void PbLibCaseFixture::check(const char* declarations, std::initializer_list<pb_lib_case> cases) {
-  for (const pb_lib_case& c : cases) {
-    SCOPED_TRACE(c.statement);
-    TearDown();
-    SetUp();
-    pb_lib_result r = run(std::string(declarations) + c.statement);
-    EXPECT_TRUE(r.messages.empty()) << r.messages[0];
+// Where a table row's execution starts placing globals.
+constexpr u64 kCaseGlobalsStart = 0x10000;
+
+void PbLibCaseFixture::check_case(const char* declarations, const pb_lib_case& c, bool status_ok) {
+  SCOPED_TRACE(c.statement);
+  TearDown();
+  SetUp();
+  pb_lib_result r = run(std::string(declarations) + c.statement);
+  EXPECT_TRUE(r.messages.empty()) << r.messages[0];
+  if (status_ok) {
     EXPECT_TRUE(comp_status_is_ok(r.status));
-    EXPECT_TRUE(comp_status_is_ok(r.verify)) << r.ir;
-    EXPECT_EQ(r.calls, c.expected) << r.ir;
-    if (c.needle) {
-      EXPECT_NE(r.ir.find(c.needle), std::string::npos) << r.ir;
-    }
   }
+  EXPECT_TRUE(comp_status_is_ok(r.verify)) << r.ir;
+  EXPECT_EQ(r.calls, c.expected) << r.ir;
+  if (!c.call) return;
+  // Globals go above the small numbers the tables pass, so a number is
+  // never written as the text placed at the same address.
+  raw_memory_end_ = kCaseGlobalsStart;
+  // The stand-in run time measures texts and converts whole numbers as the
+  // real one does, so lengths and converted values passed on are the real
+  // ones.
+  pb_lib_execution e = execute([](ir_interpreter& m, const pb_lib_call& call) -> u64 {
+    if (call.callee == "bestof_strlen") return m.c_string(call.args.at(0)).size();
+    if (call.callee == "__bestof_f64_to_i64")
+      return static_cast<u64>(static_cast<i64>(std::bit_cast<double>(call.args.at(0))));
+    return 0;
+  });
+  ASSERT_TRUE(e.ok) << e.error << r.ir;
+  std::vector<std::string> made = pb_lib_call_texts(e);
+  std::string wanted = c.call;
+  bool prefix = wanted.size() > 3 && wanted.ends_with("...");
+  if (prefix) wanted.resize(wanted.size() - 3);
+  bool found = std::any_of(made.begin(), made.end(), [&](const std::string& text) {
+    return prefix ? text.starts_with(wanted) : text == wanted;
+  });
+  EXPECT_TRUE(found) << "no call " << c.call << " among " << testing::PrintToString(made) << "\n" << r.ir;
+}
+
+void PbLibCaseFixture::check(const char* declarations, std::initializer_list<pb_lib_case> cases) {
+  for (const pb_lib_case& c : cases) check_case(declarations, c, true);
 }
 
 void PbLibCaseFixture::check_lowered(const char* declarations, std::span<const pb_lib_case> cases) {
-  for (const pb_lib_case& c : cases) {
-    SCOPED_TRACE(c.statement);
-    TearDown();
-    SetUp();
-    pb_lib_result r = run(std::string(declarations) + c.statement);
-    EXPECT_TRUE(r.messages.empty());
-    EXPECT_TRUE(comp_status_is_ok(r.verify)) << r.ir;
-    EXPECT_EQ(r.calls, c.expected) << r.ir;
-    if (c.needle) {
-      EXPECT_NE(r.ir.find(c.needle), std::string::npos) << r.ir;
-    }
-  }
+  for (const pb_lib_case& c : cases) check_case(declarations, c, false);
 }
 
 void PbLibCaseFixture::check_reported(const char* declarations, std::initializer_list<reported_case> cases) {

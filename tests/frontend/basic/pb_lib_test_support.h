@@ -88,16 +88,20 @@ class PbLibFixture : public FrontendFixture {
 };
 
 // One row of a statement table: the statement, the callees it must make in
-// order, and a text its IR must hold (or null).
+// order, and a run-time call (or null) that running the routine must make,
+// written as pb_lib_call_texts() writes it: "bestof_tcp_recv(3, 10)". A
+// text ending in "..." stands for every call that starts with the rest,
+// for arguments such as stack addresses that no table can name.
 struct pb_lib_case {
   const char* statement;
   std::vector<std::string> expected;
-  const char* needle;
+  const char* call;
 };
 
 // Table-driven statement checks: each case is lowered on a fresh routine
 // after `declarations` and must give no message, an ok status, IR the
-// verifier accepts and exactly the expected calls.
+// verifier accepts and exactly the expected calls; a case naming a call is
+// then run, and must make that call with those argument values.
 class PbLibCaseFixture : public PbLibFixture {
  protected:
   void check(const char* declarations, std::initializer_list<pb_lib_case> cases);
@@ -110,6 +114,9 @@ class PbLibCaseFixture : public PbLibFixture {
     const char* message;
   };
   void check_reported(const char* declarations, std::initializer_list<reported_case> cases);
+
+ private:
+  void check_case(const char* declarations, const pb_lib_case& c, bool status_ok);
 };
 
 // Callees of the "call" instructions of an IR text, in order.
