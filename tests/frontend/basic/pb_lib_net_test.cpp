@@ -160,13 +160,13 @@ TEST_F(PbLibNet, ThreadCreateStoresTheHandle) {
 TEST_F(PbLibNet, XthreadCreatePassesTaggedArgumentBlocks) {
   check("DIM h AS QUAD\nDIM s AS STRING\nDIM d AS DOUBLE\n@let s = \"S\"\n@let d = 2.5\n",
         {
-            {"XTHREAD CREATE f(1, \"t\", s) TO h", {"bestof_xthread_create"}, "bestof_xthread_create(@f, 3, ..."},
+            {"XTHREAD CREATE f(1, \"t\", s) TO h", {"bestof_xthread_create"}, "bestof_xthread_create(@f, 3, ?, ?)"},
             {"XTHREAD CREATE f() TO h", {"bestof_xthread_create"}, "bestof_xthread_create(@f, 0, ..."},
             {"XTHREAD CREATE f(1, 2, 3, 4, 5, 6, 7, 8) TO h", {"bestof_xthread_create"},
-             "bestof_xthread_create(@f, 6, ..."},
-            {"XTHREAD CREATE f(1,, 2) TO h", {"bestof_xthread_create"}, "bestof_xthread_create(@f, 2, ..."},
+             "bestof_xthread_create(@f, 6, ?, ?)"},
+            {"XTHREAD CREATE f(1,, 2) TO h", {"bestof_xthread_create"}, "bestof_xthread_create(@f, 2, ?, ?)"},
             {"XTHREAD CREATE f(\")\", d) TO h", {"__bestof_f64_to_i64", "bestof_xthread_create"},
-             "bestof_xthread_create(@f, 2, ..."},
+             "bestof_xthread_create(@f, 2, ?, ?)"},
             {"XTHREAD CREATE f(1)", {}, nullptr},
             {"XTHREAD CREATE (1) TO h", {}, nullptr},
             {"XTHREAD CREATE f(1 TO h", {}, nullptr},

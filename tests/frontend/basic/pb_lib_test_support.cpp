@@ -6,6 +6,7 @@
 #include <bit>
 #include <map>
 #include <sstream>
+#include <string_view>
 #include "test_status.h"
 
 namespace korvex {
@@ -272,6 +273,29 @@ std::vector<std::string> pb_lib_calls(const std::string& ir) {
   return calls;
 }
 
+namespace {
+
+// A call text against a table's: "..." at the end of the table's stands for
+// whatever follows, "?" for an address made while running (a number, not 0,
+// not a literal or symbol).
+bool pb_lib_call_text_matches(std::string_view wanted, std::string_view text) {
+  size_t at = 0;
+  for (size_t i = 0; i < wanted.size(); ++i) {
+    if (wanted.substr(i) == "...") return true;
+    if (wanted[i] == '?') {
+      size_t start = at;
+      while (at < text.size() && text[at] >= '0' && text[at] <= '9') ++at;
+      if (at == start || text.substr(start, at - start) == "0") return false;
+      continue;
+    }
+    if (at >= text.size() || text[at] != wanted[i]) return false;
+    ++at;
+  }
+  return at == text.size();
+}
+
+}  // namespace
+
 // Where a table row's execution starts placing globals.
 constexpr u64 kCaseGlobalsStart = 0x10000;
 
@@ -301,12 +325,8 @@ void PbLibCaseFixture::check_case(const char* declarations, const pb_lib_case& c
   });
   ASSERT_TRUE(e.ok) << e.error << r.ir;
   std::vector<std::string> made = pb_lib_call_texts(e);
-  std::string wanted = c.call;
-  bool prefix = wanted.size() > 3 && wanted.ends_with("...");
-  if (prefix) wanted.resize(wanted.size() - 3);
-  bool found = std::any_of(made.begin(), made.end(), [&](const std::string& text) {
-    return prefix ? text.starts_with(wanted) : text == wanted;
-  });
+  bool found = std::any_of(made.begin(), made.end(),
+                           [&](const std::string& text) { return pb_lib_call_text_matches(c.call, text); });
   EXPECT_TRUE(found) << "no call " << c.call << " among " << testing::PrintToString(made) << "\n" << r.ir;
 }
 

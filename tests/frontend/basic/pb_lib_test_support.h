@@ -91,7 +91,8 @@ class PbLibFixture : public FrontendFixture {
 // order, and a run-time call (or null) that running the routine must make,
 // written as pb_lib_call_texts() writes it: "bestof_tcp_recv(3, 10)". A
 // text ending in "..." stands for every call that starts with the rest,
-// for arguments such as stack addresses that no table can name.
+// and a "?" for an address made while running (a number other than 0), for
+// arguments such as stack addresses that no table can name.
 struct pb_lib_case {
   const char* statement;
   std::vector<std::string> expected;
