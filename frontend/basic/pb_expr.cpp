@@ -2030,8 +2030,13 @@ comp_status pb_try_eval_expr(comp_status* status, pb_lower_ctx* ctx, string_view
     *out = pb_value_int_const(n);
     return comp_status_ok(status);
   }
-  if (t.length >= 2 && t.data[0] == '"' && t.data[t.length - 1] == '"')
-    *out = pb_value_string_const(ctx, string_view{t.data + 1, t.length - 2});
+  // One literal with no quote inside: `"a" + "b"` begins and ends with a
+  // quote too, but it is an expression, and `"a""b"` holds a doubled quote;
+  // both are left to the full evaluation.
+  if (t.length >= 2 && t.data[0] == '"' && t.data[t.length - 1] == '"') {
+    const string_view inner{t.data + 1, t.length - 2};
+    if (!std::memchr(inner.data, '"', inner.length)) *out = pb_value_string_const(ctx, inner);
+  }
   return comp_status_ok(status);
 }
 
