@@ -438,9 +438,11 @@ TEST_F(PbExpr, TryEvalRecognisesThreeForms) {
   EXPECT_EQ(out.kind, PB_VALUE_INT);
   ASSERT_OK(pb_try_eval_expr(&s, &ctx_, sv("-42"), span(), &out));
   EXPECT_EQ(out.int_value, -42);
-  ASSERT_OK(pb_try_eval_expr(&s, &ctx_, sv("\"a\"b\""), span(), &out));
-  EXPECT_EQ(str(out.text), "a\"b");
-  for (const char* text : {"zz", "n + 1", "1.5"}) {
+  ASSERT_OK(pb_try_eval_expr(&s, &ctx_, sv("\"a b\""), span(), &out));
+  EXPECT_EQ(str(out.text), "a b");
+  // A text between quotes with a quote inside is an expression (or a
+  // doubled quote): it is left to the full evaluation.
+  for (const char* text : {"zz", "n + 1", "1.5", "\"a\" + \"b\"", "\"a\"\"b\""}) {
     ASSERT_OK(pb_try_eval_expr(&s, &ctx_, sv(text), span(), &out));
     EXPECT_EQ(out.kind, PB_VALUE_INVALID) << text;
   }
