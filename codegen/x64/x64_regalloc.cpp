@@ -4,10 +4,9 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
 #include <cstdlib>
 #include <new>
-#include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace korvex {
@@ -37,15 +36,61 @@ static void regalloc_interval_touch(live_interval* intervals, u32 vreg, u32 posi
   if (position > it->end) it->end = position;
 }
 
+namespace {
+
+// A hash of a label's bytes, eight at a time.
+u64 regalloc_label_hash(string_view label) {
+  constexpr u64 kMultiplier = 0x9E3779B97F4A7C15ull;
+  u64 hash = label.length * kMultiplier;
+  for (u64 i = 0; i < label.length; i += 8) {
+    u64 word = 0;
+    std::memcpy(&word, label.data + i, std::min<u64>(8, label.length - i));
+    hash = (hash ^ word) * kMultiplier;
+    hash ^= hash >> 29;
+  }
+  return hash;
+}
+
+bool regalloc_same_label(string_view a, string_view b) {
+  return a.length == b.length && (a.data == b.data || std::memcmp(a.data, b.data, a.length) == 0);
+}
+
+}  // namespace
+
+void regalloc_index_labels(const machine_function* function, regalloc_label_index* index) {
+  u64 count = function->blocks.count;
+  u64 size = 16;
+  while (size < 2 * count) size *= 2;  // at most half full
+  index->slots.assign(size, 0);
+  index->mask = size - 1;
+  for (u64 b = 0; b < count; ++b) {
+    machine_block* block = machine_function_block(function, b);
+    if (!block || !block->label.data) continue;
+    u64 slot = regalloc_label_hash(block->label) & index->mask;
+    // The first block of a name keeps it.
+    bool taken = false;
+    for (; index->slots[slot] && !taken; slot = (slot + 1) & index->mask)
+      taken = regalloc_same_label(machine_function_block(function, index->slots[slot] - 1)->label, block->label);
+    if (!taken) index->slots[slot] = static_cast<u32>(b + 1);
+  }
+}
+
+i64 regalloc_lookup_label(const machine_function* function, const regalloc_label_index* index, string_view label) {
+  if (index->slots.empty()) return -1;
+  for (u64 slot = regalloc_label_hash(label) & index->mask; index->slots[slot]; slot = (slot + 1) & index->mask) {
+    u32 b = index->slots[slot] - 1;
+    if (regalloc_same_label(machine_function_block(function, b)->label, label)) return b;
+  }
+  return -1;
+}
+
 void regalloc_collect_successors(const machine_function* function, regalloc_liveness* live) {
   u32 count = live->blocks;
-  std::unordered_map<std::string_view, u32> by_label;
+  regalloc_index_labels(function, &live->labels);
+  live->successor_start.assign(count + 1, 0);
+  live->successor_list.clear();
   for (u32 b = 0; b < count; ++b) {
-    machine_block* block = machine_function_block(function, b);
-    if (block && block->label.data) by_label.emplace(std::string_view(block->label.data, block->label.length), b);
-  }
-  live->successors.assign(count, {});
-  for (u32 b = 0; b < count; ++b) {
+    live->successor_start[b] = static_cast<u32>(live->successor_list.size());
     machine_block* block = machine_function_block(function, b);
     if (!block) continue;
     bool ends = false;
@@ -53,14 +98,15 @@ void regalloc_collect_successors(const machine_function* function, regalloc_live
       auto* instr = vector_get<machine_instruction>(&block->instructions, i);
       const machine_operand* target = machine_instruction_operand(instr, 0);
       machine_for_each_jump_label(function, instr, [&](string_view label) {
-        auto found = by_label.find(std::string_view(label.data, label.length));
-        if (found != by_label.end()) live->successors[b].push_back(found->second);
+        i64 found = regalloc_lookup_label(function, &live->labels, label);
+        if (found >= 0) live->successor_list.push_back(static_cast<u32>(found));
       });
       // A jmp without its label is malformed; it does not end the block.
       if (machine_op_ends_flow(instr->opcode) && (target || instr->opcode == MACHINE_OP_RET)) ends = true;
     }
-    if (!ends && b + 1 < count) live->successors[b].push_back(b + 1);
+    if (!ends && b + 1 < count) live->successor_list.push_back(b + 1);
   }
+  live->successor_start[count] = static_cast<u32>(live->successor_list.size());
 }
 
 // Walks the function once: block bounds, calls, back edges, use/def sets
@@ -78,6 +124,8 @@ void regalloc_scan_function(const machine_function* function, regalloc_liveness*
   live->def.assign(cells, 0);
   live->block_start.assign(live->blocks, 0);
   live->block_end.assign(live->blocks, 0);
+  live->calls.clear();
+  live->back_edges.clear();
   regalloc_collect_successors(function, live);
   u32 position = 0;
   for (u32 b = 0; b < live->blocks; ++b) {
@@ -114,7 +162,7 @@ void regalloc_scan_function(const machine_function* function, regalloc_liveness*
   for (u32 b = 0; b < live->blocks; ++b) {
     machine_block* block = machine_function_block(function, b);
     if (!block) continue;
-    for (u32 s : live->successors[b])
+    for (u32 s : live->successors(b))
       if (s <= b) live->back_edges.push_back({live->block_start[s], live->block_end[b]});
   }
 }
@@ -133,7 +181,7 @@ void regalloc_solve_liveness(regalloc_liveness* live) {
       const u64* def = live->row(live->def, b);
       for (u32 w = 0; w < live->words; ++w) {
         u64 o = out[w];
-        for (u32 s : live->successors[b]) o |= live->live_in[static_cast<u64>(s) * live->words + w];
+        for (u32 s : live->successors(b)) o |= live->live_in[static_cast<u64>(s) * live->words + w];
         u64 i = use[w] | (o & ~def[w]);
         if (o != out[w] || i != in[w]) {
           out[w] = o;

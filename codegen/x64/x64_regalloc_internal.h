@@ -82,17 +82,43 @@ void regalloc_for_each_instruction(const machine_function* function, Fn&& fn) {
   }
 }
 
+// Block position by label, for the targets of jumps: open addressing over a
+// power-of-two table of 1 + block position (0: empty slot), built once per
+// function into storage kept from function to function.
+struct regalloc_label_index {
+  std::vector<u32> slots;
+  u64 mask = 0;
+};
+void regalloc_index_labels(const machine_function* function, regalloc_label_index* index);
+// The position of the first block named `label`, or -1.
+i64 regalloc_lookup_label(const machine_function* function, const regalloc_label_index* index, string_view label);
+
+// The positions of a run of blocks, for range-for.
+struct regalloc_block_run {
+  const u32* first;
+  const u32* last;
+  const u32* begin() const { return first; }
+  const u32* end() const { return last; }
+};
+
 // Bit matrices of liveness facts, one row of W words per block.
 struct regalloc_liveness {
   u32 blocks = 0;
   u32 vregs = 0;
   u32 words = 0;
-  std::vector<std::vector<u32>> successors;
+  // The successors of block b are successor_list[successor_start[b] ..
+  // successor_start[b + 1]), jump targets in instruction order, then the
+  // fall-through.
+  std::vector<u32> successor_start, successor_list;
+  regalloc_label_index labels;
   std::vector<u32> block_start, block_end;
   std::vector<u64> use, def, live_in, live_out;
   std::vector<u32> calls;
   std::vector<std::pair<u32, u32>> back_edges;  // (target block start, jump position)
 
+  regalloc_block_run successors(u32 b) const {
+    return {successor_list.data() + successor_start[b], successor_list.data() + successor_start[b + 1]};
+  }
   u64* row(std::vector<u64>& m, u32 b) { return m.data() + static_cast<u64>(b) * words; }
   bool test(const std::vector<u64>& m, u32 b, u32 v) const {
     return (m[static_cast<u64>(b) * words + v / 64] >> (v % 64)) & 1;

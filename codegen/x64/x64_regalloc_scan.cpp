@@ -139,7 +139,7 @@ struct range_allocator {
     // blocks between a loop's head and its latch run once per iteration.
     std::vector<i32> depth_change(blocks + 1, 0);
     for (u32 b = 0; b < blocks; ++b)
-      for (u32 s : live.successors[b])
+      for (u32 s : live.successors(b))
         if (s <= b) {
           ++depth_change[s];
           --depth_change[b + 1];
