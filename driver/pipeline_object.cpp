@@ -195,12 +195,11 @@ namespace {
 // from it, so every mode schedules alike.
 constexpr u32 kSchedulerMode = 2;
 
-// Register allocation, the scheduler and frame layout of one function.
-comp_status lower_function(comp_status* status, arena* a, x64_scheduler* scheduler, machine_function* f) {
-  x64_regalloc ra;
-  comp_status s = x64_regalloc_init(status, &ra, a);
-  if (comp_status_is_ok(&s)) s = x64_regalloc_run(status, &ra, f);
-  x64_regalloc_dispose(&ra);
+// Register allocation, the scheduler and frame layout of one function. The
+// allocator is shared by the functions of a compile: it keeps its buffers.
+comp_status lower_function(comp_status* status, arena* a, x64_regalloc* ra, x64_scheduler* scheduler,
+                           machine_function* f) {
+  comp_status s = x64_regalloc_run(status, ra, f);
   if (comp_status_is_ok(&s)) s = x64_scheduler_run(status, scheduler, f);
   if (!comp_status_is_ok(&s)) return s;
   x64_frame frame;
@@ -233,8 +232,11 @@ comp_status pipeline_codegen_module(comp_status* status, arena* a, const target_
 
   x64_scheduler scheduler;
   KX_TRY(x64_scheduler_init(status, &scheduler, a, kSchedulerMode));
+  x64_regalloc ra;
+  s = x64_regalloc_init(status, &ra, a);
   for (u64 i = 0; i < machine->functions.count && comp_status_is_ok(&s); ++i)
-    s = lower_function(status, a, &scheduler, *vector_get<machine_function*>(&machine->functions, i));
+    s = lower_function(status, a, &ra, &scheduler, *vector_get<machine_function*>(&machine->functions, i));
+  x64_regalloc_dispose(&ra);
   for (u64 i = 0; !no_opt && i < machine->functions.count && comp_status_is_ok(&s); ++i)
     s = x64_peephole_optimize_function(status, *vector_get<machine_function*>(&machine->functions, i));
   for (u64 i = 0; align_loops && i < machine->functions.count; ++i)
@@ -462,6 +464,7 @@ struct pipeline_function_stream {
   u8 align_loops = 0;
   machine_module machine{};
   x64_isel isel{};
+  x64_regalloc regalloc{};
   x64_scheduler scheduler{};
   x64_unwind_builder unwind{};
   x64_emitter emitter{};
@@ -490,6 +493,7 @@ pipeline_function_stream* pipeline_function_stream_create(comp_status* status, a
   // arena for the labels of split edges, which the emitter reads later.
   comp_status s = machine_module_init(status, &stream->machine, nullptr, target);
   if (comp_status_is_ok(&s)) s = x64_isel_init(status, &stream->isel, a, target);
+  if (comp_status_is_ok(&s)) s = x64_regalloc_init(status, &stream->regalloc, nullptr);
   if (comp_status_is_ok(&s)) s = x64_scheduler_init(status, &stream->scheduler, nullptr, kSchedulerMode);
   if (comp_status_is_ok(&s)) s = x64_unwind_builder_init(status, &stream->unwind, nullptr);
   if (comp_status_is_ok(&s)) s = x64_emitter_init(status, &stream->emitter, a);
@@ -523,7 +527,7 @@ comp_status pipeline_function_stream_add(comp_status* status, pipeline_function_
     // Nothing after selection reads the IR: names in the machine IR point at
     // the module's own storage, not at the body.
     ir_function_release_body(function);
-    if (comp_status_is_ok(&s)) s = lower_function(status, nullptr, &stream->scheduler, f);
+    if (comp_status_is_ok(&s)) s = lower_function(status, nullptr, &stream->regalloc, &stream->scheduler, f);
     if (comp_status_is_ok(&s) && !stream->no_opt) s = x64_peephole_optimize_function(status, f);
     if (comp_status_is_ok(&s)) s = check_unwind(status, &stream->unwind, f);
     if (comp_status_is_ok(&s) && watch) s = watch_machine(status, watch, f);
@@ -565,6 +569,7 @@ comp_status pipeline_function_stream_finish(comp_status* status, pipeline_functi
 void pipeline_function_stream_destroy(pipeline_function_stream* stream) {
   if (!stream) return;
   x64_isel_dispose(&stream->isel);
+  x64_regalloc_dispose(&stream->regalloc);
   x64_scheduler_dispose(&stream->scheduler);
   x64_unwind_builder_dispose(&stream->unwind);
   x64_emitter_dispose(&stream->emitter);
