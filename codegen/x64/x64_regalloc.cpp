@@ -313,6 +313,7 @@ void x64_regalloc_dispose(x64_regalloc* ra) {
   std::free(ra->binding_index);
   std::free(ra->float_class);
   std::free(ra->free_slot_tree);
+  delete ra->work;
   vector_dispose(&ra->spill_bindings);
   vector_dispose(&ra->assignments);
   *ra = x64_regalloc{};
@@ -480,6 +481,7 @@ comp_status regalloc_allocate_spill_slot_colored(comp_status* status, x64_regall
 }
 
 void regalloc_collect_fixed_ranges(const machine_function* function, regalloc_fixed_ranges* fixed) {
+  for (auto& list : fixed->ranges) list.clear();
   constexpr u64 none = ~u64{0};
   u64 open[X64_REG_LAST + 1];
   bool written_anywhere[X64_REG_LAST + 1] = {};
@@ -648,29 +650,31 @@ comp_status regalloc_linear_scan(comp_status* status, x64_regalloc* ra, machine_
 comp_status regalloc_run_body(comp_status* status, x64_regalloc* ra, machine_function* function) {
   vector_clear(&ra->assignments);
   vector_clear(&ra->spill_bindings);
-  std::free(ra->slot_map);
-  std::free(ra->reg_map);
-  std::free(ra->assignment_index);
-  ra->slot_map = nullptr;
-  ra->reg_map = nullptr;
-  std::free(ra->binding_index);
-  ra->binding_index = nullptr;
   std::free(ra->free_slot_tree);
   ra->free_slot_tree = nullptr;
   ra->free_slot_tree_leaves = 0;
   ra->free_slot_tree_list = nullptr;
   ra->free_slot_tree_count = 0;
-  ra->assignment_index = nullptr;
   ra->slot_map_length = 0;
   u32 length = function->next_vreg ? function->next_vreg : 1;
-  ra->slot_map = static_cast<u32*>(std::calloc(length, sizeof(u32)));
-  ra->reg_map = static_cast<u32*>(std::calloc(length, sizeof(u32)));
-  ra->assignment_index = static_cast<u32*>(std::calloc(length, sizeof(u32)));
-  ra->binding_index = static_cast<u32*>(std::calloc(length, sizeof(u32)));
-  std::free(ra->float_class);
-  ra->float_class = static_cast<u8*>(std::calloc(length, 1));
-  if (!ra->slot_map || !ra->reg_map || !ra->assignment_index || !ra->binding_index || !ra->float_class)
-    return comp_status_fail(status, STATUS_NO_MEMORY, "x64_regalloc_run");
+  if (length > ra->map_capacity) {
+    // Grown only: the maps serve the functions after this one too.
+    u32 capacity = std::max(length, 2 * ra->map_capacity);
+    for (u32** map : {&ra->slot_map, &ra->reg_map, &ra->assignment_index, &ra->binding_index}) {
+      std::free(*map);
+      *map = static_cast<u32*>(std::malloc(capacity * sizeof(u32)));
+    }
+    std::free(ra->float_class);
+    ra->float_class = static_cast<u8*>(std::malloc(capacity));
+    ra->map_capacity = capacity;
+    if (!ra->slot_map || !ra->reg_map || !ra->assignment_index || !ra->binding_index || !ra->float_class) {
+      ra->map_capacity = 0;
+      return comp_status_fail(status, STATUS_NO_MEMORY, "x64_regalloc_run");
+    }
+  }
+  for (u32* map : {ra->slot_map, ra->reg_map, ra->assignment_index, ra->binding_index})
+    std::memset(map, 0, length * sizeof(u32));
+  std::memset(ra->float_class, 0, length);
   ra->slot_map_length = length;
   regalloc_mark_float_class(function, ra->float_class);
 

@@ -23,6 +23,8 @@ struct regalloc_pair {
   u32 value;
 };
 
+struct regalloc_workspace;
+
 struct x64_regalloc {
   korvex::arena* allocator;
   vector spill_bindings;  // regalloc_pair {vreg, slot}
@@ -33,6 +35,8 @@ struct x64_regalloc {
   u32* assignment_index;  // 1 + index of the vreg's pair in the assignments (0: none), same length
   u32* binding_index;     // 1 + index of the vreg's pair in the spill bindings (0: none), same length
   u8* float_class;        // 1: the vreg holds a float and lives in an XMM register or slot, same length
+  u32 map_capacity;       // entries the five maps above have room for (slot_map_length are in use)
+  regalloc_workspace* work;  // buffers kept from function to function (owned)
   // Minimum tree over the ends of the free-slot list of spill colouring, so
   // the first reusable slot is found without walking the list; rebuilt
   // whenever the list it mirrors (pointer and count) is not the one given.

@@ -3,6 +3,7 @@
 // the ranges where selection itself holds an allocatable register.
 #pragma once
 
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -145,6 +146,20 @@ struct regalloc_fixed_ranges {
 
 void regalloc_collect_fixed_ranges(const machine_function* function, regalloc_fixed_ranges* fixed);
 bool regalloc_fixed_overlaps(const regalloc_fixed_ranges* fixed, u32 reg, u32 start, u32 end);
+
+// Buffers of the allocation, kept from function to function so that an
+// ordinary function allocates nothing on the heap once the first functions
+// have sized them.
+struct regalloc_range_allocator;  // x64_regalloc_scan.cpp
+struct regalloc_workspace {
+  regalloc_liveness live;
+  regalloc_fixed_ranges fixed;
+  std::unique_ptr<regalloc_range_allocator> ranges;
+  std::vector<u32> held;  // rewriting: the held scratch registers of each instruction of a block
+  ~regalloc_workspace();
+};
+// The allocator's workspace, made on first use.
+regalloc_workspace* regalloc_workspace_of(x64_regalloc* ra);
 
 // Allocation for functions of ordinary size: live ranges with holes from
 // block liveness, copies coalesced where their values never live at once,

@@ -76,19 +76,26 @@ u32 first_intersection(const range_list& a, const range_list& b) {
   return UINT32_MAX;
 }
 
-range_list merge_ranges(const range_list& a, const range_list& b) {
-  range_list all;
-  all.reserve(a.size() + b.size());
-  std::merge(a.begin(), a.end(), b.begin(), b.end(), std::back_inserter(all),
-             [](const live_range& x, const live_range& y) { return x.start < y.start; });
-  range_list out;
-  for (const live_range& r : all) {
-    if (!out.empty() && r.start <= out.back().end + 1)
-      out.back().end = std::max(out.back().end, r.end);
+// Appends r to a list sorted by start, joining it to the last range when
+// they overlap or touch.
+void append_joined(range_list& out, const live_range& r) {
+  if (!out.empty() && r.start <= out.back().end + 1)
+    out.back().end = std::max(out.back().end, r.end);
+  else
+    out.push_back(r);
+}
+
+// The union of a and b into `out` (emptied first).
+void merge_ranges(const range_list& a, const range_list& b, range_list& out) {
+  out.clear();
+  u64 i = 0, j = 0;
+  while (i < a.size() || j < b.size()) {
+    // Equal starts take a's range first, as a stable merge does.
+    if (j == b.size() || (i < a.size() && !(b[j].start < a[i].start)))
+      append_joined(out, a[i++]);
     else
-      out.push_back(r);
+      append_joined(out, b[j++]);
   }
-  return out;
 }
 
 // Calls fn(vreg, is_use, is_def) for every virtual register an instruction
@@ -107,16 +114,33 @@ void for_each_vreg_access(const machine_instruction* instr, Fn&& fn) {
   }
 }
 
-struct range_allocator {
+}  // namespace
+
+// The allocator's state for one function. It lives in the workspace and
+// serves function after function: every list keeps its storage, `values`
+// included (it only grows, and `vregs` of its entries are in use).
+struct regalloc_range_allocator {
+  struct copy {
+    machine_instruction* instr;
+    u32 dst, src;
+    double frequency;
+  };
   machine_function* function;
   const u8* float_class;  // by vreg
-  regalloc_liveness live;
+  regalloc_liveness* live_facts;
+  regalloc_fixed_ranges* fixed_positions;
+  u32 vregs = 0;  // entries of `values` and `parent` in use
   std::vector<u32> first;  // first position of each block
   std::vector<u32> count;  // instructions of each block
   std::vector<double> frequency;
+  std::vector<i32> depth_change;
   std::vector<value_ranges> values;  // by vreg
   std::vector<u32> parent;           // merged copies: union-find over vregs
   std::vector<u32> calls;            // positions
+  std::vector<u8> live_now;
+  std::vector<copy> copies;
+  std::vector<u32> order, active, inactive, slot_of;
+  range_list merged;  // working list of coalescing
   range_list fixed[X64_REG_LAST + 1];
 
   u32 find(u32 v) {
@@ -137,9 +161,9 @@ struct range_allocator {
     }
     // Loop depth from the jumps back to a block at or before the jump: the
     // blocks between a loop's head and its latch run once per iteration.
-    std::vector<i32> depth_change(blocks + 1, 0);
+    depth_change.assign(blocks + 1, 0);
     for (u32 b = 0; b < blocks; ++b)
-      for (u32 s : live.successors(b))
+      for (u32 s : live_facts->successors(b))
         if (s <= b) {
           ++depth_change[s];
           --depth_change[b + 1];
@@ -154,9 +178,16 @@ struct range_allocator {
 
   // Ranges from the live-out sets and a backward walk over each block.
   void build_ranges() {
-    u32 vregs = live.vregs;
-    values.assign(vregs, value_ranges{});
-    std::vector<u8> live_now(vregs, 0);
+    regalloc_liveness& live = *live_facts;
+    vregs = live.vregs;
+    if (values.size() < vregs) values.resize(vregs);
+    for (u32 v = 0; v < vregs; ++v) {
+      range_list& keep = values[v].ranges;
+      keep.clear();
+      values[v] = value_ranges{std::move(keep)};
+    }
+    live_now.assign(vregs, 0);
+    calls.clear();
     // Ranges are added from the last position down, each below or joining
     // the one added before, and reversed at the end.
     auto add = [&](u32 v, u32 start, u32 end) {
@@ -206,38 +237,31 @@ struct range_allocator {
         });
       }
     }
-    for (value_ranges& value : values) std::reverse(value.ranges.begin(), value.ranges.end());
+    for (u32 v = 0; v < vregs; ++v) std::reverse(values[v].ranges.begin(), values[v].ranges.end());
     std::reverse(calls.begin(), calls.end());
   }
 
   void collect_fixed_ranges() {
-    regalloc_fixed_ranges positions;
-    regalloc_collect_fixed_ranges(function, &positions);
-    std::vector<u32> regs(std::begin(kFreeFirst), std::end(kFreeFirst));
-    regs.insert(regs.end(), kXmmFreeFirst, kXmmFreeFirst + kXmmAllocatableCount);
-    for (u32 reg : regs) {
-      range_list list;
-      for (const auto& [start, end] : positions.ranges[reg]) list.push_back({2 * start, 2 * end});
-      fixed[reg] = merge_ranges(list, {});
-    }
+    regalloc_collect_fixed_ranges(function, fixed_positions);
+    auto convert = [&](u32 reg) {
+      fixed[reg].clear();
+      for (const auto& [start, end] : fixed_positions->ranges[reg]) append_joined(fixed[reg], {2 * start, 2 * end});
+    };
+    for (u32 reg : kFreeFirst) convert(reg);
+    for (u32 i = 0; i < kXmmAllocatableCount; ++i) convert(kXmmFreeFirst[i]);
   }
 
   // Merges the two sides of every copy whose values never live at once,
   // copies in the most frequent blocks first. The copy becomes a nop.
   void coalesce_copies() {
-    struct copy {
-      machine_instruction* instr;
-      u32 dst, src;
-      double frequency;
-    };
-    std::vector<copy> copies;
+    copies.clear();
     regalloc_for_each_instruction(function, [&](u32 b, machine_instruction* instr, u32) {
       if (instr->opcode != MACHINE_OP_MOV || instr->operand_count < 2) return;
       const machine_operand* dst = machine_instruction_operand(instr, 0);
       const machine_operand* src = machine_instruction_operand(instr, 1);
       if (dst->kind != MACHINE_OPERAND_VREG || src->kind != MACHINE_OPERAND_VREG) return;
       u32 d = static_cast<u32>(dst->value), s = static_cast<u32>(src->value);
-      if (d == 0 || s == 0 || d >= values.size() || s >= values.size()) return;
+      if (d == 0 || s == 0 || d >= vregs || s >= vregs) return;
       if (float_class[d] != float_class[s]) return;  // a move between register classes stays
       copies.push_back({instr, d, s, frequency[b]});
     });
@@ -247,9 +271,12 @@ struct range_allocator {
       if (d != s) {
         if (values[d].ranges.empty() || values[s].ranges.empty()) continue;
         if (first_intersection(values[d].ranges, values[s].ranges) != UINT32_MAX) continue;
-        values[s].ranges = merge_ranges(values[s].ranges, values[d].ranges);
+        merge_ranges(values[s].ranges, values[d].ranges, merged);
+        std::swap(values[s].ranges, merged);
         values[s].weight += values[d].weight;
-        values[d] = value_ranges{};
+        range_list& keep = values[d].ranges;
+        keep.clear();
+        values[d] = value_ranges{std::move(keep)};
         parent[d] = s;
       }
       c.instr->opcode = MACHINE_OP_NOP;
@@ -272,7 +299,7 @@ struct range_allocator {
       if (b->kind == MACHINE_OPERAND_VREG) std::swap(a, b);
       if (a->kind != MACHINE_OPERAND_VREG || b->kind != MACHINE_OPERAND_REG ||
           !regalloc_is_allocatable(static_cast<u32>(b->value)) || a->value <= 0 ||
-          static_cast<u64>(a->value) >= values.size())
+          static_cast<u64>(a->value) >= vregs)
         return;
       if (regalloc_is_xmm_reg(static_cast<u32>(b->value)) != (float_class[a->value] != 0)) return;
       value_ranges& value = values[find(static_cast<u32>(a->value))];
@@ -282,8 +309,8 @@ struct range_allocator {
 
   comp_status scan(comp_status* status, x64_regalloc* ra) {
     note_copy_hints();
-    std::vector<u32> order;
-    for (u32 v = 1; v < values.size(); ++v) {
+    order.clear();
+    for (u32 v = 1; v < vregs; ++v) {
       if (find(v) != v || values[v].ranges.empty()) continue;
       value_ranges& value = values[v];
       auto call = std::lower_bound(calls.begin(), calls.end(), value.start() / 2);
@@ -292,7 +319,8 @@ struct range_allocator {
       order.push_back(v);
     }
     std::stable_sort(order.begin(), order.end(), [&](u32 a, u32 b) { return values[a].start() < values[b].start(); });
-    std::vector<u32> active, inactive;
+    active.clear();
+    inactive.clear();
     bool saved[X64_REG_LAST + 1] = {};
     for (u32 v : order) {
       value_ranges& cur = values[v];
@@ -393,7 +421,7 @@ struct range_allocator {
     comp_status result = comp_status_ok(status);
     regalloc_free_slot* slots = nullptr;
     u64 slot_count = 0, slot_capacity = 0;
-    std::vector<u32> slot_of(values.size(), 0);
+    slot_of.assign(vregs, 0);
     for (u32 v : order) {
       if (!values[v].spilled) continue;
       live_interval extent{};
@@ -405,7 +433,7 @@ struct range_allocator {
       slot_of[v] = extent.spill_slot;
     }
     std::free(slots);
-    for (u32 v = 1; v < values.size() && comp_status_is_ok(result); ++v) {
+    for (u32 v = 1; v < vregs && comp_status_is_ok(result); ++v) {
       u32 rep = find(v);
       if (values[rep].ranges.empty()) continue;
       if (values[rep].spilled) {
@@ -418,17 +446,26 @@ struct range_allocator {
   }
 };
 
-}  // namespace
+regalloc_workspace::~regalloc_workspace() = default;
+
+regalloc_workspace* regalloc_workspace_of(x64_regalloc* ra) {
+  if (!ra->work) ra->work = new regalloc_workspace;
+  return ra->work;
+}
 
 comp_status regalloc_allocate_by_ranges(comp_status* status, x64_regalloc* ra, machine_function* function) {
-  range_allocator allocator;
+  regalloc_workspace* work = regalloc_workspace_of(ra);
+  if (!work->ranges) work->ranges = std::make_unique<regalloc_range_allocator>();
+  regalloc_range_allocator& allocator = *work->ranges;
   allocator.function = function;
   allocator.float_class = ra->float_class;
-  regalloc_scan_function(function, &allocator.live, nullptr);
-  regalloc_solve_liveness(&allocator.live);
+  allocator.live_facts = &work->live;
+  allocator.fixed_positions = &work->fixed;
+  regalloc_scan_function(function, &work->live, nullptr);
+  regalloc_solve_liveness(&work->live);
   allocator.measure_blocks();
   allocator.build_ranges();
-  allocator.parent.resize(allocator.values.size());
+  allocator.parent.resize(allocator.vregs);
   std::iota(allocator.parent.begin(), allocator.parent.end(), 0u);
   allocator.coalesce_copies();
   allocator.collect_fixed_ranges();
