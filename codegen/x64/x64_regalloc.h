@@ -54,7 +54,12 @@ struct x64_regalloc {
   // holds those it names, reads or writes, its values' registers included),
   // saves it in a slot of its own before the instruction and restores it
   // after. `borrow_slots` are those slots, made once per function.
+  // The mask is worked out only when spill code borrows: until then
+  // `unmasked_instruction` is the instruction (of `rewriting_function`) it
+  // belongs to, and null once it is known.
   u64 instruction_regs_mask;
+  const machine_instruction* unmasked_instruction;
+  const machine_function* rewriting_function;
   u64 borrowed_mask;
   u32 borrow_slots[3];
 };

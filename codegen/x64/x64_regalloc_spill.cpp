@@ -78,7 +78,14 @@ u32 regalloc_register_of(x64_regalloc* ra, u32 vreg) {
 // A register the instruction being rewritten neither names nor uses, for
 // its spill code to borrow (saved and restored around it); 0 when none is
 // left, which no instruction's few operands can bring about.
+u64 regalloc_instruction_registers(x64_regalloc* ra, const machine_function* function,
+                                   const machine_instruction* instr);
+
 u32 regalloc_borrow_register(x64_regalloc* ra, u32 exclude_a, u32 exclude_b) {
+  if (ra->unmasked_instruction) {
+    ra->instruction_regs_mask = regalloc_instruction_registers(ra, ra->rewriting_function, ra->unmasked_instruction);
+    ra->unmasked_instruction = nullptr;
+  }
   u64 taken = ra->instruction_regs_mask | ra->used_scratch_mask | machine_register_bit(exclude_a) |
               machine_register_bit(exclude_b);
   for (u32 reg : kAllocatable)
@@ -668,12 +675,15 @@ comp_status regalloc_lower_instruction(const regalloc_rewriter& rw, const machin
 // that carry a value selection placed there before the instruction and reads
 // at or after it (a saved phi-cycle value, an indirect call target, a
 // dividend). The rewriting must not use those as scratch.
-std::vector<u32> regalloc_held_scratch(const machine_function* function, const machine_block* block) {
+void regalloc_held_scratch(const machine_function* function, const machine_block* block, std::vector<u32>& held) {
   u64 n = block->instructions.count;
-  std::vector<i32> diff[3];
-  for (auto& d : diff) d.assign(n + 1, 0);
+  held.assign(n, 0);
   const u32 regs[3] = {X64_REG_RAX, X64_REG_R10, X64_REG_R11};
   i64 last_write[3] = {-1, -1, -1};
+  // Positions below marked_to[k] are already marked for regs[k]: the ranges
+  // a register is held over start and end no earlier than the ones before,
+  // so each position is marked once.
+  u64 marked_to[3] = {0, 0, 0};
   // An explicit write that nothing in the block reads may still be read in a
   // later block (rax set for a return in another block): it stays held to
   // the end of the block.
@@ -683,11 +693,14 @@ std::vector<u32> regalloc_held_scratch(const machine_function* function, const m
       if (regs[k] == reg) return k;
     return -1;
   };
+  auto hold = [&](i32 k, u64 last) {  // from the last write up to `last`
+    for (u64 p = std::max(static_cast<u64>(last_write[k] + 1), marked_to[k]); p <= last; ++p) held[p] |= 1u << regs[k];
+    marked_to[k] = std::max(marked_to[k], last + 1);
+  };
   auto read = [&](u32 reg, u64 position) {
     i32 k = index_of(reg);
     if (k < 0) return;
-    diff[k][static_cast<u64>(last_write[k] + 1)] += 1;
-    diff[k][position + 1] -= 1;
+    hold(k, position);
     pending[k] = false;
   };
   auto write = [&](u32 reg, u64 position, bool explicit_write) {
@@ -718,18 +731,7 @@ std::vector<u32> regalloc_held_scratch(const machine_function* function, const m
       write(static_cast<u32>(op0->value), i, true);
   }
   for (i32 k = 0; k < 3; ++k)
-    if (pending[k]) {
-      diff[k][static_cast<u64>(last_write[k] + 1)] += 1;
-      diff[k][n] -= 1;
-    }
-  std::vector<u32> held(n, 0);
-  i32 running[3] = {0, 0, 0};
-  for (u64 i = 0; i < n; ++i)
-    for (i32 k = 0; k < 3; ++k) {
-      running[k] += diff[k][i];
-      if (running[k] > 0) held[i] |= 1u << regs[k];
-    }
-  return held;
+    if (pending[k] && n > 0) hold(k, n - 1);
 }
 
 // The registers `instr` names, reads or writes, with the registers of the
@@ -802,14 +804,17 @@ comp_status regalloc_rewrite_function(comp_status* status, x64_regalloc* ra, mac
   for (u64 b = 0; b < function->blocks.count; ++b) {
     machine_block* block = machine_function_block(function, b);
     if (!block) continue;
-    std::vector<u32> held = regalloc_held_scratch(function, block);
+    std::vector<u32>& held = regalloc_workspace_of(ra)->held;
+    regalloc_held_scratch(function, block, held);
     vector_clear(&fresh);
     for (u64 i = 0; i < block->instructions.count; ++i) {
       const auto* instr = vector_get<machine_instruction>(&block->instructions, i);
       ra->held_scratch_mask = held[i];
       ra->used_scratch_mask = 0;
       ra->borrowed_mask = 0;
-      ra->instruction_regs_mask = regalloc_instruction_registers(ra, function, instr);
+      ra->instruction_regs_mask = 0;
+      ra->unmasked_instruction = instr;
+      ra->rewriting_function = function;
       const u64 start = fresh.count;
       regalloc_rewriter rw{status, ra, function, &fresh, instr};
       comp_status lowered = regalloc_lower_instruction(rw, instr);
@@ -845,6 +850,8 @@ comp_status regalloc_rewrite_function(comp_status* status, x64_regalloc* ra, mac
   ra->used_scratch_mask = 0;
   ra->borrowed_mask = 0;
   ra->instruction_regs_mask = 0;
+  ra->unmasked_instruction = nullptr;
+  ra->rewriting_function = nullptr;
   return comp_status_ok(status);
 }
 
