@@ -84,32 +84,7 @@ i64 regalloc_lookup_label(const machine_function* function, const regalloc_label
   return -1;
 }
 
-void regalloc_collect_successors(const machine_function* function, regalloc_liveness* live) {
-  u32 count = live->blocks;
-  regalloc_index_labels(function, &live->labels);
-  live->successor_start.assign(count + 1, 0);
-  live->successor_list.clear();
-  for (u32 b = 0; b < count; ++b) {
-    live->successor_start[b] = static_cast<u32>(live->successor_list.size());
-    machine_block* block = machine_function_block(function, b);
-    if (!block) continue;
-    bool ends = false;
-    for (u64 i = 0; i < block->instructions.count; ++i) {
-      auto* instr = vector_get<machine_instruction>(&block->instructions, i);
-      const machine_operand* target = machine_instruction_operand(instr, 0);
-      machine_for_each_jump_label(function, instr, [&](string_view label) {
-        i64 found = regalloc_lookup_label(function, &live->labels, label);
-        if (found >= 0) live->successor_list.push_back(static_cast<u32>(found));
-      });
-      // A jmp without its label is malformed; it does not end the block.
-      if (machine_op_ends_flow(instr->opcode) && (target || instr->opcode == MACHINE_OP_RET)) ends = true;
-    }
-    if (!ends && b + 1 < count) live->successor_list.push_back(b + 1);
-  }
-  live->successor_start[count] = static_cast<u32>(live->successor_list.size());
-}
-
-// Walks the function once: block bounds, calls, back edges, use/def sets
+// Walks the function once: block bounds, successors, calls, back edges, use/def sets
 // (unless `with_sets` is false) and (when given) the position extent of every
 // virtual register. The sets are a blocks-by-vregs bit matrix; the linear
 // interval builder never reads them, and on a huge function that matrix alone
@@ -126,39 +101,56 @@ void regalloc_scan_function(const machine_function* function, regalloc_liveness*
   live->block_end.assign(live->blocks, 0);
   live->calls.clear();
   live->back_edges.clear();
-  regalloc_collect_successors(function, live);
+  regalloc_index_labels(function, &live->labels);
+  live->successor_start.assign(live->blocks + 1, 0);
+  live->successor_list.clear();
   u32 position = 0;
   for (u32 b = 0; b < live->blocks; ++b) {
     live->block_start[b] = position;
     live->block_end[b] = position;
+    live->successor_start[b] = static_cast<u32>(live->successor_list.size());
     machine_block* block = machine_function_block(function, b);
-    u64 n = block ? block->instructions.count : 0;
+    if (!block) continue;
+    bool ends = false;
+    u64 n = block->instructions.count;
     for (u64 i = 0; i < n; ++i, ++position) {
       auto* instr = vector_get<machine_instruction>(&block->instructions, i);
       live->block_end[b] = position;
+      const machine_op_info& info = machine_op(instr->opcode);
       if (instr->opcode == MACHINE_OP_CALL) live->calls.push_back(position);
+      if (info.flow != MACHINE_FLOW_NEXT) {
+        // Successors: the jump targets in order, then the fall-through.
+        machine_for_each_jump_label(function, instr, [&](string_view label) {
+          i64 found = regalloc_lookup_label(function, &live->labels, label);
+          if (found >= 0) live->successor_list.push_back(static_cast<u32>(found));
+        });
+        // A jmp without its label is malformed; it does not end the block.
+        if (machine_op_ends_flow(instr->opcode) && (instr->operand_count > 0 || instr->opcode == MACHINE_OP_RET))
+          ends = true;
+      }
       // Reads of an instruction happen before its write.
       for (u64 k = 0; k < instr->operand_count; ++k) {
-        const machine_operand* op = machine_instruction_operand(instr, k);
+        const machine_operand* op = &instr->operands[k];
         // A memory operand's base and index are read; a register operand
         // as its opcode says.
         for (u32 v : {regalloc_operand_vreg(op), regalloc_operand_index_vreg(op)}) {
           if (v == 0 || v >= live->vregs) continue;
           if (intervals) regalloc_interval_touch(intervals, v, position);
           if (!with_sets) continue;
-          bool reads = op->kind != MACHINE_OPERAND_VREG || machine_op_reads(instr->opcode, k);
+          bool reads = op->kind != MACHINE_OPERAND_VREG || ((info.reads >> k) & 1);
           if (reads && !live->test(live->def, b, v)) live->set(live->use, b, v);
         }
       }
-      for (u64 k = 0; with_sets && k < instr->operand_count; ++k) {
-        const machine_operand* op = machine_instruction_operand(instr, k);
-        if (op->kind != MACHINE_OPERAND_VREG) continue;
-        u32 v = static_cast<u32>(op->value);
-        if (v == 0 || v >= live->vregs) continue;
-        if (machine_op_writes(instr->opcode, k)) live->set(live->def, b, v);
+      // Only operand 0 is ever written.
+      const machine_operand* op0 = machine_instruction_operand(instr, 0);
+      if (with_sets && info.writes_dst && op0 && op0->kind == MACHINE_OPERAND_VREG) {
+        u32 v = static_cast<u32>(op0->value);
+        if (v != 0 && v < live->vregs) live->set(live->def, b, v);
       }
     }
+    if (!ends && b + 1 < live->blocks) live->successor_list.push_back(b + 1);
   }
+  live->successor_start[live->blocks] = static_cast<u32>(live->successor_list.size());
   for (u32 b = 0; b < live->blocks; ++b) {
     machine_block* block = machine_function_block(function, b);
     if (!block) continue;

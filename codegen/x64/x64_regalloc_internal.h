@@ -127,9 +127,8 @@ struct regalloc_liveness {
   void set(std::vector<u64>& m, u32 b, u32 v) { m[static_cast<u64>(b) * words + v / 64] |= u64{1} << (v % 64); }
 };
 
-// Successors by jump labels and fall-through.
-void regalloc_collect_successors(const machine_function* function, regalloc_liveness* live);
-// One walk over the function: block bounds, calls, back edges, use/def sets
+// One walk over the function: block bounds, successors (by jump labels and
+// fall-through), calls, back edges, use/def sets
 // (unless `with_sets` is false) and, when given, the position extent of
 // every virtual register.
 void regalloc_scan_function(const machine_function* function, regalloc_liveness* live, live_interval* intervals,
