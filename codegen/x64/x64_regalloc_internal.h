@@ -155,6 +155,7 @@ struct regalloc_workspace {
   regalloc_fixed_ranges fixed;
   std::unique_ptr<regalloc_range_allocator> ranges;
   std::vector<u32> held;  // rewriting: the held scratch registers of each instruction of a block
+  vector rewritten{};     // rewriting: machine_instruction, the working list of a block
   ~regalloc_workspace();
 };
 // The allocator's workspace, made on first use.

@@ -446,7 +446,7 @@ struct regalloc_range_allocator {
   }
 };
 
-regalloc_workspace::~regalloc_workspace() = default;
+regalloc_workspace::~regalloc_workspace() { vector_dispose(&rewritten); }
 
 regalloc_workspace* regalloc_workspace_of(x64_regalloc* ra) {
   if (!ra->work) ra->work = new regalloc_workspace;

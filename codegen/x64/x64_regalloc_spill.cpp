@@ -797,9 +797,10 @@ u32 regalloc_choose_scratch(u32 a, u32 b) {
 comp_status regalloc_rewrite_function(comp_status* status, x64_regalloc* ra, machine_function* function) {
   if (!ra || !function) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "x64_regalloc_run");
   // Each block is rewritten into one scratch list that keeps its storage from
-  // block to block, and then copied back over the block's own list.
-  vector fresh;
-  KX_TRY(vector_init(status, &fresh, nullptr, sizeof(machine_instruction), 64));
+  // block to block (and function to function), and then copied back over the
+  // block's own list.
+  vector& fresh = regalloc_workspace_of(ra)->rewritten;
+  if (fresh.elem_size == 0) KX_TRY(vector_init(status, &fresh, nullptr, sizeof(machine_instruction), 64));
   for (u32& slot : ra->borrow_slots) slot = 0;
   for (u64 b = 0; b < function->blocks.count; ++b) {
     machine_block* block = machine_function_block(function, b);
@@ -820,32 +821,23 @@ comp_status regalloc_rewrite_function(comp_status* status, x64_regalloc* ra, mac
       comp_status lowered = regalloc_lower_instruction(rw, instr);
       if (comp_status_is_ok(lowered) && ra->borrowed_mask)
         lowered = regalloc_wrap_borrowed(status, ra, function, &fresh, start, instr);
-      if (!comp_status_is_ok(lowered)) {
-        vector_dispose(&fresh);
-        return *status;
-      }
+      if (!comp_status_is_ok(lowered)) return *status;
     }
     // A large rewritten list becomes the block's own, and the block's old
     // storage serves as the working list from here on.
     if (fresh.count * sizeof(machine_instruction) >= MACHINE_LIST_HANDOVER_BYTES) {
       std::swap(fresh, block->instructions);
       vector_clear(&fresh);
-      if (!comp_status_is_ok(vector_fit(status, &block->instructions, block->instructions.count))) {
-        vector_dispose(&fresh);
-        return *status;
-      }
+      if (!comp_status_is_ok(vector_fit(status, &block->instructions, block->instructions.count))) return *status;
       continue;
     }
     // The block keeps its storage when the rewritten list fits in it, so
     // rewriting allocates nothing for most blocks.
-    if (!comp_status_is_ok(vector_reserve(status, &block->instructions, fresh.count))) {
-      vector_dispose(&fresh);
-      return *status;
-    }
+    if (!comp_status_is_ok(vector_reserve(status, &block->instructions, fresh.count))) return *status;
     if (fresh.count) std::memcpy(block->instructions.data, fresh.data, fresh.count * sizeof(machine_instruction));
     block->instructions.count = fresh.count;
   }
-  vector_dispose(&fresh);
+  vector_clear(&fresh);
   ra->held_scratch_mask = 0;
   ra->used_scratch_mask = 0;
   ra->borrowed_mask = 0;
