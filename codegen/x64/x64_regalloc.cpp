@@ -11,19 +11,6 @@
 
 namespace korvex {
 
-// The virtual register an operand names: a vreg operand, or the vreg base of
-// a memory operand. 0 for anything else.
-u32 regalloc_operand_vreg(const machine_operand* op) {
-  if (!op) return 0;
-  if (op->kind == MACHINE_OPERAND_VREG) return static_cast<u32>(op->value);
-  if (op->kind == MACHINE_OPERAND_MEM_INDIRECT && op->base_is_vreg) return op->base;
-  return 0;
-}
-
-u32 regalloc_operand_index_vreg(const machine_operand* op) {
-  return machine_operand_has_index(op) && op->index_is_vreg ? op->index : 0;
-}
-
 static void regalloc_interval_touch(live_interval* intervals, u32 vreg, u32 position) {
   live_interval* it = &intervals[vreg];
   if (it->vreg == 0) {

@@ -65,10 +65,18 @@ inline bool regalloc_is_allocatable(u32 reg) { return (kAllocatableMask & machin
 void regalloc_mark_float_class(const machine_function* function, u8* float_class);
 
 // The virtual register an operand names: a vreg operand, or the vreg base of
-// a memory operand. 0 for anything else.
-u32 regalloc_operand_vreg(const machine_operand* op);
+// a memory operand. 0 for anything else. Inline: the allocator asks it of
+// every operand in several walks.
+inline u32 regalloc_operand_vreg(const machine_operand* op) {
+  if (!op) return 0;
+  if (op->kind == MACHINE_OPERAND_VREG) return static_cast<u32>(op->value);
+  if (op->kind == MACHINE_OPERAND_MEM_INDIRECT && op->base_is_vreg) return op->base;
+  return 0;
+}
 // The virtual register of a memory operand's index, or 0.
-u32 regalloc_operand_index_vreg(const machine_operand* op);
+inline u32 regalloc_operand_index_vreg(const machine_operand* op) {
+  return machine_operand_has_index(op) && op->index_is_vreg ? op->index : 0;
+}
 
 // Calls fn(block index, instruction, position) for every instruction, with
 // positions counted over the blocks in order.
