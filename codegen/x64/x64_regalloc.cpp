@@ -514,7 +514,7 @@ void regalloc_collect_fixed_ranges(const machine_function* function, regalloc_fi
     } else {
       // Registers used without being named (rdx of division, cqo and the
       // widening multiplies, xmm0 of a return): reads first, then writes.
-      each(machine_implicit_reads(function, instr->opcode) & kAllocatableMask, [&](u32 reg) { read(reg, p); });
+      each(regalloc_implicit_reads(function, instr) & kAllocatableMask, [&](u32 reg) { read(reg, p); });
       each(info.implicit_writes & kAllocatableMask, [&](u32 reg) { write(reg, p); });
     }
     const machine_operand* op0 = machine_instruction_operand(instr, 0);

@@ -60,6 +60,14 @@ inline constexpr u64 kAllocatableMask =
 
 inline bool regalloc_is_allocatable(u32 reg) { return (kAllocatableMask & machine_register_bit(reg)) != 0; }
 
+// The registers an instruction reads without naming them: its opcode's
+// column, which only a `ret` (reading its function's result register)
+// departs from, so the call is left for that one.
+inline u64 regalloc_implicit_reads(const machine_function* function, const machine_instruction* instr) {
+  return instr->opcode == MACHINE_OP_RET ? machine_implicit_reads(function, instr->opcode)
+                                         : machine_op(instr->opcode).implicit_reads;
+}
+
 // Marks in `float_class` (function->next_vreg entries, zeroed) every vreg
 // that an operand names as a float value.
 void regalloc_mark_float_class(const machine_function* function, u8* float_class);

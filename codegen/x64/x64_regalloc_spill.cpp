@@ -721,7 +721,7 @@ void regalloc_held_scratch(const machine_function* function, const machine_block
     // Registers used without being named: rax of division, cqo, the
     // widening multiplies and ret; rax, r10 and r11 lost in a call.
     const machine_op_info& info = machine_op(instr->opcode);
-    const u64 implicit_reads = machine_implicit_reads(function, instr->opcode);
+    const u64 implicit_reads = regalloc_implicit_reads(function, instr);
     for (u32 reg : regs)
       if (implicit_reads & machine_register_bit(reg)) read(reg, i);
     for (u32 reg : regs)
