@@ -1,8 +1,7 @@
 #include "codegen/x64/x64_peephole.h"
 
 #include <cstdlib>
-#include <string_view>
-#include <unordered_map>
+#include <cstring>
 #include <vector>
 
 namespace korvex {
@@ -27,7 +26,9 @@ constexpr u64 kBranchBlockMaxSize = 6;
 // so a cycle of such blocks cannot hold the walk.
 constexpr int kThreadMaxHops = 8;
 
-instr_t* at(machine_block* block, u64 i) { return vector_get<machine_instruction>(&block->instructions, i); }
+// Every caller keeps i below the block's size: the passes index the list
+// directly, on every instruction of every round.
+instr_t* at(machine_block* block, u64 i) { return static_cast<instr_t*>(block->instructions.data) + i; }
 u64 size(const machine_block* block) { return block->instructions.count; }
 machine_operand* op(instr_t* instr, u64 i) { return machine_instruction_operand(instr, i); }
 const machine_operand* op(const instr_t* instr, u64 i) { return machine_instruction_operand(instr, i); }
@@ -624,6 +625,81 @@ comp_status x64_peephole_optimize_block(comp_status* status, machine_block* bloc
 
 namespace {
 
+// Labels are short ("c_if_end_6", ".edge.3.7") and differ mostly in their
+// last digits: the hash mixes the length, the first eight bytes and the
+// last eight (the whole label when it is shorter), which reads a label in
+// at most two loads.
+u32 label_hash(string_view label) {
+  constexpr u64 kMultiplier = 0x9E3779B97F4A7C15ull;
+  const char* p = label.data;
+  u64 n = label.length;
+  u64 head = 0, tail = 0;
+  if (n >= 8) {
+    std::memcpy(&head, p, 8);
+    std::memcpy(&tail, p + n - 8, 8);
+  } else {
+    for (u64 i = 0; i < n; ++i) tail = (tail << 8) | static_cast<u8>(p[i]);
+  }
+  u64 h = (n * kMultiplier) ^ head;
+  h = (h ^ (h >> 29)) * kMultiplier ^ tail;
+  h = (h ^ (h >> 32)) * kMultiplier;
+  return static_cast<u32>(h >> 32);
+}
+
+bool same_label(string_view a, string_view b) {
+  return a.length == b.length && (a.data == b.data || a.length == 0 || std::memcmp(a.data, b.data, a.length) == 0);
+}
+
+// A block without a label is found by the empty label.
+string_view label_of(const machine_block* block) {
+  return block->label.data ? block->label : string_view{"", 0};
+}
+
+}  // namespace
+
+void peephole_index_blocks(peephole_block_index* index, const machine_function* function) {
+  using entry = peephole_block_index::entry;
+  u64 n = machine_function_block_count(function);
+  u64 slots = 16;
+  while (slots < 2 * n) slots *= 2;
+  index->function = function;
+  index->entries.assign(slots, entry{0, peephole_block_index::kNoBlock});
+  u64 mask = slots - 1;
+  for (u64 b = 0; b < n; ++b) {
+    const machine_block* block = machine_function_block(function, b);
+    if (!block) continue;
+    string_view label = label_of(block);
+    u32 hash = label_hash(label);
+    for (u64 k = hash & mask;; k = (k + 1) & mask) {
+      entry& e = index->entries[k];
+      if (e.position == peephole_block_index::kNoBlock) {
+        e = entry{hash, static_cast<u32>(b)};
+        break;
+      }
+      if (e.hash == hash && same_label(label_of(machine_function_block(function, e.position)), label)) break;
+    }
+  }
+}
+
+u32 peephole_find_position(const peephole_block_index& index, string_view label) {
+  if (!label.data) label = string_view{"", 0};
+  u32 hash = label_hash(label);
+  u64 mask = index.entries.size() - 1;
+  for (u64 k = hash & mask;; k = (k + 1) & mask) {
+    const peephole_block_index::entry& e = index.entries[k];
+    if (e.position == peephole_block_index::kNoBlock) return e.position;
+    if (e.hash == hash && same_label(label_of(machine_function_block(index.function, e.position)), label))
+      return e.position;
+  }
+}
+
+machine_block* peephole_find_block(const peephole_block_index& index, string_view label) {
+  u32 position = peephole_find_position(index, label);
+  return position == peephole_block_index::kNoBlock ? nullptr : machine_function_block(index.function, position);
+}
+
+namespace {
+
 machine_block* block_at(machine_function* f, u64 b) { return machine_function_block(f, b); }
 
 bool names_label(const machine_operand* o, string_view label) {
@@ -634,20 +710,10 @@ bool is_jump_to(const instr_t* instr, u32 opcode, string_view label) {
   return instr->opcode == opcode && nops(instr) >= 1 && names_label(op(instr, 0), label);
 }
 
-using block_index = std::unordered_map<std::string_view, machine_block*>;
-
-// The blocks by label; the first block of a label wins, as in the emitter.
-block_index index_blocks(machine_function* f) {
-  block_index index;
-  for (u64 b = 0; b < f->blocks.count; ++b)
-    if (machine_block* block = block_at(f, b))
-      index.emplace(std::string_view(block->label.data ? block->label.data : "", block->label.length), block);
-  return index;
-}
+using block_index = peephole_block_index;
 
 machine_block* find_block_named(const block_index& index, string_view label) {
-  auto found = index.find(std::string_view(label.data ? label.data : "", label.length));
-  return found == index.end() ? nullptr : found->second;
+  return peephole_find_block(index, label);
 }
 
 machine_block* find_block(const block_index& index, const machine_operand* label) {
@@ -874,20 +940,23 @@ comp_status x64_peephole_optimize_function(comp_status* status, machine_function
   if (!function) return comp_status_ok(status);
   for (u64 b = 0; b < function->blocks.count; ++b)
     if (machine_block* block = machine_function_block(function, b)) remove_nops(block);
-  block_index index = index_blocks(function);
+  block_index index;
+  peephole_index_blocks(&index, function);
   if (duplicate_branch_tails(function, index)) {
     remove_unreachable_blocks(function, index);
-    index = index_blocks(function);
+    peephole_index_blocks(&index, function);
   }
   for (u64 b = 0; b < function->blocks.count; ++b)
     KX_TRY(x64_peephole_optimize_block(status, machine_function_block(function, b)));
   if (thread_jumps(function, index)) {
     remove_unreachable_blocks(function, index);
-    index = index_blocks(function);
+    peephole_index_blocks(&index, function);
   }
   KX_TRY(order_blocks(status, function, index));
+  // The blocks have moved.
+  peephole_index_blocks(&index, function);
   fall_through_to_next(function);
-  peephole_conditional_moves(function);
+  peephole_conditional_moves(function, index);
   peephole_form_jump_tables_once(function);
   return comp_status_ok(status);
 }

@@ -2,6 +2,8 @@
 // prolog and epilog (instructions marked MACHINE_COND_FRAME).
 #pragma once
 
+#include <vector>
+
 #include "codegen/x64/machine_ir.h"
 
 namespace korvex {
@@ -32,10 +34,31 @@ u32 peephole_lea_forms(machine_block* block);
 // (x64_jump_table_base.cpp). Returns the tables so placed.
 u32 peephole_form_jump_tables_once(machine_function* function);
 
+// The blocks of a function by label, for the passes that follow jumps: an
+// open-addressed table of block positions keyed by a hash of the label, the
+// first block of a label winning as in the emitter. Valid until blocks move
+// or go; building it again reuses the storage.
+struct peephole_block_index {
+  struct entry {
+    u32 hash;      // of the label
+    u32 position;  // kNoBlock: empty
+  };
+  static constexpr u32 kNoBlock = ~u32{0};
+  const machine_function* function = nullptr;
+  std::vector<entry> entries;  // a power of two, at most half full
+};
+void peephole_index_blocks(peephole_block_index* index, const machine_function* function);
+// The position of the first block labelled `label`, or kNoBlock.
+u32 peephole_find_position(const peephole_block_index& index, string_view label);
+// That block, or null.
+machine_block* peephole_find_block(const peephole_block_index& index, string_view label);
+
 // A conditional jump over register copies, or to copies that jump straight
 // back, becomes cmovs (x64_peephole_cmov.cpp); runs on the final block
 // order. Returns the jumps replaced.
 u32 peephole_conditional_moves(machine_function* function);
+// The same with the function's blocks already indexed in their final order.
+u32 peephole_conditional_moves(machine_function* function, const peephole_block_index& index);
 
 void peephole_remove_at(machine_block* block, u64 index);
 u32 peephole_fix_mem_to_mem(machine_block* block);
