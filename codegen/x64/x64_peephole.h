@@ -45,7 +45,8 @@ struct peephole_block_index {
   };
   static constexpr u32 kNoBlock = ~u32{0};
   const machine_function* function = nullptr;
-  std::vector<entry> entries;  // a power of two, at most half full
+  std::vector<entry> entries;        // a power of two, at most half full
+  std::vector<string_view> labels;   // by position: a lookup reads no block
 };
 void peephole_index_blocks(peephole_block_index* index, const machine_function* function);
 // The position of the first block labelled `label`, or kNoBlock.
