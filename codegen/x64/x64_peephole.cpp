@@ -85,7 +85,9 @@ bool implicitly_writes(const instr_t* instr, const machine_operand* r) {
 // Is R the index register of memory operand o?
 bool indexes_with(const machine_operand* o, const machine_operand* r) {
   bool physical = r->kind == MACHINE_OPERAND_REG;
-  return machine_operand_has_index(o) && (o->index_is_vreg != 0) == !physical && o->index == static_cast<u32>(r->value);
+  // Most operands have no index at all: that is settled here, inline, on
+  // every operand the scans look at.
+  return o->scale != 0 && machine_operand_has_index(o) && (o->index_is_vreg != 0) == !physical && o->index == static_cast<u32>(r->value);
 }
 
 bool mentions(const instr_t* instr, const machine_operand* r) {
@@ -806,6 +808,7 @@ void peephole_index_blocks(peephole_block_index* index, const machine_function* 
   index->function = function;
   index->entries.assign(slots, entry{0, peephole_block_index::kNoBlock});
   index->labels.resize(n);
+  index->duplicate_labels = false;
   u64 mask = slots - 1;
   for (u64 b = 0; b < n; ++b) {
     const machine_block* block = machine_function_block(function, b);
@@ -819,7 +822,10 @@ void peephole_index_blocks(peephole_block_index* index, const machine_function* 
         e = entry{hash, static_cast<u32>(b)};
         break;
       }
-      if (e.hash == hash && same_label(index->labels[e.position], label)) break;
+      if (e.hash == hash && same_label(index->labels[e.position], label)) {
+        index->duplicate_labels = true;
+        break;
+      }
     }
   }
 }
@@ -984,7 +990,7 @@ u32 thread_jumps(machine_function* f, const block_index& index) {
     };
     for (u64 i = 0; block && i < size(block); ++i) {
       instr_t* jump = at(block, i);
-      if (!machine_op_is_jump(jump->opcode) && jump->opcode != MACHINE_OP_JTAB_ADDR) continue;
+      if (!is_jump(jump) && jump->opcode != MACHINE_OP_JTAB_ADDR) continue;
       u64 entries = 0;
       string_view* table = machine_jump_table_entries(f, jump, &entries);
       for (u64 k = 0; k < entries; ++k) retarget(&table[k]);

@@ -47,6 +47,7 @@ struct peephole_block_index {
   const machine_function* function = nullptr;
   std::vector<entry> entries;        // a power of two, at most half full
   std::vector<string_view> labels;   // by position: a lookup reads no block
+  bool duplicate_labels = false;     // some label names more than one block
 };
 void peephole_index_blocks(peephole_block_index* index, const machine_function* function);
 // The position of the first block labelled `label`, or kNoBlock.

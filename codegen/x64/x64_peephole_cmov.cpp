@@ -83,8 +83,10 @@ u32 peephole_conditional_moves(machine_function* f, const peephole_block_index& 
         if (target != peephole_block_index::kNoBlock) ++jumps_to[target];
       });
   }
-  // A block's label names the first block so labelled.
+  // A block's label names the first block so labelled: with every label
+  // naming one block, that is the block itself.
   auto references = [&](const machine_block* block) {
+    if (!index.duplicate_labels) return jumps_to[block->index];
     u32 first = peephole_find_position(index, block->label);
     return first == peephole_block_index::kNoBlock ? 0 : jumps_to[first];
   };
