@@ -768,31 +768,6 @@ comp_status x64_peephole_optimize_block(comp_status* status, machine_block* bloc
 
 namespace {
 
-// Labels are short ("c_if_end_6", ".edge.3.7") and differ mostly in their
-// last digits: the hash mixes the length, the first eight bytes and the
-// last eight (the whole label when it is shorter), which reads a label in
-// at most two loads.
-u32 label_hash(string_view label) {
-  constexpr u64 kMultiplier = 0x9E3779B97F4A7C15ull;
-  const char* p = label.data;
-  u64 n = label.length;
-  u64 head = 0, tail = 0;
-  if (n >= 8) {
-    std::memcpy(&head, p, 8);
-    std::memcpy(&tail, p + n - 8, 8);
-  } else {
-    for (u64 i = 0; i < n; ++i) tail = (tail << 8) | static_cast<u8>(p[i]);
-  }
-  u64 h = (n * kMultiplier) ^ head;
-  h = (h ^ (h >> 29)) * kMultiplier ^ tail;
-  h = (h ^ (h >> 32)) * kMultiplier;
-  return static_cast<u32>(h >> 32);
-}
-
-bool same_label(string_view a, string_view b) {
-  return a.length == b.length && (a.data == b.data || a.length == 0 || std::memcmp(a.data, b.data, a.length) == 0);
-}
-
 // A block without a label is found by the empty label.
 string_view label_of(const machine_block* block) {
   return block->label.data ? block->label : string_view{"", 0};
@@ -815,36 +790,19 @@ void peephole_index_blocks(peephole_block_index* index, const machine_function* 
     if (!block) continue;
     string_view label = label_of(block);
     index->labels[b] = label;
-    u32 hash = label_hash(label);
+    u32 hash = peephole_label_hash(label);
     for (u64 k = hash & mask;; k = (k + 1) & mask) {
       entry& e = index->entries[k];
       if (e.position == peephole_block_index::kNoBlock) {
         e = entry{hash, static_cast<u32>(b)};
         break;
       }
-      if (e.hash == hash && same_label(index->labels[e.position], label)) {
+      if (e.hash == hash && peephole_same_label(index->labels[e.position], label)) {
         index->duplicate_labels = true;
         break;
       }
     }
   }
-}
-
-u32 peephole_find_position(const peephole_block_index& index, string_view label) {
-  if (!label.data) label = string_view{"", 0};
-  u32 hash = label_hash(label);
-  u64 mask = index.entries.size() - 1;
-  for (u64 k = hash & mask;; k = (k + 1) & mask) {
-    const peephole_block_index::entry& e = index.entries[k];
-    if (e.position == peephole_block_index::kNoBlock) return e.position;
-    if (e.hash == hash && same_label(index.labels[e.position], label))
-      return e.position;
-  }
-}
-
-machine_block* peephole_find_block(const peephole_block_index& index, string_view label) {
-  u32 position = peephole_find_position(index, label);
-  return position == peephole_block_index::kNoBlock ? nullptr : machine_function_block(index.function, position);
 }
 
 namespace {
@@ -911,6 +869,18 @@ u32 duplicate_branch_tails(machine_function* f, const block_index& index) {
   return count;
 }
 
+// The index follows blocks that moved from position p to moved_to[p]; when
+// a label names several blocks, the first in the new order wins, so it is
+// built again.
+void follow_moved_blocks(block_index* index, const machine_function* f, const std::vector<u32>& moved_to) {
+  if (index->duplicate_labels) return peephole_index_blocks(index, f);
+  for (peephole_block_index::entry& e : index->entries)
+    if (e.position < moved_to.size()) e.position = moved_to[e.position];
+  std::vector<string_view> labels(moved_to.size());
+  for (u64 from = 0; from < moved_to.size(); ++from) labels[moved_to[from]] = index->labels[from];
+  index->labels.swap(labels);
+}
+
 // jmp, jcc and jtab, as a set: the walks below test every instruction.
 constexpr u64 kJumpOpcodes = [] {
   u64 set = 0;
@@ -947,8 +917,6 @@ bool remove_unreachable_blocks(machine_function* f, const block_index& index) {
     const instr_t* data = count ? at(block, 0) : nullptr;
     for (u64 i = 0; i < count; ++i) {
       if (!is_jump(&data[i])) continue;
-      // A block's position is its index: blocks are numbered again
-      // whenever they move or go.
       machine_for_each_jump_label(f, &data[i], [&](string_view label) { reach(peephole_find_position(index, label)); });
     }
     if (count == 0 || !machine_op_ends_flow(data[count - 1].opcode)) reach(b + 1);
@@ -990,11 +958,12 @@ u32 thread_jumps(machine_function* f, const block_index& index) {
     };
     for (u64 i = 0; block && i < size(block); ++i) {
       instr_t* jump = at(block, i);
-      if (!is_jump(jump) && jump->opcode != MACHINE_OP_JTAB_ADDR) continue;
+      bool table_jump = jump->opcode == MACHINE_OP_JTAB || jump->opcode == MACHINE_OP_JTAB_ADDR;
+      if (!is_jump(jump) && !table_jump) continue;
       u64 entries = 0;
-      string_view* table = machine_jump_table_entries(f, jump, &entries);
+      string_view* table = table_jump ? machine_jump_table_entries(f, jump, &entries) : nullptr;
       for (u64 k = 0; k < entries; ++k) retarget(&table[k]);
-      machine_operand* target = machine_op_is_jump(jump->opcode) ? op(jump, 0) : nullptr;
+      machine_operand* target = is_jump(jump) ? op(jump, 0) : nullptr;
       if (target && target->kind == MACHINE_OPERAND_LABEL) retarget(&target->name);
     }
   }
@@ -1006,7 +975,8 @@ u32 thread_jumps(machine_function* f, const block_index& index) {
 // its closing jump. A block that falls through keeps its follower, or gets
 // an explicit jump when the follower was placed elsewhere. A jump that
 // cannot be made fails before any block moves.
-comp_status order_blocks(comp_status* status, machine_function* f, const block_index& index) {
+comp_status order_blocks(comp_status* status, machine_function* f, block_index* index_to_move) {
+  const block_index& index = *index_to_move;
   u64 n = f->blocks.count;
   if (n < 3) return comp_status_ok(status);
   std::vector<machine_block*> original(n), order;
@@ -1047,10 +1017,13 @@ comp_status order_blocks(comp_status* status, machine_function* f, const block_i
       b = next;
     }
   }
+  std::vector<u32> moved_to(n);  // by old position, which is the old index
   for (u64 b = 0; b < n; ++b) {
+    moved_to[order[b]->index] = static_cast<u32>(b);
     *vector_get<machine_block*>(&f->blocks, b) = order[b];
     order[b]->index = static_cast<u32>(b);
   }
+  follow_moved_blocks(index_to_move, f, moved_to);
   return comp_status_ok(status);
 }
 
@@ -1116,9 +1089,7 @@ comp_status x64_peephole_optimize_function(comp_status* status, machine_function
     KX_TRY(x64_peephole_optimize_block(status, machine_function_block(function, b)));
   if (thread_jumps(function, index) && remove_unreachable_blocks(function, index))
     peephole_index_blocks(&index, function);
-  KX_TRY(order_blocks(status, function, index));
-  // The blocks have moved.
-  peephole_index_blocks(&index, function);
+  KX_TRY(order_blocks(status, function, &index));
   fall_through_to_next(function);
   peephole_conditional_moves(function, index);
   peephole_form_jump_tables_once(function);
